@@ -1,7 +1,8 @@
 # Helpers every component's CMakeLists.txt uses; see docs/building.md.
 #
 #   qvx_library(NAME [STATIC|SHARED] SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
-#   qvx_bundle(NAME SOURCES ... IDENTIFIER id [VERSION v] EXPORTS sym ... [DEPS ...] [RESOURCES f ...])
+#   qvx_bundle(NAME SOURCES ... IDENTIFIER id [VERSION v] EXPORTS sym ... [DEPS ...] [RESOURCES f ...]
+#              [OUTPUT_DIR dir])
 #   qvx_executable(NAME SOURCES ... [DEPS ...] [NOT_IN_APP])
 #   qvx_test(NAME SOURCES ... [DEPS ...] [ENVIRONMENT ...])
 #   qvx_benchmark(NAME SOURCES ... [DEPS ...])
@@ -72,7 +73,8 @@ function(qvx_library name)
 endfunction()
 
 # A plug-in bundle: NAME.bundle/{NAME.so, Info.plist, Resources/} in the
-# application folder. Only the names under EXPORTS leave the shared object.
+# application folder (or OUTPUT_DIR). Only the names under EXPORTS that the
+# source marks QVX_EXPORT (platform/base/export.h) leave the shared object.
 function(qvx_bundle name)
   cmake_parse_arguments(A "" "IDENTIFIER;VERSION;OUTPUT_DIR" "SOURCES;DEPS;EXPORTS;RESOURCES" ${ARGN})
   if(NOT A_IDENTIFIER)
@@ -100,20 +102,39 @@ function(qvx_bundle name)
   endforeach()
   string(APPEND body "  local: *;\n};\n")
   file(GENERATE OUTPUT ${map} CONTENT "${body}")
-  target_link_options(${name} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+  # clang links the sanitizer runtime into the executable only, so a
+  # sanitized bundle leaves those symbols for the loader to resolve.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (QVX_SANITIZE OR QVX_FUZZ)))
+    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  endif()
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 
   set(QVX_BUNDLE_NAME ${name})
   set(QVX_BUNDLE_IDENTIFIER ${A_IDENTIFIER})
   set(QVX_BUNDLE_VERSION ${A_VERSION})
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/Info.plist.in ${bundle_dir}/Info.plist @ONLY)
-  file(MAKE_DIRECTORY ${bundle_dir}/Resources)
+  set(info_in ${CMAKE_CURRENT_BINARY_DIR}/${name}.Info.plist)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/Info.plist.in ${info_in} @ONLY)
+  # Info.plist and the resources are build outputs of their own, so a
+  # removed application folder or an edited resource is refreshed by the
+  # next build.
+  set(bundle_files ${bundle_dir}/Info.plist)
+  add_custom_command(OUTPUT ${bundle_dir}/Info.plist
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle_dir}/Resources
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${info_in} ${bundle_dir}/Info.plist
+    DEPENDS ${info_in} VERBATIM)
   foreach(res ${A_RESOURCES})
     get_filename_component(res_abs ${res} ABSOLUTE)
     get_filename_component(res_name ${res} NAME)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${res_abs} ${bundle_dir}/Resources/${res_name})
+    set(res_out ${bundle_dir}/Resources/${res_name})
+    add_custom_command(OUTPUT ${res_out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle_dir}/Resources
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${res_abs} ${res_out}
+      DEPENDS ${res_abs} VERBATIM)
+    list(APPEND bundle_files ${res_out})
   endforeach()
+  add_custom_target(${name}_bundle_files DEPENDS ${bundle_files})
+  add_dependencies(${name} ${name}_bundle_files)
   set_property(TARGET ${name} PROPERTY QVX_BUNDLE_DIR ${bundle_dir})
 endfunction()
 

@@ -17,15 +17,27 @@ std::string ApplicationFolder();
 // at the built application folder instead. Empty restores the default.
 void SetApplicationFolderForTesting(std::string folder);
 
-// The application name used for per-application folders ("qvxplayer" by default).
+// The application name used for per-application folders ("qvxplayer" by
+// default). It is one path component: "", ".", ".." or a name with "/" is
+// refused (false).
+inline constexpr const char* kDefaultApplicationName = "qvxplayer";
 std::string ApplicationName();
-void SetApplicationName(std::string name);
+bool SetApplicationName(std::string name);
 
+// Restores the default application folder and name.
+void ResetForTesting();
+
+// XDG variables count only when they hold an absolute path; otherwise
+// $HOME/.local/share and $HOME/.config. Created folders get mode 0700.
 std::string ApplicationSupportFolder(bool create = true);
 std::string PreferencesFolder(bool create = true);
+// <base>/<app>-<euid>, base = $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
+// Always created; "" unless it is a real directory (no symlink) owned by us
+// with mode 0700.
 std::string TemporaryItemsFolder();
 
-// mkdir -p with the given mode for the folders it creates.
+// mkdir -p with the given mode for the folders it creates; true when path
+// is a directory afterwards.
 bool MakeDirectories(const std::string& path, unsigned mode = 0700);
 
 }  // namespace platform::paths

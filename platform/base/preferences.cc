@@ -1,0 +1,122 @@
+#include "platform/base/preferences.h"
+
+#include "platform/base/encoding.h"
+#include "platform/base/paths.h"
+#include "platform/base/plist_file.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kMaxPreferencesFile = 16 * 1024 * 1024;
+
+bool IsValidId(const std::string& id) {
+  return !id.empty() && id != "." && id != ".." && id.find('/') == std::string::npos &&
+         id.find('\0') == std::string::npos;
+}
+
+// XML 1.0 cannot carry most control characters, U+FFFE or U+FFFF; a file
+// holding one would not parse again and every value in it would be lost.
+bool IsStorableText(const std::string& s) {
+  if (!text::IsValidUtf8(s)) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(s[i + 2]) == 0xBE || static_cast<unsigned char>(s[i + 2]) == 0xBF)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::map<std::string, std::string> StringValues(plist_t dict) {
+  std::map<std::string, std::string> values;
+  plist_dict_iter iter = nullptr;
+  plist_dict_new_iter(dict, &iter);
+  if (iter == nullptr) return values;
+  for (;;) {
+    char* key = nullptr;
+    plist_t node = nullptr;
+    plist_dict_next_item(dict, iter, &key, &node);
+    if (node == nullptr) {
+      free(key);
+      break;
+    }
+    if (key != nullptr && plist_get_node_type(node) == PLIST_STRING) {
+      uint64_t length = 0;
+      const char* p = plist_get_string_ptr(node, &length);
+      if (p != nullptr) values[key] = std::string(p, static_cast<size_t>(length));
+    }
+    free(key);
+  }
+  free(iter);
+  return values;
+}
+
+}  // namespace
+
+Preferences::Preferences(std::string application_id) : id_(std::move(application_id)) { Synchronize(); }
+
+std::string Preferences::FilePath() const {
+  if (!IsValidId(id_)) return "";
+  const std::string folder = paths::PreferencesFolder(false);
+  if (folder.empty()) return "";
+  return folder + "/" + id_ + ".plist";
+}
+
+std::optional<std::string> Preferences::GetString(const std::string& key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool Preferences::SetString(const std::string& key, const std::string& value) {
+  if (!IsStorableText(key) || !IsStorableText(value)) return false;
+  return Change(key, &value);
+}
+
+bool Preferences::Remove(const std::string& key) { return Change(key, nullptr); }
+
+bool Preferences::Synchronize() {
+  const std::string path = FilePath();
+  if (path.empty()) return false;
+  plist_file::PlistPtr dict;
+  switch (plist_file::ReadXmlDict(path, kMaxPreferencesFile, dict)) {
+    case plist_file::ReadStatus::kOk:
+      values_ = StringValues(dict.get());
+      return true;
+    case plist_file::ReadStatus::kMissing:
+      values_.clear();
+      return true;
+    case plist_file::ReadStatus::kFailed:
+      break;
+  }
+  return false;
+}
+
+// Applies one change (value null: remove) to the file as it is now.
+bool Preferences::Change(const std::string& key, const std::string* value) {
+  if (!IsValidId(id_) || paths::PreferencesFolder(true).empty()) return false;
+  const std::string path = FilePath();
+  if (path.empty()) return false;
+  plist_file::PlistPtr dict;
+  if (plist_file::ReadXmlDict(path, kMaxPreferencesFile, dict) != plist_file::ReadStatus::kOk) {
+    // Missing or unreadable: start from what this object last saw.
+    dict.reset(plist_new_dict());
+    for (const auto& [k, v] : values_) plist_dict_set_item(dict.get(), k.c_str(), plist_new_string(v.c_str()));
+  }
+  const bool present = plist_dict_get_item(dict.get(), key.c_str()) != nullptr;
+  if (value != nullptr) {
+    plist_dict_set_item(dict.get(), key.c_str(), plist_new_string(value->c_str()));
+  } else if (present) {
+    plist_dict_remove_item(dict.get(), key.c_str());
+  } else {
+    values_ = StringValues(dict.get());
+    return true;
+  }
+  if (!plist_file::WriteXmlAtomically(path, dict.get())) return false;
+  values_ = StringValues(dict.get());
+  return true;
+}
+
+}  // namespace platform
