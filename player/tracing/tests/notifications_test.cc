@@ -36,15 +36,17 @@ TEST(NotificationsTest, AnnouncesTheFileAndAnswersEveryRequest) {
   {
     // Another process's centre: a connection of its own.
     DistributedNotificationCenter other(loop);
+    testing::TempFolder folder;
+    // Other processes on the same bus may announce their own files: only
+    // names in this test's folder count.
     std::vector<std::string> announced;
     other.AddObserver(kCurrentWriteFileNotification,
-                      [&announced](const std::string&, const NotificationValues& values) {
+                      [&announced, &folder](const std::string&, const NotificationValues& values) {
                         const auto it = values.find(kCurrentWriteFileNameKey);
-                        announced.push_back(it != values.end() && values.size() == 1 ? it->second
-                                                                                     : "<bad values>");
+                        if (it == values.end() || it->second.rfind(folder.path(), 0) != 0) return;
+                        announced.push_back(values.size() == 1 ? it->second : "<extra values>");
                       });
 
-    testing::TempFolder folder;
     Settings settings;
     settings.folder = folder.path();
     settings.tracer_name = "";
