@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ constexpr int32_t kErrEventNotHandled = -1708;
 constexpr int32_t kErrNoSuchApplication = -600;
 constexpr int32_t kErrTimeout = -1712;
 constexpr int32_t kErrNotAllowed = -5000;      // peer of another user
+constexpr int32_t kErrParam = -50;             // the event cannot be sent as given
 
 // One typed item: a file path, a text, or a boolean (one byte).
 struct Descriptor {
@@ -47,8 +49,10 @@ struct Descriptor {
   static Descriptor FilePath(std::string path);
   static Descriptor Text(std::string text);
   static Descriptor Boolean(bool value);
-  // Reads the item as the asked type (file spec and text read each other's
-  // bytes as a path); nullopt when it cannot be coerced.
+  // Reads the item as the asked type; nullopt when it cannot be coerced.
+  // File spec and text read each other's bytes (a path with a NUL byte is
+  // refused: no file has that name); a boolean is one byte (non-zero is
+  // true), or the text "true" or "false".
   std::optional<std::string> AsText() const;
   std::optional<std::string> AsFilePath() const;
   std::optional<bool> AsBoolean() const;
@@ -64,29 +68,49 @@ struct AppleEvent {
 
 using Handler = std::function<int32_t(const AppleEvent& event)>;
 
-// Receives events for one application name on the calling thread's run loop.
+// Receives events for one application name on a run loop; use it from that
+// loop's thread. Handlers run on the loop. An event without a handler is
+// answered kErrEventNotHandled; one from another user's process is refused
+// with kErrNotAllowed before any handler sees it.
 class EventServer {
  public:
   EventServer();
+  // Not from inside one of its own handlers (Stop() is fine there).
   ~EventServer();
+  EventServer(const EventServer&) = delete;
+  EventServer& operator=(const EventServer&) = delete;
+
   // Claims the bus name for the application and attaches to the loop.
-  // False when there is no session bus or the name is taken.
+  // False when there is no session bus, the name is taken or invalid, or
+  // when called from inside a handler.
   bool Start(const std::string& application_name, RunLoop& loop);
+  // Releases the name. From inside a handler it takes effect once the
+  // handler's reply is sent.
   void Stop();
+  bool IsRunning() const;
   void InstallHandler(FourCC event_class, FourCC event_id, Handler handler);
   void RemoveHandler(FourCC event_class, FourCC event_id);
   // Calls the handler directly, as a delivery from the bus would.
   int32_t Dispatch(const AppleEvent& event);
 
+  struct Impl;  // named here so the implementation's helpers can see it
+
  private:
-  struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
-// Sends an event and waits for the handler's result (timeout in ms).
-// Returns the handler's result, or one of the error codes above.
+// Sends an event and waits for the handler's result (timeout in ms; 0 or
+// less means the bus default). Returns the handler's result, or one of the
+// error codes above. The receiver must be a process of AcceptedPeerUid().
+// An application served on the calling thread itself is dispatched to
+// directly, as waiting on the bus would block its own loop.
 int32_t SendEvent(const std::string& application_name, const AppleEvent& event,
                   int timeout_ms = 5000);
+
+// The bus name an application is reached at: "org.qvxplayer.App." and the
+// name with every byte outside [A-Za-z0-9] (and a leading digit) written as
+// _xx in hex, so distinct names never collide. Empty when too long.
+std::string BusNameForApplication(const std::string& application_name);
 
 // The user whose peers are accepted; the current effective uid unless a test
 // injects another. ResetForTesting() restores it.
