@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace platform::text {
@@ -40,6 +41,72 @@ TEST(EncodingTest, BoundaryCodePointsRoundTrip) {
     std::wstring back;
     ASSERT_TRUE(Utf16ToWide(utf16, back));
     EXPECT_EQ(back, wide) << std::hex << static_cast<uint32_t>(c);
+  }
+}
+
+TEST(EncodingTest, EveryScalarValueRoundTripsThroughAllForms) {
+  for (uint32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c == 0xD800) c = 0xE000;  // surrogates are no scalar values
+    const std::wstring wide(1, static_cast<wchar_t>(c));
+    std::string utf8;
+    std::u16string utf16;
+    std::wstring back;
+    ASSERT_TRUE(WideToUtf8(wide, utf8)) << c;
+    ASSERT_TRUE(Utf8ToUtf16(utf8, utf16)) << c;
+    ASSERT_TRUE(Utf16ToWide(utf16, back)) << c;
+    ASSERT_EQ(back, wide) << c;
+    ASSERT_EQ(utf8.size(), c < 0x80 ? 1u : c < 0x800 ? 2u : c < 0x10000 ? 3u : 4u) << c;
+  }
+}
+
+// Well-formed sequences as the Unicode standard tabulates them (lead byte,
+// then the allowed range of the second byte; later bytes are 80..BF).
+bool WellFormedReference(const unsigned char* b, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char b0 = b[i];
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 <= 0x7F) len = 1;
+    else if (b0 >= 0xC2 && b0 <= 0xDF) len = 2;
+    else if (b0 == 0xE0) len = 3, lo = 0xA0;
+    else if (b0 >= 0xE1 && b0 <= 0xEC) len = 3;
+    else if (b0 == 0xED) len = 3, hi = 0x9F;
+    else if (b0 >= 0xEE && b0 <= 0xEF) len = 3;
+    else if (b0 == 0xF0) len = 4, lo = 0x90;
+    else if (b0 >= 0xF1 && b0 <= 0xF3) len = 4;
+    else if (b0 == 0xF4) len = 4, hi = 0x8F;
+    else return false;
+    if (n - i < len) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const unsigned char lower = k == 1 ? lo : 0x80, upper = k == 1 ? hi : 0xBF;
+      if (b[i + k] < lower || b[i + k] > upper) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+TEST(EncodingTest, ValidationMatchesTheStandardForShortStrings) {
+  // After a leading ASCII byte the rest is a two-byte string, tested below.
+  unsigned char b[3];
+  for (uint32_t v = 0x800000; v < (1u << 24); ++v) {
+    b[0] = static_cast<unsigned char>(v >> 16);
+    b[1] = static_cast<unsigned char>(v >> 8);
+    b[2] = static_cast<unsigned char>(v);
+    const std::string_view s(reinterpret_cast<const char*>(b), 3);
+    ASSERT_EQ(IsValidUtf8(s), WellFormedReference(b, 3)) << std::hex << v;
+  }
+  for (uint32_t v = 0; v < (1u << 16); ++v) {
+    const unsigned char t[2] = {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+    const std::string_view s(reinterpret_cast<const char*>(t), 2);
+    ASSERT_EQ(IsValidUtf8(s), WellFormedReference(t, 2)) << std::hex << v;
+  }
+  // Four-byte leads with every second byte (the rest fixed valid).
+  for (uint32_t v = 0; v < (1u << 16); ++v) {
+    const unsigned char f[4] = {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v), 0x80, 0xBF};
+    const std::string_view s(reinterpret_cast<const char*>(f), 4);
+    ASSERT_EQ(IsValidUtf8(s), WellFormedReference(f, 4)) << std::hex << v;
   }
 }
 
