@@ -1,0 +1,22 @@
+#include "documentshare/pdcommon/ns_string_wchar.h"
+
+#include "documentshare/kqutil/safe_lib/safe_lib.h"
+#include "platform/base/encoding.h"
+
+namespace wchar {
+
+std::optional<std::string> stringWithWCHAR(const wchar_t* text) {
+  if (text == nullptr) return std::nullopt;
+  const size_t n = wcsnlen_s(text, 1023);
+  std::string out;
+  if (!platform::text::WideToUtf8(std::wstring_view(text, n), out)) return std::nullopt;
+  return out;
+}
+
+std::optional<std::wstring> toWCHAR(const std::string& string) {
+  std::wstring out;
+  if (!platform::text::Utf8ToWide(string, out)) return std::nullopt;
+  return out;
+}
+
+}  // namespace wchar
