@@ -50,7 +50,7 @@ function(_qvx_common target)
 endfunction()
 
 function(qvx_library name)
-  cmake_parse_arguments(A "STATIC;SHARED;INTERFACE" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(A "STATIC;SHARED;INTERFACE" "" "SOURCES;DEPS;PUBLIC_DEPS;EXPORT_NAMESPACES" ${ARGN})
   if(A_INTERFACE)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -59,9 +59,29 @@ function(qvx_library name)
   endif()
   if(A_SHARED)
     add_library(${name} SHARED ${A_SOURCES})
-    set_target_properties(${name} PROPERTIES
-      LIBRARY_OUTPUT_DIRECTORY ${QVX_APP_DIR}
-      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QVX_APP_DIR})
+    if(A_EXPORT_NAMESPACES)
+      # A C++ layer shared by the launcher and every bundle (one run loop,
+      # one bundle registry per process): everything in the named
+      # namespaces leaves the library, nothing else does.
+      set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports.map)
+      set(body "{\n  global:\n")
+      foreach(ns ${A_EXPORT_NAMESPACES})
+        string(LENGTH ${ns} len)
+        # Mangled prefixes: functions and members, const members, typeinfo,
+        # typeinfo names, vtables, guards and thread-local wrappers.
+        foreach(prefix _ZN _ZNK _ZTIN _ZTSN _ZTVN _ZGVN _ZTHN _ZTWN)
+          string(APPEND body "    ${prefix}${len}${ns}*;\n")
+        endforeach()
+      endforeach()
+      string(APPEND body "  local: *;\n};\n")
+      file(GENERATE OUTPUT ${map} CONTENT "${body}")
+      target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+      set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+    else()
+      set_target_properties(${name} PROPERTIES
+        C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
   else()
     add_library(${name} STATIC ${A_SOURCES})
     # Static code linked into bundles must not leak symbols out of them.
@@ -90,6 +110,7 @@ function(qvx_bundle name)
   add_library(${name} MODULE ${A_SOURCES})
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"
+    BUILD_RPATH "$ORIGIN/.." INSTALL_RPATH "$ORIGIN/.."
     LIBRARY_OUTPUT_DIRECTORY ${bundle_dir}
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   _qvx_common(${name})
@@ -144,7 +165,8 @@ function(qvx_executable name)
   _qvx_common(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   if(NOT A_NOT_IN_APP)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QVX_APP_DIR})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QVX_APP_DIR}
+      BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   endif()
 endfunction()
 
