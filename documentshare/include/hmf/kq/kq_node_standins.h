@@ -1,0 +1,100 @@
+// What the containers and archives are used with by the communication node
+// tree and the recorded-document player, reduced to what they need of it:
+// the search predicates over transfer jobs, information records, block ids,
+// sink mappings and nodes, and the node path that writes itself into an
+// archive. The node code takes these over when it is written.
+#pragma once
+
+#include <cstddef>
+
+#include "documentshare/include/hmf/kq/kq_container.h"
+
+// Jobs with GetID().
+struct FindByGetID {
+  template <class Job>
+  int operator()(Job* job, unsigned long id) const {
+    return job != nullptr && job->GetID() == id;
+  }
+};
+
+// Nodes with GetNodeID().
+struct FindByNodeID {
+  template <class Node>
+  int operator()(Node* node, unsigned long id) const {
+    return node != nullptr && node->GetNodeID() == id;
+  }
+};
+
+// A data block's local and global id.
+struct BlockID {
+  unsigned long nLocalID;
+  unsigned long nGlobalID;
+};
+
+// Information records keep their id in their first field, nID; a block id
+// is found by its local id.
+struct FindByID {
+  template <class Record>
+  int operator()(Record* rec, unsigned long id) const {
+    return rec != nullptr && rec->nID == id;
+  }
+  int operator()(const BlockID& b, unsigned long id) const { return b.nLocalID == id; }
+};
+
+struct FindByGlobalID {
+  int operator()(const BlockID& b, unsigned long id) const { return b.nGlobalID == id; }
+};
+
+class IRequestGlobalIDSink;
+
+class CAllocHandleSinkMap {
+ public:
+  struct SinkMapping {
+    unsigned long nNum;
+    IRequestGlobalIDSink* pSink;
+    bool operator==(const SinkMapping& o) const { return nNum == o.nNum && pSink == o.pSink; }
+  };
+  struct FindBySink {
+    int operator()(const SinkMapping& m, IRequestGlobalIDSink* sink) const {
+      return m.pSink == sink;
+    }
+  };
+  struct FindByNum {
+    int operator()(const SinkMapping& m, unsigned long num) const { return m.nNum == num; }
+  };
+};
+
+// A node path of at most N ids. Stored as the id count, then each id, all
+// as 32-bit values.
+template <class T, unsigned long N>
+class CPath {
+ public:
+  // false when the path is full.
+  bool Push(T id) {
+    if (m_count >= N) return false;
+    m_ids[m_count++] = id;
+    return true;
+  }
+  unsigned long GetCount() const { return m_count; }
+  T operator[](unsigned long i) const { return m_ids[i]; }
+
+  template <class Archive>
+  void SerialTo(Archive& ar) const {
+    ar << static_cast<unsigned long>(m_count);
+    for (unsigned long i = 0; i < m_count; ++i) ar << static_cast<unsigned long>(m_ids[i]);
+  }
+
+ private:
+  T m_ids[N] = {};
+  unsigned long m_count = 0;
+};
+
+namespace ZU {
+
+template <class Archive, class T, unsigned long N>
+Archive& operator<<(Archive& ar, const CPath<T, N>& path) {
+  path.SerialTo(ar);
+  return ar;
+}
+
+}  // namespace ZU
