@@ -7,12 +7,22 @@
 //
 // A source added in Mode::kCommon runs in every mode; one added in a
 // specific mode runs only while the loop runs in that mode.
+//
+// Timers fire in order of fire time, then of creation. A repeating timer is
+// rescheduled from its scheduled time, not from when it ran; when the clock
+// has fallen more than a period behind, it fires once and skips the missed
+// periods (no burst). Everything but PostTask() and Stop() is for the
+// loop's own thread, and a loop must outlive the timers and sources on it.
 #pragma once
+
+#include <poll.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 namespace platform {
 
@@ -37,6 +47,19 @@ class ManualClock : public Clock {
 
 enum class RunLoopMode { kDefault, kCommon, kModalPanel, kEventTracking };
 
+// The loop's wait step. The default one calls ppoll(); a GUI backend can
+// install one that waits inside its toolkit's main context instead. Wait()
+// blocks until one of fds is ready or the timeout passes (negative: no
+// limit), fills in revents and returns the number of ready fds (0 on
+// timeout or interruption). fds includes the loop's own wake-up fd, which
+// also turns readable when callbacks run inside Wait() post tasks or change
+// timers or sources.
+class RunLoopWaiter {
+ public:
+  virtual ~RunLoopWaiter() = default;
+  virtual int Wait(std::span<pollfd> fds, Duration timeout) = 0;
+};
+
 class RunLoop {
  public:
   using TimerId = uint64_t;
@@ -45,52 +68,76 @@ class RunLoop {
 
   // The calling thread's loop, created on first use.
   static RunLoop& Current();
-  // The loop of the process's main thread (the first thread that asked).
+  // The loop of the process's main thread (gettid() == getpid()), created
+  // by whichever thread asks first; Current() on the main thread is it.
   static RunLoop& Main();
 
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
   ~RunLoop();
 
-  // Null restores the system's steady clock. The clock is borrowed.
+  // Null restores the system's steady clock. The clock is borrowed. Timers
+  // already scheduled keep their remaining delay on the new clock.
   void SetClock(Clock* clock);
   Duration Now() const;
+  // Null restores the default ppoll() waiter. The waiter is borrowed.
+  void SetWaiter(RunLoopWaiter* waiter);
 
   // interval 0 makes a one-shot timer. Safe to call from inside callbacks;
-  // a timer added inside a callback first fires on a later pass.
+  // a timer added inside a callback first fires on a later pass. 0 (no
+  // timer) for an empty fn.
   TimerId AddTimer(Duration delay, Duration interval, std::function<void()> fn,
                    RunLoopMode mode = RunLoopMode::kCommon);
   // Cancelling is safe from inside any callback, the timer's own included.
   void CancelTimer(TimerId id);
+  // True while the timer is scheduled to fire (a one-shot timer stops being
+  // active when it fires).
   bool IsTimerActive(TimerId id) const;
-  // Moves the timer's next fire date; false for an unknown timer.
+  // Moves the timer's next fire date to delay from now; false for an
+  // unknown timer. A one-shot timer can re-arm itself this way from inside
+  // its own callback.
   bool SetNextFire(TimerId id, Duration delay);
 
   // Thread-safe; the task runs on this loop's thread in any mode.
   void PostTask(std::function<void()> fn);
 
+  // Calls fn with FdEvents while fd is ready for events (kReadable and/or
+  // kWritable); kError is always reported (a hang-up also reports kReadable
+  // when reading was asked, so the reader sees end of file). The fd stays
+  // the caller's. A source whose fd was closed under it (POLLNVAL) is
+  // removed after its callback has been told kError. 0 (no source) for a
+  // negative fd or an empty fn.
   SourceId AddFdSource(int fd, int events, std::function<void(int revents)> fn,
                        RunLoopMode mode = RunLoopMode::kCommon);
+  // Changes what the source waits for; false for an unknown source.
+  bool SetFdSourceEvents(SourceId id, int events);
+  // Safe from inside any callback, the source's own included.
   void RemoveFdSource(SourceId id);
 
-  // Runs until Stop() (nested runs allowed: Stop ends the innermost).
+  // Runs until Stop() (nested runs allowed: Stop ends the innermost). On a
+  // manual clock it advances the clock from timer to timer, and waits only
+  // when no timer is left.
   void Run(RunLoopMode mode = RunLoopMode::kDefault);
-  // Thread-safe.
+  // Thread-safe. Ends the innermost Run/RunFor/RunUntilIdle after the
+  // callback in progress; does nothing when the loop is not running.
   void Stop();
   // Runs for the given span of loop time, then returns. On a manual clock
-  // it advances the clock through every due timer and never waits.
+  // it advances the clock through every due timer (those due exactly at the
+  // end included) and never waits.
   void RunFor(Duration span, RunLoopMode mode = RunLoopMode::kDefault);
-  // Handles what is ready now (posted tasks, due timers, ready fds) without waiting.
+  // Handles what is ready now (posted tasks, timers due by the time it was
+  // called, ready fds), in rounds until no task or timer is left, without
+  // waiting or moving the clock.
   void RunUntilIdle(RunLoopMode mode = RunLoopMode::kDefault);
   bool IsRunning() const;
   RunLoopMode CurrentMode() const;
 
   // Drops every timer, task and source of the calling thread's loop and
-  // restores the system clock.
+  // restores the system clock and the default waiter.
   static void ResetForTesting();
 
  private:
-  RunLoop();
+  explicit RunLoop(pid_t owner_thread);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,522 @@
+#include "platform/base/run_loop.h"
+
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr Duration kNever = Duration::max();
+constexpr Duration kNoLimit{-1};
+
+Duration SatAdd(Duration a, Duration b) {
+  if (b > Duration::zero() && a > kNever - b) return kNever;
+  if (b < Duration::zero() && a < Duration::min() - b) return Duration::min();
+  return a + b;
+}
+
+bool Matches(RunLoopMode source, RunLoopMode run) {
+  return source == RunLoopMode::kCommon || source == run;
+}
+
+class PollWaiter final : public RunLoopWaiter {
+ public:
+  int Wait(std::span<pollfd> fds, Duration timeout) override {
+    timespec ts{};
+    timespec* limit = nullptr;
+    if (timeout >= Duration::zero()) {
+      auto secs = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+      ts.tv_sec = static_cast<time_t>(secs.count());
+      ts.tv_nsec = static_cast<long>((timeout - secs).count());
+      limit = &ts;
+    }
+    int n = ppoll(fds.data(), fds.size(), limit, nullptr);
+    return n < 0 ? 0 : n;  // EINTR and the like: the loop just goes round again
+  }
+};
+
+PollWaiter g_poll_waiter;  // stateless, so one serves every loop
+
+struct Timer {
+  Duration fire{};      // meaningful while scheduled
+  Duration interval{};  // > 0: repeating
+  // Shared so a callback that cancels its own timer keeps running safely.
+  std::shared_ptr<std::function<void()>> fn;
+  RunLoopMode mode{};
+  bool scheduled = false;
+};
+
+struct Source {
+  int fd = -1;
+  int events = 0;
+  std::shared_ptr<std::function<void(int)>> fn;
+  RunLoopMode mode{};
+};
+
+// One Run/RunFor/RunUntilIdle in progress; nested runs form a stack.
+struct Frame {
+  explicit Frame(RunLoopMode m) : mode(m) {}
+  RunLoopMode mode;
+  std::atomic<bool> stop{false};
+  Frame* outer = nullptr;
+};
+
+enum class Kind { kRun, kFor, kIdle };
+
+pid_t ThisThread() {
+  thread_local const pid_t tid = gettid();
+  return tid;
+}
+
+}  // namespace
+
+struct RunLoop::Impl {
+  explicit Impl(pid_t owner_tid) : owner(owner_tid) {
+    wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd < 0) {
+      perror("run loop: eventfd");
+      abort();
+    }
+  }
+  ~Impl() { close(wake_fd); }
+
+  Duration Now() const {
+    if (clock) return clock->Now();
+    return std::chrono::steady_clock::now().time_since_epoch();
+  }
+
+  void Schedule(TimerId id, Timer& t, Duration at) {
+    if (t.scheduled) queue.erase({t.fire, id});
+    t.fire = at;
+    t.scheduled = true;
+    queue.insert({at, id});
+    WakeIfWaiting();
+  }
+
+  // A waiter's own callbacks that change timers or sources end its wait, so
+  // the loop recomputes its deadline and fd set.
+  void WakeIfWaiting() {
+    if (in_wait) Wake();
+  }
+
+  void Unschedule(TimerId id, Timer& t) {
+    if (t.scheduled) queue.erase({t.fire, id});
+    t.scheduled = false;
+  }
+
+  // Earliest fire time of a timer that may run in mode; kNever when none.
+  Duration NextDue(RunLoopMode mode) const {
+    for (const auto& [at, id] : queue) {
+      if (Matches(timers.at(id).mode, mode)) return at;
+    }
+    return kNever;
+  }
+
+  bool HasTasks() {
+    std::lock_guard<std::mutex> lock(mu);
+    return !tasks.empty();
+  }
+
+  void Wake() {
+    // One write per wake-up; the loop clears the flag after draining.
+    if (!wake_pending.exchange(true)) {
+      uint64_t one = 1;
+      ssize_t n = write(wake_fd, &one, sizeof one);
+      (void)n;  // EAGAIN means the counter is already non-zero
+    }
+  }
+
+  void DrainWake() {
+    uint64_t count;
+    ssize_t n = read(wake_fd, &count, sizeof count);
+    (void)n;
+    wake_pending.store(false);
+  }
+
+  // Runs the tasks queued when called; later ones wait for the next round,
+  // so a task that re-posts itself cannot starve timers and fds.
+  bool RunTasks(Frame& f) {
+    size_t n;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      n = tasks.size();
+    }
+    size_t ran = 0;
+    while (ran < n && !f.stop) {
+      std::function<void()> task;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        if (tasks.empty()) break;
+        task = std::move(tasks.front());
+        tasks.pop_front();
+      }
+      task();
+      ++ran;
+    }
+    return ran > 0;
+  }
+
+  // One pass: fires, in order, the timers due by limit that existed when it
+  // began. Timers added or re-armed to "now" by callbacks wait for the next.
+  bool FireTimers(Frame& f, Duration limit) {
+    if (queue.empty() || queue.begin()->first > limit) return false;
+    std::vector<TimerId> due;
+    for (const auto& [at, id] : queue) {
+      if (at > limit) break;
+      if (Matches(timers.at(id).mode, f.mode)) due.push_back(id);
+    }
+    bool fired = false;
+    for (TimerId id : due) {
+      if (f.stop) break;
+      auto it = timers.find(id);
+      if (it == timers.end() || !it->second.scheduled || it->second.fire > limit) continue;
+      Timer& t = it->second;
+      std::shared_ptr<std::function<void()>> fn = t.fn;
+      const bool repeating = t.interval > Duration::zero();
+      if (repeating) {
+        // From the scheduled time, so periods do not drift; when the clock
+        // is more than a period behind, skip to the first future period.
+        Duration next = SatAdd(t.fire, t.interval);
+        const Duration now = Now();
+        if (next <= now) next = SatAdd(t.fire, t.interval * ((now - t.fire) / t.interval + 1));
+        Schedule(id, t, next);
+      } else {
+        Unschedule(id, t);
+      }
+      (*fn)();
+      fired = true;
+      if (!repeating) {
+        // Gone unless its callback re-armed it.
+        auto again = timers.find(id);
+        if (again != timers.end() && !again->second.scheduled) timers.erase(again);
+      }
+    }
+    return fired;
+  }
+
+  // Waits for the fds of this mode and the wake fd, then calls the ready
+  // sources in the order they were added.
+  void PollAndDispatch(Frame& f, Duration timeout) {
+    std::vector<pollfd> fds;
+    std::vector<SourceId> ids;
+    for (const auto& [id, s] : sources) {
+      if (!Matches(s.mode, f.mode)) continue;
+      short ev = 0;
+      if (s.events & kReadable) ev |= POLLIN;
+      if (s.events & kWritable) ev |= POLLOUT;
+      fds.push_back({s.fd, ev, 0});
+      ids.push_back(id);
+    }
+    if (timeout == Duration::zero() && fds.empty() && waiter == &g_poll_waiter) {
+      // Nothing to poll: spare the system call. Tasks are looked at directly.
+      if (wake_pending.load()) DrainWake();
+      return;
+    }
+    fds.push_back({wake_fd, POLLIN, 0});
+    const bool outer_wait = in_wait;  // a nested run inside a waiter's callback
+    in_wait = true;
+    const int n = waiter->Wait(fds, timeout);
+    in_wait = outer_wait;
+    if (n <= 0) return;
+    if (fds.back().revents) DrainWake();
+    for (size_t i = 0; i < ids.size() && !f.stop; ++i) {
+      const short re = fds[i].revents;
+      if (!re) continue;
+      auto it = sources.find(ids[i]);
+      if (it == sources.end()) continue;  // removed by an earlier callback
+      int r = 0;
+      if (re & POLLIN) r |= kReadable;
+      if (re & POLLOUT) r |= kWritable;
+      if (re & (POLLERR | POLLHUP | POLLNVAL)) r |= kError;
+      if ((re & POLLHUP) && (it->second.events & kReadable)) r |= kReadable;
+      std::shared_ptr<std::function<void(int)>> fn = it->second.fn;
+      (*fn)(r);
+      // A closed fd would report POLLNVAL forever.
+      if (re & POLLNVAL) sources.erase(ids[i]);
+    }
+  }
+
+  // Keeps the frame stack right even when a callback throws.
+  struct FrameScope {
+    FrameScope(Impl& d, Frame& f) : d(d), f(f) {
+      std::lock_guard<std::mutex> lock(d.mu);
+      f.outer = d.innermost;
+      d.innermost = &f;
+    }
+    ~FrameScope() {
+      std::lock_guard<std::mutex> lock(d.mu);
+      d.innermost = f.outer;
+    }
+    Impl& d;
+    Frame& f;
+  };
+
+  void RunInternal(RunLoopMode mode, Kind kind, Duration span) {
+    Frame f(mode);
+    FrameScope scope(*this, f);
+    const Duration start = Now();
+    const Duration end =
+        kind == Kind::kFor ? SatAdd(start, std::max(span, Duration::zero())) : kNever;
+    while (!f.stop) {
+      // On the real clock, the round that starts at or after the end is the
+      // last one: it handles what is due and ready, without waiting.
+      const bool last = kind == Kind::kFor && !manual && Now() >= end;
+      bool busy = RunTasks(f);
+      if (f.stop) break;
+      busy |= FireTimers(f, kind == Kind::kIdle ? start : Now());
+      if (f.stop) break;
+      Duration timeout = Duration::zero();
+      if (kind != Kind::kIdle && !manual && !last && !HasTasks()) {
+        const Duration deadline = std::min(NextDue(mode), end);
+        timeout = deadline == kNever ? kNoLimit : std::max(deadline - Now(), Duration::zero());
+      }
+      // Ready fds alone neither earn another idle round nor hold the manual
+      // clock back: a hung-up fd stays ready for ever.
+      PollAndDispatch(f, timeout);
+      if (f.stop) break;
+      if (kind == Kind::kIdle) {
+        if (!busy && !HasTasks()) break;
+        continue;
+      }
+      if (last) break;
+      if (!manual || busy || HasTasks()) continue;
+      // Manual clock and nothing ready: move time on to the next due timer.
+      const Duration next = NextDue(mode);
+      const Duration now = Now();
+      if (kind == Kind::kFor) {
+        if (next > end) {
+          if (now < end) manual->Set(end);
+          break;
+        }
+      } else if (next == kNever) {
+        // Only an fd or another thread can bring work now.
+        PollAndDispatch(f, kNoLimit);
+        continue;
+      }
+      if (next > now) manual->Set(next);
+    }
+  }
+
+  // Moves everything out first: destroying a callback may call back into
+  // the loop (a captured ScopedTimer cancelling itself, say).
+  void DropAll() {
+    std::unordered_map<TimerId, Timer> old_timers;
+    std::set<std::pair<Duration, TimerId>> old_queue;
+    std::map<SourceId, Source> old_sources;
+    std::deque<std::function<void()>> old_tasks;
+    old_timers.swap(timers);
+    old_queue.swap(queue);
+    old_sources.swap(sources);
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      old_tasks.swap(tasks);
+    }
+    if (wake_pending.load()) DrainWake();
+  }
+
+  Clock* clock = nullptr;
+  ManualClock* manual = nullptr;  // clock, when it is one the loop may move
+  RunLoopWaiter* waiter = &g_poll_waiter;
+  TimerId next_timer = 1;
+  SourceId next_source = 1;
+  std::unordered_map<TimerId, Timer> timers;
+  std::set<std::pair<Duration, TimerId>> queue;  // (fire time, id): id is creation order
+  std::map<SourceId, Source> sources;
+  const pid_t owner;  // the loop's thread
+  bool in_wait = false;  // the owner is inside the waiter (which may run callbacks)
+  int wake_fd = -1;
+  std::atomic<bool> wake_pending{false};
+
+  std::mutex mu;  // guards tasks, and innermost for other threads
+  std::deque<std::function<void()>> tasks;
+  Frame* innermost = nullptr;  // written by the loop's thread under mu
+};
+
+RunLoop::RunLoop(pid_t owner) : impl_(std::make_unique<Impl>(owner)) {}
+
+RunLoop::~RunLoop() { impl_->DropAll(); }
+
+RunLoop& RunLoop::Main() {
+  // Never destroyed: other threads may still post to it while the process exits.
+  static RunLoop* const main_loop = new RunLoop(getpid());
+  return *main_loop;
+}
+
+RunLoop& RunLoop::Current() {
+  thread_local const bool is_main = ThisThread() == getpid();
+  if (is_main) return Main();
+  thread_local std::unique_ptr<RunLoop> loop;
+  if (!loop) loop.reset(new RunLoop(ThisThread()));
+  return *loop;
+}
+
+void RunLoop::SetClock(Clock* clock) {
+  Impl& d = *impl_;
+  const Duration before = d.Now();
+  d.clock = clock;
+  d.manual = dynamic_cast<ManualClock*>(clock);
+  const Duration shift = d.Now() - before;
+  if (shift == Duration::zero()) return;
+  std::set<std::pair<Duration, TimerId>> queue;
+  for (const auto& [at, id] : d.queue) {
+    Timer& t = d.timers.at(id);
+    t.fire = at == kNever ? kNever : SatAdd(at, shift);
+    queue.insert({t.fire, id});
+  }
+  d.queue.swap(queue);
+}
+
+Duration RunLoop::Now() const { return impl_->Now(); }
+
+void RunLoop::SetWaiter(RunLoopWaiter* waiter) {
+  impl_->waiter = waiter ? waiter : &g_poll_waiter;
+}
+
+RunLoop::TimerId RunLoop::AddTimer(Duration delay, Duration interval, std::function<void()> fn,
+                                   RunLoopMode mode) {
+  if (!fn) return 0;
+  Impl& d = *impl_;
+  const TimerId id = d.next_timer++;
+  Timer& t = d.timers[id];
+  t.interval = std::max(interval, Duration::zero());
+  t.fn = std::make_shared<std::function<void()>>(std::move(fn));
+  t.mode = mode;
+  d.Schedule(id, t, SatAdd(d.Now(), std::max(delay, Duration::zero())));
+  return id;
+}
+
+void RunLoop::CancelTimer(TimerId id) {
+  Impl& d = *impl_;
+  auto it = d.timers.find(id);
+  if (it == d.timers.end()) return;
+  d.Unschedule(id, it->second);
+  // Destroy the callback outside the table: its captures may call back in.
+  std::shared_ptr<std::function<void()>> fn = std::move(it->second.fn);
+  d.timers.erase(it);
+}
+
+bool RunLoop::IsTimerActive(TimerId id) const {
+  auto it = impl_->timers.find(id);
+  return it != impl_->timers.end() && it->second.scheduled;
+}
+
+bool RunLoop::SetNextFire(TimerId id, Duration delay) {
+  Impl& d = *impl_;
+  auto it = d.timers.find(id);
+  if (it == d.timers.end()) return false;
+  d.Schedule(id, it->second, SatAdd(d.Now(), std::max(delay, Duration::zero())));
+  return true;
+}
+
+void RunLoop::PostTask(std::function<void()> fn) {
+  if (!fn) return;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->tasks.push_back(std::move(fn));
+  }
+  // The owner looks at the queue before it next waits; only a wait already
+  // in progress needs waking.
+  if (ThisThread() != impl_->owner || impl_->in_wait) impl_->Wake();
+}
+
+RunLoop::SourceId RunLoop::AddFdSource(int fd, int events, std::function<void(int revents)> fn,
+                                       RunLoopMode mode) {
+  if (fd < 0 || !fn) return 0;
+  Impl& d = *impl_;
+  const SourceId id = d.next_source++;
+  Source& s = d.sources[id];
+  s.fd = fd;
+  s.events = events & (kReadable | kWritable);
+  s.fn = std::make_shared<std::function<void(int)>>(std::move(fn));
+  s.mode = mode;
+  d.WakeIfWaiting();
+  return id;
+}
+
+bool RunLoop::SetFdSourceEvents(SourceId id, int events) {
+  auto it = impl_->sources.find(id);
+  if (it == impl_->sources.end()) return false;
+  it->second.events = events & (kReadable | kWritable);
+  impl_->WakeIfWaiting();
+  return true;
+}
+
+void RunLoop::RemoveFdSource(SourceId id) {
+  auto it = impl_->sources.find(id);
+  if (it == impl_->sources.end()) return;
+  std::shared_ptr<std::function<void(int)>> fn = std::move(it->second.fn);
+  impl_->sources.erase(it);
+}
+
+void RunLoop::Run(RunLoopMode mode) { impl_->RunInternal(mode, Kind::kRun, Duration::zero()); }
+
+void RunLoop::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    if (impl_->innermost) impl_->innermost->stop = true;
+  }
+  if (ThisThread() != impl_->owner || impl_->in_wait) impl_->Wake();
+}
+
+void RunLoop::RunFor(Duration span, RunLoopMode mode) {
+  impl_->RunInternal(mode, Kind::kFor, span);
+}
+
+void RunLoop::RunUntilIdle(RunLoopMode mode) {
+  impl_->RunInternal(mode, Kind::kIdle, Duration::zero());
+}
+
+bool RunLoop::IsRunning() const { return impl_->innermost != nullptr; }
+
+RunLoopMode RunLoop::CurrentMode() const {
+  return impl_->innermost ? impl_->innermost->mode : RunLoopMode::kDefault;
+}
+
+void RunLoop::ResetForTesting() {
+  RunLoop& loop = Current();
+  loop.impl_->DropAll();
+  loop.impl_->clock = nullptr;
+  loop.impl_->manual = nullptr;
+  loop.impl_->waiter = &g_poll_waiter;
+}
+
+ScopedTimer::ScopedTimer(RunLoop& loop, Duration delay, Duration interval,
+                         std::function<void()> fn, RunLoopMode mode)
+    : loop_(&loop), id_(loop.AddTimer(delay, interval, std::move(fn), mode)) {}
+
+ScopedTimer::ScopedTimer(ScopedTimer&& other) noexcept
+    : loop_(std::exchange(other.loop_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+
+ScopedTimer& ScopedTimer::operator=(ScopedTimer&& other) noexcept {
+  if (this != &other) {
+    Cancel();
+    loop_ = std::exchange(other.loop_, nullptr);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+ScopedTimer::~ScopedTimer() { Cancel(); }
+
+void ScopedTimer::Cancel() {
+  if (loop_ && id_) loop_->CancelTimer(id_);
+  loop_ = nullptr;
+  id_ = 0;
+}
+
+bool ScopedTimer::IsActive() const { return loop_ && id_ && loop_->IsTimerActive(id_); }
+
+}  // namespace platform
