@@ -1,0 +1,89 @@
+#include "player/qvx_play/path_util.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "documentshare/kqutil/safe_lib/safe_lib.h"
+#include "platform/base/paths.h"
+#include "platform/base/process_info.h"
+
+namespace {
+
+constexpr size_t kMaxMakeDirectoryPath = 511;
+constexpr size_t kMaxPascalLength = 255;
+
+size_t CopyOut(const std::string& path, char* buf, size_t size) {
+  if (buf == nullptr || size == 0 || path.empty() || path.size() >= size) return 0;
+  if (strcpy_s(buf, size, path.c_str()) != SAFE_LIB_EOK) return 0;
+  return path.size();
+}
+
+// Length of a string that is known to be terminated, through the checked call.
+size_t TerminatedLength(const char* s) { return strnlen_s(s, SIZE_MAX - 1); }
+
+}  // namespace
+
+size_t GetCurrentModuleParentPath(char* buf, size_t size) {
+  return CopyOut(platform::paths::ApplicationFolder(), buf, size);
+}
+
+size_t GetCurrentModulePathEx(char* buf, size_t size) {
+  return CopyOut(platform::paths::ExecutablePath(), buf, size);
+}
+
+size_t GetApplicationSupportDirectoryEx(char* buf, size_t size) {
+  return CopyOut(platform::paths::ApplicationSupportFolder(true), buf, size);
+}
+
+int MakeDirectory(const char* path) {
+  if (path == nullptr) return 0;
+  const size_t n = strnlen_s(path, kMaxMakeDirectoryPath + 1);
+  if (n == 0 || n > kMaxMakeDirectoryPath) return 0;
+  std::string p(path, n);
+  if (p.back() != '/') p.push_back('/');
+  // Every prefix that ends at a separator, the root excluded.
+  for (size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
+    if (p[slash - 1] == '/') continue;  // "a//b"
+    const std::string prefix = p.substr(0, slash);
+    struct stat st {};
+    if (stat(prefix.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+      continue;
+    }
+    if (errno != ENOENT) return errno;
+    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  return 0;
+}
+
+bool IsProcessRunning(pid_t pid) { return platform::process::IsProcessRunning(pid); }
+
+unsigned char* c2pstrex(char* s) {
+  if (s == nullptr) return nullptr;
+  auto* p = reinterpret_cast<unsigned char*>(s);
+  const size_t n = strnlen_s(s, kMaxPascalLength);
+  // The string and its terminator occupy n + 1 bytes, which the shifted
+  // form needs exactly.
+  if (n > 0 && memmove_s(p + 1, n, p, n) != SAFE_LIB_EOK) return p;
+  p[0] = static_cast<unsigned char>(n);
+  return p;
+}
+
+char* p2cstrex(unsigned char* p) {
+  if (p == nullptr) return nullptr;
+  const size_t n = p[0];
+  if (n > 0 && memmove_s(p, n, p + 1, n) != SAFE_LIB_EOK) return reinterpret_cast<char*>(p);
+  p[n] = 0;
+  return reinterpret_cast<char*>(p);
+}
+
+int stricmp(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return -1;
+  // a's terminator lies within dmax, so the comparison always ends in it.
+  int diff = 0;
+  if (strcasecmp_s(a, TerminatedLength(a) + 1, b, &diff) != SAFE_LIB_EOK) return -1;
+  return diff;
+}

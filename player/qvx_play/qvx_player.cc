@@ -1,0 +1,286 @@
+#include "player/qvx_play/qvx_player.h"
+
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "documentshare/kqutil/safe_lib/safe_lib.h"
+#include "platform/base/encoding.h"
+#include "platform/base/paths.h"
+#include "platform/base/preferences.h"
+#include "platform/base/process_info.h"
+#include "platform/base/run_loop.h"
+#include "platform/ipc/apple_event.h"
+#include "player/qvx_play/qvx_page_parameters.h"
+#include "player/qvx_play/termination_signals.h"
+#include "player/tracing/trace_front.h"
+
+using platform::ipc::AppleEvent;
+using platform::ipc::MakeFourCC;
+
+std::unique_ptr<QVXPfwModule> g_pQVXPfwModule;
+
+namespace {
+
+constexpr platform::ipc::FourCC kCoreEventClass = MakeFourCC("aevt");
+constexpr platform::ipc::FourCC kOpenDocuments = MakeFourCC("odoc");
+constexpr platform::ipc::FourCC kPlayerEventClass = MakeFourCC("tnvt");
+constexpr platform::ipc::FourCC kOpenURL = MakeFourCC("tnou");
+constexpr platform::ipc::FourCC kReOnline = MakeFourCC("reol");
+
+// A document path and its terminator fit in this many bytes.
+constexpr size_t kMaxDocumentPath = 512;
+constexpr size_t kMaxURLText = 1024;
+constexpr size_t kReservedCount = 12;
+
+bool g_bFromFinder = false;
+std::unique_ptr<platform::ipc::EventServer> g_eventServer;
+std::optional<std::string> g_parentNameForTesting;
+std::optional<std::string> g_serverNameForTesting;
+
+std::string ParentProcessName() {
+  return g_parentNameForTesting ? *g_parentNameForTesting : platform::process::ParentProcessName();
+}
+
+template <size_t N>
+bool ContainsAny(std::string_view text, const char* const (&needles)[N]) {
+  for (const char* needle : needles) {
+    if (text.find(needle) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return false;
+  for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < needle.size() && AsciiLower(text[i + k]) == AsciiLower(needle[k])) ++k;
+    if (k == needle.size()) return true;
+  }
+  return false;
+}
+
+// The canonical absolute path of an existing file, at most 511 bytes; false
+// when the file cannot be found or the path does not fit.
+bool MakeDocumentPath(const std::string& path, std::string& out) {
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return false;
+  if (strnlen_s(resolved, kMaxDocumentPath) >= kMaxDocumentPath) return false;
+  out = resolved;
+  return true;
+}
+
+void OpenDocument(const std::string& path) {
+  SetControlParams(g_pQVXPfwModule.get(), 1, path.c_str());
+  SetAdditionParams(g_pQVXPfwModule.get(), 1);
+}
+
+void StorePreference(platform::Preferences& prefs, const char* key, const char* value) {
+  if (value == nullptr) return;
+  prefs.SetString(key, platform::text::CStringToUtf8(value));
+}
+
+// Server type, certificate, control and additional parameters, as read.
+void HandOverParameters(QVXPfwModule* module) {
+  if (module == nullptr) return;
+  module->QVX2_SetServerType(QVXPageGetArgumentString("ParamPellasConfigValue"));
+  SetCertParams(module);
+  SetControlParams(module, 0, nullptr);
+  SetAdditionParams(module, 0);
+}
+
+void InstallHandlers(platform::ipc::EventServer& server) {
+  server.InstallHandler(kCoreEventClass, kOpenDocuments, OpenDocumentsHandler);
+  server.InstallHandler(kPlayerEventClass, kOpenURL, OpenURLHandler);
+  server.InstallHandler(kPlayerEventClass, kReOnline, ReOnlineHandler);
+}
+
+void ShutDown() {
+  if (g_eventServer) g_eventServer->Stop();
+  g_eventServer.reset();
+  g_pQVXPfwModule.reset();
+  QVXPageCleanParameters();
+}
+
+}  // namespace
+
+bool IsLaunchFromFinder() {
+  static const char* const kNames[] = {"Finder", "finder", "Dock"};
+  const std::string name = ParentProcessName();
+  TNDINFO2(kQVXPlayerTraceModule, "IsLaunchFromFinder Parent Process Name=%s", name.c_str());
+  return ContainsAny(name, kNames);
+}
+
+bool IsLaunchFromBrowser() {
+  static const char* const kNames[] = {"Internet Ex", "Netscape", "netscape", "Safari", "safari",
+                                       "Mozilla",     "mozilla",  "firefox",  "WebKitPlugin"};
+  const std::string name = ParentProcessName();
+  TNDINFO2(kQVXPlayerTraceModule, "IsLaunchFromBrowser Parent Process Name=%s", name.c_str());
+  return ContainsAny(name, kNames);
+}
+
+void InitToolBox(short) {}
+
+bool IsPellasFolder() {
+  if (!ContainsIgnoringCase(platform::paths::ApplicationFolder(), "Onprem_")) return false;
+  TNDINFO2(kQVXPlayerTraceModule, "It is Pellas folder!");
+  return true;
+}
+
+int SetControlParams(QVXPfwModule* module, int32_t mode, const char* path) {
+  if (module == nullptr) return 0;
+  if (mode == 1) {
+    module->QVX2_SetControlParams(1, path, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr);
+    return 1;
+  }
+  const char* r[kReservedCount];
+  for (size_t i = 0; i < kReservedCount; ++i) {
+    r[i] = QVXPageGetArgumentString(("Reserved" + std::to_string(i)).c_str());
+  }
+  platform::Preferences prefs(kQVXPlayerApplicationId);
+  StorePreference(prefs, "ClientBuildVersion", QVXPageGetArgumentString("ClientBuildVersion"));
+  StorePreference(prefs, "ClientServiceVersion", QVXPageGetArgumentString("ClientServiceVersion"));
+  module->QVX2_SetControlParams(mode, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9],
+                                r[10], r[11]);
+  return 1;
+}
+
+int SetAdditionParams(QVXPfwModule* module, int flag) {
+  if (module == nullptr) return 0;
+  if (flag != 0) {
+    module->QVX2_SetAdditionParams(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr);
+    return 1;
+  }
+  module->QVX2_SetAdditionParams(
+      QVXPageGetArgumentString("homepageURL"), QVXPageGetArgumentString("playbackurl1"),
+      QVXPageGetArgumentString("playbackurl2"), nullptr, QVXPageGetArgumentString("playbackpslink"),
+      QVXPageGetArgumentString("playbacktoslink"), QVXPageGetArgumentString("playbackhelplink"),
+      nullptr);
+  return 1;
+}
+
+int SetCertParams(QVXPfwModule* module) {
+  if (module == nullptr) return 0;
+  // Both are handed on as they stand; the launcher decides nothing from them.
+  module->QVX2_SetCertInfo(QVXPageGetArgumentString("paramvalue4"),
+                           QVXPageGetArgumentString("CertStatus"));
+  return 1;
+}
+
+int32_t OpenDocumentsHandler(const AppleEvent& event) {
+  if (!event.has_direct_object) return platform::ipc::kErrDescNotFound;
+  for (const platform::ipc::Descriptor& item : event.direct_object) {
+    const std::optional<std::string> spec = item.AsFilePath();
+    // A file specification names its file absolutely; anything else is unreadable.
+    if (!spec || spec->empty() || (*spec)[0] != '/') continue;
+    std::string path;
+    if (!MakeDocumentPath(*spec, path)) break;
+    OpenDocument(path);
+  }
+  return platform::ipc::kNoErr;
+}
+
+int32_t OpenURLHandler(const AppleEvent& event) {
+  if (!event.has_direct_object) return platform::ipc::kErrDescNotFound;
+  // Each item is read and dropped: the player has nothing to do with a URL.
+  for (const platform::ipc::Descriptor& item : event.direct_object) {
+    std::optional<std::string> text = item.AsText();
+    if (text && text->size() > kMaxURLText) text->resize(kMaxURLText);
+  }
+  return platform::ipc::kNoErr;
+}
+
+int32_t ReOnlineHandler(const AppleEvent& event) {
+  TNDINFO2(kQVXPlayerTraceModule, "ReOnlineHandler start");
+  if (!event.has_direct_object) return platform::ipc::kErrDescNotFound;
+  for (const platform::ipc::Descriptor& item : event.direct_object) {
+    if (item.AsBoolean() != std::optional<bool>(true)) continue;
+    TNDINFO2(kQVXPlayerTraceModule, "ReOnlineHandler bOnline = true");
+    // Every pointer handed out before dies here; the framework copied what it kept.
+    QVXPageCleanParameters();
+    QVXPageInitParameters();
+    QVXPageGetParameters();
+    HandOverParameters(g_pQVXPfwModule.get());
+  }
+  TNDINFO2(kQVXPlayerTraceModule, "ReOnlineHandler end");
+  return platform::ipc::kNoErr;
+}
+
+int QvxPlayerMain(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  InitToolBox(-1);
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  // Installed first, so a signal during start-up still ends the run cleanly.
+  TerminationSignalStopper stopper(loop);
+
+  g_bFromFinder = IsLaunchFromFinder();
+  QVXPageInitParameters();
+  if (!g_bFromFinder) QVXPageGetParameters();
+  TNDINFO2(kQVXPlayerTraceModule, "main bIsLaunchFromFinder=%d", g_bFromFinder ? 1 : 0);
+
+  g_eventServer = std::make_unique<platform::ipc::EventServer>();
+  InstallHandlers(*g_eventServer);
+  const std::string server_name =
+      g_serverNameForTesting ? *g_serverNameForTesting : platform::paths::ApplicationName();
+  if (!server_name.empty() && !g_eventServer->Start(server_name, loop)) {
+    TNDWARN2(kQVXPlayerTraceModule, "main cannot receive Apple events as %s", server_name.c_str());
+  }
+
+  g_pQVXPfwModule = std::make_unique<QVXPfwModule>();
+  if (!g_pQVXPfwModule->InsertObject(0, 0, kQVXPfwBundleName)) {
+    TNDERROR2(kQVXPlayerTraceModule, "main cannot bind %s", kQVXPfwBundleName);
+    std::fprintf(stderr, "qvxplayer: cannot bind %s beside the player\n", kQVXPfwBundleName);
+    ShutDown();
+    return -1;
+  }
+
+  if (g_bFromFinder) {
+    // Nothing was read: the server type is null.
+    g_pQVXPfwModule->QVX2_SetServerType(QVXPageGetArgumentString("ParamPellasConfigValue"));
+  } else {
+    HandOverParameters(g_pQVXPfwModule.get());
+  }
+
+  for (int i = 1; i < argc; ++i) {
+    std::string path;
+    if (argv[i] == nullptr || !MakeDocumentPath(argv[i], path)) {
+      TNDWARN2(kQVXPlayerTraceModule, "main cannot open document %s", argv[i] ? argv[i] : "");
+      break;
+    }
+    OpenDocument(path);
+  }
+
+  loop.Run();
+  ShutDown();
+  return 0;
+}
+
+namespace qvx_play_testing {
+
+void SetParentProcessName(std::optional<std::string> name) {
+  g_parentNameForTesting = std::move(name);
+}
+
+void SetEventServerName(std::optional<std::string> name) {
+  g_serverNameForTesting = std::move(name);
+}
+
+platform::ipc::EventServer* EventServer() { return g_eventServer.get(); }
+
+void Reset() {
+  ShutDown();
+  g_bFromFinder = false;
+  g_parentNameForTesting.reset();
+  g_serverNameForTesting.reset();
+}
+
+}  // namespace qvx_play_testing
