@@ -134,6 +134,52 @@ TEST_F(FileTest, OpensByFileNameObjects) {
   EXPECT_NE(f.OpenExisting(name, ZU::eFileRead), -1);
 }
 
+// A sender puts a piece of its file behind its offset into a table block;
+// the receiver takes the block by handle and writes the piece at that
+// offset of its own file.
+TEST_F(FileTest, BlockTransferBetweenFiles) {
+  {
+    File src;
+    ASSERT_NE(src.CreateNew(Path("a").c_str(), ZU::eFileReadWrite), -1);
+    ASSERT_EQ(src.Write("0123456789", 10), 10);
+  }
+  KQMemoryResetForTesting();
+  unsigned long handle = 0;
+  ZU::CMemory* sent = nullptr;
+  {
+    File src;
+    ASSERT_NE(src.OpenExisting(Path("a").c_str(), ZU::eFileRead), -1);
+    ZU::CWriteMemArchiveT<ZU::CMemT<unsigned char>, ZU::CNullArchiveBaseT<ZU::swap_traits_auto>> w;
+    const unsigned long offset = 4;
+    w << offset;
+    ASSERT_EQ(w.Resize(4 + 6), 1);
+    ASSERT_EQ(src.SeekSet(offset), 4);
+    ASSERT_EQ(src.Read(w.GetCurrent(), 6), 6);
+    sent = new ZU::CMemory(w.GetFirst(), static_cast<uint32_t>(w.GetSize()));
+    handle = *sent->GetHandle();
+  }
+  {
+    ZU::CMemory block(handle);
+    ZU::CWriteMemArchiveT<ZU::CMemT<unsigned char>, ZU::CNullArchiveBaseT<ZU::swap_traits_auto>> r;
+    ASSERT_EQ(r.Resize(block.GetSize()), 1);
+    ASSERT_EQ(block.Read(r.GetCurrent(), block.GetSize()), 0u);
+    unsigned long offset = 0;
+    r >> offset;
+    EXPECT_EQ(offset, 4u);
+    File dst;
+    ASSERT_NE(dst.CreateNew(Path("b").c_str(), ZU::eFileReadWrite), -1);
+    ASSERT_EQ(dst.SeekSet(static_cast<int64_t>(offset)), 4);
+    ASSERT_EQ(dst.Write(r.GetCurrent(), r.GetSize() - r.Tell()), 6);
+    EXPECT_EQ(dst.GetSize(), 10);
+    ASSERT_EQ(dst.SeekSet(4), 4);
+    char piece[6] = {};
+    ASSERT_EQ(dst.Read(piece, 6), 6);
+    EXPECT_EQ(std::string(piece, 6), "456789");
+  }
+  delete sent;
+  KQMemoryResetForTesting();
+}
+
 class MemoryTest : public ::testing::Test {
  protected:
   void SetUp() override { KQMemoryResetForTesting(); }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "documentshare/include/hmf/kq/zu_file.h"
 #include "documentshare/include/hmf/kq/zu_string.h"
 
 namespace {
@@ -172,6 +173,9 @@ TEST_F(TempNameTest, TemporaryFileIsPrivateAndGoesWithItsName) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 0);
+    // The name opens the file it made.
+    ZU::CAnsiFileT<ZU::CNullArchiveBaseT<ZU::swap_traits_auto>> f;
+    EXPECT_NE(f.OpenExisting(name, ZU::eFileReadWrite), -1);
   }
   struct stat st {};
   EXPECT_NE(lstat(path.c_str(), &st), 0);
