@@ -1,6 +1,4 @@
 // The C exports the launcher binds by name, over the Framework class.
-#include <signal.h>
-
 #include <memory>
 #include <type_traits>
 
@@ -8,16 +6,19 @@
 #include "outside/qvxpfw/instance_table.h"
 #include "outside/qvxpfw/qvxpfw_api.h"
 #include "platform/base/export.h"
+#include "platform/base/run_loop.h"
 #include "player/tracing/trace_front.h"
 
 namespace {
 
 constexpr char kTraceModule[] = "QVXPFW";
 
-// The launcher turns SIGTERM into a clean stop of its run loop. This bundle
-// carries its own copy of the platform layer, so the launcher's loop object
-// is out of its reach.
-void QuitApplication() { raise(SIGTERM); }
+// Posted, so a quit asked for before the launcher's loop runs (a document
+// on the command line) still ends it once it starts.
+void QuitApplication() {
+  platform::RunLoop& loop = platform::RunLoop::Main();
+  loop.PostTask([&loop] { loop.Stop(); });
+}
 
 qvxpfw::Framework* Find(uint32_t handle, const char* function) {
   qvxpfw::Framework* framework = qvxpfw::InstanceTable::Get().Find(handle);
