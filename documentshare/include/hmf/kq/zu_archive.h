@@ -234,8 +234,9 @@ class CReadMemArchiveT : public Base {
     return 0;
   }
   long SeekTo(int64_t base, long off) const {
-    const int64_t to = base + off;
-    if (to < 0 || to > static_cast<int64_t>(Size())) {
+    int64_t to = 0;
+    if (__builtin_add_overflow(base, static_cast<int64_t>(off), &to) || to < 0 ||
+        to > static_cast<int64_t>(Size())) {
       Fail();
       return -1;
     }

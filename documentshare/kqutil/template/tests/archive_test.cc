@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -219,6 +220,8 @@ TEST(ArchiveTest, SeeksStayInsideTheMemory) {
   EXPECT_EQ(r.SeekEnd(-8), 0);
   EXPECT_EQ(r.SeekEnd(1), -1);
   EXPECT_EQ(r.SeekCur(-1), -1);
+  EXPECT_EQ(r.SeekEnd(LONG_MAX), -1);
+  EXPECT_EQ(r.SeekCur(LONG_MIN), -1);
   EXPECT_EQ(r.Seek(ZU::CSeekType::eSeekCur, 2), 2);
   EXPECT_EQ(r.Seek(static_cast<ZU::CSeekType::ESeekType>(3), 1), -1);
   EXPECT_EQ(r.Tell(), 2u);
