@@ -1,0 +1,36 @@
+// A context that draws into its own bitmap. By default its origin is at the
+// bottom left with y up (what drawing code written for the system expects);
+// window backends ask for a top-left origin. Pixels come out as an Image in
+// R,G,B,A order.
+#pragma once
+
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/image.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform::gfx {
+
+class BitmapContext : public CairoContext {
+ public:
+  enum class Origin { kBottomLeft, kTopLeft };
+
+  // Transparent to start. Sides outside 1..Image::kMaxSide are clamped to
+  // that range.
+  BitmapContext(int width, int height, Origin origin = Origin::kBottomLeft);
+  ~BitmapContext() override;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // A copy of the pixels drawn so far.
+  Image ToImage() const;
+  cairo_surface_t* surface() const { return surface_; }
+
+ private:
+  BitmapContext(cairo_surface_t* surface, int width, int height, Origin origin);
+  cairo_surface_t* surface_;
+  int width_;
+  int height_;
+};
+
+}  // namespace platform::gfx

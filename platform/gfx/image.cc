@@ -1,0 +1,161 @@
+#include "platform/gfx/image.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/gfx/cairo_pixels.h"
+
+namespace platform::gfx {
+
+Image::Image(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
+  width_ = width;
+  height_ = height;
+  pixels_.assign(size_t(width) * size_t(height) * 4, 0);
+}
+
+Image::Pixel Image::PixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+  const uint8_t* p = &pixels_[size_t(y) * stride() + size_t(x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void Image::SetPixel(int x, int y, Pixel px) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[size_t(y) * stride() + size_t(x) * 4];
+  p[0] = px.r, p[1] = px.g, p[2] = px.b, p[3] = px.a;
+}
+
+namespace {
+
+struct ReadCursor {
+  std::span<const uint8_t> data;
+  size_t pos = 0;
+};
+
+cairo_status_t ReadFromSpan(void* closure, unsigned char* out, unsigned int length) {
+  auto* c = static_cast<ReadCursor*>(closure);
+  if (length > c->data.size() - c->pos) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, c->data.data() + c->pos, length);
+  c->pos += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t AppendToVector(void* closure, const unsigned char* in, unsigned int length) {
+  auto* v = static_cast<std::vector<uint8_t>*>(closure);
+  v->insert(v->end(), in, in + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+std::optional<Image> FromSurface(cairo_surface_t* s) {
+  std::optional<Image> result;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    Image img = cairo_pixels::ImageFromSurface(s);
+    if (!img.empty()) result = std::move(img);
+  }
+  cairo_surface_destroy(s);
+  return result;
+}
+
+}  // namespace
+
+std::optional<Image> Image::FromPngFile(const std::string& path) {
+  return FromSurface(cairo_image_surface_create_from_png(path.c_str()));
+}
+
+std::optional<Image> Image::FromPngData(std::span<const uint8_t> data) {
+  ReadCursor cursor{data};
+  return FromSurface(cairo_image_surface_create_from_png_stream(ReadFromSpan, &cursor));
+}
+
+std::optional<std::vector<uint8_t>> Image::EncodePng() const {
+  cairo_surface_t* s = cairo_pixels::SurfaceFromImage(*this);
+  if (!s) return std::nullopt;
+  std::vector<uint8_t> out;
+  const cairo_status_t st = cairo_surface_write_to_png_stream(s, AppendToVector, &out);
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  return out;
+}
+
+bool Image::WritePngFile(const std::string& path) const {
+  std::optional<std::vector<uint8_t>> png = EncodePng();
+  if (!png || path.empty()) return false;
+  std::string tmp = path + ".XXXXXX";
+  const int fd = mkstemp(tmp.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t off = 0; ok && off < png->size();) {
+    const ssize_t n = write(fd, png->data() + off, png->size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+    } else {
+      off += size_t(n);
+    }
+  }
+  ok = (fsync(fd) == 0) && ok;
+  ok = (close(fd) == 0) && ok;
+  if (ok) ok = rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(tmp.c_str());
+  return ok;
+}
+
+namespace cairo_pixels {
+
+cairo_surface_t* SurfaceFromImage(const Image& image) {
+  if (image.empty()) return nullptr;
+  cairo_surface_t* s =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width(), image.height());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  cairo_surface_flush(s);
+  uint8_t* dst = cairo_image_surface_get_data(s);
+  const int dst_stride = cairo_image_surface_get_stride(s);
+  const uint8_t* src = image.pixels().data();
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(dst_stride));
+    const uint8_t* in = src + size_t(y) * image.stride();
+    for (int x = 0; x < image.width(); ++x, in += 4) {
+      // Both are premultiplied; only the byte order differs.
+      row[x] = (uint32_t(in[3]) << 24) | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+Image ImageFromSurface(cairo_surface_t* s) {
+  if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE)
+    return Image();
+  const cairo_format_t format = cairo_image_surface_get_format(s);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return Image();
+  cairo_surface_flush(s);
+  Image image(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+  if (image.empty()) return image;
+  const uint8_t* src = cairo_image_surface_get_data(s);
+  const int src_stride = cairo_image_surface_get_stride(s);
+  uint8_t* dst = image.pixels().data();
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(src_stride));
+    uint8_t* out = dst + size_t(y) * image.stride();
+    for (int x = 0; x < image.width(); ++x, out += 4) {
+      const uint32_t w = row[x];
+      out[0] = uint8_t(w >> 16);
+      out[1] = uint8_t(w >> 8);
+      out[2] = uint8_t(w);
+      out[3] = format == CAIRO_FORMAT_RGB24 ? 255 : uint8_t(w >> 24);
+    }
+  }
+  return image;
+}
+
+}  // namespace cairo_pixels
+}  // namespace platform::gfx

@@ -1,0 +1,54 @@
+// A bitmap in the system's pixel order: rows from the top, each pixel four
+// bytes R, G, B, A in memory, colour premultiplied by alpha. Cairo keeps
+// B,G,R,A words instead; the layer converts at its edges (BitmapContext,
+// PNG files, DrawImage), so callers only ever see this order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::gfx {
+
+class Image {
+ public:
+  struct Pixel {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Pixel&, const Pixel&) = default;
+  };
+  // The largest side the layer accepts (cairo's own limit).
+  static constexpr int kMaxSide = 32767;
+
+  Image() = default;
+  // Transparent black. Sides outside 0..kMaxSide give an empty image.
+  Image(int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  size_t stride() const { return size_t(width_) * 4; }
+  bool empty() const { return width_ == 0 || height_ == 0; }
+  std::span<uint8_t> pixels() { return pixels_; }
+  std::span<const uint8_t> pixels() const { return pixels_; }
+
+  // (0, 0) is the top-left pixel. Outside the image: transparent black.
+  Pixel PixelAt(int x, int y) const;
+  void SetPixel(int x, int y, Pixel p);
+
+  // PNG in and out. Reading refuses files cairo cannot decode and images
+  // beyond kMaxSide; writing goes to a temporary file (0600) in the target
+  // folder that is renamed over the path, and reports failure.
+  static std::optional<Image> FromPngFile(const std::string& path);
+  static std::optional<Image> FromPngData(std::span<const uint8_t> data);
+  bool WritePngFile(const std::string& path) const;
+  std::optional<std::vector<uint8_t>> EncodePng() const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> pixels_;
+};
+
+}  // namespace platform::gfx

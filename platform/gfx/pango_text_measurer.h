@@ -1,0 +1,30 @@
+// Measures with Pango over fontconfig, on its own font map with the same
+// font options as drawing. Widths are cached by font and text (chat lines
+// repeat words a lot); the cache is dropped whole when it grows large.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/gfx/text_measurer.h"
+
+namespace platform::gfx {
+
+class PangoTextMeasurer : public TextMeasurer {
+ public:
+  PangoTextMeasurer();
+  ~PangoTextMeasurer() override;
+  PangoTextMeasurer(const PangoTextMeasurer&) = delete;
+  PangoTextMeasurer& operator=(const PangoTextMeasurer&) = delete;
+
+  FontMetrics Metrics(const Font& font) override;
+  double Width(std::string_view utf8, const Font& font) override;
+  void ClearCache();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::gfx
