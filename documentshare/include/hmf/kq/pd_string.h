@@ -62,6 +62,29 @@ class PDString {
   // too large a value gives 0.
   static int pdatoi(const char* s);
   static int pdstrlen(const char* s);
+
+  // URL parts and titles (pd_url.cc, in pdutil). Every output buffer holds
+  // kURLPartChars wide characters; parts are cut to fit, always terminated,
+  // and carry no delimiter. A part the input lacks leaves its output alone.
+  enum { kURLPartChars = 1025 };
+  static bool SimpleParseURL(const wchar_t* url, wchar_t* scheme, wchar_t* hostPart,
+                             wchar_t* pathPart, wchar_t* query);
+  static bool ParseHostAndPort(const wchar_t* hostPart, wchar_t* host, wchar_t* port);
+  static bool ParsePathAndFile(const wchar_t* pathPart, wchar_t* path, wchar_t* file);
+  static bool ParseURL(const wchar_t* url, wchar_t* scheme, wchar_t* host, wchar_t* port,
+                       wchar_t* path, wchar_t* file, wchar_t* query);
+  static bool HostIsIPAddress(const wchar_t* host);
+  // Where ".com", ".net", ".org", ".gov", ".edu", ".tv" or ".cc" ends s.
+  static const wchar_t* FindPostfix(const wchar_t* s);
+  static bool TitleFromFileURL(const wchar_t* url, wchar_t* out);
+  static bool TitleFromFileName(const wchar_t* url, const wchar_t* file, wchar_t* out);
+  static bool TitleFromHost(const wchar_t* url, const wchar_t* host, wchar_t* out);
+  static bool TitleFromOther(const wchar_t* url, const wchar_t* path, const wchar_t* query,
+                             wchar_t* out);
+  static bool Title(const wchar_t* url, const wchar_t* scheme, const wchar_t* host,
+                    const wchar_t* port, const wchar_t* path, const wchar_t* file,
+                    const wchar_t* query, wchar_t* out);
+  static wchar_t* TitleFromURL(const wchar_t* url, wchar_t* out);
 };
 
 int PDUnicodeStrlen(const unsigned short* s);

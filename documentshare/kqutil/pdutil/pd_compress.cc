@@ -1,0 +1,249 @@
+#include "documentshare/include/hmf/kq/pd_compress.h"
+
+#include <zlib.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr unsigned long kHeaderSize = 6;
+constexpr unsigned long kTrailerSize = 8;
+constexpr unsigned long kStoreRawUpTo = 2048;
+// Deflate cannot shrink data by more than about 1032 to 1; a data length
+// beyond that for the frame at hand is a lie, refused before allocating.
+constexpr unsigned long long kMaxInflateRatio = 1040;
+
+void PutLE32(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+  p[2] = static_cast<unsigned char>(v >> 16);
+  p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+uint32_t GetLE32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+uInt Room(unsigned long n) { return n > UINT_MAX ? UINT_MAX : static_cast<uInt>(n); }
+
+// Reads exactly n bytes; false when the archive has fewer.
+bool ReadAll(CPDArchive& archive, unsigned char* p, unsigned long n) {
+  return n == 0 || archive.Read(p, n) == static_cast<long>(n);
+}
+
+}  // namespace
+
+int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+             unsigned long* destLen) {
+  if (src == nullptr || dest == nullptr || destLen == nullptr || srcLen == 0) return Z_BUF_ERROR;
+  if (*destLen < kPDFrameOverhead || srcLen > UINT_MAX) return Z_BUF_ERROR;
+
+  static constexpr unsigned char kHeader[kHeaderSize] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x07};
+  std::memcpy(dest, kHeader, kHeaderSize);
+
+  z_stream zs{};
+  int rc = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  if (rc != Z_OK) return rc;
+  zs.next_in = const_cast<Bytef*>(src);
+  zs.avail_in = static_cast<uInt>(srcLen);
+  zs.next_out = dest + kHeaderSize;
+  zs.avail_out = Room(*destLen - kPDFrameOverhead);
+  rc = deflate(&zs, Z_FINISH);
+  if (rc != Z_STREAM_END) {
+    deflateEnd(&zs);
+    return rc == Z_OK ? Z_BUF_ERROR : rc;
+  }
+  const unsigned long deflated = zs.total_out;
+  unsigned char* trailer = dest + kHeaderSize + deflated;
+  PutLE32(trailer, static_cast<uint32_t>(crc32(0L, src, static_cast<uInt>(srcLen))));
+  PutLE32(trailer + 4, static_cast<uint32_t>(srcLen));
+  *destLen = deflated + kPDFrameOverhead;
+  return deflateEnd(&zs);
+}
+
+int Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+               unsigned long* destLen) {
+  if (src == nullptr || dest == nullptr || destLen == nullptr || srcLen == 0) return Z_BUF_ERROR;
+  if (srcLen < kHeaderSize) return Z_DATA_ERROR;
+  if (src[0] != 0x1F || src[1] != 0x8B || src[2] != 0x08 || src[3] > 0x1F) return Z_DATA_ERROR;
+  if (srcLen > UINT_MAX) return Z_BUF_ERROR;
+
+  z_stream zs{};
+  int rc = inflateInit2(&zs, -MAX_WBITS);
+  if (rc != Z_OK) return rc;
+  zs.next_in = const_cast<Bytef*>(src + kHeaderSize);
+  zs.avail_in = static_cast<uInt>(srcLen - kHeaderSize);
+  zs.next_out = dest;
+  zs.avail_out = Room(*destLen);
+  rc = inflate(&zs, Z_FINISH);
+  if (rc != Z_STREAM_END) {
+    const bool allInput = zs.avail_in == 0;
+    inflateEnd(&zs);
+    if (rc == Z_NEED_DICT) return Z_DATA_ERROR;
+    if (rc == Z_BUF_ERROR && allInput) return Z_DATA_ERROR;  // the body ends early
+    return rc == Z_OK ? Z_BUF_ERROR : rc;
+  }
+  const unsigned long decoded = zs.total_out;
+  const unsigned long left = zs.avail_in;
+  const unsigned char* trailer = zs.next_in;
+  inflateEnd(&zs);
+  // A missing or mismatching trailer means the data cannot be trusted.
+  if (left < kTrailerSize) return Z_DATA_ERROR;
+  if (GetLE32(trailer) != static_cast<uint32_t>(crc32(0L, dest, static_cast<uInt>(decoded))) ||
+      GetLE32(trailer + 4) != decoded) {
+    return Z_DATA_ERROR;
+  }
+  *destLen = decoded;
+  return Z_OK;
+}
+
+extern "C" int GZIP_Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+                             unsigned long* destLen) {
+  return Compress(src, dest, srcLen, destLen);
+}
+
+extern "C" int GZIP_Decompress(const unsigned char* src, unsigned char* dest,
+                               unsigned long srcLen, unsigned long* destLen) {
+  return Decompress(src, dest, srcLen, destLen);
+}
+
+CCompressEngine::~CCompressEngine() {
+  m_strEngFile.clear();
+  Cleanup();
+}
+
+bool CCompressEngine::Initialize(CDvApp* /*app*/) {
+  if (m_pfnCompress == nullptr || m_pfnDecompress == nullptr) {
+    m_pfnCompress = &GZIP_Compress;
+    m_pfnDecompress = &GZIP_Decompress;
+  }
+  return m_pfnDecompress != nullptr;
+}
+
+void CCompressEngine::Cleanup() {
+  m_hEngModule = nullptr;
+  m_pfnCompress = nullptr;
+  m_pfnDecompress = nullptr;
+}
+
+void CCompressEngine::SetEngFileName(const wchar_t* name) {
+  const PDUTF16String next(name != nullptr ? name : L"");
+  if (next == m_strEngFile) return;
+  Cleanup();
+  m_strEngFile = next;
+}
+
+int CCompressEngine::Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+                              unsigned long* destLen, CDvApp* app) {
+  if (!m_strEngFile.empty()) m_strEngFile.clear();
+  Initialize(app);
+  return m_pfnCompress != nullptr ? m_pfnCompress(src, dest, srcLen, destLen) : -1;
+}
+
+int CCompressEngine::Decompress(const unsigned char* src, unsigned char* dest,
+                                unsigned long srcLen, unsigned long* destLen, CDvApp* app) {
+  Initialize(app);
+  return m_pfnDecompress != nullptr ? m_pfnDecompress(src, dest, srcLen, destLen) : -1;
+}
+
+CCompressEngine& GetCompressEngine() {
+  static CCompressEngine engine;
+  return engine;
+}
+
+bool PDCompress::CanCompress() { return GetCompressEngine().Initialize(nullptr); }
+bool PDCompress::Initialize() { return GetCompressEngine().Initialize(nullptr); }
+void PDCompress::Cleanup() { GetCompressEngine().Cleanup(); }
+
+int PDCompress::Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+                         unsigned long* destLen, CDvApp* app) {
+  return GetCompressEngine().Compress(src, dest, srcLen, destLen, app);
+}
+
+int PDCompress::Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+                           unsigned long* destLen, CDvApp* app) {
+  return GetCompressEngine().Decompress(src, dest, srcLen, destLen, app);
+}
+
+bool PDCompress::CompressToArchive(CPDArchive& archive, const unsigned char* data,
+                                   unsigned long len) {
+  if (!Initialize() || data == nullptr || len == 0 || len > UINT32_MAX) return false;
+  std::unique_ptr<unsigned char[]> frame;
+  unsigned long frameLen = len;
+  if (len > kStoreRawUpTo) {
+    frame.reset(new (std::nothrow) unsigned char[len]);
+    if (frame == nullptr || Compress(data, frame.get(), len, &frameLen, nullptr) != 0) {
+      frameLen = len;
+    }
+  }
+  const bool compressed = frameLen < len;
+  archive << len << (compressed ? frameLen : 0UL);
+  const unsigned char* bytes = compressed ? frame.get() : data;
+  const unsigned long n = compressed ? frameLen : len;
+  return archive.Write(bytes, n) == static_cast<long>(n);
+}
+
+unsigned char* PDCompress::DecompressFromArchive(CPDArchive& archive, unsigned long* len) {
+  if (!Initialize()) return nullptr;
+  const long archiveSize = archive.GetArchiveSize();
+  if (archiveSize <= 0) return nullptr;
+  const unsigned long size = static_cast<unsigned long>(archiveSize);
+  unsigned long dataLen = 0;
+  unsigned long storedLen = 0;
+  archive >> dataLen >> storedLen;
+  if (len != nullptr) *len = 0;
+  if (dataLen == 0) return nullptr;
+
+  if (storedLen < 2) {
+    if (dataLen > size) return nullptr;
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[dataLen]);
+    if (block == nullptr || !ReadAll(archive, block.get(), dataLen)) return nullptr;
+    if (len != nullptr) *len = dataLen;
+    return block.release();
+  }
+
+  if (storedLen > size || storedLen < kPDFrameOverhead) return nullptr;
+  std::unique_ptr<unsigned char[]> frame(new (std::nothrow) unsigned char[storedLen]);
+  if (frame == nullptr || !ReadAll(archive, frame.get(), storedLen)) return nullptr;
+  // The frame's own length field must agree before the block is allocated.
+  if (GetLE32(frame.get() + storedLen - 4) != dataLen ||
+      dataLen > (storedLen - kPDFrameOverhead) * kMaxInflateRatio) {
+    return nullptr;
+  }
+  std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[dataLen]);
+  if (block == nullptr) return nullptr;
+  unsigned long decoded = dataLen;
+  if (Decompress(frame.get(), block.get(), storedLen, &decoded, nullptr) != 0 ||
+      decoded != dataLen) {
+    return nullptr;
+  }
+  if (len != nullptr) *len = dataLen;
+  return block.release();
+}
+
+bool PDCompress::CompressFileToArchive(CPDArchive& archive, const wchar_t* path) {
+  CPDFileArchive file;
+  if (!file.OpenFile(path, 3, 3)) return false;
+  const long fileSize = file.GetArchiveSize();
+  if (fileSize <= 0) return false;
+  const unsigned long size = static_cast<unsigned long>(fileSize);
+  std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[size]);
+  if (data == nullptr || !ReadAll(file, data.get(), size)) return false;
+  return CompressToArchive(archive, data.get(), size);
+}
+
+bool PDCompress::DecompressFileFromArchive(CPDArchive& archive, const wchar_t* path) {
+  if (path == nullptr) return false;
+  unsigned long len = 0;
+  std::unique_ptr<unsigned char[]> data(DecompressFromArchive(archive, &len));
+  if (data == nullptr) return false;
+  // Truncating, so that a shorter content keeps nothing of the old one; and
+  // only once there is something to write.
+  CPDFileArchive file;
+  if (!file.OpenFile(path, 5, 3)) return false;
+  return file.Write(data.get(), len) == static_cast<long>(len);
+}

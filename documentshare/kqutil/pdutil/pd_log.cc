@@ -1,0 +1,105 @@
+#include "documentshare/include/hmf/kq/pd_log.h"
+
+#include <cstdarg>
+#include <cwchar>
+
+#include "documentshare/include/hmf/kq/pd_utf16_string.h"
+#include "player/tracing/trace_front.h"
+
+namespace {
+
+constexpr int kMessageChars = 1024;
+// UTF-8 of 1,023 characters, each taken as one 16-bit unit: 3 bytes at most.
+constexpr int kUtf8Bytes = 3 * (kMessageChars - 1) + 1;
+
+enum : int { kLevelDebug = 1, kLevelWarning = 4, kLevelError = 8 };
+
+struct Message {
+  wchar_t text[kMessageChars];
+};
+
+void Format(Message& m, const wchar_t* format, va_list args) {
+  m.text[0] = 0;
+  if (format != nullptr) std::vswprintf(m.text, kMessageChars, format, args);
+  // A message longer than the buffer is cut, never left unterminated.
+  m.text[kMessageChars - 1] = 0;
+}
+
+void Trace(int level, const wchar_t* text) {
+  char utf8[kUtf8Bytes];
+  utf8[0] = 0;
+  wchar2utf8(utf8, text, sizeof utf8);
+  TNDTRACERAW(level, "PD", nullptr, utf8);
+}
+
+struct Globals {
+  bool remotePrinting = false;
+  CDvApp* app = nullptr;
+  IPDAppIF* appIF = nullptr;
+  int instances = 0;
+};
+
+Globals g;
+
+}  // namespace
+
+#define PDLOG_FORMAT(message, format) \
+  Message message;                    \
+  {                                   \
+    va_list args;                     \
+    va_start(args, format);           \
+    Format(message, format, args);    \
+    va_end(args);                     \
+  }
+
+void PDLog::DebugInfo(const wchar_t* format, ...) {
+  PDLOG_FORMAT(m, format);
+  Trace(kLevelWarning, m.text);
+  SaveDebugInfo(m.text);
+}
+
+void PDLog::DebugWarn(const wchar_t* format, ...) {
+  PDLOG_FORMAT(m, format);
+  Trace(kLevelWarning, m.text);
+}
+
+void PDLog::DebugError(const wchar_t* format, ...) {
+  PDLOG_FORMAT(m, format);
+  Trace(kLevelError, m.text);
+}
+
+void PDLog::TraceInfo(const wchar_t* format, ...) {
+  PDLOG_FORMAT(m, format);
+  Trace(kLevelDebug, m.text);
+}
+
+// The text is handed on as an argument, not as the format.
+void PDLog::SaveDebugInfo(const wchar_t* text) { PDDebugInfo(L"%ls", text != nullptr ? text : L""); }
+
+void PDLog::SaveDebugInfoT(const wchar_t* format, ...) {
+  PDLOG_FORMAT(m, format);
+  SaveDebugInfo(m.text);
+}
+
+void PDDebugInfo(const wchar_t*, ...) {}
+void PDOutString(const wchar_t*, ...) {}
+void PDLogInfo(const wchar_t*, ...) {}
+void PDLogInfo(char*) {}
+
+bool PDGlobal::IsRemotePrinting() { return g.remotePrinting; }
+void PDGlobal::IsRemotePrinting(bool on) { g.remotePrinting = on; }
+void PDGlobal::SetApp(CDvApp* app) { g.app = app; }
+CDvApp* PDGlobal::GetApp() { return g.app; }
+void PDGlobal::SetAppIF(IPDAppIF* appIF) { g.appIF = appIF; }
+IPDAppIF* PDGlobal::GetAppIF() { return g.appIF; }
+int PDGlobal::IncreaseInstanceNumber() { return ++g.instances; }
+int PDGlobal::DecreaseInstanceNumber() { return --g.instances; }
+int PDGlobal::InstanceNumber() { return g.instances; }
+
+uint32_t PDGlobal::FormChannelID(uint32_t id, uint32_t index) {
+  return (id & 0xFFFFu) | (index & 0x3Fu) << 16 | ((id >> 16) & 0x3FFu) << 22;
+}
+
+uint32_t PDGlobal::GetObjIndex(uint32_t channelId) { return (channelId >> 16) & 0x3Fu; }
+
+void PDGlobal::ResetForTesting() { g = Globals{}; }
