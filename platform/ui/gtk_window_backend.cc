@@ -1,0 +1,342 @@
+#include "platform/ui/gtk_window_backend.h"
+
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/base/run_loop.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/cairo_context.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/glib_run_loop_waiter.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/modifiers.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+
+namespace {
+
+bool g_gtk_initialised = false;
+bool g_gtk_running = false;
+
+uint32_t Modifiers(guint state) {
+  uint32_t m = 0;
+  if (state & GDK_SHIFT_MASK) m |= kShift;
+  if (state & GDK_CONTROL_MASK) m |= kControl;
+  if (state & GDK_MOD1_MASK) m |= kAlt;
+  if (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) m |= kSuper;
+  if (state & GDK_LOCK_MASK) m |= kCapsLock;
+  return m;
+}
+
+const char* CursorName(Cursor c) {
+  switch (c) {
+    case Cursor::kArrow: return "default";
+    case Cursor::kPointingHand: return "pointer";
+    case Cursor::kIBeam: return "text";
+  }
+  return "default";
+}
+
+class GtkSystemClipboard : public Clipboard::SystemClipboard {
+ public:
+  void Publish(const std::optional<std::string>& text) override {
+    GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (text)
+      gtk_clipboard_set_text(cb, text->data(), gint(text->size()));
+    else
+      gtk_clipboard_clear(cb);
+  }
+  std::optional<std::string> Read() override {
+    gchar* t = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    if (!t) return std::nullopt;
+    std::string s(t);
+    g_free(t);
+    return s;
+  }
+};
+
+GlibRunLoopWaiter& Waiter() {
+  static GlibRunLoopWaiter* w = new GlibRunLoopWaiter();
+  return *w;
+}
+
+GtkSystemClipboard& SystemClipboard() {
+  static GtkSystemClipboard* c = new GtkSystemClipboard();
+  return *c;
+}
+
+class GtkWindowBackend : public WindowBackend {
+ public:
+  GtkWindowBackend(Window& window, gfx::Size size, const std::string& title) : window_(window) {
+    top_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(top_), title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(top_), int(size.width), int(size.height));
+    area_ = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(area_, TRUE);
+    gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                     GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK |
+                                     GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                     GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
+                                     GDK_LEAVE_NOTIFY_MASK);
+    gtk_container_add(GTK_CONTAINER(top_), area_);
+    g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(area_, "button-press-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(area_, "button-release-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(area_, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(area_, "enter-notify-event", G_CALLBACK(OnCrossing), this);
+    g_signal_connect(area_, "leave-notify-event", G_CALLBACK(OnCrossing), this);
+    g_signal_connect(area_, "scroll-event", G_CALLBACK(OnScroll), this);
+    g_signal_connect(area_, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(area_, "key-release-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(area_, "size-allocate", G_CALLBACK(OnSize), this);
+    g_signal_connect(top_, "focus-in-event", G_CALLBACK(OnFocus), this);
+    g_signal_connect(top_, "focus-out-event", G_CALLBACK(OnFocus), this);
+    g_signal_connect(top_, "delete-event", G_CALLBACK(OnDelete), this);
+  }
+
+  ~GtkWindowBackend() override { gtk_widget_destroy(top_); }
+
+  GtkWidget* area() const { return area_; }
+
+  void Show() override {
+    gtk_widget_show_all(top_);
+    gtk_widget_grab_focus(area_);
+  }
+  void Hide() override { gtk_widget_hide(top_); }
+  void SetTitle(const std::string& title) override {
+    gtk_window_set_title(GTK_WINDOW(top_), title.c_str());
+  }
+  void SetSize(gfx::Size size) override {
+    gtk_window_resize(GTK_WINDOW(top_), int(size.width), int(size.height));
+  }
+  void Invalidate(const gfx::Rect& r) override {
+    const int x0 = int(std::floor(r.x())), y0 = int(std::floor(r.y()));
+    const int x1 = int(std::ceil(r.max_x())), y1 = int(std::ceil(r.max_y()));
+    gtk_widget_queue_draw_area(area_, x0, y0, x1 - x0, y1 - y0);
+  }
+  void DisplayIfNeeded() override {}  // GTK draws at its next frame
+  void SetCursor(Cursor cursor) override {
+    GdkWindow* w = gtk_widget_get_window(area_);
+    if (!w) return;
+    GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(w), CursorName(cursor));
+    gdk_window_set_cursor(w, c);
+    if (c) g_object_unref(c);
+  }
+  gfx::Image Snapshot() override {
+    const gfx::Size s = window_.size();
+    gfx::BitmapContext ctx(int(std::ceil(s.width)), int(std::ceil(s.height)),
+                           gfx::BitmapContext::Origin::kTopLeft);
+    window_.Draw(ctx, gfx::Rect(gfx::Point{}, s));
+    return ctx.ToImage();
+  }
+
+ private:
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+    auto* b = static_cast<GtkWindowBackend*>(self);
+    GdkRectangle clip;
+    if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return TRUE;
+    gfx::CairoContext ctx(cr);
+    b->window_.Draw(ctx, gfx::Rect(clip.x, clip.y, clip.width, clip.height));
+    return TRUE;
+  }
+
+  static gboolean OnButton(GtkWidget* w, GdkEventButton* e, gpointer self) {
+    auto* b = static_cast<GtkWindowBackend*>(self);
+    if (e->type == GDK_2BUTTON_PRESS || e->type == GDK_3BUTTON_PRESS) return TRUE;  // counted below
+    MouseEvent me;
+    me.location = {e->x, e->y};
+    me.modifiers = Modifiers(e->state);
+    me.button = e->button == 3   ? MouseEvent::Button::kSecondary
+                : e->button == 2 ? MouseEvent::Button::kMiddle
+                                 : MouseEvent::Button::kPrimary;
+    if (e->type == GDK_BUTTON_PRESS) {
+      gtk_widget_grab_focus(w);
+      me.type = MouseEvent::Type::kDown;
+      const bool again = e->button == b->last_button_ && e->time - b->last_press_time_ < 400 &&
+                         std::fabs(e->x - b->last_press_.x) < 4 && std::fabs(e->y - b->last_press_.y) < 4;
+      b->click_count_ = again ? b->click_count_ + 1 : 1;
+      b->last_button_ = e->button;
+      b->last_press_time_ = e->time;
+      b->last_press_ = me.location;
+    } else {
+      me.type = MouseEvent::Type::kUp;
+    }
+    me.click_count = b->click_count_;
+    b->window_.DispatchMouseEvent(me);
+    return TRUE;
+  }
+
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
+    auto* b = static_cast<GtkWindowBackend*>(self);
+    MouseEvent me;
+    me.location = {e->x, e->y};
+    me.modifiers = Modifiers(e->state);
+    me.type = (e->state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK))
+                  ? MouseEvent::Type::kDragged
+                  : MouseEvent::Type::kMoved;
+    b->window_.DispatchMouseEvent(me);
+    return TRUE;
+  }
+
+  static gboolean OnCrossing(GtkWidget*, GdkEventCrossing* e, gpointer self) {
+    auto* b = static_cast<GtkWindowBackend*>(self);
+    MouseEvent me;
+    me.location = {e->x, e->y};
+    me.modifiers = Modifiers(e->state);
+    me.type = e->type == GDK_ENTER_NOTIFY ? MouseEvent::Type::kEntered : MouseEvent::Type::kExited;
+    b->window_.DispatchMouseEvent(me);
+    return FALSE;
+  }
+
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+    auto* b = static_cast<GtkWindowBackend*>(self);
+    constexpr double kLine = 16;
+    ScrollEvent se;
+    se.location = {e->x, e->y};
+    se.modifiers = Modifiers(e->state);
+    switch (e->direction) {
+      case GDK_SCROLL_UP: se.delta_y = 3 * kLine; break;
+      case GDK_SCROLL_DOWN: se.delta_y = -3 * kLine; break;
+      case GDK_SCROLL_LEFT: se.delta_x = 3 * kLine; break;
+      case GDK_SCROLL_RIGHT: se.delta_x = -3 * kLine; break;
+      case GDK_SCROLL_SMOOTH:
+        se.delta_x = -e->delta_x * 3 * kLine;
+        se.delta_y = -e->delta_y * 3 * kLine;
+        break;
+    }
+    b->window_.DispatchScrollEvent(se);
+    return TRUE;
+  }
+
+  static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
+    auto* b = static_cast<GtkWindowBackend*>(self);
+    using K = KeyEvent::Key;
+    KeyEvent ke;
+    ke.type = e->type == GDK_KEY_PRESS ? KeyEvent::Type::kDown : KeyEvent::Type::kUp;
+    ke.modifiers = Modifiers(e->state);
+    switch (e->keyval) {
+      case GDK_KEY_Return: case GDK_KEY_KP_Enter: ke.key = K::kReturn; break;
+      case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab: ke.key = K::kTab; break;
+      case GDK_KEY_Escape: ke.key = K::kEscape; break;
+      case GDK_KEY_BackSpace: ke.key = K::kBackspace; break;
+      case GDK_KEY_Delete: ke.key = K::kDelete; break;
+      case GDK_KEY_Left: ke.key = K::kLeft; break;
+      case GDK_KEY_Right: ke.key = K::kRight; break;
+      case GDK_KEY_Up: ke.key = K::kUp; break;
+      case GDK_KEY_Down: ke.key = K::kDown; break;
+      case GDK_KEY_Home: ke.key = K::kHome; break;
+      case GDK_KEY_End: ke.key = K::kEnd; break;
+      case GDK_KEY_Page_Up: ke.key = K::kPageUp; break;
+      case GDK_KEY_Page_Down: ke.key = K::kPageDown; break;
+      default: {
+        const gunichar c = gdk_keyval_to_unicode(e->keyval);
+        if (c >= 0x20 && c != 0x7F) {
+          char buf[8];
+          const int n = g_unichar_to_utf8(c, buf);
+          ke.key = K::kCharacter;
+          if (ke.type == KeyEvent::Type::kDown) ke.text.assign(buf, size_t(n));
+        } else {
+          ke.key = K::kOther;
+        }
+      }
+    }
+    if (ke.type == KeyEvent::Type::kDown && ke.key == K::kTab) ke.text = "\t";
+    if (ke.type == KeyEvent::Type::kDown && ke.key == K::kReturn) ke.text = "\r";
+    b->window_.DispatchKeyEvent(ke);
+    return TRUE;  // Tab included: the window moves the focus itself
+  }
+
+  static void OnSize(GtkWidget*, GdkRectangle* r, gpointer self) {
+    static_cast<GtkWindowBackend*>(self)->window_.BackendResized(gfx::Size{double(r->width), double(r->height)});
+  }
+
+  static gboolean OnFocus(GtkWidget*, GdkEventFocus* e, gpointer self) {
+    static_cast<GtkWindowBackend*>(self)->window_.SetActive(e->in != 0);
+    return FALSE;
+  }
+
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkWindowBackend*>(self)->window_.BackendCloseRequested();
+    return TRUE;  // the owner of the Window decides
+  }
+
+  Window& window_;
+  GtkWidget* top_ = nullptr;
+  GtkWidget* area_ = nullptr;
+  guint last_button_ = 0;
+  guint32 last_press_time_ = 0;
+  gfx::Point last_press_;
+  int click_count_ = 1;
+};
+
+struct PopUpState {
+  int chosen = -1;
+  bool done = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowBackend> CreateGtkWindowBackend(Window& window, gfx::Size size,
+                                                      const std::string& title) {
+  if (!g_gtk_running) return nullptr;
+  return std::make_unique<GtkWindowBackend>(window, size, title);
+}
+
+int GtkPopUpMenu(const Menu& menu, Window& window, gfx::Point location, int placed_item) {
+  (void)placed_item;  // GTK places the menu's corner at the point
+  auto* backend = dynamic_cast<GtkWindowBackend*>(&window.backend());
+  if (!backend || !gtk_widget_get_window(backend->area())) return -1;
+  PopUpState state;
+  GtkWidget* gmenu = gtk_menu_new();
+  for (size_t i = 0; i < menu.count(); ++i) {
+    const Menu::Item& item = menu.item(int(i));
+    GtkWidget* w = item.separator ? gtk_separator_menu_item_new()
+                                  : gtk_menu_item_new_with_label(item.title.c_str());
+    gtk_widget_set_sensitive(w, item.enabled && !item.separator);
+    g_object_set_data(G_OBJECT(w), "qvx-index", GINT_TO_POINTER(int(i)));
+    g_signal_connect(w, "activate", G_CALLBACK(+[](GtkWidget* w, gpointer s) {
+                       static_cast<PopUpState*>(s)->chosen =
+                           GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "qvx-index"));
+                     }), &state);
+    gtk_menu_shell_append(GTK_MENU_SHELL(gmenu), w);
+  }
+  // An item's activate comes after the menu's deactivate, so the nested
+  // run ends one posted task later.
+  g_signal_connect(gmenu, "deactivate", G_CALLBACK(+[](GtkWidget*, gpointer s) {
+                     RunLoop::Current().PostTask([s] {
+                       static_cast<PopUpState*>(s)->done = true;
+                       RunLoop::Current().Stop();
+                     });
+                   }), &state);
+  gtk_widget_show_all(gmenu);
+  GdkRectangle at{int(location.x), int(location.y), 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(gmenu), gtk_widget_get_window(backend->area()), &at,
+                         GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  if (gtk_widget_get_visible(gmenu)) {
+    while (!state.done) RunLoop::Current().Run(RunLoopMode::kEventTracking);
+  }
+  gtk_widget_destroy(gmenu);
+  return state.chosen;
+}
+
+bool StartGtkIntegration() {
+  if (!g_gtk_initialised) {
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    g_gtk_initialised = true;
+  }
+  g_gtk_running = true;
+  RunLoop::Main().SetWaiter(&Waiter());
+  Clipboard::Get().SetSystemClipboard(&SystemClipboard());
+  return true;
+}
+
+void StopGtkIntegration() {
+  RunLoop::Main().SetWaiter(nullptr);
+  Clipboard::Get().SetSystemClipboard(nullptr);
+  g_gtk_running = false;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,32 @@
+// The GTK 3 window backend: a toplevel holding one drawing area that the
+// view tree draws into with cairo; GTK's mouse, scroll, key, focus and size
+// events go to the Window; cursors and pop-up menus are GTK's. Used only
+// after WindowSystem::UseGtk() succeeded.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/gfx/point.h"
+#include "platform/gfx/size.h"
+#include "platform/ui/window_backend.h"
+
+namespace platform::ui {
+
+class Menu;
+class Window;
+
+// Null when GTK is not running.
+std::unique_ptr<WindowBackend> CreateGtkWindowBackend(Window& window, gfx::Size size,
+                                                      const std::string& title);
+// Shows the menu modally (the run loop keeps running) and returns the item
+// chosen, or -1.
+int GtkPopUpMenu(const Menu& menu, Window& window, gfx::Point location, int placed_item);
+
+// WindowSystem's side: start GTK (false without a display or when GTK
+// refuses) and hook the main run loop and clipboard up to it; undo the
+// hooks.
+bool StartGtkIntegration();
+void StopGtkIntegration();
+
+}  // namespace platform::ui

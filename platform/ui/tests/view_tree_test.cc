@@ -1,0 +1,308 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/recording_context.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/modifiers.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+namespace {
+
+using gfx::Point;
+using gfx::Rect;
+
+// A view that logs what happens to it.
+class Probe : public View {
+ public:
+  Probe(std::string name, const Rect& frame, std::vector<std::string>* log)
+      : View(frame), name_(std::move(name)), log_(log) {}
+
+  bool accepts_focus = false;
+  bool handles_mouse = true;
+  bool handles_keys = false;
+  std::optional<Cursor> cursor;
+
+  void Draw(gfx::Context& ctx, const Rect&) override {
+    log_->push_back("draw " + name_);
+    ctx.FillRect(Rect(0, 0, 1, 1));
+  }
+  bool MouseDown(const MouseEvent& e) override {
+    const Point p = ConvertFromWindow(e.location);
+    log_->push_back("down " + name_ + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+    return handles_mouse;
+  }
+  bool MouseDragged(const MouseEvent&) override {
+    log_->push_back("drag " + name_);
+    return true;
+  }
+  bool MouseUp(const MouseEvent&) override {
+    log_->push_back("up " + name_);
+    return true;
+  }
+  void MouseEntered(const MouseEvent& e) override {
+    log_->push_back("enter " + name_ + " " + std::to_string(e.tracking_area));
+  }
+  void MouseExited(const MouseEvent& e) override {
+    log_->push_back("exit " + name_ + " " + std::to_string(e.tracking_area));
+  }
+  void MouseMoved(const MouseEvent&) override { log_->push_back("move " + name_); }
+  bool ScrollWheel(const ScrollEvent&) override {
+    log_->push_back("wheel " + name_);
+    return handles_mouse;
+  }
+  bool KeyDown(const KeyEvent& e) override {
+    log_->push_back("key " + name_ + " " + e.text);
+    return handles_keys;
+  }
+  bool AcceptsFirstResponder() const override { return accepts_focus; }
+  std::optional<Cursor> CursorAt(Point) override { return cursor; }
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+MouseEvent Mouse(MouseEvent::Type t, double x, double y) {
+  MouseEvent e;
+  e.type = t;
+  e.location = {x, y};
+  return e;
+}
+
+class ViewTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {200, 100});
+    // outer at (10,10) 100x80; inner at (20,30) inside it; sibling on the right.
+    outer_ = Add(&window_->content_view(), "outer", Rect(10, 10, 100, 80));
+    inner_ = Add(outer_, "inner", Rect(20, 30, 40, 20));
+    right_ = Add(&window_->content_view(), "right", Rect(120, 10, 60, 60));
+    window_->DisplayIfNeeded();
+    log_.clear();
+  }
+  void TearDown() override {
+    Menu::ResetForTesting();
+    Clipboard::ResetForTesting();
+  }
+  Probe* Add(View* parent, std::string name, const Rect& frame) {
+    return static_cast<Probe*>(parent->AddSubview(std::make_unique<Probe>(name, frame, &log_)));
+  }
+
+  std::vector<std::string> log_;
+  std::unique_ptr<Window> window_;
+  Probe* outer_;
+  Probe* inner_;
+  Probe* right_;
+};
+
+TEST_F(ViewTreeTest, HitTestingGoesThroughNestedFrames) {
+  EXPECT_EQ(window_->content_view().HitTest({35, 45}), inner_);   // 10+20+5, 10+30+5
+  EXPECT_EQ(window_->content_view().HitTest({29, 45}), outer_);   // left of inner
+  EXPECT_EQ(window_->content_view().HitTest({130, 20}), right_);
+  EXPECT_EQ(window_->content_view().HitTest({5, 5}), &window_->content_view());
+  EXPECT_EQ(window_->content_view().HitTest({300, 5}), nullptr);
+
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDown, 35, 45));
+  EXPECT_EQ(log_, std::vector<std::string>{"down inner 5,5"});
+
+  // A bottom-left view: its own y runs up from its bottom edge.
+  inner_->SetFlipped(false);
+  log_.clear();
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDown, 35, 45));
+  EXPECT_EQ(log_, std::vector<std::string>{"down inner 5,15"});
+  EXPECT_EQ(inner_->ConvertToWindow({0, 0}), (Point{30, 60}));
+  // Scrolled bounds shift what is under a point.
+  outer_->SetBoundsOrigin({0, 10});
+  EXPECT_EQ(outer_->ConvertFromWindow({10, 10}), (Point{0, 10}));
+}
+
+TEST_F(ViewTreeTest, UnhandledEventsGoUpTheChainAndDragsFollowThePress) {
+  inner_->handles_mouse = false;
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDown, 35, 45));
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDragged, 150, 20));
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kUp, 150, 20));
+  EXPECT_EQ(log_, (std::vector<std::string>{"down inner 5,5", "down outer 25,35", "drag outer",
+                                            "up outer"}));
+  log_.clear();
+  ScrollEvent wheel;
+  wheel.location = {35, 45};
+  window_->DispatchScrollEvent(wheel);
+  EXPECT_EQ(log_, (std::vector<std::string>{"wheel inner", "wheel outer"}));
+}
+
+TEST_F(ViewTreeTest, HiddenViewsNeitherDrawNorGetEvents) {
+  outer_->SetHidden(true);
+  EXPECT_TRUE(inner_->IsHiddenOrHasHiddenAncestor());
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDown, 35, 45));
+  EXPECT_EQ(log_, std::vector<std::string>{});  // the content view ignores it
+  gfx::RecordingContext rec;
+  window_->Draw(rec, Rect(0, 0, 200, 100));
+  EXPECT_EQ(log_, std::vector<std::string>{"draw right"});
+
+  outer_->SetHidden(false);
+  log_.clear();
+  window_->Draw(rec, Rect(0, 0, 200, 100));
+  EXPECT_EQ(log_, (std::vector<std::string>{"draw outer", "draw inner", "draw right"}));
+}
+
+TEST_F(ViewTreeTest, InvalidationCollectsWindowRectsAndDrawsOnlyThere) {
+  EXPECT_FALSE(window_->NeedsDisplay());
+  inner_->SetNeedsDisplayInRect(Rect(0, 0, 10, 10));
+  EXPECT_EQ(window_->dirty_rect(), Rect(30, 40, 10, 10));
+  right_->SetNeedsDisplay();
+  EXPECT_EQ(window_->dirty_rect(), Rect(30, 10, 150, 60));
+  window_->DisplayIfNeeded();
+  EXPECT_FALSE(window_->NeedsDisplay());
+  EXPECT_EQ(log_, (std::vector<std::string>{"draw outer", "draw inner", "draw right"}));
+
+  log_.clear();
+  inner_->SetNeedsDisplay();
+  gfx::RecordingContext rec;
+  window_->Draw(rec, window_->dirty_rect());
+  EXPECT_EQ(log_, (std::vector<std::string>{"draw outer", "draw inner"}));
+  // Each view draws in its own coordinates: inner's (0,0) is window (30,40).
+  const auto fills = rec.OpsOfKind(gfx::RecordingContext::OpKind::kFillRect);
+  ASSERT_EQ(fills.size(), 3u);  // background, outer, inner
+  EXPECT_EQ(fills[2].transform.Apply(Point{0, 0}), (Point{30, 40}));
+
+  // Hidden views and views outside a window invalidate nothing.
+  outer_->SetHidden(true);
+  window_->DisplayIfNeeded();
+  inner_->SetNeedsDisplay();
+  EXPECT_FALSE(window_->NeedsDisplay());
+}
+
+TEST_F(ViewTreeTest, FocusAndKeyRouting) {
+  inner_->accepts_focus = true;
+  right_->accepts_focus = true;
+  KeyEvent a = KeyEvent::Character("a");
+  window_->DispatchKeyEvent(a);  // no focus: nobody but the content view
+  EXPECT_TRUE(log_.empty());
+
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDown, 35, 45));
+  EXPECT_EQ(window_->first_responder(), inner_);
+  log_.clear();
+  window_->DispatchKeyEvent(a);
+  EXPECT_EQ(log_, (std::vector<std::string>{"key inner a", "key outer a"}));
+
+  // Tab nobody handles moves the focus along the key views, Shift+Tab back.
+  window_->DispatchKeyEvent(KeyEvent::Special(KeyEvent::Key::kTab));
+  EXPECT_EQ(window_->first_responder(), right_);
+  window_->DispatchKeyEvent(KeyEvent::Special(KeyEvent::Key::kTab));
+  EXPECT_EQ(window_->first_responder(), inner_);
+  window_->DispatchKeyEvent(KeyEvent::Special(KeyEvent::Key::kTab, kShift));
+  EXPECT_EQ(window_->first_responder(), right_);
+
+  // A view that does not accept, or is hidden, cannot take it; hiding or
+  // removing the focused view clears it.
+  EXPECT_FALSE(window_->MakeFirstResponder(outer_));
+  right_->SetHidden(true);
+  EXPECT_EQ(window_->first_responder(), nullptr);
+  EXPECT_FALSE(window_->MakeFirstResponder(right_));
+  EXPECT_TRUE(window_->MakeFirstResponder(inner_));
+  std::unique_ptr<View> gone = inner_->RemoveFromSuperview();
+  EXPECT_EQ(window_->first_responder(), nullptr);
+}
+
+TEST_F(ViewTreeTest, TrackingAreasReportCrossingsAndSetCursors) {
+  const int link = inner_->AddTrackingArea(Rect(0, 0, 20, 20), TrackingArea::kEnteredAndExited,
+                                           Cursor::kPointingHand);
+  const int text = outer_->AddTrackingArea(Rect(0, 0, 100, 80),
+                                           TrackingArea::kEnteredAndExited | TrackingArea::kMouseMoved,
+                                           Cursor::kIBeam);
+  auto move = [&](double x, double y) {
+    window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kMoved, x, y));
+  };
+  move(15, 15);
+  EXPECT_EQ(log_, (std::vector<std::string>{"enter outer " + std::to_string(text), "move outer"}));
+  EXPECT_EQ(window_->cursor(), Cursor::kIBeam);
+  log_.clear();
+  move(35, 45);  // into inner's area, which lies on top
+  EXPECT_EQ(log_, (std::vector<std::string>{"enter inner " + std::to_string(link), "move outer"}));
+  EXPECT_EQ(window_->cursor(), Cursor::kPointingHand);
+  log_.clear();
+  move(150, 20);
+  EXPECT_EQ(log_, (std::vector<std::string>{"exit outer " + std::to_string(text),
+                                            "exit inner " + std::to_string(link)}));
+  EXPECT_EQ(window_->cursor(), Cursor::kArrow);
+
+  // A view's own answer wins over its areas.
+  right_->cursor = Cursor::kIBeam;
+  move(151, 20);
+  EXPECT_EQ(window_->cursor(), Cursor::kIBeam);
+
+  // Hidden views' areas do not count.
+  log_.clear();
+  move(35, 45);
+  inner_->SetHidden(true);
+  log_.clear();
+  move(36, 45);
+  EXPECT_EQ(log_, (std::vector<std::string>{"exit inner " + std::to_string(link), "move outer"}));
+  EXPECT_EQ(window_->cursor(), Cursor::kIBeam);
+  // Leaving the window exits everything.
+  log_.clear();
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kExited, -1, -1));
+  EXPECT_EQ(log_, (std::vector<std::string>{"exit outer " + std::to_string(text)}));
+}
+
+TEST_F(ViewTreeTest, OwnershipBorrowedAndOwnedSubviews) {
+  auto borrowed = std::make_unique<Probe>("b", Rect(0, 0, 5, 5), &log_);
+  outer_->AddSubview(borrowed.get());
+  EXPECT_EQ(borrowed->window(), window_.get());
+  EXPECT_EQ(outer_->subviews().size(), 2u);
+  borrowed.reset();  // the maker deletes it: it leaves the tree
+  EXPECT_EQ(outer_->subviews().size(), 1u);
+
+  auto keep = std::make_unique<Probe>("k", Rect(0, 0, 5, 5), &log_);
+  inner_->AddSubview(keep.get());
+  window_.reset();  // destroys the owned views; the borrowed one is let go
+  EXPECT_EQ(keep->superview(), nullptr);
+  EXPECT_EQ(keep->window(), nullptr);
+  outer_ = inner_ = right_ = nullptr;
+}
+
+TEST_F(ViewTreeTest, AutoresizingFollowsTheSuperview) {
+  auto* fill = window_->content_view().AddSubview(std::make_unique<View>(Rect(5, 5, 190, 90)));
+  fill->SetAutoresizingMask(View::kFillSuperview);
+  right_->SetAutoresizingMask(View::kMinXMargin);
+  window_->SetSize({300, 150});
+  EXPECT_EQ(fill->frame(), Rect(5, 5, 290, 140));
+  EXPECT_EQ(right_->frame(), Rect(220, 10, 60, 60));
+  EXPECT_EQ(outer_->frame(), Rect(10, 10, 100, 80));
+}
+
+TEST_F(ViewTreeTest, PopUpMenuAndClipboard) {
+  Menu menu;
+  menu.AddItem("Copy");
+  menu.AddSeparator();
+  menu.AddItem("Select All");
+  menu.SetItemEnabled(0, false);
+  EXPECT_EQ(menu.PopUp(window_.get(), {10, 10}), -1);  // no user: dismissed
+  Point seen;
+  Menu::SetPopUpHandlerForTesting([&](const Menu& m, Point at) {
+    seen = at;
+    return m.IsItemEnabled(0) ? 0 : 2;
+  });
+  EXPECT_EQ(menu.PopUp(window_.get(), {10, 12}), 2);
+  EXPECT_EQ(seen, (Point{10, 12}));
+  Menu::SetPopUpHandlerForTesting([](const Menu&, Point) { return 0; });
+  EXPECT_EQ(menu.PopUp(window_.get(), {10, 12}), -1);  // disabled items cannot be chosen
+
+  Clipboard& cb = Clipboard::Get();
+  EXPECT_FALSE(cb.HasText());
+  cb.SetText("hello");
+  EXPECT_EQ(cb.Text(), "hello");
+  const uint64_t n = cb.change_count();
+  cb.Clear();
+  EXPECT_FALSE(cb.Text());
+  EXPECT_GT(cb.change_count(), n);
+}
+
+}  // namespace
+}  // namespace platform::ui

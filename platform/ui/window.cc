@@ -1,0 +1,344 @@
+#include "platform/ui/window.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/gtk_window_backend.h"
+#include "platform/ui/modifiers.h"
+#include "platform/ui/offscreen_window_backend.h"
+
+namespace platform::ui {
+
+using gfx::Point;
+using gfx::Rect;
+using gfx::Size;
+
+namespace {
+
+void CollectTree(View* v, std::vector<View*>& out) {
+  out.push_back(v);
+  for (View* sub : v->subviews()) CollectTree(sub, out);
+}
+
+void CollectKeyViews(View* v, std::vector<View*>& out) {
+  if (v->IsHidden()) return;
+  if (v->AcceptsFirstResponder()) out.push_back(v);
+  for (View* sub : v->subviews()) CollectKeyViews(sub, out);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(Size size, const std::string& title) {
+  return CreateWithBackend(WindowSystem::Current(), size, title);
+}
+
+std::unique_ptr<Window> Window::CreateWithBackend(WindowBackendKind kind, Size size,
+                                                  const std::string& title) {
+  if (kind == WindowBackendKind::kGtk && WindowSystem::Current() != WindowBackendKind::kGtk)
+    kind = WindowBackendKind::kOffscreen;
+  return std::unique_ptr<Window>(new Window(kind, size, title));
+}
+
+Window::Window(WindowBackendKind kind, Size size, const std::string& title)
+    : kind_(kind), size_(size), title_(title) {
+  if (!(size_.width >= 1)) size_.width = 1;
+  if (!(size_.height >= 1)) size_.height = 1;
+  if (kind == WindowBackendKind::kGtk) backend_ = CreateGtkWindowBackend(*this, size_, title_);
+  if (!backend_) {
+    kind_ = WindowBackendKind::kOffscreen;
+    backend_ = std::make_unique<OffscreenWindowBackend>(*this, size_);
+  }
+  content_ = std::make_unique<View>(Rect(Point{}, size_));
+  content_->SetWindowForTree(this);
+  Invalidate(Rect(Point{}, size_));
+}
+
+Window::~Window() {
+  content_.reset();  // views still reach the window while they go
+  backend_.reset();
+}
+
+void Window::SetSize(Size size) {
+  if (!(size.width >= 1)) size.width = 1;
+  if (!(size.height >= 1)) size.height = 1;
+  if (size == size_) return;
+  size_ = size;
+  backend_->SetSize(size);
+  content_->SetFrame(Rect(Point{}, size));
+  Invalidate(Rect(Point{}, size));
+}
+
+void Window::BackendResized(Size size) {
+  if (size == size_) return;
+  size_ = size;
+  content_->SetFrame(Rect(Point{}, size));
+  Invalidate(Rect(Point{}, size));
+}
+
+void Window::BackendCloseRequested() {
+  if (on_close_request) on_close_request();
+}
+
+void Window::SetTitle(const std::string& title) {
+  title_ = title;
+  backend_->SetTitle(title);
+}
+
+void Window::Show() {
+  visible_ = true;
+  backend_->Show();
+}
+
+void Window::Hide() {
+  visible_ = false;
+  backend_->Hide();
+}
+
+void Window::SetBackgroundColor(const gfx::Color& c) {
+  background_ = c;
+  Invalidate(Rect(Point{}, size_));
+}
+
+void Window::Invalidate(const Rect& window_rect) {
+  const Rect r = window_rect.Intersection(Rect(Point{}, size_));
+  if (r.IsEmpty()) return;
+  dirty_ = dirty_.Union(r);
+  if (backend_) backend_->Invalidate(r);
+}
+
+void Window::DisplayIfNeeded() {
+  if (NeedsDisplay()) backend_->DisplayIfNeeded();
+}
+
+void Window::Draw(gfx::Context& context, const Rect& window_rect) {
+  const Rect area = window_rect.Intersection(Rect(Point{}, size_));
+  if (area.IsEmpty()) return;
+  // Cleared first: drawing may invalidate again, and that must stay.
+  if (area.Union(dirty_) == area) dirty_ = Rect();
+  context.Save();
+  context.ClipToRect(area);
+  context.SetFillColor(background_);
+  context.FillRect(area);
+  content_->DisplayTree(context, area);
+  context.Restore();
+}
+
+gfx::Image Window::Snapshot() { return backend_->Snapshot(); }
+
+bool Window::SavePng(const std::string& path) { return Snapshot().WritePngFile(path); }
+
+void Window::ForgetSubtree(View* root) {
+  ++forget_count_;
+  if (first_responder_ && first_responder_->IsDescendantOf(root)) first_responder_ = nullptr;
+  if (mouse_owner_ && mouse_owner_->IsDescendantOf(root)) mouse_owner_ = nullptr;
+  for (auto it = inside_areas_.begin(); it != inside_areas_.end();) {
+    if (it->first->IsDescendantOf(root))
+      it = inside_areas_.erase(it);
+    else
+      ++it;
+  }
+}
+
+bool Window::IsInTree(const View* view) {
+  std::vector<View*> current;
+  CollectTree(content_.get(), current);
+  return std::find(current.begin(), current.end(), view) != current.end();
+}
+
+View* Window::ViewAt(Point p) { return content_->HitTest(p); }
+
+void Window::DispatchMouseEvent(const MouseEvent& e) {
+  using T = MouseEvent::Type;
+  switch (e.type) {
+    case T::kDown: {
+      View* target = ViewAt(e.location);
+      mouse_owner_ = nullptr;
+      if (!target) return;
+      for (View* v = target; v; v = v->superview()) {
+        if (v->AcceptsFirstResponder()) {
+          MakeFirstResponder(v);
+          break;
+        }
+      }
+      const uint64_t forgets = forget_count_;
+      for (View* v = target; v; v = v->superview()) {
+        if (v->MouseDown(e)) {
+          // A handler that took its own view out of the tree owns no drag.
+          if (forget_count_ == forgets || IsInTree(v)) mouse_owner_ = v;
+          break;
+        }
+        if (forget_count_ != forgets) break;  // the chain may be gone
+      }
+      return;
+    }
+    case T::kDragged:
+      if (mouse_owner_) mouse_owner_->MouseDragged(e);
+      UpdateTracking(e);
+      return;
+    case T::kUp: {
+      View* owner = mouse_owner_;
+      mouse_owner_ = nullptr;
+      if (owner) owner->MouseUp(e);
+      UpdateTracking(e);
+      UpdateCursor(e.location);
+      return;
+    }
+    case T::kMoved:
+    case T::kEntered:
+      UpdateTracking(e);
+      UpdateCursor(e.location);
+      return;
+    case T::kExited: {
+      MouseEvent outside = e;
+      outside.location = Point{-1e9, -1e9};
+      UpdateTracking(outside);
+      SetCursor(Cursor::kArrow);
+      return;
+    }
+  }
+}
+
+void Window::UpdateTracking(const MouseEvent& e) {
+  struct Hit {
+    View* view;
+    TrackingArea area;
+  };
+  std::vector<View*> views;
+  CollectTree(content_.get(), views);
+  std::vector<Hit> now;
+  for (View* v : views) {
+    if (v->tracking_areas().empty() || v->IsHiddenOrHasHiddenAncestor()) continue;
+    const Point local = v->ConvertFromWindow(e.location);
+    if (!v->VisibleRect().Contains(local)) continue;
+    for (const TrackingArea& a : v->tracking_areas())
+      if (a.rect.Contains(local)) now.push_back({v, a});
+  }
+  std::set<std::pair<View*, int>> now_set;
+  for (const Hit& h : now) now_set.insert({h.view, h.area.id});
+
+  std::vector<std::pair<View*, int>> left;
+  for (const auto& key : inside_areas_)
+    if (!now_set.count(key)) left.push_back(key);
+  std::set<std::pair<View*, int>> before = std::move(inside_areas_);
+  inside_areas_ = now_set;
+
+  auto alive = [&](View* v) { return IsInTree(v); };
+  const uint64_t forgets = forget_count_;
+  auto deliver = [&](View* v, int id, MouseEvent::Type type, bool want) {
+    if (!want || (forget_count_ != forgets && !alive(v))) return;
+    MouseEvent ev = e;
+    ev.type = type;
+    ev.tracking_area = id;
+    if (type == MouseEvent::Type::kExited) v->MouseExited(ev);
+    else if (type == MouseEvent::Type::kEntered) v->MouseEntered(ev);
+    else v->MouseMoved(ev);
+  };
+  for (const auto& [v, id] : left) {
+    bool want = true;
+    // The area may be gone already; exits are told only for live areas.
+    if (forget_count_ != forgets && !alive(v)) continue;
+    const auto& areas = v->tracking_areas();
+    auto it = std::find_if(areas.begin(), areas.end(), [&](const TrackingArea& a) { return a.id == id; });
+    if (it == areas.end()) continue;
+    want = it->options & TrackingArea::kEnteredAndExited;
+    deliver(v, id, MouseEvent::Type::kExited, want);
+  }
+  // Exits, then entries, then moves, each in tree order.
+  for (const Hit& h : now)
+    if (!before.count({h.view, h.area.id}))
+      deliver(h.view, h.area.id, MouseEvent::Type::kEntered,
+              h.area.options & TrackingArea::kEnteredAndExited);
+  if (e.type == MouseEvent::Type::kMoved || e.type == MouseEvent::Type::kDragged)
+    for (const Hit& h : now)
+      deliver(h.view, h.area.id, MouseEvent::Type::kMoved, h.area.options & TrackingArea::kMouseMoved);
+}
+
+void Window::UpdateCursor(Point location) {
+  for (View* v = ViewAt(location); v; v = v->superview()) {
+    if (std::optional<Cursor> c = v->CursorAt(v->ConvertFromWindow(location))) {
+      SetCursor(*c);
+      return;
+    }
+  }
+  // The topmost area with a cursor: tree order puts later views on top.
+  std::vector<View*> views;
+  CollectTree(content_.get(), views);
+  for (auto vit = views.rbegin(); vit != views.rend(); ++vit) {
+    View* v = *vit;
+    const auto& areas = v->tracking_areas();
+    for (auto it = areas.rbegin(); it != areas.rend(); ++it) {
+      if (it->cursor && inside_areas_.count({v, it->id})) {
+        SetCursor(*it->cursor);
+        return;
+      }
+    }
+  }
+  SetCursor(Cursor::kArrow);
+}
+
+void Window::SetCursor(Cursor cursor) {
+  if (cursor == cursor_) return;
+  cursor_ = cursor;
+  backend_->SetCursor(cursor);
+}
+
+void Window::DispatchScrollEvent(const ScrollEvent& e) {
+  const uint64_t forgets = forget_count_;
+  for (View* v = ViewAt(e.location); v; v = v->superview())
+    if (v->ScrollWheel(e) || forget_count_ != forgets) return;
+}
+
+void Window::DispatchKeyEvent(const KeyEvent& e) {
+  View* start = first_responder_ ? first_responder_ : content_.get();
+  const uint64_t forgets = forget_count_;
+  for (View* v = start; v; v = v->superview()) {
+    const bool handled = e.type == KeyEvent::Type::kDown ? v->KeyDown(e) : v->KeyUp(e);
+    if (handled || forget_count_ != forgets) return;
+  }
+  if (e.type == KeyEvent::Type::kDown && e.key == KeyEvent::Key::kTab)
+    SelectKeyView(!(e.modifiers & kShift));
+}
+
+bool Window::MakeFirstResponder(View* view) {
+  if (view == first_responder_) return true;
+  if (view && (view->window() != this || view->IsHiddenOrHasHiddenAncestor() ||
+               !view->AcceptsFirstResponder()))
+    return false;
+  if (first_responder_ && !first_responder_->ResignFirstResponder()) return false;
+  first_responder_ = nullptr;
+  if (view && (!view->BecomeFirstResponder() || view->window() != this)) return false;
+  first_responder_ = view;
+  return true;
+}
+
+bool Window::SelectKeyView(bool forward) {
+  std::vector<View*> keys;
+  CollectKeyViews(content_.get(), keys);
+  if (keys.empty()) return false;
+  auto it = std::find(keys.begin(), keys.end(), first_responder_);
+  size_t next;
+  if (it == keys.end()) {
+    next = forward ? 0 : keys.size() - 1;
+  } else {
+    const size_t i = size_t(it - keys.begin());
+    next = forward ? (i + 1) % keys.size() : (i + keys.size() - 1) % keys.size();
+  }
+  return MakeFirstResponder(keys[next]);
+}
+
+bool Window::SelectNextKeyView() { return SelectKeyView(true); }
+bool Window::SelectPreviousKeyView() { return SelectKeyView(false); }
+
+void Window::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  std::vector<View*> views;
+  CollectTree(content_.get(), views);
+  const uint64_t forgets = forget_count_;
+  for (View* v : views) {
+    if (forget_count_ != forgets) break;
+    v->WindowActiveChanged(active);
+  }
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,119 @@
+// A top-level window: a content view filling it (flipped, window
+// coordinates), the focus (first responder), the mouse and tracking-area
+// state and the cursor. Events from the backend, or synthesised by tests
+// through the Dispatch calls, are routed here: mouse events to the view
+// under the mouse (drags and the release to the view that took the press),
+// scroll events likewise, key events to the first responder; each goes up
+// the superview chain until a view handles it. An unhandled Tab moves the
+// focus along the key-view order (tree order of visible views that accept
+// it), Shift+Tab backwards. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "platform/gfx/context.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/key_event.h"
+#include "platform/ui/mouse_event.h"
+#include "platform/ui/scroll_event.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window_backend.h"
+#include "platform/ui/window_system.h"
+
+namespace platform::ui {
+
+class Window {
+ public:
+  // A window of the current backend (WindowSystem::Current()).
+  static std::unique_ptr<Window> Create(gfx::Size size, const std::string& title = "");
+  static std::unique_ptr<Window> CreateWithBackend(WindowBackendKind kind, gfx::Size size,
+                                                   const std::string& title = "");
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  View& content_view() { return *content_; }
+  gfx::Size size() const { return size_; }
+  // Resizes the content view (its subviews follow their autoresizing).
+  void SetSize(gfx::Size size);
+  const std::string& title() const { return title_; }
+  void SetTitle(const std::string& title);
+  void Show();
+  void Hide();
+  bool IsVisible() const { return visible_; }
+  WindowBackendKind backend_kind() const { return kind_; }
+
+  // Drawing. Views report what changed; the backend draws it later, or now
+  // with DisplayIfNeeded. dirty_rect is the area waiting to be drawn.
+  void Invalidate(const gfx::Rect& window_rect);
+  const gfx::Rect& dirty_rect() const { return dirty_; }
+  bool NeedsDisplay() const { return !dirty_.IsEmpty(); }
+  void DisplayIfNeeded();
+  // Draws the tree into a context in window coordinates; for backends and
+  // for tests that record drawing. Clears the dirty area it covers.
+  void Draw(gfx::Context& context, const gfx::Rect& window_rect);
+  // Everything drawn up to date, as an image / a PNG file.
+  gfx::Image Snapshot();
+  bool SavePng(const std::string& path);
+  // Painted under the content view.
+  void SetBackgroundColor(const gfx::Color& c);
+
+  // Events (window coordinates).
+  void DispatchMouseEvent(const MouseEvent& e);
+  void DispatchScrollEvent(const ScrollEvent& e);
+  void DispatchKeyEvent(const KeyEvent& e);
+
+  // Focus. Null clears it. False when the old responder refused to resign,
+  // the new one does not accept or refused, or it is not in this window.
+  View* first_responder() const { return first_responder_; }
+  bool MakeFirstResponder(View* view);
+  bool SelectNextKeyView();
+  bool SelectPreviousKeyView();
+  bool IsActive() const { return active_; }
+  void SetActive(bool active);
+
+  // Cursor.
+  Cursor cursor() const { return cursor_; }
+  void SetCursor(Cursor cursor);
+
+  // Called when the user asks to close the window (the window stays open;
+  // the handler decides).
+  std::function<void()> on_close_request;
+
+  // Backend side.
+  WindowBackend& backend() { return *backend_; }
+  void BackendResized(gfx::Size size);
+  void BackendCloseRequested();
+
+ private:
+  friend class View;
+  Window(WindowBackendKind kind, gfx::Size size, const std::string& title);
+  void ForgetSubtree(View* root);
+  void UpdateTracking(const MouseEvent& e);
+  void UpdateCursor(gfx::Point location);
+  View* ViewAt(gfx::Point window_point);
+  bool IsInTree(const View* view);
+  bool SelectKeyView(bool forward);
+
+  WindowBackendKind kind_;
+  std::unique_ptr<WindowBackend> backend_;
+  std::unique_ptr<View> content_;
+  gfx::Size size_;
+  std::string title_;
+  bool visible_ = false;
+  bool active_ = true;
+  gfx::Rect dirty_;
+  gfx::Color background_ = gfx::Color::White();
+  uint64_t forget_count_ = 0;  // views left the tree (callbacks may remove them)
+  View* first_responder_ = nullptr;
+  View* mouse_owner_ = nullptr;  // took the press, gets drags and the release
+  std::set<std::pair<View*, int>> inside_areas_;
+  Cursor cursor_ = Cursor::kArrow;
+};
+
+}  // namespace platform::ui

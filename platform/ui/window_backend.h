@@ -1,0 +1,31 @@
+// What a Window needs from the system: the offscreen backend (the default,
+// and every test's) keeps a bitmap; the GTK backend keeps a toplevel with
+// one drawing area. The backend calls back into its Window for drawing and
+// events.
+#pragma once
+
+#include <string>
+
+#include "platform/gfx/image.h"
+#include "platform/gfx/rect.h"
+#include "platform/ui/cursor.h"
+
+namespace platform::ui {
+
+class WindowBackend {
+ public:
+  virtual ~WindowBackend() = default;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  virtual void SetSize(gfx::Size size) = 0;
+  // Some of the window (window coordinates) must be drawn again.
+  virtual void Invalidate(const gfx::Rect& rect) = 0;
+  // Draws what is invalid now instead of at the next frame.
+  virtual void DisplayIfNeeded() = 0;
+  virtual void SetCursor(Cursor cursor) = 0;
+  // The window as drawn now.
+  virtual gfx::Image Snapshot() = 0;
+};
+
+}  // namespace platform::ui

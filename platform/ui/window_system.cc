@@ -1,0 +1,35 @@
+#include "platform/ui/window_system.h"
+
+#include <cstdlib>
+
+#include "platform/ui/gtk_window_backend.h"
+
+namespace platform::ui {
+
+namespace {
+WindowBackendKind g_kind = WindowBackendKind::kOffscreen;
+}  // namespace
+
+WindowBackendKind WindowSystem::Current() { return g_kind; }
+
+bool WindowSystem::HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+bool WindowSystem::UseGtk() {
+  if (g_kind == WindowBackendKind::kGtk) return true;
+  if (!HasDisplay() || !StartGtkIntegration()) return false;
+  g_kind = WindowBackendKind::kGtk;
+  return true;
+}
+
+void WindowSystem::ResetForTesting() {
+  if (g_kind == WindowBackendKind::kGtk) StopGtkIntegration();
+  g_kind = WindowBackendKind::kOffscreen;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,23 @@
+// Which window backend new windows get. Offscreen unless a caller asked for
+// GTK with UseGtk() and a display exists; then GTK is initialised, the main
+// run loop waits inside GLib's main context (so GTK's events and the loop's
+// timers and sources all run), and the clipboard follows the desktop's.
+#pragma once
+
+namespace platform::ui {
+
+enum class WindowBackendKind { kOffscreen, kGtk };
+
+class WindowSystem {
+ public:
+  static WindowBackendKind Current();
+  // True when $DISPLAY or $WAYLAND_DISPLAY names a display.
+  static bool HasDisplay();
+  // Main thread. True when GTK runs (now or already).
+  static bool UseGtk();
+  // Back to offscreen for new windows; the run loop's waiter and the
+  // clipboard are restored. GTK itself stays initialised.
+  static void ResetForTesting();
+};
+
+}  // namespace platform::ui
