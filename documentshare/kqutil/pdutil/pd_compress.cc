@@ -227,7 +227,8 @@ unsigned char* PDCompress::DecompressFromArchive(CPDArchive& archive, unsigned l
 
 bool PDCompress::CompressFileToArchive(CPDArchive& archive, const wchar_t* path) {
   CPDFileArchive file;
-  if (!file.OpenFile(path, 3, 3)) return false;
+  // Read-only: a missing source must not be created as an empty file.
+  if (!file.OpenFile(path, 3, 1)) return false;
   const long fileSize = file.GetArchiveSize();
   if (fileSize <= 0) return false;
   const unsigned long size = static_cast<unsigned long>(fileSize);

@@ -78,11 +78,13 @@ class PDCompress {
   // Data of 2,048 bytes or less, and data that do not shrink, are stored as
   // they are. False, writing nothing, for null data or length 0.
   static bool CompressToArchive(CPDArchive& archive, const unsigned char* data, unsigned long len);
-  // A new[] block of *len bytes (release with delete[]); null when the
-  // archive is empty, the data length is 0, or the record is short, too
-  // large for the archive or its frame does not decode to exactly the data
-  // length. The record is consumed either way.
+  // A new[] block of *len bytes (release with delete[]); null, *len 0, when
+  // the archive is empty, the data length is 0, or the record is short,
+  // claims more bytes than the archive holds or its frame does not decode
+  // to exactly the data length. Nothing is allocated for a length the
+  // archive cannot back.
   static unsigned char* DecompressFromArchive(CPDArchive& archive, unsigned long* len);
+  // Reads the file without creating it.
   static bool CompressFileToArchive(CPDArchive& archive, const wchar_t* path);
   // Replaces the file's content with the record's data.
   static bool DecompressFileFromArchive(CPDArchive& archive, const wchar_t* path);

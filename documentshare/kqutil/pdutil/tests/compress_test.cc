@@ -289,9 +289,11 @@ TEST(CompressTest, FilesThroughArchives) {
   const Bytes back((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_EQ(back, data);
 
-  const PDUTF16String missing(folder.path() + "/none/x.bin", 1);
+  const std::string missing = folder.path() + "/missing.bin";
   MemArchive b;
-  EXPECT_FALSE(PDCompress::CompressFileToArchive(b, missing.c_str()));
+  EXPECT_FALSE(PDCompress::CompressFileToArchive(b, PDUTF16String(missing, 1).c_str()));
+  EXPECT_FALSE(std::ifstream(missing).good());  // not created
+  EXPECT_EQ(b.GetArchiveSize(), 0);
   EXPECT_FALSE(PDCompress::CompressFileToArchive(b, nullptr));
   MemArchive empty;
   EXPECT_FALSE(PDCompress::DecompressFileFromArchive(empty, outW.c_str()));
