@@ -188,6 +188,7 @@ bool PDCompress::CompressToArchive(CPDArchive& archive, const unsigned char* dat
 }
 
 unsigned char* PDCompress::DecompressFromArchive(CPDArchive& archive, unsigned long* len) {
+  if (len != nullptr) *len = 0;
   if (!Initialize()) return nullptr;
   const long archiveSize = archive.GetArchiveSize();
   if (archiveSize <= 0) return nullptr;
@@ -195,7 +196,6 @@ unsigned char* PDCompress::DecompressFromArchive(CPDArchive& archive, unsigned l
   unsigned long dataLen = 0;
   unsigned long storedLen = 0;
   archive >> dataLen >> storedLen;
-  if (len != nullptr) *len = 0;
   if (dataLen == 0) return nullptr;
 
   if (storedLen < 2) {
