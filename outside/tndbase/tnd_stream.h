@@ -70,6 +70,9 @@ class QVX_EXPORT TNDDataStream {
   // Usable: has a device and nothing has failed on it.
   bool IsOK() const { return (in_ || out_) && ok_; }
   bool IsReading() const { return in_ != nullptr; }
+  // Marks the stream failed, as a short read does (a reader that refuses
+  // what it read says so this way).
+  void SetError() { ok_ = false; }
   // Bytes left to read (0 for an output stream).
   size_t Available() const { return in_ ? in_->Available() : 0; }
 

@@ -1,0 +1,120 @@
+// The channel plug-in contract: the two interfaces a channel plug-in hands
+// to the player framework, the two the framework hands back, the plain
+// exports by which the framework creates, wires, clears and destroys a
+// plug-in's single instance, and the codes that travel through them.
+//
+// Virtual functions stay in this order: both sides are built separately and
+// call each other by slot. Nothing throws across these calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Play commands (first argument of HandlePlayCmd).
+enum : uint32_t {
+  QVX_PFW_CC_CMD_PLAY = 1,
+  QVX_PFW_CC_CMD_PAUSE = 2,
+  QVX_PFW_CC_CMD_RESUME = 3,
+  QVX_PFW_CC_CMD_STOP = 4,
+  QVX_PFW_CC_CMD_JUMP = 5,
+  QVX_PFW_CC_CMD_CLEAR = 6,
+  QVX_PFW_CC_CMD_MUTE = 7,
+};
+
+// Sub codes (second argument of OnDataIndication).
+enum : uint32_t {
+  QVX_PFW_SUBCODE_RENDER_OFF = 2001,
+  QVX_PFW_SUBCODE_LAST_OF_DELIVERY = 2002,
+  QVX_PFW_SUBCODE_RENDER_ON = 2003,
+  QVX_PFW_SUBCODE_END_OF_DATA = 2006,
+};
+
+// Control information types (first argument of HandleCtlInfo).
+enum : uint32_t {
+  QVX_PFW_CC_INFO_SETVOLUME = 1,
+  QVX_PFW_CC_INFO_GETVOLUME = 2,
+  QVX_PFW_CC_INFO_SESSTIME = 3,
+};
+
+// Play time meaning "none".
+inline constexpr uint32_t kQVXNoTime = 0xFFFFFFFFu;
+
+// A notice handed to the host through IQVXPlayCCSink::NotifyCommand. It
+// lives in memory only and carries a pointer, so it has pointer width: size
+// is sizeof(tagQVXNotifyRecord) (24 in a 32-bit process, 32 here).
+struct tagQVXNotifyRecord {
+  uint16_t type = 100;
+  uint32_t size = 0;         // sizeof(tagQVXNotifyRecord), set by the sender
+  uint32_t command = 0;      // notice type or command id
+  uint32_t param = 0;        // channel id or entry count
+  uint32_t dataLength = 0;   // bytes at data
+  const void* data = nullptr;
+};
+// Notice types the plug-ins send with NotifyCommand(1, record).
+enum : uint32_t { QVX_NOTICE_TELEPHONY_TABLE = 2, QVX_NOTICE_SESSION_RANGE = 3 };
+
+// Record sink: implemented by the plug-in.
+class IQVXCCPSESink {
+ public:
+  virtual ~IQVXCCPSESink() = default;
+  // The host asks which recorded data the plug-in needs for the range.
+  virtual int NotifyRequestData(uint32_t requestId, uint32_t sessionId, uint32_t startTime,
+                                uint32_t endTime, int download) = 0;
+  // One record of the given kind; bytes are borrowed for the call.
+  virtual int OnDataIndication(uint32_t channelId, uint32_t subCode, uint32_t kind,
+                               uint32_t length, const unsigned char* bytes) = 0;
+  virtual int SetCurPlayTime(uint32_t playTime) = 0;
+};
+
+// Play control: implemented by the plug-in (the same object as its sink).
+class IQVXPlayCCCtl {
+ public:
+  virtual ~IQVXPlayCCCtl() = default;
+  virtual int HandlePlayCmd(uint32_t command, uint32_t value) = 0;
+  virtual int HandleCtlInfo(uint32_t infoType, uintptr_t value, uint32_t length,
+                            const unsigned char* bytes) = 0;
+};
+
+// Host control: implemented by the player framework. Slots 0 and 1 are the
+// destructors; the plug-ins call slots 2, 3, 5, 6, 7 and 8.
+class IQVXCCPSECtl {
+ public:
+  virtual ~IQVXCCPSECtl() = default;
+  // Slot 2: a data request; length 0 and no bytes asks for nothing, else
+  // the bytes are a data request record (kind 1100) read during the call.
+  virtual int RequestChannelData(uint32_t requestId, uint32_t channel, uint32_t startTime,
+                                 uint32_t endTime, uint32_t kind, uint32_t length,
+                                 const unsigned char* bytes) = 0;
+  // Slot 3: the channel is ready to play on.
+  virtual int OnPlayReady(uint32_t channel) = 0;
+  // Slot 4: not called by any plug-in.
+  virtual int Reserved4(uint32_t) { return 0; }
+  // Slot 5: the channel must wait for data.
+  virtual int NeedWait4MoreData(uint32_t) { return 0; }
+  // Slot 6: a fresh request id.
+  virtual uint32_t NewRequestId(uint32_t) { return 0; }
+  // Slot 7: the telephony session table (20-byte entries).
+  virtual int SetTelephonySessionTable(uint32_t, const void*) { return 0; }
+  // Slot 8: (channel, 1, 0) from the application-sharing plug-in.
+  virtual int NotifyChannelState(uint32_t, uint32_t, uint32_t) { return 0; }
+};
+
+// Host sink: implemented by the player framework. Slots 0 and 1 are the
+// destructors; slot 2 takes notices (first argument 1) and commands.
+class IQVXPlayCCSink {
+ public:
+  virtual ~IQVXPlayCCSink() = default;
+  // The record is valid for the call only.
+  virtual int NotifyCommand(uint32_t kind, const tagQVXNotifyRecord* record) = 0;
+};
+
+// The plain exports every channel bundle offers (QVXClearAll only some),
+// as the host looks them up by name.
+extern "C" {
+typedef void* (*QVXNewInstanceProc)(uintptr_t parentView);
+typedef int (*QVXInitCCInterfaceProc)(uint32_t channelId, void* instance, IQVXCCPSECtl* hostCtl,
+                                      IQVXPlayCCSink* hostSink, IQVXCCPSESink** outSink,
+                                      IQVXPlayCCCtl** outCtl);
+typedef void (*QVXDeleteInstanceProc)(void* instance);
+typedef int (*QVXClearAllProc)(void* instance);
+}
