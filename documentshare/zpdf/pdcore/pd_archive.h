@@ -1,0 +1,269 @@
+// The document engine's byte stream: typed little-endian fields over a
+// memory buffer or a POSIX file, the back/fore colour pair over the default
+// colour table, and the typed variant record.
+//
+// Every record reader reads through this class. Besides the plain stream it
+// carries a read limit (the end of the record being read; reads never pass
+// it) and a sticky read-error flag set by every read that could not be
+// satisfied whole, so a record reader can tell a truncated body from a
+// complete one without checking each field.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "documentshare/include/hmf/kq/pd_mem.h"
+
+struct tagPDColor {
+  unsigned char red;
+  unsigned char green;
+  unsigned char blue;
+};
+
+extern const tagPDColor g_clrDefaultColorTable[16];
+
+class CPDArchive {
+ public:
+  enum CPDSeekType { PDSeekBegin = 0, PDSeekCurrent = 1, PDSeekEnd = 2 };
+
+  explicit CPDArchive(unsigned char type) : m_byArchiveType(type) {}
+  CPDArchive(const CPDArchive&) = delete;
+  CPDArchive& operator=(const CPDArchive&) = delete;
+
+  // Virtual slots in this order.
+  virtual ~CPDArchive() = default;
+  // Reverses size bytes on a big-endian host; returns size.
+  virtual int Swap(void* data, int size);
+  // Bytes moved, 0 (or -1 for files) on failure.
+  virtual long Write(const unsigned char* data, unsigned long length);
+  virtual long Read(unsigned char* data, unsigned long length);
+  // The new position.
+  virtual long Seek(CPDSeekType origin, long offset);
+  virtual long Tell();
+  virtual long GetArchiveSize();
+  // Returns flags with 0x20/0x40 set where a colour went out as a
+  // default-table index.
+  virtual unsigned char WriteBackandForeColor(tagPDColor& back, tagPDColor& fore,
+                                              unsigned char flags);
+  // Bytes consumed (1, 4 or 6).
+  virtual int ReadBackandForeColor(tagPDColor& back, tagPDColor& fore, unsigned char flags);
+
+  unsigned char GetArchiveType() const { return m_byArchiveType; }
+  // 0..15, or 127 when the colour is not in the table.
+  static int SearchDefaultClrTable(const tagPDColor& color);
+  static bool IsLittleEndian();
+
+  // Read limit: absolute position reads stop at; -1 for none.
+  long GetReadLimit() const { return m_lReadLimit; }
+  // Bytes readable from the position: up to the limit and the archive's end.
+  long GetReadableSize();
+  // Set by any read that could not be satisfied whole (end or limit).
+  bool HasReadError() const { return m_bReadError; }
+  void SetReadError(bool on) { m_bReadError = on; }
+
+  // Typed fields. Extraction of a field that is not there whole reads
+  // nothing, leaves the destination unchanged and sets the read error.
+  CPDArchive& operator<<(unsigned char v) { return PutRaw(&v, 1); }
+  CPDArchive& operator<<(char v) { return PutRaw(&v, 1); }
+  CPDArchive& operator<<(unsigned short v) { return Put(v); }
+  CPDArchive& operator<<(short v) { return Put(v); }
+  CPDArchive& operator<<(unsigned int v) { return Put(v); }
+  CPDArchive& operator<<(int v) { return Put(v); }
+  CPDArchive& operator<<(unsigned long v) { return Put(static_cast<uint32_t>(v)); }
+  CPDArchive& operator<<(long v) { return Put(static_cast<int32_t>(v)); }
+  CPDArchive& operator<<(float v) { return Put(v); }
+  CPDArchive& operator<<(double v) { return Put(v); }
+  CPDArchive& operator<<(tagPDVariantEx& v);
+
+  CPDArchive& operator>>(unsigned char& v) { return GetRaw(&v, 1); }
+  CPDArchive& operator>>(char& v) { return GetRaw(&v, 1); }
+  CPDArchive& operator>>(unsigned short& v) { return Get(v); }
+  CPDArchive& operator>>(short& v) { return Get(v); }
+  CPDArchive& operator>>(unsigned int& v) { return Get(v); }
+  CPDArchive& operator>>(int& v) { return Get(v); }
+  CPDArchive& operator>>(unsigned long& v);
+  CPDArchive& operator>>(long& v);
+  CPDArchive& operator>>(float& v) { return Get(v); }
+  CPDArchive& operator>>(double& v) { return Get(v); }
+  CPDArchive& operator>>(tagPDVariantEx& v);
+
+  // Reads length bytes whole or not at all (read error set).
+  bool ReadExact(void* data, unsigned long length);
+
+ protected:
+  // Clamps a read of length bytes at position pos to the read limit.
+  unsigned long ClampToLimit(long pos, unsigned long length) const {
+    if (m_lReadLimit < 0) return length;
+    if (pos >= m_lReadLimit) return 0;
+    const unsigned long room = static_cast<unsigned long>(m_lReadLimit - pos);
+    return length < room ? length : room;
+  }
+
+ private:
+  template <class T>
+  CPDArchive& Put(T v) {
+    if constexpr (std::endian::native == std::endian::big) Swap(&v, sizeof v);
+    Write(reinterpret_cast<const unsigned char*>(&v), sizeof v);
+    return *this;
+  }
+  template <class T>
+  CPDArchive& Get(T& v) {
+    T tmp;
+    if (ReadExact(&tmp, sizeof tmp)) {
+      if constexpr (std::endian::native == std::endian::big) Swap(&tmp, sizeof tmp);
+      v = tmp;
+    }
+    return *this;
+  }
+  CPDArchive& PutRaw(const void* p, unsigned long n) {
+    Write(static_cast<const unsigned char*>(p), n);
+    return *this;
+  }
+  CPDArchive& GetRaw(void* p, unsigned long n) {
+    ReadExact(p, n);
+    return *this;
+  }
+  // Payload of a variant block: count n read, then n * unit bytes.
+  bool ReadVariantBlock(long count, unsigned long unit, unsigned long extra, void*& block);
+
+  unsigned char m_byArchiveType;
+  bool m_bReadError = false;
+  long m_lReadLimit = -1;
+
+  friend class CPDReadLimit;
+};
+
+// Scoped read limit: reads stop at end (never beyond an enclosing limit);
+// the previous limit and read-error flag come back on destruction.
+class CPDReadLimit {
+ public:
+  CPDReadLimit(CPDArchive& ar, long end);
+  ~CPDReadLimit();
+  CPDReadLimit(const CPDReadLimit&) = delete;
+  CPDReadLimit& operator=(const CPDReadLimit&) = delete;
+
+ private:
+  CPDArchive& m_ar;
+  long m_lOldLimit;
+  bool m_bOldError;
+};
+
+// A growable byte block; never shrinks, zero-fills what it adds.
+template <class T>
+class CPDDynamicBuffer {
+ public:
+  explicit CPDDynamicBuffer(unsigned long size = 0) { SetSize(size); }
+  CPDDynamicBuffer(const CPDDynamicBuffer&) = delete;
+  CPDDynamicBuffer& operator=(const CPDDynamicBuffer&) = delete;
+  ~CPDDynamicBuffer() { Reset(); }
+
+  bool SetSize(unsigned long size) {
+    if (m_nSize >= size) return true;
+    if (size > 0x7FFFFFFFul) return false;
+    T* block = new (std::nothrow) T[size]();
+    if (block == nullptr) return false;
+    for (unsigned long i = 0; i < m_nSize; ++i) block[i] = m_pHead[i];
+    delete[] m_pHead;
+    m_pHead = block;
+    m_nSize = static_cast<uint32_t>(size);
+    return true;
+  }
+  T* GetHead() const { return m_pHead; }
+  operator T*() const { return m_pHead; }
+  unsigned long GetSize() const { return m_nSize; }
+  // Hands the storage (new[]) to the caller and empties the buffer.
+  T* Detach() {
+    T* p = m_pHead;
+    m_pHead = nullptr;
+    m_nSize = 0;
+    return p;
+  }
+  void Reset() {
+    delete[] m_pHead;
+    m_pHead = nullptr;
+    m_nSize = 0;
+  }
+
+ private:
+  T* m_pHead = nullptr;
+  uint32_t m_nSize = 0;
+};
+
+// A growable in-memory archive, on its own storage or in place on a
+// caller's buffer until a write outgrows it.
+class CPDMemArchive : public CPDArchive {
+ public:
+  CPDMemArchive();
+  // owns: the buffer came from new[] and is released with delete[].
+  CPDMemArchive(unsigned char* buffer, unsigned long length, unsigned char owns);
+  ~CPDMemArchive() override;
+
+  long Write(const unsigned char* data, unsigned long length) override;
+  long Read(unsigned char* data, unsigned long length) override;
+  long Seek(CPDSeekType origin, long offset) override;
+  long Tell() override { return m_nPos; }
+  long GetArchiveSize() override { return m_nSize; }
+
+  // False (nothing changed) for a length of 2 GiB or more.
+  bool Attach(unsigned char* buffer, unsigned long length, unsigned char owns);
+  // The bytes (new[] or PDAllocMem, see the source) and their count.
+  unsigned char* Detach(unsigned long& size);
+  unsigned char* GetBuffer() const { return m_bAttached ? m_pAttached : m_oBuffer.GetHead(); }
+  unsigned long GetBufferSize() const { return m_bAttached ? m_nAttachedLen : m_oBuffer.GetSize(); }
+  bool Reserve(unsigned long size);
+  void AdjustArchiveSize() {
+    if (m_nPos > m_nSize) m_nSize = m_nPos;
+  }
+
+ private:
+  void ReleaseAttached();
+
+  CPDDynamicBuffer<unsigned char> m_oBuffer;
+  int32_t m_nPos = 0;
+  unsigned char* m_pAttached = nullptr;
+  uint32_t m_nAttachedLen = 0;
+  unsigned char m_bOwnsAttached = 0;
+  unsigned char m_bAttached = 0;
+  int32_t m_nSize = 0;
+  uint32_t m_nGrowStep = 4096;
+};
+
+// A memory archive in host byte order.
+class CPDCMemArchive : public CPDMemArchive {
+ public:
+  using CPDMemArchive::CPDMemArchive;
+  int Swap(void*, int size) override { return size; }
+};
+
+// An archive over a POSIX file descriptor.
+class CPDFileArchive : public CPDArchive {
+ public:
+  CPDFileArchive() : CPDArchive(2) {}
+  ~CPDFileArchive() override { Close(); }
+
+  long Write(const unsigned char* data, unsigned long length) override;
+  long Read(unsigned char* data, unsigned long length) override;
+  long Seek(CPDSeekType origin, long offset) override;
+  long Tell() override;
+  long GetArchiveSize() override;
+  // No effect: callers that rewrite a whole file remove it first.
+  virtual bool Truncate() { return false; }
+
+  // Open modes: 1, 2, 4 read-write creating a missing file; 3 read-only
+  // with share mode 1, else like 2; 5 read-write truncating an existing
+  // file. New files get 0400 (share 1), 0200 (share 2), else 0600.
+  bool OpenFile(const wchar_t* path, unsigned long openMode, unsigned char shareMode);
+  void Close();
+  bool IsOpen() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
+// A file archive in host byte order.
+class CPDCFileArchive : public CPDFileArchive {
+ public:
+  int Swap(void*, int size) override { return size; }
+};
