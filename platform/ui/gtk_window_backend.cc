@@ -139,7 +139,7 @@ class GtkWindowBackend : public WindowBackend {
     GdkRectangle clip;
     if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return TRUE;
     gfx::CairoContext ctx(cr);
-    b->window_.Draw(ctx, gfx::Rect(clip.x, clip.y, clip.width, clip.height));
+    b->window_.DisplayInto(ctx, gfx::Rect(clip.x, clip.y, clip.width, clip.height));
     return TRUE;
   }
 

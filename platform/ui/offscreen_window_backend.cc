@@ -20,7 +20,7 @@ void OffscreenWindowBackend::SetSize(gfx::Size size) {
 }
 
 void OffscreenWindowBackend::DisplayIfNeeded() {
-  if (window_.NeedsDisplay()) window_.Draw(*bitmap_, window_.dirty_rect());
+  if (window_.NeedsDisplay()) window_.DisplayInto(*bitmap_, window_.dirty_rect());
 }
 
 gfx::Image OffscreenWindowBackend::Snapshot() {

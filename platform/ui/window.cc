@@ -113,14 +113,19 @@ void Window::DisplayIfNeeded() {
 void Window::Draw(gfx::Context& context, const Rect& window_rect) {
   const Rect area = window_rect.Intersection(Rect(Point{}, size_));
   if (area.IsEmpty()) return;
-  // Cleared first: drawing may invalidate again, and that must stay.
-  if (area.Union(dirty_) == area) dirty_ = Rect();
   context.Save();
   context.ClipToRect(area);
   context.SetFillColor(background_);
   context.FillRect(area);
   content_->DisplayTree(context, area);
   context.Restore();
+}
+
+void Window::DisplayInto(gfx::Context& context, const Rect& window_rect) {
+  const Rect area = window_rect.Intersection(Rect(Point{}, size_));
+  // Cleared first: drawing may invalidate again, and that must stay.
+  if (area.Union(dirty_) == area) dirty_ = Rect();
+  Draw(context, area);
 }
 
 gfx::Image Window::Snapshot() { return backend_->Snapshot(); }

@@ -54,9 +54,12 @@ class Window {
   const gfx::Rect& dirty_rect() const { return dirty_; }
   bool NeedsDisplay() const { return !dirty_.IsEmpty(); }
   void DisplayIfNeeded();
-  // Draws the tree into a context in window coordinates; for backends and
-  // for tests that record drawing. Clears the dirty area it covers.
+  // Draws the tree into a context in window coordinates, for tests that
+  // record drawing; the dirty area stays.
   void Draw(gfx::Context& context, const gfx::Rect& window_rect);
+  // The same for a backend putting the window on its surface: the dirty
+  // area it covers is done.
+  void DisplayInto(gfx::Context& context, const gfx::Rect& window_rect);
   // Everything drawn up to date, as an image / a PNG file.
   gfx::Image Snapshot();
   bool SavePng(const std::string& path);

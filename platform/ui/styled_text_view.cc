@@ -1,0 +1,318 @@
+#include "platform/ui/styled_text_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/clipboard.h"
+#include "platform/ui/modifiers.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+
+using gfx::Point;
+using gfx::Rect;
+
+namespace {
+bool IsWordBreak(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+}  // namespace
+
+StyledTextView::StyledTextView() : StyledTextView(Rect()) {}
+
+StyledTextView::StyledTextView(const Rect& frame) : View(frame), layout_(text_) {
+  text_.on_change = [this](const StyledText::Change& c) { OnTextChanged(c); };
+  UpdateLayoutWidth();
+}
+
+StyledTextView::~StyledTextView() { text_.on_change = nullptr; }
+
+void StyledTextView::AppendText(std::string_view utf8, const TextAttributes& attributes) {
+  text_.AppendUtf8(utf8, attributes);
+}
+
+void StyledTextView::AppendText(std::u16string_view text, const TextAttributes& attributes) {
+  text_.Append(text, attributes);
+}
+
+void StyledTextView::SetText(std::string_view utf8, const TextAttributes& attributes) {
+  text_.Replace(0, text_.length(), StyledText::FromUtf8(utf8), attributes);
+}
+
+void StyledTextView::Clear() {
+  text_.Clear();
+  scroll_ = 0;
+}
+
+void StyledTextView::OnTextChanged(const StyledText::Change& c) {
+  layout_.TextChanged(c);
+  if (c.kind == StyledText::Change::Kind::kReplace) {
+    // The selection keeps its place relative to the text around it.
+    const std::ptrdiff_t delta = std::ptrdiff_t(c.new_end) - std::ptrdiff_t(c.old_end);
+    auto adjust = [&](size_t v) -> size_t {
+      if (v <= c.start) return v;
+      if (v >= c.old_end) return size_t(std::ptrdiff_t(v) + delta);
+      return c.new_end;
+    };
+    sel_start_ = adjust(sel_start_);
+    sel_end_ = adjust(sel_end_);
+    anchor_ = std::min(adjust(anchor_), text_.length());
+  }
+  SetNeedsDisplay();
+}
+
+void StyledTextView::SetInsets(const Insets& insets) {
+  insets_ = insets;
+  UpdateLayoutWidth();
+  SetNeedsDisplay();
+}
+
+void StyledTextView::SetDefaultAttributes(const TextAttributes& attributes) {
+  defaults_ = attributes;
+  layout_.SetDefaultAttributes(attributes);
+  SetNeedsDisplay();
+}
+
+void StyledTextView::SetBackgroundColor(const gfx::Color& c) {
+  background_ = c;
+  SetNeedsDisplay();
+}
+
+void StyledTextView::SetSelectionColor(const gfx::Color& c) {
+  selection_color_ = c;
+  SetNeedsDisplay();
+}
+
+void StyledTextView::RelayoutAll() {
+  layout_.InvalidateAll();
+  SetNeedsDisplay();
+}
+
+Rect StyledTextView::TextRect() const {
+  const Rect b = bounds();
+  return Rect(b.x() + insets_.left, b.y() + insets_.top,
+              std::max(0.0, b.width() - insets_.left - insets_.right),
+              std::max(0.0, b.height() - insets_.top - insets_.bottom));
+}
+
+void StyledTextView::UpdateLayoutWidth() { layout_.SetWidth(TextRect().width()); }
+
+void StyledTextView::FrameChanged(const Rect& old_frame) {
+  if (old_frame.size.width != frame().size.width) UpdateLayoutWidth();
+}
+
+double StyledTextView::ContentHeight() {
+  return layout_.Height() + insets_.top + insets_.bottom;
+}
+
+double StyledTextView::MaxScrollValue() {
+  return std::max(0.0, ContentHeight() - bounds().height());
+}
+
+double StyledTextView::ScrollValue() {
+  const double max = MaxScrollValue();
+  if (keeps_end_visible_ && at_end_) scroll_ = max;
+  scroll_ = std::clamp(scroll_, 0.0, max);
+  return scroll_;
+}
+
+void StyledTextView::SetScrollValue(double value) {
+  const double max = MaxScrollValue();
+  if (!std::isfinite(value)) value = value > 0 ? max : 0;
+  value = std::clamp(value, 0.0, max);
+  at_end_ = value >= max;
+  if (value == scroll_) return;
+  scroll_ = value;
+  SetNeedsDisplay();
+}
+
+void StyledTextView::ScrollRangeToVisible(size_t start, size_t end) {
+  std::vector<Rect> rects = layout_.RectsForRange(start, std::max(end, start + 1));
+  if (rects.empty()) return;
+  Rect box;
+  for (const Rect& r : rects) box = box.Union(r.IsEmpty() ? Rect(r.x(), r.y(), 1, r.height()) : r);
+  const double visible = TextRect().height();
+  const double top = ScrollValue();
+  if (box.y() < top)
+    SetScrollValue(box.y());
+  else if (box.max_y() > top + visible)
+    SetScrollValue(box.max_y() - visible);
+}
+
+Point StyledTextView::ToLayout(Point p) {
+  return {p.x - insets_.left - bounds().x(), p.y - insets_.top - bounds().y() + ScrollValue()};
+}
+
+size_t StyledTextView::CharacterIndexAt(Point p) { return layout_.IndexAt(ToLayout(p)); }
+
+std::optional<size_t> StyledTextView::CharacterAt(Point p) {
+  return layout_.CharacterAt(ToLayout(p));
+}
+
+std::vector<Rect> StyledTextView::RectsForRange(size_t start, size_t end) {
+  std::vector<Rect> rects = layout_.RectsForRange(start, end);
+  const double dx = insets_.left + bounds().x();
+  const double dy = insets_.top + bounds().y() - ScrollValue();
+  for (Rect& r : rects) r = r.Offset(dx, dy);
+  return rects;
+}
+
+Rect StyledTextView::RectForRange(size_t start, size_t end) {
+  Rect box;
+  for (const Rect& r : RectsForRange(start, end)) box = box.Union(r);
+  return box;
+}
+
+void StyledTextView::SetSelection(size_t start, size_t end) {
+  start = std::min(start, text_.length());
+  end = std::clamp(end, start, text_.length());
+  if (start == sel_start_ && end == sel_end_) return;
+  sel_start_ = start;
+  sel_end_ = end;
+  anchor_ = start;
+  SetNeedsDisplay();
+}
+
+bool StyledTextView::CopySelection() {
+  if (sel_start_ >= sel_end_) return false;
+  Clipboard::Get().SetText(SelectedTextUtf8());
+  return true;
+}
+
+void StyledTextView::DeleteSelection() {
+  if (sel_start_ >= sel_end_) return;
+  const size_t at = sel_start_;
+  text_.Replace(sel_start_, sel_end_, u"", text_.AttributesAt(at));
+  sel_start_ = sel_end_ = anchor_ = at;
+}
+
+void StyledTextView::ReplaceSelection(std::u16string_view text) {
+  TextAttributes attrs = text_.length() == 0 ? defaults_
+                         : sel_start_ > 0    ? text_.AttributesAt(sel_start_ - 1)
+                                             : text_.AttributesAt(0);
+  const size_t at = sel_start_;
+  text_.Replace(sel_start_, sel_end_, text, attrs);
+  sel_start_ = sel_end_ = anchor_ = at + text.size();
+}
+
+void StyledTextView::Draw(gfx::Context& ctx, const Rect& dirty) {
+  ctx.SetFillColor(background_);
+  ctx.FillRect(dirty.Intersection(bounds()));
+  const Rect text_rect = TextRect();
+  const double scroll = ScrollValue();
+  ctx.Save();
+  ctx.ClipToRect(Rect(bounds().x(), text_rect.y(), bounds().width(), text_rect.height()));
+  ctx.Translate(text_rect.x(), text_rect.y() - scroll);
+  const double y0 = dirty.y() - text_rect.y() + scroll;
+  const double y1 = dirty.max_y() - text_rect.y() + scroll;
+  layout_.Draw(ctx, y0, y1, sel_start_, sel_end_, selection_color_);
+  ctx.Restore();
+}
+
+bool StyledTextView::MouseDown(const MouseEvent& e) {
+  if (e.button != MouseEvent::Button::kPrimary) return false;
+  const size_t at = CharacterIndexAt(ConvertFromWindow(e.location));
+  if (e.click_count >= 2) {
+    const std::u16string& t = text_.text();
+    size_t s = at, en = at;
+    if (s > 0 && (s >= t.size() || IsWordBreak(t[s]))) --s;  // the word ending here
+    if (s < t.size() && !IsWordBreak(t[s])) {
+      while (s > 0 && !IsWordBreak(t[s - 1])) --s;
+      en = s;
+      while (en < t.size() && !IsWordBreak(t[en])) ++en;
+      SetSelection(s, en);
+    }
+    anchor_ = sel_start_;
+  } else if (e.modifiers & kShift) {
+    const size_t anchor = anchor_;
+    SetSelection(std::min(anchor, at), std::max(anchor, at));
+    anchor_ = anchor;
+  } else {
+    SetSelection(at, at);
+  }
+  selecting_ = true;
+  return true;
+}
+
+bool StyledTextView::MouseDragged(const MouseEvent& e) {
+  if (!selecting_) return false;
+  const Point p = ConvertFromWindow(e.location);
+  const Rect tr = TextRect();
+  // Dragging past the top or bottom scrolls.
+  if (p.y < tr.y()) ScrollBy(p.y - tr.y());
+  if (p.y > tr.max_y()) ScrollBy(p.y - tr.max_y());
+  const size_t at = CharacterIndexAt(p);
+  const size_t anchor = anchor_;
+  SetSelection(std::min(anchor, at), std::max(anchor, at));
+  anchor_ = anchor;
+  return true;
+}
+
+bool StyledTextView::MouseUp(const MouseEvent&) {
+  const bool was = selecting_;
+  selecting_ = false;
+  return was;
+}
+
+bool StyledTextView::ScrollWheel(const ScrollEvent& e) {
+  if (MaxScrollValue() <= 0 || e.delta_y == 0) return false;
+  ScrollBy(-e.delta_y);
+  return true;
+}
+
+bool StyledTextView::KeyDown(const KeyEvent& e) {
+  using K = KeyEvent::Key;
+  const bool shortcut = (e.modifiers & kShortcut) && !(e.modifiers & (kAlt | kSuper));
+  if (shortcut && e.key == K::kCharacter) {
+    if (e.text == "c" || e.text == "C") {
+      CopySelection();
+      return true;
+    }
+    if (e.text == "a" || e.text == "A") {
+      SelectAll();
+      return true;
+    }
+    return false;
+  }
+  const double page = std::max(1.0, TextRect().height() - 16);
+  switch (e.key) {
+    case K::kPageUp: ScrollBy(-page); return true;
+    case K::kPageDown: ScrollBy(page); return true;
+    case K::kHome: if (read_only_) { SetScrollValue(0); return true; } break;
+    case K::kEnd: if (read_only_) { ScrollToEnd(); return true; } break;
+    default: break;
+  }
+  if (read_only_ || (e.modifiers & (kControl | kAlt | kSuper))) return false;
+  switch (e.key) {
+    case K::kCharacter:
+      if (e.text.empty()) return false;
+      ReplaceSelection(StyledText::FromUtf8(e.text));
+      return true;
+    case K::kReturn:
+      ReplaceSelection(u"\r");
+      return true;
+    case K::kBackspace:
+      if (sel_start_ == sel_end_ && sel_start_ > 0) {
+        size_t from = sel_start_ - 1;
+        if (from > 0 && text_.text()[from] >= 0xDC00 && text_.text()[from] <= 0xDFFF) --from;
+        sel_start_ = from;
+      }
+      DeleteSelection();
+      return true;
+    case K::kDelete:
+      if (sel_start_ == sel_end_ && sel_end_ < text_.length()) {
+        size_t to = sel_end_ + 1;
+        if (to < text_.length() && text_.text()[to] >= 0xDC00 && text_.text()[to] <= 0xDFFF) ++to;
+        sel_end_ = to;
+      }
+      DeleteSelection();
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<Cursor> StyledTextView::CursorAt(Point p) {
+  if (TextRect().Contains(p)) return Cursor::kIBeam;
+  return std::nullopt;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,133 @@
+// A scrolling, wrapping view of styled text: the reader can select and
+// copy; the text can be made read-only (the default) or editable by typing.
+// It owns its StyledText; appending is incremental (only new paragraphs are
+// laid out, and only when something asks for geometry or draws).
+//
+// Scrolling is vertical, in pixels: ScrollValue() from 0 to
+// MaxScrollValue(). Appending never moves the scroll value, so a reader
+// scrolled up keeps their place; a caller that wants a reader at the end to
+// stay there remembers whether ScrollValue() == MaxScrollValue() before it
+// appends and calls ScrollToEnd() after (or sets SetKeepsEndVisible).
+//
+// Geometry queries and hit tests take and give view coordinates (top-left
+// origin of the visible view); positions are UTF-16 offsets.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/styled_text.h"
+#include "platform/ui/text_layout.h"
+#include "platform/ui/view.h"
+
+namespace platform::ui {
+
+class StyledTextView : public View {
+ public:
+  struct Insets {
+    double top = 0, left = 0, bottom = 0, right = 0;
+  };
+
+  StyledTextView();
+  explicit StyledTextView(const gfx::Rect& frame);
+  ~StyledTextView() override;
+
+  // The text. Change it through storage(); the view follows.
+  StyledText& storage() { return text_; }
+  const StyledText& storage() const { return text_; }
+  void AppendText(std::string_view utf8, const TextAttributes& attributes);
+  void AppendText(std::u16string_view text, const TextAttributes& attributes);
+  void SetText(std::string_view utf8, const TextAttributes& attributes);
+  void Clear();
+  std::string TextUtf8() const { return text_.Utf8(); }
+
+  // Look.
+  void SetInsets(const Insets& insets);
+  const Insets& insets() const { return insets_; }
+  // Empty lines and the typing attributes of empty text.
+  void SetDefaultAttributes(const TextAttributes& attributes);
+  const TextAttributes& default_attributes() const { return defaults_; }
+  void SetBackgroundColor(const gfx::Color& c);
+  void SetSelectionColor(const gfx::Color& c);
+  // Text drawn with a different measurer or fonts must be laid out again.
+  void RelayoutAll();
+
+  // Editing state.
+  bool IsReadOnly() const { return read_only_; }
+  void SetReadOnly(bool read_only) { read_only_ = read_only; }
+
+  // Selection, [start, end), kept inside the text as it changes.
+  size_t selection_start() const { return sel_start_; }
+  size_t selection_end() const { return sel_end_; }
+  void SetSelection(size_t start, size_t end);
+  void SelectAll() { SetSelection(0, text_.length()); }
+  std::string SelectedTextUtf8() const { return text_.Utf8(sel_start_, sel_end_); }
+  // Copies the selection to the clipboard; false when it is empty.
+  bool CopySelection();
+  // Removes the selected text (read-only or not: for code, not the user).
+  void DeleteSelection();
+
+  // Scrolling.
+  double ScrollValue();
+  double MaxScrollValue();
+  void SetScrollValue(double value);  // cut to 0..MaxScrollValue()
+  void ScrollBy(double delta) { SetScrollValue(ScrollValue() + delta); }
+  void ScrollToEnd() { SetScrollValue(MaxScrollValue()); }
+  // Shows the range, scrolling as little as possible.
+  void ScrollRangeToVisible(size_t start, size_t end);
+  // When set, a reader at the end when text arrives stays at the end.
+  void SetKeepsEndVisible(bool keep) { keeps_end_visible_ = keep; }
+  // Height of the laid-out text plus the top and bottom insets.
+  double ContentHeight();
+
+  // Hit testing and geometry (view coordinates).
+  size_t CharacterIndexAt(gfx::Point p);
+  std::optional<size_t> CharacterAt(gfx::Point p);
+  std::vector<gfx::Rect> RectsForRange(size_t start, size_t end);
+  // The bounding box of the range's rectangles (empty rect for none).
+  gfx::Rect RectForRange(size_t start, size_t end);
+  // The area text is laid out in (bounds less insets).
+  gfx::Rect TextRect() const;
+
+  TextLayout& layout() { return layout_; }
+
+  // View.
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+  bool MouseDown(const MouseEvent& e) override;
+  bool MouseDragged(const MouseEvent& e) override;
+  bool MouseUp(const MouseEvent& e) override;
+  bool ScrollWheel(const ScrollEvent& e) override;
+  // Shortcut+C copies, Shortcut+A selects all, page keys scroll;
+  // when not read-only, typed text replaces the selection and Backspace and
+  // Delete remove text. Everything else is left to the superview.
+  bool KeyDown(const KeyEvent& e) override;
+  bool AcceptsFirstResponder() const override { return true; }
+  std::optional<Cursor> CursorAt(gfx::Point p) override;
+
+ protected:
+  void FrameChanged(const gfx::Rect& old_frame) override;
+
+ private:
+  void OnTextChanged(const StyledText::Change& change);
+  void UpdateLayoutWidth();
+  gfx::Point ToLayout(gfx::Point view_point);
+  void ReplaceSelection(std::u16string_view text);
+
+  StyledText text_;
+  TextLayout layout_;
+  TextAttributes defaults_;
+  Insets insets_;
+  gfx::Color background_ = gfx::Color::White();
+  gfx::Color selection_color_{0.7, 0.82, 1.0, 1};
+  bool read_only_ = true;
+  size_t sel_start_ = 0, sel_end_ = 0;
+  size_t anchor_ = 0;
+  bool selecting_ = false;
+  double scroll_ = 0;
+  bool keeps_end_visible_ = false;
+  bool at_end_ = true;  // for keeps_end_visible_: where the reader was
+};
+
+}  // namespace platform::ui

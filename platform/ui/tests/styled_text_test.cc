@@ -1,0 +1,387 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/fixed_text_measurer.h"
+#include "platform/gfx/lsan_suppressions.h"
+#include "platform/gfx/recording_context.h"
+#include "platform/gfx/text_measurer.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/modifiers.h"
+#include "platform/ui/styled_text.h"
+#include "platform/ui/styled_text_view.h"
+#include "platform/ui/text_layout.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+namespace {
+
+using gfx::Color;
+using gfx::Point;
+using gfx::Rect;
+using Op = gfx::RecordingContext::OpKind;
+
+TextAttributes Attrs(Color color, bool bold = false, double size = 10) {
+  TextAttributes a;
+  a.color = color;
+  a.bold = bold;
+  a.size = size;
+  return a;
+}
+
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kGreen{0, 0.6, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+
+TEST(StyledTextTest, RunsKeepTheirAttributesAndChangesStayInRange) {
+  StyledText t;
+  std::vector<StyledText::Change> changes;
+  t.on_change = [&](const StyledText::Change& c) { changes.push_back(c); };
+  t.AppendUtf8("abc", Attrs(kRed));
+  t.AppendUtf8("", Attrs(kBlue));  // nothing
+  t.AppendUtf8("defg", Attrs(kGreen));
+  ASSERT_EQ(t.runs().size(), 2u);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[1].kind, StyledText::Change::Kind::kAppend);
+  EXPECT_EQ(changes[1].start, 3u);
+  EXPECT_EQ(changes[1].new_end, 7u);
+
+  t.ModifyAttributes(4, 6, [](TextAttributes& a) { a.underline = true; });
+  ASSERT_EQ(t.runs().size(), 4u);
+  EXPECT_EQ(t.AttributesAt(2), Attrs(kRed));
+  EXPECT_FALSE(t.AttributesAt(3).underline);
+  EXPECT_TRUE(t.AttributesAt(4).underline);
+  EXPECT_TRUE(t.AttributesAt(5).underline);
+  EXPECT_FALSE(t.AttributesAt(6).underline);
+  EXPECT_EQ(t.AttributesAt(6).color, kGreen);
+
+  t.Replace(1, 5, u"XY", Attrs(kBlue));
+  EXPECT_EQ(t.Utf8(), "aXYfg");
+  EXPECT_EQ(t.AttributesAt(0).color, kRed);
+  EXPECT_EQ(t.AttributesAt(1).color, kBlue);
+  EXPECT_TRUE(t.AttributesAt(3).underline);  // "f" kept its look
+  EXPECT_EQ(t.AttributesAt(4).color, kGreen);
+  size_t covered = 0;
+  for (const auto& r : t.runs()) {
+    EXPECT_EQ(r.start, covered);
+    covered += r.length;
+  }
+  EXPECT_EQ(covered, t.length());
+
+  // Out-of-range edits are cut to the text.
+  t.ModifyAttributes(3, 1000, [](TextAttributes& a) { a.size = 30; });
+  EXPECT_EQ(t.AttributesAt(4).size, 30);
+  t.Replace(1000, 2000, u"!", Attrs(kRed));
+  EXPECT_EQ(t.Utf8(), "aXYfg!");
+}
+
+TEST(StyledTextTest, Utf8ConversionsAreLenient) {
+  EXPECT_EQ(StyledText::FromUtf8("a\xC3\xA9\xF0\x9F\x98\x80"), u"a\u00E9\U0001F600");
+  EXPECT_EQ(StyledText::FromUtf8("a\xFF" "b\xE2\x82"), u"a\uFFFDb\uFFFD\uFFFD");
+  StyledText t;
+  t.Append(std::u16string(u"x") + char16_t(0xD800) + u"y", Attrs(kRed));
+  EXPECT_EQ(t.Utf8(), "x\xEF\xBF\xBDy");
+}
+
+// Geometry on a pinned measurer: size 10 gives 5 px per character and
+// 10 px lines (ascent 7.5).
+class PinnedTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gfx::TextMeasurer::SetCurrent(&fixed_); }
+  void TearDown() override {
+    gfx::TextMeasurer::ResetForTesting();
+    Clipboard::ResetForTesting();
+  }
+  gfx::FixedTextMeasurer fixed_;
+};
+
+std::vector<std::pair<size_t, size_t>> LineRanges(TextLayout& layout) {
+  std::vector<std::pair<size_t, size_t>> out;
+  for (const auto& p : layout.Paragraphs())
+    for (const auto& l : p.lines) out.push_back({l.start, l.end});
+  return out;
+}
+
+TEST_F(PinnedTest, WrapsAfterBlanksAndCutsLongWords) {
+  struct Case {
+    const char* text;
+    double width;
+    std::vector<std::pair<size_t, size_t>> lines;
+  } cases[] = {
+      {"hello world foo", 50, {{0, 6}, {6, 15}}},
+      {"hello world foobar", 50, {{0, 6}, {6, 12}, {12, 18}}},
+      {"hello world foo", 1000, {{0, 15}}},
+      {"abcdefghijklmno", 50, {{0, 10}, {10, 15}}},
+      {"a\nb\r\nc\rd", 50, {{0, 1}, {2, 3}, {5, 6}, {7, 8}}},
+      {"x\n\ny", 50, {{0, 1}, {2, 2}, {3, 4}}},
+      {"", 50, {}},
+  };
+  for (const Case& c : cases) {
+    StyledText t;
+    TextLayout layout(t);
+    t.on_change = [&](const StyledText::Change& ch) { layout.TextChanged(ch); };
+    layout.SetWidth(c.width);
+    t.AppendUtf8(c.text, Attrs(kRed));
+    EXPECT_EQ(LineRanges(layout), c.lines) << c.text;
+    EXPECT_EQ(layout.Height(), 10.0 * c.lines.size()) << c.text;
+  }
+}
+
+TEST_F(PinnedTest, AppendsLayOutOnlyWhatIsNew) {
+  StyledText t;
+  TextLayout layout(t);
+  t.on_change = [&](const StyledText::Change& ch) { layout.TextChanged(ch); };
+  layout.SetWidth(200);
+  for (int i = 0; i < 100; ++i) t.AppendUtf8("item " + std::to_string(i) + "\n", Attrs(kRed));
+  EXPECT_EQ(layout.Height(), 1000);
+  EXPECT_EQ(layout.paragraph_layouts(), 100u);
+
+  // A paragraph built from several runs, with geometry asked between them.
+  t.AppendUtf8("see ", Attrs(kRed));
+  EXPECT_EQ(layout.Height(), 1010);
+  t.AppendUtf8("link", Attrs(kBlue));
+  t.AppendUtf8(" \n", Attrs(kRed));
+  EXPECT_EQ(layout.Height(), 1010);
+  EXPECT_EQ(layout.paragraph_layouts(), 102u);
+
+  // A CR at the end may pair with an LF that comes later.
+  t.AppendUtf8("x\r", Attrs(kRed));
+  t.AppendUtf8("\ny", Attrs(kRed));
+  EXPECT_EQ(layout.Height(), 1030);
+
+  // Restyling one run lays out its paragraph only.
+  const size_t before = layout.paragraph_layouts();
+  t.ModifyAttributes(7, 9, [](TextAttributes& a) { a.bold = true; });
+  EXPECT_EQ(layout.Height(), 1030);
+  EXPECT_EQ(layout.paragraph_layouts(), before + 1);
+}
+
+TEST_F(PinnedTest, HitTestingAndRangeRectangles) {
+  auto view = std::make_unique<StyledTextView>(Rect(0, 0, 60, 40));
+  view->SetInsets({2, 5, 2, 5});  // 50 px of text per line
+  view->AppendText("hello world foobar", Attrs(kRed));
+  // Line 1 "world " starts at y 2 + 10; "w" spans x 5..10.
+  EXPECT_EQ(view->CharacterIndexAt({5 + 12, 2 + 15}), 8u);  // 12/5 = 2.4: nearest is 2
+  EXPECT_EQ(view->CharacterIndexAt({5 + 14, 2 + 15}), 9u);
+  EXPECT_EQ(view->CharacterAt({5 + 14, 2 + 15}), 8u);
+  EXPECT_EQ(view->CharacterIndexAt({0, 0}), 0u);
+  EXPECT_EQ(view->CharacterIndexAt({59, 2 + 15}), 12u);  // past the line's end
+  EXPECT_EQ(view->CharacterIndexAt({10, 39}), 18u);      // below the text
+  EXPECT_FALSE(view->CharacterAt({5 + 40, 2 + 25}));     // right of "foobar"
+  EXPECT_EQ(view->RectForRange(6, 11), Rect(5, 12, 25, 10));
+  const auto rects = view->RectsForRange(3, 14);
+  ASSERT_EQ(rects.size(), 3u);
+  EXPECT_EQ(rects[0], Rect(20, 2, 15, 10));
+  EXPECT_EQ(rects[2], Rect(5, 22, 10, 10));
+
+  // Scrolled by 10: the same point lies a line further down.
+  EXPECT_EQ(view->MaxScrollValue(), 0);
+  view->SetFrameSize({60, 20});
+  EXPECT_EQ(view->MaxScrollValue(), 14);  // 30 + 4 - 20
+  view->SetScrollValue(10);
+  EXPECT_EQ(view->CharacterAt({5 + 14, 2 + 5}), 8u);
+  EXPECT_EQ(view->RectForRange(6, 11), Rect(5, 2, 25, 10));
+}
+
+TEST_F(PinnedTest, ScrollValueAndMaximumAsTextArrives) {
+  StyledTextView view(Rect(0, 0, 100, 30));
+  for (int i = 0; i < 10; ++i) view.AppendText("line\n", Attrs(kRed));
+  EXPECT_EQ(view.ContentHeight(), 100);
+  EXPECT_EQ(view.MaxScrollValue(), 70);
+  view.SetScrollValue(1000);
+  EXPECT_EQ(view.ScrollValue(), 70);
+  view.SetScrollValue(-5);
+  EXPECT_EQ(view.ScrollValue(), 0);
+
+  // Appending never moves the value: a reader scrolled up keeps it...
+  view.SetScrollValue(40);
+  view.AppendText("more\n", Attrs(kRed));
+  EXPECT_EQ(view.ScrollValue(), 40);
+  EXPECT_EQ(view.MaxScrollValue(), 80);
+
+  // ...and a caller keeps a reader at the end there.
+  view.ScrollToEnd();
+  const bool at_end = view.ScrollValue() == view.MaxScrollValue();
+  view.AppendText("more\nand more\n", Attrs(kRed));
+  EXPECT_EQ(view.ScrollValue(), 80);
+  if (at_end) view.ScrollToEnd();
+  EXPECT_EQ(view.ScrollValue(), 100);
+
+  // The view can do that itself.
+  view.SetKeepsEndVisible(true);
+  view.AppendText("x\n", Attrs(kRed));
+  EXPECT_EQ(view.ScrollValue(), 110);
+  view.SetScrollValue(20);
+  view.AppendText("y\n", Attrs(kRed));
+  EXPECT_EQ(view.ScrollValue(), 20);
+
+  view.Clear();
+  EXPECT_EQ(view.MaxScrollValue(), 0);
+  EXPECT_EQ(view.ScrollValue(), 0);
+}
+
+TEST_F(PinnedTest, AppendingARunChangesOnlyThatRun) {
+  StyledTextView view(Rect(0, 0, 300, 40));
+  view.AppendText("plain ", Attrs(kRed));
+  view.AppendText("link", Attrs(kBlue));
+  view.storage().ModifyAttributes(6, 10, [](TextAttributes& a) { a.underline = true; });
+  view.AppendText(" tail", Attrs(kGreen, true));
+  gfx::RecordingContext rec;
+  view.Draw(rec, view.bounds());
+  std::vector<std::string> got;
+  for (const auto& op : rec.OpsOfKind(Op::kDrawText))
+    got.push_back(op.ToString());
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "text \"plain \" at 0,7.5 DejaVu Sans 10 rgba(1,0,0,1)",
+                     "text \"link\" at 30,7.5 DejaVu Sans 10 underline rgba(0,0,1,1)",
+                     "text \" tail\" at 50,7.5 DejaVu Sans 10 bold rgba(0,0.6,0,1)"}));
+}
+
+MouseEvent Click(MouseEvent::Type type, Point at, int clicks = 1, uint32_t mods = 0) {
+  MouseEvent e;
+  e.type = type;
+  e.location = at;
+  e.click_count = clicks;
+  e.modifiers = mods;
+  return e;
+}
+
+TEST_F(PinnedTest, MouseSelectsKeysCopyAndEditOnlyWhenWritable) {
+  auto window = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {200, 40});
+  auto* view = static_cast<StyledTextView*>(
+      window->content_view().AddSubview(std::make_unique<StyledTextView>(Rect(0, 0, 200, 40))));
+  view->AppendText("one two three", Attrs(kRed));
+  EXPECT_EQ(window->cursor(), Cursor::kArrow);
+  window->DispatchMouseEvent(Click(MouseEvent::Type::kDown, {26, 5}));  // between t and w
+  window->DispatchMouseEvent(Click(MouseEvent::Type::kDragged, {49, 5}));
+  window->DispatchMouseEvent(Click(MouseEvent::Type::kUp, {49, 5}));
+  EXPECT_EQ(view->SelectedTextUtf8(), "wo th");
+  EXPECT_EQ(window->first_responder(), view);
+  window->DispatchKeyEvent(KeyEvent::Character("c", kShortcut));
+  EXPECT_EQ(Clipboard::Get().Text(), "wo th");
+
+  window->DispatchMouseEvent(Click(MouseEvent::Type::kDown, {52, 5}, 2));
+  EXPECT_EQ(view->SelectedTextUtf8(), "three");
+  window->DispatchMouseEvent(Click(MouseEvent::Type::kUp, {52, 5}));
+  window->DispatchKeyEvent(KeyEvent::Character("a", kShortcut));
+  EXPECT_EQ(view->SelectedTextUtf8(), "one two three");
+
+  window->DispatchKeyEvent(KeyEvent::Character("x"));
+  EXPECT_EQ(view->TextUtf8(), "one two three");  // read-only
+  view->SetReadOnly(false);
+  view->SetSelection(4, 7);
+  window->DispatchKeyEvent(KeyEvent::Character("2"));
+  window->DispatchKeyEvent(KeyEvent::Special(KeyEvent::Key::kBackspace));
+  window->DispatchKeyEvent(KeyEvent::Character("Z"));
+  EXPECT_EQ(view->TextUtf8(), "one Z three");
+  EXPECT_EQ(view->storage().AttributesAt(4).color, kRed);
+  window->DispatchMouseEvent(Click(MouseEvent::Type::kMoved, {20, 20}));
+  EXPECT_EQ(window->cursor(), Cursor::kIBeam);
+}
+
+TEST_F(PinnedTest, WheelScrollsWhenThereIsSomethingToScroll) {
+  auto window = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {100, 30});
+  auto* view = static_cast<StyledTextView*>(
+      window->content_view().AddSubview(std::make_unique<StyledTextView>(Rect(0, 0, 100, 30))));
+  ScrollEvent wheel;
+  wheel.location = {10, 10};
+  wheel.delta_y = -25;
+  window->DispatchScrollEvent(wheel);
+  EXPECT_EQ(view->ScrollValue(), 0);
+  for (int i = 0; i < 10; ++i) view->AppendText("line\n", Attrs(kRed));
+  window->DispatchScrollEvent(wheel);
+  EXPECT_EQ(view->ScrollValue(), 25);
+}
+
+// Real fonts and pixels from here on.
+class OffscreenTextTest : public ::testing::Test {
+ protected:
+  void TearDown() override { gfx::TextMeasurer::ResetForTesting(); }
+};
+
+bool Near(const gfx::Image::Pixel& p, Color c, int tolerance) {
+  auto ch = [](double v) { return int(v * 255 + 0.5); };
+  return std::abs(p.r - ch(c.r)) <= tolerance && std::abs(p.g - ch(c.g)) <= tolerance &&
+         std::abs(p.b - ch(c.b)) <= tolerance;
+}
+
+int CountNear(const gfx::Image& img, Rect area, Color c, int tolerance) {
+  int n = 0;
+  for (int y = int(area.y()); y < int(area.max_y()); ++y)
+    for (int x = int(area.x()); x < int(area.max_x()); ++x)
+      if (Near(img.PixelAt(x, y), c, tolerance)) ++n;
+  return n;
+}
+
+TEST_F(OffscreenTextTest, ThreeStyledLinesDrawnSavedAndRecorded) {
+  auto window = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {240, 90});
+  auto* view = static_cast<StyledTextView*>(
+      window->content_view().AddSubview(std::make_unique<StyledTextView>(Rect(0, 0, 240, 90))));
+  view->SetInsets({2, 3, 2, 1});
+  TextAttributes red = Attrs(kRed, false, 16);
+  TextAttributes green = Attrs(kGreen, true, 16);
+  green.family = "Liberation Sans";
+  TextAttributes blue = Attrs(kBlue, false, 16);
+  blue.italic = true;
+  blue.underline = true;
+  view->AppendText("Red line\n", red);
+  view->AppendText("Green bold line\n", green);
+  view->AppendText("Blue italic", blue);
+
+  // The exact operations.
+  gfx::RecordingContext rec;
+  window->Draw(rec, Rect(0, 0, 240, 90));
+  const auto texts = rec.OpsOfKind(Op::kDrawText);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].text, "Red line");
+  EXPECT_EQ(texts[1].text, "Green bold line");
+  EXPECT_EQ(texts[2].text, "Blue italic");
+  EXPECT_EQ(texts[0].color, kRed);
+  EXPECT_TRUE(texts[1].font.bold);
+  EXPECT_EQ(texts[1].font.family, "Liberation Sans");
+  EXPECT_TRUE(texts[2].font.italic);
+  EXPECT_TRUE(texts[2].underline);
+  double last_y = 0;
+  for (const auto& op : texts) {
+    const Point at = op.DeviceOrigin();
+    EXPECT_DOUBLE_EQ(at.x, 3);
+    EXPECT_GT(at.y, last_y + 12);  // one line further down each time
+    last_y = at.y;
+  }
+
+  // Pixels, through a PNG file.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/uitext.XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir.data()));
+  const std::string path = dir + "/three_lines.png";
+  ASSERT_TRUE(window->SavePng(path));
+  std::optional<gfx::Image> img = gfx::Image::FromPngFile(path);
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->width(), 240);
+  unlink(path.c_str());
+  rmdir(dir.c_str());
+
+  std::vector<Rect> lines;
+  for (size_t start : {0u, 9u, 25u}) lines.push_back(view->RectForRange(start, start + 3));
+  const Color colors[] = {kRed, kGreen, kBlue};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Rect r = lines[size_t(i)];
+    EXPECT_GT(CountNear(*img, r, colors[i], 40), 10);
+    for (int j = 0; j < 3; ++j) {
+      if (j == i) continue;
+      EXPECT_EQ(CountNear(*img, r, colors[j], 40), 0);
+    }
+  }
+  // Right of the text, and below it, only the background.
+  const Rect empty(200, 0, 40, 90);
+  EXPECT_EQ(CountNear(*img, empty, Color::White(), 0), 40 * 90);
+}
+
+}  // namespace
+}  // namespace platform::ui
