@@ -148,6 +148,9 @@ uint32_t CPSESendUserPDU::GetArchiveSize() {
 }
 
 int CPSESendUserPDU::SerializeTo(TNDDataStream& stream) {
+  // An entry carries its node-record count in 16 bits.
+  for (const auto& e : m_entries)
+    if (e.nodes.size() > UINT16_MAX) return 0;
   if (!WriteHeader(stream)) return 0;
   stream << m_dwTokenTime << m_dwStartTime << m_dwEndTime << m_dwWindowStart << m_dwWindowEnd
          << static_cast<uint32_t>(m_entries.size());
