@@ -40,14 +40,14 @@ long CPDArchive::Seek(CPDSeekType, long) { return 0; }
 long CPDArchive::Tell() { return 0; }
 long CPDArchive::GetArchiveSize() { return 0; }
 
-long CPDArchive::GetReadableSize() {
+long CPDArchive::GetReadableSizeSlow() {
   const long pos = Tell();
   long end = GetArchiveSize();
   if (m_lReadLimit >= 0 && m_lReadLimit < end) end = m_lReadLimit;
   return pos < 0 || end <= pos ? 0 : end - pos;
 }
 
-bool CPDArchive::ReadExact(void* data, unsigned long length) {
+bool CPDArchive::ReadExactSlow(void* data, unsigned long length) {
   if (length == 0) return true;
   const long got = Read(static_cast<unsigned char*>(data), length);
   if (got == static_cast<long>(length)) return true;
@@ -316,23 +316,9 @@ CPDArchive& CPDArchive::operator>>(tagPDVariantEx& v) {
   }
 }
 
-// ---- CPDReadLimit ---------------------------------------------------------
-
-CPDReadLimit::CPDReadLimit(CPDArchive& ar, long end)
-    : m_ar(ar), m_lOldLimit(ar.m_lReadLimit), m_bOldError(ar.m_bReadError) {
-  if (m_lOldLimit >= 0 && m_lOldLimit < end) end = m_lOldLimit;
-  ar.m_lReadLimit = end;
-  ar.m_bReadError = false;
-}
-
-CPDReadLimit::~CPDReadLimit() {
-  m_ar.m_lReadLimit = m_lOldLimit;
-  m_ar.m_bReadError = m_bOldError;
-}
-
 // ---- CPDMemArchive --------------------------------------------------------
 
-CPDMemArchive::CPDMemArchive() : CPDArchive(1), m_oBuffer(256) {}
+CPDMemArchive::CPDMemArchive() : CPDArchive(1), m_oBuffer(256) { SyncData(); }
 
 CPDMemArchive::CPDMemArchive(unsigned char* buffer, unsigned long length, unsigned char owns)
     : CPDMemArchive() {
@@ -347,6 +333,7 @@ void CPDMemArchive::ReleaseAttached() {
   m_nAttachedLen = 0;
   m_bOwnsAttached = 0;
   m_bAttached = 0;
+  SyncData();
 }
 
 bool CPDMemArchive::Attach(unsigned char* buffer, unsigned long length, unsigned char owns) {
@@ -357,8 +344,9 @@ bool CPDMemArchive::Attach(unsigned char* buffer, unsigned long length, unsigned
   m_nAttachedLen = static_cast<uint32_t>(length);
   m_bOwnsAttached = owns ? 1 : 0;
   m_bAttached = 1;
-  m_nPos = 0;
-  m_nSize = static_cast<int32_t>(length);
+  m_nMemPos = 0;
+  m_nMemSize = static_cast<int32_t>(length);
+  SyncData();
   return true;
 }
 
@@ -372,7 +360,7 @@ unsigned char* CPDMemArchive::Detach(unsigned long& size) {
       out = static_cast<unsigned char*>(PDAllocMem(m_nAttachedLen));
       if (out == nullptr) return nullptr;
       std::memcpy(out, m_pAttached, m_nAttachedLen);
-      size = static_cast<unsigned long>(m_nSize);
+      size = static_cast<unsigned long>(m_nMemSize);
       return out;
     }
     out = m_pAttached;
@@ -383,10 +371,11 @@ unsigned char* CPDMemArchive::Detach(unsigned long& size) {
   } else {
     out = m_oBuffer.Detach();
   }
-  size = static_cast<unsigned long>(m_nSize);
-  m_nPos = 0;
-  m_nSize = 0;
+  size = static_cast<unsigned long>(m_nMemSize);
+  m_nMemPos = 0;
+  m_nMemSize = 0;
   m_nGrowStep = 4096;
+  SyncData();
   return out;
 }
 
@@ -404,28 +393,33 @@ bool CPDMemArchive::Reserve(unsigned long size) {
   const unsigned long step = m_nGrowStep;
   const unsigned long rounded = (size + step - 1) / step * step;
   if (rounded > static_cast<unsigned long>(INT32_MAX)) return false;
-  return m_oBuffer.SetSize(rounded);
+  const bool ok = m_oBuffer.SetSize(rounded);
+  SyncData();
+  return ok;
 }
 
 long CPDMemArchive::Write(const unsigned char* data, unsigned long length) {
   if (data == nullptr || length == 0 || length > static_cast<unsigned long>(INT32_MAX)) return 0;
-  const unsigned long end = static_cast<unsigned long>(m_nPos) + length;
+  const unsigned long end = static_cast<unsigned long>(m_nMemPos) + length;
   if (end > static_cast<unsigned long>(INT32_MAX)) return 0;
   if (!Reserve(end)) return 0;
-  std::memmove(GetBuffer() + m_nPos, data, length);
-  m_nPos = static_cast<int32_t>(end);
-  if (m_nPos > m_nSize) m_nSize = m_nPos;
+  std::memmove(GetBuffer() + m_nMemPos, data, length);
+  m_nMemPos = static_cast<int32_t>(end);
+  if (m_nMemPos > m_nMemSize) {
+    m_nMemSize = m_nMemPos;
+    UpdateReadEnd();
+  }
   return static_cast<long>(length);
 }
 
 long CPDMemArchive::Read(unsigned char* data, unsigned long length) {
   if (data == nullptr || length == 0) return 0;
-  const unsigned long avail = static_cast<unsigned long>(m_nSize - m_nPos);
+  const unsigned long avail = static_cast<unsigned long>(m_nMemSize - m_nMemPos);
   unsigned long n = length < avail ? length : avail;
-  n = ClampToLimit(m_nPos, n);
+  n = ClampToLimit(m_nMemPos, n);
   if (n == 0) return 0;
-  std::memcpy(data, GetBuffer() + m_nPos, n);
-  m_nPos += static_cast<int32_t>(n);
+  std::memcpy(data, GetBuffer() + m_nMemPos, n);
+  m_nMemPos += static_cast<int32_t>(n);
   return static_cast<long>(n);
 }
 
@@ -433,13 +427,13 @@ long CPDMemArchive::Seek(CPDSeekType origin, long offset) {
   int64_t pos;
   switch (origin) {
     case PDSeekBegin: pos = offset; break;
-    case PDSeekCurrent: pos = static_cast<int64_t>(m_nPos) + offset; break;
-    case PDSeekEnd: pos = static_cast<int64_t>(m_nSize) + offset; break;
-    default: pos = m_nPos; break;
+    case PDSeekCurrent: pos = static_cast<int64_t>(m_nMemPos) + offset; break;
+    case PDSeekEnd: pos = static_cast<int64_t>(m_nMemSize) + offset; break;
+    default: pos = m_nMemPos; break;
   }
-  pos = std::clamp<int64_t>(pos, 0, m_nSize);
-  m_nPos = static_cast<int32_t>(pos);
-  return m_nPos;
+  pos = std::clamp<int64_t>(pos, 0, m_nMemSize);
+  m_nMemPos = static_cast<int32_t>(pos);
+  return m_nMemPos;
 }
 
 // ---- CPDFileArchive -------------------------------------------------------

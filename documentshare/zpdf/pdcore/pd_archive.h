@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
@@ -58,7 +59,9 @@ class CPDArchive {
   // Read limit: absolute position reads stop at; -1 for none.
   long GetReadLimit() const { return m_lReadLimit; }
   // Bytes readable from the position: up to the limit and the archive's end.
-  long GetReadableSize();
+  long GetReadableSize() {
+    return m_pMemData != nullptr ? static_cast<long>(MemReadable()) : GetReadableSizeSlow();
+  }
   // Set by any read that could not be satisfied whole (end or limit).
   bool HasReadError() const { return m_bReadError; }
   void SetReadError(bool on) { m_bReadError = on; }
@@ -89,10 +92,55 @@ class CPDArchive {
   CPDArchive& operator>>(double& v) { return Get(v); }
   CPDArchive& operator>>(tagPDVariantEx& v);
 
+  // Position without a virtual call on memory archives (the same values
+  // as Tell and Seek from the start).
+  long GetPosition() { return m_pMemData != nullptr ? m_nMemPos : Tell(); }
+  void SetPosition(long pos) {
+    if (m_pMemData == nullptr) {
+      Seek(PDSeekBegin, pos);
+    } else {
+      m_nMemPos = pos < 0 ? 0 : pos > m_nMemSize ? m_nMemSize : pos;
+    }
+  }
+  // The next length bytes in place, when the archive is in memory and
+  // they are all readable; null otherwise. SkipDirect moves past them.
+  const unsigned char* PeekDirect(unsigned long length) const {
+    return m_pMemData != nullptr && length <= MemReadable() ? m_pMemData + m_nMemPos : nullptr;
+  }
+  void SkipDirect(unsigned long length) { m_nMemPos += static_cast<int64_t>(length); }
+
   // Reads length bytes whole or not at all (read error set).
-  bool ReadExact(void* data, unsigned long length);
+  bool ReadExact(void* data, unsigned long length) {
+    if (m_pMemData != nullptr) {
+      if (length <= MemReadable()) {
+        std::memcpy(data, m_pMemData + m_nMemPos, length);
+        m_nMemPos += static_cast<int64_t>(length);
+        return true;
+      }
+      m_bReadError = true;
+      return false;
+    }
+    return ReadExactSlow(data, length);
+  }
 
  protected:
+  // Memory archives keep their bytes, position and size here so that
+  // fields are read inline; m_pMemData is null for other archives.
+  unsigned char* m_pMemData = nullptr;
+  // 64-bit so that stores into 32-bit fields being read cannot alias them
+  // (values stay within 0..2^31-1).
+  int64_t m_nMemPos = 0;
+  int64_t m_nMemSize = 0;
+
+  int64_t m_nMemReadEnd = 0;  // min(size, read limit), kept by UpdateReadEnd
+
+  unsigned long MemReadable() const {
+    return m_nMemReadEnd > m_nMemPos ? static_cast<unsigned long>(m_nMemReadEnd - m_nMemPos) : 0;
+  }
+  void UpdateReadEnd() {
+    m_nMemReadEnd = m_lReadLimit >= 0 && m_lReadLimit < m_nMemSize ? m_lReadLimit : m_nMemSize;
+  }
+
   // Clamps a read of length bytes at position pos to the read limit.
   unsigned long ClampToLimit(long pos, unsigned long length) const {
     if (m_lReadLimit < 0) return length;
@@ -111,6 +159,18 @@ class CPDArchive {
   template <class T>
   CPDArchive& Get(T& v) {
     T tmp;
+    if (m_pMemData != nullptr) {
+      const int64_t pos = m_nMemPos;
+      if (static_cast<int64_t>(sizeof tmp) > m_nMemReadEnd - pos) {
+        m_bReadError = true;
+        return *this;
+      }
+      std::memcpy(&tmp, m_pMemData + pos, sizeof tmp);
+      m_nMemPos = pos + static_cast<int64_t>(sizeof tmp);
+      if constexpr (std::endian::native == std::endian::big) Swap(&tmp, sizeof tmp);
+      v = tmp;
+      return *this;
+    }
     if (ReadExact(&tmp, sizeof tmp)) {
       if constexpr (std::endian::native == std::endian::big) Swap(&tmp, sizeof tmp);
       v = tmp;
@@ -125,6 +185,8 @@ class CPDArchive {
     ReadExact(p, n);
     return *this;
   }
+  bool ReadExactSlow(void* data, unsigned long length);
+  long GetReadableSizeSlow();
   // Payload of a variant block: count n read, then n * unit bytes.
   bool ReadVariantBlock(long count, unsigned long unit, unsigned long extra, void*& block);
 
@@ -139,8 +201,18 @@ class CPDArchive {
 // the previous limit and read-error flag come back on destruction.
 class CPDReadLimit {
  public:
-  CPDReadLimit(CPDArchive& ar, long end);
-  ~CPDReadLimit();
+  CPDReadLimit(CPDArchive& ar, long end)
+      : m_ar(ar), m_lOldLimit(ar.m_lReadLimit), m_bOldError(ar.m_bReadError) {
+    if (m_lOldLimit >= 0 && m_lOldLimit < end) end = m_lOldLimit;
+    ar.m_lReadLimit = end;
+    ar.m_bReadError = false;
+    ar.UpdateReadEnd();
+  }
+  ~CPDReadLimit() {
+    m_ar.m_lReadLimit = m_lOldLimit;
+    m_ar.m_bReadError = m_bOldError;
+    m_ar.UpdateReadEnd();
+  }
   CPDReadLimit(const CPDReadLimit&) = delete;
   CPDReadLimit& operator=(const CPDReadLimit&) = delete;
 
@@ -203,8 +275,8 @@ class CPDMemArchive : public CPDArchive {
   long Write(const unsigned char* data, unsigned long length) override;
   long Read(unsigned char* data, unsigned long length) override;
   long Seek(CPDSeekType origin, long offset) override;
-  long Tell() override { return m_nPos; }
-  long GetArchiveSize() override { return m_nSize; }
+  long Tell() override { return m_nMemPos; }
+  long GetArchiveSize() override { return m_nMemSize; }
 
   // False (nothing changed) for a length of 2 GiB or more.
   bool Attach(unsigned char* buffer, unsigned long length, unsigned char owns);
@@ -214,19 +286,23 @@ class CPDMemArchive : public CPDArchive {
   unsigned long GetBufferSize() const { return m_bAttached ? m_nAttachedLen : m_oBuffer.GetSize(); }
   bool Reserve(unsigned long size);
   void AdjustArchiveSize() {
-    if (m_nPos > m_nSize) m_nSize = m_nPos;
+    if (m_nMemPos > m_nMemSize) m_nMemSize = m_nMemPos;
+    UpdateReadEnd();
   }
 
  private:
   void ReleaseAttached();
+  // Keeps the inline read path on the current storage.
+  void SyncData() {
+    m_pMemData = GetBuffer();
+    UpdateReadEnd();
+  }
 
   CPDDynamicBuffer<unsigned char> m_oBuffer;
-  int32_t m_nPos = 0;
   unsigned char* m_pAttached = nullptr;
   uint32_t m_nAttachedLen = 0;
   unsigned char m_bOwnsAttached = 0;
   unsigned char m_bAttached = 0;
-  int32_t m_nSize = 0;
   uint32_t m_nGrowStep = 4096;
 };
 

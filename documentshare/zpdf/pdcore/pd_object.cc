@@ -77,7 +77,15 @@ void CPDObjectHeader::WriteField(CPDArchive& ar, uint32_t value, int width) {
 
 bool CPDObjectHeader::ReadField(CPDArchive& ar, uint32_t& value, int width) {
   unsigned char b[4] = {};
-  if (!ar.ReadExact(b, static_cast<unsigned long>(width))) return false;
+  // Constant sizes let the memory archive's inline read take them.
+  bool ok;
+  switch (width) {
+    case 1: ok = ar.ReadExact(b, 1); break;
+    case 2: ok = ar.ReadExact(b, 2); break;
+    case 3: ok = ar.ReadExact(b, 3); break;
+    default: ok = ar.ReadExact(b, 4); width = 4; break;
+  }
+  if (!ok) return false;
   value = 0;
   for (int i = width - 1; i >= 0; --i) value = value << 8 | b[i];
   return true;
@@ -147,7 +155,34 @@ bool CPDObjectHeader::WriteCurrent(CPDArchive& ar, CPDDoc* doc) {
   return true;
 }
 
+inline int CPDObjectHeader::ReadCurHeaderDirect(CPDArchive& ar) {
+  const unsigned char* p = ar.PeekDirect(2);
+  if (p == nullptr) return 0;
+  const int len = FieldLength(p[1]);
+  if ((p = ar.PeekDirect(static_cast<unsigned long>(len))) == nullptr) return 0;
+  const unsigned char flags = p[1];
+  const int tw = (flags & PDHDR_TYPE16) ? 2 : 1;
+  const int sw = WidthOfCode(flags), iw = WidthOfCode(flags >> 2);
+  auto le = [](const unsigned char* q, int w) -> uint32_t {
+    switch (w) {
+      case 1: return q[0];
+      case 2: return q[0] | uint32_t{q[1]} << 8;
+      case 3: return q[0] | uint32_t{q[1]} << 8 | uint32_t{q[2]} << 16;
+      default: return q[0] | uint32_t{q[1]} << 8 | uint32_t{q[2]} << 16 | uint32_t{q[3]} << 24;
+    }
+  };
+  m_byHeaderSize = p[0];
+  m_byFlag = flags;
+  m_wType = static_cast<unsigned short>(le(p + 2, tw));
+  m_dwSize = le(p + 2 + tw, sw);
+  m_dwID = le(p + 2 + tw + sw, iw);
+  ar.SkipDirect(static_cast<unsigned long>(len));
+  return len;
+}
+
 int CPDObjectHeader::ReadCurHeader(CPDArchive& ar) {
+  // In memory with the whole header there: one bounds check.
+  if (const int len = ReadCurHeaderDirect(ar)) return len;
   unsigned char hs = 0, flags = 0;
   if (!ar.ReadExact(&hs, 1) || !ar.ReadExact(&flags, 1)) return 0;
   uint32_t type = 0, size = 0, id = 0;
@@ -306,27 +341,30 @@ int CPDIDObject::SeekObjectHeader(CPDArchive& ar, unsigned char sizeWidthCode) {
   return m_oHeader.Get_ObjectHeaderSize();
 }
 
-bool CPDIDObject::FinishBody(CPDArchive& ar, CPDDoc& doc, long bodyStart, long end, bool ok) {
+inline bool CPDIDObject::FinishBody(CPDArchive& ar, CPDDoc& doc, long bodyStart, long end, bool ok) {
   if (!ok) {
     PDCoreLogInfo(L"Object Do Read error");
-    ar.Seek(CPDArchive::PDSeekBegin, end);
+    ar.SetPosition(end);
     return false;
   }
-  const long pos = ar.Tell();
+  const long pos = ar.GetPosition();
   if (ar.HasReadError() || pos > end || pos < bodyStart) {
     PDCoreLogInfo(L"Read data error,RealReadSize > nCanRead");
-    ar.Seek(CPDArchive::PDSeekBegin, end);
+    ar.SetPosition(end);
     return false;
   }
-  if (pos < end) SerializeExtraFromArchive(ar, doc, static_cast<unsigned long>(end - pos));
-  ar.Seek(CPDArchive::PDSeekBegin, end);
+  if (pos < end) {
+    SerializeExtraFromArchive(ar, doc, static_cast<unsigned long>(end - pos));
+    ar.SetPosition(end);
+  }
   return true;
 }
 
 bool CPDIDObject::ReadCurrent(CPDArchive& ar, CPDDoc& doc, CPDWbPage* page) {
-  const long start = ar.Tell();
+  const long start = ar.GetPosition();
   const long avail = ar.GetReadableSize();
-  const int n = start < 0 ? 0 : m_oHeader.ReadCurHeader(ar);
+  int n = start < 0 ? 0 : m_oHeader.ReadCurHeaderDirect(ar);
+  if (n == 0 && start >= 0) n = m_oHeader.ReadCurHeader(ar);
   const unsigned long hs = m_oHeader.Get_ObjectHeaderSize();
   const unsigned long size = m_oHeader.Get_ObjectSize();
   if (n == 0 || hs < static_cast<unsigned long>(n) || size < hs) {
@@ -337,19 +375,19 @@ bool CPDIDObject::ReadCurrent(CPDArchive& ar, CPDDoc& doc, CPDWbPage* page) {
     // Claims bytes that are not there: refused whole, nothing after it is
     // taken for a record.
     PDCoreLogInfo(L"Object Size error or read object header error,must cancel the follow operation");
-    ar.Seek(CPDArchive::PDSeekBegin, start + avail);
+    ar.SetPosition(start + avail);
     return false;
   }
   const long end = start + static_cast<long>(size);
   CPDReadLimit limit(ar, end);
   m_oHeader.KeepExtraBytes(ar, doc, static_cast<int>(hs) - n);
-  const long bodyStart = ar.Tell();
+  const long bodyStart = ar.GetPosition();
   const bool ok = Do_Read(ar, doc, static_cast<unsigned long>(end - bodyStart), page);
   return FinishBody(ar, doc, bodyStart, end, ok);
 }
 
 bool CPDIDObject::ReadEarly(CPDArchive& ar, CPDDoc& doc) {
-  const long start = ar.Tell();
+  const long start = ar.GetPosition();
   const long avail = ar.GetReadableSize();
   // Peek the header for the record's extent; the class reads it again.
   CPDObjectHeader peek;
@@ -361,10 +399,10 @@ bool CPDIDObject::ReadEarly(CPDArchive& ar, CPDDoc& doc) {
   }
   if (size > static_cast<unsigned long>(avail)) {
     PDCoreLogInfo(L"Object Size error or read object header error,must cancel the follow operation");
-    ar.Seek(CPDArchive::PDSeekBegin, start + avail);
+    ar.SetPosition(start + avail);
     return false;
   }
-  ar.Seek(CPDArchive::PDSeekBegin, start);
+  ar.SetPosition(start);
   const long end = start + static_cast<long>(size);
   CPDReadLimit limit(ar, end);
   const bool ok = Do_Read_Early(ar);

@@ -120,6 +120,8 @@ class CPDObjectHeader : public CPDObject {
   unsigned char FlagsForId() const;
   // doc may be null: extra header bytes are then not written.
   bool WriteCurrent(CPDArchive& ar, CPDDoc* doc);
+  // ReadCurHeader's path for a header wholly in a memory archive; 0 otherwise.
+  int ReadCurHeaderDirect(CPDArchive& ar);
   bool KeepExtraBytes(CPDArchive& ar, CPDDoc& doc, int count);
 
   unsigned char m_byExtraBytes = 0;
