@@ -27,6 +27,16 @@ struct PangoTextMeasurer::Impl {
   std::unordered_map<std::string, double> widths;
   std::unordered_map<std::string, FontMetrics> metrics;
   std::string last_font_key;
+  Font key_font;  // FontKey(key_font) == key_cache
+  std::string key_cache;
+
+  const std::string& KeyFor(const Font& f) {
+    if (key_cache.empty() || !(f == key_font)) {
+      key_font = f;
+      key_cache = FontKey(f);
+    }
+    return key_cache;
+  }
 
   void UseFont(const Font& font, const std::string& key) {
     if (key == last_font_key) return;
@@ -72,7 +82,7 @@ FontMetrics PangoTextMeasurer::Metrics(const Font& font) {
 
 double PangoTextMeasurer::Width(std::string_view utf8, const Font& font) {
   if (utf8.empty()) return 0;
-  std::string key = FontKey(font);
+  std::string key = impl_->KeyFor(font);
   const size_t font_len = key.size();
   key.append(utf8);
   auto it = impl_->widths.find(key);

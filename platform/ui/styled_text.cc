@@ -5,35 +5,20 @@
 
 namespace platform::ui {
 
-namespace {
-
-void PutUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (c >> 18)));
-    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
-
-}  // namespace
 
 std::string StyledText::Utf8(size_t start, size_t end) const {
   end = std::min(end, text_.size());
   std::string out;
   if (start >= end) return out;
-  out.reserve(end - start);
+  // Written through a pointer: at most three bytes per unit.
+  out.resize((end - start) * 3);
+  char* o = out.data();
   for (size_t i = start; i < end; ++i) {
     char32_t c = text_[i];
+    if (c < 0x80) {
+      *o++ = char(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < end && text_[i + 1] >= 0xDC00 &&
         text_[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text_[i + 1] - 0xDC00);
@@ -41,8 +26,21 @@ std::string StyledText::Utf8(size_t start, size_t end) const {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    PutUtf8(c, out);
+    if (c < 0x800) {
+      *o++ = char(0xC0 | (c >> 6));
+      *o++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *o++ = char(0xE0 | (c >> 12));
+      *o++ = char(0x80 | ((c >> 6) & 0x3F));
+      *o++ = char(0x80 | (c & 0x3F));
+    } else {  // two units in, four bytes out
+      *o++ = char(0xF0 | (c >> 18));
+      *o++ = char(0x80 | ((c >> 12) & 0x3F));
+      *o++ = char(0x80 | ((c >> 6) & 0x3F));
+      *o++ = char(0x80 | (c & 0x3F));
+    }
   }
+  out.resize(size_t(o - out.data()));
   return out;
 }
 
@@ -99,8 +97,12 @@ void StyledText::AppendUtf8(std::string_view utf8, const TextAttributes& attribu
   Append(FromUtf8(utf8), attributes);
 }
 
-size_t StyledText::RunIndexAt(size_t index) const {
+size_t StyledText::RunIndexAt(size_t index, size_t hint) const {
   if (runs_.empty()) return 0;
+  // Layout walks forward: the hint or the run after it mostly holds it.
+  for (size_t i = hint; i < runs_.size() && i < hint + 2; ++i)
+    if (runs_[i].start <= index && (index < runs_[i].start + runs_[i].length || i + 1 == runs_.size()))
+      return i;
   auto it = std::upper_bound(runs_.begin(), runs_.end(), index,
                              [](size_t i, const Run& r) { return i < r.start; });
   return it == runs_.begin() ? 0 : size_t(it - runs_.begin()) - 1;

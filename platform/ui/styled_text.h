@@ -48,8 +48,9 @@ class StyledText {
   // The attributes at a position (the last run's at the end); defaults for
   // empty text.
   const TextAttributes& AttributesAt(size_t index) const;
-  // Index of the run holding the position (runs().size() when empty).
-  size_t RunIndexAt(size_t index) const;
+  // Index of the run holding the position (0 when there is none); hint is
+  // a run to look at first.
+  size_t RunIndexAt(size_t index, size_t hint = SIZE_MAX) const;
 
   // [start, end) as UTF-8; lone surrogates become U+FFFD.
   std::string Utf8(size_t start, size_t end) const;

@@ -34,6 +34,7 @@ void TextLayout::SetDefaultAttributes(const TextAttributes& attributes) {
 void TextLayout::InvalidateAll() {
   for (Paragraph& p : paragraphs_) p.valid = false;
   first_invalid_ = 0;
+  cache_.clear();
 }
 
 void TextLayout::Resplit(size_t first, size_t pos) {
@@ -108,11 +109,11 @@ void TextLayout::EnsureLayout() {
   first_invalid_ = paragraphs_.size();
 }
 
-double TextLayout::MeasureRange(size_t start, size_t end) {
+double TextLayout::MeasureRange(size_t start, size_t end, size_t& run_hint) {
   gfx::TextMeasurer& m = gfx::TextMeasurer::Current();
   double w = 0;
   while (start < end) {
-    const size_t r = text_.RunIndexAt(start);
+    const size_t r = run_hint = text_.RunIndexAt(start, run_hint);
     const StyledText::Run& run = text_.runs()[r];
     const size_t stop = std::min(end, run.start + run.length);
     w += m.Width(text_.Utf8(start, stop), run.attributes.font());
@@ -121,10 +122,48 @@ double TextLayout::MeasureRange(size_t start, size_t end) {
   return w;
 }
 
+std::string TextLayout::CacheKey(const Paragraph& p) {
+  std::string key;
+  const std::u16string& t = text_.text();
+  key.reserve((p.end - p.start) * 2 + 64);
+  key.append(reinterpret_cast<const char*>(&width_), sizeof width_);
+  key.append(reinterpret_cast<const char*>(t.data() + p.start), (p.end - p.start) * 2);
+  size_t hint = SIZE_MAX;
+  for (size_t pos = p.start; pos < std::max(p.end, p.start + 1) && pos < std::max(p.next, t.size());) {
+    const size_t r = hint = text_.RunIndexAt(pos, hint);
+    if (text_.runs().empty()) break;
+    const StyledText::Run& run = text_.runs()[r];
+    const TextAttributes& a = run.attributes;
+    const uint64_t rel = pos - p.start;
+    const double nums[] = {a.size, a.color.r, a.color.g, a.color.b, a.color.a};
+    key.push_back('\0');
+    key.append(reinterpret_cast<const char*>(&rel), sizeof rel);
+    key.append(reinterpret_cast<const char*>(nums), sizeof nums);
+    key.push_back(char(a.bold | a.italic << 1 | a.underline << 2));
+    key.append(a.family);
+    pos = run.start + run.length;
+  }
+  if (text_.runs().empty()) key.append(defaults_.family);
+  return key;
+}
+
 void TextLayout::LayoutParagraph(Paragraph& p) {
   ++paragraph_layouts_;
+  std::string key = CacheKey(p);
+  if (auto it = cache_.find(key); it != cache_.end()) {
+    ++cached_layouts_;
+    p.lines = it->second.lines;
+    for (Line& l : p.lines) {
+      l.start += p.start, l.end += p.start;
+      for (Fragment& f : l.fragments) f.start += p.start, f.end += p.start;
+    }
+    p.height = it->second.height;
+    p.valid = true;
+    return;
+  }
   gfx::TextMeasurer& m = gfx::TextMeasurer::Current();
   const std::u16string& t = text_.text();
+  size_t hint = SIZE_MAX;
   p.lines.clear();
   Line line;
   line.start = p.start;
@@ -143,7 +182,6 @@ void TextLayout::LayoutParagraph(Paragraph& p) {
       ascent = std::max(ascent, fm.ascent);
       descent = std::max(descent, fm.descent);
       leading = std::max(leading, fm.leading);
-      f.utf8 = text_.Utf8(f.start, f.end);
     }
     line.ascent = ascent;
     line.height = ascent + descent + leading;
@@ -157,7 +195,7 @@ void TextLayout::LayoutParagraph(Paragraph& p) {
   // Adds [a, b) (inside one run or spanning several) at the end of the line.
   auto add = [&](size_t a, size_t b) {
     while (a < b) {
-      const size_t r = text_.RunIndexAt(a);
+      const size_t r = hint = text_.RunIndexAt(a, hint);
       const StyledText::Run& run = text_.runs()[r];
       const size_t stop = std::min(b, run.start + run.length);
       const double w = m.Width(text_.Utf8(a, stop), run.attributes.font());
@@ -185,7 +223,7 @@ void TextLayout::LayoutParagraph(Paragraph& p) {
     while (word_end < p.end && !IsBlank(t[word_end])) ++word_end;
     size_t blanks_end = word_end;
     while (blanks_end < p.end && IsBlank(t[blanks_end])) ++blanks_end;
-    const double word_w = MeasureRange(pos, word_end);
+    const double word_w = MeasureRange(pos, word_end, hint);
     if (x > 0 && x + word_w > width_) finish_line(pos);
     if (x == 0 && word_w > width_ && word_end - pos > 1) {
       // Longest prefix that fits, at least one character.
@@ -193,7 +231,7 @@ void TextLayout::LayoutParagraph(Paragraph& p) {
       size_t first = pos + 1, last = word_end - 1;
       while (first <= last) {
         const size_t mid = first + (last - first) / 2;
-        if (MeasureRange(pos, mid) <= width_) {
+        if (MeasureRange(pos, mid, hint) <= width_) {
           lo = mid;
           first = mid + 1;
         } else {
@@ -209,12 +247,26 @@ void TextLayout::LayoutParagraph(Paragraph& p) {
         continue;
       }
     }
-    add(pos, blanks_end);
+    // Word and blanks apart: the word's width is cached already, and
+    // blanks are mostly a single space.
+    add(pos, word_end);
+    add(word_end, blanks_end);
     pos = blanks_end;
   }
   finish_line(p.end);
   p.height = p.lines.back().top + p.lines.back().height;
   p.valid = true;
+
+  constexpr size_t kMaxCached = 16384;
+  if (cache_.size() >= kMaxCached) cache_.clear();
+  Cached c;
+  c.lines = p.lines;
+  for (Line& l : c.lines) {
+    l.start -= p.start, l.end -= p.start;
+    for (Fragment& f : l.fragments) f.start -= p.start, f.end -= p.start;
+  }
+  c.height = p.height;
+  cache_.emplace(std::move(key), std::move(c));
 }
 
 double TextLayout::Height() {
@@ -343,10 +395,11 @@ void TextLayout::Draw(gfx::Context& ctx, double y0, double y1, size_t sel_start,
         }
       }
       for (const Fragment& f : line.fragments) {
-        const bool blank = std::all_of(f.utf8.begin(), f.utf8.end(),
+        const std::string utf8 = text_.Utf8(f.start, f.end);
+        const bool blank = std::all_of(utf8.begin(), utf8.end(),
                                        [](char c) { return c == ' ' || c == '\t'; });
         if (blank && !f.attributes.underline) continue;
-        ctx.DrawText(f.utf8, {f.x, top + line.ascent}, f.attributes.font(), f.attributes.color,
+        ctx.DrawText(utf8, {f.x, top + line.ascent}, f.attributes.font(), f.attributes.color,
                      f.attributes.underline);
       }
     }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/context.h"
@@ -25,7 +26,6 @@ class TextLayout {
     size_t start = 0, end = 0;
     double x = 0, width = 0;
     TextAttributes attributes;
-    std::string utf8;
   };
   struct Line {
     size_t start = 0, end = 0;  // the line's text, without the terminator
@@ -50,7 +50,8 @@ class TextLayout {
   // Used for the height of empty lines in empty text runs.
   void SetDefaultAttributes(const TextAttributes& attributes);
   void TextChanged(const StyledText::Change& change);
-  // Forgets every line (fonts or the measurer changed).
+  // Forgets every line and the paragraph cache (fonts or the measurer
+  // changed).
   void InvalidateAll();
 
   double Height();
@@ -67,14 +68,18 @@ class TextLayout {
   void Draw(gfx::Context& context, double y0, double y1, size_t sel_start, size_t sel_end,
             const gfx::Color& selection_color);
 
-  // Paragraph layouts done so far (tests check appends stay incremental).
+  // Paragraph layouts done so far (tests check appends stay incremental),
+  // and how many of them came from the cache of recent paragraphs (text
+  // cleared and built again lays out the same paragraphs again).
   size_t paragraph_layouts() const { return paragraph_layouts_; }
+  size_t cached_layouts() const { return cached_layouts_; }
 
  private:
   void Resplit(size_t first_paragraph, size_t from_pos);
   void EnsureLayout();
   void LayoutParagraph(Paragraph& p);
-  double MeasureRange(size_t start, size_t end);
+  double MeasureRange(size_t start, size_t end, size_t& run_hint);
+  std::string CacheKey(const Paragraph& p);
   double XAt(const Line& line, size_t index);
   void LineRects(const Paragraph& p, const Line& line, size_t start, size_t end,
                  std::vector<gfx::Rect>& out);
@@ -87,6 +92,12 @@ class TextLayout {
   std::vector<Paragraph> paragraphs_;
   size_t first_invalid_ = 0;  // paragraphs before it are laid out and placed
   size_t paragraph_layouts_ = 0;
+  size_t cached_layouts_ = 0;
+  struct Cached {
+    std::vector<Line> lines;  // offsets from the paragraph's start
+    double height = 0;
+  };
+  std::unordered_map<std::string, Cached> cache_;
 };
 
 }  // namespace platform::ui
