@@ -58,6 +58,12 @@ inline bool PtInRect(QDPoint p, const QDRect& r) {
   return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
 }
 
+// A QuickDraw colour: 16-bit channels.
+struct RGBColor {
+  uint16_t red = 0, green = 0, blue = 0;
+  friend bool operator==(const RGBColor&, const RGBColor&) = default;
+};
+
 // A menu command record ('hcmd').
 struct HICommand {
   static constexpr uint32_t kFromMenu = 0x1;
