@@ -1,0 +1,106 @@
+// The GTK backend needs a display; without one these tests show that
+// nothing asks for GTK, and the display test skips.
+#include <glib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/run_loop.h"
+#include "platform/ui/styled_text_view.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_system.h"
+
+namespace platform::ui {
+namespace {
+
+class ScopedUnsetEnv {
+ public:
+  explicit ScopedUnsetEnv(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+    unsetenv(name);
+  }
+  ~ScopedUnsetEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(WindowSystemTest, OffscreenUnlessGtkIsAskedForAndADisplayExists) {
+  WindowSystem::ResetForTesting();
+  EXPECT_EQ(WindowSystem::Current(), WindowBackendKind::kOffscreen);
+  auto plain = Window::Create({50, 50});
+  EXPECT_EQ(plain->backend_kind(), WindowBackendKind::kOffscreen);
+  {
+    ScopedUnsetEnv x("DISPLAY"), w("WAYLAND_DISPLAY");
+    EXPECT_FALSE(WindowSystem::HasDisplay());
+    EXPECT_FALSE(WindowSystem::UseGtk());
+    EXPECT_EQ(WindowSystem::Current(), WindowBackendKind::kOffscreen);
+    // Asking for a GTK window without GTK gives an offscreen one.
+    auto w2 = Window::CreateWithBackend(WindowBackendKind::kGtk, {50, 50});
+    EXPECT_EQ(w2->backend_kind(), WindowBackendKind::kOffscreen);
+  }
+}
+
+class DrawCounter : public StyledTextView {
+ public:
+  using StyledTextView::StyledTextView;
+  int draws = 0;
+  void Draw(gfx::Context& ctx, const gfx::Rect& dirty) override {
+    ++draws;
+    StyledTextView::Draw(ctx, dirty);
+    RunLoop::Current().Stop();
+  }
+};
+
+TEST(GtkBackendTest, WindowDrawsInsideTheRunLoopWithGlibSources) {
+  if (!WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  RunLoop::ResetForTesting();
+  setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus in tests
+  ASSERT_TRUE(WindowSystem::UseGtk());
+  {
+    auto window = Window::Create({240, 80}, "smoke");
+    ASSERT_EQ(window->backend_kind(), WindowBackendKind::kGtk);
+    auto* view = static_cast<DrawCounter*>(
+        window->content_view().AddSubview(std::make_unique<DrawCounter>(gfx::Rect(0, 0, 240, 80))));
+    view->SetAutoresizingMask(View::kFillSuperview);
+    TextAttributes red;
+    red.color = {1, 0, 0, 1};
+    view->AppendText("drawn by GTK", red);
+
+    bool glib_fired = false, loop_fired = false, timed_out = false;
+    g_timeout_add(1, [](gpointer p) -> gboolean {
+      *static_cast<bool*>(p) = true;
+      RunLoop::Current().Stop();
+      return G_SOURCE_REMOVE;
+    }, &glib_fired);
+    RunLoop& loop = RunLoop::Current();
+    loop.AddTimer(1ms, 0ms, [&] {
+      loop_fired = true;
+      loop.Stop();
+    });
+    // Bounded for a slow display; each event above stops the loop.
+    loop.AddTimer(5s, 0ms, [&] {
+      timed_out = true;
+      loop.Stop();
+    });
+    window->Show();
+    while (!timed_out && (view->draws == 0 || !glib_fired || !loop_fired)) loop.Run();
+    EXPECT_GT(view->draws, 0);
+    EXPECT_TRUE(glib_fired);
+    EXPECT_TRUE(loop_fired);
+    const gfx::Image shot = window->Snapshot();
+    EXPECT_EQ(shot.width(), int(window->size().width));
+  }
+  WindowSystem::ResetForTesting();
+  RunLoop::ResetForTesting();
+}
+
+}  // namespace
+}  // namespace platform::ui
