@@ -184,7 +184,7 @@ void StyledTextView::DeleteSelection() {
   sel_start_ = sel_end_ = anchor_ = at;
 }
 
-void StyledTextView::ReplaceSelection(std::u16string_view text) {
+void StyledTextView::InsertText(std::u16string_view text) {
   TextAttributes attrs = text_.length() == 0 ? defaults_
                          : sel_start_ > 0    ? text_.AttributesAt(sel_start_ - 1)
                                              : text_.AttributesAt(0);
@@ -284,10 +284,10 @@ bool StyledTextView::KeyDown(const KeyEvent& e) {
   switch (e.key) {
     case K::kCharacter:
       if (e.text.empty()) return false;
-      ReplaceSelection(StyledText::FromUtf8(e.text));
+      InsertText(StyledText::FromUtf8(e.text));
       return true;
     case K::kReturn:
-      ReplaceSelection(u"\r");
+      InsertText(u"\r");
       return true;
     case K::kBackspace:
       if (sel_start_ == sel_end_ && sel_start_ > 0) {

@@ -66,8 +66,11 @@ class StyledTextView : public View {
   std::string SelectedTextUtf8() const { return text_.Utf8(sel_start_, sel_end_); }
   // Copies the selection to the clipboard; false when it is empty.
   bool CopySelection();
-  // Removes the selected text (read-only or not: for code, not the user).
+  // Removes the selected text / replaces it with text in the attributes
+  // of the character before it (read-only or not: these are for code, such
+  // as a paste command, not typing).
   void DeleteSelection();
+  void InsertText(std::u16string_view text);
 
   // Scrolling.
   double ScrollValue();
@@ -113,7 +116,6 @@ class StyledTextView : public View {
   void OnTextChanged(const StyledText::Change& change);
   void UpdateLayoutWidth();
   gfx::Point ToLayout(gfx::Point view_point);
-  void ReplaceSelection(std::u16string_view text);
 
   StyledText text_;
   TextLayout layout_;

@@ -267,6 +267,41 @@ TEST_F(ViewTreeTest, OwnershipBorrowedAndOwnedSubviews) {
   outer_ = inner_ = right_ = nullptr;
 }
 
+// Handlers may take views out of the tree, their own included.
+class SelfRemover : public View {
+ public:
+  SelfRemover(const Rect& frame, std::unique_ptr<View>* holder) : View(frame), holder_(holder) {}
+  bool MouseDown(const MouseEvent&) override {
+    *holder_ = RemoveFromSuperview();
+    return false;  // and the chain above it is not walked any more
+  }
+  void MouseEntered(const MouseEvent&) override { *holder_ = RemoveFromSuperview(); }
+
+ private:
+  std::unique_ptr<View>* holder_;
+};
+
+TEST_F(ViewTreeTest, ViewsLeavingTheTreeInsideTheirHandlers) {
+  std::unique_ptr<View> removed;
+  View* gone = inner_->AddSubview(std::make_unique<SelfRemover>(Rect(0, 0, 10, 10), &removed));
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDown, 32, 42));
+  ASSERT_EQ(removed.get(), gone);
+  EXPECT_EQ(gone->window(), nullptr);
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDragged, 33, 43));
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kUp, 33, 43));
+  EXPECT_EQ(log_, std::vector<std::string>{});
+
+  std::unique_ptr<View> left;
+  View* leaver = right_->AddSubview(std::make_unique<SelfRemover>(Rect(0, 0, 10, 10), &left));
+  leaver->AddTrackingArea(Rect(0, 0, 10, 10), TrackingArea::kEnteredAndExited);
+  right_->AddTrackingArea(Rect(0, 0, 60, 60), TrackingArea::kEnteredAndExited);
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kMoved, 125, 15));
+  ASSERT_EQ(left.get(), leaver);
+  left.reset();
+  window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kMoved, 170, 65));
+  EXPECT_EQ(log_, (std::vector<std::string>{"enter right 1"}));
+}
+
 TEST_F(ViewTreeTest, AutoresizingFollowsTheSuperview) {
   auto* fill = window_->content_view().AddSubview(std::make_unique<View>(Rect(5, 5, 190, 90)));
   fill->SetAutoresizingMask(View::kFillSuperview);
