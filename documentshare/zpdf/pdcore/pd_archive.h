@@ -6,7 +6,8 @@
 // carries a read limit (the end of the record being read; reads never pass
 // it) and a sticky read-error flag set by every read that could not be
 // satisfied whole, so a record reader can tell a truncated body from a
-// complete one without checking each field.
+// complete one without checking each field. Memory archives are read in
+// place: fixed-size fields take no virtual call and no allocation.
 #pragma once
 
 #include <bit>
@@ -111,6 +112,7 @@ class CPDArchive {
 
   // Reads length bytes whole or not at all (read error set).
   bool ReadExact(void* data, unsigned long length) {
+    if (length == 0) return true;
     if (m_pMemData != nullptr) {
       if (length <= MemReadable()) {
         std::memcpy(data, m_pMemData + m_nMemPos, length);

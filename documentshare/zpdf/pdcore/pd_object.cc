@@ -10,12 +10,6 @@
 
 // ---- CPDObject ------------------------------------------------------------
 
-int CPDObject::OnCommand(int, unsigned long) { return 0; }
-int CPDObject::HandleCommand(int, unsigned long) { return 0; }
-void CPDObject::Draw(void*, CPDWbPage*) {}
-void CPDObject::Draw(CPDRendering& rendering, CPDWbPage* page) { Draw(rendering.GetGC(), page); }
-unsigned long CPDObject::GetSerializeSize() { return 0; }
-void CPDObject::GetBound(tagPDRect&) {}
 
 bool CPDObject::SerializeExtraFromArchive(CPDArchive& ar, CPDDoc& doc, unsigned long length) {
   if (length == 0) return true;

@@ -12,11 +12,11 @@
 #include <cstdint>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_view_standins.h"
 
 class CPDDoc;
 class CPDDocument;
 class CPDWbPage;
-class CPDRendering;
 struct tagPDRect;
 
 class CPDObject {
@@ -25,14 +25,16 @@ class CPDObject {
   CPDObject(const CPDObject&) = default;
   CPDObject& operator=(const CPDObject&) = default;
 
-  // Virtual slots in this order.
+  // Virtual slots in this order. Defined here so that classes of the base
+  // library can derive from CPDObject without linking this library.
   virtual ~CPDObject() = default;
-  virtual int OnCommand(int command, unsigned long param);
-  virtual int HandleCommand(int command, unsigned long param);
-  virtual void Draw(void* context, CPDWbPage* page);
+  virtual int OnCommand(int /*command*/, unsigned long /*param*/) { return 0; }
+  virtual int HandleCommand(int /*command*/, unsigned long /*param*/) { return 0; }
+  virtual void Draw(void* /*context*/, CPDWbPage* /*page*/) {}
+  // Draws with the rendering's graphic context.
   virtual void Draw(CPDRendering& rendering, CPDWbPage* page);
-  virtual unsigned long GetSerializeSize();
-  virtual void GetBound(tagPDRect& bound);
+  virtual unsigned long GetSerializeSize() { return 0; }
+  virtual void GetBound(tagPDRect& /*bound*/) {}
 
   // Keeps length bytes at the archive position in the document's
   // unknown-record store and moves past them. False, with nothing kept or
@@ -48,6 +50,10 @@ class CPDObject {
  protected:
   int32_t m_nID = -1;  // unknown-record store index
 };
+
+inline void CPDObject::Draw(CPDRendering& rendering, CPDWbPage* page) {
+  Draw(rendering.GetGC(), page);
+}
 
 // True when both blocks are given with lengths in (0, 2^28), len2 <= len1,
 // and p1 begins with p2's len2 bytes.

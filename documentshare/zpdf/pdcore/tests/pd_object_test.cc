@@ -1,6 +1,11 @@
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include <vector>
 
@@ -180,6 +185,37 @@ class FailingRecord : public PDTestRecord {
     return false;
   }
 };
+
+// The same framing over a file archive (its reads go through the file).
+TEST_F(PDObjectTest, RecordsReadFromAFile) {
+  char path[] = "/tmp/pdcorerecXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::wstring wpath(path, path + std::strlen(path));
+  const Bytes first = Write(5, 1, Seq(6), PDSER_CURRENT);
+  const Bytes tail = Write(7, 2, Seq(9), PDSER_CURRENT);
+  {
+    CPDFileArchive f;
+    ASSERT_TRUE(f.OpenFile(wpath.c_str(), 2, 3));
+    f.Write(first.data(), first.size());
+    f.Write(tail.data(), tail.size());
+  }
+  CPDFileArchive f;
+  ASSERT_TRUE(f.OpenFile(wpath.c_str(), 3, 1));
+  PDTestRecord greedy(&doc_);
+  greedy.readCount = 7;
+  EXPECT_FALSE(greedy.SerializeFromArchive(f, PDSER_CURRENT, nullptr));
+  EXPECT_EQ(f.Tell(), static_cast<long>(first.size()));
+  PDTestRecord partial(&doc_);
+  partial.readCount = 3;
+  ASSERT_TRUE(partial.SerializeFromArchive(f, PDSER_CURRENT, nullptr));
+  EXPECT_EQ(f.Tell(), static_cast<long>(first.size() + tail.size()));
+  CPDMemArchive out;
+  ASSERT_TRUE(partial.SerializeToArchive(out, PDSER_CURRENT));
+  EXPECT_EQ(Contents(out), tail);
+  unlink(path);
+}
 
 TEST_F(PDObjectTest, FailedBodyReaderLeavesTheArchiveAtTheRecordsEnd) {
   const Bytes rec = Cat(Write(5, 1, Seq(8), PDSER_CURRENT), {0xEE});
