@@ -60,16 +60,29 @@ void TextLayout::TextChanged(const StyledText::Change& change) {
   using Kind = StyledText::Change::Kind;
   switch (change.kind) {
     case Kind::kAppend: {
-      // Only the last paragraph can grow: when it had no terminator, or its
-      // CR may pair with an LF that comes now.
-      size_t k = paragraphs_.size();
-      if (k > 0) {
-        const Paragraph& last = paragraphs_.back();
-        const bool open = last.end == last.next;
-        const bool lone_cr = last.next - last.end == 1 && text_.text()[last.end] == u'\r';
-        if (open || lone_cr) --k;
+      const std::u16string& t = text_.text();
+      if (!paragraphs_.empty()) {
+        Paragraph& last = paragraphs_.back();
+        const size_t k = paragraphs_.size() - 1;
+        if (last.end == last.next && last.next == change.start) {
+          // Open last paragraph: it grows up to the first new terminator.
+          size_t i = change.start;
+          while (i < t.size() && !IsTerminator(t[i])) ++i;
+          last.end = i;
+          if (i < t.size()) i += (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') ? 2 : 1;
+          last.next = i;
+          last.valid = false;
+          first_invalid_ = std::min(first_invalid_, k);
+          Resplit(paragraphs_.size(), i);
+          return;
+        }
+        if (last.next - last.end == 1 && t[last.end] == u'\r') {
+          // Its CR may pair with an LF that comes now.
+          Resplit(k, last.start);
+          return;
+        }
       }
-      Resplit(k, k < paragraphs_.size() ? paragraphs_[k].start : change.start);
+      Resplit(paragraphs_.size(), change.start);
       return;
     }
     case Kind::kReplace:

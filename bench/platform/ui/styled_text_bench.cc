@@ -24,8 +24,8 @@ const TextAttributes kName = Attrs({0, 0, 0, 1}, true);
 const TextAttributes kBody = Attrs({0.2, 0.2, 0.2, 1});
 const TextAttributes kLink = Attrs({0, 0, 1, 1}, false, true);
 
-void AppendItem(StyledTextView& view, int i) {
-  const bool at_end = view.ScrollValue() == view.MaxScrollValue();
+void AppendItem(StyledTextView& view, int i, bool keep_end = true) {
+  const bool at_end = keep_end && view.ScrollValue() == view.MaxScrollValue();
   view.AppendText("Participant " + std::to_string(i % 17) + ": ", kName);
   view.AppendText("thanks, the slides for item " + std::to_string(i) +
                       " are on the share, see ", kBody);
@@ -68,6 +68,23 @@ void BM_ClearAndRebuild(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * items);
 }
 BENCHMARK(BM_ClearAndRebuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same when the reader's place is looked at once per rebuild, not per
+// item: layout waits until the end.
+void BM_ClearAndRebuildOneQuery(benchmark::State& state) {
+  StyledTextView view(gfx::Rect(0, 0, 400, 300));
+  for (int i = 0; i < 10000; ++i) AppendItem(view, i);
+  const int items = int(state.range(0));
+  for (auto _ : state) {
+    const bool at_end = view.ScrollValue() == view.MaxScrollValue();
+    view.Clear();
+    for (int i = 0; i < items; ++i) AppendItem(view, i, false);
+    if (at_end) view.ScrollToEnd();
+    benchmark::DoNotOptimize(view.MaxScrollValue());
+  }
+  state.SetItemsProcessed(state.iterations() * items);
+}
+BENCHMARK(BM_ClearAndRebuildOneQuery)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace platform::ui
