@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <span>
 #include <vector>
 
@@ -87,8 +86,8 @@ class QVX_EXPORT SysCarbonEvent {
   void SetParameter(uint32_t name, uint32_t type, const T& value) {
     SetParameter(name, type, &value, sizeof value);
   }
-  void RemoveParameter(uint32_t name) { params_.erase(name); }
-  bool HasParameter(uint32_t name) const { return params_.count(name) != 0; }
+  void RemoveParameter(uint32_t name);
+  bool HasParameter(uint32_t name) const { return Find(name) != nullptr; }
 
   // Copies at most buffer_size bytes of the parameter into out and gives
   // its whole size in actual_size (may be null). A missing parameter, or
@@ -108,13 +107,20 @@ class QVX_EXPORT SysCarbonEvent {
   }
 
  private:
+  // Events carry a handful of small parameters: kept inline, in a short
+  // list, so building and reading an event allocates little.
   struct Param {
-    uint32_t type;
-    std::vector<uint8_t> bytes;
+    uint32_t name = 0;
+    uint32_t type = 0;
+    size_t size = 0;
+    uint8_t inline_bytes[16] = {};
+    std::vector<uint8_t> heap;  // only when larger than inline_bytes
+    const uint8_t* data() const { return size <= sizeof inline_bytes ? inline_bytes : heap.data(); }
   };
+  const Param* Find(uint32_t name) const;
   uint32_t class_;
   uint32_t kind_;
-  std::map<uint32_t, Param> params_;
+  std::vector<Param> params_;
 };
 
 using EventRef = SysCarbonEvent*;
@@ -146,8 +152,9 @@ class QVX_EXPORT EventTarget {
     std::vector<EventTypeSpec> events;
     void* user_data;
   };
-  std::vector<Entry> handlers_;
+  std::vector<Entry> handlers_;  // in install order, so refs increase
   EventHandlerRef next_ = 1;
+  uint64_t generation_ = 0;  // changes with every install and removal
 };
 
 }  // namespace PPx

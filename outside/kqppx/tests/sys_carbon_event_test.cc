@@ -65,6 +65,51 @@ TEST(EventTarget, LaterHandlersFirstAndOnlyForTheirEvents) {
   EXPECT_TRUE(target.IsEmpty());
 }
 
+struct SelfRemoving {
+  EventTarget* target;
+  EventHandlerRef self = 0;
+  std::vector<int>* calls;
+};
+OSStatus RemoveSelf(EventHandlerCallRef, EventRef, void* user) {
+  auto* s = static_cast<SelfRemoving*>(user);
+  s->calls->push_back(3);
+  s->target->Remove(s->self);
+  return eventNotHandledErr;
+}
+
+TEST(EventTarget, AHandlerMayRemoveItselfWhileTheEventRuns) {
+  EventTarget target;
+  Log log;
+  const EventTypeSpec draw[] = {{ev::kClassControl, ev::kControlDraw}};
+  target.Install(Second, draw, &log);
+  target.Install(First, draw, &log);
+  SelfRemoving s{&target, 0, &log.calls};
+  s.self = target.Install(RemoveSelf, draw, &s);
+  target.Install(First, draw, &log);
+  SysCarbonEvent d(ev::kClassControl, ev::kControlDraw);
+  EXPECT_EQ(target.Send(d), noErr);
+  EXPECT_EQ(log.calls, (std::vector<int>{1, 3, 1, 2}));
+  log.calls.clear();
+  EXPECT_EQ(target.Send(d), noErr);
+  EXPECT_EQ(log.calls, (std::vector<int>{1, 1, 2}));
+}
+
+TEST(SysCarbonEvent, LargeParametersAndReplacement) {
+  SysCarbonEvent ev(ev::kClassText, ev::kUnicodeForKeyEvent);
+  const std::u16string text(40, u'x');
+  ev.SetParameter(param::kTextInput, type::kUnicodeText, text.data(), text.size() * 2);
+  std::u16string back(40, u'\0');
+  size_t actual = 0;
+  EXPECT_EQ(ev.GetParameter(param::kTextInput, type::kUnicodeText, 80, &actual, back.data()), noErr);
+  EXPECT_EQ(actual, 80u);
+  EXPECT_EQ(back, text);
+  ev.SetParameter(param::kTextInput, type::kUnicodeText, u"ab", 4);
+  EXPECT_EQ(ev.GetParameter(param::kTextInput, type::kUnicodeText, 80, &actual, back.data()), noErr);
+  EXPECT_EQ(actual, 4u);
+  ev.RemoveParameter(param::kTextInput);
+  EXPECT_FALSE(ev.HasParameter(param::kTextInput));
+}
+
 TEST(OSError, CarriesStatusMessageAndLocation) {
   try {
     throw OSError(-50, "TXNSetData failed", "SetText");

@@ -388,6 +388,11 @@ OSStatus HandleControl(TndMLTEView& view, YASTControlState& st, TxnObject& e,
 
 }  // namespace
 
+OSStatus YASTControlSetData(YASTControlState& st, uint32_t tag, const void* data, int32_t size) {
+  if (st.fOwner == nullptr || st.fTXNObject == nullptr) return PPx::eventNotHandledErr;
+  return SetData(*st.fOwner, st, *st.fTXNObject, tag, data, size);
+}
+
 OSStatus YASTControlCarbonEventHandler(PPx::EventHandlerCallRef, PPx::EventRef event,
                                        void* user) {
   auto* st = static_cast<YASTControlState*>(user);

@@ -313,7 +313,10 @@ OSStatus TndMLTEView::SetFontMatching(unsigned char on) {
 }
 
 OSStatus TndMLTEView::SetReadOnly(unsigned char on) {
-  SetControlData(0, kTagReadOnly, 1, &on);
+  // Containers flip this around every append: the handler's tag step runs
+  // directly instead of through a built event.
+  if (state_) YASTControlSetData(*state_, kTagReadOnly, &on, 1);
+  else SetControlData(0, kTagReadOnly, 1, &on);
   return PPx::noErr;
 }
 

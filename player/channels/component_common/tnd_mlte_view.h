@@ -94,6 +94,10 @@ struct YASTControlState {
 
 PPx::OSStatus YASTControlCarbonEventHandler(PPx::EventHandlerCallRef call, PPx::EventRef event,
                                             void* state);
+// The handler's set-data step alone, for the view's own switches that are
+// flipped around every append.
+PPx::OSStatus YASTControlSetData(YASTControlState& state, uint32_t tag, const void* data,
+                                 int32_t size);
 
 class TndMLTEView : public PPx::BaseView {
  public:
