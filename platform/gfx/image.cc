@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -63,11 +64,44 @@ std::optional<Image> FromSurface(cairo_surface_t* s) {
 
 }  // namespace
 
+bool Image::SniffPng(std::span<const uint8_t> data) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  // Signature, then the IHDR chunk: length 13, type, width, height.
+  if (data.size() < 24 || std::memcmp(data.data(), kSignature, 8) != 0 ||
+      std::memcmp(data.data() + 12, "IHDR", 4) != 0)
+    return false;
+  auto be32 = [&](size_t at) {
+    return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+           uint32_t(data[at + 3]);
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  return w > 0 && h > 0 && w <= uint32_t(kMaxSide) && h <= uint32_t(kMaxSide) &&
+         uint64_t(w) * h <= kMaxPixels;
+}
+
 std::optional<Image> Image::FromPngFile(const std::string& path) {
-  return FromSurface(cairo_image_surface_create_from_png(path.c_str()));
+  // Read whole (bounded: a PNG of kMaxPixels compresses far below this).
+  constexpr size_t kMaxFile = size_t(1) << 30;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<uint8_t> data;
+  uint8_t buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || data.size() + size_t(std::max<ssize_t>(n, 0)) > kMaxFile) {
+      close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.insert(data.end(), buf, buf + n);
+  }
+  close(fd);
+  return FromPngData(data);
 }
 
 std::optional<Image> Image::FromPngData(std::span<const uint8_t> data) {
+  if (!SniffPng(data)) return std::nullopt;
   ReadCursor cursor{data};
   return FromSurface(cairo_image_surface_create_from_png_stream(ReadFromSpan, &cursor));
 }

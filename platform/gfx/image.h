@@ -37,13 +37,19 @@ class Image {
   Pixel PixelAt(int x, int y) const;
   void SetPixel(int x, int y, Pixel p);
 
-  // PNG in and out. Reading refuses files cairo cannot decode and images
-  // beyond kMaxSide; writing goes to a temporary file (0600) in the target
-  // folder that is renamed over the path, and reports failure.
+  // Images of more pixels are refused before anything is decoded.
+  static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+
+  // PNG in and out. Reading checks the header first (signature, sides up
+  // to kMaxSide, at most kMaxPixels) and refuses what cairo cannot decode;
+  // writing goes to a temporary file (0600) in the target folder that is
+  // renamed over the path, and reports failure.
   static std::optional<Image> FromPngFile(const std::string& path);
   static std::optional<Image> FromPngData(std::span<const uint8_t> data);
   bool WritePngFile(const std::string& path) const;
   std::optional<std::vector<uint8_t>> EncodePng() const;
+  // True when data starts like a PNG of acceptable size.
+  static bool SniffPng(std::span<const uint8_t> data);
 
  private:
   int width_ = 0;

@@ -167,6 +167,19 @@ TEST(ImageTest, PngRoundTripAndRefusals) {
   EXPECT_FALSE(Image::FromPngData(cut));
   const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   EXPECT_FALSE(Image::FromPngData(junk));
+  // A header asking for more pixels than allowed is refused before decoding.
+  struct Sides {
+    uint32_t w, h;
+    bool ok;
+  } sides[] = {{3, 2, true}, {0, 2, false}, {40000, 1, false}, {20000, 20000, false}, {8192, 8192, true}};
+  for (const Sides& c : sides) {
+    std::vector<uint8_t> head(data->begin(), data->begin() + 24);
+    for (int i = 0; i < 4; ++i) {
+      head[16 + size_t(i)] = uint8_t(c.w >> (24 - 8 * i));
+      head[20 + size_t(i)] = uint8_t(c.h >> (24 - 8 * i));
+    }
+    EXPECT_EQ(Image::SniffPng(head), c.ok) << c.w << "x" << c.h;
+  }
   EXPECT_FALSE(Image::FromPngFile(dir + "/missing.png"));
   EXPECT_FALSE(img.WritePngFile(dir + "/no/such/folder/x.png"));
   EXPECT_FALSE(Image().WritePngFile(dir + "/empty.png"));
