@@ -129,6 +129,10 @@ void StyledText::Replace(size_t start, size_t end, std::u16string_view text,
   start = std::min(start, text_.size());
   end = std::clamp(end, start, text_.size());
   if (start == end && text.empty()) return;
+  if (start == 0 && end == text_.size() && text.empty()) {
+    Clear();
+    return;
+  }
   if (start == text_.size()) {
     Append(text, attributes);
     return;
@@ -160,6 +164,9 @@ void StyledText::Replace(size_t start, size_t end, std::u16string_view text,
 void StyledText::Clear() {
   if (text_.empty()) return;
   const size_t old = text_.size();
+  // Kept until the next clear, so a layout can reuse what is built again.
+  previous_text_.swap(text_);
+  previous_runs_.swap(runs_);
   text_.clear();
   runs_.clear();
   Notify(Change::Kind::kReplace, 0, old, 0);

@@ -59,12 +59,20 @@ class StyledText {
 
   std::function<void(const Change&)> on_change;
 
+  // The text and runs before the last Clear() (or Replace of everything
+  // with nothing), for layouts that reuse lines when the same text comes
+  // back.
+  const std::u16string& previous_text() const { return previous_text_; }
+  const std::vector<Run>& previous_runs() const { return previous_runs_; }
+
  private:
   void SplitAt(size_t index);
   void Notify(Change::Kind kind, size_t start, size_t old_end, size_t new_end);
 
   std::u16string text_;
   std::vector<Run> runs_;
+  std::u16string previous_text_;
+  std::vector<Run> previous_runs_;
 };
 
 }  // namespace platform::ui

@@ -35,6 +35,7 @@ void TextLayout::InvalidateAll() {
   for (Paragraph& p : paragraphs_) p.valid = false;
   first_invalid_ = 0;
   cache_.clear();
+  previous_.clear();
 }
 
 void TextLayout::Resplit(size_t first, size_t pos) {
@@ -86,6 +87,12 @@ void TextLayout::TextChanged(const StyledText::Change& change) {
       return;
     }
     case Kind::kReplace:
+      if (change.start == 0 && change.new_end == 0 && text_.length() == 0) {
+        previous_ = std::move(paragraphs_);
+        paragraphs_.clear();
+      } else {
+        previous_.clear();
+      }
       Resplit(0, 0);
       return;
     case Kind::kAttributes: {
@@ -115,7 +122,7 @@ void TextLayout::EnsureLayout() {
   }
   for (size_t i = first_invalid_; i < paragraphs_.size(); ++i) {
     Paragraph& p = paragraphs_[i];
-    if (!p.valid) LayoutParagraph(p);
+    if (!p.valid) LayoutParagraph(i, p);
     p.top = top;
     top += p.height;
   }
@@ -160,8 +167,65 @@ std::string TextLayout::CacheKey(const Paragraph& p) {
   return key;
 }
 
-void TextLayout::LayoutParagraph(Paragraph& p) {
+namespace {
+
+// The run holding index, looking at hint and the run after it first.
+size_t RunAt(const std::vector<StyledText::Run>& runs, size_t index, size_t hint) {
+  for (size_t i = hint; i < runs.size() && i < hint + 2; ++i)
+    if (runs[i].start <= index && index < runs[i].start + runs[i].length) return i;
+  auto it = std::upper_bound(runs.begin(), runs.end(), index,
+                             [](size_t v, const StyledText::Run& r) { return v < r.start; });
+  return it == runs.begin() ? runs.size() : size_t(it - runs.begin()) - 1;
+}
+
+}  // namespace
+
+bool TextLayout::ReusePrevious(size_t index, Paragraph& p) {
+  if (index >= previous_.size()) return false;
+  Paragraph& q = previous_[index];
+  if (!q.valid || q.end - q.start != p.end - p.start || q.next - q.end != p.next - p.end)
+    return false;
+  const std::u16string& t = text_.text();
+  const std::u16string& old = text_.previous_text();
+  if (q.next > old.size() ||
+      t.compare(p.start, p.next - p.start, old, q.start, q.next - q.start) != 0)
+    return false;
+  // Same runs over the paragraph (and its terminator, for empty lines).
+  const auto& runs = text_.runs();
+  const auto& old_runs = text_.previous_runs();
+  size_t a = p.start, b = q.start;
+  const size_t stop = std::max(p.end, std::min(p.start + 1, p.next));
+  while (a < stop) {
+    const size_t ra = run_hint_ = text_.RunIndexAt(a, run_hint_);
+    const size_t rb = previous_run_hint_ = RunAt(old_runs, b, previous_run_hint_);
+    if (rb >= old_runs.size()) return false;
+    const StyledText::Run& ro = old_runs[rb];
+    const StyledText::Run& rn = runs[ra];
+    if (!(ro.attributes == rn.attributes)) return false;
+    const size_t na = std::min(stop, rn.start + rn.length) - a;
+    const size_t nb = std::min(q.start + (stop - p.start), ro.start + ro.length) - b;
+    if (na != nb) return false;
+    a += na, b += nb;
+  }
+  const std::ptrdiff_t shift = std::ptrdiff_t(p.start) - std::ptrdiff_t(q.start);
+  p.lines = std::move(q.lines);
+  for (Line& l : p.lines) {
+    l.start = size_t(std::ptrdiff_t(l.start) + shift), l.end = size_t(std::ptrdiff_t(l.end) + shift);
+    for (Fragment& f : l.fragments)
+      f.start = size_t(std::ptrdiff_t(f.start) + shift), f.end = size_t(std::ptrdiff_t(f.end) + shift);
+  }
+  p.height = q.height;
+  p.valid = true;
+  q.valid = false;
+  return true;
+}
+
+void TextLayout::LayoutParagraph(size_t index, Paragraph& p) {
   ++paragraph_layouts_;
+  if (ReusePrevious(index, p)) {
+    ++cached_layouts_;
+    return;
+  }
   std::string key = CacheKey(p);
   if (auto it = cache_.find(key); it != cache_.end()) {
     ++cached_layouts_;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -77,7 +78,7 @@ class TextLayout {
  private:
   void Resplit(size_t first_paragraph, size_t from_pos);
   void EnsureLayout();
-  void LayoutParagraph(Paragraph& p);
+  void LayoutParagraph(size_t index, Paragraph& p);
   double MeasureRange(size_t start, size_t end, size_t& run_hint);
   std::string CacheKey(const Paragraph& p);
   double XAt(const Line& line, size_t index);
@@ -98,6 +99,11 @@ class TextLayout {
     double height = 0;
   };
   std::unordered_map<std::string, Cached> cache_;
+  // The paragraphs from before the last clear: text built again in the same
+  // order takes their lines without measuring or copying.
+  std::vector<Paragraph> previous_;
+  bool ReusePrevious(size_t index, Paragraph& p);
+  size_t run_hint_ = SIZE_MAX, previous_run_hint_ = SIZE_MAX;
 };
 
 }  // namespace platform::ui

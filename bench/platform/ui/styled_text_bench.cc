@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/styled_text_view.h"
@@ -85,6 +87,35 @@ void BM_ClearAndRebuildOneQuery(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * items);
 }
 BENCHMARK(BM_ClearAndRebuildOneQuery)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The chat's pattern: a header paragraph and a body paragraph per item,
+// 10,000 items, then 100 backward jumps (9,900 items shown, then 9,800, ...)
+// each clearing the view, rebuilding it and drawing once.
+void BM_BackwardJumps(benchmark::State& state) {
+  std::vector<std::u16string> headers, bodies;
+  for (int i = 0; i < 10000; ++i) {
+    headers.push_back(StyledText::FromUtf8("Participant " + std::to_string(i % 17) + "  10:" +
+                                           std::to_string(10 + i % 50) + ":07 AM \n"));
+    bodies.push_back(StyledText::FromUtf8("message number " + std::to_string(i) +
+                                          ", a line of ordinary chat text \n"));
+  }
+  gfx::BitmapContext bitmap(480, 320, gfx::BitmapContext::Origin::kTopLeft);
+  for (auto _ : state) {
+    StyledTextView view(gfx::Rect(0, 0, 480, 320));
+    auto add = [&](size_t i) {
+      view.AppendText(headers[i], kName);
+      view.AppendText(bodies[i], kBody);
+    };
+    for (size_t i = 0; i < headers.size(); ++i) add(i);
+    view.Draw(bitmap, view.bounds());
+    for (int jump = 1; jump <= 100; ++jump) {
+      view.Clear();
+      for (size_t i = 0; i < headers.size() - size_t(jump) * 100; ++i) add(i);
+      view.Draw(bitmap, view.bounds());
+    }
+  }
+}
+BENCHMARK(BM_BackwardJumps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace platform::ui

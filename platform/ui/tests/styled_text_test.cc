@@ -161,6 +161,35 @@ TEST_F(PinnedTest, AppendsLayOutOnlyWhatIsNew) {
   EXPECT_EQ(layout.paragraph_layouts(), before + 1);
 }
 
+TEST_F(PinnedTest, TextBuiltAgainAfterAClearReusesItsLines) {
+  StyledTextView view(Rect(0, 0, 100, 30));
+  auto build = [&](int n, Color body) {
+    for (int i = 0; i < n; ++i) {
+      view.AppendText("who " + std::to_string(i) + "\n", Attrs(kRed, true));
+      view.AppendText("said something rather long " + std::to_string(i) + "\n", Attrs(body));
+    }
+  };
+  build(50, kGreen);
+  const double height = view.ContentHeight();
+  const auto lines = LineRanges(view.layout());
+  const size_t measured = view.layout().paragraph_layouts() - view.layout().cached_layouts();
+  view.Clear();
+  build(50, kGreen);
+  EXPECT_EQ(view.ContentHeight(), height);
+  EXPECT_EQ(LineRanges(view.layout()), lines);
+  EXPECT_EQ(view.layout().paragraph_layouts() - view.layout().cached_layouts(), measured);
+
+  // Different looks or text are laid out afresh, and come out right.
+  view.storage().Replace(0, view.storage().length(), u"", Attrs(kRed));
+  view.layout().SetWidth(50);
+  build(1, kBlue);
+  EXPECT_EQ(LineRanges(view.layout()),
+            (std::vector<std::pair<size_t, size_t>>{{0, 5}, {6, 11}, {11, 21}, {21, 28}, {28, 34}}));
+  const auto rects = view.RectsForRange(6, 11);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0], Rect(0, 10, 25, 10));
+}
+
 TEST_F(PinnedTest, HitTestingAndRangeRectangles) {
   auto view = std::make_unique<StyledTextView>(Rect(0, 0, 60, 40));
   view->SetInsets({2, 5, 2, 5});  // 50 px of text per line
