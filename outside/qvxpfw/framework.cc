@@ -1,6 +1,10 @@
 #include "outside/qvxpfw/framework.h"
 
+#include <cstdio>
 #include <utility>
+
+#include "platform/base/paths.h"
+#include "platform/ui/window_system.h"
 
 #include "player/tracing/trace_front.h"
 
@@ -31,12 +35,24 @@ std::string DescribeValue(const char* text) {
   return "(" + std::to_string(std::char_traits<char>::length(text)) + " bytes)";
 }
 
-Framework::Framework(uint32_t a, uint32_t b, std::function<void()> quit)
-    : a_(a), b_(b), quit_(std::move(quit)) {
+Framework::Framework(uint32_t a, uint32_t b, std::function<void()> quit,
+                     std::function<void(const std::string&)> failed)
+    : a_(a), b_(b), quit_(std::move(quit)), failed_callback_(std::move(failed)) {
   TNDINFO2(kTraceModule, "QVXNewInstance(%u, %u)", a, b);
 }
 
-Framework::~Framework() { TNDINFO2(kTraceModule, "QVXDeleteInstance"); }
+Framework::~Framework() {
+  TNDINFO2(kTraceModule, "QVXDeleteInstance");
+  EndPlay();
+}
+
+void Framework::EndPlay() {
+  player_.reset();
+  if (headless_clock_) {
+    platform::RunLoop::Current().SetClock(nullptr);
+    headless_clock_.reset();
+  }
+}
 
 void Framework::SetControlParams(int32_t mode,
                                  const std::array<const char*, kControlParamCount>& texts) {
@@ -78,9 +94,59 @@ void Framework::SetCertInfo(const char* certificate, const char* status) {
 
 void Framework::OpenDocument(std::string path) {
   TNDINFO2(kTraceModule, "QVX2_SetControlParams mode 1: document %s", path.c_str());
-  documents_.push_back(std::move(path));
-  // Nothing can be played yet, so there is nothing to stay for.
-  TNDINFO2(kTraceModule, "cannot play recordings yet; quitting");
+  documents_.push_back(path);
+  // One play at a time: a new document replaces the one playing.
+  EndPlay();
+
+  Options options;
+  std::string error;
+  if (options_for_testing_) {
+    options = *options_for_testing_;
+  } else if (!Options::FromEnvironment(options, &error)) {
+    Fail(error);
+    return;
+  }
+  Recording recording;
+  if (!recording.Load(path, &error)) {
+    Fail(error);
+    return;
+  }
+
+  Player::Config config;
+  config.bundle_folder = platform::paths::ApplicationFolder();
+  config.snapshot_times_ms = options.snapshot_times_ms;
+  config.output_folder = options.output_folder;
+  config.headless = options.headless;
+  if (!config.headless) {
+    if (platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk()) {
+      config.backend = platform::ui::WindowBackendKind::kGtk;
+    } else {
+      // Without a screen a real-time play would never end.
+      TNDWARN2(kTraceModule, "no display: playing headless");
+      std::fprintf(stderr, "qvxpfw: no display, playing headless\n");
+      config.headless = true;
+    }
+  }
+  if (config.headless) {
+    headless_clock_ = std::make_unique<platform::ManualClock>();
+    platform::RunLoop::Current().SetClock(headless_clock_.get());
+  }
+  player_ = Player::Create(std::move(recording), config, &error);
+  if (!player_) {
+    EndPlay();
+    Fail(path + ": " + error);
+    return;
+  }
+  player_->on_finished = [this] { RequestQuit(); };
+  player_->on_window_closed = [this] { RequestQuit(); };
+  player_->on_failed = [this](const std::string& why) { Fail(why); };
+  player_->Play(0);
+}
+
+void Framework::Fail(const std::string& why) {
+  TNDERROR2(kTraceModule, "cannot play: %s", why.c_str());
+  failed_ = true;
+  if (failed_callback_) failed_callback_(why);
   RequestQuit();
 }
 

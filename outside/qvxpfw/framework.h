@@ -1,8 +1,11 @@
-// The player framework stand-in: one instance per QVXNewInstance. For now it
-// keeps what the launcher hands it, traces each call and asks the
-// application to quit once it has been given a document, since it cannot
-// play one yet. Reading recordings, channel plug-ins, views and audio will
-// hang off this class.
+// The player framework stand-in: one instance per QVXNewInstance. It keeps
+// what the launcher hands it and traces each call; a document (mode 1 of
+// QVX2_SetControlParams) is read as a recording and played by a Player with
+// the options of the environment (options.h), its channel plug-ins taken
+// from the application folder. Headless it asks the application to quit at
+// the end of the play; in a window, when the window closes. A document it
+// cannot play is reported through the failure callback, then it asks the
+// application to quit.
 //
 // Every text is copied: the launcher's pointers die at its next re-online
 // event. The certificate and its status are kept as data only; nothing here
@@ -10,11 +13,15 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "outside/qvxpfw/options.h"
+#include "outside/qvxpfw/player.h"
 
 namespace qvxpfw {
 
@@ -27,8 +34,10 @@ class Framework {
   // Mode of QVX2_SetControlParams whose first text is a document to open.
   static constexpr int32_t kOpenDocumentMode = 1;
 
-  // quit asks the hosting application to end its run loop; called at most once.
-  Framework(uint32_t a, uint32_t b, std::function<void()> quit);
+  // quit asks the hosting application to end its run loop; called at most
+  // once. failed is told why a document cannot be played.
+  Framework(uint32_t a, uint32_t b, std::function<void()> quit,
+            std::function<void(const std::string&)> failed = {});
   ~Framework();
   Framework(const Framework&) = delete;
   Framework& operator=(const Framework&) = delete;
@@ -54,10 +63,20 @@ class Framework {
   // Documents in the order they were given.
   const std::vector<std::string>& documents() const { return documents_; }
   bool quit_requested() const { return quit_requested_; }
+  // The play of the last document; null when it could not be played.
+  Player* player() { return player_.get(); }
+  // Set once a document could not be played.
+  bool failed() const { return failed_; }
+
+  // Options are read from the environment when a document arrives; tests
+  // may give them instead.
+  void SetOptionsForTesting(Options options) { options_for_testing_ = std::move(options); }
 
  private:
   void OpenDocument(std::string path);
   void RequestQuit();
+  void Fail(const std::string& why);
+  void EndPlay();
 
   uint32_t a_;
   uint32_t b_;
@@ -71,6 +90,12 @@ class Framework {
   OptionalText certificate_;
   OptionalText certificate_status_;
   std::vector<std::string> documents_;
+  std::function<void(const std::string&)> failed_callback_;
+  bool failed_ = false;
+  std::optional<Options> options_for_testing_;
+  // Headless plays run on a clock of their own, moved from timer to timer.
+  std::unique_ptr<platform::ManualClock> headless_clock_;
+  std::unique_ptr<Player> player_;
 };
 
 // Text copied from a borrowed C string; nullopt for null.

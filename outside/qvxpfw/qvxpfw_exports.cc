@@ -1,4 +1,14 @@
 // The C exports the launcher binds by name, over the Framework class.
+//
+// A document that cannot be played must end the player with a non-zero
+// status, but the launcher returns 0 after its run loop whatever happened.
+// So the failure is printed on stderr, the loop is asked to stop, and when
+// the launcher deletes the instance afterwards the process exits with
+// kPlayFailedExitStatus (docs/running.md). That last step happens only in
+// the player application itself (an executable named qvxplayer): a test
+// binary hosting the framework keeps running and sees the error as a result.
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 
@@ -6,6 +16,7 @@
 #include "outside/qvxpfw/instance_table.h"
 #include "outside/qvxpfw/qvxpfw_api.h"
 #include "platform/base/export.h"
+#include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "player/tracing/trace_front.h"
 
@@ -20,6 +31,18 @@ void QuitApplication() {
   loop.PostTask([&loop] { loop.Stop(); });
 }
 
+constexpr int kPlayFailedExitStatus = 2;
+
+void ReportFailure(const std::string& why) {
+  std::fprintf(stderr, "qvxplayer: cannot play: %s\n", why.c_str());
+}
+
+bool HostIsThePlayerApplication() {
+  const std::string exe = platform::paths::ExecutablePath();
+  const size_t slash = exe.rfind('/');
+  return exe.substr(slash == std::string::npos ? 0 : slash + 1) == "qvxplayer";
+}
+
 qvxpfw::Framework* Find(uint32_t handle, const char* function) {
   qvxpfw::Framework* framework = qvxpfw::InstanceTable::Get().Find(handle);
   if (framework == nullptr) TNDWARN2(kTraceModule, "%s: unknown handle %u", function, handle);
@@ -32,13 +55,20 @@ extern "C" {
 
 QVX_EXPORT uint32_t QVXNewInstance(uint32_t a, uint32_t b) {
   return qvxpfw::InstanceTable::Get().Add(
-      std::make_unique<qvxpfw::Framework>(a, b, QuitApplication));
+      std::make_unique<qvxpfw::Framework>(a, b, QuitApplication, ReportFailure));
 }
 
 QVX_EXPORT int32_t QVXDeleteInstance(uint32_t handle) {
-  if (!qvxpfw::InstanceTable::Get().Remove(handle)) {
+  std::unique_ptr<qvxpfw::Framework> framework = qvxpfw::InstanceTable::Get().Remove(handle);
+  if (!framework) {
     TNDWARN2(kTraceModule, "QVXDeleteInstance: unknown handle %u", handle);
     return -1;
+  }
+  const bool failed = framework->failed();
+  framework.reset();
+  if (failed && HostIsThePlayerApplication()) {
+    TNDERROR2(kTraceModule, "the play failed; exiting with status %d", kPlayFailedExitStatus);
+    std::exit(kPlayFailedExitStatus);
   }
   return 0;
 }

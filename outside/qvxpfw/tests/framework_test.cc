@@ -3,14 +3,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "outside/qvxpfw/instance_table.h"
+#include "platform/base/paths.h"
+#include "platform/base/run_loop.h"
+#include "outside/qvxpfw/tests/test_folder.h"
+#include "tools/qvxrec/rec_script.h"
 
 namespace qvxpfw {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 std::array<const char*, Framework::kControlParamCount> Control(const char* first) {
   std::array<const char*, Framework::kControlParamCount> a{};
@@ -43,18 +53,115 @@ TEST(Framework, CopiesWhatItKeeps) {
   EXPECT_FALSE(f.quit_requested());
 }
 
-TEST(Framework, ADocumentItCannotPlayEndsTheApplicationOnce) {
+TEST(Framework, ADocumentItCannotPlayFailsAndEndsTheApplicationOnce) {
   int quits = 0;
-  Framework f(0, 0, [&] { ++quits; });
+  std::vector<std::string> failures;
+  Framework f(0, 0, [&] { ++quits; }, [&](const std::string& why) { failures.push_back(why); });
   f.SetControlParams(Framework::kOpenDocumentMode, Control(nullptr));
   EXPECT_EQ(quits, 0);
   f.SetControlParams(Framework::kOpenDocumentMode, Control("/rec/one"));
   f.SetControlParams(Framework::kOpenDocumentMode, Control("/rec/two"));
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(f.quit_requested());
+  EXPECT_TRUE(f.failed());
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_THAT(failures[0], HasSubstr("/rec/one"));
+  EXPECT_EQ(f.player(), nullptr);
   EXPECT_THAT(f.documents(), ElementsAre("/rec/one", "/rec/two"));
   // Documents are not settings.
   EXPECT_EQ(f.control_mode(), std::nullopt);
+}
+
+// Plays recordings made by the writer through the test plug-ins.
+class FrameworkPlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::RunLoop::ResetForTesting();
+    platform::paths::SetApplicationFolderForTesting(QVXPFW_TEST_BUNDLE_DIR);
+    dir_ = MakeTestFolder("qvxpfw_framework_test");
+    ASSERT_FALSE(dir_.empty());
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    platform::paths::ResetForTesting();
+    platform::RunLoop::ResetForTesting();
+  }
+  std::string Write(const std::string& name, const std::string& script, size_t cut = 0) {
+    qvxpfw::Recording r;
+    std::string error;
+    EXPECT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), r, &error)) << error;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(r.Serialize(bytes, &error));
+    bytes.resize(bytes.size() - cut);
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  Options Headless() {
+    Options o;
+    o.headless = true;
+    o.snapshot_times_ms = {500};
+    o.output_folder = dir_ + "/out";
+    return o;
+  }
+  std::string dir_;
+};
+
+TEST_F(FrameworkPlayTest, HeadlessPlaysToTheLastSnapshotThenQuits) {
+  const std::string doc = Write("ok.qvxrec",
+                                "channel 1 pfwtestchannel\n"
+                                "at 100 1 raw text=color=0000ff\n");
+  std::vector<std::string> failures;
+  int quits = 0;
+  Framework f(0, 0, [&] { ++quits, platform::RunLoop::Current().Stop(); },
+              [&](const std::string& why) { failures.push_back(why); });
+  f.SetOptionsForTesting(Headless());
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  ASSERT_NE(f.player(), nullptr);
+  // Headless runs on a clock of its own: this returns at once in real time.
+  platform::RunLoop::Current().Run();
+  EXPECT_EQ(quits, 1);
+  EXPECT_THAT(failures, IsEmpty());
+  EXPECT_FALSE(f.failed());
+  EXPECT_EQ(f.player()->PlayTime(), 500u);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-500ms.png"));
+}
+
+TEST_F(FrameworkPlayTest, BrokenRecordingsFailWithAClearError) {
+  const std::string script = "channel 1 pfwtestchannel\nat 100 1 raw text=hello\n";
+  struct Case {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {Write("cut.qvxrec", script, 3), "truncated recording"},
+      {Write("missing.qvxrec", "channel 4 qvxnothere\n"), "no plug-in bundle \"qvxnothere\""},
+      {dir_ + "/absent.qvxrec", "cannot open"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> failures;
+    int quits = 0;
+    Framework f(0, 0, [&] { ++quits; }, [&](const std::string& why) { failures.push_back(why); });
+    f.SetOptionsForTesting(Headless());
+    f.SetControlParams(Framework::kOpenDocumentMode, Control(c.path.c_str()));
+    EXPECT_TRUE(f.failed()) << c.path;
+    EXPECT_EQ(quits, 1);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_THAT(failures[0], HasSubstr(c.message));
+    EXPECT_THAT(failures[0], HasSubstr(c.path));
+    EXPECT_EQ(f.player(), nullptr);
+  }
+}
+
+TEST_F(FrameworkPlayTest, BadOptionsFailTheDocument) {
+  const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\n");
+  setenv("QVXPFW_SNAPSHOTS", "soon", 1);
+  std::vector<std::string> failures;
+  Framework f(0, 0, nullptr, [&](const std::string& why) { failures.push_back(why); });
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  unsetenv("QVXPFW_SNAPSHOTS");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_THAT(failures[0], HasSubstr("QVXPFW_SNAPSHOTS"));
 }
 
 TEST(Framework, SetControlParams2IsKept) {

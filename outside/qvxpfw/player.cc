@@ -1,0 +1,408 @@
+#include "outside/qvxpfw/player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/base/bundle.h"
+#include "platform/base/paths.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+#include "player/channels/common/qvx_cc_interface.h"
+#include "player/channels/common/qvx_pdu.h"
+#include "player/tracing/trace_front.h"
+
+namespace qvxpfw {
+namespace {
+
+constexpr char kTraceModule[] = "QVXPFW";
+constexpr uint32_t kTickMs = 20;
+
+// Lays its subviews out side by side, equal widths, full height, again
+// whenever its own size changes.
+class SideBySideView : public platform::ui::View {
+ public:
+  void Layout() {
+    const auto& subs = subviews();
+    if (subs.empty()) return;
+    const double w = bounds().size.width / static_cast<double>(subs.size());
+    const double h = bounds().size.height;
+    for (size_t i = 0; i < subs.size(); ++i) {
+      subs[i]->SetFrame(platform::gfx::Rect(w * static_cast<double>(i), 0, w, h));
+    }
+  }
+
+ protected:
+  void FrameChanged(const platform::gfx::Rect&) override { Layout(); }
+};
+
+}  // namespace
+
+// The two host interfaces one channel's plug-in gets.
+class Player::ChannelHost : public IQVXCCPSECtl, public IQVXPlayCCSink {
+ public:
+  ChannelHost(Player& player, size_t index) : player_(player), index_(index) {}
+  int RequestChannelData(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t kind, uint32_t length,
+                         const unsigned char* bytes) override {
+    return player_.OnRequestData(index_, kind, length, bytes);
+  }
+  int OnPlayReady(uint32_t) override {
+    player_.OnReady(index_);
+    return 0;
+  }
+  uint32_t NewRequestId(uint32_t) override { return player_.next_request_id_++; }
+  int NotifyCommand(uint32_t kind, const tagQVXNotifyRecord* record) override {
+    player_.OnNotice(index_, kind, record);
+    return 0;
+  }
+
+ private:
+  Player& player_;
+  size_t index_;
+};
+
+struct Player::Channel {
+  const RecordedChannel* recorded = nullptr;
+  std::unique_ptr<platform::Bundle> bundle;
+  QVXDeleteInstanceProc delete_instance = nullptr;
+  void* instance = nullptr;
+  IQVXCCPSESink* sink = nullptr;
+  IQVXPlayCCCtl* ctl = nullptr;
+  std::unique_ptr<ChannelHost> host;
+  platform::ui::View* view = nullptr;  // owned by the strip
+  size_t next = 0;                     // first record not delivered yet
+  ChannelStatus status;
+};
+
+Player::Player(Recording recording, Config config)
+    : recording_(std::move(recording)), config_(std::move(config)), loop_(platform::RunLoop::Current()) {
+  end_time_ = recording_.LastRecordTime();
+  pending_snapshots_ = config_.snapshot_times_ms;
+  std::sort(pending_snapshots_.begin(), pending_snapshots_.end());
+  pending_snapshots_.erase(std::unique(pending_snapshots_.begin(), pending_snapshots_.end()),
+                           pending_snapshots_.end());
+}
+
+std::unique_ptr<Player> Player::Create(Recording recording, Config config, std::string* error) {
+  std::unique_ptr<Player> p(new Player(std::move(recording), std::move(config)));
+  if (!p->Load(error)) return nullptr;
+  return p;
+}
+
+bool Player::Load(std::string* error) {
+  window_ = platform::ui::Window::CreateWithBackend(config_.backend, config_.window_size, "qvxplayer");
+  window_->on_close_request = [this] {
+    if (on_window_closed) on_window_closed();
+  };
+  auto strip = std::make_unique<SideBySideView>();
+  SideBySideView* strip_view = strip.get();
+  strip->SetFrame(platform::gfx::Rect(platform::gfx::Point{0, 0}, config_.window_size));
+  strip->SetAutoresizingMask(platform::ui::View::kFillSuperview);
+  strip_ = window_->content_view().AddSubview(std::move(strip));
+
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  for (const RecordedChannel& rc : recording_.channels()) {
+    // The reader refuses anything else; a recording built in memory is
+    // checked again here, since the name becomes part of a path.
+    if (!Recording::IsPlainBundleName(rc.bundle)) {
+      return fail("channel " + std::to_string(rc.id) + " names a bundle that is not a plain name");
+    }
+    auto ch = std::make_unique<Channel>();
+    ch->recorded = &rc;
+    ch->status.id = rc.id;
+    ch->status.bundle = rc.bundle;
+    ch->bundle = platform::Bundle::OpenNamed(config_.bundle_folder, rc.bundle);
+    if (!ch->bundle) {
+      return fail("channel " + std::to_string(rc.id) + ": no plug-in bundle \"" + rc.bundle +
+                  "\" in " + config_.bundle_folder);
+    }
+    auto new_instance = ch->bundle->GetFunctionAs<QVXNewInstanceProc>("QVXNewInstance");
+    auto init = ch->bundle->GetFunctionAs<QVXInitCCInterfaceProc>("QVXInitCCInterface");
+    ch->delete_instance = ch->bundle->GetFunctionAs<QVXDeleteInstanceProc>("QVXDeleteInstance");
+    if (new_instance == nullptr || init == nullptr || ch->delete_instance == nullptr) {
+      return fail("channel " + std::to_string(rc.id) + ": bundle \"" + rc.bundle +
+                  "\" is not a channel plug-in (" + ch->bundle->LastError() + ")");
+    }
+    auto view = std::make_unique<platform::ui::View>();
+    ch->view = strip_->AddSubview(std::move(view));
+    strip_view->Layout();
+    ch->host = std::make_unique<ChannelHost>(*this, channels_.size());
+    // The parent view handle is the host's view for the channel.
+    ch->instance = new_instance(reinterpret_cast<uintptr_t>(ch->view));
+    Channel& c = *ch;
+    channels_.push_back(std::move(ch));
+    if (c.instance == nullptr) {
+      return fail("channel " + std::to_string(rc.id) + ": \"" + rc.bundle + "\" made no instance");
+    }
+    init(rc.id, c.instance, c.host.get(), c.host.get(), &c.sink, &c.ctl);
+    if (c.sink == nullptr || c.ctl == nullptr) {
+      return fail("channel " + std::to_string(rc.id) + ": \"" + rc.bundle +
+                  "\" handed back no record sink or play control");
+    }
+    TNDINFO2(kTraceModule, "channel %u plays through %s", rc.id, rc.bundle.c_str());
+  }
+  window_->Show();
+  return true;
+}
+
+Player::~Player() {
+  if (tick_ != 0) loop_.CancelTimer(tick_);
+  if (answer_timer_ != 0) loop_.CancelTimer(answer_timer_);
+  // Plug-ins first (their views leave ours), then the window, then the code.
+  for (auto& ch : channels_) {
+    if (ch->instance != nullptr && ch->delete_instance != nullptr) ch->delete_instance(ch->instance);
+    ch->instance = nullptr;
+    ch->sink = nullptr;
+    ch->ctl = nullptr;
+  }
+  window_.reset();
+  channels_.clear();
+}
+
+uint32_t Player::PlayTime() const {
+  if (state_ != State::kPlaying) return base_ms_;
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(loop_.Now() - started_at_).count();
+  const uint64_t t = static_cast<uint64_t>(base_ms_) + static_cast<uint64_t>(std::max<int64_t>(elapsed, 0));
+  return static_cast<uint32_t>(std::min<uint64_t>(t, kQVXNoTime - 1));
+}
+
+void Player::Command(uint32_t command, uint32_t value) {
+  for (auto& ch : channels_) {
+    if (ch->ctl != nullptr) ch->ctl->HandlePlayCmd(command, value);
+  }
+}
+
+void Player::SetTimeEverywhere(uint32_t t) {
+  for (auto& ch : channels_) {
+    if (ch->sink != nullptr) ch->sink->SetCurPlayTime(t);
+  }
+}
+
+void Player::Play(uint32_t from) {
+  if (state_ == State::kPlaying) return;
+  if (from > 0 || delivered_any_) {
+    Jump(from);
+  } else {
+    base_ms_ = 0;
+    // Which recorded data each channel needs for the whole play.
+    for (auto& ch : channels_) {
+      ch->sink->NotifyRequestData(next_request_id_++, 0, 0, end_time_, 0);
+    }
+  }
+  Command(QVX_PFW_CC_CMD_PLAY, base_ms_);
+  state_ = State::kPlaying;
+  started_at_ = loop_.Now();
+  Tick();
+}
+
+void Player::Pause() {
+  if (state_ != State::kPlaying) return;
+  base_ms_ = PlayTime();
+  state_ = State::kPaused;
+  if (tick_ != 0) loop_.CancelTimer(tick_);
+  tick_ = 0;
+  Command(QVX_PFW_CC_CMD_PAUSE, base_ms_);
+}
+
+void Player::Resume() {
+  if (state_ != State::kPaused) return;
+  Command(QVX_PFW_CC_CMD_RESUME, base_ms_);
+  state_ = State::kPlaying;
+  started_at_ = loop_.Now();
+  Tick();
+}
+
+void Player::Stop() {
+  if (tick_ != 0) loop_.CancelTimer(tick_);
+  tick_ = 0;
+  Command(QVX_PFW_CC_CMD_STOP, PlayTime());
+  state_ = State::kStopped;
+  base_ms_ = 0;
+}
+
+void Player::Jump(uint32_t t) {
+  Command(QVX_PFW_CC_CMD_CLEAR, t);
+  for (auto& ch : channels_) {
+    const auto& recs = ch->recorded->records;
+    size_t n = 0;
+    while (n < recs.size() && recs[n].time <= t) ++n;
+    for (size_t i = 0; i < n; ++i) {
+      Deliver(*ch, recs[i], i + 1 == n ? QVX_PFW_SUBCODE_LAST_OF_DELIVERY : recs[i].sub_code);
+    }
+    ch->next = n;
+  }
+  base_ms_ = t;
+  started_at_ = loop_.Now();
+  Command(QVX_PFW_CC_CMD_JUMP, t);
+  SetTimeEverywhere(t);
+  if (state_ == State::kPlaying) ScheduleTick();
+}
+
+void Player::Clear() { Command(QVX_PFW_CC_CMD_CLEAR, PlayTime()); }
+
+void Player::Mute(bool mute) { Command(QVX_PFW_CC_CMD_MUTE, mute ? 1 : 0); }
+
+void Player::Deliver(Channel& ch, const RecordedRecord& rec, uint32_t sub_code) {
+  delivered_any_ = true;
+  if (ch.sink == nullptr) return;
+  ch.sink->OnDataIndication(ch.recorded->id, sub_code, rec.kind,
+                            static_cast<uint32_t>(rec.bytes.size()),
+                            rec.bytes.empty() ? nullptr : rec.bytes.data());
+}
+
+void Player::DeliverUpTo(uint32_t t) {
+  for (;;) {
+    Channel* best = nullptr;
+    for (auto& ch : channels_) {
+      const auto& recs = ch->recorded->records;
+      if (ch->next >= recs.size() || recs[ch->next].time > t) continue;
+      if (best == nullptr || recs[ch->next].time < best->recorded->records[best->next].time) {
+        best = ch.get();
+      }
+    }
+    if (best == nullptr) return;
+    const RecordedRecord& rec = best->recorded->records[best->next++];
+    Deliver(*best, rec, rec.sub_code);
+  }
+}
+
+void Player::ScheduleTick() {
+  uint32_t delay = kTickMs;
+  const uint32_t now = PlayTime();
+  // Land exactly on a snapshot time.
+  if (!pending_snapshots_.empty() && pending_snapshots_.front() > now) {
+    delay = std::min(delay, pending_snapshots_.front() - now);
+  }
+  const platform::Duration d = std::chrono::milliseconds(delay);
+  if (tick_ != 0 && loop_.SetNextFire(tick_, d)) return;
+  tick_ = loop_.AddTimer(d, platform::Duration(0), [this] { Tick(); });
+}
+
+void Player::Tick() {
+  if (state_ != State::kPlaying) return;
+  const uint32_t t = PlayTime();
+  DeliverUpTo(t);
+  SetTimeEverywhere(t);
+  TakeSnapshotsUpTo(t);
+  if (state_ != State::kPlaying) return;  // a failed snapshot stopped it
+  // Headless, the end of the records and of the snapshots ends the play; in
+  // a window the clock stops there and the views stay.
+  if (t >= end_time_ && pending_snapshots_.empty()) {
+    Finish();
+    return;
+  }
+  ScheduleTick();
+}
+
+void Player::TakeSnapshotsUpTo(uint32_t t) {
+  while (!pending_snapshots_.empty() && pending_snapshots_.front() <= t) {
+    const uint32_t at = pending_snapshots_.front();
+    pending_snapshots_.erase(pending_snapshots_.begin());
+    if (!platform::paths::MakeDirectories(config_.output_folder)) {
+      Fail("cannot make the output folder " + config_.output_folder);
+      return;
+    }
+    const std::string path = config_.output_folder + "/snapshot-" + std::to_string(at) + "ms.png";
+    window_->DisplayIfNeeded();
+    if (!window_->SavePng(path)) {
+      Fail("cannot write " + path);
+      return;
+    }
+    TNDINFO2(kTraceModule, "snapshot at %u ms: %s", at, path.c_str());
+    written_.push_back(path);
+  }
+}
+
+void Player::Finish() {
+  if (tick_ != 0) loop_.CancelTimer(tick_);
+  tick_ = 0;
+  base_ms_ = PlayTime();
+  state_ = State::kEnded;
+  if (config_.headless && on_finished) on_finished();
+}
+
+void Player::Fail(const std::string& why) {
+  if (tick_ != 0) loop_.CancelTimer(tick_);
+  tick_ = 0;
+  state_ = State::kStopped;
+  TNDERROR2(kTraceModule, "%s", why.c_str());
+  if (on_failed) on_failed(why);
+}
+
+int Player::OnRequestData(size_t index, uint32_t kind, uint32_t length, const unsigned char* bytes) {
+  if (index >= channels_.size()) return 1;
+  Channel& ch = *channels_[index];
+  if (length == 0 || bytes == nullptr) return 0;  // the channel needs nothing
+  auto refuse = [&](const char* why) {
+    ++ch.status.refused_requests;
+    TNDWARN2(kTraceModule, "channel %u: data request refused: %s", ch.status.id, why);
+    return 1;
+  };
+  if (kind != QVX_PSE_REQUEST_RAW_DATA) return refuse("not a data request record");
+  CRequestPSERawPDU request;
+  if (QVXPduFromBytes(request, bytes, length) != 1) return refuse("unreadable request");
+  // Every range is checked before any is answered: a request is whole or refused.
+  std::vector<std::pair<const DataFile*, tagReqFileInfo>> ranges;
+  for (const tagReqFileInfo& f : request.GetFiles()) {
+    const DataFile* file = recording_.FindDataFile(f.fileId);
+    if (file == nullptr) return refuse("unknown file id");
+    // An index record cannot carry an empty range.
+    if (f.startOffset >= f.endOffset || f.endOffset > file->bytes.size()) {
+      return refuse("empty range or range outside the file");
+    }
+    ranges.emplace_back(file, f);
+  }
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const auto& [file, f] = ranges[i];
+    CPSESendInitPDU answer;
+    answer.Set(request.GetSessionId(), f.fileId, i + 1 == ranges.size(),
+               std::span(file->bytes).subspan(f.startOffset, f.endOffset - f.startOffset));
+    answers_.push_back(Answer{index, QVXPduToBytes(answer)});
+  }
+  if (answer_timer_ == 0 || !loop_.SetNextFire(answer_timer_, platform::Duration(0))) {
+    answer_timer_ = loop_.AddTimer(platform::Duration(0), platform::Duration(0), [this] { DeliverAnswers(); });
+  }
+  return 0;
+}
+
+void Player::DeliverAnswers() {
+  // Answers queued while delivering wait for the next pass.
+  std::deque<Answer> now;
+  now.swap(answers_);
+  for (Answer& a : now) {
+    Channel& ch = *channels_[a.channel];
+    if (ch.sink == nullptr) continue;
+    ch.sink->OnDataIndication(ch.status.id, 0, QVX_PSE_SEND_CC_INIT_DATA,
+                              static_cast<uint32_t>(a.bytes.size()), a.bytes.data());
+  }
+}
+
+void Player::OnReady(size_t index) {
+  if (index < channels_.size()) ++channels_[index]->status.ready_calls;
+}
+
+void Player::OnNotice(size_t index, uint32_t kind, const void* record) {
+  if (index >= channels_.size() || record == nullptr || kind != 1) return;
+  tagQVXNotifyRecord notice;
+  std::memcpy(&notice, record, sizeof notice);
+  if (notice.size < sizeof(tagQVXNotifyRecord)) return;
+  if (notice.command == QVX_NOTICE_SESSION_RANGE && notice.dataLength >= 8 && notice.data != nullptr) {
+    uint32_t range[2];
+    std::memcpy(range, notice.data, sizeof range);
+    channels_[index]->status.session_range = std::make_pair(range[0], range[1]);
+    TNDINFO2(kTraceModule, "channel %u holds data from %u to %u ms", channels_[index]->status.id,
+             range[0], range[1]);
+  }
+}
+
+std::vector<Player::ChannelStatus> Player::Channels() const {
+  std::vector<ChannelStatus> out;
+  for (const auto& ch : channels_) out.push_back(ch->status);
+  return out;
+}
+
+}  // namespace qvxpfw

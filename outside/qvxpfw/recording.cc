@@ -1,0 +1,334 @@
+#include "outside/qvxpfw/recording.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+namespace qvxpfw {
+namespace {
+
+// Fixed part of each element, for bounding counts before anything is
+// allocated.
+constexpr size_t kChannelFixed = 4 + 2 + 4;
+constexpr size_t kRecordFixed = 4 + 4 + 4 + 4;
+constexpr size_t kFileFixed = 4 + 4;
+
+bool Fail(std::string* error, std::string text) {
+  if (error != nullptr) *error = std::move(text);
+  return false;
+}
+
+// Little-endian reads that never pass the end.
+class Cursor {
+ public:
+  explicit Cursor(std::span<const uint8_t> b) : b_(b) {}
+  size_t left() const { return b_.size() - pos_; }
+  size_t pos() const { return pos_; }
+  bool U16(uint16_t& v) {
+    if (left() < 2) return false;
+    v = static_cast<uint16_t>(b_[pos_] | b_[pos_ + 1] << 8);
+    pos_ += 2;
+    return true;
+  }
+  bool U32(uint32_t& v) {
+    if (left() < 4) return false;
+    v = static_cast<uint32_t>(b_[pos_]) | static_cast<uint32_t>(b_[pos_ + 1]) << 8 |
+        static_cast<uint32_t>(b_[pos_ + 2]) << 16 | static_cast<uint32_t>(b_[pos_ + 3]) << 24;
+    pos_ += 4;
+    return true;
+  }
+  bool Bytes(size_t n, std::span<const uint8_t>& out) {
+    if (left() < n) return false;
+    out = b_.subspan(pos_, n);
+    pos_ += n;
+    return true;
+  }
+
+ private:
+  std::span<const uint8_t> b_;
+  size_t pos_ = 0;
+};
+
+void PutU16(std::vector<uint8_t>& o, uint16_t v) {
+  o.push_back(static_cast<uint8_t>(v));
+  o.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& o, uint32_t v) {
+  for (int i = 0; i < 4; ++i) o.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutBytes(std::vector<uint8_t>& o, std::span<const uint8_t> b) {
+  o.insert(o.end(), b.begin(), b.end());
+}
+
+std::string At(const Cursor& c) { return " at byte " + std::to_string(c.pos()); }
+
+}  // namespace
+
+bool Recording::Sniff(std::span<const uint8_t> bytes) {
+  return bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) == 0;
+}
+
+bool Recording::IsPlainBundleName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxBundleName || name == "." || name == "..") return false;
+  if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return false;
+  return name.find("..") == std::string::npos;
+}
+
+bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
+  Clear();
+  Recording r;
+  Cursor c(bytes);
+  if (!Sniff(bytes)) return Fail(error, "not a recording (no QVXR magic)");
+  std::span<const uint8_t> skip;
+  c.Bytes(sizeof(kMagic), skip);
+  uint16_t version = 0, flags = 0;
+  uint32_t channel_count = 0, file_count = 0;
+  if (!c.U16(version) || !c.U16(flags) || !c.U32(channel_count) || !c.U32(file_count)) {
+    return Fail(error, "truncated recording: the header is cut short");
+  }
+  if (version != kVersion) {
+    return Fail(error, "recording format version " + std::to_string(version) +
+                           " is not supported (this player reads " + std::to_string(kVersion) + ")");
+  }
+  if (flags != 0) return Fail(error, "recording header has unknown flags");
+  if (channel_count > c.left() / kChannelFixed) {
+    return Fail(error, "truncated recording: " + std::to_string(channel_count) +
+                           " channels cannot fit in the file");
+  }
+  std::set<uint32_t> ids;
+  for (uint32_t i = 0; i < channel_count; ++i) {
+    RecordedChannel ch;
+    uint16_t name_len = 0;
+    std::span<const uint8_t> name;
+    if (!c.U32(ch.id) || !c.U16(name_len) || !c.Bytes(name_len, name)) {
+      return Fail(error, "truncated recording: channel " + std::to_string(i) + " is cut short" + At(c));
+    }
+    ch.bundle.assign(name.begin(), name.end());
+    if (!IsPlainBundleName(ch.bundle)) {
+      return Fail(error, "channel " + std::to_string(ch.id) +
+                             " names a bundle that is not a plain name" + At(c));
+    }
+    if (!ids.insert(ch.id).second) {
+      return Fail(error, "channel id " + std::to_string(ch.id) + " appears twice");
+    }
+    uint32_t record_count = 0;
+    if (!c.U32(record_count) || record_count > c.left() / kRecordFixed) {
+      return Fail(error, "truncated recording: the records of channel " + std::to_string(ch.id) +
+                             " cannot fit in the file" + At(c));
+    }
+    ch.records.reserve(record_count);
+    uint32_t last_time = 0;
+    for (uint32_t k = 0; k < record_count; ++k) {
+      RecordedRecord rec;
+      uint32_t len = 0;
+      std::span<const uint8_t> data;
+      if (!c.U32(rec.time) || !c.U32(rec.sub_code) || !c.U32(rec.kind) || !c.U32(len) ||
+          !c.Bytes(len, data)) {
+        return Fail(error, "truncated recording: record " + std::to_string(k) + " of channel " +
+                               std::to_string(ch.id) + " is cut short" + At(c));
+      }
+      if (rec.time < last_time) {
+        return Fail(error, "records of channel " + std::to_string(ch.id) + " are not in time order");
+      }
+      last_time = rec.time;
+      rec.bytes.assign(data.begin(), data.end());
+      ch.records.push_back(std::move(rec));
+    }
+    r.channels_.push_back(std::move(ch));
+  }
+  if (file_count > c.left() / kFileFixed) {
+    return Fail(error, "truncated recording: " + std::to_string(file_count) +
+                           " data files cannot fit in the file");
+  }
+  std::set<uint32_t> file_ids;
+  for (uint32_t i = 0; i < file_count; ++i) {
+    DataFile f;
+    uint32_t len = 0;
+    std::span<const uint8_t> data;
+    if (!c.U32(f.id) || !c.U32(len) || !c.Bytes(len, data)) {
+      return Fail(error, "truncated recording: data file " + std::to_string(i) + " is cut short" + At(c));
+    }
+    if (!file_ids.insert(f.id).second) {
+      return Fail(error, "data file id " + std::to_string(f.id) + " appears twice");
+    }
+    f.bytes.assign(data.begin(), data.end());
+    r.files_.push_back(std::move(f));
+  }
+  if (c.left() != 0) {
+    return Fail(error, std::to_string(c.left()) + " stray bytes after the last data file");
+  }
+  *this = std::move(r);
+  return true;
+}
+
+bool Recording::Load(const std::string& path, std::string* error) {
+  Clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(error, "cannot open " + path + ": " + std::strerror(errno));
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return Fail(error, path + " is not a regular file");
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      close(fd);
+      return Fail(error, "cannot read " + path + ": " + std::strerror(e));
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
+  close(fd);
+  std::string why;
+  if (!Parse(bytes, &why)) return Fail(error, path + ": " + why);
+  return true;
+}
+
+bool Recording::Check(std::string* error) const {
+  std::set<uint32_t> ids;
+  for (const RecordedChannel& ch : channels_) {
+    if (!IsPlainBundleName(ch.bundle)) {
+      return Fail(error, "channel " + std::to_string(ch.id) + ": \"" + ch.bundle +
+                             "\" is not a plain bundle name");
+    }
+    if (!ids.insert(ch.id).second) return Fail(error, "channel id " + std::to_string(ch.id) + " appears twice");
+    if (ch.records.size() > UINT32_MAX) return Fail(error, "too many records");
+    uint32_t last = 0;
+    for (const RecordedRecord& rec : ch.records) {
+      if (rec.time < last) {
+        return Fail(error, "records of channel " + std::to_string(ch.id) + " are not in time order");
+      }
+      last = rec.time;
+      if (rec.bytes.size() > UINT32_MAX) return Fail(error, "a record is too large");
+    }
+  }
+  std::set<uint32_t> file_ids;
+  for (const DataFile& f : files_) {
+    if (!file_ids.insert(f.id).second) return Fail(error, "data file id " + std::to_string(f.id) + " appears twice");
+    if (f.bytes.size() > UINT32_MAX) return Fail(error, "a data file is too large");
+  }
+  if (channels_.size() > UINT32_MAX || files_.size() > UINT32_MAX) return Fail(error, "too many entries");
+  return true;
+}
+
+bool Recording::Serialize(std::vector<uint8_t>& out, std::string* error) const {
+  if (!Check(error)) return false;
+  out.clear();
+  PutBytes(out, kMagic);
+  PutU16(out, kVersion);
+  PutU16(out, 0);
+  PutU32(out, static_cast<uint32_t>(channels_.size()));
+  PutU32(out, static_cast<uint32_t>(files_.size()));
+  for (const RecordedChannel& ch : channels_) {
+    PutU32(out, ch.id);
+    PutU16(out, static_cast<uint16_t>(ch.bundle.size()));
+    PutBytes(out, std::span(reinterpret_cast<const uint8_t*>(ch.bundle.data()), ch.bundle.size()));
+    PutU32(out, static_cast<uint32_t>(ch.records.size()));
+    for (const RecordedRecord& rec : ch.records) {
+      PutU32(out, rec.time);
+      PutU32(out, rec.sub_code);
+      PutU32(out, rec.kind);
+      PutU32(out, static_cast<uint32_t>(rec.bytes.size()));
+      PutBytes(out, rec.bytes);
+    }
+  }
+  for (const DataFile& f : files_) {
+    PutU32(out, f.id);
+    PutU32(out, static_cast<uint32_t>(f.bytes.size()));
+    PutBytes(out, f.bytes);
+  }
+  return true;
+}
+
+bool Recording::Save(const std::string& path, std::string* error) const {
+  std::vector<uint8_t> bytes;
+  if (!Serialize(bytes, error)) return false;
+  std::string tmp = path + ".XXXXXX";
+  const int fd = mkstemp(tmp.data());
+  if (fd < 0) return Fail(error, "cannot create a file beside " + path + ": " + std::strerror(errno));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = errno;
+      close(fd);
+      unlink(tmp.c_str());
+      return Fail(error, "cannot write " + path + ": " + std::strerror(e));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0 || close(fd) != 0) {
+    unlink(tmp.c_str());
+    return Fail(error, "cannot write " + path + ": " + std::strerror(errno));
+  }
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    unlink(tmp.c_str());
+    return Fail(error, "cannot replace " + path + ": " + std::strerror(e));
+  }
+  return true;
+}
+
+RecordedChannel& Recording::AddChannel(uint32_t id, std::string bundle) {
+  RecordedChannel ch;
+  ch.id = id;
+  ch.bundle = std::move(bundle);
+  channels_.push_back(std::move(ch));
+  return channels_.back();
+}
+
+RecordedChannel* Recording::FindChannel(uint32_t id) {
+  for (RecordedChannel& ch : channels_) {
+    if (ch.id == id) return &ch;
+  }
+  return nullptr;
+}
+
+const RecordedChannel* Recording::FindChannel(uint32_t id) const {
+  return const_cast<Recording*>(this)->FindChannel(id);
+}
+
+DataFile& Recording::AddDataFile(uint32_t id, std::vector<uint8_t> bytes) {
+  files_.push_back(DataFile{id, std::move(bytes)});
+  return files_.back();
+}
+
+const DataFile* Recording::FindDataFile(uint32_t id) const {
+  for (const DataFile& f : files_) {
+    if (f.id == id) return &f;
+  }
+  return nullptr;
+}
+
+void Recording::SortRecords() {
+  for (RecordedChannel& ch : channels_) {
+    std::stable_sort(ch.records.begin(), ch.records.end(),
+                     [](const RecordedRecord& a, const RecordedRecord& b) { return a.time < b.time; });
+  }
+}
+
+void Recording::Clear() {
+  channels_.clear();
+  files_.clear();
+}
+
+uint32_t Recording::LastRecordTime() const {
+  uint32_t last = 0;
+  for (const RecordedChannel& ch : channels_) {
+    if (!ch.records.empty()) last = std::max(last, ch.records.back().time);
+  }
+  return last;
+}
+
+}  // namespace qvxpfw

@@ -1,0 +1,80 @@
+// A recording as the player framework stand-in plays it: the channels (id
+// and plug-in bundle name), each channel's records in time order, and the
+// data files that data requests address. Reader and writer of its file
+// format (docs/recording-format.md) are this one class.
+//
+// Parse checks every count, length and name against the bytes that are
+// there and refuses the whole file with a readable error; the object is
+// left empty then. Serialize writes what Parse reads back.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qvxpfw {
+
+struct RecordedRecord {
+  uint32_t time = 0;     // play time in milliseconds when it is delivered
+  uint32_t sub_code = 0;
+  uint32_t kind = 0;     // record kind (1001 ...)
+  std::vector<uint8_t> bytes;
+};
+
+struct RecordedChannel {
+  uint32_t id = 0;
+  std::string bundle;  // plain bundle name, loaded from the application folder
+  std::vector<RecordedRecord> records;  // time order
+};
+
+struct DataFile {
+  uint32_t id = 0;
+  std::vector<uint8_t> bytes;
+};
+
+class Recording {
+ public:
+  // "QVXR", then a u16 format version.
+  static constexpr uint8_t kMagic[4] = {'Q', 'V', 'X', 'R'};
+  static constexpr uint16_t kVersion = 1;
+  // Limits of the format, checked on both sides.
+  static constexpr size_t kMaxBundleName = 255;
+
+  // True when the bytes start like a recording of any version.
+  static bool Sniff(std::span<const uint8_t> bytes);
+  // A plain bundle name: 1..kMaxBundleName bytes, no '/', NUL or "..",
+  // not "." or "..".
+  static bool IsPlainBundleName(const std::string& name);
+
+  bool Parse(std::span<const uint8_t> bytes, std::string* error);
+  bool Load(const std::string& path, std::string* error);
+  // False (error set) when the recording breaks a rule Parse checks, so a
+  // writer never produces a file the reader refuses.
+  bool Serialize(std::vector<uint8_t>& out, std::string* error) const;
+  // Writes a temporary file beside path (exclusive, 0600) and renames it.
+  bool Save(const std::string& path, std::string* error) const;
+
+  // Building.
+  RecordedChannel& AddChannel(uint32_t id, std::string bundle);
+  RecordedChannel* FindChannel(uint32_t id);
+  const RecordedChannel* FindChannel(uint32_t id) const;
+  DataFile& AddDataFile(uint32_t id, std::vector<uint8_t> bytes);
+  const DataFile* FindDataFile(uint32_t id) const;
+  // Stable sort of every channel's records by time (arrival order kept).
+  void SortRecords();
+  void Clear();
+
+  const std::vector<RecordedChannel>& channels() const { return channels_; }
+  std::vector<RecordedChannel>& channels() { return channels_; }
+  const std::vector<DataFile>& data_files() const { return files_; }
+  // The time of the last record of any channel; 0 without records.
+  uint32_t LastRecordTime() const;
+
+ private:
+  bool Check(std::string* error) const;
+  std::vector<RecordedChannel> channels_;
+  std::vector<DataFile> files_;
+};
+
+}  // namespace qvxpfw

@@ -1,0 +1,154 @@
+#include "outside/qvxpfw/recording.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "outside/qvxpfw/tests/test_folder.h"
+#include "tools/qvxrec/rec_script.h"
+
+namespace qvxpfw {
+namespace {
+
+Recording FromScript(const std::string& script) {
+  Recording r;
+  std::string error;
+  EXPECT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), r, &error)) << error;
+  return r;
+}
+
+const char kScript[] =
+    "channel 3 abcde\n"
+    "channel 9 other\n"
+    "file 7 text=0123456789\n"
+    "file 8 hex=00ff\n"
+    "at 100 3 raw text=hello\n"
+    "at 40 3 sync\n"
+    "at 100 9 version text=v1\n"
+    "at 250 3 raw sub=2006 text=bye\n";
+
+std::vector<uint8_t> Bytes(const Recording& r) {
+  std::vector<uint8_t> out;
+  std::string error;
+  EXPECT_TRUE(r.Serialize(out, &error)) << error;
+  return out;
+}
+
+TEST(Recording, RoundTrip) {
+  const Recording r = FromScript(kScript);
+  const std::vector<uint8_t> bytes = Bytes(r);
+  Recording back;
+  std::string error;
+  ASSERT_TRUE(back.Parse(bytes, &error)) << error;
+  ASSERT_EQ(back.channels().size(), 2u);
+  const RecordedChannel& ch = back.channels()[0];
+  EXPECT_EQ(ch.id, 3u);
+  EXPECT_EQ(ch.bundle, "abcde");
+  ASSERT_EQ(ch.records.size(), 3u);
+  // Put in time order by the writer.
+  EXPECT_EQ(ch.records[0].time, 40u);
+  EXPECT_EQ(ch.records[0].kind, 1005u);
+  EXPECT_EQ(ch.records[2].sub_code, 2006u);
+  EXPECT_EQ(ch.records[1].bytes, r.channels()[0].records[1].bytes);
+  ASSERT_NE(back.FindDataFile(8), nullptr);
+  EXPECT_EQ(back.FindDataFile(8)->bytes, (std::vector<uint8_t>{0x00, 0xff}));
+  EXPECT_EQ(back.LastRecordTime(), 250u);
+  EXPECT_EQ(Bytes(back), bytes);
+}
+
+TEST(Recording, EveryTruncationIsRefusedWithAClearError) {
+  const std::vector<uint8_t> bytes = Bytes(FromScript(kScript));
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    Recording r;
+    std::string error;
+    EXPECT_FALSE(r.Parse(std::span(bytes).first(n), &error)) << n;
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(r.channels().empty());
+    if (n >= 8) {
+      EXPECT_NE(error.find("truncated"), std::string::npos) << n << ": " << error;
+    }
+  }
+}
+
+TEST(Recording, DamagedFilesAreRefused) {
+  const std::vector<uint8_t> good = Bytes(FromScript(kScript));
+  // The first bundle name starts after the 16-byte header, id and length.
+  const size_t name_at = 16 + 4 + 2;
+  ASSERT_EQ(std::memcmp(good.data() + name_at, "abcde", 5), 0);
+  size_t second_id_at = name_at + 5 + 4;
+  const Recording parsed = FromScript(kScript);
+  for (const RecordedRecord& rec : parsed.channels()[0].records) second_id_at += 16 + rec.bytes.size();
+  ASSERT_EQ(good[second_id_at], 9);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    const char* message;
+  } cases[] = {
+      {"magic", [](auto& b) { b[0] = 'X'; }, "magic"},
+      {"version", [](auto& b) { b[4] = 2; }, "version 2"},
+      {"flags", [](auto& b) { b[6] = 1; }, "flags"},
+      {"path in name", [&](auto& b) { b[name_at + 2] = '/'; }, "plain name"},
+      {"climbing name", [&](auto& b) { b[name_at + 1] = '.', b[name_at + 2] = '.'; }, "plain name"},
+      {"huge channel count", [](auto& b) { b[11] = 0x7f; }, "cannot fit"},
+      {"huge file count", [](auto& b) { b[15] = 0x7f; }, "cannot fit"},
+      {"stray byte", [](auto& b) { b.push_back(0); }, "stray"},
+      {"same channel id twice", [&](auto& b) { b[second_id_at] = 3; }, "appears twice"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> b = good;
+    c.damage(b);
+    Recording r;
+    std::string error;
+    EXPECT_FALSE(r.Parse(b, &error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(Recording, TheWriterRefusesWhatTheReaderWould) {
+  Recording r;
+  r.AddChannel(1, "../evil");
+  std::vector<uint8_t> out;
+  std::string error;
+  EXPECT_FALSE(r.Serialize(out, &error));
+  Recording twice;
+  twice.AddChannel(1, "a");
+  twice.AddChannel(1, "b");
+  EXPECT_FALSE(twice.Serialize(out, &error));
+  EXPECT_NE(error.find("twice"), std::string::npos);
+  Recording unordered;
+  unordered.AddChannel(1, "a").records = {RecordedRecord{5, 0, 1004, {1}}, RecordedRecord{4, 0, 1004, {1}}};
+  EXPECT_FALSE(unordered.Serialize(out, &error));
+  EXPECT_NE(error.find("time order"), std::string::npos);
+}
+
+TEST(Recording, PlainBundleNames) {
+  for (const char* ok : {"qvxchat", "qvxchat.bundle", "a-b_c"}) EXPECT_TRUE(Recording::IsPlainBundleName(ok)) << ok;
+  const std::vector<std::string> bad_names = {"", ".", "..", "a/b", "/abs", "..x", "x/..", std::string(256, 'a')};
+  for (const std::string& bad : bad_names) {
+    EXPECT_FALSE(Recording::IsPlainBundleName(bad)) << bad;
+  }
+  EXPECT_FALSE(Recording::IsPlainBundleName(std::string("a\0b", 3)));
+}
+
+TEST(Recording, SaveAndLoad) {
+  const std::string dir = MakeTestFolder("qvxpfw_recording_test");
+  ASSERT_FALSE(dir.empty());
+  const std::string path = dir + "/r.qvxrec";
+  std::string error;
+  ASSERT_TRUE(FromScript(kScript).Save(path, &error)) << error;
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  Recording r;
+  ASSERT_TRUE(r.Load(path, &error)) << error;
+  EXPECT_EQ(r.channels().size(), 2u);
+  EXPECT_FALSE(r.Load(dir + "/missing", &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos);
+  EXPECT_FALSE(r.Load(dir, &error));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qvxpfw

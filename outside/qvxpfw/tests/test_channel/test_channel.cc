@@ -1,0 +1,195 @@
+// A channel plug-in for the player framework's tests. It logs every record,
+// command and data answer it receives (PfwTestChannel_TakeLog), keeps the
+// last play time (PfwTestChannel_LastTime), and reacts to raw payloads:
+//   "color=RRGGBB"          fills its view with that colour
+//   "req=FILE,START,END"    asks the host for that range of a data file
+// It reports readiness after a jump, and its data range on sub code 2006,
+// as the text channels do.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/export.h"
+#include "platform/ui/view.h"
+#include "player/channels/common/qvx_cc_interface.h"
+#include "player/channels/common/qvx_pdu.h"
+
+namespace {
+
+std::string g_log;
+uint32_t g_last_time = kQVXNoTime;
+
+void Log(const std::string& line) { g_log += line + "\n"; }
+
+class ColorView : public platform::ui::View {
+ public:
+  void SetColor(platform::gfx::Color c) {
+    color_ = c;
+    has_color_ = true;
+    SetNeedsDisplay();
+  }
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect&) override {
+    if (!has_color_) return;
+    context.SetFillColor(color_);
+    context.FillRect(bounds());
+  }
+
+ private:
+  platform::gfx::Color color_;
+  bool has_color_ = false;
+};
+
+class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
+ public:
+  explicit TestChannel(platform::ui::View* parent) {
+    if (parent == nullptr) return;
+    auto view = std::make_unique<ColorView>();
+    view->SetFrame(parent->bounds());
+    view->SetAutoresizingMask(platform::ui::View::kFillSuperview);
+    view_ = view.get();
+    // Borrowed by the parent: deleting the instance takes it out of the tree.
+    parent->AddSubview(view_);
+    owned_view_ = std::move(view);
+  }
+
+  int NotifyRequestData(uint32_t requestId, uint32_t sessionId, uint32_t startTime, uint32_t endTime,
+                        int download) override {
+    (void)requestId;
+    Log("need session=" + std::to_string(sessionId) + " from=" + std::to_string(startTime) +
+        " to=" + std::to_string(endTime) + " download=" + std::to_string(download));
+    return 0;
+  }
+
+  int OnDataIndication(uint32_t channelId, uint32_t subCode, uint32_t kind, uint32_t length,
+                       const unsigned char* bytes) override {
+    if (channelId != channel_ || bytes == nullptr || length == 0) return 1;
+    std::string line = "rec sub=" + std::to_string(subCode) + " kind=" + std::to_string(kind);
+    std::string react;
+    if (kind == QVX_PSE_SEND_CC_RAW_DATA) {
+      CPSESendRawPDU raw;
+      if (QVXPduFromBytes(raw, bytes, length) == 1) {
+        const std::string text(reinterpret_cast<const char*>(raw.GetData()), raw.GetDataLen());
+        line += " t=" + std::to_string(raw.GetTimeStamp()) + " text=" + text;
+        Track(raw.GetTimeStamp());
+        react = text;
+      }
+    } else if (kind == QVX_PSE_SEND_CC_INIT_DATA) {
+      CPSESendInitPDU init;
+      if (QVXPduFromBytes(init, bytes, length) == 1) {
+        line += " session=" + std::to_string(init.GetSessionId()) +
+                " file=" + std::to_string(init.GetFileId()) + " end=" + (init.IsEnd() ? "1" : "0") +
+                " data=" + std::string(reinterpret_cast<const char*>(init.GetData()), init.GetDataLen());
+      }
+    } else if (kind == QVX_PSE_SEND_CC_SYNC_DATA) {
+      CPSESendSyncPDU sync;
+      if (QVXPduFromBytes(sync, bytes, length) == 1) line += " sync=" + std::to_string(sync.GetSyncTime());
+    } else {
+      line += " len=" + std::to_string(length);
+    }
+    Log(line);
+    React(react);
+    if (subCode == QVX_PFW_SUBCODE_END_OF_DATA && hostSink_ != nullptr && first_ <= last_) {
+      const uint32_t payload[4] = {first_, last_, 0, 0};
+      tagQVXNotifyRecord notice;
+      notice.size = sizeof notice;
+      notice.command = QVX_NOTICE_SESSION_RANGE;
+      notice.param = channel_;
+      notice.dataLength = 16;
+      notice.data = payload;
+      hostSink_->NotifyCommand(1, &notice);
+    }
+    return 0;
+  }
+
+  int SetCurPlayTime(uint32_t playTime) override {
+    g_last_time = playTime;
+    return 0;
+  }
+
+  int HandlePlayCmd(uint32_t command, uint32_t value) override {
+    Log("cmd " + std::to_string(command) + " " + std::to_string(value));
+    if (command == QVX_PFW_CC_CMD_JUMP && hostCtl_ != nullptr) hostCtl_->OnPlayReady(channel_);
+    return 1;
+  }
+  int HandleCtlInfo(uint32_t, uintptr_t, uint32_t, const unsigned char*) override { return 1; }
+
+  void Wire(uint32_t channel, IQVXCCPSECtl* ctl, IQVXPlayCCSink* sink) {
+    channel_ = channel;
+    hostCtl_ = ctl;
+    hostSink_ = sink;
+  }
+
+ private:
+  void Track(uint32_t t) {
+    if (first_ > t) first_ = t;
+    if (last_ < t || last_ == kQVXNoTime) last_ = t;
+  }
+  void React(const std::string& text) {
+    unsigned r = 0, g = 0, b = 0, file = 0, start = 0, end = 0;
+    if (std::sscanf(text.c_str(), "color=%2x%2x%2x", &r, &g, &b) == 3 && view_ != nullptr) {
+      view_->SetColor(platform::gfx::Color::FromRgba8(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                                                      static_cast<uint8_t>(b)));
+    } else if (std::sscanf(text.c_str(), "req=%u,%u,%u", &file, &start, &end) == 3 && hostCtl_ != nullptr) {
+      tagReqFileInfo info{file, start, end};
+      CRequestPSERawPDU request;
+      request.SetRequestInfo(77, 1, &info);
+      std::vector<uint8_t> bytes = QVXPduToBytes(request);
+      const int result = hostCtl_->RequestChannelData(1, 77, 0, 0, QVX_PSE_REQUEST_RAW_DATA,
+                                                     static_cast<uint32_t>(bytes.size()), bytes.data());
+      Log("request " + std::to_string(result));
+    }
+  }
+
+  uint32_t channel_ = 0;
+  IQVXCCPSECtl* hostCtl_ = nullptr;
+  IQVXPlayCCSink* hostSink_ = nullptr;
+  ColorView* view_ = nullptr;
+  std::unique_ptr<ColorView> owned_view_;
+  uint32_t first_ = kQVXNoTime;
+  uint32_t last_ = kQVXNoTime;
+};
+
+TestChannel* g_current = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+QVX_EXPORT void* QVXNewInstance(uintptr_t parentView) {
+  g_current = new TestChannel(reinterpret_cast<platform::ui::View*>(parentView));
+  Log(std::string("new parent=") + (parentView != 0 ? "yes" : "no"));
+  return g_current;
+}
+
+QVX_EXPORT int QVXInitCCInterface(uint32_t channelId, void* instance, IQVXCCPSECtl* hostCtl,
+                                  IQVXPlayCCSink* hostSink, IQVXCCPSESink** outSink,
+                                  IQVXPlayCCCtl** outCtl) {
+  if (instance == nullptr || instance != g_current) return 0;
+  g_current->Wire(channelId, hostCtl, hostSink);
+  *outSink = g_current;
+  *outCtl = g_current;
+  Log("init ch=" + std::to_string(channelId));
+  return 0;
+}
+
+QVX_EXPORT void QVXDeleteInstance(void* instance) {
+  if (instance == nullptr || instance != g_current) return;
+  delete g_current;
+  g_current = nullptr;
+  Log("delete");
+}
+
+QVX_EXPORT int QVXClearAll(void* instance) { return instance == g_current ? 0 : 1; }
+
+QVX_EXPORT const char* PfwTestChannel_TakeLog() {
+  static std::string taken;
+  taken.swap(g_log);
+  g_log.clear();
+  return taken.c_str();
+}
+
+QVX_EXPORT uint32_t PfwTestChannel_LastTime() { return g_last_time; }
+
+}  // extern "C"

@@ -1,0 +1,50 @@
+// qvxrec SCRIPT OUTPUT: builds a recording for the player framework from a
+// script (docs/recording-format.md). Exit status 0 on success, 1 on a bad
+// script or an unwritable output, 2 on bad usage.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/qvxrec/rec_script.h"
+
+namespace {
+
+void Usage(FILE* to) {
+  std::fprintf(to, "usage: qvxrec SCRIPT OUTPUT\n\nrecord words:\n");
+  for (const auto& [word, b] : qvxrec::RecordBuilderTable::Default().builders()) {
+    std::fprintf(to, "  %-8s kind %u: %s\n           keys: sub %s\n", word.c_str(), b.kind,
+                 b.help.c_str(), b.keys.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    Usage(stdout);
+    return 0;
+  }
+  if (argc != 3) {
+    Usage(stderr);
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "qvxrec: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  qvxpfw::Recording recording;
+  std::string error;
+  if (!qvxrec::ParseRecScript(text.str(), qvxrec::RecordBuilderTable::Default(), recording, &error)) {
+    std::fprintf(stderr, "qvxrec: %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  if (!recording.Save(argv[2], &error)) {
+    std::fprintf(stderr, "qvxrec: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

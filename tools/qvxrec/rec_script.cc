@@ -1,0 +1,123 @@
+#include "tools/qvxrec/rec_script.h"
+
+#include <sstream>
+#include <vector>
+
+namespace qvxrec {
+namespace {
+
+// Splits off whitespace-separated words; text= swallows the rest of the line.
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    if (line.substr(i, 5) == "text=") {
+      words.emplace_back(line.substr(i));
+      break;
+    }
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+    words.emplace_back(line.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+bool SplitKeyValue(const std::string& word, std::string& key, std::string& value) {
+  const size_t eq = word.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  key = word.substr(0, eq);
+  value = word.substr(eq + 1);
+  return true;
+}
+
+bool KeyAllowed(const std::string& keys, const std::string& key) {
+  std::istringstream in(keys);
+  for (std::string k; in >> k;) {
+    if (k == key) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseRecScript(std::string_view script, const RecordBuilderTable& builders,
+                    qvxpfw::Recording& out, std::string* error) {
+  qvxpfw::Recording rec;
+  size_t line_no = 0;
+  size_t pos = 0;
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = "line " + std::to_string(line_no) + ": " + why;
+    return false;
+  };
+  while (pos <= script.size()) {
+    size_t end = script.find('\n', pos);
+    if (end == std::string_view::npos) end = script.size();
+    std::string_view line = script.substr(pos, end - pos);
+    pos = end + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string> w = Words(line);
+    if (w.empty() || w[0][0] == '#') continue;
+
+    if (w[0] == "channel") {
+      if (w.size() != 3) return fail("expected: channel ID BUNDLE");
+      auto id = ParseNumber(w[1]);
+      if (!id) return fail("channel id " + w[1] + " is not a number");
+      if (!qvxpfw::Recording::IsPlainBundleName(w[2])) return fail("\"" + w[2] + "\" is not a plain bundle name");
+      if (rec.FindChannel(*id) != nullptr) return fail("channel " + w[1] + " is declared twice");
+      rec.AddChannel(*id, w[2]);
+    } else if (w[0] == "file") {
+      if (w.size() != 3) return fail("expected: file ID text=... or file ID hex=...");
+      auto id = ParseNumber(w[1]);
+      if (!id) return fail("file id " + w[1] + " is not a number");
+      if (rec.FindDataFile(*id) != nullptr) return fail("file " + w[1] + " is declared twice");
+      RecordArgs args;
+      std::string key, value;
+      if (!SplitKeyValue(w[2], key, value) || (key != "text" && key != "hex")) {
+        return fail("a file takes text= or hex=");
+      }
+      args.Add(key, value);
+      std::string why;
+      auto bytes = args.Payload(&why);
+      if (!bytes) return fail(why);
+      rec.AddDataFile(*id, std::move(*bytes));
+    } else if (w[0] == "at") {
+      if (w.size() < 4) return fail("expected: at MS CHANNEL WORD [key=value ...]");
+      auto time = ParseNumber(w[1]);
+      if (!time || *time == 0xFFFFFFFFu) return fail("time " + w[1] + " is not a play time in ms");
+      auto channel_id = ParseNumber(w[2]);
+      qvxpfw::RecordedChannel* channel = channel_id ? rec.FindChannel(*channel_id) : nullptr;
+      if (channel == nullptr) return fail("channel " + w[2] + " is not declared");
+      const RecordBuilder* builder = builders.Find(w[3]);
+      if (builder == nullptr) return fail("no record kind \"" + w[3] + "\"");
+      RecordArgs args;
+      for (size_t i = 4; i < w.size(); ++i) {
+        std::string key, value;
+        if (!SplitKeyValue(w[i], key, value)) return fail("\"" + w[i] + "\" is not key=value");
+        if (key != "sub" && !KeyAllowed(builder->keys, key)) {
+          return fail(w[3] + " takes no " + key + "= (it takes: sub " + builder->keys + ")");
+        }
+        args.Add(key, value);
+      }
+      std::string why;
+      auto sub = args.Number("sub", 0, &why);
+      if (!sub) return fail(why);
+      qvxpfw::RecordedRecord r;
+      r.time = *time;
+      r.sub_code = *sub;
+      r.kind = builder->kind;
+      if (!builder->build(args, *time, r.bytes, &why)) return fail(w[3] + ": " + why);
+      channel->records.push_back(std::move(r));
+    } else {
+      return fail("unknown line \"" + w[0] + "\" (channel, file, at or #)");
+    }
+  }
+  rec.SortRecords();
+  out = std::move(rec);
+  return true;
+}
+
+}  // namespace qvxrec

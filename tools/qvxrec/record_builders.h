@@ -1,0 +1,67 @@
+// The record builders of the recording tool, keyed by the word a script
+// line names ("raw", "sync", ...). Each builds one channel record with the
+// system's own record classes, so no recording is ever written by hand.
+//
+// A channel family adds its record kinds with a registration function of
+// its own (builders_<family>.cc) listed in RecordBuilderTable::Default().
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qvxrec {
+
+// The key=value arguments of one script line, in order; text= (the rest of
+// the line) and hex= give the payload.
+class RecordArgs {
+ public:
+  void Add(std::string key, std::string value) { items_.emplace_back(std::move(key), std::move(value)); }
+  bool Has(const std::string& key) const;
+  // The last value of key, read as a 32-bit number (decimal or 0x hex);
+  // fallback when absent; nullopt (error set) when it is not a number.
+  std::optional<uint32_t> Number(const std::string& key, uint32_t fallback, std::string* error) const;
+  std::vector<std::string> All(const std::string& key) const;
+  // The payload: text= as bytes, or hex= decoded; empty without either.
+  std::optional<std::vector<uint8_t>> Payload(std::string* error) const;
+  const std::vector<std::pair<std::string, std::string>>& items() const { return items_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> items_;
+};
+
+struct RecordBuilder {
+  uint32_t kind = 0;
+  // Keys the builder reads (space-separated); others are refused.
+  std::string keys;
+  std::string help;
+  // time is the line's delivery time (the default for time stamps).
+  bool (*build)(const RecordArgs& args, uint32_t time, std::vector<uint8_t>& out,
+                std::string* error) = nullptr;
+};
+
+class RecordBuilderTable {
+ public:
+  // Every builder the tool knows.
+  static const RecordBuilderTable& Default();
+  // False when the word is taken.
+  bool Add(const std::string& word, RecordBuilder builder);
+  const RecordBuilder* Find(const std::string& word) const;
+  const std::map<std::string, RecordBuilder>& builders() const { return builders_; }
+
+ private:
+  std::map<std::string, RecordBuilder> builders_;
+};
+
+// Parses "0x1f" or "31".
+std::optional<uint32_t> ParseNumber(const std::string& text);
+std::optional<std::vector<uint8_t>> ParseHex(const std::string& text);
+
+// Registration functions, one per channel family.
+void RegisterCommonRecordBuilders(RecordBuilderTable& table);
+
+}  // namespace qvxrec

@@ -1,0 +1,161 @@
+#include "tools/qvxrec/rec_script.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "player/channels/common/qvx_pdu.h"
+
+extern char** environ;
+
+namespace qvxrec {
+namespace {
+
+using ::testing::HasSubstr;
+
+bool Parse(const std::string& script, qvxpfw::Recording& r, std::string* error) {
+  return ParseRecScript(script, RecordBuilderTable::Default(), r, error);
+}
+
+TEST(RecScript, EveryCommonWordBuildsARecordItsClassReadsBack) {
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(Parse("# a comment\n"
+                    "channel 5 qvxchat\r\n"
+                    "at 10 5 raw lead=0x10 flags=64 version=2 text=hello  world\n"
+                    "at 20 5 sync word=3\n"
+                    "at 30 5 init session=9 file=4 end=0 hex=0aff\n"
+                    "at 40 5 events ev=100:a ev=200:bc text=last one\n"
+                    "at 50 5 user token=1600000000 wstart=1000 wend=5000 node=11:21:ann node=12:22:bob\n"
+                    "at 60 5 cache p1=7 pb=1 sub=2006 text=cached\n"
+                    "at 70 5 version text=4.2\n",
+                    r, &error))
+      << error;
+  const auto& recs = r.channels()[0].records;
+  ASSERT_EQ(recs.size(), 7u);
+
+  CPSESendRawPDU raw;
+  ASSERT_EQ(QVXPduFromBytes(raw, recs[0].bytes.data(), recs[0].bytes.size()), 1);
+  EXPECT_EQ(recs[0].kind, 1004u);
+  EXPECT_EQ(raw.GetVersion(), 2);
+  EXPECT_EQ(raw.GetLeadWord(), 0x10u);
+  EXPECT_EQ(raw.GetTimeStamp(), 10u);
+  EXPECT_EQ(raw.GetFlags(), 64);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw.GetData()), raw.GetDataLen()), "hello  world");
+
+  CPSESendSyncPDU sync;
+  ASSERT_EQ(QVXPduFromBytes(sync, recs[1].bytes.data(), recs[1].bytes.size()), 1);
+  EXPECT_EQ(sync.GetSyncTime(), 20u);
+  EXPECT_EQ(sync.GetSyncWord(), 3u);
+
+  CPSESendInitPDU init;
+  ASSERT_EQ(QVXPduFromBytes(init, recs[2].bytes.data(), recs[2].bytes.size()), 1);
+  EXPECT_EQ(recs[2].kind, 1001u);
+  EXPECT_FALSE(init.IsEnd());
+  EXPECT_EQ(init.GetFileId(), 4u);
+  EXPECT_EQ(init.GetDataLen(), 2u);
+
+  CPSESendInitPDU events;
+  ASSERT_EQ(QVXPduFromBytes(events, recs[3].bytes.data(), recs[3].bytes.size()), 1);
+  EXPECT_EQ(recs[3].kind, 1002u);
+  std::vector<QVXEvent> parsed;
+  ASSERT_TRUE(ParseFixedEvents(std::span(events.GetData(), events.GetDataLen()), parsed));
+  ASSERT_EQ(parsed.size(), 3u);
+  EXPECT_EQ(parsed[1].header.timeStamp, 200u);
+  EXPECT_EQ(parsed[2].header.timeStamp, 40u);
+  EXPECT_EQ(std::string(parsed[2].text.begin(), parsed[2].text.end()), "last one");
+
+  CPSESendUserPDU user;
+  ASSERT_EQ(QVXPduFromBytes(user, recs[4].bytes.data(), recs[4].bytes.size()), 1);
+  EXPECT_EQ(user.GetWindowEnd(), 5000u);
+  ASSERT_EQ(user.GetEntries().size(), 1u);
+  ASSERT_EQ(user.GetEntries()[0].nodes.size(), 2u);
+  EXPECT_STREQ(user.GetEntries()[0].nodes[1].record.name, "bob");
+  EXPECT_EQ(user.GetEntries()[0].info.addedCount, 2);
+
+  CPSESendCommonCachePDU cache;
+  ASSERT_EQ(QVXPduFromBytes(cache, recs[5].bytes.data(), recs[5].bytes.size()), 1);
+  EXPECT_EQ(recs[5].sub_code, 2006u);
+  EXPECT_EQ(cache.GetParam1(), 7u);
+  EXPECT_EQ(cache.GetVersion(), 2);
+
+  CPSESendRecordVersionPDU version;
+  ASSERT_EQ(QVXPduFromBytes(version, recs[6].bytes.data(), recs[6].bytes.size()), 1);
+  EXPECT_EQ(recs[6].kind, 1010u);
+}
+
+TEST(RecScript, ErrorsNameTheLine) {
+  struct Case {
+    std::string script;
+    const char* message;
+  } cases[] = {
+      {"channel 1\n", "line 1: expected: channel ID BUNDLE"},
+      {"channel 1 ../x\n", "not a plain bundle name"},
+      {"channel 1 a\nchannel 1 b\n", "line 2: channel 1 is declared twice"},
+      {"at 5 1 raw text=x\n", "channel 1 is not declared"},
+      {"channel 1 a\nat 5 1 shout text=x\n", "no record kind \"shout\""},
+      {"channel 1 a\nat 5 1 raw colour=red\n", "raw takes no colour="},
+      {"channel 1 a\nat 5 1 raw lead=12x\n", "lead=12x is not a 32-bit number"},
+      {"channel 1 a\nat 5 1 raw lead=4294967296\n", "not a 32-bit number"},
+      {"channel 1 a\nat 5 1 raw hex=abc\n", "hex=abc"},
+      {"channel 1 a\nat x 1 raw\n", "time x"},
+      {"file 1 text=a\nfile 1 text=b\n", "file 1 is declared twice"},
+      {"file 1 path=/etc/passwd\n", "a file takes text= or hex="},
+      {"play now\n", "unknown line \"play\""},
+      {"channel 1 a\nat 1 1 user node=1:2\n", "NODEID:USERID:NAME"},
+  };
+  for (const Case& c : cases) {
+    qvxpfw::Recording r;
+    std::string error;
+    EXPECT_FALSE(Parse(c.script, r, &error)) << c.script;
+    EXPECT_THAT(error, HasSubstr(c.message)) << c.script;
+  }
+}
+
+TEST(RecScript, RecordsArePutInTimeOrderKeepingScriptOrderForEqualTimes) {
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(Parse("channel 1 a\nat 500 1 raw text=c\nat 300 1 raw text=a\nat 300 1 raw text=b\n", r, &error));
+  const auto& recs = r.channels()[0].records;
+  EXPECT_EQ(recs[0].bytes.back(), 'a');
+  EXPECT_EQ(recs[1].bytes.back(), 'b');
+  EXPECT_EQ(recs[2].bytes.back(), 'c');
+}
+
+int RunTool(std::vector<std::string> args) {
+  args.insert(args.begin(), QVXREC_PATH);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, QVXREC_PATH, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(QvxrecTool, WritesARecordingOrExplainsWhyNot) {
+  std::string dir = (std::filesystem::temp_directory_path() / "qvxrec_tool_test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  std::ofstream(dir + "/good.txt") << "channel 1 qvxchat\nfile 2 text=abc\nat 5 1 raw text=hi\n";
+  std::ofstream(dir + "/bad.txt") << "channel 1 qvxchat\nat 5 1 nonsense\n";
+  EXPECT_EQ(RunTool({dir + "/good.txt", dir + "/out.qvxrec"}), 0);
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(r.Load(dir + "/out.qvxrec", &error)) << error;
+  EXPECT_EQ(r.channels()[0].bundle, "qvxchat");
+  EXPECT_NE(r.FindDataFile(2), nullptr);
+  EXPECT_EQ(RunTool({dir + "/bad.txt", dir + "/out2.qvxrec"}), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out2.qvxrec"));
+  EXPECT_EQ(RunTool({dir + "/good.txt"}), 2);
+  EXPECT_EQ(RunTool({"--help"}), 0);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qvxrec
