@@ -1,280 +1,271 @@
 #include "platform/ui/table_view.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
+#include <unordered_set>
 
 #include "platform/gfx/text_measurer.h"
 
 namespace platform::ui {
 
-using gfx::Point;
-using gfx::Rect;
-
 namespace {
-
-int CompareText(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
+constexpr double kCellInset = 4;
 }  // namespace
 
-TableView::TableView() : TableView(Rect()) {}
+TableView::TableView() = default;
+TableView::TableView(const gfx::Rect& frame) : View(frame) {}
+TableView::~TableView() = default;
 
-TableView::TableView(const Rect& frame) : View(frame) {}
-
-bool TableView::AddColumn(Column column, int position) {
+const TableView::Column* TableView::FindColumn(uint32_t property) const {
   for (const Column& c : columns_)
-    if (c.id == column.id) return false;
-  column.width = std::clamp(column.width, column.min_width, std::max(column.min_width, column.max_width));
-  if (position < 0 || size_t(position) > columns_.size()) position = int(columns_.size());
-  columns_.insert(columns_.begin() + position, std::move(column));
-  if (columns_.size() == 1 && sort_column_ == 0) sort_column_ = columns_[0].id;
+    if (c.property == property) return &c;
+  return nullptr;
+}
+
+bool TableView::AddColumn(const Column& column, size_t position) {
+  if (FindColumn(column.property)) return false;
+  Column c = column;
+  c.min_width = std::max(0.0, c.min_width);
+  c.max_width = std::max(c.min_width, c.max_width);
+  c.width = std::clamp(c.width, c.min_width, c.max_width);
+  position = std::min(position, columns_.size());
+  columns_.insert(columns_.begin() + static_cast<std::ptrdiff_t>(position), c);
+  // A new column may be the one the rows are to be sorted by.
+  SortRows();
   SetNeedsDisplay();
   return true;
 }
 
-bool TableView::SetColumnWidth(uint32_t column, double width) {
+bool TableView::SetColumnWidth(uint32_t property, double width) {
   for (Column& c : columns_) {
-    if (c.id != column) continue;
-    c.width = std::clamp(width, c.min_width, std::max(c.min_width, c.max_width));
+    if (c.property != property) continue;
+    c.width = std::clamp(width, c.min_width, c.max_width);
     SetNeedsDisplay();
     return true;
   }
   return false;
 }
 
-void TableView::Changed() {
-  order_valid_ = false;
+double TableView::ColumnWidth(uint32_t property) const {
+  const Column* c = FindColumn(property);
+  return c ? c->width : 0;
+}
+
+void TableView::SetSortProperty(uint32_t property) {
+  sort_property_ = property;
+  Sort();
+}
+
+void TableView::SetSortOrder(SortOrder order) {
+  sort_order_ = order;
+  Sort();
+}
+
+void TableView::Sort() {
+  SortRows();
   SetNeedsDisplay();
 }
 
-bool TableView::AddItem(ItemId id) {
-  if (rows_.count(id)) return false;
-  Row row;
-  row.sequence = next_sequence_++;
-  rows_.emplace(id, std::move(row));
-  order_.push_back(id);
-  Changed();
+bool TableView::ComesBefore(ItemId a, ItemId b) const {
+  if (!less_) return false;
+  const Column* c = FindColumn(sort_property_);
+  if (!c || !c->sortable) return false;
+  return sort_order_ == SortOrder::kIncreasing ? less_(a, b, sort_property_) : less_(b, a, sort_property_);
+}
+
+void TableView::SortRows() {
+  std::stable_sort(rows_.begin(), rows_.end(), [this](ItemId a, ItemId b) { return ComesBefore(a, b); });
+}
+
+bool TableView::AddItems(std::span<const ItemId> items) {
+  std::unordered_set<ItemId> seen;
+  for (ItemId item : items)
+    if (item == kNoItem || HasItem(item) || !seen.insert(item).second) return false;
+  for (ItemId item : items) {
+    // Rows stay sorted: each goes after the last row that does not come after it.
+    auto at = std::upper_bound(rows_.begin(), rows_.end(), item,
+                               [this](ItemId a, ItemId b) { return ComesBefore(a, b); });
+    rows_.insert(at, item);
+  }
+  SetNeedsDisplay();
   return true;
 }
 
-bool TableView::RemoveItem(ItemId id) {
-  if (!rows_.erase(id)) return false;
-  order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
-  if (selected_ == id) selected_.reset();
+bool TableView::RemoveItem(ItemId item) {
+  auto it = std::find(rows_.begin(), rows_.end(), item);
+  if (it == rows_.end()) return false;
+  rows_.erase(it);
+  if (selected_ == item) {
+    selected_ = kNoItem;
+    if (selection_changed_) selection_changed_(kNoItem);
+  }
+  SetScrollOffset(scroll_);
   SetNeedsDisplay();
   return true;
 }
 
 void TableView::RemoveAllItems() {
   rows_.clear();
-  order_.clear();
-  selected_.reset();
+  bool had = selected_ != kNoItem;
+  selected_ = kNoItem;
   scroll_ = 0;
+  if (had && selection_changed_) selection_changed_(kNoItem);
   SetNeedsDisplay();
 }
 
-bool TableView::SetCellText(ItemId id, uint32_t column, std::string text) {
-  auto it = rows_.find(id);
-  if (it == rows_.end()) return false;
-  it->second.cells[column] = std::move(text);
-  Changed();
+bool TableView::HasItem(ItemId item) const { return RowOfItem(item) != SIZE_MAX; }
+
+TableView::ItemId TableView::ItemAtRow(size_t row) const { return row < rows_.size() ? rows_[row] : kNoItem; }
+
+size_t TableView::RowOfItem(ItemId item) const {
+  auto it = std::find(rows_.begin(), rows_.end(), item);
+  return it == rows_.end() ? SIZE_MAX : static_cast<size_t>(it - rows_.begin());
+}
+
+void TableView::UpdateItem(ItemId item) {
+  size_t row = RowOfItem(item);
+  if (row != SIZE_MAX) SetNeedsDisplayInRect(RowRect(row));
+}
+
+bool TableView::Select(ItemId item) {
+  if (item != kNoItem && !HasItem(item)) return false;
+  if (selected_ == item) return true;
+  selected_ = item;
+  SetNeedsDisplay();
+  if (selection_changed_) selection_changed_(item);
   return true;
 }
 
-std::string TableView::CellText(ItemId id, uint32_t column) const {
-  auto it = rows_.find(id);
-  if (it == rows_.end()) return {};
-  auto c = it->second.cells.find(column);
-  return c == it->second.cells.end() ? std::string() : c->second;
+void TableView::ClearSelection() { Select(kNoItem); }
+
+void TableView::SetRowHeight(double h) {
+  row_height_ = std::max(1.0, h);
+  SetScrollOffset(scroll_);
+  SetNeedsDisplay();
 }
 
-void TableView::SetSortColumn(uint32_t column) {
-  if (column == sort_column_) return;
-  sort_column_ = column;
-  Changed();
+void TableView::SetFont(const gfx::Font& font) {
+  font_ = font;
+  SetNeedsDisplay();
 }
 
-void TableView::SetSortOrder(SortOrder order) {
-  if (order == sort_order_) return;
-  sort_order_ = order;
-  Changed();
+gfx::Rect TableView::RowRect(size_t row) const {
+  if (row >= rows_.size()) return {};
+  return gfx::Rect(0, header_height_ + double(row) * row_height_ - scroll_, bounds().width(), row_height_);
 }
 
-void TableView::SetCompare(Compare compare) {
-  compare_ = std::move(compare);
-  Changed();
+size_t TableView::RowAtPoint(gfx::Point p) const {
+  if (p.y < header_height_ || p.x < 0 || p.x >= bounds().width()) return SIZE_MAX;
+  double y = p.y - header_height_ + scroll_;
+  if (y < 0) return SIZE_MAX;
+  auto row = static_cast<size_t>(y / row_height_);
+  return row < rows_.size() ? row : SIZE_MAX;
 }
 
-void TableView::Sort() {
-  if (order_valid_) return;
-  const uint32_t col = sort_column_;
-  const bool descending = sort_order_ == SortOrder::kDescending;
-  auto before = [&](ItemId a, ItemId b) {
-    const Row& ra = rows_.at(a);
-    const Row& rb = rows_.at(b);
-    bool lt, gt;
-    if (compare_) {
-      lt = compare_(a, b, col);
-      gt = compare_(b, a, col);
-    } else {
-      const int c = CompareText(CellText(a, col), CellText(b, col));
-      lt = c < 0, gt = c > 0;
+double TableView::MaxScrollOffset() const {
+  double content = double(rows_.size()) * row_height_;
+  double visible = std::max(0.0, bounds().height() - header_height_);
+  return std::max(0.0, content - visible);
+}
+
+void TableView::SetScrollOffset(double offset) {
+  double clamped = std::clamp(offset, 0.0, MaxScrollOffset());
+  if (clamped == scroll_) return;
+  scroll_ = clamped;
+  SetNeedsDisplay();
+}
+
+void TableView::Draw(gfx::Context& context, const gfx::Rect& dirty) {
+  (void)dirty;
+  const double width = bounds().width(), height = bounds().height();
+  auto& measurer = gfx::TextMeasurer::Current();
+  const gfx::FontMetrics m = measurer.Metrics(font_);
+  auto baseline = [&](double top, double h) { return top + (h + m.ascent - m.descent) / 2; };
+
+  context.SetFillColor(gfx::Color::White());
+  context.FillRect(gfx::Rect(0, 0, width, height));
+
+  // Rows, under the header.
+  context.Save();
+  context.ClipToRect(gfx::Rect(0, header_height_, width, std::max(0.0, height - header_height_)));
+  size_t first = static_cast<size_t>(scroll_ / row_height_);
+  for (size_t row = first; row < rows_.size(); ++row) {
+    gfx::Rect r = RowRect(row);
+    if (r.y() >= height) break;
+    ItemId item = rows_[row];
+    bool selected = item == selected_;
+    if (selected) {
+      context.SetFillColor(kSelectionFill);
+      context.FillRect(r);
     }
-    if (lt != gt) return descending ? gt : lt;
-    return ra.sequence < rb.sequence;  // ties: order of addition
-  };
-  std::sort(order_.begin(), order_.end(), before);
-  order_valid_ = true;
-}
-
-const std::vector<TableView::ItemId>& TableView::Rows() {
-  Sort();
-  return order_;
-}
-
-std::optional<size_t> TableView::RowOf(ItemId id) {
-  Sort();
-  auto it = std::find(order_.begin(), order_.end(), id);
-  if (it == order_.end()) return std::nullopt;
-  return size_t(it - order_.begin());
-}
-
-void TableView::SetAttributes(const TextAttributes& attributes) {
-  attributes_ = attributes;
-  SetNeedsDisplay();
-}
-
-void TableView::SetRowHeight(double height) {
-  if (!(height >= 1)) height = 1;
-  row_height_ = height;
-  SetNeedsDisplay();
-}
-
-std::optional<uint32_t> TableView::ColumnAt(double x) const {
-  double left = bounds().x();
-  for (const Column& c : columns_) {
-    if (x >= left && x < left + c.width) return c.id;
-    left += c.width;
-  }
-  return std::nullopt;
-}
-
-std::optional<TableView::ItemId> TableView::ItemAt(Point p) {
-  const double y = p.y - bounds().y() - header_height_;
-  if (y < 0 || !bounds().Contains(p)) return std::nullopt;
-  const double row = std::floor((y + ScrollValue()) / row_height_);
-  Sort();
-  if (row < 0 || row >= double(order_.size())) return std::nullopt;
-  return order_[size_t(row)];
-}
-
-void TableView::SelectItem(std::optional<ItemId> id) {
-  if (id && !rows_.count(*id)) id.reset();
-  if (id == selected_) return;
-  selected_ = id;
-  SetNeedsDisplay();
-}
-
-double TableView::MaxScrollValue() {
-  const double content = double(rows_.size()) * row_height_;
-  return std::max(0.0, content - std::max(0.0, bounds().height() - header_height_));
-}
-
-double TableView::ScrollValue() {
-  scroll_ = std::clamp(scroll_, 0.0, MaxScrollValue());
-  return scroll_;
-}
-
-void TableView::SetScrollValue(double value) {
-  if (!std::isfinite(value)) value = 0;
-  value = std::clamp(value, 0.0, MaxScrollValue());
-  if (value == scroll_) return;
-  scroll_ = value;
-  SetNeedsDisplay();
-}
-
-void TableView::Draw(gfx::Context& ctx, const Rect& dirty) {
-  Sort();
-  const Rect b = bounds();
-  ctx.SetFillColor(gfx::Color::White());
-  ctx.FillRect(dirty.Intersection(b));
-  gfx::TextMeasurer& m = gfx::TextMeasurer::Current();
-  const gfx::FontMetrics fm = m.Metrics(attributes_.font());
-  const double text_dy = (row_height_ - fm.ascent - fm.descent) / 2 + fm.ascent;
-
-  // Rows.
-  ctx.Save();
-  ctx.ClipToRect(Rect(b.x(), b.y() + header_height_, b.width(), std::max(0.0, b.height() - header_height_)));
-  const double scroll = ScrollValue();
-  const size_t first = size_t(std::max(0.0, std::floor(scroll / row_height_)));
-  for (size_t r = first; r < order_.size(); ++r) {
-    const double top = b.y() + header_height_ + double(r) * row_height_ - scroll;
-    if (top >= b.max_y()) break;
-    if (selected_ == order_[r]) {
-      ctx.SetFillColor({0.7, 0.82, 1.0, 1});
-      ctx.FillRect(Rect(b.x(), top, b.width(), row_height_));
-    }
-    double left = b.x();
+    double x = 0;
     for (const Column& c : columns_) {
-      ctx.Save();
-      ctx.ClipToRect(Rect(left, top, c.width, row_height_));
-      ctx.DrawText(CellText(order_[r], c.id), {left + 4, top + text_dy}, attributes_.font(),
-                   attributes_.color);
-      ctx.Restore();
-      left += c.width;
+      std::string text = cell_text_ ? cell_text_(item, c.property) : std::string();
+      if (!text.empty()) {
+        context.Save();
+        context.ClipToRect(gfx::Rect(x, r.y(), c.width, r.height()));
+        context.DrawText(text, {x + kCellInset, baseline(r.y(), r.height())}, font_,
+                         selected ? gfx::Color::White() : gfx::Color::Black());
+        context.Restore();
+      }
+      x += c.width;
     }
   }
-  ctx.Restore();
+  context.Restore();
 
-  // Header.
-  ctx.SetFillColor({0.92, 0.92, 0.92, 1});
-  ctx.FillRect(Rect(b.x(), b.y(), b.width(), header_height_));
-  ctx.SetStrokeColor({0.6, 0.6, 0.6, 1});
-  double left = b.x();
-  gfx::Font header = attributes_.font();
-  header.bold = true;
-  const double header_dy = (header_height_ - fm.ascent - fm.descent) / 2 + fm.ascent;
+  // Header, with a line under it and between the columns.
+  context.SetFillColor(kHeaderFill);
+  context.FillRect(gfx::Rect(0, 0, width, header_height_));
+  double x = 0;
   for (const Column& c : columns_) {
-    ctx.Save();
-    ctx.ClipToRect(Rect(left, b.y(), c.width, header_height_));
-    ctx.DrawText(c.title, {left + 4, b.y() + header_dy}, header, attributes_.color);
-    ctx.Restore();
-    left += c.width;
-    ctx.BeginPath();
-    ctx.MoveTo({left - 0.5, b.y()});
-    ctx.LineTo({left - 0.5, b.y() + header_height_});
-    ctx.StrokePath();
+    context.Save();
+    context.ClipToRect(gfx::Rect(x, 0, c.width, header_height_));
+    gfx::Font title = font_;
+    title.bold = c.property == sort_property_ && c.sortable;
+    context.DrawText(c.title, {x + kCellInset, baseline(0, header_height_)}, title, gfx::Color::Black());
+    context.Restore();
+    x += c.width;
+    context.SetFillColor(kGridLine);
+    context.FillRect(gfx::Rect(x - 1, 0, 1, header_height_));
   }
+  context.SetFillColor(kGridLine);
+  context.FillRect(gfx::Rect(0, header_height_ - 1, width, 1));
 }
 
 bool TableView::MouseDown(const MouseEvent& e) {
-  if (e.button != MouseEvent::Button::kPrimary) return false;
-  const Point p = ConvertFromWindow(e.location);
-  if (p.y < bounds().y() + header_height_) {
-    if (std::optional<uint32_t> col = ColumnAt(p.x)) {
-      if (*col == sort_column_)
-        SetSortOrder(sort_order_ == SortOrder::kAscending ? SortOrder::kDescending
-                                                          : SortOrder::kAscending);
-      else
-        SetSortColumn(*col);
+  gfx::Point p = ConvertFromWindow(e.location);
+  if (p.y < header_height_) {
+    double x = 0;
+    for (const Column& c : columns_) {
+      if (p.x >= x && p.x < x + c.width) {
+        if (!c.sortable) return true;
+        if (c.property == sort_property_) {
+          SetSortOrder(sort_order_ == SortOrder::kIncreasing ? SortOrder::kDecreasing : SortOrder::kIncreasing);
+        } else {
+          SetSortProperty(c.property);
+        }
+        return true;
+      }
+      x += c.width;
     }
     return true;
   }
-  SelectItem(ItemAt(p));
+  size_t row = RowAtPoint(p);
+  Select(row == SIZE_MAX ? kNoItem : rows_[row]);
   return true;
 }
 
 bool TableView::ScrollWheel(const ScrollEvent& e) {
-  if (MaxScrollValue() <= 0 || e.delta_y == 0) return false;
-  SetScrollValue(ScrollValue() - e.delta_y);
+  SetScrollOffset(scroll_ - e.delta_y);
+  return true;
+}
+
+bool TableView::KeyDown(const KeyEvent& e) {
+  if (rows_.empty() || (e.key != KeyEvent::Key::kUp && e.key != KeyEvent::Key::kDown)) return false;
+  size_t row = RowOfItem(selected_);
+  if (row == SIZE_MAX) row = e.key == KeyEvent::Key::kDown ? 0 : rows_.size() - 1;
+  else if (e.key == KeyEvent::Key::kDown && row + 1 < rows_.size()) ++row;
+  else if (e.key == KeyEvent::Key::kUp && row > 0) --row;
+  Select(rows_[row]);
   return true;
 }
 

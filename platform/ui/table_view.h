@@ -1,19 +1,18 @@
-// A list of rows in columns, each row known by an item id the caller picks
-// (an address, a number). Cells hold text. Rows are kept sorted by one
-// column (by default its text, case-blind; ties keep the order of
-// addition), ascending or descending; a click on a header sorts by that
-// column, a second click turns the order round. Rows scroll vertically;
-// a click selects one row. Main thread only.
+// A list of rows in columns: a header with the column titles, one row per
+// item, sorted by one column, with at most one selected row. Items are
+// numbers the owner chooses (an address, say); the view asks the owner for
+// each cell's text when it draws and for the order of two items when it
+// sorts, so it never holds the owner's data. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "platform/ui/text_attributes.h"
+#include "platform/gfx/color.h"
+#include "platform/gfx/font.h"
 #include "platform/ui/view.h"
 
 namespace platform::ui {
@@ -21,91 +20,112 @@ namespace platform::ui {
 class TableView : public View {
  public:
   using ItemId = uintptr_t;
+  static constexpr ItemId kNoItem = 0;
+
   struct Column {
-    uint32_t id = 0;
+    uint32_t property = 0;  // names the column to the owner
     std::string title;
+    double min_width = 30;
+    double max_width = 400;
     double width = 100;
-    double min_width = 0;
-    double max_width = 1e9;
+    bool sortable = true;
   };
-  enum class SortOrder { kAscending, kDescending };
-  // Replaces the text order: true when a goes before b in ascending order.
-  using Compare = std::function<bool(ItemId a, ItemId b, uint32_t column)>;
+  enum class SortOrder { kIncreasing, kDecreasing };
+
+  // The text of one cell.
+  using CellText = std::function<std::string(ItemId item, uint32_t property)>;
+  // True when a comes before b in increasing order by property.
+  using Less = std::function<bool(ItemId a, ItemId b, uint32_t property)>;
+  // The selection changed (kNoItem: nothing selected).
+  using SelectionChanged = std::function<void(ItemId item)>;
 
   TableView();
   explicit TableView(const gfx::Rect& frame);
+  ~TableView() override;
 
-  // Columns. position -1 (or past the end) appends. False for a column id
-  // already there.
-  bool AddColumn(Column column, int position = -1);
+  // Columns. position past the end appends. False when a column with the
+  // property exists already.
+  bool AddColumn(const Column& column, size_t position = SIZE_MAX);
   const std::vector<Column>& columns() const { return columns_; }
-  // Cut to the column's minimum and maximum; false for an unknown column.
-  bool SetColumnWidth(uint32_t column, double width);
+  // Clamped to the column's minimum and maximum; false for no such column.
+  bool SetColumnWidth(uint32_t property, double width);
+  double ColumnWidth(uint32_t property) const;
 
-  // Rows.
-  bool AddItem(ItemId id);  // false when it is there already
-  bool RemoveItem(ItemId id);
-  void RemoveAllItems();
-  bool HasItem(ItemId id) const { return rows_.count(id) != 0; }
-  size_t item_count() const { return rows_.size(); }
-  // False for an unknown item; the row moves to its sorted place.
-  bool SetCellText(ItemId id, uint32_t column, std::string text);
-  std::string CellText(ItemId id, uint32_t column) const;
-
-  // Order.
-  void SetSortColumn(uint32_t column);
-  uint32_t sort_column() const { return sort_column_; }
+  // Sorting. A sort property that names no sortable column keeps the
+  // items in the order they were added.
+  void SetSortProperty(uint32_t property);
+  uint32_t sort_property() const { return sort_property_; }
   void SetSortOrder(SortOrder order);
   SortOrder sort_order() const { return sort_order_; }
-  void SetCompare(Compare compare);
-  // Item ids in the order shown.
-  const std::vector<ItemId>& Rows();
-  std::optional<size_t> RowOf(ItemId id);
+  // Sorts again (after an item's data changed).
+  void Sort();
 
-  // Look and geometry (view coordinates).
-  void SetAttributes(const TextAttributes& attributes);
-  void SetRowHeight(double height);
+  void SetCellText(CellText provider) { cell_text_ = std::move(provider); }
+  void SetLess(Less less) { less_ = std::move(less); }
+  void SetSelectionChanged(SelectionChanged f) { selection_changed_ = std::move(f); }
+
+  // Items. Adding refuses (false, nothing added) kNoItem or an item that is
+  // already there, also twice in the list.
+  bool AddItems(std::span<const ItemId> items);
+  bool RemoveItem(ItemId item);
+  void RemoveAllItems();
+  bool HasItem(ItemId item) const;
+  size_t ItemCount() const { return rows_.size(); }
+  // Rows count from 0 in display order; kNoItem out of range.
+  ItemId ItemAtRow(size_t row) const;
+  // SIZE_MAX when absent.
+  size_t RowOfItem(ItemId item) const;
+  // Redraws the item's row (its texts may have changed).
+  void UpdateItem(ItemId item);
+
+  // Selection: one item or none.
+  bool Select(ItemId item);
+  void ClearSelection();
+  ItemId selected() const { return selected_; }
+
+  // Geometry and look.
+  void SetRowHeight(double h);
   double row_height() const { return row_height_; }
   double header_height() const { return header_height_; }
-  std::optional<ItemId> ItemAt(gfx::Point p);
-  // The column under x, if any.
-  std::optional<uint32_t> ColumnAt(double x) const;
-
-  // Selection.
-  std::optional<ItemId> selected_item() const { return selected_; }
-  void SelectItem(std::optional<ItemId> id);
-
-  // Scrolling, as in StyledTextView.
-  double ScrollValue();
-  double MaxScrollValue();
-  void SetScrollValue(double value);
+  void SetFont(const gfx::Font& font);
+  const gfx::Font& font() const { return font_; }
+  // The rectangle of a row in the view's coordinates (empty when absent).
+  gfx::Rect RowRect(size_t row) const;
+  // The row under a point, or SIZE_MAX.
+  size_t RowAtPoint(gfx::Point p) const;
+  // Scrolling, in pixels from the top of the rows.
+  void SetScrollOffset(double offset);
+  double scroll_offset() const { return scroll_; }
+  double MaxScrollOffset() const;
 
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
   bool MouseDown(const MouseEvent& e) override;
   bool ScrollWheel(const ScrollEvent& e) override;
   bool AcceptsFirstResponder() const override { return true; }
+  bool KeyDown(const KeyEvent& e) override;
+
+  // Colours.
+  static constexpr gfx::Color kHeaderFill{0.92, 0.92, 0.92, 1};
+  static constexpr gfx::Color kGridLine{0.8, 0.8, 0.8, 1};
+  static constexpr gfx::Color kSelectionFill{0.24, 0.46, 0.84, 1};
 
  private:
-  struct Row {
-    uint64_t sequence = 0;
-    std::unordered_map<uint32_t, std::string> cells;
-  };
-  void Sort();
-  void Changed();
+  void SortRows();
+  bool ComesBefore(ItemId a, ItemId b) const;
+  const Column* FindColumn(uint32_t property) const;
 
   std::vector<Column> columns_;
-  std::unordered_map<ItemId, Row> rows_;
-  std::vector<ItemId> order_;
-  bool order_valid_ = true;
-  uint64_t next_sequence_ = 0;
-  uint32_t sort_column_ = 0;
-  SortOrder sort_order_ = SortOrder::kAscending;
-  Compare compare_;
-  TextAttributes attributes_;
+  std::vector<ItemId> rows_;
+  uint32_t sort_property_ = 0;
+  SortOrder sort_order_ = SortOrder::kIncreasing;
+  CellText cell_text_;
+  Less less_;
+  SelectionChanged selection_changed_;
+  ItemId selected_ = kNoItem;
   double row_height_ = 18;
   double header_height_ = 20;
-  std::optional<ItemId> selected_;
   double scroll_ = 0;
+  gfx::Font font_;
 };
 
 }  // namespace platform::ui

@@ -1,95 +1,179 @@
-#include <memory>
-#include <string>
-#include <vector>
+#include "platform/ui/table_view.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <string>
+#include <strings.h>
+
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/recording_context.h"
-#include "platform/gfx/text_measurer.h"
-#include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
 namespace {
-
-using gfx::Rect;
-using Ids = std::vector<TableView::ItemId>;
 
 constexpr uint32_t kName = 1, kTime = 2;
 
 class TableViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gfx::TextMeasurer::SetCurrent(&fixed_);
-    window_ = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {300, 100});
-    table_ = static_cast<TableView*>(
-        window_->content_view().AddSubview(std::make_unique<TableView>(Rect(0, 0, 300, 100))));
-    ASSERT_TRUE(table_->AddColumn({kName, "Name", 70, 30, 200}));
-    ASSERT_TRUE(table_->AddColumn({kTime, "Joining Time / Leaving Time", 150, 30, 400}));
-    EXPECT_FALSE(table_->AddColumn({kName, "again"}));
-    table_->SetSortColumn(kName);
-    for (auto [id, name] : {std::pair<TableView::ItemId, const char*>{10, "carol"}, {20, "Alice"},
-                            {30, "bob"}, {40, "alice"}}) {
-      ASSERT_TRUE(table_->AddItem(id));
-      table_->SetCellText(id, kName, name);
-    }
+    gfx::TextMeasurer::SetCurrent(&measurer_);
+    window_ = Window::Create({300, 200});
+    table_ = new TableView(gfx::Rect(0, 0, 300, 200));
+    window_->content_view().AddSubview(std::unique_ptr<View>(table_));
+    table_->AddColumn({kName, "Name", 30, 200, 100, true});
+    table_->AddColumn({kTime, "Time", 30, 400, 150, true});
+    table_->SetCellText([this](TableView::ItemId id, uint32_t p) {
+      return p == kName ? names_[id] : "t" + std::to_string(id);
+    });
+    table_->SetLess([this](TableView::ItemId a, TableView::ItemId b, uint32_t p) {
+      if (p == kName) return strcasecmp(names_[a].c_str(), names_[b].c_str()) < 0;
+      return a < b;
+    });
+    table_->SetSortProperty(kName);
   }
-  void TearDown() override { gfx::TextMeasurer::ResetForTesting(); }
+  void TearDown() override { gfx::TextMeasurer::SetCurrent(nullptr); }
 
-  gfx::FixedTextMeasurer fixed_;
+  void Add(TableView::ItemId id, const std::string& name) {
+    names_[id] = name;
+    TableView::ItemId ids[] = {id};
+    ASSERT_TRUE(table_->AddItems(ids));
+  }
+  std::vector<std::string> Order() {
+    std::vector<std::string> out;
+    for (size_t r = 0; r < table_->ItemCount(); ++r) out.push_back(names_[table_->ItemAtRow(r)]);
+    return out;
+  }
+  void ClickAt(gfx::Point p) {
+    MouseEvent e;
+    e.type = MouseEvent::Type::kDown;
+    e.location = p;
+    window_->DispatchMouseEvent(e);
+    e.type = MouseEvent::Type::kUp;
+    window_->DispatchMouseEvent(e);
+  }
+
+  gfx::FixedTextMeasurer measurer_;
   std::unique_ptr<Window> window_;
-  TableView* table_;
+  TableView* table_ = nullptr;
+  std::map<TableView::ItemId, std::string> names_;
 };
 
-TEST_F(TableViewTest, RowsByItemIdSortedByColumn) {
-  EXPECT_FALSE(table_->AddItem(10));
-  EXPECT_EQ(table_->Rows(), (Ids{20, 40, 30, 10}));  // case-blind, ties by addition
-  table_->SetSortOrder(TableView::SortOrder::kDescending);
-  EXPECT_EQ(table_->Rows(), (Ids{10, 30, 20, 40}));
-  table_->SetSortOrder(TableView::SortOrder::kAscending);
-  table_->SetCellText(10, kName, "Aaron");  // a changed row moves
-  EXPECT_EQ(table_->RowOf(10), 0u);
-  EXPECT_TRUE(table_->RemoveItem(30));
-  EXPECT_FALSE(table_->RemoveItem(30));
-  EXPECT_FALSE(table_->SetCellText(30, kName, "x"));
-  EXPECT_EQ(table_->Rows(), (Ids{10, 20, 40}));
-  table_->SetCompare([](TableView::ItemId a, TableView::ItemId b, uint32_t) { return a > b; });
-  EXPECT_EQ(table_->Rows(), (Ids{40, 20, 10}));
-  table_->RemoveAllItems();
-  EXPECT_EQ(table_->item_count(), 0u);
+TEST_F(TableViewTest, RowsStaySortedWithoutCase) {
+  Add(10, "bob");
+  Add(11, "Carol");
+  Add(12, "alice");
+  Add(13, "Bob");
+  EXPECT_EQ(Order(), (std::vector<std::string>{"alice", "bob", "Bob", "Carol"}));
+  table_->SetSortOrder(TableView::SortOrder::kDecreasing);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"Carol", "bob", "Bob", "alice"}));
 }
 
-TEST_F(TableViewTest, ColumnsHeaderClicksAndRowHits) {
-  EXPECT_TRUE(table_->SetColumnWidth(kName, 500));
-  EXPECT_EQ(table_->columns()[0].width, 200);
-  EXPECT_FALSE(table_->SetColumnWidth(99, 10));
-  table_->SetColumnWidth(kName, 70);
-  EXPECT_EQ(table_->ColumnAt(75), kTime);
+TEST_F(TableViewTest, ItemsAreFoundByIdAndRefusedTwice) {
+  Add(5, "x");
+  Add(6, "y");
+  TableView::ItemId again[] = {7, 5};
+  EXPECT_FALSE(table_->AddItems(again));
+  TableView::ItemId twice[] = {8, 8};
+  EXPECT_FALSE(table_->AddItems(twice));
+  TableView::ItemId none[] = {TableView::kNoItem};
+  EXPECT_FALSE(table_->AddItems(none));
+  EXPECT_EQ(table_->ItemCount(), 2u);
+  EXPECT_EQ(table_->RowOfItem(6), 1u);
+  EXPECT_TRUE(table_->RemoveItem(5));
+  EXPECT_FALSE(table_->RemoveItem(5));
+  EXPECT_EQ(table_->ItemAtRow(0), 6u);
+  EXPECT_EQ(table_->ItemAtRow(1), TableView::kNoItem);
+  table_->RemoveAllItems();
+  EXPECT_EQ(table_->ItemCount(), 0u);
+}
 
-  // Rows start under the 20 px header, 18 px each.
-  EXPECT_EQ(table_->ItemAt({5, 25}), 20u);
-  EXPECT_EQ(table_->ItemAt({5, 40}), 40u);
-  EXPECT_FALSE(table_->ItemAt({5, 10}));
+TEST_F(TableViewTest, ColumnsAndWidths) {
+  EXPECT_FALSE(table_->AddColumn({kName, "Again"}));
+  EXPECT_TRUE(table_->SetColumnWidth(kName, 10));
+  EXPECT_EQ(table_->ColumnWidth(kName), 30);
+  EXPECT_TRUE(table_->SetColumnWidth(kName, 1000));
+  EXPECT_EQ(table_->ColumnWidth(kName), 200);
+  EXPECT_FALSE(table_->SetColumnWidth(99, 50));
+  table_->AddColumn({3, "First"}, 0);
+  EXPECT_EQ(table_->columns()[0].title, "First");
+}
 
-  MouseEvent click;
-  click.type = MouseEvent::Type::kDown;
-  click.location = {5, 40};
-  window_->DispatchMouseEvent(click);
-  EXPECT_EQ(table_->selected_item(), 40u);
-  click.location = {5, 5};  // the name header: already sorted by it, so it turns
-  window_->DispatchMouseEvent(click);
-  EXPECT_EQ(table_->sort_order(), TableView::SortOrder::kDescending);
-  click.location = {100, 5};
-  window_->DispatchMouseEvent(click);
-  EXPECT_EQ(table_->sort_column(), kTime);
+TEST_F(TableViewTest, DrawsHeaderAndCells) {
+  Add(1, "Zed");
+  Add(2, "amy");
+  gfx::RecordingContext rc;
+  table_->Draw(rc, table_->bounds());
+  // Rows first (under the header), then the titles.
+  EXPECT_EQ(rc.Texts(), (std::vector<std::string>{"amy", "t2", "Zed", "t1", "Name", "Time"}));
+  auto texts = rc.OpsOfKind(gfx::RecordingContext::OpKind::kDrawText);
+  // The time cell starts after the name column, in the second row.
+  EXPECT_DOUBLE_EQ(texts[3].points[0].x, 100 + 4);
+  EXPECT_GT(texts[2].points[0].y, texts[0].points[0].y);
+  EXPECT_TRUE(texts[4].font.bold);   // the sort column's title
+  EXPECT_FALSE(texts[5].font.bold);
+}
 
-  gfx::RecordingContext rec;
-  table_->Draw(rec, table_->bounds());
-  const std::vector<std::string> texts = rec.Texts();
-  ASSERT_GE(texts.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()),
-            (std::vector<std::string>{"Name", "Joining Time / Leaving Time"}));
+TEST_F(TableViewTest, ClicksSelectRowsAndSortByTheHeader) {
+  Add(1, "b");
+  Add(2, "a");
+  std::vector<TableView::ItemId> changes;
+  table_->SetSelectionChanged([&](TableView::ItemId id) { changes.push_back(id); });
+  ClickAt({20, table_->header_height() + table_->row_height() * 1.5});
+  EXPECT_EQ(table_->selected(), 1u);
+  ClickAt({20, 190});  // below the rows
+  EXPECT_EQ(table_->selected(), TableView::kNoItem);
+  EXPECT_EQ(changes, (std::vector<TableView::ItemId>{1, TableView::kNoItem}));
+
+  ClickAt({120, 5});  // the time column's title
+  EXPECT_EQ(table_->sort_property(), kTime);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"b", "a"}));
+  ClickAt({120, 5});
+  EXPECT_EQ(table_->sort_order(), TableView::SortOrder::kDecreasing);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(TableViewTest, SelectedRowIsFilledAndRemovingItClearsTheSelection) {
+  Add(1, "only");
+  ASSERT_TRUE(table_->Select(1));
+  EXPECT_FALSE(table_->Select(42));
+  gfx::RecordingContext rc;
+  table_->Draw(rc, table_->bounds());
+  bool filled = false;
+  for (const auto& op : rc.OpsOfKind(gfx::RecordingContext::OpKind::kFillRect))
+    if (op.color == TableView::kSelectionFill) filled = true;
+  EXPECT_TRUE(filled);
+  table_->RemoveItem(1);
+  EXPECT_EQ(table_->selected(), TableView::kNoItem);
+}
+
+TEST_F(TableViewTest, ScrollsWithinItsRows) {
+  for (TableView::ItemId i = 1; i <= 30; ++i) Add(i, "n" + std::to_string(100 + i));
+  double max = 30 * table_->row_height() - (200 - table_->header_height());
+  EXPECT_DOUBLE_EQ(table_->MaxScrollOffset(), max);
+  table_->SetScrollOffset(1e6);
+  EXPECT_DOUBLE_EQ(table_->scroll_offset(), max);
+  EXPECT_EQ(table_->RowAtPoint({5, table_->header_height() + 1}), static_cast<size_t>(max / table_->row_height()));
+  table_->RemoveAllItems();
+  EXPECT_EQ(table_->scroll_offset(), 0);
+}
+
+TEST_F(TableViewTest, PixelsShowTheHeaderBandAndASelectedRow) {
+  Add(1, "row");
+  table_->Select(1);
+  gfx::Image img = window_->Snapshot();
+  ASSERT_EQ(img.width(), 300);
+  // Header band grey, the selected row blue at its right end (no text
+  // there), the rows below white.
+  auto px = [&](int x, int y) { return img.PixelAt(x, y); };
+  EXPECT_NEAR(px(290, 5).r, 235, 3);
+  EXPECT_NEAR(px(290, 5).b, 235, 3);
+  int rowY = int(table_->header_height() + table_->row_height() / 2);
+  EXPECT_LT(px(290, rowY).r, 100);
+  EXPECT_GT(px(290, rowY).b, 180);
+  EXPECT_EQ(px(290, 150), (gfx::Image::Pixel{255, 255, 255, 255}));
 }
 
 }  // namespace
