@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/text_measurer.h"
 
@@ -188,7 +189,7 @@ bool TextLayout::ReusePrevious(size_t index, Paragraph& p) {
   const std::u16string& t = text_.text();
   const std::u16string& old = text_.previous_text();
   if (q.next > old.size() ||
-      t.compare(p.start, p.next - p.start, old, q.start, q.next - q.start) != 0)
+      std::memcmp(t.data() + p.start, old.data() + q.start, (p.next - p.start) * sizeof(char16_t)) != 0)
     return false;
   // Same runs over the paragraph (and its terminator, for empty lines).
   const auto& runs = text_.runs();
@@ -209,10 +210,14 @@ bool TextLayout::ReusePrevious(size_t index, Paragraph& p) {
   }
   const std::ptrdiff_t shift = std::ptrdiff_t(p.start) - std::ptrdiff_t(q.start);
   p.lines = std::move(q.lines);
-  for (Line& l : p.lines) {
-    l.start = size_t(std::ptrdiff_t(l.start) + shift), l.end = size_t(std::ptrdiff_t(l.end) + shift);
-    for (Fragment& f : l.fragments)
-      f.start = size_t(std::ptrdiff_t(f.start) + shift), f.end = size_t(std::ptrdiff_t(f.end) + shift);
+  // Rebuilt text mostly starts where it did: then nothing moves (and the
+  // old lines are not even touched).
+  if (shift != 0) {
+    for (Line& l : p.lines) {
+      l.start = size_t(std::ptrdiff_t(l.start) + shift), l.end = size_t(std::ptrdiff_t(l.end) + shift);
+      for (Fragment& f : l.fragments)
+        f.start = size_t(std::ptrdiff_t(f.start) + shift), f.end = size_t(std::ptrdiff_t(f.end) + shift);
+    }
   }
   p.height = q.height;
   p.valid = true;
