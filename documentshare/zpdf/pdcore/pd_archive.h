@@ -91,6 +91,8 @@ class CPDArchive {
   CPDArchive& operator>>(long& v);
   CPDArchive& operator>>(float& v) { return Get(v); }
   CPDArchive& operator>>(double& v) { return Get(v); }
+  // The variant must be initialised (PDVariantInit): a block it holds is
+  // freed before it takes the record read.
   CPDArchive& operator>>(tagPDVariantEx& v);
 
   // Position without a virtual call on memory archives (the same values

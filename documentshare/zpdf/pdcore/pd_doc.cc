@@ -9,7 +9,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "documentshare/zpdf/pdcore/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_core_log.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
 #include "platform/base/paths.h"
 

@@ -5,7 +5,7 @@
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_core_log.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
 
 // ---- CPDObject ------------------------------------------------------------

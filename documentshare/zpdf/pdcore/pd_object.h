@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
@@ -178,6 +179,20 @@ class CPDIDObject : public CPDObject {
 
   // Writes the provisional current header; returns its length.
   int SeekObjectHeader(CPDArchive& ar, unsigned char sizeWidthCode);
+
+  // The object factory (pd_object_factory.cc, library pdfactory): a new,
+  // empty object for the next record, attached to the document, with the
+  // archive back at the record's start; null for codes that make none.
+  static std::unique_ptr<CPDIDObject> CreateObject(CPDArchive& ar, CPDDocument& doc,
+                                                   unsigned char mode, CPDWbPage* page);
+  static std::unique_ptr<CPDIDObject> CreateIDObject(CPDDocument& doc, unsigned short type,
+                                                     unsigned char shapeKind,
+                                                     unsigned char autoShapeType, CPDWbPage* page);
+  // Never null: an unknown pair gives the unknown-record object.
+  static std::unique_ptr<CPDIDObject> CreateShapeObject(unsigned char shapeKind,
+                                                        unsigned char autoShapeType);
+  static std::unique_ptr<CPDIDObject> CreatePptxShapeObject(unsigned char shapeKind,
+                                                            unsigned char autoShapeType);
 
   unsigned short GetObjectType() const { return m_oHeader.Get_ObjectType(); }
   void SetObjectType(unsigned short type) { m_oHeader.Set_ObjectType(type); }
