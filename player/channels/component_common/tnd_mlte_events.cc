@@ -332,7 +332,8 @@ OSStatus HandleControl(TndMLTEView& view, YASTControlState& st, TxnObject& e,
       } else if (st.fIsFocused) {
         SetFocus(st, e, false);
       }
-      view.SetTextActivation(st.fIsActive && st.fIsFocused);
+      if (view.GetVariant() == TndMLTEView::Variant::kChannelView)
+        view.SetTextActivation(st.fIsActive && st.fIsFocused);
       const int16_t out = st.fIsFocused ? 1 : 0;
       event.SetParameter(param::kControlPart, type::kSInt16, out);
       return PPx::noErr;
@@ -360,7 +361,8 @@ OSStatus HandleControl(TndMLTEView& view, YASTControlState& st, TxnObject& e,
     }
     case ev::kControlClick: {
       if (!st.fIsFocused) view.SetKeyboardFocus(1);
-      if (view.HandleMosueClick(&event) == PPx::eventNotHandledErr) {
+      const bool hooks = view.GetVariant() == TndMLTEView::Variant::kChannelView;
+      if (!hooks || view.HandleMosueClick(&event) == PPx::eventNotHandledErr) {
         view.EngineClick(ClickFromEvent(event));
       }
       return PPx::noErr;
@@ -444,7 +446,8 @@ OSStatus YASTControlCarbonEventHandler(PPx::EventHandlerCallRef, PPx::EventRef e
       PPx::QDPoint p;
       if (event->GetParameter(param::kMouseLocation, type::kQDPoint, p) != PPx::noErr)
         return PPx::eventNotHandledErr;
-      if (!st->fIsFocused) SetFocus(*st, e, true);
+      if (!st->fIsFocused || view.GetVariant() == TndMLTEView::Variant::kPlayerTextView)
+        SetFocus(*st, e, true);
       return PPx::eventNotHandledErr;  // the click goes on
     }
 
@@ -468,6 +471,18 @@ OSStatus YASTControlCarbonEventHandler(PPx::EventHandlerCallRef, PPx::EventRef e
         view.SetScrollBarPos(offset + 10);
         return PPx::noErr;
       }
+      if (view.GetVariant() == TndMLTEView::Variant::kPlayerTextView) {
+        if ((ch == 'c' || ch == 'C') && (mods & PPx::cmdKey)) {
+          if (HasSelection(e)) CopyToClipboard(e);
+          return PPx::noErr;
+        }
+        if ((ch == 'a' || ch == 'A') && (mods & PPx::cmdKey)) {
+          e.SelectAll();
+          view.SetNeedsDisplay();
+          return PPx::noErr;
+        }
+        return PPx::eventNotHandledErr;
+      }
       if (ch == 'c' && mods == PPx::cmdKey && HasSelection(e)) CopyToClipboard(e);
       return PPx::eventNotHandledErr;
     }
@@ -481,7 +496,9 @@ OSStatus YASTControlCarbonEventHandler(PPx::EventHandlerCallRef, PPx::EventRef e
         return PPx::eventNotHandledErr;
       // Window coordinates are the port's local ones here.
       if (!PPx::PtInRect(p, st->fRTextOutline)) return PPx::eventNotHandledErr;
-      if (view.HandleSetCursor(p) != PPx::eventNotHandledErr) return PPx::noErr;
+      if (view.GetVariant() == TndMLTEView::Variant::kChannelView &&
+          view.HandleSetCursor(p) != PPx::eventNotHandledErr)
+        return PPx::noErr;
       const std::optional<platform::ui::Cursor> c = view.HandleControlSetCursor(p, mods);
       view.ShowCursor(c.value_or(platform::ui::Cursor::kArrow));
       return PPx::noErr;

@@ -437,7 +437,7 @@ OSStatus TndMLTEView::DoControlContextualMenuClick(PPx::EventRef event, PPx::Con
   PPx::QDPoint where;
   if (event) event->GetParameter(PPx::param::kMouseLocation, PPx::type::kQDPoint, where);
   menu_->SetItemEnabled(0, engine_->selection_start() != engine_->selection_end());
-  menu_->SetItemEnabled(2, engine_->storage().length() != 0);
+  menu_->SetItemEnabled(2, variant_ == Variant::kPlayerTextView || engine_->storage().length() != 0);
   const int chosen = menu_->PopUp(window(), {double(where.h), double(where.v)}, 0);
   if (chosen == 2) {
     engine_->SelectAll();

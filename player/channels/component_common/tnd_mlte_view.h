@@ -143,9 +143,10 @@ class TndMLTEView : public PPx::BaseView {
   void SetTextActivation(unsigned char on);
   PPx::OSErr ClearAll();
 
-  // Scrolling, in pixels.
+  // Scrolling, in pixels. The arrow keys scroll through SetScrollBarPos,
+  // which a variant may replace.
   void GetScrollBarPos(long& out);
-  void SetScrollBarPos(long offset);
+  virtual void SetScrollBarPos(long offset);
   long GetMaxScrollBar();
   void UpdateScrollPosition();
   void RestoreScrollPosition();
@@ -181,6 +182,13 @@ class TndMLTEView : public PPx::BaseView {
   // The engine handles a press (and the drags and release after it).
   void EngineClick(const platform::ui::MouseEvent& e);
 
+  // The file-transfer and notes views answer a few events differently:
+  // focus changes leave the activation alone, there are no click and cursor
+  // hooks, Command-C copies and Command-A selects all (handled, even with
+  // nothing selected), and "Select All" is never disabled.
+  enum class Variant { kChannelView, kPlayerTextView };
+  Variant GetVariant() const { return variant_; }
+
   // What tests and subclasses look at.
   YASTControlState* GetState() const { return state_.get(); }
   platform::ui::StyledTextView* GetTextView() const;
@@ -206,4 +214,9 @@ class TndMLTEView : public PPx::BaseView {
   std::unique_ptr<platform::ui::Menu> menu_;
   std::unique_ptr<component_common::TxnObject> engine_;
   bool mouse_in_engine_ = false;  // the engine took the press
+  Variant variant_ = Variant::kChannelView;
+
+ protected:
+  // Subclasses that are the file-transfer or notes view say so at once.
+  void SetVariant(Variant variant) { variant_ = variant; }
 };

@@ -568,4 +568,56 @@ TEST_F(MlteTest, DefaultFontNameCopiesUpToTheTerminator) {
   EXPECT_EQ(TndMLTEView::GetDefaultFontName()[255], 'x');
 }
 
+class PlayerTextView : public TndMLTEView {
+ public:
+  PlayerTextView() { SetVariant(Variant::kPlayerTextView); }
+  int scrolls = 0;
+  void SetScrollBarPos(long offset) override {
+    ++scrolls;
+    TndMLTEView::SetScrollBarPos(offset);
+  }
+};
+
+TEST_F(MlteTest, PlayerTextVariantKeysFocusAndMenu) {
+  auto v = std::make_unique<PlayerTextView>();
+  v->Initialize(&host_, host_.GetLocalFrame(), true, true, 0);
+  const auto raw = [&](char ch, uint32_t mods) {
+    SysCarbonEvent e(ev::kClassKeyboard, ev::kRawKeyDown);
+    e.SetParameter(param::kKeyChar, type::kChar, ch);
+    e.SetParameter(param::kKeyModifiers, type::kUInt32, mods);
+    return v->WindowEventTarget().Send(e);
+  };
+  v->SetReadOnly(0);
+  const CFString s = CFString::FromUtf8("abc");
+  ASSERT_EQ(v->AppendString(&s, nullptr, nullptr, nullptr), 0);
+  platform::ui::Clipboard::Get().SetText("kept");
+  EXPECT_EQ(raw('C', PPx::cmdKey | PPx::shiftKey), 0);  // handled with nothing selected
+  EXPECT_EQ(platform::ui::Clipboard::Get().Text(), "kept");
+  EXPECT_EQ(raw('a', PPx::cmdKey), 0);
+  EXPECT_EQ(v->GetTextView()->selection_end(), 3u);
+  EXPECT_EQ(raw('c', PPx::cmdKey), 0);
+  EXPECT_EQ(platform::ui::Clipboard::Get().Text(), "abc");
+  EXPECT_EQ(raw('x', 0), PPx::eventNotHandledErr);
+  EXPECT_EQ(raw(31, 0), 0);  // the arrows go through the variant's scrolling
+  EXPECT_EQ(v->scrolls, 1);
+
+  // Focus leaves the activation to activate and deactivate events.
+  ASSERT_EQ(v->SetKeyboardFocus(1), 0);
+  EXPECT_TRUE(v->GetState()->fIsFocused);
+  EXPECT_FALSE(v->GetState()->fTextActive);
+
+  // "Select All" is offered even for empty text.
+  v->ClearAll();
+  std::vector<bool> enabled;
+  platform::ui::Menu::SetPopUpHandlerForTesting([&](const platform::ui::Menu& m, auto) {
+    enabled = {m.IsItemEnabled(0), m.IsItemEnabled(2)};
+    return -1;
+  });
+  SysCarbonEvent menu(ev::kClassControl, ev::kControlContextualMenuClick);
+  menu.SetParameter(param::kDirectObject, type::kControlRef, PPx::ControlRef(v.get()));
+  menu.SetParameter(param::kMouseLocation, type::kQDPoint, PPx::QDPoint{5, 5});
+  EXPECT_EQ(v->SysEventTarget().Send(menu), 0);
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+}
+
 }  // namespace
