@@ -1,0 +1,199 @@
+#include "player/channels/q_and_a/qvx_qa_list_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "player/channels/q_and_a/qa_pdu.h"
+#include "player/channels/q_and_a/tests/qa_records.h"
+
+namespace {
+
+CQuestion* Q(uint32_t id, uint32_t time, uint32_t op = QA_OP_QUESTION, const char* text = "q") {
+  auto* q = new CQuestion(Question(id, text));
+  q->m_dwTime = time;
+  q->m_dwOperation = op;
+  return q;
+}
+
+CAnswer* A(uint32_t id, uint32_t qid, uint32_t time, uint32_t op = QA_OP_ANSWER, const char* text = "a") {
+  auto* a = new CAnswer(Answer(id, qid, text));
+  a->m_dwTime = time;
+  a->m_dwOperation = op;
+  return a;
+}
+
+CEvent* E(uint32_t time, const char* text) {
+  auto* e = new CEvent;
+  e->SetStr(text);
+  e->m_dwTime = time;
+  return e;
+}
+
+class QaListTest : public ::testing::Test {
+ protected:
+  // The rows as "Q7 A3 E0".
+  std::string Rows() const {
+    std::string out;
+    for (size_t i = 0; i < list_.GetRowCount(); ++i) {
+      const ListItem* r = list_.GetRow(i);
+      if (!out.empty()) out += ' ';
+      out += r->kind + std::to_string(r->id);
+    }
+    return out;
+  }
+  void Command(uint32_t cmd, uint32_t time) {
+    list_.m_dwCommand = cmd;
+    list_.m_dwPlayTime = cmd == QVX_PFW_CC_CMD_STOP ? kQVXNoTime : time;
+    list_.HandleCmd();
+  }
+  void PlayTo(uint32_t time) {
+    list_.m_dwPlayTime = time;
+    list_.UpdateWnd(0);
+    list_.UpdateWnd(1);
+  }
+  void Sample() {
+    list_.AddItem(Q(7, 1000));
+    list_.AddItem(A(3, 7, 5000));
+    list_.AddItem(Q(8, 9000));
+  }
+  CQVXQaListBox list_;
+};
+
+TEST_F(QaListTest, JumpsShowExactlyTheItemsUpToThePosition) {
+  Sample();
+  Command(QVX_PFW_CC_CMD_JUMP, 5200);
+  EXPECT_EQ(Rows(), "Q7 A3");
+  Command(QVX_PFW_CC_CMD_JUMP, 9000);
+  EXPECT_EQ(Rows(), "Q7 A3 Q8");
+  Command(QVX_PFW_CC_CMD_JUMP, 1200);
+  EXPECT_EQ(Rows(), "Q7");
+  Command(QVX_PFW_CC_CMD_JUMP, 400);
+  EXPECT_EQ(Rows(), "");
+  Command(QVX_PFW_CC_CMD_JUMP, 60000);
+  EXPECT_EQ(Rows(), "Q7 A3 Q8");
+}
+
+TEST_F(QaListTest, PlayAddsOneRowPerTimeChange) {
+  Sample();
+  Command(QVX_PFW_CC_CMD_PLAY, 400);
+  EXPECT_EQ(Rows(), "");
+  const std::pair<uint32_t, const char*> steps[] = {{1000, "Q7"}, {5000, "Q7 A3"}, {9000, "Q7 A3 Q8"}};
+  for (const auto& [t, rows] : steps) {
+    PlayTo(t);
+    EXPECT_EQ(Rows(), rows) << t;
+  }
+}
+
+TEST_F(QaListTest, ItemsOfOneTimeWaitForTheWindowToPass) {
+  list_.AddItem(Q(1, 1000));
+  list_.AddItem(Q(2, 1000));
+  list_.AddItem(Q(3, 9000));
+  Command(QVX_PFW_CC_CMD_PLAY, 0);
+  PlayTo(1000);
+  EXPECT_EQ(Rows(), "Q1");
+  PlayTo(1499);
+  EXPECT_EQ(Rows(), "Q1");
+  PlayTo(1500);
+  EXPECT_EQ(Rows(), "Q1 Q2");
+}
+
+TEST_F(QaListTest, PlayPositionWindowAndTimeZero) {
+  list_.AddItem(Q(1, 1000));
+  list_.AddItem(Q(2, 3000));
+  list_.m_dwPlayTime = 1;
+  EXPECT_EQ(list_.GetPlayPosition(0), -1);
+  EXPECT_EQ(list_.GetPlayPosition(2501), 1);  // 499 ms before item 1
+  EXPECT_EQ(list_.GetPlayPosition(2500), 0);  // 500 ms before: not yet
+  EXPECT_EQ(list_.GetPlayPosition(0xFFFFFFF0), 1);
+  list_.m_dwPlayTime = kQVXNoTime;
+  EXPECT_EQ(list_.GetPlayPosition(2000), -1);
+}
+
+TEST_F(QaListTest, PlayAtTimeZeroClearsTheRows) {
+  Sample();
+  Command(QVX_PFW_CC_CMD_JUMP, 9000);
+  Command(QVX_PFW_CC_CMD_PLAY, 0);
+  EXPECT_EQ(Rows(), "");
+  EXPECT_EQ(list_.GetApplyCursor(), 0u);
+}
+
+TEST_F(QaListTest, AnswersAreOrderedByTimeWhateverTheirArrival) {
+  list_.AddItem(Q(1, 1000));
+  list_.AddItem(A(10, 1, 10000));
+  list_.AddItem(A(8, 1, 8000));
+  list_.AddItem(Q(2, 20000));
+  list_.AddItem(A(9, 1, 9000));
+  list_.AddItem(A(11, 1, 10000));
+  Command(QVX_PFW_CC_CMD_JUMP, 60000);
+  EXPECT_EQ(Rows(), "Q1 A8 A9 A10 A11 Q2");
+}
+
+TEST_F(QaListTest, AnswerWithoutItsQuestionRowIsNeverShown) {
+  list_.AddItem(A(3, 7, 1000));
+  list_.AddItem(Q(7, 2000));
+  list_.AddItem(A(3, 7, 3000));  // the same answer id again
+  list_.AddItem(A(4, 7, 4000));
+  Command(QVX_PFW_CC_CMD_JUMP, 60000);
+  EXPECT_EQ(Rows(), "Q7 A3 A4");
+  // Only the second copy of answer 3 made a row.
+  EXPECT_EQ(list_.GetRow(1)->recordTime, 3000u);
+}
+
+TEST_F(QaListTest, RepeatedQuestionIsStoredOnceAndEditsChangeTheRowInPlace) {
+  EXPECT_EQ(list_.AddItem(Q(7, 1000, QA_OP_QUESTION, "old")), 1);
+  EXPECT_EQ(list_.AddItem(Q(7, 2000, QA_OP_QUESTION, "again")), 0);
+  list_.AddItem(Q(8, 3000));
+  EXPECT_EQ(list_.AddItem(Q(7, 4000, QA_OP_EDIT_QUESTION, "new")), 1);
+  EXPECT_EQ(list_.GetStoredCount(), 3u);
+  Command(QVX_PFW_CC_CMD_JUMP, 60000);
+  EXPECT_EQ(Rows(), "Q7 Q8");
+  EXPECT_EQ(list_.GetRow(0)->text, "new");
+  EXPECT_EQ(list_.GetRow(0)->recordTime, 4000u);
+}
+
+TEST_F(QaListTest, DeletionsRemoveRowsAndLeaveAnswers) {
+  list_.AddItem(Q(7, 1000));
+  list_.AddItem(A(3, 7, 2000));
+  list_.AddItem(A(4, 7, 2500));
+  list_.AddItem(Q(7, 0, QA_OP_DELETE_QUESTION));
+  list_.AddItem(A(4, 0, 0, QA_OP_DELETE_ANSWER));
+  list_.AddItem(Q(0, 0, QA_OP_DISMISS_QUESTION));
+  Command(QVX_PFW_CC_CMD_JUMP, 60000);
+  EXPECT_EQ(Rows(), "A3");
+}
+
+TEST_F(QaListTest, EventsGoBetweenRowsByTime) {
+  list_.AddItem(Q(1, 1000));
+  list_.AddItem(Q(2, 3000));
+  list_.AddItem(E(2000, "break"));
+  Command(QVX_PFW_CC_CMD_JUMP, 60000);
+  EXPECT_EQ(Rows(), "Q1 E0 Q2");
+  EXPECT_EQ(list_.GetRow(1)->author, "Event");
+}
+
+TEST_F(QaListTest, ClearEmptiesBothListsAndStopClearsTheRows) {
+  Sample();
+  Command(QVX_PFW_CC_CMD_JUMP, 9000);
+  Command(QVX_PFW_CC_CMD_STOP, 0);
+  EXPECT_EQ(Rows(), "");
+  EXPECT_EQ(list_.GetStoredCount(), 3u);
+  Command(QVX_PFW_CC_CMD_JUMP, 9000);
+  Command(QVX_PFW_CC_CMD_CLEAR, 0);
+  EXPECT_EQ(Rows(), "");
+  EXPECT_EQ(list_.GetStoredCount(), 0u);
+  Command(QVX_PFW_CC_CMD_JUMP, 9000);
+  EXPECT_EQ(Rows(), "");
+}
+
+TEST_F(QaListTest, RowPrimitivesRefuseIndexesPastTheEnd) {
+  list_.AddItem(std::make_unique<ListItem>());
+  EXPECT_EQ(list_.RemoveItemAt(1), nullptr);
+  EXPECT_NE(list_.RemoveItemAt(0), nullptr);
+  EXPECT_EQ(list_.GetRowCount(), 0u);
+  ListItem row;
+  row.kind = 'X';
+  EXPECT_EQ(list_.InsertItemBaseTime(row), -1);
+}
+
+}  // namespace
