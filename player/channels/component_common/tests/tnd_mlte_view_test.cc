@@ -553,6 +553,28 @@ TEST_F(MlteTest, FollowsItsSuperViewAndDrawsTheRuns) {
   EXPECT_TRUE(saw_link);
 }
 
+TEST_F(MlteTest, PixelsShowColouredTextOnWhite) {
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);  // real glyphs where they are drawn
+  view_->GetTextView()->RelayoutAll();
+  Append("HEADER LINE \n", 1, {0, 0, 0xFFFF});
+  const platform::gfx::Image img = window_->GetSysWindow()->Snapshot();
+  ASSERT_FALSE(img.empty());
+  int blue = 0, white_below = 0, other_below = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 150; ++x) {
+      const auto p = img.PixelAt(x, y);
+      if (p.b > 150 && p.r < 100 && p.g < 100) ++blue;
+    }
+  for (int y = 60; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const auto p = img.PixelAt(x, y);
+      (p.r == 255 && p.g == 255 && p.b == 255 ? white_below : other_below)++;
+    }
+  EXPECT_GT(blue, 20);
+  EXPECT_EQ(other_below, 0);
+  EXPECT_GT(white_below, 0);
+}
+
 TEST_F(MlteTest, DefaultFontNameCopiesUpToTheTerminator) {
   const unsigned char* initial = TndMLTEView::GetDefaultFontName();
   EXPECT_EQ(initial[0], 11);
