@@ -15,12 +15,6 @@ Bytes Contents(CPDMemArchive& ar) {
   return Bytes(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize());
 }
 
-Bytes WriteInt(int32_t v) {
-  CPDMemArchive ar;
-  EXPECT_TRUE(CPDInt32(v).SerializeToArchive(ar));
-  return Contents(ar);
-}
-
 Bytes WriteUInt(uint32_t v) {
   CPDMemArchive ar;
   EXPECT_TRUE(CPDUInt32(v).SerializeToArchive(ar));
@@ -185,7 +179,9 @@ class PDGeometryTest : public ::testing::Test {
   bool Read(const Bytes& bytes, T& value) {
     CPDMemArchive ar(const_cast<unsigned char*>(bytes.data()), bytes.size(), 0);
     const bool ok = value.SerializeFromArchive(ar, doc_);
-    if (ok) EXPECT_EQ(ar.Tell(), static_cast<long>(bytes.size()));
+    if (ok) {
+      EXPECT_EQ(ar.Tell(), static_cast<long>(bytes.size()));
+    }
     return ok;
   }
   CPDDocument doc_;
