@@ -61,6 +61,7 @@ const RecordBuilderTable& RecordBuilderTable::Default() {
     RecordBuilderTable t;
     // One line per channel family.
     RegisterCommonRecordBuilders(t);
+    RegisterQaPollRecordBuilders(t);
     return t;
   }();
   return table;

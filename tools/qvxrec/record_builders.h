@@ -63,5 +63,6 @@ std::optional<std::vector<uint8_t>> ParseHex(const std::string& text);
 
 // Registration functions, one per channel family.
 void RegisterCommonRecordBuilders(RecordBuilderTable& table);
+void RegisterQaPollRecordBuilders(RecordBuilderTable& table);
 
 }  // namespace qvxrec

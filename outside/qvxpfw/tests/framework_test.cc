@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
@@ -151,6 +153,31 @@ TEST_F(FrameworkPlayTest, BrokenRecordingsFailWithAClearError) {
     EXPECT_THAT(failures[0], HasSubstr(c.path));
     EXPECT_EQ(f.player(), nullptr);
   }
+}
+
+// The launcher returns 0 after its loop; the framework's exit path turns a
+// failed play into status 2 of the player application itself.
+TEST_F(FrameworkPlayTest, ThePlayerApplicationExitsWithStatus2OnABrokenRecording) {
+  const char* app = getenv("QVX_APP_DIR");
+  ASSERT_NE(app, nullptr);
+  const std::string player = std::string(app) + "/qvxplayer";
+  const std::string doc = Write("cut.qvxrec", "channel 1 pfwtestchannel\n", 2);
+  std::vector<std::string> args = {player, doc};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // Headless, so no display is touched; stderr is kept for the message.
+  std::vector<std::string> env_strings = {"QVXPFW_HEADLESS=1", "HOME=" + dir_, "XDG_CONFIG_HOME=" + dir_,
+                                          "XDG_DATA_HOME=" + dir_, "TMPDIR=" + dir_};
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, player.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 TEST_F(FrameworkPlayTest, BadOptionsFailTheDocument) {
