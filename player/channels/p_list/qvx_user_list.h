@@ -1,0 +1,134 @@
+// The participant list's view: a two-column list of names and "joining /
+// leaving" times that fills the channel's area, sorted by name without
+// regard to case, with at most one selected row. QVXUserList is what the
+// manager drives; QVXUserListDataBrowser is the list control, a class
+// library view over the platform's table view. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outside/kqppx/ppx_types.h"
+#include "outside/kqppx/view.h"
+#include "platform/ui/table_view.h"
+#include "player/channels/p_list/qvx_user_mgr.h"
+
+// Column properties: four-character codes.
+inline constexpr uint32_t kUserNameProperty = 0x5250554E;  // 'RPUN'
+inline constexpr uint32_t kUserTimeProperty = 0x5250544D;  // 'RPTM'
+inline constexpr uint32_t kListViewStyle = 0x6C737476;     // 'lstv'
+
+// One row. Its item id is its address; the list owns it.
+class STableUserItem {
+ public:
+  virtual ~STableUserItem() = default;
+  // The clock time of seconds as local time of day on a 12-hour clock,
+  // "h:MM AM" (midnight and noon as 12), with the framework's AM and PM
+  // texts. False when the buffer is too small or the time has no local
+  // form (the buffer is then empty).
+  static bool FormatTime(char* buffer, size_t size, uint32_t seconds);
+
+  std::string name;
+  std::string time;
+  uint32_t nodeId = 0;
+  // For ordering by the time column.
+  uint32_t joinClock = 0;
+  uint32_t leaveClock = 0;
+};
+
+class QVXUserListDataBrowser : public PPx::View {
+ public:
+  // Data Browser hooks answer "no opinion".
+  static constexpr int kNoOpinion = -1;
+  static constexpr PPx::OSStatus kNotHandled = -9874;
+
+  QVXUserListDataBrowser();
+  ~QVXUserListDataBrowser() override;
+
+  // Places the control in super; raises PPx::OSError "initialize
+  // databrowser failed" for a style other than list view.
+  void Initialize(platform::ui::View* super, const PPx::CGRect& frame, bool visible, bool enabled,
+                  uint32_t viewStyle);
+  // Increasing sort by name, single selection, the two columns.
+  void FinishInit();
+  void ConfigDataBrowser();
+  virtual const char* ClassName() const { return "QVXDataBrowser"; }
+
+  // Hooks.
+  virtual int ItemIsActive(platform::ui::TableView::ItemId) { return kNoOpinion; }
+  virtual int ItemIsSelectable(platform::ui::TableView::ItemId) { return kNoOpinion; }
+  virtual int ItemIsEditable(platform::ui::TableView::ItemId, uint32_t) { return kNoOpinion; }
+  virtual int ItemIsContainer(platform::ui::TableView::ItemId) { return kNoOpinion; }
+  virtual int ContainerIsOpenable(platform::ui::TableView::ItemId) { return kNoOpinion; }
+  virtual int ContainerIsClosable(platform::ui::TableView::ItemId) { return kNoOpinion; }
+  virtual int ContainerIsSortable(platform::ui::TableView::ItemId) { return kNoOpinion; }
+  virtual void OnItemSelected(platform::ui::TableView::ItemId) {}
+
+  // Wrappers over the table; failures raise PPx::OSError with the
+  // control's message.
+  void AddColumn(const platform::ui::TableView::Column& column, size_t position);
+  void AddItems(std::span<const platform::ui::TableView::ItemId> items);
+  void RemoveItems(std::span<const platform::ui::TableView::ItemId> items);
+  void RemoveAllItems();
+  void UpdateItem(platform::ui::TableView::ItemId item);
+  void SetDefaultRowHeight(uint16_t height);
+  void SetDefaultColumnWidth(uint32_t property, uint16_t width);
+  void SetSelectionFlags(uint32_t flags);
+  void SetSelectItem(platform::ui::TableView::ItemId item);
+  // The selected item, or 0.
+  platform::ui::TableView::ItemId GetSelectItem() const;
+  bool HasItemSelected() const;
+  void UnselectAllCells();
+  void Refresh();
+  size_t GetItemCount() const;
+  // Rows count from 1; 0 out of range.
+  platform::ui::TableView::ItemId FindItemForRow(size_t row) const;
+  uint32_t GetViewStyle() const { return view_style_; }
+  uint32_t GetSortProperty() const;
+  bool IsSortIncreasing() const { return sort_increasing_; }
+
+  platform::ui::TableView* GetTable() const { return table_; }
+
+  // The list's data and order callbacks.
+  static std::string MyGetSetUserItemData(platform::ui::TableView::ItemId item, uint32_t property);
+  static bool MyCompareItem(platform::ui::TableView::ItemId a, platform::ui::TableView::ItemId b,
+                            uint32_t property);
+
+ protected:
+  void AdaptToSuperFrameSize(const PPx::CGRect& old_super_frame, const PPx::CGRect& new_super_frame) override;
+
+ private:
+  platform::ui::TableView* table_ = nullptr;  // owned by this view
+  uint32_t view_style_ = 0;
+  bool sort_increasing_ = true;
+};
+
+class QVXUserList : public IQvxUserUIMgr {
+ public:
+  QVXUserList();
+  ~QVXUserList() override;
+
+  IQvxUserUIMgr* InitializeUI(uintptr_t parent) override;
+  int CleanupUI() override { return 1; }
+  void UpdateUI() override {}
+  void LockUpdate(int) override {}
+  void LockSort(int) override {}
+  int IsUpdateLocked() override { return 1; }
+  int IsSortLocked() override { return 1; }
+  int AddUser(QVX_USER_INFO* entry) override;
+  int ModifyUser(QVX_USER_INFO* entry) override;
+  int RemoveUser(QVX_USER_INFO* entry) override;
+  bool RemoveAllUsers() override;
+  int IsUserExist(QVX_USER_INFO* entry) override;
+
+  QVXUserListDataBrowser* GetBrowser() const { return m_pBrowser.get(); }
+
+ private:
+  // The row of the entry's node id, looked for from the last row up.
+  STableUserItem* FindRow(const QVX_USER_INFO* entry) const;
+
+  std::unique_ptr<QVXUserListDataBrowser> m_pBrowser;
+  std::vector<std::unique_ptr<STableUserItem>> m_items;
+};

@@ -1,0 +1,159 @@
+#include "player/channels/p_list/qvx_user_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "outside/kqppx/os_error.h"
+#include "outside/kqppx/view.h"
+#include "outside/kqppx/window.h"
+#include "platform/base/paths.h"
+#include "platform/gfx/fixed_text_measurer.h"
+#include "platform/gfx/recording_context.h"
+#include "player/channels/common/qvx_res_module.h"
+
+namespace {
+
+// Seconds of a UTC time of day on 2023-11-14.
+uint32_t At(int hour, int minute) { return 1699920000u + uint32_t(hour * 3600 + minute * 60); }
+
+QVX_USER_INFO Entry(uint32_t node, const char* name, uint32_t join, uint32_t leave, uint32_t login = 0) {
+  QVX_USER_INFO e;
+  e.dwNodeId = node;
+  strncpy(e.szName, name, sizeof e.szName - 1);
+  e.dwJoinClock = join;
+  e.dwLeaveClock = leave;
+  e.dwLoginType = login;
+  return e;
+}
+
+class UserListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    if (const char* app = getenv("QVX_APP_DIR")) platform::paths::SetApplicationFolderForTesting(app);
+    CQVXResModule::ResetForTesting();
+    platform::gfx::TextMeasurer::SetCurrent(&measurer_);
+    window_ = PPx::Window::Create({400, 300});
+    host_.Initialize(&window_->GetContentView(), PPx::CGRect(0, 0, 400, 300), true, true);
+    list_ = std::make_unique<QVXUserList>();
+    ASSERT_EQ(list_->InitializeUI(reinterpret_cast<uintptr_t>(&host_)), list_.get());
+  }
+  void TearDown() override {
+    list_.reset();
+    platform::gfx::TextMeasurer::SetCurrent(nullptr);
+    platform::paths::ResetForTesting();
+    CQVXResModule::ResetForTesting();
+  }
+  QVXUserListDataBrowser& Browser() { return *list_->GetBrowser(); }
+  const STableUserItem* Row(size_t row) {
+    return reinterpret_cast<const STableUserItem*>(Browser().FindItemForRow(row));
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (size_t r = 1; r <= Browser().GetItemCount(); ++r) out.push_back(Row(r)->name);
+    return out;
+  }
+
+  platform::gfx::FixedTextMeasurer measurer_;
+  std::unique_ptr<PPx::Window> window_;
+  PPx::View host_;
+  std::unique_ptr<QVXUserList> list_;
+};
+
+TEST_F(UserListTest, ControlIsSetUp) {
+  QVXUserListDataBrowser& b = Browser();
+  EXPECT_STREQ(b.ClassName(), "QVXDataBrowser");
+  EXPECT_EQ(b.GetViewStyle(), kListViewStyle);
+  EXPECT_EQ(b.GetSortProperty(), kUserNameProperty);
+  EXPECT_TRUE(b.IsSortIncreasing());
+  const auto& cols = b.GetTable()->columns();
+  ASSERT_EQ(cols.size(), 2u);
+  EXPECT_EQ(cols[0].title, "Name");
+  EXPECT_EQ(cols[0].width, 70);
+  EXPECT_EQ(cols[1].title, "Joining Time / Leaving Time");
+  EXPECT_EQ(cols[1].max_width, 400);
+  EXPECT_EQ(b.GetTable()->frame().width(), 400);
+  EXPECT_EQ(b.ItemIsActive(0), -1);
+  QVXUserListDataBrowser other;
+  EXPECT_THROW(other.Initialize(nullptr, PPx::CGRect(0, 0, 10, 10), true, true, 0x69636F6E), PPx::OSError);
+}
+
+TEST_F(UserListTest, NamesAndTwelveHourTimes) {
+  QVX_USER_INFO a = Entry(1, "Ann", At(9, 5), At(13, 40), 1);
+  QVX_USER_INFO b = Entry(2, "Bob", At(0, 15), At(12, 0));
+  ASSERT_EQ(list_->AddUser(&a), 1);
+  ASSERT_EQ(list_->AddUser(&b), 1);
+  ASSERT_EQ(Browser().GetItemCount(), 2u);
+  EXPECT_EQ(Row(1)->name, "Ann (internal)");
+  EXPECT_EQ(Row(1)->time, "9:05 AM / 1:40 PM");
+  EXPECT_EQ(Row(2)->name, "Bob");
+  EXPECT_EQ(Row(2)->time, "12:15 AM / 12:00 PM");
+  // The time cell as the view shows it: a leading blank.
+  EXPECT_EQ(QVXUserListDataBrowser::MyGetSetUserItemData(Browser().FindItemForRow(1), kUserTimeProperty),
+            " 9:05 AM / 1:40 PM");
+  EXPECT_EQ(QVXUserListDataBrowser::MyGetSetUserItemData(Browser().FindItemForRow(2), 0x58585858), "");
+
+  platform::gfx::RecordingContext rc;
+  Browser().GetTable()->Draw(rc, Browser().GetTable()->bounds());
+  auto texts = rc.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), " 12:15 AM / 12:00 PM"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Ann (internal)"), texts.end());
+}
+
+TEST_F(UserListTest, FormatTimeRefusesAShortBuffer) {
+  char small[4];
+  EXPECT_FALSE(STableUserItem::FormatTime(small, sizeof small, At(13, 5)));
+  EXPECT_STREQ(small, "");
+  char buf[128];
+  ASSERT_TRUE(STableUserItem::FormatTime(buf, sizeof buf, At(23, 59)));
+  EXPECT_STREQ(buf, "11:59 PM");
+}
+
+TEST_F(UserListTest, SortsByNameIgnoringCase) {
+  const char* names[] = {"carol", "Bob", "alice", "Dave", "bea"};
+  std::vector<QVX_USER_INFO> entries;
+  for (uint32_t i = 0; i < 5; ++i) entries.push_back(Entry(i + 1, names[i], At(9, 0), At(10, 0)));
+  for (auto& e : entries) list_->AddUser(&e);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"alice", "bea", "Bob", "carol", "Dave"}));
+}
+
+TEST_F(UserListTest, RowsAreFoundByNodeIdFromTheBottom) {
+  QVX_USER_INFO first = Entry(5, "Same", At(9, 0), At(10, 0));
+  QVX_USER_INFO second = Entry(5, "Same", At(11, 0), At(12, 0));
+  QVX_USER_INFO other = Entry(6, "Other", At(9, 0), At(10, 0));
+  list_->AddUser(&first);
+  list_->AddUser(&second);
+  EXPECT_EQ(list_->IsUserExist(&first), 1);
+  EXPECT_EQ(list_->IsUserExist(&other), 0);
+  EXPECT_EQ(list_->RemoveUser(&other), 0);
+  ASSERT_EQ(list_->RemoveUser(&first), 1);
+  ASSERT_EQ(Browser().GetItemCount(), 1u);
+  // The lower row went; the first one made stays.
+  EXPECT_EQ(Row(1)->time, "9:00 AM / 10:00 AM");
+  EXPECT_EQ(list_->ModifyUser(&second), 1);
+  EXPECT_TRUE(list_->RemoveAllUsers());
+  EXPECT_EQ(Browser().GetItemCount(), 0u);
+  EXPECT_EQ(list_->AddUser(nullptr), 0);
+}
+
+TEST_F(UserListTest, FollowsTheHostViewSize) {
+  host_.SetFrameSize({600, 200});
+  EXPECT_EQ(Browser().frame().width(), 600);
+  EXPECT_EQ(Browser().GetTable()->frame().height(), 200);
+}
+
+TEST(UserListNoView, ReportsMissingView) {
+  QVXUserList list;
+  QVX_USER_INFO e = Entry(1, "x", 0, 0);
+  EXPECT_EQ(list.AddUser(&e), 0);
+  EXPECT_EQ(list.RemoveUser(&e), 0);
+  EXPECT_FALSE(list.RemoveAllUsers());
+  EXPECT_EQ(list.IsUpdateLocked(), 1);
+}
+
+}  // namespace
