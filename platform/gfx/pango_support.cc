@@ -21,6 +21,9 @@ void ApplyFontOptions(PangoContext* context) {
   cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
   pango_cairo_context_set_font_options(context, o);
   cairo_font_options_destroy(o);
+  // Positions as shaped, not rounded to pixels: measured words then add
+  // up to what a whole line draws.
+  pango_context_set_round_glyph_positions(context, FALSE);
 }
 
 std::string ValidUtf8(std::string_view text) {

@@ -13,7 +13,7 @@ namespace platform::gfx::pango_support {
 
 // Owned by the caller (pango_font_description_free).
 PangoFontDescription* NewDescription(const Font& font);
-// Metric hinting off, grey antialiasing.
+// Metric hinting off, grey antialiasing, glyph positions not rounded.
 void ApplyFontOptions(PangoContext* context);
 // Text Pango accepts: invalid sequences become U+FFFD.
 std::string ValidUtf8(std::string_view text);

@@ -21,10 +21,15 @@ class PangoTextMeasurer : public TextMeasurer {
   FontMetrics Metrics(const Font& font) override;
   double Width(std::string_view utf8, const Font& font) override;
   void ClearCache();
+  // ASCII text is shaped with the font alone, skipping Pango's layout
+  // (itemising, fallback fonts), which gives the same widths much faster.
+  // Off: everything goes through a layout (tests compare the two).
+  void SetFastAscii(bool on) { fast_ascii_ = on; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  bool fast_ascii_ = true;
 };
 
 }  // namespace platform::gfx

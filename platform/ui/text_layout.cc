@@ -35,7 +35,6 @@ void TextLayout::SetDefaultAttributes(const TextAttributes& attributes) {
 void TextLayout::InvalidateAll() {
   for (Paragraph& p : paragraphs_) p.valid = false;
   first_invalid_ = 0;
-  cache_.clear();
   previous_.clear();
 }
 
@@ -143,31 +142,6 @@ double TextLayout::MeasureRange(size_t start, size_t end, size_t& run_hint) {
   return w;
 }
 
-std::string TextLayout::CacheKey(const Paragraph& p) {
-  std::string key;
-  const std::u16string& t = text_.text();
-  key.reserve((p.end - p.start) * 2 + 64);
-  key.append(reinterpret_cast<const char*>(&width_), sizeof width_);
-  key.append(reinterpret_cast<const char*>(t.data() + p.start), (p.end - p.start) * 2);
-  size_t hint = SIZE_MAX;
-  for (size_t pos = p.start; pos < std::max(p.end, p.start + 1) && pos < std::max(p.next, t.size());) {
-    const size_t r = hint = text_.RunIndexAt(pos, hint);
-    if (text_.runs().empty()) break;
-    const StyledText::Run& run = text_.runs()[r];
-    const TextAttributes& a = run.attributes;
-    const uint64_t rel = pos - p.start;
-    const double nums[] = {a.size, a.color.r, a.color.g, a.color.b, a.color.a};
-    key.push_back('\0');
-    key.append(reinterpret_cast<const char*>(&rel), sizeof rel);
-    key.append(reinterpret_cast<const char*>(nums), sizeof nums);
-    key.push_back(char(a.bold | a.italic << 1 | a.underline << 2));
-    key.append(a.family);
-    pos = run.start + run.length;
-  }
-  if (text_.runs().empty()) key.append(defaults_.family);
-  return key;
-}
-
 namespace {
 
 // The run holding index, looking at hint and the run after it first.
@@ -229,18 +203,6 @@ void TextLayout::LayoutParagraph(size_t index, Paragraph& p) {
   ++paragraph_layouts_;
   if (ReusePrevious(index, p)) {
     ++cached_layouts_;
-    return;
-  }
-  std::string key = CacheKey(p);
-  if (auto it = cache_.find(key); it != cache_.end()) {
-    ++cached_layouts_;
-    p.lines = it->second.lines;
-    for (Line& l : p.lines) {
-      l.start += p.start, l.end += p.start;
-      for (Fragment& f : l.fragments) f.start += p.start, f.end += p.start;
-    }
-    p.height = it->second.height;
-    p.valid = true;
     return;
   }
   gfx::TextMeasurer& m = gfx::TextMeasurer::Current();
@@ -338,17 +300,6 @@ void TextLayout::LayoutParagraph(size_t index, Paragraph& p) {
   finish_line(p.end);
   p.height = p.lines.back().top + p.lines.back().height;
   p.valid = true;
-
-  constexpr size_t kMaxCached = 16384;
-  if (cache_.size() >= kMaxCached) cache_.clear();
-  Cached c;
-  c.lines = p.lines;
-  for (Line& l : c.lines) {
-    l.start -= p.start, l.end -= p.start;
-    for (Fragment& f : l.fragments) f.start -= p.start, f.end -= p.start;
-  }
-  c.height = p.height;
-  cache_.emplace(std::move(key), std::move(c));
 }
 
 double TextLayout::Height() {

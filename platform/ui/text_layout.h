@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/context.h"
@@ -51,8 +50,8 @@ class TextLayout {
   // Used for the height of empty lines in empty text runs.
   void SetDefaultAttributes(const TextAttributes& attributes);
   void TextChanged(const StyledText::Change& change);
-  // Forgets every line and the paragraph cache (fonts or the measurer
-  // changed).
+  // Forgets every line, and the lines kept from before a clear (fonts or
+  // the measurer changed).
   void InvalidateAll();
 
   double Height();
@@ -70,8 +69,8 @@ class TextLayout {
             const gfx::Color& selection_color);
 
   // Paragraph layouts done so far (tests check appends stay incremental),
-  // and how many of them came from the cache of recent paragraphs (text
-  // cleared and built again lays out the same paragraphs again).
+  // and how many of them took the lines of the same paragraph from before
+  // a clear (text cleared and built again, as after a jump back).
   size_t paragraph_layouts() const { return paragraph_layouts_; }
   size_t cached_layouts() const { return cached_layouts_; }
 
@@ -80,7 +79,6 @@ class TextLayout {
   void EnsureLayout();
   void LayoutParagraph(size_t index, Paragraph& p);
   double MeasureRange(size_t start, size_t end, size_t& run_hint);
-  std::string CacheKey(const Paragraph& p);
   double XAt(const Line& line, size_t index);
   void LineRects(const Paragraph& p, const Line& line, size_t start, size_t end,
                  std::vector<gfx::Rect>& out);
@@ -94,11 +92,6 @@ class TextLayout {
   size_t first_invalid_ = 0;  // paragraphs before it are laid out and placed
   size_t paragraph_layouts_ = 0;
   size_t cached_layouts_ = 0;
-  struct Cached {
-    std::vector<Line> lines;  // offsets from the paragraph's start
-    double height = 0;
-  };
-  std::unordered_map<std::string, Cached> cache_;
   // The paragraphs from before the last clear: text built again in the same
   // order takes their lines without measuring or copying.
   std::vector<Paragraph> previous_;

@@ -10,6 +10,7 @@
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/lsan_suppressions.h"
+#include "platform/gfx/pango_text_measurer.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/gfx/text_measurer.h"
 
@@ -245,6 +246,18 @@ TEST_F(MeasurerTest, PangoWidthsMatchDrawnInk) {
   const Ink ink = FindInk(ctx.ToImage());
   ASSERT_TRUE(ink.any());
   EXPECT_NEAR(ink.max_x - ink.min_x + 1, w, 3);
+}
+
+TEST_F(MeasurerTest, FastAsciiShapingGivesTheLayoutsWidths) {
+  PangoTextMeasurer fast, slow;
+  slow.SetFastAscii(false);
+  const Font fonts[] = {{"DejaVu Sans", 12}, {"Liberation Sans", 16, true},
+                        {"Liberation Serif", 11, false, true}, {"No Such Family", 12}};
+  const char* texts[] = {"hello", "AVAWAY To", "http://example.com/s/42", " ", "a  b",
+                         "Participant 3:"};
+  for (const Font& f : fonts)
+    for (const char* t : texts)
+      EXPECT_NEAR(fast.Width(t, f), slow.Width(t, f), 0.01) << f.family << " " << t;
 }
 
 TEST_F(MeasurerTest, AnInstalledMeasurerReplacesPango) {
