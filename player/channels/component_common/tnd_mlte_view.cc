@@ -28,17 +28,6 @@ constexpr uint8_t kStyleBold = 1, kStyleItalic = 2, kStyleUnderline = 4;
 unsigned char sDefaultFont[256];
 bool sSystemIsInitialized = false;
 
-void InitDefaultFont() {
-  std::memset(sDefaultFont, 0, sizeof sDefaultFont);
-  static const char kName[] = "System font";
-  sDefaultFont[0] = sizeof kName - 1;
-  std::memcpy(sDefaultFont + 1, kName, sizeof kName - 1);
-}
-
-struct DefaultFontInit {
-  DefaultFontInit() { InitDefaultFont(); }
-} sDefaultFontInit;
-
 // The family a length-prefixed name stands for; the platform's own name
 // for its user-interface font maps to the text view's default family.
 std::string FamilyForFontName(const unsigned char* name) {
@@ -46,6 +35,24 @@ std::string FamilyForFontName(const unsigned char* name) {
   if (n == "System font") return TextAttributes{}.family;
   return n;
 }
+
+// sDefaultFont's family, kept with it: every append uses it.
+std::string& DefaultFamily() {
+  static auto* family = new std::string;
+  return *family;
+}
+
+void InitDefaultFont() {
+  std::memset(sDefaultFont, 0, sizeof sDefaultFont);
+  static const char kName[] = "System font";
+  sDefaultFont[0] = sizeof kName - 1;
+  std::memcpy(sDefaultFont + 1, kName, sizeof kName - 1);
+  DefaultFamily() = FamilyForFontName(sDefaultFont);
+}
+
+struct DefaultFontInit {
+  DefaultFontInit() { InitDefaultFont(); }
+} sDefaultFontInit;
 
 bool ApplyAttribute(const TXNTypeAttributes& a, TextAttributes& t) {
   switch (a.tag) {
@@ -176,7 +183,7 @@ void TndMLTEView::SetText(PPx::CFStringRef text) {
   if (engine_->IsReadOnly()) throw PPx::OSError(kTxnReadOnlyErr, "TXNSetData failed", "SetText");
   auto& s = engine_->storage();
   TextAttributes a = engine_->default_attributes();
-  a.family = FamilyForFontName(sDefaultFont);
+  a.family = DefaultFamily();
   s.Replace(0, s.length(), text ? std::u16string_view(text->units()) : std::u16string_view(), a);
 }
 
@@ -189,16 +196,13 @@ PPx::OSErr TndMLTEView::AppendString(PPx::CFStringRef text, long* size, unsigned
                                      PPx::RGBColor* colour) {
   RequireState();
   auto& s = engine_->storage();
-  // Only the length: appending must not read the whole text back.
-  const size_t start = s.length();
+  // Nothing here reads the whole text back: appending stays flat.
   if (text == nullptr || text->IsEmpty()) return PPx::noErr;
   if (engine_->IsReadOnly()) return kTxnReadOnlyErr;
-  // Inserted text takes the style at the end of the text; each attribute
-  // given then replaces its part of it.
-  TextAttributes a = start > 0 ? s.AttributesAt(start) : engine_->default_attributes();
-  TXNTypeAttributes font{kAttrFontName, 256, {}};
-  font.data.dataPtr = sDefaultFont;
-  ApplyAttribute(font, a);
+  // Inserted text takes the style at the end of the text (the last run's);
+  // the default font and each attribute given then replace their part.
+  TextAttributes a = s.runs().empty() ? engine_->default_attributes() : s.runs().back().attributes;
+  a.family = DefaultFamily();
   const auto fail = [] {
     throw PPx::OSError(PPx::paramErr, "TXNSetTypeAttributes failed", "AppendString");
   };
@@ -401,6 +405,7 @@ void TndMLTEView::SetDefaultFontName(const unsigned char* name) {
   if (n < sizeof sDefaultFont) ++n;
   std::memset(sDefaultFont, 0, sizeof sDefaultFont);
   std::memcpy(sDefaultFont, name, n);
+  DefaultFamily() = FamilyForFontName(sDefaultFont);
 }
 
 const unsigned char* TndMLTEView::GetDefaultFontName() { return sDefaultFont; }

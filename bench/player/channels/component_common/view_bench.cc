@@ -103,20 +103,23 @@ BENCHMARK(BM_AppendItems)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kM
 // 10,000 items, then 100 backward jumps (to 9,900, 9,800, ... 0 items shown
 // before the rebuild's end), each clearing the view and rebuilding it, and
 // drawing once.
+// Without drawing (range 0) the figure is the view's own share; with it
+// (range 1) the text view's layout for the content height is added.
 void BM_AppendThenBackwardJumps(benchmark::State& state) {
+  const bool draw = state.range(0) != 0;
   const std::vector<Item> items = MakeItems(10000);
   for (auto _ : state) {
     Chat chat;
     for (const Item& it : items) chat.Add(it);
-    chat.Draw();
+    if (draw) chat.Draw();
     for (int jump = 1; jump <= 100; ++jump) {
       const size_t shown = items.size() - size_t(jump) * 100;
       chat.view().ClearAll();
       for (size_t i = 0; i < shown; ++i) chat.Add(items[i]);
-      chat.Draw();
+      if (draw) chat.Draw();
     }
   }
 }
-BENCHMARK(BM_AppendThenBackwardJumps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendThenBackwardJumps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
