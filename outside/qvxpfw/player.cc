@@ -1,6 +1,7 @@
 #include "outside/qvxpfw/player.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -387,9 +388,15 @@ void Player::OnReady(size_t index) {
 
 void Player::OnNotice(size_t index, uint32_t kind, const void* record) {
   if (index >= channels_.size() || record == nullptr || kind != 1) return;
-  tagQVXNotifyRecord notice;
-  std::memcpy(&notice, record, sizeof notice);
-  if (notice.size < sizeof(tagQVXNotifyRecord)) return;
+  // The size field says how much there is to read; a shorter record (a
+  // plug-in built for another layout) is not read past its end.
+  uint32_t size = 0;
+  std::memcpy(&size, static_cast<const char*>(record) + offsetof(tagQVXNotifyRecord, size), sizeof size);
+  if (size < sizeof(tagQVXNotifyRecord)) {
+    TNDWARN2(kTraceModule, "channel %u: notice of %u bytes ignored", channels_[index]->status.id, size);
+    return;
+  }
+  const auto& notice = *static_cast<const tagQVXNotifyRecord*>(record);
   if (notice.command == QVX_NOTICE_SESSION_RANGE && notice.dataLength >= 8 && notice.data != nullptr) {
     uint32_t range[2];
     std::memcpy(range, notice.data, sizeof range);

@@ -195,6 +195,13 @@ TEST_F(PlayerTest, BadDataRequestsAreRefused) {
   EXPECT_EQ(player_->Channels()[0].refused_requests, 4);
 }
 
+TEST_F(PlayerTest, ANoticeOfAnotherLayoutIsIgnored) {
+  Create("channel 1 pfwtestchannel\nat 10 1 raw text=oldnotice\n", Config());
+  player_->Play();
+  Run(100ms);
+  EXPECT_EQ(player_->Channels()[0].session_range, std::nullopt);
+}
+
 TEST_F(PlayerTest, MissingBundlesAreRefusedByName) {
   std::string error;
   auto p = Player::Create(FromScript("channel 1 pfwtestchannel\nchannel 2 nosuchchannel\n"), Config(), &error);

@@ -3,6 +3,7 @@
 // last play time (PfwTestChannel_LastTime), and reacts to raw payloads:
 //   "color=RRGGBB"          fills its view with that colour
 //   "req=FILE,START,END"    asks the host for that range of a data file
+//   "oldnotice"             sends a range notice whose size is the 32-bit one
 // It reports readiness after a jump, and its data range on sub code 2006,
 // as the text channels do.
 #include <cstdint>
@@ -90,10 +91,11 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     }
     Log(line);
     React(react);
-    if (subCode == QVX_PFW_SUBCODE_END_OF_DATA && hostSink_ != nullptr && first_ <= last_) {
+    if ((subCode == QVX_PFW_SUBCODE_END_OF_DATA || react == "oldnotice") && hostSink_ != nullptr &&
+        first_ <= last_) {
       const uint32_t payload[4] = {first_, last_, 0, 0};
       tagQVXNotifyRecord notice;
-      notice.size = sizeof notice;
+      notice.size = react == "oldnotice" ? 24 : sizeof notice;
       notice.command = QVX_NOTICE_SESSION_RANGE;
       notice.param = channel_;
       notice.dataLength = 16;
