@@ -62,6 +62,7 @@ const RecordBuilderTable& RecordBuilderTable::Default() {
     // One line per channel family.
     RegisterCommonRecordBuilders(t);
     RegisterQaPollRecordBuilders(t);
+    RegisterChatPlistRecordBuilders(t);
     return t;
   }();
   return table;

@@ -64,5 +64,6 @@ std::optional<std::vector<uint8_t>> ParseHex(const std::string& text);
 // Registration functions, one per channel family.
 void RegisterCommonRecordBuilders(RecordBuilderTable& table);
 void RegisterQaPollRecordBuilders(RecordBuilderTable& table);
+void RegisterChatPlistRecordBuilders(RecordBuilderTable& table);
 
 }  // namespace qvxrec
