@@ -26,6 +26,10 @@ tagPDPoint Delta(const tagPDPoint& to, const tagPDPoint& from) {
   return {Sub(to.x, from.x), Sub(to.y, from.y)};
 }
 
+// A first point as the writer stores it (x clamped), so that sizes use
+// the same deltas the writer writes.
+tagPDPoint AsWritten(const tagPDPoint& p) { return {CPDInt32::Clamp(p.x), p.y}; }
+
 }  // namespace
 
 // ---- CPDInt32 ----------------------------------------------------------------
@@ -249,7 +253,7 @@ bool CPDSize::SerializeFromArchive(CPDArchive& ar, CPDDoc&) {
 // ---- CPDLine -----------------------------------------------------------------
 
 unsigned long CPDLine::GetSerializeSize() {
-  const tagPDPoint p1{m_line.x1, m_line.y1};
+  const tagPDPoint p1 = AsWritten({m_line.x1, m_line.y1});
   return CPDPoint::SizeOf(p1) + CPDPoint::SizeOf(Delta({m_line.x2, m_line.y2}, p1));
 }
 
@@ -334,8 +338,9 @@ bool CPDArc2::Compare(const CPDArc2* o) const {
 
 unsigned long CPDBezier::GetSerializeSize() {
   const tagPDPoint* p = m_bezier.points;
-  unsigned long n = CPDPoint::SizeOf(p[0]);
-  for (int i = 1; i < 4; ++i) n += CPDPoint::SizeOf(Delta(p[i], p[i - 1]));
+  const tagPDPoint p0 = AsWritten(p[0]);
+  unsigned long n = CPDPoint::SizeOf(p0) + CPDPoint::SizeOf(Delta(p[1], p0));
+  for (int i = 2; i < 4; ++i) n += CPDPoint::SizeOf(Delta(p[i], p[i - 1]));
   return n;
 }
 
@@ -381,8 +386,9 @@ unsigned long CPDPointList::PointsSize() const {
   const tagPDPoint* p = m_points.Get();
   const uint32_t n = m_points.Count();
   if (n == 0 || p == nullptr) return 0;
-  unsigned long size = CPDPoint::SizeOf(p[0]);
-  for (uint32_t i = 1; i < n; ++i) size += CPDPoint::SizeOf(Delta(p[i], p[i - 1]));
+  const tagPDPoint p0 = AsWritten(p[0]);
+  unsigned long size = CPDPoint::SizeOf(p0);
+  for (uint32_t i = 1; i < n; ++i) size += CPDPoint::SizeOf(Delta(p[i], i == 1 ? p0 : p[i - 1]));
   return size;
 }
 

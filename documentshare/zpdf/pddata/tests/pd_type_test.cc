@@ -389,6 +389,23 @@ TEST_F(PDGeometryTest, RandomValuesRoundTrip) {
   }
 }
 
+TEST_F(PDGeometryTest, SizesHoldWhatOutOfRangeFirstPointsWrite) {
+  // The first x is clamped before the next point's delta is taken; the
+  // size must count that larger delta (Write checks size >= written).
+  constexpr int32_t far = 1 << 30;
+  const tagPDPoint pts[] = {{far, 0}, {far, 0}};
+  CPDLines lines;
+  lines.SetPoints(2, pts);
+  Write(lines);
+  EXPECT_EQ(lines.GetPoints()[0].x, CPDInt32::kMax);
+  CPDLine line;
+  line.SetLine({far, 0, far, 0});
+  Write(line);
+  CPDBezier bz;
+  bz.SetBezier({{{far, 0}, {far, 0}, {far, 0}, {far, 0}}});
+  Write(bz);
+}
+
 TEST(PDTypeConverterTest, ByteAndShort) {
   EXPECT_EQ(CPDTypeConverter::ByteToShort(0xFF), -1);
   EXPECT_EQ(CPDTypeConverter::ByteToShort(0x80), -128);
