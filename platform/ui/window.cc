@@ -238,7 +238,9 @@ void Window::UpdateTracking(const MouseEvent& e) {
     else if (type == MouseEvent::Type::kEntered) v->MouseEntered(ev);
     else v->MouseMoved(ev);
   };
-  for (const auto& [v, id] : left) {
+  for (const auto& entry : left) {
+    View* v = entry.first;
+    const auto id = entry.second;
     bool want = true;
     // The area may be gone already; exits are told only for live areas.
     if (forget_count_ != forgets && !alive(v)) continue;
