@@ -250,6 +250,7 @@ void Player::Mute(bool mute) { Command(QVX_PFW_CC_CMD_MUTE, mute ? 1 : 0); }
 void Player::Deliver(Channel& ch, const RecordedRecord& rec, uint32_t sub_code) {
   delivered_any_ = true;
   if (ch.sink == nullptr) return;
+  if (on_delivered) on_delivered(ch.recorded->id, rec.time, sub_code);
   ch.sink->OnDataIndication(ch.recorded->id, sub_code, rec.kind,
                             static_cast<uint32_t>(rec.bytes.size()),
                             rec.bytes.empty() ? nullptr : rec.bytes.data());

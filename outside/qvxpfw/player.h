@@ -92,6 +92,8 @@ class Player {
   std::function<void(const std::string&)> on_failed;
   // The window's close box.
   std::function<void()> on_window_closed;
+  // Told of every record handed to a plug-in (channel id, time, sub code).
+  std::function<void(uint32_t channel, uint32_t time, uint32_t sub_code)> on_delivered;
 
  private:
   struct Channel;

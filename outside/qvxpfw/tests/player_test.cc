@@ -114,6 +114,22 @@ TEST_F(PlayerTest, RecordsArriveInTimeOrderAsTheClockReachesThem) {
   EXPECT_EQ(player_->state(), Player::State::kEnded);
 }
 
+TEST_F(PlayerTest, ChannelsAreInterleavedByTimeWithTiesInChannelOrder) {
+  Create("channel 2 pfwtestchannel2\nchannel 1 pfwtestchannel\n"
+         "at 30 1 raw text=a\nat 22 2 raw text=b\nat 30 2 raw text=c\nat 25 1 raw text=d\nat 35 2 raw text=e\n",
+         Config());
+  std::vector<std::string> order;
+  player_->on_delivered = [&](uint32_t ch, uint32_t t, uint32_t) {
+    order.push_back(std::to_string(ch) + "@" + std::to_string(t));
+  };
+  player_->Play();
+  Run(39ms);
+  EXPECT_THAT(order, IsEmpty());
+  // One pass (the tick at 40) covers them all, yet they come in time order.
+  Run(1ms);
+  EXPECT_THAT(order, ElementsAre("2@22", "1@25", "2@30", "1@30", "2@35"));
+}
+
 TEST_F(PlayerTest, PauseHoldsTheClockAndResumeMovesItOn) {
   Create(kScript, Config());
   Log();
