@@ -52,11 +52,12 @@ int CQVXPlayerContainer::GetPlayPosition(uint32_t time) const {
 }
 
 int CQVXPlayerContainer::UpdateWnd(int) {
-  const int oldPos = GetPlayPosition(m_dwShownTime);
+  const int oldPos = m_dwShownTime == kQVXNoTime ? -1 : m_nShownIndex;
   const int newPos = GetPlayPosition(m_dwPlayTime);
   if (oldPos > newPos) {
     ClearView();
     m_dwShownTime = kQVXNoTime;
+    m_nShownIndex = -1;
     return UpdateWnd(1);
   }
   if (Ready()) {
@@ -72,6 +73,7 @@ int CQVXPlayerContainer::UpdateWnd(int) {
     } catch (...) {
     }
   }
+  m_nShownIndex = newPos;
   m_dwShownTime = m_dwPlayTime;
   return 1;
 }
@@ -83,6 +85,7 @@ int CQVXPlayerContainer::HandleCmd() {
     // A cleared channel must not keep showing the lines of items it dropped.
     if (command == QVX_PFW_CC_CMD_STOP) m_dwPlayTime = kQVXNoTime;
     m_dwShownTime = kQVXNoTime;
+    m_nShownIndex = -1;
     ClearView();
   }
   return result;

@@ -33,6 +33,7 @@ class CQVXPlayerContainer : public IQVXUICtrl {
   int GetPlayPosition(uint32_t time) const;
   TndMLTEView* GetView() const { return m_pView.get(); }
   uint32_t GetShownTime() const { return m_dwShownTime; }
+  int GetShownIndex() const { return m_nShownIndex; }
 
  private:
   bool Ready() const { return m_pView && m_pView->GetState(); }
@@ -40,5 +41,9 @@ class CQVXPlayerContainer : public IQVXUICtrl {
   void ClearView();
 
   uint32_t m_dwShownTime = kQVXNoTime;
+  // Index of the last item whose lines are in the view; -1 for none. Kept
+  // rather than derived from the shown time, so items that arrive after
+  // their time has been shown are still shown.
+  int m_nShownIndex = -1;
   std::unique_ptr<TndMLTEView> m_pView;
 };

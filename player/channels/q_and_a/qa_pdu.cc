@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "player/channels/common/qvx_res_module.h"
-#include "player/channels/q_and_a/qvx_qa_cc_mgr.h"
 
 namespace {
 // CByteStream reads only; its buffer pointer is not const.
 unsigned char* Mutable(const uint8_t* p) { return const_cast<unsigned char*>(p); }
 }  // namespace
+
+uint32_t& QaPduVersion() {
+  static uint32_t version = kQaUtf8Version;
+  return version;
+}
 
 CQaPdu::CQaPdu() : m_dwVersion(static_cast<uint32_t>(time(nullptr))) {}
 
@@ -99,7 +103,7 @@ bool CQaEmbedStream::GetText(uint32_t n, TNDString& out) {
     m_bFailed = true;
     return false;
   }
-  if (CQVXCCMgr::QA_PDU_VER == kQaUtf8Version) out = Utf82TNDString(block.data(), n);
+  if (QaPduVersion() == kQaUtf8Version) out = Utf82TNDString(block.data(), n);
   else out = Ansi2TNDString(block.data(), n);
   return true;
 }

@@ -66,8 +66,12 @@ class CQaPdu {
   const uint8_t* m_pBody = nullptr;
 };
 
+// The version of the last record header read (initially 0x301); it decides
+// how the strings of the entries decode. The channel manager's QA_PDU_VER.
+uint32_t& QaPduVersion();
+
 // A cursor over a record body (reading) or a growable stream (writing).
-// Strings are decoded by the version in force (CQVXCCMgr::QA_PDU_VER).
+// Strings are decoded by the version in force (QaPduVersion()).
 // A read that does not fit marks the cursor failed and leaves the target
 // untouched; nothing is read after that.
 class CQaEmbedStream {

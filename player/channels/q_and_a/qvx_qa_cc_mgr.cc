@@ -5,8 +5,6 @@
 
 #include "player/channels/q_and_a/qa_pdu.h"
 
-uint32_t CQVXCCMgr::QA_PDU_VER = 0x301;
-
 int CQVXCCMgr::ParseMessage() {
   int n = GetMergedCount();
   for (int i = 0; i < n; ++i) {

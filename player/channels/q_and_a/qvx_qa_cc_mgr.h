@@ -6,14 +6,15 @@
 
 #include "player/channels/common/qvx_cc_mgr.h"
 #include "player/channels/q_and_a/qa_items.h"
+#include "player/channels/q_and_a/qa_pdu.h"
 
 class CQVXCCMgr : public IQVXCCMgr {
  public:
   // Question entries one batch record delivers at most.
   static constexpr uint32_t kMaxBatchQuestions = 99;
   // The version of the last record header read; decides how strings decode.
-  static uint32_t QA_PDU_VER;
-  static void ResetForTesting() { QA_PDU_VER = 0x301; }
+  static inline uint32_t& QA_PDU_VER = QaPduVersion();
+  static void ResetForTesting() { QA_PDU_VER = kQaUtf8Version; }
 
   explicit CQVXCCMgr(IQVXUICtrl* ctrl) : IQVXCCMgr(ctrl) {}
 
