@@ -63,6 +63,7 @@ const RecordBuilderTable& RecordBuilderTable::Default() {
     RegisterCommonRecordBuilders(t);
     RegisterQaPollRecordBuilders(t);
     RegisterChatPlistRecordBuilders(t);
+    RegisterFtNoteRecordBuilders(t);
     return t;
   }();
   return table;

@@ -65,5 +65,6 @@ std::optional<std::vector<uint8_t>> ParseHex(const std::string& text);
 void RegisterCommonRecordBuilders(RecordBuilderTable& table);
 void RegisterQaPollRecordBuilders(RecordBuilderTable& table);
 void RegisterChatPlistRecordBuilders(RecordBuilderTable& table);
+void RegisterFtNoteRecordBuilders(RecordBuilderTable& table);
 
 }  // namespace qvxrec

@@ -88,3 +88,12 @@ int CIpUserInfoPdu::SerializeFrom(TNDDataStream& stream) {
   if (!stream.IsOK() || !ReadString(stream, m_pIp) || !ReadString(stream, m_pUserName)) return 0;
   return 1;
 }
+
+std::vector<uint8_t> FsPduToPayload(CDvPdu& pdu) {
+  TNDMemoryOutputStream out;
+  TNDDataStream s(&out);
+  s.SetByteOrder(TNDDataStream::kNetworkOrder);
+  s << uint16_t{0} << pdu.GetPduType();
+  pdu.SerializeTo(s);
+  return out.TakeBytes();
+}

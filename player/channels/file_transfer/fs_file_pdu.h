@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "outside/tndbase/tnd_stream.h"
 
@@ -116,3 +117,7 @@ class CIpUserInfoPdu : public CDvPdu {
   OwnedString m_pIp;
   OwnedString m_pUserName;
 };
+
+// A whole payload as senders write it: the leading word 0, the kind and the
+// body, big-endian.
+std::vector<uint8_t> FsPduToPayload(CDvPdu& pdu);

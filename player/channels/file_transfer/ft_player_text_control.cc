@@ -1,6 +1,6 @@
 #include "player/channels/file_transfer/ft_player_text_control.h"
 
-void CFTPlayerTextControl::Initialize(PPx::View* super, const PPx::CGRect& frame, bool visible,
+void CFTPlayerTextControl::Initialize(platform::ui::View* super, const PPx::CGRect& frame, bool visible,
                                       bool enabled, unsigned long features) {
   TndMLTEView::Initialize(super, frame, visible, enabled, features);
   SetReadOnly(1);

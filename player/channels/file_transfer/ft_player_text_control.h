@@ -8,11 +8,11 @@
 
 class CFTPlayerTextControl : public TndMLTEView {
  public:
-  void Initialize(PPx::View* super, const PPx::CGRect& frame, bool visible, bool enabled,
+  CFTPlayerTextControl() { SetVariant(Variant::kPlayerTextView); }
+  void Initialize(platform::ui::View* super, const PPx::CGRect& frame, bool visible, bool enabled,
                   unsigned long features);
   // Colour before style, unlike the base view.
   PPx::OSErr AppendString(PPx::CFStringRef text, long* size, PPx::RGBColor* colour,
                           unsigned char* style);
-  void SetScrollBarPos(long offset);
-  void RestoreScrollPosition() { SetScrollBarPos(GetSavedScrollPosition()); }
+  void SetScrollBarPos(long offset) override;
 };

@@ -31,6 +31,7 @@ class CQVXPlayerContainer : public IQVXUICtrl {
 
   CFTPlayerTextControl* GetView() const { return m_pView.get(); }
   uint32_t GetShownTime() const { return m_dwShownTime; }
+  int GetLastShown() const { return m_nLastShown; }
 
   static constexpr PPx::RGBColor kHeaderColour{0x2100, 0x4500, 0x6B00};
   static constexpr PPx::RGBColor kBodyColour{0, 0, 0};
@@ -38,6 +39,7 @@ class CQVXPlayerContainer : public IQVXUICtrl {
  private:
   std::unique_ptr<CFTPlayerTextControl> m_pView;
   uint32_t m_dwShownTime = 0;
+  int m_nLastShown = -1;  // index of the last item handled
   PPx::RGBColor m_clrHeader = kHeaderColour;
   PPx::RGBColor m_clrBody = kBodyColour;
 };

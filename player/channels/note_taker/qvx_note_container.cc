@@ -10,8 +10,12 @@ IQVXUICtrl* CQVXPlayerContainer::InitializeUI(uintptr_t parent) {
   if (m_pView) return this;
   IQVXUICtrl::InitializeUI(parent);
   m_pView = std::make_unique<CQVXNotesView>();
-  auto* super = reinterpret_cast<PPx::View*>(parent);
-  if (super) m_pView->Initialize(super, super->GetLocalFrame(), true, true, 0);
+  // The host's view for the channel: a view of the tree (a PPx::View is one).
+  auto* super = reinterpret_cast<platform::ui::View*>(parent);
+  if (super) {
+    const PPx::CGRect local(0, 0, super->frame().width(), super->frame().height());
+    m_pView->Initialize(super, local, true, true, 0);
+  }
   m_pView->SetFrameAdapter(std::make_unique<PPx::BindingsFrameAdapter>(true, true, true, true));
   m_pView->SetReadOnly(1);
   if (m_pView->GetState()) m_pView->SetFontMatching(1);
@@ -28,18 +32,28 @@ int CQVXPlayerContainer::GetPlayPosition(uint32_t time) {
 }
 
 int CQVXPlayerContainer::UpdateWnd(int) {
-  int last = GetPlayPosition(m_dwShownTime);
+  // Items come from the parse timer, after the host delivered their
+  // records, so an item may arrive when the play time has passed it: what
+  // is shown is counted by index, not by time.
   int now = GetPlayPosition(m_dwPlayTime);
-  if (now < last) {
+  if (now < m_nLastShown) {
     if (m_pView && m_pView->GetState()) m_pView->ClearAll();
     m_dwShownTime = 0;
+    m_nLastShown = -1;
     return UpdateWnd(1);
   }
-  if (last < now) {
+  if (m_nLastShown < now) {
     bool haveView = m_pView && m_pView->GetState();
     if (haveView && m_dwShownTime != 0) m_pView->UpdateScrollPosition();
-    for (int i = last + 1; i <= now; ++i) AddItem(GetMessageItem(i));
-    if (haveView) m_pView->RestoreScrollPosition();
+    for (int i = m_nLastShown + 1; i <= now; ++i) {
+      MessageItem* item = GetMessageItem(i);
+      // Time 0 is where nothing has been shown yet: such items never are.
+      if (item && item->m_dwTime != 0) AddItem(item);
+    }
+    m_nLastShown = now;
+    if (haveView) {
+      m_pView->RestoreScrollPosition();
+    }
   }
   m_dwShownTime = m_dwPlayTime;
   return 1;
@@ -47,9 +61,16 @@ int CQVXPlayerContainer::UpdateWnd(int) {
 
 int CQVXPlayerContainer::HandleCmd() {
   IQVXUICtrl::HandleCmd();
+  if (m_dwCommand == QVX_PFW_CC_CMD_CLEAR) {
+    // The items are gone; so is what the view showed of them.
+    m_nLastShown = -1;
+    m_dwShownTime = 0;
+    if (m_pView && m_pView->GetState()) m_pView->ClearAll();
+  }
   if (m_dwCommand == QVX_PFW_CC_CMD_STOP && m_pView) {
     m_dwPlayTime = 0;
     m_dwShownTime = 0;
+    m_nLastShown = -1;
     if (m_pView->GetState()) m_pView->ClearAll();
   }
   return 1;

@@ -7,6 +7,6 @@
 
 class CQVXNotesView : public TndMLTEView {
  public:
-  void SetScrollBarPos(long offset);
-  void RestoreScrollPosition() { SetScrollBarPos(GetSavedScrollPosition()); }
+  CQVXNotesView() { SetVariant(Variant::kPlayerTextView); }
+  void SetScrollBarPos(long offset) override;
 };

@@ -90,6 +90,20 @@ TEST_F(FtContainerTest, StopClearsAndTheNextRefreshShowsFromTheStart) {
   EXPECT_EQ(Text(), "one\r");
 }
 
+TEST_F(FtContainerTest, ItemsThatArriveAfterThePlayTimePassedThemAreShownNext) {
+  PlayTo(1000);
+  Add(900, "late", true);
+  PlayTo(1200);
+  EXPECT_EQ(Text(), "late\r");
+  // A clear drops the items and what was shown of them.
+  ui_->m_dwCommand = QVX_PFW_CC_CMD_CLEAR;
+  ui_->HandleCmd();
+  EXPECT_EQ(Text(), "");
+  Add(800, "again", true);
+  PlayTo(900);
+  EXPECT_EQ(Text(), "again\r");
+}
+
 TEST_F(FtContainerTest, NonUtf8TextIsShownAsMacRoman) {
   Add(1000, "caf\x8E", true);
   PlayTo(1000);

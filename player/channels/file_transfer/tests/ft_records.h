@@ -9,14 +9,7 @@
 #include "player/channels/common/qvx_pdu.h"
 #include "player/channels/file_transfer/fs_file_pdu.h"
 
-inline std::vector<uint8_t> FtPayload(CDvPdu& pdu) {
-  TNDMemoryOutputStream out;
-  TNDDataStream s(&out);
-  s.SetByteOrder(TNDDataStream::kNetworkOrder);
-  s << uint16_t{0} << pdu.GetPduType();
-  pdu.SerializeTo(s);
-  return out.TakeBytes();
-}
+inline std::vector<uint8_t> FtPayload(CDvPdu& pdu) { return FsPduToPayload(pdu); }
 
 inline std::vector<uint8_t> FtFile(CFsFilePdu&& pdu, const char* sender, const char* src, const char* dest,
                                    long from, long to) {

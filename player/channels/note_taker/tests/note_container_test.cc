@@ -71,6 +71,13 @@ TEST_F(NoteContainerTest, LineFeedsRemovedEachItemOneParagraph) {
   EXPECT_EQ(ui_->GetShownTime(), 0u);
 }
 
+TEST_F(NoteContainerTest, LateItemsAreShownAtTheNextRefresh) {
+  PlayTo(3000);
+  Add(2000, "late", false);
+  PlayTo(3020);
+  EXPECT_EQ(Text(), "late\r");
+}
+
 TEST(NoteContainer, ConvertToMacText) {
   char text[] = "\na\n\nb\n";
   CQVXPlayerContainer::ConvertToMacText(text);
