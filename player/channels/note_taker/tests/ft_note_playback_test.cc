@@ -36,7 +36,8 @@ const char kScript[] =
     "at 2000 1 raw text=<fs ver=\"1.0\" type=\"5\"><useridfrom>12</useridfrom>"
     "<filesrcname>/home/ann/plan.txt</filesrcname></fs>\n"
     "at 1500 2 note author=42 text=Agenda\n"
-    "at 2500 2 note author=42 text=Agenda\\nItem one\n";
+    "at 2500 2 note author=42 text=Agenda\\nItem one\n"
+    "at 2800 2 noteraw sender=0 flags=3 text=raw piece\n";
 
 void CollectTexts(platform::ui::View* v, std::vector<platform::ui::StyledTextView*>& out) {
   if (auto* t = dynamic_cast<platform::ui::StyledTextView*>(v)) out.push_back(t);
@@ -106,7 +107,7 @@ TEST(FtNotePlayback, BothChannelsPlayAndTheSnapshotShowsTheirLines) {
               "12:00:02 AM  Ann\rRequested the file plan.txt\r");
     EXPECT_EQ(texts[1]->storage().Utf8(),
               " -- Ann wrote the note at 12:00:01 AM -- \rAgenda\r"
-              " -- Ann added to the note at 12:00:02 AM -- \rItem one\r");
+              " -- Ann added to the note at 12:00:02 AM -- \rItem one\rraw piece\r");
 
     ASSERT_EQ(player->snapshots().size(), 1u);
     auto image = platform::gfx::Image::FromPngFile(player->snapshots()[0]);
