@@ -29,11 +29,13 @@ CQVXPlayerContainer::~CQVXPlayerContainer() {
 IQVXUICtrl* CQVXPlayerContainer::InitializeUI(uintptr_t parent) {
   if (m_pView) return this;
   IQVXUICtrl::InitializeUI(parent);
+  auto* super = reinterpret_cast<platform::ui::View*>(parent);
+  // A text view outside any tree has no text engine to draw with: without
+  // a parent the control works without a view.
+  if (!super) return this;
   m_pView = std::make_unique<tndURLView>();
-  if (auto* super = reinterpret_cast<platform::ui::View*>(parent)) {
-    const platform::gfx::Rect& b = super->bounds();
-    m_pView->Initialize(super, PPx::CGRect(0, 0, b.width(), b.height()), true, true, 0);
-  }
+  const platform::gfx::Rect& b = super->bounds();
+  m_pView->Initialize(super, PPx::CGRect(0, 0, b.width(), b.height()), true, true, 0);
   m_pView->SetFrameAdapter(std::make_unique<PPx::BindingsFrameAdapter>(true, true, true, true));
   m_pView->SetReadOnly(1);
   m_pView->SetFontMatching(1);

@@ -158,6 +158,8 @@ TEST_F(ContainerTest, ClearDropsItemsAndText) {
 
 TEST(ContainerNoView, ShownTimeFollowsWithoutAView) {
   CQVXPlayerContainer ui;
+  EXPECT_EQ(ui.InitializeUI(0), &ui);
+  EXPECT_EQ(ui.GetView(), nullptr);
   auto* item = new MessageItem;
   item->m_dwTime = 0;
   item->m_text.CopyString(TNDString("x"));
