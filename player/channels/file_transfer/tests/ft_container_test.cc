@@ -126,3 +126,45 @@ TEST(FtContainerNoView, PositionsAndShownTimeWithoutAView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FtContainerTest, TextControlLiftsReadOnlyItselfAndKeepsAReaderAtTheEnd) {
+  CFTPlayerTextControl* view = ui_->GetView();
+  EXPECT_TRUE(view->GetState()->fIsReadOnly);
+  const PPx::CFString s = PPx::CFString::FromUtf8("one\r");
+  PPx::RGBColor colour{0xFFFF, 0, 0};
+  unsigned char style = 1;
+  EXPECT_EQ(view->AppendString(&s, nullptr, &colour, &style), 0);
+  EXPECT_TRUE(view->GetState()->fIsReadOnly);
+  const auto& runs = view->GetTextView()->storage().runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(runs[0].attributes.bold);
+  EXPECT_EQ(runs[0].attributes.color, platform::gfx::Color::FromRgb16(0xFFFF, 0, 0));
+
+  // Many lines: a reader at the end stays there as lines are added.
+  for (int i = 0; i < 60; ++i) Add(1000 + i * 100, "a line of the log", true);
+  PlayTo(5000);
+  long max = view->GetMaxScrollBar();
+  ASSERT_GT(max, 0);
+  long pos = 0;
+  view->GetScrollBarPos(pos);
+  EXPECT_EQ(pos, max);
+  PlayTo(7000);
+  view->GetScrollBarPos(pos);
+  EXPECT_GT(view->GetMaxScrollBar(), max);
+  EXPECT_EQ(pos, view->GetMaxScrollBar());
+  // Offset 0 asks for nothing; a reader scrolled up keeps the offset.
+  view->SetScrollBarPos(0);
+  view->GetScrollBarPos(pos);
+  EXPECT_EQ(pos, view->GetMaxScrollBar());
+  view->SetScrollBarPos(40);
+  view->GetScrollBarPos(pos);
+  ASSERT_EQ(pos, 40);
+  for (int i = 0; i < 5; ++i) Add(8000 + i * 100, "more", true);
+  PlayTo(9000);
+  view->GetScrollBarPos(pos);
+  EXPECT_EQ(pos, 40);
+}
+
+}  // namespace
