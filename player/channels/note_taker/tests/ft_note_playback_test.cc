@@ -109,6 +109,12 @@ TEST(FtNotePlayback, BothChannelsPlayAndTheSnapshotShowsTheirLines) {
               " -- Ann wrote the note at 12:00:01 AM -- \rAgenda\r"
               " -- Ann added to the note at 12:00:02 AM -- \rItem one\rraw piece\r");
 
+    // Back to 1.2 s: each channel is cleared and given its records again.
+    player->Jump(1200);
+    platform::RunLoop::Current().RunFor(400ms);
+    EXPECT_EQ(texts[0]->storage().Utf8(), "12:00:01 AM  Ann\rShared the file report.pdf (3 KB)\r");
+    EXPECT_EQ(texts[1]->storage().Utf8(), "");
+
     ASSERT_EQ(player->snapshots().size(), 1u);
     auto image = platform::gfx::Image::FromPngFile(player->snapshots()[0]);
     ASSERT_TRUE(image);
