@@ -37,9 +37,11 @@ std::string FamilyForFontName(const unsigned char* name) {
 }
 
 // sDefaultFont's family, kept with it: every append uses it.
+// A function-local object, so the static initialiser below finds it built
+// and an unloaded bundle leaves nothing behind.
 std::string& DefaultFamily() {
-  static auto* family = new std::string;
-  return *family;
+  static std::string family;
+  return family;
 }
 
 void InitDefaultFont() {
