@@ -30,11 +30,6 @@ uint32_t GetLE32(const unsigned char* p) {
 
 uInt Room(unsigned long n) { return n > UINT_MAX ? UINT_MAX : static_cast<uInt>(n); }
 
-// Reads exactly n bytes; false when the archive has fewer.
-bool ReadAll(CPDArchive& archive, unsigned char* p, unsigned long n) {
-  return n == 0 || archive.Read(p, n) == static_cast<long>(n);
-}
-
 }  // namespace
 
 int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
@@ -190,25 +185,34 @@ bool PDCompress::CompressToArchive(CPDArchive& archive, const unsigned char* dat
 unsigned char* PDCompress::DecompressFromArchive(CPDArchive& archive, unsigned long* len) {
   if (len != nullptr) *len = 0;
   if (!Initialize()) return nullptr;
-  const long archiveSize = archive.GetArchiveSize();
-  if (archiveSize <= 0) return nullptr;
-  const unsigned long size = static_cast<unsigned long>(archiveSize);
+  if (archive.GetArchiveSize() <= 0) return nullptr;
+  // A length field that is not there whole is not read and leaves its value
+  // as it was: a header cut short is refused, not taken as stored length 0.
+  // The archive's read-error flag is sticky, so it is looked at for these
+  // two fields only and keeps what it had.
+  const bool earlierError = archive.HasReadError();
+  archive.SetReadError(false);
   unsigned long dataLen = 0;
   unsigned long storedLen = 0;
   archive >> dataLen >> storedLen;
-  if (dataLen == 0) return nullptr;
+  const bool shortHeader = archive.HasReadError();
+  archive.SetReadError(earlierError || shortHeader);
+  if (shortHeader || dataLen == 0) return nullptr;
+  // What the record can hold: up to the archive's end or an enclosing
+  // record's read limit.
+  const unsigned long size = static_cast<unsigned long>(archive.GetReadableSize());
 
   if (storedLen < 2) {
     if (dataLen > size) return nullptr;
     std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[dataLen]);
-    if (block == nullptr || !ReadAll(archive, block.get(), dataLen)) return nullptr;
+    if (block == nullptr || !archive.ReadExact(block.get(), dataLen)) return nullptr;
     if (len != nullptr) *len = dataLen;
     return block.release();
   }
 
   if (storedLen > size || storedLen < kPDFrameOverhead) return nullptr;
   std::unique_ptr<unsigned char[]> frame(new (std::nothrow) unsigned char[storedLen]);
-  if (frame == nullptr || !ReadAll(archive, frame.get(), storedLen)) return nullptr;
+  if (frame == nullptr || !archive.ReadExact(frame.get(), storedLen)) return nullptr;
   // The frame's own length field must agree before the block is allocated.
   if (GetLE32(frame.get() + storedLen - 4) != dataLen ||
       dataLen > (storedLen - kPDFrameOverhead) * kMaxInflateRatio) {
@@ -233,7 +237,7 @@ bool PDCompress::CompressFileToArchive(CPDArchive& archive, const wchar_t* path)
   if (fileSize <= 0) return false;
   const unsigned long size = static_cast<unsigned long>(fileSize);
   std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[size]);
-  if (data == nullptr || !ReadAll(file, data.get(), size)) return false;
+  if (data == nullptr || !file.ReadExact(data.get(), size)) return false;
   return CompressToArchive(archive, data.get(), size);
 }
 
@@ -243,8 +247,16 @@ bool PDCompress::DecompressFileFromArchive(CPDArchive& archive, const wchar_t* p
   std::unique_ptr<unsigned char[]> data(DecompressFromArchive(archive, &len));
   if (data == nullptr) return false;
   // Truncating, so that a shorter content keeps nothing of the old one; and
-  // only once there is something to write.
+  // only once there is something to write. Mode 5 truncates but creates
+  // nothing: a missing file is created with mode 2 (0600), and one that
+  // appeared in between is opened again truncating.
   CPDFileArchive file;
-  if (!file.OpenFile(path, 5, 3)) return false;
+  if (!file.OpenFile(path, 5, 3)) {
+    if (!file.OpenFile(path, 2, 3)) return false;
+    if (file.GetArchiveSize() != 0) {
+      file.Close();
+      if (!file.OpenFile(path, 5, 3)) return false;
+    }
+  }
   return file.Write(data.get(), len) == static_cast<long>(len);
 }

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <cwchar>
 
+#include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_core_log.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
 #include "platform/base/paths.h"
 
-void PDCoreLogInfo(const wchar_t*) {}
+// The text goes out as an argument, never as the format.
+void PDCoreLogInfo(const wchar_t* text) { PDLog::DebugInfo(L"%ls", text != nullptr ? text : L""); }
 
 // ---- CPDDocManager --------------------------------------------------------
 

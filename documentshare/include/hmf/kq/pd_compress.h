@@ -80,12 +80,14 @@ class PDCompress {
   static bool CompressToArchive(CPDArchive& archive, const unsigned char* data, unsigned long len);
   // A new[] block of *len bytes (release with delete[]); null, *len 0, when
   // the archive is empty, the data length is 0, or the record is short,
-  // claims more bytes than the archive holds or its frame does not decode
-  // to exactly the data length. Nothing is allocated for a length the
-  // archive cannot back.
+  // claims more bytes than are readable from the position (to the end or
+  // the archive's read limit) or its frame does not decode to exactly the
+  // data length. Nothing is allocated for a length the archive cannot back.
+  // A record cut short sets the archive's read error.
   static unsigned char* DecompressFromArchive(CPDArchive& archive, unsigned long* len);
   // Reads the file without creating it.
   static bool CompressFileToArchive(CPDArchive& archive, const wchar_t* path);
-  // Replaces the file's content with the record's data.
+  // Replaces the file's content with the record's data; a missing file is
+  // created (0600).
   static bool DecompressFileFromArchive(CPDArchive& archive, const wchar_t* path);
 };

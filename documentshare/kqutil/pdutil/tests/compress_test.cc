@@ -1,5 +1,6 @@
 #include "documentshare/include/hmf/kq/pd_compress.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -254,6 +255,8 @@ TEST(CompressTest, DamagedRecordsGiveNothing) {
        }()},
       {"corrupted CRC", Record(n, f, badCrc)},
       {"truncated header", Bytes{1, 2, 3}},
+      // Data length there, stored length cut: not taken as raw data.
+      {"stored length cut", Bytes{2, 0, 0, 0, 7, 8}},
   };
   for (const Case& c : cases) {
     MemArchive a(c.record);
@@ -261,6 +264,44 @@ TEST(CompressTest, DamagedRecordsGiveNothing) {
     EXPECT_EQ(PDCompress::DecompressFromArchive(a, &len), nullptr) << c.name;
     EXPECT_EQ(len, 0u) << c.name;
   }
+}
+
+// The record is bounded by what is readable from the position: an
+// enclosing record's read limit as much as the archive's end. The archive's
+// read error tells a cut record from a good one and is otherwise kept.
+TEST(CompressTest, RecordsWithinAReadLimit) {
+  const Bytes raw{7, 8, 9};
+  Bytes bytes = Record(3, 0, raw);
+  bytes.insert(bytes.end(), {0xEE, 0xEE});  // the next record's bytes
+  {
+    MemArchive a(bytes);
+    CPDReadLimit limit(a, 10);  // one byte short of the data
+    unsigned long len = 5;
+    EXPECT_EQ(PDCompress::DecompressFromArchive(a, &len), nullptr);
+    EXPECT_EQ(len, 0u);
+  }
+  {
+    MemArchive a(bytes);
+    CPDReadLimit limit(a, 6);  // inside the stored length
+    unsigned long len = 5;
+    EXPECT_EQ(PDCompress::DecompressFromArchive(a, &len), nullptr);
+    EXPECT_TRUE(a.HasReadError());
+  }
+  {
+    MemArchive a(bytes);
+    a.SetReadError(true);  // from an earlier field
+    unsigned long len = 0;
+    std::unique_ptr<unsigned char[]> back(PDCompress::DecompressFromArchive(a, &len));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Bytes(back.get(), back.get() + len), raw);
+    EXPECT_EQ(a.Position(), 11u);
+    EXPECT_TRUE(a.HasReadError());
+  }
+  MemArchive a(bytes);
+  unsigned long len = 0;
+  std::unique_ptr<unsigned char[]> back(PDCompress::DecompressFromArchive(a, &len));
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(a.HasReadError());
 }
 
 TEST(CompressTest, FilesThroughArchives) {
@@ -297,6 +338,20 @@ TEST(CompressTest, FilesThroughArchives) {
   EXPECT_FALSE(PDCompress::CompressFileToArchive(b, nullptr));
   MemArchive empty;
   EXPECT_FALSE(PDCompress::DecompressFileFromArchive(empty, outW.c_str()));
+
+  // A missing destination is created, owner read and write only.
+  const std::string fresh = folder.path() + "/fresh.bin";
+  a.Rewind();
+  ASSERT_TRUE(PDCompress::DecompressFileFromArchive(a, PDUTF16String(fresh, 1).c_str()));
+  std::ifstream g(fresh, std::ios::binary);
+  EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>()), data);
+  struct stat st {};
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // No data: nothing is created.
+  const std::string none = folder.path() + "/none.bin";
+  EXPECT_FALSE(PDCompress::DecompressFileFromArchive(empty, PDUTF16String(none, 1).c_str()));
+  EXPECT_FALSE(std::ifstream(none).good());
 }
 
 }  // namespace

@@ -1,40 +1,33 @@
-// A document archive over a byte vector, for tests and fuzzing.
+// The document core's memory archive with the few conveniences the tests
+// and the fuzz target use: loading bytes, rewinding, reading them back.
 #pragma once
 
-#include <algorithm>
-#include <cstring>
+#include <utility>
 #include <vector>
 
-#include "documentshare/include/hmf/kq/pd_doc_standins.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
 
 namespace pdutil_test {
 
-class MemArchive : public CPDArchive {
+class MemArchive : public CPDMemArchive {
  public:
   MemArchive() = default;
-  explicit MemArchive(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
-
-  long Write(const unsigned char* data, unsigned long length) override {
-    if (pos_ + length > bytes_.size()) bytes_.resize(pos_ + length);
-    if (length > 0) std::memcpy(bytes_.data() + pos_, data, length);
-    pos_ += length;
-    return static_cast<long>(length);
+  // Read in place on a copy of exactly the bytes' size, so that a read
+  // past them is caught by the address checker; a write beyond them moves
+  // the archive to its own storage.
+  explicit MemArchive(std::vector<unsigned char> bytes) : source_(std::move(bytes)) {
+    Attach(source_.data(), source_.size(), 0);
   }
-  long Read(unsigned char* buffer, unsigned long length) override {
-    const unsigned long n = std::min<unsigned long>(length, bytes_.size() - pos_);
-    if (n > 0) std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return static_cast<long>(n);
-  }
-  long GetArchiveSize() override { return static_cast<long>(bytes_.size()); }
 
-  void Rewind() { pos_ = 0; }
-  unsigned long Position() const { return pos_; }
-  std::vector<unsigned char>& bytes() { return bytes_; }
+  void Rewind() { Seek(PDSeekBegin, 0); }
+  unsigned long Position() { return static_cast<unsigned long>(Tell()); }
+  std::vector<unsigned char> bytes() const {
+    const unsigned char* p = GetBuffer();
+    return p == nullptr ? std::vector<unsigned char>() : std::vector<unsigned char>(p, p + m_nMemSize);
+  }
 
  private:
-  std::vector<unsigned char> bytes_;
-  unsigned long pos_ = 0;
+  std::vector<unsigned char> source_;
 };
 
 }  // namespace pdutil_test
