@@ -1,7 +1,6 @@
-// The log line of record-reading failures and document numbering. It is
-// to go to the engine log (PDLog::DebugInfo) once the base library's log
-// header can be included beside the archive and object base (it still
-// carries stand-ins of both); until then the lines are dropped.
+// The log line of record-reading failures and document numbering; it goes
+// to the engine log (PDLog::DebugInfo) with the text as an argument, never
+// as the format.
 #pragma once
 
 void PDCoreLogInfo(const wchar_t* text);
