@@ -1,5 +1,7 @@
 #include "outside/qvxpfw/player.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -36,6 +38,14 @@ class SideBySideView : public platform::ui::View {
  protected:
   void FrameChanged(const platform::gfx::Rect&) override { Layout(); }
 };
+
+// A plug-in may leave tasks or timers on the run loop, or blocks its
+// globals point to, behind its deleted instance: its code stays mapped for
+// the life of the process, as the framework's own does (-z nodelete).
+void KeepCodeLoaded(platform::Bundle& bundle) {
+  void* pin = dlopen(bundle.ExecutablePath().c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  if (pin != nullptr) dlclose(pin);  // the flag stays; this drops only our extra reference
+}
 
 }  // namespace
 
@@ -127,6 +137,7 @@ bool Player::Load(std::string* error) {
       return fail("channel " + std::to_string(rc.id) + ": bundle \"" + rc.bundle +
                   "\" is not a channel plug-in (" + ch->bundle->LastError() + ")");
     }
+    KeepCodeLoaded(*ch->bundle);
     auto view = std::make_unique<platform::ui::View>();
     ch->view = strip_->AddSubview(std::move(view));
     strip_view->Layout();
