@@ -218,6 +218,14 @@ TEST_F(PlayerTest, ANoticeOfAnotherLayoutIsIgnored) {
   EXPECT_EQ(player_->Channels()[0].session_range, std::nullopt);
 }
 
+TEST_F(PlayerTest, ClosingTheWindowIsReported) {
+  Create(kScript, Config());
+  int closed = 0;
+  player_->on_window_closed = [&] { ++closed; };
+  player_->window().BackendCloseRequested();
+  EXPECT_EQ(closed, 1);
+}
+
 TEST_F(PlayerTest, MissingBundlesAreRefusedByName) {
   std::string error;
   auto p = Player::Create(FromScript("channel 1 pfwtestchannel\nchannel 2 nosuchchannel\n"), Config(), &error);
