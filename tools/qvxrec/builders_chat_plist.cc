@@ -15,16 +15,6 @@
 namespace qvxrec {
 namespace {
 
-bool Fail(std::string* error, const std::string& text) {
-  if (error != nullptr) *error = text;
-  return false;
-}
-
-std::string Value(const RecordArgs& args, const std::string& key) {
-  auto all = args.All(key);
-  return all.empty() ? std::string() : all.back();
-}
-
 std::span<const uint8_t> Bytes(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
@@ -68,18 +58,6 @@ std::string ChatXml(int type, const std::vector<std::pair<const char*, std::stri
   doc.Accept(&printer);
   return printer.CStr();
 }
-
-struct Numbers {
-  const RecordArgs& args;
-  std::string* error;
-  bool ok = true;
-  uint32_t operator()(const char* key, uint32_t fallback) {
-    if (!ok) return 0;
-    auto v = args.Number(key, fallback, error);
-    if (!v) ok = false;
-    return v.value_or(0);
-  }
-};
 
 // ---- chat
 

@@ -8,19 +8,6 @@
 namespace qvxrec {
 namespace {
 
-// Reads the numbers named in order; false (error set) on the first bad one.
-struct Numbers {
-  const RecordArgs& args;
-  std::string* error;
-  bool ok = true;
-  uint32_t operator()(const char* key, uint32_t fallback) {
-    if (!ok) return 0;
-    auto v = args.Number(key, fallback, error);
-    if (!v) ok = false;
-    return v.value_or(0);
-  }
-};
-
 bool Version(Numbers& n, const char* key, uint16_t fallback, uint16_t& out) {
   const uint32_t v = n(key, fallback);
   if (n.ok && v > 0xFFFF) {

@@ -14,28 +14,6 @@
 namespace qvxrec {
 namespace {
 
-bool Fail(std::string* error, const std::string& text) {
-  if (error != nullptr) *error = text;
-  return false;
-}
-
-std::string Value(const RecordArgs& args, const std::string& key) {
-  auto all = args.All(key);
-  return all.empty() ? std::string() : all.back();
-}
-
-struct Numbers {
-  const RecordArgs& args;
-  std::string* error;
-  bool ok = true;
-  uint32_t operator()(const char* key, uint32_t fallback) {
-    if (!ok) return 0;
-    auto v = args.Number(key, fallback, error);
-    if (!v) ok = false;
-    return v.value_or(0);
-  }
-};
-
 void Raw(const std::vector<uint8_t>& payload, uint32_t ts, uint16_t flags, std::vector<uint8_t>& out) {
   CPSESendRawPDU pdu(1);
   pdu.Set(0, ts, flags, payload);

@@ -13,16 +13,6 @@
 namespace qvxrec {
 namespace {
 
-bool Fail(std::string* error, const std::string& text) {
-  if (error != nullptr) *error = text;
-  return false;
-}
-
-std::string Value(const RecordArgs& args, const std::string& key) {
-  auto all = args.All(key);
-  return all.empty() ? std::string() : all.back();
-}
-
 std::string Text(const RecordArgs& args) {
   std::string error;
   auto bytes = args.Payload(&error);

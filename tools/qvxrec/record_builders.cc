@@ -69,6 +69,16 @@ const RecordBuilderTable& RecordBuilderTable::Default() {
   return table;
 }
 
+bool Fail(std::string* error, const std::string& text) {
+  if (error != nullptr) *error = text;
+  return false;
+}
+
+std::string Value(const RecordArgs& args, const std::string& key) {
+  auto all = args.All(key);
+  return all.empty() ? std::string() : all.back();
+}
+
 std::optional<uint32_t> ParseNumber(const std::string& text) {
   if (text.empty()) return std::nullopt;
   uint64_t v = 0;

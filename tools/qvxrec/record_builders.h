@@ -57,6 +57,25 @@ class RecordBuilderTable {
   std::map<std::string, RecordBuilder> builders_;
 };
 
+// Helpers the builders share.
+// Sets *error (when given) and answers false.
+bool Fail(std::string* error, const std::string& text);
+// The last value given for key, or "".
+std::string Value(const RecordArgs& args, const std::string& key);
+// Reads numbers in turn; after the first bad one (error set) every read
+// answers 0 and ok stays false.
+struct Numbers {
+  const RecordArgs& args;
+  std::string* error;
+  bool ok = true;
+  uint32_t operator()(const char* key, uint32_t fallback) {
+    if (!ok) return 0;
+    auto v = args.Number(key, fallback, error);
+    if (!v) ok = false;
+    return v.value_or(0);
+  }
+};
+
 // Parses "0x1f" or "31".
 std::optional<uint32_t> ParseNumber(const std::string& text);
 std::optional<std::vector<uint8_t>> ParseHex(const std::string& text);
