@@ -1,14 +1,9 @@
 // The C exports the launcher binds by name, over the Framework class.
 //
-// A document that cannot be played must end the player with a non-zero
-// status, but the launcher returns 0 after its run loop whatever happened.
-// So the failure is printed on stderr, the loop is asked to stop, and when
-// the launcher deletes the instance afterwards the process exits with
-// kPlayFailedExitStatus (docs/running.md). That last step happens only in
-// the player application itself (an executable named qvxplayer): a test
-// binary hosting the framework keeps running and sees the error as a result.
+// A document that cannot be played is printed on stderr and the loop is
+// asked to stop; deleting the instance afterwards returns non-zero, which
+// the launcher turns into its exit status.
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <type_traits>
 
@@ -16,7 +11,6 @@
 #include "outside/qvxpfw/instance_table.h"
 #include "outside/qvxpfw/qvxpfw_api.h"
 #include "platform/base/export.h"
-#include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "player/tracing/trace_front.h"
 
@@ -31,16 +25,8 @@ void QuitApplication() {
   loop.PostTask([&loop] { loop.Stop(); });
 }
 
-constexpr int kPlayFailedExitStatus = 2;
-
 void ReportFailure(const std::string& why) {
   std::fprintf(stderr, "qvxplayer: cannot play: %s\n", why.c_str());
-}
-
-bool HostIsThePlayerApplication() {
-  const std::string exe = platform::paths::ExecutablePath();
-  const size_t slash = exe.rfind('/');
-  return exe.substr(slash == std::string::npos ? 0 : slash + 1) == "qvxplayer";
 }
 
 qvxpfw::Framework* Find(uint32_t handle, const char* function) {
@@ -66,11 +52,7 @@ QVX_EXPORT int32_t QVXDeleteInstance(uint32_t handle) {
   }
   const bool failed = framework->failed();
   framework.reset();
-  if (failed && HostIsThePlayerApplication()) {
-    TNDERROR2(kTraceModule, "the play failed; exiting with status %d", kPlayFailedExitStatus);
-    std::exit(kPlayFailedExitStatus);
-  }
-  return 0;
+  return failed ? 1 : 0;
 }
 
 QVX_EXPORT void QVX2_SetControlParams(uint32_t handle, int32_t mode, const char* p1,

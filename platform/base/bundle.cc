@@ -203,6 +203,15 @@ void Bundle::Unload() {
 
 bool Bundle::IsLoaded() const { return impl_->handle != nullptr; }
 
+bool Bundle::KeepLoaded() {
+  if (!Load()) return false;
+  Impl& d = *impl_;
+  void* pin = dlopen(d.executable.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE);
+  if (pin == nullptr) return false;
+  dlclose(pin);  // the flag stays; this drops only the extra reference
+  return true;
+}
+
 void* Bundle::GetFunction(const std::string& name) {
   Impl& d = *impl_;
   if (name.empty() || name.find('\0') != std::string::npos) {

@@ -35,6 +35,10 @@ class Bundle {
   bool Load();  // loads the code; true when it is loaded
   void Unload();
   bool IsLoaded() const;
+  // Loads the code when needed and keeps it mapped for the life of the
+  // process, even after Unload() or the bundle's deletion (for code that
+  // may leave callbacks behind). False when the code cannot be loaded.
+  bool KeepLoaded();
   // Loads the code when needed; null for an unknown name or unloadable code.
   void* GetFunction(const std::string& name);
   template <typename F>

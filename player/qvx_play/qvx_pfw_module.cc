@@ -67,11 +67,13 @@ bool QVXPfwModule::InsertObject(uint32_t a, uint32_t b, const char* bundle_name)
   return false;
 }
 
-void QVXPfwModule::RemoveObject() {
-  if (m_pDeleteInstance != nullptr) m_pDeleteInstance(m_handle);
+int32_t QVXPfwModule::RemoveObject() {
+  int32_t result = 0;
+  if (m_pDeleteInstance != nullptr) result = m_pDeleteInstance(m_handle);
   m_pDeleteInstance = nullptr;
   m_handle = 0;
   FreeQVXPfwDll();
+  return result;
 }
 
 void QVXPfwModule::QVX2_SetControlParams(int32_t mode, const char* p1, const char* p2,

@@ -28,7 +28,9 @@ class QVXPfwModule {
   // Unloads the code and forgets every function, which would dangle.
   void FreeQVXPfwDll();
   // Deletes the instance (when QVXDeleteInstance is known) and unloads.
-  void RemoveObject();
+  // Returns what QVXDeleteInstance returned (non-zero: the framework
+  // failed), 0 when there was nothing to delete.
+  int32_t RemoveObject();
 
   // Forwarders: the framework handle first, then the arguments as given.
   void QVX2_SetControlParams(int32_t mode, const char* p1, const char* p2, const char* p3,

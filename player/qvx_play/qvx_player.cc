@@ -102,11 +102,15 @@ void InstallHandlers(platform::ipc::EventServer& server) {
   server.InstallHandler(kPlayerEventClass, kReOnline, ReOnlineHandler);
 }
 
-void ShutDown() {
+// Returns what deleting the framework instance returned.
+int32_t ShutDown() {
   if (g_eventServer) g_eventServer->Stop();
   g_eventServer.reset();
+  int32_t result = 0;
+  if (g_pQVXPfwModule) result = g_pQVXPfwModule->RemoveObject();
   g_pQVXPfwModule.reset();
   QVXPageCleanParameters();
+  return result;
 }
 
 }  // namespace
@@ -180,7 +184,7 @@ int32_t OpenDocumentsHandler(const AppleEvent& event) {
   if (!event.has_direct_object) return platform::ipc::kErrDescNotFound;
   for (const platform::ipc::Descriptor& item : event.direct_object) {
     const std::optional<std::string> spec = item.AsFilePath();
-    // A file specification names its file absolutely; anything else is unreadable.
+    // A file item names its file absolutely; anything else is unreadable.
     if (!spec || spec->empty() || (*spec)[0] != '/') continue;
     std::string path;
     if (!MakeDocumentPath(*spec, path)) break;
@@ -260,7 +264,11 @@ int QvxPlayerMain(int argc, char** argv) {
   }
 
   loop.Run();
-  ShutDown();
+  // The framework reports a failed play when its instance is deleted.
+  if (ShutDown() != 0) {
+    TNDERROR2(kQVXPlayerTraceModule, "main the player framework reported a failure");
+    return 1;
+  }
   return 0;
 }
 

@@ -155,9 +155,8 @@ TEST_F(FrameworkPlayTest, BrokenRecordingsFailWithAClearError) {
   }
 }
 
-// The launcher returns 0 after its loop; the framework's exit path turns a
-// failed play into status 2 of the player application itself.
-TEST_F(FrameworkPlayTest, ThePlayerApplicationExitsWithStatus2OnABrokenRecording) {
+// Deleting the instance reports the failed play; the launcher exits with 1.
+TEST_F(FrameworkPlayTest, ThePlayerApplicationExitsWithStatus1OnABrokenRecording) {
   const char* app = getenv("QVX_APP_DIR");
   ASSERT_NE(app, nullptr);
   const std::string player = std::string(app) + "/qvxplayer";
@@ -177,7 +176,7 @@ TEST_F(FrameworkPlayTest, ThePlayerApplicationExitsWithStatus2OnABrokenRecording
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST_F(FrameworkPlayTest, BadOptionsFailTheDocument) {

@@ -249,6 +249,18 @@ TEST_F(LauncherTest, CommandLineDocumentsAreOpenedInOrderAfterTheSettings) {
                                       std::vector<std::string>{"QVXDeleteInstance(7)"})));
 }
 
+// A failure the framework reports when its instance is deleted is the
+// launcher's exit status, not a success.
+TEST_F(LauncherTest, AFailedPlayMakesMainReturnNonZero) {
+  app_.InstallRecordingFramework("complete");
+  app_.WriteParameterFile(FullParameterFile(""));
+  const std::string bad = RealPath(app_.WriteScratchFile("play-fails.rec", "1"));
+  EXPECT_EQ(RunMain({bad}), 1);
+  app_.TakeLog();
+  const std::string good = RealPath(app_.WriteScratchFile("one.rec", "1"));
+  EXPECT_EQ(RunMain({good}), 0);
+}
+
 TEST_F(LauncherTest, ReOnlineTrueReadsTheFileAgainAndHandsEverythingOver) {
   app_.InstallRecordingFramework("complete");
   app_.WriteParameterFile(FullParameterFile("-old"));
@@ -329,7 +341,8 @@ TEST_F(LauncherTest, TheStandInQuitsAfterItsDocument) {
     timed_out = true;
     platform::RunLoop::Current().Stop();
   });
-  EXPECT_EQ(RunMain({doc}, {}, /*keep_running=*/true), 0);
+  // "x" is no recording: the failed play is the exit status.
+  EXPECT_EQ(RunMain({doc}, {}, /*keep_running=*/true), 1);
   EXPECT_FALSE(timed_out);
 }
 

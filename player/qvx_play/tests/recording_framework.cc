@@ -12,6 +12,9 @@ namespace {
 constexpr uint32_t kHandle = 7;
 std::string g_log;
 std::string g_taken;
+// A document whose name ends in "fails.rec" makes the play fail: deleting
+// the instance then reports it.
+bool g_failed = false;
 
 std::string Text(const char* s) { return s != nullptr ? "\"" + std::string(s) + "\"" : "null"; }
 
@@ -37,7 +40,9 @@ QVX_EXPORT uint32_t QVXNewInstance(uint32_t a, uint32_t b) {
 
 QVX_EXPORT int32_t QVXDeleteInstance(uint32_t handle) {
   Record("QVXDeleteInstance", {std::to_string(handle)});
-  return 0;
+  const bool failed = g_failed;
+  g_failed = false;
+  return failed ? 1 : 0;
 }
 
 QVX_EXPORT void QVX2_SetControlParams(uint32_t handle, int32_t mode, const char* p1,
@@ -45,6 +50,13 @@ QVX_EXPORT void QVX2_SetControlParams(uint32_t handle, int32_t mode, const char*
                                       const char* p5, const char* p6, const char* p7,
                                       const char* p8, const char* p9, const char* p10,
                                       const char* p11, const char* p12) {
+  const std::string suffix = "fails.rec";
+  if (mode == 1 && p1 != nullptr) {
+    const std::string doc(p1);
+    if (doc.size() >= suffix.size() && doc.compare(doc.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      g_failed = true;
+    }
+  }
   Record("QVX2_SetControlParams",
          {std::to_string(handle), std::to_string(mode), Text(p1), Text(p2), Text(p3), Text(p4),
           Text(p5), Text(p6), Text(p7), Text(p8), Text(p9), Text(p10), Text(p11), Text(p12)});
