@@ -1,7 +1,5 @@
 #include "outside/qvxpfw/player.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -20,6 +18,9 @@ namespace {
 
 constexpr char kTraceModule[] = "QVXPFW";
 constexpr uint32_t kTickMs = 20;
+// Time updates while the clock stands, after a jump, a pause or the end.
+constexpr uint32_t kSettleMs = 200;
+constexpr int kSettleUpdates = 5;
 
 // Lays its subviews out side by side, equal widths, full height, again
 // whenever its own size changes.
@@ -38,14 +39,6 @@ class SideBySideView : public platform::ui::View {
  protected:
   void FrameChanged(const platform::gfx::Rect&) override { Layout(); }
 };
-
-// A plug-in may leave tasks or timers on the run loop, or blocks its
-// globals point to, behind its deleted instance: its code stays mapped for
-// the life of the process, as the framework's own does (-z nodelete).
-void KeepCodeLoaded(platform::Bundle& bundle) {
-  void* pin = dlopen(bundle.ExecutablePath().c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  if (pin != nullptr) dlclose(pin);  // the flag stays; this drops only our extra reference
-}
 
 }  // namespace
 
@@ -76,6 +69,7 @@ struct Player::Channel {
   const RecordedChannel* recorded = nullptr;
   std::unique_ptr<platform::Bundle> bundle;
   QVXDeleteInstanceProc delete_instance = nullptr;
+  QVXInitCCInterfaceProc init = nullptr;
   void* instance = nullptr;
   IQVXCCPSESink* sink = nullptr;
   IQVXPlayCCCtl* ctl = nullptr;
@@ -131,13 +125,16 @@ bool Player::Load(std::string* error) {
                   "\" in " + config_.bundle_folder);
     }
     auto new_instance = ch->bundle->GetFunctionAs<QVXNewInstanceProc>("QVXNewInstance");
-    auto init = ch->bundle->GetFunctionAs<QVXInitCCInterfaceProc>("QVXInitCCInterface");
+    ch->init = ch->bundle->GetFunctionAs<QVXInitCCInterfaceProc>("QVXInitCCInterface");
     ch->delete_instance = ch->bundle->GetFunctionAs<QVXDeleteInstanceProc>("QVXDeleteInstance");
-    if (new_instance == nullptr || init == nullptr || ch->delete_instance == nullptr) {
+    if (new_instance == nullptr || ch->init == nullptr || ch->delete_instance == nullptr) {
       return fail("channel " + std::to_string(rc.id) + ": bundle \"" + rc.bundle +
                   "\" is not a channel plug-in (" + ch->bundle->LastError() + ")");
     }
-    KeepCodeLoaded(*ch->bundle);
+    // A plug-in may leave tasks or timers on the run loop, or blocks its
+    // globals point to, behind its deleted instance: its code stays mapped
+    // for the life of the process, as the framework's own does.
+    ch->bundle->KeepLoaded();
     auto view = std::make_unique<platform::ui::View>();
     ch->view = strip_->AddSubview(std::move(view));
     strip_view->Layout();
@@ -149,8 +146,7 @@ bool Player::Load(std::string* error) {
     if (c.instance == nullptr) {
       return fail("channel " + std::to_string(rc.id) + ": \"" + rc.bundle + "\" made no instance");
     }
-    init(rc.id, c.instance, c.host.get(), c.host.get(), &c.sink, &c.ctl);
-    if (c.sink == nullptr || c.ctl == nullptr) {
+    if (!Wire(c)) {
       return fail("channel " + std::to_string(rc.id) + ": \"" + rc.bundle +
                   "\" handed back no record sink or play control");
     }
@@ -163,6 +159,7 @@ bool Player::Load(std::string* error) {
 Player::~Player() {
   if (tick_ != 0) loop_.CancelTimer(tick_);
   if (answer_timer_ != 0) loop_.CancelTimer(answer_timer_);
+  if (refresh_timer_ != 0) loop_.CancelTimer(refresh_timer_);
   // Plug-ins first (their views leave ours), then the window, then the code.
   for (auto& ch : channels_) {
     if (ch->instance != nullptr && ch->delete_instance != nullptr) ch->delete_instance(ch->instance);
@@ -180,6 +177,24 @@ uint32_t Player::PlayTime() const {
       std::chrono::duration_cast<std::chrono::milliseconds>(loop_.Now() - started_at_).count();
   const uint64_t t = static_cast<uint64_t>(base_ms_) + static_cast<uint64_t>(std::max<int64_t>(elapsed, 0));
   return static_cast<uint32_t>(std::min<uint64_t>(t, kQVXNoTime - 1));
+}
+
+bool Player::Wire(Channel& ch) {
+  ch.sink = nullptr;
+  ch.ctl = nullptr;
+  ch.init(ch.recorded->id, ch.instance, ch.host.get(), ch.host.get(), &ch.sink, &ch.ctl);
+  return ch.sink != nullptr && ch.ctl != nullptr;
+}
+
+void Player::ClearEverywhere(uint32_t t) {
+  Command(QVX_PFW_CC_CMD_CLEAR, t);
+  // A channel may forget its wiring with everything else on a clear and
+  // take no record until it is wired again; the interfaces are the same.
+  for (auto& ch : channels_) {
+    if (ch->instance != nullptr && !Wire(*ch)) {
+      TNDWARN2(kTraceModule, "channel %u cannot be wired again after a clear", ch->status.id);
+    }
+  }
 }
 
 void Player::Command(uint32_t command, uint32_t value) {
@@ -218,6 +233,7 @@ void Player::Pause() {
   if (tick_ != 0) loop_.CancelTimer(tick_);
   tick_ = 0;
   Command(QVX_PFW_CC_CMD_PAUSE, base_ms_);
+  Settle();
 }
 
 void Player::Resume() {
@@ -237,7 +253,7 @@ void Player::Stop() {
 }
 
 void Player::Jump(uint32_t t) {
-  Command(QVX_PFW_CC_CMD_CLEAR, t);
+  ClearEverywhere(t);
   for (auto& ch : channels_) {
     const auto& recs = ch->recorded->records;
     size_t n = 0;
@@ -251,10 +267,14 @@ void Player::Jump(uint32_t t) {
   started_at_ = loop_.Now();
   Command(QVX_PFW_CC_CMD_JUMP, t);
   SetTimeEverywhere(t);
-  if (state_ == State::kPlaying) ScheduleTick();
+  if (state_ == State::kPlaying) {
+    ScheduleTick();
+  } else {
+    Settle();
+  }
 }
 
-void Player::Clear() { Command(QVX_PFW_CC_CMD_CLEAR, PlayTime()); }
+void Player::Clear() { ClearEverywhere(PlayTime()); }
 
 void Player::Mute(bool mute) { Command(QVX_PFW_CC_CMD_MUTE, mute ? 1 : 0); }
 
@@ -335,7 +355,11 @@ void Player::Finish() {
   tick_ = 0;
   base_ms_ = PlayTime();
   state_ = State::kEnded;
-  if (config_.headless && on_finished) on_finished();
+  if (config_.headless) {
+    if (on_finished) on_finished();
+  } else {
+    Settle();
+  }
 }
 
 void Player::Fail(const std::string& why) {
@@ -396,6 +420,21 @@ void Player::DeliverAnswers() {
 
 void Player::OnReady(size_t index) {
   if (index < channels_.size()) ++channels_[index]->status.ready_calls;
+}
+
+void Player::Settle() {
+  // A channel takes in what was delivered on timers of its own and shows it
+  // at the next time update; a stopped clock sends none, so a few follow.
+  settle_left_ = kSettleUpdates;
+  if (refresh_timer_ != 0) return;
+  const platform::Duration every = std::chrono::milliseconds(kSettleMs);
+  refresh_timer_ = loop_.AddTimer(every, every, [this] {
+    if (state_ != State::kPlaying) SetTimeEverywhere(base_ms_);
+    if (state_ == State::kPlaying || --settle_left_ <= 0) {
+      loop_.CancelTimer(refresh_timer_);
+      refresh_timer_ = 0;
+    }
+  });
 }
 
 void Player::OnNotice(size_t index, uint32_t kind, const void* record) {

@@ -74,6 +74,7 @@ class Player {
   // Clears every channel, delivers again each channel's records up to t,
   // the last of them with sub code 2002, then tells the channel to jump.
   void Jump(uint32_t t);
+  // Clear command to every channel, then each is wired again.
   void Clear();
   void Mute(bool mute);
 
@@ -112,6 +113,11 @@ class Player {
   void SetTimeEverywhere(uint32_t t);
   void TakeSnapshotsUpTo(uint32_t t);
   void Command(uint32_t command, uint32_t value);
+  // QVXInitCCInterface with the channel's host interfaces; false when the
+  // plug-in hands back no sink or control.
+  bool Wire(Channel& ch);
+  void ClearEverywhere(uint32_t t);
+  void Settle();
   void Finish();
   void Fail(const std::string& why);
   // Host interfaces, per channel.
@@ -134,6 +140,8 @@ class Player {
   std::vector<std::string> written_;
   platform::RunLoop::TimerId tick_ = 0;
   platform::RunLoop::TimerId answer_timer_ = 0;
+  platform::RunLoop::TimerId refresh_timer_ = 0;
+  int settle_left_ = 0;
   std::deque<Answer> answers_;
   uint32_t next_request_id_ = 1;
   bool delivered_any_ = false;

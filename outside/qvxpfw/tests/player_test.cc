@@ -159,13 +159,14 @@ TEST_F(PlayerTest, ABackwardJumpDeliversAgainAndEndsWith2002) {
   Log("pfwtestchannel2");
   const int ready_before = player_->Channels()[0].ready_calls;
   player_->Jump(150);
-  EXPECT_THAT(Log(), ElementsAre("cmd 6 150", "rec sub=0 kind=1010 len=15",
+  // Wired again after the clear: the test channel takes nothing before.
+  EXPECT_THAT(Log(), ElementsAre("cmd 6 150", "init ch=1", "rec sub=0 kind=1010 len=15",
                                  "rec sub=2002 kind=1004 t=100 text=first", "cmd 5 150"));
   EXPECT_EQ(player_->Channels()[0].ready_calls, ready_before + 1);
   EXPECT_EQ(PluginTime(), 150u);
   EXPECT_EQ(player_->PlayTime(), 150u);
   // The second channel had nothing after 50: it gets that one again.
-  EXPECT_THAT(Log("pfwtestchannel2"), ElementsAre("cmd 6 150", "rec sub=2002 kind=1004 t=50 text=other",
+  EXPECT_THAT(Log("pfwtestchannel2"), ElementsAre("cmd 6 150", "init ch=2", "rec sub=2002 kind=1004 t=50 text=other",
                                                   "cmd 5 150"));
   // Playing on delivers from there (ticks are 20 ms apart from the jump).
   Run(160ms);
@@ -180,13 +181,13 @@ TEST_F(PlayerTest, StopClearAndMuteReachEveryChannel) {
   player_->Mute(true);
   player_->Clear();
   player_->Stop();
-  EXPECT_THAT(Log(), ElementsAre("cmd 7 1", "cmd 6 100", "cmd 4 100"));
+  EXPECT_THAT(Log(), ElementsAre("cmd 7 1", "cmd 6 100", "init ch=1", "cmd 4 100"));
   EXPECT_EQ(player_->state(), Player::State::kStopped);
   Run(1s);
   EXPECT_THAT(Log(), IsEmpty());
   // Playing again starts over from the beginning.
   player_->Play();
-  EXPECT_THAT(Log(), ElementsAre("cmd 6 0", "rec sub=2002 kind=1010 len=15", "cmd 5 0", "cmd 1 0"));
+  EXPECT_THAT(Log(), ElementsAre("cmd 6 0", "init ch=1", "rec sub=2002 kind=1010 len=15", "cmd 5 0", "cmd 1 0"));
 }
 
 TEST_F(PlayerTest, BadDataRequestsAreRefused) {

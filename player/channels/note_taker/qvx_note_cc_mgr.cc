@@ -38,6 +38,11 @@ CQVXCCMgr::CQVXCCMgr(IQVXUICtrl* ctrl)
 
 CQVXCCMgr::~CQVXCCMgr() = default;
 
+int CQVXCCMgr::ClearAll() {
+  m_strLastNote.clear();
+  return IQVXCCMgr::ClearAll();
+}
+
 int CQVXCCMgr::ParseMessage() {
   int count = GetMergedCount();
   for (int i = 0; i < count; ++i) {

@@ -26,6 +26,8 @@ class CQVXCCMgr : public IQVXCCMgr {
   ~CQVXCCMgr() override;
 
   int ParseMessage() override;
+  // Also forgets the last note: after a clear the next note is shown whole.
+  int ClearAll() override;
   void ParseNotesPdu(CTempPdu* pdu);
   // False when the record shows nothing (a text length of 0 or less, or one
   // longer than the bytes left, which drops the record whole).

@@ -112,6 +112,9 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
 
   int HandlePlayCmd(uint32_t command, uint32_t value) override {
     Log("cmd " + std::to_string(command) + " " + std::to_string(value));
+    // Like a channel that forgets its wiring on a clear: no record is taken
+    // until QVXInitCCInterface is called again.
+    if (command == QVX_PFW_CC_CMD_CLEAR) channel_ = 0;
     if (command == QVX_PFW_CC_CMD_JUMP && hostCtl_ != nullptr) hostCtl_->OnPlayReady(channel_);
     return 1;
   }
