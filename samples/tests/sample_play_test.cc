@@ -1,0 +1,203 @@
+// The sample meeting played in-process through the host with jumps back and
+// forth: at every stop each channel view shows exactly the items its script
+// has put there by then.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "outside/qvxpfw/player.h"
+#include "outside/qvxpfw/recording.h"
+#include "platform/base/paths.h"
+#include "platform/base/run_loop.h"
+#include "platform/gfx/lsan_suppressions.h"
+#include "platform/ui/styled_text_view.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+#include "player/channels/p_list/qvx_user_list.h"
+#include "tools/qvxrec/rec_script.h"
+#include "tools/qvxrec/record_builders.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kForever = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kChannelLagMs = 500;
+
+// One thing a channel view shows from `from` until before `until`.
+struct Item {
+  uint32_t channel;
+  uint32_t from;
+  uint32_t until;
+  std::string text;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Key(const std::string& line, const std::string& key) {
+  const std::string k = " " + key + "=";
+  const size_t at = line.find(k);
+  if (at == std::string::npos) return "";
+  const size_t start = at + k.size();
+  if (key == "text") return line.substr(start);
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+// What the script says each view shows, read from the script itself.
+std::vector<Item> ExpectedItems(const std::string& script) {
+  std::vector<Item> items;
+  std::map<std::string, size_t> present;  // participant list rows by node
+  std::map<std::string, bool> note_lines;
+  std::istringstream in(script);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string at, word;
+    uint32_t ms = 0, channel = 0;
+    if (!(words >> at) || at != "at" || !(words >> ms >> channel >> word)) continue;
+    if (word == "chat_private" || word == "qa_question" || word == "qa_answer") {
+      items.push_back({channel, ms, kForever, Key(line, "text")});
+    } else if (word == "ftfile") {
+      const std::string src = Key(line, "src");
+      items.push_back({channel, ms, kForever, src.substr(src.rfind('\\') + 1)});
+    } else if (word == "note") {
+      // Each note is the whole text so far: a line shows from its first note.
+      std::string text = Key(line, "text");
+      for (size_t pos = 0;;) {
+        const size_t nl = text.find("\\n", pos);
+        const std::string piece = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        if (!note_lines[piece]) items.push_back({channel, ms, kForever, piece});
+        note_lines[piece] = true;
+        if (nl == std::string::npos) break;
+        pos = nl + 2;
+      }
+    } else if (word == "poll_result") {
+      const std::string q = Key(line, "q");
+      items.push_back({channel, ms, kForever, q.substr(q.find(':') + 1)});
+    } else if (word == "attendance" && channel == 2) {
+      for (std::string w; words >> w;) {
+        if (w.rfind("join=", 0) == 0) {
+          const std::string node = w.substr(5, w.find(':') - 5);
+          present[node] = items.size();
+          items.push_back({channel, ms, kForever, w.substr(w.rfind(':') + 1)});
+        } else if (w.rfind("leave=", 0) == 0) {
+          items[present.at(w.substr(6, w.find(':') - 6))].until = ms;
+        }
+      }
+    }
+  }
+  return items;
+}
+
+void Collect(platform::ui::View* v, std::string& texts) {
+  if (auto* t = dynamic_cast<platform::ui::StyledTextView*>(v)) texts += t->storage().Utf8() + "\n";
+  if (auto* table = dynamic_cast<platform::ui::TableView*>(v)) {
+    // A list row's item id is its row object.
+    for (size_t r = 0; r < table->ItemCount(); ++r) {
+      texts += reinterpret_cast<const STableUserItem*>(table->ItemAtRow(r))->name + "\n";
+    }
+  }
+  for (platform::ui::View* s : v->subviews()) Collect(s, texts);
+}
+
+class SamplePlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const char* app = getenv("QVX_APP_DIR");
+    ASSERT_NE(app, nullptr);
+    app_ = app;
+    platform::paths::SetApplicationFolderForTesting(app_);
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+  }
+  void TearDown() override {
+    player_.reset();
+    platform::RunLoop::ResetForTesting();
+    platform::paths::ResetForTesting();
+  }
+
+  // The text each channel view shows, left to right (one view per channel).
+  std::vector<std::string> ViewTexts() {
+    std::vector<std::string> out;
+    platform::ui::View& content = player_->window().content_view();
+    if (content.subviews().empty()) return out;
+    for (platform::ui::View* view : content.subviews()[0]->subviews()) {
+      std::string texts;
+      Collect(view, texts);
+      out.push_back(texts);
+    }
+    return out;
+  }
+
+  void ExpectShownAt(uint32_t t, const std::vector<Item>& items) {
+    const std::vector<std::string> texts = ViewTexts();
+    ASSERT_EQ(texts.size(), 6u);
+    for (const Item& item : items) {
+      // A channel shows a record on its own timer, a little after its
+      // delivery: what changed in that last moment is not checked.
+      if ((item.from <= t && uint64_t{t} < uint64_t{item.from} + kChannelLagMs) ||
+          (item.until <= t && uint64_t{t} < uint64_t{item.until} + kChannelLagMs)) {
+        continue;
+      }
+      const bool due = item.from <= t && t < item.until;
+      const bool shown = texts[item.channel - 1].find(item.text) != std::string::npos;
+      EXPECT_EQ(shown, due) << "channel " << item.channel << " at " << t << " ms: \"" << item.text
+                            << "\"\nview: " << texts[item.channel - 1];
+    }
+  }
+
+  platform::ManualClock clock_;
+  std::string app_;
+  std::unique_ptr<qvxpfw::Player> player_;
+};
+
+TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
+  const std::string script = ReadAll(QVX_SAMPLE_SCRIPT);
+  const std::vector<Item> items = ExpectedItems(script);
+  // Something for every channel, and the participant who leaves.
+  for (uint32_t ch = 1; ch <= 6; ++ch) {
+    bool any = false;
+    for (const Item& i : items) any = any || i.channel == ch;
+    EXPECT_TRUE(any) << "channel " << ch;
+  }
+
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
+  qvxpfw::Player::Config config;
+  config.bundle_folder = app_;
+  config.window_size = {1200, 600};
+  config.headless = false;  // runs on until stopped; the clock is the test's
+  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+  ASSERT_TRUE(player_) << error;
+  player_->Play();
+
+  // Forward in play, then jumps back and forth, each followed by a little
+  // play so that the channels' own timers run.
+  platform::RunLoop::Current().RunFor(130500ms);
+  ExpectShownAt(player_->PlayTime(), items);
+  for (uint32_t to : {30000u, 245000u, 52000u, 0u, 160500u, 299000u, 21000u, 300000u, 110000u}) {
+    SCOPED_TRACE("jump to " + std::to_string(to));
+    player_->Jump(to);
+    platform::RunLoop::Current().RunFor(1000ms);
+    ExpectShownAt(player_->PlayTime(), items);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The built player on the built sample, as a user runs it: headless
+// snapshots of the whole window, and clear refusals of broken recordings.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/gfx/image.h"
+
+extern char** environ;
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct PlayRun {
+  bool exited = false;  // false: killed by a signal
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SamplePlayerBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* app = getenv("QVX_APP_DIR");
+    ASSERT_NE(app, nullptr);
+    app_ = app;
+    std::string t = (std::filesystem::temp_directory_path() / "sample-player-XXXXXX").string();
+    ASSERT_NE(mkdtemp(t.data()), nullptr);
+    dir_ = t;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Runs qvxplayer headless on one document; snapshots go to dir_/out.
+  PlayRun Play(const std::string& document, const std::string& snapshots = "") {
+    std::vector<std::string> args = {app_ + "/qvxplayer", document};
+    std::vector<std::string> env = {"QVXPFW_HEADLESS=1", "QVXPFW_OUTPUT=" + dir_ + "/out",
+                                    "HOME=" + dir_, "XDG_CONFIG_HOME=" + dir_,
+                                    "XDG_DATA_HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_,
+                                    "TMPDIR=" + dir_, "TZ=UTC"};
+    if (!snapshots.empty()) env.push_back("QVXPFW_SNAPSHOTS=" + snapshots);
+    // Sanitizer settings of the test run reach the player too; in a
+    // sanitized build the font stack's own process-long blocks are not
+    // the player's leaks.
+    const std::string suppressions = WriteFile(
+        "lsan.supp", "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n");
+    env.push_back("LSAN_OPTIONS=suppressions=" + suppressions);
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string v(*e);
+      if (v.rfind("ASAN_", 0) == 0 || v.rfind("UBSAN_", 0) == 0) env.push_back(v);
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string out_path = dir_ + "/stdout.txt";
+    const std::string err_path = dir_ + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    PlayRun run;
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0);
+    if (rc != 0) return run;
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : -1;
+    run.out = ReadAll(out_path);
+    run.err = ReadAll(err_path);
+    return run;
+  }
+
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  std::string app_;
+  std::string dir_;
+};
+
+// Dark (text) pixels in the column band [x0, x1) of the image.
+int DarkPixels(const platform::gfx::Image& img, int x0, int x1) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const auto p = img.PixelAt(x, y);
+      n += (p.r < 120 && p.g < 120 && p.b < 160) ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
+  // Play times and, per channel view (chat, list, files, notes, Q&A, poll),
+  // whether the script has put something there by then.
+  struct Stop {
+    int ms;
+    bool has[6];
+  };
+  const Stop stops[] = {
+      {10000, {true, true, false, false, false, false}},
+      {45000, {true, true, false, true, false, false}},
+      {90000, {true, true, false, true, false, false}},
+      {150000, {true, true, true, true, true, false}},
+      {200000, {true, true, true, true, true, false}},
+      {260000, {true, true, true, true, true, true}},
+  };
+  std::string times;
+  for (const Stop& s : stops) times += (times.empty() ? "" : ",") + std::to_string(s.ms / 1000);
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times);
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  std::vector<std::string> seen;
+  for (const Stop& s : stops) {
+    const std::string path = dir_ + "/out/snapshot-" + std::to_string(s.ms) + "ms.png";
+    auto img = platform::gfx::Image::FromPngFile(path);
+    ASSERT_TRUE(img) << path;
+    const int band = img->width() / 6;
+    for (int c = 0; c < 6; ++c) {
+      // A margin keeps a neighbour's edge out of the band.
+      const int dark = DarkPixels(*img, c * band + 2, (c + 1) * band - 2);
+      if (s.has[c]) {
+        EXPECT_GT(dark, 20) << "view " << c << " at " << s.ms << " ms";
+      }
+    }
+    const std::string bytes = ReadAll(path);
+    for (const std::string& other : seen) EXPECT_TRUE(bytes != other) << "same image again at " << s.ms << " ms";
+    seen.push_back(bytes);
+  }
+}
+
+TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  ASSERT_GT(sample.size(), 100u);
+  std::string missing_bundle = sample;
+  // The first channel's bundle name "qvxchat" becomes one that is not there.
+  const size_t at = missing_bundle.find("qvxchat");
+  ASSERT_NE(at, std::string::npos);
+  missing_bundle.replace(at, 7, "qvxnone");
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cut.qvxrec", sample.substr(0, sample.size() / 2), "truncated"},
+      {"header.qvxrec", sample.substr(0, 6), "truncated"},
+      {"nobundle.qvxrec", missing_bundle, "qvxnone"},
+  };
+  for (const Case& c : cases) {
+    const PlayRun run = Play(WriteFile(c.name, c.bytes));
+    ASSERT_TRUE(run.exited) << c.name << ": " << run.err;
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot play:")) << c.name;
+    EXPECT_THAT(run.err, HasSubstr(c.message)) << c.name;
+  }
+}
+
+}  // namespace
