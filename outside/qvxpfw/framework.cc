@@ -30,6 +30,17 @@ OptionalText CopyText(const char* text) {
   return std::string(text);
 }
 
+std::string FormatPlayTime(uint32_t ms) {
+  const uint32_t s = ms / 1000;
+  char text[32];
+  if (s >= 3600) {
+    std::snprintf(text, sizeof text, "%u:%02u:%02u", s / 3600, s / 60 % 60, s % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%u:%02u", s / 60, s % 60);
+  }
+  return text;
+}
+
 std::string DescribeValue(const char* text) {
   if (text == nullptr) return "null";
   return "(" + std::to_string(std::char_traits<char>::length(text)) + " bytes)";
@@ -140,6 +151,14 @@ void Framework::OpenDocument(std::string path) {
   player_->on_finished = [this] { RequestQuit(); };
   player_->on_window_closed = [this] { RequestQuit(); };
   player_->on_failed = [this](const std::string& why) { Fail(why); };
+  if (!config.headless) {
+    // The play time on the terminal, rewritten in place.
+    const uint32_t end = player_->EndTime();
+    player_->on_time = [end](uint32_t ms) {
+      std::fprintf(stdout, "\rqvxplayer: %s / %s ", FormatPlayTime(ms).c_str(), FormatPlayTime(end).c_str());
+      std::fflush(stdout);
+    };
+  }
   player_->Play(0);
 }
 

@@ -100,6 +100,8 @@ class Framework {
 
 // Text copied from a borrowed C string; nullopt for null.
 OptionalText CopyText(const char* text);
+// A play time as M:SS, or H:MM:SS from an hour on.
+std::string FormatPlayTime(uint32_t ms);
 // How a launcher-given value is traced: "null" or its size. Parameter-file
 // values can carry session secrets, so they never reach the trace in clear.
 std::string DescribeValue(const char* text);

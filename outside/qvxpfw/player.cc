@@ -7,6 +7,8 @@
 
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
+#include "platform/gfx/context.h"
+#include "platform/ui/key_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "player/channels/common/qvx_cc_interface.h"
@@ -22,10 +24,16 @@ constexpr uint32_t kTickMs = 20;
 constexpr uint32_t kSettleMs = 200;
 constexpr int kSettleUpdates = 5;
 
+constexpr double kTimeBarHeight = 4;
+
 // Lays its subviews out side by side, equal widths, full height, again
-// whenever its own size changes.
+// whenever its own size changes. It takes the play keys that no channel
+// view handled.
 class SideBySideView : public platform::ui::View {
  public:
+  std::function<bool(const platform::ui::KeyEvent&)> on_key;
+  bool AcceptsFirstResponder() const override { return true; }
+  bool KeyDown(const platform::ui::KeyEvent& e) override { return on_key && on_key(e); }
   void Layout() {
     const auto& subs = subviews();
     if (subs.empty()) return;
@@ -38,6 +46,27 @@ class SideBySideView : public platform::ui::View {
 
  protected:
   void FrameChanged(const platform::gfx::Rect&) override { Layout(); }
+};
+
+// A thin bar: the played part of the recording in blue over grey.
+class TimeBarView : public platform::ui::View {
+ public:
+  void SetFraction(double f) {
+    f = std::clamp(f, 0.0, 1.0);
+    if (f == fraction_) return;
+    fraction_ = f;
+    SetNeedsDisplay();
+  }
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect&) override {
+    const auto b = bounds();
+    context.SetFillColor(platform::gfx::Color::FromRgba8(200, 200, 200));
+    context.FillRect(b);
+    context.SetFillColor(platform::gfx::Color::FromRgba8(40, 100, 220));
+    context.FillRect(platform::gfx::Rect(b.origin.x, b.origin.y, b.size.width * fraction_, b.size.height));
+  }
+
+ private:
+  double fraction_ = 0;
 };
 
 }  // namespace
@@ -99,11 +128,18 @@ bool Player::Load(std::string* error) {
   window_->on_close_request = [this] {
     if (on_window_closed) on_window_closed();
   };
+  const double width = config_.window_size.width;
+  const double height = config_.window_size.height;
   auto strip = std::make_unique<SideBySideView>();
   SideBySideView* strip_view = strip.get();
-  strip->SetFrame(platform::gfx::Rect(platform::gfx::Point{0, 0}, config_.window_size));
+  strip->SetFrame(platform::gfx::Rect(0, 0, width, std::max(0.0, height - kTimeBarHeight)));
   strip->SetAutoresizingMask(platform::ui::View::kFillSuperview);
+  strip->on_key = [this](const platform::ui::KeyEvent& e) { return HandleKey(e); };
   strip_ = window_->content_view().AddSubview(std::move(strip));
+  auto bar = std::make_unique<TimeBarView>();
+  bar->SetFrame(platform::gfx::Rect(0, std::max(0.0, height - kTimeBarHeight), width, kTimeBarHeight));
+  bar->SetAutoresizingMask(platform::ui::View::kWidthSizable | platform::ui::View::kMinYMargin);
+  time_bar_ = window_->content_view().AddSubview(std::move(bar));
 
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = why;
@@ -152,8 +188,49 @@ bool Player::Load(std::string* error) {
     }
     TNDINFO2(kTraceModule, "channel %u plays through %s", rc.id, rc.bundle.c_str());
   }
+  window_->MakeFirstResponder(strip_);
   window_->Show();
   return true;
+}
+
+bool Player::HandleKey(const platform::ui::KeyEvent& e) {
+  using Key = platform::ui::KeyEvent::Key;
+  constexpr uint32_t kStepMs = 10000;
+  if (e.type != platform::ui::KeyEvent::Type::kDown) return false;
+  const uint32_t now = PlayTime();
+  if (e.key == Key::kCharacter && e.text == " ") {
+    if (state_ == State::kPlaying) {
+      Pause();
+    } else if (state_ == State::kPaused) {
+      Resume();
+    } else {
+      Play(now < end_time_ ? now : 0);
+    }
+    return true;
+  }
+  switch (e.key) {
+    case Key::kLeft:
+      Jump(now > kStepMs ? now - kStepMs : 0);
+      return true;
+    case Key::kRight:
+      Jump(static_cast<uint32_t>(std::min<uint64_t>(end_time_, uint64_t{now} + kStepMs)));
+      return true;
+    case Key::kHome:
+      Jump(0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Player::ShowTime(uint32_t t) {
+  if (time_bar_ != nullptr) {
+    static_cast<TimeBarView*>(time_bar_)->SetFraction(end_time_ == 0 ? 0.0 : static_cast<double>(t) / end_time_);
+  }
+  if (on_time && t / 1000 != shown_second_) {
+    shown_second_ = t / 1000;
+    on_time(t);
+  }
 }
 
 Player::~Player() {
@@ -207,6 +284,7 @@ void Player::SetTimeEverywhere(uint32_t t) {
   for (auto& ch : channels_) {
     if (ch->sink != nullptr) ch->sink->SetCurPlayTime(t);
   }
+  ShowTime(t);
 }
 
 void Player::Play(uint32_t from) {

@@ -27,6 +27,7 @@
 namespace platform {
 class Bundle;
 namespace ui {
+struct KeyEvent;
 class View;
 class Window;
 }  // namespace ui
@@ -93,6 +94,8 @@ class Player {
   std::function<void(const std::string&)> on_failed;
   // The window's close box.
   std::function<void()> on_window_closed;
+  // The play time shown, each time its whole second changes.
+  std::function<void(uint32_t ms)> on_time;
   // Told of every record handed to a plug-in (channel id, time, sub code).
   std::function<void(uint32_t channel, uint32_t time, uint32_t sub_code)> on_delivered;
 
@@ -118,6 +121,10 @@ class Player {
   bool Wire(Channel& ch);
   void ClearEverywhere(uint32_t t);
   void Settle();
+  // Space pauses and resumes, left and right jump 10 s, Home to the start.
+  bool HandleKey(const platform::ui::KeyEvent& e);
+  // The time bar and on_time.
+  void ShowTime(uint32_t t);
   void Finish();
   void Fail(const std::string& why);
   // Host interfaces, per channel.
@@ -130,7 +137,9 @@ class Player {
   Config config_;
   platform::RunLoop& loop_;
   std::unique_ptr<platform::ui::Window> window_;
-  platform::ui::View* strip_ = nullptr;  // owned by the window's content view
+  platform::ui::View* strip_ = nullptr;     // owned by the window's content view
+  platform::ui::View* time_bar_ = nullptr;  // the same
+  uint32_t shown_second_ = UINT32_MAX;
   std::vector<std::unique_ptr<Channel>> channels_;
   State state_ = State::kStopped;
   uint32_t base_ms_ = 0;             // play time when the clock last started or stopped

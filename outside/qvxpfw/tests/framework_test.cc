@@ -190,6 +190,14 @@ TEST_F(FrameworkPlayTest, BadOptionsFailTheDocument) {
   EXPECT_THAT(failures[0], HasSubstr("QVXPFW_SNAPSHOTS"));
 }
 
+TEST(Framework, PlayTimesReadAsMinutesAndSeconds) {
+  EXPECT_EQ(FormatPlayTime(0), "0:00");
+  EXPECT_EQ(FormatPlayTime(59999), "0:59");
+  EXPECT_EQ(FormatPlayTime(300000), "5:00");
+  EXPECT_EQ(FormatPlayTime(3723000), "1:02:03");
+  EXPECT_EQ(FormatPlayTime(UINT32_MAX), "1193:02:47");
+}
+
 TEST(Framework, SetControlParams2IsKept) {
   Framework f(0, 0, nullptr);
   EXPECT_EQ(f.SetControlParams2(4, "t"), 1);

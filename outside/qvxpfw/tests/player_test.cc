@@ -11,6 +11,7 @@
 #include "platform/base/bundle.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
+#include "platform/ui/key_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "outside/qvxpfw/tests/test_folder.h"
@@ -173,6 +174,56 @@ TEST_F(PlayerTest, ABackwardJumpDeliversAgainAndEndsWith2002) {
   EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=300 text=req=7,2,5"));
 }
 
+// The keys reach the player through the window, as a backend delivers them.
+TEST_F(PlayerTest, KeysPauseJumpAndTheTimeBarFollows) {
+  using platform::ui::KeyEvent;
+  Create("channel 1 pfwtestchannel\nat 0 1 version text=rec-1\nat 25000 1 raw text=late\n", Config());
+  std::vector<uint32_t> seconds;
+  player_->on_time = [&](uint32_t ms) { seconds.push_back(ms / 1000); };
+  auto key = [&](KeyEvent e) { player_->window().DispatchKeyEvent(e); };
+  // Blue pixels in the window's bottom row: the played part.
+  auto played = [&] {
+    platform::gfx::Image img = player_->window().Snapshot();
+    int n = 0;
+    for (int x = 0; x < img.width(); ++x) {
+      const auto p = img.PixelAt(x, img.height() - 1);
+      n += (p.b > 180 && p.r < 100) ? 1 : 0;
+    }
+    return n;
+  };
+  player_->Play();
+  Run(12000ms);
+  EXPECT_EQ(player_->PlayTime(), 12000u);
+  EXPECT_NEAR(played(), 400 * 12 / 25, 2);
+  key(KeyEvent::Character(" "));
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  Run(1s);
+  EXPECT_EQ(player_->PlayTime(), 12000u);
+  Log();
+  key(KeyEvent::Special(KeyEvent::Key::kLeft));
+  EXPECT_EQ(player_->PlayTime(), 2000u);
+  EXPECT_THAT(Log(), Contains("cmd 5 2000"));
+  EXPECT_NEAR(played(), 400 * 2 / 25, 2);
+  key(KeyEvent::Special(KeyEvent::Key::kRight));
+  key(KeyEvent::Special(KeyEvent::Key::kRight));
+  key(KeyEvent::Special(KeyEvent::Key::kRight));
+  EXPECT_EQ(player_->PlayTime(), 25000u) << "not past the end";
+  EXPECT_EQ(played(), 400);
+  key(KeyEvent::Special(KeyEvent::Key::kHome));
+  EXPECT_EQ(player_->PlayTime(), 0u);
+  EXPECT_EQ(played(), 0);
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  key(KeyEvent::Character(" "));
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  Run(1500ms);
+  EXPECT_EQ(player_->PlayTime(), 1500u);
+  // Other keys are left alone.
+  key(KeyEvent::Character("x"));
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  // Every second once as the clock passes it, and the jumps' times.
+  EXPECT_THAT(seconds, ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2, 12, 22, 25, 0, 1));
+}
+
 TEST_F(PlayerTest, StopClearAndMuteReachEveryChannel) {
   Create(kScript, Config());
   player_->Play();
@@ -243,16 +294,19 @@ TEST_F(PlayerTest, MissingBundlesAreRefusedByName) {
 TEST_F(PlayerTest, ChannelViewsSitSideBySideAndFollowTheWindow) {
   Create(kScript, Config());
   platform::ui::View& content = player_->window().content_view();
-  ASSERT_EQ(content.subviews().size(), 1u);
+  // The channels' strip, then the time bar along the bottom.
+  ASSERT_EQ(content.subviews().size(), 2u);
   const auto& views = content.subviews()[0]->subviews();
   ASSERT_EQ(views.size(), 2u);
-  EXPECT_EQ(views[0]->frame(), platform::gfx::Rect(0, 0, 200, 200));
-  EXPECT_EQ(views[1]->frame(), platform::gfx::Rect(200, 0, 200, 200));
+  EXPECT_EQ(views[0]->frame(), platform::gfx::Rect(0, 0, 200, 196));
+  EXPECT_EQ(views[1]->frame(), platform::gfx::Rect(200, 0, 200, 196));
+  EXPECT_EQ(content.subviews()[1]->frame(), platform::gfx::Rect(0, 196, 400, 4));
   player_->window().SetSize({600, 300});
-  EXPECT_EQ(views[1]->frame(), platform::gfx::Rect(300, 0, 300, 300));
+  EXPECT_EQ(views[1]->frame(), platform::gfx::Rect(300, 0, 300, 296));
+  EXPECT_EQ(content.subviews()[1]->frame(), platform::gfx::Rect(0, 296, 600, 4));
   // The plug-in's own view fills its channel view.
   ASSERT_EQ(views[1]->subviews().size(), 1u);
-  EXPECT_EQ(views[1]->subviews()[0]->frame(), platform::gfx::Rect(0, 0, 300, 300));
+  EXPECT_EQ(views[1]->subviews()[0]->frame(), platform::gfx::Rect(0, 0, 300, 296));
 }
 
 TEST_F(PlayerTest, HeadlessWritesTheWindowAtTheAskedPlayTimes) {
