@@ -1,4 +1,5 @@
 #include "player/channels/file_transfer/tnd_fsfile_xml.h"
+#include "player/channels/common/tnd_conf_xml.h"
 
 #include <cstdlib>
 #include <new>
@@ -9,13 +10,13 @@ CTndFsfileXML::CTndFsfileXML(XMLPDUType kind, unsigned long version) : m_ulVersi
 
 TiXmlElement* CTndFsfileXML::ParseRoot(const std::string& text) {
   if (text.empty()) return nullptr;
+  // Shared parse: starts over and refuses nesting too deep for the
+  // library's recursive parser.
   try {
-    Clear();
-    Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (!QVXParseXmlDocument(*this, text.c_str())) return nullptr;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if (Error()) return nullptr;
   TiXmlNode* node = FirstChild("fs");
   return node ? node->ToElement() : nullptr;
 }

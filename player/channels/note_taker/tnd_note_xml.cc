@@ -1,4 +1,5 @@
 #include "player/channels/note_taker/tnd_note_xml.h"
+#include "player/channels/common/tnd_conf_xml.h"
 
 #include <zlib.h>
 
@@ -24,13 +25,13 @@ int CTndNoteBaseXML::GetMainType_Int() const { return static_cast<int>(ToLong(m_
 
 TiXmlElement* CTndNoteBaseXML::ParseRoot(const std::string& text) {
   if (text.empty()) return nullptr;
+  // Shared parse: starts over and refuses nesting too deep for the
+  // library's recursive parser.
   try {
-    Clear();
-    Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (!QVXParseXmlDocument(*this, text.c_str())) return nullptr;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if (Error()) return nullptr;
   TiXmlNode* node = FirstChild("notecom");
   return node ? node->ToElement() : nullptr;
 }

@@ -27,6 +27,9 @@ TEST(FsfileXml, KindProbe) {
       {"<?xml version=\"1.0\"?><!-- c --><fs ver=\"1.0\" type=\"11\"/>", 11},
       {"<other type=\"3\"/>", 0},
       {std::string("\x01\x00\x00\x01", 4), 0},
+      // Nesting this deep would exhaust the stack of the library's parser.
+      {"<fs ver=\"1.0\" type=\"3\">" + std::string(200000, '<') + "</fs>", 0},
+      {"<fs ver=\"1.0\" type=\"3\">" + [] { std::string s; for (int i = 0; i < 100000; ++i) s += "<a>"; return s; }() + "</fs>", 0},
   };
   for (const Case& c : cases) {
     CTndFsfileXML probe;

@@ -65,6 +65,10 @@ TEST(NoteXml, RecordChecksAndProbe) {
   EXPECT_EQ(probe.GetPDUType(Note("", "ver=\"9\" mtype=\"4\"")), 4);
   EXPECT_EQ(probe.GetPDUType(Note("", "ver=\"1.0\" mtype=\"5\"")), 0);
   EXPECT_EQ(probe.GetPDUType("junk"), 0);
+  // Nesting this deep would exhaust the stack of the library's parser.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  EXPECT_EQ(probe.GetPDUType(Note(deep, "ver=\"1.0\" mtype=\"2\"")), 0);
 }
 
 TEST(NoteXml, SenderSideCodingRoundTrips) {
