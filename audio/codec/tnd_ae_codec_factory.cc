@@ -19,35 +19,36 @@ const tagTndAECodecInst g_SupportedCodec[MAX_SUPPORTED_CODEC_NUM] = {
     {127, "WebRTC_Redundancy", 8000, 0, 1, 0, 9},
 };
 
+namespace {
+
+template <typename Codec, typename... Args>
+int CreateCodec(ITndAeCodec** out, Args... args) {
+  if (out == nullptr) return TNDAE_CODEC_REFUSED;
+  ITndAeCodec* codec = new (std::nothrow) Codec(args...);
+  if (codec == nullptr) return TNDAE_CODEC_REFUSED;
+  *out = codec;
+  return TNDAE_CODEC_OK;
+}
+
+int DestroyCodec(ITndAeCodec* codec) {
+  if (codec == nullptr) return TNDAE_CODEC_REFUSED;
+  delete codec;
+  return TNDAE_CODEC_OK;
+}
+
+}  // namespace
+
 extern "C" {
 
 int CreateG711Codec(ITndAeCodec** ppCodec, bool bUlaw) {
-  if (ppCodec == nullptr) return TNDAE_CODEC_REFUSED;
-  ITndAeCodec* codec = new (std::nothrow) CTndAeCodecG711(bUlaw ? TNDAE_G711_ULAW : TNDAE_G711_ALAW);
-  if (codec == nullptr) return TNDAE_CODEC_REFUSED;
-  *ppCodec = codec;
-  return TNDAE_CODEC_OK;
+  return CreateCodec<CTndAeCodecG711>(ppCodec, bUlaw ? TNDAE_G711_ULAW : TNDAE_G711_ALAW);
 }
 
-int DestroyG711Codec(ITndAeCodec* pCodec) {
-  if (pCodec == nullptr) return TNDAE_CODEC_REFUSED;
-  delete pCodec;
-  return TNDAE_CODEC_OK;
-}
+int DestroyG711Codec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
 
-int CreateOpusCodec(ITndAeCodec** ppCodec) {
-  if (ppCodec == nullptr) return TNDAE_CODEC_REFUSED;
-  ITndAeCodec* codec = new (std::nothrow) CTndAeCodecOpus();
-  if (codec == nullptr) return TNDAE_CODEC_REFUSED;
-  *ppCodec = codec;
-  return TNDAE_CODEC_OK;
-}
+int CreateOpusCodec(ITndAeCodec** ppCodec) { return CreateCodec<CTndAeCodecOpus>(ppCodec); }
 
-int DestroyOpusCodec(ITndAeCodec* pCodec) {
-  if (pCodec == nullptr) return TNDAE_CODEC_REFUSED;
-  delete pCodec;
-  return TNDAE_CODEC_OK;
-}
+int DestroyOpusCodec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
 
 int CreateTndAECodecInstance(ITndAeCodec** ppAudioCodec, const tagTndAECodecInst& codec) {
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, "CreateTndAECodecInstance, channels:" << codec.channels

@@ -299,46 +299,49 @@ int CTndAeCodecG711::SetParameter(tagTndAESetCodecPara para) {
   }
 }
 
-bool CTndAeCodecG711::LinearToUlaw(const short* in, uint32_t inBytes, unsigned char* out, uint32_t outCapacity,
-                                   uint32_t& outLen) {
+namespace {
+
+template <unsigned char (*compress)(int)>
+bool CompressBlock(const short* in, uint32_t inBytes, unsigned char* out, uint32_t outCapacity, uint32_t& outLen) {
   if (in == nullptr || out == nullptr) return false;
   const uint32_t n = inBytes / 2;
   outLen = 0;
   if (n > outCapacity) return true;
-  for (uint32_t i = 0; i < n; ++i) out[i] = linear2ulaw(in[i]);
+  for (uint32_t i = 0; i < n; ++i) out[i] = compress(in[i]);
   outLen = n;
   return true;
+}
+
+template <int (*expand)(unsigned char)>
+bool ExpandBlock(const unsigned char* in, uint32_t inBytes, short* out, uint32_t outCapacity, uint32_t& outLen) {
+  if (in == nullptr || out == nullptr) return false;
+  outLen = 0;
+  if (outCapacity / 2 < inBytes) return true;
+  for (uint32_t i = 0; i < inBytes; ++i) out[i] = static_cast<short>(expand(in[i]));
+  outLen = inBytes * 2;
+  return true;
+}
+
+}  // namespace
+
+bool CTndAeCodecG711::LinearToUlaw(const short* in, uint32_t inBytes, unsigned char* out, uint32_t outCapacity,
+                                   uint32_t& outLen) {
+  return CompressBlock<linear2ulaw>(in, inBytes, out, outCapacity, outLen);
 }
 
 bool CTndAeCodecG711::LinearToAlaw(const short* in, uint32_t inBytes, unsigned char* out, uint32_t outCapacity,
                                    uint32_t& outLen) {
-  if (in == nullptr || out == nullptr) return false;
-  const uint32_t n = inBytes / 2;
-  outLen = 0;
-  if (n > outCapacity) return true;
-  for (uint32_t i = 0; i < n; ++i) out[i] = linear2alaw(in[i]);
-  outLen = n;
-  return true;
+  return CompressBlock<linear2alaw>(in, inBytes, out, outCapacity, outLen);
 }
 
 bool CTndAeCodecG711::UlawToLinear(const unsigned char* in, uint32_t inBytes, short* out, uint32_t outCapacity,
                                    uint32_t& outLen) {
-  if (in == nullptr || out == nullptr) return false;
-  outLen = 0;
-  if (outCapacity / 2 < inBytes) return true;
-  for (uint32_t i = 0; i < inBytes; ++i) out[i] = static_cast<short>(ulaw2linear(in[i]));
-  outLen = inBytes * 2;
-  return true;
+  return ExpandBlock<ulaw2linear>(in, inBytes, out, outCapacity, outLen);
 }
 
 bool CTndAeCodecG711::AlawToLinear(const unsigned char* in, uint32_t inBytes, short* out, uint32_t outCapacity,
                                    uint32_t& outLen) {
-  if (in == nullptr || out == nullptr) return false;
-  outLen = 0;
-  if (outCapacity / 2 < inBytes) return true;
-  for (uint32_t i = 0; i < inBytes; ++i) out[i] = static_cast<short>(alaw2linear(in[i]));
-  outLen = inBytes * 2;
-  return true;
+  return ExpandBlock<alaw2linear>(in, inBytes, out, outCapacity, outLen);
 }
 
 bool CTndAeCodecG711::Encode(const short* samples, uint32_t count, unsigned char* dst, uint32_t capacity,

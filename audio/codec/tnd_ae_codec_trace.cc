@@ -107,37 +107,19 @@ CTextFormator& CTextFormator::operator<<(unsigned char value) { return *this << 
 CTextFormator& CTextFormator::operator<<(short value) { return *this << static_cast<int>(value); }
 CTextFormator& CTextFormator::operator<<(unsigned short value) { return *this << static_cast<int>(value); }
 
-CTextFormator& CTextFormator::operator<<(int value) {
+template <typename T>
+CTextFormator& CTextFormator::AppendNumber(T value, const char* decimal, const char* hex) {
   char text[32];
-  std::snprintf(text, sizeof(text), m_hex ? "%x" : "%d", value);
+  std::snprintf(text, sizeof(text), m_hex ? hex : decimal, value);
   advance(text);
-  m_hex = false;
+  m_hex = false;  // the flag applies to one number
   return *this;
 }
 
-CTextFormator& CTextFormator::operator<<(unsigned int value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), m_hex ? "%x" : "%u", value);
-  advance(text);
-  m_hex = false;
-  return *this;
-}
-
-CTextFormator& CTextFormator::operator<<(long value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), m_hex ? "%lx" : "%ld", value);
-  advance(text);
-  m_hex = false;
-  return *this;
-}
-
-CTextFormator& CTextFormator::operator<<(unsigned long value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), m_hex ? "%lx" : "%lu", value);
-  advance(text);
-  m_hex = false;
-  return *this;
-}
+CTextFormator& CTextFormator::operator<<(int value) { return AppendNumber(value, "%d", "%x"); }
+CTextFormator& CTextFormator::operator<<(unsigned int value) { return AppendNumber(value, "%u", "%x"); }
+CTextFormator& CTextFormator::operator<<(long value) { return AppendNumber(value, "%ld", "%lx"); }
+CTextFormator& CTextFormator::operator<<(unsigned long value) { return AppendNumber(value, "%lu", "%lx"); }
 
 CTextFormator& CTextFormator::operator<<(long long value) {
   char text[65];

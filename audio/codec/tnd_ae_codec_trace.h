@@ -78,6 +78,8 @@ class QVX_EXPORT CTextFormator {
 
  private:
   void AppendBytes(const char* text, size_t length);
+  template <typename T>
+  CTextFormator& AppendNumber(T value, const char* decimal, const char* hex);
 
   char* m_buffer;
   size_t m_capacity;

@@ -228,4 +228,23 @@ Snr MeasureSnr(std::span<const int16_t> ref, std::span<const int16_t> dec, int m
   return result;
 }
 
+tagTndAEEncodePara EngineEncodePara(uint32_t rate, uint32_t intervalMs, uint32_t bitrate) {
+  tagTndAEEncodePara p{};
+  p.ulInputChannelNumber = 1;
+  p.ulInputBitsPerSample = 16;
+  p.ulInputSampleRate = rate;
+  p.ulmaxInternalSampleRate = 16000;
+  p.ulEncodeBitrate = bitrate;
+  p.ulEncodeComplex = 5;
+  p.ulEncodeFrameInterval = intervalMs;
+  p.ulMaxLostRate = 20;
+  p.bVadEnabled = 0;
+  p.ulVadLevel = 2;
+  p.bFECEnabled = 1;
+  p.opusMode = TNDAE_OPUS_MODE_VOICE;
+  p.opusBandwidthMode = TNDAE_OPUS_BANDWIDTH_WIDE;
+  p.nOpusUseVBR = 1;
+  return p;
+}
+
 }  // namespace audiofixture

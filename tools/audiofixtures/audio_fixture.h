@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/codec/tnd_ae_codec.h"
+
 namespace audiofixture {
 
 struct Wav {
@@ -42,5 +44,9 @@ struct Snr {
 // maxDelay samples), then measures over the overlap.
 Snr MeasureSnr(std::span<const int16_t> reference, std::span<const int16_t> decoded, int maxDelay,
                int frameSamples);
+
+// The record the engine's record channel fills for a codec: mono, 16 bits,
+// complexity 5, loss 20 with FEC, VAD off, voice mode, wideband, VBR.
+tagTndAEEncodePara EngineEncodePara(uint32_t rate, uint32_t intervalMs, uint32_t bitrate);
 
 }  // namespace audiofixture

@@ -13,25 +13,6 @@ bool LoadFixture(const std::string& name, int rate, audiofixture::Wav& out) {
   return ok;
 }
 
-tagTndAEEncodePara EngineEncodePara(uint32_t rate, uint32_t intervalMs, uint32_t bitrate) {
-  tagTndAEEncodePara p{};
-  p.ulInputChannelNumber = 1;
-  p.ulInputBitsPerSample = 16;
-  p.ulInputSampleRate = rate;
-  p.ulmaxInternalSampleRate = 16000;
-  p.ulEncodeBitrate = bitrate;
-  p.ulEncodeComplex = 5;
-  p.ulEncodeFrameInterval = intervalMs;
-  p.ulMaxLostRate = 20;
-  p.bVadEnabled = 0;
-  p.ulVadLevel = 2;
-  p.bFECEnabled = 1;
-  p.opusMode = TNDAE_OPUS_MODE_VOICE;
-  p.opusBandwidthMode = TNDAE_OPUS_BANDWIDTH_WIDE;
-  p.nOpusUseVBR = 1;
-  return p;
-}
-
 std::vector<std::vector<uint8_t>> EncodeAll(ITndAeCodec& codec, const std::vector<int16_t>& samples,
                                             uint32_t frameSamples) {
   std::vector<std::vector<uint8_t>> packets;

@@ -15,8 +15,7 @@ namespace codectest {
 // failure) when the file is missing.
 bool LoadFixture(const std::string& name, int rate, audiofixture::Wav& out);
 
-// The engine's encode record for a codec at a capture rate.
-tagTndAEEncodePara EngineEncodePara(uint32_t rate, uint32_t intervalMs, uint32_t bitrate);
+using audiofixture::EngineEncodePara;
 
 // Encodes the samples frame by frame (a partial last frame is dropped) and
 // returns the packets.

@@ -56,22 +56,6 @@ std::vector<uint8_t> Seed(uint8_t codec, uint8_t rateIndex, const std::vector<st
   return out;
 }
 
-tagTndAEEncodePara Para(uint32_t rate) {
-  tagTndAEEncodePara p{};
-  p.ulInputChannelNumber = 1;
-  p.ulInputBitsPerSample = 16;
-  p.ulInputSampleRate = rate;
-  p.ulEncodeBitrate = 25000;
-  p.ulEncodeComplex = 5;
-  p.ulEncodeFrameInterval = 20;
-  p.ulMaxLostRate = 20;
-  p.bFECEnabled = 1;
-  p.opusMode = TNDAE_OPUS_MODE_VOICE;
-  p.opusBandwidthMode = TNDAE_OPUS_BANDWIDTH_WIDE;
-  p.nOpusUseVBR = 1;
-  return p;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,12 +69,12 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (uint8_t law = 0; law < 2; ++law) {
     CTndAeCodecG711 g711(law == 0 ? TNDAE_G711_ULAW : TNDAE_G711_ALAW);
-    g711.InitializeEncode(Para(8000));
+    g711.InitializeEncode(audiofixture::EngineEncodePara(8000, 20, 64000));
     const auto packets = Encode(g711, narrow.samples, 160, 1200, 8);
     ok &= Write(dir, "g711_" + std::to_string(law), Seed(law, static_cast<uint8_t>(law * 4), packets));
   }
   CTndAeCodecOpus opus;
-  opus.InitializeEncode(Para(16000));
+  opus.InitializeEncode(audiofixture::EngineEncodePara(16000, 20, 25000));
   const auto packets = Encode(opus, wide.samples, 320, 2400, 12);
   ok &= Write(dir, "opus_16k", Seed(2, 2, packets));
   ok &= Write(dir, "opus_48k", Seed(2, 5, packets));
