@@ -1,0 +1,137 @@
+#include "audio/codec/tnd_resample.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<short> Sine(int rate, double hz, double amplitude, size_t count) {
+  std::vector<short> out(count);
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<short>(std::lround(amplitude * std::sin(2 * kPi * hz * static_cast<double>(i) / rate)));
+  }
+  return out;
+}
+
+TEST(CtndResampleTest, FilterOrderAndPhaseTablesFollowTheRates) {
+  struct Case {
+    int in, out, order, tables;
+  };
+  const Case cases[] = {{8000, 8000, 32, 641}, {8000, 16000, 31, 641}, {16000, 8000, 32, 641},
+                        {16000, 48000, 31, 641}, {48000, 16000, 32, 641}, {22050, 8000, 31, 641},
+                        {320, 160, 32, 321}};
+  for (const Case& c : cases) {
+    CtndResample r(c.in, c.out);
+    EXPECT_EQ(r.getFilterOrder(), c.order) << c.in << "->" << c.out;
+    EXPECT_EQ(r.getPhaseTableCount(), c.tables) << c.in << "->" << c.out;
+    EXPECT_EQ(r.getInputSampRate(), c.in);
+    EXPECT_EQ(r.getOutputSampRate(), c.out);
+  }
+  CtndResample bad(0, 8000);
+  EXPECT_EQ(bad.getInputSampRate(), 0);
+  EXPECT_EQ(bad.getOutputSampRate(), 0);
+  EXPECT_EQ(bad.getPhaseTableCount(), 0);
+}
+
+TEST(CtndResampleTest, CentreTapEqualsTheCutoff) {
+  EXPECT_FLOAT_EQ(CtndResample::SinFilterInit(16.0f, 0.5f, 32), 0.5f);
+  EXPECT_FLOAT_EQ(CtndResample::SinFilterInit(16.0f, 1.0f, 32), 1.0f);
+  // The window ends at zero.
+  EXPECT_NEAR(CtndResample::SinFilterInit(0.0f, 1.0f, 32), 0.0f, 1e-6);
+}
+
+TEST(CtndResampleTest, EqualRatesDelayTheInputBy16Samples) {
+  CtndResample r(8000, 8000);
+  std::vector<float> in(3 * 320);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(1000.0 * std::sin(0.05 * i) + 300.0 * std::cos(0.31 * i));
+  std::vector<float> out(in.size(), 999.0f);
+  for (size_t b = 0; b < 3; ++b) {
+    ASSERT_EQ(r.resample(in.data() + b * 320, 320, out.data() + b * 320, 320), 320);
+  }
+  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(out[i], 0.0f) << i;
+  for (size_t i = 16; i < out.size(); ++i) ASSERT_NEAR(out[i], in[i - 16], 0.05) << i;
+}
+
+TEST(CtndResampleTest, HalvingTheRateStartsWith8ZerosThenRunsFull) {
+  CtndResample r(16000, 8000);
+  const std::vector<short> in16 = Sine(16000, 300, 8000, 4 * 320);
+  std::vector<float> in(in16.begin(), in16.end());
+  std::vector<float> out(4 * 160, 999.0f);
+  for (size_t b = 0; b < 4; ++b) ASSERT_EQ(r.resample(in.data() + b * 320, 320, out.data() + b * 160, 160), 160);
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(out[i], 0.0f) << i;
+  EXPECT_NE(out[8], 0.0f);
+  // Steady state: output k is input 2k - 16, a 300 Hz tone passing unchanged.
+  for (size_t k = 160; k < out.size(); ++k) ASSERT_NEAR(out[k], in[2 * k - 16], 8000 * 0.01) << k;
+}
+
+TEST(CtndResampleTest, DoublingTheRateTracksTheInput) {
+  CtndResample r(8000, 16000);
+  const std::vector<short> in16 = Sine(8000, 250, 8000, 4 * 160);
+  std::vector<float> in(in16.begin(), in16.end());
+  std::vector<float> out(4 * 320, 999.0f);
+  for (size_t b = 0; b < 4; ++b) ASSERT_EQ(r.resample(in.data() + b * 160, 160, out.data() + b * 320, 320), 320);
+  // 16 input samples late, that is 32 output samples.
+  for (size_t k = 320; k < out.size(); ++k) {
+    const double t = (static_cast<double>(k) - 32.0) / 16000.0;
+    ASSERT_NEAR(out[k], 8000 * std::sin(2 * kPi * 250 * t), 8000 * 0.02) << k;
+  }
+}
+
+TEST(CtndResampleTest, ShortFormInsistsOnTheRateRatio) {
+  CtndResample r(8000, 16000);
+  std::vector<short> in(160, 1000);
+  std::vector<short> out(320, 0x7777);
+  EXPECT_EQ(r.resample(in.data(), 160, out.data(), 319), 0);
+  for (short s : out) ASSERT_EQ(s, 0x7777);
+  EXPECT_EQ(r.resample(in.data(), 160, out.data(), 320), 320);
+  EXPECT_EQ(r.resample(static_cast<short*>(nullptr), 160, out.data(), 320), 0);
+  EXPECT_EQ(r.resample(in.data(), 0, out.data(), 0), 0);
+}
+
+TEST(CtndResampleTest, ShortFormClipsOvershoot) {
+  CtndResample r(8000, 16000);
+  // A full-scale square wave rings above the limits after filtering.
+  std::vector<short> in(4 * 160);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = (i / 8) % 2 ? 32767 : -32768;
+  std::vector<short> out(4 * 320);
+  for (size_t b = 0; b < 4; ++b) ASSERT_EQ(r.resample(in.data() + b * 160, 160, out.data() + b * 320, 320), 320);
+  int top = 0, bottom = 0;
+  for (size_t i = 320; i < out.size(); ++i) {
+    top += out[i] == 32767;
+    bottom += out[i] == -32768;
+  }
+  EXPECT_GT(top, 0);
+  EXPECT_GT(bottom, 0);
+}
+
+TEST(CtndResampleTest, UnconfiguredConverterGivesSilence) {
+  CtndResample r;
+  std::vector<float> fin(160, 1.0f), fout(160, 5.0f);
+  EXPECT_EQ(r.resample(fin.data(), 160, fout.data(), 160), 0);
+  EXPECT_EQ(fout[0], 5.0f);
+  std::vector<short> in(160, 1000), out(160, 0x7777);
+  EXPECT_EQ(r.resample(in.data(), 160, out.data(), 160), 160);
+  for (short s : out) ASSERT_EQ(s, 0);
+}
+
+TEST(CtndResampleTest, BlocksShorterThanTheFilterStayInBounds) {
+  // Exactly sized heap blocks: the sanitizer catches any read outside them.
+  CtndResample r(8000, 8000);
+  std::vector<float> all;
+  std::vector<float> got;
+  for (int b = 0; b < 40; ++b) {
+    std::vector<float> in(10), out(10);
+    for (int i = 0; i < 10; ++i) in[static_cast<size_t>(i)] = static_cast<float>(b * 10 + i + 1);
+    all.insert(all.end(), in.begin(), in.end());
+    ASSERT_EQ(r.resample(in.data(), 10, out.data(), 10), 10);
+    got.insert(got.end(), out.begin(), out.end());
+  }
+  // Once running the stream is the input, 16 samples late.
+  for (size_t i = 100; i < got.size(); ++i) ASSERT_NEAR(got[i], all[i - 16], 0.05) << i;
+}
+
+}  // namespace

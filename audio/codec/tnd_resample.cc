@@ -1,0 +1,145 @@
+#include "audio/codec/tnd_resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+namespace {
+constexpr double kPi = 3.14159265;  // the filter design's own constant
+constexpr int kMaxHalfPhases = 320;
+constexpr int kSurplus = 128;  // samples a block may compute beyond outCount
+}  // namespace
+
+CtndResample::CtndResample() = default;
+
+CtndResample::CtndResample(int inRate, int outRate)
+    : m_inRate(0), m_outRate(0), m_order(0), m_ratio(0.0f), m_taps(0) {
+  if (inRate > 0 && outRate > 0) init(inRate, outRate);
+}
+
+CtndResample::~CtndResample() = default;
+
+float CtndResample::SinFilterInit(float x, float cutoff, int N) {
+  float t = x / static_cast<float>(N);
+  t = std::clamp(t, 0.0f, 1.0f);
+  const float e = t - 0.5f;
+  const float w = static_cast<float>(static_cast<double>(cutoff) * kPi);
+  if (std::fabs(e) < 1e-9) return static_cast<float>(w / kPi);
+  const float window = static_cast<float>(0.42 - 0.5 * std::cos(static_cast<double>(2.0f * t) * kPi) +
+                                          0.08 * std::cos(static_cast<double>(4.0f * t) * kPi));
+  const float arg = static_cast<float>(N) * w * e;
+  return static_cast<float>(window * std::sin(arg) / (static_cast<double>(N) * kPi * e));
+}
+
+void CtndResample::init(int inRate, int outRate) {
+  m_inRate = inRate;
+  m_outRate = outRate;
+  m_halfPhases = std::min(outRate, kMaxHalfPhases);
+  m_ratio = static_cast<float>(static_cast<double>(inRate) / static_cast<double>(outRate));
+  const double r = m_ratio;
+  m_order = std::fabs(r - std::floor(r + 0.5)) < 0.0001 ? 32 : 31;
+  m_taps = m_order + 1;
+  m_history.assign(static_cast<size_t>(m_taps), 0.0f);
+  m_timeOffset = 0.0f;
+  const float cutoff = static_cast<float>(std::min(1.0, 1.0 / r));
+  const int P = m_halfPhases;
+  m_phaseTables.assign(static_cast<size_t>(2 * P + 1), std::vector<float>(static_cast<size_t>(m_taps)));
+  for (int i = 0; i <= 2 * P; ++i) {
+    const float frac = static_cast<float>((i - P) / (2.0 * P));
+    std::vector<float>& h = m_phaseTables[static_cast<size_t>(i)];
+    float sum = 0.0f;
+    for (int j = 0; j <= m_order; ++j) {
+      h[static_cast<size_t>(j)] = SinFilterInit(static_cast<float>(j) - frac, cutoff, m_order);
+      sum += h[static_cast<size_t>(j)];
+    }
+    for (float& c : h) c /= sum;
+  }
+}
+
+int CtndResample::resample(float* in, int inCount, float* out, int outCount) {
+  if (!configured()) return 0;
+  if (in == nullptr || out == nullptr || inCount <= 0 || outCount <= 0) return 0;
+  const int N = m_order;
+  const int half = N / 2;
+  const int P = m_halfPhases;
+  const int maxCompute = outCount + kSurplus;
+  try {
+    if (m_work.size() < static_cast<size_t>(maxCompute)) m_work.resize(static_cast<size_t>(maxCompute));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+
+  int computed = 0;
+  int endA = 0;
+  for (int i = 0;; ++i) {
+    const float t = static_cast<float>(i) * m_ratio - m_timeOffset;
+    const float af = std::floor(t);
+    const int a = static_cast<int>(af);
+    const float d = (N % 2 != 0) ? static_cast<float>(static_cast<double>(t) - (static_cast<double>(af) + 0.5))
+                                 : static_cast<float>(static_cast<double>(t) - static_cast<double>(af));
+    const float phase = std::floor(2.0f * d * static_cast<float>(P) + static_cast<float>(P) + 0.5f);
+    const int k0 = a - half;
+    if (phase < 0.0f || phase > static_cast<float>(2 * P) || k0 + N >= inCount || k0 < -m_taps) {
+      endA = a;
+      break;
+    }
+    const float* h = m_phaseTables[static_cast<size_t>(phase)].data();
+    float acc = 0.0f;
+    for (int j = 0; j <= N; ++j) {
+      const int k = k0 + j;
+      const float s = k < 0 ? m_history[static_cast<size_t>(k + m_taps)] : in[k];
+      acc += s * h[j];
+    }
+    m_work[static_cast<size_t>(computed++)] = acc;
+    endA = a;
+    if (computed >= maxCompute) break;
+  }
+
+  // What the block used up of its input, and the history before that point.
+  const int used = std::clamp(endA + N - half, 0, inCount);
+  m_timeOffset = m_timeOffset + static_cast<float>(used) - static_cast<float>(computed) * m_ratio;
+  if (used < m_taps) {
+    std::copy(m_history.begin() + used, m_history.end(), m_history.begin());
+    std::copy(in, in + used, m_history.end() - used);
+  } else {
+    std::copy(in + (used - m_taps), in + used, m_history.begin());
+  }
+
+  if (computed >= outCount) {
+    std::copy(m_work.begin(), m_work.begin() + outCount, out);
+  } else {
+    const int lead = outCount - computed;
+    std::fill(out, out + lead, 0.0f);
+    std::copy(m_work.begin(), m_work.begin() + computed, out + lead);
+  }
+  return outCount;
+}
+
+int CtndResample::resample(short* in, int inCount, short* out, int outCount) {
+  if (in == nullptr || out == nullptr || inCount <= 0 || outCount <= 0) return 0;
+  if (static_cast<int64_t>(inCount) * m_outRate != static_cast<int64_t>(outCount) * m_inRate) return 0;
+  try {
+    if (m_inScratch.size() < static_cast<size_t>(inCount)) m_inScratch.resize(static_cast<size_t>(inCount));
+    if (m_outScratch.size() < static_cast<size_t>(outCount)) m_outScratch.resize(static_cast<size_t>(outCount));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  for (int i = 0; i < inCount; ++i) m_inScratch[static_cast<size_t>(i)] = static_cast<float>(in[i]);
+  const int k = resample(m_inScratch.data(), inCount, m_outScratch.data(), outCount);
+  if (k == 0) {
+    std::fill(out, out + outCount, static_cast<short>(0));
+    return outCount;
+  }
+  for (int i = 0; i < outCount; ++i) {
+    const float v = m_outScratch[static_cast<size_t>(i)];
+    if (v > 32767.0f) {
+      out[i] = 32767;
+    } else if (v < -32768.0f) {
+      out[i] = -32768;
+    } else {
+      out[i] = static_cast<short>(v);
+    }
+  }
+  return outCount;
+}

@@ -1,0 +1,57 @@
+// A windowed-sinc sample-rate converter for one mono stream and one pair of
+// rates. It carries the last input samples and a fractional time position
+// from block to block, so consecutive blocks join without a seam; with
+// blocks that match the rate ratio the output runs N/2 input samples late.
+// Another pair of rates needs another converter. One thread at a time.
+#pragma once
+
+#include <vector>
+
+#include "platform/base/export.h"
+
+class QVX_EXPORT CtndResample {
+ public:
+  // Unconfigured: the float form answers 0, the 16-bit form writes silence.
+  CtndResample();
+  // Configured when both rates are above 0, else unconfigured (rates 0).
+  CtndResample(int inRate, int outRate);
+  virtual ~CtndResample();
+
+  CtndResample(const CtndResample&) = delete;
+  CtndResample& operator=(const CtndResample&) = delete;
+
+  void init(int inRate, int outRate);
+
+  // Writes exactly outCount samples (zeros in front while the stream starts);
+  // 0 when unconfigured. Blocks shorter than the filter read only the block
+  // and the history.
+  int resample(float* in, int inCount, float* out, int outCount);
+  // Insists on inCount * outRate == outCount * inRate; 0 (output untouched)
+  // when refused. Clips and truncates toward zero.
+  int resample(short* in, int inCount, short* out, int outCount);
+
+  int getInputSampRate() const { return m_inRate; }
+  int getOutputSampRate() const { return m_outRate; }
+  int getFilterOrder() const { return m_order; }
+  int getPhaseTableCount() const { return static_cast<int>(m_phaseTables.size()); }
+
+  static float SinFilterInit(float x, float cutoff, int N);
+
+ private:
+  bool configured() const { return !m_history.empty(); }
+
+  int m_inRate = 8000;
+  int m_outRate = 8000;
+  int m_order = 31;
+  float m_ratio = 1.0f;
+  std::vector<float> m_history;
+  std::vector<std::vector<float>> m_phaseTables;
+  float m_timeOffset = 0.0f;
+  int m_taps = 32;
+  int m_halfPhases = 0;
+  // Float form: where samples beyond outCount are computed and dropped.
+  std::vector<float> m_work;
+  // 16-bit form: the block as floats, in and out.
+  std::vector<float> m_inScratch;
+  std::vector<float> m_outScratch;
+};
