@@ -66,6 +66,7 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
   bool Start() {
     try {
       thread_ = std::thread([this] { Main(); });
+      id_ = thread_.get_id();
     } catch (const std::system_error&) {
       return false;
     }
@@ -80,7 +81,7 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
 
   int SendEvent(ICmEvent* aEvent) override {
     if (aEvent == nullptr) return CM_ERROR_FAILURE;
-    if (std::this_thread::get_id() == thread_.get_id()) {
+    if (std::this_thread::get_id() == id_) {
       aEvent->OnEventFire();
       aEvent->OnDestorySelf();
       return CM_OK;
@@ -105,14 +106,14 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
   int Terminate() override { return Stop(nullptr); }
 
   int Join() override {
-    if (std::this_thread::get_id() == thread_.get_id()) return CM_ERROR_FAILURE;
+    if (std::this_thread::get_id() == id_) return CM_ERROR_FAILURE;
     std::lock_guard<std::mutex> lock(join_mu_);
     if (thread_.joinable()) thread_.join();
     return CM_OK;
   }
 
   int Destory(int) override {
-    if (std::this_thread::get_id() == thread_.get_id()) return CM_ERROR_FAILURE;
+    if (std::this_thread::get_id() == id_) return CM_ERROR_FAILURE;
     Stop(nullptr);
     Join();
     delete this;
@@ -149,6 +150,7 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
 
   const std::string name_;
   std::thread thread_;
+  std::thread::id id_;  // kept apart from thread_, which Join clears
   std::mutex mu_;  // guards loop_ and accepting_
   std::condition_variable cv_;
   platform::RunLoop* loop_ = nullptr;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <thread>
 
@@ -7,27 +8,47 @@
 #include "outside/util/cm_mutex_thread.h"
 #include "outside/util/cm_mutex_thread_recursive.h"
 
+namespace {
+
+// Whether another thread finds the mutex held.
+struct Probe : CCmMutexThreadRecursive {
+  bool HeldElsewhere() {
+    bool held = false;
+    std::thread([&] {
+      const int r = pthread_mutex_trylock(&m_Lock);
+      held = r != 0;
+      if (r == 0) pthread_mutex_unlock(&m_Lock);
+    }).join();
+    return held;
+  }
+};
+
+}  // namespace
+
 TEST(CmMutexTest, RecursiveLocksAgainOnItsThread) {
-  CCmMutexThreadRecursive m;
+  Probe m;
   ASSERT_EQ(m.Lock(), CM_OK);
   ASSERT_EQ(m.Lock(), CM_OK);
   EXPECT_EQ(m.UnLock(), CM_OK);
+  EXPECT_TRUE(m.HeldElsewhere());  // still held once
   EXPECT_EQ(m.UnLock(), CM_OK);
-  // Not held any more: unlocking a recursive mutex one owns no longer fails.
-  EXPECT_EQ(m.UnLock(), CM_ERROR_FAILURE);
+  EXPECT_FALSE(m.HeldElsewhere());
 }
 
 TEST(CmMutexTest, GuardUnlocksOnlyWhatItHolds) {
-  CCmMutexThreadRecursive m;
+  Probe m;
   {
     CCmMutexGuardT<CCmMutexThreadRecursive> g(m);
+    EXPECT_TRUE(m.HeldElsewhere());
     EXPECT_EQ(g.UnLock(), CM_OK);
     EXPECT_EQ(g.UnLock(), CM_ERROR_FAILURE);  // released already
-    ASSERT_EQ(m.Lock(), CM_OK);               // a hold of our own ...
+    EXPECT_FALSE(m.HeldElsewhere());
+    ASSERT_EQ(m.Lock(), CM_OK);  // a hold of our own ...
   }
-  // ... survives the guard's end: exactly one unlock is left.
+  // ... survives the guard's end.
+  EXPECT_TRUE(m.HeldElsewhere());
   EXPECT_EQ(m.UnLock(), CM_OK);
-  EXPECT_EQ(m.UnLock(), CM_ERROR_FAILURE);
+  EXPECT_FALSE(m.HeldElsewhere());
 }
 
 // Two threads count under the lock; nothing is lost.
