@@ -4,7 +4,8 @@
 #   qvx_bundle(NAME SOURCES ... IDENTIFIER id [VERSION v] EXPORTS sym ... [DEPS ...] [RESOURCES f ...]
 #              [OUTPUT_DIR dir])
 #   qvx_executable(NAME SOURCES ... [DEPS ...] [NOT_IN_APP])
-#   qvx_test(NAME SOURCES ... [DEPS ...])   (tests get QVX_APP_DIR in their environment)
+#   qvx_test(NAME SOURCES ... [DEPS ...] [LABEL l])   (tests get QVX_APP_DIR in their environment;
+#            a binary whose tests run threads carries LABEL threads)
 #   qvx_benchmark(NAME SOURCES ... [DEPS ...])
 #   qvx_fuzz(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_TOOL target])
 #
@@ -174,16 +175,21 @@ function(qvx_test name)
   if(NOT QVX_TESTS OR QVX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _qvx_common(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   # gtest_discover_tests keeps only the first entry of a list-valued
-  # property, so tests get exactly one variable: the application folder.
+  # property, so tests get exactly one variable (the application folder)
+  # and at most one label.
+  set(label_props "")
+  if(A_LABEL)
+    set(label_props LABELS ${A_LABEL})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QVX_APP_DIR=${QVX_APP_DIR}")
+    PROPERTIES ENVIRONMENT "QVX_APP_DIR=${QVX_APP_DIR}" ${label_props})
 endfunction()
 
 function(qvx_benchmark name)

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -35,14 +36,15 @@ class Clock {
   virtual Duration Now() const = 0;  // monotonic, arbitrary origin
 };
 
+// Other threads may read it while a test moves it.
 class ManualClock : public Clock {
  public:
-  Duration Now() const override { return now_; }
-  void Set(Duration t) { now_ = t; }
-  void Advance(Duration d) { now_ += d; }
+  Duration Now() const override { return Duration(now_.load(std::memory_order_acquire)); }
+  void Set(Duration t) { now_.store(t.count(), std::memory_order_release); }
+  void Advance(Duration d) { now_.fetch_add(d.count(), std::memory_order_acq_rel); }
 
  private:
-  Duration now_{0};
+  std::atomic<Duration::rep> now_{0};
 };
 
 enum class RunLoopMode { kDefault, kCommon, kModalPanel, kEventTracking };

@@ -1,0 +1,12 @@
+// What the voice mixer pulls its frames from (the engine's channel table).
+#pragma once
+
+class CTndAeMediaBlock;
+
+class IMixerSource {
+ public:
+  virtual int GetSource(unsigned char** buffers, unsigned int length, CTndAeMediaBlock** blocks,
+                        unsigned int& count) = 0;
+  virtual int GetFrameInterval() = 0;
+  virtual int AlignSourceList() = 0;
+};

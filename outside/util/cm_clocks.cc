@@ -1,0 +1,47 @@
+#include <time.h>
+
+#include <chrono>
+#include <limits>
+
+#include "outside/util/low_tick_policy.h"
+#include "outside/util/tick_policy.h"
+#include "outside/util/timer_policy.h"
+#include "outside/util/wall_clock_policy.h"
+#include "platform/base/process_clock.h"
+
+namespace {
+
+long long ProcessMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(platform::ProcessClock().Now())
+      .count();
+}
+
+constexpr long long kLowTickWrapMs = 1LL << 32;
+
+long long Micros(clockid_t id) {
+  timespec ts{};
+  clock_gettime(id, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+}  // namespace
+
+long long timer_policy::now() { return ProcessMicros(); }
+long long timer_policy::max_time_value() { return std::numeric_limits<long long>::max(); }
+
+long long tick_policy::now() { return ProcessMicros(); }
+long long tick_policy::max_time_value() { return std::numeric_limits<long long>::max(); }
+
+long long low_tick_policy::now() {
+  long long ms = (ProcessMicros() / 1000) % kLowTickWrapMs;
+  if (ms < 0) ms += kLowTickWrapMs;
+  return ms * 1000;
+}
+long long low_tick_policy::max_time_value() { return kLowTickWrapMs * 1000; }
+
+long long wall_clock_policy::epoch_offset() {
+  static const long long offset = Micros(CLOCK_REALTIME) - Micros(CLOCK_MONOTONIC);
+  return offset;
+}
+long long wall_clock_policy::now() { return ProcessMicros() + epoch_offset(); }
+long long wall_clock_policy::max_time_value() { return std::numeric_limits<long long>::max(); }

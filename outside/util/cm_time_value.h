@@ -1,0 +1,30 @@
+// A span of time in whole seconds and microseconds (0..999999), made from
+// seconds as a double or from seconds and microseconds; normalised on
+// construction, so (1, 1500000) is (2, 500000).
+#pragma once
+
+#include <cstdint>
+
+class CCmTimeValue {
+ public:
+  CCmTimeValue() = default;
+  CCmTimeValue(long sec, long usec) { Set(static_cast<int64_t>(sec) * 1000000 + usec); }
+  explicit CCmTimeValue(double seconds) { Set(static_cast<int64_t>(seconds * 1e6)); }
+
+  long GetSec() const { return m_lSec; }
+  long GetUsec() const { return m_lUsec; }
+  int64_t GetTotalInUsec() const { return static_cast<int64_t>(m_lSec) * 1000000 + m_lUsec; }
+
+ private:
+  void Set(int64_t usec) {
+    m_lSec = static_cast<long>(usec / 1000000);
+    m_lUsec = static_cast<long>(usec % 1000000);
+    if (m_lUsec < 0) {
+      m_lUsec += 1000000;
+      --m_lSec;
+    }
+  }
+
+  long m_lSec = 0;
+  long m_lUsec = 0;
+};

@@ -1,0 +1,50 @@
+#include "outside/util/util_adapter_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "outside/util/cm_assertion_report.h"
+#include "outside/util/util_testing.h"
+
+namespace {
+
+class UtilTraceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    util_reset_for_testing();
+    util_set_trace_capture_for_testing(
+        [this](int level, std::string_view line) { lines.emplace_back(level, std::string(line)); });
+  }
+  void TearDown() override { util_reset_for_testing(); }
+  std::vector<std::pair<int, std::string>> lines;
+};
+
+TEST_F(UtilTraceTest, CapturesFinishedLinesByLength) {
+  util_adapter_trace(0, 0, "[UTIL] ERROR: broken-and-more", 20);
+  util_adapter_trace(2, 0, "[UTIL] INFO: ok", 15);
+  util_adapter_trace(1, 0, nullptr, 5);
+  util_adapter_trace(1, 0, "x", -1);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], (std::pair<int, std::string>{0, "[UTIL] ERROR: broken"}));
+  EXPECT_EQ(lines[1], (std::pair<int, std::string>{2, "[UTIL] INFO: ok"}));
+}
+
+TEST_F(UtilTraceTest, MaskAndAssertionCountReset) {
+  EXPECT_EQ(get_external_trace_mask(), 2);
+  set_external_trace_mask(-1);
+  EXPECT_EQ(get_external_trace_mask(), -1);
+  const long before = cm_assertion_report_count();
+  cm_assertion_report();
+  cm_assertion_report();
+  EXPECT_EQ(cm_assertion_report_count(), before + 2);
+  util_reset_for_testing();
+  EXPECT_EQ(get_external_trace_mask(), 2);
+  EXPECT_EQ(cm_assertion_report_count(), 0);
+  util_adapter_trace(2, 0, "gone", 4);
+  EXPECT_TRUE(lines.empty());  // the capture went with the reset
+}
+
+}  // namespace

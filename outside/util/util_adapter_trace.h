@@ -1,0 +1,19 @@
+// The trace adapter: finished lines in, to the trace front (level 0 error,
+// 1 warning, 2 information). Callers build a line only when the external
+// trace mask lets its level through (mask >= level); the adapter itself
+// does not filter. Tests can capture the lines as well.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/base/export.h"
+
+// The module argument is kept for callers and not used.
+QVX_EXPORT void util_adapter_trace(int level, int module, const char* text, int length);
+QVX_EXPORT int get_external_trace_mask();
+QVX_EXPORT void set_external_trace_mask(int mask);
+
+// Called with every line, on the tracing thread; empty to stop.
+using UtilTraceCapture = std::function<void(int level, std::string_view line)>;
+QVX_EXPORT void util_set_trace_capture_for_testing(UtilTraceCapture capture);
