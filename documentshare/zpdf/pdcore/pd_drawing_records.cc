@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -107,25 +108,37 @@ enum : unsigned char { kAbs16 = 0, kAbs8 = 1, kDelta8 = 2, kNibbles = 3 };
 bool FitsByte(int v) { return v >= -128 && v <= 127; }
 bool FitsNibble(int v) { return v >= -8 && v <= 7; }
 
-unsigned CoordBytes(unsigned char flag) {
-  const unsigned xe = (flag >> 4) & 3, ye = (flag >> 6) & 3;
-  if (xe == kNibbles) return 1;
-  return (xe == kAbs16 ? 2 : 1) + (ye == kAbs16 ? 2 : ye == kNibbles ? 0 : 1);
+// Coordinate bytes of a point by its flag's high nibble (x encoding in
+// bits 0-1, y in 2-3; a nibble pair is one byte for both).
+constexpr unsigned char kCoordBytes[16] = {4, 3, 3, 1, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 1};
+
+unsigned CoordBytes(unsigned char flag) { return kCoordBytes[flag >> 4]; }
+
+// One coordinate of an encoding other than the nibble pair, from c.
+int16_t DecodeCoord(const unsigned char*& c, unsigned enc, int16_t prev, bool first) {
+  switch (enc) {
+    case kAbs16: {
+      const int16_t v = static_cast<int16_t>(c[0] | c[1] << 8);
+      c += 2;
+      return v;
+    }
+    case kAbs8: return static_cast<signed char>(*c++);
+    case kDelta8: {
+      const unsigned char b = *c++;
+      return first ? static_cast<int16_t>(b) : static_cast<int16_t>(prev + static_cast<signed char>(b));
+    }
+    default: return 0;
+  }
 }
 
-// One coordinate of an encoding other than the nibble pair.
-int16_t ReadCoord(CPDArchive& ar, unsigned enc, int16_t prev, bool first) {
-  if (enc == kAbs16) {
-    short v = 0;
-    ar >> v;
-    return v;
+// The next n bytes: in place in a memory archive, else copied into buf.
+const unsigned char* TakeBytes(CPDArchive& ar, unsigned long n, std::vector<unsigned char>& buf) {
+  if (const unsigned char* p = ar.PeekDirect(n)) {
+    ar.SkipDirect(n);
+    return p;
   }
-  if (enc == kNibbles) return 0;
-  unsigned char b = 0;
-  ar >> b;
-  if (enc == kAbs8) return static_cast<signed char>(b);
-  return first ? static_cast<int16_t>(b)
-               : static_cast<int16_t>(prev + static_cast<signed char>(b));
+  buf.resize(n);
+  return ar.ReadExact(buf.data(), n) ? buf.data() : nullptr;
 }
 
 }  // namespace
@@ -139,12 +152,15 @@ bool CPDControlPoint::ReadCoreData_Early(CPDArchive& ar) {
   p.m_stru.runLength = runBytes;
   if (ar.HasReadError()) return false;
   if (count == 0) return true;
-  if (runBytes % 2 != 0 || !pdobj::Fits(ar, runBytes) || !p.AllocPoints(count)) return false;
+  std::vector<unsigned char> copy;  // used only off memory archives
+  const unsigned char* runs = runBytes % 2 == 0 && pdobj::Fits(ar, runBytes)
+                                  ? TakeBytes(ar, runBytes, copy)
+                                  : nullptr;
+  if (runs == nullptr || !p.AllocPoints(count)) return false;
   unsigned char* types = p.m_pTypes;
   unsigned long filled = 0, coordBytes = 0;
   for (unsigned r = 0; r < runBytes; r += 2) {
-    unsigned char len = 0, flag = 0;
-    ar >> len >> flag;
+    const unsigned char len = runs[r], flag = runs[r + 1];
     if (len == 0 || filled + len > count) {
       p.FreePoints();
       return false;
@@ -153,27 +169,61 @@ bool CPDControlPoint::ReadCoreData_Early(CPDArchive& ar) {
     filled += len;
     coordBytes += static_cast<unsigned long>(len) * CoordBytes(flag);
   }
-  if (filled != count || !pdobj::Fits(ar, coordBytes)) {
+  const unsigned char* c = filled == count && pdobj::Fits(ar, coordBytes)
+                               ? TakeBytes(ar, coordBytes, copy)
+                               : nullptr;
+  if (c == nullptr) {
     p.FreePoints();
     return false;
   }
   tagPDPoint* points = p.m_pPoints;
-  int16_t px = 0, py = 0;
-  for (unsigned long i = 0; i < count; ++i) {
-    const unsigned char flag = types[i];
+  // The first point has no predecessor: a delta byte counts from 0
+  // unsigned, a nibble pair is taken without its bias.
+  int16_t px, py;
+  {
+    const unsigned char flag = types[0];
+    types[0] = flag & 0x0F;
     const unsigned xe = (flag >> 4) & 3, ye = (flag >> 6) & 3;
-    types[i] = flag & 0x0F;
-    const bool first = i == 0;
-    int16_t x, y;
     if (xe == kNibbles) {
-      unsigned char b = 0;
-      ar >> b;
-      const int hi = b >> 4, lo = b & 0x0F;
-      x = static_cast<int16_t>(first ? hi : px + hi - 8);
-      y = static_cast<int16_t>(first ? lo : py + lo - 8);
+      px = static_cast<int16_t>(*c >> 4);
+      py = static_cast<int16_t>(*c & 0x0F);
+      ++c;
     } else {
-      x = ReadCoord(ar, xe, px, first);
-      y = ReadCoord(ar, ye, py, first);
+      px = DecodeCoord(c, xe, 0, true);
+      py = DecodeCoord(c, ye, 0, true);
+    }
+    points[0] = tagPDPoint{px, py};
+  }
+  for (unsigned long i = 1; i < count; ++i) {
+    const unsigned char flag = types[i];
+    types[i] = flag & 0x0F;
+    int16_t x = 0, y = 0;
+    // One branch on both encodings: x in bits 0-1 of the code, y in 2-3.
+    switch (flag >> 4) {
+      case 0x3: case 0x7: case 0xB: case 0xF:  // nibble pair
+        x = static_cast<int16_t>(px + (*c >> 4) - 8);
+        y = static_cast<int16_t>(py + (*c & 0x0F) - 8);
+        c += 1;
+        break;
+      case 0x0:  // x i16, y i16
+        x = static_cast<int16_t>(c[0] | c[1] << 8);
+        y = static_cast<int16_t>(c[2] | c[3] << 8);
+        c += 4;
+        break;
+      case 0x5:  // x i8, y i8
+        x = static_cast<signed char>(c[0]);
+        y = static_cast<signed char>(c[1]);
+        c += 2;
+        break;
+      case 0xA:  // x delta, y delta
+        x = static_cast<int16_t>(px + static_cast<signed char>(c[0]));
+        y = static_cast<int16_t>(py + static_cast<signed char>(c[1]));
+        c += 2;
+        break;
+      default:
+        x = DecodeCoord(c, flag >> 4 & 3, px, false);
+        y = DecodeCoord(c, flag >> 6 & 3, py, false);
+        break;
     }
     points[i] = tagPDPoint{x, y};
     px = x;
@@ -268,13 +318,17 @@ CPDPath::CPDPath() : m_oControlPoint(*this) {
 CPDPath::~CPDPath() { FreePoints(); }
 
 void CPDPath::FreePoints() {
-  if (m_bHeap) {
-    PDFreeMem(m_pPoints);
-    PDFreeMem(m_pTypes);
+  switch (m_eStorage) {
+    case Storage::Block: PDFreeMem(m_pPoints); break;
+    case Storage::Adopted:
+      PDFreeMem(m_pPoints);
+      PDFreeMem(m_pTypes);
+      break;
+    case Storage::Inline: break;
   }
   m_pPoints = nullptr;
   m_pTypes = nullptr;
-  m_bHeap = false;
+  m_eStorage = Storage::Inline;
 }
 
 bool CPDPath::AllocPoints(unsigned long count) {
@@ -284,13 +338,12 @@ bool CPDPath::AllocPoints(unsigned long count) {
     m_pTypes = m_aTypes;
     return true;
   }
-  m_pPoints = static_cast<tagPDPoint*>(PDAllocMem(count * sizeof(tagPDPoint)));
-  m_pTypes = static_cast<unsigned char*>(PDAllocMem(count));
-  m_bHeap = true;
-  if (m_pPoints == nullptr || m_pTypes == nullptr) {
-    FreePoints();
-    return false;
-  }
+  // Points and types in one block.
+  auto* block = static_cast<unsigned char*>(PDAllocMem(count * (sizeof(tagPDPoint) + 1)));
+  if (block == nullptr) return false;
+  m_pPoints = reinterpret_cast<tagPDPoint*>(block);
+  m_pTypes = block + count * sizeof(tagPDPoint);
+  m_eStorage = Storage::Block;
   return true;
 }
 
@@ -332,7 +385,7 @@ void CPDPath::SetPDPathExtraData(unsigned char* types, tagPDPoint* points, unsig
   if (adopt) {
     m_pTypes = types;
     m_pPoints = points;
-    m_bHeap = true;
+    m_eStorage = Storage::Adopted;
     return;
   }
   const unsigned long n = m_stru.pointCount;

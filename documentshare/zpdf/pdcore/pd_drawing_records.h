@@ -187,9 +187,12 @@ class CPDPath : public CPDIDObject {
   bool AllocPoints(unsigned long count);
 
   tagPDPath m_stru{};
+  // Inline arrays, one allocated block of points then types, or two
+  // adopted arrays.
+  enum class Storage : unsigned char { Inline, Block, Adopted };
   tagPDPoint* m_pPoints = nullptr;
   unsigned char* m_pTypes = nullptr;
-  bool m_bHeap = false;
+  Storage m_eStorage = Storage::Inline;
   tagPDPoint m_aPoints[kInlinePoints]{};
   unsigned char m_aTypes[kInlinePoints]{};
   CPDControlPoint m_oControlPoint;
