@@ -35,20 +35,6 @@ CPDBrush* BrushFor(CPDDocument* doc, CPDWbPage* page, uint32_t id, CPDBrush*& ca
   return Resolve(doc, page, id, cache, typed);
 }
 
-// The records that carry a colour pair write it through the header flags:
-// set them before the header goes out.
-template <class Obj>
-bool WriteColorRecord(Obj& obj, CPDArchive& ar, bool early, unsigned char width,
-                      const tagPDColor& back, const tagPDColor& fore) {
-  obj.SetObjectFlag(pdobj::ColorPairFlags(back, fore, obj.GetObjectFlag()));
-  return pdobj::WriteRecord(obj, ar, early, width, [&] { return obj.WriteCoreData_Early(ar); });
-}
-
-template <class Obj>
-bool ReadEarlyBody(Obj& obj, CPDArchive& ar) {
-  return pdobj::ReadEarlyRecord(obj, ar, [&] { return obj.ReadCoreData_Early(ar); });
-}
-
 void ReadColors(CPDIDObject& obj, CPDArchive& ar, tagPDColor& back, tagPDColor& fore) {
   ar.ReadBackandForeColor(back, fore, obj.GetObjectFlag());
 }
@@ -87,18 +73,7 @@ bool CPDNullObject::Do_Read_Early(CPDArchive& ar) {
 
 CPDControlPoint::CPDControlPoint(CPDPath& path) : m_rPath(path) {}
 
-bool CPDControlPoint::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDControlPoint::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return pdobj::WriteRecord(*this, ar, false, m_rPath.SizeWidth(),
-                            [&] { return WriteCoreData_Early(ar); });
-}
-bool CPDControlPoint::Do_Read_Early(CPDArchive& ar) { return ReadEarlyBody(*this, ar); }
-bool CPDControlPoint::Do_Write_Early(CPDArchive& ar) {
-  return pdobj::WriteRecord(*this, ar, true, m_rPath.SizeWidth(),
-                            [&] { return WriteCoreData_Early(ar); });
-}
+unsigned char CPDControlPoint::SizeWidth() const { return m_rPath.SizeWidth(); }
 
 namespace {
 
@@ -427,7 +402,7 @@ bool CPDPath::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage* page) {
 }
 
 bool CPDPath::Do_Write(CPDArchive& ar, CPDDoc&) {
-  SetObjectFlag(pdobj::ColorPairFlags(m_stru.back, m_stru.fore, GetObjectFlag()));
+  PrepareHeader();
   return pdobj::WriteRecord(*this, ar, false, SizeWidth(), [&] {
     WriteFields(ar);
     if (m_oControlPoint.GetPDDocument() == nullptr) m_oControlPoint.SetPDDocument(m_pDocument);
@@ -435,12 +410,6 @@ bool CPDPath::Do_Write(CPDArchive& ar, CPDDoc&) {
     m_oControlPoint.SetObjectID(0);
     return m_oControlPoint.SerializeToArchive(ar, PDSER_CURRENT);
   });
-}
-
-bool CPDPath::Do_Read_Early(CPDArchive& ar) { return ReadEarlyBody(*this, ar); }
-
-bool CPDPath::Do_Write_Early(CPDArchive& ar) {
-  return WriteColorRecord(*this, ar, true, SizeWidth(), m_stru.back, m_stru.fore);
 }
 
 void CPDPath::Draw(void* context, CPDWbPage* page) {
@@ -487,16 +456,6 @@ bool CPDPattern::WriteCoreData_Early(CPDArchive& ar) {
   return true;
 }
 
-bool CPDPattern::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDPattern::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return WriteColorRecord(*this, ar, false, 1, m_stru.back, m_stru.fore);
-}
-bool CPDPattern::Do_Read_Early(CPDArchive& ar) { return ReadEarlyBody(*this, ar); }
-bool CPDPattern::Do_Write_Early(CPDArchive& ar) {
-  return WriteColorRecord(*this, ar, true, 1, m_stru.back, m_stru.fore);
-}
 
 void CPDPattern::GetBound(tagPDRect& r) {
   const int32_t x2 = int32_t{m_stru.x} + m_stru.width, y2 = int32_t{m_stru.y} + m_stru.height;
@@ -559,16 +518,6 @@ bool CPDBitmapBlt::WriteCoreData_Early(CPDArchive& ar) {
   return true;
 }
 
-bool CPDBitmapBlt::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDBitmapBlt::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return WriteColorRecord(*this, ar, false, 1, m_stru.back, m_stru.fore);
-}
-bool CPDBitmapBlt::Do_Read_Early(CPDArchive& ar) { return ReadEarlyBody(*this, ar); }
-bool CPDBitmapBlt::Do_Write_Early(CPDArchive& ar) {
-  return WriteColorRecord(*this, ar, true, 1, m_stru.back, m_stru.fore);
-}
 
 void CPDBitmapBlt::GetBound(tagPDRect& r) { r = BltBound(m_stru); }
 
@@ -605,16 +554,6 @@ bool CPDAlphaBlend::WriteCoreData_Early(CPDArchive& ar) {
   return true;
 }
 
-bool CPDAlphaBlend::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDAlphaBlend::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return WriteColorRecord(*this, ar, false, 1, m_stru.back, m_stru.fore);
-}
-bool CPDAlphaBlend::Do_Read_Early(CPDArchive& ar) { return ReadEarlyBody(*this, ar); }
-bool CPDAlphaBlend::Do_Write_Early(CPDArchive& ar) {
-  return WriteColorRecord(*this, ar, true, 1, m_stru.back, m_stru.fore);
-}
 
 void CPDAlphaBlend::GetBound(tagPDRect& r) { r = BltBound(m_stru); }
 
@@ -648,16 +587,6 @@ bool CPDRegionDraw::WriteCoreData_Early(CPDArchive& ar) {
   return true;
 }
 
-bool CPDRegionDraw::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDRegionDraw::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return WriteColorRecord(*this, ar, false, 1, m_stru.back, m_stru.fore);
-}
-bool CPDRegionDraw::Do_Read_Early(CPDArchive& ar) { return ReadEarlyBody(*this, ar); }
-bool CPDRegionDraw::Do_Write_Early(CPDArchive& ar) {
-  return WriteColorRecord(*this, ar, true, 1, m_stru.back, m_stru.fore);
-}
 
 void CPDRegionDraw::Draw(void* context, CPDWbPage* page) {
   if (context == nullptr) return;
@@ -686,16 +615,6 @@ bool CPDClip::WriteCoreData_Early(CPDArchive& ar) {
   return true;
 }
 
-bool CPDClip::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDClip::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return pdobj::WriteRecord(*this, ar, false, 1, [&] { return WriteCoreData_Early(ar); });
-}
-bool CPDClip::Do_Read_Early(CPDArchive& ar) { return ReadEarlyBody(*this, ar); }
-bool CPDClip::Do_Write_Early(CPDArchive& ar) {
-  return pdobj::WriteRecord(*this, ar, true, 1, [&] { return WriteCoreData_Early(ar); });
-}
 
 void CPDClip::Draw(void* context, CPDWbPage* page) {
   if (context == nullptr) return;

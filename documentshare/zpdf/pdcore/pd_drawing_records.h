@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
@@ -112,15 +113,11 @@ class CPDPath;
 // The points of a path as a stored block: run-length coded flag bytes,
 // then one to four coordinate bytes a point. In the current form it is a
 // record of its own inside the path's.
-class CPDControlPoint : public CPDIDObject {
+class CPDControlPoint : public CPDBodyRecord<CPDControlPoint> {
+  friend class CPDBodyRecord<CPDControlPoint>;
+
  public:
   explicit CPDControlPoint(CPDPath& path);
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
 
   // False, with no points kept, for a block whose runs do not give
   // exactly the point count or whose bytes are not all there.
@@ -128,10 +125,14 @@ class CPDControlPoint : public CPDIDObject {
   bool WriteCoreData_Early(CPDArchive& ar);
 
  private:
+  unsigned char SizeWidth() const;
+
   CPDPath& m_rPath;
 };
 
-class CPDPath : public CPDIDObject {
+class CPDPath : public CPDBodyRecord<CPDPath> {
+  friend class CPDBodyRecord<CPDPath>;
+
  public:
   static constexpr unsigned kInlinePoints = 9;
 
@@ -146,12 +147,11 @@ class CPDPath : public CPDIDObject {
   void Draw(void* context, CPDWbPage* page) override;
   unsigned long GetSerializeSize() override { return 0; }
   bool IntializeIDObject(CPDDocument& doc) override;
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
+  // The current form nests the point block as a record of its own.
+  using CPDBodyRecord<CPDPath>::Do_Read;
+  using CPDBodyRecord<CPDPath>::Do_Write;
   bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
   bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
 
   // The early body: fields and the point block.
   bool ReadCoreData_Early(CPDArchive& ar);
@@ -179,6 +179,7 @@ class CPDPath : public CPDIDObject {
  private:
   friend class CPDControlPoint;
 
+  void PrepareHeader() { PrepareColorHeader(m_stru.back, m_stru.fore); }
   bool ReadFields(CPDArchive& ar);
   void WriteFields(CPDArchive& ar);
   void FreePoints();
@@ -200,7 +201,9 @@ class CPDPath : public CPDIDObject {
   CPDBrush* m_pBrush = nullptr;
 };
 
-class CPDPattern : public CPDIDObject {
+class CPDPattern : public CPDBodyRecord<CPDPattern> {
+  friend class CPDBodyRecord<CPDPattern>;
+
  public:
   CPDPattern() { SetObjectType(GetType()); }
   static unsigned short GetType() { return 2; }
@@ -209,12 +212,6 @@ class CPDPattern : public CPDIDObject {
   void Draw(void* context, CPDWbPage* page) override;
   unsigned long GetSerializeSize() override { return 32; }
   void GetBound(tagPDRect& bound) override;
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
 
   bool ReadCoreData_Early(CPDArchive& ar);
   bool WriteCoreData_Early(CPDArchive& ar);
@@ -223,11 +220,16 @@ class CPDPattern : public CPDIDObject {
   tagPattern& GetPDPatternStru() { return m_stru; }
 
  private:
+  unsigned char SizeWidth() const { return 1; }
+  void PrepareHeader() { PrepareColorHeader(m_stru.back, m_stru.fore); }
+
   tagPattern m_stru{};
   CPDBrush* m_pBrush = nullptr;
 };
 
-class CPDBitmapBlt : public CPDIDObject {
+class CPDBitmapBlt : public CPDBodyRecord<CPDBitmapBlt> {
+  friend class CPDBodyRecord<CPDBitmapBlt>;
+
  public:
   CPDBitmapBlt() { SetObjectType(GetType()); }
   static unsigned short GetType() { return 3; }
@@ -236,12 +238,6 @@ class CPDBitmapBlt : public CPDIDObject {
   void Draw(void* context, CPDWbPage* page) override;
   unsigned long GetSerializeSize() override { return 44; }
   void GetBound(tagPDRect& bound) override;
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
 
   bool ReadCoreData_Early(CPDArchive& ar);
   bool WriteCoreData_Early(CPDArchive& ar);
@@ -250,11 +246,16 @@ class CPDBitmapBlt : public CPDIDObject {
   tagBitmapBlt& GetPDBitmapBltStru() { return m_stru; }
 
  private:
+  unsigned char SizeWidth() const { return 1; }
+  void PrepareHeader() { PrepareColorHeader(m_stru.back, m_stru.fore); }
+
   tagBitmapBlt m_stru{};
   CPDBrush* m_pBrush = nullptr;
 };
 
-class CPDRegionDraw : public CPDIDObject {
+class CPDRegionDraw : public CPDBodyRecord<CPDRegionDraw> {
+  friend class CPDBodyRecord<CPDRegionDraw>;
+
  public:
   CPDRegionDraw() { SetObjectType(GetType()); }
   static unsigned short GetType() { return 4; }
@@ -263,12 +264,6 @@ class CPDRegionDraw : public CPDIDObject {
   // The region is always looked up on the document's current page.
   void Draw(void* context, CPDWbPage* page) override;
   unsigned long GetSerializeSize() override { return 36; }
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
 
   bool ReadCoreData_Early(CPDArchive& ar);
   bool WriteCoreData_Early(CPDArchive& ar);
@@ -277,12 +272,17 @@ class CPDRegionDraw : public CPDIDObject {
   tagRegionDraw& GetPDRegionDrawStru() { return m_stru; }
 
  private:
+  unsigned char SizeWidth() const { return 1; }
+  void PrepareHeader() { PrepareColorHeader(m_stru.back, m_stru.fore); }
+
   tagRegionDraw m_stru{};
   CPDBrush* m_pBrush = nullptr;
   CPDRegion* m_pRegion = nullptr;
 };
 
-class CPDClip : public CPDIDObject {
+class CPDClip : public CPDBodyRecord<CPDClip> {
+  friend class CPDBodyRecord<CPDClip>;
+
  public:
   CPDClip() { SetObjectType(GetType()); }
   static unsigned short GetType() { return 6; }
@@ -290,12 +290,6 @@ class CPDClip : public CPDIDObject {
   using CPDObject::Draw;
   void Draw(void* context, CPDWbPage* page) override;
   unsigned long GetSerializeSize() override { return 20; }
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
 
   bool ReadCoreData_Early(CPDArchive& ar);
   bool WriteCoreData_Early(CPDArchive& ar);
@@ -304,12 +298,16 @@ class CPDClip : public CPDIDObject {
   tagPDClip& GetPDClipStru() { return m_stru; }
 
  private:
+  unsigned char SizeWidth() const { return 1; }
+
   tagPDClip m_stru{};
   CPDRegion* m_pRegion = nullptr;
 };
 
 // Read, kept and written; drawing resolves its resources and paints nothing.
-class CPDAlphaBlend : public CPDIDObject {
+class CPDAlphaBlend : public CPDBodyRecord<CPDAlphaBlend> {
+  friend class CPDBodyRecord<CPDAlphaBlend>;
+
  public:
   CPDAlphaBlend() { SetObjectType(GetType()); }
   static unsigned short GetType() { return 7; }
@@ -318,12 +316,6 @@ class CPDAlphaBlend : public CPDIDObject {
   void Draw(void* context, CPDWbPage* page) override;
   unsigned long GetSerializeSize() override { return 48; }
   void GetBound(tagPDRect& bound) override;
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
 
   bool ReadCoreData_Early(CPDArchive& ar);
   bool WriteCoreData_Early(CPDArchive& ar);
@@ -332,6 +324,9 @@ class CPDAlphaBlend : public CPDIDObject {
   tagAlphaBlt& GetPDAlphaBltStru() { return m_stru; }
 
  private:
+  unsigned char SizeWidth() const { return 1; }
+  void PrepareHeader() { PrepareColorHeader(m_stru.back, m_stru.fore); }
+
   tagAlphaBlt m_stru{};
   CPDBrush* m_pBrush = nullptr;
 };

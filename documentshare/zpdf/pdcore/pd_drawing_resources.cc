@@ -84,18 +84,6 @@ bool CPDPen::WriteCoreData_Early(CPDArchive& ar) {
   return true;
 }
 
-bool CPDPen::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDPen::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return pdobj::WriteRecord(*this, ar, false, SizeWidth(), [&] { return WriteCoreData_Early(ar); });
-}
-bool CPDPen::Do_Read_Early(CPDArchive& ar) {
-  return pdobj::ReadEarlyRecord(*this, ar, [&] { return ReadCoreData_Early(ar); });
-}
-bool CPDPen::Do_Write_Early(CPDArchive& ar) {
-  return pdobj::WriteRecord(*this, ar, true, SizeWidth(), [&] { return WriteCoreData_Early(ar); });
-}
 
 int CPDPen::Compare(CPDObject* other) {
   auto* o = dynamic_cast<CPDPen*>(other);
@@ -163,18 +151,6 @@ bool CPDBrush::WriteCoreData_Early(CPDArchive& ar) {
   return true;
 }
 
-bool CPDBrush::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDBrush::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return pdobj::WriteRecord(*this, ar, false, 1, [&] { return WriteCoreData_Early(ar); });
-}
-bool CPDBrush::Do_Read_Early(CPDArchive& ar) {
-  return pdobj::ReadEarlyRecord(*this, ar, [&] { return ReadCoreData_Early(ar); });
-}
-bool CPDBrush::Do_Write_Early(CPDArchive& ar) {
-  return pdobj::WriteRecord(*this, ar, true, 1, [&] { return WriteCoreData_Early(ar); });
-}
 
 int CPDBrush::Compare(CPDObject* other) {
   auto* o = dynamic_cast<CPDBrush*>(other);
@@ -251,18 +227,6 @@ bool CPDBitmap::WriteCoreData_Early(CPDArchive& ar) {
   return true;
 }
 
-bool CPDBitmap::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDBitmap::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return pdobj::WriteRecord(*this, ar, false, SizeWidth(), [&] { return WriteCoreData_Early(ar); });
-}
-bool CPDBitmap::Do_Read_Early(CPDArchive& ar) {
-  return pdobj::ReadEarlyRecord(*this, ar, [&] { return ReadCoreData_Early(ar); });
-}
-bool CPDBitmap::Do_Write_Early(CPDArchive& ar) {
-  return pdobj::WriteRecord(*this, ar, true, SizeWidth(), [&] { return WriteCoreData_Early(ar); });
-}
 
 int CPDBitmap::Compare(CPDObject* other) {
   auto* o = dynamic_cast<CPDBitmap*>(other);
@@ -354,18 +318,6 @@ bool CPDRegion::WriteCoreData_Early(CPDArchive& ar) {
   return true;
 }
 
-bool CPDRegion::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDRegion::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return pdobj::WriteRecord(*this, ar, false, SizeWidth(), [&] { return WriteCoreData_Early(ar); });
-}
-bool CPDRegion::Do_Read_Early(CPDArchive& ar) {
-  return pdobj::ReadEarlyRecord(*this, ar, [&] { return ReadCoreData_Early(ar); });
-}
-bool CPDRegion::Do_Write_Early(CPDArchive& ar) {
-  return pdobj::WriteRecord(*this, ar, true, SizeWidth(), [&] { return WriteCoreData_Early(ar); });
-}
 
 int CPDRegion::Compare(CPDObject* other) {
   auto* o = dynamic_cast<CPDRegion*>(other);

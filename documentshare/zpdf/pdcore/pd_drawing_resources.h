@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
 struct tagPDPen {
@@ -37,7 +38,9 @@ struct tagPDRegion {
   uint16_t count;
 };
 
-class CPDPen : public CPDIDObject {
+class CPDPen : public CPDBodyRecord<CPDPen> {
+  friend class CPDBodyRecord<CPDPen>;
+
  public:
   CPDPen();
   ~CPDPen() override;
@@ -47,12 +50,6 @@ class CPDPen : public CPDIDObject {
   static unsigned short GetType() { return 32; }
 
   unsigned long GetSerializeSize() override;
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
   int Compare(CPDObject* other) override;
 
   bool ReadCoreData_Early(CPDArchive& ar);
@@ -75,7 +72,9 @@ class CPDPen : public CPDIDObject {
   unsigned long m_nDashBytes = 0;
 };
 
-class CPDBrush : public CPDIDObject {
+class CPDBrush : public CPDBodyRecord<CPDBrush> {
+  friend class CPDBodyRecord<CPDBrush>;
+
  public:
   CPDBrush();
   // A solid brush of that colour, id 0xFFFFFFFF (made for a literal colour).
@@ -84,12 +83,6 @@ class CPDBrush : public CPDIDObject {
   static unsigned short GetType() { return 33; }
 
   unsigned long GetSerializeSize() override { return 28; }
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
   int Compare(CPDObject* other) override;
 
   bool ReadCoreData_Early(CPDArchive& ar);
@@ -101,10 +94,14 @@ class CPDBrush : public CPDIDObject {
   const tagPDBrush& GetPDBrushStru() const { return m_stru; }
 
  private:
+  unsigned char SizeWidth() const { return 1; }
+
   tagPDBrush m_stru{};
 };
 
-class CPDBitmap : public CPDIDObject {
+class CPDBitmap : public CPDBodyRecord<CPDBitmap> {
+  friend class CPDBodyRecord<CPDBitmap>;
+
  public:
   CPDBitmap();
   ~CPDBitmap() override;
@@ -116,12 +113,6 @@ class CPDBitmap : public CPDIDObject {
   static unsigned long ColorTableSize(unsigned char bitsPerPixel);
 
   unsigned long GetSerializeSize() override;
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
   int Compare(CPDObject* other) override;
 
   // False, keeping nothing new, when the table or pixels are not all there.
@@ -148,7 +139,9 @@ class CPDBitmap : public CPDIDObject {
   unsigned long m_nBits = 0;
 };
 
-class CPDRegion : public CPDIDObject {
+class CPDRegion : public CPDBodyRecord<CPDRegion> {
+  friend class CPDBodyRecord<CPDRegion>;
+
  public:
   static constexpr unsigned long kMaxRects = 65535;
 
@@ -160,12 +153,6 @@ class CPDRegion : public CPDIDObject {
   static unsigned short GetType() { return 35; }
 
   unsigned long GetSerializeSize() override { return 14 + 16ul * m_stru.count; }
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
   int Compare(CPDObject* other) override;
 
   bool ReadCoreData_Early(CPDArchive& ar);

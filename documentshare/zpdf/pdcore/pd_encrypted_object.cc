@@ -67,18 +67,6 @@ bool CPDEncryptedObject::WriteCoreData_Early(CPDArchive& ar) {
   return true;
 }
 
-bool CPDEncryptedObject::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadCoreData_Early(ar);
-}
-bool CPDEncryptedObject::Do_Write(CPDArchive& ar, CPDDoc&) {
-  return pdobj::WriteRecord(*this, ar, false, SizeWidth(), [&] { return WriteCoreData_Early(ar); });
-}
-bool CPDEncryptedObject::Do_Read_Early(CPDArchive& ar) {
-  return pdobj::ReadEarlyRecord(*this, ar, [&] { return ReadCoreData_Early(ar); });
-}
-bool CPDEncryptedObject::Do_Write_Early(CPDArchive& ar) {
-  return pdobj::WriteRecord(*this, ar, true, SizeWidth(), [&] { return WriteCoreData_Early(ar); });
-}
 
 void CPDEncryptedObject::EncryptToArchive(CPDIDObject& object, CPDArchive& ar, unsigned char mode) {
   CPDMemArchive plain;

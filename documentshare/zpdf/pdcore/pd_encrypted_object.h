@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
-class CPDEncryptedObject : public CPDIDObject {
+class CPDEncryptedObject : public CPDBodyRecord<CPDEncryptedObject> {
+  friend class CPDBodyRecord<CPDEncryptedObject>;
+
  public:
   static constexpr unsigned long kMaxLength = 0xFFFF;
 
@@ -24,7 +27,7 @@ class CPDEncryptedObject : public CPDIDObject {
   };
 
   CPDEncryptedObject() { SetObjectType(GetType()); }
-  explicit CPDEncryptedObject(CPDDocument* doc) : CPDIDObject(doc) { SetObjectType(GetType()); }
+  explicit CPDEncryptedObject(CPDDocument* doc) : CPDBodyRecord(doc) { SetObjectType(GetType()); }
   ~CPDEncryptedObject() override;
   CPDEncryptedObject(const CPDEncryptedObject&) = delete;
   CPDEncryptedObject& operator=(const CPDEncryptedObject&) = delete;
@@ -32,12 +35,6 @@ class CPDEncryptedObject : public CPDIDObject {
   static unsigned short GetType() { return 253; }
 
   unsigned long GetSerializeSize() override { return m_nLength + 14ul; }
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
 
   // False, keeping the old data, when the bytes are not all there.
   bool ReadCoreData_Early(CPDArchive& ar);

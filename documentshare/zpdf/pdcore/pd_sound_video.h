@@ -1,77 +1,61 @@
 // Sound and video clips carried by a document: two values and the clip's
 // bytes, kept unchanged so the record is written back as it came. Nothing
-// plays them from here.
+// plays them from here. Both forms carry a 4-byte size field.
 #pragma once
 
 #include <cstdint>
 
+#include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
-// The body both classes share.
-struct PDClipBody {
-  unsigned char valueA = 0;
-  uint32_t valueB = 0;
-  uint32_t dataSize = 0;
-  unsigned char* data = nullptr;  // PDAllocMem, dataSize bytes
+// What sounds and videos share; they differ in their type code only.
+class CPDClipObject : public CPDBodyRecord<CPDClipObject> {
+  friend class CPDBodyRecord<CPDClipObject>;
 
-  PDClipBody() = default;
-  PDClipBody(const PDClipBody&) = delete;
-  PDClipBody& operator=(const PDClipBody&) = delete;
-  ~PDClipBody();
-
-  // False, keeping the old data, when the clip's bytes are not all there.
-  bool Read(CPDArchive& ar);
-  void Write(CPDArchive& ar) const;
-  bool Equals(const PDClipBody& other) const;
-};
-
-class CPDSound : public CPDIDObject {
  public:
-  CPDSound() { SetObjectType(GetType()); }
-  static unsigned short GetType() { return 88; }
+  ~CPDClipObject() override;
+  CPDClipObject(const CPDClipObject&) = delete;
+  CPDClipObject& operator=(const CPDClipObject&) = delete;
 
-  unsigned long GetSerializeSize() override { return 24 + (m_body.data ? m_body.dataSize : 0); }
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  unsigned long GetSerializeSize() override { return 24 + (m_pData ? m_nDataSize : 0); }
   // Same type, values and clip bytes.
   int Compare(CPDObject* other) override;
 
-  bool ReadCoreData_Early(CPDArchive& ar) { return m_body.Read(ar); }
-  bool WriteCoreData_Early(CPDArchive& ar) {
-    m_body.Write(ar);
-    return true;
+  // False, keeping the old data, when the clip's bytes are not all there.
+  bool ReadCoreData_Early(CPDArchive& ar);
+  bool WriteCoreData_Early(CPDArchive& ar);
+
+  unsigned char GetValueA() const { return m_byValueA; }
+  uint32_t GetValueB() const { return m_nValueB; }
+  void SetValues(unsigned char a, uint32_t b) {
+    m_byValueA = a;
+    m_nValueB = b;
   }
-  PDClipBody& GetClip() { return m_body; }
+  uint32_t GetDataSize() const { return m_nDataSize; }
+  const unsigned char* GetData() const { return m_pData; }
+  // Adopts a PDAllocMem buffer of size bytes.
+  void SetData(unsigned char* data, uint32_t size);
+
+ protected:
+  explicit CPDClipObject(unsigned short type) { SetObjectType(type); }
 
  private:
-  PDClipBody m_body;
+  unsigned char SizeWidth() const { return 4; }
+
+  unsigned char m_byValueA = 0;
+  uint32_t m_nValueB = 0;
+  uint32_t m_nDataSize = 0;
+  unsigned char* m_pData = nullptr;
 };
 
-class CPDVideo : public CPDIDObject {
+class CPDSound : public CPDClipObject {
  public:
-  CPDVideo() { SetObjectType(GetType()); }
+  CPDSound() : CPDClipObject(GetType()) {}
+  static unsigned short GetType() { return 88; }
+};
+
+class CPDVideo : public CPDClipObject {
+ public:
+  CPDVideo() : CPDClipObject(GetType()) {}
   static unsigned short GetType() { return 89; }
-
-  unsigned long GetSerializeSize() override { return 24 + (m_body.data ? m_body.dataSize : 0); }
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
-  int Compare(CPDObject* other) override;
-
-  bool ReadCoreData_Early(CPDArchive& ar) { return m_body.Read(ar); }
-  bool WriteCoreData_Early(CPDArchive& ar) {
-    m_body.Write(ar);
-    return true;
-  }
-  PDClipBody& GetClip() { return m_body; }
-
- private:
-  PDClipBody m_body;
 };

@@ -16,11 +16,8 @@ using namespace pdobjtest;
 
 // ---- point blocks and stored records ---------------------------------------
 
-class RecordsTest : public ::testing::Test {
+class RecordsTest : public ObjectTest {
  protected:
-  void SetUp() override { RegisterDrawingObjects(); }
-  void TearDown() override { CPDObjectFactory::ResetForTesting(); }
-
   std::unique_ptr<CPDPath> MakePath(const std::vector<tagPDPoint>& points,
                                     const std::vector<unsigned char>& types,
                                     unsigned char mode = 0x10) {
@@ -40,8 +37,6 @@ class RecordsTest : public ::testing::Test {
                              const_cast<tagPDPoint*>(points.data()), 0);
     return path;
   }
-
-  CPDDocument doc;
 };
 
 // The fields every test path carries: kind 9, mode 0x10, colours, rop, pen.
@@ -203,12 +198,6 @@ TEST_F(RecordsTest, PathSizeFieldFollowsThePointCount) {
   }
 }
 
-struct RecordFixture {
-  const char* name;
-  const char* current;
-  const char* early;
-};
-
 const RecordFixture kRecords[] = {
     {"clip", "05 00 06 0A 00  05 23 00 00 00", "06 00 09 00  05 23 00 00 00"},
     {"pattern", "05 00 02 18 00  01 00 FF FF 0A 00 14 00 01 02 03 04 05 06 F0 FF 00 00 FE",
@@ -233,16 +222,7 @@ const RecordFixture kRecords[] = {
 };
 
 TEST_F(RecordsTest, HandWrittenRecordsReadAndWriteBackIdentically) {
-  for (const RecordFixture& f : kRecords) {
-    for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
-      SCOPED_TRACE(std::string(f.name) + (mode == PDSER_EARLY ? " early" : " current"));
-      const Bytes record = Hex(mode == PDSER_EARLY ? f.early : f.current);
-      auto obj = ReadByFactory(doc, record, mode);
-      ASSERT_TRUE(obj);
-      EXPECT_FALSE(obj->IsUnknownObject());
-      EXPECT_EQ(Write(*obj, mode), record);
-    }
-  }
+  for (const RecordFixture& f : kRecords) ExpectReadAndWrittenBack(doc, f);
 }
 
 TEST_F(RecordsTest, FieldsOfTheFixtures) {

@@ -15,22 +15,11 @@ namespace {
 
 using namespace pdobjtest;
 
-class ResourcesTest : public ::testing::Test {
- protected:
-  void SetUp() override { RegisterDrawingObjects(); }
-  void TearDown() override { CPDObjectFactory::ResetForTesting(); }
-  CPDDocument doc;
-};
+using ResourcesTest = ObjectTest;
 
 // Hand-written records: current form (header size, flags, type, size, id)
 // and early form (type, flags, size, id), each read and written back.
-struct Fixture {
-  const char* name;
-  const char* current;
-  const char* early;
-};
-
-const Fixture kFixtures[] = {
+const RecordFixture kFixtures[] = {
     {"red brush", "05 00 21 0A 00  00 FF 00 00 00", "21 00 09 00  00 FF 00 00 00"},
     {"pattern brush", "05 00 21 0E 00  05 11 22 33 00 04 03 02 01",
      "21 00 0D 00  05 11 22 33 00 04 03 02 01"},
@@ -43,17 +32,9 @@ const Fixture kFixtures[] = {
      "22 01 17 00 00  02 00 01 00 01 00 00 01 00 00 00  00 00 00 FF FF FF  80"},
 };
 
+
 TEST_F(ResourcesTest, HandWrittenRecordsReadAndWriteBackIdentically) {
-  for (const Fixture& f : kFixtures) {
-    for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
-      SCOPED_TRACE(std::string(f.name) + (mode == PDSER_EARLY ? " early" : " current"));
-      const Bytes record = Hex(mode == PDSER_EARLY ? f.early : f.current);
-      std::unique_ptr<CPDIDObject> obj = ReadByFactory(doc, record, mode);
-      ASSERT_TRUE(obj);
-      EXPECT_FALSE(obj->IsUnknownObject());
-      EXPECT_EQ(Write(*obj, mode), record);
-    }
-  }
+  for (const RecordFixture& f : kFixtures) ExpectReadAndWrittenBack(doc, f);
 }
 
 TEST_F(ResourcesTest, FieldsOfTheFixtures) {

@@ -14,15 +14,15 @@ namespace {
 
 using namespace pdobjtest;
 
-class EncryptedTest : public ::testing::Test {
+class EncryptedTest : public ObjectTest {
  protected:
   void SetUp() override {
-    RegisterDrawingObjects();
+    ObjectTest::SetUp();
     CPDCrypto::SetCipher(&cipher);
   }
   void TearDown() override {
     CPDCrypto::ResetForTesting();
-    CPDObjectFactory::ResetForTesting();
+    ObjectTest::TearDown();
   }
 
   Bytes Encipher(const Bytes& plain) {
@@ -40,7 +40,6 @@ class EncryptedTest : public ::testing::Test {
   }
 
   PDTestCipher cipher;
-  CPDDocument doc;
 };
 
 TEST_F(EncryptedTest, HandWrittenWrapperReadsAndWritesBack) {

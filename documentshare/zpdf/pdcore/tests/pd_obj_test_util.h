@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/pd_object_factory.h"
 
 namespace pdobjtest {
 
@@ -65,5 +69,32 @@ inline Bytes Concat(Bytes a, const Bytes& b) {
 inline int SizeWidthOf(const Bytes& record) {
   return record.size() > 1 ? (record[1] & 0x03) + 1 : 0;
 }
+
+// A hand-written record in each form, one a case: read through the factory
+// into its class and written back identically.
+struct RecordFixture {
+  const char* name;
+  const char* current;
+  const char* early;
+};
+
+inline void ExpectReadAndWrittenBack(CPDDocument& doc, const RecordFixture& f) {
+  for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
+    SCOPED_TRACE(std::string(f.name) + (mode == PDSER_EARLY ? " early" : " current"));
+    const Bytes record = Hex(mode == PDSER_EARLY ? f.early : f.current);
+    std::unique_ptr<CPDIDObject> obj = ReadByFactory(doc, record, mode);
+    ASSERT_TRUE(obj);
+    EXPECT_FALSE(obj->IsUnknownObject());
+    EXPECT_EQ(Write(*obj, mode), record);
+  }
+}
+
+// The document objects registered with the factory for the test's time.
+class ObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterDrawingObjects(); }
+  void TearDown() override { CPDObjectFactory::ResetForTesting(); }
+  CPDDocument doc;
+};
 
 }  // namespace pdobjtest

@@ -10,12 +10,7 @@ namespace {
 
 using namespace pdobjtest;
 
-class SoundVideoTest : public ::testing::Test {
- protected:
-  void SetUp() override { RegisterDrawingObjects(); }
-  void TearDown() override { CPDObjectFactory::ResetForTesting(); }
-  CPDDocument doc;
-};
+using SoundVideoTest = ObjectTest;
 
 // Both forms carry a 4-byte size field.
 TEST_F(SoundVideoTest, HandWrittenRecordsReadAndWriteBackIdentically) {
@@ -38,19 +33,19 @@ TEST_F(SoundVideoTest, HandWrittenRecordsReadAndWriteBackIdentically) {
       auto obj = ReadByFactory(doc, record, mode);
       ASSERT_TRUE(obj);
       EXPECT_EQ(obj->GetObjectType(), c.type);
-      PDClipBody& clip = c.type == 88 ? static_cast<CPDSound*>(obj.get())->GetClip()
-                                      : static_cast<CPDVideo*>(obj.get())->GetClip();
-      EXPECT_EQ(clip.dataSize, c.dataSize);
-      EXPECT_EQ(clip.data == nullptr, c.dataSize == 0);
+      auto* clip = dynamic_cast<CPDClipObject*>(obj.get());
+      ASSERT_NE(clip, nullptr);
+      EXPECT_EQ(clip->GetDataSize(), c.dataSize);
+      EXPECT_EQ(clip->GetData() == nullptr, c.dataSize == 0);
       EXPECT_EQ(obj->GetSerializeSize(), 24u + c.dataSize);
       EXPECT_EQ(Write(*obj, mode), record);
     }
   }
   auto sound = ReadByFactory(doc, Hex(cases[0].current), PDSER_CURRENT);
-  const PDClipBody& clip = static_cast<CPDSound*>(sound.get())->GetClip();
-  EXPECT_EQ(clip.valueA, 1);
-  EXPECT_EQ(clip.valueB, 2u);
-  EXPECT_EQ(clip.data[2], 0x0C);
+  const auto* clip = static_cast<CPDSound*>(sound.get());
+  EXPECT_EQ(clip->GetValueA(), 1);
+  EXPECT_EQ(clip->GetValueB(), 2u);
+  EXPECT_EQ(clip->GetData()[2], 0x0C);
 }
 
 TEST_F(SoundVideoTest, ClipLongerThanTheRecordIsRefused) {
@@ -60,7 +55,7 @@ TEST_F(SoundVideoTest, ClipLongerThanTheRecordIsRefused) {
   long end = 0;
   EXPECT_FALSE(Read(sound, record, PDSER_CURRENT, &end));
   EXPECT_EQ(end, static_cast<long>(record.size()));
-  EXPECT_EQ(sound.GetClip().data, nullptr);
+  EXPECT_EQ(sound.GetData(), nullptr);
 }
 
 TEST_F(SoundVideoTest, CompareSameTypeAndBytes) {

@@ -91,9 +91,8 @@ inline std::vector<std::unique_ptr<CPDIDObject>> Samples(CPDDocument& doc) {
   alpha->SetPDAlphaBltStru(tagAlphaBlt{0, 0, 4, 2, 0, 0, 4, 2, {}, {}, 0x00FF0000, 3, 2});
   add(std::move(alpha));
   auto sound = std::make_unique<CPDSound>();
-  sound->GetClip().valueA = 1;
-  sound->GetClip().dataSize = 3;
-  sound->GetClip().data = static_cast<unsigned char*>(PDAllocMem0(3));
+  sound->SetValues(1, 7);
+  sound->SetData(static_cast<unsigned char*>(PDAllocMem0(3)), 3);
   add(std::move(sound));
   add(std::make_unique<CPDVideo>());
   add(std::make_unique<CPDNullObject>());
