@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
@@ -172,6 +173,35 @@ TEST_F(RecordsTest, MalformedPointBlocksAreRefused) {
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->SerializeFromArchive(ar, PDSER_EARLY, nullptr));
     EXPECT_EQ(next->GetObjectType(), CPDClip::GetType());
+  }
+}
+
+// The packed setter holds the count's type bytes, then its points; a
+// shorter buffer is refused rather than read past.
+TEST_F(RecordsTest, PackedPointSetterChecksItsLength) {
+  for (unsigned count : {3u, 12u}) {
+    for (bool whole : {true, false}) {
+      SCOPED_TRACE(std::to_string(count) + (whole ? " whole" : " short"));
+      CPDPath path;
+      tagPDPath s{};
+      s.pointCount = static_cast<uint16_t>(count);
+      path.SetPDPathStru(s);
+      const unsigned long length = count * 9 - (whole ? 0 : 1);
+      auto* buffer = static_cast<unsigned char*>(PDAllocMem(length));
+      for (unsigned i = 0; i < count; ++i) buffer[i] = i == 0 ? 6 : 2;
+      for (unsigned i = 0; i < count && whole; ++i) {
+        const tagPDPoint p{static_cast<int32_t>(i), -static_cast<int32_t>(i)};
+        std::memcpy(buffer + count + i * sizeof p, &p, sizeof p);
+      }
+      EXPECT_EQ(path.SetPDPathExtraData(buffer, length), whole);
+      if (!whole) {
+        EXPECT_EQ(path.GetPoints(), nullptr);
+        continue;
+      }
+      ASSERT_NE(path.GetPoints(), nullptr);
+      EXPECT_EQ(path.GetPoints()[count - 1].y, -static_cast<int32_t>(count - 1));
+      EXPECT_EQ(path.GetPointTypes()[1], 2);
+    }
   }
 }
 
