@@ -1,10 +1,23 @@
-// What the document base uses of the drawing layer's views and rendering
-// context, reduced to what it needs: a view records the documents it shows
-// and answers commands and notifications. The drawing layer takes these
+// What the document classes use of the drawing layer, reduced to what they
+// need: a view records the documents it shows and answers commands and
+// notifications; the graphic context and the drawing calls of the document
+// records record what they are asked to draw. The drawing layer takes these
 // over when it is written.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+
 class CPDDoc;
+class CPDPen;
+class CPDBrush;
+class CPDBitmap;
+class CPDRegion;
+class CPDWbPage;
+struct tagPDPoint;
+struct tagPDSize;
 
 class CPDView {
  public:
@@ -38,3 +51,71 @@ class CPDRendering {
  private:
   void* m_pGC = nullptr;
 };
+
+// One drawing call as the drawing layer received it.
+struct PDDrawCall {
+  enum Op { Path, Pattern, Bitmap, Region, Clip };
+  Op op = Path;
+  short mapMode = 0;          // the context's map mode during the call
+  std::vector<long> values;   // the call's plain numbers, in argument order
+  tagPDColor back{}, fore{};
+  unsigned char rop = 0;
+  const CPDPen* pen = nullptr;
+  const CPDBitmap* bitmap = nullptr;
+  const CPDRegion* region = nullptr;
+  bool noRegion = false;      // the explicit no-region marker
+  // The brush as it was during the call (temporary brushes die after it).
+  bool hasBrush = false;
+  unsigned long brushId = 0;
+  unsigned char brushStyle = 0;
+  tagPDColor brushColor{};
+  uint32_t brushLiteral = 0;  // a literal colour handed on instead of a brush
+  std::vector<int32_t> points;  // x, y pairs
+  std::vector<unsigned char> types;
+  const CPDWbPage* page = nullptr;
+};
+
+// The drawing context: keeps its map mode and the calls made on it.
+class GraphicContext {
+ public:
+  short GetMapMode() const { return m_nMapMode; }
+  void SetMapMode(short mode) { m_nMapMode = mode; }
+  void SetCurrentGC() { ++m_nMadeCurrent; }
+  int MadeCurrentCount() const { return m_nMadeCurrent; }
+
+  std::vector<PDDrawCall> calls;
+
+ private:
+  short m_nMapMode = 0;
+  int m_nMadeCurrent = 0;
+};
+
+// Splits a path's mode byte.
+inline void DetachMode(unsigned char mode, unsigned char& high, unsigned char& bits01,
+                       unsigned char& bits23) {
+  high = static_cast<unsigned char>(mode >> 4);
+  bits01 = mode & 0x03;
+  bits23 = static_cast<unsigned char>((mode >> 2) & 0x03);
+}
+
+// True when a ternary raster operation uses the pattern.
+inline bool PDIsRop3ReferencePattern(unsigned char rop) {
+  return ((rop & 0x01) != 0) != ((rop & 0x10) != 0) || ((rop & 0x08) != 0) != ((rop & 0x80) != 0);
+}
+
+// The drawing calls of the document records (context: a GraphicContext).
+// Each returns 1. DrawPath takes either a brush or a literal colour
+// (0xFE000000 + colour); DrawClip takes a region or the no-region marker.
+int DrawPath(void* gc, unsigned char kind, unsigned short count, const unsigned char* types,
+             const tagPDPoint* points, unsigned char paint, unsigned char settingA,
+             unsigned char settingB, tagPDColor back, tagPDColor fore, unsigned char rop,
+             const CPDPen* pen, const CPDBrush* brush, uint32_t brushLiteral, CPDWbPage* page);
+int DrawPattern(void* gc, const tagPDPoint& origin, const tagPDSize& size, tagPDColor back,
+                tagPDColor fore, unsigned char rop, const CPDBrush* brush, CPDWbPage* page);
+int DrawBitmap(void* gc, const tagPDPoint& dest, const tagPDPoint& src, const tagPDSize& destSize,
+               const tagPDSize& srcSize, tagPDColor back, tagPDColor fore, unsigned char rop,
+               const CPDBrush* brush, const CPDBitmap* bitmap, CPDWbPage* page);
+int DrawRegion(void* gc, unsigned char action, short outlineWidth, short outlineHeight,
+               tagPDColor back, tagPDColor fore, unsigned char rop, const CPDBrush* brush,
+               const CPDRegion* region, CPDWbPage* page);
+int DrawClip(void* gc, unsigned char mode, const CPDRegion* region, bool noRegion, CPDWbPage* page);

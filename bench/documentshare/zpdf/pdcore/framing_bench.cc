@@ -9,8 +9,9 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
-// Every heap allocation of the process passes here.
-static uint64_t g_allocs = 0;
+// Every heap allocation of the process passes here (other benchmarks of
+// the binary read it too).
+uint64_t g_allocs = 0;
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* malloc(size_t n) {
@@ -72,6 +73,7 @@ void BM_ReadSmallRecordTable(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
   const double records = static_cast<double>(state.iterations()) * kRecords;
   state.SetItemsProcessed(static_cast<int64_t>(records));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * table.GetArchiveSize());
   state.counters["allocs_per_record"] = static_cast<double>(allocs) / records;
   state.counters["records_per_s"] = benchmark::Counter(records, benchmark::Counter::kIsRate);
 }
