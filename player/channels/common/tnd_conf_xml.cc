@@ -93,8 +93,16 @@ bool QVXParseXmlDocument(TiXmlDocument& doc, const char* text) {
   // A reparse starts over: the library appends to what is there.
   doc.Clear();
   doc.ClearError();
-  if (!QVXXmlNestingWithin(text, kQVXMaxXmlNesting)) return false;
-  doc.Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+  std::string_view view(text);
+  if (!QVXXmlNestingWithin(view, kQVXMaxXmlNesting)) return false;
+  // The library steps over whole UTF-8 sequences by their lead byte, so a
+  // lead byte at the very end carries it past the terminating NUL. It gets a
+  // copy with room for its longest step, all NUL.
+  std::string padded;
+  padded.reserve(view.size() + kQVXXmlParsePadding);
+  padded.append(view);
+  padded.append(kQVXXmlParsePadding, '\0');
+  doc.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   return !doc.Error();
 }
 

@@ -28,7 +28,9 @@ bool QVXXmlNestingWithin(std::string_view text, int max);
 inline constexpr int kQVXMaxXmlNesting = 64;
 
 // Parses text into doc (emptied first) with the library's encoding
-// detection; false on a parse error or too deep a nesting.
+// detection; false on a parse error or too deep a nesting. The library reads
+// a copy, so it never reads past the end of text.
+inline constexpr size_t kQVXXmlParsePadding = 8;
 bool QVXParseXmlDocument(TiXmlDocument& doc, const char* text);
 
 // The first child element of parent called name that has a text, or null.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/base/testing/guarded_bytes.h"
+
 namespace {
 
 std::string Roster(const std::string& children) { return "<CMgr ver=\"1.0\">" + children + "</CMgr>"; }
@@ -150,6 +152,40 @@ TEST(ConfXml, MainTypeAndVersion) {
   EXPECT_EQ(b.GetVersion(), 7u);
   b.SetMainType(42);
   EXPECT_EQ(b.GetMainType_DWORD(), 42u);
+}
+
+}  // namespace
+
+namespace {
+
+// The text ends right before a page that cannot be read: a read past its
+// terminating NUL stops the test. None of these texts closes its markup.
+TEST(QVXParseXmlDocument, NeverReadsPastTheEndOfTheText) {
+  const char* cases[] = {
+      "<?xml x><a b=\"\xD4",  // a declaration without encoding switches the library to UTF-8
+      "<?xml x><a b=\"\xE2",
+      "<?xml x><a b=\"\xF0",
+      "<?xml x><a>\xF0",
+      "<?xml x><\xE2",
+      "\xEF\xBB\xBF<a b='\xF4",
+  };
+  for (const char* text : cases) {
+    std::string bytes(text);
+    bytes.push_back('\0');
+    qvx_testing::GuardedBytes guarded(bytes);
+    TiXmlDocument doc;
+    EXPECT_FALSE(QVXParseXmlDocument(doc, guarded.c_str())) << text;
+  }
+}
+
+TEST(QVXParseXmlDocument, ReadsATextThatEndsAtAPage) {
+  std::string bytes = "<?xml version=\"1.0\"?><a b=\"\xC3\xA9\"/>";
+  bytes.push_back('\0');
+  qvx_testing::GuardedBytes guarded(bytes);
+  TiXmlDocument doc;
+  ASSERT_TRUE(QVXParseXmlDocument(doc, guarded.c_str()));
+  ASSERT_NE(doc.RootElement(), nullptr);
+  EXPECT_STREQ(doc.RootElement()->Attribute("b"), "\xC3\xA9");
 }
 
 }  // namespace
