@@ -90,11 +90,7 @@ bool QVXXmlNestingWithin(std::string_view text, int max) {
 
 bool QVXParseXmlDocument(TiXmlDocument& doc, const char* text) {
   if (!text) return false;
-  // A reparse starts over: the library appends to what is there.
-  doc.Clear();
-  doc.ClearError();
-  std::string_view view(text);
-  if (!QVXXmlNestingWithin(view, kQVXMaxXmlNesting)) return false;
+  const std::string_view view(text);
   // The library steps over whole UTF-8 sequences by their lead byte, so a
   // lead byte at the very end carries it past the terminating NUL. It gets a
   // copy with room for its longest step, all NUL.
@@ -102,7 +98,20 @@ bool QVXParseXmlDocument(TiXmlDocument& doc, const char* text) {
   padded.reserve(view.size() + kQVXXmlParsePadding);
   padded.append(view);
   padded.append(kQVXXmlParsePadding, '\0');
-  doc.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  return QVXParseXmlPadded(doc, padded);
+}
+
+bool QVXParseXmlPadded(TiXmlDocument& doc, std::string_view bytes) {
+  // A reparse starts over: the library appends to what is there.
+  doc.Clear();
+  doc.ClearError();
+  if (bytes.size() < kQVXXmlParsePadding ||
+      bytes.find_first_not_of('\0', bytes.size() - kQVXXmlParsePadding) != std::string_view::npos) {
+    return false;
+  }
+  const std::string_view text(bytes.data(), bytes.find('\0'));
+  if (!QVXXmlNestingWithin(text, kQVXMaxXmlNesting)) return false;
+  doc.Parse(bytes.data(), nullptr, TIXML_DEFAULT_ENCODING);
   return !doc.Error();
 }
 

@@ -175,7 +175,27 @@ TEST(QVXParseXmlDocument, NeverReadsPastTheEndOfTheText) {
     qvx_testing::GuardedBytes guarded(bytes);
     TiXmlDocument doc;
     EXPECT_FALSE(QVXParseXmlDocument(doc, guarded.c_str())) << text;
+    // The library itself reads the padded bytes, up to the page's end.
+    std::string padded(text);
+    padded.append(kQVXXmlParsePadding, '\0');
+    qvx_testing::GuardedBytes guarded_padded(padded);
+    EXPECT_FALSE(QVXParseXmlPadded(
+        doc, std::string_view(guarded_padded.c_str(), guarded_padded.size())))
+        << text;
   }
+}
+
+TEST(QVXParseXmlDocument, PaddedBytesMustEndInTheirPadding) {
+  TiXmlDocument doc;
+  std::string ok = "<a b=\"1\"/>";
+  ok.append(kQVXXmlParsePadding, '\0');
+  EXPECT_TRUE(QVXParseXmlPadded(doc, ok));
+  EXPECT_FALSE(QVXParseXmlPadded(doc, ok.substr(0, ok.size() - 1)));
+  std::string bad = ok;
+  bad.back() = 'x';
+  EXPECT_FALSE(QVXParseXmlPadded(doc, bad));
+  EXPECT_FALSE(QVXParseXmlPadded(doc, std::string_view()));
+  EXPECT_FALSE(QVXParseXmlDocument(doc, nullptr));
 }
 
 TEST(QVXParseXmlDocument, ReadsATextThatEndsAtAPage) {
