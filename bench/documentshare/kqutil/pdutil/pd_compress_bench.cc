@@ -1,6 +1,8 @@
 // The compression frame against bare zlib at the same settings (raw
 // deflate, default level, 15-bit window, memory level 8) and against
-// zlib's own one-shot calls, on 1 MiB of document-like data.
+// zlib's own one-shot calls, on 1 MiB of document-like data. The fair
+// baseline of the frame's decoding is zlib's own gzip decoding
+// (BM_ZlibGzipInflate): it checks the same CRC-32 and length trailer.
 #include <zlib.h>
 
 #include <cstdint>
@@ -167,6 +169,33 @@ void BM_RawInflate(benchmark::State& state) {
   Report(state);
 }
 
+void BM_ZlibGzipInflate(benchmark::State& state) {
+  const Bytes& data = Document();
+  Bytes gz(data.size() + 1024);
+  z_stream dz{};
+  deflateInit2(&dz, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  dz.next_in = const_cast<Bytef*>(data.data());
+  dz.avail_in = static_cast<uInt>(data.size());
+  dz.next_out = gz.data();
+  dz.avail_out = static_cast<uInt>(gz.size());
+  if (deflate(&dz, Z_FINISH) != Z_STREAM_END) std::abort();
+  gz.resize(dz.total_out);
+  deflateEnd(&dz);
+  Bytes out(data.size());
+  for (auto _ : state) {
+    z_stream zs{};
+    inflateInit2(&zs, 16 + MAX_WBITS);
+    zs.next_in = const_cast<Bytef*>(gz.data());
+    zs.avail_in = static_cast<uInt>(gz.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    if (inflate(&zs, Z_FINISH) != Z_STREAM_END) std::abort();
+    inflateEnd(&zs);
+    benchmark::ClobberMemory();
+  }
+  Report(state);
+}
+
 void BM_ZlibUncompress(benchmark::State& state) {
   const Bytes& data = Document();
   Bytes packed(compressBound(data.size()));
@@ -186,6 +215,7 @@ BENCHMARK(BM_RawDeflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompress2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameDecompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibGzipInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 
 }  // namespace
