@@ -4,8 +4,10 @@
 #   qvx_bundle(NAME SOURCES ... IDENTIFIER id [VERSION v] EXPORTS sym ... [DEPS ...] [RESOURCES f ...]
 #              [OUTPUT_DIR dir])
 #   qvx_executable(NAME SOURCES ... [DEPS ...] [NOT_IN_APP])
-#   qvx_test(NAME SOURCES ... [DEPS ...] [LABEL l])   (tests get QVX_APP_DIR in their environment;
-#            a binary whose tests run threads carries LABEL threads)
+#   qvx_test(NAME SOURCES ... [DEPS ...] [LABELS l ...])
+#            (tests get QVX_APP_DIR in their environment; a binary labelled
+#            "threads" also joins the target threads_tests, which the
+#            ThreadSanitizer build of scripts/test builds and runs)
 #   qvx_benchmark(NAME SOURCES ... [DEPS ...])
 #   qvx_fuzz(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_TOOL target])
 #
@@ -22,6 +24,13 @@ macro(qvx_setup)
   if(QVX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+  endif()
+  if(QVX_TSAN)
+    if(QVX_SANITIZE OR QVX_FUZZ)
+      message(FATAL_ERROR "QVX_TSAN cannot be combined with QVX_SANITIZE or QVX_FUZZ")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
   endif()
   if(QVX_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -43,6 +52,7 @@ macro(qvx_setup)
   endif()
   find_package(PkgConfig REQUIRED)
   add_custom_target(fuzz_all)
+  add_custom_target(threads_tests)
 endmacro()
 
 function(_qvx_common target)
@@ -175,21 +185,25 @@ function(qvx_test name)
   if(NOT QVX_TESTS OR QVX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _qvx_common(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   # gtest_discover_tests keeps only the first entry of a list-valued
-  # property, so tests get exactly one variable (the application folder)
-  # and at most one label.
-  set(label_props "")
-  if(A_LABEL)
-    set(label_props LABELS ${A_LABEL})
+  # property, so tests get exactly one variable: the application folder,
+  # and labels are joined into one entry.
+  set(props ENVIRONMENT "QVX_APP_DIR=${QVX_APP_DIR}")
+  if(A_LABELS)
+    string(REPLACE ";" "\\;" labels "${A_LABELS}")
+    list(APPEND props LABELS "${labels}")
+    if("threads" IN_LIST A_LABELS)
+      add_dependencies(threads_tests ${name})
+    endif()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QVX_APP_DIR=${QVX_APP_DIR}" ${label_props})
+    PROPERTIES ${props})
 endfunction()
 
 function(qvx_benchmark name)

@@ -381,9 +381,32 @@ void Player::DeliverUpTo(uint32_t t) {
   }
 }
 
+uint32_t Player::NextDueTime(uint32_t now) const {
+  uint64_t next = end_time_;
+  for (const auto& ch : channels_) {
+    const auto& recs = ch->recorded->records;
+    if (ch->next < recs.size()) next = std::min<uint64_t>(next, recs[ch->next].time);
+  }
+  if (!pending_snapshots_.empty()) next = std::min<uint64_t>(next, pending_snapshots_.front());
+  return static_cast<uint32_t>(std::max<uint64_t>(next, now));
+}
+
 void Player::ScheduleTick() {
   uint32_t delay = kTickMs;
   const uint32_t now = PlayTime();
+  if (config_.headless && !on_time) {
+    // No one sees the ticks before the next record, snapshot or end while no
+    // other timer (a plug-in's) is due and no one follows the play time: go
+    // to the first tick that reaches it.
+    const uint64_t ahead = NextDueTime(now) - now;
+    if (ahead > kTickMs) {
+      const uint64_t steps = (ahead + kTickMs - 1) / kTickMs;
+      const uint64_t skip = std::min<uint64_t>(steps * kTickMs, kQVXNoTime - 1);
+      if (!loop_.HasTimerDueWithin(std::chrono::milliseconds(skip), tick_)) {
+        delay = static_cast<uint32_t>(skip);
+      }
+    }
+  }
   // Land exactly on a snapshot time.
   if (!pending_snapshots_.empty() && pending_snapshots_.front() > now) {
     delay = std::min(delay, pending_snapshots_.front() - now);

@@ -94,7 +94,8 @@ class Player {
   std::function<void(const std::string&)> on_failed;
   // The window's close box.
   std::function<void()> on_window_closed;
-  // The play time shown, each time its whole second changes.
+  // The play time shown, each time its whole second changes. Headless
+  // without it, the clock skips the ticks no timer or record needs.
   std::function<void(uint32_t ms)> on_time;
   // Told of every record handed to a plug-in (channel id, time, sub code).
   std::function<void(uint32_t channel, uint32_t time, uint32_t sub_code)> on_delivered;
@@ -110,6 +111,9 @@ class Player {
   Player(Recording recording, Config config);
   bool Load(std::string* error);
   void ScheduleTick();
+  // The earliest of the next record, the next snapshot and the end; now
+  // when one of them is already due.
+  uint32_t NextDueTime(uint32_t now) const;
   void Tick();
   void DeliverUpTo(uint32_t t);
   void Deliver(Channel& ch, const RecordedRecord& rec, uint32_t sub_code);

@@ -65,6 +65,23 @@ void PutBytes(std::vector<uint8_t>& o, std::span<const uint8_t> b) {
   o.insert(o.end(), b.begin(), b.end());
 }
 
+// Appends bytes read from fd until out holds total bytes or the file ends.
+bool ReadUpTo(int fd, uint64_t total, std::vector<uint8_t>& out, std::string* why) {
+  uint8_t buf[65536];
+  while (out.size() < total) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buf, total - out.size()));
+    const ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  return true;
+}
+
 std::string At(const Cursor& c) { return " at byte " + std::to_string(c.pos()); }
 
 }  // namespace
@@ -75,17 +92,17 @@ bool Recording::Sniff(std::span<const uint8_t> bytes) {
 
 bool Recording::IsPlainBundleName(const std::string& name) {
   if (name.empty() || name.size() > kMaxBundleName || name == "." || name == "..") return false;
-  if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) return false;
+  // Names reach the terminal and the trace: no control bytes.
+  for (const char ch : name) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u < 0x20 || u == 0x7F || ch == '/') return false;
+  }
   return name.find("..") == std::string::npos;
 }
 
-bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
-  Clear();
-  Recording r;
-  Cursor c(bytes);
+bool Recording::CheckHeader(std::span<const uint8_t> bytes, std::string* error) {
   if (!Sniff(bytes)) return Fail(error, "not a recording (no QVXR magic)");
-  std::span<const uint8_t> skip;
-  c.Bytes(sizeof(kMagic), skip);
+  Cursor c(bytes.subspan(sizeof(kMagic)));
   uint16_t version = 0, flags = 0;
   uint32_t channel_count = 0, file_count = 0;
   if (!c.U16(version) || !c.U16(flags) || !c.U32(channel_count) || !c.U32(file_count)) {
@@ -96,6 +113,20 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
                            " is not supported (this player reads " + std::to_string(kVersion) + ")");
   }
   if (flags != 0) return Fail(error, "recording header has unknown flags");
+  return true;
+}
+
+bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
+  Clear();
+  Recording r;
+  if (!CheckHeader(bytes, error)) return false;
+  // Past magic, version and flags, to the two counts CheckHeader saw there.
+  Cursor c(bytes);
+  std::span<const uint8_t> skip;
+  c.Bytes(kHeaderSize - 8, skip);
+  uint32_t channel_count = 0, file_count = 0;
+  c.U32(channel_count);
+  c.U32(file_count);
   if (channel_count > c.left() / kChannelFixed) {
     return Fail(error, "truncated recording: " + std::to_string(channel_count) +
                            " channels cannot fit in the file");
@@ -166,30 +197,42 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
   return true;
 }
 
-bool Recording::Load(const std::string& path, std::string* error) {
+bool Recording::Load(const std::string& path, std::string* error, uint64_t max_bytes) {
   Clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a FIFO or a device cannot stall the open; anything but
+  // a regular file is refused before a byte is read.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Fail(error, "cannot open " + path + ": " + std::strerror(errno));
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return Fail(error, path + " is not a regular file");
   }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
   std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      close(fd);
-      return Fail(error, "cannot read " + path + ": " + std::strerror(e));
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buf, buf + n);
-  }
-  close(fd);
   std::string why;
+  // The header first: a file that is no recording is refused whatever its size.
+  if (!ReadUpTo(fd, std::min<uint64_t>(size, kHeaderSize), bytes, &why)) {
+    close(fd);
+    return Fail(error, "cannot read " + path + ": " + why);
+  }
+  if (!CheckHeader(bytes, &why)) {
+    close(fd);
+    return Fail(error, path + ": " + why);
+  }
+  if (size > max_bytes) {
+    close(fd);
+    return Fail(error, path + ": " + std::to_string(size) + " bytes is larger than the " +
+                           std::to_string(max_bytes) + " bytes a recording may hold");
+  }
+  // One byte more than fstat said shows a file that grew while being read.
+  const bool read_ok = ReadUpTo(fd, size + 1, bytes, &why);
+  close(fd);
+  if (!read_ok) return Fail(error, "cannot read " + path + ": " + why);
+  if (bytes.size() > max_bytes) {
+    return Fail(error, path + ": the file grew past the " + std::to_string(max_bytes) +
+                           " bytes a recording may hold");
+  }
   if (!Parse(bytes, &why)) return Fail(error, path + ": " + why);
   return true;
 }

@@ -40,15 +40,24 @@ class Recording {
   static constexpr uint16_t kVersion = 1;
   // Limits of the format, checked on both sides.
   static constexpr size_t kMaxBundleName = 255;
+  // Magic, version, flags, channel count, data file count.
+  static constexpr size_t kHeaderSize = 4 + 2 + 2 + 4 + 4;
+  // Load refuses larger files before reading past the header.
+  static constexpr uint64_t kMaxFileSize = uint64_t{512} << 20;
 
   // True when the bytes start like a recording of any version.
   static bool Sniff(std::span<const uint8_t> bytes);
-  // A plain bundle name: 1..kMaxBundleName bytes, no '/', NUL or "..",
-  // not "." or "..".
+  // A plain bundle name: 1..kMaxBundleName bytes, no '/', control byte
+  // (NUL, escape, ...) or "..", not "." or "..".
   static bool IsPlainBundleName(const std::string& name);
+  // True when bytes start with a whole header this reader can read (magic,
+  // version, flags); error says why not.
+  static bool CheckHeader(std::span<const uint8_t> bytes, std::string* error);
 
   bool Parse(std::span<const uint8_t> bytes, std::string* error);
-  bool Load(const std::string& path, std::string* error);
+  // Reads a regular file: its header is checked first, then its size
+  // against max_bytes, then the whole file is parsed.
+  bool Load(const std::string& path, std::string* error, uint64_t max_bytes = kMaxFileSize);
   // False (error set) when the recording breaks a rule Parse checks, so a
   // writer never produces a file the reader refuses.
   bool Serialize(std::vector<uint8_t>& out, std::string* error) const;

@@ -421,6 +421,16 @@ bool RunLoop::SetNextFire(TimerId id, Duration delay) {
   return true;
 }
 
+bool RunLoop::HasTimerDueWithin(Duration span, TimerId except) const {
+  const Impl& d = *impl_;
+  const Duration limit = SatAdd(d.Now(), std::max(span, Duration::zero()));
+  for (const auto& [at, id] : d.queue) {
+    if (at > limit) return false;
+    if (id != except) return true;
+  }
+  return false;
+}
+
 void RunLoop::PostTask(std::function<void()> fn) {
   if (!fn) return;
   {

@@ -99,6 +99,10 @@ class RunLoop {
   // unknown timer. A one-shot timer can re-arm itself this way from inside
   // its own callback.
   bool SetNextFire(TimerId id, Duration delay);
+  // True when a scheduled timer other than except fires within span from
+  // now (its end included), so a caller that moves time on in big steps
+  // knows whether anyone else would see the steps between.
+  bool HasTimerDueWithin(Duration span, TimerId except = 0) const;
 
   // Thread-safe; the task runs on this loop's thread in any mode.
   void PostTask(std::function<void()> fn);

@@ -38,6 +38,12 @@ size_t GetApplicationSupportDirectoryEx(char* buf, size_t size) {
   return CopyOut(platform::paths::ApplicationSupportFolder(true), buf, size);
 }
 
+size_t GetCurrentModulePath(char* buf, size_t size) { return GetCurrentModulePathEx(buf, size); }
+
+size_t GetApplicationSupportDirectory(char* buf, size_t size) {
+  return GetApplicationSupportDirectoryEx(buf, size);
+}
+
 int MakeDirectory(const char* path) {
   if (path == nullptr) return 0;
   const size_t n = strnlen_s(path, kMaxMakeDirectoryPath + 1);

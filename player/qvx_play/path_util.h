@@ -17,6 +17,10 @@
 size_t GetCurrentModuleParentPath(char* buf, size_t size);        // application folder
 size_t GetCurrentModulePathEx(char* buf, size_t size);            // the executable
 size_t GetApplicationSupportDirectoryEx(char* buf, size_t size);  // created when missing
+// The colon-separated forms of the original system have no meaning here:
+// these give the same POSIX paths as the two above.
+size_t GetCurrentModulePath(char* buf, size_t size);
+size_t GetApplicationSupportDirectory(char* buf, size_t size);
 
 // Creates every missing folder of path (mode 0700). 0 on success, also for
 // an empty path or one longer than 511 characters (nothing is done); else

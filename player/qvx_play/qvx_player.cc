@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -67,12 +69,19 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view needle) {
 }
 
 // The canonical absolute path of an existing file, at most 511 bytes; false
-// when the file cannot be found or the path does not fit.
-bool MakeDocumentPath(const std::string& path, std::string& out) {
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
+// (and why, when asked) when the file cannot be found or the path does not fit.
+bool MakeDocumentPath(const std::string& path, std::string& out, std::string* why = nullptr) {
+  auto fail = [why](std::string reason) {
+    if (why != nullptr) *why = std::move(reason);
+    return false;
+  };
+  if (path.empty()) return fail("empty path");
+  if (path.find('\0') != std::string::npos) return fail("NUL in the path");
   char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return false;
-  if (strnlen_s(resolved, kMaxDocumentPath) >= kMaxDocumentPath) return false;
+  if (realpath(path.c_str(), resolved) == nullptr) return fail(std::strerror(errno));
+  if (strnlen_s(resolved, kMaxDocumentPath) >= kMaxDocumentPath) {
+    return fail("the full path is longer than " + std::to_string(kMaxDocumentPath - 1) + " bytes");
+  }
   out = resolved;
   return true;
 }
@@ -255,10 +264,14 @@ int QvxPlayerMain(int argc, char** argv) {
   }
 
   for (int i = 1; i < argc; ++i) {
-    std::string path;
-    if (argv[i] == nullptr || !MakeDocumentPath(argv[i], path)) {
-      TNDWARN2(kQVXPlayerTraceModule, "main cannot open document %s", argv[i] ? argv[i] : "");
-      break;
+    std::string path, why;
+    if (argv[i] == nullptr || !MakeDocumentPath(argv[i], path, &why)) {
+      const char* given = argv[i] ? argv[i] : "";
+      TNDWARN2(kQVXPlayerTraceModule, "main cannot open document %s", given);
+      // Nothing would ever end the run: the document the user named is the play.
+      std::fprintf(stderr, "qvxplayer: cannot play: %s: %s\n", given, why.c_str());
+      ShutDown();
+      return 1;
     }
     OpenDocument(path);
   }

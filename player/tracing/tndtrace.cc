@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,7 +139,13 @@ void tndtra_delete_histroy_files(const std::string& folder) {
       if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec > b.modified.tv_nsec;
       return a.name > b.name;
     });
-    for (size_t i = kKeptHistory; i < found.size(); ++i) unlinkat(dir_fd, found[i].name.c_str(), 0);
+    for (size_t i = kKeptHistory; i < found.size(); ++i) {
+      // A running process holds a lock on its own file: that one stays.
+      const int fd = openat(dir_fd, found[i].name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dir_fd, found[i].name.c_str(), 0);
+      close(fd);
+    }
   }
   closedir(dir);
 }
@@ -169,7 +176,21 @@ int tndtra_create_tracefile(const Settings& settings, std::string* path) {
     fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return -1;
   }
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    // Every numbered name of this second is taken: a unique one, same prefix
+    // and suffix, so the history clean-up still sees it.
+    const int n = nlFormat(name, sizeof name, "%s%s%s_XXXXXX%s", settings.folder.c_str(), kFilePrefix,
+                           stamp, kFileSuffix);
+    if (static_cast<size_t>(n) >= sizeof name - 1) return -1;
+    fd = mkostemps(name, sizeof kFileSuffix - 1, O_APPEND | O_CLOEXEC);
+    if (fd < 0) return -1;
+  }
+  // Held while the file is open, so another process's clean-up leaves it.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    unlink(name);
+    return -1;
+  }
 
   uint8_t header[kFileHeaderSize];
   BuildFileHeader(header);

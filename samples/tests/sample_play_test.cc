@@ -200,4 +200,27 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
   }
 }
 
+// Every channel's lines carry the meeting's own clock: the base time of its
+// user record (1700000000 s, 22:13:20 UTC) plus the play time.
+TEST_F(SamplePlayTest, FileTransferLinesShowTheMeetingsClock) {
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
+                                     recording, &error))
+      << error;
+  qvxpfw::Player::Config config;
+  config.bundle_folder = app_;
+  config.window_size = {1200, 600};
+  config.headless = false;
+  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+  ASSERT_TRUE(player_) << error;
+  player_->Play();
+  platform::RunLoop::Current().RunFor(115000ms);
+  const std::vector<std::string> texts = ViewTexts();
+  ASSERT_EQ(texts.size(), 6u);
+  // The file offer at 110 s.
+  EXPECT_NE(texts[2].find("10:15:10 PM"), std::string::npos) << texts[2];
+  EXPECT_EQ(texts[2].find("AM"), std::string::npos) << texts[2];
+}
+
 }  // namespace

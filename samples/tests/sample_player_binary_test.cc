@@ -60,9 +60,7 @@ class SamplePlayerBinary : public ::testing::Test {
     // Sanitizer settings of the test run reach the player too; in a
     // sanitized build the font stack's own process-long blocks are not
     // the player's leaks.
-    const std::string suppressions = WriteFile(
-        "lsan.supp", "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n");
-    env.push_back("LSAN_OPTIONS=suppressions=" + suppressions);
+    env.push_back(std::string("LSAN_OPTIONS=suppressions=") + QVX_LSAN_SUPPRESSIONS);
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string v(*e);
       if (v.rfind("ASAN_", 0) == 0 || v.rfind("UBSAN_", 0) == 0) env.push_back(v);

@@ -28,8 +28,9 @@ constexpr SearchTexts kWcsstr = {"wcsstr_s: substring is null", "wcsstr_s: dest 
                                  "wcsstr_s: slen is 0",         "wcsstr_s: dest is unterminated",
                                  "wcsstr_s: src is unterminated"};
 
-// dmax counts the start positions tried; a match may run past it up to
-// dest's terminator.
+// dmax bounds dest: start positions and matched characters alike. A dest
+// with no terminator among its first dmax characters is unterminated, and
+// nothing past them is read.
 template <class C>
 errno_t Find(C* dest, size_t dmax, const C* src, size_t slen, C** substring,
              const SearchTexts& t) {
@@ -44,9 +45,10 @@ errno_t Find(C* dest, size_t dmax, const C* src, size_t slen, C** substring,
     return SAFE_LIB_EOK;
   }
   for (size_t i = 0;; ++i) {
-    if (dest[i] == 0) return SAFE_LIB_ENOTFOUND;
     if (i == dmax) return Fail(t.dest_unterminated, SAFE_LIB_EUNTERM);
+    if (dest[i] == 0) return SAFE_LIB_ENOTFOUND;
     for (size_t j = 0;; ++j) {
+      if (j >= dmax - i) return Fail(t.dest_unterminated, SAFE_LIB_EUNTERM);
       const C c = dest[i + j];
       if (c == 0) return SAFE_LIB_ENOTFOUND;
       if (c != src[j]) break;
@@ -91,8 +93,9 @@ errno_t strfirstchar_s(char* dest, rsize_t dmax, char c, char** first) {
   if (dest == nullptr) return Fail("strfirstchar_s: dest is null", SAFE_LIB_ENULL);
   if (dmax == 0) return Fail("strfirstchar_s: dmax is 0", SAFE_LIB_EZERO);
   for (size_t i = 0;; ++i) {
-    if (dest[i] == 0) return SAFE_LIB_ENOTFOUND;
+    // The bound before the byte: dest[dmax] is not dest's.
     if (i >= dmax) return Fail("strfirstchar_s: dest is unterminated", SAFE_LIB_EUNTERM);
+    if (dest[i] == 0) return SAFE_LIB_ENOTFOUND;
     if (dest[i] == c) {
       *first = dest + i;
       return SAFE_LIB_EOK;

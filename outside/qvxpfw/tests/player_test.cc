@@ -83,6 +83,10 @@ class PlayerTest : public ::testing::Test {
     return b->GetFunctionAs<uint32_t (*)()>("PfwTestChannel_LastTime")();
   }
   static void Run(platform::Duration d) { platform::RunLoop::Current().RunFor(d); }
+  static uint64_t TimeCalls(const char* bundle = "pfwtestchannel") {
+    platform::Bundle* b = platform::Bundle::FindLoaded(std::string("com.qvx.tests.") + bundle);
+    return b->GetFunctionAs<uint64_t (*)()>("PfwTestChannel_TakeTimeCalls")();
+  }
 
   platform::ManualClock clock_;
   std::unique_ptr<Player> player_;
@@ -341,6 +345,54 @@ TEST_F(PlayerTest, HeadlessWritesTheWindowAtTheAskedPlayTimes) {
   EXPECT_EQ(late->PixelAt(100, 100), (Pixel{0, 0, 255, 255}));
   EXPECT_EQ(late->PixelAt(300, 100), (Pixel{0, 255, 0, 255}));
   std::filesystem::remove_all(dir);
+}
+
+// Headless, the clock goes straight to the next thing that is due when no
+// other timer would run before it; records still arrive on the tick they
+// arrived on before (the first tick of the 20 ms grid at or past them).
+TEST_F(PlayerTest, HeadlessGoesStraightToTheNextRecordWhenNothingElseIsDue) {
+  Player::Config c = Config();
+  c.headless = true;
+  // A record at an hour, the next a second later.
+  Create("channel 1 pfwtestchannel\n"
+         "at 0 1 raw text=start\n"
+         "at 3600007 1 raw text=late\n"
+         "at 3601000 1 raw text=last\n",
+         c);
+  std::vector<std::pair<uint32_t, platform::Duration>> delivered;
+  player_->on_delivered = [&](uint32_t, uint32_t t, uint32_t) { delivered.emplace_back(t, clock_.Now()); };
+  bool finished = false;
+  player_->on_finished = [&] { finished = true; };
+  player_->Play();
+  TimeCalls();
+  platform::RunLoop::Current().RunFor(std::chrono::hours(2));
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(PluginTime(), 3601000u);
+  ASSERT_EQ(delivered.size(), 3u);
+  EXPECT_EQ(delivered[1].first, 3600007u);
+  EXPECT_EQ(delivered[1].second, std::chrono::milliseconds(3600020));
+  EXPECT_EQ(delivered[2].second, std::chrono::milliseconds(3601000));
+  // One update per tick that delivers, a few for the plug-in's own timer
+  // after each delivery, never one per 20 ms of the hour.
+  EXPECT_LT(TimeCalls(), 200u);
+}
+
+// While another timer (a plug-in's) is due, every 20 ms tick still comes.
+TEST_F(PlayerTest, HeadlessKeepsEveryTickWhileAnotherTimerIsDue) {
+  Player::Config c = Config();
+  c.headless = true;
+  Create("channel 1 pfwtestchannel\nat 1000 1 raw text=late\n", c);
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  int other = 0;
+  const auto id = loop.AddTimer(200ms, 200ms, [&] { ++other; });
+  player_->Play();
+  TimeCalls();
+  Run(600ms);
+  EXPECT_EQ(TimeCalls(), 30u);
+  EXPECT_EQ(other, 3);
+  loop.CancelTimer(id);
+  Run(400ms);
+  EXPECT_EQ(PluginTime(), 1000u);
 }
 
 }  // namespace

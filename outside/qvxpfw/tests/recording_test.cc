@@ -7,6 +7,10 @@
 #include <fstream>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "outside/qvxpfw/tests/test_folder.h"
 #include "tools/qvxrec/rec_script.h"
 
@@ -126,7 +130,8 @@ TEST(Recording, TheWriterRefusesWhatTheReaderWould) {
 
 TEST(Recording, PlainBundleNames) {
   for (const char* ok : {"qvxchat", "qvxchat.bundle", "a-b_c"}) EXPECT_TRUE(Recording::IsPlainBundleName(ok)) << ok;
-  const std::vector<std::string> bad_names = {"", ".", "..", "a/b", "/abs", "..x", "x/..", std::string(256, 'a')};
+  const std::vector<std::string> bad_names = {"", ".", "..", "a/b", "/abs", "..x", "x/..", std::string(256, 'a'),
+                                              "chat\x1b]0;title\x07", "a\nb", "a\rb", "a\tb", "a\x7f"};
   for (const std::string& bad : bad_names) {
     EXPECT_FALSE(Recording::IsPlainBundleName(bad)) << bad;
   }
@@ -147,6 +152,75 @@ TEST(Recording, SaveAndLoad) {
   EXPECT_FALSE(r.Load(dir + "/missing", &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
   EXPECT_FALSE(r.Load(dir, &error));
+  std::filesystem::remove_all(dir);
+}
+
+// Bytes of a file that is size bytes long, sparse past its first bytes.
+bool WriteSparse(const std::string& path, const std::vector<uint8_t>& head, uint64_t size) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool ok = write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                  ftruncate(fd, static_cast<off_t>(size)) == 0;
+  close(fd);
+  return ok;
+}
+
+TEST(Recording, LoadChecksTheHeaderThenTheSize) {
+  const std::string dir = MakeTestFolder("qvxpfw_recording_size");
+  ASSERT_FALSE(dir.empty());
+  // "QVXR", version 1, flags 0, no channels, no files.
+  const std::vector<uint8_t> header = {'Q', 'V', 'X', 'R', 0x01, 0x00, 0x00, 0x00,
+                                       0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  std::vector<uint8_t> version2 = header;
+  version2[4] = 0x02;
+  const uint64_t limit = 1 << 20;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> head;
+    uint64_t size;
+    const char* message;
+  } cases[] = {
+      {"big.qvxrec", header, limit + 1, "larger than the 1048576 bytes"},
+      {"huge.qvxrec", header, uint64_t{3} << 30, "larger than the 1048576 bytes"},
+      {"v2.qvxrec", version2, uint64_t{3} << 30, "version 2 is not supported"},
+      {"zeros.qvxrec", {0, 0, 0, 0}, uint64_t{3} << 30, "no QVXR magic"},
+      {"fits.qvxrec", header, limit, "stray bytes"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    ASSERT_TRUE(WriteSparse(path, c.head, c.size)) << c.name;
+    Recording r;
+    std::string error;
+    EXPECT_FALSE(r.Load(path, &error, limit)) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+  Recording r;
+  std::string error;
+  const std::string exact = dir + "/exact.qvxrec";
+  ASSERT_TRUE(WriteSparse(exact, header, header.size()));
+  EXPECT_TRUE(r.Load(exact, &error, header.size())) << error;
+  std::filesystem::remove_all(dir);
+}
+
+// Loading a FIFO that has no writer must not wait for one. The load runs in
+// a child that a watchdog ends, so the old blocking open fails the test
+// instead of hanging it.
+TEST(RecordingDeathTest, RefusesAFifoWithoutBlocking) {
+  const std::string dir = MakeTestFolder("qvxpfw_recording_fifo");
+  ASSERT_FALSE(dir.empty());
+  const std::string fifo = dir + "/pipe.qvxrec";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        Recording r;
+        std::string error;
+        const bool loaded = r.Load(fifo, &error);
+        const bool refused = !loaded && error.find("not a regular file") != std::string::npos;
+        _exit(refused ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   std::filesystem::remove_all(dir);
 }
 

@@ -90,11 +90,28 @@ bool QVXXmlNestingWithin(std::string_view text, int max) {
 
 bool QVXParseXmlDocument(TiXmlDocument& doc, const char* text) {
   if (!text) return false;
+  const std::string_view view(text);
+  // The library steps over whole UTF-8 sequences by their lead byte, so a
+  // lead byte at the very end carries it past the terminating NUL. It gets a
+  // copy with room for its longest step, all NUL.
+  std::string padded;
+  padded.reserve(view.size() + kQVXXmlParsePadding);
+  padded.append(view);
+  padded.append(kQVXXmlParsePadding, '\0');
+  return QVXParseXmlPadded(doc, padded);
+}
+
+bool QVXParseXmlPadded(TiXmlDocument& doc, std::string_view bytes) {
   // A reparse starts over: the library appends to what is there.
   doc.Clear();
   doc.ClearError();
+  if (bytes.size() < kQVXXmlParsePadding ||
+      bytes.find_first_not_of('\0', bytes.size() - kQVXXmlParsePadding) != std::string_view::npos) {
+    return false;
+  }
+  const std::string_view text(bytes.data(), bytes.find('\0'));
   if (!QVXXmlNestingWithin(text, kQVXMaxXmlNesting)) return false;
-  doc.Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+  doc.Parse(bytes.data(), nullptr, TIXML_DEFAULT_ENCODING);
   return !doc.Error();
 }
 

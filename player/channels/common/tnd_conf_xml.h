@@ -28,8 +28,15 @@ bool QVXXmlNestingWithin(std::string_view text, int max);
 inline constexpr int kQVXMaxXmlNesting = 64;
 
 // Parses text into doc (emptied first) with the library's encoding
-// detection; false on a parse error or too deep a nesting.
+// detection; false on a parse error or too deep a nesting. The library reads
+// a copy, so it never reads past the end of text.
+inline constexpr size_t kQVXXmlParsePadding = 8;
 bool QVXParseXmlDocument(TiXmlDocument& doc, const char* text);
+// The same over bytes that already end in kQVXXmlParsePadding NULs (false
+// when they do not); the text is what comes before the first NUL. The
+// library reads these bytes themselves, so a test can end them at a page
+// that cannot be read.
+bool QVXParseXmlPadded(TiXmlDocument& doc, std::string_view bytes);
 
 // The first child element of parent called name that has a text, or null.
 const char* QVXChildText(const TiXmlNode* parent, const char* name);

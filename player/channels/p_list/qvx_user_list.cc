@@ -65,9 +65,33 @@ void QVXUserListDataBrowser::Initialize(platform::ui::View* super, const PPx::CG
   table->SetCellText(&MyGetSetUserItemData);
   table->SetLess(&MyCompareItem);
   table->SetSelectionChanged([this](TableView::ItemId id) {
-    if (id != TableView::kNoItem) OnItemSelected(id);
+    if (id != TableView::kNoItem) ItemNotification(id, 5);
   });
   table_ = static_cast<TableView*>(AddSubview(std::move(table)));
+}
+
+int QVXUserListDataBrowser::GetSetItemData(TableView::ItemId item, uint32_t property, bool set) {
+  if (set) {
+    ChangeItemData(item, property);
+    return 0;
+  }
+  return SupplyItemData(item, property);
+}
+
+void QVXUserListDataBrowser::ItemNotification(TableView::ItemId item, uint32_t message) {
+  switch (message) {
+    case 3:
+      OnStartEdit(item);
+      break;
+    case 4:
+      OnEndEdit(item);
+      break;
+    case 5:
+      OnItemSelected(item);
+      break;
+    default:
+      break;
+  }
 }
 
 void QVXUserListDataBrowser::AdaptToSuperFrameSize(const PPx::CGRect& old_super_frame,

@@ -65,6 +65,26 @@ class QVXUserListDataBrowser : public PPx::View {
   virtual int ContainerIsClosable(platform::ui::TableView::ItemId) { return kNoOpinion; }
   virtual int ContainerIsSortable(platform::ui::TableView::ItemId) { return kNoOpinion; }
   virtual void OnItemSelected(platform::ui::TableView::ItemId) {}
+  // Hooks the participant list does not use: its own data and compare
+  // callbacks are installed instead, and the table edits nothing in place.
+  virtual void ChangeItemData(platform::ui::TableView::ItemId, uint32_t) {}
+  virtual int SupplyItemData(platform::ui::TableView::ItemId, uint32_t) { return 0; }
+  virtual bool CompareItemData(platform::ui::TableView::ItemId a, platform::ui::TableView::ItemId b, uint32_t) {
+    return a < b;
+  }
+  virtual void DrawCustomItemData(platform::ui::TableView::ItemId, uint32_t) {}
+  virtual void OnStartEdit(platform::ui::TableView::ItemId) {}
+  virtual void OnEndEdit(platform::ui::TableView::ItemId) {}
+  // The generic callbacks, forwarding to the hooks: a set changes the
+  // item's data, a get supplies it.
+  int GetSetItemData(platform::ui::TableView::ItemId item, uint32_t property, bool set);
+  bool ItemComparison(platform::ui::TableView::ItemId a, platform::ui::TableView::ItemId b, uint32_t property) {
+    return CompareItemData(a, b, property);
+  }
+  // Item notifications by message: 3 edit started, 4 edit stopped, 5 item
+  // selected; the others (8, a container opened, included) change nothing
+  // here, since the table has fixed geometry.
+  void ItemNotification(platform::ui::TableView::ItemId item, uint32_t message);
 
   // Wrappers over the table; failures raise PPx::OSError with the
   // control's message.

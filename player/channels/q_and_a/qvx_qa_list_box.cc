@@ -1,5 +1,7 @@
 #include "player/channels/q_and_a/qvx_qa_list_box.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <ctime>
 
@@ -331,4 +333,71 @@ void CQVXQaListBox::RemoveAllListItems() {
 void CQVXQaListBox::RemoveAllPduItems() {
   arrQaMsgItem.clear();
   m_dwCursor = 0;
+}
+
+int CQVXQaListBox::AddItem(char kind, unsigned long id, const char* author, const char* text,
+                           unsigned long time) {
+  auto row = std::make_unique<ListItem>();
+  row->kind = kind;
+  row->id = static_cast<uint32_t>(id);
+  row->questionId = kind == 'Q' ? row->id : 0;
+  row->recordTime = static_cast<uint32_t>(time);
+  row->author = author ? author : "";
+  row->text = text ? text : "";
+  return AddItem(std::move(row));
+}
+
+int CQVXQaListBox::AddItemFromQuestion(const CQuestion& q) {
+  auto row = std::make_unique<ListItem>();
+  row->SetQuestion(q);
+  return AddItem(std::move(row));
+}
+
+int CQVXQaListBox::AddItemFromAnswer(const CAnswer& a) {
+  auto row = std::make_unique<ListItem>();
+  row->SetAnswer(a);
+  return AddItem(std::move(row));
+}
+
+int CQVXQaListBox::AddItemFromEvent(const CEvent& e) {
+  auto row = std::make_unique<ListItem>();
+  row->SetEvent(e);
+  return AddItem(std::move(row));
+}
+
+int CQVXQaListBox::GetIndexByID(unsigned long id) const {
+  for (size_t i = 0; i < arrListItem.size(); ++i) {
+    if (arrListItem[i] && arrListItem[i]->id == id) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const ListItem* CQVXQaListBox::GetItemByID(unsigned long id) const {
+  const int i = GetIndexByID(id);
+  return i < 0 ? nullptr : arrListItem[static_cast<size_t>(i)].get();
+}
+
+int CQVXQaListBox::RemoveItemByID(unsigned long id) {
+  const int i = GetIndexByID(id);
+  return i >= 0 && RemoveItemAt(static_cast<unsigned long>(i)) ? 1 : 0;
+}
+
+int CQVXQaListBox::RemoveItemsFromIndex() {
+  if (m_dwPlayTime == kQVXNoTime) return 0;
+  int freed = 0;
+  // Through RemoveItemAt, so a view sees every row that goes.
+  for (size_t i = arrListItem.size(); i > 0; --i) {
+    const ListItem* r = arrListItem[i - 1].get();
+    if (r && r->recordTime > m_dwPlayTime && RemoveItemAt(static_cast<unsigned long>(i - 1))) ++freed;
+  }
+  return freed;
+}
+
+void CQVXQaListBox::SortListItem() {
+  std::stable_sort(arrListItem.begin(), arrListItem.end(),
+                   [](const std::unique_ptr<ListItem>& a, const std::unique_ptr<ListItem>& b) {
+                     const int32_t ta = a ? static_cast<int32_t>(a->recordTime) : 0;
+                     const int32_t tb = b ? static_cast<int32_t>(b->recordTime) : 0;
+                     return ta < tb;
+                   });
 }

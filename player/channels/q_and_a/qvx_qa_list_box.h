@@ -85,6 +85,38 @@ class CQVXQaListBox : public IQaQVXUICtrl {
   void OnReceiveDeleteQuestion(unsigned long id);
   void OnReceiveDeleteAnswer(unsigned long id);
 
+  // Row helpers that nothing in the plug-in calls. A row built from a
+  // kind ('Q', 'A', 'E'), id, author, text and record time, or made from an
+  // item, is appended without ordering.
+  int AddItem(char kind, unsigned long id, const char* author, const char* text, unsigned long time);
+  int AddItemFromQuestion(const CQuestion& q);
+  int AddItemFromAnswer(const CAnswer& a);
+  int AddItemFromEvent(const CEvent& e);
+  // Null or -1 when there is none; the id of a row of any kind.
+  const ListItem* GetItemAt(unsigned long index) const { return GetRow(index); }
+  const ListItem* GetItemByID(unsigned long id) const;
+  int GetIndexByID(unsigned long id) const;
+  // Frees the first row of that id; 1 when there was one.
+  int RemoveItemByID(unsigned long id);
+  // Frees the rows whose record time is later than the play time; the number freed.
+  int RemoveItemsFromIndex();
+  const BaseItem* GetDataItemAt(unsigned long index) const { return GetStored(index); }
+  int GetCount() const { return static_cast<int>(arrListItem.size()); }
+  // Rows by record time (signed 32-bit, as the display order compares);
+  // equal times keep their order.
+  void SortListItem();
+  // The row handlers in their whole-item forms.
+  void OnReceiveEditQuestion(const CQuestion& q) { UpdateQuestionItemById(static_cast<int>(q.m_dwQuestionId), q); }
+  void OnReceiveDeleteQuestion(const CQuestion& q) { OnReceiveDeleteQuestion(q.m_dwQuestionId); }
+  void OnReceiveEditAnswer(const CAnswer& a) { UpdateAnswerItemById(static_cast<int>(a.m_dwAnswerId), a); }
+  void OnReceiveDeleteAnswer(const CAnswer& a) { OnReceiveDeleteAnswer(a.m_dwAnswerId); }
+  // The question's row first when it is missing, then the answer's.
+  void OnReceiveAnswer(const CQuestion& q, const CAnswer& a) {
+    OnReceiveQuestion(q);
+    OnReceiveAnswer(a);
+  }
+  void OnReceiveDismissQuestion(const CQuestion&) {}
+
   // What views and tests read.
   size_t GetRowCount() const { return arrListItem.size(); }
   const ListItem* GetRow(size_t i) const { return i < arrListItem.size() ? arrListItem[i].get() : nullptr; }

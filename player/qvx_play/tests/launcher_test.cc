@@ -241,12 +241,50 @@ TEST_F(LauncherTest, CommandLineDocumentsAreOpenedInOrderAfterTheSettings) {
   app_.WriteParameterFile(FullParameterFile(""));
   const std::string one = RealPath(app_.WriteScratchFile("one.rec", "1"));
   const std::string two = RealPath(app_.WriteScratchFile("two.rec", "2"));
-  EXPECT_EQ(RunMain({one, two, app_.scratch() + "/missing.rec", one}), 0);
+  EXPECT_EQ(RunMain({one, two}), 0);
   EXPECT_THAT(app_.TakeLog(),
               ElementsAreArray(Concat(std::vector<std::string>{"QVXNewInstance(0, 0)",
                                                                "QVX2_SetServerType(7, \"pellas\")"},
                                       SettingsCalls(""), OpenCalls(one), OpenCalls(two),
                                       std::vector<std::string>{"QVXDeleteInstance(7)"})));
+}
+
+// A document on the command line that cannot be opened ends the launcher at
+// once, with a message and status 1: nothing else would end a headless run.
+TEST_F(LauncherTest, ACommandLineDocumentThatCannotBeOpenedFailsTheRun) {
+  app_.InstallRecordingFramework("complete");
+  app_.WriteParameterFile(FullParameterFile(""));
+  const std::string one = RealPath(app_.WriteScratchFile("one.rec", "1"));
+  const std::string missing = app_.scratch() + "/missing.rec";
+  // Exists, but resolves to 512 bytes or more.
+  std::string deep = app_.scratch();
+  while (deep.size() < 520) {
+    deep += "/" + std::string(60, 'd');
+    std::filesystem::create_directory(deep);
+  }
+  const std::string too_long = app_.WriteScratchFile(deep.substr(app_.scratch().size() + 1) + "/x.rec", "1");
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {missing, "No such file or directory"},
+      {too_long, "the full path is longer than 511 bytes"},
+      {"", "empty path"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    // The loop must never run: it would stop only by the posted task.
+    EXPECT_EQ(RunMain({one, c.path, one}), 1) << c.path;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, ::testing::HasSubstr("qvxplayer: cannot play: " + c.path + ": " + c.reason)) << c.path;
+    EXPECT_THAT(app_.TakeLog(),
+                ElementsAreArray(Concat(std::vector<std::string>{"QVXNewInstance(0, 0)",
+                                                                 "QVX2_SetServerType(7, \"pellas\")"},
+                                        SettingsCalls(""), OpenCalls(one),
+                                        std::vector<std::string>{"QVXDeleteInstance(7)"})))
+        << c.path;
+    platform::RunLoop::ResetForTesting();
+  }
 }
 
 // A failure the framework reports when its instance is deleted is the

@@ -72,6 +72,17 @@ TEST(FolderPaths, AreTheApplicationFolder) {
   EXPECT_EQ(std::string(buf).rfind(app.scratch() + "/data/", 0), 0u) << buf;
   EXPECT_TRUE(fs::is_directory(buf));
   EXPECT_GT(GetCurrentModulePathEx(buf, sizeof buf), 0u);
+
+  // The colon-path helpers answer the same POSIX paths.
+  char other[1024];
+  const size_t n = GetCurrentModulePathEx(buf, sizeof buf);
+  ASSERT_EQ(GetCurrentModulePath(other, sizeof other), n);
+  EXPECT_STREQ(other, buf);
+  EXPECT_EQ(GetCurrentModulePath(other, n), 0u) << "no room for the terminator";
+  const size_t m = GetApplicationSupportDirectoryEx(buf, sizeof buf);
+  ASSERT_EQ(GetApplicationSupportDirectory(other, sizeof other), m);
+  EXPECT_STREQ(other, buf);
+  EXPECT_EQ(GetApplicationSupportDirectory(nullptr, sizeof other), 0u);
 }
 
 TEST(MakeDirectory, CreatesWhatIsMissingOnly) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -250,6 +251,68 @@ TEST_F(TndTraceTest, NeverOpensAnExistingNameOrFollowsALink) {
   ASSERT_EQ(lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(testing::ReadBytes(target).size(), 0u);
+}
+
+// The open file of a running process is never deleted by another's
+// clean-up, however old it looks.
+TEST_F(TndTraceTest, CleanUpLeavesTheFileOfARunningProcess) {
+  Load(QuietSettings());
+  const std::string mine = CurrentTraceFilePath();
+  ASSERT_FALSE(mine.empty());
+  const time_t now = time(nullptr);
+  const timespec old_times[2] = {{now - 100000, 0}, {now - 100000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, mine.c_str(), old_times, 0), 0);
+  for (int i = 0; i < 5; ++i) MakeFile("tndtra_new" + std::to_string(i) + ".ykt", now - i);
+  MakeFile("tndtra_stale.ykt", now - 50000);
+  tndtra_delete_histroy_files(folder_.path());
+  const std::vector<std::string> left = ListFolder(folder_.path());
+  const std::set<std::string> expected = {"tndtra_new0.ykt", "tndtra_new1.ykt", "tndtra_new2.ykt",
+                                          "tndtra_new3.ykt", mine.substr(folder_.path().size())};
+  EXPECT_EQ(std::set<std::string>(left.begin(), left.end()), expected);
+  ASSERT_EQ(TNDTRACERAW(2, "M", nullptr, "still here"), 1);
+  EXPECT_EQ(ReadTraceFile(mine).size(), 1u);
+}
+
+// When every numbered name of the second is taken (ten players started in
+// it, each holding its file), tracing goes on in a unique file with the same
+// prefix and suffix.
+TEST_F(TndTraceTest, AllNamedAttemptsTakenFallsBackToAUniqueName) {
+  const time_t now = time(nullptr);
+  std::vector<int> held;
+  for (time_t t = now - 1; t <= now + 5; ++t) {
+    tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    strftime(stamp, sizeof stamp, "%m%d%Y_%H%M%S", &local);
+    const std::string base = std::string("tndtra_") + stamp;
+    for (int i = 0; i < 10; ++i) {
+      const std::string path = MakeFile(base + (i == 0 ? "" : "_" + std::to_string(i)) + ".ykt", now);
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+      held.push_back(fd);
+    }
+  }
+  struct Closer {
+    std::vector<int>& fds;
+    ~Closer() {
+      for (int fd : fds) close(fd);
+    }
+  } closer{held};
+  Load(QuietSettings());
+  const std::string path = CurrentTraceFilePath();
+  ASSERT_FALSE(path.empty()) << "tracing stopped";
+  const std::string name = path.substr(folder_.path().size());
+  // tndtra_MMDDYYYY_HHMMSS_XXXXXX.ykt
+  EXPECT_EQ(name.rfind("tndtra_", 0), 0u) << name;
+  EXPECT_EQ(name.size(), std::string("tndtra_01312024_235959_abcdef.ykt").size()) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".ykt");
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(TNDTRACERAW(2, "M", nullptr, "traced"), 1);
+  EXPECT_EQ(ReadTraceFile(path).size(), 1u);
 }
 
 TEST_F(TndTraceTest, ForkedChildRecordsItsOwnProcessId) {

@@ -1,6 +1,8 @@
 // The compression frame against bare zlib at the same settings (raw
 // deflate, default level, 15-bit window, memory level 8) and against
-// zlib's own one-shot calls, on 1 MiB of document-like data.
+// zlib's own one-shot calls, on 1 MiB of document-like data. The fair
+// baseline of the frame's decoding is zlib's own gzip decoding
+// (BM_ZlibGzipInflate): it checks the same CRC-32 and length trailer.
 #include <zlib.h>
 
 #include <cstdint>
@@ -78,17 +80,20 @@ Bytes FrameOf(const Bytes& data) {
   return out;
 }
 
-Bytes RawDeflate(const Bytes& data, Bytes& out) {
+// One deflate stream of data; window bits -15 for raw deflate, 16 + 15 for
+// a gzip stream.
+Bytes Deflated(const Bytes& data, int window_bits) {
+  Bytes out(data.size() + 1024);
   z_stream zs{};
-  deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
   zs.next_in = const_cast<Bytef*>(data.data());
   zs.avail_in = static_cast<uInt>(data.size());
   zs.next_out = out.data();
   zs.avail_out = static_cast<uInt>(out.size());
   if (deflate(&zs, Z_FINISH) != Z_STREAM_END) std::abort();
-  const size_t n = zs.total_out;
+  out.resize(zs.total_out);
   deflateEnd(&zs);
-  return Bytes(out.begin(), out.begin() + n);
+  return out;
 }
 
 void Report(benchmark::State& state) {
@@ -148,16 +153,16 @@ void BM_FrameDecompress(benchmark::State& state) {
   Report(state);
 }
 
-void BM_RawInflate(benchmark::State& state) {
+// Inflates the stream of data made with window_bits on every iteration.
+void Inflating(benchmark::State& state, int window_bits) {
   const Bytes& data = Document();
-  Bytes scratch(data.size() + 1024);
-  const Bytes raw = RawDeflate(data, scratch);
+  const Bytes packed = Deflated(data, window_bits);
   Bytes out(data.size());
   for (auto _ : state) {
     z_stream zs{};
-    inflateInit2(&zs, -MAX_WBITS);
-    zs.next_in = const_cast<Bytef*>(raw.data());
-    zs.avail_in = static_cast<uInt>(raw.size());
+    inflateInit2(&zs, window_bits);
+    zs.next_in = const_cast<Bytef*>(packed.data());
+    zs.avail_in = static_cast<uInt>(packed.size());
     zs.next_out = out.data();
     zs.avail_out = static_cast<uInt>(out.size());
     if (inflate(&zs, Z_FINISH) != Z_STREAM_END) std::abort();
@@ -166,6 +171,10 @@ void BM_RawInflate(benchmark::State& state) {
   }
   Report(state);
 }
+
+void BM_RawInflate(benchmark::State& state) { Inflating(state, -MAX_WBITS); }
+
+void BM_ZlibGzipInflate(benchmark::State& state) { Inflating(state, 16 + MAX_WBITS); }
 
 void BM_ZlibUncompress(benchmark::State& state) {
   const Bytes& data = Document();
@@ -186,6 +195,7 @@ BENCHMARK(BM_RawDeflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompress2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameDecompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibGzipInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -126,13 +126,21 @@ class CRecorderT {
     return *this;
   }
 
+  // A map cursor inserts a key-value pair: 0 when the key is there already
+  // (its value stays), the cursor then on that entry.
   template <class V>
   int insert(const V& v) {
-    return _ret(m_c->insert(v));
+    if constexpr (requires { m_c->insert(v.first, v.second).second; }) {
+      const auto added = m_c->insert(v.first, v.second);
+      m_pos = added.first;
+      return added.second ? 1 : 0;
+    } else {
+      return _ret(m_c->insert(v));
+    }
   }
   template <class V>
   int force_insert(const V& v) {
-    if (!insert(v)) *m_pos = v;
+    if (!insert(v)) Overwrite(*m_pos, v);
     return 1;
   }
   template <class V>
@@ -140,7 +148,7 @@ class CRecorderT {
     if (eof()) {
       force_insert(v);
     } else {
-      *m_pos = v;
+      Overwrite(*m_pos, v);
     }
   }
 
@@ -180,6 +188,20 @@ class CRecorderT {
   }
 
  private:
+  // A map entry's key is fixed: only its value is overwritten.
+  template <class E>
+  struct IsMapEntry : std::false_type {};
+  template <class K, class V>
+  struct IsMapEntry<std::pair<const K, V>> : std::true_type {};
+  template <class E, class V>
+  static void Overwrite(E& e, const V& v) {
+    if constexpr (IsMapEntry<std::remove_cv_t<E>>::value) {
+      e.second = v.second;
+    } else {
+      e = v;
+    }
+  }
+
   C* m_c;
   iterator m_pos;
 };

@@ -1,6 +1,7 @@
 #include "documentshare/include/hmf/kq/pd_array.h"
 
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,19 @@ std::vector<int> Items(const IntArray& a) {
 TEST(PDArrayTest, GrowsByItsStep) {
   PointArray a;
   EXPECT_EQ(a.GetHead(), nullptr);
-  std::vector<const tagPDPoint*> blocks;
-  for (int i = 0; i < 17; ++i) {
+  // The additions that needed a new block (the new one is allocated while
+  // the old is alive, so its address always differs): every 8th, from the
+  // first. Growth by doubling would skip the one at 24 and those after 32.
+  std::vector<int> grew_at;
+  const tagPDPoint* head = nullptr;
+  for (int i = 0; i < 41; ++i) {
     ASSERT_EQ(a.Add(tagPDPoint{i, -i}, 0), 1);
-    if (blocks.empty() || blocks.back() != a.GetHead()) blocks.push_back(a.GetHead());
-    if (i == 8) {
-      // Nine additions: two blocks so far, the second of 16 elements.
-      EXPECT_EQ(blocks.size(), 2u);
-      EXPECT_EQ(a.GetCount(), 9);
-    }
+    if (a.GetHead() != head) grew_at.push_back(i);
+    head = a.GetHead();
   }
-  // The 17th element needed a third block: the second held exactly 16.
-  EXPECT_EQ(blocks.size(), 3u);
-  for (int i = 0; i < 17; ++i) EXPECT_EQ(a[i].x, i);
+  EXPECT_EQ(grew_at, (std::vector<int>{0, 8, 16, 24, 32, 40}));
+  EXPECT_EQ(a.GetCount(), 41);
+  for (int i = 0; i < 41; ++i) EXPECT_EQ(a[i].x, i);
 }
 
 TEST(PDArrayTest, OutOfRangeGivesTheZeroValue) {

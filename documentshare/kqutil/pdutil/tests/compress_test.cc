@@ -129,11 +129,11 @@ TEST(CompressTest, TooSmallARoomIsAnError) {
   unsigned long len = out.size();
   EXPECT_EQ(Decompress(frame.data(), out.data(), frame.size(), &len), -5);  // input left
   EXPECT_EQ(len, 4000u);
-  // One byte short of the data.
+  // One byte short of the data: the trailer is still unread, so input is
+  // left whatever inflate took of the deflate data.
   Bytes nearly(data.size() - 1);
   len = nearly.size();
-  const int rc = Decompress(frame.data(), nearly.data(), frame.size(), &len);
-  EXPECT_TRUE(rc == -5 || rc == -3) << rc;
+  EXPECT_EQ(Decompress(frame.data(), nearly.data(), frame.size(), &len), -5);
   EXPECT_EQ(len, data.size() - 1);
   unsigned long any = 10;
   EXPECT_EQ(Decompress(nullptr, out.data(), 10, &any), -5);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -782,6 +783,57 @@ TEST_F(SafeLibTest, FillsUseTheLowByteAndStopAtTheLimit) {
   EXPECT_EQ(cs_memset_s(buf, 268435456, 0), 403);
   EXPECT_EQ(buf[3], 0x34);
   EXPECT_EQ(reports().size(), 1u);
+}
+
+// An unterminated dest of exactly dmax characters on the heap: the searches
+// stop at its bound (ASan sees a read of dest[dmax]) and call it
+// unterminated, with no match.
+TEST_F(SafeLibTest, SearchesNeverReadPastAnExactlySizedUnterminatedDest) {
+  struct Case {
+    const char* name;
+    const char* text;  // copied without its terminator
+    const char* src;
+    const char* message;
+  } cases[] = {
+      {"strstr_s no match", "abc", "x", "strstr_s: dest is unterminated"},
+      {"strstr_s match cut by the bound", "abc", "cd", "strstr_s: dest is unterminated"},
+      {"strstr_s partial match", "abab", "abc", "strstr_s: dest is unterminated"},
+  };
+  for (const Case& c : cases) {
+    const size_t n = std::strlen(c.text);
+    std::unique_ptr<char[]> dest(new char[n]);
+    std::memcpy(dest.get(), c.text, n);
+    char* sub = dest.get();
+    g_reports.clear();
+    EXPECT_EQ(strstr_s(dest.get(), n, c.src, 8, &sub), 407) << c.name;
+    EXPECT_EQ(sub, nullptr) << c.name;
+    ASSERT_EQ(reports().size(), 1u) << c.name;
+    EXPECT_EQ(reports()[0].msg, c.message) << c.name;
+
+    std::unique_ptr<wchar_t[]> wdest(new wchar_t[n]);
+    for (size_t i = 0; i < n; ++i) wdest[i] = static_cast<wchar_t>(c.text[i]);
+    std::wstring wsrc(c.src, c.src + std::strlen(c.src));
+    wchar_t* wsub = wdest.get();
+    g_reports.clear();
+    EXPECT_EQ(wcsstr_s(wdest.get(), n, wsrc.c_str(), 8, &wsub), 407) << c.name;
+    EXPECT_EQ(wsub, nullptr) << c.name;
+    ASSERT_EQ(reports().size(), 1u) << c.name;
+    EXPECT_EQ(reports()[0].msg, "wcs" + std::string(c.message).substr(3)) << c.name;
+  }
+  std::unique_ptr<char[]> dest(new char[3]);
+  std::memcpy(dest.get(), "abc", 3);
+  char* first = dest.get();
+  g_reports.clear();
+  EXPECT_EQ(strfirstchar_s(dest.get(), 3, 'x', &first), 407);
+  EXPECT_EQ(first, nullptr);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0].msg, "strfirstchar_s: dest is unterminated");
+  // Within the bound a match is still found.
+  EXPECT_EQ(strfirstchar_s(dest.get(), 3, 'c', &first), 0);
+  EXPECT_EQ(first, dest.get() + 2);
+  char* sub = nullptr;
+  EXPECT_EQ(strstr_s(dest.get(), 3, "bc", 8, &sub), 0);
+  EXPECT_EQ(sub, dest.get() + 1);
 }
 
 }  // namespace

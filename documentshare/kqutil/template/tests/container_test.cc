@@ -93,6 +93,29 @@ TEST(ContainerTest, MapNeverOverwrites) {
   EXPECT_TRUE(r.eof());
 }
 
+TEST(ContainerTest, MapCursorInsertsWithoutOverwriting) {
+  using Map = KQ::CMap<unsigned long, unsigned long, std::less<unsigned long>>;
+  Map m;
+  Map::recorder r(m);
+  EXPECT_EQ(r.insert(std::make_pair(5ul, 50ul)), 1);
+  ASSERT_FALSE(r.eof());
+  EXPECT_EQ(r->first, 5u);
+  EXPECT_EQ(r.insert(std::make_pair(3ul, 30ul)), 1);
+  EXPECT_EQ(r->first, 3u);
+  // The key is there: nothing changes, the cursor stands on its entry.
+  EXPECT_EQ(r.insert(std::make_pair(5ul, 99ul)), 0);
+  EXPECT_EQ(r->first, 5u);
+  EXPECT_EQ(r->second, 50u);
+  // force_insert and set overwrite the value of the entry found.
+  EXPECT_EQ(r.force_insert(std::make_pair(5ul, 51ul)), 1);
+  EXPECT_EQ(r.find(5ul)->second, 51u);
+  r.find(3ul).set(std::make_pair(3ul, 31ul));
+  EXPECT_EQ(r.find(3ul)->second, 31u);
+  r.end().set(std::make_pair(7ul, 70ul));
+  EXPECT_EQ(r->first, 7u);
+  EXPECT_EQ(m.size(), 3u);
+}
+
 struct Node {
   explicit Node(unsigned long id, std::vector<std::string>* log) : id_(id), log_(log) {}
   virtual ~Node() = default;

@@ -5,13 +5,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/kqutil/tests/test_folder.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_record.h"
+#include "player/tracing/trace_front_testing.h"
 
 namespace {
 
@@ -252,6 +256,56 @@ TEST_F(PDObjectTest, BadHeadersAreRefused) {
     EXPECT_EQ(in.Tell(), c.posAfter);
   }
 }
+
+#ifdef PDCORE_FAKE_APP_DIR
+// Each refusal is logged with its own text, at warning level under "PD".
+TEST_F(PDObjectTest, RefusalsAreLoggedWithTheirTexts) {
+  kqutil_test::TestFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string trace_file = folder.path() + "/traces.txt";
+  ASSERT_EQ(setenv("KQUTIL_TRACE_FILE", trace_file.c_str(), 1), 0);
+  ASSERT_TRUE(tndtra_rebind_for_testing(PDCORE_FAKE_APP_DIR));
+  auto take = [&] {
+    std::ifstream in(trace_file);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::remove(trace_file.c_str());
+    return s.str();
+  };
+  const std::string kHeader =
+      "4|PD|Object Size error or read object header error,must cancel the follow operation\n";
+  for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
+    SCOPED_TRACE(mode == PDSER_CURRENT ? "current form" : "early form");
+    const Bytes rec = Write(5, 1, Seq(6), mode);
+    {
+      CPDMemArchive in(const_cast<unsigned char*>(rec.data()), rec.size(), 0);
+      PDTestRecord greedy(&doc_);
+      greedy.readCount = 8;
+      EXPECT_FALSE(greedy.SerializeFromArchive(in, mode, nullptr));
+      EXPECT_EQ(take(), "4|PD|Read data error,RealReadSize > nCanRead\n");
+    }
+    if (mode == PDSER_CURRENT) {  // the early form has a body reader of its own
+      CPDMemArchive in(const_cast<unsigned char*>(rec.data()), rec.size(), 0);
+      FailingRecord failing(&doc_);
+      EXPECT_FALSE(failing.SerializeFromArchive(in, mode, nullptr));
+      EXPECT_EQ(take(), "4|PD|Object Do Read error\n");
+    }
+    for (const Bytes& bad : {Bytes(rec.begin(), rec.end() - 1), Bytes{}}) {
+      CPDMemArchive in(const_cast<unsigned char*>(bad.data()), bad.size(), 0);
+      PDTestRecord r(&doc_);
+      EXPECT_FALSE(r.SerializeFromArchive(in, mode, nullptr));
+      EXPECT_EQ(take(), kHeader);
+    }
+    // A record that reads as it should logs nothing.
+    CPDMemArchive in(const_cast<unsigned char*>(rec.data()), rec.size(), 0);
+    PDTestRecord good(&doc_);
+    EXPECT_TRUE(good.SerializeFromArchive(in, mode, nullptr));
+    EXPECT_EQ(take(), "");
+  }
+  tndtra_unbind_for_testing();
+  unsetenv("KQUTIL_TRACE_FILE");
+}
+#endif
 
 TEST_F(PDObjectTest, NestedRecordCannotPassItsParentsEnd) {
   // Outer body: an inner record claiming 8 bytes of which the outer holds 6.

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "player/channels/chat/tnd_chat_xml.h"
+#include "fuzz/player/channels/guarded_xml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
   std::string text(reinterpret_cast<const char*>(data), size);
+  ParseXmlAtAGuardPage(data, size);
 
   CTndChatXML probe;
   probe.GetPDUType(text.c_str());

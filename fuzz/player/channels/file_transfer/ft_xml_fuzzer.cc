@@ -6,9 +6,11 @@
 
 #include "player/channels/file_transfer/qvx_ft_cc_mgr.h"
 #include "player/channels/file_transfer/tnd_fsfile_xml.h"
+#include "fuzz/player/channels/guarded_xml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
+  ParseXmlAtAGuardPage(data, size);
   CTndFsfileXML probe;
   probe.GetPDUType(text);
   CFsUserInfoPDU a;

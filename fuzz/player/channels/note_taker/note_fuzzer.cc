@@ -6,6 +6,9 @@
 
 #include "player/channels/note_taker/qvx_note_cc_mgr.h"
 #include "player/channels/note_taker/tnd_note_xml.h"
+#if QVX_FUZZ_NOTE != 1 && QVX_FUZZ_NOTE != 2
+#include "fuzz/player/channels/guarded_xml.h"
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #if QVX_FUZZ_NOTE == 1
@@ -21,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IQVXCCMgr::CTempPdu pdu(0, 1004, 0, std::span<const uint8_t>(data, size));
   mgr.ParseNotesPdu(&pdu);
 #else
+  ParseXmlAtAGuardPage(data, size);
   std::string text(reinterpret_cast<const char*>(data), size);
   CNoteChangeInfoPDU note;
   CTndNoteBaseXML probe;

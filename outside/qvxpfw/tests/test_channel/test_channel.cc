@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/export.h"
@@ -21,6 +22,8 @@ namespace {
 
 std::string g_log;
 uint32_t g_last_time = kQVXNoTime;
+
+uint64_t g_time_calls = 0;
 
 void Log(const std::string& line) { g_log += line + "\n"; }
 
@@ -107,6 +110,7 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
 
   int SetCurPlayTime(uint32_t playTime) override {
     g_last_time = playTime;
+    ++g_time_calls;
     return 0;
   }
 
@@ -196,5 +200,8 @@ QVX_EXPORT const char* PfwTestChannel_TakeLog() {
 }
 
 QVX_EXPORT uint32_t PfwTestChannel_LastTime() { return g_last_time; }
+
+// Time updates since the last call.
+QVX_EXPORT uint64_t PfwTestChannel_TakeTimeCalls() { return std::exchange(g_time_calls, 0); }
 
 }  // extern "C"

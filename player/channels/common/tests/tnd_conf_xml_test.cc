@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/base/testing/guarded_bytes.h"
+
 namespace {
 
 std::string Roster(const std::string& children) { return "<CMgr ver=\"1.0\">" + children + "</CMgr>"; }
@@ -150,6 +152,60 @@ TEST(ConfXml, MainTypeAndVersion) {
   EXPECT_EQ(b.GetVersion(), 7u);
   b.SetMainType(42);
   EXPECT_EQ(b.GetMainType_DWORD(), 42u);
+}
+
+}  // namespace
+
+namespace {
+
+// The text ends right before a page that cannot be read: a read past its
+// terminating NUL stops the test. None of these texts closes its markup.
+TEST(QVXParseXmlDocument, NeverReadsPastTheEndOfTheText) {
+  const char* cases[] = {
+      "<?xml x><a b=\"\xD4",  // a declaration without encoding switches the library to UTF-8
+      "<?xml x><a b=\"\xE2",
+      "<?xml x><a b=\"\xF0",
+      "<?xml x><a>\xF0",
+      "<?xml x><\xE2",
+      "\xEF\xBB\xBF<a b='\xF4",
+  };
+  for (const char* text : cases) {
+    std::string bytes(text);
+    bytes.push_back('\0');
+    qvx_testing::GuardedBytes guarded(bytes);
+    TiXmlDocument doc;
+    EXPECT_FALSE(QVXParseXmlDocument(doc, guarded.c_str())) << text;
+    // The library itself reads the padded bytes, up to the page's end.
+    std::string padded(text);
+    padded.append(kQVXXmlParsePadding, '\0');
+    qvx_testing::GuardedBytes guarded_padded(padded);
+    EXPECT_FALSE(QVXParseXmlPadded(
+        doc, std::string_view(guarded_padded.c_str(), guarded_padded.size())))
+        << text;
+  }
+}
+
+TEST(QVXParseXmlDocument, PaddedBytesMustEndInTheirPadding) {
+  TiXmlDocument doc;
+  std::string ok = "<a b=\"1\"/>";
+  ok.append(kQVXXmlParsePadding, '\0');
+  EXPECT_TRUE(QVXParseXmlPadded(doc, ok));
+  EXPECT_FALSE(QVXParseXmlPadded(doc, ok.substr(0, ok.size() - 1)));
+  std::string bad = ok;
+  bad.back() = 'x';
+  EXPECT_FALSE(QVXParseXmlPadded(doc, bad));
+  EXPECT_FALSE(QVXParseXmlPadded(doc, std::string_view()));
+  EXPECT_FALSE(QVXParseXmlDocument(doc, nullptr));
+}
+
+TEST(QVXParseXmlDocument, ReadsATextThatEndsAtAPage) {
+  std::string bytes = "<?xml version=\"1.0\"?><a b=\"\xC3\xA9\"/>";
+  bytes.push_back('\0');
+  qvx_testing::GuardedBytes guarded(bytes);
+  TiXmlDocument doc;
+  ASSERT_TRUE(QVXParseXmlDocument(doc, guarded.c_str()));
+  ASSERT_NE(doc.RootElement(), nullptr);
+  EXPECT_STREQ(doc.RootElement()->Attribute("b"), "\xC3\xA9");
 }
 
 }  // namespace

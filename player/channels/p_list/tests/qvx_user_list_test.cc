@@ -83,6 +83,24 @@ TEST_F(UserListTest, ControlIsSetUp) {
   EXPECT_THROW(other.Initialize(nullptr, PPx::CGRect(0, 0, 10, 10), true, true, 0x69636F6E), PPx::OSError);
 }
 
+// The hooks the list does not use, and the notifications by message.
+TEST_F(UserListTest, DataBrowserHooksAndNotifications) {
+  struct Recorder : QVXUserListDataBrowser {
+    std::vector<std::string> calls;
+    void ChangeItemData(platform::ui::TableView::ItemId i, uint32_t) override { calls.push_back("change " + std::to_string(i)); }
+    void OnStartEdit(platform::ui::TableView::ItemId i) override { calls.push_back("start " + std::to_string(i)); }
+    void OnEndEdit(platform::ui::TableView::ItemId i) override { calls.push_back("end " + std::to_string(i)); }
+    void OnItemSelected(platform::ui::TableView::ItemId i) override { calls.push_back("selected " + std::to_string(i)); }
+  } r;
+  EXPECT_EQ(r.GetSetItemData(7, 0x52505550, false), 0);
+  EXPECT_EQ(r.GetSetItemData(7, 0x52505550, true), 0);
+  EXPECT_TRUE(r.ItemComparison(3, 4, 0));
+  EXPECT_FALSE(r.ItemComparison(4, 3, 0));
+  EXPECT_FALSE(r.ItemComparison(4, 4, 0));
+  for (uint32_t message : {3u, 4u, 5u, 8u, 1u}) r.ItemNotification(9, message);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"change 7", "start 9", "end 9", "selected 9"}));
+}
+
 TEST_F(UserListTest, NamesAndTwelveHourTimes) {
   QVX_USER_INFO a = Entry(1, "Ann", At(9, 5), At(13, 40), 1);
   QVX_USER_INFO b = Entry(2, "Bob", At(0, 15), At(12, 0));

@@ -107,6 +107,37 @@ TEST_F(PollContainerTest, GoingBackRebuildsAndStopEmpties) {
   EXPECT_EQ(Text(), "");
 }
 
+// A jump back rebuilds the text and gives the reader back the place they
+// were reading; a reader at the end stays at the end.
+TEST_F(PollContainerTest, AJumpBackKeepsTheReadersPlace) {
+  for (uint32_t i = 0; i < 30; ++i) {
+    container_.AddItem(Item(1, 1000 + 1000 * i, "Poll"));
+    container_.AddItem(Item(3, 1500 + 1000 * i, "a.Yes", "1 of 3 (33%)"));
+  }
+  TndMLTEView& view = *container_.GetView();
+  auto pos = [&] {
+    long p = -1;
+    view.GetScrollBarPos(p);
+    return p;
+  };
+  PlayTo(40000);
+  const long full_max = view.GetMaxScrollBar();
+  ASSERT_GT(full_max, 100) << "the text must not fit";
+  view.SetScrollBarPos(40);
+  ASSERT_EQ(pos(), 40);
+  PlayTo(25000);  // back, still more text than fits
+  ASSERT_LT(view.GetMaxScrollBar(), full_max);
+  ASSERT_GT(view.GetMaxScrollBar(), 40);
+  EXPECT_EQ(pos(), 40);
+
+  // At the end before the jump: at the end of the rebuilt text.
+  PlayTo(40000);
+  view.SetScrollBarPos(view.GetMaxScrollBar());
+  PlayTo(20000);
+  EXPECT_EQ(pos(), view.GetMaxScrollBar());
+  EXPECT_GT(pos(), 0);
+}
+
 TEST_F(PollContainerTest, UnknownHeaderTimeTakesTheLastItemsTime) {
   container_.AddItem(Item(1, kQVXNoTime, "first"));
   container_.AddItem(Item(3, 4000, "x"));

@@ -196,4 +196,45 @@ TEST_F(QaListTest, RowPrimitivesRefuseIndexesPastTheEnd) {
   EXPECT_EQ(list_.InsertItemBaseTime(row), -1);
 }
 
+// The row helpers nothing in the plug-in calls.
+TEST_F(QaListTest, RowHelpersThatNothingCalls) {
+  list_.AddItem('Q', 9, "Ann", "late", 9000);
+  std::unique_ptr<CQuestion> q(Q(7, 1000));
+  std::unique_ptr<CAnswer> a(A(3, 7, 5000));
+  std::unique_ptr<CEvent> e(E(3000, "break"));
+  list_.AddItemFromQuestion(*q);
+  list_.AddItemFromAnswer(*a);
+  list_.AddItemFromEvent(*e);
+  EXPECT_EQ(Rows(), "Q9 Q7 A3 E0") << "appended as they come";
+  EXPECT_EQ(list_.GetCount(), 4);
+  EXPECT_EQ(list_.GetItemAt(0)->author, "Ann");
+  EXPECT_EQ(list_.GetItemAt(4), nullptr);
+  EXPECT_EQ(list_.GetIndexByID(3), 2);
+  EXPECT_EQ(list_.GetItemByID(7)->kind, 'Q');
+  EXPECT_EQ(list_.GetItemByID(99), nullptr);
+
+  list_.SortListItem();
+  EXPECT_EQ(Rows(), "Q7 E0 A3 Q9");
+  list_.m_dwPlayTime = 4000;
+  EXPECT_EQ(list_.RemoveItemsFromIndex(), 2);
+  EXPECT_EQ(Rows(), "Q7 E0");
+  EXPECT_EQ(list_.RemoveItemByID(7), 1);
+  EXPECT_EQ(list_.RemoveItemByID(7), 0);
+  EXPECT_EQ(Rows(), "E0");
+
+  // Whole-item handlers: an answer brings its question's row along.
+  list_.RemoveAllListItems();
+  list_.OnReceiveAnswer(*q, *a);
+  EXPECT_EQ(Rows(), "Q7 A3");
+  std::unique_ptr<CAnswer> edited(A(3, 7, 5000, QA_OP_EDIT_ANSWER, "edited"));
+  list_.OnReceiveEditAnswer(*edited);
+  EXPECT_EQ(list_.GetItemByID(3)->text, "edited");
+  list_.OnReceiveDismissQuestion(*q);
+  EXPECT_EQ(Rows(), "Q7 A3");
+  list_.OnReceiveDeleteAnswer(*a);
+  list_.OnReceiveDeleteQuestion(*q);
+  EXPECT_EQ(Rows(), "");
+  EXPECT_EQ(list_.GetDataItemAt(0), nullptr);
+}
+
 }  // namespace
