@@ -163,8 +163,9 @@ class CPDPduPayload {
   CPDPduPayload(const CPDPduPayload&) = delete;
   CPDPduPayload& operator=(const CPDPduPayload&) = delete;
 
-  // Optional trailing fields are there: fewer bytes consumed than given.
-  bool More() { return m_bSkip && m_ar.GetPosition() < m_lEnd; }
+  // Optional trailing fields are there: fewer bytes consumed than given
+  // (without a length: bytes left).
+  bool More() { return m_bSkip ? m_ar.GetPosition() < m_lEnd : m_ar.GetReadableSize() > 0; }
   // Bytes left for the payload's variable parts.
   unsigned long Left() { return static_cast<unsigned long>(m_ar.GetReadableSize()); }
   // Marks the payload short (a length that its bytes cannot hold).
