@@ -59,8 +59,17 @@ bool CPDNetworkPDU::SerializeToArchive(CPDArchive& ar, CPDDoc* doc, unsigned cha
   const bool early = mode == PDSER_EARLY ||
                      (mode == PDSER_BY_DOCUMENT && doc != nullptr && doc->GetVersion() <= 13);
   const long start = ar.Tell();
+  // Payload writers that depend on the version see the one written, so
+  // that what they write is what a reader of that version reads.
+  const unsigned char held = m_byProtocolVersion;
+  struct Restore {
+    unsigned char& version;
+    unsigned char value;
+    ~Restore() { version = value; }
+  } restore{m_byProtocolVersion, held};
   if (early) {
-    ar << static_cast<unsigned char>(3) << m_byApplication << m_byPDUType << m_dwPDUSize;
+    m_byProtocolVersion = 3;
+    ar << m_byProtocolVersion << m_byApplication << m_byPDUType << m_dwPDUSize;
     Do_Write_Early(ar);
     // The size field says what was written, so that readers can find the
     // PDU's end (a size left from another form would mislead them).
@@ -73,6 +82,7 @@ bool CPDNetworkPDU::SerializeToArchive(CPDArchive& ar, CPDDoc* doc, unsigned cha
   }
   // The cipher runs before anything is written: when it fails the archive
   // holds no provisional header that trailing data could be appended to.
+  if (m_byProtocolVersion < 5) m_byProtocolVersion = 5;
   CipherOutput cipher;
   if ((m_dwEncryptionFlag & PD_PDU_CRYPT_PAYLOAD) != 0) {
     try {

@@ -141,9 +141,6 @@ TEST(PDEventPduTest, WritersWriteTheLengthsOfWhatTheyHold) {
 
 TEST(PDEventPduTest, AnimationEventOfVersionOneHasNoParam1) {
   const Bytes payload = Hex("0D 01000000 05000000 30000000 02000000");
-  Bytes message = Cat({Header(11, payload.size(), 1), payload});
-  message[1] = 16;
-  pdtest::Input in(message);
   CPDAnimationEventPDU p;
   p.SetParam1(77);
   // Version 1 is below 5: the early header.
@@ -154,7 +151,15 @@ TEST(PDEventPduTest, AnimationEventOfVersionOneHasNoParam1) {
   EXPECT_EQ(p.GetParam(), 2u);
   EXPECT_EQ(p.GetParam1(), 77u) << "not read";
   EXPECT_EQ(inEarly.ar().Tell(), 24);
-  EXPECT_EQ(pdtest::Written(p).size(), 16u + 17u);
+  // Forwarded in the current form it carries param1, as version 5 readers expect.
+  const Bytes forwarded = pdtest::Written(p);
+  EXPECT_EQ(forwarded.size(), 16u + 21u);
+  EXPECT_EQ(forwarded[0], 5);
+  EXPECT_EQ(p.GetProtocolVersion(), 1);
+  pdtest::Input in2(forwarded);
+  CPDAnimationEventPDU again;
+  ASSERT_TRUE(again.SerializeFromArchive(in2.ar()));
+  EXPECT_EQ(again.GetParam1(), 77u);
 }
 
 TEST(PDEventPduTest, ContextTravelsOnlyWithTheEventTypesThatCarryOne) {
