@@ -6,6 +6,10 @@
 
 namespace {
 
+uint32_t LittleEndian32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
 // Hands a cipher buffer back on every path.
 class CipherOutput {
  public:
@@ -179,8 +183,32 @@ bool CPDNetworkPDU::ReadCurrentHeader(CPDArchive& ar, long start, long avail, lo
   return true;
 }
 
+// A whole current-form header of 16 bytes in memory with a size that fits:
+// its fields, without the general path's checks one by one. Null when the
+// header is of another kind or its size is refused.
+const unsigned char* CPDNetworkPDU::PeekCurrentHeader(CPDArchive& ar, uint32_t& size) {
+  const unsigned char* p = ar.PeekDirect(kCurrentHeaderSize);
+  if (p == nullptr || p[0] < 7 || p[1] != kCurrentHeaderSize) return nullptr;
+  size = LittleEndian32(p + 4);
+  if (size < kCurrentHeaderSize || size > static_cast<unsigned long>(ar.GetReadableSize())) return nullptr;
+  return p;
+}
+
 bool CPDNetworkPDU::ReadPDUHeader(CPDArchive& ar, long& payloadLength) {
   payloadLength = 0;
+  uint32_t size = 0;
+  if (const unsigned char* p = PeekCurrentHeader(ar, size)) {
+    m_byProtocolVersion = p[0];
+    m_byHeaderSize = p[1];
+    m_byApplication = p[2];
+    m_byPDUType = p[3];
+    m_dwPDUSize = size;
+    m_dwTime = LittleEndian32(p + 8);
+    m_dwEncryptionFlag = LittleEndian32(p + 12);
+    ar.SkipDirect(kCurrentHeaderSize);
+    payloadLength = static_cast<long>(size) - kCurrentHeaderSize;
+    return true;
+  }
   const long start = ar.GetPosition();
   const long avail = ar.GetReadableSize();
   if (start < 0) return false;
@@ -198,17 +226,15 @@ bool CPDNetworkPDU::SerializeFromArchive(CPDArchive& ar) {
   const long start = ar.GetPosition();
   long length = 0;
   if (!ReadPDUHeader(ar, length)) return false;
-  const long end = ar.GetPosition() + length;
   bool ok;
-  {
-    CPDReadLimit limit(ar, end);
-    if (m_byProtocolVersion < 5) {
-      ok = Do_Read_Early(ar);
-    } else if (m_byProtocolVersion >= 7 && (m_dwEncryptionFlag & PD_PDU_CRYPT_PAYLOAD) != 0) {
-      ok = DecryptPduDataFromArchive(ar, length);
-    } else {
-      ok = Do_Read(ar, length);
-    }
+  if (m_byProtocolVersion < 5) {
+    // Early readers have no length: the limit keeps them inside the PDU.
+    CPDReadLimit limit(ar, ar.GetPosition() + length);
+    ok = Do_Read_Early(ar);
+  } else if (m_byProtocolVersion >= 7 && (m_dwEncryptionFlag & PD_PDU_CRYPT_PAYLOAD) != 0) {
+    ok = DecryptPduDataFromArchive(ar, length);
+  } else {
+    ok = Do_Read(ar, length);  // bounds itself by the length (CPDPduPayload)
   }
   // An early PDU of size 0 ends where its reader stopped.
   if (m_byProtocolVersion >= 5 || m_dwPDUSize != 0) ar.SetPosition(start + static_cast<long>(m_dwPDUSize));

@@ -135,6 +135,8 @@ class CPDNetworkPDU : public CPDObject {
  private:
   // The enciphered payload; the output belongs to the cipher (FreeData).
   void EncipherPayload(unsigned char*& out, unsigned long& outLength);
+  static const unsigned char* PeekCurrentHeader(CPDArchive& ar, uint32_t& size);
+  friend bool PDPeekPDUType(CPDArchive& ar, unsigned char& type);
   bool ReadEarlyHeader(CPDArchive& ar, long start, long avail, long& payloadLength);
   bool ReadCurrentHeader(CPDArchive& ar, long start, long avail, long& payloadLength);
 

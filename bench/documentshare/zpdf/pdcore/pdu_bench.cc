@@ -132,10 +132,10 @@ void BM_ReadFieldsDirect(benchmark::State& state) {
     CPDMemArchive ar(stream.GetBuffer(), static_cast<unsigned long>(stream.GetArchiveSize()), 0);
     const uint64_t before = g_allocs;
     for (int i = 0; i < kPdus; ++i) {
-      unsigned char version, headerSize, app, type, action;
-      uint32_t size, time, flags, a, b, c, d;
-      int32_t x, y;
-      uint16_t word;
+      unsigned char version = 0, headerSize = 0, app = 0, type = 0, action = 0;
+      uint32_t size = 0, time = 0, flags = 0, a = 0, b = 0, c = 0, d = 0;
+      int32_t x = 0, y = 0;
+      uint16_t word = 0;
       ar >> version >> headerSize >> app >> type >> size >> time >> flags;
       switch (type) {
         case PD_PDU_TYPE_VIEW:
