@@ -12,6 +12,7 @@
 // where trailing data or the next PDU begins.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
@@ -157,7 +158,7 @@ class CPDPduPayload {
  public:
   CPDPduPayload(CPDArchive& ar, long length)
       : m_ar(ar),
-        m_lEnd(ar.GetPosition() + (length > 0 ? length : 0)),
+        m_lEnd(EndOf(ar.GetPosition(), length)),
         m_bSkip(true),
         m_oLimit(ar, m_lEnd) {}
   explicit CPDPduPayload(CPDArchive& ar)
@@ -180,6 +181,11 @@ class CPDPduPayload {
   }
 
  private:
+  static long EndOf(long pos, long length) {
+    if (length <= 0) return pos;
+    return length > LONG_MAX - pos ? LONG_MAX : pos + length;
+  }
+
   CPDArchive& m_ar;
   long m_lEnd;
   bool m_bSkip;
