@@ -6,6 +6,7 @@
 #include <new>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/pd_pdu_forms.h"
 
 void PDMemFree::operator()(void* p) const { PDFreeMem(p); }
 
@@ -95,78 +96,35 @@ T WrittenLength(T length, const void* block, uint32_t held) {
 
 }  // namespace
 
-#define PD_PDU_FRAMES(Class)                          \
-  bool Class::Do_Read(CPDArchive& ar, long length) {  \
-    CPDPduPayload payload(ar, length);                \
-    ReadFields(ar, payload);                          \
-    return payload.Done();                            \
-  }                                                   \
-  bool Class::Do_Read_Early(CPDArchive& ar) {         \
-    CPDPduPayload payload(ar);                        \
-    ReadFields(ar, payload);                          \
-    return payload.Done();                            \
-  }                                                   \
-  bool Class::Do_Write(CPDArchive& ar) {              \
-    WriteFields(ar);                                  \
-    return true;                                      \
-  }                                                   \
-  bool Class::Do_Write_Early(CPDArchive& ar) { return Do_Write(ar); }
-
 // ---- page transition --------------------------------------------------------
 
-void CPDPageTransitionPDU::ReadFields(CPDArchive& ar) {
+void CPDPageTransitionPDU::ReadFields(CPDArchive& ar, CPDPduPayload&) {
   Transition& t = m_transition;
   ar >> m_dwPageID >> m_dwDocID >> m_dwParam >> t.flags >> t.carried1 >> t.speed >> t.code >>
       t.carried2 >> t.soundKind >> t.soundValue;
 }
 
-bool CPDPageTransitionPDU::Do_Read(CPDArchive& ar, long length) {
-  CPDPduPayload payload(ar, length);
-  ReadFields(ar);
-  return payload.Done();
-}
-
-bool CPDPageTransitionPDU::Do_Read_Early(CPDArchive& ar) {
-  CPDPduPayload payload(ar);
-  ReadFields(ar);
-  return payload.Done();
-}
-
-bool CPDPageTransitionPDU::Do_Write(CPDArchive& ar) {
+void CPDPageTransitionPDU::WriteFields(CPDArchive& ar) {
   const Transition& t = m_transition;
   ar << m_dwPageID << m_dwDocID << m_dwParam << t.flags << t.carried1 << t.speed << t.code
      << t.carried2 << t.soundKind << t.soundValue;
-  return true;
 }
 
-bool CPDPageTransitionPDU::Do_Write_Early(CPDArchive& ar) { return Do_Write(ar); }
+PD_PDU_SAME_FORMS(CPDPageTransitionPDU)
 
 // ---- animation events -------------------------------------------------------
 
-void CPDAnimationEventPDU::ReadFields(CPDArchive& ar) {
+void CPDAnimationEventPDU::ReadFields(CPDArchive& ar, CPDPduPayload&) {
   ar >> m_rec.action >> m_rec.page >> m_rec.documentID >> m_rec.shapeGroupID >> m_rec.param;
   if (GetProtocolVersion() > 1) ar >> m_rec.param1;
 }
 
-bool CPDAnimationEventPDU::Do_Read(CPDArchive& ar, long length) {
-  CPDPduPayload payload(ar, length);
-  ReadFields(ar);
-  return payload.Done();
-}
-
-bool CPDAnimationEventPDU::Do_Read_Early(CPDArchive& ar) {
-  CPDPduPayload payload(ar);
-  ReadFields(ar);
-  return payload.Done();
-}
-
-bool CPDAnimationEventPDU::Do_Write(CPDArchive& ar) {
+void CPDAnimationEventPDU::WriteFields(CPDArchive& ar) {
   ar << m_rec.action << m_rec.page << m_rec.documentID << m_rec.shapeGroupID << m_rec.param;
   if (GetProtocolVersion() > 1) ar << m_rec.param1;
-  return true;
 }
 
-bool CPDAnimationEventPDU::Do_Write_Early(CPDArchive& ar) { return Do_Write(ar); }
+PD_PDU_SAME_FORMS(CPDAnimationEventPDU)
 
 bool CPDAnimEventPDU::UseAnimContext(unsigned char eventType) {
   switch (eventType) {
@@ -203,7 +161,7 @@ void CPDAnimEventPDU::WriteFields(CPDArchive& ar) {
   if (m_pContext && UseAnimContext(m_rec.eventType)) m_pContext->SerializeToArchive(ar);
 }
 
-PD_PDU_FRAMES(CPDAnimEventPDU)
+PD_PDU_SAME_FORMS(CPDAnimEventPDU)
 
 // ---- slide status -----------------------------------------------------------
 
@@ -246,7 +204,7 @@ void CPDSlideStatusPdu::WriteFields(CPDArchive& ar) {
   for (uint16_t i = 0; i < n; ++i) ar << m_pRecords[i];
 }
 
-PD_PDU_FRAMES(CPDSlideStatusPdu)
+PD_PDU_SAME_FORMS(CPDSlideStatusPdu)
 
 // ---- imports and course material --------------------------------------------
 
@@ -262,28 +220,11 @@ void CPDBeginImportFilePdu::WriteFields(CPDArchive& ar) {
   ar << m_dwFileSize << m_dwDocID;
 }
 
-PD_PDU_FRAMES(CPDBeginImportFilePdu)
+PD_PDU_SAME_FORMS(CPDBeginImportFilePdu)
 
-void CPDEndImportFilePdu::ReadFields(CPDArchive& ar) { ar >> m_nPageNumber >> m_dwDocID; }
-
-bool CPDEndImportFilePdu::Do_Read(CPDArchive& ar, long length) {
-  CPDPduPayload payload(ar, length);
-  ReadFields(ar);
-  return payload.Done();
-}
-
-bool CPDEndImportFilePdu::Do_Read_Early(CPDArchive& ar) {
-  CPDPduPayload payload(ar);
-  ReadFields(ar);
-  return payload.Done();
-}
-
-bool CPDEndImportFilePdu::Do_Write(CPDArchive& ar) {
-  ar << m_nPageNumber << m_dwDocID;
-  return true;
-}
-
-bool CPDEndImportFilePdu::Do_Write_Early(CPDArchive& ar) { return Do_Write(ar); }
+void CPDEndImportFilePdu::ReadFields(CPDArchive& ar, CPDPduPayload&) { ar >> m_nPageNumber >> m_dwDocID; }
+void CPDEndImportFilePdu::WriteFields(CPDArchive& ar) { ar << m_nPageNumber << m_dwDocID; }
+PD_PDU_SAME_FORMS(CPDEndImportFilePdu)
 
 void CPDCourseMaterialPdu::SetFileName(const wchar_t* name) { m_pName = CopyWide(name); }
 void CPDCourseMaterialPdu::SetFileDate(const wchar_t* date) { m_pDate = CopyWide(date); }
@@ -339,7 +280,7 @@ void CPDPreDownloadInfoPDU::WriteFields(CPDArchive& ar) {
   for (int16_t i = 0; i < n; ++i) ar << m_pIDs[i];
 }
 
-PD_PDU_FRAMES(CPDPreDownloadInfoPDU)
+PD_PDU_SAME_FORMS(CPDPreDownloadInfoPDU)
 
 bool CPDPreDownloadDocPDU::SetDocTitle(const unsigned char* title) {
   return CopyBlock(title, m_rec.titleLength, m_pTitle, m_dwTitleHeld);
@@ -366,7 +307,7 @@ void CPDPreDownloadDocPDU::WriteFields(CPDArchive& ar) {
   if (date > 0) ar.Write(m_pDate.get(), static_cast<unsigned long>(date));
 }
 
-PD_PDU_FRAMES(CPDPreDownloadDocPDU)
+PD_PDU_SAME_FORMS(CPDPreDownloadDocPDU)
 
 // ---- general, grouped -------------------------------------------------------
 
@@ -387,7 +328,7 @@ void CPDGeneralPDU::WriteFields(CPDArchive& ar) {
   if (n > 0) ar.Write(m_pBuffer.get(), static_cast<unsigned long>(n));
 }
 
-PD_PDU_FRAMES(CPDGeneralPDU)
+PD_PDU_SAME_FORMS(CPDGeneralPDU)
 
 bool CPDGroupedPDU::Do_Read(CPDArchive& ar, long length) {
   CPDPduPayload payload(ar, length);

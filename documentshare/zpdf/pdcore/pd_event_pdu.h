@@ -32,15 +32,10 @@ class CPDPageTransitionPDU : public CPDNetworkPDU {
 
   CPDPageTransitionPDU() : CPDNetworkPDU(PD_PDU_TYPE_PAGETRANSITION) {}
   ~CPDPageTransitionPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
-  void SetEncryption(unsigned char on) {
-    if (on) SetEncryptionFlag(PD_PDU_CRYPT_PAYLOAD);
-  }
-  bool IsEncrypted() const { return HasEncryptionFlags(PD_PDU_CRYPT_PAYLOAD); }
+  void SetEncryption(unsigned char on) { SetPayloadEncryption(on); }
+  bool IsEncrypted() const { return IsPayloadEncrypted(); }
 
   unsigned long GetPageID() const { return m_dwPageID; }
   void SetPageID(unsigned long v) { m_dwPageID = static_cast<uint32_t>(v); }
@@ -52,7 +47,8 @@ class CPDPageTransitionPDU : public CPDNetworkPDU {
   void SetPageTransition(const Transition& t) { m_transition = t; }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
+  void WriteFields(CPDArchive& ar);
   uint32_t m_dwPageID = 0;
   uint32_t m_dwDocID = 0;
   uint32_t m_dwParam = 0;
@@ -76,10 +72,7 @@ class CPDAnimationEventPDU : public CPDNetworkPDU {
   explicit CPDAnimationEventPDU(const tagPDAnimationEventPDU& rec)
       : CPDNetworkPDU(PD_PDU_TYPE_ANIMATIONEVENT), m_rec(rec) {}
   ~CPDAnimationEventPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   unsigned char GetAction() const { return m_rec.action; }
   void SetAction(unsigned char v) { m_rec.action = v; }
@@ -95,7 +88,8 @@ class CPDAnimationEventPDU : public CPDNetworkPDU {
   void SetParam1(unsigned long v) { m_rec.param1 = static_cast<uint32_t>(v); }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
+  void WriteFields(CPDArchive& ar);
   tagPDAnimationEventPDU m_rec{};
 };
 
@@ -113,10 +107,7 @@ class CPDAnimEventPDU : public CPDNetworkPDU {
  public:
   CPDAnimEventPDU() : CPDNetworkPDU(PD_PDU_TYPE_ANIMEVENT) {}
   ~CPDAnimEventPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   static bool UseAnimContext(unsigned char eventType);
 
@@ -140,15 +131,10 @@ class CPDSlideStatusPdu : public CPDNetworkPDU {
  public:
   CPDSlideStatusPdu() : CPDNetworkPDU(PD_PDU_TYPE_SLIDESTATUS) {}
   ~CPDSlideStatusPdu() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
-  void SetEncryption(unsigned char on) {
-    if (on) SetEncryptionFlag(PD_PDU_CRYPT_PAYLOAD);
-  }
-  bool IsEncrypted() const { return HasEncryptionFlags(PD_PDU_CRYPT_PAYLOAD); }
+  void SetEncryption(unsigned char on) { SetPayloadEncryption(on); }
+  bool IsEncrypted() const { return IsPayloadEncrypted(); }
 
   // Record property bits.
   enum : unsigned char {
@@ -193,15 +179,10 @@ class CPDBeginImportFilePdu : public CPDNetworkPDU {
  public:
   CPDBeginImportFilePdu() : CPDNetworkPDU(PD_PDU_BEGIN_IMPORT_FILE) {}
   ~CPDBeginImportFilePdu() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
-  void SetEncryption(unsigned char on) {
-    if (on) SetEncryptionFlag(PD_PDU_CRYPT_PAYLOAD);
-  }
-  bool IsEncrypted() const { return HasEncryptionFlags(PD_PDU_CRYPT_PAYLOAD); }
+  void SetEncryption(unsigned char on) { SetPayloadEncryption(on); }
+  bool IsEncrypted() const { return IsPayloadEncrypted(); }
 
   // A copy; null clears. Characters travel as one UTF-16 unit each.
   void SetFilename(const wchar_t* name);
@@ -224,15 +205,10 @@ class CPDEndImportFilePdu : public CPDNetworkPDU {
  public:
   CPDEndImportFilePdu() : CPDNetworkPDU(PD_PDU_END_IMPORT_FILE) {}
   ~CPDEndImportFilePdu() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
-  void SetEncryption(unsigned char on) {
-    if (on) SetEncryptionFlag(PD_PDU_CRYPT_PAYLOAD);
-  }
-  bool IsEncrypted() const { return HasEncryptionFlags(PD_PDU_CRYPT_PAYLOAD); }
+  void SetEncryption(unsigned char on) { SetPayloadEncryption(on); }
+  bool IsEncrypted() const { return IsPayloadEncrypted(); }
 
   int GetPageNumber() const { return m_nPageNumber; }
   void SetPageNumber(int v) { m_nPageNumber = v; }
@@ -240,7 +216,8 @@ class CPDEndImportFilePdu : public CPDNetworkPDU {
   void SetDocumentID(unsigned long v) { m_dwDocID = static_cast<uint32_t>(v); }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
+  void WriteFields(CPDArchive& ar);
   int32_t m_nPageNumber = 0;
   uint32_t m_dwDocID = 0;
 };
@@ -251,10 +228,7 @@ class CPDCourseMaterialPdu : public CPDNetworkPDU {
  public:
   CPDCourseMaterialPdu() : CPDNetworkPDU(PD_PDU_TYPE_DOCUMENT) {}
   ~CPDCourseMaterialPdu() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // Copies; null clears.
   void SetFileName(const wchar_t* name);
@@ -291,10 +265,7 @@ class CPDPreDownloadInfoPDU : public CPDNetworkPDU {
  public:
   CPDPreDownloadInfoPDU() : CPDNetworkPDU(PD_PDU_TYPE_PREDOWNLOADINFO) {}
   ~CPDPreDownloadInfoPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // Copies as many ids as the count says (set it first); false when the
   // count is not positive or memory is short.
@@ -330,10 +301,7 @@ class CPDPreDownloadDocPDU : public CPDNetworkPDU {
  public:
   CPDPreDownloadDocPDU() : CPDNetworkPDU(PD_PDU_TYPE_PREDOWNLOADDOC) {}
   ~CPDPreDownloadDocPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // Copy as many bytes as the matching length says (set it first).
   bool SetDocTitle(const unsigned char* title);
@@ -380,10 +348,7 @@ class CPDGeneralPDU : public CPDNetworkPDU {
  public:
   CPDGeneralPDU() : CPDNetworkPDU(PD_PDU_TYPE_GENERAL) {}
   ~CPDGeneralPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // Copies buffer-length bytes (set it first).
   bool SetBuffer(const unsigned char* buffer);
@@ -424,10 +389,7 @@ class CPDGroupedPDU : public CPDNetworkPDU {
  public:
   CPDGroupedPDU() = default;
   ~CPDGroupedPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   void SetPDGroupedPDUStru(const tagPDGroupedPDU& rec) { m_rec = rec; }
   const tagPDGroupedPDU& GetPDGroupedPDUStru() const { return m_rec; }
@@ -459,10 +421,7 @@ class CPDQvxInfo : public CPDNetworkPDU {
 
   CPDQvxInfo() : CPDNetworkPDU(PD_PDU_TYPE_QVXINFO) {}
   ~CPDQvxInfo() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   unsigned long GetType() const { return m_rec.kind; }
   void SetType(unsigned long v) { m_rec.kind = static_cast<uint32_t>(v); }

@@ -66,6 +66,13 @@ enum : int {
   PD_PDU_ENCRYPT_EMPTY = -2,    // the cipher gave no output
 };
 
+// The four payload operations a concrete class overrides, in slot order.
+#define PD_PDU_PAYLOAD_OVERRIDES                             \
+  bool Do_Read(CPDArchive& ar, long length) override;       \
+  bool Do_Read_Early(CPDArchive& ar) override;              \
+  bool Do_Write(CPDArchive& ar) override;                   \
+  bool Do_Write_Early(CPDArchive& ar) override;
+
 class CPDNetworkPDU : public CPDObject {
  public:
   static constexpr unsigned char kCurrentVersion = 7;
@@ -132,6 +139,11 @@ class CPDNetworkPDU : public CPDObject {
 
   // True when every bit is set.
   bool HasEncryptionFlags(uint32_t bits) const { return (m_dwEncryptionFlag & bits) == bits; }
+  // The classes whose payload is enciphered as a whole.
+  void SetPayloadEncryption(unsigned char on) {
+    if (on) SetEncryptionFlag(PD_PDU_CRYPT_PAYLOAD);
+  }
+  bool IsPayloadEncrypted() const { return HasEncryptionFlags(PD_PDU_CRYPT_PAYLOAD); }
 
  private:
   // The enciphered payload; the output belongs to the cipher (FreeData).

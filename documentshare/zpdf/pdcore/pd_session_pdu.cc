@@ -1,25 +1,12 @@
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 
-// Readers whose two forms are the same: one field reader under each frame.
-#define PD_PDU_SAME_FORMS(Class)                          \
-  bool Class::Do_Read(CPDArchive& ar, long length) {      \
-    CPDPduPayload payload(ar, length);                    \
-    ReadFields(ar);                                       \
-    return payload.Done();                                \
-  }                                                       \
-  bool Class::Do_Read_Early(CPDArchive& ar) {             \
-    CPDPduPayload payload(ar);                            \
-    ReadFields(ar);                                       \
-    return payload.Done();                                \
-  }                                                       \
-  bool Class::Do_Write_Early(CPDArchive& ar) { return Do_Write(ar); }
+#include "documentshare/zpdf/pdcore/pd_pdu_forms.h"
 
 // ---- application ------------------------------------------------------------
 
-void CPDApplicationPDU::ReadFields(CPDArchive& ar) { ar >> m_byApp >> m_dwParam; }
-bool CPDApplicationPDU::Do_Write(CPDArchive& ar) {
+void CPDApplicationPDU::ReadFields(CPDArchive& ar, CPDPduPayload&) { ar >> m_byApp >> m_dwParam; }
+void CPDApplicationPDU::WriteFields(CPDArchive& ar) {
   ar << m_byApp << m_dwParam;
-  return true;
 }
 PD_PDU_SAME_FORMS(CPDApplicationPDU)
 
@@ -82,30 +69,12 @@ bool CPDPagePDU::IsEncrypted() const {
 void CPDPagePDU::ReadFixed(CPDArchive& ar) {
   ar >> m_byAction >> m_dwPageID >> m_dwDocID >> m_nWidth >> m_nHeight >> m_dwParam;
 }
-
-bool CPDPagePDU::Do_Read(CPDArchive& ar, long length) {
-  CPDPduPayload payload(ar, length);
-  ReadFixed(ar);
-  if (payload.More()) ar >> m_wQvxFlag >> m_dwQvxParam0 >> m_dwQvxParam1;
-  return payload.Done();
-}
-
-bool CPDPagePDU::Do_Read_Early(CPDArchive& ar) {
-  CPDPduPayload payload(ar);
-  ReadFixed(ar);
-  return payload.Done();
-}
-
-bool CPDPagePDU::Do_Write(CPDArchive& ar) {
-  Do_Write_Early(ar);
-  ar << m_wQvxFlag << m_dwQvxParam0 << m_dwQvxParam1;
-  return true;
-}
-
-bool CPDPagePDU::Do_Write_Early(CPDArchive& ar) {
+void CPDPagePDU::ReadTail(CPDArchive& ar) { ar >> m_wQvxFlag >> m_dwQvxParam0 >> m_dwQvxParam1; }
+void CPDPagePDU::WriteFixed(CPDArchive& ar) {
   ar << m_byAction << m_dwPageID << m_dwDocID << m_nWidth << m_nHeight << m_dwParam;
-  return true;
 }
+void CPDPagePDU::WriteTail(CPDArchive& ar) { ar << m_wQvxFlag << m_dwQvxParam0 << m_dwQvxParam1; }
+PD_PDU_TAIL_FORMS(CPDPagePDU)
 
 // ---- annotation -------------------------------------------------------------
 
@@ -120,44 +89,24 @@ bool CPDAnnotationPDU::IsEncrypted() const {
 void CPDAnnotationPDU::ReadFixed(CPDArchive& ar) {
   ar >> m_byAction >> m_dwPageID >> m_dwDocID >> m_dwAnnotID >> m_dwNodeID >> m_dwParam;
 }
-
-bool CPDAnnotationPDU::Do_Read(CPDArchive& ar, long length) {
-  CPDPduPayload payload(ar, length);
-  ReadFixed(ar);
-  if (payload.More()) ar >> m_wQvxFlag;
-  return payload.Done();
-}
-
-bool CPDAnnotationPDU::Do_Read_Early(CPDArchive& ar) {
-  CPDPduPayload payload(ar);
-  ReadFixed(ar);
-  return payload.Done();
-}
-
-bool CPDAnnotationPDU::Do_Write(CPDArchive& ar) {
-  Do_Write_Early(ar);
-  ar << m_wQvxFlag;
-  return true;
-}
-
-bool CPDAnnotationPDU::Do_Write_Early(CPDArchive& ar) {
+void CPDAnnotationPDU::ReadTail(CPDArchive& ar) { ar >> m_wQvxFlag; }
+void CPDAnnotationPDU::WriteFixed(CPDArchive& ar) {
   ar << m_byAction << m_dwPageID << m_dwDocID << m_dwAnnotID << m_dwNodeID << m_dwParam;
-  return true;
 }
+void CPDAnnotationPDU::WriteTail(CPDArchive& ar) { ar << m_wQvxFlag; }
+PD_PDU_TAIL_FORMS(CPDAnnotationPDU)
 
 // ---- viewing, privilege -----------------------------------------------------
 
-void CPDViewingPDU::ReadFields(CPDArchive& ar) { ar >> m_byAction >> m_dwPageID >> m_dwDocID >> m_dwParam; }
-bool CPDViewingPDU::Do_Write(CPDArchive& ar) {
+void CPDViewingPDU::ReadFields(CPDArchive& ar, CPDPduPayload&) { ar >> m_byAction >> m_dwPageID >> m_dwDocID >> m_dwParam; }
+void CPDViewingPDU::WriteFields(CPDArchive& ar) {
   ar << m_byAction << m_dwPageID << m_dwDocID << m_dwParam;
-  return true;
 }
 PD_PDU_SAME_FORMS(CPDViewingPDU)
 
-void CPDPriviledgePDU::ReadFields(CPDArchive& ar) { ar >> m_byAction >> m_dwPriviledge >> m_dwParam; }
-bool CPDPriviledgePDU::Do_Write(CPDArchive& ar) {
+void CPDPriviledgePDU::ReadFields(CPDArchive& ar, CPDPduPayload&) { ar >> m_byAction >> m_dwPriviledge >> m_dwParam; }
+void CPDPriviledgePDU::WriteFields(CPDArchive& ar) {
   ar << m_byAction << m_dwPriviledge << m_dwParam;
-  return true;
 }
 PD_PDU_SAME_FORMS(CPDPriviledgePDU)
 
@@ -176,45 +125,24 @@ void CPDPointerPDU::ReadFields(CPDArchive& ar, CPDPduPayload&) {
   if (m_byAction == 2) ar >> m_ptNew.x >> m_ptNew.y;
 }
 
-bool CPDPointerPDU::Do_Read(CPDArchive& ar, long length) {
-  CPDPduPayload payload(ar, length);
-  ReadFields(ar, payload);
-  return payload.Done();
-}
-
-bool CPDPointerPDU::Do_Read_Early(CPDArchive& ar) {
-  CPDPduPayload payload(ar);
-  ReadFields(ar, payload);
-  return payload.Done();
-}
-
 void CPDPointerPDU::WriteFields(CPDArchive& ar) {
   ar << m_byAction << m_dwPointerID << m_dwDocID << m_dwNodeID << m_dwParam;
   if (m_byAction == 2) ar << m_ptNew.x << m_ptNew.y;
 }
 
-bool CPDPointerPDU::Do_Write(CPDArchive& ar) {
-  WriteFields(ar);
-  return true;
-}
+PD_PDU_SAME_FORMS(CPDPointerPDU)
 
-bool CPDPointerPDU::Do_Write_Early(CPDArchive& ar) {
-  WriteFields(ar);
-  return true;
-}
-
-void CPDLaserPointerPDU::ReadFields(CPDArchive& ar) {
+void CPDLaserPointerPDU::ReadFields(CPDArchive& ar, CPDPduPayload&) {
   ar >> m_byAction >> m_dwDocID >> m_dwPageID >> m_pt.x >> m_pt.y >> m_dwParam;
 }
-bool CPDLaserPointerPDU::Do_Write(CPDArchive& ar) {
+void CPDLaserPointerPDU::WriteFields(CPDArchive& ar) {
   ar << m_byAction << m_dwDocID << m_dwPageID << m_pt.x << m_pt.y << m_dwParam;
-  return true;
 }
 PD_PDU_SAME_FORMS(CPDLaserPointerPDU)
 
 // ---- requirement, object tables ---------------------------------------------
 
-void CPDJavaRequirementPDU::ReadFields(CPDArchive& ar) {
+void CPDJavaRequirementPDU::ReadFields(CPDArchive& ar, CPDPduPayload&) {
   ar >> m_byRequirement >> m_dwParam;
   if (m_byRequirement == 1) {
     ar >> m_u.size.cx >> m_u.size.cy;
@@ -232,46 +160,23 @@ void CPDJavaRequirementPDU::WriteFields(CPDArchive& ar) {
   }
 }
 
-bool CPDJavaRequirementPDU::Do_Write(CPDArchive& ar) {
-  WriteFields(ar);
-  return true;
-}
 PD_PDU_SAME_FORMS(CPDJavaRequirementPDU)
 
 void CPDObjectTablePDU::ReadFixed(CPDArchive& ar) {
   ar >> m_dwPageID >> m_dwDocID >> m_dwParam >> m_wTableNum;
 }
-
-bool CPDObjectTablePDU::Do_Read(CPDArchive& ar, long length) {
-  CPDPduPayload payload(ar, length);
-  ReadFixed(ar);
-  if (payload.More()) ar >> m_wQvxFlag;
-  return payload.Done();
-}
-
-bool CPDObjectTablePDU::Do_Read_Early(CPDArchive& ar) {
-  CPDPduPayload payload(ar);
-  ReadFixed(ar);
-  return payload.Done();
-}
-
-bool CPDObjectTablePDU::Do_Write(CPDArchive& ar) {
-  Do_Write_Early(ar);
-  ar << m_wQvxFlag;
-  return true;
-}
-
-bool CPDObjectTablePDU::Do_Write_Early(CPDArchive& ar) {
+void CPDObjectTablePDU::ReadTail(CPDArchive& ar) { ar >> m_wQvxFlag; }
+void CPDObjectTablePDU::WriteFixed(CPDArchive& ar) {
   ar << m_dwPageID << m_dwDocID << m_dwParam << m_wTableNum;
-  return true;
 }
+void CPDObjectTablePDU::WriteTail(CPDArchive& ar) { ar << m_wQvxFlag; }
+PD_PDU_TAIL_FORMS(CPDObjectTablePDU)
 
 // ---- session data requests and acknowledgements -------------------------------
 
-void CPDRequestUpdateSessionDataPdu::ReadFields(CPDArchive& ar) { ar >> m_dwUserID >> m_dwParam; }
-bool CPDRequestUpdateSessionDataPdu::Do_Write(CPDArchive& ar) {
+void CPDRequestUpdateSessionDataPdu::ReadFields(CPDArchive& ar, CPDPduPayload&) { ar >> m_dwUserID >> m_dwParam; }
+void CPDRequestUpdateSessionDataPdu::WriteFields(CPDArchive& ar) {
   ar << m_dwUserID << m_dwParam;
-  return true;
 }
 PD_PDU_SAME_FORMS(CPDRequestUpdateSessionDataPdu)
 
@@ -282,23 +187,21 @@ CPDAckDocObjectPdu::CPDAckDocObjectPdu(short pagePos, CDvPageContext* context, u
   SetObjectPageContext(context);
 }
 
-void CPDAckDocObjectPdu::ReadFields(CPDArchive& ar) {
+void CPDAckDocObjectPdu::ReadFields(CPDArchive& ar, CPDPduPayload&) {
   ar >> m_dwUserID >> m_wPagePos;
   if (!m_oContext.SerializeFromArchive(ar)) ar.SetReadError(true);
 }
-bool CPDAckDocObjectPdu::Do_Write(CPDArchive& ar) {
+void CPDAckDocObjectPdu::WriteFields(CPDArchive& ar) {
   ar << m_dwUserID << m_wPagePos;
   m_oContext.SerializeToArchive(ar);
-  return true;
 }
 PD_PDU_SAME_FORMS(CPDAckDocObjectPdu)
 
-void CPDUserPageUpdatedPdu::ReadFields(CPDArchive& ar) {
+void CPDUserPageUpdatedPdu::ReadFields(CPDArchive& ar, CPDPduPayload&) {
   ar >> m_wUserCount >> m_wUpdatedCount >> m_dwUserID >> m_wPagePos;
 }
-bool CPDUserPageUpdatedPdu::Do_Write(CPDArchive& ar) {
+void CPDUserPageUpdatedPdu::WriteFields(CPDArchive& ar) {
   ar << m_wUserCount << m_wUpdatedCount << m_dwUserID << m_wPagePos;
-  return true;
 }
 PD_PDU_SAME_FORMS(CPDUserPageUpdatedPdu)
 
@@ -334,57 +237,19 @@ void CPDReorderDocPDU::WriteFields(CPDArchive& ar) {
   for (uint16_t i = 0; i < n; ++i) ar << ids[i];
 }
 
-bool CPDReorderDocPDU::Do_Read(CPDArchive& ar, long length) {
-  CPDPduPayload payload(ar, length);
-  ReadFields(ar, payload);
-  return payload.Done();
-}
-
-bool CPDReorderDocPDU::Do_Read_Early(CPDArchive& ar) {
-  CPDPduPayload payload(ar);
-  ReadFields(ar, payload);
-  return payload.Done();
-}
-
-bool CPDReorderDocPDU::Do_Write(CPDArchive& ar) {
-  WriteFields(ar);
-  return true;
-}
-
-bool CPDReorderDocPDU::Do_Write_Early(CPDArchive& ar) {
-  WriteFields(ar);
-  return true;
-}
+PD_PDU_SAME_FORMS(CPDReorderDocPDU)
 
 // ---- page advance, settings -------------------------------------------------
 
 void CPDAdvancePagePDU::ReadFixed(CPDArchive& ar) {
   ar >> m_byAction >> m_wSpareTime >> m_dwParam >> m_dwDocID;
 }
-
-bool CPDAdvancePagePDU::Do_Read(CPDArchive& ar, long length) {
-  CPDPduPayload payload(ar, length);
-  ReadFixed(ar);
-  if (payload.More()) ar >> m_wQvxFlag;
-  return payload.Done();
-}
-
-bool CPDAdvancePagePDU::Do_Read_Early(CPDArchive& ar) {
-  CPDPduPayload payload(ar);
-  ReadFixed(ar);
-  return payload.Done();
-}
-
-bool CPDAdvancePagePDU::Do_Write(CPDArchive& ar) {
-  Do_Write_Early(ar);
-  ar << m_wQvxFlag;
-  return true;
-}
-
-bool CPDAdvancePagePDU::Do_Write_Early(CPDArchive& ar) {
+void CPDAdvancePagePDU::ReadTail(CPDArchive& ar) { ar >> m_wQvxFlag; }
+void CPDAdvancePagePDU::WriteFixed(CPDArchive& ar) {
   ar << m_byAction << m_wSpareTime << m_dwParam << m_dwDocID;
-  return true;
 }
+void CPDAdvancePagePDU::WriteTail(CPDArchive& ar) { ar << m_wQvxFlag; }
+PD_PDU_TAIL_FORMS(CPDAdvancePagePDU)
 
 bool CPDDocumentSettingsPDU::Do_Read(CPDArchive& ar, long length) {
   CPDPduPayload payload(ar, length);

@@ -33,10 +33,7 @@ class CPDApplicationPDU : public CPDNetworkPDU {
  public:
   CPDApplicationPDU() : CPDNetworkPDU(PD_PDU_TYPE_APPLICATION) {}
   ~CPDApplicationPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // The payload's application byte (the header's is CPDNetworkPDU's).
   unsigned char GetApplication() const { return m_byApp; }
@@ -45,7 +42,8 @@ class CPDApplicationPDU : public CPDNetworkPDU {
   void SetParam(unsigned long v) { m_dwParam = static_cast<uint32_t>(v); }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
+  void WriteFields(CPDArchive& ar);
   uint8_t m_byApp = 0;
   uint32_t m_dwParam = 0;
 };
@@ -55,10 +53,7 @@ class CPDDocumentPDU : public CPDNetworkPDU {
  public:
   CPDDocumentPDU() : CPDNetworkPDU(PD_PDU_TYPE_DOCUMENT) {}
   ~CPDDocumentPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // Action 1: the header strings that follow; action 4: the new name.
   void SetEncryption(unsigned char on);
@@ -108,10 +103,7 @@ class CPDPagePDU : public CPDNetworkPDU {
  public:
   CPDPagePDU() : CPDNetworkPDU(PD_PDU_TYPE_PAGE) {}
   ~CPDPagePDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // Actions 1 and 2: the strings of the page header that follows.
   void SetEncryption(unsigned char on);
@@ -147,6 +139,9 @@ class CPDPagePDU : public CPDNetworkPDU {
 
  private:
   void ReadFixed(CPDArchive& ar);
+  void ReadTail(CPDArchive& ar);
+  void WriteFixed(CPDArchive& ar);
+  void WriteTail(CPDArchive& ar);
   CPDPagePDU& Set(uint32_t& field, unsigned long v) {
     field = static_cast<uint32_t>(v);
     return *this;
@@ -168,10 +163,7 @@ class CPDAnnotationPDU : public CPDNetworkPDU {
  public:
   CPDAnnotationPDU() : CPDNetworkPDU(PD_PDU_TYPE_ANNOTATION) {}
   ~CPDAnnotationPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // Actions 1 and 6: the object or page that follows.
   void SetEncryption(unsigned char on);
@@ -197,6 +189,9 @@ class CPDAnnotationPDU : public CPDNetworkPDU {
 
  private:
   void ReadFixed(CPDArchive& ar);
+  void ReadTail(CPDArchive& ar);
+  void WriteFixed(CPDArchive& ar);
+  void WriteTail(CPDArchive& ar);
   CPDAnnotationPDU& Set(uint32_t& field, unsigned long v) {
     field = static_cast<uint32_t>(v);
     return *this;
@@ -216,10 +211,7 @@ class CPDViewingPDU : public CPDNetworkPDU {
  public:
   CPDViewingPDU() : CPDNetworkPDU(PD_PDU_TYPE_VIEW) {}
   ~CPDViewingPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   unsigned char GetAction() const { return m_byAction; }
   void SetAction(unsigned char v) { m_byAction = v; }
@@ -231,7 +223,8 @@ class CPDViewingPDU : public CPDNetworkPDU {
   void SetParam(unsigned long v) { m_dwParam = static_cast<uint32_t>(v); }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
+  void WriteFields(CPDArchive& ar);
   uint8_t m_byAction = 0;
   uint32_t m_dwPageID = 0;
   uint32_t m_dwDocID = 0;
@@ -243,10 +236,7 @@ class CPDPriviledgePDU : public CPDNetworkPDU {
  public:
   CPDPriviledgePDU() : CPDNetworkPDU(PD_PDU_TYPE_PRIVILEDGE) {}
   ~CPDPriviledgePDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   unsigned char GetAction() const { return m_byAction; }
   void SetAction(unsigned char v) { m_byAction = v; }
@@ -256,7 +246,8 @@ class CPDPriviledgePDU : public CPDNetworkPDU {
   void SetParam(unsigned long v) { m_dwParam = static_cast<uint32_t>(v); }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
+  void WriteFields(CPDArchive& ar);
   uint8_t m_byAction = 0;
   uint32_t m_dwPriviledge = 0;
   uint32_t m_dwParam = 0;
@@ -268,10 +259,7 @@ class CPDPointerPDU : public CPDNetworkPDU {
  public:
   CPDPointerPDU() : CPDNetworkPDU(PD_PDU_TYPE_POINTER) {}
   ~CPDPointerPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // Action 1: the pointer object that follows.
   void SetEncryption(unsigned char on);
@@ -314,16 +302,11 @@ class CPDLaserPointerPDU : public CPDNetworkPDU {
  public:
   CPDLaserPointerPDU() : CPDNetworkPDU(PD_PDU_TYPE_LASERPOINTER) {}
   ~CPDLaserPointerPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // The whole payload.
-  void SetEncryption(unsigned char on) {
-    if (on) SetEncryptionFlag(PD_PDU_CRYPT_PAYLOAD);
-  }
-  bool IsEncrypted() const { return HasEncryptionFlags(PD_PDU_CRYPT_PAYLOAD); }
+  void SetEncryption(unsigned char on) { SetPayloadEncryption(on); }
+  bool IsEncrypted() const { return IsPayloadEncrypted(); }
 
   unsigned char GetAction() const { return m_byAction; }
   void SetAction(unsigned char v) { m_byAction = v; }
@@ -337,7 +320,8 @@ class CPDLaserPointerPDU : public CPDNetworkPDU {
   void SetParam(unsigned long v) { m_dwParam = static_cast<uint32_t>(v); }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
+  void WriteFields(CPDArchive& ar);
   uint8_t m_byAction = 0;
   uint32_t m_dwDocID = 0;
   uint32_t m_dwPageID = 0;
@@ -351,15 +335,10 @@ class CPDJavaRequirementPDU : public CPDNetworkPDU {
  public:
   CPDJavaRequirementPDU() : CPDNetworkPDU(PD_PDU_TYPE_JAVAREQUIREMENT) {}
   ~CPDJavaRequirementPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
-  void SetEncryption(unsigned char on) {
-    if (on) SetEncryptionFlag(PD_PDU_CRYPT_PAYLOAD);
-  }
-  bool IsEncrypted() const { return HasEncryptionFlags(PD_PDU_CRYPT_PAYLOAD); }
+  void SetEncryption(unsigned char on) { SetPayloadEncryption(on); }
+  bool IsEncrypted() const { return IsPayloadEncrypted(); }
 
   unsigned char GetRequirement() const { return m_byRequirement; }
   void SetRequirement(unsigned char v) { m_byRequirement = v; }
@@ -371,7 +350,7 @@ class CPDJavaRequirementPDU : public CPDNetworkPDU {
   void SetKeepAnimation(unsigned char v) { m_u.keepAnimation = v; }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
   void WriteFields(CPDArchive& ar);
   uint8_t m_byRequirement = 0;
   uint32_t m_dwParam = 0;
@@ -387,10 +366,7 @@ class CPDObjectTablePDU : public CPDNetworkPDU {
  public:
   CPDObjectTablePDU() : CPDNetworkPDU(PD_PDU_TYPE_OBJECTTABLE) {}
   ~CPDObjectTablePDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   unsigned long GetPageID() const { return m_dwPageID; }
   CPDObjectTablePDU& SetPageID(unsigned long v) { return Set(m_dwPageID, v); }
@@ -411,6 +387,9 @@ class CPDObjectTablePDU : public CPDNetworkPDU {
 
  private:
   void ReadFixed(CPDArchive& ar);
+  void ReadTail(CPDArchive& ar);
+  void WriteFixed(CPDArchive& ar);
+  void WriteTail(CPDArchive& ar);
   CPDObjectTablePDU& Set(uint32_t& field, unsigned long v) {
     field = static_cast<uint32_t>(v);
     return *this;
@@ -430,17 +409,15 @@ class CPDRequestUpdateSessionDataPdu : public CPDNetworkPDU {
   explicit CPDRequestUpdateSessionDataPdu(unsigned long userId)
       : CPDNetworkPDU(PD_PDU_REQUEST_UPDATE_SESSION_DATA), m_dwUserID(static_cast<uint32_t>(userId)) {}
   ~CPDRequestUpdateSessionDataPdu() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   unsigned long GetUserID() const { return m_dwUserID; }
   unsigned long GetParam() const { return m_dwParam; }
   void SetParam(unsigned long v) { m_dwParam = static_cast<uint32_t>(v); }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
+  void WriteFields(CPDArchive& ar);
   uint32_t m_dwUserID = 0;
   uint32_t m_dwParam = 0;
 };
@@ -452,10 +429,7 @@ class CPDAckDocObjectPdu : public CPDNetworkPDU {
   // The context is copied; null leaves it empty.
   CPDAckDocObjectPdu(short pagePos, CDvPageContext* context, unsigned long userId);
   ~CPDAckDocObjectPdu() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   void SetPagePos(short v) { m_wPagePos = static_cast<uint16_t>(v); }
   void SetUserID(unsigned long v) { m_dwUserID = static_cast<uint32_t>(v); }
@@ -467,7 +441,8 @@ class CPDAckDocObjectPdu : public CPDNetworkPDU {
   const CDvPageContext& GetObjectPageContext() const { return m_oContext; }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
+  void WriteFields(CPDArchive& ar);
   uint32_t m_dwUserID = 0;
   uint16_t m_wPagePos = 0;
   CDvPageContext m_oContext;
@@ -485,10 +460,7 @@ class CPDUserPageUpdatedPdu : public CPDNetworkPDU {
         m_dwUserID(static_cast<uint32_t>(userId)),
         m_wPagePos(pagePos) {}
   ~CPDUserPageUpdatedPdu() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   unsigned short GetUserCount() const { return m_wUserCount; }
   void SetUserCount(unsigned short v) { m_wUserCount = v; }
@@ -500,7 +472,8 @@ class CPDUserPageUpdatedPdu : public CPDNetworkPDU {
   void SetPagePos(unsigned short v) { m_wPagePos = v; }
 
  private:
-  void ReadFields(CPDArchive& ar);
+  void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
+  void WriteFields(CPDArchive& ar);
   uint16_t m_wUserCount = 0;
   uint16_t m_wUpdatedCount = 0;
   uint32_t m_dwUserID = 0;
@@ -514,10 +487,7 @@ class CPDReorderDocPDU : public CPDNetworkPDU {
  public:
   CPDReorderDocPDU() : CPDNetworkPDU(PD_PDU_TYPE_REORDERDOC) {}
   ~CPDReorderDocPDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
   // Appends an id and counts it; false when the array cannot grow.
   bool AddDocID(unsigned long id);
@@ -541,15 +511,10 @@ class CPDAdvancePagePDU : public CPDNetworkPDU {
  public:
   CPDAdvancePagePDU() : CPDNetworkPDU(PD_PDU_TYPE_ADVANCEPAGE) {}
   ~CPDAdvancePagePDU() override = default;
-  bool Do_Read(CPDArchive& ar, long length) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_PDU_PAYLOAD_OVERRIDES
 
-  void SetEncryption(unsigned char on) {
-    if (on) SetEncryptionFlag(PD_PDU_CRYPT_PAYLOAD);
-  }
-  bool IsEncrypted() const { return HasEncryptionFlags(PD_PDU_CRYPT_PAYLOAD); }
+  void SetEncryption(unsigned char on) { SetPayloadEncryption(on); }
+  bool IsEncrypted() const { return IsPayloadEncrypted(); }
 
   unsigned char GetAction() const { return m_byAction; }
   void SetAction(unsigned char v) { m_byAction = v; }
@@ -576,6 +541,9 @@ class CPDAdvancePagePDU : public CPDNetworkPDU {
 
  private:
   void ReadFixed(CPDArchive& ar);
+  void ReadTail(CPDArchive& ar);
+  void WriteFixed(CPDArchive& ar);
+  void WriteTail(CPDArchive& ar);
   uint8_t m_byAction = 0;
   uint16_t m_wSpareTime = 0;
   uint32_t m_dwParam = 0;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/pd_pdu_factory.h"
-#include "fuzz/documentshare/zpdf/pdcore/pdu_fuzz_cipher.h"
+#include "fuzz/documentshare/zpdf/pdfactory/fuzz_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
-#include "fuzz/documentshare/zpdf/pdcore/pdu_fuzz_cipher.h"
+#include "fuzz/documentshare/zpdf/pdfactory/fuzz_support.h"
 
 namespace {
 
