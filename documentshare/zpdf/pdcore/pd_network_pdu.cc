@@ -6,10 +6,6 @@
 
 namespace {
 
-uint32_t LittleEndian32(const unsigned char* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 // Hands a cipher buffer back on every path.
 class CipherOutput {
  public:
@@ -183,17 +179,6 @@ bool CPDNetworkPDU::ReadCurrentHeader(CPDArchive& ar, long start, long avail, lo
   return true;
 }
 
-// A whole current-form header of 16 bytes in memory with a size that fits:
-// its fields, without the general path's checks one by one. Null when the
-// header is of another kind or its size is refused.
-const unsigned char* CPDNetworkPDU::PeekCurrentHeader(CPDArchive& ar, uint32_t& size) {
-  const unsigned char* p = ar.PeekDirect(kCurrentHeaderSize);
-  if (p == nullptr || p[0] < 7 || p[1] != kCurrentHeaderSize) return nullptr;
-  size = LittleEndian32(p + 4);
-  if (size < kCurrentHeaderSize || size > static_cast<unsigned long>(ar.GetReadableSize())) return nullptr;
-  return p;
-}
-
 bool CPDNetworkPDU::ReadPDUHeader(CPDArchive& ar, long& payloadLength) {
   payloadLength = 0;
   uint32_t size = 0;
@@ -203,8 +188,8 @@ bool CPDNetworkPDU::ReadPDUHeader(CPDArchive& ar, long& payloadLength) {
     m_byApplication = p[2];
     m_byPDUType = p[3];
     m_dwPDUSize = size;
-    m_dwTime = LittleEndian32(p + 8);
-    m_dwEncryptionFlag = LittleEndian32(p + 12);
+    m_dwTime = CPDNetworkPDU::LittleEndian32(p + 8);
+    m_dwEncryptionFlag = CPDNetworkPDU::LittleEndian32(p + 12);
     ar.SkipDirect(kCurrentHeaderSize);
     payloadLength = static_cast<long>(size) - kCurrentHeaderSize;
     return true;

@@ -106,6 +106,20 @@ class CPDNetworkPDU : public CPDObject {
   // the archive is where a failed SerializeFromArchive leaves it.
   bool ReadPDUHeader(CPDArchive& ar, long& payloadLength);
 
+  // A whole current-form 16-byte header in memory whose size fits the
+  // bytes there: its bytes, read in one step; null for any other header
+  // (the general path then reads and checks it field by field).
+  static const unsigned char* PeekCurrentHeader(CPDArchive& ar, uint32_t& size) {
+    const unsigned char* p = ar.PeekDirect(kCurrentHeaderSize);
+    if (p == nullptr || p[0] < 7 || p[1] != kCurrentHeaderSize) return nullptr;
+    size = LittleEndian32(p + 4);
+    if (size < kCurrentHeaderSize || size > static_cast<unsigned long>(ar.GetReadableSize())) return nullptr;
+    return p;
+  }
+  static uint32_t LittleEndian32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+  }
+
   // Writes the current header with the values held; the bytes written.
   unsigned char SeekPDUHeader(CPDArchive& ar);
   // Writes the enciphered current-form payload, with no length prefix.
@@ -148,8 +162,6 @@ class CPDNetworkPDU : public CPDObject {
  private:
   // The enciphered payload; the output belongs to the cipher (FreeData).
   void EncipherPayload(unsigned char*& out, unsigned long& outLength);
-  static const unsigned char* PeekCurrentHeader(CPDArchive& ar, uint32_t& size);
-  friend bool PDPeekPDUType(CPDArchive& ar, unsigned char& type);
   bool ReadEarlyHeader(CPDArchive& ar, long start, long avail, long& payloadLength);
   bool ReadCurrentHeader(CPDArchive& ar, long start, long avail, long& payloadLength);
 

@@ -36,12 +36,7 @@ std::unique_ptr<CPDNetworkPDU> PDCreatePDU(unsigned char type) {
   }
 }
 
-bool PDPeekPDUType(CPDArchive& ar, unsigned char& type) {
-  uint32_t size = 0;
-  if (const unsigned char* p = CPDNetworkPDU::PeekCurrentHeader(ar, size)) {
-    type = p[3];
-    return true;
-  }
+bool PDPeekPDUTypeSlow(CPDArchive& ar, unsigned char& type) {
   const long start = ar.GetPosition();
   CPDNetworkPDU header;
   long length = 0;

@@ -5,6 +5,7 @@
 // written).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/pd_network_pdu.h"
@@ -19,4 +20,12 @@ std::unique_ptr<CPDNetworkPDU> PDReadPDU(CPDArchive& ar);
 
 // The type of the PDU at the archive position, read through a plain
 // CPDNetworkPDU; the position is unchanged. False for a refused header.
-bool PDPeekPDUType(CPDArchive& ar, unsigned char& type);
+bool PDPeekPDUTypeSlow(CPDArchive& ar, unsigned char& type);
+inline bool PDPeekPDUType(CPDArchive& ar, unsigned char& type) {
+  uint32_t size = 0;
+  if (const unsigned char* p = CPDNetworkPDU::PeekCurrentHeader(ar, size)) {
+    type = p[3];
+    return true;
+  }
+  return PDPeekPDUTypeSlow(ar, type);
+}
