@@ -151,6 +151,12 @@ class CPDNetworkPDU : public CPDObject {
  protected:
   explicit CPDNetworkPDU(unsigned char type) : m_byPDUType(type) {}
 
+  // Stores a 32-bit field; the PDU, for setters that chain.
+  template <class Self>
+  Self& Chain(uint32_t& field, unsigned long v) {
+    field = static_cast<uint32_t>(v);
+    return static_cast<Self&>(*this);
+  }
   // True when every bit is set.
   bool HasEncryptionFlags(uint32_t bits) const { return (m_dwEncryptionFlag & bits) == bits; }
   // The classes whose payload is enciphered as a whole.

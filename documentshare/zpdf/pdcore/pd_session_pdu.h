@@ -62,9 +62,9 @@ class CPDDocumentPDU : public CPDNetworkPDU {
   unsigned char GetAction() const { return m_byAction; }
   void SetAction(unsigned char v) { m_byAction = v; }
   unsigned long GetDocumentID() const { return m_dwDocID; }
-  CPDDocumentPDU& SetDocumentID(unsigned long v) { return Set(m_dwDocID, v); }
+  CPDDocumentPDU& SetDocumentID(unsigned long v) { return Chain<CPDDocumentPDU>(m_dwDocID, v); }
   unsigned long GetParam() const { return m_dwParam; }
-  CPDDocumentPDU& SetParam(unsigned long v) { return Set(m_dwParam, v); }
+  CPDDocumentPDU& SetParam(unsigned long v) { return Chain<CPDDocumentPDU>(m_dwParam, v); }
   unsigned char GetDocVersion() const { return m_byDocVersion; }
   CPDDocumentPDU& SetDocVersion(unsigned char v) {
     m_byDocVersion = v;
@@ -76,17 +76,13 @@ class CPDDocumentPDU : public CPDNetworkPDU {
     return *this;
   }
   unsigned long GetQVXCurPageID() const { return m_dwQvxPageID; }
-  CPDDocumentPDU& SetQVXCurPageID(unsigned long v) { return Set(m_dwQvxPageID, v); }
+  CPDDocumentPDU& SetQVXCurPageID(unsigned long v) { return Chain<CPDDocumentPDU>(m_dwQvxPageID, v); }
   unsigned long GetQVXParam0() const { return m_dwQvxParam0; }
-  CPDDocumentPDU& SetQVXParam0(unsigned long v) { return Set(m_dwQvxParam0, v); }
+  CPDDocumentPDU& SetQVXParam0(unsigned long v) { return Chain<CPDDocumentPDU>(m_dwQvxParam0, v); }
   unsigned long GetQVXParam1() const { return m_dwQvxParam1; }
-  CPDDocumentPDU& SetQVXParam1(unsigned long v) { return Set(m_dwQvxParam1, v); }
+  CPDDocumentPDU& SetQVXParam1(unsigned long v) { return Chain<CPDDocumentPDU>(m_dwQvxParam1, v); }
 
  private:
-  CPDDocumentPDU& Set(uint32_t& field, unsigned long v) {
-    field = static_cast<uint32_t>(v);
-    return *this;
-  }
   uint8_t m_byAction = 0;
   uint32_t m_dwDocID = 0;
   uint32_t m_dwParam = 0;
@@ -112,9 +108,9 @@ class CPDPagePDU : public CPDNetworkPDU {
   unsigned char GetAction() const { return m_byAction; }
   void SetAction(unsigned char v) { m_byAction = v; }
   unsigned long GetPageID() const { return m_dwPageID; }
-  CPDPagePDU& SetPageID(unsigned long v) { return Set(m_dwPageID, v); }
+  CPDPagePDU& SetPageID(unsigned long v) { return Chain<CPDPagePDU>(m_dwPageID, v); }
   unsigned long GetDocumentID() const { return m_dwDocID; }
-  CPDPagePDU& SetDocumentID(unsigned long v) { return Set(m_dwDocID, v); }
+  CPDPagePDU& SetDocumentID(unsigned long v) { return Chain<CPDPagePDU>(m_dwDocID, v); }
   long GetPageWidth() const { return m_nWidth; }
   CPDPagePDU& SetPageWidth(long v) {
     m_nWidth = static_cast<int32_t>(v);
@@ -126,26 +122,22 @@ class CPDPagePDU : public CPDNetworkPDU {
     return *this;
   }
   unsigned long GetParam() const { return m_dwParam; }
-  CPDPagePDU& SetParam(unsigned long v) { return Set(m_dwParam, v); }
+  CPDPagePDU& SetParam(unsigned long v) { return Chain<CPDPagePDU>(m_dwParam, v); }
   unsigned short GetQVXFlag() const { return m_wQvxFlag; }
   CPDPagePDU& SetQVXFlag(unsigned short v) {
     m_wQvxFlag = v;
     return *this;
   }
   unsigned long GetQVXParam0() const { return m_dwQvxParam0; }
-  CPDPagePDU& SetQVXParam0(unsigned long v) { return Set(m_dwQvxParam0, v); }
+  CPDPagePDU& SetQVXParam0(unsigned long v) { return Chain<CPDPagePDU>(m_dwQvxParam0, v); }
   unsigned long GetQVXParam1() const { return m_dwQvxParam1; }
-  CPDPagePDU& SetQVXParam1(unsigned long v) { return Set(m_dwQvxParam1, v); }
+  CPDPagePDU& SetQVXParam1(unsigned long v) { return Chain<CPDPagePDU>(m_dwQvxParam1, v); }
 
  private:
   void ReadFixed(CPDArchive& ar);
   void ReadTail(CPDArchive& ar);
   void WriteFixed(CPDArchive& ar);
   void WriteTail(CPDArchive& ar);
-  CPDPagePDU& Set(uint32_t& field, unsigned long v) {
-    field = static_cast<uint32_t>(v);
-    return *this;
-  }
   uint8_t m_byAction = 0;
   uint32_t m_dwPageID = 0;
   uint32_t m_dwDocID = 0;
@@ -172,15 +164,15 @@ class CPDAnnotationPDU : public CPDNetworkPDU {
   unsigned char GetAction() const { return m_byAction; }
   void SetAction(unsigned char v) { m_byAction = v; }
   unsigned long GetPageID() const { return m_dwPageID; }
-  CPDAnnotationPDU& SetPageID(unsigned long v) { return Set(m_dwPageID, v); }
+  CPDAnnotationPDU& SetPageID(unsigned long v) { return Chain<CPDAnnotationPDU>(m_dwPageID, v); }
   unsigned long GetDocumentID() const { return m_dwDocID; }
-  CPDAnnotationPDU& SetDocumentID(unsigned long v) { return Set(m_dwDocID, v); }
+  CPDAnnotationPDU& SetDocumentID(unsigned long v) { return Chain<CPDAnnotationPDU>(m_dwDocID, v); }
   unsigned long GetAnnotationID() const { return m_dwAnnotID; }
-  CPDAnnotationPDU& SetAnnotationID(unsigned long v) { return Set(m_dwAnnotID, v); }
+  CPDAnnotationPDU& SetAnnotationID(unsigned long v) { return Chain<CPDAnnotationPDU>(m_dwAnnotID, v); }
   unsigned long GetNodeID() const { return m_dwNodeID; }
-  CPDAnnotationPDU& SetNodeID(unsigned long v) { return Set(m_dwNodeID, v); }
+  CPDAnnotationPDU& SetNodeID(unsigned long v) { return Chain<CPDAnnotationPDU>(m_dwNodeID, v); }
   unsigned long GetParam() const { return m_dwParam; }
-  CPDAnnotationPDU& SetParam(unsigned long v) { return Set(m_dwParam, v); }
+  CPDAnnotationPDU& SetParam(unsigned long v) { return Chain<CPDAnnotationPDU>(m_dwParam, v); }
   unsigned short GetQVXFlag() const { return m_wQvxFlag; }
   CPDAnnotationPDU& SetQVXFlag(unsigned short v) {
     m_wQvxFlag = v;
@@ -192,10 +184,6 @@ class CPDAnnotationPDU : public CPDNetworkPDU {
   void ReadTail(CPDArchive& ar);
   void WriteFixed(CPDArchive& ar);
   void WriteTail(CPDArchive& ar);
-  CPDAnnotationPDU& Set(uint32_t& field, unsigned long v) {
-    field = static_cast<uint32_t>(v);
-    return *this;
-  }
   uint8_t m_byAction = 0;
   uint32_t m_dwPageID = 0;
   uint32_t m_dwDocID = 0;
@@ -268,14 +256,14 @@ class CPDPointerPDU : public CPDNetworkPDU {
   unsigned char GetAction() const { return m_byAction; }
   void SetAction(unsigned char v) { m_byAction = v; }
   unsigned long GetPointerID() const { return m_dwPointerID; }
-  CPDPointerPDU& SetPointerID(unsigned long v) { return Set(m_dwPointerID, v); }
+  CPDPointerPDU& SetPointerID(unsigned long v) { return Chain<CPDPointerPDU>(m_dwPointerID, v); }
   unsigned long GetDocumentID() const { return m_dwDocID; }
-  CPDPointerPDU& SetDocumentID(unsigned long v) { return Set(m_dwDocID, v); }
+  CPDPointerPDU& SetDocumentID(unsigned long v) { return Chain<CPDPointerPDU>(m_dwDocID, v); }
   unsigned long GetNodeID() const { return m_dwNodeID; }
-  CPDPointerPDU& SetNodeID(unsigned long v) { return Set(m_dwNodeID, v); }
+  CPDPointerPDU& SetNodeID(unsigned long v) { return Chain<CPDPointerPDU>(m_dwNodeID, v); }
   // The page id for actions 1 and 3.
   unsigned long GetParam() const { return m_dwParam; }
-  CPDPointerPDU& SetParam(unsigned long v) { return Set(m_dwParam, v); }
+  CPDPointerPDU& SetParam(unsigned long v) { return Chain<CPDPointerPDU>(m_dwParam, v); }
   const tagPDPoint& GetNewPosition() const { return m_ptNew; }
   CPDPointerPDU& SetNewPosition(const tagPDPoint& p) {
     m_ptNew = p;
@@ -284,10 +272,6 @@ class CPDPointerPDU : public CPDNetworkPDU {
 
  private:
   void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
-  CPDPointerPDU& Set(uint32_t& field, unsigned long v) {
-    field = static_cast<uint32_t>(v);
-    return *this;
-  }
   void WriteFields(CPDArchive& ar);
   uint8_t m_byAction = 0;
   uint32_t m_dwPointerID = 0;
@@ -369,11 +353,11 @@ class CPDObjectTablePDU : public CPDNetworkPDU {
   PD_PDU_PAYLOAD_OVERRIDES
 
   unsigned long GetPageID() const { return m_dwPageID; }
-  CPDObjectTablePDU& SetPageID(unsigned long v) { return Set(m_dwPageID, v); }
+  CPDObjectTablePDU& SetPageID(unsigned long v) { return Chain<CPDObjectTablePDU>(m_dwPageID, v); }
   unsigned long GetDocumentID() const { return m_dwDocID; }
-  CPDObjectTablePDU& SetDocumentID(unsigned long v) { return Set(m_dwDocID, v); }
+  CPDObjectTablePDU& SetDocumentID(unsigned long v) { return Chain<CPDObjectTablePDU>(m_dwDocID, v); }
   unsigned long GetParam() const { return m_dwParam; }
-  CPDObjectTablePDU& SetParam(unsigned long v) { return Set(m_dwParam, v); }
+  CPDObjectTablePDU& SetParam(unsigned long v) { return Chain<CPDObjectTablePDU>(m_dwParam, v); }
   unsigned short GetObjectTableNum() const { return m_wTableNum; }
   CPDObjectTablePDU& SetObjectTableNum(unsigned short v) {
     m_wTableNum = v;
@@ -390,10 +374,6 @@ class CPDObjectTablePDU : public CPDNetworkPDU {
   void ReadTail(CPDArchive& ar);
   void WriteFixed(CPDArchive& ar);
   void WriteTail(CPDArchive& ar);
-  CPDObjectTablePDU& Set(uint32_t& field, unsigned long v) {
-    field = static_cast<uint32_t>(v);
-    return *this;
-  }
   uint32_t m_dwPageID = 0;
   uint32_t m_dwDocID = 0;
   uint32_t m_dwParam = 0;
