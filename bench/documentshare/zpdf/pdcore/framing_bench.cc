@@ -8,20 +8,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
-
-// Every heap allocation of the process passes here (other benchmarks of
-// the binary read it too).
-uint64_t g_allocs = 0;
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* malloc(size_t n) {
-  ++g_allocs;
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t m) {
-  ++g_allocs;
-  return __libc_calloc(n, m);
-}
+#include "bench/documentshare/zpdf/pdcore/alloc_count.h"
 
 namespace {
 
