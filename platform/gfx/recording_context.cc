@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 #include "platform/gfx/checks.h"
 #include "platform/gfx/pdf.h"
@@ -67,27 +69,34 @@ std::string Num(double v) {
   return buf;
 }
 
-std::string PointText(Point p) { return Num(p.x) + "," + Num(p.y); }
+// Built by appending: GCC 12 warns falsely on literal + string chains.
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (std::string_view p : parts) s.append(p);
+  return s;
+}
+
+std::string PointText(Point p) { return Cat({Num(p.x), ",", Num(p.y)}); }
 
 std::string RectText(const Rect& r) {
-  return "(" + Num(r.x()) + "," + Num(r.y()) + " " + Num(r.width()) + "x" + Num(r.height()) + ")";
+  return Cat({"(", Num(r.x()), ",", Num(r.y()), " ", Num(r.width()), "x", Num(r.height()), ")"});
 }
 
 std::string ColorText(const Color& c) {
-  return "rgba(" + Num(c.r) + "," + Num(c.g) + "," + Num(c.b) + "," + Num(c.a) + ")";
+  return Cat({"rgba(", Num(c.r), ",", Num(c.g), ",", Num(c.b), ",", Num(c.a), ")"});
 }
 
 std::string StopsText(const Gradient& g) {
   std::string s;
-  for (const GradientStop& st : g.stops) s += " " + Num(st.offset) + ":" + ColorText(st.color);
+  for (const GradientStop& st : g.stops) s += Cat({" ", Num(st.offset), ":", ColorText(st.color)});
   if (g.extend_start) s += " extend-start";
   if (g.extend_end) s += " extend-end";
   return s;
 }
 
 std::string FontText(const Font& font) {
-  return (font.face ? "face:" + font.face->family() : font.family) + " " + Num(font.size) +
-         (font.bold ? " bold" : "") + (font.italic ? " italic" : "");
+  return Cat({font.face ? "face:" : "", font.face ? font.face->family() : font.family, " ",
+              Num(font.size), font.bold ? " bold" : "", font.italic ? " italic" : ""});
 }
 
 }  // namespace
@@ -97,22 +106,22 @@ std::string RecordingContext::Op::ToString() const {
   std::string s = KindName(kind);
   switch (kind) {
     case K::kFillRect: case K::kStrokeRect: case K::kClipToRect: case K::kAddRect:
-      s += " " + RectText(rect);
+      s += Cat({" ", RectText(rect)});
       break;
     case K::kClipToRects:
-      for (const Rect& r : rects) s += " " + RectText(r);
+      for (const Rect& r : rects) s += Cat({" ", RectText(r)});
       break;
     case K::kMoveTo: case K::kLineTo: case K::kCurveTo:
-      for (const Point& p : points) s += " " + PointText(p);
+      for (const Point& p : points) s += Cat({" ", PointText(p)});
       break;
     case K::kSetFillColor: case K::kSetStrokeColor:
-      s += " " + ColorText(color);
+      s += Cat({" ", ColorText(color)});
       break;
     case K::kSetFillPattern:
-      s += " " + std::to_string(image_width) + "x" + std::to_string(image_height);
+      s += Cat({" ", std::to_string(image_width), "x", std::to_string(image_height)});
       break;
     case K::kSetLineWidth:
-      s += " " + Num(line_width);
+      s += Cat({" ", Num(line_width)});
       break;
     case K::kSetLineCap:
       s += paint.cap == LineCap::kRound ? " round" : paint.cap == LineCap::kSquare ? " square" : " butt";
@@ -121,59 +130,55 @@ std::string RecordingContext::Op::ToString() const {
       s += paint.join == LineJoin::kRound ? " round" : paint.join == LineJoin::kBevel ? " bevel" : " miter";
       break;
     case K::kSetMiterLimit:
-      s += " " + Num(paint.miter_limit);
+      s += Cat({" ", Num(paint.miter_limit)});
       break;
     case K::kSetLineDash:
-      for (double v : paint.dash) s += " " + Num(v);
-      s += " phase " + Num(paint.dash_phase);
+      for (double v : paint.dash) s += Cat({" ", Num(v)});
+      s += Cat({" phase ", Num(paint.dash_phase)});
       break;
     case K::kSetAlpha:
-      s += " " + Num(paint.alpha);
+      s += Cat({" ", Num(paint.alpha)});
       break;
     case K::kSetBlendMode:
-      s += std::string(" ") + BlendName(paint.blend);
+      s += Cat({" ", BlendName(paint.blend)});
       break;
     case K::kSetShadow:
-      s += " " + Num(paint.shadow.offset.width) + "," + Num(paint.shadow.offset.height) + " blur " +
-           Num(paint.shadow.blur) + " " + ColorText(paint.shadow.color);
+      s += Cat({" ", Num(paint.shadow.offset.width), ",", Num(paint.shadow.offset.height), " blur ", Num(paint.shadow.blur), " ", ColorText(paint.shadow.color)});
       break;
     case K::kFillPath: case K::kClipToPath:
       if (rule == FillRule::kEvenOdd) s += " even-odd";
       break;
     case K::kLinearGradient:
-      s += " " + PointText(points[0]) + " to " + PointText(points[1]) + StopsText(gradient);
+      s += Cat({" ", PointText(points[0]), " to ", PointText(points[1]), StopsText(gradient)});
       break;
     case K::kRadialGradient:
-      s += " " + PointText(points[0]) + " r" + Num(values[0]) + " to " + PointText(points[1]) +
-           " r" + Num(values[1]) + StopsText(gradient);
+      s += Cat({" ", PointText(points[0]), " r", Num(values[0]), " to ", PointText(points[1]), " r", Num(values[1]), StopsText(gradient)});
       break;
     case K::kMeshGradient:
       for (const MeshPatch& p : mesh) {
         s += " [";
         for (size_t i = 0; i < p.corners.size(); ++i)
-          s += (i ? " " : "") + PointText(p.corners[i]) + ":" + ColorText(p.colors[i]);
+          s += Cat({i ? " " : "", PointText(p.corners[i]), ":", ColorText(p.colors[i])});
         s += "]";
       }
       break;
     case K::kDrawImage:
-      s += " " + RectText(rect) + " " + std::to_string(image_width) + "x" +
-           std::to_string(image_height);
-      if (!image_draw.source.IsEmpty()) s += " from " + RectText(image_draw.source);
+      s += Cat({" ", RectText(rect), " ", std::to_string(image_width), "x", std::to_string(image_height)});
+      if (!image_draw.source.IsEmpty()) s += Cat({" from ", RectText(image_draw.source)});
       if (image_draw.follow_transform) s += " follow-transform";
       if (!image_draw.smooth) s += " nearest";
       break;
     case K::kDrawText: case K::kDrawTextLayout:
-      s += " \"" + text + "\" at " + PointText(points[0]) + " " + FontText(font) +
-           (underline ? " underline" : "") + " " + ColorText(color);
+      s += Cat({" \"", text, "\" at ", PointText(points[0]), " ", FontText(font), (underline ? " underline" : ""), " ", ColorText(color)});
       break;
     case K::kDrawGlyphs:
-      s += " at " + PointText(points[0]) + " " + FontText(font);
+      s += Cat({" at ", PointText(points[0]), " ", FontText(font)});
       for (const GlyphRun::Glyph& g : glyphs)
-        s += " " + std::to_string(g.index) + "@" + PointText(g.position);
-      s += " " + ColorText(color);
+        s += Cat({" ", std::to_string(g.index), "@", PointText(g.position)});
+      s += Cat({" ", ColorText(color)});
       break;
     case K::kDrawPdfPage:
-      s += " " + std::to_string(page) + " " + RectText(rect);
+      s += Cat({" ", std::to_string(page), " ", RectText(rect)});
       break;
     default:
       break;
