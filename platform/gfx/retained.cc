@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/cairo_pixels.h"
@@ -21,6 +22,31 @@ RetainedImage::RetainedImage(const Image& image) {
   impl_ = std::move(impl);
   width_ = image.width();
   height_ = image.height();
+}
+
+RetainedImage RetainedImage::FromWords(const uint32_t* words, int width, int height,
+                                       size_t stride_words) {
+  RetainedImage r;
+  if (!words || width < 1 || height < 1 || width > Image::kMaxSide || height > Image::kMaxSide ||
+      stride_words < size_t(width))
+    return r;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return r;
+  }
+  cairo_surface_flush(s);
+  uint8_t* dst = cairo_image_surface_get_data(s);
+  const size_t dst_stride = size_t(cairo_image_surface_get_stride(s));
+  for (int y = 0; y < height; ++y)
+    std::memcpy(dst + size_t(y) * dst_stride, words + size_t(y) * stride_words, size_t(width) * 4);
+  cairo_surface_mark_dirty(s);
+  auto impl = std::make_shared<Impl>();
+  impl->surface = s;
+  r.impl_ = std::move(impl);
+  r.width_ = width;
+  r.height_ = height;
+  return r;
 }
 
 namespace {
@@ -101,6 +127,14 @@ double FontFace::Width(std::string_view utf8, double size) const {
     if (FT_Get_Advance(ft, g, FT_LOAD_NO_SCALE, &adv) == 0) units += double(adv);
   }
   return units * size / ft->units_per_EM;
+}
+
+FontMetrics FontFace::Metrics(double size) const {
+  auto ft = static_cast<FT_Face>(impl_->ft_face);
+  if (ft->units_per_EM == 0) return {};
+  const double scale = size / ft->units_per_EM;
+  const double ascent = ft->ascender * scale, descent = -ft->descender * scale;
+  return {ascent, descent, std::max(0.0, ft->height * scale - ascent - descent)};
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gfx/font.h"
+#include "platform/gfx/font_metrics.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/point.h"
 
@@ -25,6 +26,11 @@ class RetainedImage {
  public:
   RetainedImage() = default;
   explicit RetainedImage(const Image& image);
+  // From native 32-bit words 0xAARRGGBB, colour premultiplied (what
+  // raster::Bitmap32 holds), rows of stride_words words from the top: one
+  // copy, no conversion. Empty for sides outside 1..Image::kMaxSide.
+  static RetainedImage FromWords(const uint32_t* words, int width, int height,
+                                 size_t stride_words);
   int width() const { return width_; }
   int height() const { return height_; }
   bool empty() const { return !impl_; }
@@ -55,6 +61,8 @@ class FontFace {
   // Advance width of UTF-8 text at a size, one glyph per character, no
   // shaping (what DrawText with this face draws).
   double Width(std::string_view utf8, double size) const;
+  // Ascent, descent and line gap at a size, from the face's own metrics.
+  FontMetrics Metrics(double size) const;
 
   struct Impl;
   const Impl* impl() const { return impl_.get(); }

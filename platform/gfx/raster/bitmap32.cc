@@ -93,6 +93,10 @@ Image Bitmap32::ToImage() const {
   return img;
 }
 
+RetainedImage Bitmap32::Snapshot() const {
+  return RetainedImage::FromWords(words_.data(), width_, height_, size_t(width_));
+}
+
 void Blit3(Bitmap32& dest, const IntRect& rect, uint8_t rop3, const Rop3Operands& ops,
            const Region* clip) {
   if (dest.empty()) return;

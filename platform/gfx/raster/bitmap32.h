@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gfx/image.h"
+#include "platform/gfx/retained.h"
 #include "platform/gfx/raster/region.h"
 
 namespace platform::gfx::raster {
@@ -48,6 +49,8 @@ class Bitmap32 {
   // An Image's colour (alpha dropped, as drawn over black) and back.
   static Bitmap32 FromImage(const Image& image);
   Image ToImage() const;
+  // The pixels as they are now, ready to paint on any Context.
+  RetainedImage Snapshot() const;
   // The pixels, shared with pixman (pixman_image_t*); for the layer.
   void* pixman_image() const { return image_; }
 

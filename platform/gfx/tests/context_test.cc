@@ -12,6 +12,7 @@
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/pdf.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/gfx/text_measurer.h"
 
 namespace platform::gfx {
 namespace {
@@ -431,6 +432,12 @@ TEST(FontFaceTest, FacesFromMemoryDrawTextAndGlyphs) {
   Font font;
   font.face = face;
   font.size = 20;
+  // The measurer answers for memory faces from the face itself.
+  TextMeasurer& m = TextMeasurer::Current();
+  EXPECT_DOUBLE_EQ(m.Width("Ag", font), face->Width("Ag", 20));
+  const FontMetrics fm = m.Metrics(font);
+  EXPECT_NEAR(fm.ascent, m.Metrics(Font{"DejaVu Sans", 20}).ascent, 1);
+  EXPECT_GT(fm.descent, 3);
   BitmapContext ctx(80, 30, Origin::kTopLeft);
   ctx.DrawText("Ag", {2, 22}, font, Color::Black());
   GlyphRun run{face, 20, {{face->GlyphIndex('A'), {40, 0}}}};

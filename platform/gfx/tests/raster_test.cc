@@ -1,10 +1,12 @@
 // Raster operations against truth tables written from their boolean
 // definitions, and the blits that apply them on 32-bit bitmaps.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/raster/bitmap32.h"
 #include "platform/gfx/raster/region.h"
 #include "platform/gfx/raster/rop.h"
@@ -222,6 +224,12 @@ TEST(BlitTest, TwoOperandFillAndImageRoundTrip) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(back.At(x, y), b.At(x, y));
   EXPECT_EQ(Bitmap32::FromImage(img).At(0, 0), 0xFFFFFFFFu);
+  // A snapshot paints the same colours on a context.
+  gfx::BitmapContext ctx(4, 2, gfx::BitmapContext::Origin::kTopLeft);
+  ctx.DrawImage(gfx::Rect(0, 0, 4, 2), b.Snapshot(), {gfx::Rect(), false, false});
+  const Image painted = ctx.ToImage();
+  EXPECT_TRUE(std::equal(painted.pixels().begin(), painted.pixels().end(), img.pixels().begin()));
+  EXPECT_TRUE(Bitmap32().Snapshot().empty());
   EXPECT_TRUE(Bitmap32(0, 4).empty());
   EXPECT_TRUE(Bitmap32(40000, 1).empty());
   EXPECT_EQ(b.At(-1, 0), 0u);
