@@ -431,12 +431,12 @@ void CairoContext::DrawImage(const Rect& rect, const Image& image) {
 
 void CairoContext::DrawImage(const Rect& rect, const RetainedImage& image, const ImageDraw& how) {
   if (image.empty() || !checks::Finite(rect) || rect.IsEmpty()) return;
-  Rect src = how.source.IsEmpty() ? Rect(0, 0, image.width(), image.height())
-                                  : how.source.Intersection(Rect(0, 0, image.width(), image.height()));
+  const Rect whole(0, 0, image.width(), image.height());
+  const Rect src = how.source.IsEmpty() ? whole : how.source.Intersection(whole);
   if (!checks::Finite(src) || src.IsEmpty()) return;
   cairo_surface_t* surface = image.impl()->surface;
   cairo_surface_t* part = nullptr;
-  if (src != Rect(0, 0, image.width(), image.height())) {
+  if (src != whole) {
     part = cairo_surface_create_for_rectangle(surface, src.x(), src.y(), src.width(), src.height());
     surface = part;
   }

@@ -243,7 +243,8 @@ std::optional<Image> Image::FromGifData(std::span<const uint8_t> data) {
     // Rows in file order; interlaced frames store rows in four passes.
     std::vector<int> rows;
     if (desc.Interlace) {
-      for (auto [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+      const std::pair<int, int> passes[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+      for (auto [start, step] : passes)
         for (int y = start; y < desc.Height; y += step) rows.push_back(y);
     } else {
       for (int y = 0; y < desc.Height; ++y) rows.push_back(y);
@@ -299,8 +300,9 @@ std::optional<std::vector<uint8_t>> Image::EncodeGif() const {
     if (p[3] < 128) return 0;
     const uint32_t rgb = straight(p);
     if (exact) return GifPixelType(palette[rgb]);
-    const int r = int(((rgb >> 16) & 255) * 5 + 127) / 255, g = int(((rgb >> 8) & 255) * 6 + 127) / 255,
-              b = int((rgb & 255) * 5 + 127) / 255;
+    const int r = int(((rgb >> 16) & 255) * 5 + 127) / 255;
+    const int g = int(((rgb >> 8) & 255) * 6 + 127) / 255;
+    const int b = int((rgb & 255) * 5 + 127) / 255;
     return GifPixelType(1 + (r * 7 + g) * 6 + b);
   };
   std::vector<uint8_t> out;

@@ -88,7 +88,8 @@ std::string ColorText(const Color& c) {
 
 std::string StopsText(const Gradient& g) {
   std::string s;
-  for (const GradientStop& st : g.stops) s += Cat({" ", Num(st.offset), ":", ColorText(st.color)});
+  for (const GradientStop& st : g.stops)
+    s += Cat({" ", Num(st.offset), ":", ColorText(st.color)});
   if (g.extend_start) s += " extend-start";
   if (g.extend_end) s += " extend-end";
   return s;
@@ -124,10 +125,14 @@ std::string RecordingContext::Op::ToString() const {
       s += Cat({" ", Num(line_width)});
       break;
     case K::kSetLineCap:
-      s += paint.cap == LineCap::kRound ? " round" : paint.cap == LineCap::kSquare ? " square" : " butt";
+      s += paint.cap == LineCap::kRound    ? " round"
+           : paint.cap == LineCap::kSquare ? " square"
+                                           : " butt";
       break;
     case K::kSetLineJoin:
-      s += paint.join == LineJoin::kRound ? " round" : paint.join == LineJoin::kBevel ? " bevel" : " miter";
+      s += paint.join == LineJoin::kRound    ? " round"
+           : paint.join == LineJoin::kBevel ? " bevel"
+                                            : " miter";
       break;
     case K::kSetMiterLimit:
       s += Cat({" ", Num(paint.miter_limit)});
@@ -143,7 +148,8 @@ std::string RecordingContext::Op::ToString() const {
       s += Cat({" ", BlendName(paint.blend)});
       break;
     case K::kSetShadow:
-      s += Cat({" ", Num(paint.shadow.offset.width), ",", Num(paint.shadow.offset.height), " blur ", Num(paint.shadow.blur), " ", ColorText(paint.shadow.color)});
+      s += Cat({" ", Num(paint.shadow.offset.width), ",", Num(paint.shadow.offset.height),
+                " blur ", Num(paint.shadow.blur), " ", ColorText(paint.shadow.color)});
       break;
     case K::kFillPath: case K::kClipToPath:
       if (rule == FillRule::kEvenOdd) s += " even-odd";
@@ -152,7 +158,8 @@ std::string RecordingContext::Op::ToString() const {
       s += Cat({" ", PointText(points[0]), " to ", PointText(points[1]), StopsText(gradient)});
       break;
     case K::kRadialGradient:
-      s += Cat({" ", PointText(points[0]), " r", Num(values[0]), " to ", PointText(points[1]), " r", Num(values[1]), StopsText(gradient)});
+      s += Cat({" ", PointText(points[0]), " r", Num(values[0]), " to ", PointText(points[1]),
+                " r", Num(values[1]), StopsText(gradient)});
       break;
     case K::kMeshGradient:
       for (const MeshPatch& p : mesh) {
@@ -163,13 +170,15 @@ std::string RecordingContext::Op::ToString() const {
       }
       break;
     case K::kDrawImage:
-      s += Cat({" ", RectText(rect), " ", std::to_string(image_width), "x", std::to_string(image_height)});
+      s += Cat({" ", RectText(rect), " ", std::to_string(image_width), "x",
+                std::to_string(image_height)});
       if (!image_draw.source.IsEmpty()) s += Cat({" from ", RectText(image_draw.source)});
       if (image_draw.follow_transform) s += " follow-transform";
       if (!image_draw.smooth) s += " nearest";
       break;
     case K::kDrawText: case K::kDrawTextLayout:
-      s += Cat({" \"", text, "\" at ", PointText(points[0]), " ", FontText(font), (underline ? " underline" : ""), " ", ColorText(color)});
+      s += Cat({" \"", text, "\" at ", PointText(points[0]), " ", FontText(font),
+                underline ? " underline" : "", " ", ColorText(color)});
       break;
     case K::kDrawGlyphs:
       s += Cat({" at ", PointText(points[0]), " ", FontText(font)});
@@ -316,7 +325,8 @@ void RecordingContext::BeginPath() {
 }
 
 void RecordingContext::AddToPath(Point p) {
-  path_device_bounds_ = path_device_bounds_.Union(state_.transform.Apply(Rect(p, Size{1e-9, 1e-9})));
+  const Rect dot(p, Size{1e-9, 1e-9});
+  path_device_bounds_ = path_device_bounds_.Union(state_.transform.Apply(dot));
 }
 
 void RecordingContext::MoveTo(Point p) {

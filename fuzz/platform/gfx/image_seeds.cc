@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     Image img(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        img.SetPixel(x, y, {uint8_t(x * 14), uint8_t(y * 15), uint8_t(x ^ y), uint8_t(x ? 255 : 0)});
+        img.SetPixel(x, y,
+                     {uint8_t(x * 14), uint8_t(y * 15), uint8_t(x ^ y), uint8_t(x ? 255 : 0)});
     ok &= put(img.EncodePng(), ".png");
     ok &= put(img.EncodeJpeg(80), ".jpg");
     ok &= put(img.EncodeGif(), ".gif");
