@@ -434,6 +434,8 @@ void CairoContext::DrawImage(const Rect& rect, const RetainedImage& image, const
   const Rect whole(0, 0, image.width(), image.height());
   const Rect src = how.source.IsEmpty() ? whole : how.source.Intersection(whole);
   if (!checks::Finite(src) || src.IsEmpty()) return;
+  if (const char* why = checks::Placement(rect, src.width(), src.height()))
+    return (void)Refuse(why);
   cairo_surface_t* surface = image.impl()->surface;
   cairo_surface_t* part = nullptr;
   if (src != whole) {
@@ -537,6 +539,7 @@ void CairoContext::DrawPdfPage(const PdfDocument& doc, int page, const Rect& rec
   if (!checks::Finite(rect)) return (void)Refuse("non-finite rectangle");
   const Size size = doc.PageSize(page);
   if (rect.IsEmpty() || !(size.width > 0) || !(size.height > 0)) return;
+  if (const char* why = checks::Placement(rect, size.width, size.height)) return (void)Refuse(why);
   PathAside aside(cr_);
   cairo_save(cr_);
   cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());

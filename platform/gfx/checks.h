@@ -33,6 +33,17 @@ inline const char* Transform(const AffineTransform& current, const AffineTransfo
   return nullptr;
 }
 
+// Drawing a source of w x h units into rect scales by w / rect width and
+// h / rect height; both must leave an invertible, finite matrix.
+inline const char* Placement(const Rect& rect, double w, double h) {
+  if (!Finite(rect)) return "non-finite rectangle";
+  const double sx = w / rect.width(), sy = h / rect.height();
+  if (!Finite({sx, sy, sx * sy, rect.x() * sx, rect.max_y() * sy, rect.y() * sy}) ||
+      sx * sy == 0 || !std::isfinite(1 / (sx * sy)))
+    return "degenerate placement";
+  return nullptr;
+}
+
 inline const char* Dash(std::span<const double> lengths, double phase) {
   if (!std::isfinite(phase)) return "non-finite dash phase";
   double total = 0;

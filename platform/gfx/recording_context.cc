@@ -440,6 +440,11 @@ void RecordingContext::DrawImage(const Rect& rect, const Image& image) {
 
 void RecordingContext::DrawImage(const Rect& rect, const RetainedImage& image,
                                  const ImageDraw& how) {
+  const Rect whole(0, 0, image.width(), image.height());
+  const Rect src = how.source.IsEmpty() ? whole : how.source.Intersection(whole);
+  if (!image.empty() && !rect.IsEmpty() && !src.IsEmpty())
+    if (const char* why = checks::Placement(rect, src.width(), src.height()))
+      return (void)Refuse(why);
   Op& op = Record(OpKind::kDrawImage);
   op.rect = rect;
   op.image_width = image.width();
@@ -482,8 +487,12 @@ void RecordingContext::DrawGlyphs(const GlyphRun& run, Point origin, const Color
   op.color = color;
 }
 
-void RecordingContext::DrawPdfPage(const PdfDocument&, int page, const Rect& rect) {
+void RecordingContext::DrawPdfPage(const PdfDocument& doc, int page, const Rect& rect) {
   if (!checks::Finite(rect)) return (void)Refuse("non-finite rectangle");
+  const Size size = doc.PageSize(page);
+  if (!rect.IsEmpty() && size.width > 0 && size.height > 0)
+    if (const char* why = checks::Placement(rect, size.width, size.height))
+      return (void)Refuse(why);
   Op& op = Record(OpKind::kDrawPdfPage);
   op.page = page;
   op.rect = rect;

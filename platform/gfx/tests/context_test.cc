@@ -125,6 +125,16 @@ TEST(ContextRefusalTest, DegenerateValuesAreRefusedAndDrawingGoesOn) {
          c.DrawMeshGradient({&p, 1});
        }},
       {"nan point", [](Context& c) { c.MoveTo({std::numeric_limits<double>::quiet_NaN(), 0}); }},
+      {"vanishing image rectangle",
+       [](Context& c) {
+         Image one(1, 1);
+         c.DrawImage(Rect(0, 0, 1e-300, 1e-300), RetainedImage(one));
+       }},
+      {"image rectangle far away",
+       [](Context& c) {
+         Image one(1, 1);
+         c.DrawImage(Rect(-1e308, 0, 1e-10, 1), RetainedImage(one));
+       }},
   };
   (void)nan, (void)inf;
   for (const Case& k : cases) {
@@ -508,6 +518,11 @@ TEST(PdfTest, PagesReadFromMemoryDrawUprightIntoAnyContext) {
     EXPECT_EQ(out.PixelAt(5, 10), kRed);
     EXPECT_EQ(out.PixelAt(30, 10), kNone);
     ctx.DrawPdfPage(*doc, 3, Rect(0, 0, 40, 20));  // no such page: nothing
+    // A page scaled to nothing is refused, and drawing goes on.
+    ctx.DrawPdfPage(*doc, 0, Rect(0, 0, 1e-300, 1e-300));
+    EXPECT_EQ(ctx.refusals(), 1u);
+    ctx.FillRect(Rect(30, 0, 10, 20));
+    EXPECT_EQ(ctx.ToImage().PixelAt(35, 10), (Pixel{0, 0, 0, 255}));
   }
   RecordingContext rec;
   rec.DrawPdfPage(*doc, 0, Rect(1, 2, 3, 4));
