@@ -409,6 +409,26 @@ TEST(ContextPixelTest, ShadowFallsAtItsOffsetUnderWhatIsPainted) {
   ctx.SetShadow({});
   ctx.FillRect(Rect(0, 0, 2, 2));
   EXPECT_EQ(ctx.ToImage().PixelAt(3, 1), kNone);
+
+  // Text and images cast shadows too; the shadow takes the state's alpha.
+  BitmapContext text(60, 50, Origin::kTopLeft);
+  text.SetShadow({{0, -20}, 0, {0, 0, 1, 1}});
+  text.DrawText("H", {5, 20}, Font{"DejaVu Sans", 18}, kRedC);
+  text.SetAlpha(0.5);
+  text.DrawImage(Rect(40, 0, 10, 10), RetainedImage(Quad()), {Rect(), false, false});
+  const Image t = text.ToImage();
+  int red = 0, blue = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const Pixel p = t.PixelAt(x, y);
+      if (p.r > 200 && p.b == 0) red += y < 22;
+      if (p.b > 200 && p.r == 0) blue += y >= 22;
+    }
+  EXPECT_GT(red, 10);
+  EXPECT_GT(blue, 10);  // the same glyph 20 pixels lower, in the shadow colour
+  EXPECT_NEAR(t.PixelAt(42, 2).a, 128, 1);   // the image at half alpha
+  EXPECT_NEAR(t.PixelAt(42, 22).a, 128, 1);  // and its shadow
+  EXPECT_EQ(t.PixelAt(42, 22).b, t.PixelAt(42, 22).a);
 }
 
 TEST(ContextPixelTest, RetainedLayoutDrawsWhatDrawTextDraws) {
