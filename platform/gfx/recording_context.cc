@@ -432,6 +432,9 @@ void RecordingContext::DrawMeshGradient(std::span<const MeshPatch> patches) {
 }
 
 void RecordingContext::DrawImage(const Rect& rect, const Image& image) {
+  if (!image.empty() && !rect.IsEmpty())
+    if (const char* why = checks::Placement(rect, image.width(), image.height()))
+      return (void)Refuse(why);
   Op& op = Record(OpKind::kDrawImage);
   op.rect = rect;
   op.image_width = image.width();

@@ -6,6 +6,7 @@
 // fonts); Font::face selects it for the text calls.
 // TextLayout: one line of text shaped in one font, kept between paints.
 // GlyphRun: glyphs of one face placed by the caller.
+// Made and drawn on the main thread, like all drawing.
 #pragma once
 
 #include <cstdint>

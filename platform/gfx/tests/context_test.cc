@@ -267,6 +267,32 @@ TEST(ContextPixelTest, DashesFollowTheirPhaseAndCaps) {
   for (const Case& c : cases) EXPECT_EQ(DashInk(c.dash, c.phase, c.cap), c.ink) << c.phase;
 }
 
+TEST(ContextPixelTest, JoinsAndMiterLimit) {
+  // A right angle stroked 6 wide: the outer corner pixel (a miter's tip)
+  // is inked by a miter join only, and not when the miter limit cuts it.
+  struct Case {
+    LineJoin join;
+    double limit;
+    bool corner;
+  } cases[] = {{LineJoin::kMiter, 10, true}, {LineJoin::kMiter, 1, false},
+               {LineJoin::kBevel, 10, false}, {LineJoin::kRound, 10, false}};
+  for (const Case& c : cases) {
+    BitmapContext ctx(20, 20, Origin::kTopLeft);
+    ctx.SetStrokeColor(kRedC);
+    ctx.SetLineWidth(6);
+    ctx.SetLineJoin(c.join);
+    ctx.SetMiterLimit(c.limit);
+    ctx.BeginPath();
+    ctx.MoveTo({5, 18});
+    ctx.LineTo({5, 5});
+    ctx.LineTo({18, 5});
+    ctx.StrokePath();
+    const Image out = ctx.ToImage();
+    EXPECT_EQ(out.PixelAt(2, 2).a > 128, c.corner) << int(c.join) << " " << c.limit;
+    EXPECT_EQ(out.PixelAt(5, 10), kRed);  // the legs themselves
+  }
+}
+
 TEST(ContextPixelTest, EvenOddLeavesHolesWhereWindingFills) {
   for (FillRule rule : {FillRule::kWinding, FillRule::kEvenOdd}) {
     for (bool clip : {false, true}) {
