@@ -431,28 +431,27 @@ void RecordingContext::DrawMeshGradient(std::span<const MeshPatch> patches) {
   Record(OpKind::kMeshGradient).mesh.assign(patches.begin(), patches.end());
 }
 
-void RecordingContext::DrawImage(const Rect& rect, const Image& image) {
-  if (!image.empty() && !rect.IsEmpty())
-    if (const char* why = checks::Placement(rect, image.width(), image.height()))
-      return (void)Refuse(why);
-  Op& op = Record(OpKind::kDrawImage);
-  op.rect = rect;
-  op.image_width = image.width();
-  op.image_height = image.height();
-}
-
-void RecordingContext::DrawImage(const Rect& rect, const RetainedImage& image,
-                                 const ImageDraw& how) {
-  const Rect whole(0, 0, image.width(), image.height());
+void RecordingContext::RecordImage(const Rect& rect, int width, int height,
+                                   const ImageDraw& how) {
+  const Rect whole(0, 0, width, height);
   const Rect src = how.source.IsEmpty() ? whole : how.source.Intersection(whole);
-  if (!image.empty() && !rect.IsEmpty() && !src.IsEmpty())
+  if (!src.IsEmpty() && !rect.IsEmpty())
     if (const char* why = checks::Placement(rect, src.width(), src.height()))
       return (void)Refuse(why);
   Op& op = Record(OpKind::kDrawImage);
   op.rect = rect;
-  op.image_width = image.width();
-  op.image_height = image.height();
+  op.image_width = width;
+  op.image_height = height;
   op.image_draw = how;
+}
+
+void RecordingContext::DrawImage(const Rect& rect, const Image& image) {
+  RecordImage(rect, image.width(), image.height(), {});
+}
+
+void RecordingContext::DrawImage(const Rect& rect, const RetainedImage& image,
+                                 const ImageDraw& how) {
+  RecordImage(rect, image.width(), image.height(), how);
 }
 
 void RecordingContext::DrawText(std::string_view utf8, Point origin, const Font& font,

@@ -129,6 +129,7 @@ class RecordingContext : public Context {
   Op& Record(OpKind kind);
   bool Transform(const AffineTransform& t);
   void AddToPath(Point p);
+  void RecordImage(const Rect& rect, int width, int height, const ImageDraw& how);
 
   std::vector<Op> ops_;
   State state_;
