@@ -1,5 +1,6 @@
 // JPEG and GIF in memory: hand-written bytes read by our reader, our
 // writers' output read back, and the header checks made before decoding.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -51,9 +52,63 @@ std::vector<uint8_t> JpegHeader(uint16_t width, uint16_t height) {
           0x01, 0x01, 0x11, 0x00};                                     // 1 component
 }
 
+// A whole 8 x 8 greyscale baseline JPEG written by hand. The DC
+// quantiser is 64; the DC table has one code, "0", for category 3; the AC
+// table one code, "0", for end of block. The scan is DC "0" + "111" (+7,
+// so DC = 7 x 64 = 448) and end of block "0", padded with ones: 0x77.
+// Every pixel is 128 + 448 / 8 = 184.
+std::vector<uint8_t> HandWrittenJpeg() {
+  std::vector<uint8_t> j = {0xFF, 0xD8,                     // SOI
+                            0xFF, 0xDB, 0x00, 0x43, 0x00};  // DQT, table 0, 8-bit
+  j.push_back(0x40);                                       // DC quantiser
+  j.insert(j.end(), 63, 0x01);                             // AC quantisers
+  const uint8_t rest[] = {
+      0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08,  // SOF0, 8-bit, 8 x 8
+      0x01, 0x01, 0x11, 0x00,                                // component 1, 1x1, table 0
+      0xFF, 0xC4, 0x00, 0x14, 0x00,                          // DHT, DC table 0
+      0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // one code of length 1
+      0x03,                                                  // category 3
+      0xFF, 0xC4, 0x00, 0x14, 0x10,                          // DHT, AC table 0
+      0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0x00,                                                  // end of block
+      0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00,  // SOS
+      0x77,                                                  // the scan
+      0xFF, 0xD9,                                            // EOI
+  };
+  j.insert(j.end(), std::begin(rest), std::end(rest));
+  return j;
+}
+
+TEST(JpegTest, HandWrittenBytesDecodeAsOurWriterSees) {
+  std::optional<Image> img = Image::FromJpegData(HandWrittenJpeg());
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->width(), 8);
+  ASSERT_EQ(img->height(), 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(img->PixelAt(x, y), (Pixel{184, 184, 184, 255}));
+  // Our writer's JPEG of that image decodes to the same pixels.
+  std::optional<std::vector<uint8_t>> ours = img->EncodeJpeg(95);
+  ASSERT_TRUE(ours);
+  std::optional<Image> back = Image::FromJpegData(*ours);
+  ASSERT_TRUE(back);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const Pixel p = back->PixelAt(x, y);
+      EXPECT_NEAR(p.r, 184, 1);
+      EXPECT_NEAR(p.g, 184, 1);
+      EXPECT_NEAR(p.b, 184, 1);
+    }
+}
+
 TEST(GifTest, HandWrittenBytesDecode) {
   std::optional<Image> img = Image::FromGifData(HandWrittenGif(false));
   ASSERT_TRUE(img);
+  // What our writer makes of it reads back the same.
+  std::optional<std::vector<uint8_t>> ours = img->EncodeGif();
+  ASSERT_TRUE(ours);
+  std::optional<Image> again = Image::FromGifData(*ours);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(std::equal(again->pixels().begin(), again->pixels().end(), img->pixels().begin()));
   ASSERT_EQ(img->width(), 2);
   ASSERT_EQ(img->height(), 2);
   const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255};
