@@ -59,7 +59,7 @@ Bitmap32::~Bitmap32() {
 
 Bitmap32 Bitmap32::Copy() const {
   Bitmap32 b(width_, height_);
-  b.words_ = words_;
+  std::copy(words_.begin(), words_.end(), b.words_.begin());  // pixman keeps b's buffer
   return b;
 }
 
@@ -130,21 +130,24 @@ void Blit3(Bitmap32& dest, const IntRect& rect, uint8_t rop3, const Rop3Operands
     copy_x = box.x, copy_y = box.y;  // copy (0, 0) is the source of box's top left
   }
 
-  // Each pattern row tiled once across the area's width.
+  // Each pattern row tiled across the area's width: all of them once when
+  // the cell is small, else the one needed for each row.
   std::vector<uint32_t> zeros;
   std::vector<uint32_t> tiled;
   const int cw = pat ? pat->width() : 0, ch = pat ? pat->height() : 0;
-  if (pat) {
-    tiled.resize(size_t(ch) * size_t(box.width));
-    for (int r = 0; r < ch; ++r) {
-      uint32_t* row = tiled.data() + size_t(r) * size_t(box.width);
-      const uint32_t* cell = pat->Row(r);
-      int c = Mod(int64_t(box.x) - ops.pattern_x, cw);
-      for (int i = 0; i < box.width; ++i) {
-        row[i] = cell[c];
-        if (++c == cw) c = 0;
-      }
+  const bool all_rows = uint64_t(ch) * uint64_t(box.width) <= (uint64_t(1) << 22);
+  auto tile = [&](int cell_row, uint32_t* row) {
+    const uint32_t* cell = pat->Row(cell_row);
+    int c = Mod(int64_t(box.x) - ops.pattern_x, cw);
+    for (int i = 0; i < box.width; ++i) {
+      row[i] = cell[c];
+      if (++c == cw) c = 0;
     }
+  };
+  if (pat) {
+    tiled.resize((all_rows ? size_t(ch) : 1) * size_t(box.width));
+    if (all_rows)
+      for (int r = 0; r < ch; ++r) tile(r, tiled.data() + size_t(r) * size_t(box.width));
   } else if (use_p) {
     zeros.assign(size_t(box.width), 0);
   }
@@ -162,10 +165,15 @@ void Blit3(Bitmap32& dest, const IntRect& rect, uint8_t rop3, const Rop3Operands
       else if (use_s)
         s = zeros.data();
       const uint32_t* p = nullptr;
-      if (pat)
-        p = tiled.data() + size_t(Mod(int64_t(y) - ops.pattern_y, ch)) * size_t(box.width) +
-            (r.x - box.x);
-      else if (use_p)
+      if (pat) {
+        const int cell_row = Mod(int64_t(y) - ops.pattern_y, ch);
+        if (all_rows) {
+          p = tiled.data() + size_t(cell_row) * size_t(box.width) + (r.x - box.x);
+        } else {
+          tile(cell_row, tiled.data());
+          p = tiled.data() + (r.x - box.x);
+        }
+      } else if (use_p)
         p = zeros.data();
       op(d, s, p, size_t(r.width), Bitmap32::kOpaque);
     }

@@ -178,6 +178,16 @@ TEST(BlitTest, PatternTilesFromItsOriginInDestinationPixels) {
             << x << "," << y << " origin " << ox << "," << oy;
     EXPECT_EQ(dst.At(0, 0), kBlack);
   }
+  // A cell too tall to tile every row in advance is tiled row by row.
+  Bitmap32 tall(3, 3000);
+  for (int y = 0; y < 3000; ++y)
+    for (int x = 0; x < 3; ++x) tall.Set(x, y, uint32_t(y * 3 + x));
+  Bitmap32 wide(2000, 3);
+  Blit3(wide, {0, 0, 2000, 3}, 0xF0, {nullptr, 0, 0, &tall, 1, 2});
+  for (int y = 0; y < 3; ++y)
+    for (int x : {0, 1, 2, 1000, 1999})
+      ASSERT_EQ(wide.At(x, y), tall.At(((x - 1) % 3 + 3) % 3, (y - 2 + 3000) % 3000))
+          << x << "," << y;
 }
 
 TEST(BlitTest, ThreeOperandTransparencyCode) {
