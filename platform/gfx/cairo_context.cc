@@ -216,6 +216,10 @@ void CairoContext::SetShadow(const Shadow& shadow) {
   state_.shadow = shadow;
 }
 
+void CairoContext::SetAntialias(bool on) {
+  cairo_set_antialias(cr_, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
 void CairoContext::UseColor(const Color& c) {
   cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a * state_.alpha);
 }

@@ -42,6 +42,7 @@ class CairoContext : public Context {
   void SetAlpha(double alpha) override;
   void SetBlendMode(BlendMode mode) override;
   void SetShadow(const Shadow& shadow) override;
+  void SetAntialias(bool on) override;
   void BeginPath() override;
   void MoveTo(Point p) override;
   void LineTo(Point p) override;

@@ -81,6 +81,9 @@ class Context {
   // A shadow under everything painted until it is cleared (an inactive
   // Shadow clears it) or the state restored.
   virtual void SetShadow(const Shadow& shadow) = 0;
+  // Off: shapes cover whole pixels only (pixel-exact drawing into raster
+  // bitmaps); text keeps its own smoothing. On by default.
+  virtual void SetAntialias(bool on) = 0;
 
   // Path building; the path is part of neither the state nor Save/Restore,
   // and FillPath, StrokePath and ClipToPath consume it.

@@ -29,6 +29,7 @@ const char* KindName(RecordingContext::OpKind k) {
     case K::kSetAlpha: return "alpha";
     case K::kSetBlendMode: return "blend";
     case K::kSetShadow: return "shadow";
+    case K::kSetAntialias: return "antialias";
     case K::kBeginPath: return "begin-path";
     case K::kMoveTo: return "move-to";
     case K::kLineTo: return "line-to";
@@ -150,6 +151,9 @@ std::string RecordingContext::Op::ToString() const {
     case K::kSetShadow:
       s += Cat({" ", Num(paint.shadow.offset.width), ",", Num(paint.shadow.offset.height),
                 " blur ", Num(paint.shadow.blur), " ", ColorText(paint.shadow.color)});
+      break;
+    case K::kSetAntialias:
+      s += paint.antialias ? " on" : " off";
       break;
     case K::kFillPath: case K::kClipToPath:
       if (rule == FillRule::kEvenOdd) s += " even-odd";
@@ -317,6 +321,11 @@ void RecordingContext::SetShadow(const Shadow& shadow) {
   if (const char* why = checks::ShadowValues(shadow)) return (void)Refuse(why);
   state_.paint.shadow = shadow;
   Record(OpKind::kSetShadow);
+}
+
+void RecordingContext::SetAntialias(bool on) {
+  state_.paint.antialias = on;
+  Record(OpKind::kSetAntialias);
 }
 
 void RecordingContext::BeginPath() {

@@ -18,7 +18,7 @@ class RecordingContext : public Context {
   enum class OpKind {
     kSave, kRestore, kConcatTransform, kSetFillColor, kSetStrokeColor, kSetFillPattern,
     kSetLineWidth, kSetLineCap, kSetLineJoin, kSetMiterLimit, kSetLineDash, kSetAlpha,
-    kSetBlendMode, kSetShadow, kBeginPath, kMoveTo, kLineTo, kCurveTo, kAddRect, kClosePath,
+    kSetBlendMode, kSetShadow, kSetAntialias, kBeginPath, kMoveTo, kLineTo, kCurveTo, kAddRect, kClosePath,
     kFillPath, kStrokePath, kClipToPath, kFillRect, kStrokeRect, kClipToRect, kClipToRects,
     kLinearGradient, kRadialGradient, kMeshGradient, kDrawImage, kDrawText, kDrawTextLayout,
     kDrawGlyphs, kDrawPdfPage,
@@ -34,6 +34,7 @@ class RecordingContext : public Context {
     double miter_limit = 10;
     std::vector<double> dash;
     double dash_phase = 0;
+    bool antialias = true;
   };
   struct Op {
     OpKind kind;
@@ -90,6 +91,7 @@ class RecordingContext : public Context {
   void SetAlpha(double alpha) override;
   void SetBlendMode(BlendMode mode) override;
   void SetShadow(const Shadow& shadow) override;
+  void SetAntialias(bool on) override;
   void BeginPath() override;
   void MoveTo(Point p) override;
   void LineTo(Point p) override;

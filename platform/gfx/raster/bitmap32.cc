@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gfx/cairo_context.h"
+#include "platform/gfx/cairo_pixels.h"
 #include "platform/gfx/raster/rop.h"
 
 namespace platform::gfx::raster {
@@ -91,6 +93,32 @@ Image Bitmap32::ToImage() const {
     out += 4;
   }
   return img;
+}
+
+namespace {
+
+// A cairo context over the bitmap's words, which are ARGB32 as they stand.
+class WordsContext : public CairoContext {
+ public:
+  explicit WordsContext(cairo_surface_t* s)
+      : CairoContext(cairo_pixels::OwnedCairo(s).cr), surface_(s) {}
+  ~WordsContext() override {
+    cairo_surface_flush(surface_);
+    cairo_surface_destroy(surface_);
+  }
+
+ private:
+  cairo_surface_t* surface_;
+};
+
+}  // namespace
+
+std::unique_ptr<Context> Bitmap32::NewContext() {
+  if (empty()) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(words_.data()), CAIRO_FORMAT_ARGB32, width_, height_,
+      width_ * 4);
+  return std::make_unique<WordsContext>(s);
 }
 
 RetainedImage Bitmap32::Snapshot() const {

@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/gfx/context.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/retained.h"
 #include "platform/gfx/raster/region.h"
@@ -51,6 +53,11 @@ class Bitmap32 {
   Image ToImage() const;
   // The pixels as they are now, ready to paint on any Context.
   RetainedImage Snapshot() const;
+  // A context that draws straight into these pixels, origin at the top
+  // left, y down. The bitmap must outlive it. Painting over (the default
+  // blend mode) keeps the bitmap opaque; raster operations keep it so
+  // whatever they do.
+  std::unique_ptr<Context> NewContext();
   // The pixels, shared with pixman (pixman_image_t*); for the layer.
   void* pixman_image() const { return image_; }
 

@@ -51,6 +51,7 @@ TEST(ContextLogTest, NewOperationsAreLoggedWithTheirSettings) {
   rec.SetAlpha(0.5);
   rec.SetBlendMode(BlendMode::kMultiply);
   rec.SetShadow({{3, -2}, 4, {0, 0, 0, 0.5}});
+  rec.SetAntialias(false);
   rec.BeginPath();
   rec.AddRect(Rect(0, 0, 10, 10));
   rec.FillPath(FillRule::kEvenOdd);
@@ -71,6 +72,7 @@ TEST(ContextLogTest, NewOperationsAreLoggedWithTheirSettings) {
       "alpha 0.5\n"
       "blend multiply\n"
       "shadow 3,-2 blur 4 rgba(0,0,0,0.5)\n"
+      "antialias off\n"
       "begin-path\n"
       "add-rect (0,0 10x10)\n"
       "fill-path even-odd\n"
@@ -88,6 +90,7 @@ TEST(ContextLogTest, NewOperationsAreLoggedWithTheirSettings) {
   EXPECT_EQ(fill.paint.blend, BlendMode::kMultiply);
   EXPECT_EQ(fill.paint.dash, (std::vector<double>{4, 2}));
   EXPECT_EQ(fill.paint.shadow.blur, 4);
+  EXPECT_FALSE(fill.paint.antialias);
   EXPECT_EQ(rec.ClipBoundingBox(), Rect(0, 0, 6, 6));
 }
 
@@ -265,6 +268,26 @@ TEST(ContextPixelTest, DashesFollowTheirPhaseAndCaps) {
       {{2, 4}, 0, LineCap::kSquare, "###..####..#"},
   };
   for (const Case& c : cases) EXPECT_EQ(DashInk(c.dash, c.phase, c.cap), c.ink) << c.phase;
+}
+
+TEST(ContextPixelTest, WithoutAntialiasShapesCoverWholePixels) {
+  for (bool on : {true, false}) {
+    BitmapContext ctx(6, 6, Origin::kTopLeft);
+    ctx.SetAntialias(on);
+    ctx.SetFillColor(kRedC);
+    ctx.FillRect(Rect(0.5, 0.5, 3, 3));
+    ctx.BeginPath();
+    ctx.MoveTo({0, 5.3});
+    ctx.LineTo({6, 5.3});
+    ctx.StrokePath();
+    int partial = 0;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const uint8_t a = ctx.ToImage().PixelAt(x, y).a;
+        partial += a != 0 && a != 255;
+      }
+    EXPECT_EQ(partial == 0, !on);
+  }
 }
 
 TEST(ContextPixelTest, JoinsAndMiterLimit) {

@@ -240,9 +240,31 @@ TEST(BlitTest, TwoOperandFillAndImageRoundTrip) {
   const Image painted = ctx.ToImage();
   EXPECT_TRUE(std::equal(painted.pixels().begin(), painted.pixels().end(), img.pixels().begin()));
   EXPECT_TRUE(Bitmap32().Snapshot().empty());
+  EXPECT_FALSE(Bitmap32().NewContext());
   EXPECT_TRUE(Bitmap32(0, 4).empty());
   EXPECT_TRUE(Bitmap32(40000, 1).empty());
   EXPECT_EQ(b.At(-1, 0), 0u);
+}
+
+TEST(BlitTest, ContextsDrawStraightIntoTheBitmap) {
+  Bitmap32 b(8, 4);
+  {
+    std::unique_ptr<Context> ctx = b.NewContext();
+    ASSERT_TRUE(ctx);
+    ctx->SetAntialias(false);
+    ctx->SetFillColor({0, 0, 1, 1});
+    ctx->FillRect(gfx::Rect(0, 0, 4, 2));  // top left, y down
+    ctx->SetFillColor({1, 1, 1, 0.5});     // over: the bitmap stays opaque
+    ctx->FillRect(gfx::Rect(4, 0, 4, 4));
+  }
+  EXPECT_EQ(b.At(1, 1), 0xFF0000FFu);
+  EXPECT_EQ(b.At(1, 3), kBlack);
+  EXPECT_NEAR(int(b.At(6, 3) & 0xFF), 128, 1);
+  EXPECT_EQ(b.At(6, 3) >> 24, 0xFFu);
+  // Raster operations go on over what the context drew.
+  Fill2(b, Region(IntRect{0, 0, 8, 4}), 6, 0);  // not destination
+  EXPECT_EQ(b.At(1, 1), 0xFFFFFF00u);
+  EXPECT_EQ(b.At(1, 3), 0xFFFFFFFFu);
 }
 
 }  // namespace
