@@ -16,13 +16,6 @@ cairo_surface_t* NewSurface(int w, int h) {
   return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
 }
 
-// The context starts on its own cairo_t, which CairoContext references.
-class OwnedCairo {
- public:
-  explicit OwnedCairo(cairo_surface_t* s) : cr(cairo_create(s)) {}
-  ~OwnedCairo() { cairo_destroy(cr); }
-  cairo_t* cr;
-};
 
 }  // namespace
 
@@ -31,7 +24,7 @@ BitmapContext::BitmapContext(int width, int height, Origin origin)
                     ClampSide(height), origin) {}
 
 BitmapContext::BitmapContext(cairo_surface_t* surface, int width, int height, Origin origin)
-    : CairoContext(OwnedCairo(surface).cr), surface_(surface), width_(width), height_(height) {
+    : CairoContext(cairo_pixels::OwnedCairo(surface).cr), surface_(surface), width_(width), height_(height) {
   if (origin == Origin::kBottomLeft) {
     cairo_translate(cairo(), 0, height);
     cairo_scale(cairo(), 1, -1);

@@ -3,8 +3,15 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/gfx/cairo_pixels.h"
+#include "platform/gfx/checks.h"
 #include "platform/gfx/pango_support.h"
+#include "platform/gfx/pdf.h"
+#include "platform/gfx/retained_impl.h"
 
 namespace platform::gfx {
 
@@ -16,71 +23,34 @@ bool IsMirrored(cairo_t* cr) {
   return m.xx * m.yy - m.xy * m.yx < 0;
 }
 
-}  // namespace
+AffineTransform FromCairo(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 
-CairoContext::CairoContext(cairo_t* cr) : cr_(cairo_reference(cr)) {
-  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+cairo_operator_t Operator(BlendMode m) {
+  switch (m) {
+    case BlendMode::kNormal: return CAIRO_OPERATOR_OVER;
+    case BlendMode::kMultiply: return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::kScreen: return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::kOverlay: return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::kDarken: return CAIRO_OPERATOR_DARKEN;
+    case BlendMode::kLighten: return CAIRO_OPERATOR_LIGHTEN;
+    case BlendMode::kColorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
+    case BlendMode::kColorBurn: return CAIRO_OPERATOR_COLOR_BURN;
+    case BlendMode::kHardLight: return CAIRO_OPERATOR_HARD_LIGHT;
+    case BlendMode::kSoftLight: return CAIRO_OPERATOR_SOFT_LIGHT;
+    case BlendMode::kDifference: return CAIRO_OPERATOR_DIFFERENCE;
+    case BlendMode::kExclusion: return CAIRO_OPERATOR_EXCLUSION;
+    case BlendMode::kHue: return CAIRO_OPERATOR_HSL_HUE;
+    case BlendMode::kSaturation: return CAIRO_OPERATOR_HSL_SATURATION;
+    case BlendMode::kColor: return CAIRO_OPERATOR_HSL_COLOR;
+    case BlendMode::kLuminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    case BlendMode::kClear: return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::kCopy: return CAIRO_OPERATOR_SOURCE;
+    case BlendMode::kXor: return CAIRO_OPERATOR_XOR;
+  }
+  return CAIRO_OPERATOR_OVER;
 }
-
-CairoContext::~CairoContext() { cairo_destroy(cr_); }
-
-void CairoContext::Save() {
-  cairo_save(cr_);
-  saved_.push_back(state_);
-}
-
-void CairoContext::Restore() {
-  if (saved_.empty()) return;
-  cairo_restore(cr_);
-  state_ = saved_.back();
-  saved_.pop_back();
-}
-
-void CairoContext::Translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
-void CairoContext::Scale(double sx, double sy) { cairo_scale(cr_, sx, sy); }
-void CairoContext::Rotate(double radians) { cairo_rotate(cr_, radians); }
-
-void CairoContext::ConcatTransform(const AffineTransform& t) {
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
-  cairo_transform(cr_, &m);
-}
-
-AffineTransform CairoContext::CurrentTransform() const {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr_, &m);
-  return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-}
-
-void CairoContext::SetFillColor(const Color& c) { state_.fill = c; }
-void CairoContext::SetStrokeColor(const Color& c) { state_.stroke = c; }
-void CairoContext::SetLineWidth(double width) { cairo_set_line_width(cr_, width); }
-
-void CairoContext::UseColor(const Color& c) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a); }
-
-void CairoContext::BeginPath() { cairo_new_path(cr_); }
-void CairoContext::MoveTo(Point p) { cairo_move_to(cr_, p.x, p.y); }
-void CairoContext::LineTo(Point p) { cairo_line_to(cr_, p.x, p.y); }
-void CairoContext::CurveTo(Point c1, Point c2, Point e) {
-  cairo_curve_to(cr_, c1.x, c1.y, c2.x, c2.y, e.x, e.y);
-}
-void CairoContext::AddRect(const Rect& r) { cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height()); }
-void CairoContext::ClosePath() { cairo_close_path(cr_); }
-
-void CairoContext::FillPath() {
-  UseColor(state_.fill);
-  cairo_fill(cr_);
-}
-
-void CairoContext::StrokePath() {
-  UseColor(state_.stroke);
-  cairo_stroke(cr_);
-}
-
-void CairoContext::ClipToPath() { cairo_clip(cr_); }
 
 // The shortcuts keep the path being built: they set it aside and put it back.
-namespace {
 class PathAside {
  public:
   explicit PathAside(cairo_t* cr) : cr_(cr), path_(cairo_copy_path(cr)) { cairo_new_path(cr); }
@@ -94,25 +64,320 @@ class PathAside {
   cairo_t* cr_;
   cairo_path_t* path_;
 };
+
+// Three box blurs of radius r approximate a Gaussian of sigma r; in place
+// on an A8 surface.
+void BlurAlpha(cairo_surface_t* s, int r) {
+  if (r <= 0) return;
+  cairo_surface_flush(s);
+  uint8_t* data = cairo_image_surface_get_data(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  std::vector<uint8_t> line(size_t(std::max(w, h)));
+  const int window = 2 * r + 1;
+  auto pass = [&](uint8_t* first, int n, int step) {
+    for (int k = 0; k < n; ++k) line[size_t(k)] = first[ptrdiff_t(k) * step];
+    int sum = 0;
+    for (int k = -r; k <= r; ++k) sum += (k >= 0 && k < n) ? line[size_t(k)] : 0;
+    for (int k = 0; k < n; ++k) {
+      first[ptrdiff_t(k) * step] = uint8_t((sum + window / 2) / window);
+      const int out = k - r, in = k + r + 1;
+      if (out >= 0) sum -= line[size_t(out)];
+      if (in < n) sum += line[size_t(in)];
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (int y = 0; y < h; ++y) pass(data + size_t(y) * size_t(stride), w, 1);
+    for (int x = 0; x < w; ++x) pass(data + x, h, stride);
+  }
+  cairo_surface_mark_dirty(s);
+}
+
+void AddStops(cairo_pattern_t* p, const Gradient& g) {
+  if (g.stops.empty()) return;
+  const Color& first = g.stops.front().color;
+  const Color& last = g.stops.back().color;
+  // One-sided extension: cairo pads both ends or neither, so a padded
+  // pattern gets a clear end where the gradient must stop.
+  const bool pad = g.extend_start || g.extend_end;
+  if (pad && !g.extend_start) {
+    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(p, 0, first.r, first.g, first.b, first.a);
+  }
+  for (const GradientStop& s : g.stops)
+    cairo_pattern_add_color_stop_rgba(p, std::clamp(s.offset, 0.0, 1.0), s.color.r, s.color.g,
+                                      s.color.b, s.color.a);
+  if (pad && !g.extend_end) {
+    cairo_pattern_add_color_stop_rgba(p, 1, last.r, last.g, last.b, last.a);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
+  }
+  cairo_pattern_set_extend(p, pad ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+}
+
 }  // namespace
 
+CairoContext::CairoContext(cairo_t* cr) : cr_(cairo_reference(cr)) {
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+}
+
+CairoContext::~CairoContext() {
+  // The cairo_t may live on (a PDF page, a window): leave it as found.
+  while (!saved_.empty()) Restore();
+  cairo_destroy(cr_);
+}
+
+void CairoContext::Save() {
+  cairo_save(cr_);
+  saved_.push_back(state_);
+}
+
+void CairoContext::Restore() {
+  if (saved_.empty()) return;
+  cairo_restore(cr_);
+  state_ = saved_.back();
+  saved_.pop_back();
+}
+
+bool CairoContext::CheckedTransform(const AffineTransform& t) {
+  if (const char* why = checks::Transform(CurrentTransform(), t)) return Refuse(why);
+  return true;
+}
+
+void CairoContext::Translate(double dx, double dy) {
+  if (CheckedTransform(AffineTransform::Translation(dx, dy))) cairo_translate(cr_, dx, dy);
+}
+void CairoContext::Scale(double sx, double sy) {
+  if (CheckedTransform(AffineTransform::Scaling(sx, sy))) cairo_scale(cr_, sx, sy);
+}
+void CairoContext::Rotate(double radians) {
+  if (CheckedTransform(AffineTransform::Rotation(radians))) cairo_rotate(cr_, radians);
+}
+
+void CairoContext::ConcatTransform(const AffineTransform& t) {
+  if (!CheckedTransform(t)) return;
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+AffineTransform CairoContext::CurrentTransform() const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  return FromCairo(m);
+}
+
+void CairoContext::SetFillColor(const Color& c) {
+  if (!checks::Finite(c)) return (void)Refuse("non-finite colour");
+  state_.fill = c;
+  state_.fill_pattern = RetainedImage();
+}
+void CairoContext::SetStrokeColor(const Color& c) {
+  if (!checks::Finite(c)) return (void)Refuse("non-finite colour");
+  state_.stroke = c;
+}
+void CairoContext::SetFillPattern(const RetainedImage& cell) { state_.fill_pattern = cell; }
+
+void CairoContext::SetLineWidth(double width) {
+  if (!std::isfinite(width) || width < 0) return (void)Refuse("bad line width");
+  cairo_set_line_width(cr_, width);
+}
+
+void CairoContext::SetLineCap(LineCap cap) {
+  cairo_set_line_cap(cr_, cap == LineCap::kRound    ? CAIRO_LINE_CAP_ROUND
+                          : cap == LineCap::kSquare ? CAIRO_LINE_CAP_SQUARE
+                                                    : CAIRO_LINE_CAP_BUTT);
+}
+
+void CairoContext::SetLineJoin(LineJoin join) {
+  cairo_set_line_join(cr_, join == LineJoin::kRound    ? CAIRO_LINE_JOIN_ROUND
+                           : join == LineJoin::kBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                      : CAIRO_LINE_JOIN_MITER);
+}
+
+void CairoContext::SetMiterLimit(double limit) {
+  if (!std::isfinite(limit)) return (void)Refuse("non-finite miter limit");
+  cairo_set_miter_limit(cr_, std::max(limit, 1.0));
+}
+
+void CairoContext::SetLineDash(std::span<const double> lengths, double phase) {
+  if (const char* why = checks::Dash(lengths, phase)) return (void)Refuse(why);
+  cairo_set_dash(cr_, lengths.data(), int(lengths.size()), phase);
+}
+
+void CairoContext::SetAlpha(double alpha) {
+  if (!std::isfinite(alpha)) return (void)Refuse("non-finite alpha");
+  state_.alpha = std::clamp(alpha, 0.0, 1.0);
+}
+
+void CairoContext::SetBlendMode(BlendMode mode) { cairo_set_operator(cr_, Operator(mode)); }
+
+void CairoContext::SetShadow(const Shadow& shadow) {
+  if (const char* why = checks::ShadowValues(shadow)) return (void)Refuse(why);
+  state_.shadow = shadow;
+}
+
+void CairoContext::SetAntialias(bool on) {
+  cairo_set_antialias(cr_, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void CairoContext::UseColor(const Color& c) {
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a * state_.alpha);
+}
+
+void CairoContext::UseFill() {
+  if (state_.fill_pattern.empty()) return UseColor(state_.fill);
+  // Pattern space is device space: the cells keep to device pixels.
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(state_.fill_pattern.impl()->surface);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  cairo_pattern_set_matrix(p, &m);
+  cairo_set_source(cr_, p);
+  cairo_pattern_destroy(p);
+}
+
+template <class Draw>
+void CairoContext::Painted(bool colour_source, Draw&& draw) {
+  const bool shadow = state_.shadow.active();
+  if (!shadow && (colour_source || state_.alpha >= 1)) {
+    draw();
+    return;
+  }
+  // Paint into a group, then the shadow from the group's alpha, then the
+  // group itself with the state's alpha and blend mode.
+  const double alpha = state_.alpha;
+  const cairo_operator_t op = cairo_get_operator(cr_);
+  cairo_push_group(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  state_.alpha = 1;
+  draw();
+  state_.alpha = alpha;
+  cairo_pattern_t* group = cairo_pop_group(cr_);
+  if (shadow) PaintShadow(group);
+  cairo_set_operator(cr_, op);
+  PaintSource(group);
+  cairo_pattern_destroy(group);
+}
+
+void CairoContext::PaintShadow(cairo_pattern_t* group) {
+  cairo_surface_t* content = nullptr;
+  if (cairo_pattern_get_surface(group, &content) != CAIRO_STATUS_SUCCESS) return;
+  const Shadow& sh = state_.shadow;
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  const int r = int(std::lround(sh.blur / 2));
+  const double ix0 = std::floor(x0) - r, iy0 = std::floor(y0) - r;
+  const double w = std::ceil(x1) + r - ix0, h = std::ceil(y1) + r - iy0;
+  constexpr double kMaxSide = 8192;
+  if (w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide) {
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, int(w), int(h));
+    cairo_t* m = cairo_create(mask);
+    // The group's device offset places its content in device space; the
+    // offset's y is up, the device's down.
+    cairo_set_source_surface(m, content, sh.offset.width - ix0, -sh.offset.height - iy0);
+    cairo_paint(m);
+    cairo_destroy(m);
+    BlurAlpha(mask, r);
+    cairo_set_source_rgba(cr_, sh.color.r, sh.color.g, sh.color.b, sh.color.a * state_.alpha);
+    cairo_mask_surface(cr_, mask, ix0, iy0);
+    cairo_surface_destroy(mask);
+  }
+  cairo_restore(cr_);
+}
+
+void CairoContext::PaintSource(cairo_pattern_t* source) {
+  cairo_set_source(cr_, source);
+  if (state_.alpha >= 1)
+    cairo_paint(cr_);
+  else
+    cairo_paint_with_alpha(cr_, state_.alpha);
+}
+
+void CairoContext::BeginPath() { cairo_new_path(cr_); }
+void CairoContext::MoveTo(Point p) {
+  if (!checks::Finite(p)) return (void)Refuse("non-finite point");
+  cairo_move_to(cr_, p.x, p.y);
+}
+void CairoContext::LineTo(Point p) {
+  if (!checks::Finite(p)) return (void)Refuse("non-finite point");
+  cairo_line_to(cr_, p.x, p.y);
+}
+void CairoContext::CurveTo(Point c1, Point c2, Point e) {
+  if (!checks::Finite(c1) || !checks::Finite(c2) || !checks::Finite(e))
+    return (void)Refuse("non-finite point");
+  cairo_curve_to(cr_, c1.x, c1.y, c2.x, c2.y, e.x, e.y);
+}
+void CairoContext::AddRect(const Rect& r) {
+  if (!checks::Finite(r)) return (void)Refuse("non-finite rectangle");
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+}
+void CairoContext::ClosePath() { cairo_close_path(cr_); }
+
+void CairoContext::FillPath(FillRule rule) {
+  cairo_set_fill_rule(cr_, rule == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                      : CAIRO_FILL_RULE_WINDING);
+  Painted(state_.fill_pattern.empty(), [&] {
+    UseFill();
+    cairo_fill_preserve(cr_);
+  });
+  cairo_new_path(cr_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+}
+
+void CairoContext::StrokePath() {
+  Painted(true, [&] {
+    UseColor(state_.stroke);
+    cairo_stroke_preserve(cr_);
+  });
+  cairo_new_path(cr_);
+}
+
+void CairoContext::ClipToPath(FillRule rule) {
+  cairo_set_fill_rule(cr_, rule == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                      : CAIRO_FILL_RULE_WINDING);
+  cairo_clip(cr_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+}
+
 void CairoContext::FillRect(const Rect& r) {
+  if (!checks::Finite(r)) return (void)Refuse("non-finite rectangle");
   PathAside aside(cr_);
   cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
-  UseColor(state_.fill);
-  cairo_fill(cr_);
+  Painted(state_.fill_pattern.empty(), [&] {
+    UseFill();
+    cairo_fill_preserve(cr_);
+  });
 }
 
 void CairoContext::StrokeRect(const Rect& r) {
+  if (!checks::Finite(r)) return (void)Refuse("non-finite rectangle");
   PathAside aside(cr_);
   cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
-  UseColor(state_.stroke);
-  cairo_stroke(cr_);
+  Painted(true, [&] {
+    UseColor(state_.stroke);
+    cairo_stroke_preserve(cr_);
+  });
 }
 
 void CairoContext::ClipToRect(const Rect& r) {
+  if (!checks::Finite(r)) return (void)Refuse("non-finite rectangle");
   PathAside aside(cr_);
   cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  cairo_clip(cr_);
+}
+
+void CairoContext::ClipToRects(std::span<const Rect> rects) {
+  for (const Rect& r : rects)
+    if (!checks::Finite(r)) return (void)Refuse("non-finite rectangle");
+  PathAside aside(cr_);
+  // Each rectangle drawn the same way round: the winding rule unites them.
+  for (const Rect& r : rects) {
+    if (r.IsEmpty()) continue;
+    cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  }
   cairo_clip(cr_);
 }
 
@@ -122,54 +387,176 @@ Rect CairoContext::ClipBoundingBox() const {
   return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+void CairoContext::DrawLinearGradient(const Gradient& g, Point start, Point end) {
+  if (const char* why = checks::Stops(g)) return (void)Refuse(why);
+  if (!checks::Finite(start) || !checks::Finite(end)) return (void)Refuse("non-finite point");
+  if (g.stops.empty()) return;
+  cairo_pattern_t* p = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+  AddStops(p, g);
+  Painted(false, [&] { PaintSource(p); });
+  cairo_pattern_destroy(p);
+}
+
+void CairoContext::DrawRadialGradient(const Gradient& g, Point c0, double r0, Point c1,
+                                      double r1) {
+  if (const char* why = checks::Stops(g)) return (void)Refuse(why);
+  if (!checks::Finite(c0) || !checks::Finite(c1) || !checks::Finite({r0, r1}) || r0 < 0 || r1 < 0)
+    return (void)Refuse("bad radial gradient");
+  if (g.stops.empty()) return;
+  cairo_pattern_t* p = cairo_pattern_create_radial(c0.x, c0.y, r0, c1.x, c1.y, r1);
+  AddStops(p, g);
+  Painted(false, [&] { PaintSource(p); });
+  cairo_pattern_destroy(p);
+}
+
+void CairoContext::DrawMeshGradient(std::span<const MeshPatch> patches) {
+  if (const char* why = checks::Mesh(patches)) return (void)Refuse(why);
+  if (patches.empty()) return;
+  cairo_pattern_t* p = cairo_pattern_create_mesh();
+  for (const MeshPatch& patch : patches) {
+    cairo_mesh_pattern_begin_patch(p);
+    cairo_mesh_pattern_move_to(p, patch.corners[0].x, patch.corners[0].y);
+    for (size_t i = 1; i < patch.corners.size(); ++i)
+      cairo_mesh_pattern_line_to(p, patch.corners[i].x, patch.corners[i].y);
+    for (size_t i = 0; i < patch.colors.size(); ++i) {
+      const Color& c = patch.colors[i];
+      cairo_mesh_pattern_set_corner_color_rgba(p, unsigned(i), c.r, c.g, c.b, c.a);
+    }
+    cairo_mesh_pattern_end_patch(p);
+  }
+  Painted(false, [&] { PaintSource(p); });
+  cairo_pattern_destroy(p);
+}
+
 void CairoContext::DrawImage(const Rect& rect, const Image& image) {
   if (image.empty() || rect.IsEmpty()) return;
-  cairo_surface_t* s = cairo_pixels::SurfaceFromImage(image);
-  if (!s) return;
+  DrawImage(rect, RetainedImage(image));
+}
+
+void CairoContext::DrawImage(const Rect& rect, const RetainedImage& image, const ImageDraw& how) {
+  if (image.empty() || !checks::Finite(rect) || rect.IsEmpty()) return;
+  const Rect whole(0, 0, image.width(), image.height());
+  const Rect src = how.source.IsEmpty() ? whole : how.source.Intersection(whole);
+  if (!checks::Finite(src) || src.IsEmpty()) return;
+  if (const char* why = checks::Placement(rect, src.width(), src.height()))
+    return (void)Refuse(why);
+  cairo_surface_t* surface = image.impl()->surface;
+  cairo_surface_t* part = nullptr;
+  if (src != whole) {
+    part = cairo_surface_create_for_rectangle(surface, src.x(), src.y(), src.width(), src.height());
+    surface = part;
+  }
+  // Pattern space is the (part) image's pixels; the pattern matrix maps
+  // user space there. The top row goes to the rect's max y in a y-up space
+  // (or when the image follows the transform), else to its min y.
+  const bool top_at_max = how.follow_transform || IsMirrored(cr_);
+  const double sx = src.width() / rect.width(), sy = src.height() / rect.height();
+  cairo_matrix_t m;
+  if (top_at_max)
+    cairo_matrix_init(&m, sx, 0, 0, -sy, -rect.x() * sx, rect.max_y() * sy);
+  else
+    cairo_matrix_init(&m, sx, 0, 0, sy, -rect.x() * sx, -rect.y() * sy);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(surface);
+  cairo_pattern_set_matrix(p, &m);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  if (!how.smooth) cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  PathAside aside(cr_);
+  cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+  Painted(false, [&] {
+    cairo_set_source(cr_, p);
+    cairo_fill_preserve(cr_);
+  });
+  cairo_pattern_destroy(p);
+  if (part) cairo_surface_destroy(part);
+}
+
+void CairoContext::GlyphsAt(Point origin, const FontFace& face, double size, const void* glyphs,
+                            int count, const Color& color, bool underline, double width) {
   PathAside aside(cr_);
   cairo_save(cr_);
-  cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
-  cairo_clip(cr_);
-  // Upright on the device: in a y-up space the image's top row is at max y.
-  if (IsMirrored(cr_)) {
-    cairo_translate(cr_, rect.x(), rect.max_y());
-    cairo_scale(cr_, rect.width() / image.width(), -rect.height() / image.height());
-  } else {
-    cairo_translate(cr_, rect.x(), rect.y());
-    cairo_scale(cr_, rect.width() / image.width(), rect.height() / image.height());
-  }
-  cairo_set_source_surface(cr_, s, 0, 0);
-  cairo_paint(cr_);
+  cairo_translate(cr_, origin.x, origin.y);
+  if (IsMirrored(cr_)) cairo_scale(cr_, 1, -1);
+  cairo_set_font_face(cr_, face.impl()->face);
+  cairo_set_font_size(cr_, size > 0 && size < 4096 ? size : 12);
+  Painted(true, [&] {
+    UseColor(color);
+    cairo_show_glyphs(cr_, static_cast<const cairo_glyph_t*>(glyphs), count);
+    if (underline && width > 0) {
+      const double t = face.impl()->underline_thickness * size;
+      cairo_rectangle(cr_, 0, -face.impl()->underline_position * size - t / 2, width, t);
+      cairo_fill(cr_);
+    }
+  });
   cairo_restore(cr_);
-  cairo_surface_destroy(s);
 }
 
 void CairoContext::DrawText(std::string_view utf8, Point origin, const Font& font,
                             const Color& color, bool underline) {
   if (utf8.empty()) return;
+  if (!checks::Finite(origin) || !checks::Finite(color)) return (void)Refuse("non-finite text");
+  if (font.face) {
+    const std::string text = pango_support::ValidUtf8(utf8);
+    std::vector<cairo_glyph_t> glyphs;
+    double x = 0;
+    for (const char* c = text.c_str(); *c; c = g_utf8_next_char(c)) {
+      const uint32_t g = font.face->GlyphIndex(g_utf8_get_char(c));
+      glyphs.push_back({g, x, 0});
+      x += font.face->Width(std::string_view(c, size_t(g_utf8_next_char(c) - c)), font.size);
+    }
+    GlyphsAt(origin, *font.face, font.size, glyphs.data(), int(glyphs.size()), color, underline, x);
+    return;
+  }
+  DrawTextLayout(TextLayout(utf8, font, underline), origin, color);
+}
+
+void CairoContext::DrawTextLayout(const TextLayout& layout, Point origin, const Color& color) {
+  if (layout.empty() || layout.text().empty()) return;
+  if (!checks::Finite(origin) || !checks::Finite(color)) return (void)Refuse("non-finite text");
+  if (layout.font().face) return DrawText(layout.text(), origin, layout.font(), color,
+                                          layout.underline());
   PathAside aside(cr_);
   cairo_save(cr_);
   cairo_translate(cr_, origin.x, origin.y);
   if (IsMirrored(cr_)) cairo_scale(cr_, 1, -1);
-  PangoLayout* layout = pango_cairo_create_layout(cr_);
-  pango_support::ApplyFontOptions(pango_layout_get_context(layout));
-  pango_layout_context_changed(layout);
-  PangoFontDescription* desc = pango_support::NewDescription(font);
-  pango_layout_set_font_description(layout, desc);
-  pango_font_description_free(desc);
-  const std::string text = pango_support::ValidUtf8(utf8);
-  pango_layout_set_text(layout, text.data(), int(text.size()));
-  if (underline) {
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+  cairo_move_to(cr_, 0, -layout.impl()->baseline);
+  Painted(true, [&] {
+    UseColor(color);
+    pango_cairo_show_layout(cr_, layout.impl()->layout);
+  });
+  cairo_restore(cr_);
+}
+
+void CairoContext::DrawGlyphs(const GlyphRun& run, Point origin, const Color& color) {
+  if (!run.face || run.glyphs.empty()) return;
+  if (!checks::Finite(origin) || !checks::Finite(color) || !std::isfinite(run.size))
+    return (void)Refuse("non-finite glyphs");
+  std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(run.glyphs.size());
+  for (const GlyphRun::Glyph& g : run.glyphs) {
+    if (!checks::Finite(g.position)) return (void)Refuse("non-finite glyphs");
+    glyphs.push_back({g.index, g.position.x, -g.position.y});
   }
-  const double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
-  cairo_move_to(cr_, 0, -baseline);
-  UseColor(color);
-  pango_cairo_show_layout(cr_, layout);
-  g_object_unref(layout);
+  GlyphsAt(origin, *run.face, run.size, glyphs.data(), int(glyphs.size()), color, false, 0);
+}
+
+void CairoContext::DrawPdfPage(const PdfDocument& doc, int page, const Rect& rect) {
+  if (!checks::Finite(rect)) return (void)Refuse("non-finite rectangle");
+  const Size size = doc.PageSize(page);
+  if (rect.IsEmpty() || !(size.width > 0) || !(size.height > 0)) return;
+  if (const char* why = checks::Placement(rect, size.width, size.height)) return (void)Refuse(why);
+  PathAside aside(cr_);
+  cairo_save(cr_);
+  cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+  cairo_clip(cr_);
+  // The page's own space runs from its top left, y down.
+  if (IsMirrored(cr_)) {
+    cairo_translate(cr_, rect.x(), rect.max_y());
+    cairo_scale(cr_, rect.width() / size.width, -rect.height() / size.height);
+  } else {
+    cairo_translate(cr_, rect.x(), rect.y());
+    cairo_scale(cr_, rect.width() / size.width, rect.height() / size.height);
+  }
+  Painted(false, [&] { doc.RenderPage(page, cr_); });
   cairo_restore(cr_);
 }
 

@@ -1,7 +1,8 @@
 // Context over a cairo drawing context (any surface). Text goes through
 // PangoCairo with metric hinting off, so drawn widths match TextMeasurer's
-// Pango measurer. For the layer's own backends (bitmap contexts, window
-// backends); the rest of the system sees only Context.
+// Pango measurer; faces made from memory go to cairo's FreeType fonts. For
+// the layer's own backends (bitmap contexts, PDF pages, window backends);
+// the rest of the system sees only Context.
 #pragma once
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/gfx/context.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace platform::gfx {
 
@@ -31,30 +33,63 @@ class CairoContext : public Context {
   AffineTransform CurrentTransform() const override;
   void SetFillColor(const Color& c) override;
   void SetStrokeColor(const Color& c) override;
+  void SetFillPattern(const RetainedImage& cell) override;
   void SetLineWidth(double width) override;
+  void SetLineCap(LineCap cap) override;
+  void SetLineJoin(LineJoin join) override;
+  void SetMiterLimit(double limit) override;
+  void SetLineDash(std::span<const double> lengths, double phase) override;
+  void SetAlpha(double alpha) override;
+  void SetBlendMode(BlendMode mode) override;
+  void SetShadow(const Shadow& shadow) override;
+  void SetAntialias(bool on) override;
   void BeginPath() override;
   void MoveTo(Point p) override;
   void LineTo(Point p) override;
   void CurveTo(Point c1, Point c2, Point end) override;
   void AddRect(const Rect& r) override;
   void ClosePath() override;
-  void FillPath() override;
+  void FillPath(FillRule rule = FillRule::kWinding) override;
   void StrokePath() override;
-  void ClipToPath() override;
+  void ClipToPath(FillRule rule = FillRule::kWinding) override;
   void FillRect(const Rect& r) override;
   void StrokeRect(const Rect& r) override;
   void ClipToRect(const Rect& r) override;
+  void ClipToRects(std::span<const Rect> rects) override;
   Rect ClipBoundingBox() const override;
+  void DrawLinearGradient(const Gradient& g, Point start, Point end) override;
+  void DrawRadialGradient(const Gradient& g, Point start_center, double start_radius,
+                          Point end_center, double end_radius) override;
+  void DrawMeshGradient(std::span<const MeshPatch> patches) override;
   void DrawImage(const Rect& rect, const Image& image) override;
+  void DrawImage(const Rect& rect, const RetainedImage& image, const ImageDraw& how = {}) override;
   void DrawText(std::string_view utf8, Point baseline_origin, const Font& font,
                 const Color& color, bool underline = false) override;
+  void DrawTextLayout(const TextLayout& layout, Point baseline_origin,
+                      const Color& color) override;
+  void DrawGlyphs(const GlyphRun& run, Point baseline_origin, const Color& color) override;
+  void DrawPdfPage(const PdfDocument& doc, int page, const Rect& rect) override;
 
  private:
   struct State {
     Color fill = Color::Black();
     Color stroke = Color::Black();
+    RetainedImage fill_pattern;  // used for fills when set
+    double alpha = 1;
+    Shadow shadow;
   };
   void UseColor(const Color& c);
+  void UseFill();
+  // Runs draw (which sets its source and paints) under the shadow and
+  // alpha of the state. Sources that are not a plain colour need a group
+  // for alpha; colours take it in UseColor.
+  template <class Draw>
+  void Painted(bool colour_source, Draw&& draw);
+  void PaintShadow(cairo_pattern_t* group);
+  void PaintSource(cairo_pattern_t* source);  // over the clip, with alpha
+  bool CheckedTransform(const AffineTransform& t);
+  void GlyphsAt(Point origin, const FontFace& face, double size, const void* glyphs, int count,
+                const Color& color, bool underline, double width);
 
   cairo_t* cr_;
   State state_;

@@ -16,4 +16,15 @@ cairo_surface_t* SurfaceFromImage(const Image& image);
 // or RGB24 or is in an error state.
 Image ImageFromSurface(cairo_surface_t* surface);
 
+// A cairo_t for the length of a constructor call: CairoContext takes its
+// own reference, this one goes with the temporary.
+class OwnedCairo {
+ public:
+  explicit OwnedCairo(cairo_surface_t* s) : cr(cairo_create(s)) {}
+  ~OwnedCairo() { cairo_destroy(cr); }
+  OwnedCairo(const OwnedCairo&) = delete;
+  OwnedCairo& operator=(const OwnedCairo&) = delete;
+  cairo_t* cr;
+};
+
 }  // namespace platform::gfx::cairo_pixels

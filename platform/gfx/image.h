@@ -51,6 +51,26 @@ class Image {
   // True when data starts like a PNG of acceptable size.
   static bool SniffPng(std::span<const uint8_t> data);
 
+  // JPEG (baseline and progressive; greyscale, colour and CMYK) and GIF
+  // (its first frame on its logical screen, transparency kept) in memory.
+  // Each is sniffed and its sides checked from the header (1..kMaxSide, at
+  // most kMaxPixels) before anything is decoded. Encoding JPEG drops alpha
+  // (the colour as drawn over black); encoding GIF keeps pixels of alpha 128
+  // and above, with an exact palette when there are at most 255 colours.
+  enum class Format { kUnknown, kPng, kJpeg, kGif };
+  struct Info {
+    Format format = Format::kUnknown;
+    int width = 0, height = 0;
+  };
+  // The format and sides, or nullopt when data is none of them or its sides
+  // are refused.
+  static std::optional<Info> Sniff(std::span<const uint8_t> data);
+  static std::optional<Image> FromData(std::span<const uint8_t> data);  // any of the three
+  static std::optional<Image> FromJpegData(std::span<const uint8_t> data);
+  static std::optional<Image> FromGifData(std::span<const uint8_t> data);
+  std::optional<std::vector<uint8_t>> EncodeJpeg(int quality = 90) const;
+  std::optional<std::vector<uint8_t>> EncodeGif() const;
+
  private:
   int width_ = 0;
   int height_ = 0;

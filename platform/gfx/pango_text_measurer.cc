@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/gfx/pango_support.h"
+#include "platform/gfx/retained.h"
 
 namespace platform::gfx {
 
@@ -89,6 +90,7 @@ void PangoTextMeasurer::ClearCache() {
 }
 
 FontMetrics PangoTextMeasurer::Metrics(const Font& font) {
+  if (font.face) return font.face->Metrics(font.size);
   const std::string& key = impl_->KeyFor(font);
   auto it = impl_->metrics.find(key);
   if (it != impl_->metrics.end()) return it->second;
@@ -104,6 +106,7 @@ FontMetrics PangoTextMeasurer::Metrics(const Font& font) {
 
 double PangoTextMeasurer::Width(std::string_view utf8, const Font& font) {
   if (utf8.empty()) return 0;
+  if (font.face) return font.face->Width(utf8, font.size);
   std::string key = impl_->KeyFor(font);
   const size_t font_len = key.size();
   key.append(utf8);

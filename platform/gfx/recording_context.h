@@ -1,8 +1,9 @@
 // A context that draws nothing and logs every operation, with the current
 // transform and paint settings at that moment, so tests can check drawing
 // exactly. It keeps the graphics state itself (transform, colours, line
-// width, clip bounds) so CurrentTransform and ClipBoundingBox answer as a
-// real context would.
+// style, alpha, blend mode, shadow, clip bounds) so CurrentTransform and
+// ClipBoundingBox answer as a real context would, and refuses what the
+// cairo backend refuses, so refused operations are not logged.
 #pragma once
 
 #include <string>
@@ -15,22 +16,48 @@ namespace platform::gfx {
 class RecordingContext : public Context {
  public:
   enum class OpKind {
-    kSave, kRestore, kConcatTransform, kSetFillColor, kSetStrokeColor, kSetLineWidth,
-    kBeginPath, kMoveTo, kLineTo, kCurveTo, kAddRect, kClosePath, kFillPath, kStrokePath,
-    kClipToPath, kFillRect, kStrokeRect, kClipToRect, kDrawImage, kDrawText,
+    kSave, kRestore, kConcatTransform, kSetFillColor, kSetStrokeColor, kSetFillPattern,
+    kSetLineWidth, kSetLineCap, kSetLineJoin, kSetMiterLimit, kSetLineDash, kSetAlpha,
+    kSetBlendMode, kSetShadow, kSetAntialias, kBeginPath, kMoveTo, kLineTo, kCurveTo, kAddRect, kClosePath,
+    kFillPath, kStrokePath, kClipToPath, kFillRect, kStrokeRect, kClipToRect, kClipToRects,
+    kLinearGradient, kRadialGradient, kMeshGradient, kDrawImage, kDrawText, kDrawTextLayout,
+    kDrawGlyphs, kDrawPdfPage,
+  };
+  // The paint settings in force when an op ran.
+  struct Paint {
+    double alpha = 1;
+    BlendMode blend = BlendMode::kNormal;
+    Shadow shadow;
+    bool fill_pattern = false;  // fills use a pattern, not the fill colour
+    LineCap cap = LineCap::kButt;
+    LineJoin join = LineJoin::kMiter;
+    double miter_limit = 10;
+    std::vector<double> dash;
+    double dash_phase = 0;
+    bool antialias = true;
   };
   struct Op {
     OpKind kind;
     AffineTransform transform;  // user to device when the op ran
-    Rect rect;                  // rectangles, images
-    std::vector<Point> points;  // MoveTo, LineTo, CurveTo; DrawText: the baseline origin
+    Paint paint;
+    Rect rect;                  // rectangles, images, PDF pages
+    std::vector<Rect> rects;    // ClipToRects
+    std::vector<Point> points;  // path points; DrawText*, DrawGlyphs: the baseline origin;
+                                // gradients: start and end (centres)
+    std::vector<double> values; // radii; dash lengths then phase; alpha; miter limit
     Color color;                // the colour used (fill, stroke or text)
     double line_width = 1;
-    Font font;                  // DrawText
-    std::string text;           // DrawText
-    bool underline = false;     // DrawText
-    int image_width = 0, image_height = 0;  // DrawImage
-    // Where a DrawText baseline origin lands on the device.
+    FillRule rule = FillRule::kWinding;
+    Gradient gradient;
+    std::vector<MeshPatch> mesh;
+    Font font;                  // DrawText, DrawTextLayout
+    std::string text;           // DrawText, DrawTextLayout
+    bool underline = false;     // DrawText, DrawTextLayout
+    int image_width = 0, image_height = 0;  // DrawImage, SetFillPattern
+    ImageDraw image_draw;       // DrawImage
+    std::vector<GlyphRun::Glyph> glyphs;  // DrawGlyphs
+    int page = -1;              // DrawPdfPage
+    // Where a text baseline origin lands on the device.
     Point DeviceOrigin() const { return points.empty() ? Point{} : transform.Apply(points[0]); }
     std::string ToString() const;
   };
@@ -40,8 +67,10 @@ class RecordingContext : public Context {
 
   const std::vector<Op>& ops() const { return ops_; }
   std::vector<Op> OpsOfKind(OpKind kind) const;
-  // The texts of the DrawText ops, in order.
+  // The texts of the DrawText and DrawTextLayout ops, in order.
   std::vector<std::string> Texts() const;
+  // Every op's ToString, one a line.
+  std::string Log() const;
   void Clear() { ops_.clear(); }
 
   void Save() override;
@@ -53,23 +82,42 @@ class RecordingContext : public Context {
   AffineTransform CurrentTransform() const override { return state_.transform; }
   void SetFillColor(const Color& c) override;
   void SetStrokeColor(const Color& c) override;
+  void SetFillPattern(const RetainedImage& cell) override;
   void SetLineWidth(double width) override;
+  void SetLineCap(LineCap cap) override;
+  void SetLineJoin(LineJoin join) override;
+  void SetMiterLimit(double limit) override;
+  void SetLineDash(std::span<const double> lengths, double phase) override;
+  void SetAlpha(double alpha) override;
+  void SetBlendMode(BlendMode mode) override;
+  void SetShadow(const Shadow& shadow) override;
+  void SetAntialias(bool on) override;
   void BeginPath() override;
   void MoveTo(Point p) override;
   void LineTo(Point p) override;
   void CurveTo(Point c1, Point c2, Point end) override;
   void AddRect(const Rect& r) override;
   void ClosePath() override;
-  void FillPath() override;
+  void FillPath(FillRule rule = FillRule::kWinding) override;
   void StrokePath() override;
-  void ClipToPath() override;
+  void ClipToPath(FillRule rule = FillRule::kWinding) override;
   void FillRect(const Rect& r) override;
   void StrokeRect(const Rect& r) override;
   void ClipToRect(const Rect& r) override;
+  void ClipToRects(std::span<const Rect> rects) override;
   Rect ClipBoundingBox() const override;
+  void DrawLinearGradient(const Gradient& g, Point start, Point end) override;
+  void DrawRadialGradient(const Gradient& g, Point start_center, double start_radius,
+                          Point end_center, double end_radius) override;
+  void DrawMeshGradient(std::span<const MeshPatch> patches) override;
   void DrawImage(const Rect& rect, const Image& image) override;
+  void DrawImage(const Rect& rect, const RetainedImage& image, const ImageDraw& how = {}) override;
   void DrawText(std::string_view utf8, Point baseline_origin, const Font& font,
                 const Color& color, bool underline = false) override;
+  void DrawTextLayout(const TextLayout& layout, Point baseline_origin,
+                      const Color& color) override;
+  void DrawGlyphs(const GlyphRun& run, Point baseline_origin, const Color& color) override;
+  void DrawPdfPage(const PdfDocument& doc, int page, const Rect& rect) override;
 
  private:
   struct State {
@@ -77,9 +125,13 @@ class RecordingContext : public Context {
     Color fill = Color::Black();
     Color stroke = Color::Black();
     double line_width = 1;
+    Paint paint;
     Rect device_clip;
   };
-  Op& Log(OpKind kind);
+  Op& Record(OpKind kind);
+  bool Transform(const AffineTransform& t);
+  void AddToPath(Point p);
+  void RecordImage(const Rect& rect, int width, int height, const ImageDraw& how);
 
   std::vector<Op> ops_;
   State state_;

@@ -1,0 +1,33 @@
+// The backend objects behind the retained resources; for the layer's own
+// sources only.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include "platform/gfx/retained.h"
+
+namespace platform::gfx {
+
+struct RetainedImage::Impl {
+  cairo_surface_t* surface = nullptr;  // ARGB32, owned
+  ~Impl() { cairo_surface_destroy(surface); }
+};
+
+struct FontFace::Impl {
+  cairo_font_face_t* face = nullptr;  // owned reference; keeps the FreeType face
+  void* ft_face = nullptr;            // FT_Face, alive as long as face
+  double underline_position = -0.1;   // in ems, y up
+  double underline_thickness = 0.05;
+  ~Impl() { cairo_font_face_destroy(face); }
+};
+
+struct TextLayout::Impl {
+  PangoLayout* layout = nullptr;  // owned
+  double baseline = 0;            // from the layout's top
+  ~Impl() {
+    if (layout) g_object_unref(layout);
+  }
+};
+
+}  // namespace platform::gfx
