@@ -150,5 +150,4 @@ class CPDObjectTable : public CPDObject {
   std::vector<tagPDObjectTableItem*> m_items;
   CPDDocument* m_pDocument = nullptr;
   long m_nObjectIndex = 0;
-  unsigned char m_byExtraHeaderBytes = 0;
 };

@@ -179,7 +179,6 @@ class CPDWbPage : public CPDObject {
   std::vector<CPDShapeGroup*> m_animatingGroups;
   std::vector<CPDShapeGroup*> m_notesGroups;
   unsigned char m_bAutoAnimation = 0;
-  long m_lAutoAnimationStart = -10;
   CPDTimeLine* m_pCPDTimeLine = nullptr;
   bool m_bOwnsTimeLine = false;  // read after the tables of an early record
   unsigned char m_bSkipAnimation = 0;

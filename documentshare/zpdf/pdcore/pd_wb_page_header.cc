@@ -359,12 +359,14 @@ bool CPDWbPageHeader::ReadCore(CPDArchive& ar, CPDDocument& doc, unsigned char m
   CPDReadErrorScope scope(ar);
   std::unique_ptr<uint16_t[]> name, text;
   unsigned long contentEnd = fixedEnd;
+  // Stored lengths count the cipher's bytes; they say where content ends.
   if (hasName) {
-    if (!ReadText(ar, start, h.wPageNameOffset, h.wPageNameLength, on && (flags & kCryptPageName),
-                  name, h.wPageNameLength)) {
+    const uint16_t stored = h.wPageNameLength;
+    if (!ReadText(ar, start, h.wPageNameOffset, stored, on && (flags & kCryptPageName), name,
+                  h.wPageNameLength)) {
       return false;
     }
-    contentEnd = std::max(contentEnd, h.wPageNameOffset + 2ul * h.wPageNameLength);
+    contentEnd = std::max(contentEnd, h.wPageNameOffset + 2ul * stored);
   } else {
     h.wPageNameLength = 0;
   }

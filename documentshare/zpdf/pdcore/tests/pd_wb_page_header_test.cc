@@ -185,6 +185,18 @@ TEST_F(PageHeaderTest, EncipheredName) {
   ASSERT_EQ(back.GetPageNameLength(), 2);
   EXPECT_EQ(back.GetPageName()[1], 'B');
 
+  // The cipher's longer bytes are not taken for extra header bytes: a
+  // deciphered header with a table list enciphers to the same bytes.
+  h.AddRefSharingObjectTableID(4);
+  CPDMemArchive withList;
+  ASSERT_TRUE(h.EncryptToArchive(withList, doc, PDSER_CURRENT, CPDWbPageHeader::kCryptPageName));
+  CPDWbPageHeader listBack;
+  Reader in2(Contents(withList));
+  ASSERT_TRUE(listBack.DecryptFromArchive(in2.ar(), doc, PDSER_CURRENT, CPDWbPageHeader::kCryptPageName));
+  CPDMemArchive again;
+  ASSERT_TRUE(listBack.EncryptToArchive(again, doc, PDSER_CURRENT, CPDWbPageHeader::kCryptPageName));
+  EXPECT_EQ(Contents(again), Contents(withList));
+
   // Without the flag the name goes plain although the cipher is on.
   CPDMemArchive plain;
   ASSERT_TRUE(h.EncryptToArchive(plain, doc, PDSER_CURRENT, 0));
