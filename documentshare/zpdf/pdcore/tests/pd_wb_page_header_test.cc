@@ -207,7 +207,7 @@ TEST_F(PageHeaderTest, EncipheredName) {
   CPDMemArchive refused;
   ASSERT_TRUE(h.EncryptToArchive(refused, doc, PDSER_CURRENT, CPDWbPageHeader::kCryptPageName));
   EXPECT_EQ(Contents(refused)[48 + 4], 0);
-  EXPECT_EQ(Contents(refused).size(), 85u);
+  EXPECT_EQ(Contents(refused).size(), 85u + 2);  // fields and the table list
 }
 
 }  // namespace
