@@ -59,9 +59,11 @@ bool CPDObjectTable::RemoveAt(unsigned long index) {
 }
 
 void CPDObjectTable::ClearAllItems() {
-  const bool keepObjects = m_stru.dwObjectSet == PDOBJSET_EMBEDDED;
+  // Embedded-object nodes will belong to the document's node tree once it
+  // enters them here; until then a set-32 table holds records it read
+  // like any other, and owns them.
   for (tagPDObjectTableItem* item : m_items) {
-    if (!keepObjects) delete item->pObject;
+    delete item->pObject;
     delete item;
   }
   m_items.clear();

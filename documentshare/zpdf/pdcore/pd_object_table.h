@@ -71,7 +71,7 @@ class CPDObjectTable : public CPDObject {
   void Draw(CPDRendering& rendering, CPDWbPage* page) override;
   unsigned long GetSerializeSize() override;
 
-  // Items. The table owns them and, except in set 32, their objects.
+  // Items. The table owns them and their objects.
   unsigned long GetItemCount() const { return m_items.size(); }
   tagPDObjectTableItem* GetItemAt(unsigned long index) const {
     return index < m_items.size() ? m_items[index] : nullptr;
@@ -80,7 +80,7 @@ class CPDObjectTable : public CPDObject {
   // Unlink without deleting.
   bool RemoveAt(unsigned long index);
   void RemoveAllItems() { m_items.clear(); }
-  // Deletes every item and its object (set 32 keeps its objects).
+  // Deletes every item and its object.
   void ClearAllItems();
   // A new item for the object (its id, offset -1); null, deleting the
   // object, when the item cannot be made.

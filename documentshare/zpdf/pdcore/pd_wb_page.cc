@@ -291,7 +291,7 @@ bool CPDWbPage::DeleteObjectByID(unsigned long id) {
       if (m_pCurAnimatingGroup == object) m_pCurAnimatingGroup = nullptr;
       if (m_pCPDTimeLine == object && !m_bOwnsTimeLine) SetPageTimeLine(nullptr);
       t->RemoveAt(i);
-      if (t->GetObjectSet() != PDOBJSET_EMBEDDED) delete object;
+      delete object;
       delete item;
       return true;
     }

@@ -97,6 +97,15 @@ TEST_F(ObjectTableTest, ObjectsReadFromTheTableAndWriteBack) {
   EXPECT_EQ(table.GetObjectIndex(), 4);
 }
 
+TEST_F(ObjectTableTest, EmbeddedSetTableOwnsWhatItRead) {
+  // No node tree takes set-32 records over yet: the table frees them.
+  Fixture f;
+  f.append(CurrentHeader(23, 1, 28, PDOBJSET_EMBEDDED)).append(GroupRecord(1, 7));
+  Reader in(f.bytes);
+  ASSERT_TRUE(table.SerializeFromArchive(in.ar(), nullptr, PDSER_CURRENT));
+  EXPECT_EQ(table.GetItemCount(), 1u);
+}
+
 TEST_F(ObjectTableTest, CountTheBytesCannotHoldIsRefusedBeforeAnyItem) {
   Fixture f;
   f.append(CurrentHeader(23, 1000, 28, 4)).append(GroupRecord(1, 7));
