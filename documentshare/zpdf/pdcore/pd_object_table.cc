@@ -273,7 +273,8 @@ bool CPDObjectTable::ReadOneObject(CPDArchive& ar, CPDWbPage* page, unsigned cha
   const bool ok = obj->SerializeFromArchive(ar, mode, page);
   const bool progressed = ar.GetPosition() > pos;
   if (!ok && !obj->IsUnknownObject() && obj->GetObjectType() != 0) return progressed;
-  auto* timeLine = dynamic_cast<CPDTimeLine*>(obj.get());
+  auto* timeLine =
+      obj->GetObjectType() == CPDTimeLine::kType ? dynamic_cast<CPDTimeLine*>(obj.get()) : nullptr;
   if (AddObject(obj.release()) != nullptr && timeLine != nullptr) {
     PDLog::DebugInfo(L"Found TimeLine Object");
     if (page != nullptr) {
@@ -301,6 +302,7 @@ bool CPDObjectTable::SerializeFromArchive(CPDArchive& ar, CPDWbPage* page, unsig
   {
     CPDReadLimit limit(ar, end);
     if (indexed) ar.SetPosition(bodyStart + static_cast<long>(8 * count));
+    m_items.reserve(m_items.size() + count);
     for (unsigned long i = 0; i < count && ar.GetReadableSize() > 0; ++i) {
       if (!ReadOneObject(ar, page, mode)) break;
     }

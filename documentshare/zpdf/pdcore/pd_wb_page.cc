@@ -1,6 +1,7 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_compress.h"
@@ -22,6 +23,14 @@ bool IsAcceptedSet(unsigned long set) {
     default:
       return false;
   }
+}
+
+// Every object of a page's group tables is asked this on each read: the
+// exact class is a pointer compare, subclasses take the full cast.
+CPDShapeGroup* AsShapeGroup(CPDIDObject* object) {
+  if (object == nullptr) return nullptr;
+  if (typeid(*object) == typeid(CPDShapeGroup)) return static_cast<CPDShapeGroup*>(object);
+  return dynamic_cast<CPDShapeGroup*>(object);
 }
 
 // Offset of the next-table field in a stored table header.
@@ -306,8 +315,10 @@ void CPDWbPage::AscendSortShapeGroup(std::vector<CPDShapeGroup*>& list, long fla
   auto key = [flag](CPDShapeGroup* g) {
     return static_cast<uint16_t>(flag != 0 ? g->GetAnimationOrder() : g->GetZOrder());
   };
-  std::stable_sort(list.begin(), list.end(),
-                   [&key](CPDShapeGroup* a, CPDShapeGroup* b) { return key(a) < key(b); });
+  auto less = [&key](CPDShapeGroup* a, CPDShapeGroup* b) { return key(a) < key(b); };
+  // Groups are mostly stored in order already.
+  if (std::is_sorted(list.begin(), list.end(), less)) return;
+  std::stable_sort(list.begin(), list.end(), less);
 }
 
 void CPDWbPage::InitializeShapeGroup() {
@@ -322,7 +333,7 @@ void CPDWbPage::InitializeShapeGroup() {
   for (CPDObjectTable* t : m_tables) {
     if (t->GetObjectSet() != PDOBJSET_SHAPE_GROUP) continue;
     for (unsigned long i = 0; i < t->GetItemCount(); ++i) {
-      auto* group = dynamic_cast<CPDShapeGroup*>(t->GetItemAt(i)->pObject);
+      auto* group = AsShapeGroup(t->GetItemAt(i)->pObject);
       if (group == nullptr) continue;
       m_shapeGroups.push_back(group);
       if (!group->HasAnimationSettings()) continue;
@@ -345,7 +356,7 @@ void CPDWbPage::InitNotesShapeGroup() {
   for (CPDObjectTable* t : m_tables) {
     if (t->GetObjectSet() != PDOBJSET_NOTES) continue;
     for (unsigned long i = 0; i < t->GetItemCount(); ++i) {
-      if (auto* group = dynamic_cast<CPDShapeGroup*>(t->GetItemAt(i)->pObject)) {
+      if (auto* group = AsShapeGroup(t->GetItemAt(i)->pObject)) {
         m_notesGroups.push_back(group);
       }
     }
@@ -467,20 +478,26 @@ bool CPDWbPage::Do_Write(CPDArchive& ar, bool early) {
   return ar.Write(scratch.GetBuffer(), total) == static_cast<long>(total);
 }
 
-std::unique_ptr<unsigned char[]> CPDWbPage::ReadBlock(CPDArchive& ar, long recordStart,
-                                                      unsigned long& length) {
+const unsigned char* CPDWbPage::ReadBlock(CPDArchive& ar, long recordStart, unsigned long& length,
+                                         std::unique_ptr<unsigned char[]>& owned) {
   const long local = m_pHeader->GetLocalObjectOffset();
   const unsigned long pageSize = m_pHeader->GetPageSize();
   const long size = ar.GetArchiveSize();
   if (local < 0 || recordStart + static_cast<long long>(local) > size) return nullptr;
   const long blockStart = recordStart + local;
   if (pageSize > kMaxPageSize || pageSize > static_cast<unsigned long>(size - blockStart)) return nullptr;
-  std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[pageSize > 0 ? pageSize : 1]);
-  if (data == nullptr) return nullptr;
   ar.Seek(CPDArchive::PDSeekBegin, blockStart);
-  if (pageSize > 0 && !ar.ReadExact(data.get(), pageSize)) return nullptr;
+  // A memory archive is read in place; other archives are copied.
+  const unsigned char* data = ar.PeekDirect(pageSize);
+  std::unique_ptr<unsigned char[]> copy;
+  if (data == nullptr) {
+    copy.reset(new (std::nothrow) unsigned char[pageSize > 0 ? pageSize : 1]);
+    if (copy == nullptr || (pageSize > 0 && !ar.ReadExact(copy.get(), pageSize))) return nullptr;
+    data = copy.get();
+  }
   if (m_pHeader->GetCompressType() != 1) {
     length = pageSize;
+    owned = std::move(copy);
     return data;
   }
   const unsigned long real = m_pHeader->GetRealPageSize();
@@ -488,11 +505,12 @@ std::unique_ptr<unsigned char[]> CPDWbPage::ReadBlock(CPDArchive& ar, long recor
   std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[real]);
   if (out == nullptr) return nullptr;
   unsigned long produced = real;
-  if (PDCompress::Decompress(data.get(), out.get(), pageSize, &produced, nullptr) != 0 || produced != real) {
+  if (PDCompress::Decompress(data, out.get(), pageSize, &produced, nullptr) != 0 || produced != real) {
     return nullptr;
   }
   length = real;
-  return out;
+  owned = std::move(out);
+  return owned.get();
 }
 
 bool CPDWbPage::ReadTables(CPDMemArchive& block, bool early, long& endOfLast) {
@@ -537,9 +555,10 @@ bool CPDWbPage::Do_Read(CPDArchive& ar, bool early) {
   if (!m_pHeader->SerializeFromArchive(ar, doc, early ? PDSER_EARLY : PDSER_CURRENT)) return false;
   if (m_pHeader->GetLocalObjectOffset() != -1) {
     unsigned long length = 0;
-    std::unique_ptr<unsigned char[]> data = ReadBlock(ar, start, length);
+    std::unique_ptr<unsigned char[]> owned;
+    const unsigned char* data = ReadBlock(ar, start, length, owned);
     if (data == nullptr) return false;
-    CPDMemArchive block(data.get(), length, 0);
+    CPDMemArchive block(const_cast<unsigned char*>(data), length, 0);
     long endOfLast = 0;
     if (!ReadTables(block, early, endOfLast)) return false;
     if (m_pHeader->GetTimeLineFlag()) {

@@ -158,8 +158,10 @@ class CPDWbPage : public CPDObject {
  private:
   bool Do_Write(CPDArchive& ar, bool early);
   bool Do_Read(CPDArchive& ar, bool early);
-  // The block of a record whose header has been read; null on failure.
-  std::unique_ptr<unsigned char[]> ReadBlock(CPDArchive& ar, long recordStart, unsigned long& length);
+  // The block of a record whose header has been read, expanded; null on
+  // failure. owned keeps the bytes when they are not the archive's own.
+  const unsigned char* ReadBlock(CPDArchive& ar, long recordStart, unsigned long& length,
+                                 std::unique_ptr<unsigned char[]>& owned);
   bool ReadTables(CPDMemArchive& block, bool early, long& endOfLast);
   void ForgetTimeLine();
   CPDObjectTable* FindTableByID(unsigned long id) const;
