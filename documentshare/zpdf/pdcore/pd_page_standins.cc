@@ -2,26 +2,8 @@
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_page_read_scope.h"
+#include "documentshare/zpdf/pdcore/pd_page_io.h"
 
-namespace {
-
-// An early record: header with a four-byte size, the body, then the size
-// patched in.
-template <class Body>
-bool WriteEarly(CPDIDObject& obj, CPDArchive& ar, Body body) {
-  const long start = ar.Tell();
-  obj.WriteHeader_Early(ar, 4);
-  body();
-  const long end = ar.Tell();
-  obj.SetObjectSize(static_cast<unsigned long>(end - start));
-  ar.Seek(CPDArchive::PDSeekBegin, start);
-  obj.WriteHeader_Early(ar, 4);
-  ar.Seek(CPDArchive::PDSeekBegin, end);
-  return true;
-}
-
-}  // namespace
 
 // ---- CPDTimeLine -----------------------------------------------------------
 
@@ -45,8 +27,9 @@ bool CPDTimeLine::Do_Read_Early(CPDArchive& ar) {
 }
 
 bool CPDTimeLine::Do_Write_Early(CPDArchive& ar) {
-  return WriteEarly(*this, ar, [&] {
+  return PDWriteEarlyRecord(*this, ar, 4, [&] {
     if (!m_body.empty()) ar.Write(m_body.data(), m_body.size());
+    return true;
   });
 }
 
@@ -86,7 +69,10 @@ bool CPDShapeGroup::Do_Write(CPDArchive& ar, CPDDoc&) {
 bool CPDShapeGroup::Do_Read_Early(CPDArchive& ar) { return ReadHeader_Early(ar) != 0 && ReadBody(ar); }
 
 bool CPDShapeGroup::Do_Write_Early(CPDArchive& ar) {
-  return WriteEarly(*this, ar, [&] { WriteBody(ar); });
+  return PDWriteEarlyRecord(*this, ar, 4, [&] {
+    WriteBody(ar);
+    return true;
+  });
 }
 
 int CPDShapeGroup::Compare(CPDObject* other) {

@@ -2,7 +2,7 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_page_read_scope.h"
+#include "documentshare/zpdf/pdcore/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
 namespace {
@@ -23,21 +23,6 @@ bool RewriteInReadSize(CPDIDObject& obj, CPDArchive& ar, Body body) {
   if (static_cast<unsigned long>(ar.Tell() - start) < stored && !obj.SerializeExtraToArchive(ar, *doc)) {
     ar.Seek(CPDArchive::PDSeekBegin, start + static_cast<long>(stored));
   }
-  return true;
-}
-
-// An early record: header with a one-byte size, the body, then the size
-// patched in.
-template <class Body>
-bool WriteEarlyRecord(CPDIDObject& obj, CPDArchive& ar, Body body) {
-  const long start = ar.Tell();
-  obj.WriteHeader_Early(ar, 1);
-  if (!body()) return false;
-  const long end = ar.Tell();
-  obj.SetObjectSize(static_cast<unsigned long>(end - start));
-  ar.Seek(CPDArchive::PDSeekBegin, start);
-  obj.WriteHeader_Early(ar, 1);
-  ar.Seek(CPDArchive::PDSeekBegin, end);
   return true;
 }
 
@@ -135,7 +120,7 @@ bool CPDTransition::Do_Read_Early(CPDArchive& ar) {
 }
 
 bool CPDTransition::Do_Write_Early(CPDArchive& ar) {
-  return WriteEarlyRecord(*this, ar, [&] {
+  return PDWriteEarlyRecord(*this, ar, 1, [&] {
     return WriteCoreData_Early(ar) && m_oSoundEffect.WriteCoreData_Early(ar);
   });
 }

@@ -15,6 +15,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "fuzz/documentshare/zpdf/pdfactory/fuzz_support.h"
 
 namespace pdpagetest {
 
@@ -58,26 +59,7 @@ class Reader {
 };
 
 // XOR 0x5A with two marker bytes appended; refuses input without them.
-class XorCipher : public IPDCipher {
- public:
-  bool Encrypt(const unsigned char* in, unsigned long n, unsigned char*& out,
-               unsigned long& outLen) override {
-    out = static_cast<unsigned char*>(std::malloc(n + 2));
-    for (unsigned long i = 0; i < n; ++i) out[i] = in[i] ^ 0x5A;
-    out[n] = out[n + 1] = 0xEE;
-    outLen = n + 2;
-    return true;
-  }
-  bool Decrypt(const unsigned char* in, unsigned long n, unsigned char*& out,
-               unsigned long& outLen) override {
-    if (n < 2 || in[n - 1] != 0xEE || in[n - 2] != 0xEE) return false;
-    out = static_cast<unsigned char*>(std::malloc(n));
-    for (unsigned long i = 0; i + 2 < n; ++i) out[i] = in[i] ^ 0x5A;
-    outLen = n - 2;
-    return true;
-  }
-  void Free(unsigned char* p) override { std::free(p); }
-};
+using XorCipher = pdfuzz::XorCipher;
 
 // A shareable object with a chosen estimated size and a key its Compare
 // looks at.
