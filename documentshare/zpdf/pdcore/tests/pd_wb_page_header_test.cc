@@ -75,6 +75,28 @@ TEST_F(PageHeaderTest, HandLaidHeaderReadsAndIsWhatTheWriterMakes) {
   EXPECT_EQ(Write(made), fixture);
 }
 
+TEST_F(PageHeaderTest, InPlaceRewriteKeepsTheReadLayout) {
+  // Mode 5: the transition keeps the size it was read in, here 4 bytes
+  // longer than its fields.
+  Layout l;
+  l.headerSize = 97;
+  l.nameOffset = 89;
+  l.refOffset = 93;
+  Bytes fixture = HeaderFixture(l);
+  fixture[24 + 3] = 0x1C;  // transition record size 28
+  fixture.insert(fixture.begin() + 24 + 24, {0xC1, 0xC2, 0xC3, 0xC4});
+  fixture.resize(97);
+  // The fields after the transition moved by 4; rebuild them in place.
+  Fixture tail;
+  tail.u32(0).u16(2).u16(89).u16(0).u16(0xFFFF).u8(0).u32(0).u16(2).u16(93).i32(-1).i32(-1).i32(-1).u32(0);
+  tail.u16('A').u16('B').u16(2).u16(5);
+  std::copy(tail.bytes.begin(), tail.bytes.end(), fixture.begin() + 52);
+  CPDWbPageHeader h;
+  Reader in(fixture);
+  ASSERT_TRUE(h.SerializeFromArchive(in.ar(), doc, PDSER_CURRENT));
+  EXPECT_EQ(Write(h, PDSER_PAGE_HEADER_IN_PLACE), fixture);
+}
+
 TEST_F(PageHeaderTest, NamesAreCutAndTabsTurnedIntoReturns) {
   std::vector<uint16_t> sixty(60, 'x');
   sixty.push_back(0);
