@@ -330,6 +330,11 @@ void CPDWbPage::InitializeShapeGroup() {
   m_shapeGroups.clear();
   m_animatingGroups.clear();
   m_pCurAnimatingGroup = nullptr;
+  size_t items = 0;
+  for (CPDObjectTable* t : m_tables) {
+    if (t->GetObjectSet() == PDOBJSET_SHAPE_GROUP) items += t->GetItemCount();
+  }
+  m_shapeGroups.reserve(items);
   for (CPDObjectTable* t : m_tables) {
     if (t->GetObjectSet() != PDOBJSET_SHAPE_GROUP) continue;
     for (unsigned long i = 0; i < t->GetItemCount(); ++i) {
