@@ -531,11 +531,7 @@ bool CPDWbPage::ReadTables(CPDMemArchive& block, bool early, long& endOfLast) {
     }
     block.SetPosition(pos);
     if (!table->SerializeFromArchive(block, this, early ? PDSER_EARLY : PDSER_CURRENT)) {
-      // A time line it installed goes with it.
-      if (m_pCPDTimeLine != nullptr && !m_bOwnsTimeLine &&
-          table->GetObjectByID(m_pCPDTimeLine->GetObjectID(), nullptr) == m_pCPDTimeLine) {
-        SetPageTimeLine(nullptr);
-      }
+      // A table fails before it reads any object, so it installed no time line.
       delete table;
       return false;
     }
