@@ -88,6 +88,25 @@ TEST_F(WbPageTest, HandLaidPageRecordReadsAndIsWrittenBack) {
   EXPECT_EQ(Write(page), record);
 }
 
+TEST_F(WbPageTest, NextTableMayLieFurtherOn) {
+  // Two tables with ten unused bytes between them; the first names the
+  // second by its offset from the record's start.
+  Bytes first = GroupTable();
+  Put32(first, 19, static_cast<uint32_t>(kH + first.size() + 10));
+  Bytes second = GroupTable();
+  second[15] = 1;       // table id 1
+  second[23 + 4] = 2;   // its group has object id 2
+  Fixture block;
+  block.append(first).append(Bytes(10, 0xEE)).append(second);
+  Fixture f;
+  f.append(PageHeader(static_cast<uint32_t>(block.size()), 0, static_cast<uint32_t>(block.size()), kH));
+  f.append(block.bytes);
+  CPDWbPage page(&doc);
+  ASSERT_TRUE(Read(page, f.bytes));
+  EXPECT_EQ(page.GetObjectTableCount(), 2);
+  EXPECT_EQ(page.GetShapeGroups().size(), 2u);
+}
+
 TEST_F(WbPageTest, PageWithoutDataBlockHasOnlyItsHeader) {
   CPDWbPage page(&doc);
   ASSERT_TRUE(Read(page, PageHeader(0, 0, 0, -1)));
