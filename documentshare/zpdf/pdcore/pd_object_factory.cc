@@ -66,14 +66,15 @@ const char* CPDObjectFactory::ClassName(unsigned short type) {
 }
 
 CPDObjectFactory::CodeKind CPDObjectFactory::KindOf(unsigned short type) {
-  switch (type) {
-    case 13:
-    case 44:
-    case 45:
-    case 46:
-    case 49: return CodeKind::None;
-    default: return ClassName(type) != nullptr ? CodeKind::Class : CodeKind::Unknown;
-  }
+  // Asked once per record read: a table instead of a search.
+  static const std::array<CodeKind, 256> kinds = [] {
+    std::array<CodeKind, 256> k{};
+    k.fill(CodeKind::Unknown);
+    for (const CodeName& c : kClasses) k[c.type] = CodeKind::Class;
+    for (unsigned short none : {13, 44, 45, 46, 49}) k[none] = CodeKind::None;
+    return k;
+  }();
+  return type < kinds.size() ? kinds[type] : CodeKind::Unknown;
 }
 
 const char* CPDObjectFactory::ShapeClassName(PDShapeClass cls) {

@@ -1,0 +1,145 @@
+// Stand-ins for what the page uses of neighbours that are not written yet:
+// the animation time line, the shape group, the per-page font recorder and
+// the session view's playback flag. Each keeps exactly what the page's
+// bookkeeping, record reading and lists need, and is replaced by the real
+// class when its component is written.
+//
+// The time line and shape group stand-ins are records of their own type
+// codes (128 and 80) so that page records holding them can be read and
+// written; PDPageRegisterStandins() registers them with the object
+// factory.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/pd_view_standins.h"
+#include "documentshare/zpdf/pddata/pd_type.h"
+
+class CPDWbPage;
+class CPDDocument;
+
+// Animation time line (type 128). Its record body is kept as read and
+// written back unchanged.
+class CPDTimeLine : public CPDIDObject {
+ public:
+  static constexpr unsigned short kType = 128;
+
+  CPDTimeLine() { SetObjectType(kType); }
+  explicit CPDTimeLine(CPDWbPage* page) : CPDTimeLine() { m_pPage = page; }
+
+  using CPDIDObject::Do_Read;
+  using CPDIDObject::Do_Write;
+  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
+  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
+  bool Do_Read_Early(CPDArchive& ar) override;
+  bool Do_Write_Early(CPDArchive& ar) override;
+  unsigned long GetSerializeSize() override { return 8 + m_body.size(); }
+
+  void SetPDWbPage(CPDWbPage* page) { m_pPage = page; }
+  CPDWbPage* GetPDWbPage() const { return m_pPage; }
+  void InitializeObject(CPDDocument* doc) { m_bInitialized = doc != nullptr; }
+  bool IsInitialized() const { return m_bInitialized; }
+  void SetBackgroundBitmap(void* image, unsigned char flag) {
+    m_pBackground = image;
+    (void)flag;
+  }
+
+  std::vector<unsigned char>& Body() { return m_body; }
+
+ private:
+  CPDWbPage* m_pPage = nullptr;
+  bool m_bInitialized = false;
+  void* m_pBackground = nullptr;
+  std::vector<unsigned char> m_body;
+};
+
+// Shape group (type 80): the fields the page's lists, sort and hit test
+// read. Record body: u16 z-order, u32 animation order, u8 flags (bit 0 has
+// build settings, bit 1 hidden), then the normal bound (four i32).
+class CPDShapeGroup : public CPDIDObject {
+ public:
+  static constexpr unsigned short kType = 80;
+  enum : uint8_t { kHasBuild = 0x01, kHidden = 0x02 };
+
+  CPDShapeGroup() { SetObjectType(kType); }
+
+  using CPDIDObject::Do_Read;
+  using CPDIDObject::Do_Write;
+  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
+  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
+  bool Do_Read_Early(CPDArchive& ar) override;
+  bool Do_Write_Early(CPDArchive& ar) override;
+  unsigned long GetSerializeSize() override { return 8 + kBodySize; }
+  int Compare(CPDObject* other) override;
+
+  unsigned short GetZOrder() const { return m_wZOrder; }
+  void SetZOrder(unsigned short z) { m_wZOrder = z; }
+  bool HasAnimationSettings() const { return (m_byFlags & kHasBuild) != 0; }
+  unsigned long GetAnimationOrder() const { return HasAnimationSettings() ? m_dwAnimationOrder : 0; }
+  void SetAnimation(bool on, unsigned long order) {
+    m_byFlags = on ? m_byFlags | kHasBuild : m_byFlags & ~kHasBuild;
+    m_dwAnimationOrder = static_cast<uint32_t>(order);
+  }
+  bool IsVisible() const { return (m_byFlags & kHidden) == 0; }
+  void SetHidden(bool on) { m_byFlags = on ? m_byFlags | kHidden : m_byFlags & ~kHidden; }
+  void GetNormalBoundRect(tagPDRect* rect) const {
+    if (rect != nullptr) *rect = m_rcBound;
+  }
+  void SetNormalBoundRect(const tagPDRect& rect) { m_rcBound = rect; }
+
+  // Build state.
+  void ResetAnimating(CPDWbPage*) {
+    m_byStep = 0;
+    m_bAnimatingOver = false;
+    m_bDisabled = false;
+  }
+  void DisableAnimating() {
+    m_bAnimatingOver = true;
+    m_bDisabled = true;
+  }
+  bool IsAnimatingOver() const { return m_bAnimatingOver; }
+  bool IsAnimatingDisabled() const { return m_bDisabled; }
+  void DeleteAllShapeItems() {}
+
+ private:
+  static constexpr unsigned long kBodySize = 2 + 4 + 1 + 16;
+  bool ReadBody(CPDArchive& ar);
+  void WriteBody(CPDArchive& ar);
+
+  uint16_t m_wZOrder = 0;
+  uint32_t m_dwAnimationOrder = 0;
+  uint8_t m_byFlags = 0;
+  tagPDRect m_rcBound{};
+  uint8_t m_byStep = 0;
+  bool m_bAnimatingOver = false;
+  bool m_bDisabled = false;
+};
+
+// The per-page font recorder: records no fonts and builds nothing.
+class CPDFontRecorder {
+ public:
+  void SetPage(CPDWbPage* page) { m_pPage = page; }
+  const std::vector<unsigned long>& GetFontDescInfoList() const { return m_fonts; }
+  bool BuildFont(void* /*list*/) { return true; }
+
+ private:
+  CPDWbPage* m_pPage = nullptr;
+  std::vector<unsigned long> m_fonts;
+};
+
+// The conference data view as the page sees it: a document view of type 4
+// that says whether the session is replayed from a recording.
+class CDvRemoteView : public CPDView {
+ public:
+  CDvRemoteView() { SetViewType(4); }
+  bool QvxGetPlayingMode() const { return m_bPlaying; }
+  void SetPlayingMode(bool on) { m_bPlaying = on; }
+
+ private:
+  bool m_bPlaying = false;
+};
+
+// Registers the time line and shape group stand-ins with the factory.
+void PDPageRegisterStandins();

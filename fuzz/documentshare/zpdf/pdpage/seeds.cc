@@ -1,0 +1,103 @@
+// Writes the seed corpus of the page fuzz targets with our own writers:
+// page records, page headers and object tables in both layouts.
+#include <cstdio>
+#include <string>
+
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
+
+namespace {
+
+void Save(const std::string& dir, const std::string& name, unsigned char control, CPDMemArchive& ar) {
+  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(&control, 1, 1, f);
+  std::fwrite(ar.GetBuffer(), 1, static_cast<size_t>(ar.GetArchiveSize()), f);
+  std::fclose(f);
+}
+
+CPDShapeGroup* Group(CPDDocument& doc, unsigned short z) {
+  auto* g = new CPDShapeGroup;
+  g->SetPDDocument(&doc);
+  g->SetZOrder(z);
+  g->SetAnimation(z % 3 == 0, z);
+  g->SetNormalBoundRect(tagPDRect{z, z, z + 100, z + 80});
+  return g;
+}
+
+void FillPage(CPDWbPage& page, CPDDocument& doc, int groups) {
+  const uint16_t name[] = {'S', 'l', 'i', 'd', 'e', 0};
+  page.SetPageName(name);
+  page.GetPDPageHeader()->AddRefSharingObjectTableID(4);
+  page.GetPDPageHeader()->AddRefSharingObjectTableID(1);
+  for (int i = 0; i < groups; ++i) page.AddObject(Group(doc, static_cast<unsigned short>(i)), 4, 0);
+  page.AddObject(Group(doc, 900), PDOBJSET_SHAPE, 0);
+  page.AddObject(Group(doc, 901), PDOBJSET_SHAREABLE, 0);
+  auto* tl = new CPDTimeLine;
+  tl->SetPDDocument(&doc);
+  tl->Body() = {1, 2, 3, 4, 5, 6, 7, 8};
+  page.AddObject(tl, PDOBJSET_ANIMATION, 0);
+  page.SetPageTimeLine(tl);
+  page.GetPDPageHeader()->SetTimeLineFlag(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 1;
+  const std::string dir = argv[1];
+  pdpagefuzz::Setup();
+  CPDDocument doc;
+  for (unsigned char control : {0, 1}) {
+    const unsigned char mode = pdpagefuzz::ModeOf(control);
+    const std::string suffix = control != 0 ? "_early" : "_current";
+    for (int groups : {2, 80}) {
+      CPDWbPage page(&doc);
+      FillPage(page, doc, groups);
+      CPDMemArchive ar;
+      page.SerializeToArchive(ar, mode);
+      Save(dir, "page" + std::to_string(groups) + suffix, control, ar);
+    }
+    {
+      CPDWbPage blank(&doc);
+      CPDMemArchive ar;
+      blank.SerializeToArchive(ar, mode);
+      Save(dir, "blank" + suffix, control, ar);
+    }
+    {
+      CPDWbPage page(&doc);
+      FillPage(page, doc, 1);
+      CPDMemArchive ar;
+      page.GetPDPageHeader()->SerializeToArchive(ar, doc, mode);
+      Save(dir, "header" + suffix, control, ar);
+      pdpagefuzz::XorCipher cipher;
+      CPDCrypto::SetCipher(&cipher);
+      CPDCrypto::SetEnabled(true);
+      CPDMemArchive enc;
+      page.GetPDPageHeader()->EncryptToArchive(enc, doc, mode, 0x04);
+      Save(dir, "header_enciphered" + suffix, static_cast<unsigned char>(control | 2 | 4 | 8), enc);
+      CPDCrypto::ResetForTesting();
+    }
+    for (unsigned long set : {4ul, 64ul}) {
+      CPDObjectTable table(&doc);
+      table.SetObjectSet(set);
+      table.SetObjectTableID(2);
+      for (unsigned short z : {3, 4, 5}) table.AddObject(Group(doc, z));
+      CPDMemArchive ar;
+      table.SerializeToArchive(ar, mode);
+      Save(dir, "table" + std::to_string(set) + suffix, control, ar);
+    }
+    {
+      CPDObjectTable large(&doc);
+      large.SetObjectSet(PDOBJSET_LARGE);
+      for (unsigned short z : {6, 7}) large.AddObject(Group(doc, z));
+      CPDMemArchive ar;
+      large.SerializeLargeObjectToArchive(ar, mode, 0, 1);
+      Save(dir, "large" + suffix, control, ar);
+      CPDMemArchive ids;
+      large.SerializeObjectIDToArchive(ids);
+      Save(dir, "ids" + suffix, control, ids);
+    }
+  }
+  return 0;
+}
