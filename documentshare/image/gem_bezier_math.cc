@@ -1,5 +1,6 @@
 #include "documentshare/image/gem_bezier_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,32 +40,62 @@ double Legs(const tagGemPoint* c, int degree) {
 
 float Tolerance(float t) { return t > 0 ? t : kDefaultTolerance; }
 
-void Flatten(int degree, const tagGemPoint* c, int32_t* count, float tolerance, tagGemIntPoint** out, int depth) {
+// The caller's array and its count. The array holds at least `capacity`
+// points: the caller's minimum on entry, then what this call grew it to.
+// Growth doubles within a call and the array is trimmed to the count at
+// the end, so a long curve costs few reallocations.
+struct Sink {
+  tagGemIntPoint** out;
+  int32_t* count;
+  size_t capacity;
+};
+
+bool Reserve(Sink* s, size_t need) {
+  if (need <= s->capacity) return true;
+  size_t want = std::max(need, s->capacity * 2);
+  auto* grown = static_cast<tagGemIntPoint*>(std::realloc(*s->out, want * sizeof(tagGemIntPoint)));
+  if (!grown) {
+    std::free(*s->out);
+    *s->out = nullptr;
+    return false;
+  }
+  *s->out = grown;
+  s->capacity = want;
+  return true;
+}
+
+void Flatten(int degree, const tagGemPoint* c, float tolerance, Sink* sink, int depth) {
   double legs = Legs(c, degree);
   double chord = V2DistanceBetween2Points(&c[0], &c[degree]);
   if (depth < kMaxDepth && (chord - legs > tolerance || legs - chord > tolerance)) {
     tagGemPoint left[4], right[4];
     MidSplit(degree, c, left, right);
-    Flatten(degree, left, count, tolerance, out, depth + 1);
-    if (*out) Flatten(degree, right, count, tolerance, out, depth + 1);
+    Flatten(degree, left, tolerance, sink, depth + 1);
+    if (*sink->out) Flatten(degree, right, tolerance, sink, depth + 1);
     return;
   }
-  int pieces = degree + 1;
-  if (*count > INT32_MAX - pieces) {
-    std::free(*out);
-    *out = nullptr;
+  const int pieces = degree + 1;
+  if (*sink->count > INT32_MAX - pieces) {
+    std::free(*sink->out);
+    *sink->out = nullptr;
     return;
   }
-  *count += pieces;
-  bool grow = degree == 2 ? *count > 50 : *count >= 100;
-  if (grow) {
-    auto* grown = static_cast<tagGemIntPoint*>(std::realloc(*out, size_t(*count) * sizeof(tagGemIntPoint)));
-    if (!grown) std::free(*out);
-    *out = grown;
-  }
-  if (!*out) return;
+  *sink->count += pieces;
+  if (!Reserve(sink, size_t(*sink->count))) return;
   for (int i = 0; i < pieces; ++i)
-    (*out)[*count - pieces + i] = tagGemIntPoint{gem::Trunc(c[i].x), gem::Trunc(c[i].y)};
+    (*sink->out)[*sink->count - pieces + i] = tagGemIntPoint{gem::Trunc(c[i].x), gem::Trunc(c[i].y)};
+}
+
+void FlattenInto(int degree, const tagGemPoint* c, int32_t* count, float tolerance, tagGemIntPoint** out,
+                 size_t callerMinimum) {
+  if (!c || !count || !out || !*out || *count < 0) return;
+  size_t held = std::max(callerMinimum, size_t(*count));
+  Sink sink{out, count, held};
+  Flatten(degree, c, Tolerance(tolerance), &sink, 0);
+  if (*out && sink.capacity > held && size_t(*count) < sink.capacity) {
+    if (auto* trimmed = static_cast<tagGemIntPoint*>(std::realloc(*out, size_t(*count) * sizeof(tagGemIntPoint))))
+      *out = trimmed;
+  }
 }
 
 void Walk(const tagGemPoint* c, double* target, double* t, double* acc, double tolerance, int depth) {
@@ -137,8 +168,7 @@ double TAtLength(const tagGemPoint* cubic, uint32_t* length) {
 }
 
 void BezierCircle(const tagGemPoint* quadratic, int32_t* count, float tolerance, tagGemIntPoint** out) {
-  if (!quadratic || !count || !out || !*out || *count < 0) return;
-  Flatten(2, quadratic, count, Tolerance(tolerance), out, 0);
+  FlattenInto(2, quadratic, count, tolerance, out, 50);
 }
 
 void BezierToPolygon(const tagGemPoint* quadratic, int32_t* count, float tolerance, tagGemIntPoint** out) {
@@ -146,8 +176,7 @@ void BezierToPolygon(const tagGemPoint* quadratic, int32_t* count, float toleran
 }
 
 void BezierCircle2(const tagGemPoint* cubic, int32_t* count, float tolerance, tagGemIntPoint** out) {
-  if (!cubic || !count || !out || !*out || *count < 0) return;
-  Flatten(3, cubic, count, Tolerance(tolerance), out, 0);
+  FlattenInto(3, cubic, count, tolerance, out, 100);
 }
 
 tagGemIntPoint* BezierToPolyline2(const tagPOINT* points, int, int* outCount, int) {
