@@ -102,15 +102,26 @@ void Walk(const tagGemPoint* c, double* target, double* t, double* acc, double t
   if (*target == 0) return;
   double legs = Legs(c, 3);
   double chord = V2DistanceBetween2Points(&c[0], &c[3]);
-  if (depth < kMaxDepth && (legs - chord > tolerance || legs + *acc > *target + tolerance)) {
+  bool overshoots = legs + *acc > *target + tolerance;
+  if (depth < kMaxDepth && (legs - chord > tolerance || overshoots)) {
     tagGemPoint left[4], right[4];
     MidSplit(3, c, left, right);
     Walk(left, target, t, acc, tolerance, depth + 1);
     if (*target != 0) Walk(right, target, t, acc, tolerance, depth + 1);
     return;
   }
+  const double share = std::ldexp(1.0, -depth);
+  if (overshoots && legs > 0) {
+    // Only at the depth limit: the target lies inside this piece, which is
+    // as flat as can be told, so the rest is taken along it linearly.
+    double part = std::clamp((*target - *acc) / legs, 0.0, 1.0);
+    *acc += part * legs;
+    *t += part * share;
+    *target = 0;
+    return;
+  }
   *acc += legs;
-  *t += std::ldexp(1.0, -depth);
+  *t += share;
   if (std::fabs(*acc - *target) <= tolerance) *target = 0;
 }
 
@@ -155,7 +166,11 @@ double TAtLength(const tagGemPoint* cubic, uint32_t* length) {
   if (*length < 3) {
     tagGemPoint p0 = {std::trunc(cubic[0].x + 0.5), std::trunc(cubic[0].y + 0.5)};
     adjust = V2DistanceBetween2Points(&cubic[0], &cubic[3]) - V2DistanceBetween2Points(&p0, &cubic[3]);
-    target += adjust;
+    // The start nudged by +0.5 and truncated can lie more than a unit away
+    // (for negative coordinates); such an adjustment would ask for no
+    // length at all, and a walk that never advances.
+    if (target + adjust > 0) target += adjust;
+    else adjust = 0;
   }
   double t = 0, acc = 0;
   DoBezierPts(cubic, &target, &t, &acc, 0.5);

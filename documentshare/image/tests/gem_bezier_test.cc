@@ -148,6 +148,26 @@ TEST(GemTAtLength, ShorterAndLongerThanTheCurve) {
   EXPECT_EQ(TAtLength(nullptr, &length), 0);
 }
 
+TEST(GemTAtLength, ShortLengthFromANegativeStartStillAdvances) {
+  // trunc(-97.49 + 0.5) = -96 lies 1.49 further from the end than the start:
+  // taken whole, that adjustment would ask for a length below 0.
+  const tagGemPoint line[4] = {{-97.49, 0}, {-120, 0}, {-180, 0}, {-200, 0}};
+  uint32_t length = 1;
+  double t = TAtLength(line, &length);
+  EXPECT_GT(t, 0);
+  EXPECT_EQ(length, 0u);
+}
+
+TEST(GemBezierToPolyline, ChordOfOneAroundASharpTurnEnds) {
+  const tagGemIntPoint chain[] = {{11264, 1}, {0, 256}, {0, 0}, {0, -256}};
+  int n = 0;
+  Pts flat = Take(BezierToPolyline(chain, 4, &n, 1), &n);
+  ASSERT_GT(flat.size(), 1000u);
+  EXPECT_EQ(flat.back(), (tagGemIntPoint{0, -256}));
+  for (size_t i = 1; i < flat.size(); ++i)
+    EXPECT_LE(std::hypot(flat[i].x - flat[i - 1].x, flat[i].y - flat[i - 1].y), 3.0) << i;
+}
+
 TEST(GemDoBezierPts, ReentrantDepthPerCall) {
   // Two walks interleave nothing here, but each starts from depth 0: the
   // parameters of equal walks agree.
