@@ -11,10 +11,11 @@
 namespace {
 
 constexpr float kDefaultTolerance = 0.1f;
-// Subdivision stops here: 2^20 pieces take a curve spanning the whole
-// 32-bit plane well below the tolerance, and coordinates too large for the
-// tolerance to be reached can no longer multiply the work without end.
-constexpr int kMaxDepth = 20;
+// Subdivision stops here. 2^16 pieces take any curve within 24-bit
+// coordinates (16 million units) below the tolerance; coordinates too large
+// for the tolerance to be reached then cost at most 2^16 pieces instead of
+// splitting without end.
+constexpr int kMaxDepth = 16;
 
 tagGemPoint Mid(const tagGemPoint& a, const tagGemPoint& b) {
   return tagGemPoint{0.5 * a.x + 0.5 * b.x, 0.5 * a.y + 0.5 * b.y};

@@ -223,7 +223,7 @@ TEST(GemFlatten, HugeCoordinatesEnd) {
   int32_t n = 0;
   BezierCircle2(huge, &n, 0.1f, &arr);
   ASSERT_NE(arr, nullptr);
-  EXPECT_LE(n, 4 << 20);
+  EXPECT_LE(n, 4 << 16);
   EXPECT_EQ(arr[n - 1], (tagGemIntPoint{INT32_MAX, 0}));
   std::free(arr);
 }

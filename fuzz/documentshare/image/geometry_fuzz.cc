@@ -142,7 +142,7 @@ void Parallel(const Params& prm, Reader& r) {
   g_sink = Sum(FilterPoints(b.p, unsigned(b.n), &n), n);
   int cx = 0, cy = 0;
   PolygonCentroid(b.p, int(b.n), &cx, &cy);
-  g_sink = cx + cy;
+  g_sink = int64_t{cx} + cy;
 }
 
 void Shadow(const Params& prm, Reader& r) {
