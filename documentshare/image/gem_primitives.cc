@@ -273,7 +273,7 @@ int PolygonCentroid(const tagGemIntPoint* points, int count, int* cx, int* cy) {
 }
 
 void MiniBoundBox(const tagGemIntPoint* points, int count, tagGemIntPoint* origin, tagGemIntPoint* size) {
-  if (!points || !origin || !size) return;
+  if (!points || !origin || !size || count < 1) return;
   tagGemIntPoint lo, hi;
   gem::Extremes(points, count, &lo, &hi);
   *origin = lo;

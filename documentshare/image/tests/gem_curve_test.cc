@@ -54,6 +54,21 @@ TEST(GemArcToPolyline, FloatSamplerKeepsItsDefault) {
   EXPECT_EQ(ArcToFloatPolyline(0, 0, 200, 200, 200, 100, 100, 0, 1, &p, nullptr, 0), 0);
 }
 
+TEST(GemArcToPolyline3, WholeTurnBetweenTheGivenPoints) {
+  int n = 0;
+  Pts turn = Take(ArcToPolyline3(0, 0, 200, 200, 150, 100, 100, 150, 1, &n, 0), &n);
+  ASSERT_EQ(turn.size(), size_t(2 * M_PI * std::sqrt(100 / 0.08)));
+  EXPECT_EQ(turn.front(), (tagGemIntPoint{150, 100}));
+  EXPECT_EQ(turn.back(), (tagGemIntPoint{100, 150}));
+  // The inner points lie on the circle, the first of them just past the bottom.
+  EXPECT_EQ(turn[1].y, 200);
+  for (size_t i = 1; i + 1 < turn.size(); ++i) EXPECT_NEAR(std::hypot(turn[i].x - 100.0, turn[i].y - 100.0), 100, 0.75);
+  // Direction 0 exchanges the points and reverses: the same ends.
+  Pts back = Take(ArcToPolyline3(0, 0, 200, 200, 150, 100, 100, 150, 0, &n, 0), &n);
+  EXPECT_EQ(back.front(), (tagGemIntPoint{150, 100}));
+  EXPECT_EQ(back.back(), (tagGemIntPoint{100, 150}));
+}
+
 TEST(GemArcToPolyline2, AnglesAndCallerCount) {
   int n = 0;
   // End below start with a flatness: just the two end points.

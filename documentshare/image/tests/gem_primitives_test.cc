@@ -28,6 +28,18 @@ TEST(GemVectors, NullAndZeroVectorsStayNeutral) {
   EXPECT_EQ(out.x, 1);
 }
 
+TEST(GemVectors, ByValueHelpers) {
+  tagGemPoint v{1.5, -2};
+  tagGemPoint r = V2ScaleByRatio(&v, 2);
+  EXPECT_EQ(r.x, 3);
+  EXPECT_EQ(r.y, -4);
+  EXPECT_EQ(V2ScaleByRatio(nullptr, 2).x, 0);
+  tagGemIntPoint a{-3, 7}, b{4, -8};
+  EXPECT_EQ(CalculateCenterPoint(&a, &b), (tagGemIntPoint{0, 0}));  // halves toward zero
+  tagGemIntPoint c{INT32_MAX, INT32_MIN}, d{INT32_MAX, INT32_MIN};
+  EXPECT_EQ(CalculateCenterPoint(&c, &d), c);
+}
+
 TEST(GemQuadrant, CodesAroundTheCentre) {
   struct Case {
     double px, py;
@@ -155,6 +167,9 @@ TEST(GemBoundBox, SmallestBox) {
   EXPECT_EQ(size, (tagGemIntPoint{8, 10}));
   MiniBoundBox(pts, 1, &origin, &size);
   EXPECT_EQ(size, (tagGemIntPoint{0, 0}));
+  tagGemIntPoint untouched{9, 9};
+  MiniBoundBox(pts, 0, &untouched, &size);  // no points: nothing to read
+  EXPECT_EQ(untouched, (tagGemIntPoint{9, 9}));
 }
 
 long double Ld(int32_t v) { return static_cast<long double>(v); }
