@@ -18,10 +18,18 @@ constexpr int kDefaultChord = 8;
 
 tagGemIntPoint P(int64_t x, int64_t y) { return tagGemIntPoint{gem::Saturate(x), gem::Saturate(y)}; }
 
-tagGemIntPoint* RoundFitted(const tagGemPoint* fitted, int n) {
-  auto* out = gem::AllocArray<tagGemIntPoint>(static_cast<size_t>(n));
-  if (!out) return nullptr;
-  for (int i = 0; i < n; ++i) out[i] = tagGemIntPoint{gem::Round(fitted[i].x), gem::Round(fitted[i].y)};
+// A chain fitted to the points at the error 4, rounded into a new array;
+// the points are freed.
+tagGemIntPoint* FitRounded(tagGemPoint* points, int n, int* count) {
+  int fittedCount = 0;
+  tagGemPoint* fitted = FitCurve(points, n, kFitError, &fittedCount);
+  std::free(points);
+  if (!fitted) return nullptr;
+  auto* out = gem::AllocArray<tagGemIntPoint>(static_cast<size_t>(fittedCount));
+  for (int i = 0; out && i < fittedCount; ++i)
+    out[i] = tagGemIntPoint{gem::Round(fitted[i].x), gem::Round(fitted[i].y)};
+  std::free(fitted);
+  if (out) *count = fittedCount;
   return out;
 }
 
@@ -96,14 +104,7 @@ tagGemIntPoint* ArcToBezier(int32_t left, int32_t top, int32_t right, int32_t bo
   int n = 0;
   if (!ArcToFloatPolyline2(left, top, right, bottom, startDeg, endDeg, direction, &samples, &n, 0.01))
     return nullptr;
-  int fittedCount = 0;
-  tagGemPoint* fitted = FitCurve(samples, n, kFitError, &fittedCount);
-  std::free(samples);
-  if (!fitted) return nullptr;
-  tagGemIntPoint* out = RoundFitted(fitted, fittedCount);
-  std::free(fitted);
-  if (out) *count = fittedCount;
-  return out;
+  return FitRounded(samples, n, count);
 }
 
 tagGemIntPoint* ChordToBezier(int32_t left, int32_t top, int32_t right, int32_t bottom, double startDeg,
@@ -148,14 +149,7 @@ tagGemIntPoint* FitPointsToBezier(const tagGemIntPoint* points, int count, int* 
   auto* d = gem::AllocArray<tagGemPoint>(static_cast<size_t>(count));
   if (!d) return nullptr;
   for (int i = 0; i < count; ++i) d[i] = tagGemPoint{double(points[i].x), double(points[i].y)};
-  int fittedCount = 0;
-  tagGemPoint* fitted = FitCurve(d, count, kFitError, &fittedCount);
-  std::free(d);
-  if (!fitted) return nullptr;
-  tagGemIntPoint* out = RoundFitted(fitted, fittedCount);
-  std::free(fitted);
-  if (out) *outCount = fittedCount;
-  return out;
+  return FitRounded(d, count, outCount);
 }
 
 tagGemIntPoint* FitPointsToPolyline(const tagGemIntPoint* points, int count, int* outCount, int chordLength) {

@@ -72,17 +72,35 @@ tagGemIntPoint* RoundAll(const tagGemPoint* p, int n) {
   return out;
 }
 
-using FloatArc = int (*)(int32_t, int32_t, int32_t, int32_t, double, double, unsigned char, tagGemPoint**, int*,
-                         double);
-
-tagGemIntPoint* RoundedAngleArc(FloatArc f, int32_t left, int32_t top, int32_t right, int32_t bottom, double s,
-                                double e, unsigned char direction, int* count, double flatness) {
+// The sampled list rounded into a new array; flatness 0 means 0.01 here.
+template <class Sample>
+tagGemIntPoint* Rounded(int* count, double flatness, Sample sample) {
   if (!count) return nullptr;
   tagGemPoint* pts = nullptr;
-  if (!f(left, top, right, bottom, s, e, direction, &pts, count, flatness == 0 ? 0.01 : flatness)) return nullptr;
+  if (!sample(&pts, flatness == 0 ? 0.01 : flatness)) return nullptr;
   tagGemIntPoint* out = RoundAll(pts, *count);
   std::free(pts);
   return out;
+}
+
+using FloatArc = int (*)(int32_t, int32_t, int32_t, int32_t, double, double, unsigned char, tagGemPoint**, int*,
+                         double);
+using FloatRadialArc = int (*)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                               unsigned char, tagGemPoint**, int*, double);
+
+tagGemIntPoint* RoundedAngleArc(FloatArc f, int32_t left, int32_t top, int32_t right, int32_t bottom, double s,
+                                double e, unsigned char direction, int* count, double flatness) {
+  return Rounded(count, flatness, [&](tagGemPoint** pts, double fl) {
+    return f(left, top, right, bottom, s, e, direction, pts, count, fl);
+  });
+}
+
+tagGemIntPoint* RoundedRadialArc(FloatRadialArc f, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                 int32_t x1, int32_t y1, int32_t x2, int32_t y2, unsigned char direction, int* count,
+                                 double flatness) {
+  return Rounded(count, flatness, [&](tagGemPoint** pts, double fl) {
+    return f(left, top, right, bottom, x1, y1, x2, y2, direction, pts, count, fl);
+  });
 }
 
 // Angle arcs: `signedSteps` steps toward the end angle (ArcToFloatPolyline2),
@@ -167,14 +185,7 @@ int ArcToFloatPolyline4(int32_t left, int32_t top, int32_t right, int32_t bottom
 
 tagGemIntPoint* ArcToPolyline(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t x1, int32_t y1,
                               int32_t x2, int32_t y2, unsigned char direction, int* count, double flatness) {
-  if (!count) return nullptr;
-  tagGemPoint* pts = nullptr;
-  if (!ArcToFloatPolyline(left, top, right, bottom, x1, y1, x2, y2, direction, &pts, count,
-                          flatness == 0 ? 0.01 : flatness))
-    return nullptr;
-  tagGemIntPoint* out = RoundAll(pts, *count);
-  std::free(pts);
-  return out;
+  return RoundedRadialArc(ArcToFloatPolyline, left, top, right, bottom, x1, y1, x2, y2, direction, count, flatness);
 }
 
 tagGemIntPoint* ArcToPolyline2(int32_t left, int32_t top, int32_t right, int32_t bottom, double startDeg,
@@ -185,14 +196,7 @@ tagGemIntPoint* ArcToPolyline2(int32_t left, int32_t top, int32_t right, int32_t
 
 tagGemIntPoint* ArcToPolyline3(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t x1, int32_t y1,
                                int32_t x2, int32_t y2, unsigned char direction, int* count, double flatness) {
-  if (!count) return nullptr;
-  tagGemPoint* pts = nullptr;
-  if (!ArcToFloatPolyline3(left, top, right, bottom, x1, y1, x2, y2, direction, &pts, count,
-                           flatness == 0 ? 0.01 : flatness))
-    return nullptr;
-  tagGemIntPoint* out = RoundAll(pts, *count);
-  std::free(pts);
-  return out;
+  return RoundedRadialArc(ArcToFloatPolyline3, left, top, right, bottom, x1, y1, x2, y2, direction, count, flatness);
 }
 
 tagGemIntPoint* ArcToPolyline4(int32_t left, int32_t top, int32_t right, int32_t bottom, double startDeg,

@@ -57,23 +57,31 @@ Line JoinRange(const tagGemIntPoint* m, unsigned int from, unsigned int to, floa
   return held;
 }
 
-}  // namespace
-
-tagGemIntPoint* CalculateParallelPolyline(const tagGemIntPoint* points, unsigned int count, float distance,
-                                          unsigned int* outCount) {
+// Checks the arguments, finds the first point that differs from the first
+// (index k, point q) and makes the output with every vertex unset.
+tagGemIntPoint* Begin(const tagGemIntPoint* points, unsigned int count, unsigned int* outCount, int* k,
+                      tagGemIntPoint* q) {
   if (!points) {
     if (outCount) *outCount = 0;
     return nullptr;
   }
   if (!outCount) return nullptr;
   *outCount = count;
-  tagGemIntPoint q;
-  int k = FindDiffPoint(points, count, &q, 1);
-  if (k == 0) return nullptr;
+  *k = FindDiffPoint(points, count, q, 1);
+  if (*k == 0) return nullptr;
   auto* out = gem::AllocArray<tagGemIntPoint>(count);
-  if (!out) return nullptr;
-  for (unsigned int i = 0; i < count; ++i) out[i] = tagGemIntPoint{kUnset, kUnset};
+  for (unsigned int i = 0; out && i < count; ++i) out[i] = tagGemIntPoint{kUnset, kUnset};
+  return out;
+}
 
+}  // namespace
+
+tagGemIntPoint* CalculateParallelPolyline(const tagGemIntPoint* points, unsigned int count, float distance,
+                                          unsigned int* outCount) {
+  tagGemIntPoint q;
+  int k = 0;
+  tagGemIntPoint* out = Begin(points, count, outCount, &k, &q);
+  if (!out) return nullptr;
   Line start = Offset(points[0], q, distance);
   int j = FindDiffPoint(points, count, &q, 0);
   Line end = Offset(q, points[count - 1], distance);
@@ -90,25 +98,18 @@ tagGemIntPoint* CalculateParallelPolyline(const tagGemIntPoint* points, unsigned
 
 tagGemIntPoint* CalculateParallelPolygon(const tagGemIntPoint* points, unsigned int count, float distance,
                                          unsigned int* outCount) {
-  if (!points) {
-    if (outCount) *outCount = 0;
+  tagGemIntPoint q;
+  int k = 0;
+  tagGemIntPoint* out = Begin(points, count, outCount, &k, &q);
+  if (!out) return nullptr;
+  // The list closed by its first point again.
+  auto* m = gem::AllocArray<tagGemIntPoint>(size_t{count} + 1);
+  if (!m) {
+    std::free(out);
     return nullptr;
   }
-  if (!outCount) return nullptr;
-  tagGemIntPoint q;
-  int k = FindDiffPoint(points, count, &q, 1);
-  if (k == 0) return nullptr;
-  auto* m = gem::AllocArray<tagGemIntPoint>(size_t{count} + 1);
-  if (!m) return nullptr;
   for (unsigned int i = 0; i < count; ++i) m[i] = points[i];
   m[count] = points[0];
-  *outCount = count;
-  auto* out = gem::AllocArray<tagGemIntPoint>(count);
-  if (!out) {
-    std::free(m);
-    return nullptr;
-  }
-  for (unsigned int i = 0; i < count; ++i) out[i] = tagGemIntPoint{kUnset, kUnset};
 
   const tagGemIntPoint& first = points[0];
   const tagGemIntPoint& last = points[count - 1];
