@@ -129,6 +129,27 @@ int AngleArc(bool absoluteCount, int32_t left, int32_t top, int32_t right, int32
 
 }  // namespace
 
+namespace {
+
+// The radial-point samplers: the list runs from the start point, on rays
+// from `first` by `step` radians, to the end point; reversed for a
+// decreasing direction.
+int RadialPolyline(const RadialArc& arc, const Ellipse& el, double sweep, double first, double flatness,
+                   tagGemPoint** out, int* count) {
+  int n = ArcPointCount(sweep, el, flatness);
+  auto* p = gem::AllocArray<tagGemPoint>(static_cast<size_t>(n));
+  if (!p) return 0;
+  p[0] = arc.start;
+  for (int i = 1; i < n - 1; ++i) p[i] = OnRay(el, first + i * sweep / (n - 1));
+  p[n - 1] = arc.end;
+  if (!arc.increasing) Reverse(p, n);
+  *out = p;
+  *count = n;
+  return 1;
+}
+
+}  // namespace
+
 int ArcToFloatPolyline(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t x1, int32_t y1,
                        int32_t x2, int32_t y2, unsigned char direction, tagGemPoint** out, int* count,
                        double flatness) {
@@ -140,16 +161,7 @@ int ArcToFloatPolyline(int32_t left, int32_t top, int32_t right, int32_t bottom,
   double h = gem::RadialAngle(arc.end.x, arc.end.y, el.cx, el.cy, 2 * kPi);
   double sweep = h - g;
   if (sweep < 0) sweep += 2 * kPi;
-  int n = ArcPointCount(sweep, el, flatness);
-  auto* p = gem::AllocArray<tagGemPoint>(static_cast<size_t>(n));
-  if (!p) return 0;
-  p[0] = arc.start;
-  for (int i = 1; i < n - 1; ++i) p[i] = OnRay(el, g + i * sweep / (n - 1));
-  p[n - 1] = arc.end;
-  if (!arc.increasing) Reverse(p, n);
-  *out = p;
-  *count = n;
-  return 1;
+  return RadialPolyline(arc, el, sweep, g, flatness, out, count);
 }
 
 int ArcToFloatPolyline2(int32_t left, int32_t top, int32_t right, int32_t bottom, double startDeg,
@@ -164,16 +176,8 @@ int ArcToFloatPolyline3(int32_t left, int32_t top, int32_t right, int32_t bottom
   if (flatness == 0) flatness = 0.1;
   RadialArc arc = NormaliseRadial(left, top, right, bottom, x1, y1, x2, y2, direction);
   Ellipse el = EllipseOf(arc.left, arc.top, arc.right, arc.bottom);
-  int n = ArcPointCount(2 * kPi, el, flatness);
-  auto* p = gem::AllocArray<tagGemPoint>(static_cast<size_t>(n));
-  if (!p) return 0;
-  p[0] = arc.start;
-  for (int i = 1; i < n - 1; ++i) p[i] = OnRay(el, kPi / 2 + i * 2 * kPi / (n - 1));
-  p[n - 1] = arc.end;
-  if (!arc.increasing) Reverse(p, n);
-  *out = p;
-  *count = n;
-  return 1;
+  // A whole turn whose inner points start from the bottom.
+  return RadialPolyline(arc, el, 2 * kPi, kPi / 2, flatness, out, count);
 }
 
 int ArcToFloatPolyline4(int32_t left, int32_t top, int32_t right, int32_t bottom, double startDeg,
