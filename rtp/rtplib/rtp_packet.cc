@@ -129,6 +129,8 @@ void CRTPPacket::set_contrib_source(int idx, unsigned int csrc) {
     const int payload = std::max(m_payload_size, 0);
     if (static_cast<long long>(newEnd) + payload > m_buffer_size) return;
     std::memmove(m_buffer + newEnd, m_buffer + oldEnd, static_cast<size_t>(payload));
+    // The opened entries held payload bytes.
+    std::memset(m_buffer + oldEnd, 0, static_cast<size_t>(newEnd - oldEnd));
     m_buffer[0] = static_cast<unsigned char>((m_buffer[0] & 0xF0) | (idx + 1));
   }
   Write32(kFixedHeaderSize + 4 * idx, csrc);
