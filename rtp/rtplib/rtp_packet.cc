@@ -7,10 +7,6 @@
 
 #include "rtp/platform/rtp_assert.h"
 
-namespace {
-constexpr int kMaxCsrc = 15;
-}  // namespace
-
 void CRTPPacket::Allocate(int size) {
   delete[] m_buffer;
   m_buffer_size = std::max(size, 0);
