@@ -40,5 +40,7 @@ int CCmMutexThreadBase::UnLock() {
 }
 
 CCmMutexThread::CCmMutexThread() : CCmMutexThreadBase(kPlain) {}
+CCmMutexThread::~CCmMutexThread() = default;
 
 CCmMutexThreadRecursive::CCmMutexThreadRecursive() : CCmMutexThreadBase(kRecursive) {}
+CCmMutexThreadRecursive::~CCmMutexThreadRecursive() = default;

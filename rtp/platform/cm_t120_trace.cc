@@ -152,12 +152,19 @@ CCmT120Trace::Text_Formator& CCmT120Trace::Text_Formator::operator<<(Ordix base)
 
 // The front.
 
+namespace {
+// A process-wide front, loaded once; it lives until the process ends, so
+// traces from other objects' destructors still find it.
+template <class Trace>
+Trace* MakeLoaded(const CCmT120TraceMapEntry* table) {
+  auto* t = new Trace("Log", table, nullptr, false);
+  t->load(nullptr);
+  return t;
+}
+}  // namespace
+
 CCmT120Trace* CCmT120Trace::instance() {
-  static CCmT120Trace* const trace = [] {
-    auto* t = new CCmT120Trace("Log", g_logMapEntry, nullptr, false);
-    t->load(nullptr);
-    return t;
-  }();
+  static CCmT120Trace* const trace = MakeLoaded<CCmT120Trace>(g_logMapEntry);
   return trace;
 }
 
@@ -211,11 +218,7 @@ int CCmT120Trace::load(void* device) { return LoadDevice(device); }
 int CCmT120Trace2::load(void* device) { return LoadDevice(device); }
 
 CCmT120Trace2* CCmT120Trace2::instance() {
-  static CCmT120Trace2* const trace = [] {
-    auto* t = new CCmT120Trace2("Log", g_logMapEntry2, nullptr, false);
-    t->load(nullptr);
-    return t;
-  }();
+  static CCmT120Trace2* const trace = MakeLoaded<CCmT120Trace2>(g_logMapEntry2);
   return trace;
 }
 
@@ -257,10 +260,10 @@ void CCmT120Trace::Close() {
 
 void CCmT120Trace::set_functions_for_testing(TraceFunction debug, TraceFunction info,
                                              TraceFunction warn, TraceFunction error) {
-  m_debug = debug;
-  m_info = info;
-  m_warn = warn;
-  m_error = error;
+  m_debug = debug != nullptr ? debug : &TNDDEBUG2;
+  m_info = info != nullptr ? info : &TNDINFO2;
+  m_warn = warn != nullptr ? warn : &TNDWARN2;
+  m_error = error != nullptr ? error : &TNDERROR2;
 }
 
 void CCmT120Trace::refresh_trace_config() { instance()->read_config(); }

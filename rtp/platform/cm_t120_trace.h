@@ -90,7 +90,8 @@ class QVX_EXPORT CCmT120Trace {
 
   bool is_enabled() const { return m_enabled; }
   bool is_category_enabled(int category) const;
-  // Replaces the level functions (tests capture lines with them).
+  // Replaces the level functions (tests capture lines with them); null
+  // puts the trace front's function back.
   void set_functions_for_testing(TraceFunction debug, TraceFunction info, TraceFunction warn,
                                  TraceFunction error);
 
