@@ -8,6 +8,7 @@
 #include "outside/util/cm_mutex_failure_trace.h"
 #include "outside/util/cm_mutex_thread.h"
 #include "outside/util/cm_mutex_thread_recursive.h"
+#include "outside/util/tests/thread_sanitizer.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ TEST_F(CmMutexTryLockTest, HeldByAnotherThreadAnswersFailure) {
 }
 
 TEST_F(CmMutexTryLockTest, FailedUnlockWritesItsLine) {
+  if (QVX_THREAD_SANITIZER) GTEST_SKIP() << "the wrong unlock is what this test makes";
   CCmMutexThreadRecursive m;  // a recursive mutex refuses an unlock by a non-owner
   EXPECT_EQ(m.UnLock(), CM_ERROR_FAILURE);
   ASSERT_EQ(Lines().size(), 1u);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "outside/util/cm_mutex_thread_recursive.h"
+#include "outside/util/tests/thread_sanitizer.h"
 #include "rtp/platform/cm_t120_trace_file.h"
 #include "rtp/platform/tests/rtp_test_folders.h"
 #include "rtp/rtplib/rtp_packet.h"
@@ -131,6 +132,7 @@ TEST_F(T120TraceTest, AssertionAndMutexLinesAreErrors) {
   EXPECT_NE(line.find("rtp_packet.cc:"), std::string::npos) << line;
   EXPECT_NE(line.find(" Assert failed: t <= 0x7f"), std::string::npos) << line;
 
+  if (QVX_THREAD_SANITIZER) return;  // it reports the wrong unlock made below
   Captured().clear();
   CCmMutexThreadRecursive m;
   EXPECT_NE(m.UnLock(), 0);  // not held
