@@ -7,4 +7,6 @@
 class QVX_EXPORT CCmMutexThread : public CCmMutexThreadBase {
  public:
   CCmMutexThread();
+  // Defined in the library, so its vtable lives there only.
+  ~CCmMutexThread() override;
 };

@@ -1,5 +1,7 @@
 // One POSIX mutex; CCmMutexThread and CCmMutexThreadRecursive differ only in
-// its type. Lock() and UnLock() answer CM_OK or CM_ERROR_FAILURE.
+// its type. Lock(), TryLock() and UnLock() answer CM_OK or CM_ERROR_FAILURE;
+// TryLock fails at once when another thread holds the mutex. A failed unlock
+// or destroy writes a line through cm_mutex_failure_trace.
 #pragma once
 
 #include <pthread.h>
@@ -13,6 +15,7 @@ class QVX_EXPORT CCmMutexThreadBase {
   virtual ~CCmMutexThreadBase();
 
   int Lock();
+  int TryLock();
   int UnLock();
 
  protected:

@@ -7,4 +7,6 @@
 class QVX_EXPORT CCmMutexThreadRecursive : public CCmMutexThreadBase {
  public:
   CCmMutexThreadRecursive();
+  // Defined in the library, so its vtable lives there only.
+  ~CCmMutexThreadRecursive() override;
 };

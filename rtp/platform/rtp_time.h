@@ -1,0 +1,66 @@
+// Time values of the RTP library: seconds and microseconds of the wall
+// clock (util's wall-clock source, so a test's ManualClock moves it), with
+// NTP fraction conversions; and a pausable stopwatch on them.
+#pragma once
+
+#include "platform/base/export.h"
+
+class QVX_EXPORT _time_t {
+ public:
+  _time_t() = default;
+  _time_t(const _time_t&) = default;
+  _time_t(unsigned int seconds, unsigned int microseconds) : m_sec(seconds), m_usec(microseconds) {}
+  virtual ~_time_t() = default;
+  _time_t& operator=(const _time_t&) = default;
+
+  static _time_t now();
+
+  unsigned int getsecond() const { return m_sec; }
+  unsigned int getusecond() const { return m_usec; }
+  // NTP fraction of the microseconds.
+  unsigned int getfraction() const { return usec2frac(m_usec); }
+  void set_by_sec_usec(unsigned int s, unsigned int us);
+  void set_by_sec_frac(unsigned int s, unsigned int f);
+  static unsigned int frac2usec(unsigned int f);
+  static unsigned int usec2frac(unsigned int us);
+
+  // Add or subtract microseconds in place (microseconds stay below
+  // 1000000; the value stops at 0) and return the value.
+  _time_t operator+(double us);
+  _time_t operator-(double us);
+  // The difference in microseconds (negative when other is later).
+  double operator-(const _time_t& other) const;
+
+  bool operator==(const _time_t& o) const;
+  bool operator!=(const _time_t& o) const { return !(*this == o); }
+  bool operator<(const _time_t& o) const;
+  bool operator>(const _time_t& o) const { return o < *this; }
+  bool operator<=(const _time_t& o) const { return !(o < *this); }
+  bool operator>=(const _time_t& o) const { return !(*this < o); }
+
+ private:
+  void Shift(long long us);
+  long long Micros() const;
+
+  unsigned int m_sec = 0;
+  unsigned int m_usec = 0;
+};
+
+class QVX_EXPORT _timer_t {
+ public:
+  _timer_t();
+  virtual ~_timer_t() = default;
+
+  void start();
+  void pause();
+  void stop();
+  // Microseconds run, pauses left out; 0 while stopped.
+  double get_elapsed_time();
+  void seek(double t);
+
+ private:
+  _time_t m_start;
+  _time_t m_pause;
+  double m_paused_us = 0;
+  int m_state = 0;  // 0 stopped, 1 running, 2 paused
+};
