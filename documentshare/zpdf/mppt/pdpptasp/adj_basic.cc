@@ -29,6 +29,27 @@ CutLines FindCutLines(const Frame& frame, float a0, const tagSIZE* size) {
                   RoundHalfAway(ToFloat(frame.T) + d), RoundHalfAway(ToFloat(frame.B) - d)};
 }
 
+// A vertex of the octagon or the cross: indices into the x lines (L, xl,
+// xr, R) and the y lines (T, yt, yb, B).
+struct CutVertex {
+  uint8_t x, y;
+};
+
+template <size_t N>
+tagPDPoint* CutOutline(const tagPDRect& rect, uint8_t adjustCount, const float* adjust,
+                       const tagSIZE* size, const CutVertex (&vertices)[N],
+                       uint32_t* pointCount) {
+  if (!HasAdjust(adjustCount, adjust, 1)) return nullptr;
+  tagPDPoint* points = NewOutline(static_cast<uint32_t>(N), pointCount);
+  if (points == nullptr) return nullptr;
+  const Frame f(rect);
+  const CutLines c = FindCutLines(f, adjust[0], size);
+  const int32_t xs[4] = {f.Left(), c.xl, c.xr, f.Right()};
+  const int32_t ys[4] = {f.Top(), c.yt, c.yb, f.Bottom()};
+  for (size_t i = 0; i < N; ++i) points[i] = tagPDPoint{xs[vertices[i].x], ys[vertices[i].y]};
+  return points;
+}
+
 template <size_t N>
 tagPDPoint* OutlineFromPoints(const tagPDPoint (&vertices)[N], uint32_t* pointCount) {
   tagPDPoint* points = NewOutline(static_cast<uint32_t>(N), pointCount);
@@ -75,13 +96,9 @@ tagPDPoint* GetAdjDiamond(tagPDRect rect, uint8_t /*adjustCount*/, const float* 
 tagPDPoint* GetAdjOctagon(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                           uint8_t /*flipH*/, uint8_t /*flipV*/, uint32_t* pointCount,
                           const tagSIZE* size) {
-  if (!HasAdjust(adjustCount, adjust, 1)) return nullptr;
-  const Frame f(rect);
-  const CutLines c = FindCutLines(f, adjust[0], size);
-  const tagPDPoint v[] = {{c.xl, f.Top()},    {c.xr, f.Top()},    {f.Right(), c.yt},
-                          {f.Right(), c.yb},  {c.xr, f.Bottom()}, {c.xl, f.Bottom()},
-                          {f.Left(), c.yb},   {f.Left(), c.yt}};
-  return OutlineFromPoints(v, pointCount);
+  static constexpr CutVertex kOctagon[] = {{1, 0}, {2, 0}, {3, 1}, {3, 2},
+                                           {2, 3}, {1, 3}, {0, 2}, {0, 1}};
+  return CutOutline(rect, adjustCount, adjust, size, kOctagon, pointCount);
 }
 
 tagPDPoint* GetAdjIsoscelesTriangle(tagPDRect rect, uint8_t adjustCount, const float* adjust,
@@ -122,14 +139,10 @@ tagPDPoint* GetAdjHexagon(tagPDRect rect, uint8_t adjustCount, const float* adju
 tagPDPoint* GetAdjCross(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                         uint8_t /*flipH*/, uint8_t /*flipV*/, uint32_t* pointCount,
                         const tagSIZE* size) {
-  if (!HasAdjust(adjustCount, adjust, 1)) return nullptr;
-  const Frame f(rect);
-  const CutLines c = FindCutLines(f, adjust[0], size);
-  const tagPDPoint v[] = {{c.xl, f.Top()},    {c.xr, f.Top()},    {c.xr, c.yt},
-                          {f.Right(), c.yt},  {f.Right(), c.yb},  {c.xr, c.yb},
-                          {c.xr, f.Bottom()}, {c.xl, f.Bottom()}, {c.xl, c.yb},
-                          {f.Left(), c.yb},   {f.Left(), c.yt},   {c.xl, c.yt}};
-  return OutlineFromPoints(v, pointCount);
+  // Round the four arms from the top arm's left corner.
+  static constexpr CutVertex kCross[] = {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2},
+                                         {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}};
+  return CutOutline(rect, adjustCount, adjust, size, kCross, pointCount);
 }
 
 tagPDPoint* GetAdjRegularPentagon(tagPDRect rect, uint8_t /*adjustCount*/,
