@@ -1,5 +1,6 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,14 +10,35 @@ namespace {
 
 constexpr size_t kMaxBlock = size_t(1) << 31;
 
+std::atomic<uint64_t> g_allocCalls{0};
+std::atomic<size_t> g_allocLastSize{0};
+std::atomic<bool> g_allocFailing{false};
+
 tagPDStrA NoStrA() { return tagPDStrA{0, nullptr}; }
 tagPDStrW NoStrW() { return tagPDStrW{0, nullptr}; }
 
 }  // namespace
 
 void* PDAllocMem(size_t size) {
-  if (size >= kMaxBlock) return nullptr;
+  g_allocCalls.fetch_add(1, std::memory_order_relaxed);
+  g_allocLastSize.store(size, std::memory_order_relaxed);
+  if (size >= kMaxBlock || g_allocFailing.load(std::memory_order_relaxed)) return nullptr;
   return std::malloc(size);
+}
+
+PDAllocMemStats PDAllocMemGetStats() {
+  return PDAllocMemStats{g_allocCalls.load(std::memory_order_relaxed),
+                         g_allocLastSize.load(std::memory_order_relaxed)};
+}
+
+void PDAllocMemSetFailing(bool failing) {
+  g_allocFailing.store(failing, std::memory_order_relaxed);
+}
+
+void PDAllocMemResetStats() {
+  g_allocCalls.store(0, std::memory_order_relaxed);
+  g_allocLastSize.store(0, std::memory_order_relaxed);
+  g_allocFailing.store(false, std::memory_order_relaxed);
 }
 
 void* PDAllocMem0(size_t size) {

@@ -32,6 +32,30 @@ TEST(PDMemTest, Allocation) {
   PDFreeMem(c);
 }
 
+TEST(PDMemTest, CountingHookCountsFailsAndResets) {
+  PDAllocMemResetStats();
+  void* a = PDAllocMem(24);
+  void* b = PDAllocMem0(40);
+  EXPECT_EQ(PDAllocMemGetStats().calls, 2u);
+  EXPECT_EQ(PDAllocMemGetStats().lastSize, 40u);
+  PDFreeMem(a);
+  PDFreeMem(b);
+  EXPECT_EQ(PDAllocMemGetStats().calls, 2u);  // freeing is not counted
+
+  PDAllocMemSetFailing(true);
+  EXPECT_EQ(PDAllocMem(8), nullptr);
+  EXPECT_EQ(PDAllocMem0(8), nullptr);
+  EXPECT_EQ(PDAllocMemGetStats().calls, 4u);
+
+  PDAllocMemResetStats();  // also ends the failing
+  EXPECT_EQ(PDAllocMemGetStats().calls, 0u);
+  EXPECT_EQ(PDAllocMemGetStats().lastSize, 0u);
+  void* c = PDAllocMem(8);
+  EXPECT_NE(c, nullptr);
+  PDFreeMem(c);
+  PDAllocMemResetStats();
+}
+
 TEST(PDMemTest, StringClones) {
   const uint16_t units[] = {'x', 'y', 'z'};
   tagPDStrW w = clonePDStringW(tagPDStrW{3, const_cast<uint16_t*>(units)});

@@ -14,6 +14,17 @@ void* PDReallocMem(void* p, size_t size);
 void* PDCalloc(size_t count, size_t size);
 int PDZeroMem(void* p, size_t len);
 
+// Test hook: the PDAllocMem calls since the last reset (PDAllocMem0 and
+// PDReallocMem of null included) and the size of the newest one; while
+// failing is set, every call answers null. Reset clears all three.
+struct PDAllocMemStats {
+  uint64_t calls;
+  size_t lastSize;
+};
+PDAllocMemStats PDAllocMemGetStats();
+void PDAllocMemSetFailing(bool failing);
+void PDAllocMemResetStats();
+
 struct tagPDStrA {
   uint32_t length;  // characters without the terminator
   char* chars;

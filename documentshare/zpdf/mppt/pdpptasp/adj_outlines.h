@@ -1,0 +1,128 @@
+// Outline functions of the presentation autoshapes: one function per shape
+// kind, from the shape's bounding rectangle, its adjust values (fractions,
+// or angles in degrees for the arc) and its two flip bytes (0 = not
+// flipped, anything else = flipped).
+//
+// Polygon functions store their fixed point count through pointCount, then
+// return one PDAllocMem block of 8 bytes per point (x, y; the first point
+// not repeated), or null when the allocation fails; the caller frees it with
+// PDFreeMem. A function that reads adjust values and is given fewer than it
+// reads (or a null adjust) reads nothing, writes nothing and answers null or
+// false. pointCount and every output pointer must be valid.
+//
+// Coordinates are evaluated in single precision, operation by operation,
+// and rounded half away from zero; the rectangle is used as given, never
+// normalised. The functions keep no state and are reentrant.
+#pragma once
+
+#include <cstdint>
+
+#include "documentshare/zpdf/pddata/pd_type.h"
+#include "platform/base/export.h"
+
+// A reference size: insets are measured in its units and then stretched to
+// the rectangle (W / cx, H / cy). Never written.
+struct tagSIZE {
+  int32_t cx;
+  int32_t cy;
+};
+
+// An ellipse box: 32-bit fields in the order top, left, bottom, right, so
+// boxes far outside the 16-bit range (long flat arcs) stay exact.
+struct tagAdjRect {
+  int32_t top;
+  int32_t left;
+  int32_t bottom;
+  int32_t right;
+};
+
+extern "C" {
+
+// The polygon outline of autoshape type shapeType, or null (with pointCount
+// untouched) for a type without one. size reaches the octagon, the cross and
+// the four-point star only.
+QVX_EXPORT tagPDPoint* GetAdjPolygon(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount,
+                                     const float* adjust, uint8_t flipH, uint8_t flipV,
+                                     uint32_t* pointCount, const tagSIZE* size);
+
+// Basic polygons. a0 is read by the parallelogram (slant, of W), trapezoid
+// (short-side inset, of W), octagon and cross (corner or arm inset, of the
+// shorter side), isosceles triangle (apex, of W) and hexagon (inset, of W).
+// A size with a side of 0 or less counts as no size.
+QVX_EXPORT tagPDPoint* GetAdjParallelogram(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                           uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjTrapezoid(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                       uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjDiamond(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                     uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjOctagon(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                     uint8_t flipH, uint8_t flipV, uint32_t* pointCount,
+                                     const tagSIZE* size);
+QVX_EXPORT tagPDPoint* GetAdjIsoscelesTriangle(tagPDRect rect, uint8_t adjustCount,
+                                               const float* adjust, uint8_t flipH, uint8_t flipV,
+                                               uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjRightTriangle(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                           uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjHexagon(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                     uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjCross(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                   uint8_t flipH, uint8_t flipV, uint32_t* pointCount,
+                                   const tagSIZE* size);
+QVX_EXPORT tagPDPoint* GetAdjRegularPentagon(tagPDRect rect, uint8_t adjustCount,
+                                             const float* adjust, uint8_t flipH, uint8_t flipV,
+                                             uint32_t* pointCount);
+
+// Fixed-table outlines: no adjust value is read.
+QVX_EXPORT tagPDPoint* GetAdjLightingBoltPolygon(tagPDRect rect, uint8_t adjustCount,
+                                                 const float* adjust, uint8_t flipH, uint8_t flipV,
+                                                 uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjExplosion1(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjExplosion2(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+
+// Flowchart symbols: no adjust value is read.
+QVX_EXPORT tagPDPoint* GetAdjDecision(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                      uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjData(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                  uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjPreparation(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjManualInput(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjManualOperation(tagPDRect rect, uint8_t adjustCount,
+                                             const float* adjust, uint8_t flipH, uint8_t flipV,
+                                             uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjOffpageConnector(tagPDRect rect, uint8_t adjustCount,
+                                              const float* adjust, uint8_t flipH, uint8_t flipV,
+                                              uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjCard(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                  uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjCollate(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                     uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjExtract(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                     uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjMerge(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                   uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+
+// The arc: a0 and a1 are its two angles in degrees, counter-clockwise on the
+// page from the +x axis; the arc runs clockwise from a0 to a1, and rect holds
+// the arc and its ellipse's centre. Writes the whole ellipse's box and the
+// end points of a0 and a1. False, with nothing written, for fewer than two
+// values, a NaN or unreducible angle, or an ellipse whose semi-axis would
+// be unbounded (equal angles on a quadrant boundary).
+QVX_EXPORT bool GetAdjArc(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                          uint8_t flipV, tagAdjRect* arcRect, tagPDPoint* arcPoint1,
+                          tagPDPoint* arcPoint2);
+
+// Ring boxes: the outer box is rect, the inner one is inset by a0 of W on
+// the left and right and a0 of H at the top and bottom. The flips have no
+// effect on the boxes; the no-symbol's bar angle is 135 degrees unless
+// exactly one flip is set (45). False, with nothing written, without a0.
+QVX_EXPORT bool GetAdjDonut(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                            uint8_t flipV, tagAdjRect* outerRect, tagAdjRect* innerRect);
+QVX_EXPORT bool GetAdjNoSymbol(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                               uint8_t flipH, uint8_t flipV, tagAdjRect* outerRect,
+                               tagAdjRect* innerRect, float* slashAngle);
+
+}  // extern "C"

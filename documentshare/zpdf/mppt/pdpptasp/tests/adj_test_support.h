@@ -1,0 +1,92 @@
+// Helpers of the outline tests: points that compare and print, taking a
+// returned array over (and freeing it), and the allocator's counting hook.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/mppt/pdpptasp/adj_outlines.h"
+
+inline bool operator==(const tagPDPoint& a, const tagPDPoint& b) {
+  return a.x == b.x && a.y == b.y;
+}
+inline void PrintTo(const tagPDPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+
+inline bool operator==(const tagAdjRect& a, const tagAdjRect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+inline void PrintTo(const tagAdjRect& r, std::ostream* os) {
+  *os << "{top " << r.top << ", left " << r.left << ", bottom " << r.bottom << ", right "
+      << r.right << "}";
+}
+
+namespace adjtest {
+
+using Points = std::vector<tagPDPoint>;
+
+// Copies count points out of a returned array and frees it; an empty list
+// for null. count is a reference, read only after the call that fills it.
+inline Points Take(tagPDPoint* array, const uint32_t& count) {
+  if (array == nullptr) return {};
+  Points out(array, array + count);
+  PDFreeMem(array);
+  return out;
+}
+
+// Counts PDAllocMem calls for the scope; always leaves the hook cleared.
+class AllocCounter {
+ public:
+  AllocCounter() { PDAllocMemResetStats(); }
+  ~AllocCounter() { PDAllocMemResetStats(); }
+  AllocCounter(const AllocCounter&) = delete;
+  AllocCounter& operator=(const AllocCounter&) = delete;
+
+  uint64_t calls() const { return PDAllocMemGetStats().calls; }
+  size_t lastSize() const { return PDAllocMemGetStats().lastSize; }
+  void Fail(bool failing) { PDAllocMemSetFailing(failing); }
+};
+
+// A polygon function behind one signature; size is passed on only to the
+// functions that take one.
+using Outline = tagPDPoint* (*)(tagPDRect, uint8_t, const float*, uint8_t, uint8_t, uint32_t*,
+                                const tagSIZE*);
+
+template <tagPDPoint* (*Fn)(tagPDRect, uint8_t, const float*, uint8_t, uint8_t, uint32_t*)>
+tagPDPoint* NoSize(tagPDRect r, uint8_t n, const float* a, uint8_t h, uint8_t v, uint32_t* c,
+                   const tagSIZE*) {
+  return Fn(r, n, a, h, v, c);
+}
+
+// Runs an outline function and takes its points; count is checked too.
+inline Points RunOutline(Outline fn, tagPDRect rect, float a0, uint8_t flipH = 0, uint8_t flipV = 0,
+                  const tagSIZE* size = nullptr) {
+  uint32_t count = 0;
+  const float adjust[] = {a0};
+  tagPDPoint* p = fn(rect, 1, adjust, flipH, flipV, &count, size);
+  return Take(p, count);
+}
+
+// One row of an outline case table.
+struct OutlineCase {
+  const char* name;
+  Outline fn;
+  tagPDRect rect;
+  float a0;
+  uint8_t flipH, flipV;
+  Points expected;
+};
+
+inline std::string CaseName(const testing::TestParamInfo<OutlineCase>& info) {
+  return info.param.name;
+}
+
+inline void ExpectCase(const OutlineCase& c) {
+  EXPECT_EQ(RunOutline(c.fn, c.rect, c.a0, c.flipH, c.flipV), c.expected);
+}
+
+}  // namespace adjtest

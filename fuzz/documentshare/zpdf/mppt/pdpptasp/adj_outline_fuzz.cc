@@ -1,0 +1,69 @@
+// Outside bytes as one outline call: any type code, rectangle, adjust
+// count and bits (NaN, infinities), flips and an optional reference size.
+// The adjust array holds exactly adjustCount values, so a read beyond them
+// is caught.
+#include <cstdlib>
+#include <memory>
+
+#include "documentshare/include/hmf/kq/pd_mem.h"
+#include "fuzz/documentshare/zpdf/mppt/pdpptasp/adj_fuzz_input.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const adjfuzz::Call c = adjfuzz::Decode(data, size);
+  std::unique_ptr<float[]> adjust;
+  if ((c.flags & adjfuzz::kNullAdjust) == 0) {
+    adjust.reset(new float[c.adjust.size()]);
+    for (size_t i = 0; i < c.adjust.size(); ++i) adjust[i] = c.adjust[i];
+  }
+  const tagSIZE* sizeArg = (c.flags & adjfuzz::kHasSize) != 0 ? &c.size : nullptr;
+
+  switch (c.selector) {
+    case adjfuzz::kPolygon: {
+      PDAllocMemResetStats();
+      uint32_t count = 0xFFFFFFFFu;
+      tagPDPoint* p = GetAdjPolygon(c.shapeType, c.rect, c.adjustCount, adjust.get(), c.flipH,
+                                    c.flipV, &count, sizeArg);
+      const PDAllocMemStats stats = PDAllocMemGetStats();
+      if (p == nullptr) {
+        Check(stats.calls == 0 && count == 0xFFFFFFFFu);
+        break;
+      }
+      // One block of exactly the points handed back.
+      Check(stats.calls == 1 && count > 0 && count <= 64 && stats.lastSize == 8u * count);
+      int64_t sum = 0;
+      for (uint32_t i = 0; i < count; ++i) sum += int64_t(p[i].x) + p[i].y;
+      volatile int64_t sink = sum;
+      (void)sink;
+      PDFreeMem(p);
+      break;
+    }
+    case adjfuzz::kArc: {
+      tagAdjRect box{};
+      tagPDPoint p1{}, p2{};
+      GetAdjArc(c.rect, c.adjustCount, adjust.get(), c.flipH, c.flipV, &box, &p1, &p2);
+      break;
+    }
+    case adjfuzz::kDonut: {
+      tagAdjRect outer{}, inner{};
+      GetAdjDonut(c.rect, c.adjustCount, adjust.get(), c.flipH, c.flipV, &outer, &inner);
+      break;
+    }
+    default: {
+      tagAdjRect outer{}, inner{};
+      float angle = 0;
+      const bool ok = GetAdjNoSymbol(c.rect, c.adjustCount, adjust.get(), c.flipH, c.flipV,
+                                     &outer, &inner, &angle);
+      Check(!ok || angle == 45.0f || angle == 135.0f);
+      break;
+    }
+  }
+  return 0;
+}
