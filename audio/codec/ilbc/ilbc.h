@@ -73,8 +73,8 @@ struct iLBC_Dec_Inst_t {
   float enh_period[ENH_NBLOCKS_TOT];
 };
 
-// Every parameter of one frame, as the bitstream carries it (codebook
-// indices before index_conv_enc / after index_conv_dec).
+// Every parameter of one frame as the bitstream carries it (the codebook
+// indices in their converted form: index_conv_enc applied).
 struct iLBC_Frame_Params {
   int lsf_i[3 * LPC_N_MAX];
   int start;

@@ -536,7 +536,7 @@ void autocorr_opt(float* r, const float* x, int n) {
 void levdurb(float* a, float* k, const float* r, int order) {
   for (int i = 0; i <= order; ++i) a[i] = 0.0f;
   a[0] = 1.0f;
-  if (!(r[0] >= 2.220446e-16f)) {
+  if (r[0] < 2.220446e-16f) {
     for (int i = 0; i < order; ++i) k[i] = 0.0f;
     return;
   }
