@@ -3,6 +3,7 @@
 #include <new>
 
 #include "audio/codec/tnd_ae_codec_g711.h"
+#include "audio/codec/tnd_ae_codec_ilbc.h"
 #include "audio/codec/tnd_ae_codec_opus.h"
 #include "audio/codec/tnd_ae_codec_trace.h"
 
@@ -46,6 +47,13 @@ int CreateG711Codec(ITndAeCodec** ppCodec, bool bUlaw) {
 
 int DestroyG711Codec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
 
+int CreateiLBCodec(ITndAeCodec** ppCodec) {
+  InitIlbcOnce();
+  return CreateCodec<CTndAeCodeciLBC>(ppCodec);
+}
+
+int DestroyiLBCCodec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
+
 int CreateOpusCodec(ITndAeCodec** ppCodec) { return CreateCodec<CTndAeCodecOpus>(ppCodec); }
 
 int DestroyOpusCodec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
@@ -66,7 +74,10 @@ int CreateTndAECodecInstance(ITndAeCodec** ppAudioCodec, const tagTndAECodecInst
       case 0: return CreateG711Codec(ppAudioCodec, true);
       case 8: return CreateG711Codec(ppAudioCodec, false);
       case 101: return CreateOpusCodec(ppAudioCodec);
-      default: break;  // iLBC and iSAC are not part of this library yet
+      case 102:
+        if (codec.pacsize == 160 || codec.pacsize == 240) return CreateiLBCodec(ppAudioCodec);
+        break;
+      default: break;  // iSAC is not part of this library yet
     }
   }
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, "CreateTndAECodecInstance, end");
