@@ -4,6 +4,7 @@
 
 #include "audio/codec/tnd_ae_codec_g711.h"
 #include "audio/codec/tnd_ae_codec_ilbc.h"
+#include "audio/codec/tnd_ae_codec_isac.h"
 #include "audio/codec/tnd_ae_codec_opus.h"
 #include "audio/codec/tnd_ae_codec_trace.h"
 
@@ -58,6 +59,12 @@ int CreateOpusCodec(ITndAeCodec** ppCodec) { return CreateCodec<CTndAeCodecOpus>
 
 int DestroyOpusCodec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
 
+int CreateISACCodec(ITndAeCodec** ppCodec, bool bSuperWideband) {
+  return CreateCodec<CTndAeCodeciSAC>(ppCodec, bSuperWideband ? ISAC_SUPER_WIDEBAND : ISAC_WIDEBAND);
+}
+
+int DestroyISACCodec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
+
 int CreateTndAECodecInstance(ITndAeCodec** ppAudioCodec, const tagTndAECodecInst& codec) {
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, "CreateTndAECodecInstance, channels:" << codec.channels
                                                  << ", plfreq:" << codec.plfreq << ", pacsize:" << codec.pacsize
@@ -77,7 +84,9 @@ int CreateTndAECodecInstance(ITndAeCodec** ppAudioCodec, const tagTndAECodecInst
       case 102:
         if (codec.pacsize == 160 || codec.pacsize == 240) return CreateiLBCodec(ppAudioCodec);
         break;
-      default: break;  // iSAC is not part of this library yet
+      case 103: return CreateISACCodec(ppAudioCodec, false);
+      case 104: return CreateISACCodec(ppAudioCodec, true);
+      default: break;
     }
   }
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, "CreateTndAECodecInstance, end");

@@ -33,4 +33,6 @@ QVX_EXPORT int CreateiLBCodec(ITndAeCodec** ppCodec);
 QVX_EXPORT int DestroyiLBCCodec(ITndAeCodec* pCodec);
 QVX_EXPORT int CreateOpusCodec(ITndAeCodec** ppCodec);
 QVX_EXPORT int DestroyOpusCodec(ITndAeCodec* pCodec);
+QVX_EXPORT int CreateISACCodec(ITndAeCodec** ppCodec, bool bSuperWideband);
+QVX_EXPORT int DestroyISACCodec(ITndAeCodec* pCodec);
 }
