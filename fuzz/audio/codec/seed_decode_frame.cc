@@ -6,6 +6,7 @@
 
 #include "audio/codec/tnd_ae_codec_g711.h"
 #include "audio/codec/tnd_ae_codec_ilbc.h"
+#include "audio/codec/tnd_ae_codec_isac.h"
 #include "audio/codec/tnd_ae_codec_opus.h"
 #include "fuzz/audio/codec/decode_input.h"
 #include "tools/audiofixtures/audio_fixture.h"
@@ -85,5 +86,11 @@ int main(int argc, char** argv) {
     const auto frames = Encode(ilbc, narrow.samples, ms * 8, 1200, 10);
     ok &= Write(dir, "ilbc_" + std::to_string(ms), Seed(3, ms == 20 ? 0 : 5, frames));
   }
+  CTndAeCodeciSAC isac(ISAC_WIDEBAND);
+  tagTndAEEncodePara isacPara = audiofixture::EngineEncodePara(16000, 30, 32000);
+  isacPara.ulmaxInternalSampleRate = 16000;
+  isac.InitializeEncode(isacPara);
+  const auto isacPackets = Encode(isac, wide.samples, 480, 2400, 10);
+  ok &= Write(dir, "isac_wb", Seed(4, 2, isacPackets));
   return ok ? 0 : 1;
 }
