@@ -72,39 +72,6 @@ void enh_upsample(float* useq1, const float* seq1) {
   }
 }
 
-void refiner(float* seg, float* updStartPos, const float* idata, int idatal, int centerStartPos, float estSegPos) {
-  const int rounded = static_cast<int>(estSegPos - 0.5f);
-  int searchStart = rounded - ENH_SLOP;
-  if (searchStart < 0) searchStart = 0;
-  int searchEnd = rounded + ENH_SLOP;
-  if (searchEnd + ENH_BLOCKL >= idatal) searchEnd = idatal - ENH_BLOCKL - 1;
-  const int corrdim = std::clamp(searchEnd - searchStart + 1, 1, ENH_CORRDIM);
-  // A range cut at the buffer's start leaves the last correlation at 0.
-  float corrVec[ENH_CORRDIM] = {};
-  K().mycorr1(corrVec, idata + searchStart, corrdim + ENH_BLOCKL - 1, idata + centerStartPos, ENH_BLOCKL);
-  float corrVecUps[ENH_CORRDIM * ENH_UPS0];
-  enh_upsample(corrVecUps, corrVec);
-  int tloc = 0;
-  float maxv = corrVecUps[0];
-  for (int i = 1; i < ENH_UPS0 * corrdim; ++i) {
-    if (corrVecUps[i] > maxv) {
-      tloc = i;
-      maxv = corrVecUps[i];
-    }
-  }
-  *updStartPos = static_cast<float>(searchStart) + static_cast<float>(tloc) / ENH_UPS0 + 1.0f;
-  int tloc2 = tloc / ENH_UPS0;
-  if (tloc > tloc2 * ENH_UPS0) ++tloc2;
-  const int st = searchStart + tloc2 - ENH_FL0;
-  float vect[ENH_VECTL];
-  for (int i = 0; i < ENH_VECTL; ++i) {
-    const int src = st + i;
-    vect[i] = src >= 0 && src < idatal ? idata[src] : 0.0f;
-  }
-  const int fraction = tloc2 * ENH_UPS0 - tloc;
-  K().mycorr1(seg, vect, ENH_VECTL, polyphaserTbl + (2 * ENH_FL0 + 1) * fraction, 2 * ENH_FL0 + 1);
-}
-
 void getsseq(float* sseq, const float* idata, int idatal, int centerStartPos, const float* period,
              const float* plocs, int periodl) {
   constexpr int hl = ENH_HL;
@@ -333,6 +300,39 @@ bool IndicesValid(const Layout& l, const iLBC_Frame_Params& p) {
 }  // namespace
 
 extern "C" {
+
+void refiner(float* seg, float* updStartPos, const float* idata, int idatal, int centerStartPos, float estSegPos) {
+  const int rounded = static_cast<int>(estSegPos - 0.5f);
+  int searchStart = rounded - ENH_SLOP;
+  if (searchStart < 0) searchStart = 0;
+  int searchEnd = rounded + ENH_SLOP;
+  if (searchEnd + ENH_BLOCKL >= idatal) searchEnd = idatal - ENH_BLOCKL - 1;
+  const int corrdim = std::clamp(searchEnd - searchStart + 1, 1, ENH_CORRDIM);
+  // A range cut at the buffer's start leaves the last correlation at 0.
+  float corrVec[ENH_CORRDIM] = {};
+  K().mycorr1(corrVec, idata + searchStart, corrdim + ENH_BLOCKL - 1, idata + centerStartPos, ENH_BLOCKL);
+  float corrVecUps[ENH_CORRDIM * ENH_UPS0];
+  enh_upsample(corrVecUps, corrVec);
+  int tloc = 0;
+  float maxv = corrVecUps[0];
+  for (int i = 1; i < ENH_UPS0 * corrdim; ++i) {
+    if (corrVecUps[i] > maxv) {
+      tloc = i;
+      maxv = corrVecUps[i];
+    }
+  }
+  *updStartPos = static_cast<float>(searchStart) + static_cast<float>(tloc) / ENH_UPS0 + 1.0f;
+  int tloc2 = tloc / ENH_UPS0;
+  if (tloc > tloc2 * ENH_UPS0) ++tloc2;
+  const int st = searchStart + tloc2 - ENH_FL0;
+  float vect[ENH_VECTL];
+  for (int i = 0; i < ENH_VECTL; ++i) {
+    const int src = st + i;
+    vect[i] = src >= 0 && src < idatal ? idata[src] : 0.0f;
+  }
+  const int fraction = tloc2 * ENH_UPS0 - tloc;
+  K().mycorr1(seg, vect, ENH_VECTL, polyphaserTbl + (2 * ENH_FL0 + 1) * fraction, 2 * ENH_FL0 + 1);
+}
 
 short initDecode(iLBC_Dec_Inst_t* dec, int mode, int use_enhancer) {
   Layout l;

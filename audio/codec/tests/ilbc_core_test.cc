@@ -607,6 +607,33 @@ TEST_F(IlbcCoreTest, ConcealmentLagStaysInsideThePreviousResidual) {
   }
 }
 
+// Leaves a recognisable value in the stack area the next call will use.
+__attribute__((noinline)) void SoilStack(float value) {
+  volatile float area[4096];
+  for (int i = 0; i < 4096; ++i) area[i] = value;
+  (void)area[4095];
+}
+
+TEST_F(IlbcCoreTest, RefinerNearTheBufferStartUsesOnlyComputedCorrelations) {
+  // An estimate between 2 and 2.5 cuts the search to four candidate starts;
+  // the fifth correlation the upsampler reads counts as 0, so the result
+  // does not depend on what the stack held.
+  float idata[640];
+  for (int i = 0; i < 640; ++i) idata[i] = 1000.0f * std::sin(0.37 * i) + 300.0f * std::sin(1.9 * i);
+  for (float est : {2.0f, 2.2f, 2.49f, 10.3f}) {
+    float segA[80], segB[80], posA = 0, posB = 0;
+    SoilStack(1e30f);
+    refiner(segA, &posA, idata, 640, 320, est);
+    SoilStack(-1e30f);
+    refiner(segB, &posB, idata, 640, 320, est);
+    EXPECT_EQ(posA, posB) << est;
+    EXPECT_EQ(std::memcmp(segA, segB, sizeof(segA)), 0) << est;
+    EXPECT_GE(posA, 0.0f);
+    EXPECT_LE(posA, est + 3.0f);
+    for (float v : segA) ASSERT_TRUE(std::isfinite(v)) << est;
+  }
+}
+
 TEST_F(IlbcCoreTest, InitIsRepeatableAndChangesNoTable) {
   const float before = lsfCB1[5];
   initILBC();
