@@ -5,6 +5,7 @@
 #include <iterator>
 #include <new>
 
+#include "audio/codec/adapter_frame.h"
 #include "audio/codec/sample_helpers.h"
 #include "audio/codec/tandor_client_vad.h"
 #include "audio/codec/tnd_ae_codec_trace.h"
@@ -13,13 +14,6 @@
 namespace {
 
 constexpr char kTag[] = "[iLBC]:";
-
-bool RateSupported(unsigned long rate) {
-  switch (rate) {
-    case 8000: case 12000: case 16000: case 24000: case 44100: case 48000: return true;
-    default: return false;
-  }
-}
 
 }  // namespace
 
@@ -59,7 +53,7 @@ int CTndAeCodeciLBC::Reset() {
 }
 
 int CTndAeCodeciLBC::CheckSampleRateSupported(unsigned long rate) {
-  if (RateSupported(rate)) return TNDAE_CODEC_OK;
+  if (adapterframe::RateSupported(rate)) return TNDAE_CODEC_OK;
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodeciLBC::CheckSampleRateSupported, rate:" << rate
                                                  << " isn't supported,this=" << this);
   return TNDAE_CODEC_REFUSED;
@@ -99,19 +93,10 @@ int CTndAeCodeciLBC::InitializeEncode(tagTndAEEncodePara p) {
                                                     << this);
     result = TNDAE_CODEC_ILBC_FRAME_INTERVAL;
   }
-  if (p.bVadEnabled != 0) {
-    m_bEncodeVadEnabled = true;
-    DestroyITandorClientVad(m_pVadInstance);
-    m_pVadInstance = nullptr;
-    if (CreateITandorClientVad(&m_pVadInstance, static_cast<int>(p.ulVadLevel)) != 0) {
-      m_pVadInstance = nullptr;
-      m_bIsEncodeInitialized = false;
-      return TNDAE_CODEC_VAD_MISSING;
-    }
-  } else {
-    m_bEncodeVadEnabled = false;
-    DestroyITandorClientVad(m_pVadInstance);
-    m_pVadInstance = nullptr;
+  m_bEncodeVadEnabled = p.bVadEnabled != 0;
+  if (adapterframe::ReplaceVad(m_pVadInstance, m_bEncodeVadEnabled, p.ulVadLevel) != TNDAE_CODEC_OK) {
+    m_bIsEncodeInitialized = false;
+    return TNDAE_CODEC_VAD_MISSING;
   }
   m_bIsEncodeInitialized = result == TNDAE_CODEC_OK;
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodeciLBC::InitializeEncode, ulInputSampleRate:"
@@ -163,13 +148,12 @@ int CTndAeCodeciLBC::SetOutputSampleRate(unsigned long rate) {
   if (CheckSampleRateSupported(rate) != TNDAE_CODEC_OK) return TNDAE_CODEC_REFUSED;
   if (rate == m_decodePara.ulOutputSampleRate) return TNDAE_CODEC_OK;
   m_decodePara.ulOutputSampleRate = static_cast<uint32_t>(rate);
-  delete m_pDecodeResample;
-  m_pDecodeResample = nullptr;
-  if (rate == kCodecRate) {
-    m_bDecodeNeedResample = false;
+  m_bDecodeNeedResample = rate != kCodecRate;
+  if (!m_bDecodeNeedResample) {
+    delete m_pDecodeResample;
+    m_pDecodeResample = nullptr;
   } else {
-    m_pDecodeResample = new (std::nothrow) CtndResample(static_cast<int>(kCodecRate), static_cast<int>(rate));
-    m_bDecodeNeedResample = true;
+    adapterframe::ReplaceResampler(m_pDecodeResample, kCodecRate, rate);
     m_decodeScratch.clear();
     PrepareScratch(static_cast<uint32_t>(rate * BLOCKL_MAX / kCodecRate));
   }
@@ -182,15 +166,9 @@ int CTndAeCodeciLBC::SetVadStatus(bool enabled, unsigned long level) {
   m_encodePara.bVadEnabled = enabled ? 1 : 0;
   m_bEncodeVadEnabled = enabled;
   m_encodePara.ulVadLevel = level >= 4 ? 0 : static_cast<uint32_t>(level);
-  DestroyITandorClientVad(m_pVadInstance);
-  m_pVadInstance = nullptr;
-  if (!enabled) return TNDAE_CODEC_OK;
-  if (CreateITandorClientVad(&m_pVadInstance, static_cast<int>(m_encodePara.ulVadLevel)) != 0) {
-    // Detection stays switched on: frames fail until it is switched again.
-    m_pVadInstance = nullptr;
-    return TNDAE_CODEC_VAD_MISSING;
-  }
-  return TNDAE_CODEC_OK;
+  // A detector that cannot be created leaves detection switched on: frames
+  // fail until it is switched again.
+  return adapterframe::ReplaceVad(m_pVadInstance, enabled, m_encodePara.ulVadLevel);
 }
 
 int CTndAeCodeciLBC::SetParameter(tagTndAESetCodecPara para) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <new>
 
+#include "audio/codec/adapter_frame.h"
 #include "audio/codec/isac/isac_standin.h"
 #include "audio/codec/tandor_client_vad.h"
 #include "audio/codec/tnd_ae_codec_trace.h"
@@ -14,13 +15,6 @@ namespace {
 
 constexpr char kTag[] = "[iSAC]:";
 constexpr uint32_t kVadRate = 8000;
-
-bool RateSupported(unsigned long rate) {
-  switch (rate) {
-    case 8000: case 12000: case 16000: case 24000: case 32000: case 44100: case 48000: return true;
-    default: return false;
-  }
-}
 
 }  // namespace
 
@@ -43,7 +37,7 @@ CTndAeCodeciSAC::~CTndAeCodeciSAC() {
 }
 
 int CTndAeCodeciSAC::CheckSampleRateSupported(unsigned long rate) {
-  if (RateSupported(rate)) return TNDAE_CODEC_OK;
+  if (adapterframe::RateSupported(rate, true)) return TNDAE_CODEC_OK;
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodeciSAC::CheckSampleRateSupported, rate:" << rate
                                                  << " isn't supported,this=" << this);
   return TNDAE_CODEC_REFUSED;
@@ -95,10 +89,7 @@ int CTndAeCodeciSAC::InitializeEncode(tagTndAEEncodePara p) {
 
   if (p.bVadEnabled != 0) {
     m_bEncodeVadEnabled = true;
-    DestroyITandorClientVad(m_pVadInstance);
-    m_pVadInstance = nullptr;
-    if (CreateITandorClientVad(&m_pVadInstance, static_cast<int>(p.ulVadLevel)) != 0) {
-      m_pVadInstance = nullptr;
+    if (adapterframe::ReplaceVad(m_pVadInstance, true, p.ulVadLevel) != TNDAE_CODEC_OK) {
       TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciSAC::InitializeEncode, no detector,this=" << this);
     }
     delete m_pVadResample;
@@ -110,8 +101,7 @@ int CTndAeCodeciSAC::InitializeEncode(tagTndAEEncodePara p) {
     }
   } else {
     m_bEncodeVadEnabled = false;
-    DestroyITandorClientVad(m_pVadInstance);
-    m_pVadInstance = nullptr;
+    adapterframe::ReplaceVad(m_pVadInstance, false, 0);
   }
   const uint16_t khz = m_ulCodingRate == 32000 ? 32 : 16;
   if (WebRtcIsac_EncSampRate(m_pISACStruct) != khz) WebRtcIsac_SetEncSampRate(m_pISACStruct, khz);
@@ -158,11 +148,12 @@ int CTndAeCodeciSAC::SetOutputSampleRate(unsigned long rate) {
   if (CheckSampleRateSupported(rate) != TNDAE_CODEC_OK) return TNDAE_CODEC_REFUSED;
   if (rate == m_decodePara.ulOutputSampleRate) return TNDAE_CODEC_OK;
   m_decodePara.ulOutputSampleRate = static_cast<uint32_t>(rate);
-  delete m_pDecodeResample;
-  m_pDecodeResample = nullptr;
   m_bDecodeNeedResample = rate != m_ulDecoderRate;
   if (m_bDecodeNeedResample) {
-    m_pDecodeResample = new (std::nothrow) CtndResample(static_cast<int>(m_ulDecoderRate), static_cast<int>(rate));
+    adapterframe::ReplaceResampler(m_pDecodeResample, m_ulDecoderRate, rate);
+  } else {
+    delete m_pDecodeResample;
+    m_pDecodeResample = nullptr;
   }
   return TNDAE_CODEC_OK;
 }
@@ -171,15 +162,9 @@ int CTndAeCodeciSAC::SetVadStatus(bool enabled, unsigned long level) {
   m_encodePara.bVadEnabled = enabled ? 1 : 0;
   m_bEncodeVadEnabled = enabled;
   m_encodePara.ulVadLevel = level >= 4 ? 0 : static_cast<uint32_t>(level);
-  DestroyITandorClientVad(m_pVadInstance);
-  m_pVadInstance = nullptr;
-  if (!enabled) return TNDAE_CODEC_OK;
-  if (CreateITandorClientVad(&m_pVadInstance, static_cast<int>(m_encodePara.ulVadLevel)) != 0) {
-    m_pVadInstance = nullptr;
-    m_bEncodeVadEnabled = false;
-    return TNDAE_CODEC_VAD_MISSING;
-  }
-  return TNDAE_CODEC_OK;
+  const int result = adapterframe::ReplaceVad(m_pVadInstance, enabled, m_encodePara.ulVadLevel);
+  if (result != TNDAE_CODEC_OK) m_bEncodeVadEnabled = false;
+  return result;
 }
 
 int CTndAeCodeciSAC::SetMaxEncodeBitrate(uint32_t bps) {
@@ -306,9 +291,7 @@ int CTndAeCodeciSAC::Deliver(int n, unsigned char* out, uint32_t outCapacity, ui
   return TNDAE_CODEC_OK;
 }
 
-int CTndAeCodeciSAC::DecodeFrame(const unsigned char* in, uint32_t inLen, unsigned char* out, uint32_t outCapacity,
-                                 uint32_t& outLen, uint32_t& outRate, bool bLost, const tagTndAEFecRecoveStruct*,
-                                 uint32_t) {
+int CTndAeCodeciSAC::CheckDecodeCall(const unsigned char* out, uint32_t outCapacity, uint32_t& outLen) const {
   if (!m_bIsDecodeInitialized) {
     outLen = 0;
     return TNDAE_CODEC_DECODE_NOT_INITIALIZED;
@@ -317,6 +300,14 @@ int CTndAeCodeciSAC::DecodeFrame(const unsigned char* in, uint32_t inLen, unsign
     outLen = 0;
     return TNDAE_CODEC_BAD_BUFFERS;
   }
+  return TNDAE_CODEC_OK;
+}
+
+int CTndAeCodeciSAC::DecodeFrame(const unsigned char* in, uint32_t inLen, unsigned char* out, uint32_t outCapacity,
+                                 uint32_t& outLen, uint32_t& outRate, bool bLost, const tagTndAEFecRecoveStruct*,
+                                 uint32_t) {
+  const int ready = CheckDecodeCall(out, outCapacity, outLen);
+  if (ready != TNDAE_CODEC_OK) return ready;
   if (bLost) {
     outLen = 0;
     outRate = m_decodePara.ulOutputSampleRate;
@@ -348,14 +339,8 @@ int CTndAeCodeciSAC::GetRedPayload(unsigned char* dst, uint32_t capacity, uint32
 
 int CTndAeCodeciSAC::RestructRedPayload(const unsigned char* red, uint32_t redLen, unsigned char* out,
                                         uint32_t outCapacity, uint32_t& outLen, uint32_t& outRate) {
-  if (!m_bIsDecodeInitialized) {
-    outLen = 0;
-    return TNDAE_CODEC_DECODE_NOT_INITIALIZED;
-  }
-  if (out == nullptr || outCapacity < kMinDecodeCapacity) {
-    outLen = 0;
-    return TNDAE_CODEC_BAD_BUFFERS;
-  }
+  const int ready = CheckDecodeCall(out, outCapacity, outLen);
+  if (ready != TNDAE_CODEC_OK) return ready;
   int16_t speechType = 0;
   const int n = WebRtcIsac_DecodeRcu(m_pISACStruct, red, redLen, m_decoded, &speechType);
   if (n < 1) {

@@ -55,6 +55,8 @@ class QVX_EXPORT CTndAeCodeciSAC : public ITndAeCodec {
   uint32_t EncodingSampleNum() const { return m_ulEncodingSampleNum; }
 
  private:
+  // Initialised, and an output buffer of at least 30 ms at 32000 Hz.
+  int CheckDecodeCall(const unsigned char* out, uint32_t outCapacity, uint32_t& outLen) const;
   // Steps shared by DecodeFrame and RestructRedPayload after the library
   // call: n decoded samples in the work area to the caller's buffer.
   int Deliver(int n, unsigned char* out, uint32_t outCapacity, uint32_t& outLen, uint32_t& outRate,

@@ -389,6 +389,22 @@ void ForEachParam(const Layout& l, F&& f) {
   for (int k = 0; k < l.nasub * CB_NSTAGES; ++k) f(28 + k, 8, k);
 }
 
+// The three ULP-class passes: for every parameter with bits in the class,
+// f(kind, k, bits, shift), shift placing the class's bits in the value.
+template <typename F>
+void ForEachClassPart(const Layout& l, F&& f) {
+  for (int cls = 0; cls < 3; ++cls) {
+    ForEachParam(l, [&](int row, int kind, int k) {
+      const int* r = l.ulp + row * 5;
+      const int bits = r[cls];
+      if (bits == 0) return;
+      int done = 0;
+      for (int c = 0; c <= cls; ++c) done += r[c];
+      f(kind, k, bits, r[0] + r[1] + r[2] - done);
+    });
+  }
+}
+
 int* ParamSlot(iLBC_Frame_Params* p, int kind, int k) {
   switch (kind) {
     case 0: return &p->lsf_i[k];
@@ -418,18 +434,9 @@ void iLBC_pack(unsigned char* bytes, const iLBC_Frame_Params* params, int mode) 
     }
   };
   iLBC_Frame_Params copy = *params;
-  for (int cls = 0; cls < 3; ++cls) {
-    ForEachParam(l, [&](int row, int kind, int k) {
-      const int* r = l.ulp + row * 5;
-      const int bits = r[cls];
-      if (bits == 0) return;
-      const int total = r[0] + r[1] + r[2];
-      int done = 0;
-      for (int c = 0; c < cls; ++c) done += r[c];
-      const int value = *ParamSlot(&copy, kind, k);
-      put((value >> (total - done - bits)) & ((1 << bits) - 1), bits);
-    });
-  }
+  ForEachClassPart(l, [&](int kind, int k, int bits, int shift) {
+    put((*ParamSlot(&copy, kind, k) >> shift) & ((1 << bits) - 1), bits);
+  });
   put(0, 1);  // empty-frame bit
 }
 
@@ -439,19 +446,11 @@ int iLBC_unpack(const unsigned char* bytes, iLBC_Frame_Params* params, int mode)
   std::memset(params, 0, sizeof(*params));
   const unsigned char* cursor = bytes;
   int pos = 0;
-  for (int cls = 0; cls < 3; ++cls) {
-    ForEachParam(l, [&](int row, int kind, int k) {
-      const int* r = l.ulp + row * 5;
-      const int bits = r[cls];
-      if (bits == 0) return;
-      const int total = r[0] + r[1] + r[2];
-      int done = 0;
-      for (int c = 0; c < cls; ++c) done += r[c];
-      int part = 0;
-      unpack(&cursor, &part, bits, &pos);
-      *ParamSlot(params, kind, k) |= part << (total - done - bits);
-    });
-  }
+  ForEachClassPart(l, [&](int kind, int k, int bits, int shift) {
+    int part = 0;
+    unpack(&cursor, &part, bits, &pos);
+    *ParamSlot(params, kind, k) |= part << shift;
+  });
   int last = 0;
   unpack(&cursor, &last, 1, &pos);
   return last;

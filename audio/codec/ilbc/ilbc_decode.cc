@@ -268,18 +268,6 @@ void compCorr(float* cc, float* gc, float* pm, const float* buffer, int lag, int
   }
 }
 
-void CopyLayout(iLBC_Dec_Inst_t* dec, const Layout& l) {
-  dec->mode = l.mode;
-  dec->blockl = l.blockl;
-  dec->nsub = l.nsub;
-  dec->nasub = l.nasub;
-  dec->no_of_bytes = l.bytes;
-  dec->no_of_words = l.words;
-  dec->lpc_n = l.lpc_n;
-  dec->state_short_len = l.state_short_len;
-  dec->ULP_inst = l.ulp;
-}
-
 // Every index within its codebook; a frame that fails is concealed.
 bool IndicesValid(const Layout& l, const iLBC_Frame_Params& p) {
   const int diff = STATE_LEN - l.state_short_len;

@@ -13,18 +13,6 @@ namespace {
 constexpr float kMaxGain = 1.3f;
 constexpr float kEnergyEps = 2.220446e-16f;
 
-void CopyLayout(iLBC_Enc_Inst_t* enc, const Layout& l) {
-  enc->mode = l.mode;
-  enc->blockl = l.blockl;
-  enc->nsub = l.nsub;
-  enc->nasub = l.nasub;
-  enc->no_of_bytes = l.bytes;
-  enc->no_of_words = l.words;
-  enc->lpc_n = l.lpc_n;
-  enc->state_short_len = l.state_short_len;
-  enc->ULP_inst = l.ulp;
-}
-
 void LPCencode(float* syntdenum, float* weightdenum, int* lsf_i, const float* data, iLBC_Enc_Inst_t* enc) {
   float lsf[LPC_FILTERORDER * LPC_N_MAX];
   float lsfdeq[LPC_FILTERORDER * LPC_N_MAX];

@@ -37,6 +37,20 @@ struct Layout {
 };
 bool LayoutFor(int mode, Layout& out);
 
+// The mode fields of an encoder or decoder record.
+template <typename Inst>
+void CopyLayout(Inst* inst, const Layout& l) {
+  inst->mode = l.mode;
+  inst->blockl = l.blockl;
+  inst->nsub = l.nsub;
+  inst->nasub = l.nasub;
+  inst->no_of_bytes = l.bytes;
+  inst->no_of_words = l.words;
+  inst->lpc_n = l.lpc_n;
+  inst->state_short_len = l.state_short_len;
+  inst->ULP_inst = l.ulp;
+}
+
 // The frame's codebook sections mirrored by encoder and decoder: the start
 // state at its place and the segment's remaining samples, the sub-blocks
 // after it and those before it.
