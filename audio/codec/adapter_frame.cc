@@ -33,4 +33,12 @@ bool ReplaceResampler(CtndResample*& resampler, unsigned long inRate, unsigned l
   return resampler != nullptr;
 }
 
+bool SetUpConverter(CtndResample*& resampler, bool& need, unsigned long from, unsigned long to) {
+  need = from != to;
+  if (need) return ReplaceResampler(resampler, from, to);
+  delete resampler;
+  resampler = nullptr;
+  return true;
+}
+
 }  // namespace adapterframe

@@ -21,4 +21,9 @@ int ReplaceVad(ITandorClientVad*& vad, bool enabled, uint32_t level);
 // fails (converter null).
 bool ReplaceResampler(CtndResample*& resampler, unsigned long inRate, unsigned long outRate);
 
+// The converter of one direction: none when the rates are equal (need
+// false), else a new one (need true). False when one is needed and cannot
+// be created.
+bool SetUpConverter(CtndResample*& resampler, bool& need, unsigned long from, unsigned long to);
+
 }  // namespace adapterframe

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <new>
 
 #include "audio/codec/adapter_frame.h"
 #include "audio/codec/tandor_client_vad.h"
@@ -169,19 +168,12 @@ int CTndAeCodecG711::InitializeEncode(tagTndAEEncodePara p) {
   m_encodePara.ulInputBitsPerSample = 16;
 
   int result = TNDAE_CODEC_OK;
-  delete m_pEncodeResample;
-  m_pEncodeResample = nullptr;
-  m_bEncodeNeedResample = p.ulInputSampleRate != kCodecRate;
-  if (m_bEncodeNeedResample) {
-    m_pEncodeResample = new (std::nothrow)
-        CtndResample(static_cast<int>(p.ulInputSampleRate), static_cast<int>(kCodecRate));
-    if (m_pEncodeResample == nullptr) {
-      result = TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
-    } else {
-      TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodecG711::InitializeEncode, resampler from "
-                                                     << p.ulInputSampleRate << " to " << kCodecRate
-                                                     << ",this=" << this);
-    }
+  if (!adapterframe::SetUpConverter(m_pEncodeResample, m_bEncodeNeedResample, p.ulInputSampleRate, kCodecRate)) {
+    result = TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
+  } else if (m_bEncodeNeedResample) {
+    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodecG711::InitializeEncode, resampler from "
+                                                   << p.ulInputSampleRate << " to " << kCodecRate
+                                                   << ",this=" << this);
   }
 
   if (result == TNDAE_CODEC_OK) {
@@ -235,13 +227,8 @@ int CTndAeCodecG711::InitializeDecode(tagTndAEDecodePara p) {
   }
   m_decodePara = p;
   int result = TNDAE_CODEC_OK;
-  delete m_pDecodeResample;
-  m_pDecodeResample = nullptr;
-  m_bDecodeNeedResample = p.ulOutputSampleRate != kCodecRate;
-  if (m_bDecodeNeedResample) {
-    m_pDecodeResample = new (std::nothrow)
-        CtndResample(static_cast<int>(kCodecRate), static_cast<int>(p.ulOutputSampleRate));
-    if (m_pDecodeResample == nullptr) result = TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
+  if (!adapterframe::SetUpConverter(m_pDecodeResample, m_bDecodeNeedResample, kCodecRate, p.ulOutputSampleRate)) {
+    result = TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
   }
   m_bIsDecodeInitialized = result == TNDAE_CODEC_OK;
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodecG711::InitializeDecode, ulOutputSampleRate:"
@@ -254,13 +241,7 @@ int CTndAeCodecG711::SetOutputSampleRate(unsigned long rate) {
   if (CheckSampleRateSupported(rate) != TNDAE_CODEC_OK) return TNDAE_CODEC_REFUSED;
   if (rate == m_decodePara.ulOutputSampleRate) return TNDAE_CODEC_OK;
   m_decodePara.ulOutputSampleRate = static_cast<uint32_t>(rate);
-  m_bDecodeNeedResample = rate != kCodecRate;
-  if (m_bDecodeNeedResample) {
-    adapterframe::ReplaceResampler(m_pDecodeResample, kCodecRate, rate);
-  } else {
-    delete m_pDecodeResample;
-    m_pDecodeResample = nullptr;
-  }
+  adapterframe::SetUpConverter(m_pDecodeResample, m_bDecodeNeedResample, kCodecRate, rate);
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodecG711::SetOutputSampleRate, rate:" << rate
                                                  << ",this=" << this);
   return TNDAE_CODEC_OK;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <new>
 
 #include "audio/codec/adapter_frame.h"
 #include "audio/codec/sample_helpers.h"
@@ -78,13 +77,8 @@ int CTndAeCodeciLBC::InitializeEncode(tagTndAEEncodePara p) {
   m_encodePara.ulInputBitsPerSample = 16;
 
   int result = TNDAE_CODEC_OK;
-  delete m_pEncodeResample;
-  m_pEncodeResample = nullptr;
-  m_bEncodeNeedResample = p.ulInputSampleRate != kCodecRate;
-  if (m_bEncodeNeedResample) {
-    m_pEncodeResample = new (std::nothrow)
-        CtndResample(static_cast<int>(p.ulInputSampleRate), static_cast<int>(kCodecRate));
-    if (m_pEncodeResample == nullptr) result = TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
+  if (!adapterframe::SetUpConverter(m_pEncodeResample, m_bEncodeNeedResample, p.ulInputSampleRate, kCodecRate)) {
+    result = TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
   }
   const uint64_t samples = static_cast<uint64_t>(p.ulEncodeFrameInterval) * kCodecRate / 1000;
   if (samples != m_ulEncodingSampleNum20ms && samples != m_ulEncodingSampleNum30ms) {
@@ -127,15 +121,12 @@ int CTndAeCodeciLBC::InitializeDecode(tagTndAEDecodePara p) {
   }
   m_decodePara = p;
   int result = TNDAE_CODEC_OK;
-  delete m_pDecodeResample;
-  m_pDecodeResample = nullptr;
-  m_bDecodeNeedResample = p.ulOutputSampleRate != kCodecRate;
+  if (!adapterframe::SetUpConverter(m_pDecodeResample, m_bDecodeNeedResample, kCodecRate, p.ulOutputSampleRate)) {
+    result = TNDAE_CODEC_DECODE_RESAMPLER_MISSING;
+  }
   if (m_bDecodeNeedResample) {
     m_decodeScratch.clear();
     PrepareScratch(p.ulOutputSampleRate * BLOCKL_MAX / kCodecRate);
-    m_pDecodeResample = new (std::nothrow)
-        CtndResample(static_cast<int>(kCodecRate), static_cast<int>(p.ulOutputSampleRate));
-    if (m_pDecodeResample == nullptr) result = TNDAE_CODEC_DECODE_RESAMPLER_MISSING;
   }
   m_bIsDecodeInitialized = result == TNDAE_CODEC_OK;
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodeciLBC::InitializeDecode, ulOutputSampleRate:"
@@ -148,12 +139,8 @@ int CTndAeCodeciLBC::SetOutputSampleRate(unsigned long rate) {
   if (CheckSampleRateSupported(rate) != TNDAE_CODEC_OK) return TNDAE_CODEC_REFUSED;
   if (rate == m_decodePara.ulOutputSampleRate) return TNDAE_CODEC_OK;
   m_decodePara.ulOutputSampleRate = static_cast<uint32_t>(rate);
-  m_bDecodeNeedResample = rate != kCodecRate;
-  if (!m_bDecodeNeedResample) {
-    delete m_pDecodeResample;
-    m_pDecodeResample = nullptr;
-  } else {
-    adapterframe::ReplaceResampler(m_pDecodeResample, kCodecRate, rate);
+  adapterframe::SetUpConverter(m_pDecodeResample, m_bDecodeNeedResample, kCodecRate, rate);
+  if (m_bDecodeNeedResample) {
     m_decodeScratch.clear();
     PrepareScratch(static_cast<uint32_t>(rate * BLOCKL_MAX / kCodecRate));
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <new>
 
 #include "audio/codec/adapter_frame.h"
 #include "audio/codec/isac/isac_standin.h"
@@ -70,13 +69,9 @@ int CTndAeCodeciSAC::InitializeEncode(tagTndAEEncodePara p) {
   m_encodePara.ulInputBitsPerSample = 16;
   m_ulCodingRate = p.ulmaxInternalSampleRate;
 
-  delete m_pEncodeResample;
-  m_pEncodeResample = nullptr;
-  m_bEncodeNeedResample = p.ulInputSampleRate != m_ulCodingRate;
-  if (m_bEncodeNeedResample) {
-    m_pEncodeResample = new (std::nothrow)
-        CtndResample(static_cast<int>(p.ulInputSampleRate), static_cast<int>(m_ulCodingRate));
-    if (m_pEncodeResample == nullptr) return TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
+  if (!adapterframe::SetUpConverter(m_pEncodeResample, m_bEncodeNeedResample, p.ulInputSampleRate,
+                                    m_ulCodingRate)) {
+    return TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
   }
   const uint64_t perFrame = static_cast<uint64_t>(m_ulCodingRate) * p.ulEncodeFrameInterval;
   if (perFrame >= 1921000) {
@@ -92,12 +87,14 @@ int CTndAeCodeciSAC::InitializeEncode(tagTndAEEncodePara p) {
     if (adapterframe::ReplaceVad(m_pVadInstance, true, p.ulVadLevel) != TNDAE_CODEC_OK) {
       TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciSAC::InitializeEncode, no detector,this=" << this);
     }
-    delete m_pVadResample;
-    m_pVadResample = nullptr;
     m_bVadOnInput = p.ulInputSampleRate == kVadRate;
-    m_bVadNeedResample = !m_bVadOnInput;
-    if (m_bVadNeedResample) {
-      m_pVadResample = new (std::nothrow) CtndResample(static_cast<int>(m_ulCodingRate), static_cast<int>(kVadRate));
+    if (m_bVadOnInput) {
+      delete m_pVadResample;
+      m_pVadResample = nullptr;
+      m_bVadNeedResample = false;
+    } else {
+      adapterframe::ReplaceResampler(m_pVadResample, m_ulCodingRate, kVadRate);
+      m_bVadNeedResample = true;
     }
   } else {
     m_bEncodeVadEnabled = false;
@@ -126,16 +123,10 @@ int CTndAeCodeciSAC::InitializeDecode(tagTndAEDecodePara p) {
     return TNDAE_CODEC_REFUSED;
   }
   m_decodePara = p;
-  delete m_pDecodeResample;
-  m_pDecodeResample = nullptr;
-  m_bDecodeNeedResample = p.ulOutputSampleRate != m_ulDecoderRate;
-  if (m_bDecodeNeedResample) {
-    m_pDecodeResample = new (std::nothrow)
-        CtndResample(static_cast<int>(m_ulDecoderRate), static_cast<int>(p.ulOutputSampleRate));
-    if (m_pDecodeResample == nullptr) {
-      TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciSAC::InitializeDecode, no converter,this="
-                                                      << this);
-    }
+  if (!adapterframe::SetUpConverter(m_pDecodeResample, m_bDecodeNeedResample, m_ulDecoderRate,
+                                    p.ulOutputSampleRate)) {
+    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciSAC::InitializeDecode, no converter,this="
+                                                    << this);
   }
   WebRtcIsac_SetDecSampRate(m_pISACStruct, m_ulDecoderRate == 32000 ? 32 : 16);
   if (WebRtcIsac_EncoderInit(m_pISACStruct, 1) < 0) return TNDAE_CODEC_NOT_SUPPORTED;
@@ -148,13 +139,7 @@ int CTndAeCodeciSAC::SetOutputSampleRate(unsigned long rate) {
   if (CheckSampleRateSupported(rate) != TNDAE_CODEC_OK) return TNDAE_CODEC_REFUSED;
   if (rate == m_decodePara.ulOutputSampleRate) return TNDAE_CODEC_OK;
   m_decodePara.ulOutputSampleRate = static_cast<uint32_t>(rate);
-  m_bDecodeNeedResample = rate != m_ulDecoderRate;
-  if (m_bDecodeNeedResample) {
-    adapterframe::ReplaceResampler(m_pDecodeResample, m_ulDecoderRate, rate);
-  } else {
-    delete m_pDecodeResample;
-    m_pDecodeResample = nullptr;
-  }
+  adapterframe::SetUpConverter(m_pDecodeResample, m_bDecodeNeedResample, m_ulDecoderRate, rate);
   return TNDAE_CODEC_OK;
 }
 
