@@ -78,8 +78,9 @@ class QVX_EXPORT CTndAeCodeciLBC : public ITndAeCodec {
   float m_encodeBlock[BLOCKL_MAX] = {};
   float m_decodeBlock[BLOCKL_MAX] = {};
   std::vector<float> m_decodeScratch;  // decode-side conversion, grows only
-  // The caller's PCM, aligned: 30 ms at the highest caller rate.
-  short m_encodeInput[1440] = {};
+  // The caller's PCM, aligned: 30 ms at the highest caller rate (and the
+  // largest count whose 8000 Hz share still makes a frame).
+  short m_encodeInput[1446] = {};
   short m_decodeOutput[1440] = {};
   uint64_t m_ulTotalEncodedBytes = 0;
   uint32_t m_ulEncodedFrames = 0;
