@@ -11,12 +11,12 @@
 
 namespace {
 
-std::vector<int16_t> CoreRoundTrip(const std::vector<int16_t>& in, int mode) {
+std::vector<int16_t> CoreRoundTrip(const std::vector<int16_t>& in, int mode, int enhancer = 1) {
   initILBC();
   iLBC_Enc_Inst_t enc{};
   iLBC_Dec_Inst_t dec{};
   initEncode(&enc, mode);
-  initDecode(&dec, mode, 1);
+  initDecode(&dec, mode, enhancer);
   const size_t blockl = static_cast<size_t>(enc.blockl);
   std::vector<int16_t> out;
   std::vector<unsigned char> bytes(static_cast<size_t>(enc.no_of_bytes));
@@ -57,6 +57,19 @@ TEST(IlbcRoundTripTest, BothFixturesInBothModesKeepTheSpeech) {
       EXPECT_GE(snr.segmental, 3.0) << name << " " << mode;
       EXPECT_GE(corr, 0.8) << name << " " << mode;
     }
+  }
+}
+
+TEST(IlbcRoundTripTest, WithoutTheEnhancerTheOutputIsNotDelayed) {
+  audiofixture::Wav wav;
+  ASSERT_TRUE(codectest::LoadFixture("vowels", 8000, wav));
+  for (int mode : {20, 30}) {
+    const std::vector<int16_t> decoded = CoreRoundTrip(wav.samples, mode, 0);
+    const audiofixture::Snr snr = audiofixture::MeasureSnr(wav.samples, decoded, 200, 160);
+    std::printf("iLBC %d ms without enhancer, vowels: SNR %.1f dB, segmental %.1f dB, delay %d samples\n", mode,
+                snr.global, snr.segmental, snr.delay);
+    EXPECT_EQ(snr.delay, 0);
+    EXPECT_GE(snr.segmental, 3.0);
   }
 }
 
