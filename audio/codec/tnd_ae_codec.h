@@ -16,6 +16,8 @@ inline constexpr int TNDAE_CODEC_ENCODE_RESAMPLER_MISSING = static_cast<int>(0x8
 inline constexpr int TNDAE_CODEC_ENCODE_RESAMPLE_COUNT = static_cast<int>(0x81000003u);
 inline constexpr int TNDAE_CODEC_SAMPLE_CONVERSION = static_cast<int>(0x81000004u);
 inline constexpr int TNDAE_CODEC_VAD_MISSING = static_cast<int>(0x81000005u);
+inline constexpr int TNDAE_CODEC_ILBC_FRAME_INTERVAL = static_cast<int>(0x810000cau);
+inline constexpr int TNDAE_CODEC_ILBC_DECODE_FORMAT = static_cast<int>(0x810000fcu);
 inline constexpr int TNDAE_CODEC_OPUS_ENCODER_NOT_CREATED = static_cast<int>(0x81000066u);
 inline constexpr int TNDAE_CODEC_OPUS_INPUT_RATE = static_cast<int>(0x81000067u);
 inline constexpr int TNDAE_CODEC_OPUS_INPUT_FORMAT = static_cast<int>(0x81000068u);
@@ -24,6 +26,7 @@ inline constexpr int TNDAE_CODEC_OPUS_DECODER_NOT_CREATED = static_cast<int>(0x8
 inline constexpr int TNDAE_CODEC_OPUS_OUTPUT_FORMAT = static_cast<int>(0x8100012du);
 inline constexpr int TNDAE_CODEC_OPUS_OUTPUT_RATE = static_cast<int>(0x8100012eu);
 inline constexpr int TNDAE_CODEC_DECODE_NOT_INITIALIZED = static_cast<int>(0x82000001u);
+inline constexpr int TNDAE_CODEC_DECODE_RESAMPLER_MISSING = static_cast<int>(0x82000002u);
 inline constexpr int TNDAE_CODEC_DECODE_RESAMPLE_FAILED = static_cast<int>(0x82000004u);
 inline constexpr int TNDAE_CODEC_NOT_SUPPORTED = -1;
 

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "audio/codec/tnd_ae_codec_g711.h"
+#include "audio/codec/tnd_ae_codec_ilbc.h"
+#include "audio/codec/tnd_ae_codec_isac.h"
 #include "audio/codec/tnd_ae_codec_opus.h"
 #include "audio/codec/tnd_ae_codec_trace.h"
 
@@ -46,9 +48,22 @@ int CreateG711Codec(ITndAeCodec** ppCodec, bool bUlaw) {
 
 int DestroyG711Codec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
 
+int CreateiLBCodec(ITndAeCodec** ppCodec) {
+  InitIlbcOnce();
+  return CreateCodec<CTndAeCodeciLBC>(ppCodec);
+}
+
+int DestroyiLBCCodec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
+
 int CreateOpusCodec(ITndAeCodec** ppCodec) { return CreateCodec<CTndAeCodecOpus>(ppCodec); }
 
 int DestroyOpusCodec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
+
+int CreateISACCodec(ITndAeCodec** ppCodec, bool bSuperWideband) {
+  return CreateCodec<CTndAeCodeciSAC>(ppCodec, bSuperWideband ? ISAC_SUPER_WIDEBAND : ISAC_WIDEBAND);
+}
+
+int DestroyISACCodec(ITndAeCodec* pCodec) { return DestroyCodec(pCodec); }
 
 int CreateTndAECodecInstance(ITndAeCodec** ppAudioCodec, const tagTndAECodecInst& codec) {
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, "CreateTndAECodecInstance, channels:" << codec.channels
@@ -66,7 +81,12 @@ int CreateTndAECodecInstance(ITndAeCodec** ppAudioCodec, const tagTndAECodecInst
       case 0: return CreateG711Codec(ppAudioCodec, true);
       case 8: return CreateG711Codec(ppAudioCodec, false);
       case 101: return CreateOpusCodec(ppAudioCodec);
-      default: break;  // iLBC and iSAC are not part of this library yet
+      case 102:
+        if (codec.pacsize == 160 || codec.pacsize == 240) return CreateiLBCodec(ppAudioCodec);
+        break;
+      case 103: return CreateISACCodec(ppAudioCodec, false);
+      case 104: return CreateISACCodec(ppAudioCodec, true);
+      default: break;
     }
   }
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, "CreateTndAECodecInstance, end");

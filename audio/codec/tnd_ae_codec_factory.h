@@ -29,6 +29,10 @@ QVX_EXPORT int EnumerateTndAECodec(tagTndAECodecInst* pCodec, unsigned int ulInd
 
 QVX_EXPORT int CreateG711Codec(ITndAeCodec** ppCodec, bool bUlaw);
 QVX_EXPORT int DestroyG711Codec(ITndAeCodec* pCodec);
+QVX_EXPORT int CreateiLBCodec(ITndAeCodec** ppCodec);
+QVX_EXPORT int DestroyiLBCCodec(ITndAeCodec* pCodec);
 QVX_EXPORT int CreateOpusCodec(ITndAeCodec** ppCodec);
 QVX_EXPORT int DestroyOpusCodec(ITndAeCodec* pCodec);
+QVX_EXPORT int CreateISACCodec(ITndAeCodec** ppCodec, bool bSuperWideband);
+QVX_EXPORT int DestroyISACCodec(ITndAeCodec* pCodec);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <new>
 
+#include "audio/codec/adapter_frame.h"
 #include "audio/codec/tandor_client_vad.h"
 #include "audio/codec/tnd_ae_codec_trace.h"
 #include "audio/codec/tnd_resample.h"
@@ -47,13 +47,6 @@ int Segment(int value) {
 
 // Values beyond 16 bits land on the same codes as the 16-bit extremes.
 int Clamp16(int pcm) { return std::clamp(pcm, -32768, 32767); }
-
-bool RateSupported(unsigned long rate) {
-  switch (rate) {
-    case 8000: case 12000: case 16000: case 24000: case 44100: case 48000: return true;
-    default: return false;
-  }
-}
 
 void LoadSamples(const unsigned char* bytes, uint32_t count, short* out) {
   std::memcpy(out, bytes, static_cast<size_t>(count) * sizeof(short));
@@ -145,7 +138,7 @@ CTndAeCodecG711::~CTndAeCodecG711() {
 }
 
 int CTndAeCodecG711::CheckSampleRateSupported(unsigned long rate) {
-  if (RateSupported(rate)) return TNDAE_CODEC_OK;
+  if (adapterframe::RateSupported(rate)) return TNDAE_CODEC_OK;
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodecG711::CheckSampleRateSupported, rate:" << rate
                                                  << " isn't supported,this=" << this);
   return TNDAE_CODEC_REFUSED;
@@ -175,19 +168,12 @@ int CTndAeCodecG711::InitializeEncode(tagTndAEEncodePara p) {
   m_encodePara.ulInputBitsPerSample = 16;
 
   int result = TNDAE_CODEC_OK;
-  delete m_pEncodeResample;
-  m_pEncodeResample = nullptr;
-  m_bEncodeNeedResample = p.ulInputSampleRate != kCodecRate;
-  if (m_bEncodeNeedResample) {
-    m_pEncodeResample = new (std::nothrow)
-        CtndResample(static_cast<int>(p.ulInputSampleRate), static_cast<int>(kCodecRate));
-    if (m_pEncodeResample == nullptr) {
-      result = TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
-    } else {
-      TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodecG711::InitializeEncode, resampler from "
-                                                     << p.ulInputSampleRate << " to " << kCodecRate
-                                                     << ",this=" << this);
-    }
+  if (!adapterframe::SetUpConverter(m_pEncodeResample, m_bEncodeNeedResample, p.ulInputSampleRate, kCodecRate)) {
+    result = TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
+  } else if (m_bEncodeNeedResample) {
+    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodecG711::InitializeEncode, resampler from "
+                                                   << p.ulInputSampleRate << " to " << kCodecRate
+                                                   << ",this=" << this);
   }
 
   if (result == TNDAE_CODEC_OK) {
@@ -241,13 +227,8 @@ int CTndAeCodecG711::InitializeDecode(tagTndAEDecodePara p) {
   }
   m_decodePara = p;
   int result = TNDAE_CODEC_OK;
-  delete m_pDecodeResample;
-  m_pDecodeResample = nullptr;
-  m_bDecodeNeedResample = p.ulOutputSampleRate != kCodecRate;
-  if (m_bDecodeNeedResample) {
-    m_pDecodeResample = new (std::nothrow)
-        CtndResample(static_cast<int>(kCodecRate), static_cast<int>(p.ulOutputSampleRate));
-    if (m_pDecodeResample == nullptr) result = TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
+  if (!adapterframe::SetUpConverter(m_pDecodeResample, m_bDecodeNeedResample, kCodecRate, p.ulOutputSampleRate)) {
+    result = TNDAE_CODEC_ENCODE_RESAMPLER_MISSING;
   }
   m_bIsDecodeInitialized = result == TNDAE_CODEC_OK;
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodecG711::InitializeDecode, ulOutputSampleRate:"
@@ -260,14 +241,7 @@ int CTndAeCodecG711::SetOutputSampleRate(unsigned long rate) {
   if (CheckSampleRateSupported(rate) != TNDAE_CODEC_OK) return TNDAE_CODEC_REFUSED;
   if (rate == m_decodePara.ulOutputSampleRate) return TNDAE_CODEC_OK;
   m_decodePara.ulOutputSampleRate = static_cast<uint32_t>(rate);
-  delete m_pDecodeResample;
-  m_pDecodeResample = nullptr;
-  if (rate == kCodecRate) {
-    m_bDecodeNeedResample = false;
-  } else {
-    m_pDecodeResample = new (std::nothrow) CtndResample(static_cast<int>(kCodecRate), static_cast<int>(rate));
-    m_bDecodeNeedResample = true;
-  }
+  adapterframe::SetUpConverter(m_pDecodeResample, m_bDecodeNeedResample, kCodecRate, rate);
   TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_INFO, kTag << "CTndAeCodecG711::SetOutputSampleRate, rate:" << rate
                                                  << ",this=" << this);
   return TNDAE_CODEC_OK;
@@ -277,15 +251,9 @@ int CTndAeCodecG711::SetVadStatus(bool enabled, unsigned long level) {
   m_encodePara.bVadEnabled = enabled ? 1 : 0;
   m_bEncodeVadEnabled = enabled;
   m_encodePara.ulVadLevel = level >= 4 ? 0 : static_cast<uint32_t>(level);
-  DestroyITandorClientVad(m_pVadInstance);
-  m_pVadInstance = nullptr;
-  if (!enabled) return TNDAE_CODEC_OK;
-  if (CreateITandorClientVad(&m_pVadInstance, static_cast<int>(m_encodePara.ulVadLevel)) != 0) {
-    m_pVadInstance = nullptr;
-    m_bEncodeVadEnabled = false;
-    return TNDAE_CODEC_VAD_MISSING;
-  }
-  return TNDAE_CODEC_OK;
+  const int result = adapterframe::ReplaceVad(m_pVadInstance, enabled, m_encodePara.ulVadLevel);
+  if (result != TNDAE_CODEC_OK) m_bEncodeVadEnabled = false;
+  return result;
 }
 
 int CTndAeCodecG711::SetParameter(tagTndAESetCodecPara para) {

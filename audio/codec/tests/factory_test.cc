@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/codec/tnd_ae_codec_g711.h"
+#include "audio/codec/tnd_ae_codec_ilbc.h"
+#include "audio/codec/tnd_ae_codec_isac.h"
 #include "audio/codec/tnd_ae_codec_opus.h"
 
 namespace {
@@ -50,7 +52,7 @@ TEST(CodecTableTest, IndexOutOfRangeLeavesAnEmptyDescriptor) {
   }
 }
 
-enum class Made { kNothing, kUlaw, kAlaw, kOpus };
+enum class Made { kNothing, kUlaw, kAlaw, kOpus, kIlbc, kIsacWide, kIsacSuper };
 
 Made Kind(ITndAeCodec* codec) {
   if (codec == nullptr) return Made::kNothing;
@@ -58,6 +60,10 @@ Made Kind(ITndAeCodec* codec) {
     return g711->law() == TNDAE_G711_ULAW ? Made::kUlaw : Made::kAlaw;
   }
   if (dynamic_cast<CTndAeCodecOpus*>(codec) != nullptr) return Made::kOpus;
+  if (dynamic_cast<CTndAeCodeciLBC*>(codec) != nullptr) return Made::kIlbc;
+  if (auto* isac = dynamic_cast<CTndAeCodeciSAC*>(codec)) {
+    return isac->DecoderRate() == 32000 ? Made::kIsacSuper : Made::kIsacWide;
+  }
   ADD_FAILURE() << "unknown codec object";
   return Made::kNothing;
 }
@@ -82,6 +88,10 @@ TEST(CodecFactoryTest, SelectsByPayloadTypeAndTheRowsName) {
       {"RED", 9, 127, "WebRTC_Redundancy", 0, 0, Made::kNothing},
       {"comfort noise", 6, 13, "WebRTC_CNG_RFC3389", 240, 0, Made::kNothing},
       {"iLBC at 480 samples", 2, 102, "TNDAE_iLBC", 480, 0, Made::kNothing},
+      {"iLBC at 160 samples", 2, 102, "TNDAE_iLBC", 160, 0, Made::kIlbc},
+      {"iLBC at 240 samples", 2, 102, "TNDAE_iLBC", 240, 0, Made::kIlbc},
+      {"iSAC wideband", 4, 103, "WebRTC_ISAC_WB", 480, 0, Made::kIsacWide},
+      {"iSAC super-wideband", 5, 104, "WebRTC_ISAC_SWB", 960, 0, Made::kIsacSuper},
       {"name with a trailing blank", 0, 0, "TNDAE_G711_ULAW ", 160, 0, Made::kNothing},
       {"name of another row", 1, 0, "TNDAE_G711_ULAW", 160, 0, Made::kNothing},
       {"unknown payload type", 0, 96, "TNDAE_G711_ULAW", 160, 0, Made::kNothing},
@@ -100,6 +110,8 @@ TEST(CodecFactoryTest, PerCodecFactoriesRefuseNull) {
   EXPECT_EQ(CreateOpusCodec(nullptr), TNDAE_CODEC_REFUSED);
   EXPECT_EQ(DestroyG711Codec(nullptr), TNDAE_CODEC_REFUSED);
   EXPECT_EQ(DestroyOpusCodec(nullptr), TNDAE_CODEC_REFUSED);
+  EXPECT_EQ(CreateiLBCodec(nullptr), TNDAE_CODEC_REFUSED);
+  EXPECT_EQ(DestroyiLBCCodec(nullptr), TNDAE_CODEC_REFUSED);
   EXPECT_EQ(DestroyTndAECodecInstance(nullptr), 0);
   ITndAeCodec* codec = nullptr;
   ASSERT_EQ(CreateG711Codec(&codec, false), 0);
@@ -108,6 +120,14 @@ TEST(CodecFactoryTest, PerCodecFactoriesRefuseNull) {
   ASSERT_EQ(CreateOpusCodec(&codec), 0);
   EXPECT_EQ(Kind(codec), Made::kOpus);
   EXPECT_EQ(DestroyOpusCodec(codec), 0);
+  ASSERT_EQ(CreateiLBCodec(&codec), 0);
+  EXPECT_EQ(Kind(codec), Made::kIlbc);
+  EXPECT_EQ(DestroyiLBCCodec(codec), 0);
+  EXPECT_EQ(CreateISACCodec(nullptr, true), TNDAE_CODEC_REFUSED);
+  EXPECT_EQ(DestroyISACCodec(nullptr), TNDAE_CODEC_REFUSED);
+  ASSERT_EQ(CreateISACCodec(&codec, true), 0);
+  EXPECT_EQ(Kind(codec), Made::kIsacSuper);
+  EXPECT_EQ(DestroyISACCodec(codec), 0);
 }
 
 }  // namespace

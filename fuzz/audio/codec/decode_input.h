@@ -1,6 +1,7 @@
 // The byte layout the decode fuzz target reads and its seed tool writes:
 //
-//   header: codec (0 mu-law, 1 A-law, 2 Opus), output rate index
+//   header: codec (0 mu-law, 1 A-law, 2 Opus, 3 iLBC, 4 iSAC wideband,
+//   5 iSAC super-wideband), output rate index
 //   then frames: flags (bit 0 lost, bit 1 a FEC record, bit 2 the record
 //   begins with an RTP header), payload length (16-bit little-endian),
 //   payload, record length (16-bit, only with bit 1), record bytes.

@@ -1,4 +1,4 @@
-// DecodeFrame of G.711 and Opus with random payloads, lost flags and FEC
+// DecodeFrame of G.711, Opus, iLBC and the iSAC stand-in with random payloads, lost flags and FEC
 // records, one decoder per input so state carries from frame to frame.
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "audio/codec/tnd_ae_codec_g711.h"
+#include "audio/codec/tnd_ae_codec_ilbc.h"
+#include "audio/codec/tnd_ae_codec_isac.h"
 #include "audio/codec/tnd_ae_codec_opus.h"
 #include "fuzz/audio/codec/decode_input.h"
 
@@ -40,9 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t rate = decodefuzz::kOutputRates[in.Byte() % std::size(decodefuzz::kOutputRates)];
   std::unique_ptr<ITndAeCodec> codec;
   uint32_t capacity;
-  switch (codecByte % 3) {
+  switch (codecByte % 6) {
     case 0: codec = std::make_unique<CTndAeCodecG711>(TNDAE_G711_ULAW); capacity = 2880; break;
     case 1: codec = std::make_unique<CTndAeCodecG711>(TNDAE_G711_ALAW); capacity = 2880; break;
+    case 3: codec = std::make_unique<CTndAeCodeciLBC>(); capacity = 2880; break;
+    case 4: codec = std::make_unique<CTndAeCodeciSAC>(ISAC_WIDEBAND); capacity = 2880; break;
+    case 5: codec = std::make_unique<CTndAeCodeciSAC>(ISAC_SUPER_WIDEBAND); capacity = 2880; break;
     default:
       codec = std::make_unique<CTndAeCodecOpus>();
       capacity = rate == 44100 ? 2880 : rate * 60 / 1000 * 2;

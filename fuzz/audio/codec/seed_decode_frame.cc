@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "audio/codec/tnd_ae_codec_g711.h"
+#include "audio/codec/tnd_ae_codec_ilbc.h"
+#include "audio/codec/tnd_ae_codec_isac.h"
 #include "audio/codec/tnd_ae_codec_opus.h"
 #include "fuzz/audio/codec/decode_input.h"
 #include "tools/audiofixtures/audio_fixture.h"
@@ -78,5 +80,17 @@ int main(int argc, char** argv) {
   const auto packets = Encode(opus, wide.samples, 320, 2400, 12);
   ok &= Write(dir, "opus_16k", Seed(2, 2, packets));
   ok &= Write(dir, "opus_48k", Seed(2, 5, packets));
+  for (uint32_t ms : {20u, 30u}) {
+    CTndAeCodeciLBC ilbc;
+    ilbc.InitializeEncode(audiofixture::EngineEncodePara(8000, ms, 13300));
+    const auto frames = Encode(ilbc, narrow.samples, ms * 8, 1200, 10);
+    ok &= Write(dir, "ilbc_" + std::to_string(ms), Seed(3, ms == 20 ? 0 : 5, frames));
+  }
+  CTndAeCodeciSAC isac(ISAC_WIDEBAND);
+  tagTndAEEncodePara isacPara = audiofixture::EngineEncodePara(16000, 30, 32000);
+  isacPara.ulmaxInternalSampleRate = 16000;
+  isac.InitializeEncode(isacPara);
+  const auto isacPackets = Encode(isac, wide.samples, 480, 2400, 10);
+  ok &= Write(dir, "isac_wb", Seed(4, 2, isacPackets));
   return ok ? 0 : 1;
 }

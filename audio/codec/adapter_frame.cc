@@ -1,0 +1,44 @@
+#include "audio/codec/adapter_frame.h"
+
+#include <new>
+
+#include "audio/codec/tandor_client_vad.h"
+#include "audio/codec/tnd_ae_codec.h"
+#include "audio/codec/tnd_resample.h"
+
+namespace adapterframe {
+
+bool RateSupported(unsigned long rate, bool with32000) {
+  switch (rate) {
+    case 8000: case 12000: case 16000: case 24000: case 44100: case 48000: return true;
+    case 32000: return with32000;
+    default: return false;
+  }
+}
+
+int ReplaceVad(ITandorClientVad*& vad, bool enabled, uint32_t level) {
+  DestroyITandorClientVad(vad);
+  vad = nullptr;
+  if (!enabled) return TNDAE_CODEC_OK;
+  if (CreateITandorClientVad(&vad, static_cast<int>(level)) != 0) {
+    vad = nullptr;
+    return TNDAE_CODEC_VAD_MISSING;
+  }
+  return TNDAE_CODEC_OK;
+}
+
+bool ReplaceResampler(CtndResample*& resampler, unsigned long inRate, unsigned long outRate) {
+  delete resampler;
+  resampler = new (std::nothrow) CtndResample(static_cast<int>(inRate), static_cast<int>(outRate));
+  return resampler != nullptr;
+}
+
+bool SetUpConverter(CtndResample*& resampler, bool& need, unsigned long from, unsigned long to) {
+  need = from != to;
+  if (need) return ReplaceResampler(resampler, from, to);
+  delete resampler;
+  resampler = nullptr;
+  return true;
+}
+
+}  // namespace adapterframe

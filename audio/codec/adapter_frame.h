@@ -1,0 +1,29 @@
+// Pieces of the adapter frame the 8000 Hz codecs and the wideband codec
+// share: the caller rates they accept, and replacing the detector or a
+// converter of one direction.
+#pragma once
+
+#include <cstdint>
+
+class CtndResample;
+class ITandorClientVad;
+
+namespace adapterframe {
+
+// 8000, 12000, 16000, 24000, 44100 and 48000 Hz, and 32000 Hz when asked.
+bool RateSupported(unsigned long rate, bool with32000 = false);
+
+// Frees the detector and, when enabled, creates one at the level: 0, or
+// TNDAE_CODEC_VAD_MISSING (detector null) when it cannot be created.
+int ReplaceVad(ITandorClientVad*& vad, bool enabled, uint32_t level);
+
+// Frees the converter and creates one between the rates; false when that
+// fails (converter null).
+bool ReplaceResampler(CtndResample*& resampler, unsigned long inRate, unsigned long outRate);
+
+// The converter of one direction: none when the rates are equal (need
+// false), else a new one (need true). False when one is needed and cannot
+// be created.
+bool SetUpConverter(CtndResample*& resampler, bool& need, unsigned long from, unsigned long to);
+
+}  // namespace adapterframe
