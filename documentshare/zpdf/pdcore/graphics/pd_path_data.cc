@@ -229,19 +229,27 @@ void CPDPathData::WritePlain(CPDArchive& ar) const {
   CPDUInt32::Write(ar, n);
   if (n == 0) return;
   ar.Write(m_pTypes.get(), n);
-  // Coordinates go out through a small buffer, not one call a value.
-  unsigned char buf[4096];
-  size_t used = 0;
   const tagPDPoint* pts = m_pPoints.get();
+  // Coordinates go out through a buffer, not one call a value.
+  constexpr size_t kChunk = 64 * 1024;
+  Block buf = Alloc(kChunk);
+  if (!buf) {
+    for (uint32_t i = 0; i < n; ++i) {
+      CPDInt32::Write(ar, pts[i].x);
+      CPDInt32::Write(ar, pts[i].y);
+    }
+    return;
+  }
+  size_t used = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    if (used > sizeof buf - 8) {
-      ar.Write(buf, used);
+    if (used > kChunk - 8) {
+      ar.Write(buf.get(), used);
       used = 0;
     }
-    used += CPDInt32::Encode(CPDInt32::Clamp(pts[i].x), buf + used);
-    used += CPDInt32::Encode(CPDInt32::Clamp(pts[i].y), buf + used);
+    used += CPDInt32::Encode(CPDInt32::Clamp(pts[i].x), buf.get() + used);
+    used += CPDInt32::Encode(CPDInt32::Clamp(pts[i].y), buf.get() + used);
   }
-  ar.Write(buf, used);
+  ar.Write(buf.get(), used);
 }
 
 CPDPathData::ReadResult CPDPathData::ReadPlain(CPDArchive& ar) {
