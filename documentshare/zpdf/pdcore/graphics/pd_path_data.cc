@@ -228,28 +228,25 @@ void CPDPathData::WritePlain(CPDArchive& ar) const {
   const uint32_t n = StoredCount();
   CPDUInt32::Write(ar, n);
   if (n == 0) return;
-  ar.Write(m_pTypes.get(), n);
   const tagPDPoint* pts = m_pPoints.get();
-  // Coordinates go out through a buffer, not one call a value.
-  constexpr size_t kChunk = 64 * 1024;
-  Block buf = Alloc(kChunk);
+  // Types and coordinates go out in one write: a growing archive copies
+  // itself on every write that outgrows it.
+  Block buf = Alloc(uint64_t{n} * 9);
   if (!buf) {
+    ar.Write(m_pTypes.get(), n);
     for (uint32_t i = 0; i < n; ++i) {
       CPDInt32::Write(ar, pts[i].x);
       CPDInt32::Write(ar, pts[i].y);
     }
     return;
   }
-  size_t used = 0;
+  std::memcpy(buf.get(), m_pTypes.get(), n);
+  unsigned char* out = buf.get() + n;
   for (uint32_t i = 0; i < n; ++i) {
-    if (used > kChunk - 8) {
-      ar.Write(buf.get(), used);
-      used = 0;
-    }
-    used += CPDInt32::Encode(CPDInt32::Clamp(pts[i].x), buf.get() + used);
-    used += CPDInt32::Encode(CPDInt32::Clamp(pts[i].y), buf.get() + used);
+    out += CPDInt32::Encode(CPDInt32::Clamp(pts[i].x), out);
+    out += CPDInt32::Encode(CPDInt32::Clamp(pts[i].y), out);
   }
-  ar.Write(buf.get(), used);
+  ar.Write(buf.get(), static_cast<unsigned long>(out - buf.get()));
 }
 
 CPDPathData::ReadResult CPDPathData::ReadPlain(CPDArchive& ar) {

@@ -249,16 +249,16 @@ std::unique_ptr<CPDBitmap2> RandomBitmap(Rng& rng) {
       case 5: b->SetStride(rng()); break;
       case 6: b->SetRawBitsSize(rng()); break;
       case 7: {
-        std::vector<tagPDColor> c(Below(rng, 5), tagPDColor{1, 2, 3});
+        static const tagPDColor kColors[4] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
         auto* t = Chance(rng, 80) ? new CPDColorTable() : nullptr;
-        if (t != nullptr) t->SetColors(static_cast<unsigned char>(c.size()), c.data());
+        if (t != nullptr) t->SetColors(static_cast<unsigned char>(Below(rng, 5)), kColors);
         b->SetColortable(t);
         break;
       }
       case 8: {
-        std::vector<tagPDColorAlpha> c(Below(rng, 5), tagPDColorAlpha{4, 5, 6, 7});
+        static const tagPDColorAlpha kColors[4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
         auto* t = Chance(rng, 80) ? new CPDColorTableA() : nullptr;
-        if (t != nullptr) t->SetColors(static_cast<unsigned char>(c.size()), c.data());
+        if (t != nullptr) t->SetColors(static_cast<unsigned char>(Below(rng, 5)), kColors);
         b->SetColortableA(t);
         break;
       }
