@@ -112,18 +112,8 @@ TEST_F(Bitmap2Test, BitsBeyondTheRecordAreRefusedBeforeAllocating) {
   // Bits size 0x3FFFFFFF (CPDUInt32 83 FF FF 7F) with two bytes of bits.
   const Bytes bad = Record(43, "00 00 01 00 00 83 FF FF 7F AA BB");
   const Bytes next = Record(43, "00 00 01 00 00 01 77");
-  Bytes both = Concat(bad, next);
-  CPDMemArchive ar(both.data(), both.size(), 0);
-  LargestAllocation watch;
-  auto first = CPDIDObject::CreateObject(ar, doc, PDSER_CURRENT, nullptr);
-  ASSERT_TRUE(first);
-  EXPECT_FALSE(first->SerializeFromArchive(ar, PDSER_CURRENT, nullptr));
-  if (LargestAllocation::Watching()) {
-    EXPECT_LT(watch.Largest(), 4096u);
-  }
-  auto second = CPDIDObject::CreateObject(ar, doc, PDSER_CURRENT, nullptr);
+  auto second = RefusedThenNext(doc, bad, next);
   ASSERT_TRUE(second);
-  ASSERT_TRUE(second->SerializeFromArchive(ar, PDSER_CURRENT, nullptr));
   EXPECT_EQ(static_cast<CPDBitmap2*>(second.get())->GetBits()[0], 0x77);
 }
 

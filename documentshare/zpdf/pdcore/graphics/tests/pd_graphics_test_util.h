@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,29 @@ class LargestAllocation {
   static inline size_t s_largest = 0;
   static inline bool s_active = false;
 };
+
+// Reads bad, then next, from one archive: bad is refused without a heap
+// block of 4 KiB or more, and the framing goes on to next, which reads.
+// Gives next's object, null when it did not read.
+inline std::unique_ptr<CPDIDObject> RefusedThenNext(CPDDocument& doc, const Bytes& bad,
+                                                    const Bytes& next) {
+  Bytes both = Concat(bad, next);
+  CPDMemArchive ar(both.data(), both.size(), 0);
+  {
+    LargestAllocation watch;
+    auto first = CPDIDObject::CreateObject(ar, doc, PDSER_CURRENT, nullptr);
+    EXPECT_TRUE(first);
+    if (!first) return nullptr;
+    EXPECT_FALSE(first->SerializeFromArchive(ar, PDSER_CURRENT, nullptr));
+    if (LargestAllocation::Watching()) {
+      EXPECT_LT(watch.Largest(), 4096u);
+    }
+  }
+  EXPECT_EQ(ar.Tell(), static_cast<long>(bad.size()));
+  auto second = CPDIDObject::CreateObject(ar, doc, PDSER_CURRENT, nullptr);
+  if (!second || !second->SerializeFromArchive(ar, PDSER_CURRENT, nullptr)) return nullptr;
+  return second;
+}
 
 // The graphics records registered with the factory for the test's time.
 class GraphicsTest : public ::testing::Test {

@@ -64,15 +64,8 @@ TEST_F(MatrixTest, ComparesFloatsBitForBit) {
 TEST_F(MatrixTest, ATruncatedBodyIsRefusedAndTheNextRecordStillReads) {
   const Bytes shortOne = Record(50, "0000803F 000000C0");
   const Bytes next = Record(50, "0000803F 00000000 00000000 0000803F 00000000 00000000");
-  Bytes both = Concat(shortOne, next);
-  CPDMemArchive ar(both.data(), both.size(), 0);
-  auto first = CPDIDObject::CreateObject(ar, doc, PDSER_CURRENT, nullptr);
-  ASSERT_TRUE(first);
-  EXPECT_FALSE(first->SerializeFromArchive(ar, PDSER_CURRENT, nullptr));
-  EXPECT_EQ(ar.Tell(), static_cast<long>(shortOne.size()));
-  auto second = CPDIDObject::CreateObject(ar, doc, PDSER_CURRENT, nullptr);
+  auto second = RefusedThenNext(doc, shortOne, next);
   ASSERT_TRUE(second);
-  EXPECT_TRUE(second->SerializeFromArchive(ar, PDSER_CURRENT, nullptr));
   EXPECT_EQ(static_cast<CPDMatrix*>(second.get())->GetMatrix()->d, 1.0f);
 }
 

@@ -149,18 +149,8 @@ TEST_F(RegionTest, CountsTheRecordCannotHoldAreRefused) {
     SCOPED_TRACE(c.name);
     const Bytes bad = Record(42, c.body);
     const Bytes next = Record(42, "01 01 05");
-    Bytes both = Concat(bad, next);
-    CPDMemArchive ar(both.data(), both.size(), 0);
-    LargestAllocation watch;
-    auto first = CPDIDObject::CreateObject(ar, doc, PDSER_CURRENT, nullptr);
-    ASSERT_TRUE(first);
-    EXPECT_FALSE(first->SerializeFromArchive(ar, PDSER_CURRENT, nullptr));
-    if (LargestAllocation::Watching()) {
-      EXPECT_LT(watch.Largest(), 4096u);
-    }
-    auto second = CPDIDObject::CreateObject(ar, doc, PDSER_CURRENT, nullptr);
+    auto second = RefusedThenNext(doc, bad, next);
     ASSERT_TRUE(second);
-    ASSERT_TRUE(second->SerializeFromArchive(ar, PDSER_CURRENT, nullptr));
     EXPECT_EQ(static_cast<CPDRegion2*>(second.get())->GetActionAt(0), 5);
   }
 }
