@@ -47,6 +47,32 @@ TEST_F(GeneratedRecordTest, WritesReadBackAndWriteAgainIdentically) {
   EXPECT_LT(refused, 3000 / 2);
 }
 
+// Reading into a record that already holds data replaces all of it.
+TEST_F(GeneratedRecordTest, ReadingIntoAUsedRecordReplacesItsContent) {
+  using Make = std::unique_ptr<CPDIDObject> (*)(pdgraphicsgen::Rng&);
+  const Make makers[] = {
+      [](pdgraphicsgen::Rng& r) -> std::unique_ptr<CPDIDObject> { return pdgraphicsgen::RandomMatrix(r); },
+      [](pdgraphicsgen::Rng& r) -> std::unique_ptr<CPDIDObject> { return pdgraphicsgen::RandomRegion(r); },
+      [](pdgraphicsgen::Rng& r) -> std::unique_ptr<CPDIDObject> { return pdgraphicsgen::RandomBitmap(r); },
+      [](pdgraphicsgen::Rng& r) -> std::unique_ptr<CPDIDObject> { return pdgraphicsgen::RandomVector(r); },
+  };
+  for (uint32_t seed = 0; seed < 800; ++seed) {
+    SCOPED_TRACE(seed);
+    pdgraphicsgen::Rng rng(seed);
+    const Make make = makers[seed % 4];
+    Bytes stored[2];
+    for (Bytes& b : stored) {
+      std::unique_ptr<CPDIDObject> r = make(rng);
+      r->SetPDDocument(&doc);
+      b = pdobjtest::Write(*r, PDSER_CURRENT);
+    }
+    std::unique_ptr<CPDIDObject> obj = pdobjtest::ReadByFactory(doc, stored[0], PDSER_CURRENT);
+    ASSERT_TRUE(obj);
+    ASSERT_TRUE(pdobjtest::Read(*obj, stored[1], PDSER_CURRENT));
+    ASSERT_EQ(pdobjtest::Write(*obj, PDSER_CURRENT), stored[1]);
+  }
+}
+
 TEST(GeneratedPathDataTest, BothFormsAreExactAndStable) {
   for (uint32_t seed = 0; seed < 2000; ++seed) {
     SCOPED_TRACE(seed);

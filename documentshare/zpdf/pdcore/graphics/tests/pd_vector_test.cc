@@ -159,6 +159,17 @@ TEST_F(VectorTest, SettersTouchOnlyTheirKind) {
   EXPECT_EQ(v.GetType(), 6);
 }
 
+TEST_F(VectorTest, ReadingDropsTheValuesOfEveryKind) {
+  CPDVector v;
+  v.SetPDDocument(&doc);
+  ASSERT_TRUE(pdobjtest::Read(v, Record(41, "07 05 01 01 0A 0A"), PDSER_CURRENT));
+  ASSERT_NE(v.GetEllipse(), nullptr);
+  ASSERT_TRUE(pdobjtest::Read(v, Record(41, "00 06 01 01 03 03"), PDSER_CURRENT));
+  EXPECT_EQ(v.GetEllipse(), nullptr);
+  EXPECT_NE(v.GetLine(), nullptr);
+  EXPECT_EQ(v.GetVectorStru()->reserved, 0);
+}
+
 TEST_F(VectorTest, ATruncatedValueRefusesTheRecord) {
   for (const char* body : {"00 06 01", "00 07 05 01", "00 08 02 02 04 01 00", "00"}) {
     SCOPED_TRACE(body);
