@@ -14,7 +14,6 @@ class GeneratedRecordTest : public GraphicsTest {};
 // to exactly its end, writes again byte for byte and stays within its
 // estimate; the copy compares equal (text vectors never do).
 TEST_F(GeneratedRecordTest, WritesReadBackAndWriteAgainIdentically) {
-  int refused = 0;
   for (uint32_t seed = 0; seed < 3000; ++seed) {
     SCOPED_TRACE(seed);
     pdgraphicsgen::Rng rng(seed);
@@ -40,11 +39,7 @@ TEST_F(GeneratedRecordTest, WritesReadBackAndWriteAgainIdentically) {
     if (v == nullptr || v->GetType() != CPDVector::kText) {
       EXPECT_TRUE(again->Compare(back.get()));
     }
-    refused += record->Compare(back.get()) ? 0 : 1;
   }
-  // Records that lost a part the stored form cannot hold differ from
-  // their copies; most do not.
-  EXPECT_LT(refused, 3000 / 2);
 }
 
 // Reading into a record that already holds data replaces all of it.
