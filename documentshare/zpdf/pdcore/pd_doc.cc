@@ -13,7 +13,6 @@
 #include "documentshare/zpdf/pdcore/pd_core_log.h"
 #include "documentshare/zpdf/pdcore/pd_temp_file.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
-#include "platform/base/paths.h"
 
 // The text goes out as an argument, never as the format.
 void PDCoreLogInfo(const wchar_t* text) { PDLog::DebugInfo(L"%ls", text != nullptr ? text : L""); }

@@ -305,6 +305,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // file does not hold it.
   long ChainOffsetAt(CPDArchive& ar, unsigned short index);
   long ChainOffsetOf(CPDArchive& ar, unsigned short id);
+  // Whole copies of the stored tables (those the header refers to, or all).
+  bool CopyStoredTables(CPDArrayBase<void*, 16>& tables, const CPDWbPageHeader* header);
   // A whole copy of the table at an offset; null when it cannot be read.
   CPDObjectTable* ReadTableCopyAt(CPDArchive& ar, long offset);
   // Offset of the page file's last record, walking forward only; -1 when

@@ -54,15 +54,27 @@ bool LinkTable(CPDArchive& ar, CPDDocument& doc, long offset, long next) {
   return scratch.SerializeTableToArchive(ar, PDSER_PAGE_HEADER_IN_PLACE);
 }
 
+// Owned lists: append, and delete every element first to last.
+template <class T>
+bool Append(std::vector<T*>& list, T* element) {
+  if (element == nullptr) return false;
+  list.push_back(element);
+  return true;
+}
+
+template <class T>
+bool DeleteAll(std::vector<T*>& list) {
+  std::vector<T*> elements;
+  elements.swap(list);
+  for (T* e : elements) delete e;
+  return true;
+}
+
 }  // namespace
 
 // ---- large-object tables --------------------------------------------------------
 
-bool CPDDocument::AddLargeObjectTable(CPDObjectTable* table) {
-  if (table == nullptr) return false;
-  m_largeTables.push_back(table);
-  return true;
-}
+bool CPDDocument::AddLargeObjectTable(CPDObjectTable* table) { return Append(m_largeTables, table); }
 
 unsigned short CPDDocument::GetLargeObjectTableCount() {
   return static_cast<unsigned short>(m_largeTables.size());
@@ -110,20 +122,11 @@ CPDIDObject* CPDDocument::GetLargeObjectByID(unsigned long id, unsigned char* fo
   return nullptr;
 }
 
-bool CPDDocument::ClearAllLargeObjectTables() {
-  std::vector<CPDObjectTable*> tables;
-  tables.swap(m_largeTables);
-  for (CPDObjectTable* t : tables) delete t;
-  return true;
-}
+bool CPDDocument::ClearAllLargeObjectTables() { return DeleteAll(m_largeTables); }
 
 // ---- sharing-object tables ------------------------------------------------------
 
-bool CPDDocument::AddSharingObjectTable(CPDObjectTable* table) {
-  if (table == nullptr) return false;
-  m_sharingTables.push_back(table);
-  return true;
-}
+bool CPDDocument::AddSharingObjectTable(CPDObjectTable* table) { return Append(m_sharingTables, table); }
 
 unsigned short CPDDocument::GetSharingObjectTableCount() {
   return static_cast<unsigned short>(m_sharingTables.size());
@@ -284,12 +287,15 @@ CPDObjectTable* CPDDocument::ReadTableCopyAt(CPDArchive& ar, long offset) {
   return copy.release();
 }
 
-bool CPDDocument::GetAllSharingObjectTables(CPDArrayBase<void*, 16>& tables) {
+bool CPDDocument::CopyStoredTables(CPDArrayBase<void*, 16>& tables, const CPDWbPageHeader* header) {
   DumpObjectTableAvailable();
   if (!IsTempFileExist() || IsTempFileEmpty()) return true;
   CPDFileArchive file;
   if (!OpenSharingFile(file, 3)) return false;
   for (unsigned short i = 0; i < m_sharingTables.size(); ++i) {
+    if (header != nullptr && !header->IsRefSharingObjectTableID(m_sharingTables[i]->GetObjectTableID())) {
+      continue;
+    }
     CPDObjectTable* copy = ReadTableCopyAt(file, ChainOffsetAt(file, i));
     if (copy == nullptr) break;
     if (!tables.Add(copy, 0)) {
@@ -300,23 +306,14 @@ bool CPDDocument::GetAllSharingObjectTables(CPDArrayBase<void*, 16>& tables) {
   return true;
 }
 
+bool CPDDocument::GetAllSharingObjectTables(CPDArrayBase<void*, 16>& tables) {
+  return CopyStoredTables(tables, nullptr);
+}
+
 bool CPDDocument::GetAllRefSharingObjectTables(CPDArrayBase<void*, 16>& tables,
                                                CPDWbPageHeader* header) {
   if (header == nullptr || header->GetRefSharingObjectTableIDCount() == 0) return true;
-  DumpObjectTableAvailable();
-  if (!IsTempFileExist() || IsTempFileEmpty()) return true;
-  CPDFileArchive file;
-  if (!OpenSharingFile(file, 3)) return false;
-  for (unsigned short i = 0; i < m_sharingTables.size(); ++i) {
-    if (!header->IsRefSharingObjectTableID(m_sharingTables[i]->GetObjectTableID())) continue;
-    CPDObjectTable* copy = ReadTableCopyAt(file, ChainOffsetAt(file, i));
-    if (copy == nullptr) break;
-    if (!tables.Add(copy, 0)) {
-      delete copy;
-      return false;
-    }
-  }
-  return true;
+  return CopyStoredTables(tables, header);
 }
 
 bool CPDDocument::GetAllRefSharingObjectTableDataBlocks(CPDArrayBase<CPDDataBlock*, 16>& blocks,
@@ -341,19 +338,12 @@ bool CPDDocument::GetAllRefSharingObjectTableDataBlocks(CPDArrayBase<CPDDataBloc
   return true;
 }
 
-bool CPDDocument::ClearAllSharingObjectTables() {
-  std::vector<CPDObjectTable*> tables;
-  tables.swap(m_sharingTables);
-  for (CPDObjectTable* t : tables) delete t;
-  return true;
-}
+bool CPDDocument::ClearAllSharingObjectTables() { return DeleteAll(m_sharingTables); }
 
 // ---- data-block items -------------------------------------------------------------
 
 bool CPDDocument::AddSharingObjectTableDataBlockItem(tagPDSharingObjectTableDataBlockItem* item) {
-  if (item == nullptr) return false;
-  m_blockItems.push_back(item);
-  return true;
+  return Append(m_blockItems, item);
 }
 
 unsigned short CPDDocument::GetSharingObjectTableDataBlockItemCount() const {
@@ -420,11 +410,7 @@ bool CPDDocument::IsPageDataBlockReady(unsigned long entity) const {
   return false;
 }
 
-bool CPDDocument::ClearAllSharingObjectTableDataBlockItems() {
-  for (auto* item : m_blockItems) delete item;
-  m_blockItems.clear();
-  return true;
-}
+bool CPDDocument::ClearAllSharingObjectTableDataBlockItems() { return DeleteAll(m_blockItems); }
 
 bool CPDDocument::UpdateSharedDataBlock(unsigned long entity, unsigned long handle) {
   bool applied = false;

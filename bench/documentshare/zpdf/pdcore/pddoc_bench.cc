@@ -2,7 +2,8 @@
 // run: applying page blocks costs no more per block at 1,000 pages than
 // 1.5x at 100 (no rescan of the page file per block); a cold sharing-object
 // lookup in table 1,000 costs no more than 2x one in table 1; a 40 MiB
-// large-object copy no more than 1.2x a plain copy of the same file.
+// large-object copy no more than 1.2x a plain copy of the same file (both
+// timed by the clock on the wall: the copies wait on the file system).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -146,7 +147,7 @@ void BM_PlainFileCopy(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kCopyBytes));
 }
-BENCHMARK(BM_PlainFileCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFileCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LargeObjectCopy(benchmark::State& state) {
   CopyFiles& f = Files();
@@ -163,6 +164,6 @@ void BM_LargeObjectCopy(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kCopyBytes));
 }
-BENCHMARK(BM_LargeObjectCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeObjectCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
