@@ -301,9 +301,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // Learns the chain forward from its last known table, at most as far as
   // there are stored tables; false when it is damaged or ends.
   bool ExtendChain(CPDArchive& ar);
-  // Start of the stored table at a list position / with an id; -1 when the
-  // file does not hold it.
-  long ChainOffsetAt(CPDArchive& ar, unsigned short index);
+  // Start of the stored table with an id; -1 when the file does not hold it.
   long ChainOffsetOf(CPDArchive& ar, unsigned short id);
   // Whole copies of the stored tables (those the header refers to, or all).
   bool CopyStoredTables(CPDArrayBase<void*, 16>& tables, const CPDWbPageHeader* header);

@@ -187,13 +187,6 @@ bool CPDDocument::ExtendChain(CPDArchive& ar) {
   return true;
 }
 
-long CPDDocument::ChainOffsetAt(CPDArchive& ar, unsigned short index) {
-  while (index >= m_chain.size()) {
-    if (!ExtendChain(ar)) return -1;
-  }
-  return m_chain[index].offset;
-}
-
 long CPDDocument::ChainOffsetOf(CPDArchive& ar, unsigned short id) {
   for (const ChainEntry& e : m_chain) {
     if (e.id == id) return e.offset;
@@ -296,8 +289,9 @@ bool CPDDocument::CopyStoredTables(CPDArrayBase<void*, 16>& tables, const CPDWbP
     if (header != nullptr && !header->IsRefSharingObjectTableID(m_sharingTables[i]->GetObjectTableID())) {
       continue;
     }
-    CPDObjectTable* copy = ReadTableCopyAt(file, ChainOffsetAt(file, i));
-    if (copy == nullptr) break;
+    // Found by id: a table the file does not hold is left out.
+    CPDObjectTable* copy = ReadTableCopyAt(file, ChainOffsetOf(file, m_sharingTables[i]->GetObjectTableID()));
+    if (copy == nullptr) continue;
     if (!tables.Add(copy, 0)) {
       delete copy;
       return false;
