@@ -11,8 +11,8 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_core_log.h"
+#include "documentshare/zpdf/pdcore/pd_temp_file.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
-#include "platform/base/paths.h"
 
 // The text goes out as an argument, never as the format.
 void PDCoreLogInfo(const wchar_t* text) { PDLog::DebugInfo(L"%ls", text != nullptr ? text : L""); }
@@ -199,19 +199,13 @@ CPDUnrecogManager::~CPDUnrecogManager() {
 }
 
 bool CPDUnrecogManager::CreateStreamFile() {
-  m_strPath.clear();
-  const std::string folder = platform::paths::TemporaryItemsFolder();
-  if (folder.empty()) return false;
-  // The document id leads the name as before; mkstemps makes it unique
+  // The document id leads the name as before; the helper makes it unique
   // across documents and processes and creates it exclusively, 0600.
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, "%02ld",
                 static_cast<long>(m_pDoc != nullptr ? m_pDoc->GetDocID() : 0));
-  std::string name = folder + "/" + prefix + "XXXXXX.tmp";
-  const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  m_strPath = PDUTF16String(name, 1);
+  const std::string name = PDMakeTempFile(prefix, ".tmp");
+  m_strPath = name.empty() ? std::wstring() : PDUTF16String(name, 1);
   return !m_strPath.empty();
 }
 
@@ -226,11 +220,7 @@ bool CPDUnrecogManager::IsTempStreamEmpty() {
   return file.GetArchiveSize() <= 0;
 }
 
-bool CPDUnrecogManager::DeleteFile() {
-  if (m_strPath.empty()) return false;
-  const std::string utf8 = PDUTF16String(m_strPath).toUTF8();
-  return ::unlink(utf8.c_str()) == 0;
-}
+bool CPDUnrecogManager::DeleteFile() { return PDRemoveTempFile(m_strPath); }
 
 // ---- CPDStreamManager -----------------------------------------------------
 

@@ -1,48 +1,366 @@
-// What the object base needs of the document class: a document base and the
-// format versions that pick a record form. The document lifecycle takes
-// this class over and grows it when it is written.
+// One shared document of the viewer: a node of the communication tree and a
+// document base with views. It owns its header, pages, the page offset
+// items, the document's sharing-object and large-object tables and two
+// private temporary files (the sharing-object file and the page file),
+// which go with it.
+//
+// Sharing-object file: tables one after another from offset 0, each an
+// object-table header (set 64), an index of (u32 id, i32 offset from the
+// table start) per object, then the objects; each header's next-table
+// offset is the absolute offset of the next table, -1 for the last.
+// Page file: page records chained by their headers' next-page offsets.
+//
+// Defined in pd_document.cc and pd_document_tables.cc (library pddoc).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/pd_document_standins.h"
+#include "documentshare/zpdf/pdcore/pd_stack.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
 class CPDObjectTable;
 class CPDWbPage;
+class CPDWbPageHeader;
+class CPDDocumentHeader;
+class CPDDataBlock;
+class CPDFileArchive;
 class CDvRemoteView;
-struct CPDDocPageStore;
+struct tagPDObjStackItem;
 
-class CPDDocument : public CPDDoc {
+// Zoom of a page while it is the current or focus page.
+class CPDZoomContext : public CPDObject {
  public:
-  explicit CPDDocument(CDvApp* app = nullptr) : CPDDoc(app) {}
+  CPDZoomContext() = default;
+  CPDZoomContext(const CPDZoomContext&) = default;
+  CPDZoomContext& operator=(const CPDZoomContext&) = default;
+  ~CPDZoomContext() override = default;
+  float GetZoomFactor() const { return m_fZoom; }
+  void SetZoomFactor(float zoom) { m_fZoom = zoom; }
 
-  unsigned char GetVersion() override { return m_byVersion; }
-  unsigned char GetOriginalDocVersion() override { return m_byOriginalVersion; }
-  void SetVersion(unsigned char version) { m_byVersion = version; }
-  void SetOriginalDocVersion(unsigned char version) { m_byOriginalVersion = version; }
+ private:
+  // Two words that are copied with the context and otherwise unused.
+  [[maybe_unused]] uint32_t m_dwWord1 = 0;
+  [[maybe_unused]] uint32_t m_dwWord2 = 0;
+  float m_fZoom = 1.0f;
+};
 
-  // What pages use of the document: its sharing-object and large-object
-  // tables, its current page and its session view. Defined with the pages
-  // (pd_document_tables.cc, library pdpage).
-  unsigned short GetSharingObjectTableCount();
-  CPDObjectTable* GetSharingObjectTableAt(unsigned short index);
-  CPDObjectTable* GetObjectTableAvailable();
-  CPDObjectTable* NewObjectTableAvailable();
-  unsigned short GetLargeObjectTableCount();
-  CPDObjectTable* GetLargeObjectTableAt(unsigned short index);
-  CPDObjectTable* GetLargeObjectTableAvailable();
-  CPDObjectTable* NewLargeObjectTableAvailable();
-  CPDIDObject* IsSharingObjectCached(unsigned long id, long& offset);
-  CPDIDObject* ReadSharingObject(unsigned long id, long offset);
-  bool SetSharingObject(unsigned long id, CPDIDObject* object);
+// The document's zoom and scroll origin.
+class CDvZoomContext : public CPDObject {
+ public:
+  CDvZoomContext() = default;
+  CDvZoomContext(const CDvZoomContext&) = default;
+  CDvZoomContext& operator=(const CDvZoomContext&) = default;
+  ~CDvZoomContext() override = default;
+  long GetOrgX() const { return m_nOrgX; }
+  void SetOrgX(long x) { m_nOrgX = static_cast<int32_t>(x); }
+  long GetOrgY() const { return m_nOrgY; }
+  void SetOrgY(long y) { m_nOrgY = static_cast<int32_t>(y); }
+  double GetZoomFactor() const { return m_dZoom; }
+  void SetZoomFactor(double zoom) { m_dZoom = zoom; }
+  int GetFitToWindow() const { return m_nFitToWindow; }
+  void SetFitToWindow(int fit) { m_nFitToWindow = fit; }
+
+ private:
+  int32_t m_nOrgX = 0;
+  int32_t m_nOrgY = 0;
+  double m_dZoom = 1.0;
+  int32_t m_nFitToWindow = -1;
+};
+
+// One known page of an open document.
+struct tagPDPageOffsetItem {
+  CPDWbPageHeader* pPageHeader = nullptr;  // owned; deleted by ClearAllPageOffsetItems
+  uint32_t dwEntityID = 0;
+  uint8_t bReady = 0;
+  uint16_t wPageNo = 0;
+  tagUPDRect16 rcFrame{};
+  int32_t lPageOffset = 0;
+  CPDZoomContext oCurrentZoom;
+  CPDZoomContext oFocusZoom;
+  uint8_t bHasNode = 0;
+  uint16_t wDownloadLevel = 0;
+  uint8_t bActivated = 0;
+  uint32_t dwRecordFlags = 33;
+};
+
+// A sharing-object table that travels as a shared-data block.
+struct tagPDSharingObjectTableDataBlockItem {
+  uint16_t wTableID = 0;
+  uint32_t dwEntityID = 0;
+  uint8_t bReady = 0;
+};
+
+class CPDDocument : public CPDNodeBase, public CPDDoc {
+ public:
+  explicit CPDDocument(CDvApp* app = nullptr);
+  ~CPDDocument() override;
+  CPDDocument(const CPDDocument&) = delete;
+  CPDDocument& operator=(const CPDDocument&) = delete;
+
+  // Releases everything the document owns; the destructor calls it.
+  void Destroy();
+
+  // ---- node, versions, small state ----------------------------------------
+  unsigned long GetNodeID() const override;
+  void DispatchCommData(const CPDCommDisp* data) override;
+  // Records of types 300 to 398; handled stays 1 when taken. Nothing takes
+  // them until the stored-file loader is written.
+  virtual void OnParamData(const CPDCommDisp* data, int& handled);
+  unsigned char GetVersion() override;
+  unsigned char GetOriginalDocVersion() override;
+  void SetVersion(unsigned char version);
+  void SetOriginalDocVersion(unsigned char version);
+
+  CPDDocumentHeader* GetPDDocumentHeader() const { return m_pHeader; }
+  // Takes the header over, deleting the previous one.
+  void SetPDDocumentHeader(CPDDocumentHeader* header);
+  unsigned long GetPageCount() const;
+
+  bool IsFromSwitchDoc() const { return m_bFromSwitch != 0; }
+  int GetCurrentPagePos() const { return m_nCurrentPagePos; }
+  void SetCurrentPagePos(int pos) { m_nCurrentPagePos = pos; }
+  int GetFocusPagePos() const { return m_nFocusPagePos; }
+  void SetFocusPagePos(int pos) { m_nFocusPagePos = pos; }
+  bool IsImporting() const { return m_bImporting != 0; }
+  void SetImportingStatus(unsigned char on) { m_bImporting = on ? 1 : 0; }
+  int GetSynchronizeFlag() const { return m_nSynchronize; }
+  void SetSynchronizeFlag(int flag) { m_nSynchronize = flag; }
+  int GetAppType() const { return m_nAppType; }
+  void OnSetAppType(int type) { m_nAppType = type; }
+  unsigned long GetJobID() const { return m_dwJobID; }
+  void SetJobID(unsigned long id) { m_dwJobID = static_cast<uint32_t>(id); }
+  bool IsOpenedByMe() const { return m_bOpenedByMe != 0; }
+  void SetOpenedByMe(unsigned char on) { m_bOpenedByMe = on ? 1 : 0; }
+  long GetRosterState() const { return m_nRosterState; }
+  void SetRosterState(long state);
+  int GetThumbnailState() const { return m_nThumbnailState; }
+  void SetThumbnailState(int state) { m_nThumbnailState = state; }
+  unsigned char GetIsSlideName() const { return m_bSlideName; }
+  void SetIsSlideName(unsigned char on) { m_bSlideName = on; }
+  unsigned long GetTriggerType() const { return m_dwTriggerType; }
+  void SetTriggerType(unsigned long type) { m_dwTriggerType = static_cast<uint32_t>(type); }
+  int GetLastViewedSlideIndex() const { return m_nLastViewedSlide; }
+  void SetLastViewedSlideIndex(int index) { m_nLastViewedSlide = index; }
+  unsigned char IsShowAnimation() const { return m_bPresentationSettings; }
+  void SetPresentationSettings(unsigned char on) { m_bPresentationSettings = on; }
+  unsigned long GetDocRecordFlags() const { return m_dwRecordFlags; }
+  void SetSyncFlag(unsigned char on) { m_bSyncFlag = on; }
+  unsigned char GetInClearCourse() const { return m_bInClearCourse; }
+  void SetInClearCourse(unsigned char on) { m_bInClearCourse = on; }
+  void SetOpenedByPanelist(unsigned char on) { m_bOpenedByPanelist = on; }
+  unsigned long GetCourseMaterialData() const { return m_dwCourseMaterial; }
+  void SetCourseMaterialData(unsigned long v) { m_dwCourseMaterial = static_cast<uint32_t>(v); }
+  bool GetPreDownloadFlag() const { return m_bPreDownload != 0; }
+  void SetPreDownloadFlag(unsigned char on) { m_bPreDownload = on ? 1 : 0; }
+  CPDWbPage* GetWorkingPage() const { return m_pWorkingPage; }
+  void SetWorkingPage(CPDWbPage* page) { m_pWorkingPage = page; }
+  CPDWbPage* GetImportingPage() const { return m_pImportingPage; }
+  // Takes the page over.
+  void SetImportingPage(CPDWbPage* page);
+  CPDWbPage* GetInfoPage() const { return m_pInfoPage; }
+  CPDRuntimeFont& GetRuntimeFont() { return m_oRuntimeFont; }
+  const PDUTF16String& GetOriginalFileName() const { return m_strOriginalFileName; }
+  void SetOriginalFileName(const PDUTF16String& name) { m_strOriginalFileName = name; }
+
+  // The loaded current page (owned) and its number, -2 without one.
   CPDWbPage* GetCurrentPage();
   void SetCurrentPage(CPDWbPage* page);
-  // -2 without a current page.
   long GetCurrentPageNo();
   CDvRemoteView* GetRemoteView();
 
+  // ---- zoom and page offset items -----------------------------------------
+  CDvZoomContext& GetZoomContext() { return m_oZoom; }
+  void SetDocZoomFactor(double zoom);
+  unsigned short GetPageOffsetItemCount() const;
+  tagPDPageOffsetItem* GetPageOffsetItemAt(unsigned short index) const;
+  tagPDPageOffsetItem* GetPageOffsetItem(long page) const;
+  // Appends a new item for the page (offset -1); null when it cannot be made.
+  tagPDPageOffsetItem* AddPageOffsetItem(unsigned short page);
+  CPDZoomContext* GetCurrentPageZoomContext(long page);
+  CPDZoomContext* GetFocusPageZoomContext(long page);
+  bool SetPageOffset(long page, long offset);
+  long GetPageOffset(long page) const;
+  bool ClearAllPageOffsetItems();
+
+  // ---- undo and redo ------------------------------------------------------
+  CPDStack<tagPDObjStackItem*, 10>& GetUndoStack() { return m_oUndo; }
+  CPDStack<tagPDObjStackItem*, 10>& GetRedoStack() { return m_oRedo; }
+  void ClearUndoStack();
+  void ClearRedoStack();
+
+  // ---- slide status ---------------------------------------------------------
+  bool IntializeSlieStatus();
+  void ClearAllSlideStatus() { m_slideStatus.clear(); }
+  const std::vector<uint32_t>& GetSlideStatusList() const { return m_slideStatus; }
+
+  // ---- temporary and thumbnail files --------------------------------------
+  // Paths of the two files; empty when they could not be made.
+  const std::wstring& GetTempFileName() const { return m_strSharingFile; }
+  const std::wstring& GetTempZdfFileName() const { return m_strPageFile; }
+  bool IsTempFileExist();
+  bool IsTempFileEmpty();
+  bool DeleteTempFile();
+  bool IsTempZdfFileExist();
+  bool IsTempZdfFileEmpty();
+  bool DeleteTempZdfFile();
+  // The page's thumbnail file, made (exclusively, empty) and remembered on
+  // first request; null when it cannot be made.
+  const wchar_t* GetThumbnailImageFileName(int page);
+  // Negative page: removes every remembered thumbnail and forgets them all
+  // (null). Otherwise removes the page's file, keeps its entry and returns
+  // its name (null without an entry).
+  const wchar_t* DeleteThumbnailImageFile(int page);
+  // Removes the file of every remembered thumbnail; the entries stay.
+  void ClearAllThumbnailImageFile();
+  size_t GetThumbnailEntryCount() const { return m_thumbnails.size(); }
+
+  // ---- large-object tables ------------------------------------------------
+  bool AddLargeObjectTable(CPDObjectTable* table);
+  unsigned short GetLargeObjectTableCount();
+  CPDObjectTable* GetLargeObjectTableAt(unsigned short index);
+  CPDObjectTable* GetLargeObjectTableAvailable();
+  CPDObjectTable* SetLargeObjectTableAvailable(CPDObjectTable* table);
+  CPDObjectTable* NewLargeObjectTableAvailable();
+  bool HasLargeObject();
+  long GetLargeObjectOffset() const;
+  bool IsDocEmbedded() const { return GetLargeObjectOffset() != -1; }
+  CPDIDObject* GetLargeObjectByID(unsigned long id, unsigned char* found);
+  bool ClearAllLargeObjectTables();
+
+  // ---- sharing-object tables ----------------------------------------------
+  bool AddSharingObjectTable(CPDObjectTable* table);
+  unsigned short GetSharingObjectTableCount();
+  CPDObjectTable* GetSharingObjectTableAt(unsigned short index);
+  bool IsSharingObjectTableExisting(CPDObjectTable* table);
+  CPDObjectTable* GetObjectTableAvailable();
+  CPDObjectTable* SetObjectTableAvailable(CPDObjectTable* table);
+  CPDObjectTable* NewObjectTableAvailable();
+  bool DumpObjectTableAvailable();
+  // Takes the table over when true; the caller keeps it when false.
+  bool SetRefSharingObjectTable(CPDObjectTable* table);
+  bool SetAllRefSharingObjectTables(CPDArrayBase<void*, 16>* tables);
+  bool SetAllSharingObjectTables(CPDArrayBase<void*, 16>* tables);
+  // Copies owned by the caller.
+  bool GetAllSharingObjectTables(CPDArrayBase<void*, 16>& tables);
+  bool GetAllRefSharingObjectTables(CPDArrayBase<void*, 16>& tables, CPDWbPageHeader* header);
+  bool GetAllRefSharingObjectTableDataBlocks(CPDArrayBase<CPDDataBlock*, 16>& blocks,
+                                             CPDArrayBase<unsigned int, 16>& tableIDs,
+                                             CPDWbPageHeader* header);
+  bool ClearAllSharingObjectTables();
+
+  // ---- data-block items ---------------------------------------------------
+  // Takes the item over.
+  bool AddSharingObjectTableDataBlockItem(tagPDSharingObjectTableDataBlockItem* item);
+  unsigned short GetSharingObjectTableDataBlockItemCount() const;
+  tagPDSharingObjectTableDataBlockItem* GetSharingObjectTableDataBlockItemAt(unsigned short i) const;
+  tagPDSharingObjectTableDataBlockItem* GetSharingObjectTableDataBlockItem(unsigned short id) const;
+  unsigned long GetSharingObjectTableDataBlockItemEntityID(unsigned short id) const;
+  bool IsSharingObjectTableDataBlockExist(unsigned short id, unsigned long entity) const;
+  bool IsSharingObjectTableDataBlockReady(unsigned short id, unsigned long entity) const;
+  bool IsSharingObjectTableDataBlockReady() const;
+  bool IsHoldOnCBServer(unsigned short id) const;
+  bool IsPageDataBlockExist(long page, unsigned long entity) const;
+  bool IsPageDataBlockReady(unsigned long entity) const;
+  bool ClearAllSharingObjectTableDataBlockItems();
+  bool UpdateSharedDataBlock(unsigned long entity, unsigned long handle);
+  // False when the content could not be stored; the page is then not ready.
+  bool SavePageContentDataBlock(CPDDataBlock* block, long page);
+  long ClearCommSharedData();
+  long ClearAllCommSharedData();
+
+  // ---- objects by id ------------------------------------------------------
+  CPDIDObject* IsSharingObjectCached(unsigned long id, long& offset);
+  CPDIDObject* IsSharingObjectSaved(unsigned long id);
+  CPDIDObject* ReadSharingObject(unsigned long id, long offset);
+  bool SetSharingObject(unsigned long id, CPDIDObject* object);
+  CPDIDObject* GetSharingObjectByID(unsigned long id);
+  bool MergeFontForConvert();
+  const std::vector<uint32_t>& GetMergedFontIDs() const { return m_mergedFonts; }
+
  private:
-  std::shared_ptr<CPDDocPageStore> m_pPageStore;  // made by the page library
+  struct ThumbnailEntry {
+    std::wstring name;
+    int page;
+  };
+  // A table of the sharing-object file whose start is known.
+  struct ChainEntry {
+    long offset;
+    uint16_t id;
+  };
+
+  bool OpenSharingFile(CPDFileArchive& file, unsigned long openMode);
+  // Appends a table whole at the end of the sharing-object file, links the
+  // previous last table to it and stores it.
+  bool AppendSharingTable(CPDObjectTable* table);
+  // Learns the chain forward from its last known table, at most as far as
+  // there are stored tables; false when it is damaged or ends.
+  bool ExtendChain(CPDArchive& ar);
+  // Start of the stored table with an id; -1 when the file does not hold it.
+  long ChainOffsetOf(CPDArchive& ar, unsigned short id);
+  // Whole copies of the stored tables (those the header refers to, or all).
+  bool CopyStoredTables(CPDArrayBase<void*, 16>& tables, const CPDWbPageHeader* header);
+  // A whole copy of the table at an offset; null when it cannot be read.
+  CPDObjectTable* ReadTableCopyAt(CPDArchive& ar, long offset);
+  // Offset of the page file's last record, walking forward only; -1 when
+  // the chain is damaged.
+  long LastPageRecordOffset(CPDArchive& ar);
+
+  uint8_t m_bFromSwitch = 0;
+  int32_t m_nCurrentPagePos = -1;
+  int32_t m_nFocusPagePos = -1;
+  uint8_t m_bImporting = 0;
+  int32_t m_nSynchronize = 1;
+  CDvZoomContext m_oZoom;
+  int32_t m_nAppType = 2;
+  CPDWbPage* m_pInfoPage = nullptr;
+  CPDDocumentHeader* m_pHeader = nullptr;
+  uint32_t m_dwJobID = 0;
+  CPDWbPage* m_pCurrentPage = nullptr;
+  CPDWbPage* m_pImportingPage = nullptr;
+  CPDWbPage* m_pWorkingPage = nullptr;  // not owned
+  std::vector<tagPDPageOffsetItem*> m_pageItems;
+  std::vector<CPDObjectTable*> m_largeTables;
+  CPDObjectTable* m_pOpenLargeTable = nullptr;
+  std::vector<CPDObjectTable*> m_sharingTables;
+  std::vector<tagPDSharingObjectTableDataBlockItem*> m_blockItems;
+  CPDObjectTable* m_pOpenSharingTable = nullptr;
+  std::wstring m_strSharingFile;
+  uint8_t m_bSyncFlag = 0;
+  uint8_t m_bOpenedByMe = 1;
+  int32_t m_nLastFocusPage = -1;
+  std::vector<ThumbnailEntry> m_thumbnails;
+  std::wstring m_strPageFile;
+  // Offset of the page file's last record (-1: empty or unknown).
+  long m_lLastPageRecord = -1;
+  // The sharing-object file's tables in file order, as far as known.
+  std::vector<ChainEntry> m_chain;
+  CPDStack<tagPDObjStackItem*, 10> m_oUndo;
+  CPDStack<tagPDObjStackItem*, 10> m_oRedo;
+  CPDRuntimeFont m_oRuntimeFont;
+  std::vector<uint32_t> m_mergedFonts;
+  long m_nRosterState = 0;
+  int32_t m_nThumbnailState = 0;
+  uint8_t m_bSlideName = 0;
+  uint32_t m_dwTriggerType = 0;
+  uint8_t m_bInClearCourse = 0;
+  uint8_t m_bOpenedByPanelist = 0;
+  uint32_t m_dwCourseMaterial = 0;
+  uint8_t m_bPreDownload = 0;
+  uint32_t m_dwRecordFlags = 33;
+  uint8_t m_bPresentationSettings = 1;
+  int32_t m_nLastViewedSlide = 0;
+  std::vector<uint32_t> m_slideStatus;
+  CPDZoomContext m_oCurrentPageZoom;
+  CPDZoomContext m_oFocusPageZoom;
+  uint32_t m_dwNextSharingTableID = 0;
+  PDUTF16String m_strOriginalFileName;
+  // Format versions when no header is held.
   unsigned char m_byVersion = 14;
   unsigned char m_byOriginalVersion = 0;
 };

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_object.h"
@@ -131,14 +132,36 @@ class CPDFontRecorder {
 
 // The conference data view as the page sees it: a document view of type 4
 // that says whether the session is replayed from a recording.
+// It also stands in for the session recorder's two states and for the
+// conference engine's shared-data requests, which it records.
 class CDvRemoteView : public CPDView {
  public:
   CDvRemoteView() { SetViewType(4); }
   bool QvxGetPlayingMode() const { return m_bPlaying; }
   void SetPlayingMode(bool on) { m_bPlaying = on; }
+  bool IsRecording() const { return m_bRecording; }
+  void SetRecording(bool on) { m_bRecording = on; }
+
+  // What was asked of the conference engine, in order: (kind, id).
+  enum Request { kCancelAll, kClearAll, kCancel, kClear };
+  long CancelAllRequestSharedDatas(unsigned long docID) { return Note(kCancelAll, docID); }
+  long ClearAllCommSharedData(unsigned long docID) { return Note(kClearAll, docID); }
+  void CancelRequestSharedData(unsigned long entity) { Note(kCancel, entity); }
+  void ClearCommSharedData(unsigned long entity) { Note(kClear, entity); }
+  const std::vector<std::pair<Request, unsigned long>>& GetRequests() const { return m_requests; }
+  void SetRosterState(long state) { m_nRosterState = state; }
+  long GetRosterState() const { return m_nRosterState; }
 
  private:
+  long Note(Request kind, unsigned long id) {
+    m_requests.emplace_back(kind, id);
+    return 0;
+  }
+
   bool m_bPlaying = false;
+  bool m_bRecording = false;
+  long m_nRosterState = -1;
+  std::vector<std::pair<Request, unsigned long>> m_requests;
 };
 
 // Registers the time line and shape group stand-ins with the factory.

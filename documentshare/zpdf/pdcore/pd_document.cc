@@ -1,0 +1,316 @@
+// The document's lifecycle: construction, release, its temporary and
+// thumbnail files, page offset items, zoom, roster and undo state.
+#include "documentshare/zpdf/pdcore/pd_document.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_temp_file.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+
+// An undo or redo entry: the object it carries is the entry's own.
+struct tagPDObjStackItem {
+  CPDObject* pObject;
+};
+
+namespace {
+
+// "<document id>-<process id>-": the separators keep the numbers apart, the
+// helper's random part keeps two files of one document apart.
+std::wstring MakeDocumentFile(unsigned long docID) {
+  char stem[64];
+  std::snprintf(stem, sizeof stem, "%lu-%ld-", docID, static_cast<long>(::getpid()));
+  const std::string path = PDMakeTempFile(stem, ".tmp");
+  return path.empty() ? std::wstring() : PDUTF16String(path, 1);
+}
+
+bool CanOpenForReading(const std::wstring& path) {
+  if (path.empty()) return false;
+  CPDFileArchive file;
+  return file.OpenFile(path.c_str(), 3, 1);
+}
+
+bool IsFileEmpty(const std::wstring& path) {
+  if (path.empty()) return true;
+  CPDFileArchive file;
+  if (!file.OpenFile(path.c_str(), 3, 1)) return true;
+  return file.GetArchiveSize() <= 0;
+}
+
+void DeleteStackEntries(CPDStack<tagPDObjStackItem*, 10>& stack) {
+  while (stack.GetCount() > 0) {
+    tagPDObjStackItem* item = stack.Pop();
+    if (item != nullptr) delete item->pObject;
+    delete item;
+  }
+}
+
+}  // namespace
+
+CPDDocument::CPDDocument(CDvApp* app) : CPDNodeBase(nullptr), CPDDoc(app) {
+  SetRosterState(3);
+  SetDocZoomFactor(1.0);
+  m_pHeader = new (std::nothrow) CPDDocumentHeader();
+  // Both files are made now, empty, under names no other document or
+  // process can take; nothing left over can be in their place.
+  m_strSharingFile = MakeDocumentFile(GetDocID());
+  m_strPageFile = MakeDocumentFile(GetDocID());
+  m_oRuntimeFont.SetDoc(this);
+  IntializeSlieStatus();
+}
+
+CPDDocument::~CPDDocument() { Destroy(); }
+
+void CPDDocument::Destroy() {
+  OnDestroy();
+  DeleteChildList();
+  if (!m_strSharingFile.empty()) {
+    if (IsTempFileExist()) DeleteTempFile();
+    m_strSharingFile.clear();
+  }
+  if (!m_strPageFile.empty()) {
+    if (IsTempZdfFileExist()) DeleteTempZdfFile();
+    m_strPageFile.clear();
+  }
+  m_lLastPageRecord = -1;
+  // Every thumbnail this document handed out, and only those.
+  DeleteThumbnailImageFile(-1);
+  m_nThumbnailState = 0;
+  delete m_pHeader;
+  m_pHeader = nullptr;
+  delete m_pInfoPage;
+  m_pInfoPage = nullptr;
+  delete m_pImportingPage;
+  m_pImportingPage = nullptr;
+  delete m_pCurrentPage;
+  m_pCurrentPage = nullptr;
+  m_pWorkingPage = nullptr;
+  delete m_pOpenSharingTable;
+  m_pOpenSharingTable = nullptr;
+  delete m_pOpenLargeTable;
+  m_pOpenLargeTable = nullptr;
+  ClearAllLargeObjectTables();
+  ClearAllSharingObjectTables();
+  ClearAllSharingObjectTableDataBlockItems();
+  ClearAllPageOffsetItems();
+  ClearRedoStack();
+  m_oRedo.RemoveAll();
+  ClearUndoStack();
+  m_oUndo.RemoveAll();
+  ClearAllSlideStatus();
+}
+
+// ---- node, versions, small state --------------------------------------------
+
+unsigned long CPDDocument::GetNodeID() const { return const_cast<CPDDocument*>(this)->GetDocID(); }
+
+void CPDDocument::DispatchCommData(const CPDCommDisp* data) {
+  if (data != nullptr && data->GetType() >= 300 && data->GetType() <= 398) {
+    int handled = 1;
+    OnParamData(data, handled);
+    if (handled != 0) return;
+  }
+  CPDNodeBase::DispatchCommData(data);
+}
+
+void CPDDocument::OnParamData(const CPDCommDisp*, int& handled) { handled = 0; }
+
+unsigned char CPDDocument::GetVersion() {
+  return m_pHeader != nullptr ? m_pHeader->GetVersion() : m_byVersion;
+}
+
+unsigned char CPDDocument::GetOriginalDocVersion() {
+  return m_pHeader != nullptr ? m_pHeader->GetOriginalDocVersion() : m_byOriginalVersion;
+}
+
+void CPDDocument::SetVersion(unsigned char version) {
+  m_byVersion = version;
+  if (m_pHeader != nullptr) m_pHeader->SetVersion(version);
+}
+
+void CPDDocument::SetOriginalDocVersion(unsigned char version) {
+  m_byOriginalVersion = version;
+  if (m_pHeader != nullptr) m_pHeader->SetOriginalDocVersion(version);
+}
+
+void CPDDocument::SetPDDocumentHeader(CPDDocumentHeader* header) {
+  if (header == m_pHeader) return;
+  delete m_pHeader;
+  m_pHeader = header;
+}
+
+unsigned long CPDDocument::GetPageCount() const {
+  return m_pHeader != nullptr ? m_pHeader->GetPageCount() : 0;
+}
+
+void CPDDocument::SetRosterState(long state) {
+  if (state == m_nRosterState) return;
+  m_nRosterState = state;
+  if (CDvRemoteView* view = GetRemoteView()) view->SetRosterState(state);
+}
+
+void CPDDocument::SetImportingPage(CPDWbPage* page) {
+  if (page == m_pImportingPage) return;
+  delete m_pImportingPage;
+  m_pImportingPage = page;
+}
+
+CPDWbPage* CPDDocument::GetCurrentPage() { return m_pCurrentPage; }
+
+void CPDDocument::SetCurrentPage(CPDWbPage* page) {
+  if (page == m_pCurrentPage) return;
+  if (m_pWorkingPage == m_pCurrentPage) m_pWorkingPage = nullptr;
+  delete m_pCurrentPage;
+  m_pCurrentPage = page;
+}
+
+long CPDDocument::GetCurrentPageNo() {
+  return m_pCurrentPage != nullptr ? m_pCurrentPage->GetPageNo() : -2;
+}
+
+CDvRemoteView* CPDDocument::GetRemoteView() {
+  for (int i = 0; i < GetViewCount(); ++i) {
+    CPDView* view = GetView(i);
+    if (view != nullptr && view->GetViewType() == 4) {
+      if (auto* remote = dynamic_cast<CDvRemoteView*>(view)) return remote;
+    }
+  }
+  return nullptr;
+}
+
+// ---- zoom and page offset items -----------------------------------------------
+
+void CPDDocument::SetDocZoomFactor(double zoom) {
+  if (zoom < 0) return;
+  m_oZoom.SetZoomFactor(std::clamp(zoom, 0.25, 4.0));
+}
+
+unsigned short CPDDocument::GetPageOffsetItemCount() const {
+  return static_cast<unsigned short>(m_pageItems.size());
+}
+
+tagPDPageOffsetItem* CPDDocument::GetPageOffsetItemAt(unsigned short index) const {
+  return index < m_pageItems.size() ? m_pageItems[index] : nullptr;
+}
+
+tagPDPageOffsetItem* CPDDocument::GetPageOffsetItem(long page) const {
+  for (tagPDPageOffsetItem* item : m_pageItems) {
+    if (item->wPageNo == page) return item;
+  }
+  return nullptr;
+}
+
+tagPDPageOffsetItem* CPDDocument::AddPageOffsetItem(unsigned short page) {
+  auto* item = new (std::nothrow) tagPDPageOffsetItem();
+  if (item == nullptr) return nullptr;
+  item->wPageNo = page;
+  item->lPageOffset = -1;
+  m_pageItems.push_back(item);
+  return item;
+}
+
+CPDZoomContext* CPDDocument::GetCurrentPageZoomContext(long page) {
+  tagPDPageOffsetItem* item = GetPageOffsetItem(page);
+  return item != nullptr ? &item->oCurrentZoom : &m_oCurrentPageZoom;
+}
+
+CPDZoomContext* CPDDocument::GetFocusPageZoomContext(long page) {
+  tagPDPageOffsetItem* item = GetPageOffsetItem(page);
+  return item != nullptr ? &item->oFocusZoom : &m_oFocusPageZoom;
+}
+
+bool CPDDocument::SetPageOffset(long page, long offset) {
+  tagPDPageOffsetItem* item = GetPageOffsetItem(page);
+  if (item == nullptr) return false;
+  item->lPageOffset = static_cast<int32_t>(offset);
+  return true;
+}
+
+long CPDDocument::GetPageOffset(long page) const {
+  tagPDPageOffsetItem* item = GetPageOffsetItem(page);
+  return item != nullptr ? item->lPageOffset : -1;
+}
+
+bool CPDDocument::ClearAllPageOffsetItems() {
+  std::vector<tagPDPageOffsetItem*> items;
+  items.swap(m_pageItems);
+  for (tagPDPageOffsetItem* item : items) {
+    delete item->pPageHeader;
+    delete item;
+  }
+  return true;
+}
+
+// ---- undo and redo ------------------------------------------------------------
+
+void CPDDocument::ClearUndoStack() { DeleteStackEntries(m_oUndo); }
+
+void CPDDocument::ClearRedoStack() { DeleteStackEntries(m_oRedo); }
+
+bool CPDDocument::IntializeSlieStatus() {
+  m_slideStatus.assign(GetPageCount(), 1);
+  return true;
+}
+
+// ---- temporary and thumbnail files --------------------------------------------
+
+bool CPDDocument::IsTempFileExist() { return CanOpenForReading(m_strSharingFile); }
+
+bool CPDDocument::IsTempFileEmpty() { return IsFileEmpty(m_strSharingFile); }
+
+bool CPDDocument::DeleteTempFile() {
+  return IsTempFileExist() && PDRemoveTempFile(m_strSharingFile);
+}
+
+bool CPDDocument::IsTempZdfFileExist() { return CanOpenForReading(m_strPageFile); }
+
+bool CPDDocument::IsTempZdfFileEmpty() { return IsFileEmpty(m_strPageFile); }
+
+bool CPDDocument::DeleteTempZdfFile() {
+  m_lLastPageRecord = -1;
+  return IsTempZdfFileExist() && PDRemoveTempFile(m_strPageFile);
+}
+
+const wchar_t* CPDDocument::GetThumbnailImageFileName(int page) {
+  if (page < 0) return nullptr;
+  for (const ThumbnailEntry& e : m_thumbnails) {
+    if (e.page == page) return e.name.c_str();
+  }
+  char stem[64];
+  std::snprintf(stem, sizeof stem, "~tndpdtbn%lu-%d-", GetDocID(), page);
+  const std::string path = PDMakeTempFile(stem, ".tmp");
+  if (path.empty()) return nullptr;
+  m_thumbnails.push_back({PDUTF16String(path, 1), page});
+  return m_thumbnails.back().name.c_str();
+}
+
+const wchar_t* CPDDocument::DeleteThumbnailImageFile(int page) {
+  if (page < 0) {
+    for (const ThumbnailEntry& e : m_thumbnails) {
+      if (CanOpenForReading(e.name)) PDRemoveTempFile(e.name);
+    }
+    m_thumbnails.clear();
+    return nullptr;
+  }
+  for (const ThumbnailEntry& e : m_thumbnails) {
+    if (e.page != page) continue;
+    if (CanOpenForReading(e.name)) PDRemoveTempFile(e.name);
+    return e.name.c_str();
+  }
+  return nullptr;
+}
+
+void CPDDocument::ClearAllThumbnailImageFile() {
+  if (m_thumbnails.empty()) return;
+  PDLog::DebugInfo(L"ClearAllThumbnailImageFile(), DocID = %d", static_cast<int>(GetDocID()));
+  for (const ThumbnailEntry& e : m_thumbnails) {
+    if (CanOpenForReading(e.name)) PDRemoveTempFile(e.name);
+  }
+}

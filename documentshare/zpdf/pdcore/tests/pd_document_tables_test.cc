@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+
+namespace {
+
+unsigned long SharingID(unsigned short table, unsigned long index) {
+  return 0x80000000u | (static_cast<unsigned long>(table) << 18) | index;
+}
+
+CPDShapeGroup* MakeObject(CPDDocument& doc, unsigned long id, unsigned short z) {
+  auto* g = new CPDShapeGroup();
+  g->SetPDDocument(&doc);
+  g->SetObjectID(id);
+  g->SetZOrder(z);
+  return g;
+}
+
+CPDObjectTable* MakeTable(CPDDocument& doc, unsigned short id, unsigned objects) {
+  auto* t = new CPDObjectTable(&doc);
+  t->SetObjectSet(PDOBJSET_SHARING);
+  t->SetObjectTableID(id);
+  t->SetPageNo(7);
+  for (unsigned i = 0; i < objects; ++i) t->AddObject(MakeObject(doc, SharingID(id, i + 1), 100 + i));
+  return t;
+}
+
+// The whole table record as a shared-data block would carry it.
+std::vector<unsigned char> TableBytes(CPDDocument& doc, unsigned short id, unsigned objects) {
+  std::unique_ptr<CPDObjectTable> t(MakeTable(doc, id, objects));
+  CPDMemArchive ar;
+  EXPECT_TRUE(t->SerializeToArchive(ar, PDSER_BY_DOCUMENT));
+  return {ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize()};
+}
+
+// A page record: a page header whose next-page link is the given one,
+// then a few content bytes.
+std::vector<unsigned char> PageRecord(CPDDocument& doc, unsigned short page, long next) {
+  CPDWbPageHeader header;
+  header.SetPageNo(page);
+  header.SetNextPageOffset(next);
+  CPDMemArchive ar;
+  EXPECT_TRUE(header.SerializeToArchive(ar, doc, PDSER_BY_DOCUMENT));
+  const unsigned char body[] = {0xC0, 0xFF, 0xEE, static_cast<unsigned char>(page)};
+  ar.Write(body, sizeof body);
+  return {ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize()};
+}
+
+struct Block {
+  explicit Block(const std::vector<unsigned char>& bytes) {
+    EXPECT_EQ(block.Alloc(bytes.size()), 0);
+    block.Write(0, bytes.data(), bytes.size());
+  }
+  unsigned long Handle() const { return block.GetHandle(); }
+  CPDDataBlock block;
+};
+
+class PDDocumentTablesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { PDPageRegisterStandins(); }
+  PDTempFolderScope tmp;
+};
+
+TEST_F(PDDocumentTablesTest, DumpsWriteTheChainAndPatchThePreviousLink) {
+  CPDDocument doc;
+  CPDObjectTable* first = doc.NewObjectTableAvailable();
+  first->SetPageNo(7);
+  first->AddObject(MakeObject(doc, SharingID(0, 1), 5));
+  ASSERT_TRUE(doc.DumpObjectTableAvailable());
+  std::vector<unsigned char> file = PDReadFileBytes(doc.GetTempFileName());
+  ASSERT_GT(file.size(), 31u);
+  const uint32_t size = static_cast<uint32_t>(file.size() - 23);
+  // Header, then the index entry (id, offset from the table start).
+  const unsigned char expected[] = {
+      0x17,                                                      // header size 23
+      0x01, 0x00, 0x00, 0x00,                                    // one object
+      uint8_t(size), uint8_t(size >> 8), 0x00, 0x00,             // bytes after the header
+      0x40, 0x00, 0x00, 0x00,                                    // set 64
+      0x00, 0x00, 0x00, 0x00, 0x07, 0x00,                        // flag, id 0, page 7
+      0xFF, 0xFF, 0xFF, 0xFF,                                    // last table
+      0x01, 0x00, 0x00, 0x80, 0x1F, 0x00, 0x00, 0x00};           // 0x80000001 at 31
+  EXPECT_EQ(std::vector<unsigned char>(file.begin(), file.begin() + sizeof expected),
+            std::vector<unsigned char>(expected, expected + sizeof expected));
+  EXPECT_EQ(doc.GetSharingObjectTableCount(), 1);
+  EXPECT_EQ(doc.GetObjectTableAvailable(), nullptr);
+
+  // The next open table gets id 1; opening a third dumps the second.
+  CPDObjectTable* second = doc.NewObjectTableAvailable();
+  EXPECT_EQ(second->GetObjectTableID(), 1);
+  second->AddObject(MakeObject(doc, SharingID(1, 1), 6));
+  doc.NewObjectTableAvailable();
+  EXPECT_EQ(doc.GetSharingObjectTableCount(), 2);
+  file = PDReadFileBytes(doc.GetTempFileName());
+  const uint32_t secondStart = 23 + size;
+  EXPECT_EQ(PDLe32(file, 19), secondStart);               // first now links to the second
+  EXPECT_EQ(PDLe32(file, secondStart + 19), 0xFFFFFFFFu);  // which is last
+  EXPECT_EQ(file[secondStart + 15], 1);
+}
+
+TEST_F(PDDocumentTablesTest, TableIdsContinueAfterStoredTables) {
+  CPDDocument doc;
+  for (unsigned short id = 0; id < 3; ++id) ASSERT_TRUE(doc.SetRefSharingObjectTable(MakeTable(doc, id, 1)));
+  EXPECT_EQ(doc.NewObjectTableAvailable()->GetObjectTableID(), 3);
+  EXPECT_EQ(doc.NewObjectTableAvailable()->GetObjectTableID(), 4);
+  // A received table with an id already stored is refused; the caller keeps it.
+  std::unique_ptr<CPDObjectTable> dup(MakeTable(doc, 1, 1));
+  EXPECT_FALSE(doc.SetRefSharingObjectTable(dup.get()));
+  EXPECT_EQ(doc.GetSharingObjectTableCount(), 4);
+}
+
+TEST_F(PDDocumentTablesTest, SharingObjectIsReadFromTheFileOnceThenCached) {
+  CPDDocument doc;
+  for (unsigned short id = 0; id < 3; ++id) ASSERT_TRUE(doc.SetRefSharingObjectTable(MakeTable(doc, id, 3)));
+  // Forget the loaded object of table 2, entry 2, as a loaded document would
+  // hold it: known by id and offset only.
+  tagPDObjectTableItem* item = doc.GetSharingObjectTableAt(2)->GetItemAt(1);
+  delete item->pObject;
+  item->pObject = nullptr;
+  long offset = -1;
+  EXPECT_EQ(doc.IsSharingObjectCached(SharingID(2, 2), offset), nullptr);
+  EXPECT_EQ(offset, item->lOffset);
+  EXPECT_GT(offset, 0);
+  EXPECT_EQ(doc.ReadSharingObject(SharingID(2, 2), -1), nullptr);
+
+  CPDIDObject* read = doc.GetSharingObjectByID(SharingID(2, 2));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetObjectID(), SharingID(2, 2));
+  EXPECT_EQ(static_cast<CPDShapeGroup*>(read)->GetZOrder(), 101);
+  EXPECT_EQ(item->pObject, read);
+  EXPECT_EQ(doc.GetSharingObjectByID(SharingID(2, 2)), read);  // no second read
+  EXPECT_EQ(doc.GetSharingObjectByID(SharingID(2, 2) & 0x7FFFFFFFu), nullptr);
+  EXPECT_EQ(doc.IsSharingObjectSaved(SharingID(2, 2)), read);
+
+  // Offsets outside the table's bytes give nothing.
+  const long table2 = offset;
+  for (long bad : {0L, 5L, 100000L}) EXPECT_EQ(doc.ReadSharingObject(SharingID(2, 2), bad), nullptr) << bad;
+  EXPECT_NE(std::unique_ptr<CPDIDObject>(doc.ReadSharingObject(SharingID(2, 2), table2)), nullptr);
+}
+
+TEST_F(PDDocumentTablesTest, CopiesOfAllAndOfReferencedTables) {
+  CPDDocument doc;
+  for (unsigned short id = 0; id < 3; ++id) ASSERT_TRUE(doc.SetRefSharingObjectTable(MakeTable(doc, id, id + 1)));
+  CPDArrayBase<void*, 16> all;
+  ASSERT_TRUE(doc.GetAllSharingObjectTables(all));
+  ASSERT_EQ(all.GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<CPDObjectTable> t(static_cast<CPDObjectTable*>(all[i]));
+    EXPECT_EQ(t->GetObjectTableID(), i);
+    EXPECT_EQ(t->GetItemCount(), static_cast<unsigned long>(i + 1));
+  }
+  CPDWbPageHeader header;
+  CPDArrayBase<void*, 16> none;
+  EXPECT_TRUE(doc.GetAllRefSharingObjectTables(none, &header));
+  EXPECT_EQ(none.GetCount(), 0);
+  header.AddRefSharingObjectTableID(2);
+  CPDArrayBase<void*, 16> ref;
+  ASSERT_TRUE(doc.GetAllRefSharingObjectTables(ref, &header));
+  ASSERT_EQ(ref.GetCount(), 1);
+  std::unique_ptr<CPDObjectTable> t(static_cast<CPDObjectTable*>(ref[0]));
+  EXPECT_EQ(t->GetObjectTableID(), 2);
+  EXPECT_EQ(t->GetItemCount(), 3u);
+}
+
+TEST_F(PDDocumentTablesTest, ReferencedTablesTravelAsBlocksAndArriveOnce) {
+  CPDDocument sender;
+  for (unsigned short id = 0; id < 2; ++id) ASSERT_TRUE(sender.SetRefSharingObjectTable(MakeTable(sender, id, 2)));
+  CPDWbPageHeader header;
+  CPDArrayBase<CPDDataBlock*, 16> blocks;
+  CPDArrayBase<unsigned int, 16> ids;
+  EXPECT_FALSE(sender.GetAllRefSharingObjectTableDataBlocks(blocks, ids, &header));  // refers to none
+  header.AddRefSharingObjectTableID(0);
+  header.AddRefSharingObjectTableID(1);
+  ASSERT_TRUE(sender.GetAllRefSharingObjectTableDataBlocks(blocks, ids, &header));
+  ASSERT_EQ(blocks.GetCount(), 2);
+  EXPECT_EQ(ids[1], 1u);
+  EXPECT_EQ(blocks[0]->GetGroupID(), sender.GetDocID());
+
+  // Held on the server already: nothing to send.
+  for (unsigned short id = 0; id < 2; ++id) {
+    sender.AddSharingObjectTableDataBlockItem(new tagPDSharingObjectTableDataBlockItem{id, 50u + id, 1});
+  }
+  CPDArrayBase<CPDDataBlock*, 16> none;
+  CPDArrayBase<unsigned int, 16> noIDs;
+  EXPECT_TRUE(sender.GetAllRefSharingObjectTableDataBlocks(none, noIDs, &header));
+  EXPECT_EQ(none.GetCount(), 0);
+
+  CPDDocument receiver;
+  receiver.AddSharingObjectTableDataBlockItem(new tagPDSharingObjectTableDataBlockItem{0, 50, 0});
+  receiver.AddSharingObjectTableDataBlockItem(new tagPDSharingObjectTableDataBlockItem{1, 51, 0});
+  EXPECT_FALSE(receiver.IsSharingObjectTableDataBlockReady());
+  // Table 1's block announced under entity 50 (table 0's) is refused.
+  EXPECT_FALSE(receiver.UpdateSharedDataBlock(50, blocks[1]->GetHandle()));
+  EXPECT_FALSE(receiver.IsSharingObjectTableDataBlockReady(0, 50));
+  EXPECT_EQ(receiver.GetSharingObjectTableCount(), 0);
+  EXPECT_TRUE(receiver.UpdateSharedDataBlock(50, blocks[0]->GetHandle()));
+  EXPECT_TRUE(receiver.IsSharingObjectTableDataBlockReady(0, 50));
+  EXPECT_EQ(receiver.GetSharingObjectTableCount(), 1);
+  // Once ready, the same entity applies nothing more.
+  EXPECT_FALSE(receiver.UpdateSharedDataBlock(50, blocks[0]->GetHandle()));
+  EXPECT_EQ(receiver.GetSharingObjectTableCount(), 1);
+  EXPECT_TRUE(receiver.UpdateSharedDataBlock(51, blocks[1]->GetHandle()));
+  EXPECT_TRUE(receiver.IsSharingObjectTableDataBlockReady());
+  EXPECT_EQ(receiver.GetSharingObjectTableCount(), 2);
+  // What arrived is readable through the receiver's own file.
+  long offset = -1;
+  receiver.IsSharingObjectCached(SharingID(1, 2), offset);
+  std::unique_ptr<CPDIDObject> o(receiver.ReadSharingObject(SharingID(1, 2), offset));
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(static_cast<CPDShapeGroup*>(o.get())->GetZOrder(), 101);
+  for (int i = 0; i < blocks.GetCount(); ++i) delete blocks[i];
+}
+
+TEST_F(PDDocumentTablesTest, DuplicateTableBlockCountsAsArrived) {
+  CPDDocument doc;
+  ASSERT_TRUE(doc.SetRefSharingObjectTable(MakeTable(doc, 4, 1)));
+  doc.AddSharingObjectTableDataBlockItem(new tagPDSharingObjectTableDataBlockItem{4, 9, 0});
+  Block block(TableBytes(doc, 4, 2));
+  EXPECT_TRUE(doc.UpdateSharedDataBlock(9, block.Handle()));
+  EXPECT_TRUE(doc.IsHoldOnCBServer(4));
+  EXPECT_EQ(doc.GetSharingObjectTableCount(), 1);
+  EXPECT_EQ(doc.GetSharingObjectTableAt(0)->GetItemCount(), 1u);  // the stored one stays
+}
+
+TEST_F(PDDocumentTablesTest, TableBlocksThatCannotBeReadLeaveTheItemNotReady) {
+  const std::vector<std::vector<unsigned char>> bad = {
+      {0x17, 0x01},                                          // cut inside the header
+      {0x17, 0xFF, 0xFF, 0xFF, 0x0F, 0x10, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+       0xFF, 0xFF, 0xFF, 0xFF},                              // count and size past the bytes
+  };
+  for (const auto& bytes : bad) {
+    CPDDocument doc;
+    doc.AddSharingObjectTableDataBlockItem(new tagPDSharingObjectTableDataBlockItem{0, 3, 0});
+    Block block(bytes);
+    EXPECT_FALSE(doc.UpdateSharedDataBlock(3, block.Handle()));
+    EXPECT_FALSE(doc.IsHoldOnCBServer(0));
+    EXPECT_EQ(doc.GetSharingObjectTableCount(), 0);
+  }
+}
+
+TEST_F(PDDocumentTablesTest, PageBlocksAreChainedAndTheirOwnLinkIsCut) {
+  CPDDocument doc;
+  CDvRemoteView view;
+  doc.AddView(&view);
+  for (unsigned short page = 0; page < 3; ++page) doc.AddPageOffsetItem(page)->dwEntityID = 70 + page;
+  std::vector<std::vector<unsigned char>> records;
+  for (unsigned short page = 0; page < 3; ++page) {
+    // A sender's link into the file would loop the chain; it is cut.
+    records.push_back(PageRecord(doc, page, page == 2 ? 0 : 12345));
+    Block block(records.back());
+    EXPECT_TRUE(doc.UpdateSharedDataBlock(70 + page, block.Handle()));
+    EXPECT_TRUE(doc.IsPageDataBlockReady(70 + page));
+  }
+  EXPECT_EQ(doc.GetPageOffset(0), 0);
+  EXPECT_EQ(doc.GetPageOffset(1), static_cast<long>(records[0].size()));
+  EXPECT_EQ(doc.GetPageOffset(2), static_cast<long>(records[0].size() + records[1].size()));
+  EXPECT_EQ(doc.GetRuntimeFont().GetSetupCount(), 3);
+  // Walk the stored chain: each header links to the next record, the last ends it.
+  CPDFileArchive file;
+  ASSERT_TRUE(file.OpenFile(doc.GetTempZdfFileName().c_str(), 3, 1));
+  long at = 0;
+  for (unsigned short page = 0; page < 3; ++page) {
+    CPDWbPageHeader h;
+    ASSERT_EQ(file.Seek(CPDArchive::PDSeekBegin, at), at);
+    ASSERT_TRUE(h.SerializeFromArchive(file, doc, PDSER_BY_DOCUMENT));
+    EXPECT_EQ(h.GetPageNo(), page);
+    const long next = h.GetNextPageOffset();
+    EXPECT_EQ(next, page == 2 ? -1 : doc.GetPageOffset(page + 1));
+    at = next;
+  }
+  // A ready page takes nothing more.
+  Block again(records[0]);
+  EXPECT_FALSE(doc.UpdateSharedDataBlock(70, again.Handle()));
+  doc.RemoveView(&view);
+}
+
+TEST_F(PDDocumentTablesTest, PageBlockThatCannotBeSavedLeavesThePageNotReady) {
+  CPDDocument doc;
+  doc.AddPageOffsetItem(0)->dwEntityID = 5;
+  Block garbage(std::vector<unsigned char>{1, 2, 3});
+  EXPECT_FALSE(doc.UpdateSharedDataBlock(5, garbage.Handle()));
+  EXPECT_FALSE(doc.IsPageDataBlockReady(5));
+  EXPECT_EQ(doc.GetPageOffset(0), -1);
+  EXPECT_TRUE(doc.SavePageContentDataBlock(nullptr, 0));
+  CPDDataBlock empty;
+  EXPECT_FALSE(doc.SavePageContentDataBlock(&empty, 0));
+}
+
+TEST_F(PDDocumentTablesTest, ClearingSharedDataAsksTheSessionView) {
+  using R = CDvRemoteView::Request;
+  struct Case {
+    bool openedByMe, recording;
+    std::vector<std::pair<R, unsigned long>> clearAll, clearEach;
+  };
+  const Case cases[] = {
+      {true, false, {{R::kClearAll, 0}}, {{R::kClear, 11}, {R::kClear, 22}}},
+      {false, false, {{R::kCancelAll, 0}, {R::kClearAll, 0}},
+       {{R::kCancel, 11}, {R::kClear, 11}, {R::kCancel, 22}, {R::kClear, 22}}},
+      {true, true, {}, {{R::kClear, 11}, {R::kClear, 22}}},
+  };
+  for (const Case& c : cases) {
+    CPDDocument doc;
+    EXPECT_EQ(doc.ClearAllCommSharedData(), 0);  // no view: nothing
+    doc.SetOpenedByMe(c.openedByMe);
+    doc.AddPageOffsetItem(0)->dwEntityID = 11;
+    doc.AddSharingObjectTableDataBlockItem(new tagPDSharingObjectTableDataBlockItem{0, 22, 1});
+    CDvRemoteView all, each;
+    all.SetRecording(c.recording);
+    doc.AddView(&all);
+    doc.ClearAllCommSharedData();
+    doc.RemoveView(&all);
+    doc.AddView(&each);
+    doc.ClearCommSharedData();
+    doc.RemoveView(&each);
+    auto expectAll = c.clearAll;
+    for (auto& r : expectAll) r.second = doc.GetDocID();
+    EXPECT_EQ(all.GetRequests(), expectAll);
+    EXPECT_EQ(each.GetRequests(), c.clearEach);
+  }
+}
+
+TEST_F(PDDocumentTablesTest, LargeObjectsById) {
+  CPDDocument doc;
+  unsigned char found = 0;
+  EXPECT_EQ(doc.GetLargeObjectByID(0xBFFFFFFFu, &found), nullptr);
+  EXPECT_EQ(found, 0);
+  CPDObjectTable* open = doc.NewLargeObjectTableAvailable();
+  EXPECT_EQ(doc.NewLargeObjectTableAvailable(), open);
+  EXPECT_EQ(open->GetObjectSet(), PDOBJSET_LARGE);
+  auto* large = new CPDLargeObject();
+  large->SetPDDocument(&doc);
+  const unsigned long id = 0xC0000000u | 1;
+  large->SetObjectID(id);
+  open->AddObject(large);
+  EXPECT_TRUE(doc.HasLargeObject());
+  EXPECT_EQ(doc.GetLargeObjectByID(id, &found), large);
+  EXPECT_EQ(found, 1);
+  // A new open table moves the old one to the stored tables.
+  auto* next = new CPDObjectTable(&doc);
+  next->SetObjectTableID(1);
+  EXPECT_EQ(doc.SetLargeObjectTableAvailable(next), next);
+  EXPECT_EQ(doc.GetLargeObjectTableCount(), 1);
+  EXPECT_EQ(doc.GetLargeObjectByID(id, &found), large);
+  EXPECT_FALSE(doc.IsDocEmbedded());
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// Shared by the document fuzz targets and their seed tool. Block inputs:
+// the first byte says what the block was announced as (bit 0: a sharing
+// table, its id in bits 1-7; else a page content block); the rest are the
+// block's bytes.
+#pragma once
+
+#include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+
+namespace pddocfuzz {
+
+inline void Setup() {
+  static bool done = false;
+  if (!done) {
+    PDPageRegisterStandins();
+    RegisterLargeObject();
+    done = true;
+  }
+}
+
+}  // namespace pddocfuzz
