@@ -337,3 +337,19 @@ TEST(PfrLogicalFontTest, DirectoryOf300Records) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PfrContainerTest, LargeResourceNeedsWideFieldsAndRoundTrips) {
+  // 3000 characters of 30 bytes: offsets pass 65535 and codes pass 255.
+  const Bytes fixture = pfr_test::SyntheticPfr0(3000, 30);
+  CPfr pfr;
+  uint32_t total = 0;
+  ASSERT_EQ(pfr.ReadContent(fixture.data(), fixture.size(), total), kPfrOk);
+  EXPECT_EQ(total, fixture.size());
+  ASSERT_EQ(pfr.m_physFont.m_charList.size(), 3000u);
+  EXPECT_EQ(pfr.m_physFont.m_charList.back()->m_dwGpsOffset, 2999u * 30);
+  EXPECT_EQ(WriteAll(pfr), fixture);
+}
+
+}  // namespace

@@ -141,4 +141,29 @@ Bytes Pfr1SubsetAC() {
               kGlyphA, kComponentC, CompoundC(0x07), {0x00, 0x00, 0xB7, '$', 'P', 'F', 'R', '$'}});
 }
 
+Bytes SyntheticPfr0(uint32_t chars, uint32_t glyphBytes) {
+  const uint32_t physSize = 27 + 8 * chars;
+  const uint32_t gpsSize = chars * glyphBytes;
+  const uint32_t logOffset = 50;
+  const uint32_t physOffset = logOffset + 19;
+  const uint32_t gpsOffset = physOffset + physSize;
+  CEnhanceBuf b(1024, 65536);
+  CPfrOut out(b);
+  out.Bytes(reinterpret_cast<const uint8_t*>("PFR0"), 4).Word(2).Word(0x0D0A);
+  out.Word(43).Word(7).Word(43).Word(19).Three(19).Three(logOffset).Word(physSize & 0xFFFF);
+  out.Three(physSize).Three(physOffset).Word(glyphBytes).Three(gpsSize).Three(gpsOffset);
+  out.Byte(0).Byte(0).Byte(0).Byte(physSize >> 16).Byte(0);
+  out.Word(1).Word(19).Three(logOffset);
+  out.Three(1000).Three(0).Three(0).Three(1000).Byte(0).Word(physSize & 0xFFFF).Three(physOffset).Byte(physSize >> 16);
+  out.Word(0).Word(2048).Word(2048).Word(0).Word(0).Word(2048).Word(2048);
+  out.Byte(0x04 | 0x02 | 0x20);  // own widths, 2-byte codes, 3-byte offsets
+  out.Three(0).Byte(0).Byte(0).Byte(0).Word(0).Word(0).Word(chars);
+  for (uint32_t i = 0; i < chars; ++i) out.Word(32 + i).Word(500 + i % 100).Byte(glyphBytes).Three(i * glyphBytes);
+  for (uint32_t i = 0; i < chars; ++i) {
+    for (uint32_t k = 0; k < glyphBytes; ++k) out.Byte((i + k) & 0x7F);
+  }
+  out.Three(gpsOffset + gpsSize + 8).Bytes(reinterpret_cast<const uint8_t*>("$PFR$"), 5);
+  return Contents(b);
+}
+
 }  // namespace pfr_test

@@ -25,4 +25,8 @@ Bytes Pfr1();
 // Pfr1 written for the subset {'A', 'C'}.
 Bytes Pfr1SubsetAC();
 
+// A type-0 resource of chars characters (codes from 32 up, 2-byte codes and
+// 3-byte offsets), each with a simple program of glyphBytes bytes.
+Bytes SyntheticPfr0(uint32_t chars, uint32_t glyphBytes);
+
 }  // namespace pfr_test
