@@ -132,27 +132,13 @@ int CSimpleGlyph::WriteOruTable(CEnhanceBuf& buffer, uint8_t format, const CGpsE
 
 int CSimpleGlyph::ReadGlyphExtraItem(const uint8_t* bytes, const uint8_t* end, CExtraItem& items,
                                      uint32_t& length) {
-  const uint8_t* p = bytes;
-  items.m_byCount = static_cast<uint8_t>(ReadByteEx(p, end));
-  if (p == nullptr) return kPfrInvalid;
-  for (int i = 0; i < items.m_byCount; ++i) {
-    uint32_t type = 0;
-    if (!ReadByte(p + 1, end, type)) return kPfrInvalid;
-    uint32_t n = 0;
-    if (type == 1) {
-      auto item = std::make_unique<CSimpleCharExtraItemType1>();
-      if (int rc = item->ReadSimpleCharExtraItem(p, end, n); rc != kPfrOk) return rc;
-      items.m_items.push_back(std::move(item));
-    } else {
-      auto item = std::make_unique<CBlockSubExtraItem>();
-      if (int rc = item->ReadBlockSubExtraItem(p, end, n); rc != kPfrOk) return rc;
-      items.m_items.push_back(std::move(item));
-    }
-    p += n;
-  }
-  length = static_cast<uint32_t>(p - bytes);
-  m_dwExtraItemLength = length;
-  return kPfrOk;
+  const int rc = items.ReadList(bytes, end, length,
+                                [](uint32_t type, const uint8_t* p, const uint8_t* e, CExtraItem& list, uint32_t& n) {
+                                  return type == 1 ? ReadItemInto<CSimpleCharExtraItemType1>(p, e, list, n)
+                                                   : ReadItemInto<CBlockSubExtraItem>(p, e, list, n);
+                                });
+  if (rc == kPfrOk) m_dwExtraItemLength = length;
+  return rc;
 }
 
 int CSimpleGlyph::WriteGlyphExtraItem(CEnhanceBuf& buffer, const CExtraItem& items,

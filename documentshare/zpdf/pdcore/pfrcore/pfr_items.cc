@@ -16,6 +16,16 @@ bool ItemSpan(const uint8_t* bytes, const uint8_t* end, const uint8_t*& itemEnd)
   return true;
 }
 
+// Keeps the item's size and type bytes; the first data byte, null when the
+// item passes end.
+const uint8_t* BeginItem(CSubExtraItem& item, const uint8_t* bytes, const uint8_t* end,
+                         const uint8_t*& itemEnd) {
+  if (!ItemSpan(bytes, end, itemEnd)) return nullptr;
+  item.m_bySize = bytes[0];
+  item.m_byType = bytes[1];
+  return bytes + 2;
+}
+
 // A typed item's fields, read up to its own end, must fill it exactly.
 int FinishTypedRead(const uint8_t* p, const uint8_t* itemEnd, const uint8_t* bytes, int bad,
                     uint32_t& length) {
@@ -35,10 +45,9 @@ int FinishTypedWrite(const CPfrOut& out, uint8_t size, int bad, uint32_t& length
 int CBlockSubExtraItem::ReadBlockSubExtraItem(const uint8_t* bytes, const uint8_t* end,
                                               uint32_t& length) {
   const uint8_t* itemEnd = nullptr;
-  if (!ItemSpan(bytes, end, itemEnd)) return kPfrInvalid;
-  m_bySize = bytes[0];
-  m_byType = bytes[1];
-  if (!m_data.Read(bytes + 2, m_bySize)) return kPfrNoMemory;
+  const uint8_t* p = BeginItem(*this, bytes, end, itemEnd);
+  if (p == nullptr) return kPfrInvalid;
+  if (!m_data.Read(p, m_bySize)) return kPfrNoMemory;
   length = static_cast<uint32_t>(m_bySize) + 2;
   return kPfrOk;
 }
@@ -56,15 +65,20 @@ int CBlockSubExtraItem::WriteBlockSubExtraItemToEnhanceBuf(CEnhanceBuf& buffer) 
 }
 
 int CExtraItem::ReadBlockExtraItem(const uint8_t* bytes, const uint8_t* end, uint32_t& length) {
+  return ReadList(bytes, end, length, [](uint32_t, const uint8_t* p, const uint8_t* e, CExtraItem& items,
+                                         uint32_t& n) { return ReadItemInto<CBlockSubExtraItem>(p, e, items, n); });
+}
+
+int CExtraItem::ReadList(const uint8_t* bytes, const uint8_t* end, uint32_t& length, const ItemReader& readOne) {
   const uint8_t* p = bytes;
   m_byCount = static_cast<uint8_t>(ReadByteEx(p, end));
   if (p == nullptr) return kPfrInvalid;
   for (int i = 0; i < m_byCount; ++i) {
-    auto item = std::make_unique<CBlockSubExtraItem>();
+    uint32_t type = 0;
+    if (!ReadByte(p + 1, end, type)) return kPfrInvalid;
     uint32_t n = 0;
-    if (int rc = item->ReadBlockSubExtraItem(p, end, n); rc != kPfrOk) return rc;
+    if (int rc = readOne(type, p, end, *this, n); rc != kPfrOk) return rc;
     p += n;
-    m_items.push_back(std::move(item));
   }
   length = static_cast<uint32_t>(p - bytes);
   return kPfrOk;
@@ -234,10 +248,8 @@ int CExtraItemType1Bct::ReadBmpCharTable(const uint8_t* afterPhysicalFont, const
 int CPhysicalSubExtraItemType1::ReadSubExtraItem(const uint8_t* bytes, const uint8_t* end,
                                                  uint32_t& length) {
   const uint8_t* itemEnd = nullptr;
-  if (!ItemSpan(bytes, end, itemEnd)) return kPfrInvalid;
-  m_bySize = bytes[0];
-  m_byType = bytes[1];
-  const uint8_t* p = bytes + 2;
+  const uint8_t* p = BeginItem(*this, bytes, end, itemEnd);
+  if (p == nullptr) return kPfrInvalid;
   m_dwTotalSize = Read3BytesEx(p, itemEnd);
   m_byStrikeFlags = static_cast<uint8_t>(ReadByteEx(p, itemEnd));
   m_byStrikeCount = static_cast<uint8_t>(ReadByteEx(p, itemEnd));
@@ -356,11 +368,9 @@ uint32_t CPhysicalSubExtraItemType1::DynamicTableCount(const CPfrSubset* subset)
 int CPhysicalSubExtraItemType2::ReadSubExtraItem(const uint8_t* bytes, const uint8_t* end,
                                                  uint32_t& length) {
   const uint8_t* itemEnd = nullptr;
-  if (!ItemSpan(bytes, end, itemEnd)) return kPfrInvalid;
-  m_bySize = bytes[0];
-  m_byType = bytes[1];
+  const uint8_t* p = BeginItem(*this, bytes, end, itemEnd);
+  if (p == nullptr) return kPfrInvalid;
   m_identifier.clear();
-  const uint8_t* p = bytes + 2;
   while (p < itemEnd && *p != 0) m_identifier.push_back(*p++);
   // The NUL must be the last data byte.
   if (p != itemEnd - 1) return kPfrBadPhysicalItem;
@@ -377,10 +387,8 @@ int CPhysicalSubExtraItemType2::WriteSubExtraItem(CEnhanceBuf& buffer, uint32_t&
 int CPhysicalSubExtraItemType3::ReadSubExtraItem(const uint8_t* bytes, const uint8_t* end,
                                                  uint32_t& length) {
   const uint8_t* itemEnd = nullptr;
-  if (!ItemSpan(bytes, end, itemEnd)) return kPfrInvalid;
-  m_bySize = bytes[0];
-  m_byType = bytes[1];
-  const uint8_t* p = bytes + 2;
+  const uint8_t* p = BeginItem(*this, bytes, end, itemEnd);
+  if (p == nullptr) return kPfrInvalid;
   m_byCounts = static_cast<uint8_t>(ReadByteEx(p, itemEnd));
   m_byVertical = m_byCounts >> 4;
   m_byHorizontal = m_byCounts & 0x0F;
@@ -403,10 +411,8 @@ int CPhysicalSubExtraItemType3::WriteSubExtraItem(CEnhanceBuf& buffer, uint32_t&
 int CPhysicalSubExtraItemType4::ReadSubExtraItem(const uint8_t* bytes, const uint8_t* end,
                                                  uint32_t& length) {
   const uint8_t* itemEnd = nullptr;
-  if (!ItemSpan(bytes, end, itemEnd)) return kPfrInvalid;
-  m_bySize = bytes[0];
-  m_byType = bytes[1];
-  const uint8_t* p = bytes + 2;
+  const uint8_t* p = BeginItem(*this, bytes, end, itemEnd);
+  if (p == nullptr) return kPfrInvalid;
   m_byCount = static_cast<uint8_t>(ReadByteEx(p, itemEnd));
   m_pairs.clear();
   if (m_byCount != 0) {
@@ -441,10 +447,8 @@ int CPhysicalSubExtraItemType4::WriteSubExtraItem(CEnhanceBuf& buffer, uint32_t&
 int CPhysicalSubExtraItemType5::ReadSubExtraItem(const uint8_t* bytes, const uint8_t* end,
                                                  uint32_t& length) {
   const uint8_t* itemEnd = nullptr;
-  if (!ItemSpan(bytes, end, itemEnd)) return kPfrInvalid;
-  m_bySize = bytes[0];
-  m_byType = bytes[1];
-  const uint8_t* p = bytes + 2;
+  const uint8_t* p = BeginItem(*this, bytes, end, itemEnd);
+  if (p == nullptr) return kPfrInvalid;
   m_byCount = static_cast<uint8_t>(ReadByteEx(p, itemEnd));
   m_values.clear();
   for (int i = 0; i < m_byCount * 5 && p != nullptr; ++i)
@@ -462,10 +466,8 @@ int CPhysicalSubExtraItemType5::WriteSubExtraItem(CEnhanceBuf& buffer, uint32_t&
 int CSimpleCharExtraItemType1::ReadSimpleCharExtraItem(const uint8_t* bytes, const uint8_t* end,
                                                        uint32_t& length) {
   const uint8_t* itemEnd = nullptr;
-  if (!ItemSpan(bytes, end, itemEnd)) return kPfrInvalid;
-  m_bySize = bytes[0];
-  m_byType = bytes[1];
-  const uint8_t* p = bytes + 2;
+  const uint8_t* p = BeginItem(*this, bytes, end, itemEnd);
+  if (p == nullptr) return kPfrInvalid;
   m_first.clear();
   m_second.clear();
   m_wFirstCount = static_cast<uint16_t>(2 * ReadByteEx(p, itemEnd));

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_array.h"
@@ -39,8 +41,14 @@ class CBlockSubExtraItem : public CSubExtraItem {
 
 class CExtraItem : public CPDObject {
  public:
+  // Reads one item at p of the given type into the list; n its length.
+  using ItemReader =
+      std::function<int(uint32_t type, const uint8_t* p, const uint8_t* end, CExtraItem& items, uint32_t& n)>;
+
   // Every item raw.
   int ReadBlockExtraItem(const uint8_t* bytes, const uint8_t* end, uint32_t& length);
+  // The count byte, then each item through readOne.
+  int ReadList(const uint8_t* bytes, const uint8_t* end, uint32_t& length, const ItemReader& readOne);
   int WriteBlockExtraItem(CEnhanceBuf& buffer, uint32_t& length) const;
 
   std::vector<std::unique_ptr<CSubExtraItem>> m_items;
@@ -182,3 +190,22 @@ class CSimpleCharExtraItemType1 : public CSubExtraItem {
   std::vector<uint16_t> m_first;
   std::vector<uint16_t> m_second;
 };
+
+// Reads one item of class Item (its reader named ReadSubExtraItem, or the
+// raw or glyph-item reader) and appends it; out, when given, gets the item.
+template <class Item>
+int ReadItemInto(const uint8_t* p, const uint8_t* end, CExtraItem& items, uint32_t& n, Item** out = nullptr) {
+  auto item = std::make_unique<Item>();
+  int rc = kPfrOk;
+  if constexpr (std::is_same_v<Item, CBlockSubExtraItem>) {
+    rc = item->ReadBlockSubExtraItem(p, end, n);
+  } else if constexpr (std::is_same_v<Item, CSimpleCharExtraItemType1>) {
+    rc = item->ReadSimpleCharExtraItem(p, end, n);
+  } else {
+    rc = item->ReadSubExtraItem(p, end, n);
+  }
+  if (rc != kPfrOk) return rc;
+  if (out != nullptr) *out = item.get();
+  items.m_items.push_back(std::move(item));
+  return kPfrOk;
+}

@@ -4,64 +4,30 @@
 
 CPhysicalFont::~CPhysicalFont() = default;
 
-namespace {
-
-template <class Item>
-int ReadTyped(const uint8_t*& p, const uint8_t* end, CExtraItem& items, Item** out = nullptr) {
-  auto item = std::make_unique<Item>();
-  uint32_t n = 0;
-  if (int rc = item->ReadSubExtraItem(p, end, n); rc != kPfrOk) return rc;
-  p += n;
-  if (out != nullptr) *out = item.get();
-  items.m_items.push_back(std::move(item));
-  return kPfrOk;
-}
-
-}  // namespace
-
 int CPhysicalFont::ReadPhysicalExtraItem(const uint8_t* bytes, const uint8_t* end, CExtraItem& items,
                                          uint32_t& length) {
-  const uint8_t* p = bytes;
-  items.m_byCount = static_cast<uint8_t>(ReadByteEx(p, end));
-  if (p == nullptr) return kPfrInvalid;
-  for (int i = 0; i < items.m_byCount; ++i) {
-    uint32_t type = 0;
-    if (!ReadByte(p + 1, end, type)) return kPfrInvalid;
-    int rc = kPfrOk;
-    switch (type) {
-      case 1: {
-        CPhysicalSubExtraItemType1* table = nullptr;
-        rc = ReadTyped<CPhysicalSubExtraItemType1>(p, end, items, &table);
-        if (rc == kPfrOk) m_pBitmapSizeTable = table;
-        break;
-      }
-      case 2:
-        rc = ReadTyped<CPhysicalSubExtraItemType2>(p, end, items);
-        break;
-      case 3:
-        rc = ReadTyped<CPhysicalSubExtraItemType3>(p, end, items);
-        break;
-      case 4:
-        rc = ReadTyped<CPhysicalSubExtraItemType4>(p, end, items);
-        break;
-      case 5:
-        rc = ReadTyped<CPhysicalSubExtraItemType5>(p, end, items);
-        break;
-      default: {
-        auto raw = std::make_unique<CBlockSubExtraItem>();
-        uint32_t n = 0;
-        rc = raw->ReadBlockSubExtraItem(p, end, n);
-        if (rc == kPfrOk) {
-          p += n;
-          items.m_items.push_back(std::move(raw));
-        }
-        break;
-      }
-    }
-    if (rc != kPfrOk) return rc;
-  }
-  length = static_cast<uint32_t>(p - bytes);
-  return kPfrOk;
+  return items.ReadList(bytes, end, length,
+                        [this](uint32_t type, const uint8_t* p, const uint8_t* e, CExtraItem& list, uint32_t& n) {
+                          switch (type) {
+                            case 1: {
+                              // The last bitmap size table read is the font's.
+                              CPhysicalSubExtraItemType1* table = nullptr;
+                              const int rc = ReadItemInto(p, e, list, n, &table);
+                              if (rc == kPfrOk) m_pBitmapSizeTable = table;
+                              return rc;
+                            }
+                            case 2:
+                              return ReadItemInto<CPhysicalSubExtraItemType2>(p, e, list, n);
+                            case 3:
+                              return ReadItemInto<CPhysicalSubExtraItemType3>(p, e, list, n);
+                            case 4:
+                              return ReadItemInto<CPhysicalSubExtraItemType4>(p, e, list, n);
+                            case 5:
+                              return ReadItemInto<CPhysicalSubExtraItemType5>(p, e, list, n);
+                            default:
+                              return ReadItemInto<CBlockSubExtraItem>(p, e, list, n);
+                          }
+                        });
 }
 
 bool CPhysicalFont::InsertRecord(CPfrCharList& list, std::unique_ptr<CPhysicalCharTableRecord> record,
