@@ -212,6 +212,7 @@ int CPfr::ReadCharGlyphString(const uint8_t* sectionStart, const uint8_t* end, C
                               uint32_t& total, uint32_t& largest) {
   total = 0;
   largest = 0;
+  m_sharedGlyphs.reserve(m_sharedGlyphs.size() + list.size());
   for (auto& record : list) {
     record->SetSharedCompoundGlyphList(&m_sharedGlyphs);
     uint32_t n = 0;
@@ -333,7 +334,11 @@ int CPfr::WriteResource(CEnhanceBuf& buffer, const CPfrSubset* subset, uint32_t&
   ResetSharedGlyphWrittenFlag();
   if (int rc = AdjustGlyphOffset(subset, glyphs); rc != kPfrOk) return rc;
 
-  CEnhanceBuf body(scratchSize, 262144);
+  // The physical font record and bitmap tables: sized from the records,
+  // since the glyph bytes never go here.
+  const uint64_t records = m_physFont.m_charList.size();
+  CEnhanceBuf body(ScratchSize(16 * records + (m_physFont.m_auxData ? m_physFont.m_auxData->GetLength() : 0)),
+                   262144);
   ResetSharedGlyphWrittenFlag();
   uint32_t physSize = 0;
   if (int rc = m_physFont.WritePhysicalFont(body, subset, physSize, pfr0); rc != kPfrOk) return rc;
@@ -386,6 +391,9 @@ int CPfr::WriteResource(CEnhanceBuf& buffer, const CPfrSubset* subset, uint32_t&
   if (rc != kPfrOk) return rc;
 
   const uint32_t start = buffer.GetCount();
+  // One growth for the whole resource.
+  const uint64_t whole = static_cast<uint64_t>(front.GetCount()) + body.GetCount() + glyphs.GetCount() + 8;
+  if (whole > UINT32_MAX || !buffer.Expand(static_cast<uint32_t>(whole))) return kPfrNoMemory;
   CPfrOut out(buffer);
   out.Bytes(front.GetBuffer(), front.GetCount())
       .Bytes(body.GetBuffer(), body.GetCount())

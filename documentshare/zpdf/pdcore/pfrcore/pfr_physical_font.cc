@@ -48,6 +48,8 @@ int CPhysicalFont::ReadCharSet(const uint8_t* bytes, const uint8_t* end, uint16_
                                CPfrCharList& destination, uint8_t flags, uint32_t& length) {
   const uint8_t* p = bytes;
   CCharPrediction prediction;
+  // Each record takes at least one byte.
+  if (HasBytes(p, end, count)) destination.reserve(destination.size() + count);
   for (int i = 0; i < count; ++i) {
     auto record = std::make_unique<CPhysicalCharTableRecord>();
     record->SetPfrType(m_byPfrType);

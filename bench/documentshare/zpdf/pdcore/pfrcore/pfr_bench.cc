@@ -22,6 +22,6 @@ void BM_ReadAndWriteResource(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * chars);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_ReadAndWriteResource)->Arg(500)->Arg(5000);
+BENCHMARK(BM_ReadAndWriteResource)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000);
 
 }  // namespace
