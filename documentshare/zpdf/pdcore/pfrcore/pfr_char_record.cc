@@ -303,17 +303,16 @@ int CCompoundGlyph::ReadCompoundGlyphElement(const uint8_t* bytes, const uint8_t
     }
     if (!HasBytes(sectionStart, end, static_cast<uint64_t>(element->m_gpsOffset) + element->m_gpsSize))
       return kPfrInvalid;
-    auto component = std::make_unique<CSimpleGlyph>();
-    component->SetPfr(m_byPfrType);
-    component->SetPhysicalFont(m_pPhysicalFont);
-    if (int rc = component->ReadGlyphProgString(sectionStart + element->m_gpsOffset, element->m_gpsSize);
+    if (m_pSharedList == nullptr) return kPfrInvalid;
+    CSimpleGlyph& component = m_pSharedList->emplace_back();
+    component.SetPfr(m_byPfrType);
+    component.SetPhysicalFont(m_pPhysicalFont);
+    if (int rc = component.ReadGlyphProgString(sectionStart + element->m_gpsOffset, element->m_gpsSize);
         rc != kPfrOk)
       return rc;
-    component->m_dwOffset = static_cast<uint32_t>(element->m_gpsOffset);
-    component->m_bWritten = false;
-    element->SetGlyphPos(component.get());
-    if (m_pSharedList == nullptr) return kPfrInvalid;
-    m_pSharedList->push_back(std::move(component));
+    component.m_dwOffset = static_cast<uint32_t>(element->m_gpsOffset);
+    component.m_bWritten = false;
+    element->SetGlyphPos(&component);
     totalComponentSize += element->m_gpsSize;
     m_elements.push_back(std::move(element));
   }
@@ -362,9 +361,9 @@ int CCompoundGlyph::WriteGlyphProgString(CEnhanceBuf& buffer, uint32_t base, uin
   return kPfrOk;
 }
 
-CSimpleGlyph* CCompoundGlyph::GetSharedGlyphPos(const CPfrGlyphList& list, const CSimpleGlyph& glyph) {
-  for (const auto& g : list) {
-    if (g->GetBytes() == glyph.GetBytes()) return g.get();
+CSimpleGlyph* CCompoundGlyph::GetSharedGlyphPos(CPfrGlyphList& list, const CSimpleGlyph& glyph) {
+  for (CSimpleGlyph& g : list) {
+    if (g.GetBytes() == glyph.GetBytes()) return &g;
   }
   return nullptr;
 }
@@ -534,15 +533,14 @@ int CPhysicalCharTableRecord::ReadCharGlyphString(const uint8_t* sectionStart, c
     return m_owned->ReadGlyphProgString(bytes, sectionStart, end, m_wGpsSize, length);
   }
   if (m_pSharedList == nullptr) return kPfrInvalid;
-  auto simple = std::make_unique<CSimpleGlyph>();
-  simple->SetPfr(m_byPfrType);
-  simple->SetPhysicalFont(m_pPhysicalFont);
-  simple->SetSharedCompoundGlyphList(m_pSharedList);
-  if (int rc = simple->ReadGlyphProgString(bytes, m_wGpsSize); rc != kPfrOk) return rc;
-  simple->m_bWritten = false;
-  simple->m_dwOffset = m_dwGpsOffset;
-  m_pGps = simple.get();
-  m_pSharedList->push_back(std::move(simple));
+  CSimpleGlyph& simple = m_pSharedList->emplace_back();
+  simple.SetPfr(m_byPfrType);
+  simple.SetPhysicalFont(m_pPhysicalFont);
+  simple.SetSharedCompoundGlyphList(m_pSharedList);
+  if (int rc = simple.ReadGlyphProgString(bytes, m_wGpsSize); rc != kPfrOk) return rc;
+  simple.m_bWritten = false;
+  simple.m_dwOffset = m_dwGpsOffset;
+  m_pGps = &simple;
   length = m_wGpsSize;
   return kPfrOk;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,9 @@
 class CPhysicalFont;
 class CSimpleGlyph;
 
-using CPfrGlyphList = std::vector<std::unique_ptr<CSimpleGlyph>>;
+// Programs are added at the back and never move, so records and elements
+// keep plain pointers to them.
+using CPfrGlyphList = std::deque<CSimpleGlyph>;
 
 class CGlyphProgString : public CPDObject {
  public:
@@ -128,7 +131,7 @@ class CCompoundGlyph : public CGlyphProgString {
   int WriteCompoundGlyphElement(CEnhanceBuf& buffer, uint32_t base, CEnhanceBuf& elementBuffer,
                                 uint32_t& length);
   static int WriteBlockExtraItemToEnhanceBuf(CEnhanceBuf& buffer, const CExtraItem& items);
-  static CSimpleGlyph* GetSharedGlyphPos(const CPfrGlyphList& list, const CSimpleGlyph& glyph);
+  static CSimpleGlyph* GetSharedGlyphPos(CPfrGlyphList& list, const CSimpleGlyph& glyph);
 
   std::vector<std::unique_ptr<CSingleGlyph>> m_elements;
   // The program's own offset in its section, where the compact forms'

@@ -212,7 +212,6 @@ int CPfr::ReadCharGlyphString(const uint8_t* sectionStart, const uint8_t* end, C
                               uint32_t& total, uint32_t& largest) {
   total = 0;
   largest = 0;
-  m_sharedGlyphs.reserve(m_sharedGlyphs.size() + list.size());
   for (auto& record : list) {
     record->SetSharedCompoundGlyphList(&m_sharedGlyphs);
     uint32_t n = 0;
@@ -264,18 +263,18 @@ int CPfr::ReadContent(const uint8_t* bytes, size_t length, uint32_t& totalSize) 
 
 uint64_t CPfr::GetTotalSizeOfShareGlyphProgString() const {
   uint64_t total = 0;
-  for (const auto& g : m_sharedGlyphs) total += g->GetBytes().GetLength();
+  for (const CSimpleGlyph& g : m_sharedGlyphs) total += g.GetBytes().GetLength();
   return total;
 }
 
 uint64_t CPfr::GetTotalGPSSize() const {
   uint64_t total = 0;
-  for (const auto& g : m_sharedGlyphs) total += g->m_dwSize;
+  for (const CSimpleGlyph& g : m_sharedGlyphs) total += g.m_dwSize;
   return total;
 }
 
 void CPfr::ResetSharedGlyphWrittenFlag() {
-  for (auto& g : m_sharedGlyphs) g->m_bWritten = false;
+  for (CSimpleGlyph& g : m_sharedGlyphs) g.m_bWritten = false;
 }
 
 int CPfr::WriteBitmapCharTable(CEnhanceBuf& buffer, const CPfrSubset* subset, CPhysicalSubExtraItemType1* table,
