@@ -1,6 +1,11 @@
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_container.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -350,6 +355,45 @@ TEST(PfrContainerTest, LargeResourceNeedsWideFieldsAndRoundTrips) {
   ASSERT_EQ(pfr.m_physFont.m_charList.size(), 3000u);
   EXPECT_EQ(pfr.m_physFont.m_charList.back()->m_dwGpsOffset, 2999u * 30);
   EXPECT_EQ(WriteAll(pfr), fixture);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PfrContainerTest, AWriteThatFailsIsReportedAndLeavesTheBufferAlone) {
+  const Bytes fixture = pfr_test::Pfr1();
+  CPfr pfr;
+  uint32_t total = 0;
+  ASSERT_EQ(pfr.ReadContent(fixture.data(), fixture.size(), total), kPfrOk);
+  // A version-4 header that claims 56 bytes cannot be written as it is.
+  pfr.m_header.m_wHeaderSize = 56;
+  CEnhanceBuf out(64, 64);
+  uint32_t size = 0;
+  EXPECT_EQ(pfr.WriteContent(out, nullptr, size), kPfrBadHeaderSize);
+  EXPECT_EQ(out.GetCount(), 0u);
+}
+
+TEST(PfrContainerTest, ReadsAWholeFile) {
+  char dir[] = "/tmp/pfrcore_test_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/font.pfr";
+  const char* path = file.c_str();
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  ASSERT_GE(fd, 0);
+  const Bytes fixture = pfr_test::Pfr0V2();
+  ASSERT_EQ(write(fd, fixture.data(), fixture.size()), static_cast<ssize_t>(fixture.size()));
+  close(fd);
+  CPfr fromFile(path);
+  unlink(path);
+  rmdir(dir);
+  EXPECT_EQ(fromFile.GetPfrType(), 0);
+  EXPECT_EQ(fromFile.m_physFont.m_charList.size(), 2u);
+  EXPECT_EQ(WriteAll(fromFile), fixture);
+
+  CPfr missing("/nonexistent/pfrcore/font.pfr");
+  EXPECT_EQ(missing.GetPfrType(), 255);
+  EXPECT_TRUE(missing.m_physFont.m_charList.empty());
 }
 
 }  // namespace
