@@ -28,6 +28,14 @@ Bytes WriteAll(CPfr& pfr, const CPfrSubset* subset = nullptr, int expect = kPfrO
   return Contents(out);
 }
 
+Bytes Pfr0Form(CPfr& pfr) {
+  CEnhanceBuf out(1024, 1024);
+  uint32_t size = 0;
+  EXPECT_EQ(pfr.WritePfr0Content(out, nullptr, size), kPfrOk);
+  EXPECT_EQ(size, out.GetCount());
+  return Contents(out);
+}
+
 TEST(PfrContainerTest, HandBuiltResourcesReadAndWriteBackByteIdentical) {
   for (const Bytes& fixture : {pfr_test::Pfr0V2(), pfr_test::Pfr1()}) {
     CPfr pfr;
@@ -92,10 +100,7 @@ TEST(PfrContainerTest, ClassicFormOfAVersion2Resource) {
   CPfr pfr;
   uint32_t total = 0;
   ASSERT_EQ(pfr.ReadContent(fixture.data(), fixture.size(), total), kPfrOk);
-  CEnhanceBuf out(1024, 1024);
-  uint32_t size = 0;
-  ASSERT_EQ(pfr.WritePfr0Content(out, nullptr, size), kPfrOk);
-  EXPECT_EQ(Contents(out), pfr_test::Pfr0V2AsPfr0Form());
+  EXPECT_EQ(Pfr0Form(pfr), pfr_test::Pfr0V2AsPfr0Form());
   // The container itself is unchanged: its own write still reproduces it.
   EXPECT_EQ(WriteAll(pfr), fixture);
 }
@@ -105,10 +110,8 @@ TEST(PfrContainerTest, ClassicFormLoadsAsAFace) {
   CPfr pfr;
   uint32_t total = 0;
   ASSERT_EQ(pfr.ReadContent(fixture.data(), fixture.size(), total), kPfrOk);
-  CEnhanceBuf out(1024, 1024);
-  uint32_t size = 0;
-  ASSERT_EQ(pfr.WritePfr0Content(out, nullptr, size), kPfrOk);
-  const Bytes bytes = Contents(out);
+  const Bytes bytes = Pfr0Form(pfr);
+  ASSERT_FALSE(bytes.empty());
 
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
