@@ -1,0 +1,32 @@
+// Font resources written out by hand, byte for byte, from the stored
+// layout, and what our writers must make of them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "documentshare/zpdf/pdcore/pfrcore/pfr_enhance_buf.h"
+
+namespace pfr_test {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Cat(std::initializer_list<Bytes> parts);
+Bytes Contents(const CEnhanceBuf& buffer);
+
+// Type 0, version-2 header of 43 bytes; codes 'A' and 'B', simple programs.
+Bytes Pfr0V2();
+// Its classic form: version-4 header of 58 bytes, offsets moved by 15.
+Bytes Pfr0V2AsPfr0Form();
+// Type 1, version-4 header: physical extra items (identifier, bitmap size
+// table with one strike, a raw item), auxiliary bytes, compact records for
+// 'A', 'B' and 'C', a bitmap for 'A', 'C' compound over one component.
+Bytes Pfr1();
+// Pfr1 written for the subset {'A', 'C'}.
+Bytes Pfr1SubsetAC();
+
+// A type-0 resource of chars characters (codes from 32 up, 2-byte codes and
+// 3-byte offsets), each with a simple program of glyphBytes bytes.
+Bytes SyntheticPfr0(uint32_t chars, uint32_t glyphBytes);
+
+}  // namespace pfr_test
