@@ -135,9 +135,7 @@ class SamplePlayTest : public ::testing::Test {
   // The text each channel view shows, left to right (one view per channel).
   std::vector<std::string> ViewTexts() {
     std::vector<std::string> out;
-    platform::ui::View& content = player_->window().content_view();
-    if (content.subviews().empty()) return out;
-    for (platform::ui::View* view : content.subviews()[0]->subviews()) {
+    for (size_t i = 0; platform::ui::View* view = player_->player_window().channel_view(i); ++i) {
       std::string texts;
       Collect(view, texts);
       out.push_back(texts);

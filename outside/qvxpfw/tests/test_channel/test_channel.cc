@@ -2,12 +2,18 @@
 // command and data answer it receives (PfwTestChannel_TakeLog), keeps the
 // last play time (PfwTestChannel_LastTime), and reacts to raw payloads:
 //   "color=RRGGBB"          fills its view with that colour
-//   "req=FILE,START,END"    asks the host for that range of a data file
+//   "req=FILE,OFFSET,LENGTH" asks the host for that range of a data file
 //   "oldnotice"             sends a range notice whose size is the 32-bit one
+//   "stall"                 tells the host it must wait for data
+// PfwTestChannel_Ready reports it ready again; PfwTestChannel_FailCommand
+// (or PFW_TEST_FAIL_COMMAND in the environment) makes one play command
+// answer an error; PfwTestChannel_SetKeepsWiring keeps its wiring on a
+// clear, as a plug-in with one adapter per instance does.
 // It reports readiness after a jump, and its data range on sub code 2006,
 // as the text channels do.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +30,14 @@ std::string g_log;
 uint32_t g_last_time = kQVXNoTime;
 
 uint64_t g_time_calls = 0;
+uint32_t g_fail_command = 0;
+bool g_keeps_wiring = false;
+
+uint32_t FailingCommand() {
+  if (g_fail_command != 0) return g_fail_command;
+  const char* env = std::getenv("PFW_TEST_FAIL_COMMAND");
+  return env != nullptr ? static_cast<uint32_t>(std::strtoul(env, nullptr, 10)) : 0;
+}
 
 void Log(const std::string& line) { g_log += line + "\n"; }
 
@@ -118,11 +132,15 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     Log("cmd " + std::to_string(command) + " " + std::to_string(value));
     // Like a channel that forgets its wiring on a clear: no record is taken
     // until QVXInitCCInterface is called again.
-    if (command == QVX_PFW_CC_CMD_CLEAR) channel_ = 0;
+    if (command == QVX_PFW_CC_CMD_CLEAR && !g_keeps_wiring) channel_ = 0;
     if (command == QVX_PFW_CC_CMD_JUMP && hostCtl_ != nullptr) hostCtl_->OnPlayReady(channel_);
-    return 1;
+    return command == FailingCommand() ? 1001 : 1;
   }
   int HandleCtlInfo(uint32_t, uintptr_t, uint32_t, const unsigned char*) override { return 1; }
+
+  void Ready() {
+    if (hostCtl_ != nullptr) hostCtl_->OnPlayReady(channel_);
+  }
 
   void Wire(uint32_t channel, IQVXCCPSECtl* ctl, IQVXPlayCCSink* sink) {
     channel_ = channel;
@@ -136,12 +154,14 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     if (last_ < t || last_ == kQVXNoTime) last_ = t;
   }
   void React(const std::string& text) {
-    unsigned r = 0, g = 0, b = 0, file = 0, start = 0, end = 0;
-    if (std::sscanf(text.c_str(), "color=%2x%2x%2x", &r, &g, &b) == 3 && view_ != nullptr) {
+    unsigned r = 0, g = 0, b = 0, file = 0, offset = 0, length = 0;
+    if (text == "stall" && hostCtl_ != nullptr) {
+      hostCtl_->NeedWait4MoreData(channel_);
+    } else if (std::sscanf(text.c_str(), "color=%2x%2x%2x", &r, &g, &b) == 3 && view_ != nullptr) {
       view_->SetColor(platform::gfx::Color::FromRgba8(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
                                                       static_cast<uint8_t>(b)));
-    } else if (std::sscanf(text.c_str(), "req=%u,%u,%u", &file, &start, &end) == 3 && hostCtl_ != nullptr) {
-      tagReqFileInfo info{file, start, end};
+    } else if (std::sscanf(text.c_str(), "req=%u,%u,%u", &file, &offset, &length) == 3 && hostCtl_ != nullptr) {
+      tagReqFileInfo info{file, offset, length};
       CRequestPSERawPDU request;
       request.SetRequestInfo(77, 1, &info);
       std::vector<uint8_t> bytes = QVXPduToBytes(request);
@@ -203,5 +223,14 @@ QVX_EXPORT uint32_t PfwTestChannel_LastTime() { return g_last_time; }
 
 // Time updates since the last call.
 QVX_EXPORT uint64_t PfwTestChannel_TakeTimeCalls() { return std::exchange(g_time_calls, 0); }
+
+QVX_EXPORT void PfwTestChannel_Ready() {
+  if (g_current != nullptr) g_current->Ready();
+}
+
+// 0: no command fails.
+QVX_EXPORT void PfwTestChannel_FailCommand(uint32_t command) { g_fail_command = command; }
+
+QVX_EXPORT void PfwTestChannel_SetKeepsWiring(int keeps) { g_keeps_wiring = keeps != 0; }
 
 }  // extern "C"

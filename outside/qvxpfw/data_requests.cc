@@ -1,0 +1,115 @@
+#include "outside/qvxpfw/data_requests.h"
+
+#include <cstring>
+#include <utility>
+
+#include "player/channels/common/qvx_pdu.h"
+#include "player/tracing/trace_front.h"
+
+namespace qvxpfw {
+namespace {
+
+constexpr char kTraceModule[] = "QVXPFW";
+// u16 version, u32 size: the head every stored record starts with.
+constexpr size_t kRecordHead = 6;
+
+// Reads one record of the kind a stored run may hold; its written size.
+bool ReadsAs(uint32_t kind, std::span<const uint8_t> bytes) {
+  auto check = [&](CQVXPduObject& pdu) {
+    return QVXPduFromBytes(pdu, bytes.data(), bytes.size()) == 1 && pdu.GetArchiveSize() == bytes.size();
+  };
+  if (kind == QVX_PSE_SEND_CC_RAW_DATA) {
+    CPSESendRawPDU raw;
+    return check(raw);
+  }
+  if (kind == QVX_PSE_SEND_CC_CACHE_DATA) {
+    CPSESendCachePDU cache;
+    return check(cache);
+  }
+  return false;
+}
+
+}  // namespace
+
+DataRequests::DataRequests(const Recording& recording, PluginSet& plugins, platform::RunLoop& loop)
+    : recording_(recording), plugins_(plugins), loop_(loop) {}
+
+bool DataRequests::SplitStoredRecords(uint32_t kind, std::span<const uint8_t> bytes,
+                                      std::vector<std::span<const uint8_t>>& out) {
+  out.clear();
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < kRecordHead) return false;
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 2, sizeof size);  // little-endian, as the stream writes it
+    const uint64_t whole = uint64_t{size} + 2;
+    if (whole < kRecordHead || whole > bytes.size() - at) return false;
+    const auto record = bytes.subspan(at, static_cast<size_t>(whole));
+    if (!ReadsAs(kind, record)) return false;
+    out.push_back(record);
+    at += static_cast<size_t>(whole);
+  }
+  return !out.empty();
+}
+
+int DataRequests::Request(size_t index, uint32_t kind, uint32_t length, const unsigned char* bytes) {
+  if (index >= plugins_.size()) return 1;
+  PluginSet::Plugin& p = plugins_.at(index);
+  if (length == 0 || bytes == nullptr) return 0;  // the channel needs nothing
+  auto refuse = [&](const char* why) {
+    ++p.status.refused_requests;
+    TNDWARN2(kTraceModule, "channel %u: data request refused: %s", p.status.id, why);
+    return 1;
+  };
+  if (!p.playing()) return refuse("the plug-in failed");
+  if (kind != QVX_PSE_REQUEST_RAW_DATA) return refuse("not a data request record");
+  CRequestPSERawPDU request;
+  if (QVXPduFromBytes(request, bytes, length) != 1) return refuse("unreadable request");
+  if (request.GetFiles().empty()) return refuse("no range");
+  const PluginPolicy& policy = p.policy;
+  const uint32_t channel = policy.answer_channel != 0 ? policy.answer_channel : p.status.id;
+  // Every range is checked before any is answered: a request is whole or refused.
+  std::vector<Answer> answers;
+  const auto& files = request.GetFiles();
+  for (size_t i = 0; i < files.size(); ++i) {
+    const tagReqFileInfo& f = files[i];
+    const DataFile* file = recording_.FindDataFile(f.fileId);
+    if (file == nullptr) return refuse("unknown file id");
+    const uint64_t size = file->bytes.size();
+    const uint64_t end = f.length == 0 ? size : uint64_t{f.offset} + f.length;
+    if (f.offset >= size || end > size) return refuse("range outside the file");
+    const auto range = std::span(file->bytes).subspan(f.offset, static_cast<size_t>(end - f.offset));
+    if (policy.answers == AnswerForm::kIndexRecord) {
+      CPSESendInitPDU answer;
+      answer.Set(request.GetSessionId(), f.fileId, i + 1 == files.size(), range);
+      answers.push_back(Answer{index, channel, QVX_PSE_SEND_CC_INIT_DATA, QVXPduToBytes(answer)});
+      continue;
+    }
+    std::vector<std::span<const uint8_t>> records;
+    if (!SplitStoredRecords(policy.answer_kind, range, records)) return refuse("range does not hold whole records");
+    for (const auto& r : records) answers.push_back(Answer{index, channel, policy.answer_kind, {r.begin(), r.end()}});
+  }
+  for (Answer& a : answers) answers_.push_back(std::move(a));
+  if (!timer_.IsActive()) {
+    timer_ = platform::ScopedTimer(loop_, platform::Duration(0), platform::Duration(0), [this] { DeliverAnswers(); });
+  }
+  return 0;
+}
+
+void DataRequests::DropPending() { answers_.clear(); }
+
+void DataRequests::DeliverAnswers() {
+  // Answers queued while delivering wait for the next pass.
+  std::deque<Answer> now;
+  now.swap(answers_);
+  for (Answer& a : now) {
+    PluginSet::Plugin& p = plugins_.at(a.index);
+    if (!p.playing()) continue;
+    p.sink->OnDataIndication(a.channel, 0, a.kind, static_cast<uint32_t>(a.bytes.size()), a.bytes.data());
+  }
+  if (!answers_.empty()) {
+    timer_ = platform::ScopedTimer(loop_, platform::Duration(0), platform::Duration(0), [this] { DeliverAnswers(); });
+  }
+}
+
+}  // namespace qvxpfw
