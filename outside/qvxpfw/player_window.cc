@@ -37,6 +37,7 @@ class PlayerWindow::PanelView : public platform::ui::View {
     body_ = AddSubview(std::move(body));
   }
   bool main() const { return main_; }
+  const std::string& title() const { return title_; }
   platform::ui::View* body() const { return body_; }
   void SetNote(const std::string& note) {
     if (note == note_) return;
@@ -147,34 +148,51 @@ class PlayerWindow::RootView : public platform::ui::View {
     const Rect b = bounds();
     const double h = std::max(0.0, b.size.height - kSeekBarHeight);
     if (bar != nullptr) bar->SetFrame(Rect(0, h, b.size.width, kSeekBarHeight));
-    std::vector<PanelView*> main, side;
-    for (PanelView* p : panels) (p->main() ? main : side).push_back(p);
-    if (main.empty()) {
-      // Side by side, equal widths, full height.
-      Columns(side, Rect(0, 0, b.size.width, h));
-      return;
-    }
-    const double side_w = side.empty() ? 0.0 : std::floor(b.size.width * kSideColumnShare);
-    Columns(main, Rect(0, 0, b.size.width - side_w, h));
-    // The side column: equal heights, one panel under another.
-    const double each = side.empty() ? 0.0 : h / static_cast<double>(side.size());
-    for (size_t i = 0; i < side.size(); ++i) {
-      side[i]->SetFrame(Rect(b.size.width - side_w, each * static_cast<double>(i), side_w, each));
-    }
+    std::vector<bool> main;
+    for (PanelView* p : panels) main.push_back(p->main());
+    const std::vector<Rect> frames = LayOut(main, b.size);
+    for (size_t i = 0; i < panels.size(); ++i) panels[i]->SetFrame(frames[i]);
   }
 
  protected:
   void FrameChanged(const Rect&) override { Layout(); }
-
- private:
-  static void Columns(const std::vector<PanelView*>& views, const Rect& area) {
-    if (views.empty()) return;
-    const double w = area.size.width / static_cast<double>(views.size());
-    for (size_t i = 0; i < views.size(); ++i) {
-      views[i]->SetFrame(Rect(area.origin.x + w * static_cast<double>(i), area.origin.y, w, area.size.height));
-    }
-  }
 };
+
+std::vector<Rect> PlayerWindow::LayOut(const std::vector<bool>& main, platform::gfx::Size size) {
+  const double w = size.width;
+  const double h = std::max(0.0, size.height - kSeekBarHeight);
+  std::vector<size_t> mains, sides;
+  for (size_t i = 0; i < main.size(); ++i) (main[i] ? mains : sides).push_back(i);
+  std::vector<Rect> out(main.size());
+  // Side by side in the area, equal widths.
+  auto columns = [&](const std::vector<size_t>& which, const Rect& area) {
+    const double each = area.size.width / static_cast<double>(which.size());
+    for (size_t k = 0; k < which.size(); ++k) {
+      out[which[k]] = Rect(area.origin.x + each * static_cast<double>(k), area.origin.y, each, area.size.height);
+    }
+  };
+  if (sides.empty() && mains.empty()) return out;
+  if (mains.empty()) {
+    // As few rows as keep every panel wide enough (one at the least).
+    size_t rows = 1;
+    const size_t n = sides.size();
+    while (rows < n && w / static_cast<double>((n + rows - 1) / rows) < kMinPanelWidth) ++rows;
+    const size_t cols = (n + rows - 1) / rows;
+    const double row_h = h / static_cast<double>(rows);
+    for (size_t r = 0; r * cols < n; ++r) {
+      const std::vector<size_t> row(sides.begin() + static_cast<ptrdiff_t>(r * cols),
+                                    sides.begin() + static_cast<ptrdiff_t>(std::min(n, (r + 1) * cols)));
+      columns(row, Rect(0, row_h * static_cast<double>(r), w, row_h));
+    }
+    return out;
+  }
+  const double side_w = sides.empty() ? 0.0 : std::floor(w * kSideColumnShare);
+  columns(mains, Rect(0, 0, w - side_w, h));
+  // The side column: equal heights, one panel under another.
+  const double each = sides.empty() ? 0.0 : h / static_cast<double>(sides.size());
+  for (size_t k = 0; k < sides.size(); ++k) out[sides[k]] = Rect(w - side_w, each * static_cast<double>(k), side_w, each);
+  return out;
+}
 
 PlayerWindow::PlayerWindow(platform::ui::WindowBackendKind backend, platform::gfx::Size size, Callbacks callbacks) {
   window_ = platform::ui::Window::CreateWithBackend(backend, size, "qvxplayer");
@@ -225,6 +243,11 @@ bool PlayerWindow::SavePng(const std::string& path) {
 
 platform::ui::View* PlayerWindow::channel_view(size_t index) const {
   return index < root_->panels.size() ? root_->panels[index]->body() : nullptr;
+}
+
+const std::string& PlayerWindow::channel_title(size_t index) const {
+  static const std::string kNone;
+  return index < root_->panels.size() ? root_->panels[index]->title() : kNone;
 }
 
 platform::ui::View* PlayerWindow::channel_panel(size_t index) const {

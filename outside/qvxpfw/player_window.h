@@ -1,7 +1,7 @@
 // The window of one play. The views of the document, share and video
 // plug-ins take the main area; every other channel sits in a titled panel
-// of a side column (with no main view the panels share the whole width,
-// side by side). A seek bar along the bottom shows the current and total
+// of a side column (with no main view the panels fill the window in as few
+// rows as keep each at least kMinPanelWidth wide). A seek bar along the bottom shows the current and total
 // time and jumps where it is clicked; a status line says when the play
 // waits for data or a plug-in failed. The layout follows every resize, and
 // a headless snapshot is the same layout at the configured size.
@@ -32,6 +32,11 @@ class PlayerWindow {
   static constexpr double kSeekBarHeight = 22;
   static constexpr double kTitleHeight = 18;
   static constexpr double kSideColumnShare = 0.3;
+  static constexpr double kMinPanelWidth = 300;
+
+  // Where each channel's panel goes in a window of that size, in channel
+  // order; main[i] says whether channel i's view takes the main area.
+  static std::vector<platform::gfx::Rect> LayOut(const std::vector<bool>& main, platform::gfx::Size size);
 
   struct Callbacks {
     std::function<bool(const platform::ui::KeyEvent&)> on_key;  // keys no channel took
@@ -56,6 +61,7 @@ class PlayerWindow {
   platform::ui::Window& window() { return *window_; }
   // The view a channel's plug-in lives in, in channel order.
   platform::ui::View* channel_view(size_t index) const;
+  const std::string& channel_title(size_t index) const;
   // The panel (title and body) around it.
   platform::ui::View* channel_panel(size_t index) const;
   platform::ui::View* seek_bar() const;

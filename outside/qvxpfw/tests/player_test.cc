@@ -12,6 +12,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/key_event.h"
+#include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "outside/qvxpfw/data_requests.h"
@@ -330,23 +331,107 @@ TEST_F(PlayerTest, MissingBundlesAreRefusedByName) {
   EXPECT_THAT(error, HasSubstr("plain name"));
 }
 
-TEST_F(PlayerTest, ChannelPanelsSitSideBySideUnderTheirTitlesAndFollowTheWindow) {
-  Create(kScript, Config());
+TEST_F(PlayerTest, ChannelPanelsSitUnderTheirTitlesAndFollowTheWindow) {
+  Player::Config config = Config();
+  config.window_size = {700, 200};
+  Create(kScript, config);
   PlayerWindow& w = player_->player_window();
   constexpr double kBar = PlayerWindow::kSeekBarHeight;
   constexpr double kTitle = PlayerWindow::kTitleHeight;
   // No main view: the panels share the width; the seek bar along the bottom.
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(0, 0, 200, 200 - kBar));
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(200, 0, 200, 200 - kBar));
-  EXPECT_EQ(w.seek_bar()->frame(), platform::gfx::Rect(0, 200 - kBar, 400, kBar));
+  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(0, 0, 350, 200 - kBar));
+  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(350, 0, 350, 200 - kBar));
+  EXPECT_EQ(w.seek_bar()->frame(), platform::gfx::Rect(0, 200 - kBar, 700, kBar));
   // The plug-in's view sits under the title, one pixel clear of the separator.
-  EXPECT_EQ(w.channel_view(1)->frame(), platform::gfx::Rect(0, kTitle, 199, 200 - kBar - kTitle));
-  player_->window().SetSize({600, 300});
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(300, 0, 300, 300 - kBar));
-  EXPECT_EQ(w.seek_bar()->frame(), platform::gfx::Rect(0, 300 - kBar, 600, kBar));
+  EXPECT_EQ(w.channel_view(1)->frame(), platform::gfx::Rect(0, kTitle, 349, 200 - kBar - kTitle));
+  player_->window().SetSize({600, 322});
+  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(300, 0, 300, 300));
+  EXPECT_EQ(w.seek_bar()->frame(), platform::gfx::Rect(0, 300, 600, kBar));
+  // Too narrow for two side by side: one under the other.
+  player_->window().SetSize({500, 322});
+  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(0, 0, 500, 150));
+  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 150, 500, 150));
   // The plug-in's own view fills the body.
   ASSERT_EQ(w.channel_view(1)->subviews().size(), 1u);
-  EXPECT_EQ(w.channel_view(1)->subviews()[0]->frame(), platform::gfx::Rect(0, 0, 299, 300 - kBar - kTitle));
+  EXPECT_EQ(w.channel_view(1)->subviews()[0]->frame(), platform::gfx::Rect(0, 0, 499, 150 - kTitle));
+}
+
+TEST(PlayerWindowLayout, PanelsTakeAsFewRowsAsKeepThemWideEnough) {
+  using platform::gfx::Rect;
+  const double bar = PlayerWindow::kSeekBarHeight;
+  struct Case {
+    size_t panels;
+    platform::gfx::Size size;
+    std::vector<Rect> frames;
+  } cases[] = {
+      {1, {200, 100 + bar}, {Rect(0, 0, 200, 100)}},
+      {3, {900, 100 + bar}, {Rect(0, 0, 300, 100), Rect(300, 0, 300, 100), Rect(600, 0, 300, 100)}},
+      // Six text channels at 1280 x 800: three columns of two rows.
+      {6, {1280, 800}, {Rect(0, 0, 1280.0 / 3, 389), Rect(1280.0 / 3, 0, 1280.0 / 3, 389),
+                        Rect(2560.0 / 3, 0, 1280.0 / 3, 389), Rect(0, 389, 1280.0 / 3, 389),
+                        Rect(1280.0 / 3, 389, 1280.0 / 3, 389), Rect(2560.0 / 3, 389, 1280.0 / 3, 389)}},
+      // Five over two rows: the last row has fewer, wider panels.
+      {5, {900, 200 + bar}, {Rect(0, 0, 300, 100), Rect(300, 0, 300, 100), Rect(600, 0, 300, 100),
+                             Rect(0, 100, 450, 100), Rect(450, 100, 450, 100)}},
+      {2, {100, 200 + bar}, {Rect(0, 0, 100, 100), Rect(0, 100, 100, 100)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.panels) + " panels");
+    EXPECT_EQ(PlayerWindow::LayOut(std::vector<bool>(c.panels, false), c.size), c.frames);
+  }
+  // A main view and two side panels.
+  EXPECT_EQ(PlayerWindow::LayOut({false, true, false}, {1000, 400 + bar}),
+            (std::vector<Rect>{Rect(700, 0, 300, 200), Rect(0, 0, 700, 400), Rect(700, 200, 300, 200)}));
+}
+
+// The document, share and video views take the main area; the other
+// channels stack in the side column.
+TEST_F(PlayerTest, AMainViewTakesTheLargestAreaAndTheOthersStackBesideIt) {
+  Player::Config config = Config();
+  config.window_size = {1000, 422};
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p;
+    p.main_area = bundle == "pfwtestchannel2";
+    p.title = p.main_area ? "Document" : "";
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n", config);
+  PlayerWindow& w = player_->player_window();
+  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 700, 400));
+  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(700, 0, 300, 400));
+  player_->window().SetSize({2000, 822});
+  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 1400, 800));
+  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(1400, 0, 600, 800));
+}
+
+// A click on the seek bar, delivered through the window as a backend does,
+// jumps to the time under it; a click beside the track does nothing.
+TEST_F(PlayerTest, AClickOnTheSeekBarJumpsThere) {
+  Player::Config config = Config();
+  config.window_size = {716, 200};
+  Create("channel 1 pfwtestchannel\nat 0 1 version text=rec-1\nat 20000 1 raw text=late\n", config);
+  player_->Play();
+  Run(1s);
+  Log();
+  const platform::gfx::Rect track = player_->player_window().SeekTrackInWindow();
+  auto click = [&](double x) {
+    platform::ui::MouseEvent down;
+    down.type = platform::ui::MouseEvent::Type::kDown;
+    down.location = {x, track.origin.y + track.size.height / 2};
+    player_->window().DispatchMouseEvent(down);
+    platform::ui::MouseEvent up = down;
+    up.type = platform::ui::MouseEvent::Type::kUp;
+    player_->window().DispatchMouseEvent(up);
+  };
+  click(track.origin.x + track.size.width * 0.75);
+  EXPECT_EQ(player_->PlayTime(), 15000u);
+  EXPECT_THAT(Log(), ElementsAre("cmd 6 15000", "init ch=1", "rec sub=2002 kind=1010 len=15", "cmd 5 15000"));
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  click(track.origin.x);
+  EXPECT_EQ(player_->PlayTime(), 0u);
+  click(track.origin.x + track.size.width + 200);  // on the time text
+  EXPECT_EQ(player_->PlayTime(), 0u);
+  Log();
 }
 
 TEST_F(PlayerTest, HeadlessWritesTheWindowAtTheAskedPlayTimes) {
@@ -357,6 +442,7 @@ TEST_F(PlayerTest, HeadlessWritesTheWindowAtTheAskedPlayTimes) {
   c.headless = true;
   c.snapshot_times_ms = {1500, 50};
   c.output_folder = out;
+  c.window_size = {800, 200};
   Create("channel 1 pfwtestchannel\n"
          "channel 2 pfwtestchannel2\n"
          "at 100 1 raw text=color=0000ff\n"
@@ -375,11 +461,11 @@ TEST_F(PlayerTest, HeadlessWritesTheWindowAtTheAskedPlayTimes) {
   auto early = platform::gfx::Image::FromPngFile(out + "/snapshot-50ms.png");
   auto late = platform::gfx::Image::FromPngFile(out + "/snapshot-1500ms.png");
   ASSERT_TRUE(early && late);
-  ASSERT_EQ(late->width(), 400);
+  ASSERT_EQ(late->width(), 800);
   using Pixel = platform::gfx::Image::Pixel;
   EXPECT_EQ(early->PixelAt(100, 100), (Pixel{255, 255, 255, 255}));
   EXPECT_EQ(late->PixelAt(100, 100), (Pixel{0, 0, 255, 255}));
-  EXPECT_EQ(late->PixelAt(300, 100), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(late->PixelAt(600, 100), (Pixel{0, 255, 0, 255}));
   std::filesystem::remove_all(dir);
 }
 
