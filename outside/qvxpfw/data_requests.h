@@ -13,6 +13,7 @@
 
 #include "outside/qvxpfw/plugin_set.h"
 #include "outside/qvxpfw/recording.h"
+#include "outside/qvxpfw/stored_records.h"
 #include "platform/base/run_loop.h"
 
 namespace qvxpfw {
@@ -25,11 +26,6 @@ class DataRequests {
   int Request(size_t index, uint32_t kind, uint32_t length, const unsigned char* bytes);
   // Answers not handed over yet are dropped (a clear forgets the requests).
   void DropPending();
-
-  // The records a stored run holds, split by their size fields; false when
-  // the bytes are not whole records of that kind.
-  static bool SplitStoredRecords(uint32_t kind, std::span<const uint8_t> bytes,
-                                 std::vector<std::span<const uint8_t>>& out);
 
  private:
   struct Answer {

@@ -15,7 +15,7 @@
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
-#include "outside/qvxpfw/data_requests.h"
+#include "outside/qvxpfw/stored_records.h"
 #include "platform/gfx/lsan_suppressions.h"
 #include "outside/qvxpfw/plugin_policy.h"
 #include "outside/qvxpfw/tests/test_folder.h"
@@ -674,7 +674,7 @@ TEST_F(PlayerTest, StoredRecordRangesAreDeliveredRecordByRecord) {
                                  "rec sub=0 kind=1004 t=200 text=req=7,0,20", "request 1"));
 }
 
-TEST(DataRequests, StoredCacheRecordsSplitByTheirSizeFields) {
+TEST(StoredRecords, CacheRecordsSplitByTheirSizeFields) {
   // 01 00 | 16 00 00 00 (size: 22) | 05 00 00 00 (session) | 09 00 00 00
   // (cache id) | 00 00 00 00 | 02 00 00 00 | "xy"
   const std::vector<uint8_t> one = {0x01, 0x00, 0x16, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x09, 0x00,
@@ -682,7 +682,7 @@ TEST(DataRequests, StoredCacheRecordsSplitByTheirSizeFields) {
   std::vector<uint8_t> two = one;
   two.insert(two.end(), one.begin(), one.end());
   std::vector<std::span<const uint8_t>> records;
-  ASSERT_TRUE(DataRequests::SplitStoredRecords(QVX_PSE_SEND_CC_CACHE_DATA, two, records));
+  ASSERT_TRUE(SplitStoredRecords(QVX_PSE_SEND_CC_CACHE_DATA, two, records));
   ASSERT_EQ(records.size(), 2u);
   CPSESendCachePDU cache;
   ASSERT_EQ(QVXPduFromBytes(cache, records[1].data(), records[1].size()), 1);
@@ -707,9 +707,9 @@ TEST(DataRequests, StoredCacheRecordsSplitByTheirSizeFields) {
       {"a size the record disowns", [&] { auto v = one; v[2] = 0x15; v.pop_back(); return v; }()},
   };
   for (const Bad& c : bad) {
-    EXPECT_FALSE(DataRequests::SplitStoredRecords(QVX_PSE_SEND_CC_CACHE_DATA, c.bytes, records)) << c.what;
+    EXPECT_FALSE(SplitStoredRecords(QVX_PSE_SEND_CC_CACHE_DATA, c.bytes, records)) << c.what;
   }
-  EXPECT_FALSE(DataRequests::SplitStoredRecords(QVX_PSE_SEND_CC_RAW_DATA, one, records)) << "another kind";
+  EXPECT_FALSE(SplitStoredRecords(QVX_PSE_SEND_CC_RAW_DATA, one, records)) << "another kind";
 }
 
 }  // namespace
