@@ -134,7 +134,21 @@ class SamplePlayTest : public ::testing::Test {
     platform::paths::ResetForTesting();
   }
 
-  // The text each channel view shows, left to right (one view per channel).
+  // Plays the sample in a window that runs until stopped; the clock is the test's.
+  void PlaySample(qvxpfw::Player::Config config) {
+    qvxpfw::Recording recording;
+    std::string error;
+    ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
+                                       recording, &error))
+        << error;
+    config.bundle_folder = app_;
+    config.headless = false;
+    player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+    ASSERT_TRUE(player_) << error;
+    player_->Play();
+  }
+
+  // The text each channel view shows, in channel order.
   std::vector<std::string> ViewTexts() {
     std::vector<std::string> out;
     for (size_t i = 0; platform::ui::View* view = player_->player_window().channel_view(i); ++i) {
@@ -203,18 +217,9 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
 // Every channel's lines carry the meeting's own clock: the base time of its
 // user record (1700000000 s, 22:13:20 UTC) plus the play time.
 TEST_F(SamplePlayTest, FileTransferLinesShowTheMeetingsClock) {
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
-                                     recording, &error))
-      << error;
   qvxpfw::Player::Config config;
-  config.bundle_folder = app_;
   config.window_size = {1200, 600};
-  config.headless = false;
-  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
-  ASSERT_TRUE(player_) << error;
-  player_->Play();
+  ASSERT_NO_FATAL_FAILURE(PlaySample(config));
   platform::RunLoop::Current().RunFor(115000ms);
   const std::vector<std::string> texts = ViewTexts();
   ASSERT_EQ(texts.size(), 6u);
@@ -226,18 +231,9 @@ TEST_F(SamplePlayTest, FileTransferLinesShowTheMeetingsClock) {
 // At the window's default size every channel has its titled panel, and no
 // list's column titles are cut off.
 TEST_F(SamplePlayTest, TitledPanelsShowWholeColumnHeadersAt1280By800) {
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
-                                     recording, &error))
-      << error;
   qvxpfw::Player::Config config;
-  config.bundle_folder = app_;
-  config.headless = false;
   ASSERT_EQ(config.window_size, (platform::gfx::Size{1280, 800}));
-  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
-  ASSERT_TRUE(player_) << error;
-  player_->Play();
+  ASSERT_NO_FATAL_FAILURE(PlaySample(config));
   platform::RunLoop::Current().RunFor(260000ms);
   qvxpfw::PlayerWindow& w = player_->player_window();
   std::vector<std::string> titles;
