@@ -38,6 +38,7 @@ class PlayerWindow::PanelView : public platform::ui::View {
   }
   bool main() const { return main_; }
   const std::string& title() const { return title_; }
+  const std::string& note() const { return note_; }
   platform::ui::View* body() const { return body_; }
   void SetNote(const std::string& note) {
     if (note == note_) return;
@@ -248,6 +249,11 @@ platform::ui::View* PlayerWindow::channel_view(size_t index) const {
 const std::string& PlayerWindow::channel_title(size_t index) const {
   static const std::string kNone;
   return index < root_->panels.size() ? root_->panels[index]->title() : kNone;
+}
+
+const std::string& PlayerWindow::channel_note(size_t index) const {
+  static const std::string kNone;
+  return index < root_->panels.size() ? root_->panels[index]->note() : kNone;
 }
 
 platform::ui::View* PlayerWindow::channel_panel(size_t index) const {

@@ -62,6 +62,7 @@ class PlayerWindow {
   // The view a channel's plug-in lives in, in channel order.
   platform::ui::View* channel_view(size_t index) const;
   const std::string& channel_title(size_t index) const;
+  const std::string& channel_note(size_t index) const;
   // The panel (title and body) around it.
   platform::ui::View* channel_panel(size_t index) const;
   platform::ui::View* seek_bar() const;

@@ -63,6 +63,7 @@ class PlayerTest : public ::testing::Test {
       if (platform::Bundle* b = platform::Bundle::FindLoaded(std::string("com.qvx.tests.") + bundle)) {
         b->GetFunctionAs<void (*)(uint32_t)>("PfwTestChannel_FailCommand")(0);
         b->GetFunctionAs<void (*)(int)>("PfwTestChannel_SetKeepsWiring")(0);
+        b->GetFunctionAs<void (*)(int)>("PfwTestChannel_SetReadyOnJump")(1);
       }
     }
     platform::RunLoop::ResetForTesting();
@@ -589,6 +590,8 @@ TEST_F(PlayerTest, AStallingPluginHoldsTheClockUntilItIsReady) {
   EXPECT_EQ(player_->Channels()[0].wait_calls, 1);
   EXPECT_TRUE(player_->Channels()[0].waiting);
   EXPECT_EQ(player_->player_window().status(), "waiting for data: pfwtestchannel");
+  EXPECT_EQ(player_->player_window().channel_note(0), "waiting for data");
+  EXPECT_EQ(player_->player_window().channel_note(1), "");
   Log();
   Run(5s);
   // Nobody moves on: no record, no time update.
@@ -598,10 +601,37 @@ TEST_F(PlayerTest, AStallingPluginHoldsTheClockUntilItIsReady) {
   Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
   EXPECT_EQ(player_->player_window().status(), "");
+  EXPECT_EQ(player_->player_window().channel_note(0), "");
   Run(100ms);
   EXPECT_EQ(player_->PlayTime(), 200u) << "play resumes where it stood";
   EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1004 t=200 text=after"));
   EXPECT_THAT(Log("pfwtestchannel2"), Contains("rec sub=0 kind=1004 t=150 text=other"));
+}
+
+// A plug-in whose policy says it reports readiness after a jump holds the
+// clock until it does, when the jump handed it records.
+TEST_F(PlayerTest, AfterAJumpTheClockWaitsForThePluginsThatSayWhenTheyAreReady) {
+  Player::Config config = Config();
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p;
+    p.rewire_after_clear = true;
+    p.ready_after_jump = bundle == "pfwtestchannel";
+    return p;
+  };
+  Create(kScript, config);
+  Export<void (*)(int)>("pfwtestchannel", "PfwTestChannel_SetReadyOnJump")(0);
+  player_->Play();
+  Run(200ms);
+  player_->Jump(150);
+  EXPECT_EQ(player_->state(), Player::State::kWaiting);
+  EXPECT_TRUE(player_->Channels()[0].waiting);
+  EXPECT_FALSE(player_->Channels()[1].waiting);
+  Run(1s);
+  EXPECT_EQ(player_->PlayTime(), 150u);
+  Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  Run(100ms);
+  EXPECT_EQ(player_->PlayTime(), 250u);
 }
 
 TEST_F(PlayerTest, AWaitForDataIsBounded) {
@@ -636,6 +666,8 @@ TEST_F(PlayerTest, APluginWhoseCommandFailsIsReportedWhileTheOthersPlayOn) {
   EXPECT_TRUE(player_->AnyPluginFailed());
   EXPECT_EQ(player_->Channels()[1].failure, failed[0].second);
   EXPECT_TRUE(player_->Channels()[0].failure.empty());
+  EXPECT_EQ(player_->player_window().channel_note(1), "failed: play command 2 answered 1001");
+  EXPECT_EQ(player_->player_window().channel_note(0), "");
   Log();
   Log("pfwtestchannel2");
   player_->Resume();

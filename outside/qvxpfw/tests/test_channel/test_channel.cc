@@ -9,7 +9,8 @@
 // (or PFW_TEST_FAIL_COMMAND in the environment) makes one play command
 // answer an error; PfwTestChannel_SetKeepsWiring keeps its wiring on a
 // clear, as a plug-in with one adapter per instance does.
-// It reports readiness after a jump, and its data range on sub code 2006,
+// It reports readiness after a jump (unless told not to), and its data
+// range on sub code 2006,
 // as the text channels do.
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,7 @@ uint32_t g_last_time = kQVXNoTime;
 uint64_t g_time_calls = 0;
 uint32_t g_fail_command = 0;
 bool g_keeps_wiring = false;
+bool g_ready_on_jump = true;
 
 uint32_t FailingCommand() {
   if (g_fail_command != 0) return g_fail_command;
@@ -133,7 +135,7 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     // Like a channel that forgets its wiring on a clear: no record is taken
     // until QVXInitCCInterface is called again.
     if (command == QVX_PFW_CC_CMD_CLEAR && !g_keeps_wiring) channel_ = 0;
-    if (command == QVX_PFW_CC_CMD_JUMP && hostCtl_ != nullptr) hostCtl_->OnPlayReady(channel_);
+    if (command == QVX_PFW_CC_CMD_JUMP && hostCtl_ != nullptr && g_ready_on_jump) hostCtl_->OnPlayReady(channel_);
     return command == FailingCommand() ? 1001 : 1;
   }
   int HandleCtlInfo(uint32_t, uintptr_t, uint32_t, const unsigned char*) override { return 1; }
@@ -232,5 +234,8 @@ QVX_EXPORT void PfwTestChannel_Ready() {
 QVX_EXPORT void PfwTestChannel_FailCommand(uint32_t command) { g_fail_command = command; }
 
 QVX_EXPORT void PfwTestChannel_SetKeepsWiring(int keeps) { g_keeps_wiring = keeps != 0; }
+
+// 0: a jump is not answered with a play-ready call (PfwTestChannel_Ready does it).
+QVX_EXPORT void PfwTestChannel_SetReadyOnJump(int ready) { g_ready_on_jump = ready != 0; }
 
 }  // extern "C"
