@@ -6,6 +6,7 @@
 
 #include "platform/gfx/context.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/text_measurer.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
@@ -57,9 +58,9 @@ class PlayerWindow::PanelView : public platform::ui::View {
     font.bold = true;
     context.DrawText(title_, Point(6, 13), font, Color::FromRgba8(40, 40, 48));
     if (!note_.empty()) {
+      const double after = 6 + platform::gfx::TextMeasurer::Current().Width(title_, font) + 8;
       font.bold = false;
-      context.DrawText(note_, Point(12 + 8.0 * static_cast<double>(title_.size()), 13), font,
-                       Color::FromRgba8(190, 30, 30));
+      context.DrawText(note_, Point(after, 13), font, Color::FromRgba8(190, 30, 30));
     }
   }
 
