@@ -52,26 +52,52 @@ int DataRequests::Request(size_t index, uint32_t kind, uint32_t length, const un
     for (const auto& r : records) answers.push_back(Answer{index, channel, policy.answer_kind, {r.begin(), r.end()}});
   }
   for (Answer& a : answers) answers_.push_back(std::move(a));
-  if (!timer_.IsActive()) {
-    timer_ = platform::ScopedTimer(loop_, platform::Duration(0), platform::Duration(0), [this] { DeliverAnswers(); });
-  }
+  SchedulePass();
   return 0;
 }
 
-void DataRequests::DropPending() { answers_.clear(); }
+void DataRequests::SchedulePass() {
+  if (!timer_.IsActive()) {
+    timer_ = platform::ScopedTimer(loop_, platform::Duration(0), platform::Duration(0), [this] { DeliverAnswers(); });
+  }
+}
+
+void DataRequests::DropPending() {
+  answers_.clear();
+  jump_ends_.clear();
+}
+
+void DataRequests::EndJumpAfterAnswers(size_t index) {
+  jump_ends_.insert(index);
+  SchedulePass();
+}
 
 void DataRequests::DeliverAnswers() {
   // Answers queued while delivering wait for the next pass.
   std::deque<Answer> now;
   now.swap(answers_);
-  for (Answer& a : now) {
+  std::set<size_t> ends;
+  ends.swap(jump_ends_);
+  for (size_t k = 0; k < now.size(); ++k) {
+    Answer& a = now[k];
     PluginSet::Plugin& p = plugins_.at(a.index);
     if (!p.playing()) continue;
-    p.sink->OnDataIndication(a.channel, 0, a.kind, static_cast<uint32_t>(a.bytes.size()), a.bytes.data());
+    uint32_t sub_code = 0;
+    if (ends.count(a.index) != 0) {
+      bool last = true;
+      for (size_t j = k + 1; j < now.size() && last; ++j) last = now[j].index != a.index;
+      if (last) {
+        sub_code = QVX_PFW_SUBCODE_LAST_OF_DELIVERY;
+        ends.erase(a.index);
+      }
+    }
+    p.sink->OnDataIndication(a.channel, sub_code, a.kind, static_cast<uint32_t>(a.bytes.size()), a.bytes.data());
   }
-  if (!answers_.empty()) {
-    timer_ = platform::ScopedTimer(loop_, platform::Duration(0), platform::Duration(0), [this] { DeliverAnswers(); });
+  for (size_t index : ends) {
+    PluginSet::Plugin& p = plugins_.at(index);
+    if (p.playing()) p.sink->OnDataIndication(p.status.id, QVX_PFW_SUBCODE_LAST_OF_DELIVERY, p.policy.answer_kind, 0, nullptr);
   }
+  if (!answers_.empty() || !jump_ends_.empty()) SchedulePass();
 }
 
 }  // namespace qvxpfw

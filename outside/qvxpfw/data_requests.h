@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -26,6 +27,10 @@ class DataRequests {
   int Request(size_t index, uint32_t kind, uint32_t length, const unsigned char* bytes);
   // Answers not handed over yet are dropped (a clear forgets the requests).
   void DropPending();
+  // On the next pass the plug-in learns that the data of its jump is all
+  // there: its last answer of that pass carries sub code 2002, or, with
+  // none, an empty record with sub code 2002 follows.
+  void EndJumpAfterAnswers(size_t index);
 
  private:
   struct Answer {
@@ -35,11 +40,13 @@ class DataRequests {
     std::vector<uint8_t> bytes;
   };
   void DeliverAnswers();
+  void SchedulePass();
 
   const Recording& recording_;
   PluginSet& plugins_;
   platform::RunLoop& loop_;
   std::deque<Answer> answers_;
+  std::set<size_t> jump_ends_;
   platform::ScopedTimer timer_;
 };
 

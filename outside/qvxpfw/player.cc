@@ -193,6 +193,14 @@ void Player::Jump(uint32_t t) {
   }
   clock_.Stand(t, was_running ? State::kPlaying : state() == State::kEnded ? State::kPaused : state());
   plugins_->Command(QVX_PFW_CC_CMD_JUMP, t);
+  // Those that wait after a jump fetch the data of the new window while
+  // jumping, and learn on the next pass that it is all there.
+  for (size_t i = 0; i < plugins_->size(); ++i) {
+    PluginSet::Plugin& p = plugins_->at(i);
+    if (!p.playing() || !p.policy.ready_after_jump) continue;
+    plugins_->NotifyRequestData(i, plugins_->NewRequestId(), t, end_time_);
+    requests_->EndJumpAfterAnswers(i);
+  }
   SetTimeEverywhere(t);
   ShowWaiting();
   if (was_running) {

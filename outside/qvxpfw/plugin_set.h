@@ -80,7 +80,10 @@ class PluginSet {
   // Clear, then wire again those whose policy asks for it.
   void Clear(uint32_t t);
   void SetTime(uint32_t t);
+  // Asks every playing plug-in (or one) which recorded data [start, end]
+  // needs.
   void NotifyRequestData(uint32_t request_id, uint32_t end_time);
+  void NotifyRequestData(size_t index, uint32_t request_id, uint32_t start_time, uint32_t end_time);
   void Fail(size_t index, const std::string& why);
   bool AnyFailed() const;
   uint32_t NewRequestId() { return next_request_id_++; }

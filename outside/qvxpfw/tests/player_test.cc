@@ -634,6 +634,61 @@ TEST_F(PlayerTest, AfterAJumpTheClockWaitsForThePluginsThatSayWhenTheyAreReady) 
   EXPECT_EQ(player_->PlayTime(), 250u);
 }
 
+// While jumping, those plug-ins are asked for the data of the new window;
+// the last answer of the next pass, or an empty record, carries sub code
+// 2002: the jump's data is all there.
+TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
+  Player::Config config = Config();
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p;
+    p.rewire_after_clear = true;
+    p.ready_after_jump = bundle == "pfwtestchannel";
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\nfile 7 text=0123456789\n"
+         "at 10 1 raw text=hello\nat 20 2 raw text=other\nat 400 1 raw text=later\n",
+         config);
+  player_->Play();
+  Run(100ms);
+  Log();
+  Log("pfwtestchannel2");
+  player_->Jump(50);
+  EXPECT_THAT(Log(), ElementsAre("cmd 6 50", "init ch=1", "rec sub=2002 kind=1004 t=10 text=hello", "cmd 5 50",
+                                 "need session=0 from=50 to=400 download=0"));
+  Run(0ms);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
+  EXPECT_THAT(Log("pfwtestchannel2"), Not(Contains(HasSubstr("need"))));
+  EXPECT_THAT(Log("pfwtestchannel2"), IsEmpty());
+
+  // A jump that hands it no record asks and marks all the same, and does
+  // not wait for it.
+  Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
+  player_->Jump(5);
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  EXPECT_THAT(Log(), Contains("need session=0 from=5 to=400 download=0"));
+  Run(0ms);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
+}
+
+TEST_F(PlayerTest, TheLastAnswerToAJumpsRequestsCarriesTheEndMark) {
+  Player::Config config = Config();
+  config.policies = [](const std::string&) {
+    PluginPolicy p;
+    p.rewire_after_clear = true;
+    p.ready_after_jump = true;
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nfile 7 text=0123456789\nat 10 1 raw text=needreq=7,2,3\n"
+         "at 400 1 raw text=later\n",
+         config);
+  player_->Play();
+  Run(100ms);
+  player_->Jump(50);
+  EXPECT_THAT(Log(), testing::IsSupersetOf({"need session=0 from=50 to=400 download=0", "request 0"}));
+  Run(0ms);
+  EXPECT_THAT(Log(), ElementsAre("rec sub=2002 kind=1001 session=77 file=7 end=1 data=234"));
+}
+
 TEST_F(PlayerTest, AWaitForDataIsBounded) {
   Player::Config config = Config();
   config.max_wait_ms = 3000;

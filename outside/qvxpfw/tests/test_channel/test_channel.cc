@@ -5,6 +5,7 @@
 //   "req=FILE,OFFSET,LENGTH" asks the host for that range of a data file
 //   "oldnotice"             sends a range notice whose size is the 32-bit one
 //   "stall"                 tells the host it must wait for data
+//   "needreq=FILE,OFFSET,LENGTH" makes every later data need request that range
 // PfwTestChannel_Ready reports it ready again; PfwTestChannel_FailCommand
 // (or PFW_TEST_FAIL_COMMAND in the environment) makes one play command
 // answer an error; PfwTestChannel_SetKeepsWiring keeps its wiring on a
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,12 +81,17 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     (void)requestId;
     Log("need session=" + std::to_string(sessionId) + " from=" + std::to_string(startTime) +
         " to=" + std::to_string(endTime) + " download=" + std::to_string(download));
+    if (need_request_) Request(*need_request_);
     return 0;
   }
 
   int OnDataIndication(uint32_t channelId, uint32_t subCode, uint32_t kind, uint32_t length,
                        const unsigned char* bytes) override {
-    if (channelId != channel_ || bytes == nullptr || length == 0) return 1;
+    if (channelId != channel_) return 1;
+    if (bytes == nullptr || length == 0) {
+      Log("rec sub=" + std::to_string(subCode) + " empty");
+      return 0;
+    }
     std::string line = "rec sub=" + std::to_string(subCode) + " kind=" + std::to_string(kind);
     std::string react;
     if (kind == QVX_PSE_SEND_CC_RAW_DATA) {
@@ -162,18 +169,24 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     } else if (std::sscanf(text.c_str(), "color=%2x%2x%2x", &r, &g, &b) == 3 && view_ != nullptr) {
       view_->SetColor(platform::gfx::Color::FromRgba8(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
                                                       static_cast<uint8_t>(b)));
-    } else if (std::sscanf(text.c_str(), "req=%u,%u,%u", &file, &offset, &length) == 3 && hostCtl_ != nullptr) {
-      tagReqFileInfo info{file, offset, length};
-      CRequestPSERawPDU request;
-      request.SetRequestInfo(77, 1, &info);
-      std::vector<uint8_t> bytes = QVXPduToBytes(request);
-      const int result = hostCtl_->RequestChannelData(1, 77, 0, 0, QVX_PSE_REQUEST_RAW_DATA,
-                                                     static_cast<uint32_t>(bytes.size()), bytes.data());
-      Log("request " + std::to_string(result));
+    } else if (std::sscanf(text.c_str(), "req=%u,%u,%u", &file, &offset, &length) == 3) {
+      Request(tagReqFileInfo{file, offset, length});
+    } else if (std::sscanf(text.c_str(), "needreq=%u,%u,%u", &file, &offset, &length) == 3) {
+      need_request_ = tagReqFileInfo{file, offset, length};
     }
+  }
+  void Request(tagReqFileInfo info) {
+    if (hostCtl_ == nullptr) return;
+    CRequestPSERawPDU request;
+    request.SetRequestInfo(77, 1, &info);
+    std::vector<uint8_t> bytes = QVXPduToBytes(request);
+    const int result = hostCtl_->RequestChannelData(1, 77, 0, 0, QVX_PSE_REQUEST_RAW_DATA,
+                                                   static_cast<uint32_t>(bytes.size()), bytes.data());
+    Log("request " + std::to_string(result));
   }
 
   uint32_t channel_ = 0;
+  std::optional<tagReqFileInfo> need_request_;
   IQVXCCPSECtl* hostCtl_ = nullptr;
   IQVXPlayCCSink* hostSink_ = nullptr;
   ColorView* view_ = nullptr;
