@@ -68,6 +68,16 @@ class PlayerTest : public ::testing::Test {
     }
     platform::RunLoop::ResetForTesting();
   }
+  // Text-channel policies, but the named bundle (every one for "") waits
+  // for its play-ready call after a jump.
+  static PolicyLookup WaitsAfterJumps(std::string bundle) {
+    return [bundle](const std::string& b) {
+      PluginPolicy p;
+      p.rewire_after_clear = true;
+      p.ready_after_jump = bundle.empty() || b == bundle;
+      return p;
+    };
+  }
   template <typename Fn>
   static Fn Export(const char* bundle, const char* name) {
     platform::Bundle* b = platform::Bundle::FindLoaded(std::string("com.qvx.tests.") + bundle);
@@ -612,12 +622,7 @@ TEST_F(PlayerTest, AStallingPluginHoldsTheClockUntilItIsReady) {
 // clock until it does, when the jump handed it records.
 TEST_F(PlayerTest, AfterAJumpTheClockWaitsForThePluginsThatSayWhenTheyAreReady) {
   Player::Config config = Config();
-  config.policies = [](const std::string& bundle) {
-    PluginPolicy p;
-    p.rewire_after_clear = true;
-    p.ready_after_jump = bundle == "pfwtestchannel";
-    return p;
-  };
+  config.policies = WaitsAfterJumps("pfwtestchannel");
   Create(kScript, config);
   Export<void (*)(int)>("pfwtestchannel", "PfwTestChannel_SetReadyOnJump")(0);
   player_->Play();
@@ -639,12 +644,7 @@ TEST_F(PlayerTest, AfterAJumpTheClockWaitsForThePluginsThatSayWhenTheyAreReady) 
 // 2002: the jump's data is all there.
 TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
   Player::Config config = Config();
-  config.policies = [](const std::string& bundle) {
-    PluginPolicy p;
-    p.rewire_after_clear = true;
-    p.ready_after_jump = bundle == "pfwtestchannel";
-    return p;
-  };
+  config.policies = WaitsAfterJumps("pfwtestchannel");
   Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\nfile 7 text=0123456789\n"
          "at 10 1 raw text=hello\nat 20 2 raw text=other\nat 400 1 raw text=later\n",
          config);
@@ -672,12 +672,7 @@ TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
 
 TEST_F(PlayerTest, TheLastAnswerToAJumpsRequestsCarriesTheEndMark) {
   Player::Config config = Config();
-  config.policies = [](const std::string&) {
-    PluginPolicy p;
-    p.rewire_after_clear = true;
-    p.ready_after_jump = true;
-    return p;
-  };
+  config.policies = WaitsAfterJumps("");
   Create("channel 1 pfwtestchannel\nfile 7 text=0123456789\nat 10 1 raw text=needreq=7,2,3\n"
          "at 400 1 raw text=later\n",
          config);
