@@ -30,17 +30,6 @@ OptionalText CopyText(const char* text) {
   return std::string(text);
 }
 
-std::string FormatPlayTime(uint32_t ms) {
-  const uint32_t s = ms / 1000;
-  char text[32];
-  if (s >= 3600) {
-    std::snprintf(text, sizeof text, "%u:%02u:%02u", s / 3600, s / 60 % 60, s % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%u:%02u", s / 60, s % 60);
-  }
-  return text;
-}
-
 std::string DescribeValue(const char* text) {
   if (text == nullptr) return "null";
   return "(" + std::to_string(std::char_traits<char>::length(text)) + " bytes)";
@@ -151,6 +140,11 @@ void Framework::OpenDocument(std::string path) {
   player_->on_finished = [this] { RequestQuit(); };
   player_->on_window_closed = [this] { RequestQuit(); };
   player_->on_failed = [this](const std::string& why) { Fail(why); };
+  // The play goes on without that channel; the exit status tells of it.
+  player_->on_plugin_failed = [this](uint32_t channel, const std::string& why) {
+    plugin_failed_ = true;
+    std::fprintf(stderr, "qvxpfw: channel %u failed: %s\n", channel, why.c_str());
+  };
   if (!config.headless) {
     // The play time on the terminal, rewritten in place.
     const uint32_t end = player_->EndTime();

@@ -65,8 +65,9 @@ class Framework {
   bool quit_requested() const { return quit_requested_; }
   // The play of the last document; null when it could not be played.
   Player* player() { return player_.get(); }
-  // Set once a document could not be played.
-  bool failed() const { return failed_; }
+  // Set once a document could not be played, or a channel plug-in failed
+  // during a play.
+  bool failed() const { return failed_ || plugin_failed_; }
 
   // Options are read from the environment when a document arrives; tests
   // may give them instead.
@@ -92,6 +93,7 @@ class Framework {
   std::vector<std::string> documents_;
   std::function<void(const std::string&)> failed_callback_;
   bool failed_ = false;
+  bool plugin_failed_ = false;
   std::optional<Options> options_for_testing_;
   // Headless plays run on a clock of their own, moved from timer to timer.
   std::unique_ptr<platform::ManualClock> headless_clock_;
@@ -100,8 +102,6 @@ class Framework {
 
 // Text copied from a borrowed C string; nullopt for null.
 OptionalText CopyText(const char* text);
-// A play time as M:SS, or H:MM:SS from an hour on.
-std::string FormatPlayTime(uint32_t ms);
 // How a launcher-given value is traced: "null" or its size. Parameter-file
 // values can carry session secrets, so they never reach the trace in clear.
 std::string DescribeValue(const char* text);

@@ -48,34 +48,42 @@ bool ParseTimes(const std::string& v, std::vector<uint32_t>& out) {
   return true;
 }
 
-struct OptionSpec {
-  const char* name;
-  const char* help;
-  bool (*parse)(const std::string& value, Options& o);
+bool ParseFolder(const std::string& v, Options& o) {
+  if (v.empty()) return false;
+  o.output_folder = v;
+  return true;
+}
+
+constexpr Options::Spec kOptions[] = {
+    {"--headless", nullptr, "QVXPFW_HEADLESS",
+     "no window on screen: play as fast as the run loop allows (the clock jumps from timer to timer) "
+     "and quit at the end",
+     [](const std::string& v, Options& o) { return ParseBool(v, o.headless); }},
+    {"--snapshots", "TIMES", "QVXPFW_SNAPSHOTS",
+     "comma-separated play times in seconds (up to 3 decimals) at which the window is written as a PNG "
+     "named by its time in milliseconds (snapshot-1500ms.png)",
+     [](const std::string& v, Options& o) { return ParseTimes(v, o.snapshot_times_ms); }},
+    {"--output", "DIR", "QVXPFW_OUTPUT",
+     "folder for the PNG files (created with mode 0700 when missing; default: the current folder)", ParseFolder},
+    {"--help", nullptr, nullptr, "print this help and exit", nullptr},
 };
 
-constexpr OptionSpec kOptions[] = {
-    {"QVXPFW_HEADLESS", "1: no window on screen, play at once and quit at the end",
-     [](const std::string& v, Options& o) { return ParseBool(v, o.headless); }},
-    {"QVXPFW_SNAPSHOTS", "comma-separated play times in seconds at which the window is saved as PNG",
-     [](const std::string& v, Options& o) { return ParseTimes(v, o.snapshot_times_ms); }},
-    {"QVXPFW_OUTPUT", "folder for the PNG files (default: the current folder)",
-     [](const std::string& v, Options& o) {
-       if (v.empty()) return false;
-       o.output_folder = v;
-       return true;
-     }},
-};
+std::string Usage(const Options::Spec& s) {
+  return std::string(s.flag) + (s.value_name != nullptr ? std::string("=") + s.value_name : "");
+}
 
 }  // namespace
 
+std::span<const Options::Spec> Options::Table() { return kOptions; }
+
 bool Options::Parse(const Lookup& lookup, Options& out, std::string* error) {
   Options o;
-  for (const OptionSpec& spec : kOptions) {
-    const char* value = lookup(spec.name);
+  for (const Spec& spec : kOptions) {
+    if (spec.variable == nullptr || spec.parse == nullptr) continue;
+    const char* value = lookup(spec.variable);
     if (value == nullptr) continue;
     if (!spec.parse(value, o)) {
-      if (error != nullptr) *error = std::string(spec.name) + ": cannot read \"" + value + "\"";
+      if (error != nullptr) *error = std::string(spec.variable) + ": cannot read \"" + value + "\"";
       return false;
     }
   }
@@ -87,9 +95,71 @@ bool Options::FromEnvironment(Options& out, std::string* error) {
   return Parse([](const char* name) { return std::getenv(name); }, out, error);
 }
 
-std::string Options::Help() {
-  std::string s;
-  for (const OptionSpec& spec : kOptions) s += std::string(spec.name) + "  " + spec.help + "\n";
+bool Options::ParseCommandLine(std::span<const std::string> args, CommandLine& out, std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error != nullptr) *error = std::move(why);
+    return false;
+  };
+  CommandLine cl;
+  bool options_end = false;
+  for (const std::string& arg : args) {
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      cl.paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const Spec* spec = nullptr;
+    for (const Spec& s : kOptions) {
+      if (name == s.flag) spec = &s;
+    }
+    if (spec == nullptr) return fail("unknown option " + name);
+    const bool has_value = eq != std::string::npos;
+    if ((spec->value_name != nullptr) != has_value) {
+      return fail(spec->value_name != nullptr ? "option " + name + " needs a value: " + Usage(*spec)
+                                              : "option " + name + " takes no value");
+    }
+    if (spec->parse == nullptr) {
+      cl.help = true;
+      continue;
+    }
+    const std::string value = has_value ? arg.substr(eq + 1) : "1";
+    Options check;
+    if (!spec->parse(value, check)) return fail("option " + name + ": cannot read \"" + value + "\"");
+    cl.settings.emplace_back(spec->variable, value);
+  }
+  out = std::move(cl);
+  return true;
+}
+
+std::string Options::Help(const std::string& program) {
+  std::string s = "Usage: " + program + " [OPTION]... RECORDING...\n" + "Plays recorded meetings.\n\n";
+  constexpr size_t kColumn = 22;
+  for (const Spec& spec : kOptions) {
+    std::string line = "  " + Usage(spec);
+    line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : "  ";
+    line += spec.help;
+    if (spec.variable != nullptr) {
+      line += std::string(" (or ") + spec.variable + "=" + (spec.value_name != nullptr ? spec.value_name : "1") + ")";
+    }
+    s += line + "\n";
+  }
+  return s;
+}
+
+std::string Options::DocsTable() {
+  std::string s = "| option | variable | meaning |\n|---|---|---|\n";
+  for (const Spec& spec : kOptions) {
+    s += "| `" + Usage(spec) + "` | ";
+    if (spec.variable != nullptr) {
+      s += std::string("`") + spec.variable + "=" + (spec.value_name != nullptr ? spec.value_name : "1") + "`";
+    }
+    s += std::string(" | ") + spec.help + " |\n";
+  }
   return s;
 }
 

@@ -1,16 +1,16 @@
-// How the player framework is told how to play: the launcher hands it only
-// the document path, so its options come from environment variables of its
-// own, declared in one table (docs/running.md lists the same):
-//   QVXPFW_HEADLESS=1           no window on screen; play as fast as the run
-//                               loop allows and quit at the end
-//   QVXPFW_SNAPSHOTS=10,60,1.5  play times in seconds at which the window is
-//                               written as PNG
-//   QVXPFW_OUTPUT=dir           where the PNG files go (default ".")
+// How a play is told how to play, declared once in kOptions (options.cc):
+// each option has a command-line form for the launcher (--headless,
+// --snapshots=10,60, --output=DIR) and an environment variable of the
+// player framework's own (QVXPFW_HEADLESS=1, ...), since the launcher hands
+// the framework only the document path. The same table gives qvxplayer
+// --help and the options section of docs/running.md.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvxpfw {
@@ -20,13 +20,36 @@ struct Options {
   std::vector<uint32_t> snapshot_times_ms;
   std::string output_folder = ".";
 
+  // One row of the table.
+  struct Spec {
+    const char* flag;        // "--headless"
+    const char* value_name;  // "TIMES"; null for a switch
+    const char* variable;    // "QVXPFW_HEADLESS"; null when only the launcher acts on it
+    const char* help;
+    bool (*parse)(const std::string& value, Options& o);  // null for --help
+  };
+  static std::span<const Spec> Table();
+
   using Lookup = std::function<const char*(const char* name)>;
   // False with error set for a value it cannot read; unset variables keep
   // the defaults.
   static bool Parse(const Lookup& lookup, Options& out, std::string* error);
   static bool FromEnvironment(Options& out, std::string* error);
-  // "NAME  description" lines, one per option.
-  static std::string Help();
+
+  // The launcher's command line: options first (up to "--"), then paths.
+  struct CommandLine {
+    bool help = false;
+    // (variable, value) for each option given, checked by its parser.
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::vector<std::string> paths;
+  };
+  // False with error set for an unknown option or a bad value.
+  static bool ParseCommandLine(std::span<const std::string> args, CommandLine& out, std::string* error);
+
+  // "Usage: ..." and one line per option.
+  static std::string Help(const std::string& program);
+  // The options section of docs/running.md, as a Markdown table.
+  static std::string DocsTable();
 };
 
 }  // namespace qvxpfw

@@ -1,13 +1,11 @@
 #include "outside/qvxpfw/recording.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
+
+#include "platform/base/file_io.h"
 
 namespace qvxpfw {
 namespace {
@@ -66,22 +64,6 @@ void PutBytes(std::vector<uint8_t>& o, std::span<const uint8_t> b) {
 }
 
 // Appends bytes read from fd until out holds total bytes or the file ends.
-bool ReadUpTo(int fd, uint64_t total, std::vector<uint8_t>& out, std::string* why) {
-  uint8_t buf[65536];
-  while (out.size() < total) {
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buf, total - out.size()));
-    const ssize_t n = read(fd, buf, want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *why = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;
-    out.insert(out.end(), buf, buf + n);
-  }
-  return true;
-}
-
 std::string At(const Cursor& c) { return " at byte " + std::to_string(c.pos()); }
 
 }  // namespace
@@ -199,40 +181,30 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
 
 bool Recording::Load(const std::string& path, std::string* error, uint64_t max_bytes) {
   Clear();
-  // Non-blocking, so a FIFO or a device cannot stall the open; anything but
-  // a regular file is refused before a byte is read.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Fail(error, "cannot open " + path + ": " + std::strerror(errno));
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return Fail(error, path + " is not a regular file");
-  }
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
   std::vector<uint8_t> bytes;
-  std::string why;
+  platform::FileReadError read_error;
   // The header first: a file that is no recording is refused whatever its size.
-  if (!ReadUpTo(fd, std::min<uint64_t>(size, kHeaderSize), bytes, &why)) {
-    close(fd);
-    return Fail(error, "cannot read " + path + ": " + why);
+  const auto check_header = [](std::span<const uint8_t> head, std::string* why) { return CheckHeader(head, why); };
+  if (!platform::ReadFile(path, max_bytes, bytes, &read_error, kHeaderSize, check_header)) {
+    using Kind = platform::FileReadError::Kind;
+    switch (read_error.kind) {
+      case Kind::kOpen:
+        return Fail(error, "cannot open " + path + ": " + std::strerror(read_error.error_number));
+      case Kind::kNotRegular:
+        return Fail(error, path + " is not a regular file");
+      case Kind::kHead:
+        return Fail(error, path + ": " + read_error.why);
+      case Kind::kTooLarge:
+        return Fail(error, path + ": " + std::to_string(read_error.size) + " bytes is larger than the " +
+                               std::to_string(max_bytes) + " bytes a recording may hold");
+      case Kind::kGrew:
+        return Fail(error, path + ": the file grew past the " + std::to_string(max_bytes) +
+                               " bytes a recording may hold");
+      default:
+        return Fail(error, "cannot read " + path + ": " + std::strerror(read_error.error_number));
+    }
   }
-  if (!CheckHeader(bytes, &why)) {
-    close(fd);
-    return Fail(error, path + ": " + why);
-  }
-  if (size > max_bytes) {
-    close(fd);
-    return Fail(error, path + ": " + std::to_string(size) + " bytes is larger than the " +
-                           std::to_string(max_bytes) + " bytes a recording may hold");
-  }
-  // One byte more than fstat said shows a file that grew while being read.
-  const bool read_ok = ReadUpTo(fd, size + 1, bytes, &why);
-  close(fd);
-  if (!read_ok) return Fail(error, "cannot read " + path + ": " + why);
-  if (bytes.size() > max_bytes) {
-    return Fail(error, path + ": the file grew past the " + std::to_string(max_bytes) +
-                           " bytes a recording may hold");
-  }
+  std::string why;
   if (!Parse(bytes, &why)) return Fail(error, path + ": " + why);
   return true;
 }
@@ -296,31 +268,7 @@ bool Recording::Serialize(std::vector<uint8_t>& out, std::string* error) const {
 bool Recording::Save(const std::string& path, std::string* error) const {
   std::vector<uint8_t> bytes;
   if (!Serialize(bytes, error)) return false;
-  std::string tmp = path + ".XXXXXX";
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) return Fail(error, "cannot create a file beside " + path + ": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = errno;
-      close(fd);
-      unlink(tmp.c_str());
-      return Fail(error, "cannot write " + path + ": " + std::strerror(e));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (fsync(fd) != 0 || close(fd) != 0) {
-    unlink(tmp.c_str());
-    return Fail(error, "cannot write " + path + ": " + std::strerror(errno));
-  }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    unlink(tmp.c_str());
-    return Fail(error, "cannot replace " + path + ": " + std::strerror(e));
-  }
-  return true;
+  return platform::WriteFileAtomically(path, bytes, 0600, error);
 }
 
 RecordedChannel& Recording::AddChannel(uint32_t id, std::string bundle) {

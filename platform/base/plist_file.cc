@@ -1,8 +1,8 @@
 #include "platform/base/plist_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
+
+#include "platform/base/file_io.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -10,48 +10,18 @@
 #include <string_view>
 
 namespace platform::plist_file {
-namespace {
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-}  // namespace
 
 ReadStatus ReadXmlDict(const std::string& path, size_t max_bytes, PlistPtr& out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-      static_cast<uint64_t>(st.st_size) > max_bytes || max_bytes > UINT32_MAX) {
-    close(fd);
-    return ReadStatus::kFailed;
+  if (max_bytes > UINT32_MAX) return ReadStatus::kFailed;
+  std::vector<uint8_t> data;
+  FileReadError error;
+  if (!ReadFile(path, max_bytes, data, &error)) {
+    return error.kind == FileReadError::Kind::kOpen && error.error_number == ENOENT ? ReadStatus::kMissing
+                                                                                     : ReadStatus::kFailed;
   }
-  // Read up to the cap (plus one byte to notice a file that grew).
-  std::string data(static_cast<size_t>(st.st_size) + 1, '\0');
-  size_t got = 0;
-  while (got < data.size()) {
-    const ssize_t n = read(fd, data.data() + got, data.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return ReadStatus::kFailed;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(fd);
-  if (got > max_bytes || got == 0) return ReadStatus::kFailed;
+  if (data.empty()) return ReadStatus::kFailed;
   plist_t root = nullptr;
-  plist_from_xml(data.data(), static_cast<uint32_t>(got), &root);
+  plist_from_xml(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()), &root);
   PlistPtr owned(root);
   if (root == nullptr || plist_get_node_type(root) != PLIST_DICT) return ReadStatus::kFailed;
   out = std::move(owned);
@@ -64,20 +34,9 @@ bool WriteXmlAtomically(const std::string& path, plist_t root) {
   uint32_t length = 0;
   plist_to_xml(root, &xml, &length);
   if (xml == nullptr) return false;
-  const std::string data(xml, length);
+  const std::vector<uint8_t> data(xml, xml + length);
   plist_to_xml_free(xml);
-
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = folder + "/." + base + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return WriteFileAtomically(path, data, 0600);
 }
 
 std::optional<std::string> StringValue(plist_t dict, const std::string& key) {

@@ -159,6 +159,8 @@ class ScopedTimer {
   ~ScopedTimer();
   void Cancel();
   bool IsActive() const;
+  // 0 once cancelled, or for an empty timer.
+  RunLoop::TimerId id() const { return id_; }
 
  private:
   RunLoop* loop_ = nullptr;

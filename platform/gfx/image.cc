@@ -1,13 +1,10 @@
 #include "platform/gfx/image.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/file_io.h"
 #include "platform/gfx/cairo_pixels.h"
 
 namespace platform::gfx {
@@ -82,21 +79,8 @@ bool Image::SniffPng(std::span<const uint8_t> data) {
 std::optional<Image> Image::FromPngFile(const std::string& path) {
   // Read whole (bounded: a PNG of kMaxPixels compresses far below this).
   constexpr size_t kMaxFile = size_t(1) << 30;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
   std::vector<uint8_t> data;
-  uint8_t buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || data.size() + size_t(std::max<ssize_t>(n, 0)) > kMaxFile) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    data.insert(data.end(), buf, buf + n);
-  }
-  close(fd);
+  if (!ReadFile(path, kMaxFile, data)) return std::nullopt;
   return FromPngData(data);
 }
 
@@ -119,24 +103,7 @@ std::optional<std::vector<uint8_t>> Image::EncodePng() const {
 bool Image::WritePngFile(const std::string& path) const {
   std::optional<std::vector<uint8_t>> png = EncodePng();
   if (!png || path.empty()) return false;
-  std::string tmp = path + ".XXXXXX";
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t off = 0; ok && off < png->size();) {
-    const ssize_t n = write(fd, png->data() + off, png->size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      off += size_t(n);
-    }
-  }
-  ok = (fsync(fd) == 0) && ok;
-  ok = (close(fd) == 0) && ok;
-  if (ok) ok = rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  return WriteFileAtomically(path, *png, 0600);
 }
 
 namespace cairo_pixels {

@@ -1,15 +1,13 @@
 #include "player/qvx_play/qvx_page_parameters.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
+#include "platform/base/file_io.h"
 #include "player/qvx_play/path_util.h"
 
 namespace {
@@ -65,34 +63,14 @@ void ParseInto(std::unique_ptr<char[]> buffer, size_t length) {
   g_store = std::move(store);
 }
 
-// The whole regular file, or false.
-bool ReadFile(const std::string& path, std::unique_ptr<char[]>& buffer, size_t& length) {
-  // O_NONBLOCK: a FIFO in the file's place must not hang the start.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-      static_cast<uint64_t>(st.st_size) > kQVXMaxParameterFileSize) {
-    close(fd);
-    return false;
-  }
-  const size_t size = static_cast<size_t>(st.st_size);
-  auto data = std::make_unique<char[]>(size + 1);  // zero-filled
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = read(fd, data.get() + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;  // the file shrank meanwhile
-    got += static_cast<size_t>(n);
-  }
-  close(fd);
-  data[got] = '\0';
+// The whole regular file, NUL-terminated, or false.
+bool ReadParameterFile(const std::string& path, std::unique_ptr<char[]>& buffer, size_t& length) {
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadFile(path, kQVXMaxParameterFileSize, bytes)) return false;
+  auto data = std::make_unique<char[]>(bytes.size() + 1);  // zero-filled
+  std::copy(bytes.begin(), bytes.end(), data.get());
   buffer = std::move(data);
-  length = got;
+  length = bytes.size();
   return true;
 }
 
@@ -109,7 +87,7 @@ int QVXPageGetParameters() {
   const std::string path = std::string(folder) + "/" + kQVXParameterFileName;
   std::unique_ptr<char[]> buffer;
   size_t length = 0;
-  if (!ReadFile(path, buffer, length)) return 0;
+  if (!ReadParameterFile(path, buffer, length)) return 0;
   ParseInto(std::move(buffer), length);
   return 1;
 }

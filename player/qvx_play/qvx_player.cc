@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
+#include "outside/qvxpfw/options.h"
 #include "platform/base/encoding.h"
 #include "platform/base/paths.h"
 #include "platform/base/preferences.h"
@@ -229,6 +231,22 @@ int32_t ReOnlineHandler(const AppleEvent& event) {
 }
 
 int QvxPlayerMain(int argc, char** argv) {
+  // Options come first: --help and a bad option need nothing else. The
+  // framework reads what they set from its environment variables.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  qvxpfw::Options::CommandLine command_line;
+  std::string option_error;
+  if (!qvxpfw::Options::ParseCommandLine(args, command_line, &option_error)) {
+    std::fprintf(stderr, "qvxplayer: %s\nTry 'qvxplayer --help' for the options.\n", option_error.c_str());
+    return 2;
+  }
+  if (command_line.help) {
+    std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stdout);
+    return 0;
+  }
+  for (const auto& [variable, value] : command_line.settings) setenv(variable.c_str(), value.c_str(), 1);
+
   signal(SIGPIPE, SIG_IGN);
   InitToolBox(-1);
   platform::RunLoop& loop = platform::RunLoop::Current();
@@ -263,10 +281,10 @@ int QvxPlayerMain(int argc, char** argv) {
     HandOverParameters(g_pQVXPfwModule.get());
   }
 
-  for (int i = 1; i < argc; ++i) {
+  for (const std::string& arg : command_line.paths) {
     std::string path, why;
-    if (argv[i] == nullptr || !MakeDocumentPath(argv[i], path, &why)) {
-      const char* given = argv[i] ? argv[i] : "";
+    if (!MakeDocumentPath(arg, path, &why)) {
+      const char* given = arg.c_str();
       TNDWARN2(kQVXPlayerTraceModule, "main cannot open document %s", given);
       // Nothing would ever end the run: the document the user named is the play.
       std::fprintf(stderr, "qvxplayer: cannot play: %s: %s\n", given, why.c_str());

@@ -1,6 +1,7 @@
 // The sample meeting played in-process through the host with jumps back and
 // forth: at every stop each channel view shows exactly the items its script
 // has put there by then.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/lsan_suppressions.h"
 #include "platform/ui/styled_text_view.h"
+#include "platform/gfx/text_measurer.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -132,12 +134,24 @@ class SamplePlayTest : public ::testing::Test {
     platform::paths::ResetForTesting();
   }
 
-  // The text each channel view shows, left to right (one view per channel).
+  // Plays the sample in a window that runs until stopped; the clock is the test's.
+  void PlaySample(qvxpfw::Player::Config config) {
+    qvxpfw::Recording recording;
+    std::string error;
+    ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
+                                       recording, &error))
+        << error;
+    config.bundle_folder = app_;
+    config.headless = false;
+    player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+    ASSERT_TRUE(player_) << error;
+    player_->Play();
+  }
+
+  // The text each channel view shows, in channel order.
   std::vector<std::string> ViewTexts() {
     std::vector<std::string> out;
-    platform::ui::View& content = player_->window().content_view();
-    if (content.subviews().empty()) return out;
-    for (platform::ui::View* view : content.subviews()[0]->subviews()) {
+    for (size_t i = 0; platform::ui::View* view = player_->player_window().channel_view(i); ++i) {
       std::string texts;
       Collect(view, texts);
       out.push_back(texts);
@@ -203,24 +217,54 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
 // Every channel's lines carry the meeting's own clock: the base time of its
 // user record (1700000000 s, 22:13:20 UTC) plus the play time.
 TEST_F(SamplePlayTest, FileTransferLinesShowTheMeetingsClock) {
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
-                                     recording, &error))
-      << error;
   qvxpfw::Player::Config config;
-  config.bundle_folder = app_;
   config.window_size = {1200, 600};
-  config.headless = false;
-  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
-  ASSERT_TRUE(player_) << error;
-  player_->Play();
+  ASSERT_NO_FATAL_FAILURE(PlaySample(config));
   platform::RunLoop::Current().RunFor(115000ms);
   const std::vector<std::string> texts = ViewTexts();
   ASSERT_EQ(texts.size(), 6u);
   // The file offer at 110 s.
   EXPECT_NE(texts[2].find("10:15:10 PM"), std::string::npos) << texts[2];
   EXPECT_EQ(texts[2].find("AM"), std::string::npos) << texts[2];
+}
+
+// At the window's default size every channel has its titled panel, and no
+// list's column titles are cut off.
+TEST_F(SamplePlayTest, TitledPanelsShowWholeColumnHeadersAt1280By800) {
+  qvxpfw::Player::Config config;
+  ASSERT_EQ(config.window_size, (platform::gfx::Size{1280, 800}));
+  ASSERT_NO_FATAL_FAILURE(PlaySample(config));
+  platform::RunLoop::Current().RunFor(260000ms);
+  qvxpfw::PlayerWindow& w = player_->player_window();
+  std::vector<std::string> titles;
+  int tables = 0;
+  for (size_t i = 0; w.channel_view(i) != nullptr; ++i) {
+    titles.push_back(w.channel_title(i));
+    std::vector<platform::ui::View*> stack = {w.channel_view(i)};
+    const platform::gfx::Rect panel = w.channel_view(i)->ConvertRectToWindow(w.channel_view(i)->bounds());
+    while (!stack.empty()) {
+      platform::ui::View* v = stack.back();
+      stack.pop_back();
+      for (platform::ui::View* s : v->subviews()) stack.push_back(s);
+      auto* table = dynamic_cast<platform::ui::TableView*>(v);
+      if (table == nullptr) continue;
+      ++tables;
+      // Each column's title, in the header's bold face after a little
+      // padding, ends inside both its column and the panel.
+      platform::gfx::Font bold = table->font();
+      bold.bold = true;
+      double left = table->ConvertRectToWindow(table->bounds()).origin.x;
+      for (const auto& c : table->columns()) {
+        const double width = table->ColumnWidth(c.property);
+        const double visible_right = std::min(left + width, panel.origin.x + panel.size.width);
+        EXPECT_LE(left + 4 + platform::gfx::TextMeasurer::Current().Width(c.title, bold), visible_right)
+            << "\"" << c.title << "\" in panel " << w.channel_title(i);
+        left += width;
+      }
+    }
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Chat", "Participants", "Files", "Notes", "Questions", "Polls"}));
+  EXPECT_GT(tables, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "outside/qvxpfw/player_window.h"
 #include "platform/gfx/image.h"
 
 extern char** environ;
@@ -103,10 +104,10 @@ class SamplePlayerBinary : public ::testing::Test {
   std::string dir_;
 };
 
-// Dark (text) pixels in the column band [x0, x1) of the image.
-int DarkPixels(const platform::gfx::Image& img, int x0, int x1) {
+// Dark (text) pixels in [x0, x1) x [y0, y1) of the image.
+int DarkPixels(const platform::gfx::Image& img, int x0, int y0, int x1, int y1) {
   int n = 0;
-  for (int y = 0; y < img.height(); ++y) {
+  for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       const auto p = img.PixelAt(x, y);
       n += (p.r < 120 && p.g < 120 && p.b < 160) ? 1 : 0;
@@ -141,10 +142,16 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
     const std::string path = dir_ + "/out/snapshot-" + std::to_string(s.ms) + "ms.png";
     auto img = platform::gfx::Image::FromPngFile(path);
     ASSERT_TRUE(img) << path;
-    const int band = img->width() / 6;
+    // Each channel's panel as the window lays them out, below its title; a
+    // margin keeps a neighbour's edge out.
+    const std::vector<platform::gfx::Rect> panels =
+        qvxpfw::PlayerWindow::LayOut(std::vector<bool>(6, false), {double(img->width()), double(img->height())});
     for (int c = 0; c < 6; ++c) {
-      // A margin keeps a neighbour's edge out of the band.
-      const int dark = DarkPixels(*img, c * band + 2, (c + 1) * band - 2);
+      const platform::gfx::Rect& r = panels[static_cast<size_t>(c)];
+      const int dark = DarkPixels(*img, static_cast<int>(r.origin.x) + 2,
+                                  static_cast<int>(r.origin.y + qvxpfw::PlayerWindow::kTitleHeight) + 2,
+                                  static_cast<int>(r.origin.x + r.size.width) - 2,
+                                  static_cast<int>(r.origin.y + r.size.height) - 2);
       if (s.has[c]) {
         EXPECT_GT(dark, 20) << "view " << c << " at " << s.ms << " ms";
       }

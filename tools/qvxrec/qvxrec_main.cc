@@ -2,10 +2,10 @@
 // script (docs/recording-format.md). Exit status 0 on success, 1 on a bad
 // script or an unwritable output, 2 on bad usage.
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/base/file_io.h"
 #include "tools/qvxrec/rec_script.h"
 
 namespace {
@@ -29,16 +29,17 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "qvxrec: cannot read %s\n", argv[1]);
+  // A script is text a person wrote: far below the cap.
+  constexpr uint64_t kMaxScript = 64u << 20;
+  std::string text;
+  platform::FileReadError read_error;
+  if (!platform::ReadFile(argv[1], kMaxScript, text, &read_error)) {
+    std::fprintf(stderr, "qvxrec: cannot read %s: %s\n", argv[1], read_error.Describe(kMaxScript).c_str());
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   qvxpfw::Recording recording;
   std::string error;
-  if (!qvxrec::ParseRecScript(text.str(), qvxrec::RecordBuilderTable::Default(), recording, &error)) {
+  if (!qvxrec::ParseRecScript(text, qvxrec::RecordBuilderTable::Default(), recording, &error)) {
     std::fprintf(stderr, "qvxrec: %s: %s\n", argv[1], error.c_str());
     return 1;
   }

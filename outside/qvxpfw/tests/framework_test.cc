@@ -130,6 +130,23 @@ TEST_F(FrameworkPlayTest, HeadlessPlaysToTheLastSnapshotThenQuits) {
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/out/snapshot-500ms.png"));
 }
 
+// The play goes on to its end; deleting the instance then reports it.
+TEST_F(FrameworkPlayTest, APluginThatFailsDuringThePlayFailsTheRun) {
+  const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=hello\n");
+  setenv("PFW_TEST_FAIL_COMMAND", "1", 1);  // the play command
+  int quits = 0;
+  Framework f(0, 0, [&] { ++quits, platform::RunLoop::Current().Stop(); });
+  f.SetOptionsForTesting(Headless());
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  unsetenv("PFW_TEST_FAIL_COMMAND");
+  ASSERT_NE(f.player(), nullptr);
+  platform::RunLoop::Current().Run();
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(f.player()->PlayTime(), 500u) << "played to the end";
+  EXPECT_TRUE(f.player()->AnyPluginFailed());
+  EXPECT_TRUE(f.failed());
+}
+
 TEST_F(FrameworkPlayTest, BrokenRecordingsFailWithAClearError) {
   const std::string script = "channel 1 pfwtestchannel\nat 100 1 raw text=hello\n";
   struct Case {

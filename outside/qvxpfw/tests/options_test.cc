@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace qvxpfw {
 namespace {
@@ -50,11 +54,77 @@ TEST(Options, BadValuesNameTheVariable) {
   }
 }
 
-TEST(Options, HelpListsEveryVariable) {
-  const std::string help = Options::Help();
-  for (const char* name : {"QVXPFW_HEADLESS", "QVXPFW_SNAPSHOTS", "QVXPFW_OUTPUT"}) {
-    EXPECT_NE(help.find(name), std::string::npos);
+TEST(Options, HelpListsEveryOptionOfTheTable) {
+  const std::string help = Options::Help("qvxplayer");
+  EXPECT_EQ(help.rfind("Usage: qvxplayer [OPTION]... RECORDING...\n", 0), 0u);
+  ASSERT_EQ(Options::Table().size(), 4u);
+  for (const Options::Spec& s : Options::Table()) {
+    EXPECT_NE(help.find(std::string("  ") + s.flag), std::string::npos) << s.flag;
+    if (s.variable != nullptr) {
+      EXPECT_NE(help.find(s.variable), std::string::npos) << s.variable;
+    }
   }
+  EXPECT_NE(help.find("--snapshots=TIMES"), std::string::npos);
+}
+
+TEST(Options, CommandLineOptionsBecomeTheVariablesAndPathsStayInOrder) {
+  const std::vector<std::string> args = {"--headless", "a.qvxrec", "--snapshots=1,2.5", "--output=/tmp/o",
+                                         "--", "--odd-name.qvxrec", "b.qvxrec"};
+  Options::CommandLine cl;
+  std::string error;
+  ASSERT_TRUE(Options::ParseCommandLine(args, cl, &error)) << error;
+  EXPECT_FALSE(cl.help);
+  using Setting = std::pair<std::string, std::string>;
+  EXPECT_EQ(cl.settings, (std::vector<Setting>{{"QVXPFW_HEADLESS", "1"},
+                                               {"QVXPFW_SNAPSHOTS", "1,2.5"},
+                                               {"QVXPFW_OUTPUT", "/tmp/o"}}));
+  EXPECT_EQ(cl.paths, (std::vector<std::string>{"a.qvxrec", "--odd-name.qvxrec", "b.qvxrec"}));
+  // What the launcher sets, the framework reads back.
+  std::map<std::string, std::string> env(cl.settings.begin(), cl.settings.end());
+  Options o;
+  ASSERT_TRUE(Options::Parse(Env(env), o, &error)) << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.snapshot_times_ms, (std::vector<uint32_t>{1000, 2500}));
+  EXPECT_EQ(o.output_folder, "/tmp/o");
+
+  ASSERT_TRUE(Options::ParseCommandLine(std::vector<std::string>{"x", "--help"}, cl, &error));
+  EXPECT_TRUE(cl.help);
+}
+
+TEST(Options, BadCommandLinesSayWhatIsWrong) {
+  struct Case {
+    std::string arg;
+    const char* message;
+  } cases[] = {
+      {"--fast", "unknown option --fast"},
+      {"-h", "unknown option -h"},
+      {"--snapshots", "option --snapshots needs a value: --snapshots=TIMES"},
+      {"--headless=1", "option --headless takes no value"},
+      {"--help=me", "option --help takes no value"},
+      {"--snapshots=soon", "option --snapshots: cannot read \"soon\""},
+      {"--output=", "option --output: cannot read \"\""},
+  };
+  for (const Case& c : cases) {
+    Options::CommandLine cl;
+    std::string error;
+    EXPECT_FALSE(Options::ParseCommandLine(std::vector<std::string>{"a.qvxrec", c.arg}, cl, &error)) << c.arg;
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+// docs/running.md carries the table's own text between its markers.
+TEST(Options, TheRunningGuideListsTheTable) {
+  std::ifstream in(QVXPFW_RUNNING_DOC);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string doc = s.str();
+  const std::string begin = "<!-- options: written from the option table -->\n";
+  const std::string end = "<!-- end of options -->";
+  const size_t b = doc.find(begin);
+  const size_t e = doc.find(end);
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(e, std::string::npos);
+  EXPECT_EQ(doc.substr(b + begin.size(), e - b - begin.size()), Options::DocsTable());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "outside/kqppx/cf_string.h"
 #include "outside/kqppx/os_error.h"
 #include "platform/ui/view.h"
+#include "player/channels/common/play_position.h"
 
 namespace {
 
@@ -48,12 +49,10 @@ MessageItem* CQVXPlayerContainer::GetMessageItem(int index) const {
 
 int CQVXPlayerContainer::GetPlayPosition(unsigned long time) {
   if (m_dwPlayTime == kQVXNoTime || time == kQVXNoTime || m_arrItems.IsEmpty()) return -1;
-  for (int i = 0; i < m_arrItems.GetSize(); ++i) {
-    BaseItem* item = m_arrItems.GetAt(i);
-    if (!item) continue;
-    if (item->m_dwTime > time) return i - 1;
-  }
-  return m_arrItems.GetSize() - 1;
+  return QVXLastItemAtOrBefore(m_arrItems.GetSize(), time, [&](int i) -> std::optional<uint32_t> {
+    const BaseItem* item = m_arrItems.GetAt(i);
+    return item ? std::optional<uint32_t>(item->m_dwTime) : std::nullopt;
+  });
 }
 
 int CQVXPlayerContainer::UpdateWnd(int) {

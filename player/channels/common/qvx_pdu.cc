@@ -504,7 +504,7 @@ void CRequestPSERawPDU::SetRequestInfo(uint32_t sessionId, uint32_t count, const
 int CRequestPSERawPDU::SerializeTo(TNDDataStream& stream) {
   if (!WriteHeader(stream)) return 0;
   stream << m_dwSessionId << GetFileCount();
-  for (const auto& f : m_files) stream << f.fileId << f.startOffset << f.endOffset;
+  for (const auto& f : m_files) stream << f.fileId << f.offset << f.length;
   return stream.IsOK() ? 1 : 0;
 }
 
@@ -521,7 +521,7 @@ int CRequestPSERawPDU::SerializeFrom(TNDDataStream& stream) {
     return 0;
   }
   m_files.resize(count);
-  for (auto& f : m_files) stream >> f.fileId >> f.startOffset >> f.endOffset;
+  for (auto& f : m_files) stream >> f.fileId >> f.offset >> f.length;
   return stream.IsOK() ? 1 : 0;
 }
 

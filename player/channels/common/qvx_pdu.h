@@ -343,11 +343,12 @@ class CPSESendRecordVersionPDU : public CQVXPduObject {
   TNDString m_strVersion;
 };
 
-// One requested range of a data request.
+// One requested range of a data request: length 0 runs to the end of the
+// file.
 struct tagReqFileInfo {
   uint32_t fileId = 0;
-  uint32_t startOffset = 0;
-  uint32_t endOffset = 0;
+  uint32_t offset = 0;
+  uint32_t length = 0;
 };
 
 // Kind 1100, written by a plug-in for the host.

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 
 #include "platform/base/encoding.h"
+#include "platform/base/file_io.h"
 #include "platform/base/paths.h"
 #include "player/tracing/trace_front.h"
 
@@ -41,11 +42,14 @@ void Load(StringTable& t, const std::string& folder) {
   t.texts.clear();
   t.folder = folder;
   t.loaded = true;
-  std::ifstream in(folder + "/Resources/qvxplayeren.strings");
-  if (!in) {
+  // The table holds a few hundred short lines.
+  constexpr uint64_t kMaxTable = 4u << 20;
+  std::string text;
+  if (!platform::ReadFile(folder + "/Resources/qvxplayeren.strings", kMaxTable, text)) {
     TNDWARN2("QVX2 Player", "string table qvxplayeren not found in %s", folder.c_str());
     return;
   }
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

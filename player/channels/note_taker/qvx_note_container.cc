@@ -3,6 +3,7 @@
 #include <string>
 
 #include "outside/kqppx/view.h"
+#include "player/channels/common/play_position.h"
 
 CQVXPlayerContainer::~CQVXPlayerContainer() { m_pView.reset(); }
 
@@ -24,11 +25,10 @@ IQVXUICtrl* CQVXPlayerContainer::InitializeUI(uintptr_t parent) {
 
 int CQVXPlayerContainer::GetPlayPosition(uint32_t time) {
   if (m_dwPlayTime == kQVXNoTime || time == kQVXNoTime || m_arrItems.IsEmpty()) return -1;
-  for (int i = 0; i < m_arrItems.GetSize(); ++i) {
-    BaseItem* item = m_arrItems.GetAt(i);
-    if (item && item->m_dwTime > time) return i - 1;
-  }
-  return m_arrItems.GetSize() - 1;
+  return QVXLastItemAtOrBefore(m_arrItems.GetSize(), time, [&](int i) -> std::optional<uint32_t> {
+    const BaseItem* item = m_arrItems.GetAt(i);
+    return item ? std::optional<uint32_t>(item->m_dwTime) : std::nullopt;
+  });
 }
 
 int CQVXPlayerContainer::UpdateWnd(int) {

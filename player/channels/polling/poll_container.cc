@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "player/channels/common/play_position.h"
 #include "player/tracing/trace_front.h"
 
 namespace {
@@ -44,11 +45,10 @@ int CQVXPlayerContainer::AddItem(BaseItem* item) {
 
 int CQVXPlayerContainer::GetPlayPosition(uint32_t time) const {
   if (time == kQVXNoTime || m_dwPlayTime == kQVXNoTime || m_arrItems.IsEmpty()) return -1;
-  for (int i = 0; i < m_arrItems.GetSize(); ++i) {
+  return QVXLastItemAtOrBefore(m_arrItems.GetSize(), time, [&](int i) -> std::optional<uint32_t> {
     const BaseItem* item = m_arrItems.GetAt(i);
-    if (item && item->m_dwTime > time) return i - 1;
-  }
-  return m_arrItems.GetSize() - 1;
+    return item ? std::optional<uint32_t>(item->m_dwTime) : std::nullopt;
+  });
 }
 
 int CQVXPlayerContainer::UpdateWnd(int) {

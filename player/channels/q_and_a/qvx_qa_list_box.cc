@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "player/channels/common/play_position.h"
 #include "player/channels/q_and_a/qa_pdu.h"
 
 namespace {
@@ -86,23 +87,25 @@ int CQVXQaListBox::AddItem(BaseItem* item) {
 int CQVXQaListBox::GetPlayPosition(unsigned long time) const {
   const uint64_t t = static_cast<uint32_t>(time);
   if (m_dwPlayTime == kQVXNoTime || arrQaMsgItem.empty() || t == 0) return -1;
-  int answer = -1;
-  for (size_t i = 0; i < arrQaMsgItem.size(); ++i) {
-    const BaseItem* item = arrQaMsgItem[i].get();
-    if (!item) continue;
-    const uint64_t b = item->m_dwTime;
-    if (b < t + 500 && t < b + 500) {
-      answer = static_cast<int>(i);
-      break;
-    }
-    if (b > t) {
-      answer = static_cast<int>(i) - 1;
-      break;
-    }
-  }
+  const int count = static_cast<int>(arrQaMsgItem.size());
   const BaseItem* last = arrQaMsgItem.back().get();
-  if (last && last->m_dwTime > t) return answer;
-  return static_cast<int>(arrQaMsgItem.size()) - 1;
+  if (!last || last->m_dwTime <= t) return count - 1;
+  const auto time_at = [&](int i) -> std::optional<uint32_t> {
+    const BaseItem* item = arrQaMsgItem[static_cast<size_t>(i)].get();
+    return item ? std::optional<uint32_t>(item->m_dwTime) : std::nullopt;
+  };
+  // An item within half a second of the play time counts as at it.
+  int near = 0;
+  if (t >= 500) {
+    near = QVXFirstItemAfter(count, t - 500, time_at);
+  } else {
+    while (near < count && !time_at(near)) ++near;
+  }
+  if (near < count) {
+    const std::optional<uint32_t> b = time_at(near);
+    if (b && *b < t + 500) return near;
+  }
+  return QVXLastItemAtOrBefore(count, t, time_at);
 }
 
 int CQVXQaListBox::UpdateWnd(int flag) {

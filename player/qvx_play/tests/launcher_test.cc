@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "outside/qvxpfw/options.h"
 #include "platform/base/paths.h"
 #include "platform/base/preferences.h"
 #include "platform/base/run_loop.h"
@@ -285,6 +286,51 @@ TEST_F(LauncherTest, ACommandLineDocumentThatCannotBeOpenedFailsTheRun) {
         << c.path;
     platform::RunLoop::ResetForTesting();
   }
+}
+
+TEST_F(LauncherTest, HelpListsEveryOptionAndTouchesNothing) {
+  app_.InstallRecordingFramework("complete");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunMain({"--help"}), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  for (const qvxpfw::Options::Spec& s : qvxpfw::Options::Table()) {
+    EXPECT_THAT(out, ::testing::HasSubstr(std::string("  ") + s.flag)) << s.flag;
+  }
+  EXPECT_THAT(app_.TakeLog(), ::testing::IsEmpty()) << "the framework is not even loaded";
+  platform::RunLoop::ResetForTesting();
+}
+
+TEST_F(LauncherTest, ABadOptionIsRefusedWithStatus2) {
+  app_.InstallRecordingFramework("complete");
+  const std::string one = RealPath(app_.WriteScratchFile("one.rec", "1"));
+  struct Case {
+    std::string arg;
+    const char* message;
+  } cases[] = {
+      {"--fast", "qvxplayer: unknown option --fast\n"},
+      {"--snapshots=soon", "qvxplayer: option --snapshots: cannot read \"soon\"\n"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunMain({one, c.arg}), 2) << c.arg;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+    EXPECT_THAT(err, ::testing::HasSubstr("qvxplayer --help"));
+    EXPECT_THAT(app_.TakeLog(), ::testing::IsEmpty()) << c.arg;
+    platform::RunLoop::ResetForTesting();
+  }
+}
+
+TEST_F(LauncherTest, OptionsReachTheFrameworkAsItsVariables) {
+  app_.InstallRecordingFramework("complete");
+  app_.WriteParameterFile(FullParameterFile(""));
+  const std::string one = RealPath(app_.WriteScratchFile("one.rec", "1"));
+  unsetenv("QVXPFW_SNAPSHOTS");
+  EXPECT_EQ(RunMain({"--snapshots=2,4", one}), 0);
+  ASSERT_NE(getenv("QVXPFW_SNAPSHOTS"), nullptr);
+  EXPECT_STREQ(getenv("QVXPFW_SNAPSHOTS"), "2,4");
+  unsetenv("QVXPFW_SNAPSHOTS");
+  EXPECT_THAT(app_.TakeLog(), ::testing::Contains(OpenCalls(one)[0]));
 }
 
 // A failure the framework reports when its instance is deleted is the

@@ -2,13 +2,22 @@
 // command and data answer it receives (PfwTestChannel_TakeLog), keeps the
 // last play time (PfwTestChannel_LastTime), and reacts to raw payloads:
 //   "color=RRGGBB"          fills its view with that colour
-//   "req=FILE,START,END"    asks the host for that range of a data file
+//   "req=FILE,OFFSET,LENGTH" asks the host for that range of a data file
 //   "oldnotice"             sends a range notice whose size is the 32-bit one
-// It reports readiness after a jump, and its data range on sub code 2006,
+//   "stall"                 tells the host it must wait for data
+//   "needreq=FILE,OFFSET,LENGTH" makes every later data need request that range
+// PfwTestChannel_Ready reports it ready again; PfwTestChannel_FailCommand
+// (or PFW_TEST_FAIL_COMMAND in the environment) makes one play command
+// answer an error; PfwTestChannel_SetKeepsWiring keeps its wiring on a
+// clear, as a plug-in with one adapter per instance does.
+// It reports readiness after a jump (unless told not to), and its data
+// range on sub code 2006,
 // as the text channels do.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +33,15 @@ std::string g_log;
 uint32_t g_last_time = kQVXNoTime;
 
 uint64_t g_time_calls = 0;
+uint32_t g_fail_command = 0;
+bool g_keeps_wiring = false;
+bool g_ready_on_jump = true;
+
+uint32_t FailingCommand() {
+  if (g_fail_command != 0) return g_fail_command;
+  const char* env = std::getenv("PFW_TEST_FAIL_COMMAND");
+  return env != nullptr ? static_cast<uint32_t>(std::strtoul(env, nullptr, 10)) : 0;
+}
 
 void Log(const std::string& line) { g_log += line + "\n"; }
 
@@ -63,12 +81,17 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     (void)requestId;
     Log("need session=" + std::to_string(sessionId) + " from=" + std::to_string(startTime) +
         " to=" + std::to_string(endTime) + " download=" + std::to_string(download));
+    if (need_request_) Request(*need_request_);
     return 0;
   }
 
   int OnDataIndication(uint32_t channelId, uint32_t subCode, uint32_t kind, uint32_t length,
                        const unsigned char* bytes) override {
-    if (channelId != channel_ || bytes == nullptr || length == 0) return 1;
+    if (channelId != channel_) return 1;
+    if (bytes == nullptr || length == 0) {
+      Log("rec sub=" + std::to_string(subCode) + " empty");
+      return 0;
+    }
     std::string line = "rec sub=" + std::to_string(subCode) + " kind=" + std::to_string(kind);
     std::string react;
     if (kind == QVX_PSE_SEND_CC_RAW_DATA) {
@@ -118,11 +141,15 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     Log("cmd " + std::to_string(command) + " " + std::to_string(value));
     // Like a channel that forgets its wiring on a clear: no record is taken
     // until QVXInitCCInterface is called again.
-    if (command == QVX_PFW_CC_CMD_CLEAR) channel_ = 0;
-    if (command == QVX_PFW_CC_CMD_JUMP && hostCtl_ != nullptr) hostCtl_->OnPlayReady(channel_);
-    return 1;
+    if (command == QVX_PFW_CC_CMD_CLEAR && !g_keeps_wiring) channel_ = 0;
+    if (command == QVX_PFW_CC_CMD_JUMP && hostCtl_ != nullptr && g_ready_on_jump) hostCtl_->OnPlayReady(channel_);
+    return command == FailingCommand() ? 1001 : 1;
   }
   int HandleCtlInfo(uint32_t, uintptr_t, uint32_t, const unsigned char*) override { return 1; }
+
+  void Ready() {
+    if (hostCtl_ != nullptr) hostCtl_->OnPlayReady(channel_);
+  }
 
   void Wire(uint32_t channel, IQVXCCPSECtl* ctl, IQVXPlayCCSink* sink) {
     channel_ = channel;
@@ -136,22 +163,30 @@ class TestChannel : public IQVXCCPSESink, public IQVXPlayCCCtl {
     if (last_ < t || last_ == kQVXNoTime) last_ = t;
   }
   void React(const std::string& text) {
-    unsigned r = 0, g = 0, b = 0, file = 0, start = 0, end = 0;
-    if (std::sscanf(text.c_str(), "color=%2x%2x%2x", &r, &g, &b) == 3 && view_ != nullptr) {
+    unsigned r = 0, g = 0, b = 0, file = 0, offset = 0, length = 0;
+    if (text == "stall" && hostCtl_ != nullptr) {
+      hostCtl_->NeedWait4MoreData(channel_);
+    } else if (std::sscanf(text.c_str(), "color=%2x%2x%2x", &r, &g, &b) == 3 && view_ != nullptr) {
       view_->SetColor(platform::gfx::Color::FromRgba8(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
                                                       static_cast<uint8_t>(b)));
-    } else if (std::sscanf(text.c_str(), "req=%u,%u,%u", &file, &start, &end) == 3 && hostCtl_ != nullptr) {
-      tagReqFileInfo info{file, start, end};
-      CRequestPSERawPDU request;
-      request.SetRequestInfo(77, 1, &info);
-      std::vector<uint8_t> bytes = QVXPduToBytes(request);
-      const int result = hostCtl_->RequestChannelData(1, 77, 0, 0, QVX_PSE_REQUEST_RAW_DATA,
-                                                     static_cast<uint32_t>(bytes.size()), bytes.data());
-      Log("request " + std::to_string(result));
+    } else if (std::sscanf(text.c_str(), "req=%u,%u,%u", &file, &offset, &length) == 3) {
+      Request(tagReqFileInfo{file, offset, length});
+    } else if (std::sscanf(text.c_str(), "needreq=%u,%u,%u", &file, &offset, &length) == 3) {
+      need_request_ = tagReqFileInfo{file, offset, length};
     }
+  }
+  void Request(tagReqFileInfo info) {
+    if (hostCtl_ == nullptr) return;
+    CRequestPSERawPDU request;
+    request.SetRequestInfo(77, 1, &info);
+    std::vector<uint8_t> bytes = QVXPduToBytes(request);
+    const int result = hostCtl_->RequestChannelData(1, 77, 0, 0, QVX_PSE_REQUEST_RAW_DATA,
+                                                   static_cast<uint32_t>(bytes.size()), bytes.data());
+    Log("request " + std::to_string(result));
   }
 
   uint32_t channel_ = 0;
+  std::optional<tagReqFileInfo> need_request_;
   IQVXCCPSECtl* hostCtl_ = nullptr;
   IQVXPlayCCSink* hostSink_ = nullptr;
   ColorView* view_ = nullptr;
@@ -203,5 +238,17 @@ QVX_EXPORT uint32_t PfwTestChannel_LastTime() { return g_last_time; }
 
 // Time updates since the last call.
 QVX_EXPORT uint64_t PfwTestChannel_TakeTimeCalls() { return std::exchange(g_time_calls, 0); }
+
+QVX_EXPORT void PfwTestChannel_Ready() {
+  if (g_current != nullptr) g_current->Ready();
+}
+
+// 0: no command fails.
+QVX_EXPORT void PfwTestChannel_FailCommand(uint32_t command) { g_fail_command = command; }
+
+QVX_EXPORT void PfwTestChannel_SetKeepsWiring(int keeps) { g_keeps_wiring = keeps != 0; }
+
+// 0: a jump is not answered with a play-ready call (PfwTestChannel_Ready does it).
+QVX_EXPORT void PfwTestChannel_SetReadyOnJump(int ready) { g_ready_on_jump = ready != 0; }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // End to end: a recording written by the recording tool with a chat and a
 // participant-list channel, played by the host through both bundles, with
 // headless snapshots checked coarsely.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -38,11 +39,15 @@ bool Near(Pixel p, int r, int g, int b, int tolerance) {
   return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
 }
 
-// Pixels in [x0, x1) x [y0, y1) that match.
+// The channel views sit under their panel titles, above the seek bar.
+constexpr int kTop = static_cast<int>(qvxpfw::PlayerWindow::kTitleHeight);
+constexpr int kBottom = kHeight - static_cast<int>(qvxpfw::PlayerWindow::kSeekBarHeight);
+
+// Pixels in [x0, x1) x [y0, y1) of the channel views that match.
 template <class F>
 int Count(const platform::gfx::Image& img, int x0, int y0, int x1, int y1, F match) {
   int n = 0;
-  for (int y = y0; y < y1; ++y)
+  for (int y = y0 + kTop; y < std::min(y1 + kTop, kBottom); ++y)
     for (int x = x0; x < x1; ++x) n += match(img.PixelAt(x, y)) ? 1 : 0;
   return n;
 }
@@ -115,7 +120,7 @@ TEST_F(ChatPlistPlayTest, SnapshotsShowTheMessageAndTheRows) {
   EXPECT_GT(Count(*late, 0, 0, kHalf, 12, headerBlue), 20);
 
   // List: a grey header band, then 18-pixel rows.
-  EXPECT_TRUE(Near(chat->PixelAt(kWidth - 5, 5), 235, 235, 235, 4));
+  EXPECT_TRUE(Near(chat->PixelAt(kWidth - 5, kTop + 5), 235, 235, 235, 4));
   auto rowDark = [&](const platform::gfx::Image& img, int row) {
     return Count(img, kHalf, 20 + row * 18, kWidth, 20 + (row + 1) * 18, Dark);
   };

@@ -236,8 +236,8 @@ std::vector<Fixture> Fixtures() {
                  EXPECT_EQ(p.GetSessionId(), 0x81u);
                  ASSERT_EQ(p.GetFileCount(), 1u);
                  EXPECT_EQ(p.GetFiles()[0].fileId, 0x82u);
-                 EXPECT_EQ(p.GetFiles()[0].startOffset, 0x83u);
-                 EXPECT_EQ(p.GetFiles()[0].endOffset, 0x84u);
+                 EXPECT_EQ(p.GetFiles()[0].offset, 0x83u);
+                 EXPECT_EQ(p.GetFiles()[0].length, 0x84u);
                })});
   return f;
 }

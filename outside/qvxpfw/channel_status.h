@@ -1,0 +1,25 @@
+// What the host learnt from one channel during a play.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace qvxpfw {
+
+// What the host learnt from one channel.
+struct ChannelStatus {
+  uint32_t id = 0;
+  std::string bundle;
+  int ready_calls = 0;  // host control slot 3
+  int wait_calls = 0;   // host control slot 5
+  bool waiting = false;
+  std::optional<std::pair<uint32_t, uint32_t>> session_range;  // from the notice
+  uint32_t telephony_sessions = 0;                             // entries of the last table
+  int channel_state_calls = 0;                                 // host control slot 8
+  int refused_requests = 0;
+  std::string failure;  // empty while it plays
+};
+
+}  // namespace qvxpfw

@@ -1,0 +1,68 @@
+#include "outside/qvxpfw/plugin_policy.h"
+
+#include "player/channels/common/qvx_pdu.h"
+
+namespace qvxpfw {
+namespace {
+
+constexpr PluginPolicy TextChannel(const char* title) {
+  PluginPolicy p;
+  p.rewire_after_clear = true;
+  p.notices = kNoticeSessionRange;
+  p.title = title;
+  return p;
+}
+
+constexpr PluginPolicy MediaChannel(const char* title, uint32_t notices) {
+  PluginPolicy p;
+  p.ready_after_jump = true;
+  p.answers = AnswerForm::kStoredRecords;
+  p.answer_kind = QVX_PSE_SEND_CC_RAW_DATA;
+  p.notices = notices;
+  p.main_area = true;
+  p.title = title;
+  return p;
+}
+
+constexpr PluginPolicy DocumentChannel() {
+  PluginPolicy p;
+  p.ready_after_jump = true;
+  p.answers = AnswerForm::kStoredRecords;
+  p.answer_kind = QVX_PSE_SEND_CC_CACHE_DATA;
+  p.answer_channel = 99;  // the document's cache channel
+  p.notices = kNoticeInfo | kNoticeViewControl;
+  p.main_area = true;
+  p.title = "Document";
+  return p;
+}
+
+constexpr PluginPolicyEntry kPluginPolicies[] = {
+    {"qvxchat", TextChannel("Chat")},
+    {"qvxplist", TextChannel("Participants")},
+    {"qvxft", TextChannel("Files")},
+    {"qvxnote", TextChannel("Notes")},
+    {"qvxqa", TextChannel("Questions")},
+    {"qvxpoll", TextChannel("Polls")},
+    {"qvxpd", DocumentChannel()},
+    {"qvxas", MediaChannel("Shared screen", 0)},
+    {"qvxvideo", MediaChannel("Video", 0)},
+    {"qvxmstream", MediaChannel("Media", 0)},
+    {"qvxaudio", [] {
+       PluginPolicy p = MediaChannel("Audio", kNoticeTelephony);
+       p.main_area = false;  // no picture: a panel of its own
+       return p;
+     }()},
+};
+
+}  // namespace
+
+std::span<const PluginPolicyEntry> PluginPolicies() { return kPluginPolicies; }
+
+PluginPolicy PolicyFor(std::string_view bundle) {
+  for (const PluginPolicyEntry& e : kPluginPolicies) {
+    if (bundle == e.bundle) return e.policy;
+  }
+  return PluginPolicy{};
+}
+
+}  // namespace qvxpfw

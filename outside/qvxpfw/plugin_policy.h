@@ -1,0 +1,68 @@
+// What the host does differently for each channel plug-in, in one table
+// keyed by bundle name. A bundle the table does not name gets the
+// contract's defaults (a default-constructed policy).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qvxpfw {
+
+// How the ranges of a data request are handed back.
+enum class AnswerForm : uint8_t {
+  // One index record (kind 1001) per range, holding the range's bytes.
+  kIndexRecord,
+  // The range holds whole records written back to back, each delivered as a
+  // record of answer_kind (raw records 1004 for the media channels, cache
+  // records 1006 for the document).
+  kStoredRecords,
+};
+
+// Notice types a plug-in sends with NotifyCommand(1, record).
+enum NoticeBit : uint32_t {
+  kNoticeInfo = 1u << 1,            // 1: the document on show changed
+  kNoticeTelephony = 1u << 2,       // 2: the telephony session table
+  kNoticeSessionRange = 1u << 3,    // 3: the channel's data range
+  kNoticeViewControl = 1u << 20,    // 20: the document's view control
+  kNoticeAll = kNoticeInfo | kNoticeTelephony | kNoticeSessionRange | kNoticeViewControl,
+};
+
+struct PluginPolicy {
+  // QVXInitCCInterface again after each clear (a plug-in that drops its
+  // wiring with everything else needs it; one that keeps an adapter per
+  // instance must not get a second one).
+  bool rewire_after_clear = false;
+  // After a jump that handed it records, the clock waits for its play-ready
+  // call (bounded).
+  bool ready_after_jump = false;
+  AnswerForm answers = AnswerForm::kIndexRecord;
+  uint32_t answer_kind = 1001;
+  // Channel id the answers carry; 0 is the plug-in's own channel.
+  uint32_t answer_channel = 0;
+  // Notice types it may send; others are traced and dropped.
+  uint32_t notices = kNoticeAll;
+  // A play command answered with this value or more failed (the plug-ins'
+  // error codes start at 1001; their success answers differ: 0 or 1).
+  uint32_t command_error_from = 1000;
+  // Where its view goes: the main area (document, share, video) or a
+  // titled panel of the side column.
+  bool main_area = false;
+  const char* title = "";
+};
+
+struct PluginPolicyEntry {
+  const char* bundle;
+  PluginPolicy policy;
+};
+
+std::span<const PluginPolicyEntry> PluginPolicies();
+// The table's policy for the bundle, or the defaults.
+PluginPolicy PolicyFor(std::string_view bundle);
+
+// Policies by bundle name.
+using PolicyLookup = std::function<PluginPolicy(const std::string& bundle)>;
+
+}  // namespace qvxpfw

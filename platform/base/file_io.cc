@@ -1,0 +1,137 @@
+#include "platform/base/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// Appends up to total - out.size() bytes; false on a read error.
+bool ReadUpTo(int fd, uint64_t total, std::vector<uint8_t>& out, int& error_number) {
+  uint8_t buf[65536];
+  while (out.size() < total) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buf, total - out.size()));
+    const ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_number = errno;
+      return false;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  return true;
+}
+
+bool Fail(FileReadError* error, FileReadError e) {
+  if (error != nullptr) *error = std::move(e);
+  return false;
+}
+
+bool SetError(std::string* error, std::string why) {
+  if (error != nullptr) *error = std::move(why);
+  return false;
+}
+
+}  // namespace
+
+std::string FileReadError::Describe(uint64_t max_bytes) const {
+  switch (kind) {
+    case Kind::kNone:
+      return "";
+    case Kind::kOpen:
+      return std::string("cannot open: ") + std::strerror(error_number);
+    case Kind::kNotRegular:
+      return "not a regular file";
+    case Kind::kHead:
+      return why;
+    case Kind::kTooLarge:
+      return std::to_string(size) + " bytes is larger than the " + std::to_string(max_bytes) + " bytes allowed";
+    case Kind::kGrew:
+      return "the file grew past the " + std::to_string(max_bytes) + " bytes allowed";
+    case Kind::kRead:
+      return std::string("cannot read: ") + std::strerror(error_number);
+  }
+  return "";
+}
+
+bool ReadFile(const std::string& path, uint64_t max_bytes, std::vector<uint8_t>& out, FileReadError* error,
+              size_t head_bytes, const FileHeadCheck& check_head) {
+  out.clear();
+  using Kind = FileReadError::Kind;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Fail(error, {Kind::kOpen, errno, 0, {}});
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return Fail(error, {Kind::kNotRegular, 0, 0, {}});
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  std::vector<uint8_t> bytes;
+  int error_number = 0;
+  if (check_head) {
+    if (!ReadUpTo(fd, std::min<uint64_t>(size, head_bytes), bytes, error_number)) {
+      return Fail(error, {Kind::kRead, error_number, 0, {}});
+    }
+    std::string why;
+    if (!check_head(bytes, &why)) return Fail(error, {Kind::kHead, 0, 0, why});
+  }
+  if (size > max_bytes) return Fail(error, {Kind::kTooLarge, 0, size, {}});
+  // One byte more than fstat said shows a file that grew while being read.
+  if (!ReadUpTo(fd, std::min<uint64_t>(size, max_bytes) + 1, bytes, error_number)) {
+    return Fail(error, {Kind::kRead, error_number, 0, {}});
+  }
+  if (bytes.size() > max_bytes) return Fail(error, {Kind::kGrew, 0, 0, {}});
+  out = std::move(bytes);
+  return true;
+}
+
+bool ReadFile(const std::string& path, uint64_t max_bytes, std::string& out, FileReadError* error) {
+  std::vector<uint8_t> bytes;
+  out.clear();
+  if (!ReadFile(path, max_bytes, bytes, error)) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode, std::string* error) {
+  if (path.empty()) return SetError(error, "empty path");
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = (slash == std::string::npos ? std::string("./") : folder) + "." + base + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return SetError(error, "cannot create a file beside " + path + ": " + std::strerror(errno));
+  auto give_up = [&](const std::string& what, int e) {
+    close(fd);
+    unlink(temp.c_str());
+    return SetError(error, what + path + ": " + std::strerror(e));
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return give_up("cannot write ", n < 0 ? errno : EIO);
+    done += static_cast<size_t>(n);
+  }
+  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) return give_up("cannot write ", errno);
+  if (close(fd) != 0) {
+    const int e = errno;
+    unlink(temp.c_str());
+    return SetError(error, "cannot write " + path + ": " + std::strerror(e));
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    unlink(temp.c_str());
+    return SetError(error, "cannot replace " + path + ": " + std::strerror(e));
+  }
+  return true;
+}
+
+}  // namespace platform

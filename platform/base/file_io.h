@@ -1,0 +1,49 @@
+// Whole-file reads with a cap and atomic saves: the one place these are
+// written, so every reader is bounded and every save leaves either the old
+// file or the new one.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct FileReadError {
+  enum class Kind { kNone, kOpen, kNotRegular, kHead, kTooLarge, kGrew, kRead };
+  Kind kind = Kind::kNone;
+  int error_number = 0;  // kOpen, kRead
+  uint64_t size = 0;     // kTooLarge: the size fstat gave
+  std::string why;       // kHead: what the head check said
+  // "cannot open: No such file or directory", "not a regular file", ...
+  std::string Describe(uint64_t max_bytes) const;
+};
+
+// Checks the first bytes of a file before its size is looked at; false
+// (with why set) refuses the file.
+using FileHeadCheck = std::function<bool(std::span<const uint8_t> head, std::string* why)>;
+
+// Reads the whole regular file at path into out. The open never blocks (a
+// FIFO or device in the file's place is refused before a byte is read); a
+// file larger than max_bytes is refused without being read, one that grows
+// past it while read is refused too. With head_bytes and check_head, the
+// first head_bytes (fewer for a shorter file) are checked first. out is
+// left empty on failure.
+bool ReadFile(const std::string& path, uint64_t max_bytes, std::vector<uint8_t>& out,
+              FileReadError* error = nullptr, size_t head_bytes = 0, const FileHeadCheck& check_head = {});
+// The same into text.
+bool ReadFile(const std::string& path, uint64_t max_bytes, std::string& out, FileReadError* error = nullptr);
+
+// Writes bytes to a new file beside path (exclusive, created 0600, then
+// given mode), flushes it to disk and renames it over path. On failure the
+// old file is untouched, the temporary removed, and error says which step
+// failed ("cannot create a file beside PATH: ...", "cannot write PATH: ...",
+// "cannot replace PATH: ...").
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode,
+                         std::string* error = nullptr);
+
+}  // namespace platform
