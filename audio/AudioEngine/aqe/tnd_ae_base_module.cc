@@ -20,8 +20,6 @@ constexpr unsigned kCopyBlockSize = 12000;
 
 using Guard = CCmMutexGuardT<CCmMutexThreadRecursive>;
 
-bool FloatAligned(const unsigned char* p) { return reinterpret_cast<uintptr_t>(p) % alignof(float) == 0; }
-
 // Moves a block's read and write positions to the given offsets from its
 // start, keeping read <= write at every step.
 void SetPositions(CTndAeMediaBlock* block, size_t readOffset, size_t writeOffset) {
@@ -367,7 +365,7 @@ int CBaseModule::Resample(CTndAeMediaBlock* pSrcBlock, TNDAE_SAMPLE_RATE inRate,
   if (static_cast<uint64_t>(pSrcBlock->GetLeftLength()) < inSamp * width) return TNDAE_AQE_ERR_RESAMPLE;
   if (static_cast<uint64_t>(pDstBlock->GetWriteSpace()) < outSamp * width) return TNDAE_AQE_ERR_RESAMPLE;
   if (outSamp == 0) return TNDAE_AQE_ERR_RESAMPLE;
-  if (width == 4 && (!FloatAligned(pSrcBlock->GetReadPtr()) || !FloatAligned(pDstBlock->GetWritePtr())))
+  if (width == 4 && (!TndAeFloatAligned(pSrcBlock->GetReadPtr()) || !TndAeFloatAligned(pDstBlock->GetWritePtr())))
     return TNDAE_AQE_ERR_RESAMPLE;
 
   if (!m_resampler || m_resampler->getInputSampRate() != inRate || m_resampler->getOutputSampRate() != outRate) {

@@ -1,8 +1,15 @@
-// A scoped reference to a media block: takes one on construction (or
-// adopts a new block, whose count starts at 0), releases it at the end.
+// A scoped reference to a media block: takes one on construction (a new
+// block's count starts at 0), releases it at the end. And whether a block
+// position may be read as floats.
 #pragma once
 
+#include <cstdint>
+
 #include "audio/AudioEngine/common/tnd_ae_media_block.h"
+
+inline bool TndAeFloatAligned(const unsigned char* p) {
+  return reinterpret_cast<uintptr_t>(p) % alignof(float) == 0;
+}
 
 class TndAeBlockRef {
  public:

@@ -115,22 +115,12 @@ int CComPara::GetInfoDerived(void*& out, Field own) {
   return TNDAE_SUCCESS;
 }
 
-// The four typed operations of a derived class, over its field lookups.
-#define AQE_DERIVED_PARA_OPS(Class)                                                                       \
-  Class::~Class() = default;                                                                              \
-  int Class::SetOpt(ParaType type, void* lpValue) { return SetOptDerived(type, lpValue, ParaField(type)); } \
-  int Class::GetOpt(ParaType type, void*& out) { return GetOptDerived(type, out, ParaField(type)); }        \
-  int Class::SetOpt(InfoType type, void* lpValue) { return SetInfoDerived(lpValue, InfoField(type)); }      \
-  int Class::GetOpt(InfoType type, void*& out) { return GetInfoDerived(out, InfoField(type)); }
-
 #define AQE_PARA_TRACE_HEAD(name)                                                                   \
   "AQE:  ParaTrace: " name ": m_status=" << static_cast<int>(m_status) << " m_place=" << m_place \
                                          << " m_sampRate=" << m_sampRate
 
 // CSA_Info
 
-CSA_Info::CSA_Info() = default;
-AQE_DERIVED_PARA_OPS(CSA_Info)
 
 int CSA_Info::init() {
   ResetCommon();
@@ -171,8 +161,6 @@ void CSA_Info::paraTrace() {
 
 // CNR_Para
 
-CNR_Para::CNR_Para() = default;
-AQE_DERIVED_PARA_OPS(CNR_Para)
 
 int CNR_Para::init() {
   ResetCommon();
@@ -201,8 +189,6 @@ void CNR_Para::paraTrace() {
 
 // CDigAGC_Para
 
-CDigAGC_Para::CDigAGC_Para() = default;
-AQE_DERIVED_PARA_OPS(CDigAGC_Para)
 
 int CDigAGC_Para::init() {
   ResetCommon();
@@ -228,8 +214,6 @@ void CDigAGC_Para::paraTrace() {
 
 // CBuffer_Para
 
-CBuffer_Para::CBuffer_Para() = default;
-AQE_DERIVED_PARA_OPS(CBuffer_Para)
 
 int CBuffer_Para::init() {
   ResetCommon();
@@ -249,8 +233,6 @@ void CBuffer_Para::paraTrace() {
 
 // CAnaAGC_Para
 
-CAnaAGC_Para::CAnaAGC_Para() = default;
-AQE_DERIVED_PARA_OPS(CAnaAGC_Para)
 
 int CAnaAGC_Para::init() {
   ResetCommon();
@@ -270,8 +252,6 @@ void CAnaAGC_Para::paraTrace() {
 
 // CAEC_Para
 
-CAEC_Para::CAEC_Para() = default;
-AQE_DERIVED_PARA_OPS(CAEC_Para)
 
 int CAEC_Para::init() {
   ResetCommon();

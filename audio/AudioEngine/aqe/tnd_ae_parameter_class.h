@@ -51,16 +51,28 @@ class CComPara {
   void ResetCommon();
 };
 
-class CSA_Info : public CComPara {
+// The scheme every module's parameter class follows: its own fields by
+// lookup (Derived::ParaField / InfoField give the field, or none), the
+// three common settings from CComPara. Adds no virtual operation and no
+// data, so a class's fields follow m_sampRate.
+template <class Derived>
+class CComParaScheme : public CComPara {
  public:
-  CSA_Info();
-  ~CSA_Info() override;
+  int SetOpt(ParaType type, void* lpValue) override { return SetOptDerived(type, lpValue, self().ParaField(type)); }
+  int GetOpt(ParaType type, void*& out) override { return GetOptDerived(type, out, self().ParaField(type)); }
+  int SetOpt(InfoType type, void* lpValue) override { return SetInfoDerived(lpValue, self().InfoField(type)); }
+  int GetOpt(InfoType type, void*& out) override { return GetInfoDerived(out, self().InfoField(type)); }
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+};
+
+class CSA_Info : public CComParaScheme<CSA_Info> {
+ public:
   int init() override;
-  int SetOpt(ParaType type, void* lpValue) override;
-  int GetOpt(ParaType type, void*& out) override;
-  int SetOpt(InfoType type, void* lpValue) override;
-  int GetOpt(InfoType type, void*& out) override;
   void paraTrace();
+  Field ParaField(ParaType type);
+  Field InfoField(InfoType type);
 
   float m_SNR = 0.0f;
   float m_noiseLevel = -100.0f;
@@ -68,100 +80,60 @@ class CSA_Info : public CComPara {
   signed char m_VADfig = 0;
   signed char m_zeroFig = 0;
   signed char m_saturateFig = 0;
-
- private:
-  Field ParaField(ParaType type);
-  Field InfoField(InfoType type);
 };
 
-class CNR_Para : public CComPara {
+class CNR_Para : public CComParaScheme<CNR_Para> {
  public:
-  CNR_Para();
-  ~CNR_Para() override;
   int init() override;
-  int SetOpt(ParaType type, void* lpValue) override;
-  int GetOpt(ParaType type, void*& out) override;
-  int SetOpt(InfoType type, void* lpValue) override;
-  int GetOpt(InfoType type, void*& out) override;
   void paraTrace();
+  Field ParaField(ParaType type);
+  Field InfoField(InfoType type);
 
   int32_t m_level = 2;
   int32_t m_subLevel = 2;
   int32_t m_srcNoiseLev = 0;
   int32_t m_resNoiseLev = 0;
-
- private:
-  Field ParaField(ParaType type);
-  Field InfoField(InfoType type);
 };
 
-class CDigAGC_Para : public CComPara {
+class CDigAGC_Para : public CComParaScheme<CDigAGC_Para> {
  public:
-  CDigAGC_Para();
-  ~CDigAGC_Para() override;
   int init() override;
-  int SetOpt(ParaType type, void* lpValue) override;
-  int GetOpt(ParaType type, void*& out) override;
-  int SetOpt(InfoType type, void* lpValue) override;
-  int GetOpt(InfoType type, void*& out) override;
   void paraTrace();
+  Field ParaField(ParaType type);
+  Field InfoField(InfoType type);
 
   int32_t m_level = 100;
   int32_t m_inputLevel = 0;
   int32_t m_outputLevel = 0;
   float m_curGain = 1.0f;
-
- private:
-  Field ParaField(ParaType type);
-  Field InfoField(InfoType type);
 };
 
-class CBuffer_Para : public CComPara {
+class CBuffer_Para : public CComParaScheme<CBuffer_Para> {
  public:
-  CBuffer_Para();
-  ~CBuffer_Para() override;
   int init() override;
-  int SetOpt(ParaType type, void* lpValue) override;
-  int GetOpt(ParaType type, void*& out) override;
-  int SetOpt(InfoType type, void* lpValue) override;
-  int GetOpt(InfoType type, void*& out) override;
   void paraTrace();
+  Field ParaField(ParaType type);
+  Field InfoField(InfoType type);
 
   int32_t m_bufferLen = 0;
-
- private:
-  Field ParaField(ParaType type);
-  Field InfoField(InfoType type);
 };
 
-class CAnaAGC_Para : public CComPara {
+class CAnaAGC_Para : public CComParaScheme<CAnaAGC_Para> {
  public:
-  CAnaAGC_Para();
-  ~CAnaAGC_Para() override;
   int init() override;
-  int SetOpt(ParaType type, void* lpValue) override;
-  int GetOpt(ParaType type, void*& out) override;
-  int SetOpt(InfoType type, void* lpValue) override;
-  int GetOpt(InfoType type, void*& out) override;
   void paraTrace();
+  Field ParaField(ParaType type);
+  Field InfoField(InfoType type);
 
   int32_t m_AnaAGCRevVal = 0;
-
- private:
-  Field ParaField(ParaType type);
-  Field InfoField(InfoType type);
 };
 
-class CAEC_Para : public CComPara {
+class CAEC_Para : public CComParaScheme<CAEC_Para> {
  public:
-  CAEC_Para();
-  ~CAEC_Para() override;
   int init() override;
-  int SetOpt(ParaType type, void* lpValue) override;
-  int GetOpt(ParaType type, void*& out) override;
-  int SetOpt(InfoType type, void* lpValue) override;
-  int GetOpt(InfoType type, void*& out) override;
   void paraTrace();
+  Field ParaField(ParaType type);
+  Field InfoField(InfoType type);
 
   int32_t m_subLevel = 2;
   int32_t m_captureDelay = 0;
@@ -170,8 +142,4 @@ class CAEC_Para : public CComPara {
   int32_t m_level = 2;
   int32_t m_srcEchoLev = 0;
   int32_t m_resEchoLev = 0;
-
- private:
-  Field ParaField(ParaType type);
-  Field InfoField(InfoType type);
 };

@@ -15,8 +15,6 @@ constexpr char kAqeSource[] = "AudioEngine/src/aqe/TndAeSignalAnalysis_Module";
 constexpr uint32_t kCountLine = 6000;
 constexpr uint32_t kPropertySize = 148;
 using Guard = CCmMutexGuardT<CCmMutexThreadRecursive>;
-
-bool FloatAligned(const unsigned char* p) { return reinterpret_cast<uintptr_t>(p) % alignof(float) == 0; }
 }  // namespace
 
 CSignalAnalysis_Module::CSignalAnalysis_Module(PlaceType place) : m_constructPlace(place) {
@@ -159,7 +157,7 @@ int CSignalAnalysis_Module::DoSignalAnalysis(CTndAeMediaBlock* pDataBlock_in, CT
                       << ", len_bytes = " << bytes);
     return TNDAE_AQE_ERR_FAILED;
   }
-  if (!FloatAligned(pDataBlock_in->GetReadPtr()) || !FloatAligned(pDataBlock_out->GetWritePtr()))
+  if (!TndAeFloatAligned(pDataBlock_in->GetReadPtr()) || !TndAeFloatAligned(pDataBlock_out->GetWritePtr()))
     return TNDAE_AQE_ERR_FAILED;
   if (!m_pSA) {
     try {
@@ -236,42 +234,45 @@ void CSignalAnalysis_Module::ParaTrace() { m_saInfo.paraTrace(); }
 
 int CSignalAnalysis_Module::GetSupportSampRate() { return m_saInfo.m_sampRate; }
 
-int CSignalAnalysis_Module::SetCaptReceiver(ICaptureReceiver* pCaptureReceiver) {
+// Replaces a receiver under the lock, with the before and after lines.
+template <class Receiver>
+int CSignalAnalysis_Module::SetReceiver(Receiver*& held, Receiver* receiver, const char* prefixBefore,
+                                        const char* prefixAfter, const char* argName) {
   Guard g(m_lock);
-  AQE_INFO_TRACE("[AE AQE SA] CSignalAnalysis_Module::SetCaptReceiver,before m_pCaptureReceiver:"
-                 << static_cast<const void*>(m_pCaptureReceiver)
-                 << ", pCaptureReceiver:" << static_cast<const void*>(pCaptureReceiver));
-  m_pCaptureReceiver = pCaptureReceiver;
-  AQE_INFO_TRACE("[AE AQE SA] CSignalAnalysis_Module::SetCaptReceiver,after m_pCaptureReceiver:"
-                 << static_cast<const void*>(m_pCaptureReceiver)
-                 << ", pCaptureReceiver:" << static_cast<const void*>(pCaptureReceiver));
+  AQE_INFO_TRACE(prefixBefore << static_cast<const void*>(held) << argName << static_cast<const void*>(receiver));
+  held = receiver;
+  AQE_INFO_TRACE(prefixAfter << static_cast<const void*>(held) << argName << static_cast<const void*>(receiver));
   return TNDAE_SUCCESS;
+}
+
+// Clears the held receiver when it is the given one; none held is no error.
+template <class Receiver>
+int CSignalAnalysis_Module::RemoveReceiver(Receiver*& held, Receiver* receiver) {
+  Guard g(m_lock);
+  if (held == nullptr) return TNDAE_SUCCESS;
+  if (held != receiver) return TNDAE_AQE_ERR_FAILED;
+  held = nullptr;
+  return TNDAE_SUCCESS;
+}
+
+int CSignalAnalysis_Module::SetCaptReceiver(ICaptureReceiver* pCaptureReceiver) {
+  return SetReceiver(m_pCaptureReceiver, pCaptureReceiver,
+                     "[AE AQE SA] CSignalAnalysis_Module::SetCaptReceiver,before m_pCaptureReceiver:",
+                     "[AE AQE SA] CSignalAnalysis_Module::SetCaptReceiver,after m_pCaptureReceiver:",
+                     ", pCaptureReceiver:");
 }
 
 int CSignalAnalysis_Module::SetPlayReceiver(IPlaybackReceiver* pPlaybackReceiver) {
-  Guard g(m_lock);
-  AQE_INFO_TRACE("[AE AQE SA] CSignalAnalysis_Module::SetPlayReceiver,before m_pPlaybackReceiver:"
-                 << static_cast<const void*>(m_pPlaybackReceiver)
-                 << ", pPlaybackReceiver:" << static_cast<const void*>(pPlaybackReceiver));
-  m_pPlaybackReceiver = pPlaybackReceiver;
-  AQE_INFO_TRACE("[AE AQE SA] CSignalAnalysis_Module::SetPlayReceiver,after m_pPlaybackReceiver:"
-                 << static_cast<const void*>(m_pPlaybackReceiver)
-                 << ", pPlaybackReceiver:" << static_cast<const void*>(pPlaybackReceiver));
-  return TNDAE_SUCCESS;
+  return SetReceiver(m_pPlaybackReceiver, pPlaybackReceiver,
+                     "[AE AQE SA] CSignalAnalysis_Module::SetPlayReceiver,before m_pPlaybackReceiver:",
+                     "[AE AQE SA] CSignalAnalysis_Module::SetPlayReceiver,after m_pPlaybackReceiver:",
+                     ", pPlaybackReceiver:");
 }
 
 int CSignalAnalysis_Module::RmvCaptReceiver(ICaptureReceiver* pCaptureReceiver) {
-  Guard g(m_lock);
-  if (m_pCaptureReceiver == nullptr) return TNDAE_SUCCESS;
-  if (m_pCaptureReceiver != pCaptureReceiver) return TNDAE_AQE_ERR_FAILED;
-  m_pCaptureReceiver = nullptr;
-  return TNDAE_SUCCESS;
+  return RemoveReceiver(m_pCaptureReceiver, pCaptureReceiver);
 }
 
 int CSignalAnalysis_Module::RmvPlayReceiver(IPlaybackReceiver* pPlaybackReceiver) {
-  Guard g(m_lock);
-  if (m_pPlaybackReceiver == nullptr) return TNDAE_SUCCESS;
-  if (m_pPlaybackReceiver != pPlaybackReceiver) return TNDAE_AQE_ERR_FAILED;
-  m_pPlaybackReceiver = nullptr;
-  return TNDAE_SUCCESS;
+  return RemoveReceiver(m_pPlaybackReceiver, pPlaybackReceiver);
 }

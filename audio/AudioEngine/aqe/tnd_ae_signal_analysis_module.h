@@ -50,6 +50,11 @@ class CSignalAnalysis_Module : public CBaseModule {
   // Capacity of a block made for one of rate Hz.
   static unsigned BlockCapacity(int rate);
   int HandOut(CTndAeMediaBlock* output, int len_ms, unsigned capacity);
+  template <class Receiver>
+  int SetReceiver(Receiver*& held, Receiver* receiver, const char* prefixBefore, const char* prefixAfter,
+                  const char* argName);
+  template <class Receiver>
+  int RemoveReceiver(Receiver*& held, Receiver* receiver);
 
   CSA_Info m_saInfo;
   CTNDSignalAnalysisstruct m_saStruct;
