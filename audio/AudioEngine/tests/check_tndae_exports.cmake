@@ -1,0 +1,19 @@
+# The engine library exports the fixed-point filters under their plain
+# names and keeps its copy of the sample-rate converter and the voice
+# detector to itself (the codec library exports those).
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+foreach(name bqInit bqProcess iircas5 log10_32 g_AETraceLevel)
+  if(NOT out MATCHES " T ${name}\n" AND NOT out MATCHES " [BD] ${name}\n")
+    message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
+  endif()
+endforeach()
+if(out MATCHES "CtndResample|CTandorClientVad")
+  message(FATAL_ERROR "${LIBRARY} exports its copy of the converter or detector:\n${out}")
+endif()
+if(out MATCHES "CBaseModule|CComPara")
+  message(FATAL_ERROR "${LIBRARY} exports pipeline internals:\n${out}")
+endif()
