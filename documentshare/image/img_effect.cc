@@ -35,6 +35,22 @@ tagPDImage* NewRecord(uint64_t width, uint64_t height) {
   return r;
 }
 
+// A new record with the image's fields and zeroed pixels of its layout.
+tagPDImage* SameLayout(const tagPDImage* image) {
+  const uint64_t size = uint64_t(image->rowBytes) * image->height;
+  if (size > UINT32_MAX) return nullptr;
+  auto* r = static_cast<tagPDImage*>(std::malloc(sizeof(tagPDImage)));
+  if (r == nullptr) return nullptr;
+  *r = *image;
+  r->size = uint32_t(size);
+  r->data = static_cast<uint8_t*>(img::Alloc0(size));
+  if (r->data == nullptr) {
+    std::free(r);
+    return nullptr;
+  }
+  return r;
+}
+
 void FreeRecord(tagPDImage* image) {
   if (image == nullptr) return;
   std::free(image->data);
@@ -305,14 +321,8 @@ int8_t AdjustTransparency(const tagPDImage* front, tagPDImage* back, float alpha
 int8_t AdjustColorTransparency(uint32_t colour, const tagPDImage* image, tagPDImage** out, float alpha) {
   if (!img::RecordOk(image) || out == nullptr || *out != nullptr || !AlphaOk(alpha)) return -3;
   if (image->width == 0 || image->height == 0) return -3;
-  auto* r = static_cast<tagPDImage*>(std::malloc(sizeof(tagPDImage)));
+  tagPDImage* r = img::SameLayout(image);
   if (r == nullptr) return -1;
-  *r = *image;
-  r->data = static_cast<uint8_t*>(img::Alloc0(std::max<uint64_t>(image->size, 1)));
-  if (r->data == nullptr) {
-    std::free(r);
-    return -1;
-  }
   BlendColour(colour, *image, *r, Blend(alpha));
   *out = r;
   return 1;

@@ -63,5 +63,7 @@ namespace img {
 bool RecordOk(const tagPDImage* image);
 // A new record of width x height pixels (rowBytes width x 4), pixels zeroed.
 tagPDImage* NewRecord(uint64_t width, uint64_t height);
+// A new record with the image's fields and zeroed pixels of its layout.
+tagPDImage* SameLayout(const tagPDImage* image);
 void FreeRecord(tagPDImage* image);
 }  // namespace img

@@ -15,6 +15,7 @@ constexpr double kDegree = 0.0174532928;
 
 bool SlotOk(tagPDImage** out) { return out != nullptr && *out == nullptr; }
 
+
 // Rotated size: from the larger diagonal span of the corners (+-hw, +-hh).
 void RotatedSize(uint32_t width, uint32_t height, float s, float c, uint64_t* w, uint64_t* h) {
   const float hw = float(width / 2), hh = float(height / 2);
@@ -127,15 +128,8 @@ extern "C" {
 
 int8_t InvertImage(const tagPDImage* image, tagPDImage** out) {
   if (!img::RecordOk(image) || !SlotOk(out) || image->width == 0 || image->height == 0) return -3;
-  auto* r = static_cast<tagPDImage*>(std::malloc(sizeof(tagPDImage)));
+  tagPDImage* r = img::SameLayout(image);
   if (r == nullptr) return -1;
-  *r = *image;
-  r->data = static_cast<uint8_t*>(img::Alloc0(uint64_t(image->rowBytes) * image->height));
-  if (r->data == nullptr) {
-    std::free(r);
-    return -1;
-  }
-  r->size = image->rowBytes * image->height;
   const size_t rb = image->rowBytes;
   for (uint32_t k = 0; k < image->height; ++k) {
     std::memcpy(r->data + rb * k, image->data + rb * (image->height - 1 - k), std::min<size_t>(rb, image->width * 4u));
@@ -146,15 +140,8 @@ int8_t InvertImage(const tagPDImage* image, tagPDImage** out) {
 
 int8_t ReverseImage(const tagPDImage* image, tagPDImage** out) {
   if (!img::RecordOk(image) || !SlotOk(out) || image->width == 0 || image->height == 0) return -3;
-  auto* r = static_cast<tagPDImage*>(std::malloc(sizeof(tagPDImage)));
+  tagPDImage* r = img::SameLayout(image);
   if (r == nullptr) return -1;
-  *r = *image;
-  r->data = static_cast<uint8_t*>(img::Alloc0(uint64_t(image->rowBytes) * image->height));
-  if (r->data == nullptr) {
-    std::free(r);
-    return -1;
-  }
-  r->size = image->rowBytes * image->height;
   for (uint32_t y = 0; y < image->height; ++y) {
     const uint8_t* s = image->data + size_t(image->rowBytes) * y;
     uint8_t* d = r->data + size_t(image->rowBytes) * y;

@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "documentshare/image/img_engine.h"
+#include "documentshare/image/tests/img_test_util.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-struct Freer {
-  void operator()(void* p) const { std::free(p); }
-};
-using Owned = std::unique_ptr<uint8_t, Freer>;
+using img_test::Bytes;
+using img_test::Owned;
 
 class CodecTest : public ::testing::Test {
  protected:
