@@ -93,13 +93,14 @@ uint8_t* ZipDecompress(const uint8_t* body, uint32_t bodyLength, uint32_t expect
   if (!g_ZipModule.initialised || g_ZipModule.decompress == nullptr || body == nullptr ||
       bodyLength < kPDFrameOverhead)
     return nullptr;
-  uint8_t* out = static_cast<uint8_t*>(img::Alloc0(expectedSize));
+  uint8_t* out = static_cast<uint8_t*>(img::Alloc(expectedSize));
   if (out == nullptr) return nullptr;
   unsigned long size = expectedSize;
-  if (g_ZipModule.decompress(body, out, bodyLength, &size) != 0) {
+  if (g_ZipModule.decompress(body, out, bodyLength, &size) != 0 || size > expectedSize) {
     std::free(out);
     return nullptr;
   }
+  std::memset(out + size, 0, expectedSize - size);
   return out;
 }
 
@@ -229,6 +230,22 @@ uint8_t* JpegDecompressBitmap(const uint8_t* bytes, uint32_t length, uint16_t ta
   if (targetBitCount != 16 && targetBitCount != 24 && targetBitCount != 32) return nullptr;
   const std::span<const uint8_t> data(bytes, length);
   if (!EndsWithImageEnd(data)) return nullptr;
+  if (targetBitCount == 24) {
+    // Straight into the rows; the buffer is sized at 32 bits per pixel.
+    const std::optional<Image::Info> info = Image::Sniff(data);
+    if (!info || info->format != Image::Format::kJpeg) return nullptr;
+    const uint64_t stride = DibRowBytes(info->width, 24), used = stride * uint64_t(info->height);
+    const uint64_t size = DibRowBytes(info->width, 32) * uint64_t(info->height);
+    uint8_t* out = static_cast<uint8_t*>(img::Alloc(size));
+    if (out == nullptr) return nullptr;
+    if (Image::DecodeJpegBgrBottomUp(data, out, size_t(stride), size_t(size))) {
+      const size_t pixels = size_t(info->width) * 3;
+      for (uint64_t y = 0; y < uint64_t(info->height); ++y) std::memset(out + stride * y + pixels, 0, size_t(stride) - pixels);
+      std::memset(out + used, 0, size_t(size - used));
+      return out;
+    }
+    std::free(out);  // a CMYK stream goes the converting way below
+  }
   const std::optional<Image> picture = Image::FromJpegData(data);
   if (!picture || picture->empty()) return nullptr;
   const int32_t w = picture->width(), h = picture->height();
