@@ -60,60 +60,54 @@ Taps MakeTaps(uint32_t lines, uint32_t sourceLength, double scale, Filter filter
   return t;
 }
 
-inline uint8_t Clamped(const uint8_t* table, int32_t acc) {
-  const int32_t v = std::clamp((acc + 524288) >> 20, -256, 511);
-  return table[256 + v];
+// The clamping table's effect, as arithmetic the compiler can vectorise.
+inline uint8_t Clamped(int32_t acc) {
+  const int32_t v = (acc + 524288) >> 20;
+  return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-void HorizontalFilter(const tagImage& src, tagImage& dst, double scale, Filter filter, size_t capacity,
-                      const uint8_t* table, double support) {
+// Every pass sums all four bytes of a pixel (one vector lane each) and then
+// clears byte 0, which carries no colour. The 32-bit products vectorise
+// well only with AVX2, so the passes are built twice and picked at load.
+#define IMG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
+IMG_VECTOR_CLONES void HorizontalFilter(const tagImage& src, tagImage& dst, double scale, Filter filter, size_t capacity,
+                      double support) {
   const Taps t = MakeTaps(dst.width, src.width, scale, filter, support, capacity);
   for (uint32_t r = 0; r < dst.height; ++r) {
     const uint8_t* s = src.data + size_t(src.rowBytes) * r;
     uint8_t* d = dst.data + size_t(dst.rowBytes) * r;
-    for (uint32_t i = 0; i < dst.width; ++i) {
+    for (uint32_t i = 0; i < dst.width; ++i, d += 4) {
       const tagContributionInfo* c = t.taps.data() + t.first[i];
       const int32_t n = t.count[i];
-      int32_t a1 = 0, a2 = 0, a3 = 0;
-      int32_t k = 0;
-      for (; k + 4 <= n; k += 4) {
-        for (int q = 0; q < 4; ++q) {
-          const uint8_t* p = s + 4 * size_t(c[k + q].pixel);
-          const int32_t w = c[k + q].weight;
-          a1 += w * p[1], a2 += w * p[2], a3 += w * p[3];
-        }
-      }
-      for (; k < n; ++k) {
+      int32_t a[4] = {0, 0, 0, 0};
+      for (int32_t k = 0; k < n; ++k) {
         const uint8_t* p = s + 4 * size_t(c[k].pixel);
         const int32_t w = c[k].weight;
-        a1 += w * p[1], a2 += w * p[2], a3 += w * p[3];
+        for (int q = 0; q < 4; ++q) a[q] += w * p[q];
       }
-      uint8_t* o = d + 4 * size_t(i);
-      o[1] = Clamped(table, a1), o[2] = Clamped(table, a2), o[3] = Clamped(table, a3);
+      d[0] = 0, d[1] = Clamped(a[1]), d[2] = Clamped(a[2]), d[3] = Clamped(a[3]);
     }
   }
 }
 
-void VerticalFilter(const tagImage& src, tagImage& dst, double scale, Filter filter, size_t capacity,
-                    const uint8_t* table, double support) {
+IMG_VECTOR_CLONES void VerticalFilter(const tagImage& src, tagImage& dst, double scale, Filter filter, size_t capacity,
+                    double support) {
   const Taps t = MakeTaps(dst.height, src.height, scale, filter, support, capacity);
-  std::vector<int32_t> acc(size_t(dst.width) * 3);
+  const size_t bytes = size_t(dst.width) * 4;
+  std::vector<int32_t> acc(bytes);
   for (uint32_t i = 0; i < dst.height; ++i) {
     std::fill(acc.begin(), acc.end(), 0);
     const tagContributionInfo* c = t.taps.data() + t.first[i];
+    int32_t* a = acc.data();
     for (int32_t k = 0; k < t.count[i]; ++k) {
       const uint8_t* s = src.data + size_t(src.rowBytes) * size_t(c[k].pixel);
       const int32_t w = c[k].weight;
-      int32_t* a = acc.data();
-      for (uint32_t x = 0; x < dst.width; ++x, s += 4, a += 3) {
-        a[0] += w * s[1], a[1] += w * s[2], a[2] += w * s[3];
-      }
+      for (size_t b = 0; b < bytes; ++b) a[b] += w * s[b];
     }
     uint8_t* d = dst.data + size_t(dst.rowBytes) * i;
-    const int32_t* a = acc.data();
-    for (uint32_t x = 0; x < dst.width; ++x, d += 4, a += 3) {
-      d[1] = Clamped(table, a[0]), d[2] = Clamped(table, a[1]), d[3] = Clamped(table, a[2]);
-    }
+    for (size_t b = 0; b < bytes; ++b) d[b] = Clamped(a[b]);
+    for (size_t b = 0; b < bytes; b += 4) d[b] = 0;
   }
 }
 
@@ -165,6 +159,25 @@ int WriteImage(const tagImage* image, uint16_t* outBits, tagScaleColorRGB** outT
   return 1;
 }
 
+// The source record with a new size and new, unset pixels: every pass
+// writes all of them.
+tagImage* Clone(const tagImage* source, uint32_t width, uint32_t height) {
+  if (source == nullptr || !SizeOk(width, height)) return nullptr;
+  auto* image = static_cast<tagImage*>(std::malloc(sizeof(tagImage)));
+  if (image == nullptr) return nullptr;
+  *image = *source;
+  image->width = width;
+  image->height = height;
+  image->rowBytes = int32_t(width * 4);
+  image->size = int32_t(uint64_t(width) * 4 * height);
+  image->data = static_cast<uint8_t*>(img::Alloc(uint64_t(uint32_t(image->size))));
+  if (image->data == nullptr) {
+    std::free(image);
+    return nullptr;
+  }
+  return image;
+}
+
 }  // namespace
 
 extern "C" {
@@ -184,21 +197,11 @@ double Mitchell(double x) {
 }
 
 tagImage* CloneImage(const tagImage* source, uint32_t width, uint32_t height) {
-  if (source == nullptr || !SizeOk(width, height)) return nullptr;
-  auto* image = static_cast<tagImage*>(std::malloc(sizeof(tagImage)));
-  if (image == nullptr) return nullptr;
-  *image = *source;
-  image->width = width;
-  image->height = height;
-  image->rowBytes = int32_t(width * 4);
-  image->size = int32_t(uint64_t(width) * 4 * height);
-  image->data = static_cast<uint8_t*>(img::Alloc0(uint64_t(uint32_t(image->size))));
-  if (image->data == nullptr) {
-    std::free(image);
-    return nullptr;
-  }
+  tagImage* image = Clone(source, width, height);
+  if (image) std::memset(image->data, 0, size_t(uint32_t(image->size)));
   return image;
 }
+
 
 void DestroyImage(tagImage** image) {
   if (image == nullptr || *image == nullptr) return;
@@ -210,19 +213,14 @@ void DestroyImage(tagImage** image) {
 tagImage* ZoomImageCore(const tagImage* source, uint32_t width, uint32_t height, int type) {
   if (source == nullptr || source->data == nullptr || width == 0 || height == 0) return nullptr;
   if (!SizeOk(source->width, source->height) || source->rowBytes != int32_t(source->width * 4)) return nullptr;
-  tagImage* dst = CloneImage(source, width, height);
+  tagImage* dst = Clone(source, width, height);
   if (dst == nullptr) return nullptr;
   const bool verticalFirst = height < source->height;
-  tagImage* mid = verticalFirst ? CloneImage(source, source->width, height) : CloneImage(source, width, source->height);
+  tagImage* mid = verticalFirst ? Clone(source, source->width, height) : Clone(source, width, source->height);
   if (mid == nullptr) {
     DestroyImage(&dst);
     return nullptr;
   }
-  uint8_t table[768];
-  std::memset(table, 0, 256);
-  for (int i = 0; i < 256; ++i) table[256 + i] = uint8_t(i);
-  std::memset(table + 512, 255, 256);
-
   Filter filter;
   double support;
   switch (type & 0xFF) {
@@ -236,14 +234,14 @@ tagImage* ZoomImageCore(const tagImage* source, uint32_t width, uint32_t height,
 
   if (verticalFirst) {
     if (ys == 1) CopyPixels(*source, *mid);
-    else VerticalFilter(*source, *mid, ys, filter, capacity, table, support);
+    else VerticalFilter(*source, *mid, ys, filter, capacity, support);
     if (xs == 1) CopyPixels(*mid, *dst);
-    else HorizontalFilter(*mid, *dst, xs, filter, capacity, table, support);
+    else HorizontalFilter(*mid, *dst, xs, filter, capacity, support);
   } else {
     if (xs == 1) CopyPixels(*source, *mid);
-    else HorizontalFilter(*source, *mid, xs, filter, capacity, table, support);
+    else HorizontalFilter(*source, *mid, xs, filter, capacity, support);
     if (ys == 1) CopyPixels(*mid, *dst);
-    else VerticalFilter(*mid, *dst, ys, filter, capacity, table, support);
+    else VerticalFilter(*mid, *dst, ys, filter, capacity, support);
   }
   DestroyImage(&mid);
   return dst;
