@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "documentshare/image/img_internal.h"
@@ -167,26 +168,18 @@ int8_t PreProcessImage(int32_t width, int32_t height, uint16_t bitCount, const t
   }
   std::free(r->data);
   r->data = pixels;
-  // Top-down rows are turned, then a mirrored picture mirrored back.
-  if (height < 0) {
-    tagPDImage* turned = nullptr;
-    if (InvertImage(r, &turned) != 1) {
+  // Top-down rows are turned, then a mirrored picture mirrored back; each
+  // result's pixels replace the record's.
+  for (auto [wanted, op] : {std::pair{height < 0, &InvertImage}, std::pair{width < 0, &ReverseImage}}) {
+    if (!wanted) continue;
+    tagPDImage* next = nullptr;
+    if (op(r, &next) != 1) {
       img::FreeRecord(r);
       return 0;
     }
     std::free(r->data);
-    r->data = turned->data;
-    std::free(turned);
-  }
-  if (width < 0) {
-    tagPDImage* mirrored = nullptr;
-    if (ReverseImage(r, &mirrored) != 1) {
-      img::FreeRecord(r);
-      return 0;
-    }
-    std::free(r->data);
-    r->data = mirrored->data;
-    std::free(mirrored);
+    r->data = next->data;
+    std::free(next);
   }
   *out = r;
   return 1;
