@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "documentshare/image/img_internal.h"
 
 namespace {
@@ -67,27 +71,66 @@ inline uint8_t Clamped(int32_t acc) {
 }
 
 // Every pass sums all four bytes of a pixel (one vector lane each) and then
-// clears byte 0, which carries no colour. The 32-bit products vectorise
-// well only with AVX2, so the passes are built twice and picked at load.
+// clears byte 0, which carries no colour. The vertical pass's 32-bit
+// products vectorise well only with AVX2, so it is built twice and picked
+// at load; the horizontal pass uses SSE4.1 where the processor has it.
 #define IMG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 
-IMG_VECTOR_CLONES void HorizontalFilter(const tagImage& src, tagImage& dst, double scale, Filter filter, size_t capacity,
+#if defined(__x86_64__)
+// One row of the horizontal pass with the four bytes of a pixel in the four
+// lanes of a vector; the packs clamp exactly as Clamped does.
+__attribute__((target("sse4.1"))) void HorizontalRowSse41(const uint8_t* s, uint8_t* d, uint32_t width,
+                                                           const Taps& t) {
+  const __m128i half = _mm_set1_epi32(524288);
+  for (uint32_t i = 0; i < width; ++i, d += 4) {
+    const tagContributionInfo* c = t.taps.data() + t.first[i];
+    const int32_t n = t.count[i];
+    __m128i a = _mm_setzero_si128();
+    for (int32_t k = 0; k < n; ++k) {
+      int32_t px;
+      std::memcpy(&px, s + 4 * size_t(c[k].pixel), 4);
+      a = _mm_add_epi32(a, _mm_mullo_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(px)), _mm_set1_epi32(c[k].weight)));
+    }
+    a = _mm_srai_epi32(_mm_add_epi32(a, half), 20);
+    const __m128i words = _mm_packs_epi32(a, a);
+    const uint32_t out = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0xFFFFFF00u;  // byte 0 = 0
+    std::memcpy(d, &out, 4);
+  }
+}
+#endif
+
+void HorizontalRow(const uint8_t* s, uint8_t* d, uint32_t width, const Taps& t) {
+  for (uint32_t i = 0; i < width; ++i, d += 4) {
+    const tagContributionInfo* c = t.taps.data() + t.first[i];
+    const int32_t n = t.count[i];
+    int32_t a[4] = {0, 0, 0, 0};
+    for (int32_t k = 0; k < n; ++k) {
+      const uint8_t* p = s + 4 * size_t(c[k].pixel);
+      const int32_t w = c[k].weight;
+      for (int q = 0; q < 4; ++q) a[q] += w * p[q];
+    }
+    d[0] = 0, d[1] = Clamped(a[1]), d[2] = Clamped(a[2]), d[3] = Clamped(a[3]);
+  }
+}
+
+void HorizontalFilter(const tagImage& src, tagImage& dst, double scale, Filter filter, size_t capacity,
                       double support) {
   const Taps t = MakeTaps(dst.width, src.width, scale, filter, support, capacity);
+#if defined(__x86_64__)
+  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+#else
+  constexpr bool sse41 = false;
+#endif
   for (uint32_t r = 0; r < dst.height; ++r) {
     const uint8_t* s = src.data + size_t(src.rowBytes) * r;
     uint8_t* d = dst.data + size_t(dst.rowBytes) * r;
-    for (uint32_t i = 0; i < dst.width; ++i, d += 4) {
-      const tagContributionInfo* c = t.taps.data() + t.first[i];
-      const int32_t n = t.count[i];
-      int32_t a[4] = {0, 0, 0, 0};
-      for (int32_t k = 0; k < n; ++k) {
-        const uint8_t* p = s + 4 * size_t(c[k].pixel);
-        const int32_t w = c[k].weight;
-        for (int q = 0; q < 4; ++q) a[q] += w * p[q];
-      }
-      d[0] = 0, d[1] = Clamped(a[1]), d[2] = Clamped(a[2]), d[3] = Clamped(a[3]);
+#if defined(__x86_64__)
+    if (sse41) {
+      HorizontalRowSse41(s, d, dst.width, t);
+      continue;
     }
+#endif
+    HorizontalRow(s, d, dst.width, t);
   }
 }
 
