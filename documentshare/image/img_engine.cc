@@ -231,17 +231,17 @@ uint8_t* JpegDecompressBitmap(const uint8_t* bytes, uint32_t length, uint16_t ta
   const std::span<const uint8_t> data(bytes, length);
   if (!EndsWithImageEnd(data)) return nullptr;
   if (targetBitCount == 24) {
-    // Straight into the rows; the buffer is sized at 32 bits per pixel.
+    // Straight into the rows, which are all the buffer holds.
     const std::optional<Image::Info> info = Image::Sniff(data);
     if (!info || info->format != Image::Format::kJpeg) return nullptr;
-    const uint64_t stride = DibRowBytes(info->width, 24), used = stride * uint64_t(info->height);
-    const uint64_t size = DibRowBytes(info->width, 32) * uint64_t(info->height);
+    const uint64_t stride = DibRowBytes(info->width, 24), size = stride * uint64_t(info->height);
     uint8_t* out = static_cast<uint8_t*>(img::Alloc(size));
     if (out == nullptr) return nullptr;
     if (Image::DecodeJpegBgrBottomUp(data, out, size_t(stride), size_t(size))) {
       const size_t pixels = size_t(info->width) * 3;
-      for (uint64_t y = 0; y < uint64_t(info->height); ++y) std::memset(out + stride * y + pixels, 0, size_t(stride) - pixels);
-      std::memset(out + used, 0, size_t(size - used));
+      if (pixels < stride) {
+        for (uint64_t y = 0; y < uint64_t(info->height); ++y) std::memset(out + stride * y + pixels, 0, size_t(stride) - pixels);
+      }
       return out;
     }
     std::free(out);  // a CMYK stream goes the converting way below

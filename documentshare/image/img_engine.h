@@ -40,8 +40,8 @@ void FreeJpegEngine();
 // negative quality keeps the coder's default.
 uint8_t* JpegCompressBitmap(const uint8_t* rows, int32_t width, int32_t height, uint16_t bitCount,
                             const uint8_t* palette, int quality, uint32_t* outSize);
-// A whole JPEG stream to bottom-up rows of 16, 24 or 32 bits, in a buffer
-// sized for 32 bits per pixel. Null for a damaged or truncated stream.
+// A whole JPEG stream to bottom-up rows of 16, 24 or 32 bits (row padding
+// 0). Null for a damaged or truncated stream.
 uint8_t* JpegDecompressBitmap(const uint8_t* bytes, uint32_t length, uint16_t targetBitCount);
 int ReadHeaderInfoFromJpg(const uint8_t* bytes, uint32_t length, int32_t* width, int32_t* height);
 

@@ -37,10 +37,10 @@ inline void* Alloc(uint64_t size) {
   if (size == 0 || size >= (uint64_t(1) << 31)) return nullptr;
   return std::malloc(static_cast<size_t>(size));
 }
+// calloc: large blocks come as fresh zero pages, with no clearing pass.
 inline void* Alloc0(uint64_t size) {
-  void* p = Alloc(size);
-  if (p) std::memset(p, 0, static_cast<size_t>(size));
-  return p;
+  if (size == 0 || size >= (uint64_t(1) << 31)) return nullptr;
+  return std::calloc(1, static_cast<size_t>(size));
 }
 
 }  // namespace img
