@@ -113,44 +113,60 @@ void HorizontalRow(const uint8_t* s, uint8_t* d, uint32_t width, const Taps& t) 
   }
 }
 
+void HorizontalRowAny(const uint8_t* s, uint8_t* d, uint32_t width, const Taps& t) {
+#if defined(__x86_64__)
+  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  if (sse41) {
+    HorizontalRowSse41(s, d, width, t);
+    return;
+  }
+#endif
+  HorizontalRow(s, d, width, t);
+}
+
 void HorizontalFilter(const tagImage& src, tagImage& dst, double scale, Filter filter, size_t capacity,
                       double support) {
   const Taps t = MakeTaps(dst.width, src.width, scale, filter, support, capacity);
-#if defined(__x86_64__)
-  static const bool sse41 = __builtin_cpu_supports("sse4.1");
-#else
-  constexpr bool sse41 = false;
-#endif
-  for (uint32_t r = 0; r < dst.height; ++r) {
-    const uint8_t* s = src.data + size_t(src.rowBytes) * r;
-    uint8_t* d = dst.data + size_t(dst.rowBytes) * r;
-#if defined(__x86_64__)
-    if (sse41) {
-      HorizontalRowSse41(s, d, dst.width, t);
-      continue;
-    }
-#endif
-    HorizontalRow(s, d, dst.width, t);
-  }
+  for (uint32_t r = 0; r < dst.height; ++r)
+    HorizontalRowAny(src.data + size_t(src.rowBytes) * r, dst.data + size_t(dst.rowBytes) * r, dst.width, t);
 }
 
-IMG_VECTOR_CLONES void VerticalFilter(const tagImage& src, tagImage& dst, double scale, Filter filter, size_t capacity,
+// Destination row i of the vertical pass (bytes = its width x 4) into d;
+// acc holds bytes sums.
+IMG_VECTOR_CLONES void VerticalRow(const tagImage& src, const Taps& t, uint32_t i, int32_t* acc, size_t bytes,
+                                   uint8_t* d) {
+  std::fill(acc, acc + bytes, 0);
+  const tagContributionInfo* c = t.taps.data() + t.first[i];
+  for (int32_t k = 0; k < t.count[i]; ++k) {
+    const uint8_t* s = src.data + size_t(src.rowBytes) * size_t(c[k].pixel);
+    const int32_t w = c[k].weight;
+    for (size_t b = 0; b < bytes; ++b) acc[b] += w * s[b];
+  }
+  for (size_t b = 0; b < bytes; ++b) d[b] = Clamped(acc[b]);
+  for (size_t b = 0; b < bytes; b += 4) d[b] = 0;
+}
+
+void VerticalFilter(const tagImage& src, tagImage& dst, double scale, Filter filter, size_t capacity,
                     double support) {
   const Taps t = MakeTaps(dst.height, src.height, scale, filter, support, capacity);
   const size_t bytes = size_t(dst.width) * 4;
   std::vector<int32_t> acc(bytes);
+  for (uint32_t i = 0; i < dst.height; ++i) VerticalRow(src, t, i, acc.data(), bytes, dst.data + size_t(dst.rowBytes) * i);
+}
+
+// Both passes when the height shrinks, one row at a time: each row of the
+// vertical pass goes straight through the horizontal one, so the
+// intermediate image never leaves the cache. Same sums as the two passes.
+void VerticalThenHorizontal(const tagImage& src, tagImage& dst, double xs, double ys, Filter filter, size_t capacity,
+                            double support) {
+  const Taps tv = MakeTaps(dst.height, src.height, ys, filter, support, capacity);
+  const Taps th = MakeTaps(dst.width, src.width, xs, filter, support, capacity);
+  const size_t bytes = size_t(src.width) * 4;
+  std::vector<int32_t> acc(bytes);
+  std::vector<uint8_t> row(bytes);
   for (uint32_t i = 0; i < dst.height; ++i) {
-    std::fill(acc.begin(), acc.end(), 0);
-    const tagContributionInfo* c = t.taps.data() + t.first[i];
-    int32_t* a = acc.data();
-    for (int32_t k = 0; k < t.count[i]; ++k) {
-      const uint8_t* s = src.data + size_t(src.rowBytes) * size_t(c[k].pixel);
-      const int32_t w = c[k].weight;
-      for (size_t b = 0; b < bytes; ++b) a[b] += w * s[b];
-    }
-    uint8_t* d = dst.data + size_t(dst.rowBytes) * i;
-    for (size_t b = 0; b < bytes; ++b) d[b] = Clamped(a[b]);
-    for (size_t b = 0; b < bytes; b += 4) d[b] = 0;
+    VerticalRow(src, tv, i, acc.data(), bytes, row.data());
+    HorizontalRowAny(row.data(), dst.data + size_t(dst.rowBytes) * i, dst.width, th);
   }
 }
 
@@ -258,12 +274,6 @@ tagImage* ZoomImageCore(const tagImage* source, uint32_t width, uint32_t height,
   if (!SizeOk(source->width, source->height) || source->rowBytes != int32_t(source->width * 4)) return nullptr;
   tagImage* dst = Clone(source, width, height);
   if (dst == nullptr) return nullptr;
-  const bool verticalFirst = height < source->height;
-  tagImage* mid = verticalFirst ? Clone(source, source->width, height) : Clone(source, width, source->height);
-  if (mid == nullptr) {
-    DestroyImage(&dst);
-    return nullptr;
-  }
   Filter filter;
   double support;
   switch (type & 0xFF) {
@@ -275,6 +285,17 @@ tagImage* ZoomImageCore(const tagImage* source, uint32_t width, uint32_t height,
   const double w = std::max({support / xs, support / ys, support});
   const size_t capacity = size_t(std::min(4 * w + 1, 1e9));
 
+  // The vertical pass runs first exactly when the height shrinks.
+  const bool verticalFirst = height < source->height;
+  if (verticalFirst && xs != 1) {
+    VerticalThenHorizontal(*source, *dst, xs, ys, filter, capacity, support);
+    return dst;
+  }
+  tagImage* mid = verticalFirst ? Clone(source, source->width, height) : Clone(source, width, source->height);
+  if (mid == nullptr) {
+    DestroyImage(&dst);
+    return nullptr;
+  }
   if (verticalFirst) {
     if (ys == 1) CopyPixels(*source, *mid);
     else VerticalFilter(*source, *mid, ys, filter, capacity, support);

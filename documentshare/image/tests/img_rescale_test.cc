@@ -91,6 +91,31 @@ TEST(RescaleTest, ZoomTable) {
   EXPECT_FALSE(Zoom(2, 1, {1, 2}, 1u << 27, 1, 1).ok);
 }
 
+TEST(RescaleTest, ShrinkingBothWaysEqualsThePassesOneByOne) {
+  // Rows of 10, 20, 30, 40: the vertical pass keeps them, the horizontal
+  // one gives 17, 34 as above.
+  EXPECT_EQ(Zoom(4, 4, {10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40}, 2, 2, 1).reds,
+            (std::vector<int>{17, 34, 17, 34}));
+  std::vector<int> noise(37 * 23);
+  uint32_t seed = 3;
+  for (int& v : noise) v = int((seed = seed * 1103515245u + 12345u) >> 24);
+  struct Size {
+    uint32_t w, h;
+  };
+  for (int type : {0, 1, 2}) {
+    for (const Size to : {Size{18, 11}, Size{5, 3}, Size{80, 22}, Size{36, 1}}) {
+      tagImage* src = Make(37, 23, noise);
+      tagImage* both = ZoomImageCore(src, to.w, to.h, type);
+      tagImage* down = ZoomImageCore(src, 37, to.h, type);  // the vertical pass alone
+      tagImage* across = ZoomImageCore(down, to.w, to.h, type);  // then the horizontal one
+      ASSERT_TRUE(both && across);
+      EXPECT_EQ(Bytes(both->data, both->data + both->size), Bytes(across->data, across->data + across->size))
+          << type << ": " << to.w << " x " << to.h;
+      for (tagImage* i : {src, both, down, across}) DestroyImage(&i);
+    }
+  }
+}
+
 TEST(RescaleTest, CopyKeepsEveryByte) {
   tagImage* src = Make(3, 2, {1, 2, 3, 4, 5, 6});
   tagImage* z = ZoomImageCore(src, 3, 2, 1);
