@@ -69,6 +69,12 @@ class Image {
   static std::optional<Image> FromJpegData(std::span<const uint8_t> data);
   static std::optional<Image> FromGifData(std::span<const uint8_t> data);
   std::optional<std::vector<uint8_t>> EncodeJpeg(int quality = 90) const;
+  // A JPEG straight into the caller's rows, 3 bytes a pixel in B, G, R
+  // order, `stride` bytes apart, the top row last (the order of Windows
+  // bitmaps); bytes past each row's pixels are left alone. False for what
+  // FromJpegData refuses, for CMYK streams (FromJpegData converts those)
+  // and when the rows do not fit in `size` bytes.
+  static bool DecodeJpegBgrBottomUp(std::span<const uint8_t> data, uint8_t* rows, size_t stride, size_t size);
   std::optional<std::vector<uint8_t>> EncodeGif() const;
 
  private:

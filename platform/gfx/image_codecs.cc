@@ -117,9 +117,14 @@ std::optional<Image> Image::FromData(std::span<const uint8_t> data) {
   return std::nullopt;
 }
 
-std::optional<Image> Image::FromJpegData(std::span<const uint8_t> data) {
-  const std::optional<Info> info = SniffJpeg(data);
-  if (!info || data.size() > (size_t(1) << 31)) return std::nullopt;
+namespace {
+
+// Decodes a sniffed JPEG, scanline after scanline, into the rows that
+// row(y) names, in the given output colour space (CMYK streams in CMYK when
+// cmyk_ok, refused otherwise). after(row, cmyk, inverted) runs on each row.
+template <class Row, class After>
+bool DecodeJpeg(std::span<const uint8_t> data, const Image::Info& info, J_COLOR_SPACE space, int components,
+                bool cmyk_ok, Row row_at, After after) {
   jpeg_decompress_struct cinfo;
   JpegError err;
   cinfo.err = jpeg_std_error(&err.mgr);
@@ -127,44 +132,72 @@ std::optional<Image> Image::FromJpegData(std::span<const uint8_t> data) {
   err.mgr.output_message = JpegQuiet;
   // Everything the decoder owns lives in cinfo; a long jump lands here, and
   // nothing in this frame changes after setjmp but through pointers.
-  Image img(info->width, info->height);
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    return std::nullopt;
+    return false;
   }
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = long(512) << 20;
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
-  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
-      cinfo.image_width != JDIMENSION(info->width) ||
-      cinfo.image_height != JDIMENSION(info->height)) {
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.image_width != JDIMENSION(info.width) ||
+      cinfo.image_height != JDIMENSION(info.height)) {
     jpeg_destroy_decompress(&cinfo);
-    return std::nullopt;
+    return false;
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  if (cmyk && !cmyk_ok) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  cinfo.out_color_space = cmyk ? JCS_CMYK : space;
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_width != cinfo.image_width || cinfo.output_height != cinfo.image_height ||
-      cinfo.output_components != 4) {
+      cinfo.output_components != (cmyk ? 4 : components)) {
     jpeg_destroy_decompress(&cinfo);
-    return std::nullopt;
+    return false;
   }
   const bool inverted = cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = img.pixels().data() + size_t(cinfo.output_scanline) * img.stride();
+    JSAMPROW row = row_at(cinfo.output_scanline);
     jpeg_read_scanlines(&cinfo, &row, 1);
-    if (cmyk) {
-      for (size_t x = 0; x < img.stride(); x += 4) {
-        uint8_t* p = row + x;
-        const unsigned k = inverted ? p[3] : 255u - p[3];
-        for (int c = 0; c < 3; ++c) p[c] = uint8_t((inverted ? p[c] : 255u - p[c]) * k / 255);
-        p[3] = 255;
-      }
-    }
+    after(row, cmyk, inverted);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Image> Image::FromJpegData(std::span<const uint8_t> data) {
+  const std::optional<Info> info = SniffJpeg(data);
+  if (!info || data.size() > (size_t(1) << 31)) return std::nullopt;
+  Image img(info->width, info->height);
+  const size_t stride = img.stride();
+  uint8_t* pixels = img.pixels().data();
+  const bool ok = DecodeJpeg(
+      data, *info, JCS_EXT_RGBA, 4, true, [&](JDIMENSION y) { return pixels + size_t(y) * stride; },
+      [&](uint8_t* row, bool cmyk, bool inverted) {
+        if (!cmyk) return;
+        for (size_t x = 0; x < stride; x += 4) {
+          uint8_t* p = row + x;
+          const unsigned k = inverted ? p[3] : 255u - p[3];
+          for (int c = 0; c < 3; ++c) p[c] = uint8_t((inverted ? p[c] : 255u - p[c]) * k / 255);
+          p[3] = 255;
+        }
+      });
+  if (!ok) return std::nullopt;
   return img;
+}
+
+bool Image::DecodeJpegBgrBottomUp(std::span<const uint8_t> data, uint8_t* rows, size_t stride, size_t size) {
+  const std::optional<Info> info = SniffJpeg(data);
+  if (!info || rows == nullptr || data.size() > (size_t(1) << 31)) return false;
+  const size_t h = size_t(info->height);
+  if (stride < size_t(info->width) * 3 || size / stride < h) return false;
+  return DecodeJpeg(
+      data, *info, JCS_EXT_BGR, 3, false, [&](JDIMENSION y) { return rows + (h - 1 - y) * stride; },
+      [](uint8_t*, bool, bool) {});
 }
 
 std::optional<std::vector<uint8_t>> Image::EncodeJpeg(int quality) const {

@@ -1,0 +1,58 @@
+// The two process-wide codec engines under the stored-bitmap codecs: zip
+// (the base library's deflate frame) and JPEG (the drawing layer's
+// in-memory coder). Each is on or off; while off, every operation of it
+// fails. Buffers returned come from malloc and belong to the caller.
+#pragma once
+
+#include <cstdint>
+
+struct tagZipModule {
+  uint32_t initialised;
+  int (*compress)(const unsigned char*, unsigned char*, unsigned long, unsigned long*);
+  int (*decompress)(const unsigned char*, unsigned char*, unsigned long, unsigned long*);
+};
+
+struct tagJpegModule {
+  uint32_t initialised;
+};
+
+extern tagZipModule g_ZipModule;
+extern tagJpegModule g_JpegModule;
+
+extern "C" {
+
+int InitZipEngine(int unused);
+void FreeZipEngine();
+// A zip body: 1F 8B 08 00 00 07, raw deflate, CRC-32 and length of the
+// input (little-endian); null when off, on no memory or a failure.
+uint8_t* ZipCompress(const uint8_t* bytes, uint32_t length, uint32_t* outSize);
+// A new buffer of expectedSize bytes, zero past the inflated bytes. Null
+// for a bad header, a body cut short, a CRC or length that does not match,
+// or more data than expectedSize.
+uint8_t* ZipDecompress(const uint8_t* body, uint32_t bodyLength, uint32_t expectedSize);
+// 0 when zipping the bitmap is not worth it, else the sampled ratio (1 for
+// a band too small to measure).
+uint32_t TestZipIsAcceptable(const uint8_t* rows, int32_t width, int32_t height, uint16_t bitCount);
+
+int InitJpegEngine(int unused);
+void FreeJpegEngine();
+// Bottom-up bitmap rows (4, 8, 16, 24 or 32 bits) to a JPEG stream; a
+// negative quality keeps the coder's default.
+uint8_t* JpegCompressBitmap(const uint8_t* rows, int32_t width, int32_t height, uint16_t bitCount,
+                            const uint8_t* palette, int quality, uint32_t* outSize);
+// A whole JPEG stream to bottom-up rows of 16, 24 or 32 bits (row padding
+// 0). Null for a damaged or truncated stream.
+uint8_t* JpegDecompressBitmap(const uint8_t* bytes, uint32_t length, uint16_t targetBitCount);
+int ReadHeaderInfoFromJpg(const uint8_t* bytes, uint32_t length, int32_t* width, int32_t* height);
+
+// One top-down RGB row from bitmap row (height - line - 1), over the whole
+// padded row; out must hold row bytes + 96 bytes. Returns the pixels (or
+// bytes) converted.
+int ConvertWindowsDIBtoTrueColorJpegDIB(const uint8_t* rows, uint8_t* out, int32_t line, int32_t width,
+                                        int32_t height, uint16_t bitCount, const uint8_t* palette);
+// Stores one decoded row (RGB triples, or grey bytes for colour space 1)
+// into bitmap row (height - line); line counts from 1.
+int ConvertJpegDIBtoWindowsDIB(int colorSpace, const uint8_t* row, uint8_t* rows, int32_t line,
+                               int32_t width, int32_t height, uint16_t targetBitCount);
+
+}  // extern "C"

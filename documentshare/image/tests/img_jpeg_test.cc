@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "documentshare/image/img_dib.h"
+#include "documentshare/image/img_engine.h"
+#include "documentshare/image/tests/img_test_util.h"
+
+namespace {
+
+using img_test::Bytes;
+using img_test::Owned;
+
+class JpegTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(InitJpegEngine(0), 1); }
+  void TearDown() override { InitJpegEngine(0); }
+};
+
+// An 8 x 8 greyscale baseline JPEG written by hand: DC quantiser 64, one DC
+// code "0" for category 3, one AC code "0" for end of block; the scan
+// 0 111 0 (DC +7, so 448) padded with ones is 0x77: every pixel 184.
+Bytes HandWrittenJpeg() {
+  Bytes j = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x40};
+  j.insert(j.end(), 63, 0x01);
+  const uint8_t rest[] = {
+      0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00,  // SOF0 8 x 8
+      0xFF, 0xC4, 0x00, 0x14, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03,
+      0xFF, 0xC4, 0x00, 0x14, 0x10, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
+      0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x77, 0xFF, 0xD9};
+  j.insert(j.end(), std::begin(rest), std::end(rest));
+  return j;
+}
+
+Owned Decode(const Bytes& j, uint16_t bits) { return Owned(JpegDecompressBitmap(j.data(), uint32_t(j.size()), bits)); }
+
+Bytes Encode(const Bytes& rows, int w, int h, uint16_t bits, int quality = 90, const uint8_t* palette = nullptr) {
+  uint32_t size = 0;
+  Owned j(JpegCompressBitmap(rows.data(), w, h, bits, palette, quality, &size));
+  if (!j) return {};
+  return Bytes(j.get(), j.get() + size);
+}
+
+TEST_F(JpegTest, HandWrittenStreamDecodesToItsPixels) {
+  const Bytes j = HandWrittenJpeg();
+  int32_t w = 0, h = 0;
+  ASSERT_EQ(ReadHeaderInfoFromJpg(j.data(), uint32_t(j.size()), &w, &h), 1);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 8);
+  Owned rows = Decode(j, 24);
+  ASSERT_TRUE(rows);
+  for (int i = 0; i < 8 * 24; ++i) ASSERT_EQ(rows.get()[i], 184) << i;
+  Owned r32 = Decode(j, 32);
+  ASSERT_TRUE(r32);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(Bytes(r32.get() + 4 * i, r32.get() + 4 * i + 4), (Bytes{184, 184, 184, 0}));
+  Owned r16 = Decode(j, 16);
+  ASSERT_TRUE(r16);
+  const unsigned v = 184 / 8 * (1 + 32 + 1024);
+  EXPECT_EQ(r16.get()[0], uint8_t(v));
+  EXPECT_EQ(r16.get()[1], uint8_t(v >> 8));
+  EXPECT_EQ(Decode(j, 8), nullptr);
+
+  // Our writer's stream of those rows decodes to the same pixels.
+  const Bytes again = Encode(Bytes(rows.get(), rows.get() + 8 * 24), 8, 8, 24, 95);
+  ASSERT_FALSE(again.empty());
+  Owned back = Decode(again, 24);
+  ASSERT_TRUE(back);
+  for (int i = 0; i < 8 * 24; ++i) ASSERT_NEAR(back.get()[i], 184, 1) << i;
+}
+
+// A 3-pixel-wide, 16-row bitmap: the top 8 rows (last in memory) red, the
+// bottom 8 blue, at the given bit count.
+Bytes RedOverBlue(uint16_t bits, Bytes* palette) {
+  const uint64_t rb = DibRowBytes(3, bits);
+  Bytes rows(rb * 16, 0);
+  *palette = {0, 0, 255, 255, 0, 0};  // entry 0 blue, entry 1 red
+  for (int y = 0; y < 16; ++y) {
+    const bool red = y >= 8;
+    uint8_t* r = rows.data() + rb * y;
+    for (int x = 0; x < 3; ++x) {
+      switch (bits) {
+        case 32: std::memcpy(r + 4 * x, red ? "\x00\x00\xFF\x00" : "\xFF\x00\x00\x00", 4); break;
+        case 24: std::memcpy(r + 3 * x, red ? "\x00\x00\xFF" : "\xFF\x00\x00", 3); break;
+        case 16: r[2 * x] = red ? 0x00 : 0x1F, r[2 * x + 1] = red ? 0x7C : 0x00; break;
+        case 8: r[x] = red; break;
+        case 4: r[x / 2] |= uint8_t(red ? (x % 2 ? 0x01 : 0x10) : 0); break;
+      }
+    }
+  }
+  return rows;
+}
+
+TEST_F(JpegTest, RowsKeepTheirOrderAndColours) {
+  for (uint16_t bits : {32, 24, 16, 8, 4}) {
+    Bytes palette;
+    const Bytes rows = RedOverBlue(bits, &palette);
+    const Bytes j = Encode(rows, 3, 16, bits, 90, palette.data());
+    ASSERT_FALSE(j.empty()) << bits;
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(ReadHeaderInfoFromJpg(j.data(), uint32_t(j.size()), &w, &h), 1);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 16);
+    Owned out = Decode(j, 24);
+    ASSERT_TRUE(out) << bits;
+    const uint8_t* bottom = out.get();                   // row 0: blue
+    const uint8_t* top = out.get() + 12 * 15;            // row 15: red
+    EXPECT_GT(bottom[0], 200) << bits;
+    EXPECT_LT(bottom[2], 60) << bits;
+    EXPECT_LT(top[0], 60) << bits;
+    EXPECT_GT(top[2], 200) << bits;
+  }
+}
+
+TEST_F(JpegTest, CutStreamsFailWithoutHanging) {
+  Bytes noise(64 * 64 * 3);
+  uint32_t s = 5;
+  for (uint8_t& v : noise) v = uint8_t((s = s * 1103515245u + 12345u) >> 24);
+  const Bytes j = Encode(noise, 64, 64, 24);
+  ASSERT_GT(j.size(), 1000u);
+  ASSERT_TRUE(Decode(j, 24));
+  for (size_t cut : {size_t(2), size_t(40), size_t(200), j.size() / 2, j.size() - 100, j.size() - 2, j.size() - 1}) {
+    EXPECT_EQ(Decode(Bytes(j.begin(), j.begin() + cut), 24), nullptr) << cut;
+  }
+  // A header cut inside the frame header.
+  const Bytes hand = HandWrittenJpeg();
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), 75, &w, &h), 0);
+  EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), 83, &w, &h), 0);
+  EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), 84, &w, &h), 1);
+}
+
+TEST_F(JpegTest, AFailedCallLeavesTheNextOneWhole) {
+  Bytes bad = HandWrittenJpeg();
+  ASSERT_EQ(bad[85], 0xC4);
+  bad[88] = 0x04;  // a Huffman table number of 4: the coder gives up
+  EXPECT_EQ(Decode(bad, 24), nullptr);
+  Owned good = Decode(HandWrittenJpeg(), 24);
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good.get()[0], 184);
+}
+
+TEST_F(JpegTest, EngineOffFails) {
+  const Bytes hand = HandWrittenJpeg();
+  Bytes rows(8 * 24, 50);
+  FreeJpegEngine();
+  uint32_t size = 9;
+  EXPECT_EQ(JpegCompressBitmap(rows.data(), 8, 8, 24, nullptr, 75, &size), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(Decode(hand, 24), nullptr);
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(ReadHeaderInfoFromJpg(hand.data(), uint32_t(hand.size()), &w, &h), 0);
+  EXPECT_EQ(InitJpegEngine(3), 1);
+  EXPECT_TRUE(Decode(hand, 24));
+}
+
+TEST_F(JpegTest, InputRowConverterCoversThePaddedRow) {
+  // 3 pixels of 24 bits: 12-byte rows give 4 triples, the 4th from padding.
+  const Bytes rows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  Bytes out(12 + 96, 0);
+  EXPECT_EQ(ConvertWindowsDIBtoTrueColorJpegDIB(rows.data(), out.data(), 0, 3, 1, 24, nullptr), 4);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 12), (Bytes{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}));
+  EXPECT_EQ(ConvertWindowsDIBtoTrueColorJpegDIB(rows.data(), out.data(), 0, 3, 1, 1, nullptr), -15);
+}
+
+}  // namespace
