@@ -6,6 +6,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
 
 namespace {
 
@@ -117,7 +118,12 @@ TEST(PDAnimContextTest, HugeCountsFailQuicklyAndKeepTheContext) {
       Hex("0100"),
   };
   for (const Bytes& b : hostile) {
+    pdtest::LargestAllocation::Start();
     EXPECT_FALSE(ReadContext(ctx, b));
+    const size_t largest = pdtest::LargestAllocation::Stop();
+    if (pdtest::LargestAllocation::Available()) {
+      EXPECT_LT(largest, 4096u);
+    }
     ASSERT_EQ(ctx.GetSequenceStatusCount(), 1u);
     EXPECT_EQ(ctx.GetSequenceStatusAt(0)->GetPDSequenceStatusStru().sequenceId, 3);
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/zpdf/pdcore/tests/pd_format_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
 
 namespace {
 
@@ -344,7 +345,12 @@ TEST_F(FormatTest, StopCountLargerThanTheRecordFailsIt) {
   CPDMemArchive ar(both.data(), both.size(), 0);
   CPDFillFormat fill;
   fill.SetPDDocument(&doc);
+  pdtest::LargestAllocation::Start();
   EXPECT_FALSE(fill.SerializeFromArchive(ar, PDSER_CURRENT, nullptr));
+  const size_t largest = pdtest::LargestAllocation::Stop();
+  if (pdtest::LargestAllocation::Available()) {
+      EXPECT_LT(largest, 4096u);
+    }
   EXPECT_FALSE(fill.GetPDFillFormatStru().stops);
   EXPECT_EQ(ar.Tell(), static_cast<long>(hostile.size()));
   CPDFillFormat after;

@@ -9,6 +9,7 @@
 #include "documentshare/zpdf/pdcore/pd_format_standins.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_format_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
 
 namespace {
 
@@ -159,7 +160,12 @@ TEST_F(FormatTest, CountsLargerThanTheRecordFailIt) {
       CPDMemArchive ar(copy.data(), copy.size(), 0);
       std::unique_ptr<CPDIDObject> obj = CPDIDObject::CreateObject(ar, doc, mode, nullptr);
       ASSERT_TRUE(obj);
+      pdtest::LargestAllocation::Start();
       EXPECT_FALSE(obj->SerializeFromArchive(ar, mode, nullptr));
+      const size_t largest = pdtest::LargestAllocation::Stop();
+      if (pdtest::LargestAllocation::Available()) {
+      EXPECT_LT(largest, 4096u);
+    }
       EXPECT_EQ(ar.Tell(), static_cast<long>(record.size()));
     }
   }
