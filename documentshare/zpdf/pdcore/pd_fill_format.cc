@@ -202,19 +202,21 @@ bool CPDXMLPicFill::WriteCoreData_Early(CPDArchive& ar) {
 }
 
 bool CPDXMLPicFill::Do_Read(CPDArchive& ar, unsigned long) {
+  m_bReadEffect = false;
   if (!ReadCoreData_Early(ar)) return false;
   if (pdformat::Left(ar) == 0) return true;
-  return ReadPayload(ar, Record(), [&](unsigned char* p) {
+  m_bReadEffect = ReadPayload(ar, Record(), [&](unsigned char* p) {
     if (!ar.ReadExact(p + kEffectAt, 1)) return false;
     const unsigned char n = EffectValueLength(p[kEffectAt]);
     return n == 0 || pdformat::Left(ar) == 0 || ar.ReadExact(p + kEffectValueAt, n);
   });
+  return m_bReadEffect;
 }
 
 bool CPDXMLPicFill::Do_Write(CPDArchive& ar) {
   WriteCoreData_Early(ar);
   const unsigned char* p = Record().payload;
-  if (p[kEffectAt] != 0) {
+  if (p[kEffectAt] != 0 || m_bReadEffect) {
     ar.Write(p + kEffectAt, 1);
     if (const unsigned char n = EffectValueLength(p[kEffectAt])) ar.Write(p + kEffectValueAt, n);
   }

@@ -144,7 +144,8 @@ class CPDXMLGradFill : public CPDFill {
 // XML picture: bytes 0, 1, bitmap id 4, bytes 8..19 (19 fill mode); mode
 // 1: insets 20; other modes: tile bytes 20, two i32 24; effect kind 32
 // with its value at 36 (kind 3: u32, kind 4: two colours); run-time words
-// 44 and 48, never stored.
+// 44 and 48, never stored. The current form adds the effect when its kind
+// is set, or when the record was read with one.
 class CPDXMLPicFill : public CPDFill {
  public:
   static constexpr unsigned char kType = 14;
@@ -162,6 +163,10 @@ class CPDXMLPicFill : public CPDFill {
 
  protected:
   bool HasEarlyPayload() const override { return false; }
+
+ private:
+  // Written back as read, so bytes kept after it stay where they were.
+  bool m_bReadEffect = false;
 };
 
 class CPDFillFormat : public CPDIDObject {

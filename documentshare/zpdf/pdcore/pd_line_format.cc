@@ -181,13 +181,19 @@ bool CPDStrokeLineFormat::Do_Write(CPDArchive& ar, CPDDoc&) {
   SeekObjectHeader(ar, 1);
   WriteCoreData_Early(ar);
   ar << m_rec.arrowheadFlag;
+  // A part the record selects but the format lacks ends the record there,
+  // as an older writer's would: what follows could not be read.
   if (m_rec.arrowheadFlag != 0) {
-    bool ok = true;
-    if (UsesExtendedArrows() && m_pArrowEx) ok = m_pArrowEx->WriteNested(ar, m_pDocument);
-    if (!UsesExtendedArrows() && m_pArrow) ok = m_pArrow->WriteNested(ar, m_pDocument);
+    CPDIDObject* arrow = SelectedArrowhead(false);
+    if (arrow == nullptr) return true;
+    bool ok = UsesExtendedArrows() ? m_pArrowEx->WriteNested(ar, m_pDocument)
+                                   : m_pArrow->WriteNested(ar, m_pDocument);
     if (!ok) return false;
   }
-  if (m_rec.dashStyle == kCustomDash && m_pDash && !m_pDash->WriteNested(ar, m_pDocument)) return false;
+  if (m_rec.dashStyle == kCustomDash) {
+    if (!m_pDash) return true;
+    if (!m_pDash->WriteNested(ar, m_pDocument)) return false;
+  }
   ar << m_rec.extraValue1 << m_rec.extraValue2;
   return true;
 }
@@ -197,7 +203,10 @@ bool CPDStrokeLineFormat::Do_Read_Early(CPDArchive& ar) {
   if (ReadHeader_Early(ar) == 0 || !ReadCoreData_Early(ar)) return false;
   ar >> m_rec.arrowheadFlag;
   if (scope.Failed()) return false;
+  // Parts are read while the record has bytes for them.
+  if (pdformat::Left(ar) == 0) return true;
   if (m_rec.arrowheadFlag != 0 && !SelectedArrowhead(true)->Do_Read_Early(ar)) return false;
+  if (pdformat::Left(ar) == 0) return true;
   if (m_rec.dashStyle == kCustomDash) {
     Replace(m_pDash, tagPDLineDash{}, m_pDocument);
     if (!m_pDash->Do_Read_Early(ar)) return false;
@@ -210,8 +219,9 @@ bool CPDStrokeLineFormat::Do_Write_Early(CPDArchive& ar) {
     WriteCoreData_Early(ar);
     ar << m_rec.arrowheadFlag;
     if (m_rec.arrowheadFlag != 0) {
-      if (UsesExtendedArrows() && m_pArrowEx) m_pArrowEx->Do_Write_Early(ar);
-      if (!UsesExtendedArrows() && m_pArrow) m_pArrow->Do_Write_Early(ar);
+      if (SelectedArrowhead(false) == nullptr) return true;
+      if (UsesExtendedArrows()) m_pArrowEx->Do_Write_Early(ar);
+      else m_pArrow->Do_Write_Early(ar);
     }
     if (m_rec.dashStyle == kCustomDash && m_pDash) m_pDash->Do_Write_Early(ar);
     return true;

@@ -73,6 +73,7 @@ std::unique_ptr<CPDShadowFormat> CPDShadowFormat::Clone() const {
   auto copy = std::make_unique<CPDShadowFormat>();
   copy->SetPDDocument(m_pDocument);
   copy->m_rec = m_rec;
+  copy->m_bReadExtension = m_bReadExtension;
   return copy;
 }
 
@@ -85,9 +86,11 @@ bool CPDShadowFormat::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*
   CPDReadErrorScope scope(ar);
   tagPDShadowFormat r = m_rec;
   ReadCore(ar, r);
-  if (!scope.Failed() && pdformat::Left(ar) > 0) ReadExtension(ar, r);
+  const bool extension = !scope.Failed() && pdformat::Left(ar) > 0;
+  if (extension) ReadExtension(ar, r);
   if (scope.Failed()) return false;
   m_rec = r;
+  m_bReadExtension = extension;
   return true;
 }
 

@@ -4,7 +4,8 @@
 // Shadow core (both forms, 10 bytes): type, transparency, style byte,
 // colour, horizontal and vertical offset (i16). The current form adds the
 // 35-byte extension when the extended flag or the first extended value is
-// set; a record without it keeps the extended fields as they were. Early
+// set, or when the record was read with one; a record without it keeps the
+// extended fields as they were. Early
 // header: 1-byte size field; current: 2 bytes.
 //
 // 3-D body (both forms, 18 bytes, 1-byte size field): style, depth (u32),
@@ -66,9 +67,13 @@ class CPDShadowFormat : public CPDIDObject {
   bool Do_Write_Early(CPDArchive& ar) override;
 
  private:
-  bool HasExtension() const { return m_rec.extendedFlag != 0 || m_rec.extendedValues[0] != 0; }
+  bool HasExtension() const {
+    return m_bReadExtension || m_rec.extendedFlag != 0 || m_rec.extendedValues[0] != 0;
+  }
 
   tagPDShadowFormat m_rec{};
+  // Written back as read, so bytes kept after it stay where they were.
+  bool m_bReadExtension = false;
 };
 
 class CPDThreeDFormat : public CPDBodyRecord<CPDThreeDFormat> {
