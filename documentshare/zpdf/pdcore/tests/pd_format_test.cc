@@ -392,4 +392,52 @@ TEST_F(FormatTest, SizeFieldWidths) {
   }
 }
 
+TEST_F(FormatTest, WhatIsReadWritesBackIdentically) {
+  struct Case {
+    const char* name;
+    unsigned char mode;
+    const char* record;
+  };
+  const Case cases[] = {
+      // Extension with a clear flag and a zero first value, then two kept
+      // bytes: the extension goes back out, so the kept bytes stay after it.
+      {"shadow extension with a clear flag", PDSER_CURRENT,
+       "06 01 56 3500 00  01 32 00 808080 6400 C8FF  3000 00 010203 1400 8403 3200 4B00 0A00 0B00 04 "
+       "102030 05 00000000 02000000 03000000  EE EE"},
+      // Picture effect of kind 0 stored, then kept bytes.
+      {"xml picture with a stored effect kind 0", PDSER_CURRENT,
+       "08 03 52 31000000 00  0E  08 03 00 28000000 00 01 02 22000000 102030 04 05 06 07 08090A0B 00 "
+       "01000000 02000000 03000000 00 EE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes record = Hex(c.record);
+    std::unique_ptr<CPDIDObject> obj = ReadByFactory(doc, record, c.mode);
+    ASSERT_TRUE(obj);
+    EXPECT_EQ(Write(*obj, c.mode), record);
+  }
+}
+
+TEST_F(FormatTest, LineMissingAPartItsRecordSelectsEndsThere) {
+  // The flag selects a classic arrowhead the format lacks, and a dash.
+  CPDStrokeLineFormat line;
+  line.SetPDDocument(&doc);
+  tagPDStrokeLineFormat rec{};
+  rec.fillKind = 1;
+  rec.dashStyle = CPDStrokeLineFormat::kCustomDash;
+  rec.arrowheadFlag = 1;
+  rec.extraValue1 = 5;
+  line.SetPDStrokeLineFormatStru(rec);
+  line.SetLineDash(tagPDLineDash{1, {1, 2, 3, 4, 5}});
+  EXPECT_EQ(Write(line, PDSER_CURRENT), Hex("05 00 53 0F 00  01 09 00 0000 000000 00 01"));
+  EXPECT_EQ(Write(line, PDSER_EARLY), Hex("53 00 0E 00  01 09 00 0000 000000 00 01"));
+  for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
+    CPDStrokeLineFormat back;
+    ASSERT_TRUE(ReadInto(back, doc, Write(line, mode), mode));
+    EXPECT_EQ(back.GetPDStrokeLineFormatStru().arrowheadFlag, 1);
+    EXPECT_EQ(back.GetLineArrowhead(), nullptr);
+    EXPECT_EQ(back.GetLineDash(), nullptr);
+  }
+}
+
 }  // namespace
