@@ -40,12 +40,7 @@ class CPDActionSetting : public CPDIDObject {
   bool operator==(const CPDActionSetting& other) const;
 
   bool IntializeIDObject(CPDDocument& doc) override;
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_DECLARE_RECORD_IO
 
   bool ReadCoreData_Early(CPDArchive& ar);
   bool WriteCoreData_Early(CPDArchive& ar);
@@ -69,12 +64,7 @@ class CPDActionSettings : public CPDIDObject {
   int Compare(CPDObject* other) override;
   unsigned long GetSerializeSize() override { return 68; }
 
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_DECLARE_RECORD_IO
 
  private:
   CPDActionSetting m_oClick;

@@ -51,12 +51,7 @@ class CPDAnimationSetting : public CPDIDObject {
 class CPDTextAnimation : public CPDAnimationSetting {
  public:
   using CPDAnimationSetting::CPDAnimationSetting;
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_DECLARE_RECORD_IO
 };
 
 class CPDAnimationSettings : public CPDIDObject {
@@ -78,12 +73,7 @@ class CPDAnimationSettings : public CPDIDObject {
   int Compare(CPDObject* other) override;
   unsigned long GetSerializeSize() override { return 48; }
 
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_DECLARE_RECORD_IO
 
  private:
   bool ReadHead(CPDArchive& ar);

@@ -194,12 +194,7 @@ class CPDFillFormat : public CPDIDObject {
   int Compare(CPDObject* other) override;
   unsigned long GetSerializeSize() override { return 68; }
 
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_DECLARE_RECORD_IO
 
  private:
   CPDFill* FillForWrite();

@@ -14,6 +14,15 @@
 
 class CPDDocument;
 
+// The four record operations a record class replaces.
+#define PD_DECLARE_RECORD_IO                                                                  \
+  using CPDIDObject::Do_Read;                                                                 \
+  using CPDIDObject::Do_Write;                                                                \
+  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override; \
+  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;                                        \
+  bool Do_Read_Early(CPDArchive& ar) override;                                                \
+  bool Do_Write_Early(CPDArchive& ar) override;
+
 namespace pdformat {
 
 // Bytes left to read in the record being read (the read limit is its end).

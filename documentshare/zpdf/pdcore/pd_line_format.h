@@ -6,8 +6,9 @@
 // fill kind 2: pattern and two colours (7 bytes), fill kind 1: colour and
 // transparency (4 bytes). Then the arrowhead flag, the selected arrowhead
 // and the dash (nested records in the current form, bare payloads in the
-// early form) and, current form only, two u16 values. Readers of the
-// current form stop where an older writer's record ends.
+// early form) and, current form only, two u16 values. Readers stop where
+// an older writer's record ends; writers end the record at a part the
+// record selects but the format lacks, so what they write reads back.
 #pragma once
 
 #include <cstdint>
@@ -110,12 +111,7 @@ class CPDStrokeLineFormat : public CPDIDObject {
   int Compare(CPDObject* other) override;
   unsigned long GetSerializeSize() override;
 
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_DECLARE_RECORD_IO
 
   bool ReadCoreData_Early(CPDArchive& ar);
   bool WriteCoreData_Early(CPDArchive& ar);

@@ -79,12 +79,7 @@ class CPDParagraphFormat : public CPDIDObject {
   // Both formats, byte for byte.
   int Compare(CPDObject* other) override;
 
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  PD_DECLARE_RECORD_IO
 
   bool ReadCoreData_Early(CPDArchive& ar);
   bool WriteCoreData_Early(CPDArchive& ar);

@@ -87,14 +87,9 @@ class CPDRuler : public CPDIDObject {
     return 18 + 4ul * m_rec.levelCount + 4ul * m_rec.tabStopCount;
   }
 
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  // Fail, before any entry is made, when a count claims more entries than
-  // the record holds.
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
+  // The readers fail, before any entry is made, when a count claims more
+  // entries than the record holds.
+  PD_DECLARE_RECORD_IO
 
  private:
   bool ReadCore(CPDArchive& ar);

@@ -19,11 +19,7 @@ using pdobjtest::ReadByFactory;
 using pdobjtest::SizeWidthOf;
 using pdobjtest::Write;
 
-struct Fixture {
-  const char* name;
-  const char* current;
-  const char* early;
-};
+using Fixture = pdobjtest::RecordFixture;
 
 const Fixture kRecords[] = {
     {"text box, two paragraphs", "05 00 5A 1B 00  F4FF 1E00 2800 3200 01 02 03 04 0200 05000000 06000000",
@@ -37,16 +33,7 @@ const Fixture kRecords[] = {
 };
 
 TEST_F(FormatTest, TextRecordsReadAndWriteBackInBothForms) {
-  for (const Fixture& f : kRecords) {
-    for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
-      SCOPED_TRACE(std::string(f.name) + (mode == PDSER_EARLY ? " early" : " current"));
-      const Bytes record = Hex(mode == PDSER_EARLY ? f.early : f.current);
-      std::unique_ptr<CPDIDObject> obj = ReadByFactory(doc, record, mode);
-      ASSERT_TRUE(obj);
-      EXPECT_FALSE(obj->IsUnknownObject());
-      EXPECT_EQ(Write(*obj, mode), record);
-    }
-  }
+  for (const Fixture& f : kRecords) pdobjtest::ExpectReadAndWrittenBack(doc, f);
   CPDTextBox box;
   ASSERT_TRUE(ReadInto(box, doc, Hex(kRecords[0].current), PDSER_CURRENT));
   EXPECT_EQ(box.GetPDTextBoxStru().leftInset, -12);
