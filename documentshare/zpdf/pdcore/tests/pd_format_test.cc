@@ -440,4 +440,29 @@ TEST_F(FormatTest, LineMissingAPartItsRecordSelectsEndsThere) {
   }
 }
 
+TEST_F(FormatTest, FactoryMakesEachFormatClass) {
+  struct Case {
+    unsigned short type;
+    bool (*is)(CPDIDObject*);
+  };
+  const Case cases[] = {
+      {82, [](CPDIDObject* o) { return dynamic_cast<CPDFillFormat*>(o) != nullptr; }},
+      {83, [](CPDIDObject* o) { return dynamic_cast<CPDStrokeLineFormat*>(o) != nullptr; }},
+      {84, [](CPDIDObject* o) { return dynamic_cast<CPDActionSettings*>(o) != nullptr; }},
+      {85, [](CPDIDObject* o) { return dynamic_cast<CPDAnimationSettings*>(o) != nullptr; }},
+      {86, [](CPDIDObject* o) { return dynamic_cast<CPDShadowFormat*>(o) != nullptr; }},
+      {87, [](CPDIDObject* o) { return dynamic_cast<CPDThreeDFormat*>(o) != nullptr; }},
+      {90, [](CPDIDObject* o) { return dynamic_cast<CPDTextBox*>(o) != nullptr; }},
+      {91, [](CPDIDObject* o) { return dynamic_cast<CPDRuler*>(o) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::unique_ptr<CPDIDObject> obj = CPDIDObject::CreateIDObject(doc, c.type, 0, 0, nullptr);
+    ASSERT_TRUE(obj);
+    EXPECT_TRUE(c.is(obj.get()));
+    EXPECT_EQ(obj->GetObjectType(), c.type);
+    EXPECT_EQ(obj->GetPDDocument(), &doc);
+  }
+}
+
 }  // namespace
