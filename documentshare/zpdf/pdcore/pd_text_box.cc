@@ -1,5 +1,7 @@
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 
+#include <algorithm>
+
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_format_standins.h"
@@ -57,8 +59,14 @@ void CPDTextBox::ResolveParagraphs(CPDWbPage* lookupPage, CPDWbPage* tellPage) {
   }
 }
 
+unsigned short CPDTextBox::WrittenCount() const {
+  const long held = m_pParagraphIds != nullptr ? m_nParagraphIdSize / 4 : 0;
+  return static_cast<unsigned short>(std::min<long>(m_rec.paragraphCount, held));
+}
+
 unsigned char CPDTextBox::SizeWidth() const {
-  return m_rec.paragraphCount < 32 ? 1 : m_rec.paragraphCount < 5000 ? 2 : 4;
+  const unsigned short count = WrittenCount();
+  return count < 32 ? 1 : count < 5000 ? 2 : 4;
 }
 
 bool CPDTextBox::ReadCoreData_Early(CPDArchive& ar) {
@@ -91,9 +99,9 @@ bool CPDTextBox::ReadCoreData_Early(CPDArchive& ar) {
 bool CPDTextBox::WriteCoreData_Early(CPDArchive& ar) {
   ar << m_rec.leftInset << m_rec.topInset << m_rec.rightInset << m_rec.bottomInset;
   ar.Write(m_rec.style, 4);
-  ar << m_rec.paragraphCount;
-  if (m_pParagraphIds != nullptr && m_nParagraphIdSize > 0) {
-    ar.Write(m_pParagraphIds, static_cast<unsigned long>(m_nParagraphIdSize));
-  }
+  // The count written is the number of ids written, so the record reads back.
+  const unsigned short count = WrittenCount();
+  ar << count;
+  if (count > 0) ar.Write(m_pParagraphIds, 4ul * count);
   return true;
 }

@@ -4,7 +4,8 @@
 //
 // Body, both forms: four insets (i16), four style bytes, the paragraph
 // count (u16) and count x u32 ids. The header's size field is 1 byte wide
-// below 32 paragraphs, 2 below 5000, 4 from there on.
+// below 32 paragraphs, 2 below 5000, 4 from there on. A count larger than
+// the ids held is written as the number held.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,8 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   bool WriteCoreData_Early(CPDArchive& ar);
 
  private:
+  // Ids written: the record's count, at most what the buffer holds.
+  unsigned short WrittenCount() const;
   unsigned char SizeWidth() const;
   void ResolveParagraphs(CPDWbPage* lookupPage, CPDWbPage* tellPage);
 

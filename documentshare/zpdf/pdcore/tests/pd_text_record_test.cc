@@ -1,5 +1,6 @@
 // Text records: the text box with its paragraph ids, the ruler, the
 // paragraph and bullet formats and text runs, from hand-written records.
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -253,6 +254,22 @@ TEST_F(FormatTest, TextRunsInBothForms) {
   CPDTextRun back;
   ASSERT_TRUE(ReadInto(back, doc, WriteOf(none, doc, PDSER_CURRENT), PDSER_CURRENT));
   EXPECT_EQ(back.Compare(&none), 1);
+}
+
+TEST_F(FormatTest, TextBoxWritesTheIdsItHolds) {
+  CPDTextBox box;
+  box.SetPDDocument(&doc);
+  tagPDTextBox rec{};
+  rec.paragraphCount = 40;  // claims more than the buffer holds
+  box.SetPDTextBoxStru(rec);
+  auto* ids = static_cast<unsigned char*>(PDAllocMem(8));
+  std::memset(ids, 7, 8);
+  box.SetExtraData(ids, 8);
+  const Bytes current = Write(box, PDSER_CURRENT);
+  EXPECT_EQ(current, Hex("05 00 5A 1B 00  0000 0000 0000 0000 00 00 00 00 0200 07070707 07070707"));
+  CPDTextBox back;
+  ASSERT_TRUE(ReadInto(back, doc, current, PDSER_CURRENT));
+  EXPECT_EQ(back.GetParagraphCount(), 2);
 }
 
 }  // namespace
