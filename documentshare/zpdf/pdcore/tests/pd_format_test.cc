@@ -349,8 +349,8 @@ TEST_F(FormatTest, StopCountLargerThanTheRecordFailsIt) {
   EXPECT_FALSE(fill.SerializeFromArchive(ar, PDSER_CURRENT, nullptr));
   const size_t largest = pdtest::LargestAllocation::Stop();
   if (pdtest::LargestAllocation::Available()) {
-      EXPECT_LT(largest, 4096u);
-    }
+    EXPECT_LT(largest, 4096u);
+  }
   EXPECT_FALSE(fill.GetPDFillFormatStru().stops);
   EXPECT_EQ(ar.Tell(), static_cast<long>(hostile.size()));
   CPDFillFormat after;

@@ -16,7 +16,6 @@ namespace {
 
 using namespace pdformattest;
 using pdobjtest::Concat;
-using pdobjtest::ReadByFactory;
 using pdobjtest::SizeWidthOf;
 using pdobjtest::Write;
 
@@ -152,8 +151,8 @@ TEST_F(FormatTest, CountsLargerThanTheRecordFailIt) {
       EXPECT_FALSE(obj->SerializeFromArchive(ar, mode, nullptr));
       const size_t largest = pdtest::LargestAllocation::Stop();
       if (pdtest::LargestAllocation::Available()) {
-      EXPECT_LT(largest, 4096u);
-    }
+        EXPECT_LT(largest, 4096u);
+      }
       EXPECT_EQ(ar.Tell(), static_cast<long>(record.size()));
     }
   }
