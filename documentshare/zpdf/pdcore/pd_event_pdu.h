@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "documentshare/zpdf/pdcore/pd_anim_context_standin.h"
+#include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_network_pdu.h"
 
