@@ -278,6 +278,8 @@ uint16_t CFFSpace::EngineCreateFont(int typeface, bool& needsFlush, const int32_
   if (e.fontCount >= kMaxFonts || typeface < 0 || static_cast<size_t>(typeface) >= e.streams.size() ||
       !e.streams[static_cast<size_t>(typeface)].face)
     return kNoFont;
+  // Sizes the rasterizer cannot take are refused here, not at the first glyph.
+  if (std::abs(size.x) > 16384 || std::abs(size.y) > 16384) return kNoFont;
   for (uint32_t tries = 0; tries < 0x20000; ++tries) {
     const uint16_t code = e.nextCode;
     e.nextCode = code >= 0xFFFE ? 0 : static_cast<uint16_t>(code + 1);

@@ -173,6 +173,22 @@ TEST_F(FFSpaceTest, UnknownFacesAndZeroHeightsSelectNothing) {
   EXPECT_FALSE(space_.FFRenderGlyph(U'A'));
 }
 
+TEST_F(FFSpaceTest, RefusedFontLeavesTheTableAndNoCurrentFont) {
+  FFFontDesc_tag d = Desc(30);
+  ASSERT_EQ(space_.FFSelectFont(&d), 0);
+  FFFontDesc_tag huge = Desc(20000);
+  EXPECT_EQ(space_.FFSelectFont(&huge), 1);
+  EXPECT_EQ(space_.GetCurrentScaler(), nullptr);
+  EXPECT_EQ(space_.GetCurrentDesc(), nullptr);
+  EXPECT_FALSE(space_.FFRenderGlyph(U'A'));
+  EXPECT_EQ(space_.GetFontCount(), 1);
+  EXPECT_EQ(space_.FFFindFont(&huge), 0xFFFF);
+  EXPECT_NE(space_.FFFindFont(&d), 0xFFFF);
+  ASSERT_EQ(space_.FFSelectFont(&d), 0);
+  EXPECT_TRUE(space_.FFRenderGlyph(U'A'));
+  EXPECT_EQ(space_.GetFontsCreated(), 1u);
+}
+
 TEST_F(FFSpaceTest, SixtyFourFontsEvictTheMostSelected) {
   std::vector<FFFontDesc_tag> descs;
   for (int16_t h = 10; h < 74; ++h) descs.push_back(Desc(h));
