@@ -15,43 +15,6 @@ namespace {
 using pfr_test::Bytes;
 using pfr_test::Cat;
 
-// Type 0, version-2 header of 43 bytes. 'A' is a 400 x 700 box drawn by a
-// simple program (move to the outer contour, three lines, end), 'B' an
-// empty program. Sections: directory at 43, logical font at 50, physical
-// font at 69 (43 bytes), glyph programs at 112 (25 bytes), trailer at 137.
-Bytes Pfr0Box() {
-  const Bytes header = {
-      'P', 'F', 'R', '0', 0x00, 0x02, 0x0D, 0x0A,
-      0x00, 0x2B, 0x00, 0x07, 0x00, 0x2B, 0x00, 0x13,
-      0x00, 0x00, 0x13, 0x00, 0x00, 0x32,  // logical font section: 19 bytes at 50
-      0x00, 0x2B, 0x00, 0x00, 0x2B, 0x00, 0x00, 0x45,  // physical font: 43 bytes at 69
-      0x00, 0x16, 0x00, 0x00, 0x19, 0x00, 0x00, 0x70,  // largest program 22; 25 bytes at 112
-      0x02, 0x00, 0x00, 0x00, 0x00,
-  };
-  const Bytes dir = {0x00, 0x01, 0x00, 0x13, 0x00, 0x00, 0x32};
-  const Bytes logical = {0x00, 0x03, 0xE8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                         0x03, 0xE8, 0x00, 0x00, 0x2B, 0x00, 0x00, 0x45, 0x00};
-  const Bytes physical = {
-      0x00, 0x00, 0x03, 0xE8, 0x03, 0xE8,
-      0xFF, 0xF6, 0xFF, 0x38, 0x03, 0x84, 0x03, 0x20,
-      0x04, 0x00, 0x00, 0x00,
-      0x02, 0x00, 0x00, 0x02, 0xBC, 0x01, 0x0A, 0x00, 0x50, 0x00, 0x40,
-      0x00, 0x02,
-      0x41, 0x02, 0x58, 0x16, 0x00, 0x00,  // 'A' width 600, 22 bytes at 0
-      0x42, 0x02, 0x58, 0x03, 0x00, 0x16,  // 'B' width 600, 3 bytes at 22
-  };
-  const Bytes glyphs = {
-      0x00,                          // simple program, no ORU tables
-      0x55, 0x00, 0x64, 0x00, 0x00,  // move to (100, 0), absolute x and y
-      0x15, 0x01, 0xF4, 0x00, 0x00,  // line to (500, 0)
-      0x15, 0x01, 0xF4, 0x02, 0xBC,  // line to (500, 700)
-      0x15, 0x00, 0x64, 0x02, 0xBC,  // line to (100, 700)
-      0x00,                          // end
-      0x00, 0x00, 0x00,
-  };
-  return Cat({header, dir, logical, physical, glyphs, {0x00, 0x00, 0x91, '$', 'P', 'F', 'R', '$'}});
-}
-
 uintptr_t AddBytes(CFFSpace& space, const Bytes& bytes) {
   FFDELIVERYSPECS_tag spec;
   spec.pointer = const_cast<uint8_t*>(bytes.data());
@@ -70,7 +33,7 @@ class FFSpaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     space_.SetYAxisDirection(-1)->FFSetAspectRatio(1.0);
-    ASSERT_NE(AddBytes(space_, Pfr0Box()), 0u);
+    ASSERT_NE(AddBytes(space_, pfr_test::Pfr0Box()), 0u);
     ASSERT_EQ(space_.GetTypefaceCount(), 1u);
   }
   void TearDown() override { CDvApp::SetActiveDocOriginalType(L""); }
@@ -225,7 +188,7 @@ TEST_F(FFSpaceTest, ReloadReplacesTheBytesBehindAHandle) {
   FFDELIVERYSPECS_tag spec;
   EXPECT_EQ(space_.FFReloadFont(2, spec, 0), 0);
   EXPECT_EQ(space_.GetFontCount(), 0);  // cleared all the same
-  const Bytes again = Pfr0Box();
+  const Bytes again = pfr_test::Pfr0Box();
   spec.pointer = const_cast<uint8_t*>(again.data());
   spec.word2 = static_cast<uint32_t>(again.size());
   EXPECT_EQ(space_.FFReloadFont(2, spec, 1), 1);
@@ -253,7 +216,7 @@ TEST(FFSpaceBytesTest, DeliveriesAndFontTypes) {
 }
 
 TEST(FFSpaceBytesTest, FileDeliveryReadsOrFailsShort) {
-  const Bytes font = Cat({{1, 2, 3}, Pfr0Box()});
+  const Bytes font = Cat({{1, 2, 3}, pfr_test::Pfr0Box()});
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(std::fwrite(font.data(), 1, font.size(), f), font.size());
