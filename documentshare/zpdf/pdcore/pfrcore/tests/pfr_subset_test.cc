@@ -81,45 +81,33 @@ TEST(PfrSubsetTest, ExtractMergedBackAddsNothingAndReportsItsLength) {
 }
 
 TEST(PfrSubsetTest, ExtractOfNewCodesJoinsTheContainerAndWritesOut) {
-  CPfr source;
-  Load(source, pfr_test::Pfr0V2());
-  const CPfrSubset b = Subset({0x42});
-  const Bytes extract = Extract(source, &b);
+  struct Case {
+    const char* name;
+    Bytes source;
+    Bytes target;
+  } cases[] = {{"classic records", pfr_test::Pfr0V2(), Pfr0AC()},
+               {"compact records with bitmaps", pfr_test::Pfr1(), pfr_test::Pfr1SubsetAC()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPfr source;
+    Load(source, c.source);
+    const CPfrSubset b = Subset({0x42});
+    const Bytes extract = Extract(source, &b);
+    CPfr target;
+    Load(target, c.target);
+    uint32_t length = 0;
+    ASSERT_EQ(target.MergeExtractData(extract.data(), extract.size(), length), kPfrOk);
+    EXPECT_EQ(length, extract.size());
+    EXPECT_EQ(Codes(target), (std::vector<uint16_t>{0x41, 0x42, 0x43}));
 
-  CPfr target;
-  Load(target, Pfr0AC());
-  uint32_t length = 0;
-  ASSERT_EQ(target.MergeExtractData(extract.data(), extract.size(), length), kPfrOk);
-  EXPECT_EQ(length, extract.size());
-  EXPECT_EQ(Codes(target), (std::vector<uint16_t>{0x41, 0x42, 0x43}));
-
-  CEnhanceBuf out(1024, 1024);
-  uint32_t size = 0;
-  ASSERT_EQ(target.WriteContent(out, nullptr, size), kPfrOk);
-  CPfr reread;
-  const Bytes written = Contents(out);
-  Load(reread, written);
-  ASSERT_EQ(Codes(reread), (std::vector<uint16_t>{0x41, 0x42, 0x43}));
-  EXPECT_EQ(reread.m_physFont.m_charList[1]->m_wGpsSize, 3);
-}
-
-TEST(PfrSubsetTest, ExtractWithBitmapsMergesIntoASubsetOfTheFont) {
-  CPfr source;
-  Load(source, pfr_test::Pfr1());
-  const CPfrSubset b = Subset({0x42});
-  const Bytes extract = Extract(source, &b);
-  CPfr target;
-  Load(target, pfr_test::Pfr1SubsetAC());
-  uint32_t length = 0;
-  ASSERT_EQ(target.MergeExtractData(extract.data(), extract.size(), length), kPfrOk);
-  EXPECT_EQ(length, extract.size());
-  EXPECT_EQ(Codes(target), (std::vector<uint16_t>{0x41, 0x42, 0x43}));
-  CEnhanceBuf out(1024, 1024);
-  uint32_t size = 0;
-  ASSERT_EQ(target.WriteContent(out, nullptr, size), kPfrOk);
-  CPfr reread;
-  Load(reread, Contents(out));
-  EXPECT_EQ(Codes(reread), (std::vector<uint16_t>{0x41, 0x42, 0x43}));
+    CEnhanceBuf out(1024, 1024);
+    uint32_t size = 0;
+    ASSERT_EQ(target.WriteContent(out, nullptr, size), kPfrOk);
+    CPfr reread;
+    Load(reread, Contents(out));
+    ASSERT_EQ(Codes(reread), (std::vector<uint16_t>{0x41, 0x42, 0x43}));
+    EXPECT_EQ(reread.m_physFont.m_charList[1]->m_wGpsSize, source.m_physFont.m_charList[1]->m_wGpsSize);
+  }
 }
 
 TEST(PfrSubsetTest, CutExtractIsRefusedAtEveryLength) {
