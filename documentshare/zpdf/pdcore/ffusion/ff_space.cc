@@ -1,5 +1,6 @@
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
