@@ -78,6 +78,8 @@ const cairo_user_data_key_t kFaceDataKey{};
 
 }  // namespace
 
+FT_Library SharedFreeTypeLibrary() { return Library(); }
+
 FontFace::FontFace() : impl_(std::make_unique<Impl>()) {}
 FontFace::~FontFace() = default;
 

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <pango/pangocairo.h>
 
 #include "platform/gfx/retained.h"
 
 namespace platform::gfx {
+
+// The process's one FreeType library (null when it could not start).
+FT_Library SharedFreeTypeLibrary();
 
 struct RetainedImage::Impl {
   cairo_surface_t* surface = nullptr;  // ARGB32, owned

@@ -128,6 +128,19 @@ class CPfr : public CPDObject {
                                      const CPfrSubset* subset, uint32_t& length);
   int WriteCharGlyphString(CEnhanceBuf& buffer, uint32_t base, CPfrCharList& list, const CPfrSubset* subset,
                            uint32_t& length);
+  // Subsets and merges. An extract carries only the character records and
+  // glyph programs of the chosen characters; it makes sense only to a
+  // container that already holds the same font.
+  int ExtractContent(CEnhanceBuf& buffer, const CPfrSubset* subset, uint32_t& size);
+  // length: the bytes available; outLength: the extract's own length.
+  int MergeExtractData(const uint8_t* bytes, size_t length, uint32_t& outLength);
+  // Merges the characters of a complete resource of the same font.
+  int MergeExtractData2(const uint8_t* bytes, size_t length, const CPfrSubset* subset, uint32_t& size);
+  // Empties the array and adds the first character's code; 0 for no character.
+  int BuildSkelectonCharArray(CPfrSubset& codes) const;
+  uint32_t DynamicMaxSizeOfAnyBmpCharGlyphProgString(const CPfrSubset* subset) const;
+  static uint32_t DynamicMaxSizeOfAnyCharGlyphProgString(const CPfrCharList& list, const CPfrSubset* subset);
+
   // 0 and the type set when a resource header lies anywhere in the bytes.
   int AtAnywhere(const uint8_t* bytes, size_t length);
   // 0 and the type set when the bytes end with a whole resource.

@@ -24,6 +24,8 @@ enum : int {
   kPfrBadHeaderSize = 12,
   kPfrBadLogicalFont = 13,
   kPfrBadGlyphItem = 16,
+  kPfrNoExtraItems = 17,  // bitmaps without the extra items that describe them; no header found
+  kPfrBadSeparator = 19,  // an extract not followed by its separator
   kPfrCompactGlyphs = 20,  // compact glyph programs cannot be written in the classic form
 };
 

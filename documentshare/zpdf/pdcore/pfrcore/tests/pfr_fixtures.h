@@ -25,6 +25,10 @@ Bytes Pfr1();
 // Pfr1 written for the subset {'A', 'C'}.
 Bytes Pfr1SubsetAC();
 
+// Type 0, version-2 header of 43 bytes: 'A' a box drawn by a simple
+// program, 'B' an empty program.
+Bytes Pfr0Box();
+
 // A type-0 resource of chars characters (codes from 32 up, 2-byte codes and
 // 3-byte offsets), each with a simple program of glyphBytes bytes.
 Bytes SyntheticPfr0(uint32_t chars, uint32_t glyphBytes);

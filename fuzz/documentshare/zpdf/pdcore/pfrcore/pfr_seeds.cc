@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "documentshare/zpdf/pdcore/pfrcore/pfr_compound.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_container.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     pfr_test::Bytes bytes;
-  } inputs[] = {{"pfr0", pfr_test::Pfr0V2()}, {"pfr1", pfr_test::Pfr1()}, {"wide", pfr_test::SyntheticPfr0(300, 6)}};
+  } inputs[] = {{"pfr0", pfr_test::Pfr0V2()}, {"pfr0box", pfr_test::Pfr0Box()}, {"pfr1", pfr_test::Pfr1()}, {"wide", pfr_test::SyntheticPfr0(300, 6)}};
   CPfrSubset subset;
   subset.Add('A', 1);
   subset.Add('C', 1);
@@ -40,5 +41,14 @@ int main(int argc, char** argv) {
     if (pfr.WriteContent(part, &subset, size) == kPfrOk) Save(dir + "/" + in.name + "_subset", part);
     if (pfr.WritePfr0Content(classic, nullptr, size) == kPfrOk) Save(dir + "/" + in.name + "_classic", classic);
   }
+  // A run of two resources behind other bytes, and its extract stream.
+  const pfr_test::Bytes run = pfr_test::Cat({{1, 2, 3, 4, 5}, pfr_test::Pfr0V2(), pfr_test::Pfr1()});
+  CCompoundPfr compound;
+  if (compound.Read(run.data(), run.size()) != kPfrOk) return 1;
+  CEnhanceBuf written(1024, 4096);
+  CEnhanceBuf extracts(1024, 4096);
+  uint32_t size = 0;
+  if (compound.Write(written, nullptr, 0, size) == kPfrOk) Save(dir + "/run_whole", written);
+  if (compound.ExtractChars(extracts, &subset, size) == kPfrOk) Save(dir + "/run_extracts", extracts);
   return 0;
 }
