@@ -145,6 +145,9 @@ int CAudioJitterBuffer::InputPrimaryPacket(unsigned char* data, unsigned long le
                           << ", preRecvSeq:" << m_usPreRecvFrameSeq);
       Empty();
       m_ulLastResetTC = now;
+      // The emptied gap is not concealed: the next packet handed out
+      // restarts the sequence.
+      m_bFirstPlayed = false;
     }
 
     if (!m_bStreamKnown || f.ssrc != m_ulLastSSRCid) {
@@ -156,6 +159,7 @@ int CAudioJitterBuffer::InputPrimaryPacket(unsigned char* data, unsigned long le
       m_nAdjustPlayTime = 0;
       Empty();
       m_bHasPlayed = false;
+      m_bFirstPlayed = false;  // a new stream is not measured against the old one's numbers
       m_usLastPlaySeq = 0;
       m_ulLastResetTC = now;
       m_ulLastSSRCid = f.ssrc;
@@ -177,6 +181,7 @@ int CAudioJitterBuffer::InputPrimaryPacket(unsigned char* data, unsigned long le
       m_ulLastResetTC = now;
       Empty();
       m_bHasPlayed = false;
+      m_bFirstPlayed = false;
       m_usLastPlaySeq = 0;
       TNDAE_WARNING_TRACE("[AJB buffer]:CAudioJitterBuffer::InputPrimaryPacket, payload:" << static_cast<int>(f.pt)
                                                                                        << " changed");
