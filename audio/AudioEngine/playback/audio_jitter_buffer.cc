@@ -115,7 +115,9 @@ int CAudioJitterBuffer::InputPacket(unsigned char* data, unsigned long length, b
 
 int32_t CAudioJitterBuffer::SequenceStep(uint16_t seq, uint32_t timestamp) const {
   const uint16_t low = static_cast<uint16_t>(m_ulInsertMapSeq);
-  if (timestamp >= m_ulPreRecvFrameTimestamp)
+  // Newer or older by the signed distance, so the timestamp's own wrap
+  // counts as moving forward.
+  if (Diff32(timestamp, m_ulPreRecvFrameTimestamp) >= 0)
     return seq >= low ? seq - low : seq - low + 65536;  // forward, across the wrap when below
   return seq < low ? seq - low : -static_cast<int32_t>(static_cast<uint16_t>(low - seq));
 }

@@ -228,6 +228,30 @@ TEST_F(JitterBufferTest, ScriptedTimeline) {
   EXPECT_EQ(got, expected);
 }
 
+TEST_F(JitterBufferTest, SequenceExtensionFollowsTimestampsAcrossTheirWrap) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint16_t, uint32_t>> arrivals;
+    std::vector<uint16_t> played;
+  };
+  const Case cases[] = {
+      {"timestamp wrap", {{500, 0xFFFFFF60u}, {501, 0}, {502, 160}}, {500, 501, 502}},
+      {"sequence wrap", {{65535, 1000}, {0, 1160}, {1, 1320}}, {65535, 0, 1}},
+      {"late packet from before the timestamp wrap", {{10, 80}, {9, 0xFFFFFFA0u}, {11, 240}}, {9, 10, 11}},
+  };
+  for (const Case& c : cases) {
+    CAudioJitterBuffer b;
+    At(0);
+    for (const auto& [seq, ts] : c.arrivals) {
+      Rtp r;
+      r.seq = seq, r.ts = ts;
+      ASSERT_EQ(Input(b, r), 0) << c.what;
+    }
+    At(500);
+    for (uint16_t seq : c.played) EXPECT_EQ(Pull(b), "0/" + std::to_string(seq)) << c.what;
+  }
+}
+
 TEST_F(JitterBufferTest, SixBufferedPacketsStartPlayoutBeforeTheFirstIsDue) {
   CAudioJitterBuffer b;
   At(0);

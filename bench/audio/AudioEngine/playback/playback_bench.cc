@@ -35,18 +35,20 @@ void BM_JitterBufferInsertAndPull250(benchmark::State& state) {
     std::vector<unsigned char> packet(172, 0x55);
     packet[0] = 0x80, packet[1] = 0, packet[8] = 1;
     uint16_t seq = 0;
-    for (; seq < 250; ++seq) {
+    uint32_t ts = 0;  // its own count: it must not wrap with the sequence number
+    for (; seq < 250; ++seq, ts += 160) {
       clock.Advance(20ms);
-      SetPacket(packet, seq, 160u * seq);
+      SetPacket(packet, seq, ts);
       buffer.InputPacket(packet.data(), packet.size(), true, true);
     }
     TNDAE_AJB_GET_FRAME_TYPE type = TNDAE_AJB_FRAME_NORMAL;
     for (auto _ : state) {
       clock.Advance(20ms);
       delete buffer.GetOutputPacket(type);
-      SetPacket(packet, seq, 160u * seq);
+      SetPacket(packet, seq, ts);
       buffer.InputPacket(packet.data(), packet.size(), true, true);
       ++seq;
+      ts += 160;
     }
     if (buffer.Size() != 250 || type != TNDAE_AJB_FRAME_NORMAL) state.SkipWithError("buffer did not stay at 250");
   }
