@@ -86,7 +86,7 @@ int CSpeedM::Process(short* samples, int count, float speed, int vad) {
   }
   UpdateVad(vad);
   float s = m_nVad == 1 ? std::min(m_fMaxSpeed, speed) : 1.0f;
-  if (!(s > 0.0f)) s = 1.0f;  // no speed at or below zero (or NaN)
+  if (!(s > 0.0f)) s = 1.0f;  // a speed at or below zero plays through
   const bool passThrough = std::fabs(s - 1.0f) < 0.01f;
   if (samples == nullptr || count <= 0 || count >= m_nInBufLen - m_nInCount) return 3;
   // Pass-through writes count samples at once; refuse rather than overrun

@@ -252,6 +252,45 @@ TEST_F(JitterBufferTest, SequenceExtensionFollowsTimestampsAcrossTheirWrap) {
   }
 }
 
+// A stream reset while playing: the new numbers are not measured against
+// the old ones, so no gap is concealed.
+TEST_F(JitterBufferTest, StreamResetsWhilePlayingRestartTheSequence) {
+  struct Case {
+    const char* what;
+    Rtp next;
+    std::vector<std::string> pulls;  // at 70, 90, 110, ...
+  };
+  Rtp ssrc;
+  ssrc.ssrc = 0x77, ssrc.seq = 3000, ssrc.ts = 5000;
+  Rtp pt;
+  pt.pt = 8, pt.seq = 3000, pt.ts = 480;
+  Rtp jump;
+  jump.seq = 3000, jump.ts = 480;
+  const Case cases[] = {
+      {"new SSRC", ssrc, {"0/0", "0/1", "2", "2", "2", "0/3000"}},
+      {"new payload type", pt, {"0/0", "0/1", "2", "2", "2", "0/3000"}},
+      {"sequence jump", jump, {"0/0", "0/1", "0/3000"}},
+  };
+  for (const Case& c : cases) {
+    CAudioJitterBuffer b;
+    std::vector<std::string> got;
+    for (int i = 0; i < 3; ++i) {
+      At(20 * i);
+      Rtp r;
+      r.seq = static_cast<uint16_t>(i), r.ts = 160u * static_cast<uint32_t>(i);
+      ASSERT_EQ(Input(b, r), 0);
+    }
+    for (int t = 70, k = 0; k < static_cast<int>(c.pulls.size()); t += 20, ++k) {
+      At(t);
+      if (t == 110) {
+        ASSERT_EQ(Input(b, c.next), 0) << c.what;
+      }
+      got.push_back(Pull(b));
+    }
+    EXPECT_EQ(got, c.pulls) << c.what;
+  }
+}
+
 TEST_F(JitterBufferTest, SixBufferedPacketsStartPlayoutBeforeTheFirstIsDue) {
   CAudioJitterBuffer b;
   At(0);

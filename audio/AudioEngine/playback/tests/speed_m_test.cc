@@ -171,7 +171,8 @@ TEST(SpeedM, SpeedIsCappedAndWithoutVoiceItPlaysThrough) {
     int analysisHop;
   };
   const Case cases[] = {{2.0f, 1, false, 120}, {1.5f, 1, false, 120}, {1.3f, 0, true, 0}, {1.3f, 2, true, 0},
-                        {1.005f, 1, true, 0}};
+                        {1.005f, 1, true, 0}, {0.0f, 1, true, 0}, {-2.0f, 1, true, 0},
+                        {std::nanf(""), 1, false, 120}};
   for (const Case& c : cases) {
     SpeedPtr s = Make(16000);
     std::vector<short> signal = Sine(640, 100);
@@ -238,6 +239,25 @@ TEST(SpeedM, ConcealmentRepeatsThePeriodAndFadesAfter60Ms) {
   // The next decoded block ends the concealment.
   EXPECT_EQ(s->Process(voice.data(), 320, 1.0f, 1), 1);
   EXPECT_EQ(s->GetOutPLCLen(), 0);
+}
+
+TEST(SpeedM, SynthesisResumesAfterAConcealment) {
+  SpeedPtr s = Make(16000);
+  std::vector<short> voice = Sine(320 * 12, 100);
+  short out[960];
+  for (int b = 0; b < 3; ++b) ASSERT_EQ(s->Process(voice.data() + 320 * b, 320, 1.0f, 1), 1);
+  while (s->GetData(out, 20) > 0) {
+  }
+  ASSERT_GT(s->PLC(20), 0);
+  while (s->GetData(out, 20) > 0) {
+  }
+  ASSERT_EQ(s->Process(voice.data() + 960, 320, 1.1f, 1), 1);  // ends the concealment
+  int pulled = 0;
+  for (int b = 4; b < 12; ++b) {
+    s->Process(voice.data() + 320 * b, 320, 1.1f, 1);
+    for (int n; (n = s->GetData(out, 20)) > 0;) pulled += n;
+  }
+  EXPECT_GT(pulled, 320 * 5);
 }
 
 TEST(SpeedM, ConcealmentFirstPassesOnTheUnprocessedInput) {
