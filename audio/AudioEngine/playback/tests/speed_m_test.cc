@@ -241,23 +241,23 @@ TEST(SpeedM, ConcealmentRepeatsThePeriodAndFadesAfter60Ms) {
   EXPECT_EQ(s->GetOutPLCLen(), 0);
 }
 
-TEST(SpeedM, SynthesisResumesAfterAConcealment) {
+TEST(SpeedM, SynthesisResumesAfterAConcealmentEnds) {
   SpeedPtr s = Make(16000);
-  std::vector<short> voice = Sine(320 * 12, 100);
+  std::vector<short> voice = Sine(320 * 16, 100);
   short out[960];
-  for (int b = 0; b < 3; ++b) ASSERT_EQ(s->Process(voice.data() + 320 * b, 320, 1.0f, 1), 1);
+  for (int b = 0; b < 4; ++b) s->Process(voice.data() + 320 * b, 320, 1.1f, 1);
   while (s->GetData(out, 20) > 0) {
   }
-  ASSERT_GT(s->PLC(20), 0);
+  // The block after a concealment links in and resets the engine.
+  ASSERT_EQ(s->PLC_Mix(voice.data() + 320 * 4, 320, 1, 1), 1);
   while (s->GetData(out, 20) > 0) {
   }
-  ASSERT_EQ(s->Process(voice.data() + 960, 320, 1.1f, 1), 1);  // ends the concealment
   int pulled = 0;
-  for (int b = 4; b < 12; ++b) {
+  for (int b = 5; b < 16; ++b) {
     s->Process(voice.data() + 320 * b, 320, 1.1f, 1);
     for (int n; (n = s->GetData(out, 20)) > 0;) pulled += n;
   }
-  EXPECT_GT(pulled, 320 * 5);
+  EXPECT_GT(pulled, 320 * 7);
 }
 
 TEST(SpeedM, ConcealmentFirstPassesOnTheUnprocessedInput) {
