@@ -205,21 +205,18 @@ int CSpeedM::PLC_Link(int count, int mode) {
     return count;
   }
   if (mode != 0) return -2;
-  // Aligned: the best-matching lag of the new input against the output
-  // tail, blended in over the concealment window.
+  // Aligned: in[lag..lag + L) best matches the output tail, so the tail's
+  // last samples fade into their counterparts and in[lag + L] follows.
   const int L = m_pTSM->Overlap();
   const int N = m_pTSM->FrameLen();
   if (m_nInCount < N + L) return -1;
   const int lag = m_pTSM->LinkSearch(m_pInBuf, m_nInCount, m_pOutBuf + m_nOutCount);
   const int m = m_pTSM->PlcWinLen();
-  const short* p = m_pTSM->PlcWindow();
-  short* dst = m_pOutBuf + m_nOutCount - m;
-  const short* src = m_pInBuf + lag;
-  for (int j = 0; j < m; ++j) dst[j] = static_cast<short>((src[j] * p[j] + dst[j] * (4096 - p[j])) >> 12);
-  const int rest = std::min(m_nInCount - lag - m, m_nOutBufLen - m_nOutCount);
-  Copy(m_pOutBuf + m_nOutCount, src + m, rest);
+  m_pTSM->CrossFadePlc(m_pOutBuf + m_nOutCount - m, m_pInBuf + lag + L - m);
+  const int rest = std::max(0, std::min(m_nInCount - lag - L, m_nOutBufLen - m_nOutCount));
+  Copy(m_pOutBuf + m_nOutCount, m_pInBuf + lag + L, rest);
   m_nOutCount += rest;
-  return lag + m + rest;
+  return lag + L + rest;
 }
 
 int CSpeedM::PLC_Mix(short* samples, int count, int vad, int mode) {

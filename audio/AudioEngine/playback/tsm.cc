@@ -184,9 +184,11 @@ int CTSM::PLC_TSM_init(short* in, short* out, int inLen, int outCap) {
 int CTSM::LinkSearch(short* in, int inLen, short* out) { return SearchLag(in, inLen, out, 2, m_nFrameLen); }
 
 void CTSM::Overlap_PLC(short* out, const short* region) const {
-  const int m = m_nPlcWinLen;
+  CrossFadePlc(out - m_nPlcWinLen, region + m_nOverlap - m_nPlcWinLen);
+}
+
+void CTSM::CrossFadePlc(short* dst, const short* src) const {
   const short* p = PlcWindow();
-  short* dst = out - m;
-  const short* src = region + m_nOverlap - m;
-  for (int j = 0; j < m; ++j) dst[j] = static_cast<short>((src[j] * p[j] + dst[j] * (4096 - p[j])) >> 12);
+  for (int j = 0; j < m_nPlcWinLen; ++j)
+    dst[j] = static_cast<short>((src[j] * p[j] + dst[j] * (4096 - p[j])) >> 12);
 }

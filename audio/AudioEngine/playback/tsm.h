@@ -30,6 +30,8 @@ class CTSM {
   // Cross-fades the m samples before out with the m samples before
   // region[L], using the concealment window.
   void Overlap_PLC(short* out, const short* region) const;
+  // dst[j] fades over the concealment window into src[j], j < PlcWinLen().
+  void CrossFadePlc(short* dst, const short* src) const;
   int Reset();
 
   int SynthesisPos() const { return m_nOutPos; }

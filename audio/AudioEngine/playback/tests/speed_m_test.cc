@@ -281,6 +281,33 @@ TEST(SpeedM, PlcMixModes) {
   EXPECT_EQ(s->PLC_reset(), 1);
 }
 
+// The block after a concealment with its phase off: linked as it is (mode 1)
+// it jumps at the seam, aligned (mode 0) it joins smoothly.
+TEST(SpeedM, AlignedLinkJoinsWithoutAJump) {
+  struct Case {
+    int mode;
+    bool smooth;
+  };
+  for (const Case& c : {Case{0, true}, Case{1, false}}) {
+    SpeedPtr s = Make(16000);
+    CSpeedM& m = Impl(s);
+    std::vector<short> voice = Sine(640, 100);
+    for (int b = 0; b < 2; ++b) ASSERT_EQ(s->Process(voice.data() + 320 * b, 320, 1.0f, 1), 1);
+    const int seam = Peer::OutCount(m);
+    std::vector<short> next = Sine(480, 100, 640 + 37);
+    ASSERT_EQ(s->PLC_Mix(next.data(), 480, 1, c.mode), 1);
+    ASSERT_GT(Peer::OutCount(m), seam + 100);
+    int jump = 0;
+    for (int i = seam - 60; i < seam + 100; ++i)
+      jump = std::max(jump, std::abs(Peer::Out(m)[i] - Peer::Out(m)[i - 1]));
+    if (c.smooth) {
+      EXPECT_LT(jump, 800) << c.mode;
+    } else {
+      EXPECT_GT(jump, 3000) << c.mode;
+    }
+  }
+}
+
 TEST(SpeedM, RatesAreCheckedAndResetTSMReallocates) {
   EXPECT_EQ(CreateISpeedMInst(0), nullptr);
   EXPECT_EQ(CreateISpeedMInst(-16000), nullptr);
