@@ -76,6 +76,32 @@ TEST(SpeedM, SizesAndWindowsForEachRate) {
   }
 }
 
+// 8 kHz (N 80, L 40, Ss 40), speed 1.1 (Sa 44): a constant input after a
+// silent tail. No lag correlates, so lag 0 wins; the first frame fades in
+// with the Q12 weights 118, 220, ... 4096, later ones overlap equal values.
+TEST(SpeedM, EngineFramesOfAConstantInputAfterSilence) {
+  CTSM e(10.0, 5.0, 8000);
+  std::vector<short> in(300, 1000);
+  std::vector<short> out(400, 0);
+  ASSERT_TRUE(e.TSMinit(in.data(), out.data(), 300, 400, 1.1f));
+  std::fill(out.begin(), out.end(), short{0});
+  int used = -1;
+  EXPECT_EQ(e.SpeedModify(in.data(), 300, out.data(), 40, 1.1f, used), 132 - 44 + 80);
+  EXPECT_EQ(used, 132);  // three frames of 44
+  EXPECT_EQ(e.SynthesisPos(), 40 + 3 * 40);
+  struct Sample {
+    int index;
+    short value;
+  };
+  // (1000 x w) >> 12 with w = 4096 - (39 - k) x 102
+  for (const Sample& x : {Sample{0, 28}, Sample{1, 53}, Sample{20, 526}, Sample{38, 975}, Sample{39, 1000}})
+    EXPECT_EQ(out[static_cast<size_t>(x.index)], x.value) << x.index;
+  EXPECT_TRUE(std::all_of(out.begin() + 40, out.begin() + 160, [](short v) { return v == 1000; }));
+  EXPECT_TRUE(std::all_of(out.begin() + 160, out.end(), [](short v) { return v == 0; }));
+  // Too little input for a frame and its lag range.
+  EXPECT_EQ(e.SpeedModify(in.data(), 239, out.data(), 40, 1.1f, used), -1);
+}
+
 TEST(SpeedM, NothingToPullRightAfterCreation) {
   SpeedPtr s = Make(16000);
   short out[480];
