@@ -6,7 +6,7 @@ execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
-foreach(name bqInit bqProcess iircas5 log10_32 g_AETraceLevel)
+foreach(name bqInit bqProcess iircas5 log10_32 g_AETraceLevel CreateISpeedMInst DeleteISpeedMInst)
   if(NOT out MATCHES " T ${name}\n" AND NOT out MATCHES " [BD] ${name}\n")
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()

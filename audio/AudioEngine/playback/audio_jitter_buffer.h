@@ -1,0 +1,94 @@
+// Orders one stream's packets by an extended (32-bit) sequence number, gives
+// each a play time from a playout-delay policy and hands them out one per
+// pull. The delay adapts at talk-spurt starts and when playout (re)starts.
+// Times come from GetCurrentMs(): wall-clock milliseconds in 32 bits that
+// wrap. Packets with an RTP header are read only after the checked header
+// size says the header is there.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "audio/AudioEngine/playback/i_tnd_adaptive_jitter_buffer.h"
+#include "outside/util/cm_timer_wrapper_id.h"
+
+struct CAudioJitterBufferPeer;
+
+class QVX_EXPORT CAudioJitterBuffer : public ITndAdaptiveJitterBuffer, public CCmTimerWrapperIDSink {
+ public:
+  // Schedules the 1 s report tick on the calling thread's run loop.
+  CAudioJitterBuffer();
+  CAudioJitterBuffer(const CAudioJitterBuffer&) = delete;
+  CAudioJitterBuffer& operator=(const CAudioJitterBuffer&) = delete;
+  ~CAudioJitterBuffer() override;
+
+  int InitialJitterBuffer(tagTndAEPlayloadInfoPara* table, unsigned long count) override;
+  int SetExternalJitterPolicy(ITndJitterPolicy* policy, bool enable) override;
+  int InputPacket(unsigned char* data, unsigned long length, bool hasRtpHeader, bool primary) override;
+  CTndAERTPSample* GetOutputPacket(TNDAE_AJB_GET_FRAME_TYPE& type) override;
+  int GetPacketDataCopy(unsigned short firstSeq, tagTndAEFecRecoveStruct* records,
+                        unsigned long count) override;
+  int RemoveFirstPacket() override;
+  int AdjustPlaytime(int ms) override;
+  int SetDelay(int minMs, int maxMs) override;
+  int Empty() override;
+  int Size() override { return static_cast<int>(m_sampleMap.size()); }
+  int GetStatus(TNDAE_AJB_BUFFER_STATUS& status) override;
+  int GetStatistics(tagTndAEAJBStatistics& statistics) override;
+  int GetEstimationDelay() override;
+  int Reset() override;
+
+  void OnTimer(CCmTimerWrapperID* timer) override;
+
+  static uint32_t GetCurrentMs();
+  unsigned long GetOptBufferSize() const { return m_ulAverageDelay; }
+
+ private:
+  friend struct CAudioJitterBufferPeer;
+
+  int InputPrimaryPacket(unsigned char* data, unsigned long length, bool hasRtpHeader);
+  int InputRedPacket(unsigned char* data, unsigned long length, bool hasRtpHeader);
+  bool FindSameTimestamp(uint32_t timestamp, unsigned long& sampleSeq, bool remove);
+  // The extension step from the last primary packet's number to seq.
+  int32_t SequenceStep(uint16_t seq, uint32_t timestamp) const;
+  ITndJitterPolicy* ActivePolicy() const;
+  void CountReport();
+
+  std::unique_ptr<ITndJitterPolicy, int (*)(ITndJitterPolicy*)> m_pPolicy;
+  bool m_bUseExternalPolicy = false;
+  ITndJitterPolicy* m_pExternalPolicy = nullptr;
+  std::vector<tagTndAEPlayloadInfoPara> m_payloadTable;
+  std::map<uint32_t, std::unique_ptr<CTndAERTPSample>> m_sampleMap;
+  uint32_t m_ulInsertMapSeq = 0;
+  uint16_t m_usLastPlaySeq = 0;
+  bool m_bHasPlayed = false;
+  int m_nMinDelay = 60;
+  int m_nMaxDelay = 5000;
+  int m_nMaxPacketCount = 250;
+  int m_nPayloadType = -1;
+  uint32_t m_ulLastSSRCid = 0;
+  // SSRC 0 is a valid source; this says whether m_ulLastSSRCid holds one.
+  bool m_bStreamKnown = false;
+  uint32_t m_ulSamplesPer10ms = 0;
+  uint32_t m_ulFrameInterVal = 20;
+  uint32_t m_ulPreRecvFrameTC = 0;
+  uint32_t m_ulPreRecvFrameTimestamp = 0;
+  uint16_t m_usPreRecvFrameSeq = 0;
+  bool m_bSeqTracking = false;
+  int m_nAdjustPlayTime = 0;
+  uint32_t m_ulMapLastEstPlayTime = 0;
+  uint32_t m_ulLastResetTC = 0;
+  uint32_t m_ulConcealCount = 0;
+  CCmTimerWrapperID m_reportTimer;
+  // Buffer-size report.
+  int m_nReportMax = 0;
+  int m_nReportMin = 5555;  // 5555: no packet since the last report
+  int m_nReportCurrent = 0;
+  uint32_t m_ulReportTicks = 0;
+  uint64_t m_ulReportSum = 0;
+  unsigned long m_ulAverageDelay = 30;
+  bool m_bFirstPlayed = false;
+  bool m_bRedOffered = false;
+};
