@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
@@ -19,6 +20,8 @@ template <class T>
 T* FindTyped(CPDDocument* doc, CPDWbPage* page, uint32_t id) {
   CPDIDObject* found = FindObject(doc, page, id);
   if (found == nullptr || found->GetObjectType() != T::kType) return nullptr;
+  // The exact class is the usual case and costs one comparison.
+  if (typeid(*found) == typeid(T)) return static_cast<T*>(found);
   return dynamic_cast<T*>(found);
 }
 
