@@ -53,6 +53,28 @@ TEST(DrawingRecordLayoutTest, BodiesBothWays) {
   CPDObjectFactory::ResetForTesting();
 }
 
+// A body cut short is refused and the framing goes on with the next record;
+// reading into a used record replaces what it held.
+TEST(DrawingRecordLayoutTest, ShortBodiesAreRefused) {
+  RegisterGraphicsRecords();
+  CPDDocument doc;
+  const Bytes next = Record(11, "01 03");
+  for (const auto& [type, body] : std::initializer_list<std::pair<unsigned char, const char*>>{
+           {8, "07 01000000 02000000"}, {9, "04 01000000"}, {10, "07"}, {11, "05"}, {12, "01 01 03"}}) {
+    SCOPED_TRACE(int(type));
+    auto r = RefusedThenNext(doc, Record(type, body), next);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->GetObjectType(), 11);
+  }
+  std::unique_ptr<CPDIDObject> v = ReadByFactory(doc, Record(8, "07 01000000 02000000 03000000 04000000"), PDSER_CURRENT);
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(pdobjtest::Read(*v, Record(8, "00 05000000"), PDSER_CURRENT));
+  auto* d = dynamic_cast<CPDVectorDraw*>(v.get());
+  EXPECT_EQ(d->GetPenID(), 0xFFFFFFFFu);
+  EXPECT_EQ(d->GetTransformID(), 0xFFFFFFFFu);
+  CPDObjectFactory::ResetForTesting();
+}
+
 TEST(DrawingRecordLayoutTest, SettersAsWritten) {
   CPDDocument doc;
   CPDVectorDraw v;
@@ -292,6 +314,11 @@ TEST_F(DrawTest, AResourceDeletedAfterADrawIsNotTouched) {
   ASSERT_EQ(Drawn(r, &page).size(), 1u);
   ASSERT_TRUE(page.DeleteObjectByID(vector));
   EXPECT_TRUE(Drawn(r, &page).empty());
+  // The others moved up in their table and are still found by id.
+  for (uint32_t id : {pen, brush, matrix, region, bitmap}) {
+    ASSERT_NE(page.GetObjectByID(id), nullptr);
+    EXPECT_EQ(page.GetObjectByID(id)->GetObjectID(), id);
+  }
   // A pen deleted: the vector is drawn without it.
   const uint32_t again = Add(new CPDVector());
   CPDVectorDraw s;

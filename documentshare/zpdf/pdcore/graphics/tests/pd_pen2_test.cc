@@ -244,6 +244,25 @@ TEST(DashTest, CompareTable) {
   EXPECT_FALSE(base.Compare(nullptr));
 }
 
+// A count the record cannot hold refuses the pen or brush, without a large
+// allocation, and the next record still reads.
+TEST_F(PenTest, CountsBeyondTheRecordAreRefused) {
+  const Bytes next = Record(40, "00 00 00 00 00 00000000 FFFFFFFF");
+  const char* bad[][2] = {
+      {"28", "02 00 00 00 00 00000000 FF0000FF 0F 00 FF FF FF 7F 0000803F"},  // custom dash
+      {"28", "04 00 00 00 00 00000000 FF0000FF FF FF FF 7F"},                  // compound
+      {"27", "03 00 00 00 00 00000000 FF FF FF 7F 11223344"},                  // surround colours
+      {"27", "04 01 00 00 00 00 00 00000000 00000000 FF FF FF 7F 1122"},     // interpolation colours
+      {"27", "03 0C 00 00 00 00000000 00 00 00 FF FF FF 7F 0000803F"},         // factors blend
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b[1]);
+    auto r = RefusedThenNext(doc, Record(static_cast<unsigned char>(std::stoul(b[0], nullptr, 16)), b[1]), next);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->GetObjectType(), 40);
+  }
+}
+
 // Sub-records count when their flag is set.
 TEST_F(PenTest, PensDifferingInTheirDash) {
   CPDPen2 a, b;
