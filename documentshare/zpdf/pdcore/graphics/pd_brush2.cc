@@ -67,73 +67,36 @@ bool CPDTextureBrush::Compare(const CPDTextureBrush* o) const {
 
 // ---- CPDInterpColors, CPDFactorsBlend, CPDScaleColors --------------------------
 
-namespace {
-
-// Count, then the first array's entries, then the second's. A count whose
-// arrays cannot fit in the bytes left refuses the record.
-template <class A, class B>
-bool ReadPair(CPDArchive& ar, uint32_t& count, CPDValueArray<A>& a, CPDValueArray<B>& b) {
-  if (!CPDUInt32::Read(ar, count)) return false;
-  if (!pdobj::Fits(ar, uint64_t{count} * 8)) return false;
-  return ReadEntries(ar, count, a) && ReadEntries(ar, count, b);
+template <class A>
+unsigned long CPDEntryPair<A>::GetSerializeSize() {
+  return CPDUInt32::SizeOf(StoredCount()) + 8ul * StoredCount();
 }
 
-template <class A, class B>
-void WritePair(CPDArchive& ar, uint32_t stored, const A* a, const B* b) {
+template <class A>
+bool CPDEntryPair<A>::SerializeFromArchive(CPDArchive& ar, CPDDoc&) {
+  Cleanup();
+  if (!CPDUInt32::Read(ar, m_stru.count)) return false;
+  if (!pdobj::Fits(ar, uint64_t{m_stru.count} * 8)) return false;
+  return ReadEntries(ar, m_stru.count, m_first) && ReadEntries(ar, m_stru.count, m_positions);
+}
+
+template <class A>
+bool CPDEntryPair<A>::SerializeToArchive(CPDArchive& ar, CPDDoc&) {
+  const uint32_t stored = StoredCount();
   CPDUInt32::Write(ar, stored);
-  WriteEntries(ar, stored, a);
-  WriteEntries(ar, stored, b);
-}
-
-unsigned long PairSize(uint32_t stored) { return CPDUInt32::SizeOf(stored) + 8ul * stored; }
-
-}  // namespace
-
-unsigned long CPDInterpColors::GetSerializeSize() { return PairSize(StoredCount()); }
-
-void CPDInterpColors::Cleanup() {
-  m_colors.Clear();
-  m_positions.Clear();
-}
-
-bool CPDInterpColors::SerializeFromArchive(CPDArchive& ar, CPDDoc&) {
-  Cleanup();
-  return ReadPair(ar, m_stru.count, m_colors, m_positions);
-}
-
-bool CPDInterpColors::SerializeToArchive(CPDArchive& ar, CPDDoc&) {
-  WritePair(ar, StoredCount(), m_colors.Get(), m_positions.Get());
+  WriteEntries(ar, stored, m_first.Get());
+  WriteEntries(ar, stored, m_positions.Get());
   return true;
 }
 
-bool CPDInterpColors::Compare(const CPDInterpColors* o) const {
-  return o != nullptr && o->m_stru.count == m_stru.count &&
-         SameEntries(m_colors.Get(), o->m_colors.Get(), m_stru.count) &&
-         SameEntries(m_positions.Get(), o->m_positions.Get(), m_stru.count);
+template <class A>
+bool CPDEntryPair<A>::SameAs(const CPDEntryPair& o) const {
+  return o.m_stru.count == m_stru.count && SameEntries(m_first.Get(), o.m_first.Get(), m_stru.count) &&
+         SameEntries(m_positions.Get(), o.m_positions.Get(), m_stru.count);
 }
 
-unsigned long CPDFactorsBlend::GetSerializeSize() { return PairSize(StoredCount()); }
-
-void CPDFactorsBlend::Cleanup() {
-  m_factors.Clear();
-  m_positions.Clear();
-}
-
-bool CPDFactorsBlend::SerializeFromArchive(CPDArchive& ar, CPDDoc&) {
-  Cleanup();
-  return ReadPair(ar, m_stru.count, m_factors, m_positions);
-}
-
-bool CPDFactorsBlend::SerializeToArchive(CPDArchive& ar, CPDDoc&) {
-  WritePair(ar, StoredCount(), m_factors.Get(), m_positions.Get());
-  return true;
-}
-
-bool CPDFactorsBlend::Compare(const CPDFactorsBlend* o) const {
-  return o != nullptr && o->m_stru.count == m_stru.count &&
-         SameEntries(m_factors.Get(), o->m_factors.Get(), m_stru.count) &&
-         SameEntries(m_positions.Get(), o->m_positions.Get(), m_stru.count);
-}
+template class CPDEntryPair<tagPDColorAlpha>;
+template class CPDEntryPair<float>;
 
 bool CPDScaleColors::SerializeFromArchive(CPDArchive& ar, CPDDoc&) {
   return ReadFloat(ar, m_x) && ReadFloat(ar, m_y);

@@ -90,37 +90,67 @@ class CPDTextureBrush : public CPDObject {
   tagPDTextureBrush m_stru{};
 };
 
-struct tagPDInterpColors {
+struct tagPDEntryPair {
   uint32_t count;
 };
+using tagPDInterpColors = tagPDEntryPair;
+using tagPDFactorsBlend = tagPDEntryPair;
 
-// Colours at positions (0.0 to 1.0) of a gradient's run.
-class CPDInterpColors : public CPDObject {
+// A count and two arrays of as many entries (A entries, then positions
+// from 0.0 to 1.0 of a gradient's run), stored in that order.
+template <class A>
+class CPDEntryPair : public CPDObject {
  public:
-  CPDInterpColors() = default;
   unsigned long GetSerializeSize() override;
+  // A count whose entries cannot be in the bytes left is refused.
   bool SerializeFromArchive(CPDArchive& ar, CPDDoc& doc);
+  // A count without both arrays goes out as 0.
   bool SerializeToArchive(CPDArchive& ar, CPDDoc& doc);
 
-  uint32_t GetCount() const { return m_stru.count; }
-  // Leaves the arrays alone: set the count before them.
-  void SetCount(uint32_t count) { m_stru.count = count; }
-  tagPDColorAlpha* GetColors() const { return m_colors.Get(); }
-  void SetColors(const tagPDColorAlpha* colors) { m_colors.Assign(m_stru.count, colors); }
   float* GetBlendPositions() const { return m_positions.Get(); }
   void SetBlendPositions(const float* positions) { m_positions.Assign(m_stru.count, positions); }
   // Frees both arrays; the count stays.
-  void Cleanup();
-  const tagPDInterpColors* GetInterpColorsStru() const { return &m_stru; }
-  bool Compare(const CPDInterpColors* other) const;
-
+  void Cleanup() {
+    m_first.Clear();
+    m_positions.Clear();
+  }
   // The entries written: none unless both arrays are held.
-  uint32_t StoredCount() const { return m_colors.Get() && m_positions.Get() ? m_stru.count : 0; }
+  uint32_t StoredCount() const { return m_first.Get() && m_positions.Get() ? m_stru.count : 0; }
 
- private:
-  tagPDInterpColors m_stru{};
-  CPDValueArray<tagPDColorAlpha> m_colors;
+ protected:
+  CPDEntryPair() = default;
+  // Equal counts; each array absent in both or equal over count entries.
+  bool SameAs(const CPDEntryPair& other) const;
+
+  tagPDEntryPair m_stru{};
+  CPDValueArray<A> m_first;
   CPDValueArray<float> m_positions;
+};
+
+// Colours at positions of a gradient's run.
+class CPDInterpColors : public CPDEntryPair<tagPDColorAlpha> {
+ public:
+  CPDInterpColors() = default;
+  uint32_t GetCount() const { return m_stru.count; }
+  // Leaves the arrays alone: set the count before them.
+  void SetCount(uint32_t count) { m_stru.count = count; }
+  tagPDColorAlpha* GetColors() const { return m_first.Get(); }
+  void SetColors(const tagPDColorAlpha* colors) { m_first.Assign(m_stru.count, colors); }
+  const tagPDInterpColors* GetInterpColorsStru() const { return &m_stru; }
+  bool Compare(const CPDInterpColors* other) const { return other != nullptr && SameAs(*other); }
+};
+
+// Factors at positions: (1 - factor) x the first colour + factor x the
+// second.
+class CPDFactorsBlend : public CPDEntryPair<float> {
+ public:
+  CPDFactorsBlend() = default;
+  uint32_t GetBlendCount() const { return m_stru.count; }
+  void SetBlendCount(uint32_t count) { m_stru.count = count; }
+  float* GetBlendFactors() const { return m_first.Get(); }
+  void SetBlendFactors(const float* factors) { m_first.Assign(m_stru.count, factors); }
+  const tagPDFactorsBlend* GetFactorsBlendStru() const { return &m_stru; }
+  bool Compare(const CPDFactorsBlend* other) const { return other != nullptr && SameAs(*other); }
 };
 
 // Two values: a path gradient's focus scales (x / 1000, y / 1000), or the
@@ -142,37 +172,6 @@ class CPDScaleColors : public CPDObject {
  private:
   float m_x = 0.0f;
   float m_y = 0.0f;
-};
-
-struct tagPDFactorsBlend {
-  uint32_t count;
-};
-
-// Factors at positions: (1 - factor) x the first colour + factor x the
-// second.
-class CPDFactorsBlend : public CPDObject {
- public:
-  CPDFactorsBlend() = default;
-  unsigned long GetSerializeSize() override;
-  bool SerializeFromArchive(CPDArchive& ar, CPDDoc& doc);
-  bool SerializeToArchive(CPDArchive& ar, CPDDoc& doc);
-
-  uint32_t GetBlendCount() const { return m_stru.count; }
-  void SetBlendCount(uint32_t count) { m_stru.count = count; }
-  float* GetBlendFactors() const { return m_factors.Get(); }
-  void SetBlendFactors(const float* factors) { m_factors.Assign(m_stru.count, factors); }
-  float* GetBlendPositions() const { return m_positions.Get(); }
-  void SetBlendPositions(const float* positions) { m_positions.Assign(m_stru.count, positions); }
-  void Cleanup();
-  const tagPDFactorsBlend* GetFactorsBlendStru() const { return &m_stru; }
-  bool Compare(const CPDFactorsBlend* other) const;
-
-  uint32_t StoredCount() const { return m_factors.Get() && m_positions.Get() ? m_stru.count : 0; }
-
- private:
-  tagPDFactorsBlend m_stru{};
-  CPDValueArray<float> m_factors;
-  CPDValueArray<float> m_positions;
 };
 
 // What the two gradients share: the blend records (one kind in use at a

@@ -16,14 +16,7 @@ using pdobjtest::Write;
 constexpr tagPDColorAlpha kRed{255, 0, 0, 255};
 constexpr tagPDColorAlpha kWhite{255, 255, 255, 255};
 
-class BrushTest : public GraphicsTest {
- protected:
-  CPDBrush2* ReadBack(const Bytes& stored) {
-    m_read = ReadByFactory(doc, stored, PDSER_CURRENT);
-    return dynamic_cast<CPDBrush2*>(m_read.get());
-  }
-  std::unique_ptr<CPDIDObject> m_read;
-};
+using BrushTest = ReadBackTest<CPDBrush2>;
 
 // Style, fore colour, back colour: nine bytes whatever the values.
 TEST(BrushPartTest, HatchPartBothWays) {

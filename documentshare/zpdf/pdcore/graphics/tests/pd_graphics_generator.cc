@@ -308,9 +308,9 @@ uint32_t Id(Rng& rng) {
 }
 
 // Counted arrays: a count with both arrays, one of them, or none.
-template <class Record, class A, class B>
+template <class Record, class A>
 void FillPair(Rng& rng, Record& r, void (Record::*count)(uint32_t), void (Record::*first)(const A*),
-              void (Record::*second)(const B*), A (*makeA)(Rng&)) {
+              A (*makeA)(Rng&)) {
   const uint32_t n = Below(rng, 6);
   std::vector<A> a(n);
   std::vector<float> b(n);
@@ -318,20 +318,18 @@ void FillPair(Rng& rng, Record& r, void (Record::*count)(uint32_t), void (Record
   for (auto& x : b) x = Float(rng);
   (r.*count)(n);
   if (Chance(rng, 85)) (r.*first)(a.data());
-  if (Chance(rng, 85)) (r.*second)(b.data());
+  if (Chance(rng, 85)) r.SetBlendPositions(b.data());
 }
 
 CPDInterpColors* InterpColors(Rng& rng) {
   auto* c = new CPDInterpColors();
-  FillPair(rng, *c, &CPDInterpColors::SetCount, &CPDInterpColors::SetColors,
-           &CPDInterpColors::SetBlendPositions, &Color);
+  FillPair(rng, *c, &CPDInterpColors::SetCount, &CPDInterpColors::SetColors, &Color);
   return c;
 }
 
 CPDFactorsBlend* FactorsBlend(Rng& rng) {
   auto* f = new CPDFactorsBlend();
-  FillPair(rng, *f, &CPDFactorsBlend::SetBlendCount, &CPDFactorsBlend::SetBlendFactors,
-           &CPDFactorsBlend::SetBlendPositions, &Float);
+  FillPair(rng, *f, &CPDFactorsBlend::SetBlendCount, &CPDFactorsBlend::SetBlendFactors, &Float);
   return f;
 }
 

@@ -10,14 +10,7 @@ using namespace pdgraphicstest;
 using pdobjtest::ReadByFactory;
 using pdobjtest::Write;
 
-class PenTest : public GraphicsTest {
- protected:
-  CPDPen2* ReadBack(const Bytes& stored) {
-    m_read = ReadByFactory(doc, stored, PDSER_CURRENT);
-    return dynamic_cast<CPDPen2*>(m_read.get());
-  }
-  std::unique_ptr<CPDIDObject> m_read;
-};
+using PenTest = ReadBackTest<CPDPen2>;
 
 CPDDash* CustomDash(std::initializer_list<float> pattern) {
   auto* custom = new CPDCustomDash();
