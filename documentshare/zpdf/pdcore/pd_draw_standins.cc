@@ -81,3 +81,85 @@ int DrawClip(void* gc, unsigned char mode, const CPDRegion* region, bool noRegio
   }
   return 1;
 }
+
+// ---- the renderer of the graphics records ----------------------------------
+
+namespace {
+
+PDDrawCall* BeginGraphics(void* gc, PDDrawCall::Op op) {
+  auto* context = static_cast<GraphicContext*>(gc);
+  if (context == nullptr) return nullptr;
+  PDDrawCall& c = context->calls.emplace_back();
+  c.op = op;
+  c.mapMode = context->GetMapMode();
+  return &c;
+}
+
+}  // namespace
+
+bool CPDRendering::DrawVector(const CPDVector* vector, const CPDPen2* pen, const CPDBrush2* brush,
+                              const CPDMatrix* transform, CPDWbPage* page) {
+  PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Vector);
+  if (c == nullptr) return false;
+  c->vector = vector;
+  c->pen2 = pen;
+  c->brush2 = brush;
+  c->transform = transform;
+  c->page = page;
+  return vector != nullptr && (pen != nullptr || brush != nullptr);
+}
+
+bool CPDRendering::DrawRegion(unsigned char action, const CPDRegion2* region, const CPDBrush2* brush,
+                              const CPDMatrix* transform) {
+  PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Region2);
+  if (c == nullptr) return false;
+  c->values = {action};
+  c->region2 = region;
+  c->brush2 = brush;
+  c->transform = transform;
+  return action == 0 && region != nullptr && brush != nullptr;
+}
+
+bool CPDRendering::DrawClip(unsigned char action, const CPDRegion2* region, const tagPDPoint& offset,
+                            const CPDMatrix* transform) {
+  PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Clip2);
+  if (c == nullptr) return false;
+  c->values = {action, offset.x, offset.y};
+  c->region2 = region;
+  c->transform = transform;
+  // Reset and set are accepted, translating is not.
+  return action == 6 || (action <= 5 && region != nullptr);
+}
+
+bool CPDRendering::SetDrawingMode(unsigned char kind, void* value) {
+  PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Mode);
+  if (c == nullptr) return false;
+  c->values = {kind};
+  c->hasValue = value != nullptr;
+  if (value == nullptr) return false;
+  const auto* bytes = static_cast<const unsigned char*>(value);
+  if (kind <= 4) {
+    c->values.push_back(bytes[0]);
+  } else if (kind == 5) {
+    const auto* p = static_cast<const tagPDPoint*>(value);
+    c->values.push_back(p->x);
+    c->values.push_back(p->y);
+  } else if (kind == 6) {
+    c->values.insert(c->values.end(), bytes, bytes + 4);
+  }
+  if (kind == 1 && bytes[0] != 3) static_cast<GraphicContext*>(m_pGC)->antiAlias = true;
+  return true;
+}
+
+bool CPDRendering::DrawImage(const CPDBitmap2* bitmap, const CPDMatrix* transform,
+                             const tagPDPoint& upperLeft, const tagPDPoint& upperRight,
+                             const tagPDPoint& lowerLeft, const tagPDPoint& srcPosition,
+                             const tagPDSize& srcSize) {
+  PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Image);
+  if (c == nullptr) return false;
+  c->values = {upperLeft.x,   upperLeft.y,   upperRight.x, upperRight.y, lowerLeft.x,
+               lowerLeft.y,   srcPosition.x, srcPosition.y, srcSize.cx,  srcSize.cy};
+  c->bitmap2 = bitmap;
+  c->transform = transform;
+  return bitmap != nullptr;
+}

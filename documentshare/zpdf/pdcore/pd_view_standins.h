@@ -16,6 +16,12 @@ class CPDBrush;
 class CPDBitmap;
 class CPDRegion;
 class CPDWbPage;
+class CPDVector;
+class CPDPen2;
+class CPDBrush2;
+class CPDMatrix;
+class CPDRegion2;
+class CPDBitmap2;
 struct tagPDPoint;
 struct tagPDSize;
 
@@ -48,13 +54,31 @@ class CPDRendering {
   void* GetGC() const { return m_pGC; }
   void SetGC(void* gc) { m_pGC = gc; }
 
+  // The renderer of the graphics records (pd_draw_standins.cc): each call
+  // is recorded into the graphic context as it was made. The answers are
+  // the drawing layer's: false without a context, and false for what it
+  // would not draw (no vector, neither pen nor brush; a region without a
+  // brush or of an action other than 0; a clip action above 7 or a set
+  // without its region; no mode value; no bitmap).
+  bool DrawVector(const CPDVector* vector, const CPDPen2* pen, const CPDBrush2* brush,
+                  const CPDMatrix* transform, CPDWbPage* page);
+  bool DrawRegion(unsigned char action, const CPDRegion2* region, const CPDBrush2* brush,
+                  const CPDMatrix* transform);
+  bool DrawClip(unsigned char action, const CPDRegion2* region, const tagPDPoint& offset,
+                const CPDMatrix* transform);
+  // Kind 1 turns anti-aliasing on unless the value byte is 3.
+  bool SetDrawingMode(unsigned char kind, void* value);
+  bool DrawImage(const CPDBitmap2* bitmap, const CPDMatrix* transform, const tagPDPoint& upperLeft,
+                 const tagPDPoint& upperRight, const tagPDPoint& lowerLeft,
+                 const tagPDPoint& srcPosition, const tagPDSize& srcSize);
+
  private:
   void* m_pGC = nullptr;
 };
 
 // One drawing call as the drawing layer received it.
 struct PDDrawCall {
-  enum Op { Path, Pattern, Bitmap, Region, Clip };
+  enum Op { Path, Pattern, Bitmap, Region, Clip, Vector, Region2, Clip2, Mode, Image };
   Op op = Path;
   short mapMode = 0;          // the context's map mode during the call
   std::vector<long> values;   // the call's plain numbers, in argument order
@@ -73,6 +97,14 @@ struct PDDrawCall {
   std::vector<int32_t> points;  // x, y pairs
   std::vector<unsigned char> types;
   const CPDWbPage* page = nullptr;
+  // The graphics records' calls: what they handed on, null for missing.
+  const CPDVector* vector = nullptr;
+  const CPDPen2* pen2 = nullptr;
+  const CPDBrush2* brush2 = nullptr;
+  const CPDMatrix* transform = nullptr;
+  const CPDRegion2* region2 = nullptr;
+  const CPDBitmap2* bitmap2 = nullptr;
+  bool hasValue = false;  // a mode call came with its value
 };
 
 // The drawing context: keeps its map mode and the calls made on it.
@@ -84,6 +116,7 @@ class GraphicContext {
   int MadeCurrentCount() const { return m_nMadeCurrent; }
 
   std::vector<PDDrawCall> calls;
+  bool antiAlias = false;  // set by the graphics records' mode calls
 
  private:
   short m_nMapMode = 0;

@@ -253,14 +253,20 @@ CPDIDObject* CPDWbPage::GetObjectByID(unsigned long id) {
   }
   const unsigned short tableID = static_cast<unsigned short>(CPDIDObject::GetObjectTableIndex(id));
   const unsigned long index = CPDIDObject::GetObjectIndex(id);
+  auto matches = [index](const tagPDObjectTableItem* item) {
+    return item != nullptr && item->pObject != nullptr &&
+           CPDIDObject::GetObjectIndex(item->pObject->GetObjectID()) == index;
+  };
   for (CPDObjectTable* t : m_tables) {
     if (t->GetObjectTableID() != tableID) continue;
-    for (unsigned long i = 0; i < t->GetItemCount(); ++i) {
-      CPDIDObject* object = t->GetItemAt(i)->pObject;
-      if (object != nullptr && CPDIDObject::GetObjectIndex(object->GetObjectID()) == index) {
-        if (object->GetPDDocument() == nullptr) object->SetPDDocument(m_pDocument);
-        return object;
-      }
+    // Indexes are handed out from 1 in item order, so the object is
+    // usually at index - 1; otherwise the items are searched.
+    tagPDObjectTableItem* item = index > 0 ? t->GetItemAt(index - 1) : nullptr;
+    for (unsigned long i = 0; !matches(item) && i < t->GetItemCount(); ++i) item = t->GetItemAt(i);
+    if (matches(item)) {
+      CPDIDObject* object = item->pObject;
+      if (object->GetPDDocument() == nullptr) object->SetPDDocument(m_pDocument);
+      return object;
     }
   }
   return nullptr;

@@ -88,6 +88,6 @@ class CPDObjectFlag : public CPDObject {
   unsigned char m_byFlag = 0;
 };
 
-// Registers the matrix, region, bitmap and vector records with the object
-// factory.
+// Registers the graphics records with the object factory: the resources
+// (brush, pen, vector, region, bitmap, matrix) and the drawing records.
 void RegisterGraphicsRecords();

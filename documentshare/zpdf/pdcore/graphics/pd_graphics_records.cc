@@ -1,9 +1,12 @@
 #include <cstring>
 
 #include "documentshare/zpdf/pdcore/graphics/pd_bitmap2.h"
+#include "documentshare/zpdf/pdcore/graphics/pd_brush2.h"
+#include "documentshare/zpdf/pdcore/graphics/pd_graphics_draw.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_record.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_matrix.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
+#include "documentshare/zpdf/pdcore/graphics/pd_pen2.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_vector.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 
@@ -58,4 +61,11 @@ void RegisterGraphicsRecords() {
   CPDObjectFactory::Register(CPDRegion2::kType, &Make<CPDRegion2>);
   CPDObjectFactory::Register(CPDBitmap2::kType, &Make<CPDBitmap2>);
   CPDObjectFactory::Register(CPDMatrix::kType, &Make<CPDMatrix>);
+  CPDObjectFactory::Register(CPDBrush2::kType, &Make<CPDBrush2>);
+  CPDObjectFactory::Register(CPDPen2::kType, &Make<CPDPen2>);
+  CPDObjectFactory::Register(CPDVectorDraw::kType, &Make<CPDVectorDraw>);
+  CPDObjectFactory::Register(CPDRegionDraw2::kType, &Make<CPDRegionDraw2>);
+  CPDObjectFactory::Register(CPDClipDraw::kType, &Make<CPDClipDraw>);
+  CPDObjectFactory::Register(CPDGraphicsMode::kType, &Make<CPDGraphicsMode>);
+  CPDObjectFactory::Register(CPDBitmapDraw::kType, &Make<CPDBitmapDraw>);
 }

@@ -10,14 +10,7 @@ using namespace pdgraphicstest;
 using pdobjtest::ReadByFactory;
 using pdobjtest::Write;
 
-class Bitmap2Test : public GraphicsTest {
- protected:
-  CPDBitmap2* ReadBack(const Bytes& stored) {
-    m_read = ReadByFactory(doc, stored, PDSER_CURRENT);
-    return dynamic_cast<CPDBitmap2*>(m_read.get());
-  }
-  std::unique_ptr<CPDIDObject> m_read;
-};
+using Bitmap2Test = ReadBackTest<CPDBitmap2>;
 
 const unsigned char kBits[] = {0xAA, 0xBB, 0xCC};
 

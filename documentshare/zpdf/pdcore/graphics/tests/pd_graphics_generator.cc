@@ -293,12 +293,281 @@ std::unique_ptr<CPDVector> RandomVector(Rng& rng) {
   return v;
 }
 
-std::unique_ptr<CPDIDObject> RandomRecord(Rng& rng) {
+namespace {
+
+tagPDColorAlpha Color(Rng& rng) { return {Byte(rng), Byte(rng), Byte(rng), Byte(rng)}; }
+tagPDPoint Point(Rng& rng) { return {Coord(rng, true), Coord(rng, true)}; }
+
+// An id: none, a small one, or any value.
+uint32_t Id(Rng& rng) {
   switch (Below(rng, 4)) {
+    case 0: return 0xFFFFFFFF;
+    case 1: return rng();
+    default: return Below(rng, 50);
+  }
+}
+
+// Counted arrays: a count with both arrays, one of them, or none.
+template <class Record, class A>
+void FillPair(Rng& rng, Record& r, void (Record::*count)(uint32_t), void (Record::*first)(const A*),
+              A (*makeA)(Rng&)) {
+  const uint32_t n = Below(rng, 6);
+  std::vector<A> a(n);
+  std::vector<float> b(n);
+  for (auto& x : a) x = makeA(rng);
+  for (auto& x : b) x = Float(rng);
+  (r.*count)(n);
+  if (Chance(rng, 85)) (r.*first)(a.data());
+  if (Chance(rng, 85)) r.SetBlendPositions(b.data());
+}
+
+CPDInterpColors* InterpColors(Rng& rng) {
+  auto* c = new CPDInterpColors();
+  FillPair(rng, *c, &CPDInterpColors::SetCount, &CPDInterpColors::SetColors, &Color);
+  return c;
+}
+
+CPDFactorsBlend* FactorsBlend(Rng& rng) {
+  auto* f = new CPDFactorsBlend();
+  FillPair(rng, *f, &CPDFactorsBlend::SetBlendCount, &CPDFactorsBlend::SetBlendFactors, &Float);
+  return f;
+}
+
+CPDScaleColors* ScaleColors(Rng& rng) {
+  auto* s = new CPDScaleColors();
+  s->SetXScaleFactors(Float(rng));
+  s->SetYScaleFactors(Float(rng));
+  return s;
+}
+
+// The gradients' shared setters in random order, parts sometimes null.
+void GradientSteps(Rng& rng, CPDGradientBrushBase& g) {
+  const int steps = static_cast<int>(Below(rng, 8));
+  for (int s = 0; s < steps; ++s) {
+    switch (Below(rng, 9)) {
+      case 0: g.SetInterpColors(Chance(rng, 80) ? InterpColors(rng) : nullptr); break;
+      case 1: g.SetBellShapeBlend(Chance(rng, 80) ? ScaleColors(rng) : nullptr); break;
+      case 2: g.SetTriangularShapeBlend(Chance(rng, 80) ? ScaleColors(rng) : nullptr); break;
+      case 3: g.SetFactorsBlend(Chance(rng, 80) ? FactorsBlend(rng) : nullptr); break;
+      case 4: g.SetGammaCorrection(Byte(rng) & 1); break;
+      case 5: g.SetTransformID(Id(rng)); break;
+      case 6: g.SetInterpColorsExisting(); break;
+      default:
+        switch (Below(rng, 3)) {
+          case 0: g.SetBellShapeBlendExisting(); break;
+          case 1: g.SetTriangularShapeBlendExisting(); break;
+          default: g.SetFactorsBlendExisting(); break;
+        }
+        break;
+    }
+  }
+}
+
+CPDPathGradientBrush* PathGradient(Rng& rng, CPDBrush2* owner) {
+  auto* g = new CPDPathGradientBrush(owner);
+  g->SetWrapMode(Byte(rng));
+  g->SetCenterPoint(Point(rng));
+  g->SetCenterColor(Color(rng));
+  std::vector<tagPDColorAlpha> around(Below(rng, 5));
+  for (auto& c : around) c = Color(rng);
+  g->SetSurroundColors(static_cast<uint32_t>(around.size()), Chance(rng, 85) ? around.data() : nullptr);
+  if (Chance(rng, 85)) g->SetPath(RandomGraphicsPath(rng).release());
+  if (Chance(rng, 40)) g->SetScaleColors(Chance(rng, 80) ? ScaleColors(rng) : nullptr);
+  if (Chance(rng, 10)) g->SetScaleColorsExisting();
+  GradientSteps(rng, *g);
+  return g;
+}
+
+CPDLinearGradientBrush* LinearGradient(Rng& rng, CPDBrush2* owner) {
+  auto* g = new CPDLinearGradientBrush(owner);
+  g->SetWrapMode(Byte(rng));
+  g->SetStartPoint(Point(rng));
+  g->SetEndPoint(Point(rng));
+  g->SetStartColor(Color(rng));
+  g->SetEndColor(Color(rng));
+  GradientSteps(rng, *g);
+  return g;
+}
+
+CPDArrowCap* ArrowCap(Rng& rng) {
+  auto* a = new CPDArrowCap();
+  a->SetFillState(Byte(rng));
+  a->SetWidth(Coord(rng, true));
+  a->SetHeight(Coord(rng, true));
+  a->SetMiddleInset(Coord(rng, true));
+  return a;
+}
+
+CPDCustomLineCap* CustomCap(Rng& rng) {
+  auto* c = new CPDCustomLineCap();
+  c->SetJoinStyle(Byte(rng));
+  c->SetStartCapStyle(Byte(rng));
+  c->SetEndCapStyle(Byte(rng));
+  c->SetWidthStyle(Float(rng));
+  if (Chance(rng, 60)) c->SetArrowCap(Chance(rng, 85) ? ArrowCap(rng) : nullptr);
+  if (Chance(rng, 50)) {
+    auto* p = new CPDPathCap();
+    p->SetBaseCap(Byte(rng));
+    p->SetInset(Coord(rng, true));
+    if (Chance(rng, 85)) p->SetFillOrStrokePath(RandomGraphicsPath(rng).release(), Byte(rng) & 1);
+    c->SetPathCap(Chance(rng, 85) ? p : (delete p, nullptr));
+  }
+  if (Chance(rng, 10)) c->SetPathCapExisting();
+  return c;
+}
+
+template <class List>
+List* FloatList(Rng& rng, void (List::*set)(uint32_t, const float*)) {
+  auto* l = new List();
+  std::vector<float> v(Below(rng, 6));
+  for (auto& x : v) x = Float(rng);
+  (l->*set)(static_cast<uint32_t>(v.size()), Chance(rng, 85) ? v.data() : nullptr);
+  return l;
+}
+
+}  // namespace
+
+std::unique_ptr<CPDBrush2> RandomBrush(Rng& rng) {
+  auto b = std::make_unique<CPDBrush2>();
+  const int steps = 1 + static_cast<int>(Below(rng, 3));
+  for (int s = 0; s < steps; ++s) {
+    switch (Below(rng, 7)) {
+      case 0: b->SetColor(Color(rng)); break;
+      case 1: {
+        auto* h = new CPDHatchBrush();
+        h->SetStyle(Byte(rng));
+        h->SetForeColor(Color(rng));
+        h->SetBackColor(Color(rng));
+        b->SetHatchBrush(Chance(rng, 85) ? h : (delete h, nullptr));
+        break;
+      }
+      case 2: {
+        auto* t = new CPDTextureBrush(b.get());
+        t->SetWrapMode(Byte(rng));
+        t->SetBitmapID(Id(rng));
+        t->SetTransformID(Id(rng));
+        b->SetTextureBrush(Chance(rng, 85) ? t : (delete t, nullptr));
+        break;
+      }
+      case 3: b->SetPathGradientBrush(Chance(rng, 90) ? PathGradient(rng, b.get()) : nullptr); break;
+      case 4: b->SetLinearGradientBrush(Chance(rng, 90) ? LinearGradient(rng, b.get()) : nullptr); break;
+      case 5: b->SetType(static_cast<unsigned char>(Chance(rng, 70) ? Below(rng, 5) : Byte(rng))); break;
+      default: b->SetColor(Color(rng)); break;
+    }
+  }
+  return b;
+}
+
+std::unique_ptr<CPDPen2> RandomPen(Rng& rng) {
+  auto p = std::make_unique<CPDPen2>();
+  const int steps = static_cast<int>(Below(rng, 10));
+  for (int s = 0; s < steps; ++s) {
+    switch (Below(rng, 11)) {
+      case 0: p->SetStyle(static_cast<unsigned char>(Chance(rng, 70) ? Below(rng, 6) : Byte(rng))); break;
+      case 1: p->SetJoinStyle(Byte(rng)); break;
+      case 2: p->SetAlignment(Byte(rng)); break;
+      case 3: p->SetWidth(Coord(rng, true)); break;
+      case 4: p->SetMeterLimit(Float(rng)); break;
+      case 5: p->SetColor(Color(rng)); break;
+      case 6: p->SetBrushID(Id(rng)); break;
+      case 7: p->SetTransformID(Id(rng)); break;
+      case 8: {
+        auto* cap = new CPDLineCap();
+        cap->SetStartCapStyle(Chance(rng, 50) ? 255 : Byte(rng));
+        cap->SetEndCapStyle(Chance(rng, 50) ? 255 : Byte(rng));
+        if (Chance(rng, 80)) cap->SetStartCustomCap(CustomCap(rng));
+        if (Chance(rng, 50)) cap->SetEndCustomCap(Chance(rng, 85) ? CustomCap(rng) : nullptr);
+        p->SetLineCap(Chance(rng, 85) ? cap : (delete cap, nullptr));
+        break;
+      }
+      case 9: {
+        auto* dash = new CPDDash();
+        dash->SetDashStyle(Byte(rng));
+        dash->SetCapStyle(Byte(rng));
+        dash->SetDashOffset(Coord(rng, true));
+        if (Chance(rng, 60)) {
+          dash->SetCustomDash(Chance(rng, 85) ? FloatList(rng, &CPDCustomDash::SetPatterns) : nullptr);
+        }
+        p->SetLineDash(Chance(rng, 85) ? dash : (delete dash, nullptr));
+        break;
+      }
+      default:
+        p->SetLineCompound(Chance(rng, 85) ? FloatList(rng, &CPDCompound::SetCompounds) : nullptr);
+        if (Chance(rng, 20)) p->SetLineCapExisting();
+        if (Chance(rng, 20)) p->SetDashExisting();
+        break;
+    }
+  }
+  return p;
+}
+
+std::unique_ptr<CPDIDObject> RandomDrawingRecord(Rng& rng) {
+  switch (Below(rng, 5)) {
+    case 0: {
+      auto r = std::make_unique<CPDVectorDraw>();
+      r->SetVectorID(Id(rng));
+      if (Chance(rng, 60)) r->SetPenID(Id(rng));
+      if (Chance(rng, 60)) r->SetBrushID(Id(rng));
+      if (Chance(rng, 40)) r->SetTransformID(Id(rng));
+      return r;
+    }
+    case 1: {
+      auto r = std::make_unique<CPDRegionDraw2>();
+      r->SetRegionID(Id(rng));
+      r->SetBrushID(Id(rng));
+      r->SetAction(static_cast<unsigned char>(Chance(rng, 60) ? 0 : Byte(rng)));
+      if (Chance(rng, 40)) r->SetTransformID(Id(rng));
+      return r;
+    }
+    case 2: {
+      auto r = std::make_unique<CPDClipDraw>();
+      r->SetAction(Byte(rng));
+      if (Chance(rng, 50)) r->SetOffset(Point(rng));
+      if (Chance(rng, 50)) r->SetRegionID(Id(rng));
+      if (Chance(rng, 40)) r->SetTransformID(Id(rng));
+      return r;
+    }
+    case 3: {
+      auto r = std::make_unique<CPDGraphicsMode>();
+      switch (Below(rng, 4)) {
+        case 0: r->SetRenderingOrigin(Point(rng)); break;
+        case 1: r->SetClearClolr(Color(rng)); break;
+        case 2: {
+          tagPDGraphicsMode m{Byte(rng), {}};
+          m.value.origin = Point(rng);
+          r = std::make_unique<CPDGraphicsMode>(m);
+          break;
+        }
+        default: r->SetInterpolationMode(Byte(rng)); break;
+      }
+      return r;
+    }
+    default: {
+      auto r = std::make_unique<CPDBitmapDraw>();
+      r->SetDstUpperLeftPosition(Point(rng));
+      r->SetDstUpperRightPosition(Point(rng));
+      r->SetDstLowerLeftPosition(Point(rng));
+      r->SetSrcPosition(Point(rng));
+      r->SetSrcSize({Coord(rng, true), Coord(rng, true)});
+      r->SetBitmapID(Id(rng));
+      r->SetRawSrcPosition(Point(rng));
+      r->SetRawSrcSize({Coord(rng, true), Coord(rng, true)});
+      r->SetRawBitmapID(Id(rng));
+      if (Chance(rng, 50)) r->SetTransformID(Id(rng));
+      return r;
+    }
+  }
+}
+
+std::unique_ptr<CPDIDObject> RandomRecord(Rng& rng) {
+  switch (Below(rng, 7)) {
     case 0: return RandomMatrix(rng);
     case 1: return RandomRegion(rng);
     case 2: return RandomBitmap(rng);
-    default: return RandomVector(rng);
+    case 3: return RandomVector(rng);
+    case 4: return RandomBrush(rng);
+    case 5: return RandomPen(rng);
+    default: return RandomDrawingRecord(rng);
   }
 }
 
@@ -335,6 +604,22 @@ bool RunLengthPathExact(const CPDGraphicsPath& path) {
 bool RunLengthPathsExact(const CPDIDObject& record) {
   if (auto* v = dynamic_cast<const CPDVector*>(&record)) {
     return v->GetPath() == nullptr || RunLengthPathExact(*v->GetPath());
+  }
+  if (auto* b = dynamic_cast<const CPDBrush2*>(&record)) {
+    const CPDPathGradientBrush* g = b->GetPathGradientBrush();
+    return g == nullptr || g->GetPath() == nullptr || RunLengthPathExact(*g->GetPath());
+  }
+  if (auto* p = dynamic_cast<const CPDPen2*>(&record)) {
+    const CPDLineCap* cap = p->GetLineCap();
+    if (cap == nullptr) return true;
+    for (const CPDCustomLineCap* c : {cap->GetStartCustomCap(), cap->GetEndCustomCap()}) {
+      unsigned char fill = 0;
+      const CPDPathCap* pc = c != nullptr ? c->GetPathCap(fill) : nullptr;
+      if (pc != nullptr && pc->GetFillOrStrokePath() != nullptr && !RunLengthPathExact(*pc->GetFillOrStrokePath())) {
+        return false;
+      }
+    }
+    return true;
   }
   if (auto* r = dynamic_cast<const CPDRegion2*>(&record)) {
     for (uint32_t i = 0; i < r->GetUnitCount(); ++i) {

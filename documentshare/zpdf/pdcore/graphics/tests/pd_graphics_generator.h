@@ -10,8 +10,11 @@
 #include <random>
 
 #include "documentshare/zpdf/pdcore/graphics/pd_bitmap2.h"
+#include "documentshare/zpdf/pdcore/graphics/pd_brush2.h"
+#include "documentshare/zpdf/pdcore/graphics/pd_graphics_draw.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_matrix.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_path_data.h"
+#include "documentshare/zpdf/pdcore/graphics/pd_pen2.h"
 #include "documentshare/zpdf/pdcore/graphics/pd_vector.h"
 
 namespace pdgraphicsgen {
@@ -28,7 +31,11 @@ std::unique_ptr<CPDMatrix> RandomMatrix(Rng& rng);
 std::unique_ptr<CPDRegion2> RandomRegion(Rng& rng);
 std::unique_ptr<CPDBitmap2> RandomBitmap(Rng& rng);
 std::unique_ptr<CPDVector> RandomVector(Rng& rng);
-// One of the four above.
+std::unique_ptr<CPDBrush2> RandomBrush(Rng& rng);
+std::unique_ptr<CPDPen2> RandomPen(Rng& rng);
+// One of the five drawing records, naming random ids.
+std::unique_ptr<CPDIDObject> RandomDrawingRecord(Rng& rng);
+// One of the records above, each kind as likely.
 std::unique_ptr<CPDIDObject> RandomRecord(Rng& rng);
 
 // A drawing-like path of count points (a wandering outline of lines and

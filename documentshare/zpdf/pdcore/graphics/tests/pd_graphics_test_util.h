@@ -123,4 +123,16 @@ class GraphicsTest : public ::testing::Test {
   CPDDocument doc;
 };
 
+// A graphics test reading records of class T back through the factory;
+// the record read lives until the next ReadBack.
+template <class T>
+class ReadBackTest : public GraphicsTest {
+ protected:
+  T* ReadBack(const Bytes& stored) {
+    m_read = pdobjtest::ReadByFactory(doc, stored, PDSER_CURRENT);
+    return dynamic_cast<T*>(m_read.get());
+  }
+  std::unique_ptr<CPDIDObject> m_read;
+};
+
 }  // namespace pdgraphicstest

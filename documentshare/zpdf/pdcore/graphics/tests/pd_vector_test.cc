@@ -11,14 +11,7 @@ using namespace pdgraphicstest;
 using pdobjtest::ReadByFactory;
 using pdobjtest::Write;
 
-class VectorTest : public GraphicsTest {
- protected:
-  CPDVector* ReadBack(const Bytes& stored) {
-    m_read = ReadByFactory(doc, stored, PDSER_CURRENT);
-    return dynamic_cast<CPDVector*>(m_read.get());
-  }
-  std::unique_ptr<CPDIDObject> m_read;
-};
+using VectorTest = ReadBackTest<CPDVector>;
 
 CPDRect* RectValue(const tagPDRect& r) {
   auto* v = new CPDRect();

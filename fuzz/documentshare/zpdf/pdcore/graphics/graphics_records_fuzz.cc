@@ -1,8 +1,10 @@
-// Graphics records (vectors, regions, bitmaps, matrices) read through the
+// Graphics records (resources and drawing records) read through the
 // factory from arbitrary bytes, and path data in both forms. Whatever reads
 // is written; the write must read back to exactly its end and, unless a
 // run-length path held points outside the form's 16 bits, write again to
-// the same bytes.
+// the same bytes. The records read then make up a page (under the ids they
+// were stored with) and are drawn into a recording context, on that page
+// and through the document's current page, with every resolver asked.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +13,8 @@
 #include "documentshare/zpdf/pdcore/graphics/tests/pd_graphics_generator.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "fuzz/documentshare/zpdf/pdcore/graphics/graphics_fuzz_input.h"
 
 namespace {
@@ -23,7 +27,46 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-bool IsGraphicsRecord(unsigned short type) { return type == 41 || type == 42 || type == 43 || type == 50; }
+bool IsGraphicsRecord(unsigned short type) {
+  return (type >= 8 && type <= 12) || (type >= 39 && type <= 43) || type == 50;
+}
+
+// What a drawing layer would ask of the resources it is handed.
+void AskResolvers(CPDIDObject& obj, CPDWbPage* page) {
+  if (auto* pen = dynamic_cast<CPDPen2*>(&obj)) {
+    pen->GetBrush(page);
+    pen->GetTransform(page);
+  } else if (auto* brush = dynamic_cast<CPDBrush2*>(&obj)) {
+    if (CPDTextureBrush* t = brush->GetTextureBrush()) {
+      t->GetBitmap(page);
+      t->GetTransform(page);
+    }
+    if (CPDPathGradientBrush* g = brush->GetPathGradientBrush()) g->GetTransform(page);
+    if (CPDLinearGradientBrush* g = brush->GetLinearGradientBrush()) g->GetTransform(page);
+  } else if (auto* bitmap = dynamic_cast<CPDBitmapDraw*>(&obj)) {
+    bitmap->GetRawBitmap(page);
+  }
+}
+
+void DrawAll(CPDDocument& doc, std::vector<std::unique_ptr<CPDIDObject>>& objects) {
+  CPDWbPage page(&doc);
+  auto* table = new CPDObjectTable(&doc);
+  table->SetObjectTableID(0);
+  for (auto& obj : objects) table->AddObject(obj.release());
+  page.AddObjectTable(table);
+  GraphicContext gc;
+  CPDRendering rendering;
+  rendering.SetGC(&gc);
+  doc.SetCurrentPage(&page);
+  for (CPDWbPage* on : {&page, static_cast<CPDWbPage*>(nullptr)}) {
+    for (unsigned long i = 0; i < table->GetItemCount(); ++i) {
+      CPDIDObject* obj = table->GetItemAt(i)->pObject;
+      obj->Draw(rendering, on);
+      AskResolvers(*obj, on);
+    }
+  }
+  doc.SetCurrentPage(nullptr);
+}
 
 Bytes WriteRecord(CPDIDObject& obj) {
   CPDMemArchive ar;
@@ -42,6 +85,7 @@ std::unique_ptr<CPDIDObject> ReadWhole(CPDDocument& doc, Bytes& bytes) {
 
 void Records(const uint8_t* data, size_t size) {
   CPDDocument doc;
+  std::vector<std::unique_ptr<CPDIDObject>> kept;
   CPDMemArchive in(const_cast<unsigned char*>(data), size, 0);
   for (int n = 0; n < 512 && in.Tell() < in.GetArchiveSize(); ++n) {
     const long start = in.Tell();
@@ -57,7 +101,9 @@ void Records(const uint8_t* data, size_t size) {
     std::unique_ptr<CPDIDObject> copy = ReadWhole(doc, once);
     const Bytes twice = WriteRecord(*copy);
     if (pdgraphicsgen::RunLengthPathsExact(*obj)) Check(twice == once);
+    kept.push_back(std::move(obj));
   }
+  DrawAll(doc, kept);
 }
 
 void PathData(const uint8_t* data, size_t size, bool rle) {

@@ -25,13 +25,15 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   CPDDocument doc;
   CPDMemArchive page;
-  for (uint32_t seed = 0; seed < 60; ++seed) {
+  for (uint32_t seed = 0; seed < 120; ++seed) {
     pdgraphicsgen::Rng rng(seed);
     auto record = pdgraphicsgen::RandomRecord(rng);
     record->SetPDDocument(&doc);
     CPDMemArchive one;
     if (!record->SerializeToArchive(one, PDSER_CURRENT)) continue;
     Save(dir + "/record" + std::to_string(seed), pdgraphicsfuzz::kRecords, one);
+    // On the page under small ids, which the drawing records name.
+    record->SetObjectID(seed);
     record->SerializeToArchive(page, PDSER_CURRENT);
   }
   Save(dir + "/page", pdgraphicsfuzz::kRecords, page);

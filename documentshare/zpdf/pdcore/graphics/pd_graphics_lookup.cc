@@ -1,0 +1,10 @@
+#include "documentshare/zpdf/pdcore/graphics/pd_graphics_lookup.h"
+
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+
+CPDIDObject* pdgraphics::FindObject(CPDDocument* doc, CPDWbPage* page, uint32_t id) {
+  if (id == 0xFFFFFFFFu) return nullptr;
+  if (page == nullptr && doc != nullptr) page = doc->GetCurrentPage();
+  return page != nullptr ? page->GetObjectByID(id) : nullptr;
+}
