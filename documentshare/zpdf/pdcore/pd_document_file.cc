@@ -1,0 +1,563 @@
+// The stored document file: assembled from the page file and the
+// sharing-object file on saving, split back into them on loading.
+//
+// Layout: the document header; the page table (page records whose
+// next-page offsets count from the table's start); the sharing-object
+// section (tables whose next-table offsets count from the section's start);
+// the annotation section (one record per annotation page that holds
+// something; its page header names the record's position); the large-object
+// section. Absent sections have offset -1 in the header.
+//
+// Saving writes a private file beside the target, syncs it and renames it
+// over the target, so a failed save leaves the old file as it was. Loading
+// checks the header against the file and follows every chain only forward
+// and inside the file; a file that fails leaves the document empty.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+
+namespace {
+
+constexpr uint32_t kSignature = 0x46445A50;  // "ZPDF" read little-endian
+constexpr uint8_t kCurrentVersion = 14;
+
+// Copies n bytes from the source's position to the target's.
+bool CopyBytes(CPDArchive& from, CPDArchive& to, unsigned long n) {
+  unsigned char buffer[64 * 1024];
+  while (n > 0) {
+    const unsigned long part = n < sizeof buffer ? n : sizeof buffer;
+    if (from.Read(buffer, part) != static_cast<long>(part)) return false;
+    if (to.Write(buffer, part) != static_cast<long>(part)) return false;
+    n -= part;
+  }
+  return true;
+}
+
+bool Remaining(CPDArchive& ar, long size, unsigned long n) {
+  const long at = ar.Tell();
+  return at >= 0 && at <= size && static_cast<unsigned long>(size - at) >= n;
+}
+
+// Reads the page header at an offset and writes it back with a new
+// next-page offset, in place.
+bool RelinkPage(CPDArchive& ar, CPDDocument& doc, long offset, long next, unsigned char mode) {
+  CPDWbPageHeader header;
+  if (ar.Seek(CPDArchive::PDSeekBegin, offset) != offset || !header.SerializeFromArchive(ar, doc, mode)) {
+    return false;
+  }
+  header.SetNextPageOffset(next);
+  if (ar.Seek(CPDArchive::PDSeekBegin, offset) != offset) return false;
+  return header.SerializeToArchive(ar, doc, mode == PDSER_EARLY ? PDSER_EARLY : PDSER_PAGE_HEADER_IN_PLACE);
+}
+
+bool RelinkTable(CPDArchive& ar, CPDDocument& doc, long offset, long next, unsigned char mode) {
+  CPDObjectTable header(&doc);
+  if (ar.Seek(CPDArchive::PDSeekBegin, offset) != offset || !header.SerializeTableFromArchive(ar, mode)) {
+    return false;
+  }
+  header.SetNextObjectTable(next);
+  if (ar.Seek(CPDArchive::PDSeekBegin, offset) != offset) return false;
+  return header.SerializeTableToArchive(ar, mode == PDSER_EARLY ? PDSER_EARLY : PDSER_PAGE_HEADER_IN_PLACE);
+}
+
+std::string Utf8(const wchar_t* path) { return PDUTF16String(path).toUTF8(); }
+
+bool SyncPath(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+// ---- saving ---------------------------------------------------------------------
+
+bool CPDDocument::Save(const wchar_t* path, unsigned char flags, const wchar_t* second) {
+  if (m_nAppType == 4 || path == nullptr || m_pHeader == nullptr) return false;
+  if ((flags & 1) != 0 && m_pHeader->GetVersion() > 13) return SaveAsOriginal(path);
+  SetPathName(second != nullptr && (flags & 0x10) != 0 ? second : path);
+  return WriteStoredFile(path, false);
+}
+
+bool CPDDocument::SaveAsOriginal(const wchar_t* path) {
+  if (path == nullptr || m_pHeader == nullptr) return false;
+  return WriteStoredFile(path, true);
+}
+
+bool CPDDocument::WriteStoredFile(const wchar_t* path, bool early) {
+  const std::string target = Utf8(path);
+  if (target.empty()) return false;
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = folder + "/." + base + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    PDDebugInfo(L"Open/Create File Error");
+    return false;
+  }
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  const std::wstring tempName = PDUTF16String(temp, 1);
+
+  bool ok = false;
+  {
+    CPDFileArchive file;
+    if (!file.OpenFile(tempName.c_str(), 3, 3)) {
+      PDDebugInfo(L"Open/Create File Error");
+    } else {
+      std::unique_ptr<CPDDocumentHeader> header = m_pHeader->Clone();
+      *header = *m_pHeader;
+      const unsigned char mode = early ? PDSER_EARLY : PDSER_BY_DOCUMENT;
+      if (early) header->SetVersion(13).SetLargeObjectOffset(-1);
+      ok = header->SerializeToArchive(file, *this, mode);
+      const long pageTable = header->GetPageTableOffset();
+      bool wrote = false;
+      std::vector<long> offsets;
+      if (ok) ok = early ? SaveAllPageByEaly(file, offsets, wrote) : SaveAllPagesData(file, wrote);
+      long sharing = file.Tell();
+      if (ok) ok = early ? SaveAllShareObjectsByEarly(file, wrote) : SaveAllShareObjectsData(file, wrote);
+      if (!wrote) sharing = -1;
+      long annotations = file.Tell();
+      if (ok) ok = SaveAnnotationPages(file, pageTable, early ? &offsets : nullptr, mode, wrote);
+      if (!wrote) annotations = -1;
+      const long end = file.Seek(CPDArchive::PDSeekEnd, 0);
+      if (ok && end > 0 && end <= INT32_MAX) {
+        header->SetDocumentSize(static_cast<uint32_t>(end))
+            .SetSharingObjectOffset(static_cast<int32_t>(sharing))
+            .SetAnnotationObjectOffset(static_cast<int32_t>(annotations))
+            .SetLargeObjectOffset(-1);
+        ok = file.Seek(CPDArchive::PDSeekBegin, 0) == 0 && header->SerializeToArchive(file, *this, mode) &&
+             file.Seek(CPDArchive::PDSeekEnd, 0) == end;
+      } else {
+        ok = false;
+      }
+      if (ok && !early) {
+        // The document's own header now describes the file written.
+        m_pHeader->SetDocumentSize(header->GetDocumentSize())
+            .SetPageTableOffset(header->GetPageTableOffset())
+            .SetSharingObjectOffset(header->GetSharingObjectOffset())
+            .SetAnnotationObjectOffset(header->GetAnnotationObjectOffset());
+      }
+    }
+  }
+  ok = ok && SyncPath(temp, O_RDONLY) && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncPath(folder, O_RDONLY | O_DIRECTORY);
+  SetModifiedFlag(0);
+  return true;
+}
+
+bool CPDDocument::SaveAllPagesData(CPDArchive& ar, bool& wrote) {
+  wrote = false;
+  if (!SaveImportingPage()) return false;
+  if (m_strPageFile.empty() || !IsTempZdfFileExist() || IsTempZdfFileEmpty()) {
+    PDDebugInfo(L"No page found to save");
+    return true;
+  }
+  CPDFileArchive file;
+  if (!file.OpenFile(m_strPageFile.c_str(), 3, 3)) {
+    PDDebugInfo(L"SaveAllPagesData - Open existing temporary file error!");
+    return false;
+  }
+  const long size = file.GetArchiveSize();
+  long p = 0;
+  // Records were appended one after another; one per known page at most.
+  for (size_t n = 0; n <= m_pageItems.size(); ++n) {
+    CPDWbPageHeader header;
+    if (file.Seek(CPDArchive::PDSeekBegin, p) != p || !header.SerializeFromArchive(file, *this, 1)) return false;
+    const long headerLength = file.Tell() - p;
+    if (!Remaining(file, size, header.GetPageSize())) return false;
+    header.SetAnnotationOffset(-1);
+    const long at = ar.Tell();
+    if (!header.SerializeToArchive(ar, *this, PDSER_PAGE_HEADER_IN_PLACE) || ar.Tell() - at != headerLength) {
+      return false;
+    }
+    if (!CopyBytes(file, ar, header.GetPageSize())) return false;
+    wrote = true;
+    const long next = header.GetNextPageOffset();
+    if (next == -1) return true;
+    if (next != file.Tell()) return false;
+    p = next;
+  }
+  return false;
+}
+
+bool CPDDocument::SaveAllShareObjectsData(CPDArchive& ar, bool& wrote) {
+  wrote = false;
+  if (!DumpObjectTableAvailable()) return false;
+  if (m_strSharingFile.empty() || !IsTempFileExist() || IsTempFileEmpty()) return true;
+  CPDFileArchive file;
+  if (!OpenSharingFile(file, 3)) return false;
+  const long size = file.GetArchiveSize();
+  long p = 0;
+  for (size_t n = 0; n < m_sharingTables.size(); ++n) {
+    CPDObjectTable header(this);
+    if (file.Seek(CPDArchive::PDSeekBegin, p) != p || !header.SerializeTableFromArchive(file, 1)) return false;
+    const long headerLength = file.Tell() - p;
+    if (!Remaining(file, size, header.GetObjectTableSize())) return false;
+    const long at = ar.Tell();
+    if (!header.SerializeTableToArchive(ar, PDSER_PAGE_HEADER_IN_PLACE) || ar.Tell() - at != headerLength) {
+      return false;
+    }
+    if (!CopyBytes(file, ar, header.GetObjectTableSize())) return false;
+    wrote = true;
+    const long next = header.GetNextObjectTable();
+    if (next == -1) return true;
+    if (next != file.Tell()) return false;
+    p = next;
+  }
+  return false;
+}
+
+bool CPDDocument::SaveAnnotationPages(CPDArchive& ar, long pageTable, const std::vector<long>* offsets,
+                                      unsigned char mode, bool& wrote) {
+  wrote = false;
+  for (CPDAnnotationPage* a : m_annotationPages) {
+    if (a == nullptr || a->IsBlankPage()) continue;
+    const long at = ar.Tell();
+    long offset = -1;
+    if (offsets == nullptr) {
+      offset = GetPageOffset(a->GetPageNo());
+    } else if (a->GetPageNo() < offsets->size()) {
+      offset = (*offsets)[a->GetPageNo()];
+    }
+    if (offset >= 0) {
+      CPDWbPageHeader header;
+      const long h = pageTable + offset;
+      if (ar.Seek(CPDArchive::PDSeekBegin, h) != h || !header.SerializeFromArchive(ar, *this, mode)) return false;
+      header.SetAnnotationOffset(at);
+      if (ar.Seek(CPDArchive::PDSeekBegin, h) != h ||
+          !header.SerializeToArchive(ar, *this, mode == PDSER_EARLY ? PDSER_EARLY : PDSER_PAGE_HEADER_IN_PLACE)) {
+        return false;
+      }
+    }
+    if (ar.Seek(CPDArchive::PDSeekBegin, at) != at) return false;
+    if (a->GetPDDocument() == nullptr) a->SetPDDocument(this);
+    if (!a->SerializeToArchive(ar, mode)) return false;
+    wrote = true;
+  }
+  return true;
+}
+
+bool CPDDocument::SaveAllPageByEaly(CPDArchive& ar, std::vector<long>& offsets, bool& wrote) {
+  wrote = false;
+  if (!SaveImportingPage()) return false;
+  if (m_strPageFile.empty() || !IsTempZdfFileExist() || IsTempZdfFileEmpty()) {
+    PDDebugInfo(L"No page found to save");
+    return true;
+  }
+  CPDFileArchive file;
+  if (!file.OpenFile(m_strPageFile.c_str(), 3, 3)) {
+    PDDebugInfo(L"SaveAllPagesData - Open existing temporary file error!");
+    return false;
+  }
+  const long pageTable = ar.Tell();
+  const unsigned long count = GetPageCount();
+  offsets.assign(count, -1);
+  long previous = -1;
+  CPDWbPage* working = m_pWorkingPage;
+  for (unsigned long n = 0; n < count; ++n) {
+    const long offset = GetPageOffset(static_cast<long>(n));
+    if (offset < 0) continue;
+    CPDWbPage page(this);
+    m_pWorkingPage = &page;
+    const bool read = file.Seek(CPDArchive::PDSeekBegin, offset) == offset && page.SerializeFromArchive(file, 1);
+    m_pWorkingPage = working;
+    if (!read) return false;
+    page.GetPDPageHeader()->SetNextPageOffset(-1);
+    page.GetPDPageHeader()->SetAnnotationOffset(-1);
+    const long at = ar.Seek(CPDArchive::PDSeekEnd, 0);
+    if (previous >= 0 && !RelinkPage(ar, *this, pageTable + previous, at - pageTable, PDSER_EARLY)) return false;
+    if (ar.Seek(CPDArchive::PDSeekBegin, at) != at) return false;
+    offsets[n] = at - pageTable;
+    m_pWorkingPage = &page;
+    const bool written = page.SerializeToArchive(ar, PDSER_EARLY);
+    m_pWorkingPage = working;
+    if (!written) return false;
+    previous = offsets[n];
+    wrote = true;
+  }
+  return true;
+}
+
+bool CPDDocument::SaveAllShareObjectsByEarly(CPDArchive& ar, bool& wrote) {
+  wrote = false;
+  if (!DumpObjectTableAvailable()) return false;
+  if (m_strSharingFile.empty() || !IsTempFileExist() || IsTempFileEmpty()) return true;
+  CPDFileArchive file;
+  if (!OpenSharingFile(file, 3)) return false;
+  const long size = file.GetArchiveSize();
+  const long section = ar.Tell();
+  long previous = -1;
+  long p = 0;
+  for (size_t n = 0; n < m_sharingTables.size() && p >= 0; ++n) {
+    CPDObjectTable table(this);
+    if (file.Seek(CPDArchive::PDSeekBegin, p) != p || !table.SerializeFromArchive(file, nullptr, 1)) return false;
+    const long next = table.GetNextObjectTable();
+    if (next != -1 && (next <= p || next >= size)) return false;
+    p = next;
+    if (table.GetObjectSet() >= 256) continue;
+    table.SetNextObjectTable(-1);
+    const long at = ar.Seek(CPDArchive::PDSeekEnd, 0);
+    if (previous >= 0 && !RelinkTable(ar, *this, previous, at - section, PDSER_EARLY)) return false;
+    if (ar.Seek(CPDArchive::PDSeekBegin, at) != at || !table.SerializeToArchive(ar, PDSER_EARLY)) return false;
+    previous = at;
+    wrote = true;
+  }
+  return p == -1;
+}
+
+// ---- loading ----------------------------------------------------------------------
+
+void CPDDocument::ResetLoadedContent() {
+  SetCurrentPage(nullptr);
+  ClearAllPageOffsetItems();
+  ClearAllAnnotationPages();
+  m_titles.clear();
+  m_slideStatus.clear();
+  m_shownPages.clear();
+  m_dwShownCount = 0;
+  m_dwHiddenCount = 0;
+  ClearAllLargeObjectTables();
+  delete m_pOpenLargeTable;
+  m_pOpenLargeTable = nullptr;
+  ClearAllSharingObjectTables();
+  delete m_pOpenSharingTable;
+  m_pOpenSharingTable = nullptr;
+  m_chain.clear();
+  m_lLastPageRecord = -1;
+  for (const std::wstring* name : {&m_strPageFile, &m_strSharingFile}) {
+    CPDFileArchive file;
+    if (!name->empty()) file.OpenFile(name->c_str(), 5, 3);  // emptied
+  }
+  SetPDDocumentHeader(new CPDDocumentHeader);
+}
+
+bool CPDDocument::Load(const wchar_t* path) {
+  if (path == nullptr) return false;
+  SetPathName(path);
+  ClearRedoStack();
+  ClearUndoStack();
+  ResetLoadedContent();
+  CPDFileArchive file;
+  if (!file.OpenFile(path, 3, 1)) {
+    PDDebugInfo(L"Open File Error!");
+    return false;
+  }
+  const long size = file.GetArchiveSize();
+  if (!LoadSections(file, size)) {
+    PDDebugInfo(L"Load - the file is not a sound stored document");
+    ResetLoadedContent();
+    return false;
+  }
+  return true;
+}
+
+bool CPDDocument::LoadSections(CPDArchive& ar, long size) {
+  if (size < 5 || size > INT32_MAX) return false;
+  uint32_t signature = 0;
+  uint8_t version = 0;
+  ar >> signature >> version;
+  if (ar.HasReadError() || signature != kSignature || version > kCurrentVersion ||
+      static_cast<unsigned long>(size) < CPDDocumentHeader::FixedSize(version)) {
+    return false;
+  }
+  auto header = std::make_unique<CPDDocumentHeader>();
+  ar.Seek(CPDArchive::PDSeekBegin, 0);
+  if (!header->SerializeFromArchive(ar, *this) || ar.HasReadError()) return false;
+  const tagPDDocumentHeader& h = header->GetDocHeader();
+  if (h.documentSize != static_cast<uint32_t>(size) || h.headerSize > size) return false;
+  auto inside = [&](int32_t offset) { return offset == -1 || (offset >= h.headerSize && offset <= size); };
+  if (!inside(h.pageTableOffset) || !inside(h.sharingObjectOffset) || !inside(h.annotationOffset)) return false;
+  // More pages than bytes cannot be.
+  if (h.pageCount > static_cast<uint32_t>(size)) return false;
+  SetPDDocumentHeader(header.release());
+
+  const bool presentation = PDUTF16String(m_pHeader->GetOriginalDocType()).toUTF8() == "PPT";
+  OnSetAppType(presentation ? 1 : 2);
+  m_oZoom.SetFitToWindow(presentation ? 1 : 2);
+  IntializeSlieStatus();
+  m_slideStatus.clear();
+
+  const int32_t large = m_pHeader->GetLargeObjectOffset();
+  if (large != -1 && static_cast<uint32_t>(large) < h.documentSize) {
+    if (large < h.headerSize || !LoadAllLargeObjectsData(ar, size)) return false;
+  }
+  return LoadAllPagesData(ar, size) && LoadAllShareObjectsData(ar, size) && LoadAnnotationPages(ar, size);
+}
+
+bool CPDDocument::LoadAllPagesData(CPDArchive& ar, long size) {
+  const long pageTable = m_pHeader->GetPageTableOffset();
+  const unsigned long count = m_pHeader->GetPageCount();
+  if (count == 0) return true;
+  if (pageTable == -1) {
+    PDDebugInfo(L"LoadAllPagesData - No page in file!");
+    return false;
+  }
+  ClearAllPageOffsetItems();
+  CPDFileArchive temp;
+  if (m_strPageFile.empty() || !temp.OpenFile(m_strPageFile.c_str(), 4, 3)) {
+    PDDebugInfo(L"LoadAllPagesData - Create temporary file error!");
+    return false;
+  }
+  long p = 0;
+  for (unsigned long n = 0; n < count; ++n) {
+    const long at = pageTable + p;
+    CPDWbPageHeader header;
+    if (at >= size || ar.Seek(CPDArchive::PDSeekBegin, at) != at || !header.SerializeFromArchive(ar, *this, 1) ||
+        ar.HasReadError()) {
+      return false;
+    }
+    const long headerLength = ar.Tell() - at;
+    const unsigned long content = header.GetPageSize();
+    if (!Remaining(ar, size, content)) return false;
+    const long next = header.GetNextPageOffset();
+    const long recordEnd = p + headerLength + static_cast<long>(content);
+    // Forward only, inside the file, and no more records than pages.
+    if (next != -1 && (next < recordEnd || pageTable + next >= size || n + 1 == count)) return false;
+    const long q = temp.Tell();
+    header.SetNextPageOffset(next == -1 ? -1 : q + headerLength + static_cast<long>(content));
+    if (!header.SerializeToArchive(temp, *this, PDSER_PAGE_HEADER_IN_PLACE) || temp.Tell() - q != headerLength) {
+      return false;
+    }
+    if (!CopyBytes(ar, temp, content)) return false;
+    SetDestSlideStatus(header.GetPageNo(), (header.GetPageTransition().byFlags & 0x10) != 0 ? 0 : 1);
+    if (header.GetPageNameLength() > 0 && header.GetPageName() != nullptr) {
+      std::wstring title;
+      for (unsigned i = 0; i < header.GetPageNameLength() && i < 1023; ++i) title.push_back(header.GetPageName()[i]);
+      AddPageTitle(header.GetPageNo(), title.c_str());
+      SetIsSlideName(1);
+    }
+    if (tagPDPageOffsetItem* item = AddPageOffsetItem(header.GetPageNo())) {
+      item->rcFrame = header.GetPageFrame();
+      item->lPageOffset = static_cast<int32_t>(q);
+    }
+    m_lLastPageRecord = q;
+    AddAnnotationPage(new CPDAnnotationPage(header.GetPageNo()));
+    if (next == -1) return true;
+    p = next;
+  }
+  return false;
+}
+
+bool CPDDocument::LoadAllShareObjectsData(CPDArchive& ar, long size) {
+  const long section = m_pHeader->GetSharingObjectOffset();
+  if (section == -1) return true;
+  CPDFileArchive temp;
+  if (!OpenSharingFile(temp, 4)) {
+    PDDebugInfo(L"Create temporary file error!");
+    return false;
+  }
+  long p = 0;
+  while (true) {
+    const long at = section + p;
+    auto table = std::make_unique<CPDObjectTable>(this);
+    if (at >= size || ar.Seek(CPDArchive::PDSeekBegin, at) != at || !table->SerializeTableFromArchive(ar, 1) ||
+        ar.HasReadError()) {
+      return false;
+    }
+    const long headerLength = ar.Tell() - at;
+    const unsigned long content = table->GetObjectTableSize();
+    const unsigned long objects = table->GetObjectNumber();
+    if (!Remaining(ar, size, content) || objects > content / 8) return false;
+    const long next = table->GetNextObjectTable();
+    const long recordEnd = p + headerLength + static_cast<long>(content);
+    if (next != -1 && (next < recordEnd || section + next >= size)) return false;
+    // The index: (u32 id, i32 offset) per object.
+    for (unsigned long i = 0; i < objects; ++i) {
+      unsigned int id = 0;
+      int offset = 0;
+      ar >> id >> offset;
+      auto* item = new tagPDObjectTableItem{id, offset, nullptr};
+      if (!table->AddItem(item)) {
+        delete item;
+        return false;
+      }
+    }
+    if (ar.HasReadError() || ar.Seek(CPDArchive::PDSeekBegin, at + headerLength) != at + headerLength) {
+      return false;
+    }
+    const long q = temp.Tell();
+    table->SetNextObjectTable(next == -1 ? -1 : q + headerLength + static_cast<long>(content));
+    if (!table->SerializeTableToArchive(temp, PDSER_PAGE_HEADER_IN_PLACE) || temp.Tell() - q != headerLength) {
+      return false;
+    }
+    if (!CopyBytes(ar, temp, content)) return false;
+    m_chain.push_back({q, table->GetObjectTableID()});
+    AddSharingObjectTable(table.release());
+    if (next == -1) return true;
+    p = next;
+  }
+}
+
+bool CPDDocument::LoadAllLargeObjectsData(CPDArchive& ar, long size) {
+  const long section = m_pHeader->GetLargeObjectOffset();
+  long p = 0;
+  while (true) {
+    const long at = section + p;
+    auto table = std::make_unique<CPDObjectTable>(this);
+    if (at >= size || ar.Seek(CPDArchive::PDSeekBegin, at) != at ||
+        !table->SerializeLargeObjectFromArchive(ar, PDSER_CURRENT) || ar.HasReadError()) {
+      return false;
+    }
+    const long next = table->GetNextObjectTable();
+    const long end = ar.Tell() - section;
+    SetLargeObjectTableAvailable(table.release());
+    if (next == -1) return true;
+    if (next < end || section + next >= size) return false;
+    p = next;
+  }
+}
+
+bool CPDDocument::LoadAnnotationPages(CPDArchive& ar, long size) {
+  if (m_pHeader->GetAnnotationObjectOffset() == -1) return true;
+  const long pageTable = m_pHeader->GetPageTableOffset();
+  if (pageTable == -1) return true;
+  // The page records were checked while copied; the temporary page file
+  // holds them at the offsets the items name.
+  for (tagPDPageOffsetItem* item : m_pageItems) {
+    CPDWbPageHeader* header = LoadPageHeader(item->wPageNo);
+    if (header == nullptr) continue;
+    const long at = header->GetAnnotationOffset();
+    delete header;
+    if (at == -1) continue;
+    if (at < m_pHeader->GetHeaderSize() || at >= size) return false;
+    CPDAnnotationPage* page = GetAnnotationPage(item->wPageNo);
+    if (page == nullptr) continue;
+    if (ar.Seek(CPDArchive::PDSeekBegin, at) != at || !page->SerializeFromArchive(ar, 1)) return false;
+  }
+  return true;
+}
+
+bool CPDDocument::OpenFile(const wchar_t* path) {
+  if (path == nullptr) return false;
+  const std::wstring name = path;
+  const bool hmf = name.size() >= 4 && name.compare(name.size() - 4, 4, L".hmf") == 0;
+  if (!hmf) return false;  // pictures and PDF files are not imported yet
+  const bool loaded = Load(path);
+  MergeFontForConvert();
+  if (!loaded) return false;
+  SetModifiedFlag(0);
+  SetPathName(path);
+  for (unsigned long i = 0; i < GetPageCount(); ++i) NotifyViews(nullptr, 10014, i);
+  return true;
+}
