@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr uint32_t kSignature = 0x46445A50;  // "ZPDF" read little-endian
+constexpr uint32_t kSignature = 0x4644505A;  // "ZPDF" read little-endian
 constexpr uint8_t kCurrentVersion = 14;
 
 // Copies n bytes from the source's position to the target's.
