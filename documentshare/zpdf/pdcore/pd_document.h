@@ -381,7 +381,13 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool LoadAllLargeObjectsData(CPDArchive& ar, long fileSize);
   bool LoadAnnotationPages(CPDArchive& ar, long fileSize);
 
+  struct LoadedAnnotation {
+    uint16_t page;
+    long offset;
+  };
   std::vector<PageTitle> m_titles;
+  // Annotation records named by the page headers of the file being loaded.
+  std::vector<LoadedAnnotation> m_loadedAnnotations;
   std::vector<CPDAnnotationPage*> m_annotationPages;
   std::vector<uint32_t> m_shownPages;
   uint32_t m_dwShownCount = 0;

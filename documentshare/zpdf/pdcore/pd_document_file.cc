@@ -76,6 +76,17 @@ bool RelinkTable(CPDArchive& ar, CPDDocument& doc, long offset, long next, unsig
 
 std::string Utf8(const wchar_t* path) { return PDUTF16String(path).toUTF8(); }
 
+// Replaces a private temporary file's content by the archive's bytes.
+bool WriteWhole(const std::wstring& name, CPDMemArchive& bytes, const wchar_t* failure) {
+  CPDFileArchive file;
+  if (name.empty() || !file.OpenFile(name.c_str(), 4, 3)) {
+    PDDebugInfo(failure);
+    return false;
+  }
+  const long size = bytes.GetArchiveSize();
+  return size <= 0 || file.Write(bytes.GetBuffer(), static_cast<unsigned long>(size)) == size;
+}
+
 bool SyncPath(const std::string& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return false;
@@ -344,6 +355,7 @@ void CPDDocument::ResetLoadedContent() {
   delete m_pOpenSharingTable;
   m_pOpenSharingTable = nullptr;
   m_chain.clear();
+  m_loadedAnnotations.clear();
   m_lLastPageRecord = -1;
   for (const std::wstring* name : {&m_strPageFile, &m_strSharingFile}) {
     CPDFileArchive file;
@@ -358,12 +370,25 @@ bool CPDDocument::Load(const wchar_t* path) {
   ClearRedoStack();
   ClearUndoStack();
   ResetLoadedContent();
-  CPDFileArchive file;
-  if (!file.OpenFile(path, 3, 1)) {
-    PDDebugInfo(L"Open File Error!");
-    return false;
+  // The file is read whole and split from memory: the archive reads a
+  // field at a time.
+  std::vector<unsigned char> bytes;
+  {
+    CPDFileArchive file;
+    if (!file.OpenFile(path, 3, 1)) {
+      PDDebugInfo(L"Open File Error!");
+      return false;
+    }
+    const long length = file.GetArchiveSize();
+    if (length < 0 || length > INT32_MAX) return false;
+    bytes.resize(static_cast<size_t>(length));
+    if (length > 0 && (file.Seek(CPDArchive::PDSeekBegin, 0) != 0 ||
+                       file.Read(bytes.data(), static_cast<unsigned long>(length)) != length)) {
+      return false;
+    }
   }
-  const long size = file.GetArchiveSize();
+  CPDMemArchive file(bytes.data(), bytes.size(), 0);
+  const long size = static_cast<long>(bytes.size());
   if (!LoadSections(file, size)) {
     PDDebugInfo(L"Load - the file is not a sound stored document");
     ResetLoadedContent();
@@ -414,11 +439,7 @@ bool CPDDocument::LoadAllPagesData(CPDArchive& ar, long size) {
     return false;
   }
   ClearAllPageOffsetItems();
-  CPDFileArchive temp;
-  if (m_strPageFile.empty() || !temp.OpenFile(m_strPageFile.c_str(), 4, 3)) {
-    PDDebugInfo(L"LoadAllPagesData - Create temporary file error!");
-    return false;
-  }
+  CPDMemArchive temp;
   long p = 0;
   for (unsigned long n = 0; n < count; ++n) {
     const long at = pageTable + p;
@@ -453,7 +474,8 @@ bool CPDDocument::LoadAllPagesData(CPDArchive& ar, long size) {
     }
     m_lLastPageRecord = q;
     AddAnnotationPage(new CPDAnnotationPage(header.GetPageNo()));
-    if (next == -1) return true;
+    if (header.GetAnnotationOffset() != -1) m_loadedAnnotations.push_back({header.GetPageNo(), header.GetAnnotationOffset()});
+    if (next == -1) return WriteWhole(m_strPageFile, temp, L"LoadAllPagesData - Create temporary file error!");
     p = next;
   }
   return false;
@@ -462,11 +484,7 @@ bool CPDDocument::LoadAllPagesData(CPDArchive& ar, long size) {
 bool CPDDocument::LoadAllShareObjectsData(CPDArchive& ar, long size) {
   const long section = m_pHeader->GetSharingObjectOffset();
   if (section == -1) return true;
-  CPDFileArchive temp;
-  if (!OpenSharingFile(temp, 4)) {
-    PDDebugInfo(L"Create temporary file error!");
-    return false;
-  }
+  CPDMemArchive temp;
   long p = 0;
   while (true) {
     const long at = section + p;
@@ -504,7 +522,7 @@ bool CPDDocument::LoadAllShareObjectsData(CPDArchive& ar, long size) {
     if (!CopyBytes(ar, temp, content)) return false;
     m_chain.push_back({q, table->GetObjectTableID()});
     AddSharingObjectTable(table.release());
-    if (next == -1) return true;
+    if (next == -1) return WriteWhole(m_strSharingFile, temp, L"Create temporary file error!");
     p = next;
   }
 }
@@ -532,16 +550,11 @@ bool CPDDocument::LoadAnnotationPages(CPDArchive& ar, long size) {
   if (m_pHeader->GetAnnotationObjectOffset() == -1) return true;
   const long pageTable = m_pHeader->GetPageTableOffset();
   if (pageTable == -1) return true;
-  // The page records were checked while copied; the temporary page file
-  // holds them at the offsets the items name.
-  for (tagPDPageOffsetItem* item : m_pageItems) {
-    CPDWbPageHeader* header = LoadPageHeader(item->wPageNo);
-    if (header == nullptr) continue;
-    const long at = header->GetAnnotationOffset();
-    delete header;
-    if (at == -1) continue;
+  // The annotation offsets of the page headers, noted as they were copied.
+  for (const LoadedAnnotation& a : m_loadedAnnotations) {
+    const long at = a.offset;
     if (at < m_pHeader->GetHeaderSize() || at >= size) return false;
-    CPDAnnotationPage* page = GetAnnotationPage(item->wPageNo);
+    CPDAnnotationPage* page = GetAnnotationPage(a.page);
     if (page == nullptr) continue;
     if (ar.Seek(CPDArchive::PDSeekBegin, at) != at || !page->SerializeFromArchive(ar, 1)) return false;
   }
