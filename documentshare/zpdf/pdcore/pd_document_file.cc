@@ -440,6 +440,8 @@ bool CPDDocument::LoadAllPagesData(CPDArchive& ar, long size) {
   }
   ClearAllPageOffsetItems();
   CPDMemArchive temp;
+  // The section is never larger than the file.
+  if (!temp.Reserve(static_cast<unsigned long>(size))) return false;
   long p = 0;
   for (unsigned long n = 0; n < count; ++n) {
     const long at = pageTable + p;
@@ -485,6 +487,7 @@ bool CPDDocument::LoadAllShareObjectsData(CPDArchive& ar, long size) {
   const long section = m_pHeader->GetSharingObjectOffset();
   if (section == -1) return true;
   CPDMemArchive temp;
+  if (!temp.Reserve(static_cast<unsigned long>(size - section))) return false;
   long p = 0;
   while (true) {
     const long at = section + p;
