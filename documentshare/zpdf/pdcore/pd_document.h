@@ -321,6 +321,11 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool Load(const wchar_t* path);
   // A stored document (".hmf"); other files are not imported yet.
   bool OpenFile(const wchar_t* path);
+  // How saving asks a large object (type 191) its large-object type; set
+  // by the large-object library when it registers its class. Without it no
+  // large object is kept in the stored file.
+  using LargeObjectTypeQuery = unsigned char (*)(const CPDIDObject*);
+  static void SetLargeObjectTypeQuery(LargeObjectTypeQuery query) { s_largeObjectType = query; }
   using CPDDoc::OpenFile;
 
   // ---- objects by id ------------------------------------------------------
@@ -385,6 +390,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
     uint16_t page;
     long offset;
   };
+  static inline LargeObjectTypeQuery s_largeObjectType = nullptr;
   std::vector<PageTitle> m_titles;
   // Annotation records named by the page headers of the file being loaded.
   std::vector<LoadedAnnotation> m_loadedAnnotations;

@@ -147,12 +147,16 @@ bool CPDDocument::WriteStoredFile(const wchar_t* path, bool early) {
       long annotations = file.Tell();
       if (ok) ok = SaveAnnotationPages(file, pageTable, early ? &offsets : nullptr, mode, wrote);
       if (!wrote) annotations = -1;
+      long large = file.Seek(CPDArchive::PDSeekEnd, 0);
+      wrote = false;
+      if (ok && !early) ok = SaveAllNAVEmbeddedLargeObjectData(file, wrote);
+      if (!wrote) large = -1;
       const long end = file.Seek(CPDArchive::PDSeekEnd, 0);
       if (ok && end > 0 && end <= INT32_MAX) {
         header->SetDocumentSize(static_cast<uint32_t>(end))
             .SetSharingObjectOffset(static_cast<int32_t>(sharing))
             .SetAnnotationObjectOffset(static_cast<int32_t>(annotations))
-            .SetLargeObjectOffset(-1);
+            .SetLargeObjectOffset(static_cast<int32_t>(large));
         ok = file.Seek(CPDArchive::PDSeekBegin, 0) == 0 && header->SerializeToArchive(file, *this, mode) &&
              file.Seek(CPDArchive::PDSeekEnd, 0) == end;
       } else {
@@ -163,7 +167,8 @@ bool CPDDocument::WriteStoredFile(const wchar_t* path, bool early) {
         m_pHeader->SetDocumentSize(header->GetDocumentSize())
             .SetPageTableOffset(header->GetPageTableOffset())
             .SetSharingObjectOffset(header->GetSharingObjectOffset())
-            .SetAnnotationObjectOffset(header->GetAnnotationObjectOffset());
+            .SetAnnotationObjectOffset(header->GetAnnotationObjectOffset())
+            .SetLargeObjectOffset(header->GetLargeObjectOffset());
       }
     }
   }
@@ -237,6 +242,48 @@ bool CPDDocument::SaveAllShareObjectsData(CPDArchive& ar, bool& wrote) {
     p = next;
   }
   return false;
+}
+
+bool CPDDocument::SaveAllNAVEmbeddedLargeObjectData(CPDArchive& ar, bool& wrote) {
+  wrote = false;
+  if (s_largeObjectType == nullptr) return true;
+  const long section = ar.Tell();
+  std::vector<CPDObjectTable*> tables(m_largeTables);
+  if (m_pOpenLargeTable != nullptr) tables.push_back(m_pOpenLargeTable);
+  // Only large objects of type 8 are kept in the file.
+  auto kept = [](tagPDObjectTableItem* item) {
+    return item != nullptr && item->pObject != nullptr && item->pObject->GetObjectType() == 191 &&
+           s_largeObjectType(item->pObject) == 8;
+  };
+  unsigned long remaining = 0;
+  for (CPDObjectTable* t : tables) {
+    for (unsigned long i = 0; i < t->GetItemCount(); ++i) {
+      if (kept(t->GetItemAt(i))) {
+        ++remaining;
+        break;
+      }
+    }
+  }
+  for (CPDObjectTable* t : tables) {
+    CPDObjectTable copy(this);
+    copy.SetObjectTableID(t->GetObjectTableID());
+    copy.SetObjectSet(PDOBJSET_LARGE);
+    std::vector<std::unique_ptr<tagPDObjectTableItem>> items;
+    for (unsigned long i = 0; i < t->GetItemCount(); ++i) {
+      if (!kept(t->GetItemAt(i))) continue;
+      items.push_back(std::make_unique<tagPDObjectTableItem>(*t->GetItemAt(i)));
+      copy.AddItem(items.back().get());
+    }
+    if (items.empty()) continue;
+    --remaining;
+    copy.SetObjectNumber(items.size());
+    const bool ok = copy.SerializeLargeObjectToArchive(ar, PDSER_CURRENT, section, remaining == 0 ? 1 : 0);
+    // The objects stay their tables'.
+    copy.RemoveAllItems();
+    if (!ok) return false;
+    wrote = true;
+  }
+  return true;
 }
 
 bool CPDDocument::SaveAnnotationPages(CPDArchive& ar, long pageTable, const std::vector<long>* offsets,

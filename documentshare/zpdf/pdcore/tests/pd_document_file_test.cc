@@ -10,6 +10,7 @@
 #include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_large_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -89,7 +90,10 @@ unsigned short FirstZ(CPDWbPage* page) {
 
 class PDDocumentFileTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { PDPageRegisterStandins(); }
+  static void SetUpTestSuite() {
+    PDPageRegisterStandins();
+    RegisterLargeObject();
+  }
 
   std::wstring Path(const char* name) { return PDUTF16String(tmp.Base() + "/" + name, 1); }
   std::wstring WriteFile(const char* name, const Bytes& bytes) {
@@ -295,6 +299,41 @@ TEST_F(PDDocumentFileTest, SecondPathNamesTheDocument) {
   EXPECT_EQ(std::wstring(doc.GetPathName()), second);
   ASSERT_TRUE(doc.Save(first.c_str(), 0, second.c_str()));
   EXPECT_EQ(std::wstring(doc.GetPathName()), first);
+}
+
+TEST_F(PDDocumentFileTest, OnlyLargeObjectsOfTheStoredKindAreKept) {
+  const std::wstring content = WriteFile("content.txt", Bytes{'d', 'a', 't', 'a'});
+  struct Case {
+    unsigned char type;
+    bool kept;
+  };
+  for (const Case c : {Case{8, true}, Case{1, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    CPDDocument doc;
+    AddPages(doc, 1);
+    auto* large = new CPDLargeObject(content.c_str());
+    large->SetPDDocument(&doc);
+    large->SetLargeObjectType(c.type);
+    large->SetOrgDocType(L"txt");
+    CPDObjectTable* table = doc.NewLargeObjectTableAvailable();
+    const unsigned long id = 0xC0000000u | (static_cast<unsigned long>(table->GetObjectTableID()) << 18) | 1;
+    large->SetObjectID(id);
+    ASSERT_TRUE(table->AddItem(new tagPDObjectTableItem{static_cast<uint32_t>(id), -1, large}));
+    const std::wstring path = Path("large.hmf");
+    ASSERT_TRUE(doc.Save(path.c_str(), 0, nullptr));
+    const Bytes file = PDReadFileBytes(path);
+    EXPECT_EQ(PDLe32(file, 49) != 0xFFFFFFFFu, c.kept);
+
+    CPDDocument back;
+    ASSERT_TRUE(back.Load(path.c_str()));
+    unsigned char found = 0;
+    auto* read = dynamic_cast<CPDLargeObject*>(back.GetLargeObjectByID(id, &found));
+    EXPECT_EQ(read != nullptr, c.kept);
+    if (read != nullptr) {
+      EXPECT_EQ(PDReadFileBytes(read->GetFilename()), (Bytes{'d', 'a', 't', 'a'}));
+    }
+    EXPECT_EQ(back.GetPageCount(), 1u);
+  }
 }
 
 }  // namespace
