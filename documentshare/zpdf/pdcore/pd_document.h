@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -361,6 +362,11 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool CopyStoredTables(CPDArrayBase<void*, 16>& tables, const CPDWbPageHeader* header);
   // A whole copy of the table at an offset; null when it cannot be read.
   CPDObjectTable* ReadTableCopyAt(CPDArchive& ar, long offset);
+  // Appends a record written by write (given the file and the record's
+  // offset) at the end of the page file, links the previous last record to
+  // it and records it as the page's; caller names the operation in traces.
+  bool AppendPageRecord(long page, const wchar_t* caller,
+                        const std::function<bool(CPDArchive&, long)>& write);
   // Offset of the page file's last record, walking forward only; -1 when
   // the chain is damaged.
   long LastPageRecordOffset(CPDArchive& ar);
@@ -372,6 +378,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool OpenPageFile(CPDFileArchive& file);
   // The empty document a failed load leaves.
   void ResetLoadedContent();
+  // Saves the importing page, then opens the page file; none: it holds no
+  // page (true, nothing opened).
+  bool OpenPagesToSave(CPDFileArchive& file, bool& none);
   bool SaveAllPagesData(CPDArchive& ar, bool& wrote);
   bool SaveAllShareObjectsData(CPDArchive& ar, bool& wrote);
   bool SaveAllNAVEmbeddedLargeObjectData(CPDArchive& ar, bool& wrote);

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -75,6 +76,32 @@ bool RelinkTable(CPDArchive& ar, CPDDocument& doc, long offset, long next, unsig
 }
 
 std::string Utf8(const wchar_t* path) { return PDUTF16String(path).toUTF8(); }
+
+struct Record {
+  unsigned long content = 0;  // bytes after the header
+  long next = -1;             // next record, -1 for none
+};
+
+// Copies a chain of records from offset 0 of a temporary file that holds
+// them back to back, at most maxRecords; copyHeader reads a header from
+// the file and writes it (rewritten, of the same length) to the target.
+bool CopyRecordChain(CPDArchive& from, CPDArchive& to, size_t maxRecords, bool& wrote,
+                     const std::function<bool(CPDArchive&, CPDArchive&, Record&)>& copyHeader) {
+  const long size = from.GetArchiveSize();
+  long p = 0;
+  for (size_t n = 0; n < maxRecords; ++n) {
+    Record r;
+    const long at = to.Tell();
+    if (from.Seek(CPDArchive::PDSeekBegin, p) != p || !copyHeader(from, to, r)) return false;
+    if (to.Tell() - at != from.Tell() - p || !Remaining(from, size, r.content)) return false;
+    if (!CopyBytes(from, to, r.content)) return false;
+    wrote = true;
+    if (r.next == -1) return true;
+    if (r.next != from.Tell()) return false;
+    p = r.next;
+  }
+  return false;
+}
 
 // Replaces a private temporary file's content by the archive's bytes.
 bool WriteWhole(const std::wstring& name, CPDMemArchive& bytes, const wchar_t* failure) {
@@ -182,39 +209,35 @@ bool CPDDocument::WriteStoredFile(const wchar_t* path, bool early) {
   return true;
 }
 
-bool CPDDocument::SaveAllPagesData(CPDArchive& ar, bool& wrote) {
-  wrote = false;
+bool CPDDocument::OpenPagesToSave(CPDFileArchive& file, bool& none) {
   if (!SaveImportingPage()) return false;
-  if (m_strPageFile.empty() || !IsTempZdfFileExist() || IsTempZdfFileEmpty()) {
+  none = m_strPageFile.empty() || !IsTempZdfFileExist() || IsTempZdfFileEmpty();
+  if (none) {
     PDDebugInfo(L"No page found to save");
     return true;
   }
-  CPDFileArchive file;
   if (!file.OpenFile(m_strPageFile.c_str(), 3, 3)) {
     PDDebugInfo(L"SaveAllPagesData - Open existing temporary file error!");
     return false;
   }
-  const long size = file.GetArchiveSize();
-  long p = 0;
+  return true;
+}
+
+bool CPDDocument::SaveAllPagesData(CPDArchive& ar, bool& wrote) {
+  wrote = false;
+  CPDFileArchive file;
+  bool none = false;
+  if (!OpenPagesToSave(file, none)) return false;
+  if (none) return true;
   // Records were appended one after another; one per known page at most.
-  for (size_t n = 0; n <= m_pageItems.size(); ++n) {
+  return CopyRecordChain(file, ar, m_pageItems.size() + 1, wrote, [&](CPDArchive& from, CPDArchive& to, Record& r) {
     CPDWbPageHeader header;
-    if (file.Seek(CPDArchive::PDSeekBegin, p) != p || !header.SerializeFromArchive(file, *this, 1)) return false;
-    const long headerLength = file.Tell() - p;
-    if (!Remaining(file, size, header.GetPageSize())) return false;
+    if (!header.SerializeFromArchive(from, *this, 1)) return false;
     header.SetAnnotationOffset(-1);
-    const long at = ar.Tell();
-    if (!header.SerializeToArchive(ar, *this, PDSER_PAGE_HEADER_IN_PLACE) || ar.Tell() - at != headerLength) {
-      return false;
-    }
-    if (!CopyBytes(file, ar, header.GetPageSize())) return false;
-    wrote = true;
-    const long next = header.GetNextPageOffset();
-    if (next == -1) return true;
-    if (next != file.Tell()) return false;
-    p = next;
-  }
-  return false;
+    r.content = header.GetPageSize();
+    r.next = header.GetNextPageOffset();
+    return header.SerializeToArchive(to, *this, PDSER_PAGE_HEADER_IN_PLACE);
+  });
 }
 
 bool CPDDocument::SaveAllShareObjectsData(CPDArchive& ar, bool& wrote) {
@@ -223,25 +246,13 @@ bool CPDDocument::SaveAllShareObjectsData(CPDArchive& ar, bool& wrote) {
   if (m_strSharingFile.empty() || !IsTempFileExist() || IsTempFileEmpty()) return true;
   CPDFileArchive file;
   if (!OpenSharingFile(file, 3)) return false;
-  const long size = file.GetArchiveSize();
-  long p = 0;
-  for (size_t n = 0; n < m_sharingTables.size(); ++n) {
+  return CopyRecordChain(file, ar, m_sharingTables.size(), wrote, [&](CPDArchive& from, CPDArchive& to, Record& r) {
     CPDObjectTable header(this);
-    if (file.Seek(CPDArchive::PDSeekBegin, p) != p || !header.SerializeTableFromArchive(file, 1)) return false;
-    const long headerLength = file.Tell() - p;
-    if (!Remaining(file, size, header.GetObjectTableSize())) return false;
-    const long at = ar.Tell();
-    if (!header.SerializeTableToArchive(ar, PDSER_PAGE_HEADER_IN_PLACE) || ar.Tell() - at != headerLength) {
-      return false;
-    }
-    if (!CopyBytes(file, ar, header.GetObjectTableSize())) return false;
-    wrote = true;
-    const long next = header.GetNextObjectTable();
-    if (next == -1) return true;
-    if (next != file.Tell()) return false;
-    p = next;
-  }
-  return false;
+    if (!header.SerializeTableFromArchive(from, 1)) return false;
+    r.content = header.GetObjectTableSize();
+    r.next = header.GetNextObjectTable();
+    return header.SerializeTableToArchive(to, PDSER_PAGE_HEADER_IN_PLACE);
+  });
 }
 
 bool CPDDocument::SaveAllNAVEmbeddedLargeObjectData(CPDArchive& ar, bool& wrote) {
@@ -318,16 +329,10 @@ bool CPDDocument::SaveAnnotationPages(CPDArchive& ar, long pageTable, const std:
 
 bool CPDDocument::SaveAllPageByEaly(CPDArchive& ar, std::vector<long>& offsets, bool& wrote) {
   wrote = false;
-  if (!SaveImportingPage()) return false;
-  if (m_strPageFile.empty() || !IsTempZdfFileExist() || IsTempZdfFileEmpty()) {
-    PDDebugInfo(L"No page found to save");
-    return true;
-  }
   CPDFileArchive file;
-  if (!file.OpenFile(m_strPageFile.c_str(), 3, 3)) {
-    PDDebugInfo(L"SaveAllPagesData - Open existing temporary file error!");
-    return false;
-  }
+  bool none = false;
+  if (!OpenPagesToSave(file, none)) return false;
+  if (none) return true;
   const long pageTable = ar.Tell();
   const unsigned long count = GetPageCount();
   offsets.assign(count, -1);

@@ -199,40 +199,12 @@ bool CPDDocument::SaveImportingPage() {
   DumpObjectTableAvailable();
   CPDWbPage* page = m_pImportingPage;
   if (page == nullptr || !page->IsModified()) return true;
-  if (m_strPageFile.empty()) {
-    PDDebugInfo(L"SaveImportingPage - Open/Create temporary file error!");
-    return false;
-  }
-  const bool fresh = !IsTempZdfFileExist() || IsTempZdfFileEmpty();
-  CPDFileArchive file;
-  if (!file.OpenFile(m_strPageFile.c_str(), fresh ? 4 : 3, 3)) {
-    PDDebugInfo(fresh ? L"SaveImportingPage - Open/Create temporary file error!"
-                      : L"SaveImportingPage - Open temporary file error!");
-    return false;
-  }
   if (page->GetPDDocument() == nullptr) page->AttachWbDoc(this);
-  long previous = -1;
-  if (!fresh) {
-    previous = LastPageRecordOffset(file);
-    if (previous < 0) {
-      PDDebugInfo(L"SaveImportingPage - the page chain is damaged");
-      return false;
-    }
-  }
-  const long o = file.Seek(CPDArchive::PDSeekEnd, 0);
-  if (o < 0) return false;
-  if (CPDWbPageHeader* h = page->GetPDPageHeader()) h->SetNextPageOffset(-1);
-  if (!page->SerializeToArchive(file, 1)) return false;
-  if (previous >= 0) {
-    CPDWbPageHeader header;
-    file.Seek(CPDArchive::PDSeekBegin, previous);
-    if (!header.SerializeFromArchive(file, *this, 1)) return false;
-    header.SetNextPageOffset(o);
-    file.Seek(CPDArchive::PDSeekBegin, previous);
-    if (!header.SerializeToArchive(file, *this, PDSER_PAGE_HEADER_IN_PLACE)) return false;
-  }
-  m_lLastPageRecord = o;
-  SetPageOffset(page->GetPageNo(), o);
+  const bool saved = AppendPageRecord(page->GetPageNo(), L"SaveImportingPage", [&](CPDArchive& file, long) {
+    if (CPDWbPageHeader* h = page->GetPDPageHeader()) h->SetNextPageOffset(-1);
+    return page->SerializeToArchive(file, 1);
+  });
+  if (!saved) return false;
   if (m_pWorkingPage == page) m_pWorkingPage = nullptr;
   m_pImportingPage = nullptr;
   delete page;
