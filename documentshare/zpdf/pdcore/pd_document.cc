@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
@@ -89,9 +90,12 @@ void CPDDocument::Destroy() {
   m_pInfoPage = nullptr;
   delete m_pImportingPage;
   m_pImportingPage = nullptr;
-  delete m_pCurrentPage;
-  m_pCurrentPage = nullptr;
+  SetCurrentPage(nullptr);
+  delete m_pRetiredPage;
+  m_pRetiredPage = nullptr;
   m_pWorkingPage = nullptr;
+  ClearAllAnnotationPages();
+  m_titles.clear();
   delete m_pOpenSharingTable;
   m_pOpenSharingTable = nullptr;
   delete m_pOpenLargeTable;
@@ -156,23 +160,20 @@ void CPDDocument::SetRosterState(long state) {
   if (CDvRemoteView* view = GetRemoteView()) view->SetRosterState(state);
 }
 
-void CPDDocument::SetImportingPage(CPDWbPage* page) {
-  if (page == m_pImportingPage) return;
-  delete m_pImportingPage;
-  m_pImportingPage = page;
-}
-
 CPDWbPage* CPDDocument::GetCurrentPage() { return m_pCurrentPage; }
 
 void CPDDocument::SetCurrentPage(CPDWbPage* page) {
   if (page == m_pCurrentPage) return;
-  if (m_pWorkingPage == m_pCurrentPage) m_pWorkingPage = nullptr;
-  delete m_pCurrentPage;
+  // Detached before it goes: a page being deleted asks whether it is current.
+  CPDWbPage* old = m_pCurrentPage;
   m_pCurrentPage = page;
+  if (m_pWorkingPage == old) m_pWorkingPage = nullptr;
+  delete old;
 }
 
 long CPDDocument::GetCurrentPageNo() {
-  return m_pCurrentPage != nullptr ? m_pCurrentPage->GetPageNo() : -2;
+  if (m_pCurrentPage == nullptr || m_pCurrentPage->GetPageNo() == CPDWbPage::kNoPageNo) return -2;
+  return m_pCurrentPage->GetPageNo();
 }
 
 CDvRemoteView* CPDDocument::GetRemoteView() {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@
 #include "documentshare/zpdf/pdcore/pd_document_standins.h"
 #include "documentshare/zpdf/pdcore/pd_stack.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pddata/pd_type.h"
 
+class CPDAnnotationPage;
 class CPDObjectTable;
 class CPDWbPage;
 class CPDWbPageHeader;
@@ -274,6 +277,58 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   long ClearCommSharedData();
   long ClearAllCommSharedData();
 
+  // ---- pages and the temporary page file (pd_document_pages.cc) ----------
+  void SetPageCount(unsigned long count);
+  // The page in view after loading page n from the page file; an empty page
+  // numbered -2 (0xFFFE) when its record has not arrived (its data is then
+  // asked for); null past the last page or when the file cannot be opened.
+  CPDWbPage* LoadPage(long page, unsigned char thumbnail);
+  CPDWbPage* GetPage(unsigned short page, unsigned char thumbnail);
+  // Reads a page into a page object of the caller's; the current page stays.
+  bool GetNewPage(unsigned short page, CPDWbPage* into);
+  // Owned by the caller; null without a record.
+  CPDWbPageHeader* LoadPageHeader(long page);
+  CPDDataBlock* GetPageContentDataBlock(long page);
+  CPDWbPage* NewPage();
+  // Appends the importing page, when modified, to the page file.
+  bool SaveImportingPage();
+  CPDWbPage* GetFocusPage();
+  tagPDRect GetFocusPageRect();
+  bool SetPageRotationDegreeByPageID(unsigned short page, unsigned short degree);
+  bool SetDestSlideStatus(long page, unsigned long status);
+  const std::vector<uint32_t>& GetShownPages() const { return m_shownPages; }
+  unsigned long GetShownPageCount() const { return m_dwShownCount; }
+  unsigned long GetHiddenPageCount() const { return m_dwHiddenCount; }
+  bool AddPageTitle(long page, const wchar_t* title);
+  const wchar_t* GetPageTitle(int page) const;
+  // Takes the page over; a page already held is not added twice.
+  bool AddAnnotationPage(CPDAnnotationPage* page);
+  unsigned short GetAnnotationPageCount() const { return static_cast<unsigned short>(m_annotationPages.size()); }
+  CPDAnnotationPage* GetAnnotationPageAt(unsigned short index) const;
+  CPDAnnotationPage* GetAnnotationPage(long page) const;
+  CPDAnnotationPage* GetCurrentAnnotationPage();
+  void ClearAllAnnotationPages();
+  // The last page object taken out of view, kept until the next one is.
+  CPDWbPage* GetRetiredPage() const { return m_pRetiredPage; }
+
+  // ---- the stored document file (pd_document_file.cc) ---------------------
+  // Writes a temporary file beside the path and renames it over the path
+  // only when every section was written.
+  bool Save(const wchar_t* path, unsigned char flags, const wchar_t* second);
+  bool SaveAsOriginal(const wchar_t* path);
+  bool SaveAs(const wchar_t*) { return false; }
+  // Refuses a file whose signature, version or sizes are wrong, or whose
+  // chains leave the file or turn back; the document is then empty.
+  bool Load(const wchar_t* path);
+  // A stored document (".hmf"); other files are not imported yet.
+  bool OpenFile(const wchar_t* path);
+  // How saving asks a large object (type 191) its large-object type; set
+  // by the large-object library when it registers its class. Without it no
+  // large object is kept in the stored file.
+  using LargeObjectTypeQuery = unsigned char (*)(const CPDIDObject*);
+  static void SetLargeObjectTypeQuery(LargeObjectTypeQuery query) { s_largeObjectType = query; }
+  using CPDDoc::OpenFile;
+
   // ---- objects by id ------------------------------------------------------
   CPDIDObject* IsSharingObjectCached(unsigned long id, long& offset);
   CPDIDObject* IsSharingObjectSaved(unsigned long id);
@@ -307,10 +362,52 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool CopyStoredTables(CPDArrayBase<void*, 16>& tables, const CPDWbPageHeader* header);
   // A whole copy of the table at an offset; null when it cannot be read.
   CPDObjectTable* ReadTableCopyAt(CPDArchive& ar, long offset);
+  // Appends a record written by write (given the file and the record's
+  // offset) at the end of the page file, links the previous last record to
+  // it and records it as the page's; caller names the operation in traces.
+  bool AppendPageRecord(long page, const wchar_t* caller,
+                        const std::function<bool(CPDArchive&, long)>& write);
   // Offset of the page file's last record, walking forward only; -1 when
   // the chain is damaged.
   long LastPageRecordOffset(CPDArchive& ar);
 
+  struct PageTitle {
+    std::wstring title;
+    uint16_t page;
+  };
+  bool OpenPageFile(CPDFileArchive& file);
+  // The empty document a failed load leaves.
+  void ResetLoadedContent();
+  // Saves the importing page, then opens the page file; none: it holds no
+  // page (true, nothing opened).
+  bool OpenPagesToSave(CPDFileArchive& file, bool& none);
+  bool SaveAllPagesData(CPDArchive& ar, bool& wrote);
+  bool SaveAllShareObjectsData(CPDArchive& ar, bool& wrote);
+  bool SaveAllNAVEmbeddedLargeObjectData(CPDArchive& ar, bool& wrote);
+  bool SaveAnnotationPages(CPDArchive& ar, long pageTable, const std::vector<long>* offsets,
+                           unsigned char mode, bool& wrote);
+  bool SaveAllPageByEaly(CPDArchive& ar, std::vector<long>& offsets, bool& wrote);
+  bool SaveAllShareObjectsByEarly(CPDArchive& ar, bool& wrote);
+  bool WriteStoredFile(const wchar_t* path, bool early);
+  bool LoadSections(CPDArchive& ar, long fileSize);
+  bool LoadAllPagesData(CPDArchive& ar, long fileSize);
+  bool LoadAllShareObjectsData(CPDArchive& ar, long fileSize);
+  bool LoadAllLargeObjectsData(CPDArchive& ar, long fileSize);
+  bool LoadAnnotationPages(CPDArchive& ar, long fileSize);
+
+  struct LoadedAnnotation {
+    uint16_t page;
+    long offset;
+  };
+  static inline LargeObjectTypeQuery s_largeObjectType = nullptr;
+  std::vector<PageTitle> m_titles;
+  // Annotation records named by the page headers of the file being loaded.
+  std::vector<LoadedAnnotation> m_loadedAnnotations;
+  std::vector<CPDAnnotationPage*> m_annotationPages;
+  std::vector<uint32_t> m_shownPages;
+  uint32_t m_dwShownCount = 0;
+  uint32_t m_dwHiddenCount = 0;
+  CPDWbPage* m_pRetiredPage = nullptr;
   uint8_t m_bFromSwitch = 0;
   int32_t m_nCurrentPagePos = -1;
   int32_t m_nFocusPagePos = -1;

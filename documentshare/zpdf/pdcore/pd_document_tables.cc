@@ -7,6 +7,7 @@
 // the document stores; where a table or page record starts is remembered
 // when it is written, so appending and looking up need no walk at all.
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -519,28 +520,31 @@ bool CPDDocument::SavePageContentDataBlock(CPDDataBlock* block, long page) {
       }
     }
   }
+  return AppendPageRecord(
+      page, L"SavePageContentDataBlock",
+      [&](CPDArchive& file, long at) {
+        return at <= INT32_MAX - static_cast<long>(size) && file.Write(bytes.get(), size) == static_cast<long>(size);
+      });
+}
+
+bool CPDDocument::AppendPageRecord(long page, const wchar_t* caller,
+                                   const std::function<bool(CPDArchive&, long)>& write) {
   CPDFileArchive file;
-  if (m_strPageFile.empty()) {
-    PDDebugInfo(L"SavePageContentDataBlock - Open/Create temporary file error!");
-    return false;
-  }
-  const bool fresh = !IsTempZdfFileExist() || IsTempZdfFileEmpty();
-  if (!file.OpenFile(m_strPageFile.c_str(), fresh ? 4 : 3, 3)) {
-    PDDebugInfo(fresh ? L"SavePageContentDataBlock - Open/Create temporary file error!"
-                      : L"SavePageContentDataBlock - Open temporary file error!");
+  const bool fresh = m_strPageFile.empty() || !IsTempZdfFileExist() || IsTempZdfFileEmpty();
+  if (m_strPageFile.empty() || !file.OpenFile(m_strPageFile.c_str(), fresh ? 4 : 3, 3)) {
+    PDDebugInfo(fresh ? L"%ls - Open/Create temporary file error!" : L"%ls - Open temporary file error!", caller);
     return false;
   }
   long previous = -1;
   if (!fresh) {
     previous = LastPageRecordOffset(file);
     if (previous < 0) {
-      PDDebugInfo(L"SavePageContentDataBlock - the page chain is damaged");
+      PDDebugInfo(L"%ls - the page chain is damaged", caller);
       return false;
     }
   }
   const long o = file.Seek(CPDArchive::PDSeekEnd, 0);
-  if (o < 0 || o > INT32_MAX - static_cast<long>(size)) return false;
-  if (file.Write(bytes.get(), size) != static_cast<long>(size)) return false;
+  if (o < 0 || !write(file, o)) return false;
   if (previous >= 0) {
     CPDWbPageHeader header;
     file.Seek(CPDArchive::PDSeekBegin, previous);

@@ -209,4 +209,10 @@ std::unique_ptr<CPDIDObject> MakeLargeObject(CPDDocument&, CPDWbPage*) {
 
 }  // namespace
 
-void RegisterLargeObject() { CPDObjectFactory::Register(CPDLargeObject::kType, &MakeLargeObject); }
+void RegisterLargeObject() {
+  CPDObjectFactory::Register(CPDLargeObject::kType, &MakeLargeObject);
+  CPDDocument::SetLargeObjectTypeQuery([](const CPDIDObject* object) -> unsigned char {
+    const auto* large = dynamic_cast<const CPDLargeObject*>(object);
+    return large != nullptr ? large->GetLargeObjectType() : 0;
+  });
+}

@@ -323,6 +323,8 @@ unsigned long CPDIDObject::FormObjectID(unsigned long tableIndex, unsigned long 
   return id;
 }
 
+CPDIDObject::~CPDIDObject() { NoteRemoval(); }
+
 void CPDIDObject::SetPDDocument(CPDDocument* doc) {
   m_pDocument = doc;
   if (doc != nullptr) IntializeIDObject(*doc);

@@ -151,6 +151,15 @@ class CPDIDObject : public CPDObject {
  public:
   CPDIDObject() = default;
   explicit CPDIDObject(CPDDocument* doc) : m_pDocument(doc) {}
+  CPDIDObject(const CPDIDObject&) = default;
+  CPDIDObject& operator=(const CPDIDObject&) = default;
+  ~CPDIDObject() override;
+
+  // Counts objects deleted or taken out of an object table. A holder of a
+  // borrowed object that finds the count changed must look the object up
+  // again before using it.
+  static unsigned long long RemovalCount() { return s_removals; }
+  static void NoteRemoval() { ++s_removals; }
 
   // Virtual slots in this order, after those of CPDObject.
   virtual bool IntializeIDObject(CPDDocument& doc);
@@ -222,6 +231,9 @@ class CPDIDObject : public CPDObject {
  protected:
   CPDDocument* m_pDocument = nullptr;
   CPDObjectHeader m_oHeader;
+
+ private:
+  static inline unsigned long long s_removals = 0;
 
  private:
   bool ReadCurrent(CPDArchive& ar, CPDDoc& doc, CPDWbPage* page);

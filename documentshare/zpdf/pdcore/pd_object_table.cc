@@ -55,6 +55,7 @@ bool CPDObjectTable::AddItem(tagPDObjectTableItem* item) {
 bool CPDObjectTable::RemoveAt(unsigned long index) {
   if (index >= m_items.size()) return false;
   m_items.erase(m_items.begin() + static_cast<long>(index));
+  CPDIDObject::NoteRemoval();
   return true;
 }
 

@@ -79,7 +79,10 @@ class CPDObjectTable : public CPDObject {
   bool AddItem(tagPDObjectTableItem* item);
   // Unlink without deleting.
   bool RemoveAt(unsigned long index);
-  void RemoveAllItems() { m_items.clear(); }
+  void RemoveAllItems() {
+    m_items.clear();
+    CPDIDObject::NoteRemoval();
+  }
   // Deletes every item and its object.
   void ClearAllItems();
   // A new item for the object (its id, offset -1); null, deleting the

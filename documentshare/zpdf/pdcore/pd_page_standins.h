@@ -143,11 +143,16 @@ class CDvRemoteView : public CPDView {
   void SetRecording(bool on) { m_bRecording = on; }
 
   // What was asked of the conference engine, in order: (kind, id).
-  enum Request { kCancelAll, kClearAll, kCancel, kClear };
+  enum Request { kCancelAll, kClearAll, kCancel, kClear, kFetchFirst };
   long CancelAllRequestSharedDatas(unsigned long docID) { return Note(kCancelAll, docID); }
   long ClearAllCommSharedData(unsigned long docID) { return Note(kClearAll, docID); }
   void CancelRequestSharedData(unsigned long entity) { Note(kCancel, entity); }
   void ClearCommSharedData(unsigned long entity) { Note(kClear, entity); }
+  // Asks for a page's data ahead of the rest (recorded as the page number).
+  void RequestDocDataFirst(unsigned long docID, unsigned long page) {
+    (void)docID;
+    Note(kFetchFirst, page);
+  }
   const std::vector<std::pair<Request, unsigned long>>& GetRequests() const { return m_requests; }
   void SetRosterState(long state) { m_nRosterState = state; }
   long GetRosterState() const { return m_nRosterState; }
