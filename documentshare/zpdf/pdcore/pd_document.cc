@@ -171,6 +171,12 @@ void CPDDocument::SetCurrentPage(CPDWbPage* page) {
   delete old;
 }
 
+void CPDDocument::DetachPage(const CPDWbPage* page) {
+  if (page == nullptr) return;
+  if (m_pCurrentPage == page) m_pCurrentPage = nullptr;
+  if (m_pWorkingPage == page) m_pWorkingPage = nullptr;
+}
+
 long CPDDocument::GetCurrentPageNo() {
   if (m_pCurrentPage == nullptr || m_pCurrentPage->GetPageNo() == CPDWbPage::kNoPageNo) return -2;
   return m_pCurrentPage->GetPageNo();

@@ -174,6 +174,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // The loaded current page (owned) and its number, -2 without one.
   CPDWbPage* GetCurrentPage();
   void SetCurrentPage(CPDWbPage* page);
+  // A page going away by other hands: forgotten as current or working page,
+  // never deleted here.
+  void DetachPage(const CPDWbPage* page);
   long GetCurrentPageNo();
   CDvRemoteView* GetRemoteView();
 

@@ -56,9 +56,9 @@ CPDWbPage* CPDWbPage::Destroy() {
   m_pCurAnimatingGroup = nullptr;
   if (m_bOwnsHeader) delete m_pHeader;
   m_pHeader = nullptr;
-  if (m_pDocument != nullptr && m_pDocument->GetCurrentPage() == this) {
-    m_pDocument->SetCurrentPage(nullptr);
-  }
+  // The document owns its current page; one destroyed elsewhere (a stack
+  // page, a page being replaced) is only forgotten there, never deleted again.
+  if (m_pDocument != nullptr) m_pDocument->DetachPage(this);
   m_pDocument = nullptr;
   return this;
 }

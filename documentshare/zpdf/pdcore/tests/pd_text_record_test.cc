@@ -122,7 +122,7 @@ TEST_F(FormatTest, ParagraphIdsResolveToParagraphsOnly) {
   auto* copy = static_cast<unsigned char*>(PDAllocMem(16));
   std::memcpy(copy, box.GetParagraphData(), 16);
   printed.SetExtraData(copy, 16);
-  doc.SetCurrentPage(nullptr);
+  doc.DetachPage(&page);
   printed.SetPrintingShape(&owner, &page);
   ASSERT_EQ(printed.GetParagraphs().size(), 2u);
   EXPECT_EQ(first->GetTextBoxPage(), &page);

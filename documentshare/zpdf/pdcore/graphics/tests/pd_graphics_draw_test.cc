@@ -302,7 +302,7 @@ TEST_F(DrawTest, NullPageMeansTheCurrentPage) {
   const auto calls = Drawn(r, nullptr);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].brush2, At<CPDBrush2>(brush));
-  doc.SetCurrentPage(nullptr);
+  doc.DetachPage(&page);
 }
 
 // Nothing is kept from one drawing to the next: a vector deleted from the
