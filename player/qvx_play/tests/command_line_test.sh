@@ -12,7 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 1
 export HOME=$tmp
 
-# args | status | stream | text the stream starts with
+# args | status | stream | text a line of the stream starts with
 cases=(
   "--help|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
   "-h|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
@@ -27,7 +27,10 @@ for c in "${cases[@]}"; do
   timeout 60 "$player" $args </dev/null >out 2>err
   got=$?
   [[ $got == "$want" ]] || fail "$args: status $got, wanted $want; stderr: $(cat err)"
-  [[ "$(head -c ${#text} "$stream")" == "$text" ]] || fail "$args: $stream is: $(cat "$stream")"
+  # A line of the stream starts with the text (the IPC layer may say first
+  # that there is no session bus).
+  awk -v t="$text" 'index($0, t) == 1 { found = 1 } END { exit !found }' "$stream" \
+    || fail "$args: $stream is: $(cat "$stream")"
 done
 
 # No argument in a terminal: usage on stderr, status 2 (script gives the
