@@ -1,0 +1,85 @@
+// CPU time of a headless play of the generated meetings' six text channels
+// (scripts/gen-meeting), from the first record to the end, on a manual
+// clock: the cost of the channels and the framework, not of waiting. Goal:
+// a four-hour meeting costs at most 4.5 times a one-hour one.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "outside/qvxpfw/player.h"
+#include "platform/base/paths.h"
+#include "platform/base/run_loop.h"
+#include "tools/qvxrec/rec_script.h"
+
+extern char** environ;
+
+namespace {
+
+// The generator's script for that many minutes, read from its stdout.
+std::string GeneratedScript(int minutes) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const std::string count = std::to_string(minutes);
+  char* argv[] = {const_cast<char*>(QVX_GEN_MEETING), const_cast<char*>(count.c_str()), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, QVX_GEN_MEETING, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string out;
+  char buf[65536];
+  for (ssize_t n; spawned == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return out;
+}
+
+void BM_HeadlessPlay(benchmark::State& state) {
+  const std::string script = GeneratedScript(static_cast<int>(state.range(0)));
+  if (script.empty()) {
+    state.SkipWithError("scripts/gen-meeting failed");
+    return;
+  }
+  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+  platform::RunLoop::ResetForTesting();
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  for (auto _ : state) {
+    qvxpfw::Recording recording;
+    std::string error;
+    if (!qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    qvxpfw::Player::Config config;
+    config.bundle_folder = QVX_BENCH_APP_DIR;
+    config.headless = true;
+    std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
+    if (!player) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    bool finished = false;
+    player->on_finished = [&] { finished = true; };
+    player->Play();
+    platform::RunLoop::Current().RunFor(std::chrono::hours(5));
+    if (!finished) {
+      state.SkipWithError("the play did not end");
+      break;
+    }
+  }
+  platform::RunLoop::ResetForTesting();
+  platform::paths::ResetForTesting();
+}
+BENCHMARK(BM_HeadlessPlay)->Arg(60)->Arg(240)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
