@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/bench-goals on hand-written Google Benchmark results: each ratio
-# from the one run, a goal met, a goal missed (status 1), a rate, a ratio
+# from the one run (real or CPU time), a goal met, a goal missed (status 1), a rate, a ratio
 # without a limit, and a benchmark that did not run.
 #   bench_goals_test.sh SOURCE_DIR
 set -uo pipefail
@@ -11,9 +11,9 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/r"
 cat >"$tmp/r/a_bench.json" <<'JSON'
 {"context": {}, "benchmarks": [
- {"name": "BM_Ours", "run_type": "iteration", "real_time": 1.5, "time_unit": "us"},
+ {"name": "BM_Ours", "run_type": "iteration", "real_time": 1.5, "cpu_time": 3, "time_unit": "us"},
  {"name": "BM_Ours", "run_type": "aggregate", "real_time": 9.0, "time_unit": "us"},
- {"name": "BM_Base", "run_type": "iteration", "real_time": 1000, "time_unit": "ns"},
+ {"name": "BM_Base", "run_type": "iteration", "real_time": 1000, "cpu_time": 1000, "time_unit": "ns"},
  {"name": "BM_Slow", "run_type": "iteration", "real_time": 4, "time_unit": "ms"},
  {"name": "BM_Rate/threads:1", "run_type": "iteration", "real_time": 5, "time_unit": "ns",
   "items_per_second": 250000}
@@ -22,6 +22,7 @@ JSON
 cat >"$tmp/goals" <<'EOF2'
 # comment
 pair a_bench BM_Ours BM_Base 2
+cpu a_bench BM_Ours BM_Base 4
 pair a_bench BM_Slow BM_Base 1.1
 pair a_bench BM_Ours BM_Slow -
 rate a_bench BM_Rate/threads:1 200000
@@ -35,6 +36,7 @@ expect() {
   grep -qE "$1" "$tmp/out" || { cat "$tmp/out" >&2; fail "no line matching: $1"; }
 }
 expect '^a_bench: BM_Ours / BM_Base +1500 ns +1000 ns +1\.500 +2 +met$'
+expect '^a_bench: BM_Ours / BM_Base +3000 ns +1000 ns +3\.000 +4 +met$'
 expect '^a_bench: BM_Slow / BM_Base +4000000 ns +1000 ns +4000\.000 +1\.1 +MISSED$'
 expect '^a_bench: BM_Ours / BM_Slow .* 0\.000 +- +shown$'
 expect '^a_bench: 200000/s over BM_Rate/threads:1 +250000/s +200000/s +0\.800 +1 +met$'
