@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/bench-goals on hand-written Google Benchmark results: each ratio
-# from the one run (real or CPU time), a goal met, a goal missed (status 1), a rate, a ratio
+# from the one run (real or CPU time), a goal met, a goal missed (status 1), a rate, a time limit, a ratio
 # without a limit, and a benchmark that did not run.
 #   bench_goals_test.sh SOURCE_DIR
 set -uo pipefail
@@ -26,6 +26,7 @@ cpu a_bench BM_Ours BM_Base 4
 pair a_bench BM_Slow BM_Base 1.1
 pair a_bench BM_Ours BM_Slow -
 rate a_bench BM_Rate/threads:1 200000
+time a_bench BM_Ours 2000
 pair a_bench BM_Gone BM_Base 1
 pair b_bench BM_X BM_Y 1
 EOF2
@@ -40,6 +41,7 @@ expect '^a_bench: BM_Ours / BM_Base +3000 ns +1000 ns +3\.000 +4 +met$'
 expect '^a_bench: BM_Slow / BM_Base +4000000 ns +1000 ns +4000\.000 +1\.1 +MISSED$'
 expect '^a_bench: BM_Ours / BM_Slow .* 0\.000 +- +shown$'
 expect '^a_bench: 200000/s over BM_Rate/threads:1 +250000/s +200000/s +0\.800 +1 +met$'
+expect '^a_bench: BM_Ours over 2000 ns +1500 ns +2000 ns +0\.750 +1 +met$'
 expect '^a_bench: BM_Gone / BM_Base .*not measured$'
 if grep -q b_bench "$tmp/out"; then fail "a binary that did not run is listed"; fi
 # Without a missed goal the status is 0.

@@ -1,7 +1,10 @@
 // CPU time of a headless play of the generated meetings' six text channels
 // (scripts/gen-meeting), from the first record to the end, on a manual
 // clock: the cost of the channels and the framework, not of waiting. Goal:
-// a four-hour meeting costs at most 4.5 times a one-hour one.
+// a four-hour meeting costs at most 4.5 times a one-hour one. And a jump to
+// any time of the four-hour meeting in an offscreen window, until the jump
+// has handed every channel its records and they were parsed (goal: under
+// 100 ms).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -81,5 +84,39 @@ void BM_HeadlessPlay(benchmark::State& state) {
   platform::paths::ResetForTesting();
 }
 BENCHMARK(BM_HeadlessPlay)->Arg(60)->Arg(240)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_JumpInFourHours(benchmark::State& state) {
+  const std::string script = GeneratedScript(240);
+  qvxpfw::Recording recording;
+  std::string error;
+  if (script.empty() || !qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) {
+    state.SkipWithError("the four-hour meeting could not be generated");
+    return;
+  }
+  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+  platform::RunLoop::ResetForTesting();
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  qvxpfw::Player::Config config;
+  config.bundle_folder = QVX_BENCH_APP_DIR;
+  config.headless = false;
+  std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
+  if (!player) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  player->Play();
+  platform::RunLoop::Current().RunFor(std::chrono::seconds(1));
+  // Times spread over the meeting, the same in every run.
+  uint32_t t = 1;
+  for (auto _ : state) {
+    t = (t * 1103515245u + 12345u) % (240u * 60000u);
+    player->Jump(t);
+  }
+  player.reset();
+  platform::RunLoop::ResetForTesting();
+  platform::paths::ResetForTesting();
+}
+BENCHMARK(BM_JumpInFourHours)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
