@@ -46,27 +46,39 @@ std::string GeneratedScript(int minutes) {
   return out;
 }
 
-void BM_HeadlessPlay(benchmark::State& state) {
-  const std::string script = GeneratedScript(static_cast<int>(state.range(0)));
-  if (script.empty()) {
-    state.SkipWithError("scripts/gen-meeting failed");
-    return;
+// The application folder and a manual clock for one benchmark's plays.
+struct PlayRig {
+  PlayRig() {
+    platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock);
   }
-  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
-  platform::RunLoop::ResetForTesting();
-  platform::ManualClock clock;
-  platform::RunLoop::Current().SetClock(&clock);
-  for (auto _ : state) {
+  ~PlayRig() {
+    platform::RunLoop::ResetForTesting();
+    platform::paths::ResetForTesting();
+  }
+  // A player of the script, or null with error set.
+  static std::unique_ptr<qvxpfw::Player> Load(const std::string& script, bool headless, std::string* error) {
     qvxpfw::Recording recording;
-    std::string error;
-    if (!qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) {
-      state.SkipWithError(error.c_str());
-      break;
+    if (script.empty()) {
+      *error = "scripts/gen-meeting failed";
+      return nullptr;
     }
+    if (!qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, error)) return nullptr;
     qvxpfw::Player::Config config;
     config.bundle_folder = QVX_BENCH_APP_DIR;
-    config.headless = true;
-    std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
+    config.headless = headless;
+    return qvxpfw::Player::Create(std::move(recording), config, error);
+  }
+  platform::ManualClock clock;
+};
+
+void BM_HeadlessPlay(benchmark::State& state) {
+  const std::string script = GeneratedScript(static_cast<int>(state.range(0)));
+  PlayRig rig;
+  for (auto _ : state) {
+    std::string error;
+    std::unique_ptr<qvxpfw::Player> player = PlayRig::Load(script, true, &error);
     if (!player) {
       state.SkipWithError(error.c_str());
       break;
@@ -80,27 +92,13 @@ void BM_HeadlessPlay(benchmark::State& state) {
       break;
     }
   }
-  platform::RunLoop::ResetForTesting();
-  platform::paths::ResetForTesting();
 }
 BENCHMARK(BM_HeadlessPlay)->Arg(60)->Arg(240)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_JumpInFourHours(benchmark::State& state) {
-  const std::string script = GeneratedScript(240);
-  qvxpfw::Recording recording;
+  PlayRig rig;
   std::string error;
-  if (script.empty() || !qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) {
-    state.SkipWithError("the four-hour meeting could not be generated");
-    return;
-  }
-  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
-  platform::RunLoop::ResetForTesting();
-  platform::ManualClock clock;
-  platform::RunLoop::Current().SetClock(&clock);
-  qvxpfw::Player::Config config;
-  config.bundle_folder = QVX_BENCH_APP_DIR;
-  config.headless = false;
-  std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
+  std::unique_ptr<qvxpfw::Player> player = PlayRig::Load(GeneratedScript(240), false, &error);
   if (!player) {
     state.SkipWithError(error.c_str());
     return;
@@ -114,8 +112,6 @@ void BM_JumpInFourHours(benchmark::State& state) {
     player->Jump(t);
   }
   player.reset();
-  platform::RunLoop::ResetForTesting();
-  platform::paths::ResetForTesting();
 }
 BENCHMARK(BM_JumpInFourHours)->Unit(benchmark::kMillisecond)->Iterations(20);
 
