@@ -53,6 +53,8 @@ macro(qvx_setup)
   find_package(PkgConfig REQUIRED)
   add_custom_target(fuzz_all)
   add_custom_target(threads_tests)
+  # Everything in the application folder, and nothing else: what playing needs.
+  add_custom_target(app)
 endmacro()
 
 function(_qvx_common target)
@@ -71,6 +73,7 @@ function(qvx_library name)
   if(A_SHARED)
     add_library(${name} SHARED ${A_SOURCES})
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QVX_APP_DIR})
+    add_dependencies(app ${name})
     if(A_EXPORT_NAMESPACES)
       # A C++ layer shared by the launcher and every bundle (one run loop,
       # one bundle registry per process): everything in the named
@@ -119,6 +122,9 @@ function(qvx_bundle name)
   endif()
   set(bundle_dir ${A_OUTPUT_DIR}/${name}.bundle)
   add_library(${name} MODULE ${A_SOURCES})
+  if(A_OUTPUT_DIR STREQUAL QVX_APP_DIR)
+    add_dependencies(app ${name})
+  endif()
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"
     BUILD_RPATH "$ORIGIN/.." INSTALL_RPATH "$ORIGIN/.."
@@ -178,6 +184,7 @@ function(qvx_executable name)
   if(NOT A_NOT_IN_APP)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QVX_APP_DIR}
       BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+    add_dependencies(app ${name})
   endif()
 endfunction()
 

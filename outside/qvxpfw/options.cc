@@ -65,7 +65,8 @@ constexpr Options::Spec kOptions[] = {
      [](const std::string& v, Options& o) { return ParseTimes(v, o.snapshot_times_ms); }},
     {"--output", "DIR", "QVXPFW_OUTPUT",
      "folder for the PNG files (created with mode 0700 when missing; default: the current folder)", ParseFolder},
-    {"--help", nullptr, nullptr, "print this help and exit", nullptr},
+    {"--help", nullptr, nullptr, "print this help and exit (also -h)", nullptr},
+    {"--version", nullptr, nullptr, "print the version and exit", nullptr},
 };
 
 std::string Usage(const Options::Spec& s) {
@@ -112,7 +113,7 @@ bool Options::ParseCommandLine(std::span<const std::string> args, CommandLine& o
       continue;
     }
     const size_t eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
+    const std::string name = arg == "-h" ? std::string("--help") : arg.substr(0, eq);
     const Spec* spec = nullptr;
     for (const Spec& s : kOptions) {
       if (name == s.flag) spec = &s;
@@ -124,7 +125,7 @@ bool Options::ParseCommandLine(std::span<const std::string> args, CommandLine& o
                                               : "option " + name + " takes no value");
     }
     if (spec->parse == nullptr) {
-      cl.help = true;
+      (name == "--version" ? cl.version : cl.help) = true;
       continue;
     }
     const std::string value = has_value ? arg.substr(eq + 1) : "1";

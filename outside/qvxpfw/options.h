@@ -26,7 +26,7 @@ struct Options {
     const char* value_name;  // "TIMES"; null for a switch
     const char* variable;    // "QVXPFW_HEADLESS"; null when only the launcher acts on it
     const char* help;
-    bool (*parse)(const std::string& value, Options& o);  // null for --help
+    bool (*parse)(const std::string& value, Options& o);  // null for --help and --version
   };
   static std::span<const Spec> Table();
 
@@ -38,7 +38,8 @@ struct Options {
 
   // The launcher's command line: options first (up to "--"), then paths.
   struct CommandLine {
-    bool help = false;
+    bool help = false;     // --help or -h
+    bool version = false;  // --version
     // (variable, value) for each option given, checked by its parser.
     std::vector<std::pair<std::string, std::string>> settings;
     std::vector<std::string> paths;

@@ -287,9 +287,11 @@ void Player::Tick() {
   if (!clock_.running()) return;  // a plug-in asked to wait
   TakeSnapshotsUpTo(t);
   if (!clock_.running()) return;  // a failed snapshot stopped it
-  // Headless, the end of the records and of the snapshots ends the play; in
-  // a window the clock stops there and the views stay.
-  if (t >= end_time_ && pending_snapshots_.empty()) {
+  // Headless, the last snapshot ends the play (nothing after it is seen),
+  // or the end of the records when none was asked for; in a window the
+  // clock stops at the end of the records and the views stay.
+  const bool shots_done = config_.headless && !config_.snapshot_times_ms.empty() && pending_snapshots_.empty();
+  if (shots_done || (t >= end_time_ && pending_snapshots_.empty())) {
     Finish();
     return;
   }

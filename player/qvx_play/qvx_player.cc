@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +46,9 @@ bool g_bFromFinder = false;
 std::unique_ptr<platform::ipc::EventServer> g_eventServer;
 std::optional<std::string> g_parentNameForTesting;
 std::optional<std::string> g_serverNameForTesting;
+std::optional<bool> g_terminalForTesting;
+
+bool StdinIsTerminal() { return g_terminalForTesting ? *g_terminalForTesting : isatty(STDIN_FILENO) == 1; }
 
 std::string ParentProcessName() {
   return g_parentNameForTesting ? *g_parentNameForTesting : platform::process::ParentProcessName();
@@ -245,6 +249,17 @@ int QvxPlayerMain(int argc, char** argv) {
     std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stdout);
     return 0;
   }
+  if (command_line.version) {
+    std::fputs("qvxplayer " QVX_PLAYER_VERSION "\n", stdout);
+    return 0;
+  }
+  // Started by hand with nothing to play: nothing would ever end the run.
+  // Without a terminal it is the file manager's start, which sends the
+  // documents as events.
+  if (command_line.paths.empty() && StdinIsTerminal()) {
+    std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
+    return 2;
+  }
   for (const auto& [variable, value] : command_line.settings) setenv(variable.c_str(), value.c_str(), 1);
 
   signal(SIGPIPE, SIG_IGN);
@@ -296,11 +311,12 @@ int QvxPlayerMain(int argc, char** argv) {
 
   loop.Run();
   // The framework reports a failed play when its instance is deleted.
-  if (ShutDown() != 0) {
-    TNDERROR2(kQVXPlayerTraceModule, "main the player framework reported a failure");
-    return 1;
-  }
-  return 0;
+  const bool failed = ShutDown() != 0;
+  if (failed) TNDERROR2(kQVXPlayerTraceModule, "main the player framework reported a failure");
+  // Ctrl-C cut the play short: the shell's status of an interrupted command.
+  // SIGTERM is how a bundle asks the application to quit, an ordinary end.
+  if (stopper.received() == SIGINT) return 128 + SIGINT;
+  return failed ? 1 : 0;
 }
 
 namespace qvx_play_testing {
@@ -308,6 +324,8 @@ namespace qvx_play_testing {
 void SetParentProcessName(std::optional<std::string> name) {
   g_parentNameForTesting = std::move(name);
 }
+
+void SetStdinIsTerminal(std::optional<bool> terminal) { g_terminalForTesting = terminal; }
 
 void SetEventServerName(std::optional<std::string> name) {
   g_serverNameForTesting = std::move(name);
@@ -320,6 +338,7 @@ void Reset() {
   g_bFromFinder = false;
   g_parentNameForTesting.reset();
   g_serverNameForTesting.reset();
+  g_terminalForTesting.reset();
 }
 
 }  // namespace qvx_play_testing

@@ -60,6 +60,8 @@ void SetParentProcessName(std::optional<std::string> name);
 // The bus name the event server claims; "" claims none (events then reach
 // the handlers only through EventServer()->Dispatch). nullopt: the default.
 void SetEventServerName(std::optional<std::string> name);
+// Stands in for whether stdin is a terminal; nullopt asks the system.
+void SetStdinIsTerminal(std::optional<bool> terminal);
 // The launcher's event server while QvxPlayerMain runs, else null.
 platform::ipc::EventServer* EventServer();
 void Reset();

@@ -11,12 +11,15 @@
 namespace {
 
 volatile sig_atomic_t g_signal_fd = -1;
+volatile sig_atomic_t g_received = 0;
 struct sigaction g_old_int;
 struct sigaction g_old_term;
 
-void OnTerminationSignal(int) {
+void OnTerminationSignal(int signal) {
   const int saved = errno;
   const int fd = g_signal_fd;
+  // The first signal decides how the run ended.
+  if (g_received == 0) g_received = signal;
   if (fd >= 0) {
     const uint64_t one = 1;
     // Async-signal-safe; a full counter still leaves the fd readable.
@@ -38,6 +41,7 @@ TerminationSignalStopper::TerminationSignalStopper(platform::RunLoop& loop) : lo
     loop_.Stop();
   });
   g_signal_fd = fd_;
+  g_received = 0;
   struct sigaction sa {};
   sa.sa_handler = OnTerminationSignal;
   sigemptyset(&sa.sa_mask);
@@ -46,6 +50,8 @@ TerminationSignalStopper::TerminationSignalStopper(platform::RunLoop& loop) : lo
   sigaction(SIGTERM, &sa, &g_old_term);
   installed_ = true;
 }
+
+int TerminationSignalStopper::received() const { return installed_ ? static_cast<int>(g_received) : 0; }
 
 TerminationSignalStopper::~TerminationSignalStopper() {
   if (installed_) {

@@ -21,6 +21,8 @@ class TerminationSignalStopper {
 
   // False when the eventfd or the handlers could not be set up.
   bool installed() const { return installed_; }
+  // The signal that stopped the loop (SIGINT, SIGTERM), or 0.
+  int received() const;
 
  private:
   platform::RunLoop& loop_;

@@ -6,9 +6,12 @@
 namespace qvxrec {
 namespace {
 
-// Splits off whitespace-separated words; text= swallows the rest of the line.
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> words;
+// Splits off whitespace-separated words; text= swallows the rest of the
+// line. A value may be quoted, key="a value with blanks", with \" and \\
+// inside for a quote and a backslash; the word keeps key= and the value
+// without its quotes. False with why set for a quote left open.
+bool Words(std::string_view line, std::vector<std::string>& words, std::string& why) {
+  words.clear();
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -17,12 +20,44 @@ std::vector<std::string> Words(std::string_view line) {
       words.emplace_back(line.substr(i));
       break;
     }
+    std::string word;
     size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-    words.emplace_back(line.substr(i, j - i));
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t') {
+      if (line[j] == '=' && j > i && j + 1 < line.size() && line[j + 1] == '"' && word.find('=') == std::string::npos) {
+        word += '=';
+        size_t k = j + 2;
+        bool closed = false;
+        while (k < line.size()) {
+          const char c = line[k];
+          if (c == '\\' && k + 1 < line.size() && (line[k + 1] == '"' || line[k + 1] == '\\')) {
+            word += line[k + 1];
+            k += 2;
+          } else if (c == '"') {
+            closed = true;
+            ++k;
+            break;
+          } else {
+            word += c;
+            ++k;
+          }
+        }
+        if (!closed) {
+          why = "the quoted value of " + word + " has no closing quote";
+          return false;
+        }
+        j = k;
+        if (j < line.size() && line[j] != ' ' && line[j] != '\t') {
+          why = "a blank must follow the quoted value of " + word.substr(0, word.find('=') + 1);
+          return false;
+        }
+        break;
+      }
+      word += line[j++];
+    }
+    words.push_back(std::move(word));
     i = j;
   }
-  return words;
+  return true;
 }
 
 bool SplitKeyValue(const std::string& word, std::string& key, std::string& value) {
@@ -59,8 +94,11 @@ bool ParseRecScript(std::string_view script, const RecordBuilderTable& builders,
     pos = end + 1;
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::vector<std::string> w = Words(line);
-    if (w.empty() || w[0][0] == '#') continue;
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    std::vector<std::string> w;
+    std::string why;
+    if (!Words(line, w, why)) return fail(why);
 
     if (w[0] == "channel") {
       if (w.size() != 3) return fail("expected: channel ID BUNDLE");

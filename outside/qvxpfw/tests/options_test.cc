@@ -57,7 +57,7 @@ TEST(Options, BadValuesNameTheVariable) {
 TEST(Options, HelpListsEveryOptionOfTheTable) {
   const std::string help = Options::Help("qvxplayer");
   EXPECT_EQ(help.rfind("Usage: qvxplayer [OPTION]... RECORDING...\n", 0), 0u);
-  ASSERT_EQ(Options::Table().size(), 4u);
+  ASSERT_EQ(Options::Table().size(), 5u);
   for (const Options::Spec& s : Options::Table()) {
     EXPECT_NE(help.find(std::string("  ") + s.flag), std::string::npos) << s.flag;
     if (s.variable != nullptr) {
@@ -87,8 +87,14 @@ TEST(Options, CommandLineOptionsBecomeTheVariablesAndPathsStayInOrder) {
   EXPECT_EQ(o.snapshot_times_ms, (std::vector<uint32_t>{1000, 2500}));
   EXPECT_EQ(o.output_folder, "/tmp/o");
 
-  ASSERT_TRUE(Options::ParseCommandLine(std::vector<std::string>{"x", "--help"}, cl, &error));
-  EXPECT_TRUE(cl.help);
+  for (const char* help : {"--help", "-h"}) {
+    ASSERT_TRUE(Options::ParseCommandLine(std::vector<std::string>{"x", help}, cl, &error)) << help;
+    EXPECT_TRUE(cl.help) << help;
+    EXPECT_FALSE(cl.version) << help;
+  }
+  ASSERT_TRUE(Options::ParseCommandLine(std::vector<std::string>{"--version"}, cl, &error));
+  EXPECT_TRUE(cl.version);
+  EXPECT_FALSE(cl.help);
 }
 
 TEST(Options, BadCommandLinesSayWhatIsWrong) {
@@ -97,7 +103,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
     const char* message;
   } cases[] = {
       {"--fast", "unknown option --fast"},
-      {"-h", "unknown option -h"},
+      {"-x", "unknown option -x"},
+      {"--version=2", "option --version takes no value"},
       {"--snapshots", "option --snapshots needs a value: --snapshots=TIMES"},
       {"--headless=1", "option --headless takes no value"},
       {"--help=me", "option --help takes no value"},

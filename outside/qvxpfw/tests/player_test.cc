@@ -480,6 +480,48 @@ TEST_F(PlayerTest, HeadlessWritesTheWindowAtTheAskedPlayTimes) {
   std::filesystem::remove_all(dir);
 }
 
+// Headless with snapshots, the last snapshot ends the play: the records
+// after it are never read into the plug-ins.
+struct SnapshotEnd {
+  std::vector<uint32_t> shots;
+  uint32_t ends_at;
+  size_t delivered;
+};
+
+class HeadlessSnapshotEndTest : public PlayerTest, public ::testing::WithParamInterface<SnapshotEnd> {};
+
+TEST_P(HeadlessSnapshotEndTest, HeadlessEndsAfterTheLastSnapshot) {
+  const SnapshotEnd& k = GetParam();
+  const std::string dir = MakeTestFolder("qvxpfw_player_last_snapshot");
+  ASSERT_FALSE(dir.empty());
+  Player::Config c = Config();
+  c.headless = true;
+  c.snapshot_times_ms = k.shots;
+  c.output_folder = dir;
+  c.window_size = {200, 100};
+  Create("channel 1 pfwtestchannel\n"
+         "at 0 1 raw text=start\n"
+         "at 3600000 1 raw text=hour\n"
+         "at 14400000 1 raw text=end\n",
+         c);
+  size_t delivered = 0;
+  player_->on_delivered = [&](uint32_t, uint32_t, uint32_t) { ++delivered; };
+  bool finished = false;
+  player_->on_finished = [&] { finished = true; };
+  player_->Play();
+  platform::RunLoop::Current().RunFor(std::chrono::hours(6));
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(player_->PlayTime(), k.ends_at);
+  EXPECT_EQ(delivered, k.delivered);
+  EXPECT_EQ(player_->snapshots().size(), k.shots.size());
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, HeadlessSnapshotEndTest,
+                         ::testing::Values(SnapshotEnd{{1000}, 1000, 1}, SnapshotEnd{{1000, 7200000}, 7200000, 2},
+                                           // past the last record: the play runs on to the shot
+                                           SnapshotEnd{{20000000}, 20000000, 3}));
+
 // Headless, the clock goes straight to the next thing that is due when no
 // other timer would run before it; records still arrive on the tick they
 // arrived on before (the first tick of the 20 ms grid at or past them).

@@ -120,6 +120,9 @@ int IQVXCCMgr::HandlePlayCmd(uint32_t command, uint32_t value) {
   m_pUICtrl->m_dwPlayTime = value;
   if (command == QVX_PFW_CC_CMD_CLEAR) ClearAll();
   if (command == QVX_PFW_CC_CMD_STOP) m_pUICtrl->m_dwPlayTime = kQVXNoTime;
+  // A jump's records came just before it: parse them now, so the view shows
+  // what is due at once rather than at the next timer pass.
+  if (command == QVX_PFW_CC_CMD_JUMP && m_pHandler) m_pHandler->HandleData();
   int result = m_pUICtrl->HandleCmd();
   if (command == QVX_PFW_CC_CMD_JUMP && m_pHostCtl) m_pHostCtl->OnPlayReady(m_dwChannelId);
   return result;

@@ -9,6 +9,7 @@
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "outside/kqppx/cf_string.h"
 #include "outside/kqppx/os_error.h"
+#include "platform/gfx/text_measurer.h"
 #include "player/channels/common/qvx_res_module.h"
 
 using platform::ui::TableView;
@@ -97,6 +98,36 @@ void QVXUserListDataBrowser::ItemNotification(TableView::ItemId item, uint32_t m
 void QVXUserListDataBrowser::AdaptToSuperFrameSize(const PPx::CGRect& old_super_frame,
                                                    const PPx::CGRect& new_super_frame) {
   PPx::View::AdaptToSuperFrameSize(old_super_frame, new_super_frame);
+  FitColumns();
+}
+
+void QVXUserListDataBrowser::Measure(TableView::ItemId item) {
+  if (!table_) return;
+  // The cell's inset on the left and as much again, with a little air, on the right.
+  constexpr double kPadding = 12;
+  auto& measurer = platform::gfx::TextMeasurer::Current();
+  const platform::gfx::Font& font = table_->font();
+  if (item == TableView::kNoItem) {
+    for (const TableView::Column& c : table_->columns()) {
+      platform::gfx::Font title = font;
+      title.bold = c.property == table_->sort_property() && c.sortable;
+      const double need = measurer.Width(c.title, title) + kPadding;
+      if (c.property == kUserNameProperty) name_need_ = std::max(name_need_, need);
+      if (c.property == kUserTimeProperty) time_need_ = std::max(time_need_, need);
+    }
+    return;
+  }
+  name_need_ = std::max(name_need_, measurer.Width(MyGetSetUserItemData(item, kUserNameProperty), font) + kPadding);
+  time_need_ = std::max(time_need_, measurer.Width(MyGetSetUserItemData(item, kUserTimeProperty), font) + kPadding);
+}
+
+void QVXUserListDataBrowser::FitColumns() {
+  if (!table_ || table_->columns().size() < 2) return;
+  // The set-up width stays the least the name column gets.
+  table_->SetColumnWidth(kUserNameProperty, std::max(table_->ColumnWidth(kUserNameProperty), name_need_));
+  const double rest = table_->bounds().width() - table_->ColumnWidth(kUserNameProperty);
+  table_->SetColumnWidth(kUserTimeProperty, std::max(time_need_, rest));
+  table_->SetNeedsDisplay();
 }
 
 void QVXUserListDataBrowser::FinishInit() {
@@ -112,6 +143,8 @@ void QVXUserListDataBrowser::ConfigDataBrowser() {
   AddColumn({kUserTimeProperty, "Joining Time / Leaving Time", 30, 400, 400, true}, SIZE_MAX);
   table_->SetSortProperty(kUserNameProperty);
   SetDefaultColumnWidth(kUserNameProperty, 70);
+  Measure(TableView::kNoItem);
+  FitColumns();
 }
 
 void QVXUserListDataBrowser::AddColumn(const TableView::Column& column, size_t position) {
@@ -120,6 +153,8 @@ void QVXUserListDataBrowser::AddColumn(const TableView::Column& column, size_t p
 
 void QVXUserListDataBrowser::AddItems(std::span<const TableView::ItemId> items) {
   if (!table_ || !table_->AddItems(items)) Fail("AddDataBrowserItems failed", "AddItems");
+  for (TableView::ItemId id : items) Measure(id);
+  FitColumns();
 }
 
 void QVXUserListDataBrowser::RemoveItems(std::span<const TableView::ItemId> items) {
@@ -135,6 +170,8 @@ void QVXUserListDataBrowser::UpdateItem(TableView::ItemId item) {
   if (!table_) return;
   table_->UpdateItem(item);
   table_->Sort();
+  Measure(item);
+  FitColumns();
 }
 
 void QVXUserListDataBrowser::SetDefaultRowHeight(uint16_t height) {

@@ -110,6 +110,10 @@ class QVXUserListDataBrowser : public PPx::View {
   bool IsSortIncreasing() const { return sort_increasing_; }
 
   platform::ui::TableView* GetTable() const { return table_; }
+  // Sizes the columns to their widest text so far (a column never narrows
+  // while rows come and go): the name column up to its maximum, the time
+  // column at least its widest text and otherwise the rest of the view.
+  void FitColumns();
 
   // The list's data and order callbacks.
   static std::string MyGetSetUserItemData(platform::ui::TableView::ItemId item, uint32_t property);
@@ -123,6 +127,10 @@ class QVXUserListDataBrowser : public PPx::View {
   platform::ui::TableView* table_ = nullptr;  // owned by this view
   uint32_t view_style_ = 0;
   bool sort_increasing_ = true;
+  // The widest title or cell text of each column, padding included.
+  double name_need_ = 0;
+  double time_need_ = 0;
+  void Measure(platform::ui::TableView::ItemId item);
 };
 
 class QVXUserList : public IQvxUserUIMgr {

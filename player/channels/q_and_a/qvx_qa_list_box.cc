@@ -111,20 +111,24 @@ int CQVXQaListBox::GetPlayPosition(unsigned long time) const {
 int CQVXQaListBox::UpdateWnd(int flag) {
   const uint32_t t = m_dwPlayTime;
   if (flag == 0 || t == kQVXNoTime) {
-    if (GetPlayPosition(t) < 0) RemoveAllListItems();
+    // Nothing is due yet: empty rows stay as they are (no redraw each tick).
+    if (GetPlayPosition(t) < 0 && (m_dwCursor != 0 || !arrListItem.empty())) RemoveAllListItems();
     return 0;
   }
   if (m_dwCommand == QVX_PFW_CC_CMD_JUMP) {
-    const int p = GetPlayPosition(t);
-    if (static_cast<int64_t>(m_dwCursor) > p) RemoveAllListItems();
-    if (static_cast<int64_t>(m_dwCursor) > p) return 0;
+    // The cursor is the next item to apply: at p + 1 the rows are those of
+    // items 0 to p already, and only a cursor past that (the position moved
+    // back) needs the rows built again.
+    const int64_t p = GetPlayPosition(t);
+    if (static_cast<int64_t>(m_dwCursor) > p + 1) RemoveAllListItems();
     while (m_dwCursor < arrQaMsgItem.size() && arrQaMsgItem[m_dwCursor] && static_cast<int64_t>(m_dwCursor) <= p) {
       AddAndParsePduItem(arrQaMsgItem[m_dwCursor].get());
       ++m_dwCursor;
     }
     return 0;
   }
-  if (m_dwCommand == QVX_PFW_CC_CMD_PLAY) {
+  // A resumed play goes on as a play.
+  if (m_dwCommand == QVX_PFW_CC_CMD_PLAY || m_dwCommand == QVX_PFW_CC_CMD_RESUME) {
     const int p = GetPlayPosition(t);
     if (p < 0 || static_cast<int64_t>(m_dwCursor) > p) return 0;
     if (m_dwCursor < arrQaMsgItem.size() && arrQaMsgItem[m_dwCursor]) {
@@ -152,8 +156,8 @@ int CQVXQaListBox::HandleCmd() {
       UpdateWnd(1);
       break;
     case QVX_PFW_CC_CMD_JUMP:
-      // The first pass may only catch up; the second rebuilds from item 0.
-      UpdateWnd(1);
+      // Built once from the first item, in either direction.
+      RemoveAllListItems();
       UpdateWnd(1);
       break;
     case QVX_PFW_CC_CMD_CLEAR:

@@ -1,8 +1,9 @@
 // The Q&A channel's UI control: it stores every item the manager hands it
 // (arrival order) and keeps the rows visible at the play position in
 // display order: questions by time, each followed by its answers by time,
-// events by time. Playing applies stored items one at a time; a jump
-// rebuilds the rows from the first item. Main thread only.
+// events by time. Playing (and a resumed play) applies stored items one at
+// a time; a jump rebuilds the rows from the first item once, and the play
+// after it applies only the items that come due. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -101,6 +101,7 @@ class LauncherTest : public ::testing::Test {
     qvx_play_testing::Reset();
     qvx_play_testing::SetEventServerName("");
     qvx_play_testing::SetParentProcessName("bash");
+    qvx_play_testing::SetStdinIsTerminal(false);
   }
   void TearDown() override {
     qvx_play_testing::Reset();
@@ -407,12 +408,34 @@ TEST_F(LauncherTest, OpenURLIsReadAndDropped) {
   EXPECT_THAT(app_.TakeLog(), ElementsAre("QVXDeleteInstance(7)"));
 }
 
-TEST_F(LauncherTest, SigintEndsTheRunLoopCleanly) {
+// Ctrl-C shuts down as a quit does, and the status says the run was cut short.
+TEST_F(LauncherTest, SigintEndsTheRunLoopCleanlyAsAnInterruptedRun) {
   app_.InstallRecordingFramework("complete");
   qvx_play_testing::SetParentProcessName("Finder");
-  EXPECT_EQ(RunMain({}, [] { raise(SIGINT); }, /*keep_running=*/true), 0);
+  EXPECT_EQ(RunMain({}, [] { raise(SIGINT); }, /*keep_running=*/true), 130);
   EXPECT_THAT(app_.TakeLog(), ElementsAre("QVXNewInstance(0, 0)", "QVX2_SetServerType(7, null)",
                                           "QVXDeleteInstance(7)"));
+}
+
+TEST_F(LauncherTest, SigtermIsAnOrdinaryQuitAndAFailureStaysAFailure) {
+  app_.InstallRecordingFramework("complete");
+  qvx_play_testing::SetParentProcessName("Finder");
+  EXPECT_EQ(RunMain({}, [] { raise(SIGTERM); }, /*keep_running=*/true), 0);
+  app_.TakeLog();
+  platform::RunLoop::ResetForTesting();
+  app_.WriteParameterFile(FullParameterFile(""));
+  const std::string bad = RealPath(app_.WriteScratchFile("play-fails.rec", "1"));
+  EXPECT_EQ(RunMain({bad}, [] { raise(SIGTERM); }, /*keep_running=*/true), 1);
+}
+
+TEST_F(LauncherTest, NoArgumentInATerminalPrintsTheUsageAndTouchesNothing) {
+  app_.InstallRecordingFramework("complete");
+  qvx_play_testing::SetStdinIsTerminal(true);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunMain({}), 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), qvxpfw::Options::Help("qvxplayer"));
+  EXPECT_THAT(app_.TakeLog(), ::testing::IsEmpty());
+  platform::RunLoop::ResetForTesting();
 }
 
 TEST_F(LauncherTest, TheStandInQuitsAfterItsDocument) {

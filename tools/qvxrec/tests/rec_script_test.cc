@@ -89,6 +89,34 @@ TEST(RecScript, EveryCommonWordBuildsARecordItsClassReadsBack) {
   EXPECT_EQ(recs[6].kind, 1010u);
 }
 
+// A quoted value holds blanks, quotes and backslashes; the quotes go.
+TEST(RecScript, QuotedValuesHoldBlanks) {
+  struct Case {
+    const char* word;
+    const char* text;
+  } cases[] = {
+      {R"(ev="100:Monday works?")", "Monday works?"},
+      {R"(ev="100:say \"hi\"")", R"(say "hi")"},
+      {R"(ev="100:a\\b \n")", R"(a\b \n)"},
+      {R"(ev="100:")", ""},
+      {R"(ev=100:plain)", "plain"},
+  };
+  for (const Case& c : cases) {
+    qvxpfw::Recording r;
+    std::string error;
+    ASSERT_TRUE(Parse(std::string("channel 5 qvxchat\nat 40 5 events ") + c.word + "  ev=7:next\n", r, &error))
+        << c.word << ": " << error;
+    CPSESendInitPDU events;
+    const auto& rec = r.channels()[0].records.at(0);
+    ASSERT_EQ(QVXPduFromBytes(events, rec.bytes.data(), rec.bytes.size()), 1);
+    std::vector<QVXEvent> parsed;
+    ASSERT_TRUE(ParseFixedEvents(std::span(events.GetData(), events.GetDataLen()), parsed));
+    ASSERT_GE(parsed.size(), 2u) << c.word;
+    EXPECT_EQ(std::string(parsed[0].text.begin(), parsed[0].text.end()), c.text) << c.word;
+    EXPECT_EQ(std::string(parsed[1].text.begin(), parsed[1].text.end()), "next") << c.word;
+  }
+}
+
 TEST(RecScript, ErrorsNameTheLine) {
   struct Case {
     std::string script;
@@ -108,6 +136,8 @@ TEST(RecScript, ErrorsNameTheLine) {
       {"file 1 path=/etc/passwd\n", "a file takes text= or hex="},
       {"play now\n", "unknown line \"play\""},
       {"channel 1 a\nat 1 1 user node=1:2\n", "NODEID:USERID:NAME"},
+      {"channel 1 a\nat 1 1 events ev=\"1:open\n", "line 2: the quoted value of ev=1:open has no closing quote"},
+      {"channel 1 a\nat 1 1 events ev=\"1:a\"b\n", "line 2: a blank must follow the quoted value of ev="},
   };
   for (const Case& c : cases) {
     qvxpfw::Recording r;

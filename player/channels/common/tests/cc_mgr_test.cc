@@ -169,6 +169,22 @@ TEST_F(MgrTest, PlayCommands) {
   EXPECT_EQ(bare.HandlePlayCmd(1, 0), 0);
 }
 
+// The records a jump hands over come just before the jump command: they are
+// parsed with it and the view is updated before the command reaches it, not
+// a timer pass later.
+TEST_F(MgrTest, AJumpParsesItsRecordsAtOnce) {
+  Feed(1002, EventListRecord({}));
+  Tick();
+  Feed(1004, RawRecord(100, "a"));
+  Feed(1004, RawRecord(8000, "b"));
+  ui_.updates.clear();
+  EXPECT_EQ(mgr_->HandlePlayCmd(5, 9000), 1);
+  EXPECT_EQ(mgr_->parsed, (std::vector<E>{{kRaw, 100, "a"}, {kRaw, 8000, "b"}}));
+  EXPECT_EQ(mgr_->GetMergedCount(), 0);
+  EXPECT_EQ(ui_.updates, (std::vector<int>{0, 1}));
+  EXPECT_EQ(ui_.m_dwState, 5u);
+}
+
 TEST_F(MgrTest, PlayTimeRedrawsTwice) {
   mgr_->SetCurPlayTime(1234);
   EXPECT_EQ(ui_.m_dwPlayTime, 1234u);

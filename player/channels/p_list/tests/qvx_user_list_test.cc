@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -157,6 +158,41 @@ TEST_F(UserListTest, RowsAreFoundByNodeIdFromTheBottom) {
   EXPECT_TRUE(list_->RemoveAllUsers());
   EXPECT_EQ(Browser().GetItemCount(), 0u);
   EXPECT_EQ(list_->AddUser(nullptr), 0);
+}
+
+// Every cell's whole text fits its column, and the columns fill the view:
+// the leaving time can always be read.
+TEST_F(UserListTest, ColumnsHoldTheirWholeTextsAndFillTheView) {
+  auto& measurer = platform::gfx::TextMeasurer::Current();
+  platform::ui::TableView& table = *Browser().GetTable();
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const double name = table.ColumnWidth(kUserNameProperty), time = table.ColumnWidth(kUserTimeProperty);
+    for (size_t r = 1; r <= Browser().GetItemCount(); ++r) {
+      const auto id = Browser().FindItemForRow(r);
+      EXPECT_LE(4 + measurer.Width(QVXUserListDataBrowser::MyGetSetUserItemData(id, kUserNameProperty), table.font()),
+                name) << Row(r)->name;
+      EXPECT_LE(4 + measurer.Width(QVXUserListDataBrowser::MyGetSetUserItemData(id, kUserTimeProperty), table.font()),
+                time) << Row(r)->time;
+    }
+    // The time column takes the rest of the view, up to its maximum.
+    EXPECT_GE(name + time, std::min(table.bounds().width(), name + 400));
+  };
+  host_.SetFrameSize({260, 300});
+  check("empty");
+  QVX_USER_INFO a = Entry(1, "Ann", At(22, 13), At(22, 45), 1);
+  QVX_USER_INFO b = Entry(2, "Bartholomew Longname-Smith", At(10, 13), At(23, 59));
+  ASSERT_EQ(list_->AddUser(&a), 1);
+  check("internal attendee");
+  ASSERT_EQ(list_->AddUser(&b), 1);
+  check("long name");
+  EXPECT_LE(table.ColumnWidth(kUserNameProperty) + table.ColumnWidth(kUserTimeProperty), 400)
+      << "the columns fit a panel of the usual width";
+  host_.SetFrameSize({700, 300});
+  check("wider");
+  EXPECT_EQ(table.ColumnWidth(kUserTimeProperty), 400);
+  EXPECT_TRUE(list_->RemoveUser(&b));
+  check("after a leaving");
 }
 
 TEST_F(UserListTest, FollowsTheHostViewSize) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "player/channels/q_and_a/qa_pdu.h"
 #include "player/channels/q_and_a/tests/qa_records.h"
@@ -82,6 +83,94 @@ TEST_F(QaListTest, PlayAddsOneRowPerTimeChange) {
   for (const auto& [t, rows] : steps) {
     PlayTo(t);
     EXPECT_EQ(Rows(), rows) << t;
+  }
+}
+
+// Counts the rebuilds: each one starts from an empty row list.
+class CountingList : public CQVXQaListBox {
+ public:
+  void RemoveAllListItems() override {
+    ++clears;
+    CQVXQaListBox::RemoveAllListItems();
+  }
+  int clears = 0;
+};
+
+std::string RowsOf(const CQVXQaListBox& list) {
+  std::string out;
+  for (size_t i = 0; i < list.GetRowCount(); ++i) {
+    if (!out.empty()) out += ' ';
+    out += list.GetRow(i)->kind + std::to_string(list.GetRow(i)->id);
+  }
+  return out;
+}
+
+void Fill(CQVXQaListBox& list) {
+  for (uint32_t i = 1; i <= 20; ++i) {
+    list.AddItem(Q(i, i * 3000));
+    list.AddItem(A(100 + i, i, i * 3000 + 1200));
+  }
+}
+
+void Send(CQVXQaListBox& list, uint32_t cmd, uint32_t time) {
+  list.m_dwCommand = cmd;
+  list.m_dwPlayTime = time;
+  list.HandleCmd();
+}
+
+void Tick(CQVXQaListBox& list, uint32_t time) {
+  list.m_dwPlayTime = time;
+  list.UpdateWnd(0);
+  list.UpdateWnd(1);
+}
+
+// The rows after each 20 ms tick from `from` to `to`.
+std::vector<std::string> PlayOn(CQVXQaListBox& list, uint32_t from, uint32_t to) {
+  std::vector<std::string> seen;
+  for (uint32_t t = from; t <= to; t += 20) {
+    Tick(list, t);
+    seen.push_back(RowsOf(list));
+  }
+  return seen;
+}
+
+TEST(QaListPlay, PauseThenResumePlaysOnAsAStraightPlay) {
+  CQVXQaListBox straight, paused;
+  Fill(straight);
+  Fill(paused);
+  Send(straight, QVX_PFW_CC_CMD_PLAY, 0);
+  Send(paused, QVX_PFW_CC_CMD_PLAY, 0);
+  for (const uint32_t pause_at : {2000u, 7000u, 31000u}) {
+    const uint32_t from = straight.m_dwPlayTime + 20;
+    EXPECT_EQ(PlayOn(paused, from, pause_at), PlayOn(straight, from, pause_at)) << pause_at;
+    Send(paused, QVX_PFW_CC_CMD_PAUSE, pause_at);
+    Send(paused, QVX_PFW_CC_CMD_RESUME, pause_at);
+  }
+  const std::vector<std::string> rest = PlayOn(paused, 31020, 65000);
+  EXPECT_EQ(rest, PlayOn(straight, 31020, 65000));
+  EXPECT_EQ(rest.back(), RowsOf(straight));
+  EXPECT_EQ(paused.GetRowCount(), 40u);
+}
+
+// After a jump the command stays "jump" while the play goes on: each tick
+// applies what came due, and the rows are built only once per jump.
+TEST(QaListPlay, AfterAJumpThePlayAppliesOnlyWhatComesDue) {
+  struct Case {
+    uint32_t jump_to;
+  } cases[] = {{0}, {10000}, {44000}, {61000}};
+  for (const Case& c : cases) {
+    CountingList jumped;
+    CQVXQaListBox straight;
+    Fill(jumped);
+    Fill(straight);
+    Send(straight, QVX_PFW_CC_CMD_PLAY, 0);
+    PlayOn(straight, 20, c.jump_to);
+    Tick(jumped, 30000);
+    Send(jumped, QVX_PFW_CC_CMD_JUMP, c.jump_to);
+    EXPECT_EQ(RowsOf(jumped), RowsOf(straight)) << c.jump_to;
+    const int clears = jumped.clears;
+    EXPECT_EQ(PlayOn(jumped, c.jump_to + 20, 65000), PlayOn(straight, c.jump_to + 20, 65000)) << c.jump_to;
+    EXPECT_EQ(jumped.clears, clears) << "no rebuild while playing on after the jump to " << c.jump_to;
   }
 }
 

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The launcher's command line through the real binary: exit status and
+# messages of --help, -h, --version, a missing file, a bad option, no
+# argument in a terminal, and Ctrl-C during a run.
+#   command_line_test.sh QVXPLAYER
+set -uo pipefail
+player=$1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 1
+export HOME=$tmp
+
+# args | status | stream | text a line of the stream starts with
+cases=(
+  "--help|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
+  "-h|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
+  "--version|0|out|qvxplayer 1."
+  "$tmp/missing.qvxrec|1|err|qvxplayer: cannot play: $tmp/missing.qvxrec: No such file or directory"
+  "--fast|2|err|qvxplayer: unknown option --fast"
+  "--version=2|2|err|qvxplayer: option --version takes no value"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r args want stream text <<<"$c"
+  # shellcheck disable=SC2086
+  timeout 60 "$player" $args </dev/null >out 2>err
+  got=$?
+  [[ $got == "$want" ]] || fail "$args: status $got, wanted $want; stderr: $(cat err)"
+  # A line of the stream starts with the text (the IPC layer may say first
+  # that there is no session bus).
+  awk -v t="$text" 'index($0, t) == 1 { found = 1 } END { exit !found }' "$stream" \
+    || fail "$args: $stream is: $(cat "$stream")"
+done
+
+# No argument in a terminal: usage on stderr, status 2 (script gives the
+# player a terminal; its own exit status is the player's).
+timeout 60 script -qec "$player 2>err" /dev/null >/dev/null
+got=$?
+[[ $got == 2 ]] || fail "no argument in a terminal: status $got; stderr: $(cat err)"
+grep -q '^Usage: qvxplayer ' err || fail "no argument in a terminal: stderr is: $(cat err)"
+
+# Without a terminal it waits for documents as events; Ctrl-C ends it with
+# the status of an interrupted command.
+"$player" </dev/null >out 2>err &
+pid=$!
+for _ in $(seq 200); do
+  caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+  [[ -n "$caught" ]] && (( 0x$caught & 0x2 )) && break
+  sleep 0.05
+done
+kill -INT "$pid"
+wait "$pid"
+got=$?
+[[ $got == 130 ]] || fail "Ctrl-C: status $got; stderr: $(cat err)"
+echo "command line: all cases passed"

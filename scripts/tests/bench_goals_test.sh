@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# scripts/bench-goals on hand-written Google Benchmark results: each ratio
+# from the one run (real or CPU time), a goal met, a goal missed (status 1), a rate, a time limit, a ratio
+# without a limit, and a benchmark that did not run.
+#   bench_goals_test.sh SOURCE_DIR
+set -uo pipefail
+src=$1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir "$tmp/r"
+cat >"$tmp/r/a_bench.json" <<'JSON'
+{"context": {}, "benchmarks": [
+ {"name": "BM_Ours", "run_type": "iteration", "real_time": 1.5, "cpu_time": 3, "time_unit": "us"},
+ {"name": "BM_Ours", "run_type": "aggregate", "real_time": 9.0, "time_unit": "us"},
+ {"name": "BM_Base", "run_type": "iteration", "real_time": 1000, "cpu_time": 1000, "time_unit": "ns"},
+ {"name": "BM_Slow", "run_type": "iteration", "real_time": 4, "time_unit": "ms"},
+ {"name": "BM_Rate/threads:1", "run_type": "iteration", "real_time": 5, "time_unit": "ns",
+  "items_per_second": 250000}
+]}
+JSON
+cat >"$tmp/goals" <<'EOF2'
+# comment
+pair a_bench BM_Ours BM_Base 2
+cpu a_bench BM_Ours BM_Base 4
+pair a_bench BM_Slow BM_Base 1.1
+pair a_bench BM_Ours BM_Slow -
+rate a_bench BM_Rate/threads:1 200000
+time a_bench BM_Ours 2000
+pair a_bench BM_Gone BM_Base 1
+pair b_bench BM_X BM_Y 1
+EOF2
+"$src/scripts/bench-goals" "$tmp/goals" "$tmp/r" >"$tmp/out"
+status=$?
+[[ $status == 1 ]] || fail "status $status with a missed goal"
+expect() {
+  grep -qE "$1" "$tmp/out" || { cat "$tmp/out" >&2; fail "no line matching: $1"; }
+}
+expect '^a_bench: BM_Ours / BM_Base +1500 ns +1000 ns +1\.500 +2 +met$'
+expect '^a_bench: BM_Ours / BM_Base +3000 ns +1000 ns +3\.000 +4 +met$'
+expect '^a_bench: BM_Slow / BM_Base +4000000 ns +1000 ns +4000\.000 +1\.1 +MISSED$'
+expect '^a_bench: BM_Ours / BM_Slow .* 0\.000 +- +shown$'
+expect '^a_bench: 200000/s over BM_Rate/threads:1 +250000/s +200000/s +0\.800 +1 +met$'
+expect '^a_bench: BM_Ours over 2000 ns +1500 ns +2000 ns +0\.750 +1 +met$'
+expect '^a_bench: BM_Gone / BM_Base .*not measured$'
+if grep -q b_bench "$tmp/out"; then fail "a binary that did not run is listed"; fi
+# Without a missed goal the status is 0.
+grep -v BM_Slow "$tmp/goals" >"$tmp/goals2"
+"$src/scripts/bench-goals" "$tmp/goals2" "$tmp/r" >/dev/null || fail "status $? with every goal met"
+echo "bench goals: all cases passed"
