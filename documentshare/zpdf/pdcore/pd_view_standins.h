@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_rop.h"
 
 class CPDDoc;
 class CPDPen;
@@ -96,11 +97,6 @@ inline void DetachMode(unsigned char mode, unsigned char& high, unsigned char& b
   high = static_cast<unsigned char>(mode >> 4);
   bits01 = mode & 0x03;
   bits23 = static_cast<unsigned char>((mode >> 2) & 0x03);
-}
-
-// True when a ternary raster operation uses the pattern.
-inline bool PDIsRop3ReferencePattern(unsigned char rop) {
-  return ((rop & 0x01) != 0) != ((rop & 0x10) != 0) || ((rop & 0x08) != 0) != ((rop & 0x80) != 0);
 }
 
 // The drawing calls of the document records (context: a GraphicContext).
