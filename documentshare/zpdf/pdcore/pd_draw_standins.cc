@@ -10,7 +10,9 @@ PDDrawCall* Begin(void* gc, PDDrawCall::Op op, tagPDColor back, tagPDColor fore,
                   unsigned char rop, const CPDBrush* brush, CPDWbPage* page) {
   auto* context = static_cast<GraphicContext*>(gc);
   if (context == nullptr) return nullptr;
-  PDDrawCall& c = context->calls.emplace_back();
+  auto* recorder = dynamic_cast<PDDrawRecorder*>(context->GetCurrentGC());
+  if (recorder == nullptr) return nullptr;
+  PDDrawCall& c = recorder->calls.emplace_back();
   c.op = op;
   c.mapMode = context->GetMapMode();
   c.back = back;

@@ -1,8 +1,8 @@
 // What the document classes use of the drawing layer, reduced to what they
 // need: a view records the documents it shows and answers commands and
-// notifications; the graphic context and the drawing calls of the document
-// records record what they are asked to draw. The drawing layer takes these
-// over when it is written.
+// notifications; the drawing calls of the document records record what
+// they are asked to draw. The drawing front takes these over when it is
+// written.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_rop.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/gfx/recording_context.h"
 
 class CPDDoc;
 class CPDPen;
@@ -76,19 +78,12 @@ struct PDDrawCall {
   const CPDWbPage* page = nullptr;
 };
 
-// The drawing context: keeps its map mode and the calls made on it.
-class GraphicContext {
+// Until the drawing front paints them, the drawing calls of the document
+// records are kept by a recording platform context: a GraphicContext over
+// one of these collects them; over any other context they draw nothing.
+class PDDrawRecorder : public platform::gfx::RecordingContext {
  public:
-  short GetMapMode() const { return m_nMapMode; }
-  void SetMapMode(short mode) { m_nMapMode = mode; }
-  void SetCurrentGC() { ++m_nMadeCurrent; }
-  int MadeCurrentCount() const { return m_nMadeCurrent; }
-
   std::vector<PDDrawCall> calls;
-
- private:
-  short m_nMapMode = 0;
-  int m_nMadeCurrent = 0;
 };
 
 // Splits a path's mode byte.
