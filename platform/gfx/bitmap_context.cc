@@ -38,4 +38,30 @@ Image BitmapContext::ToImage() const {
   return cairo_pixels::ImageFromSurface(surface_);
 }
 
+std::vector<uint8_t> BitmapContext::PremultipliedRgba() const {
+  cairo_surface_flush(surface_);
+  const auto* data = cairo_image_surface_get_data(surface_);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface_));
+  std::vector<uint8_t> out(static_cast<size_t>(width_) * height_ * 4);
+  size_t o = 0;
+  for (int y = 0; y < height_; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+    for (int x = 0; x < width_; ++x) {
+      const uint32_t w = row[x];
+      out[o++] = static_cast<uint8_t>(w >> 16);
+      out[o++] = static_cast<uint8_t>(w >> 8);
+      out[o++] = static_cast<uint8_t>(w);
+      out[o++] = static_cast<uint8_t>(w >> 24);
+    }
+  }
+  return out;
+}
+
+RetainedImage BitmapContext::Snapshot() const {
+  cairo_surface_flush(surface_);
+  const auto* words = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
+  return RetainedImage::FromWords(words, width_, height_,
+                                  static_cast<size_t>(cairo_image_surface_get_stride(surface_)) / 4);
+}
+
 }  // namespace platform::gfx

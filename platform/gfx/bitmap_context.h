@@ -6,6 +6,10 @@
 
 #include "platform/gfx/cairo_context.h"
 #include "platform/gfx/image.h"
+#include "platform/gfx/retained.h"
+
+#include <cstdint>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -24,6 +28,11 @@ class BitmapContext : public CairoContext {
   int height() const { return height_; }
   // A copy of the pixels drawn so far.
   Image ToImage() const;
+  // The pixels as they are held: colour premultiplied by alpha, R, G, B, A
+  // bytes, rows of width x 4 bytes from the top.
+  std::vector<uint8_t> PremultipliedRgba() const;
+  // An image of the pixels drawn so far (one copy, no conversion).
+  RetainedImage Snapshot() const;
   cairo_surface_t* surface() const { return surface_; }
 
  private:

@@ -43,13 +43,15 @@ Globals g;
 
 }  // namespace
 
-#define PDLOG_FORMAT(message, format) \
-  Message message;                    \
-  {                                   \
-    va_list args;                     \
-    va_start(args, format);           \
-    Format(message, format, args);    \
-    va_end(args);                     \
+// The 4 KiB message is kept per thread, off the stack: log calls come from
+// deep inside record readers, and a log line allocates nothing.
+#define PDLOG_FORMAT(message, format)  \
+  thread_local Message message;        \
+  {                                    \
+    va_list args;                      \
+    va_start(args, format);            \
+    Format(message, format, args);     \
+    va_end(args);                      \
   }
 
 void PDLog::DebugInfo(const wchar_t* format, ...) {

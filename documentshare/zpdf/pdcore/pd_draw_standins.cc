@@ -10,7 +10,9 @@ PDDrawCall* Begin(void* gc, PDDrawCall::Op op, tagPDColor back, tagPDColor fore,
                   unsigned char rop, const CPDBrush* brush, CPDWbPage* page) {
   auto* context = static_cast<GraphicContext*>(gc);
   if (context == nullptr) return nullptr;
-  PDDrawCall& c = context->calls.emplace_back();
+  auto* recorder = dynamic_cast<PDDrawRecorder*>(context->GetCurrentGC());
+  if (recorder == nullptr) return nullptr;
+  PDDrawCall& c = recorder->calls.emplace_back();
   c.op = op;
   c.mapMode = context->GetMapMode();
   c.back = back;
@@ -86,12 +88,17 @@ int DrawClip(void* gc, unsigned char mode, const CPDRegion* region, bool noRegio
 
 namespace {
 
-PDDrawCall* BeginGraphics(void* gc, PDDrawCall::Op op) {
+PDDrawRecorder* RecorderOf(void* gc) {
   auto* context = static_cast<GraphicContext*>(gc);
-  if (context == nullptr) return nullptr;
-  PDDrawCall& c = context->calls.emplace_back();
+  return context == nullptr ? nullptr : dynamic_cast<PDDrawRecorder*>(context->GetCurrentGC());
+}
+
+PDDrawCall* BeginGraphics(void* gc, PDDrawCall::Op op) {
+  PDDrawRecorder* recorder = RecorderOf(gc);
+  if (recorder == nullptr) return nullptr;
+  PDDrawCall& c = recorder->calls.emplace_back();
   c.op = op;
-  c.mapMode = context->GetMapMode();
+  c.mapMode = static_cast<GraphicContext*>(gc)->GetMapMode();
   return &c;
 }
 
@@ -147,7 +154,9 @@ bool CPDRendering::SetDrawingMode(unsigned char kind, void* value) {
   } else if (kind == 6) {
     c->values.insert(c->values.end(), bytes, bytes + 4);
   }
-  if (kind == 1 && bytes[0] != 3) static_cast<GraphicContext*>(m_pGC)->antiAlias = true;
+  if (kind == 1 && bytes[0] != 3) {
+    if (PDDrawRecorder* recorder = RecorderOf(m_pGC)) recorder->antiAlias = true;
+  }
   return true;
 }
 

@@ -1,14 +1,17 @@
 // What the document classes use of the drawing layer, reduced to what they
 // need: a view records the documents it shows and answers commands and
-// notifications; the graphic context and the drawing calls of the document
-// records record what they are asked to draw. The drawing layer takes these
-// over when it is written.
+// notifications; the drawing calls of the document records record what
+// they are asked to draw. The drawing front takes these over when it is
+// written.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_rop.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/gfx/recording_context.h"
 
 class CPDDoc;
 class CPDPen;
@@ -107,20 +110,13 @@ struct PDDrawCall {
   bool hasValue = false;  // a mode call came with its value
 };
 
-// The drawing context: keeps its map mode and the calls made on it.
-class GraphicContext {
+// Until the drawing front paints them, the drawing calls of the document
+// records are kept by a recording platform context: a GraphicContext over
+// one of these collects them; over any other context they draw nothing.
+class PDDrawRecorder : public platform::gfx::RecordingContext {
  public:
-  short GetMapMode() const { return m_nMapMode; }
-  void SetMapMode(short mode) { m_nMapMode = mode; }
-  void SetCurrentGC() { ++m_nMadeCurrent; }
-  int MadeCurrentCount() const { return m_nMadeCurrent; }
-
   std::vector<PDDrawCall> calls;
   bool antiAlias = false;  // set by the graphics records' mode calls
-
- private:
-  short m_nMapMode = 0;
-  int m_nMadeCurrent = 0;
 };
 
 // Splits a path's mode byte.
@@ -129,11 +125,6 @@ inline void DetachMode(unsigned char mode, unsigned char& high, unsigned char& b
   high = static_cast<unsigned char>(mode >> 4);
   bits01 = mode & 0x03;
   bits23 = static_cast<unsigned char>((mode >> 2) & 0x03);
-}
-
-// True when a ternary raster operation uses the pattern.
-inline bool PDIsRop3ReferencePattern(unsigned char rop) {
-  return ((rop & 0x01) != 0) != ((rop & 0x10) != 0) || ((rop & 0x08) != 0) != ((rop & 0x80) != 0);
 }
 
 // The drawing calls of the document records (context: a GraphicContext).

@@ -354,7 +354,8 @@ class DrawTest : public ::testing::Test {
   FakePages pages;
   int pageToken = 0;
   CPDWbPage* page = reinterpret_cast<CPDWbPage*>(&pageToken);
-  GraphicContext gc;
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
   CPDRendering rendering;
   CPDPen pen;
   CPDBrush brush;
@@ -376,8 +377,8 @@ TEST_F(DrawTest, PathResolvesPenAndBrushOnceAndDrawsInPixelMapping) {
   path.SetPDPathExtraData(types, points, 0);
 
   path.Draw(rendering, page);
-  ASSERT_EQ(gc.calls.size(), 1u);
-  const PDDrawCall& c = gc.calls[0];
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  const PDDrawCall& c = recorder.calls[0];
   EXPECT_EQ(c.op, PDDrawCall::Path);
   EXPECT_EQ(c.values, (std::vector<long>{11, 2, 3, 2, 1}));
   EXPECT_EQ(c.pen, &pen);
@@ -387,21 +388,23 @@ TEST_F(DrawTest, PathResolvesPenAndBrushOnceAndDrawsInPixelMapping) {
   EXPECT_EQ(c.mapMode, 1);
   EXPECT_EQ(c.page, nullptr);
   EXPECT_EQ(gc.GetMapMode(), 0);
-  EXPECT_EQ(gc.MadeCurrentCount(), 1);
+  EXPECT_EQ(DvGetCurrentGC(), &gc);
   EXPECT_EQ(pages.lookups, 2);
 
-  // Cached: no further lookup; a context already in pixel mapping stays so.
+  // Cached: no further lookup; a context already in pixel mapping stays so
+  // and is not made current again.
+  DvSetCurrentGC(nullptr);
   gc.SetMapMode(1);
   path.Draw(rendering, page);
   EXPECT_EQ(pages.lookups, 2);
   EXPECT_EQ(gc.GetMapMode(), 1);
-  EXPECT_EQ(gc.MadeCurrentCount(), 1);
+  EXPECT_EQ(DvGetCurrentGC(), nullptr);
 }
 
 TEST_F(DrawTest, PathWithoutPointsDrawsNothing) {
   CPDPath path;
   path.Draw(rendering, page);
-  EXPECT_TRUE(gc.calls.empty());
+  EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST_F(DrawTest, LiteralColourBrushLooksNothingUp) {
@@ -422,11 +425,11 @@ TEST_F(DrawTest, LiteralColourBrushLooksNothingUp) {
   pattern.SetPDPatternStru(tagPattern{1, 2, 3, 4, {}, {}, 0xF0, red});
   pattern.Draw(rendering, page);
 
-  ASSERT_EQ(gc.calls.size(), 2u);
-  EXPECT_EQ(gc.calls[0].brushLiteral, red);
-  EXPECT_FALSE(gc.calls[0].hasBrush);
-  EXPECT_EQ(gc.calls[0].pen, nullptr);
-  const PDDrawCall& p = gc.calls[1];
+  ASSERT_EQ(recorder.calls.size(), 2u);
+  EXPECT_EQ(recorder.calls[0].brushLiteral, red);
+  EXPECT_FALSE(recorder.calls[0].hasBrush);
+  EXPECT_EQ(recorder.calls[0].pen, nullptr);
+  const PDDrawCall& p = recorder.calls[1];
   EXPECT_EQ(p.op, PDDrawCall::Pattern);
   EXPECT_EQ(p.values, (std::vector<long>{1, 2, 3, 4}));
   ASSERT_TRUE(p.hasBrush);
@@ -448,16 +451,16 @@ TEST_F(DrawTest, ClipRegionNoneMarkerAndId) {
   const Case cases[] = {{0, nullptr, false, 0}, {0xFFFFFFFF, nullptr, true, 0}, {0x14, &region, false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    gc.calls.clear();
+    recorder.calls.clear();
     pages.lookups = 0;
     CPDClip clip;
     clip.SetPDClipStru(tagPDClip{5, c.id});
     clip.Draw(rendering, page);
-    ASSERT_EQ(gc.calls.size(), 1u);
-    EXPECT_EQ(gc.calls[0].op, PDDrawCall::Clip);
-    EXPECT_EQ(gc.calls[0].values, (std::vector<long>{5}));
-    EXPECT_EQ(gc.calls[0].region, c.region);
-    EXPECT_EQ(gc.calls[0].noRegion, c.marker);
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].op, PDDrawCall::Clip);
+    EXPECT_EQ(recorder.calls[0].values, (std::vector<long>{5}));
+    EXPECT_EQ(recorder.calls[0].region, c.region);
+    EXPECT_EQ(recorder.calls[0].noRegion, c.marker);
     EXPECT_EQ(pages.lookups, c.lookups);
   }
 }
@@ -467,16 +470,16 @@ TEST_F(DrawTest, RegionDrawingFindsItsRegionOnTheCurrentPageOnly) {
   draw.SetPDRegionDrawStru(tagRegionDraw{1, 2, 3, {}, {}, 0x0D, 0x12, 0x14});
   // The region lies on the page drawn, which is not the current page.
   draw.Draw(rendering, page);
-  ASSERT_EQ(gc.calls.size(), 1u);
-  EXPECT_EQ(gc.calls[0].region, nullptr);
-  EXPECT_EQ(gc.calls[0].brushId, 0x12u);  // the brush comes from the page drawn
-  EXPECT_EQ(gc.calls[0].values, (std::vector<long>{1, 2, 3}));
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].region, nullptr);
+  EXPECT_EQ(recorder.calls[0].brushId, 0x12u);  // the brush comes from the page drawn
+  EXPECT_EQ(recorder.calls[0].values, (std::vector<long>{1, 2, 3}));
 
   CPDRegion current;
   pages.objects[nullptr][0x14] = &current;
   draw.Draw(rendering, page);
-  ASSERT_EQ(gc.calls.size(), 2u);
-  EXPECT_EQ(gc.calls[1].region, &current);
+  ASSERT_EQ(recorder.calls.size(), 2u);
+  EXPECT_EQ(recorder.calls[1].region, &current);
 }
 
 TEST_F(DrawTest, BitmapTransferTakesOnlyABrushForItsBrushId) {
@@ -487,20 +490,20 @@ TEST_F(DrawTest, BitmapTransferTakesOnlyABrushForItsBrushId) {
   CPDBitmapBlt wrong;
   wrong.SetPDBitmapBltStru(tagBitmapBlt{1, 2, 3, 4, 5, 6, 7, 8, {}, {}, 0xF0, 0x13, 0x13});
   wrong.Draw(rendering, page);
-  ASSERT_EQ(gc.calls.size(), 2u);
-  EXPECT_EQ(gc.calls[0].op, PDDrawCall::Bitmap);
-  EXPECT_EQ(gc.calls[0].values, (std::vector<long>{1, 2, 5, 6, 3, 4, 7, 8}));
-  EXPECT_EQ(gc.calls[0].bitmap, &bitmap);
-  EXPECT_EQ(gc.calls[0].brushId, 0x12u);
-  EXPECT_EQ(gc.calls[1].bitmap, &bitmap);
-  EXPECT_FALSE(gc.calls[1].hasBrush);
+  ASSERT_EQ(recorder.calls.size(), 2u);
+  EXPECT_EQ(recorder.calls[0].op, PDDrawCall::Bitmap);
+  EXPECT_EQ(recorder.calls[0].values, (std::vector<long>{1, 2, 5, 6, 3, 4, 7, 8}));
+  EXPECT_EQ(recorder.calls[0].bitmap, &bitmap);
+  EXPECT_EQ(recorder.calls[0].brushId, 0x12u);
+  EXPECT_EQ(recorder.calls[1].bitmap, &bitmap);
+  EXPECT_FALSE(recorder.calls[1].hasBrush);
 }
 
 TEST_F(DrawTest, AlphaBlendResolvesAndPaintsNothing) {
   CPDAlphaBlend alpha;
   alpha.SetPDAlphaBltStru(tagAlphaBlt{0, 0, 1, 1, 0, 0, 1, 1, {}, {}, 0, 0x13, 0x12});
   alpha.Draw(rendering, page);
-  EXPECT_TRUE(gc.calls.empty());
+  EXPECT_TRUE(recorder.calls.empty());
   EXPECT_EQ(pages.lookups, 2);
 }
 
@@ -509,9 +512,9 @@ TEST_F(DrawTest, WithoutALookupNothingIsFound) {
   CPDRegionDraw draw;
   draw.SetPDRegionDrawStru(tagRegionDraw{0, 0, 0, {}, {}, 0, 0x12, 0x14});
   draw.Draw(rendering, page);
-  ASSERT_EQ(gc.calls.size(), 1u);
-  EXPECT_FALSE(gc.calls[0].hasBrush);
-  EXPECT_EQ(gc.calls[0].region, nullptr);
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_FALSE(recorder.calls[0].hasBrush);
+  EXPECT_EQ(recorder.calls[0].region, nullptr);
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     objects.push_back(std::move(obj));
   }
   g_objects = &byId;
-  GraphicContext gc;
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
   CPDRendering rendering;
   rendering.SetGC(&gc);
   for (auto& obj : objects) {

@@ -72,15 +72,16 @@ void Report(benchmark::State& state) {
 
 void BM_DrawLookingUp(benchmark::State& state) {
   Page& p = ThePage();
-  GraphicContext gc;
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
   CPDRendering rendering;
   rendering.SetGC(&gc);
   for (auto _ : state) {
-    gc.calls.clear();
+    recorder.calls.clear();
     for (CPDVectorDraw* d : p.records) d->Draw(rendering, &p.page);
-    benchmark::DoNotOptimize(gc.calls.data());
+    benchmark::DoNotOptimize(recorder.calls.data());
   }
-  if (gc.calls.size() != kRecords || gc.calls[0].transform == nullptr) state.SkipWithError("not drawn");
+  if (recorder.calls.size() != kRecords || recorder.calls[0].transform == nullptr) state.SkipWithError("not drawn");
   Report(state);
 }
 BENCHMARK(BM_DrawLookingUp)->Unit(benchmark::kMicrosecond);
@@ -97,17 +98,18 @@ void BM_DrawHeld(benchmark::State& state) {
   for (CPDVectorDraw* d : p.records) {
     held.push_back({d->GetVector(&p.page), d->GetPen(&p.page), d->GetBrush(&p.page), d->GetTransform(&p.page)});
   }
-  GraphicContext gc;
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
   CPDRendering rendering;
   rendering.SetGC(&gc);
   for (auto _ : state) {
-    gc.calls.clear();
+    recorder.calls.clear();
     for (const Held& h : held) {
       if (h.vector != nullptr) rendering.DrawVector(h.vector, h.pen, h.brush, h.transform, &p.page);
     }
-    benchmark::DoNotOptimize(gc.calls.data());
+    benchmark::DoNotOptimize(recorder.calls.data());
   }
-  if (gc.calls.size() != kRecords) state.SkipWithError("not drawn");
+  if (recorder.calls.size() != kRecords) state.SkipWithError("not drawn");
   Report(state);
 }
 BENCHMARK(BM_DrawHeld)->Unit(benchmark::kMicrosecond);

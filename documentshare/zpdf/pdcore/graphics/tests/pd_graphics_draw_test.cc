@@ -163,13 +163,14 @@ class DrawTest : public GraphicsTest {
   // The calls made by drawing one record.
   std::vector<PDDrawCall> Drawn(CPDIDObject& record, CPDWbPage* on) {
     record.SetPDDocument(&doc);
-    gc.calls.clear();
+    recorder.calls.clear();
     record.Draw(rendering, on);
-    return gc.calls;
+    return recorder.calls;
   }
 
   CPDWbPage page{&doc};
-  GraphicContext gc;
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
   CPDRendering rendering;
   uint32_t vector = 0, pen = 0, brush = 0, matrix = 0, region = 0, bitmap = 0;
 };
@@ -257,12 +258,12 @@ TEST_F(DrawTest, GraphicsModeRecordsSetTheirMode) {
   CPDGraphicsMode keep;
   keep.SetAntiAliasMode(3);
   ASSERT_EQ(Drawn(keep, &page).size(), 1u);
-  EXPECT_EQ(gc.calls[0].values, (std::vector<long>{1, 3}));
-  EXPECT_FALSE(gc.antiAlias);
+  EXPECT_EQ(recorder.calls[0].values, (std::vector<long>{1, 3}));
+  EXPECT_FALSE(recorder.antiAlias);
   CPDGraphicsMode on;
   on.SetAntiAliasMode(0);
   Drawn(on, &page);
-  EXPECT_TRUE(gc.antiAlias);
+  EXPECT_TRUE(recorder.antiAlias);
 
   tagPDGraphicsMode other{9, {}};
   CPDGraphicsMode none(other);

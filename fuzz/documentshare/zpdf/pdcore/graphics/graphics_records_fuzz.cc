@@ -54,7 +54,8 @@ void DrawAll(CPDDocument& doc, std::vector<std::unique_ptr<CPDIDObject>>& object
   table->SetObjectTableID(0);
   for (auto& obj : objects) table->AddObject(obj.release());
   page.AddObjectTable(table);
-  GraphicContext gc;
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
   CPDRendering rendering;
   rendering.SetGC(&gc);
   doc.SetCurrentPage(&page);

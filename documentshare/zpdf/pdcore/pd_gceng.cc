@@ -1,0 +1,165 @@
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using platform::gfx::BitmapContext;
+using platform::gfx::Image;
+using platform::gfx::ImageDraw;
+using platform::gfx::Rect;
+using platform::gfx::RetainedImage;
+
+GraphicContext* Held(void* handle) {
+  return handle != nullptr ? *static_cast<GraphicContext**>(handle) : nullptr;
+}
+
+int16_t Short(long v) { return static_cast<int16_t>(v); }
+
+Rect DrawingRect(const GraphicContext& gc) {
+  const PDFloatRect r = gc.GetRect();
+  return Rect(r.x, r.y, r.width, r.height);
+}
+
+// Step shared by both displays: the rectangle in source pixels, inflated by
+// the margin and clipped to the source's clip box, drawn from pixels at the
+// same place in the destination.
+void DrawPart(GraphicContext& destination, const GraphicContext& source,
+              const RetainedImage& pixels, const tagPDRect& rect, long margin) {
+  int16_t left, top, right, bottom;
+  if (source.GetMapMode() != GraphicContext::kMapTwips) {
+    left = Short(rect.left), top = Short(rect.top), right = Short(rect.right),
+    bottom = Short(rect.bottom);
+  } else {
+    left = Short(ConvertTwipToPixel(rect.left)), top = Short(ConvertTwipToPixel(rect.top));
+    right = Short(ConvertTwipToPixel(rect.right)), bottom = Short(ConvertTwipToPixel(rect.bottom));
+  }
+  if (margin != 0) {
+    left = Short(left - margin), top = Short(top - margin);
+    right = Short(right + margin), bottom = Short(bottom + margin);
+  }
+  const Rect box = source.GetCurrentGC()->ClipBoundingBox();
+  const auto bx = static_cast<float>(box.x()), by = static_cast<float>(box.y());
+  const auto bw = static_cast<float>(box.width()), bh = static_cast<float>(box.height());
+  left = Short(static_cast<long>(std::max<float>(left, bx)));
+  right = Short(static_cast<long>(std::min<float>(right, bx + bw)));
+  top = Short(static_cast<long>(std::max<float>(top, by)));
+  bottom = Short(static_cast<long>(std::min<float>(bottom, by + bh)));
+  const int width = right - left, height = bottom - top;
+  if (width <= 0 || height <= 0) return;
+
+  platform::gfx::Context* dc = destination.GetCurrentGC();
+  ImageDraw how;
+  how.source = Rect(left, static_cast<int>(bh) - bottom, width, height);
+  how.smooth = false;
+  dc->Save();
+  dc->DrawImage(Rect(left, top, width, height), pixels, how);
+  dc->Restore();
+}
+
+int Display(void* destinationHandle, void* sourceHandle, unsigned long image, tagPDRect* rect,
+            long margin, bool fromImage, bool makeCurrent) {
+  GraphicContext* destination = Held(destinationHandle);
+  if (image == 0 || destination == nullptr || destination->GetCurrentGC() == nullptr) return 0;
+  GraphicContext* source = Held(sourceHandle);
+  if (makeCurrent) destination->SetCurrentGC();
+  if (rect != nullptr && source != nullptr && source->GetCurrentGC() != nullptr) {
+    if (fromImage) {
+      DrawPart(*destination, *source, *PDImageOf(image), *rect, margin);
+      return 1;
+    }
+    auto* bitmap = dynamic_cast<BitmapContext*>(source->GetCurrentGC());
+    if (bitmap == nullptr) return 0;
+    DrawPart(*destination, *source, bitmap->Snapshot(), *rect, margin);
+    return 1;
+  }
+  platform::gfx::Context* dc = destination->GetCurrentGC();
+  dc->Save();
+  ImageDraw how;
+  how.smooth = false;
+  dc->DrawImage(DrawingRect(*destination), *PDImageOf(image), how);
+  dc->Restore();
+  return 1;
+}
+
+}  // namespace
+
+BitmapContext* CreateGCBitmap(void*, unsigned long width, unsigned long height) {
+  if (width == 0 || height == 0) return nullptr;
+  if (width > static_cast<unsigned long>(Image::kMaxSide) ||
+      height > static_cast<unsigned long>(Image::kMaxSide))
+    return nullptr;
+  return new BitmapContext(static_cast<int>(width), static_cast<int>(height));
+}
+
+const RetainedImage* PDImageOf(unsigned long image) {
+  return reinterpret_cast<const RetainedImage*>(image);
+}
+
+unsigned long PDNewImageHandle(const RetainedImage& image) {
+  return reinterpret_cast<unsigned long>(new RetainedImage(image));
+}
+
+int DisplayBitmap(void* destination, void* source, unsigned long image, tagPDRect* rect,
+                  long margin, void*, unsigned long keepCurrent) {
+  return Display(destination, source, image, rect, margin, false, keepCurrent == 0);
+}
+
+int DisplayBitmapFromImg(void* destination, void* source, unsigned long image, tagPDRect* rect,
+                         long margin, void*) {
+  return Display(destination, source, image, rect, margin, true, false);
+}
+
+int CopyBitmap(void* destination, unsigned long destinationImage, void* source,
+               unsigned long sourceImage, tagPDRect* rect, long margin) {
+  DisplayBitmap(destination, source, sourceImage, rect, margin, nullptr, destinationImage);
+  return 1;
+}
+
+unsigned long CloneBitmap(void* context, unsigned long image) {
+  GraphicContext* gc = Held(context);
+  if (gc == nullptr || image == 0) return 0;
+  auto* bitmap = dynamic_cast<BitmapContext*>(gc->GetCurrentGC());
+  if (bitmap == nullptr) return 0;
+  ImageDraw how;
+  how.smooth = false;
+  bitmap->DrawImage(DrawingRect(*gc), *PDImageOf(image), how);
+  return PDNewImageHandle(bitmap->Snapshot());
+}
+
+void DeleteGC(void* context) { delete Held(context); }
+
+int DeleteGCObject(unsigned long image) {
+  delete PDImageOf(image);
+  return 1;
+}
+
+int PDRectLPtoDP(void* context, tagPDRect* rect) {
+  if (rect == nullptr) return 0;
+  GraphicContext* gc = Held(context);
+  if (gc == nullptr || gc->GetMapMode() != GraphicContext::kMapTwips) return 1;
+  GraphicContext* previous = DvGetCurrentGC();
+  DvSetCurrentGC(gc);
+  rect->left = static_cast<int32_t>(LPtoDP(rect->left));
+  rect->top = static_cast<int32_t>(LPtoDP(rect->top));
+  rect->right = static_cast<int32_t>(LPtoDP(rect->right));
+  rect->bottom = static_cast<int32_t>(LPtoDP(rect->bottom));
+  DvSetCurrentGC(previous);
+  return 1;
+}
+
+unsigned long SelectGCObject(void*, unsigned long object) { return object; }
+void RemoveClipRgn(void*) {}
+void ExcludeGCClipRect(void*, long, long, long, long) {}
+void IntersectGCClipRect(void*, long, long, long, long) {}
+
+void SolidFill(void* context, tagPDColor* colour, tagPDRect*) {
+  GraphicContext* gc = Held(context);
+  if (gc != nullptr && colour != nullptr) gc->SetCurrentGC();
+}
+
+int CopyGC(unsigned long*, unsigned long*, void*, tagPDRect* rect) {
+  return rect != nullptr && rect->left <= rect->right && rect->top <= rect->bottom ? 1 : 0;
+}

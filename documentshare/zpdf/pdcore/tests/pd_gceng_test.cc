@@ -1,0 +1,150 @@
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/color.h"
+#include "platform/gfx/recording_context.h"
+
+namespace {
+
+using platform::gfx::BitmapContext;
+using platform::gfx::Color;
+using platform::gfx::Image;
+using platform::gfx::Rect;
+
+class GcEngTest : public testing::Test {
+ protected:
+  void TearDown() override { DvSetCurrentGC(nullptr); }
+};
+
+// A context over a new bitmap, owning it, in pixel units.
+GraphicContext* NewBitmapGC(int width, int height) {
+  auto* gc = new GraphicContext(CreateGCBitmap(nullptr, width, height),
+                                PDFloatRect{0, 0, float(width), float(height)}, 1);
+  gc->SetMapMode(GraphicContext::kMapPixels);
+  return gc;
+}
+
+BitmapContext* BitmapOf(GraphicContext* gc) {
+  return dynamic_cast<BitmapContext*>(gc->GetCurrentGC());
+}
+
+TEST_F(GcEngTest, NewBitmapIsZeroedRgba) {
+  std::unique_ptr<BitmapContext> bitmap(CreateGCBitmap(nullptr, 3, 2));
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->PremultipliedRgba(), std::vector<uint8_t>(24, 0));
+  // R, G, B, A in memory, colour premultiplied; y up from the bottom left.
+  bitmap->SetFillColor(Color{1.0, 0.0, 0.0, 0.5});
+  bitmap->FillRect(Rect(0, 0, 1, 1));
+  const std::vector<uint8_t> bytes = bitmap->PremultipliedRgba();
+  const size_t bottomLeft = 1 * 3 * 4;
+  EXPECT_NEAR(bytes[bottomLeft + 0], 128, 1);
+  EXPECT_EQ(bytes[bottomLeft + 1], 0);
+  EXPECT_EQ(bytes[bottomLeft + 2], 0);
+  EXPECT_NEAR(bytes[bottomLeft + 3], 128, 1);
+  EXPECT_EQ(bytes[0 + 3], 0);
+}
+
+TEST_F(GcEngTest, RefusedSides) {
+  for (auto [w, h] : {std::pair<unsigned long, unsigned long>{0, 2}, {3, 0}, {0, 0},
+                      {40000, 1}, {1, 40000}}) {
+    EXPECT_EQ(CreateGCBitmap(nullptr, w, h), nullptr) << w << "x" << h;
+  }
+}
+
+TEST_F(GcEngTest, CopyWithMarginIsClippedToTheSourceClip) {
+  GraphicContext* source = NewBitmapGC(10, 10);
+  GraphicContext* destination = NewBitmapGC(10, 10);
+  BitmapOf(source)->SetFillColor(Color{1, 0, 0, 1});
+  BitmapOf(source)->FillRect(Rect(0, 0, 10, 10));
+  BitmapOf(source)->ClipToRect(Rect(2, 3, 5, 4));  // x 2..7, y 3..7
+  tagPDRect rect{4, 4, 5, 5};
+  EXPECT_EQ(CopyBitmap(&destination, 0, &source, 1, &rect, 15), 1);
+  EXPECT_EQ(DvGetCurrentGC(), destination);  // destination image 0: made current
+
+  const Image out = BitmapOf(destination)->ToImage();
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      const int up = 9 - y;  // image rows from the top, context y from the bottom
+      const bool inside = x >= 2 && x < 7 && up >= 3 && up < 7;
+      EXPECT_EQ(out.PixelAt(x, y).a, inside ? 255 : 0) << x << "," << up;
+    }
+  }
+  DeleteGC(&source);
+  DeleteGC(&destination);
+  EXPECT_EQ(DvGetCurrentGC(), nullptr);
+}
+
+TEST_F(GcEngTest, DisplayWithoutRectangleDrawsTheImageIntoTheDrawingRect) {
+  GraphicContext* source = NewBitmapGC(2, 2);
+  BitmapOf(source)->SetFillColor(Color{0, 0, 1, 1});
+  BitmapOf(source)->FillRect(Rect(0, 0, 2, 2));
+  const unsigned long image = PDNewImageHandle(BitmapOf(source)->Snapshot());
+  GraphicContext* destination = NewBitmapGC(4, 4);
+  destination->SetRect(PDFloatRect{0, 0, 2, 2});
+  EXPECT_EQ(DisplayBitmap(&destination, nullptr, image, nullptr, 0, nullptr, 1), 1);
+  EXPECT_EQ(DvGetCurrentGC(), nullptr);  // keepCurrent
+  const Image out = BitmapOf(destination)->ToImage();
+  EXPECT_EQ(out.PixelAt(0, 3).b, 255);
+  EXPECT_EQ(out.PixelAt(3, 0).a, 0);
+  EXPECT_EQ(DisplayBitmap(&destination, nullptr, 0, nullptr, 0, nullptr, 0), 0);
+  GraphicContext* none = nullptr;
+  EXPECT_EQ(DisplayBitmap(&none, nullptr, image, nullptr, 0, nullptr, 0), 0);
+  DeleteGCObject(image);
+  DeleteGC(&source);
+  DeleteGC(&destination);
+}
+
+TEST_F(GcEngTest, CloneDrawsAndReturnsAWholeImage) {
+  GraphicContext* gc = NewBitmapGC(3, 3);
+  std::unique_ptr<BitmapContext> red(CreateGCBitmap(nullptr, 1, 1));
+  red->SetFillColor(Color{1, 0, 0, 1});
+  red->FillRect(Rect(0, 0, 1, 1));
+  const unsigned long image = PDNewImageHandle(red->Snapshot());
+  const unsigned long clone = CloneBitmap(&gc, image);
+  ASSERT_NE(clone, 0u);
+  EXPECT_EQ(PDImageOf(clone)->width(), 3);
+  EXPECT_EQ(BitmapOf(gc)->ToImage().PixelAt(1, 1).r, 255);
+  EXPECT_EQ(CloneBitmap(&gc, 0), 0u);
+  EXPECT_EQ(CloneBitmap(nullptr, image), 0u);
+  EXPECT_EQ(DeleteGCObject(clone), 1);
+  DeleteGCObject(image);
+  DeleteGC(&gc);
+}
+
+TEST_F(GcEngTest, RectangleConversionAndInertCalls) {
+  platform::gfx::RecordingContext window;
+  auto* gc = new GraphicContext(&window, PDFloatRect{}, 0);
+  tagPDRect rect{15, 30, 150, 1500};
+  EXPECT_EQ(PDRectLPtoDP(&gc, &rect), 1);
+  EXPECT_EQ(rect.left, 1);
+  EXPECT_EQ(rect.top, 2);
+  EXPECT_EQ(rect.right, 10);
+  EXPECT_EQ(rect.bottom, 100);
+  gc->SetMapMode(GraphicContext::kMapPixels);
+  EXPECT_EQ(PDRectLPtoDP(&gc, &rect), 1);
+  EXPECT_EQ(rect.bottom, 100);
+  EXPECT_EQ(PDRectLPtoDP(&gc, nullptr), 0);
+
+  tagPDColor colour{1, 2, 3};
+  SolidFill(&gc, nullptr, &rect);
+  EXPECT_EQ(DvGetCurrentGC(), nullptr);
+  SolidFill(&gc, &colour, &rect);
+  EXPECT_EQ(DvGetCurrentGC(), gc);
+  EXPECT_EQ(SelectGCObject(&gc, 42), 42u);
+
+  tagPDRect ordered{0, 0, 1, 1}, flipped{2, 0, 1, 1};
+  EXPECT_EQ(CopyGC(nullptr, nullptr, nullptr, &ordered), 1);
+  EXPECT_EQ(CopyGC(nullptr, nullptr, nullptr, &flipped), 0);
+  EXPECT_EQ(CopyGC(nullptr, nullptr, nullptr, nullptr), 0);
+  DeleteGC(&gc);
+  EXPECT_EQ(DvGetCurrentGC(), nullptr);
+  GraphicContext* empty = nullptr;
+  DeleteGC(&empty);
+  DeleteGC(nullptr);
+}
+
+}  // namespace

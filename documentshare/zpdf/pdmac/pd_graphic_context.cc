@@ -1,0 +1,75 @@
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+
+#include <cmath>
+
+#include "platform/gfx/bitmap_context.h"
+
+namespace {
+
+GraphicContext* g_pDvCurrentGC = nullptr;
+short g_nDvLastError = 0;
+
+}  // namespace
+
+void DvSetCurrentGC(GraphicContext* gc) { g_pDvCurrentGC = gc; }
+GraphicContext* DvGetCurrentGC() { return g_pDvCurrentGC; }
+void DvSetLastError(short code) { g_nDvLastError = code; }
+short DvGetLastError() { return g_nDvLastError; }
+
+long LPtoDP(long value) {
+  const GraphicContext* gc = DvGetCurrentGC();
+  if (gc == nullptr || gc->GetMapMode() != GraphicContext::kMapTwips) return value;
+  // Half away from zero, so negative offsets round like positive ones.
+  const double v = static_cast<double>(value) / 15.0;
+  return static_cast<long>(v > 0 ? std::trunc(v + 0.5) : -std::trunc(0.5 - v));
+}
+
+long ConvertTwipToPixel(long value) { return LPtoDP(value); }
+
+GraphicContext::GraphicContext() = default;
+
+GraphicContext::GraphicContext(platform::gfx::Context* context, void* device, short ownsBitmap)
+    : m_pContext(context), m_pDevice(device), m_nOwnsBitmap(ownsBitmap) {}
+
+GraphicContext::GraphicContext(platform::gfx::Context* context, PDFloatRect rect,
+                               short ownsBitmap)
+    : m_pContext(context), m_rect(rect), m_nOwnsBitmap(ownsBitmap) {}
+
+GraphicContext::~GraphicContext() {
+  ReleaseOwnedContext();
+  m_pClip.reset();
+  DvSetCurrentGC(nullptr);
+}
+
+void GraphicContext::ReleaseOwnedContext() {
+  // Only a bitmap context can be owned (its pixels go with it); a window's
+  // context, or anything held with a graphics device, belongs to somebody
+  // else.
+  if (m_pDevice == nullptr && m_pContext != nullptr && m_nOwnsBitmap != 0) {
+    if (auto* bitmap = dynamic_cast<platform::gfx::BitmapContext*>(m_pContext)) delete bitmap;
+  }
+  m_pContext = nullptr;
+}
+
+void GraphicContext::SetContext(platform::gfx::Context* context) {
+  if (context == m_pContext) return;
+  ReleaseOwnedContext();
+  m_pContext = context;
+}
+
+void GraphicContext::SetCurrentGC() {
+  if (m_pContext != nullptr) DvSetCurrentGC(this);
+}
+
+void GraphicContext::SetPenAndPixPat(PDFloatSize penSize, void* pattern, unsigned long flags) {
+  m_penSize = penSize;
+  m_pPixPat = pattern;
+  m_nPatternFlags = flags;
+}
+
+void GraphicContext::SetClipRgn(std::unique_ptr<PDMutablePath> path) { m_pClip = std::move(path); }
+
+void GraphicContext::SetError(short code) {
+  DvSetLastError(code);
+  m_nError = code;
+}
