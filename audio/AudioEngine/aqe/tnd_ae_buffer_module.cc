@@ -15,10 +15,8 @@ constexpr int kGatherPasses = 6;
 using Guard = CCmMutexGuardT<CCmMutexThreadRecursive>;
 }  // namespace
 
-CBuffer_Module::CBuffer_Module(PlaceType place) {
-  int32_t p = place;
-  m_bufferPara.SetOpt_com(PLACE, &p);
-  m_bufferPara.m_bufferLen = 0;
+CBuffer_Module::CBuffer_Module(PlaceType place) : CParaModule(kAqeSource, place) {
+  m_para.m_bufferLen = 0;
   AQE_INFO_TRACE("[AE AQE Buffer] CBuffer_Module:: CBuffer_Module  Create!");
 }
 
@@ -96,7 +94,7 @@ int CBuffer_Module::GetData(CAeComAutoPtr<CTndAeMediaBlock>& out, int len_ms) {
   AQE_ASSERT_INTERVAL_RETURN(len_ms, TNDAE_AQE_ERR_INTERVAL);
   Guard g(m_lock);
   out = nullptr;
-  if (m_BufferList.empty() || m_bufferPara.m_bufferLen < len_ms || !m_BufferList.front())
+  if (m_BufferList.empty() || m_para.m_bufferLen < len_ms || !m_BufferList.front())
     return TNDAE_AQE_ERR_FAILED;
 
   CTndAeMediaBlock* front = m_BufferList.front().Get();
@@ -111,7 +109,7 @@ int CBuffer_Module::GetData(CAeComAutoPtr<CTndAeMediaBlock>& out, int len_ms) {
     std::memcpy(copy->GetWritePtr(), front->GetReadPtr(), bytes);
     copy->AdvanceWritePtr(bytes);
     front->AdvanceReadPtr(bytes);
-    m_bufferPara.m_bufferLen -= len_ms;
+    m_para.m_bufferLen -= len_ms;
     out = copy.Get();
     return TNDAE_SUCCESS;
   }
@@ -119,7 +117,7 @@ int CBuffer_Module::GetData(CAeComAutoPtr<CTndAeMediaBlock>& out, int len_ms) {
     out = front;
     m_BufferList.pop_front();
     AQE_INFO_TRACE_AT(40, "[AE AQE Buffer] m_BufferList.pop_front()  11111111");
-    m_bufferPara.m_bufferLen -= len_ms;
+    m_para.m_bufferLen -= len_ms;
     return TNDAE_SUCCESS;
   }
   if (held == 0) {
@@ -147,7 +145,7 @@ int CBuffer_Module::GetData(CAeComAutoPtr<CTndAeMediaBlock>& out, int len_ms) {
         m_BufferList.pop_front();
         AQE_INFO_TRACE_AT(40, "[AE AQE Buffer] m_BufferList.pop_front()  222222");
       }
-      m_bufferPara.m_bufferLen -= take;
+      m_para.m_bufferLen -= take;
       got += take;
     }
     if (got >= len_ms) break;
@@ -159,12 +157,12 @@ int CBuffer_Module::GetData(CAeComAutoPtr<CTndAeMediaBlock>& out, int len_ms) {
 
 int CBuffer_Module::GetBufferLen() {
   Guard g(m_lock);
-  return m_bufferPara.m_bufferLen;
+  return m_para.m_bufferLen;
 }
 
 int CBuffer_Module::UpdateBufferLen(int delta_ms) {
   Guard g(m_lock);
-  return SetBufferLen(m_bufferPara.m_bufferLen + delta_ms);
+  return SetBufferLen(m_para.m_bufferLen + delta_ms);
 }
 
 int CBuffer_Module::SetBufferLen(int len_ms) {
@@ -173,7 +171,7 @@ int CBuffer_Module::SetBufferLen(int len_ms) {
     return TNDAE_AQE_ERR_INTERVAL;
   }
   Guard g(m_lock);
-  m_bufferPara.m_bufferLen = len_ms;
+  m_para.m_bufferLen = len_ms;
   return TNDAE_SUCCESS;
 }
 
@@ -181,7 +179,7 @@ int CBuffer_Module::Clear() {
   Guard g(m_lock);
   if (!m_BufferList.empty()) {
     m_BufferList.clear();
-    m_bufferPara.m_bufferLen = 0;
+    m_para.m_bufferLen = 0;
   }
   AQE_INFO_TRACE("[AE AQE Buffer] CBuffer_Module::Clear() Successfully!");
   return TNDAE_SUCCESS;
@@ -205,23 +203,7 @@ size_t CBuffer_Module::GetBlockCount() {
   return m_BufferList.size();
 }
 
-int CBuffer_Module::InitPara() { return m_bufferPara.init(); }
-
-int CBuffer_Module::SetPara(ParaType type, void* lpValue) {
-  AQE_ASSERT_RETURN(NULL != lpValue, TNDAE_AQE_ERR_NULL_POINTER);
-  return m_bufferPara.SetOpt(type, lpValue);
-}
-
 int CBuffer_Module::SetPara(InfoType type, void* lpValue) {
-  AQE_ASSERT_RETURN(NULL != lpValue, TNDAE_AQE_ERR_NULL_POINTER);
   Guard g(m_lock);
-  return m_bufferPara.SetOpt(type, lpValue);
+  return CParaModule::SetPara(type, lpValue);
 }
-
-int CBuffer_Module::GetPara(ParaType type, void*& out) { return m_bufferPara.GetOpt(type, out); }
-
-int CBuffer_Module::GetPara(InfoType type, void*& out) { return m_bufferPara.GetOpt(type, out); }
-
-void CBuffer_Module::ParaTrace() { m_bufferPara.paraTrace(); }
-
-int CBuffer_Module::GetSupportSampRate() { return m_bufferPara.m_sampRate; }

@@ -14,24 +14,20 @@
 #include <atomic>
 #include <deque>
 
-#include "audio/AudioEngine/aqe/tnd_ae_base_module.h"
+#include "audio/AudioEngine/aqe/tnd_ae_para_module.h"
 #include "audio/AudioEngine/aqe/tnd_ae_com_auto_ptr.h"
 #include "audio/AudioEngine/common/tnd_ae_media_block.h"
 
-class CBuffer_Module : public CBaseModule {
+class CBuffer_Module : public CParaModule<CBuffer_Para> {
  public:
   explicit CBuffer_Module(PlaceType place);
   ~CBuffer_Module() override;
 
   int OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms) override;
   using CBaseModule::OnInputData;
-  int InitPara() override;
-  int SetPara(ParaType type, void* lpValue) override;
+  // The stored duration is written under the module's lock.
   int SetPara(InfoType type, void* lpValue) override;
-  int GetPara(ParaType type, void*& out) override;
-  int GetPara(InfoType type, void*& out) override;
-  void ParaTrace() override;
-  int GetSupportSampRate() override;
+  using CParaModule::SetPara;
 
   // Exactly len_ms of the oldest audio, owned by out (the caller may read
   // and advance it freely); 20001 and out null when too little is stored.
@@ -49,7 +45,6 @@ class CBuffer_Module : public CBaseModule {
 
  private:
   std::deque<CAeComAutoPtr<CTndAeMediaBlock>> m_BufferList;
-  CBuffer_Para m_bufferPara;
   CCmMutexThreadRecursive m_lock;
   std::atomic<bool> m_bNeedSaveData{true};
 };

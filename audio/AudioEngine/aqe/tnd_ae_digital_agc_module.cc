@@ -12,13 +12,11 @@ constexpr char kAqeSource[] = "AudioEngine/src/aqe/TndAeDigitalAGC_Module";
 constexpr float kClip = 32000.0f;
 }  // namespace
 
-CDigitalAGC_Module::CDigitalAGC_Module(PlaceType place) {
-  m_dagcPara.m_level = 100;
-  m_dagcPara.m_inputLevel = 0;
-  m_dagcPara.m_outputLevel = 0;
-  m_dagcPara.m_curGain = 1.0f;
-  int32_t p = place;
-  m_dagcPara.SetOpt_com(PLACE, &p);
+CDigitalAGC_Module::CDigitalAGC_Module(PlaceType place) : CParaModule(kAqeSource, place) {
+  m_para.m_level = 100;
+  m_para.m_inputLevel = 0;
+  m_para.m_outputLevel = 0;
+  m_para.m_curGain = 1.0f;
   AQE_INFO_TRACE("[AE AQE DAGC] CDigitalAGC_Module:: CDigitalAGC_Module begin!, placeType:" << place);
 }
 
@@ -42,7 +40,7 @@ int CDigitalAGC_Module::OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms) {
   if (ITndMediaProcess* hook = GetProcessIn()) OutputProcessData(hook, pDataBlock, len_ms);
 
   int ret = 0;
-  if (m_dagcPara.m_status != 1) {
+  if (m_para.m_status != 1) {
     ret = SendToNext(pDataBlock, len_ms);
   } else {
     const int rate = GetSampRate(pDataBlock);
@@ -92,7 +90,7 @@ int CDigitalAGC_Module::DoDAGCProcess(CTndAeMediaBlock* in, CTndAeMediaBlock* ou
   const auto* src = reinterpret_cast<const float*>(in->GetReadPtr());
   auto* dst = reinterpret_cast<float*>(out->GetWritePtr());
   const int n = static_cast<int>(bytes / 4);
-  if (m_dagcPara.m_place != POST_PROC_BEFORE_AEC) {
+  if (m_para.m_place != POST_PROC_BEFORE_AEC) {
     m_pDAGC->SetAGCLevel(GetLevel());
     m_pDAGC->DoAgcProcess(src, dst, n, in->GetProperty()->nEchoPresent);
   } else {
@@ -109,23 +107,3 @@ int CDigitalAGC_Module::DoDAGCProcess(CTndAeMediaBlock* in, CTndAeMediaBlock* ou
   out->AdvanceWritePtr(bytes);
   return TNDAE_SUCCESS;
 }
-
-int CDigitalAGC_Module::InitPara() { return m_dagcPara.init(); }
-
-int CDigitalAGC_Module::SetPara(ParaType type, void* lpValue) {
-  AQE_ASSERT_RETURN(NULL != lpValue, TNDAE_AQE_ERR_NULL_POINTER);
-  return m_dagcPara.SetOpt(type, lpValue);
-}
-
-int CDigitalAGC_Module::SetPara(InfoType type, void* lpValue) {
-  AQE_ASSERT_RETURN(NULL != lpValue, TNDAE_AQE_ERR_NULL_POINTER);
-  return m_dagcPara.SetOpt(type, lpValue);
-}
-
-int CDigitalAGC_Module::GetPara(ParaType type, void*& out) { return m_dagcPara.GetOpt(type, out); }
-
-int CDigitalAGC_Module::GetPara(InfoType type, void*& out) { return m_dagcPara.GetOpt(type, out); }
-
-void CDigitalAGC_Module::ParaTrace() { m_dagcPara.paraTrace(); }
-
-int CDigitalAGC_Module::GetSupportSampRate() { return m_dagcPara.m_sampRate; }

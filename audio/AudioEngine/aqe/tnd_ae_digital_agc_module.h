@@ -5,33 +5,25 @@
 // the working rate; a block is forwarded even when a step fails.
 #pragma once
 
-#include "audio/AudioEngine/aqe/tnd_ae_base_module.h"
+#include "audio/AudioEngine/aqe/tnd_ae_para_module.h"
 #include "audio/AudioEngine/aqe/tnd_tandor_agc.h"
 
-class CDigitalAGC_Module : public CBaseModule {
+class CDigitalAGC_Module : public CParaModule<CDigAGC_Para> {
  public:
   explicit CDigitalAGC_Module(PlaceType place);
   ~CDigitalAGC_Module() override;
 
   int OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms) override;
   using CBaseModule::OnInputData;
-  int InitPara() override;
-  int SetPara(ParaType type, void* lpValue) override;
-  int SetPara(InfoType type, void* lpValue) override;
-  int GetPara(ParaType type, void*& out) override;
-  int GetPara(InfoType type, void*& out) override;
-  void ParaTrace() override;
-  int GetSupportSampRate() override;
 
   // len_ms of in, gained, appended to out; in is advanced.
   int DoDAGCProcess(CTndAeMediaBlock* pDataBlock_in, CTndAeMediaBlock* pDataBlock_out, int len_ms);
-  int GetPlace() const { return m_dagcPara.m_place; }
-  short GetLevel() const { return static_cast<short>(m_dagcPara.m_level); }
-  int GetStatus() const { return m_dagcPara.m_status; }
+  int GetPlace() const { return m_para.m_place; }
+  short GetLevel() const { return static_cast<short>(m_para.m_level); }
+  int GetStatus() const { return m_para.m_status; }
   IClientTandorAgc* GetCore() const { return m_pDAGC; }
 
  private:
-  CDigAGC_Para m_dagcPara;
   tagAGCParameters m_agcParams{48000, 10, 480};
   IClientTandorAgc* m_pDAGC = nullptr;
 };

@@ -13,9 +13,7 @@ constexpr unsigned kBlockSize = 12000;
 constexpr int kDenoiseRate = 8000;
 }  // namespace
 
-CNR_Module::CNR_Module(PlaceType place) {
-  int32_t p = place;
-  m_nrPara.SetOpt_com(PLACE, &p);
+CNR_Module::CNR_Module(PlaceType place) : CParaModule(kAqeSource, place) {
   AQE_INFO_TRACE("[AE AQE NR] CNR_Module:: CNR_Module Create!");
 }
 
@@ -39,7 +37,7 @@ int CNR_Module::OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms) {
   if (ITndMediaProcess* hook = GetProcessIn()) OutputProcessData(hook, pDataBlock, len_ms);
 
   int ret = 0;
-  if (m_nrPara.m_status == 1 && GetSupportSampRate() == kDenoiseRate) {
+  if (m_para.m_status == 1 && GetSupportSampRate() == kDenoiseRate) {
     // The denoiser works on a copy; the input goes on with its read
     // position where it was.
     const size_t readOffset = static_cast<size_t>(pDataBlock->GetReadPtr() - pDataBlock->GetBeginPtr());
@@ -81,30 +79,10 @@ int CNR_Module::DoNRProcess(CTndAeMediaBlock* pDataBlock_in, CTndAeMediaBlock* p
   if (static_cast<unsigned>(pDataBlock_in->GetLeftLength()) < bytes || pDataBlock_out->GetWriteSpace() < bytes)
     return TNDAE_AQE_ERR_FAILED;
   if (!TndAeFloatAligned(pDataBlock_out->GetWritePtr())) return TNDAE_AQE_ERR_FAILED;
-  if (m_pNR == nullptr && CreateITandorSSAmask(&m_pNR, m_nrPara.m_level) != 0) return TNDAE_AQE_ERR_FAILED;
+  if (m_pNR == nullptr && CreateITandorSSAmask(&m_pNR, m_para.m_level) != 0) return TNDAE_AQE_ERR_FAILED;
   std::memcpy(pDataBlock_out->GetWritePtr(), pDataBlock_in->GetReadPtr(), bytes);
   m_pNR->NR_Process(reinterpret_cast<float*>(pDataBlock_out->GetWritePtr()), static_cast<int>(bytes / 4));
   pDataBlock_in->AdvanceReadPtr(bytes);
   pDataBlock_out->AdvanceWritePtr(bytes);
   return TNDAE_SUCCESS;
 }
-
-int CNR_Module::InitPara() { return m_nrPara.init(); }
-
-int CNR_Module::SetPara(ParaType type, void* lpValue) {
-  AQE_ASSERT_RETURN(NULL != lpValue, TNDAE_AQE_ERR_NULL_POINTER);
-  return m_nrPara.SetOpt(type, lpValue);
-}
-
-int CNR_Module::SetPara(InfoType type, void* lpValue) {
-  AQE_ASSERT_RETURN(NULL != lpValue, TNDAE_AQE_ERR_NULL_POINTER);
-  return m_nrPara.SetOpt(type, lpValue);
-}
-
-int CNR_Module::GetPara(ParaType type, void*& out) { return m_nrPara.GetOpt(type, out); }
-
-int CNR_Module::GetPara(InfoType type, void*& out) { return m_nrPara.GetOpt(type, out); }
-
-void CNR_Module::ParaTrace() { m_nrPara.paraTrace(); }
-
-int CNR_Module::GetSupportSampRate() { return m_nrPara.m_sampRate; }

@@ -14,18 +14,7 @@ using aqe_test::AqeTest;
 using aqe_test::MakeBlock;
 using aqe_test::Unread;
 
-// Keeps the unread samples of every block it is given.
-class Sink : public CBaseModule {
- public:
-  int OnInputData(CTndAeMediaBlock* block, int) override {
-    blocks.push_back(Unread<float>(block));
-    rates.push_back(static_cast<int>(block->m_WaveFormat.nSamplesPerSec));
-    return 0;
-  }
-  using CBaseModule::OnInputData;
-  std::vector<std::vector<float>> blocks;
-  std::vector<int> rates;
-};
+using Sink = aqe_test::FloatSink;
 
 struct Chain {
   CCmComAutoPtr<CDigitalAGC_Module> agc;

@@ -16,17 +16,7 @@ using aqe_test::AqeTest;
 using aqe_test::MakeBlock;
 using aqe_test::Unread;
 
-class Sink : public CBaseModule {
- public:
-  int OnInputData(CTndAeMediaBlock* block, int) override {
-    blocks.push_back(Unread<float>(block));
-    rates.push_back(static_cast<int>(block->m_WaveFormat.nSamplesPerSec));
-    return 0;
-  }
-  using CBaseModule::OnInputData;
-  std::vector<std::vector<float>> blocks;
-  std::vector<int> rates;
-};
+using Sink = aqe_test::FloatSink;
 
 struct Hook : ITndMediaProcess {
   int OnMediaData(int, unsigned char* data, int length, TNDWAVEFORMAT format) override {
