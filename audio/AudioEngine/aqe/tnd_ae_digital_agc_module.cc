@@ -1,7 +1,5 @@
 #include "audio/AudioEngine/aqe/tnd_ae_digital_agc_module.h"
 
-#include <memory>
-
 #include "audio/AudioEngine/aqe/tnd_ae_aqe_trace.h"
 #include "audio/AudioEngine/aqe/tnd_ae_buffer_module.h"
 #include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
@@ -44,24 +42,13 @@ int CDigitalAGC_Module::OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms) {
     ret = SendToNext(pDataBlock, len_ms);
   } else {
     const int rate = GetSampRate(pDataBlock);
-    const unsigned capacity = CBuffer_Module::BlockCapacity(rate);
-    CTndAeMediaBlock* work = pDataBlock;
-    std::unique_ptr<TndAeBlockRef> resampled;
-    if (rate != GetSupportSampRate()) {
-      resampled = std::make_unique<TndAeBlockRef>(new CTndAeMediaBlock(capacity));
-      const int r = ResampleEx(pDataBlock, resampled->get(), len_ms);
-      if (r != TNDAE_SUCCESS) AQE_WARNING_TRACE("[AE AQE DAGC] ResampleEx Error! ret = " << r);
-      ret += r;
-      work = resampled->get();
-    }
-    TndAeBlockRef output(new CTndAeMediaBlock(CBuffer_Module::BlockCapacity(GetSampRate(work))));
-    const int copied = CopyMediaBlockInfo(output.get(), work);
-    const int processed = DoDAGCProcess(work, output.get(), len_ms);
-    if (copied + processed != 0) AQE_WARNING_TRACE("[AE AQE DAGC] DoDAGCProcess Error! ret = " << copied + processed);
-    ret += copied + processed;
-    if (ITndMediaProcess* hook = GetProcessOut()) OutputProcessData(hook, output.get(), len_ms);
-    resampled.reset();
-    ret += SendToNext(output.get(), len_ms);
+    const bool convert = rate != GetSupportSampRate();
+    CAeComAutoPtr<CTndAeMediaBlock> output;
+    ret += ProcessIntoNewBlock(
+        pDataBlock, len_ms, convert, CBuffer_Module::BlockCapacity(rate),
+        CBuffer_Module::BlockCapacity(convert ? GetSupportSampRate() : rate), "[AE AQE DAGC]", "DoDAGCProcess",
+        [&](CTndAeMediaBlock* work, CTndAeMediaBlock* out) { return DoDAGCProcess(work, out, len_ms); }, output);
+    ret += SendToNext(output.Get(), len_ms);
   }
   if (ret != 0) {
     AQE_WARNING_TRACE("[AE AQE DAGC] SendToNext Error! ret = " << ret);

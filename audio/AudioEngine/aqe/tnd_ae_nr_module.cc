@@ -1,7 +1,6 @@
 #include "audio/AudioEngine/aqe/tnd_ae_nr_module.h"
 
 #include <cstring>
-#include <memory>
 
 #include "audio/AudioEngine/aqe/tnd_ae_aqe_trace.h"
 #include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
@@ -41,22 +40,11 @@ int CNR_Module::OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms) {
     // The denoiser works on a copy; the input goes on with its read
     // position where it was.
     const size_t readOffset = static_cast<size_t>(pDataBlock->GetReadPtr() - pDataBlock->GetBeginPtr());
-    CTndAeMediaBlock* work = pDataBlock;
-    std::unique_ptr<TndAeBlockRef> resampled;
-    if (GetSampRate(pDataBlock) != kDenoiseRate) {
-      resampled = std::make_unique<TndAeBlockRef>(new CTndAeMediaBlock(kBlockSize));
-      const int r = ResampleEx(pDataBlock, resampled->get(), len_ms);
-      if (r != TNDAE_SUCCESS) AQE_WARNING_TRACE("[AE AQE NR] ResampleEx Error! ret = " << r);
-      ret += r;
-      work = resampled->get();
-    }
-    TndAeBlockRef output(new CTndAeMediaBlock(kBlockSize));
-    const int copied = CopyMediaBlockInfo(output.get(), work);
-    const int processed = DoNRProcess(work, output.get(), len_ms);
-    if (copied + processed != 0) AQE_WARNING_TRACE("[AE AQE NR] DoNRProcess Error! ret = " << copied + processed);
-    ret += copied + processed;
-    if (ITndMediaProcess* hook = GetProcessOut()) OutputProcessData(hook, output.get(), len_ms);
-    resampled.reset();
+    CAeComAutoPtr<CTndAeMediaBlock> output;
+    ret += ProcessIntoNewBlock(
+        pDataBlock, len_ms, GetSampRate(pDataBlock) != kDenoiseRate, kBlockSize, kBlockSize, "[AE AQE NR]",
+        "DoNRProcess", [&](CTndAeMediaBlock* work, CTndAeMediaBlock* out) { return DoNRProcess(work, out, len_ms); },
+        output);
     const size_t now = static_cast<size_t>(pDataBlock->GetReadPtr() - pDataBlock->GetBeginPtr());
     if (now > readOffset) pDataBlock->BackwardReadPtr(now - readOffset);
   }

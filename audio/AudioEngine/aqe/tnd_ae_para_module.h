@@ -4,6 +4,8 @@
 #pragma once
 
 #include "audio/AudioEngine/aqe/tnd_ae_base_module.h"
+#include "audio/AudioEngine/aqe/tnd_ae_com_auto_ptr.h"
+#include "audio/AudioEngine/common/tnd_ae_media_block.h"
 #include "audio/AudioEngine/common/tnd_ae_trace.h"
 
 template <class Para>
@@ -33,6 +35,37 @@ class CParaModule : public CBaseModule {
     if (lpValue != nullptr) return true;
     TndAeAssertFailed(m_paraSource, __LINE__, "NULL != lpValue");
     return false;
+  }
+
+  // Converts len_ms of in to the working rate when convert is set (into a
+  // new block of workCapacity bytes), runs process(work, output) into a new
+  // block of outCapacity bytes carrying the work block's records, and shows
+  // that to the output hook. Answers the sum of the steps' results; a
+  // failed step is traced as "<tag> <step> Error! ret = " and the rest run.
+  template <class Process>
+  int ProcessIntoNewBlock(CTndAeMediaBlock* in, int len_ms, bool convert, unsigned workCapacity,
+                          unsigned outCapacity, const char* tag, const char* stepName, Process process,
+                          CAeComAutoPtr<CTndAeMediaBlock>& output) {
+    int ret = 0;
+    CAeComAutoPtr<CTndAeMediaBlock> converted;
+    CTndAeMediaBlock* work = in;
+    if (convert) {
+      converted = new CTndAeMediaBlock(workCapacity);
+      const int r = ResampleEx(in, converted.Get(), len_ms);
+      if (r != TNDAE_SUCCESS) StepFailed(tag, "ResampleEx", r);
+      ret += r;
+      work = converted.Get();
+    }
+    output = new CTndAeMediaBlock(outCapacity);
+    const int steps = CopyMediaBlockInfo(output.Get(), work) + process(work, output.Get());
+    if (steps != 0) StepFailed(tag, stepName, steps);
+    ret += steps;
+    if (ITndMediaProcess* hook = GetProcessOut()) OutputProcessData(hook, output.Get(), len_ms);
+    return ret;
+  }
+  void StepFailed(const char* tag, const char* stepName, int ret) const {
+    TNDAE_WARNING_TRACE(tag << " " << stepName << " Error! ret = " << ret << " this=" << static_cast<const void*>(this)
+                            << " [" << m_paraSource << "]");
   }
 
   Para m_para;
