@@ -29,10 +29,7 @@ CDigitalAGC_Module::~CDigitalAGC_Module() {
 
 int CDigitalAGC_Module::OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms) {
   AQE_INFO_TRACE_AT(40, "[AE AQE DAGC] OnInputData  Begin!   referNum = " << static_cast<int>(referNum.load()));
-  AQE_ASSERT_RETURN(NULL != pDataBlock, TNDAE_AQE_ERR_NULL_POINTER);
-  AQE_ASSERT_RETURN(AE_FLOAT_32_TYPE == pDataBlock->GetProperty()->dataType, TNDAE_AQE_ERR_NOT_FLOAT);
-  AQE_ASSERT_INTERVAL_RETURN(len_ms, TNDAE_AQE_ERR_INTERVAL);
-  if (!IsStarted()) return TNDAE_AQE_ERR_FAILED;
+  if (const int refused = AcceptFloatBlock(pDataBlock, len_ms)) return refused;
 
   TndAeBlockRef input(pDataBlock);
   if (ITndMediaProcess* hook = GetProcessIn()) OutputProcessData(hook, pDataBlock, len_ms);

@@ -27,10 +27,7 @@ CNR_Module::~CNR_Module() {
 
 int CNR_Module::OnInputData(CTndAeMediaBlock* pDataBlock, int len_ms) {
   AQE_INFO_TRACE_AT(30, "[AE AQE NR] OnInputData  Begin!   referNum = " << static_cast<int>(referNum.load()));
-  AQE_ASSERT_RETURN(NULL != pDataBlock, TNDAE_AQE_ERR_NULL_POINTER);
-  AQE_ASSERT_RETURN(AE_FLOAT_32_TYPE == pDataBlock->GetProperty()->dataType, TNDAE_AQE_ERR_NOT_FLOAT);
-  AQE_ASSERT_INTERVAL_RETURN(len_ms, TNDAE_AQE_ERR_INTERVAL);
-  if (!IsStarted()) return TNDAE_AQE_ERR_FAILED;
+  if (const int refused = AcceptFloatBlock(pDataBlock, len_ms)) return refused;
 
   TndAeBlockRef input(pDataBlock);
   if (ITndMediaProcess* hook = GetProcessIn()) OutputProcessData(hook, pDataBlock, len_ms);

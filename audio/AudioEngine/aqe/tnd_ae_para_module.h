@@ -33,8 +33,23 @@ class CParaModule : public CBaseModule {
   }
   bool CheckValue(const void* lpValue) const {
     if (lpValue != nullptr) return true;
-    TndAeAssertFailed(m_paraSource, __LINE__, "NULL != lpValue");
+    Refuse("NULL != lpValue", TNDAE_AQE_ERR_NULL_POINTER);
     return false;
+  }
+
+  // The checks of a block offered to a float-only module: 0 to go on.
+  int AcceptFloatBlock(CTndAeMediaBlock* pDataBlock, int len_ms) const {
+    if (pDataBlock == nullptr) return Refuse("NULL != pDataBlock", TNDAE_AQE_ERR_NULL_POINTER);
+    if (pDataBlock->GetProperty()->dataType != AE_FLOAT_32_TYPE)
+      return Refuse("AE_FLOAT_32_TYPE == pDataBlock->GetProperty()->dataType", TNDAE_AQE_ERR_NOT_FLOAT);
+    if (!AqeIsValidInterval(len_ms))
+      return Refuse("len_ms%AQE_LOW_INTERVAL_TIMER==0 && len_ms>=AQE_LOW_INTERVAL_TIMER && len_ms<=AQE_MAX_INTERVAL_TIMER",
+                    TNDAE_AQE_ERR_INTERVAL);
+    return IsStarted() ? TNDAE_SUCCESS : TNDAE_AQE_ERR_FAILED;
+  }
+  int Refuse(const char* expression, int result) const {
+    TndAeAssertFailed(m_paraSource, __LINE__, expression);
+    return result;
   }
 
   // Converts len_ms of in to the working rate when convert is set (into a
