@@ -87,6 +87,7 @@ constexpr int TNDAE_AQE_ERR_FAILED = 20001;         // refused, state conflict, 
 constexpr int TNDAE_AQE_ERR_NULL_POINTER = 20002;   // after an assertion report
 constexpr int TNDAE_AQE_ERR_INTERVAL = 20003;       // block duration not 10, 20 or 30 ms
 constexpr int TNDAE_AQE_ERR_NOT_FLOAT = 20004;      // block not in float samples
+constexpr int TNDAE_AQE_ERR_NO_PAIR = 20020;        // stopped, no buffers, or no complete pair
 constexpr int TNDAE_AQE_ERR_RESAMPLE_EX = 20044;    // no destination, or the conversion failed
 constexpr int TNDAE_AQE_ERR_RESAMPLE = 20045;       // too little input or room, rate 0, short conversion
 constexpr int TNDAE_AQE_ERR_PROCESS_DATA = 20046;   // fewer unread bytes than the duration needs

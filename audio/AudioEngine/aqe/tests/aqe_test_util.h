@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioEngine/aqe/tnd_ae_base_module.h"
 #include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
 #include "audio/AudioEngine/common/tnd_ae_globals.h"
 #include "audio/AudioEngine/common/tnd_ae_media_block.h"
@@ -46,6 +47,20 @@ std::vector<T> Unread(CTndAeMediaBlock* b) {
   std::memcpy(out.data(), b->GetReadPtr(), out.size() * sizeof(T));
   return out;
 }
+
+// A successor that keeps the unread float samples and the rate of every
+// block it is given.
+class FloatSink : public CBaseModule {
+ public:
+  int OnInputData(CTndAeMediaBlock* block, int) override {
+    blocks.push_back(Unread<float>(block));
+    rates.push_back(static_cast<int>(block->m_WaveFormat.nSamplesPerSec));
+    return 0;
+  }
+  using CBaseModule::OnInputData;
+  std::vector<std::vector<float>> blocks;
+  std::vector<int> rates;
+};
 
 inline size_t ReadOffset(CTndAeMediaBlock* b) { return static_cast<size_t>(b->GetReadPtr() - b->GetBeginPtr()); }
 inline size_t WriteOffset(CTndAeMediaBlock* b) { return static_cast<size_t>(b->GetWritePtr() - b->GetBeginPtr()); }
