@@ -11,6 +11,7 @@
 #include "audio/AudioEngine/playback/i_speed_m.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
+#include "tools/audiofixtures/audio_fixture.h"
 
 struct CTndAePlaybackChannelPeer {
   static void SetAverage(CTndAePlaybackChannel& c, unsigned ms) { c.m_nAverageBufferMs = ms; }
@@ -18,6 +19,9 @@ struct CTndAePlaybackChannelPeer {
     return c.DoDecode(s, b);
   }
   static ISpeedM* Speed(CTndAePlaybackChannel& c) { return c.m_pSpeedTSM; }
+  static void DoDecodePlc(CTndAePlaybackChannel& c, CTndAeMediaBlock*& b, bool continuing) {
+    c.DoDecodePlc(b, continuing);
+  }
 };
 
 namespace {
@@ -278,6 +282,109 @@ TEST_F(PlaybackChannelTest, PullOfAStreamWithoutAudioEndsWithSilence) {
     ASSERT_NE(block, nullptr) << frame;
     for (unsigned i = 0; i < kFrame; ++i) ASSERT_EQ(data[i], 0) << frame;
     block->Release();
+  }
+}
+
+struct StreamCase {
+  const char* what;
+  int row;         // codec table row of the encoder and the reference decoder
+  int inputRate;   // rate of the speech fed to the encoder
+  uint32_t frameSamples;
+};
+
+Bytes Packet(uint16_t seq, uint32_t ts, int pt, const Bytes& payload) {
+  Bytes p = {0x80, static_cast<unsigned char>(pt), static_cast<unsigned char>(seq >> 8),
+             static_cast<unsigned char>(seq), static_cast<unsigned char>(ts >> 24),
+             static_cast<unsigned char>(ts >> 16), static_cast<unsigned char>(ts >> 8),
+             static_cast<unsigned char>(ts), 0, 0, 0x12, 0x34};
+  p.insert(p.end(), payload.begin(), payload.end());
+  return p;
+}
+
+Bytes BlockBytes(CTndAeMediaBlock* b) {
+  return b ? Bytes(b->GetReadPtr(), b->GetReadPtr() + b->GetLeftLength()) : Bytes{};
+}
+
+// Frames 4, 7 and 8 are lost. Each pull's block is compared with what a
+// separate decoder gives for the same call: a decode, a first loss
+// (with the next packet's recovery data for Opus when it is buffered) or a
+// continuing loss.
+TEST_F(PlaybackChannelTest, EncodedStreamsDecodeAndConcealFrameByFrame) {
+  const StreamCase cases[] = {{"PCMU", 0, 8000, 160}, {"Opus", 3, 16000, 320}};
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tagTndAECodecInst& row = g_SupportedCodec[c.row];
+    const audiofixture::Wav speech = audiofixture::SynthesizeVowels(c.inputRate);
+    ITndAeCodec* encoder = nullptr;
+    ASSERT_EQ(CreateTndAECodecInstance(&encoder, row), 0);
+    ASSERT_EQ(encoder->InitializeEncode(audiofixture::EngineEncodePara(c.inputRate, 20, row.rate)), 0);
+    std::vector<Bytes> payloads;
+    for (int i = 0; i < 12; ++i) {
+      Bytes out(4000);
+      uint32_t len = 0;
+      TNDAE_AUDIO_CODEC_ENCODED_TYPE type = TNDAE_AUDIO_CODEC_ENCODED_NONE;
+      ASSERT_EQ(encoder->EncodeFrame(reinterpret_cast<const unsigned char*>(speech.samples.data() +
+                                                                            (20 + i) * c.frameSamples),
+                                     c.frameSamples * 2, out.data(), 4000, len, type), 0);
+      out.resize(len);
+      payloads.push_back(out);
+    }
+    DestroyTndAECodecInstance(encoder);
+
+    ITndAeCodec* reference = nullptr;
+    ASSERT_EQ(CreateTndAECodecInstance(&reference, row), 0);
+    ASSERT_EQ(reference->InitializeDecode({1, 16, 16000}), 0);
+    auto expect = [&](const unsigned char* data, uint32_t len, bool lost, const tagTndAEFecRecoveStruct* fec) {
+      Bytes out(12000);
+      uint32_t written = 0, rate = 0;
+      reference->DecodeFrame(data, len, out.data(), 12000, written, rate, lost, fec, fec ? 1 : 0);
+      out.resize(written);
+      return out;
+    };
+
+    CTndAePlaybackChannel ch(1, kFormat);
+    const bool lost[12] = {false, false, false, false, true, false, false, true, true, false, false, false};
+    std::vector<std::unique_ptr<CTndAERTPSample>> samples;
+    for (int i = 0; i < 12; ++i) {
+      const Bytes p = Packet(static_cast<uint16_t>(i), static_cast<uint32_t>(i * row.pacsize), row.pltype,
+                             payloads[i]);
+      samples.emplace_back(new CTndAERTPSample(p.data(), p.size(), static_cast<uint16_t>(i),
+                                               static_cast<uint32_t>(i * row.pacsize),
+                                               static_cast<uint8_t>(row.pltype), true, 0, 0,
+                                               static_cast<uint32_t>(i), true));
+      if (!lost[i]) ch.InputRtpData(p.data(), static_cast<unsigned>(p.size()));
+    }
+    int recovered = 0;
+    for (int i = 0; i < 12; ++i) {
+      CTndAeMediaBlock* block = nullptr;
+      Bytes want;
+      if (!lost[i]) {
+        ASSERT_EQ(Peer::DoDecode(ch, samples[i].get(), block), 0);
+        want = expect(payloads[i].data(), static_cast<uint32_t>(payloads[i].size()), false, nullptr);
+        EXPECT_EQ(want.size(), 640u);
+      } else {
+        const bool continuing = lost[i - 1];
+        Peer::DoDecodePlc(ch, block, continuing);
+        EXPECT_EQ(ch.GetLastSeq(), i);
+        if (row.pltype == 0) {
+          // A first loss gives nothing, a continuing one 10 ms of silence.
+          want = continuing ? Bytes(320, 0) : Bytes{};
+        } else if (!continuing && !lost[i + 1]) {
+          tagTndAEFecRecoveStruct fec{static_cast<uint16_t>(i + 1), 0,
+                                      static_cast<uint32_t>(payloads[i + 1].size()), payloads[i + 1].data()};
+          want = expect(nullptr, 0, true, &fec);
+          EXPECT_EQ(want.size(), 640u);  // exactly one frame rebuilt
+          ++recovered;
+        } else {
+          want = expect(nullptr, 0, true, nullptr);
+          EXPECT_FALSE(want.empty());
+        }
+      }
+      EXPECT_EQ(BlockBytes(block), want) << "frame " << i;
+      if (block) block->Release();
+    }
+    EXPECT_EQ(recovered, row.pltype == 101 ? 1 : 0);
+    DestroyTndAECodecInstance(reference);
   }
 }
 
