@@ -376,10 +376,11 @@ int CAudioJitterBuffer::GetPacketDataCopy(unsigned short firstSeq, tagTndAEFecRe
       const int h = RTP_Frame::get_header_size(sample->GetDataPtr(), clipped);
       if (h >= RTP_Frame::kFixedHeaderSize && static_cast<uint32_t>(h) < len) {
         r.ulDataLen = len - static_cast<uint32_t>(h);
-        r.pData = new unsigned char[r.ulDataLen];
-        std::memcpy(r.pData, sample->GetDataPtr() + h, r.ulDataLen);
-        r.nHeaderFlag = 0;
-        r.usSequence = seq;
+        auto* copy = new unsigned char[r.ulDataLen];
+        std::memcpy(copy, sample->GetDataPtr() + h, r.ulDataLen);
+        r.pData = copy;
+        r.bHasRtpHeader = 0;
+        r.seq = seq;
       } else {
         TNDAE_ERROR_TRACE("[AJB buffer]:CAudioJitterBuffer::GetPacketDataCopy, nRTPHeaderSize:"
                           << h << ", len:" << len);

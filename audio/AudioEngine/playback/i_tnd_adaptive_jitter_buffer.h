@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/AudioEngine/playback/i_tnd_jitter_policy.h"
+#include "audio/codec/tnd_ae_codec.h"
 #include "audio/AudioEngine/playback/tnd_ae_rtp_sample.h"
 #include "platform/base/export.h"
 
@@ -23,14 +24,9 @@ enum TNDAE_AJB_BUFFER_STATUS {
   TNDAE_AJB_STATUS_PLAYING = 2,
 };
 
-// A buffered payload copied for in-band recovery; data is the holder's to
-// free with delete[] (or the next copy into the same record frees it).
-struct tagTndAEFecRecoveStruct {
-  uint16_t usSequence;
-  int32_t nHeaderFlag;  // 0: data holds the payload without its RTP header
-  uint32_t ulDataLen;
-  unsigned char* pData;
-};
+// tagTndAEFecRecoveStruct (the codec library's record) carries a buffered
+// payload copied for in-band recovery; its data is the holder's to free with
+// delete[] (or the next copy into the same record frees it).
 
 // Kept as given; the buffer does not interpret it.
 struct tagTndAEPlayloadInfoPara {

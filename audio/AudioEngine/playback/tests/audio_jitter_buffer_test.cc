@@ -138,8 +138,8 @@ TEST_F(JitterBufferTest, HandWrittenHeadersMatchTheBuilderAndAreReadAsLaidOut) {
   ASSERT_EQ(b.GetPacketDataCopy(5, &rec, 1), 0);
   ASSERT_EQ(rec.ulDataLen, 2u);  // the 24-byte header is left behind
   EXPECT_EQ(rec.pData[0], 0x05);
-  EXPECT_EQ(rec.usSequence, 5);
-  EXPECT_EQ(rec.nHeaderFlag, 0);
+  EXPECT_EQ(rec.seq, 5);
+  EXPECT_EQ(rec.bHasRtpHeader, 0);
   delete[] rec.pData;
 }
 
@@ -362,10 +362,10 @@ TEST_F(JitterBufferTest, PacketDataCopiesFollowTheSequenceAcrossTheWrap) {
   recs[2].pData = new unsigned char[4];  // freed by the copy
   recs[2].ulDataLen = 4;
   ASSERT_EQ(b.GetPacketDataCopy(65535, recs, 3), 0);
-  EXPECT_EQ(recs[0].usSequence, 65535);
+  EXPECT_EQ(recs[0].seq, 65535);
   ASSERT_EQ(recs[0].ulDataLen, 11u);
   EXPECT_EQ(recs[0].pData[0], 0xFF);
-  EXPECT_EQ(recs[1].usSequence, 0);
+  EXPECT_EQ(recs[1].seq, 0);
   ASSERT_EQ(recs[1].ulDataLen, 12u);  // the CSRCs stay with the header
   EXPECT_EQ(recs[1].pData[11], 0x00);
   EXPECT_EQ(recs[2].pData, nullptr);  // 1 is not buffered

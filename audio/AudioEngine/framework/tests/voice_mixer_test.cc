@@ -1,0 +1,223 @@
+#include "audio/AudioEngine/framework/tnd_ae_voice_mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "audio/AudioEngine/common/i_mixer_source.h"
+#include "audio/AudioEngine/common/i_playback_receiver.h"
+#include "audio/AudioEngine/common/tnd_ae_media_block.h"
+
+namespace {
+
+constexpr TNDWAVEFORMAT kFormat{20, 1, 1, 16000, 32000, 2, 16};
+constexpr int kSamples = 160;
+
+// Hands out one block per stream, each holding the given samples.
+class FakeSource : public IMixerSource {
+ public:
+  std::vector<std::vector<short>> streams;
+  int result = 0;
+  unsigned offset = 0;  // bytes between a block's read pointer and its frame
+
+  int GetSource(unsigned char** buffers, unsigned length, CTndAeMediaBlock** blocks, unsigned& count) override {
+    count = 0;
+    if (result != 0) return result;
+    for (const auto& s : streams) {
+      auto* b = new CTndAeMediaBlock(length + offset);
+      b->AddRef();
+      std::memset(b->GetWritePtr(), 0, offset);
+      std::memcpy(b->GetWritePtr() + offset, s.data(), length);
+      b->AdvanceWritePtr(length + offset);
+      buffers[count] = b->GetReadPtr() + offset;
+      blocks[count] = b;
+      ++count;
+    }
+    return 0;
+  }
+  int GetFrameInterval() override { return 10; }
+  int AlignSourceList() override { return 0; }
+};
+
+class Receiver : public IPlaybackReceiver {
+ public:
+  ~Receiver() {
+    for (auto* b : blocks) b->Release();
+  }
+  int OnPlaybackData(CTndAeMediaBlock* block) override {
+    block->AddRef();
+    blocks.push_back(block);
+    return 0;
+  }
+  std::vector<short> Samples(size_t i) const {
+    const auto* p = reinterpret_cast<const short*>(blocks[i]->GetReadPtr());
+    return std::vector<short>(p, p + blocks[i]->GetLeftLength() / 2);
+  }
+  std::vector<CTndAeMediaBlock*> blocks;
+};
+
+// The limiter written from its curve: slopes 7/8, 7/64, ... over bands of
+// 32768 starting at 0, 28672, 32256, 32704, 32760.
+int Curve(int mag) {
+  static const int shift[5] = {3, 6, 9, 12, 15};
+  static const int base[5] = {0, 28672, 32256, 32704, 32760};
+  const int band = std::min(mag / 32768, 4);
+  return base[band] + (mag % 32768) * 7 / (1 << shift[band]);
+}
+
+class VoiceMixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CTndAeVoiceMixer::process_count = 0; }
+  void TearDown() override { CTndAeVoiceMixer::process_count = 100; }
+};
+
+TEST_F(VoiceMixerTest, LimiterValues) {
+  struct Case {
+    std::vector<short> streams;
+    short out;
+  };
+  const Case cases[] = {
+      {{20000, 15000}, 28916},
+      {{-20000, -20000}, -29463},
+      {{32767, 32767, 32767, 32767, 32767}, 32766},
+      {{-32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768}, -32760},  // band 4 restarts at a multiple of 32768
+      {{15000, 15000}, 30000},  // below 30001 and no loud sample before: unchanged
+      {{30001}, 26250},         // the first band: (30001 * 7) >> 3
+  };
+  for (const Case& c : cases) {
+    CTndAeVoiceMixer::process_count = 0;
+    std::vector<short> values = c.streams;
+    std::vector<short*> in;
+    for (short& v : values) in.push_back(&v);
+    short out = 0;
+    CTndAeVoiceMixer::MixStream(&out, in.data(), 1, static_cast<int>(in.size()));
+    EXPECT_EQ(out, c.out) << c.streams.size() << " streams of " << c.streams[0];
+  }
+}
+
+TEST_F(VoiceMixerTest, QuietSamplesAfterALoudOneStayLimitedForNinetyNine) {
+  std::vector<short> a(1 + 99 + 2, 500), b(a.size(), 500);
+  a[0] = -20000;
+  b[0] = -20000;
+  short* in[2] = {a.data(), b.data()};
+  std::vector<short> out(a.size());
+  CTndAeVoiceMixer::MixStream(out.data(), in, static_cast<int>(out.size()), 2);
+  EXPECT_EQ(out[0], -29463);
+  for (int i = 1; i <= 99; ++i) EXPECT_EQ(out[i], 875) << i;
+  EXPECT_EQ(out[100], 1000);
+  EXPECT_EQ(out[101], 1000);
+}
+
+TEST_F(VoiceMixerTest, RefusesBadArguments) {
+  short s = 1000;
+  short* in[11] = {&s, &s, &s, &s, &s, &s, &s, &s, &s, &s, &s};
+  for (int streams : {0, 11, -1}) {
+    short out = 7;
+    CTndAeVoiceMixer::MixStream(&out, in, 1, streams);
+    EXPECT_EQ(out, 7) << streams;
+  }
+  short out = 7;
+  CTndAeVoiceMixer::MixStream(&out, nullptr, 1, 1);
+  CTndAeVoiceMixer::MixStream(nullptr, in, 1, 1);
+  EXPECT_EQ(out, 7);
+}
+
+TEST_F(VoiceMixerTest, TenTonesMixToTheLimitedSum) {
+  FakeSource source;
+  for (int s = 0; s < 10; ++s) {
+    std::vector<short> tone(kSamples);
+    for (int i = 0; i < kSamples; ++i)
+      tone[i] = static_cast<short>(std::lround(6000 * std::sin(2 * M_PI * (200.0 + 150.0 * s) * i / 16000.0)));
+    source.streams.push_back(tone);
+  }
+  Receiver receiver;
+  CTndAeVoiceMixer mixer(&source, kFormat);
+  mixer.AddReceiver(&receiver);
+  mixer.SetTimerInterval(10);
+  ASSERT_EQ(mixer.GetFrameLength(), 320u);
+  mixer.OnUnifiedTimer();
+  mixer.OnUnifiedTimer();
+  ASSERT_EQ(receiver.blocks.size(), 2u);
+  int remaining = 0;
+  bool loud = false;
+  for (size_t pass = 0; pass < 2; ++pass) {
+    const std::vector<short> out = receiver.Samples(pass);
+    ASSERT_EQ(out.size(), static_cast<size_t>(kSamples));
+    for (int i = 0; i < kSamples; ++i) {
+      int sum = 0;
+      for (const auto& t : source.streams) sum += t[i];
+      const int mag = std::abs(sum);
+      int expected = sum;
+      if (mag >= 30001) {
+        remaining = 99;
+        loud = true;
+        expected = (sum < 0 ? -1 : 1) * Curve(mag);
+      } else if (remaining > 0) {
+        --remaining;
+        expected = (sum < 0 ? -1 : 1) * Curve(mag);
+      }
+      ASSERT_EQ(out[i], expected) << pass << "/" << i;
+    }
+    EXPECT_EQ(receiver.blocks[pass]->m_WaveFormat.nSamplesPerSec, 16000u);
+  }
+  EXPECT_TRUE(loud);  // the tones do reach the limiter
+}
+
+TEST_F(VoiceMixerTest, OneFrameAtItsReadPointerPassesThroughUnchanged) {
+  FakeSource source;
+  source.streams.push_back(std::vector<short>(kSamples, 32000));  // loud, yet not limited
+  Receiver receiver;
+  CTndAeVoiceMixer mixer(&source, kFormat);
+  mixer.AddReceiver(&receiver);
+  mixer.SetTimerInterval(10);
+  mixer.OnUnifiedTimer();
+  ASSERT_EQ(receiver.blocks.size(), 1u);
+  EXPECT_EQ(receiver.Samples(0), source.streams[0]);
+  EXPECT_EQ(receiver.blocks[0]->GetCapacity(), CTndAeMediaBlock::kPoolBlockSize);  // the source's own block
+
+  // Behind the read pointer the frame is copied, and limited.
+  source.offset = 4;
+  mixer.OnUnifiedTimer();
+  ASSERT_EQ(receiver.blocks.size(), 2u);
+  EXPECT_EQ(receiver.Samples(1), std::vector<short>(kSamples, static_cast<short>(Curve(32000))));
+}
+
+TEST_F(VoiceMixerTest, NothingIsSentWithoutASourceFrame) {
+  FakeSource source;
+  Receiver receiver;
+  CTndAeVoiceMixer mixer(&source, kFormat);
+  mixer.AddReceiver(&receiver);
+  mixer.SetTimerInterval(10);
+  mixer.OnUnifiedTimer();  // no stream
+  source.streams.push_back(std::vector<short>(kSamples, 1));
+  source.result = 10004;  // a failing source
+  mixer.OnUnifiedTimer();
+  CCmTimerWrapperID other;
+  source.result = 0;
+  mixer.OnTimer(&other);  // not the mixer's timer
+  EXPECT_TRUE(receiver.blocks.empty());
+
+  CTndAeVoiceMixer sourceless(nullptr, kFormat);
+  sourceless.AddReceiver(&receiver);
+  sourceless.OnUnifiedTimer();
+  EXPECT_TRUE(receiver.blocks.empty());
+}
+
+TEST_F(VoiceMixerTest, ReceiverIsReplacedAndRemovedOnlyByItself) {
+  Receiver a, b;
+  CTndAeVoiceMixer mixer(nullptr, kFormat);
+  mixer.AddReceiver(&a);
+  mixer.AddReceiver(&b);
+  EXPECT_EQ(mixer.GetReceiver(), &b);
+  mixer.RemoveReceiver(&a);
+  EXPECT_EQ(mixer.GetReceiver(), &b);
+  mixer.RemoveReceiver(&b);
+  EXPECT_EQ(mixer.GetReceiver(), nullptr);
+  mixer.AddReceiver(&a);
+  mixer.CleanReceiver();
+  EXPECT_EQ(mixer.GetReceiver(), nullptr);
+}
+
+}  // namespace

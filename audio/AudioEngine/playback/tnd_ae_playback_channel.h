@@ -1,0 +1,73 @@
+// One received RTP voice stream turned into PCM at the channel's rate: RED
+// packets split into their frames, every frame into the adaptive jitter
+// buffer, and per mixer frame a pull that decodes, conceals or inserts
+// silence through the play-speed processor. No lock of its own: the engine
+// serialises the packet feeder and the render pull.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/AudioEngine/common/tag_tnd_ae_red_struct.h"
+#include "audio/AudioEngine/playback/i_tnd_adaptive_jitter_buffer.h"
+#include "audio/AudioEngine/playback/tnd_ae_audio_channel.h"
+
+class CAudioJitterBuffer;
+class CTndAeMediaBlock;
+class ITndMediaProcess;
+class TndAeMediaSnoop;
+
+class CTndAePlaybackChannel : public CTndAeAudioChannel {
+ public:
+  static constexpr unsigned kBlockSize = 12000;
+  static constexpr uint8_t kRedPayloadType = 127;
+  static constexpr uint8_t kComfortNoisePayloadType = 13;
+  // Pulls of the jitter buffer per PrepareRawData beyond what it holds.
+  static constexpr int kExtraPulls = 4;
+
+  CTndAePlaybackChannel(int id, const TNDWAVEFORMAT& format);
+  ~CTndAePlaybackChannel() override;
+
+  int GetType() override { return 1; }
+
+  int InputRtpData(const void* packet, unsigned length);
+  int PrepareRawData(unsigned bytes);
+  int GetRawData(unsigned char*& data, unsigned bytes, CTndAeMediaBlock*& block);
+  int SetCodecByPayload(unsigned payloadType);
+  void SetMediaProcess(signed char enable, ITndMediaProcess* hook);
+  int GetChannelDelay();
+  int ClearBufferedData();
+  int DestroyAudioCodec();
+  int AlignSrcList();
+  float PlaySpeedCal(unsigned current, unsigned optimal);
+
+  // The snoop is not owned: the engine holds its reference.
+  void SetMediaSnoop(TndAeMediaSnoop* snoop, int kind) {
+    m_pMediaSnoop = snoop;
+    m_nSnoopKind = kind;
+  }
+  ITndAdaptiveJitterBuffer* GetJitterBuffer();
+  unsigned GetAverageBufferMs() const { return m_nAverageBufferMs; }
+  uint16_t GetLastSeq() const { return m_usLastSeq; }
+
+ protected:
+  int InitializeCodec() override;
+  // Hands one frame (with its RTP header) to the jitter buffer.
+  virtual void InputFrame(unsigned char* data, unsigned length, bool primary);
+
+ private:
+  friend struct CTndAePlaybackChannelPeer;
+
+  int DoDecode(CTndAERTPSample* sample, CTndAeMediaBlock*& block);
+  void DoDecodePlc(CTndAeMediaBlock*& block, bool continuing);
+  void DoZero(CTndAeMediaBlock*& block);
+
+  TndAeMediaSnoop* m_pMediaSnoop = nullptr;
+  int32_t m_nSnoopKind = 0;
+  bool m_bMediaProcessEnabled = false;
+  ITndMediaProcess* m_pMediaProcess = nullptr;
+  CAudioJitterBuffer* m_pJitterBuffer = nullptr;
+  uint16_t m_usLastSeq = 0;
+  tagTndAEFecRecoveStruct m_FecRecover{};
+  tagTndAERedStruct m_RedStruct{};
+  unsigned m_nAverageBufferMs = 120;
+};
