@@ -108,3 +108,11 @@ struct WavBackendOptions {
 std::unique_ptr<Backend> CreateWavBackend(const WavBackendOptions& options);
 
 }  // namespace platform::audio
+
+namespace platform::audio {
+
+// The sound server when one answers; otherwise the WAV device when a file
+// is named, else the null device.
+std::unique_ptr<Backend> OpenBackend(const std::string& client_name, const WavBackendOptions& fallback);
+
+}  // namespace platform::audio

@@ -32,6 +32,24 @@ void Await(pa_threaded_mainloop* m, pa_operation* op) {
   pa_operation_unref(op);
 }
 
+// A sink's or source's volume, channel map and mute switch, as read.
+struct State {
+  pa_cvolume volume{};
+  pa_channel_map map{};
+  bool muted = false;
+  bool ok = false;
+};
+struct StateQuery {
+  pa_threaded_mainloop* m;
+  State s;
+};
+template <typename Info>
+void OnDeviceState(pa_context*, const Info* i, int eol, void* p) {
+  auto* q = static_cast<StateQuery*>(p);
+  if (eol) return pa_threaded_mainloop_signal(q->m, 0);
+  if (i) q->s = {i->volume, i->channel_map, i->mute != 0, true};
+}
+
 class PulseVolume : public VolumeControl {
  public:
   PulseVolume(PulseBackend* backend, std::string name, bool input)
@@ -54,12 +72,6 @@ class PulseVolume : public VolumeControl {
   }
 
  private:
-  struct State {
-    pa_cvolume volume{};
-    pa_channel_map map{};
-    bool muted = false;
-    bool ok = false;
-  };
   State Query() const;
 
   PulseBackend* backend_;
@@ -322,15 +334,6 @@ struct VolumeQuery {
   pa_threaded_mainloop* m;
   bool ok = false;
 };
-template <typename Info>
-void FillState(const Info* i, int eol, void* p, pa_cvolume& v, pa_channel_map& map, bool& muted, bool& ok) {
-  (void)p;
-  if (eol || !i) return;
-  v = i->volume;
-  map = i->channel_map;
-  muted = i->mute != 0;
-  ok = true;
-}
 void SignalDone(pa_context*, int success, void* p) {
   auto* q = static_cast<VolumeQuery*>(p);
   q->ok = success != 0;
@@ -341,31 +344,12 @@ pa_channel_position_t PositionOf(VolumeSide side) {
 }
 }  // namespace
 
-PulseVolume::State PulseVolume::Query() const {
-  struct Q {
-    pa_threaded_mainloop* m;
-    State s;
-  } q{backend_->loop(), {}};
-  Locked lock(backend_->loop());
-  if (input_) {
-    Await(q.m, pa_context_get_source_info_by_name(
-                   backend_->context(), name_.c_str(),
-                   [](pa_context*, const pa_source_info* i, int eol, void* p) {
-                     auto* q = static_cast<Q*>(p);
-                     FillState(i, eol, p, q->s.volume, q->s.map, q->s.muted, q->s.ok);
-                     if (eol) pa_threaded_mainloop_signal(q->m, 0);
-                   },
-                   &q));
-  } else {
-    Await(q.m, pa_context_get_sink_info_by_name(
-                   backend_->context(), name_.c_str(),
-                   [](pa_context*, const pa_sink_info* i, int eol, void* p) {
-                     auto* q = static_cast<Q*>(p);
-                     FillState(i, eol, p, q->s.volume, q->s.map, q->s.muted, q->s.ok);
-                     if (eol) pa_threaded_mainloop_signal(q->m, 0);
-                   },
-                   &q));
-  }
+State PulseVolume::Query() const {
+  StateQuery q{backend_->loop(), {}};
+  Locked lock(q.m);
+  const char* name = name_.c_str();
+  Await(q.m, input_ ? pa_context_get_source_info_by_name(backend_->context(), name, OnDeviceState<pa_source_info>, &q)
+                    : pa_context_get_sink_info_by_name(backend_->context(), name, OnDeviceState<pa_sink_info>, &q));
   return q.s;
 }
 
