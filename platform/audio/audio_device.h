@@ -64,7 +64,10 @@ class VolumeControl {
   virtual bool SetVolume(VolumeSide side, float scalar) = 0;
   virtual bool Muted() const = 0;
   virtual bool SetMuted(bool muted) = 0;
-  // Called after the volume or mute changed, by anyone.
+  // Called after the volume or mute changed, by anyone. The server backend
+  // calls it on its own thread, where it must not call into the backend
+  // (post to a run loop instead); the stored controls call it on the thread
+  // that made the change.
   virtual void SetChangeCallback(std::function<void()> fn) = 0;
 };
 
@@ -77,6 +80,7 @@ struct UnitOptions {
   RunLoop* loop = nullptr;
 };
 
+// Units and volume controls must be gone before their backend.
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -85,7 +89,8 @@ class Backend {
   // Empty when there is none.
   virtual std::string DefaultOutputUid() = 0;
   virtual std::string DefaultInputUid() = 0;
-  // Called after a device came, went or became the default.
+  // Called after a device came, went or became the default (on the server
+  // backend's thread, as the volume change callback).
   virtual void SetDevicesChangedCallback(std::function<void()> fn) = 0;
   // Empty uid: the default device. Null when the device cannot be opened.
   virtual std::unique_ptr<AudioUnit> OpenOutput(const std::string& uid, const UnitOptions& options,

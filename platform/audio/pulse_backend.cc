@@ -52,8 +52,11 @@ void OnDeviceState(pa_context*, const Info* i, int eol, void* p) {
 
 class PulseVolume : public VolumeControl {
  public:
-  PulseVolume(PulseBackend* backend, std::string name, bool input)
-      : backend_(backend), name_(std::move(name)), input_(input) {}
+  PulseVolume(PulseBackend* backend, std::string name, bool input, uint32_t index)
+      : backend_(backend), name_(std::move(name)), input_(input), index_(index) {}
+  // Both under the backend's mutex.
+  uint32_t index() const { return index_; }
+  void set_index(uint32_t index) { index_ = index; }
   float Volume(VolumeSide side) const override;
   bool SetVolume(VolumeSide side, float scalar) override;
   bool Muted() const override;
@@ -77,6 +80,7 @@ class PulseVolume : public VolumeControl {
   PulseBackend* backend_;
   std::string name_;
   bool input_;
+  uint32_t index_;
   std::mutex mu_;
   std::function<void()> changed_;
 };
@@ -260,12 +264,15 @@ class PulseBackend : public Backend {
     return std::make_unique<PulseUnit>(m_, c_, uid, true, o, nullptr, std::move(input));
   }
   VolumeControl* Volume(const std::string& uid, bool input) override {
-    bool known = false;
-    for (const DeviceInfo& d : Devices()) known |= d.uid == uid && (input ? d.has_input : d.has_output);
-    if (!known) return nullptr;
+    const DeviceInfo* found = nullptr;
+    std::vector<DeviceInfo> devices = Devices();
+    for (const DeviceInfo& d : devices)
+      if (d.uid == uid && (input ? d.has_input : d.has_output)) found = &d;
+    if (!found) return nullptr;
     std::lock_guard lock(mu_);
     auto& slot = volumes_[{uid, input}];
-    if (!slot) slot = std::make_unique<PulseVolume>(this, uid, input);
+    if (!slot) slot = std::make_unique<PulseVolume>(this, uid, input, found->index);
+    slot->set_index(found->index);  // a device that came back has a new index
     return slot.get();
   }
 
@@ -304,7 +311,7 @@ class PulseBackend : public Backend {
                   &q));
     return q.second;
   }
-  static void OnEvent(pa_context*, pa_subscription_event_type_t t, uint32_t, void* p) {
+  static void OnEvent(pa_context*, pa_subscription_event_type_t t, uint32_t index, void* p) {
     auto* self = static_cast<PulseBackend*>(p);
     unsigned type = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
     unsigned facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
@@ -316,7 +323,8 @@ class PulseBackend : public Backend {
         devices = self->devices_changed_;
       if (type == PA_SUBSCRIPTION_EVENT_CHANGE && facility != PA_SUBSCRIPTION_EVENT_SERVER)
         for (auto& [key, v] : self->volumes_)
-          if (key.second == (facility == PA_SUBSCRIPTION_EVENT_SOURCE)) volumes.push_back(v.get());
+          if (key.second == (facility == PA_SUBSCRIPTION_EVENT_SOURCE) && v->index() == index)
+            volumes.push_back(v.get());
     }
     if (devices) devices();
     for (PulseVolume* v : volumes) v->Changed();
