@@ -1,0 +1,247 @@
+// The null and WAV-file devices: no sound server, their units paced on a
+// run loop timer.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/audio/audio_device.h"
+#include "platform/audio/block_pacer.h"
+#include "platform/audio/stored_volume.h"
+#include "platform/audio/wav_format.h"
+#include "platform/base/file_io.h"
+
+namespace platform::audio {
+namespace {
+
+constexpr uint64_t kMaxInputFileBytes = 1ull << 30;
+// A 16-bit WAV holds at most this many sample bytes behind its header.
+constexpr uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
+
+StreamFormat Sane(StreamFormat f) {
+  if (f.sample_rate == 0) f.sample_rate = 48000;
+  if (f.channels == 0) f.channels = 2;
+  return f;
+}
+
+class PacedUnit : public AudioUnit {
+ public:
+  PacedUnit(const UnitOptions& options, StreamFormat format)
+      : format_(format),
+        block_frames_(std::max<size_t>(options.block_frames, 1)),
+        buffer_(block_frames_ * format.channels),
+        pacer_(options.loop, format.sample_rate, block_frames_, [this] { Tick(); }) {}
+
+  bool Start() override {
+    if (closed_) return false;
+    pacer_.Start();
+    return true;
+  }
+  void Stop() override { pacer_.Stop(); }
+  bool Close() override {
+    pacer_.Stop();
+    if (closed_) return ok_;
+    closed_ = true;
+    ok_ = Finish();
+    return ok_;
+  }
+  bool IsRunning() const override { return pacer_.running(); }
+  StreamFormat format() const override { return format_; }
+
+ protected:
+  virtual void Tick() = 0;
+  virtual bool Finish() { return true; }
+
+  StreamFormat format_;
+  size_t block_frames_;
+  std::vector<float> buffer_;
+
+ private:
+  BlockPacer pacer_;
+  bool closed_ = false;
+  bool ok_ = true;
+};
+
+class NullOutput : public PacedUnit {
+ public:
+  NullOutput(const UnitOptions& o, RenderCallback render) : PacedUnit(o, Sane(o.format)), render_(std::move(render)) {}
+  ~NullOutput() override { Close(); }
+
+ private:
+  void Tick() override {
+    std::fill(buffer_.begin(), buffer_.end(), 0.0f);
+    if (render_) render_(buffer_.data(), block_frames_);
+  }
+  RenderCallback render_;
+};
+
+// Delivers samples (silence once they run out, or throughout when empty).
+class SampleInput : public PacedUnit {
+ public:
+  SampleInput(const UnitOptions& o, StreamFormat format, std::vector<float> samples, InputCallback input)
+      : PacedUnit(o, format), samples_(std::move(samples)), input_(std::move(input)) {}
+  ~SampleInput() override { Close(); }
+
+ private:
+  void Tick() override {
+    size_t n = std::min(buffer_.size(), samples_.size() - pos_);
+    std::copy_n(samples_.begin() + static_cast<ptrdiff_t>(pos_), n, buffer_.begin());
+    std::fill(buffer_.begin() + static_cast<ptrdiff_t>(n), buffer_.end(), 0.0f);
+    pos_ += n;
+    if (input_) input_(buffer_.data(), block_frames_);
+  }
+  std::vector<float> samples_;
+  size_t pos_ = 0;
+  InputCallback input_;
+};
+
+class WavOutput : public PacedUnit {
+ public:
+  WavOutput(const UnitOptions& o, std::string path, StoredVolume* volume, RenderCallback render)
+      : PacedUnit(o, Sane(o.format)), path_(std::move(path)), volume_(volume), render_(std::move(render)),
+        pcm_(buffer_.size()) {}
+  ~WavOutput() override { Close(); }
+
+  bool Open() {
+    std::string tmpl = path_ + ".XXXXXX";
+    temp_.assign(tmpl.begin(), tmpl.end());
+    temp_.push_back('\0');
+    fd_ = mkostemp(temp_.data(), O_CLOEXEC);  // exclusive, 0600
+    if (fd_ < 0) return false;
+    std::vector<uint8_t> header = Pcm16WavHeader(format_, 0);
+    return WriteAll(header.data(), header.size());
+  }
+
+ private:
+  void Tick() override {
+    std::fill(buffer_.begin(), buffer_.end(), 0.0f);
+    if (render_) render_(buffer_.data(), block_frames_);
+    float gain[2] = {volume_->Gain(VolumeSide::kLeft), volume_->Gain(VolumeSide::kRight)};
+    for (size_t i = 0; i < buffer_.size(); ++i) {
+      size_t ch = i % format_.channels;
+      float g = format_.channels == 2 ? gain[ch] : std::min(gain[0], gain[1]);
+      int16_t s = FloatToPcm16(buffer_[i] * g);
+      pcm_[i] = {static_cast<uint8_t>(s), static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8)};
+    }
+    uint64_t bytes = pcm_.size() * 2;
+    if (failed_ || data_bytes_ + bytes > kMaxWavDataBytes) return;  // the file is full; later blocks are lost
+    if (!WriteAll(pcm_.data(), bytes)) return;
+    data_bytes_ += bytes;
+  }
+
+  bool Finish() override {
+    if (fd_ < 0) return false;
+    std::vector<uint8_t> header = Pcm16WavHeader(format_, static_cast<uint32_t>(data_bytes_));
+    bool ok = !failed_ && pwrite(fd_, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size()) &&
+              fsync(fd_) == 0;
+    ok = close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok && rename(temp_.data(), path_.c_str()) == 0) return true;
+    unlink(temp_.data());
+    return false;
+  }
+
+  bool WriteAll(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+      ssize_t n = write(fd_, p, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed_ = true;
+        return false;
+      }
+      p += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  std::string path_;
+  StoredVolume* volume_;
+  RenderCallback render_;
+  std::vector<std::array<uint8_t, 2>> pcm_;
+  std::vector<char> temp_;
+  int fd_ = -1;
+  bool failed_ = false;
+  uint64_t data_bytes_ = 0;
+};
+
+// One output and one input device, each with a stored volume.
+class PacedBackend : public Backend {
+ public:
+  PacedBackend(std::string name, DeviceInfo output, DeviceInfo input)
+      : name_(std::move(name)), output_(std::move(output)), input_(std::move(input)) {}
+
+  std::string Name() const override { return name_; }
+  std::vector<DeviceInfo> Devices() override {
+    std::vector<DeviceInfo> out;
+    if (!output_.uid.empty()) out.push_back(output_);
+    if (!input_.uid.empty()) out.push_back(input_);
+    return out;
+  }
+  std::string DefaultOutputUid() override { return output_.uid; }
+  std::string DefaultInputUid() override { return input_.uid; }
+  void SetDevicesChangedCallback(std::function<void()>) override {}  // its devices never change
+  VolumeControl* Volume(const std::string& uid, bool input) override {
+    const DeviceInfo& d = input ? input_ : output_;
+    if (d.uid.empty() || uid != d.uid) return nullptr;
+    return input ? &input_volume_ : &output_volume_;
+  }
+
+ protected:
+  bool IsOutput(const std::string& uid) const { return !output_.uid.empty() && (uid.empty() || uid == output_.uid); }
+  bool IsInput(const std::string& uid) const { return !input_.uid.empty() && (uid.empty() || uid == input_.uid); }
+
+  std::string name_;
+  DeviceInfo output_, input_;
+  StoredVolume output_volume_, input_volume_;
+};
+
+class NullBackend : public PacedBackend {
+ public:
+  NullBackend()
+      : PacedBackend("null", {"null-output", "No output", 0, true, false}, {"null-input", "No input", 0, false, true}) {}
+  std::unique_ptr<AudioUnit> OpenOutput(const std::string& uid, const UnitOptions& o, RenderCallback render) override {
+    if (!IsOutput(uid)) return nullptr;
+    return std::make_unique<NullOutput>(o, std::move(render));
+  }
+  std::unique_ptr<AudioUnit> OpenInput(const std::string& uid, const UnitOptions& o, InputCallback input) override {
+    if (!IsInput(uid)) return nullptr;
+    return std::make_unique<SampleInput>(o, Sane(o.format), std::vector<float>{}, std::move(input));
+  }
+};
+
+class WavBackend : public PacedBackend {
+ public:
+  explicit WavBackend(const WavBackendOptions& o)
+      : PacedBackend("wav", o.output_path.empty() ? DeviceInfo{} : DeviceInfo{"wav-output", o.output_path, 0, true, false},
+                     o.input_path.empty() ? DeviceInfo{} : DeviceInfo{"wav-input", o.input_path, 0, false, true}) {}
+
+  std::unique_ptr<AudioUnit> OpenOutput(const std::string& uid, const UnitOptions& o, RenderCallback render) override {
+    if (!IsOutput(uid)) return nullptr;
+    auto unit = std::make_unique<WavOutput>(o, output_.name, &output_volume_, std::move(render));
+    if (!unit->Open()) return nullptr;
+    return unit;
+  }
+  // The unit delivers the file's own rate and channels.
+  std::unique_ptr<AudioUnit> OpenInput(const std::string& uid, const UnitOptions& o, InputCallback input) override {
+    if (!IsInput(uid)) return nullptr;
+    std::vector<uint8_t> bytes;
+    WavData wav;
+    if (!ReadFile(input_.name, kMaxInputFileBytes, bytes) || !ParseWav(bytes, wav)) return nullptr;
+    return std::make_unique<SampleInput>(o, wav.format, std::move(wav.samples), std::move(input));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateNullBackend() { return std::make_unique<NullBackend>(); }
+std::unique_ptr<Backend> CreateWavBackend(const WavBackendOptions& options) {
+  return std::make_unique<WavBackend>(options);
+}
+
+}  // namespace platform::audio

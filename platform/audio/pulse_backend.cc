@@ -1,0 +1,408 @@
+#include "platform/audio/pulse_backend.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace platform::audio {
+namespace {
+
+// Holds the main loop's lock for a scope.
+class Locked {
+ public:
+  explicit Locked(pa_threaded_mainloop* m) : m_(m) { pa_threaded_mainloop_lock(m_); }
+  ~Locked() { pa_threaded_mainloop_unlock(m_); }
+
+ private:
+  pa_threaded_mainloop* m_;
+};
+
+class PulseBackend;
+
+// Runs an operation to its end; the caller holds the lock.
+void Await(pa_threaded_mainloop* m, pa_operation* op) {
+  if (!op) return;
+  while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(m);
+  pa_operation_unref(op);
+}
+
+// A sink's or source's volume, channel map and mute switch, as read.
+struct State {
+  pa_cvolume volume{};
+  pa_channel_map map{};
+  bool muted = false;
+  bool ok = false;
+};
+struct StateQuery {
+  pa_threaded_mainloop* m;
+  State s;
+};
+template <typename Info>
+void OnDeviceState(pa_context*, const Info* i, int eol, void* p) {
+  auto* q = static_cast<StateQuery*>(p);
+  if (eol) return pa_threaded_mainloop_signal(q->m, 0);
+  if (i) q->s = {i->volume, i->channel_map, i->mute != 0, true};
+}
+
+class PulseVolume : public VolumeControl {
+ public:
+  PulseVolume(PulseBackend* backend, std::string name, bool input, uint32_t index)
+      : backend_(backend), name_(std::move(name)), input_(input), index_(index) {}
+  // Both under the backend's mutex.
+  uint32_t index() const { return index_; }
+  void set_index(uint32_t index) { index_ = index; }
+  float Volume(VolumeSide side) const override;
+  bool SetVolume(VolumeSide side, float scalar) override;
+  bool Muted() const override;
+  bool SetMuted(bool muted) override;
+  void SetChangeCallback(std::function<void()> fn) override {
+    std::lock_guard lock(mu_);
+    changed_ = std::move(fn);
+  }
+  void Changed() {
+    std::function<void()> fn;
+    {
+      std::lock_guard lock(mu_);
+      fn = changed_;
+    }
+    if (fn) fn();
+  }
+
+ private:
+  State Query() const;
+
+  PulseBackend* backend_;
+  std::string name_;
+  bool input_;
+  uint32_t index_;
+  std::mutex mu_;
+  std::function<void()> changed_;
+};
+
+class PulseUnit : public AudioUnit {
+ public:
+  PulseUnit(pa_threaded_mainloop* m, pa_context* c, std::string device, bool input, const UnitOptions& o,
+            RenderCallback render, InputCallback capture)
+      : m_(m), c_(c), device_(std::move(device)), input_(input), block_frames_(std::max<size_t>(o.block_frames, 1)),
+        render_(std::move(render)), capture_(std::move(capture)) {
+    format_ = o.format;
+    if (format_.sample_rate == 0) format_.sample_rate = 48000;
+    if (format_.channels == 0 || format_.channels > PA_CHANNELS_MAX) format_.channels = 2;
+    scratch_.resize(block_frames_ * format_.channels);
+  }
+  ~PulseUnit() override { Close(); }
+
+  bool Start() override {
+    Locked lock(m_);
+    if (stream_) return true;
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, format_.sample_rate, static_cast<uint8_t>(format_.channels)};
+    stream_ = pa_stream_new(c_, input_ ? "capture" : "playback", &spec, nullptr);
+    if (!stream_) return false;
+    pa_stream_set_state_callback(stream_, &PulseUnit::OnState, this);
+    uint32_t bytes = static_cast<uint32_t>(block_frames_ * format_.channels * sizeof(float));
+    pa_buffer_attr attr{static_cast<uint32_t>(-1), bytes * 4, static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
+                        bytes};
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+    const char* dev = device_.empty() ? nullptr : device_.c_str();
+    int rc;
+    if (input_) {
+      pa_stream_set_read_callback(stream_, &PulseUnit::OnRead, this);
+      rc = pa_stream_connect_record(stream_, dev, &attr, flags);
+    } else {
+      pa_stream_set_write_callback(stream_, &PulseUnit::OnWrite, this);
+      rc = pa_stream_connect_playback(stream_, dev, &attr, flags, nullptr, nullptr);
+    }
+    pa_stream_state_t st = PA_STREAM_UNCONNECTED;
+    while (rc == 0 && (st = pa_stream_get_state(stream_)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(st))
+      pa_threaded_mainloop_wait(m_);
+    if (rc != 0 || st != PA_STREAM_READY) {
+      Drop();
+      return false;
+    }
+    return true;
+  }
+  void Stop() override {
+    Locked lock(m_);
+    Drop();
+  }
+  bool Close() override {
+    Stop();
+    return true;
+  }
+  bool IsRunning() const override {
+    Locked lock(m_);
+    return stream_ != nullptr;
+  }
+  StreamFormat format() const override { return format_; }
+
+ private:
+  void Drop() {
+    if (!stream_) return;
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+  }
+  static void OnState(pa_stream*, void* self) { pa_threaded_mainloop_signal(static_cast<PulseUnit*>(self)->m_, 0); }
+  static void OnWrite(pa_stream* s, size_t nbytes, void* p) {
+    auto* self = static_cast<PulseUnit*>(p);
+    size_t frame = self->format_.channels * sizeof(float);
+    size_t frames = nbytes / frame;
+    while (frames > 0) {
+      size_t n = std::min(frames, self->block_frames_);
+      std::fill_n(self->scratch_.begin(), n * self->format_.channels, 0.0f);
+      if (self->render_) self->render_(self->scratch_.data(), n);
+      if (pa_stream_write(s, self->scratch_.data(), n * frame, nullptr, 0, PA_SEEK_RELATIVE) != 0) return;
+      frames -= n;
+    }
+  }
+  static void OnRead(pa_stream* s, size_t, void* p) {
+    auto* self = static_cast<PulseUnit*>(p);
+    size_t frame = self->format_.channels * sizeof(float);
+    const void* data;
+    size_t nbytes;
+    while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &nbytes) == 0) {
+      if (nbytes == 0) break;  // nothing queued
+      size_t frames = nbytes / frame;
+      if (data) {
+        // The server's fragments need not be aligned for floats.
+        for (size_t done = 0; done < frames;) {
+          size_t n = std::min(frames - done, self->block_frames_);
+          std::memcpy(self->scratch_.data(), static_cast<const uint8_t*>(data) + done * frame, n * frame);
+          if (self->capture_) self->capture_(self->scratch_.data(), n);
+          done += n;
+        }
+      } else {  // a hole: silence
+        for (size_t done = 0; done < frames;) {
+          size_t n = std::min(frames - done, self->block_frames_);
+          std::fill_n(self->scratch_.begin(), n * self->format_.channels, 0.0f);
+          if (self->capture_) self->capture_(self->scratch_.data(), n);
+          done += n;
+        }
+      }
+      pa_stream_drop(s);
+    }
+  }
+
+  pa_threaded_mainloop* m_;
+  pa_context* c_;
+  std::string device_;
+  bool input_;
+  StreamFormat format_;
+  size_t block_frames_;
+  RenderCallback render_;
+  InputCallback capture_;
+  std::vector<float> scratch_;
+  pa_stream* stream_ = nullptr;
+};
+
+class PulseBackend : public Backend {
+ public:
+  ~PulseBackend() override {
+    if (m_) {
+      {
+        Locked lock(m_);
+        if (c_) {
+          pa_context_set_subscribe_callback(c_, nullptr, nullptr);
+          pa_context_set_state_callback(c_, nullptr, nullptr);
+          pa_context_disconnect(c_);
+          pa_context_unref(c_);
+        }
+      }
+      pa_threaded_mainloop_stop(m_);
+      pa_threaded_mainloop_free(m_);
+    }
+  }
+
+  bool Connect(const std::string& client_name) {
+    m_ = pa_threaded_mainloop_new();
+    if (!m_) return false;
+    c_ = pa_context_new(pa_threaded_mainloop_get_api(m_), client_name.c_str());
+    if (!c_) return false;
+    pa_context_set_state_callback(c_, [](pa_context*, void* m) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(m), 0); }, m_);
+    if (pa_context_connect(c_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    if (pa_threaded_mainloop_start(m_) < 0) return false;
+    Locked lock(m_);
+    pa_context_state_t st;
+    while ((st = pa_context_get_state(c_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(st)) pa_threaded_mainloop_wait(m_);
+    if (st != PA_CONTEXT_READY) return false;
+    pa_context_set_subscribe_callback(c_, &PulseBackend::OnEvent, this);
+    auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                    PA_SUBSCRIPTION_MASK_SERVER);
+    Await(m_, pa_context_subscribe(c_, mask, [](pa_context*, int, void* m) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(m), 0); }, m_));
+    return true;
+  }
+
+  std::string Name() const override { return "pulse"; }
+
+  std::vector<DeviceInfo> Devices() override {
+    Query q{this, {}};
+    Locked lock(m_);
+    Await(m_, pa_context_get_sink_info_list(c_, &PulseBackend::OnSink, &q));
+    Await(m_, pa_context_get_source_info_list(c_, &PulseBackend::OnSource, &q));
+    return q.devices;
+  }
+  std::string DefaultOutputUid() override { return Defaults().first; }
+  std::string DefaultInputUid() override { return Defaults().second; }
+  void SetDevicesChangedCallback(std::function<void()> fn) override {
+    std::lock_guard lock(mu_);
+    devices_changed_ = std::move(fn);
+  }
+  std::unique_ptr<AudioUnit> OpenOutput(const std::string& uid, const UnitOptions& o, RenderCallback render) override {
+    auto unit = std::make_unique<PulseUnit>(m_, c_, uid, false, o, std::move(render), nullptr);
+    return unit;
+  }
+  std::unique_ptr<AudioUnit> OpenInput(const std::string& uid, const UnitOptions& o, InputCallback input) override {
+    return std::make_unique<PulseUnit>(m_, c_, uid, true, o, nullptr, std::move(input));
+  }
+  VolumeControl* Volume(const std::string& uid, bool input) override {
+    const DeviceInfo* found = nullptr;
+    std::vector<DeviceInfo> devices = Devices();
+    for (const DeviceInfo& d : devices)
+      if (d.uid == uid && (input ? d.has_input : d.has_output)) found = &d;
+    if (!found) return nullptr;
+    std::lock_guard lock(mu_);
+    auto& slot = volumes_[{uid, input}];
+    if (!slot) slot = std::make_unique<PulseVolume>(this, uid, input, found->index);
+    slot->set_index(found->index);  // a device that came back has a new index
+    return slot.get();
+  }
+
+  pa_threaded_mainloop* loop() const { return m_; }
+  pa_context* context() const { return c_; }
+
+ private:
+  struct Query {
+    PulseBackend* self;
+    std::vector<DeviceInfo> devices;
+  };
+  static void OnSink(pa_context*, const pa_sink_info* i, int eol, void* p) {
+    auto* q = static_cast<Query*>(p);
+    if (eol) return pa_threaded_mainloop_signal(q->self->m_, 0);
+    q->devices.push_back({i->name, i->description ? i->description : i->name, i->index, true, false});
+  }
+  static void OnSource(pa_context*, const pa_source_info* i, int eol, void* p) {
+    auto* q = static_cast<Query*>(p);
+    if (eol) return pa_threaded_mainloop_signal(q->self->m_, 0);
+    q->devices.push_back({i->name, i->description ? i->description : i->name, i->index, false, true});
+  }
+  std::pair<std::string, std::string> Defaults() {
+    using Q = std::pair<PulseBackend*, std::pair<std::string, std::string>>;
+    Q q{this, {}};
+    Locked lock(m_);
+    Await(m_, pa_context_get_server_info(
+                  c_,
+                  [](pa_context*, const pa_server_info* i, void* p) {
+                    auto* q = static_cast<Q*>(p);
+                    if (i) {
+                      q->second.first = i->default_sink_name ? i->default_sink_name : "";
+                      q->second.second = i->default_source_name ? i->default_source_name : "";
+                    }
+                    pa_threaded_mainloop_signal(q->first->m_, 0);
+                  },
+                  &q));
+    return q.second;
+  }
+  static void OnEvent(pa_context*, pa_subscription_event_type_t t, uint32_t index, void* p) {
+    auto* self = static_cast<PulseBackend*>(p);
+    unsigned type = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    unsigned facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    std::function<void()> devices;
+    std::vector<PulseVolume*> volumes;
+    {
+      std::lock_guard lock(self->mu_);
+      if (type != PA_SUBSCRIPTION_EVENT_CHANGE || facility == PA_SUBSCRIPTION_EVENT_SERVER)
+        devices = self->devices_changed_;
+      if (type == PA_SUBSCRIPTION_EVENT_CHANGE && facility != PA_SUBSCRIPTION_EVENT_SERVER)
+        for (auto& [key, v] : self->volumes_)
+          if (key.second == (facility == PA_SUBSCRIPTION_EVENT_SOURCE) && v->index() == index)
+            volumes.push_back(v.get());
+    }
+    if (devices) devices();
+    for (PulseVolume* v : volumes) v->Changed();
+  }
+
+  pa_threaded_mainloop* m_ = nullptr;
+  pa_context* c_ = nullptr;
+  std::mutex mu_;
+  std::function<void()> devices_changed_;
+  std::map<std::pair<std::string, bool>, std::unique_ptr<PulseVolume>> volumes_;
+};
+
+namespace {
+struct VolumeQuery {
+  pa_threaded_mainloop* m;
+  bool ok = false;
+};
+void SignalDone(pa_context*, int success, void* p) {
+  auto* q = static_cast<VolumeQuery*>(p);
+  q->ok = success != 0;
+  pa_threaded_mainloop_signal(q->m, 0);
+}
+pa_channel_position_t PositionOf(VolumeSide side) {
+  return side == VolumeSide::kLeft ? PA_CHANNEL_POSITION_FRONT_LEFT : PA_CHANNEL_POSITION_FRONT_RIGHT;
+}
+}  // namespace
+
+State PulseVolume::Query() const {
+  StateQuery q{backend_->loop(), {}};
+  Locked lock(q.m);
+  const char* name = name_.c_str();
+  Await(q.m, input_ ? pa_context_get_source_info_by_name(backend_->context(), name, OnDeviceState<pa_source_info>, &q)
+                    : pa_context_get_sink_info_by_name(backend_->context(), name, OnDeviceState<pa_sink_info>, &q));
+  return q.s;
+}
+
+float PulseVolume::Volume(VolumeSide side) const {
+  State s = Query();
+  if (!s.ok) return 0.0f;
+  pa_volume_t v = pa_channel_map_has_position(&s.map, PositionOf(side))
+                      ? pa_cvolume_get_position(&s.volume, &s.map, PositionOf(side))
+                      : pa_cvolume_avg(&s.volume);
+  return std::min(1.0f, static_cast<float>(v) / PA_VOLUME_NORM);
+}
+
+bool PulseVolume::SetVolume(VolumeSide side, float scalar) {
+  if (std::isnan(scalar)) return false;
+  State s = Query();
+  if (!s.ok) return false;
+  auto v = static_cast<pa_volume_t>(std::lround(std::clamp(scalar, 0.0f, 1.0f) * PA_VOLUME_NORM));
+  pa_cvolume cv = s.volume;
+  if (pa_channel_map_has_position(&s.map, PositionOf(side)))
+    pa_cvolume_set_position(&cv, &s.map, PositionOf(side), v);
+  else
+    pa_cvolume_set(&cv, cv.channels, v);
+  VolumeQuery q{backend_->loop()};
+  Locked lock(q.m);
+  Await(q.m, input_ ? pa_context_set_source_volume_by_name(backend_->context(), name_.c_str(), &cv, SignalDone, &q)
+                    : pa_context_set_sink_volume_by_name(backend_->context(), name_.c_str(), &cv, SignalDone, &q));
+  return q.ok;
+}
+
+bool PulseVolume::Muted() const { return Query().muted; }
+
+bool PulseVolume::SetMuted(bool muted) {
+  VolumeQuery q{backend_->loop()};
+  Locked lock(q.m);
+  Await(q.m, input_ ? pa_context_set_source_mute_by_name(backend_->context(), name_.c_str(), muted, SignalDone, &q)
+                    : pa_context_set_sink_mute_by_name(backend_->context(), name_.c_str(), muted, SignalDone, &q));
+  return q.ok;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreatePulseBackend(const std::string& client_name) {
+  auto backend = std::make_unique<PulseBackend>();
+  if (!backend->Connect(client_name)) return nullptr;
+  return backend;
+}
+
+}  // namespace platform::audio

@@ -1,0 +1,195 @@
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/audio_device.h"
+#include "platform/audio/block_pacer.h"
+#include "platform/audio/wav_format.h"
+#include "platform/base/file_io.h"
+#include "platform/base/run_loop.h"
+
+namespace platform::audio {
+namespace {
+
+class PacedDevicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunLoop::ResetForTesting();
+    loop().SetClock(&clock_);
+    char tmpl[] = "/tmp/qvx-audio-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    RunLoop::ResetForTesting();
+    std::filesystem::remove_all(dir_);
+  }
+  RunLoop& loop() { return RunLoop::Current(); }
+  UnitOptions Options(StreamFormat f, size_t frames) { return {f, frames, &loop()}; }
+  std::vector<std::string> DirEntries() {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(dir_)) out.push_back(e.path().filename());
+    return out;
+  }
+
+  ManualClock clock_;
+  std::string dir_;
+};
+
+TEST_F(PacedDevicesTest, PacerKeepsExactFrameTimeForUnevenBlocks) {
+  std::vector<Duration> fired;
+  BlockPacer pacer(&loop(), 48000, 512, [&] { fired.push_back(clock_.Now()); });
+  pacer.Start();
+  loop().RunFor(1s);
+  // 512 frames at 48 kHz: 10.666… ms; block n falls at floor(n × 32 ms / 3).
+  ASSERT_EQ(fired.size(), 93u);
+  EXPECT_EQ(fired[0], Duration(10666666));
+  EXPECT_EQ(fired[1], Duration(21333333));
+  EXPECT_EQ(fired[2], 32ms);
+  EXPECT_EQ(fired[92], Duration(992000000));
+  pacer.Stop();
+  loop().RunFor(1s);
+  EXPECT_EQ(fired.size(), 93u);
+}
+
+TEST_F(PacedDevicesTest, PacerStartsOverWhenFarBehind) {
+  std::vector<Duration> fired;
+  BlockPacer pacer(&loop(), 1000, 10, [&] { fired.push_back(clock_.Now()); });  // 10 ms blocks
+  pacer.Start();
+  loop().RunFor(10ms);
+  clock_.Advance(55ms);  // the loop was held up
+  loop().RunFor(20ms);
+  EXPECT_EQ(fired, (std::vector<Duration>{10ms, 65ms, 75ms, 85ms}));
+}
+
+TEST_F(PacedDevicesTest, DefaultDevicesOnEveryBackend) {
+  auto null = CreateNullBackend();
+  EXPECT_EQ(null->DefaultOutputUid(), "null-output");
+  EXPECT_EQ(null->DefaultInputUid(), "null-input");
+  EXPECT_EQ(null->Devices().size(), 2u);
+
+  auto wav = CreateWavBackend({dir_ + "/out.wav", dir_ + "/in.wav"});
+  EXPECT_EQ(wav->DefaultOutputUid(), "wav-output");
+  EXPECT_EQ(wav->DefaultInputUid(), "wav-input");
+  ASSERT_EQ(wav->Devices().size(), 2u);
+  EXPECT_EQ(wav->Devices()[0].name, dir_ + "/out.wav");
+  EXPECT_TRUE(wav->Devices()[0].has_output);
+  EXPECT_TRUE(wav->Devices()[1].has_input);
+
+  auto out_only = CreateWavBackend({dir_ + "/out.wav", ""});
+  EXPECT_EQ(out_only->DefaultInputUid(), "");
+  EXPECT_EQ(out_only->OpenInput("", Options({}, 480), nullptr), nullptr);
+  EXPECT_EQ(out_only->OpenOutput("no-such-device", Options({}, 480), nullptr), nullptr);
+  EXPECT_EQ(out_only->Volume("wav-input", true), nullptr);
+}
+
+TEST_F(PacedDevicesTest, NullDevicesRenderIntoSilenceAndCaptureSilence) {
+  auto null = CreateNullBackend();
+  std::vector<size_t> frames;
+  bool silent_on_entry = true;
+  auto out = null->OpenOutput("", Options({8000, 2}, 80), [&](float* buf, size_t n) {
+    for (size_t i = 0; i < n * 2; ++i) silent_on_entry &= buf[i] == 0.0f;
+    std::fill(buf, buf + n * 2, 0.7f);
+    frames.push_back(n);
+  });
+  std::vector<float> captured;
+  auto in = null->OpenInput("null-input", Options({8000, 1}, 40), [&](const float* buf, size_t n) {
+    captured.insert(captured.end(), buf, buf + n);
+  });
+  ASSERT_TRUE(out && in);
+  ASSERT_TRUE(out->Start() && in->Start());
+  loop().RunFor(30ms);
+  EXPECT_EQ(frames, (std::vector<size_t>{80, 80, 80}));
+  EXPECT_TRUE(silent_on_entry);
+  EXPECT_EQ(captured, std::vector<float>(40 * 6, 0.0f));
+  EXPECT_TRUE(out->Close());
+  EXPECT_FALSE(out->Start());
+}
+
+TEST_F(PacedDevicesTest, WavOutputAppearsOnlyAtCloseWithTheRenderedSamples) {
+  std::string path = dir_ + "/out.wav";
+  auto wav = CreateWavBackend({path, ""});
+  wav->Volume("wav-output", false)->SetVolume(VolumeSide::kRight, 0.5f);
+  float next = 0.0f;
+  auto out = wav->OpenOutput("", Options({1000, 2}, 2), [&](float* buf, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      buf[2 * i] = buf[2 * i + 1] = next;
+      next += 0.25f;
+    }
+  });
+  ASSERT_TRUE(out);
+  out->Start();
+  loop().RunFor(4ms);  // two blocks of two frames
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(out->Close());
+  EXPECT_EQ(DirEntries(), (std::vector<std::string>{"out.wav"}));  // no temporary left behind
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(path, 1 << 20, bytes));
+  // Left 0, .25, .5, .75; right at half volume.
+  std::vector<uint8_t> want = Pcm16WavHeader({1000, 2}, 16);
+  const int16_t samples[] = {0, 0, 8192, 4096, 16384, 8192, 24575, 12288};
+  for (int16_t s : samples) {
+    want.push_back(static_cast<uint8_t>(s));
+    want.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+  }
+  EXPECT_EQ(bytes, want);
+}
+
+TEST_F(PacedDevicesTest, MutedWavOutputWritesSilence) {
+  std::string path = dir_ + "/out.wav";
+  auto wav = CreateWavBackend({path, ""});
+  int changes = 0;
+  VolumeControl* volume = wav->Volume("wav-output", false);
+  volume->SetChangeCallback([&] { ++changes; });
+  volume->SetMuted(true);
+  EXPECT_EQ(changes, 1);
+  auto out = wav->OpenOutput("", Options({1000, 1}, 4), [](float* buf, size_t n) { std::fill(buf, buf + n, 1.0f); });
+  out->Start();
+  loop().RunFor(4ms);
+  ASSERT_TRUE(out->Close());
+  WavData read;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(path, 1 << 20, bytes) && ParseWav(bytes, read));
+  EXPECT_EQ(read.samples, std::vector<float>(4, 0.0f));
+}
+
+TEST_F(PacedDevicesTest, WavInputDeliversTheFileAtItsOwnRateThenSilence) {
+  std::string path = dir_ + "/in.wav";
+  std::vector<uint8_t> file = Pcm16WavHeader({4000, 1}, 6);
+  const uint8_t data[] = {0x00, 0x40, 0x00, 0xC0, 0x00, 0x20};  // .5, -.5, .25
+  file.insert(file.end(), std::begin(data), std::end(data));
+  ASSERT_TRUE(WriteFileAtomically(path, file, 0600));
+
+  auto wav = CreateWavBackend({"", path});
+  std::vector<float> got;
+  auto in = wav->OpenInput("", Options({48000, 2}, 2), [&](const float* buf, size_t n) { got.insert(got.end(), buf, buf + n); });
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->format(), (StreamFormat{4000, 1}));
+  in->Start();
+  loop().RunFor(1ms);  // two blocks of two frames at 4 kHz
+  EXPECT_EQ(got, (std::vector<float>{0.5f, -0.5f, 0.25f, 0.0f}));
+}
+
+TEST_F(PacedDevicesTest, WavInputRefusesABrokenFile) {
+  std::string path = dir_ + "/in.wav";
+  std::vector<uint8_t> file = Pcm16WavHeader({4000, 1}, 600);  // says more than it holds
+  file.push_back(0);
+  file.push_back(0);
+  ASSERT_TRUE(WriteFileAtomically(path, file, 0600));
+  auto wav = CreateWavBackend({"", path});
+  EXPECT_EQ(wav->OpenInput("", Options({}, 2), nullptr), nullptr);
+  auto missing = CreateWavBackend({"", dir_ + "/missing.wav"});
+  EXPECT_EQ(missing->OpenInput("", Options({}, 2), nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace platform::audio

@@ -1,0 +1,115 @@
+// Runs against the server PULSE_SERVER names, which must have a null sink
+// called "qvx_null" (scripts/test starts a private one); skips otherwise.
+#include "platform/audio/pulse_backend.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace platform::audio {
+namespace {
+
+constexpr char kSink[] = "qvx_null";
+constexpr char kMonitor[] = "qvx_null.monitor";
+
+class PulseBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend_ = CreatePulseBackend("qvx-tests");
+    if (!backend_) GTEST_SKIP() << "no sound server answers";
+    bool found = false;
+    for (const DeviceInfo& d : backend_->Devices()) found |= d.uid == kSink;
+    if (!found) GTEST_SKIP() << "the server has no " << kSink << " sink";
+  }
+  std::unique_ptr<Backend> backend_;
+};
+
+TEST_F(PulseBackendTest, ListsTheNullSinkAndItsMonitorWithDefaults) {
+  std::vector<DeviceInfo> devices = backend_->Devices();
+  const DeviceInfo* sink = nullptr;
+  const DeviceInfo* monitor = nullptr;
+  for (const DeviceInfo& d : devices) {
+    if (d.uid == kSink) sink = &d;
+    if (d.uid == kMonitor) monitor = &d;
+  }
+  ASSERT_TRUE(sink && monitor);
+  EXPECT_TRUE(sink->has_output && !sink->has_input);
+  EXPECT_TRUE(monitor->has_input && !monitor->has_output);
+  EXPECT_FALSE(backend_->DefaultOutputUid().empty());
+  EXPECT_FALSE(backend_->DefaultInputUid().empty());
+  EXPECT_EQ(backend_->Volume("no-such-sink", false), nullptr);
+}
+
+TEST_F(PulseBackendTest, VolumeAndMuteGoThroughTheServer) {
+  VolumeControl* volume = backend_->Volume(kSink, false);
+  ASSERT_NE(volume, nullptr);
+  std::mutex mu;
+  std::condition_variable cv;
+  int changes = 0;
+  volume->SetChangeCallback([&] {
+    std::lock_guard lock(mu);
+    ++changes;
+    cv.notify_all();
+  });
+  ASSERT_TRUE(volume->SetVolume(VolumeSide::kLeft, 0.5f));
+  ASSERT_TRUE(volume->SetVolume(VolumeSide::kRight, 1.0f));
+  EXPECT_NEAR(volume->Volume(VolumeSide::kLeft), 0.5f, 1e-4);
+  EXPECT_NEAR(volume->Volume(VolumeSide::kRight), 1.0f, 1e-4);
+  ASSERT_TRUE(volume->SetMuted(true));
+  EXPECT_TRUE(volume->Muted());
+  ASSERT_TRUE(volume->SetMuted(false));
+  EXPECT_FALSE(volume->Muted());
+  {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return changes > 0; });
+  }
+  volume->SetChangeCallback(nullptr);
+  volume->SetVolume(VolumeSide::kLeft, 1.0f);
+}
+
+TEST_F(PulseBackendTest, ToneComesBackFromTheMonitorAtItsFrequencyAndLevel) {
+  VolumeControl* volume = backend_->Volume(kSink, false);
+  ASSERT_TRUE(volume && volume->SetVolume(VolumeSide::kLeft, 1.0f) && volume->SetVolume(VolumeSide::kRight, 1.0f) &&
+              volume->SetMuted(false));
+  constexpr double kRate = 48000, kFreq = 1000, kAmp = 0.5;
+  uint64_t phase = 0;
+  auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [&](float* buf, size_t n) {
+    for (size_t i = 0; i < n; ++i, ++phase)
+      buf[2 * i] = buf[2 * i + 1] = static_cast<float>(kAmp * std::sin(2 * M_PI * kFreq * phase / kRate));
+  });
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<float> left;
+  constexpr size_t kWant = 48000;  // skip the first half second, keep the next
+  auto in = backend_->OpenInput(kMonitor, {{48000, 2}, 480, nullptr}, [&](const float* buf, size_t n) {
+    std::lock_guard lock(mu);
+    for (size_t i = 0; i < n && left.size() < kWant; ++i) left.push_back(buf[2 * i]);
+    cv.notify_all();
+  });
+  ASSERT_TRUE(out && in);
+  ASSERT_TRUE(out->Start());
+  ASSERT_TRUE(in->Start());
+  {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return left.size() >= kWant; });
+  }
+  in->Stop();
+  out->Stop();
+  std::vector<float> tail(left.begin() + kWant / 2, left.end());  // past the start-up
+  double sum = 0;
+  int rising = 0;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    sum += double(tail[i]) * tail[i];
+    if (i > 0 && tail[i - 1] < 0 && tail[i] >= 0) ++rising;
+  }
+  double rms = std::sqrt(sum / tail.size());
+  double db = 20 * std::log10(rms / (kAmp / std::sqrt(2.0)));
+  EXPECT_NEAR(db, 0.0, 1.0);
+  EXPECT_NEAR(rising, 500, 3);  // 1 kHz over half a second
+}
+
+}  // namespace
+}  // namespace platform::audio

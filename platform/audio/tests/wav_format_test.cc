@@ -1,0 +1,112 @@
+#include "platform/audio/wav_format.h"
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace platform::audio {
+namespace {
+
+// 8 kHz stereo 16-bit, two frames: (0x4000, -0x4000), (0x7FFF, 0x8000).
+const std::vector<uint8_t> kStereo16 = {
+    'R', 'I', 'F', 'F', 0x2C, 0x00, 0x00, 0x00, 'W', 'A', 'V', 'E',  // RIFF, 36 + 8
+    'f', 'm', 't', ' ', 0x10, 0x00, 0x00, 0x00,                      // fmt, 16 bytes
+    0x01, 0x00, 0x02, 0x00,                                          // PCM, 2 channels
+    0x40, 0x1F, 0x00, 0x00,                                          // 8000 Hz
+    0x00, 0x7D, 0x00, 0x00,                                          // 32000 bytes/s
+    0x04, 0x00, 0x10, 0x00,                                          // align 4, 16 bits
+    'd', 'a', 't', 'a', 0x08, 0x00, 0x00, 0x00,                      // data, 8 bytes
+    0x00, 0x40, 0x00, 0xC0, 0xFF, 0x7F, 0x00, 0x80,
+};
+
+TEST(WavFormatTest, ReadsHandWrittenPcm16AndWritesTheSameHeader) {
+  WavData wav;
+  std::string why;
+  ASSERT_TRUE(ParseWav(kStereo16, wav, &why)) << why;
+  EXPECT_EQ(wav.format, (StreamFormat{8000, 2}));
+  EXPECT_EQ(wav.samples, (std::vector<float>{0.5f, -0.5f, 32767 / 32768.0f, -1.0f}));
+
+  std::vector<uint8_t> written = Pcm16WavHeader({8000, 2}, 8);
+  written.insert(written.end(), kStereo16.end() - 8, kStereo16.end());
+  EXPECT_EQ(written, kStereo16);
+}
+
+TEST(WavFormatTest, ExtensibleFloatMonoAfterAnOddChunk) {
+  const std::vector<uint8_t> bytes = {
+      'R', 'I', 'F', 'F', 0x52, 0x00, 0x00, 0x00, 'W', 'A', 'V', 'E',
+      'f', 'm', 't', ' ', 0x28, 0x00, 0x00, 0x00,  // 40 bytes
+      0xFE, 0xFF, 0x01, 0x00, 0x80, 0xBB, 0x00, 0x00,  // extensible, mono, 48000
+      0x00, 0xEE, 0x02, 0x00, 0x04, 0x00, 0x20, 0x00,  // 192000 bytes/s, align 4, 32 bits
+      0x16, 0x00, 0x20, 0x00, 0x04, 0x00, 0x00, 0x00,  // extra 22, valid bits, mask
+      0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,  // sub-format: float
+      0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71,
+      'L', 'I', 'S', 'T', 0x03, 0x00, 0x00, 0x00, 'a', 'b', 'c', 0x00,  // odd size, padded
+      'd', 'a', 't', 'a', 0x08, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x80, 0xBF,  // 0.25, -1.0
+  };
+  WavData wav;
+  std::string why;
+  ASSERT_TRUE(ParseWav(bytes, wav, &why)) << why;
+  EXPECT_EQ(wav.format, (StreamFormat{48000, 1}));
+  EXPECT_EQ(wav.samples, (std::vector<float>{0.25f, -1.0f}));
+}
+
+TEST(WavFormatTest, RefusesBrokenFiles) {
+  struct Case {
+    const char* name;
+    size_t offset;              // byte of kStereo16 to change
+    std::vector<uint8_t> with;  // its new bytes; empty: cut the file here
+    const char* why;
+  };
+  const Case cases[] = {
+      {"not RIFF", 0, {'R', 'I', 'F', 'X'}, "not a RIFF/WAVE file"},
+      {"header cut", 10, {}, "too short for a RIFF header"},
+      {"data past the end", 40, {0x09, 0x00, 0x00, 0x00}, "a chunk runs past the end of the file"},
+      {"huge data size", 40, {0xFF, 0xFF, 0xFF, 0xFF}, "a chunk runs past the end of the file"},
+      {"huge fmt size", 16, {0xF0, 0xFF, 0xFF, 0xFF}, "a chunk runs past the end of the file"},
+      {"short fmt", 16, {0x0E, 0x00, 0x00, 0x00}, "format chunk too short"},
+      {"zero channels", 22, {0x00, 0x00}, "bad channel count"},
+      {"zero rate", 24, {0x00, 0x00, 0x00, 0x00}, "zero sample rate"},
+      {"align mismatch", 32, {0x02, 0x00}, "block size does not match"},
+      {"12 bits", 34, {0x0C, 0x00}, "unsupported sample size"},
+      {"compressed", 20, {0x02, 0x00}, "not PCM or float samples"},
+      {"no data", 36, {}, "no data chunk"},
+      {"data first", 12, {'d', 'a', 't', 'a'}, "data before the format chunk"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = kStereo16;
+    if (c.with.empty()) {
+      bytes.resize(c.offset);
+    } else {
+      std::copy(c.with.begin(), c.with.end(), bytes.begin() + static_cast<ptrdiff_t>(c.offset));
+    }
+    WavData wav;
+    std::string why;
+    EXPECT_FALSE(ParseWav(bytes, wav, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+    EXPECT_TRUE(wav.samples.empty()) << c.name;
+  }
+}
+
+TEST(WavFormatTest, PartialTrailingFrameIsDropped) {
+  std::vector<uint8_t> bytes = kStereo16;
+  bytes[40] = 0x06;  // data holds a frame and a half
+  bytes.resize(bytes.size() - 2);
+  WavData wav;
+  ASSERT_TRUE(ParseWav(bytes, wav));
+  EXPECT_EQ(wav.samples, (std::vector<float>{0.5f, -0.5f}));
+}
+
+TEST(WavFormatTest, FloatToPcm16ScalesAndClips) {
+  struct Case {
+    float in;
+    int16_t out;
+  };
+  const Case cases[] = {{1.0f, 32767}, {-1.0f, -32767}, {2.0f, 32767}, {-3.0f, -32767},
+                        {0.5f, 16384}, {0.0f, 0},       {NAN, 0},      {INFINITY, 32767}};
+  for (const Case& c : cases) EXPECT_EQ(FloatToPcm16(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace platform::audio

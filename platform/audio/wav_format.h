@@ -1,0 +1,31 @@
+// RIFF/WAVE reading and writing. The reader takes integer PCM of 8, 16, 24
+// or 32 bits and 32-bit float, plain or in the extensible form; every chunk
+// size is checked against the bytes there before it is used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_device.h"
+
+namespace platform::audio {
+
+struct WavData {
+  StreamFormat format;
+  std::vector<float> samples;  // interleaved, -1..1
+};
+
+// False (with why set) for anything that is not a WAV file we can play.
+// A trailing partial frame in the data chunk is dropped.
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* why = nullptr);
+
+// The 44-byte header of a 16-bit PCM file holding data_bytes of samples.
+std::vector<uint8_t> Pcm16WavHeader(const StreamFormat& format, uint32_t data_bytes);
+
+// Scales by 32767 and rounds, clipping outside -1..1; NaN is silence.
+int16_t FloatToPcm16(float v);
+
+}  // namespace platform::audio
