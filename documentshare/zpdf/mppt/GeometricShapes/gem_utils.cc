@@ -59,7 +59,10 @@ bool calculateDualRect(const GeometricProperty& property, float ratio, Rect& out
   outer = r;
   const float m = static_cast<float>(std::min(r.width, r.height));
   const int32_t e = RoundToInt(static_cast<double>(m * ratio));
-  inner = Rect(r.left + e, r.top + e, r.width - 2 * e, r.height - 2 * e);
+  // 64-bit sums, saturated: a ratio from the document may be far out of range.
+  inner = Rect(TruncToInt(static_cast<double>(int64_t{r.left} + e)), TruncToInt(static_cast<double>(int64_t{r.top} + e)),
+               TruncToInt(static_cast<double>(int64_t{r.width} - 2 * int64_t{e})),
+               TruncToInt(static_cast<double>(int64_t{r.height} - 2 * int64_t{e})));
   return true;
 }
 

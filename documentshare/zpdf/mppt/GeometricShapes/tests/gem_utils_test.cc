@@ -64,6 +64,11 @@ TEST(Geometry, RectTable) {
   EXPECT_EQ(inner, Rect(15, 15, 70, 30));
   ASSERT_TRUE(calculateDualRect(GeometricProperty(Rect(0, 0, 100, 60), {}, nullptr, 0), 0.75f, outer, inner));
   EXPECT_EQ(inner, Rect(45, 45, 10, -30));
+  ASSERT_TRUE(calculateDualRect(GeometricProperty(Rect(0, 0, 100, 60), {}, nullptr, 0), 1e30f, outer, inner));
+  EXPECT_EQ(inner, Rect(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+                        std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()));
+  ASSERT_TRUE(calculateDualRect(GeometricProperty(Rect(0, 0, 100, 60), {}, nullptr, 0), std::nanf(""), outer, inner));
+  EXPECT_EQ(inner, Rect(0, 0, 100, 60));
 
   ASSERT_TRUE(calculatePptDualRect(GeometricProperty(Rect(0, 0, 100, 60), {}, adj, 1), 9.0f, outer, inner));
   EXPECT_EQ(outer, Rect(0, 0, 100, 60));
