@@ -153,13 +153,7 @@ TEST(PathTransform, FlipsAndTurns) {
   };
   TestPathGenerator gen;
   for (const Case& c : cases) {
-    std::vector<Point> pts;
-    std::vector<unsigned char> types;
-    for (const Entry& e : c.in) {
-      pts.push_back({e.x, e.y});
-      types.push_back(e.type);
-    }
-    Path path(pts.data(), types.data(), static_cast<long>(pts.size()), &gen, PathFillNormal, PathStrokeNoHead);
+    Path path = testing::PathOf(c.in, &gen);
     EXPECT_TRUE(path.Transform(c.center, c.flipH, c.flipV, c.angle)) << c.name;
     EXPECT_EQ(Entries(path), c.out) << c.name;
   }
@@ -196,13 +190,7 @@ TEST(PathReverse, Table) {
   };
   TestPathGenerator gen;
   for (const Case& c : cases) {
-    std::vector<Point> pts;
-    std::vector<unsigned char> types;
-    for (const Entry& e : c.in) {
-      pts.push_back({e.x, e.y});
-      types.push_back(e.type);
-    }
-    Path path(pts.data(), types.data(), static_cast<long>(pts.size()), &gen, PathFillNormal, PathStrokeNoHead);
+    Path path = testing::PathOf(c.in, &gen);
     path.Reverse();
     EXPECT_EQ(Entries(path), c.out) << c.name;
   }

@@ -36,6 +36,18 @@ inline std::vector<Entry> Entries(const Path& path) {
   return out;
 }
 
+// A path holding the entries, as a shape would have built it.
+inline Path PathOf(const std::vector<Entry>& entries, PathGenerator* generator) {
+  std::vector<Point> points;
+  std::vector<unsigned char> types;
+  for (const Entry& e : entries) {
+    points.push_back({e.x, e.y});
+    types.push_back(e.type);
+  }
+  return Path(points.data(), types.data(), static_cast<long>(points.size()), generator, PathFillNormal,
+              PathStrokeNoHead);
+}
+
 inline void PrintTo(const Entry& e, std::ostream* os) {
   *os << "(" << e.x << ", " << e.y << ", 0x" << std::hex << int(e.type) << std::dec << ")";
 }
