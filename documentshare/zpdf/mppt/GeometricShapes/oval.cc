@@ -1,0 +1,15 @@
+#include "documentshare/zpdf/mppt/GeometricShapes/basic_shapes.h"
+
+#include "documentshare/zpdf/mppt/GeometricShapes/gem_path.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/gem_utils.h"
+
+namespace pd_geometric {
+
+bool Oval::MakePaths() {
+  auto path = NewShapePath(*this, PathFillNormal, PathStrokeNoHead);
+  if (!CheckPath(path)) return false;
+  path->AddEllipse(GetGemProp()->rect);
+  return AddPath(path);
+}
+
+}  // namespace pd_geometric
