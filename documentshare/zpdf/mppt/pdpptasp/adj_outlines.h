@@ -72,6 +72,26 @@ QVX_EXPORT tagPDPoint* GetAdjRegularPentagon(tagPDRect rect, uint8_t adjustCount
                                              const float* adjust, uint8_t flipH, uint8_t flipV,
                                              uint32_t* pointCount);
 
+// Straight block arrows. The single arrows read a0 (the head's base line,
+// along the arrow) and a1 (the shaft's edge, across it) and only the flip
+// along their axis; the double arrows read a0 of W and a1 of H and no
+// flip; the four-way arrow reads a0 (head corners), a1 (shaft edges) and
+// a2 (head base lines) and no flip.
+QVX_EXPORT tagPDPoint* GetAdjRightArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                       uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjUpArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                     uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjDownArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                       uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftRightArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                            uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjUpDownArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjQuadArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                       uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+
 // Fixed-table outlines: no adjust value is read.
 QVX_EXPORT tagPDPoint* GetAdjLightingBoltPolygon(tagPDRect rect, uint8_t adjustCount,
                                                  const float* adjust, uint8_t flipH, uint8_t flipV,

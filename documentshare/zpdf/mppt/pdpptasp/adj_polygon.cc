@@ -35,6 +35,13 @@ constexpr std::array<Outline, kLastCode - kFirstCode + 1> MakeTable() {
   set(11, GetAdjCross);
   set(12, WithoutSize<GetAdjRegularPentagon>);
   set(22, WithoutSize<GetAdjLightingBoltPolygon>);
+  set(33, WithoutSize<GetAdjRightArrow>);
+  set(34, WithoutSize<GetAdjLeftArrow>);
+  set(35, WithoutSize<GetAdjUpArrow>);
+  set(36, WithoutSize<GetAdjDownArrow>);
+  set(37, WithoutSize<GetAdjLeftRightArrow>);
+  set(38, WithoutSize<GetAdjUpDownArrow>);
+  set(39, WithoutSize<GetAdjQuadArrow>);
   set(63, WithoutSize<GetAdjDecision>);
   set(64, WithoutSize<GetAdjData>);
   set(70, WithoutSize<GetAdjPreparation>);
