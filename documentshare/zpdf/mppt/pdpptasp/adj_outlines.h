@@ -92,6 +92,23 @@ QVX_EXPORT tagPDPoint* GetAdjUpDownArrow(tagPDRect rect, uint8_t adjustCount, co
 QVX_EXPORT tagPDPoint* GetAdjQuadArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
 
+// Bent and notched block arrows and the arrow-like signs. The three-way
+// arrow reads a0 to a2 and only flipV; the L-shaped and bent-up arrows read
+// a0 to a2 and both flips; the notched arrow reads a0, a1 and flipH; the
+// pentagon and the chevron read a0 and flipH.
+QVX_EXPORT tagPDPoint* GetAdjLeftRightUpArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                              uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftUpArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjBentUpArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjNotchedRightArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                               uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjPentagon(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                      uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjChevron(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                     uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+
 // Fixed-table outlines: no adjust value is read.
 QVX_EXPORT tagPDPoint* GetAdjLightingBoltPolygon(tagPDRect rect, uint8_t adjustCount,
                                                  const float* adjust, uint8_t flipH, uint8_t flipV,

@@ -42,6 +42,12 @@ constexpr std::array<Outline, kLastCode - kFirstCode + 1> MakeTable() {
   set(37, WithoutSize<GetAdjLeftRightArrow>);
   set(38, WithoutSize<GetAdjUpDownArrow>);
   set(39, WithoutSize<GetAdjQuadArrow>);
+  set(40, WithoutSize<GetAdjLeftRightUpArrow>);
+  set(43, WithoutSize<GetAdjLeftUpArrow>);
+  set(44, WithoutSize<GetAdjBentUpArrow>);
+  set(50, WithoutSize<GetAdjNotchedRightArrow>);
+  set(51, WithoutSize<GetAdjPentagon>);
+  set(52, WithoutSize<GetAdjChevron>);
   set(63, WithoutSize<GetAdjDecision>);
   set(64, WithoutSize<GetAdjData>);
   set(70, WithoutSize<GetAdjPreparation>);
