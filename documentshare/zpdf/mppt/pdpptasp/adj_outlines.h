@@ -109,6 +109,24 @@ QVX_EXPORT tagPDPoint* GetAdjPentagon(tagPDRect rect, uint8_t adjustCount, const
 QVX_EXPORT tagPDPoint* GetAdjChevron(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                                      uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
 
+// Arrow callouts: each reads a0 (box side), a1 (head corners), a2 (head
+// base) and a3 (shaft sides). The right and left kinds read flipH, the up
+// and down kinds flipV, the double and four-way kinds no flip.
+QVX_EXPORT tagPDPoint* GetAdjRightArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                               uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                              uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjUpArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                            uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjDownArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                              uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftRightArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                                   uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjUpDownArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                                uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjQuadArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                              uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+
 // Fixed-table outlines: no adjust value is read.
 QVX_EXPORT tagPDPoint* GetAdjLightingBoltPolygon(tagPDRect rect, uint8_t adjustCount,
                                                  const float* adjust, uint8_t flipH, uint8_t flipV,

@@ -48,6 +48,13 @@ constexpr std::array<Outline, kLastCode - kFirstCode + 1> MakeTable() {
   set(50, WithoutSize<GetAdjNotchedRightArrow>);
   set(51, WithoutSize<GetAdjPentagon>);
   set(52, WithoutSize<GetAdjChevron>);
+  set(53, WithoutSize<GetAdjRightArrowCallout>);
+  set(54, WithoutSize<GetAdjLeftArrowCallout>);
+  set(55, WithoutSize<GetAdjUpArrowCallout>);
+  set(56, WithoutSize<GetAdjDownArrowCallout>);
+  set(57, WithoutSize<GetAdjLeftRightArrowCallout>);
+  set(58, WithoutSize<GetAdjUpDownArrowCallout>);
+  set(59, WithoutSize<GetAdjQuadArrowCallout>);
   set(63, WithoutSize<GetAdjDecision>);
   set(64, WithoutSize<GetAdjData>);
   set(70, WithoutSize<GetAdjPreparation>);

@@ -86,27 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ChevronNoValue", kChevron, kWide, {}, 0, 0, {}}),
     adjtest::AdjustCaseName);
 
-// Single vertices that show one rounding or one grouping.
-struct VertexCase {
-  const char* name;
-  Outline fn;
-  tagPDRect rect;
-  std::vector<float> adjust;
-  uint8_t flipH, flipV;
-  std::vector<size_t> indices;
-  tagPDPoint expected;
-};
+using adjtest::VertexCase;
 
 class BentArrowVertexTest : public testing::TestWithParam<VertexCase> {};
 
-TEST_P(BentArrowVertexTest, Vertex) {
-  const VertexCase& c = GetParam();
-  const Points points = RunOutlineWith(c.fn, c.rect, c.adjust, c.flipH, c.flipV);
-  for (size_t i : c.indices) {
-    ASSERT_LT(i, points.size());
-    EXPECT_EQ(points[i], c.expected) << "vertex " << i;
-  }
-}
+TEST_P(BentArrowVertexTest, Vertex) { adjtest::ExpectCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BentArrowVertexTest,
@@ -137,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {900, 1300}},
         VertexCase{"NotchedPastTheTail", kNotched, kWide, {0.75f, 0.75f}, 0, 0, {7},
                    {-125, 300}}),
-    [](const testing::TestParamInfo<VertexCase>& info) { return std::string(info.param.name); });
+    adjtest::VertexCaseName);
 
 TEST(BentArrowTest, FailedAllocationKeepsTheCount) {
   const float adjust[] = {0.3f, 0.4f, 0.2f};

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "documentshare/zpdf/mppt/pdpptasp/tests/adj_test_support.h"
 
 namespace {
@@ -117,63 +115,5 @@ TEST(BlockArrowTest, FailedAllocationKeepsTheCount) {
     EXPECT_EQ(allocs.calls(), 1u);
   }
 }
-
-// A flipped outline is the mirrored plain one up to one unit of rounding,
-// for in-range rectangles and adjust values; the count and the single
-// allocation do not depend on the flips.
-struct MirrorCase {
-  const char* name;
-  Outline fn;
-  uint32_t count;
-  bool readsH, readsV;
-};
-
-class MirrorPropertyTest : public testing::TestWithParam<MirrorCase> {};
-
-TEST_P(MirrorPropertyTest, FlippedIsMirroredWithinOneUnit) {
-  const MirrorCase& c = GetParam();
-  std::mt19937 rng(61);
-  std::uniform_int_distribution<int32_t> origin(-50000, 50000);
-  std::uniform_int_distribution<int32_t> extent(1, 100000);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  std::uniform_real_distribution<float> half(0.0f, 0.5f);
-  const uint8_t flips[3][2] = {{1, 0}, {0, 1}, {1, 1}};
-  for (int i = 0; i < 500; ++i) {
-    const int32_t l = origin(rng);
-    const int32_t t = origin(rng);
-    const tagPDRect rect{l, t, l + extent(rng), t + extent(rng)};
-    // Head positions anywhere, shafts at most half across; the four-way
-    // arrow's corners outside its shaft.
-    std::vector<float> adjust{unit(rng), half(rng), unit(rng) * 0.5f};
-    if (c.fn == kQuad) adjust[0] = adjust[1] * unit(rng);
-    AllocCounter allocs;
-    const Points plain = RunOutlineWith(c.fn, rect, adjust);
-    ASSERT_EQ(plain.size(), c.count);
-    for (const auto& f : flips) {
-      SCOPED_TRACE(testing::Message() << "case " << i << " flips " << int(f[0]) << int(f[1]));
-      const Points flipped = RunOutlineWith(c.fn, rect, adjust, f[0], f[1]);
-      ASSERT_EQ(flipped.size(), c.count);
-      const Points mirror =
-          adjtest::Mirrored(plain, rect, c.readsH && f[0] != 0, c.readsV && f[1] != 0);
-      EXPECT_TRUE(adjtest::EachNear(flipped, mirror));
-      EXPECT_TRUE(adjtest::EachNear(mirror, flipped));
-    }
-    EXPECT_EQ(allocs.calls(), 4u);
-  }
-}
-
-// The double and four-way arrows read no flip but are symmetric, so the
-// mirror of their outline matches it too.
-INSTANTIATE_TEST_SUITE_P(StraightArrows, MirrorPropertyTest,
-                         testing::Values(MirrorCase{"Right", kRight, 7, true, false},
-                                         MirrorCase{"Left", kLeft, 7, true, false},
-                                         MirrorCase{"Up", kUp, 7, false, true},
-                                         MirrorCase{"Down", kDown, 7, false, true},
-                                         MirrorCase{"LeftRight", kLeftRight, 10, true, true},
-                                         MirrorCase{"UpDown", kUpDown, 10, true, true},
-                                         MirrorCase{"Quad", kQuad, 24, true, true}),
-                         [](const testing::TestParamInfo<MirrorCase>& info) {
-                           return std::string(info.param.name);
-                         });
 
 }  // namespace

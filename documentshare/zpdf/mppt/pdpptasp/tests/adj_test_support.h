@@ -116,6 +116,29 @@ inline void ExpectCase(const AdjustCase& c) {
   EXPECT_EQ(RunOutlineWith(c.fn, c.rect, c.adjust, c.flipH, c.flipV), c.expected);
 }
 
+// Chosen vertices of an outline, each expected at one point.
+struct VertexCase {
+  const char* name;
+  Outline fn;
+  tagPDRect rect;
+  std::vector<float> adjust;
+  uint8_t flipH, flipV;
+  std::vector<size_t> indices;
+  tagPDPoint expected;
+};
+
+inline std::string VertexCaseName(const testing::TestParamInfo<VertexCase>& info) {
+  return info.param.name;
+}
+
+inline void ExpectCase(const VertexCase& c) {
+  const Points points = RunOutlineWith(c.fn, c.rect, c.adjust, c.flipH, c.flipV);
+  for (size_t i : c.indices) {
+    ASSERT_LT(i, points.size());
+    EXPECT_EQ(points[i], c.expected) << "vertex " << i;
+  }
+}
+
 // Every point of a lies within one unit per coordinate of some point of b.
 inline bool EachNear(const Points& a, const Points& b) {
   for (const tagPDPoint& p : a) {
