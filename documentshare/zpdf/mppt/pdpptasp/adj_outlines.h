@@ -127,6 +127,25 @@ QVX_EXPORT tagPDPoint* GetAdjUpDownArrowCallout(tagPDRect rect, uint8_t adjustCo
 QVX_EXPORT tagPDPoint* GetAdjQuadArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                                               uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
 
+// Stars. The 4-point star reads a0 (its inner points' inset; from 0.496
+// up they sit on the centre) and, when not null and both sides are
+// positive, a reference size for the inset; the 5-point star reads no value
+// and only flipV (upside down); the 8- to 32-point stars read a0 (the inner
+// ellipse is 1 - 2 a0 of the tips'). No other flip is read.
+QVX_EXPORT tagPDPoint* GetAdj4PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount,
+                                        const tagSIZE* size);
+QVX_EXPORT tagPDPoint* GetAdj5PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdj8PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdj16PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdj24PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdj32PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+
 // Fixed-table outlines: no adjust value is read.
 QVX_EXPORT tagPDPoint* GetAdjLightingBoltPolygon(tagPDRect rect, uint8_t adjustCount,
                                                  const float* adjust, uint8_t flipH, uint8_t flipV,

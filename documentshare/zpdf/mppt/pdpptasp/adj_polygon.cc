@@ -67,6 +67,12 @@ constexpr std::array<Outline, kLastCode - kFirstCode + 1> MakeTable() {
   set(82, WithoutSize<GetAdjMerge>);
   set(89, WithoutSize<GetAdjExplosion1>);
   set(90, WithoutSize<GetAdjExplosion2>);
+  set(91, GetAdj4PointStar);
+  set(92, WithoutSize<GetAdj5PointStar>);
+  set(93, WithoutSize<GetAdj8PointStar>);
+  set(94, WithoutSize<GetAdj16PointStar>);
+  set(95, WithoutSize<GetAdj24PointStar>);
+  set(96, WithoutSize<GetAdj32PointStar>);
   return t;
 }
 
