@@ -85,8 +85,9 @@ QVX_EXPORT tagPDPoint* GetAdjUpArrow(tagPDRect rect, uint8_t adjustCount, const 
                                      uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
 QVX_EXPORT tagPDPoint* GetAdjDownArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
-QVX_EXPORT tagPDPoint* GetAdjLeftRightArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
-                                            uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftRightArrow(tagPDRect rect, uint8_t adjustCount,
+                                            const float* adjust, uint8_t flipH, uint8_t flipV,
+                                            uint32_t* pointCount);
 QVX_EXPORT tagPDPoint* GetAdjUpDownArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                                          uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
 QVX_EXPORT tagPDPoint* GetAdjQuadArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
@@ -96,14 +97,16 @@ QVX_EXPORT tagPDPoint* GetAdjQuadArrow(tagPDRect rect, uint8_t adjustCount, cons
 // arrow reads a0 to a2 and only flipV; the L-shaped and bent-up arrows read
 // a0 to a2 and both flips; the notched arrow reads a0, a1 and flipH; the
 // pentagon and the chevron read a0 and flipH.
-QVX_EXPORT tagPDPoint* GetAdjLeftRightUpArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
-                                              uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftRightUpArrow(tagPDRect rect, uint8_t adjustCount,
+                                              const float* adjust, uint8_t flipH, uint8_t flipV,
+                                              uint32_t* pointCount);
 QVX_EXPORT tagPDPoint* GetAdjLeftUpArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                                          uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
 QVX_EXPORT tagPDPoint* GetAdjBentUpArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                                          uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
-QVX_EXPORT tagPDPoint* GetAdjNotchedRightArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
-                                               uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjNotchedRightArrow(tagPDRect rect, uint8_t adjustCount,
+                                               const float* adjust, uint8_t flipH, uint8_t flipV,
+                                               uint32_t* pointCount);
 QVX_EXPORT tagPDPoint* GetAdjPentagon(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                                       uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
 QVX_EXPORT tagPDPoint* GetAdjChevron(tagPDRect rect, uint8_t adjustCount, const float* adjust,
@@ -112,20 +115,27 @@ QVX_EXPORT tagPDPoint* GetAdjChevron(tagPDRect rect, uint8_t adjustCount, const 
 // Arrow callouts: each reads a0 (box side), a1 (head corners), a2 (head
 // base) and a3 (shaft sides). The right and left kinds read flipH, the up
 // and down kinds flipV, the double and four-way kinds no flip.
-QVX_EXPORT tagPDPoint* GetAdjRightArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
-                                               uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
-QVX_EXPORT tagPDPoint* GetAdjLeftArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
-                                              uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
-QVX_EXPORT tagPDPoint* GetAdjUpArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
-                                            uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
-QVX_EXPORT tagPDPoint* GetAdjDownArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
-                                              uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
-QVX_EXPORT tagPDPoint* GetAdjLeftRightArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
-                                                   uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
-QVX_EXPORT tagPDPoint* GetAdjUpDownArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
-                                                uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
-QVX_EXPORT tagPDPoint* GetAdjQuadArrowCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
-                                              uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjRightArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                               const float* adjust, uint8_t flipH, uint8_t flipV,
+                                               uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                              const float* adjust, uint8_t flipH, uint8_t flipV,
+                                              uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjUpArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                            const float* adjust, uint8_t flipH, uint8_t flipV,
+                                            uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjDownArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                              const float* adjust, uint8_t flipH, uint8_t flipV,
+                                              uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftRightArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                                   const float* adjust, uint8_t flipH,
+                                                   uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjUpDownArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                                const float* adjust, uint8_t flipH, uint8_t flipV,
+                                                uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjQuadArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                              const float* adjust, uint8_t flipH, uint8_t flipV,
+                                              uint32_t* pointCount);
 
 // Stars. The 4-point star reads a0 (its inner points' inset; from 0.496
 // up they sit on the centre) and, when not null and both sides are
