@@ -70,6 +70,12 @@ inline int32_t ScaledCoord(int64_t origin, int64_t extent, float f) {
   return RoundHalfAway(sum);
 }
 
+// round(edge - extent * f), each operation in single precision.
+inline int32_t ScaledFromEdge(int64_t edge, int64_t extent, float f) {
+  const float product = ToFloat(extent) * f;
+  return RoundHalfAway(ToFloat(edge) - product);
+}
+
 // The rectangle with its extents and centre lines, in 64 bits.
 struct Frame {
   int64_t L, T, R, B, W, H;

@@ -156,6 +156,14 @@ QVX_EXPORT tagPDPoint* GetAdj24PointStar(tagPDRect rect, uint8_t adjustCount, co
 QVX_EXPORT tagPDPoint* GetAdj32PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
                                          uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
 
+// The rectangular callout: the rectangle with a pointer whose tip is at
+// (a0 of W, a1 of H), each complemented where its flip is set. Seven
+// points; a tip inside the rectangle, on an edge or on a centre line draws
+// the plain rectangle.
+QVX_EXPORT tagPDPoint* GetAdjRectangularCallout(tagPDRect rect, uint8_t adjustCount,
+                                                const float* adjust, uint8_t flipH, uint8_t flipV,
+                                                uint32_t* pointCount);
+
 // Fixed-table outlines: no adjust value is read.
 QVX_EXPORT tagPDPoint* GetAdjLightingBoltPolygon(tagPDRect rect, uint8_t adjustCount,
                                                  const float* adjust, uint8_t flipH, uint8_t flipV,

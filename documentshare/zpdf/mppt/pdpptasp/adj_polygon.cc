@@ -19,9 +19,6 @@ tagPDPoint* WithoutSize(tagPDRect rect, uint8_t adjustCount, const float* adjust
 constexpr uint8_t kFirstCode = 2;
 constexpr uint8_t kLastCode = 105;
 
-// Codes whose outlines are not built yet (the block arrows, the arrow
-// callouts, the stars and the rectangular callout) have no entry and answer
-// null like the codes outside the table.
 constexpr std::array<Outline, kLastCode - kFirstCode + 1> MakeTable() {
   std::array<Outline, kLastCode - kFirstCode + 1> t{};
   auto set = [&t](uint8_t code, Outline fn) { t[code - kFirstCode] = fn; };
@@ -73,6 +70,7 @@ constexpr std::array<Outline, kLastCode - kFirstCode + 1> MakeTable() {
   set(94, WithoutSize<GetAdj16PointStar>);
   set(95, WithoutSize<GetAdj24PointStar>);
   set(96, WithoutSize<GetAdj32PointStar>);
+  set(105, WithoutSize<GetAdjRectangularCallout>);
   return t;
 }
 

@@ -31,12 +31,6 @@ int32_t StretchInset(int64_t extent, int32_t ref, int32_t inset) {
   return RoundHalfAway(ratio * ToFloat(inset));
 }
 
-// round(edge - extent * f) in single precision.
-int32_t ScaledFrom(int64_t edge, int64_t extent, float f) {
-  const float product = ToFloat(extent) * f;
-  return RoundHalfAway(ToFloat(edge) - product);
-}
-
 // The 2N vertices of an N-point star: tips on the inscribed ellipse, inner
 // points on the one scaled by 1 - 2 a0, truncated toward zero; the upper
 // right quadrant is computed and mirrored in integers about the centre
@@ -135,8 +129,8 @@ tagPDPoint* GetAdj5PointStar(tagPDRect rect, uint8_t /*adjustCount*/, const floa
     const tagPDPoint v[] = {{mid, T},
                             {f.X(p), y1},
                             {R, y1},
-                            {ScaledFrom(f.R, e, p), y3},
-                            {ScaledFrom(f.R, e, q), B},
+                            {ScaledFromEdge(f.R, e, p), y3},
+                            {ScaledFromEdge(f.R, e, q), B},
                             {mid, y5},
                             {ScaledCoord(f.L, e, q), B},
                             {ScaledCoord(f.L, e, p), y3},
@@ -149,8 +143,8 @@ tagPDPoint* GetAdj5PointStar(tagPDRect rect, uint8_t /*adjustCount*/, const floa
   const int32_t yc = f.Y(p);
   const tagPDPoint v[] = {{ScaledCoord(f.L, e, q), T},
                           {mid, ya},
-                          {ScaledFrom(f.R, e, q), T},
-                          {ScaledFrom(f.R, e, p), yb},
+                          {ScaledFromEdge(f.R, e, q), T},
+                          {ScaledFromEdge(f.R, e, p), yb},
                           {R, yc},
                           {f.X(p), yc},
                           {mid, B},
