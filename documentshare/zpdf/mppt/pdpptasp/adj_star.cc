@@ -2,7 +2,6 @@
 // golden-section 5-point star, and the 8- to 32-point stars on two
 // concentric ellipses, computed for one quadrant and mirrored.
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 #include "documentshare/zpdf/mppt/pdpptasp/adj_outline_rules.h"
@@ -17,12 +16,19 @@ namespace {
 constexpr double kCrossFrom = 0.496;
 
 // The inset fraction of a w by h box: 0.5 on a box without a diagonal.
-// Squares and products are formed in 64 bits; an inverted box takes the
-// magnitude of its area, giving the mirrored star.
+// Squares and products are formed exactly in 128 bits (the extents of a
+// 32-bit rectangle reach 2^32); an inverted box takes the magnitude of its
+// area, giving the mirrored star.
 double InsetFraction(int64_t w, int64_t h, float a0) {
-  const int32_t d = RoundHalfAwayDouble(std::sqrt(double(w * w + h * h)));
-  if (d == 0) return 0.5;
-  return 0.5 + ((double(a0) - 0.5) * std::sqrt(double(std::llabs(w * h)))) / double(d);
+  const __int128 w2 = static_cast<__int128>(w) * w;
+  const __int128 h2 = static_cast<__int128>(h) * h;
+  __int128 area = static_cast<__int128>(w) * h;
+  if (area < 0) area = -area;
+  // The diagonal rounded half away from zero, kept in double: it passes
+  // the 32-bit range on the largest rectangles.
+  const double d = std::trunc(std::sqrt(static_cast<double>(w2 + h2)) + 0.5);
+  if (d == 0.0) return 0.5;
+  return 0.5 + ((double(a0) - 0.5) * std::sqrt(static_cast<double>(area))) / d;
 }
 
 // round(extent / ref * inset) in single precision.

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         // W W + H H is 2e10: formed in 64 bits.
         VertexCase{"FourPointHuge", kFour, {0, 0, 100000, 100000}, {0.25f}, 0, 0, {1},
                    {67678, 32322}},
+        // Extents of 2^32 - 1: the squares pass 64 bits.
+        VertexCase{"FourPointFullRange", kFour, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                   {0.25f}, 0, 0, {1}, {759250124, -759250125}},
         VertexCase{"FivePointNegative", kFive, kNegative, {}, 0, 0, {9}, {-62, -62}},
         VertexCase{"EightPointAtHalf", kEight, kSquare, {0.5f}, 0, 0,
                    {1, 3, 5, 7, 9, 11, 13, 15}, {50, 50}},
