@@ -4,7 +4,6 @@
 
 namespace {
 
-using adjtest::AllocCounter;
 using adjtest::NoSize;
 using adjtest::Outline;
 using adjtest::Points;
@@ -115,18 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
     adjtest::VertexCaseName);
 
 TEST(ArrowCalloutTest, FailedAllocationKeepsTheCount) {
-  const float adjust[] = {0.3f, 0.1f, 0.15f, 0.3f};
-  const std::pair<Outline, uint32_t> fns[] = {{kRight, 11}, {kLeft, 11},      {kUp, 11},
-                                              {kDown, 11},  {kLeftRight, 18}, {kUpDown, 18},
-                                              {kQuad, 32}};
-  for (const auto& [fn, expected] : fns) {
-    AllocCounter allocs;
-    allocs.Fail(true);
-    uint32_t count = 0;
-    EXPECT_EQ(fn(kWide, 4, adjust, 1, 1, &count, nullptr), nullptr);
-    EXPECT_EQ(count, expected);
-    EXPECT_EQ(allocs.calls(), 1u);
-  }
+  adjtest::ExpectFailedAllocationKeepsTheCount(
+      {{kRight, 11}, {kLeft, 11}, {kUp, 11}, {kDown, 11}, {kLeftRight, 18}, {kUpDown, 18},
+       {kQuad, 32}},
+      {0.3f, 0.1f, 0.15f, 0.3f});
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 namespace {
 
-using adjtest::AllocCounter;
 using adjtest::NoSize;
 using adjtest::Outline;
 using adjtest::Points;
@@ -124,17 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
     adjtest::VertexCaseName);
 
 TEST(BentArrowTest, FailedAllocationKeepsTheCount) {
-  const float adjust[] = {0.3f, 0.4f, 0.2f};
-  const std::pair<Outline, uint32_t> fns[] = {{kThreeWay, 17}, {kLeftUp, 12},  {kBentUp, 9},
-                                              {kNotched, 8},   {kPentagon, 5}, {kChevron, 6}};
-  for (const auto& [fn, expected] : fns) {
-    AllocCounter allocs;
-    allocs.Fail(true);
-    uint32_t count = 0;
-    EXPECT_EQ(fn(kWide, 3, adjust, 1, 1, &count, nullptr), nullptr);
-    EXPECT_EQ(count, expected);
-    EXPECT_EQ(allocs.calls(), 1u);
-  }
+  adjtest::ExpectFailedAllocationKeepsTheCount(
+      {{kThreeWay, 17}, {kLeftUp, 12}, {kBentUp, 9}, {kNotched, 8}, {kPentagon, 5}, {kChevron, 6}},
+      {0.3f, 0.4f, 0.2f});
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 namespace {
 
-using adjtest::AllocCounter;
 using adjtest::NoSize;
 using adjtest::Outline;
 using adjtest::Points;
@@ -103,17 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
     adjtest::AdjustCaseName);
 
 TEST(BlockArrowTest, FailedAllocationKeepsTheCount) {
-  const float adjust[] = {0.3f, 0.4f, 0.2f};
-  const std::pair<Outline, uint32_t> fns[] = {
-      {kRight, 7}, {kLeft, 7}, {kUp, 7}, {kDown, 7}, {kLeftRight, 10}, {kUpDown, 10}, {kQuad, 24}};
-  for (const auto& [fn, expected] : fns) {
-    AllocCounter allocs;
-    allocs.Fail(true);
-    uint32_t count = 0;
-    EXPECT_EQ(fn(kWide, 3, adjust, 1, 1, &count, nullptr), nullptr);
-    EXPECT_EQ(count, expected);
-    EXPECT_EQ(allocs.calls(), 1u);
-  }
+  adjtest::ExpectFailedAllocationKeepsTheCount(
+      {{kRight, 7}, {kLeft, 7}, {kUp, 7}, {kDown, 7}, {kLeftRight, 10}, {kUpDown, 10}, {kQuad, 24}},
+      {0.3f, 0.4f, 0.2f});
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 namespace {
 
-using adjtest::AllocCounter;
 using adjtest::NoSize;
 using adjtest::Outline;
 using adjtest::Points;
@@ -141,17 +140,9 @@ TEST(StarTest, FivePointReadsNoAdjustValue) {
 }
 
 TEST(StarTest, FailedAllocationKeepsTheCount) {
-  const float adjust[] = {0.25f};
-  const std::pair<Outline, uint32_t> fns[] = {{kFour, 8},     {kFive, 10},       {kEight, 16},
-                                              {kSixteen, 32}, {kTwentyFour, 48}, {kThirtyTwo, 64}};
-  for (const auto& [fn, expected] : fns) {
-    AllocCounter allocs;
-    allocs.Fail(true);
-    uint32_t count = 0;
-    EXPECT_EQ(fn(kSquare, 1, adjust, 0, 1, &count, nullptr), nullptr);
-    EXPECT_EQ(count, expected);
-    EXPECT_EQ(allocs.calls(), 1u);
-  }
+  adjtest::ExpectFailedAllocationKeepsTheCount(
+      {{kFour, 8}, {kFive, 10}, {kEight, 16}, {kSixteen, 32}, {kTwentyFour, 48}, {kThirtyTwo, 64}},
+      {0.25f});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,22 @@ inline void ExpectCase(const VertexCase& c) {
   for (size_t i : c.indices) {
     ASSERT_LT(i, points.size());
     EXPECT_EQ(points[i], c.expected) << "vertex " << i;
+  }
+}
+
+// With the allocator failing, each function answers null with its count
+// stored, after exactly one allocation.
+inline void ExpectFailedAllocationKeepsTheCount(
+    const std::vector<std::pair<Outline, uint32_t>>& fns, const std::vector<float>& adjust) {
+  for (const auto& [fn, expected] : fns) {
+    AllocCounter allocs;
+    allocs.Fail(true);
+    uint32_t count = 0;
+    EXPECT_EQ(fn(tagPDRect{0, 0, 1000, 600}, static_cast<uint8_t>(adjust.size()), adjust.data(),
+                 1, 1, &count, nullptr),
+              nullptr);
+    EXPECT_EQ(count, expected);
+    EXPECT_EQ(allocs.calls(), 1u);
   }
 }
 
