@@ -50,14 +50,6 @@ tagPDPoint* CutOutline(const tagPDRect& rect, uint8_t adjustCount, const float* 
   return points;
 }
 
-template <size_t N>
-tagPDPoint* OutlineFromPoints(const tagPDPoint (&vertices)[N], uint32_t* pointCount) {
-  tagPDPoint* points = NewOutline(static_cast<uint32_t>(N), pointCount);
-  if (points == nullptr) return nullptr;
-  std::copy(vertices, vertices + N, points);
-  return points;
-}
-
 }  // namespace
 
 tagPDPoint* GetAdjParallelogram(tagPDRect rect, uint8_t adjustCount, const float* adjust,

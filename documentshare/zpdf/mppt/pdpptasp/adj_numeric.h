@@ -27,11 +27,20 @@ inline int32_t SaturateToInt32(double v) {
 }
 
 // Half away from zero: 2.5 -> 3, -2.5 -> -3, -0.4 -> 0. The sums are formed
-// in double, so v + 0.5 never rounds up a float just below a half.
-inline int32_t RoundHalfAway(float v) {
-  const double d = v;
-  if (v > 0.0f) return SaturateToInt32(std::trunc(d + 0.5));
+// in double, so v + 0.5 never rounds up a float just below a half. The
+// double form serves coordinates computed in double.
+inline int32_t RoundHalfAwayDouble(double d) {
+  if (d > 0.0) return SaturateToInt32(std::trunc(d + 0.5));
   return SaturateToInt32(-std::trunc(0.5 - d));
+}
+
+inline int32_t RoundHalfAway(float v) { return RoundHalfAwayDouble(v); }
+
+// An integer result of edge arithmetic, held to the int32 range.
+inline int32_t SaturateInt64(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
 }
 
 // 1 - f in single precision (the flipped fraction).
@@ -61,6 +70,12 @@ inline int32_t ScaledCoord(int64_t origin, int64_t extent, float f) {
   return RoundHalfAway(sum);
 }
 
+// round(edge - extent * f), each operation in single precision.
+inline int32_t ScaledFromEdge(int64_t edge, int64_t extent, float f) {
+  const float product = ToFloat(extent) * f;
+  return RoundHalfAway(ToFloat(edge) - product);
+}
+
 // The rectangle with its extents and centre lines, in 64 bits.
 struct Frame {
   int64_t L, T, R, B, W, H;
@@ -70,6 +85,9 @@ struct Frame {
 
   int32_t X(float f) const { return ScaledCoord(L, W, f); }
   int32_t Y(float f) const { return ScaledCoord(T, H, f); }
+  // round(origin + (extent * f) / 2): the product halved before the sum.
+  int32_t HalfX(float f) const { return RoundHalfAway(ToFloat(L) + (ToFloat(W) * f) / 2.0f); }
+  int32_t HalfY(float f) const { return RoundHalfAway(ToFloat(T) + (ToFloat(H) * f) / 2.0f); }
   int32_t MidX() const { return Narrow(L + HalveDown(W)); }
   int32_t MidY() const { return Narrow(T + HalveDown(H)); }
   int32_t Left() const { return Narrow(L); }

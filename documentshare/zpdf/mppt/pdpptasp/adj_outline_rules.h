@@ -4,6 +4,7 @@
 // evaluated against a rectangle, optionally flipped per axis.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,6 +60,15 @@ template <size_t N>
 tagPDPoint* OutlineFromRules(const tagPDRect& rect, const VertexRule (&rules)[N],
                              uint32_t* pointCount) {
   return OutlineFromRules(rect, rules, false, false, pointCount);
+}
+
+// Stores N, allocates and copies points computed beforehand.
+template <size_t N>
+tagPDPoint* OutlineFromPoints(const tagPDPoint (&vertices)[N], uint32_t* pointCount) {
+  tagPDPoint* points = NewOutline(static_cast<uint32_t>(N), pointCount);
+  if (points == nullptr) return nullptr;
+  std::copy(vertices, vertices + N, points);
+  return points;
 }
 
 }  // namespace pdpptasp

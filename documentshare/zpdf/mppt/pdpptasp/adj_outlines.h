@@ -72,6 +72,98 @@ QVX_EXPORT tagPDPoint* GetAdjRegularPentagon(tagPDRect rect, uint8_t adjustCount
                                              const float* adjust, uint8_t flipH, uint8_t flipV,
                                              uint32_t* pointCount);
 
+// Straight block arrows. The single arrows read a0 (the head's base line,
+// along the arrow) and a1 (the shaft's edge, across it) and only the flip
+// along their axis; the double arrows read a0 of W and a1 of H and no
+// flip; the four-way arrow reads a0 (head corners), a1 (shaft edges) and
+// a2 (head base lines) and no flip.
+QVX_EXPORT tagPDPoint* GetAdjRightArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                       uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjUpArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                     uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjDownArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                       uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftRightArrow(tagPDRect rect, uint8_t adjustCount,
+                                            const float* adjust, uint8_t flipH, uint8_t flipV,
+                                            uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjUpDownArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjQuadArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                       uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+
+// Bent and notched block arrows and the arrow-like signs. The three-way
+// arrow reads a0 to a2 and only flipV; the L-shaped and bent-up arrows read
+// a0 to a2 and both flips; the notched arrow reads a0, a1 and flipH; the
+// pentagon and the chevron read a0 and flipH.
+QVX_EXPORT tagPDPoint* GetAdjLeftRightUpArrow(tagPDRect rect, uint8_t adjustCount,
+                                              const float* adjust, uint8_t flipH, uint8_t flipV,
+                                              uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftUpArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjBentUpArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjNotchedRightArrow(tagPDRect rect, uint8_t adjustCount,
+                                               const float* adjust, uint8_t flipH, uint8_t flipV,
+                                               uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjPentagon(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                      uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjChevron(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                     uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+
+// Arrow callouts: each reads a0 (box side), a1 (head corners), a2 (head
+// base) and a3 (shaft sides). The right and left kinds read flipH, the up
+// and down kinds flipV, the double and four-way kinds no flip.
+QVX_EXPORT tagPDPoint* GetAdjRightArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                               const float* adjust, uint8_t flipH, uint8_t flipV,
+                                               uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                              const float* adjust, uint8_t flipH, uint8_t flipV,
+                                              uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjUpArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                            const float* adjust, uint8_t flipH, uint8_t flipV,
+                                            uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjDownArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                              const float* adjust, uint8_t flipH, uint8_t flipV,
+                                              uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjLeftRightArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                                   const float* adjust, uint8_t flipH,
+                                                   uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjUpDownArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                                const float* adjust, uint8_t flipH, uint8_t flipV,
+                                                uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdjQuadArrowCallout(tagPDRect rect, uint8_t adjustCount,
+                                              const float* adjust, uint8_t flipH, uint8_t flipV,
+                                              uint32_t* pointCount);
+
+// Stars. The 4-point star reads a0 (its inner points' inset; from 0.496
+// up they sit on the centre) and, when not null and both sides are
+// positive, a reference size for the inset; the 5-point star reads no value
+// and only flipV (upside down); the 8- to 32-point stars read a0 (the inner
+// ellipse is 1 - 2 a0 of the tips'). No other flip is read.
+QVX_EXPORT tagPDPoint* GetAdj4PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount,
+                                        const tagSIZE* size);
+QVX_EXPORT tagPDPoint* GetAdj5PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdj8PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                        uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdj16PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdj24PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+QVX_EXPORT tagPDPoint* GetAdj32PointStar(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+
+// The rectangular callout: the rectangle with a pointer whose tip is at
+// (a0 of W, a1 of H), each complemented where its flip is set. Seven
+// points; a tip inside the rectangle, on an edge or on a centre line draws
+// the plain rectangle.
+QVX_EXPORT tagPDPoint* GetAdjRectangularCallout(tagPDRect rect, uint8_t adjustCount,
+                                                const float* adjust, uint8_t flipH, uint8_t flipV,
+                                                uint32_t* pointCount);
+
 // Fixed-table outlines: no adjust value is read.
 QVX_EXPORT tagPDPoint* GetAdjLightingBoltPolygon(tagPDRect rect, uint8_t adjustCount,
                                                  const float* adjust, uint8_t flipH, uint8_t flipV,

@@ -19,9 +19,6 @@ tagPDPoint* WithoutSize(tagPDRect rect, uint8_t adjustCount, const float* adjust
 constexpr uint8_t kFirstCode = 2;
 constexpr uint8_t kLastCode = 105;
 
-// Codes whose outlines are not built yet (the block arrows, the arrow
-// callouts, the stars and the rectangular callout) have no entry and answer
-// null like the codes outside the table.
 constexpr std::array<Outline, kLastCode - kFirstCode + 1> MakeTable() {
   std::array<Outline, kLastCode - kFirstCode + 1> t{};
   auto set = [&t](uint8_t code, Outline fn) { t[code - kFirstCode] = fn; };
@@ -35,6 +32,26 @@ constexpr std::array<Outline, kLastCode - kFirstCode + 1> MakeTable() {
   set(11, GetAdjCross);
   set(12, WithoutSize<GetAdjRegularPentagon>);
   set(22, WithoutSize<GetAdjLightingBoltPolygon>);
+  set(33, WithoutSize<GetAdjRightArrow>);
+  set(34, WithoutSize<GetAdjLeftArrow>);
+  set(35, WithoutSize<GetAdjUpArrow>);
+  set(36, WithoutSize<GetAdjDownArrow>);
+  set(37, WithoutSize<GetAdjLeftRightArrow>);
+  set(38, WithoutSize<GetAdjUpDownArrow>);
+  set(39, WithoutSize<GetAdjQuadArrow>);
+  set(40, WithoutSize<GetAdjLeftRightUpArrow>);
+  set(43, WithoutSize<GetAdjLeftUpArrow>);
+  set(44, WithoutSize<GetAdjBentUpArrow>);
+  set(50, WithoutSize<GetAdjNotchedRightArrow>);
+  set(51, WithoutSize<GetAdjPentagon>);
+  set(52, WithoutSize<GetAdjChevron>);
+  set(53, WithoutSize<GetAdjRightArrowCallout>);
+  set(54, WithoutSize<GetAdjLeftArrowCallout>);
+  set(55, WithoutSize<GetAdjUpArrowCallout>);
+  set(56, WithoutSize<GetAdjDownArrowCallout>);
+  set(57, WithoutSize<GetAdjLeftRightArrowCallout>);
+  set(58, WithoutSize<GetAdjUpDownArrowCallout>);
+  set(59, WithoutSize<GetAdjQuadArrowCallout>);
   set(63, WithoutSize<GetAdjDecision>);
   set(64, WithoutSize<GetAdjData>);
   set(70, WithoutSize<GetAdjPreparation>);
@@ -47,6 +64,13 @@ constexpr std::array<Outline, kLastCode - kFirstCode + 1> MakeTable() {
   set(82, WithoutSize<GetAdjMerge>);
   set(89, WithoutSize<GetAdjExplosion1>);
   set(90, WithoutSize<GetAdjExplosion2>);
+  set(91, GetAdj4PointStar);
+  set(92, WithoutSize<GetAdj5PointStar>);
+  set(93, WithoutSize<GetAdj8PointStar>);
+  set(94, WithoutSize<GetAdj16PointStar>);
+  set(95, WithoutSize<GetAdj24PointStar>);
+  set(96, WithoutSize<GetAdj32PointStar>);
+  set(105, WithoutSize<GetAdjRectangularCallout>);
   return t;
 }
 

@@ -22,16 +22,11 @@ const std::map<int, uint32_t> kCounts = {
     {94, 32}, {95, 48}, {96, 64}, {105, 7},
 };
 
-// Table codes whose outlines (block arrows, arrow callouts, stars, the
-// rectangular callout) are not built yet: they answer like unlisted codes.
-const std::set<int> kNotYetBuilt = {33, 34, 35, 36, 37, 38, 39, 40, 43, 44, 50, 51, 52, 53,
-                                    54, 55, 56, 57, 58, 59, 91, 92, 93, 94, 95, 96, 105};
-
 const tagPDRect kBox{1000, 2000, 5000, 4000};
 const float kAdjust[8] = {0.25f, 0.3f, 0.2f, 0.4f, 0.1f, 0.15f, 0.35f, 0.05f};
 constexpr uint32_t kUntouched = 0xDEADBEEFu;
 
-bool Built(int code) { return kCounts.count(code) != 0 && kNotYetBuilt.count(code) == 0; }
+bool Built(int code) { return kCounts.count(code) != 0; }
 
 TEST(AdjPolygonTest, EveryCodeStoresItsCountWithOneAllocation) {
   const uint8_t flips[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
@@ -86,10 +81,12 @@ TEST(AdjPolygonTest, AnyNonZeroFlipByteActsLikeOne) {
   }
 }
 
-// The six shapes that read a0 read nothing without it; the others do not
-// need any adjust value.
+// The shapes that read adjust values read nothing without them; the others
+// do not need any.
 TEST(AdjPolygonTest, MissingAdjustValuesReadNothing) {
-  const std::set<int> readsA0 = {2, 3, 6, 7, 10, 11};
+  const std::set<int> readsA0 = {2, 3, 6, 7, 10, 11, 33, 34, 35, 36, 37, 38, 39,
+                                 40, 43, 44, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59,
+                                 91, 93, 94, 95, 96, 105};
   for (const auto& [code, expected] : kCounts) {
     if (!Built(code)) continue;
     SCOPED_TRACE(code);
@@ -124,7 +121,7 @@ TEST(AdjPolygonTest, SizeReachesOnlyTheShapesThatTakeOne) {
         Take(GetAdjPolygon(uint8_t(code), kBox, 8, kAdjust, 0, 0, &count, nullptr), count);
     const Points with =
         Take(GetAdjPolygon(uint8_t(code), kBox, 8, kAdjust, 0, 0, &count, &size), count);
-    if (code == 6 || code == 11) {
+    if (code == 6 || code == 11 || code == 91) {
       EXPECT_NE(with, without);
     } else {
       EXPECT_EQ(with, without);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,99 @@ inline std::string CaseName(const testing::TestParamInfo<OutlineCase>& info) {
 
 inline void ExpectCase(const OutlineCase& c) {
   EXPECT_EQ(RunOutline(c.fn, c.rect, c.a0, c.flipH, c.flipV), c.expected);
+}
+
+// Runs an outline function on a list of adjust values.
+inline Points RunOutlineWith(Outline fn, tagPDRect rect, const std::vector<float>& adjust,
+                             uint8_t flipH = 0, uint8_t flipV = 0, const tagSIZE* size = nullptr) {
+  uint32_t count = 0;
+  tagPDPoint* p = fn(rect, static_cast<uint8_t>(adjust.size()), adjust.data(), flipH, flipV,
+                     &count, size);
+  return Take(p, count);
+}
+
+// One row of a case table for functions that read several adjust values.
+struct AdjustCase {
+  const char* name;
+  Outline fn;
+  tagPDRect rect;
+  std::vector<float> adjust;
+  uint8_t flipH, flipV;
+  Points expected;
+};
+
+inline std::string AdjustCaseName(const testing::TestParamInfo<AdjustCase>& info) {
+  return info.param.name;
+}
+
+inline void ExpectCase(const AdjustCase& c) {
+  EXPECT_EQ(RunOutlineWith(c.fn, c.rect, c.adjust, c.flipH, c.flipV), c.expected);
+}
+
+// Chosen vertices of an outline, each expected at one point.
+struct VertexCase {
+  const char* name;
+  Outline fn;
+  tagPDRect rect;
+  std::vector<float> adjust;
+  uint8_t flipH, flipV;
+  std::vector<size_t> indices;
+  tagPDPoint expected;
+};
+
+inline std::string VertexCaseName(const testing::TestParamInfo<VertexCase>& info) {
+  return info.param.name;
+}
+
+inline void ExpectCase(const VertexCase& c) {
+  const Points points = RunOutlineWith(c.fn, c.rect, c.adjust, c.flipH, c.flipV);
+  for (size_t i : c.indices) {
+    ASSERT_LT(i, points.size());
+    EXPECT_EQ(points[i], c.expected) << "vertex " << i;
+  }
+}
+
+// With the allocator failing, each function answers null with its count
+// stored, after exactly one allocation.
+inline void ExpectFailedAllocationKeepsTheCount(
+    const std::vector<std::pair<Outline, uint32_t>>& fns, const std::vector<float>& adjust) {
+  for (const auto& [fn, expected] : fns) {
+    AllocCounter allocs;
+    allocs.Fail(true);
+    uint32_t count = 0;
+    EXPECT_EQ(fn(tagPDRect{0, 0, 1000, 600}, static_cast<uint8_t>(adjust.size()), adjust.data(),
+                 1, 1, &count, nullptr),
+              nullptr);
+    EXPECT_EQ(count, expected);
+    EXPECT_EQ(allocs.calls(), 1u);
+  }
+}
+
+// Every point of a lies within one unit per coordinate of some point of b.
+inline bool EachNear(const Points& a, const Points& b) {
+  for (const tagPDPoint& p : a) {
+    bool found = false;
+    for (const tagPDPoint& q : b) {
+      const int64_t dx = int64_t(p.x) - q.x;
+      const int64_t dy = int64_t(p.y) - q.y;
+      if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// The outline mirrored about the rectangle's vertical (mirrorX) and
+// horizontal (mirrorY) centre lines.
+inline Points Mirrored(Points points, const tagPDRect& r, bool mirrorX, bool mirrorY) {
+  for (tagPDPoint& p : points) {
+    if (mirrorX) p.x = int32_t(int64_t(r.left) + r.right - p.x);
+    if (mirrorY) p.y = int32_t(int64_t(r.top) + r.bottom - p.y);
+  }
+  return points;
 }
 
 }  // namespace adjtest
