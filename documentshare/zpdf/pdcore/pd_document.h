@@ -125,6 +125,16 @@ class CDvSessionCtrlContext {
   static inline uint32_t s_attendeePrivileges = 0;
 };
 
+// The hidden slides of a document, as handed to the session endpoint with
+// notification 10360. The array belongs to whoever filled the record.
+struct tagDVSlideStatusPdu {
+  uint32_t dwDocID = 0;
+  uint16_t wSlideCount = 0;
+  uint8_t byRecordProperty = 17;
+  uint16_t wRecordCount = 0;
+  uint16_t* pSlides = nullptr;
+};
+
 // The record sent with notification 10026.
 struct tagPDBackgroundPage {
   uint32_t dwDocID;
@@ -291,6 +301,14 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
                       uint32_t status);
   bool SetAllSlideToHide(unsigned long slideCount) { return SetAllSlides(slideCount, 0); }
   bool SetAllSlideToActive(unsigned long slideCount) { return SetAllSlides(slideCount, 1); }
+  // Lists the hidden slides in ascending order (the caller frees pSlides
+  // with delete[]); false when the list cannot be had.
+  bool GetAllSlideStatus(tagDVSlideStatusPdu& record);
+  void BeginImportFile() { m_bImporting = 1; }
+  void EndImportPPTFile() { m_bImporting = 0; }
+  // Ends an import and, in a presentation with hidden slides, sends the
+  // slide status.
+  void EndImportFile();
 
   // ---- temporary and thumbnail files --------------------------------------
   // Paths of the two files; empty when they could not be made.

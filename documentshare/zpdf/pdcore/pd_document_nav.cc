@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
@@ -326,4 +327,30 @@ bool CPDDocument::SetAllSlides(unsigned long slideCount, uint32_t status) {
     m_slideStatus.assign(slideCount, status);
   }
   return true;
+}
+
+bool CPDDocument::GetAllSlideStatus(tagDVSlideStatusPdu& record) {
+  record = tagDVSlideStatusPdu{};
+  record.dwDocID = static_cast<uint32_t>(GetDocID());
+  record.wSlideCount = static_cast<uint16_t>(GetPageCount());
+  const size_t hidden = static_cast<size_t>(std::count(m_slideStatus.begin(), m_slideStatus.end(), 0u));
+  if (hidden == 0) return true;
+  if (hidden > 0xFFFF) return false;
+  record.pSlides = new (std::nothrow) uint16_t[hidden];
+  // Without the list no status goes out: a count of 0 would show every slide.
+  if (record.pSlides == nullptr) return false;
+  for (size_t j = 0; j < m_slideStatus.size(); ++j) {
+    if (m_slideStatus[j] == 0) record.pSlides[record.wRecordCount++] = static_cast<uint16_t>(j);
+  }
+  return true;
+}
+
+void CPDDocument::EndImportFile() {
+  m_bImporting = 0;
+  m_oRuntimeFont.FFSetupFont();
+  m_oRuntimeFont.DeletePfr();
+  if (!IsPresentation() || !IsCanSendSlideStatus() || !HasHideSlides()) return;
+  tagDVSlideStatusPdu record;
+  if (GetAllSlideStatus(record)) NotifyViews(nullptr, 10360, reinterpret_cast<unsigned long>(&record));
+  delete[] record.pSlides;
 }

@@ -274,4 +274,60 @@ TEST_F(PDDocumentNavTest, ViewportZoomMustBeAFiniteNumber) {
   EXPECT_EQ(doc.GetDocZoomFactor(), 0.25);
 }
 
+// Copies the slide-status record while it is alive.
+class SlideStatusView : public CPDView {
+ public:
+  void OnDocNotify(unsigned long code, unsigned long param) override {
+    if (code != 10360) return;
+    const auto* r = reinterpret_cast<const tagDVSlideStatusPdu*>(param);
+    ++sent;
+    count = r->wSlideCount;
+    property = r->byRecordProperty;
+    slides.assign(r->pSlides, r->pSlides + r->wRecordCount);
+  }
+  int sent = 0;
+  unsigned count = 0, property = 0;
+  std::vector<uint16_t> slides;
+};
+
+TEST_F(PDDocumentNavTest, EndImportSendsHiddenSlidesOfAPresentationOnly) {
+  struct Case {
+    const char* name;
+    int appType;
+    std::vector<uint32_t> status;
+    unsigned long pages;
+    bool sent;
+  } const cases[] = {
+      {"hidden slides", 1, {1, 0, 1, 0, 0}, 5, true},
+      {"none hidden", 1, {1, 1, 1}, 3, false},
+      {"list and page count disagree", 1, {1, 0}, 3, false},
+      {"document view", 2, {1, 0}, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SlideStatusView view;
+    CPDDocument doc;
+    doc.AddView(&view);
+    doc.OnSetAppType(c.appType);
+    doc.SetPageCount(c.pages);
+    std::vector<uint16_t> hidden;
+    for (size_t i = 0; i < c.status.size(); ++i) {
+      if (c.status[i] == 0) hidden.push_back(static_cast<uint16_t>(i));
+    }
+    const uint16_t none = 0;
+    doc.SetSlideStatus(c.status.size(), hidden.empty() ? &none : hidden.data(), hidden.size(), 0);
+    ASSERT_EQ(doc.GetSlideStatusList(), c.status);
+    doc.BeginImportFile();
+    doc.EndImportFile();
+    EXPECT_FALSE(doc.IsImporting());
+    EXPECT_EQ(view.sent, c.sent ? 1 : 0);
+    if (c.sent) {
+      EXPECT_EQ(view.count, c.pages);
+      EXPECT_EQ(view.property, 17u);
+      EXPECT_EQ(view.slides, hidden);
+    }
+    doc.RemoveView(&view);
+  }
+}
+
 }  // namespace
