@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
@@ -195,7 +196,8 @@ CDvRemoteView* CPDDocument::GetRemoteView() {
 // ---- zoom and page offset items -----------------------------------------------
 
 void CPDDocument::SetDocZoomFactor(double zoom) {
-  if (zoom < 0) return;
+  // A zoom that is not a number would pass the clamp.
+  if (!std::isfinite(zoom) || zoom < 0) return;
   m_oZoom.SetZoomFactor(std::clamp(zoom, 0.25, 4.0));
 }
 

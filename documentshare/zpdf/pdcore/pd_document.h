@@ -99,6 +99,48 @@ struct tagPDSharingObjectTableDataBlockItem {
   uint8_t bReady = 0;
 };
 
+// Presenter flag and privilege words, one set for every document of the
+// process: making the presenter through any document makes it for all.
+class CDvSessionCtrlContext {
+ public:
+  static constexpr uint32_t kAllPrivileges = 0xFFFFFFFFu;
+  bool IsPresenter() const { return s_presenter != 0; }
+  void SetPresenter(unsigned char on) { s_presenter = on ? 1 : 0; }
+  bool CanDo(unsigned char who, uint32_t bits) const { return (Word(who) & bits) == bits; }
+  void SetCanDo(unsigned char who, uint32_t bits, unsigned char on) {
+    uint32_t& w = who ? s_presenterPrivileges : s_attendeePrivileges;
+    w = on ? (w | bits) : (w & ~bits);
+  }
+  // Back to the start state (not presenter, presenter all, attendee none).
+  static void ResetForTesting() {
+    s_presenter = 0;
+    s_presenterPrivileges = kAllPrivileges;
+    s_attendeePrivileges = 0;
+  }
+
+ private:
+  uint32_t Word(unsigned char who) const { return who ? s_presenterPrivileges : s_attendeePrivileges; }
+  static inline uint8_t s_presenter = 0;
+  static inline uint32_t s_presenterPrivileges = kAllPrivileges;
+  static inline uint32_t s_attendeePrivileges = 0;
+};
+
+// The hidden slides of a document, as handed to the session endpoint with
+// notification 10360. The array belongs to whoever filled the record.
+struct tagDVSlideStatusPdu {
+  uint32_t dwDocID = 0;
+  uint16_t wSlideCount = 0;
+  uint8_t byRecordProperty = 17;
+  uint16_t wRecordCount = 0;
+  uint16_t* pSlides = nullptr;
+};
+
+// The record sent with notification 10026.
+struct tagPDBackgroundPage {
+  uint32_t dwDocID;
+  uint32_t dwPage;
+};
+
 class CPDDocument : public CPDNodeBase, public CPDDoc {
  public:
   explicit CPDDocument(CDvApp* app = nullptr);
@@ -180,6 +222,52 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   long GetCurrentPageNo();
   CDvRemoteView* GetRemoteView();
 
+  // ---- navigation (pd_document_nav.cc) ------------------------------------
+  bool IsPresentation() const { return m_nAppType == 1; }
+  bool IsDocView() const { return m_nAppType == 2; }
+  bool IsWhiteBoard() const { return m_nAppType == 3; }
+  CPDView* GetWbView() const { return FindViewOfType(1); }
+  CPDView* GetSortView() const { return FindViewOfType(3); }
+  CDvSessionCtrlContext& GetSessionCtrlContext() { return m_oSessionCtrl; }
+  bool IsPresenter() const { return m_oSessionCtrl.IsPresenter(); }
+  void SetPresenter(unsigned char on);
+  long GetNextShowSlide(long index) const;
+  long GetPrevShowSlide(long index) const;
+  long GetTheFirstShowSlide() const;
+  long GetTheLastShowSlide() const;
+  bool IsPPTType() const;
+  unsigned long GetActivePageCount() const;
+  long GetActivePageNo(unsigned long index) const;
+  long GetLastActivePage() const;
+  long FindNextActivePage(long page) const;
+  long GetThumbnailPageNo(long page) const;
+  // -1 for an unknown command.
+  long CalcNewPagePos(long from, unsigned long command, unsigned long param) const;
+  bool HandleChangeCurrentCmd(unsigned long command, unsigned long param);
+  bool HandleChangeFocusCmd(unsigned long command, unsigned long param);
+  void ChangeCurrentPage(int page, unsigned char playSteps);
+  void ChangeFocusPage(int page);
+  // Upper 16 bits nonzero: next page with the lower half as its param;
+  // else the page in the lower half. Nothing is redrawn.
+  void ChangeCurrentPageInBackground(unsigned long request);
+  void SynchronizeCurrentWithFocus();
+  void SynchronizeFocusWithCurrent();
+  void SynchronizeZoomCurrentWithFocus(long page);
+  void SynchronizeZoomFocusWithCurrent(long page);
+  // 10111 zoom in, 10112 zoom out; false for another command.
+  bool HandleChangeFocusZoomCmd(long page, unsigned long command);
+  void ChangeFocusPageZoom(long page, double zoom);
+  // A negative zoom selects fit mode -zoom.
+  void ChangeCurrentPageZoom(long page, double zoom);
+  // The fit mode handed to the viewer (kept here until the viewer exists).
+  void SetFit(long mode) { m_nFit = mode; }
+  long GetFit() const { return m_nFit; }
+  double GetDocZoomFactor() const { return m_oZoom.GetZoomFactor(); }
+  bool HandleDocZoomIn();
+  bool HandleDocZoomOut();
+  bool OnDocZoomContextChanged();
+  void SynchronizeViewport(long page, long x, long y, double zoom);
+
   // ---- zoom and page offset items -----------------------------------------
   CDvZoomContext& GetZoomContext() { return m_oZoom; }
   void SetDocZoomFactor(double zoom);
@@ -204,6 +292,23 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool IntializeSlieStatus();
   void ClearAllSlideStatus() { m_slideStatus.clear(); }
   const std::vector<uint32_t>& GetSlideStatusList() const { return m_slideStatus; }
+  bool IsPageHidden(long index) const;
+  bool HasHideSlides() const;
+  bool IsCanSendSlideStatus() const { return m_slideStatus.size() == GetPageCount(); }
+  // Rebuilds the list as slideCount shown entries, then gives every listed
+  // slide below slideCount the status; nothing without a list.
+  bool SetSlideStatus(unsigned long slideCount, const uint16_t* slides, unsigned long listCount,
+                      uint32_t status);
+  bool SetAllSlideToHide(unsigned long slideCount) { return SetAllSlides(slideCount, 0); }
+  bool SetAllSlideToActive(unsigned long slideCount) { return SetAllSlides(slideCount, 1); }
+  // Lists the hidden slides in ascending order (the caller frees pSlides
+  // with delete[]); false when the list cannot be had.
+  bool GetAllSlideStatus(tagDVSlideStatusPdu& record);
+  void BeginImportFile() { m_bImporting = 1; }
+  void EndImportPPTFile() { m_bImporting = 0; }
+  // Ends an import and, in a presentation with hidden slides, sends the
+  // slide status.
+  void EndImportFile();
 
   // ---- temporary and thumbnail files --------------------------------------
   // Paths of the two files; empty when they could not be made.
@@ -342,6 +447,10 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   const std::vector<uint32_t>& GetMergedFontIDs() const { return m_mergedFonts; }
 
  private:
+  CPDView* FindViewOfType(int type) const;
+  bool SetAllSlides(unsigned long slideCount, uint32_t status);
+  CDvSessionCtrlContext m_oSessionCtrl;
+  long m_nFit = 0;
   struct ThumbnailEntry {
     std::wstring name;
     int page;
