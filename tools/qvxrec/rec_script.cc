@@ -7,9 +7,10 @@ namespace qvxrec {
 namespace {
 
 // Splits off whitespace-separated words; text= swallows the rest of the
-// line. A value may be quoted, key="a value with blanks", with \" and \\
-// inside for a quote and a backslash; the word keeps key= and the value
-// without its quotes. False with why set for a quote left open.
+// line. A value may be quoted, key="a value with blanks"; inside it a
+// backslash takes the next character as itself (a quote or a backslash).
+// The word keeps key= and the value without its quotes. False with why set
+// for a quote left open.
 bool Words(std::string_view line, std::vector<std::string>& words, std::string& why) {
   words.clear();
   size_t i = 0;
