@@ -1,11 +1,13 @@
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
 
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <climits>
+#include <cstring>
 
 namespace evpwrap {
 namespace {
@@ -105,6 +107,78 @@ bool AesCrypt(AesMode mode, bool encrypt, const std::uint8_t* key, std::size_t k
               const std::uint8_t* iv, const std::uint8_t* in, std::size_t len, std::uint8_t* out) {
   AesCipher c;
   return c.Init(mode, encrypt, key, key_len) && c.Run(iv, in, len, out);
+}
+
+namespace {
+
+int SinkWrite(BIO* bio, const char* text, int len) {
+  auto write = reinterpret_cast<ErrorSinkWrite>(BIO_get_data(bio));
+  if (text == nullptr || len < 0) return 0;
+  if (write) write(text, static_cast<std::size_t>(len));
+  return len;
+}
+int SinkPuts(BIO* bio, const char* text) {
+  return text ? SinkWrite(bio, text, static_cast<int>(std::strlen(text))) : 0;
+}
+int SinkRead(BIO*, char*, int) { return -1; }
+int SinkGets(BIO*, char*, int) { return -1; }
+long SinkCtrl(BIO* bio, int cmd, long num, void*) {
+  switch (cmd) {
+    case BIO_CTRL_FLUSH:
+    case BIO_CTRL_DUP: return 1;
+    case BIO_CTRL_SET_CLOSE: BIO_set_shutdown(bio, static_cast<int>(num)); return 0;
+    case BIO_CTRL_GET_CLOSE: return BIO_get_shutdown(bio);
+    default: return 0;
+  }
+}
+int SinkCreate(BIO* bio) {
+  BIO_set_init(bio, 1);
+  BIO_set_data(bio, nullptr);
+  BIO_clear_flags(bio, ~0);
+  return 1;
+}
+int SinkDestroy(BIO* bio) {
+  if (bio == nullptr) return 0;
+  if (BIO_get_shutdown(bio)) {
+    BIO_set_data(bio, nullptr);
+    BIO_set_init(bio, 0);
+    BIO_clear_flags(bio, ~0);
+  }
+  return 1;
+}
+
+BIO_METHOD* SinkMethods() {
+  static BIO_METHOD* methods = [] {
+    BIO_METHOD* m = BIO_meth_new(0x402, "CM_ERRTRACE_BIO");
+    if (m) {
+      BIO_meth_set_write(m, SinkWrite);
+      BIO_meth_set_puts(m, SinkPuts);
+      BIO_meth_set_read(m, SinkRead);
+      BIO_meth_set_gets(m, SinkGets);
+      BIO_meth_set_ctrl(m, SinkCtrl);
+      BIO_meth_set_create(m, SinkCreate);
+      BIO_meth_set_destroy(m, SinkDestroy);
+    }
+    return m;
+  }();
+  return methods;
+}
+
+}  // namespace
+
+void* NewErrorSink(ErrorSinkWrite write) {
+  BIO_METHOD* m = SinkMethods();
+  BIO* bio = m ? BIO_new(m) : nullptr;
+  if (bio) BIO_set_data(bio, reinterpret_cast<void*>(write));
+  return bio;
+}
+
+void FreeErrorSink(void* bio) {
+  if (bio) BIO_free(static_cast<BIO*>(bio));
+}
+
+void PrintErrors(void* bio) {
+  if (bio) ERR_print_errors(static_cast<BIO*>(bio));
 }
 
 }  // namespace evpwrap

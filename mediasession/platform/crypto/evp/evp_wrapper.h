@@ -59,3 +59,15 @@ bool AesCrypt(AesMode mode, bool encrypt, const std::uint8_t* key, std::size_t k
               const std::uint8_t* iv, const std::uint8_t* in, std::size_t len, std::uint8_t* out);
 
 }  // namespace evpwrap
+
+namespace evpwrap {
+
+// An OpenSSL BIO that hands every text written to it to `write`; reads
+// fail. Flush and duplicate succeed, the close flag is kept.
+using ErrorSinkWrite = void (*)(const char* text, std::size_t len);
+void* NewErrorSink(ErrorSinkWrite write);
+void FreeErrorSink(void* bio);
+// Writes OpenSSL's queued errors on this thread to the sink.
+void PrintErrors(void* bio);
+
+}  // namespace evpwrap
