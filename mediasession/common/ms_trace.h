@@ -8,6 +8,7 @@
 
 #include "outside/util/cm_text_formator.h"
 #include "outside/util/util_adapter_trace.h"
+#include "platform/base/export.h"
 
 #define MS_TRACE_LINE_(level, word, message)               \
   do {                                                     \
@@ -25,7 +26,7 @@
   MS_TRACE_LINE_(1, "WARNING: ", message << "[" << __FILE__ << ":" << __LINE__ << "]")
 #define MS_INFO_TRACE(message) MS_TRACE_LINE_(2, "INFO: ", message)
 
-void MsAssertFailed(const char* source, int line, const char* expression);
+QVX_EXPORT void MsAssertFailed(const char* source, int line, const char* expression);
 
 // Answers `result` from the calling function when `ptr` is null.
 #define MS_ASSERT_PTR_RETURN(ptr, result)              \
