@@ -191,28 +191,30 @@ CmResult CCmCrypto::CryptoData(unsigned char* lpInData, int iInDataLength, unsig
 
 // ---- static functions ---------------------------------------------------------
 
-CmResult ICmCrypto::MD5(unsigned char* lpInData, unsigned int len, unsigned char*& out) {
-  MS_ASSERT_PTR_RETURN(lpInData, CM_RESULT_NULL_POINTER);
-  unsigned char* d = NewZeroed(evpwrap::kMd5Size);
-  if (!d) return CM_RESULT_OUT_OF_MEMORY;
-  if (!evpwrap::DigestBytes(evpwrap::Digest::kMd5, lpInData, len, d)) {
-    delete[] d;
+namespace {
+
+// A new digest buffer for the caller, zero-filled before the digest.
+CmResult NewDigest(evpwrap::Digest d, const unsigned char* in, unsigned int len, unsigned char*& out) {
+  unsigned char* buf = NewZeroed(evpwrap::DigestSize(d));
+  if (!buf) return CM_RESULT_OUT_OF_MEMORY;
+  if (!evpwrap::DigestBytes(d, in, len, buf)) {
+    delete[] buf;
     return CM_RESULT_FAILURE;
   }
-  out = d;
+  out = buf;
   return CM_RESULT_OK;
+}
+
+}  // namespace
+
+CmResult ICmCrypto::MD5(unsigned char* lpInData, unsigned int len, unsigned char*& out) {
+  MS_ASSERT_PTR_RETURN(lpInData, CM_RESULT_NULL_POINTER);
+  return NewDigest(evpwrap::Digest::kMd5, lpInData, len, out);
 }
 
 CmResult ICmCrypto::SHA256(unsigned char* lpInData, unsigned int len, unsigned char*& out) {
   MS_ASSERT_PTR_RETURN(lpInData, CM_RESULT_NULL_POINTER);
-  unsigned char* d = NewZeroed(evpwrap::kSha256Size);
-  if (!d) return CM_RESULT_OUT_OF_MEMORY;
-  if (!evpwrap::DigestBytes(evpwrap::Digest::kSha256, lpInData, len, d)) {
-    delete[] d;
-    return CM_RESULT_FAILURE;
-  }
-  out = d;
-  return CM_RESULT_OK;
+  return NewDigest(evpwrap::Digest::kSha256, lpInData, len, out);
 }
 
 CmResult ICmCrypto::HMacSha256(unsigned char* lpInData, unsigned int len, unsigned char* lpKey,
