@@ -1,0 +1,107 @@
+// Network-order fields and length-prefixed strings over a message block.
+// Failures are sticky: after the first failed read (or write) the stream
+// does nothing more in that direction, and the caller finds the failure in
+// m_ResultRead (m_ResultWrite) at the end.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "mediasession/common/cm_result.h"
+#include "mediasession/common/ms_trace.h"
+#include "outside/util/cm_string.h"
+
+// Swaps 16- and 32-bit values between host and network order.
+class CCmHostNetworkConvertorNormal {
+ public:
+  static std::uint16_t Swap(std::uint16_t v) { return static_cast<std::uint16_t>((v >> 8) | (v << 8)); }
+  static std::uint32_t Swap(std::uint32_t v) { return __builtin_bswap32(v); }
+  static std::uint8_t Swap(std::uint8_t v) { return v; }
+};
+
+template <class Block, class Convertor>
+class CCmByteStreamT {
+ public:
+  // Longest string the 16-bit length field carries.
+  static constexpr std::uint32_t STRING_LEN_MAX = 0xFFFF;
+
+  explicit CCmByteStreamT(Block& block) : m_Block(block) {}
+
+  CCmByteStreamT& Read(void* dst, std::uint32_t n) {
+    if (m_ResultRead == 0) m_ResultRead = static_cast<int>(m_Block.Read(dst, n, nullptr, true));
+    if (m_ResultRead != 0)
+      MS_ERROR_TRACE("CCmByteStreamT::Read, can't read. m_ResultRead=" << m_ResultRead << " this="
+                                                                       << static_cast<const void*>(this));
+    return *this;
+  }
+
+  CCmByteStreamT& Write(const void* src, std::uint32_t n) {
+    if (m_ResultWrite == 0) m_ResultWrite = static_cast<int>(m_Block.Write(src, n, nullptr));
+    if (m_ResultWrite != 0)
+      MS_ERROR_TRACE("CCmByteStreamT::Write, can't write. m_ResultWrite=" << m_ResultWrite << " this="
+                                                                          << static_cast<const void*>(this));
+    return *this;
+  }
+
+  CCmByteStreamT& WriteString(const char* s, std::uint32_t n) {
+    const std::uint32_t ll = n;
+    if (!(ll < STRING_LEN_MAX)) {
+      MsAssertFailed(__FILE__, __LINE__, "ll < STRING_LEN_MAX");
+      m_ResultWrite = static_cast<int>(CM_RESULT_STREAM_ERROR);
+      return *this;
+    }
+    *this << static_cast<std::uint16_t>(n);
+    if (n != 0) Write(s, n);
+    return *this;
+  }
+
+  template <class T, class = std::enable_if_t<std::is_integral_v<T> && sizeof(T) <= 4>>
+  CCmByteStreamT& operator<<(T v) {
+    using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                                 std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
+    const U net = Convertor::Swap(static_cast<U>(v));
+    return Write(&net, sizeof net);
+  }
+
+  template <class T, class = std::enable_if_t<std::is_integral_v<T> && sizeof(T) <= 4>>
+  CCmByteStreamT& operator>>(T& v) {
+    using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                                 std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
+    U net = 0;
+    const int before = m_ResultRead;
+    Read(&net, sizeof net);
+    if (before == 0 && m_ResultRead == 0) v = static_cast<T>(Convertor::Swap(net));
+    return *this;
+  }
+
+  CCmByteStreamT& operator<<(const CCmString& s) {
+    return WriteString(s.data(), static_cast<std::uint32_t>(s.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : s.size()));
+  }
+
+  CCmByteStreamT& operator>>(CCmString& s) {
+    std::uint16_t n = 0;
+    *this >> n;
+    if (m_ResultRead != 0 || n == 0) return *this;
+    if (n == STRING_LEN_MAX) {
+      MS_ERROR_TRACE("CCmByteStreamT::operator>>CCmString, too long, len=" << static_cast<unsigned>(n)
+                                                                            << " this=" << static_cast<const void*>(this));
+      m_ResultRead = static_cast<int>(CM_RESULT_STREAM_ERROR);
+      return *this;
+    }
+    // Checked first, so a failed read leaves the string as it was.
+    if (m_Block.GetTopLevelLength() < n) {
+      Read(nullptr, n);
+      return *this;
+    }
+    s.clear();
+    s.resize(n, '\0');
+    Read(s.data(), n);
+    return *this;
+  }
+
+  bool IsGood() const { return m_ResultRead == 0 && m_ResultWrite == 0; }
+
+  Block& m_Block;
+  int m_ResultRead = 0;
+  int m_ResultWrite = 0;
+};

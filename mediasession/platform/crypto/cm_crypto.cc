@@ -1,0 +1,393 @@
+#include "mediasession/platform/crypto/cm_crypto.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "mediasession/common/ms_trace.h"
+#include "mediasession/platform/crypto/evp/evp_wrapper.h"
+
+const unsigned char kCmAesDefaultIV[16] = {0x51, 0x76, 0x78, 0x4d, 0x65, 0x64, 0x69, 0x61,
+                                           0x53, 0x65, 0x73, 0x73, 0x49, 0x56, 0x30, 0x31};
+
+bio_st* CCmCrypto::s_pBioError = nullptr;
+unsigned int CCmCrypto::s_dwBioErrorRef = 0;
+
+const char* CCmCrypto::hardwiredseed =
+    "qvx media session random pool seed\tmixed into the pool before each session key\t"
+    "it carries no meaning beyond adding bytes\tABCDEFGHIJKLMNOPQRSTUVWXYZ\tabcdefghij"
+    "klmnopqrstuvwxyz\t0123456789\t!#$%&()*+,-./:;<=>?@[]^_{|}~\tthe quick brown fox "
+    "jumps over the lazy dog\tpack my box with five dozen liquor jugs\tsphinx of black "
+    "quartz, judge my vow\tend";
+
+namespace {
+
+constexpr int AES_BLOCK_SIZE = 16;
+
+unsigned char* NewZeroed(std::size_t n) { return new (std::nothrow) unsigned char[n ? n : 1](); }
+
+// The IV by the rule of every AES entry point: the caller's when it is 16
+// bytes long, else the default one.
+const unsigned char* ChooseIv(const unsigned char* iv, int iv_len) {
+  return (iv != nullptr && iv_len == 16) ? iv : kCmAesDefaultIV;
+}
+
+// Block-mode AES with the last partial block filled up with zeros when
+// enciphering; deciphering takes whole blocks only.
+CmResult AesBlock(const unsigned char* in, std::size_t len, const unsigned char* key, int key_len,
+                  bool encrypt, const unsigned char* iv, unsigned char* out, std::size_t out_len) {
+  if (key_len < 0 || !evpwrap::AesKeyLengthValid(static_cast<std::size_t>(key_len)))
+    return CM_RESULT_INVALID_ARGUMENT;
+  if (!encrypt && len % evpwrap::kAesBlock != 0) return CM_RESULT_INVALID_ARGUMENT;
+  std::vector<unsigned char> padded(in, in + len);
+  padded.resize(out_len, 0);
+  if (!evpwrap::AesCrypt(evpwrap::AesMode::kCbc, encrypt, key, static_cast<std::size_t>(key_len), iv,
+                         padded.data(), out_len, out))
+    return CM_RESULT_FAILURE;
+  return CM_RESULT_OK;
+}
+
+}  // namespace
+
+// ---- BIO error sink -------------------------------------------------------
+
+namespace {
+
+void SinkLine(const char* text, std::size_t len) {
+  const std::string s(text, len);
+  MS_ERROR_TRACE("CCmBioErrorTrace::BIO_write, str=" << s.c_str());
+}
+
+}  // namespace
+
+bio_st* CCmBioErrorTrace::Create() { return static_cast<bio_st*>(evpwrap::NewErrorSink(SinkLine)); }
+
+void CCmBioErrorTrace::Destory(bio_st* bio) { evpwrap::FreeErrorSink(bio); }
+
+// ---- instance ---------------------------------------------------------------
+
+ICmCrypto* CreateCrypto() { return new (std::nothrow) CCmCrypto(); }
+
+// Loading credentials and the session-key exchange are not part of this
+// build yet; their slots refuse.
+CmResult CCmCrypto::Init(const char* cafile, const char* cakeyfile, const char*) {
+  MS_ASSERT_PTR_RETURN(cafile, CM_RESULT_NULL_POINTER);
+  MS_ASSERT_PTR_RETURN(cakeyfile, CM_RESULT_NULL_POINTER);
+  if (m_initialized) {
+    MS_ERROR_TRACE("CCmCrypto::Init, already initialized");
+    return CM_RESULT_ALREADY_INITIALIZED;
+  }
+  return CM_RESULT_FAILURE;
+}
+
+CmResult CCmCrypto::Init(const char*, const char*, const char*, const char*) {
+  if (m_initialized) {
+    MS_ERROR_TRACE("CCmCrypto::Init, already initialized");
+    return CM_RESULT_ALREADY_INITIALIZED;
+  }
+  return CM_RESULT_FAILURE;
+}
+
+void CCmCrypto::Destroy() {
+  if (!m_initialized) {
+    MS_ERROR_TRACE("CCmCrypto::Destroy, crypto has not initialized yet");
+    return;
+  }
+  if (s_dwBioErrorRef == 0) {
+    MsAssertFailed(__FILE__, __LINE__, "s_dwBioErrorRef>0");
+  } else if (--s_dwBioErrorRef == 0) {
+    CCmBioErrorTrace::Destory(s_pBioError);
+    s_pBioError = nullptr;
+    m_initialized = false;
+  } else {
+    m_initialized = false;
+  }
+  evpwrap::ClearErrors();
+}
+
+CmResult CCmCrypto::SetMode(CryptoType nType) {
+  const int v = static_cast<int>(nType);
+  if (v >= 512) {
+    m_dataCryptoType = nType;
+  } else if (v >= 256) {
+    m_keyExchangeType = nType;
+  } else {
+    MS_ERROR_TRACE("CCmCrypto::SetMode, unknown type, nType=" << v);
+    return CM_RESULT_INVALID_ARGUMENT;
+  }
+  return CM_RESULT_OK;
+}
+
+CmResult CCmCrypto::CreateReqPrivatePair(const char* username, const char* passwd, char*&, char*&) {
+  MS_ASSERT_PTR_RETURN(username, CM_RESULT_NULL_POINTER);
+  MS_ASSERT_PTR_RETURN(passwd, CM_RESULT_NULL_POINTER);
+  return CM_RESULT_FAILURE;
+}
+
+CmResult CCmCrypto::CreateCert(const char* certReq, unsigned int, char*&) {
+  MS_ASSERT_PTR_RETURN(certReq, CM_RESULT_NULL_POINTER);
+  return CM_RESULT_FAILURE;
+}
+
+signed char CCmCrypto::VefityPrivateKey(const char*, const char*) { return 0; }
+
+CmResult CCmCrypto::CreateSessionKey(int iKeyLen, unsigned char*& lpKey) {
+  MS_INFO_TRACE("CCmCrypto::CreateSessionKey," << " iKeyLen=" << iKeyLen);
+  if (iKeyLen != 16 && iKeyLen != 32) {
+    MS_ERROR_TRACE("CCmCrypto::CreateSessionKey, invalid key length, iKeyLen=" << iKeyLen);
+    return CM_RESULT_INVALID_ARGUMENT;
+  }
+  std::vector<unsigned char> work(5120, 0);
+  std::memcpy(work.data(), hardwiredseed, std::strlen(hardwiredseed));
+  // The seed text is public: it adds bytes to the pool, no entropy.
+  evpwrap::RandomAdd(work.data(), work.size(), 0.0);
+  unsigned char key[32] = {};
+  std::vector<unsigned char> random(1024);
+  for (int half = 0; half < iKeyLen / 16; ++half) {
+    if (!evpwrap::RandomBytes(random.data(), random.size()) ||
+        !evpwrap::DigestBytes(evpwrap::Digest::kMd5, random.data(), random.size(), key + 16 * half)) {
+      MS_ERROR_TRACE("CCmCrypto::CreateSessionKey, random bytes failed");
+      evpwrap::ClearErrors();
+      return CM_RESULT_FAILURE;
+    }
+  }
+  unsigned char* out = NewZeroed(static_cast<std::size_t>(iKeyLen));
+  if (!out) return CM_RESULT_OUT_OF_MEMORY;
+  std::memcpy(out, key, static_cast<std::size_t>(iKeyLen));
+  lpKey = out;
+  evpwrap::ClearErrors();
+  return CM_RESULT_OK;
+}
+
+CmResult CCmCrypto::EncryptSessionKey(unsigned char* lpKey, int iKeyLen, const char* strRecvCert,
+                                      unsigned char*&, int&) {
+  MS_ASSERT_PTR_RETURN(lpKey, CM_RESULT_NULL_POINTER);
+  MS_ASSERT_PTR_RETURN(strRecvCert, CM_RESULT_NULL_POINTER);
+  MS_INFO_TRACE("CCmCrypto::EncryptSessionKey," << " iKeyLen=" << iKeyLen << " strRecvCert=" << strRecvCert);
+  evpwrap::ClearErrors();
+  return CM_RESULT_FAILURE;
+}
+
+CmResult CCmCrypto::DecryptSessionKey(unsigned char* lpEKey, int iEKeyLength, unsigned char*&, int&) {
+  MS_ASSERT_PTR_RETURN(lpEKey, CM_RESULT_NULL_POINTER);
+  MS_INFO_TRACE("CCmCrypto::DecryptSessionKey, iEKeyLength=" << iEKeyLength);
+  evpwrap::ClearErrors();
+  return CM_RESULT_FAILURE;
+}
+
+CmResult CCmCrypto::CryptoData(unsigned char* lpInData, int iInDataLength, unsigned char* lpKey,
+                               int iKeyLen, signed char bEncrypt, unsigned char*& lpOutData,
+                               int& iOutDataLength, signed char bStream, unsigned char* lpIV,
+                               int iIVLen) {
+  return CryptoDataEx(lpInData, iInDataLength, lpKey, iKeyLen, bEncrypt, lpOutData, iOutDataLength,
+                      bStream, lpIV, iIVLen, m_dataCryptoType);
+}
+
+// ---- static functions ---------------------------------------------------------
+
+namespace {
+
+// A new digest buffer for the caller, zero-filled before the digest.
+CmResult NewDigest(evpwrap::Digest d, const unsigned char* in, unsigned int len, unsigned char*& out) {
+  unsigned char* buf = NewZeroed(evpwrap::DigestSize(d));
+  if (!buf) return CM_RESULT_OUT_OF_MEMORY;
+  if (!evpwrap::DigestBytes(d, in, len, buf)) {
+    delete[] buf;
+    return CM_RESULT_FAILURE;
+  }
+  out = buf;
+  return CM_RESULT_OK;
+}
+
+}  // namespace
+
+CmResult ICmCrypto::MD5(unsigned char* lpInData, unsigned int len, unsigned char*& out) {
+  MS_ASSERT_PTR_RETURN(lpInData, CM_RESULT_NULL_POINTER);
+  return NewDigest(evpwrap::Digest::kMd5, lpInData, len, out);
+}
+
+CmResult ICmCrypto::SHA256(unsigned char* lpInData, unsigned int len, unsigned char*& out) {
+  MS_ASSERT_PTR_RETURN(lpInData, CM_RESULT_NULL_POINTER);
+  return NewDigest(evpwrap::Digest::kSha256, lpInData, len, out);
+}
+
+CmResult ICmCrypto::HMacSha256(unsigned char* lpInData, unsigned int len, unsigned char* lpKey,
+                               int keyLen, unsigned char*& out, int& outLen) {
+  MS_ASSERT_PTR_RETURN(lpInData, CM_RESULT_NULL_POINTER);
+  if (keyLen < 0 || (lpKey == nullptr && keyLen != 0)) return CM_RESULT_INVALID_ARGUMENT;
+  unsigned char* d = NewZeroed(evpwrap::kSha256Size);
+  if (!d) return CM_RESULT_OUT_OF_MEMORY;
+  if (!evpwrap::HmacSha256(lpKey, static_cast<std::size_t>(keyLen), lpInData, len, d)) {
+    delete[] d;
+    return CM_RESULT_FAILURE;
+  }
+  out = d;
+  outLen = static_cast<int>(evpwrap::kSha256Size);
+  return CM_RESULT_OK;
+}
+
+CmResult ICmCrypto::CryptoDataEx(unsigned char* lpInData, int iInDataLength, unsigned char* lpKey,
+                                 int iKeyLen, signed char bEncrypt, unsigned char*& lpOutData,
+                                 int& iOutDataLength, signed char bStream, unsigned char* lpIV,
+                                 int iIVLen, CryptoType nType) {
+  MS_ASSERT_PTR_RETURN(lpInData, CM_RESULT_NULL_POINTER);
+  MS_ASSERT_PTR_RETURN(lpKey, CM_RESULT_NULL_POINTER);
+  const unsigned short type = static_cast<unsigned short>(nType);
+  if (type != DataCrypto_AES) {
+    MS_ERROR_TRACE("CCmDataCryptoHandler::CryptoData, unknown type, nType=" << type);
+    return CM_RESULT_INVALID_ARGUMENT;
+  }
+  if (iInDataLength < 0) return CM_RESULT_INVALID_ARGUMENT;
+  const std::size_t len = static_cast<std::size_t>(iInDataLength);
+  const unsigned char* iv = ChooseIv(lpIV, iIVLen);
+  CmResult rv = CM_RESULT_OK;
+  std::size_t out_len = len;
+  if (!bStream && bEncrypt) out_len = (len + 15) / 16 * 16;
+  unsigned char* out = NewZeroed(out_len);
+  if (!out) return CM_RESULT_OUT_OF_MEMORY;
+  if (bStream) {
+    if (iKeyLen < 0 || !evpwrap::AesKeyLengthValid(static_cast<std::size_t>(iKeyLen)))
+      rv = CM_RESULT_INVALID_ARGUMENT;
+    else if (!evpwrap::AesCrypt(evpwrap::AesMode::kOfb, true, lpKey, static_cast<std::size_t>(iKeyLen),
+                                iv, lpInData, len, out))
+      rv = CM_RESULT_FAILURE;
+  } else {
+    rv = AesBlock(lpInData, len, lpKey, iKeyLen, bEncrypt != 0, iv, out, out_len);
+  }
+  evpwrap::ClearErrors();
+  if (rv != CM_RESULT_OK) {
+    delete[] out;
+    return rv;
+  }
+  lpOutData = out;
+  iOutDataLength = static_cast<int>(out_len);
+  return CM_RESULT_OK;
+}
+
+CmResult ICmCrypto::SaveToFile(unsigned char* lpData, int len, const char* strFileName) {
+  MS_ASSERT_PTR_RETURN(lpData, CM_RESULT_NULL_POINTER);
+  MS_ASSERT_PTR_RETURN(strFileName, CM_RESULT_NULL_POINTER);
+  if (len < 0) return CM_RESULT_INVALID_ARGUMENT;
+  // A temporary file beside the target, renamed over it once whole.
+  std::string tmp = std::string(strFileName) + ".XXXXXX";
+  const int fd = mkstemp(tmp.data());
+  if (fd < 0) {
+    MS_ERROR_TRACE("CCmCrypto::SaveToFile, create BIO fail");
+    return CM_RESULT_FAILURE;
+  }
+  fchmod(fd, 0600);
+  std::size_t done = 0;
+  const std::size_t total = static_cast<std::size_t>(len);
+  while (done < total) {
+    const ssize_t n = write(fd, lpData + done, total - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool ok = done == total && fsync(fd) == 0;
+  if (close(fd) != 0 || !ok || rename(tmp.c_str(), strFileName) != 0) {
+    unlink(tmp.c_str());
+    MS_ERROR_TRACE("CCmCrypto::SaveToFile, write fail");
+    return CM_RESULT_FAILURE;
+  }
+  return CM_RESULT_OK;
+}
+
+CmResult ICmCrypto::ReadFromFile(const char* strFileName, unsigned char*& out, int& outLen) {
+  MS_ASSERT_PTR_RETURN(strFileName, CM_RESULT_NULL_POINTER);
+  const int fd = open(strFileName, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    MS_ERROR_TRACE("CCmCrypto::ReadFromFile, create BIO fail");
+    return CM_RESULT_FAILURE;
+  }
+  std::vector<unsigned char> data;
+  unsigned char chunk[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) { ok = false; break; }
+    if (n == 0) break;
+    if (data.size() + static_cast<std::size_t>(n) > kCmCryptoMaxFileSize) { ok = false; break; }
+    data.insert(data.end(), chunk, chunk + n);
+  }
+  close(fd);
+  if (!ok) {
+    MS_ERROR_TRACE("CCmCrypto::ReadFromFile, read fail or file too large");
+    return CM_RESULT_FAILURE;
+  }
+  unsigned char* buf = NewZeroed(data.size());
+  if (!buf) return CM_RESULT_OUT_OF_MEMORY;
+  if (!data.empty()) std::memcpy(buf, data.data(), data.size());
+  out = buf;
+  outLen = static_cast<int>(data.size());
+  return CM_RESULT_OK;
+}
+
+void ICmCrypto::Free(void* p) { delete[] static_cast<unsigned char*>(p); }
+
+// ---- caller-buffer groups ---------------------------------------------------------
+
+unsigned char* IExtCommUtils::SHA1(const unsigned char* data, unsigned long len, unsigned char* out) {
+  if (!data || !out || len == 0) return nullptr;
+  return evpwrap::DigestBytes(evpwrap::Digest::kSha1, data, len, out) ? out : nullptr;
+}
+
+unsigned char* IExtCommUtils::SHA256(const unsigned char* data, unsigned long len, unsigned char* out) {
+  if (!data || !out || len == 0) return nullptr;
+  return evpwrap::DigestBytes(evpwrap::Digest::kSha256, data, len, out) ? out : nullptr;
+}
+
+CmResult IExtAesCrypto::CryptoDataEx(unsigned char* lpInData, int iInDataLength, unsigned char* lpKey,
+                                     int iKeyLen, signed char bEncrypt, unsigned char*& lpOutData,
+                                     int& iOutDataLength, signed char bStream, unsigned char* lpIV,
+                                     int iIVLen) {
+  MS_ASSERT_PTR_RETURN(lpInData, CM_RESULT_NULL_POINTER);
+  MS_ASSERT_PTR_RETURN(lpKey, CM_RESULT_NULL_POINTER);
+  const CmResult rv =
+      bStream ? CryptoDataStream(lpInData, iInDataLength, lpKey, iKeyLen, bEncrypt, lpOutData,
+                                 iOutDataLength, lpIV, iIVLen)
+              : CryptoDataBlock(lpInData, iInDataLength, lpKey, iKeyLen, bEncrypt, lpOutData,
+                                iOutDataLength, lpIV, iIVLen);
+  evpwrap::ClearErrors();
+  return rv;
+}
+
+CmResult IExtAesCrypto::CryptoDataStream(unsigned char* lpInData, int iInDataLength,
+                                         unsigned char* lpKey, int iKeyLen, signed char,
+                                         unsigned char*& lpOutData, int& iOutDataLength,
+                                         unsigned char* lpIV, int iIVLen) {
+  MS_ASSERT_PTR_RETURN(lpOutData, CM_RESULT_FAILURE);
+  if (!lpInData || !lpKey || iInDataLength < 0 || iKeyLen < 0 ||
+      !evpwrap::AesKeyLengthValid(static_cast<std::size_t>(iKeyLen)))
+    return CM_RESULT_FAILURE;
+  if (!evpwrap::AesCrypt(evpwrap::AesMode::kOfb, true, lpKey, static_cast<std::size_t>(iKeyLen),
+                         ChooseIv(lpIV, iIVLen), lpInData, static_cast<std::size_t>(iInDataLength),
+                         lpOutData))
+    return CM_RESULT_FAILURE;
+  iOutDataLength = iInDataLength;
+  return CM_RESULT_OK;
+}
+
+CmResult IExtAesCrypto::CryptoDataBlock(unsigned char* lpInData, int iInDataLength,
+                                        unsigned char* lpKey, int iKeyLen, signed char bEncrypt,
+                                        unsigned char*& lpOutData, int& iOutDataLength,
+                                        unsigned char* lpIV, int iIVLen) {
+  MS_ASSERT_PTR_RETURN(lpOutData, CM_RESULT_FAILURE);
+  MS_ASSERT_RETURN((iInDataLength % AES_BLOCK_SIZE) == 0, CM_RESULT_FAILURE);
+  if (!lpInData || !lpKey || iInDataLength < 0 || iKeyLen < 0 ||
+      !evpwrap::AesKeyLengthValid(static_cast<std::size_t>(iKeyLen)))
+    return CM_RESULT_FAILURE;
+  if (!evpwrap::AesCrypt(evpwrap::AesMode::kCbc, bEncrypt != 0, lpKey,
+                         static_cast<std::size_t>(iKeyLen), ChooseIv(lpIV, iIVLen), lpInData,
+                         static_cast<std::size_t>(iInDataLength), lpOutData))
+    return CM_RESULT_FAILURE;
+  iOutDataLength = iInDataLength;
+  return CM_RESULT_OK;
+}

@@ -1,0 +1,184 @@
+#include "mediasession/platform/crypto/evp/evp_wrapper.h"
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <climits>
+#include <cstring>
+
+namespace evpwrap {
+namespace {
+
+const EVP_MD* MdOf(Digest d) {
+  switch (d) {
+    case Digest::kMd5: return EVP_md5();
+    case Digest::kSha1: return EVP_sha1();
+    case Digest::kSha256: return EVP_sha256();
+  }
+  return nullptr;
+}
+
+const EVP_CIPHER* CipherOf(AesMode mode, std::size_t key_len) {
+  const bool cbc = mode == AesMode::kCbc;
+  switch (key_len) {
+    case 16: return cbc ? EVP_aes_128_cbc() : EVP_aes_128_ofb();
+    case 24: return cbc ? EVP_aes_192_cbc() : EVP_aes_192_ofb();
+    case 32: return cbc ? EVP_aes_256_cbc() : EVP_aes_256_ofb();
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::size_t DigestSize(Digest d) {
+  switch (d) {
+    case Digest::kMd5: return kMd5Size;
+    case Digest::kSha1: return kSha1Size;
+    case Digest::kSha256: return kSha256Size;
+  }
+  return 0;
+}
+
+bool DigestBytes(Digest d, const std::uint8_t* data, std::size_t len, std::uint8_t* out) {
+  if (!out || (!data && len != 0)) return false;
+  static const std::uint8_t kEmpty = 0;
+  unsigned int n = 0;
+  return EVP_Digest(data ? data : &kEmpty, len, out, &n, MdOf(d), nullptr) == 1 &&
+         n == DigestSize(d);
+}
+
+bool HmacSha256(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* data,
+                std::size_t len, std::uint8_t* out) {
+  if (!out || (!data && len != 0) || (!key && key_len != 0) || key_len > INT_MAX) return false;
+  static const std::uint8_t kEmpty = 0;
+  unsigned int n = 0;
+  return HMAC(EVP_sha256(), key ? key : &kEmpty, static_cast<int>(key_len), data ? data : &kEmpty,
+              len, out, &n) != nullptr &&
+         n == kSha256Size;
+}
+
+bool RandomBytes(std::uint8_t* out, std::size_t len) {
+  if (!out || len > INT_MAX) return false;
+  return RAND_bytes(out, static_cast<int>(len)) == 1;
+}
+
+void RandomAdd(const void* data, std::size_t len, double entropy) {
+  if (data && len <= INT_MAX) RAND_add(data, static_cast<int>(len), entropy);
+}
+
+void ClearErrors() { ERR_clear_error(); }
+
+bool AesKeyLengthValid(std::size_t key_len) { return CipherOf(AesMode::kCbc, key_len) != nullptr; }
+
+AesCipher::AesCipher() : ctx_(EVP_CIPHER_CTX_new()) {}
+
+AesCipher::~AesCipher() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
+
+bool AesCipher::Init(AesMode mode, bool encrypt, const std::uint8_t* key, std::size_t key_len) {
+  ready_ = false;
+  auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  const EVP_CIPHER* cipher = CipherOf(mode, key_len);
+  if (!ctx || !cipher || !key) return false;
+  if (EVP_CipherInit_ex(ctx, cipher, nullptr, key, nullptr, encrypt ? 1 : 0) != 1) return false;
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  mode_ = mode;
+  ready_ = true;
+  return true;
+}
+
+bool AesCipher::Run(const std::uint8_t* iv, const std::uint8_t* in, std::size_t len,
+                    std::uint8_t* out) {
+  auto* ctx = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  if (!ready_ || !iv || !out || (!in && len != 0) || len > INT_MAX) return false;
+  if (mode_ == AesMode::kCbc && len % kAesBlock != 0) return false;
+  // A new IV restarts the chain and keeps the key schedule.
+  if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) != 1) return false;
+  int n = 0;
+  if (len != 0 && EVP_CipherUpdate(ctx, out, &n, in, static_cast<int>(len)) != 1) return false;
+  int tail = 0;
+  if (EVP_CipherFinal_ex(ctx, out + n, &tail) != 1) return false;
+  return static_cast<std::size_t>(n) + static_cast<std::size_t>(tail) == len;
+}
+
+bool AesCrypt(AesMode mode, bool encrypt, const std::uint8_t* key, std::size_t key_len,
+              const std::uint8_t* iv, const std::uint8_t* in, std::size_t len, std::uint8_t* out) {
+  AesCipher c;
+  return c.Init(mode, encrypt, key, key_len) && c.Run(iv, in, len, out);
+}
+
+namespace {
+
+int SinkWrite(BIO* bio, const char* text, int len) {
+  auto write = reinterpret_cast<ErrorSinkWrite>(BIO_get_data(bio));
+  if (text == nullptr || len < 0) return 0;
+  if (write) write(text, static_cast<std::size_t>(len));
+  return len;
+}
+int SinkPuts(BIO* bio, const char* text) {
+  return text ? SinkWrite(bio, text, static_cast<int>(std::strlen(text))) : 0;
+}
+int SinkRead(BIO*, char*, int) { return -1; }
+int SinkGets(BIO*, char*, int) { return -1; }
+long SinkCtrl(BIO* bio, int cmd, long num, void*) {
+  switch (cmd) {
+    case BIO_CTRL_FLUSH:
+    case BIO_CTRL_DUP: return 1;
+    case BIO_CTRL_SET_CLOSE: BIO_set_shutdown(bio, static_cast<int>(num)); return 0;
+    case BIO_CTRL_GET_CLOSE: return BIO_get_shutdown(bio);
+    default: return 0;
+  }
+}
+int SinkCreate(BIO* bio) {
+  BIO_set_init(bio, 1);
+  BIO_set_data(bio, nullptr);
+  BIO_clear_flags(bio, ~0);
+  return 1;
+}
+int SinkDestroy(BIO* bio) {
+  if (bio == nullptr) return 0;
+  if (BIO_get_shutdown(bio)) {
+    BIO_set_data(bio, nullptr);
+    BIO_set_init(bio, 0);
+    BIO_clear_flags(bio, ~0);
+  }
+  return 1;
+}
+
+BIO_METHOD* SinkMethods() {
+  static BIO_METHOD* methods = [] {
+    BIO_METHOD* m = BIO_meth_new(0x402, "CM_ERRTRACE_BIO");
+    if (m) {
+      BIO_meth_set_write(m, SinkWrite);
+      BIO_meth_set_puts(m, SinkPuts);
+      BIO_meth_set_read(m, SinkRead);
+      BIO_meth_set_gets(m, SinkGets);
+      BIO_meth_set_ctrl(m, SinkCtrl);
+      BIO_meth_set_create(m, SinkCreate);
+      BIO_meth_set_destroy(m, SinkDestroy);
+    }
+    return m;
+  }();
+  return methods;
+}
+
+}  // namespace
+
+void* NewErrorSink(ErrorSinkWrite write) {
+  BIO_METHOD* m = SinkMethods();
+  BIO* bio = m ? BIO_new(m) : nullptr;
+  if (bio) BIO_set_data(bio, reinterpret_cast<void*>(write));
+  return bio;
+}
+
+void FreeErrorSink(void* bio) {
+  if (bio) BIO_free(static_cast<BIO*>(bio));
+}
+
+void PrintErrors(void* bio) {
+  if (bio) ERR_print_errors(static_cast<BIO*>(bio));
+}
+
+}  // namespace evpwrap

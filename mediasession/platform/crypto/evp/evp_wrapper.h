@@ -1,0 +1,73 @@
+// Digests, HMAC, random bytes and AES over OpenSSL's EVP interface. Every
+// operation answers whether it succeeded; on failure no output is promised.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace evpwrap {
+
+enum class Digest { kMd5, kSha1, kSha256 };
+
+constexpr std::size_t kMd5Size = 16;
+constexpr std::size_t kSha1Size = 20;
+constexpr std::size_t kSha256Size = 32;
+constexpr std::size_t kAesBlock = 16;
+
+std::size_t DigestSize(Digest d);
+
+// Writes DigestSize(d) bytes to out. len may be 0 (data may then be null).
+bool DigestBytes(Digest d, const std::uint8_t* data, std::size_t len, std::uint8_t* out);
+
+// Writes 32 bytes to out.
+bool HmacSha256(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* data,
+                std::size_t len, std::uint8_t* out);
+
+bool RandomBytes(std::uint8_t* out, std::size_t len);
+void RandomAdd(const void* data, std::size_t len, double entropy);
+
+// Drops whatever errors OpenSSL has queued on this thread.
+void ClearErrors();
+
+enum class AesMode { kCbc, kOfb };
+
+// True for 16, 24 and 32 bytes.
+bool AesKeyLengthValid(std::size_t key_len);
+
+// One AES key in one mode and direction, set up once and run many times,
+// each run starting afresh from the IV it is given. CBC runs take whole
+// blocks and add no padding; OFB runs take any length and undo themselves.
+class AesCipher {
+ public:
+  AesCipher();
+  ~AesCipher();
+  AesCipher(const AesCipher&) = delete;
+  AesCipher& operator=(const AesCipher&) = delete;
+
+  bool Init(AesMode mode, bool encrypt, const std::uint8_t* key, std::size_t key_len);
+  // iv: 16 bytes. out may equal in; it receives len bytes.
+  bool Run(const std::uint8_t* iv, const std::uint8_t* in, std::size_t len, std::uint8_t* out);
+
+ private:
+  void* ctx_ = nullptr;  // EVP_CIPHER_CTX
+  AesMode mode_ = AesMode::kCbc;
+  bool ready_ = false;
+};
+
+// One-shot form of AesCipher.
+bool AesCrypt(AesMode mode, bool encrypt, const std::uint8_t* key, std::size_t key_len,
+              const std::uint8_t* iv, const std::uint8_t* in, std::size_t len, std::uint8_t* out);
+
+}  // namespace evpwrap
+
+namespace evpwrap {
+
+// An OpenSSL BIO that hands every text written to it to `write`; reads
+// fail. Flush and duplicate succeed, the close flag is kept.
+using ErrorSinkWrite = void (*)(const char* text, std::size_t len);
+void* NewErrorSink(ErrorSinkWrite write);
+void FreeErrorSink(void* bio);
+// Writes OpenSSL's queued errors on this thread to the sink.
+void PrintErrors(void* bio);
+
+}  // namespace evpwrap
