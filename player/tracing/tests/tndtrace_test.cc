@@ -104,7 +104,11 @@ TEST_F(TndTraceTest, RecordsCarryWhatTheCallerGave) {
   EXPECT_EQ(records[0].stamp.pid, static_cast<uint32_t>(getpid()));
   EXPECT_EQ(records[0].stamp.thread_id, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pthread_self())));
   EXPECT_GE(records[0].stamp.seconds, static_cast<uint32_t>(before));
-  EXPECT_LE(records[0].stamp.seconds, static_cast<uint32_t>(time(nullptr)));
+  // The bound comes from the record's own clock: time() reads a coarser
+  // clock that can still show the previous second.
+  timespec after{};
+  clock_gettime(CLOCK_REALTIME, &after);
+  EXPECT_LE(records[0].stamp.seconds, static_cast<uint32_t>(after.tv_sec));
   EXPECT_LT(records[0].stamp.milliseconds, 1000);
 
   EXPECT_EQ(records[1].module, "XPF_COMMON");
