@@ -67,7 +67,7 @@ void ResolveOnPage(CPDTextBox& box, CPDDocument& doc) {
   CPDShape owner;
   box.SetShape(&owner);
   if (box.GetParagraphs().size() > static_cast<size_t>(box.GetParagraphDataSize() / 4)) std::abort();
-  doc.SetCurrentPage(nullptr);
+  doc.DetachPage(&page);
 }
 
 void FillNoStops(CPDFillFormat& fill, CPDDocument&) {

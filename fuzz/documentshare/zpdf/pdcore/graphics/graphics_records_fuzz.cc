@@ -66,7 +66,7 @@ void DrawAll(CPDDocument& doc, std::vector<std::unique_ptr<CPDIDObject>>& object
       AskResolvers(*obj, on);
     }
   }
-  doc.SetCurrentPage(nullptr);
+  doc.DetachPage(&page);
 }
 
 Bytes WriteRecord(CPDIDObject& obj) {
