@@ -1,17 +1,15 @@
 #include "mediasession/platform/crypto/cm_crypto.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <new>
 #include <vector>
 
 #include "mediasession/common/ms_trace.h"
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
+#include "platform/base/file_io.h"
 
 const unsigned char kCmAesDefaultIV[16] = {0x51, 0x76, 0x78, 0x4d, 0x65, 0x64, 0x69, 0x61,
                                            0x53, 0x65, 0x73, 0x73, 0x49, 0x56, 0x30, 0x31};
@@ -274,25 +272,8 @@ CmResult ICmCrypto::SaveToFile(unsigned char* lpData, int len, const char* strFi
   MS_ASSERT_PTR_RETURN(lpData, CM_RESULT_NULL_POINTER);
   MS_ASSERT_PTR_RETURN(strFileName, CM_RESULT_NULL_POINTER);
   if (len < 0) return CM_RESULT_INVALID_ARGUMENT;
-  // A temporary file beside the target, renamed over it once whole.
-  std::string tmp = std::string(strFileName) + ".XXXXXX";
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) {
-    MS_ERROR_TRACE("CCmCrypto::SaveToFile, create BIO fail");
-    return CM_RESULT_FAILURE;
-  }
-  fchmod(fd, 0600);
-  std::size_t done = 0;
-  const std::size_t total = static_cast<std::size_t>(len);
-  while (done < total) {
-    const ssize_t n = write(fd, lpData + done, total - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool ok = done == total && fsync(fd) == 0;
-  if (close(fd) != 0 || !ok || rename(tmp.c_str(), strFileName) != 0) {
-    unlink(tmp.c_str());
+  if (!platform::WriteFileAtomically(strFileName, std::span<const uint8_t>(lpData, static_cast<std::size_t>(len)),
+                                     0600)) {
     MS_ERROR_TRACE("CCmCrypto::SaveToFile, write fail");
     return CM_RESULT_FAILURE;
   }
@@ -301,25 +282,13 @@ CmResult ICmCrypto::SaveToFile(unsigned char* lpData, int len, const char* strFi
 
 CmResult ICmCrypto::ReadFromFile(const char* strFileName, unsigned char*& out, int& outLen) {
   MS_ASSERT_PTR_RETURN(strFileName, CM_RESULT_NULL_POINTER);
-  const int fd = open(strFileName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    MS_ERROR_TRACE("CCmCrypto::ReadFromFile, create BIO fail");
-    return CM_RESULT_FAILURE;
-  }
-  std::vector<unsigned char> data;
-  unsigned char chunk[4096];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) { ok = false; break; }
-    if (n == 0) break;
-    if (data.size() + static_cast<std::size_t>(n) > kCmCryptoMaxFileSize) { ok = false; break; }
-    data.insert(data.end(), chunk, chunk + n);
-  }
-  close(fd);
-  if (!ok) {
-    MS_ERROR_TRACE("CCmCrypto::ReadFromFile, read fail or file too large");
+  std::vector<uint8_t> data;
+  platform::FileReadError error;
+  if (!platform::ReadFile(strFileName, kCmCryptoMaxFileSize, data, &error)) {
+    const char* why = error.kind == platform::FileReadError::Kind::kOpen
+                          ? "CCmCrypto::ReadFromFile, create BIO fail"
+                          : "CCmCrypto::ReadFromFile, read fail or file too large";
+    MS_ERROR_TRACE(why);
     return CM_RESULT_FAILURE;
   }
   unsigned char* buf = NewZeroed(data.size());
