@@ -1,10 +1,9 @@
 #include "mediasession/platform/crypto/cm_crypto.h"
 
-
 #include <cstdio>
 #include <cstring>
-#include <span>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "mediasession/common/ms_trace.h"
