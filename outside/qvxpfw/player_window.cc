@@ -84,13 +84,15 @@ class PlayerWindow::PanelView : public platform::ui::View {
 class PlayerWindow::SeekBarView : public platform::ui::View {
  public:
   std::function<void(uint32_t)> on_seek;
+  // Redraws when the shown seconds or the played part's whole pixels change,
+  // not on every tick.
   void SetTime(uint32_t now, uint32_t end) {
     if (now == now_ && end == end_) return;
     const bool text_changed = now / 1000 != now_ / 1000 || end != end_;
-    const double old_fraction = Fraction();
+    const double old_played = PlayedPixels();
     now_ = now;
     end_ = end;
-    if (text_changed || Fraction() != old_fraction) SetNeedsDisplay();
+    if (text_changed || PlayedPixels() != old_played) SetNeedsDisplay();
   }
   void SetStatus(const std::string& s) {
     status_ = s;
@@ -119,7 +121,7 @@ class PlayerWindow::SeekBarView : public platform::ui::View {
     context.SetFillColor(Color::FromRgba8(200, 200, 200));
     context.FillRect(track);
     context.SetFillColor(Color::FromRgba8(40, 100, 220));
-    context.FillRect(Rect(track.origin.x, track.origin.y, track.size.width * Fraction(), track.size.height));
+    context.FillRect(Rect(track.origin.x, track.origin.y, PlayedPixels(), track.size.height));
     platform::gfx::Font font;
     font.size = 11;
     std::string text = FormatPlayTime(now_) + " / " + FormatPlayTime(end_);
@@ -132,6 +134,7 @@ class PlayerWindow::SeekBarView : public platform::ui::View {
   static constexpr double kMargin = 8;
   static constexpr double kTextWidth = 300;
   double Fraction() const { return end_ == 0 ? 0.0 : std::min(1.0, static_cast<double>(now_) / end_); }
+  double PlayedPixels() const { return std::round(Track().size.width * Fraction()); }
   uint32_t now_ = 0;
   uint32_t end_ = 0;
   std::string status_;

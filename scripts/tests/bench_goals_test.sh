@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/bench-goals on hand-written Google Benchmark results: each ratio
 # from the one run (real or CPU time), a goal met, a goal missed (status 1), a rate, a time limit, a ratio
-# without a limit, and a benchmark that did not run.
+# without a limit, a share of a core, and a benchmark that did not run.
 #   bench_goals_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
@@ -16,7 +16,11 @@ cat >"$tmp/r/a_bench.json" <<'JSON'
  {"name": "BM_Base", "run_type": "iteration", "real_time": 1000, "cpu_time": 1000, "time_unit": "ns"},
  {"name": "BM_Slow", "run_type": "iteration", "real_time": 4, "time_unit": "ms"},
  {"name": "BM_Rate/threads:1", "run_type": "iteration", "real_time": 5, "time_unit": "ns",
-  "items_per_second": 250000}
+  "items_per_second": 250000},
+ {"name": "BM_Watch/process_time/real_time", "run_type": "iteration", "real_time": 1000, "cpu_time": 8,
+  "time_unit": "ms"},
+ {"name": "BM_Busy/process_time/real_time", "run_type": "iteration", "real_time": 2, "cpu_time": 0.05,
+  "time_unit": "s"}
 ]}
 JSON
 cat >"$tmp/goals" <<'EOF2'
@@ -27,6 +31,8 @@ pair a_bench BM_Slow BM_Base 1.1
 pair a_bench BM_Ours BM_Slow -
 rate a_bench BM_Rate/threads:1 200000
 time a_bench BM_Ours 2000
+load a_bench BM_Watch/process_time/real_time 0.01
+load a_bench BM_Busy/process_time/real_time 0.01
 pair a_bench BM_Gone BM_Base 1
 pair b_bench BM_X BM_Y 1
 EOF2
@@ -42,9 +48,11 @@ expect '^a_bench: BM_Slow / BM_Base +4000000 ns +1000 ns +4000\.000 +1\.1 +MISSE
 expect '^a_bench: BM_Ours / BM_Slow .* 0\.000 +- +shown$'
 expect '^a_bench: 200000/s over BM_Rate/threads:1 +250000/s +200000/s +0\.800 +1 +met$'
 expect '^a_bench: BM_Ours over 2000 ns +1500 ns +2000 ns +0\.750 +1 +met$'
+expect '^a_bench: BM_Watch/process_time/real_time CPU over real time +8000000 ns +1000000000 ns +0\.008 +0\.01 +met$'
+expect '^a_bench: BM_Busy/process_time/real_time CPU over real time +50000000 ns +2000000000 ns +0\.025 +0\.01 +MISSED$'
 expect '^a_bench: BM_Gone / BM_Base .*not measured$'
 if grep -q b_bench "$tmp/out"; then fail "a binary that did not run is listed"; fi
 # Without a missed goal the status is 0.
-grep -v BM_Slow "$tmp/goals" >"$tmp/goals2"
+grep -v -e BM_Slow -e BM_Busy "$tmp/goals" >"$tmp/goals2"
 "$src/scripts/bench-goals" "$tmp/goals2" "$tmp/r" >/dev/null || fail "status $? with every goal met"
 echo "bench goals: all cases passed"

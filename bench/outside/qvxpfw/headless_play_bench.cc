@@ -4,7 +4,9 @@
 // a four-hour meeting costs at most 4.5 times a one-hour one. And a jump to
 // any time of the four-hour meeting in an offscreen window, until the jump
 // has handed every channel its records and they were parsed (goal: under
-// 100 ms).
+// 100 ms). And the cost of watching: the one-hour meeting played on the
+// real clock in a window (GTK, when a display exists) and offscreen, from
+// minute 50, as a share of one core; again after 300 jumps (goal: under 1 %).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 #include "outside/qvxpfw/player.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/window_system.h"
 #include "tools/qvxrec/rec_script.h"
 
 extern char** environ;
@@ -46,19 +49,22 @@ std::string GeneratedScript(int minutes) {
   return out;
 }
 
-// The application folder and a manual clock for one benchmark's plays.
+// The application folder and a manual clock (or the real one) for one
+// benchmark's plays.
 struct PlayRig {
-  PlayRig() {
+  explicit PlayRig(bool manual_clock = true) {
     platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
     platform::RunLoop::ResetForTesting();
-    platform::RunLoop::Current().SetClock(&clock);
+    if (manual_clock) platform::RunLoop::Current().SetClock(&clock);
   }
   ~PlayRig() {
     platform::RunLoop::ResetForTesting();
     platform::paths::ResetForTesting();
   }
   // A player of the script, or null with error set.
-  static std::unique_ptr<qvxpfw::Player> Load(const std::string& script, bool headless, std::string* error) {
+  static std::unique_ptr<qvxpfw::Player> Load(const std::string& script, bool headless, std::string* error,
+                                              platform::ui::WindowBackendKind backend =
+                                                  platform::ui::WindowBackendKind::kOffscreen) {
     qvxpfw::Recording recording;
     if (script.empty()) {
       *error = "scripts/gen-meeting failed";
@@ -68,6 +74,7 @@ struct PlayRig {
     qvxpfw::Player::Config config;
     config.bundle_folder = QVX_BENCH_APP_DIR;
     config.headless = headless;
+    config.backend = backend;
     return qvxpfw::Player::Create(std::move(recording), config, error);
   }
   platform::ManualClock clock;
@@ -114,5 +121,53 @@ void BM_JumpInFourHours(benchmark::State& state) {
   player.reset();
 }
 BENCHMARK(BM_JumpInFourHours)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One second of real play per iteration; the process's CPU time over it is
+// the share of a core that watching costs. Arguments: GTK window (1) or
+// offscreen (0), jumps made before.
+void BM_RealTimePlay(benchmark::State& state) {
+  const bool gtk = state.range(0) != 0;
+  const int jumps = static_cast<int>(state.range(1));
+  if (gtk && !(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
+    state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
+    return;
+  }
+  PlayRig rig(false);
+  std::string error;
+  std::unique_ptr<qvxpfw::Player> player =
+      PlayRig::Load(GeneratedScript(60), false, &error,
+                    gtk ? platform::ui::WindowBackendKind::kGtk : platform::ui::WindowBackendKind::kOffscreen);
+  if (!player) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  player->Play();
+  uint32_t t = 1;
+  for (int i = 0; i < jumps; ++i) {
+    t = (t * 1103515245u + 12345u) % (60u * 60000u);
+    player->Jump(t);
+    loop.RunFor(std::chrono::milliseconds(1));
+  }
+  // A jump past the end ends the play; the next jump leaves it paused.
+  player->Jump(50u * 60000u);
+  if (player->state() != qvxpfw::Player::State::kPlaying) player->Play(50u * 60000u);
+  // What the jump brought is shown before the measured stretch.
+  loop.RunFor(std::chrono::milliseconds(500));
+  for (auto _ : state) loop.RunFor(std::chrono::seconds(1));
+  if (player->state() != qvxpfw::Player::State::kPlaying) state.SkipWithError("the play stopped");
+  player.reset();
+  platform::ui::WindowSystem::ResetForTesting();
+}
+BENCHMARK(BM_RealTimePlay)
+    ->ArgNames({"gtk", "jumps"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 300})
+    ->Args({1, 300})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

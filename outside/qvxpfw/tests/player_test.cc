@@ -395,6 +395,35 @@ TEST(PlayerWindowLayout, PanelsTakeAsFewRowsAsKeepThemWideEnough) {
             (std::vector<Rect>{Rect(700, 0, 300, 200), Rect(0, 0, 700, 400), Rect(700, 200, 300, 200)}));
 }
 
+// Played on, the seek bar is drawn again only when its text (whole seconds)
+// or its played part (whole pixels) changes, not on every 20 ms tick.
+TEST(PlayerWindowSeekBar, RedrawsOnlyWhatChanged) {
+  PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {1280, 800}, {});
+  struct Case {
+    uint32_t end_ms;
+    uint32_t play_ms;
+    int redraws;
+  } cases[] = {
+      // An hour over a 964-pixel track: the text each second, a pixel at
+      // 1.88, 5.62 and 9.34 s.
+      {3600000, 10000, 13},
+      // Ten seconds: a pixel every 10 ms, so every tick moves the bar.
+      {10000, 1000, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end_ms);
+    w.ShowTime(0, c.end_ms);
+    w.window().DisplayIfNeeded();
+    int redraws = 0;
+    for (uint32_t t = 20; t <= c.play_ms; t += 20) {
+      w.ShowTime(t, c.end_ms);
+      if (w.window().NeedsDisplay()) ++redraws;
+      w.window().DisplayIfNeeded();
+    }
+    EXPECT_EQ(redraws, c.redraws);
+  }
+}
+
 // The document, share and video views take the main area; the other
 // channels stack in the side column.
 TEST_F(PlayerTest, AMainViewTakesTheLargestAreaAndTheOthersStackBesideIt) {
