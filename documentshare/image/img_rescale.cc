@@ -266,6 +266,18 @@ __attribute__((target("avx2"))) void HorizontalRowAvx2(const uint8_t* s, uint8_t
 }
 #undef IMG_PAIR_ORDER
 
+// The source rows of a line's taps two by two, an odd last tap paired with
+// itself at weight 0, and the weights shifted; the number of pairs.
+int32_t PairRows(const tagImage& src, const tagContributionInfo* c, int32_t n, int shift, const uint8_t** rows,
+                 int32_t* shifted) {
+  for (int32_t k = 0; k < n; ++k) {
+    rows[k] = src.data + size_t(src.rowBytes) * size_t(c[k].pixel);
+    shifted[k] = c[k].weight >> shift;
+  }
+  if (n % 2 != 0) rows[n] = rows[n - 1], shifted[n] = 0;
+  return (n + 1) / 2;
+}
+
 // A row of the vertical pass, 32 bytes at a time with the sums kept in
 // registers over all taps; the tail as the plain loop does it.
 __attribute__((target("avx2"))) void VerticalRowAvx2(const tagImage& src, const tagContributionInfo* c, int32_t n,
@@ -288,15 +300,11 @@ __attribute__((target("avx2"))) void VerticalRowAvx2(const tagImage& src, const 
   const int32_t round = shift >= 0 && shift < 20 ? 1 << (19 - shift) : 0;
   if (bytes_wide && 255 * magnitude + round <= INT16_MAX) {
     const uint8_t* rows[2 * kMostPairs];
+    int32_t shifted[2 * kMostPairs];
+    const int32_t pairs = PairRows(src, c, n, shift, rows, shifted);
     __m256i weights[kMostPairs];
-    const int32_t pairs = (n + 1) / 2;
-    for (int32_t k = 0; k < pairs; ++k) {
-      const bool pair = 2 * k + 1 < n;
-      rows[2 * k] = src.data + size_t(src.rowBytes) * size_t(c[2 * k].pixel);
-      rows[2 * k + 1] = pair ? src.data + size_t(src.rowBytes) * size_t(c[2 * k + 1].pixel) : rows[2 * k];
-      const uint32_t w0 = uint8_t(c[2 * k].weight >> shift), w1 = pair ? uint8_t(c[2 * k + 1].weight >> shift) : 0;
-      weights[k] = _mm256_set1_epi16(int16_t(w0 | w1 << 8));
-    }
+    for (int32_t k = 0; k < pairs; ++k)
+      weights[k] = _mm256_set1_epi16(int16_t(uint8_t(shifted[2 * k]) | uint8_t(shifted[2 * k + 1]) << 8));
     const __m256i rounding = _mm256_set1_epi16(int16_t(round));
     const __m128i count = _mm_cvtsi32_si128(20 - shift);
     for (; b + 32 <= bytes; b += 32) {
@@ -315,15 +323,11 @@ __attribute__((target("avx2"))) void VerticalRowAvx2(const tagImage& src, const 
   } else if (shift >= 0) {
     // Two taps per 16-bit multiply-add: the bytes of both rows side by side.
     const uint8_t* rows[2 * kMostPairs];
+    int32_t shifted[2 * kMostPairs];
+    const int32_t pairs = PairRows(src, c, n, shift, rows, shifted);
     __m256i weights[kMostPairs];
-    const int32_t pairs = (n + 1) / 2;
-    for (int32_t k = 0; k < pairs; ++k) {
-      const bool pair = 2 * k + 1 < n;
-      rows[2 * k] = src.data + size_t(src.rowBytes) * size_t(c[2 * k].pixel);
-      rows[2 * k + 1] = pair ? src.data + size_t(src.rowBytes) * size_t(c[2 * k + 1].pixel) : rows[2 * k];
-      const uint32_t w0 = uint16_t(c[2 * k].weight >> shift), w1 = pair ? uint16_t(c[2 * k + 1].weight >> shift) : 0;
-      weights[k] = _mm256_set1_epi32(int32_t(w0 | w1 << 16));
-    }
+    for (int32_t k = 0; k < pairs; ++k)
+      weights[k] = _mm256_set1_epi32(int32_t(uint16_t(shifted[2 * k]) | uint32_t(uint16_t(shifted[2 * k + 1])) << 16));
     const __m256i zero = _mm256_setzero_si256();
     const __m128i count = _mm_cvtsi32_si128(shift);
     for (; b + 32 <= bytes; b += 32) {
