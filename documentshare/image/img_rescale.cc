@@ -71,30 +71,316 @@ inline uint8_t Clamped(int32_t acc) {
 }
 
 // Every pass sums all four bytes of a pixel (one vector lane each) and then
-// clears byte 0, which carries no colour. The vertical pass's 32-bit
-// products vectorise well only with AVX2, so it is built twice and picked
-// at load; the horizontal pass uses SSE4.1 where the processor has it.
+// clears byte 0, which carries no colour. The vertical pass has an AVX2
+// path and the horizontal one an SSE4.1 path, picked at run time; the plain
+// vertical loop is built twice (AVX2 and default) for the rest.
 #define IMG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 
+// Off only in tests, to hold the vector paths to the plain loops.
+bool g_vector_paths = true;
+
 #if defined(__x86_64__)
-// One row of the horizontal pass with the four bytes of a pixel in the four
-// lanes of a vector; the packs clamp exactly as Clamped does.
-__attribute__((target("sse4.1"))) void HorizontalRowSse41(const uint8_t* s, uint8_t* d, uint32_t width,
-                                                           const Taps& t) {
-  const __m128i half = _mm_set1_epi32(524288);
-  for (uint32_t i = 0; i < width; ++i, d += 4) {
+// The largest s for which every weight of a line is a multiple of 2^s and
+// w >> s fits 16 bits, or -1. Halving, doubling and the box filter give
+// such weights (0.125 = 2^17, ...): then one 16-bit multiply-add per two
+// taps gives the 32-bit sums exactly.
+int CommonShift(const tagContributionInfo* c, int32_t n) {
+  int s = 20;
+  for (int32_t k = 0; k < n; ++k) {
+    if (c[k].weight != 0) s = std::min(s, __builtin_ctz(uint32_t(c[k].weight)));
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t w = c[k].weight >> s;
+    if (w < INT16_MIN || w > INT16_MAX) return -1;
+  }
+  return s;
+}
+
+// The horizontal pass for lines of at most four taps over neighbouring
+// pixels (all of them when shrinking to half, most otherwise): one 16-byte
+// load takes the four pixels, and 16-bit multiply-adds sum two taps at a
+// time. Weights of no common shift are split into a high part (w >> 10)
+// and their low ten bits, so the products fit and the sums stay exact.
+struct PairedWeights {
+  __m128i v[4];  // high (or shifted) 0-1 and 2-3, low 0-1 and 2-3
+  // Unsplit, (sum << s + 2^19) >> 20 is (sum + 2^(19 - s)) >> (20 - s):
+  // the rounding term in every lane.
+  __m128i round;
+  int shift;   // of the high sums
+  bool split;  // the low sums are added
+};
+// Four neighbouring lines of one unsplit shift, for the AVX2 path: their
+// shifted weights line after line, and the rounding term and shift.
+struct alignas(32) PairedQuad {
+  int16_t w[16];
+  int32_t round, count;
+  bool ready;
+};
+struct PairedTaps {
+  std::vector<int32_t> first;  // first pixel, or -1: this line takes the general path
+  std::vector<PairedWeights> weights;
+  std::vector<PairedQuad> quads;  // lines 4q to 4q + 3
+};
+
+PairedTaps PairTaps(const Taps& t, uint32_t sourceLength) {
+  PairedTaps p;
+  const size_t lines = t.first.size();
+  p.first.assign(lines, -1);
+  p.weights.resize(lines);
+  p.quads.resize((lines + 3) / 4);
+  for (size_t i = 0; i < lines; ++i) {
     const tagContributionInfo* c = t.taps.data() + t.first[i];
     const int32_t n = t.count[i];
-    __m128i a = _mm_setzero_si128();
-    for (int32_t k = 0; k < n; ++k) {
-      int32_t px;
-      std::memcpy(&px, s + 4 * size_t(c[k].pixel), 4);
-      a = _mm_add_epi32(a, _mm_mullo_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(px)), _mm_set1_epi32(c[k].weight)));
+    if (n < 1 || n > 4 || int64_t(c[0].pixel) + 4 > int64_t(sourceLength)) continue;
+    const int common = CommonShift(c, n);
+    const int shift = common >= 0 ? common : 10;
+    int16_t lo[4] = {0, 0, 0, 0}, hi[4] = {0, 0, 0, 0};
+    bool fits = true;
+    for (int32_t k = 0; k < n && fits; ++k) {
+      const int32_t high = c[k].weight >> shift;
+      fits = c[k].pixel == c[0].pixel + k && high >= INT16_MIN && high <= INT16_MAX;
+      hi[k] = int16_t(high);
+      lo[k] = int16_t(c[k].weight & ((1 << shift) - 1));
     }
-    a = _mm_srai_epi32(_mm_add_epi32(a, half), 20);
-    const __m128i words = _mm_packs_epi32(a, a);
-    const uint32_t out = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0xFFFFFF00u;  // byte 0 = 0
-    std::memcpy(d, &out, 4);
+    if (!fits) continue;
+    p.first[i] = c[0].pixel;
+    PairedWeights& w = p.weights[i];
+    w.v[0] = _mm_setr_epi16(hi[0], hi[1], hi[0], hi[1], hi[0], hi[1], hi[0], hi[1]);
+    w.v[1] = _mm_setr_epi16(hi[2], hi[3], hi[2], hi[3], hi[2], hi[3], hi[2], hi[3]);
+    w.v[2] = _mm_setr_epi16(lo[0], lo[1], lo[0], lo[1], lo[0], lo[1], lo[0], lo[1]);
+    w.v[3] = _mm_setr_epi16(lo[2], lo[3], lo[2], lo[3], lo[2], lo[3], lo[2], lo[3]);
+    w.shift = shift;
+    w.split = common < 0;
+    w.round = _mm_set1_epi32(shift < 20 ? 1 << (19 - shift) : 0);
+    PairedQuad& q = p.quads[i / 4];
+    std::memcpy(q.w + 4 * (i % 4), hi, sizeof hi);
+  }
+  for (size_t q = 0; q < p.quads.size(); ++q) {
+    PairedQuad& quad = p.quads[q];
+    const size_t i = 4 * q;
+    quad.ready = i + 4 <= lines;
+    for (size_t k = i; k < i + 4 && quad.ready; ++k) {
+      quad.ready = p.first[k] >= 0 && !p.weights[k].split && p.weights[k].shift == p.weights[i].shift;
+    }
+    if (!quad.ready) continue;
+    const int shift = p.weights[i].shift;
+    quad.round = shift < 20 ? 1 << (19 - shift) : 0;
+    quad.count = 20 - shift;
+  }
+  return p;
+}
+
+// Sums in the four lanes to the pixel: byte 0 cleared, the packs clamping
+// exactly as Clamped does.
+__attribute__((target("sse4.1"))) inline void StoreScaledPixel(__m128i a, uint8_t* d) {
+  const __m128i words = _mm_packs_epi32(a, a);
+  const uint32_t out = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0xFFFFFF00u;
+  std::memcpy(d, &out, 4);
+}
+__attribute__((target("sse4.1"))) inline void StorePixel(__m128i a, uint8_t* d) {
+  a = _mm_srai_epi32(_mm_add_epi32(a, _mm_set1_epi32(524288)), 20);
+  const __m128i words = _mm_packs_epi32(a, a);
+  const uint32_t out = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0xFFFFFF00u;
+  std::memcpy(d, &out, 4);
+}
+
+// One row of the horizontal pass with the four bytes of a pixel in the four
+// lanes of a vector.
+// Bytes of pixels 0 and 1, then 2 and 3, channel by channel: p0c0 p1c0 p0c1 ...
+#define IMG_PAIR_ORDER 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15
+
+// Destination pixel i of a horizontal row.
+__attribute__((target("sse4.1"))) inline void HorizontalPixelSse41(const uint8_t* s, uint8_t* d, uint32_t i,
+                                                                   const Taps& t, const PairedTaps& p) {
+  if (p.first[i] >= 0) {
+    const __m128i px = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * size_t(p.first[i]))),
+                                        _mm_setr_epi8(IMG_PAIR_ORDER));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p01 = _mm_unpacklo_epi8(px, zero), p23 = _mm_unpackhi_epi8(px, zero);
+    const PairedWeights& w = p.weights[i];
+    __m128i a = _mm_add_epi32(_mm_madd_epi16(p01, w.v[0]), _mm_madd_epi16(p23, w.v[1]));
+    if (!w.split) {
+      StoreScaledPixel(_mm_sra_epi32(_mm_add_epi32(a, w.round), _mm_cvtsi32_si128(20 - w.shift)), d);
+      return;
+    }
+    a = _mm_add_epi32(_mm_slli_epi32(a, 10), _mm_add_epi32(_mm_madd_epi16(p01, w.v[2]), _mm_madd_epi16(p23, w.v[3])));
+    StorePixel(a, d);
+    return;
+  }
+  const tagContributionInfo* c = t.taps.data() + t.first[i];
+  const int32_t n = t.count[i];
+  __m128i a = _mm_setzero_si128();
+  for (int32_t k = 0; k < n; ++k) {
+    int32_t px;
+    std::memcpy(&px, s + 4 * size_t(c[k].pixel), 4);
+    a = _mm_add_epi32(a, _mm_mullo_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(px)), _mm_set1_epi32(c[k].weight)));
+  }
+  StorePixel(a, d);
+}
+
+__attribute__((target("sse4.1"))) void HorizontalRowSse41(const uint8_t* s, uint8_t* d, uint32_t width,
+                                                           const Taps& t, const PairedTaps& p) {
+  for (uint32_t i = 0; i < width; ++i) HorizontalPixelSse41(s, d + 4 * size_t(i), i, t, p);
+}
+
+// Destination pixels first[0] and first[1] in the two 128-bit halves, scaled.
+__attribute__((target("avx2"))) inline __m256i TwoPixelsAvx2(const uint8_t* s, const int32_t* first, __m256i w,
+                                                             __m256i wa, __m256i wb, __m256i round, __m128i count) {
+  const __m256i px = _mm256_shuffle_epi8(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + 4 * size_t(first[1])),
+                                                             reinterpret_cast<const __m128i*>(s + 4 * size_t(first[0]))),
+                                         _mm256_setr_epi8(IMG_PAIR_ORDER, IMG_PAIR_ORDER));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(px, zero), _mm256_permutevar8x32_epi32(w, wa)),
+                                       _mm256_madd_epi16(_mm256_unpackhi_epi8(px, zero), _mm256_permutevar8x32_epi32(w, wb)));
+  return _mm256_sra_epi32(_mm256_add_epi32(sum, round), count);
+}
+
+// Four destination pixels per iteration, two per 256-bit vector, where all
+// four have the paired form with one unsplit shift; the others one by one.
+__attribute__((target("avx2"))) void HorizontalRowAvx2(const uint8_t* s, uint8_t* d, uint32_t width, const Taps& t,
+                                                       const PairedTaps& p) {
+  const __m256i gather = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  // Weight pairs of lines 0 and 1 (taps 0-1, then 2-3), then of lines 2 and 3.
+  const __m256i w01a = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), w23a = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+  const __m256i w01b = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), w23b = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+  const __m128i colour = _mm_set1_epi32(int32_t(0xFFFFFF00u));
+  const int32_t* first = p.first.data();
+  uint32_t i = 0;
+  for (; i + 3 < width; i += 4) {
+    const PairedQuad& q = p.quads[i / 4];
+    if (!q.ready) {
+      for (uint32_t k = i; k < i + 4; ++k) HorizontalPixelSse41(s, d + 4 * size_t(k), k, t, p);
+      continue;
+    }
+    const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(q.w));
+    const __m256i round = _mm256_set1_epi32(q.round);
+    const __m128i count = _mm_cvtsi32_si128(q.count);
+    // Lanes: pixels 0 and 2, then 1 and 3; the permute puts them in order.
+    const __m256i words = _mm256_packs_epi32(TwoPixelsAvx2(s, first + i, w, w01a, w23a, round, count),
+                                             TwoPixelsAvx2(s, first + i + 2, w, w01b, w23b, round, count));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), gather);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * size_t(i)),
+                     _mm_and_si128(_mm256_castsi256_si128(bytes), colour));
+  }
+  for (; i < width; ++i) HorizontalPixelSse41(s, d + 4 * size_t(i), i, t, p);
+}
+#undef IMG_PAIR_ORDER
+
+// The source rows of a line's taps two by two, an odd last tap paired with
+// itself at weight 0, and the weights shifted; the number of pairs.
+int32_t PairRows(const tagImage& src, const tagContributionInfo* c, int32_t n, int shift, const uint8_t** rows,
+                 int32_t* shifted) {
+  for (int32_t k = 0; k < n; ++k) {
+    rows[k] = src.data + size_t(src.rowBytes) * size_t(c[k].pixel);
+    shifted[k] = c[k].weight >> shift;
+  }
+  if (n % 2 != 0) rows[n] = rows[n - 1], shifted[n] = 0;
+  return (n + 1) / 2;
+}
+
+// A row of the vertical pass, 32 bytes at a time with the sums kept in
+// registers over all taps; the tail as the plain loop does it.
+__attribute__((target("avx2"))) void VerticalRowAvx2(const tagImage& src, const tagContributionInfo* c, int32_t n,
+                                                     size_t bytes, uint8_t* d) {
+  const __m256i half = _mm256_set1_epi32(524288);
+  const __m256i colour = _mm256_set1_epi32(int32_t(0xFFFFFF00u));
+  const __m256i gather = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  size_t b = 0;
+  constexpr int32_t kMostPairs = 8;
+  const int shift = n <= 2 * kMostPairs ? CommonShift(c, n) : -1;
+  // Shifted weights of a byte each, whose sums over 255s stay within 16
+  // bits with the rounding term: byte multiply-adds give 16 sums at once.
+  int32_t magnitude = 0;
+  bool bytes_wide = shift >= 0;
+  for (int32_t k = 0; k < n && bytes_wide; ++k) {
+    const int32_t w = c[k].weight >> shift;
+    bytes_wide = w >= INT8_MIN && w <= INT8_MAX;
+    magnitude += w < 0 ? -w : w;
+  }
+  const int32_t round = shift >= 0 && shift < 20 ? 1 << (19 - shift) : 0;
+  if (bytes_wide && 255 * magnitude + round <= INT16_MAX) {
+    const uint8_t* rows[2 * kMostPairs];
+    int32_t shifted[2 * kMostPairs];
+    const int32_t pairs = PairRows(src, c, n, shift, rows, shifted);
+    __m256i weights[kMostPairs];
+    for (int32_t k = 0; k < pairs; ++k)
+      weights[k] = _mm256_set1_epi16(int16_t(uint8_t(shifted[2 * k]) | uint8_t(shifted[2 * k + 1]) << 8));
+    const __m256i rounding = _mm256_set1_epi16(int16_t(round));
+    const __m128i count = _mm_cvtsi32_si128(20 - shift);
+    for (; b + 32 <= bytes; b += 32) {
+      __m256i lo = _mm256_setzero_si256(), hi = lo;
+      for (int32_t k = 0; k < pairs; ++k) {
+        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k] + b));
+        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k + 1] + b));
+        // Within each 128-bit half: bytes 0-7, then 8-15.
+        lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(r0, r1), weights[k]));
+        hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(r0, r1), weights[k]));
+      }
+      lo = _mm256_sra_epi16(_mm256_add_epi16(lo, rounding), count);
+      hi = _mm256_sra_epi16(_mm256_add_epi16(hi, rounding), count);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + b), _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour));
+    }
+  } else if (shift >= 0) {
+    // Two taps per 16-bit multiply-add: the bytes of both rows side by side.
+    const uint8_t* rows[2 * kMostPairs];
+    int32_t shifted[2 * kMostPairs];
+    const int32_t pairs = PairRows(src, c, n, shift, rows, shifted);
+    __m256i weights[kMostPairs];
+    for (int32_t k = 0; k < pairs; ++k)
+      weights[k] = _mm256_set1_epi32(int32_t(uint16_t(shifted[2 * k]) | uint32_t(uint16_t(shifted[2 * k + 1])) << 16));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    for (; b + 32 <= bytes; b += 32) {
+      __m256i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+      for (int32_t k = 0; k < pairs; ++k) {
+        const __m256i w = weights[k];
+        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k] + b));
+        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k + 1] + b));
+        const __m256i lo0 = _mm256_unpacklo_epi8(r0, zero), hi0 = _mm256_unpackhi_epi8(r0, zero);
+        const __m256i lo1 = _mm256_unpacklo_epi8(r1, zero), hi1 = _mm256_unpackhi_epi8(r1, zero);
+        // Within each 128-bit half: bytes 0-3, 4-7, 8-11, 12-15.
+        a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(lo0, lo1), w));
+        a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(lo0, lo1), w));
+        a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(hi0, hi1), w));
+        a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(hi0, hi1), w));
+      }
+#define IMG_SCALED(a) _mm256_srai_epi32(_mm256_add_epi32(_mm256_sll_epi32(a, count), half), 20)
+      const __m256i words01 = _mm256_packs_epi32(IMG_SCALED(a0), IMG_SCALED(a1));
+      const __m256i words23 = _mm256_packs_epi32(IMG_SCALED(a2), IMG_SCALED(a3));
+#undef IMG_SCALED
+      // The byte order survives the packs here: no permute.
+      const __m256i out = _mm256_packus_epi16(words01, words23);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + b), _mm256_and_si256(out, colour));
+    }
+  }
+  for (; shift < 0 && b + 32 <= bytes; b += 32) {
+    __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
+    for (int32_t k = 0; k < n; ++k) {
+      const uint8_t* s = src.data + size_t(src.rowBytes) * size_t(c[k].pixel) + b;
+      const __m256i w = _mm256_set1_epi32(c[k].weight);
+#define IMG_TAP(j) \
+  _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 8 * (j)))), w)
+      a0 = _mm256_add_epi32(a0, IMG_TAP(0));
+      a1 = _mm256_add_epi32(a1, IMG_TAP(1));
+      a2 = _mm256_add_epi32(a2, IMG_TAP(2));
+      a3 = _mm256_add_epi32(a3, IMG_TAP(3));
+#undef IMG_TAP
+    }
+#define IMG_SCALED(a) _mm256_srai_epi32(_mm256_add_epi32(a, half), 20)
+    const __m256i words01 = _mm256_packs_epi32(IMG_SCALED(a0), IMG_SCALED(a1));
+    const __m256i words23 = _mm256_packs_epi32(IMG_SCALED(a2), IMG_SCALED(a3));
+#undef IMG_SCALED
+    // The packs work within 128-bit halves: put the 4-byte groups back in order.
+    const __m256i out = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words01, words23), gather);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + b), _mm256_and_si256(out, colour));
+  }
+  for (; b < bytes; b += 4) {
+    int32_t a[4] = {0, 0, 0, 0};
+    for (int32_t k = 0; k < n; ++k) {
+      const uint8_t* s = src.data + size_t(src.rowBytes) * size_t(c[k].pixel) + b;
+      for (int q = 0; q < 4; ++q) a[q] += c[k].weight * s[q];
+    }
+    d[b] = 0, d[b + 1] = Clamped(a[1]), d[b + 2] = Clamped(a[2]), d[b + 3] = Clamped(a[3]);
   }
 }
 #endif
@@ -113,20 +399,44 @@ void HorizontalRow(const uint8_t* s, uint8_t* d, uint32_t width, const Taps& t) 
   }
 }
 
-void HorizontalRowAny(const uint8_t* s, uint8_t* d, uint32_t width, const Taps& t) {
+// The taps of a horizontal pass, with the paired form where it is used.
+struct HorizontalTaps {
+  HorizontalTaps(uint32_t lines, uint32_t sourceLength, double scale, Filter filter, double support,
+                 size_t capacity)
+      : taps(MakeTaps(lines, sourceLength, scale, filter, support, capacity)) {
 #if defined(__x86_64__)
-  static const bool sse41 = __builtin_cpu_supports("sse4.1");
-  if (sse41) {
-    HorizontalRowSse41(s, d, width, t);
+    static const bool sse41 = __builtin_cpu_supports("sse4.1");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    vector = sse41 && g_vector_paths;
+    wide = avx2 && vector;
+    if (vector) paired = PairTaps(taps, sourceLength);
+#endif
+  }
+  Taps taps;
+  bool vector = false;  // SSE4.1
+  bool wide = false;    // and AVX2
+#if defined(__x86_64__)
+  PairedTaps paired;
+#endif
+};
+
+void HorizontalRowAny(const uint8_t* s, uint8_t* d, uint32_t width, const HorizontalTaps& t) {
+#if defined(__x86_64__)
+  if (t.wide) {
+    HorizontalRowAvx2(s, d, width, t.taps, t.paired);
+    return;
+  }
+  if (t.vector) {
+    HorizontalRowSse41(s, d, width, t.taps, t.paired);
     return;
   }
 #endif
-  HorizontalRow(s, d, width, t);
+  HorizontalRow(s, d, width, t.taps);
 }
 
 void HorizontalFilter(const tagImage& src, tagImage& dst, double scale, Filter filter, size_t capacity,
                       double support) {
-  const Taps t = MakeTaps(dst.width, src.width, scale, filter, support, capacity);
+  const HorizontalTaps t(dst.width, src.width, scale, filter, support, capacity);
   for (uint32_t r = 0; r < dst.height; ++r)
     HorizontalRowAny(src.data + size_t(src.rowBytes) * r, dst.data + size_t(dst.rowBytes) * r, dst.width, t);
 }
@@ -135,8 +445,15 @@ void HorizontalFilter(const tagImage& src, tagImage& dst, double scale, Filter f
 // acc holds bytes sums.
 IMG_VECTOR_CLONES void VerticalRow(const tagImage& src, const Taps& t, uint32_t i, int32_t* acc, size_t bytes,
                                    uint8_t* d) {
-  std::fill(acc, acc + bytes, 0);
   const tagContributionInfo* c = t.taps.data() + t.first[i];
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && g_vector_paths) {
+    VerticalRowAvx2(src, c, t.count[i], bytes, d);
+    return;
+  }
+#endif
+  std::fill(acc, acc + bytes, 0);
   for (int32_t k = 0; k < t.count[i]; ++k) {
     const uint8_t* s = src.data + size_t(src.rowBytes) * size_t(c[k].pixel);
     const int32_t w = c[k].weight;
@@ -160,7 +477,7 @@ void VerticalFilter(const tagImage& src, tagImage& dst, double scale, Filter fil
 void VerticalThenHorizontal(const tagImage& src, tagImage& dst, double xs, double ys, Filter filter, size_t capacity,
                             double support) {
   const Taps tv = MakeTaps(dst.height, src.height, ys, filter, support, capacity);
-  const Taps th = MakeTaps(dst.width, src.width, xs, filter, support, capacity);
+  const HorizontalTaps th(dst.width, src.width, xs, filter, support, capacity);
   const size_t bytes = size_t(src.width) * 4;
   std::vector<int32_t> acc(bytes);
   std::vector<uint8_t> row(bytes);
@@ -238,6 +555,8 @@ tagImage* Clone(const tagImage* source, uint32_t width, uint32_t height) {
 }
 
 }  // namespace
+
+void img::SetRescaleVectorPathsForTesting(bool on) { g_vector_paths = on; }
 
 extern "C" {
 

@@ -50,3 +50,9 @@ uint8_t ScaleImage(uint32_t width, uint32_t height, uint16_t bitCount, const tag
                    uint32_t* outHeight, uint16_t* outBitCount, tagScaleColorRGB** outTable, uint8_t** outRows);
 
 }  // extern "C"
+
+namespace img {
+// Tests only: false runs the plain loops instead of the vector paths (the
+// results are the same byte for byte).
+void SetRescaleVectorPathsForTesting(bool on);
+}  // namespace img

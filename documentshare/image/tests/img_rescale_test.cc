@@ -116,6 +116,37 @@ TEST(RescaleTest, ShrinkingBothWaysEqualsThePassesOneByOne) {
   }
 }
 
+// The vector paths give the plain loops' bytes: every filter; exact halves,
+// quarters and doubles (weights that are multiples of a power of two, the
+// narrow sums) and other sizes (weights split in two parts, edges, taps
+// pulled back into the image, lines of more taps); rows of 336 bytes, no
+// multiple of 32.
+TEST(RescaleTest, VectorPathsEqualThePlainLoops) {
+  const uint32_t w = 84, h = 44;
+  tagImage probe{w, h, nullptr, 0, 0};
+  tagImage* src = CloneImage(&probe, w, h);
+  uint32_t seed = 11;
+  for (int32_t i = 0; i < src->size; ++i) src->data[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  struct Size {
+    uint32_t w, h;
+  };
+  for (int type : {0, 1, 2}) {
+    for (const Size to : {Size{42, 22}, Size{21, 11}, Size{168, 88}, Size{41, 21}, Size{25, 13}, Size{9, 40},
+                          Size{150, 30}, Size{84, 17}, Size{30, 44}, Size{1, 1}}) {
+      img::SetRescaleVectorPathsForTesting(false);
+      tagImage* plain = ZoomImageCore(src, to.w, to.h, type);
+      img::SetRescaleVectorPathsForTesting(true);
+      tagImage* vector = ZoomImageCore(src, to.w, to.h, type);
+      ASSERT_TRUE(plain && vector);
+      EXPECT_EQ(Bytes(plain->data, plain->data + plain->size), Bytes(vector->data, vector->data + vector->size))
+          << type << ": " << to.w << " x " << to.h;
+      DestroyImage(&plain);
+      DestroyImage(&vector);
+    }
+  }
+  DestroyImage(&src);
+}
+
 TEST(RescaleTest, CopyKeepsEveryByte) {
   tagImage* src = Make(3, 2, {1, 2, 3, 4, 5, 6});
   tagImage* z = ZoomImageCore(src, 3, 2, 1);
