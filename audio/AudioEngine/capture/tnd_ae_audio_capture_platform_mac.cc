@@ -140,7 +140,7 @@ void CAudioUnitRecordChannel::AddDeviceListeners() {
   platform::RunLoop* loop = m_pLoop;
   // Runs on the backend's thread, which must not be called back: the
   // rebuild happens on the loop of the thread that built the channel.
-  TndAeAudioBackend().SetDevicesChangedCallback([cell, loop] {
+  m_nListener = TndAeAddDevicesListener([cell, loop] {
     loop->PostTask([cell] {
       std::shared_ptr<Cell> self = cell.lock();
       if (!self || !self->channel) return;
@@ -155,7 +155,7 @@ void CAudioUnitRecordChannel::AddDeviceListeners() {
 
 void CAudioUnitRecordChannel::RemoveDeviceListeners() {
   if (!m_bListening) return;
-  TndAeAudioBackend().SetDevicesChangedCallback(nullptr);
+  TndAeRemoveDevicesListener(m_nListener);
   m_bListening = false;
 }
 

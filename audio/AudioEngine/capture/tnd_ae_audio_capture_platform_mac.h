@@ -87,6 +87,7 @@ class CAudioUnitRecordChannel {
   std::atomic<bool> m_bStarted{false};
   bool m_bInitialized = false;
   bool m_bListening = false;
+  int m_nListener = 0;
   std::shared_ptr<Cell> m_pSelf;
   platform::RunLoop* m_pLoop = nullptr;
   std::string m_DeviceKey;

@@ -1,5 +1,6 @@
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
 
+#include <map>
 #include <mutex>
 
 namespace {
@@ -9,6 +10,9 @@ struct State {
   std::unique_ptr<platform::audio::Backend> backend;
   platform::RunLoop* loop = nullptr;
   platform::audio::WavBackendOptions fallback;
+  std::mutex listeners_mu;
+  std::map<int, std::function<void()>> listeners;
+  int next_listener = 1;
 };
 
 State& GetState() {
@@ -16,13 +20,39 @@ State& GetState() {
   return *state;
 }
 
+// The backend has one device callback; it is shared out to the listeners.
+void InstallFanOut(platform::audio::Backend& backend) {
+  backend.SetDevicesChangedCallback([] {
+    State& s = GetState();
+    std::lock_guard<std::mutex> lock(s.listeners_mu);
+    for (auto& [id, listener] : s.listeners) listener();
+  });
+}
+
 }  // namespace
 
 platform::audio::Backend& TndAeAudioBackend() {
   State& s = GetState();
   std::lock_guard<std::mutex> lock(s.mu);
-  if (!s.backend) s.backend = platform::audio::OpenBackend("tndae", s.fallback);
+  if (!s.backend) {
+    s.backend = platform::audio::OpenBackend("tndae", s.fallback);
+    InstallFanOut(*s.backend);
+  }
   return *s.backend;
+}
+
+int TndAeAddDevicesListener(std::function<void()> listener) {
+  State& s = GetState();
+  std::lock_guard<std::mutex> lock(s.listeners_mu);
+  const int id = s.next_listener++;
+  s.listeners[id] = std::move(listener);
+  return id;
+}
+
+void TndAeRemoveDevicesListener(int id) {
+  State& s = GetState();
+  std::lock_guard<std::mutex> lock(s.listeners_mu);
+  s.listeners.erase(id);
 }
 
 platform::RunLoop* TndAeAudioLoop() {
@@ -42,4 +72,5 @@ void TndAeSetAudioBackend(std::unique_ptr<platform::audio::Backend> backend, pla
   std::lock_guard<std::mutex> lock(s.mu);
   s.backend = std::move(backend);
   s.loop = loop;
+  if (s.backend) InstallFanOut(*s.backend);
 }

@@ -7,6 +7,7 @@
 #include "audio/AudioEngine/common/tnd_ae_trace.h"
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
 #include "platform/audio/audio_device.h"
+#include "platform/base/run_loop.h"
 
 namespace {
 
@@ -19,9 +20,30 @@ bool HasOutputDevice(const std::string& uid) {
 
 }  // namespace
 
+CAudioUnitPlayChannel::CAudioUnitPlayChannel() : m_pSelf(std::make_shared<Cell>(Cell{this})) {}
+
 CAudioUnitPlayChannel::~CAudioUnitPlayChannel() {
+  m_pSelf->channel = nullptr;
+  if (m_nListener != 0) TndAeRemoveDevicesListener(m_nListener);
   StopPlayChannel();
   if (m_pUnit) m_pUnit->Close();
+}
+
+std::string CAudioUnitPlayChannel::DeviceKey() {
+  const std::string uid = m_DeviceUID.empty() ? TndAeAudioBackend().DefaultOutputUid() : m_DeviceUID;
+  return uid + (HasOutputDevice(uid) ? "\n1" : "\n0");
+}
+
+void CAudioUnitPlayChannel::OnDevicesChanged() {
+  const std::string key = DeviceKey();
+  if (key == m_DeviceKey) return;
+  m_DeviceKey = key;
+  const bool started = IsStarted();
+  StopPlayChannel();
+  if (m_pUnit) m_pUnit->Close();
+  m_pUnit.reset();
+  m_bInitialized = OpenUnit() == 0;
+  if (m_bInitialized && started) StartPlayChannel();
 }
 
 std::string CAudioUnitPlayChannel::GetUIDByDeviceID(unsigned long device) {
@@ -37,12 +59,27 @@ int CAudioUnitPlayChannel::Init(unsigned long, unsigned long rate, unsigned long
   m_DeviceUID = device != 0 ? GetUIDByDeviceID(device) : uid;
   m_pHandle = handle;
   m_nRate = rate;
-  platform::audio::Backend& backend = TndAeAudioBackend();
   // An empty UID is the default device; a UID that names no device fails.
   if (!m_DeviceUID.empty() && !HasOutputDevice(m_DeviceUID)) return -1;
+  if (OpenUnit() != 0) return -1;
+  m_bInitialized = true;
+  if (m_nListener == 0) {
+    m_DeviceKey = DeviceKey();
+    std::weak_ptr<Cell> cell = m_pSelf;
+    platform::RunLoop* loop = &platform::RunLoop::Current();
+    m_nListener = TndAeAddDevicesListener([cell, loop] {
+      loop->PostTask([cell] {
+        if (std::shared_ptr<Cell> self = cell.lock(); self && self->channel) self->channel->OnDevicesChanged();
+      });
+    });
+  }
+  return 0;
+}
 
+int CAudioUnitPlayChannel::OpenUnit() {
+  platform::audio::Backend& backend = TndAeAudioBackend();
   platform::audio::UnitOptions options;
-  options.format = {static_cast<uint32_t>(rate), kChannels};
+  options.format = {static_cast<uint32_t>(m_nRate), kChannels};
   options.block_frames = kBlockFrames;
   options.loop = TndAeAudioLoop();
   for (auto& plane : m_Planes) plane.assign(kBlockFrames, 0.0f);
@@ -50,9 +87,7 @@ int CAudioUnitPlayChannel::Init(unsigned long, unsigned long rate, unsigned long
   m_pUnit = backend.OpenOutput(m_DeviceUID, options, render);
   // A device that does not open gives way to the default one.
   if (!m_pUnit && !m_DeviceUID.empty()) m_pUnit = backend.OpenOutput("", options, render);
-  if (!m_pUnit) return -1;
-  m_bInitialized = true;
-  return 0;
+  return m_pUnit ? 0 : -1;
 }
 
 void CAudioUnitPlayChannel::Render(float* interleaved, size_t frames) {
@@ -124,8 +159,12 @@ int CAudioUnitPlayChannel::ResetOutputDevice(unsigned long device, const std::st
   if (m_pUnit) m_pUnit->Close();
   m_pUnit.reset();
   m_bInitialized = false;
-  const int rv = Init(kChannels, m_nRate, 0, next, m_pHandle);
+  m_DeviceUID = next;
+  m_DeviceKey = DeviceKey();
+  if (!m_DeviceUID.empty() && !HasOutputDevice(m_DeviceUID)) return -1;
+  const int rv = OpenUnit();
   if (rv != 0) return rv;
+  m_bInitialized = true;
   StartPlayChannel();
   return 0;
 }

@@ -2,7 +2,9 @@
 // of the chosen device at the engine's rate with two channels. Its render
 // callback asks the platform for one channel of float samples, which the
 // platform converts from the front end's int16 samples, and plays them on
-// both channels; a cycle without enough audio plays silence.
+// both channels; a cycle without enough audio plays silence. A device
+// coming, going or becoming the default reopens the unit (on the loop of
+// the thread that built it), so it follows its device or the default.
 #pragma once
 
 #include <atomic>
@@ -23,7 +25,7 @@ class CAudioUnitPlayChannel {
   static constexpr unsigned kBlockFrames = 512;
   static constexpr unsigned kChannels = 2;
 
-  CAudioUnitPlayChannel() = default;
+  CAudioUnitPlayChannel();
   CAudioUnitPlayChannel(const CAudioUnitPlayChannel&) = delete;
   CAudioUnitPlayChannel& operator=(const CAudioUnitPlayChannel&) = delete;
   ~CAudioUnitPlayChannel();
@@ -48,7 +50,14 @@ class CAudioUnitPlayChannel {
   const std::string& GetDeviceUID() const { return m_DeviceUID; }
 
  private:
+  struct Cell {
+    CAudioUnitPlayChannel* channel;
+  };
   void Render(float* interleaved, size_t frames);
+  // Opens the unit on m_DeviceUID (falling back to the default device).
+  int OpenUnit();
+  std::string DeviceKey();
+  void OnDevicesChanged();
 
   CAUCommandHandle* m_pHandle = nullptr;
   std::string m_DeviceUID;
@@ -59,6 +68,9 @@ class CAudioUnitPlayChannel {
   bool m_bPaused = false;
   std::atomic<bool> m_bStarted{false};
   bool m_bInitialized = false;
+  std::shared_ptr<Cell> m_pSelf;
+  int m_nListener = 0;
+  std::string m_DeviceKey;
 };
 
 class TndAeAudioPlaybackPlatformMac : public CAUCommandHandle, public ITndAeAudioPlayPlatform {

@@ -14,7 +14,11 @@
 #include "audio/AudioEngine/common/tnd_ae_media_block.h"
 #include "audio/AudioEngine/device/tests/fake_backend.h"
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
+#include "platform/audio/wav_format.h"
 #include "platform/base/run_loop.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -295,6 +299,72 @@ TEST_F(CaptureTest, DeviceEventsRebuildTheUnit) {
   EXPECT_EQ(backend_->opened_inputs.back(), "duplex");
   EXPECT_TRUE(platform.IsDeviceSet(&duplex));
   EXPECT_FALSE(platform.IsDeviceSet(&d));
+}
+
+// A 44.1 kHz WAV file as the source: the unit delivers the file's rate, the
+// channel converts to the 48 kHz asked for once two pieces are held.
+TEST(CaptureWavSource, FileAtAnotherRateIsConvertedInPieces) {
+  char dir[] = "/tmp/tndae-capXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/in.wav";
+  {
+    Samples tone(44100);
+    for (size_t i = 0; i < tone.size(); ++i) {
+      tone[i] = static_cast<int16_t>(16384 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(i) / 44100.0));
+    }
+    std::vector<uint8_t> bytes = platform::audio::Pcm16WavHeader({44100, 1}, static_cast<uint32_t>(tone.size() * 2));
+    const auto* p = reinterpret_cast<const uint8_t*>(tone.data());
+    bytes.insert(bytes.end(), p, p + tone.size() * 2);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  platform::RunLoop::ResetForTesting();
+  platform::ManualClock clock;
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock);
+  TndAeSetAudioBackend(platform::audio::CreateWavBackend({"", path}), &loop);
+  {
+    TndAeAudioCapturePlatformMac platform;
+    RecordingSink sink;
+    platform.SetSink(&sink);
+    TndAEdeviceID d = Device("wav-input");
+    platform.SetDevice(&d);
+    ASSERT_EQ(platform.OpenDevice(&kMono48k), 0);
+    ASSERT_EQ(platform.StartCapture(), 0);
+    CAudioUnitRecordChannel* ch = platform.GetRecordChannel();
+    ASSERT_NE(ch, nullptr);
+    ASSERT_TRUE(ch->IsStarted());
+    EXPECT_EQ(ch->GetConverterInputSize(), 3528u);
+    // Step until the first piece: just before, the ring held one render of
+    // 480 floats (1920 bytes, below 3528); with the second (3840 bytes) one
+    // piece of 441 floats was taken.
+    uint32_t before = 0;
+    for (int ms = 0; ms < 100 && sink.pieces.empty(); ++ms) {
+      before = ch->GetRing()->GetDataLengthOfBuffer();
+      loop.RunFor(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(sink.pieces.size(), 1u);
+    EXPECT_EQ(before, 1920u);
+    EXPECT_EQ(ch->GetRing()->GetDataLengthOfBuffer(), 3840u - 441 * 4);
+    EXPECT_EQ(sink.pieces[0].size(), 480u);
+    loop.RunFor(std::chrono::milliseconds(500));
+    Samples out;
+    for (size_t p = 4; p < sink.pieces.size(); ++p) {
+      ASSERT_EQ(sink.pieces[p].size(), 480u);
+      out.insert(out.end(), sink.pieces[p].begin(), sink.pieces[p].end());
+    }
+    ASSERT_GT(out.size(), 48000u / 4);
+    int crossings = 0;
+    for (size_t i = 1; i < out.size(); ++i) crossings += out[i - 1] < 0 && out[i] >= 0;
+    EXPECT_NEAR(crossings, static_cast<int>(out.size() / 48), 1);
+    platform.StopCapture();
+  }
+  TndAeSetAudioBackend(nullptr, nullptr);
+  platform::RunLoop::ResetForTesting();
+  std::remove(path.c_str());
+  rmdir(dir);
 }
 
 // A platform whose every answer the test sets.

@@ -14,6 +14,7 @@
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
 #include "audio/AudioEngine/playback/i_tnd_ae_audio_play_platform.h"
 #include "audio/AudioEngine/playback/tnd_ae_audio_playback_platform_mac.h"
+#include "platform/base/run_loop.h"
 
 namespace {
 
@@ -492,6 +493,43 @@ TEST_F(PlaybackPlatformTest, DeviceSelection) {
   other.SetDevice(&gone);
   other.OpenDevice(&kMono48k);
   EXPECT_NE(other.StartPlayback(), 0);
+}
+
+TEST_F(PlaybackPlatformTest, DeviceEventsReopenTheUnit) {
+  platform::RunLoop::ResetForTesting();
+  {
+    TndAeAudioPlaybackPlatformMac platform;
+    TndAEdeviceID speaker = Device("speaker");
+    platform.SetDevice(&speaker);
+    platform.OpenDevice(&kMono48k);
+    ASSERT_EQ(platform.StartPlayback(), 0);
+    ASSERT_TRUE(backend_->devices_changed);
+    // Another device's arrival changes nothing.
+    backend_->devices.push_back({"other", "Other", 12, true, false});
+    backend_->devices_changed();
+    platform::RunLoop::Current().RunUntilIdle();
+    EXPECT_EQ(backend_->opened_outputs.size(), 1u);
+    // The device goes: the unit moves to the default, and back when it returns.
+    const auto gone = backend_->devices[0];
+    backend_->devices.erase(backend_->devices.begin());
+    backend_->default_output = "duplex";
+    backend_->devices_changed();
+    EXPECT_EQ(backend_->opened_outputs.size(), 1u);  // only posted so far
+    platform::RunLoop::Current().RunUntilIdle();
+    EXPECT_EQ(backend_->opened_outputs, (std::vector<std::string>{"speaker", "speaker", "duplex"}));
+    EXPECT_TRUE(backend_->output->running);
+    backend_->devices.push_back(gone);
+    backend_->devices_changed();
+    platform::RunLoop::Current().RunUntilIdle();
+    EXPECT_EQ(backend_->opened_outputs.back(), "speaker");
+    EXPECT_TRUE(platform.GetPlayChannel()->IsStarted());
+    // An event posted just before the channel goes finds nobody.
+    backend_->devices.erase(backend_->devices.end() - 1);
+    backend_->devices_changed();
+  }
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(backend_->opened_outputs.size(), 4u);
+  platform::RunLoop::ResetForTesting();
 }
 
 TEST(PlaybackPlatformFormat, DefaultFormatAndConversion) {
