@@ -6,6 +6,7 @@
 #include "audio/AudioEngine/common/i_tnd_ae_audio_data_sink.h"
 #include "audio/AudioEngine/common/tnd_ae_errors.h"
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
+#include "audio/AudioEngine/device/tnd_device_enumerator_mac.h"
 #include "audio/codec/tnd_resample.h"
 #include "platform/audio/audio_device.h"
 #include "platform/base/run_loop.h"
@@ -234,7 +235,7 @@ int TndAeAudioCapturePlatformMac::StopCapture() {
 
 int TndAeAudioCapturePlatformMac::SetDevice(const TndAEdeviceID* device) {
   if (device) {
-    m_DeviceUID.assign(device->szDeviceUID, strnlen(device->szDeviceUID, sizeof(device->szDeviceUID)));
+    m_DeviceUID = TndAeDeviceUid(*device);
     m_bHasUID = true;
   }
   if (m_pRecordChannel) m_pRecordChannel->ReSetDevice(m_DeviceUID);
@@ -243,7 +244,7 @@ int TndAeAudioCapturePlatformMac::SetDevice(const TndAEdeviceID* device) {
 
 bool TndAeAudioCapturePlatformMac::IsDeviceSet(const TndAEdeviceID* device) {
   if (!device || !m_bHasUID) return false;
-  return m_DeviceUID == std::string(device->szDeviceUID, strnlen(device->szDeviceUID, sizeof(device->szDeviceUID)));
+  return m_DeviceUID == TndAeDeviceUid(*device);
 }
 
 int TndAeAudioCapturePlatformMac::SetSink(ITndAeAudioDataSink* sink) {

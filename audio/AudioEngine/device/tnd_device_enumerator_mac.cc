@@ -12,6 +12,10 @@ void TndAeCopyDeviceUid(TndAEdeviceID& id, const char* uid, size_t length) {
   id.szDeviceUID[n] = '\0';
 }
 
+std::string TndAeDeviceUid(const TndAEdeviceID& id) {
+  return std::string(id.szDeviceUID, strnlen(id.szDeviceUID, sizeof(id.szDeviceUID)));
+}
+
 namespace {
 
 int DefaultDevice(TndAEdeviceID& id, const std::string& uid, char kind) {

@@ -3,6 +3,9 @@
 // The enumerator has no state.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "audio/AudioEngine/common/i_tnd_device_enumerator.h"
 #include "platform/base/export.h"
 
@@ -35,3 +38,5 @@ QVX_EXPORT int DestroyDeviceEnumerator(ITNDDeviceEnumerator* enumerator);
 // Copies a UID into the descriptor's UID field, cut to fit with its
 // terminator.
 void TndAeCopyDeviceUid(TndAEdeviceID& id, const char* uid, size_t length);
+// The descriptor's UID, read no further than its field.
+std::string TndAeDeviceUid(const TndAEdeviceID& id);

@@ -16,10 +16,10 @@ int ToInterface(float scalar) { return static_cast<int>(std::trunc(static_cast<d
 }  // namespace
 
 TNDVolumeControlMac::TNDVolumeControlMac(const TndAEdeviceID& id) : m_pSelf(std::make_shared<Cell>(Cell{this})) {
-  const size_t n = strnlen(id.szDeviceUID, sizeof(id.szDeviceUID) - 1);
-  TndAeCopyDeviceUid(m_Device, id.szDeviceUID, n);
+  m_Uid = TndAeDeviceUid(id);
+  TndAeCopyDeviceUid(m_Device, m_Uid.data(), m_Uid.size());
+  m_Uid = m_Device.szDeviceUID;
   m_Device.cDeviceKind = id.cDeviceKind;
-  m_Uid.assign(id.szDeviceUID, n);
 
   platform::audio::Backend& backend = TndAeAudioBackend();
   for (const platform::audio::DeviceInfo& info : backend.Devices()) {

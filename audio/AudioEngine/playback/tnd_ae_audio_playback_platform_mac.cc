@@ -6,6 +6,7 @@
 #include "audio/AudioEngine/common/tnd_ae_errors.h"
 #include "audio/AudioEngine/common/tnd_ae_trace.h"
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
+#include "audio/AudioEngine/device/tnd_device_enumerator_mac.h"
 #include "platform/audio/audio_device.h"
 #include "platform/base/run_loop.h"
 
@@ -208,7 +209,7 @@ int TndAeAudioPlaybackPlatformMac::StopPlayback() {
 
 int TndAeAudioPlaybackPlatformMac::SetDevice(const TndAEdeviceID* device) {
   if (device) {
-    m_DeviceUID.assign(device->szDeviceUID, strnlen(device->szDeviceUID, sizeof(device->szDeviceUID)));
+    m_DeviceUID = TndAeDeviceUid(*device);
     m_bHasUID = true;
   }
   if (m_pPlayChannel) m_pPlayChannel->ResetOutputDevice(0, m_DeviceUID);
@@ -217,7 +218,7 @@ int TndAeAudioPlaybackPlatformMac::SetDevice(const TndAEdeviceID* device) {
 
 bool TndAeAudioPlaybackPlatformMac::IsDeviceSet(const TndAEdeviceID* device) {
   if (!device || !m_bHasUID) return false;
-  return m_DeviceUID == std::string(device->szDeviceUID, strnlen(device->szDeviceUID, sizeof(device->szDeviceUID)));
+  return m_DeviceUID == TndAeDeviceUid(*device);
 }
 
 int TndAeAudioPlaybackPlatformMac::SetSink(ITndAeAudioPlaybackDataSink* sink) {

@@ -26,12 +26,7 @@ using Samples = std::vector<int16_t>;
 
 constexpr TNDWAVEFORMAT kMono48k{20, 1, 1, 48000, 96000, 2, 16};
 
-TndAEdeviceID Device(const char* uid) {
-  TndAEdeviceID id{};
-  std::snprintf(id.szDeviceUID, sizeof id.szDeviceUID, "%s", uid);
-  id.cDeviceKind = 'm';
-  return id;
-}
+TndAEdeviceID Device(const char* uid) { return tndae_test::Device(uid, 'm'); }
 
 TNDWAVEFORMAT Format(uint16_t channels) {
   return {20, 1, channels, 48000, 96000u * channels, static_cast<uint16_t>(2 * channels), 16};

@@ -19,12 +19,7 @@ using platform::audio::VolumeSide;
 
 constexpr TndAEVolumeCtrlType kType{};
 
-TndAEdeviceID Device(const char* uid, char kind) {
-  TndAEdeviceID id{};
-  std::snprintf(id.szDeviceUID, sizeof id.szDeviceUID, "%s", uid);
-  id.cDeviceKind = kind;
-  return id;
-}
+using tndae_test::Device;
 
 class DeviceTest : public ::testing::Test {
  protected:

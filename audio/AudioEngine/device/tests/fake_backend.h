@@ -4,6 +4,7 @@
 // run their callbacks when the test calls them.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,9 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include "audio/AudioEngine/common/tnd_ae_device_id.h"
 #include "platform/audio/audio_device.h"
 
 namespace tndae_test {
+
+// A zero-filled descriptor of that UID and kind.
+inline TndAEdeviceID Device(const char* uid, char kind) {
+  TndAEdeviceID id{};
+  std::snprintf(id.szDeviceUID, sizeof id.szDeviceUID, "%s", uid);
+  id.cDeviceKind = kind;
+  return id;
+}
 
 class FakeVolume : public platform::audio::VolumeControl {
  public:

@@ -23,12 +23,7 @@ using Samples = std::vector<int16_t>;
 constexpr TNDWAVEFORMAT kMono48k{20, 1, 1, 48000, 96000, 2, 16};
 constexpr TNDWAVEFORMAT kStereo48k{20, 1, 2, 48000, 192000, 4, 16};
 
-TndAEdeviceID Device(const char* uid) {
-  TndAEdeviceID id{};
-  std::snprintf(id.szDeviceUID, sizeof id.szDeviceUID, "%s", uid);
-  id.cDeviceKind = 's';
-  return id;
-}
+TndAEdeviceID Device(const char* uid) { return tndae_test::Device(uid, 's'); }
 
 // A platform whose every answer the test sets; it records the calls.
 class FakePlatform : public ITndAeAudioPlayPlatform {

@@ -11,6 +11,7 @@
 
 #include "audio/AudioEngine/capture/tnd_ae_audio_capture_platform_mac.h"
 #include "audio/AudioEngine/common/i_tnd_ae_audio_data_sink.h"
+#include "audio/AudioEngine/device/tests/fake_backend.h"
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
 #include "audio/AudioEngine/device/tnd_device_enumerator_mac.h"
 #include "audio/AudioEngine/device/tnd_volume_control_mac.h"
@@ -23,12 +24,7 @@ constexpr char kSink[] = "qvx_null";
 constexpr char kMonitor[] = "qvx_null.monitor";
 constexpr TndAEVolumeCtrlType kType{};
 
-TndAEdeviceID Device(const char* uid, char kind) {
-  TndAEdeviceID id{};
-  std::snprintf(id.szDeviceUID, sizeof id.szDeviceUID, "%s", uid);
-  id.cDeviceKind = kind;
-  return id;
-}
+using tndae_test::Device;
 
 class EnginePulseTest : public ::testing::Test {
  protected:
