@@ -21,3 +21,10 @@ endif()
 if(NOT out MATCHES "CreateISpeedMInst" OR NOT out MATCHES "DeleteISpeedMInst")
   message(FATAL_ERROR "${LIBRARY} does not export the speed-processor factory:\n${out}")
 endif()
+# The caller turns device ids into descriptors through the enumerator by name.
+foreach(name CreateDeviceEnumerator DestroyDeviceEnumerator
+             _ZN22TNDDeviceEnumeratorMac26GetTNDAEDeviceIDByDeviceIDER13TndAEdeviceIDm)
+  if(NOT out MATCHES " T ${name}\n")
+    message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
+  endif()
+endforeach()
