@@ -171,14 +171,14 @@ bool CPDDocument::HandleChangeFocusCmd(unsigned long command, unsigned long para
 }
 
 void CPDDocument::ChangeCurrentPage(int page, unsigned char playSteps) {
-  // Page activation, layout, build-step replay and the viewer's refresh
-  // belong to the viewer, which is not built yet.
-  (void)playSteps;
+  // Page activation, layout and the viewer's refresh belong to the viewer,
+  // which is not built yet.
   NotifyViews(nullptr, kNotifyCurrentChanging, static_cast<unsigned long>(page));
   m_nCurrentPagePos = page;
   if (CPDView* sorter = GetSortView()) sorter->HandleCommand(kSortViewSelect, static_cast<unsigned long>(m_nCurrentPagePos));
   SynchronizeZoomFocusWithCurrent(page);
   SynchronizeFocusWithCurrent();
+  if (playSteps != 0) HandleAnimatingStep(page);
   if (IsPresenter()) NotifyViews(nullptr, kNotifyCurrentChanged, static_cast<unsigned long>(page));
   m_oZoom.SetOrgX(0);
   m_oZoom.SetOrgY(0);
