@@ -241,13 +241,9 @@ bool CPDDocument::IsShowAnimationNow() {
 void CPDDocument::SetAnimContext(const CPDAnimContext* context, unsigned long page) {
   if (page >= GetPageCount()) return;
   std::unique_ptr<CPDAnimContext> copy;
-  if (context != nullptr) {
-    copy = context->Clone();
-  } else {
-    copy = std::make_unique<CPDAnimContext>();
-    copy->SetPageNumber(static_cast<long>(page));
-  }
+  copy = context != nullptr ? context->Clone() : std::make_unique<CPDAnimContext>();
   if (copy == nullptr) return;
+  copy->SetPageNumber(static_cast<long>(page));
   auto held = std::find_if(m_animContexts.begin(), m_animContexts.end(), [&](const auto& c) {
     return static_cast<unsigned long>(c->GetPageNumber()) == page;
   });

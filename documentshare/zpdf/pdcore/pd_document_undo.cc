@@ -32,6 +32,8 @@ tagPDObjStackItem* CPDDocument::NewStackItem() {
 
 tagPDObjStackItem* CPDDocument::MakeStackItem(tagPDObjAction action, int page, CPDIDObject* object) {
   if (object == nullptr) return nullptr;
+  // An object on this document's stacks is one of its own.
+  if (object->GetPDDocument() == nullptr) object->SetPDDocument(this);
   std::unique_ptr<tagPDObjStackItem> item(NewStackItem());
   if (item == nullptr) return nullptr;
   item->action = action;
