@@ -209,6 +209,8 @@ void CPDDocument::ChangeCurrentPageInBackground(unsigned long request) {
     if (target < 0) return;
   } else {
     target = static_cast<long>(request & 0xFFFF);
+    // A page the document does not have cannot be shown.
+    if (static_cast<unsigned long>(target) >= GetPageCount()) return;
   }
   if (target == m_nFocusPagePos) return;
   if (IsPresenter()) {
@@ -263,6 +265,8 @@ void CPDDocument::ChangeCurrentPageZoom(long page, double zoom) {
   CPDWbPage* p = GetPage(static_cast<unsigned short>(page), 0);
   if (p == nullptr) return;
   if (zoom < 0) {
+    // Fit modes are small numbers; one beyond a long names none.
+    if (-zoom > 0x7FFFFFFF) return;
     SetFit(static_cast<long>(-zoom));
   } else {
     CPDZoomContext* ctx = GetCurrentPageZoomContext(page);

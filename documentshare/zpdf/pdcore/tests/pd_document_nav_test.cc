@@ -154,6 +154,7 @@ TEST_F(PDDocumentNavTest, BackgroundChangeAdvancesOrGoesToAPage) {
       {65537, 5, 0},  // past the last: wraps
       {5, 0, 5},      // straight to page 5
       {5, 5, 5},      // already there
+      {6, 2, 2},      // beyond the last page: ignored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
@@ -254,6 +255,12 @@ TEST_F(PDDocumentNavTest, NegativeCurrentZoomSelectsFitAndIsStillAnnounced) {
   doc.ChangeCurrentPageZoom(0, 2.0);
   EXPECT_EQ(doc.GetFit(), 0);
   EXPECT_FLOAT_EQ(doc.GetFocusPageZoomContext(0)->GetZoomFactor(), 2.0f);
+  // A negative zoom too large for any fit mode (a raw float of a viewing
+  // PDU) is ignored.
+  view.log.clear();
+  doc.ChangeCurrentPageZoom(0, -3.0e38);
+  EXPECT_EQ(doc.GetFit(), 0);
+  EXPECT_TRUE(view.log.empty());
   doc.RemoveView(&view);
 }
 
