@@ -72,6 +72,8 @@ class CPDAnnotationPage {
   bool DeleteAllPointers() {
     return Erase(m_pointers, [](const CPDIDObject&) { return true; });
   }
+  // The user's pointer; true when there was one.
+  bool DeleteLocalPointer(unsigned long user) { return DeletePointerByNodeID(user); }
   // Removes the annotations the local node made, pushing each as removed
   // on the document's undo stack after clearing its redo stack
   // (pd_annotation_standins.cc).

@@ -82,6 +82,7 @@ void CPDDocument::Destroy() {
   m_pHeader = nullptr;
   delete m_pInfoPage;
   m_pInfoPage = nullptr;
+  m_infoItems.clear();
   delete m_pImportingPage;
   m_pImportingPage = nullptr;
   SetCurrentPage(nullptr);

@@ -159,6 +159,12 @@ class CDvSessionCtrlContext {
   static inline uint32_t s_attendeePrivileges = 0;
 };
 
+// A text item of the information page; the first byte is its index.
+struct tagPDInfoTextItem {
+  uint8_t byIndex = 0;
+  std::wstring strText;
+};
+
 // The hidden slides of a document, as handed to the session endpoint with
 // notification 10360. The array belongs to whoever filled the record.
 struct tagDVSlideStatusPdu {
@@ -365,6 +371,29 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool CanSwitchPage(unsigned char forward);
   CPDView* GetCurrentView() const { return GetWbView(); }
   unsigned long GetUserId();
+
+  void DeleteLocalPointer();
+  // Notification 10022 with the session control context.
+  void UpdateSessionCtrlInfo();
+  void HandleUpdateSessionCtrlInfo() { UpdateSessionCtrlInfo(); }
+  void HandleUserJoin(unsigned long) {}
+  void HandleUserLeft(unsigned long) {}
+  void UpdateSessionDataToRemote() {}
+  void ClearUserAckInfo(unsigned long) {}
+
+  // ---- information page, embedded-object pages (pd_document_undo.cc) ----
+  // A new information page (number 0xFFFF) in place of the old one.
+  CPDWbPage* NewInfoPage();
+  // Takes the item over; false for null.
+  bool AddInfoTextItem(tagPDInfoTextItem* item);
+  unsigned short GetInfoTextItemCount() const { return static_cast<unsigned short>(m_infoItems.size()); }
+  tagPDInfoTextItem* GetInfoTextItemAt(unsigned short i) const;
+  tagPDInfoTextItem* GetInfoTextItemByIndex(unsigned char index) const;
+  // The quarter of a page's embedded-object data that has arrived, from
+  // the page's node (its node id is the page number).
+  void UpdateHMFDataDownloadRate(CPDNodeBase* node);
+  // The shown page is a 1 by 1 frame: an embedded object stands for it.
+  bool IsCurrentPageIsHMFObjectPage() const;
 
   // ---- build steps, animation contexts (pd_document_anim.cc) --------------
   void SetAnimatingItem(unsigned long page, unsigned long group, long step, unsigned char action,
@@ -618,6 +647,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   std::vector<tagPDAnimatingStatus> m_animStatus;
   std::vector<std::unique_ptr<CPDAnimContext>> m_animContexts;
   std::vector<uint32_t> m_pendingAnimPages;
+  std::vector<std::unique_ptr<tagPDInfoTextItem>> m_infoItems;
   uint8_t m_bAnimSync = 0;
   struct ThumbnailEntry {
     std::wstring name;

@@ -435,6 +435,12 @@ bool CPDDocument::QvxRecordPage(const uint32_t* pageRef, CDvRemoteView* endpoint
   if (QvxIsPageRecorded(page)) return true;
   if (endpoint == nullptr) return false;
   const bool ok = endpoint->QVX2OnNewPage(this, page, flag);
+  if (!QvxIsPageCaptured(page)) {
+    if (CPDNodeBase* node = FindChildNode(page)) {
+      node->OnQVX2RecordHMF();
+      QvxSetPageCapturedFlag(page, 1);
+    }
+  }
   QvxSetPageRecordedFlag(page, ok ? 1 : 0);
   return true;
 }

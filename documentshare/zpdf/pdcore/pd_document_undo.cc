@@ -1,6 +1,7 @@
 // Undo and redo of annotation actions and page rotations, the clearing of
 // drawings and pointers, the document's own commands and whether the
 // current page can be left.
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -320,4 +321,65 @@ bool CPDDocument::CanSwitchPage(unsigned char forward) {
 unsigned long CPDDocument::GetUserId() {
   CDvRemoteView* remote = GetRemoteView();
   return remote != nullptr ? remote->GetUserId() : 0;
+}
+
+void CPDDocument::DeleteLocalPointer() {
+  const unsigned long me = GetUserId();
+  for (CPDAnnotationPage* a : m_annotationPages) {
+    if (a->DeleteLocalPointer(me)) return;
+  }
+}
+
+void CPDDocument::UpdateSessionCtrlInfo() {
+  NotifyViews(nullptr, 10022, reinterpret_cast<unsigned long>(&m_oSessionCtrl));
+}
+
+// ---- information page, embedded-object pages -------------------------------------
+
+CPDWbPage* CPDDocument::NewInfoPage() {
+  delete m_pInfoPage;
+  m_pInfoPage = new (std::nothrow) CPDWbPage(this);
+  if (m_pInfoPage != nullptr) m_pInfoPage->SetPageNo(0xFFFF);
+  return m_pInfoPage;
+}
+
+bool CPDDocument::AddInfoTextItem(tagPDInfoTextItem* item) {
+  if (item == nullptr) return false;
+  m_infoItems.emplace_back(item);
+  return true;
+}
+
+tagPDInfoTextItem* CPDDocument::GetInfoTextItemAt(unsigned short i) const {
+  return i < m_infoItems.size() ? m_infoItems[i].get() : nullptr;
+}
+
+tagPDInfoTextItem* CPDDocument::GetInfoTextItemByIndex(unsigned char index) const {
+  for (const auto& item : m_infoItems) {
+    if (item->byIndex == index) return item.get();
+  }
+  return nullptr;
+}
+
+void CPDDocument::UpdateHMFDataDownloadRate(CPDNodeBase* node) {
+  if (node == nullptr) return;
+  double downloaded = 0, total = 0;
+  node->OnDownloadSize(downloaded, total);
+  tagPDPageOffsetItem* item = GetPageOffsetItem(static_cast<long>(node->GetNodeID()));
+  if (item == nullptr) return;
+  uint16_t level = 4;
+  // Sizes the node reports are not trusted to be numbers or in order.
+  if (total > 0 && std::isfinite(total)) {
+    const double quarters = downloaded * 4 / total;
+    level = quarters >= 4 ? 4 : quarters > 0 ? static_cast<uint16_t>(quarters) : 0;
+  }
+  // The viewer, once it exists, is told of the new percentage here.
+  item->wDownloadLevel = level;
+}
+
+bool CPDDocument::IsCurrentPageIsHMFObjectPage() const {
+  const int pos = m_nSynchronize != 0 ? m_nCurrentPagePos : m_nFocusPagePos;
+  const tagPDPageOffsetItem* item = pos >= 0 ? GetPageOffsetItem(pos) : nullptr;
+  if (item == nullptr) return false;
+  const tagUPDRect16& f = item->rcFrame;
+  return f.right - f.left == 1 && f.bottom - f.top == 1;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +288,63 @@ TEST_F(PDDocumentAnimTest, ARecordingWritesTheHeaderAndEveryPageOnce) {
   doc.QvxSetDocCapturedFlag(1);
   EXPECT_FALSE(doc.QvxIsDocRecorded());
   EXPECT_TRUE(doc.QvxIsDocCaptured());
+}
+
+// An embedded-object page node of the document, numbered by its page.
+class PageNode : public CPDNodeBase {
+ public:
+  PageNode(CPDNodeBase* parent, unsigned long page, double downloaded, double total)
+      : CPDNodeBase(parent), m_page(page), m_downloaded(downloaded), m_total(total) {}
+  unsigned long GetNodeID() const override { return m_page; }
+  void OnDownloadSize(double& downloaded, double& total) override {
+    downloaded = m_downloaded;
+    total = m_total;
+  }
+  void OnQVX2RecordHMF() override { ++records; }
+  int records = 0;
+
+ private:
+  unsigned long m_page;
+  double m_downloaded, m_total;
+};
+
+TEST_F(PDDocumentAnimTest, APageWithEmbeddedObjectsIsCapturedOnce) {
+  for (unsigned short p = 0; p < 2; ++p) doc.AddPageOffsetItem(p);
+  auto* node = new PageNode(&doc, 1, 0, 0);  // the document owns its children
+  remote.SetRecording(true);
+  doc.QvxSetDocCapturedFlag(0);
+  const uint32_t ref[2] = {0x0501, 1};
+  EXPECT_TRUE(doc.QvxRecordPage(ref, &remote, 0));
+  EXPECT_EQ(node->records, 1);
+  EXPECT_TRUE(doc.QvxIsPageCaptured(1));
+  EXPECT_TRUE(doc.QvxIsPageRecorded(1));
+  doc.QvxSetPageRecordedFlag(1, 0);
+  EXPECT_TRUE(doc.QvxRecordPage(ref, &remote, 0));
+  EXPECT_EQ(node->records, 1) << "already captured";
+  EXPECT_TRUE(doc.QvxRecordPage(nullptr, &remote, 0));
+  EXPECT_FALSE(doc.QvxIsPageCaptured(0)) << "no node";
+}
+
+TEST_F(PDDocumentAnimTest, DownloadLevelInQuarters) {
+  struct Case {
+    double downloaded, total;
+    uint16_t level;
+  };
+  const Case cases[] = {
+      {0, 0, 4},  // nothing to download: complete
+      {5, -1, 4}, {0, 100, 0}, {24, 100, 0}, {50, 100, 2}, {99, 100, 3}, {100, 100, 4}, {300, 100, 4},
+      {-5, 100, 0}, {std::nan(""), 100, 0}, {50, std::nan(""), 4},
+  };
+  tagPDPageOffsetItem* item = doc.AddPageOffsetItem(2);
+  for (const Case& c : cases) {
+    PageNode node(nullptr, 2, c.downloaded, c.total);
+    item->wDownloadLevel = 9;
+    doc.UpdateHMFDataDownloadRate(&node);
+    EXPECT_EQ(item->wDownloadLevel, c.level) << c.downloaded << "/" << c.total;
+  }
+  PageNode other(nullptr, 1, 1, 1);  // a page without an item
+  doc.UpdateHMFDataDownloadRate(&other);
+  doc.UpdateHMFDataDownloadRate(nullptr);
 }
 
 TEST_F(PDDocumentAnimTest, ReceivedRecordingWordsMarkOnlyThePagesThere) {

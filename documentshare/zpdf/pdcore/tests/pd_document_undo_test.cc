@@ -319,4 +319,49 @@ TEST_F(PDDocumentUndoTest, CanSwitchPageTable) {
   EXPECT_FALSE(doc->CanSwitchPage(1));
 }
 
+TEST_F(PDDocumentUndoTest, InformationPageAndItsTextItems) {
+  CPDWbPage* first = doc->NewInfoPage();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetPageNo(), 0xFFFF);
+  EXPECT_EQ(doc->GetInfoPage(), first);
+  CPDWbPage* second = doc->NewInfoPage();
+  EXPECT_EQ(doc->GetInfoPage(), second);
+  EXPECT_FALSE(doc->AddInfoTextItem(nullptr));
+  doc->AddInfoTextItem(new tagPDInfoTextItem{3, L"Host"});
+  doc->AddInfoTextItem(new tagPDInfoTextItem{1, L"Topic"});
+  doc->AddInfoTextItem(new tagPDInfoTextItem{3, L"Later"});
+  EXPECT_EQ(doc->GetInfoTextItemCount(), 3);
+  EXPECT_EQ(doc->GetInfoTextItemAt(1)->strText, L"Topic");
+  EXPECT_EQ(doc->GetInfoTextItemAt(3), nullptr);
+  EXPECT_EQ(doc->GetInfoTextItemByIndex(3)->strText, L"Host");
+  EXPECT_EQ(doc->GetInfoTextItemByIndex(2), nullptr);
+}
+
+TEST_F(PDDocumentUndoTest, SessionControlAndTheLocalPointer) {
+  view.codes.clear();
+  doc->UpdateSessionCtrlInfo();
+  doc->HandleUpdateSessionCtrlInfo();
+  EXPECT_EQ(view.codes, (std::vector<unsigned long>{10022, 10022}));
+  remote.SetUserId(kMe);
+  doc->AddAnnotationPage(new CPDAnnotationPage(1));
+  for (unsigned long node : {99ul, kMe}) {
+    auto* p = new CPDPointer();
+    p->SetNodeID(node);
+    doc->GetAnnotationPage(1)->AddPointerObject(p);
+  }
+  doc->DeleteLocalPointer();
+  EXPECT_EQ(doc->GetAnnotationPage(1)->GetPointerObjectCount(), 1);
+  EXPECT_NE(doc->GetAnnotationPage(1)->GetPointerObjectByID(1, 99), nullptr);
+}
+
+TEST_F(PDDocumentUndoTest, AOneByOneFrameIsAnEmbeddedObjectPage) {
+  tagPDPageOffsetItem* item = doc->AddPageOffsetItem(0);
+  item->rcFrame = tagUPDRect16{10, 20, 11, 21};
+  EXPECT_TRUE(doc->IsCurrentPageIsHMFObjectPage());
+  item->rcFrame = tagUPDRect16{0, 0, 12240, 15840};
+  EXPECT_FALSE(doc->IsCurrentPageIsHMFObjectPage());
+  doc->SetCurrentPagePos(1);  // no item
+  EXPECT_FALSE(doc->IsCurrentPageIsHMFObjectPage());
+}
+
 }  // namespace
