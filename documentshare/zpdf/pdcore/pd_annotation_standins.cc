@@ -9,30 +9,14 @@
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 
 bool CPDAnnotation::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long budget, CPDWbPage*) {
-  m_body.assign(budget, 0);
-  return budget == 0 || ar.ReadExact(m_body.data(), budget);
+  return PDKeptBody::Read(ar, m_body, budget);
 }
 
-bool CPDAnnotation::Do_Write(CPDArchive& ar, CPDDoc&) {
-  SeekObjectHeader(ar, 4);
-  if (!m_body.empty()) ar.Write(m_body.data(), m_body.size());
-  return true;
-}
+bool CPDAnnotation::Do_Write(CPDArchive& ar, CPDDoc&) { return PDKeptBody::Write(*this, ar, m_body); }
 
-bool CPDAnnotation::Do_Read_Early(CPDArchive& ar) {
-  const int n = ReadHeader_Early(ar);
-  if (n == 0 || GetObjectSize() < static_cast<unsigned long>(n)) return false;
-  const unsigned long budget = GetObjectSize() - static_cast<unsigned long>(n);
-  m_body.assign(budget, 0);
-  return budget == 0 || ar.ReadExact(m_body.data(), budget);
-}
+bool CPDAnnotation::Do_Read_Early(CPDArchive& ar) { return PDKeptBody::ReadEarly(*this, ar, m_body); }
 
-bool CPDAnnotation::Do_Write_Early(CPDArchive& ar) {
-  return PDWriteEarlyRecord(*this, ar, 4, [&] {
-    if (!m_body.empty()) ar.Write(m_body.data(), m_body.size());
-    return true;
-  });
-}
+bool CPDAnnotation::Do_Write_Early(CPDArchive& ar) { return PDKeptBody::WriteEarly(*this, ar, m_body); }
 
 void PDAnnotRegisterStandins() {
   CPDObjectFactory::Register(CPDAnnotLine::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
