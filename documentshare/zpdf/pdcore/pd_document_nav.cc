@@ -8,6 +8,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace {
 
@@ -296,7 +297,8 @@ bool CPDDocument::OnDocZoomContextChanged() {
 }
 
 void CPDDocument::SynchronizeViewport(long /*page*/, long x, long y, double zoom) {
-  // Pages with embedded objects keep their own viewport; none are built yet.
+  // A page with embedded objects keeps its own viewport.
+  if (m_pCurrentPage != nullptr && m_pCurrentPage->HasHMFEmbeddedObject()) return;
   m_oZoom.SetOrgX(x);
   m_oZoom.SetOrgY(y);
   SetDocZoomFactor(zoom);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -279,6 +281,19 @@ TEST_F(PDDocumentNavTest, ViewportZoomMustBeAFiniteNumber) {
   EXPECT_EQ(doc.GetDocZoomFactor(), 4.0);
   doc.SynchronizeViewport(0, 0, 0, 0.1);
   EXPECT_EQ(doc.GetDocZoomFactor(), 0.25);
+}
+
+TEST_F(PDDocumentNavTest, AViewportIsNotAppliedToAPageWithEmbeddedObjects) {
+  CPDDocument doc;
+  auto* page = new CPDWbPage(&doc);
+  doc.SetCurrentPage(page);
+  doc.SynchronizeViewport(0, 10, 20, 2.0);
+  EXPECT_EQ(doc.GetDocZoomFactor(), 2.0);
+  page->AddObjectTable(page->NewObjectTable(PDOBJSET_EMBEDDED));
+  doc.SynchronizeViewport(0, 30, 40, 3.0);
+  EXPECT_EQ(doc.GetDocZoomFactor(), 2.0);
+  EXPECT_EQ(doc.GetZoomContext().GetOrgX(), 10);
+  EXPECT_EQ(doc.GetZoomContext().GetOrgY(), 20);
 }
 
 // Copies the slide-status record while it is alive.
