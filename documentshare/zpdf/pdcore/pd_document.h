@@ -418,6 +418,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   const tagPDAnimatingItem& GetSavedPageAnimatingStatus() const { return m_savedAnimStatus; }
   bool IsUsedAnimationSetp(unsigned long page);
   void SendAnimatingCommand(unsigned long page, unsigned long group, long step, unsigned char action);
+  // Moves through the view to the next (or previous) page and shows it
+  // fully built; as presenter the last step is recorded and sent. 0.
+  int PlayAllContentofNextSlide(unsigned char forward, CPDView* view);
   // Replays the build steps and the context held for a page entering view.
   void HandleAnimatingStep(long page);
   void SetAnimatingStatus(unsigned long page, unsigned long group, long step);

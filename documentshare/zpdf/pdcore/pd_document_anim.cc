@@ -19,6 +19,8 @@ constexpr unsigned long kNotifyAnimationStep = 10045;
 constexpr unsigned long kNotifyAnimContextEvent = 10046;
 constexpr unsigned char kActionGoTo = 7;
 constexpr unsigned char kActionNext = 5;
+constexpr unsigned char kActionShowAll = 8;
+constexpr unsigned char kActionMarker = 10;
 constexpr unsigned char kActionMarkerEnd = 11;
 constexpr unsigned char kSyncStatusItem = 12;
 constexpr unsigned char kSyncPage = 13;
@@ -187,6 +189,32 @@ void CPDDocument::SendAnimatingCommand(unsigned long page, unsigned long group, 
   tagPDAnimationEventPDU record{action, static_cast<uint32_t>(page), static_cast<uint32_t>(GetDocID()),
                                 static_cast<uint32_t>(group), static_cast<uint32_t>(step), kNone};
   NotifyViews(nullptr, kNotifyAnimationStep, reinterpret_cast<unsigned long>(&record));
+}
+
+int CPDDocument::PlayAllContentofNextSlide(unsigned char forward, CPDView* view) {
+  m_dwTriggerType = kNone;
+  if (view != nullptr) view->HandleCommand(forward ? 10105 : 10106, 0);
+  CPDWbPage* page = GetCurrentPage();
+  if (page == nullptr) return 0;
+  if (page->GetPageTimeLine() != nullptr) {
+    page->FlushAllAnimation();
+    return 0;
+  }
+  page->ShowAllShape();
+  CPDShapeGroup* last = IsPresenter() ? page->GetLastAnimatingShapeGroup() : nullptr;
+  if (last == nullptr) return 0;
+  const unsigned long no = page->GetPageNo();
+  const unsigned long id = last->GetObjectID();
+  const long step = static_cast<long>(last->GetAnimationStepCount()) - 1;
+  PDDebugInfo(L"Last Animating ShapeGroup ID = %x, Total Animating Setp = %d, Current Animating Step = %d",
+              static_cast<unsigned int>(id), static_cast<int>(last->GetAnimationStepCount()), static_cast<int>(step));
+  SetAnimatingItem(no, id, step, kActionNext, 1, 1);
+  SetAnimatingItem(no, id, step, kActionMarker, 1, 0);
+  SendAnimatingCommand(no, id, step, kActionShowAll);
+  tagPDAnimationEventPDU record{kActionMarker, static_cast<uint32_t>(no), static_cast<uint32_t>(GetDocID()),
+                                static_cast<uint32_t>(id), static_cast<uint32_t>(step), kNone};
+  NotifyViews(nullptr, kNotifyAnimationStep, reinterpret_cast<unsigned long>(&record));
+  return 0;
 }
 
 void CPDDocument::HandleAnimatingStep(long page) {

@@ -90,3 +90,9 @@ bool CPDWbPage::HasAnimationExist(unsigned char forward) const {
   }
   return false;
 }
+
+void CPDWbPage::ShowAllShape() {
+  for (CPDShapeGroup* g : m_animatingGroups) {
+    if (g != nullptr) g->ShowAll();
+  }
+}

@@ -101,6 +101,10 @@ class CPDShapeGroup : public CPDIDObject {
     m_bDisabled = true;
   }
   bool IsAnimatingOver() const { return m_bAnimatingOver; }
+  // How many build steps the group has; brought to the last at once.
+  unsigned long GetAnimationStepCount() const { return m_dwStepCount; }
+  void SetAnimationStepCount(unsigned long n) { m_dwStepCount = static_cast<uint32_t>(n); }
+  void ShowAll() { m_bAnimatingOver = true; }
   bool IsAnimatingDisabled() const { return m_bDisabled; }
   void DeleteAllShapeItems() {}
 
@@ -114,6 +118,7 @@ class CPDShapeGroup : public CPDIDObject {
   uint8_t m_byFlags = 0;
   tagPDRect m_rcBound{};
   uint8_t m_byStep = 0;
+  uint32_t m_dwStepCount = 1;
   bool m_bAnimatingOver = false;
   bool m_bDisabled = false;
 };

@@ -159,6 +159,13 @@ class CPDWbPage : public CPDObject {
   void OnAnimationAction(CPDView* view, unsigned char action, unsigned long group, long step);
   const std::vector<PerformedAction>& GetPerformedActions() const { return m_performed; }
   bool HasAnimationExist(unsigned char forward) const;
+  // The page shown fully built: every animating group at its last step
+  // (its time line, when it has one, played to the end).
+  void ShowAllShape();
+  void FlushAllAnimation() { ShowAllShape(); }
+  CPDShapeGroup* GetLastAnimatingShapeGroup() const {
+    return m_animatingGroups.empty() ? nullptr : m_animatingGroups.back();
+  }
   const std::vector<CPDShapeGroup*>& GetNotesShapeGroups() const { return m_notesGroups; }
 
   bool IsPrintingPage() const { return m_bPrinting != 0; }

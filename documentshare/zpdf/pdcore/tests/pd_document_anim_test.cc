@@ -11,6 +11,7 @@
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -150,6 +151,54 @@ TEST_F(PDDocumentAnimTest, EnteringAPageReplaysItsStepsOnce) {
   // Without play steps nothing is replayed.
   doc.ChangeCurrentPage(2, 0);
   EXPECT_EQ(Items().back().used, 0);
+}
+
+TEST_F(PDDocumentAnimTest, PlayingAllOfTheNextSlideShowsItBuiltAndTellsTheSession) {
+  struct Navigator : PageView {
+    bool HandleCommand(int command, unsigned long) override {
+      commands.push_back(command);
+      return true;
+    }
+    std::vector<int> commands;
+  } nav;
+  doc.AddView(&nav);
+  doc.SetPresenter(1);
+  auto* page = new CPDWbPage(&doc);
+  page->SetPageNo(1);
+  doc.SetCurrentPage(page);
+  for (unsigned long order : {1ul, 2ul}) {
+    auto* g = new CPDShapeGroup();
+    g->SetPDDocument(&doc);
+    g->SetAnimation(true, order);
+    g->SetAnimationStepCount(3);
+    ASSERT_NE(page->AddObject(g, PDOBJSET_SHAPE_GROUP, 0), 0u);
+  }
+  page->InitializeShapeGroup();
+  ASSERT_NE(page->GetLastAnimatingShapeGroup(), nullptr);
+  const uint32_t id = static_cast<uint32_t>(page->GetLastAnimatingShapeGroup()->GetObjectID());
+
+  EXPECT_EQ(doc.PlayAllContentofNextSlide(1, &nav), 0);
+  EXPECT_EQ(nav.commands, std::vector<int>{10105});
+  EXPECT_EQ(doc.GetTriggerType(), kNone);
+  for (CPDShapeGroup* g : page->GetAnimatingShapeGroups()) EXPECT_TRUE(g->IsAnimatingOver());
+  EXPECT_EQ(Items(), (std::vector<Item>{{1, 1, 1, id, 2, 5}, {0, 1, 1, id, 2, 10}}));
+  ASSERT_EQ(nav.steps.size(), 2u);
+  EXPECT_EQ(nav.steps[0].action, 8);
+  EXPECT_EQ(nav.steps[1].action, 10);
+  for (const tagPDAnimationEventPDU& r : nav.steps) {
+    EXPECT_EQ(r.shapeGroupID, id);
+    EXPECT_EQ(r.param, 2u);
+    EXPECT_EQ(r.param1, kNone);
+  }
+  // Not presenting: the page is shown built, nothing is recorded or sent.
+  doc.SetPresenter(0);
+  doc.ClearAllAnimatingItem();
+  nav.steps.clear();
+  doc.PlayAllContentofNextSlide(0, &nav);
+  EXPECT_EQ(nav.commands, (std::vector<int>{10105, 10106}));
+  EXPECT_TRUE(Items().empty());
+  EXPECT_TRUE(nav.steps.empty());
+  doc.RemoveView(&nav);
 }
 
 TEST_F(PDDocumentAnimTest, APendingContextIsShownWhenItsPageIsEntered) {
