@@ -369,7 +369,26 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool ClearAllAnnotations(long page);
   int HandleCommand(int command, unsigned long param) override;
   bool CanSwitchPage(unsigned char forward);
+  // Without the viewer there is no full screen and no background mode.
   CPDView* GetCurrentView() const { return GetWbView(); }
+  CPDView* GetFullScreenView() const { return FindViewOfType(1); }
+  CPDView* GetCurrentViewWnd() const {
+    CPDView* full = GetFullScreenView();
+    return full != nullptr ? full : GetWbView();
+  }
+  bool IsBackgroundMode() const { return false; }
+  // Stores the type (the viewer, once it exists, is told with 10327); 0.
+  int HandleSetAppType(int type) {
+    m_nAppType = type;
+    return 0;
+  }
+  bool IsNormalZoomCurrentPage() const { return true; }
+  // Kinds 1 and 2 are the document itself.
+  bool QueryNodeInterface(unsigned long kind, void** out) {
+    if (out == nullptr || (kind != 1 && kind != 2)) return false;
+    *out = this;
+    return true;
+  }
   unsigned long GetUserId();
 
   void DeleteLocalPointer();

@@ -354,6 +354,24 @@ TEST_F(PDDocumentUndoTest, SessionControlAndTheLocalPointer) {
   EXPECT_NE(doc->GetAnnotationPage(1)->GetPointerObjectByID(1, 99), nullptr);
 }
 
+TEST_F(PDDocumentUndoTest, ViewsTypeAndInterfaces) {
+  EXPECT_EQ(doc->GetCurrentView(), &view);
+  EXPECT_EQ(doc->GetCurrentViewWnd(), &view);
+  EXPECT_EQ(doc->GetUserId(), 0u);
+  EXPECT_EQ(doc->HandleSetAppType(3), 0);
+  EXPECT_TRUE(doc->IsWhiteBoard());
+  void* out = nullptr;
+  for (unsigned long kind : {1ul, 2ul}) {
+    out = nullptr;
+    EXPECT_TRUE(doc->QueryNodeInterface(kind, &out));
+    EXPECT_EQ(out, doc.get());
+  }
+  EXPECT_FALSE(doc->QueryNodeInterface(3, &out));
+  EXPECT_FALSE(doc->QueryNodeInterface(1, nullptr));
+  EXPECT_EQ(doc->HandleCommand(10313, 0), 1);
+  EXPECT_EQ(doc->HandleCommand(10999, 0), 0);
+}
+
 TEST_F(PDDocumentUndoTest, AOneByOneFrameIsAnEmbeddedObjectPage) {
   tagPDPageOffsetItem* item = doc->AddPageOffsetItem(0);
   item->rcFrame = tagUPDRect16{10, 20, 11, 21};
