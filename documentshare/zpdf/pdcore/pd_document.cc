@@ -9,18 +9,15 @@
 #include <cstdio>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
+#include "documentshare/zpdf/pdcore/pd_document_undo.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_temp_file.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
-
-// An undo or redo entry: the object it carries is the entry's own.
-struct tagPDObjStackItem {
-  CPDObject* pObject;
-};
 
 namespace {
 
@@ -47,11 +44,7 @@ bool IsFileEmpty(const std::wstring& path) {
 }
 
 void DeleteStackEntries(CPDStack<tagPDObjStackItem*, 10>& stack) {
-  while (stack.GetCount() > 0) {
-    tagPDObjStackItem* item = stack.Pop();
-    if (item != nullptr) delete item->pObject;
-    delete item;
-  }
+  while (stack.GetCount() > 0) delete stack.Pop();
 }
 
 }  // namespace
@@ -89,6 +82,7 @@ void CPDDocument::Destroy() {
   m_pHeader = nullptr;
   delete m_pInfoPage;
   m_pInfoPage = nullptr;
+  m_infoItems.clear();
   delete m_pImportingPage;
   m_pImportingPage = nullptr;
   SetCurrentPage(nullptr);
@@ -110,6 +104,10 @@ void CPDDocument::Destroy() {
   ClearUndoStack();
   m_oUndo.RemoveAll();
   ClearAllSlideStatus();
+  ClearAllAnimatingItem();
+  m_animStatus.clear();
+  ClearAllAnimContexts();
+  m_pendingAnimPages.clear();
 }
 
 // ---- node, versions, small state --------------------------------------------

@@ -34,7 +34,41 @@ class CPDDocumentHeader;
 class CPDDataBlock;
 class CPDFileArchive;
 class CDvRemoteView;
+class CPDAnimContext;
+class CPDIDObject;
 struct tagPDObjStackItem;
+struct tagPDAnimationEventPDU;
+
+// What an undo or redo entry did to its page.
+enum tagPDObjAction : uint32_t {
+  PDObjActionRemoved = 0,  // the object was removed; applying it adds it back
+  PDObjActionAdded = 1,    // the object was added; applying it removes it
+  PDObjActionRotated = 2,  // the page was rotated; the object id holds the rotation to go back to
+};
+
+// The record of notifications 10010 (object added) and 10012 (deleted).
+struct tagNS_OBJDELETE {
+  int nPageNo;
+  CPDIDObject* pObject;
+  uint32_t dwDocID;
+};
+
+// A build action of a page remembered for replay and for newcomers.
+struct tagPDAnimatingItem {
+  uint8_t byKind;    // 1 action item, 0 marker item (actions 10 and 11)
+  uint8_t byUsed;    // nonzero: performed on this side
+  uint32_t dwPage;
+  uint32_t dwShapeGroupID;  // 0xFFFFFFFF none
+  int32_t nStep;            // -1 none
+  uint8_t byAction;
+};
+
+// The build position a page was left at.
+struct tagPDAnimatingStatus {
+  uint32_t dwPage;
+  uint32_t dwShapeGroupID;
+  int32_t nStep;
+};
 
 // Zoom of a page while it is the current or focus page.
 class CPDZoomContext : public CPDObject {
@@ -123,6 +157,12 @@ class CDvSessionCtrlContext {
   static inline uint8_t s_presenter = 0;
   static inline uint32_t s_presenterPrivileges = kAllPrivileges;
   static inline uint32_t s_attendeePrivileges = 0;
+};
+
+// A text item of the information page; the first byte is its index.
+struct tagPDInfoTextItem {
+  uint8_t byIndex = 0;
+  std::wstring strText;
 };
 
 // The hidden slides of a document, as handed to the session endpoint with
@@ -282,11 +322,175 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   long GetPageOffset(long page) const;
   bool ClearAllPageOffsetItems();
 
-  // ---- undo and redo ------------------------------------------------------
+  // ---- undo and redo (pd_document_undo.cc) --------------------------------
+  static constexpr int kUndoDepth = 10;
   CPDStack<tagPDObjStackItem*, 10>& GetUndoStack() { return m_oUndo; }
   CPDStack<tagPDObjStackItem*, 10>& GetRedoStack() { return m_oRedo; }
   void ClearUndoStack();
   void ClearRedoStack();
+  // Push an entry holding a copy of the object; 0 when it could not be
+  // made, the stack then as it was. The undo stack keeps the newest ten.
+  int PushToUndoStack(tagPDObjAction action, int page, CPDIDObject* object);
+  int PushToRedoStack(tagPDObjAction action, int page, CPDIDObject* object);
+  // False when empty; else the newest entry's action, page and the object
+  // rebuilt from it (null when its record gives none).
+  bool PopFromUndoStack(tagPDObjAction& action, int& page, std::unique_ptr<CPDIDObject>& object);
+  bool PopFromRedoStack(tagPDObjAction& action, int& page, std::unique_ptr<CPDIDObject>& object);
+  bool CanUndo() const { return m_oUndo.GetCount() > 0; }
+  bool CanRedo() const { return m_oRedo.GetCount() > 0; }
+  void Undo();
+  void Redo();
+  // Removes an annotation or pointer of the page; false without its
+  // annotation page or a page view.
+  bool RemoveObject(int page, CPDIDObject* object);
+  // The user erased an object: pushed as removed (pointers never), then
+  // removed.
+  bool HandleDeleteObject(int page, CPDIDObject* object);
+  void PushPageRotationToUndoStack(int page, unsigned short degree);
+  // 0xFFFF beyond the last page or when the page's header cannot be had.
+  unsigned short GetPageRotationDegreeByPageID(unsigned long page);
+  CPDAnnotationPage* FindAnnotationPage(long page) const { return GetAnnotationPage(page); }
+  // Adds to the page's annotation layer and announces it (10010); the
+  // object is taken over in every case (deleted when it cannot be added).
+  bool AddObjectToPage(int page, CPDIDObject* object);
+  // The local user's new annotation on the current page, made undoable;
+  // its id, 0 when it could not be added.
+  unsigned long AddAnnotationObject(CPDIDObject* object);
+  // How stack entries are allocated; null restores the default.
+  using StackItemAllocator = tagPDObjStackItem* (*)();
+  static void SetStackItemAllocatorForTesting(StackItemAllocator allocate) { s_allocStackItem = allocate; }
+  static tagPDObjStackItem* NewStackItem();
+
+  // ---- drawing clears and document commands (pd_document_undo.cc) --------
+  void ClearDrawing(long page);
+  void ClearMyDrawing(long page);
+  void ClearAllDrawing();
+  void ClearAllPointers();
+  bool ClearAllAnnotations(long page);
+  int HandleCommand(int command, unsigned long param) override;
+  bool CanSwitchPage(unsigned char forward);
+  // Without the viewer there is no full screen and no background mode.
+  CPDView* GetCurrentView() const { return GetWbView(); }
+  CPDView* GetFullScreenView() const { return FindViewOfType(1); }
+  CPDView* GetCurrentViewWnd() const {
+    CPDView* full = GetFullScreenView();
+    return full != nullptr ? full : GetWbView();
+  }
+  bool IsBackgroundMode() const { return false; }
+  // Stores the type (the viewer, once it exists, is told with 10327); 0.
+  int HandleSetAppType(int type) {
+    m_nAppType = type;
+    return 0;
+  }
+  bool IsNormalZoomCurrentPage() const { return true; }
+  // Kinds 1 and 2 are the document itself.
+  bool QueryNodeInterface(unsigned long kind, void** out) {
+    if (out == nullptr || (kind != 1 && kind != 2)) return false;
+    *out = this;
+    return true;
+  }
+  unsigned long GetUserId();
+
+  void DeleteLocalPointer();
+  // Notification 10022 with the session control context.
+  void UpdateSessionCtrlInfo();
+  void HandleUpdateSessionCtrlInfo() { UpdateSessionCtrlInfo(); }
+  void HandleUserJoin(unsigned long) {}
+  void HandleUserLeft(unsigned long) {}
+  void UpdateSessionDataToRemote() {}
+  void ClearUserAckInfo(unsigned long) {}
+
+  // ---- information page, embedded-object pages (pd_document_undo.cc) ----
+  // A new information page (number 0xFFFF) in place of the old one.
+  CPDWbPage* NewInfoPage();
+  // Takes the item over; false for null.
+  bool AddInfoTextItem(tagPDInfoTextItem* item);
+  unsigned short GetInfoTextItemCount() const { return static_cast<unsigned short>(m_infoItems.size()); }
+  tagPDInfoTextItem* GetInfoTextItemAt(unsigned short i) const;
+  tagPDInfoTextItem* GetInfoTextItemByIndex(unsigned char index) const;
+  // The quarter of a page's embedded-object data that has arrived, from
+  // the page's node (its node id is the page number).
+  void UpdateHMFDataDownloadRate(CPDNodeBase* node);
+  // The shown page is a 1 by 1 frame: an embedded object stands for it.
+  bool IsCurrentPageIsHMFObjectPage() const;
+
+  // ---- build steps, animation contexts (pd_document_anim.cc) --------------
+  void SetAnimatingItem(unsigned long page, unsigned long group, long step, unsigned char action,
+                        unsigned char used, unsigned char kind);
+  void HandleAnimationPDU(unsigned long page, unsigned long group, long step, unsigned char action,
+                          unsigned char used, unsigned char kind);
+  // Take an item made with new; false for null.
+  bool AddAnimatingItem(tagPDAnimatingItem* item);
+  bool InsertAnimatingItem(tagPDAnimatingItem* item);
+  unsigned short GetAnimatingItemCount() const { return static_cast<unsigned short>(m_animItems.size()); }
+  tagPDAnimatingItem* GetAnimatingItemAt(unsigned short i) const;
+  unsigned short GetAnimatingItemCount(unsigned long page, unsigned char kind) const;
+  bool IsExistAnimatingItem(unsigned long page) const;
+  bool ExistNullAnimatingItem() const;
+  // remove nonzero: frees every item of the page and kind (0); else marks
+  // them used (1).
+  int DeleteAnimatingItem(unsigned long page, unsigned char remove, unsigned char kind);
+  bool DeleteAnimatingItemByID(unsigned long page, unsigned long group, unsigned char kind);
+  void ClearAllAnimatingItem();
+  void SetAnimatingItemAction(unsigned long page, unsigned char action);
+  void SaveCurrentPageAnimatingStatus(unsigned long page);
+  const tagPDAnimatingItem& GetSavedPageAnimatingStatus() const { return m_savedAnimStatus; }
+  bool IsUsedAnimationSetp(unsigned long page);
+  void SendAnimatingCommand(unsigned long page, unsigned long group, long step, unsigned char action);
+  // Moves through the view to the next (or previous) page and shows it
+  // fully built; as presenter the last step is recorded and sent. 0.
+  int PlayAllContentofNextSlide(unsigned char forward, CPDView* view);
+  // Replays the build steps and the context held for a page entering view.
+  void HandleAnimatingStep(long page);
+  void SetAnimatingStatus(unsigned long page, unsigned long group, long step);
+  tagPDAnimatingStatus* GetAnimatingStatus(unsigned long page);
+  unsigned char GetAnimationSyncFlag() const { return m_bAnimSync; }
+  // Also asks the session whether it shows animations.
+  bool IsShowAnimationNow();
+
+  void SetAnimContext(const CPDAnimContext* context, unsigned long page);
+  CPDAnimContext* GetAnimContext(unsigned long page) const;
+  bool IsThisPageExistForAnim(unsigned long page) const { return GetAnimContext(page) != nullptr; }
+  void ClearAllAnimatingItems(unsigned long page);
+  void ClearAllAnimContexts();
+  void ClearAnimationContext();
+  const std::vector<uint32_t>& GetPendingAnimPages() const { return m_pendingAnimPages; }
+  void* OnAnimEventSend(unsigned long page, unsigned char eventType, const CPDAnimContext* context,
+                        unsigned long length);
+  void OnAnimEventReceive(unsigned long page, unsigned char eventType, const CPDAnimContext* context,
+                          unsigned long length, unsigned char noView);
+  // Newcomer synchronisation, in this order.
+  void SendSyncFlageToServer();
+  void SyncCurrentAnimationStausToRemote();
+  void SendSyncCurrentPduToRemote();
+  void SyncCurrentXPAnimationToRemote();
+
+  // ---- recording marks (pd_document_anim.cc) -----------------------------
+  bool QvxIsDocHeaderRecorded() const { return (m_dwRecordFlags & 0x02) != 0; }
+  bool QvxIsDocHeaderCaptured() const { return (m_dwRecordFlags & 0x20) != 0; }
+  void QvxSetDocHeaderRecordedFlag(unsigned char on);
+  void QvxSetDocHeaderCapturedFlag(unsigned char on);
+  bool QvxIsPageRecorded(unsigned long page) const;
+  bool QvxIsPageCaptured(unsigned long page) const;
+  void QvxSetPageRecordedFlag(unsigned long page, unsigned char on);
+  bool QvxSetPageCapturedFlag(unsigned long page, unsigned char on);
+  bool QvxIsDocRecorded() const;
+  bool QvxIsDocCaptured() const;
+  void QvxSetDocRecordedFlag(unsigned char on);
+  void QvxSetDocCapturedFlag(unsigned char on);
+  bool QvxRecordDocHeader(unsigned long docID, CDvRemoteView* endpoint, unsigned char flag);
+  bool QvxRecordLargeObject(CDvRemoteView* endpoint);
+  // pageRef: {document id, page number}.
+  bool QvxRecordPage(const uint32_t* pageRef, CDvRemoteView* endpoint, unsigned char flag);
+  bool QvxRecordDocument(CDvRemoteView* endpoint, unsigned char flag);
+  bool QvxRecordDocument(CDvRemoteView* endpoint, unsigned long page, unsigned char flag);
+  // Applies a received recording flag word: header, page, the pages from
+  // `from` up to `to` (exclusive) or the whole document. The range is
+  // walked only over pages the document has. The number of pages marked.
+  unsigned long QvxApplyRecordFlagWord(unsigned long word, unsigned long page, unsigned long from,
+                                       unsigned long to);
+  // The stored file's estimated size.
+  unsigned long GetDocumentTotalSize();
 
   // ---- slide status ---------------------------------------------------------
   bool IntializeSlieStatus();
@@ -451,6 +655,22 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool SetAllSlides(unsigned long slideCount, uint32_t status);
   CDvSessionCtrlContext m_oSessionCtrl;
   long m_nFit = 0;
+  bool PopFrom(CPDStack<tagPDObjStackItem*, 10>& stack, tagPDObjAction& action, int& page,
+               std::unique_ptr<CPDIDObject>& object);
+  tagPDObjStackItem* MakeStackItem(tagPDObjAction action, int page, CPDIDObject* object);
+  // Applies the newest entry of one stack, pushing its reverse on the other.
+  void ApplyStackEntry(bool undo);
+  void SendAnimationEvent(const tagPDAnimationEventPDU& record);
+  // Page numbers below the page count that have an offset item, ascending.
+  std::vector<unsigned long> KnownPages() const;
+  static inline StackItemAllocator s_allocStackItem = nullptr;
+  std::vector<std::unique_ptr<tagPDAnimatingItem>> m_animItems;
+  tagPDAnimatingItem m_savedAnimStatus{};
+  std::vector<tagPDAnimatingStatus> m_animStatus;
+  std::vector<std::unique_ptr<CPDAnimContext>> m_animContexts;
+  std::vector<uint32_t> m_pendingAnimPages;
+  std::vector<std::unique_ptr<tagPDInfoTextItem>> m_infoItems;
+  uint8_t m_bAnimSync = 0;
   struct ThumbnailEntry {
     std::wstring name;
     int page;

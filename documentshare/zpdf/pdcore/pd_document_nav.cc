@@ -8,6 +8,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace {
 
@@ -171,14 +172,14 @@ bool CPDDocument::HandleChangeFocusCmd(unsigned long command, unsigned long para
 }
 
 void CPDDocument::ChangeCurrentPage(int page, unsigned char playSteps) {
-  // Page activation, layout, build-step replay and the viewer's refresh
-  // belong to the viewer, which is not built yet.
-  (void)playSteps;
+  // Page activation, layout and the viewer's refresh belong to the viewer,
+  // which is not built yet.
   NotifyViews(nullptr, kNotifyCurrentChanging, static_cast<unsigned long>(page));
   m_nCurrentPagePos = page;
   if (CPDView* sorter = GetSortView()) sorter->HandleCommand(kSortViewSelect, static_cast<unsigned long>(m_nCurrentPagePos));
   SynchronizeZoomFocusWithCurrent(page);
   SynchronizeFocusWithCurrent();
+  if (playSteps != 0) HandleAnimatingStep(page);
   if (IsPresenter()) NotifyViews(nullptr, kNotifyCurrentChanged, static_cast<unsigned long>(page));
   m_oZoom.SetOrgX(0);
   m_oZoom.SetOrgY(0);
@@ -209,6 +210,8 @@ void CPDDocument::ChangeCurrentPageInBackground(unsigned long request) {
     if (target < 0) return;
   } else {
     target = static_cast<long>(request & 0xFFFF);
+    // A page the document does not have cannot be shown.
+    if (static_cast<unsigned long>(target) >= GetPageCount()) return;
   }
   if (target == m_nFocusPagePos) return;
   if (IsPresenter()) {
@@ -263,6 +266,8 @@ void CPDDocument::ChangeCurrentPageZoom(long page, double zoom) {
   CPDWbPage* p = GetPage(static_cast<unsigned short>(page), 0);
   if (p == nullptr) return;
   if (zoom < 0) {
+    // Fit modes are small numbers; one beyond a long names none.
+    if (-zoom > 0x7FFFFFFF) return;
     SetFit(static_cast<long>(-zoom));
   } else {
     CPDZoomContext* ctx = GetCurrentPageZoomContext(page);
@@ -292,7 +297,8 @@ bool CPDDocument::OnDocZoomContextChanged() {
 }
 
 void CPDDocument::SynchronizeViewport(long /*page*/, long x, long y, double zoom) {
-  // Pages with embedded objects keep their own viewport; none are built yet.
+  // A page with embedded objects keeps its own viewport.
+  if (m_pCurrentPage != nullptr && m_pCurrentPage->HasHMFEmbeddedObject()) return;
   m_oZoom.SetOrgX(x);
   m_oZoom.SetOrgY(y);
   SetDocZoomFactor(zoom);

@@ -41,6 +41,20 @@ class CPDNodeBase {
   virtual void OnDestroy() {
     for (CPDNodeBase* child : m_children) child->OnDestroy();
   }
+  // An embedded-object node: how much of its data has arrived, and the
+  // writing of that data into a running recording.
+  virtual void OnDownloadSize(double& downloaded, double& total) {
+    downloaded = 0;
+    total = 0;
+  }
+  virtual void OnQVX2RecordHMF() {}
+  // The child whose node id is id (a page's node: its page number).
+  CPDNodeBase* FindChildNode(unsigned long id) const {
+    for (CPDNodeBase* child : m_children) {
+      if (child->GetNodeID() == id) return child;
+    }
+    return nullptr;
+  }
 
   void DeleteChildList() {
     std::vector<CPDNodeBase*> children;

@@ -1,6 +1,8 @@
 // Small reading and writing aids shared by the page records.
 #pragma once
 
+#include <vector>
+
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
@@ -37,3 +39,28 @@ bool PDWriteEarlyRecord(CPDIDObject& obj, CPDArchive& ar, unsigned char sizeWidt
   ar.Seek(CPDArchive::PDSeekBegin, end);
   return true;
 }
+
+// A record whose body is kept as read and written back unchanged, in
+// either framing.
+struct PDKeptBody {
+  static bool Read(CPDArchive& ar, std::vector<unsigned char>& body, unsigned long budget) {
+    body.assign(budget, 0);
+    return budget == 0 || ar.ReadExact(body.data(), budget);
+  }
+  static bool Write(CPDIDObject& obj, CPDArchive& ar, const std::vector<unsigned char>& body) {
+    obj.SeekObjectHeader(ar, 4);
+    if (!body.empty()) ar.Write(body.data(), body.size());
+    return true;
+  }
+  static bool ReadEarly(CPDIDObject& obj, CPDArchive& ar, std::vector<unsigned char>& body) {
+    const int n = obj.ReadHeader_Early(ar);
+    if (n == 0 || obj.GetObjectSize() < static_cast<unsigned long>(n)) return false;
+    return Read(ar, body, obj.GetObjectSize() - static_cast<unsigned long>(n));
+  }
+  static bool WriteEarly(CPDIDObject& obj, CPDArchive& ar, const std::vector<unsigned char>& body) {
+    return PDWriteEarlyRecord(obj, ar, 4, [&] {
+      if (!body.empty()) ar.Write(body.data(), body.size());
+      return true;
+    });
+  }
+};

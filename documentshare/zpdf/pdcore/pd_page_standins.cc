@@ -3,35 +3,20 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 
 // ---- CPDTimeLine -----------------------------------------------------------
 
 bool CPDTimeLine::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long budget, CPDWbPage*) {
-  m_body.assign(budget, 0);
-  return budget == 0 || ar.ReadExact(m_body.data(), budget);
+  return PDKeptBody::Read(ar, m_body, budget);
 }
 
-bool CPDTimeLine::Do_Write(CPDArchive& ar, CPDDoc&) {
-  SeekObjectHeader(ar, 4);
-  if (!m_body.empty()) ar.Write(m_body.data(), m_body.size());
-  return true;
-}
+bool CPDTimeLine::Do_Write(CPDArchive& ar, CPDDoc&) { return PDKeptBody::Write(*this, ar, m_body); }
 
-bool CPDTimeLine::Do_Read_Early(CPDArchive& ar) {
-  const int n = ReadHeader_Early(ar);
-  if (n == 0 || GetObjectSize() < static_cast<unsigned long>(n)) return false;
-  const unsigned long budget = GetObjectSize() - static_cast<unsigned long>(n);
-  m_body.assign(budget, 0);
-  return budget == 0 || ar.ReadExact(m_body.data(), budget);
-}
+bool CPDTimeLine::Do_Read_Early(CPDArchive& ar) { return PDKeptBody::ReadEarly(*this, ar, m_body); }
 
-bool CPDTimeLine::Do_Write_Early(CPDArchive& ar) {
-  return PDWriteEarlyRecord(*this, ar, 4, [&] {
-    if (!m_body.empty()) ar.Write(m_body.data(), m_body.size());
-    return true;
-  });
-}
+bool CPDTimeLine::Do_Write_Early(CPDArchive& ar) { return PDKeptBody::WriteEarly(*this, ar, m_body); }
 
 // ---- CPDShapeGroup ---------------------------------------------------------
 
@@ -91,4 +76,23 @@ void PDPageRegisterStandins() {
                              [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
                                return std::make_unique<CPDShapeGroup>();
                              });
+}
+
+// ---- build steps of the page -------------------------------------------------
+
+void CPDWbPage::OnAnimationAction(CPDView* view, unsigned char action, unsigned long group, long step) {
+  if (view != nullptr) m_performed.push_back({action, group, step});
+}
+
+bool CPDWbPage::HasAnimationExist(unsigned char forward) const {
+  for (const CPDShapeGroup* g : m_animatingGroups) {
+    if (g != nullptr && g->IsAnimatingOver() != (forward != 0)) return true;
+  }
+  return false;
+}
+
+void CPDWbPage::ShowAllShape() {
+  for (CPDShapeGroup* g : m_animatingGroups) {
+    if (g != nullptr) g->ShowAll();
+  }
 }

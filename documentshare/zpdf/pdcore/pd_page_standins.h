@@ -101,6 +101,10 @@ class CPDShapeGroup : public CPDIDObject {
     m_bDisabled = true;
   }
   bool IsAnimatingOver() const { return m_bAnimatingOver; }
+  // How many build steps the group has; brought to the last at once.
+  unsigned long GetAnimationStepCount() const { return m_dwStepCount; }
+  void SetAnimationStepCount(unsigned long n) { m_dwStepCount = static_cast<uint32_t>(n); }
+  void ShowAll() { m_bAnimatingOver = true; }
   bool IsAnimatingDisabled() const { return m_bDisabled; }
   void DeleteAllShapeItems() {}
 
@@ -114,6 +118,7 @@ class CPDShapeGroup : public CPDIDObject {
   uint8_t m_byFlags = 0;
   tagPDRect m_rcBound{};
   uint8_t m_byStep = 0;
+  uint32_t m_dwStepCount = 1;
   bool m_bAnimatingOver = false;
   bool m_bDisabled = false;
 };
@@ -157,6 +162,41 @@ class CDvRemoteView : public CPDView {
   void SetRosterState(long state) { m_nRosterState = state; }
   long GetRosterState() const { return m_nRosterState; }
 
+  // The session services the document calls, each recorded as it came.
+  unsigned long GetNodeID() const { return m_dwNodeID; }
+  void SetNodeID(unsigned long id) { m_dwNodeID = id; }
+  unsigned long GetUserId() const { return m_dwUserID; }
+  void SetUserId(unsigned long id) { m_dwUserID = id; }
+  bool IsShowAnimation() const { return m_bShowAnimation; }
+  void SetShowAnimation(bool on) { m_bShowAnimation = on; }
+  struct SentPdu {
+    std::vector<unsigned char> bytes;
+    int priority;
+    unsigned long target;
+    int flag;
+  };
+  void SendPdu(const unsigned char* bytes, unsigned long size, int priority, unsigned long target, int flag) {
+    m_sent.push_back({std::vector<unsigned char>(bytes, bytes + size), priority, target, flag});
+  }
+  const std::vector<SentPdu>& GetSentPdus() const { return m_sent; }
+  // (document id, page, degree, previous degree).
+  void OnPageRotation(unsigned long docID, unsigned long page, unsigned long degree, unsigned long previous) {
+    m_rotations.push_back({docID, page, degree, previous});
+  }
+  const std::vector<std::vector<unsigned long>>& GetRotations() const { return m_rotations; }
+  // (document id, page, event type, length, whether a context came).
+  void OnAnimEventSendToServer(unsigned long docID, unsigned long page, unsigned char type,
+                               const void* context, unsigned long length) {
+    m_serverEvents.push_back({docID, page, type, length, context != nullptr ? 1ul : 0ul});
+  }
+  const std::vector<std::vector<unsigned long>>& GetServerEvents() const { return m_serverEvents; }
+  // While recording, writes the header or a page into the recording once
+  // and marks it recorded (pd_document_anim.cc). What was written, in
+  // order: (document id, page), page -1 for the header.
+  bool QVX2OnNewDocument(CPDDocument* doc, unsigned char flag);
+  bool QVX2OnNewPage(CPDDocument* doc, unsigned long page, unsigned char flag);
+  const std::vector<std::pair<unsigned long, long>>& GetRecorded() const { return m_recorded; }
+
  private:
   long Note(Request kind, unsigned long id) {
     m_requests.emplace_back(kind, id);
@@ -167,6 +207,35 @@ class CDvRemoteView : public CPDView {
   bool m_bRecording = false;
   long m_nRosterState = -1;
   std::vector<std::pair<Request, unsigned long>> m_requests;
+  unsigned long m_dwNodeID = 0;
+  unsigned long m_dwUserID = 0;
+  bool m_bShowAnimation = true;
+  std::vector<SentPdu> m_sent;
+  std::vector<std::vector<unsigned long>> m_rotations;
+  std::vector<std::vector<unsigned long>> m_serverEvents;
+  std::vector<std::pair<unsigned long, long>> m_recorded;
+};
+
+// The page view as the document sees it (view type 1): it is told of
+// deleted objects and of animation-context events, and records both.
+class CDvWbView : public CPDView {
+ public:
+  CDvWbView() { SetViewType(1); }
+  virtual void OnObjectDelete(void* record) {
+    (void)record;
+    ++m_nDeletes;
+  }
+  // (page, event type, length, whether a context came).
+  virtual void OnAnimEventReceive(unsigned long page, unsigned char type, const void* context,
+                                  unsigned long length) {
+    m_animEvents.push_back({page, type, length, context != nullptr ? 1ul : 0ul});
+  }
+  int GetDeleteCount() const { return m_nDeletes; }
+  const std::vector<std::vector<unsigned long>>& GetAnimEvents() const { return m_animEvents; }
+
+ private:
+  int m_nDeletes = 0;
+  std::vector<std::vector<unsigned long>> m_animEvents;
 };
 
 // Registers the time line and shape group stand-ins with the factory.

@@ -147,6 +147,25 @@ class CPDWbPage : public CPDObject {
   unsigned long GetLastAnimatingOverTime() const { return m_dwLastAnimatingOver; }
   const std::vector<CPDShapeGroup*>& GetShapeGroups() const { return m_shapeGroups; }
   const std::vector<CPDShapeGroup*>& GetAnimatingShapeGroups() const { return m_animatingGroups; }
+  // Build steps as the document replays them (stand-ins until the build
+  // engine is written, pd_page_standins.cc): an action is recorded as
+  // performed; a step is left forward while an animating group is not
+  // over, backward once one is.
+  struct PerformedAction {
+    unsigned char action;
+    unsigned long group;
+    long step;
+  };
+  void OnAnimationAction(CPDView* view, unsigned char action, unsigned long group, long step);
+  const std::vector<PerformedAction>& GetPerformedActions() const { return m_performed; }
+  bool HasAnimationExist(unsigned char forward) const;
+  // The page shown fully built: every animating group at its last step
+  // (its time line, when it has one, played to the end).
+  void ShowAllShape();
+  void FlushAllAnimation() { ShowAllShape(); }
+  CPDShapeGroup* GetLastAnimatingShapeGroup() const {
+    return m_animatingGroups.empty() ? nullptr : m_animatingGroups.back();
+  }
   const std::vector<CPDShapeGroup*>& GetNotesShapeGroups() const { return m_notesGroups; }
 
   bool IsPrintingPage() const { return m_bPrinting != 0; }
@@ -179,6 +198,7 @@ class CPDWbPage : public CPDObject {
   CPDShapeGroup* m_pCurAnimatingGroup = nullptr;
   std::vector<CPDShapeGroup*> m_shapeGroups;
   std::vector<CPDShapeGroup*> m_animatingGroups;
+  std::vector<PerformedAction> m_performed;
   std::vector<CPDShapeGroup*> m_notesGroups;
   unsigned char m_bAutoAnimation = 0;
   CPDTimeLine* m_pCPDTimeLine = nullptr;

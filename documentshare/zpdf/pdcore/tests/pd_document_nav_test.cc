@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_view_standins.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -154,6 +156,7 @@ TEST_F(PDDocumentNavTest, BackgroundChangeAdvancesOrGoesToAPage) {
       {65537, 5, 0},  // past the last: wraps
       {5, 0, 5},      // straight to page 5
       {5, 5, 5},      // already there
+      {6, 2, 2},      // beyond the last page: ignored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
@@ -254,6 +257,12 @@ TEST_F(PDDocumentNavTest, NegativeCurrentZoomSelectsFitAndIsStillAnnounced) {
   doc.ChangeCurrentPageZoom(0, 2.0);
   EXPECT_EQ(doc.GetFit(), 0);
   EXPECT_FLOAT_EQ(doc.GetFocusPageZoomContext(0)->GetZoomFactor(), 2.0f);
+  // A negative zoom too large for any fit mode (a raw float of a viewing
+  // PDU) is ignored.
+  view.log.clear();
+  doc.ChangeCurrentPageZoom(0, -3.0e38);
+  EXPECT_EQ(doc.GetFit(), 0);
+  EXPECT_TRUE(view.log.empty());
   doc.RemoveView(&view);
 }
 
@@ -272,6 +281,19 @@ TEST_F(PDDocumentNavTest, ViewportZoomMustBeAFiniteNumber) {
   EXPECT_EQ(doc.GetDocZoomFactor(), 4.0);
   doc.SynchronizeViewport(0, 0, 0, 0.1);
   EXPECT_EQ(doc.GetDocZoomFactor(), 0.25);
+}
+
+TEST_F(PDDocumentNavTest, AViewportIsNotAppliedToAPageWithEmbeddedObjects) {
+  CPDDocument doc;
+  auto* page = new CPDWbPage(&doc);
+  doc.SetCurrentPage(page);
+  doc.SynchronizeViewport(0, 10, 20, 2.0);
+  EXPECT_EQ(doc.GetDocZoomFactor(), 2.0);
+  page->AddObjectTable(page->NewObjectTable(PDOBJSET_EMBEDDED));
+  doc.SynchronizeViewport(0, 30, 40, 3.0);
+  EXPECT_EQ(doc.GetDocZoomFactor(), 2.0);
+  EXPECT_EQ(doc.GetZoomContext().GetOrgX(), 10);
+  EXPECT_EQ(doc.GetZoomContext().GetOrgY(), 20);
 }
 
 // Copies the slide-status record while it is alive.
