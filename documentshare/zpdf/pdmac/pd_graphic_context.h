@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "documentshare/include/hmf/kq/pd_rect.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/point.h"
 #include "platform/gfx/rect.h"
@@ -106,3 +107,8 @@ short DvGetLastError();
 // current context. The viewer's zoom and view extent are 1 until it exists.
 long LPtoDP(long value);
 long ConvertTwipToPixel(long value);
+// The same for points on a given context, in place: twips to pixels (or
+// back, x 15) in map mode 0, unchanged in other map modes or with no
+// context. 1.
+int LPtoDP(const GraphicContext* gc, tagPOINT* points, int count);
+int DPtoLP(const GraphicContext* gc, tagPOINT* points, int count);

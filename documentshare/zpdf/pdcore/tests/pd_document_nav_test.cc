@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_view_standins.h"
+#include "documentshare/zpdf/pdmac/pd_view.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -16,7 +16,10 @@ namespace {
 // Records every notification, in order.
 class NotifyLog : public CPDView {
  public:
-  void OnDocNotify(unsigned long code, unsigned long param) override { log.emplace_back(code, param); }
+  int OnDocNotify(unsigned long code, unsigned long param) override {
+    log.emplace_back(code, param);
+    return 0;
+  }
   std::vector<unsigned long> Codes() const {
     std::vector<unsigned long> c;
     for (const auto& e : log) c.push_back(e.first);
@@ -277,13 +280,14 @@ TEST_F(PDDocumentNavTest, ViewportZoomMustBeAFiniteNumber) {
 // Copies the slide-status record while it is alive.
 class SlideStatusView : public CPDView {
  public:
-  void OnDocNotify(unsigned long code, unsigned long param) override {
-    if (code != 10360) return;
+  int OnDocNotify(unsigned long code, unsigned long param) override {
+    if (code != 10360) return 0;
     const auto* r = reinterpret_cast<const tagDVSlideStatusPdu*>(param);
     ++sent;
     count = r->wSlideCount;
     property = r->byRecordProperty;
     slides.assign(r->pSlides, r->pSlides + r->wRecordCount);
+    return 0;
   }
   int sent = 0;
   unsigned count = 0, property = 0;
