@@ -75,6 +75,10 @@ class GraphicContext {
   void SetClipRgn(std::unique_ptr<PDMutablePath> path);
   const PDMutablePath* GetClipRgn() const { return m_pClip.get(); }
 
+  // Graphics states saved by clip records and not yet restored.
+  int GetClipSaveCount() const { return m_nClipSaves; }
+  void SetClipSaveCount(int count) { m_nClipSaves = count; }
+
   // Stores the code here and as the process-wide last error.
   void SetError(short code);
   short GetError() const { return m_nError; }
@@ -92,6 +96,7 @@ class GraphicContext {
   unsigned long m_nPatternFlags = 0;
   std::unique_ptr<PDMutablePath> m_pClip;
   short m_nError = 0;
+  int m_nClipSaves = 0;
 };
 
 // The process-wide current context and last error (the viewer's, until the
