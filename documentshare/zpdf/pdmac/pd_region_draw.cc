@@ -13,11 +13,12 @@ using platform::gfx::Context;
 using platform::gfx::raster::IntRect;
 using platform::gfx::raster::Region;
 
-// Whole units covering the box.
+// Whole units covering the box (a hair of rounding noise aside).
 Region Covering(const platform::gfx::Rect& r) {
   if (r.IsEmpty()) return Region();
-  const double x0 = std::floor(r.min_x()), y0 = std::floor(r.min_y());
-  const double x1 = std::ceil(r.max_x()), y1 = std::ceil(r.max_y());
+  constexpr double kNoise = 1e-6;
+  const double x0 = std::floor(r.min_x() + kNoise), y0 = std::floor(r.min_y() + kNoise);
+  const double x1 = std::ceil(r.max_x() - kNoise), y1 = std::ceil(r.max_y() - kNoise);
   auto clamp = [](double v) { return static_cast<int32_t>(std::fmax(-1e9, std::fmin(1e9, v))); };
   return Region(IntRect{clamp(x0), clamp(y0), clamp(x1) - clamp(x0), clamp(y1) - clamp(y0)});
 }

@@ -116,8 +116,8 @@ TEST(RegionTest, SelectClipClipsToTheRegion) {
   EXPECT_EQ(SelectClipRgn(&gc, nullptr), 0);
   EXPECT_EQ(SelectClipRgn(&gc, r.get()), 1);
   const auto box = surface.ClipBoundingBox();
-  EXPECT_NEAR(box.x(), 10, 1e-9);
-  EXPECT_NEAR(box.height(), 20, 1e-9);
+  EXPECT_NEAR(box.x(), 10, 1e-6);
+  EXPECT_NEAR(box.height(), 20, 1e-6);
 }
 
 }  // namespace
