@@ -103,7 +103,8 @@ inline void DetachMode(unsigned char mode, unsigned char& high, unsigned char& b
 }
 
 // The drawing calls of the document records (context: a GraphicContext).
-// Each returns 1. DrawPath takes either a brush or a literal colour
+// They go to the installed drawing front; with none installed they are kept
+// by a recording context as above and each returns 1. DrawPath takes either a brush or a literal colour
 // (0xFE000000 + colour); DrawClip takes a region or the no-region marker.
 int DrawPath(void* gc, unsigned char kind, unsigned short count, const unsigned char* types,
              const tagPDPoint* points, unsigned char paint, unsigned char settingA,
@@ -118,3 +119,14 @@ int DrawRegion(void* gc, unsigned char action, short outlineWidth, short outline
                tagPDColor back, tagPDColor fore, unsigned char rop, const CPDBrush* brush,
                const CPDRegion* region, CPDWbPage* page);
 int DrawClip(void* gc, unsigned char mode, const CPDRegion* region, bool noRegion, CPDWbPage* page);
+
+// The drawing front the records' calls go to (every entry set); null
+// uninstalls it.
+struct PDDrawFront {
+  decltype(&DrawPath) path;
+  decltype(&DrawPattern) pattern;
+  decltype(&DrawBitmap) bitmap;
+  decltype(&DrawRegion) region;
+  decltype(&DrawClip) clip;
+};
+void PDSetDrawFront(const PDDrawFront* front);

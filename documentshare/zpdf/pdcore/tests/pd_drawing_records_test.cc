@@ -386,7 +386,7 @@ TEST_F(DrawTest, PathResolvesPenAndBrushOnceAndDrawsInPixelMapping) {
   EXPECT_EQ(c.points, (std::vector<int32_t>{1, 2, 3, 4}));
   EXPECT_EQ(c.types, (std::vector<unsigned char>{6, 3}));
   EXPECT_EQ(c.mapMode, 1);
-  EXPECT_EQ(c.page, nullptr);
+  EXPECT_EQ(c.page, page);  // handed on for the lookups of the front
   EXPECT_EQ(gc.GetMapMode(), 0);
   EXPECT_EQ(DvGetCurrentGC(), &gc);
   EXPECT_EQ(pages.lookups, 2);
