@@ -271,4 +271,83 @@ TEST_F(DrawFrontTest, BitmapTransferRecordTallerThanItsDataIsRefused) {
   EXPECT_EQ(log.OpsOfKind(K::kDrawImage).size(), 1u);
 }
 
+TEST_F(DrawFrontTest, JpegTransfersMaskNearWhiteWith0x88) {
+  // Two 8 x 8 blocks: near-white and blue, encoded by the platform layer.
+  Image picture(16, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      picture.SetPixel(x, y, x < 8 ? Image::Pixel{250, 250, 250, 255} : Image::Pixel{40, 40, 200, 255});
+    }
+  }
+  const auto jpeg = picture.EncodeJpeg(100);
+  ASSERT_TRUE(jpeg.has_value());
+  CPDBitmap bitmap;
+  bitmap.SetPDBitmapStru(tagPDBitmap{16, 8, 24, 8, 0, static_cast<uint32_t>(jpeg->size())});
+  auto* bits = static_cast<unsigned char*>(PDAllocMem0(jpeg->size()));
+  std::memcpy(bits, jpeg->data(), jpeg->size());
+  bitmap.SetPDBitmapExtraData(nullptr, 0, bits, jpeg->size());
+
+  auto draw = [&](unsigned char rop) {
+    BitmapContext target(16, 8, BitmapContext::Origin::kTopLeft);
+    target.SetFillColor(platform::gfx::Color::FromRgba8(0, 255, 0));
+    target.FillRect(platform::gfx::Rect(0, 0, 16, 8));
+    GraphicContext gc(&target, PDFloatRect{0, 0, 16, 8}, 0);
+    EXPECT_EQ(DrawBitmap(&gc, tagPDPoint{0, 0}, tagPDPoint{0, 0}, tagPDSize{16, 8},
+                         tagPDSize{16, 8}, {}, {}, rop, nullptr, &bitmap, nullptr),
+              1);
+    return target.ToImage();
+  };
+  Image masked = draw(0x88);
+  EXPECT_EQ(masked.PixelAt(3, 3), (Image::Pixel{0, 255, 0, 255}));  // near-white: see-through
+  EXPECT_LT(masked.PixelAt(12, 3).g, 100);                          // blue drawn
+  Image copied = draw(0xCC);
+  EXPECT_GT(copied.PixelAt(3, 3).r, 240);
+
+  // The same near-white as raw rows is masked only when exactly white.
+  CPDBitmap rows;
+  SetBitmap(rows, 1, 1, {250, 250, 250, 0});
+  BitmapContext target(1, 1, BitmapContext::Origin::kTopLeft);
+  GraphicContext gc(&target, PDFloatRect{0, 0, 1, 1}, 0);
+  EXPECT_EQ(DrawBitmap(&gc, {}, {}, tagPDSize{1, 1}, tagPDSize{1, 1}, {}, {}, 0x88, nullptr, &rows,
+                       nullptr),
+            1);
+  EXPECT_EQ(target.ToImage().PixelAt(0, 0), (Image::Pixel{250, 250, 250, 255}));
+
+  // Bytes that are no JPEG, or a length past the buffer, are refused.
+  bitmap.GetPDBitmapStru().pixelDataSize = static_cast<uint32_t>(jpeg->size() + 1);
+  EXPECT_EQ(DrawBitmap(&gc, {}, {}, tagPDSize{1, 1}, tagPDSize{1, 1}, {}, {}, 0x88, nullptr,
+                       &bitmap, nullptr),
+            0);
+  bitmap.GetPDBitmapStru().pixelDataSize = 10;
+  EXPECT_EQ(DrawBitmap(&gc, {}, {}, tagPDSize{1, 1}, tagPDSize{1, 1}, {}, {}, 0x88, nullptr,
+                       &bitmap, nullptr),
+            0);
+}
+
+TEST_F(DrawFrontTest, Rop0xB8PaintsTheBrushThroughTheFirstColour) {
+  // A 1-bit, 2 x 1 bitmap with the table (black, white): index 0 then 1.
+  CPDBitmap bitmap;
+  bitmap.SetPDBitmapStru(tagPDBitmap{2, 1, 1, 0, 0, 4});
+  auto* table = static_cast<unsigned char*>(PDAllocMem0(6));
+  table[3] = table[4] = table[5] = 255;
+  auto* bits = static_cast<unsigned char*>(PDAllocMem0(4));
+  bits[0] = 0x40;  // pixel 0: index 0, pixel 1: index 1
+  bitmap.SetPDBitmapExtraData(table, 6, bits, 4);
+  CPDBrush brush;
+  tagPDBrush b{};
+  b.color = {200, 10, 20};
+  brush.SetPDBrushStru(b);
+
+  BitmapContext target(2, 1, BitmapContext::Origin::kTopLeft);
+  target.SetFillColor(platform::gfx::Color::FromRgba8(0, 255, 0));
+  target.FillRect(platform::gfx::Rect(0, 0, 2, 1));
+  GraphicContext gc(&target, PDFloatRect{0, 0, 2, 1}, 0);
+  EXPECT_EQ(DrawBitmap(&gc, {}, {}, tagPDSize{2, 1}, tagPDSize{2, 1}, {}, {}, 0xB8, &brush,
+                       &bitmap, nullptr),
+            1);
+  const Image img = target.ToImage();
+  EXPECT_EQ(img.PixelAt(0, 0), (Image::Pixel{200, 10, 20, 255}));  // the brush colour
+  EXPECT_EQ(img.PixelAt(1, 0), (Image::Pixel{0, 255, 0, 255}));    // transparent
+}
+
 }  // namespace
