@@ -9,6 +9,7 @@
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"
 
@@ -348,6 +349,42 @@ TEST_F(DrawFrontTest, Rop0xB8PaintsTheBrushThroughTheFirstColour) {
   const Image img = target.ToImage();
   EXPECT_EQ(img.PixelAt(0, 0), (Image::Pixel{200, 10, 20, 255}));  // the brush colour
   EXPECT_EQ(img.PixelAt(1, 0), (Image::Pixel{0, 255, 0, 255}));    // transparent
+}
+
+// The page a record draws, and the bitmap that lies on it.
+int g_pageToken = 0;
+CPDBitmap* g_onPage = nullptr;
+CPDWbPage* const kDrawnPage = reinterpret_cast<CPDWbPage*>(&g_pageToken);
+CPDIDObject* OnDrawnPage(CPDDocument*, CPDWbPage* page, unsigned long id, long type) {
+  return page == kDrawnPage && id == 0x42 && type == CPDBitmap::GetType() ? g_onPage : nullptr;
+}
+
+TEST_F(DrawFrontTest, BitmapBrushesFindTheirBitmapOnThePageDrawn) {
+  CPDBitmap bitmap;
+  SetBitmap(bitmap, 1, 1, {0, 0, 255, 0});
+  g_onPage = &bitmap;
+  CPDDrawLookup::Set(&OnDrawnPage);
+  CPDBrush brush;
+  tagPDBrush b{};
+  b.style = 5;
+  b.extra = 0x42;
+  brush.SetPDBrushStru(b);
+  RecordingContext log;
+  GraphicContext gc(&log, PDFloatRect{0, 0, 20, 20}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  const unsigned char types[4] = {2, 2, 2, 2};
+  const tagPDPoint points[4] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  for (CPDWbPage* page : {kDrawnPage, static_cast<CPDWbPage*>(nullptr)}) {
+    log.Clear();
+    EXPECT_EQ(DrawPath(&gc, 11, 4, types, points, 2, 0, 0, {}, {}, 13, nullptr, &brush, 0, page), 1);
+    // Found on the page drawn: a tiled fill; elsewhere no bitmap, no fill.
+    EXPECT_EQ(log.OpsOfKind(K::kSetFillPattern).size(), page == kDrawnPage ? 1u : 0u);
+    // The rows the brush took are freed after the call (ASan) and cleared.
+    EXPECT_EQ(DvGetBrush()->bits, nullptr);
+    EXPECT_EQ(DvGetBrush()->header, nullptr);
+  }
+  CPDDrawLookup::Set(nullptr);
+  g_onPage = nullptr;
 }
 
 }  // namespace

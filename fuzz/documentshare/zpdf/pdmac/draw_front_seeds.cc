@@ -2,11 +2,10 @@
 // pattern and bitmap transfers of raw and compressed bodies written by our
 // own bitmap writer.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "documentshare/image/img_codec.h"
+#include "fuzz/documentshare/zpdf/pdmac/bitmap_seed_writer.h"
 #include "fuzz/documentshare/zpdf/pdmac/draw_front_input.h"
 
 namespace {
@@ -53,40 +52,15 @@ int main(int argc, char** argv) {
     Write(dir, n, s);
   }
   Write(dir, n, Head(3, 0, 0, 0xF0, 0, 0x32, 0, 0));
-  const int width = 3, height = 2;
   for (uint16_t bits : {1, 8, 24, 32}) {
-    const size_t stride = (size_t(width) * bits + 31) / 32 * 4;
-    std::vector<uint8_t> rows(stride * height);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 53);
-    std::vector<uint8_t> palette;
-    if (bits <= 8) {
-      for (int i = 0; i < (1 << bits) * 3; ++i) palette.push_back(static_cast<uint8_t>(i * 7));
-    }
     for (int quality : {0, 1}) {
-      uint8_t method = 0;
-      uint16_t outBits = 0;
-      uint8_t *pal = nullptr, *body = nullptr;
-      uint32_t palLength = 0, bodyLength = 0;
-      auto write = quality == 0 ? NoCompressBitmap : CompressBitmap;
-      if (write(width, height, bits, palette.data(), uint32_t(palette.size()), rows.data(),
-                uint32_t(rows.size()), quality, &method, &outBits, &pal, &palLength, &body,
-                &bodyLength) != 0) {
-        continue;
-      }
+      const std::vector<uint8_t> bitmap = BitmapSeed(3, 2, bits, quality);
+      if (bitmap.empty()) continue;
       for (uint8_t rop : {0xCC, 0xEE, 0x88, 0xB8}) {
         auto s = Head(4, 0, 0, rop, 0, 0, 0, 0);
-        PutLe(s, width, 2);
-        PutLe(s, height, 2);
-        s.push_back(static_cast<uint8_t>(outBits));
-        s.push_back(method);
-        PutLe(s, bodyLength, 4);
-        PutLe(s, palLength, 2);
-        s.insert(s.end(), pal, pal + palLength);
-        s.insert(s.end(), body, body + bodyLength);
+        s.insert(s.end(), bitmap.begin(), bitmap.end());
         Write(dir, n, s);
       }
-      std::free(pal);
-      std::free(body);
     }
   }
   return 0;
