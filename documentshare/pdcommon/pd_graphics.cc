@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "documentshare/include/hmf/kq/pd_os.h"
 #include "platform/gfx/bitmap_context.h"
 
 double sqr(double x) { return x * x; }
@@ -87,6 +88,63 @@ int PDGraphics::MMtoPX(tagPOINT* points, int count) {
 int PDGraphics::PXtoMM(tagPOINT* points, int count) {
   for (int i = 0; points != nullptr && i < count; ++i) points[i].x *= 25, points[i].y *= 25;
   return 1;
+}
+
+namespace {
+
+int LengthOf(const tagPOINT (&p)[2], int horizontal) {
+  const int64_t d = horizontal != 0 ? int64_t(p[1].x) - p[0].x : int64_t(p[1].y) - p[0].y;
+  return static_cast<int>(std::min<int64_t>(d < 0 ? -d : d, INT32_MAX));
+}
+
+}  // namespace
+
+int PDGraphics::LPSize(GraphicContext* gc, int value, int horizontal) {
+  tagPOINT p[2] = {{0, 0}, {value, value}};
+  if (DPtoLP(gc, p, 2) == 0) return 0;
+  return LengthOf(p, horizontal);
+}
+
+int PDGraphics::DPSize(GraphicContext* gc, int value, int horizontal) {
+  tagPOINT p[2] = {{0, 0}, {value, value}};
+  if (LPtoDP(gc, p, 2) == 0) return 0;
+  return LengthOf(p, horizontal);
+}
+
+GraphicContext* PDGraphics::CreateStdDC() {
+  PDOS::CreateStdDC();
+  return nullptr;
+}
+
+GraphicContext* PDGraphics::ReleaseStdDC(GraphicContext* gc) {
+  PDOS::DeleteStdDC(gc);
+  return gc;
+}
+
+int PDGraphics::SetStdDC(GraphicContext* gc) { return PDOS::SetStdDC(gc) ? 1 : 0; }
+void PDGraphics::InitGraphics() { PDOS::InitGraphics(); }
+void PDGraphics::CleanupGraphics() { PDOS::CleanupGraphics(); }
+void* PDGraphics::DesktopWnd() { return PDOS::DesktopWnd(); }
+
+int PDGraphics::PolyDraw(GraphicContext* gc, tagPOINT* points, unsigned char* types, int count) {
+  if (points == nullptr || types == nullptr) return count;
+  for (int i = 0; i < count; ++i) {
+    int last = i;
+    switch (types[i] & 0xFE) {
+      case 2: PDOS::LineTo(gc, points[i].x, points[i].y); break;
+      case 4:
+        // Three points; a run cut short by the end of the list stops.
+        if (count - i < 3) return count;
+        PDOS::PolyBezierTo(gc, points + i, 3);
+        last = i + 2;
+        break;
+      case 6: PDOS::MoveToEx(gc, points[i].x, points[i].y, nullptr); break;
+      default: break;
+    }
+    if (types[last] & 1) PDOS::CloseFigure(gc);
+    i = last;
+  }
+  return count;
 }
 
 GraphicContext* PDGraphics::MemoryDC() {

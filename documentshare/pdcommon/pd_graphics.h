@@ -35,10 +35,25 @@ class PDGraphics {
                           double halfWidth);
   static void CheckMarkPoints(tagPOINT& a, tagPOINT& b, tagPOINT* out);
 
+  // Logical length of a device length (LPSize) and device length of a
+  // logical one (DPSize) on the context: |x| when horizontal, else |y|.
+  static int LPSize(GraphicContext* gc, int value, int horizontal);
+  static int DPSize(GraphicContext* gc, int value, int horizontal);
   static int MMtoPX(tagPOINT* points, int count);
   static int PXtoMM(tagPOINT* points, int count);
   // A context over a 1 x 1 bitmap that it owns.
   static GraphicContext* MemoryDC();
+  // No standard context exists on this platform: these do nothing.
+  static GraphicContext* CreateStdDC();
+  static GraphicContext* ReleaseStdDC(GraphicContext* gc);
+  static int SetStdDC(GraphicContext* gc);
+  static void InitGraphics();
+  static void CleanupGraphics();
+  static void* DesktopWnd();
+  // Walks a poly-draw list (by type & 0xFE: 2 line-to, 4 Bezier-to of three
+  // points, 6 move-to; bit 0 closes the figure) and returns count. The
+  // figure operations draw nothing on this platform.
+  static int PolyDraw(GraphicContext* gc, tagPOINT* points, unsigned char* types, int count);
   static bool DoWeUseOurSizeImage(int width, int height, int otherWidth, int otherHeight);
 };
 

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/gfx/recording_context.h"
+
 namespace {
 
 bool Same(const tagPOINT& a, const tagPOINT& b) { return a.x == b.x && a.y == b.y; }
@@ -94,6 +96,46 @@ TEST(PdGraphicsTest, EllipseAndArcs) {
   CalAngleArcBoundRectangle(tagPOINT{10, 10}, 5, &bound);
   EXPECT_EQ(bound.left, 5);
   EXPECT_EQ(bound.bottom, 15);
+}
+
+TEST(PdGraphicsTest, LogicalAndDeviceLengthsFollowTheMapMode) {
+  platform::gfx::RecordingContext surface;
+  GraphicContext twips(&surface, PDFloatRect{0, 0, 100, 100}, 0);
+  GraphicContext pixels(&surface, PDFloatRect{0, 0, 100, 100}, 0);
+  pixels.SetMapMode(GraphicContext::kMapPixels);
+  struct Case {
+    GraphicContext* gc;
+    int value, horizontal, lp, dp;
+  };
+  const Case cases[] = {
+      {&twips, 30, 1, 450, 2},
+      {&twips, -30, 0, 450, 2},  // lengths, never negative
+      {&twips, 22, 1, 330, 1},   // 22 / 15 = 1.47
+      {&twips, 23, 0, 345, 2},   // 23 / 15 = 1.53
+      {&pixels, 30, 1, 30, 30},
+      {nullptr, 7, 0, 7, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(PDGraphics::LPSize(c.gc, c.value, c.horizontal), c.lp);
+    EXPECT_EQ(PDGraphics::DPSize(c.gc, c.value, c.horizontal), c.dp);
+  }
+}
+
+TEST(PdGraphicsTest, PolyDrawWalksTheWholeListAndDrawsNothing) {
+  platform::gfx::RecordingContext surface;
+  GraphicContext gc(&surface, PDFloatRect{0, 0, 10, 10}, 0);
+  tagPOINT points[7] = {{0, 0}, {5, 5}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {6, 6}};
+  // move-to, line-to, Bezier-to over three entries (closing), line-to, and
+  // a Bezier-to cut short by the end of the list.
+  unsigned char types[7] = {6, 2, 4, 4, 5, 3, 4};
+  EXPECT_EQ(PDGraphics::PolyDraw(&gc, points, types, 7), 7);
+  EXPECT_EQ(PDGraphics::PolyDraw(&gc, nullptr, types, 3), 3);
+  EXPECT_TRUE(surface.ops().empty());
+  EXPECT_EQ(PDGraphics::CreateStdDC(), nullptr);
+  EXPECT_EQ(PDGraphics::ReleaseStdDC(&gc), &gc);
+  EXPECT_EQ(PDGraphics::SetStdDC(&gc), 0);
+  EXPECT_EQ(PDGraphics::DesktopWnd(), nullptr);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_view_standins.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdmac/pd_view.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 // The drawing calls of the document records, recording into the graphic
 // context until the drawing layer paints them.
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
-#include "documentshare/zpdf/pdcore/pd_view_standins.h"
+#include "documentshare/zpdf/pdcore/pd_draw_standins.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 namespace {
+
+const PDDrawFront* g_front = nullptr;
 
 PDDrawCall* Begin(void* gc, PDDrawCall::Op op, tagPDColor back, tagPDColor fore,
                   unsigned char rop, const CPDBrush* brush, CPDWbPage* page) {
@@ -30,10 +32,16 @@ PDDrawCall* Begin(void* gc, PDDrawCall::Op op, tagPDColor back, tagPDColor fore,
 
 }  // namespace
 
+void PDSetDrawFront(const PDDrawFront* front) { g_front = front; }
+
 int DrawPath(void* gc, unsigned char kind, unsigned short count, const unsigned char* types,
              const tagPDPoint* points, unsigned char paint, unsigned char settingA,
              unsigned char settingB, tagPDColor back, tagPDColor fore, unsigned char rop,
              const CPDPen* pen, const CPDBrush* brush, uint32_t brushLiteral, CPDWbPage* page) {
+  if (g_front != nullptr) {
+    return g_front->path(gc, kind, count, types, points, paint, settingA, settingB, back, fore,
+                         rop, pen, brush, brushLiteral, page);
+  }
   PDDrawCall* c = Begin(gc, PDDrawCall::Path, back, fore, rop, brush, page);
   if (c == nullptr) return 1;
   c->values = {kind, count, paint, settingA, settingB};
@@ -49,6 +57,7 @@ int DrawPath(void* gc, unsigned char kind, unsigned short count, const unsigned 
 
 int DrawPattern(void* gc, const tagPDPoint& origin, const tagPDSize& size, tagPDColor back,
                 tagPDColor fore, unsigned char rop, const CPDBrush* brush, CPDWbPage* page) {
+  if (g_front != nullptr) return g_front->pattern(gc, origin, size, back, fore, rop, brush, page);
   if (PDDrawCall* c = Begin(gc, PDDrawCall::Pattern, back, fore, rop, brush, page)) {
     c->values = {origin.x, origin.y, size.cx, size.cy};
   }
@@ -58,6 +67,9 @@ int DrawPattern(void* gc, const tagPDPoint& origin, const tagPDSize& size, tagPD
 int DrawBitmap(void* gc, const tagPDPoint& dest, const tagPDPoint& src, const tagPDSize& destSize,
                const tagPDSize& srcSize, tagPDColor back, tagPDColor fore, unsigned char rop,
                const CPDBrush* brush, const CPDBitmap* bitmap, CPDWbPage* page) {
+  if (g_front != nullptr) {
+    return g_front->bitmap(gc, dest, src, destSize, srcSize, back, fore, rop, brush, bitmap, page);
+  }
   if (PDDrawCall* c = Begin(gc, PDDrawCall::Bitmap, back, fore, rop, brush, page)) {
     c->values = {dest.x, dest.y, src.x, src.y, destSize.cx, destSize.cy, srcSize.cx, srcSize.cy};
     c->bitmap = bitmap;
@@ -68,6 +80,10 @@ int DrawBitmap(void* gc, const tagPDPoint& dest, const tagPDPoint& src, const ta
 int DrawRegion(void* gc, unsigned char action, short outlineWidth, short outlineHeight,
                tagPDColor back, tagPDColor fore, unsigned char rop, const CPDBrush* brush,
                const CPDRegion* region, CPDWbPage* page) {
+  if (g_front != nullptr) {
+    return g_front->region(gc, action, outlineWidth, outlineHeight, back, fore, rop, brush, region,
+                           page);
+  }
   if (PDDrawCall* c = Begin(gc, PDDrawCall::Region, back, fore, rop, brush, page)) {
     c->values = {action, outlineWidth, outlineHeight};
     c->region = region;
@@ -76,6 +92,7 @@ int DrawRegion(void* gc, unsigned char action, short outlineWidth, short outline
 }
 
 int DrawClip(void* gc, unsigned char mode, const CPDRegion* region, bool noRegion, CPDWbPage* page) {
+  if (g_front != nullptr) return g_front->clip(gc, mode, region, noRegion, page);
   if (PDDrawCall* c = Begin(gc, PDDrawCall::Clip, {}, {}, 0, nullptr, page)) {
     c->values = {mode};
     c->region = region;

@@ -431,7 +431,7 @@ void CPDPath::Draw(void* context, CPDWbPage* page) {
     gc->SetCurrentGC();
   }
   DrawPath(gc, m_stru.kind, m_stru.pointCount, m_pTypes, m_pPoints, paint, bits01, bits23,
-           m_stru.back, m_stru.fore, m_stru.rop, pen, brush, literal, nullptr);
+           m_stru.back, m_stru.fore, m_stru.rop, pen, brush, literal, page);
   if (remap) gc->SetMapMode(0);
 }
 
@@ -468,7 +468,7 @@ void CPDPattern::Draw(void* context, CPDWbPage* page) {
   std::optional<CPDBrush> temp;
   CPDBrush* brush = BrushFor(m_pDocument, page, m_stru.brushId, m_pBrush, temp);
   DrawPattern(context, tagPDPoint{m_stru.x, m_stru.y}, tagPDSize{m_stru.width, m_stru.height},
-              m_stru.back, m_stru.fore, m_stru.rop, brush, nullptr);
+              m_stru.back, m_stru.fore, m_stru.rop, brush, page);
 }
 
 // ---- CPDBitmapBlt and CPDAlphaBlend ----------------------------------------
@@ -531,7 +531,7 @@ void CPDBitmapBlt::Draw(void* context, CPDWbPage* page) {
   DrawBitmap(context, tagPDPoint{m_stru.destX, m_stru.destY}, tagPDPoint{m_stru.srcX, m_stru.srcY},
              tagPDSize{m_stru.destWidth, m_stru.destHeight},
              tagPDSize{m_stru.srcWidth, m_stru.srcHeight}, m_stru.back, m_stru.fore, m_stru.rop,
-             brush, bitmap, nullptr);
+             brush, bitmap, page);
 }
 
 void CPDAlphaBlend::SetPDAlphaBltStru(const tagAlphaBlt& blt) {
@@ -594,7 +594,7 @@ void CPDRegionDraw::Draw(void* context, CPDWbPage* page) {
   CPDBrush* brush = BrushFor(m_pDocument, page, m_stru.brushId, m_pBrush, temp);
   CPDRegion* region = Resolve(m_pDocument, nullptr, m_stru.regionId, m_pRegion);
   DrawRegion(context, m_stru.action, m_stru.outlineWidth, m_stru.outlineHeight, m_stru.back,
-             m_stru.fore, m_stru.rop, brush, region, nullptr);
+             m_stru.fore, m_stru.rop, brush, region, page);
 }
 
 // ---- CPDClip --------------------------------------------------------------
@@ -621,7 +621,7 @@ void CPDClip::Draw(void* context, CPDWbPage* page) {
   const bool marker = m_stru.regionId == kPDNoObjectID;
   CPDRegion* region = nullptr;
   if (m_stru.regionId != 0 && !marker) region = Resolve(m_pDocument, page, m_stru.regionId, m_pRegion);
-  DrawClip(context, m_stru.mode, region, marker, nullptr);
+  DrawClip(context, m_stru.mode, region, marker, page);
 }
 
 // ---- registration ---------------------------------------------------------

@@ -58,6 +58,7 @@ class CPDPen : public CPDBodyRecord<CPDPen> {
 
   void SetPDPenStru(const tagPDPen& pen);
   tagPDPen& GetPDPenStru() { return m_stru; }
+  const tagPDPen& GetPDPenStru() const { return m_stru; }
   // Adopts a buffer of 32-bit dash entries; size in bytes.
   void SetPDPenExtraData(int32_t* buffer, unsigned long size);
   int32_t* GetUserDefineBuffer() const { return m_pDashes; }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_object.h"
-#include "documentshare/zpdf/pdcore/pd_view_standins.h"
+#include "documentshare/zpdf/pdmac/pd_view.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDWbPage;

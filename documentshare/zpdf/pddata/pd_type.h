@@ -30,6 +30,12 @@ struct tagPDSize {
   int32_t cy;
 };
 
+// A Windows-style size (frame sizes, reference sizes of outlines).
+struct tagSIZE {
+  int32_t cx;
+  int32_t cy;
+};
+
 struct tagPDLine {
   int32_t x1;
   int32_t y1;

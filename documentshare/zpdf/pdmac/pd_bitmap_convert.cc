@@ -103,6 +103,9 @@ int ConvertPDBitmaptoBitmap(tagPDBitmap* record, tagPDColor* table, unsigned lon
   const unsigned bits = record->bitsPerPixel;
   if (width == 0 || height == 0 || !KnownDepth(bits) || data == nullptr) return 0;
   if (width * height > kMaxStoredPixels || dataLength > UINT32_MAX) return 0;
+  // Raw rows must all be there: a record stating more rows than its data
+  // holds is refused, not padded.
+  if (record->compression == 0 && dataLength < Stride(width, bits) * height) return 0;
   if (table == nullptr) tableSize = 0;
   const size_t tableBytes = tableSize > UINT32_MAX ? 0 : static_cast<size_t>(tableSize);
 

@@ -1,6 +1,8 @@
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gfx/bitmap_context.h"
 
@@ -16,12 +18,43 @@ GraphicContext* DvGetCurrentGC() { return g_pDvCurrentGC; }
 void DvSetLastError(short code) { g_nDvLastError = code; }
 short DvGetLastError() { return g_nDvLastError; }
 
-long LPtoDP(long value) {
-  const GraphicContext* gc = DvGetCurrentGC();
-  if (gc == nullptr || gc->GetMapMode() != GraphicContext::kMapTwips) return value;
-  // Half away from zero, so negative offsets round like positive ones.
+namespace {
+
+// Half away from zero, so negative offsets round like positive ones.
+long TwipsToPixels(long value) {
   const double v = static_cast<double>(value) / 15.0;
   return static_cast<long>(v > 0 ? std::trunc(v + 0.5) : -std::trunc(0.5 - v));
+}
+
+// Kept inside 32 bits.
+int32_t PixelsToTwips(int32_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} * 15, INT32_MIN, INT32_MAX));
+}
+
+bool InTwips(const GraphicContext* gc) {
+  return gc != nullptr && gc->GetMapMode() == GraphicContext::kMapTwips;
+}
+
+}  // namespace
+
+long LPtoDP(long value) { return InTwips(DvGetCurrentGC()) ? TwipsToPixels(value) : value; }
+
+int LPtoDP(const GraphicContext* gc, tagPOINT* points, int count) {
+  if (!InTwips(gc) || points == nullptr) return 1;
+  for (int i = 0; i < count; ++i) {
+    points[i].x = static_cast<int32_t>(TwipsToPixels(points[i].x));
+    points[i].y = static_cast<int32_t>(TwipsToPixels(points[i].y));
+  }
+  return 1;
+}
+
+int DPtoLP(const GraphicContext* gc, tagPOINT* points, int count) {
+  if (!InTwips(gc) || points == nullptr) return 1;
+  for (int i = 0; i < count; ++i) {
+    points[i].x = PixelsToTwips(points[i].x);
+    points[i].y = PixelsToTwips(points[i].y);
+  }
+  return 1;
 }
 
 long ConvertTwipToPixel(long value) { return LPtoDP(value); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "documentshare/include/hmf/kq/pd_rect.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/point.h"
 #include "platform/gfx/rect.h"
@@ -74,6 +75,10 @@ class GraphicContext {
   void SetClipRgn(std::unique_ptr<PDMutablePath> path);
   const PDMutablePath* GetClipRgn() const { return m_pClip.get(); }
 
+  // Graphics states saved by clip records and not yet restored.
+  int GetClipSaveCount() const { return m_nClipSaves; }
+  void SetClipSaveCount(int count) { m_nClipSaves = count; }
+
   // Stores the code here and as the process-wide last error.
   void SetError(short code);
   short GetError() const { return m_nError; }
@@ -91,6 +96,7 @@ class GraphicContext {
   unsigned long m_nPatternFlags = 0;
   std::unique_ptr<PDMutablePath> m_pClip;
   short m_nError = 0;
+  int m_nClipSaves = 0;
 };
 
 // The process-wide current context and last error (the viewer's, until the
@@ -106,3 +112,8 @@ short DvGetLastError();
 // current context. The viewer's zoom and view extent are 1 until it exists.
 long LPtoDP(long value);
 long ConvertTwipToPixel(long value);
+// The same for points on a given context, in place: twips to pixels (or
+// back, x 15) in map mode 0, unchanged in other map modes or with no
+// context. 1.
+int LPtoDP(const GraphicContext* gc, tagPOINT* points, int count);
+int DPtoLP(const GraphicContext* gc, tagPOINT* points, int count);

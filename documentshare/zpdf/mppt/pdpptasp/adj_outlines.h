@@ -20,12 +20,8 @@
 #include "documentshare/zpdf/pddata/pd_type.h"
 #include "platform/base/export.h"
 
-// A reference size: insets are measured in its units and then stretched to
-// the rectangle (W / cx, H / cy). Never written.
-struct tagSIZE {
-  int32_t cx;
-  int32_t cy;
-};
+// tagSIZE (pd_type.h) is a reference size here: insets are measured in its
+// units and then stretched to the rectangle (W / cx, H / cy). Never written.
 
 // An ellipse box: 32-bit fields in the order top, left, bottom, right, so
 // boxes far outside the 16-bit range (long flat arcs) stay exact.

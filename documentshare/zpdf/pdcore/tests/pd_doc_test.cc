@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/zpdf/pdcore/pd_view_standins.h"
+#include "documentshare/zpdf/pdmac/pd_view.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -20,12 +20,13 @@ std::string Utf8(const wchar_t* w) { return PDUTF16String(w).toUTF8(); }
 
 class RecordingView : public CPDView {
  public:
-  bool HandleCommand(int command, unsigned long) override {
+  int HandleCommand(int command, unsigned long) override {
     commands.push_back(command);
-    return handles;
+    return handles ? 1 : 0;
   }
-  void OnDocNotify(unsigned long code, unsigned long param) override {
+  int OnDocNotify(unsigned long code, unsigned long param) override {
     notes.push_back({code, param});
+    return 0;
   }
   bool handles = false;
   std::vector<int> commands;
@@ -77,6 +78,8 @@ TEST_F(PDDocTest, ViewsAreNotifiedAndOfferedCommandsInOrder) {
   EXPECT_FALSE(doc.AddView(&a));
   EXPECT_TRUE(doc.AddView(&b));
   EXPECT_TRUE(doc.AddView(&c));
+  EXPECT_EQ(a.GetDoc(0), &doc);
+  a.SetMasterDoc(&doc);
   EXPECT_EQ(a.GetMasterDoc(), &doc);
   EXPECT_EQ(doc.GetView(3), nullptr);
   doc.SetExcludeView(&c);
@@ -96,6 +99,7 @@ TEST_F(PDDocTest, ViewsAreNotifiedAndOfferedCommandsInOrder) {
 
   doc.RemoveView(&a);
   EXPECT_EQ(a.GetMasterDoc(), nullptr);
+  EXPECT_EQ(a.GetDocCount(), 0);
   EXPECT_EQ(doc.GetViewCount(), 2);
 }
 
@@ -104,8 +108,11 @@ TEST_F(PDDocTest, DestroyingADocumentDetachesItsViews) {
   {
     CPDDoc doc(nullptr);
     doc.AddView(&v);
+    v.SetMasterDoc(&doc);
+    EXPECT_EQ(v.GetMasterDoc(), &doc);
   }
   EXPECT_EQ(v.GetMasterDoc(), nullptr);
+  EXPECT_EQ(v.GetDocCount(), 0);
 }
 
 TEST_F(PDDocTest, ManagerStates) {

@@ -9,8 +9,8 @@
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
-#include "documentshare/zpdf/pdcore/pd_view_standins.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdmac/pd_view.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -18,7 +18,10 @@ namespace {
 // Records every notification, in order.
 class NotifyLog : public CPDView {
  public:
-  void OnDocNotify(unsigned long code, unsigned long param) override { log.emplace_back(code, param); }
+  int OnDocNotify(unsigned long code, unsigned long param) override {
+    log.emplace_back(code, param);
+    return 0;
+  }
   std::vector<unsigned long> Codes() const {
     std::vector<unsigned long> c;
     for (const auto& e : log) c.push_back(e.first);
@@ -299,13 +302,14 @@ TEST_F(PDDocumentNavTest, AViewportIsNotAppliedToAPageWithEmbeddedObjects) {
 // Copies the slide-status record while it is alive.
 class SlideStatusView : public CPDView {
  public:
-  void OnDocNotify(unsigned long code, unsigned long param) override {
-    if (code != 10360) return;
+  int OnDocNotify(unsigned long code, unsigned long param) override {
+    if (code != 10360) return 0;
     const auto* r = reinterpret_cast<const tagDVSlideStatusPdu*>(param);
     ++sent;
     count = r->wSlideCount;
     property = r->byRecordProperty;
     slides.assign(r->pSlides, r->pSlides + r->wRecordCount);
+    return 0;
   }
   int sent = 0;
   unsigned count = 0, property = 0;

@@ -8,7 +8,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
-#include "documentshare/zpdf/pdcore/pd_view_standins.h"
+#include "documentshare/zpdf/pdcore/pd_draw_standins.h"
 #include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
 
 namespace {
@@ -386,7 +386,7 @@ TEST_F(DrawTest, PathResolvesPenAndBrushOnceAndDrawsInPixelMapping) {
   EXPECT_EQ(c.points, (std::vector<int32_t>{1, 2, 3, 4}));
   EXPECT_EQ(c.types, (std::vector<unsigned char>{6, 3}));
   EXPECT_EQ(c.mapMode, 1);
-  EXPECT_EQ(c.page, nullptr);
+  EXPECT_EQ(c.page, page);  // handed on for the lookups of the front
   EXPECT_EQ(gc.GetMapMode(), 0);
   EXPECT_EQ(DvGetCurrentGC(), &gc);
   EXPECT_EQ(pages.lookups, 2);

@@ -1,8 +1,6 @@
-// What the document classes use of the drawing layer, reduced to what they
-// need: a view records the documents it shows and answers commands and
-// notifications; the drawing calls of the document records record what
-// they are asked to draw. The drawing front takes these over when it is
-// written.
+// What the document records use of the drawing layer, reduced to what they
+// need: the drawing calls of the document records record what they are
+// asked to draw. The drawing front takes these over when it is written.
 #pragma once
 
 #include <cstdint>
@@ -27,29 +25,6 @@ class CPDRegion2;
 class CPDBitmap2;
 struct tagPDPoint;
 struct tagPDSize;
-
-class CPDView {
- public:
-  virtual ~CPDView() = default;
-  virtual void AddDoc(CPDDoc* doc) {
-    if (m_pMasterDoc == nullptr) m_pMasterDoc = doc;
-  }
-  virtual void RemoveDoc(CPDDoc* doc) {
-    if (m_pMasterDoc == doc) m_pMasterDoc = nullptr;
-  }
-  // True when handled.
-  virtual bool HandleCommand(int /*command*/, unsigned long /*param*/) { return false; }
-  virtual void OnDocNotify(unsigned long /*code*/, unsigned long /*param*/) {}
-
-  CPDDoc* GetMasterDoc() const { return m_pMasterDoc; }
-  // 1 page view, 3 slide sorter, 4 conference data view.
-  int GetViewType() const { return m_nViewType; }
-  void SetViewType(int type) { m_nViewType = type; }
-
- private:
-  CPDDoc* m_pMasterDoc = nullptr;
-  int m_nViewType = 0;
-};
 
 class CPDRendering {
  public:
@@ -128,7 +103,8 @@ inline void DetachMode(unsigned char mode, unsigned char& high, unsigned char& b
 }
 
 // The drawing calls of the document records (context: a GraphicContext).
-// Each returns 1. DrawPath takes either a brush or a literal colour
+// They go to the installed drawing front; with none installed they are kept
+// by a recording context as above and each returns 1. DrawPath takes either a brush or a literal colour
 // (0xFE000000 + colour); DrawClip takes a region or the no-region marker.
 int DrawPath(void* gc, unsigned char kind, unsigned short count, const unsigned char* types,
              const tagPDPoint* points, unsigned char paint, unsigned char settingA,
@@ -143,3 +119,14 @@ int DrawRegion(void* gc, unsigned char action, short outlineWidth, short outline
                tagPDColor back, tagPDColor fore, unsigned char rop, const CPDBrush* brush,
                const CPDRegion* region, CPDWbPage* page);
 int DrawClip(void* gc, unsigned char mode, const CPDRegion* region, bool noRegion, CPDWbPage* page);
+
+// The drawing front the records' calls go to (every entry set); null
+// uninstalls it.
+struct PDDrawFront {
+  decltype(&DrawPath) path;
+  decltype(&DrawPattern) pattern;
+  decltype(&DrawBitmap) bitmap;
+  decltype(&DrawRegion) region;
+  decltype(&DrawClip) clip;
+};
+void PDSetDrawFront(const PDDrawFront* front);

@@ -1,0 +1,67 @@
+// Writes the drawing-front seeds: a path of each kind, a region, a clip, a
+// pattern and bitmap transfers of raw and compressed bodies written by our
+// own bitmap writer.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz/documentshare/zpdf/pdmac/bitmap_seed_writer.h"
+#include "fuzz/documentshare/zpdf/pdmac/draw_front_input.h"
+
+namespace {
+
+std::vector<uint8_t> Head(uint8_t op, uint8_t kind, uint8_t mode, uint8_t rop, uint8_t penStyle,
+                          uint8_t brush, uint8_t flags, uint16_t count) {
+  std::vector<uint8_t> out{op, kind, mode, rop, penStyle};
+  PutLe(out, 3, 2);  // pen width
+  out.push_back(0x21);
+  out.push_back(brush);
+  out.push_back(flags);
+  for (int v : {2, 3, 12, 9}) PutLe(out, static_cast<uint32_t>(v), 2);
+  PutLe(out, count, 2);
+  return out;
+}
+
+void Write(const std::string& dir, int& n, const std::vector<uint8_t>& bytes) {
+  const std::string path = dir + "/seed" + std::to_string(n++);
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 1;
+  const std::string dir = argv[1];
+  int n = 0;
+  const int32_t points[4][2] = {{2, 3}, {20, 3}, {20, 15}, {2, 15}};
+  for (uint8_t kind = 1; kind <= 15; ++kind) {
+    auto s = Head(0, kind, 0x31, 13, 0, 0, kind % 2 ? kDrawInline : 0, 4);
+    for (const auto& p : points) {
+      PutLe(s, static_cast<uint32_t>(p[0]), 4);
+      PutLe(s, static_cast<uint32_t>(p[1]), 4);
+    }
+    for (uint8_t t : {6, 2, 4, 3}) s.push_back(t);
+    Write(dir, n, s);
+  }
+  for (uint8_t op : {1, 2}) {
+    auto s = Head(op, 0, 0, 13, 0, 0x20, 0, 2);
+    for (int32_t v : {1, 1, 10, 10, 5, 5, 20, 25}) PutLe(s, static_cast<uint32_t>(v), 4);
+    Write(dir, n, s);
+  }
+  Write(dir, n, Head(3, 0, 0, 0xF0, 0, 0x32, 0, 0));
+  for (uint16_t bits : {1, 8, 24, 32}) {
+    for (int quality : {0, 1}) {
+      const std::vector<uint8_t> bitmap = BitmapSeed(3, 2, bits, quality);
+      if (bitmap.empty()) continue;
+      for (uint8_t rop : {0xCC, 0xEE, 0x88, 0xB8}) {
+        auto s = Head(4, 0, 0, rop, 0, 0, 0, 0);
+        s.insert(s.end(), bitmap.begin(), bitmap.end());
+        Write(dir, n, s);
+      }
+    }
+  }
+  return 0;
+}
