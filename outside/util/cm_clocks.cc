@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 
+#include "outside/util/cm_time_value.h"
 #include "outside/util/low_tick_policy.h"
 #include "outside/util/tick_policy.h"
 #include "outside/util/timer_policy.h"
@@ -45,3 +46,8 @@ long long wall_clock_policy::epoch_offset() {
 }
 long long wall_clock_policy::now() { return ProcessMicros() + epoch_offset(); }
 long long wall_clock_policy::max_time_value() { return std::numeric_limits<long long>::max(); }
+
+CCmTimeValue CCmTimeValue::GetTimeOfDay() {
+  const long long us = wall_clock_policy::now();
+  return CCmTimeValue(static_cast<long>(us / 1000000), static_cast<long>(us % 1000000));
+}

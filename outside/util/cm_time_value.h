@@ -5,11 +5,17 @@
 
 #include <cstdint>
 
-class CCmTimeValue {
+#include "platform/base/export.h"
+
+class QVX_EXPORT CCmTimeValue {
  public:
   CCmTimeValue() = default;
   CCmTimeValue(long sec, long usec) { Set(static_cast<int64_t>(sec) * 1000000 + usec); }
   explicit CCmTimeValue(double seconds) { Set(static_cast<int64_t>(seconds * 1e6)); }
+
+  // The wall-clock time (wall_clock_policy), which follows the process
+  // clock, so a test that installs a ManualClock there steps it.
+  static CCmTimeValue GetTimeOfDay();
 
   long GetSec() const { return m_lSec; }
   long GetUsec() const { return m_lUsec; }
