@@ -7,13 +7,12 @@
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/ms_trace.h"
 #include "mediasession/platform/crypto/cm_crypto.h"
+#include "outside/util/cm_error.h"
 #include "outside/util/cm_message_block.h"
 
 namespace {
 
 using Stream = CCmByteStreamT<CCmMessageBlock, CCmHostNetworkConvertorNormal>;
-
-constexpr int CM_OK = 0;
 
 // The digest input: the given bytes, then meeting key, conference id and
 // site id as 32-bit big-endian numbers.
