@@ -35,6 +35,8 @@ void AllocZeroed(unsigned char*& buf, std::uint32_t& cap, std::uint32_t size) {
 
 }  // namespace
 
+CNewMultMediaEncrypt::CNewMultMediaEncrypt() = default;
+
 CNewMultMediaEncrypt::~CNewMultMediaEncrypt() {
   delete[] m_pDecryptBuffer;
   delete[] m_pEncryptBuffer;

@@ -17,7 +17,7 @@ class AesCipher;
 
 class QVX_EXPORT CNewMultMediaEncrypt {
  public:
-  CNewMultMediaEncrypt() = default;
+  CNewMultMediaEncrypt();
   virtual ~CNewMultMediaEncrypt();
   CNewMultMediaEncrypt(const CNewMultMediaEncrypt&) = delete;
   CNewMultMediaEncrypt& operator=(const CNewMultMediaEncrypt&) = delete;
