@@ -1,5 +1,6 @@
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <limits>
 
@@ -47,7 +48,19 @@ long long wall_clock_policy::epoch_offset() {
 long long wall_clock_policy::now() { return ProcessMicros() + epoch_offset(); }
 long long wall_clock_policy::max_time_value() { return std::numeric_limits<long long>::max(); }
 
+namespace {
+std::atomic<const platform::Clock*> g_time_of_day_clock{nullptr};
+}  // namespace
+
+void CCmTimeValue::SetTimeOfDayClockForTesting(const platform::Clock* aClock) {
+  g_time_of_day_clock.store(aClock, std::memory_order_release);
+}
+
 CCmTimeValue CCmTimeValue::GetTimeOfDay() {
-  const long long us = wall_clock_policy::now();
+  const platform::Clock* clock = g_time_of_day_clock.load(std::memory_order_acquire);
+  const long long us =
+      clock != nullptr
+          ? std::chrono::duration_cast<std::chrono::microseconds>(clock->Now()).count()
+          : wall_clock_policy::now();
   return CCmTimeValue(static_cast<long>(us / 1000000), static_cast<long>(us % 1000000));
 }

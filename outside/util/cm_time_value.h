@@ -7,6 +7,10 @@
 
 #include "platform/base/export.h"
 
+namespace platform {
+class Clock;
+}
+
 class QVX_EXPORT CCmTimeValue {
  public:
   CCmTimeValue() = default;
@@ -14,8 +18,11 @@ class QVX_EXPORT CCmTimeValue {
   explicit CCmTimeValue(double seconds) { Set(static_cast<int64_t>(seconds * 1e6)); }
 
   // The wall-clock time (wall_clock_policy), which follows the process
-  // clock, so a test that installs a ManualClock there steps it.
+  // clock, so a test that installs a ManualClock there steps it. A test
+  // that needs absolute values installs a clock of its own, read as time
+  // since 1970 (null restores the wall clock; util_reset_for_testing too).
   static CCmTimeValue GetTimeOfDay();
+  static void SetTimeOfDayClockForTesting(const platform::Clock* aClock);
 
   long GetSec() const { return m_lSec; }
   long GetUsec() const { return m_lUsec; }

@@ -7,6 +7,7 @@
 
 #include "outside/util/cm_assertion_report.h"
 #include "outside/util/cm_text_formator.h"
+#include "outside/util/cm_time_value.h"
 #include "outside/util/util_testing.h"
 #include "player/tracing/trace_front.h"
 
@@ -16,13 +17,15 @@ constexpr int kDefaultMask = 2;
 std::atomic<int> g_mask{kDefaultMask};
 std::atomic<long> g_assertions{0};
 
+// Never destroyed: objects that live until process exit still trace from
+// their destructors.
 std::mutex& CaptureMutex() {
-  static std::mutex mu;
-  return mu;
+  static std::mutex* mu = new std::mutex;
+  return *mu;
 }
 UtilTraceCapture& Capture() {
-  static UtilTraceCapture capture;
-  return capture;
+  static UtilTraceCapture* capture = new UtilTraceCapture;
+  return *capture;
 }
 
 // Trace-front levels: 8 error, 4 warning, 2 information.
@@ -74,4 +77,5 @@ void util_reset_for_testing() {
   g_mask.store(kDefaultMask);
   g_assertions.store(0);
   util_set_trace_capture_for_testing(nullptr);
+  CCmTimeValue::SetTimeOfDayClockForTesting(nullptr);
 }
