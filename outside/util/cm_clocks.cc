@@ -48,19 +48,17 @@ long long wall_clock_policy::epoch_offset() {
 long long wall_clock_policy::now() { return ProcessMicros() + epoch_offset(); }
 long long wall_clock_policy::max_time_value() { return std::numeric_limits<long long>::max(); }
 
-namespace {
-std::atomic<const platform::Clock*> g_time_of_day_clock{nullptr};
-}  // namespace
+std::atomic<const platform::Clock*> cm_detail::g_time_of_day_clock{nullptr};
+
+long long cm_detail::TimeOfDayFromClock(const platform::Clock* clock) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(clock->Now()).count();
+}
 
 void CCmTimeValue::SetTimeOfDayClockForTesting(const platform::Clock* aClock) {
-  g_time_of_day_clock.store(aClock, std::memory_order_release);
+  cm_detail::g_time_of_day_clock.store(aClock, std::memory_order_release);
 }
 
 CCmTimeValue CCmTimeValue::GetTimeOfDay() {
-  const platform::Clock* clock = g_time_of_day_clock.load(std::memory_order_acquire);
-  const long long us =
-      clock != nullptr
-          ? std::chrono::duration_cast<std::chrono::microseconds>(clock->Now()).count()
-          : wall_clock_policy::now();
+  const long long us = GetTimeOfDayInUsec();
   return CCmTimeValue(static_cast<long>(us / 1000000), static_cast<long>(us % 1000000));
 }

@@ -1,6 +1,6 @@
 #include "mediasession/app/NewClientSession/AVSyncListenEndpoint.h"
 
-#include "mediasession/app/NewClientSession/AVSyncSourceEndpoint.h"
+#include "mediasession/app/NewClientSession/avsync_clock.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/ms_trace.h"
 
@@ -32,9 +32,9 @@ std::uint32_t Percent(std::uint32_t part, std::uint32_t total) {
 
 }  // namespace
 
-AVSyncListenEndpoint::AVSyncListenEndpoint() : m_dwRebufferTickcount(GetCurrentMs()) {}
+AVSyncListenEndpoint::AVSyncListenEndpoint() : m_dwRebufferTickcount(AvSyncNowMs()) {}
 
-std::uint32_t AVSyncListenEndpoint::GetCurrentMs() { return AVSyncSourceEndpoint::GetCurrentMs(); }
+std::uint32_t AVSyncListenEndpoint::GetCurrentMs() { return AvSyncNowMs(); }
 
 int AVSyncListenEndpoint::Register(std::uint32_t node, std::uint32_t source, AV_SYNC_MEDIA_TYPE media) {
   if (node != m_dwNodeID) return kFail;
@@ -86,7 +86,7 @@ int AVSyncListenEndpoint::UnRegister(std::uint32_t node, std::uint32_t source, A
 int AVSyncListenEndpoint::SetTimestamp(std::uint32_t node, std::uint32_t source, AV_SYNC_MEDIA_TYPE media,
                                        std::uint32_t ts) {
   if (node != m_dwNodeID) return kFail;
-  const std::uint32_t now = GetCurrentMs();
+  const std::uint32_t now = AvSyncNowMs();
   if (media == AV_SYNC_MEDIA_TYPE_VIDEO) {
     m_dwVideoTimestamp = ts;
     m_dwVideoSourceID = source;
@@ -165,7 +165,7 @@ void AVSyncListenEndpoint::TraceDecision(int result) const {
   } while (0)
 
 int AVSyncListenEndpoint::DecidePlay(AV_SYNC_MEDIA_TYPE media, std::uint32_t ts) {
-  const std::uint32_t now = GetCurrentMs();
+  const std::uint32_t now = AvSyncNowMs();
   const std::uint32_t v = ts;
   const std::uint32_t a =
       m_dwAudioTimestamp + static_cast<std::uint32_t>(m_nAudioRefine) + (now - m_dwAudioUpdateTickcount);
@@ -307,7 +307,7 @@ int AVSyncListenEndpoint::SetAVSyncAudioBufferStatus(std::uint32_t node, AudioBu
     case Rebuffer_WithData:
     case Rebuf_NoDATA:
       m_eAudioBufferStatus = status;
-      m_dwRebufferTickcount = GetCurrentMs();
+      m_dwRebufferTickcount = AvSyncNowMs();
       return kFail;
     case Play:
       m_eAudioBufferStatus = status;
@@ -414,7 +414,7 @@ int AVSyncListenEndpoint::Reset() {
   const std::uint32_t videoTick = m_dwVideoUpdateTickcount;
   *this = AVSyncListenEndpoint();
   m_dwVideoUpdateTickcount = videoTick;
-  m_dwLastPlayTickcount = GetCurrentMs();
+  m_dwLastPlayTickcount = AvSyncNowMs();
   return kOk;
 }
 

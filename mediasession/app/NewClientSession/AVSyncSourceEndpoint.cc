@@ -1,8 +1,9 @@
 #include "mediasession/app/NewClientSession/AVSyncSourceEndpoint.h"
 
+#include "mediasession/app/NewClientSession/avsync_clock.h"
+
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/ms_trace.h"
-#include "outside/util/cm_time_value.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ const void* Self(const void* p) { return p; }
 
 AVSyncSourceEndpoint::~AVSyncSourceEndpoint() { delete m_pNotifyActiveID; }
 
-std::uint32_t AVSyncSourceEndpoint::GetCurrentMs() {
-  const CCmTimeValue now = CCmTimeValue::GetTimeOfDay();
-  if (now.GetSec() < 0) return 0;
-  return static_cast<std::uint32_t>(static_cast<unsigned long long>(now.GetSec()) * 1000 +
-                                    static_cast<unsigned long long>(now.GetUsec()) / 1000);
-}
+std::uint32_t AVSyncSourceEndpoint::GetCurrentMs() { return AvSyncNowMs(); }
 
 int AVSyncSourceEndpoint::Register(std::uint32_t node, std::uint32_t source, AV_SYNC_MEDIA_TYPE media,
                                    IAVSyncSourceSink* sink) {
@@ -112,7 +108,7 @@ int AVSyncSourceEndpoint::UnRegister(std::uint32_t node, std::uint32_t source, A
 int AVSyncSourceEndpoint::SetTimestamp(std::uint32_t node, std::uint32_t, AV_SYNC_MEDIA_TYPE media,
                                        std::uint32_t ts) {
   if (node != m_dwNodeID) return kFail;
-  const std::uint32_t now = GetCurrentMs();
+  const std::uint32_t now = AvSyncNowMs();
   if (media == AV_SYNC_MEDIA_TYPE_VIDEO) {
     m_dwVideoTimestamp = ts;
   } else if (media == AV_SYNC_MEDIA_TYPE_AUDIO) {
@@ -142,7 +138,7 @@ std::uint32_t AVSyncSourceEndpoint::GetTimestamp(std::uint32_t node, std::uint32
                                                                                   << " this=" << Self(this));
     return 0;
   }
-  const std::uint32_t t = m_dwBaseTimetamp + GetCurrentMs() - m_dwBaseTickcont + static_cast<std::uint32_t>(refine);
+  const std::uint32_t t = m_dwBaseTimetamp + AvSyncNowMs() - m_dwBaseTickcont + static_cast<std::uint32_t>(refine);
   // The wrap of a 32-bit 90 kHz clock.
   std::uint32_t r = static_cast<std::uint32_t>(t * 90u) / 90u;
   if (media == AV_SYNC_MEDIA_TYPE_VIDEO) {

@@ -1,5 +1,6 @@
 #include "mediasession/app/NewClientSession/MmAVSyncController.h"
 
+#include "mediasession/app/NewClientSession/avsync_clock.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/ms_trace.h"
 #include "outside/util/cm_mutex_guard_t.h"
@@ -150,7 +151,7 @@ int CMmAVSyncController::SetCommonTimeStamp(unsigned long ts) {
   const auto t = static_cast<std::uint32_t>(ts);
   m_CommonEndpoint.m_dwVideoTimestamp = t;
   m_CommonEndpoint.m_dwBaseTimetamp = t;
-  m_CommonEndpoint.m_dwBaseTickcont = AVSyncSourceEndpoint::GetCurrentMs();
+  m_CommonEndpoint.m_dwBaseTickcont = AvSyncNowMs();
   return kOk;
 }
 
@@ -398,7 +399,7 @@ int CMmAVSyncController::SetSourceInfo(unsigned int node, unsigned int, AV_SYNC_
     } else {
       result = kFail;
     }
-    e->m_dwBaseTickcont = AVSyncSourceEndpoint::GetCurrentMs();
+    e->m_dwBaseTickcont = AvSyncNowMs();
   }
   return result;
 }

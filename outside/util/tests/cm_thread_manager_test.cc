@@ -39,6 +39,7 @@ class ThreadManagerTest : public ::testing::Test {
     platform::RunLoop::ResetForTesting();
     platform::RunLoop::Current().SetClock(&clock);
     platform::SetProcessClock(&clock);
+    CCmTimeValue::SetTimeOfDayClockForTesting(&clock);
   }
   void TearDown() override {
     CmDetachCurrentThread();
@@ -190,6 +191,15 @@ TEST_F(ThreadManagerTest, SingleThreadCountingChecksTheThread) {
   EXPECT_EQ(s->ReleaseReference(), 0);
   EXPECT_EQ(gone, 1);
   EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(ThreadManagerTest, TimeOfDayComesFromTheTestClockOrTheSystem) {
+  clock.Set(std::chrono::seconds(1700000000) + std::chrono::microseconds(250));
+  EXPECT_EQ(CCmTimeValue::GetTimeOfDay().GetSec(), 1700000000);
+  EXPECT_EQ(CCmTimeValue::GetTimeOfDay().GetUsec(), 250);
+  util_reset_for_testing();
+  // The system's real-time clock: some time after 2020.
+  EXPECT_GT(CCmTimeValue::GetTimeOfDay().GetSec(), 1577836800);
 }
 
 TEST_F(ThreadManagerTest, ModuleTraceFollowsTheMask) {
