@@ -1,6 +1,7 @@
 #include "mediasession/app/NewClientSession/AVSyncSourceEndpoint.h"
 
 #include "mediasession/app/NewClientSession/avsync_clock.h"
+#include "mediasession/app/NewClientSession/avsync_endpoint_media.h"
 
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/ms_trace.h"
@@ -207,31 +208,17 @@ int AVSyncSourceEndpoint::SetOption(AV_SYNC_OPTION option, void* value, void*) {
 }
 
 int AVSyncSourceEndpoint::IsRegister(std::uint32_t node, AV_SYNC_MEDIA_TYPE media) const {
-  if (node != m_dwNodeID) return 0;
-  if (media == AV_SYNC_MEDIA_TYPE_VIDEO) return m_bIsVideoRegisted;
-  if (media == AV_SYNC_MEDIA_TYPE_AUDIO) return m_bIsAudioRegisted;
-  return 0;
+  return avsync_detail::IsRegister(*this, node, media);
 }
 
-int AVSyncSourceEndpoint::CanBeReuse() const { return (m_bIsAudioRegisted || m_bIsVideoRegisted) ? kFail : kOk; }
+int AVSyncSourceEndpoint::CanBeReuse() const { return avsync_detail::CanBeReuse(*this); }
 
 int AVSyncSourceEndpoint::SetSourceID(std::uint32_t node, std::uint32_t source, AV_SYNC_MEDIA_TYPE media) {
-  if (node != m_dwNodeID) return kFail;
-  if (media == AV_SYNC_MEDIA_TYPE_VIDEO) {
-    m_dwVideoSourceID = source;
-  } else if (media == AV_SYNC_MEDIA_TYPE_AUDIO) {
-    m_dwAudioSourceID = source;
-  } else {
-    return kFail;
-  }
-  return kOk;
+  return avsync_detail::SetSourceID(*this, node, source, media);
 }
 
 std::uint32_t AVSyncSourceEndpoint::GetSourceID(std::uint32_t node, AV_SYNC_MEDIA_TYPE media) const {
-  if (node != m_dwNodeID) return 0;
-  if (media == AV_SYNC_MEDIA_TYPE_VIDEO) return m_dwVideoSourceID;
-  if (media == AV_SYNC_MEDIA_TYPE_AUDIO) return m_dwAudioSourceID;
-  return 0;
+  return avsync_detail::GetSourceID(*this, node, media);
 }
 
 int AVSyncSourceEndpoint::SetSourceSink(std::uint32_t node, std::uint32_t source, AV_SYNC_MEDIA_TYPE media,

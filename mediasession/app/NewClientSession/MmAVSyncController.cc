@@ -34,9 +34,6 @@ constexpr TableWords kListenWords{"RegisterListen", ", m_dwAVsyncListenEndpointC
 constexpr TableWords kSourceWords{"RegisterSource", ", m_dwAVsyncSoureEndpointCount:",
                                   "CMmAVSyncController::RegisterSource, after register source", false};
 
-bool Idle(const AVSyncListenEndpoint& e) { return !e.m_bIsAudioRegisted && !e.m_bIsVideoRegisted; }
-bool Idle(const AVSyncSourceEndpoint& e) { return !e.m_bIsAudioRegisted && !e.m_bIsVideoRegisted; }
-
 // Registration over one table: the node's own endpoint if it has one;
 // otherwise the idle endpoint with the largest key, reset and taken over;
 // otherwise a new one under the next key. Idle endpoints met on the way are
@@ -56,7 +53,7 @@ int RegisterInTable(std::map<std::uint32_t, std::unique_ptr<Endpoint>>& table, s
                                                           << " this=" << self);
       result = registerFn(*e);
     }
-    if (Idle(*e)) {
+    if (e->CanBeReuse() == kOk) {
       e->Reset();
       reusable = e.get();
     }

@@ -1,19 +1,14 @@
 // The play decision with tracing off against a bare lock and unlock of the
 // same kind of recursive mutex, in one run: at most twice its cost and no
-// allocation per picture (counted through operator new).
+// allocation per picture.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/mediasession/alloc_count.h"
 #include "mediasession/app/NewClientSession/MmAVSyncController.h"
 #include "outside/util/cm_mutex_thread_recursive.h"
 #include "outside/util/util_adapter_trace.h"
 
 namespace {
-
-std::atomic<long> g_allocs{0};
 
 void BM_DecidePlay(benchmark::State& state) {
   set_external_trace_mask(-1);
@@ -23,13 +18,13 @@ void BM_DecidePlay(benchmark::State& state) {
   c->RegisterListen(1, 12, AV_SYNC_MEDIA_TYPE_AUDIO);
   c->SetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_SOURCE, 12, 1000);
   unsigned long v = 1000;
-  const long before = g_allocs.load();
+  const long before = BenchAllocCount();
   for (auto _ : state) {
     benchmark::DoNotOptimize(c->DecidePlay(AV_SYNC_MEDIA_TYPE_VIDEO, AV_SYNC_ID_TYPE_SOURCE, 11, v));
     v += 33;
   }
   state.counters["allocs_per_call"] =
-      benchmark::Counter(static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(BenchAllocCount() - before) / static_cast<double>(state.iterations()));
   CMmAVSyncController::ResetForTesting();
 }
 BENCHMARK(BM_DecidePlay);
@@ -44,26 +39,11 @@ void BM_RecursiveLockUnlock(benchmark::State& state) {
 }
 BENCHMARK(BM_RecursiveLockUnlock);
 
-}  // namespace
-
-// Replacements over malloc, so that every C++ allocation is counted; GCC
-// takes the free inside a replaced delete for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
 // What one read of the endpoints' millisecond tick costs, for reading the
 // pair above.
-namespace {
 void BM_CurrentMs(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(AVSyncSourceEndpoint::GetCurrentMs());
 }
 BENCHMARK(BM_CurrentMs);
+
 }  // namespace

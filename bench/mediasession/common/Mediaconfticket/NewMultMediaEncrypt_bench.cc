@@ -7,23 +7,20 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/mediasession/alloc_count.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 
 namespace {
 
-std::atomic<long> g_allocs{0};
-
 void* CountedMalloc(size_t n, const char*, int) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  BenchCountAlloc();
   return std::malloc(n);
 }
 void* CountedRealloc(void* p, size_t n, const char*, int) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  BenchCountAlloc();
   return std::realloc(p, n);
 }
 void CountedFree(void* p, const char*, int) { std::free(p); }
@@ -54,13 +51,13 @@ void BM_MultiMediaDataDecrypt(benchmark::State& state) {
   unsigned char* out = nullptr;
   std::uint32_t out_len = 0;
   e.MultiMediaDataDecrypt(packet.data(), static_cast<std::uint32_t>(packet.size()), out, out_len, kClear);
-  const long before = g_allocs.load();
+  const long before = BenchAllocCount();
   for (auto _ : state) {
     e.MultiMediaDataDecrypt(packet.data(), static_cast<std::uint32_t>(packet.size()), out, out_len, kClear);
     benchmark::DoNotOptimize(out[kClear]);
   }
   state.counters["allocs_per_packet"] =
-      benchmark::Counter(static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(BenchAllocCount() - before) / static_cast<double>(state.iterations()));
   state.counters["openssl_counted"] = g_counting_openssl ? 1 : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(packet.size()));
 }
@@ -95,16 +92,3 @@ void BM_BareEvpAes128Cbc(benchmark::State& state) {
 BENCHMARK(BM_BareEvpAes128Cbc);
 
 }  // namespace
-
-// Replacements over malloc, so that every C++ allocation is counted; GCC
-// takes the free inside a replaced delete for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
