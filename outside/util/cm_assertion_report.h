@@ -6,3 +6,7 @@
 
 QVX_EXPORT void cm_assertion_report();
 QVX_EXPORT long cm_assertion_report_count();
+
+// Writes the error line "[UTIL] ERROR: file:line Assert failed: condition
+// [file:line]" (when the trace mask lets errors through), then reports.
+QVX_EXPORT void cm_assertion_failed(const char* file, int line, const char* condition);

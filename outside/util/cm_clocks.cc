@@ -1,8 +1,10 @@
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <limits>
 
+#include "outside/util/cm_time_value.h"
 #include "outside/util/low_tick_policy.h"
 #include "outside/util/tick_policy.h"
 #include "outside/util/timer_policy.h"
@@ -45,3 +47,18 @@ long long wall_clock_policy::epoch_offset() {
 }
 long long wall_clock_policy::now() { return ProcessMicros() + epoch_offset(); }
 long long wall_clock_policy::max_time_value() { return std::numeric_limits<long long>::max(); }
+
+std::atomic<const platform::Clock*> cm_detail::g_time_of_day_clock{nullptr};
+
+long long cm_detail::TimeOfDayFromClock(const platform::Clock* clock) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(clock->Now()).count();
+}
+
+void CCmTimeValue::SetTimeOfDayClockForTesting(const platform::Clock* aClock) {
+  cm_detail::g_time_of_day_clock.store(aClock, std::memory_order_release);
+}
+
+CCmTimeValue CCmTimeValue::GetTimeOfDay() {
+  const long long us = GetTimeOfDayInUsec();
+  return CCmTimeValue(static_cast<long>(us / 1000000), static_cast<long>(us % 1000000));
+}

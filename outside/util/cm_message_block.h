@@ -8,8 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "outside/util/cm_assertion_report.h"
+
 // A read or write asked for more bytes than the block holds or has room for.
 constexpr int CM_ERROR_PARTIAL_DATA = 30000006;
+// A pointer step asked of a locked side.
+constexpr int CM_ERROR_MB_LOCKED = 30000001;
+// A pointer step beyond the readable bytes.
+constexpr int CM_ERROR_MB_OUT_OF_RANGE = 30000009;
 
 class CCmMessageBlock {
  public:
@@ -43,6 +49,43 @@ class CCmMessageBlock {
     if (n) std::memcpy(m_pWritePtr, src, n);
     m_pWritePtr += n;
     if (count) *count = n;
+    return 0;
+  }
+
+  // Null when reading is locked.
+  std::uint8_t* GetTopLevelReadPtr() const {
+    if (m_Flag & READ_LOCKED) {
+      cm_assertion_failed(__FILE__, __LINE__, "CM_BIT_DISABLED(m_Flag, READ_LOCKED)");
+      return nullptr;
+    }
+    return m_pReadPtr;
+  }
+
+  // Skips aStep readable bytes.
+  int AdvanceTopLevelReadPtr(std::uint32_t aStep) {
+    if (m_Flag & READ_LOCKED) {
+      cm_assertion_failed(__FILE__, __LINE__, "CM_BIT_DISABLED(m_Flag, READ_LOCKED)");
+      return CM_ERROR_MB_LOCKED;
+    }
+    if (GetTopLevelLength() < aStep) {
+      cm_assertion_failed(__FILE__, __LINE__, "m_pWritePtr >= m_pReadPtr + aStep");
+      return CM_ERROR_MB_OUT_OF_RANGE;
+    }
+    m_pReadPtr += aStep;
+    return 0;
+  }
+
+  // Takes back the last aStep bytes written.
+  int RetreatTopLevelWritePtr(std::uint32_t aStep) {
+    if (m_Flag & WRITE_LOCKED) {
+      cm_assertion_failed(__FILE__, __LINE__, "CM_BIT_DISABLED(m_Flag, WRITE_LOCKED)");
+      return CM_ERROR_MB_LOCKED;
+    }
+    if (GetTopLevelLength() < aStep) {
+      cm_assertion_failed(__FILE__, __LINE__, "(DWORD)(m_pWritePtr - m_pReadPtr) >= aStep");
+      return CM_ERROR_MB_OUT_OF_RANGE;
+    }
+    m_pWritePtr -= aStep;
     return 0;
   }
 

@@ -11,6 +11,7 @@
 
 #include "outside/util/cm_error.h"
 #include "outside/util/cm_event.h"
+#include "outside/util/cm_thread_internal.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -76,6 +77,7 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
   }
 
   ICmEventQueue* GetEventQueue() override { return this; }
+  ICmTimerQueue* GetTimerQueue() override { return timers_.get(); }
 
   int PostEvent(ICmEvent* aEvent, int) override { return Queue(aEvent, nullptr); }
 
@@ -137,6 +139,8 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
   void Main() {
     pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
     platform::RunLoop& loop = platform::RunLoop::Current();
+    timers_ = cm_detail::NewLoopTimerQueue();
+    cm_detail::RegisterThread(pthread_self(), this);
     {
       std::lock_guard<std::mutex> lock(mu_);
       loop_ = &loop;
@@ -144,6 +148,8 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
     }
     cv_.notify_all();
     loop.Run();
+    cm_detail::UnregisterThread(pthread_self());
+    timers_.reset();
     std::lock_guard<std::mutex> lock(mu_);
     accepting_ = false;
   }
@@ -156,6 +162,8 @@ class CCmUserTaskThread final : public ACmThread, public ICmEventQueue {
   platform::RunLoop* loop_ = nullptr;
   bool accepting_ = false;
   std::mutex join_mu_;
+  // Made and dropped on the thread itself.
+  std::unique_ptr<ICmTimerQueue, void (*)(ICmTimerQueue*)> timers_{nullptr, nullptr};
 };
 
 }  // namespace

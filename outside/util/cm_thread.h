@@ -10,6 +10,7 @@
 
 #include "outside/util/cm_event_queue.h"
 #include "outside/util/cm_time_value.h"
+#include "outside/util/cm_timer_queue.h"
 #include "platform/base/export.h"
 
 class QVX_EXPORT ACmThread {
@@ -23,6 +24,8 @@ class QVX_EXPORT ACmThread {
   // No thread can be killed safely: this ends it as Stop does.
   virtual int Terminate() = 0;
   virtual int Destory(int aReason) = 0;
+  // The timers of the thread's run loop; null when it has none.
+  virtual ICmTimerQueue* GetTimerQueue() { return nullptr; }
 };
 
 // Creates and starts the thread; *aThread stays null on failure. Returns

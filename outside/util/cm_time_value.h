@@ -3,13 +3,44 @@
 // construction, so (1, 1500000) is (2, 500000).
 #pragma once
 
+#include <time.h>
+
+#include <atomic>
 #include <cstdint>
 
-class CCmTimeValue {
+#include "platform/base/export.h"
+
+namespace platform {
+class Clock;
+}
+
+namespace cm_detail {
+// The test clock of the time of day, null for the system clock.
+extern QVX_EXPORT std::atomic<const platform::Clock*> g_time_of_day_clock;
+QVX_EXPORT long long TimeOfDayFromClock(const platform::Clock* clock);
+}  // namespace cm_detail
+
+class QVX_EXPORT CCmTimeValue {
  public:
   CCmTimeValue() = default;
   CCmTimeValue(long sec, long usec) { Set(static_cast<int64_t>(sec) * 1000000 + usec); }
   explicit CCmTimeValue(double seconds) { Set(static_cast<int64_t>(seconds * 1e6)); }
+
+  // The time of day: the system's real-time clock, read at the kernel's
+  // coarse resolution (one scheduler tick, a few milliseconds), which costs
+  // a third of a precise read; callers that run per media packet read it.
+  // A test installs a clock of its own, read as time since 1970 (null
+  // restores the system clock; util_reset_for_testing too).
+  static CCmTimeValue GetTimeOfDay();
+  // The same in microseconds; inline, as per-packet code reads it.
+  static long long GetTimeOfDayInUsec() {
+    if (const platform::Clock* clock = cm_detail::g_time_of_day_clock.load(std::memory_order_acquire))
+      return cm_detail::TimeOfDayFromClock(clock);
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  }
+  static void SetTimeOfDayClockForTesting(const platform::Clock* aClock);
 
   long GetSec() const { return m_lSec; }
   long GetUsec() const { return m_lUsec; }

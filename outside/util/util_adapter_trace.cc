@@ -6,6 +6,8 @@
 #include <string>
 
 #include "outside/util/cm_assertion_report.h"
+#include "outside/util/cm_text_formator.h"
+#include "outside/util/cm_time_value.h"
 #include "outside/util/util_testing.h"
 #include "player/tracing/trace_front.h"
 
@@ -15,13 +17,15 @@ constexpr int kDefaultMask = 2;
 std::atomic<int> g_mask{kDefaultMask};
 std::atomic<long> g_assertions{0};
 
+// Never destroyed: objects that live until process exit still trace from
+// their destructors.
 std::mutex& CaptureMutex() {
-  static std::mutex mu;
-  return mu;
+  static std::mutex* mu = new std::mutex;
+  return *mu;
 }
 UtilTraceCapture& Capture() {
-  static UtilTraceCapture capture;
-  return capture;
+  static UtilTraceCapture* capture = new UtilTraceCapture;
+  return *capture;
 }
 
 // Trace-front levels: 8 error, 4 warning, 2 information.
@@ -54,8 +58,24 @@ void cm_assertion_report() { g_assertions.fetch_add(1, std::memory_order_relaxed
 
 long cm_assertion_report_count() { return g_assertions.load(std::memory_order_relaxed); }
 
+void cm_assertion_failed(const char* file, int line, const char* condition) {
+  if (get_external_trace_mask() >= 0) {
+    char buf[1024];
+    CCmTextFormator f(buf, sizeof buf);
+    f << "[UTIL] ERROR: " << file << ":" << line << " Assert failed: " << condition << "[" << file
+      << ":" << line << "]";
+    util_adapter_trace(0, 0, f, f.tell());
+  }
+  cm_assertion_report();
+}
+
+bool is_module_trace_enabled(int level, const char* module) {
+  return module != nullptr && get_external_trace_mask() >= level;
+}
+
 void util_reset_for_testing() {
   g_mask.store(kDefaultMask);
   g_assertions.store(0);
   util_set_trace_capture_for_testing(nullptr);
+  CCmTimeValue::SetTimeOfDayClockForTesting(nullptr);
 }

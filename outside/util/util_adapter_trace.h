@@ -13,6 +13,9 @@
 QVX_EXPORT void util_adapter_trace(int level, int module, const char* text, int length);
 QVX_EXPORT int get_external_trace_mask();
 QVX_EXPORT void set_external_trace_mask(int mask);
+// Whether a named module traces at the level: every module follows the
+// external trace mask.
+QVX_EXPORT bool is_module_trace_enabled(int level, const char* module);
 
 // Called with every line, on the tracing thread; empty to stop.
 using UtilTraceCapture = std::function<void(int level, std::string_view line)>;

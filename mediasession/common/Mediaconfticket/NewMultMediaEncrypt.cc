@@ -7,13 +7,13 @@
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/ms_trace.h"
 #include "mediasession/platform/crypto/cm_crypto.h"
+#include "mediasession/platform/crypto/evp/evp_wrapper.h"
+#include "outside/util/cm_error.h"
 #include "outside/util/cm_message_block.h"
 
 namespace {
 
 using Stream = CCmByteStreamT<CCmMessageBlock, CCmHostNetworkConvertorNormal>;
-
-constexpr int CM_OK = 0;
 
 // The digest input: the given bytes, then meeting key, conference id and
 // site id as 32-bit big-endian numbers.
@@ -34,6 +34,8 @@ void AllocZeroed(unsigned char*& buf, std::uint32_t& cap, std::uint32_t size) {
 }
 
 }  // namespace
+
+CNewMultMediaEncrypt::CNewMultMediaEncrypt() = default;
 
 CNewMultMediaEncrypt::~CNewMultMediaEncrypt() {
   delete[] m_pDecryptBuffer;
@@ -74,10 +76,7 @@ int CNewMultMediaEncrypt::DeriveKey(const unsigned char* random, std::uint32_t r
                    << " this=" << static_cast<const void*>(this));
     return CM_RESULT_FAILURE;
   }
-  delete[] m_pDataKey;
-  m_pDataKey = new unsigned char[16];
-  std::memcpy(m_pDataKey, digest, 16);
-  m_dwKeyLen = 16;
+  SetKey(digest, 16);
   return CM_RESULT_OK;
 }
 
@@ -94,7 +93,7 @@ int CNewMultMediaEncrypt::Initialize(unsigned char keySource, const char* random
     return static_cast<int>(CM_RESULT_FAILURE);
   }
   if (keySource != 1) {
-    m_bStream = bStream;
+    SetStream(bStream);
     return CM_OK;
   }
   MS_INFO_TRACE("CNewMultMediaEncrypt::Initialize IVLength = " << ivLen << " wKeyVersion = "
@@ -106,7 +105,7 @@ int CNewMultMediaEncrypt::Initialize(unsigned char keySource, const char* random
                            "CNewMultMediaEncrypt::Initialize, SHA1 Error");
   if (rv != CM_OK) return rv;
   SetIV(iv, ivLen);
-  m_bStream = bStream;
+  SetStream(bStream);
   return CM_OK;
 }
 
@@ -128,7 +127,7 @@ int CNewMultMediaEncrypt::InitialEx(unsigned char* randomNum, std::uint32_t rand
                            "CNewMultMediaEncrypt::InitEx, SHA1 Error");
   if (rv != CM_OK) return rv;
   SetIV(iv, ivLen);
-  m_bStream = bStream;
+  SetStream(bStream);
   return CM_OK;
 }
 
@@ -143,12 +142,9 @@ int CNewMultMediaEncrypt::InitialForE2E(unsigned char* key, std::uint32_t keyLen
   SetUpBuffers(bStream, initialSize);
   MS_INFO_TRACE("CNewMultMediaEncrypt::InitialForE2E, " << static_cast<int>(bStream) << " IVLength="
                 << ivLen << " this=" << static_cast<const void*>(this));
-  delete[] m_pDataKey;
-  m_pDataKey = new unsigned char[keyLen];
-  std::memcpy(m_pDataKey, key, keyLen);
-  m_dwKeyLen = keyLen;
+  SetKey(key, keyLen);
   SetIV(iv, ivLen);
-  m_bStream = bStream;
+  SetStream(bStream);
   return CM_OK;
 }
 
@@ -178,13 +174,47 @@ int CNewMultMediaEncrypt::CreateIV(unsigned char* seed, std::uint32_t seedLen, s
   return CM_OK;
 }
 
+void CNewMultMediaEncrypt::SetKey(const unsigned char* key, std::uint32_t len) {
+  delete[] m_pDataKey;
+  m_pDataKey = new unsigned char[len];
+  std::memcpy(m_pDataKey, key, len);
+  m_dwKeyLen = len;
+  m_pEncryptCipher.reset();
+  m_pDecryptCipher.reset();
+}
+
+void CNewMultMediaEncrypt::SetStream(signed char bStream) {
+  if ((bStream != 0) != (m_bStream != 0)) {
+    m_pEncryptCipher.reset();
+    m_pDecryptCipher.reset();
+  }
+  m_bStream = bStream;
+}
+
+// AES of the installed key, as IExtAesCrypto::CryptoDataEx does it (stream
+// mode OFB, block mode CBC over whole blocks, the IV by the common rule),
+// with the key schedule of each direction kept between packets.
 int CNewMultMediaEncrypt::Cipher(unsigned char* in, std::uint32_t len, unsigned char* out, bool encrypt) {
-  if (!m_pDataKey || len > 0x7FFFFFFFu) return static_cast<int>(CM_RESULT_FAILURE);
-  unsigned char* o = out;
-  int olen = 0;
-  return static_cast<int>(IExtAesCrypto::CryptoDataEx(in, static_cast<int>(len), m_pDataKey,
-                                                      static_cast<int>(m_dwKeyLen), encrypt ? 1 : 0, o,
-                                                      olen, m_bStream, m_pIV, m_iIVLen));
+  if (!m_pDataKey || !in || len > 0x7FFFFFFFu || !evpwrap::AesKeyLengthValid(m_dwKeyLen))
+    return static_cast<int>(CM_RESULT_FAILURE);
+  if (!m_bStream) MS_ASSERT_RETURN((len % EMM_AES_BLOCK_SIZE) == 0, static_cast<int>(CM_RESULT_FAILURE));
+  // OFB undoes itself: both directions run the cipher forwards.
+  const bool forwards = m_bStream || encrypt;
+  std::unique_ptr<evpwrap::AesCipher>& cipher = encrypt ? m_pEncryptCipher : m_pDecryptCipher;
+  if (!cipher) {
+    auto made = std::make_unique<evpwrap::AesCipher>();
+    if (!made->Init(m_bStream ? evpwrap::AesMode::kOfb : evpwrap::AesMode::kCbc, forwards, m_pDataKey,
+                    m_dwKeyLen)) {
+      evpwrap::ClearErrors();
+      return static_cast<int>(CM_RESULT_FAILURE);
+    }
+    cipher = std::move(made);
+  }
+  if (!cipher->Run(CmAesChooseIv(m_pIV, m_iIVLen), in, len, out)) {
+    evpwrap::ClearErrors();
+    return static_cast<int>(CM_RESULT_FAILURE);
+  }
+  return CM_OK;
 }
 
 int CNewMultMediaEncrypt::Encrypt(unsigned char* data, std::uint32_t len, unsigned char* lpOutData,

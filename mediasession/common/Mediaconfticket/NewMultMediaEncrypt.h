@@ -5,14 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/base/export.h"
 
 constexpr std::uint32_t EMM_AES_BLOCK_SIZE = 16;
 
+namespace evpwrap {
+class AesCipher;
+}
+
 class QVX_EXPORT CNewMultMediaEncrypt {
  public:
-  CNewMultMediaEncrypt() = default;
+  CNewMultMediaEncrypt();
   virtual ~CNewMultMediaEncrypt();
   CNewMultMediaEncrypt(const CNewMultMediaEncrypt&) = delete;
   CNewMultMediaEncrypt& operator=(const CNewMultMediaEncrypt&) = delete;
@@ -45,6 +50,8 @@ class QVX_EXPORT CNewMultMediaEncrypt {
                 std::uint32_t siteId, std::uint32_t meetingKey, std::uint16_t wKeyVersion,
                 const char* sha1Error);
   int Cipher(unsigned char* in, std::uint32_t len, unsigned char* out, bool encrypt);
+  void SetKey(const unsigned char* key, std::uint32_t len);
+  void SetStream(signed char bStream);
 
   unsigned char* m_pDecryptBuffer = nullptr;
   std::uint32_t m_dwDecryptBufferSize = 0;
@@ -59,4 +66,8 @@ class QVX_EXPORT CNewMultMediaEncrypt {
   std::uint32_t m_dwDecryptCacheSize = 0;
   unsigned char* m_pIV = nullptr;
   int m_iIVLen = 0;
+  // The key schedule of each direction, made on first use and dropped when
+  // the key changes, so packets after the first cost no allocation.
+  std::unique_ptr<evpwrap::AesCipher> m_pEncryptCipher;
+  std::unique_ptr<evpwrap::AesCipher> m_pDecryptCipher;
 };

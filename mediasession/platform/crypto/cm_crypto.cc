@@ -29,12 +29,6 @@ constexpr int AES_BLOCK_SIZE = 16;
 
 unsigned char* NewZeroed(std::size_t n) { return new (std::nothrow) unsigned char[n ? n : 1](); }
 
-// The IV by the rule of every AES entry point: the caller's when it is 16
-// bytes long, else the default one.
-const unsigned char* ChooseIv(const unsigned char* iv, int iv_len) {
-  return (iv != nullptr && iv_len == 16) ? iv : kCmAesDefaultIV;
-}
-
 // Block-mode AES with the last partial block filled up with zeros when
 // enciphering; deciphering takes whole blocks only.
 CmResult AesBlock(const unsigned char* in, std::size_t len, const unsigned char* key, int key_len,
@@ -242,7 +236,7 @@ CmResult ICmCrypto::CryptoDataEx(unsigned char* lpInData, int iInDataLength, uns
   }
   if (iInDataLength < 0) return CM_RESULT_INVALID_ARGUMENT;
   const std::size_t len = static_cast<std::size_t>(iInDataLength);
-  const unsigned char* iv = ChooseIv(lpIV, iIVLen);
+  const unsigned char* iv = CmAesChooseIv(lpIV, iIVLen);
   CmResult rv = CM_RESULT_OK;
   std::size_t out_len = len;
   if (!bStream && bEncrypt) out_len = (len + 15) / 16 * 16;
@@ -336,7 +330,7 @@ CmResult IExtAesCrypto::CryptoDataStream(unsigned char* lpInData, int iInDataLen
       !evpwrap::AesKeyLengthValid(static_cast<std::size_t>(iKeyLen)))
     return CM_RESULT_FAILURE;
   if (!evpwrap::AesCrypt(evpwrap::AesMode::kOfb, true, lpKey, static_cast<std::size_t>(iKeyLen),
-                         ChooseIv(lpIV, iIVLen), lpInData, static_cast<std::size_t>(iInDataLength),
+                         CmAesChooseIv(lpIV, iIVLen), lpInData, static_cast<std::size_t>(iInDataLength),
                          lpOutData))
     return CM_RESULT_FAILURE;
   iOutDataLength = iInDataLength;
@@ -353,7 +347,7 @@ CmResult IExtAesCrypto::CryptoDataBlock(unsigned char* lpInData, int iInDataLeng
       !evpwrap::AesKeyLengthValid(static_cast<std::size_t>(iKeyLen)))
     return CM_RESULT_FAILURE;
   if (!evpwrap::AesCrypt(evpwrap::AesMode::kCbc, bEncrypt != 0, lpKey,
-                         static_cast<std::size_t>(iKeyLen), ChooseIv(lpIV, iIVLen), lpInData,
+                         static_cast<std::size_t>(iKeyLen), CmAesChooseIv(lpIV, iIVLen), lpInData,
                          static_cast<std::size_t>(iInDataLength), lpOutData))
     return CM_RESULT_FAILURE;
   iOutDataLength = iInDataLength;

@@ -21,6 +21,12 @@ constexpr std::size_t kCmCryptoMaxFileSize = 16u * 1024 * 1024;
 // is not a secret; data enciphered under it elsewhere needs the same value.
 extern QVX_EXPORT const unsigned char kCmAesDefaultIV[16];
 
+// The IV by the rule of every AES entry point: the caller's when it is 16
+// bytes long, else the default one.
+inline const unsigned char* CmAesChooseIv(const unsigned char* iv, int iv_len) {
+  return (iv != nullptr && iv_len == 16) ? iv : kCmAesDefaultIV;
+}
+
 class QVX_EXPORT ICmCrypto {
  public:
   enum CryptoType { KeyExchange_RSA = 256, KeyExchange_PKCS7 = 257, DataCrypto_AES = 512 };

@@ -32,3 +32,66 @@ TEST(MessageBlock, ReadsAndWritesStayInsideTheBytes) {
 }
 
 }  // namespace
+
+#include <string>
+#include <vector>
+
+#include "outside/util/cm_assertion_report.h"
+#include "outside/util/util_adapter_trace.h"
+#include "outside/util/util_testing.h"
+
+namespace {
+
+// The three pointer accessors: each refusal writes its condition and
+// reports, and leaves both pointers where they were.
+TEST(MessageBlock, TopLevelPointerStepsStayInsideTheData) {
+  util_reset_for_testing();
+  std::vector<std::string> lines;
+  util_set_trace_capture_for_testing([&](int, std::string_view l) { lines.emplace_back(l); });
+  const unsigned char bytes[6] = {1, 2, 3, 4, 5, 6};
+  CCmMessageBlock b(bytes, 6);
+
+  EXPECT_EQ(b.GetTopLevelReadPtr(), b.m_pReadPtr);
+  EXPECT_EQ(b.AdvanceTopLevelReadPtr(2), 0);
+  EXPECT_EQ(*b.GetTopLevelReadPtr(), 3);
+  EXPECT_EQ(b.RetreatTopLevelWritePtr(1), 0);
+  EXPECT_EQ(b.GetTopLevelLength(), 3u);
+  EXPECT_EQ(b.AdvanceTopLevelReadPtr(3), 0);  // exactly to the write pointer
+  EXPECT_EQ(b.RetreatTopLevelWritePtr(0), 0);
+  EXPECT_TRUE(lines.empty());
+
+  struct Case {
+    std::uint32_t flag;
+    int which;  // 0 advance, 1 retreat
+    std::uint32_t step;
+    int result;
+    const char* condition;
+  };
+  const Case cases[] = {
+      {0, 0, 1, CM_ERROR_MB_OUT_OF_RANGE, "m_pWritePtr >= m_pReadPtr + aStep"},
+      {0, 1, 1, CM_ERROR_MB_OUT_OF_RANGE, "(DWORD)(m_pWritePtr - m_pReadPtr) >= aStep"},
+      {CCmMessageBlock::READ_LOCKED, 0, 0, CM_ERROR_MB_LOCKED, "CM_BIT_DISABLED(m_Flag, READ_LOCKED)"},
+      {CCmMessageBlock::WRITE_LOCKED, 1, 0, CM_ERROR_MB_LOCKED, "CM_BIT_DISABLED(m_Flag, WRITE_LOCKED)"},
+  };
+  CCmMessageBlock c(bytes, 6);
+  c.AdvanceTopLevelReadPtr(6);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.condition);
+    lines.clear();
+    const long reports = cm_assertion_report_count();
+    c.m_Flag = k.flag;
+    std::uint8_t* const r = c.m_pReadPtr;
+    std::uint8_t* const w = c.m_pWritePtr;
+    EXPECT_EQ(k.which == 0 ? c.AdvanceTopLevelReadPtr(k.step) : c.RetreatTopLevelWritePtr(k.step), k.result);
+    EXPECT_EQ(c.m_pReadPtr, r);
+    EXPECT_EQ(c.m_pWritePtr, w);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(std::string(" Assert failed: ") + k.condition), std::string::npos);
+    EXPECT_EQ(cm_assertion_report_count(), reports + 1);
+  }
+  c.m_Flag = CCmMessageBlock::READ_LOCKED;
+  EXPECT_EQ(c.GetTopLevelReadPtr(), nullptr);
+  util_reset_for_testing();
+}
+
+}  // namespace

@@ -207,3 +207,40 @@ TEST_F(EncryptTest, IvDerivationCoversTheIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The decryptor keeps a key schedule per direction between packets: a new
+// key, or a switch between stream and block mode, must take effect at once.
+TEST_F(EncryptTest, KeyAndModeChangesReachTheKeptCiphers) {
+  const Bytes keyA(16, 0x11), keyB(32, 0x22);
+  const Bytes plain = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  Bytes block(16);
+  block[0] = 0;  // no padding: one header byte and 15 payload bytes
+  std::copy(plain.begin(), plain.end(), block.begin() + 1);
+
+  CNewMultMediaEncrypt e;
+  unsigned char* out = nullptr;
+  std::uint32_t out_len = 0;
+  Bytes key = keyA;
+  ASSERT_EQ(e.InitialForE2E(key.data(), 16, 0, 64, nullptr, 0), 0);
+  Bytes c = BareCbc(keyA, block, true, kCmAesDefaultIV);
+  ASSERT_EQ(e.MultiMediaDataDecrypt(c.data(), 16, out, out_len, 0), 0);
+  EXPECT_EQ(Bytes(out, out + out_len), plain);
+
+  key = keyB;
+  ASSERT_EQ(e.InitialForE2E(key.data(), 32, 0, 64, nullptr, 0), 0);
+  c = BareCbc(keyB, block, true, kCmAesDefaultIV);
+  ASSERT_EQ(e.MultiMediaDataDecrypt(c.data(), 16, out, out_len, 0), 0);
+  EXPECT_EQ(Bytes(out, out + out_len), plain);
+
+  // Stream mode under the same key: OFB, lengths kept.
+  ASSERT_EQ(e.InitialForE2E(key.data(), 32, 1, 64, nullptr, 0), 0);
+  Bytes ofb(plain.size());
+  ASSERT_TRUE(evpwrap::AesCrypt(evpwrap::AesMode::kOfb, true, keyB.data(), 32, kCmAesDefaultIV, plain.data(),
+                                plain.size(), ofb.data()));
+  ASSERT_EQ(e.MultiMediaDataDecrypt(ofb.data(), static_cast<std::uint32_t>(ofb.size()), out, out_len, 0), 0);
+  EXPECT_EQ(Bytes(out, out + out_len), plain);
+}
+
+}  // namespace

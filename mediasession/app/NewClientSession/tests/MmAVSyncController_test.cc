@@ -1,0 +1,158 @@
+#include "mediasession/app/NewClientSession/MmAVSyncController.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "mediasession/app/NewClientSession/tests/avsync_test_support.h"
+
+namespace {
+
+using ControllerTest = AVSyncTest;
+
+TEST_F(ControllerTest, OneInstanceThroughEveryEntry) {
+  void* out = nullptr;
+  ASSERT_EQ(MmGetAVSyncController(&out), 0);
+  EXPECT_EQ(out, static_cast<IMmAVSyncController*>(c_));
+  EXPECT_EQ(IMmAVSyncController::CreateInstance(), c_);
+  EXPECT_EQ(CMmAVSyncController::s_pInstance.load(), c_);
+  EXPECT_EQ(MmGetAVSyncController(nullptr), 30000001);
+  // The listen side seen through its own interface reaches the same object.
+  IAVSyncListenController* listen = c_;
+  EXPECT_EQ(listen->DecidePlay(AV_SYNC_MEDIA_TYPE_VIDEO, AV_SYNC_ID_TYPE_SOURCE, 1, 1), 1);
+}
+
+TEST_F(ControllerTest, BothMediaOfANodeShareOneEndpointWhichIdlesAndIsTakenOver) {
+  ASSERT_EQ(c_->RegisterListen(7, 71, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  ASSERT_EQ(c_->RegisterListen(7, 72, AV_SYNC_MEDIA_TYPE_AUDIO), 0);
+  ASSERT_EQ(c_->ListenTable().size(), 1u);
+  EXPECT_EQ(c_->ListenCount(), 1u);
+  EXPECT_EQ(CountLines("[AVSync]   CMmAVSyncController::RegisterListen, create a  node for nodeid:7, "
+                       "m_dwAVsyncListenEndpointCount:1 this="),
+            1);
+  EXPECT_EQ(CountLines("[AVSync]   CMmAVSyncController::RegisterListen, find node(7) for nodeid:7"), 1);
+  const AVSyncListenEndpoint* e = c_->ListenTable().at(0).get();
+  EXPECT_EQ(e->CanBeReuse(), 30000001);
+
+  EXPECT_EQ(c_->UnregisterListen(7, 71, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  EXPECT_EQ(c_->UnregisterListen(7, 999, AV_SYNC_MEDIA_TYPE_AUDIO), 30000001);  // not its source
+  EXPECT_EQ(c_->UnregisterListen(7, 72, AV_SYNC_MEDIA_TYPE_AUDIO), 0);
+  EXPECT_EQ(e->CanBeReuse(), 0);
+  EXPECT_EQ(e->GetNodeID(), 7u);  // idle, still under its node
+
+  ASSERT_EQ(c_->RegisterListen(9, 91, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  ASSERT_EQ(c_->ListenTable().size(), 1u);
+  EXPECT_EQ(c_->ListenTable().at(0).get(), e);  // the old key
+  EXPECT_EQ(e->GetNodeID(), 9u);
+  EXPECT_EQ(e->m_dwVideoSourceID, 91u);
+  EXPECT_EQ(c_->ListenCount(), 1u);
+  EXPECT_EQ(CountLines("[AVSync]   CMmAVSyncController::RegisterListen, find a re-usable node(0) for nodeid:9"), 1);
+}
+
+TEST_F(ControllerTest, OfTwoIdleEndpointsTheLargerKeyIsReused) {
+  for (std::uint32_t node : {1u, 2u}) ASSERT_EQ(c_->RegisterListen(node, node * 10, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  for (std::uint32_t node : {1u, 2u}) ASSERT_EQ(c_->UnregisterListen(node, node * 10, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  ASSERT_EQ(c_->RegisterListen(3, 30, AV_SYNC_MEDIA_TYPE_AUDIO), 0);
+  ASSERT_EQ(c_->ListenTable().size(), 2u);
+  EXPECT_EQ(c_->ListenTable().at(1)->GetNodeID(), 3u);
+  EXPECT_EQ(c_->ListenTable().at(0)->GetNodeID(), 0u);
+  EXPECT_EQ(c_->ListenCount(), 2u);
+
+  // A registration that fails on a re-used endpoint resets it again; on a
+  // new one nothing is added.
+  EXPECT_EQ(c_->RegisterListen(4, 40, AV_SYNC_MEDIA_TYPE_ENDPOINT), 30000001);
+  EXPECT_EQ(c_->ListenTable().at(0)->GetNodeID(), 0u);
+  ASSERT_EQ(c_->RegisterListen(4, 40, AV_SYNC_MEDIA_TYPE_VIDEO), 0);  // takes key 0
+  EXPECT_EQ(c_->RegisterListen(5, 50, AV_SYNC_MEDIA_TYPE_ENDPOINT), 30000001);
+  EXPECT_EQ(c_->ListenTable().size(), 2u);
+  EXPECT_EQ(c_->ListenCount(), 2u);
+}
+
+TEST_F(ControllerTest, SourceRegistrationRecyclesTheSameWay) {
+  ASSERT_EQ(c_->RegisterSource(7, 71, AV_SYNC_MEDIA_TYPE_VIDEO, nullptr), 0);
+  ASSERT_EQ(c_->RegisterSource(7, 72, AV_SYNC_MEDIA_TYPE_AUDIO, nullptr), 0);
+  EXPECT_EQ(c_->SourceTable().size(), 1u);
+  EXPECT_EQ(CountLines("CMmAVSyncController::RegisterSource, create a  node for nodeid:7, m_dwAVsyncSoureEndpointCount:1"),
+            1);
+  c_->UnRegisterSource(7, 0, AV_SYNC_MEDIA_TYPE_VIDEO);
+  c_->UnRegisterSource(7, 0, AV_SYNC_MEDIA_TYPE_AUDIO);
+  ASSERT_EQ(c_->RegisterSource(9, 91, AV_SYNC_MEDIA_TYPE_VIDEO, nullptr), 0);
+  EXPECT_EQ(c_->SourceTable().size(), 1u);
+  EXPECT_EQ(c_->SourceTable().at(0)->GetNodeID(), 9u);
+  EXPECT_EQ(c_->SourceCount(), 1u);
+}
+
+TEST_F(ControllerTest, OptionsRouteByKindAndTheTraceLevelAnswersRefused) {
+  ASSERT_EQ(c_->RegisterListen(1, 10, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  std::uint32_t level = 600;
+  EXPECT_EQ(c_->SetOption(1, static_cast<AV_SYNC_OPTION>(9), &level, nullptr), 30000001);
+  EXPECT_EQ(c_->SetOption(12345, AV_SYNC_OPTION_TRACE_LEVEL, &level, nullptr), 30000001);
+  EXPECT_EQ(g_avsynctracelevel.load(), 600);
+  EXPECT_EQ(CountLines("CMmAVSyncController::SetOption,AV_SYNC_OPTION_TRACE_LEVEL,g_avsynctracelevel:600"), 1);
+  EXPECT_EQ(c_->SetOption(1, AV_SYNC_OPTION_TRACE_LEVEL, nullptr, nullptr), 30000001);
+  EXPECT_EQ(CountLines("0 [UTIL] ERROR: [AVSync]   CMmAVSyncController::SetOption,AV_SYNC_OPTION_TRACE_LEVEL,pOption is NULL "),
+            1);
+  // From level 500 a registration dumps the table.
+  lines_.clear();
+  ASSERT_EQ(c_->RegisterListen(2, 20, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  EXPECT_EQ(CountLines("CMmAVSyncController::RegisterListen, after register listen"), 1);
+  EXPECT_EQ(CountLines("[AVSync] AVSyncListenEndpoint::PrintInformation(), m_dwNodeID:"), 2);
+  // Source refines go to source endpoints only: no source, refused.
+  std::int32_t refine = 5;
+  EXPECT_EQ(c_->SetOption(1, AV_SYNC_OPTION_SOURCE_VIDEO_REFINE, &refine, nullptr), 30000001);
+  EXPECT_EQ(c_->SetOption(1, AV_SYNC_OPTION_LISTEN_VIDEO_REFINE, &refine, nullptr), 0);
+}
+
+TEST_F(ControllerTest, PrintAllEndPointInfoListsSourcesThenListeners) {
+  ASSERT_EQ(c_->RegisterSource(1, 10, AV_SYNC_MEDIA_TYPE_VIDEO, nullptr), 0);
+  ASSERT_EQ(c_->RegisterListen(2, 20, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  lines_.clear();
+  c_->PrintAllEndPointInfo();
+  ASSERT_EQ(lines_.size(), 4u);
+  EXPECT_EQ(lines_[0].rfind("2 [UTIL] INFO: [AVSync]  CMMAVSyncController::PrintAllEndPointInfo this=", 0), 0u);
+  EXPECT_EQ(lines_[1], "2 [UTIL] INFO: [AVSync]  Total source Endpoints:1");
+  EXPECT_NE(lines_[2].find("AVSyncSourceEndpoint::PrintInformation(), m_dwNodeID:1  m_pAudioSourceSink:"),
+            std::string::npos);
+  EXPECT_NE(lines_[3].find("AVSyncListenEndpoint::PrintInformation(), m_dwNodeID:2  m_dwAudioSourceID:0"),
+            std::string::npos);
+}
+
+// Four threads decide pictures, one reports audio, one registers and
+// unregisters another node, all at once. Run under ThreadSanitizer by the
+// threads build.
+TEST_F(ControllerTest, ConcurrentCallersAreSerialised) {
+  ASSERT_EQ(c_->RegisterListen(1, 11, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  ASSERT_EQ(c_->RegisterListen(1, 12, AV_SYNC_MEDIA_TYPE_AUDIO), 0);
+  set_external_trace_mask(-1);
+  constexpr int kRounds = 2000;
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        const int r = c_->DecidePlay(AV_SYNC_MEDIA_TYPE_VIDEO, AV_SYNC_ID_TYPE_SOURCE, 11,
+                                     static_cast<unsigned long>(1000 + i + t));
+        if (r < 0 || r > 2) ++bad;
+      }
+    });
+  threads.emplace_back([&] {
+    for (int i = 0; i < kRounds; ++i)
+      c_->SetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_SOURCE, 12, static_cast<unsigned long>(1000 + i));
+  });
+  threads.emplace_back([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      c_->RegisterListen(2, 21, AV_SYNC_MEDIA_TYPE_VIDEO);
+      c_->SetAVSyncAudioBufferStatus(2, Play);
+      c_->UnregisterListen(2, 21, AV_SYNC_MEDIA_TYPE_VIDEO);
+      c_->GetCommonTimestamp();
+    }
+  });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(c_->ListenTable().size(), 2u);
+  tagAVSyncStat stat{};
+  ASSERT_EQ(c_->GetListenAVSyncStatistics(1, stat), 0);
+  EXPECT_EQ(stat.dwTotalPlayOutCount >= 1, true);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// Thread lookup: the framework's thread object of a thread, by thread id.
+// Task threads (CreateUserTaskThread) are known for as long as they run;
+// any other thread, the main one included, becomes known by attaching
+// itself, which wraps its run loop (RunLoop::Current()) in a thread object
+// that offers a timer queue and no event queue.
+#pragma once
+
+#include <pthread.h>
+
+#include "outside/util/cm_thread.h"
+#include "platform/base/export.h"
+
+using CM_THREAD_ID = pthread_t;
+
+QVX_EXPORT CM_THREAD_ID GetThreadSelfId();
+// Null for a thread that is not known.
+QVX_EXPORT ACmThread* GetThreadById(CM_THREAD_ID aId);
+
+// CM_OK, also when the thread is known already. Detaching drops the
+// attached object and every timer of its queue; it does nothing for a
+// task thread or an unknown one.
+QVX_EXPORT int CmAttachCurrentThread();
+QVX_EXPORT void CmDetachCurrentThread();
