@@ -193,6 +193,8 @@ class CFFSpace : public CPDObject {
   size_t GetTypefaceCount() const;
   size_t GetStreamCount() const { return m_engine ? m_engine->streams.size() : 0; }
   uint32_t GetFontsCreated() const { return m_engine ? m_engine->fontsCreated : 0; }
+  // How often font bytes were loaded as a typeface (added or reloaded).
+  uint32_t GetStreamLoads() const { return m_engine ? m_engine->streamLoads : 0; }
   uint32_t GetGlyphCacheBytes() const { return m_cache ? m_cache->bytes : 0; }
   size_t GetDynamicFontCount() const { return m_dynamicFonts.size(); }
   const std::array<int32_t, 4>& GetLastMatrix() const { return m_lastMatrix; }
@@ -220,6 +222,7 @@ class CFFSpace : public CPDObject {
     uint16_t nextCode = 0;
     int16_t glyphIndexValue = 0;
     uint32_t fontsCreated = 0;
+    uint32_t streamLoads = 0;
     uint32_t blockCount = 0;
     uint32_t blockMax = 10000;
   };
