@@ -79,6 +79,66 @@ struct FFFontInfo {
   int16_t strikeOutThick = 0;
 };
 
+// The layout of one string (pixels unless said otherwise).
+struct FFPoint_tag {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct FFTextOutInfo_tag {
+  int32_t extent = 0;
+  int32_t underlineExtent = 0;  // without trailing spaces
+  int32_t x = 0;                // reference point
+  int32_t y = 0;
+  int32_t left = 0;  // box of all glyph bitmaps
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  int32_t startX = 0;  // pen start, 16.16
+  int32_t startY = 0;
+  int32_t endX = 0;  // pen after the last glyph
+  int32_t endY = 0;
+  FFPoint_tag polygon[4];  // outer polygon of the line, rotated
+  FFPoint_tag underlineStart;
+  FFPoint_tag underlineEnd;
+  FFPoint_tag strikeStart;
+  FFPoint_tag strikeEnd;
+  uint8_t rightToLeft = 0;
+};
+
+// Text alignment flags.
+enum : uint32_t {
+  kFFAlignTop = 0x01,
+  kFFAlignBaseline = 0x02,
+  kFFAlignBottom = 0x04,
+  kFFAlignLeft = 0x10,
+  kFFAlignRight = 0x20,
+  kFFAlignCenter = 0x40,
+  kFFAlignUpdateCP = 0x80,
+  kFFAlignRtl = 0x100,
+};
+
+// One character of the engine's layout input; code 0 ends the array.
+struct T2KCharInfo {
+  int16_t charCode = 0;
+  int16_t glyphIndex = 0;
+  int32_t xAdvance = 0;  // 16.16
+  int32_t yAdvance = 0;
+  int32_t linearXAdvance = 0;
+  int32_t linearYAdvance = 0;
+  int32_t leftBearing = 0;  // 26.6
+  int32_t topBearing = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+struct T2KLayout {
+  int32_t xAdvance = 0;  // 16.16
+  int32_t yAdvance = 0;
+};
+
+struct tagPDPoint;
+
 // 16.16 fixed point.
 int32_t util_FixMul(int32_t a, int32_t b);
 int32_t util_FixDiv(int32_t a, int32_t b);
@@ -181,6 +241,25 @@ class CFFSpace : public CPDObject {
   // Kerning of two characters in font units, 0 without a current font.
   int32_t FFGetKerning(char32_t left, char32_t right) const;
 
+  // Measurement and layout in the current font (ff_measure.cc). Strings
+  // hold one UTF-16 code unit per element; dx, when given, one advance per
+  // character in pixels times the enlarge factor.
+  int32_t FFGetTextExtent(const wchar_t* str, uint32_t count, const int32_t* dx);
+  int32_t FFGetUnderlineExtent(const wchar_t* str, uint32_t count, const int32_t* dx);
+  void FFTransformXFunits(int32_t a, double& x, double& y) const;
+  void FFTransformYFunits(double ratio, double height, double& y) const;
+  void FFCalculateStartPos(int32_t x, int32_t y, int32_t extent, const FFLogFontInfo_tag& metrics, int32_t& startX,
+                           int32_t& startY, uint8_t rightToLeft) const;
+  // False when a glyph could not be rendered (the record is then partly
+  // filled).
+  bool FFGetTextBoundBox(const wchar_t* str, uint32_t count, const int32_t* dx, FFTextOutInfo_tag* info);
+  void FFGetTextOuterBoundPolygon(FFTextOutInfo_tag& info, const FFLogFontInfo_tag& metrics) const;
+  void FFRotatePoint16Dot16(tagPDPoint& p, tagPDPoint centre) const;
+  bool IsNeedAdjust(const T2K* scaler, const wchar_t* str, uint32_t count, const int32_t* dx);
+  void FFGetTextBestAdvance(const wchar_t* str, uint32_t count, int32_t* dx, FFTextOutInfo_tag* info,
+                            T2KLayout* layout);
+  static void FF_LayoutString(const T2KCharInfo* chars, const int32_t target[2], T2KLayout* layout);
+
   const T2K* GetCurrentScaler() const { return m_pCurScaler; }
   const FFLogFontInfo_tag& GetLogFontInfo() const { return m_fontInfo; }
   const FFFontDesc_tag* GetCurrentDesc() const { return m_pCurDesc; }
@@ -239,6 +318,11 @@ class CFFSpace : public CPDObject {
   void EngineFreeScalers(uint16_t code);
   FontSlot* SlotOf(uint16_t code) const;
 
+  // Renders with a scaler: through the glyph cache for the current one.
+  const platform::gfx::GlyphBitmap* RenderOn(const T2K* scaler, char32_t character);
+  // Whole pixels of the advances (with kerning) of the characters.
+  int32_t MeasureTextInX(const T2K* scaler, const wchar_t* str, uint32_t count);
+
   int ReadFontBytes(uint8_t kind, const FFDELIVERYSPECS_tag& spec, std::vector<uint8_t>& bytes);
   void DeleteTableFonts();
   void ClearDrawingState();
@@ -276,4 +360,5 @@ class CFFSpace : public CPDObject {
   float m_fScale = 1.0f;
   CPDDoc* m_pDoc = nullptr;
   std::array<int32_t, 4> m_lastMatrix{};
+  platform::gfx::GlyphBitmap m_otherGlyph;  // a glyph of a scaler other than the current one
 };
