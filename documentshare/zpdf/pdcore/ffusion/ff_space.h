@@ -21,7 +21,13 @@
 #include "platform/gfx/glyph_rasterizer.h"
 
 class CPDDoc;
-struct CGContext;
+struct tagPOINT;
+struct tagPDRect;
+namespace platform::gfx {
+class Context;
+}
+// The drawing context text is drawn on.
+using CGContext = platform::gfx::Context;
 
 // How font bytes are delivered: kind 1 a file stream (pointer) with offset
 // and length; kind 2 bytes (pointer) with their length.
@@ -138,6 +144,31 @@ struct T2KLayout {
 };
 
 struct tagPDPoint;
+
+// A bitmap of the text drawing: 8-bit coverage (0..126) or 32-bit pixels
+// (bytes blue, green, red, alpha, not premultiplied). Rows are 4-byte
+// aligned and the first row in memory is the bottom row of the box.
+struct PDTextScaleBitmap {
+  std::vector<uint8_t> data;
+  uint8_t bits = 8;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t rowBytes = 0;
+};
+
+struct PDTransMatrix {
+  float xScale = 1;
+  float yScale = 1;
+  float angle = 0;  // radians
+};
+
+// A rectangle of an image (CopyBits32).
+struct PDIntRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
 
 // 16.16 fixed point.
 int32_t util_FixMul(int32_t a, int32_t b);
@@ -260,6 +291,24 @@ class CFFSpace : public CPDObject {
                             T2KLayout* layout);
   static void FF_LayoutString(const T2KCharInfo* chars, const int32_t target[2], T2KLayout* layout);
 
+  // Drawing into the space's context (ff_draw.cc). scaled != 0 takes the
+  // road where the engine's glyphs are already scaled and turned. True when
+  // the text image was drawn.
+  bool FFTextOut(int32_t x, int32_t y, const wchar_t* str, uint32_t count, int32_t* dx, tagPDPoint& currentPos,
+                 FFFontDesc_tag* desc, tagPOINT centre, int scaled, int16_t value, uint8_t transparency);
+  bool FFTextOutCustom(int32_t x, int32_t y, const wchar_t* str, uint32_t count, int32_t* dx,
+                       tagPDPoint& currentPos, FFFontDesc_tag* desc, int16_t value, uint8_t byte);
+  bool CopyCharDataToBitmap(const T2K* scaler, uint8_t bits, PDTextScaleBitmap* bitmap, float x, float row) const;
+  void FFMakeDIB(int32_t x, int32_t row, const T2K* scaler, uint8_t bits, uint8_t* buffer, uint32_t size,
+                 uint32_t rowBytes, uint8_t red, uint8_t green, uint8_t blue, uint8_t byte) const;
+  static bool MakeDisplayBitmap(PDTextScaleBitmap* image, const PDTransMatrix* m, const PDTextScaleBitmap* coverage,
+                                uint8_t red, uint8_t green, uint8_t blue, uint8_t transparency);
+  static bool TransformTextBitmap(const PDTextScaleBitmap* src, const PDTransMatrix* m,
+                                  std::unique_ptr<PDTextScaleBitmap>* dst);
+  static tagPDRect TextRectZoom(const tagPDRect& r, const tagPDPoint& p, float zx, float zy);
+  static tagPDRect TextRectRotate(const tagPDRect& r, const tagPDPoint& c, float degrees);
+  static int CopyBits32(const uint8_t* image, uint8_t* out, int32_t imageWidth, int32_t imageHeight, PDIntRect rect);
+
   const T2K* GetCurrentScaler() const { return m_pCurScaler; }
   const FFLogFontInfo_tag& GetLogFontInfo() const { return m_fontInfo; }
   const FFFontDesc_tag* GetCurrentDesc() const { return m_pCurDesc; }
@@ -322,6 +371,12 @@ class CFFSpace : public CPDObject {
   const platform::gfx::GlyphBitmap* RenderOn(const T2K* scaler, char32_t character);
   // Whole pixels of the advances (with kerning) of the characters.
   int32_t MeasureTextInX(const T2K* scaler, const wchar_t* str, uint32_t count);
+  // Drawing helpers (ff_draw.cc).
+  bool PrepareLayout(const wchar_t* str, uint32_t count, int32_t*& dx, std::vector<int32_t>& fitted,
+                     FFTextOutInfo_tag& info, tagPDPoint& currentPos, bool plainRoad);
+  void DrawImageBytes(const uint8_t* bgraBottomUp, uint32_t width, uint32_t height, double left, double top,
+                      double drawWidth, double drawHeight, const FFFontDesc_tag& desc);
+  void StrokeLine(double x0, double y0, double x1, double y1, double width, const FFFontDesc_tag& desc);
 
   int ReadFontBytes(uint8_t kind, const FFDELIVERYSPECS_tag& spec, std::vector<uint8_t>& bytes);
   void DeleteTableFonts();
