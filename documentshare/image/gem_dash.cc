@@ -111,13 +111,11 @@ int DashLine(const tagPOINT* points, int count, const int32_t* pattern, uint32_t
         }
         current = at(o);
         pending.push_back(current);
-        if ((index & 1) != 0) {
-          MoveToAction(current.x, current.y, gc);
-          if (dot != 0) CircleAction(current.x, current.y, pattern[0], gc);
-        } else if (dot != 0) {
-          MoveToAction(current.x, current.y, gc);
-        } else {
+        if ((index & 1) == 0 && dot == 0) {
+          // A dash from an earlier segment: one stroke through the joints.
           PolylineAction(pending.data(), static_cast<int>(pending.size()), gc);
+        } else {
+          mark(index, current);
         }
         index = next(index);
         used = static_cast<int64_t>(m - static_cast<float>(o));

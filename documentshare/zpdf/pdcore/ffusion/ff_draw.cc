@@ -10,21 +10,21 @@
 #include "documentshare/image/gem_point.h"
 #include "documentshare/image/gem_transform.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
+#include "documentshare/zpdf/pdcore/ffusion/ff_fixed.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/image.h"
 
+using ffusion::Clamp32;
+using ffusion::Pixel;
+
 namespace {
 
 constexpr uint16_t kNoFont = 0xFFFF;
 // Above this a text image is refused rather than allocated.
 constexpr uint64_t kMaxImageBytes = uint64_t{1} << 28;
-
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-int32_t Pixel(int64_t v) { return Clamp32((v + 32768) >> 16); }
-int32_t RoundAway(double v) { return Clamp32(static_cast<int64_t>(v < 0 ? v - 0.5 : v + 0.5)); }
 
 // Engine coverage 0..126 to alpha 0..255.
 uint8_t Alpha(uint32_t c) { return static_cast<uint8_t>(std::min<uint32_t>(255, c * 2 + c / 32)); }
@@ -259,8 +259,11 @@ void CFFSpace::StrokeLine(double x0, double y0, double x1, double y1, double wid
   m_pContext->StrokePath();
 }
 
-bool CFFSpace::PrepareLayout(const wchar_t* str, uint32_t count, int32_t*& dx, std::vector<int32_t>& fitted,
-                             FFTextOutInfo_tag& info, tagPDPoint& currentPos, bool plainRoad) {
+bool CFFSpace::PrepareLayout(int32_t x, int32_t y, const wchar_t* str, uint32_t count, int32_t*& dx,
+                             std::vector<int32_t>& fitted, FFTextOutInfo_tag& info, tagPDPoint& currentPos,
+                             bool plainRoad) {
+  info.x = x;
+  info.y = y;
   info.extent = FFGetTextExtent(str, count, dx);
   const CDvApp::ActiveDoc& doc = CDvApp::GetActiveDoc();
   if (!doc.present) return false;
@@ -297,14 +300,11 @@ bool CFFSpace::FFTextOut(int32_t x, int32_t y, const wchar_t* str, uint32_t coun
   if (std::fabs(desc->xScale) < 0.001 || std::fabs(desc->yScale) < 0.001) return false;
   const uint8_t bits = m_byGreyLevel == 0 ? 1 : 8;
   FFTextOutInfo_tag info;
-  info.x = x;
-  info.y = y;
   std::vector<int32_t> fitted;
-  if (!PrepareLayout(str, count, dx, fitted, info, currentPos, true)) return false;
+  if (!PrepareLayout(x, y, str, count, dx, fitted, info, currentPos, true)) return false;
   const bool newer = CDvApp::GetActiveDoc().originalVersion >= 100;
   const int32_t dir = m_nYAxis < 0 ? -1 : 1;
   const bool rtl = info.rightToLeft != 0;
-  const double enlarge = m_fEnlarge != 0 ? m_fEnlarge : 1.0;
 
   const uint64_t w = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(info.right) - info.left));
   const uint64_t h = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(info.bottom) - info.top));
@@ -327,10 +327,7 @@ bool CFFSpace::FFTextOut(int32_t x, int32_t y, const wchar_t* str, uint32_t coun
     for (uint32_t i = 0; i < count; ++i) {
       int64_t advX = 0, advY = 0;
       if (dx != nullptr) {
-        double ax = 0, ay = 0;
-        FFTransformXFunits(dx[i], ax, ay);
-        advX = RoundAway(ax / enlarge);
-        advY = RoundAway(ay / enlarge);
+        GivenAdvance(dx[i], advX, advY);
         // A tab of a newer document only moves the pen; it has no glyph to
         // render.
         if (newer && str[i] == L'\t') {
@@ -414,13 +411,10 @@ bool CFFSpace::FFTextOutCustom(int32_t x, int32_t y, const wchar_t* str, uint32_
   if (m_pCurScaler == nullptr || m_pContext == nullptr || m_wCurFontCode == kNoFont) return false;
   const uint8_t bits = m_byGreyLevel == 0 ? 1 : 8;
   FFTextOutInfo_tag info;
-  info.x = x;
-  info.y = y;
   std::vector<int32_t> fitted;
-  if (!PrepareLayout(str, count, dx, fitted, info, currentPos, false)) return false;
+  if (!PrepareLayout(x, y, str, count, dx, fitted, info, currentPos, false)) return false;
   const int32_t dir = m_nYAxis < 0 ? -1 : 1;
   const bool rtl = info.rightToLeft != 0;
-  const double enlarge = m_fEnlarge != 0 ? m_fEnlarge : 1.0;
   const double scale = m_fScale != 0 ? m_fScale : 1.0;
 
   const uint64_t w = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(info.right) - info.left));
@@ -447,12 +441,7 @@ bool CFFSpace::FFTextOutCustom(int32_t x, int32_t y, const wchar_t* str, uint32_
       if (!FFRenderGlyph(static_cast<char32_t>(str[i]))) return false;
       const platform::gfx::GlyphBitmap& g = m_pCurScaler->glyph;
       int64_t advX = g.advance_x, advY = g.advance_y;
-      if (dx != nullptr) {
-        double ax = 0, ay = 0;
-        FFTransformXFunits(dx[i], ax, ay);
-        advX = RoundAway(ax / enlarge);
-        advY = RoundAway(ay / enlarge);
-      }
+      if (dx != nullptr) GivenAdvance(dx[i], advX, advY);
       if (rtl) penX -= advX;
       const int64_t gx = Pixel(penX) + (g.left >> 6);
       const int64_t gy = Pixel(penY) + dir * (g.top >> 6);

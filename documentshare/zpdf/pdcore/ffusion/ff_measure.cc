@@ -3,21 +3,27 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "documentshare/zpdf/pdcore/ffusion/ff_fixed.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
+
+using ffusion::Clamp32;
+using ffusion::Pixel;
+using ffusion::RoundAway;
 
 namespace {
 
 constexpr uint16_t kNoFont = 0xFFFF;
 
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-// 16.16 to whole pixels, halves up.
-int32_t Pixel(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 32768) >> 16); }
-
-int32_t RoundAway(double v) { return Clamp32(static_cast<int64_t>(v < 0 ? v - 0.5 : v + 0.5)); }
-
 }  // namespace
+
+void CFFSpace::GivenAdvance(int32_t dx, int64_t& advX, int64_t& advY) const {
+  const double enlarge = m_fEnlarge != 0 ? m_fEnlarge : 1.0;
+  double ax = 0, ay = 0;
+  FFTransformXFunits(dx, ax, ay);
+  advX = RoundAway(ax / enlarge);
+  advY = RoundAway(ay / enlarge);
+}
 
 const platform::gfx::GlyphBitmap* CFFSpace::RenderOn(const T2K* scaler, char32_t character) {
   if (scaler == nullptr || !scaler->face) return nullptr;
@@ -92,8 +98,8 @@ void CFFSpace::FFCalculateStartPos(int32_t x, int32_t y, int32_t extent, const F
   const int64_t dir = m_nYAxis < 0 ? -1 : 1;
   const int64_t s = m_nSine16, c = m_nCosine16, sh = m_nSineHalf16, ch = m_nCosineHalf16;
   int64_t sx = 0, sy = 0;
-  int horizontal = (m_dwAlign & kFFAlignLeft) ? 0 : (m_dwAlign & kFFAlignCenter) ? 1 : (m_dwAlign & kFFAlignRight) ? 2 : -1;
-  int vertical = (m_dwAlign & kFFAlignTop) ? 0 : (m_dwAlign & kFFAlignBaseline) ? 1 : (m_dwAlign & kFFAlignBottom) ? 2 : -1;
+  const int horizontal = ffusion::HorizontalOf(m_dwAlign);
+  const int vertical = ffusion::VerticalOf(m_dwAlign);
   if (horizontal < 0 || vertical < 0) return;
   // The along-the-line shift of the alignment, then the vertical one.
   const int64_t alongX = horizontal == 0 ? 0 : horizontal == 1 ? w * ch : w * c;
@@ -120,7 +126,6 @@ bool CFFSpace::FFGetTextBoundBox(const wchar_t* str, uint32_t count, const int32
   info->startY = startY;
   const int32_t dir = m_nYAxis < 0 ? -1 : 1;
   const bool rtl = info->rightToLeft != 0;
-  const double enlarge = m_fEnlarge != 0 ? m_fEnlarge : 1.0;
   int64_t penX = startX, penY = startY;
   int32_t left = 32767, right = -32767, top = dir * -32767, bottom = dir * 32767;
   for (uint32_t i = 0; str != nullptr && i < count; ++i) {
@@ -141,12 +146,7 @@ bool CFFSpace::FFGetTextBoundBox(const wchar_t* str, uint32_t count, const int32
       bottom = std::min(bottom, gb);
     }
     int64_t advX = g.advance_x, advY = g.advance_y;
-    if (dx != nullptr) {
-      double ax = 0, ay = 0;
-      FFTransformXFunits(dx[i], ax, ay);
-      advX = RoundAway(ax / enlarge);
-      advY = RoundAway(ay / enlarge);
-    }
+    if (dx != nullptr) GivenAdvance(dx[i], advX, advY);
     penX += rtl ? -advX : advX;
     penY += dir * advY;
   }
@@ -174,10 +174,8 @@ void CFFSpace::FFGetTextOuterBoundPolygon(FFTextOutInfo_tag& info, const FFLogFo
   const int64_t W = static_cast<int64_t>(info.underlineExtent) * 65536;
   const int64_t dir = m_nYAxis < 0 ? -1 : 1;
   const bool rtl = info.rightToLeft != 0;
-  const int horizontal =
-      (m_dwAlign & kFFAlignLeft) ? 0 : (m_dwAlign & kFFAlignCenter) ? 1 : (m_dwAlign & kFFAlignRight) ? 2 : -1;
-  const int vertical =
-      (m_dwAlign & kFFAlignTop) ? 0 : (m_dwAlign & kFFAlignBaseline) ? 1 : (m_dwAlign & kFFAlignBottom) ? 2 : -1;
+  const int horizontal = ffusion::HorizontalOf(m_dwAlign);
+  const int vertical = ffusion::VerticalOf(m_dwAlign);
   // In 16.16 until the end.
   int64_t poly[4][2];
   for (int i = 0; i < 4; ++i) {

@@ -372,8 +372,13 @@ class CFFSpace : public CPDObject {
   // Whole pixels of the advances (with kerning) of the characters.
   int32_t MeasureTextInX(const T2K* scaler, const wchar_t* str, uint32_t count);
   // Drawing helpers (ff_draw.cc).
-  bool PrepareLayout(const wchar_t* str, uint32_t count, int32_t*& dx, std::vector<int32_t>& fitted,
-                     FFTextOutInfo_tag& info, tagPDPoint& currentPos, bool plainRoad);
+  // The layout record of a string at (x, y), with the stored advances
+  // refitted when the document asks for it (into fitted, dx then points
+  // there); false when nothing may be drawn.
+  bool PrepareLayout(int32_t x, int32_t y, const wchar_t* str, uint32_t count, int32_t*& dx,
+                     std::vector<int32_t>& fitted, FFTextOutInfo_tag& info, tagPDPoint& currentPos, bool plainRoad);
+  // A given advance along the baseline, in 16.16 pixels.
+  void GivenAdvance(int32_t dx, int64_t& advX, int64_t& advY) const;
   void DrawImageBytes(const uint8_t* bgraBottomUp, uint32_t width, uint32_t height, double left, double top,
                       double drawWidth, double drawHeight, const FFFontDesc_tag& desc);
   void StrokeLine(double x0, double y0, double x1, double y1, double width, const FFFontDesc_tag& desc);

@@ -5,6 +5,7 @@
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/ffusion/tests/ff_test_util.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 #include "platform/gfx/bitmap_context.h"
@@ -16,13 +17,6 @@ using platform::gfx::BitmapContext;
 using platform::gfx::RecordingContext;
 using pfr_test::Bytes;
 using Op = RecordingContext::OpKind;
-
-uintptr_t AddBytes(CFFSpace& space, const Bytes& bytes) {
-  FFDELIVERYSPECS_tag spec;
-  spec.pointer = const_cast<uint8_t*>(bytes.data());
-  spec.word2 = static_cast<uint32_t>(bytes.size());
-  return space.FFAddFont(2, spec);
-}
 
 // The points of each stroked path, in order.
 std::vector<std::vector<platform::gfx::Point>> StrokedLines(const RecordingContext& rec) {

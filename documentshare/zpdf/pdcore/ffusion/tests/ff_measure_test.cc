@@ -3,19 +3,13 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
+#include "documentshare/zpdf/pdcore/ffusion/tests/ff_test_util.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 namespace {
 
 using pfr_test::Bytes;
-
-uintptr_t AddBytes(CFFSpace& space, const Bytes& bytes) {
-  FFDELIVERYSPECS_tag spec;
-  spec.pointer = const_cast<uint8_t*>(bytes.data());
-  spec.word2 = static_cast<uint32_t>(bytes.size());
-  return space.FFAddFont(2, spec);
-}
 
 // Pfr0Box with 'B' given no advance.
 Bytes BoxWithEmptyB() {
