@@ -10,6 +10,8 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
+
+#include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
 #include "documentshare/zpdf/pdcore/pd_document_undo.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
@@ -62,6 +64,21 @@ CPDDocument::CPDDocument(CDvApp* app) : CPDNodeBase(nullptr), CPDDoc(app) {
 }
 
 CPDDocument::~CPDDocument() { Destroy(); }
+
+CFFSpace* CPDDocument::GetFFSpace() {
+  if (!m_pFFSpace) {
+    std::unique_ptr<CFFSpace> space(new (std::nothrow) CFFSpace(nullptr));
+    if (!space) return nullptr;
+    space->SetDoc(this);
+    space->IntialCacheData();
+    m_pFFSpace = std::move(space);
+  }
+  return m_pFFSpace.get();
+}
+
+int CPDDocument::IntialCacheData() { return m_pFFSpace ? m_pFFSpace->IntialCacheData() : 0; }
+
+int CPDDocument::ClearUpCacheData() { return m_pFFSpace ? m_pFFSpace->ClearUpCacheData() : 0; }
 
 void CPDDocument::Destroy() {
   OnDestroy();

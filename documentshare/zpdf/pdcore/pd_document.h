@@ -24,6 +24,7 @@
 #include "documentshare/zpdf/pdcore/pd_document_standins.h"
 #include "documentshare/zpdf/pdcore/pd_stack.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDAnnotationPage;
@@ -36,6 +37,8 @@ class CPDFileArchive;
 class CDvRemoteView;
 class CPDAnimContext;
 class CPDIDObject;
+
+class CFFSpace;
 struct tagPDObjStackItem;
 struct tagPDAnimationEventPDU;
 
@@ -250,6 +253,12 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   void SetImportingPage(CPDWbPage* page);
   CPDWbPage* GetInfoPage() const { return m_pInfoPage; }
   CPDRuntimeFont& GetRuntimeFont() { return m_oRuntimeFont; }
+  // The text-output space, created on first use; null when it cannot be.
+  CFFSpace* GetFFSpace();
+  int IntialCacheData();
+  // Frees the space's fonts and glyph cache (when the viewer leaves the
+  // document).
+  int ClearUpCacheData();
   const PDUTF16String& GetOriginalFileName() const { return m_strOriginalFileName; }
   void SetOriginalFileName(const PDUTF16String& name) { m_strOriginalFileName = name; }
 
@@ -648,6 +657,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool SetSharingObject(unsigned long id, CPDIDObject* object);
   CPDIDObject* GetSharingObjectByID(unsigned long id);
   bool MergeFontForConvert();
+  // Merges the font object into the runtime font set once; true.
+  bool MergeFontByID(unsigned long id);
   const std::vector<uint32_t>& GetMergedFontIDs() const { return m_mergedFonts; }
 
  private:
@@ -771,6 +782,7 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   std::vector<ChainEntry> m_chain;
   CPDStack<tagPDObjStackItem*, 10> m_oUndo;
   CPDStack<tagPDObjStackItem*, 10> m_oRedo;
+  std::unique_ptr<CFFSpace> m_pFFSpace;
   CPDRuntimeFont m_oRuntimeFont;
   std::vector<uint32_t> m_mergedFonts;
   long m_nRosterState = 0;

@@ -1,14 +1,12 @@
 // Stand-ins for what the document needs of neighbours not written yet: the
-// communication node tree (the document is one of its nodes), a received
-// communication record and the runtime font set. Each keeps only what the
-// document's lifecycle and table bookkeeping call; the components replace
-// them when they are written.
+// communication node tree (the document is one of its nodes) and a received
+// communication record. Each keeps only what the document's lifecycle and
+// table bookkeeping call; the components replace them when they are
+// written.
 #pragma once
 
 #include <algorithm>
 #include <vector>
-
-class CPDDocument;
 
 // A received communication record: only its type is read here.
 class CPDCommDisp {
@@ -70,19 +68,4 @@ class CPDNodeBase {
  private:
   CPDNodeBase* m_pParent;
   std::vector<CPDNodeBase*> m_children;
-};
-
-// The runtime font set: bound to its document, builds nothing yet.
-class CPDRuntimeFont {
- public:
-  void SetDoc(CPDDocument* doc) { m_pDoc = doc; }
-  CPDDocument* GetDoc() const { return m_pDoc; }
-  void FFSetupFont() { ++m_nSetups; }
-  void DeletePfr() {}
-  // How often the set was rebuilt (for the callers' tests).
-  int GetSetupCount() const { return m_nSetups; }
-
- private:
-  CPDDocument* m_pDoc = nullptr;
-  int m_nSetups = 0;
 };

@@ -664,14 +664,24 @@ CPDIDObject* CPDDocument::GetSharingObjectByID(unsigned long id) {
 }
 
 bool CPDDocument::MergeFontForConvert() {
-  // Until the font set is written: remember the fonts of the open table.
+  // The fonts of the open table. Font records in the sharing-object file
+  // are read as font objects only once those objects read their records.
   if (m_pOpenSharingTable == nullptr) return true;
+  std::vector<unsigned long> ids;
   for (unsigned long i = 0; i < m_pOpenSharingTable->GetItemCount(); ++i) {
     tagPDObjectTableItem* item = m_pOpenSharingTable->GetItemAt(i);
-    if (item->pObject == nullptr || item->pObject->GetObjectType() != kFontType) continue;
-    bool known = false;
-    for (uint32_t f : m_mergedFonts) known = known || f == item->dwObjectID;
-    if (!known) m_mergedFonts.push_back(item->dwObjectID);
+    if (item->pObject != nullptr && item->pObject->GetObjectType() == kFontType) ids.push_back(item->dwObjectID);
   }
+  for (unsigned long id : ids) {
+    if (!MergeFontByID(id)) return false;
+  }
+  return true;
+}
+
+bool CPDDocument::MergeFontByID(unsigned long id) {
+  for (uint32_t f : m_mergedFonts) {
+    if (f == id) return true;
+  }
+  if (m_oRuntimeFont.FFMergeFont(id) == 1) m_mergedFonts.push_back(static_cast<uint32_t>(id));
   return true;
 }

@@ -1,8 +1,8 @@
 // Stand-ins for what the page uses of neighbours that are not written yet:
-// the animation time line, the shape group, the per-page font recorder and
-// the session view's playback flag. Each keeps exactly what the page's
-// bookkeeping, record reading and lists need, and is replaced by the real
-// class when its component is written.
+// the animation time line, the shape group and the session view's playback
+// flag. Each keeps exactly what the page's bookkeeping, record reading and
+// lists need, and is replaced by the real class when its component is
+// written.
 //
 // The time line and shape group stand-ins are records of their own type
 // codes (128 and 80) so that page records holding them can be read and
@@ -121,18 +121,6 @@ class CPDShapeGroup : public CPDIDObject {
   uint32_t m_dwStepCount = 1;
   bool m_bAnimatingOver = false;
   bool m_bDisabled = false;
-};
-
-// The per-page font recorder: records no fonts and builds nothing.
-class CPDFontRecorder {
- public:
-  void SetPage(CPDWbPage* page) { m_pPage = page; }
-  const std::vector<unsigned long>& GetFontDescInfoList() const { return m_fonts; }
-  bool BuildFont(void* /*list*/) { return true; }
-
- private:
-  CPDWbPage* m_pPage = nullptr;
-  std::vector<unsigned long> m_fonts;
 };
 
 // The conference data view as the page sees it: a document view of type 4

@@ -183,6 +183,7 @@ int CFFSpace::ReadFontBytes(uint8_t kind, const FFDELIVERYSPECS_tag& spec, std::
 bool CFFSpace::LoadStream(Typeface& typeface, const std::vector<uint8_t>& bytes, int16_t glyphIndex) {
   typeface = Typeface{};
   typeface.glyphIndex = glyphIndex;
+  ++m_engine->streamLoads;
   // FreeType reads the classic form with a full header only: every
   // resource is rewritten to it first.
   CPfr pfr;

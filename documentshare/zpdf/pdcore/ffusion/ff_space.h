@@ -21,7 +21,13 @@
 #include "platform/gfx/glyph_rasterizer.h"
 
 class CPDDoc;
-struct CGContext;
+struct tagPOINT;
+struct tagPDRect;
+namespace platform::gfx {
+class Context;
+}
+// The drawing context text is drawn on.
+using CGContext = platform::gfx::Context;
 
 // How font bytes are delivered: kind 1 a file stream (pointer) with offset
 // and length; kind 2 bytes (pointer) with their length.
@@ -77,6 +83,91 @@ struct FFFontInfo {
   int16_t underlineThick = 0;
   int16_t strikeOutPos = 0;
   int16_t strikeOutThick = 0;
+};
+
+// The layout of one string (pixels unless said otherwise).
+struct FFPoint_tag {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct FFTextOutInfo_tag {
+  int32_t extent = 0;
+  int32_t underlineExtent = 0;  // without trailing spaces
+  int32_t x = 0;                // reference point
+  int32_t y = 0;
+  int32_t left = 0;  // box of all glyph bitmaps
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  int32_t startX = 0;  // pen start, 16.16
+  int32_t startY = 0;
+  int32_t endX = 0;  // pen after the last glyph
+  int32_t endY = 0;
+  FFPoint_tag polygon[4];  // outer polygon of the line, rotated
+  FFPoint_tag underlineStart;
+  FFPoint_tag underlineEnd;
+  FFPoint_tag strikeStart;
+  FFPoint_tag strikeEnd;
+  uint8_t rightToLeft = 0;
+};
+
+// Text alignment flags.
+enum : uint32_t {
+  kFFAlignTop = 0x01,
+  kFFAlignBaseline = 0x02,
+  kFFAlignBottom = 0x04,
+  kFFAlignLeft = 0x10,
+  kFFAlignRight = 0x20,
+  kFFAlignCenter = 0x40,
+  kFFAlignUpdateCP = 0x80,
+  kFFAlignRtl = 0x100,
+};
+
+// One character of the engine's layout input; code 0 ends the array.
+struct T2KCharInfo {
+  int16_t charCode = 0;
+  int16_t glyphIndex = 0;
+  int32_t xAdvance = 0;  // 16.16
+  int32_t yAdvance = 0;
+  int32_t linearXAdvance = 0;
+  int32_t linearYAdvance = 0;
+  int32_t leftBearing = 0;  // 26.6
+  int32_t topBearing = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+struct T2KLayout {
+  int32_t xAdvance = 0;  // 16.16
+  int32_t yAdvance = 0;
+};
+
+struct tagPDPoint;
+
+// A bitmap of the text drawing: 8-bit coverage (0..126) or 32-bit pixels
+// (bytes blue, green, red, alpha, not premultiplied). Rows are 4-byte
+// aligned and the first row in memory is the bottom row of the box.
+struct PDTextScaleBitmap {
+  std::vector<uint8_t> data;
+  uint8_t bits = 8;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t rowBytes = 0;
+};
+
+struct PDTransMatrix {
+  float xScale = 1;
+  float yScale = 1;
+  float angle = 0;  // radians
+};
+
+// A rectangle of an image (CopyBits32).
+struct PDIntRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
 };
 
 // 16.16 fixed point.
@@ -181,6 +272,43 @@ class CFFSpace : public CPDObject {
   // Kerning of two characters in font units, 0 without a current font.
   int32_t FFGetKerning(char32_t left, char32_t right) const;
 
+  // Measurement and layout in the current font (ff_measure.cc). Strings
+  // hold one UTF-16 code unit per element; dx, when given, one advance per
+  // character in pixels times the enlarge factor.
+  int32_t FFGetTextExtent(const wchar_t* str, uint32_t count, const int32_t* dx);
+  int32_t FFGetUnderlineExtent(const wchar_t* str, uint32_t count, const int32_t* dx);
+  void FFTransformXFunits(int32_t a, double& x, double& y) const;
+  void FFTransformYFunits(double ratio, double height, double& y) const;
+  void FFCalculateStartPos(int32_t x, int32_t y, int32_t extent, const FFLogFontInfo_tag& metrics, int32_t& startX,
+                           int32_t& startY, uint8_t rightToLeft) const;
+  // False when a glyph could not be rendered (the record is then partly
+  // filled).
+  bool FFGetTextBoundBox(const wchar_t* str, uint32_t count, const int32_t* dx, FFTextOutInfo_tag* info);
+  void FFGetTextOuterBoundPolygon(FFTextOutInfo_tag& info, const FFLogFontInfo_tag& metrics) const;
+  void FFRotatePoint16Dot16(tagPDPoint& p, tagPDPoint centre) const;
+  bool IsNeedAdjust(const T2K* scaler, const wchar_t* str, uint32_t count, const int32_t* dx);
+  void FFGetTextBestAdvance(const wchar_t* str, uint32_t count, int32_t* dx, FFTextOutInfo_tag* info,
+                            T2KLayout* layout);
+  static void FF_LayoutString(const T2KCharInfo* chars, const int32_t target[2], T2KLayout* layout);
+
+  // Drawing into the space's context (ff_draw.cc). scaled != 0 takes the
+  // road where the engine's glyphs are already scaled and turned. True when
+  // the text image was drawn.
+  bool FFTextOut(int32_t x, int32_t y, const wchar_t* str, uint32_t count, int32_t* dx, tagPDPoint& currentPos,
+                 FFFontDesc_tag* desc, tagPOINT centre, int scaled, int16_t value, uint8_t transparency);
+  bool FFTextOutCustom(int32_t x, int32_t y, const wchar_t* str, uint32_t count, int32_t* dx,
+                       tagPDPoint& currentPos, FFFontDesc_tag* desc, int16_t value, uint8_t byte);
+  bool CopyCharDataToBitmap(const T2K* scaler, uint8_t bits, PDTextScaleBitmap* bitmap, float x, float row) const;
+  void FFMakeDIB(int32_t x, int32_t row, const T2K* scaler, uint8_t bits, uint8_t* buffer, uint32_t size,
+                 uint32_t rowBytes, uint8_t red, uint8_t green, uint8_t blue, uint8_t byte) const;
+  static bool MakeDisplayBitmap(PDTextScaleBitmap* image, const PDTransMatrix* m, const PDTextScaleBitmap* coverage,
+                                uint8_t red, uint8_t green, uint8_t blue, uint8_t transparency);
+  static bool TransformTextBitmap(const PDTextScaleBitmap* src, const PDTransMatrix* m,
+                                  std::unique_ptr<PDTextScaleBitmap>* dst);
+  static tagPDRect TextRectZoom(const tagPDRect& r, const tagPDPoint& p, float zx, float zy);
+  static tagPDRect TextRectRotate(const tagPDRect& r, const tagPDPoint& c, float degrees);
+  static int CopyBits32(const uint8_t* image, uint8_t* out, int32_t imageWidth, int32_t imageHeight, PDIntRect rect);
+
   const T2K* GetCurrentScaler() const { return m_pCurScaler; }
   const FFLogFontInfo_tag& GetLogFontInfo() const { return m_fontInfo; }
   const FFFontDesc_tag* GetCurrentDesc() const { return m_pCurDesc; }
@@ -193,6 +321,8 @@ class CFFSpace : public CPDObject {
   size_t GetTypefaceCount() const;
   size_t GetStreamCount() const { return m_engine ? m_engine->streams.size() : 0; }
   uint32_t GetFontsCreated() const { return m_engine ? m_engine->fontsCreated : 0; }
+  // How often font bytes were loaded as a typeface (added or reloaded).
+  uint32_t GetStreamLoads() const { return m_engine ? m_engine->streamLoads : 0; }
   uint32_t GetGlyphCacheBytes() const { return m_cache ? m_cache->bytes : 0; }
   size_t GetDynamicFontCount() const { return m_dynamicFonts.size(); }
   const std::array<int32_t, 4>& GetLastMatrix() const { return m_lastMatrix; }
@@ -220,6 +350,7 @@ class CFFSpace : public CPDObject {
     uint16_t nextCode = 0;
     int16_t glyphIndexValue = 0;
     uint32_t fontsCreated = 0;
+    uint32_t streamLoads = 0;
     uint32_t blockCount = 0;
     uint32_t blockMax = 10000;
   };
@@ -235,6 +366,22 @@ class CFFSpace : public CPDObject {
   void EngineDeleteFont(uint16_t code);
   void EngineFreeScalers(uint16_t code);
   FontSlot* SlotOf(uint16_t code) const;
+
+  // Renders with a scaler: through the glyph cache for the current one.
+  const platform::gfx::GlyphBitmap* RenderOn(const T2K* scaler, char32_t character);
+  // Whole pixels of the advances (with kerning) of the characters.
+  int32_t MeasureTextInX(const T2K* scaler, const wchar_t* str, uint32_t count);
+  // Drawing helpers (ff_draw.cc).
+  // The layout record of a string at (x, y), with the stored advances
+  // refitted when the document asks for it (into fitted, dx then points
+  // there); false when nothing may be drawn.
+  bool PrepareLayout(int32_t x, int32_t y, const wchar_t* str, uint32_t count, int32_t*& dx,
+                     std::vector<int32_t>& fitted, FFTextOutInfo_tag& info, tagPDPoint& currentPos, bool plainRoad);
+  // A given advance along the baseline, in 16.16 pixels.
+  void GivenAdvance(int32_t dx, int64_t& advX, int64_t& advY) const;
+  void DrawImageBytes(const uint8_t* bgraBottomUp, uint32_t width, uint32_t height, double left, double top,
+                      double drawWidth, double drawHeight, const FFFontDesc_tag& desc);
+  void StrokeLine(double x0, double y0, double x1, double y1, double width, const FFFontDesc_tag& desc);
 
   int ReadFontBytes(uint8_t kind, const FFDELIVERYSPECS_tag& spec, std::vector<uint8_t>& bytes);
   void DeleteTableFonts();
@@ -273,4 +420,5 @@ class CFFSpace : public CPDObject {
   float m_fScale = 1.0f;
   CPDDoc* m_pDoc = nullptr;
   std::array<int32_t, 4> m_lastMatrix{};
+  platform::gfx::GlyphBitmap m_otherGlyph;  // a glyph of a scaler other than the current one
 };

@@ -1,18 +1,41 @@
-// Stand-in for the viewer application until it exists: the one thing the
-// text-output space asks of it, the original document type of the active
-// document ("PPT" for documents converted from slides).
+// Stand-in for the viewer application until it exists: what the text-output
+// space asks of the active document (its original type, "PPT" for
+// documents converted from slides, and its versions), and the viewer's
+// wide-string comparison without regard to case.
 #pragma once
 
+#include <cwchar>
 #include <string>
+
+// 0 when the strings are equal without regard to case, else -1.
+inline int mac_wcsicmp(const wchar_t* a, const wchar_t* b) { return wcscasecmp(a, b) == 0 ? 0 : -1; }
 
 class CDvApp {
  public:
+  // What text drawing reads of the active document.
+  struct ActiveDoc {
+    bool present = false;
+    int originalVersion = 0;  // 100 and more: documents of the newer presentation format
+    int headerVersion = 0;    // 9 and below: advances written by older writers
+  };
+
   static const std::wstring& GetActiveDocOriginalType() { return ActiveType(); }
   static void SetActiveDocOriginalType(std::wstring type) { ActiveType() = std::move(type); }
+  static const ActiveDoc& GetActiveDoc() { return Active(); }
+  static void SetActiveDoc(ActiveDoc doc) { Active() = doc; }
+  // Back to no active document (for tests).
+  static void Reset() {
+    ActiveType().clear();
+    Active() = ActiveDoc{};
+  }
 
  private:
   static std::wstring& ActiveType() {
     static std::wstring type;
     return type;
+  }
+  static ActiveDoc& Active() {
+    static ActiveDoc doc;
+    return doc;
   }
 };

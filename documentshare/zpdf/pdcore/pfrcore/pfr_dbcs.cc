@@ -1,11 +1,10 @@
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_dbcs.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "platform/base/bundle.h"
+#include "platform/base/file_io.h"
 
 namespace {
 
@@ -28,14 +27,8 @@ std::unique_ptr<std::vector<uint8_t>> ReadTable(const platform::Bundle* bundle, 
   if (bundle == nullptr) return nullptr;
   const std::string path = bundle->ResourcePath("DBCt-" + std::to_string(id) + ".bin");
   if (path.empty()) return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
   auto table = std::make_unique<std::vector<uint8_t>>();
-  char chunk[4096];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    table->insert(table->end(), chunk, chunk + in.gcount());
-    if (table->size() > kMaxTableBytes) return nullptr;
-  }
+  if (!platform::ReadFile(path, kMaxTableBytes, *table)) return nullptr;
   return table;
 }
 

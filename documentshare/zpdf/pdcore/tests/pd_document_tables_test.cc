@@ -10,6 +10,7 @@
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -252,18 +253,43 @@ TEST_F(PDDocumentTablesTest, PageBlocksAreChainedAndTheirOwnLinkIsCut) {
   CDvRemoteView view;
   doc.AddView(&view);
   for (unsigned short page = 0; page < 3; ++page) doc.AddPageOffsetItem(page)->dwEntityID = 70 + page;
+  // Each page brings a new character of one face; the font set is
+  // rewritten when the page arrives.
+  CPDObjectTable* fonts = doc.NewObjectTableAvailable();
+  unsigned long index = 0;
+  auto addFont = [&](unsigned short code) {
+    auto* desc = new CPDFontDesc();
+    desc->SetObjectID(SharingID(fonts->GetObjectTableID(), ++index));
+    desc->SetFaceName(L"Face");
+    CPDFontSubset subset;
+    subset.Add(0x41, 0);
+    subset.Add(code, 0);
+    desc->SetSubset(subset);
+    fonts->AddObject(desc);
+    auto* font = new CPDFont();
+    font->SetObjectID(SharingID(fonts->GetObjectTableID(), ++index));
+    font->SetFontDescID(static_cast<uint32_t>(desc->GetObjectID()));
+    const std::vector<uint8_t> bytes = pfr_test::Pfr0V2Recoded(static_cast<uint8_t>(code));
+    font->SetPDFontExtraData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    fonts->AddObject(font);
+    return font->GetObjectID();
+  };
+  ASSERT_TRUE(doc.MergeFontByID(addFont(0x42)));
+  auto* module = static_cast<CPDFontModule*>(doc.GetRuntimeFont().GetModuleList().GetHead());
   std::vector<std::vector<unsigned char>> records;
   for (unsigned short page = 0; page < 3; ++page) {
+    ASSERT_TRUE(doc.MergeFontByID(addFont(0x43 + page)));
+    EXPECT_TRUE(module->IsChanged());
     // A sender's link into the file would loop the chain; it is cut.
     records.push_back(PageRecord(doc, page, page == 2 ? 0 : 12345));
     Block block(records.back());
     EXPECT_TRUE(doc.UpdateSharedDataBlock(70 + page, block.Handle()));
     EXPECT_TRUE(doc.IsPageDataBlockReady(70 + page));
+    EXPECT_FALSE(module->IsChanged());
   }
   EXPECT_EQ(doc.GetPageOffset(0), 0);
   EXPECT_EQ(doc.GetPageOffset(1), static_cast<long>(records[0].size()));
   EXPECT_EQ(doc.GetPageOffset(2), static_cast<long>(records[0].size() + records[1].size()));
-  EXPECT_EQ(doc.GetRuntimeFont().GetSetupCount(), 3);
   // Walk the stored chain: each header links to the next record, the last ends it.
   CPDFileArchive file;
   ASSERT_TRUE(file.OpenFile(doc.GetTempZdfFileName().c_str(), 3, 1));

@@ -8,19 +8,13 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/ffusion/tests/ff_test_util.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 
 namespace {
 
 using pfr_test::Bytes;
 using pfr_test::Cat;
-
-uintptr_t AddBytes(CFFSpace& space, const Bytes& bytes) {
-  FFDELIVERYSPECS_tag spec;
-  spec.pointer = const_cast<uint8_t*>(bytes.data());
-  spec.word2 = static_cast<uint32_t>(bytes.size());
-  return space.FFAddFont(2, spec);
-}
 
 FFFontDesc_tag Desc(int16_t height, int16_t weight = 400) {
   FFFontDesc_tag d;

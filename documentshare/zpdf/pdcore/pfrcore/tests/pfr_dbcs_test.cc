@@ -96,6 +96,41 @@ TEST_F(DbcsTest, LoadedTableIsKeptUntilAnotherIsAsked) {
   EXPECT_EQ(LoadTranslator(130), nullptr);
 }
 
+// The tables the build writes: Shift_JIS double-byte codes and UTF-16.
+TEST_F(DbcsTest, BuiltTablesTranslateShiftJisBothWays) {
+  for (const char* name : {"DBCt-128.bin", "DBCt-129.bin"}) {
+    fs::copy_file(fs::path(PFR_DBCT_DIR) / name, root_ / "tables.bundle" / "Resources" / name,
+                  fs::copy_options::overwrite_existing);
+  }
+  SetTranslatorBundle(bundle_.get());
+  struct Case {
+    int16_t from, to;
+    std::vector<uint16_t> in, out;
+  } cases[] = {
+      // ideographic space and comma, hiragana a, katakana a, a kanji; ASCII stays
+      {1, 0, {0x8140, 0x8141, 0x82A0, 0x8341, 0x88EA, 0x0041}, {0x3000, 0x3001, 0x3042, 0x30A2, 0x4E00, 0x0041}},
+      {0, 1, {0x3000, 0x3001, 0x3042, 0x30A2, 0x4E00, 0x0041}, {0x8140, 0x8141, 0x82A0, 0x8341, 0x88EA, 0x0041}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    std::vector<uint16_t> out = c.in;
+    uint32_t count = 0;
+    ASSERT_EQ(DBCSTranslator(c.in.data(), c.from, static_cast<uint32_t>(c.in.size()), out.data(), c.to, count, 0),
+              kDbcsOk);
+    EXPECT_EQ(out, c.out);
+  }
+  // Both tables are sorted by their source code, as the search needs.
+  for (int16_t id : {128, 129}) {
+    const std::vector<uint8_t>* table = LoadTranslator(id);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->size() % 4, 0u);
+    EXPECT_GT(table->size() / 4, 6000u);
+    for (size_t i = 4; i < table->size(); i += 4) {
+      ASSERT_LT(((*table)[i - 4] << 8) | (*table)[i - 3], ((*table)[i] << 8) | (*table)[i + 1]) << id << " " << i;
+    }
+  }
+}
+
 TEST(DbcsSearchTest, FindsExactSourceCodes) {
   const uint8_t table[] = {0x00, 0x10, 0, 1, 0x80, 0x00, 0, 2, 0xFF, 0xFE, 0, 3};
   struct Case {

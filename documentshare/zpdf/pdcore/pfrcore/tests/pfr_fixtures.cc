@@ -62,6 +62,12 @@ Bytes Pfr0V2() {
               {0x00, 0x00, 0x80, '$', 'P', 'F', 'R', '$'}});
 }
 
+Bytes Pfr0V2Recoded(uint8_t code) {
+  Bytes b = Pfr0V2();
+  b[69 + 37] = code;  // the second record's code, 37 bytes into the physical font at 69
+  return b;
+}
+
 Bytes Pfr0V2AsPfr0Form() {
   const Bytes header = {
       'P', 'F', 'R', '0', 0x00, 0x04, 0x0D, 0x0A,

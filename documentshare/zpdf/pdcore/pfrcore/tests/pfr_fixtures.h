@@ -16,6 +16,8 @@ Bytes Contents(const CEnhanceBuf& buffer);
 
 // Type 0, version-2 header of 43 bytes; codes 'A' and 'B', simple programs.
 Bytes Pfr0V2();
+// Pfr0V2 with its second character 'B' recoded as code.
+Bytes Pfr0V2Recoded(uint8_t code);
 // Its classic form: version-4 header of 58 bytes, offsets moved by 15.
 Bytes Pfr0V2AsPfr0Form();
 // Type 1, version-4 header: physical extra items (identifier, bitmap size

@@ -27,13 +27,7 @@ void Load(CPfr& pfr, const Bytes& bytes) {
   ASSERT_EQ(pfr.ReadContent(bytes.data(), bytes.size(), total), kPfrOk);
 }
 
-// Pfr0V2 with its second character 'B' recoded as 'C' (the record sits 37
-// bytes into the physical font at 69).
-Bytes Pfr0AC() {
-  Bytes b = pfr_test::Pfr0V2();
-  b[69 + 37] = 0x43;
-  return b;
-}
+Bytes Pfr0AC() { return pfr_test::Pfr0V2Recoded(0x43); }
 
 Bytes Extract(CPfr& pfr, const CPfrSubset* subset) {
   CEnhanceBuf out(64, 64);
