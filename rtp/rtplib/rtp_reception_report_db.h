@@ -14,7 +14,7 @@
 #include "rtp/rtplib/rtp_sync.h"
 
 // One report block in host order.
-struct _rtcp_rr_t {
+struct QVX_EXPORT _rtcp_rr_t {
   uint32_t ssrc = 0;
   uint8_t fraction = 0;
   uint8_t lost[3] = {};  // cumulative lost, most significant byte first
