@@ -7,6 +7,7 @@
 
 #include "rtp/platform/rtp_util_functions.h"
 #include "rtp/rtplib/rtp_packet.h"
+#include "rtp/rtplib/rtp_src_db.h"
 
 namespace {
 
@@ -51,6 +52,54 @@ void Packets(const std::string& dir) {
   Save(dir, "rtcp_compound", rtcp, sizeof rtcp);
 }
 
+// Records for rtp_session_fuzz: [op][length][bytes].
+void Record(std::vector<unsigned char>& out, int op, const unsigned char* p, size_t n) {
+  out.push_back(static_cast<unsigned char>(op));
+  out.push_back(static_cast<unsigned char>(n >> 8));
+  out.push_back(static_cast<unsigned char>(n));
+  if (p != nullptr) out.insert(out.end(), p, p + n);
+}
+
+void Sessions(const std::string& dir) {
+  for (int mode : {0, 0x80, 0x02}) {  // plain, MCS, fixed increment
+    std::vector<unsigned char> out{static_cast<unsigned char>(mode)};
+    // A frame of three fragments, the middle one late, then one lost.
+    for (int frame = 0; frame < 3; ++frame) {
+      const int order[3] = {0, 2, 1};
+      for (int f : order) {
+        if (frame == 2 && f == 1) continue;
+        CRTPPacket p(1248);
+        p.set_payload_type(96);
+        p.set_sequence_number(static_cast<unsigned short>(100 + frame * 3 + f));
+        p.set_timestamp(static_cast<unsigned int>(frame * 40));
+        p.set_sync_source(0xABCD);
+        const unsigned char ext[4] = {0xAA, 0xBB, static_cast<unsigned char>(f), 3};
+        p.set_extension(0, ext, 4);
+        std::memset(p.get_payload_ptr(), f, 300);
+        p.set_payload_size(300);
+        Record(out, 0, p.get_buffer(), static_cast<size_t>(p.get_packet_size()));
+      }
+      Record(out, 2, nullptr, 40);
+      Record(out, 3, nullptr, 0);
+    }
+    // A receiver report about the session and a sender report.
+    CRTPSrcDB sources;
+    sources.create_source(0x1000, false, false);
+    sources.with_source(0x1000, false, [](_source_t& s, bool) { s.reportable = 1; });
+    int32_t senders = 1;
+    unsigned char rr[1024] = {};
+    const int rrSize = sources.ProcessRR(rr, &senders, 0xABCD);
+    Record(out, 1, rr, static_cast<size_t>(rrSize));
+    unsigned char sr[1024] = {};
+    const int srSize = sources.ProcessSR(sr, &senders, 0xABCD, 160, _time_t(5, 0), 300, 3);
+    Record(out, 1, sr, static_cast<size_t>(srSize));
+    Record(out, 2, nullptr, 5000);
+    Record(out, 3, nullptr, 0);
+    const std::string name = "session_" + std::to_string(mode);
+    Save(dir, name.c_str(), out.data(), out.size());
+  }
+}
+
 void Configs(const std::string& dir) {
   SaveText(dir, "rtp_config", "  MaxLostRate 0.2 # comment\nTraceLevel\nMinRtcpInterval\t5\n");
   SaveText(dir, "trace_section",
@@ -86,5 +135,6 @@ int main(int argc, char** argv) {
   if (dir.find("rtp_config_fuzz") != std::string::npos) Configs(dir);
   if (dir.find("rtp_base64_fuzz") != std::string::npos) Base64(dir);
   if (dir.find("rtp_xml_fuzz") != std::string::npos) Xml(dir);
+  if (dir.find("rtp_session_fuzz") != std::string::npos) Sessions(dir);
   return 0;
 }
