@@ -4,8 +4,10 @@
 #include <cstring>
 
 memutil* memutil::get_instance() {
-  static memutil instance;
-  return &instance;
+  // Never destroyed: the task sets' threads and processors, which go at
+  // exit too, may still free blocks.
+  static memutil* instance = new memutil;
+  return instance;
 }
 
 memutil::memutil() : m_pool(new _mem_block_t[kBlocks]) {

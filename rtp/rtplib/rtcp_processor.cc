@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "rtp/platform/rtp_config.h"
+#include "rtp/rtplib/rtp_bytes.h"
 #include "rtp/rtplib/i_mm_rtp_session.h"
 #include "rtp/rtplib/rtp_packet.h"
 #include "rtp/rtplib/rtp_processor.h"
 #include "rtp/rtplib/rtp_source.h"
 
 namespace {
+
+using rtp_bytes::Get32;
+using rtp_bytes::Put32;
 
 constexpr uint32_t kUnsetSsrc = 0xFFFFFFFF;
 constexpr double kMicros = 1000000;
@@ -25,18 +29,6 @@ constexpr int kRrSize = 8;
 constexpr int kBlock = 24;
 
 std::atomic<int> g_step_pause_ms{5};
-
-uint32_t Get32(const unsigned char* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-void Put32(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
-}
 
 int ConfigInt(const CRTPConfig* config, const char* name, int fallback) {
   return config != nullptr ? config->getInt(name, fallback) : fallback;
@@ -326,11 +318,7 @@ int CRTCPProcessor::ProcessAPP(unsigned char* buffer, unsigned int ssrc, const u
   if (size > kReportBufferSize) return 0;
   const unsigned int words = static_cast<unsigned int>((length + 15) / 4 - 1);
   std::memset(buffer, 0, static_cast<size_t>(size));
-  buffer[0] = static_cast<unsigned char>(0x80 + (subtype & 0x1F));
-  buffer[1] = RTCP_APP;
-  buffer[2] = static_cast<unsigned char>(words >> 8);
-  buffer[3] = static_cast<unsigned char>(words);
-  Put32(buffer + 4, ssrc);
+  rtp_bytes::PutRtcpHeader(buffer, subtype & 0x1F, RTCP_APP, words, ssrc);
   std::memcpy(buffer + 8, name, 4);
   if (length > 0) std::memcpy(buffer + 12, data, static_cast<size_t>(length));
   return size;

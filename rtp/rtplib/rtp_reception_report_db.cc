@@ -1,13 +1,8 @@
 #include "rtp/rtplib/rtp_reception_report_db.h"
 
-namespace {
+#include "rtp/rtplib/rtp_bytes.h"
 
-uint32_t Get32(const unsigned char* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-}  // namespace
+using rtp_bytes::Get32;
 
 _rtcp_rr_t _rtcp_rr_t::parse(const unsigned char* p) {
   _rtcp_rr_t b;

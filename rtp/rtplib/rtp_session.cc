@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "rtp/platform/rtp_config.h"
+#include "rtp/rtplib/rtp_bytes.h"
 #include "rtp/rtplib/rtp_exports.h"
 #include "rtp/rtplib/rtp_source.h"
 #include "rtp/rtplib/rtp_thread_pool.h"
@@ -159,8 +160,7 @@ void CRTPSession::SetRTCPSendingInterval(unsigned int packets) {
 
 unsigned int CRTPSession::GetRRSourceId(unsigned char* data, unsigned int length) {
   if (data == nullptr || length < 12 || data[1] != RTCP_RR) return 0;
-  return (static_cast<unsigned int>(data[8]) << 24) | (static_cast<unsigned int>(data[9]) << 16) |
-         (static_cast<unsigned int>(data[10]) << 8) | data[11];
+  return rtp_bytes::Get32(data + 8);
 }
 
 // Exports.

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "rtp/rtplib/rtp_bytes.h"
+
 namespace {
+
+using rtp_bytes::Put32;
 
 constexpr unsigned int kNtpOffset = 2208988800u;
 constexpr double kByeSilenceUs = 2000000;
-
-void Put32(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
-}
 
 }  // namespace
 
@@ -135,12 +132,7 @@ int CRTPSrcDB::ProcessSR(unsigned char* buffer, int32_t* senders, unsigned int s
                          unsigned int packets, int maxBlocks) {
   if (buffer == nullptr) return 0;
   const int blocks = ProcessRRBlocks(buffer + 28, senders, maxBlocks);
-  buffer[0] = static_cast<unsigned char>(0x80 + blocks);
-  buffer[1] = 200;
-  const unsigned int words = 6 + 6 * static_cast<unsigned int>(blocks);
-  buffer[2] = static_cast<unsigned char>(words >> 8);
-  buffer[3] = static_cast<unsigned char>(words);
-  Put32(buffer + 4, ssrc);
+  rtp_bytes::PutRtcpHeader(buffer, blocks, 200, 6 + 6 * static_cast<unsigned int>(blocks), ssrc);
   Put32(buffer + 8, now.getsecond() + kNtpOffset);
   Put32(buffer + 12, now.getfraction());
   Put32(buffer + 16, rtpTimestamp);
@@ -153,12 +145,7 @@ int CRTPSrcDB::ProcessRR(unsigned char* buffer, int32_t* senders, unsigned int s
                          int maxBlocks) {
   if (buffer == nullptr) return 0;
   const int blocks = ProcessRRBlocks(buffer + 8, senders, maxBlocks);
-  buffer[0] = static_cast<unsigned char>(0x80 + blocks);
-  buffer[1] = 201;
-  const unsigned int words = 1 + 6 * static_cast<unsigned int>(blocks);
-  buffer[2] = static_cast<unsigned char>(words >> 8);
-  buffer[3] = static_cast<unsigned char>(words);
-  Put32(buffer + 4, ssrc);
+  rtp_bytes::PutRtcpHeader(buffer, blocks, 201, 1 + 6 * static_cast<unsigned int>(blocks), ssrc);
   return 8 + kBlockSize * blocks;
 }
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "rtp/platform/rtp_config.h"
@@ -46,13 +47,23 @@ void Drain(CRTPSession& s) {
   while (rtp->GetJitterBuffer().get_count(0xABCD) != 0) rtp->do_process();
 }
 
-void BM_ReceivePath(benchmark::State& state) {
-  CRTPConfig::getInstance("/nonexistent/RtpConfig.ini");
-  CRTPSession::SetManualProcessingForTesting(true);
+// A ready session whose processors the benchmark steps itself.
+struct Bench {
+  Bench() {
+    CRTPConfig::getInstance("/nonexistent/RtpConfig.ini");
+    CRTPSession::SetManualProcessingForTesting(true);
+    session = std::make_unique<CRTPSession>(&sink, 1, 0x1000, false, 0, false);
+    session->SetReady();
+  }
   NullSink sink;
-  CRTPSession session(&sink, 1, 0x1000, false, 0, false);
-  session.SetReady();
-  std::vector<unsigned char> p = Packet();
+  std::unique_ptr<CRTPSession> session;
+  std::vector<unsigned char> packet = Packet();
+};
+
+void BM_ReceivePath(benchmark::State& state) {
+  Bench b;
+  CRTPSession& session = *b.session;
+  std::vector<unsigned char>& p = b.packet;
   unsigned n = 0;
   for (auto _ : state) {
     Stamp(p, n);
@@ -69,12 +80,9 @@ void BM_ReceivePath(benchmark::State& state) {
 BENCHMARK(BM_ReceivePath);
 
 void BM_ReceiveAndDeliver(benchmark::State& state) {
-  CRTPConfig::getInstance("/nonexistent/RtpConfig.ini");
-  CRTPSession::SetManualProcessingForTesting(true);
-  NullSink sink;
-  CRTPSession session(&sink, 1, 0x1000, false, 0, false);
-  session.SetReady();
-  std::vector<unsigned char> p = Packet();
+  Bench b;
+  CRTPSession& session = *b.session;
+  std::vector<unsigned char>& p = b.packet;
   unsigned n = 0;
   for (auto _ : state) {
     Stamp(p, n++);

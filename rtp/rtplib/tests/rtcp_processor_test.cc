@@ -39,6 +39,13 @@ class RTCPProcessorTest : public rtp_test::RtpTest {
     session.reset();
     RtpTest::TearDown();
   }
+  // Steps the timer at most 100 times, until a report went out.
+  void StepUntilReport(std::chrono::milliseconds step) {
+    for (int i = 0; i < 100 && sink.rtcp.empty(); ++i) {
+      Advance(step);
+      rtcp->do_process();
+    }
+  }
   void Receive(const Bytes& compound) {
     Bytes copy = compound;
     session->InputReceivedRtcpData(copy.data(), static_cast<unsigned>(copy.size()));
@@ -189,10 +196,7 @@ TEST_F(RTCPProcessorTest, FortySourcesInOneCompound) {
   data->senders = 40;
   data->remote_ssrc = 40;
   session->SetReady();
-  for (int i = 0; i < 100 && sink.rtcp.empty(); ++i) {
-    Advance(std::chrono::milliseconds(10));
-    rtcp->do_process();
-  }
+  StepUntilReport(std::chrono::milliseconds(10));
   ASSERT_EQ(sink.rtcp.size(), 1u);
   const Bytes& c = sink.rtcp[0].bytes;
   ASSERT_EQ(c.size(), 8u + 24 * 31 + 8 + 24 * 9);
@@ -212,10 +216,7 @@ TEST_F(RTCPProcessorTest, CompoundStopsBelowTheBufferSize) {
   data->senders = 60;
   data->remote_ssrc = 1;
   session->SetReady();
-  for (int i = 0; i < 100 && sink.rtcp.empty(); ++i) {
-    Advance(std::chrono::milliseconds(10));
-    rtcp->do_process();
-  }
+  StepUntilReport(std::chrono::milliseconds(10));
   ASSERT_EQ(sink.rtcp.size(), 1u);
   // 31 blocks, then the 10 that keep the compound under 1024 bytes.
   EXPECT_EQ(sink.rtcp[0].bytes.size(), 8u + 24 * 31 + 8 + 24 * 10);
@@ -239,10 +240,7 @@ TEST_F(RTCPProcessorTest, NothingBeforeReady) {
   }
   EXPECT_TRUE(sink.rtcp.empty());
   session->SetReady();
-  for (int i = 0; i < 100 && sink.rtcp.empty(); ++i) {
-    Advance(std::chrono::milliseconds(100));
-    rtcp->do_process();
-  }
+  StepUntilReport(std::chrono::milliseconds(100));
   ASSERT_EQ(sink.rtcp.size(), 1u);
   EXPECT_EQ(sink.rtcp[0].type, RTCP_SR);
   EXPECT_EQ(sink.rtcp[0].bytes.size(), 28u);
