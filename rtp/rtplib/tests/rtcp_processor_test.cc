@@ -223,6 +223,17 @@ TEST_F(RTCPProcessorTest, CompoundStopsBelowTheBufferSize) {
   EXPECT_EQ(data->senders, 0);  // reset after the report
 }
 
+TEST_F(RTCPProcessorTest, SendersCountAheadOfTheSourcesStillReports) {
+  // A source counted as a sender went away without counting down.
+  data->sources.with_source(7, true, [](_source_t& s, bool) { s.reportable = 1; });
+  data->senders = 5;
+  data->remote_ssrc = 7;
+  session->SetReady();
+  StepUntilReport(std::chrono::milliseconds(10));
+  ASSERT_EQ(sink.rtcp.size(), 1u);
+  EXPECT_EQ(sink.rtcp[0].bytes.size(), 8u + 24);
+}
+
 TEST_F(RTCPProcessorTest, SilentSessionSendsNothing) {
   session->SetReady();
   for (int i = 0; i < 300; ++i) {

@@ -79,4 +79,40 @@ TEST(RTPSessionPoolTest, VoipSessionKeepsItsRtpProcessor) {
   EXPECT_EQ(_task_set_t::get_recv_instance(10, 50)->get_task_count(), before);
 }
 
+// The caller's thread receives from two senders while another thread drops
+// their sources and the timeout pass runs: no record may be freed while the
+// receive path works on it (the address sanitizer would see it).
+TEST(RTPSessionPoolTest, SourcesRemovedWhileReceiving) {
+  SignallingSink sink;
+  CRTPSession session(&sink, 1, 0x77, true, 0, false);  // MCS: nothing registered
+  std::atomic<bool> stop{false};
+  pthread_t remover;
+  struct Arg {
+    CRTPSession* session;
+    std::atomic<bool>* stop;
+  } arg{&session, &stop};
+  pthread_create(
+      &remover, nullptr,
+      [](void* p) -> void* {
+        auto* a = static_cast<Arg*>(p);
+        __session_data& d = a->session->GetSessionData();
+        while (!a->stop->load()) {
+          a->session->RemoveRtpSource(0x1111);
+          a->session->RemoveRtpSource(0x2222);
+          d.sources.Update(0, 0x1111, 0x77, nullptr);
+        }
+        return nullptr;
+      },
+      &arg);
+  unsigned char packet[] = {0x80, 96, 0, 0, 0, 0, 0, 0, 0, 0, 0x11, 0x11, 1};
+  for (int i = 0; i < 20000; ++i) {
+    packet[3] = static_cast<unsigned char>(i);
+    packet[10] = packet[11] = (i & 1) != 0 ? 0x11 : 0x22;
+    session.InputReceivedRtpData(packet, sizeof packet, 0);
+  }
+  stop = true;
+  pthread_join(remover, nullptr);
+  EXPECT_EQ(session.GetSessionData().invalid_rtp, 0u);
+}
+
 }  // namespace
