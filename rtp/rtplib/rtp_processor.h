@@ -31,6 +31,7 @@ class QVX_EXPORT CRTPProcessor : public CProcessor {
   int do_process() override;
   void destroy() override { delete this; }
   int GetType() override { return m_media_type == 1 ? 1 : 0; }
+  RTPMediaType GetMediaType() const { return m_media_type; }
   // The receive path with the current time, MCS mode off and no override.
   int OnRecvData(unsigned char* data, int length) override;
 

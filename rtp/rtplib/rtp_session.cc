@@ -5,6 +5,7 @@
 #include "rtp/platform/rtp_config.h"
 #include "rtp/rtplib/rtp_bytes.h"
 #include "rtp/rtplib/rtp_exports.h"
+#include "rtp/rtplib/rtp_session_fec.h"
 #include "rtp/rtplib/rtp_source.h"
 #include "rtp/rtplib/rtp_thread_pool.h"
 
@@ -171,9 +172,15 @@ const int JITTER_BUFFER_SIZE = 300;
 
 void CreateMMRTPSession(IMMRTPSessionSink* sink, RTPMediaType mediaType,
                         IMMRTPSession** outSession, unsigned int ssrc, bool mcsMode,
-                        unsigned int timestampIncrement, bool voipMode, int /*fecKind*/) {
+                        unsigned int timestampIncrement, bool voipMode, int fecKind) {
   if (outSession == nullptr) return;
   if (ssrc == 0) ssrc = CRTPSource::random32();
+  if (fecKind == 1) {
+    // The caller's sink is then the FEC session's kind.
+    *outSession = new CRtpSessionFec(static_cast<IMmRtpSessionSinkPlc*>(sink), mediaType, ssrc,
+                                     mcsMode, timestampIncrement, voipMode);
+    return;
+  }
   *outSession = new CRTPSession(sink, mediaType, ssrc, mcsMode, timestampIncrement, voipMode);
 }
 

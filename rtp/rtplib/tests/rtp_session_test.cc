@@ -165,7 +165,7 @@ TEST_F(RTPSessionTest, FactoryAndExports) {
   EXPECT_NE(static_cast<CRTPSession*>(session)->GetLocalSsrc(), 0u);
   DestroyMMRTPSession(session);
   DestroyMMRTPSession(nullptr);
-  CreateMMRTPSession(&sink, 1, &session, 0x42, false, 0, false, 1);
+  CreateMMRTPSession(&sink, 1, &session, 0x42, false, 0, false, 2);
   EXPECT_EQ(static_cast<CRTPSession*>(session)->GetLocalSsrc(), 0x42u);
   static_cast<CRTPSession*>(session)->Destroy();
   StopRTPThreadPool();

@@ -60,7 +60,8 @@ struct NetStatus {
   unsigned int reporter;
 };
 
-class RecordingSink : public IMMRTPSessionSink {
+template <class Base>
+class RecordingSinkOf : public Base {
  public:
   int OnRtcpSendIndicate(unsigned char* data, int length, _rtcp_type_t type,
                          unsigned int local) override {
@@ -90,6 +91,19 @@ class RecordingSink : public IMMRTPSessionSink {
   std::vector<Delivered> received;
   std::vector<Rtcp> rtcp;
   std::vector<NetStatus> status;
+};
+
+using RecordingSink = RecordingSinkOf<IMMRTPSessionSink>;
+
+// The FEC session's sink: packets sent with a priority are recorded too.
+class PlcRecordingSink : public RecordingSinkOf<IMmRtpSessionSinkPlc> {
+ public:
+  using RecordingSinkOf<IMmRtpSessionSinkPlc>::OnRTPFrameSendIndicate;
+  int OnRTPFrameSendIndicate(CRTPPacket& packet, unsigned char priority) override {
+    priorities.push_back(priority);
+    return RecordingSinkOf<IMmRtpSessionSinkPlc>::OnRTPFrameSendIndicate(packet);
+  }
+  std::vector<unsigned char> priorities;
 };
 
 // A fixed seed, a manual process clock, processors stepped by the test and
