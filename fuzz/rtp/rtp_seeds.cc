@@ -100,6 +100,39 @@ void Sessions(const std::string& dir) {
   }
 }
 
+// H.264 packets for the FEC-capable session: single units, STAP-A, FU-A
+// with a lost end, and one packet each for the FEC routing.
+void FecSessions(const std::string& dir) {
+  std::vector<unsigned char> out{0x40};
+  unsigned short seq = 1;
+  const auto add = [&](unsigned ts, std::vector<unsigned char> payload, bool marker,
+                       bool ext = false, int pt = 96) {
+    CRTPPacket p(1248);
+    p.set_payload_type(pt);
+    p.set_marker_flag(marker);
+    p.set_sequence_number(seq++);
+    p.set_timestamp(ts);
+    p.set_sync_source(0x00050001);
+    if (ext) {
+      const unsigned char info[4] = {0x45, 0x03, 0, 1};
+      p.set_extension(0, info, 4);
+    }
+    std::memcpy(p.get_payload_ptr(), payload.data(), payload.size());
+    p.set_payload_size(static_cast<int>(payload.size()));
+    Record(out, 0, p.get_buffer(), static_cast<size_t>(p.get_packet_size()));
+  };
+  add(0, {0x18, 0x00, 0x03, 0x67, 0x42, 0x00, 0x00, 0x02, 0x68, 0xCE}, true);
+  add(3000, {0x65, 0x88, 0x80}, true);
+  add(6000, {0x7C, 0x81, 1, 2}, false);
+  add(6000, {0x7C, 0x01, 3, 4}, false);
+  add(6000, {0x7C, 0x41, 5, 6}, true);
+  add(9000, {0x7C, 0x81, 7}, false);  // its end is lost
+  add(12000, {0x41, 0x9A}, true);
+  add(15000, {0x10, 0x20, 0x30, 0x40, 0x65, 0x01}, true, true);
+  add(15000, {0, 1, 0, 4, 0, 0x80, 0, 0, 1, 2, 3, 4}, false, false, 110);
+  Save(dir, "fec_session", out.data(), out.size());
+}
+
 void Configs(const std::string& dir) {
   SaveText(dir, "rtp_config", "  MaxLostRate 0.2 # comment\nTraceLevel\nMinRtcpInterval\t5\n");
   SaveText(dir, "trace_section",
@@ -135,6 +168,9 @@ int main(int argc, char** argv) {
   if (dir.find("rtp_config_fuzz") != std::string::npos) Configs(dir);
   if (dir.find("rtp_base64_fuzz") != std::string::npos) Base64(dir);
   if (dir.find("rtp_xml_fuzz") != std::string::npos) Xml(dir);
-  if (dir.find("rtp_session_fuzz") != std::string::npos) Sessions(dir);
+  if (dir.find("rtp_session_fuzz") != std::string::npos) {
+    Sessions(dir);
+    FecSessions(dir);
+  }
   return 0;
 }

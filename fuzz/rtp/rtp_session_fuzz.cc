@@ -1,8 +1,11 @@
-// A session's receive paths with random packets on a ManualClock: records
-// of [op][length, 2 bytes big-endian][bytes]; op 0 RTP, 1 RTCP (through the
-// RTP entry too), 2 move the clock by length ms, 3 step both processors.
+// A session's receive paths with random packets on a ManualClock. Byte 0:
+// bit 7 MCS mode, bit 6 the FEC-capable session (depacketiser and FEC
+// routing), bits 0-2 the timestamp increment. Then records of [op][length,
+// 2 bytes big-endian][bytes]; op 0 RTP, 1 RTCP, 2 move the clock by length
+// ms, 3 step both processors.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/base/process_clock.h"
@@ -11,12 +14,14 @@
 #include "rtp/rtplib/memutil.h"
 #include "rtp/rtplib/rtcp_processor.h"
 #include "rtp/rtplib/rtp_session.h"
+#include "rtp/rtplib/rtp_session_fec.h"
 #include "rtp/rtplib/rtp_source.h"
 
 namespace {
 
-class NullSink : public IMMRTPSessionSink {
+class NullSink : public IMmRtpSessionSinkPlc {
  public:
+  int OnRTPFrameSendIndicate(CRTPPacket&, unsigned char) override { return 0; }
   int OnRtcpSendIndicate(unsigned char*, int, _rtcp_type_t, unsigned int) override { return 0; }
   int OnRTPFrameSendIndicate(CRTPPacket&) override { return 0; }
   int OnRTPFrameRecvIndicate(CRTPPacket& p, int) override {
@@ -43,8 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NullSink sink;
   {
     const bool mcs = size > 0 && (data[0] & 0x80) != 0;
-    CRTPSession session(&sink, 1, 0x1000, mcs, size > 0 ? data[0] & 0x07 : 0, false);
-    session.SetReady();
+    const unsigned increment = size > 0 ? data[0] & 0x07 : 0;
+    std::unique_ptr<CRtpSessionFec> fec;
+    std::unique_ptr<CRTPSession> plain;
+    if (size > 0 && (data[0] & 0x40) != 0) {
+      fec = std::make_unique<CRtpSessionFec>(&sink, 1, 0x1000, mcs, increment, false);
+    } else {
+      plain = std::make_unique<CRTPSession>(&sink, 1, 0x1000, mcs, increment, false);
+    }
+    IMMRTPSession& entry = fec ? static_cast<IMMRTPSession&>(*fec) : *plain;
+    CRTPSession& session = fec ? fec->GetSession() : *plain;
+    entry.SetReady();
     size_t pos = 1;
     while (pos + 3 <= size) {
       const int op = data[pos] & 3;
@@ -64,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<unsigned char> bytes(data + pos, data + pos + n);
       pos += n;
       if (op == 0) {
-        session.InputReceivedRtpData(bytes.data(), static_cast<unsigned>(n), 0);
+        entry.InputReceivedRtpData(bytes.data(), static_cast<unsigned>(n), 0);
       } else {
-        session.InputReceivedRtcpData(bytes.data(), static_cast<unsigned>(n));
+        entry.InputReceivedRtcpData(bytes.data(), static_cast<unsigned>(n));
       }
     }
   }

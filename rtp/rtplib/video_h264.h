@@ -92,7 +92,7 @@ class QVX_EXPORT CVideoH264 : public IRtpProcExt {
   void deleteTSInfo(stTSInfo& entry);
   void Send(CRTPPacket& packet);
 
-  IMmRtpSessionSinkPlc* m_sink;
+  [[maybe_unused]] IMmRtpSessionSinkPlc* m_sink;  // frames go to the session's sink
   __session_data& m_session;
   std::map<uint16_t, std::unique_ptr<RtpData>> m_packets;
   Pending m_pending;
