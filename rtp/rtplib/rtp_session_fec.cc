@@ -11,7 +11,6 @@ namespace {
 constexpr int kError = 0;
 constexpr int kNoExtension = 10005;
 constexpr int kBadArgument = 10008;
-constexpr uint8_t kFecPayloadType = 110;
 constexpr int kPacketsBeforeDrop = 9;
 
 void TraceException(const char* where, const char* what) {
@@ -22,7 +21,7 @@ void TraceException(const char* where, const char* what) {
 }  // namespace
 
 CVideoH264Buffer::CVideoH264Buffer(IMmRtpSessionSinkPlc* sink, __session_data& session)
-    : m_sink(sink), m_session(session) {}
+    : m_sink(sink), m_session(session), m_fec(std::make_unique<CVideoFec>(sink, session)) {}
 
 CVideoH264Buffer::~CVideoH264Buffer() { clearAllBuffer(); }
 
@@ -58,6 +57,7 @@ void CVideoH264Buffer::onDataReceived(RtpData& d) {
 
 int CVideoH264Buffer::getFrameInfo(unsigned long timestamp, unsigned char& nri, int& frameIndex,
                                    bool& integrated) {
+  if (m_fec && m_fec->getFrameInfo(timestamp, nri, frameIndex, integrated) == 1) return 1;
   for (auto& entry : m_depacketisers) {
     if (entry.second->getFrameInfo(timestamp, nri, frameIndex, integrated) == 1) return 1;
   }

@@ -4,9 +4,6 @@
 // a depacketiser per source (keyed by the low 16 bits of the SSRC); the old
 // source's depacketiser goes at the new source's eleventh packet. Errors
 // inside the processors never leave the session.
-//
-// Stand-in: the FEC receiver and sender are not built yet; packets routed
-// to them are dropped and PackData sends nothing.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +15,7 @@
 #include "rtp/rtplib/i_mm_rtp_session.h"
 #include "rtp/rtplib/rtp_proc_ext.h"
 #include "rtp/rtplib/rtp_session.h"
+#include "rtp/rtplib/video_fec.h"
 #include "rtp/rtplib/video_h264.h"
 
 class IMmRtpSessionPlc : public IMMRTPSession {
@@ -37,7 +35,7 @@ class QVX_EXPORT CVideoH264Buffer : public IRtpProcExt {
   ~CVideoH264Buffer() override;
 
   // 10008 after an assertion line unless data, profile and the FEC profile
-  // are given; -1 without a FEC processor.
+  // are given; else the FEC sender's answer.
   int onDataForSending(void* data, unsigned size, RTPEXT_PROFILE_ID profileId, void* profile,
                        unsigned profileSize, unsigned timestamp) override;
   void onDataReceived(RtpData& d) override;
@@ -48,11 +46,12 @@ class QVX_EXPORT CVideoH264Buffer : public IRtpProcExt {
   // The depacketiser of ssrc's low 16 bits, or null.
   CVideoH264* depacketiser(unsigned int ssrc);
   size_t depacketiser_count() const { return m_depacketisers.size(); }
+  CVideoFec* fec() { return m_fec.get(); }
 
  private:
   IMmRtpSessionSinkPlc* m_sink;
   __session_data& m_session;
-  std::unique_ptr<IRtpProcExt> m_fec;  // null until the FEC receiver exists
+  std::unique_ptr<CVideoFec> m_fec;
   std::map<uint16_t, std::unique_ptr<CVideoH264>> m_depacketisers;
   uint32_t m_current_ssrc = 0;
   uint32_t m_previous_ssrc = 0;  // 0: none

@@ -188,7 +188,7 @@ TEST_F(VideoH264Test, OldSourceGoesAtTheNewSourcesEleventhPacket) {
   EXPECT_TRUE(sink.received.empty());  // its pending frames went with it
 }
 
-TEST_F(VideoH264Test, ApplicationReportAndStandIns) {
+TEST_F(VideoH264Test, ApplicationReportAndRefusedFrame) {
   EXPECT_EQ(session->GenerateAppRtcpAndSend(0x1234, 0xABCD5678), 0);
   ASSERT_EQ(sink.rtcp.size(), 1u);
   EXPECT_EQ(sink.rtcp[0].bytes, Hex("80 CC 0003 00001000 54444F52 3412 7856"));
