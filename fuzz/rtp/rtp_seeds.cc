@@ -7,6 +7,7 @@
 
 #include "rtp/platform/rtp_util_functions.h"
 #include "rtp/rtplib/rtp_packet.h"
+#include "rtp/rtplib/rtp_session_fec.h"
 #include "rtp/rtplib/rtp_src_db.h"
 
 namespace {
@@ -131,6 +132,47 @@ void FecSessions(const std::string& dir) {
   add(15000, {0x10, 0x20, 0x30, 0x40, 0x65, 0x01}, true, true);
   add(15000, {0, 1, 0, 4, 0, 0x80, 0, 0, 1, 2, 3, 4}, false, false, 110);
   Save(dir, "fec_session", out.data(), out.size());
+
+  // Frames from our FEC sender, the second packet of each pair lost.
+  struct Sink : IMmRtpSessionSinkPlc {
+    int OnRtcpSendIndicate(unsigned char*, int, _rtcp_type_t, unsigned int) override { return 0; }
+    int OnRTPFrameSendIndicate(CRTPPacket&) override { return 0; }
+    int OnRTPFrameRecvIndicate(CRTPPacket&, int) override { return 0; }
+    int OnNetStatusIndicate(NetStatusInfo*, unsigned int) override { return 0; }
+    int OnRTPFrameSendIndicate(CRTPPacket& p, unsigned char) override {
+      packets.emplace_back(p.get_buffer(), p.get_buffer() + p.get_packet_size());
+      return 0;
+    }
+    std::vector<std::vector<unsigned char>> packets;
+  } sink;
+  CRTPSession::SetManualProcessingForTesting(true);
+  {
+    CRtpSessionFec sender(&sink, 1, 0x1000, false, 0, false);
+    std::vector<unsigned char> nal(1500, 0x41);
+    uint32_t lengths[3] = {1300, 150, 50};
+    unsigned char ext[4] = {0x45, 0x03, 0, 0};
+    for (int frame = 0; frame < 4; ++frame) {
+      SliceInformation info;
+      info.data = nal.data();
+      info.nal_count = 3;
+      info.nal_lengths = lengths;
+      info.fec_type = frame % 2 == 0 ? 32 : 64;
+      info.slice_count = 3;
+      info.frame_index = static_cast<uint8_t>(frame);
+      info.nri = 3;
+      info.nal_type = 1;
+      sender.PackData(info, 0xABCD, 96, ext, 4, 0);
+    }
+  }
+  CRTPSession::SetManualProcessingForTesting(false);
+  std::vector<unsigned char> fec{0x40};
+  int position = 0;
+  for (const auto& p : sink.packets) {
+    const bool isFec = (p[1] & 0x7F) == 110;
+    if (!isFec && (position++ % 2) == 1) continue;
+    Record(fec, 0, p.data(), p.size());
+  }
+  Save(dir, "fec_frames", fec.data(), fec.size());
 }
 
 void Configs(const std::string& dir) {
