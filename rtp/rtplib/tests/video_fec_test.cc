@@ -421,6 +421,34 @@ TEST(FecRecordsTest, RecoveryOfTheShorterAndTheLonger) {
   EXPECT_FALSE(bad.fromRtpData(d));
 }
 
+TEST(FecRecordsTest, InfoFieldsAndPacketOfAPack) {
+  // SPS, QVX, width 5 x 16 | IDR, height 3 x 16 | index 2 | count 3 |
+  // slice 2 of 1 | frame 7 | NRI 3, fragment | 0
+  const Bytes ext = Hex("C5 43 02 03"), payload = Hex("21 07 DC 00 AABBCC");
+  RtpData d;
+  d.m_extension = const_cast<uint8_t*>(ext.data());
+  d.m_ext_length = 4;
+  d.m_payload = const_cast<uint8_t*>(payload.data());
+  d.m_payload_size = static_cast<uint32_t>(payload.size());
+  d.m_sequence = 9;
+  d.m_timestamp = 70;
+  d.m_ssrc = 0x0102;
+  DataPack pack;
+  ASSERT_TRUE(pack.fromRtpData(d));
+  EXPECT_EQ(Bytes(pack.m_info.m_buf, pack.m_info.m_buf + 8), Hex("C5430203 2107DC00"));
+  EXPECT_EQ(pack.describe("p"),
+            "p [frameIdx=7, sliceCnt=1, sliceIdx=2, packCnt=3, packIdx=2, \nts=70, seq=9, "
+            "\nSPS FLAG=1, QVX FLAG=1, IMAGE WIDTH=80, LARGE VIDEO FLAG=0, IDR FLAG=1, "
+            "IMAGE HEIGH=48]");
+  CRTPPacket packet(100);
+  pack.packToRtp(packet);
+  EXPECT_EQ(Bytes(packet.get_buffer(), packet.get_buffer() + packet.get_packet_size()),
+            Hex("90 00 0009 00000046 00000102 0000 0001 C5430203 AABBCC"));
+  d.m_payload_size = 3;
+  DataPack shortPack;
+  EXPECT_FALSE(shortPack.fromRtpData(d));
+}
+
 TEST(FecRecordsTest, PackArraySlots) {
   CRecycleArray<DataPack, 200> packs;
   DataPack a, b, c;
