@@ -32,7 +32,7 @@ std::string DataPack::describe(const char* prefix) const {
 }
 
 void DataPack::dump(const char* prefix) const {
-  CCmT120Trace::instance()->trace_string(20, describe(prefix).c_str());
+  fec_trace::Line(fec_trace::kInfo, describe(prefix));
 }
 
 void DataPack::packToRtp(CRTPPacket& packet) const {

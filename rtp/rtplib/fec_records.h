@@ -21,7 +21,7 @@
 #include <string>
 
 #include "platform/base/export.h"
-#include "rtp/platform/cm_t120_trace.h"
+#include "rtp/rtplib/fec_trace.h"
 #include "rtp/rtplib/rtp_data.h"
 
 class CRTPPacket;
@@ -186,14 +186,8 @@ class CRecycleArray {
 
  private:
   static int Slot(int i) { return (i + L) % L; }
-  std::string Self() const {
-    char text[32];
-    std::snprintf(text, sizeof text, " this=%p", static_cast<const void*>(this));
-    return text;
-  }
-  static void Trace(int category, const std::string& text) {
-    CCmT120Trace::instance()->trace_string(category, text.c_str());
-  }
+  std::string Self() const { return fec_trace::This(this); }
+  static void Trace(int category, const std::string& text) { fec_trace::Line(category, text); }
 
   T m_slots[L];
   std::bitset<L> m_used;

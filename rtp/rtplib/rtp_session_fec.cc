@@ -3,19 +3,18 @@
 #include <exception>
 #include <string>
 
-#include "rtp/platform/cm_t120_trace.h"
+#include "rtp/rtplib/fec_trace.h"
 #include "rtp/platform/rtp_assert.h"
 
 namespace {
 
-constexpr int kError = 0;
 constexpr int kNoExtension = 10005;
 constexpr int kBadArgument = 10008;
 constexpr int kPacketsBeforeDrop = 9;
 
 void TraceException(const char* where, const char* what) {
   const std::string text = std::string(where) + ": " + (what != nullptr ? what : "unknown");
-  CCmT120Trace::instance()->trace_string(kError, text.c_str());
+  fec_trace::Line(fec_trace::kError, text);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "rtp/platform/cm_t120_trace.h"
+#include "rtp/rtplib/fec_trace.h"
 #include "rtp/platform/rtp_assert.h"
 #include "rtp/platform/rtp_config.h"
 #include "rtp/rtplib/rtp_processor.h"
@@ -13,21 +13,14 @@
 
 namespace {
 
-constexpr int kError = 0;
-constexpr int kWarning = 10;
-constexpr int kInfo = 20;
+using fec_trace::kError;
+using fec_trace::kInfo;
+using fec_trace::kWarning;
 constexpr int kBadArgument = 10008;
 constexpr uint8_t kParameterSets = 255;
 
-void Trace(int category, const std::string& text) {
-  CCmT120Trace::instance()->trace_string(category, text.c_str());
-}
-
-std::string Self(const void* p) {
-  char text[32];
-  std::snprintf(text, sizeof text, " this=%p", p);
-  return text;
-}
+void Trace(int category, const std::string& text) { fec_trace::Line(category, text); }
+std::string Self(const void* p) { return fec_trace::This(p); }
 
 int Offset(uint16_t seq, uint16_t base) {
   return static_cast<int16_t>(static_cast<uint16_t>(seq - base));

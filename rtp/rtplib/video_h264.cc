@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "rtp/platform/cm_t120_trace.h"
+#include "rtp/rtplib/fec_trace.h"
 #include "rtp/rtplib/rtp_processor.h"
 
 namespace {
 
-constexpr int kWarning = 10;
+using fec_trace::kWarning;
 constexpr unsigned char kStartCode[4] = {0, 0, 0, 1};
 constexpr int kFrameHeader = CRTPPacket::kFixedHeaderSize + 8;  // with the extension
 
@@ -35,7 +35,7 @@ void Warn(const char* what, const RtpData& d) {
                            std::to_string(d.m_timestamp) + ", seq = " +
                            std::to_string(d.m_sequence) + ", payload_len = " +
                            std::to_string(d.m_payload_size);
-  CCmT120Trace::instance()->trace_string(kWarning, text.c_str());
+  fec_trace::Line(kWarning, text);
 }
 
 // Copies at most what is left of room; answers the bytes written.
@@ -195,7 +195,7 @@ void CVideoH264::forceHandoverData() {
           "[MmRTP]: CVideoH264::forceHandoverData rtp data isn't intagrated, ssrc = " +
           std::to_string(m_session.remote_ssrc) + ", ts = " + std::to_string(oldest.timestamp) +
           ", base_seq = " + std::to_string(oldest.base_seq);
-      CCmT120Trace::instance()->trace_string(kWarning, text.c_str());
+      fec_trace::Line(kWarning, text);
     }
     deliverData(oldest);
     deleteTSInfo(oldest);
