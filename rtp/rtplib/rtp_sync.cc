@@ -75,6 +75,8 @@ void _event_t::reset() {
 
 void _event_t::msleep(int ms) {
   if (ms <= 0) return;
-  static _event_t never;
-  never.wait(ms);
+  // Never destroyed: pool threads may still sleep on it while the process
+  // runs its exit handlers.
+  static _event_t* never = new _event_t;
+  never->wait(ms);
 }
