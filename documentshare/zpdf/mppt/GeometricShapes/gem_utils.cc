@@ -148,4 +148,18 @@ void RotateRect(Rect& rect, float angle) {
 
 bool CheckPath(const std::shared_ptr<Path>& path) { return path != nullptr && path->Valid(); }
 
+namespace {
+// Shapes are built on the painting thread; one limit per thread keeps
+// parallel tests apart.
+thread_local long pathCreationLimit = -1;
+}  // namespace
+
+std::shared_ptr<Path> NewShapePath(const Shape& shape, PathFillType fill, PathStrokeType stroke) {
+  if (pathCreationLimit == 0) return nullptr;
+  if (pathCreationLimit > 0) --pathCreationLimit;
+  return std::make_shared<Path>(shape.GetPathGenerator(), fill, stroke);
+}
+
+void SetPathCreationLimitForTesting(long count) { pathCreationLimit = count < 0 ? -1 : count; }
+
 }  // namespace pd_geometric

@@ -1,0 +1,45 @@
+// Building shapes in tests: a property over a box with its adjust values,
+// and the kinds of a shape's paths.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "documentshare/zpdf/mppt/GeometricShapes/gem_path.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/gem_shape.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/gem_utils.h"
+
+namespace pd_geometric::testing {
+
+// Centred on the middle of r unless a centre is given. The adjust values
+// must outlive the shape's Make.
+inline GeometricProperty Prop(const Rect& r, const std::vector<float>& adj) {
+  return GeometricProperty(r, Point(r.left + r.width / 2, r.top + r.height / 2), adj.empty() ? nullptr : adj.data(),
+                           static_cast<uint32_t>(adj.size()));
+}
+inline GeometricProperty Prop(const Rect& r, const Point& center, const std::vector<float>& adj) {
+  GeometricProperty p = Prop(r, adj);
+  p.center = center;
+  return p;
+}
+
+using Kinds = std::vector<std::pair<PathFillType, PathStrokeType>>;
+
+inline Kinds KindsOf(const Shape& shape) {
+  Kinds out;
+  for (size_t i = 0; i < shape.GetPathCount(); ++i) {
+    const auto path = shape.GetPath(static_cast<long>(i));
+    out.emplace_back(path->GetPathFillType(), path->GetPathStrokeType());
+  }
+  return out;
+}
+
+// Lifts the path creation limit when a test ends, however it ends.
+struct PathLimit {
+  explicit PathLimit(long count) { SetPathCreationLimitForTesting(count); }
+  ~PathLimit() { SetPathCreationLimitForTesting(-1); }
+};
+
+}  // namespace pd_geometric::testing
