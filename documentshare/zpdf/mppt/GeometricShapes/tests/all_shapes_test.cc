@@ -1,1 +1,111 @@
+// Every preset shape class over one box and a spread of adjust values,
+// in and out of range: each builds, or refuses without a value, and every
+// path it gives can be read. Run under the sanitizers this is the check
+// that no value reaches undefined arithmetic.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "documentshare/zpdf/mppt/GeometricShapes/action_buttons.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/figure_shapes.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/ring_shapes.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/solid_shapes.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/tests/shape_test_util.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/tests/test_path_generator.h"
+
+namespace pd_geometric {
+namespace {
+
+using testing::Prop;
+using testing::TestPathGenerator;
+
+struct Class {
+  const char* name;
+  std::function<std::unique_ptr<Shape>(const GeometricProperty&)> make;
+  bool needsAdjust;
+};
+
+template <class T>
+Class Of(const char* name, bool needsAdjust = true) {
+  return {name, [](const GeometricProperty& p) { return std::make_unique<T>(p); }, needsAdjust};
+}
+
+const std::vector<Class>& Classes() {
+  static const std::vector<Class> classes = {
+      Of<Bevel>("Bevel"),
+      Of<Cube>("Cube"),
+      Of<MagneticDisk>("MagneticDisk", false),
+      Of<Can>("Can"),
+      Of<PptCan>("PptCan"),
+      Of<DirectAccessStorage>("DirectAccessStorage", false),
+      Of<FoldedCorner>("FoldedCorner"),
+      Of<PptFoldedCorner>("PptFoldedCorner"),
+      Of<Donut>("Donut"),
+      Of<PptDonut>("PptDonut"),
+      Of<NoSymbal>("NoSymbal"),
+      Of<PptNoSymbal>("PptNoSymbal"),
+      Of<BlockArc>("BlockArc"),
+      Of<PptBlockArc>("PptBlockArc"),
+      Of<Heart>("Heart", false),
+      Of<PptHeart>("PptHeart", false),
+      Of<SmileyFace>("SmileyFace"),
+      Of<Sun>("Sun"),
+      Of<Moon>("Moon"),
+      Of<Plaque>("Plaque"),
+      Of<Home>("Home"),
+      Of<Help>("Help"),
+      Of<Information>("Information"),
+      Of<BackOrPrevious>("BackOrPrevious"),
+      Of<ForwardOrNext>("ForwardOrNext"),
+      Of<Beginning>("Beginning"),
+      Of<End>("End"),
+      Of<Return>("Return"),
+      Of<ActionButtonDocument>("ActionButtonDocument"),
+      Of<Sound>("Sound"),
+      Of<Movie>("Movie"),
+  };
+  return classes;
+}
+
+// Reads every entry, so the sanitizers see each point the shape wrote.
+size_t Touch(const Shape& shape) {
+  size_t sum = 0;
+  for (size_t i = 0; i < shape.GetPathCount(); ++i) {
+    const auto path = shape.GetPath(static_cast<long>(i));
+    EXPECT_NE(path, nullptr);
+    if (path == nullptr) continue;
+    for (size_t j = 0; j < path->GetPointCount(); ++j)
+      sum += static_cast<size_t>(path->GetPathPoints()[j].x) + path->GetPathPoints()[j].y + path->GetPathTypes()[j];
+  }
+  return sum;
+}
+
+TEST(AllShapes, EveryClassOverASpreadOfAdjustValues) {
+  TestPathGenerator gen;
+  const Rect box(0, 0, 200, 100);
+  for (const Class& c : Classes()) {
+    for (float v : {-0.1f, 0.0f, 0.1f, 0.5f, 0.7f}) {
+      const std::vector<float> adj(3, v);  // enough for every class
+      auto shape = c.make(Prop(box, adj));
+      shape->SetPathGenerator(&gen);
+      EXPECT_TRUE(shape->Make()) << c.name << " " << v;
+      EXPECT_GT(shape->GetPathCount(), 0u) << c.name << " " << v;
+      Touch(*shape);
+    }
+    auto bare = c.make(Prop(box, {}));
+    bare->SetPathGenerator(&gen);
+    EXPECT_EQ(bare->Make(), !c.needsAdjust) << c.name;
+    if (c.needsAdjust) {
+      EXPECT_EQ(bare->GetPathCount(), 0u) << c.name;
+    }
+    Touch(*bare);
+
+    auto unattached = c.make(Prop(box, std::vector<float>(3, 0.1f)));
+    EXPECT_FALSE(unattached->Make()) << c.name << " without a generator";
+  }
+}
+
+}  // namespace
+}  // namespace pd_geometric
