@@ -21,6 +21,4 @@ bool BackOrPrevious::MakePaths() {
   return true;
 }
 
-bool ForwardOrNext::Transform() { return MirrorIcon(*this); }
-
 }  // namespace pd_geometric

@@ -27,6 +27,4 @@ bool Beginning::MakePaths() {
   return true;
 }
 
-bool End::Transform() { return MirrorIcon(*this); }
-
 }  // namespace pd_geometric

@@ -49,7 +49,7 @@ class Can : public MagneticDisk {
 class PptCan : public Can {
  public:
   explicit PptCan(const GeometricProperty& property) : Can(property) {}
-  PathFillType GetAdjustFillType() override { return PathFillLighten; }
+  PathFillType GetAdjustFillType() override;
 };
 
 // The cylinder lying on its side: built standing in the turned box, then
