@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "documentshare/zpdf/mppt/GeometricShapes/action_buttons.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/arrow_shapes.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/callout_shapes.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/figure_shapes.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/ring_shapes.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/solid_shapes.h"
@@ -65,6 +67,26 @@ const std::vector<Class>& Classes() {
       Of<ActionButtonDocument>("ActionButtonDocument"),
       Of<Sound>("Sound"),
       Of<Movie>("Movie"),
+      Of<CircularArrow>("CircularArrow"),
+      Of<PptCircularArrow>("PptCircularArrow"),
+      Of<BentArrow>("BentArrow"),
+      Of<PptBentArrow>("PptBentArrow"),
+      Of<UTurnArrow>("UTurnArrow"),
+      Of<PptUTurnArrow>("PptUTurnArrow", false),
+      Of<CurvedRightArrow>("CurvedRightArrow"),
+      Of<CurvedLeftArrow>("CurvedLeftArrow"),
+      Of<CurvedUpArrow>("CurvedUpArrow"),
+      Of<CurvedDownArrow>("CurvedDownArrow"),
+      Of<StripedRightArrow>("StripedRightArrow"),
+      Of<PptStripedRightArrow>("PptStripedRightArrow"),
+      Of<LeftArrowCallout>("LeftArrowCallout"),
+      Of<RightArrowCallout>("RightArrowCallout"),
+      Of<UpArrowCallout>("UpArrowCallout"),
+      Of<DownArrowCallout>("DownArrowCallout"),
+      Of<LeftRightArrowCallout>("LeftRightArrowCallout"),
+      Of<UpDownArrowCallout>("UpDownArrowCallout"),
+      Of<RoundedRectangularCallout>("RoundedRectangularCallout"),
+      Of<OvalCallout>("OvalCallout"),
   };
   return classes;
 }
@@ -86,13 +108,15 @@ TEST(AllShapes, EveryClassOverASpreadOfAdjustValues) {
   TestPathGenerator gen;
   const Rect box(0, 0, 200, 100);
   for (const Class& c : Classes()) {
-    for (float v : {-0.1f, 0.0f, 0.1f, 0.5f, 0.7f}) {
-      const std::vector<float> adj(3, v);  // enough for every class
-      auto shape = c.make(Prop(box, adj));
-      shape->SetPathGenerator(&gen);
-      EXPECT_TRUE(shape->Make()) << c.name << " " << v;
-      EXPECT_GT(shape->GetPathCount(), 0u) << c.name << " " << v;
-      Touch(*shape);
+    for (const Rect& r : {box, Rect(0, 0, 1, 1)}) {
+      for (float v : {-0.1f, 0.0f, 0.1f, 0.5f, 0.7f, 1.0f, -1.0f, 10.0f}) {
+        const std::vector<float> adj(5, v);  // enough for every class
+        auto shape = c.make(Prop(r, adj));
+        shape->SetPathGenerator(&gen);
+        EXPECT_TRUE(shape->Make()) << c.name << " " << v << " on " << r.width << " x " << r.height;
+        EXPECT_GT(shape->GetPathCount(), 0u) << c.name << " " << v;
+        Touch(*shape);
+      }
     }
     auto bare = c.make(Prop(box, {}));
     bare->SetPathGenerator(&gen);
@@ -102,7 +126,7 @@ TEST(AllShapes, EveryClassOverASpreadOfAdjustValues) {
     }
     Touch(*bare);
 
-    auto unattached = c.make(Prop(box, std::vector<float>(3, 0.1f)));
+    auto unattached = c.make(Prop(box, std::vector<float>(5, 0.1f)));
     EXPECT_FALSE(unattached->Make()) << c.name << " without a generator";
   }
 }
