@@ -127,7 +127,8 @@ size_t TransformShape(const Shape& shape, unsigned char flipH, unsigned char fli
 
 void RotateRect(Rect& rect, float angle) {
   if (angle == 0.0f) return;
-  const tagGemIntPoint c = {rect.left + rect.width / 2, rect.top + rect.height / 2};
+  const tagGemIntPoint c = {Saturate(static_cast<double>(int64_t{rect.left} + rect.width / 2)),
+                            Saturate(static_cast<double>(int64_t{rect.top} + rect.height / 2))};
   const tagGemIntPoint corners[4] = {{rect.GetLeft(), rect.GetTop()},
                                      {rect.GetLeft(), rect.GetBottom()},
                                      {rect.GetRight(), rect.GetBottom()},

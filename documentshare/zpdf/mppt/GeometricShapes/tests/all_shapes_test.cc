@@ -4,6 +4,7 @@
 // that no value reaches undefined arithmetic.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "documentshare/zpdf/mppt/GeometricShapes/callout_shapes.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/figure_shapes.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/ring_shapes.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/shape_factory.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/solid_shapes.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/tests/shape_test_util.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/tests/test_path_generator.h"
@@ -128,6 +130,35 @@ TEST(AllShapes, EveryClassOverASpreadOfAdjustValues) {
 
     auto unattached = c.make(Prop(box, std::vector<float>(5, 0.1f)));
     EXPECT_FALSE(unattached->Make()) << c.name << " without a generator";
+  }
+}
+
+// Every type code through both factories, with values and boxes a
+// document may hold: the shape builds or refuses, and what it builds can
+// be read.
+TEST(AllShapes, EveryCodeOverOutOfRangeValuesAndBoxes) {
+  TestPathGenerator gen;
+  ShapeFactory plain;
+  PptShapeFactory older;
+  const float nan = std::nanf("");
+  const std::vector<std::vector<float>> values = {
+      {}, {0.5f}, {-1, -1, -1, -1, -1, -1}, {10, 10, 10, 10, 10}, {nan, nan, nan, nan, nan},
+      {INFINITY, -INFINITY, INFINITY, -INFINITY, INFINITY}, {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f},
+      {0.25f, 0.25f, 0.3f, 0.8f, 0.125f}};
+  const Rect boxes[] = {Rect(0, 0, 200, 100), Rect(0, 0, 1, 1), Rect(0, 0, 0, 0), Rect(-5, -5, -100, -50),
+                        Rect(2147483000, -2147483000, 2000000000, 2000000000)};
+  for (unsigned long code = 0; code < 256; ++code) {
+    for (ShapeFactory* factory : {&plain, static_cast<ShapeFactory*>(&older)}) {
+      for (const Rect& box : boxes) {
+        for (const auto& adj : values) {
+          auto shape = factory->MakeShape(code, Prop(box, adj));
+          if (shape == nullptr) continue;
+          shape->SetPathGenerator(&gen);
+          shape->Make();
+          Touch(*shape);
+        }
+      }
+    }
   }
 }
 

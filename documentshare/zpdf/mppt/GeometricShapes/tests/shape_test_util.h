@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,8 +18,9 @@ namespace pd_geometric::testing {
 // Centred on the middle of r unless a centre is given. The adjust values
 // must outlive the shape's Make.
 inline GeometricProperty Prop(const Rect& r, const std::vector<float>& adj) {
-  return GeometricProperty(r, Point(r.left + r.width / 2, r.top + r.height / 2), adj.empty() ? nullptr : adj.data(),
-                           static_cast<uint32_t>(adj.size()));
+  const Point middle(static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.left} + r.width / 2, INT32_MIN, INT32_MAX)),
+                     static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.top} + r.height / 2, INT32_MIN, INT32_MAX)));
+  return GeometricProperty(r, middle, adj.empty() ? nullptr : adj.data(), static_cast<uint32_t>(adj.size()));
 }
 inline GeometricProperty Prop(const Rect& r, const Point& center, const std::vector<float>& adj) {
   GeometricProperty p = Prop(r, adj);
