@@ -17,15 +17,11 @@ using testing::Entry;
 using testing::Kinds;
 using testing::KindsOf;
 using testing::PathLimit;
+using testing::Maker;
+using testing::MakerOf;
 using testing::Prop;
 using testing::TestPathGenerator;
 using E = std::vector<Entry>;
-using Maker = std::function<std::unique_ptr<Shape>(const GeometricProperty&)>;
-
-template <class T>
-Maker Make() {
-  return [](const GeometricProperty& p) { return std::make_unique<T>(p); };
-}
 
 struct Button {
   const char* name;
@@ -38,7 +34,7 @@ const Kinds kDark = {{PathFillDarkenMore, PathStrokeNormal}};
 
 const std::vector<Button>& Buttons() {
   static const std::vector<Button> buttons = {
-      {"Help", Make<Help>(), kDark,
+      {"Help", MakerOf<Help>(), kDark,
        {{{-20, -36, 6}, {20, 6, 6}, {180, 180, 4},
          {20, -15, 1}, {20, -8, 3}, {17, -1, 3}, {15, -1, 3}, {15, -1, 3}, {12, 0, 3}, {9, 0, 3}, {9, 0, 3},
          {7, 2, 3}, {5, 7, 3},
@@ -47,39 +43,39 @@ const std::vector<Button>& Buttons() {
          {10, -11, 3}, {10, -15, 3},
          {-10, -25, 6}, {10, -5, 6}, {0, -180, 0x84},
          {-8, 20, 0x45}, {8, 36, 5}}}},
-      {"Information", Make<Information>(), {{PathFillDarkenMore, PathStrokeNormal}, {PathFillLightenMore, PathStrokeNormal}},
+      {"Information", MakerOf<Information>(), {{PathFillDarkenMore, PathStrokeNormal}, {PathFillLightenMore, PathStrokeNormal}},
        {{{-36, -36, 5}, {36, 36, 5}},
         {{-9, -34, 5}, {9, -16, 5},
          {-13, -13, 0x41}, {-13, -9, 1}, {-7, -9, 1}, {-7, 22, 1}, {-13, 22, 1}, {-13, 27, 1}, {13, 27, 1},
          {13, 22, 1}, {7, 22, 1}, {7, -13, 0x81}}}},
-      {"Home", Make<Home>(), {{PathFillDarkenMore, PathStrokeNormal}, {PathFillDarken, PathStrokeNormal}},
+      {"Home", MakerOf<Home>(), {{PathFillDarkenMore, PathStrokeNormal}, {PathFillDarken, PathStrokeNormal}},
        {{{-36, 0, 0x41}, {0, -36, 1}, {36, 0, 0x81}, {-4, 36, 0x41}, {-4, 18, 1}, {4, 18, 1}, {4, 36, 1}},
         {{-27, 0, 0x41}, {-27, 36, 1}, {27, 36, 1}, {27, 0, 1}, {-27, 0, 1},
          {22, -14, 0x41}, {22, -31, 1}, {13, -31, 1}, {13, -23, 1}}}},
-      {"Return", Make<Return>(), kDark,
+      {"Return", MakerOf<Return>(), kDark,
        {{{36, -18, 1}, {18, -36, 1}, {0, -18, 1}, {9, -18, 1},
          {-9, 0, 6}, {9, 18, 6}, {0, 90, 4}, {-18, 0, 6}, {0, 18, 6}, {90, 90, 4},
          {-18, -18, 1}, {-36, -18, 1},
          {-36, -18, 6}, {18, 36, 6}, {180, -90, 4}, {-27, -18, 6}, {27, 36, 6}, {90, -90, 4},
          {27, -18, 0x81}}}},
-      {"ActionButtonDocument", Make<ActionButtonDocument>(),
+      {"ActionButtonDocument", MakerOf<ActionButtonDocument>(),
        {{PathFillDarken, PathStrokeNormal}, {PathFillDarkenMore, PathStrokeNone}},
        {{{-27, -36, 1}, {-27, 36, 1}, {27, 36, 1}, {27, -18, 1}, {9, -18, 1}, {9, -36, 0x81},
          {27, -18, 0x41}, {9, -36, 1}},
         {{27, -18, 1}, {9, -36, 1}, {9, -18, 0x81}}}},
-      {"Sound", Make<Sound>(), kDark,
+      {"Sound", MakerOf<Sound>(), kDark,
        {{{-36, -13, 1}, {-36, 13, 1}, {-13, 13, 1}, {9, 36, 1}, {9, -36, 1}, {-13, -13, 0x81},
          {18, -13, 0x41}, {36, -27, 1}, {18, 0, 0x41}, {36, 0, 1}, {18, 13, 0x41}, {36, 27, 1}}}},
-      {"Movie", Make<Movie>(), kDark,
+      {"Movie", MakerOf<Movie>(), kDark,
        {{{-36, -18, 1}, {-36, -4, 1}, {-31, -4, 1}, {-29, -6, 1}, {-28, -6, 1}, {-28, 16, 1}, {21, 16, 1},
          {21, 8, 1},   {28, 8, 1},   {32, 13, 1},  {36, 13, 1},  {36, -14, 1}, {32, -14, 1}, {28, -11, 1},
          {21, -11, 1}, {21, -14, 1}, {18, -17, 1}, {-29, -17, 1}, {-31, -18, 0x81}}}},
-      {"BackOrPrevious", Make<BackOrPrevious>(), kDark, {{{-37, 0, 0x41}, {37, -37, 1}, {37, 37, 0x81}}}},
-      {"ForwardOrNext", Make<ForwardOrNext>(), kDark, {{{37, 0, 0x41}, {-37, -37, 1}, {-37, 37, 0x81}}}},
-      {"Beginning", Make<Beginning>(), kDark,
+      {"BackOrPrevious", MakerOf<BackOrPrevious>(), kDark, {{{-37, 0, 0x41}, {37, -37, 1}, {37, 37, 0x81}}}},
+      {"ForwardOrNext", MakerOf<ForwardOrNext>(), kDark, {{{37, 0, 0x41}, {-37, -37, 1}, {-37, 37, 0x81}}}},
+      {"Beginning", MakerOf<Beginning>(), kDark,
        {{{-37, -37, 0x41}, {-37, 37, 1}, {-28, 37, 1}, {-28, -37, 0x81}, {-18, 0, 0x41}, {37, 37, 1},
          {37, -37, 0x81}}}},
-      {"End", Make<End>(), kDark,
+      {"End", MakerOf<End>(), kDark,
        {{{37, -37, 0x41}, {37, 37, 1}, {28, 37, 1}, {28, -37, 0x81}, {18, 0, 0x41}, {-37, 37, 1},
          {-37, -37, 0x81}}}},
   };
@@ -145,7 +141,7 @@ TEST(ActionButtons, ForwardAndEndMirrorBackAndBeginning) {
     Maker base;
     Maker mirror;
   };
-  const Pair pairs[] = {{Make<BackOrPrevious>(), Make<ForwardOrNext>()}, {Make<Beginning>(), Make<End>()}};
+  const Pair pairs[] = {{MakerOf<BackOrPrevious>(), MakerOf<ForwardOrNext>()}, {MakerOf<Beginning>(), MakerOf<End>()}};
   // Odd sizes and a centre off the middle: pixel for pixel about the centre.
   const Rect boxes[] = {Rect(-60, -60, 120, 120), Rect(-51, -20, 203, 77), Rect(-40, -30, 97, 161)};
   const std::vector<float> adj = {0.13f};

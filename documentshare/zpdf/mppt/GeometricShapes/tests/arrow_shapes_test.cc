@@ -16,6 +16,8 @@ namespace {
 using testing::Entries;
 using testing::Entry;
 using testing::PathLimit;
+using testing::Maker;
+using testing::MakerOf;
 using testing::Prop;
 using testing::TestPathGenerator;
 using E = std::vector<Entry>;
@@ -200,12 +202,6 @@ TEST(ArrowShapes, UTurnArrows) {
   EXPECT_EQ(Entries(*arrow.GetPath(0))[0], (Entry{50, 100, 1}));
 }
 
-using CurvedMaker = std::function<std::unique_ptr<Shape>(const GeometricProperty&)>;
-
-template <class T>
-CurvedMaker Curved() {
-  return [](const GeometricProperty& p) { return std::make_unique<T>(p); };
-}
 
 TEST(ArrowShapes, CurvedRightArrowPaths) {
   TestPathGenerator gen;
@@ -251,11 +247,11 @@ TEST(ArrowShapes, CurvedRightArrowPaths) {
 
 TEST(ArrowShapes, CurvedArrowsGiveFourPathsOrNone) {
   TestPathGenerator gen;
-  const CurvedMaker makers[] = {Curved<CurvedRightArrow>(), Curved<CurvedLeftArrow>(), Curved<CurvedUpArrow>(),
-                                Curved<CurvedDownArrow>()};
+  const Maker makers[] = {MakerOf<CurvedRightArrow>(), MakerOf<CurvedLeftArrow>(), MakerOf<CurvedUpArrow>(),
+                                MakerOf<CurvedDownArrow>()};
   const std::vector<std::vector<float>> values = {{0.6f, 0.9f, 0.6f}, {0, 0, 0}, {1, 1, 1}, {-1, -1, -1},
                                                   {10, 10, 10},       {0.5f, 0.5f, 0.5f}};
-  for (const CurvedMaker& make : makers) {
+  for (const Maker& make : makers) {
     for (const auto& adj : values) {
       auto shape = make(Prop(Rect(0, 0, 200, 100), adj));
       shape->SetPathGenerator(&gen);

@@ -17,15 +17,11 @@ using testing::Entries;
 using testing::Entry;
 using testing::Kinds;
 using testing::KindsOf;
+using testing::Maker;
+using testing::MakerOf;
 using testing::Prop;
 using testing::TestPathGenerator;
 using E = std::vector<Entry>;
-using Maker = std::function<std::unique_ptr<Shape>(const GeometricProperty&)>;
-
-template <class T>
-Maker Make() {
-  return [](const GeometricProperty& p) { return std::make_unique<T>(p); };
-}
 
 TEST(BracketShapes, SingleBracketsAndBraces) {
   TestPathGenerator gen;
@@ -36,16 +32,16 @@ TEST(BracketShapes, SingleBracketsAndBraces) {
     E entries;
   };
   const Case cases[] = {
-      {"bracket", Make<LeftBracket>(), {0.1f},
+      {"bracket", MakerOf<LeftBracket>(), {0.1f},
        {{0, 160, 6}, {80, 200, 6}, {90, 90, 4}, {0, 0, 6}, {80, 40, 6}, {180, 90, 4}}},
-      {"bracket, radius held at half", Make<LeftBracket>(), {0.8f},
+      {"bracket, radius held at half", MakerOf<LeftBracket>(), {0.8f},
        {{0, 0, 6}, {80, 200, 6}, {90, 90, 4}, {0, 0, 6}, {80, 200, 6}, {180, 90, 4}}},
-      {"square bracket", Make<LeftBracket>(), {0.0f}, {{40, 0, 1}, {0, 0, 1}, {0, 200, 1}, {40, 200, 1}}},
-      {"right square bracket", Make<RightBracket>(), {0.0f}, {{0, 200, 1}, {40, 200, 1}, {40, 0, 1}, {0, 0, 1}}},
-      {"brace", Make<LeftBrace>(), {0.1f, 0.5f},
+      {"square bracket", MakerOf<LeftBracket>(), {0.0f}, {{40, 0, 1}, {0, 0, 1}, {0, 200, 1}, {40, 200, 1}}},
+      {"right square bracket", MakerOf<RightBracket>(), {0.0f}, {{0, 200, 1}, {40, 200, 1}, {40, 0, 1}, {0, 0, 1}}},
+      {"brace", MakerOf<LeftBrace>(), {0.1f, 0.5f},
        {{20, 160, 6}, {60, 200, 6}, {90, 90, 4}, {-20, 100, 6}, {20, 140, 6}, {0, -90, 4}, {-20, 60, 6},
         {20, 100, 6}, {90, -90, 4}, {20, 0, 6}, {60, 40, 6}, {180, 90, 4}}},
-      {"brace, flattest curls", Make<LeftBrace>(), {0.0f, 0.5f},
+      {"brace, flattest curls", MakerOf<LeftBrace>(), {0.0f, 0.5f},
        {{20, 199, 6}, {60, 200, 6}, {90, 90, 4}, {-20, 100, 6}, {20, 101, 6}, {0, -90, 4}, {-20, 99, 6},
         {20, 100, 6}, {90, -90, 4}, {20, 0, 6}, {60, 1, 6}, {180, 90, 4}}},
   };
@@ -58,8 +54,8 @@ TEST(BracketShapes, SingleBracketsAndBraces) {
   }
 
   // The right forms: the left one mirrored about the centre and reversed.
-  for (const auto& pair : {std::make_pair(Make<LeftBracket>(), Make<RightBracket>()),
-                           std::make_pair(Make<LeftBrace>(), Make<RightBrace>())}) {
+  for (const auto& pair : {std::make_pair(MakerOf<LeftBracket>(), MakerOf<RightBracket>()),
+                           std::make_pair(MakerOf<LeftBrace>(), MakerOf<RightBrace>())}) {
     const std::vector<float> adj = {0.1f, 0.3f};
     auto left = pair.first(Prop(Rect(10, 0, 40, 200), adj));
     auto right = pair.second(Prop(Rect(10, 0, 40, 200), adj));

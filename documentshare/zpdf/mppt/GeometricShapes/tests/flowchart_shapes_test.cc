@@ -16,15 +16,11 @@ using testing::Entries;
 using testing::Entry;
 using testing::Kinds;
 using testing::KindsOf;
+using testing::Maker;
+using testing::MakerOf;
 using testing::Prop;
 using testing::TestPathGenerator;
 using E = std::vector<Entry>;
-using Maker = std::function<std::unique_ptr<Shape>(const GeometricProperty&)>;
-
-template <class T>
-Maker Make() {
-  return [](const GeometricProperty& p) { return std::make_unique<T>(p); };
-}
 
 constexpr auto kOutline = std::make_pair(PathFillNormal, PathStrokeNoHead);
 constexpr auto kInnerLines = std::make_pair(PathFillNone, PathStrokeNoHead);
@@ -41,35 +37,35 @@ TEST(FlowchartShapes, WorkedValues) {
     std::vector<E> paths;
   };
   const Case cases[] = {
-      {"Document", Make<Document>(), {kOutline},
+      {"Document", MakerOf<Document>(), {kOutline},
        {{{100, 0, 1}, {0, 0, 1}, {0, 56, 1}, {0, 56, 3}, {12, 60, 3}, {25, 60, 3}, {37, 60, 3}, {50, 56, 3},
          {50, 56, 3}, {50, 56, 3}, {75, 49, 3}, {100, 49, 0x83}}}},
-      {"MultiDocument", Make<MultiDocument>(), {kOutline},
+      {"MultiDocument", MakerOf<MultiDocument>(), {kOutline},
        {{{0, 57, 1},   {0, 57, 3},    {11, 60, 3},   {22, 60, 3},  {36, 60, 3},  {50, 55, 3},  {50, 55, 3},
          {50, 55, 3},  {68, 50, 3},   {86, 50, 3},   {86, 45, 1},  {93, 45, 1},  {93, 40, 1},  {100, 40, 1},
          {100, 0, 1},  {14, 0, 1},    {14, 5, 1},    {7, 5, 1},    {7, 10, 1},   {0, 10, 0x81},
          {0, 10, 0x41}, {86, 10, 1},  {86, 10, 0x41}, {86, 50, 1}, {7, 5, 0x41}, {93, 5, 1},  {93, 5, 0x41},
          {93, 45, 1}}}},
-      {"PunchedTape", Make<PunchedTape>(), {kOutline},
+      {"PunchedTape", MakerOf<PunchedTape>(), {kOutline},
        {{{0, 0, 6}, {50, 12, 6}, {180, -180, 4}, {50, 0, 6}, {100, 12, 6}, {180, 180, 4}, {50, 48, 6},
          {100, 60, 6}, {0, -180, 4}, {0, 48, 6}, {50, 60, 6}, {0, 180, 0x84}}}},
-      {"PredefinedProcess", Make<PredefinedProcess>(), {kOutline, kInnerLines},
+      {"PredefinedProcess", MakerOf<PredefinedProcess>(), {kOutline, kInnerLines},
        {kBox, {{12, 0, 1}, {12, 60, 1}, {88, 0, 0x41}, {88, 60, 1}}}},
-      {"InternalStorage", Make<InternalStorage>(), {kOutline, kInnerLines},
+      {"InternalStorage", MakerOf<InternalStorage>(), {kOutline, kInnerLines},
        {kBox, {{13, 0, 1}, {13, 60, 1}, {0, 8, 0x41}, {100, 8, 1}}}},
-      {"PptInternalStorage", Make<PptInternalStorage>(), {kOutline, kInnerLines},
+      {"PptInternalStorage", MakerOf<PptInternalStorage>(), {kOutline, kInnerLines},
        {kBox, {{20, 0, 1}, {20, 60, 1}, {0, 12, 0x41}, {100, 12, 1}}}},
-      {"StoredData", Make<StoredData>(), {kOutline},
+      {"StoredData", MakerOf<StoredData>(), {kOutline},
        {{{0, 0, 6}, {33, 60, 6}, {90, 180, 4}, {84, 0, 6}, {117, 60, 6}, {270, -180, 0x84}}}},
-      {"Display", Make<Display>(), {kOutline},
+      {"Display", MakerOf<Display>(), {kOutline},
        {{{16, 0, 1}, {0, 30, 1}, {16, 60, 1}, {67, 0, 6}, {100, 60, 6}, {90, -180, 0x84}}}},
-      {"Delay", Make<Delay>(), {kOutline},
+      {"Delay", MakerOf<Delay>(), {kOutline},
        {{{0, 0, 1}, {0, 60, 1}, {0, 0, 6}, {100, 60, 6}, {90, -180, 0x84}}}},
-      {"SummingJunction", Make<SummingJunction>(), {kOutline, kCross},
+      {"SummingJunction", MakerOf<SummingJunction>(), {kOutline, kCross},
        {{{0, 0, 5}, {100, 60, 5}}, {{15, 9, 0x41}, {85, 51, 1}, {85, 9, 0x41}, {15, 51, 1}}}},
-      {"Or", Make<Or>(), {kOutline, kCross},
+      {"Or", MakerOf<Or>(), {kOutline, kCross},
        {{{0, 0, 5}, {100, 60, 5}}, {{50, 0, 0x41}, {50, 60, 1}, {0, 30, 0x41}, {100, 30, 1}}}},
-      {"Sort", Make<Sort>(), {kOutline},
+      {"Sort", MakerOf<Sort>(), {kOutline},
        {{{0, 30, 1}, {50, 60, 1}, {100, 30, 1}, {50, 0, 0x81}, {0, 30, 0x41}, {100, 30, 1}}}},
   };
   for (const Case& c : cases) {

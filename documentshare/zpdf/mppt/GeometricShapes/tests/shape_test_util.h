@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,14 @@ inline GeometricProperty Prop(const Rect& r, const Point& center, const std::vec
   GeometricProperty p = Prop(r, adj);
   p.center = center;
   return p;
+}
+
+// Builds a shape of one class: lets one table hold many classes.
+using Maker = std::function<std::unique_ptr<Shape>(const GeometricProperty&)>;
+
+template <class T>
+Maker MakerOf() {
+  return [](const GeometricProperty& p) { return std::make_unique<T>(p); };
 }
 
 using Kinds = std::vector<std::pair<PathFillType, PathStrokeType>>;
