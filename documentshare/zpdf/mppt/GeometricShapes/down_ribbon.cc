@@ -5,7 +5,8 @@
 namespace pd_geometric {
 
 long DownRibbon::GetEllipseHeight() {
-  return RoundToInt(static_cast<double>(static_cast<float>(GetGemProp()->rect.height) * AdjustAt(*this, 1) / 2.0f));
+  const float h = static_cast<float>(GetGemProp()->rect.height);
+  return RoundToInt(static_cast<double>(h * AdjustAt(*this, 1) / 2.0f));
 }
 
 bool DownRibbon::Transform() {

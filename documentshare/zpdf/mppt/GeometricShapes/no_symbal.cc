@@ -26,7 +26,7 @@ bool NoSymbal::ComputeStartEndPointsOfChord(long offset, Point& p1, Point& p2) {
   // The bar's centre line is the outer box's diagonal; the chord is that
   // line moved sideways by half the offset.
   const tagGemIntPoint a = {outerRect.GetLeft(), outerRect.GetTop()};
-  const tagGemIntPoint b = {Sat(int64_t{outerRect.left} + outerRect.width), Sat(int64_t{outerRect.top} + outerRect.height)};
+  const tagGemIntPoint b = {outerRect.GetRight(), outerRect.GetBottom()};
   tagGemIntPoint* line = CalculateParallelLine(&a, &b, static_cast<float>(offset / 2));
   if (line == nullptr) return false;
   tagGemIntPoint cut[2] = {{0, 0}, {0, 0}};

@@ -5,7 +5,8 @@
 namespace pd_geometric {
 
 long UpRibbon::GetEllipseHeight() {
-  return RoundToInt(static_cast<double>(static_cast<float>(GetGemProp()->rect.height) * (1.0f - AdjustAt(*this, 1)) / 2.0f));
+  const float h = static_cast<float>(GetGemProp()->rect.height);
+  return RoundToInt(static_cast<double>(h * (1.0f - AdjustAt(*this, 1)) / 2.0f));
 }
 
 bool UpRibbon::MakePaths() {

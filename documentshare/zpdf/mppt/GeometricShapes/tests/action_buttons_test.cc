@@ -43,7 +43,8 @@ const std::vector<Button>& Buttons() {
          {10, -11, 3}, {10, -15, 3},
          {-10, -25, 6}, {10, -5, 6}, {0, -180, 0x84},
          {-8, 20, 0x45}, {8, 36, 5}}}},
-      {"Information", MakerOf<Information>(), {{PathFillDarkenMore, PathStrokeNormal}, {PathFillLightenMore, PathStrokeNormal}},
+      {"Information", MakerOf<Information>(),
+       {{PathFillDarkenMore, PathStrokeNormal}, {PathFillLightenMore, PathStrokeNormal}},
        {{{-36, -36, 5}, {36, 36, 5}},
         {{-9, -34, 5}, {9, -16, 5},
          {-13, -13, 0x41}, {-13, -9, 1}, {-7, -9, 1}, {-7, 22, 1}, {-13, 22, 1}, {-13, 27, 1}, {13, 27, 1},
@@ -129,9 +130,8 @@ TEST(ActionButtons, CrossedFaceTurnsTheIconHalfATurn) {
     auto upright = Built(b, Prop(kBox, Point(0, 0), normal), &gen);
     auto turned = Built(b, Prop(kBox, Point(0, 0), crossed), &gen);
     ASSERT_EQ(upright->GetPathCount(), turned->GetPathCount()) << b.name;
-    for (size_t i = 6; i < upright->GetPathCount(); ++i)
-      EXPECT_EQ(Entries(*turned->GetPath(static_cast<long>(i))), Mirrored(Entries(*upright->GetPath(static_cast<long>(i))), true))
-          << b.name;
+    for (long i = 6; i < static_cast<long>(upright->GetPathCount()); ++i)
+      EXPECT_EQ(Entries(*turned->GetPath(i)), Mirrored(Entries(*upright->GetPath(i)), true)) << b.name;
   }
 }
 

@@ -95,8 +95,9 @@ TEST(BannerShapes, CurvedRibbons) {
     const bool drawn = !std::isnan(wide);
     for (bool older : {false, true}) {
       const std::vector<float> values = {wide, 0.3f, 0.8f};
-      std::unique_ptr<Shape> shape = older ? std::unique_ptr<Shape>(std::make_unique<CurvedDownRibbon>(Prop(Rect(0, 0, 200, 100), values)))
-                                           : std::make_unique<CurvedUpRibbon>(Prop(Rect(0, 0, 200, 100), values));
+      const GeometricProperty prop = Prop(Rect(0, 0, 200, 100), values);
+      std::unique_ptr<Shape> shape = older ? std::unique_ptr<Shape>(std::make_unique<CurvedDownRibbon>(prop))
+                                           : std::make_unique<CurvedUpRibbon>(prop);
       shape->SetPathGenerator(&gen);
       EXPECT_EQ(shape->Make(), drawn) << wide;
       EXPECT_EQ(shape->GetPathCount(), drawn ? 3u : 0u) << wide;
@@ -135,7 +136,8 @@ TEST(BannerShapes, Scrolls) {
 // sideways by the offset) and run back.
 E Band(const std::vector<std::pair<int32_t, int32_t>>& top, int32_t dx, int32_t dy) {
   E out;
-  for (size_t i = 0; i < top.size(); ++i) out.push_back({top[i].first, top[i].second, static_cast<unsigned char>(i == 0 ? 1 : 3)});
+  for (size_t i = 0; i < top.size(); ++i)
+    out.push_back({top[i].first, top[i].second, static_cast<unsigned char>(i == 0 ? 1 : 3)});
   for (size_t i = top.size(); i-- > 0;)
     out.push_back({top[i].first + dx, top[i].second + dy, static_cast<unsigned char>(i + 1 == top.size() ? 1 : 3)});
   out.back().type |= PointFlagClose;

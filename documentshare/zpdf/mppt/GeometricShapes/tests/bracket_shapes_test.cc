@@ -84,9 +84,10 @@ TEST(BracketShapes, DoubleForms) {
   DoubleBracket rounded(Prop(Rect(0, 0, 100, 60), round));
   rounded.SetPathGenerator(&gen);
   ASSERT_TRUE(rounded.Make());
+  // The mirror keeps angles unreduced: -180 for 180.
   EXPECT_EQ(Entries(*rounded.GetPath(1)),
             (E{{88, 0, 0x46}, {100, 12, 6}, {270, 90, 4}, {88, 48, 6}, {100, 60, 6}, {0, 90, 4},
-               {12, 48, 0x46}, {0, 60, 6}, {90, 90, 4}, {12, 0, 6}, {0, 12, 6}, {-180, 90, 4}}));  // -180: the mirror keeps angles unreduced
+               {12, 48, 0x46}, {0, 60, 6}, {90, 90, 4}, {12, 0, 6}, {0, 12, 6}, {-180, 90, 4}}));
 
   // Built from a brace in (0, 0, 20, 200) and its mirror about (50, 100):
   // the points at x = 0 and x = 100.

@@ -181,7 +181,8 @@ TEST(ShapeFactory, LineCalloutsCarryLineThenBarThenBox) {
   for (const Case& c : cases) {
     ShapeFactory plain;
     PptShapeFactory older;
-    std::unique_ptr<Shape> callout = c.older ? older.MakeShape(c.code, Prop(box, adj)) : plain.MakeShape(c.code, Prop(box, adj));
+    ShapeFactory& factory = c.older ? older : plain;
+    std::unique_ptr<Shape> callout = factory.MakeShape(c.code, Prop(box, adj));
     ASSERT_NE(callout, nullptr);
     callout->SetPathGenerator(&gen);
     ASSERT_TRUE(callout->Make()) << c.code;
