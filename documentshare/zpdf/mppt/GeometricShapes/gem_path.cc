@@ -97,7 +97,8 @@ bool Path::AddArc(const Rect& r, float start, float sweep) {
 }
 
 bool Path::AddPie(const Rect& r, float start, float sweep) {
-  const Point c(r.left + r.width / 2, r.top + r.height / 2);
+  const Point c(TruncToInt(static_cast<double>(int64_t{r.left} + r.width / 2)),
+                TruncToInt(static_cast<double>(int64_t{r.top} + r.height / 2)));
   Append(c, PointLine);
   AddArc(r, start, sweep);
   Append(c, PointLine);

@@ -26,9 +26,15 @@ struct Rect {
   Rect(int32_t l, int32_t t, int32_t w, int32_t h) : left(l), top(t), width(w), height(h) {}
   int32_t GetLeft() const { return left; }
   int32_t GetTop() const { return top; }
-  int32_t GetRight() const { return left + width; }
-  int32_t GetBottom() const { return top + height; }
+  // Saturated: boxes come from documents and may lie near the limits.
+  int32_t GetRight() const { return Saturated(int64_t{left} + width); }
+  int32_t GetBottom() const { return Saturated(int64_t{top} + height); }
   bool operator==(const Rect&) const = default;
+
+ private:
+  static int32_t Saturated(int64_t v) {
+    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+  }
 };
 
 // The construction input of every shape. The adjust array is borrowed:

@@ -127,7 +127,8 @@ size_t TransformShape(const Shape& shape, unsigned char flipH, unsigned char fli
 
 void RotateRect(Rect& rect, float angle) {
   if (angle == 0.0f) return;
-  const tagGemIntPoint c = {rect.left + rect.width / 2, rect.top + rect.height / 2};
+  const tagGemIntPoint c = {Saturate(static_cast<double>(int64_t{rect.left} + rect.width / 2)),
+                            Saturate(static_cast<double>(int64_t{rect.top} + rect.height / 2))};
   const tagGemIntPoint corners[4] = {{rect.GetLeft(), rect.GetTop()},
                                      {rect.GetLeft(), rect.GetBottom()},
                                      {rect.GetRight(), rect.GetBottom()},
@@ -147,5 +148,19 @@ void RotateRect(Rect& rect, float angle) {
 }
 
 bool CheckPath(const std::shared_ptr<Path>& path) { return path != nullptr && path->Valid(); }
+
+namespace {
+// Shapes are built on the painting thread; one limit per thread keeps
+// parallel tests apart.
+thread_local long pathCreationLimit = -1;
+}  // namespace
+
+std::shared_ptr<Path> NewShapePath(const Shape& shape, PathFillType fill, PathStrokeType stroke) {
+  if (pathCreationLimit == 0) return nullptr;
+  if (pathCreationLimit > 0) --pathCreationLimit;
+  return std::make_shared<Path>(shape.GetPathGenerator(), fill, stroke);
+}
+
+void SetPathCreationLimitForTesting(long count) { pathCreationLimit = count < 0 ? -1 : count; }
 
 }  // namespace pd_geometric

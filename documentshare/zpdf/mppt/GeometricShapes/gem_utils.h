@@ -29,9 +29,13 @@ size_t TransformShape(const Shape& shape, unsigned char flipH, unsigned char fli
 void RotateRect(Rect& rect, float angle);
 bool CheckPath(const std::shared_ptr<Path>& path);
 
-// A new empty path on the shape's generator.
-inline std::shared_ptr<Path> NewShapePath(const Shape& shape, PathFillType fill, PathStrokeType stroke) {
-  return std::make_shared<Path>(shape.GetPathGenerator(), fill, stroke);
-}
+// A new empty path on the shape's generator; null once the test limit
+// below is used up.
+std::shared_ptr<Path> NewShapePath(const Shape& shape, PathFillType fill, PathStrokeType stroke);
+
+// Test hook: after `count` more paths NewShapePath answers null; a negative
+// count (the default) lifts the limit. Lets tests reach the failure paths
+// of the shapes, which real allocation failures would not show.
+void SetPathCreationLimitForTesting(long count);
 
 }  // namespace pd_geometric

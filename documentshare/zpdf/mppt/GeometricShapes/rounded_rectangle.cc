@@ -2,6 +2,7 @@
 
 #include "documentshare/zpdf/mppt/GeometricShapes/gem_path.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/gem_utils.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/shape_math.h"
 
 #include <algorithm>
 
@@ -26,9 +27,9 @@ bool RoundedRectangle::MakePaths() {
     const int32_t d = TruncToInt(2.0 * static_cast<double>(radius));
     Rect q(r.left, r.top, d, d);
     path->AddArc(q, 180, 90);  // top left
-    q.left = r.left + r.width - d;
+    q.left = Sat(int64_t{r.left} + r.width - d);
     path->AddArc(q, 270, 90);  // top right
-    q.top = r.top + r.height - d;
+    q.top = Sat(int64_t{r.top} + r.height - d);
     path->AddArc(q, 0, 90);  // bottom right
     q.left = r.left;
     path->AddArc(q, 90, 90);  // bottom left

@@ -2,6 +2,7 @@
 
 #include "documentshare/zpdf/mppt/GeometricShapes/gem_path.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/gem_utils.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/shape_math.h"
 
 namespace pd_geometric {
 
@@ -12,7 +13,7 @@ bool Terminator::MakePaths() {
   if (!CheckPath(path)) return false;
   Rect q(r.left, r.top, a, r.height);
   path->AddArc(q, 90, 180);  // left end, bottom to top
-  q.left = r.left + r.width - a;
+  q.left = Sat(int64_t{r.left} + r.width - a);
   path->AddArc(q, 270, 180);  // right end, top to bottom
   path->CloseFigure();
   return AddPath(path);

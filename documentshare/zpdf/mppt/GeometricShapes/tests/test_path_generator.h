@@ -7,6 +7,7 @@
 
 #include "documentshare/zpdf/mppt/GeometricShapes/gem_path.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/gem_shape.h"
+#include "documentshare/zpdf/mppt/GeometricShapes/gem_utils.h"
 
 namespace pd_geometric::testing {
 
@@ -16,8 +17,9 @@ class TestPathGenerator : public PathGenerator {
   bool MakeEllipsePoints(const Rect&, Point*&, unsigned char*&) override { return false; }
   bool GetPointInEllipseByAnlge(Rect& box, float angle, Point& point) override {
     const double a = angle * 3.141592653589793 / 180.0;
-    point = Point(static_cast<int32_t>(box.left + box.width / 2.0 * (1 + std::cos(a))),
-                  static_cast<int32_t>(box.top + box.height / 2.0 * (1 + std::sin(a))));
+    // Truncated, and saturated for angles or boxes out of range.
+    point = Point(TruncToInt(box.left + box.width / 2.0 * (1 + std::cos(a))),
+                  TruncToInt(box.top + box.height / 2.0 * (1 + std::sin(a))));
     return true;
   }
 };

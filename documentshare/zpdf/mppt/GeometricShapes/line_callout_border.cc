@@ -1,0 +1,14 @@
+#include "documentshare/zpdf/mppt/GeometricShapes/line_callout_shapes.h"
+
+#include "documentshare/zpdf/mppt/GeometricShapes/basic_shapes.h"
+
+namespace pd_geometric {
+
+bool LineCalloutBorder::MakePaths() {
+  Rectangle box(*GetGemProp());
+  if (!box.Make()) return false;
+  AddShape(box);
+  return true;
+}
+
+}  // namespace pd_geometric

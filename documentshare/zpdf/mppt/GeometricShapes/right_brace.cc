@@ -1,0 +1,7 @@
+#include "documentshare/zpdf/mppt/GeometricShapes/bracket_shapes.h"
+
+namespace pd_geometric {
+
+bool RightBrace::Transform() { return MirrorAndReverse(*this); }
+
+}  // namespace pd_geometric

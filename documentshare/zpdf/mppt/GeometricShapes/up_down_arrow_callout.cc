@@ -1,0 +1,17 @@
+#include "documentshare/zpdf/mppt/GeometricShapes/callout_shapes.h"
+
+#include "documentshare/zpdf/mppt/GeometricShapes/shape_math.h"
+
+namespace pd_geometric {
+
+void UpDownArrowCallout::GetBounds(Rect& bounds) {
+  Shape::GetBounds(bounds);
+  RotateRect(bounds, -1.5707964f);
+}
+
+bool UpDownArrowCallout::Transform() {
+  TransformShape(*this, 0, 0, 1.5707964f);
+  return true;
+}
+
+}  // namespace pd_geometric
