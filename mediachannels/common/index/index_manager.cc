@@ -158,6 +158,9 @@ void CIndexTable::RemoveAll() {
   Locked l(m_lock);
   for (CIndexItem* item : m_items) delete item;
   m_items.clear();
+  m_times.clear();
+  m_offsets.clear();
+  m_ascending = true;
 #if defined(MC_INDEX_AUDIO)
   for (tagMeetingUserInfo* u : m_users) delete u;
   m_users.clear();
@@ -333,6 +336,9 @@ int CIndexTable::Append(uint32_t length, const uint8_t* bytes) {
 #endif
       Locked l(m_lock);
       m_items.push_back(item);
+      if (!m_times.empty() && ts <= m_times.back()) m_ascending = false;
+      m_times.push_back(ts);
+      m_offsets.push_back(item->GetOffset());
 #if !defined(MC_INDEX_AUDIO)
       previous = ts;
       any = true;
@@ -348,7 +354,7 @@ int CIndexTable::Append(uint32_t length, const uint8_t* bytes) {
 
 uint32_t CIndexTable::GetFirstTime() {
   Locked l(m_lock);
-  return m_items.empty() ? 0 : m_items.front()->GetTimeStamp();
+  return m_times.empty() ? 0 : m_times.front();
 }
 
 bool CIndexTable::GetEncryptKey(tagEncrypt_key*& key) {
@@ -363,20 +369,21 @@ void CIndexTable::GetOffset(uint32_t t, uint32_t& offset, uint32_t& length, uint
   const int n = int(m_items.size());
   if (n == 0) return;
   offset = 0xFFFFFFFF;
-  auto ts = [&](int i) { return m_items[size_t(i)]->GetTimeStamp(); };
+  auto ts = [&](int i) { return m_times[size_t(i)]; };
+  auto at = [&](int i) { return m_offsets[size_t(i)]; };
   int lo = 0, hi = n - 1;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
     if (mid == n - 1) {
-      offset = m_items[size_t(mid)]->GetOffset();
+      offset = at(mid);
       length = 0;
       start_time = ts(mid);
       end_time = 0;
       return;
     }
     if (ts(mid) <= t && t <= ts(mid + 1)) {
-      offset = m_items[size_t(mid)]->GetOffset();
-      length = m_items[size_t(mid) + 1]->GetOffset() - offset;
+      offset = at(mid);
+      length = at(mid + 1) - offset;
       start_time = ts(mid);
       end_time = ts(mid + 1);
       return;
@@ -407,9 +414,17 @@ void CIndexTable::GetOffset(uint32_t t, uint32_t& offset, uint32_t& length, uint
   const int n = int(m_items.size());
   if (n == 0) return;
   offset = 0xFFFFFFFF;
-  auto ts = [&](int i) { return m_items[size_t(i)]->GetTimeStamp(); };
+  auto ts = [&](int i) { return m_times[size_t(i)]; };
+  auto at = [&](int i) { return m_offsets[size_t(i)]; };
   const bool earlier = jump || first;
   int lo = 0, hi = n - 1;
+  if (m_ascending) {
+    // In a strictly ascending table the search below stops at the one entry
+    // with TS(mid) <= t < TS(mid + 1), or at the last: find it directly.
+    const int j = int(std::upper_bound(m_times.begin(), m_times.end(), t) - m_times.begin());
+    if (j == 0) return;
+    lo = hi = j - 1;
+  }
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
     if (mid == n - 1) {
@@ -419,7 +434,7 @@ void CIndexTable::GetOffset(uint32_t t, uint32_t& offset, uint32_t& length, uint
       } else {
         i = ts(n - 1) > 999 ? n - 1 : 0;
       }
-      offset = m_items[size_t(i)]->GetOffset();
+      offset = at(i);
       length = 0;
       start_time = ts(i);
       end_time = 0;
@@ -432,8 +447,8 @@ void CIndexTable::GetOffset(uint32_t t, uint32_t& offset, uint32_t& length, uint
       } else {
         i = ts(mid) > 999 ? mid : 0;
       }
-      offset = m_items[size_t(i)]->GetOffset();
-      length = m_items[size_t(mid) + 1]->GetOffset() - offset;
+      offset = at(i);
+      length = at(mid + 1) - offset;
       start_time = ts(i);
       end_time = ts(mid + 1);
       return;
@@ -551,16 +566,18 @@ void CIndexManager::GetOffset(uint32_t t, uint32_t& offset, uint32_t& length, ui
                               uint32_t& start_time, uint32_t& end_time) {
   Locked l(m_lock);
   if (m_tables.empty()) return;
-  for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it) {
-    if ((*it)->GetFirstTime() <= t) {
-      (*it)->GetOffset(t, offset, length, start_time, end_time);
-      file_id = (*it)->GetFileId();
+  CIndexTable* front = m_tables.front();
+  const uint32_t front_first = front->FirstTimeUnlocked();
+  for (size_t i = m_tables.size(); i-- > 0;) {
+    CIndexTable* table = m_tables[i];
+    if (table->FirstTimeUnlocked() <= t) {
+      table->GetOffset(t, offset, length, start_time, end_time);
+      file_id = table->GetFileId();
       break;
     }
   }
-  CIndexTable* front = m_tables.front();
-  if (start_time < front->GetFirstTime()) {
-    front->GetOffset(front->GetFirstTime(), offset, length, start_time, end_time);
+  if (start_time < front_first) {
+    front->GetOffset(front_first, offset, length, start_time, end_time);
     file_id = front->GetFileId();
   }
 }
@@ -572,16 +589,18 @@ void CIndexManager::GetOffset(uint32_t t, uint32_t& offset, uint32_t& length, ui
   // The first request's flag counts once in the manager's life.
   const bool once = first && !m_firstRequestUsed;
   if (first) m_firstRequestUsed = true;
-  for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it) {
-    if ((*it)->GetFirstTime() <= t) {
-      (*it)->GetOffset(t, offset, length, start_time, end_time, jump, once);
-      file_id = (*it)->GetFileId();
+  CIndexTable* front = m_tables.front();
+  const uint32_t front_first = front->FirstTimeUnlocked();
+  for (size_t i = m_tables.size(); i-- > 0;) {
+    CIndexTable* table = m_tables[i];
+    if (table->FirstTimeUnlocked() <= t) {
+      table->GetOffset(t, offset, length, start_time, end_time, jump, once);
+      file_id = table->GetFileId();
       break;
     }
   }
-  CIndexTable* front = m_tables.front();
-  if (start_time < front->GetFirstTime()) {
-    front->GetOffset(front->GetFirstTime(), offset, length, start_time, end_time, jump, once);
+  if (start_time < front_first) {
+    front->GetOffset(front_first, offset, length, start_time, end_time, jump, once);
     file_id = front->GetFileId();
   }
 }

@@ -180,10 +180,18 @@ class CIndexTable {
   bool DecodeEvent(const CIndexItem& item);
 #endif
   void DecodeKey(const uint8_t* data, uint32_t length, bool with_iv, int trace_type);
+  // The manager changes its tables only under its own lock and reads their
+  // first times under it.
+  friend class CIndexManager;
+  uint32_t FirstTimeUnlocked() const { return m_times.empty() ? 0 : m_times.front(); }
 
   uint32_t m_fileId;
   uint8_t m_version = 0;
   std::vector<CIndexItem*> m_items;
+  // The items' time stamps and offsets side by side, for the search.
+  std::vector<uint32_t> m_times;
+  std::vector<uint32_t> m_offsets;
+  bool m_ascending = true;  // every time stamp above the one before
   tagEncrypt_key m_key;
   bool m_hasKey = false;
 #if defined(MC_INDEX_AUDIO)

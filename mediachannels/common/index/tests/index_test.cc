@@ -224,6 +224,59 @@ TEST(IndexLookup, TheFirstRequestFlagCountsOnce) {
 }
 #endif
 
+#if !defined(MC_INDEX_AUDIO)
+// The search over items, step by step as the format's readers do it: the
+// oracle for the direct lookup an ascending table uses.
+Range SearchStepByStep(const std::vector<uint32_t>& ts, const std::vector<uint32_t>& at, uint32_t t, bool earlier) {
+  const int n = int(ts.size());
+  Range r{0xFFFFFFFF, 0, 1000, 0, 0};
+  int lo = 0, hi = n - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    if (mid == n - 1) {
+      const int i = ts[size_t(n - 1)] > 999 ? (n > 1 && earlier ? n - 2 : n - 1) : 0;
+      return {at[size_t(i)], 0, 1000, ts[size_t(i)], 0};
+    }
+    if (ts[size_t(mid)] <= t && t < ts[size_t(mid) + 1]) {
+      const int i = ts[size_t(mid)] > 999 ? (mid > 0 && earlier ? mid - 1 : mid) : 0;
+      return {at[size_t(i)], at[size_t(mid) + 1] - at[size_t(i)], 1000, ts[size_t(i)], ts[size_t(mid) + 1]};
+    }
+    if (ts[size_t(mid)] < t) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return r;
+}
+
+TEST(IndexLookup, AscendingTablesAnswerAsTheStepByStepSearch) {
+  uint32_t x = 5;
+  auto next = [&] { return x = x * 1103515245u + 12345u; };
+  for (int table = 0; table < 20; ++table) {
+    std::vector<uint32_t> ts, at;
+    Bytes payload;
+    uint32_t time = next() % 3000, offset = 72;
+    const int n = 1 + int(next() % 40);
+    for (int i = 0; i < n; ++i) {
+      ts.push_back(time);
+      at.push_back(offset);
+      const Bytes item = PlainItem(time, offset);
+      payload.insert(payload.end(), item.begin(), item.end());
+      time += 1 + next() % 2500;
+      offset += 1 + next() % 5000;
+    }
+    CIndexManager m;
+    Add(m, payload, 1000);
+    for (int k = 0; k < 200; ++k) {
+      const uint32_t t = ts.front() + next() % (time - ts.front() + 3000);
+      const bool jump = (k & 1) != 0;
+      EXPECT_EQ(Look(m, t, jump), SearchStepByStep(ts, at, t, jump)) << "table " << table << " at " << t;
+    }
+  }
+}
+#endif
+
 TEST(IndexLookup, AcrossFilesAndBeforeTheFirst) {
   CIndexManager m;
   Add(m, Cat({PlainItem(10000, 72), PlainItem(12000, 1072)}), 2000);
