@@ -51,18 +51,7 @@ int EnterCriticalSection(CVoIPCriticalSection* cs) { return cs == nullptr ? 0 : 
 int LeaveCriticalSection(CVoIPCriticalSection* cs) { return cs == nullptr ? 0 : cs->UnLock(); }
 
 namespace {
-
-class Locked {
- public:
-  explicit Locked(CVoIPCriticalSection& cs) : cs_(cs) { cs_.Lock(); }
-  ~Locked() { cs_.UnLock(); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  CVoIPCriticalSection& cs_;
-};
-
+using Locked = CVoIPScopedLock<CVoIPCriticalSection>;
 }  // namespace
 
 ACBufInfo::ACBufInfo(const void* bytes, int len, int) : ACBufInfo(bytes, len, 0, 0) {}

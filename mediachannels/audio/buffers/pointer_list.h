@@ -29,6 +29,19 @@ class CVoIPCriticalSection {
 };
 using CVoIPMutex = CVoIPCriticalSection;
 
+// Holds a lock with Lock() and UnLock() for a scope.
+template <class Mutex>
+class CVoIPScopedLock {
+ public:
+  explicit CVoIPScopedLock(Mutex& m) : m_(m) { m_.Lock(); }
+  ~CVoIPScopedLock() { m_.UnLock(); }
+  CVoIPScopedLock(const CVoIPScopedLock&) = delete;
+  CVoIPScopedLock& operator=(const CVoIPScopedLock&) = delete;
+
+ private:
+  Mutex& m_;
+};
+
 // Null objects answer 0.
 int InitializeCriticalSection(CVoIPCriticalSection* cs);
 int DeleteCriticalSection(CVoIPCriticalSection* cs);

@@ -16,16 +16,7 @@
 
 namespace {
 
-class Locked {
- public:
-  explicit Locked(CIndexLock& lock) : lock_(lock) { lock_.Lock(); }
-  ~Locked() { lock_.UnLock(); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  CIndexLock& lock_;
-};
+using Locked = CVoIPScopedLock<CIndexLock>;
 
 uint32_t BigDword(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint16_t BigWord(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }

@@ -14,8 +14,8 @@
 #error "define exactly one of MC_INDEX_AUDIO, MC_INDEX_VIDEO, MC_INDEX_MSTREAM"
 #endif
 
-#if defined(MC_INDEX_AUDIO)
 #include "mediachannels/audio/buffers/pointer_list.h"
+#if defined(MC_INDEX_AUDIO)
 using CIndexLock = CVoIPMutex;
 #else
 #include "outside/util/cm_mutex_thread.h"
