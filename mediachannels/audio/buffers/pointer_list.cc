@@ -1,0 +1,211 @@
+#include "mediachannels/audio/buffers/pointer_list.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+CVoIPCriticalSection::CVoIPCriticalSection(bool create) {
+  if (create) Create();
+}
+
+CVoIPCriticalSection::~CVoIPCriticalSection() { Destroy(); }
+
+int CVoIPCriticalSection::Create() {
+  if (m_created) Destroy();
+  int r = pthread_mutexattr_init(&m_attr);
+  if (r != 0) return r;
+  r = pthread_mutex_init(&m_mutex, &m_attr);
+  if (r != 0) {
+    pthread_mutexattr_destroy(&m_attr);
+    return r;
+  }
+  m_created = true;
+  return 0;
+}
+
+int CVoIPCriticalSection::Destroy() {
+  if (!m_created) return 0;
+  if (m_locked) UnLock();
+  int r = pthread_mutex_destroy(&m_mutex);
+  pthread_mutexattr_destroy(&m_attr);
+  m_created = false;
+  return r;
+}
+
+int CVoIPCriticalSection::Lock() {
+  if (!m_created) return EINVAL;
+  const int r = pthread_mutex_lock(&m_mutex);
+  if (r == 0) m_locked = true;
+  return r;
+}
+
+int CVoIPCriticalSection::UnLock() {
+  if (!m_created) return EINVAL;
+  m_locked = false;
+  return pthread_mutex_unlock(&m_mutex);
+}
+
+int InitializeCriticalSection(CVoIPCriticalSection* cs) { return cs == nullptr ? 0 : cs->Create(); }
+int DeleteCriticalSection(CVoIPCriticalSection* cs) { return cs == nullptr ? 0 : cs->Destroy(); }
+int EnterCriticalSection(CVoIPCriticalSection* cs) { return cs == nullptr ? 0 : cs->Lock(); }
+int LeaveCriticalSection(CVoIPCriticalSection* cs) { return cs == nullptr ? 0 : cs->UnLock(); }
+
+namespace {
+using Locked = CVoIPScopedLock<CVoIPCriticalSection>;
+}  // namespace
+
+ACBufInfo::ACBufInfo(const void* bytes, int len, int) : ACBufInfo(bytes, len, 0, 0) {}
+
+ACBufInfo::ACBufInfo(const void* bytes, int len, int v, unsigned t) : value(v), time(t) {
+  if (bytes != nullptr && len > 0) {
+    data = static_cast<uint8_t*>(std::malloc(size_t(len)));
+    if (data != nullptr) {
+      std::memcpy(data, bytes, size_t(len));
+      length = len;
+    }
+  }
+}
+
+ACBufInfo::~ACBufInfo() { std::free(data); }
+
+int ACBufInfo::Append(const void* bytes, int len) {
+  if (bytes == nullptr || len <= 0) return 0;
+  const size_t old = data == nullptr ? 0 : size_t(length);
+  auto* grown = static_cast<uint8_t*>(std::realloc(data, old + size_t(len)));
+  if (grown == nullptr) return 0;
+  std::memcpy(grown + old, bytes, size_t(len));
+  data = grown;
+  length = int(old) + len;
+  return 1;
+}
+
+void ACBufInfo::SetBuffer(const void* bytes, int len, int v) {
+  Delete();
+  if (bytes != nullptr && len > 0) {
+    data = static_cast<uint8_t*>(std::malloc(size_t(len)));
+    if (data != nullptr) {
+      std::memcpy(data, bytes, size_t(len));
+      length = len;
+    }
+  }
+  value = v;
+}
+
+bool ACBufInfo::Delete() {
+  const bool had = data != nullptr;
+  std::free(data);
+  data = nullptr;
+  value = 0;
+  length = 0;
+  next = nullptr;
+  return had;
+}
+
+PointerList::PointerList() : m_lock(true) {}
+
+PointerList::~PointerList() {
+  // The owner empties the list first; whatever is left is freed here.
+  for (ACBufInfo* p = m_head; p != nullptr;) {
+    ACBufInfo* n = p->next;
+    delete p;
+    p = n;
+  }
+}
+
+int PointerList::InsertAtTail(ACBufInfo* buf) {
+  if (buf == nullptr) return m_count;
+  Locked l(m_lock);
+  buf->next = nullptr;
+  ACBufInfo** at = &m_head;
+  while (*at != nullptr) at = &(*at)->next;
+  *at = buf;
+  return ++m_count;
+}
+
+int PointerList::InsertAfter(ACBufInfo* after, ACBufInfo* buf) {
+  if (buf == nullptr) return m_count;
+  Locked l(m_lock);
+  if (after == nullptr) {
+    buf->next = m_head;
+    m_head = buf;
+  } else {
+    buf->next = after->next;
+    after->next = buf;
+  }
+  return ++m_count;
+}
+
+ACBufInfo* PointerList::GetFirst() {
+  Locked l(m_lock);
+  while (m_head != nullptr && m_head->valid == 0) {
+    ACBufInfo* gone = m_head;
+    m_head = gone->next;
+    --m_count;
+    delete gone;
+  }
+  return m_head;
+}
+
+ACBufInfo* PointerList::GetLast() {
+  Locked l(m_lock);
+  ACBufInfo* p = m_head;
+  while (p != nullptr && p->next != nullptr) p = p->next;
+  return p;
+}
+
+ACBufInfo* PointerList::GetBufByIndex(int n) {
+  Locked l(m_lock);
+  for (ACBufInfo* p = m_head; p != nullptr; p = p->next) {
+    if (p->valid == 0) continue;
+    if (n-- == 0) return p;
+  }
+  return nullptr;
+}
+
+int PointerList::GetValidCount() {
+  Locked l(m_lock);
+  int n = 0;
+  for (ACBufInfo* p = m_head; p != nullptr; p = p->next) n += p->valid != 0;
+  return n;
+}
+
+int PointerList::CleanInvalidBuf() {
+  Locked l(m_lock);
+  int valid = 0;
+  for (ACBufInfo** at = &m_head; *at != nullptr;) {
+    if ((*at)->valid == 0) {
+      ACBufInfo* gone = *at;
+      *at = gone->next;
+      --m_count;
+      delete gone;
+    } else {
+      ++valid;
+      at = &(*at)->next;
+    }
+  }
+  return valid;
+}
+
+void PointerList::CleanAllBuf() {
+  Locked l(m_lock);
+  for (ACBufInfo* p = m_head; p != nullptr;) {
+    ACBufInfo* n = p->next;
+    delete p;
+    p = n;
+  }
+  m_head = nullptr;
+  m_count = 0;
+}
+
+ACBufInfo* PointerList::Remove(ACBufInfo* buf) {
+  for (ACBufInfo** at = &m_head; *at != nullptr; at = &(*at)->next) {
+    if (*at == buf) {
+      *at = buf->next;
+      --m_count;
+      ACBufInfo* after = buf->next;
+      buf->next = nullptr;
+      return after;
+    }
+  }
+  return nullptr;
+}
