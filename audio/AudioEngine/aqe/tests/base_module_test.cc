@@ -130,6 +130,9 @@ TEST_F(BaseModuleTest, LinksFollowTheirRules) {
   EXPECT_EQ(m->ConnectSingleBuffer(a.Get()), 0);
   EXPECT_EQ(m->UnConnectSingleBuffer(b.Get()), 20001);
   EXPECT_EQ(m->UnConnectSingleBuffer(a.Get()), 0);  // allowed while started
+  EXPECT_EQ(m->GetSingleBuffer(), nullptr);
+  EXPECT_EQ(m->UnConnectSingleBuffer(a.Get()), 0);  // already undone
+  EXPECT_EQ(m->UnConnectSingleBuffer(b.Get()), 0);
   m->Stop();
   EXPECT_EQ(m->UnConnectBuffer(b.Get(), a.Get()), 20001);
   EXPECT_EQ(m->UnConnectBuffer(a.Get(), b.Get()), 0);
