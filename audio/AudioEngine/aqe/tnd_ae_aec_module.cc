@@ -31,11 +31,15 @@ int CAEC_Module::SetWriteDebugInfo(signed char enabled) {
   return TNDAE_SUCCESS;
 }
 
-int CAEC_Module::SetCaptureStatus(ITndAeAudioCaptureStatus* pStatus) { return AqeReplaceHeld(m_pCaptureStatus, pStatus, false, m_lock); }
+int CAEC_Module::SetCaptureStatus(ITndAeAudioCaptureStatus* pStatus) {
+  return AqeReplaceHeld(m_pCaptureStatus, pStatus, false, m_lock);
+}
 int CAEC_Module::RmvCaptureStatus(ITndAeAudioCaptureStatus* pStatus) {
   return AqeReplaceHeld(m_pCaptureStatus, pStatus, true, m_lock);
 }
-int CAEC_Module::SetPlaybackStatus(ITndAeAudioPlayStatus* pStatus) { return AqeReplaceHeld(m_pPlaybackStatus, pStatus, false, m_lock); }
+int CAEC_Module::SetPlaybackStatus(ITndAeAudioPlayStatus* pStatus) {
+  return AqeReplaceHeld(m_pPlaybackStatus, pStatus, false, m_lock);
+}
 int CAEC_Module::RmvPlaybackStatus(ITndAeAudioPlayStatus* pStatus) {
   return AqeReplaceHeld(m_pPlaybackStatus, pStatus, true, m_lock);
 }

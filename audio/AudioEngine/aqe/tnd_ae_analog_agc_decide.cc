@@ -8,8 +8,8 @@ constexpr char kAqeSource[] = "AudioEngine/src/aqe/TndAeAnalogAGCDecide";
 
 CAnalogAGCDecide::CAnalogAGCDecide(PlaceType place) : CParaModule(kAqeSource, place) {
   // No collector can be attached yet, so the system volume is not read.
-  AQE_INFO_TRACE("[AE AQE AAGC] CAnalogAGCDecide::CAnalogAGCDecide, no info collector, mic volume = "
-                 << m_sysMicVolume);
+  AQE_INFO_TRACE(
+      "[AE AQE AAGC] CAnalogAGCDecide::CAnalogAGCDecide, no info collector, mic volume = " << m_sysMicVolume);
 }
 
 CAnalogAGCDecide::~CAnalogAGCDecide() { AQE_INFO_TRACE("[AE AQE AAGC] CAnalogAGCDecide::~CAnalogAGCDecide"); }

@@ -191,7 +191,7 @@ int CTNDAE_AQE::LoadOneModule(ModuleType type, PlaceType place) {
   Guard g(m_moduleMutex);
   if (Get_Module_s(type, place) != nullptr) {
     AQE_INFO_TRACE("[AE AQE] LoadOneModule() Sucess!  Module Existed!  moduOptType = " << type
-                                                                                      << ", placeType = " << place);
+                                                                                       << ", placeType = " << place);
     return TNDAE_SUCCESS;
   }
   auto entry = std::make_unique<Module_struct>();
@@ -204,8 +204,8 @@ int CTNDAE_AQE::LoadOneModule(ModuleType type, PlaceType place) {
   entry->placeType = place;
   const int refs = ReferNum(entry->pModule);
   m_moduleList.push_back(std::move(entry));
-  AQE_INFO_TRACE("[AE AQE] LoadOneModule() Sucess!  New Module !  moduOptType = "
-                 << type << ", placeType = " << place << ", referNum = " << refs);
+  AQE_INFO_TRACE("[AE AQE] LoadOneModule() Sucess!  New Module !  moduOptType = " << type << ", placeType = " << place
+                                                                                  << ", referNum = " << refs);
   return TNDAE_SUCCESS;
 }
 
@@ -276,8 +276,8 @@ int CTNDAE_AQE::LinkModulesInAQE() {
   }
   if (g_AETraceLevel >= 30)
     for (size_t i = 0; i < kModuleCount; ++i)
-      AQE_INFO_TRACE_AT(30, "[AE AQE] LinkModulesInAQE() " << kModuleTable[i].name
-                                                           << ".  referNum = " << ReferNum(c.m[i]));
+      AQE_INFO_TRACE_AT(30,
+                        "[AE AQE] LinkModulesInAQE() " << kModuleTable[i].name << ".  referNum = " << ReferNum(c.m[i]));
   if (sum != 0) {
     AQE_WARNING_TRACE("[AE AQE] LinkModulesInAQE() Failed !  Connect Failed!");
     return TNDAE_AQE_ERR_LINK;
@@ -336,9 +336,8 @@ int CTNDAE_AQE::UnloadAllBasicModules() {
   for (const TableRow& row : kModuleTable) UnloadOneModule(row.type, row.place);
   AQE_INFO_TRACE_AT(30, "[AE AQE] UnloadAllBasicModules() Before NULL.  m_pNetOutSA referNum = "
                             << ReferNum(m_pNetOutSA) << ", m_pSpkOutSA referNum = " << ReferNum(m_pSpkOutSA)
-                            << ", m_pNetBuffer referNum = " << ReferNum(m_pNetBuffer)
-                            << ", m_pMicBuffer referNum = " << ReferNum(m_pMicBuffer)
-                            << ", m_pAECModule referNum = " << ReferNum(m_pAECModule));
+                            << ", m_pNetBuffer referNum = " << ReferNum(m_pNetBuffer) << ", m_pMicBuffer referNum = "
+                            << ReferNum(m_pMicBuffer) << ", m_pAECModule referNum = " << ReferNum(m_pAECModule));
   m_pNetOutSA = nullptr;
   m_pSpkOutSA = nullptr;
   m_pNetBuffer = nullptr;
@@ -351,8 +350,8 @@ int CTNDAE_AQE::UnloadAllBasicModules() {
 int CTNDAE_AQE::UnloadOneModule(ModuleType type, PlaceType place) {
   Guard g(m_moduleMutex);
   if (m_moduleList.empty()) {
-    AQE_WARNING_TRACE("[AE AQE] UnloadOneModule() Failed!  Empty Buffer!  moduOptType = " << type << ", placeType = "
-                                                                                          << place);
+    AQE_WARNING_TRACE("[AE AQE] UnloadOneModule() Failed!  Empty Buffer!  moduOptType = " << type
+                                                                                          << ", placeType = " << place);
     return TNDAE_SUCCESS;
   }
   for (auto it = m_moduleList.begin(); it != m_moduleList.end(); ++it) {
@@ -615,16 +614,15 @@ int CTNDAE_AQE::SetSinkMediaProcess(int channelID, ITndMediaProcess* pProcess, M
   AQE_ASSERT_RETURN(NULL != pProcess, TNDAE_AQE_ERR_NULL_POINTER);
   CBaseModulePtr module = Hold(type, place);
   if (!module) {
-    AQE_WARNING_TRACE("[AE AQE] SetSinkMediaProcess(): can't get moduOptType moduOptType=" << type << ", placeType="
-                                                                                         << place);
+    AQE_WARNING_TRACE("[AE AQE] SetSinkMediaProcess(): can't get moduOptType moduOptType=" << type
+                                                                                           << ", placeType=" << place);
     return TNDAE_AQE_ERR_SET_PROCESS;
   }
   module->SetChannelID(channelID);
   return module->SetTndMediaProc(pProcess, bIsInput);
 }
 
-int CTNDAE_AQE::RemoveMediaProcess(ITndMediaProcess* pProcess, ModuleType type, PlaceType place,
-                                   signed char bIsInput) {
+int CTNDAE_AQE::RemoveMediaProcess(ITndMediaProcess* pProcess, ModuleType type, PlaceType place, signed char bIsInput) {
   AQE_ASSERT_RETURN(NULL != pProcess, TNDAE_AQE_ERR_NULL_POINTER);
   CBaseModulePtr module = Hold(type, place);
   if (!module) return TNDAE_AQE_ERR_RMV_PROCESS;
@@ -643,9 +641,7 @@ int CTNDAE_AQE::RemoveMediaProcessAll() {
 void CTNDAE_AQE::AddCaptureTimer(IUnifiedTimer* pTimer) { m_pCaptureTimer.store(pTimer); }
 void CTNDAE_AQE::AddPlaybackTimer(IUnifiedTimer* pTimer) { m_pPlaybackTimer.store(pTimer); }
 void CTNDAE_AQE::RmvCaptureTimer(IUnifiedTimer* pTimer) { m_pCaptureTimer.compare_exchange_strong(pTimer, nullptr); }
-void CTNDAE_AQE::RmvPlaybackTimer(IUnifiedTimer* pTimer) {
-  m_pPlaybackTimer.compare_exchange_strong(pTimer, nullptr);
-}
+void CTNDAE_AQE::RmvPlaybackTimer(IUnifiedTimer* pTimer) { m_pPlaybackTimer.compare_exchange_strong(pTimer, nullptr); }
 
 int CTNDAE_AQE::SetReceiverForSA(signed char bCapture) {
   Guard g(m_sinkMutex);
@@ -820,8 +816,10 @@ int CTNDAE_AQE::ChangeDbToInt(float db) {
 int CTNDAE_AQE::LevelOf(const CBaseModulePtr& cached, PlaceType place) {
   if (!IsStarted()) return 0;
   void* out = nullptr;
-  if (cached) cached->GetPara(INFO_AUDIO_LEVEL, out);
-  else GetModuleInfo(SA_MODULE, INFO_AUDIO_LEVEL, place, out);
+  if (cached)
+    cached->GetPara(INFO_AUDIO_LEVEL, out);
+  else
+    GetModuleInfo(SA_MODULE, INFO_AUDIO_LEVEL, place, out);
   if (out == nullptr) return 0;
   float db;
   std::memcpy(&db, out, sizeof db);
@@ -838,8 +836,10 @@ int CTNDAE_AQE::GetOutputLevel() { return LevelOf(m_pSpkOutSA, POST_PROC_AFTER_A
 int CTNDAE_AQE::GetCaptureDelay() {
   if (!IsStarted()) return 0;
   void* out = nullptr;
-  if (m_pAECModule) m_pAECModule->GetPara(CAPTURE_DELAY, out);
-  else GetModulePara(AEC_MODULE, CAPTURE_DELAY, IN_AEC, out);
+  if (m_pAECModule)
+    m_pAECModule->GetPara(CAPTURE_DELAY, out);
+  else
+    GetModulePara(AEC_MODULE, CAPTURE_DELAY, IN_AEC, out);
   return out != nullptr ? ReadInt(out) : 0;
 }
 
@@ -854,8 +854,10 @@ int CTNDAE_AQE::GetPlaybackDelay() {
     if (out != nullptr) buffered = ReadInt(out);
   }
   void* out = nullptr;
-  if (m_pAECModule) m_pAECModule->GetPara(PLAYBACK_DELAY, out);
-  else GetModulePara(AEC_MODULE, PLAYBACK_DELAY, IN_AEC, out);
+  if (m_pAECModule)
+    m_pAECModule->GetPara(PLAYBACK_DELAY, out);
+  else
+    GetModulePara(AEC_MODULE, PLAYBACK_DELAY, IN_AEC, out);
   return buffered + (out != nullptr ? ReadInt(out) : 0);
 }
 
@@ -899,27 +901,28 @@ int CTNDAE_AQE::EnterChain(CTndAeMediaBlock* pDataBlock, bool capture) {
   }
 
   if (count % kCountLine == 0)
-    AQE_INFO_TRACE("[AE AQE] AQE IN! " << entry << (capture ? "!  Input new 6000 data block! m_count_capt = "
-                                                            : " !  Input new 6000 data block! m_count_play = ")
+    AQE_INFO_TRACE("[AE AQE] AQE IN! " << entry
+                                       << (capture ? "!  Input new 6000 data block! m_count_capt = "
+                                                   : " !  Input new 6000 data block! m_count_play = ")
                                        << count);
-  AQE_INFO_TRACE_AT(20, "[AE AQE] " << entry << " % Begin!  count = " << count << ", Last Time = "
-                                    << static_cast<int64_t>(IntervalTime()) * count << " ms");
+  AQE_INFO_TRACE_AT(20, "[AE AQE] " << entry << " % Begin!  count = " << count
+                                    << ", Last Time = " << static_cast<int64_t>(IntervalTime()) * count << " ms");
   if (g_AETraceLevel >= 200) {
     const TNDWAVEFORMAT& wf = pDataBlock->m_WaveFormat;
-    AQE_INFO_TRACE_AT(200, "[AE AQE] " << entry << " Input Data Para, dwSize = " << wf.dwSize
-                                       << ", wFormatTag = " << wf.wFormatTag << ", nChannels = " << wf.nChannels
-                                       << ", nSamplesPerSec = " << wf.nSamplesPerSec
-                                       << ", nAvgBytesPerSec = " << wf.nAvgBytesPerSec
-                                       << ", nBlockAlign = " << wf.nBlockAlign << ", wBitsPerSample = "
-                                       << wf.wBitsPerSample << ", Data Len = " << pDataBlock->GetLeftLength());
+    AQE_INFO_TRACE_AT(
+        200, "[AE AQE] " << entry << " Input Data Para, dwSize = " << wf.dwSize << ", wFormatTag = " << wf.wFormatTag
+                         << ", nChannels = " << wf.nChannels << ", nSamplesPerSec = " << wf.nSamplesPerSec
+                         << ", nAvgBytesPerSec = " << wf.nAvgBytesPerSec << ", nBlockAlign = " << wf.nBlockAlign
+                         << ", wBitsPerSample = " << wf.wBitsPerSample
+                         << ", Data Len = " << pDataBlock->GetLeftLength());
   }
 
   if (!IsStarted()) return refused;
   TndAeBlockRef block(pDataBlock);
   CBaseModulePtr first = Hold(SA_MODULE, capture ? PRE_PROC_BEFORE_AEC : POST_PROC_BEFORE_AEC);
   if (!first) {
-    AQE_WARNING_TRACE("[AE AQE ] " << entry << "  Failed!  "
-                                   << (capture ? "pSA_Pre_before_AEC" : "pSA_Post_before_AEC") << ".Get() is NULL");
+    AQE_WARNING_TRACE("[AE AQE ] " << entry << "  Failed!  " << (capture ? "pSA_Pre_before_AEC" : "pSA_Post_before_AEC")
+                                   << ".Get() is NULL");
     return refused;
   }
   InitProperty(pDataBlock->GetProperty());
@@ -937,12 +940,10 @@ int CTNDAE_AQE::EnterChain(CTndAeMediaBlock* pDataBlock, bool capture) {
                                    << ", first module = " << static_cast<const void*>(first.Get())
                                    << ", pAutoDataBlock.Get() = " << static_cast<const void*>(pDataBlock));
     const TNDWAVEFORMAT& wf = pDataBlock->m_WaveFormat;
-    AQE_WARNING_TRACE("[AE AQE]  " << entry << "  Failed!, dwSize = " << wf.dwSize << ", wFormatTag = "
-                                   << wf.wFormatTag << ", nChannels = " << wf.nChannels
-                                   << ", nSamplesPerSec = " << wf.nSamplesPerSec
-                                   << ", nAvgBytesPerSec = " << wf.nAvgBytesPerSec
-                                   << ", nBlockAlign = " << wf.nBlockAlign << ", wBitsPerSample = "
-                                   << wf.wBitsPerSample);
+    AQE_WARNING_TRACE("[AE AQE]  " << entry << "  Failed!, dwSize = " << wf.dwSize << ", wFormatTag = " << wf.wFormatTag
+                                   << ", nChannels = " << wf.nChannels << ", nSamplesPerSec = " << wf.nSamplesPerSec
+                                   << ", nAvgBytesPerSec = " << wf.nAvgBytesPerSec << ", nBlockAlign = "
+                                   << wf.nBlockAlign << ", wBitsPerSample = " << wf.wBitsPerSample);
   } else {
     AQE_INFO_TRACE_AT(30, "[AE AQE] " << entry << " %  Success! len_ms = " << len_ms);
   }
