@@ -245,6 +245,27 @@ bool CTNDAE_AQE::FetchAllModules(ChainModules& modules) {
   return all;
 }
 
+// Makes or undoes the eight links; answers the sum of their answers.
+int CTNDAE_AQE::WalkLinks(ChainModules& c, bool undo) {
+  int sum = 0;
+  for (const LinkRow& l : kLinks) {
+    CBaseModule* from = c.m[l.from].Get();
+    CBaseModule* first = c.m[l.first].Get();
+    switch (l.kind) {
+      case LinkKind::kNext:
+        sum += undo ? from->UnConnect(first) : from->Connect(first);
+        break;
+      case LinkKind::kExtraAndNext:
+        sum += undo ? from->UnConnect(first, c.m[l.second].Get()) : from->Connect(first, c.m[l.second].Get());
+        break;
+      case LinkKind::kSingleBuffer:
+        sum += undo ? from->UnConnectSingleBuffer(first) : from->ConnectSingleBuffer(first);
+        break;
+    }
+  }
+  return sum;
+}
+
 int CTNDAE_AQE::LinkModulesInAQE() {
   if (IsLinked()) {
     AQE_WARNING_TRACE("[AE AQE] LinkModulesInAQE() Failed ! The Link Existed!");
@@ -259,21 +280,7 @@ int CTNDAE_AQE::LinkModulesInAQE() {
   c.m[kAagcPreAfter]->SetModuleInfoShared(&m_infoShared);
   c.m[kAecInAec]->SetModuleInfoShared(&m_infoShared);
 
-  int sum = 0;
-  for (const LinkRow& l : kLinks) {
-    CBaseModule* from = c.m[l.from].Get();
-    switch (l.kind) {
-      case LinkKind::kNext:
-        sum += from->Connect(c.m[l.first].Get());
-        break;
-      case LinkKind::kExtraAndNext:
-        sum += from->Connect(c.m[l.first].Get(), c.m[l.second].Get());
-        break;
-      case LinkKind::kSingleBuffer:
-        sum += from->ConnectSingleBuffer(c.m[l.first].Get());
-        break;
-    }
-  }
+  const int sum = WalkLinks(c, false);
   if (g_AETraceLevel >= 30)
     for (size_t i = 0; i < kModuleCount; ++i)
       AQE_INFO_TRACE_AT(30,
@@ -297,21 +304,7 @@ int CTNDAE_AQE::UnlinkModulesInAQE() {
   }
   ChainModules c;
   if (!FetchAllModules(c)) return TNDAE_AQE_ERR_UNLINK;
-  int sum = 0;
-  for (const LinkRow& l : kLinks) {
-    CBaseModule* from = c.m[l.from].Get();
-    switch (l.kind) {
-      case LinkKind::kNext:
-        sum += from->UnConnect(c.m[l.first].Get());
-        break;
-      case LinkKind::kExtraAndNext:
-        sum += from->UnConnect(c.m[l.first].Get(), c.m[l.second].Get());
-        break;
-      case LinkKind::kSingleBuffer:
-        sum += from->UnConnectSingleBuffer(c.m[l.first].Get());
-        break;
-    }
-  }
+  const int sum = WalkLinks(c, true);
   if (g_AETraceLevel >= 30)
     for (size_t i = 0; i < kModuleCount; ++i)
       AQE_INFO_TRACE_AT(30, "[AE AQE] UnlinkModulesInAQE()  " << kModuleTable[i].name
@@ -562,40 +555,41 @@ int CTNDAE_AQE::RemoveSinkPlaybackData(IPlaybackReceiver* pReceiver) {
   return TNDAE_SUCCESS;
 }
 
-int CTNDAE_AQE::SetSinkCaptureStatus(ITndAeAudioCaptureStatus* pCaptureStatus) {
-  AQE_ASSERT_RETURN(NULL != pCaptureStatus, TNDAE_AQE_ERR_NULL_POINTER);
+template <class Status>
+int CTNDAE_AQE::RegisterStatus(Status*& slot, Status* status, bool capture) {
   Guard g(m_statusMutex);
-  if (m_pCaptureStatus != nullptr && m_pCaptureStatus != pCaptureStatus) return TNDAE_AQE_ERR_DUPLICATE_SINK;
-  m_pCaptureStatus = pCaptureStatus;
-  SetCapturePlayStatus(1);
+  if (slot != nullptr && slot != status) return TNDAE_AQE_ERR_DUPLICATE_SINK;
+  slot = status;
+  HandStatus(capture, false);
   return TNDAE_SUCCESS;
 }
 
-int CTNDAE_AQE::RemoveSinkCaptureStatus(ITndAeAudioCaptureStatus* pCaptureStatus) {
+template <class Status>
+int CTNDAE_AQE::UnregisterStatus(Status*& slot, Status* status, bool capture) {
   Guard g(m_statusMutex);
-  if (m_pCaptureStatus == nullptr) return TNDAE_SUCCESS;
-  if (m_pCaptureStatus != pCaptureStatus) return TNDAE_AQE_ERR_FAILED;
-  const int ret = RemoveCapturePlayStatus(1);
-  m_pCaptureStatus = nullptr;
+  if (slot == nullptr) return TNDAE_SUCCESS;
+  if (slot != status) return TNDAE_AQE_ERR_FAILED;
+  const int ret = HandStatus(capture, true);
+  slot = nullptr;
   return ret;
+}
+
+int CTNDAE_AQE::SetSinkCaptureStatus(ITndAeAudioCaptureStatus* pCaptureStatus) {
+  AQE_ASSERT_RETURN(NULL != pCaptureStatus, TNDAE_AQE_ERR_NULL_POINTER);
+  return RegisterStatus(m_pCaptureStatus, pCaptureStatus, true);
+}
+
+int CTNDAE_AQE::RemoveSinkCaptureStatus(ITndAeAudioCaptureStatus* pCaptureStatus) {
+  return UnregisterStatus(m_pCaptureStatus, pCaptureStatus, true);
 }
 
 int CTNDAE_AQE::SetSinkPlaybackStatus(ITndAeAudioPlayStatus* pPlaybackStatus) {
   AQE_ASSERT_RETURN(NULL != pPlaybackStatus, TNDAE_AQE_ERR_NULL_POINTER);
-  Guard g(m_statusMutex);
-  if (m_pPlaybackStatus != nullptr && m_pPlaybackStatus != pPlaybackStatus) return TNDAE_AQE_ERR_DUPLICATE_SINK;
-  m_pPlaybackStatus = pPlaybackStatus;
-  SetCapturePlayStatus(0);
-  return TNDAE_SUCCESS;
+  return RegisterStatus(m_pPlaybackStatus, pPlaybackStatus, false);
 }
 
 int CTNDAE_AQE::RemoveSinkPlaybackStatus(ITndAeAudioPlayStatus* pPlaybackStatus) {
-  Guard g(m_statusMutex);
-  if (m_pPlaybackStatus == nullptr) return TNDAE_SUCCESS;
-  if (m_pPlaybackStatus != pPlaybackStatus) return TNDAE_AQE_ERR_FAILED;
-  const int ret = RemoveCapturePlayStatus(0);
-  m_pPlaybackStatus = nullptr;
-  return ret;
+  return UnregisterStatus(m_pPlaybackStatus, pPlaybackStatus, false);
 }
 
 int CTNDAE_AQE::SetSinkInfoCollector(IInfoCollector* pCollector) {
@@ -661,27 +655,23 @@ int CTNDAE_AQE::RmvReceiverForSA(signed char bCapture) {
   return bCapture ? sa->RmvCaptReceiver(m_pCaptureReceiver) : sa->RmvPlayReceiver(m_pPlaybackReceiver);
 }
 
-int CTNDAE_AQE::SetCapturePlayStatus(signed char bCapture) {
-  Guard g(m_statusMutex);
-  CBaseModulePtr aecHold = Hold(AEC_MODULE, IN_AEC);
-  CBaseModulePtr prepareHold = Hold(PREPARE_AEC_MODULE, BEFORE_AEC);
-  int ret = TNDAE_AQE_ERR_FAILED;
-  if (auto* aec = dynamic_cast<CAEC_Module*>(aecHold.Get()))
-    ret = bCapture ? aec->SetCaptureStatus(m_pCaptureStatus) : aec->SetPlaybackStatus(m_pPlaybackStatus);
-  if (auto* prepare = dynamic_cast<CPrepareAECData*>(prepareHold.Get()))
-    ret = bCapture ? prepare->SetCaptureStatus(m_pCaptureStatus) : prepare->SetPlaybackStatus(m_pPlaybackStatus);
-  return ret;
-}
+int CTNDAE_AQE::SetCapturePlayStatus(signed char bCapture) { return HandStatus(bCapture != 0, false); }
 
-int CTNDAE_AQE::RemoveCapturePlayStatus(signed char bCapture) {
+int CTNDAE_AQE::RemoveCapturePlayStatus(signed char bCapture) { return HandStatus(bCapture != 0, true); }
+
+// The answer is that of the last module called: the data preparation's
+// when it exists, else the echo canceller's.
+int CTNDAE_AQE::HandStatus(bool capture, bool remove) {
   Guard g(m_statusMutex);
   CBaseModulePtr aecHold = Hold(AEC_MODULE, IN_AEC);
   CBaseModulePtr prepareHold = Hold(PREPARE_AEC_MODULE, BEFORE_AEC);
+  auto hand = [&](auto* m) {
+    if (capture) return remove ? m->RmvCaptureStatus(m_pCaptureStatus) : m->SetCaptureStatus(m_pCaptureStatus);
+    return remove ? m->RmvPlaybackStatus(m_pPlaybackStatus) : m->SetPlaybackStatus(m_pPlaybackStatus);
+  };
   int ret = TNDAE_AQE_ERR_FAILED;
-  if (auto* aec = dynamic_cast<CAEC_Module*>(aecHold.Get()))
-    ret = bCapture ? aec->RmvCaptureStatus(m_pCaptureStatus) : aec->RmvPlaybackStatus(m_pPlaybackStatus);
-  if (auto* prepare = dynamic_cast<CPrepareAECData*>(prepareHold.Get()))
-    ret = bCapture ? prepare->RmvCaptureStatus(m_pCaptureStatus) : prepare->RmvPlaybackStatus(m_pPlaybackStatus);
+  if (auto* aec = dynamic_cast<CAEC_Module*>(aecHold.Get())) ret = hand(aec);
+  if (auto* prepare = dynamic_cast<CPrepareAECData*>(prepareHold.Get())) ret = hand(prepare);
   return ret;
 }
 

@@ -173,10 +173,16 @@ class CTNDAE_AQE : public ICaptureReceiver, public IPlaybackReceiver, public ITn
  private:
   struct ChainModules;
   bool FetchAllModules(ChainModules& m);
+  int WalkLinks(ChainModules& c, bool undo);
   // The module with a reference taken under the table's lock.
   CBaseModulePtr Hold(ModuleType type, PlaceType place);
   CBaseModule* NewModule(ModuleType type, PlaceType place);
   int EnterChain(CTndAeMediaBlock* pDataBlock, bool capture);
+  int HandStatus(bool capture, bool remove);
+  template <class Status>
+  int RegisterStatus(Status*& slot, Status* status, bool capture);
+  template <class Status>
+  int UnregisterStatus(Status*& slot, Status* status, bool capture);
   int LevelOf(const CBaseModulePtr& cached, PlaceType place);
   int32_t IntervalTime() const;
   template <class Op>

@@ -17,7 +17,6 @@
 #include "audio/AudioEngine/aqe/tnd_ae_nr_module.h"
 #include "audio/AudioEngine/aqe/tnd_ae_prepare_aec_data.h"
 #include "audio/AudioEngine/aqe/tnd_ae_signal_analysis_module.h"
-#include "audio/AudioEngine/common/i_info_collector.h"
 #include "audio/AudioEngine/common/i_tnd_ae_audio_capture_status.h"
 #include "audio/AudioEngine/common/i_tnd_ae_audio_play_status.h"
 #include "audio/AudioEngine/common/i_tnd_media_process.h"
@@ -27,6 +26,7 @@ namespace {
 
 using aqe_test::AqeTest;
 using aqe_test::MakeBlock;
+using Collector = aqe_test::NullCollector;
 using aqe_test::Unread;
 
 // A block of `ms` of a 1 kHz tone of amplitude 10000 in 16-bit samples.
@@ -122,14 +122,6 @@ struct PlayStatus : ITndAeAudioPlayStatus {
     return 0;
   }
   int GetPlaybackStatus(CAPTUREPLAYBACKSTATUS&) override { return 0; }
-};
-
-struct Collector : IInfoCollector {
-  int SetErrorMessage(int, const char*, int) override { return 0; }
-  int SetQosInfo(TNDAE_QosType, void*) override { return 0; }
-  int AdjustMicVolume(unsigned int) override { return 0; }
-  int GetMicVolume(unsigned int&) override { return 0; }
-  int AdjustDSpeakerVolume(int) override { return 0; }
 };
 
 struct Hook : ITndMediaProcess {
@@ -745,7 +737,6 @@ TEST_F(AqePipelineTest, CapturedBlockReachesTheRecordChannelAtTheNetworkRate) {
   ASSERT_EQ(aqe->SetModulePara(AQE_MODULE, NET_OUT_SAMPRATE, IN_AQE, &net), 0);
   ASSERT_EQ(aqe->SetSinkCaptureData(&record), 0);
   ASSERT_EQ(aqe->StartWork(), 0);
-  aqe->GetInfoShared();
 
   EXPECT_EQ(Capture(10, 48000), 0);
   EXPECT_EQ(Capture(20, 48000), 0);
@@ -914,7 +905,9 @@ TEST_F(AqePipelineTest, RegistrationCases) {
                 q.SetSinkCaptureStatus(&f.cs2) == 20005;
        }},
       {"capture status: null", [](CTNDAE_AQE& q, Fakes&) { return q.SetSinkCaptureStatus(nullptr); }, 20002,
-       [](CTNDAE_AQE&, Fakes&) { return true; }},
+       [](CTNDAE_AQE& q, Fakes&) {
+         return dynamic_cast<CAEC_Module*>(q.Get_Module(AEC_MODULE, IN_AEC))->GetCaptureStatus() == nullptr;
+       }},
       {"playback status: a second one is refused",
        [](CTNDAE_AQE& q, Fakes& f) {
          q.SetSinkPlaybackStatus(&f.ps);

@@ -399,13 +399,7 @@ TEST_F(BaseModuleTest, HooksAndCollector) {
   m->RmvTndMediaProcAll();
   EXPECT_EQ(m->GetProcessIn(), nullptr);
 
-  struct Collector : IInfoCollector {
-    int SetErrorMessage(int, const char*, int) override { return 0; }
-    int SetQosInfo(TNDAE_QosType, void*) override { return 0; }
-    int AdjustMicVolume(unsigned int) override { return 0; }
-    int GetMicVolume(unsigned int&) override { return 0; }
-    int AdjustDSpeakerVolume(int) override { return 0; }
-  } c1, c2;
+  aqe_test::NullCollector c1, c2;
   EXPECT_EQ(m->RmvInfoCollect(&c1), 0);  // none held
   EXPECT_EQ(m->SetInfoCollect(nullptr), 20002);
   EXPECT_EQ(m->SetInfoCollect(&c1), 0);
