@@ -895,8 +895,9 @@ int CTNDAE_AQE::EnterChain(CTndAeMediaBlock* pDataBlock, bool capture) {
                                        << (capture ? "!  Input new 6000 data block! m_count_capt = "
                                                    : " !  Input new 6000 data block! m_count_play = ")
                                        << count);
-  AQE_INFO_TRACE_AT(20, "[AE AQE] " << entry << " % Begin!  count = " << count
-                                    << ", Last Time = " << static_cast<int64_t>(IntervalTime()) * count << " ms");
+  AQE_INFO_TRACE_AT(20, (capture ? "[AE AQE] OnCaptureData() % Begin!  m_count_capt = "
+                                 : "[AE AQE] OnPlaybackData Begin!   m_count_play = ")
+                            << count << ", Last Time = " << static_cast<int64_t>(IntervalTime()) * count << " ms");
   if (g_AETraceLevel >= 200) {
     const TNDWAVEFORMAT& wf = pDataBlock->m_WaveFormat;
     AQE_INFO_TRACE_AT(
@@ -935,8 +936,12 @@ int CTNDAE_AQE::EnterChain(CTndAeMediaBlock* pDataBlock, bool capture) {
                                    << ", nAvgBytesPerSec = " << wf.nAvgBytesPerSec << ", nBlockAlign = "
                                    << wf.nBlockAlign << ", wBitsPerSample = " << wf.wBitsPerSample);
   } else {
-    AQE_INFO_TRACE_AT(30, "[AE AQE] " << entry << " %  Success! len_ms = " << len_ms);
+    AQE_INFO_TRACE_AT(30, (capture ? "[AE AQE] OnCaptureData() %  Success! len_ms = "
+                                   : "[AE AQE] OnPlaybackData() End.    Success! len_ms = ")
+                              << len_ms);
   }
-  AQE_INFO_TRACE_AT(20, "[AE AQE] " << entry << " % End!  result = " << result);
+  AQE_INFO_TRACE_AT(
+      20, (capture ? "[AE AQE] OnCaptureData() % End!  result = " : "[AE AQE] OnPlaybackData() End.  result = ")
+              << result);
   return result;
 }

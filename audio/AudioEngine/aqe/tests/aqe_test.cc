@@ -602,6 +602,22 @@ TEST_F(AqePipelineTest, BlocksEnterWithAResetAndMarkedPropertyRecord) {
   }
 }
 
+TEST_F(AqePipelineTest, DetailedLinesFollowTheEngineTraceLevel) {
+  StartLinked();
+  EXPECT_EQ(Capture(10), 0);
+  EXPECT_FALSE(HasLine("OnCaptureData() % Begin!"));
+  g_AETraceLevel = 200;
+  EXPECT_EQ(Capture(10), 0);
+  EXPECT_EQ(Play(20), 0);
+  EXPECT_TRUE(HasLine("[AE AQE] OnCaptureData() % Begin!  m_count_capt = 2, Last Time = 20 ms"));
+  EXPECT_TRUE(HasLine("[AE AQE] OnPlaybackData() Input Data Para, dwSize = 20"));
+  EXPECT_TRUE(HasLine("Data Len = 640"));
+  EXPECT_TRUE(HasLine("[AE AQE] OnPlaybackData() End.    Success! len_ms = 20"));
+  ASSERT_EQ(aqe->StopWork(), 0);
+  EXPECT_EQ(aqe->Unload(), 0);
+  EXPECT_TRUE(HasLine("After Unlink  referNum = "));
+}
+
 TEST_F(AqePipelineTest, InitPropertyWritesTheFourteenLeadingFields) {
   TNDAEAudioProperty p;
   std::memset(&p, 0xAB, sizeof p);
