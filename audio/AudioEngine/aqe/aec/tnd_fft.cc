@@ -109,20 +109,12 @@ void Unscramble(float* re, float* im, int N, Reversed reversed) {
   }
 }
 
-int ReverseBase4(int i, int N) {
+// i with its base-radix digits reversed, over the digits of N points.
+int ReverseDigits(int i, int N, int radix) {
   int r = 0;
-  for (int n = N; n > 1; n /= 4) {
-    r = r * 4 + (i & 3);
-    i >>= 2;
-  }
-  return r;
-}
-
-int ReverseBits(int i, int N) {
-  int r = 0;
-  for (int n = N; n > 1; n /= 2) {
-    r = r * 2 + (i & 1);
-    i >>= 1;
+  for (int n = N; n > 1; n /= radix) {
+    r = r * radix + i % radix;
+    i /= radix;
   }
   return r;
 }
@@ -311,7 +303,7 @@ int RadixFourFFT(float* re, float* im, int N) {
     const double a = kTwoPi / M * k;
     return Twiddle{static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
   });
-  Unscramble(re, im, N, [N](int i) { return ReverseBase4(i, N); });
+  Unscramble(re, im, N, [N](int i) { return ReverseDigits(i, N, 4); });
   return 0;
 }
 
@@ -338,7 +330,7 @@ int splitRadixFFT(float* re, float* im, int N) {
     return Twiddle{sine[static_cast<size_t>((index + quarter) % N)], sine[static_cast<size_t>(index)]};
   });
   for (int i = 0; i < N; ++i) {
-    const int from = ReverseBits(i, N);
+    const int from = ReverseDigits(i, N, 2);
     re[i] = x[from];
     im[i] = y[from];
   }
