@@ -1,6 +1,7 @@
 // The echo canceller's stages for one 10 ms frame at 16 and 48 kHz (the
 // argument is the rate), each reported on its own: the forward and inverse
-// transforms of the window, the bulk delay estimation, the far-end voice
+// transforms of the window, analysis and synthesis of one frame (transforms
+// included), the bulk delay estimation, the far-end voice
 // activity and the two coherence detectors, the post filter (with its
 // noise suppressor) and the shell with the limiter. "us_per_frame" is the
 // time of one frame (Google Benchmark prints the inverted rate with an "s"
@@ -13,6 +14,7 @@
 #include "audio/AudioEngine/aqe/aec/aecdata.h"
 #include "audio/AudioEngine/aqe/aec/tnd_aec_delay.h"
 #include "audio/AudioEngine/aqe/aec/tnd_aec_dtd.h"
+#include "audio/AudioEngine/aqe/aec/tnd_aec_filter_bank.h"
 #include "audio/AudioEngine/aqe/aec/tnd_aec_post_filter.h"
 #include "audio/AudioEngine/aqe/aec/tnd_aec_shell.h"
 #include "audio/AudioEngine/aqe/aec/tnd_aec_vad.h"
@@ -56,6 +58,25 @@ void BM_Transforms(benchmark::State& state) {
   PerFrame(state);
 }
 BENCHMARK(BM_Transforms)->Arg(16000)->Arg(48000);
+
+void BM_AnalysisAndSynthesis(benchmark::State& state) {
+  const int fs = static_cast<int>(state.range(0));
+  const int N = WindowOf(fs);
+  const int R = fs / 100;
+  CAnalysis ana(fs, 10.0f, 16.0f);
+  CSynthesis syn(fs, 10.0f, 16.0f);
+  const auto frames = Spectra(R, 0.1f, 12);
+  std::vector<float> spectrum(static_cast<size_t>(N)), out(static_cast<size_t>(R));
+  for (auto _ : state) {
+    for (int t = 0; t < kFrames; ++t) {
+      ana.analyse_process(frames[static_cast<size_t>(t)].data(), spectrum.data());
+      syn.Synth_process(spectrum.data(), out.data());
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  PerFrame(state);
+}
+BENCHMARK(BM_AnalysisAndSynthesis)->Arg(16000)->Arg(48000);
 
 void BM_DelayEstimation(benchmark::State& state) {
   const int fs = static_cast<int>(state.range(0));
