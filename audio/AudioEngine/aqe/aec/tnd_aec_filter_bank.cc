@@ -42,9 +42,10 @@ void CAnalysis::analyse_process(const float* frame, float* spectrum) {
   // oldest; its coefficient is h[s], read from the doubled table.
   std::fill(m_fold.begin(), m_fold.end(), 0.0f);
   const float* h = m_h.data() + (m_K - m_pos);
+  int k = (m_K - m_pos) % m_N;  // fold index of slot 0
   for (int j = 0; j < m_K; ++j) {
-    const int s = j < m_pos ? j - m_pos + m_K : j - m_pos;
-    m_fold[static_cast<size_t>(s % m_N)] += h[j] * m_history[static_cast<size_t>(j)];
+    m_fold[static_cast<size_t>(k)] += h[j] * m_history[static_cast<size_t>(j)];
+    if (++k == m_N) k = 0;
   }
   tndFFT(m_fold.data(), m_scratch.data(), m_N);
   std::memcpy(spectrum, m_fold.data(), static_cast<size_t>(m_N) * sizeof(float));
@@ -84,7 +85,12 @@ void CSynthesis::Synth_process(const float* spectrum, float* frame) {
   tndInvFFT(m_re.data(), m_im.data(), m_N);
   for (int i = 0; i < m_R; ++i) m_acc[static_cast<size_t>((m_pos + i) % m_K)] = 0.0f;
   m_pos = (m_pos + m_R) % m_K;
-  for (int t = 0; t < m_K; ++t)
-    m_acc[static_cast<size_t>((m_pos + t) % m_K)] += m_g[static_cast<size_t>(t)] * m_re[static_cast<size_t>(t % m_N)];
+  int a = m_pos;
+  int z = 0;
+  for (int t = 0; t < m_K; ++t) {
+    m_acc[static_cast<size_t>(a)] += m_g[static_cast<size_t>(t)] * m_re[static_cast<size_t>(z)];
+    if (++a == m_K) a = 0;
+    if (++z == m_N) z = 0;
+  }
   for (int i = 0; i < m_R; ++i) frame[i] = m_acc[static_cast<size_t>((m_pos + i) % m_K)];
 }
