@@ -14,12 +14,14 @@ constexpr int kSynthesisColumns = 7;
 int Decimation(int fs) { return std::max(1, 48000 / std::max(1, fs)); }
 }  // namespace
 
-CAnalysis::CAnalysis(int fs, float frameMs, float windowMs)
+CAecBankSizes::CAecBankSizes(int fs, float frameMs, float windowMs, int taps48)
     : m_fs(fs),
       m_R(std::max(1, static_cast<int>(frameMs * static_cast<float>(fs) / 1000.0f))),
       m_N(std::max(2, static_cast<int>(static_cast<float>(fs) * windowMs / 1000.0f))),
       m_q(Decimation(fs)),
-      m_K(kAnalysisTaps / m_q) {
+      m_K(taps48 / m_q) {}
+
+CAnalysis::CAnalysis(int fs, float frameMs, float windowMs) : CAecBankSizes(fs, frameMs, windowMs, kAnalysisTaps) {
   m_h.resize(2 * static_cast<size_t>(m_K));
   const float scale = 768.0f / static_cast<float>(m_N);
   for (int t = 0; t < m_K; ++t) {
@@ -51,12 +53,7 @@ void CAnalysis::analyse_process(const float* frame, float* spectrum) {
   std::memcpy(spectrum, m_fold.data(), static_cast<size_t>(m_N) * sizeof(float));
 }
 
-CSynthesis::CSynthesis(int fs, float frameMs, float windowMs)
-    : m_fs(fs),
-      m_R(std::max(1, static_cast<int>(frameMs * static_cast<float>(fs) / 1000.0f))),
-      m_N(std::max(2, static_cast<int>(static_cast<float>(fs) * windowMs / 1000.0f))),
-      m_q(Decimation(fs)),
-      m_K(kSynthesisTaps / m_q) {
+CSynthesis::CSynthesis(int fs, float frameMs, float windowMs) : CAecBankSizes(fs, frameMs, windowMs, kSynthesisTaps) {
   m_g.resize(static_cast<size_t>(m_K));
   for (int t = 0; t < m_K; ++t) {
     const int u = t * m_q;
