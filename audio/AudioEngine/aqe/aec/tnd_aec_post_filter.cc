@@ -128,8 +128,7 @@ void CSpecCtrl::Process(const float* errPow, float* gains, float speechProb) {
 
 // CPostFilter
 
-CPostFilter::CPostFilter(int fs, int N)
-    : m_fs(fs), m_N(N), m_n(std::max(2, N / 2)), m_nlp(fs, N), m_noise(fs, N), m_spec(N, fs, 0.05f) {
+CPostFilter::CPostFilter(int fs, int N) : m_n(std::max(2, N / 2)), m_nlp(fs, N), m_noise(fs, N), m_spec(N, fs, 0.05f) {
   for (std::vector<float>* a : {&m_E, &m_Y, &m_Ebar, &m_Mbar, &m_Ybar, &m_G, &m_S, &m_lambda, &m_w, &m_h})
     a->assign(static_cast<size_t>(m_n), 0.0f);
   Reset();

@@ -104,8 +104,6 @@ class CPostFilter {
   CSpecCtrl& SpecCtrl() { return m_spec; }
 
  private:
-  int m_fs;
-  int m_N;
   int m_n;
   int m_lowBins = 0;
   float m_gMin = 0.05f;

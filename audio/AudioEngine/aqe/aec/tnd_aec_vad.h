@@ -37,7 +37,6 @@ class CAecVad {
   std::array<float, kBands> m_noise;
   std::array<float, kBands> m_average;
   std::array<float, kBands> m_previous;
-  std::array<float, kBands> m_spare{};
   std::array<float, kBands> m_current{};
   double m_prevPower = 0.0;
   float m_speechLevel = 2050.0f;
