@@ -213,6 +213,8 @@ int CBaseModule::ConnectSingleBuffer(CBaseModule* pBuffer) {
 
 int CBaseModule::UnConnectSingleBuffer(CBaseModule* pBuffer) {
   AQE_ASSERT_RETURN(NULL != pBuffer, TNDAE_AQE_ERR_NULL_POINTER);
+  // A link already undone stays undone; only another buffer refuses.
+  if (!m_pSingleBuffer) return TNDAE_SUCCESS;
   if (m_pSingleBuffer.Get() != pBuffer) return TNDAE_AQE_ERR_FAILED;
   m_pSingleBuffer = nullptr;
   return TNDAE_SUCCESS;

@@ -53,7 +53,8 @@ class CBaseModule : public CCmReferenceControlT<CCmMutexThread> {
   virtual int SetWriteDebugInfo(signed char enabled);
 
   // Links. Successor links and the buffer pair are removed only while
-  // stopped; the single buffer at any time.
+  // stopped; the single buffer at any time, and removing it when none is
+  // held succeeds.
   int Connect(CBaseModule* pNextModule);
   int Connect(CBaseModule* pExtraNextModule, CBaseModule* pNextModule);
   int UnConnect(CBaseModule* pNextModule);

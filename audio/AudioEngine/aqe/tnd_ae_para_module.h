@@ -5,6 +5,7 @@
 
 #include "audio/AudioEngine/aqe/tnd_ae_base_module.h"
 #include "audio/AudioEngine/aqe/tnd_ae_com_auto_ptr.h"
+#include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
 #include "audio/AudioEngine/common/tnd_ae_media_block.h"
 #include "audio/AudioEngine/common/tnd_ae_trace.h"
 
@@ -42,10 +43,16 @@ class CParaModule : public CBaseModule {
     if (pDataBlock == nullptr) return Refuse("NULL != pDataBlock", TNDAE_AQE_ERR_NULL_POINTER);
     if (pDataBlock->GetProperty()->dataType != AE_FLOAT_32_TYPE)
       return Refuse("AE_FLOAT_32_TYPE == pDataBlock->GetProperty()->dataType", TNDAE_AQE_ERR_NOT_FLOAT);
-    if (!AqeIsValidInterval(len_ms))
-      return Refuse("len_ms%AQE_LOW_INTERVAL_TIMER==0 && len_ms>=AQE_LOW_INTERVAL_TIMER && len_ms<=AQE_MAX_INTERVAL_TIMER",
-                    TNDAE_AQE_ERR_INTERVAL);
+    if (!AqeIsValidInterval(len_ms)) return Refuse(kIntervalCheck, TNDAE_AQE_ERR_INTERVAL);
     return IsStarted() ? TNDAE_SUCCESS : TNDAE_AQE_ERR_FAILED;
+  }
+  // Hands a block on unchanged: 0 when the successors took it, else 20001.
+  int PassOn(CTndAeMediaBlock* pDataBlock, int len_ms) {
+    if (pDataBlock == nullptr) return Refuse("NULL != pDataBlock", TNDAE_AQE_ERR_NULL_POINTER);
+    if (!AqeIsValidInterval(len_ms)) return Refuse(kIntervalCheck, TNDAE_AQE_ERR_INTERVAL);
+    if (!IsStarted()) return TNDAE_AQE_ERR_FAILED;
+    TndAeBlockRef block(pDataBlock);
+    return SendToNext(pDataBlock, len_ms) == TNDAE_SUCCESS ? TNDAE_SUCCESS : TNDAE_AQE_ERR_FAILED;
   }
   int Refuse(const char* expression, int result) const {
     TndAeAssertFailed(m_paraSource, __LINE__, expression);
@@ -86,5 +93,7 @@ class CParaModule : public CBaseModule {
   Para m_para;
 
  private:
+  static constexpr const char* kIntervalCheck =
+      "len_ms%AQE_LOW_INTERVAL_TIMER==0 && len_ms>=AQE_LOW_INTERVAL_TIMER && len_ms<=AQE_MAX_INTERVAL_TIMER";
   const char* m_paraSource;
 };

@@ -5,6 +5,7 @@
 #include "audio/AudioEngine/aqe/tnd_ae_aqe_trace.h"
 #include "audio/AudioEngine/aqe/tnd_ae_buffer_module.h"
 #include "audio/AudioEngine/aqe/tnd_ae_com_auto_ptr.h"
+#include "audio/AudioEngine/aqe/tnd_ae_held_slot.h"
 #include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
 #include "audio/AudioEngine/common/i_tnd_ae_audio_capture_status.h"
 #include "audio/AudioEngine/common/i_tnd_ae_audio_play_status.h"
@@ -16,21 +17,6 @@ constexpr char kAqeSource[] = "AudioEngine/src/aqe/TndAePrepareAECData";
 constexpr long kShortDelayMs = 31;
 using Guard = CCmMutexGuardT<CCmMutexThreadRecursive>;
 using BlockPtr = CAeComAutoPtr<CTndAeMediaBlock>;
-
-// Sets or clears one held interface: a different one held refuses.
-template <class T>
-int Replace(T*& held, T* wanted, bool remove, CCmMutexThreadRecursive& lock) {
-  Guard g(lock);
-  if (remove) {
-    if (held == nullptr) return TNDAE_SUCCESS;
-    if (held != wanted) return TNDAE_AQE_ERR_FAILED;
-    held = nullptr;
-    return TNDAE_SUCCESS;
-  }
-  if (held != nullptr && held != wanted) return TNDAE_AQE_ERR_FAILED;
-  held = wanted;
-  return TNDAE_SUCCESS;
-}
 }  // namespace
 
 CPrepareAECData::CPrepareAECData(PlaceType place) {
@@ -144,19 +130,19 @@ int CPrepareAECData::GetPlaybackEngineDelay(long& delay) {
 }
 
 int CPrepareAECData::SetCaptureStatus(ITndAeAudioCaptureStatus* pStatus) {
-  return Replace(m_pCaptureStatus, pStatus, false, m_lock);
+  return AqeReplaceHeld(m_pCaptureStatus, pStatus, false, m_lock);
 }
 
 int CPrepareAECData::SetPlaybackStatus(ITndAeAudioPlayStatus* pStatus) {
-  return Replace(m_pPlaybackStatus, pStatus, false, m_lock);
+  return AqeReplaceHeld(m_pPlaybackStatus, pStatus, false, m_lock);
 }
 
 int CPrepareAECData::RmvCaptureStatus(ITndAeAudioCaptureStatus* pStatus) {
-  return Replace(m_pCaptureStatus, pStatus, true, m_lock);
+  return AqeReplaceHeld(m_pCaptureStatus, pStatus, true, m_lock);
 }
 
 int CPrepareAECData::RmvPlaybackStatus(ITndAeAudioPlayStatus* pStatus) {
-  return Replace(m_pPlaybackStatus, pStatus, true, m_lock);
+  return AqeReplaceHeld(m_pPlaybackStatus, pStatus, true, m_lock);
 }
 
 int CPrepareAECData::InitPara() { return m_prePara.init(); }

@@ -9,6 +9,7 @@
 
 #include "audio/AudioEngine/aqe/tnd_ae_base_module.h"
 #include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
+#include "audio/AudioEngine/common/i_info_collector.h"
 #include "audio/AudioEngine/common/tnd_ae_globals.h"
 #include "audio/AudioEngine/common/tnd_ae_media_block.h"
 #include "outside/util/cm_assertion_report.h"
@@ -60,6 +61,15 @@ class FloatSink : public CBaseModule {
   using CBaseModule::OnInputData;
   std::vector<std::vector<float>> blocks;
   std::vector<int> rates;
+};
+
+// An information collector that accepts everything.
+struct NullCollector : IInfoCollector {
+  int SetErrorMessage(int, const char*, int) override { return 0; }
+  int SetQosInfo(TNDAE_QosType, void*) override { return 0; }
+  int AdjustMicVolume(unsigned int) override { return 0; }
+  int GetMicVolume(unsigned int&) override { return 0; }
+  int AdjustDSpeakerVolume(int) override { return 0; }
 };
 
 inline size_t ReadOffset(CTndAeMediaBlock* b) { return static_cast<size_t>(b->GetReadPtr() - b->GetBeginPtr()); }

@@ -130,6 +130,9 @@ TEST_F(BaseModuleTest, LinksFollowTheirRules) {
   EXPECT_EQ(m->ConnectSingleBuffer(a.Get()), 0);
   EXPECT_EQ(m->UnConnectSingleBuffer(b.Get()), 20001);
   EXPECT_EQ(m->UnConnectSingleBuffer(a.Get()), 0);  // allowed while started
+  EXPECT_EQ(m->GetSingleBuffer(), nullptr);
+  EXPECT_EQ(m->UnConnectSingleBuffer(a.Get()), 0);  // already undone
+  EXPECT_EQ(m->UnConnectSingleBuffer(b.Get()), 0);
   m->Stop();
   EXPECT_EQ(m->UnConnectBuffer(b.Get(), a.Get()), 20001);
   EXPECT_EQ(m->UnConnectBuffer(a.Get(), b.Get()), 0);
@@ -396,13 +399,7 @@ TEST_F(BaseModuleTest, HooksAndCollector) {
   m->RmvTndMediaProcAll();
   EXPECT_EQ(m->GetProcessIn(), nullptr);
 
-  struct Collector : IInfoCollector {
-    int SetErrorMessage(int, const char*, int) override { return 0; }
-    int SetQosInfo(TNDAE_QosType, void*) override { return 0; }
-    int AdjustMicVolume(unsigned int) override { return 0; }
-    int GetMicVolume(unsigned int&) override { return 0; }
-    int AdjustDSpeakerVolume(int) override { return 0; }
-  } c1, c2;
+  aqe_test::NullCollector c1, c2;
   EXPECT_EQ(m->RmvInfoCollect(&c1), 0);  // none held
   EXPECT_EQ(m->SetInfoCollect(nullptr), 20002);
   EXPECT_EQ(m->SetInfoCollect(&c1), 0);

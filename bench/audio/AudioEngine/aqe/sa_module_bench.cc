@@ -16,22 +16,12 @@
 #include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
 #include "audio/AudioEngine/aqe/tnd_ae_signal_analysis_module.h"
 #include "audio/AudioEngine/common/i_playback_receiver.h"
+#include "bench/audio/AudioEngine/aqe/speechlike.h"
 #include "outside/util/util_adapter_trace.h"
 
 namespace {
 
 constexpr int kBlocks = 100;  // one second of 10 ms blocks
-
-std::vector<short> Speechlike(int rate, size_t count) {
-  std::vector<short> out(count);
-  for (size_t i = 0; i < count; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double envelope = 0.6 + 0.4 * std::sin(2 * M_PI * 3 * t);
-    out[i] = static_cast<short>(envelope * (6000 * std::sin(2 * M_PI * 180 * t) + 3000 * std::sin(2 * M_PI * 1230 * t) +
-                                            1500 * std::sin(2 * M_PI * 3100 * t)));
-  }
-  return out;
-}
 
 class NullSink : public CBaseModule {
  public:
