@@ -6,6 +6,9 @@
 
 #include "audio/AudioEngine/common/tnd_ae_types.h"
 
+inline constexpr int kQoENoChannel = 10010;      // no block for the channel
+inline constexpr int kQoETimerFailed = 10025;    // a timer would not schedule or cancel
+
 struct TNDAE_QoEParams {
   struct SpkParams {
     int nState = 0;
