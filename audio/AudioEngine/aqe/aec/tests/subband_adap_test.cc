@@ -155,6 +155,40 @@ TEST(SubbandAdap, DelayMovesShiftOrClearTheTaps) {
   }
 }
 
+// One estimation step per frame: 8 power steps and one decay step per block
+// of 8 subbands up to 112, then the upper band; decays stay in the clamp.
+TEST(SubbandAdap, TheStepProfileIsEstimatedBlockByBlock) {
+  CSubbandAdap bank(16000);
+  Frames f(5);
+  aecdata data;
+  data.farVad = 1;
+  std::vector<float> far = f.Noise(), previous(256, 0), err(256), echo(256);
+  std::vector<int> cursors;
+  for (int t = 0; t < 130; ++t) {
+    const std::vector<float> mic = Echo(previous, 0.5f);
+    bank.process(far.data(), mic.data(), err.data(), echo.data(), 2, data);
+    cursors.push_back(bank.cursor());
+    previous = far;
+    far = f.Noise();
+  }
+  // Cursor 0..7 (8 frames with power steps), then the block's decay step
+  // keeps it at 7 for one more frame, then 8.
+  EXPECT_EQ(cursors[0], 1);
+  EXPECT_EQ(cursors[6], 7);
+  EXPECT_EQ(cursors[7], 7);
+  EXPECT_EQ(cursors[8], 8);
+  // 14 blocks of 9 frames reach the boundary: the cursor is -1 once, then 0.
+  EXPECT_EQ(cursors[125], -1);
+  EXPECT_EQ(cursors[126], 0);
+  for (int i = 0; i < 112; ++i) {
+    EXPECT_GE(bank.decay(i), 0.749f) << i;
+    EXPECT_LE(bank.decay(i), 0.985f) << i;
+  }
+  EXPECT_FLOAT_EQ(bank.decay(115), bank.decay(111));  // the upper band follows subband 111
+  EXPECT_GE(bank.attackLength(), 5);
+  EXPECT_LE(bank.attackLength(), 10);
+}
+
 TEST(SubbandAdap, StepWeightsSumToTheTapCount) {
   CSubbandAdap bank(48000);
   EXPECT_EQ(bank.subbands(), 320);
