@@ -1,12 +1,11 @@
-// Stand-ins for what the document needs of neighbours not written yet: the
-// communication node tree (the document is one of its nodes), a received
-// communication record and the runtime font set. Each keeps only what the
-// document's lifecycle and table bookkeeping call; the components replace
-// them when they are written.
+// Stand-ins for what the document needs of neighbours not written yet: a
+// received communication record and the runtime font set. Each keeps only
+// what the document's lifecycle and table bookkeeping call; the components
+// replace them when they are written. The node tree the document belongs
+// to is the embedded-object runtime's.
 #pragma once
 
-#include <algorithm>
-#include <vector>
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 
 class CPDDocument;
 
@@ -18,44 +17,6 @@ class CPDCommDisp {
 
  private:
   unsigned short m_wType;
-};
-
-// A node of the communication tree: a parent and owned children.
-class CPDNodeBase {
- public:
-  explicit CPDNodeBase(CPDNodeBase* parent = nullptr) : m_pParent(parent) {
-    if (m_pParent != nullptr) m_pParent->m_children.push_back(this);
-  }
-  CPDNodeBase(const CPDNodeBase&) = delete;
-  CPDNodeBase& operator=(const CPDNodeBase&) = delete;
-  virtual ~CPDNodeBase() {
-    DeleteChildList();
-    if (m_pParent != nullptr) {
-      auto& c = m_pParent->m_children;
-      c.erase(std::remove(c.begin(), c.end(), this), c.end());
-    }
-  }
-
-  virtual void DispatchCommData(const CPDCommDisp*) {}
-  virtual unsigned long GetNodeID() const { return 0; }
-  virtual void OnDestroy() {
-    for (CPDNodeBase* child : m_children) child->OnDestroy();
-  }
-
-  void DeleteChildList() {
-    std::vector<CPDNodeBase*> children;
-    children.swap(m_children);
-    for (CPDNodeBase* child : children) {
-      child->m_pParent = nullptr;
-      delete child;
-    }
-  }
-  CPDNodeBase* GetParentNode() const { return m_pParent; }
-  const std::vector<CPDNodeBase*>& GetChildList() const { return m_children; }
-
- private:
-  CPDNodeBase* m_pParent;
-  std::vector<CPDNodeBase*> m_children;
 };
 
 // The runtime font set: bound to its document, builds nothing yet.
