@@ -24,6 +24,15 @@ C* NewTextCopy(const C* s, size_t n) {
   return copy;
 }
 
+// A null text copies as null; false when the copy cannot be made.
+template <class C>
+bool CopyText(C*& to, const C* from) {
+  to = nullptr;
+  if (from == nullptr) return true;
+  to = NewTextCopy(from, TextLength(from));
+  return to != nullptr;
+}
+
 }  // namespace
 
 void HMFVariantInit(tagHMFVariant* v) {
@@ -71,23 +80,15 @@ int HMFVariantCopy(tagHMFVariant* to, const tagHMFVariant* from) {
       to->dblVal = from->dblVal;
       break;
     case HMF_VT_STR:
-      to->pszVal = nullptr;
-      if (from->pszVal != nullptr) {
-        to->pszVal = NewTextCopy(from->pszVal, TextLength(from->pszVal));
-        if (to->pszVal == nullptr) {
-          to->vt = HMF_VT_EMPTY;
-          return 0;
-        }
+      if (!CopyText(to->pszVal, from->pszVal)) {
+        to->vt = HMF_VT_EMPTY;
+        return 0;
       }
       break;
     case HMF_VT_WSTR:
-      to->pwszVal = nullptr;
-      if (from->pwszVal != nullptr) {
-        to->pwszVal = NewTextCopy(from->pwszVal, TextLength(from->pwszVal));
-        if (to->pwszVal == nullptr) {
-          to->vt = HMF_VT_EMPTY;
-          return 0;
-        }
+      if (!CopyText(to->pwszVal, from->pwszVal)) {
+        to->vt = HMF_VT_EMPTY;
+        return 0;
       }
       break;
     case HMF_VT_VDDATA:

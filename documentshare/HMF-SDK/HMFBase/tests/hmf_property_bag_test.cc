@@ -288,6 +288,7 @@ TEST(HMFPropertyBagTest, ExtraDataCarriesFullTextsAndTheMainRecordOnlyAscii) {
   HMFVariantInit(&v);
   ASSERT_EQ(back.GetPersistProps()->GetProperty(5, &v), 0);
   EXPECT_EQ(TextOf(v), u"a");  // the main record keeps the part before the accent
+  HMFVariantClear(&v);
   ASSERT_EQ(back.GetPersistProps()->GetProperty(6, &v), 0);
   EXPECT_EQ(v.pwszVal, nullptr);  // empty text comes back null
   ASSERT_TRUE(back.ReadExtraDataFromPD(ar));
