@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "documentshare/HMF-SDK/HMFRuntime/hmf_host_base.h"
 #include "documentshare/HMF-SDK/HMFRuntime/hmf_loader.h"
@@ -343,6 +345,180 @@ TEST_F(HMFHostTest, LocalFile) {
   EXPECT_EQ(host.GetLocalFile(), kept);  // the same path changes nothing
   EXPECT_EQ(host.SetLocalFile(L"/m/b"), 1);
   EXPECT_STREQ(host.GetLocalFile(), L"/m/b");
+}
+
+// ---- containers of one document ------------------------------------------------------
+
+// An object that offers the three sinks and records what reaches them.
+class SinkObject final : public IHMFObjectBase,
+                         public IHMFObjectEventSink,
+                         public IHMFChildNotifySink,
+                         public IHMFChildCmdSink {
+ public:
+  int32_t GetHMFInterface(HMFInterfaceID id, void** out) override {
+    switch (id) {
+      case HMF_IID_OBJECT_EVENT_SINK:
+        *out = static_cast<IHMFObjectEventSink*>(this);
+        return 0;
+      case HMF_IID_OBJECT_CHILD_NOTIFY_SINK:
+        *out = static_cast<IHMFChildNotifySink*>(this);
+        return 0;
+      case HMF_IID_OBJECT_CHILD_CMD_SINK:
+        *out = static_cast<IHMFChildCmdSink*>(this);
+        return 0;
+      default:
+        *out = nullptr;
+        return HMF_E_NOINTERFACE;
+    }
+  }
+  int32_t Release() override { return 0; }  // the test owns it
+  int32_t IsReleaseOnKillActive(HMFUsageMode) override { return 0; }
+  int32_t OnSetActive(unsigned char) override { return 0; }
+  int32_t OnKillActive() override { return 0; }
+  int32_t DrawInactiveUI(void*, tagHMFRect*) override { return 0; }
+  int32_t CreateActiveUI(void*, tagHMFRect*) override { return 0; }
+  int32_t DestroyActiveUI() override { return 0; }
+  int32_t OnPositionChanged(tagHMFRect*) override { return 0; }
+  int32_t OnParentWindowChanged(void*) override { return 0; }
+
+  int32_t Reserved0() override { return 0; }
+  int32_t Reserved1() override { return 0; }
+  int32_t OnEvent(unsigned long eventId, tagHMFVariant* data) override {
+    log.push_back("event " + std::to_string(eventId) + " " + std::to_string(data->ulVal));
+    return 0;
+  }
+  int32_t OnChildNotify(unsigned long code, tagHMFVariant*, unsigned long childId,
+                        const wchar_t* childName) override {
+    log.push_back("notify " + std::to_string(code) + " from " + std::to_string(childId) + " " +
+                  std::string(childName, childName + std::wcslen(childName)));
+    return 5;
+  }
+  int32_t OnChildCmd(unsigned long command, tagHMFVariant*) override {
+    log.push_back("cmd " + std::to_string(command));
+    return cmdResult;
+  }
+  int32_t OnQueryState(unsigned long stateId, tagHMFVariant*, tagHMFVariant* out) override {
+    out->vt = HMF_VT_UI4;
+    out->ulVal = static_cast<uint32_t>(stateId * 2);
+    return 0;
+  }
+
+  std::vector<std::string> log;
+  int32_t cmdResult = 0;
+};
+
+class ListEnum final : public IEnumHMF {
+ public:
+  ListEnum(const std::vector<IHMFContainerBase*>& list, int* releases)
+      : m_list(list), m_releases(releases) {}
+  IHMFContainerBase* Next() override { return m_next < m_list.size() ? m_list[m_next++] : nullptr; }
+  bool Reset() override {
+    m_next = 0;
+    return true;
+  }
+  void Release() override {
+    ++*m_releases;
+    delete this;
+  }
+
+ private:
+  std::vector<IHMFContainerBase*> m_list;
+  size_t m_next = 0;
+  int* m_releases;
+};
+
+// A host in a document whose containers are the list given.
+class FamilyHost : public Host {
+ public:
+  FamilyHost(const wchar_t* name, unsigned long ownId, unsigned long parentId,
+             std::vector<IHMFContainerBase*>* family, SinkObject* object)
+      : m_family(family) {
+    InitOnFile(name, L"x", 0);
+    SetOwnID(ownId);
+    SetParentID(parentId);
+    m_pObject = object;
+    family->push_back(this);
+  }
+  int StartEnumContainer(IEnumHMF** out) override {
+    *out = new ListEnum(*m_family, &enumReleases);
+    return 1;
+  }
+  int enumReleases = 0;
+
+ private:
+  std::vector<IHMFContainerBase*>* m_family;
+};
+
+TEST_F(HMFHostTest, ParentAndChildrenAreFoundAmongTheDocumentsContainers) {
+  std::vector<IHMFContainerBase*> family;
+  SinkObject parentObject, childA, childC;
+  FamilyHost parent(L"TandorFlh", 10, 0xFFFFFFFF, &family, &parentObject);
+  FamilyHost a(L"TandorVdo", 11, 10, &family, &childA);
+  FamilyHost other(L"TandorAud", 12, 99, &family, nullptr);
+  FamilyHost empty(L"TandorAud", 13, 10, &family, nullptr);  // a child without object
+  FamilyHost c(L"TandorWeb", 14, 10, &family, &childC);
+
+  tagHMFVariant data;
+  HMFVariantInit(&data);
+  EXPECT_EQ(a.NotifyParent(3, &data), 5);
+  EXPECT_EQ(parentObject.log, (std::vector<std::string>{"notify 3 from 11 TandorVdo"}));
+  EXPECT_EQ(parent.NotifyParent(3, &data), HMF_E_NOPARENT);  // parent id -1
+  EXPECT_EQ(other.NotifyParent(3, &data), HMF_E_NOPARENT);   // no container 99
+  EXPECT_EQ(a.enumReleases, 1);
+
+  EXPECT_EQ(parent.GetChildObjectCount(), 3);
+  unsigned long id = 0;
+  wchar_t name[4];
+  EXPECT_EQ(parent.GetChildObject(2, &id, name, 4), 0);
+  EXPECT_EQ(id, 14u);
+  EXPECT_STREQ(name, L"Tan");
+  EXPECT_EQ(parent.GetChildObject(3, &id, nullptr, 0), HMF_E_INVALIDARG);
+  EXPECT_EQ(parent.enumReleases, 1);  // children are searched once
+
+  const struct {
+    HMFChildCmdOpt option;
+    unsigned long child;
+    int32_t result;
+    std::vector<std::string> a, c;
+  } cases[] = {
+      {HMF_CHILD_ALL, 0, HMF_E_NOOBJECT, {"cmd 1"}, {"cmd 1"}},
+      {HMF_CHILD_ONLY, 14, 0, {}, {"cmd 1"}},
+      {HMF_CHILD_ALL_BUT, 13, 0, {"cmd 1"}, {"cmd 1"}},
+      {HMF_CHILD_ONLY, 13, HMF_E_NOOBJECT, {}, {}},
+  };
+  for (const auto& k : cases) {
+    childA.log.clear();
+    childC.log.clear();
+    EXPECT_EQ(parent.SendChildCmd(1, &data, k.option, k.child), k.result);
+    EXPECT_EQ(childA.log, k.a);
+    EXPECT_EQ(childC.log, k.c);
+  }
+  childC.cmdResult = HMF_E_NOTAVAILABLE;
+  EXPECT_EQ(parent.SendChildCmd(1, &data, HMF_CHILD_ONLY, 14), HMF_E_NOTAVAILABLE);
+
+  tagHMFVariant state;
+  HMFVariantInit(&state);
+  EXPECT_EQ(parent.QueryChildState(11, 21, &data, &state), 0);
+  EXPECT_EQ(state.ulVal, 42u);
+  EXPECT_EQ(parent.QueryChildState(13, 21, &data, &state), HMF_E_NOOBJECT);
+  EXPECT_EQ(parent.QueryChildState(15, 21, &data, &state), HMF_E_NOTFOUND);
+}
+
+TEST_F(HMFHostTest, NotifyEventReachesTheContainersThatSinkIt) {
+  std::vector<IHMFContainerBase*> family;
+  SinkObject listening, deaf;
+  FamilyHost sender(L"TandorFlh", 1, 0xFFFFFFFF, &family, nullptr);
+  FamilyHost sink(L"TandorVdo", 2, 0xFFFFFFFF, &family, &listening);
+  FamilyHost other(L"TandorVdo", 3, 0xFFFFFFFF, &family, &deaf);
+  // Event sinks come only from the stored record: event 7 with u32 40.
+  unsigned char stored[] = {1, 0, 0, 0, 7, 0, 0, 0, 7, 0, 0, 0, 40, 0, 0, 0};
+  CHMFMemStream s(stored, sizeof stored);
+  ASSERT_TRUE(sink.GetEventSinks()->ReadFromStream(&s));
+  EXPECT_EQ(sender.NotifyEvent(7), 0);
+  EXPECT_EQ(sender.NotifyEvent(8), 0);
+  EXPECT_EQ(listening.log, (std::vector<std::string>{"event 7 40"}));
+  EXPECT_TRUE(deaf.log.empty());
+  EXPECT_EQ(sender.enumReleases, 2);
 }
 
 }  // namespace
