@@ -99,7 +99,11 @@ enum HMFInterfaceID : uint32_t {
 };
 
 // 0 online work, 2 otherwise, 1 a container that does not decide.
-enum HMFUsageMode : uint32_t { HMF_USAGE_ONLINE = 0, HMF_USAGE_UNDECIDED = 1, HMF_USAGE_OFFLINE = 2 };
+enum HMFUsageMode : uint32_t {
+  HMF_USAGE_ONLINE = 0,
+  HMF_USAGE_UNDECIDED = 1,
+  HMF_USAGE_OFFLINE = 2
+};
 
 enum HMFObjInfoID : uint32_t { HMF_OBJINFO_0 = 0, HMF_OBJINFO_1 = 1 };
 
@@ -132,7 +136,7 @@ inline constexpr unsigned long HMF_PROP_URL = 5;
 inline constexpr int HMF_INTERFACE_VERSION = 5;
 
 typedef void (*HMFGetURLCallback)(HMFGetURLEvent, unsigned char*, unsigned long, unsigned long,
-                                   void*, unsigned char*);
+                                  void*, unsigned char*);
 
 // ---- interfaces ------------------------------------------------------------------
 // No destructors: objects end through Release.
@@ -193,7 +197,8 @@ class IHMFContainerRuntime {
  public:
   virtual int32_t IsConnected() = 0;
   virtual int32_t GetOpenMode() = 0;
-  virtual int32_t SendCommandDataToAll(unsigned char* data, unsigned long length, unsigned char) = 0;
+  virtual int32_t SendCommandDataToAll(unsigned char* data, unsigned long length,
+                                       unsigned char) = 0;
   virtual int32_t SendCommandDataToUser(unsigned char* data, unsigned long length,
                                         unsigned long userId, unsigned char) = 0;
   virtual int32_t SendBlockData(unsigned long blockId, unsigned char* data, unsigned long length,
@@ -205,8 +210,10 @@ class IHMFContainerRuntime {
   virtual int32_t UpdateBlockDataProgress(unsigned long blockId, unsigned long) = 0;
   virtual int32_t RemoveBlockData(unsigned long blockId) = 0;
   virtual int32_t RemoveAllBlockData() = 0;
-  virtual int32_t PublishParameterData(unsigned long id, unsigned char* data, unsigned long length) = 0;
-  virtual int32_t AppendParameterData(unsigned long id, unsigned char* data, unsigned long length) = 0;
+  virtual int32_t PublishParameterData(unsigned long id, unsigned char* data,
+                                       unsigned long length) = 0;
+  virtual int32_t AppendParameterData(unsigned long id, unsigned char* data,
+                                      unsigned long length) = 0;
   virtual int32_t RequestParameterData(unsigned long id) = 0;
   virtual int32_t RemoveParameterData(unsigned long id) = 0;
   virtual int32_t RemoveAllParameterData() = 0;
@@ -224,7 +231,8 @@ class IHMFContainerRuntime {
   virtual int32_t MuteUser(unsigned long userId, unsigned char) = 0;
   virtual int32_t MuteAllUsers(unsigned char) = 0;
   virtual int32_t IsHoldingToken(unsigned long tokenId) = 0;
-  virtual int32_t GetTokenState(unsigned long tokenId, HMFTokenState* out, unsigned long* outUser) = 0;
+  virtual int32_t GetTokenState(unsigned long tokenId, HMFTokenState* out,
+                                unsigned long* outUser) = 0;
   virtual int32_t RequestToken(unsigned long tokenId, tagHMFVdData*) = 0;
   virtual int32_t ReleaseToken(unsigned long tokenId, tagHMFVdData*) = 0;
   virtual int32_t AssignTokenToUser(unsigned long tokenId, unsigned long userId, tagHMFVdData*) = 0;

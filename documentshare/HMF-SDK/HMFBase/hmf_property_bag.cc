@@ -221,9 +221,7 @@ void CHMFFileSet::RemoveAll() {
   m_nCount = 0;
 }
 
-bool CHMFFileSet::WriteToStream(IHMFStream* s) const {
-  return m_nCount == 0 && HMFWriteU32(s, 0);
-}
+bool CHMFFileSet::WriteToStream(IHMFStream* s) const { return m_nCount == 0 && HMFWriteU32(s, 0); }
 
 bool CHMFFileSet::ReadFromStream(IHMFStream* s) {
   RemoveAll();
@@ -231,7 +229,8 @@ bool CHMFFileSet::ReadFromStream(IHMFStream* s) {
   return HMFReadU32(s, count) && count == 0;
 }
 
-// ---- event set ------------------------------------------------------------------------------------
+// ---- event set
+// ------------------------------------------------------------------------------------
 
 int32_t CHMFEventSet::GetEvent(unsigned long index, unsigned long* outId, tagHMFVariant* outData,
                                wchar_t*) const {
@@ -294,7 +293,8 @@ bool CHMFEventSet::ReadFromStream(IHMFStream* s) {
   return true;
 }
 
-// ---- the bag ------------------------------------------------------------------------------------------
+// ---- the bag
+// ------------------------------------------------------------------------------------------
 
 CHMFPropertyBag::CHMFPropertyBag()
     : m_pPersistProps(new (std::nothrow) CHMFPropSet),
@@ -354,7 +354,8 @@ int CHMFPropertyBag::InitOnFile(const wchar_t* name, const wchar_t* source,
   m_strName = wname;
   const std::string ascii = PDUTF16String(wname).toMutibyte(0);
   std::memset(m_szName, 0, sizeof m_szName);
-  std::memcpy(m_szName, ascii.data(), ascii.size() < kNameCapacity ? ascii.size() : kNameCapacity - 1);
+  std::memcpy(m_szName, ascii.data(),
+              ascii.size() < kNameCapacity ? ascii.size() : kNameCapacity - 1);
   m_dwInfo0 = static_cast<uint32_t>(fileSize);
   m_dwOwnID = 1;
   return 1;

@@ -213,7 +213,9 @@ bool WriteStrToStream(IHMFStream* s, const char* text) {
   return n == 0 || HMFWriteExact(s, text, static_cast<unsigned long>(n));
 }
 
-bool WriteStrToStream(IHMFStream* s, const uint16_t* text) { return WriteUnits(s, text, Length(text)); }
+bool WriteStrToStream(IHMFStream* s, const uint16_t* text) {
+  return WriteUnits(s, text, Length(text));
+}
 
 bool WriteStrToStream(IHMFStream* s, const std::wstring& text) {
   std::vector<uint16_t> units(text.size());

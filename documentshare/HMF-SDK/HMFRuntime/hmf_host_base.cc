@@ -217,7 +217,8 @@ int32_t CTandorHMFBase::DoFindChildren() {
   return 0;
 }
 
-// ---- container interface -------------------------------------------------------------------------
+// ---- container interface
+// -------------------------------------------------------------------------
 
 int32_t CTandorHMFBase::GetHMFInterface(HMFInterfaceID id, void** out) {
   if (out == nullptr) return HMF_E_INVALIDARG;
@@ -408,7 +409,8 @@ int32_t CTandorHMFBase::InternetGetURL(wchar_t*, unsigned long, void*, void*, HM
 }
 
 int32_t CTandorHMFBase::GetEventSourceCount() {
-  return GetEventSources() != nullptr ? static_cast<int32_t>(GetEventSources()->GetEventCount()) : 0;
+  return GetEventSources() != nullptr ? static_cast<int32_t>(GetEventSources()->GetEventCount())
+                                      : 0;
 }
 
 int32_t CTandorHMFBase::GetEventSource(unsigned long index, unsigned long* outId,

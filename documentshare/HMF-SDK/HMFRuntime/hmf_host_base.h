@@ -60,7 +60,8 @@ class CTandorHMFBase : public IHMFContainerBase, public CHMFPropertyBag {
   int32_t InternetGetURL(wchar_t* url, unsigned long flags, void* p1, void* p2,
                          HMFGetURLCallback callback) override;
   int32_t GetEventSourceCount() override;
-  int32_t GetEventSource(unsigned long index, unsigned long* outId, tagHMFVariant* outData) override;
+  int32_t GetEventSource(unsigned long index, unsigned long* outId,
+                         tagHMFVariant* outData) override;
   int32_t LookupEventSource(unsigned long id, tagHMFVariant* out) override;
   int32_t SetEventSource(unsigned long id, tagHMFVariant* value) override;
   int32_t LookupEventSink(unsigned long id, tagHMFVariant* out) override;

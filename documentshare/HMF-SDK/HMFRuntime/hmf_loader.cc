@@ -9,9 +9,8 @@
 #include "platform/base/paths.h"
 
 HMFBundleRef LoadLibrary(const char* fileName) {
-  if (fileName == nullptr ||
-      (std::strcmp(fileName, kHMFInlayPlayerBundle) != 0 &&
-       std::strcmp(fileName, kHMFEmbedStreamBundle) != 0)) {
+  if (fileName == nullptr || (std::strcmp(fileName, kHMFInlayPlayerBundle) != 0 &&
+                              std::strcmp(fileName, kHMFEmbedStreamBundle) != 0)) {
     return nullptr;
   }
   const std::string folder = platform::paths::ApplicationFolder();

@@ -90,7 +90,8 @@ bool CPDNodeBase::QueryNodeInterface(QueryNode kind, void** out) {
 int CPDNodeBase::RouteMessage(enumMODULE_TYPE from, enumMODULE_TYPE to, unsigned long message,
                               unsigned long param, void* p1, void* p2) {
   int result = -1;
-  for (CPDNodeBase* child : m_children) result = child->RouteMessage(from, to, message, param, p1, p2);
+  for (CPDNodeBase* child : m_children)
+    result = child->RouteMessage(from, to, message, param, p1, p2);
   return result;
 }
 

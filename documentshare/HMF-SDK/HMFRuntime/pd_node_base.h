@@ -59,9 +59,8 @@ class CPDNodeComm {
   CPDNodeComm& operator=(const CPDNodeComm&) = delete;
 
   // Slot 0: received public or private data for the transport's handlers.
-  virtual int PreDispatchUserData(NodeCmdType type, const CPDUReceiverBase* reader,
-                                  short priority, unsigned long senderId, unsigned long roomId,
-                                  UserDataOpt opt);
+  virtual int PreDispatchUserData(NodeCmdType type, const CPDUReceiverBase* reader, short priority,
+                                  unsigned long senderId, unsigned long roomId, UserDataOpt opt);
   // Slot 1: a dispatch record; the base takes nothing and returns it.
   virtual const CPDCommDisp* DispatchCommData(const CPDCommDisp* data) { return data; }
   // Slots 2 and 3.
@@ -124,7 +123,9 @@ class CPDNodeBase : public CPDNodeComm, public IHMFMsgRouter {
   virtual bool OnClearCommSharedData() { return false; }
 
   CPDNodeBase* GetParentNode() const { return m_pParent; }
-  KQ::CVector<CPDNodeBase*>::recorder GetChilds() { return KQ::CVector<CPDNodeBase*>::recorder(m_children); }
+  KQ::CVector<CPDNodeBase*>::recorder GetChilds() {
+    return KQ::CVector<CPDNodeBase*>::recorder(m_children);
+  }
   const KQ::CVector<CPDNodeBase*>& GetChildList() const { return m_children; }
   // The first child in list order with that id; null when none.
   CPDNodeBase* FindChildNode(unsigned long id);

@@ -1,9 +1,10 @@
+#include "documentshare/HMF-SDK/HMFBase/hmf_property_bag.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_property_bag.h"
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 
@@ -276,10 +277,11 @@ TEST(HMFPropertyBagTest, ExtraDataCarriesFullTextsAndTheMainRecordOnlyAscii) {
   const long extraAt = ar.Tell();
   ASSERT_TRUE(bag.WriteExtraDataToPD(ar));
   const Bytes extra(ar.GetBuffer() + extraAt, ar.GetBuffer() + ar.GetArchiveSize());
-  EXPECT_EQ(extra, Hex("09000000 5400 6100 6E00 6400 6F00 7200 5700 6500 6200 |"
-                       " 0A000000 6800 7400 7400 7000 3A00 2F00 2F00 6500 2F00 E900 |"
-                       " 00000000 |"
-                       " 02000000 05000000 0C000000 02000000 6100 E900 | 06000000 0C000000 00000000"));
+  EXPECT_EQ(extra,
+            Hex("09000000 5400 6100 6E00 6400 6F00 7200 5700 6500 6200 |"
+                " 0A000000 6800 7400 7400 7000 3A00 2F00 2F00 6500 2F00 E900 |"
+                " 00000000 |"
+                " 02000000 05000000 0C000000 02000000 6100 E900 | 06000000 0C000000 00000000"));
 
   ar.Seek(CPDArchive::PDSeekBegin, 0);
   CHMFPropertyBag back;

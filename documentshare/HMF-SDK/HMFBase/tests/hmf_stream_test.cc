@@ -1,9 +1,10 @@
+#include "documentshare/HMF-SDK/HMFBase/hmf_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFBase/hmf_stream.h"
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 
@@ -21,7 +22,7 @@ TEST(HMFStreamTest, MemStreamOfFourBytes) {
   EXPECT_EQ(buf[3], 4);
   EXPECT_EQ(s.Read(buf, 8), 0u);
   EXPECT_EQ(s.Seek(HMF_SEEK_END, -1), 3);
-  EXPECT_EQ(s.Seek(HMF_SEEK_BEGIN, -5), 0);   // raised to the start
+  EXPECT_EQ(s.Seek(HMF_SEEK_BEGIN, -5), 0);    // raised to the start
   EXPECT_EQ(s.Seek(HMF_SEEK_CURRENT, 99), 4);  // lowered to the end
   EXPECT_EQ(s.Seek(static_cast<HMFSeekType>(3), 0), -1);
 }
@@ -57,9 +58,9 @@ TEST(HMFStreamTest, EncodingsMatchTheirStoredBytes) {
   ASSERT_TRUE(HMFVariantToStream(&s, &r8));
   ASSERT_TRUE(HMFVariantToStream(&s, &i2));
   ASSERT_TRUE(HMFVariantToStream(&s, &block));
-  const Bytes want = Hex(
-      "02000000 \"ab\" | 02000000 6800 AC20 | 00000000 | 09000000 000000000000F03F |"
-      " 05000000 3412 | 0B000000 02000000 AABB");
+  const Bytes want =
+      Hex("02000000 \"ab\" | 02000000 6800 AC20 | 00000000 | 09000000 000000000000F03F |"
+          " 05000000 3412 | 0B000000 02000000 AABB");
   ASSERT_EQ(s.Seek(HMF_SEEK_CURRENT, 0), static_cast<long>(want.size()));
   EXPECT_EQ(Bytes(buf, buf + want.size()), want);
 
@@ -75,7 +76,7 @@ TEST(HMFStreamTest, EncodingsMatchTheirStoredBytes) {
   EXPECT_EQ(v.pwszVal[2], 0);
   ASSERT_TRUE(HMFVariantFromStream(&r, &v));
   EXPECT_EQ(v.vt, static_cast<uint32_t>(HMF_VT_WSTR));
-  EXPECT_EQ(v.pwszVal, nullptr);  // empty text reads back as null
+  EXPECT_EQ(v.pwszVal, nullptr);               // empty text reads back as null
   EXPECT_FALSE(HMFVariantFromStream(&r, &v));  // a zero-size block
   EXPECT_EQ(v.vt, 0u);
 }
@@ -98,15 +99,9 @@ TEST(HMFStreamTest, ShortItemsAndOversizedCountsFail) {
     const char* hex;
     int which;  // 0 u32, 1 narrow alloc, 2 16-bit alloc, 3 variant, 4 block
   } cases[] = {
-      {"010203", 0},
-      {"FFFFFFFF 6162", 1},
-      {"05000000 6162", 1},
-      {"FFFFFFFF 6100", 2},
-      {"02000000 6100", 2},
-      {"09000000 00000000", 3},
-      {"06000000 0100", 3},
-      {"0D000000", 3},
-      {"FFFFFFFF AABB", 4},
+      {"010203", 0},        {"FFFFFFFF 6162", 1}, {"05000000 6162", 1},
+      {"FFFFFFFF 6100", 2}, {"02000000 6100", 2}, {"09000000 00000000", 3},
+      {"06000000 0100", 3}, {"0D000000", 3},      {"FFFFFFFF AABB", 4},
   };
   for (const auto& c : cases) {
     Bytes in = Hex(c.hex);

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "documentshare/HMF-SDK/HMFRuntime/hmf_host_base.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/hmf_host_base.h"
 #include "documentshare/HMF-SDK/HMFRuntime/hmf_loader.h"
 #include "documentshare/HMF-SDK/HMFRuntime/tests/testobject/hmf_test_control.h"
 #include "platform/base/bundle.h"

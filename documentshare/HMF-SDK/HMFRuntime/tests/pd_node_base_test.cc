@@ -1,10 +1,11 @@
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 #include "documentshare/include/hmf/kq/kq_node_standins.h"
 #include "documentshare/include/hmf/kq/zu_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -27,8 +28,8 @@ struct ObjectNode : CPDNodeBase {
     if (m_deleted != nullptr) ++*m_deleted;
   }
   unsigned long GetNodeID() const override { return m_id; }
-  int RouteMessage(enumMODULE_TYPE, enumMODULE_TYPE, unsigned long message, unsigned long,
-                   void*, void*) override {
+  int RouteMessage(enumMODULE_TYPE, enumMODULE_TYPE, unsigned long message, unsigned long, void*,
+                   void*) override {
     Log("route");
     return static_cast<int>(message + m_id);
   }
@@ -154,7 +155,8 @@ TEST_F(NodeTreeTest, FanOutOrder) {
   EXPECT_EQ(page.RouteMessage(MODULE_TYPE_OBJECT, MODULE_TYPE_HOST, 100, 0, nullptr, nullptr), 102);
   EXPECT_EQ(log, (std::vector<std::string>{"route 1", "route 2"}));
   CPDNodeBase lonely(nullptr);
-  EXPECT_EQ(lonely.RouteMessage(MODULE_TYPE_OBJECT, MODULE_TYPE_HOST, 100, 0, nullptr, nullptr), -1);
+  EXPECT_EQ(lonely.RouteMessage(MODULE_TYPE_OBJECT, MODULE_TYPE_HOST, 100, 0, nullptr, nullptr),
+            -1);
   // The same through the router interface.
   IHMFMsgRouter& router = page;
   EXPECT_EQ(router.RouteMessage(MODULE_TYPE_OBJECT, MODULE_TYPE_HOST, 10, 0, nullptr, nullptr), 12);
@@ -226,8 +228,8 @@ TEST(NodePathTest, StoredFormAndRefusedCounts) {
   // A count above 10, or ids cut short: the read fails and the path is
   // left as it was.
   const B refused[] = {
-      {11, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0,
-       7, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 10, 0, 0, 0, 11, 0, 0, 0},
+      {11, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4,  0, 0, 0, 5,  0, 0, 0,
+       6,  0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 10, 0, 0, 0, 11, 0, 0, 0},
       {0xFF, 0xFF, 0xFF, 0xFF},
       {2, 0, 0, 0, 5, 0, 0, 0, 6, 0},
       {2, 0},

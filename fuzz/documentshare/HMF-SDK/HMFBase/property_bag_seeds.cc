@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   Save(dir, "mem-extra", 2, buf.data(), static_cast<size_t>(s.Seek(HMF_SEEK_CURRENT, 0)));
 
   // Archive form, with events read from their stored form.
-  const unsigned char events[] = {2, 0, 0, 0, 1, 0, 0, 0, 6, 0, 0, 0, 9, 0, 0, 0,
-                                  2, 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char events[] = {2, 0, 0, 0, 1, 0, 0, 0, 6, 0, 0, 0,
+                                  9, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
   CHMFMemStream e(const_cast<unsigned char*>(events), sizeof events);
   bag.GetEventSources()->ReadFromStream(&e);
   CPDMemArchive ar;
