@@ -51,7 +51,7 @@ void DeleteStackEntries(CPDStack<tagPDObjStackItem*, 10>& stack) {
 
 }  // namespace
 
-CPDDocument::CPDDocument(CDvApp* app) : CPDNodeBase(nullptr), CPDDoc(app) {
+CPDDocument::CPDDocument(CDvApp* app) : CPDNodeBase(PDGetRootNode()), CPDDoc(app) {
   SetRosterState(3);
   SetDocZoomFactor(1.0);
   m_pHeader = new (std::nothrow) CPDDocumentHeader();
@@ -131,13 +131,21 @@ void CPDDocument::Destroy() {
 
 unsigned long CPDDocument::GetNodeID() const { return const_cast<CPDDocument*>(this)->GetDocID(); }
 
-void CPDDocument::DispatchCommData(const CPDCommDisp* data) {
+bool CPDDocument::QueryNodeInterface(QueryNode kind, void** out) {
+  if (kind == QN_DOCUMENT && out != nullptr) {
+    *out = this;
+    return true;
+  }
+  return CPDNodeBase::QueryNodeInterface(kind, out);
+}
+
+const CPDCommDisp* CPDDocument::DispatchCommData(const CPDCommDisp* data) {
   if (data != nullptr && data->GetType() >= 300 && data->GetType() <= 398) {
     int handled = 1;
     OnParamData(data, handled);
-    if (handled != 0) return;
+    if (handled != 0) return data;
   }
-  CPDNodeBase::DispatchCommData(data);
+  return CPDNodeBase::DispatchCommData(data);
 }
 
 void CPDDocument::OnParamData(const CPDCommDisp*, int& handled) { handled = 0; }

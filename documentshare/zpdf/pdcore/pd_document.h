@@ -196,7 +196,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
 
   // ---- node, versions, small state ----------------------------------------
   unsigned long GetNodeID() const override;
-  void DispatchCommData(const CPDCommDisp* data) override;
+  // Kinds 1 (the node) and 2 (the document).
+  bool QueryNodeInterface(QueryNode kind, void** out) override;
+  const CPDCommDisp* DispatchCommData(const CPDCommDisp* data) override;
   // Records of types 300 to 398; handled stays 1 when taken. Nothing takes
   // them until the stored-file loader is written.
   virtual void OnParamData(const CPDCommDisp* data, int& handled);

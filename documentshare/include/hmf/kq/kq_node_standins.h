@@ -1,12 +1,14 @@
 // What the containers and archives are used with by the communication node
 // tree and the recorded-document player, reduced to what they need of it:
 // the search predicates over transfer jobs, information records, block ids,
-// sink mappings and nodes, and the node path that writes itself into an
-// archive. The node code takes these over when it is written.
+// sink mappings and nodes, and the node path's archive operator (the path
+// itself is the node tree's). The node code takes these over when it is
+// written.
 #pragma once
 
 #include <cstddef>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_path.h"
 #include "documentshare/include/hmf/kq/kq_container.h"
 
 // Jobs with GetID().
@@ -62,31 +64,6 @@ class CAllocHandleSinkMap {
   struct FindByNum {
     int operator()(const SinkMapping& m, unsigned long num) const { return m.nNum == num; }
   };
-};
-
-// A node path of at most N ids. Stored as the id count, then each id, all
-// as 32-bit values.
-template <class T, unsigned long N>
-class CPath {
- public:
-  // false when the path is full.
-  bool Push(T id) {
-    if (m_count >= N) return false;
-    m_ids[m_count++] = id;
-    return true;
-  }
-  unsigned long GetCount() const { return m_count; }
-  T operator[](unsigned long i) const { return m_ids[i]; }
-
-  template <class Archive>
-  void SerialTo(Archive& ar) const {
-    ar << static_cast<unsigned long>(m_count);
-    for (unsigned long i = 0; i < m_count; ++i) ar << static_cast<unsigned long>(m_ids[i]);
-  }
-
- private:
-  T m_ids[N] = {};
-  unsigned long m_count = 0;
 };
 
 namespace ZU {
