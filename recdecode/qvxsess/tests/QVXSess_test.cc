@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mediasession/app/NewClientSession/MmSessionPdu.h"
@@ -291,6 +292,35 @@ TEST_F(QVXSessTest, TraceNamesTheSessionButNoKeyMaterial) {
     EXPECT_THAT(l, ::testing::Not(HasSubstr(kRandom))) << l;
     EXPECT_THAT(l, ::testing::Not(HasSubstr("Q7r4n"))) << l;
   }
+}
+
+TEST_F(QVXSessTest, InterfaceSlotsInOrder) {
+  // The reader's table as a caller built elsewhere sees it: Initlize,
+  // then HandleMmSessionData.
+  struct SlotSink : IMmSessionReaderSink {
+    void OnMmSessionCommand(unsigned long, unsigned char* p, unsigned long n) override {
+      calls.emplace_back(0, std::string(reinterpret_cast<char*>(p), n));
+    }
+    void OnMmSessionData(unsigned long, unsigned char* p, unsigned long n) override {
+      calls.emplace_back(1, std::string(reinterpret_cast<char*>(p), n));
+    }
+    std::vector<std::pair<int, std::string>> calls;
+  } slot_sink;
+  IMmSessionReader* r = nullptr;
+  ASSERT_EQ(CreateMmSessionReader(&r), 0);
+  void* const* slots = *reinterpret_cast<void* const* const*>(r);
+  using InitlizeSlot = int (*)(IMmSessionReader*, IMmSessionReaderSink*);
+  using HandleSlot = int (*)(IMmSessionReader*, unsigned long, unsigned char*, unsigned long);
+  EXPECT_EQ(reinterpret_cast<InitlizeSlot>(slots[0])(r, &slot_sink), 0);
+  CMmApplicationCommandPDUQVX2 cmd;
+  cmd.m_Data = "c";
+  CMmAppDataPduT27 data;
+  data.m_Data = "d";
+  for (Bytes b : {Block('3', cmd), Block('G', data)}) {
+    EXPECT_EQ(reinterpret_cast<HandleSlot>(slots[1])(r, kId, b.data(), b.size()), 0);
+  }
+  EXPECT_EQ(slot_sink.calls, (std::vector<std::pair<int, std::string>>{{0, "c"}, {1, "d"}}));
+  EXPECT_EQ(DestroyMmSessionReader(&r), 0);
 }
 
 TEST_F(QVXSessTest, CreateAndDestroy) {
