@@ -2,18 +2,16 @@
 
 CmResult CMmApplicationDataPDUT22::Decode(CCmMessageBlock& mb) {
   CMmByteStream s(mb);
-  s >> m_byDataType >> m_dwSequence;
-  m_SessionID.Decode(s);
-  s >> m_bySubType >> m_byPriority >> m_wAppType >> m_wFlag >> m_Data;
+  CMmAppDataHeader::Decode(s);
+  s >> m_Data;
   m_SourceID.Decode(s);
   return MmStreamResult(s.IsGood());
 }
 
 CmResult CMmApplicationDataPDUT22::Encode(CCmMessageBlock& mb) const {
   CMmByteStream s(mb);
-  s << m_byDataType << m_dwSequence;
-  m_SessionID.Encode(s);
-  s << m_bySubType << m_byPriority << m_wAppType << m_wFlag << m_Data;
+  CMmAppDataHeader::Encode(s);
+  s << m_Data;
   m_SourceID.Encode(s);
   return MmStreamResult(s.IsGood());
 }

@@ -6,20 +6,13 @@
 
 #include "mediasession/app/NewClientSession/MmSessionPdu.h"
 
-// Application data: the application-data header up to its flag word, the
-// string payload, the source.
-class CMmApplicationDataPDUT22 {
+// Application data: the application-data header, the string payload, the
+// source.
+class CMmApplicationDataPDUT22 : public CMmAppDataHeader {
  public:
   CmResult Decode(CCmMessageBlock& mb);
   CmResult Encode(CCmMessageBlock& mb) const;
 
-  std::uint8_t m_byDataType = 0;
-  std::uint32_t m_dwSequence = 0;
-  CMmSID m_SessionID;
-  std::uint8_t m_bySubType = 0;
-  std::uint8_t m_byPriority = 0;
-  std::uint16_t m_wAppType = 0;
-  std::uint16_t m_wFlag = 0;
   CCmString m_Data;
   CMmSID m_SourceID;
 };

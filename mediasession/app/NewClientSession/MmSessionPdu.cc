@@ -21,6 +21,21 @@ bool WriteCountedPayload(CMmByteStream& s, const CCmString& data) {
   return s.IsGood();
 }
 
+// A PDU part read or written alone, over a stream of its own.
+template <class Part>
+CmResult DecodePart(Part& part, CCmMessageBlock& mb) {
+  CMmByteStream s(mb);
+  part.Decode(s);
+  return MmStreamResult(s.IsGood());
+}
+
+template <class Part>
+CmResult EncodePart(const Part& part, CCmMessageBlock& mb) {
+  CMmByteStream s(mb);
+  part.Encode(s);
+  return MmStreamResult(s.IsGood());
+}
+
 }  // namespace
 
 bool MmTakeLengthPrefixed(const CCmString& buf, std::size_t& pos, CCmString& packet) {
@@ -42,35 +57,27 @@ void MmAppendLengthPrefixed(CCmString& buf, const CCmString& packet) {
   buf.append(packet);
 }
 
-CmResult CMmSID::Decode(CCmMessageBlock& mb) {
-  CMmByteStream s(mb);
-  Decode(s);
-  return MmStreamResult(s.IsGood());
+CmResult CMmSID::Decode(CCmMessageBlock& mb) { return DecodePart(*this, mb); }
+CmResult CMmSID::Encode(CCmMessageBlock& mb) const { return EncodePart(*this, mb); }
+CmResult IntelNetFeedInfo::Decode(CCmMessageBlock& mb) { return DecodePart(*this, mb); }
+CmResult IntelNetFeedInfo::Encode(CCmMessageBlock& mb) const { return EncodePart(*this, mb); }
+
+void CMmAppDataHeader::Decode(CMmByteStream& s) {
+  s >> m_byDataType >> m_dwSequence;
+  m_SessionID.Decode(s);
+  s >> m_bySubType >> m_byPriority >> m_wAppType >> m_wFlag;
 }
 
-CmResult CMmSID::Encode(CCmMessageBlock& mb) const {
-  CMmByteStream s(mb);
-  Encode(s);
-  return MmStreamResult(s.IsGood());
-}
-
-CmResult IntelNetFeedInfo::Decode(CCmMessageBlock& mb) {
-  CMmByteStream s(mb);
-  Decode(s);
-  return MmStreamResult(s.IsGood());
-}
-
-CmResult IntelNetFeedInfo::Encode(CCmMessageBlock& mb) const {
-  CMmByteStream s(mb);
-  Encode(s);
-  return MmStreamResult(s.IsGood());
+void CMmAppDataHeader::Encode(CMmByteStream& s) const {
+  s << m_byDataType << m_dwSequence;
+  m_SessionID.Encode(s);
+  s << m_bySubType << m_byPriority << m_wAppType << m_wFlag;
 }
 
 CmResult CMmAppDataPduT27::Decode(CCmMessageBlock& mb) {
   CMmByteStream s(mb);
-  s >> m_byDataType >> m_dwSequence;
-  m_SessionID.Decode(s);
-  s >> m_bySubType >> m_byPriority >> m_wAppType >> m_wFlag >> m_wReserved >> m_dwTimeStamp;
+  CMmAppDataHeader::Decode(s);
+  s >> m_wReserved >> m_dwTimeStamp;
   m_SourceID.Decode(s);
   s >> m_Data;
   return MmStreamResult(s.IsGood());
@@ -78,9 +85,8 @@ CmResult CMmAppDataPduT27::Decode(CCmMessageBlock& mb) {
 
 CmResult CMmAppDataPduT27::Encode(CCmMessageBlock& mb) const {
   CMmByteStream s(mb);
-  s << m_byDataType << m_dwSequence;
-  m_SessionID.Encode(s);
-  s << m_bySubType << m_byPriority << m_wAppType << m_wFlag << m_wReserved << m_dwTimeStamp;
+  CMmAppDataHeader::Encode(s);
+  s << m_wReserved << m_dwTimeStamp;
   m_SourceID.Encode(s);
   s << m_Data;
   return MmStreamResult(s.IsGood());

@@ -45,11 +45,11 @@ class IntelNetFeedInfo {
   std::uint8_t m_byFeedFlag = 0;
 };
 
-// Application data: a header, a string payload, the source.
-class CMmAppDataPduT27 {
+// The fields application-data PDUs begin with, up to their flag word.
+class CMmAppDataHeader {
  public:
-  CmResult Decode(CCmMessageBlock& mb);
-  CmResult Encode(CCmMessageBlock& mb) const;
+  void Decode(CMmByteStream& s);
+  void Encode(CMmByteStream& s) const;
   bool IsEncrypted() const { return (m_wFlag & MM_PDU_FLAG_ENCRYPTED) != 0; }
 
   std::uint8_t m_byDataType = 0;
@@ -59,6 +59,14 @@ class CMmAppDataPduT27 {
   std::uint8_t m_byPriority = 0;
   std::uint16_t m_wAppType = 0;
   std::uint16_t m_wFlag = 0;
+};
+
+// Application data: the header, more fields, a string payload.
+class CMmAppDataPduT27 : public CMmAppDataHeader {
+ public:
+  CmResult Decode(CCmMessageBlock& mb);
+  CmResult Encode(CCmMessageBlock& mb) const;
+
   std::uint16_t m_wReserved = 0;
   std::uint32_t m_dwTimeStamp = 0;
   CMmSID m_SourceID;

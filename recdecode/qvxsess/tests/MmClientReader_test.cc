@@ -12,10 +12,12 @@
 #include "outside/util/util_testing.h"
 #include "recdecode/qvxsess/IMmSessionReader.h"
 #include "recdecode/qvxsess/QvxSessPdu.h"
+#include "recdecode/qvxsess/tests/session_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using qvxsess_test::Block;
+using qvxsess_test::Bytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -40,14 +42,6 @@ class RecordingSink : public IMmSessionReaderSink {
   }
   std::vector<Call> calls;
 };
-
-template <class Pdu>
-Bytes Block(std::uint8_t type, const Pdu& pdu) {
-  CCmMessageBlock mb(70000);
-  mb.Write(&type, 1);
-  EXPECT_EQ(pdu.Encode(mb), CM_RESULT_OK);
-  return Bytes(mb.m_pReadPtr, mb.m_pWritePtr);
-}
 
 Bytes Cut(Bytes b, size_t n) {
   b.resize(b.size() - n);
@@ -121,30 +115,16 @@ AppMediaStreamingData Streaming(const std::string& payload) {
 
 constexpr unsigned long kId = 0x1234;
 
-class MmClientReaderTest : public ::testing::Test {
+class MmClientReaderTest : public qvxsess_test::TracingTest {
  protected:
   void SetUp() override {
-    util_reset_for_testing();
-    set_external_trace_mask(5);
-    util_set_trace_capture_for_testing([this](int, std::string_view l) { lines.emplace_back(l); });
-    MmEncryHandleResetForTesting();
+    TracingTest::SetUp();
     ASSERT_EQ(reader.Initlize(&sink), 0);
   }
-  void TearDown() override {
-    MmEncryHandleResetForTesting();
-    util_reset_for_testing();
-  }
   int Handle(Bytes block) { return reader.HandleMmSessionData(kId, block.data(), block.size()); }
-  bool Traced(const std::string& text) const {
-    for (const auto& l : lines) {
-      if (l.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
 
   RecordingSink sink;
   CMmClientReader reader;
-  std::vector<std::string> lines;
 };
 
 TEST_F(MmClientReaderTest, EachTypeReachesItsSlotWithItsPayload) {

@@ -13,10 +13,12 @@
 #include "outside/util/util_testing.h"
 #include "recdecode/qvxsess/IMmSessionReader.h"
 #include "recdecode/qvxsess/MmClientReader.h"
+#include "recdecode/qvxsess/tests/session_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using qvxsess_test::Block;
+using qvxsess_test::Bytes;
 using ::testing::HasSubstr;
 
 struct Call {
@@ -34,14 +36,6 @@ class DataSink : public IMmSessionReaderSink {
   std::vector<Call> calls;
   int commands = 0;
 };
-
-template <class Pdu>
-Bytes Block(std::uint8_t type, const Pdu& pdu) {
-  CCmMessageBlock mb(70000);
-  mb.Write(&type, 1);
-  EXPECT_EQ(pdu.Encode(mb), CM_RESULT_OK);
-  return Bytes(mb.m_pReadPtr, mb.m_pWritePtr);
-}
 
 // The session's key parameters.
 constexpr std::uint32_t kConfId = 4000100;
@@ -85,21 +79,17 @@ std::string Plain(size_t n, char base) {
 
 constexpr unsigned long kId = 42;
 
-class QVXSessTest : public ::testing::Test {
+class QVXSessTest : public qvxsess_test::TracingTest {
  protected:
   void SetUp() override {
-    util_reset_for_testing();
-    set_external_trace_mask(5);
-    util_set_trace_capture_for_testing([this](int, std::string_view l) { lines.emplace_back(l); });
-    MmEncryHandleResetForTesting();
+    TracingTest::SetUp();
     ASSERT_EQ(CreateMmSessionReader(&reader), 0);
     ASSERT_NE(reader, nullptr);
     ASSERT_EQ(reader->Initlize(&sink), 0);
   }
   void TearDown() override {
     DestroyMmSessionReader(&reader);
-    MmEncryHandleResetForTesting();
-    util_reset_for_testing();
+    TracingTest::TearDown();
   }
   int Handle(Bytes block) { return reader->HandleMmSessionData(kId, block.data(), block.size()); }
 
@@ -142,16 +132,8 @@ class QVXSessTest : public ::testing::Test {
     for (const auto& p : plain) calls.push_back({kId, p});
     return calls;
   }
-  bool Traced(const std::string& text) const {
-    for (const auto& l : lines) {
-      if (l.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
   DataSink sink;
   IMmSessionReader* reader = nullptr;
-  std::vector<std::string> lines;
 };
 
 TEST_F(QVXSessTest, FlaggedPayloadsNeedTheSessionKey) {

@@ -6,24 +6,13 @@
 #include <vector>
 
 #include "outside/util/util_testing.h"
+#include "recdecode/qvxsess/tests/session_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes FromHex(const std::string& hex) {
-  Bytes out;
-  std::string digits;
-  for (char c : hex) {
-    if (c != ' ') digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-    out.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
-
-Bytes Readable(const CCmMessageBlock& b) { return Bytes(b.m_pReadPtr, b.m_pWritePtr); }
+using qvxsess_test::Bytes;
+using qvxsess_test::FromHex;
+using qvxsess_test::Readable;
 
 class QvxSessPduTest : public ::testing::Test {
  protected:
