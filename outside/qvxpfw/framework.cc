@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/base/bundle.h"
 #include "platform/base/paths.h"
 #include "platform/ui/window_system.h"
 
@@ -39,6 +40,24 @@ Framework::Framework(uint32_t a, uint32_t b, std::function<void()> quit,
                      std::function<void(const std::string&)> failed)
     : a_(a), b_(b), quit_(std::move(quit)), failed_callback_(std::move(failed)) {
   TNDINFO2(kTraceModule, "QVXNewInstance(%u, %u)", a, b);
+  LoadSessionReader();
+}
+
+void Framework::LoadSessionReader() {
+  const std::string folder = platform::paths::ApplicationFolder();
+  session_reader_ = platform::Bundle::OpenNamed(folder, kSessionReaderBundle);
+  if (!session_reader_) {
+    // Recordings without media channels play without it.
+    TNDINFO2(kTraceModule, "no %s.bundle in %s", kSessionReaderBundle, folder.c_str());
+    return;
+  }
+  if (!session_reader_->KeepLoaded()) {
+    TNDWARN2(kTraceModule, "%s.bundle cannot be loaded: %s", kSessionReaderBundle,
+             session_reader_->LastError().c_str());
+    session_reader_.reset();
+    return;
+  }
+  TNDINFO2(kTraceModule, "%s.bundle loaded", kSessionReaderBundle);
 }
 
 Framework::~Framework() {

@@ -7,6 +7,10 @@
 // cannot play is reported through the failure callback, then it asks the
 // application to quit.
 //
+// At start it loads the recorded-session reader QVXSess.bundle from the
+// application folder, when it is there, and keeps its code loaded for the
+// life of the process: the media plug-ins find it by identifier.
+//
 // Every text is copied: the launcher's pointers die at its next re-online
 // event. The certificate and its status are kept as data only; nothing here
 // trusts or distrusts anything because of them. Main thread only.
@@ -23,7 +27,14 @@
 #include "outside/qvxpfw/options.h"
 #include "outside/qvxpfw/player.h"
 
+namespace platform {
+class Bundle;
+}
+
 namespace qvxpfw {
+
+// The recorded-session reader's bundle name in the application folder.
+inline constexpr char kSessionReaderBundle[] = "QVXSess";
 
 using OptionalText = std::optional<std::string>;
 
@@ -68,12 +79,15 @@ class Framework {
   // Set once a document could not be played, or a channel plug-in failed
   // during a play.
   bool failed() const { return failed_ || plugin_failed_; }
+  // Whether the recorded-session reader was loaded at start.
+  bool session_reader_loaded() const { return session_reader_ != nullptr; }
 
   // Options are read from the environment when a document arrives; tests
   // may give them instead.
   void SetOptionsForTesting(Options options) { options_for_testing_ = std::move(options); }
 
  private:
+  void LoadSessionReader();
   void OpenDocument(std::string path);
   void RequestQuit();
   void Fail(const std::string& why);
@@ -98,6 +112,7 @@ class Framework {
   // Headless plays run on a clock of their own, moved from timer to timer.
   std::unique_ptr<platform::ManualClock> headless_clock_;
   std::unique_ptr<Player> player_;
+  std::unique_ptr<platform::Bundle> session_reader_;
 };
 
 // Text copied from a borrowed C string; nullopt for null.

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "outside/qvxpfw/instance_table.h"
+#include "platform/base/bundle.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "outside/qvxpfw/tests/test_folder.h"
@@ -72,6 +73,33 @@ TEST(Framework, ADocumentItCannotPlayFailsAndEndsTheApplicationOnce) {
   EXPECT_THAT(f.documents(), ElementsAre("/rec/one", "/rec/two"));
   // Documents are not settings.
   EXPECT_EQ(f.control_mode(), std::nullopt);
+}
+
+TEST(FrameworkSessionReader, LoadedAtStartAndFoundByAPlugInByIdentifier) {
+  const char* app = getenv("QVX_APP_DIR");
+  ASSERT_NE(app, nullptr);
+  platform::paths::SetApplicationFolderForTesting(app);
+  {
+    Framework f(0, 0, nullptr);
+    EXPECT_TRUE(f.session_reader_loaded());
+  }
+  // A plug-in of its own finds the reader by identifier once the framework
+  // started, even after that instance ended, and calls its key export by
+  // name.
+  auto channel = platform::Bundle::OpenNamed(QVXPFW_TEST_BUNDLE_DIR, "pfwtestchannel");
+  ASSERT_NE(channel, nullptr);
+  auto set_key = channel->GetFunctionAs<int (*)()>("PfwTestChannel_SetSessionKey");
+  ASSERT_NE(set_key, nullptr) << channel->LastError();
+  EXPECT_EQ(set_key(), 0);
+  platform::paths::ResetForTesting();
+}
+
+TEST(FrameworkSessionReader, MissingIsNoError) {
+  platform::paths::SetApplicationFolderForTesting(QVXPFW_TEST_BUNDLE_DIR);
+  Framework f(0, 0, nullptr);
+  EXPECT_FALSE(f.session_reader_loaded());
+  EXPECT_FALSE(f.failed());
+  platform::paths::ResetForTesting();
 }
 
 // Plays recordings made by the writer through the test plug-ins.

@@ -10,6 +10,8 @@
 // (or PFW_TEST_FAIL_COMMAND in the environment) makes one play command
 // answer an error; PfwTestChannel_SetKeepsWiring keeps its wiring on a
 // clear, as a plug-in with one adapter per instance does.
+// PfwTestChannel_SetSessionKey hands a session key to the recorded-session
+// reader, found loaded by identifier, as the media plug-ins do.
 // It reports readiness after a jump (unless told not to), and its data
 // range on sub code 2006,
 // as the text channels do.
@@ -22,10 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/bundle.h"
 #include "platform/base/export.h"
 #include "platform/ui/view.h"
 #include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/qvx_pdu.h"
+#include "recdecode/qvxsess/IMmSessionReader.h"
 
 namespace {
 
@@ -250,5 +254,16 @@ QVX_EXPORT void PfwTestChannel_SetKeepsWiring(int keeps) { g_keeps_wiring = keep
 
 // 0: a jump is not answered with a play-ready call (PfwTestChannel_Ready does it).
 QVX_EXPORT void PfwTestChannel_SetReadyOnJump(int ready) { g_ready_on_jump = ready != 0; }
+
+// SetMmEncryInfo's answer, or -100 when the reader is not loaded and -101
+// when it lacks the export.
+QVX_EXPORT int PfwTestChannel_SetSessionKey() {
+  platform::Bundle* reader = platform::Bundle::FindLoaded(kQVXSessBundleIdentifier);
+  if (reader == nullptr) return -100;
+  auto set_key = reader->GetFunctionAs<SetMmEncryInfoProc>("SetMmEncryInfo");
+  if (set_key == nullptr) return -101;
+  static const char kRandom[] = "test-session-random";
+  return set_key(1001, 2002, 3003, kRandom, static_cast<int>(sizeof kRandom - 1), 1, nullptr, 0);
+}
 
 }  // extern "C"

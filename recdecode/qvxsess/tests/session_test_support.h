@@ -1,0 +1,66 @@
+// Shared by the reader's tests: blocks built with the PDU writers, bytes
+// from hex, and a fixture base that captures every trace line with a fresh
+// session decryptor.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "outside/util/cm_message_block.h"
+#include "outside/util/util_adapter_trace.h"
+#include "outside/util/util_testing.h"
+#include "recdecode/qvxsess/MmClientReader.h"
+
+namespace qvxsess_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes FromHex(const std::string& hex) {
+  Bytes out;
+  std::string digits;
+  for (char c : hex) {
+    if (c != ' ') digits += c;
+  }
+  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+    out.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+inline Bytes Readable(const CCmMessageBlock& b) { return Bytes(b.m_pReadPtr, b.m_pWritePtr); }
+
+// The type byte, then the body the PDU's writer makes.
+template <class Pdu>
+Bytes Block(std::uint8_t type, const Pdu& pdu) {
+  CCmMessageBlock mb(70000);
+  mb.Write(&type, 1);
+  EXPECT_EQ(pdu.Encode(mb), CM_RESULT_OK);
+  return Readable(mb);
+}
+
+class TracingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    util_reset_for_testing();
+    set_external_trace_mask(5);
+    util_set_trace_capture_for_testing([this](int, std::string_view l) { lines.emplace_back(l); });
+    MmEncryHandleResetForTesting();
+  }
+  void TearDown() override {
+    MmEncryHandleResetForTesting();
+    util_reset_for_testing();
+  }
+  bool Traced(const std::string& text) const {
+    for (const auto& l : lines) {
+      if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
+}  // namespace qvxsess_test
