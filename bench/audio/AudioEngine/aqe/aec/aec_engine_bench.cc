@@ -16,7 +16,7 @@ void BM_AecFrame(benchmark::State& state) {
   CAEC aec(fs, 16.0f, 10.0f, 32768.0f);
   std::mt19937 rng(1);
   std::normal_distribution<float> d(0, 3000);
-  std::vector<float> far(size_t(L) * 50), mic(size_t(L) * 50), out(size_t(L));
+  std::vector<float> far(static_cast<size_t>(L) * 50), mic(static_cast<size_t>(L) * 50), out(static_cast<size_t>(L));
   for (size_t i = 0; i < far.size(); ++i) {
     far[i] = d(rng);
     mic[i] = (i >= 240 ? 0.4f * far[i - 240] : 0.0f) + 0.01f * d(rng);
@@ -27,8 +27,6 @@ void BM_AecFrame(benchmark::State& state) {
     at = (at + size_t(L)) % (far.size() - size_t(L));
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["core_share"] = benchmark::Counter(double(state.iterations()) * 0.010,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AecFrame)->Arg(16000)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
