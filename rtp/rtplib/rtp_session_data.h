@@ -3,6 +3,7 @@
 // session builds the record (every field zero, then its initial values).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "rtp/platform/rtp_time.h"
@@ -45,7 +46,8 @@ struct __session_data {
   uint32_t running_timestamp = 0;
   uint16_t timestamp_base = 0;
   _time_t creation_time;
-  uint8_t ready = 0;
+  // Set by the caller's thread, read by the pool's processors.
+  std::atomic<uint8_t> ready{0};
   CRTPReceptionReportDB reception_reports;
   CRTPSrcDB sources;
   CRTPProcessor* rtp_processor = nullptr;
