@@ -245,7 +245,7 @@ double CRTCPProcessor::rtcp_interval() {
     minimum = tmin;
   }
   m_session.rtcp_bandwidth = std::min(
-      m_session.rtcp_bandwidth, 0.05 * (m_session.rtcp_bandwidth + m_session.session_bandwidth));
+      m_session.rtcp_bandwidth.load(), 0.05 * (m_session.rtcp_bandwidth + m_session.session_bandwidth));
   const double senders = m_session.senders;
   const double all = m_session.sources.get_source_count();
   double c = m_session.rtcp_bandwidth;

@@ -26,27 +26,29 @@ enum _rtcp_type_t : int32_t {
   RTCP_APP = 204,
 };
 
+// Shared by the session (the caller's thread) and its processors (the
+// pool's threads): every scalar is atomic (relaxed reads and writes are
+// enough; the source and report stores have their own locks).
 struct __session_data {
   _source_t* local_source = nullptr;  // first field: the local SSRC
-  uint8_t report_started = 0;         // a first report went out
-  uint32_t invalid_rtp = 0;
-  uint32_t invalid_rtcp = 0;
-  int32_t senders = 0;                 // heard since the last report
-  double avg_rtcp_size = 0;            // bytes incl. 28 of UDP/IP; < 0: none seen
-  uint8_t we_sent = 0;
-  double rtcp_bandwidth = 0;           // bit/s
-  double session_bandwidth = 0;        // bit/s
-  double second_bandwidth = 0;         // bit/s; nothing reads it
-  uint16_t next_sequence = 0;
-  uint32_t remote_ssrc = 0;            // 0xFFFFFFFF until a valid packet
-  uint32_t sdes_packets = 0;
-  uint32_t sdes_names = 0;
-  uint32_t sdes_items = 0;
-  uint32_t timestamp_increment = 0;    // ms per sent packet; 0: from the clock
-  uint32_t running_timestamp = 0;
-  uint16_t timestamp_base = 0;
+  std::atomic<uint8_t> report_started{0};  // a first report went out
+  std::atomic<uint32_t> invalid_rtp{0};
+  std::atomic<uint32_t> invalid_rtcp{0};
+  std::atomic<int32_t> senders{0};  // heard since the last report
+  std::atomic<double> avg_rtcp_size{0};  // bytes incl. 28 of UDP/IP; < 0: none seen
+  std::atomic<uint8_t> we_sent{0};
+  std::atomic<double> rtcp_bandwidth{0};  // bit/s
+  std::atomic<double> session_bandwidth{0};  // bit/s
+  std::atomic<double> second_bandwidth{0};  // bit/s; nothing reads it
+  std::atomic<uint16_t> next_sequence{0};
+  std::atomic<uint32_t> remote_ssrc{0};  // 0xFFFFFFFF until a valid packet
+  std::atomic<uint32_t> sdes_packets{0};
+  std::atomic<uint32_t> sdes_names{0};
+  std::atomic<uint32_t> sdes_items{0};
+  std::atomic<uint32_t> timestamp_increment{0};  // ms per sent packet; 0: from the clock
+  std::atomic<uint32_t> running_timestamp{0};
+  std::atomic<uint16_t> timestamp_base{0};
   _time_t creation_time;
-  // Set by the caller's thread, read by the pool's processors.
   std::atomic<uint8_t> ready{0};
   CRTPReceptionReportDB reception_reports;
   CRTPSrcDB sources;

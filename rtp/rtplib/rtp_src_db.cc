@@ -78,13 +78,13 @@ bool CRTPSrcDB::get_sr(unsigned int ssrc, _sender_info_t* out) {
   return true;
 }
 
-void CRTPSrcDB::SetSender(bool flag, int32_t* senders) {
+void CRTPSrcDB::SetSender(bool flag, std::atomic<int32_t>* senders) {
   _auto_lock_t guard(m_lock);
   for (auto& entry : m_sources) entry.second->reportable = flag ? 1 : 0;
   if (senders != nullptr) *senders = 0;
 }
 
-int CRTPSrcDB::ProcessRRBlocks(unsigned char* blocks, int32_t* senders, int maxBlocks) {
+int CRTPSrcDB::ProcessRRBlocks(unsigned char* blocks, std::atomic<int32_t>* senders, int maxBlocks) {
   if (blocks == nullptr || senders == nullptr) return 0;
   maxBlocks = std::min(maxBlocks, kMaxReportBlocks);
   const _time_t now = _time_t::now();
@@ -127,7 +127,7 @@ int CRTPSrcDB::ProcessRRBlocks(unsigned char* blocks, int32_t* senders, int maxB
   return n;
 }
 
-int CRTPSrcDB::ProcessSR(unsigned char* buffer, int32_t* senders, unsigned int ssrc,
+int CRTPSrcDB::ProcessSR(unsigned char* buffer, std::atomic<int32_t>* senders, unsigned int ssrc,
                          unsigned int rtpTimestamp, const _time_t& now, unsigned int octets,
                          unsigned int packets, int maxBlocks) {
   if (buffer == nullptr) return 0;
@@ -141,7 +141,7 @@ int CRTPSrcDB::ProcessSR(unsigned char* buffer, int32_t* senders, unsigned int s
   return 28 + kBlockSize * blocks;
 }
 
-int CRTPSrcDB::ProcessRR(unsigned char* buffer, int32_t* senders, unsigned int ssrc,
+int CRTPSrcDB::ProcessRR(unsigned char* buffer, std::atomic<int32_t>* senders, unsigned int ssrc,
                          int maxBlocks) {
   if (buffer == nullptr) return 0;
   const int blocks = ProcessRRBlocks(buffer + 8, senders, maxBlocks);
@@ -150,7 +150,7 @@ int CRTPSrcDB::ProcessRR(unsigned char* buffer, int32_t* senders, unsigned int s
 }
 
 void CRTPSrcDB::Update(double interval, unsigned int remoteSsrc, unsigned int localSsrc,
-                       int32_t* senders) {
+                       std::atomic<int32_t>* senders) {
   const _time_t now = _time_t::now();
   _auto_lock_t guard(m_lock);
   for (auto it = m_sources.begin(); it != m_sources.end();) {

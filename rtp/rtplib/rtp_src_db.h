@@ -8,6 +8,7 @@
 // in use. Calls must not re-enter the store from inside with_source.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -60,22 +61,22 @@ class QVX_EXPORT CRTPSrcDB {
 
   // Every source's reportable flag; with senders given, *senders becomes 0
   // under the same lock.
-  void SetSender(bool flag, int32_t* senders = nullptr);
+  void SetSender(bool flag, std::atomic<int32_t>* senders = nullptr);
 
   // Writes one 24-byte block per reportable remote source in SSRC order, at
   // most maxBlocks (and 31); each clears the flag and counts *senders down,
   // stopping at 0. Answers the blocks written.
-  int ProcessRRBlocks(unsigned char* blocks, int32_t* senders, int maxBlocks = kMaxReportBlocks);
+  int ProcessRRBlocks(unsigned char* blocks, std::atomic<int32_t>* senders, int maxBlocks = kMaxReportBlocks);
   // Sender and receiver reports with their blocks; the size in bytes, 0 for
   // a null buffer. The buffer holds 28 (8) + 24 x maxBlocks bytes.
-  int ProcessSR(unsigned char* buffer, int32_t* senders, unsigned int ssrc,
+  int ProcessSR(unsigned char* buffer, std::atomic<int32_t>* senders, unsigned int ssrc,
                 unsigned int rtpTimestamp, const _time_t& now, unsigned int octets,
                 unsigned int packets, int maxBlocks = kMaxReportBlocks);
-  int ProcessRR(unsigned char* buffer, int32_t* senders, unsigned int ssrc,
+  int ProcessRR(unsigned char* buffer, std::atomic<int32_t>* senders, unsigned int ssrc,
                 int maxBlocks = kMaxReportBlocks);
 
   // The timeout pass; interval in microseconds.
-  void Update(double interval, unsigned int remoteSsrc, unsigned int localSsrc, int32_t* senders);
+  void Update(double interval, unsigned int remoteSsrc, unsigned int localSsrc, std::atomic<int32_t>* senders);
   int Check() { return 1; }
 
   int add_csrc(unsigned int ssrc);
