@@ -218,16 +218,8 @@ void CAEC::Frame(float* mic, float* far, float* out) {
     } else {
       m_data.dtdWeight = m_map[std::clamp(int((lvl - m_map[130]) / (m_map[129] - m_map[130]) * 128), 0, 128)];
     }
-    std::fill(m_errSpec, m_errSpec + m_N, 0.0f);
-    std::fill(m_echoSpec, m_echoSpec + m_N, 0.0f);
-    m_adap.process(m_farSpec, m_micSpec, m_errSpec, m_echoSpec, m_offset, m_data);
-  } else {
-    std::copy(m_micSpec, m_micSpec + m_N, m_errSpec);
   }
-  if (m_switches[1] != 0) {
-    m_post.Process(&m_data);
-    ApplyGains();
-  }
+  RunAdaptiveAndPostFilter();
   const float g = m_shell->shell_process(&m_data, m_farSpec);
   if (g > 1e-26f) {
     std::fill(m_errSpec, m_errSpec + m_offset, 0.0f);
@@ -247,14 +239,33 @@ void CAEC::Frame(float* mic, float* far, float* out) {
   } else {
     ++m_frameCounter;
   }
-  if (m_switches[0] != 0) {
-    if (m_switches[1] != 0 && m_switches[3] != 0) m_echoIndicator = m_qi.DoAecQI(m_avg[3], m_avg[2], m_avg[1]);
-    if (m_switches[2] != 0) {
-      m_lmtr.lslimiter(m_farFrame, out, m_data);
-      m_lmtr.InvAerl(m_adap.maxTap(), m_farVad);
-    }
+  if (m_switches[0] != 0 && m_switches[1] != 0 && m_switches[3] != 0) {
+    m_echoIndicator = m_qi.DoAecQI(m_avg[3], m_avg[2], m_avg[1]);
   }
+  RunLimiter(out);
   UpdateAecInfo();
+}
+
+// The adaptive filters (or, with echo cancellation off, the microphone
+// spectrum as the error), then the post filter's gains.
+void CAEC::RunAdaptiveAndPostFilter() {
+  if (m_switches[0] != 0) {
+    std::fill(m_errSpec, m_errSpec + m_N, 0.0f);
+    std::fill(m_echoSpec, m_echoSpec + m_N, 0.0f);
+    m_adap.process(m_farSpec, m_micSpec, m_errSpec, m_echoSpec, m_offset, m_data);
+  } else {
+    std::copy(m_micSpec, m_micSpec + m_N, m_errSpec);
+  }
+  if (m_switches[1] != 0) {
+    m_post.Process(&m_data);
+    ApplyGains();
+  }
+}
+
+void CAEC::RunLimiter(float* out) {
+  if (m_switches[0] == 0 || m_switches[2] == 0) return;
+  m_lmtr.lslimiter(m_farFrame, out, m_data);
+  m_lmtr.InvAerl(m_adap.maxTap(), m_farVad);
 }
 
 void CAEC::UpdateAecInfo() {
@@ -291,27 +302,14 @@ void CAEC::ProcessMicPlus(float* mic, float* out) {
   Normalise(m_micFrame);
   m_shell->shell_input(m_micFrame);
   m_micAna.analyse_process(m_micFrame, m_micSpec);
-  if (m_switches[0] != 0) {
-    std::fill(m_errSpec, m_errSpec + m_N, 0.0f);
-    std::fill(m_echoSpec, m_echoSpec + m_N, 0.0f);
-    m_adap.process(m_farSpec, m_micSpec, m_errSpec, m_echoSpec, m_offset, m_data);
-  } else {
-    std::copy(m_micSpec, m_micSpec + m_N, m_errSpec);
-  }
-  if (m_switches[1] != 0) {
-    m_post.Process(&m_data);
-    ApplyGains();
-  }
+  RunAdaptiveAndPostFilter();
   const float g = m_shell->shell_process(&m_data, m_farSpec);
   std::fill(m_errSpec, m_errSpec + m_offset, 0.0f);
   for (int i = m_offset; i < m_N; ++i) m_errSpec[i] -= g * m_micSpec[i];
   m_synth.Synth_process(m_errSpec, out);
   m_shell->shell_output(out);
   m_farCond.postpoecess(out);
-  if (m_switches[0] != 0 && m_switches[2] != 0) {
-    m_lmtr.lslimiter(m_farFrame, out, m_data);
-    m_lmtr.InvAerl(m_adap.maxTap(), m_farVad);
-  }
+  RunLimiter(out);
 }
 
 void CAEC::ProcessSpePlus(float* far, float* out) {
@@ -321,22 +319,9 @@ void CAEC::ProcessSpePlus(float* far, float* out) {
   m_farAna.analyse_process(m_farFrame, m_farSpec);
   m_farVad = m_vad.Aec_vad(m_farFrame, m_farSpec);
   m_data.farVad = m_farVad;
-  if (m_switches[0] != 0) {
-    m_delay.Process4SpeExtra(m_farSpec);
-    std::fill(m_errSpec, m_errSpec + m_N, 0.0f);
-    std::fill(m_echoSpec, m_echoSpec + m_N, 0.0f);
-    m_adap.process(m_farSpec, m_micSpec, m_errSpec, m_echoSpec, m_offset, m_data);
-  } else {
-    std::copy(m_micSpec, m_micSpec + m_N, m_errSpec);
-  }
-  if (m_switches[1] != 0) {
-    m_post.Process(&m_data);
-    ApplyGains();
-  }
+  if (m_switches[0] != 0) m_delay.Process4SpeExtra(m_farSpec);
+  RunAdaptiveAndPostFilter();
   m_synth.Synth_process(m_errSpec, out);
   m_farCond.postpoecess(out);
-  if (m_switches[0] != 0 && m_switches[2] != 0) {
-    m_lmtr.lslimiter(m_farFrame, out, m_data);
-    m_lmtr.InvAerl(m_adap.maxTap(), m_farVad);
-  }
+  RunLimiter(out);
 }

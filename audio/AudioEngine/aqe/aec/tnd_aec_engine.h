@@ -68,6 +68,8 @@ class CAEC {
   void UpdateAecInfo();
   void Normalise(float* frame);
   void ApplyGains();
+  void RunAdaptiveAndPostFilter();
+  void RunLimiter(float* out);
   void OpenDumps();
   void CloseDumps();
 
