@@ -1,0 +1,93 @@
+#include "platform/ui/scroll_view.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+namespace {
+
+using gfx::Point;
+using gfx::Rect;
+using gfx::Size;
+
+TEST(ScrollViewTest, ScrollersShrinkTheClipAndHidingThemGivesItBack) {
+  ScrollView s(Rect(0, 0, 300, 200));
+  EXPECT_EQ(s.content_size(), (Size{285, 185}));
+  s.SetHasHorizontalScroller(false);
+  EXPECT_EQ(s.content_size(), (Size{285, 200}));
+  s.SetHasVerticalScroller(false);
+  EXPECT_EQ(s.content_size(), (Size{300, 200}));
+  EXPECT_EQ(s.clip_view().frame(), Rect(0, 0, 300, 200));
+  s.SetFrame(Rect(0, 0, 120, 80));
+  EXPECT_EQ(s.clip_view().frame(), Rect(0, 0, 120, 80));
+}
+
+TEST(ScrollViewTest, ScrollToPointGoesThroughTheHookAndIsClamped) {
+  ScrollView s(Rect(0, 0, 100, 100));
+  s.SetHasHorizontalScroller(false);
+  s.SetHasVerticalScroller(false);
+  View doc(Rect(0, 0, 400, 250));
+  s.SetDocumentView(&doc);
+  std::vector<Rect> proposals;
+  int did = 0;
+  s.on_adjust_scroll = [&](const Rect& r) {
+    proposals.push_back(r);
+    return r.Offset(5, 0);
+  };
+  s.on_did_scroll = [&] { ++did; };
+  struct Case {
+    Point asked;
+    Point shown;
+  };
+  const Case cases[] = {
+      {{10, 20}, {15, 20}},    // the hook moves it
+      {{500, 500}, {300, 150}},  // clamped to the document's end
+      {{-50, -5}, {0, 0}},     // and to its start
+  };
+  for (const Case& c : cases) {
+    s.ScrollToPoint(c.asked);
+    EXPECT_EQ(s.DocumentVisibleRect().origin, c.shown);
+    EXPECT_EQ(proposals.back(), Rect(c.asked, Size{100, 100}));
+  }
+  EXPECT_EQ(did, 3);
+  // A shorter document pulls the position back on the next reflect.
+  s.ScrollToPoint({200, 100});
+  doc.SetFrameSize(Size{150, 120});
+  s.ReflectScrolledClipView();
+  EXPECT_EQ(s.DocumentVisibleRect().origin, (Point{50, 20}));
+}
+
+TEST(ScrollViewTest, WheelScrollsAndDrawingFollowsTheScroll) {
+  auto w = Window::CreateWithBackend(WindowBackendKind::kOffscreen, Size{100, 100});
+  auto* s = static_cast<ScrollView*>(w->content_view().AddSubview(std::make_unique<ScrollView>(Rect(0, 0, 100, 100))));
+  s->SetHasHorizontalScroller(false);
+  s->SetHasVerticalScroller(false);
+  View doc(Rect(0, 0, 100, 300));
+  s->SetDocumentView(&doc);
+  ScrollEvent e;
+  e.location = {50, 50};
+  e.delta_y = -40;  // towards the end
+  w->DispatchScrollEvent(e);
+  EXPECT_EQ(s->DocumentVisibleRect().origin, (Point{0, 40}));
+  EXPECT_EQ(doc.ConvertToWindow(Point{0, 40}), (Point{0, 0}));
+  EXPECT_EQ(doc.VisibleRect(), Rect(0, 40, 100, 100));
+}
+
+TEST(ScrollViewTest, DestroyedDocumentViewIsForgotten) {
+  ScrollView s(Rect(0, 0, 100, 100));
+  {
+    View doc(Rect(0, 0, 400, 400));
+    s.SetDocumentView(&doc);
+    EXPECT_EQ(s.document_view(), &doc);
+  }
+  EXPECT_EQ(s.document_view(), nullptr);
+  s.ScrollToPoint({30, 30});
+  EXPECT_EQ(s.DocumentVisibleRect().origin, (Point{0, 0}));
+}
+
+}  // namespace
+}  // namespace platform::ui
