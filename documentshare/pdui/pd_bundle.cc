@@ -86,6 +86,20 @@ int CPDBundle::Uninitialize() {
   return 0;
 }
 
+void CPDBundle::ResetForTesting() {
+  m_pPDUIMgr.reset();
+  m_pPDMod.reset();
+  m_pWrapperView.reset();
+  m_pSink = nullptr;
+  m_bSaveControl = false;
+  m_productName.clear();
+  m_pendingOpen.clear();
+  m_bQVXMode = false;
+  m_bSkipDraw = false;
+  ++m_nStartGeneration;
+  stubCalls.clear();
+}
+
 CPDBundle* CPDBundle::disalbeSkipDraw() {
   m_bSkipDraw = false;
   return this;

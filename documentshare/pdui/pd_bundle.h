@@ -52,6 +52,9 @@ class CPDBundle {
   // The view the facade made inside the host's view (null until started).
   platform::ui::View* GetWrapperView() const { return m_pWrapperView.get(); }
 
+  // Back to the state of a new process (tests share the one instance).
+  void ResetForTesting();
+
   // Message 6031: the teardown runs on the run loop once the engine's call
   // that sent it has returned.
   void PostDeferredUninitialize();

@@ -61,6 +61,7 @@ class SinkFake : public IPDMgrSink {
 class PduiTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Bundle()->ResetForTesting();
     platform::RunLoop::Current().SetClock(&clock_);
     CPDMod::SetFactoryForTesting([this](const tagPDData& r, PDCallBack cb) {
       engine_ = new FakeEngine(r, cb);
@@ -73,6 +74,7 @@ class PduiTest : public ::testing::Test {
   void TearDown() override {
     Bundle()->QVXUninitialze();
     platform::RunLoop::Current().RunUntilIdle();
+    Bundle()->ResetForTesting();
     CPDMod::SetFactoryForTesting(nullptr);
     window_.reset();
     platform::RunLoop::ResetForTesting();
@@ -80,6 +82,15 @@ class PduiTest : public ::testing::Test {
 
   static CPDBundle* Bundle() { return CPDBundle::GetInstance(); }
   void Start() { Bundle()->QVXInitialize(reinterpret_cast<uintptr_t>(host_), 0); }
+  // A live host's start, with a sink.
+  void StartLive(IPDMgrSink* sink) {
+    tagPDData record;
+    record.sink = sink;
+    record.parentView = host_;
+    record.meetingType = 1;
+    record.pointerType = 3;
+    Bundle()->Initialize(record);
+  }
   CPDUIMgr* Ui() { return Bundle()->GetPDUIMgr(); }
   CPdWbContainerView* Container() { return Ui()->GetPDContainerControl()->GetPDWbContainerView(); }
 
