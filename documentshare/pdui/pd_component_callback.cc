@@ -136,7 +136,21 @@ void PDComponentCallBack(unsigned int id, long value1, long value2, void* data, 
       case 6041: b->SaveASDocumentForPDF(static_cast<int>(value1), static_cast<const char*>(data)); break;
       case 6042: b->SaveAllDocumentForPDF(static_cast<const char*>(data)); break;
       case 6080: PutInt(result, b->ImportDocument(static_cast<const char*>(data), 1)); break;
-      case 6085: case 6086: case 6087: case 6088: break;  // cache image and snapshot: not built yet
+      case 6085:
+        if (ui && data) *static_cast<platform::gfx::Image**>(data) = new platform::gfx::Image(ui->GetWbCanvasViewImage());
+        break;
+      case 6086:
+        if (ui && data && data2)
+          *static_cast<platform::gfx::Context**>(data) = ui->WbCacheImgLock(static_cast<const GraphicContext*>(data2));
+        break;
+      case 6087:
+        if (ui && data && data2) {
+          platform::gfx::RetainedImage image = ui->WbCacheImgUnLock(static_cast<const GraphicContext*>(data2));
+          *static_cast<platform::gfx::RetainedImage**>(data) =
+              image.empty() ? nullptr : new platform::gfx::RetainedImage(std::move(image));
+        }
+        break;
+      case 6088: break;
       case 1017:
         if (value2) {
           const auto* rec = reinterpret_cast<const uint8_t*>(value2);

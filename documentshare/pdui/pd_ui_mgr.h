@@ -61,6 +61,20 @@ class CPDUIMgr {
   bool WbSortViewLockFocus();
   void WbSortViewUnLockFocus();
   void DrawLaserPointer(int x, int y);
+  // An image of the page scroll view as shown now.
+  platform::gfx::Image GetWbCanvasViewImage();
+  // The cache image: an off-screen bitmap the size of gc's rectangle, kept
+  // between calls, made the UI's current drawing target until the unlock.
+  // The lock answers it with gc's picture drawn in (or cleared when gc has
+  // no bitmap), null for a null gc or a zero size, which saves nothing.
+  platform::gfx::Context* WbCacheImgLock(const GraphicContext* gc);
+  // The picture drawn since the lock, restoring the target the lock saved;
+  // empty when there is no bitmap.
+  platform::gfx::RetainedImage WbCacheImgUnLock(const GraphicContext* gc);
+  // The UI's current drawing target (null outside a cache-image lock) and
+  // how many the locks saved.
+  platform::gfx::Context* CurrentDrawingTarget() const { return m_pCurrentTarget; }
+  size_t SavedDrawingTargets() const { return m_savedTargets.size(); }
 
   // Tools and annotation.
   int PDSetCurrentTool(MACPDToolType tool);
@@ -128,4 +142,7 @@ class CPDUIMgr {
   bool m_bThumbnail = false;
   CPDAnnotationManage m_annotationManage;
   long m_nMeetingType = 0;
+  std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
+  platform::gfx::Context* m_pCurrentTarget = nullptr;
+  std::vector<platform::gfx::Context*> m_savedTargets;
 };

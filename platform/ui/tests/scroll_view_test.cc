@@ -91,3 +91,35 @@ TEST(ScrollViewTest, DestroyedDocumentViewIsForgotten) {
 
 }  // namespace
 }  // namespace platform::ui
+
+#include "platform/ui/view_snapshot.h"
+
+namespace platform::ui {
+namespace {
+
+class Filled : public View {
+ public:
+  Filled(const gfx::Rect& frame, gfx::Color c) : View(frame), color(c) {}
+  void Draw(gfx::Context& ctx, const gfx::Rect&) override {
+    ctx.SetFillColor(color);
+    ctx.FillRect(bounds());
+  }
+  gfx::Color color;
+};
+
+TEST(ViewSnapshotTest, ShowsTheViewAndItsSubviewsAtItsOwnOrigin) {
+  auto w = Window::CreateWithBackend(WindowBackendKind::kOffscreen, Size{200, 200});
+  auto* outer = w->content_view().AddSubview(std::make_unique<Filled>(Rect(50, 40, 100, 80), gfx::Color{1, 0, 0, 1}));
+  outer->AddSubview(std::make_unique<Filled>(Rect(10, 20, 30, 30), gfx::Color{0, 0, 1, 1}));
+  const gfx::Image img = SnapshotView(*outer);
+  ASSERT_EQ(img.width(), 100);
+  ASSERT_EQ(img.height(), 80);
+  EXPECT_EQ(img.PixelAt(0, 0), (gfx::Image::Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(img.PixelAt(15, 25), (gfx::Image::Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(img.PixelAt(99, 79), (gfx::Image::Pixel{255, 0, 0, 255}));
+  View empty;
+  EXPECT_TRUE(SnapshotView(empty).empty());
+}
+
+}  // namespace
+}  // namespace platform::ui

@@ -1,0 +1,134 @@
+#include "documentshare/pdui/pd_ui_mgr.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/pdui/tests/pdui_fixture.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/gfx/bitmap_context.h"
+
+namespace pdui_test {
+namespace {
+
+using platform::gfx::BitmapContext;
+using platform::gfx::Color;
+using platform::gfx::Rect;
+using platform::gfx::RetainedImage;
+
+// The pixels of a retained image, read back by drawing it.
+platform::gfx::Image Pixels(const RetainedImage& image) {
+  BitmapContext out(image.width(), image.height(), BitmapContext::Origin::kTopLeft);
+  out.DrawImage(Rect(0, 0, image.width(), image.height()), image);
+  return out.ToImage();
+}
+
+TEST_F(PduiTest, CacheImageLockOfZeroSizeAnswersNullAndSavesNothing) {
+  Start();
+  for (const PDFloatRect r : {PDFloatRect{0, 0, 0, 10}, PDFloatRect{0, 0, 10, 0.5f}}) {
+    GraphicContext gc(nullptr, r, 0);
+    EXPECT_EQ(Ui()->WbCacheImgLock(&gc), nullptr);
+    EXPECT_EQ(Ui()->SavedDrawingTargets(), 0u);
+    EXPECT_EQ(Ui()->CurrentDrawingTarget(), nullptr);
+    EXPECT_TRUE(Ui()->WbCacheImgUnLock(&gc).empty());
+  }
+  EXPECT_EQ(Ui()->WbCacheImgLock(nullptr), nullptr);
+}
+
+TEST_F(PduiTest, CacheImageLockCarriesThePictureAndUnlockGivesTheDrawing) {
+  Start();
+  auto* source = new BitmapContext(20, 10);  // owned by gc
+  source->SetFillColor(Color{1, 0, 0, 1});
+  source->FillRect(Rect(0, 0, 20, 10));
+  GraphicContext gc(source, PDFloatRect{0, 0, 20, 10}, 1);
+
+  void* target = nullptr;
+  PDComponentCallBack(6086, 0, 0, &target, &gc, nullptr, nullptr);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(Ui()->SavedDrawingTargets(), 1u);
+  EXPECT_EQ(Ui()->CurrentDrawingTarget(), target);
+  auto* ctx = static_cast<platform::gfx::Context*>(target);
+  ctx->SetFillColor(Color{0, 0, 1, 1});
+  ctx->FillRect(Rect(0, 0, 5, 10));  // the left quarter becomes blue
+
+  RetainedImage* image = nullptr;
+  PDComponentCallBack(6087, 0, 0, &image, &gc, nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  std::unique_ptr<RetainedImage> owned(image);
+  EXPECT_EQ(Ui()->SavedDrawingTargets(), 0u);
+  EXPECT_EQ(Ui()->CurrentDrawingTarget(), nullptr);
+  const platform::gfx::Image px = Pixels(*owned);
+  ASSERT_EQ(px.width(), 20);
+  EXPECT_EQ(px.PixelAt(2, 5), (platform::gfx::Image::Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(px.PixelAt(15, 5), (platform::gfx::Image::Pixel{255, 0, 0, 255}));
+
+  // A context of a new size gets a new bitmap; one without a bitmap a clear one.
+  GraphicContext other(nullptr, PDFloatRect{0, 0, 8, 4}, 0);
+  ASSERT_NE(Ui()->WbCacheImgLock(&other), nullptr);
+  const RetainedImage cleared = Ui()->WbCacheImgUnLock(&other);
+  ASSERT_EQ(cleared.width(), 8);
+  EXPECT_EQ(Pixels(cleared).PixelAt(3, 2).a, 0);
+}
+
+TEST_F(PduiTest, ViewModesAndTheirRefusalsInFullScreen) {
+  Start();
+  MACPDViewMode mode{};
+  Ui()->GetViewMode(&mode);
+  EXPECT_EQ(mode, kPDViewNormal);
+  Ui()->PDChangeThumbnailView();
+  Ui()->GetViewMode(&mode);
+  EXPECT_EQ(mode, kPDViewThumbnail);
+  // Hidden for a quick-start document, the thumbnail mode stays chosen.
+  Ui()->PDHideThumbnailView();
+  EXPECT_FALSE(Ui()->isSortVisible());
+  Ui()->GetViewMode(&mode);
+  EXPECT_EQ(mode, kPDViewThumbnail);
+}
+
+TEST_F(PduiTest, ToolChoiceReportsTheLaserOffAndHonoursTheCapability) {
+  Start();
+  Ui()->PDSetCurrentTool(2);
+  ASSERT_EQ(Ui()->GetCurrentToolType(), 2);
+  engine_->calls.clear();
+  Ui()->PDSetCurrentTool(12);
+  ASSERT_FALSE(engine_->calls.empty());
+  EXPECT_EQ(engine_->calls.front(), "OnAnnoControlNotify 2 -1 -1 -1 -1 0");
+  EXPECT_EQ(Ui()->GetCurrentToolType(), 12);
+
+  engine_->answers["GetMenuCapbility 35"] = 0;
+  Ui()->PDSetCurrentTool(4);
+  EXPECT_EQ(Ui()->GetCurrentToolType(), 12);  // refused
+  for (MACPDToolType always : {15, 16, -1}) {
+    Ui()->PDSetCurrentTool(always);
+    EXPECT_EQ(Ui()->GetCurrentToolType(), always);
+  }
+}
+
+TEST_F(PduiTest, CursorAndTip) {
+  Start();
+  CPdCanvasView* canvas = Ui()->GetWbCanvas();
+  Ui()->setCursor(15511);
+  ASSERT_TRUE(canvas->cursorImage().has_value());
+  EXPECT_EQ(*canvas->cursorImage(), "drawcursor_finger.png");
+  EXPECT_EQ(canvas->cursorHotSpot(), (platform::gfx::Point{3, 3}));
+  Ui()->setCursor(15512);
+  EXPECT_FALSE(canvas->cursorImage().has_value());
+
+  const char tip[] = "Page 2";
+  PDComponentCallBack(1506, reinterpret_cast<long>(tip), 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(canvas->tip().has_value());
+  EXPECT_EQ(*canvas->tip(), "Page 2");
+  // Hiding the tip posts no click anywhere: nothing reaches the engine.
+  engine_->calls.clear();
+  PDComponentCallBack(1507, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_FALSE(canvas->tip().has_value());
+  EXPECT_TRUE(engine_->CallsNamed("OnWbViewMouseDown").empty());
+  EXPECT_TRUE(engine_->CallsNamed("PDWbSortCanvasMouseDown").empty());
+}
+
+}  // namespace
+}  // namespace pdui_test
