@@ -2,6 +2,8 @@
 
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/view_snapshot.h"
 #include "platform/ui/window.h"
 
@@ -20,6 +22,7 @@ CPDUIMgr::CPDUIMgr(platform::ui::View* parentView) {
 }
 
 CPDUIMgr::~CPDUIMgr() {
+  m_pFullScreenWindow.reset();
   if (!m_pContainerControl) return;
   CPdWbContainerView* container = m_pContainerControl->GetPDWbContainerView();
   container->cleanUp();
@@ -49,15 +52,60 @@ int CPDUIMgr::PDHideThumbnailView() {
   return 0;
 }
 
-int CPDUIMgr::PDChangeFullScreenView() { return 0; }
-int CPDUIMgr::PDExitFullScreen() { return 0; }
+// Activating the application, hiding the menu bar and the workspace's
+// activation notices have no counterpart here.
+int CPDUIMgr::PDChangeFullScreenView() {
+  auto* c = Container();
+  if (m_bFullScreen || !c) return 0;
+  m_bFullScreen = true;
+  CPDWbScrollView* page = c->getWbView();
+  page->RemoveFromSuperview();
+  if (!m_pFullScreenWindow) {
+    const GRect screen = platform::ui::Screen::MainFrame();
+    const GRect frame(screen.x() - 1, screen.y() - 1, screen.width() + 2, screen.height() + 2);
+    platform::ui::Window* host = m_pParentView ? m_pParentView->window() : nullptr;
+    m_pFullScreenWindow = std::make_unique<CPDFullScreenWindow>(
+        frame, host ? host->backend_kind() : platform::ui::WindowBackendKind::kOffscreen);
+    platform::ui::View& content = m_pFullScreenWindow->contentView();
+    page->SetAutoresizingMask(platform::ui::View::kFillSuperview);
+    page->SetFrame(GRect(0, 0, content.bounds().width(), content.bounds().height()));
+    content.AddSubview(page);
+    m_pFullScreenWindow->window().MakeFirstResponder(c->getWbCanvasView());
+    m_pFullScreenWindow->registerScreenCallback();
+    m_pFullScreenWindow->window().Show();
+  }
+  return 0;
+}
+
+int CPDUIMgr::PDExitFullScreen() {
+  if (!m_bFullScreen) return 0;
+  m_bFullScreen = false;
+  if (m_pFullScreenWindow) {
+    // Leaving is often asked from inside the window's own key handling:
+    // hide it now and free it once that has unwound.
+    std::shared_ptr<CPDFullScreenWindow> doomed(m_pFullScreenWindow.release());
+    doomed->unregisterScreenCallback();
+    doomed->window().Hide();
+    platform::RunLoop::Current().PostTask([doomed] {});
+  }
+  if (auto* c = Container()) {
+    CPDWbScrollView* page = c->getWbView();
+    page->SetAutoresizingMask(platform::ui::View::kNotSizable);
+    c->AddSubview(page);
+    c->LayoutView();
+    if (platform::ui::Window* w = c->window()) w->MakeFirstResponder(c->getWbCanvasView());
+  }
+  return 0;
+}
 
 int CPDUIMgr::GetViewMode(MACPDViewMode* mode) const {
   if (mode) *mode = m_bFullScreen ? kPDViewFullScreen : m_bThumbnail ? kPDViewThumbnail : kPDViewNormal;
   return 0;
 }
 
-bool CPDUIMgr::IsKeyWindowInFullScreen() const { return false; }
+bool CPDUIMgr::IsKeyWindowInFullScreen() const {
+  return m_pFullScreenWindow && m_pFullScreenWindow->window().IsActive();
+}
 
 bool CPDUIMgr::isSortVisible() const {
   auto* c = Container();
@@ -65,7 +113,11 @@ bool CPDUIMgr::isSortVisible() const {
 }
 
 int CPDUIMgr::PDViewRefresh() {
-  if (auto* c = Container()) c->SetNeedsDisplay();
+  if (m_bFullScreen) {
+    if (m_pFullScreenWindow) m_pFullScreenWindow->contentView().SetNeedsDisplay();
+  } else if (auto* c = Container()) {
+    c->SetNeedsDisplay();
+  }
   return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "documentshare/pdui/pd_annotation_standin.h"
 #include "documentshare/pdui/pd_container_views.h"
+#include "documentshare/pdui/pd_full_screen_window.h"
 #include "documentshare/pdui/pd_ui_types.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/image.h"
@@ -41,6 +42,7 @@ class CPDUIMgr {
   CPDContainerControl* GetPDContainerControl() const { return m_pContainerControl.get(); }
   platform::ui::View* GetSuperView() const { return m_pParentView; }
   CPDAnnotationManage& GetPDAnnoManage() { return m_annotationManage; }
+  CPDFullScreenWindow* GetFullScreenWindow() const { return m_pFullScreenWindow.get(); }
   void SetMeetingType(long type) { m_nMeetingType = type; }
   long GetMeetingType() const { return m_nMeetingType; }
 
@@ -143,6 +145,8 @@ class CPDUIMgr {
   CPDAnnotationManage m_annotationManage;
   long m_nMeetingType = 0;
   std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
+  // Declared last: gone before the views it borrows.
+  std::unique_ptr<CPDFullScreenWindow> m_pFullScreenWindow;
   platform::gfx::Context* m_pCurrentTarget = nullptr;
   std::vector<platform::gfx::Context*> m_savedTargets;
 };

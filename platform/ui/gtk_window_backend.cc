@@ -112,6 +112,11 @@ class GtkWindowBackend : public WindowBackend {
   void SetSize(gfx::Size size) override {
     gtk_window_resize(GTK_WINDOW(top_), int(size.width), int(size.height));
   }
+  void SetScreenFrame(const gfx::Rect& frame) override {
+    gtk_window_move(GTK_WINDOW(top_), int(frame.x()), int(frame.y()));
+    SetSize(frame.size);
+  }
+  void SetBorderless(bool borderless) override { gtk_window_set_decorated(GTK_WINDOW(top_), !borderless); }
   void Invalidate(const gfx::Rect& r) override {
     const int x0 = int(std::floor(r.x())), y0 = int(std::floor(r.y()));
     const int x1 = int(std::ceil(r.max_x())), y1 = int(std::ceil(r.max_y()));

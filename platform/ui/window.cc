@@ -58,6 +58,17 @@ Window::~Window() {
   backend_.reset();
 }
 
+void Window::SetScreenFrame(const Rect& frame) {
+  screen_origin_ = frame.origin;
+  SetSize(frame.size);
+  backend_->SetScreenFrame(Rect(frame.origin, size_));
+}
+
+void Window::SetBorderless(bool borderless) {
+  borderless_ = borderless;
+  backend_->SetBorderless(borderless);
+}
+
 void Window::SetSize(Size size) {
   if (!(size.width >= 1)) size.width = 1;
   if (!(size.height >= 1)) size.height = 1;

@@ -132,3 +132,66 @@ TEST_F(PduiTest, CursorAndTip) {
 
 }  // namespace
 }  // namespace pdui_test
+
+namespace pdui_test {
+namespace {
+
+// The engine answers a view-mode change with the UI message that carries it out.
+void EngineDrivesFullScreen(FakeEngine& engine) {
+  engine.on_view_mode = [](FakeEngine& self, int mode) {
+    self.callback()(mode == 2 ? 6028 : 6029, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  };
+}
+
+TEST_F(PduiTest, FullScreenTwiceBuildsOneWindowAndEscapeLeavesIt) {
+  Start();
+  EngineDrivesFullScreen(*engine_);
+  CPDWbScrollView* page = Container()->getWbView();
+  Bundle()->PDChangeFullScreenView();
+  ASSERT_TRUE(Ui()->ISFullScreen());
+  CPDFullScreenWindow* fs = Ui()->GetFullScreenWindow();
+  ASSERT_NE(fs, nullptr);
+  Bundle()->PDChangeFullScreenView();
+  EXPECT_EQ(Ui()->GetFullScreenWindow(), fs);
+  EXPECT_EQ(page->window(), &fs->window());
+  EXPECT_TRUE(fs->window().borderless());
+  EXPECT_EQ(fs->window().screen_frame(), Rect(-1, -1, 1282, 1026));
+  EXPECT_EQ(page->frame(), Rect(0, 0, 1282, 1026));
+  MACPDViewMode mode{};
+  Ui()->PDChangeThumbnailView();  // refused in full screen
+  Ui()->GetViewMode(&mode);
+  EXPECT_EQ(mode, kPDViewFullScreen);
+
+  // Escape while the canvas has the focus.
+  ASSERT_EQ(fs->window().first_responder(), Ui()->GetWbCanvas());
+  fs->window().DispatchKeyEvent(platform::ui::KeyEvent::Special(platform::ui::KeyEvent::Key::kEscape));
+  EXPECT_FALSE(Ui()->ISFullScreen());
+  EXPECT_EQ(Ui()->GetFullScreenWindow(), nullptr);
+  EXPECT_EQ(engine_->CallsNamed("SelectViewMode").back(), "SelectViewMode 0 0 0");
+  platform::RunLoop::Current().RunUntilIdle();  // the window is freed after the key unwound
+  EXPECT_EQ(page->superview(), Container());
+  EXPECT_EQ(page->frame(), Rect(0, 0, 1000, 700));
+  // Leaving again changes nothing.
+  EXPECT_EQ(Ui()->PDExitFullScreen(), 0);
+}
+
+TEST_F(PduiTest, DisplayChangeWithoutTheModeBitKeepsTheFullScreenFrame) {
+  Start();
+  Ui()->PDChangeFullScreenView();
+  CPDFullScreenWindow* fs = Ui()->GetFullScreenWindow();
+  ASSERT_NE(fs, nullptr);
+  platform::ui::Screen::SetFrameForTesting(Rect(0, 0, 1920, 1080));
+  platform::ui::Screen::NotifyChangeForTesting(platform::ui::Screen::kAdded);
+  EXPECT_EQ(fs->window().screen_frame(), Rect(-1, -1, 1282, 1026));
+  platform::ui::Screen::NotifyChangeForTesting(platform::ui::Screen::kModeChanged | platform::ui::Screen::kAdded);
+  EXPECT_EQ(fs->window().screen_frame(), Rect(0, 0, 1920, 1080));
+  EXPECT_EQ(Container()->getWbView()->frame(), Rect(0, 0, 1920, 1080));
+  platform::ui::Screen::SetFrameForTesting(Rect());
+  Ui()->PDExitFullScreen();
+  // Once gone, the window hears no more changes.
+  platform::ui::Screen::NotifyChangeForTesting(platform::ui::Screen::kModeChanged);
+  platform::RunLoop::Current().RunUntilIdle();
+}
+
+}  // namespace
+}  // namespace pdui_test

@@ -31,7 +31,13 @@ class FakeEngine : public CPDMod {
     CPDMod::WbCanvasPaint(context, rect);
     if (paint && context) paint(*context, rect);
   }
+  int SelectViewMode(int docID, int mode, int flag) override {
+    const int answer = CPDMod::SelectViewMode(docID, mode, flag);
+    if (on_view_mode) on_view_mode(*this, mode);
+    return answer;
+  }
   std::function<void(FakeEngine&)> on_tick;
+  std::function<void(FakeEngine&, int mode)> on_view_mode;
   std::function<void(platform::gfx::Context&, Rect)> paint;
   std::function<void()> on_destroy;
 };
