@@ -6,6 +6,7 @@
 #include "documentshare/pdui/pd_ui_mgr.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/beep.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
 
@@ -478,6 +479,6 @@ bool CPDBundle::PDIsFullScreen() { return m_pPDUIMgr && m_pPDUIMgr->ISFullScreen
 bool CPDBundle::PDIsKeyWindowInFullScreen() { return m_pPDUIMgr && m_pPDUIMgr->IsKeyWindowInFullScreen(); }
 long CPDBundle::GetMeetingType() { return m_pPDUIMgr ? m_pPDUIMgr->GetMeetingType() : 0; }
 
-void CPDBundle::playSystemBeepSound() {}
+void CPDBundle::playSystemBeepSound() { platform::ui::Beep(); }
 
 const char* GetPDBundleIdentifier() { return "com.qvx.documentshare"; }
