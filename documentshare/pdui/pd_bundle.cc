@@ -395,6 +395,12 @@ int CPDBundle::PDSetCurrentTool(MACPDToolType tool) {
 int CPDBundle::PDSelectColorSet(int index) { return Ready() ? m_pPDUIMgr->PDSelectColorSet(index) : 0; }
 int CPDBundle::PDSetAnnotOn(MACPDAnnotOn mode) { return Ready() ? m_pPDUIMgr->PDSetAnnotOn(mode) : 0; }
 
+int CPDBundle::PDSelectFont(void* font) {
+  if (!Ready()) return 0;
+  m_pPDUIMgr->ResetTextTool();
+  return m_pPDUIMgr->PDSelectFont(font);
+}
+
 int CPDBundle::PDGetMenuCapbility(MACPDMenuItem item, bool* available) {
   if (!Ready()) return 0;
   if (item == 38 || item == 39) {

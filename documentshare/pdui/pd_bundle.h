@@ -122,6 +122,7 @@ class CPDBundle {
   int PDSetCurrentTool(MACPDToolType tool);
   int PDSelectColorSet(int index);
   int PDSetAnnotOn(MACPDAnnotOn mode);
+  int PDSelectFont(void* font);
   int PDGetMenuCapbility(MACPDMenuItem item, bool* available);
   int PDSetZoom(int value, int mode);
   int PDGetPageCount(int docID);

@@ -1,8 +1,12 @@
 #include "documentshare/pdui/pd_ui_mgr.h"
 
+#include <optional>
+#include <sstream>
+
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/font_chooser.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view_snapshot.h"
 #include "platform/ui/window.h"
@@ -316,6 +320,20 @@ int CPDUIMgr::OnWbViewDblClick(int x, int y, unsigned modifierFlags) {
   return m_annotationManage.OnMessage(4, x, y, 0);
 }
 int CPDUIMgr::OnWbViewRefresh() { return m_annotationManage.OnMessage(5, 0, 0, 0); }
+
+int CPDUIMgr::PDSelectFont(void*) {
+  platform::gfx::Font font;
+  font.family = "Times New Roman";
+  font.size = 20;
+  m_bModalRunning = true;
+  m_nModalSessionType = 3;
+  if (std::optional<platform::gfx::Font> chosen = platform::ui::FontChooser::Run(font, "Fonts")) font = *chosen;
+  std::ostringstream name;
+  name << font.family << ' ' << font.size;
+  m_annotationManage.OnChangedFont(name.str());
+  m_bModalRunning = false;
+  return 0;
+}
 
 void CPDUIMgr::setCursor(int id) {
   auto* canvas = GetWbCanvas();

@@ -95,6 +95,11 @@ class CPDUIMgr {
   int OnWbViewMouseMoved(int x, int y);
   int OnWbViewDblClick(int x, int y, unsigned modifierFlags);
   int OnWbViewRefresh();
+  // The modal font session: the chosen font (Times New Roman 20 when none
+  // is chosen) goes to the annotation tools.
+  int PDSelectFont(void*);
+  bool IsModalRunning() const { return m_bModalRunning; }
+  int GetModalSessionType() const { return m_nModalSessionType; }
 
   // Cursor and tips.
   void setCursor(int id);
@@ -126,7 +131,6 @@ class CPDUIMgr {
   int TryCloseSaveDialog(long) { return Stub("TryCloseSaveDialog"); }
   int EndModalSession(int type) { return Stub("EndModalSession " + std::to_string(type)); }
   int CheckCloseTab(int docID) { return Stub("CheckCloseTab " + std::to_string(docID)); }
-  int PDSelectFont(void*) { return Stub("PDSelectFont"); }
   int PDStartAdvancePage() { return Stub("PDStartAdvancePage"); }
   std::vector<std::string> stubCalls;
 
@@ -144,6 +148,8 @@ class CPDUIMgr {
   bool m_bThumbnail = false;
   CPDAnnotationManage m_annotationManage;
   long m_nMeetingType = 0;
+  bool m_bModalRunning = false;
+  int m_nModalSessionType = 0;
   std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
   // Declared last: gone before the views it borrows.
   std::unique_ptr<CPDFullScreenWindow> m_pFullScreenWindow;

@@ -1,5 +1,6 @@
 #include "documentshare/pdui/pd_ui_mgr.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,49 @@ TEST_F(PduiTest, DisplayChangeWithoutTheModeBitKeepsTheFullScreenFrame) {
   // Once gone, the window hears no more changes.
   platform::ui::Screen::NotifyChangeForTesting(platform::ui::Screen::kModeChanged);
   platform::RunLoop::Current().RunUntilIdle();
+}
+
+}  // namespace
+}  // namespace pdui_test
+
+#include "platform/ui/font_chooser.h"
+
+namespace pdui_test {
+namespace {
+
+TEST_F(PduiTest, FontSessionIsModalTicksTheEngineAndHandsOverTheFont) {
+  Start();
+  platform::gfx::Font chosen;
+  chosen.family = "Liberation Sans";
+  chosen.size = 14;
+  platform::ui::FontChooser::ScriptAnswerForTesting(chosen, std::chrono::seconds(1));
+  bool modal_inside = false;
+  engine_->on_tick = [&](FakeEngine&) { modal_inside |= Ui()->IsModalRunning() && Ui()->GetModalSessionType() == 3; };
+  Bundle()->PDSelectFont(nullptr);
+  EXPECT_TRUE(modal_inside);
+  EXPECT_FALSE(Ui()->IsModalRunning());
+  EXPECT_EQ(engine_->CallsNamed("OnWbViewOnTimer").size(), 20u);
+  const auto& calls = Ui()->GetPDAnnoManage().calls;
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], "ResetTextTool");
+  EXPECT_EQ(calls.back(), "OnChangedFont Liberation Sans 14");
+  // Closed without a choice: the default font.
+  Bundle()->PDSelectFont(nullptr);
+  EXPECT_EQ(Ui()->GetPDAnnoManage().calls.back(), "OnChangedFont Times New Roman 20");
+}
+
+TEST_F(PduiTest, CanvasRefreshTimerRunsOnlyOutsidePlayback) {
+  SinkFake sink;
+  StartLive(&sink);  // a fresh process state: not in playback
+  auto& calls = Ui()->GetPDAnnoManage().calls;
+  calls.clear();
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(500), platform::RunLoopMode::kModalPanel);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "OnMessage 5 0 0 0"), 5);
+  Bundle()->Uninitialize();
+  Start();
+  Ui()->GetPDAnnoManage().calls.clear();
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(500));
+  EXPECT_TRUE(Ui()->GetPDAnnoManage().calls.empty());
 }
 
 }  // namespace

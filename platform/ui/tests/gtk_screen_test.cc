@@ -60,3 +60,36 @@ TEST(GtkBackendTest, ScreenIsTheDisplayAndABorderlessWindowTakesItsFrame) {
 
 }  // namespace
 }  // namespace platform::ui
+
+#include "platform/ui/font_chooser.h"
+
+namespace platform::ui {
+namespace {
+
+TEST(FontChooserTest, OffscreenAnswersTheScriptAfterItsDelayWhileTimersRun) {
+  WindowSystem::ResetForTesting();
+  RunLoop::ResetForTesting();
+  ManualClock clock;
+  RunLoop::Current().SetClock(&clock);
+  int ticks = 0;
+  ScopedTimer t(RunLoop::Current(), 50ms, 50ms, [&] { ++ticks; }, RunLoopMode::kCommon);
+  gfx::Font chosen;
+  chosen.family = "Liberation Serif";
+  chosen.size = 18;
+  FontChooser::ScriptAnswerForTesting(chosen, 1s);
+  bool running_inside = false;
+  ScopedTimer probe(RunLoop::Current(), 10ms, 0ms, [&] { running_inside = FontChooser::IsRunning(); },
+                    RunLoopMode::kCommon);
+  EXPECT_EQ(FontChooser::Run(gfx::Font{}), chosen);
+  EXPECT_EQ(ticks, 20);
+  EXPECT_TRUE(running_inside);
+  EXPECT_FALSE(FontChooser::IsRunning());
+  // Nothing scripted: closed at once, no font.
+  EXPECT_EQ(FontChooser::Run(gfx::Font{}), std::nullopt);
+  t.Cancel();
+  probe.Cancel();
+  RunLoop::ResetForTesting();
+}
+
+}  // namespace
+}  // namespace platform::ui
