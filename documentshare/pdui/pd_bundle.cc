@@ -1,5 +1,7 @@
 #include "documentshare/pdui/pd_bundle.h"
 
+#include <cstring>
+
 #include "documentshare/pdui/pd_component_callback.h"
 #include "documentshare/pdui/pd_mgr_sink.h"
 #include "documentshare/pdui/pd_mod_standin.h"
@@ -48,6 +50,7 @@ CPDBundle* CPDBundle::QVXInitialize(uintptr_t hostView, uintptr_t) {
   record.serverAddress = "QVXPD";
   record.meetingType = 1;
   m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
+  ApplyPendingTabTitles();
   m_pPDUIMgr = std::make_unique<CPDUIMgr>(m_pWrapperView.get());
   m_pPDUIMgr->SetMeetingType(1);
   if (m_pPDMod) m_pPDMod->SetMeetingType(1);
@@ -68,6 +71,7 @@ int CPDBundle::Initialize(tagPDData& record) {
   if (m_pPDUIMgr) return 0;
   m_pSink = record.sink;
   m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
+  ApplyPendingTabTitles();
   m_pPDUIMgr = std::make_unique<CPDUIMgr>(record.parentView);
   m_pPDUIMgr->SetMeetingType(record.meetingType);
   if (m_pPDMod) m_pPDMod->SetMeetingType(record.meetingType);
@@ -95,6 +99,7 @@ void CPDBundle::ResetForTesting() {
   m_bSaveControl = false;
   m_productName.clear();
   m_pendingOpen.clear();
+  m_pendingTitles.clear();
   m_bQVXMode = false;
   m_bSkipDraw = false;
   ++m_nStartGeneration;
@@ -469,6 +474,71 @@ int CPDBundle::StopAdvancePage() { return m_pPDMod ? m_pPDMod->StopAdvancePage()
 int CPDBundle::OnTimerHandleAdvancePage() { return m_pPDMod ? m_pPDMod->OnTimerHandleAdvancePage() : 0; }
 bool CPDBundle::SetAdvPageReturnToBeginning(bool on) {
   return m_pPDMod ? m_pPDMod->SetAdvPageReturnToBeginning(on) : on;
+}
+
+int CPDBundle::PDGoto(int docID, int step) { return Ready() ? (m_pPDMod->Goto(docID, step), 0) : 0; }
+int CPDBundle::PDSaveAllFile(const char* path, int type) {
+  return Ready() ? (m_pPDMod->SaveAllFiles(path, type), 0) : 0;
+}
+int CPDBundle::PDClearAnnotation(int docID, int type) {
+  return Ready() ? (m_pPDMod->PDClearAnnotation(docID, type), 0) : 0;
+}
+
+int CPDBundle::PDReEnroll(bool on, long* value) {
+  if (!Ready()) return 0;
+  m_pPDUIMgr->EndModalSession(0);
+  m_pPDMod->ReEnroll(on, value);
+  return 0;
+}
+
+int CPDBundle::PDImportSnapShot(const char* path) {
+  if (!Ready() || !path) return 0;
+  // At most 1023 bytes of the path, as the fixed buffer allowed.
+  const std::string kept(path, strnlen(path, 1023));
+  m_pPDMod->ImportSnapShot(kept.c_str());
+  OnUINotify(1520, 0, 0, const_cast<char*>(kept.c_str()));
+  return 0;
+}
+
+int CPDBundle::PDGetDocCurrentPageIsHMFObjectPage(int docID) {
+  return Ready() ? m_pPDMod->GetDocCurrentPageIsHMFObjectPage(docID) : 0;
+}
+int CPDBundle::PDGetSaveAllFileState() { return Ready() ? m_pPDMod->GetSaveAllFileState() : 0; }
+int CPDBundle::PDSetQVX2Status(unsigned long a, unsigned long b, unsigned long c) {
+  return Ready() ? m_pPDMod->SetQVX2Status(a, b, c) : 0;
+}
+int CPDBundle::PDCaptureSnapshot(signed char on) { return Ready() ? m_pPDMod->CaptureSnapshot(on) : 0; }
+
+int CPDBundle::PDIsAgendaDoc(unsigned long docID, bool* isAgenda) {
+  if (Ready() && isAgenda) *isAgenda = m_pPDMod->IsAgendaDoc(docID);
+  return 0;
+}
+
+int CPDBundle::PDSetDocTabTitle(int docID, const char* title) {
+  if (!title) return 0;
+  if (m_pPDMod) return m_pPDMod->SetDocTabTitle(docID, title);
+  m_pendingTitles.emplace_back(docID, title);
+  return 0;
+}
+
+void CPDBundle::ApplyPendingTabTitles() {
+  if (!m_pPDMod) return;
+  for (const auto& [docID, title] : m_pendingTitles) m_pPDMod->SetDocTabTitle(docID, title.c_str());
+  m_pendingTitles.clear();
+}
+
+int CPDBundle::PDSetPractiveSession(bool on) { return m_pPDMod ? m_pPDMod->SetPractiveSession(on) : 0; }
+int CPDBundle::PDSetPracticeDocInfo(long a, long b) { return m_pPDMod ? m_pPDMod->SetPracticeDocInfo(a, b) : 0; }
+int CPDBundle::PDShareWebContent(const char* url, int kind) { return m_pPDMod ? m_pPDMod->ShareWebContent(url, kind) : 0; }
+int CPDBundle::PDApplyTags(int docID, unsigned long tags) { return m_pPDMod ? m_pPDMod->ApplyGroupTags(docID, tags) : 0; }
+int CPDBundle::PDSetParameters(long a, int b) { return m_pPDMod ? m_pPDMod->SetParameters(a, b) : 0; }
+
+int CPDBundle::PDShareQuickStart(const char* path) {
+  if (!m_pPDMod) return 0;
+  CPDMod::ShareFileInfo info;
+  info.path = path;
+  info.title = "Quick Start";
+  return path ? m_pPDMod->ShareQuickStart(info) : m_pPDMod->ShareQuickStartWithoutHMFFile(info);
 }
 
 int CPDBundle::PDSetSaveControl(signed char on) {

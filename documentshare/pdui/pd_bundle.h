@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documentshare/pdui/pd_ui_types.h"
@@ -138,6 +139,33 @@ class CPDBundle {
   int StopAdvancePage();
   int OnTimerHandleAdvancePage();
   bool SetAdvPageReturnToBeginning(bool on);
+  int PDGoto(int docID, int step);
+  int PDSaveAllFile(const char* path, int type);
+  int PDClearAnnotation(int docID, int type);
+  int PDReEnroll(bool on, long* value);
+  // path: the snapshot file (the system's file reference becomes a path).
+  int PDImportSnapShot(const char* path);
+  int PDGetDocCurrentPageIsHMFObjectPage(int docID);
+  int PDGetSaveAllFileState();
+  int PDSetQVX2Status(unsigned long a, unsigned long b, unsigned long c);
+  int PDCaptureSnapshot(signed char on);
+  int PDIsAgendaDoc(unsigned long docID, bool* isAgenda);
+  int PDSetDocTabTitle(int docID, const char* title);
+  int PDSetPractiveSession(bool on);
+  int PDSetPracticeDocInfo(long a, long b);
+  int PDShareWebContent(const char* url, int kind);
+  int PDApplyTags(int docID, unsigned long tags);
+  int PDSetParameters(long a, int b);
+  int PDShareQuickStart(const char* path);
+  // Rows that do nothing on this host.
+  int PDSetMeetingType(long) { return 0; }
+  int PDSaveDocument(const char*) { return 0; }
+  int PDSynchronizeDisplay(bool) { return 0; }
+  int PDDocumentRotate(signed char) { return 0; }
+  int PDClearAnnotation(long) { return 0; }
+  int PDSaveWhiteBoardAsJPEG(unsigned long, unsigned long, const char*) { return 0; }
+  // Titles set before the engine exists, applied in order when it starts.
+  const std::vector<std::pair<int, std::string>>& PendingTabTitles() const { return m_pendingTitles; }
   int PDSetSaveControl(signed char on);
   bool IsSaveControl() const { return m_bSaveControl; }
   int PDSetProductName(const char* name);
@@ -178,7 +206,8 @@ class CPDBundle {
   std::unique_ptr<platform::ui::View> m_pWrapperView;
   // A deferred teardown runs only if no start came in between.
   uint64_t m_nStartGeneration = 0;
-  bool m_bTeardownPosted = false;
+  std::vector<std::pair<int, std::string>> m_pendingTitles;
+  void ApplyPendingTabTitles();
 };
 
 // The bundle identifier used to find the plug-in's resources.

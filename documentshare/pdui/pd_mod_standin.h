@@ -93,6 +93,36 @@ class CPDMod {
     return reinterpret_cast<void*>(static_cast<intptr_t>(Call("GetCurrentImportingDoc")));
   }
 
+  virtual int Goto(int docID, int step) { return Call("Goto", docID, step); }
+  virtual int SaveAllFiles(const char* path, int type) { return Call("SaveAllFiles", path ? path : "", type); }
+  virtual int PDClearAnnotation(int docID, int type) { return Call("PDClearAnnotation", docID, type); }
+  virtual int ReEnroll(bool on, long* value) { return Call("ReEnroll", on, value != nullptr); }
+  virtual int ImportSnapShot(const char* path) { return Call("ImportSnapShot", path ? path : ""); }
+  virtual int GetDocCurrentPageIsHMFObjectPage(int docID) { return Call("GetDocCurrentPageIsHMFObjectPage", docID); }
+  virtual int GetSaveAllFileState() { return Call("GetSaveAllFileState"); }
+  virtual int SetQVX2Status(unsigned long a, unsigned long b, unsigned long c) { return Call("SetQVX2Status", a, b, c); }
+  virtual int CaptureSnapshot(signed char on) { return Call("CaptureSnapshot", int(on)); }
+  virtual bool IsAgendaDoc(unsigned long docID) { return Call("IsAgendaDoc", docID) != 0; }
+  virtual int SetPractiveSession(bool on) { return Call("SetPractiveSession", on); }
+  virtual int SetPracticeDocInfo(long a, long b) { return Call("SetPracticeDocInfo", a, b); }
+  virtual int ShareWebContent(const char* url, int kind) { return Call("ShareWebContent", url ? url : "", kind); }
+  virtual int ApplyGroupTags(int docID, unsigned long tags) { return Call("ApplyGroupTags", docID, tags); }
+  virtual int SetParameters(long a, int b) { return Call("SetParameters", a, b); }
+  // Share-file record of a quick-start share: path, title, a value, the
+  // document id (the engine writes 0xFFE0000 for the quick-start one).
+  struct ShareFileInfo {
+    const char* path = nullptr;
+    const char* title = nullptr;
+    int32_t value = 0;
+    int32_t docID = 0;
+  };
+  virtual int ShareQuickStart(ShareFileInfo& info) {
+    return Call("ShareQuickStart", info.path ? info.path : "", info.title ? info.title : "");
+  }
+  virtual int ShareQuickStartWithoutHMFFile(ShareFileInfo& info) {
+    return Call("ShareQuickStartWithoutHMFFile", info.title ? info.title : "");
+  }
+
   // View mode and zoom.
   virtual int SelectViewMode(int docID, int mode, int flag) { return Call("SelectViewMode", docID, mode, flag); }
   virtual void NotifyUIViewState() { Log("NotifyUIViewState"); }

@@ -1,5 +1,6 @@
 #include "documentshare/pdui/pd_bundle.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,71 @@ TEST_F(PduiTest, CommandsWithoutTheirObjectsAnswerZero) {
   EXPECT_FALSE(b);
   Bundle()->PDCloseDocument(0xFF10000, true);
   EXPECT_EQ(engine_->CallsNamed("ClearCurrentDocument"), std::vector<std::string>{"ClearCurrentDocument 267452416"});
+}
+
+}  // namespace
+}  // namespace pdui_test
+
+namespace pdui_test {
+namespace {
+
+TEST_F(PduiTest, HostCommandsPassToTheModule) {
+  Start();
+  struct Case {
+    std::function<void()> call;
+    const char* logged;
+  };
+  long value = 0;
+  const Case cases[] = {
+      {[] { Bundle()->PDGoto(3, 2); }, "Goto 3 2"},
+      {[] { Bundle()->PDSaveAllFile("/tmp/x", 1); }, "SaveAllFiles /tmp/x 1"},
+      {[] { Bundle()->PDClearAnnotation(4, 2); }, "PDClearAnnotation 4 2"},
+      {[&] { Bundle()->PDReEnroll(true, &value); }, "ReEnroll 1 1"},
+      {[] { Bundle()->PDSetQVX2Status(1, 2, 3); }, "SetQVX2Status 1 2 3"},
+      {[] { Bundle()->PDCaptureSnapshot(1); }, "CaptureSnapshot 1"},
+      {[] { Bundle()->PDSetPracticeDocInfo(5, 6); }, "SetPracticeDocInfo 5 6"},
+      {[] { Bundle()->PDShareWebContent("http://a", 2); }, "ShareWebContent http://a 2"},
+      {[] { Bundle()->PDApplyTags(7, 9); }, "ApplyGroupTags 7 9"},
+      {[] { Bundle()->PDShareQuickStart("/q.hmf"); }, "ShareQuickStart /q.hmf Quick Start"},
+      {[] { Bundle()->PDShareQuickStart(nullptr); }, "ShareQuickStartWithoutHMFFile Quick Start"},
+      {[] { Bundle()->PDSelectPage(1, 8); }, "SelectPage 1 8"},
+      {[] { Bundle()->PDSetZoom(150, 0); }, "SetZoom 150 0"},
+  };
+  for (const Case& c : cases) {
+    engine_->calls.clear();
+    c.call();
+    ASSERT_FALSE(engine_->calls.empty()) << c.logged;
+    EXPECT_EQ(engine_->calls.back(), c.logged);
+  }
+  EXPECT_EQ(Ui()->stubCalls.back(), "EndModalSession 0");  // from PDReEnroll
+  engine_->answers["IsAgendaDoc"] = 1;
+  bool agenda = false;
+  Bundle()->PDIsAgendaDoc(2, &agenda);
+  EXPECT_TRUE(agenda);
+}
+
+TEST_F(PduiTest, SnapshotImportKeepsAtMost1023BytesOfThePathAndTellsTheHost) {
+  SinkFake sink;
+  StartLive(&sink);
+  const std::string path = "/" + std::string(1100, 'p');
+  Bundle()->PDImportSnapShot(path.c_str());
+  const auto imported = engine_->CallsNamed("ImportSnapShot");
+  ASSERT_EQ(imported.size(), 1u);
+  EXPECT_EQ(imported[0], "ImportSnapShot " + path.substr(0, 1023));
+  EXPECT_EQ(sink.log.back(), "notify 1520 0 0");
+  Bundle()->PDImportSnapShot(nullptr);
+  EXPECT_EQ(engine_->CallsNamed("ImportSnapShot").size(), 1u);
+}
+
+TEST_F(PduiTest, TabTitlesSetBeforeTheEngineExistsAreAppliedWhenItStarts) {
+  Bundle()->PDSetDocTabTitle(4, "Agenda");
+  Bundle()->PDSetDocTabTitle(5, "Slides");
+  Start();
+  EXPECT_EQ(engine_->CallsNamed("SetDocTabTitle"),
+            (std::vector<std::string>{"SetDocTabTitle 4 Agenda", "SetDocTabTitle 5 Slides"}));
+  EXPECT_TRUE(Bundle()->PendingTabTitles().empty());
+  Bundle()->PDSetDocTabTitle(6, "Later");
+  EXPECT_EQ(engine_->CallsNamed("SetDocTabTitle").back(), "SetDocTabTitle 6 Later");
 }
 
 }  // namespace
