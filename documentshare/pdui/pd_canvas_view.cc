@@ -8,6 +8,7 @@
 #include "documentshare/pdui/pd_ui_types.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 
 using GPoint = platform::gfx::Point;
@@ -83,6 +84,7 @@ CPdCanvasView::CPdCanvasView(const GRect& frame) : View(frame) {
 }
 
 CPdCanvasView::~CPdCanvasView() {
+  hideTip();
   clearCursor();
   mpTimer.Cancel();
 }
@@ -124,6 +126,7 @@ void CPdCanvasView::Draw(platform::gfx::Context& context, const GRect&) {
 }
 
 bool CPdCanvasView::MouseDown(const MouseEvent& e) {
+  m_lastMouse = e.location;
   CPDBundle::GetInstance()->OnWbViewMouseDown(&e, this);
   return true;
 }
@@ -141,6 +144,7 @@ bool CPdCanvasView::MouseDragged(const MouseEvent& e) {
 }
 
 void CPdCanvasView::MouseMoved(const MouseEvent& e) {
+  m_lastMouse = e.location;
   const GPoint p = ConvertFromWindow(e.location);
   CPDBundle::GetInstance()->OnWbViewMouseMoved(static_cast<int>(p.x), static_cast<int>(p.y));
 }
@@ -165,11 +169,17 @@ void CPdCanvasView::DrawLaserPointer(int x, int y) {
   if (m_bLaserNeedDraw) m_pLaserPoint = GPoint{static_cast<double>(x), static_cast<double>(y)};
 }
 
-void CPdCanvasView::showTip(const std::string& text) { m_tip = text; }
+void CPdCanvasView::showTip(const std::string& text) {
+  m_tip = text;
+  platform::ui::Tooltip::Show(*this, text, m_lastMouse);
+}
 
 // The tip goes away directly; no synthetic click, which would press
 // whatever lies under it.
-void CPdCanvasView::hideTip() { m_tip.reset(); }
+void CPdCanvasView::hideTip() {
+  m_tip.reset();
+  platform::ui::Tooltip::Hide(*this);
+}
 
 bool CPdCanvasView::lockFocusIfCanDraw() {
   if (!window() || IsHiddenOrHasHiddenAncestor() || VisibleRect().IsEmpty()) return false;

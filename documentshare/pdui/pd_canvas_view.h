@@ -82,5 +82,6 @@ class CPdCanvasView : public platform::ui::View {
   platform::ScopedTimer mpTimer;
   platform::gfx::Rect m_proposedVisibleRect;
   std::optional<std::string> m_tip;
+  platform::gfx::Point m_lastMouse;  // window coordinates, where the tip shows
   bool m_bFocusLocked = false;
 };

@@ -11,6 +11,7 @@
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
+#include "platform/ui/tooltip.h"
 
 namespace pdui_test {
 namespace {
@@ -122,11 +123,13 @@ TEST_F(PduiTest, CursorAndTip) {
   PDComponentCallBack(1506, reinterpret_cast<long>(tip), 0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(canvas->tip().has_value());
   EXPECT_EQ(*canvas->tip(), "Page 2");
+  EXPECT_EQ(platform::ui::Tooltip::TextFor(*canvas), std::optional<std::string>("Page 2"));
   // Hiding the tip posts no click anywhere: nothing reaches the engine.
   engine_->calls.clear();
   PDComponentCallBack(1507, 0, 0, nullptr, nullptr, nullptr, nullptr);
   platform::RunLoop::Current().RunUntilIdle();
   EXPECT_FALSE(canvas->tip().has_value());
+  EXPECT_FALSE(platform::ui::Tooltip::TextFor(*canvas).has_value());
   EXPECT_TRUE(engine_->CallsNamed("OnWbViewMouseDown").empty());
   EXPECT_TRUE(engine_->CallsNamed("PDWbSortCanvasMouseDown").empty());
 }

@@ -123,3 +123,39 @@ TEST(ViewSnapshotTest, ShowsTheViewAndItsSubviewsAtItsOwnOrigin) {
 
 }  // namespace
 }  // namespace platform::ui
+
+#include "platform/gfx/fixed_text_measurer.h"
+#include "platform/ui/tooltip.h"
+
+namespace platform::ui {
+namespace {
+
+TEST(TooltipTest, ShowsBelowTheLocationInsideTheWindowAndHidesCleanly) {
+  gfx::FixedTextMeasurer fixed;
+  gfx::TextMeasurer::SetCurrent(&fixed);
+  auto w = Window::CreateWithBackend(WindowBackendKind::kOffscreen, Size{200, 100});
+  View* owner = w->content_view().AddSubview(std::make_unique<View>(Rect(0, 0, 200, 100)));
+  Tooltip::Show(*owner, "Page 2", Point{10, 10});  // 6 x 5.5 + 8 wide, 11 + 8 high
+  ASSERT_EQ(Tooltip::TextFor(*owner), std::optional<std::string>("Page 2"));
+  EXPECT_EQ(Tooltip::FrameFor(*owner), std::optional<Rect>(Rect(10, 30, 41, 19)));
+  // Near the right and bottom edges it stays inside.
+  Tooltip::Show(*owner, "Page 2", Point{190, 95});
+  EXPECT_EQ(Tooltip::FrameFor(*owner), std::optional<Rect>(Rect(159, 72, 41, 19)));
+  // Clicks go through it.
+  EXPECT_EQ(w->content_view().HitTest(Point{170, 80}), owner);
+  const size_t before = w->content_view().subviews().size();
+  Tooltip::Hide(*owner);
+  EXPECT_FALSE(Tooltip::TextFor(*owner));
+  EXPECT_EQ(w->content_view().subviews().size(), before - 1);
+  Tooltip::Hide(*owner);  // twice: nothing
+  View loose;
+  Tooltip::Show(loose, "x", Point{});
+  EXPECT_FALSE(Tooltip::TextFor(loose));
+  // A window that goes takes its tags.
+  Tooltip::Show(*owner, "again", Point{});
+  w.reset();
+  gfx::TextMeasurer::SetCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace platform::ui
