@@ -8,6 +8,8 @@
 #include "documentshare/pdui/pd_ui_types.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
+#include "documentshare/pdui/pd_ui_images.h"
+#include "platform/ui/image_cursor.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 
@@ -122,6 +124,13 @@ void CPdCanvasView::Draw(platform::gfx::Context& context, const GRect&) {
   context.Save();
   if (const auto clip = PaintClip()) context.ClipToRects(*clip);
   bundle->PDWbCanvasPaint(&context, paintRect);
+  if (m_bLaserNeedDraw) {
+    if (!m_pLaserImage) m_pLaserImage = PDImageNamed("laserpointer.png");
+    if (m_pLaserImage && !m_pLaserImage->empty()) {
+      const double w = m_pLaserImage->width(), h = m_pLaserImage->height();
+      context.DrawImage(GRect(m_pLaserPoint.x - w / 2, m_pLaserPoint.y - h / 2, w, h), *m_pLaserImage);
+    }
+  }
   context.Restore();
 }
 
@@ -158,11 +167,29 @@ bool CPdCanvasView::KeyDown(const KeyEvent& e) {
 
 void CPdCanvasView::setCursor(const std::string& imageName, GPoint hotSpot) {
   if (imageName.empty()) return;
+  std::optional<platform::gfx::Image> image = PDImageNamed(imageName);
+  if (!image) return;  // an unknown picture keeps the cursor shown
   m_cursorImage = imageName;
   m_cursorHotSpot = hotSpot;
+  m_cursor = platform::ui::ImageCursor{std::move(*image), hotSpot};
+  updateCursor();
 }
 
-void CPdCanvasView::clearCursor() { m_cursorImage.reset(); }
+void CPdCanvasView::updateCursor() {
+  if (!m_cursorImage) return;
+  // The whole view: the window only asks while the mouse is over its
+  // visible part, so this follows every scroll.
+  m_cursorRect = bounds();
+  platform::ui::ImageCursors::Set(*this, m_cursorRect, m_cursor);
+}
+
+void CPdCanvasView::clearCursor() {
+  if (!m_cursorImage) return;
+  platform::ui::ImageCursors::Clear(*this);
+  m_cursorImage.reset();
+  m_cursor = {};
+  if (window()) window()->SetCursor(platform::ui::Cursor::kArrow);
+}
 
 void CPdCanvasView::DrawLaserPointer(int x, int y) {
   m_bLaserNeedDraw = !(x == -1 && y == -1);

@@ -14,6 +14,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/point.h"
 #include "platform/gfx/rect.h"
+#include "platform/ui/image_cursor.h"
 #include "platform/ui/view.h"
 
 // The loading indicator's backdrop; the canvas paints under it.
@@ -61,6 +62,8 @@ class CPdCanvasView : public platform::ui::View {
   // Cursor (an image name and its hot spot), tip and laser pointer.
   void setCursor(const std::string& imageName, platform::gfx::Point hotSpot);
   void clearCursor();
+  // Registers the cursor for the view.
+  void updateCursor();
   const std::optional<std::string>& cursorImage() const { return m_cursorImage; }
   platform::gfx::Point cursorHotSpot() const { return m_cursorHotSpot; }
   void DrawLaserPointer(int x, int y);
@@ -76,6 +79,9 @@ class CPdCanvasView : public platform::ui::View {
 
  private:
   std::optional<std::string> m_cursorImage;
+  platform::ui::ImageCursor m_cursor;
+  platform::gfx::Rect m_cursorRect;
+  std::optional<platform::gfx::Image> m_pLaserImage;
   platform::gfx::Point m_cursorHotSpot;
   platform::gfx::Point m_pLaserPoint;
   bool m_bLaserNeedDraw = false;

@@ -242,3 +242,60 @@ TEST_F(PduiTest, CanvasRefreshTimerRunsOnlyOutsidePlayback) {
 
 }  // namespace
 }  // namespace pdui_test
+
+#include "documentshare/pdui/pd_ui_images.h"
+#include "platform/gfx/recording_context.h"
+#include "platform/ui/image_cursor.h"
+
+namespace pdui_test {
+namespace {
+
+TEST_F(PduiTest, CanvasCursorShowsOverTheCanvasAndAnUnknownPictureKeepsIt) {
+  Start();
+  CPdCanvasView* canvas = Ui()->GetWbCanvas();
+  Ui()->setCursor(15511);
+  platform::ui::MouseEvent move;
+  move.type = platform::ui::MouseEvent::Type::kMoved;
+  move.location = {300, 200};
+  window_->DispatchMouseEvent(move);
+  const platform::ui::ImageCursor* shown = platform::ui::ImageCursors::ShownIn(*window_);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->hot_spot, (platform::gfx::Point{3, 3}));
+  EXPECT_EQ(shown->image.width(), 16);
+
+  canvas->setCursor("no such picture.png", {1, 1});
+  EXPECT_EQ(*canvas->cursorImage(), "drawcursor_finger.png");
+  EXPECT_EQ(canvas->cursorHotSpot(), (platform::gfx::Point{3, 3}));
+
+  Ui()->setCursor(0);
+  EXPECT_FALSE(canvas->cursorImage().has_value());
+  EXPECT_EQ(platform::ui::ImageCursors::ShownIn(*window_), nullptr);
+  EXPECT_EQ(window_->cursor(), platform::ui::Cursor::kArrow);
+}
+
+TEST_F(PduiTest, LaserPointerIsDrawnCentredOnItsPointOverThePage) {
+  Start();
+  PDComponentCallBack(1540, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  CPdCanvasView* canvas = Ui()->GetWbCanvas();
+  Ui()->DrawLaserPointer(100, 60);
+  platform::gfx::RecordingContext rec;
+  canvas->Draw(rec, canvas->bounds());
+  const platform::gfx::RecordingContext::Op* image = nullptr;
+  for (const auto& op : rec.ops())
+    if (op.kind == platform::gfx::RecordingContext::OpKind::kDrawImage) image = &op;
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->rect, Rect(92, 52, 16, 16));
+  // Without its picture the pointer is not drawn, and nothing fails.
+  PDSetImageSourceForTesting([](const std::string&) { return std::nullopt; });
+  Bundle()->QVXUninitialze();
+  Start();
+  PDComponentCallBack(1540, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  Ui()->DrawLaserPointer(100, 60);
+  platform::gfx::RecordingContext bare;
+  Ui()->GetWbCanvas()->Draw(bare, Ui()->GetWbCanvas()->bounds());
+  for (const auto& op : bare.ops()) EXPECT_NE(op.kind, platform::gfx::RecordingContext::OpKind::kDrawImage);
+  PDSetImageSourceForTesting(nullptr);
+}
+
+}  // namespace
+}  // namespace pdui_test

@@ -7,6 +7,8 @@
 
 #include "platform/base/run_loop.h"
 #include "platform/ui/beep.h"
+#include "platform/ui/image_cursor.h"
+#include "platform/ui/mouse_event.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
@@ -52,6 +54,15 @@ TEST(GtkBackendTest, ScreenIsTheDisplayAndABorderlessWindowTakesItsFrame) {
     EXPECT_EQ(w->screen_frame(), screen);
     EXPECT_TRUE(w->borderless());
     Beep();
+    // An image cursor through GTK.
+    View* v = w->content_view().AddSubview(std::make_unique<View>(gfx::Rect(0, 0, 50, 50)));
+    ImageCursors::Set(*v, gfx::Rect(0, 0, 50, 50), ImageCursor{gfx::Image(8, 8), gfx::Point{2, 2}});
+    MouseEvent e;
+    e.type = MouseEvent::Type::kMoved;
+    e.location = {10, 10};
+    w->DispatchMouseEvent(e);
+    EXPECT_NE(ImageCursors::ShownIn(*w), nullptr);
+    ImageCursors::Clear(*v);
     RunLoop::Current().RunUntilIdle();
   }
   WindowSystem::ResetForTesting();

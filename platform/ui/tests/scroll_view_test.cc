@@ -159,3 +159,38 @@ TEST(TooltipTest, ShowsBelowTheLocationInsideTheWindowAndHidesCleanly) {
 
 }  // namespace
 }  // namespace platform::ui
+
+#include "platform/ui/image_cursor.h"
+#include "platform/ui/mouse_event.h"
+
+namespace platform::ui {
+namespace {
+
+TEST(ImageCursorTest, ShownWhileTheMouseIsInItsRectangle) {
+  auto w = Window::CreateWithBackend(WindowBackendKind::kOffscreen, Size{200, 100});
+  View* v = w->content_view().AddSubview(std::make_unique<View>(Rect(50, 0, 150, 100)));
+  ImageCursor finger{gfx::Image(16, 16), Point{3, 3}};
+  ImageCursors::Set(*v, Rect(0, 0, 100, 100), finger);
+  auto move = [&](double x, double y) {
+    MouseEvent e;
+    e.type = MouseEvent::Type::kMoved;
+    e.location = {x, y};
+    w->DispatchMouseEvent(e);
+  };
+  move(60, 50);  // (10, 50) in the view
+  ASSERT_NE(ImageCursors::ShownIn(*w), nullptr);
+  EXPECT_EQ(ImageCursors::ShownIn(*w)->hot_spot, (Point{3, 3}));
+  EXPECT_EQ(ImageCursors::ShownIn(*w)->image.width(), 16);
+  move(170, 50);  // in the view, outside the rectangle
+  EXPECT_EQ(ImageCursors::ShownIn(*w), nullptr);
+  EXPECT_EQ(w->cursor(), Cursor::kArrow);
+  move(60, 50);
+  ASSERT_NE(ImageCursors::ShownIn(*w), nullptr);
+  ImageCursors::Clear(*v);
+  move(61, 50);
+  EXPECT_EQ(ImageCursors::ShownIn(*w), nullptr);
+  EXPECT_EQ(ImageCursors::At(*v, Point{10, 50}), nullptr);
+}
+
+}  // namespace
+}  // namespace platform::ui
