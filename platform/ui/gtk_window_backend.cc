@@ -8,6 +8,8 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/cairo_context.h"
+#include "platform/gfx/cairo_pixels.h"
+#include "platform/ui/image_cursor.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/glib_run_loop_waiter.h"
 #include "platform/ui/menu.h"
@@ -112,6 +114,11 @@ class GtkWindowBackend : public WindowBackend {
   void SetSize(gfx::Size size) override {
     gtk_window_resize(GTK_WINDOW(top_), int(size.width), int(size.height));
   }
+  void SetScreenFrame(const gfx::Rect& frame) override {
+    gtk_window_move(GTK_WINDOW(top_), int(frame.x()), int(frame.y()));
+    SetSize(frame.size);
+  }
+  void SetBorderless(bool borderless) override { gtk_window_set_decorated(GTK_WINDOW(top_), !borderless); }
   void Invalidate(const gfx::Rect& r) override {
     const int x0 = int(std::floor(r.x())), y0 = int(std::floor(r.y()));
     const int x1 = int(std::ceil(r.max_x())), y1 = int(std::ceil(r.max_y()));
@@ -283,6 +290,21 @@ std::unique_ptr<WindowBackend> CreateGtkWindowBackend(Window& window, gfx::Size 
                                                       const std::string& title) {
   if (!g_gtk_running) return nullptr;
   return std::make_unique<GtkWindowBackend>(window, size, title);
+}
+
+void GtkSetImageCursor(WindowBackend& backend, const ImageCursor& cursor) {
+  auto* gtk = dynamic_cast<GtkWindowBackend*>(&backend);
+  if (!gtk) return;
+  GdkWindow* w = gtk_widget_get_window(gtk->area());
+  cairo_surface_t* surface = gfx::cairo_pixels::SurfaceFromImage(cursor.image);
+  if (!w || !surface) {
+    if (surface) cairo_surface_destroy(surface);
+    return;
+  }
+  GdkCursor* c = gdk_cursor_new_from_surface(gdk_window_get_display(w), surface, cursor.hot_spot.x, cursor.hot_spot.y);
+  cairo_surface_destroy(surface);
+  gdk_window_set_cursor(w, c);
+  if (c) g_object_unref(c);
 }
 
 int GtkPopUpMenu(const Menu& menu, Window& window, gfx::Point location, int placed_item) {

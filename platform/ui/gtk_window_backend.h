@@ -19,6 +19,9 @@ class Window;
 // Null when GTK is not running.
 std::unique_ptr<WindowBackend> CreateGtkWindowBackend(Window& window, gfx::Size size,
                                                       const std::string& title);
+struct ImageCursor;
+// Shows the image as the window's cursor (a GTK backend only).
+void GtkSetImageCursor(WindowBackend& backend, const ImageCursor& cursor);
 // Shows the menu modally (the run loop keeps running) and returns the item
 // chosen, or -1.
 int GtkPopUpMenu(const Menu& menu, Window& window, gfx::Point location, int placed_item);

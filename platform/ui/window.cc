@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/gtk_window_backend.h"
+#include "platform/ui/image_cursor.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/offscreen_window_backend.h"
 
@@ -54,8 +55,20 @@ Window::Window(WindowBackendKind kind, Size size, const std::string& title)
 }
 
 Window::~Window() {
+  ImageCursors::SetShown(*this, nullptr);
   content_.reset();  // views still reach the window while they go
   backend_.reset();
+}
+
+void Window::SetScreenFrame(const Rect& frame) {
+  screen_origin_ = frame.origin;
+  SetSize(frame.size);
+  backend_->SetScreenFrame(Rect(frame.origin, size_));
+}
+
+void Window::SetBorderless(bool borderless) {
+  borderless_ = borderless;
+  backend_->SetBorderless(borderless);
 }
 
 void Window::SetSize(Size size) {
@@ -262,6 +275,12 @@ void Window::UpdateTracking(const MouseEvent& e) {
 
 void Window::UpdateCursor(Point location) {
   for (View* v = ViewAt(location); v; v = v->superview()) {
+    if (const ImageCursor* image = ImageCursors::At(*v, v->ConvertFromWindow(location))) {
+      if (ImageCursors::ShownSource(*this) == v) return;  // already up
+      ImageCursors::SetShown(*this, image, v);
+      if (kind_ == WindowBackendKind::kGtk) GtkSetImageCursor(*backend_, *image);
+      return;
+    }
     if (std::optional<Cursor> c = v->CursorAt(v->ConvertFromWindow(location))) {
       SetCursor(*c);
       return;
@@ -284,7 +303,9 @@ void Window::UpdateCursor(Point location) {
 }
 
 void Window::SetCursor(Cursor cursor) {
-  if (cursor == cursor_) return;
+  const bool image_shown = ImageCursors::ShownIn(*this) != nullptr;
+  ImageCursors::SetShown(*this, nullptr);
+  if (cursor == cursor_ && !image_shown) return;
   cursor_ = cursor;
   backend_->SetCursor(cursor);
 }

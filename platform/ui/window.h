@@ -47,6 +47,12 @@ class Window {
   void Hide();
   bool IsVisible() const { return visible_; }
   WindowBackendKind backend_kind() const { return kind_; }
+  // Where the window sits on the screen (top-left screen coordinates); its
+  // size is the window's size.
+  gfx::Rect screen_frame() const { return gfx::Rect(screen_origin_, size_); }
+  void SetScreenFrame(const gfx::Rect& frame);
+  bool borderless() const { return borderless_; }
+  void SetBorderless(bool borderless);
 
   // Drawing. Views report what changed; the backend draws it later, or now
   // with DisplayIfNeeded. dirty_rect is the area waiting to be drawn.
@@ -117,6 +123,8 @@ class Window {
   View* mouse_owner_ = nullptr;  // took the press, gets drags and the release
   std::set<std::pair<View*, int>> inside_areas_;
   Cursor cursor_ = Cursor::kArrow;
+  gfx::Point screen_origin_;
+  bool borderless_ = false;
 };
 
 }  // namespace platform::ui

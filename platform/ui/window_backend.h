@@ -26,6 +26,11 @@ class WindowBackend {
   virtual void SetCursor(Cursor cursor) = 0;
   // The window as drawn now.
   virtual gfx::Image Snapshot() = 0;
+  // Places the window on the screen (screen coordinates, top left) at that
+  // size; a backend without placement only resizes.
+  virtual void SetScreenFrame(const gfx::Rect& frame) { SetSize(frame.size); }
+  // No title bar or border.
+  virtual void SetBorderless(bool borderless) { (void)borderless; }
 };
 
 }  // namespace platform::ui

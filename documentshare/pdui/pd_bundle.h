@@ -1,0 +1,214 @@
+// The document-sharing plug-in's one facade towards its host: it owns the
+// engine module and the UI manager, creates both when playback starts
+// (QVXInitialize with the host's view) and tears both down again, routes
+// the views' events to one or the other, and forwards the host's commands.
+// One process-wide instance. Main thread only, except SetVolume and
+// SetMuted, which only post notifications.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "documentshare/pdui/pd_ui_types.h"
+#include "platform/gfx/context.h"
+
+class CPDMod;
+class CPDUIMgr;
+class IPDMgrSink;
+struct tagPDData;
+
+namespace platform::ui {
+class View;
+struct MouseEvent;
+}  // namespace platform::ui
+
+// Names and keys of the volume and mute notifications.
+inline constexpr char kPDSetVolumeNotification[] = "TNDQVXSetVloumeNotification";
+inline constexpr char kPDSetVolumeValueKey[] = "TNDQVXSetVloumeNotificationValueKey";
+inline constexpr char kPDSetMutedNotification[] = "TNDQVXSetMutedNotification";
+inline constexpr char kPDSetMutedValueKey[] = "TNDQVXSetMutedNotificationValueKey";
+
+class CPDBundle {
+ public:
+  static CPDBundle* GetInstance();
+
+  // Start and end. hostView is a platform::ui::View* as a pointer-wide
+  // handle; the second argument is not used.
+  CPDBundle* QVXInitialize(uintptr_t hostView, uintptr_t second);
+  int QVXUninitialze();
+  int Initialize(tagPDData& record);
+  // 0 after teardown, -1 when a document is opening and it is put off.
+  int Uninitialize();
+  bool isQVXMode() const { return m_bQVXMode; }
+  bool isSkipDraw() const { return m_bSkipDraw && m_bQVXMode; }
+  CPDBundle* disalbeSkipDraw();
+
+  CPDMod* GetPDMod() const { return m_pPDMod.get(); }
+  CPDUIMgr* GetPDUIMgr() const { return m_pPDUIMgr.get(); }
+  IPDMgrSink* GetPDMgrSink() const { return m_pSink; }
+  // The view the facade made inside the host's view (null until started).
+  platform::ui::View* GetWrapperView() const { return m_pWrapperView.get(); }
+
+  // Back to the state of a new process (tests share the one instance).
+  void ResetForTesting();
+
+  // Message 6031: the teardown runs on the run loop once the engine's call
+  // that sent it has returned.
+  void PostDeferredUninitialize();
+
+  // Host notifications; nothing without a host sink.
+  int OnUINotify(unsigned int id, long value1, long value2, void* data);
+  int OnDownloadInfo(int32_t a, int32_t b, int16_t c, int32_t d);
+  int OnSendSnapshot(void* p, void* q);
+  int OnQsAction(long a, long b);
+  int OnWillUINotify(unsigned int id, long value1, long value2, void* data);
+  int OnUpdateDrawTooUI();
+  int PDAdvanceHandleEvent(unsigned int id, long value1, long value2, void* data);
+  int PDUpdateQSAfterSwitch(int docID);
+
+  // Volume (0 to 255) and mute, posted on the default notification centre.
+  void SetVolume(unsigned long volume);
+  void SetMuted(bool muted);
+
+  // Events from the views.
+  void OnWbViewMouseDown(const platform::ui::MouseEvent* event, platform::ui::View* view);
+  void OnWbViewRightMouseDown(const platform::ui::MouseEvent* event, platform::ui::View* view);
+  void OnWbViewMouseUp(int x, int y, unsigned modifierFlags);
+  void OnWbViewMouseMoved(int x, int y);
+  void OnWbViewMouseDragged(int x, int y);
+  void OnWbViewKeyDown(unsigned short key);
+  void OnSortViewKeyDown(unsigned short key);
+  void PDWbSortCanvasMouseDown(int x, int y);
+  void OnWbViewOnTimer();
+  void OnPDWbSize();
+  void OnWbViewScrollAdjust(int x, int y);
+  void OnWbSortViewScrollAdjust(int x, int y);
+  void PDWbCanvasPaint(platform::gfx::Context* context, Rect rect);
+  void PDWbSortCanvasPaint(platform::gfx::Context* context, LongRect rect);
+  void PDWbViewRefresh();
+
+  // Calls from the annotation tools and the engine.
+  int OnAnnoObjectCreate(MACPDToolType tool, void* a, void* b, void* c);
+  int OnAnnoControlNotify(MACPDToolType tool, platform::gfx::Point* a, platform::gfx::Point* b, void* data);
+  double GetRealZoomFactor();
+  // The newer UI design line; not offered on this platform.
+  bool IsRovanta() const { return false; }
+  int PDSetZoomAtPoint(tagPOINT pt, bool zoomIn);
+
+  // Host commands (0 without what they need).
+  int PDSetHost(bool on);
+  int PDSetPresenter(bool on);
+  int PDSetPanelist(bool on);
+  int PDSetSessionCtrlInfo(long a, long b);
+  int PDChangeNormalView();
+  int PDChangeThumbnailView();
+  int PDChangeFullScreenView();
+  int PDExitFullScreen();
+  int PDNewWhiteBoard();
+  int PDNewPage();
+  int PDSelectDocument(int docID);
+  int PDGetDocAppType(int docID);
+  int PDCloseDocument(int docID, bool force);
+  int PDSaveFile();
+  int PDSaveAsFile();
+  int PDUndoAnnotation(long);
+  int PDRedoAnnotation(long);
+  int PDSelectPage(int docID, int page);
+  int PDRotate(int angle);
+  int PDSynchronize();
+  int PDSetCurrentTool(MACPDToolType tool);
+  int PDSelectColorSet(int index);
+  int PDSetAnnotOn(MACPDAnnotOn mode);
+  int PDSelectFont(void* font);
+  int PDGetMenuCapbility(MACPDMenuItem item, bool* available);
+  int PDSetZoom(int value, int mode);
+  int PDGetPageCount(int docID);
+  int PDGetZoomFactor();
+  int PDGetViewMode(MACPDViewMode* mode);
+  int PDTryCancelImporting();
+  int PDGetOpenPendingDocTimerStatus();
+  int PDGetCurrentDocID();
+  int PDCloseDlgs();
+  bool PDCheckCurrentImportingStatus();
+  int PDSetTag(int docID, const char* tag, const char* value);
+  int StartAdvancePage(int seconds, bool loop, int from);
+  int StopAdvancePage();
+  int OnTimerHandleAdvancePage();
+  bool SetAdvPageReturnToBeginning(bool on);
+  int PDGoto(int docID, int step);
+  int PDSaveAllFile(const char* path, int type);
+  int PDClearAnnotation(int docID, int type);
+  int PDReEnroll(bool on, long* value);
+  // path: the snapshot file (the system's file reference becomes a path).
+  int PDImportSnapShot(const char* path);
+  int PDGetDocCurrentPageIsHMFObjectPage(int docID);
+  int PDGetSaveAllFileState();
+  int PDSetQVX2Status(unsigned long a, unsigned long b, unsigned long c);
+  int PDCaptureSnapshot(signed char on);
+  int PDIsAgendaDoc(unsigned long docID, bool* isAgenda);
+  int PDSetDocTabTitle(int docID, const char* title);
+  int PDSetPractiveSession(bool on);
+  int PDSetPracticeDocInfo(long a, long b);
+  int PDShareWebContent(const char* url, int kind);
+  int PDApplyTags(int docID, unsigned long tags);
+  int PDSetParameters(long a, int b);
+  int PDShareQuickStart(const char* path);
+  // Rows that do nothing on this host.
+  int PDSetMeetingType(long) { return 0; }
+  int PDSaveDocument(const char*) { return 0; }
+  int PDSynchronizeDisplay(bool) { return 0; }
+  int PDDocumentRotate(signed char) { return 0; }
+  int PDClearAnnotation(long) { return 0; }
+  int PDSaveWhiteBoardAsJPEG(unsigned long, unsigned long, const char*) { return 0; }
+  // Titles set before the engine exists, applied in order when it starts.
+  const std::vector<std::pair<int, std::string>>& PendingTabTitles() const { return m_pendingTitles; }
+  int PDSetSaveControl(signed char on);
+  bool IsSaveControl() const { return m_bSaveControl; }
+  int PDSetProductName(const char* name);
+  const std::string& GetProductName() const { return m_productName; }
+  bool PDIsFullScreen();
+  bool PDIsKeyWindowInFullScreen();
+  long GetMeetingType();
+
+  // The engine's beep.
+  void playSystemBeepSound();
+
+  // Stand-ins until document open and save land: each logs its name and
+  // answers 0.
+  int CheckCacheFile() { return Stub("CheckCacheFile"); }
+  int SaveASDocumentForPDF(int, const char*) { return Stub("SaveASDocumentForPDF"); }
+  int SaveAllDocumentForPDF(const char*) { return Stub("SaveAllDocumentForPDF"); }
+  int ImportDocument(const char*, int) { return Stub("ImportDocument"); }
+  std::vector<std::string> stubCalls;
+
+ private:
+  CPDBundle() = default;
+  int Stub(const std::string& name) {
+    stubCalls.push_back(name);
+    return 0;
+  }
+  void ThumbnailCheck();
+  void CheckCtrlWithEndModalSession(bool presenter);
+  bool Ready() const { return m_pPDMod && m_pPDUIMgr; }
+
+  std::unique_ptr<CPDMod> m_pPDMod;
+  std::unique_ptr<CPDUIMgr> m_pPDUIMgr;
+  IPDMgrSink* m_pSink = nullptr;
+  bool m_bSaveControl = false;
+  std::string m_productName;
+  std::deque<std::string> m_pendingOpen;
+  bool m_bQVXMode = false;
+  bool m_bSkipDraw = false;
+  std::unique_ptr<platform::ui::View> m_pWrapperView;
+  // A deferred teardown runs only if no start came in between.
+  uint64_t m_nStartGeneration = 0;
+  std::vector<std::pair<int, std::string>> m_pendingTitles;
+  void ApplyPendingTabTitles();
+};
+
+// The bundle identifier used to find the plug-in's resources.
+const char* GetPDBundleIdentifier();

@@ -1,0 +1,158 @@
+// The one object through which the document engine reaches the screen: it
+// builds the container tree inside the host view and answers the engine's
+// UI services (view modes, page and thumbnail geometry and scrolling,
+// drawing access, annotation tools, cursor and tip). The file panels,
+// alerts, loading indicator, advance panel and print route are stand-ins
+// here that log their call and answer 0 until they land.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "documentshare/pdui/pd_annotation_standin.h"
+#include "documentshare/pdui/pd_container_views.h"
+#include "documentshare/pdui/pd_full_screen_window.h"
+#include "documentshare/pdui/pd_ui_types.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/image.h"
+
+class GraphicContext;
+
+class CPDUIMgr {
+ public:
+  explicit CPDUIMgr(platform::ui::View* parentView);
+  ~CPDUIMgr();
+  CPDUIMgr(const CPDUIMgr&) = delete;
+  CPDUIMgr& operator=(const CPDUIMgr&) = delete;
+
+  // View modes.
+  int PDChangeNormalView();
+  int PDChangeThumbnailView();
+  int PDHideThumbnailView();
+  int PDChangeFullScreenView();
+  int PDExitFullScreen();
+  int GetViewMode(MACPDViewMode* mode) const;
+  bool ISFullScreen() const { return m_bFullScreen; }
+  bool IsThumbnail() const { return m_bThumbnail; }
+  bool IsKeyWindowInFullScreen() const;
+  bool isSortVisible() const;
+  int PDViewRefresh();
+  int PDSortViewRefresh();
+  CPDContainerControl* GetPDContainerControl() const { return m_pContainerControl.get(); }
+  platform::ui::View* GetSuperView() const { return m_pParentView; }
+  CPDAnnotationManage& GetPDAnnoManage() { return m_annotationManage; }
+  CPDFullScreenWindow* GetFullScreenWindow() const { return m_pFullScreenWindow.get(); }
+  void SetMeetingType(long type) { m_nMeetingType = type; }
+  long GetMeetingType() const { return m_nMeetingType; }
+
+  // Canvas geometry.
+  CPdCanvasView* GetWbCanvas() const;
+  void GetWbViewRect(Rect* rect) const;
+  void GetWbSortViewRect(Rect* rect) const;
+  void GetWbViewOrigin(Point* origin) const;
+  void SetWbCanvasFrame(const Rect* rect);
+  void SetWbSortCanvasFrame(const tagMacPDRect* rect);
+  void GetWbCanvasFrameSize(tagSIZE* size) const;
+  void WbViewScrollPointTo(const Point* point);
+  void SortViewScrollPointTo(const tagMacPDPoint* point);
+
+  // Drawing access.
+  bool WbViewLockFocus();
+  void WbViewUnLockFocus();
+  bool WbSortViewLockFocus();
+  void WbSortViewUnLockFocus();
+  void DrawLaserPointer(int x, int y);
+  // An image of the page scroll view as shown now.
+  platform::gfx::Image GetWbCanvasViewImage();
+  // The cache image: an off-screen bitmap the size of gc's rectangle, kept
+  // between calls, made the UI's current drawing target until the unlock.
+  // The lock answers it with gc's picture drawn in (or cleared when gc has
+  // no bitmap), null for a null gc or a zero size, which saves nothing.
+  platform::gfx::Context* WbCacheImgLock(const GraphicContext* gc);
+  // The picture drawn since the lock, restoring the target the lock saved;
+  // empty when there is no bitmap.
+  platform::gfx::RetainedImage WbCacheImgUnLock(const GraphicContext* gc);
+  // The UI's current drawing target (null outside a cache-image lock) and
+  // how many the locks saved.
+  platform::gfx::Context* CurrentDrawingTarget() const { return m_pCurrentTarget; }
+  size_t SavedDrawingTargets() const { return m_savedTargets.size(); }
+
+  // Tools and annotation.
+  int PDSetCurrentTool(MACPDToolType tool);
+  MACPDToolType GetCurrentToolType() const { return m_annotationManage.GetCurrentToolID(); }
+  int PDSelectColorSet(int index);
+  int PDSetAnnotOn(MACPDAnnotOn mode);
+  MACPDAnnotOn PDGetAnnotOn() const { return m_annotationManage.GetAnnotOn(); }
+  int ResetTextTool();
+  int ResetCurrentTool();
+  int RestoreCurrentTool();
+  int OnPresenterChange(bool isPresenter);
+  int NotifyZoomChange();
+  int OnWbViewMouseDown(int x, int y, unsigned modifierFlags);
+  int OnWbViewMouseUp(int x, int y);
+  int OnWbViewMouseDragged(int x, int y);
+  int OnWbViewMouseMoved(int x, int y);
+  int OnWbViewDblClick(int x, int y, unsigned modifierFlags);
+  int OnWbViewRefresh();
+  // The modal font session: the chosen font (Times New Roman 20 when none
+  // is chosen) goes to the annotation tools.
+  int PDSelectFont(void*);
+  bool IsModalRunning() const { return m_bModalRunning; }
+  int GetModalSessionType() const { return m_nModalSessionType; }
+
+  // Cursor and tips.
+  void setCursor(int id);
+  void showTip(const char* utf8);
+  void hideTip();
+
+  // Stand-ins until the panels, dialogs, indicator and print route land:
+  // each logs its name and answers 0.
+  int GetFileFromSavePanel(long, void*, void*) { return Stub("GetFileFromSavePanel"); }
+  int ShowAlert(void*) { return Stub("ShowAlert"); }
+  int ShowWarningWindow(void*) { return Stub("ShowWarningWindow"); }
+  int CloseAdvancePageDlg() { return Stub("CloseAdvancePageDlg"); }
+  int GetFileWithPath(void*, const char*, const char*, bool) { return Stub("GetFileWithPath"); }
+  int ShowWarningWindowforSave(void*) { return Stub("ShowWarningWindowforSave"); }
+  int ShowAlertforSave(void*) { return Stub("ShowAlertforSave"); }
+  int EnableAdvancePageDlg() { return Stub("EnableAdvancePageDlg"); }
+  int ShowAlertWithModalSessionType(void*, unsigned long) { return Stub("ShowAlertWithModalSessionType"); }
+  int GetLocalizedTabTitle(const wchar_t*, void*) { return Stub("GetLocalizedTabTitle"); }
+  int ShowLoadingIndicator(bool) { return Stub("ShowLoadingIndicator"); }
+  int SetIndeterminate(bool) { return Stub("SetIndeterminate"); }
+  int SetMaxValue(double) { return Stub("SetMaxValue"); }
+  int IncrementBy(double) { return Stub("IncrementBy"); }
+  int DefaultReplaceFile(void*) { return Stub("DefaultReplaceFile"); }
+  int printToPDF(const wchar_t*) { return Stub("printToPDF"); }
+  int getExcleSheetCount() { return Stub("getExcleSheetCount"); }
+  bool isPDFFile(const wchar_t*) { return Stub("isPDFFile") != 0; }
+  int OnResetSpareTime(long) { return Stub("OnResetSpareTime"); }
+  int CloseSaveDialogBySwitch(long) { return Stub("CloseSaveDialogBySwitch"); }
+  int TryCloseSaveDialog(long) { return Stub("TryCloseSaveDialog"); }
+  int EndModalSession(int type) { return Stub("EndModalSession " + std::to_string(type)); }
+  int CheckCloseTab(int docID) { return Stub("CheckCloseTab " + std::to_string(docID)); }
+  int PDStartAdvancePage() { return Stub("PDStartAdvancePage"); }
+  std::vector<std::string> stubCalls;
+
+ private:
+  int Stub(const std::string& name) {
+    stubCalls.push_back(name);
+    return 0;
+  }
+  CPdWbContainerView* Container() const;
+  void ReportLaserOff();
+
+  std::unique_ptr<CPDContainerControl> m_pContainerControl;
+  platform::ui::View* m_pParentView = nullptr;
+  bool m_bFullScreen = false;
+  bool m_bThumbnail = false;
+  CPDAnnotationManage m_annotationManage;
+  long m_nMeetingType = 0;
+  bool m_bModalRunning = false;
+  int m_nModalSessionType = 0;
+  std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
+  // Declared last: gone before the views it borrows.
+  std::unique_ptr<CPDFullScreenWindow> m_pFullScreenWindow;
+  platform::gfx::Context* m_pCurrentTarget = nullptr;
+  std::vector<platform::gfx::Context*> m_savedTargets;
+};

@@ -1,0 +1,94 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "documentshare/pdui/pd_canvas_view.h"
+#include "documentshare/pdui/tests/pdui_fixture.h"
+#include "platform/gfx/recording_context.h"
+
+namespace pdui_test {
+namespace {
+
+using platform::gfx::Rect;
+using platform::gfx::Size;
+
+TEST_F(PduiTest, ContainerLayoutFollowsModeAndSize) {
+  Start();
+  CPdWbContainerView* c = Container();
+  EXPECT_EQ(c->frame(), Rect(0, 0, 1000, 700));
+  EXPECT_EQ(c->getWbView()->frame(), Rect(0, 0, 1000, 700));
+  Ui()->PDChangeThumbnailView();
+  c->SetFrameSize(Size{1000, 700});
+  c->LayoutView();
+  EXPECT_EQ(c->getSortView()->frame(), Rect(0.5, 0, 200, 700));
+  EXPECT_EQ(c->getWbView()->frame(), Rect(200, 0, 800, 700));
+  EXPECT_FALSE(c->getSortView()->IsHidden());
+  // The host grows: the container follows and lays out again.
+  window_->SetSize(Size{1200, 800});
+  EXPECT_EQ(c->getWbView()->frame(), Rect(200, 0, 1000, 800));
+  window_->SetSize(Size{1000, 700});
+  Ui()->PDChangeNormalView();
+  c->LayoutView();
+  EXPECT_EQ(c->getWbView()->frame(), Rect(0, 0, 1000, 700));
+  EXPECT_TRUE(c->getSortView()->IsHidden());
+
+  ::Rect r{};
+  Ui()->GetWbViewRect(&r);
+  EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{0, 0, 698, 998}));
+}
+
+TEST_F(PduiTest, SortViewTwiceAndNormalViewInNormalModeChangeNothing) {
+  Start();
+  CPdWbContainerView* c = Container();
+  c->sortView();
+  const Rect page = c->getWbView()->frame();
+  engine_->calls.clear();
+  c->sortView();
+  EXPECT_EQ(c->getWbView()->frame(), page);
+  EXPECT_TRUE(engine_->CallsNamed("OnPDWbSize").empty());
+  c->normalView();
+  engine_->calls.clear();
+  c->normalView();
+  EXPECT_TRUE(engine_->CallsNamed("OnPDWbSize").empty());
+}
+
+TEST_F(PduiTest, ContainerTimerTicksTheEngineTwentyTimesASecondAlsoInModalRuns) {
+  Start();
+  platform::RunLoop::Current().RunFor(std::chrono::seconds(1));
+  EXPECT_EQ(engine_->CallsNamed("OnWbViewOnTimer").size(), 20u);
+  engine_->calls.clear();
+  platform::RunLoop::Current().RunFor(std::chrono::seconds(1), platform::RunLoopMode::kModalPanel);
+  EXPECT_EQ(engine_->CallsNamed("OnWbViewOnTimer").size(), 20u);
+  engine_->calls.clear();
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(500), platform::RunLoopMode::kEventTracking);
+  EXPECT_EQ(engine_->CallsNamed("OnWbViewOnTimer").size(), 10u);
+}
+
+TEST(PdSubtractRectsTest, CutsEveryHoleOutAndKeepsTheRest) {
+  struct Case {
+    std::vector<Rect> holes;
+    double area;
+  };
+  const Rect page(0, 0, 100, 100);
+  const Case cases[] = {
+      {{}, 10000},
+      {{Rect(10, 10, 20, 20)}, 10000 - 400},
+      {{Rect(10, 10, 40, 40), Rect(30, 30, 40, 40)}, 10000 - 1600 - 1600 + 400},  // overlapping
+      {{Rect(-10, -10, 200, 200)}, 0},
+      {{Rect(200, 200, 5, 5)}, 10000},
+  };
+  for (const Case& c : cases) {
+    const auto pieces = PDSubtractRects(page, c.holes);
+    double area = 0;
+    for (const Rect& p : pieces) {
+      area += p.width() * p.height();
+      for (const Rect& h : c.holes) EXPECT_FALSE(p.Intersects(h));
+      EXPECT_EQ(p.Intersection(page), p);
+    }
+    EXPECT_DOUBLE_EQ(area, c.area);
+  }
+}
+
+}  // namespace
+}  // namespace pdui_test

@@ -1,0 +1,109 @@
+// A started facade inside an offscreen window's host view, on a manual
+// clock, with a fake engine that logs like the module stand-in and can be
+// told what to do on a tick and how to paint.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "documentshare/pdui/pd_bundle.h"
+#include "documentshare/pdui/pd_mgr_sink.h"
+#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/pdui/pd_ui_mgr.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/window.h"
+
+namespace pdui_test {
+
+class FakeEngine : public CPDMod {
+ public:
+  using CPDMod::CPDMod;
+  ~FakeEngine() override {
+    if (on_destroy) on_destroy();
+  }
+  void OnWbViewOnTimer() override {
+    CPDMod::OnWbViewOnTimer();
+    if (on_tick) on_tick(*this);
+  }
+  void WbCanvasPaint(platform::gfx::Context* context, Rect rect) override {
+    CPDMod::WbCanvasPaint(context, rect);
+    if (paint && context) paint(*context, rect);
+  }
+  int SelectViewMode(int docID, int mode, int flag) override {
+    const int answer = CPDMod::SelectViewMode(docID, mode, flag);
+    if (on_view_mode) on_view_mode(*this, mode);
+    return answer;
+  }
+  std::function<void(FakeEngine&)> on_tick;
+  std::function<void(FakeEngine&, int mode)> on_view_mode;
+  std::function<void(platform::gfx::Context&, Rect)> paint;
+  std::function<void()> on_destroy;
+};
+
+// A host sink that logs what it hears.
+class SinkFake : public IPDMgrSink {
+ public:
+  int OnUINotify(unsigned int id, long v1, long v2, void*) override {
+    log.push_back("notify " + std::to_string(id) + " " + std::to_string(v1) + " " + std::to_string(v2));
+    return 0;
+  }
+  int OnDownloadInfo(int32_t a, int32_t b, int16_t c, int32_t d) override {
+    log.push_back("download " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+                  std::to_string(d));
+    return 0;
+  }
+  int OnSendSnapshot(void*, void*) override { log.push_back("snapshot"); return 0; }
+  int OnQsAction(long, long b) override { log.push_back("qs " + std::to_string(b)); return 0; }
+  bool OnMediaStreaming1816(long, long) override { log.push_back("1816"); return true; }
+  int32_t OnMediaStreaming1820(long, long) override { log.push_back("1820"); return 0; }
+  int32_t OnMediaStreaming1817(long, long) override { log.push_back("1817"); return 0; }
+  int32_t QueryMediaStreaming1818(long, long, void*) override { return 18; }
+  int32_t QueryMediaStreaming1819(long, long, void*) override { return 19; }
+  std::vector<std::string> log;
+};
+
+class PduiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Bundle()->ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+    CPDMod::SetFactoryForTesting([this](const tagPDData& r, PDCallBack cb) {
+      engine_ = new FakeEngine(r, cb);
+      return engine_;
+    });
+    window_ = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {1000, 700});
+    host_ = window_->content_view().AddSubview(std::make_unique<platform::ui::View>(platform::gfx::Rect(0, 0, 1000, 700)));
+    host_->SetAutoresizingMask(platform::ui::View::kFillSuperview);
+  }
+  void TearDown() override {
+    Bundle()->QVXUninitialze();
+    platform::RunLoop::Current().RunUntilIdle();
+    Bundle()->ResetForTesting();
+    CPDMod::SetFactoryForTesting(nullptr);
+    window_.reset();
+    platform::RunLoop::ResetForTesting();
+  }
+
+  static CPDBundle* Bundle() { return CPDBundle::GetInstance(); }
+  void Start() { Bundle()->QVXInitialize(reinterpret_cast<uintptr_t>(host_), 0); }
+  // A live host's start, with a sink.
+  void StartLive(IPDMgrSink* sink) {
+    tagPDData record;
+    record.sink = sink;
+    record.parentView = host_;
+    record.meetingType = 1;
+    record.pointerType = 3;
+    Bundle()->Initialize(record);
+  }
+  CPDUIMgr* Ui() { return Bundle()->GetPDUIMgr(); }
+  CPdWbContainerView* Container() { return Ui()->GetPDContainerControl()->GetPDWbContainerView(); }
+
+  platform::ManualClock clock_;
+  std::unique_ptr<platform::ui::Window> window_;
+  platform::ui::View* host_ = nullptr;
+  FakeEngine* engine_ = nullptr;  // owned by the facade
+};
+
+}  // namespace pdui_test

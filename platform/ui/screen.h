@@ -1,0 +1,36 @@
+// The screen windows go on: its frame (top-left screen coordinates) and
+// notices when the screens change. With GTK the frame is the primary
+// monitor's and a change of the monitors is reported as a mode change;
+// offscreen the frame is a fixed 1280 x 1024 that tests may set, and tests
+// report changes themselves. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/gfx/rect.h"
+
+namespace platform::ui {
+
+class Screen {
+ public:
+  // What changed, as bits.
+  enum Change : uint32_t {
+    kModeChanged = 1u << 3,
+    kAdded = 1u << 4,
+    kRemoved = 1u << 5,
+  };
+  using ObserverId = uint64_t;
+
+  static gfx::Rect MainFrame();
+  // Called with the change bits; 0 for an empty callback.
+  static ObserverId AddChangeObserver(std::function<void(uint32_t changes)> fn);
+  static void RemoveChangeObserver(ObserverId id);
+
+  // Offscreen: the frame MainFrame answers (an empty one restores the
+  // default), and a change told to every observer.
+  static void SetFrameForTesting(const gfx::Rect& frame);
+  static void NotifyChangeForTesting(uint32_t changes);
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,126 @@
+#include "platform/ui/scroll_view.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+
+using gfx::Point;
+using gfx::Rect;
+using gfx::Size;
+
+ScrollView::ScrollView(const Rect& frame) : View(frame) {
+  clip_ = AddSubview(std::make_unique<View>());
+  Tile();
+}
+
+ScrollView::~ScrollView() = default;
+
+void ScrollView::SetDocumentView(View* view) {
+  View* old = document_view();
+  if (old == view) return;
+  if (old) old->RemoveFromSuperview();
+  document_ = view;
+  if (view) {
+    clip_->AddSubview(view);
+    view->SetFrameOrigin(Point{0, 0});
+  }
+  clip_->SetBoundsOrigin(Point{0, 0});
+  ReflectScrolledClipView();
+}
+
+View* ScrollView::document_view() const {
+  // A borrowed document view that was destroyed has left the clip view.
+  const auto& subs = clip_->subviews();
+  return std::find(subs.begin(), subs.end(), document_) != subs.end() ? document_ : nullptr;
+}
+
+void ScrollView::SetHasHorizontalScroller(bool on) {
+  if (horizontal_ == on) return;
+  horizontal_ = on;
+  Tile();
+}
+
+void ScrollView::SetHasVerticalScroller(bool on) {
+  if (vertical_ == on) return;
+  vertical_ = on;
+  Tile();
+}
+
+Size ScrollView::content_size() const {
+  return Size{std::max(0.0, frame().width() - (vertical_ ? kScrollerWidth : 0)),
+              std::max(0.0, frame().height() - (horizontal_ ? kScrollerWidth : 0))};
+}
+
+Rect ScrollView::DocumentVisibleRect() const { return clip_->bounds(); }
+
+Point ScrollView::Clamp(Point p) const {
+  const View* doc = document_view();
+  const Size doc_size = doc ? doc->frame().size : Size{0, 0};
+  const Size clip = clip_->bounds().size;
+  const double max_x = std::max(0.0, doc_size.width - clip.width);
+  const double max_y = std::max(0.0, doc_size.height - clip.height);
+  return Point{std::clamp(p.x, 0.0, max_x), std::clamp(p.y, 0.0, max_y)};
+}
+
+void ScrollView::ScrollToPoint(Point p) {
+  Rect proposed(p, clip_->bounds().size);
+  if (on_adjust_scroll) proposed = on_adjust_scroll(proposed);
+  clip_->SetBoundsOrigin(Clamp(proposed.origin));
+  ReflectScrolledClipView();
+}
+
+void ScrollView::ReflectScrolledClipView() {
+  clip_->SetBoundsOrigin(Clamp(clip_->bounds().origin));
+  SetNeedsDisplay();
+  if (on_did_scroll) on_did_scroll();
+}
+
+void ScrollView::SetBackgroundColor(const gfx::Color& c) {
+  background_ = c;
+  SetNeedsDisplay();
+}
+
+void ScrollView::Draw(gfx::Context& context, const Rect&) {
+  context.SetFillColor(background_);
+  context.FillRect(bounds());
+  const Size content = content_size();
+  const View* doc = document_view();
+  const Size doc_size = doc ? doc->frame().size : Size{0, 0};
+  const Rect visible = clip_->bounds();
+  context.SetFillColor(gfx::Color{0.85, 0.85, 0.85, 1});
+  if (vertical_) {
+    const Rect track(content.width, 0, kScrollerWidth, content.height);
+    context.FillRect(track);
+    if (doc_size.height > content.height && content.height > 0) {
+      context.SetFillColor(gfx::Color{0.55, 0.55, 0.55, 1});
+      const double scale = content.height / doc_size.height;
+      context.FillRect(Rect(track.x() + 3, visible.y() * scale, kScrollerWidth - 6, content.height * scale));
+      context.SetFillColor(gfx::Color{0.85, 0.85, 0.85, 1});
+    }
+  }
+  if (horizontal_) {
+    const Rect track(0, content.height, content.width, kScrollerWidth);
+    context.FillRect(track);
+    if (doc_size.width > content.width && content.width > 0) {
+      context.SetFillColor(gfx::Color{0.55, 0.55, 0.55, 1});
+      const double scale = content.width / doc_size.width;
+      context.FillRect(Rect(visible.x() * scale, track.y() + 3, content.width * scale, kScrollerWidth - 6));
+    }
+  }
+}
+
+bool ScrollView::ScrollWheel(const ScrollEvent& e) {
+  const Point origin = clip_->bounds().origin;
+  ScrollToPoint(Point{origin.x - e.delta_x, origin.y - e.delta_y});
+  return true;
+}
+
+void ScrollView::FrameChanged(const Rect&) { Tile(); }
+
+void ScrollView::Tile() {
+  const Size content = content_size();
+  clip_->SetFrame(Rect(Point{0, 0}, content));
+  ReflectScrolledClipView();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,73 @@
+// A scroll view: a clip view showing part of a document view, and optional
+// scrollers along the right and bottom edges. The clip view's bounds origin
+// is the scroll position, in the document view's coordinates (the document
+// view sits at (0, 0) in the clip view). Every scroll goes through the
+// proposed-visible hook (which may change the rectangle) and is then
+// clamped to the document; did-scroll runs after every reflect. Scroll-wheel
+// events over the view scroll it. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/gfx/color.h"
+#include "platform/ui/view.h"
+
+namespace platform::ui {
+
+class ScrollView : public View {
+ public:
+  static constexpr double kScrollerWidth = 15;
+
+  explicit ScrollView(const gfx::Rect& frame = {});
+  ~ScrollView() override;
+
+  // The clip view (owned by the scroll view) and its one document view.
+  View& clip_view() { return *clip_; }
+  View* document_view() const;
+  // Borrowed; replaces the previous one (which leaves the clip view).
+  void SetDocumentView(View* view);
+
+  bool has_horizontal_scroller() const { return horizontal_; }
+  bool has_vertical_scroller() const { return vertical_; }
+  void SetHasHorizontalScroller(bool on);
+  void SetHasVerticalScroller(bool on);
+  // The size of the clip view: the frame less the scrollers shown.
+  gfx::Size content_size() const;
+
+  // The part of the document shown, in document coordinates.
+  gfx::Rect DocumentVisibleRect() const;
+  // Makes p (document coordinates) the visible origin, through the hook and
+  // clamped, then reflects.
+  void ScrollToPoint(gfx::Point p);
+  // Clamps the scroll position to the document after its size changed and
+  // runs did-scroll.
+  void ReflectScrolledClipView();
+
+  // Asked with the visible rectangle a scroll proposes; answers the one to
+  // use. Unset: the proposal stands.
+  std::function<gfx::Rect(const gfx::Rect& proposed)> on_adjust_scroll;
+  // After every reflect (a scroll, a resize, a document change).
+  std::function<void()> on_did_scroll;
+
+  void SetBackgroundColor(const gfx::Color& c);
+  const gfx::Color& background_color() const { return background_; }
+
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+  bool ScrollWheel(const ScrollEvent& e) override;
+
+ protected:
+  void FrameChanged(const gfx::Rect& old_frame) override;
+
+ private:
+  void Tile();
+  gfx::Point Clamp(gfx::Point p) const;
+
+  View* clip_ = nullptr;  // owned through the subview list
+  View* document_ = nullptr;
+  bool horizontal_ = true;
+  bool vertical_ = true;
+  gfx::Color background_ = gfx::Color::White();
+};
+
+}  // namespace platform::ui
