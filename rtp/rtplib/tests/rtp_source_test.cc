@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -108,7 +109,7 @@ TEST_F(RTPSourceTest, CreateSourceOfAKnownSsrcKeepsTheRecord) {
 }
 
 // Reportable remote sources, ssrc 1..n; the local one is 1000.
-void AddReportable(CRTPSrcDB& db, int n, int32_t* senders) {
+void AddReportable(CRTPSrcDB& db, int n, std::atomic<int32_t>* senders) {
   db.create_source(1000, false, true);
   for (int i = 1; i <= n; ++i) {
     db.with_source(static_cast<unsigned>(i), true, [](_source_t& s, bool) {
@@ -123,7 +124,7 @@ void AddReportable(CRTPSrcDB& db, int n, int32_t* senders) {
 
 TEST_F(RTPSourceTest, FortySourcesGiveThirtyOneBlocksThenNine) {
   CRTPSrcDB db;
-  int32_t senders = 0;
+  std::atomic<int32_t> senders = 0;
   AddReportable(db, 40, &senders);
   unsigned char buffer[1024] = {};
   EXPECT_EQ(db.ProcessRR(buffer, &senders, 1000), 8 + 24 * 31);
@@ -152,7 +153,7 @@ TEST_F(RTPSourceTest, ReportBlockBytes) {
     s.sr_time = _time_t::now();
   });
   Advance(std::chrono::milliseconds(500));
-  int32_t senders = 1;
+  std::atomic<int32_t> senders = 1;
   unsigned char blocks[24] = {};
   ASSERT_EQ(db.ProcessRRBlocks(blocks, &senders), 1);
   // ssrc | fraction 64 (1 of 4) | lost 1 | highest 13 | jitter 10 | LSR | DLSR 0.5 s
@@ -178,7 +179,7 @@ TEST_F(RTPSourceTest, FractionZeroWithoutLoss) {
     for (uint16_t seq = 500; seq < 600; ++seq) CRTPSource::update_seq(&s, seq);
     s.reportable = 1;
   });
-  int32_t senders = 1;
+  std::atomic<int32_t> senders = 1;
   unsigned char blocks[24] = {};
   ASSERT_EQ(db.ProcessRRBlocks(blocks, &senders), 1);
   EXPECT_EQ(blocks[4], 0);
@@ -187,7 +188,7 @@ TEST_F(RTPSourceTest, FractionZeroWithoutLoss) {
 
 TEST_F(RTPSourceTest, SenderAndReceiverReportLayouts) {
   CRTPSrcDB db;
-  int32_t senders = 0;
+  std::atomic<int32_t> senders = 0;
   AddReportable(db, 2, &senders);
   unsigned char sr[1024] = {};
   const _time_t now(100, 500000);
@@ -208,7 +209,7 @@ TEST_F(RTPSourceTest, SenderAndReceiverReportLayouts) {
 TEST_F(RTPSourceTest, TimeoutPass) {
   CRTPSrcDB db;
   db.create_source(1000, false, true);
-  int32_t senders = 0;
+  std::atomic<int32_t> senders = 0;
   for (unsigned ssrc : {1u, 2u, 3u}) {
     db.with_source(ssrc, true, [](_source_t& s, bool) { s.reportable = 1; });
     ++senders;
