@@ -212,9 +212,12 @@ bool CPDFontDesc::ReadCodes(CPDArchive& ar, CPDFontSubset& into) {
   unsigned short count = 0;
   ar >> count;
   if (ar.HasReadError() || !pdobj::Fits(ar, 2ull * count)) return false;
+  std::vector<unsigned char> bytes(2u * count);
+  if (count != 0 && !ar.ReadExact(bytes.data(), static_cast<unsigned long>(bytes.size()))) return false;
   std::vector<unsigned short> codes(count);
-  for (auto& c : codes) ar >> c;
-  if (ar.HasReadError()) return false;
+  for (size_t i = 0; i < count; ++i) {
+    codes[i] = static_cast<unsigned short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  }
   AppendNew(into, codes.data(), count);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
@@ -74,6 +75,26 @@ std::string Utf8Of(const wchar_t* text, size_t count) {
     }
   }
   return out;
+}
+
+// Whole-pixel widths of single characters in one font of one measurer:
+// a run's advances come from one font looked up once, and each character
+// is measured once. Kept small; emptied when it grows past its bound.
+using CharWidths = std::unordered_map<wchar_t, long>;
+
+CharWidths& WidthsFor(platform::gfx::TextMeasurer& measurer, const platform::gfx::Font& font) {
+  struct Entry {
+    const platform::gfx::TextMeasurer* measurer;
+    platform::gfx::Font font;
+    CharWidths widths;
+  };
+  static std::vector<Entry> cache;
+  for (Entry& e : cache) {
+    if (e.measurer == &measurer && e.font == font) return e.widths;
+  }
+  if (cache.size() >= 32) cache.clear();
+  cache.push_back(Entry{&measurer, font, {}});
+  return cache.back().widths;
 }
 
 // Pixels to page units on the current context (unchanged without one).
@@ -548,10 +569,12 @@ void CPDText::ResetDeltaData() {
   font.size = static_cast<double>(ConvertTwipToPixel(std::abs(r.nHeight)));
   font.bold = r.wWeight == 700;
   platform::gfx::TextMeasurer& measurer = platform::gfx::TextMeasurer::Current();
+  CharWidths& widths = WidthsFor(measurer, font);
   const size_t have = std::wcslen(text);
   for (uint32_t i = 0; i < count && i < have; ++i) {
-    const long px = static_cast<long>(measurer.Width(Utf8Of(text + i, 1), font));
-    block[i] = static_cast<int32_t>(PixelToTwip(px));
+    auto [at, fresh] = widths.try_emplace(text[i], 0);
+    if (fresh) at->second = static_cast<long>(measurer.Width(Utf8Of(text + i, 1), font));
+    block[i] = static_cast<int32_t>(PixelToTwip(at->second));
   }
   m_pDelta = block;
   m_nDeltaSize = 4 * count;

@@ -137,6 +137,28 @@ class CPDText : public CPDIDObject {
   bool GetSavedPropertiesFlagForCentQs() const { return m_bySaved != 0; }
   void SetSavedPropertiesFlagForCentQs(unsigned char v) { m_bySaved = v; }
   tagPDColor GetOrgColorOfPDText() const { return m_initColor; }
+  // The animatable state; the first call captures it.
+  short GetOrgRotation(CPDWbPage* page = nullptr) {
+    SaveIfNeeded(page);
+    return m_nOrgRotation;
+  }
+  short GetCurRotation(CPDWbPage* page = nullptr) {
+    SaveIfNeeded(page);
+    return m_nCurRotation;
+  }
+  tagPDPoint GetOrgRotationCenter() {
+    SaveIfNeeded(nullptr);
+    return m_orgCentre;
+  }
+  tagPDPoint GetCurRotationCenter() {
+    SaveIfNeeded(nullptr);
+    return m_curCentre;
+  }
+  tagPDPoint GetOrgPosition(CPDWbPage* page = nullptr) {
+    SaveIfNeeded(page);
+    return m_orgPos;
+  }
+  tagPDSize GetFontSize() const { return m_curSize; }
   void InflateByError(tagPDRect* rect) const;
   static void InflateByRotation(tagPDRect* rect, short angle, const tagPDPoint& centre);
 
@@ -154,6 +176,9 @@ class CPDText : public CPDIDObject {
 
  private:
   CPDWbPage* PageFor(CPDWbPage* page) const;
+  void SaveIfNeeded(CPDWbPage* page) {
+    if (m_bySaved == 0) SaveProperties(page, 0);
+  }
   // Drops borrowed references once any object was deleted since they were
   // found; they are looked up again by id.
   void Revalidate();
