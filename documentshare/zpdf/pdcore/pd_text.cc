@@ -1,18 +1,24 @@
 #include "documentshare/zpdf/pdcore/pd_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <cstring>
 #include <cwchar>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "documentshare/image/img_color.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_format_standins.h"
 #include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/text_measurer.h"
@@ -80,21 +86,36 @@ std::string Utf8Of(const wchar_t* text, size_t count) {
 // Whole-pixel widths of single characters in one font of one measurer:
 // a run's advances come from one font looked up once, and each character
 // is measured once. Kept small; emptied when it grows past its bound.
-using CharWidths = std::unordered_map<wchar_t, long>;
+struct CharWidths {
+  long low[256];  // -1: not measured yet
+  std::unordered_map<wchar_t, long> high;
+  CharWidths() { std::fill(std::begin(low), std::end(low), -1L); }
+  template <class Measure>
+  long Get(wchar_t c, Measure measure) {
+    if (static_cast<unsigned>(c) < 256) {
+      long& w = low[static_cast<unsigned>(c)];
+      if (w < 0) w = measure();
+      return w;
+    }
+    auto [at, fresh] = high.try_emplace(c, 0);
+    if (fresh) at->second = measure();
+    return at->second;
+  }
+};
 
 CharWidths& WidthsFor(platform::gfx::TextMeasurer& measurer, const platform::gfx::Font& font) {
   struct Entry {
     const platform::gfx::TextMeasurer* measurer;
     platform::gfx::Font font;
-    CharWidths widths;
+    std::unique_ptr<CharWidths> widths;
   };
   static std::vector<Entry> cache;
   for (Entry& e : cache) {
-    if (e.measurer == &measurer && e.font == font) return e.widths;
+    if (e.measurer == &measurer && e.font == font) return *e.widths;
   }
   if (cache.size() >= 32) cache.clear();
-  cache.push_back(Entry{&measurer, font, {}});
-  return cache.back().widths;
+  cache.push_back(Entry{&measurer, font, std::make_unique<CharWidths>()});
+  return *cache.back().widths;
 }
 
 // Pixels to page units on the current context (unchanged without one).
@@ -571,10 +592,11 @@ void CPDText::ResetDeltaData() {
   platform::gfx::TextMeasurer& measurer = platform::gfx::TextMeasurer::Current();
   CharWidths& widths = WidthsFor(measurer, font);
   const size_t have = std::wcslen(text);
+  // Pixels to page units scale by one factor on a context.
+  const long twipsPerPixel = PixelToTwip(1);
   for (uint32_t i = 0; i < count && i < have; ++i) {
-    auto [at, fresh] = widths.try_emplace(text[i], 0);
-    if (fresh) at->second = static_cast<long>(measurer.Width(Utf8Of(text + i, 1), font));
-    block[i] = static_cast<int32_t>(PixelToTwip(at->second));
+    const long px = widths.Get(text[i], [&] { return static_cast<long>(measurer.Width(Utf8Of(text + i, 1), font)); });
+    block[i] = static_cast<int32_t>(px * twipsPerPixel);
   }
   m_pDelta = block;
   m_nDeltaSize = 4 * count;
@@ -694,6 +716,144 @@ void CPDText::InflateByRotation(tagPDRect* rect, short angle, const tagPDPoint& 
     out.bottom = std::max(out.bottom, y);
   }
   *rect = out;
+}
+
+// ---- drawing ------------------------------------------------------------------
+
+namespace {
+
+bool SameColor(const tagPDColor& a, const tagPDColor& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+bool IsWhite(const tagPDColor& c) { return c.red == 255 && c.green == 255 && c.blue == 255; }
+
+// n device pixels along both axes, in page units of the context.
+tagPDPoint DevicePixels(void* gc, int32_t n) {
+  tagPOINT p[2] = {{n, n}, {0, 0}};
+  DPtoLP(static_cast<GraphicContext*>(gc), p, 2);
+  return tagPDPoint{p[0].x - p[1].x, p[0].y - p[1].y};
+}
+
+tagPDColor WithLightness(double h, double s, double l) {
+  tagPDColor c{};
+  HSLToRGB(h, s, l, &c.red, &c.green, &c.blue);
+  return c;
+}
+
+}  // namespace
+
+tagPDColor CPDText::LightenByTransparency(tagPDColor colour, unsigned char transparency) {
+  const int a = std::max(0, 255 - transparency * 255 / 100);
+  auto lighten = [a](unsigned char c) { return static_cast<unsigned char>(c * a / 255 + 255 - a); };
+  return tagPDColor{lighten(colour.red), lighten(colour.green), lighten(colour.blue)};
+}
+
+bool CPDText::GetFontShadow(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* shadowAt,
+                            tagPDColor* colour, tagPDColor back, CPDWbPage*) {
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  if (shape == nullptr || at == nullptr || desc == nullptr) return false;
+  const tagPDFontDescriptor& r = desc->GetPDFontDescriptorStru();
+  if ((r.byStyle & 0x80) == 0) return false;
+  const tagPDPoint o = DevicePixels(gc, r.nHeight / 1000 + 1);
+  if (shadowAt != nullptr) *shadowAt = tagPDPoint{at->x + o.x, at->y + o.y};
+  if (colour == nullptr) return true;
+  const tagPDColor& fore = m_rec.foreColor;
+  if (!SameColor(fore, m_initColor)) {
+    *colour = fore;
+    return true;
+  }
+  // The shape's fill decides the grey; the shape here carries no fill
+  // format.
+  const bool bright = fore.red > 15 || fore.green > 15 || fore.blue > 15;
+  const unsigned char g = IsWhite(back) ? 128 : bright ? 255 : 0;
+  *colour = tagPDColor{g, g, g};
+  return true;
+}
+
+bool CPDText::GetFontEmboss(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* lightAt,
+                            tagPDPoint* darkAt, tagPDColor* colour, CPDWbPage*) {
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  if (shape == nullptr || at == nullptr || desc == nullptr) return false;
+  if ((desc->GetPDFontDescriptorStru().byStyle & 0x40) == 0) return false;
+  const tagPDPoint o = DevicePixels(gc, 1);
+  if (lightAt != nullptr) *lightAt = tagPDPoint{at->x - o.x, at->y - o.y};
+  if (darkAt != nullptr) *darkAt = tagPDPoint{at->x + o.x, at->y + o.y};
+  if (colour != nullptr) {
+    if (!SameColor(m_rec.foreColor, m_initColor)) {
+      *colour = m_rec.foreColor;
+    } else if (m_bEmbossKnown) {
+      *colour = m_embossColor;
+    } else {
+      *colour = m_rec.backColor;  // a shape without a fill format
+    }
+  }
+  return true;
+}
+
+PDTextParameter CPDText::Parameters(CPDFontDescriptor* desc) {
+  PDTextParameter p;
+  p.byOptions = m_rec.byOptions;
+  p.nOptionValue = m_rec.nOptionValue;
+  p.byTextFlags = m_rec.byTextFlags;
+  p.pFontDesc = desc;
+  const wchar_t* text = GetString();
+  // Never more characters than the text holds.
+  p.dwCount = text != nullptr ? static_cast<uint32_t>(wcsnlen(text, m_rec.dwCount)) : 0;
+  p.pText = text;
+  if ((m_rec.byOptions & kPDTextHasAdvances) != 0 && m_pDelta != nullptr && m_nDeltaSize / 4 >= p.dwCount) {
+    p.pDelta = m_pDelta;
+  }
+  p.dZoomX = m_dZoomX;
+  p.dZoomY = m_dZoomY;
+  return p;
+}
+
+void CPDText::DrawLayers(void* gc, const tagPDPoint& at, const tagPDPoint& centre, const PDTextParameter& p,
+                         CPDShape* shape, unsigned char mode, CPDWbPage* page) {
+  const tagPDColor back = m_rec.backColor;
+  tagPDPoint shadowAt{}, lightAt{}, darkAt{};
+  tagPDColor colour{};
+  if (shape != nullptr && GetFontShadow(gc, shape, &at, &shadowAt, &colour, back, page)) {
+    DrawPDText(gc, shadowAt, centre, back, colour, p, mode, page);
+  }
+  if (shape != nullptr && GetFontEmboss(gc, shape, &at, &lightAt, &darkAt, &colour, page)) {
+    double h = 0, s = 0, l = 0;
+    RGBToHSL(colour.red, colour.green, colour.blue, &h, &s, &l);
+    DrawPDText(gc, lightAt, centre, back, WithLightness(h, s, (l + 1) / 2), p, mode, page);
+    DrawPDText(gc, darkAt, centre, back, WithLightness(h, s, l / 2), p, mode, page);
+    DrawPDText(gc, at, centre, back, WithLightness(h, s, l), p, mode, page);
+    return;
+  }
+  DrawPDText(gc, at, centre, back, m_rec.foreColor, p, mode, page);
+}
+
+void CPDText::Draw(void* gc, CPDWbPage* page) {
+  auto* context = static_cast<GraphicContext*>(gc);
+  CPDFontDescriptor* desc = GetFontDescriptor(page);
+  if (context == nullptr || desc == nullptr) return;
+  GetStringObject(page);
+  const tagPDPoint at{m_rec.x, m_rec.y};
+  if (m_pParagraph == nullptr) {
+    const bool switchMode = context->GetMapMode() != 1;
+    if (switchMode) {
+      context->SetMapMode(1);
+      context->SetCurrentGC();
+    }
+    DrawPDText(gc, at, tagPDPoint{0, 0}, m_rec.backColor, m_rec.foreColor, Parameters(desc), 1, page);
+    if (switchMode) context->SetMapMode(0);
+    return;
+  }
+  if (IsHidden()) return;
+  CPDTextBox* box = m_pParagraph->GetTextBox();
+  CPDShape* shape = box != nullptr ? box->GetShape() : nullptr;
+  if (shape == nullptr) return;
+  // The run turns with its shape while it is drawn.
+  int16_t& escapement = desc->GetPDFontDescriptorStru().nEscapement;
+  const int16_t kept = escapement;
+  escapement = static_cast<int16_t>(-m_nCurRotation);
+  DrawLayers(gc, at, tagPDPoint{0, 0}, Parameters(desc), shape, 0, page);
+  escapement = kept;
 }
 
 // ---- registration -------------------------------------------------------------

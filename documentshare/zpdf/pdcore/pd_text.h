@@ -10,11 +10,13 @@
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pd_draw_standins.h"
 #include "documentshare/zpdf/pdcore/pd_font.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
 
 class CPDParagraph;
+class CPDShape;
 class CPDTextUnit;
 class CPDWbPage;
 
@@ -120,6 +122,16 @@ class CPDText : public CPDIDObject {
   void ResetTextLocation(tagPDPoint location);
   void InializationText();
 
+  // Drawing. A run alone on a page draws its text plainly; a run of a
+  // paragraph draws its font shadow and its emboss passes or its text.
+  void Draw(void* gc, CPDWbPage* page) override;
+  bool GetFontShadow(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* shadowAt, tagPDColor* colour,
+                     tagPDColor back, CPDWbPage* page);
+  bool GetFontEmboss(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* lightAt, tagPDPoint* darkAt,
+                     tagPDColor* colour, CPDWbPage* page);
+  // A shadow colour lightened by a transparency in percent.
+  static tagPDColor LightenByTransparency(tagPDColor colour, unsigned char transparency);
+
   // Paragraph hooks without effect here.
   int ReplaceText(unsigned short*, unsigned long, CPDDocument*, short, CPDWbPage*) { return 0; }
   int NewStringObjectOfNewLine(unsigned short*, unsigned short, int, CPDDocument*) { return 0; }
@@ -200,6 +212,9 @@ class CPDText : public CPDIDObject {
     m_boundRect = {};
   }
   void ReleaseString();
+  PDTextParameter Parameters(CPDFontDescriptor* desc);
+  void DrawLayers(void* gc, const tagPDPoint& at, const tagPDPoint& centre, const PDTextParameter& p,
+                  CPDShape* shape, unsigned char mode, CPDWbPage* page);
   void FreeDelta();
   bool WriteForm(CPDArchive& ar, bool early, unsigned char version);
 
@@ -225,6 +240,8 @@ class CPDText : public CPDIDObject {
   tagPDColor m_initColor{};
   uint8_t m_bySaved = 0;
   tagPDColor m_dimColor{};
+  tagPDColor m_embossColor{};
+  bool m_bEmbossKnown = false;
   uint8_t m_byDimmed = 0;
   uint8_t m_byHidden = 0;
   uint8_t m_byVisibility = 1;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_format_standins.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
 #include "platform/gfx/fixed_text_measurer.h"
@@ -367,6 +369,110 @@ TEST_F(TextTest, MeasuringWithoutAFaceNameGivesZero) {
   Place(run, L"abc", 240);
   EXPECT_EQ(run.GetTextExtent(run.GetString(), 3, &page), 0);
   EXPECT_EQ(run.GetTextExtent(nullptr, 3, &page), 0);
+}
+
+std::vector<PDDrawCall> TextCalls(const PDDrawRecorder& recorder) {
+  std::vector<PDDrawCall> out;
+  for (const PDDrawCall& c : recorder.calls) {
+    if (c.op == PDDrawCall::Text) out.push_back(c);
+  }
+  return out;
+}
+
+TEST_F(TextTest, ShadowedEmbossedRunMakesFourPasses) {
+  CPDShape shape;
+  CPDTextBox box;
+  box.SetShape(&shape);
+  CPDParagraph paragraph;
+  paragraph.SetTextBox(&box, &page);
+  CPDText run;
+  Place(run, L"abc", 240, 400, 0xC0, 1000, 500);
+  tagPDText r = run.GetPDTextStru();
+  r.backColor = {255, 255, 255};
+  r.foreColor = {200, 40, 40};
+  run.SetPDTextStru(r);
+  run.SaveProperties(&page, 0);  // the fore colour becomes the initial colour
+  run.SetParagraph(&paragraph);
+
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
+  run.Draw(&gc, &page);
+  const std::vector<PDDrawCall> calls = TextCalls(recorder);
+  ASSERT_EQ(calls.size(), 4u);
+  // Font shadow, light, dark, then the text itself in the emboss colour
+  // (the back colour of a shape without fill): never the fore colour.
+  for (const PDDrawCall& c : calls) {
+    EXPECT_EQ(c.text, L"abc");
+    EXPECT_EQ(c.values[4], 0);  // mode 0 in shapes
+    EXPECT_FALSE(c.fore.red == 200 && c.fore.green == 40);
+  }
+  EXPECT_EQ(calls[0].fore.red, 128);  // grey shadow on white
+  EXPECT_EQ(calls[3].fore.red, 255);
+  EXPECT_LT(calls[2].fore.red, calls[1].fore.red);  // dark below light
+  EXPECT_EQ(calls[3].values[0], 1000);
+  EXPECT_EQ(calls[1].values[0], calls[3].values[0] - (calls[2].values[0] - calls[3].values[0]));
+
+  // Hidden runs of a paragraph draw nothing.
+  recorder.calls.clear();
+  run.Hide();
+  run.Draw(&gc, &page);
+  EXPECT_TRUE(TextCalls(recorder).empty());
+}
+
+TEST_F(TextTest, StandaloneRunDrawsPlainTextInModeOne) {
+  CPDText run;
+  Place(run, L"abcd", 240, 400, 0xC0, 100, 200);
+  SetAdvances(run, {5, 6, 7, 8});
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
+  run.Draw(&gc, &page);
+  const std::vector<PDDrawCall> calls = TextCalls(recorder);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].values[4], 1);
+  EXPECT_EQ(calls[0].mapMode, 1);
+  EXPECT_EQ(gc.GetMapMode(), 0);
+  EXPECT_EQ(calls[0].values[0], 100);
+  EXPECT_EQ(calls[0].values[1], 200);
+}
+
+TEST_F(TextTest, XmlShadowColourIsLightenedByItsTransparency) {
+  const struct {
+    tagPDColor in;
+    unsigned char transparency;
+    tagPDColor out;
+  } cases[] = {
+      {{100, 0, 0}, 40, {162, 102, 102}},
+      {{100, 0, 0}, 0, {100, 0, 0}},
+      {{100, 0, 0}, 100, {255, 255, 255}},
+      {{10, 20, 30}, 200, {255, 255, 255}},  // past 100 stays white
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.transparency));
+    const tagPDColor got = CPDText::LightenByTransparency(c.in, c.transparency);
+    EXPECT_EQ(std::vector<int>({got.red, got.green, got.blue}), std::vector<int>({c.out.red, c.out.green, c.out.blue}));
+  }
+}
+
+TEST_F(TextTest, FontShadowOffsetFollowsTheHeight) {
+  CPDShape shape;
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
+  gc.SetMapMode(1);  // device units: offsets read directly
+  const struct {
+    int16_t height;
+    int32_t offset;
+  } cases[] = {{2000, 3}, {999, 1}, {240, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    CPDText run;
+    Place(run, L"a", c.height, 400, 0x80);
+    tagPDPoint at{10, 10}, shadowAt{};
+    tagPDColor colour{};
+    ASSERT_TRUE(run.GetFontShadow(&gc, &shape, &at, &shadowAt, &colour, tagPDColor{0, 0, 0}, &page));
+    EXPECT_EQ(shadowAt.x, 10 + c.offset);
+    EXPECT_EQ(shadowAt.y, 10 + c.offset);
+    EXPECT_EQ(colour.red, 0);  // dark text on a dark back colour, no fill format
+  }
 }
 
 }  // namespace
