@@ -189,3 +189,17 @@ bool CPDRendering::DrawImage(const CPDBitmap2* bitmap, const CPDMatrix* transfor
   c->transform = transform;
   return bitmap != nullptr;
 }
+
+int DrawPDText(void* gc, const tagPDPoint& origin, const tagPDPoint& centre, tagPDColor back,
+               tagPDColor text, const PDTextParameter& parameter, unsigned char mode, CPDWbPage* page) {
+  if (gc == nullptr) return 0;
+  if (g_front != nullptr && g_front->text != nullptr) {
+    return g_front->text(gc, origin, centre, back, text, parameter, mode, page);
+  }
+  if (PDDrawCall* c = Begin(gc, PDDrawCall::Text, back, text, 0, nullptr, page)) {
+    c->values = {origin.x, origin.y, centre.x, centre.y, mode, static_cast<long>(parameter.dwCount),
+                 parameter.byTransparency};
+    if (parameter.pText != nullptr) c->text.assign(parameter.pText, parameter.dwCount);
+  }
+  return 1;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
@@ -56,7 +57,7 @@ class CPDRendering {
 
 // One drawing call as the drawing layer received it.
 struct PDDrawCall {
-  enum Op { Path, Pattern, Bitmap, Region, Clip, Vector, Region2, Clip2, Mode, Image };
+  enum Op { Path, Pattern, Bitmap, Region, Clip, Vector, Region2, Clip2, Mode, Image, Text };
   Op op = Path;
   short mapMode = 0;          // the context's map mode during the call
   std::vector<long> values;   // the call's plain numbers, in argument order
@@ -83,6 +84,7 @@ struct PDDrawCall {
   const CPDRegion2* region2 = nullptr;
   const CPDBitmap2* bitmap2 = nullptr;
   bool hasValue = false;  // a mode call came with its value
+  std::wstring text;      // a text call's characters
 };
 
 // Until the drawing front paints them, the drawing calls of the document
@@ -120,13 +122,35 @@ int DrawRegion(void* gc, unsigned char action, short outlineWidth, short outline
                const CPDRegion* region, CPDWbPage* page);
 int DrawClip(void* gc, unsigned char mode, const CPDRegion* region, bool noRegion, CPDWbPage* page);
 
-// The drawing front the records' calls go to (every entry set); null
-// uninstalls it.
+class CPDFontDescriptor;
+
+// What a text run hands the drawing layer for each pass.
+struct PDTextParameter {
+  unsigned char byOptions = 0;
+  int32_t nOptionValue = 0;
+  uint32_t dwCount = 0;
+  unsigned char byTextFlags = 0;   // 0x08 vertical
+  const wchar_t* pText = nullptr;  // dwCount characters, not terminated
+  CPDFontDescriptor* pFontDesc = nullptr;
+  const int32_t* pDelta = nullptr;  // dwCount advances or null
+  double dZoomX = 1.0;
+  double dZoomY = 1.0;
+  unsigned char byTransparency = 0;  // percent, shape shadows only
+};
+
+// One text pass at origin, turned about centre by the descriptor's
+// escapement; mode 0 for text in shapes, 1 for runs alone on a page.
+int DrawPDText(void* gc, const tagPDPoint& origin, const tagPDPoint& centre, tagPDColor back,
+               tagPDColor text, const PDTextParameter& parameter, unsigned char mode, CPDWbPage* page);
+
+// The drawing front the records' calls go to (every entry set but text,
+// which is recorded while the front has none); null uninstalls it.
 struct PDDrawFront {
   decltype(&DrawPath) path;
   decltype(&DrawPattern) pattern;
   decltype(&DrawBitmap) bitmap;
   decltype(&DrawRegion) region;
   decltype(&DrawClip) clip;
+  decltype(&DrawPDText) text = nullptr;
 };
 void PDSetDrawFront(const PDDrawFront* front);

@@ -1,4 +1,5 @@
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pd_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -636,6 +637,7 @@ std::unique_ptr<CPDIDObject> Make(CPDDocument&, CPDWbPage*) {
 }  // namespace
 
 void RegisterDrawingObjects() {
+  RegisterTextObjects();
   CPDObjectFactory::Register(CPDNullObject::GetType(), &Make<CPDNullObject>);
   CPDObjectFactory::Register(CPDPath::GetType(), &Make<CPDPath>);
   CPDObjectFactory::Register(CPDPattern::GetType(), &Make<CPDPattern>);

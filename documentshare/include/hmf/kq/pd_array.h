@@ -108,6 +108,21 @@ class CPDArrayBase {
     return *this;
   }
 
+  // Replaces the elements by a copy of count elements of data, in one
+  // block; 0, leaving the array empty, when it cannot be allocated.
+  int Assign(const T* data, int count) {
+    RemoveAll();
+    if (count <= 0 || data == nullptr) return 1;
+    T* block = new (std::nothrow) T[static_cast<size_t>(count)];
+    if (block == nullptr) return 0;
+    const rsize_t bytes = static_cast<rsize_t>(count) * sizeof(T);
+    memcpy_s(block, bytes, data, bytes);
+    m_pData = block;
+    m_nCapacity = count;
+    m_nCount = count;
+    return 1;
+  }
+
   // Room for one more element: 1 at once while count is below capacity,
   // else the block grows by N elements; 0 when it cannot.
   int Expand() {

@@ -1,0 +1,874 @@
+#include "documentshare/zpdf/pdcore/pd_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <cstring>
+#include <cwchar>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "documentshare/image/img_color.h"
+#include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_format_standins.h"
+#include "documentshare/zpdf/pdcore/pd_obj_io.h"
+#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/gfx/text_measurer.h"
+
+namespace {
+
+void Normalize(tagPDRect& r) {
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+}
+
+bool IsZero(const tagPDRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+
+// Text height of a descriptor height: h + h / 4 with an arithmetic shift.
+int32_t TextHeight(int16_t h) { return h + (h >> 2); }
+
+// Bytes of little-endian UTF-16 units.
+std::vector<unsigned char> LittleEndianUnits(const wchar_t* text, size_t count) {
+  std::vector<unsigned char> bytes(2 * count, 0);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned unit = static_cast<unsigned>(text[i]) & 0xFFFF;
+    bytes[2 * i] = static_cast<unsigned char>(unit & 0xFF);
+    bytes[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
+  }
+  return bytes;
+}
+
+// A UTF-16 string object holding count units of text (zeros past its end).
+CPDStringObject* MakeUtf16String(const wchar_t* text, size_t count, CPDDocument* doc) {
+  auto* string = new (std::nothrow) CPDStringObject;
+  if (string == nullptr) return nullptr;
+  std::wstring units(count, L'\0');
+  if (text != nullptr) {
+    const size_t have = wcsnlen(text, count);
+    std::copy(text, text + have, units.begin());
+  }
+  const std::vector<unsigned char> bytes = LittleEndianUnits(units.data(), count);
+  string->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(count)});
+  if (!string->SetPDStringObjectExtraData(bytes.data(), 1, count)) {
+    delete string;
+    return nullptr;
+  }
+  string->SetPDDocument(doc);
+  return string;
+}
+
+std::string Utf8Of(const wchar_t* text, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned c = static_cast<unsigned>(text[i]) & 0xFFFF;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Whole-pixel widths of single characters in one font of one measurer:
+// a run's advances come from one font looked up once, and each character
+// is measured once. Kept small; emptied when it grows past its bound.
+struct CharWidths {
+  long low[256];  // -1: not measured yet
+  std::unordered_map<wchar_t, long> high;
+  CharWidths() { std::fill(std::begin(low), std::end(low), -1L); }
+  template <class Measure>
+  long Get(wchar_t c, Measure measure) {
+    if (static_cast<unsigned>(c) < 256) {
+      long& w = low[static_cast<unsigned>(c)];
+      if (w < 0) w = measure();
+      return w;
+    }
+    auto [at, fresh] = high.try_emplace(c, 0);
+    if (fresh) at->second = measure();
+    return at->second;
+  }
+};
+
+CharWidths& WidthsFor(platform::gfx::TextMeasurer& measurer, const platform::gfx::Font& font) {
+  struct Entry {
+    const platform::gfx::TextMeasurer* measurer;
+    platform::gfx::Font font;
+    std::unique_ptr<CharWidths> widths;
+  };
+  static std::vector<Entry> cache;
+  for (Entry& e : cache) {
+    if (e.measurer == &measurer && e.font == font) return *e.widths;
+  }
+  if (cache.size() >= 32) cache.clear();
+  cache.push_back(Entry{&measurer, font, std::make_unique<CharWidths>()});
+  return *cache.back().widths;
+}
+
+// Pixels to page units on the current context (unchanged without one).
+long PixelToTwip(long v) {
+  tagPOINT p{static_cast<int32_t>(v), 0};
+  DPtoLP(DvGetCurrentGC(), &p, 1);
+  return p.x;
+}
+
+}  // namespace
+
+CPDText::CPDText() { SetObjectType(GetType()); }
+
+CPDText::~CPDText() {
+  FreeDelta();
+  if (m_bOwnsDesc) delete m_pFontDesc;
+  if (m_byOwnsString != 0) delete m_pString;
+}
+
+void CPDText::FreeDelta() {
+  PDFreeMem(m_pDelta);
+  m_pDelta = nullptr;
+  m_nDeltaSize = 0;
+}
+
+unsigned char CPDText::Version() const {
+  return m_pDocument != nullptr ? m_pDocument->GetVersion() : 14;
+}
+
+unsigned char CPDText::SizeWidth() const {
+  if (m_rec.dwCount < 32) return 1;
+  return m_rec.dwCount < 5000 ? 2 : 4;
+}
+
+void CPDText::SetPDTextStru(const tagPDText& rec) {
+  m_rec = rec;
+  SetObjectType(GetType());
+  ClearCaches();
+}
+
+void CPDText::SetPDTextExtraData(const unsigned char* bytes, unsigned long size) {
+  FreeDelta();
+  if (bytes == nullptr || size == 0 || size > UINT32_MAX) return;
+  auto* block = static_cast<int32_t*>(PDAllocMem0(size + 3));
+  if (block == nullptr) return;
+  std::memcpy(block, bytes, size);
+  m_pDelta = block;
+  m_nDeltaSize = static_cast<uint32_t>(size);
+}
+
+// ---- storage ----------------------------------------------------------------
+
+bool CPDText::ReadBody(CPDArchive& ar, unsigned char version) {
+  int16_t x = 0, y = 0;
+  ar >> x >> y;
+  tagPDText r = m_rec;
+  r.x = x;
+  r.y = y;
+  if (ar.HasReadError()) return false;
+  ar.ReadBackandForeColor(r.backColor, r.foreColor, GetObjectFlag());
+  uint32_t count = 0, stringID = 0, descID = 0, fontID = 0;
+  ar >> r.byOptions >> r.nOptionValue >> count >> stringID >> descID >> fontID >> r.byTextFlags;
+  if (version >= 13) ar >> r.byUsageID;
+  if (ar.HasReadError()) return false;
+  r.dwCount = count;
+  r.dwStringID = stringID;
+  r.dwFontDescriptorID = descID;
+  r.dwFontID = fontID;
+  m_rec = r;
+  ClearCaches();
+  m_initColor = r.foreColor;
+  FreeDelta();
+  if ((r.byOptions & kPDTextHasAdvances) == 0 || count == 0) return true;
+  // Stored as 16 bits each: checked against the record before allocating.
+  if (!pdobj::Fits(ar, 2ull * count)) return false;
+  const uint64_t bytes = 4ull * count;
+  auto* block = static_cast<int32_t*>(PDAllocMem0(static_cast<size_t>(bytes)));
+  if (block == nullptr) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    int16_t v = 0;
+    ar >> v;
+    block[i] = v;
+  }
+  m_pDelta = block;
+  m_nDeltaSize = static_cast<uint32_t>(bytes);
+  return !ar.HasReadError();
+}
+
+bool CPDText::WriteBody(CPDArchive& ar, unsigned char version) {
+  ar << static_cast<short>(m_rec.x) << static_cast<short>(m_rec.y);
+  tagPDColor back = m_rec.backColor, fore = m_rec.foreColor;
+  ar.WriteBackandForeColor(back, fore, GetObjectFlag());
+  ar << m_rec.byOptions << m_rec.nOptionValue << static_cast<unsigned int>(m_rec.dwCount)
+     << static_cast<unsigned int>(m_rec.dwStringID) << static_cast<unsigned int>(m_rec.dwFontDescriptorID)
+     << static_cast<unsigned int>(m_rec.dwFontID) << m_rec.byTextFlags;
+  if (version >= 13) ar << m_rec.byUsageID;
+  // Only a full set: never read past a shorter block.
+  if (m_pDelta != nullptr && m_rec.dwCount != 0 && m_nDeltaSize == 4ull * m_rec.dwCount) {
+    for (uint32_t i = 0; i < m_rec.dwCount; ++i) ar << static_cast<short>(m_pDelta[i]);
+  }
+  return true;
+}
+
+bool CPDText::ReadCoreData_Early(CPDArchive& ar) { return ReadBody(ar, Version()); }
+
+bool CPDText::WriteCoreData_Early(CPDArchive& ar) {
+  RestoreProperties();
+  return WriteBody(ar, Version());
+}
+
+bool CPDText::WriteForm(CPDArchive& ar, bool early, unsigned char version) {
+  RestoreProperties();
+  SetObjectFlag(pdobj::ColorPairFlags(m_rec.backColor, m_rec.foreColor, GetObjectFlag()));
+  return pdobj::WriteRecord(*this, ar, early, SizeWidth(), [&] { return WriteBody(ar, version); });
+}
+
+bool CPDText::Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long, CPDWbPage*) {
+  return ReadBody(ar, doc.GetVersion());
+}
+bool CPDText::Do_Write(CPDArchive& ar, CPDDoc& doc) { return WriteForm(ar, false, doc.GetVersion()); }
+bool CPDText::Do_Read_Early(CPDArchive& ar) { return ReadHeader_Early(ar) != 0 && ReadBody(ar, Version()); }
+bool CPDText::Do_Write_Early(CPDArchive& ar) { return WriteForm(ar, true, Version()); }
+
+// ---- references -------------------------------------------------------------
+
+CPDWbPage* CPDText::PageFor(CPDWbPage* page) const {
+  if (page != nullptr) return page;
+  return m_pDocument != nullptr ? m_pDocument->GetCurrentPage() : nullptr;
+}
+
+void CPDText::Revalidate() {
+  const unsigned long long now = CPDIDObject::RemovalCount();
+  if (now == m_nRemovals) return;
+  m_nRemovals = now;
+  if (m_byOwnsString == 0) m_pString = nullptr;
+  if (!m_bOwnsDesc) m_pFontDesc = nullptr;
+  m_pFontDescOrg = nullptr;
+}
+
+void CPDText::NoteOwnDeletion(bool wasValid) {
+  if (wasValid) m_nRemovals = CPDIDObject::RemovalCount();
+}
+
+CPDStringObject* CPDText::GetStringObject(CPDWbPage* page) {
+  Revalidate();
+  if (m_pString == nullptr) {
+    if (CPDWbPage* p = PageFor(page)) {
+      m_pString = dynamic_cast<CPDStringObject*>(p->GetObjectByIDandType(m_rec.dwStringID, CPDStringObject::GetType()));
+    }
+  }
+  return m_pString;
+}
+
+const wchar_t* CPDText::GetString() {
+  CPDStringObject* string = GetStringObject(nullptr);
+  return string != nullptr ? string->GetPDString() : nullptr;
+}
+
+void CPDText::SetStringObject(CPDStringObject* string) {
+  ReleaseString();
+  m_pString = string;
+  m_byOwnsString = string != nullptr ? 1 : 0;
+}
+
+void CPDText::ReleaseString() {
+  if (m_byOwnsString != 0 && m_pString != nullptr) {
+    const bool valid = m_nRemovals == CPDIDObject::RemovalCount();
+    delete m_pString;
+    NoteOwnDeletion(valid);
+  }
+  m_pString = nullptr;
+  m_byOwnsString = 0;
+}
+
+CPDFontDescriptor* CPDText::Lookup(CPDWbPage* page) {
+  CPDWbPage* p = PageFor(page);
+  if (p == nullptr) return nullptr;
+  return dynamic_cast<CPDFontDescriptor*>(
+      p->GetObjectByIDandType(m_rec.dwFontDescriptorID, CPDFontDescriptor::GetType()));
+}
+
+CPDFontDescriptor* CPDText::GetFontDescriptor(CPDWbPage* page) {
+  Revalidate();
+  if (m_pFontDesc == nullptr) {
+    m_pFontDesc = m_pFontDescOrg != nullptr ? m_pFontDescOrg : Lookup(page);
+    m_pFontDescOrg = m_pFontDesc;
+  }
+  return m_pFontDesc;
+}
+
+CPDFontDescriptor* CPDText::GetFontDescriptorOrg(CPDWbPage* page) {
+  Revalidate();
+  if (m_pFontDescOrg == nullptr) {
+    m_pFontDescOrg = Lookup(page);
+    if (m_pFontDesc == nullptr) m_pFontDesc = m_pFontDescOrg;
+  }
+  return m_pFontDescOrg;
+}
+
+void CPDText::SetFontDescriptor(CPDFontDescriptor* desc) {
+  RestoreFontDescriptor();
+  Revalidate();
+  m_pFontDesc = desc;
+  m_pFontDescOrg = desc;
+}
+
+// ---- font changes -----------------------------------------------------------
+
+CPDFontDescriptor* CPDText::WritableDescriptor() {
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  if (desc == nullptr || m_bOwnsDesc || desc != m_pFontDescOrg) return desc;
+  CPDFontDescriptor* copy = desc->Clone();
+  if (copy == nullptr) return desc;
+  m_pFontDesc = copy;
+  m_bOwnsDesc = true;
+  return copy;
+}
+
+void CPDText::RestoreFontDescriptor() {
+  if (!m_bOwnsDesc) return;
+  const bool valid = m_nRemovals == CPDIDObject::RemovalCount();
+  delete m_pFontDesc;
+  m_bOwnsDesc = false;
+  m_pFontDesc = m_pFontDescOrg;
+  NoteOwnDeletion(valid);
+  ClearCaches();
+}
+
+void CPDText::ResetFontName(unsigned long nameID) {
+  if ((nameID & 0xFFFFFFFFu) == 0xFFFFFFFFu) return;
+  CPDFontDescriptor* desc = WritableDescriptor();
+  if (desc == nullptr) return;
+  tagPDFontDescriptor& r = desc->GetPDFontDescriptorStru();
+  r.dwFaceNameID = static_cast<uint32_t>(nameID);
+  if (r.wWeight == 400) r.wWeight = 500;
+  else if (r.wWeight == 700) r.wWeight = 800;
+  ClearCaches();
+}
+
+int CPDText::ResetFontName(const PDUTF16String& name) {
+  CPDWbPage* page = m_pDocument != nullptr ? m_pDocument->GetCurrentPage() : nullptr;
+  if (page == nullptr) return 0;
+  CPDStringObject* string = MakeUtf16String(name.c_str(), name.size(), m_pDocument);
+  if (string == nullptr) return 0;
+  const unsigned long id = page->AddObject(string, PDOBJSET_FONT, 0);
+  if (id == 0) {
+    delete string;
+    return 0;
+  }
+  if ((id & 0xFFFFFFFFu) == 0xFFFFFFFFu) return 0;
+  ResetFontName(id);
+  return 1;
+}
+
+void CPDText::ResetFontCharSet(unsigned char charSet) {
+  if (CPDFontDescriptor* desc = WritableDescriptor()) desc->GetPDFontDescriptorStru().byCharSet = charSet;
+}
+
+void CPDText::ResetFontWeight(unsigned short weight) {
+  if (CPDFontDescriptor* desc = WritableDescriptor()) desc->GetPDFontDescriptorStru().wWeight = weight;
+  ClearCaches();
+}
+
+void CPDText::ResetFontStyle(unsigned char bits, unsigned char mask) {
+  if (CPDFontDescriptor* desc = WritableDescriptor()) {
+    uint8_t& style = desc->GetPDFontDescriptorStru().byStyle;
+    style = static_cast<uint8_t>((style & ~mask) | (bits & mask));
+  }
+  ClearCaches();
+}
+
+void CPDText::ResetFontSize(tagPDSize size) {
+  if (CPDFontDescriptor* desc = GetFontDescriptor(nullptr)) {
+    desc->GetPDFontDescriptorStru().nHeight = static_cast<int16_t>(size.cx);
+  }
+  ClearCaches();
+}
+
+unsigned long CPDText::GetFontName() {
+  CPDFontDescriptor* desc = WritableDescriptor();
+  return desc != nullptr ? desc->GetPDFontDescriptorStru().dwFaceNameID : 0xFFFFFFFFul;
+}
+
+unsigned short CPDText::GetFontWeight() {
+  CPDFontDescriptor* desc = WritableDescriptor();
+  return desc != nullptr ? desc->GetPDFontDescriptorStru().wWeight : 500;
+}
+
+unsigned char CPDText::GetFontStyle(unsigned char mask) {
+  CPDFontDescriptor* desc = WritableDescriptor();
+  return desc != nullptr ? static_cast<unsigned char>(desc->GetPDFontDescriptorStru().byStyle & mask) : 0;
+}
+
+// ---- copies -----------------------------------------------------------------
+
+CPDText* CPDText::Clone() {
+  auto* copy = new (std::nothrow) CPDText;
+  if (copy == nullptr) return nullptr;
+  copy->SetPDDocument(m_pDocument);
+  copy->SetPDTextStru(m_rec);
+  copy->m_pParagraph = m_pParagraph;
+  copy->m_byVisibility = m_byVisibility;
+  copy->m_initColor = m_initColor;
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  copy->m_nRemovals = CPDIDObject::RemovalCount();
+  copy->m_pFontDesc = desc;
+  copy->m_pFontDescOrg = desc;
+  return copy;
+}
+
+CPDText* CPDText::Clone(unsigned long first, unsigned long last) {
+  if (first > last || last >= m_rec.dwCount) return nullptr;
+  CPDStringObject* string = GetStringObject(nullptr);
+  const wchar_t* text = string != nullptr ? string->GetPDString() : nullptr;
+  const size_t have = text != nullptr ? std::wcslen(text) : 0;
+  const unsigned long count = last - first + 1;
+
+  auto* copy = new (std::nothrow) CPDText;
+  if (copy == nullptr) return nullptr;
+  copy->SetPDDocument(m_pDocument);
+  tagPDText rec = m_rec;
+  rec.dwCount = static_cast<uint32_t>(count);
+  if ((m_rec.byOptions & kPDTextHasAdvances) != 0 && m_pDelta != nullptr && m_nDeltaSize / 4 > last) {
+    copy->SetPDTextExtraData(reinterpret_cast<const unsigned char*>(m_pDelta + first), 4 * count);
+  }
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  copy->m_nRemovals = CPDIDObject::RemovalCount();
+  copy->m_pFontDesc = desc;
+  copy->m_pFontDescOrg = desc;
+  // The units first to last of the text; characters the text lacks are 0.
+  const wchar_t* from = first < have ? text + first : nullptr;
+  copy->SetStringObject(MakeUtf16String(from, count, m_pDocument));
+  copy->m_nRemovals = CPDIDObject::RemovalCount();
+  copy->m_pParagraph = m_pParagraph;
+  copy->m_byVisibility = m_byVisibility;
+  copy->m_initColor = m_initColor;
+  copy->m_strTagName = m_strTagName;
+  copy->m_wTagIndex = m_wTagIndex;
+  // Moved along the line by the width of the characters before first.
+  const long before = m_pDelta != nullptr && m_nDeltaSize / 4 >= first ? SumAdvances(first)
+                                                                       : GetTextExtent(text, first);
+  if (IsVertical()) {
+    rec.y += static_cast<int32_t>(before);
+  } else {
+    rec.x += static_cast<int32_t>(before);
+  }
+  copy->SetPDTextStru(rec);
+  return copy;
+}
+
+// ---- visibility, tags, replacement -----------------------------------------
+
+void CPDText::Dim(tagPDColor color) {
+  if (m_byDimmed != 0) return;
+  m_dimColor = m_rec.foreColor;
+  m_rec.foreColor = color;
+  m_byDimmed = 1;
+}
+
+void CPDText::UnDim() {
+  if (m_byDimmed == 0) return;
+  m_rec.foreColor = m_dimColor;
+  m_byDimmed = 0;
+}
+
+void CPDText::SetTagName(const wchar_t* name, short length, unsigned short tagIndex, CPDDocument*) {
+  if (name == nullptr || length <= 0) return;
+  m_strTagName.assign(name, wcsnlen(name, static_cast<size_t>(length)));
+  m_wTagIndex = tagIndex;
+}
+
+bool CPDText::CompareTagName(const wchar_t* name) const {
+  if (name == nullptr || m_strTagName.empty()) return false;
+  return std::wcsncmp(name, m_strTagName.c_str(), m_strTagName.size()) == 0;
+}
+
+bool CPDText::GetAlignFlag() const { return m_strTagName.find(L'%') != std::wstring::npos; }
+
+bool CPDText::SetString(const wchar_t* text, short length) {
+  if (length < 0 || (text == nullptr && length != 0)) return false;
+  CPDStringObject* string = MakeUtf16String(text, static_cast<size_t>(length), m_pDocument);
+  if (string == nullptr) return false;
+  SetStringObject(string);
+  m_rec.dwCount = static_cast<uint32_t>(length);
+  ClearCaches();
+  return true;
+}
+
+void CPDText::AdjustPositionForReplaceText(tagPDPoint offset) {
+  m_rec.x += offset.x;
+  m_rec.y += offset.y;
+  ClearCaches();
+}
+
+void CPDText::ResetTextLocation(tagPDPoint location) {
+  m_rec.x = location.x;
+  m_rec.y = location.y;
+  ClearCaches();
+}
+
+void CPDText::InializationText() {
+  m_rec.dwCount = 0;
+  m_rec.dwStringID = 0xFFFFFFFFu;
+  FreeDelta();
+  m_boundRect = {};
+  m_pTextUnit = nullptr;
+  m_bySaved = 0;
+  ReleaseString();
+}
+
+// ---- layout -----------------------------------------------------------------
+
+long CPDText::SumAdvances(unsigned long n) const {
+  const unsigned long held = m_pDelta != nullptr ? m_nDeltaSize / 4 : 0;
+  long sum = 0;
+  for (unsigned long i = 0; i < n && i < held; ++i) sum += m_pDelta[i];
+  return sum;
+}
+
+const wchar_t* CPDText::FaceNameOf(CPDFontDescriptor* desc, CPDWbPage* page) {
+  CPDWbPage* p = PageFor(page);
+  if (desc == nullptr || p == nullptr) return nullptr;
+  auto* name = dynamic_cast<CPDStringObject*>(
+      p->GetObjectByIDandType(desc->GetPDFontDescriptorStru().dwFaceNameID, CPDStringObject::GetType()));
+  return name != nullptr ? name->GetPDString() : nullptr;
+}
+
+long CPDText::GetTextExtent(const wchar_t* text, unsigned long n, CPDWbPage* page) {
+  if (text == nullptr || n == 0) return 0;
+  if (UsesAdvances()) return SumAdvances(n);
+  CPDFontDescriptor* desc = GetFontDescriptor(page);
+  CPDStringObject* string = GetStringObject(page);
+  const wchar_t* face = FaceNameOf(desc, page);
+  if (desc == nullptr || string == nullptr || face == nullptr || m_pDocument == nullptr) return 0;
+  CFFSpace* space = m_pDocument->GetFFSpace();
+  if (space == nullptr) return 0;
+  space->FFSetAspectRatio(1.0)->SetYAxisDirection(-1)->FFSetDC(nullptr);
+  const tagPDFontDescriptor& r = desc->GetPDFontDescriptorStru();
+  FFFontDesc_tag fd;
+  fd.escapement = r.nEscapement;
+  fd.width = static_cast<int16_t>(std::abs(r.nWidth));
+  fd.height = static_cast<int16_t>(std::abs(r.nHeight));
+  fd.weight = static_cast<int16_t>(r.wWeight);
+  fd.style = r.byStyle;
+  fd.charAttr = r.byCharSet;
+  const size_t nameLength = wcsnlen(face, 31);
+  std::copy(face, face + nameLength, fd.faceName);
+  fd.xScale = 1.0;
+  fd.yScale = 1.0;
+  if (space->FFSelectFont(&fd) != 0) return 0;
+  // Never more characters than the text holds.
+  const size_t count = wcsnlen(text, n);
+  std::wstring chars(text, count);
+  return space->FFGetTextExtent(chars.c_str(), static_cast<uint32_t>(count), nullptr);
+}
+
+void CPDText::ResetDeltaData() {
+  const wchar_t* text = GetString();
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  if (text == nullptr || m_pDocument == nullptr || desc == nullptr) return;
+  const wchar_t* face = FaceNameOf(desc, nullptr);
+  const std::string family = face != nullptr && *face != 0 ? Utf8Of(face, std::wcslen(face)) : std::string(" ");
+  FreeDelta();
+  const uint32_t count = m_rec.dwCount & 0xFFFF;
+  if (count == 0) return;
+  auto* block = static_cast<int32_t*>(PDAllocMem0(4ull * count));
+  if (block == nullptr) return;
+  const tagPDFontDescriptor& r = desc->GetPDFontDescriptorStru();
+  // One font for the whole run.
+  platform::gfx::Font font;
+  font.family = family;
+  font.size = static_cast<double>(ConvertTwipToPixel(std::abs(r.nHeight)));
+  font.bold = r.wWeight == 700;
+  platform::gfx::TextMeasurer& measurer = platform::gfx::TextMeasurer::Current();
+  CharWidths& widths = WidthsFor(measurer, font);
+  const size_t have = std::wcslen(text);
+  // Pixels to page units scale by one factor on a context.
+  const long twipsPerPixel = PixelToTwip(1);
+  for (uint32_t i = 0; i < count && i < have; ++i) {
+    const long px = widths.Get(text[i], [&] { return static_cast<long>(measurer.Width(Utf8Of(text + i, 1), font)); });
+    block[i] = static_cast<int32_t>(px * twipsPerPixel);
+  }
+  m_pDelta = block;
+  m_nDeltaSize = 4 * count;
+}
+
+tagPDRect CPDText::GetTextRect() {
+  if (!IsZero(m_textRect)) return m_textRect;
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  const int16_t h = desc != nullptr ? desc->GetPDFontDescriptorStru().nHeight : 0;
+  tagPDRect r{m_rec.x, m_rec.y, 0, 0};
+  const long width = UsesAdvances() ? SumAdvances(m_rec.dwCount) : GetTextExtent(GetString(), m_rec.dwCount);
+  r.right = r.left + static_cast<int32_t>(width);
+  r.bottom = r.top + TextHeight(h);
+  if (IsVertical()) {
+    const int32_t w = r.right - r.left, v = r.bottom - r.top;
+    r = {r.left - v, r.top, r.left, r.top + w};
+  }
+  Normalize(r);
+  m_textRect = r;
+  return r;
+}
+
+tagPDRect CPDText::GetBoundRect() {
+  if (!IsZero(m_boundRect)) return m_boundRect;
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  const int16_t h = desc != nullptr ? desc->GetPDFontDescriptorStru().nHeight : 0;
+  const bool savedSet = m_saved.x != 0 || m_saved.y != 0;
+  tagPDRect r{savedSet ? m_saved.x : m_rec.x, savedSet ? m_saved.y : m_rec.y, 0, 0};
+  r.right = r.left + static_cast<int32_t>(GetTextExtent(GetString(), m_rec.dwCount));
+  r.bottom = r.top + TextHeight(h);
+  if (desc != nullptr && (desc->GetPDFontDescriptorStru().byStyle & 0x01) != 0) {
+    r.right += static_cast<int32_t>(0.239 * (r.bottom - r.top));
+  }
+  if (IsVertical()) {
+    const int32_t w = r.right - r.left, v = r.bottom - r.top;
+    r = {r.left - v, r.top, r.left, r.top + w};
+  }
+  Normalize(r);
+  m_boundRect = r;
+  return r;
+}
+
+tagPDSize CPDText::GetOrgSize(CPDWbPage* page) {
+  if (m_sizeCache.cx == 0 && m_sizeCache.cy == 0 && GetStringObject(page) != nullptr) {
+    CPDFontDescriptor* desc = GetFontDescriptorOrg(page);
+    const int16_t h = desc != nullptr ? desc->GetPDFontDescriptorStru().nHeight : 0;
+    m_sizeCache.cx = static_cast<int32_t>(GetTextExtent(GetStringObject(page)->GetPDString(), m_rec.dwCount, page));
+    m_sizeCache.cy = TextHeight(h);
+  }
+  return m_sizeCache;
+}
+
+void CPDText::SaveProperties(CPDWbPage* page, unsigned char keepColor) {
+  if (m_bySaved != 0) return;
+  m_saved = m_orgPos = m_curPos = tagPDPoint{m_rec.x, m_rec.y};
+  m_orgSize = m_curSize = GetOrgSize(page);
+  if (keepColor == 0) m_initColor = m_rec.foreColor;
+  if (GetFontDescriptor(page) == nullptr) return;
+  if (IsVertical()) {
+    m_orgPos.x = m_curPos.x = m_rec.x - m_orgSize.cy;
+    std::swap(m_orgSize.cx, m_orgSize.cy);
+    std::swap(m_curSize.cx, m_curSize.cy);
+  }
+  // Rotation and its centre come from the run's shape group, reached
+  // through the paragraph; a run without that chain stays unsaved.
+}
+
+void CPDText::RestoreProperties() {
+  if (m_bySaved == 0) return;
+  m_rec.x = m_saved.x;
+  m_rec.y = m_saved.y;
+  m_nCurRotation = m_nOrgRotation;
+  m_rec.foreColor = m_initColor;
+}
+
+void CPDText::RestoreTextLocation() {
+  m_rec.x = m_saved.x;
+  m_rec.y = m_saved.y;
+  m_dZoomX = m_dZoomY = 1.0;
+}
+
+void CPDText::InflateByError(tagPDRect* rect) const {
+  if (rect == nullptr) return;
+  const int32_t d = static_cast<int32_t>(60 * std::max(1.0, m_dZoomX));
+  const int32_t e = static_cast<int32_t>(60 * std::max(1.0, m_dZoomY));
+  if (rect->left <= rect->right) {
+    rect->left -= d;
+    rect->right += d;
+  } else {
+    rect->left += d;
+    rect->right -= d;
+  }
+  if (rect->top <= rect->bottom) {
+    rect->top -= e;
+    rect->bottom += e;
+  } else {
+    rect->top += e;
+    rect->bottom -= e;
+  }
+  Normalize(*rect);
+}
+
+void CPDText::InflateByRotation(tagPDRect* rect, short angle, const tagPDPoint& centre) {
+  if (rect == nullptr || angle % 3600 == 0) return;
+  const float a = static_cast<float>(angle) * 3.14159265f / 1800.0f;
+  const float c = std::cos(a), s = std::sin(a);
+  const tagPDPoint corners[4] = {
+      {rect->left, rect->top}, {rect->left, rect->bottom}, {rect->right, rect->bottom}, {rect->right, rect->top}};
+  tagPDRect out{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const tagPDPoint& p : corners) {
+    const float dx = static_cast<float>(p.x - centre.x), dy = static_cast<float>(p.y - centre.y);
+    const auto x = static_cast<int32_t>(centre.x + dx * c - dy * s + 0.5);
+    const auto y = static_cast<int32_t>(centre.y + dx * s + dy * c + 0.5);
+    out.left = std::min(out.left, x);
+    out.top = std::min(out.top, y);
+    out.right = std::max(out.right, x);
+    out.bottom = std::max(out.bottom, y);
+  }
+  *rect = out;
+}
+
+// ---- drawing ------------------------------------------------------------------
+
+namespace {
+
+bool SameColor(const tagPDColor& a, const tagPDColor& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+bool IsWhite(const tagPDColor& c) { return c.red == 255 && c.green == 255 && c.blue == 255; }
+
+// n device pixels along both axes, in page units of the context.
+tagPDPoint DevicePixels(void* gc, int32_t n) {
+  tagPOINT p[2] = {{n, n}, {0, 0}};
+  DPtoLP(static_cast<GraphicContext*>(gc), p, 2);
+  return tagPDPoint{p[0].x - p[1].x, p[0].y - p[1].y};
+}
+
+tagPDColor WithLightness(double h, double s, double l) {
+  tagPDColor c{};
+  HSLToRGB(h, s, l, &c.red, &c.green, &c.blue);
+  return c;
+}
+
+}  // namespace
+
+tagPDColor CPDText::LightenByTransparency(tagPDColor colour, unsigned char transparency) {
+  const int a = std::max(0, 255 - transparency * 255 / 100);
+  auto lighten = [a](unsigned char c) { return static_cast<unsigned char>(c * a / 255 + 255 - a); };
+  return tagPDColor{lighten(colour.red), lighten(colour.green), lighten(colour.blue)};
+}
+
+bool CPDText::GetFontShadow(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* shadowAt,
+                            tagPDColor* colour, tagPDColor back, CPDWbPage*) {
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  if (shape == nullptr || at == nullptr || desc == nullptr) return false;
+  const tagPDFontDescriptor& r = desc->GetPDFontDescriptorStru();
+  if ((r.byStyle & 0x80) == 0) return false;
+  const tagPDPoint o = DevicePixels(gc, r.nHeight / 1000 + 1);
+  if (shadowAt != nullptr) *shadowAt = tagPDPoint{at->x + o.x, at->y + o.y};
+  if (colour == nullptr) return true;
+  const tagPDColor& fore = m_rec.foreColor;
+  if (!SameColor(fore, m_initColor)) {
+    *colour = fore;
+    return true;
+  }
+  // The shape's fill decides the grey; the shape here carries no fill
+  // format.
+  const bool bright = fore.red > 15 || fore.green > 15 || fore.blue > 15;
+  const unsigned char g = IsWhite(back) ? 128 : bright ? 255 : 0;
+  *colour = tagPDColor{g, g, g};
+  return true;
+}
+
+bool CPDText::GetFontEmboss(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* lightAt,
+                            tagPDPoint* darkAt, tagPDColor* colour, CPDWbPage*) {
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  if (shape == nullptr || at == nullptr || desc == nullptr) return false;
+  if ((desc->GetPDFontDescriptorStru().byStyle & 0x40) == 0) return false;
+  const tagPDPoint o = DevicePixels(gc, 1);
+  if (lightAt != nullptr) *lightAt = tagPDPoint{at->x - o.x, at->y - o.y};
+  if (darkAt != nullptr) *darkAt = tagPDPoint{at->x + o.x, at->y + o.y};
+  if (colour != nullptr) {
+    if (!SameColor(m_rec.foreColor, m_initColor)) {
+      *colour = m_rec.foreColor;
+    } else if (m_bEmbossKnown) {
+      *colour = m_embossColor;
+    } else {
+      *colour = m_rec.backColor;  // a shape without a fill format
+    }
+  }
+  return true;
+}
+
+PDTextParameter CPDText::Parameters(CPDFontDescriptor* desc) {
+  PDTextParameter p;
+  p.byOptions = m_rec.byOptions;
+  p.nOptionValue = m_rec.nOptionValue;
+  p.byTextFlags = m_rec.byTextFlags;
+  p.pFontDesc = desc;
+  const wchar_t* text = GetString();
+  // Never more characters than the text holds.
+  p.dwCount = text != nullptr ? static_cast<uint32_t>(wcsnlen(text, m_rec.dwCount)) : 0;
+  p.pText = text;
+  if ((m_rec.byOptions & kPDTextHasAdvances) != 0 && m_pDelta != nullptr && m_nDeltaSize / 4 >= p.dwCount) {
+    p.pDelta = m_pDelta;
+  }
+  p.dZoomX = m_dZoomX;
+  p.dZoomY = m_dZoomY;
+  return p;
+}
+
+void CPDText::DrawLayers(void* gc, const tagPDPoint& at, const tagPDPoint& centre, const PDTextParameter& p,
+                         CPDShape* shape, unsigned char mode, CPDWbPage* page) {
+  const tagPDColor back = m_rec.backColor;
+  tagPDPoint shadowAt{}, lightAt{}, darkAt{};
+  tagPDColor colour{};
+  if (shape != nullptr && GetFontShadow(gc, shape, &at, &shadowAt, &colour, back, page)) {
+    DrawPDText(gc, shadowAt, centre, back, colour, p, mode, page);
+  }
+  if (shape != nullptr && GetFontEmboss(gc, shape, &at, &lightAt, &darkAt, &colour, page)) {
+    double h = 0, s = 0, l = 0;
+    RGBToHSL(colour.red, colour.green, colour.blue, &h, &s, &l);
+    DrawPDText(gc, lightAt, centre, back, WithLightness(h, s, (l + 1) / 2), p, mode, page);
+    DrawPDText(gc, darkAt, centre, back, WithLightness(h, s, l / 2), p, mode, page);
+    DrawPDText(gc, at, centre, back, WithLightness(h, s, l), p, mode, page);
+    return;
+  }
+  DrawPDText(gc, at, centre, back, m_rec.foreColor, p, mode, page);
+}
+
+void CPDText::Draw(void* gc, CPDWbPage* page) {
+  auto* context = static_cast<GraphicContext*>(gc);
+  CPDFontDescriptor* desc = GetFontDescriptor(page);
+  if (context == nullptr || desc == nullptr) return;
+  GetStringObject(page);
+  const tagPDPoint at{m_rec.x, m_rec.y};
+  if (m_pParagraph == nullptr) {
+    const bool switchMode = context->GetMapMode() != 1;
+    if (switchMode) {
+      context->SetMapMode(1);
+      context->SetCurrentGC();
+    }
+    DrawPDText(gc, at, tagPDPoint{0, 0}, m_rec.backColor, m_rec.foreColor, Parameters(desc), 1, page);
+    if (switchMode) context->SetMapMode(0);
+    return;
+  }
+  if (IsHidden()) return;
+  CPDTextBox* box = m_pParagraph->GetTextBox();
+  CPDShape* shape = box != nullptr ? box->GetShape() : nullptr;
+  if (shape == nullptr) return;
+  // The run turns with its shape while it is drawn.
+  int16_t& escapement = desc->GetPDFontDescriptorStru().nEscapement;
+  const int16_t kept = escapement;
+  escapement = static_cast<int16_t>(-m_nCurRotation);
+  DrawLayers(gc, at, tagPDPoint{0, 0}, Parameters(desc), shape, 0, page);
+  escapement = kept;
+}
+
+// ---- registration -------------------------------------------------------------
+
+namespace {
+
+template <class T>
+std::unique_ptr<CPDIDObject> Make(CPDDocument&, CPDWbPage*) {
+  return std::make_unique<T>();
+}
+
+}  // namespace
+
+void RegisterTextObjects() {
+  RegisterFontObjects();
+  CPDObjectFactory::Register(CPDStringObject::GetType(), &Make<CPDStringObject>);
+  CPDObjectFactory::Register(CPDText::GetType(), &Make<CPDText>);
+}

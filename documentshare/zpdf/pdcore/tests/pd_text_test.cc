@@ -1,0 +1,478 @@
+#include "documentshare/zpdf/pdcore/pd_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "documentshare/zpdf/pdcore/pd_format_standins.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
+#include "platform/gfx/fixed_text_measurer.h"
+
+namespace {
+
+using namespace pdobjtest;
+
+class TextTest : public ObjectTest {
+ protected:
+  // A run on the page: its string and descriptor are page objects found
+  // by id.
+  struct Placed {
+    CPDText run;
+    CPDFontDescriptor* desc = nullptr;
+    CPDStringObject* string = nullptr;
+  };
+
+  CPDFontDescriptor* AddDescriptor(int16_t height, uint16_t weight, uint8_t style, unsigned long* id) {
+    auto* d = new CPDFontDescriptor(&doc);
+    tagPDFontDescriptor r;
+    r.nHeight = height;
+    r.wWeight = weight;
+    r.byStyle = style;
+    d->SetPDFontDescriptorStru(r);
+    *id = page.AddObject(d, PDOBJSET_FONT, 0);
+    return d;
+  }
+
+  CPDStringObject* AddString(const std::wstring& text, unsigned long* id) {
+    auto* s = new CPDStringObject;
+    s->SetPDDocument(&doc);
+    std::vector<unsigned char> bytes;
+    for (wchar_t c : text) {
+      bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+      bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
+    }
+    s->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(text.size())});
+    s->SetPDStringObjectExtraData(bytes.data(), 1, text.size());
+    *id = page.AddObject(s, PDOBJSET_FONT, 0);
+    return s;
+  }
+
+  // Resolves the run's references on the page.
+  void Place(CPDText& run, const std::wstring& text, int16_t height, uint16_t weight = 400, uint8_t style = 0,
+             int32_t x = 0, int32_t y = 0, uint8_t flags = 0) {
+    unsigned long sid = 0, did = 0;
+    AddString(text, &sid);
+    AddDescriptor(height, weight, style, &did);
+    tagPDText r;
+    r.x = x;
+    r.y = y;
+    r.dwCount = static_cast<uint32_t>(text.size());
+    r.dwStringID = static_cast<uint32_t>(sid);
+    r.dwFontDescriptorID = static_cast<uint32_t>(did);
+    r.byTextFlags = flags;
+    run.SetPDDocument(&doc);
+    run.SetPDTextStru(r);
+    ASSERT_NE(run.GetStringObject(&page), nullptr);
+    ASSERT_NE(run.GetFontDescriptor(&page), nullptr);
+  }
+
+  static void SetAdvances(CPDText& run, const std::vector<int32_t>& advances) {
+    tagPDText r = run.GetPDTextStru();
+    r.byOptions |= kPDTextHasAdvances;
+    run.SetPDTextStru(r);
+    run.SetPDTextExtraData(reinterpret_cast<const unsigned char*>(advances.data()), 4 * advances.size());
+  }
+
+  static std::vector<int32_t> Advances(const CPDText& run) {
+    const int32_t* d = run.GetDeltaBuffer();
+    return d == nullptr ? std::vector<int32_t>{} : std::vector<int32_t>(d, d + run.GetDeltaBufferSize() / 4);
+  }
+
+  CPDWbPage page{&doc};
+};
+
+// x -5, y 4464, white on black as one default-table byte, advances 10, 20, 30.
+const char* kRunBody = "FB FF 70 11 01  40 00 00 03 00 00 00 01 00 00 00 02 00 00 00 00 00 00 00 00 07  0A 00 14 00 1E 00";
+
+TEST_F(TextTest, HandWrittenRunRecord) {
+  ExpectReadAndWrittenBack(doc, {"run", (std::string("05 60 05 25 00 ") + kRunBody).c_str(),
+                                 (std::string("05 60 24 00 ") + kRunBody).c_str()});
+  auto obj = ReadByFactory(doc, Hex(std::string("05 60 05 25 00 ") + kRunBody), PDSER_CURRENT);
+  ASSERT_TRUE(obj);
+  auto* run = static_cast<CPDText*>(obj.get());
+  const tagPDText& r = run->GetPDTextStru();
+  EXPECT_EQ(r.x, -5);
+  EXPECT_EQ(r.y, 4464);
+  EXPECT_EQ(r.backColor.red, 255);
+  EXPECT_EQ(r.foreColor.red, 0);
+  EXPECT_EQ(r.dwCount, 3u);
+  EXPECT_EQ(r.dwStringID, 1u);
+  EXPECT_EQ(r.dwFontDescriptorID, 2u);
+  EXPECT_EQ(r.byUsageID, 7);
+  EXPECT_EQ(Advances(*run), (std::vector<int32_t>{10, 20, 30}));
+  EXPECT_EQ(run->GetSerializeSize(), 52u + 12);
+}
+
+TEST_F(TextTest, LocationIsStoredAsSixteenBits) {
+  CPDText run;
+  run.SetPDDocument(&doc);
+  tagPDText r;
+  r.x = -5;
+  r.y = 70000;
+  r.backColor = {255, 255, 255};
+  run.SetPDTextStru(r);
+  const Bytes written = Write(run, PDSER_CURRENT);
+  auto back = ReadByFactory(doc, written, PDSER_CURRENT);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(static_cast<CPDText*>(back.get())->GetPDTextStru().x, -5);
+  EXPECT_EQ(static_cast<CPDText*>(back.get())->GetPDTextStru().y, 4464);
+}
+
+TEST_F(TextTest, UsageIdFromVersionThirteen) {
+  doc.SetVersion(12);
+  const std::string body12 = "00 00 00 00 00  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+  ExpectReadAndWrittenBack(doc, {"version 12", ("05 60 05 1E 00 " + body12).c_str(), ("05 60 1D 00 " + body12).c_str()});
+}
+
+TEST_F(TextTest, SizeFieldSwitches) {
+  for (const auto& [count, width] : std::vector<std::pair<uint32_t, int>>{{31, 1}, {32, 2}, {4999, 2}, {5000, 4}}) {
+    SCOPED_TRACE(count);
+    CPDText run;
+    run.SetPDDocument(&doc);
+    tagPDText r;
+    r.dwCount = count;
+    run.SetPDTextStru(r);
+    EXPECT_EQ(SizeWidthOf(Write(run, PDSER_CURRENT)), width);
+  }
+}
+
+TEST_F(TextTest, AdvanceCountsAreCheckedAgainstTheRecord) {
+  const struct {
+    const char* name;
+    const char* count;
+  } cases[] = {{"0x40000001", "01 00 00 40"}, {"0xFFFFFFFF", "FF FF FF FF"}, {"4 in a record of 3", "04 00 00 00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body = std::string("FB FF 70 11 01  40 00 00 ") + c.count +
+                             " 01 00 00 00 02 00 00 00 00 00 00 00 00 07  0A 00 14 00 1E 00";
+    CPDText run;
+    run.SetPDDocument(&doc);
+    EXPECT_FALSE(Read(run, Hex("05 60 05 25 00 " + body), PDSER_CURRENT));
+    EXPECT_EQ(run.GetDeltaBuffer(), nullptr);
+    CPDText early;
+    early.SetPDDocument(&doc);
+    EXPECT_FALSE(Read(early, Hex("05 60 24 00 " + body), PDSER_EARLY));
+  }
+}
+
+TEST_F(TextTest, WriterWritesAdvancesOnlyWithOnePerCharacter) {
+  CPDText run;
+  run.SetPDDocument(&doc);
+  tagPDText r;
+  r.dwCount = 3;
+  run.SetPDTextStru(r);
+  const std::vector<int32_t> two = {10, 20};
+  run.SetPDTextExtraData(reinterpret_cast<const unsigned char*>(two.data()), 8);
+  const Bytes without = Write(run, PDSER_CURRENT);
+  const std::vector<int32_t> three = {10, 20, 70000};
+  run.SetPDTextExtraData(reinterpret_cast<const unsigned char*>(three.data()), 12);
+  const Bytes with = Write(run, PDSER_CURRENT);
+  ASSERT_EQ(with.size(), without.size() + 6);
+  // Advances computed with option 0x40 clear are still written, truncated
+  // to 16 bits.
+  EXPECT_EQ(Bytes(with.end() - 6, with.end()), Hex("0A 00 14 00 70 11"));
+  auto back = ReadByFactory(doc, with, PDSER_CURRENT);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(static_cast<CPDText*>(back.get())->GetDeltaBuffer(), nullptr);
+}
+
+TEST_F(TextTest, DescriptorIsCopiedOnWrite) {
+  CPDText run;
+  Place(run, L"abc", 240, 700);
+  CPDFontDescriptor* shared = run.GetFontDescriptorOrg(&page);
+  EXPECT_EQ(run.GetFontDescriptor(), shared);
+  EXPECT_FALSE(run.OwnsFontDescriptor());
+
+  EXPECT_EQ(run.GetFontStyle(0xFF), 0);  // a query takes a copy too
+  EXPECT_TRUE(run.OwnsFontDescriptor());
+  run.ResetFontStyle(0x41, 0x01);
+  run.ResetFontName(33);
+  EXPECT_EQ(run.GetFontDescriptor()->GetPDFontDescriptorStru().byStyle, 0x01);
+  EXPECT_EQ(run.GetFontDescriptor()->GetPDFontDescriptorStru().wWeight, 800);
+  EXPECT_EQ(run.GetFontName(), 33u);
+  EXPECT_EQ(shared->GetPDFontDescriptorStru().byStyle, 0);
+  EXPECT_EQ(shared->GetPDFontDescriptorStru().wWeight, 700);
+
+  run.RestoreFontDescriptor();
+  EXPECT_FALSE(run.OwnsFontDescriptor());
+  EXPECT_EQ(run.GetFontDescriptor(), shared);
+  // The size changes the shared descriptor itself.
+  run.ResetFontSize(tagPDSize{360, 0});
+  EXPECT_EQ(shared->GetPDFontDescriptorStru().nHeight, 360);
+}
+
+TEST_F(TextTest, FaceNameWeights) {
+  const struct {
+    uint16_t before, after;
+  } cases[] = {{400, 500}, {700, 800}, {405, 405}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    CPDText run;
+    Place(run, L"a", 240, c.before);
+    run.ResetFontName(0xFFFFFFFFul);
+    EXPECT_FALSE(run.OwnsFontDescriptor());
+    run.ResetFontName(9);
+    EXPECT_EQ(run.GetFontWeight(), c.after);
+  }
+  CPDText bare;
+  EXPECT_EQ(bare.GetFontWeight(), 500);
+  EXPECT_EQ(bare.GetFontName(), 0xFFFFFFFFul);
+  EXPECT_EQ(bare.GetFontStyle(0xFF), 0);
+}
+
+TEST_F(TextTest, CloneOfARange) {
+  CPDText run;
+  Place(run, L"abcdef", 240, 400, 0, 1000, 500);
+  SetAdvances(run, {10, 20, 30, 40, 50, 60});
+  run.SetTagName(L"[tag]", 5, 2, &doc);
+  std::unique_ptr<CPDText> part(run.Clone(2, 4));
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->GetPDTextStru().dwCount, 3u);
+  EXPECT_EQ(part->GetPDTextStru().x, 1030);
+  EXPECT_EQ(part->GetPDTextStru().y, 500);
+  EXPECT_EQ(Advances(*part), (std::vector<int32_t>{30, 40, 50}));
+  ASSERT_NE(part->GetString(), nullptr);
+  EXPECT_STREQ(part->GetString(), L"cde");
+  EXPECT_EQ(part->GetFontDescriptor(), run.GetFontDescriptor());
+  EXPECT_STREQ(part->GetTagName(), L"[tag]");
+  EXPECT_EQ(part->GetTagIndex(), 2);
+
+  EXPECT_EQ(run.Clone(4, 6), nullptr);  // past the run's end
+  EXPECT_EQ(run.Clone(3, 2), nullptr);
+
+  std::unique_ptr<CPDText> whole(run.Clone());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->GetDeltaBuffer(), nullptr);
+  EXPECT_EQ(whole->GetPDTextStru().x, 1000);
+  EXPECT_EQ(whole->GetFontDescriptor(), run.GetFontDescriptor());
+}
+
+TEST_F(TextTest, SetStringLeavesThePageObject) {
+  CPDText run;
+  Place(run, L"abc", 240);
+  CPDStringObject* pageString = run.GetStringObject(&page);
+  const uint32_t id = run.GetPDTextStru().dwStringID;
+  ASSERT_TRUE(run.SetString(L"value", 5));
+  EXPECT_STREQ(run.GetString(), L"value");
+  EXPECT_EQ(run.GetPDTextStru().dwCount, 5u);
+  EXPECT_EQ(run.GetPDTextStru().dwStringID, id);
+  EXPECT_EQ(page.GetObjectByIDandType(id, 48), pageString);
+  EXPECT_STREQ(pageString->GetPDString(), L"abc");
+  ASSERT_TRUE(run.SetString(nullptr, 0));
+  EXPECT_EQ(run.GetString(), nullptr);
+  EXPECT_FALSE(run.SetString(nullptr, 3));
+}
+
+TEST_F(TextTest, TagsAndVisibility) {
+  CPDText run;
+  run.SetTagName(L"[%name%]xyz", 8, 1, &doc);
+  EXPECT_TRUE(run.CompareTagName(L"[%name%] and more"));
+  EXPECT_FALSE(run.CompareTagName(L"[%other%]"));
+  EXPECT_TRUE(run.GetAlignFlag());
+  CPDText none;
+  none.SetTagName(nullptr, 3, 0, &doc);
+  EXPECT_FALSE(none.CompareTagName(L"x"));
+  EXPECT_FALSE(none.GetAlignFlag());
+
+  tagPDText r;
+  r.foreColor = {1, 2, 3};
+  run.SetPDTextStru(r);
+  run.Dim({9, 9, 9});
+  run.Dim({8, 8, 8});
+  EXPECT_EQ(run.GetCurColor().red, 9);
+  run.UnDim();
+  EXPECT_EQ(run.GetCurColor().red, 1);
+  EXPECT_FALSE(run.IsDimed());
+  EXPECT_EQ(run.GetVisibility(), 1);
+  run.Hide();
+  EXPECT_TRUE(run.IsHidden());
+}
+
+TEST_F(TextTest, Rectangles) {
+  const struct {
+    const char* name;
+    int16_t height;
+    uint8_t style;
+    uint8_t flags;
+    tagPDRect text;
+    tagPDRect bound;
+  } cases[] = {
+      {"plain", 240, 0, 0, {1000, 500, 1400, 800}, {1000, 500, 1400, 800}},
+      {"italic widens the bound by 71", 240, 0x01, 0, {1000, 500, 1400, 800}, {1000, 500, 1471, 800}},
+      {"vertical", 240, 0, kPDTextVertical, {700, 500, 1000, 900}, {700, 500, 1000, 900}},
+      {"negative height lies above", -240, 0, 0, {1000, 200, 1400, 500}, {1000, 200, 1400, 500}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPDText run;
+    Place(run, L"abcd", c.height, 400, c.style, 1000, 500, c.flags);
+    SetAdvances(run, {100, 100, 100, 100});
+    const tagPDRect t = run.GetTextRect();
+    const tagPDRect b = run.GetBoundRect();
+    EXPECT_EQ(std::vector<int>({t.left, t.top, t.right, t.bottom}),
+              std::vector<int>({c.text.left, c.text.top, c.text.right, c.text.bottom}));
+    EXPECT_EQ(std::vector<int>({b.left, b.top, b.right, b.bottom}),
+              std::vector<int>({c.bound.left, c.bound.top, c.bound.right, c.bound.bottom}));
+  }
+}
+
+TEST_F(TextTest, RotationAndErrorMargins) {
+  const struct {
+    short angle;
+    tagPDRect out;
+  } rotations[] = {
+      {900, {1050, 950, 1350, 1350}}, {3600, {1000, 1000, 1400, 1300}}, {-7200, {1000, 1000, 1400, 1300}}};
+  for (const auto& c : rotations) {
+    SCOPED_TRACE(c.angle);
+    tagPDRect r{1000, 1000, 1400, 1300};
+    CPDText::InflateByRotation(&r, c.angle, tagPDPoint{1200, 1150});
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}),
+              std::vector<int>({c.out.left, c.out.top, c.out.right, c.out.bottom}));
+  }
+  const struct {
+    double zoom;
+    int margin;
+  } margins[] = {{0.5, 60}, {1.0, 60}, {2.0, 120}};
+  for (const auto& c : margins) {
+    SCOPED_TRACE(c.zoom);
+    CPDText run;
+    run.SetFactor(c.zoom, c.zoom);
+    tagPDRect r{100, 100, 0, 0};  // inverted: still grows outward
+    run.InflateByError(&r);
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}),
+              std::vector<int>({-c.margin, -c.margin, 100 + c.margin, 100 + c.margin}));
+  }
+}
+
+TEST_F(TextTest, AdvancesFromTheTextMeasurer) {
+  platform::gfx::FixedTextMeasurer fixed(0.5);
+  platform::gfx::TextMeasurer::SetCurrent(&fixed);
+  CPDText run;
+  Place(run, L"abc", 240);
+  run.ResetDeltaData();
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+  // Half an em of the font size per character; option 0x40 stays clear.
+  const std::vector<int32_t> advances = Advances(run);
+  ASSERT_EQ(advances.size(), 3u);
+  EXPECT_EQ(advances[0], advances[2]);
+  EXPECT_GT(advances[0], 0);
+  EXPECT_EQ(run.GetPDTextStru().byOptions & kPDTextHasAdvances, 0);
+}
+
+TEST_F(TextTest, MeasuringWithoutAFaceNameGivesZero) {
+  CPDText run;
+  Place(run, L"abc", 240);
+  EXPECT_EQ(run.GetTextExtent(run.GetString(), 3, &page), 0);
+  EXPECT_EQ(run.GetTextExtent(nullptr, 3, &page), 0);
+}
+
+std::vector<PDDrawCall> TextCalls(const PDDrawRecorder& recorder) {
+  std::vector<PDDrawCall> out;
+  for (const PDDrawCall& c : recorder.calls) {
+    if (c.op == PDDrawCall::Text) out.push_back(c);
+  }
+  return out;
+}
+
+TEST_F(TextTest, ShadowedEmbossedRunMakesFourPasses) {
+  CPDShape shape;
+  CPDTextBox box;
+  box.SetShape(&shape);
+  CPDParagraph paragraph;
+  paragraph.SetTextBox(&box, &page);
+  CPDText run;
+  Place(run, L"abc", 240, 400, 0xC0, 1000, 500);
+  tagPDText r = run.GetPDTextStru();
+  r.backColor = {255, 255, 255};
+  r.foreColor = {200, 40, 40};
+  run.SetPDTextStru(r);
+  run.SaveProperties(&page, 0);  // the fore colour becomes the initial colour
+  run.SetParagraph(&paragraph);
+
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
+  run.Draw(&gc, &page);
+  const std::vector<PDDrawCall> calls = TextCalls(recorder);
+  ASSERT_EQ(calls.size(), 4u);
+  // Font shadow, light, dark, then the text itself in the emboss colour
+  // (the back colour of a shape without fill): never the fore colour.
+  for (const PDDrawCall& c : calls) {
+    EXPECT_EQ(c.text, L"abc");
+    EXPECT_EQ(c.values[4], 0);  // mode 0 in shapes
+    EXPECT_FALSE(c.fore.red == 200 && c.fore.green == 40);
+  }
+  EXPECT_EQ(calls[0].fore.red, 128);  // grey shadow on white
+  EXPECT_EQ(calls[3].fore.red, 255);
+  EXPECT_LT(calls[2].fore.red, calls[1].fore.red);  // dark below light
+  EXPECT_EQ(calls[3].values[0], 1000);
+  EXPECT_EQ(calls[1].values[0], calls[3].values[0] - (calls[2].values[0] - calls[3].values[0]));
+
+  // Hidden runs of a paragraph draw nothing.
+  recorder.calls.clear();
+  run.Hide();
+  run.Draw(&gc, &page);
+  EXPECT_TRUE(TextCalls(recorder).empty());
+}
+
+TEST_F(TextTest, StandaloneRunDrawsPlainTextInModeOne) {
+  CPDText run;
+  Place(run, L"abcd", 240, 400, 0xC0, 100, 200);
+  SetAdvances(run, {5, 6, 7, 8});
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
+  run.Draw(&gc, &page);
+  const std::vector<PDDrawCall> calls = TextCalls(recorder);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].values[4], 1);
+  EXPECT_EQ(calls[0].mapMode, 1);
+  EXPECT_EQ(gc.GetMapMode(), 0);
+  EXPECT_EQ(calls[0].values[0], 100);
+  EXPECT_EQ(calls[0].values[1], 200);
+}
+
+TEST_F(TextTest, XmlShadowColourIsLightenedByItsTransparency) {
+  const struct {
+    tagPDColor in;
+    unsigned char transparency;
+    tagPDColor out;
+  } cases[] = {
+      {{100, 0, 0}, 40, {162, 102, 102}},
+      {{100, 0, 0}, 0, {100, 0, 0}},
+      {{100, 0, 0}, 100, {255, 255, 255}},
+      {{10, 20, 30}, 200, {255, 255, 255}},  // past 100 stays white
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.transparency));
+    const tagPDColor got = CPDText::LightenByTransparency(c.in, c.transparency);
+    EXPECT_EQ(std::vector<int>({got.red, got.green, got.blue}), std::vector<int>({c.out.red, c.out.green, c.out.blue}));
+  }
+}
+
+TEST_F(TextTest, FontShadowOffsetFollowsTheHeight) {
+  CPDShape shape;
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
+  gc.SetMapMode(1);  // device units: offsets read directly
+  const struct {
+    int16_t height;
+    int32_t offset;
+  } cases[] = {{2000, 3}, {999, 1}, {240, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    CPDText run;
+    Place(run, L"a", c.height, 400, 0x80);
+    tagPDPoint at{10, 10}, shadowAt{};
+    tagPDColor colour{};
+    ASSERT_TRUE(run.GetFontShadow(&gc, &shape, &at, &shadowAt, &colour, tagPDColor{0, 0, 0}, &page));
+    EXPECT_EQ(shadowAt.x, 10 + c.offset);
+    EXPECT_EQ(shadowAt.y, 10 + c.offset);
+    EXPECT_EQ(colour.red, 0);  // dark text on a dark back colour, no fill format
+  }
+}
+
+}  // namespace
