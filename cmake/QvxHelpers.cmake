@@ -206,6 +206,10 @@ function(qvx_test name)
     if("threads" IN_LIST A_LABELS)
       add_dependencies(threads_tests ${name})
     endif()
+    # The sound tests share one null sink: two playing at once hear each other.
+    if("sound" IN_LIST A_LABELS)
+      list(APPEND props RESOURCE_LOCK sound_server)
+    endif()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
