@@ -204,13 +204,18 @@ TEST(ContextPixelTest, ImagePartsAndScaling) {
   EXPECT_EQ(ctx.ToImage().PixelAt(1, 1), kNone);
 }
 
-TEST(ContextPixelTest, PatternCellsStayOnDevicePixels) {
-  // 2 x 1 cell: red, blue; rows repeat.
+// 2 x 2 cell: red, blue over green, white.
+Image CheckCell() {
   Image cell(2, 2);
   cell.SetPixel(0, 0, kRed);
   cell.SetPixel(1, 0, kBlue);
   cell.SetPixel(0, 1, kGreen);
   cell.SetPixel(1, 1, kWhite);
+  return cell;
+}
+
+TEST(ContextPixelTest, PatternCellsStayOnDevicePixels) {
+  const Image cell = CheckCell();
   const RetainedImage pattern(cell);
   for (Origin origin : {Origin::kBottomLeft, Origin::kTopLeft}) {
     for (Point shift : {Point{0, 0}, Point{0.5, 0.25}, Point{1, 1}, Point{3.75, -2.5}}) {
@@ -235,11 +240,7 @@ TEST(ContextPixelTest, PatternCellsStayOnDevicePixels) {
 }
 
 TEST(ContextPixelTest, StrokePatternTilesDevicePixelsUntilAColourReplacesIt) {
-  Image cell(2, 2);
-  cell.SetPixel(0, 0, kRed);
-  cell.SetPixel(1, 0, kBlue);
-  cell.SetPixel(0, 1, kGreen);
-  cell.SetPixel(1, 1, kWhite);
+  const Image cell = CheckCell();
   const RetainedImage pattern(cell);
   BitmapContext ctx(8, 8, Origin::kTopLeft);
   ctx.Translate(0.5, 0.25);
