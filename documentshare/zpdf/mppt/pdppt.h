@@ -55,7 +55,7 @@ unsigned char AdjustFillFormat(unsigned char autoShapeType, tagPDPptFillFormat& 
 
 // The painter's view of a document text box: draws its shadow on the
 // adapter's context. Owns nothing.
-class CPDPptTextBox : public GdiplusRender::TextBox {
+class CPDPptTextBox final : public GdiplusRender::TextBox {
  public:
   CPDPptTextBox(CPDTextBox* box, GraphicContext* gc, void* page) : m_pTextBox(box), m_pGC(gc), m_pPage(page) {}
   int Shadow() override;
