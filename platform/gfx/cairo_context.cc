@@ -174,8 +174,10 @@ void CairoContext::SetFillColor(const Color& c) {
 void CairoContext::SetStrokeColor(const Color& c) {
   if (!checks::Finite(c)) return (void)Refuse("non-finite colour");
   state_.stroke = c;
+  state_.stroke_pattern = RetainedImage();
 }
 void CairoContext::SetFillPattern(const RetainedImage& cell) { state_.fill_pattern = cell; }
+void CairoContext::SetStrokePattern(const RetainedImage& cell) { state_.stroke_pattern = cell; }
 
 void CairoContext::SetLineWidth(double width) {
   if (!std::isfinite(width) || width < 0) return (void)Refuse("bad line width");
@@ -226,8 +228,17 @@ void CairoContext::UseColor(const Color& c) {
 
 void CairoContext::UseFill() {
   if (state_.fill_pattern.empty()) return UseColor(state_.fill);
+  UseCell(state_.fill_pattern);
+}
+
+void CairoContext::UseStroke() {
+  if (state_.stroke_pattern.empty()) return UseColor(state_.stroke);
+  UseCell(state_.stroke_pattern);
+}
+
+void CairoContext::UseCell(const RetainedImage& cell) {
   // Pattern space is device space: the cells keep to device pixels.
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(state_.fill_pattern.impl()->surface);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(cell.impl()->surface);
   cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
   cairo_matrix_t m;
@@ -328,8 +339,8 @@ void CairoContext::FillPath(FillRule rule) {
 }
 
 void CairoContext::StrokePath() {
-  Painted(true, [&] {
-    UseColor(state_.stroke);
+  Painted(state_.stroke_pattern.empty(), [&] {
+    UseStroke();
     cairo_stroke_preserve(cr_);
   });
   cairo_new_path(cr_);
@@ -356,8 +367,8 @@ void CairoContext::StrokeRect(const Rect& r) {
   if (!checks::Finite(r)) return (void)Refuse("non-finite rectangle");
   PathAside aside(cr_);
   cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
-  Painted(true, [&] {
-    UseColor(state_.stroke);
+  Painted(state_.stroke_pattern.empty(), [&] {
+    UseStroke();
     cairo_stroke_preserve(cr_);
   });
 }

@@ -34,6 +34,7 @@ class CairoContext : public Context {
   void SetFillColor(const Color& c) override;
   void SetStrokeColor(const Color& c) override;
   void SetFillPattern(const RetainedImage& cell) override;
+  void SetStrokePattern(const RetainedImage& cell) override;
   void SetLineWidth(double width) override;
   void SetLineCap(LineCap cap) override;
   void SetLineJoin(LineJoin join) override;
@@ -75,11 +76,15 @@ class CairoContext : public Context {
     Color fill = Color::Black();
     Color stroke = Color::Black();
     RetainedImage fill_pattern;  // used for fills when set
+    RetainedImage stroke_pattern;  // used for strokes when set
     double alpha = 1;
     Shadow shadow;
   };
   void UseColor(const Color& c);
   void UseFill();
+  void UseStroke();
+  // A cell tiled from device pixel (0, 0) as the source.
+  void UseCell(const RetainedImage& cell);
   // Runs draw (which sets its source and paints) under the shadow and
   // alpha of the state. Sources that are not a plain colour need a group
   // for alpha; colours take it in UseColor.

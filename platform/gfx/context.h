@@ -68,6 +68,9 @@ class Context {
   // row 0 at the top of the device, whatever the transform: the cells stay
   // on the same device pixels when the user space moves.
   virtual void SetFillPattern(const RetainedImage& cell) = 0;
+  // Strokes tile the cell the same way, opaque; a stroke colour replaces
+  // it and back.
+  virtual void SetStrokePattern(const RetainedImage& cell) = 0;
   virtual void SetLineWidth(double width) = 0;
   virtual void SetLineCap(LineCap cap) = 0;
   virtual void SetLineJoin(LineJoin join) = 0;

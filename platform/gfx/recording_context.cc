@@ -51,6 +51,7 @@ const char* KindName(RecordingContext::OpKind k) {
     case K::kDrawTextLayout: return "text-layout";
     case K::kDrawGlyphs: return "glyphs";
     case K::kDrawPdfPage: return "pdf-page";
+    case K::kSetStrokePattern: return "stroke-pattern";
   }
   return "?";
 }
@@ -119,7 +120,7 @@ std::string RecordingContext::Op::ToString() const {
     case K::kSetFillColor: case K::kSetStrokeColor:
       s += Cat({" ", ColorText(color)});
       break;
-    case K::kSetFillPattern:
+    case K::kSetFillPattern: case K::kSetStrokePattern:
       s += Cat({" ", std::to_string(image_width), "x", std::to_string(image_height)});
       break;
     case K::kSetLineWidth:
@@ -267,12 +268,20 @@ void RecordingContext::SetFillColor(const Color& c) {
 void RecordingContext::SetStrokeColor(const Color& c) {
   if (!checks::Finite(c)) return (void)Refuse("non-finite colour");
   state_.stroke = c;
+  state_.paint.stroke_pattern = false;
   Record(OpKind::kSetStrokeColor).color = c;
 }
 
 void RecordingContext::SetFillPattern(const RetainedImage& cell) {
   state_.paint.fill_pattern = !cell.empty();
   Op& op = Record(OpKind::kSetFillPattern);
+  op.image_width = cell.width();
+  op.image_height = cell.height();
+}
+
+void RecordingContext::SetStrokePattern(const RetainedImage& cell) {
+  state_.paint.stroke_pattern = !cell.empty();
+  Op& op = Record(OpKind::kSetStrokePattern);
   op.image_width = cell.width();
   op.image_height = cell.height();
 }

@@ -21,7 +21,7 @@ class RecordingContext : public Context {
     kSetBlendMode, kSetShadow, kSetAntialias, kBeginPath, kMoveTo, kLineTo, kCurveTo, kAddRect, kClosePath,
     kFillPath, kStrokePath, kClipToPath, kFillRect, kStrokeRect, kClipToRect, kClipToRects,
     kLinearGradient, kRadialGradient, kMeshGradient, kDrawImage, kDrawText, kDrawTextLayout,
-    kDrawGlyphs, kDrawPdfPage,
+    kDrawGlyphs, kDrawPdfPage, kSetStrokePattern,
   };
   // The paint settings in force when an op ran.
   struct Paint {
@@ -29,6 +29,7 @@ class RecordingContext : public Context {
     BlendMode blend = BlendMode::kNormal;
     Shadow shadow;
     bool fill_pattern = false;  // fills use a pattern, not the fill colour
+    bool stroke_pattern = false;  // strokes use a pattern, not the stroke colour
     LineCap cap = LineCap::kButt;
     LineJoin join = LineJoin::kMiter;
     double miter_limit = 10;
@@ -53,7 +54,7 @@ class RecordingContext : public Context {
     Font font;                  // DrawText, DrawTextLayout
     std::string text;           // DrawText, DrawTextLayout
     bool underline = false;     // DrawText, DrawTextLayout
-    int image_width = 0, image_height = 0;  // DrawImage, SetFillPattern
+    int image_width = 0, image_height = 0;  // DrawImage, SetFillPattern, SetStrokePattern
     ImageDraw image_draw;       // DrawImage
     std::vector<GlyphRun::Glyph> glyphs;  // DrawGlyphs
     int page = -1;              // DrawPdfPage
@@ -83,6 +84,7 @@ class RecordingContext : public Context {
   void SetFillColor(const Color& c) override;
   void SetStrokeColor(const Color& c) override;
   void SetFillPattern(const RetainedImage& cell) override;
+  void SetStrokePattern(const RetainedImage& cell) override;
   void SetLineWidth(double width) override;
   void SetLineCap(LineCap cap) override;
   void SetLineJoin(LineJoin join) override;

@@ -204,13 +204,18 @@ TEST(ContextPixelTest, ImagePartsAndScaling) {
   EXPECT_EQ(ctx.ToImage().PixelAt(1, 1), kNone);
 }
 
-TEST(ContextPixelTest, PatternCellsStayOnDevicePixels) {
-  // 2 x 1 cell: red, blue; rows repeat.
+// 2 x 2 cell: red, blue over green, white.
+Image CheckCell() {
   Image cell(2, 2);
   cell.SetPixel(0, 0, kRed);
   cell.SetPixel(1, 0, kBlue);
   cell.SetPixel(0, 1, kGreen);
   cell.SetPixel(1, 1, kWhite);
+  return cell;
+}
+
+TEST(ContextPixelTest, PatternCellsStayOnDevicePixels) {
+  const Image cell = CheckCell();
   const RetainedImage pattern(cell);
   for (Origin origin : {Origin::kBottomLeft, Origin::kTopLeft}) {
     for (Point shift : {Point{0, 0}, Point{0.5, 0.25}, Point{1, 1}, Point{3.75, -2.5}}) {
@@ -232,6 +237,35 @@ TEST(ContextPixelTest, PatternCellsStayOnDevicePixels) {
   ctx.SetFillColor(kRedC);
   ctx.FillRect(Rect(0, 0, 4, 4));
   EXPECT_EQ(ctx.ToImage().PixelAt(1, 0), kRed);
+}
+
+TEST(ContextPixelTest, StrokePatternTilesDevicePixelsUntilAColourReplacesIt) {
+  const Image cell = CheckCell();
+  const RetainedImage pattern(cell);
+  BitmapContext ctx(8, 8, Origin::kTopLeft);
+  ctx.Translate(0.5, 0.25);
+  ctx.SetLineWidth(20);
+  ctx.SetStrokePattern(pattern);
+  ctx.BeginPath();
+  ctx.MoveTo({-10, 3.75});
+  ctx.LineTo({20, 3.75});
+  ctx.StrokePath();
+  const Image out = ctx.ToImage();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(out.PixelAt(x, y), cell.PixelAt(x % 2, y % 2)) << x << "," << y;
+  ctx.SetStrokeColor(kRedC);
+  ctx.StrokeRect(Rect(-5, -5, 20, 20));
+  EXPECT_EQ(ctx.ToImage().PixelAt(1, 0), kRed);
+
+  RecordingContext rec;
+  rec.SetStrokePattern(pattern);
+  rec.StrokePath();
+  rec.SetStrokeColor(kRedC);
+  rec.StrokePath();
+  const auto strokes = rec.OpsOfKind(RecordingContext::OpKind::kStrokePath);
+  ASSERT_EQ(strokes.size(), 2u);
+  EXPECT_TRUE(strokes[0].paint.stroke_pattern);
+  EXPECT_FALSE(strokes[1].paint.stroke_pattern);
 }
 
 // Which of the first 12 columns of row 1 a dashed horizontal line inks.
