@@ -56,7 +56,7 @@ class PDDocumentUndoTest : public ::testing::Test {
   static CPDAnnotLine* Line(unsigned long node, unsigned char tag = 0) {
     auto* line = new CPDAnnotLine();
     line->SetNodeID(node);
-    line->Body() = {tag};
+    line->SetPDAnnotLineStru(tagPDAnnotLine{.kind = tag});
     return line;
   }
   CPDAnnotationPage& Annotations() { return *doc->GetAnnotationPage(0); }
@@ -79,7 +79,7 @@ TEST_F(PDDocumentUndoTest, AnEntryHoldsTheNodeIdThenTheCurrentFormRecord) {
   CPDAnnotLine line;
   line.SetNodeID(0x1234);
   line.SetObjectID(0x5A);
-  line.Body() = {0xAB, 0xCD};
+  line.SetPDAnnotLineStru(tagPDAnnotLine{.kind = 0xAB, .x1 = 0xCD});
   ASSERT_EQ(doc->PushToUndoStack(PDObjActionAdded, 2, &line), 1);
   tagPDObjStackItem* entry = doc->GetUndoStack().ReadAt(0);
   ASSERT_NE(entry, nullptr);
@@ -109,7 +109,8 @@ TEST_F(PDDocumentUndoTest, AnEntryHoldsTheNodeIdThenTheCurrentFormRecord) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetObjectID(), 0x5Au);
   EXPECT_EQ(back->GetNodeID(), 0x1234u);
-  EXPECT_EQ(back->Body(), (std::vector<unsigned char>{0xAB, 0xCD}));
+  EXPECT_EQ(back->GetRecord().kind, 0xAB);
+  EXPECT_EQ(back->GetRecord().x1, 0xCD);
   EXPECT_FALSE(doc->PopFromUndoStack(action, page, object));
 }
 
@@ -147,7 +148,7 @@ TEST_F(PDDocumentUndoTest, UndoThenRedoRestoresTheSameAnnotation) {
   doc->Redo();
   auto* back = dynamic_cast<CPDAnnotLine*>(Annotations().GetAnnotationObjectByID(id, kMe));
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->Body(), std::vector<unsigned char>{9});
+  EXPECT_EQ(back->GetRecord().kind, 9);
   EXPECT_FALSE(doc->CanRedo());
   ASSERT_EQ(doc->GetUndoStack().GetCount(), 1);
   EXPECT_EQ(doc->GetUndoStack().ReadAt(0)->action, PDObjActionAdded);
