@@ -6,6 +6,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_encrypted_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
@@ -124,4 +125,6 @@ void PDAnnotRegister() {
   CPDObjectFactory::Register(CPDAnnotFreeHand::kType, Make<CPDAnnotFreeHand>);
   CPDObjectFactory::Register(CPDAnnotHilight::kType, Make<CPDAnnotHilight>);
   CPDObjectFactory::Register(CPDAnnotText::kType, Make<CPDAnnotText>);
+  CPDEncryptedObject::SetPointerMaker(
+      []() -> std::unique_ptr<CPDIDObject> { return std::make_unique<CPDPointer>(); });
 }

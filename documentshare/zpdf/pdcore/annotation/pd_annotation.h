@@ -127,5 +127,6 @@ inline bool Inside(const tagPDRect& r, long x, long y) {
 
 }  // namespace pdannot
 
-// Registers the annotation kinds (types 64 to 71) with the object factory.
+// Registers the annotation kinds (types 64 to 71) with the object factory
+// and the pointer's maker with the enciphered wrapper.
 void PDAnnotRegister();

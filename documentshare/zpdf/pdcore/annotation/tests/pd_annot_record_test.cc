@@ -283,13 +283,25 @@ class EncipherTest : public RecordTest {
 };
 
 TEST_F(EncipherTest, OneWrapperCarryingTheIdDeciphersToAnEqualObject) {
+  auto makeRect = []() -> std::unique_ptr<CPDAnnotation> {
+    auto r = std::make_unique<CPDAnnotRect>();
+    r->SetPDAnnotRectStru({1, 10, 20, 30, 40, 28, 4, 5, 6});
+    return r;
+  };
+  auto makePointer = []() -> std::unique_ptr<CPDAnnotation> {
+    auto p = std::make_unique<CPDPointer>();
+    p->SetPDPointerStru({1, 2, 3, 0, 40, 50, 0});
+    p->SetPDPointerTextData(Units(u"Eve"), 3);
+    return p;
+  };
+  for (auto make : {+makeRect, +makePointer})
   for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    CPDAnnotRect rect;
+    std::unique_ptr<CPDAnnotation> made = make();
+    CPDAnnotation& rect = *made;
+    SCOPED_TRACE(std::to_string(rect.GetObjectType()) + " mode " + std::to_string(mode));
     rect.SetPDDocument(&doc);
     rect.SetObjectID(0x2A);
     rect.SetNodeID(3);
-    rect.SetPDAnnotRectStru({1, 10, 20, 30, 40, 28, 4, 5, 6});
     const Bytes plain = Write(rect, mode);
     CPDMemArchive target;
     ASSERT_EQ(Thrown(rect, target, mode), 0);
@@ -309,7 +321,8 @@ TEST_F(EncipherTest, OneWrapperCarryingTheIdDeciphersToAnEqualObject) {
     CPDMemArchive in(wrapped.data(), wrapped.size(), 0);
     std::unique_ptr<CPDIDObject> back = CPDEncryptedObject::DecryptFromArchive(in, &doc, mode);
     ASSERT_TRUE(back);
-    ASSERT_NE(dynamic_cast<CPDAnnotRect*>(back.get()), nullptr);
+    EXPECT_EQ(back->GetObjectType(), rect.GetObjectType());
+    EXPECT_FALSE(back->IsUnknownObject());
     EXPECT_EQ(Write(*back, mode), plain);
   }
 }
