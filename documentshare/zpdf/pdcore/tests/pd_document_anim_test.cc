@@ -204,6 +204,7 @@ TEST_F(PDDocumentAnimTest, PlayingAllOfTheNextSlideShowsItBuiltAndTellsTheSessio
 
 TEST_F(PDDocumentAnimTest, APendingContextIsShownWhenItsPageIsEntered) {
   doc.AddView(&view);
+  view.SetMasterDoc(&doc);
   CPDAnimContext context;
   context.SetPageNumber(2);
   doc.OnAnimEventReceive(2, 133, &context, 1, 0);

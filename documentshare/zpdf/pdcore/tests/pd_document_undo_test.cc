@@ -89,9 +89,10 @@ TEST_F(PDDocumentUndoTest, AnEntryHoldsTheNodeIdThenTheCurrentFormRecord) {
   EXPECT_EQ(entry->action, PDObjActionAdded);
   EXPECT_EQ(entry->page, 2);
   EXPECT_EQ(entry->archive.Tell(), 0);
-  // node id 0x1234; header size 8, flags 03 (4-byte size, 1-byte id),
-  // type 64, size 10, id 0x5A; the body.
-  const Bytes expected = Hex("34120000 08 03 40 0A000000 5A ABCD");
+  // node id 0x1234; header size 5, flags 00 (1-byte size and id), type 64,
+  // size 23, id 0x5A; the line's 14-byte core and its node id.
+  const Bytes expected =
+      Hex("34120000 05 00 40 17 5A  AB CD00 0000 0000 0000 0000 000000  34120000");
   EXPECT_EQ(pdtest::Contents(entry->archive), expected);
 
   // The same bytes, written by hand, pop as the line they describe.

@@ -22,7 +22,7 @@ using platform::gfx::Point;
 using platform::gfx::RecordingContext;
 using Kind = RecordingContext::OpKind;
 
-class DrawTest : public AnnotTest {
+class PDAnnotDrawTest : public AnnotTest {
  protected:
   void SetUp() override {
     AnnotTest::SetUp();
@@ -45,7 +45,7 @@ class DrawTest : public AnnotTest {
 // Twips of n pixels at zoom 1.
 constexpr int16_t Px(int n) { return static_cast<int16_t>(15 * n); }
 
-TEST_F(DrawTest, PensThinnerThanAPixelStrokeOnePixelWide) {
+TEST_F(PDAnnotDrawTest, PensThinnerThanAPixelStrokeOnePixelWide) {
   CPDAnnotLine line;
   line.SetPDAnnotLineStru({0, 0, 0, Px(100), 0, 1, 0, 0, 0});
   DrawOn(line);
@@ -58,7 +58,7 @@ TEST_F(DrawTest, PensThinnerThanAPixelStrokeOnePixelWide) {
   EXPECT_EQ(pdannot::ToleranceT3(1), 0);
 }
 
-TEST_F(DrawTest, ArrowheadsFollowTheKindByte) {
+TEST_F(PDAnnotDrawTest, ArrowheadsFollowTheKindByte) {
   const struct {
     unsigned char kind;
     int16_t length;  // pixels
@@ -82,7 +82,7 @@ TEST_F(DrawTest, ArrowheadsFollowTheKindByte) {
   EXPECT_GT(maxX, 110);
 }
 
-TEST_F(DrawTest, SwappedCornersDrawAndBoundAlike) {
+TEST_F(PDAnnotDrawTest, SwappedCornersDrawAndBoundAlike) {
   auto check = [&](auto make) {
     auto a = make(tagPDAnnotShape{1, Px(10), Px(20), Px(50), Px(80), 28, 1, 2, 3});
     auto b = make(tagPDAnnotShape{1, Px(50), Px(80), Px(10), Px(20), 28, 1, 2, 3});
@@ -121,7 +121,7 @@ TEST_F(DrawTest, SwappedCornersDrawAndBoundAlike) {
   EXPECT_EQ(rects[0].rect.size.width, 40);
 }
 
-TEST_F(DrawTest, CheckMarkOrientationsBeyondThreeDrawAsZero) {
+TEST_F(PDAnnotDrawTest, CheckMarkOrientationsBeyondThreeDrawAsZero) {
   auto draw = [&](unsigned char orientation) {
     rec.Clear();
     CPDAnnotCheckMark mark;
@@ -148,7 +148,7 @@ TEST_F(DrawTest, CheckMarkOrientationsBeyondThreeDrawAsZero) {
   EXPECT_TRUE(seven.HitTest(45, 60, 0));
 }
 
-TEST_F(DrawTest, HitTolerances) {
+TEST_F(PDAnnotDrawTest, HitTolerances) {
   // 28 twips are 2 pixels: a line hits within 10, a rectangle's side
   // within 20; a 10-pixel highlighter within 5, an 8-pixel one within 4.
   CPDAnnotLine line;
@@ -194,7 +194,7 @@ TEST_F(DrawTest, HitTolerances) {
   EXPECT_FALSE(dot.HitTest(200, 100, 0));
 }
 
-TEST_F(DrawTest, Bounds) {
+TEST_F(PDAnnotDrawTest, Bounds) {
   CPDAnnotLine line;
   line.SetPDAnnotLineStru({0, 100, 200, 1000, 50, 28, 0, 0, 0});
   CPDAnnotRect rect;
@@ -230,7 +230,7 @@ TEST_F(DrawTest, Bounds) {
   }
 }
 
-TEST_F(DrawTest, StrokesOfFewerThanTwoPointsDrawNothing) {
+TEST_F(PDAnnotDrawTest, StrokesOfFewerThanTwoPointsDrawNothing) {
   CPDAnnotFreeHand pen;
   PDPointArray one;
   one.Add({Px(1), Px(1)}, 0);
@@ -242,16 +242,16 @@ TEST_F(DrawTest, StrokesOfFewerThanTwoPointsDrawNothing) {
 
 // A 20-pixel font whose every character is 1.2 em wide: four characters
 // are 96 pixels (1440 twips), a line 20 pixels (300 twips) high.
-class TextDrawTest : public DrawTest {
+class PDAnnotTextDrawTest : public PDAnnotDrawTest {
  protected:
   void SetUp() override {
-    DrawTest::SetUp();
+    PDAnnotDrawTest::SetUp();
     platform::gfx::TextMeasurer::SetCurrent(&measurer);
   }
   platform::gfx::FixedTextMeasurer measurer{1.2, 0.75, 0.25};
 };
 
-TEST_F(TextDrawTest, LinesOneLineHeightApartAndTheDrawnBox) {
+TEST_F(PDAnnotTextDrawTest, LinesOneLineHeightApartAndTheDrawnBox) {
   CPDAnnotText text;
   text.SetPDAnnotTextStru({.x = 1000, .y = 2000, .height = -300});
   text.SetPDAnnotTextFontName(Units(u"Segoe UI"), 8);
@@ -284,7 +284,7 @@ TEST_F(TextDrawTest, LinesOneLineHeightApartAndTheDrawnBox) {
   EXPECT_FALSE(one.HitTest(2496 / 15 + 1, 2000 / 15, 0));
 }
 
-TEST_F(TextDrawTest, RotationsAndEmptyLines) {
+TEST_F(PDAnnotTextDrawTest, RotationsAndEmptyLines) {
   const struct {
     int16_t rotation;
     tagPDRect box;  // drawn box of a one-line "ABCD" at (1000, 2000)
@@ -318,16 +318,16 @@ TEST_F(TextDrawTest, RotationsAndEmptyLines) {
 }
 
 // Label font size 12 at 0.5 em: 6 pixels a character.
-class PointerDrawTest : public DrawTest {
+class PDAnnotPointerDrawTest : public PDAnnotDrawTest {
  protected:
   void SetUp() override {
-    DrawTest::SetUp();
+    PDAnnotDrawTest::SetUp();
     platform::gfx::TextMeasurer::SetCurrent(&measurer);
   }
   platform::gfx::FixedTextMeasurer measurer{0.5, 0.75, 0.25};
 };
 
-TEST_F(PointerDrawTest, UnlabelledArrowIs36By25WithItsTipAtThePosition) {
+TEST_F(PDAnnotPointerDrawTest, UnlabelledArrowIs36By25WithItsTipAtThePosition) {
   CPDPointer pointer;
   pointer.SetPDPointerStru({255, 0, 0, 0, Px(200), Px(100), 0});
   DrawOn(pointer);
@@ -349,7 +349,7 @@ TEST_F(PointerDrawTest, UnlabelledArrowIs36By25WithItsTipAtThePosition) {
   EXPECT_EQ(px.PixelAt(34, 2).a, 0);
 }
 
-TEST_F(PointerDrawTest, LabelsAreCutAfterTwelveUnits) {
+TEST_F(PDAnnotPointerDrawTest, LabelsAreCutAfterTwelveUnits) {
   const struct {
     std::u16string label;
     std::string shown;
@@ -373,7 +373,7 @@ TEST_F(PointerDrawTest, LabelsAreCutAfterTwelveUnits) {
   }
 }
 
-TEST_F(PointerDrawTest, LabelColourByPaletteIndex) {
+TEST_F(PDAnnotPointerDrawTest, LabelColourByPaletteIndex) {
   using platform::gfx::Color;
   const struct {
     unsigned char r, g, b;
@@ -395,7 +395,7 @@ TEST_F(PointerDrawTest, LabelColourByPaletteIndex) {
   EXPECT_EQ(pointer.GetRecord().blue, 0xC0);
 }
 
-TEST_F(PointerDrawTest, ShapeIdsAndTurnedPages) {
+TEST_F(PDAnnotPointerDrawTest, ShapeIdsAndTurnedPages) {
   CPDPointer other;
   other.SetPDPointerStru({255, 0, 0, 0, Px(200), Px(100), 1});
   DrawOn(other);
@@ -428,7 +428,7 @@ TEST_F(PointerDrawTest, ShapeIdsAndTurnedPages) {
 }
 
 // The highlighter over dark page content, on a bitmap.
-TEST(HighlighterPaint, MultiplyDarkensAndFlagOneCovers) {
+TEST(PDAnnotHighlighterPaint, MultiplyDarkensAndFlagOneCovers) {
   for (unsigned char flag : {0, 1}) {
     SCOPED_TRACE(int(flag));
     platform::gfx::BitmapContext bitmap(40, 40);

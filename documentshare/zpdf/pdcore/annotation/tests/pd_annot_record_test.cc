@@ -57,7 +57,7 @@ std::vector<KindCase> Kinds() {
   return k;
 }
 
-class RecordTest : public AnnotTest {
+class PDAnnotRecordTest : public AnnotTest {
  protected:
   std::unique_ptr<CPDIDObject> ReadKind(const KindCase& c, const Bytes& bytes, unsigned char mode) {
     if (!c.make) return ReadByFactory(doc, bytes, mode);
@@ -68,7 +68,7 @@ class RecordTest : public AnnotTest {
   }
 };
 
-TEST_F(RecordTest, EveryKindReadsAndWritesItsHandWrittenRecordInBothForms) {
+TEST_F(PDAnnotRecordTest, EveryKindReadsAndWritesItsHandWrittenRecordInBothForms) {
   for (const KindCase& c : Kinds()) {
     for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
       SCOPED_TRACE(std::string(c.name) + (mode == PDSER_EARLY ? " early" : " current"));
@@ -87,7 +87,7 @@ TEST_F(RecordTest, EveryKindReadsAndWritesItsHandWrittenRecordInBothForms) {
   }
 }
 
-TEST_F(RecordTest, FieldsLandWhereTheLayoutPutsThem) {
+TEST_F(PDAnnotRecordTest, FieldsLandWhereTheLayoutPutsThem) {
   CPDAnnotLine line;
   line.SetPDDocument(&doc);
   ASSERT_TRUE(Read(line, Hex(Kinds()[0].current), PDSER_CURRENT));
@@ -136,7 +136,7 @@ TEST_F(RecordTest, FieldsLandWhereTheLayoutPutsThem) {
   EXPECT_EQ(pointer.LabelText(), "Jo");
 }
 
-TEST_F(RecordTest, ObjectsBuiltBySettersRoundTripInBothModes) {
+TEST_F(PDAnnotRecordTest, ObjectsBuiltBySettersRoundTripInBothModes) {
   auto line = std::make_unique<CPDAnnotXCheckMark>();
   line->SetPDAnnotXCheckMarkStru({0, -5, 6, 7, -8, 28, 1, 2, 3});
   auto pen = std::make_unique<CPDAnnotHilight>();
@@ -182,7 +182,7 @@ TEST_F(RecordTest, ObjectsBuiltBySettersRoundTripInBothModes) {
   }
 }
 
-TEST_F(RecordTest, CurrentRecordEndingAfterItsCoreKeepsTheNodeID) {
+TEST_F(PDAnnotRecordTest, CurrentRecordEndingAfterItsCoreKeepsTheNodeID) {
   CPDAnnotLine line;
   line.SetPDDocument(&doc);
   line.SetNodeID(99);
@@ -191,7 +191,7 @@ TEST_F(RecordTest, CurrentRecordEndingAfterItsCoreKeepsTheNodeID) {
   EXPECT_EQ(line.GetRecord().x2, 1000);
 }
 
-TEST_F(RecordTest, EarlyPointerWithAnOddLabelByteCount) {
+TEST_F(PDAnnotRecordTest, EarlyPointerWithAnOddLabelByteCount) {
   CPDPointer pointer;
   pointer.SetPDDocument(&doc);
   ASSERT_TRUE(Read(pointer, Hex("48 01 10 00 07  FF 00 00 10 27 20 4E 00  4A 00 6F"), PDSER_EARLY));
@@ -200,7 +200,7 @@ TEST_F(RecordTest, EarlyPointerWithAnOddLabelByteCount) {
   EXPECT_EQ(pointer.LabelText(), "J");
 }
 
-TEST_F(RecordTest, SizeEstimates) {
+TEST_F(PDAnnotRecordTest, SizeEstimates) {
   CPDAnnotFreeHand pen;
   pen.SetPDAnnotFreeHandStru({0, 28, 0, 0, 0, 100});
   EXPECT_EQ(pen.GetSerializeSize(), 124u);
@@ -217,7 +217,7 @@ TEST_F(RecordTest, SizeEstimates) {
 
 // Counts that reach beyond the record are refused before anything is
 // allocated, and the object keeps what it held.
-TEST_F(RecordTest, CountsBeyondTheRecordAreRefused) {
+TEST_F(PDAnnotRecordTest, CountsBeyondTheRecordAreRefused) {
   const struct {
     const char* name;
     std::string record;
@@ -261,15 +261,15 @@ TEST_F(RecordTest, CountsBeyondTheRecordAreRefused) {
   }
 }
 
-class EncipherTest : public RecordTest {
+class PDAnnotEncipherTest : public PDAnnotRecordTest {
  protected:
   void SetUp() override {
-    RecordTest::SetUp();
+    PDAnnotRecordTest::SetUp();
     CPDCrypto::SetCipher(&cipher);
   }
   void TearDown() override {
     CPDCrypto::ResetForTesting();
-    RecordTest::TearDown();
+    PDAnnotRecordTest::TearDown();
   }
   static int Thrown(CPDAnnotation& obj, CPDArchive& ar, unsigned char mode) {
     try {
@@ -282,7 +282,7 @@ class EncipherTest : public RecordTest {
   PDTestCipher cipher;
 };
 
-TEST_F(EncipherTest, OneWrapperCarryingTheIdDeciphersToAnEqualObject) {
+TEST_F(PDAnnotEncipherTest, OneWrapperCarryingTheIdDeciphersToAnEqualObject) {
   auto makeRect = []() -> std::unique_ptr<CPDAnnotation> {
     auto r = std::make_unique<CPDAnnotRect>();
     r->SetPDAnnotRectStru({1, 10, 20, 30, 40, 28, 4, 5, 6});
@@ -327,7 +327,7 @@ TEST_F(EncipherTest, OneWrapperCarryingTheIdDeciphersToAnEqualObject) {
   }
 }
 
-TEST_F(EncipherTest, FailuresThrowTheirCodeAndLeaveTheTargetUnchanged) {
+TEST_F(PDAnnotEncipherTest, FailuresThrowTheirCodeAndLeaveTheTargetUnchanged) {
   const struct {
     const char* name;
     bool document;
