@@ -17,7 +17,7 @@ Color Opaque(unsigned char r, unsigned char g, unsigned char b) {
   return Color::FromRgba8(r, g, b);
 }
 
-Point P(const tagPOINT& p) { return Point(p.x, p.y); }
+Point P(const tagPOINT& p) { return Point{static_cast<double>(p.x), static_cast<double>(p.y)}; }
 
 // Saves the state and sets what every shape strokes with.
 void BeginStroke(Context& c, const tagPDAnnotShape& rec) {
@@ -124,11 +124,11 @@ void AddEllipse(Context& c, const platform::gfx::Rect& r) {
   constexpr double k = 0.5522847498307936;
   const double rx = r.size.width / 2, ry = r.size.height / 2;
   const double cx = r.origin.x + rx, cy = r.origin.y + ry;
-  c.MoveTo(Point(cx + rx, cy));
-  c.CurveTo(Point(cx + rx, cy + k * ry), Point(cx + k * rx, cy + ry), Point(cx, cy + ry));
-  c.CurveTo(Point(cx - k * rx, cy + ry), Point(cx - rx, cy + k * ry), Point(cx - rx, cy));
-  c.CurveTo(Point(cx - rx, cy - k * ry), Point(cx - k * rx, cy - ry), Point(cx, cy - ry));
-  c.CurveTo(Point(cx + k * rx, cy - ry), Point(cx + rx, cy - k * ry), Point(cx + rx, cy));
+  c.MoveTo(Point{cx + rx, cy});
+  c.CurveTo(Point{cx + rx, cy + k * ry}, Point{cx + k * rx, cy + ry}, Point{cx, cy + ry});
+  c.CurveTo(Point{cx - k * rx, cy + ry}, Point{cx - rx, cy + k * ry}, Point{cx - rx, cy});
+  c.CurveTo(Point{cx - rx, cy - k * ry}, Point{cx - k * rx, cy - ry}, Point{cx, cy - ry});
+  c.CurveTo(Point{cx + k * rx, cy - ry}, Point{cx + rx, cy - k * ry}, Point{cx + rx, cy});
   c.ClosePath();
 }
 }  // namespace

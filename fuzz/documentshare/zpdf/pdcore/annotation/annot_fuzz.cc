@@ -13,6 +13,7 @@
 #include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/fixed_text_measurer.h"
+#include "platform/gfx/lsan_suppressions.h"
 #include "platform/gfx/recording_context.h"
 
 namespace {
