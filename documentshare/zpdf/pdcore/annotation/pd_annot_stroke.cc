@@ -1,5 +1,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
 
+#include <algorithm>
+
 #include "documentshare/pdcommon/pd_graphics.h"
 #include "platform/gfx/context.h"
 
@@ -21,23 +23,31 @@ bool CPDAnnotStroke::ReadCoreData_Early(CPDArchive& ar) {
   if (ar.HasReadError()) return false;
   // Eight bytes a point must be there before the list is grown, once.
   if (!pdobj::Fits(ar, 8ull * r.pointCount) || r.pointCount > 0x7FFFFFFFu) return false;
-  PDPointArray points;
-  if (r.pointCount != 0) {
-    if (!points.Reserve(static_cast<int>(r.pointCount))) return false;
-    for (uint32_t i = 0; i < r.pointCount; ++i) {
+  const int n = static_cast<int>(r.pointCount);
+  if (n == 0) {
+    m_rec = r;
+    m_points.RemoveAll();
+    return true;
+  }
+  // Little-endian pairs of i32 are the points' own layout: copied at once
+  // from a memory archive, read field by field otherwise.
+  const unsigned char* direct = CPDArchive::IsLittleEndian() ? ar.PeekDirect(8ul * n) : nullptr;
+  if (direct != nullptr) {
+    if (!m_points.AssignBytes(direct, n)) return false;
+    ar.SkipDirect(8ul * n);
+  } else {
+    PDPointArray points;
+    if (!points.Reserve(n)) return false;
+    for (int i = 0; i < n; ++i) {
       int x = 0, y = 0;
       ar >> x >> y;
       points.Add(tagPDPoint{x, y}, 0);
     }
     if (ar.HasReadError()) return false;
+    m_points = points;
   }
   m_rec = r;
-  if (r.pointCount != 0) {
-    m_points = points;
-    CalcBoundRect(m_bound);
-  } else {
-    m_points.RemoveAll();
-  }
+  CalcBoundRect(m_bound);
   return true;
 }
 
@@ -60,13 +70,15 @@ void CPDAnnotStroke::CalcBoundRect(tagPDRect& rect) {
   const int n = m_points.GetCount();
   if (m_rec.pointCount < 2 || n < 2) return;
   const tagPDPoint* p = m_points.GetHead();
-  rect = {p[0].x, p[0].y, p[0].x, p[0].y};
+  // Branch-free, so the loop vectorises on long strokes.
+  int32_t left = p[0].x, top = p[0].y, right = p[0].x, bottom = p[0].y;
   for (int i = 1; i < n; ++i) {
-    if (p[i].x < rect.left) rect.left = p[i].x;
-    if (p[i].x > rect.right) rect.right = p[i].x;
-    if (p[i].y < rect.top) rect.top = p[i].y;
-    if (p[i].y > rect.bottom) rect.bottom = p[i].y;
+    left = std::min(left, p[i].x);
+    right = std::max(right, p[i].x);
+    top = std::min(top, p[i].y);
+    bottom = std::max(bottom, p[i].y);
   }
+  rect = {left, top, right, bottom};
 }
 
 void CPDAnnotStroke::GetBound(tagPDRect& rect) {

@@ -2,6 +2,10 @@
 // written by hand from their layouts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
@@ -180,6 +184,34 @@ TEST_F(PDAnnotRecordTest, ObjectsBuiltBySettersRoundTripInBothModes) {
       EXPECT_EQ(Write(*back, mode), bytes);
     }
   }
+}
+
+// Strokes from a file are read field by field; the same points come out
+// as from memory.
+TEST_F(PDAnnotRecordTest, StrokeFromAFileReadsLikeFromMemory) {
+  char pattern[] = "/tmp/pdannot-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string path = std::string(pattern) + "/stroke";
+  const Bytes record = Hex(Kinds()[5].current);
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(record.data(), 1, record.size(), f);
+    std::fclose(f);
+  }
+  CPDFileArchive file;
+  ASSERT_TRUE(file.OpenFile(std::wstring(path.begin(), path.end()).c_str(), 3, 3));
+  CPDAnnotFreeHand pen;
+  pen.SetPDDocument(&doc);
+  EXPECT_TRUE(pen.SerializeFromArchive(file, PDSER_CURRENT, nullptr));
+  file.Close();
+  std::remove(path.c_str());
+  ::rmdir(pattern);
+  ASSERT_EQ(pen.GetPDAnnotFreeHandData().GetCount(), 2);
+  EXPECT_EQ(pen.GetPDAnnotFreeHandData()[1].x, 100);
+  EXPECT_EQ(pen.GetPDAnnotFreeHandData()[1].y, -1);
+  EXPECT_EQ(pen.GetNodeID(), 0x12345678u);
+  EXPECT_EQ(Write(pen, PDSER_CURRENT), record);
 }
 
 TEST_F(PDAnnotRecordTest, CurrentRecordEndingAfterItsCoreKeepsTheNodeID) {
