@@ -133,17 +133,23 @@ void AddEllipse(Context& c, const platform::gfx::Rect& r) {
 }
 }  // namespace
 
-void CPDAnnotRect::Draw(void* target, CPDWbPage*) {
+void CPDAnnotShape::StrokeBox(void* target, bool ellipse) const {
   Context* c = pdannot::PageContext(target);
   if (c == nullptr) return;
   long l, t, r, b;
   PixelBox(l, t, r, b);
   BeginStroke(*c, m_rec);
   c->BeginPath();
-  c->AddRect(DrawBox(l, t, r, b));
+  if (ellipse) {
+    AddEllipse(*c, DrawBox(l, t, r, b));
+  } else {
+    c->AddRect(DrawBox(l, t, r, b));
+  }
   c->StrokePath();
   c->Restore();
 }
+
+void CPDAnnotRect::Draw(void* target, CPDWbPage*) { StrokeBox(target, false); }
 
 bool CPDAnnotRect::HitTest(long x, long y, unsigned long) {
   const tagPOINT p11 = pdannot::ConvertTwipToPixel(m_rec.x1, m_rec.y1);
@@ -155,17 +161,7 @@ bool CPDAnnotRect::HitTest(long x, long y, unsigned long) {
          Hit(p11, p12, x, y, t);
 }
 
-void CPDAnnotEllipse::Draw(void* target, CPDWbPage*) {
-  Context* c = pdannot::PageContext(target);
-  if (c == nullptr) return;
-  long l, t, r, b;
-  PixelBox(l, t, r, b);
-  BeginStroke(*c, m_rec);
-  c->BeginPath();
-  AddEllipse(*c, DrawBox(l, t, r, b));
-  c->StrokePath();
-  c->Restore();
-}
+void CPDAnnotEllipse::Draw(void* target, CPDWbPage*) { StrokeBox(target, true); }
 
 bool CPDAnnotEllipse::HitTest(long x, long y, unsigned long) {
   long l, t, r, b;

@@ -45,6 +45,9 @@ class CPDAnnotShape : public CPDAnnotKind<CPDAnnotShape> {
   }
   // The corners in pixels, ordered.
   void PixelBox(long& left, long& top, long& right, long& bottom) const;
+  // Strokes the box of the two points (a side of 0 pixels drawn as 1), or
+  // the ellipse inscribed in it.
+  void StrokeBox(void* target, bool ellipse) const;
 
   tagPDAnnotShape m_rec{};
 

@@ -213,12 +213,7 @@ void CPDAnnotText::Draw(void* target, CPDWbPage*) {
   }
 }
 
-void CPDAnnotText::GetBound(tagPDRect& rect) {
-  rect.left = static_cast<int32_t>(std::trunc(m_drawn.left - kBoundGrow));
-  rect.top = static_cast<int32_t>(std::trunc(m_drawn.top - kBoundGrow));
-  rect.right = static_cast<int32_t>(std::trunc(m_drawn.right + kBoundGrow));
-  rect.bottom = static_cast<int32_t>(std::trunc(m_drawn.bottom + kBoundGrow));
-}
+void CPDAnnotText::GetBound(tagPDRect& rect) { rect = pdannot::Widen(m_drawn, kBoundGrow); }
 
 bool CPDAnnotText::HitTest(long x, long y, unsigned long) {
   tagPDRect b{};

@@ -107,6 +107,11 @@ int ToleranceT3(long width) {
   return static_cast<int>(static_cast<double>(PenPixels(width, false)) / 2 + 0.5);
 }
 
+tagPDRect Widen(const tagPDRect& r, double grow) {
+  auto cut = [](double v) { return static_cast<int32_t>(std::trunc(v)); };
+  return {cut(r.left - grow), cut(r.top - grow), cut(r.right + grow), cut(r.bottom + grow)};
+}
+
 }  // namespace pdannot
 
 namespace {

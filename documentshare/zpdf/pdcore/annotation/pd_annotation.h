@@ -120,6 +120,9 @@ int ToleranceT1(long width);
 int ToleranceT2(long width);
 int ToleranceT3(long width);
 
+// r widened by grow twips on every side, each side cut toward zero.
+tagPDRect Widen(const tagPDRect& r, double grow);
+
 // x in [left, right) and y in [top, bottom).
 inline bool Inside(const tagPDRect& r, long x, long y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;

@@ -285,9 +285,4 @@ void CPDPointer::Draw(void* target, CPDWbPage*) {
   put(turned->Snapshot(), x, y, static_cast<double>(tw), static_cast<double>(th));
 }
 
-void CPDPointer::GetBound(tagPDRect& rect) {
-  rect.left = static_cast<int32_t>(std::trunc(m_drawn.left - kBoundGrow));
-  rect.top = static_cast<int32_t>(std::trunc(m_drawn.top - kBoundGrow));
-  rect.right = static_cast<int32_t>(std::trunc(m_drawn.right + kBoundGrow));
-  rect.bottom = static_cast<int32_t>(std::trunc(m_drawn.bottom + kBoundGrow));
-}
+void CPDPointer::GetBound(tagPDRect& rect) { rect = pdannot::Widen(m_drawn, kBoundGrow); }
