@@ -1,5 +1,5 @@
-// The annotation stand-ins' record (the body kept as read) and the local
-// user's clear of a page's annotations.
+// The annotation kinds' registration and the local user's clear of a
+// page's annotations.
 #include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 
 #include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
@@ -8,21 +8,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 
-bool CPDAnnotation::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long budget, CPDWbPage*) {
-  return PDKeptBody::Read(ar, m_body, budget);
-}
-
-bool CPDAnnotation::Do_Write(CPDArchive& ar, CPDDoc&) { return PDKeptBody::Write(*this, ar, m_body); }
-
-bool CPDAnnotation::Do_Read_Early(CPDArchive& ar) { return PDKeptBody::ReadEarly(*this, ar, m_body); }
-
-bool CPDAnnotation::Do_Write_Early(CPDArchive& ar) { return PDKeptBody::WriteEarly(*this, ar, m_body); }
-
-void PDAnnotRegisterStandins() {
-  CPDObjectFactory::Register(CPDAnnotLine::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
-    return std::make_unique<CPDAnnotLine>();
-  });
-}
+void PDAnnotRegisterStandins() { PDAnnotRegister(); }
 
 void CPDAnnotationPage::ClearMyAnnotationTable() {
   CPDDocument* doc = m_pDocument;

@@ -24,6 +24,8 @@ class CipherBuffer {
 constexpr unsigned short kFirstWrapped = 64;  // line annotation
 constexpr unsigned short kLastWrapped = 72;   // pointer
 
+CPDEncryptedObject::PointerMaker g_pointerMaker = nullptr;
+
 }  // namespace
 
 CPDEncryptedObject::~CPDEncryptedObject() { FreeData(); }
@@ -88,6 +90,8 @@ void CPDEncryptedObject::EncryptToArchive(CPDIDObject& object, CPDArchive& ar, u
   }
 }
 
+void CPDEncryptedObject::SetPointerMaker(PointerMaker maker) { g_pointerMaker = maker; }
+
 std::unique_ptr<CPDIDObject> CPDEncryptedObject::DecryptFromArchive(CPDArchive& ar, CPDDoc* doc,
                                                                     unsigned char mode) {
   auto* document = dynamic_cast<CPDDocument*>(doc);
@@ -105,7 +109,9 @@ std::unique_ptr<CPDIDObject> CPDEncryptedObject::DecryptFromArchive(CPDArchive& 
   if (type < kFirstWrapped || type > kLastWrapped) return nullptr;
   // The annotation classes, where registered; otherwise the record is kept
   // whole as an unknown object.
-  std::unique_ptr<CPDIDObject> obj = CPDIDObject::CreateIDObject(*document, type, 0, 0, nullptr);
+  std::unique_ptr<CPDIDObject> obj = type == kLastWrapped && g_pointerMaker != nullptr
+                                         ? g_pointerMaker()
+                                         : CPDIDObject::CreateIDObject(*document, type, 0, 0, nullptr);
   if (!obj) return nullptr;
   obj->SetPDDocument(document);
   // The inner record must be read whole from the deciphered bytes.

@@ -59,6 +59,11 @@ class CPDEncryptedObject : public CPDBodyRecord<CPDEncryptedObject> {
   static std::unique_ptr<CPDIDObject> DecryptFromArchive(CPDArchive& ar, CPDDoc* doc,
                                                          unsigned char mode);
 
+  // The pointer (type 72) has no factory entry: its class registers the
+  // maker DecryptFromArchive uses for it. Null: read as an unknown record.
+  using PointerMaker = std::unique_ptr<CPDIDObject> (*)();
+  static void SetPointerMaker(PointerMaker maker);
+
  private:
   unsigned char SizeWidth() const { return m_nLength < 200 ? 1 : m_nLength > 0xEFFF ? 4 : 2; }
   void FreeData();

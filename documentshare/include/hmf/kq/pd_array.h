@@ -123,6 +123,39 @@ class CPDArrayBase {
     return 1;
   }
 
+  // Room for capacity elements in one block (a reader that knows its count
+  // grows the array once); 1 when there already is, 0 when it cannot.
+  int Reserve(int capacity) {
+    if (capacity <= m_nCapacity) return 1;
+    if (static_cast<uint64_t>(capacity) * sizeof(T) > UINT32_MAX) return 0;
+    T* block = new (std::nothrow) T[static_cast<size_t>(capacity)];
+    if (block == nullptr) return 0;
+    if (m_nCount > 0) std::memcpy(block, m_pData, static_cast<size_t>(m_nCount) * sizeof(T));
+    delete[] m_pData;
+    m_pData = block;
+    m_nCapacity = capacity;
+    return 1;
+  }
+
+  // Replaces the elements with count elements copied from the bytes at
+  // data (which need not be aligned), in one block; 0, the array as it
+  // was, when the block cannot be had.
+  int AssignBytes(const void* data, int count) {
+    if (count <= 0) {
+      RemoveAll();
+      return 1;
+    }
+    if (static_cast<uint64_t>(count) * sizeof(T) > UINT32_MAX) return 0;
+    T* block = new (std::nothrow) T[static_cast<size_t>(count)];
+    if (block == nullptr) return 0;
+    std::memcpy(static_cast<void*>(block), data, static_cast<size_t>(count) * sizeof(T));
+    delete[] m_pData;
+    m_pData = block;
+    m_nCapacity = count;
+    m_nCount = count;
+    return 1;
+  }
+
   // Room for one more element: 1 at once while count is below capacity,
   // else the block grows by N elements; 0 when it cannot.
   int Expand() {

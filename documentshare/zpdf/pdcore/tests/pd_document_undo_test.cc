@@ -59,7 +59,7 @@ class PDDocumentUndoTest : public ::testing::Test {
   static CPDAnnotLine* Line(unsigned long node, unsigned char tag = 0) {
     auto* line = new CPDAnnotLine();
     line->SetNodeID(node);
-    line->Body() = {tag};
+    line->SetPDAnnotLineStru(tagPDAnnotLine{.kind = tag});
     return line;
   }
   CPDAnnotationPage& Annotations() { return *doc->GetAnnotationPage(0); }
@@ -82,16 +82,17 @@ TEST_F(PDDocumentUndoTest, AnEntryHoldsTheNodeIdThenTheCurrentFormRecord) {
   CPDAnnotLine line;
   line.SetNodeID(0x1234);
   line.SetObjectID(0x5A);
-  line.Body() = {0xAB, 0xCD};
+  line.SetPDAnnotLineStru(tagPDAnnotLine{.kind = 0xAB, .x1 = 0xCD});
   ASSERT_EQ(doc->PushToUndoStack(PDObjActionAdded, 2, &line), 1);
   tagPDObjStackItem* entry = doc->GetUndoStack().ReadAt(0);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->action, PDObjActionAdded);
   EXPECT_EQ(entry->page, 2);
   EXPECT_EQ(entry->archive.Tell(), 0);
-  // node id 0x1234; header size 8, flags 03 (4-byte size, 1-byte id),
-  // type 64, size 10, id 0x5A; the body.
-  const Bytes expected = Hex("34120000 08 03 40 0A000000 5A ABCD");
+  // node id 0x1234; header size 5, flags 00 (1-byte size and id), type 64,
+  // size 23, id 0x5A; the line's 14-byte core and its node id.
+  const Bytes expected =
+      Hex("34120000 05 00 40 17 5A  AB CD00 0000 0000 0000 0000 000000  34120000");
   EXPECT_EQ(pdtest::Contents(entry->archive), expected);
 
   // The same bytes, written by hand, pop as the line they describe.
@@ -112,7 +113,8 @@ TEST_F(PDDocumentUndoTest, AnEntryHoldsTheNodeIdThenTheCurrentFormRecord) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetObjectID(), 0x5Au);
   EXPECT_EQ(back->GetNodeID(), 0x1234u);
-  EXPECT_EQ(back->Body(), (std::vector<unsigned char>{0xAB, 0xCD}));
+  EXPECT_EQ(back->GetRecord().kind, 0xAB);
+  EXPECT_EQ(back->GetRecord().x1, 0xCD);
   EXPECT_FALSE(doc->PopFromUndoStack(action, page, object));
 }
 
@@ -150,7 +152,7 @@ TEST_F(PDDocumentUndoTest, UndoThenRedoRestoresTheSameAnnotation) {
   doc->Redo();
   auto* back = dynamic_cast<CPDAnnotLine*>(Annotations().GetAnnotationObjectByID(id, kMe));
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->Body(), std::vector<unsigned char>{9});
+  EXPECT_EQ(back->GetRecord().kind, 9);
   EXPECT_FALSE(doc->CanRedo());
   ASSERT_EQ(doc->GetUndoStack().GetCount(), 1);
   EXPECT_EQ(doc->GetUndoStack().ReadAt(0)->action, PDObjActionAdded);
