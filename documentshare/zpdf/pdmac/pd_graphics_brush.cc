@@ -108,7 +108,7 @@ void CPDDrawing::CreateGdipTextureBrush(const CPDTextureBrush* texture) {
     const double rowFirst = std::floor(-box.max_y() / h), rowEnd = std::ceil(-box.min_y() / h);
     // Tiles beyond this many are not drawn (a picture far smaller than a
     // device pixel).
-    constexpr double kMaxTiles = 1 << 18;
+    constexpr double kMaxTiles = 1 << 16;
     if (std::isfinite(colFirst) && std::isfinite(colEnd) && std::isfinite(rowFirst) && std::isfinite(rowEnd) &&
         (colEnd - colFirst) * (rowEnd - rowFirst) <= kMaxTiles) {
       platform::gfx::ImageDraw how;
