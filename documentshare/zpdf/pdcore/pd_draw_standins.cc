@@ -198,7 +198,10 @@ bool CPDRendering::DrawImage(const CPDBitmap2* bitmap, const CPDMatrix* transfor
                              const tagPDPoint& upperLeft, const tagPDPoint& upperRight,
                              const tagPDPoint& lowerLeft, const tagPDPoint& srcPosition,
                              const tagPDSize& srcSize) {
-  if (m_pDrawing) return m_pDrawing->DrawImage(bitmap, transform, upperLeft, upperRight, lowerLeft, srcPosition, srcSize) != 0;
+  if (m_pDrawing) {
+    return m_pDrawing->DrawImage(bitmap, transform, upperLeft, upperRight, lowerLeft, srcPosition,
+                                 srcSize) != 0;
+  }
   PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Image);
   if (c == nullptr) return false;
   c->values = {upperLeft.x,   upperLeft.y,   upperRight.x, upperRight.y, lowerLeft.x,

@@ -109,12 +109,13 @@ void CPDDrawing::CreateGdipTextureBrush(const CPDTextureBrush* texture) {
     // Tiles beyond this many are not drawn (a picture far smaller than a
     // device pixel).
     constexpr double kMaxTiles = 1 << 16;
-    if (std::isfinite(colFirst) && std::isfinite(colEnd) && std::isfinite(rowFirst) && std::isfinite(rowEnd) &&
-        (colEnd - colFirst) * (rowEnd - rowFirst) <= kMaxTiles) {
+    const double cols = colEnd - colFirst, rows = rowEnd - rowFirst;
+    if (std::isfinite(cols * rows) && cols * rows <= kMaxTiles) {
       platform::gfx::ImageDraw how;
       how.follow_transform = true;
-      for (double j = rowFirst; j < rowEnd; ++j) {
-        for (double i = colFirst; i < colEnd; ++i) {
+      for (int r = 0; r < static_cast<int>(rows); ++r) {
+        for (int c = 0; c < static_cast<int>(cols); ++c) {
+          const double i = colFirst + c, j = rowFirst + r;
           m_pContext->DrawImage(GfxRect(i * w, -(j + 1) * h, w, h), image, how);
         }
       }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "documentshare/zpdf/pdcore/graphics/tests/pd_graphics_test_util.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_pattern_cells.h"
 #include "documentshare/zpdf/pdmac/pd_rendering.h"
 #include "documentshare/zpdf/pdmac/tests/pd_render_test_util.h"
@@ -276,6 +280,57 @@ TEST(PathFillTest, ReducedBitmapStretchedBack) {
   EXPECT_EQ(images[0].rect, platform::gfx::Rect(0, 0, 2500, 400));
   platform::gfx::Point one[1] = {{5, 5}};
   EXPECT_EQ(CreateRectanglePathFill(&t.recorder, {5, 5}, one, 1, g), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A texture of a 16 x 8 picture with no transform repeats every 16 brush
+// units across and 8 down, each tile upright (drawn from its top row).
+class TextureTest : public pdgraphicstest::GraphicsTest {
+ protected:
+  void TearDown() override {
+    PDSetGraphicsDrawing(nullptr);
+    GraphicsTest::TearDown();
+  }
+  CPDWbPage page{&doc};
+};
+
+TEST_F(TextureTest, TilesOfThePictureSize) {
+  platform::gfx::Image picture(16, 8);
+  picture.SetPixel(0, 0, {255, 0, 0, 255});
+  const auto png = picture.EncodePng();
+  ASSERT_TRUE(png.has_value());
+  auto* bitmap = new CPDBitmap2();
+  bitmap->SetBits(png->size(), png->data());
+  const auto id = static_cast<uint32_t>(page.AddObject(bitmap, PDOBJSET_SHAPE_DRAWING, 0));
+  CPDBrush2 brush;
+  auto* texture = new CPDTextureBrush(&brush);
+  texture->SetBitmapID(id);
+  brush.SetTextureBrush(texture);
+
+  PDInstallGraphicsRenderer();
+  // 32 x 16 device pixels: 480 x 240 record units.
+  RecordingTarget t;
+  t.recorder = platform::gfx::RecordingContext(platform::gfx::Rect(0, 0, 32, 16));
+  {
+    CPDRendering rendering(t.handle(), &page);
+    EXPECT_TRUE(rendering.DrawVector(RectVector({0, 0, 480, 240}).get(), nullptr, &brush,
+                                     nullptr, &page));
+  }
+  const auto images = t.recorder.OpsOfKind(Kind::kDrawImage);
+  ASSERT_EQ(images.size(), 30u * 30u);
+  for (const auto& op : images) {
+    EXPECT_EQ(op.rect.width(), 16);
+    EXPECT_EQ(op.rect.height(), 8);
+    EXPECT_EQ(std::fmod(op.rect.x(), 16.0), 0);
+    EXPECT_EQ(std::fmod(op.rect.y(), 8.0), 0);
+    EXPECT_TRUE(op.image_draw.follow_transform);
+  }
+  // The flip: the first tile of the first row lies at y' from -8 to 0.
+  EXPECT_EQ(images[0].rect, platform::gfx::Rect(0, -8, 16, 8));
+  EXPECT_NEAR(images[0].transform.d, -1.0 / 15, 1e-6);
 }
 
 }  // namespace
