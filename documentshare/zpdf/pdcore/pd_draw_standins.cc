@@ -132,7 +132,6 @@ CPDRendering::CPDRendering(void* target, CPDWbPage* page) : m_pPage(page) {
   if (g_graphicsDrawing != nullptr) m_pDrawing = g_graphicsDrawing(target, page);
 }
 
-CPDRendering::~CPDRendering() = default;
 
 bool CPDRendering::DrawVector(const CPDVector* vector, const CPDPen2* pen, const CPDBrush2* brush,
                               const CPDMatrix* transform, CPDWbPage* page) {

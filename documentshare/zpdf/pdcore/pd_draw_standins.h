@@ -58,7 +58,7 @@ class CPDRendering {
   // A renderer for one draw of the page: over the installed drawing layer
   // when there is one, else recording into the handle's GraphicContext.
   CPDRendering(void* target, CPDWbPage* page);
-  virtual ~CPDRendering();
+  virtual ~CPDRendering() = default;
   CPDRendering(const CPDRendering&) = delete;
   CPDRendering& operator=(const CPDRendering&) = delete;
   void* GetGC() const { return m_pGC; }

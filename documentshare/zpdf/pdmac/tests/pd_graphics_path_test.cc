@@ -10,7 +10,7 @@ using namespace pdrendertest;
 using platform::gfx::RecordingContext;
 using Kind = RecordingContext::OpKind;
 
-TEST(GraphicsPathTest, TypeBytes) {
+TEST(GraphicsPathOutlineTest, TypeBytes) {
   const struct {
     const char* name;
     std::vector<unsigned char> types;
@@ -46,7 +46,7 @@ TEST(GraphicsPathTest, TypeBytes) {
 // A nested freeform: the points from four after the byte 7 up to the byte
 // 8 are added on their own, then the whole record again (whose first
 // points now continue from the current point).
-TEST(GraphicsPathTest, NestedFreeformTwice) {
+TEST(GraphicsPathOutlineTest, NestedFreeformTwice) {
   std::unique_ptr<CPDGraphicsPath> record(MakePath(
       {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {50, 0}, {60, 0}, {70, 0}},
       {7, 1, 1, 1, 1, 0, 1, 8}));
