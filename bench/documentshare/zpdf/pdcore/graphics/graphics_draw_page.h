@@ -46,7 +46,9 @@ struct Page {
       b->SetColor({static_cast<unsigned char>(i * 15), 0, 0, 255});
       brushes.push_back(add(b));
     }
-    const uint32_t matrix = add(new CPDMatrix());
+    auto* identity = new CPDMatrix();
+    identity->SetMatrix({1, 0, 0, 1, 0, 0});
+    const uint32_t matrix = add(identity);
     for (int i = 0; i < kRecords; ++i) {
       auto* d = new CPDVectorDraw();
       d->SetVectorID(vectors[i]);
