@@ -23,6 +23,13 @@ struct Stroke {
   int32_t width;
 };
 
+// A slide-sized bitmap and its GraphicContext.
+struct Target {
+  platform::gfx::BitmapContext surface{kWidth, kHeight,
+                                       platform::gfx::BitmapContext::Origin::kTopLeft};
+  GraphicContext gc{&surface, PDFloatRect{0, 0, float(kWidth), float(kHeight)}, 0};
+};
+
 std::vector<Stroke> Annotations() {
   std::vector<Stroke> strokes;
   for (int i = 0; i < kStrokes; ++i) {
@@ -55,10 +62,8 @@ void BM_AnnotationStrokesThroughTheRenderer(benchmark::State& state) {
     pen->SetWidth(s.width);
     pens.push_back(std::move(pen));
   }
-  platform::gfx::BitmapContext surface(kWidth, kHeight,
-                                       platform::gfx::BitmapContext::Origin::kTopLeft);
-  GraphicContext gc(&surface, PDFloatRect{0, 0, float(kWidth), float(kHeight)}, 0);
-  GraphicContext* handle = &gc;
+  Target target;
+  GraphicContext* handle = &target.gc;
   for (auto _ : state) {
     CPDRendering rendering(&handle, nullptr);
     for (size_t i = 0; i < vectors.size(); ++i) {
@@ -103,10 +108,8 @@ pdgraphicsbench::Page& ThePage() {
 void BM_PageDrawnLookingUp(benchmark::State& state) {
   PDInstallGraphicsRenderer();
   pdgraphicsbench::Page& p = ThePage();
-  platform::gfx::BitmapContext surface(kWidth, kHeight,
-                                       platform::gfx::BitmapContext::Origin::kTopLeft);
-  GraphicContext gc(&surface, PDFloatRect{0, 0, float(kWidth), float(kHeight)}, 0);
-  GraphicContext* handle = &gc;
+  Target target;
+  GraphicContext* handle = &target.gc;
   for (auto _ : state) {
     CPDRendering rendering(&handle, &p.page);
     for (CPDVectorDraw* d : p.records) d->Draw(rendering, &p.page);
@@ -118,24 +121,12 @@ BENCHMARK(BM_PageDrawnLookingUp)->Unit(benchmark::kMillisecond);
 void BM_PageDrawnHeld(benchmark::State& state) {
   PDInstallGraphicsRenderer();
   pdgraphicsbench::Page& p = ThePage();
-  struct Held {
-    CPDVector* vector;
-    CPDPen2* pen;
-    CPDBrush2* brush;
-    CPDMatrix* transform;
-  };
-  std::vector<Held> held;
-  for (CPDVectorDraw* d : p.records) {
-    held.push_back({d->GetVector(&p.page), d->GetPen(&p.page), d->GetBrush(&p.page),
-                    d->GetTransform(&p.page)});
-  }
-  platform::gfx::BitmapContext surface(kWidth, kHeight,
-                                       platform::gfx::BitmapContext::Origin::kTopLeft);
-  GraphicContext gc(&surface, PDFloatRect{0, 0, float(kWidth), float(kHeight)}, 0);
-  GraphicContext* handle = &gc;
+  const std::vector<pdgraphicsbench::Held> held = pdgraphicsbench::Resolve(p);
+  Target target;
+  GraphicContext* handle = &target.gc;
   for (auto _ : state) {
     CPDRendering rendering(&handle, &p.page);
-    for (const Held& h : held) {
+    for (const pdgraphicsbench::Held& h : held) {
       benchmark::DoNotOptimize(rendering.DrawVector(h.vector, h.pen, h.brush, h.transform, &p.page));
     }
   }

@@ -15,11 +15,8 @@ using namespace pdrendertest;
 using platform::gfx::RecordingContext;
 using Kind = RecordingContext::OpKind;
 
-class BrushTest : public ::testing::Test {
+class BrushTest : public RendererTest {
  protected:
-  void SetUp() override { PDInstallGraphicsRenderer(); }
-  void TearDown() override { PDSetGraphicsDrawing(nullptr); }
-
   // Fills the rectangle (0, 0, right, bottom) in record units with the brush.
   static bool Fill(void* handle, const CPDBrush2& brush, int32_t right, int32_t bottom) {
     CPDRendering rendering(handle, nullptr);

@@ -45,6 +45,13 @@ struct RecordingTarget {
   GraphicContext* gcPointer = &gc;
 };
 
+// Renderers made in a test draw through the layer.
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PDInstallGraphicsRenderer(); }
+  void TearDown() override { PDSetGraphicsDrawing(nullptr); }
+};
+
 inline tagPDColorAlpha Rgba(unsigned char r, unsigned char g, unsigned char b,
                             unsigned char a = 255) {
   return tagPDColorAlpha{r, g, b, a};

@@ -13,12 +13,7 @@ using namespace pdrendertest;
 using platform::gfx::RecordingContext;
 using Kind = RecordingContext::OpKind;
 
-// Renderers made in these tests draw through the layer.
-class RenderingTest : public ::testing::Test {
- protected:
-  void SetUp() override { PDInstallGraphicsRenderer(); }
-  void TearDown() override { PDSetGraphicsDrawing(nullptr); }
-};
+using RenderingTest = RendererTest;
 
 // The painted box of a bitmap: width and height of the painted pixels
 // starting at the origin.

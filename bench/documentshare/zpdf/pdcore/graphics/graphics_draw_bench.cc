@@ -42,23 +42,14 @@ BENCHMARK(BM_DrawLookingUp)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawHeld(benchmark::State& state) {
   Page& p = ThePage();
-  struct Held {
-    CPDVector* vector;
-    CPDPen2* pen;
-    CPDBrush2* brush;
-    CPDMatrix* transform;
-  };
-  std::vector<Held> held;
-  for (CPDVectorDraw* d : p.records) {
-    held.push_back({d->GetVector(&p.page), d->GetPen(&p.page), d->GetBrush(&p.page), d->GetTransform(&p.page)});
-  }
+  const std::vector<pdgraphicsbench::Held> held = pdgraphicsbench::Resolve(p);
   PDDrawRecorder recorder;
   GraphicContext gc{&recorder, PDFloatRect{}, 0};
   CPDRendering rendering;
   rendering.SetGC(&gc);
   for (auto _ : state) {
     recorder.calls.clear();
-    for (const Held& h : held) {
+    for (const pdgraphicsbench::Held& h : held) {
       if (h.vector != nullptr) rendering.DrawVector(h.vector, h.pen, h.brush, h.transform, &p.page);
     }
     benchmark::DoNotOptimize(recorder.calls.data());

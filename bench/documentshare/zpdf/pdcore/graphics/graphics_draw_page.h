@@ -61,4 +61,21 @@ struct Page {
   }
 };
 
+// What each record resolves to, looked up once.
+struct Held {
+  CPDVector* vector;
+  CPDPen2* pen;
+  CPDBrush2* brush;
+  CPDMatrix* transform;
+};
+
+inline std::vector<Held> Resolve(Page& p) {
+  std::vector<Held> held;
+  for (CPDVectorDraw* d : p.records) {
+    held.push_back({d->GetVector(&p.page), d->GetPen(&p.page), d->GetBrush(&p.page),
+                    d->GetTransform(&p.page)});
+  }
+  return held;
+}
+
 }  // namespace pdgraphicsbench
