@@ -223,6 +223,11 @@ unsigned char CPDDrawing::DrawArc(const CPDArc2* arcValue, const CPDPen2* pen,
     const double a0 = ToRadians(arc.startAngle);
     const double a1 = static_cast<float>(a0 + ToRadians(arc.sweepAngle));
     const double r = w / 2.0;
+    // Angles that are not numbers give no arc.
+    if (!std::isfinite(a0) || !std::isfinite(a1)) {
+      EndFigure();
+      return 1;
+    }
     // The circle's arc, scaled by h / w about the line y = cy.
     AddArcTo(m_path, cx, cy, r, r * (static_cast<double>(h) / w), a0, Turn(a0, a1, true));
     FillStrokePath(pen, nullptr);
@@ -350,6 +355,10 @@ unsigned char CPDDrawing::DrawPie(const CPDPie* value, const CPDPen2* pen, const
                 static_cast<double>((int64_t{arc.rect.top} + arc.rect.bottom) / 2)};
   const double a0 = ToRadians(arc.startAngle);
   const double a1 = static_cast<float>(a0 + ToRadians(arc.sweepAngle));
+  if (!std::isfinite(a0) || !std::isfinite(a1)) {
+    EndFigure();
+    return 1;
+  }
   m_path.MoveTo(c);
   AddArcTo(m_path, c.x, c.y, r, r, a0, Turn(a0, a1, false));
   m_path.LineTo(c);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "documentshare/zpdf/pdcore/graphics/pd_graphics_draw.h"
 #include "documentshare/zpdf/pdcore/graphics/tests/pd_graphics_test_util.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -225,6 +227,31 @@ TEST_F(RenderingTest, ArcEndsAndLongWayRound) {
     ASSERT_EQ(curves.size(), c.curves);
     EXPECT_NEAR(curves.back().points[2].x, c.end.x, 1e-2);
     EXPECT_NEAR(curves.back().points[2].y, c.end.y, 1e-2);
+  }
+}
+
+// Stored angles that are not numbers draw no arc and no pie.
+TEST_F(RenderingTest, NonFiniteAnglesDrawNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const auto& [start, sweep] : {std::pair{nan, 90.0f}, {0.0f, inf}, {-inf, 0.0f}}) {
+    RecordingTarget t;
+    auto pen = ColourPen(Rgba(0, 0, 0), 15);
+    auto brush = SolidBrush(Rgba(0, 0, 255));
+    auto* arc = new CPDArc2();
+    arc->SetArc({{0, 0, 200, 100}, start, sweep});
+    CPDVector a;
+    a.SetArc(arc);
+    auto* pie = new CPDPie();
+    pie->SetPie({{0, 0, 200, 100}, start, sweep});
+    CPDVector p;
+    p.SetPie(pie);
+    {
+      CPDRendering rendering(t.handle(), nullptr);
+      EXPECT_TRUE(rendering.DrawVector(&a, pen.get(), nullptr, nullptr, nullptr));
+      EXPECT_TRUE(rendering.DrawVector(&p, pen.get(), brush.get(), nullptr, nullptr));
+    }
+    EXPECT_TRUE(t.recorder.OpsOfKind(Kind::kCurveTo).empty());
   }
 }
 
