@@ -37,7 +37,7 @@ struct Item {
 // animation-step record.
 class PageView : public CDvWbView {
  public:
-  void OnDocNotify(unsigned long code, unsigned long param) override {
+  int OnDocNotify(unsigned long code, unsigned long param) override {
     codes.push_back(code);
     if (code == 10045) steps.push_back(*reinterpret_cast<const tagPDAnimationEventPDU*>(param));
     if (code == 10046) {
@@ -45,6 +45,7 @@ class PageView : public CDvWbView {
       contextEvents.push_back({pdu->GetPDAnimEventPDUStru()->eventType, pdu->GetPDAnimEventPDUStru()->page,
                                pdu->GetAnimContext() != nullptr ? 1u : 0u});
     }
+    return 0;
   }
   std::vector<unsigned long> codes;
   std::vector<tagPDAnimationEventPDU> steps;
@@ -155,9 +156,9 @@ TEST_F(PDDocumentAnimTest, EnteringAPageReplaysItsStepsOnce) {
 
 TEST_F(PDDocumentAnimTest, PlayingAllOfTheNextSlideShowsItBuiltAndTellsTheSession) {
   struct Navigator : PageView {
-    bool HandleCommand(int command, unsigned long) override {
+    int HandleCommand(int command, unsigned long) override {
       commands.push_back(command);
-      return true;
+      return 1;
     }
     std::vector<int> commands;
   } nav;

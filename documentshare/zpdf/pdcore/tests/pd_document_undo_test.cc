@@ -26,7 +26,10 @@ constexpr unsigned long kMe = 7;
 // Records the notification codes it receives, in order.
 class PageView : public CDvWbView {
  public:
-  void OnDocNotify(unsigned long code, unsigned long) override { codes.push_back(code); }
+  int OnDocNotify(unsigned long code, unsigned long) override {
+    codes.push_back(code);
+    return 0;
+  }
   std::vector<unsigned long> codes;
 };
 
@@ -273,7 +276,10 @@ TEST_F(PDDocumentUndoTest, ClearingMyDrawingMakesEachOfMineUndoable) {
 TEST_F(PDDocumentUndoTest, PlaybackClearsAPageWithoutTellingTheSession) {
   doc->AddAnnotationObject(Line(kMe, 1));
   struct SessionLog : CDvRemoteView {
-    void OnDocNotify(unsigned long code, unsigned long) override { codes.push_back(code); }
+    int OnDocNotify(unsigned long code, unsigned long) override {
+      codes.push_back(code);
+      return 0;
+    }
     std::vector<unsigned long> codes;
   } session;
   doc->RemoveView(&remote);
