@@ -121,8 +121,21 @@ PDDrawCall* BeginGraphics(void* gc, PDDrawCall::Op op) {
 
 }  // namespace
 
+namespace {
+PDGraphicsDrawingMaker g_graphicsDrawing = nullptr;
+}  // namespace
+
+void PDSetGraphicsDrawing(PDGraphicsDrawingMaker maker) { g_graphicsDrawing = maker; }
+
+CPDRendering::CPDRendering(void* target, CPDWbPage* page) : m_pPage(page) {
+  if (target != nullptr) m_pGC = *static_cast<GraphicContext**>(target);
+  if (g_graphicsDrawing != nullptr) m_pDrawing = g_graphicsDrawing(target, page);
+}
+
+
 bool CPDRendering::DrawVector(const CPDVector* vector, const CPDPen2* pen, const CPDBrush2* brush,
                               const CPDMatrix* transform, CPDWbPage* page) {
+  if (m_pDrawing) return m_pDrawing->DrawVector(vector, pen, brush, transform) != 0;
   PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Vector);
   if (c == nullptr) return false;
   c->vector = vector;
@@ -135,6 +148,7 @@ bool CPDRendering::DrawVector(const CPDVector* vector, const CPDPen2* pen, const
 
 bool CPDRendering::DrawRegion(unsigned char action, const CPDRegion2* region, const CPDBrush2* brush,
                               const CPDMatrix* transform) {
+  if (m_pDrawing) return m_pDrawing->DrawRegion(action, region, brush, transform) != 0;
   PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Region2);
   if (c == nullptr) return false;
   c->values = {action};
@@ -146,6 +160,7 @@ bool CPDRendering::DrawRegion(unsigned char action, const CPDRegion2* region, co
 
 bool CPDRendering::DrawClip(unsigned char action, const CPDRegion2* region, const tagPDPoint& offset,
                             const CPDMatrix* transform) {
+  if (m_pDrawing) return m_pDrawing->DrawClip(action, region, offset, transform) != 0;
   PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Clip2);
   if (c == nullptr) return false;
   c->values = {action, offset.x, offset.y};
@@ -156,6 +171,7 @@ bool CPDRendering::DrawClip(unsigned char action, const CPDRegion2* region, cons
 }
 
 bool CPDRendering::SetDrawingMode(unsigned char kind, void* value) {
+  if (m_pDrawing) return m_pDrawing->SetDrawingMode(kind, value) != 0;
   PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Mode);
   if (c == nullptr) return false;
   c->values = {kind};
@@ -181,6 +197,10 @@ bool CPDRendering::DrawImage(const CPDBitmap2* bitmap, const CPDMatrix* transfor
                              const tagPDPoint& upperLeft, const tagPDPoint& upperRight,
                              const tagPDPoint& lowerLeft, const tagPDPoint& srcPosition,
                              const tagPDSize& srcSize) {
+  if (m_pDrawing) {
+    return m_pDrawing->DrawImage(bitmap, transform, upperLeft, upperRight, lowerLeft, srcPosition,
+                                 srcSize) != 0;
+  }
   PDDrawCall* c = BeginGraphics(m_pGC, PDDrawCall::Image);
   if (c == nullptr) return false;
   c->values = {upperLeft.x,   upperLeft.y,   upperRight.x, upperRight.y, lowerLeft.x,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,40 @@ class CPDBitmap2;
 struct tagPDPoint;
 struct tagPDSize;
 
+// What paints the graphics records once a drawing layer is installed (see
+// PDSetGraphicsDrawing); the answers are the renderer's.
+class PDGraphicsDrawing {
+ public:
+  virtual ~PDGraphicsDrawing() = default;
+  virtual unsigned char DrawVector(const CPDVector* vector, const CPDPen2* pen,
+                                   const CPDBrush2* brush, const CPDMatrix* transform) = 0;
+  virtual unsigned char DrawRegion(unsigned char action, const CPDRegion2* region,
+                                   const CPDBrush2* brush, const CPDMatrix* transform) = 0;
+  virtual unsigned char DrawClip(unsigned char action, const CPDRegion2* region,
+                                 const tagPDPoint& offset, const CPDMatrix* transform) = 0;
+  virtual unsigned char SetDrawingMode(unsigned char kind, void* value) = 0;
+  virtual unsigned char DrawImage(const CPDBitmap2* bitmap, const CPDMatrix* transform,
+                                  const tagPDPoint& upperLeft, const tagPDPoint& upperRight,
+                                  const tagPDPoint& lowerLeft, const tagPDPoint& srcPosition,
+                                  const tagPDSize& srcSize) = 0;
+};
+
+// Makes the drawing of one renderer: target is the drawing handle (a
+// pointer to a holder whose first member is the GraphicContext pointer).
+using PDGraphicsDrawingMaker = std::unique_ptr<PDGraphicsDrawing> (*)(void* target,
+                                                                      CPDWbPage* page);
+// Null goes back to recording.
+void PDSetGraphicsDrawing(PDGraphicsDrawingMaker maker);
+
 class CPDRendering {
  public:
+  CPDRendering() = default;
+  // A renderer for one draw of the page: over the installed drawing layer
+  // when there is one, else recording into the handle's GraphicContext.
+  CPDRendering(void* target, CPDWbPage* page);
   virtual ~CPDRendering() = default;
+  CPDRendering(const CPDRendering&) = delete;
+  CPDRendering& operator=(const CPDRendering&) = delete;
   void* GetGC() const { return m_pGC; }
   void SetGC(void* gc) { m_pGC = gc; }
 
@@ -51,8 +83,12 @@ class CPDRendering {
                  const tagPDPoint& upperRight, const tagPDPoint& lowerLeft,
                  const tagPDPoint& srcPosition, const tagPDSize& srcSize);
 
+  CPDWbPage* GetPage() const { return m_pPage; }
+
  private:
   void* m_pGC = nullptr;
+  CPDWbPage* m_pPage = nullptr;
+  std::unique_ptr<PDGraphicsDrawing> m_pDrawing;
 };
 
 // One drawing call as the drawing layer received it.

@@ -10,6 +10,9 @@ namespace {
 
 GraphicContext* g_pDvCurrentGC = nullptr;
 short g_nDvLastError = 0;
+double g_dDvZoom = 1.0;
+double g_dDvExtX = 1.0;
+double g_dDvExtY = 1.0;
 
 }  // namespace
 
@@ -17,6 +20,16 @@ void DvSetCurrentGC(GraphicContext* gc) { g_pDvCurrentGC = gc; }
 GraphicContext* DvGetCurrentGC() { return g_pDvCurrentGC; }
 void DvSetLastError(short code) { g_nDvLastError = code; }
 short DvGetLastError() { return g_nDvLastError; }
+void DvSetZoomFactor(double zoom) { g_dDvZoom = zoom; }
+double DvGetZoomFactor() { return g_dDvZoom; }
+void DvSetViewExtFactor(double x, double y) {
+  g_dDvExtX = x;
+  g_dDvExtY = y;
+}
+void DvGetViewExtFactor(double& x, double& y) {
+  x = g_dDvExtX;
+  y = g_dDvExtY;
+}
 
 namespace {
 

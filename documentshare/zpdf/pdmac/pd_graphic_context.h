@@ -110,6 +110,12 @@ short DvGetLastError();
 // value / 15, rounded half away
 // from zero; in pixels unchanged; unchanged with no
 // current context. The viewer's zoom and view extent are 1 until it exists.
+// The viewer's zoom (1 = 100 %) and view-extent factors, read by the
+// graphics-record renderer when it starts; 1 until set.
+void DvSetZoomFactor(double zoom);
+double DvGetZoomFactor();
+void DvSetViewExtFactor(double x, double y);
+void DvGetViewExtFactor(double& x, double& y);
 long LPtoDP(long value);
 long ConvertTwipToPixel(long value);
 // The same for points on a given context, in place: twips to pixels (or

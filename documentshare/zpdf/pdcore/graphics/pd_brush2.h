@@ -10,6 +10,8 @@
 // its arrays as 0. Compare looks at every part that is written.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <memory>
 
@@ -116,6 +118,11 @@ class CPDEntryPair : public CPDObject {
   }
   // The entries written: none unless both arrays are held.
   uint32_t StoredCount() const { return m_first.Get() && m_positions.Get() ? m_stru.count : 0; }
+  // The entries both arrays hold: what a reader of them may touch.
+  uint32_t HeldCount() const {
+    if (!m_first.Get() || !m_positions.Get()) return 0;
+    return std::min({m_stru.count, m_first.Count(), m_positions.Count()});
+  }
 
  protected:
   CPDEntryPair() = default;

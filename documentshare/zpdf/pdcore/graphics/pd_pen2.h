@@ -9,6 +9,8 @@
 // part of that kind (the stored form must carry one after such a style).
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <memory>
 
@@ -178,6 +180,10 @@ class CPDFloatList : public CPDObject {
   bool SerializeToArchive(CPDArchive& ar, CPDDoc& doc);
   void Cleanup() { m_values.Clear(); }
   bool Compare(const CPDFloatList* other) const;
+  // The values the array holds: what a reader of them may touch.
+  uint32_t HeldCount() const {
+    return m_values.Get() ? std::min(m_stru.count, m_values.Count()) : 0;
+  }
 
  protected:
   CPDFloatList() = default;

@@ -279,9 +279,9 @@ TEST_F(PDDocumentUndoTest, PlaybackClearsAPageWithoutTellingTheSession) {
   doc->AddAnnotationObject(Line(kMe, 1));
   struct SessionLog : CDvRemoteView {
     int OnDocNotify(unsigned long code, unsigned long) override {
-    codes.push_back(code);
-    return 0;
-  }
+      codes.push_back(code);
+      return 0;
+    }
     std::vector<unsigned long> codes;
   } session;
   doc->RemoveView(&remote);
