@@ -18,55 +18,25 @@
 #include "audio/AudioEngine/common/tnd_ae_globals.h"
 #include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
 #include "audio/AudioEngine/framework/tnd_audio_engine_impl.h"
-#include "audio/codec/tnd_ae_codec_factory.h"
 #include "outside/util/cm_time_value.h"
 #include "outside/util/util_testing.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wav_format.h"
 #include "platform/base/run_loop.h"
+#include "tools/aeplay/packet_file.h"
 #include "tools/audiofixtures/audio_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-struct Stream {
-  int codecIndex;  // entry of the codec table
-  int rate;        // the encoder's input rate
-  std::vector<int16_t> source;
-};
+using Packets = std::vector<std::vector<uint8_t>>;
 
-// RTP packets of 20 ms frames of the source through our encoder.
-std::vector<std::vector<uint8_t>> Packetise(const Stream& s, uint32_t ssrc) {
-  tagTndAECodecInst inst{};
-  EnumerateTndAECodec(&inst, static_cast<unsigned>(s.codecIndex));
-  ITndAeCodec* codec = nullptr;
-  EXPECT_EQ(CreateTndAECodecInstance(&codec, inst), 0);
-  if (!codec) return {};
-  EXPECT_EQ(codec->InitializeEncode(audiofixture::EngineEncodePara(s.rate, 20, 32000)), 0);
-  const size_t frame = static_cast<size_t>(s.rate) / 50;
-  const uint32_t tsStep = static_cast<uint32_t>(inst.plfreq / 50);
-  std::vector<std::vector<uint8_t>> packets;
-  std::vector<uint8_t> out(4000);
-  uint16_t seq = 100;
-  uint32_t ts = 5000;
-  for (size_t at = 0; at + frame <= s.source.size(); at += frame) {
-    uint32_t len = 0;
-    TNDAE_AUDIO_CODEC_ENCODED_TYPE type{};
-    EXPECT_EQ(codec->EncodeFrame(reinterpret_cast<const unsigned char*>(s.source.data() + at),
-                                 static_cast<uint32_t>(frame * 2), out.data(), static_cast<uint32_t>(out.size()), len,
-                                 type),
-              0);
-    std::vector<uint8_t> p = {0x80, static_cast<uint8_t>(inst.pltype), uint8_t(seq >> 8), uint8_t(seq),
-                              uint8_t(ts >> 24), uint8_t(ts >> 16), uint8_t(ts >> 8), uint8_t(ts),
-                              uint8_t(ssrc >> 24), uint8_t(ssrc >> 16), uint8_t(ssrc >> 8), uint8_t(ssrc)};
-    p.insert(p.end(), out.begin(), out.begin() + len);
-    packets.push_back(std::move(p));
-    ++seq;
-    ts += tsStep;
-  }
-  DestroyTndAECodecInstance(codec);
-  return packets;
+// RTP packets of 20 ms frames of the signal through our encoder.
+Packets Packetise(const audiofixture::Wav& signal, int codecIndex, uint32_t ssrc) {
+  Packets out;
+  for (aeplay::RecordedPacket& p : aeplay::EncodeStream(signal, codecIndex, ssrc)) out.push_back(std::move(p.bytes));
+  return out;
 }
 
 std::vector<int16_t> FirstChannel(const std::string& path) {
@@ -132,7 +102,7 @@ class AudioEnginePlayTest : public ::testing::Test {
 
   // Plays the channels' packets (one list per channel, 20 ms apart), with
   // a second of silence after them, and returns the first output channel.
-  std::vector<int16_t> Play(const std::vector<std::vector<std::vector<uint8_t>>>& streams, int dropEvery = 0) {
+  std::vector<int16_t> Play(const std::vector<Packets>& streams, int dropEvery = 0) {
     auto engine = std::make_unique<CTndAudioEngineImpl>();
     EXPECT_EQ(engine->Init(), 0);
     size_t longest = 0;
@@ -171,7 +141,7 @@ class AudioEnginePlayTest : public ::testing::Test {
 
 TEST_F(AudioEnginePlayTest, G711VoiceComesOutAt48kHz) {
   const audiofixture::Wav vowels = audiofixture::SynthesizeVowels(8000);
-  const auto packets = Packetise({0, 8000, vowels.samples}, 0x1111);
+  const auto packets = Packetise(vowels, 0, 0x1111);
   ASSERT_FALSE(packets.empty());
   const std::vector<int16_t> played = Play({packets});
   const audiofixture::Wav reference = audiofixture::Resample(audiofixture::Resample(vowels, 16000), 48000);
@@ -182,7 +152,7 @@ TEST_F(AudioEnginePlayTest, G711VoiceComesOutAt48kHz) {
 
 TEST_F(AudioEnginePlayTest, OpusVoiceComesOutAt48kHz) {
   const audiofixture::Wav vowels = audiofixture::SynthesizeVowels(16000);
-  const auto packets = Packetise({3, 16000, vowels.samples}, 0x2222);
+  const auto packets = Packetise(vowels, 3, 0x2222);
   ASSERT_FALSE(packets.empty());
   const std::vector<int16_t> played = Play({packets});
   const audiofixture::Wav reference = audiofixture::Resample(vowels, 48000);
@@ -193,7 +163,7 @@ TEST_F(AudioEnginePlayTest, OpusVoiceComesOutAt48kHz) {
 
 TEST_F(AudioEnginePlayTest, OpusWithEveryTwentiethPacketLostHasNoGapLongerThanAFrame) {
   const audiofixture::Wav vowels = audiofixture::SynthesizeVowels(16000);
-  const auto packets = Packetise({3, 16000, vowels.samples}, 0x3333);
+  const auto packets = Packetise(vowels, 3, 0x3333);
   const std::vector<int16_t> clean = Play({packets});
   TndAeSetAudioBackend(platform::audio::CreateWavBackend({out_, ""}), &loop());
   const std::vector<int16_t> lossy = Play({packets}, 20);
@@ -205,8 +175,8 @@ TEST_F(AudioEnginePlayTest, OpusWithEveryTwentiethPacketLostHasNoGapLongerThanAF
 
 TEST_F(AudioEnginePlayTest, TenVoicesStayWithinTheLimiter) {
   const audiofixture::Wav vowels = audiofixture::SynthesizeVowels(8000);
-  std::vector<std::vector<std::vector<uint8_t>>> streams;
-  for (uint32_t c = 0; c < 10; ++c) streams.push_back(Packetise({0, 8000, vowels.samples}, 0x4000 + c));
+  std::vector<Packets> streams;
+  for (uint32_t c = 0; c < 10; ++c) streams.push_back(Packetise(vowels, 0, 0x4000 + c));
   const std::vector<int16_t> played = Play(streams);
   int peak = 0;
   for (int16_t v : played) peak = std::max(peak, std::abs(int(v)));
