@@ -188,8 +188,7 @@ int CTndAudioEngineImpl::InitSteps() {
   if (rv != 0) return rv;
   rv = forced(13, m_pAQE->StartWork());
   if (rv != 0) return rv;
-  for (auto& c : m_pPlaybackChannels) c = nullptr;
-  for (auto& c : m_pRecordChannels) c = nullptr;
+  DeleteAllChannels();
   m_bPlaybackStarted = false;
   m_bCaptureStarted = false;
   m_pAQE->SetWriteDebugInfo(m_bWriteDebugInfo);
@@ -247,6 +246,13 @@ void CTndAudioEngineImpl::TearDown() {
     delete m_pPlaybackEng;
     m_pPlaybackEng = nullptr;
   }
+  DeleteAllChannels();
+  m_bPlaybackStarted = false;
+  m_bCaptureStarted = false;
+}
+
+// Channels are deleted without telling the QoE monitor.
+void CTndAudioEngineImpl::DeleteAllChannels() {
   for (int i = 0; i < MAX_PLAYBACK_CHANNEL_NUM; ++i) {
     if (!m_pPlaybackChannels[i]) continue;
     DropSnoop(m_pPlaybackChannels[i]);
@@ -258,8 +264,6 @@ void CTndAudioEngineImpl::TearDown() {
     delete m_pRecordChannels[0];
     m_pRecordChannels[0] = nullptr;
   }
-  m_bPlaybackStarted = false;
-  m_bCaptureStarted = false;
 }
 
 int CTndAudioEngineImpl::GetVersion(char* buffer, unsigned int& length) {

@@ -140,6 +140,7 @@ class CTndAudioEngineImpl : public ITndAudioEngine, public IInfoCollector, publi
   int InitSteps();
   // Frees what Init made (Terminate's steps 2 to 10).
   void TearDown();
+  void DeleteAllChannels();
   int InitFailure(int rv);
   // The id's slot, or -1 (with the error recorded) for a bad id.
   int BadId(int id, int channel, const char* expression);

@@ -23,21 +23,12 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wav_format.h"
 #include "platform/base/run_loop.h"
-#include "tools/aeplay/packet_file.h"
+#include "audio/AudioEngine/framework/tests/engine_play_util.h"
 #include "tools/audiofixtures/audio_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-using Packets = std::vector<std::vector<uint8_t>>;
-
-// RTP packets of 20 ms frames of the signal through our encoder.
-Packets Packetise(const audiofixture::Wav& signal, int codecIndex, uint32_t ssrc) {
-  Packets out;
-  for (aeplay::RecordedPacket& p : aeplay::EncodeStream(signal, codecIndex, ssrc)) out.push_back(std::move(p.bytes));
-  return out;
-}
 
 std::vector<int16_t> FirstChannel(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -49,13 +40,6 @@ std::vector<int16_t> FirstChannel(const std::string& path) {
   const size_t ch = wav.format.channels ? wav.format.channels : 1;
   for (size_t i = 0; i < wav.samples.size(); i += ch) out.push_back(platform::audio::FloatToPcm16(wav.samples[i]));
   return out;
-}
-
-// The first loud sample.
-size_t Onset(const std::vector<int16_t>& x) {
-  for (size_t i = 0; i < x.size(); ++i)
-    if (std::abs(x[i]) > 1500) return i;
-  return x.size();
 }
 
 int Peak(const std::vector<int16_t>& x, size_t at, size_t n) {
@@ -102,7 +86,7 @@ class AudioEnginePlayTest : public ::testing::Test {
 
   // Plays the channels' packets (one list per channel, 20 ms apart), with
   // a second of silence after them, and returns the first output channel.
-  std::vector<int16_t> Play(const std::vector<Packets>& streams, int dropEvery = 0) {
+  std::vector<int16_t> Play(const std::vector<enginetest::Packets>& streams, int dropEvery = 0) {
     auto engine = std::make_unique<CTndAudioEngineImpl>();
     EXPECT_EQ(engine->Init(), 0);
     size_t longest = 0;
@@ -125,45 +109,35 @@ class AudioEnginePlayTest : public ::testing::Test {
     return FirstChannel(out_);
   }
 
-  // SNR against the reference after a coarse alignment by onset.
-  static audiofixture::Snr Compare(const std::vector<int16_t>& reference, const std::vector<int16_t>& played) {
-    const size_t r = Onset(reference), p = Onset(played);
-    EXPECT_LT(p, played.size());
-    const size_t shift = p > r + 960 ? p - r - 960 : 0;
-    std::vector<int16_t> cut(played.begin() + static_cast<std::ptrdiff_t>(std::min(shift, played.size())),
-                             played.end());
-    return audiofixture::MeasureSnr(reference, cut, 1920, 960);
-  }
-
   platform::ManualClock clock_;
   std::string dir_, out_;
 };
 
 TEST_F(AudioEnginePlayTest, G711VoiceComesOutAt48kHz) {
   const audiofixture::Wav vowels = audiofixture::SynthesizeVowels(8000);
-  const auto packets = Packetise(vowels, 0, 0x1111);
+  const auto packets = enginetest::Packetise(vowels, 0, 0x1111);
   ASSERT_FALSE(packets.empty());
   const std::vector<int16_t> played = Play({packets});
   const audiofixture::Wav reference = audiofixture::Resample(audiofixture::Resample(vowels, 16000), 48000);
-  const audiofixture::Snr snr = Compare(reference.samples, played);
+  const audiofixture::Snr snr = enginetest::Compare(reference.samples, played);
   EXPECT_GE(snr.global, 25.0) << "delay " << snr.delay;
 
 }
 
 TEST_F(AudioEnginePlayTest, OpusVoiceComesOutAt48kHz) {
   const audiofixture::Wav vowels = audiofixture::SynthesizeVowels(16000);
-  const auto packets = Packetise(vowels, 3, 0x2222);
+  const auto packets = enginetest::Packetise(vowels, 3, 0x2222);
   ASSERT_FALSE(packets.empty());
   const std::vector<int16_t> played = Play({packets});
   const audiofixture::Wav reference = audiofixture::Resample(vowels, 48000);
-  const audiofixture::Snr snr = Compare(reference.samples, played);
+  const audiofixture::Snr snr = enginetest::Compare(reference.samples, played);
   EXPECT_GE(snr.global, 5.0) << "delay " << snr.delay;
 
 }
 
 TEST_F(AudioEnginePlayTest, OpusWithEveryTwentiethPacketLostHasNoGapLongerThanAFrame) {
   const audiofixture::Wav vowels = audiofixture::SynthesizeVowels(16000);
-  const auto packets = Packetise(vowels, 3, 0x3333);
+  const auto packets = enginetest::Packetise(vowels, 3, 0x3333);
   const std::vector<int16_t> clean = Play({packets});
   TndAeSetAudioBackend(platform::audio::CreateWavBackend({out_, ""}), &loop());
   const std::vector<int16_t> lossy = Play({packets}, 20);
@@ -175,8 +149,8 @@ TEST_F(AudioEnginePlayTest, OpusWithEveryTwentiethPacketLostHasNoGapLongerThanAF
 
 TEST_F(AudioEnginePlayTest, TenVoicesStayWithinTheLimiter) {
   const audiofixture::Wav vowels = audiofixture::SynthesizeVowels(8000);
-  std::vector<Packets> streams;
-  for (uint32_t c = 0; c < 10; ++c) streams.push_back(Packetise(vowels, 0, 0x4000 + c));
+  std::vector<enginetest::Packets> streams;
+  for (uint32_t c = 0; c < 10; ++c) streams.push_back(enginetest::Packetise(vowels, 0, 0x4000 + c));
   const std::vector<int16_t> played = Play(streams);
   int peak = 0;
   for (int16_t v : played) peak = std::max(peak, std::abs(int(v)));

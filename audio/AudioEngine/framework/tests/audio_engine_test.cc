@@ -180,7 +180,10 @@ TEST_F(AudioEngineTest, InitBuildsAndWiresTheComponentsOnce) {
 }
 
 TEST_F(AudioEngineTest, InitAfterTerminateStartsWithEmptyTables) {
+  // A channel made before Init is dropped by it (and not leaked).
+  EXPECT_EQ(engine_->CreatePlaybackChannel(), 0);
   ASSERT_EQ(engine_->Init(), 0);
+  EXPECT_EQ(engine_->GetPlaybackChannel(0), nullptr);
   EXPECT_EQ(engine_->CreatePlaybackChannel(), 0);
   EXPECT_EQ(engine_->CreatePlaybackChannel(), 1);
   EXPECT_EQ(engine_->CreateRecordChannel(0), 10);
