@@ -64,6 +64,7 @@ class CTndAeRecordChannel : public CTndAeAudioChannel, public ICaptureReceiver {
     m_pMediaSnoop = snoop;
     m_nSnoopKind = kind;
   }
+  TndAeMediaSnoop* GetMediaSnoop() const { return m_pMediaSnoop; }
 
   // On the encode thread: queues the block and encodes and sends the next
   // frame once the queue holds one.

@@ -45,6 +45,7 @@ class CTndAeAudioChannel : public CSetIC {
   virtual void AssignCodecInst(const tagTndAECodecInst& from, tagTndAECodecInst& to);
 
   int GetChannelId() const { return m_iChannelID; }
+  ITndAe_Encryptor* GetEncryptor() const { return m_pEncryptor; }
   int GetPacketMs() const { return m_nPacketMs; }
   ITndAeCodec* GetCodec() const { return m_pAudioCodec; }
 

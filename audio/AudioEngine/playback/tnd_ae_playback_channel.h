@@ -45,6 +45,7 @@ class CTndAePlaybackChannel : public CTndAeAudioChannel {
     m_pMediaSnoop = snoop;
     m_nSnoopKind = kind;
   }
+  TndAeMediaSnoop* GetMediaSnoop() const { return m_pMediaSnoop; }
   ITndAdaptiveJitterBuffer* GetJitterBuffer();
   unsigned GetAverageBufferMs() const { return m_nAverageBufferMs; }
   uint16_t GetLastSeq() const { return m_usLastSeq; }

@@ -28,3 +28,9 @@ foreach(name CreateDeviceEnumerator DestroyDeviceEnumerator
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()
 endforeach()
+# The engine object's entry points, as plain C names.
+foreach(name CreateAudioEngineInst DeleteAudioEngineInst SetAudioEngineTraceLevel)
+  if(NOT out MATCHES " T ${name}\n")
+    message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
+  endif()
+endforeach()
