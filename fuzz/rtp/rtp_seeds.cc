@@ -1,5 +1,6 @@
 // Writes the RTP fuzz targets' seed corpora with our own writers; the
 // target is told by the corpus folder's name.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,7 +88,7 @@ void Sessions(const std::string& dir) {
     CRTPSrcDB sources;
     sources.create_source(0x1000, false, false);
     sources.with_source(0x1000, false, [](_source_t& s, bool) { s.reportable = 1; });
-    int32_t senders = 1;
+    std::atomic<int32_t> senders = 1;
     unsigned char rr[1024] = {};
     const int rrSize = sources.ProcessRR(rr, &senders, 0xABCD);
     Record(out, 1, rr, static_cast<size_t>(rrSize));
