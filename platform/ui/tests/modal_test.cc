@@ -1,7 +1,12 @@
 #include "platform/ui/modal.h"
 
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
+#include "platform/ui/font_chooser.h"
 #include "platform/ui/window_system.h"
 
 namespace platform::ui {
@@ -87,6 +92,57 @@ TEST_F(ModalTest, AlertsAnswerTheScriptAndRecordWhatTheyShowed) {
 TEST_F(ModalTest, AnAlertWithoutButtonsGetsOkAndNoScriptAnswersTheFirst) {
   EXPECT_EQ(RunAlert({"T", "M", {}, "", false}).button, 1);
   EXPECT_EQ(ShownAlertsForTesting().back().buttons, std::vector<std::string>{"OK"});
+}
+
+
+TEST_F(ModalTest, AnAbortEndsTheFontChooserWithoutAChoice) {
+  gfx::Font chosen;
+  chosen.family = "Liberation Serif";
+  FontChooser::ScriptAnswerForTesting(chosen, 1s);
+  ScopedTimer abort(RunLoop::Current(), 100ms, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  EXPECT_EQ(FontChooser::Run(gfx::Font{}), std::nullopt);
+  EXPECT_FALSE(FontChooser::IsRunning());
+  EXPECT_EQ(ModalRun::Depth(), 0);
+}
+
+GtkDialog* ShownDialog() {
+  GtkDialog* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_DIALOG(l->data);
+  g_list_free(all);
+  return found;
+}
+
+// The GTK message dialog: a pressed button ends the run with its number,
+// an abort from outside takes the dialog down.
+TEST(GtkBackendTest, AlertDialogAnswersItsButtonAndGoesAwayWhenAborted) {
+  if (!WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  RunLoop::ResetForTesting();
+  ResetAlertsForTesting();
+  setenv("NO_AT_BRIDGE", "1", 1);
+  ASSERT_TRUE(WindowSystem::UseGtk());
+  RunLoop& loop = RunLoop::Current();
+  bool seen = false;
+  ScopedTimer press(loop, 50ms, 50ms, [&] {
+    if (GtkDialog* d = ShownDialog()) {
+      seen = true;
+      gtk_dialog_response(d, 2);
+    }
+  }, RunLoopMode::kModalPanel);
+  ScopedTimer limit(loop, 10s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  AlertAnswer a = RunAlert({"Title", "Replace it?", {"Yes", "No", "Cancel"}, "Do not ask again", true});
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(a.button, 2);
+  EXPECT_TRUE(a.checked);
+  press.Cancel();
+  limit.Cancel();
+
+  ScopedTimer abort(loop, 100ms, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  EXPECT_EQ(RunAlert({"Title", "Busy", {"OK"}, "", false}).button, kModalAborted);
+  EXPECT_EQ(ShownDialog(), nullptr);
+  WindowSystem::ResetForTesting();
+  RunLoop::ResetForTesting();
 }
 
 }  // namespace
