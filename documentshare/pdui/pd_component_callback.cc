@@ -88,7 +88,7 @@ bool DispatchUI(CPDBundle* b, CPDUIMgr* ui, const Args& a) {
     case 6036: ui->ResetTextTool(); return true;
     case 6040: ui->ShowAlertWithModalSessionType(a.data, reinterpret_cast<uintptr_t>(a.data2)); return true;
     case 6043:
-      if (a.data) PutInt(a.result, ui->GetLocalizedTabTitle(*static_cast<const wchar_t**>(a.data), a.data2));
+      PutInt(a.result, ui->GetLocalizedTabTitle(static_cast<const wchar_t**>(a.data), a.data2));
       return true;
     case 6081: ui->ShowLoadingIndicator(a.value1 != 0); return true;
     case 6082: ui->SetIndeterminate(a.value1 != 0); return true;

@@ -68,6 +68,7 @@ class CPDMod {
   virtual int SelectDocument(int docID) { return Call("SelectDocument", docID); }
   virtual int GetDocAppType(int docID) { return Call("GetDocAppType", docID); }
   virtual void* ClearCurrentDocument(int docID) { Log("ClearCurrentDocument", docID); return nullptr; }
+  virtual void CloseDocument(int docID) { Log("CloseDocument", docID); }
   virtual void* GetDocByDocID(int docID) {
     return reinterpret_cast<void*>(static_cast<intptr_t>(Call("GetDocByDocID", docID)));
   }

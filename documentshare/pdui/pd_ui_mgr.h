@@ -1,8 +1,8 @@
 // The one object through which the document engine reaches the screen: it
 // builds the container tree inside the host view and answers the engine's
 // UI services (view modes, page and thumbnail geometry and scrolling,
-// drawing access, annotation tools, cursor and tip). The file panels,
-// alerts, loading indicator, advance panel and print route are stand-ins
+// drawing access, annotation tools, cursor and tip), alerts and modal
+// bookkeeping. The file panels, loading indicator, advance panel and print route are stand-ins
 // here that log their call and answer 0 until they land.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "documentshare/pdui/pd_annotation_standin.h"
+#include "documentshare/pdui/pd_close_tab_panel.h"
 #include "documentshare/pdui/pd_container_views.h"
 #include "documentshare/pdui/pd_full_screen_window.h"
 #include "documentshare/pdui/pd_ui_types.h"
@@ -106,18 +107,39 @@ class CPDUIMgr {
   void showTip(const char* utf8);
   void hideTip();
 
+  // Alerts (message: UTF-8 text, looked up; none shows nothing and answers
+  // 0): each records its modal kind and answers the pressed button.
+  int ShowAlert(const void* message);
+  int ShowAlertforSave(const void* message);
+  int ShowAlertforAudoAdvance(const void* message);
+  int ShowWarningWindow(const void* message);
+  int ShowWarningWindowforSave(const void* message);
+  int ShowAlertWindowForMultiFilesOpen(const void* message, const char* title);
+  int ShowAlertWithModalSessionType(const void* message, unsigned long kind);
+  std::string GetMeetingTitle() const;
+  // The looked-up key as 32-bit characters, valid until the next call.
+  int GetLocalizedTabTitle(const wchar_t** out, const void* key);
+  static bool pdIsLittleEndian() { return true; }
+
+  // Modal bookkeeping: ends the running dialog when kind is 0 or its own.
+  int EndModalSession(int kind);
+  int CheckCloseTab(int docID);
+  void SetNeedCloseTabWarningPanel(int answer, bool showAgain, unsigned long docID);
+  int TryCloseSaveDialog(long docID);
+  int CloseSaveDialogBySwitch(long docID);
+  long GetSaveDocID() const { return m_nSaveDocID; }
+  bool GetSaveRetry() const { return m_bSaveRetry; }
+  void SetSaveRetry(bool on) { m_bSaveRetry = on; }
+  CPDCloseTabWarningPanel& GetCloseTabWarningPanel() { return m_closeTabPanel; }
+  static bool NeedShowCloseTabWarning() { return m_bNeedShowCloseTabWarning; }
+  static void SetNeedShowCloseTabWarningForTesting(bool on) { m_bNeedShowCloseTabWarning = on; }
+
   // Stand-ins until the panels, dialogs, indicator and print route land:
   // each logs its name and answers 0.
   int GetFileFromSavePanel(long, void*, void*) { return Stub("GetFileFromSavePanel"); }
-  int ShowAlert(void*) { return Stub("ShowAlert"); }
-  int ShowWarningWindow(void*) { return Stub("ShowWarningWindow"); }
   int CloseAdvancePageDlg() { return Stub("CloseAdvancePageDlg"); }
   int GetFileWithPath(void*, const char*, const char*, bool) { return Stub("GetFileWithPath"); }
-  int ShowWarningWindowforSave(void*) { return Stub("ShowWarningWindowforSave"); }
-  int ShowAlertforSave(void*) { return Stub("ShowAlertforSave"); }
   int EnableAdvancePageDlg() { return Stub("EnableAdvancePageDlg"); }
-  int ShowAlertWithModalSessionType(void*, unsigned long) { return Stub("ShowAlertWithModalSessionType"); }
-  int GetLocalizedTabTitle(const wchar_t*, void*) { return Stub("GetLocalizedTabTitle"); }
   int ShowLoadingIndicator(bool) { return Stub("ShowLoadingIndicator"); }
   int SetIndeterminate(bool) { return Stub("SetIndeterminate"); }
   int SetMaxValue(double) { return Stub("SetMaxValue"); }
@@ -127,10 +149,6 @@ class CPDUIMgr {
   int getExcleSheetCount() { return Stub("getExcleSheetCount"); }
   bool isPDFFile(const wchar_t*) { return Stub("isPDFFile") != 0; }
   int OnResetSpareTime(long) { return Stub("OnResetSpareTime"); }
-  int CloseSaveDialogBySwitch(long) { return Stub("CloseSaveDialogBySwitch"); }
-  int TryCloseSaveDialog(long) { return Stub("TryCloseSaveDialog"); }
-  int EndModalSession(int type) { return Stub("EndModalSession " + std::to_string(type)); }
-  int CheckCloseTab(int docID) { return Stub("CheckCloseTab " + std::to_string(docID)); }
   int PDStartAdvancePage() { return Stub("PDStartAdvancePage"); }
   std::vector<std::string> stubCalls;
 
@@ -140,6 +158,8 @@ class CPDUIMgr {
     return 0;
   }
   CPdWbContainerView* Container() const;
+  int RunAlertOfKind(const void* message, int kind, int style, const std::string& title);
+  void CloseDocumentConfirmed(int docID);
   void ReportLaserOff();
 
   std::unique_ptr<CPDContainerControl> m_pContainerControl;
@@ -150,6 +170,11 @@ class CPDUIMgr {
   long m_nMeetingType = 0;
   bool m_bModalRunning = false;
   int m_nModalSessionType = 0;
+  long m_nSaveDocID = 0;
+  bool m_bSaveRetry = false;
+  static bool m_bNeedShowCloseTabWarning;
+  CPDCloseTabWarningPanel m_closeTabPanel;
+  std::wstring m_localizedTabTitle;
   std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
   // Declared last: gone before the views it borrows.
   std::unique_ptr<CPDFullScreenWindow> m_pFullScreenWindow;

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/ui/modal.h"
 #include "platform/ui/window_system.h"
 
 namespace platform::ui {
@@ -40,7 +41,7 @@ void OnResponse(GtkDialog* dialog, gint response, gpointer data) {
     }
   }
   run->done = true;
-  RunLoop::Current().Stop();
+  ModalRun::Stop(1);
 }
 
 std::optional<gfx::Font> RunGtk(const gfx::Font& initial, const std::string& title) {
@@ -56,9 +57,9 @@ std::optional<gfx::Font> RunGtk(const gfx::Font& initial, const std::string& tit
   GtkRun run;
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &run);
   gtk_widget_show_all(dialog);
-  while (!run.done) RunLoop::Current().Run(RunLoopMode::kModalPanel);
+  const bool aborted = ModalRun::Run() == kModalAborted;
   gtk_widget_destroy(dialog);
-  return run.answer;
+  return aborted ? std::nullopt : run.answer;
 }
 
 }  // namespace
@@ -73,13 +74,11 @@ std::optional<gfx::Font> FontChooser::Run(const gfx::Font& initial, const std::s
     Script script = std::move(Scripted());
     Scripted() = Script();
     RunLoop& loop = RunLoop::Current();
-    bool done = false;
-    loop.AddTimer(script.after, Duration(0), [&] {
-      done = true;
-      loop.Stop();
-    }, RunLoopMode::kModalPanel);
-    while (!done) loop.Run(RunLoopMode::kModalPanel);
-    answer = script.answer;
+    const RunLoop::TimerId timer =
+        loop.AddTimer(script.after, Duration(0), [] { ModalRun::Stop(1); }, RunLoopMode::kModalPanel);
+    const bool aborted = ModalRun::Run() == kModalAborted;
+    loop.CancelTimer(timer);
+    if (!aborted) answer = script.answer;
   }
   g_running = false;
   return answer;

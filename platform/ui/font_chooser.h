@@ -1,7 +1,7 @@
 // A modal font chooser. Run() spins the calling thread's run loop in the
 // modal-panel mode (so timers in the common mode keep firing) until the
-// user picks a font or closes the chooser. With GTK it is GTK's font
-// chooser dialog; offscreen it answers what a test scripted, after the
+// user picks a font or closes the chooser, or ModalRun::Abort ends it.
+// With GTK it is GTK's font chooser dialog; offscreen it answers what a test scripted, after the
 // scripted delay of loop time (closed at once when nothing is scripted).
 // Main thread only.
 #pragma once

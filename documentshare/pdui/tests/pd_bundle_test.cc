@@ -237,7 +237,6 @@ TEST_F(PduiTest, HostCommandsPassToTheModule) {
     ASSERT_FALSE(engine_->calls.empty()) << c.logged;
     EXPECT_EQ(engine_->calls.back(), c.logged);
   }
-  EXPECT_EQ(Ui()->stubCalls.back(), "EndModalSession 0");  // from PDReEnroll
   engine_->answers["IsAgendaDoc"] = 1;
   bool agenda = false;
   Bundle()->PDIsAgendaDoc(2, &agenda);

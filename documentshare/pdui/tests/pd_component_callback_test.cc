@@ -53,13 +53,10 @@ TEST_F(PduiTest, CallbackTableMakesTheCallAndWritesTheSlot) {
       {6027, 0, Slot::kDataByte, 1, ""},
       {6089, 0, Slot::kDataByte, 1, ""},
       {6020, 0, Slot::kResultInt, 0, "GetFileFromSavePanel"},
-      {6022, 0, Slot::kResultInt, 0, "ShowWarningWindow"},
-      {6032, 0, Slot::kResultInt, 0, "ShowWarningWindowforSave"},
       {6092, 0, Slot::kResultInt, 0, "DefaultReplaceFile"},
       {6094, 0, Slot::kResultInt, 0, "getExcleSheetCount"},
       {6095, 0, Slot::kResultByte, 0, "isPDFFile"},
       {6016, 12, Slot::kNone, 0, "OnResetSpareTime"},
-      {6021, 0, Slot::kNone, 0, "ShowAlert"},
       {6025, 0, Slot::kNone, 0, "CloseAdvancePageDlg"},
       {6081, 1, Slot::kNone, 0, "ShowLoadingIndicator"},
   };
@@ -175,7 +172,7 @@ TEST_F(PduiTest, ForwardedMessagesReachTheSinkAfterTheSaveDialogCheck) {
 
   // A document switch closes a stale save dialog before the host hears of it.
   PDComponentCallBack(1010, 42, 0, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(Ui()->stubCalls, std::vector<std::string>{"TryCloseSaveDialog"});
+  EXPECT_TRUE(Ui()->stubCalls.empty());
   EXPECT_EQ(sink.log.back(), "notify 1010 42 0");
 
   // Reset and restore the tool, each then reported as tool and colour.

@@ -1,0 +1,139 @@
+#include "platform/ui/modal.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/ui/window_system.h"
+
+namespace platform::ui {
+
+namespace {
+
+struct RunState {
+  bool done = false;
+  int code = kModalAborted;
+};
+
+std::vector<RunState*>& Runs() {
+  static auto* runs = new std::vector<RunState*>();
+  return *runs;
+}
+
+std::deque<ScriptedAlertStep>& Script() {
+  static auto* s = new std::deque<ScriptedAlertStep>();
+  return *s;
+}
+
+std::vector<AlertSpec>& Shown() {
+  static auto* s = new std::vector<AlertSpec>();
+  return *s;
+}
+
+int g_alerts = 0;
+
+void EndInnermost(int code) {
+  if (Runs().empty()) return;
+  RunState* run = Runs().back();
+  if (run->done) return;
+  run->done = true;
+  run->code = code;
+  RunLoop::Current().Stop();
+}
+
+struct GtkAlert {
+  GtkWidget* check = nullptr;
+  bool checked = false;
+};
+
+void OnResponse(GtkDialog*, gint response, gpointer data) {
+  auto* alert = static_cast<GtkAlert*>(data);
+  if (alert->check) alert->checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(alert->check));
+  if (response >= 1 && response <= 3) ModalRun::Stop(response);
+  else ModalRun::Abort();  // closed by the window manager
+}
+
+AlertAnswer RunGtk(const AlertSpec& spec) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+                                             GTK_BUTTONS_NONE, "%s", spec.message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
+  for (size_t i = 0; i < spec.buttons.size(); ++i)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), spec.buttons[i].c_str(), int(i) + 1);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1);
+  GtkAlert alert;
+  if (!spec.checkBox.empty()) {
+    alert.check = gtk_check_button_new_with_label(spec.checkBox.c_str());
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(alert.check), spec.checked);
+    gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))),
+                      alert.check);
+  }
+  g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &alert);
+  gtk_widget_show_all(dialog);
+  AlertAnswer answer;
+  answer.button = ModalRun::Run();
+  if (alert.check) alert.checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(alert.check));
+  answer.checked = alert.checked;
+  gtk_widget_destroy(dialog);
+  return answer;
+}
+
+AlertAnswer RunScripted(const AlertSpec& spec) {
+  ScriptedAlertStep step;
+  if (!Script().empty()) {
+    step = std::move(Script().front());
+    Script().pop_front();
+  }
+  RunLoop& loop = RunLoop::Current();
+  AlertAnswer answer{kModalAborted, spec.checked};
+  const size_t depth = Runs().size() + 1;  // the run about to start
+  bool answered = false;
+  RunLoop::TimerId timer = loop.AddTimer(step.after, Duration(0), [&, depth] {
+    if (step.during) step.during();
+    if (Runs().size() == depth && !Runs().back()->done) {
+      answered = true;
+      ModalRun::Stop(step.answer.button);
+    }
+  }, RunLoopMode::kModalPanel);
+  answer.button = ModalRun::Run();
+  loop.CancelTimer(timer);
+  if (answered) answer.checked = step.answer.checked;
+  return answer;
+}
+
+}  // namespace
+
+int ModalRun::Run() {
+  RunState state;
+  Runs().push_back(&state);
+  while (!state.done) RunLoop::Current().Run(RunLoopMode::kModalPanel);
+  Runs().pop_back();
+  return state.code;
+}
+
+void ModalRun::Stop(int code) { EndInnermost(code); }
+
+void ModalRun::Abort() { EndInnermost(kModalAborted); }
+
+int ModalRun::Depth() { return int(Runs().size()); }
+
+AlertAnswer RunAlert(const AlertSpec& given) {
+  AlertSpec spec = given;
+  if (spec.buttons.empty()) spec.buttons.push_back("OK");
+  if (spec.buttons.size() > 3) spec.buttons.resize(3);
+  Shown().push_back(spec);
+  ++g_alerts;
+  AlertAnswer answer = WindowSystem::Current() == WindowBackendKind::kGtk ? RunGtk(spec) : RunScripted(spec);
+  --g_alerts;
+  return answer;
+}
+
+bool IsAlertShowing() { return g_alerts > 0; }
+
+void ScriptAlertForTesting(ScriptedAlertStep step) { Script().push_back(std::move(step)); }
+
+const std::vector<AlertSpec>& ShownAlertsForTesting() { return Shown(); }
+
+void ResetAlertsForTesting() {
+  Script().clear();
+  Shown().clear();
+}
+
+}  // namespace platform::ui

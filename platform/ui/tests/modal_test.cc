@@ -1,0 +1,149 @@
+#include "platform/ui/modal.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/font_chooser.h"
+#include "platform/ui/window_system.h"
+
+namespace platform::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ModalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowSystem::ResetForTesting();
+    RunLoop::ResetForTesting();
+    RunLoop::Current().SetClock(&clock_);
+    ResetAlertsForTesting();
+  }
+  void TearDown() override {
+    ResetAlertsForTesting();
+    RunLoop::ResetForTesting();
+  }
+  ManualClock clock_;
+};
+
+TEST_F(ModalTest, RunEndsWithTheStopCodeOrAbortedAndCommonTimersKeepFiring) {
+  RunLoop& loop = RunLoop::Current();
+  int ticks = 0;
+  ScopedTimer t(loop, 100ms, 100ms, [&] { ++ticks; }, RunLoopMode::kCommon);
+  ScopedTimer stop(loop, 1s, 0ms, [] { ModalRun::Stop(7); }, RunLoopMode::kModalPanel);
+  EXPECT_EQ(ModalRun::Run(), 7);
+  EXPECT_EQ(ticks, 10);
+  ScopedTimer abort(loop, 1s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  EXPECT_EQ(ModalRun::Run(), kModalAborted);
+  EXPECT_EQ(ModalRun::Depth(), 0);
+  ModalRun::Stop(3);  // nothing running: ignored
+  t.Cancel();
+}
+
+TEST_F(ModalTest, NestedRunsEndInnermostFirst) {
+  RunLoop& loop = RunLoop::Current();
+  int inner = 0;
+  ScopedTimer outer(loop, 10ms, 0ms, [&] {
+    ScopedTimer s(loop, 10ms, 0ms, [] {
+      EXPECT_EQ(ModalRun::Depth(), 2);
+      ModalRun::Stop(2);
+    }, RunLoopMode::kModalPanel);
+    inner = ModalRun::Run();
+    ModalRun::Stop(1);
+  }, RunLoopMode::kModalPanel);
+  EXPECT_EQ(ModalRun::Run(), 1);
+  EXPECT_EQ(inner, 2);
+}
+
+TEST_F(ModalTest, AlertsAnswerTheScriptAndRecordWhatTheyShowed) {
+  struct Case {
+    std::vector<std::string> buttons;
+    ScriptedAlertStep step;
+    int button;
+    bool checked;
+  };
+  const Case cases[] = {
+      {{"OK"}, {{1, false}, 0ms, {}}, 1, false},
+      {{"Yes", "No", "Cancel"}, {{3, false}, 2s, {}}, 3, false},
+      {{"Yes", "No"}, {{1, true}, 0ms, {}}, 1, true},
+      // Aborted from inside the run: the scripted answer is not given.
+      {{"OK", "Cancel"}, {{2, true}, 1s, [] { ModalRun::Abort(); }}, kModalAborted, false},
+  };
+  for (const Case& c : cases) {
+    ResetAlertsForTesting();
+    ScriptAlertForTesting(c.step);
+    bool showing = false;
+    ScopedTimer probe(RunLoop::Current(), 0ms, 0ms, [&] { showing = IsAlertShowing(); },
+                      RunLoopMode::kModalPanel);
+    AlertAnswer a = RunAlert({"Title", "Message", c.buttons, "Do not ask again", false});
+    EXPECT_EQ(a.button, c.button);
+    EXPECT_EQ(a.checked, c.checked);
+    EXPECT_TRUE(showing);
+    EXPECT_FALSE(IsAlertShowing());
+    ASSERT_EQ(ShownAlertsForTesting().size(), 1u);
+    EXPECT_EQ(ShownAlertsForTesting()[0].buttons, c.buttons);
+    EXPECT_EQ(ShownAlertsForTesting()[0].title, "Title");
+  }
+}
+
+TEST_F(ModalTest, AnAlertWithoutButtonsGetsOkAndNoScriptAnswersTheFirst) {
+  EXPECT_EQ(RunAlert({"T", "M", {}, "", false}).button, 1);
+  EXPECT_EQ(ShownAlertsForTesting().back().buttons, std::vector<std::string>{"OK"});
+}
+
+
+TEST_F(ModalTest, AnAbortEndsTheFontChooserWithoutAChoice) {
+  gfx::Font chosen;
+  chosen.family = "Liberation Serif";
+  FontChooser::ScriptAnswerForTesting(chosen, 1s);
+  ScopedTimer abort(RunLoop::Current(), 100ms, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  EXPECT_EQ(FontChooser::Run(gfx::Font{}), std::nullopt);
+  EXPECT_FALSE(FontChooser::IsRunning());
+  EXPECT_EQ(ModalRun::Depth(), 0);
+}
+
+GtkDialog* ShownDialog() {
+  GtkDialog* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_DIALOG(l->data);
+  g_list_free(all);
+  return found;
+}
+
+// The GTK message dialog: a pressed button ends the run with its number,
+// an abort from outside takes the dialog down.
+TEST(GtkBackendTest, AlertDialogAnswersItsButtonAndGoesAwayWhenAborted) {
+  if (!WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  RunLoop::ResetForTesting();
+  ResetAlertsForTesting();
+  setenv("NO_AT_BRIDGE", "1", 1);
+  ASSERT_TRUE(WindowSystem::UseGtk());
+  RunLoop& loop = RunLoop::Current();
+  bool seen = false;
+  ScopedTimer press(loop, 50ms, 50ms, [&] {
+    if (GtkDialog* d = ShownDialog()) {
+      seen = true;
+      gtk_dialog_response(d, 2);
+    }
+  }, RunLoopMode::kModalPanel);
+  ScopedTimer limit(loop, 10s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  AlertAnswer a = RunAlert({"Title", "Replace it?", {"Yes", "No", "Cancel"}, "Do not ask again", true});
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(a.button, 2);
+  EXPECT_TRUE(a.checked);
+  press.Cancel();
+  limit.Cancel();
+
+  ScopedTimer abort(loop, 100ms, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  EXPECT_EQ(RunAlert({"Title", "Busy", {"OK"}, "", false}).button, kModalAborted);
+  EXPECT_EQ(ShownDialog(), nullptr);
+  WindowSystem::ResetForTesting();
+  RunLoop::ResetForTesting();
+}
+
+}  // namespace
+}  // namespace platform::ui
