@@ -50,13 +50,7 @@ enum PrivateDataRoom : uint32_t {
   PD_PRIROOM_STATUS = 1,
 };
 
-// Stand-in for the received-data information lists until the data
-// transport is written: built empty, released whole.
-class CPDDataInfoBag {
- public:
-  // Releases the records and deletes the bag itself.
-  void Release(int state);
-};
+class CPDDataInfoBag;  // pd_data_info_bag.h
 
 // Stand-in for the node's data transport until it is written: bound to its
 // node, it holds no shared data yet.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/include/hmf/kq/kq_memory_table.h"
 
 namespace {
@@ -280,6 +281,55 @@ TEST(DataRecordsTest, SharedDataCopiesTheMemoryBlock) {
   EXPECT_EQ(unknown.GetFirst(), nullptr);
   EXPECT_EQ(unknown.GetSize(), 0u);
   KQMemoryResetForTesting();
+}
+
+// Lookups take the first match in list order; removals release what they
+// remove, and the node releases what is left with its bag (leak check).
+TEST(DataRecordsTest, BagListsFindFirstAndReleaseWhatTheyRemove) {
+  CPDNodeBase node(nullptr);
+  CPDDataInfoBag* bag = node.GetDataInfoBag(1);
+  ASSERT_NE(bag, nullptr);
+  bag->GetBlockIDRec().push_back({1, 100});
+  bag->GetBlockIDRec().push_back({2, 200});
+  bag->GetBlockIDRec().push_back({1, 300});
+  const unsigned char desc[] = {7};
+  CShareInfoRecd shares = bag->GetShareInfoRec();
+  shares.push_back(new PDShareInfo(1, 100, desc, 1));
+  shares.push_back(new PDShareInfo(2, 200));
+  shares.push_back(new PDShareInfo(1, 300));
+
+  ASSERT_NE(bag->FindBlockID(FindByID(1)), nullptr);
+  EXPECT_EQ(bag->FindBlockID(FindByID(1))->m_dwGlobalID, 100u);
+  ASSERT_NE(bag->FindBlockID(FindByGlobalID(300)), nullptr);
+  EXPECT_EQ(bag->FindBlockID(FindByGlobalID(300))->m_dwID, 1u);
+  EXPECT_EQ(bag->FindBlockID(FindByGlobalID(400)), nullptr);
+
+  BlockID removed;
+  EXPECT_TRUE(bag->EraseBlockID(FindByID(1), &removed));
+  EXPECT_EQ(removed.m_dwGlobalID, 100u);
+  EXPECT_FALSE(bag->EraseBlockID(FindByID(9)));
+  EXPECT_EQ(bag->GetBlockIDRec().size(), 2u);
+
+  CShareInfoRecd cursor = bag->GetShareInfoRec();
+  ASSERT_NE(cursor.find(FindByID(1)), nullptr);
+  EXPECT_EQ(cursor.get()->m_dwGlobalID, 100u);
+  cursor.erase(0);
+  EXPECT_EQ(cursor.get()->m_dwID, 2u);  // the cursor moves on
+  EXPECT_EQ(cursor.find(FindByID(1))->m_dwGlobalID, 300u);
+  EXPECT_EQ(cursor.find(FindByID(9)), nullptr);
+  cursor.erase(0);  // nothing under the cursor
+  EXPECT_EQ(cursor.size(), 2u);
+}
+
+TEST(DataRecordsTest, ClearReleasesEveryShareRecord) {
+  CPDDataInfoBag* bag = new CPDDataInfoBag;
+  CShareInfoRecd shares = bag->GetShareInfoRec();
+  for (unsigned long id = 1; id <= 3; ++id) shares.push_back(new PDShareInfo(id));
+  shares.clear(1);
+  EXPECT_EQ(bag->GetShareInfoRec().size(), 0u);
+  EXPECT_TRUE(bag->GetShareInfoRec().eof());
+  bag->GetShareInfoRec().push_back(new PDShareInfo(4));
+  bag->Release(0);
 }
 
 }  // namespace
