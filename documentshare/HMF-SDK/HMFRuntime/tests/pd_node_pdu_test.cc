@@ -118,7 +118,7 @@ TEST(NodePduTest, HeaderAndPathCases) {
   }
 }
 
-TEST(NodePduTest, ThePathCountOfElevenIsNotTakenFromTheIssueFixture) {
+TEST(NodePduTest, ElevenIdsInTheObjectCommandFixtureGiveNoPath) {
   B pdu = Hex(kObjectCommandPdu);
   pdu[11] = 11;
   CPDUReceiver rx(pdu.data(), pdu.size());
