@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
 namespace {
@@ -13,8 +14,6 @@ CPDNodeBase* PDGetRootNode() { return g_pRootNode; }
 void PDSetRootNode(CPDNodeBase* root) { g_pRootNode = root; }
 
 // ---- stand-ins ------------------------------------------------------------------------
-
-void CPDDataInfoBag::Release(int) { delete this; }
 
 void CPDDataTrans::DeleteAllSharedData(bool) {}
 

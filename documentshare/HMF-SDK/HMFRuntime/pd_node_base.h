@@ -29,16 +29,28 @@ enum NodeCmdType : uint32_t {
   PD_NODECMD_OBJECT_DATA = 4,
   PD_NODECMD_TOKEN_REQUEST = 5,
 };
-enum UserDataOpt : uint32_t {};
-enum PublicDataRoom : uint32_t {};
-
-// Stand-in for the received-data information lists until the data
-// transport is written: built empty, released whole.
-class CPDDataInfoBag {
- public:
-  // Releases the records and deletes the bag itself.
-  void Release(int state);
+// The option of a public or private record.
+enum UserDataOpt : uint32_t {
+  PD_USERDATA_APPEND = 1,
+  PD_USERDATA_SET = 2,
+  PD_USERDATA_REMOVE = 5,
+  PD_USERDATA_ASK = 10,
+  PD_USERDATA_REMOVE_ALL = 16,
+  PD_USERDATA_LISTING = 17,
+  PD_USERDATA_ASK_ALL = 18,
 };
+enum PublicDataRoom : uint32_t {
+  PD_PUBROOM_PARAMETER = 1,
+  PD_PUBROOM_SHAREINFO = 2,
+  PD_PUBROOM_FILEINFO = 3,
+  PD_PUBROOM_TOKEN = 4,
+  PD_PUBROOM_FILEDATAIDS = 5,
+};
+enum PrivateDataRoom : uint32_t {
+  PD_PRIROOM_STATUS = 1,
+};
+
+class CPDDataInfoBag;  // pd_data_info_bag.h
 
 // Stand-in for the node's data transport until it is written: bound to its
 // node, it holds no shared data yet.
