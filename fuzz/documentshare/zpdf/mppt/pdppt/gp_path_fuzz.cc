@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<tagPOINT> pts;
   std::vector<int> types;
-  for (size_t i = 0; i < in.points.size(); ++i) {
+  // Each curve can flatten into many thousands of points; a few curves do.
+  for (size_t i = 0; i < in.points.size() && i < 64; ++i) {
     pts.push_back(tagPOINT{in.points[i].x, in.points[i].y});
     types.push_back(in.types[i] % 3);
   }
