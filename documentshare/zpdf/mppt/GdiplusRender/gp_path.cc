@@ -49,6 +49,33 @@ float Degree(CGPoint from, CGPoint to) {
   return CalculateDegree(&a, &b);
 }
 
+// A line point: a figure's first point also moves there.
+void AddLinePoint(std::optional<CGPath>& fig, const pd_geometric::Point& p, bool first) {
+  if (!fig) return;
+  if (first) fig->MoveTo(F(p));
+  fig->LineTo(F(p));
+}
+
+// A curve from point i with its two followers; answers the index of the
+// curve's last point (i itself when the followers are missing).
+size_t AddCurve(std::optional<CGPath>& fig, const pd_geometric::Point* pts, size_t n, size_t i) {
+  if (i == 0 || i + 2 >= n) return i;
+  if (fig) fig->CurveTo(F(pts[i]), F(pts[i + 1]), F(pts[i + 2]));
+  return i + 2;
+}
+
+// The points and types of a walker's outline; false when there are none.
+struct Points {
+  size_t n = 0;
+  const pd_geometric::Point* pts = nullptr;
+  const unsigned char* types = nullptr;
+};
+bool PointsOf(const pd_geometric::Path* path, Points& out) {
+  if (path == nullptr || !path->Valid()) return false;
+  out = {path->GetPointCount(), path->GetPathPoints(), path->GetPathTypes()};
+  return out.pts != nullptr && out.types != nullptr;
+}
+
 }  // namespace
 
 GpPath::GpPath(pd_geometric::Path& path)
@@ -70,16 +97,10 @@ GpPath::GpPath(pd_geometric::Path& path)
     }
     switch (types[i] & kPointKindMask) {
       case 1:
-        if (fig) {
-          if (i == 0 || starts) fig->MoveTo(F(pts[i]));
-          fig->LineTo(F(pts[i]));
-        }
+        AddLinePoint(fig, pts[i], i == 0 || starts);
         break;
       case 3:
-        if (i > 0 && i + 2 < n) {
-          if (fig) fig->CurveTo(F(pts[i]), F(pts[i + 1]), F(pts[i + 2]));
-          i += 2;
-        }
+        i = AddCurve(fig, pts, n, i);
         break;
       case 5:
         if (i + 1 < n) {
@@ -118,12 +139,12 @@ GpPath::GpPath(pd_geometric::Path& path)
 
 CGPath MakeLineBeginCapPath(const pd_geometric::Path* path, const tagPDPptLineFormat& lineIn) {
   CGPath result;
-  if (path == nullptr || !path->Valid()) return result;
+  Points o;
+  if (!PointsOf(path, o)) return result;
   const tagPDPptLineFormat line = lineIn;
-  const size_t n = path->GetPointCount();
-  const pd_geometric::Point* pts = path->GetPathPoints();
-  const unsigned char* types = path->GetPathTypes();
-  if (pts == nullptr || types == nullptr) return result;
+  const size_t n = o.n;
+  const pd_geometric::Point* pts = o.pts;
+  const unsigned char* types = o.types;
   std::unique_ptr<CGPath> cap;
   bool haveS = false, haveN = false;
   CGPoint S, N;
@@ -184,12 +205,12 @@ CGPath MakeLineBeginCapPath(const pd_geometric::Path* path, const tagPDPptLineFo
 }
 
 std::unique_ptr<CGPath> MakeLineEndCapPath(const pd_geometric::Path* path, const tagPDPptLineFormat& lineIn) {
-  if (path == nullptr || !path->Valid()) return nullptr;
+  Points o;
+  if (!PointsOf(path, o)) return nullptr;
   const tagPDPptLineFormat line = lineIn;
-  const size_t n = path->GetPointCount();
-  const pd_geometric::Point* pts = path->GetPathPoints();
-  const unsigned char* types = path->GetPathTypes();
-  if (pts == nullptr || types == nullptr) return nullptr;
+  const size_t n = o.n;
+  const pd_geometric::Point* pts = o.pts;
+  const unsigned char* types = o.types;
   std::unique_ptr<CGPath> result;
   std::optional<CGPath> fig;
   std::optional<CGPoint> prev;  // the point before the figure's last line point
@@ -203,17 +224,11 @@ std::unique_ptr<CGPath> MakeLineEndCapPath(const pd_geometric::Path* path, const
     const unsigned kind = types[i] & kPointKindMask;
     switch (kind) {
       case 1:
-        if (fig) {
-          if (!fig->IsEmpty()) prev = fig->CurrentPoint();
-          if (i == 0 || starts) fig->MoveTo(F(pts[i]));
-          fig->LineTo(F(pts[i]));
-        }
+        if (fig && !fig->IsEmpty()) prev = fig->CurrentPoint();
+        AddLinePoint(fig, pts[i], i == 0 || starts);
         break;
       case 3:
-        if (i > 0 && i + 2 < n) {
-          if (fig) fig->CurveTo(F(pts[i]), F(pts[i + 1]), F(pts[i + 2]));
-          i += 2;
-        }
+        i = AddCurve(fig, pts, n, i);
         break;
       case 5:
         fig.reset();

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)gp.path().Contains({box.min_x() + box.width() / 2, box.min_y() + box.height() / 2});
   const GdiplusRender::CGPath begin = GdiplusRender::MakeLineBeginCapPath(&outline, in.line);
   const auto end = GdiplusRender::MakeLineEndCapPath(&outline, in.line);
-  for (const auto* p : {&begin, end.get()}) {
+  for (const GdiplusRender::CGPath* p : {&begin, static_cast<const GdiplusRender::CGPath*>(end.get())}) {
     if (p == nullptr) continue;
     for (const auto& e : p->elements())
       for (const auto& q : e.p)
