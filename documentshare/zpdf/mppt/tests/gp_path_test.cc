@@ -1,5 +1,7 @@
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_path.h"
 
+#include "documentshare/zpdf/mppt/GdiplusRender/gdiplus_path_generator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,6 +141,22 @@ TEST(GpPathArrowheads, EveryOpenFigureGetsItsOwn) {
   auto got = MakeLineEndCapPath(&p, Triangles());
   ASSERT_NE(got, nullptr);
   ExpectSamePoints(*got, end);
+}
+
+TEST(GdiplusPathGenerator, MakesNoPointsAndKeepsTheCallersPoint) {
+  GdiplusPathGenerator gen;
+  pd_geometric::Rect box;
+  box.width = box.height = 10;
+  pd_geometric::Point* pts = nullptr;
+  unsigned char* types = nullptr;
+  EXPECT_FALSE(gen.MakeArcPoints(box, 0, 90, pts, types));
+  EXPECT_FALSE(gen.MakeEllipsePoints(box, pts, types));
+  EXPECT_EQ(pts, nullptr);
+  EXPECT_EQ(types, nullptr);
+  Point p(7, -3);
+  EXPECT_TRUE(gen.GetPointInEllipseByAnlge(box, 45, p));
+  EXPECT_EQ(p.x, 7);
+  EXPECT_EQ(p.y, -3);
 }
 
 }  // namespace
