@@ -3,7 +3,9 @@
 #include <new>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
 namespace {
@@ -22,6 +24,22 @@ void CPDDataTrans::DeleteAllSharedData(bool) {}
 int CPDNodeComm::PreDispatchUserData(NodeCmdType, const CPDUReceiverBase*, short, unsigned long,
                                      unsigned long, UserDataOpt) {
   return 0;
+}
+
+int CPDNodeComm::OnDataIndication(NodeCmdType type, CPDUReadArchive& archive, short priority,
+                                  unsigned long senderId) {
+  if (type == PD_NODECMD_PUBLIC_DATA) {
+    CPDUReceiverPubdata reader(archive);
+    return PreDispatchUserData(type, &reader, priority, senderId, reader.GetRoomID(),
+                               reader.GetOpt());
+  }
+  if (type == PD_NODECMD_PRIVATE_DATA) {
+    CPDUReceiverPridata reader(archive);
+    return PreDispatchUserData(type, &reader, priority, senderId, reader.GetRoomID(),
+                               reader.GetOpt());
+  }
+  CPDCommDispCmd record(type, archive, priority, senderId);
+  return DispatchCommData(&record) != nullptr ? 1 : 0;
 }
 
 CPDNodeComm::~CPDNodeComm() {

@@ -17,6 +17,7 @@
 
 class CPDCommDisp;
 class CPDUReceiverBase;
+class CPDUReadArchive;
 class CDvUser;
 class CPDDocument;
 class CPDNodePage;
@@ -77,6 +78,13 @@ class CPDNodeComm {
   virtual const CPDCommDisp* DispatchCommData(const CPDCommDisp* data) { return data; }
   // Slots 2 and 3.
   virtual ~CPDNodeComm();
+
+  // One received node command, the archive just after the command type:
+  // public and private data go to PreDispatchUserData with their reader,
+  // any other command to DispatchCommData (non-zero when it answered with a
+  // record).
+  int OnDataIndication(NodeCmdType type, CPDUReadArchive& archive, short priority,
+                       unsigned long senderId);
 
   // With no bag: a new one kept when create is non-zero, else null.
   CPDDataInfoBag* GetDataInfoBag(int create);

@@ -1,13 +1,33 @@
-// Node-command PDUs: the header and path, then the public- or
-// private-data records of the body. Every record handed out must lie
-// inside the input.
+// Node-command PDUs: delivery through a small node tree, then the header
+// and path, then the public- or private-data records of the body. Every
+// record handed out must lie inside the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
 
 namespace {
+
+struct Node : CPDNodeBase {
+  Node(CPDNodeBase* parent, unsigned long id) : CPDNodeBase(parent), m_id(id) {}
+  unsigned long GetNodeID() const override { return m_id; }
+  unsigned long m_id;
+};
+
+// Root, document 0x10, page 2, object 7: the seeds' path.
+Node* Tree() {
+  static Node* root = [] {
+    auto* r = new Node(nullptr, 0);
+    new Node(new Node(new Node(r, 0x10), 2), 7);
+    PDSetRootNode(r);
+    return r;
+  }();
+  return root;
+}
 
 void CheckInside(const CPDUReceiverBase& rx, const uint8_t* data, size_t size) {
   const auto inside = [&](const unsigned char* p, unsigned long n) {
@@ -21,6 +41,10 @@ void CheckInside(const CPDUReceiverBase& rx, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Tree();
+  std::vector<unsigned char> copy(data, data + size);
+  CPDComm::OnDataIndication(copy.data(), copy.size(), 0, 1);
+
   CPDUReceiver pdu(data, size);
   if (!pdu.bValidPdu() || !pdu.bValidPath()) return 0;
   if (pdu.GetPath().GetCount() > 10) std::abort();
