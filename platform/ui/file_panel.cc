@@ -27,7 +27,7 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
   return true;
 }
 
-// Choices the answer leaves out keep what the spec selected.
+// Choices the answer leaves out keep their initial selection.
 void FillChoices(const std::vector<FilePanelChoice>& accessory, FilePanelAnswer& answer) {
   for (const FilePanelChoice& c : accessory) answer.choices.emplace(c.id, c.selected);
 }
