@@ -134,11 +134,14 @@ class CPDUIMgr {
   static bool NeedShowCloseTabWarning() { return m_bNeedShowCloseTabWarning; }
   static void SetNeedShowCloseTabWarningForTesting(bool on) { m_bNeedShowCloseTabWarning = on; }
 
+  // Names a new document file (a tagPDSaveFile*) in `folder` after
+  // `title` without asking; answers 1, or 0 when an argument is missing.
+  int GetFileWithPath(void* file, const char* folder, const char* title, bool);
+
   // Stand-ins until the panels, dialogs, indicator and print route land:
   // each logs its name and answers 0.
   int GetFileFromSavePanel(long, void*, void*) { return Stub("GetFileFromSavePanel"); }
   int CloseAdvancePageDlg() { return Stub("CloseAdvancePageDlg"); }
-  int GetFileWithPath(void*, const char*, const char*, bool) { return Stub("GetFileWithPath"); }
   int EnableAdvancePageDlg() { return Stub("EnableAdvancePageDlg"); }
   int ShowLoadingIndicator(bool) { return Stub("ShowLoadingIndicator"); }
   int SetIndeterminate(bool) { return Stub("SetIndeterminate"); }
