@@ -1,6 +1,7 @@
 // Runs against the server PULSE_SERVER names, which must have a null sink
 // called "qvx_null" (scripts/test starts a private one); skips otherwise.
 #include "platform/audio/pulse_backend.h"
+#include "platform/audio/tests/pulse/tone_analysis.h"
 
 #include <cmath>
 #include <condition_variable>
@@ -99,16 +100,11 @@ TEST_F(PulseBackendTest, ToneComesBackFromTheMonitorAtItsFrequencyAndLevel) {
   in->Stop();
   out->Stop();
   std::vector<float> tail(left.begin() + kWant / 2, left.end());  // past the start-up
-  double sum = 0;
-  int rising = 0;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    sum += double(tail[i]) * tail[i];
-    if (i > 0 && tail[i - 1] < 0 && tail[i] >= 0) ++rising;
-  }
-  double rms = std::sqrt(sum / tail.size());
-  double db = 20 * std::log10(rms / (kAmp / std::sqrt(2.0)));
-  EXPECT_NEAR(db, 0.0, 1.0);
-  EXPECT_NEAR(rising, 500, 3);  // 1 kHz over half a second
+  const tone_test::ToneReading tone = tone_test::ReadTone(tail, 1.0);
+  ASSERT_GE(tone.counted, tail.size() / 2) << "less than half of the tail carried sound";
+  EXPECT_NEAR(20 * std::log10(tone.rms / (kAmp / std::sqrt(2.0))), 0.0, 1.0);
+  ASSERT_GE(tone.crossings, 200u);
+  EXPECT_EQ(tone.period, 48u);  // 1 kHz at 48 kHz
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "audio/AudioEngine/device/tnd_volume_control_mac.h"
 #include "audio/AudioEngine/playback/tnd_ae_audio_playback_platform_mac.h"
 #include "platform/audio/pulse_backend.h"
+#include "platform/audio/tests/pulse/tone_analysis.h"
 
 namespace {
 
@@ -127,34 +128,13 @@ TEST_F(EnginePulseTest, ToneThroughThePlayChannelComesBackThroughTheRecordChanne
   capture.StopCapture();
   play.StopPlayChannel();
 
-  // The second half second, past the start-up. A loaded machine can drop
-  // a stretch of the sound server's cycles (silence in the monitor), so the
-  // level is taken over the 10 ms blocks that carry sound and the frequency
-  // from the spacing of rising zero crossings.
+  // The second half second, past the start-up.
   std::vector<int16_t> tail(sink.got.begin() + CollectingSink::kWant / 2, sink.got.end());
-  double sum = 0;
-  size_t counted = 0;
-  for (size_t b = 0; b + 480 <= tail.size(); b += 480) {
-    double block = 0;
-    for (size_t i = b; i < b + 480; ++i) block += (tail[i] / 32767.5) * (tail[i] / 32767.5);
-    if (block / 480 < 1e-4) continue;  // below -40 dB: a dropped stretch
-    sum += block;
-    counted += 480;
-  }
-  ASSERT_GE(counted, tail.size() / 2) << "less than half of the tail carried sound";
-  const double rms = std::sqrt(sum / static_cast<double>(counted));
-  EXPECT_NEAR(20 * std::log10(rms / (0.5 / std::sqrt(2.0))), 0.0, 1.0);
-  std::vector<size_t> periods;
-  size_t last = 0;
-  for (size_t i = 1; i < tail.size(); ++i) {
-    if (tail[i - 1] < 0 && tail[i] >= 0) {
-      if (last != 0) periods.push_back(i - last);
-      last = i;
-    }
-  }
-  ASSERT_GE(periods.size(), 200u);
-  std::nth_element(periods.begin(), periods.begin() + ptrdiff_t(periods.size() / 2), periods.end());
-  EXPECT_EQ(periods[periods.size() / 2], 48u);  // 1 kHz at 48 kHz
+  const platform::audio::tone_test::ToneReading reading = platform::audio::tone_test::ReadTone(tail, 1 / 32767.5);
+  ASSERT_GE(reading.counted, tail.size() / 2) << "less than half of the tail carried sound";
+  EXPECT_NEAR(20 * std::log10(reading.rms / (0.5 / std::sqrt(2.0))), 0.0, 1.0);
+  ASSERT_GE(reading.crossings, 200u);
+  EXPECT_EQ(reading.period, 48u);  // 1 kHz at 48 kHz
 }
 
 }  // namespace
