@@ -650,8 +650,8 @@ TEST_F(AqePipelineTest, FirstCaptureAfterRegisteringTheRecordChannelEmptiesTheFa
   EXPECT_EQ(Capture(10), 0);
   EXPECT_EQ(FarEnd()->GetBufferLen(), 0);
   EXPECT_EQ(Play(20), 0);
-  EXPECT_EQ(Capture(10), 0);
-  EXPECT_EQ(FarEnd()->GetBufferLen(), 20);
+  EXPECT_EQ(Capture(10), 0);  // the echo canceller takes 10 ms of the 20
+  EXPECT_EQ(FarEnd()->GetBufferLen(), 10);
 
   // Registering the same receiver again asks for another clear.
   ASSERT_EQ(aqe->SetSinkCaptureData(&record), 0);
@@ -767,9 +767,11 @@ TEST_F(AqePipelineTest, CapturedBlockReachesTheRecordChannelAtTheNetworkRate) {
   EXPECT_EQ(Aec()->GetLastMicVolume(), 65535);
   EXPECT_GT(aqe->GetInputLevel(), 0);
 
+  // A refusal behind the echo canceller is traced where it happens; the
+  // canceller's entry answers 0 once it has offered the block on.
   record.result = 10003;
-  EXPECT_NE(Capture(10, 48000), 0);
-  EXPECT_TRUE(HasLine("OnCaptureData()  Failed!  OnInputData Error!"));
+  EXPECT_EQ(Capture(10, 48000), 0);
+  EXPECT_TRUE(HasLine("[AE AQE DAGC] SendToNext Error!"));
 }
 
 // Levels and delays.
