@@ -350,8 +350,8 @@ TEST_F(AqePipelineTest, DefaultsAfterInitial) {
   EXPECT_EQ(IntPara(AAGC_MODULE, PLACE, PRE_PROC_AFTER_AEC), PRE_PROC_AFTER_AEC);
   auto* aagc = dynamic_cast<CAnalogAGCDecide*>(M(AAGC_MODULE, PRE_PROC_AFTER_AEC));
   ASSERT_NE(aagc, nullptr);
-  EXPECT_EQ(aagc->GetSysMicVolume(), 65535);
-  EXPECT_EQ(aagc->GetTargetMicVolume(), 65535);
+  EXPECT_EQ(aagc->GetMicroVolume(), 65535);
+  EXPECT_EQ(aagc->GetAdjustedMicroVolume(), 65535);
 }
 
 // Parameters.
