@@ -101,14 +101,17 @@ int CAnalogAGCDecide::DoAnalogAGC(CTndAeMediaBlock* pDataBlock, int len_ms) {
                         << got);
     m_pAnalogAGC = std::make_unique<CTNDAnalogAGC>(GetMicroVolume(), GetSupportSampRate());
   }
-  const uint32_t current = GetMicroVolume();
   if (!m_pAnalogAGC) return TNDAE_AQE_ERR_FAILED;
   // The algorithm reads that many samples: they must be there.
   if (!AqeIsValidInterval(len_ms) || static_cast<unsigned>(pDataBlock->GetLeftLength()) < samples * 4u ||
       !TndAeFloatAligned(pDataBlock->GetReadPtr()))
     return TNDAE_AQE_ERR_FAILED;
 
+  // The level is taken after the periodic read, so a volume the user set
+  // becomes the decision in this block, before an adjustment could set the
+  // old decision back over it.
   if (++m_blockCount % kReadBackBlocks == 0) UpdateSystemVolume();
+  const uint32_t current = GetMicroVolume();
   if (current != m_levelGiven) {
     m_pAnalogAGC->SetCurtMicLev(current);
     m_levelGiven = current;
