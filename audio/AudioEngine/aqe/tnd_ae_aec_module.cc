@@ -240,26 +240,25 @@ int CAEC_Module::SetWriteDebugInfo(signed char enabled) {
 
 // Delays.
 
-int CAEC_Module::GetCaptureEngineDelay(long& out) {
+// Asks a status interface under the lock: 20001 and 0 without one or when it fails.
+template <class Status, class Ask>
+int CAEC_Module::AskDelay(Status* const& status, Ask ask, long& out) {
   out = 0;
   Guard g(m_lock);
-  if (m_pCaptureStatus == nullptr) return TNDAE_AQE_ERR_FAILED;
-  if (m_pCaptureStatus->GetCaptureDelay(out) != 0) {
+  if (status == nullptr) return TNDAE_AQE_ERR_FAILED;
+  if ((status->*ask)(out) != 0) {
     out = 0;
     return TNDAE_AQE_ERR_FAILED;
   }
   return TNDAE_SUCCESS;
 }
 
+int CAEC_Module::GetCaptureEngineDelay(long& out) {
+  return AskDelay(m_pCaptureStatus, &ITndAeAudioCaptureStatus::GetCaptureDelay, out);
+}
+
 int CAEC_Module::GetPlaybackEngineDelay(long& out) {
-  out = 0;
-  Guard g(m_lock);
-  if (m_pPlaybackStatus == nullptr) return TNDAE_AQE_ERR_FAILED;
-  if (m_pPlaybackStatus->GetPlaybackDelay(out) != 0) {
-    out = 0;
-    return TNDAE_AQE_ERR_FAILED;
-  }
-  return TNDAE_SUCCESS;
+  return AskDelay(m_pPlaybackStatus, &ITndAeAudioPlayStatus::GetPlaybackDelay, out);
 }
 
 int CAEC_Module::GetMicBufferDelay(long& out) { return BufferedMs(m_pMicBuffer.Get(), out); }

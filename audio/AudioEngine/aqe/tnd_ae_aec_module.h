@@ -70,6 +70,9 @@ class CAEC_Module : public CParaModule<CAEC_Para> {
   const CAEC* GetEngine() const { return m_pAEC.get(); }
 
  private:
+  template <class Status, class Ask>
+  int AskDelay(Status* const& status, Ask ask, long& out);
+
   CCmMutexThreadRecursive m_lock;
   std::unique_ptr<CAEC> m_pAEC;
   ITndAeAudioCaptureStatus* m_pCaptureStatus = nullptr;

@@ -45,25 +45,6 @@ CTndAeMediaBlock* Empty(int rate, unsigned capacity = 12000) {
   return b;
 }
 
-struct CaptureStatus : ITndAeAudioCaptureStatus {
-  int GetCaptureDelay(long& ms) override {
-    ms = delay;
-    return 0;
-  }
-  int GetCaptureStatus(CAPTUREPLAYBACKSTATUS&) override { return 0; }
-  long delay = 30;
-};
-
-struct PlayStatus : ITndAeAudioPlayStatus {
-  int GetPlaybackDelay(long& ms) override {
-    ms = delay;
-    return result;
-  }
-  int GetPlaybackStatus(CAPTUREPLAYBACKSTATUS&) override { return 0; }
-  long delay = 40;
-  int result = 0;
-};
-
 // Keeps every block it is given, with its property record.
 class KeepingSink : public FloatSink {
  public:
@@ -335,11 +316,13 @@ TEST_F(AecModuleTest, ZeroBlocksHoldFloatSilence) {
 }
 
 TEST_F(AecModuleTest, DelaysAreReadEveryTenthBlock) {
-  CaptureStatus cs;
-  PlayStatus ps;
+  aqe_test::FakeCaptureStatus cs;
+  aqe_test::FakePlayStatus ps;
+  cs.delay = 30;
+  ps.delay = 40;
   ASSERT_EQ(aec->SetCaptureStatus(&cs), 0);
   ASSERT_EQ(aec->SetPlaybackStatus(&ps), 0);
-  CaptureStatus other;
+  aqe_test::FakeCaptureStatus other;
   EXPECT_EQ(aec->SetCaptureStatus(&other), 20001);
   EXPECT_EQ(aec->GetCaptureStatus(), &cs);
   const auto param = [&](ParaType t) {

@@ -112,21 +112,8 @@ struct FakeMixer : IUnifiedTimer {
   std::vector<int> results;
 };
 
-struct CaptureStatus : ITndAeAudioCaptureStatus {
-  int GetCaptureDelay(long& ms) override {
-    ms = 0;
-    return 0;
-  }
-  int GetCaptureStatus(CAPTUREPLAYBACKSTATUS&) override { return 0; }
-};
-
-struct PlayStatus : ITndAeAudioPlayStatus {
-  int GetPlaybackDelay(long& ms) override {
-    ms = 0;
-    return 0;
-  }
-  int GetPlaybackStatus(CAPTUREPLAYBACKSTATUS&) override { return 0; }
-};
+using CaptureStatus = aqe_test::FakeCaptureStatus;
+using PlayStatus = aqe_test::FakePlayStatus;
 
 struct Hook : ITndMediaProcess {
   int OnMediaData(int, unsigned char*, int, TNDWAVEFORMAT) override { return 0; }
