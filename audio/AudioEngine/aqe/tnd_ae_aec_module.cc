@@ -179,8 +179,9 @@ int CAEC_Module::DoAECProcess(CTndAeMediaBlock* pNetDataBlock, int netLen_ms, CT
   if (!m_pAEC) m_pAEC = std::make_unique<CAEC>(rate, 16.0f, 10.0f, 32768.0f);
   if (m_bDebugApplied.exchange(1, std::memory_order_acq_rel) == 0)
     m_pAEC->SetWriteDebugInfo(m_bWriteDebugInfo.load(std::memory_order_acquire) == 1);
-  const ModuleInfoShared* shared = GetModuleInfoShared();
-  const int volume = shared != nullptr ? shared->micVolume : 1;
+  // The gain decision's thread writes the shared volume.
+  ModuleInfoShared* shared = GetModuleInfoShared();
+  const int volume = shared != nullptr ? std::atomic_ref<int32_t>(shared->micVolume).load(std::memory_order_relaxed) : 1;
   m_lastMicVolume.store(volume, std::memory_order_release);
 
   const int result = m_pAEC->process(reinterpret_cast<float*>(mic->GetReadPtr()), far,

@@ -1,5 +1,7 @@
 #include "audio/AudioEngine/aqe/tnd_ae_analog_agc_decide.h"
 
+#include <atomic>
+
 #include "audio/AudioEngine/aqe/tnd_ae_aqe_trace.h"
 #include "audio/AudioEngine/aqe/tnd_analog_agc.h"
 #include "audio/AudioEngine/common/i_info_collector.h"
@@ -143,7 +145,9 @@ int CAnalogAGCDecide::UpdateSystemVolume() {
   unsigned int value = 32767;
   const int got = collector->GetMicVolume(value);
   m_dwGetMicroVolume.store(value, std::memory_order_release);
-  if (ModuleInfoShared* shared = GetModuleInfoShared()) shared->micVolume = static_cast<int32_t>(value);
+  // The canceller reads the shared volume on the capture thread.
+  if (ModuleInfoShared* shared = GetModuleInfoShared())
+    std::atomic_ref<int32_t>(shared->micVolume).store(static_cast<int32_t>(value), std::memory_order_relaxed);
   AQE_INFO_TRACE_AT(30, "[AE AQE AAGC] CAnalogAGCDecide::UpdateSystemVolume, m_pCollector:"
                             << static_cast<const void*>(collector) << ", m_dwGetMicroVolume:" << value
                             << " getResult:" << got);
