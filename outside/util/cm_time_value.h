@@ -40,6 +40,15 @@ class QVX_EXPORT CCmTimeValue {
     clock_gettime(CLOCK_REALTIME_COARSE, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
   }
+  // The same in milliseconds (GetTimeOfDayInUsec() / 1000), with one
+  // division fewer.
+  static long long GetTimeOfDayInMsec() {
+    if (const platform::Clock* clock = cm_detail::g_time_of_day_clock.load(std::memory_order_acquire))
+      return cm_detail::TimeOfDayFromClock(clock) / 1000;
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }
   static void SetTimeOfDayClockForTesting(const platform::Clock* aClock);
 
   long GetSec() const { return m_lSec; }

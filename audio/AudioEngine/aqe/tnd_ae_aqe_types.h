@@ -91,3 +91,7 @@ constexpr int TNDAE_AQE_ERR_NO_PAIR = 20020;        // stopped, no buffers, or n
 constexpr int TNDAE_AQE_ERR_RESAMPLE_EX = 20044;    // no destination, or the conversion failed
 constexpr int TNDAE_AQE_ERR_RESAMPLE = 20045;       // too little input or room, rate 0, short conversion
 constexpr int TNDAE_AQE_ERR_PROCESS_DATA = 20046;   // fewer unread bytes than the duration needs
+constexpr int TNDAE_AQE_ERR_NO_COLLECTOR = 20010;   // no information collector, or a thread without a queue
+constexpr int TNDAE_AQE_ERR_NO_MAIN_THREAD = 20026; // the thread manager knows no main thread
+constexpr int TNDAE_AQE_ERR_AEC_PROCESS = 20055;    // rates differ, too little data or room, the canceller refused
+constexpr int TNDAE_AQE_ERR_CREATE_THREAD = 10003;  // a module's thread could not be made

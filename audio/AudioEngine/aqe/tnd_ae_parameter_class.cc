@@ -255,26 +255,26 @@ void CAnaAGC_Para::paraTrace() {
 
 int CAEC_Para::init() {
   ResetCommon();
-  m_subLevel = 2;
+  m_param4 = 2;
   m_captureDelay = m_playbackDelay = 0;
-  m_intervalTime = 10;
-  m_level = 2;
-  m_srcEchoLev = m_resEchoLev = 0;
+  m_srcEchoLev = m_resEchoLev = 0.0f;
+  m_param5 = 10;
+  m_ecMode = 2;
   return TNDAE_SUCCESS;
 }
 
 CComPara::Field CAEC_Para::ParaField(ParaType type) {
   switch (type) {
     case SUBLEVEL:
-      return FieldOf(m_subLevel);
+      return FieldOf(m_param4);
     case CAPTURE_DELAY:
       return FieldOf(m_captureDelay);
     case PLAYBACK_DELAY:
       return FieldOf(m_playbackDelay);
     case INTERVALTIME:
-      return FieldOf(m_intervalTime);
+      return FieldOf(m_param5);
     case LEVEL:
-      return FieldOf(m_level);
+      return FieldOf(m_ecMode);
     default:
       return {};
   }

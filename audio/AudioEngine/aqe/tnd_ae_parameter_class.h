@@ -135,11 +135,11 @@ class CAEC_Para : public CComParaScheme<CAEC_Para> {
   Field ParaField(ParaType type);
   Field InfoField(InfoType type);
 
-  int32_t m_subLevel = 2;
-  int32_t m_captureDelay = 0;
-  int32_t m_playbackDelay = 0;
-  int32_t m_intervalTime = 10;
-  int32_t m_level = 2;
-  int32_t m_srcEchoLev = 0;
-  int32_t m_resEchoLev = 0;
+  int32_t m_param4 = 2;         // SUBLEVEL, stored only
+  int32_t m_captureDelay = 0;   // ms
+  int32_t m_playbackDelay = 0;  // ms
+  float m_srcEchoLev = 0.0f;
+  float m_resEchoLev = 0.0f;
+  int32_t m_param5 = 10;  // INTERVALTIME, stored only
+  int32_t m_ecMode = 2;   // LEVEL: the engine's echo-cancellation mode, stored only
 };

@@ -17,7 +17,9 @@ class QVX_EXPORT AVSyncListenEndpoint {
   int UnRegister(std::uint32_t node, std::uint32_t source, AV_SYNC_MEDIA_TYPE media);
   int SetTimestamp(std::uint32_t node, std::uint32_t source, AV_SYNC_MEDIA_TYPE media, std::uint32_t ts);
   std::uint32_t GetTimestamp(std::uint32_t node, AV_SYNC_MEDIA_TYPE media) const;
-  int DecidePlay(AV_SYNC_MEDIA_TYPE media, std::uint32_t ts);
+  // Reached only through the controller, inside the library: kept out of
+  // the exported names so the per-picture call binds directly.
+  __attribute__((visibility("hidden"))) int DecidePlay(AV_SYNC_MEDIA_TYPE media, std::uint32_t ts);
   int SetAVSyncThreshold(std::uint32_t node, std::uint32_t early, std::uint32_t later, std::uint32_t abnormal);
   int GetAVSyncThreshold(std::uint32_t node, std::uint32_t& early, std::uint32_t& later,
                          std::uint32_t& abnormal) const;

@@ -126,6 +126,7 @@ void CMmAVSyncController::ClearAllMaps() {
   MS_INFO_TRACE("[AVSync]  CMmAVSyncController::~ClearAllMaps, begin" << " this=" << Self(this));
   Guard g(m_Lock);
   m_ListenMap.clear();
+  ForgetListenLookup();
   m_SourceMap.clear();
   m_dwAVsyncListenEndpointCount = 0;
   m_dwAVsyncSoureEndpointCount = 0;
@@ -162,16 +163,21 @@ unsigned long CMmAVSyncController::GetCommonTimestamp() {
 AVSyncListenEndpoint* CMmAVSyncController::FindListen(AV_SYNC_MEDIA_TYPE media, AV_SYNC_ID_TYPE idType,
                                                       unsigned long id) {
   const auto want = static_cast<std::uint32_t>(id);
+  const ListenLookup& last = m_lastListen;
+  if (last.endpoint != nullptr && last.id == want && last.idType == idType && last.media == media)
+    return last.endpoint;
   for (auto& [key, e] : m_ListenMap) {
     if (idType == AV_SYNC_ID_TYPE_SOURCE) {
       const std::uint32_t source =
           media == AV_SYNC_MEDIA_TYPE_VIDEO ? e->m_dwVideoSourceID : e->m_dwAudioSourceID;
-      if (source == want) return e.get();
+      if (source != want) continue;
     } else if (idType == AV_SYNC_ID_TYPE_NODE) {
-      if (e->m_dwNodeID == want) return e.get();
+      if (e->m_dwNodeID != want) continue;
     } else {
       return nullptr;
     }
+    m_lastListen = ListenLookup{media, idType, want, e.get()};
+    return e.get();
   }
   return nullptr;
 }
@@ -182,6 +188,8 @@ int CMmAVSyncController::SetPlayTimeStamp(AV_SYNC_MEDIA_TYPE media, AV_SYNC_ID_T
   if (media != AV_SYNC_MEDIA_TYPE_AUDIO && media != AV_SYNC_MEDIA_TYPE_VIDEO) return kFail;
   AVSyncListenEndpoint* e = FindListen(media, idType, id);
   if (e == nullptr) return kFail;
+  // The endpoint's source id stays what it was (the id it was found by, or
+  // its own), so the remembered lookup holds.
   const std::uint32_t source = idType == AV_SYNC_ID_TYPE_SOURCE ? static_cast<std::uint32_t>(id)
                                                                 : e->GetSourceID(e->m_dwNodeID, media);
   return e->SetTimestamp(e->m_dwNodeID, source, media, static_cast<std::uint32_t>(ts));
@@ -214,12 +222,14 @@ int CMmAVSyncController::DecidePlay(AV_SYNC_MEDIA_TYPE media, AV_SYNC_ID_TYPE id
 
 int CMmAVSyncController::RegisterListen(unsigned int node, unsigned int source, AV_SYNC_MEDIA_TYPE media) {
   Guard g(m_Lock);
+  ForgetListenLookup();
   return RegisterInTable(m_ListenMap, m_dwAVsyncListenEndpointCount, node, kListenWords, this,
                          [&](AVSyncListenEndpoint& e) { return e.Register(node, source, media); });
 }
 
 int CMmAVSyncController::UnregisterListen(unsigned int node, unsigned int source, AV_SYNC_MEDIA_TYPE media) {
   Guard g(m_Lock);
+  ForgetListenLookup();
   int result = kFail;
   for (auto& [key, e] : m_ListenMap)
     if (e->m_dwNodeID == node) result = e->UnRegister(node, source, media);

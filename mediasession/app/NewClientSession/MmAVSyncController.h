@@ -67,6 +67,17 @@ class QVX_EXPORT CMmAVSyncController : public IMmAVSyncController,
   friend struct CMmAVSyncControllerHolder;
 
   AVSyncListenEndpoint* FindListen(AV_SYNC_MEDIA_TYPE media, AV_SYNC_ID_TYPE idType, unsigned long id);
+  void ForgetListenLookup() { m_lastListen.endpoint = nullptr; }
+
+  // What the last listen lookup found, so the next picture of the same
+  // stream skips the walk. Only registering, unregistering and clearing
+  // change the table or an endpoint's ids, and each of them forgets it.
+  struct ListenLookup {
+    AV_SYNC_MEDIA_TYPE media = AV_SYNC_MEDIA_TYPE_VIDEO;
+    AV_SYNC_ID_TYPE idType = AV_SYNC_ID_TYPE_SOURCE;
+    std::uint32_t id = 0;
+    AVSyncListenEndpoint* endpoint = nullptr;
+  };
 
   CCmMutexThreadRecursive m_Lock;
   std::map<std::uint32_t, std::unique_ptr<AVSyncSourceEndpoint>> m_SourceMap;
@@ -74,4 +85,5 @@ class QVX_EXPORT CMmAVSyncController : public IMmAVSyncController,
   std::uint32_t m_dwAVsyncSoureEndpointCount = 0;
   std::uint32_t m_dwAVsyncListenEndpointCount = 0;
   AVSyncSourceEndpoint m_CommonEndpoint;
+  ListenLookup m_lastListen;
 };

@@ -8,6 +8,6 @@
 #include "outside/util/cm_time_value.h"
 
 inline std::uint32_t AvSyncNowMs() {
-  const long long us = CCmTimeValue::GetTimeOfDayInUsec();
-  return us < 0 ? 0 : static_cast<std::uint32_t>(static_cast<unsigned long long>(us) / 1000);
+  const long long ms = CCmTimeValue::GetTimeOfDayInMsec();
+  return ms < 0 ? 0 : static_cast<std::uint32_t>(static_cast<unsigned long long>(ms));
 }

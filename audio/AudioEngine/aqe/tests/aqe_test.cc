@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "audio/AudioEngine/aqe/aec/tests/speech_fixture.h"
 #include "audio/AudioEngine/aqe/tests/aqe_test_util.h"
 #include "audio/AudioEngine/aqe/tnd_ae_aec_module.h"
 #include "audio/AudioEngine/aqe/tnd_ae_analog_agc_decide.h"
@@ -108,21 +112,8 @@ struct FakeMixer : IUnifiedTimer {
   std::vector<int> results;
 };
 
-struct CaptureStatus : ITndAeAudioCaptureStatus {
-  int GetCaptureDelay(long& ms) override {
-    ms = 0;
-    return 0;
-  }
-  int GetCaptureStatus(CAPTUREPLAYBACKSTATUS&) override { return 0; }
-};
-
-struct PlayStatus : ITndAeAudioPlayStatus {
-  int GetPlaybackDelay(long& ms) override {
-    ms = 0;
-    return 0;
-  }
-  int GetPlaybackStatus(CAPTUREPLAYBACKSTATUS&) override { return 0; }
-};
+using CaptureStatus = aqe_test::FakeCaptureStatus;
+using PlayStatus = aqe_test::FakePlayStatus;
 
 struct Hook : ITndMediaProcess {
   int OnMediaData(int, unsigned char*, int, TNDWAVEFORMAT) override { return 0; }
@@ -350,8 +341,8 @@ TEST_F(AqePipelineTest, DefaultsAfterInitial) {
   EXPECT_EQ(IntPara(AAGC_MODULE, PLACE, PRE_PROC_AFTER_AEC), PRE_PROC_AFTER_AEC);
   auto* aagc = dynamic_cast<CAnalogAGCDecide*>(M(AAGC_MODULE, PRE_PROC_AFTER_AEC));
   ASSERT_NE(aagc, nullptr);
-  EXPECT_EQ(aagc->GetSysMicVolume(), 65535);
-  EXPECT_EQ(aagc->GetTargetMicVolume(), 65535);
+  EXPECT_EQ(aagc->GetMicroVolume(), 65535);
+  EXPECT_EQ(aagc->GetAdjustedMicroVolume(), 65535);
 }
 
 // Parameters.
@@ -650,8 +641,8 @@ TEST_F(AqePipelineTest, FirstCaptureAfterRegisteringTheRecordChannelEmptiesTheFa
   EXPECT_EQ(Capture(10), 0);
   EXPECT_EQ(FarEnd()->GetBufferLen(), 0);
   EXPECT_EQ(Play(20), 0);
-  EXPECT_EQ(Capture(10), 0);
-  EXPECT_EQ(FarEnd()->GetBufferLen(), 20);
+  EXPECT_EQ(Capture(10), 0);  // the echo canceller takes 10 ms of the 20
+  EXPECT_EQ(FarEnd()->GetBufferLen(), 10);
 
   // Registering the same receiver again asks for another clear.
   ASSERT_EQ(aqe->SetSinkCaptureData(&record), 0);
@@ -767,9 +758,82 @@ TEST_F(AqePipelineTest, CapturedBlockReachesTheRecordChannelAtTheNetworkRate) {
   EXPECT_EQ(Aec()->GetLastMicVolume(), 65535);
   EXPECT_GT(aqe->GetInputLevel(), 0);
 
+  // A refusal behind the echo canceller is traced where it happens; the
+  // canceller's entry answers 0 once it has offered the block on.
   record.result = 10003;
-  EXPECT_NE(Capture(10, 48000), 0);
-  EXPECT_TRUE(HasLine("OnCaptureData()  Failed!  OnInputData Error!"));
+  EXPECT_EQ(Capture(10, 48000), 0);
+  EXPECT_TRUE(HasLine("[AE AQE DAGC] SendToNext Error!"));
+}
+
+// The whole capture chain with the real echo canceller and analog gain
+// decision: the far end is played through the playback chain, its echo
+// (40 ms later, through a decaying response) is captured with noise, and
+// the record channel gets it with the echo taken out.
+TEST_F(AqePipelineTest, CapturedEchoReachesTheRecordChannelReduced) {
+  struct SampleReceiver : ICaptureReceiver {
+    int OnCaptureData(int, CTndAeMediaBlock* b) override {
+      if (b->m_WaveFormat.nBlockAlign == 2) {
+        const std::vector<short> s = Unread<short>(b);
+        samples.insert(samples.end(), s.begin(), s.end());
+      }
+      return 0;
+    }
+    std::vector<short> samples;
+  } channel;
+  g_probing = false;
+  Collector collector;
+  ASSERT_EQ(aqe->Initial(), 0);
+  ASSERT_EQ(aqe->SetSinkInfoCollector(&collector), 0);
+  ASSERT_EQ(aqe->SetSinkPlaybackData(&speaker), 0);
+  ASSERT_EQ(aqe->SetSinkCaptureData(&channel), 0);
+  // Only the stages under test change the samples.
+  signed char off = 0;
+  ASSERT_EQ(aqe->SetModulePara(DAGC_MODULE, STATUS, PRE_PROC_AFTER_AEC, &off), 0);
+  ASSERT_EQ(aqe->StartWork(), 0);
+  ASSERT_NE(dynamic_cast<CAEC_Module*>(Aec()), nullptr);
+  ASSERT_NE(dynamic_cast<CAnalogAGCDecide*>(M(AAGC_MODULE, PRE_PROC_AFTER_AEC)), nullptr);
+
+  constexpr int kRate = 16000, kBlock = 160, kSeconds = 18, kOn = 16;
+  const size_t n = size_t(kRate) * kSeconds;
+  std::vector<float> voice = Speech(kRate, n);
+  float peak = 0;
+  for (float v : voice) peak = std::max(peak, std::fabs(v));
+  std::vector<short> far(n);
+  for (size_t t = 0; t < n; ++t) far[t] = static_cast<short>(std::lround(voice[t] * 12000.0f / peak));
+  std::mt19937 rng(3);
+  std::normal_distribution<float> g(0, 1);
+  const size_t delay = size_t(kRate) * 40 / 1000, tail = size_t(kRate) * 60 / 1000;
+  std::vector<float> h(tail);
+  for (size_t k = 0; k < tail; ++k) h[k] = 0.08f * std::exp(-float(k) / (0.012f * kRate)) * g(rng);
+  std::vector<short> mic(n);
+  for (size_t t = 0; t < n; ++t) {
+    float e = 2.0f * g(rng);
+    for (size_t k = 0; k < tail && k + delay <= t; ++k) e += h[k] * float(far[t - delay - k]);
+    mic[t] = static_cast<short>(std::lround(std::clamp(e, -32768.0f, 32767.0f)));
+  }
+  for (size_t at = 0; at + kBlock <= n; at += kBlock) {
+    if (at == size_t(kRate) * kOn) {
+      ASSERT_EQ(aqe->SetModulePara(AEC_MODULE, STATUS, IN_AEC, &off), 0);
+    }
+    TndAeBlockRef played(MakeBlock<short>(kRate, std::vector<short>(far.begin() + long(at), far.begin() + long(at + kBlock))));
+    ASSERT_EQ(aqe->OnPlaybackData(played.get()), 0);
+    TndAeBlockRef captured(MakeBlock<short>(kRate, std::vector<short>(mic.begin() + long(at), mic.begin() + long(at + kBlock))));
+    ASSERT_EQ(aqe->OnCaptureData(0, captured.get()), 0);
+  }
+  ASSERT_EQ(channel.samples.size(), n);
+  const auto powerDb = [](const std::vector<short>& v, size_t from, size_t to) {
+    double e = 0;
+    for (size_t t = from; t < to; ++t) e += double(v[t]) * v[t];
+    return 10 * std::log10(e / double(to - from) + 1e-20);
+  };
+  const size_t on = size_t(kRate) * kOn, from = on - size_t(kRate) * 5;
+  const double reduced = powerDb(mic, from, on) - powerDb(channel.samples, from, on);
+  std::printf("echo reduced by %.1f dB over the last 5 s (captured %.1f dB)\n", reduced, powerDb(mic, from, on));
+  EXPECT_GE(reduced, 15.0);
+  // Switched off, the stage passes the microphone on as it came.
+  const double passed = powerDb(mic, on + 800, n) - powerDb(channel.samples, on + 800, n);
+  std::printf("with the canceller off: %.1f dB\n", passed);
+  EXPECT_LT(std::fabs(passed), 1.0);
 }
 
 // Levels and delays.

@@ -10,6 +10,8 @@
 #include "audio/AudioEngine/aqe/tnd_ae_base_module.h"
 #include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
 #include "audio/AudioEngine/common/i_info_collector.h"
+#include "audio/AudioEngine/common/i_tnd_ae_audio_capture_status.h"
+#include "audio/AudioEngine/common/i_tnd_ae_audio_play_status.h"
 #include "audio/AudioEngine/common/tnd_ae_globals.h"
 #include "audio/AudioEngine/common/tnd_ae_media_block.h"
 #include "outside/util/cm_assertion_report.h"
@@ -70,6 +72,27 @@ struct NullCollector : IInfoCollector {
   int AdjustMicVolume(unsigned int) override { return 0; }
   int GetMicVolume(unsigned int&) override { return 0; }
   int AdjustDSpeakerVolume(int) override { return 0; }
+};
+
+// Front ends' status interfaces that report a set delay and result.
+struct FakeCaptureStatus : ITndAeAudioCaptureStatus {
+  int GetCaptureDelay(long& ms) override {
+    ms = delay;
+    return result;
+  }
+  int GetCaptureStatus(CAPTUREPLAYBACKSTATUS&) override { return 0; }
+  long delay = 0;
+  int result = 0;
+};
+
+struct FakePlayStatus : ITndAeAudioPlayStatus {
+  int GetPlaybackDelay(long& ms) override {
+    ms = delay;
+    return result;
+  }
+  int GetPlaybackStatus(CAPTUREPLAYBACKSTATUS&) override { return 0; }
+  long delay = 0;
+  int result = 0;
 };
 
 inline size_t ReadOffset(CTndAeMediaBlock* b) { return static_cast<size_t>(b->GetReadPtr() - b->GetBeginPtr()); }

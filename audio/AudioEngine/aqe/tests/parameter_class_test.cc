@@ -135,11 +135,11 @@ TEST_F(ParameterClassTest, DerivedDefaultsAndInitRestoresThem) {
     EXPECT_EQ(dagc.m_curGain, 1.0f);
     EXPECT_EQ(buf.m_bufferLen, 0);
     EXPECT_EQ(ana.m_AnaAGCRevVal, 0);
-    EXPECT_EQ(aec.m_subLevel, 2);
+    EXPECT_EQ(aec.m_param4, 2);
     EXPECT_EQ(aec.m_captureDelay + aec.m_playbackDelay, 0);
-    EXPECT_EQ(aec.m_intervalTime, 10);
-    EXPECT_EQ(aec.m_level, 2);
-    EXPECT_EQ(aec.m_srcEchoLev + aec.m_resEchoLev, 0);
+    EXPECT_EQ(aec.m_param5, 10);
+    EXPECT_EQ(aec.m_ecMode, 2);
+    EXPECT_EQ(aec.m_srcEchoLev + aec.m_resEchoLev, 0.0f);
   };
   check();
   float f = 7.5f;
@@ -154,11 +154,13 @@ TEST_F(ParameterClassTest, DerivedDefaultsAndInitRestoresThem) {
   ana.SetOpt(INFO_ANA_AGC_REV_VAL, &v);
   aec.SetOpt(INTERVALTIME, &v);
   aec.SetOpt(CAPTURE_DELAY, &v);
+  aec.SetOpt(INFO_SRC_ECHO_LEV, &f);
   EXPECT_EQ(sa.m_noiseLevel, 7.5f);
   EXPECT_EQ(sa.m_zeroFig, 1);
   EXPECT_EQ(nr.m_level, 9);
   EXPECT_EQ(dagc.m_curGain, 7.5f);
-  EXPECT_EQ(aec.m_intervalTime, 9);
+  EXPECT_EQ(aec.m_param5, 9);
+  EXPECT_EQ(aec.m_srcEchoLev, 7.5f);
   for (CComPara* p : std::initializer_list<CComPara*>{&sa, &nr, &dagc, &buf, &ana, &aec}) p->init();
   check();
 }

@@ -35,15 +35,7 @@ class PairSink : public CBaseModule {
   std::vector<Pair> pairs;
 };
 
-struct PlayStatus : ITndAeAudioPlayStatus {
-  int GetPlaybackDelay(long& ms) override {
-    ms = delay;
-    return result;
-  }
-  int GetPlaybackStatus(CAPTUREPLAYBACKSTATUS&) override { return 0; }
-  long delay = 0;
-  int result = 0;
-};
+using PlayStatus = aqe_test::FakePlayStatus;
 
 class PrepareAecDataTest : public AqeTest {
  protected:

@@ -1,7 +1,7 @@
 // The quality pipeline per 10 ms block against the audio's duration, with
 // all twelve modules loaded and linked: the playback chain (a 16 kHz mixed
 // block to 48 kHz 16-bit audio at the speaker, the far end saving it) and
-// the capture chain with the echo canceller's and analog gain's stand-ins
+// the capture chain with the echo canceller and the analog gain decision
 // (a 48 kHz microphone block to 16 kHz 16-bit audio at the record channel).
 // Each iteration is one second of audio (100 blocks); "core_percent" is the
 // share of one core the chain takes (the playback goal is under 1),

@@ -68,6 +68,28 @@ TEST_F(ControllerTest, OfTwoIdleEndpointsTheLargerKeyIsReused) {
   EXPECT_EQ(c_->ListenCount(), 2u);
 }
 
+// A decision always reaches the endpoint that the table holds now, also
+// right after the same stream was decided on.
+TEST_F(ControllerTest, DecisionsFollowRegistrationChanges) {
+  ASSERT_EQ(c_->RegisterListen(1, 11, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  ASSERT_EQ(c_->RegisterListen(1, 12, AV_SYNC_MEDIA_TYPE_AUDIO), 0);
+  ASSERT_EQ(c_->SetAVSyncThreshold(1, 100, 100, 10000), 0);
+  std::uint32_t strict = AV_SYNC_MODE_STRICT;
+  ASSERT_EQ(c_->SetOption(1, AV_SYNC_OPTION_SYNC_MODE, &strict, nullptr), 0);
+  ASSERT_EQ(c_->SetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_SOURCE, 12, 5000), 0);
+  const auto late = [&] { return c_->DecidePlay(AV_SYNC_MEDIA_TYPE_VIDEO, AV_SYNC_ID_TYPE_SOURCE, 11, 1000); };
+  EXPECT_EQ(late(), 0);  // late under strict sync: dropped
+  EXPECT_EQ(late(), 0);
+  ASSERT_EQ(c_->UnregisterListen(1, 11, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  EXPECT_EQ(late(), 1);  // no endpoint for the stream any more
+  ASSERT_EQ(c_->RegisterListen(1, 11, AV_SYNC_MEDIA_TYPE_VIDEO), 0);
+  EXPECT_EQ(late(), 0);
+  EXPECT_EQ(c_->DecidePlay(AV_SYNC_MEDIA_TYPE_VIDEO, AV_SYNC_ID_TYPE_NODE, 1, 1000), 0);
+  CMmAVSyncController::ResetForTesting();
+  EXPECT_EQ(late(), 1);
+  EXPECT_EQ(c_->DecidePlay(AV_SYNC_MEDIA_TYPE_VIDEO, AV_SYNC_ID_TYPE_NODE, 1, 1000), 1);
+}
+
 TEST_F(ControllerTest, SourceRegistrationRecyclesTheSameWay) {
   ASSERT_EQ(c_->RegisterSource(7, 71, AV_SYNC_MEDIA_TYPE_VIDEO, nullptr), 0);
   ASSERT_EQ(c_->RegisterSource(7, 72, AV_SYNC_MEDIA_TYPE_AUDIO, nullptr), 0);

@@ -4,35 +4,10 @@
 #include <random>
 #include <vector>
 
+#include "audio/AudioEngine/aqe/aec/tests/speech_fixture.h"
 #include "audio/AudioEngine/aqe/aec/tnd_aec_filter_bank.h"
 
 namespace {
-
-// A voiced, speech-like test signal in the normalised scale: a 120 Hz
-// pulse train through three formant resonators, syllables of 200 ms.
-std::vector<float> Speech(int fs, size_t n) {
-  std::vector<float> out(n);
-  const double formants[3] = {700.0, 1220.0, 2600.0};
-  double y1[3] = {0, 0, 0}, y2[3] = {0, 0, 0};
-  for (size_t t = 0; t < n; ++t) {
-    const double time = static_cast<double>(t) / fs;
-    const double pitch = 120.0 + 20.0 * std::sin(2 * M_PI * 1.5 * time);
-    const double phase = std::fmod(time * pitch, 1.0);
-    const double excitation = phase < 1.0 / (fs / pitch) ? 1.0 : 0.0;
-    double sum = 0.0;
-    for (int f = 0; f < 3; ++f) {
-      const double r = std::exp(-M_PI * 100.0 / fs);
-      const double w = 2 * M_PI * formants[f] / fs;
-      const double y = excitation + 2 * r * std::cos(w) * y1[f] - r * r * y2[f];
-      y2[f] = y1[f];
-      y1[f] = y;
-      sum += y / (f + 1);
-    }
-    const double envelope = 0.5 + 0.5 * std::sin(2 * M_PI * 2.5 * time);
-    out[t] = static_cast<float>(0.02 * envelope * sum);
-  }
-  return out;
-}
 
 std::vector<float> WhiteNoise(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
