@@ -129,6 +129,7 @@ class CDataRequest : public IArmSharedDataSink {
   void TrimTask();
   int SharedDataReceived(unsigned long session, unsigned long globalId, unsigned long memHandle,
                          short result) override;
+  using IArmSharedDataSink::SharedDataReceivedEx;
   virtual int SharedDataReceivedEx(unsigned long, unsigned long, unsigned long, unsigned long,
                                    unsigned long, short);
   // Nothing queued and nothing outstanding.

@@ -70,6 +70,7 @@ class CPDDataTrans : public IArmSharedDataSink {
   // The engine's answer to RequestSharedData; answers 0.
   int SharedDataReceived(unsigned long session, unsigned long globalId, unsigned long memHandle,
                          short result) override;
+  using IArmSharedDataSink::SharedDataReceivedEx;
   virtual int SharedDataReceivedEx(unsigned long, unsigned long, unsigned long, unsigned long,
                                    unsigned long, short);
 
