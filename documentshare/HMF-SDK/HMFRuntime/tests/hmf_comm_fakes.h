@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
@@ -19,27 +20,6 @@
 namespace hmftest {
 
 typedef std::vector<unsigned char> B;
-
-inline B Hex(const std::string& text) {
-  B out;
-  int hi = -1;
-  for (char c : text) {
-    int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    if (v < 0) continue;
-    if (hi < 0) {
-      hi = v;
-    } else {
-      out.push_back(static_cast<unsigned char>(hi * 16 + v));
-      hi = -1;
-    }
-  }
-  return out;
-}
-
-inline B Bytes(const unsigned char* p, unsigned long n) { return p ? B(p, p + n) : B(); }
 
 struct SentPdu {
   unsigned long target;
