@@ -200,6 +200,12 @@ class CPDNodeBase : public CPDNodeComm, public IHMFMsgRouter {
     return KQ::CVector<CPDNodeBase*>::recorder(m_children);
   }
   const KQ::CVector<CPDNodeBase*>& GetChildList() const { return m_children; }
+  size_t GetChildCount() const { return m_children.size(); }
+  // Null past the end.
+  CPDNodeBase* GetChildAt(size_t i) const {
+    auto& children = const_cast<KQ::CVector<CPDNodeBase*>&>(m_children);
+    return i < children.size() ? *(children.begin() + static_cast<std::ptrdiff_t>(i)) : nullptr;
+  }
   // The first child in list order with that id; null when none.
   CPDNodeBase* FindChildNode(unsigned long id);
   // Appends this node's path (the root adds nothing).
