@@ -137,4 +137,11 @@ class CPDComm {
 // or a communication part that is no tree node.
 unsigned long PDDocNodeIdOf(const CPDNodeComm& node);
 
+// While the session is recorded: a public-data PDU of node with this bag
+// goes to the recorder, its event type by room, its two numbers only for
+// rooms 5 and 2 set or listed. False when not recording.
+bool PDRecordPublicData(CPDNodeBase* node, const CPDUBag& bag, UserDataOpt opt,
+                        PublicDataRoom room, unsigned long param0, unsigned long param1,
+                        short priority, unsigned long target);
+
 #endif  // DOCUMENTSHARE_HMF_SDK_HMFRUNTIME_PD_COMM_H_

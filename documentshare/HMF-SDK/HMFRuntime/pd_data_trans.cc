@@ -50,6 +50,25 @@ void Record(CPDNodeBase* node, NodeCmdType type, const CPDUBag& bag, unsigned ch
   rec->SendPdu(payload, priority, target);
 }
 
+}  // namespace
+
+bool PDRecordPublicData(CPDNodeBase* node, const CPDUBag& bag, UserDataOpt opt,
+                        PublicDataRoom room, unsigned long param0, unsigned long param1,
+                        short priority, unsigned long target) {
+  if (!CPDComm::IsRecording()) return false;
+  unsigned char event = QVX_EVENTTYPE_NONE;
+  if (room == PD_PUBROOM_FILEDATAIDS) event = QVX_EVENTTYPE_UF_NODE_FILEIDS;
+  if (room == PD_PUBROOM_FILEINFO) event = QVX_EVENTTYPE_UF_NODE_FILEINFO;
+  if (room == PD_PUBROOM_SHAREINFO) event = QVX_EVENTTYPE_UF_NODE_SHAREINFO;
+  const bool params = (room == PD_PUBROOM_FILEDATAIDS || room == PD_PUBROOM_SHAREINFO) &&
+                      (opt == PD_USERDATA_SET || opt == PD_USERDATA_LISTING);
+  Record(node, PD_NODECMD_PUBLIC_DATA, bag, event, PD_PDU_TYPE_HMF_FOR_QVX,
+         params ? param0 : kNone, params ? param1 : kNone, priority, target);
+  return true;
+}
+
+namespace {
+
 bool Send(const CPDNodeBase* node, NodeCmdType type, const CPDUBag& bag, short priority,
           unsigned long target) {
   if (node != nullptr) return CPDComm::SendData(*node, type, bag, priority, target);
@@ -107,15 +126,7 @@ bool CPDDataTrans::SetPublicData(UserDataOpt opt, PublicDataRoom room, unsigned 
   const bool toServer = opt == PD_USERDATA_ASK || opt == PD_USERDATA_ASK_ALL;
   const unsigned long target = toServer ? CPDComm::GetPDServerID() : 0;
   CPDUSenderPubdataBag bag(opt, room, dataId, data, size, added, addedSize);
-
-  unsigned char event = QVX_EVENTTYPE_NONE;
-  if (room == PD_PUBROOM_FILEDATAIDS) event = QVX_EVENTTYPE_UF_NODE_FILEIDS;
-  if (room == PD_PUBROOM_FILEINFO) event = QVX_EVENTTYPE_UF_NODE_FILEINFO;
-  if (room == PD_PUBROOM_SHAREINFO) event = QVX_EVENTTYPE_UF_NODE_SHAREINFO;
-  const bool params = (room == PD_PUBROOM_FILEDATAIDS || room == PD_PUBROOM_SHAREINFO) &&
-                      (opt == PD_USERDATA_SET || opt == PD_USERDATA_LISTING);
-  Record(GetOwnerNode(), PD_NODECMD_PUBLIC_DATA, bag, event, PD_PDU_TYPE_HMF_FOR_QVX,
-         params ? param0 : kNone, params ? param1 : kNone, 2, target);
+  PDRecordPublicData(GetOwnerNode(), bag, opt, room, param0, param1, 2, target);
   PDLog::DebugInfo(L"Call CPDComm::SendData(...)");
   return Send(GetOwnerNode(), PD_NODECMD_PUBLIC_DATA, bag, 2, target);
 }

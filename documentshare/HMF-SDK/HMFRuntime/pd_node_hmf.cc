@@ -728,30 +728,10 @@ bool CPDNodeHMF::QVX2SendPublicData(UserDataOpt opt, PublicDataRoom room, unsign
                                     const unsigned char* data, unsigned long size,
                                     const unsigned char* added, unsigned long addedSize,
                                     unsigned long param0, unsigned long param1) {
-  CPDQvxRecord* rec = CPDComm::GetRecorder();
-  if (rec == nullptr || !rec->IsRecording()) return false;
-  CPDNodePath path;
-  GetNodePath(path);
-  CPDUSender pdu(path, PD_NODECMD_PUBLIC_DATA,
-                 CPDUSenderPubdataBag(opt, room, dataId, data, size, added, addedSize));
-  CQVXPayLoad payload;
-  payload.m_nEventType = room == PD_PUBROOM_FILEDATAIDS ? 42
-                         : room == PD_PUBROOM_FILEINFO  ? 43
-                         : room == PD_PUBROOM_SHAREINFO ? 45
-                                                        : 255;
-  payload.m_nType = PD_PDU_TYPE_HMF_FOR_QVX;
-  const int kind = GetHMFType();
-  payload.m_nFlag = kind >= 1 && kind <= 5 ? static_cast<unsigned char>(kind << 4) : 0xF0;
-  payload.m_nDocID = path.GetCount() > 0 ? path[0] : kNone;
-  payload.m_nPageID = path.GetCount() > 1 ? path[1] : kNone;
-  payload.m_nObjID = path.GetCount() > 2 ? path[2] : kNone;
-  const bool params = (room == PD_PUBROOM_FILEDATAIDS || room == PD_PUBROOM_SHAREINFO) &&
-                      (opt == PD_USERDATA_SET || opt == PD_USERDATA_LISTING);
-  payload.m_nParam0 = params ? param0 : kNone;
-  payload.m_nParam1 = params ? param1 : kNone;
-  payload.Attach(pdu.GetFirst(), pdu.GetSize(), 0);
-  rec->SendPdu(payload, 2, 0);
-  return true;
+  // The recorder alone gets it; nothing goes to the session.
+  return PDRecordPublicData(this, CPDUSenderPubdataBag(opt, room, dataId, data, size, added,
+                                                       addedSize),
+                            opt, room, param0, param1, 2, 0);
 }
 
 bool CPDNodeHMF::MayRecord() const {
