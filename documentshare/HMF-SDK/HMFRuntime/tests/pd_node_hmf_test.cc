@@ -201,8 +201,8 @@ TEST_F(NodeHMFTest, HandWrittenObjectCommandReachesObjectSeven) {
   LogNode tree(nullptr, 0);
   LogNode d(&tree, 0x10);
   CPDNodePage p(&d, 2);
+  FakeObject o;  // outlives the node, which releases it
   TestNode n(&p, 7, L"TandorVdo");
-  FakeObject o;
   n.Give(&o);
   events.clear();
   EXPECT_EQ(Deliver(tree, IssueFixture("00000003"), 2, 0x1234), 1);
@@ -237,8 +237,8 @@ TEST_F(NodeHMFTest, HeldStatusesGoOutInOrderAfterTheListing) {
   LogNode tree(nullptr, 0);
   LogNode d(&tree, 0x10);
   CPDNodePage p(&d, 2);
+  FakeObject o;  // outlives the node, which releases it
   TestNode n(&p, 7, L"TandorVdo");
-  FakeObject o;
   n.Give(&o);
   n.OnActive();
   n.SetStatus(7, 1, nullptr);
@@ -426,8 +426,8 @@ TEST_F(NodeHMFTest, ReceivedRecordsReachTheObject) {
   LogNode tree(nullptr, 0);
   LogNode d(&tree, 0x10);
   CPDNodePage p(&d, 2);
+  FakeObject o;  // outlives the node, which releases it
   TestNode n(&p, 7, L"TandorVdo");
-  FakeObject o;
   n.Give(&o);
   CPDNodePath path;
   path.Push(0x10);
