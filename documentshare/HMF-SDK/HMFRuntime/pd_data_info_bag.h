@@ -1,5 +1,6 @@
-// A node's records of its shared data: the block ids it knows and the
-// share information of each block, in the order they were added. The bag
+// A node's records of its shared data: the block ids it knows, the
+// information of its files and the share information of each block, in
+// the order they were added. The bag
 // owns every record; removing one releases it.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <list>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
 
 // Releases a record with the given state.
 struct Release_FileInfo {
@@ -80,16 +82,21 @@ class CInfoRecd {
 };
 
 typedef CInfoRecd<PDShareInfo> CShareInfoRecd;
+typedef CInfoRecd<PDFileInfo> CFileInfoRecd;
 
 class CPDDataInfoBag {
  public:
   CPDDataInfoBag() = default;
   CPDDataInfoBag(const CPDDataInfoBag&) = delete;
   CPDDataInfoBag& operator=(const CPDDataInfoBag&) = delete;
-  ~CPDDataInfoBag() { GetShareInfoRec().clear(0); }
+  ~CPDDataInfoBag() {
+    GetFileInfoRec().clear(0);
+    GetShareInfoRec().clear(0);
+  }
 
   // Releases the records with the given state and deletes the bag.
   void Release(int state) {
+    GetFileInfoRec().clear(state);
     GetShareInfoRec().clear(state);
     delete this;
   }
@@ -111,8 +118,10 @@ class CPDDataInfoBag {
     return true;
   }
   CShareInfoRecd GetShareInfoRec() { return CShareInfoRecd(m_shareInfos); }
+  CFileInfoRecd GetFileInfoRec() { return CFileInfoRecd(m_fileInfos); }
 
  private:
   std::list<BlockID> m_blockIds;
+  std::list<PDFileInfo*> m_fileInfos;
   std::list<PDShareInfo*> m_shareInfos;
 };

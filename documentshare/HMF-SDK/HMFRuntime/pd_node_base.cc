@@ -15,14 +15,45 @@ CPDNodeBase* g_pRootNode = nullptr;
 CPDNodeBase* PDGetRootNode() { return g_pRootNode; }
 void PDSetRootNode(CPDNodeBase* root) { g_pRootNode = root; }
 
-// ---- stand-ins ------------------------------------------------------------------------
-
-void CPDDataTrans::DeleteAllSharedData(bool) {}
-
 // ---- communication part ---------------------------------------------------------------
 
-int CPDNodeComm::PreDispatchUserData(NodeCmdType, const CPDUReceiverBase*, short, unsigned long,
-                                     unsigned long, UserDataOpt) {
+int CPDNodeComm::PreDispatchUserData(NodeCmdType type, const CPDUReceiverBase* reader,
+                                     short priority, unsigned long senderId, unsigned long roomId,
+                                     UserDataOpt opt) {
+  CPDDataTrans& t = m_oDataTrans;
+  const bool set = opt == PD_USERDATA_SET || opt == PD_USERDATA_LISTING;
+  if (type == PD_NODECMD_PUBLIC_DATA) {
+    switch (roomId) {
+      case PD_PUBROOM_SHAREINFO:
+        if (set) {
+          t.OnSetSharedDataInfo(reader, priority, senderId, 0);
+        } else if (opt == PD_USERDATA_REMOVE) {
+          t.OnDeleteSharedDataInfo(reader, priority, senderId, 0);
+        } else if (opt == PD_USERDATA_REMOVE_ALL) {
+          t.OnClearSharedDataInfo(reader, priority, senderId, 0);
+        } else {
+          return 0;
+        }
+        return 1;
+      case PD_PUBROOM_FILEINFO:
+        if (!set) return 0;
+        t.OnFileInfo(reader, priority, senderId, 0);
+        return 1;
+      case PD_PUBROOM_FILEDATAIDS:
+        if (!set) return 0;
+        t.OnFileDataIDs(reader, priority, senderId, 0);
+        return 1;
+      case PD_PUBROOM_PARAMETER:
+        t.OnPublicData(reader, priority, senderId, 0);
+        return 1;
+      default:
+        return 0;
+    }
+  }
+  if (type == PD_NODECMD_PRIVATE_DATA && roomId == PD_PRIROOM_STATUS) {
+    t.OnPrivteData(reader, priority, senderId, 0);
+    return 1;
+  }
   return 0;
 }
 
@@ -43,6 +74,8 @@ int CPDNodeComm::OnDataIndication(NodeCmdType type, CPDUReadArchive& archive, sh
 }
 
 CPDNodeComm::~CPDNodeComm() {
+  // Transfers go before the records they point at.
+  m_oDataTrans.DestroyCommPool();
   if (m_pDataInfoBag != nullptr) m_pDataInfoBag->Release(0);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_standins.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_path.h"
 #include "documentshare/include/hmf/kq/kq_container.h"
 
@@ -52,17 +53,69 @@ enum PrivateDataRoom : uint32_t {
 };
 
 class CPDDataInfoBag;  // pd_data_info_bag.h
+class CPDCommPool;     // pd_comm_pool.h
+class CPDNodeBase;
 
-// Stand-in for the node's data transport until it is written: bound to its
-// node, it holds no shared data yet.
-class CPDDataTrans {
+// A node's data exchange with the session: object commands, public and
+// private data, shared-data blocks and files (through its transfer pool,
+// made on first need), and the handlers of what arrives for the node.
+// Every send is also handed to the recorder while a session is recorded.
+class CPDDataTrans : public IArmSharedDataSink {
  public:
   explicit CPDDataTrans(CPDNodeComm* owner) : m_pOwner(owner) {}
+  CPDDataTrans(const CPDDataTrans&) = delete;
+  CPDDataTrans& operator=(const CPDDataTrans&) = delete;
+  virtual ~CPDDataTrans();
+
+  // The engine's answer to RequestSharedData; answers 0.
+  int SharedDataReceived(unsigned long session, unsigned long globalId, unsigned long memHandle,
+                         short result) override;
+  using IArmSharedDataSink::SharedDataReceivedEx;
+  virtual int SharedDataReceivedEx(unsigned long, unsigned long, unsigned long, unsigned long,
+                                   unsigned long, short);
+
   CPDNodeComm* GetOwner() const { return m_pOwner; }
-  void DeleteAllSharedData(bool notify);
+  // The owner as a tree node, null when it is a bare communication part.
+  CPDNodeBase* GetOwnerNode() const;
+
+  // A target of 0xFFFFFFFE sends to the recorder only.
+  bool SendCommandData(NodeCmdType type, const unsigned char* data, unsigned long length,
+                       short priority, unsigned long targetId);
+  bool SetPublicData(UserDataOpt opt, PublicDataRoom room, unsigned long dataId,
+                     const unsigned char* data, unsigned long size, const unsigned char* added,
+                     unsigned long addedSize, unsigned long param0, unsigned long param1);
+  bool SetPrivateData(UserDataOpt opt, PrivateDataRoom room, unsigned long dataId,
+                      const unsigned char* data, unsigned long size, const unsigned char* added,
+                      unsigned long addedSize);
+  bool SendSharedData(unsigned long blockId, unsigned long memHandle,
+                      const unsigned char* description, unsigned long descriptionSize);
+  bool RequestSharedData(unsigned long blockId);
+  bool DeleteSharedData(unsigned long blockId);
+  void DeleteAllSharedData(bool alsoOnServer);
+  bool SendFile(unsigned long fileId, const wchar_t* path, const unsigned char* added,
+                unsigned long addedSize);
+  bool DeleteFile(unsigned long fileId, int releaseIds);
+  CPDCommPool* GetCommPool(int create);
+  void DestroyCommPool();
+
+  // Received public and private data, the reader on its first record.
+  void OnSetSharedDataInfo(const CPDUReceiverBase* reader, short priority, unsigned long senderId,
+                           int);
+  void OnDeleteSharedDataInfo(const CPDUReceiverBase* reader, short priority,
+                              unsigned long senderId, int);
+  void OnClearSharedDataInfo(const CPDUReceiverBase* reader, short priority,
+                             unsigned long senderId, int);
+  void OnFileInfo(const CPDUReceiverBase* reader, short priority, unsigned long senderId, int);
+  void OnFileDataIDs(const CPDUReceiverBase* reader, short priority, unsigned long senderId, int);
+  void OnPublicData(const CPDUReceiverBase* reader, short priority, unsigned long senderId, int);
+  void OnPrivteData(const CPDUReceiverBase* reader, short priority, unsigned long senderId, int);
 
  private:
+  CPDDataInfoBag* Bag(int create);
+  const CPDCommDisp* Dispatch(const CPDCommDisp* record);
+
   CPDNodeComm* m_pOwner;
+  CPDCommPool* m_pCommPool = nullptr;
 };
 
 class CPDNodeComm {
@@ -147,6 +200,12 @@ class CPDNodeBase : public CPDNodeComm, public IHMFMsgRouter {
     return KQ::CVector<CPDNodeBase*>::recorder(m_children);
   }
   const KQ::CVector<CPDNodeBase*>& GetChildList() const { return m_children; }
+  size_t GetChildCount() const { return m_children.size(); }
+  // Null past the end.
+  CPDNodeBase* GetChildAt(size_t i) const {
+    auto& children = const_cast<KQ::CVector<CPDNodeBase*>&>(m_children);
+    return i < children.size() ? *(children.begin() + static_cast<std::ptrdiff_t>(i)) : nullptr;
+  }
   // The first child in list order with that id; null when none.
   CPDNodeBase* FindChildNode(unsigned long id);
   // Appends this node's path (the root adds nothing).

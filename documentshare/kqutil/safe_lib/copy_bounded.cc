@@ -50,9 +50,11 @@ const bool g_cpu_has_avx2 = [] {
 namespace {
 
 // Copies k (1 to 32) bytes with unaligned moves that touch only [0, k) of
-// either side. Loads come before stores.
-__attribute__((target("avx2"), always_inline)) inline void CopyUpTo32(char* w, const char* s,
-                                                                     size_t k) {
+// either side. Loads come before stores. Uninstrumented like the copy it is
+// inlined into: instrumented locals inside an uninstrumented frame leave
+// their shadow marks behind on the stack.
+__attribute__((target("avx2"), always_inline, no_sanitize_address)) inline void CopyUpTo32(
+    char* w, const char* s, size_t k) {
   if (k >= 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k - 16));
@@ -84,8 +86,8 @@ __attribute__((target("avx2"), always_inline)) inline void CopyUpTo32(char* w, c
 // Completes a copy whose bytes below `done` are already written by copying
 // [done, end): one 32-byte move ending at `end` when there is room behind it
 // (it rewrites some bytes with the values they already have), else exactly.
-__attribute__((target("avx2"), always_inline)) inline void Finish(char* w, const char* s,
-                                                                 size_t done, size_t end) {
+__attribute__((target("avx2"), always_inline, no_sanitize_address)) inline void Finish(
+    char* w, const char* s, size_t done, size_t end) {
   if (end >= 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + end - 32));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + end - 32), v);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 

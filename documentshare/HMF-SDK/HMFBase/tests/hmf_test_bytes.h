@@ -1,4 +1,4 @@
-// Hex fixtures for the stream tests.
+// Hex fixtures for the stream and node tests.
 #pragma once
 
 #include <cctype>
@@ -25,6 +25,11 @@ inline std::vector<unsigned char> Hex(const std::string& s) {
     }
   }
   return out;
+}
+
+// A copy of n bytes at p (none for null).
+inline std::vector<unsigned char> Bytes(const unsigned char* p, unsigned long n) {
+  return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();
 }
 
 }  // namespace hmftest

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/include/hmf/kq/kq_node_standins.h"
+#include "documentshare/include/hmf/kq/zu_archive.h"
 #include "documentshare/include/hmf/kq/zu_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"

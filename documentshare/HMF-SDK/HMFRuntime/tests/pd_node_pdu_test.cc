@@ -10,30 +10,14 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/include/hmf/kq/kq_memory_table.h"
 
+#include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+
 namespace {
 
 typedef std::vector<unsigned char> B;
 
-B Hex(const std::string& text) {
-  B out;
-  int hi = -1;
-  for (char c : text) {
-    int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    if (v < 0) continue;
-    if (hi < 0) {
-      hi = v;
-    } else {
-      out.push_back(static_cast<unsigned char>(hi * 16 + v));
-      hi = -1;
-    }
-  }
-  return out;
-}
-
-B Bytes(const unsigned char* p, unsigned long n) { return p ? B(p, p + n) : B(); }
+using hmftest::Bytes;
+using hmftest::Hex;
 
 CPDNodePath PathOf(std::initializer_list<unsigned long> ids) {
   CPDNodePath path;

@@ -1,4 +1,5 @@
-// Node-command PDUs: delivery through a small node tree, then the header
+// Node-command PDUs: delivery through a small node tree (its object's
+// transport and transfer pool take public and private data), then the header
 // and path, then the public- or private-data records of the body. Every
 // record handed out must lie inside the input.
 #include <cstddef>
@@ -18,11 +19,13 @@ struct Node : CPDNodeBase {
   unsigned long m_id;
 };
 
+Node* g_object = nullptr;
+
 // Root, document 0x10, page 2, object 7: the seeds' path.
 Node* Tree() {
   static Node* root = [] {
     auto* r = new Node(nullptr, 0);
-    new Node(new Node(new Node(r, 0x10), 2), 7);
+    g_object = new Node(new Node(new Node(r, 0x10), 2), 7);
     PDSetRootNode(r);
     return r;
   }();
@@ -44,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tree();
   std::vector<unsigned char> copy(data, data + size);
   CPDComm::OnDataIndication(copy.data(), copy.size(), 0, 1);
+  // What the transport and the pool kept goes before the next input.
+  g_object->GetDataTranser().DestroyCommPool();
+  g_object->CloseCommLinks();
 
   CPDUReceiver pdu(data, size);
   if (!pdu.bValidPdu() || !pdu.bValidPath()) return 0;

@@ -1,8 +1,9 @@
 // Writes the node-command PDU fuzz target's seeds with our own writers:
-// one PDU of each command type.
+// one PDU of each command type, and a file's announcements.
 #include <cstdio>
 #include <string>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
 
 namespace {
@@ -36,5 +37,20 @@ int main(int argc, char** argv) {
   Save(dir, "private",
        CPDUSender(path, PD_NODECMD_PRIVATE_DATA,
                   CPDUSenderPridataBag(PD_USERDATA_SET, 1, 9, 4, data, 1, added, 2)));
+  // A file announced (room 3), then its blocks so far (room 5).
+  PDFileInfo info(4, L"a.b", added, 2);
+  info.m_dwSize = 128001;
+  info.m_dwFirstID = 100;
+  info.m_dwEndID = 103;
+  CPDUWriteArchive packed;
+  info.Pack(packed);
+  Save(dir, "fileinfo",
+       CPDUSender(path, PD_NODECMD_PUBLIC_DATA,
+                  CPDUSenderPubdataBag(PD_USERDATA_SET, 3, 4, packed.GetFirst(), packed.GetSize(),
+                                       nullptr, 0)));
+  Save(dir, "fileids",
+       CPDUSender(path, PD_NODECMD_PUBLIC_DATA,
+                  CPDUSenderPubdataBag(PD_USERDATA_SET, 5, 4, packed.GetFirst(), packed.GetSize(),
+                                       nullptr, 0)));
   return 0;
 }

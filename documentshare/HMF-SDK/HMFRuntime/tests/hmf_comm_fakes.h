@@ -1,0 +1,243 @@
+// A scripted conference engine and recorder for the comm object, the data
+// transport and the transfer pool, a session that links them to CPDComm,
+// and a small node kind that logs what is dispatched to it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
+#include "documentshare/include/hmf/kq/zu_file.h"
+
+namespace hmftest {
+
+typedef std::vector<unsigned char> B;
+
+struct SentPdu {
+  unsigned long target;
+  short priority;
+  B bytes;
+};
+
+class FakeEngine : public IArmNodeController {
+ public:
+  int ApeSendData(unsigned long ape, unsigned long dest, short prio, unsigned char* data,
+                  unsigned long len, int, unsigned long) override {
+    EXPECT_EQ(ape, kApe);
+    sent.push_back(SentPdu{dest, prio, B(data, data + len)});
+    return sendResult;
+  }
+  int AllocHandle(unsigned long* id) override {
+    ++immediateCalls;
+    if (allocResult != 0) return allocResult;
+    *id = immediateIds.empty() ? 0 : immediateIds.front();
+    if (!immediateIds.empty()) immediateIds.erase(immediateIds.begin());
+    return 0;
+  }
+  int AllocHandle(unsigned long ape, unsigned long count, IArmAllocHandleSink* sink) override {
+    EXPECT_EQ(ape, kApe);
+    asyncRequests.emplace_back(count, sink);
+    return asyncResult;
+  }
+  int FreeHandle(unsigned long id) override {
+    freed.push_back(id);
+    return 0;
+  }
+  int ApeSendSharedData(unsigned long, unsigned long globalId, unsigned long memHandle,
+                        unsigned long group) override {
+    if (sharedResult != 0) return sharedResult;
+    ZU::CMemory m(memHandle);
+    B bytes(m.GetSize());
+    if (!bytes.empty()) m.Read(bytes.data(), m.GetSize());
+    store[globalId] = bytes;
+    sharedGroups.push_back(group);
+    return 0;
+  }
+  int ApeGetSendingSharedDataCount(unsigned long, int* count) override {
+    *count = inFlight;
+    return 0;
+  }
+  int ApeDeleteSharedData(unsigned long, unsigned long id) override {
+    deleted.push_back(id);
+    return 0;
+  }
+  int ApeRequestSharedData(unsigned long, unsigned long id, IArmSharedDataSink* sink) override {
+    if (sink == nullptr) return -1;
+    ++requestCalls;
+    requested.emplace_back(id, sink);
+    return 0;
+  }
+  int ApeCancelRequestSharedData(unsigned long, unsigned long id) override {
+    cancelled.push_back(id);
+    return 0;
+  }
+
+  // Answers every request made so far (and those made while answering)
+  // with the stored block, or with no memory for unknown ids.
+  void DeliverAll() {
+    while (!requested.empty()) {
+      auto [id, sink] = requested.front();
+      requested.erase(requested.begin());
+      auto it = store.find(id);
+      if (it == store.end()) {
+        sink->SharedDataReceived(0, id, 0, 0);
+        continue;
+      }
+      ZU::CMemory block(it->second.data(), static_cast<uint32_t>(it->second.size()));
+      sink->SharedDataReceived(0, id, static_cast<unsigned long>(*block.GetHandle()), 0);
+    }
+  }
+
+  static constexpr unsigned long kApe = 0x55;
+  int sendResult = 0, allocResult = 0, asyncResult = 0, sharedResult = 0, inFlight = 0;
+  int immediateCalls = 0, requestCalls = 0;
+  std::vector<unsigned long> immediateIds;
+  std::vector<SentPdu> sent;
+  std::vector<std::pair<unsigned long, IArmAllocHandleSink*>> asyncRequests;
+  std::vector<unsigned long> freed, deleted, cancelled, sharedGroups;
+  std::map<unsigned long, B> store;
+  std::vector<std::pair<unsigned long, IArmSharedDataSink*>> requested;
+};
+
+struct Recorded {
+  CQVXPayLoad payload;
+  B bytes;
+  short priority;
+  unsigned long target;
+};
+
+class FakeRecorder : public CPDQvxRecord {
+ public:
+  int SendPdu(CQVXPayLoad& p, short priority, unsigned long target) override {
+    records.push_back(Recorded{p, Bytes(p.m_pData, p.m_dwSize), priority, target});
+    return 1;
+  }
+  int SendData(unsigned long globalId, unsigned long memHandle) override {
+    sharedSends.emplace_back(globalId, memHandle);
+    return 1;
+  }
+  std::vector<Recorded> records;
+  std::vector<std::pair<unsigned long, unsigned long>> sharedSends;
+};
+
+// A session: view with engine and recorder, linked to CPDComm while it lives.
+struct Session {
+  Session() {
+    CPDComm::ResetForTesting();
+    view.m_pEngine = &engine;
+    view.m_pRecorder = &recorder;
+    view.GetArmContext()->m_dwApeHandle = FakeEngine::kApe;
+    view.GetArmContext()->m_dwChannelID = 0xC0;
+    view.GetArmContext()->m_dwUserID = 3;
+    view.m_dwPresenterID = 3;
+    view.m_dwServerID = 0x5E;
+    CPDComm::SetRemoteView(&view);
+    CPDComm::SetApp(&app);
+  }
+  ~Session() { CPDComm::ResetForTesting(); }
+  FakeEngine engine;
+  FakeRecorder recorder;
+  CPDCommView view;
+  CPDCommApp app;
+};
+
+// What reached a node's DispatchCommData.
+struct Dispatched {
+  uint32_t type = 0;
+  unsigned long num = 0;
+  std::vector<std::pair<unsigned long, B>> records;  // (id, bytes)
+  B added;
+  B body;  // commands: the bytes after the command type
+  unsigned long dataId = 0;
+};
+
+struct LogNode : CPDNodeBase {
+  LogNode(CPDNodeBase* parent, unsigned long id, int kind = 0) : CPDNodeBase(parent), m_id(id) {
+    m_dwHMFType = static_cast<uint32_t>(kind);
+  }
+  unsigned long GetNodeID() const override { return m_id; }
+  const CPDCommDisp* DispatchCommData(const CPDCommDisp* d) override;
+  bool QVX2RecordShareInfo(UserDataOpt opt, unsigned long blockId, unsigned long globalId,
+                           const unsigned char*, unsigned long) override {
+    shareRecords.push_back({opt, blockId, globalId});
+    return true;
+  }
+  unsigned long m_id;
+  std::vector<Dispatched> log;
+  std::vector<std::vector<unsigned long>> shareRecords;
+  int fileProgress = 0;
+};
+
+inline const CPDCommDisp* LogNode::DispatchCommData(const CPDCommDisp* d) {
+  Dispatched r;
+  r.type = d->GetType();
+  const uint32_t t = r.type;
+  if (t == PD_DISP_SHAREDDATA) {
+    auto* s = static_cast<const CPDCommDispSharedData*>(d);
+    r.records.emplace_back(s->GetID(), Bytes(s->GetFirst(), s->GetSize()));
+  } else if (t == PD_DISP_FILERECEIVING) {
+    ++fileProgress;
+    return d;
+  } else if (t > PD_DISP_DATAINFO && t < PD_DISP_CMD) {
+    auto* s = static_cast<const CPDCommDispDataInfo*>(d);
+    r.num = s->GetNum();
+    for (unsigned long i = 0; i < s->GetNum(); ++i) {
+      r.records.emplace_back(s->GetInfo()[i].m_dwGlobalID,
+                             Bytes(s->GetInfo()[i].m_pData, s->GetInfo()[i].m_dwSize));
+    }
+  } else if (t > PD_DISP_CMD && t < PD_DISP_PUBLICDATA) {
+    auto* s = static_cast<const CPDCommDispCmd*>(d);
+    r.body = Bytes(s->GetStream().GetCurrent(), s->GetStream().Remaining());
+  } else if (t > PD_DISP_PUBLICDATA && t < PD_DISP_STATUSDATA) {
+    auto* s = static_cast<const CPDCommDispPublicData*>(d);
+    r.num = s->GetNum();
+    for (unsigned long i = 0; i < s->GetNum(); ++i) {
+      r.records.emplace_back(s->GetData()[i].m_dwID,
+                             Bytes(s->GetData()[i].m_pData, s->GetData()[i].m_dwSize));
+    }
+    if (s->GetAddedFirst()) r.added = B(s->GetAddedFirst(), s->GetAddedLast());
+  } else if (t > PD_DISP_STATUSDATA) {
+    auto* s = static_cast<const CPDCommDispStatueData*>(d);
+    r.num = s->GetNum();
+    r.dataId = s->GetType();
+    for (unsigned long i = 0; i < s->GetNum(); ++i) {
+      r.records.emplace_back(s->GetData()[i].m_dwID,
+                             Bytes(s->GetData()[i].m_pData, s->GetData()[i].m_dwSize));
+    }
+  }
+  log.push_back(r);
+  return d;
+}
+
+// Root, document 0x10, page 2, object 7 (of the given kind).
+struct Tree {
+  explicit Tree(int kind = 1) {
+    doc = new LogNode(&root, 0x10);
+    page = new LogNode(doc, 2);
+    obj = new LogNode(page, 7, kind);
+  }
+  LogNode root{nullptr, 0};
+  LogNode* doc;
+  LogNode* page;
+  LogNode* obj;
+};
+
+// Delivers a PDU into the tree under root.
+inline int Deliver(CPDNodeBase& root, B pdu, short priority = 2, unsigned long sender = 9) {
+  CPDNodeBase* old = PDGetRootNode();
+  PDSetRootNode(&root);
+  const int rc = CPDComm::OnDataIndication(pdu.data(), static_cast<unsigned long>(pdu.size()),
+                                           priority, sender);
+  PDSetRootNode(old);
+  return rc;
+}
+
+}  // namespace hmftest
