@@ -22,8 +22,9 @@ class SavedState {
   CGContext& m_ctx;
 };
 
-// The cell as an opaque image, row 0 at the top.
-platform::gfx::RetainedImage PatternCell(const unsigned char* block) {
+}  // namespace
+
+platform::gfx::RetainedImage PatternCellImage(const unsigned char* block) {
   platform::gfx::Image cell(kPatternCellSide, kPatternCellSide);
   for (int y = 0; y < kPatternCellSide; ++y)
     for (int x = 0; x < kPatternCellSide; ++x) {
@@ -32,8 +33,6 @@ platform::gfx::RetainedImage PatternCell(const unsigned char* block) {
     }
   return platform::gfx::RetainedImage(cell);
 }
-
-}  // namespace
 
 bool GdiplusSetPenDashStyle(CGContext* ctx, unsigned long dashStyle, unsigned long unit) {
   if (ctx == nullptr) return false;
@@ -74,7 +73,7 @@ int CPDGdiplusObjFactory::createGdiplusPen(CGContext* ctx, unsigned long colour,
     unsigned char* block = CreatePDPatternPackedDIB(static_cast<uint32_t>(line.pattern), line.color,
                                                     line.backColor);
     if (block == nullptr) return 0;
-    ctx->SetStrokePattern(PatternCell(block));
+    ctx->SetStrokePattern(PatternCellImage(block));
     PDFreeMem(block);
   }
   SetLineJoinStyle(ctx, static_cast<int>(line.joinStyle));
