@@ -153,6 +153,47 @@ TEST_F(BrushTest, TileRepeatsOneCopyPerBox) {
   EXPECT_EQ(out.PixelAt(25, 5), kWhite);  // outside the outline
 }
 
+// Classic texture fills tile the picture at its pixel size from the box's
+// corner; classic picture fills stretch it over the box.
+TEST_F(BrushTest, ClassicTextureAndPictureFills) {
+  Image halves(2, 1);
+  halves.SetPixel(0, 0, kGreen);
+  halves.SetPixel(1, 0, kBlue);
+  std::vector<unsigned char> png = Png(halves);
+  tagPDPptPicture picture{};
+  picture.data = png.data();
+  picture.dataSize = static_cast<uint32_t>(png.size());
+  picture.dataKind = kPptImageFile;
+  for (bool tile : {true, false}) {
+    BitmapContext ctx(100, 100, BitmapContext::Origin::kTopLeft);
+    CGPath box;
+    const platform::gfx::Point corners[] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}};
+    box.AddLines(corners, 4);
+    box.Close();
+    box.AddTo(ctx);
+    EXPECT_EQ(CPDGdiplusObjFactory::createTextureBrush(&ctx, {10, 10}, {80, 80}, 0, {50, 50}, picture, tile), 1);
+    const Image out = ctx.ToImage();
+    EXPECT_EQ(out.PixelAt(10, 50), kGreen) << tile;
+    EXPECT_EQ(out.PixelAt(11, 50), tile ? kBlue : kGreen) << tile;
+    EXPECT_EQ(out.PixelAt(12, 50), kGreen) << tile;
+    EXPECT_EQ(out.PixelAt(80, 50), tile ? kGreen : kBlue) << tile;
+  }
+}
+
+// A tile box of no width is refused by the drawing layer; the context
+// keeps drawing.
+TEST_F(BrushTest, EmptyTileBoxLeavesTheContextWorking) {
+  std::vector<unsigned char> png = Png(Image(2, 2));
+  tagPDPptXMLPicFill fill = PictureFill(png, kPptImageFile);
+  fill.mode = 0;
+  BitmapContext ctx(20, 20, BitmapContext::Origin::kTopLeft);
+  ctx.AddRect({0, 0, 20, 20});
+  EXPECT_EQ(CPDGdiplusObjFactory::createXmlTextureBrush(&ctx, {0, 0}, {0, 20}, 0, {0, 10}, fill), 1);
+  ctx.SetFillColor(platform::gfx::Color::White());
+  ctx.FillRect({0, 0, 20, 20});
+  EXPECT_EQ(ctx.ToImage().PixelAt(10, 10), kWhite);
+}
+
 TEST_F(BrushTest, NothingToDecode) {
   std::vector<unsigned char> junk = {1, 2, 3, 4};
   tagPDPptXMLPicFill fill = PictureFill(junk, kPptDib);
