@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::gfx {
@@ -26,7 +27,7 @@ int Read(GifFileType* gif, GifByteType* out, int length) {
 // that would pass the pixel budget. A frame that restores the screen costs
 // a copy of the screen whenever a later frame is composed, so it counts the
 // screen's pixels as well.
-std::vector<ImageSource::GifFrame> ReadGifFrames(std::span<const uint8_t> data, uint64_t screen) {
+std::vector<ImageSource::GifFrame> ReadGifFrames(std::span<const uint8_t> data, uint64_t screen, size_t max_frames) {
   std::vector<ImageSource::GifFrame> frames;
   Reader reader{data};
   int error = 0;
@@ -34,7 +35,7 @@ std::vector<ImageSource::GifFrame> ReadGifFrames(std::span<const uint8_t> data, 
   if (!gif) return frames;
   uint64_t budget = Image::kMaxPixels;
   ImageSource::GifFrame next;  // carries the graphic control of the next image
-  for (bool done = false; !done;) {
+  for (bool done = false; !done && frames.size() < max_frames;) {
     GifRecordType type;
     if (DGifGetRecordType(gif, &type) == GIF_ERROR) break;
     if (type == EXTENSION_RECORD_TYPE) {
@@ -112,7 +113,7 @@ void Clear(Image& screen, const ImageSource::GifFrame& f) {
 
 }  // namespace
 
-std::optional<ImageSource> ImageSource::FromData(std::span<const uint8_t> data) {
+std::optional<ImageSource> ImageSource::FromData(std::span<const uint8_t> data, size_t max_frames) {
   const std::optional<Image::Info> info = Image::Sniff(data);
   if (!info) return std::nullopt;
   ImageSource source;
@@ -120,7 +121,7 @@ std::optional<ImageSource> ImageSource::FromData(std::span<const uint8_t> data) 
   source.width_ = info->width;
   source.height_ = info->height;
   if (info->format == Image::Format::kGif)
-    source.frames_ = ReadGifFrames(data, uint64_t(info->width) * uint64_t(info->height));
+    source.frames_ = ReadGifFrames(data, uint64_t(info->width) * uint64_t(info->height), max_frames);
   else
     source.data_.assign(data.begin(), data.end());
   return source;

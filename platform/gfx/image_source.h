@@ -18,8 +18,8 @@ class ImageSource {
   // Nullopt when the data is no format the layer reads or its sides are
   // refused (see Image::Sniff). A GIF's frames are read here, up to
   // Image::kMaxPixels pixels of frame data in all; a frame that cannot be
-  // read ends the list.
-  static std::optional<ImageSource> FromData(std::span<const uint8_t> data);
+  // read ends the list, and so does max_frames.
+  static std::optional<ImageSource> FromData(std::span<const uint8_t> data, size_t max_frames = SIZE_MAX);
 
   Image::Format format() const { return format_; }
   int width() const { return width_; }

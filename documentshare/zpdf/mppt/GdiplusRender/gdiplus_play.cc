@@ -11,6 +11,7 @@
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_freeform.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_freeform_polyline.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_shape_factory.h"
+#include "documentshare/zpdf/mppt/GdiplusRender/gp_util.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/shape_factory.h"
 
 namespace GdiplusRender {
@@ -21,11 +22,6 @@ struct PdFree {
   void operator()(void* p) const { PDFreeMem(p); }
 };
 
-int32_t Truncated(double v) {
-  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
-  if (v >= 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
 
 }  // namespace
 

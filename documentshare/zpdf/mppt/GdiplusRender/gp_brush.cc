@@ -11,6 +11,7 @@
 #include "documentshare/image/gem_transform.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_shape.h"
+#include "documentshare/zpdf/mppt/GdiplusRender/gp_util.h"
 #include "documentshare/zpdf/mppt/pdpptpys.h"
 #include "platform/gfx/image_source.h"
 
@@ -18,25 +19,10 @@ using GdiplusRender::EffectType;
 using GdiplusRender::tagFloatColorMatrix;
 using platform::gfx::Image;
 using GRect = platform::gfx::Rect;
+using GdiplusRender::SavedState;
+using GdiplusRender::Truncated;
 
 namespace {
-
-class SavedState {
- public:
-  explicit SavedState(CGContext& ctx) : m_ctx(ctx) { m_ctx.Save(); }
-  ~SavedState() { m_ctx.Restore(); }
-  SavedState(const SavedState&) = delete;
-  SavedState& operator=(const SavedState&) = delete;
-
- private:
-  CGContext& m_ctx;
-};
-
-int32_t Truncated(double v) {
-  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
-  if (v >= 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
 
 // A value truncated to an integer and kept in a byte field.
 template <class Byte>

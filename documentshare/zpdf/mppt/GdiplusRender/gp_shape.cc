@@ -4,23 +4,13 @@
 
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_brush.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_shadow.h"
+#include "documentshare/zpdf/mppt/GdiplusRender/gp_util.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
 namespace GdiplusRender {
 
 namespace {
 
-// Restores the graphics state on every way out.
-class SavedState {
- public:
-  explicit SavedState(CGContext& ctx) : m_ctx(ctx) { m_ctx.Save(); }
-  ~SavedState() { m_ctx.Restore(); }
-  SavedState(const SavedState&) = delete;
-  SavedState& operator=(const SavedState&) = delete;
-
- private:
-  CGContext& m_ctx;
-};
 
 CGContext* ContextOf(GraphicContext* gc) { return gc != nullptr ? gc->GetCurrentGC() : nullptr; }
 
@@ -29,11 +19,6 @@ bool FiniteTransform(const CGAffineTransform& m) {
          std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 
-int32_t Truncated(double v) {
-  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
-  if (v >= 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
 
 // Types whose path gradient is drawn as a circle.
 bool IsRadialPathType(unsigned long t) {

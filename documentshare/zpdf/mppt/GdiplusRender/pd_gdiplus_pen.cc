@@ -4,25 +4,10 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/mppt/GdiplusRender/gp_util.h"
 #include "documentshare/zpdf/mppt/pdpptpys.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/retained.h"
-
-namespace {
-
-// Restores the graphics state on every way out.
-class SavedState {
- public:
-  explicit SavedState(CGContext& ctx) : m_ctx(ctx) { m_ctx.Save(); }
-  ~SavedState() { m_ctx.Restore(); }
-  SavedState(const SavedState&) = delete;
-  SavedState& operator=(const SavedState&) = delete;
-
- private:
-  CGContext& m_ctx;
-};
-
-}  // namespace
 
 platform::gfx::RetainedImage PatternCellImage(const unsigned char* block) {
   platform::gfx::Image cell(kPatternCellSide, kPatternCellSide);
@@ -63,7 +48,7 @@ int SetLineJoinStyle(CGContext* ctx, int joinStyle) {
 int CPDGdiplusObjFactory::createGdiplusPen(CGContext* ctx, unsigned long colour, unsigned char alpha,
                                            const tagPDPptLineFormat& line) {
   if (ctx == nullptr) return 0;
-  SavedState saved(*ctx);
+  GdiplusRender::SavedState saved(*ctx);
   // NaN, infinite and widths below 1 stroke 1 wide.
   const float width = line.width >= 1.0f && std::isfinite(line.width) ? line.width : 1.0f;
   ctx->SetLineWidth(width);
