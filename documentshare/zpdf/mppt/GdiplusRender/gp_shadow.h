@@ -1,6 +1,11 @@
-// Which shadow a shape has, and the painters of shadows and preset shadows
-// of one outline.
+// Which shadow a shape has, and the painters of described and preset
+// shadows of one outline. Shadows have hard edges: the outline is placed
+// with its shape, then scaled and skewed about an alignment point and moved
+// by the distance, all on its points (a scale of 0 flattens it).
 #pragma once
+
+#include <optional>
+#include <vector>
 
 #include "documentshare/zpdf/mppt/GdiplusRender/pd_gdiplus_pen.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_line_cap.h"
@@ -17,8 +22,12 @@ bool HasOuterShadow(const tagPDPptShadowFormat& shadow);
 bool HasInnerShadow(const tagPDPptShadowFormat& shadow);
 bool HasPrstShadow(const tagPDPptShadowFormat& shadow);
 
-// Stand-ins until the shadow painters exist: each draws nothing and
-// answers 1.
+// The shadow outline of an unplaced outline under the shape's placement,
+// or nullopt when its matrix is not finite.
+std::optional<CGPath> GetShadowPath(const CGPath& path, const tagPDPptShadowFormatXML& xml, tagPOINT position,
+                                    tagSIZE size, float rotation, const tagPOINT& centre, unsigned char flipH,
+                                    unsigned char flipV);
+// 1 done or nothing to draw; 0 when the shadow outline cannot be made.
 int GdiplusFillPathShadow(CGContext* ctx, tagPOINT position, tagSIZE size, const tagPDPptFillFormat& fill,
                           const tagPDPptShadowFormat& shadow, float rotation, const tagPOINT& centre,
                           unsigned char flipH, unsigned char flipV, const CGPath* path);
@@ -31,6 +40,15 @@ int GdiplusStrokePathShdow(CGContext* ctx, tagPOINT position, tagSIZE size, cons
 int GdiplusStrokePathShdow(GraphicContext* gc, tagPOINT position, tagSIZE size, const tagPDPptLineFormat& line,
                            const tagPDPptShadowFormat& shadow, float rotation, const tagPOINT& centre,
                            unsigned char flipH, unsigned char flipV, const CGPath* path);
+// Each colour byte + 102, at most 255.
+unsigned long GetAdjustedShadowColor(unsigned long colour);
+
+// The one or two outlines of a preset shadow kind, appended to list.
+bool GetPrstShdwPath(tagPOINT position, tagSIZE size, const tagPDPptShadowFormat& shadow, float rotation,
+                     const tagPOINT& centre, unsigned char flipH, unsigned char flipV, const CGPath& path,
+                     std::vector<CGPath>& list);
+// Paints the preset shadow of one outline; 0 when its outlines cannot be
+// made.
 int RenderPrstShadow(CGContext* ctx, tagPOINT position, tagSIZE size, const tagPDPptFillFormat& fill,
                      const tagPDPptLineFormat& line, const tagPDPptShadowFormat& shadow, float rotation,
                      const tagPOINT& centre, unsigned char flipH, unsigned char flipV, const CGPath* path);

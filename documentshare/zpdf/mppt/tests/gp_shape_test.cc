@@ -153,11 +153,12 @@ TEST(CShape, DrawOrder) {
   TestShape shape({Square()});
   CShape(p, &shape).Draw();
   EXPECT_EQ(text.calls, 1);
-  EXPECT_EQ(text.opsAtShadow, 0);
   std::vector<Kind> paints;
   for (const auto& op : s.rec.ops())
     if (op.kind == Kind::kFillPath || op.kind == Kind::kStrokePath) paints.push_back(op.kind);
-  EXPECT_EQ(paints, (std::vector<Kind>{Kind::kFillPath, Kind::kStrokePath}));
+  // The shadow's fill, the text's shadow, the fill, the stroke.
+  EXPECT_EQ(paints, (std::vector<Kind>{Kind::kFillPath, Kind::kFillPath, Kind::kStrokePath}));
+  EXPECT_GT(text.opsAtShadow, 0);
 
   Scene inner;
   inner.shadow.xml.present = 1;
