@@ -130,6 +130,32 @@ TEST(Playback, ArrowLineHasHeadsAtBothEnds) {
   EXPECT_EQ(out.PixelAt(186, 100), kClear);  // nothing past the tips
 }
 
+// A red-to-blue gradient at 0 degrees with preset shadow 1 at (6, 6).
+TEST(Playback, GradientRectangleWithPresetShadow) {
+  Page page;
+  std::vector<tagPDPptgs> stops = {{0x0000FF, 0, 0}, {0xFF0000, 0, 100}};
+  page.fill = {};
+  page.fill.kind = 13;
+  page.fill.xmlGrad.pathKind = 17;
+  page.fill.xmlGrad.rotateWithShape = 1;
+  page.fill.xmlGrad.stopCount = 2;
+  page.fill.xmlGrad.stops = stops.data();
+  page.line.dashStyle = page.line.pattern = kPptNone;
+  page.shadow.type = 1;
+  page.shadow.offsetX = page.shadow.offsetY = 6;
+  page.shadow.color = 0x00808080;
+  EXPECT_EQ(page.Play(1), 1);
+  const Image out = page.ctx.ToImage();
+  const Pixel left = out.PixelAt(52, 100), right = out.PixelAt(147, 100);
+  EXPECT_GT(left.r, 240);
+  EXPECT_LT(left.b, 15);
+  EXPECT_GT(right.b, 240);
+  EXPECT_LT(right.r, 15);
+  EXPECT_EQ(out.PixelAt(152, 152), (Pixel{128, 128, 128, 255}));  // the shadow past the corner
+  EXPECT_EQ(out.PixelAt(52, 152), kClear);                         // shifted: not under the left edge
+  EXPECT_EQ(out.PixelAt(20, 20), kClear);
+}
+
 std::vector<unsigned char> TwoByTwoPng() {
   Image img(2, 2);
   img.SetPixel(0, 0, kRed);
