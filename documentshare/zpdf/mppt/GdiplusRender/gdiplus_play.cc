@@ -10,6 +10,7 @@
 #include "documentshare/zpdf/mppt/GdiplusRender/gdiplus_path_generator.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_freeform.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_freeform_polyline.h"
+#include "documentshare/zpdf/mppt/GdiplusRender/gp_own_painting.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_shape_factory.h"
 #include "documentshare/zpdf/mppt/GdiplusRender/gp_util.h"
 #include "documentshare/zpdf/mppt/GeometricShapes/shape_factory.h"
@@ -28,8 +29,9 @@ struct PdFree {
 std::unique_ptr<CShape> CShapeFactory::MakeShape(int type, tagShapeDrawingProperty& property,
                                                  const pd_geometric::Shape* shape) {
   if (type < 1 || type > 225 || type == 108 || (type >= 137 && type <= 223)) return nullptr;
-  // The curved arrows (45 to 48) and the oval callout (107) are painted
-  // as plain shapes until their own painters exist.
+  if (type == 45 || type == 48) return std::make_unique<CCurvedRightArrow>(property, shape);
+  if (type == 46 || type == 47) return std::make_unique<CCurvedLeftArrow>(property, shape);
+  if (type == 107) return std::make_unique<COvalCallout>(property, shape);
   return std::make_unique<CShape>(property, shape);
 }
 
