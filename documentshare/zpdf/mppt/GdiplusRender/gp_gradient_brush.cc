@@ -347,7 +347,7 @@ int createRadialPathGradientBrush(CGContext* ctx, tagPOINT position, tagSIZE siz
   std::vector<float> positions;
   if (!prepareGradientFillData(fill, colours, positions)) return 0;
   Gradient g = MakeGradient(colours, positions, 255);
-  g.extend_end = true;
+  g.extend_start = g.extend_end = true;  // padded: the end colour beyond the end circle
   tagPOINT c{};
   CalcuCenterPointOfPathGradientBrush(position, size, fill, c);
   const int64_t x = position.x, y = position.y, w = size.cx, h = size.cy;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "documentshare/zpdf/mppt/GdiplusRender/gp_shape.h"
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/recording_context.h"
 
 namespace GdiplusRender {
@@ -219,6 +221,50 @@ TEST(PathGradient, RectangleTriangles) {
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_EQ(draws[0].points[1], (Point{0, 50}));  // the foot on the far side
   EXPECT_FALSE(GradientTriangleFill(nullptr, {0, 0}, {1, 1}, {2, 0}, g));
+}
+
+// The rectangle path on a 100 x 50 bitmap: the focus at the centre paints
+// the box; fill-to (30, 30) (direction 5) paints nothing; a tile of
+// -10000 % on every side paints the box from its own part of the tile.
+TEST(PathGradient, RectanglePainterOnABitmap) {
+  struct Case {
+    tagPDPptFillRect fillTo, tile;
+    bool painted;
+  } cases[] = {{{50, 50, 50, 50}, {0, 0, 0, 0}, true},
+               {{30, 0, 30, 0}, {0, 0, 0, 0}, false},
+               {{50, 50, 50, 50}, {-10000, -10000, -10000, -10000}, true}};
+  for (const Case& c : cases) {
+    std::vector<tagPDPptgs> stops = {{0x0000FF, 0, 0}, {0xFF0000, 0, 100}};
+    tagPDPptFillFormat fill{};
+    fill.kind = 13;
+    fill.xmlGrad.pathKind = 22;
+    fill.xmlGrad.rotateWithShape = 1;
+    fill.xmlGrad.path.fillToRect = c.fillTo;
+    fill.xmlGrad.tileRect = c.tile;
+    fill.xmlGrad.stopCount = 2;
+    fill.xmlGrad.stops = stops.data();
+    platform::gfx::BitmapContext ctx(100, 50, platform::gfx::BitmapContext::Origin::kTopLeft);
+    CGPath box;
+    const Point corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+    box.AddLines(corners, 4);
+    box.Close();
+    GdiplusFillPath(&ctx, {0, 0}, {100, 50}, fill, 0, {50, 25}, 0, 0, box);
+    const auto centre = ctx.ToImage().PixelAt(50, 25), corner = ctx.ToImage().PixelAt(2, 25);
+    if (c.painted) {
+      EXPECT_GT(centre.r, 200) << c.tile.left;  // red at the focus
+      // Blue towards the tile's edge: near the box's edge for the box-sized
+      // tile, far outside it for the huge one.
+      if (c.tile.left == 0) {
+        EXPECT_GT(corner.b, 150);
+      } else {
+        EXPECT_GT(corner.r, 200);
+      }
+    } else {
+      EXPECT_EQ(centre.a, 0);
+      EXPECT_EQ(corner.a, 0);
+    }
+    EXPECT_EQ(ctx.refusals(), 0u);
+  }
 }
 
 }  // namespace
