@@ -295,11 +295,8 @@ int CPDGdiplusObjFactory::createGdiplusBrush(CGContext* ctx, tagPOINT position, 
 }
 
 int CPDGdiplusObjFactory::createSolidBrush(CGContext* ctx, const tagPDPptColorFill& fill) {
-  const double alpha = 1.0 - fill.transparency;
   // A colour the layer would refuse would leave the previous one filling.
-  if (!std::isfinite(alpha)) return 1;
-  const uint32_t c = fill.color;
-  ctx->SetFillColor({(c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0, alpha});
+  if (!GdiplusRender::SetSolidFillColor(*ctx, fill.color, fill.transparency)) return 1;
   ctx->FillPath();
   return 1;
 }

@@ -22,13 +22,6 @@ float Direction(const tagPOINT& from, const tagPOINT& to) {
   return CalculateDegree(&a, &b);
 }
 
-tagPDPptFillFormat Solid(uint32_t colour, float transparency) {
-  tagPDPptFillFormat f{};
-  f.kind = 1;
-  f.color.color = colour;
-  f.color.transparency = transparency;
-  return f;
-}
 
 }  // namespace
 
@@ -205,24 +198,12 @@ int CFreeform::strokePath(const tagXmlPath& record) {
   switch (record.strokeType) {
     case 0: return 1;
     case 3:
-      return GdiplusFillPath(p.gc, m_boundOrigin, m_boundSize, Solid(line.color, line.transparency), p.rotation,
+      return GdiplusFillPath(p.gc, m_boundOrigin, m_boundSize, SolidFillFormat(line.color, line.transparency), p.rotation,
                              p.centre, static_cast<unsigned char>(p.flipH), static_cast<unsigned char>(p.flipV),
                              record.path);
     case 4: {
       CGContext* ctx = ContextOf(p);
-      if (ctx == nullptr) return 1;
-      SavedState saved(*ctx);
-      ctx->SetLineCap(platform::gfx::LineCap::kRound);
-      ctx->SetLineJoin(platform::gfx::LineJoin::kMiter);
-      tagPDPptLineFormat plain{};
-      plain.dashStyle = 1;
-      plain.lineStyle = 1;
-      plain.pattern = kPptNone;
-      plain.color = line.color;
-      plain.transparency = line.transparency;
-      plain.width = line.width;
-      plain.startArrowStyle = plain.endArrowStyle = kPptNone;
-      return GdiplusDrawPath(ctx, record.path, plain, p.rotation, p.centre, p.flipH, p.flipV);
+      return ctx != nullptr ? StrokeOpenArrowhead(*ctx, record.path, line, p) : 1;
     }
     case 2: {
       tagPDPptLineFormat copy = line;
@@ -267,10 +248,7 @@ int CFreeform::fillShadow() {
   }
   SavedState saved(*ctx);
   ctx->SetAntialias(true);
-  const double alpha = 1.0 - p.shadow.xml.transparency;
-  if (!std::isfinite(alpha)) return 1;
-  const uint32_t c = p.shadow.xml.color;
-  ctx->SetFillColor({(c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0, alpha});
+  if (!SetSolidFillColor(*ctx, p.shadow.xml.color, p.shadow.xml.transparency)) return 1;
   if (HasInnerShadow(p.shadow)) {
     CGPath placed;
     for (const tagXmlPath& r : m_records) {
@@ -293,8 +271,7 @@ int CFreeform::strokeShadow() {
   if (ctx == nullptr) return 0;
   const auto flipH = static_cast<unsigned char>(p.flipH), flipV = static_cast<unsigned char>(p.flipV);
   tagPDPptLineFormat copy = p.line;
-  const double a = (1 - p.shadow.xml.transparency) * 255.0 * (1 - p.line.transparency);
-  const unsigned char alpha = !(a > 0) ? 0 : a >= 255 ? 255 : static_cast<unsigned char>(a);
+  const unsigned char alpha = ShadowPenAlpha(p.shadow.xml.transparency, p.line.transparency);
   for (const tagXmlPath& r : m_records) {
     if (r.strokeType == 0 || r.path.IsEmpty()) continue;
     if (r.strokeType == 2) copy.startArrowStyle = copy.endArrowStyle = kPptNone;

@@ -20,13 +20,6 @@ bool Finite(const CGAffineTransform& m) {
          std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 
-tagPDPptFillFormat Solid(uint32_t colour, float transparency) {
-  tagPDPptFillFormat f{};
-  f.kind = 1;
-  f.color.color = colour;
-  f.color.transparency = transparency;
-  return f;
-}
 
 tagPDPptFillFormat NoFill() {
   tagPDPptFillFormat f{};
@@ -105,12 +98,9 @@ int GdiplusFillPathShadow(CGContext* ctx, tagPOINT position, tagSIZE size, const
       GetShadowPath(*path, shadow.xml, position, size, rotation, centre, flipH, flipV);
   if (!outline) return 0;
   const tagPDPptFillFormat copy =
-      Solid(shadow.xml.color, 1 - (1 - shadow.xml.transparency) * (1 - GetFillTransparency(fill)));
+      SolidFillFormat(shadow.xml.color, 1 - (1 - shadow.xml.transparency) * (1 - GetFillTransparency(fill)));
   // The solid brush's colour; the outline is filled below.
-  const double alpha = 1.0 - copy.color.transparency;
-  if (!std::isfinite(alpha)) return 1;
-  const uint32_t c = copy.color.color;
-  ctx->SetFillColor({(c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0, alpha});
+  if (!SetSolidFillColor(*ctx, copy.color.color, copy.color.transparency)) return 1;
   ctx->SetAntialias(true);
   if (HasInnerShadow(shadow)) {
     if (shadow.xml.distance <= 1) return 1;
@@ -139,8 +129,7 @@ int GdiplusStrokePathShdow(CGContext* ctx, tagPOINT position, tagSIZE size, cons
   std::optional<CGPath> outline =
       GetShadowPath(*path, shadow.xml, position, size, rotation, centre, flipH, flipV);
   if (!outline) return 0;
-  const double alpha = (1 - shadow.xml.transparency) * 255.0 * (1 - line.transparency);
-  const unsigned char a = !(alpha > 0) ? 0 : alpha >= 255 ? 255 : static_cast<unsigned char>(alpha);
+  const unsigned char a = ShadowPenAlpha(shadow.xml.transparency, line.transparency);
   ctx->SetAntialias(true);
   outline->AddTo(*ctx);
   CPDGdiplusObjFactory::createGdiplusPen(ctx, shadow.xml.color, a, line);
@@ -151,6 +140,11 @@ int GdiplusStrokePathShdow(GraphicContext* gc, tagPOINT position, tagSIZE size, 
                            const tagPDPptShadowFormat& shadow, float rotation, const tagPOINT& centre,
                            unsigned char flipH, unsigned char flipV, const CGPath* path) {
   return GdiplusStrokePathShdow(ContextOf(gc), position, size, line, shadow, rotation, centre, flipH, flipV, path);
+}
+
+unsigned char ShadowPenAlpha(float shadowTransparency, float lineTransparency) {
+  const double a = (1 - shadowTransparency) * 255.0 * (1 - lineTransparency);
+  return !(a > 0) ? 0 : a >= 255 ? 255 : static_cast<unsigned char>(a);
 }
 
 unsigned long GetAdjustedShadowColor(unsigned long colour) {
@@ -237,11 +231,11 @@ int RenderPrstShadow(CGContext* ctx, tagPOINT position, tagSIZE size, const tagP
       thin.width = 1.0f;
       thin.startArrowStyle = thin.endArrowStyle = 1;
       GdiplusDrawPath(ctx, outlines[0], thin, 0, centre, 0, 0);
-      GdiplusFillPath(ctx, position, size, Solid(colour, t), 0, centre, 0, 0, outlines[0]);
+      GdiplusFillPath(ctx, position, size, SolidFillFormat(colour, t), 0, centre, 0, 0, outlines[0]);
     } else if (noFill) {
       paint(outlines[0], NoFill(), ShadowLine(line, colour, t));
     } else {
-      paint(outlines[0], Solid(colour, t), NoLine());
+      paint(outlines[0], SolidFillFormat(colour, t), NoLine());
     }
     return 1;
   }
@@ -250,8 +244,8 @@ int RenderPrstShadow(CGContext* ctx, tagPOINT position, tagSIZE size, const tagP
   tagPDPptLineFormat l1 = NoLine(), l2 = NoLine();
   if (shadow.outlineOption != 0) {
     if (kind == 13) {
-      f1 = Solid(Lighter(colour), t);
-      f2 = Solid(colour, t);
+      f1 = SolidFillFormat(Lighter(colour), t);
+      f2 = SolidFillFormat(colour, t);
     } else {
       f1 = AdjustFillFormat(&shape, 2);
       f2 = AdjustFillFormat(&shape, -2);
@@ -260,8 +254,8 @@ int RenderPrstShadow(CGContext* ctx, tagPOINT position, tagSIZE size, const tagP
     const uint32_t c1 = kind == 13 || kind == 18 ? uint32_t(GetAdjustedShadowColor(colour)) : colour;
     const uint32_t c2 = kind == 17 ? uint32_t(GetAdjustedShadowColor(colour)) : colour;
     if (!noFill) {
-      f1 = Solid(c1, t);
-      f2 = Solid(c2, t);
+      f1 = SolidFillFormat(c1, t);
+      f2 = SolidFillFormat(c2, t);
     }
     l1 = ShadowLine(line, c1, t);
     l2 = ShadowLine(line, c2, t);
@@ -269,9 +263,9 @@ int RenderPrstShadow(CGContext* ctx, tagPOINT position, tagSIZE size, const tagP
     l1 = ShadowLine(line, kind == 13 ? Lighter(colour) : 0, t);
     l2 = ShadowLine(line, colour, t);
   } else if (kind == 13) {
-    f1 = Solid(Lighter(colour), t);
+    f1 = SolidFillFormat(Lighter(colour), t);
     l1 = ShadowLine(line, Lighter(colour), t);
-    f2 = Solid(colour, t);
+    f2 = SolidFillFormat(colour, t);
     l2 = ShadowLine(line, colour, t);
   } else {
     f1 = AdjustFillFormat(&shape, kind == 17 ? -2 : 2);

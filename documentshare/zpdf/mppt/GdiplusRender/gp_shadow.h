@@ -40,6 +40,9 @@ int GdiplusStrokePathShdow(CGContext* ctx, tagPOINT position, tagSIZE size, cons
 int GdiplusStrokePathShdow(GraphicContext* gc, tagPOINT position, tagSIZE size, const tagPDPptLineFormat& line,
                            const tagPDPptShadowFormat& shadow, float rotation, const tagPOINT& centre,
                            unsigned char flipH, unsigned char flipV, const CGPath* path);
+// The integer part of (1 - shadow transparency) x 255 x (1 - line
+// transparency), held to 0..255.
+unsigned char ShadowPenAlpha(float shadowTransparency, float lineTransparency);
 // Each colour byte + 102, at most 255.
 unsigned long GetAdjustedShadowColor(unsigned long colour);
 

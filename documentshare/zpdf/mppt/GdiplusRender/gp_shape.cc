@@ -32,13 +32,6 @@ bool IsFromCenterStyleType(unsigned long t) {
          t == 67 || t == 68 || t == 76 || t == 85 || t == 88 || (t >= 97 && t <= 104);
 }
 
-tagPDPptFillFormat SolidFill(uint32_t colour, float transparency) {
-  tagPDPptFillFormat fill{};
-  fill.kind = 1;
-  fill.color.color = colour;
-  fill.color.transparency = transparency;
-  return fill;
-}
 
 }  // namespace
 
@@ -129,23 +122,10 @@ int CShape::Stroke() {
     if (!entry->HasPath() || !entry->HasStroke()) continue;
     const tagPDPptLineFormat line = LineFor(*entry);
     if (entry->strokeType() == 3) {
-      GdiplusFillPath(p.gc, p.position, p.size, SolidFill(line.color, line.transparency), p.rotation, p.centre,
+      GdiplusFillPath(p.gc, p.position, p.size, SolidFillFormat(line.color, line.transparency), p.rotation, p.centre,
                       flipH, flipV, entry->path());
     } else if (entry->strokeType() == 4) {
-      CGContext* ctx = ContextOf(p.gc);
-      if (ctx == nullptr) continue;
-      SavedState saved(*ctx);
-      ctx->SetLineCap(platform::gfx::LineCap::kRound);
-      ctx->SetLineJoin(platform::gfx::LineJoin::kMiter);
-      tagPDPptLineFormat plain{};
-      plain.dashStyle = 1;
-      plain.lineStyle = 1;
-      plain.pattern = kPptNone;
-      plain.color = line.color;
-      plain.transparency = line.transparency;
-      plain.width = line.width;
-      plain.startArrowStyle = plain.endArrowStyle = kPptNone;
-      GdiplusDrawPath(ctx, entry->path(), plain, p.rotation, p.centre, p.flipH, p.flipV);
+      if (CGContext* ctx = ContextOf(p.gc)) StrokeOpenArrowhead(*ctx, entry->path(), line, p);
     } else {
       GdiplusDrawPath(p.gc, entry->path(), line, p.rotation, p.centre, p.flipH, p.flipV);
     }
@@ -199,10 +179,10 @@ int CShape::Shadow() {
 
 tagPDPptFillFormat* CAdjustFill::GetFillformat() const {
   switch (m_fillType) {
-    case pd_geometric::PathFillDarken: return new tagPDPptFillFormat(SolidFill(0, 0.8f));
-    case pd_geometric::PathFillLighten: return new tagPDPptFillFormat(SolidFill(0xFFFFFF, 0.8f));
-    case pd_geometric::PathFillDarkenMore: return new tagPDPptFillFormat(SolidFill(0, 0.6f));
-    case pd_geometric::PathFillLightenMore: return new tagPDPptFillFormat(SolidFill(0xFFFFFF, 0.6f));
+    case pd_geometric::PathFillDarken: return new tagPDPptFillFormat(SolidFillFormat(0, 0.8f));
+    case pd_geometric::PathFillLighten: return new tagPDPptFillFormat(SolidFillFormat(0xFFFFFF, 0.8f));
+    case pd_geometric::PathFillDarkenMore: return new tagPDPptFillFormat(SolidFillFormat(0, 0.6f));
+    case pd_geometric::PathFillLightenMore: return new tagPDPptFillFormat(SolidFillFormat(0xFFFFFF, 0.6f));
     default: return nullptr;
   }
 }
@@ -349,6 +329,37 @@ bool HasRotation(float angle) { return std::fabs(angle) > 0.0001f; }
 
 float AngleToRadian(float degrees) { return static_cast<float>(degrees * 3.1415926535897 / 180); }
 float RadianToAngle(float radians) { return static_cast<float>(radians * 180 / 3.1415926535897); }
+
+tagPDPptFillFormat SolidFillFormat(uint32_t colour, float transparency) {
+  tagPDPptFillFormat fill{};
+  fill.kind = 1;
+  fill.color.color = colour;
+  fill.color.transparency = transparency;
+  return fill;
+}
+
+bool SetSolidFillColor(CGContext& ctx, uint32_t c, float transparency) {
+  const double alpha = 1.0 - transparency;
+  if (!std::isfinite(alpha)) return false;
+  ctx.SetFillColor({(c & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c >> 16 & 0xFF) / 255.0, alpha});
+  return true;
+}
+
+int StrokeOpenArrowhead(CGContext& ctx, const CGPath& path, const tagPDPptLineFormat& line,
+                        const tagShapeDrawingProperty& p) {
+  SavedState saved(ctx);
+  ctx.SetLineCap(platform::gfx::LineCap::kRound);
+  ctx.SetLineJoin(platform::gfx::LineJoin::kMiter);
+  tagPDPptLineFormat plain{};
+  plain.dashStyle = 1;
+  plain.lineStyle = 1;
+  plain.pattern = kPptNone;
+  plain.color = line.color;
+  plain.transparency = line.transparency;
+  plain.width = line.width;
+  plain.startArrowStyle = plain.endArrowStyle = kPptNone;
+  return GdiplusDrawPath(&ctx, path, plain, p.rotation, p.centre, p.flipH, p.flipV);
+}
 
 unsigned char OpacityByte(double transparency) {
   const double v = (1 - transparency) * 255;

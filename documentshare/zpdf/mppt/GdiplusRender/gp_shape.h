@@ -142,5 +142,14 @@ float RadianToAngle(float radians);
 
 // (1 - transparency) x 255 truncated, held to 0..255 (NaN: 0).
 unsigned char OpacityByte(double transparency);
+// A solid fill record (kind 1), every other field 0.
+tagPDPptFillFormat SolidFillFormat(uint32_t colour, float transparency);
+// Sets the fill colour of a 0x00BBGGRR colour at 1 - transparency; false,
+// leaving the colour, when that is not finite.
+bool SetSolidFillColor(CGContext& ctx, uint32_t colour, float transparency);
+// Strokes an open arrowhead outline: round caps, mitre joins, a plain
+// solid line of the line's colour, transparency and width.
+int StrokeOpenArrowhead(CGContext& ctx, const CGPath& path, const tagPDPptLineFormat& line,
+                        const tagShapeDrawingProperty& property);
 
 }  // namespace GdiplusRender

@@ -1,10 +1,8 @@
 // Seeds for the freeform fuzz target: marked lists of one and two blocks
 // with lines, curves and closed figures, under solid, hatch and gradient
 // fills, arrowheads and described and preset shadows.
-#include <cstdio>
-#include <string>
-
 #include "fuzz/documentshare/zpdf/mppt/pdppt/gp_freeform_fuzz_input.h"
+#include "fuzz/documentshare/zpdf/mppt/pdppt/seed_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -47,11 +45,7 @@ int main(int argc, char** argv) {
       in.marks = s.marks;
       in.points = s.points;
       const std::vector<uint8_t> bytes = gpfreeformfuzz::Encode(in);
-      const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
-      FILE* f = std::fopen(path.c_str(), "wb");
-      if (f == nullptr) return 1;
-      const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-      if (std::fclose(f) != 0 || !ok) return 1;
+      if (!pdpptseeds::WriteSeed(argv[1], n++, bytes)) return 1;
     }
   return 0;
 }

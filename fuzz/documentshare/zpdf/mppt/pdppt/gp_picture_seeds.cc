@@ -1,9 +1,7 @@
 // Seeds for the picture fill fuzz target: small pictures made by our own
 // PNG, JPEG and GIF writers under stretch, tile, crops and adjustments.
-#include <cstdio>
-#include <string>
-
 #include "fuzz/documentshare/zpdf/mppt/pdppt/gp_picture_fuzz_input.h"
+#include "fuzz/documentshare/zpdf/mppt/pdppt/seed_writer.h"
 #include "platform/gfx/image.h"
 
 int main(int argc, char** argv) {
@@ -33,11 +31,7 @@ int main(int argc, char** argv) {
       in.dataKind = kinds[i];
       in.image = encoded[i];
       const std::vector<uint8_t> bytes = gppicturefuzz::Encode(in);
-      const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
-      FILE* f = std::fopen(path.c_str(), "wb");
-      if (f == nullptr) return 1;
-      const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-      if (std::fclose(f) != 0 || !ok) return 1;
+      if (!pdpptseeds::WriteSeed(argv[1], n++, bytes)) return 1;
     }
   return 0;
 }
