@@ -326,7 +326,14 @@ int createRectPathGradientBrush(CGContext* ctx, tagPOINT position, tagSIZE size,
   if (w > platform::gfx::Image::kMaxSide || h > platform::gfx::Image::kMaxSide ||
       uint64_t(w) * uint64_t(h) > platform::gfx::Image::kMaxPixels)
     return 0;
-  platform::gfx::BitmapContext bitmap(static_cast<int>(w), static_cast<int>(h));
+  // The bitmap's rows run the way the target's user space runs on the
+  // device, so it is drawn unflipped: y up under a mirroring transform,
+  // else y down.
+  const platform::gfx::AffineTransform ctm = ctx->CurrentTransform();
+  const bool mirrored = ctm.a * ctm.d - ctm.b * ctm.c < 0;
+  platform::gfx::BitmapContext bitmap(static_cast<int>(w), static_cast<int>(h),
+                                      mirrored ? platform::gfx::BitmapContext::Origin::kBottomLeft
+                                               : platform::gfx::BitmapContext::Origin::kTopLeft);
   bitmap.Translate(double(-l), double(-top));
   const Point f = P(c), lt{double(t.left), double(t.top)}, lb{double(t.left), double(t.bottom)},
               rb{double(t.right), double(t.bottom)}, rt{double(t.right), double(t.top)};
@@ -335,9 +342,7 @@ int createRectPathGradientBrush(CGContext* ctx, tagPOINT position, tagSIZE size,
   if (d == 1 || d == 2 || d == 4) GradientTriangleFill(&bitmap, f, rb, rt, g);
   if (d == 0 || d == 1 || d == 2) GradientTriangleFill(&bitmap, f, rt, lt, g);
   ctx->ClipToPath();
-  platform::gfx::ImageDraw how;
-  how.follow_transform = true;
-  ctx->DrawImage(Rect(double(l), double(top), double(w), double(h)), bitmap.Snapshot(), how);
+  ctx->DrawImage(Rect(double(l), double(top), double(w), double(h)), bitmap.Snapshot());
   return 1;
 }
 

@@ -267,5 +267,28 @@ TEST(PathGradient, RectanglePainterOnABitmap) {
   }
 }
 
+// A corner focus (style 5, variant 1: top left) follows the shape's flip.
+TEST(PathGradient, CornerFocusFollowsTheFlip) {
+  for (unsigned char flipV : {0, 1}) {
+    auto x = generateXmlGradFill(TwoColours(5, 1));
+    ASSERT_TRUE(x);
+    x->stops = {{0x0000FF, 0, 0}, {0xFF0000, 0, 100}};  // red at the focus
+    x->fill.stops = x->stops.data();
+    x->fill.rotateWithShape = 1;
+    tagPDPptFillFormat fill{};
+    fill.kind = 13;
+    fill.xmlGrad = x->fill;
+    platform::gfx::BitmapContext ctx(100, 50, platform::gfx::BitmapContext::Origin::kTopLeft);
+    CGPath box;
+    const Point corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+    box.AddLines(corners, 4);
+    box.Close();
+    GdiplusFillPath(&ctx, {0, 0}, {100, 50}, fill, 0, {50, 25}, 0, flipV, box);
+    const auto top = ctx.ToImage().PixelAt(2, 2), bottom = ctx.ToImage().PixelAt(2, 47);
+    EXPECT_GT(flipV ? bottom.r : top.r, 200) << int(flipV);
+    EXPECT_LT(flipV ? top.r : bottom.r, 200) << int(flipV);
+  }
+}
+
 }  // namespace
 }  // namespace GdiplusRender
