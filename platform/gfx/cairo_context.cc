@@ -469,14 +469,24 @@ void CairoContext::DrawImage(const Rect& rect, const RetainedImage& image, const
     cairo_matrix_init(&m, sx, 0, 0, sy, -rect.x() * sx, -rect.y() * sy);
   cairo_pattern_t* p = cairo_pattern_create_for_surface(surface);
   cairo_pattern_set_matrix(p, &m);
-  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-  if (!how.smooth) cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(p, how.tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+  if (!how.smooth)
+    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  else if (how.best)
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BEST);
   PathAside aside(cr_);
-  cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
-  Painted(false, [&] {
-    cairo_set_source(cr_, p);
-    cairo_fill_preserve(cr_);
-  });
+  if (how.tile) {
+    Painted(false, [&] {
+      cairo_set_source(cr_, p);
+      cairo_paint(cr_);
+    });
+  } else {
+    cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+    Painted(false, [&] {
+      cairo_set_source(cr_, p);
+      cairo_fill_preserve(cr_);
+    });
+  }
   cairo_pattern_destroy(p);
   if (part) cairo_surface_destroy(part);
 }

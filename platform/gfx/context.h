@@ -44,6 +44,11 @@ struct ImageDraw {
   bool follow_transform = false;
   // false: nearest pixel when scaling (for pixel-exact copies).
   bool smooth = true;
+  // true: the slowest, best filter when scaling (smooth stays true).
+  bool best = false;
+  // true: the image repeats from rect in every direction and paints the
+  // whole clip, one copy per rect.
+  bool tile = false;
 };
 
 class Context {

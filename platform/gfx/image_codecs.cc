@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/gfx/image.h"
+#include "platform/gfx/image_source.h"
 
 namespace platform::gfx {
 
@@ -73,19 +74,6 @@ struct JpegError {
 
 void JpegFail(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
 void JpegQuiet(j_common_ptr) {}
-
-struct GifReader {
-  std::span<const uint8_t> data;
-  size_t pos = 0;
-};
-
-int GifRead(GifFileType* gif, GifByteType* out, int length) {
-  auto* r = static_cast<GifReader*>(gif->UserData);
-  const size_t n = std::min(size_t(std::max(length, 0)), r->data.size() - r->pos);
-  std::memcpy(out, r->data.data() + r->pos, n);
-  r->pos += n;
-  return int(n);
-}
 
 int GifWrite(GifFileType* gif, const GifByteType* in, int length) {
   auto* v = static_cast<std::vector<uint8_t>*>(gif->UserData);
@@ -238,68 +226,9 @@ std::optional<std::vector<uint8_t>> Image::EncodeJpeg(int quality) const {
 }
 
 std::optional<Image> Image::FromGifData(std::span<const uint8_t> data) {
-  const std::optional<Info> info = SniffGif(data);
-  if (!info) return std::nullopt;
-  GifReader reader{data};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&reader, GifRead, &error);
-  if (!gif) return std::nullopt;
-  std::optional<Image> result;
-  int transparent = -1;
-  for (bool done = false; !done;) {
-    GifRecordType type;
-    if (DGifGetRecordType(gif, &type) == GIF_ERROR) break;
-    if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) break;
-      // Graphic control: byte 1 bit 0 says byte 4 is the transparent index.
-      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4)
-        transparent = (ext[1] & 1) ? ext[4] : -1;
-      while (ext) {
-        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) {
-          done = true;
-          break;
-        }
-      }
-      continue;
-    }
-    if (type != IMAGE_DESC_RECORD_TYPE) break;  // the end, or something unknown
-    if (DGifGetImageDesc(gif) == GIF_ERROR) break;
-    const GifImageDesc& desc = gif->Image;
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map || !map->Colors || !SidesOk(uint64_t(std::max(desc.Width, 0)),
-                                         uint64_t(std::max(desc.Height, 0))))
-      break;
-    std::vector<GifPixelType> line(size_t(desc.Width));
-    Image img(info->width, info->height);
-    // Rows in file order; interlaced frames store rows in four passes.
-    std::vector<int> rows;
-    if (desc.Interlace) {
-      const std::pair<int, int> passes[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
-      for (auto [start, step] : passes)
-        for (int y = start; y < desc.Height; y += step) rows.push_back(y);
-    } else {
-      for (int y = 0; y < desc.Height; ++y) rows.push_back(y);
-    }
-    bool ok = true;
-    for (int y : rows) {
-      if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) {
-        ok = false;
-        break;
-      }
-      for (int x = 0; x < desc.Width; ++x) {
-        const int index = line[size_t(x)];
-        if (index == transparent || index >= map->ColorCount) continue;
-        const GifColorType& c = map->Colors[index];
-        img.SetPixel(desc.Left + x, desc.Top + y, {c.Red, c.Green, c.Blue, 255});
-      }
-    }
-    if (ok) result = std::move(img);
-    done = true;
-  }
-  DGifCloseFile(gif, &error);
-  return result;
+  if (!SniffGif(data)) return std::nullopt;
+  std::optional<ImageSource> source = ImageSource::FromData(data, 1);
+  return source ? source->Frame(0) : std::nullopt;
 }
 
 std::optional<std::vector<uint8_t>> Image::EncodeGif() const {

@@ -180,6 +180,8 @@ std::string RecordingContext::Op::ToString() const {
       if (!image_draw.source.IsEmpty()) s += Cat({" from ", RectText(image_draw.source)});
       if (image_draw.follow_transform) s += " follow-transform";
       if (!image_draw.smooth) s += " nearest";
+      if (image_draw.best) s += " best";
+      if (image_draw.tile) s += " tile";
       break;
     case K::kDrawText: case K::kDrawTextLayout:
       s += Cat({" \"", text, "\" at ", PointText(points[0]), " ", FontText(font),

@@ -163,6 +163,7 @@ void ClassicArrows(tagPDPptLineFormat& line, const tagPDLineArrowhead& a) {
 }  // namespace
 
 void SetPptTickSource(PptTickSource source) { g_tickSource = source; }
+uint32_t PptTicks() { return Ticks(); }
 
 uint32_t ConvertPDColorToWindowsColor(const tagPDColor& c) {
   return uint32_t(c.red) | uint32_t(c.green) << 8 | uint32_t(c.blue) << 16;

@@ -328,6 +328,8 @@ long DMatrixPoints(tagPOINT* points, long count, tagDMatrix* matrix);
 // Frees the picture data or stops the fill's kind holds and clears them.
 void ReleasePptFillFormat(tagPDPptFillFormat& fill);
 
-// The tick source of picture start times; null restores GetTickCount.
+// The tick source of picture start times and of animated picture frames;
+// null restores GetTickCount.
 using PptTickSource = uint32_t (*)();
 void SetPptTickSource(PptTickSource source);
+uint32_t PptTicks();

@@ -16,6 +16,14 @@ class GpPath {
       : path_(std::move(path)), fillType_(fill), strokeType_(stroke) {}
 
   const CGPath& path() const { return path_; }
+  // An arrowhead walker that found no head leaves an entry without a path.
+  bool HasPath() const { return !path_.IsEmpty(); }
+  bool HasFill() const { return fillType_ != pd_geometric::PathFillNone; }
+  bool IsNormFill() const { return fillType_ == pd_geometric::PathFillNormal; }
+  bool IsNoneFill() const { return fillType_ == pd_geometric::PathFillNone; }
+  bool HasStroke() const { return strokeType_ != pd_geometric::PathStrokeNone; }
+  bool NoHeadStroke() const { return strokeType_ == pd_geometric::PathStrokeNoHead; }
+  bool IsAlwarsStrokeForShadow() const { return strokeType_ == pd_geometric::PathStrokeShadowAlways; }
   pd_geometric::PathFillType fillType() const { return fillType_; }
   pd_geometric::PathStrokeType strokeType() const { return strokeType_; }
 

@@ -4,26 +4,12 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/mppt/GdiplusRender/gp_util.h"
 #include "documentshare/zpdf/mppt/pdpptpys.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/retained.h"
 
-namespace {
-
-// Restores the graphics state on every way out.
-class SavedState {
- public:
-  explicit SavedState(CGContext& ctx) : m_ctx(ctx) { m_ctx.Save(); }
-  ~SavedState() { m_ctx.Restore(); }
-  SavedState(const SavedState&) = delete;
-  SavedState& operator=(const SavedState&) = delete;
-
- private:
-  CGContext& m_ctx;
-};
-
-// The cell as an opaque image, row 0 at the top.
-platform::gfx::RetainedImage PatternCell(const unsigned char* block) {
+platform::gfx::RetainedImage PatternCellImage(const unsigned char* block) {
   platform::gfx::Image cell(kPatternCellSide, kPatternCellSide);
   for (int y = 0; y < kPatternCellSide; ++y)
     for (int x = 0; x < kPatternCellSide; ++x) {
@@ -32,8 +18,6 @@ platform::gfx::RetainedImage PatternCell(const unsigned char* block) {
     }
   return platform::gfx::RetainedImage(cell);
 }
-
-}  // namespace
 
 bool GdiplusSetPenDashStyle(CGContext* ctx, unsigned long dashStyle, unsigned long unit) {
   if (ctx == nullptr) return false;
@@ -64,7 +48,7 @@ int SetLineJoinStyle(CGContext* ctx, int joinStyle) {
 int CPDGdiplusObjFactory::createGdiplusPen(CGContext* ctx, unsigned long colour, unsigned char alpha,
                                            const tagPDPptLineFormat& line) {
   if (ctx == nullptr) return 0;
-  SavedState saved(*ctx);
+  GdiplusRender::SavedState saved(*ctx);
   // NaN, infinite and widths below 1 stroke 1 wide.
   const float width = line.width >= 1.0f && std::isfinite(line.width) ? line.width : 1.0f;
   ctx->SetLineWidth(width);
@@ -74,7 +58,7 @@ int CPDGdiplusObjFactory::createGdiplusPen(CGContext* ctx, unsigned long colour,
     unsigned char* block = CreatePDPatternPackedDIB(static_cast<uint32_t>(line.pattern), line.color,
                                                     line.backColor);
     if (block == nullptr) return 0;
-    ctx->SetStrokePattern(PatternCell(block));
+    ctx->SetStrokePattern(PatternCellImage(block));
     PDFreeMem(block);
   }
   SetLineJoinStyle(ctx, static_cast<int>(line.joinStyle));

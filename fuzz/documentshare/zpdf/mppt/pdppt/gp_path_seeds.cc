@@ -1,9 +1,7 @@
 // Seeds for the path walker fuzz target: a closed triangle, an open
 // polyline, curves, an ellipse and arcs of both directions.
-#include <cstdio>
-#include <string>
-
 #include "fuzz/documentshare/zpdf/mppt/pdppt/gp_path_fuzz_input.h"
+#include "fuzz/documentshare/zpdf/mppt/pdppt/seed_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -28,11 +26,7 @@ int main(int argc, char** argv) {
     in.points = s.points;
     in.types = s.types;
     const std::vector<uint8_t> bytes = gppathfuzz::Encode(in);
-    const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return 1;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) return 1;
+    if (!pdpptseeds::WriteSeed(argv[1], n++, bytes)) return 1;
   }
   return 0;
 }
