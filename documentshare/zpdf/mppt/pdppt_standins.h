@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "documentshare/zpdf/mppt/pdpptrn.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
@@ -78,6 +79,13 @@ void ResetTextBoxShadowCalls();
 // page answers 0.
 int TransitSlide(void* oldTarget, void* newTarget, unsigned long value, CPDWbPage* page, void* extra);
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b);
+// The entry-effect steps it was asked to play, in order.
+struct PlayedEffect {
+  CPDShapeGroup* group;
+  unsigned short effect;
+};
+const std::vector<PlayedEffect>& GetPlayedEffects();
+void ResetPlayedEffects();
 
 // The older painter: draws nothing, answers 1; counts its calls for tests.
 int WindowsPlayPicture(GraphicContext* gc, tagPDPptShapePicture& picture, tagPDPptFillFormat& fill,

@@ -16,6 +16,7 @@
 
 class CPDShape;
 class CPDParagraph;
+struct tagPDTextAnimation;
 
 struct tagPDTextBox {
   int16_t leftInset, topInset, rightInset, bottomInset;  // twips
@@ -58,6 +59,20 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   void InitializeParagraph();
   const std::vector<CPDParagraph*>& GetParagraphs() const { return m_aParagraph; }
   void ClearAnimInfo();
+
+  // Stand-ins until the text frame's layout and build steps are written
+  // (pd_text_box_standins.cc): dim and hide keep flags only, and each
+  // paragraph counts as one build part and one child step.
+  void Dim(tagPDColor colour);
+  void UnDim();
+  void Hide();
+  void UnHide();
+  bool IsDimed() const { return m_bDimmed != 0; }
+  bool IsHidden() const { return m_bHidden != 0; }
+  bool BuildAnimInfo();
+  unsigned long GetAnimatingSteps(const tagPDTextAnimation& animation);
+  unsigned long GetAnimatingChildSteps(CPDShape* shape, unsigned long step, const tagPDTextAnimation& animation);
+  void SetTagName(const wchar_t* name, const wchar_t* text, CPDDocument* doc);
 
   unsigned long GetSerializeSize() override { return 32 + 4ul * m_rec.paragraphCount; }
 
