@@ -84,21 +84,34 @@ void CPDShape::WriteShapeBody(CPDArchive& ar) {
      << static_cast<unsigned int>(shadow) << static_cast<unsigned int>(m_rec.textBoxID);
 }
 
-bool CPDShape::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) { return ReadShapeBody(ar); }
+bool CPDShape::ReadKindData(CPDArchive&, bool, long, unsigned long) { return true; }
+
+void CPDShape::WriteKindData(CPDArchive&, bool) {}
+
+bool CPDShape::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long budget, CPDWbPage*) {
+  const long start = ar.GetPosition();
+  return ReadShapeBody(ar) && ReadKindData(ar, true, start, budget);
+}
 
 bool CPDShape::Do_Write(CPDArchive& ar, CPDDoc&) {
   RestoreProperties();
   SeekObjectHeader(ar, 4);
   WriteShapeBody(ar);
+  WriteKindData(ar, true);
   return true;
 }
 
-bool CPDShape::Do_Read_Early(CPDArchive& ar) { return ReadHeader_Early(ar) != 0 && ReadShapeBody(ar); }
+bool CPDShape::Do_Read_Early(CPDArchive& ar) {
+  if (ReadHeader_Early(ar) == 0) return false;
+  const long start = ar.GetPosition();
+  return ReadShapeBody(ar) && ReadKindData(ar, false, start, 0);
+}
 
 bool CPDShape::Do_Write_Early(CPDArchive& ar) {
   RestoreProperties();
   return PDWriteEarlyRecord(*this, ar, 4, [&] {
     WriteShapeBody(ar);
+    WriteKindData(ar, false);
     return true;
   });
 }
@@ -109,9 +122,25 @@ bool CPDShape::ReadShapeObjectFromArchive(CPDArchive& ar, CPDDocument& doc, unsi
   return ReadShapeBody(ar);
 }
 
-void CPDShape::Draw(void*, tagPDPoint, CPDWbPage*) {}
+bool CPDShape::Draw(void*, tagPDPoint, CPDWbPage*) { return false; }
 
-void CPDShape::DrawTextBox(void*, tagPDPoint, CPDWbPage*) {}
+bool CPDShape::DrawTextBox(void*, CPDWbPage*) { return false; }
+
+bool CPDShape::PassesDrawGate() const {
+  if (m_bHidden != 0 && (m_pShapeGroup == nullptr || !m_pShapeGroup->IsAnimating())) return false;
+  return GetVisibility() != 0;
+}
+
+tagPDPoint CPDShape::TakeDrawCentroid(tagPDPoint at, bool byShift) {
+  if (m_bCustomDraw != 0) {
+    m_bCustomDraw = 0;
+    return m_ptCentroid;
+  }
+  const tagPDSize half = byShift ? tagPDSize{m_rec.size.cx >> 1, m_rec.size.cy >> 1}
+                                 : tagPDSize{m_rec.size.cx / 2, m_rec.size.cy / 2};
+  m_ptCentroid = tagPDPoint{at.x + half.cx, at.y + half.cy};
+  return m_ptCentroid;
+}
 
 // ---- formats and text box ------------------------------------------------------
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "documentshare/image/gem_types.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
@@ -20,6 +21,7 @@ class CPDShadowFormat;
 class CPDThreeDFormat;
 class CPDTextBox;
 class CPDShapeGroup;
+struct tagPDShadowFormat;
 
 struct tagPDShape {
   unsigned char shapeType;  // 0 general, 1 auto shape, 13 picture, 16 media
@@ -69,8 +71,9 @@ class CPDShape : public CPDIDObject {
   // type there).
   bool ReadShapeObjectFromArchive(CPDArchive& ar, CPDDocument& doc, unsigned char mode);
 
-  // Drawing at the group's placement; the base draws nothing.
-  virtual void Draw(void* context, tagPDPoint placement, CPDWbPage* page);
+  // Drawing at the group's placement; the base draws nothing. context
+  // points to the current GraphicContext pointer. The renderer's result.
+  virtual bool Draw(void* context, tagPDPoint placement, CPDWbPage* page);
   using CPDObject::Draw;
   virtual unsigned char GetAutoShapeType() { return 255; }
 
@@ -128,7 +131,27 @@ class CPDShape : public CPDIDObject {
   CPDTextBox* GetCPDTextBox(CPDWbPage* page);
   // A filled or outlined frame shows.
   bool IsVisibleFrame();
-  virtual void DrawTextBox(void* context, tagPDPoint placement, CPDWbPage* page);
+  virtual bool DrawTextBox(void* context, CPDWbPage* page);
+
+  // Display bounds, twips, cached at the first request (all zero: not yet
+  // computed): the shape with its outline and shadow, and with its text
+  // box too.
+  void SetDisplayBoundRect();
+  virtual tagPDRect GetDisplayBoundRect();
+  tagPDRect GetShapeDisplayBoundRect();
+  // Rotation, line, shadow and 3-D, in this order.
+  void InflateDisplayBoundRect(tagPDRect* rect);
+  virtual void InflateByRotation(tagPDRect* rect);
+  virtual void InflateByLineFormat(tagPDRect* rect);
+  virtual void InflateByShadowFormat(tagPDRect* rect);
+  virtual void InflateByThreeDFormat(tagPDRect* rect);
+  // The rectangle grows to hold the shadow outline of the points; it is
+  // left as it was when no outline can be made.
+  static void ComputeBoundedRectByShadow(const tagGemIntPoint* points, unsigned int count,
+                                         const tagPDShadowFormat& shadow, tagGemIntPoint centre, int16_t rotation,
+                                         tagPDRect* rect);
+  static float PDRotationToWindowsRotation(int16_t tenths);
+  static float ConvertPDPercentToPPTPercent(int32_t percent);
 
   // Dim and hide (requested through the group).
   virtual void Dim(tagPDColor colour);
@@ -150,8 +173,21 @@ class CPDShape : public CPDIDObject {
   tagPDPoint GetOrgPosition() const { return m_ptOrgPosition; }
   tagPDSize GetOrgSize() const { return m_szOrgSize; }
   float GetOpacity() const { return m_fOpacity; }
+  bool ArePropertiesSaved() const { return m_bPropertiesSaved != 0; }
 
  protected:
+  // A kind's data after the base body. budget: the body's bytes in the
+  // current form (0 early), start: where the body began.
+  virtual bool ReadKindData(CPDArchive& ar, bool current, long start, unsigned long budget);
+  virtual void WriteKindData(CPDArchive& ar, bool current);
+  // The gate of the kinds' drawing: a hidden shape draws only while its
+  // group builds, never without a group; an invisible one never.
+  bool PassesDrawGate() const;
+  // The centre a kind draws about: the stored one once after an entry
+  // effect set the custom draw flag, else placement plus half the size
+  // (halved by shift, or by division for the point-list kinds); stored.
+  tagPDPoint TakeDrawCentroid(tagPDPoint placement, bool byShift);
+
   tagPDShape m_rec{};
 
  private:

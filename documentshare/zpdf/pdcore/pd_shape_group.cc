@@ -195,6 +195,7 @@ bool CPDShapeGroup::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long budget, CPDWb
     int32_t extra = 0;
     ar >> extra;
     ok = !scope.Failed();
+    m_bReadExtraCount = ok;
     // A count claiming more entries than the record holds is refused.
     if (ok && extra > 0) {
       ok = static_cast<unsigned long long>(extra) * kEntrySize <= left() && ReadEntries(ar, page, extra);
@@ -211,7 +212,7 @@ bool CPDShapeGroup::Do_Write(CPDArchive& ar, CPDDoc&) {
   WriteCore(ar);
   const uint16_t kind = m_rec.kind >= 1 && m_rec.kind <= 5 ? static_cast<uint16_t>(m_rec.kind) : 0;
   ar << static_cast<unsigned int>(m_rec.tagsID) << kind;
-  if (m_rec.shapeCount < m_items.size()) {
+  if (m_rec.shapeCount < m_items.size() || m_bReadExtraCount) {
     ar << static_cast<int32_t>(m_items.size() - m_rec.shapeCount);
     WriteEntries(ar, m_rec.shapeCount, m_items.size());
   }

@@ -105,6 +105,13 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   bool HasTransparencyFill() const { return (m_rec.flags & kFlagTransparent) != 0; }
   // Position to position plus size.
   void GetNormalBoundRect(tagPDRect* rect) const;
+  // The union of the shapes' display bounds, kept in the record (a stored
+  // rectangle is used as it is).
+  void SetDisplayBoundRect();
+  // The whole group's bounds, or those of the part being built.
+  void GetDisplayBoundRect(tagPDRect* rect, bool whole);
+  // What the kinds draw now: bit 0x01 the shape body, 0x02 the text box.
+  unsigned char GetDrawFlag();
 
   // Drawing: the items in stored order; the second form draws the group as
   // if its build were over when asBuilt is set.
@@ -223,6 +230,8 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   float m_fOpacity = 1.0f;
   unsigned char* m_pMaskBits = nullptr;  // PDAllocMem
   unsigned char m_bPropertiesSaved = 0;
+  // Written back as read, so bytes kept after it stay where they were.
+  bool m_bReadExtraCount = false;
 };
 
 // Registers the shape group, the shape classes and the shape record reader

@@ -73,6 +73,19 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   unsigned long GetAnimatingSteps(const tagPDTextAnimation& animation);
   unsigned long GetAnimatingChildSteps(CPDShape* shape, unsigned long step, const tagPDTextAnimation& animation);
   void SetTagName(const wchar_t* name, const wchar_t* text, CPDDocument* doc);
+  // The layout's rectangles: the whole box, and the part being built;
+  // the stand-in keeps the one it is given.
+  tagPDRect GetDisplayBoundRect() const { return m_rcDisplay; }
+  tagPDRect GetCurrentDisplayBoundRect() const { return m_rcDisplay; }
+  void SetDisplayBoundRect(const tagPDRect& rect) { m_rcDisplay = rect; }
+  // Draws the paragraphs; the stand-in counts its calls.
+  using CPDObject::Draw;
+  void Draw(void* context, CPDWbPage* page) override {
+    (void)context;
+    (void)page;
+    ++m_nDrawCalls;
+  }
+  int GetDrawCount() const { return m_nDrawCalls; }
 
   unsigned long GetSerializeSize() override { return 32 + 4ul * m_rec.paragraphCount; }
 
@@ -115,4 +128,5 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   tagPDSize m_szOrgRefSize{}, m_szCurRefSize{};
   int16_t m_nOrgRefRotation = 0, m_nOrgAnimCenterRotation = 0, m_nCurRefRotation = 0;
   unsigned char m_bPropertiesSaved = 0;
+  int m_nDrawCalls = 0;
 };

@@ -300,3 +300,21 @@ TEST_F(ShapeTest, AShapeIsPlacedByOneGroupOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pdshapetest;
+
+// Found by the fuzz target: a record whose extra count says 0, followed by
+// bytes the reader keeps, was written without the count, so the kept
+// bytes were read as a count the next time.
+TEST_F(ShapeTest, AnExtraCountReadIsWrittenBackBeforeTheKeptBytes) {
+  const Bytes record = Hex("08 03 50 34000000 01 00 00 0000 0000 0000 0000 0000 0000"
+                           "FFFFFFFF FFFFFFFF FFFFFFFF 00000000 0000 00000000 0A00FFFF 02000000");
+  CPDShapeGroup g;
+  g.SetPDDocument(&doc);
+  ASSERT_TRUE(pdobjtest::Read(g, record, PDSER_CURRENT));
+  EXPECT_EQ(pdobjtest::Write(g, PDSER_CURRENT), record);
+}
+
+}  // namespace

@@ -45,8 +45,9 @@ struct DrawLog {
 class RecordingShape : public CPDShape {
  public:
   RecordingShape(std::string tag, DrawLog* log) : m_tag(std::move(tag)), m_pLog(log) {}
-  void Draw(void* context, tagPDPoint at, CPDWbPage*) override {
+  bool Draw(void* context, tagPDPoint at, CPDWbPage*) override {
     if (context != nullptr && m_pLog != nullptr) m_pLog->calls.emplace_back(m_tag, at);
+    return true;
   }
 
  private:
