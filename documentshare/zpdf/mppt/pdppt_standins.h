@@ -86,6 +86,10 @@ struct PlayedEffect {
 };
 const std::vector<PlayedEffect>& GetPlayedEffects();
 void ResetPlayedEffects();
+// Called for each step played, as the effect would draw the group then;
+// null for none.
+using AnimateObserver = void (*)(CPDShapeGroup* group, void* context, CPDWbPage* page);
+void SetAnimateObserver(AnimateObserver observer);
 
 // The older painter: draws nothing, answers 1; counts its calls for tests.
 int WindowsPlayPicture(GraphicContext* gc, tagPDPptShapePicture& picture, tagPDPptFillFormat& fill,
