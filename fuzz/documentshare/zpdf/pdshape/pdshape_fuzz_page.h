@@ -11,9 +11,9 @@
 
 namespace pdshapefuzz {
 
-// First input byte: bit 0 the early form, bit 1 group records (else
-// shape records).
-constexpr unsigned char kEarly = 1, kGroups = 2;
+// First input byte: bit 0 the early form, bit 1 group records, bit 2
+// shape records of every kind through the factory (else base shapes).
+constexpr unsigned char kEarly = 1, kGroups = 2, kKinds = 4;
 
 // Three shapes on the page, ids in the order added.
 inline std::vector<CPDShape*> AddShapes(CPDDocument& doc, CPDWbPage& page) {

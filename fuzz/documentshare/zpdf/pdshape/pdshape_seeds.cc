@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
 #include "fuzz/documentshare/zpdf/pdshape/pdshape_fuzz_page.h"
 
 namespace {
@@ -64,6 +66,33 @@ int main(int argc, char** argv) {
       Save(dir + "/group" + std::to_string(n) + form, static_cast<unsigned char>(early | pdshapefuzz::kGroups), one);
     }
     Save(dir + "/groups_all" + form, static_cast<unsigned char>(early | pdshapefuzz::kGroups), groups);
+
+    // One shape of each kind, for documents before and from version 100.
+    CPDMemArchive byKind;
+    {
+      CPDShapeAutoBoxedShape boxed;
+      boxed.SetPDShapeAutoBoxedShapeStru(tagPDShapeAutoBoxedShape{1});
+      CPDShapeAutoShape adjustable;
+      adjustable.SetPDShapeAutoShapeStru(tagPDShapeAutoShape{5, 2});
+      adjustable.SetExtraData(static_cast<unsigned char*>(PDAllocMem(8)), 8);
+      CPDShapeAutoPolyline poly;
+      poly.SetPDShapeAutoPolylineStru(tagPDShapeAutoPolyline{201, 3});
+      poly.SetExtraData(static_cast<unsigned char*>(PDAllocMem(12)), 12);
+      CPDShapeAutoFreeform free;
+      free.SetPDShapeAutoFreeformStru(tagPDShapeAutoFreeform{202, 2});
+      free.SetExtraData(static_cast<unsigned char*>(PDAllocMem(8)), 8, static_cast<unsigned char*>(PDAllocMem(2)), 2);
+      CPDShape* all[] = {&boxed, &adjustable, &poly, &free};
+      for (CPDShape* s : all) {
+        s->SetPDDocument(&doc);
+        s->SetObjectID(3);
+        s->SetShapeSize(tagPDSize{300, 200});
+        s->SerializeToArchive(byKind, mode);
+      }
+    }
+    for (unsigned char v : {0, 8}) {
+      Save(dir + "/kinds" + std::to_string(v) + form, static_cast<unsigned char>(early | pdshapefuzz::kKinds | v),
+           byKind);
+    }
   }
   return 0;
 }
