@@ -13,6 +13,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 
 namespace {
@@ -381,5 +382,11 @@ void RegisterShapeKinds() {
   });
   CPDObjectFactory::RegisterShape(PDShapeClass::AutoFreeform, []() -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDShapeAutoFreeform>();
+  });
+  CPDObjectFactory::RegisterShape(PDShapeClass::Picture, []() -> std::unique_ptr<CPDIDObject> {
+    return std::make_unique<CPDShapePicture>();
+  });
+  CPDObjectFactory::RegisterShape(PDShapeClass::Media, []() -> std::unique_ptr<CPDIDObject> {
+    return std::make_unique<CPDShapeMedia>();
   });
 }

@@ -380,3 +380,109 @@ TEST_F(ShapeKindsDrawTest, PageOfEveryKindDrawsInStoredOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pdshapetest;
+using pdobjtest::Concat;
+
+TEST_F(ShapeKindsTest, PictureAndMediaBodiesByHand) {
+  struct Case {
+    const char* name;
+    const char* body;  // base, then the kind's body
+    unsigned char kind;
+  } cases[] = {
+      {"picture", "0D 10 E803 F401 0000 FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF"
+                  "010203 3412 7856 0F00 1E00 2D00 3C00 13 50 14 07000000",
+       13},
+      {"sound", "10 00 E803 F401 0000 FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF 01 05000000", 16},
+      {"movie", "10 00 E803 F401 0000 FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF 02 06000000", 16},
+      {"media without an object", "10 00 E803 F401 0000 FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF 03", 16},
+  };
+  for (const Case& c : cases) {
+    for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
+      SCOPED_TRACE(std::string(c.name) + (mode == PDSER_EARLY ? " early" : " current"));
+      const Bytes body = Hex(c.body);
+      const Bytes head = mode == PDSER_CURRENT ? Concat(Hex("08 03 51"), U32(static_cast<uint32_t>(8 + body.size())))
+                                               : Concat(Hex("51 03"), U32(static_cast<uint32_t>(7 + body.size())));
+      const Bytes record = Concat(Concat(head, Hex("01")), body);
+      auto obj = ReadRecord(record, mode);
+      ASSERT_TRUE(obj);
+      EXPECT_EQ(dynamic_cast<CPDShape*>(obj.get())->GetShapeType(), c.kind);
+      if (auto* p = dynamic_cast<CPDShapePicture*>(obj.get())) {
+        const tagPDShapePicture& r = *p->GetPDShapePictureStru();
+        EXPECT_EQ(r.transparentColor.blue, 3);
+        EXPECT_EQ(r.carried1, 0x1234);
+        EXPECT_EQ(r.cropLeft, 15);
+        EXPECT_EQ(r.cropBottom, 60);
+        EXPECT_EQ(r.mode, 0x13);
+        EXPECT_EQ(r.contrast, 20);
+        EXPECT_EQ(r.bitmapId, 7u);
+        EXPECT_EQ(p->GetSerializeSize(), 44u + 24);  // two more than the stored body
+      }
+      EXPECT_EQ(pdobjtest::Write(*obj, mode), record);
+    }
+  }
+  // A kind without an object leaves the id as it was.
+  CPDShapeMedia media;
+  media.SetPDShapeMediaStru(tagPDShapeMedia{2, 9});
+  media.SetPDDocument(&doc);
+  ASSERT_TRUE(pdobjtest::Read(
+      media, Hex("08 03 51 21000000 01 10 00 E803 F401 0000 FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF 03"), PDSER_CURRENT));
+  EXPECT_EQ(media.GetPDShapeMediaStru()->id, 9u);
+}
+
+TEST_F(ShapeKindsTest, PictureDrawsAsARectangleInADimmedGroupAndOnlyWhileBuiltWhenHidden) {
+  auto* pic = new CPDShapePicture;
+  AddShape(pic, AddFill(1, {9, 9, 9}), AddLine(1));
+  pic->SetShapeSize(tagPDSize{1500, 750});
+  pic->SetShapeRotation(300);
+  pic->SetShapeFlag(CPDShape::kFlagFlipH);
+  tagPDShapePicture rec{};
+  rec.bitmapId = CPDShapePicture::kNoBitmap;
+  pic->SetPDShapePictureStru(rec);
+  CPDShapeGroup* g = AddGroup({pic});
+  tagPDAnimationSettings build{};
+  build.afterEffect = 2;
+  build.dimColor = {200, 0, 0};
+  build.textAnimation = {16, 0, 0, 1};
+  GiveBuild(g, build);
+  // Without a bitmap the renderer draws nothing.
+  EXPECT_FALSE(pic->Draw(&target, tagPDPoint{0, 0}, page));
+  EXPECT_TRUE(fakeplay::Calls().empty());
+  g->Dim();
+  ASSERT_TRUE(g->IsDimed());
+  EXPECT_TRUE(pic->Draw(&target, tagPDPoint{0, 0}, page));
+  ASSERT_EQ(fakeplay::Calls().size(), 1u);
+  const fakeplay::Call& c = fakeplay::Calls()[0];
+  EXPECT_EQ(c.kind, fakeplay::Kind::kAutoShape);
+  EXPECT_EQ(c.type, 1u);
+  EXPECT_EQ(c.rotation, 0.0f);
+  EXPECT_EQ(c.flipH, 0);
+
+  // Hidden, it draws only while its group builds.
+  fakeplay::Reset();
+  pic->Hide();
+  EXPECT_FALSE(pic->Draw(&target, tagPDPoint{0, 0}, page));
+  EXPECT_TRUE(fakeplay::Calls().empty());
+  CPDShapePicture loose;
+  loose.Hide();
+  EXPECT_FALSE(loose.Draw(&target, tagPDPoint{0, 0}, page));
+}
+
+TEST_F(ShapeKindsTest, PictureCentroidAfterAnEntryEffect) {
+  auto* pic = new CPDShapePicture;
+  AddShape(pic, CPDShape::kNoID, CPDShape::kNoID);
+  pic->SetShapeSize(tagPDSize{-5, 10});
+  AddGroup({pic});
+  pic->SetShapeCentroid(tagPDPoint{77, 88});
+  pic->SetCustomDrawFlag(1);
+  pic->Draw(&target, tagPDPoint{100, 100}, page);
+  EXPECT_EQ(pic->GetShapeCentroid().x, 77);
+  EXPECT_EQ(pic->GetCustomDrawFlag(), 0);
+  pic->Draw(&target, tagPDPoint{100, 100}, page);
+  EXPECT_EQ(pic->GetShapeCentroid().x, 97);  // -5 >> 1 is -3
+  EXPECT_EQ(pic->GetShapeCentroid().y, 105);
+}
+
+}  // namespace
