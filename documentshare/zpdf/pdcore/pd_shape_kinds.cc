@@ -12,6 +12,7 @@
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pd_shadow_format.h"
+#include "documentshare/zpdf/pdcore/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
@@ -382,6 +383,9 @@ void RegisterShapeKinds() {
   });
   CPDObjectFactory::RegisterShape(PDShapeClass::AutoFreeform, []() -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDShapeAutoFreeform>();
+  });
+  CPDObjectFactory::RegisterShape(PDShapeClass::General, []() -> std::unique_ptr<CPDIDObject> {
+    return std::make_unique<CPDShapeGeneral>();
   });
   CPDObjectFactory::RegisterShape(PDShapeClass::Picture, []() -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDShapePicture>();

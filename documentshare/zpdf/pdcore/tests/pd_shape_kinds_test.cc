@@ -486,3 +486,179 @@ TEST_F(ShapeKindsTest, PictureCentroidAfterAnEntryEffect) {
 }
 
 }  // namespace
+
+// ---- general shapes ---------------------------------------------------------------
+
+#include "documentshare/zpdf/pdcore/pd_shape_general.h"
+
+namespace {
+
+using namespace pdshapetest;
+
+// A drawing object of a chosen size that notes, when drawn, the view
+// extent factors and the translation in force.
+class ProbeObject : public CPDIDObject {
+ public:
+  explicit ProbeObject(unsigned long size = 16) : m_size(size) {}
+  unsigned long GetSerializeSize() override { return m_size; }
+  void Draw(void* context, CPDWbPage*) override {
+    ++draws;
+    DvGetViewExtFactor(fx, fy);
+    // The renderer hands its objects the context itself.
+    auto* gc = static_cast<GraphicContext*>(context);
+    if (gc != nullptr && gc->GetCurrentGC() != nullptr) tx = gc->GetCurrentGC()->CurrentTransform().tx;
+  }
+  int draws = 0;
+  double fx = 0, fy = 0, tx = 0;
+
+ private:
+  unsigned long m_size;
+};
+
+class GeneralShapeTest : public ShapeKindsTest {
+ protected:
+  void SetUp() override {
+    ShapeKindsTest::SetUp();
+    CPDShapeGeneral::SetObjectIndexCounterForTesting(0);
+    DvSetViewExtFactor(1, 1);
+  }
+  void TearDown() override {
+    DvSetViewExtFactor(1, 1);
+    ShapeKindsTest::TearDown();
+  }
+};
+
+TEST_F(GeneralShapeTest, DrawingTablesSplitAboveTheLimit) {
+  CPDShapeGeneral g;
+  g.SetPDDocument(&doc);
+  auto* first = new ProbeObject;
+  EXPECT_EQ(g.AddDrawingObject(first), 1u);  // table 0, the process's first object
+  ASSERT_EQ(g.GetDrawingObjectTableCount(), 1);
+  g.GetDrawingObjectTableAt(0)->SetObjectTableSize(0x7FF0);
+  EXPECT_EQ(g.AddDrawingObject(new ProbeObject(0x10)), 2u);  // exactly the limit still fits
+  EXPECT_EQ(g.GetDrawingObjectTableCount(), 1);
+  const unsigned long third = g.AddDrawingObject(new ProbeObject(0x11));
+  EXPECT_EQ(third, (1ul << 18) | 3);
+  EXPECT_EQ(g.GetDrawingObjectTableCount(), 2);
+  EXPECT_EQ(g.GetPDShapeGeneralStru().tableCount, 2);
+  EXPECT_EQ(g.GetDrawingObjectByID(1), first);
+  EXPECT_EQ(g.GetDrawingObjectTableAt(0)->GetObjectNumber(), 2u);
+  // Deleting: an unknown table changes nothing, a known id goes.
+  EXPECT_TRUE(g.DeleteDrawingObjectByID(7ul << 18 | 1));
+  EXPECT_TRUE(g.DeleteDrawingObjectByID(1));
+  EXPECT_EQ(g.GetDrawingObjectByID(1), nullptr);
+  EXPECT_EQ(g.GetDrawingObjectTableAt(0)->GetItemCount(), 1u);
+  EXPECT_EQ(g.GetSerializeSize(), 44u + 2 + 0x10 + 0x11);
+}
+
+TEST_F(GeneralShapeTest, TheObjectIndexNeverReachesTheTableBits) {
+  CPDShapeGeneral g;
+  g.SetPDDocument(&doc);
+  CPDShapeGeneral::SetObjectIndexCounterForTesting(0x3FFFF);
+  EXPECT_EQ(g.AddDrawingObject(new ProbeObject), 1u);
+  EXPECT_EQ(g.GetDrawingObjectTableCount(), 1);
+}
+
+TEST_F(GeneralShapeTest, BodyWithTablesInBothForms) {
+  CPDShapeGeneral g;
+  g.SetPDDocument(&doc);
+  g.SetObjectID(1);
+  g.SetShapeSize(tagPDSize{300, 150});
+  for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
+    SCOPED_TRACE(mode);
+    const Bytes out = pdobjtest::Write(g, mode);
+    auto back = ReadRecord(out, mode);
+    ASSERT_TRUE(back);
+    auto* general = dynamic_cast<CPDShapeGeneral*>(back.get());
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(pdobjtest::Write(*back, mode), out);
+  }
+  // The body by hand: no tables.
+  const Bytes none = Hex("08 03 51 22000000 01 00 00 2C01 9600 0000 FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF 0000");
+  auto read = ReadRecord(none, PDSER_CURRENT);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(pdobjtest::Write(*read, PDSER_CURRENT), none);
+  EXPECT_EQ(pdobjtest::Write(g, PDSER_CURRENT), none);
+  // A table count the bytes cannot hold fails the record.
+  Bytes cut = none;
+  cut[cut.size() - 2] = 5;
+  EXPECT_FALSE(ReadRecord(cut, PDSER_CURRENT));
+}
+
+TEST_F(GeneralShapeTest, DrawScalesToTheFrameForTheDrawOnly) {
+  struct Case {
+    tagPDSize saved, now;
+    bool scaled;
+    double fx, fy;
+  } cases[] = {
+      {{100, 100}, {100, 100}, true, 1.0, 1.0},
+      {{100, 100}, {-200, 100}, true, 2.0, 1.0},
+      {{100, 100}, {100, -100}, true, 1.0, -1.0},
+      {{0, 100}, {100, 100}, false, 3.0, 3.0},  // no original width: the factors are left alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.now.cx << "x" << c.now.cy);
+    auto* g = new CPDShapeGeneral;
+    AddShape(g, CPDShape::kNoID, CPDShape::kNoID);
+    g->SetShapeSize(c.saved);
+    AddGroup({g});
+    auto* probe = new ProbeObject;
+    g->AddDrawingObject(probe);
+    g->SaveProperties();
+    g->SetShapeSize(c.now);
+    DvSetViewExtFactor(3, 3);
+    EXPECT_TRUE(g->Draw(&target, tagPDPoint{0, 0}, page));
+    EXPECT_EQ(probe->draws, 1);
+    EXPECT_DOUBLE_EQ(probe->fx, c.fx);
+    EXPECT_DOUBLE_EQ(probe->fy, c.fy);
+    double x = 0, y = 0;
+    DvGetViewExtFactor(x, y);
+    EXPECT_EQ(x, 3.0);  // put back after the draw
+  }
+}
+
+TEST_F(GeneralShapeTest, MetafileShapesMapTheirOriginalFrame) {
+  struct Case {
+    tagPDSize saved, now;
+    double tx;  // pixels
+  } cases[] = {
+      // Drawn where it was read: no move.
+      {{300, 300}, {300, 300}, 0},
+      // Twice as wide: the original left edge lands at x - 1500 x 2.
+      {{300, 300}, {600, 300}, (1500.0 - 1500.0 * 2) / 15},
+      // No original width: the factor stays 1.
+      {{0, 300}, {600, 300}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.saved.cx << " to " << c.now.cx);
+    auto* g = new CPDShapeGeneral;
+    AddShape(g, CPDShape::kNoID, CPDShape::kNoID);
+    g->SetShapeFlag(CPDShape::kFlagFromMetafile);
+    g->SetShapeSize(c.saved);
+    CPDShapeGroup* group = AddGroup({g});
+    group->GetShapeItemAt(0)->x = 1500;
+    g->SetShapePosition(tagPDPoint{1500, 0});
+    auto* probe = new ProbeObject;
+    g->AddDrawingObject(probe);
+    g->SaveProperties();
+    g->SetShapeSize(c.now);
+    g->Draw(&target, tagPDPoint{1500, 0}, page);
+    EXPECT_NEAR(probe->tx, c.tx, 1.0);
+  }
+}
+
+TEST_F(GeneralShapeTest, NeverDimmedAndHiddenUnlessBuilding) {
+  auto* g = new CPDShapeGeneral;
+  AddShape(g, AddFill(1, {1, 1, 1}), AddLine(1));
+  CPDShapeGroup* group = AddGroup({g});
+  g->Dim(tagPDColor{1, 2, 3});
+  EXPECT_FALSE(g->IsDimed());
+  EXPECT_FALSE(group->IsDimed());
+  auto* probe = new ProbeObject;
+  g->AddDrawingObject(probe);
+  g->Hide();
+  EXPECT_FALSE(g->Draw(&target, tagPDPoint{0, 0}, page));
+  EXPECT_EQ(probe->draws, 0);
+}
+
+}  // namespace
