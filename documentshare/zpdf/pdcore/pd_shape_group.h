@@ -201,6 +201,10 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   // Performs one action kind; the click result.
   bool PerformAction(const CPDActionSetting* setting, CPDWbPage* page);
   bool HideCondition(CPDAnimationSettings* settings);
+  // f(shape, its text box or null, looked up on page) for every item with
+  // a shape, in order, while f answers true; whether it always did.
+  template <class F>
+  bool EveryShape(CPDWbPage* page, F f);
 
   bool ReadCore(CPDArchive& ar, CPDWbPage* page, unsigned char& count);
   bool ReadEntries(CPDArchive& ar, CPDWbPage* page, unsigned long count);

@@ -210,26 +210,23 @@ bool CPDShapeGroup::TimerTrigAnimation(unsigned long then, unsigned long now) {
 
 // ---- dim and hide ----------------------------------------------------------------------------
 
-bool CPDShapeGroup::IsHidden() {
+template <class F>
+bool CPDShapeGroup::EveryShape(CPDWbPage* page, F f) {
   for (size_t i = 0; i < m_items.size(); ++i) {
     CPDShape* shape = ShapeAt(i);
     if (shape == nullptr) continue;
-    if (!shape->IsHidden()) return false;
-    CPDTextBox* box = shape->HasTextBox() ? shape->GetCPDTextBox(nullptr) : nullptr;
-    if (box != nullptr && !box->IsHidden()) return false;
+    CPDTextBox* box = shape->HasTextBox() ? shape->GetCPDTextBox(page) : nullptr;
+    if (!f(*shape, box)) return false;
   }
   return true;
 }
 
+bool CPDShapeGroup::IsHidden() {
+  return EveryShape(nullptr, [](CPDShape& s, CPDTextBox* box) { return s.IsHidden() && (!box || box->IsHidden()); });
+}
+
 bool CPDShapeGroup::IsDimed() {
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    CPDShape* shape = ShapeAt(i);
-    if (shape == nullptr) continue;
-    if (!shape->IsDimed()) return false;
-    CPDTextBox* box = shape->HasTextBox() ? shape->GetCPDTextBox(nullptr) : nullptr;
-    if (box != nullptr && !box->IsDimed()) return false;
-  }
-  return true;
+  return EveryShape(nullptr, [](CPDShape& s, CPDTextBox* box) { return s.IsDimed() && (!box || box->IsDimed()); });
 }
 
 bool CPDShapeGroup::IsVisible() {
@@ -242,23 +239,21 @@ void CPDShapeGroup::Dim() {
   CPDAnimationSettings* s = GetPDAnimationSettings(nullptr);
   if (s == nullptr || s->GetPDAnimationSettingsStru().afterEffect != 2) return;
   const tagPDColor colour = s->GetPDAnimationSettingsStru().dimColor;
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    CPDShape* shape = ShapeAt(i);
-    if (shape == nullptr) continue;
-    shape->Dim(colour);
-    if (CPDTextBox* box = shape->HasTextBox() ? shape->GetCPDTextBox(nullptr) : nullptr) box->Dim(colour);
-  }
+  EveryShape(nullptr, [&](CPDShape& shape, CPDTextBox* box) {
+    shape.Dim(colour);
+    if (box != nullptr) box->Dim(colour);
+    return true;
+  });
 }
 
 void CPDShapeGroup::UnDim(CPDWbPage* page) {
   CPDAnimationSettings* s = GetPDAnimationSettings(page);
   if (s == nullptr || s->GetPDAnimationSettingsStru().afterEffect != 2) return;
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    CPDShape* shape = ShapeAt(i);
-    if (shape == nullptr) continue;
-    shape->UnDim();
-    if (CPDTextBox* box = shape->HasTextBox() ? shape->GetCPDTextBox(page) : nullptr) box->UnDim();
-  }
+  EveryShape(page, [](CPDShape& shape, CPDTextBox* box) {
+    shape.UnDim();
+    if (box != nullptr) box->UnDim();
+    return true;
+  });
 }
 
 bool CPDShapeGroup::HideCondition(CPDAnimationSettings* s) {
@@ -272,23 +267,21 @@ void CPDShapeGroup::Hide(CPDWbPage* page) {
   if (IsHidden()) return;
   CPDAnimationSettings* s = GetPDAnimationSettings(page);
   if (s == nullptr || !HideCondition(s)) return;
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    CPDShape* shape = ShapeAt(i);
-    if (shape == nullptr) continue;
-    shape->Hide();
-    if (CPDTextBox* box = shape->HasTextBox() ? shape->GetCPDTextBox(page) : nullptr) box->Hide();
-  }
+  EveryShape(page, [](CPDShape& shape, CPDTextBox* box) {
+    shape.Hide();
+    if (box != nullptr) box->Hide();
+    return true;
+  });
 }
 
 void CPDShapeGroup::UnHide(CPDWbPage* page) {
   CPDAnimationSettings* s = GetPDAnimationSettings(page);
   if (s == nullptr || !HideCondition(s)) return;
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    CPDShape* shape = ShapeAt(i);
-    if (shape == nullptr) continue;
-    shape->UnHide();
-    if (CPDTextBox* box = shape->HasTextBox() ? shape->GetCPDTextBox(page) : nullptr) box->UnHide();
-  }
+  EveryShape(page, [](CPDShape& shape, CPDTextBox* box) {
+    shape.UnHide();
+    if (box != nullptr) box->UnHide();
+    return true;
+  });
 }
 
 // ---- mouse actions -------------------------------------------------------------------------------
@@ -399,10 +392,8 @@ bool CPDShapeGroup::QsGetProperty(const wchar_t* name, PDQsOption option, long* 
 }
 
 void CPDShapeGroup::SetTagName(const wchar_t* name, const wchar_t* text, CPDDocument* doc) {
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    CPDShape* shape = ShapeAt(i);
-    if (CPDTextBox* box = shape != nullptr && shape->HasTextBox() ? shape->GetCPDTextBox(nullptr) : nullptr) {
-      box->SetTagName(name, text, doc);
-    }
-  }
+  EveryShape(nullptr, [&](CPDShape&, CPDTextBox* box) {
+    if (box != nullptr) box->SetTagName(name, text, doc);
+    return true;
+  });
 }

@@ -51,6 +51,15 @@ void WritePoints(CPDArchive& ar, const tagPDPoint16* points, unsigned long count
   for (unsigned long i = 0; i < count; ++i) ar << points[i].x << points[i].y;
 }
 
+// The two leading fields of a kind's body; false, with both untouched by
+// the caller's record, when they are not there.
+template <class A, class B>
+bool ReadPair(CPDArchive& ar, A& a, B& b) {
+  CPDReadErrorScope scope(ar);
+  ar >> a >> b;
+  return !scope.Failed();
+}
+
 template <class T>
 void Replace(T*& slot, uint32_t& size, T* buffer, unsigned long bytes) {
   PDFreeMem(slot);
@@ -95,13 +104,18 @@ bool CPDShapeAutoBoxedShape::ReadKindData(CPDArchive& ar, bool, long, unsigned l
 
 void CPDShapeAutoBoxedShape::WriteKindData(CPDArchive& ar, bool) { ar << m_kind.autoShapeType; }
 
-bool CPDShapeAutoBoxedShape::DrawShape(void* context, tagPDPoint at, CPDWbPage* page) {
+bool CPDShapeAutoBase::RenderPreset(void* context, tagPDPoint at, CPDWbPage* page, unsigned char type,
+                                    unsigned char count, const int32_t* values, tagPDSize* original) {
   const tagPDPoint centre = TakeDrawCentroid(at, true);
   const unsigned char flag = GetShapeFlag();
   return IPDPPT::RenderPDShapeAutoShape(
-      context, m_kind.autoShapeType, 0, nullptr, static_cast<unsigned short>(GetShapeRotation()), centre, at,
-      GetShapeSize(), flag & kFlipH, flag & kFlipV, GetCPDFillFormat(page), GetCPDStrokeLineFormat(page),
-      GetCPDShadowFormat(page), GetCPDThreeDFormat(page), GetPDDocument(), page, GetCPDTextBox(page), nullptr);
+      context, type, count, values, static_cast<unsigned short>(GetShapeRotation()), centre, at, GetShapeSize(),
+      flag & kFlipH, flag & kFlipV, GetCPDFillFormat(page), GetCPDStrokeLineFormat(page), GetCPDShadowFormat(page),
+      GetCPDThreeDFormat(page), GetPDDocument(), page, GetCPDTextBox(page), original);
+}
+
+bool CPDShapeAutoBoxedShape::DrawShape(void* context, tagPDPoint at, CPDWbPage* page) {
+  return RenderPreset(context, at, page, m_kind.autoShapeType, 0, nullptr, nullptr);
 }
 
 CPDShapeAutoShape::~CPDShapeAutoShape() { PDFreeMem(m_pAdjust); }
@@ -115,11 +129,7 @@ unsigned long CPDShapeAutoShape::SetExtraData(unsigned char* buffer, unsigned lo
 
 bool CPDShapeAutoShape::ReadKindData(CPDArchive& ar, bool, long, unsigned long) {
   tagPDShapeAutoShape r{};
-  {
-    CPDReadErrorScope scope(ar);
-    ar >> r.autoShapeType >> r.adjustCount;
-    if (scope.Failed()) return false;
-  }
+  if (!ReadPair(ar, r.autoShapeType, r.adjustCount)) return false;
   int32_t* values = nullptr;
   if (r.adjustCount != 0) {
     if (!pdobj::Fits(ar, 4ull * r.adjustCount)) return false;
@@ -145,14 +155,9 @@ void CPDShapeAutoShape::WriteKindData(CPDArchive& ar, bool) {
 }
 
 bool CPDShapeAutoShape::DrawShape(void* context, tagPDPoint at, CPDWbPage* page) {
-  const tagPDPoint centre = TakeDrawCentroid(at, true);
-  const unsigned char flag = GetShapeFlag();
   tagPDSize original = GetOrgSize();
   const unsigned char count = m_pAdjust != nullptr ? m_kind.adjustCount : 0;
-  return IPDPPT::RenderPDShapeAutoShape(
-      context, m_kind.autoShapeType, count, m_pAdjust, static_cast<unsigned short>(GetShapeRotation()), centre, at,
-      GetShapeSize(), flag & kFlipH, flag & kFlipV, GetCPDFillFormat(page), GetCPDStrokeLineFormat(page),
-      GetCPDShadowFormat(page), GetCPDThreeDFormat(page), GetPDDocument(), page, GetCPDTextBox(page), &original);
+  return RenderPreset(context, at, page, m_kind.autoShapeType, count, m_pAdjust, &original);
 }
 
 tagPDRect CPDShapeAutoShape::GetDisplayBoundRect() {
@@ -213,11 +218,7 @@ unsigned long CPDShapeAutoPolyline::SetExtraData(unsigned char* points, unsigned
 
 bool CPDShapeAutoPolyline::ReadKindData(CPDArchive& ar, bool, long, unsigned long) {
   tagPDShapeAutoPolyline r{};
-  {
-    CPDReadErrorScope scope(ar);
-    ar >> r.autoShapeType >> r.pointCount;
-    if (scope.Failed()) return false;
-  }
+  if (!ReadPair(ar, r.autoShapeType, r.pointCount)) return false;
   if (r.pointCount != 0) {
     tagPDPoint16* points = ReadPoints(ar, r.pointCount, false, nullptr);
     if (points == nullptr) return false;
@@ -276,11 +277,7 @@ unsigned long CPDShapeAutoFreeform::GetPointDataSize() const {
 
 bool CPDShapeAutoFreeform::ReadKindData(CPDArchive& ar, bool current, long start, unsigned long budget) {
   tagPDShapeAutoFreeform r{};
-  {
-    CPDReadErrorScope scope(ar);
-    ar >> r.autoShapeType >> r.pointCount;
-    if (scope.Failed()) return false;
-  }
+  if (!ReadPair(ar, r.autoShapeType, r.pointCount)) return false;
   if (r.pointCount != 0) {
     if (!pdobj::Fits(ar, 5ull * r.pointCount)) return false;
     tagPDPoint16* points = ReadPoints(ar, r.pointCount, false, nullptr);

@@ -41,6 +41,11 @@ class CPDShapeAutoBase : public CPDShape {
   bool Draw(void* context, tagPDPoint placement, CPDWbPage* page) override;
   bool DrawTextBox(void* context, CPDWbPage* page) override;
   virtual bool DrawShape(void* context, tagPDPoint placement, CPDWbPage* page) = 0;
+
+ protected:
+  // The preset through the facade, with the shape's frame and formats.
+  bool RenderPreset(void* context, tagPDPoint placement, CPDWbPage* page, unsigned char type, unsigned char count,
+                    const int32_t* values, tagPDSize* original);
 };
 
 class CPDShapeAutoBoxedShape : public CPDShapeAutoBase {
