@@ -9,6 +9,8 @@
 #include "documentshare/zpdf/mppt/pdppt_standins.h"
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_shape_general.h"
+#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/recording_context.h"
@@ -489,8 +491,6 @@ TEST_F(ShapeKindsTest, PictureCentroidAfterAnEntryEffect) {
 
 // ---- general shapes ---------------------------------------------------------------
 
-#include "documentshare/zpdf/pdcore/pd_shape_general.h"
-
 namespace {
 
 using namespace pdshapetest;
@@ -659,6 +659,72 @@ TEST_F(GeneralShapeTest, NeverDimmedAndHiddenUnlessBuilding) {
   g->Hide();
   EXPECT_FALSE(g->Draw(&target, tagPDPoint{0, 0}, page));
   EXPECT_EQ(probe->draws, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pdshapetest;
+
+// A page holding a shape of every kind: the facade's playback sees the
+// preset, point-list and picture shapes in stored order, the media shape
+// reaches its painter, and the general shape draws its objects last.
+TEST_F(GeneralShapeTest, EveryKindOnOnePageDrawsInStoredOrder) {
+  doc.SetOriginalDocVersion(99);
+  pptstandin::ResetOldPainterCalls();
+  const int16_t xy[4] = {0, 0, 1000, 500};
+  auto* boxed = new CPDShapeAutoBoxedShape;
+  boxed->SetPDShapeAutoBoxedShapeStru(tagPDShapeAutoBoxedShape{1});
+  auto* adjustable = new CPDShapeAutoShape;
+  adjustable->SetPDShapeAutoShapeStru(tagPDShapeAutoShape{5, 0});
+  auto* poly = new CPDShapeAutoPolyline;
+  poly->SetPDShapeAutoPolylineStru(tagPDShapeAutoPolyline{201, 2});
+  auto* pts = static_cast<unsigned char*>(PDAllocMem(8));
+  std::memcpy(pts, xy, 8);
+  poly->SetExtraData(pts, 8);
+  auto* free = new CPDShapeAutoFreeform;
+  free->SetPDShapeAutoFreeformStru(tagPDShapeAutoFreeform{203, 2});
+  auto* fpts = static_cast<unsigned char*>(PDAllocMem(8));
+  std::memcpy(fpts, xy, 8);
+  free->SetExtraData(fpts, 8, static_cast<unsigned char*>(PDAllocMem0(2)), 2);
+  auto* bitmap = new CPDBitmap;
+  bitmap->SetPDBitmapStru(tagPDBitmap{1, 1, 24, 8, 0, 4});
+  auto* bits = static_cast<unsigned char*>(PDAllocMem(4));
+  std::memcpy(bits, "\xFF\xD8\xFF\xD9", 4);
+  bitmap->SetPDBitmapExtraData(nullptr, 0, bits, 4);
+  auto* picture = new CPDShapePicture;
+  tagPDShapePicture rec{};
+  rec.bitmapId = static_cast<uint32_t>(Add(bitmap, PDOBJSET_SHAPE_DRAWING));
+  picture->SetPDShapePictureStru(rec);
+  auto* media = new CPDShapeMedia;
+  media->SetPDShapeMediaStru(tagPDShapeMedia{4, 0});
+  auto* general = new CPDShapeGeneral;
+  struct Probe : ProbeObject {
+    void Draw(void* context, CPDWbPage* page) override {
+      ProbeObject::Draw(context, page);
+      playedBefore = fakeplay::Calls().size();
+    }
+    size_t playedBefore = 0;
+  };
+  auto* probe = new Probe;
+  general->AddDrawingObject(probe);
+  const uint32_t fill = AddFill(1, {1, 1, 1}), line = AddLine(1);
+  for (CPDShape* s : std::initializer_list<CPDShape*>{boxed, adjustable, poly, free, picture, media, general}) {
+    AddShape(s, fill, line);
+    s->SetShapeSize(tagPDSize{1500, 750});
+  }
+  AddGroup({boxed, adjustable});
+  AddGroup({poly, free});
+  AddGroup({picture, media, general});
+  page->InitializeShapeGroup();
+  ASSERT_EQ(page->GetShapeGroups().size(), 3u);
+  for (CPDShapeGroup* g : page->GetShapeGroups()) g->Draw(&target, 0, page);
+  using K = fakeplay::Kind;
+  EXPECT_EQ(Kinds(), (std::vector<K>{K::kAutoShape, K::kAutoShape, K::kPolyline, K::kFreeform, K::kPicture}));
+  EXPECT_EQ(pptstandin::GetOldPainterCalls().media, 1);
+  EXPECT_EQ(probe->draws, 1);
+  EXPECT_EQ(probe->playedBefore, 5u);
 }
 
 }  // namespace

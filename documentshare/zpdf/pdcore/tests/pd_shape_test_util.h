@@ -13,6 +13,7 @@
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pd_format_standins.h"
