@@ -6,7 +6,9 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
 #include "fuzz/documentshare/zpdf/pdshape/pdshape_fuzz_page.h"
 
@@ -81,7 +83,16 @@ int main(int argc, char** argv) {
       CPDShapeAutoFreeform free;
       free.SetPDShapeAutoFreeformStru(tagPDShapeAutoFreeform{202, 2});
       free.SetExtraData(static_cast<unsigned char*>(PDAllocMem(8)), 8, static_cast<unsigned char*>(PDAllocMem(2)), 2);
-      CPDShape* all[] = {&boxed, &adjustable, &poly, &free};
+      CPDShapePicture picture;
+      tagPDShapePicture pic{{1, 2, 3}, 7, 8, 15, 30, 45, 60, 0x13, 80, 20, 5};
+      picture.SetPDShapePictureStru(pic);
+      CPDShapeMedia sound, other;
+      sound.SetPDShapeMediaStru(tagPDShapeMedia{1, 6});
+      other.SetPDShapeMediaStru(tagPDShapeMedia{4, 0});
+      CPDShapeGeneral general;
+      general.SetPDDocument(&doc);
+      general.AddDrawingObject(new CPDShape);
+      CPDShape* all[] = {&boxed, &adjustable, &poly, &free, &picture, &sound, &other, &general};
       for (CPDShape* s : all) {
         s->SetPDDocument(&doc);
         s->SetObjectID(3);
