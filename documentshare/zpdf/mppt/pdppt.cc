@@ -302,8 +302,8 @@ unsigned char RenderPDShapePicture(void* target, CPDShapePicture* picture, tagPD
                         : tagPOINT{static_cast<int32_t>(devPosition.x + int64_t(devSize.cx) / 2),
                                    static_cast<int32_t>(devPosition.y + int64_t(devSize.cy) / 2)};
 
-  const tagPDShapePictureStru* rec = picture->GetPDShapePictureStru();
-  if (rec == nullptr || rec->bitmapId == -1) return 0;
+  const tagPDShapePicture* rec = picture->GetPDShapePictureStru();
+  if (rec == nullptr || rec->bitmapId == CPDShapePicture::kNoBitmap) return 0;
   tagPDPptShapePicture pic{};
   pic.colorMode = rec->mode & 0x0F;
   pic.brightness = ConvertPDBrightlessToWindowsBrightless(rec->brightness);
@@ -352,7 +352,7 @@ unsigned char RenderPDShapeMedia(void* target, CPDShapeMedia* media, tagPDPoint,
   if (gc == nullptr || doc == nullptr || media == nullptr) return 0;
   // The media painter draws nothing: position and size are not converted.
   const bool extended = Extended(line);
-  const tagPDShapeMediaStru* rec = media->GetPDShapeMediaStru();
+  const tagPDShapeMedia* rec = media->GetPDShapeMediaStru();
   if (rec == nullptr) return 0;
   tagPDPptShapeMedia m{};
   m.kind = rec->kind;

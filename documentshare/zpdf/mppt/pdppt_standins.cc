@@ -9,6 +9,8 @@ namespace pptstandin {
 namespace {
 int g_shadowCalls = 0;
 OldPainterCalls g_oldCalls;
+std::vector<PlayedEffect> g_played;
+AnimateObserver g_observer = nullptr;
 
 int32_t Pixel(long twips, double zoom) {
   const double v = static_cast<double>(twips) / 15.0 * zoom + 0.5;
@@ -29,7 +31,14 @@ void ResetTextBoxShadowCalls() { g_shadowCalls = 0; }
 int TransitSlide(void* oldTarget, void* newTarget, unsigned long, CPDWbPage* page, void*) {
   return oldTarget != nullptr && newTarget != nullptr && page != nullptr ? 1 : 0;
 }
-int AnimateShapeGroup(CPDShapeGroup*, unsigned short, void*, CPDWbPage*, void*) { return 1; }
+int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* context, CPDWbPage* page, void*) {
+  g_played.push_back({group, effect});
+  if (g_observer != nullptr) g_observer(group, context, page);
+  return 1;
+}
+void SetAnimateObserver(AnimateObserver observer) { g_observer = observer; }
+const std::vector<PlayedEffect>& GetPlayedEffects() { return g_played; }
+void ResetPlayedEffects() { g_played.clear(); }
 
 int WindowsPlayPicture(GraphicContext*, tagPDPptShapePicture&, tagPDPptFillFormat&, tagPDPptLineFormat&,
                        tagPDPptShadowFormat&) {

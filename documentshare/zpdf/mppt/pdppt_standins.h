@@ -1,71 +1,20 @@
 // Stand-ins for neighbours the renderer's entries use that are not built
-// yet: the picture and media shapes' stored records, the text box's
-// shadow, the slide transition engine, the older shape painter and the
+// yet: the text box's shadow, the slide transition engine, the older shape painter and the
 // viewer's twip-to-pixel conversion. Each is the least the entries need;
 // replace them when their own components land.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "documentshare/zpdf/mppt/pdpptrn.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 
 class CPDShapeGroup;
 class CPDTextBox;
 class CPDWbPage;
 struct tagPDAnimObject;
-
-// Stand-in: the stored record of a picture shape.
-struct tagPDShapePictureStru {
-  tagPDColor transparentColor;
-  int16_t cropLeft, cropTop, cropRight, cropBottom;  // twips
-  uint8_t mode;        // low nibble colour mode; 0x10: the transparent colour applies
-  uint8_t brightness;  // percent
-  uint8_t contrast;    // percent
-  int32_t bitmapId;    // -1 none
-};
-
-// Stand-in: a picture shape holding its stored record and its contrast
-// animation state.
-class CPDShapePicture : public CPDIDObject {
- public:
-  tagPDShapePictureStru* GetPDShapePictureStru() { return m_bHasRecord ? &m_rec : nullptr; }
-  void SetPDShapePictureStru(const tagPDShapePictureStru& rec) {
-    m_rec = rec;
-    m_bHasRecord = true;
-  }
-  bool bIsChangingContrast() const { return m_bChangingContrast; }
-  float GetCurContrast() const { return m_fContrast; }
-  void SetChangingContrast(bool on, float contrast) {
-    m_bChangingContrast = on;
-    m_fContrast = contrast;
-  }
-
- private:
-  tagPDShapePictureStru m_rec{};
-  bool m_bHasRecord = false;
-  bool m_bChangingContrast = false;
-  float m_fContrast = 0;
-};
-
-// Stand-in: the stored record of a media shape.
-struct tagPDShapeMediaStru {
-  uint8_t kind;  // 1 sound, 2 video, 4 other
-  uint32_t id;
-};
-
-class CPDShapeMedia : public CPDIDObject {
- public:
-  tagPDShapeMediaStru* GetPDShapeMediaStru() { return m_bHasRecord ? &m_rec : nullptr; }
-  void SetPDShapeMediaStru(const tagPDShapeMediaStru& rec) {
-    m_rec = rec;
-    m_bHasRecord = true;
-  }
-
- private:
-  tagPDShapeMediaStru m_rec{};
-  bool m_bHasRecord = false;
-};
 
 namespace pptstandin {
 
@@ -78,6 +27,17 @@ void ResetTextBoxShadowCalls();
 // page answers 0.
 int TransitSlide(void* oldTarget, void* newTarget, unsigned long value, CPDWbPage* page, void* extra);
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b);
+// The entry-effect steps it was asked to play, in order.
+struct PlayedEffect {
+  CPDShapeGroup* group;
+  unsigned short effect;
+};
+const std::vector<PlayedEffect>& GetPlayedEffects();
+void ResetPlayedEffects();
+// Called for each step played, as the effect would draw the group then;
+// null for none.
+using AnimateObserver = void (*)(CPDShapeGroup* group, void* context, CPDWbPage* page);
+void SetAnimateObserver(AnimateObserver observer);
 
 // The older painter: draws nothing, answers 1; counts its calls for tests.
 int WindowsPlayPicture(GraphicContext* gc, tagPDPptShapePicture& picture, tagPDPptFillFormat& fill,

@@ -205,9 +205,9 @@ int CPDDocument::PlayAllContentofNextSlide(unsigned char forward, CPDView* view)
   if (last == nullptr) return 0;
   const unsigned long no = page->GetPageNo();
   const unsigned long id = last->GetObjectID();
-  const long step = static_cast<long>(last->GetAnimationStepCount()) - 1;
+  const long step = static_cast<long>(last->GetAnimatingSteps()) - 1;
   PDDebugInfo(L"Last Animating ShapeGroup ID = %x, Total Animating Setp = %d, Current Animating Step = %d",
-              static_cast<unsigned int>(id), static_cast<int>(last->GetAnimationStepCount()), static_cast<int>(step));
+              static_cast<unsigned int>(id), static_cast<int>(last->GetAnimatingSteps()), static_cast<int>(step));
   SetAnimatingItem(no, id, step, kActionNext, 1, 1);
   SetAnimatingItem(no, id, step, kActionMarker, 1, 0);
   SendAnimatingCommand(no, id, step, kActionShowAll);

@@ -1,20 +1,15 @@
-// Stand-ins for the shape and the paragraph, reduced to what the text box
-// and the paragraph's formats need of them: a shape to link to, and a
-// paragraph (type 92) holding the two format records and the text box it
-// belongs to. The shape and paragraph classes take these over when they
-// are written; the paragraph record itself is not read here.
+// Stand-in for the paragraph, reduced to what the text box and the
+// paragraph's formats need of it: a paragraph (type 92) holding the two
+// format records and the text box it belongs to. The paragraph class
+// takes it over when it is written; the paragraph record itself is not
+// read here.
 #pragma once
 
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
+#include "documentshare/zpdf/pdcore/pd_shape.h"
 
 class CPDTextBox;
-
-class CPDShape : public CPDIDObject {
- public:
-  static constexpr unsigned short kType = 81;
-  CPDShape() { SetObjectType(kType); }
-};
 
 struct tagPDParagraph {
   tagPDParagraphFormat paragraphFormat;

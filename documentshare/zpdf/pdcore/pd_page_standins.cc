@@ -18,56 +18,6 @@ bool CPDTimeLine::Do_Read_Early(CPDArchive& ar) { return PDKeptBody::ReadEarly(*
 
 bool CPDTimeLine::Do_Write_Early(CPDArchive& ar) { return PDKeptBody::WriteEarly(*this, ar, m_body); }
 
-// ---- CPDShapeGroup ---------------------------------------------------------
-
-bool CPDShapeGroup::ReadBody(CPDArchive& ar) {
-  CPDReadErrorScope scope(ar);
-  unsigned short z = 0;
-  unsigned int order = 0;
-  unsigned char flags = 0;
-  int l = 0, t = 0, r = 0, b = 0;
-  ar >> z >> order >> flags >> l >> t >> r >> b;
-  if (scope.Failed()) return false;
-  m_wZOrder = z;
-  m_dwAnimationOrder = order;
-  m_byFlags = flags;
-  m_rcBound = tagPDRect{l, t, r, b};
-  return true;
-}
-
-void CPDShapeGroup::WriteBody(CPDArchive& ar) {
-  ar << m_wZOrder << static_cast<unsigned int>(m_dwAnimationOrder) << m_byFlags
-     << static_cast<int>(m_rcBound.left) << static_cast<int>(m_rcBound.top)
-     << static_cast<int>(m_rcBound.right) << static_cast<int>(m_rcBound.bottom);
-}
-
-bool CPDShapeGroup::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
-  return ReadBody(ar);
-}
-
-bool CPDShapeGroup::Do_Write(CPDArchive& ar, CPDDoc&) {
-  SeekObjectHeader(ar, 1);
-  WriteBody(ar);
-  return true;
-}
-
-bool CPDShapeGroup::Do_Read_Early(CPDArchive& ar) { return ReadHeader_Early(ar) != 0 && ReadBody(ar); }
-
-bool CPDShapeGroup::Do_Write_Early(CPDArchive& ar) {
-  return PDWriteEarlyRecord(*this, ar, 4, [&] {
-    WriteBody(ar);
-    return true;
-  });
-}
-
-int CPDShapeGroup::Compare(CPDObject* other) {
-  auto* g = dynamic_cast<CPDShapeGroup*>(other);
-  return g != nullptr && g->m_wZOrder == m_wZOrder && g->m_dwAnimationOrder == m_dwAnimationOrder &&
-         g->m_byFlags == m_byFlags && g->m_rcBound.left == m_rcBound.left &&
-         g->m_rcBound.top == m_rcBound.top && g->m_rcBound.right == m_rcBound.right &&
-         g->m_rcBound.bottom == m_rcBound.bottom;
-}
-
 void PDPageRegisterStandins() {
   CPDObjectFactory::Register(CPDTimeLine::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDTimeLine>();
@@ -93,6 +43,8 @@ bool CPDWbPage::HasAnimationExist(unsigned char forward) const {
 
 void CPDWbPage::ShowAllShape() {
   for (CPDShapeGroup* g : m_animatingGroups) {
-    if (g != nullptr) g->ShowAll();
+    if (g == nullptr) continue;
+    g->GotoAnimatingStepN(g->GetAnimatingSteps());
+    g->DisableAnimating();
   }
 }

@@ -1,13 +1,11 @@
 // Stand-ins for what the page uses of neighbours that are not written yet:
-// the animation time line, the shape group and the session view's playback
-// flag. Each keeps exactly what the page's bookkeeping, record reading and
+// the animation time line and the session view's playback flag. Each keeps exactly what the page's bookkeeping, record reading and
 // lists need, and is replaced by the real class when its component is
 // written.
 //
-// The time line and shape group stand-ins are records of their own type
-// codes (128 and 80) so that page records holding them can be read and
-// written; PDPageRegisterStandins() registers them with the object
-// factory.
+// The time line stand-in is a record of its own type code (128) so that
+// page records holding it can be read and written; PDPageRegisterStandins()
+// registers it and the shape group with the object factory.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
@@ -54,73 +53,6 @@ class CPDTimeLine : public CPDIDObject {
   bool m_bInitialized = false;
   void* m_pBackground = nullptr;
   std::vector<unsigned char> m_body;
-};
-
-// Shape group (type 80): the fields the page's lists, sort and hit test
-// read. Record body: u16 z-order, u32 animation order, u8 flags (bit 0 has
-// build settings, bit 1 hidden), then the normal bound (four i32).
-class CPDShapeGroup : public CPDIDObject {
- public:
-  static constexpr unsigned short kType = 80;
-  enum : uint8_t { kHasBuild = 0x01, kHidden = 0x02 };
-
-  CPDShapeGroup() { SetObjectType(kType); }
-
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
-  unsigned long GetSerializeSize() override { return 8 + kBodySize; }
-  int Compare(CPDObject* other) override;
-
-  unsigned short GetZOrder() const { return m_wZOrder; }
-  void SetZOrder(unsigned short z) { m_wZOrder = z; }
-  bool HasAnimationSettings() const { return (m_byFlags & kHasBuild) != 0; }
-  unsigned long GetAnimationOrder() const { return HasAnimationSettings() ? m_dwAnimationOrder : 0; }
-  void SetAnimation(bool on, unsigned long order) {
-    m_byFlags = on ? m_byFlags | kHasBuild : m_byFlags & ~kHasBuild;
-    m_dwAnimationOrder = static_cast<uint32_t>(order);
-  }
-  bool IsVisible() const { return (m_byFlags & kHidden) == 0; }
-  void SetHidden(bool on) { m_byFlags = on ? m_byFlags | kHidden : m_byFlags & ~kHidden; }
-  void GetNormalBoundRect(tagPDRect* rect) const {
-    if (rect != nullptr) *rect = m_rcBound;
-  }
-  void SetNormalBoundRect(const tagPDRect& rect) { m_rcBound = rect; }
-
-  // Build state.
-  void ResetAnimating(CPDWbPage*) {
-    m_byStep = 0;
-    m_bAnimatingOver = false;
-    m_bDisabled = false;
-  }
-  void DisableAnimating() {
-    m_bAnimatingOver = true;
-    m_bDisabled = true;
-  }
-  bool IsAnimatingOver() const { return m_bAnimatingOver; }
-  // How many build steps the group has; brought to the last at once.
-  unsigned long GetAnimationStepCount() const { return m_dwStepCount; }
-  void SetAnimationStepCount(unsigned long n) { m_dwStepCount = static_cast<uint32_t>(n); }
-  void ShowAll() { m_bAnimatingOver = true; }
-  bool IsAnimatingDisabled() const { return m_bDisabled; }
-  void DeleteAllShapeItems() {}
-
- private:
-  static constexpr unsigned long kBodySize = 2 + 4 + 1 + 16;
-  bool ReadBody(CPDArchive& ar);
-  void WriteBody(CPDArchive& ar);
-
-  uint16_t m_wZOrder = 0;
-  uint32_t m_dwAnimationOrder = 0;
-  uint8_t m_byFlags = 0;
-  tagPDRect m_rcBound{};
-  uint8_t m_byStep = 0;
-  uint32_t m_dwStepCount = 1;
-  bool m_bAnimatingOver = false;
-  bool m_bDisabled = false;
 };
 
 // The conference data view as the page sees it: a document view of type 4
@@ -226,5 +158,5 @@ class CDvWbView : public CPDView {
   std::vector<std::vector<unsigned long>> m_animEvents;
 };
 
-// Registers the time line and shape group stand-ins with the factory.
+// Registers the time line stand-in and the shape group with the factory.
 void PDPageRegisterStandins();

@@ -16,6 +16,7 @@
 
 class CPDShape;
 class CPDParagraph;
+struct tagPDTextAnimation;
 
 struct tagPDTextBox {
   int16_t leftInset, topInset, rightInset, bottomInset;  // twips
@@ -59,6 +60,33 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   const std::vector<CPDParagraph*>& GetParagraphs() const { return m_aParagraph; }
   void ClearAnimInfo();
 
+  // Stand-ins until the text frame's layout and build steps are written
+  // (pd_text_box_standins.cc): dim and hide keep flags only, and each
+  // paragraph counts as one build part and one child step.
+  void Dim(tagPDColor colour);
+  void UnDim();
+  void Hide();
+  void UnHide();
+  bool IsDimed() const { return m_bDimmed != 0; }
+  bool IsHidden() const { return m_bHidden != 0; }
+  bool BuildAnimInfo();
+  unsigned long GetAnimatingSteps(const tagPDTextAnimation& animation);
+  unsigned long GetAnimatingChildSteps(CPDShape* shape, unsigned long step, const tagPDTextAnimation& animation);
+  void SetTagName(const wchar_t* name, const wchar_t* text, CPDDocument* doc);
+  // The layout's rectangles: the whole box, and the part being built;
+  // the stand-in keeps the one it is given.
+  tagPDRect GetDisplayBoundRect() const { return m_rcDisplay; }
+  tagPDRect GetCurrentDisplayBoundRect() const { return m_rcDisplay; }
+  void SetDisplayBoundRect(const tagPDRect& rect) { m_rcDisplay = rect; }
+  // Draws the paragraphs; the stand-in counts its calls.
+  using CPDObject::Draw;
+  void Draw(void* context, CPDWbPage* page) override {
+    (void)context;
+    (void)page;
+    ++m_nDrawCalls;
+  }
+  int GetDrawCount() const { return m_nDrawCalls; }
+
   unsigned long GetSerializeSize() override { return 32 + 4ul * m_rec.paragraphCount; }
 
   // Fails, keeping the ids held, when the count claims more ids than the
@@ -100,4 +128,5 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   tagPDSize m_szOrgRefSize{}, m_szCurRefSize{};
   int16_t m_nOrgRefRotation = 0, m_nOrgAnimCenterRotation = 0, m_nCurRefRotation = 0;
   unsigned char m_bPropertiesSaved = 0;
+  int m_nDrawCalls = 0;
 };

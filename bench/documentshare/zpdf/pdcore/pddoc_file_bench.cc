@@ -38,8 +38,9 @@ const std::string& StoredFile() {
       for (unsigned short z = 0; z < 20; ++z) {
         auto* g = new CPDShapeGroup;
         g->SetPDDocument(&doc);
-        g->SetZOrder(z);
-        g->SetNormalBoundRect(tagPDRect{n, z, n + 100, z + 100});
+        g->GetPDShapeGroupStru().zOrder = z;
+        g->GetPDShapeGroupStru().position = tagPDPoint{n, z};
+        g->GetPDShapeGroupStru().size = tagPDSize{100, 100};
         page->AddObject(g, PDOBJSET_SHAPE_GROUP, 0);
       }
       doc.SaveImportingPage();

@@ -31,9 +31,10 @@ const Record& PageRecord() {
     for (int i = 0; i < kObjects; ++i) {
       auto* g = new CPDShapeGroup;
       g->SetPDDocument(&doc);
-      g->SetZOrder(static_cast<unsigned short>(i * 7 % 500));
-      g->SetAnimation(i % 4 == 0, static_cast<unsigned long>(i));
-      g->SetNormalBoundRect(tagPDRect{i * 13, i * 5, i * 13 + 900, i * 5 + 400});
+      g->GetPDShapeGroupStru().zOrder = static_cast<unsigned short>(i * 7 % 500);
+      if (i % 4 == 0) g->GetPDShapeGroupStru().animationSettingsID = static_cast<uint32_t>(i);
+      g->GetPDShapeGroupStru().position = tagPDPoint{i * 13, i * 5};
+      g->GetPDShapeGroupStru().size = tagPDSize{900, 400};
       page.AddObject(g, i % 5 == 0 ? PDOBJSET_SHAPE : PDOBJSET_SHAPE_GROUP, 0);
     }
     CPDMemArchive out;

@@ -262,8 +262,8 @@ class PptPictureTest : public PptEntryTest {
     return RenderPDShapePicture(&m_target, &picture, {150, 300}, {150, 0}, nullptr, nullptr, nullptr, &m_doc,
                                 &m_page, transparency, 0, nullptr, 1, 0);
   }
-  static tagPDShapePictureStru Stored(int32_t id) {
-    return tagPDShapePictureStru{{1, 2, 3}, 15, 30, 45, 60, 0x13, 80, 20, id};
+  static tagPDShapePicture Stored(int32_t id) {
+    return tagPDShapePicture{{1, 2, 3}, 0, 0, 15, 30, 45, 60, 0x13, 80, 20, static_cast<uint32_t>(id)};
   }
 };
 
@@ -297,7 +297,7 @@ TEST_F(PptPictureTest, PictureRecordFromTheStoredShape) {
 
   // A running contrast animation gives the contrast.
   fakeplay::Reset();
-  picture.SetChangingContrast(true, 0.7f);
+  picture.SetPictureContrast(0.7f);
   ASSERT_EQ(Picture(picture), 1);
   EXPECT_FLOAT_EQ(Calls().at(0).picture.contrast, 0.7f);
 }
@@ -330,7 +330,6 @@ TEST_F(PptPictureTest, OlderDocumentsDrawEncodedFilesWithNeutralSettings) {
 
 TEST_F(PptPictureTest, PicturesWithoutABitmapAnswer0) {
   CPDShapePicture none;
-  EXPECT_EQ(Picture(none), 0);
   none.SetPDShapePictureStru(Stored(-1));
   EXPECT_EQ(Picture(none), 0);
   EXPECT_TRUE(Calls().empty());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
@@ -170,9 +171,13 @@ TEST_F(PDDocumentAnimTest, PlayingAllOfTheNextSlideShowsItBuiltAndTellsTheSessio
   for (unsigned long order : {1ul, 2ul}) {
     auto* g = new CPDShapeGroup();
     g->SetPDDocument(&doc);
-    g->SetAnimation(true, order);
-    g->SetAnimationStepCount(3);
     ASSERT_NE(page->AddObject(g, PDOBJSET_SHAPE_GROUP, 0), 0u);
+    auto* build = new CPDAnimationSettings;
+    build->SetPDDocument(&doc);
+    tagPDAnimationSettings rec{};
+    rec.buildOrder = static_cast<uint32_t>(order);
+    build->SetPDAnimationSettingsStru(rec);
+    g->GetPDShapeGroupStru().animationSettingsID = static_cast<uint32_t>(page->AddObject(build, PDOBJSET_SHAREABLE, 0));
   }
   page->InitializeShapeGroup();
   ASSERT_NE(page->GetLastAnimatingShapeGroup(), nullptr);
@@ -182,13 +187,14 @@ TEST_F(PDDocumentAnimTest, PlayingAllOfTheNextSlideShowsItBuiltAndTellsTheSessio
   EXPECT_EQ(nav.commands, std::vector<int>{10105});
   EXPECT_EQ(doc.GetTriggerType(), kNone);
   for (CPDShapeGroup* g : page->GetAnimatingShapeGroups()) EXPECT_TRUE(g->IsAnimatingOver());
-  EXPECT_EQ(Items(), (std::vector<Item>{{1, 1, 1, id, 2, 5}, {0, 1, 1, id, 2, 10}}));
+  // A group without a text build has one step: the last is step 0.
+  EXPECT_EQ(Items(), (std::vector<Item>{{1, 1, 1, id, 0, 5}, {0, 1, 1, id, 0, 10}}));
   ASSERT_EQ(nav.steps.size(), 2u);
   EXPECT_EQ(nav.steps[0].action, 8);
   EXPECT_EQ(nav.steps[1].action, 10);
   for (const tagPDAnimationEventPDU& r : nav.steps) {
     EXPECT_EQ(r.shapeGroupID, id);
-    EXPECT_EQ(r.param, 2u);
+    EXPECT_EQ(r.param, 0u);
     EXPECT_EQ(r.param1, kNone);
   }
   // Not presenting: the page is shown built, nothing is recorded or sent.

@@ -38,11 +38,14 @@ Bytes PageHeader(unsigned short page, uint32_t pageSize, int32_t next, uint8_t t
   return f.bytes;
 }
 
-// One shape-group table of the page holding one group of a z-order.
+// One shape-group table of the page holding one group of a z-order, in
+// its current record of 40 bytes without items.
 Bytes GroupTable(unsigned short page, unsigned short z) {
   Fixture f;
-  f.u8(23).u32(1).u32(28).u32(4).u16(0).u16(0).u16(page).i32(-1);
-  f.raw({0x05, 0x00, 0x50, 0x1C, 0x01}).u16(z).u32(0).u8(0).i32(10).i32(20).i32(30).i32(40);
+  f.u8(23).u32(1).u32(40).u32(4).u16(0).u16(0).u16(page).i32(-1);
+  f.raw({0x08, 0x03, 0x50}).u32(40).u8(0x01);
+  f.u8(0).u8(0).u16(10).u16(20).u16(20).u16(20).u16(0).u16(z).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u32(0xFFFFFFFF);
+  f.u32(0).u16(0);
   return f.bytes;
 }
 
@@ -80,7 +83,7 @@ void Put32(Bytes& b, size_t at, uint32_t v) {
 void Fill(CPDDocument& doc, CPDWbPage* page, unsigned short z) {
   auto* g = new CPDShapeGroup();
   g->SetPDDocument(&doc);
-  g->SetZOrder(z);
+  g->GetPDShapeGroupStru().zOrder = z;
   ASSERT_NE(page->AddObject(g, PDOBJSET_SHAPE_GROUP, 0), 0u);
 }
 
@@ -221,7 +224,7 @@ TEST_F(PDDocumentFileTest, SharingTablesTravelWithTheFile) {
   Fill(doc, doc.NewPage(), 7);  // a second page, so the table is not alone
   auto* g = new CPDShapeGroup();
   g->SetPDDocument(&doc);
-  g->SetZOrder(55);
+  g->GetPDShapeGroupStru().zOrder = 55;
   g->SetObjectID(0x80000000u | (static_cast<unsigned long>(table->GetObjectTableID()) << 18) | 1);
   ASSERT_TRUE(table->AddObject(g));
   const unsigned long id = g->GetObjectID();

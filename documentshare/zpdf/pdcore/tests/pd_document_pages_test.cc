@@ -22,7 +22,7 @@ using Request = CDvRemoteView::Request;
 void Fill(CPDDocument& doc, CPDWbPage* page, unsigned short z) {
   auto* g = new CPDShapeGroup();
   g->SetPDDocument(&doc);
-  g->SetZOrder(z);
+  g->GetPDShapeGroupStru().zOrder = z;
   ASSERT_NE(page->AddObject(g, PDOBJSET_SHAPE_GROUP, 0), 0u);
 }
 

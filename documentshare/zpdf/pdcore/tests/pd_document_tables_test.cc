@@ -23,7 +23,7 @@ CPDShapeGroup* MakeObject(CPDDocument& doc, unsigned long id, unsigned short z) 
   auto* g = new CPDShapeGroup();
   g->SetPDDocument(&doc);
   g->SetObjectID(id);
-  g->SetZOrder(z);
+  g->GetPDShapeGroupStru().zOrder = z;
   return g;
 }
 

@@ -17,11 +17,14 @@ Bytes CurrentHeader(unsigned hs, uint32_t count, uint32_t size, uint32_t set,
   return f.bytes;
 }
 
-// A shape-group stand-in record: header 5 bytes (type 80, one-byte size
-// and id), z-order, animation order, flags, bound.
+// A shape-group record without items, 40 bytes: header 8 (type 80,
+// four-byte size, one-byte id), the core (flags, count, position, size,
+// rotation, z-order, three ids), tags id, kind.
 Bytes GroupRecord(unsigned id, unsigned z) {
   Fixture f;
-  f.raw({0x05, 0x00, 0x50, 0x1C}).u8(id).u16(z).u32(0).u8(0).i32(1).i32(2).i32(3).i32(4);
+  f.raw({0x08, 0x03, 0x50}).u32(40).u8(id);
+  f.u8(0).u8(0).u16(1).u16(2).u16(3).u16(4).u16(0).u16(z).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u32(0xFFFFFFFF);
+  f.u32(0).u16(0);
   return f.bytes;
 }
 
@@ -91,7 +94,7 @@ TEST_F(ObjectTableTest, ObjectsReadFromTheTableAndWriteBack) {
   ASSERT_TRUE(table.SerializeToArchive(out, PDSER_CURRENT));
   EXPECT_EQ(Contents(out), f.bytes);
   EXPECT_EQ(table.GetItemAt(0)->lOffset, 23);
-  EXPECT_EQ(table.GetItemAt(1)->lOffset, 23 + 28);
+  EXPECT_EQ(table.GetItemAt(1)->lOffset, 23 + 40);
   // A new object continues after the items read.
   EXPECT_EQ(table.GetObjectIndex(), 3);
   EXPECT_EQ(table.GetObjectIndex(), 4);
@@ -100,7 +103,7 @@ TEST_F(ObjectTableTest, ObjectsReadFromTheTableAndWriteBack) {
 TEST_F(ObjectTableTest, EmbeddedSetTableOwnsWhatItRead) {
   // No node tree takes set-32 records over yet: the table frees them.
   Fixture f;
-  f.append(CurrentHeader(23, 1, 28, PDOBJSET_EMBEDDED)).append(GroupRecord(1, 7));
+  f.append(CurrentHeader(23, 1, 40, PDOBJSET_EMBEDDED)).append(GroupRecord(1, 7));
   Reader in(f.bytes);
   ASSERT_TRUE(table.SerializeFromArchive(in.ar(), nullptr, PDSER_CURRENT));
   EXPECT_EQ(table.GetItemCount(), 1u);
@@ -108,7 +111,7 @@ TEST_F(ObjectTableTest, EmbeddedSetTableOwnsWhatItRead) {
 
 TEST_F(ObjectTableTest, CountTheBytesCannotHoldIsRefusedBeforeAnyItem) {
   Fixture f;
-  f.append(CurrentHeader(23, 1000, 28, 4)).append(GroupRecord(1, 7));
+  f.append(CurrentHeader(23, 1000, 40, 4)).append(GroupRecord(1, 7));
   Reader in(f.bytes);
   EXPECT_FALSE(table.SerializeFromArchive(in.ar(), nullptr, PDSER_CURRENT));
   EXPECT_EQ(table.GetItemCount(), 0u);
@@ -116,7 +119,7 @@ TEST_F(ObjectTableTest, CountTheBytesCannotHoldIsRefusedBeforeAnyItem) {
 
 TEST_F(ObjectTableTest, TableSizePastTheBytesIsRefused) {
   Fixture f;
-  f.append(CurrentHeader(23, 1, 29, 4)).append(GroupRecord(1, 7));
+  f.append(CurrentHeader(23, 1, 41, 4)).append(GroupRecord(1, 7));
   Reader in(f.bytes);
   EXPECT_FALSE(table.SerializeFromArchive(in.ar(), nullptr, PDSER_CURRENT));
 }
@@ -171,9 +174,9 @@ TEST_F(ObjectTableTest, LargeTableIndexCountsFromItsEnd) {
   CPDMemArchive out;
   ASSERT_TRUE(table.SerializeLargeObjectToArchive(out, PDSER_CURRENT, 0, 1));
   const Bytes b = Contents(out);
-  // Index at 23: ids 0 and 0, offsets 0 and 28.
+  // Index at 23: ids 0 and 0, offsets 0 and 40.
   EXPECT_EQ(Bytes(b.begin() + 23, b.begin() + 39),
-            (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 28, 0, 0, 0}));
+            (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}));
   CPDObjectTable back(&doc);
   Reader in(b);
   ASSERT_TRUE(back.SerializeLargeObjectFromArchive(in.ar(), PDSER_CURRENT));

@@ -10,11 +10,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "fuzz/documentshare/zpdf/pdfactory/fuzz_support.h"
 
 namespace pdpagetest {
@@ -87,9 +89,21 @@ class SizedObject : public CPDIDObject {
 inline CPDShapeGroup* Group(CPDDocument& doc, unsigned short z, tagPDRect bound = {}) {
   auto* g = new CPDShapeGroup;
   g->SetPDDocument(&doc);
-  g->SetZOrder(z);
-  g->SetNormalBoundRect(bound);
+  g->GetPDShapeGroupStru().zOrder = z;
+  g->GetPDShapeGroupStru().position = tagPDPoint{bound.left, bound.top};
+  g->GetPDShapeGroupStru().size = tagPDSize{bound.right - bound.left, bound.bottom - bound.top};
   return g;
+}
+
+// Gives the group build settings of that order, held by the page.
+inline void GiveBuild(CPDWbPage& page, CPDShapeGroup* g, unsigned long order) {
+  auto* s = new CPDAnimationSettings;
+  s->SetPDDocument(page.GetPDDocument());
+  tagPDAnimationSettings rec{};
+  rec.buildOrder = static_cast<uint32_t>(order);
+  s->SetPDAnimationSettingsStru(rec);
+  g->GetPDShapeGroupStru().animationSettingsID = static_cast<uint32_t>(page.AddObject(s, PDOBJSET_SHAREABLE, 0));
+  g->GetPDAnimationSettings(&page);
 }
 
 class PageTest : public ::testing::Test {

@@ -33,11 +33,13 @@ Bytes PageHeader(uint32_t pageSize, uint8_t compress, uint32_t realSize, int32_t
 }
 
 // One set-4 table (id 0, page 3) holding one shape group (id 1, z-order 7,
-// bound 10, 20, 30, 40).
+// at 10, 20, 20 x 20, without items) in its current record of 40 bytes.
 Bytes GroupTable() {
   Fixture f;
-  f.u8(23).u32(1).u32(28).u32(4).u16(0).u16(0).u16(3).i32(-1);
-  f.raw({0x05, 0x00, 0x50, 0x1C, 0x01}).u16(7).u32(0).u8(0).i32(10).i32(20).i32(30).i32(40);
+  f.u8(23).u32(1).u32(40).u32(4).u16(0).u16(0).u16(3).i32(-1);
+  f.raw({0x08, 0x03, 0x50}).u32(40).u8(0x01);
+  f.u8(0).u8(0).u16(10).u16(20).u16(20).u16(20).u16(0).u16(7).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u32(0xFFFFFFFF);
+  f.u32(0).u16(0);
   return f.bytes;
 }
 
@@ -95,7 +97,7 @@ TEST_F(WbPageTest, NextTableMayLieFurtherOn) {
   Put32(first, 19, static_cast<uint32_t>(kH + first.size() + 10));
   Bytes second = GroupTable();
   second[15] = 1;       // table id 1
-  second[23 + 4] = 2;   // its group has object id 2
+  second[23 + 7] = 2;   // its group has object id 2
   Fixture block;
   block.append(first).append(Bytes(10, 0xEE)).append(second);
   Fixture f;
@@ -359,9 +361,9 @@ TEST_F(ShapeGroupListTest, ZOrderSortKeepsEqualKeysInOrder) {
 }
 
 TEST_F(ShapeGroupListTest, BuildOrderAndRecordedPlayback) {
-  groups[0]->SetAnimation(true, 9);
-  groups[2]->SetAnimation(true, 3);
-  groups[3]->SetAnimation(true, 0x10001);  // compared as 16 bits: 1
+  GiveBuild(page, groups[0], 9);
+  GiveBuild(page, groups[2], 3);
+  GiveBuild(page, groups[3], 0x10001);  // compared as 16 bits: 1
   page.InitializeShapeGroup();
   const std::vector<CPDShapeGroup*> order = {groups[3], groups[2], groups[0]};
   EXPECT_EQ(page.GetAnimatingShapeGroups(), order);
@@ -375,8 +377,8 @@ TEST_F(ShapeGroupListTest, BuildOrderAndRecordedPlayback) {
   EXPECT_TRUE(page.GetAnimatingShapeGroups().empty());
   EXPECT_EQ(page.GetCurrentAnimatingShapeGroup(), nullptr);
   EXPECT_EQ(page.GetShapeGroups().size(), 4u);
-  for (int i : {0, 2, 3}) EXPECT_TRUE(groups[i]->IsAnimatingDisabled()) << i;
-  EXPECT_FALSE(groups[1]->IsAnimatingDisabled());
+  for (int i : {0, 2, 3}) EXPECT_TRUE(groups[i]->IsAnimatingOver()) << i;
+  EXPECT_FALSE(groups[1]->IsAnimatingOver());
   doc.RemoveView(&view);
 }
 
@@ -384,7 +386,9 @@ TEST_F(ShapeGroupListTest, HitTestTakesTheTopmostVisibleGroupEdgesIncluded) {
   page.InitializeShapeGroup();
   // A spans 0..150, B 100..250: at x 150 both; A (z 5) is above B (z 2).
   EXPECT_EQ(page.GetShapeGroupFromMousePosition(tagPDPoint{150, 50}), groups[0]);
-  groups[0]->SetHidden(true);
+  // A group waiting for its build is not shown.
+  GiveBuild(page, groups[0], 1);
+  page.InitializeShapeGroup();
   EXPECT_EQ(page.GetShapeGroupFromMousePosition(tagPDPoint{150, 50}), groups[1]);
   EXPECT_EQ(page.GetShapeGroupFromMousePosition(tagPDPoint{150, 51}), nullptr);
 }

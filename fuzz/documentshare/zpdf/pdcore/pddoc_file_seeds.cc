@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     CPDWbPage* page = doc.NewPage();
     auto* g = new CPDShapeGroup;
     g->SetPDDocument(&doc);
-    g->SetZOrder(static_cast<unsigned short>(10 + i));
+    g->GetPDShapeGroupStru().zOrder = static_cast<unsigned short>(10 + i);
     page->AddObject(g, PDOBJSET_SHAPE_GROUP, 0);
     doc.SaveImportingPage();
   }

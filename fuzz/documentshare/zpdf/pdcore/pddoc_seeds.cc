@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
       auto* g = new CPDShapeGroup;
       g->SetPDDocument(&doc);
       g->SetObjectID(0x80000000u | (static_cast<unsigned long>(id) << 18) | (i + 1));
-      g->SetZOrder(static_cast<unsigned short>(i));
+      g->GetPDShapeGroupStru().zOrder = static_cast<unsigned short>(i);
       t.AddObject(g);
     }
     CPDMemArchive ar;

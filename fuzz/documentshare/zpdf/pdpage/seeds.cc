@@ -19,9 +19,10 @@ void Save(const std::string& dir, const std::string& name, unsigned char control
 CPDShapeGroup* Group(CPDDocument& doc, unsigned short z) {
   auto* g = new CPDShapeGroup;
   g->SetPDDocument(&doc);
-  g->SetZOrder(z);
-  g->SetAnimation(z % 3 == 0, z);
-  g->SetNormalBoundRect(tagPDRect{z, z, z + 100, z + 80});
+  g->GetPDShapeGroupStru().zOrder = z;
+  if (z % 3 == 0) g->GetPDShapeGroupStru().animationSettingsID = z;
+  g->GetPDShapeGroupStru().position = tagPDPoint{z, z};
+  g->GetPDShapeGroupStru().size = tagPDSize{100, 80};
   return g;
 }
 

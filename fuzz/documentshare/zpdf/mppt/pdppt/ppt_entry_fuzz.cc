@@ -126,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3: {
       CPDShapePicture picture;
       const uint8_t* p = in.picture;
-      tagPDShapePictureStru rec{{p[0], p[1], p[2]},
+      tagPDShapePicture rec{{p[0], p[1], p[2]},
+                                0,
+                                0,
                                 static_cast<int16_t>(U16(p + 3)),
                                 static_cast<int16_t>(U16(p + 5)),
                                 static_cast<int16_t>(U16(p + 7)),
@@ -134,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 p[11],
                                 p[12],
                                 p[13],
-                                p[14] & 1 ? static_cast<int32_t>(bitmapId) : I32(p + 15)};
+                                static_cast<uint32_t>(p[14] & 1 ? static_cast<int32_t>(bitmapId) : I32(p + 15))};
       picture.SetPDShapePictureStru(rec);
       RenderPDShapePicture(&target, &picture, position, box, f, l, s, &doc, &page, in.adjust[0] / 1e6f,
                            in.adjust[1], in.flipV & 2 ? &centre : nullptr, in.flipH, in.flipV);

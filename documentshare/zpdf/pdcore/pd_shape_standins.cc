@@ -1,0 +1,140 @@
+#include "documentshare/zpdf/pdcore/pd_shape_standins.h"
+
+#include "documentshare/zpdf/pdcore/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+
+// ---- tags and their container ------------------------------------------------------
+
+void CPDTagsContainer::OnNamedAction(unsigned long name, unsigned long value, unsigned long) {
+  m_calls.push_back({kNamedAction, name, value, {}});
+}
+
+void CPDTagsContainer::ShowHandCursor(unsigned char on) { m_calls.push_back({kHandCursor, on, 0, {}}); }
+
+void CPDTagsContainer::ShowToolTip(unsigned long id, const wchar_t* text, const tagPDPoint*) {
+  // An empty text shows nothing.
+  if (text == nullptr || *text == 0) return;
+  m_calls.push_back({kShowToolTip, id, 0, text});
+}
+
+void CPDTagsContainer::HideToolTip(unsigned long id) { m_calls.push_back({kHideToolTip, id, 0, {}}); }
+
+bool CPDTags::SetProperty(const wchar_t* name, PDQsOption, long value) {
+  if (name == nullptr) return false;
+  auto it = m_props.find(name);
+  if (it == m_props.end()) return false;
+  it->second = value;
+  return true;
+}
+
+bool CPDTags::GetProperty(const wchar_t* name, PDQsOption, long* value) {
+  if (name == nullptr || value == nullptr) return false;
+  auto it = m_props.find(name);
+  if (it == m_props.end()) return false;
+  *value = it->second;
+  return true;
+}
+
+// ---- the page's moves and effects ----------------------------------------------------
+
+namespace pdshapestandin {
+namespace {
+
+struct Log {
+  std::vector<Move> moves;
+  std::vector<Effect> effects;
+  std::vector<CPDShapeGroup*> prepared;
+};
+
+Log& TheLog() {
+  static Log log;
+  return log;
+}
+
+void Leave(CPDWbPage* page) {
+  CPDDocument* doc = page != nullptr ? page->GetPDDocument() : nullptr;
+  if (doc != nullptr) doc->SetLastViewedSlideIndex(page->GetPageNo());
+}
+
+}  // namespace
+
+void AsyncNextPage(CPDWbPage* page) {
+  Leave(page);
+  TheLog().moves.push_back({kNextPage, 0});
+}
+
+void AsyncPreviousPage(CPDWbPage* page) {
+  Leave(page);
+  TheLog().moves.push_back({kPreviousPage, 0});
+}
+
+void AsyncEndShow(CPDWbPage* page) {
+  Leave(page);
+  TheLog().moves.push_back({kEndShow, 0});
+}
+
+void AsyncSwitchPage(CPDWbPage* page, long index) {
+  Leave(page);
+  CPDDocument* doc = page != nullptr ? page->GetPDDocument() : nullptr;
+  if (doc != nullptr && index >= 0 && static_cast<unsigned long>(index) >= doc->GetPageCount()) index = -1;
+  TheLog().moves.push_back({kSwitchPage, index});
+}
+
+long GetLastViewedSlideIndex(CPDWbPage* page) {
+  CPDDocument* doc = page != nullptr ? page->GetPDDocument() : nullptr;
+  return doc != nullptr ? doc->GetLastViewedSlideIndex() : 0;
+}
+
+const std::vector<Move>& GetMoves() { return TheLog().moves; }
+
+bool OnShapeEffect(CPDWbPage*, CPDShapeGroup* group, unsigned long code, unsigned long, unsigned long) {
+  TheLog().effects.push_back({group, code});
+  return true;
+}
+
+const std::vector<Effect>& GetEffects() { return TheLog().effects; }
+
+void OnBeforeAnimatingOneStepCallback(CPDWbPage*, CPDShapeGroup* group, const tagPDRect*, CPDView*,
+                                      unsigned char) {
+  TheLog().prepared.push_back(group);
+}
+
+const std::vector<CPDShapeGroup*>& GetPreparedSteps() { return TheLog().prepared; }
+
+void ResetForTesting() { TheLog() = Log{}; }
+
+}  // namespace pdshapestandin
+
+// ---- the text box's dim, hide and build parts ------------------------------------------
+
+void CPDTextBox::Dim(tagPDColor) { m_bDimmed = 1; }
+
+void CPDTextBox::UnDim() { m_bDimmed = 0; }
+
+void CPDTextBox::Hide() { m_bHidden = 1; }
+
+void CPDTextBox::UnHide() {
+  CPDShapeGroup* group = m_pShape != nullptr ? m_pShape->GetShapeGroup() : nullptr;
+  CPDAnimationSettings* s = group != nullptr ? group->GetPDAnimationSettings(nullptr) : nullptr;
+  // Hidden after its build: it stays hidden.
+  if (s != nullptr && s->GetPDAnimationSettingsStru().afterEffect == 1) return;
+  m_bHidden = 0;
+}
+
+bool CPDTextBox::BuildAnimInfo() { return m_pShape != nullptr && m_pShape->GetShapeGroup() != nullptr; }
+
+unsigned long CPDTextBox::GetAnimatingSteps(const tagPDTextAnimation& animation) {
+  if (animation.grouping == 16) return 1;
+  return m_aParagraph.size();
+}
+
+unsigned long CPDTextBox::GetAnimatingChildSteps(CPDShape*, unsigned long, const tagPDTextAnimation& animation) {
+  if (animation.unit == 0) return 1;
+  return m_aParagraph.empty() ? 1 : m_aParagraph.size();
+}
+
+void CPDTextBox::SetTagName(const wchar_t*, const wchar_t*, CPDDocument*) {}
