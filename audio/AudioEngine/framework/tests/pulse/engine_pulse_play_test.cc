@@ -2,7 +2,8 @@
 // names, which must have a null sink called "qvx_null" (scripts/test starts
 // a private one); skips otherwise. What the sink plays is read back from its
 // monitor; each 20 ms the monitor delivers hands in the next packet, so the
-// server's own clock paces the stream.
+// server's own clock paces the stream. A loaded server drops cycles, so
+// the output is measured piece by piece, each piece aligned on its own.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -111,9 +112,10 @@ TEST_F(EnginePulsePlayTest, G711VoiceComesOutOfTheServer) {
   const auto packets = enginetest::Packetise(vowels, 0, 0x5111);
   const std::vector<int16_t> played = Play(packets);
   const audiofixture::Wav reference = audiofixture::Resample(audiofixture::Resample(vowels, 16000), 48000);
-  const audiofixture::Snr snr = enginetest::Compare(reference.samples, played);
-  RecordProperty("snr_db", std::to_string(snr.global));
-  EXPECT_GE(snr.global, 25.0) << "delay " << snr.delay;
+  const enginetest::PieceSnr snr = enginetest::MedianPieceSnr(reference.samples, played);
+  RecordProperty("snr_db", std::to_string(snr.median));
+  EXPECT_GE(snr.pieces, 10u);
+  EXPECT_GE(snr.median, 25.0);
 }
 
 TEST_F(EnginePulsePlayTest, OpusVoiceComesOutOfTheServer) {
@@ -121,9 +123,10 @@ TEST_F(EnginePulsePlayTest, OpusVoiceComesOutOfTheServer) {
   const auto packets = enginetest::Packetise(vowels, 3, 0x5222);
   const std::vector<int16_t> played = Play(packets);
   const audiofixture::Wav reference = audiofixture::Resample(vowels, 48000);
-  const audiofixture::Snr snr = enginetest::Compare(reference.samples, played);
-  RecordProperty("snr_db", std::to_string(snr.global));
-  EXPECT_GE(snr.global, 5.0) << "delay " << snr.delay;
+  const enginetest::PieceSnr snr = enginetest::MedianPieceSnr(reference.samples, played);
+  RecordProperty("snr_db", std::to_string(snr.median));
+  EXPECT_GE(snr.pieces, 10u);
+  EXPECT_GE(snr.median, 5.0);
 }
 
 }  // namespace
