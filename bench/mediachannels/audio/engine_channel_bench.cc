@@ -2,8 +2,8 @@
 // through the play channels (ReceiveData) and, for reference, straight to
 // the engine's ReceivedRTPPacket, in the same run. Only the calls that hand
 // packets over are timed; between batches of 20 ms the clock moves on and
-// the null device pulls what the engine mixed. Goal: the play channels
-// within 1.2x of the engine alone.
+// the null device, on a thread of its own in both cases, pulls what the
+// engine mixed. Goal: the play channels within 1.2x of the engine alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -91,17 +91,20 @@ void BM_ReceiveDataOnEightSlots(benchmark::State& state) {
     state.SetIterationTime(spent);
   }
 }
-BENCHMARK(BM_ReceiveDataOnEightSlots)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveDataOnEightSlots)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The engine alone, made on this thread, with the device pacing itself on
+// a thread of its own as in the play channel case, so both pay the same
+// for packets landing in state another core renders from.
 void BM_ReceivedRTPPacketDirect(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
   Clocks clocks;
-  platform::RunLoop::ResetForTesting();
-  platform::RunLoop& loop = platform::RunLoop::Current();
-  loop.SetClock(&clocks.clock);
+  mcaudio::TickThreadStepper stepper(clocks.clock);
   for (auto _ : state) {
     double spent = 0;
-    TndAeSetAudioBackend(platform::audio::CreateNullBackend(), &loop);
+    mcaudio::TickThread device;
+    device.Start(1ms, [] {});
+    TndAeSetAudioBackend(platform::audio::CreateNullBackend(), device.loop());
     {
       auto engine = std::make_unique<CTndAudioEngineImpl>();
       engine->Init();
@@ -109,6 +112,7 @@ void BM_ReceivedRTPPacketDirect(benchmark::State& state) {
         engine->CreatePlaybackChannel();
         engine->StartPlayback(s);
       }
+      stepper.RunFor(1ms);
       for (size_t i = 0; i < streams[0].size(); ++i) {
         const double t0 = Now();
         for (int s = 0; s < kSlots; ++s) {
@@ -116,14 +120,13 @@ void BM_ReceivedRTPPacketDirect(benchmark::State& state) {
           engine->ReceivedRTPPacket(s, p.data(), static_cast<unsigned>(p.size()));
         }
         spent += Now() - t0;
-        loop.RunFor(20ms);
+        stepper.RunFor(20ms);
       }
     }
     TndAeSetAudioBackend(nullptr, nullptr);
     state.SetIterationTime(spent);
   }
-  platform::RunLoop::ResetForTesting();
 }
-BENCHMARK(BM_ReceivedRTPPacketDirect)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivedRTPPacketDirect)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
