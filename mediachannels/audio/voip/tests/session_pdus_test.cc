@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mediachannels/audio/voip/speaker_slots.h"
+#include "mediachannels/audio/voip/voip_writer.h"
 
 namespace {
 
@@ -109,6 +110,17 @@ TEST(SessionPdus, ADamagedSpeakerListLeavesTheSlotsAlone) {
   ApplySessionPdu(DecodeSessionPdu(Hex("a0 01 00000003 00 00 00 00")), slots, 2);
   EXPECT_TRUE(slots.Get(0).inUse);
   EXPECT_TRUE(DecodeSessionPdu({}).speakers.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SessionPdus, OurWriterMakesTheSpeakerPdusByHand) {
+  const voipwriter::Speaker speakers[] = {{7, true}, {9, true}};
+  EXPECT_EQ(voipwriter::SpeakerList(speakers), Hex(kSpeakers79));
+  const uint32_t twice[] = {5, 5};
+  EXPECT_EQ(voipwriter::NewSpeaker(true, twice), Hex("9c 01 02 00000005 00 00000005 00"));
 }
 
 }  // namespace

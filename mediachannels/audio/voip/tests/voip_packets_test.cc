@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mediachannels/audio/voip/speaker_slots.h"
+#include "mediachannels/audio/voip/voip_writer.h"
 
 namespace {
 
@@ -212,6 +213,24 @@ TEST(SpeakerSlots, ASequenceJumpOfMoreThanTenRestarts) {
   EXPECT_TRUE(slots.NoteSequence(0, 121, 16));   // 11
   EXPECT_TRUE(slots.NoteSequence(0, 200, 36));   // the last second packet was 16
   EXPECT_FALSE(slots.NoteSequence(0, 300, 16));  // after a 36-byte second packet: no restart
+}
+
+}  // namespace
+
+namespace {
+
+// Our writer against the same hand-written record, then through the reader.
+TEST(VoipWriter, WritesTheFormsTheReaderTakesApart) {
+  const Bytes a(24, 0x11), b(24, 0x22);
+  EXPECT_EQ(voipwriter::Form0(0x8001, 1000, 7, 13, a, b),
+            Cat({Hex("03"), Hex(kHeader), Fill(24, 0x11), Fill(24, 0x22)}));
+  VoipRtpPair p;
+  ASSERT_TRUE(UnPack2VoipData_Ex(voipwriter::FormA2(false, 5, 800, 9, 102, Bytes(48, 1), Bytes(48, 2)), p));
+  EXPECT_EQ(p.firstLength, 60);
+  EXPECT_EQ(p.second[1], 102);
+  const voipwriter::Frame frames[] = {{0x0d, 0xa000, 0x11, {0xaa, 0xbb}}, {0x8d, 0xa0f0, 0x12, {0xcc, 0xdd}}};
+  EXPECT_EQ(voipwriter::FormC(0x01020304, 99, frames),
+            Hex("c2 01020304 00000063 09 0d 0000a000 0011 aabb 09 8d 0000a0f0 0012 ccdd"));
 }
 
 }  // namespace
