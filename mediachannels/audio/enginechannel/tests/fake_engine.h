@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,7 @@ class FakeEngine : public ITndAudioEngine {
   struct Packet {
     int channel;
     unsigned length;
+    std::vector<uint8_t> bytes;
   };
   int Init() override { return init_result; }
   int CreateRecordChannel(unsigned int) override { return 10; }
@@ -32,9 +34,10 @@ class FakeEngine : public ITndAudioEngine {
     stops.push_back(id);
     return 0;
   }
-  int ReceivedRTPPacket(int id, const void*, unsigned int length) override {
+  int ReceivedRTPPacket(int id, const void* data, unsigned int length) override {
     std::lock_guard<std::mutex> lock(mu);
-    packets.push_back({id, length});
+    const auto* b = static_cast<const uint8_t*>(data);
+    packets.push_back({id, length, std::vector<uint8_t>(b, b + length)});
     return 0;
   }
   int SetSpeakerDVolumeScale(unsigned int scale) override {
