@@ -9,10 +9,10 @@
 #include "mediachannels/audio/buffers/audio_util.h"
 #include "mediachannels/audio/enginechannel/mm_audio_gips_play_channel.h"
 #include "mediachannels/audio/voip/session_pdus.h"
+#include "mediachannels/audio/voip/voip_decipher.h"
 #include "mediachannels/audio/voip/voip_packets.h"
 #include "mediachannels/common/records/mc_trace.h"
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
-#include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "outside/util/cm_time_value.h"
 #include "platform/base/bundle.h"
 #include "player/channels/common/qvx_pdu.h"
@@ -35,7 +35,6 @@ constexpr uint32_t kFileIdStep = 1000;
 // More data files than any recording holds: a request naming more comes
 // from a damaged index and is refused.
 constexpr uint32_t kMaxRequestFiles = 1u << 16;
-constexpr uint32_t kDecryptBufferSize = 0x40000;
 
 unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -286,7 +285,10 @@ int CAudioCtrl::OnDataIndication(uint32_t channel, uint32_t subCode, uint32_t ki
       } else if (channel == kVoipChannel) {
         if (raw.GetFlags() & kMediaPacketFlag) {
           std::vector<uint8_t> payload(raw.GetData(), raw.GetData() + raw.GetDataLen());
-          if (m_pDecryptor && !Decipher(payload)) break;
+          if (m_pDecryptor && !m_pDecryptor->Decipher(payload)) {
+            m_nDecryptFailures.store(m_pDecryptor->failures());
+            break;
+          }
           Queue(m_VoipQueue, payload.data(), static_cast<uint32_t>(payload.size()), raw.GetTimeStamp(), false);
         } else {
           OnReceivedCmd(static_cast<int>(raw.GetDataLen()), raw.GetData());
@@ -603,34 +605,6 @@ int CAudioCtrl::SetSessionEncryptKey(const tagEncrypt_key* key) {
 
 void CAudioCtrl::CreateDecryptor(const tagEncrypt_key& key) {
   if (m_pDecryptor) return;
-  auto d = std::make_unique<CNewMultMediaEncrypt>();
-  std::vector<uint8_t> random(key.byRandomNum, key.byRandomNum + std::min<uint16_t>(key.dwRandomNumLen, kEncryptRandomCapacity));
-  std::vector<uint8_t> iv(key.byIV, key.byIV + std::min<uint32_t>(key.dwIVLen, kEncryptIVCapacity));
-  const uint16_t version = iv.empty() ? 1 : 2;
-  const int rv = d->InitialEx(random.data(), static_cast<uint32_t>(random.size()), key.dwConfID, key.dwSiteID,
-                              key.dwMeetingKey, 0, kDecryptBufferSize, iv.empty() ? nullptr : iv.data(),
-                              static_cast<int>(iv.size()), version);
-  if (rv != 0) {
-    AC_WARN("CAudioCtrl::CreateEncryptEngine Initial CNewMultMediaEncrypt fail!");
-    return;
-  }
-  m_pDecryptor = std::move(d);
-  m_bDecryptFailing = false;
-}
-
-bool CAudioCtrl::Decipher(std::vector<uint8_t>& payload) {
-  unsigned char* out = nullptr;
-  uint32_t outLength = 0;
-  const int rv = m_pDecryptor->MultiMediaDataDecrypt(payload.data(), static_cast<uint32_t>(payload.size()), out,
-                                                     outLength, 0);
-  if (rv != 0 || out == nullptr || outLength == 0) {
-    m_nDecryptFailures.fetch_add(1);
-    // One line per stretch of failures.
-    if (!m_bDecryptFailing) AC_WARN("CAudioCtrl::OnDataIndication a VoIP payload does not decipher: dropped");
-    m_bDecryptFailing = true;
-    return false;
-  }
-  m_bDecryptFailing = false;
-  payload.assign(out, out + outLength);
-  return true;
+  auto d = std::make_unique<CVoipDecipher>();
+  if (d->Init(key)) m_pDecryptor = std::move(d);
 }

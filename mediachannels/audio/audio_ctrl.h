@@ -26,7 +26,7 @@
 #include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/qvx_pdu.h"
 
-class CNewMultMediaEncrypt;
+class CVoipDecipher;
 class CRTPPacket;
 class IMmAVSyncController;
 class MMAudioGIPSPlayChannel;
@@ -88,7 +88,6 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   void SetPlayVolume(int volume);
   void SetPlayMute(int8_t muted);
   void SetSyncPoint(uint32_t time);
-  bool Decipher(std::vector<uint8_t>& payload);
   void CreateDecryptor(const tagEncrypt_key& key);
 
   // Host interfaces (not owned).
@@ -123,8 +122,7 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   std::vector<SessionInfo> m_TelSessions;  // count + 1 entries
   int m_nTelSessions = 0;
   bool m_bKeyGiven = false;
-  std::unique_ptr<CNewMultMediaEncrypt> m_pDecryptor;  // host thread only
-  bool m_bDecryptFailing = false;
+  std::unique_ptr<CVoipDecipher> m_pDecryptor;  // host thread only
   std::atomic<int> m_nDecryptFailures{0};
 
   PointerList m_VoipQueue;

@@ -136,25 +136,24 @@ int PointerList::InsertAfter(ACBufInfo* after, ACBufInfo* buf) {
   return ++m_count;
 }
 
-ACBufInfo* PointerList::GetFirst() {
-  Locked l(m_lock);
+void PointerList::DropInvalidHead() {
   while (m_head != nullptr && m_head->valid == 0) {
     ACBufInfo* gone = m_head;
     m_head = gone->next;
     --m_count;
     delete gone;
   }
+}
+
+ACBufInfo* PointerList::GetFirst() {
+  Locked l(m_lock);
+  DropInvalidHead();
   return m_head;
 }
 
 ACBufInfo* PointerList::TakeFirstIf(const std::function<bool(const ACBufInfo&)>& take) {
   Locked l(m_lock);
-  while (m_head != nullptr && m_head->valid == 0) {
-    ACBufInfo* gone = m_head;
-    m_head = gone->next;
-    --m_count;
-    delete gone;
-  }
+  DropInvalidHead();
   if (m_head == nullptr || !take(*m_head)) return nullptr;
   ACBufInfo* first = m_head;
   m_head = first->next;

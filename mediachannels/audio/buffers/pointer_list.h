@@ -104,6 +104,9 @@ class PointerList {
   CVoIPCriticalSection& lock() { return m_lock; }
 
  private:
+  // With the lock held: deletes the invalid records at the head.
+  void DropInvalidHead();
+
   CVoIPCriticalSection m_lock;
   ACBufInfo* m_head = nullptr;
   int m_count = 0;

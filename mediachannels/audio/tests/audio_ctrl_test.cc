@@ -32,19 +32,14 @@ int QVXInitCCInterface(uint32_t, void* instance, IQVXCCPSECtl* hostCtl, IQVXPlay
 void QVXDeleteInstance(void* instance);
 }
 
+#include "mediachannels/audio/testing/audio_test_support.h"
+
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<uint8_t>;
+using audiotest::Bytes;
 
-Bytes Hex(const std::string& hex) {
-  Bytes out;
-  std::string digits;
-  for (char c : hex)
-    if (c != ' ') digits += c;
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using audiotest::Hex;
 void Le32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
@@ -108,12 +103,7 @@ struct Host : IQVXCCPSECtl, IQVXPlayCCSink {
 class AudioCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "actrl-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    traces_ = folder_ + "/traces.txt";
-    setenv("KQUTIL_TRACE_FILE", traces_.c_str(), 1);
-    ASSERT_TRUE(tndtra_rebind_for_testing(MC_FAKE_APP_DIR));
+    traces_ = std::make_unique<audiotest::TraceFile>(MC_FAKE_APP_DIR);
     clock_.Set(1700000000s);
     platform::SetProcessClock(&clock_);
     CCmTimeValue::SetTimeOfDayClockForTesting(&clock_);
@@ -133,9 +123,7 @@ class AudioCtrlTest : public ::testing::Test {
     ThreadedAudioEngineChannel::SetEngineFactoryForTesting(nullptr, nullptr);
     CCmTimeValue::SetTimeOfDayClockForTesting(nullptr);
     platform::ResetProcessClockForTesting();
-    tndtra_unbind_for_testing();
-    unsetenv("KQUTIL_TRACE_FILE");
-    std::filesystem::remove_all(folder_);
+    traces_.reset();
   }
   // A stepped plug-in instance wired to the host.
   void Make(bool stepped = true) {
@@ -171,12 +159,7 @@ class AudioCtrlTest : public ::testing::Test {
     std::lock_guard<std::mutex> lock(engine_->mu);
     return engine_->packets;
   }
-  std::string Traces() const {
-    std::ifstream in(traces_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Traces() const { return traces_->Text(); }
   static std::vector<tagReqFileInfo> Files(const Host::Request& r) {
     CRequestPSERawPDU request;
     if (r.bytes.empty() || QVXPduFromBytes(request, r.bytes.data(), r.bytes.size()) != 1) return {};
@@ -190,7 +173,7 @@ class AudioCtrlTest : public ::testing::Test {
   void* instance_ = nullptr;
   IQVXCCPSESink* sink_ = nullptr;
   IQVXPlayCCCtl* ctl_ = nullptr;
-  std::string folder_, traces_;
+  std::unique_ptr<audiotest::TraceFile> traces_;
 };
 
 TEST_F(AudioCtrlTest, ARequestAcrossFourDataFilesNamesEachFile) {

@@ -19,7 +19,7 @@
 #include "mediachannels/audio/enginechannel/mm_audio_gips_play_channel.h"
 #include "mediachannels/audio/enginechannel/tests/fake_engine.h"
 #include "platform/base/process_clock.h"
-#include "player/tracing/trace_front_testing.h"
+#include "mediachannels/audio/testing/audio_test_support.h"
 
 namespace {
 
@@ -36,12 +36,7 @@ struct Engines {
 class EngineChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tae-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    traces_ = folder_ + "/traces.txt";
-    setenv("KQUTIL_TRACE_FILE", traces_.c_str(), 1);
-    ASSERT_TRUE(tndtra_rebind_for_testing(MC_FAKE_APP_DIR));
+    traces_ = std::make_unique<audiotest::TraceFile>(MC_FAKE_APP_DIR);
     clock_.Set(1700000000s);
     platform::SetProcessClock(&clock_);
     ThreadedAudioEngineChannel::SetEngineFactoryForTesting(
@@ -63,9 +58,7 @@ class EngineChannelTest : public ::testing::Test {
     stepper_.reset();
     ThreadedAudioEngineChannel::SetEngineFactoryForTesting(nullptr, nullptr);
     platform::ResetProcessClockForTesting();
-    tndtra_unbind_for_testing();
-    unsetenv("KQUTIL_TRACE_FILE");
-    std::filesystem::remove_all(folder_);
+    traces_.reset();
   }
   void Stepped() { stepper_ = std::make_unique<mcaudio::TickThreadStepper>(clock_); }
   void Step(platform::Duration d = 1ms) { stepper_->RunFor(d); }
@@ -74,18 +67,13 @@ class EngineChannelTest : public ::testing::Test {
     std::lock_guard<std::mutex> lock(engines_.mu);
     return *engines_.made.back();
   }
-  std::string Traces() const {
-    std::ifstream in(traces_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Traces() const { return traces_->Text(); }
   static ThreadedAudioEngineChannel& Channel() { return *ThreadedAudioEngineChannel::InstanceForTesting(); }
 
   platform::ManualClock clock_;
   std::unique_ptr<mcaudio::TickThreadStepper> stepper_;
   Engines engines_;
-  std::string folder_, traces_;
+  std::unique_ptr<audiotest::TraceFile> traces_;
 };
 
 std::vector<uint8_t> Packet(size_t length) { return std::vector<uint8_t>(length, 0x80); }

@@ -11,18 +11,13 @@
 #include "mediachannels/audio/voip/speaker_slots.h"
 #include "mediachannels/audio/voip/voip_writer.h"
 
+#include "mediachannels/audio/testing/audio_test_support.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using audiotest::Bytes;
 
-Bytes Hex(const std::string& hex) {
-  Bytes out;
-  std::string digits;
-  for (char c : hex)
-    if (c != ' ') digits += c;
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using audiotest::Hex;
 
 // Type 160, two entries {source, u8, speaking, u8}, then a u32.
 const char* kSpeakers79 = "a0 02 00000007 00 01 00 00000009 00 01 00 00000000";

@@ -10,24 +10,15 @@
 #include "mediachannels/audio/voip/speaker_slots.h"
 #include "mediachannels/audio/voip/voip_writer.h"
 
+#include "mediachannels/audio/testing/audio_test_support.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using audiotest::Bytes;
 
-Bytes Hex(const std::string& hex) {
-  Bytes out;
-  std::string digits;
-  for (char c : hex)
-    if (c != ' ') digits += c;
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using audiotest::Hex;
 Bytes Fill(size_t n, uint8_t v) { return Bytes(n, v); }
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using audiotest::Cat;
 Bytes First(const VoipRtpPair& p) { return Bytes(p.first, p.first + p.firstLength); }
 Bytes Second(const VoipRtpPair& p) { return Bytes(p.second, p.second + p.secondLength); }
 
