@@ -284,12 +284,15 @@ int CAudioCtrl::OnDataIndication(uint32_t channel, uint32_t subCode, uint32_t ki
         Queue(m_TelQueue, raw.GetData(), raw.GetDataLen(), raw.GetTimeStamp(), true);
       } else if (channel == kVoipChannel) {
         if (raw.GetFlags() & kMediaPacketFlag) {
-          std::vector<uint8_t> payload(raw.GetData(), raw.GetData() + raw.GetDataLen());
-          if (m_pDecryptor && !m_pDecryptor->Decipher(payload)) {
+          if (!m_pDecryptor) {
+            Queue(m_VoipQueue, raw.GetData(), raw.GetDataLen(), raw.GetTimeStamp(), false);
+            break;
+          }
+          if (!m_pDecryptor->Decipher(std::span<const uint8_t>(raw.GetData(), raw.GetDataLen()), m_Clear)) {
             m_nDecryptFailures.store(m_pDecryptor->failures());
             break;
           }
-          Queue(m_VoipQueue, payload.data(), static_cast<uint32_t>(payload.size()), raw.GetTimeStamp(), false);
+          Queue(m_VoipQueue, m_Clear.data(), static_cast<uint32_t>(m_Clear.size()), raw.GetTimeStamp(), false);
         } else {
           OnReceivedCmd(static_cast<int>(raw.GetDataLen()), raw.GetData());
         }

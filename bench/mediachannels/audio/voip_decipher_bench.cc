@@ -56,18 +56,18 @@ void BM_DecipherAndUnpack(benchmark::State& state) {
   CVoipDecipher decipher;
   decipher.Init(Key());
   size_t played = 0;
+  std::vector<uint8_t> clear;
+  VoipRtpPair pair;
   for (auto _ : state) {
     for (const auto& p : packets) {
-      std::vector<uint8_t> payload(p);  // the queue entry's copy
-      if (!decipher.Decipher(payload)) continue;
-      VoipRtpPair pair;
-      if (UnPack2VoipData(payload, pair)) ++played;
+      if (!decipher.Decipher(p, clear)) continue;
+      if (UnPack2VoipData(clear, pair)) ++played;
     }
   }
   benchmark::DoNotOptimize(played);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPackets));
 }
-BENCHMARK(BM_DecipherAndUnpack)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecipherAndUnpack)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_DecryptorAlone(benchmark::State& state) {
   set_external_trace_mask(-1);
@@ -87,6 +87,6 @@ void BM_DecryptorAlone(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPackets));
 }
-BENCHMARK(BM_DecryptorAlone)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecryptorAlone)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

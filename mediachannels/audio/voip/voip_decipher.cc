@@ -1,6 +1,7 @@
 #include "mediachannels/audio/voip/voip_decipher.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "mediachannels/common/records/mc_trace.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
@@ -30,13 +31,14 @@ bool CVoipDecipher::Init(const tagEncrypt_key& key) {
   return true;
 }
 
-bool CVoipDecipher::Decipher(std::vector<uint8_t>& payload) {
+bool CVoipDecipher::Decipher(std::span<const uint8_t> payload, std::vector<uint8_t>& clear) {
   unsigned char* out = nullptr;
   uint32_t outLength = 0;
-  const int rv = m_pDecryptor ? m_pDecryptor->MultiMediaDataDecrypt(payload.data(),
-                                                                    static_cast<uint32_t>(payload.size()), out,
-                                                                    outLength, 0)
-                              : -1;
+  // The decryptor only reads its input.
+  auto* in = const_cast<unsigned char*>(payload.data());
+  const int rv = m_pDecryptor && payload.size() <= UINT32_MAX
+                     ? m_pDecryptor->MultiMediaDataDecrypt(in, static_cast<uint32_t>(payload.size()), out, outLength, 0)
+                     : -1;
   if (rv != 0 || out == nullptr || outLength == 0) {
     ++m_nFailures;
     if (!m_bFailing) MacWarnTrace2(kQvxVoipModule, "CAudioCtrl::OnDataIndication a VoIP payload does not decipher: dropped");
@@ -44,6 +46,6 @@ bool CVoipDecipher::Decipher(std::vector<uint8_t>& payload) {
     return false;
   }
   m_bFailing = false;
-  payload.assign(out, out + outLength);
+  clear.assign(out, out + outLength);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "mediachannels/common/index/index_manager.h"
@@ -22,9 +23,9 @@ class CVoipDecipher {
   // Extended initialisation with the key's fields, stream flag 0, a
   // 0x40000-byte working buffer, key version 2 with an IV, 1 without.
   bool Init(const tagEncrypt_key& key);
-  // Replaces payload with its clear bytes; false (payload untouched) when
-  // it does not decipher.
-  bool Decipher(std::vector<uint8_t>& payload);
+  // The clear bytes of payload into clear (its storage reused); false
+  // when it does not decipher.
+  bool Decipher(std::span<const uint8_t> payload, std::vector<uint8_t>& clear);
   int failures() const { return m_nFailures; }
 
  private:
