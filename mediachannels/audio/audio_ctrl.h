@@ -64,6 +64,7 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   // Inspection for tests.
   MMAudioGIPSPlayChannel* PlayChannel(int i) const { return m_pChannels[i].get(); }
   CSpeakerSlots& SpeakerSlots() { return m_Slots; }
+  uintptr_t ParentView() const { return m_ParentView; }
   int QueuedVoip() { return m_VoipQueue.GetValidCount(); }
   int QueuedTelephony() { return m_TelQueue.GetValidCount(); }
   bool HasDecryptor();
