@@ -40,9 +40,11 @@ struct Registry {
   std::vector<std::weak_ptr<TickThread::Control>> threads;
 };
 
+// An object, not a heap pointer: a bundle that carries this code may be
+// unloaded, and its registry with it.
 Registry& GetRegistry() {
-  static Registry* r = new Registry;
-  return *r;
+  static Registry r;
+  return r;
 }
 
 void RunTick(TickThread::Control& c) {
