@@ -297,6 +297,34 @@ TEST_F(AudioCtrlTest, WavBlocksPlayOnChannelSevenAndTheEndSendsTheSessionTable) 
   EXPECT_EQ(host_.notices[0].dataLength, 20u);
 }
 
+TEST_F(AudioCtrlTest, ATelephonyRequestNamesTheWavFilesItSpans) {
+  Make();
+  Users(0, 100000);
+  // Before any WAV file the index has nothing to offer.
+  EXPECT_EQ(sink_->NotifyRequestData(1, 5, 5000, 45000, 0), 1005);
+  EXPECT_NE(Traces().find("Can not getTelOffSet 5000 to 45000"), std::string::npos);
+  ASSERT_EQ(host_.requests.size(), 1u);
+  EXPECT_TRUE(host_.requests[0].bytes.empty());
+  CPSESendSAInfoPDU sessions;
+  sessions.Set(0, Hex("00000000 10270000 204e0000 30750000 409c0000 50c30000"));
+  Record(5, 1008, sessions);
+  for (uint32_t f : {1000u, 2000u, 3000u}) Index(5, f, kWavHead);
+  CPSESendSyncPDU sync;
+  sync.Set(0, 0);
+  Record(5, 1005, sync, 2006);  // the end of the channel's data: the table is made
+  ASSERT_EQ(host_.telTable.size(), 60u);
+  // Each file holds 2000 ms from its session's start: 0, 20000 and 40000.
+  EXPECT_EQ(sink_->NotifyRequestData(2, 5, 1000, 41000, 0), 1);
+  ASSERT_EQ(host_.requests.size(), 2u);
+  const auto files = Files(host_.requests[1]);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].fileId, 1000u);
+  EXPECT_EQ(files[1].fileId, 2000u);
+  EXPECT_EQ(files[1].offset, 44u);  // the data chunk of a middle file, whole
+  EXPECT_EQ(files[1].length, 0u);
+  EXPECT_EQ(files[2].fileId, 3000u);
+}
+
 TEST_F(AudioCtrlTest, SpeakerListsAssignAndFreeSlots) {
   Make();
   CAudioCtrl& ctrl = *static_cast<CAudioCtrl*>(instance_);
