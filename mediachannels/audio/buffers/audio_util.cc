@@ -4,16 +4,28 @@
 #include <strings.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <mutex>
+
+#include "platform/base/process_clock.h"
 
 extern char** environ;
 
 int GetTickCount() {
-  using Clock = std::chrono::steady_clock;
-  static const Clock::time_point start = Clock::now();
-  return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+  // The process clock, so a host or test stepping it steps this too. The
+  // start moves to now on the first call and when the clock went back.
+  static std::atomic<int64_t> start{INT64_MIN};
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(platform::ProcessClock().Now()).count();
+  int64_t s = start.load(std::memory_order_acquire);
+  if (s == INT64_MIN || now < s) {
+    start.store(now, std::memory_order_release);
+    s = now;
+  }
+  return static_cast<int>(now - s);
 }
 
 void c2pstr255(unsigned char* out, const char* in) {

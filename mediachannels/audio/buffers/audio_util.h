@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Milliseconds since the first call in the plug-in, from the monotonic clock.
+// Milliseconds since the first call in the plug-in, from the process clock.
 int GetTickCount();
 
 // out[0] = the input's length counted up to 255; the text follows from

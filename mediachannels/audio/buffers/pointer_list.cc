@@ -1,5 +1,6 @@
 #include "mediachannels/audio/buffers/pointer_list.h"
 
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -135,15 +136,57 @@ int PointerList::InsertAfter(ACBufInfo* after, ACBufInfo* buf) {
   return ++m_count;
 }
 
-ACBufInfo* PointerList::GetFirst() {
-  Locked l(m_lock);
+void PointerList::DropInvalidHead() {
   while (m_head != nullptr && m_head->valid == 0) {
     ACBufInfo* gone = m_head;
     m_head = gone->next;
     --m_count;
     delete gone;
   }
+}
+
+ACBufInfo* PointerList::GetFirst() {
+  Locked l(m_lock);
+  DropInvalidHead();
   return m_head;
+}
+
+ACBufInfo* PointerList::TakeFirstIf(const std::function<bool(const ACBufInfo&)>& take) {
+  Locked l(m_lock);
+  DropInvalidHead();
+  if (m_head == nullptr || !take(*m_head)) return nullptr;
+  ACBufInfo* first = m_head;
+  m_head = first->next;
+  first->next = nullptr;
+  --m_count;
+  return first;
+}
+
+bool PointerList::AppendInOrder(ACBufInfo* buf) {
+  Locked l(m_lock);
+  bool dropped = false;
+  ACBufInfo* last = m_head;
+  while (last != nullptr && last->next != nullptr) last = last->next;
+  if (last != nullptr && last->time > buf->time) {
+    last->valid = 0;
+    dropped = true;
+  }
+  // Free the invalid records, then link the new one at the tail.
+  ACBufInfo** link = &m_head;
+  while (*link != nullptr) {
+    if ((*link)->valid == 0) {
+      ACBufInfo* gone = *link;
+      *link = gone->next;
+      --m_count;
+      delete gone;
+    } else {
+      link = &(*link)->next;
+    }
+  }
+  buf->next = nullptr;
+  *link = buf;
+  ++m_count;
+  return dropped;
 }
 
 ACBufInfo* PointerList::GetLast() {

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <functional>
 
 class CVoIPCriticalSection {
  public:
@@ -84,6 +85,13 @@ class PointerList {
   int InsertAfter(ACBufInfo* after, ACBufInfo* buf);
   // Deletes invalid records at the head; the first valid one, or null.
   ACBufInfo* GetFirst();
+  // Frees invalid records at the head; unlinks and hands over the first
+  // valid one when take says so (the caller then owns it), else null.
+  ACBufInfo* TakeFirstIf(const std::function<bool(const ACBufInfo&)>& take);
+  // Appends at the tail in one locked step; when the last record is later
+  // than the new one it is marked invalid first (true), and every invalid
+  // record is freed.
+  bool AppendInOrder(ACBufInfo* buf);
   ACBufInfo* GetLast();
   ACBufInfo* GetBufByIndex(int n);
   int GetCount() const { return m_count; }
@@ -96,6 +104,9 @@ class PointerList {
   CVoIPCriticalSection& lock() { return m_lock; }
 
  private:
+  // With the lock held: deletes the invalid records at the head.
+  void DropInvalidHead();
+
   CVoIPCriticalSection m_lock;
   ACBufInfo* m_head = nullptr;
   int m_count = 0;

@@ -1,0 +1,132 @@
+// Packets of eight 50-packet-per-second G.711 streams handed to the engine
+// through the play channels (ReceiveData) and, for reference, straight to
+// the engine's ReceivedRTPPacket, in the same run. Only the calls that hand
+// packets over are timed; between batches of 20 ms the clock moves on and
+// the null device, on a thread of its own in both cases, pulls what the
+// engine mixed. Goal: the play channels within 1.2x of the engine alone.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "audio/AudioEngine/common/tnd_ae_globals.h"
+#include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
+#include "audio/AudioEngine/framework/tnd_audio_engine_impl.h"
+#include "mediachannels/audio/enginechannel/mm_audio_gips_play_channel.h"
+#include "mediachannels/audio/enginechannel/threaded_audio_engine_channel.h"
+#include "outside/util/cm_time_value.h"
+#include "outside/util/util_adapter_trace.h"
+#include "platform/audio/audio_device.h"
+#include "platform/base/process_clock.h"
+#include "platform/base/run_loop.h"
+#include "tools/aeplay/packet_file.h"
+#include "tools/audiofixtures/audio_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr int kSlots = 8;
+constexpr double kSeconds = 20;
+
+using Stream = std::vector<std::vector<uint8_t>>;
+
+std::vector<Stream> Streams() {
+  audiofixture::Wav tone;
+  tone.sampleRate = 8000;
+  for (int i = 0; i < static_cast<int>(kSeconds * 8000); ++i)
+    tone.samples.push_back(static_cast<int16_t>(12000 * std::sin(2 * std::numbers::pi * 440 * i / 8000.0)));
+  std::vector<Stream> out;
+  for (int s = 0; s < kSlots; ++s) {
+    Stream st;
+    for (auto& p : aeplay::EncodeStream(tone, 0, 0x5000u + s)) st.push_back(std::move(p.bytes));
+    out.push_back(std::move(st));
+  }
+  return out;
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+struct Clocks {
+  Clocks() {
+    set_external_trace_mask(-1);
+    TndAeResetGlobalsForTesting();
+    clock.Set(1700000000s);
+    platform::SetProcessClock(&clock);
+    CCmTimeValue::SetTimeOfDayClockForTesting(&clock);
+  }
+  ~Clocks() {
+    TndAeSetAudioBackend(nullptr, nullptr);
+    CCmTimeValue::SetTimeOfDayClockForTesting(nullptr);
+    platform::ResetProcessClockForTesting();
+  }
+  platform::ManualClock clock;
+};
+
+void BM_ReceiveDataOnEightSlots(benchmark::State& state) {
+  const std::vector<Stream> streams = Streams();
+  Clocks clocks;
+  mcaudio::TickThreadStepper stepper(clocks.clock);
+  for (auto _ : state) {
+    double spent = 0;
+    {
+      std::vector<std::unique_ptr<MMAudioGIPSPlayChannel>> channels;
+      for (int s = 0; s < kSlots; ++s) channels.push_back(std::make_unique<MMAudioGIPSPlayChannel>());
+      TndAeSetAudioBackend(platform::audio::CreateNullBackend(), channels[0]->engine_channel()->WorkerLoop());
+      for (auto& c : channels) c->StartPlay();
+      stepper.RunFor(1ms);
+      for (size_t i = 0; i < streams[0].size(); ++i) {
+        const double t0 = Now();
+        for (int s = 0; s < kSlots; ++s) {
+          const auto& p = streams[s][i];
+          channels[s]->ReceiveData(p.data(), static_cast<int>(p.size()), 0);
+        }
+        spent += Now() - t0;
+        stepper.RunFor(20ms);
+      }
+    }
+    TndAeSetAudioBackend(nullptr, nullptr);
+    state.SetIterationTime(spent);
+  }
+}
+BENCHMARK(BM_ReceiveDataOnEightSlots)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The engine alone, made on this thread, with the device pacing itself on
+// a thread of its own as in the play channel case, so both pay the same
+// for packets landing in state another core renders from.
+void BM_ReceivedRTPPacketDirect(benchmark::State& state) {
+  const std::vector<Stream> streams = Streams();
+  Clocks clocks;
+  mcaudio::TickThreadStepper stepper(clocks.clock);
+  for (auto _ : state) {
+    double spent = 0;
+    mcaudio::TickThread device;
+    device.Start(1ms, [] {});
+    TndAeSetAudioBackend(platform::audio::CreateNullBackend(), device.loop());
+    {
+      auto engine = std::make_unique<CTndAudioEngineImpl>();
+      engine->Init();
+      for (int s = 0; s < kSlots; ++s) {
+        engine->CreatePlaybackChannel();
+        engine->StartPlayback(s);
+      }
+      stepper.RunFor(1ms);
+      for (size_t i = 0; i < streams[0].size(); ++i) {
+        const double t0 = Now();
+        for (int s = 0; s < kSlots; ++s) {
+          const auto& p = streams[s][i];
+          engine->ReceivedRTPPacket(s, p.data(), static_cast<unsigned>(p.size()));
+        }
+        spent += Now() - t0;
+        stepper.RunFor(20ms);
+      }
+    }
+    TndAeSetAudioBackend(nullptr, nullptr);
+    state.SetIterationTime(spent);
+  }
+}
+BENCHMARK(BM_ReceivedRTPPacketDirect)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,613 @@
+#include "mediachannels/audio/audio_ctrl.h"
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "mediachannels/audio/buffers/audio_util.h"
+#include "mediachannels/audio/enginechannel/mm_audio_gips_play_channel.h"
+#include "mediachannels/audio/voip/session_pdus.h"
+#include "mediachannels/audio/voip/voip_decipher.h"
+#include "mediachannels/audio/voip/voip_packets.h"
+#include "mediachannels/common/records/mc_trace.h"
+#include "mediasession/app/NewClientSession/IMmAVSyncController.h"
+#include "outside/util/cm_time_value.h"
+#include "platform/base/bundle.h"
+#include "player/channels/common/qvx_pdu.h"
+#include "rtp/rtplib/rtp_packet.h"
+
+#define AC_INFO(...) MacInfoTrace2(kQvxVoipModule, __VA_ARGS__)
+#define AC_WARN(...) MacWarnTrace2(kQvxVoipModule, __VA_ARGS__)
+
+namespace {
+
+constexpr uint32_t kRecordKindIndex = 1001;
+constexpr uint32_t kRecordKindUser = 1003;
+constexpr uint32_t kRecordKindRaw = 1004;
+constexpr uint32_t kRecordKindSync = 1005;
+constexpr uint32_t kRecordKindSessionInfo = 1008;
+constexpr uint32_t kRecordKindRequest = 1100;
+constexpr uint16_t kMediaPacketFlag = 0x40;
+constexpr uint32_t kDataFileHeader = 72;
+constexpr uint32_t kFileIdStep = 1000;
+// More data files than any recording holds: a request naming more comes
+// from a damaged index and is refused.
+constexpr uint32_t kMaxRequestFiles = 1u << 16;
+
+unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// The folder that holds this plug-in's bundle (the executable's fourth
+// parent folder up), or "".
+std::string PluginFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&PluginFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string path = info.dli_fname;
+  // NAME.bundle/NAME.so on this platform: the bundle folder's parent.
+  for (int i = 0; i < 2; ++i) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    path.resize(slash);
+  }
+  return path;
+}
+
+}  // namespace
+
+CAudioCtrl::CAudioCtrl(uintptr_t parentView) : m_ParentView(parentView) {
+  for (auto& c : m_pChannels) {
+    c = std::make_unique<MMAudioGIPSPlayChannel>();
+    c->StartPlay();
+  }
+  m_pIndex = std::make_unique<CIndexManager>();
+  m_RtpSource = static_cast<uint32_t>(CCmTimeValue::GetTimeOfDay().GetTotalInUsec() / 1000);
+  void* sync = nullptr;
+  if (MmGetAVSyncController(&sync) == 0 && sync) {
+    m_pAVSync = static_cast<IMmAVSyncController*>(sync);
+    AC_INFO("CAudioCtrl::GetAVSyncControl create done 0x%x ", Hex(m_pAVSync));
+  } else {
+    AC_INFO("CAudioCtrl::GetAVSyncControl create failure 0x%x ", 0u);
+  }
+  m_Thread.Start(std::chrono::milliseconds(1), [this] {
+    if (!m_bRunning.load(std::memory_order_acquire)) {
+      m_Thread.Quit();
+      return;
+    }
+    OnTimer();
+  });
+}
+
+CAudioCtrl::~CAudioCtrl() {
+  // The thread ends at its next tick, which runs now; then nothing plays.
+  m_bRunning.store(false, std::memory_order_release);
+  m_Thread.RunOnceAndJoin();
+  {
+    std::lock_guard<std::mutex> lock(m_IndexLock);
+    m_pIndex.reset();
+  }
+  m_Slots.Clear();
+  for (auto& c : m_pChannels) {
+    if (c) c->StopPlay();
+    c.reset();
+  }
+  m_pCompPSECtl = nullptr;
+  m_pPlaySink = nullptr;
+  m_TelSessions.clear();
+  m_VoipQueue.CleanAllBuf();
+  m_TelQueue.CleanAllBuf();
+  m_pAVSync = nullptr;
+  AC_INFO("CAudioCtrl::RemoveAVSyncControl remove done 0x%x ", 0u);
+}
+
+void CAudioCtrl::InitQVXInterface(IQVXCCPSECtl* ctl, IQVXPlayCCSink* sink) {
+  m_pCompPSECtl = ctl;
+  m_pPlaySink = sink;
+}
+
+void CAudioCtrl::CleanUp() {
+  for (auto& c : m_pChannels) {
+    if (c) c->StopPlay();
+  }
+}
+
+bool CAudioCtrl::HasDecryptor() { return m_pDecryptor != nullptr; }
+
+// ---------------------------------------------------------------- the tick
+
+void CAudioCtrl::OnTimer() {
+  if (!m_bPlaying.load(std::memory_order_acquire)) return;
+  ServeQueue(m_TelQueue, true);
+  ServeQueue(m_VoipQueue, false);
+}
+
+void CAudioCtrl::ServeQueue(PointerList& queue, bool telephony) {
+  const uint32_t now = static_cast<uint32_t>(GetTickCount());
+  const uint32_t start = m_PlayStartTime.load(std::memory_order_acquire);
+  const uint32_t syncTime = m_SyncTime.load(std::memory_order_acquire);
+  const uint32_t syncTick = m_SyncTick.load(std::memory_order_acquire);
+  const bool haveSync = m_bHaveSync.load(std::memory_order_acquire);
+  for (;;) {
+    // Taken under the queue's lock and unlinked: from here the entry is ours.
+    std::unique_ptr<ACBufInfo> entry(queue.TakeFirstIf([&](const ACBufInfo& b) {
+      if (b.time < start) return true;  // to be dropped
+      if (!haveSync) return true;
+      return static_cast<int32_t>(now - syncTick) >= static_cast<int32_t>(b.time - syncTime);
+    }));
+    if (!entry) return;
+    if (entry->time < start || !entry->data || entry->length <= 0) continue;
+    if (telephony) {
+      std::unique_ptr<CRTPPacket> packet = BuildRTPPacket(entry->length, entry->data);
+      if (packet)
+        m_pChannels[kTelephonyPlayChannel]->ReceiveData(packet->get_buffer(), packet->get_buffer_size(), 0);
+    } else {
+      OnReceivedVoice(entry->length, entry->data);
+    }
+  }
+}
+
+int CAudioCtrl::GetChannelId(uint32_t sourceId) {
+  return m_Slots.GetChannelId(sourceId, static_cast<uint32_t>(GetTickCount()));
+}
+
+void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes) {
+  if (length <= 0 || !bytes) return;
+  const std::span<const uint8_t> packet(bytes, static_cast<size_t>(length));
+  const VoipForm form = VoipFormOf(bytes[0]);
+  switch (form) {
+    case VoipForm::kPair:
+    case VoipForm::kPairEx:
+    case VoipForm::kPairShared: {
+      VoipRtpPair pair;
+      const bool ok = form == VoipForm::kPair ? UnPack2VoipData(packet, pair) : UnPack2VoipData_Ex(packet, pair);
+      if (!ok) return;
+      const int c = GetChannelId(pair.sourceId);
+      if (m_Slots.NoteSequence(c, pair.sequence, static_cast<uint16_t>(pair.secondLength)))
+        m_pChannels[c]->RestartChannel();
+      m_pChannels[c]->ReceiveData(pair.first, pair.firstLength, 0);
+      m_pChannels[c]->ReceiveData(pair.second, pair.secondLength, 0);
+      break;
+    }
+    case VoipForm::kFrames: {
+      tagVoIPPacket_V1 v;
+      if (!UnPackVoipData_V1(packet, v)) return;
+      const int c = GetChannelId(v.senderId);
+      for (int k = 0; k < v.frameCount; ++k) {
+        if (v.lengths[k] >= 13) m_pChannels[c]->ReceiveData(v.frames[k], v.lengths[k], 0);
+        v.lengths[k] = 0;
+      }
+      if (v.frameCount > 0 && v.timeStamp != 0) {
+        uint32_t firstId = 0;
+        std::string name;
+        bool found = false;
+        {
+          std::lock_guard<std::mutex> lock(m_IndexLock);
+          found = m_pIndex && m_pIndex->GetMeetingUserInfo(v.senderId, firstId, name);
+        }
+        if (found && m_pAVSync)
+          m_pAVSync->SetPlayTimeStamp(AV_SYNC_MEDIA_TYPE_AUDIO, AV_SYNC_ID_TYPE_NODE, firstId, v.timeStamp);
+      }
+      break;
+    }
+    case VoipForm::kNothing:
+      break;
+    case VoipForm::kError:
+      AC_INFO("get version error voice data package");
+      break;
+  }
+}
+
+std::unique_ptr<CRTPPacket> CAudioCtrl::BuildRTPPacket(int length, const uint8_t* bytes) {
+  uint32_t frameBytes = 0, frameMs = 0;
+  uint16_t tag = 0;
+  bool have = false;
+  {
+    std::lock_guard<std::mutex> lock(m_IndexLock);
+    have = m_pIndex && m_pIndex->GetWAVInfo(frameBytes, frameMs, tag);
+  }
+  if (!have) {
+    AC_INFO("Get WAV message ERROR in Build RTP");
+    return nullptr;
+  }
+  auto packet = std::make_unique<CRTPPacket>(length + CRTPPacket::kFixedHeaderSize);
+  packet->set_version(2);
+  packet->set_payload_type(tag == 7 ? 0 : tag == 20 ? 4 : 8);
+  packet->set_sequence_number(m_RtpSequence++);
+  packet->set_timestamp(m_RtpTimeStamp);
+  m_RtpTimeStamp += frameBytes;
+  packet->set_sync_source(m_RtpSource);
+  std::memcpy(packet->get_payload_ptr(), bytes, static_cast<size_t>(length));
+  packet->set_payload_size(length);
+  return packet;
+}
+
+// ---------------------------------------------------------------- records
+
+void CAudioCtrl::Queue(PointerList& queue, const uint8_t* bytes, uint32_t length, uint32_t time, bool telephony) {
+  if (queue.AppendInOrder(new ACBufInfo(bytes, static_cast<int>(length), 0, time)))
+    AC_INFO(telephony ? "####tele___#### pre buffer invlid\n" : "####voip___#### pre buffer invlid\n");
+}
+
+void CAudioCtrl::SetTelephonySessions(const uint8_t* bytes, uint32_t count) {
+  m_TelSessions.assign(size_t(count) + 1, SessionInfo{});
+  m_nTelSessions = static_cast<int>(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    std::memcpy(&m_TelSessions[i].startTime, bytes + 8 * size_t(i), 4);
+    std::memcpy(&m_TelSessions[i].endTime, bytes + 8 * size_t(i) + 4, 4);
+  }
+  std::lock_guard<std::mutex> lock(m_IndexLock);
+  if (m_pIndex) m_pIndex->SetTelSessionFileInfoMaxCount(static_cast<int>(count));
+}
+
+int CAudioCtrl::OnDataIndication(uint32_t channel, uint32_t subCode, uint32_t kind, uint32_t length,
+                                 const unsigned char* bytes) {
+  if (subCode == QVX_PFW_SUBCODE_RENDER_OFF) return kAudioResultOk;
+  if (subCode == QVX_PFW_SUBCODE_LAST_OF_DELIVERY) {
+    if (m_bJumped.load()) {
+      if (m_pCompPSECtl) {
+        m_pCompPSECtl->OnPlayReady(channel);
+      } else {
+        AC_INFO("OnDataIndication():m_pCompPSECtl==NULL");
+      }
+    }
+    return kAudioResultOk;
+  }
+  if (length == 0 || bytes == nullptr) return kAudioResultOk;
+  switch (kind) {
+    case kRecordKindIndex: {
+      CPSESendInitPDU pdu;
+      QVXPduFromBytes(pdu, bytes, length);
+      m_bKeyGiven = false;
+      std::lock_guard<std::mutex> lock(m_IndexLock);
+      if (!m_pIndex) break;
+      if (channel == kTelephonyChannel) {
+        m_pIndex->DecodeWAVFile(pdu.GetDataLen(), pdu.GetData(), pdu.GetFileId());
+      } else if (channel == kVoipChannel) {
+        m_pIndex->Append(pdu.GetDataLen(), pdu.GetData(), pdu.GetFileId());
+      }
+      break;
+    }
+    case kRecordKindUser: {
+      CPSESendUserPDU user;
+      QVXPduFromBytes(user, bytes, length);
+      m_MeetingStartTime = user.GetStartTime();
+      m_RangeEndTime = user.GetEndTime();
+      break;
+    }
+    case kRecordKindRaw: {
+      CPSESendRawPDU raw;
+      if (QVXPduFromBytes(raw, bytes, length) != 1) break;
+      if (channel == kTelephonyChannel) {
+        Queue(m_TelQueue, raw.GetData(), raw.GetDataLen(), raw.GetTimeStamp(), true);
+      } else if (channel == kVoipChannel) {
+        if (raw.GetFlags() & kMediaPacketFlag) {
+          if (!m_pDecryptor) {
+            Queue(m_VoipQueue, raw.GetData(), raw.GetDataLen(), raw.GetTimeStamp(), false);
+            break;
+          }
+          if (!m_pDecryptor->Decipher(std::span<const uint8_t>(raw.GetData(), raw.GetDataLen()), m_Clear)) {
+            m_nDecryptFailures.store(m_pDecryptor->failures());
+            break;
+          }
+          Queue(m_VoipQueue, m_Clear.data(), static_cast<uint32_t>(m_Clear.size()), raw.GetTimeStamp(), false);
+        } else {
+          OnReceivedCmd(static_cast<int>(raw.GetDataLen()), raw.GetData());
+        }
+      }
+      break;
+    }
+    case kRecordKindSync: {
+      CPSESendSyncPDU sync;
+      QVXPduFromBytes(sync, bytes, length);
+      SetSyncPoint(sync.GetSyncTime());
+      if (m_bJumped.load() && m_pCompPSECtl) m_pCompPSECtl->OnPlayReady(channel);
+      break;
+    }
+    case kRecordKindSessionInfo: {
+      CPSESendSAInfoPDU info;
+      QVXPduFromBytes(info, bytes, length);
+      const uint32_t count = info.GetDataLen() / 8;
+      AC_INFO(" CAudioCtrl::OnDataIndication QVX_PSE_SEND_CC_SESSION_INFO_DATA TELEPHONY info number %d",
+              static_cast<int>(count));
+      SetTelephonySessions(info.GetData(), count);
+      break;
+    }
+    default:
+      break;
+  }
+  if (channel == kTelephonyChannel && subCode == QVX_PFW_SUBCODE_END_OF_DATA) SendTelephonyTable();
+  return kAudioResultOk;
+}
+
+void CAudioCtrl::OnReceivedCmd(int length, const uint8_t* bytes) {
+  if (length <= 0 || !bytes) return;
+  const DecodedSessionPdu pdu = DecodeSessionPdu(std::span<const uint8_t>(bytes, static_cast<size_t>(length)));
+  ApplySessionPdu(pdu, m_Slots, static_cast<uint32_t>(GetTickCount()));
+}
+
+void CAudioCtrl::SendTelephonyTable() {
+  std::vector<uint8_t> table;
+  int n = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_IndexLock);
+    if (!m_pIndex) return;
+    std::vector<SessionInfo> sessions = m_TelSessions;
+    if (sessions.empty()) sessions.resize(1);
+    int count = m_nTelSessions;
+    m_pIndex->CreateTelFileInfo(count, sessions.data(), m_RangeEndTime);
+    const TelSessionFileInfo* files = m_pIndex->GetTelSession(n);
+    if (n <= 0 || files == nullptr) return;
+    table.assign(size_t(n) * 20, 0);
+    for (int i = 0; i < n; ++i) {
+      const TelSessionFileInfo& f = files[i];
+      uint32_t frameBytes = 160, frameMs = 20;
+      uint16_t tag = 0;
+      if (!CIndexManager::GetWAVInfo(f, frameBytes, frameMs, tag)) {
+        AC_INFO("Get WAV message ERROR in Build RTP");
+        frameBytes = 160;
+        frameMs = 20;
+      }
+      uint8_t* e = table.data() + size_t(i) * 20;
+      Put32(e, f.startTime);
+      Put32(e + 4, f.endTime);
+      Put32(e + 8, f.dataLength);
+      Put32(e + 12, f.fileId);
+      Put16(e + 16, static_cast<uint16_t>(frameMs));
+      Put16(e + 18, static_cast<uint16_t>(frameBytes));
+    }
+  }
+  if (m_pCompPSECtl) m_pCompPSECtl->SetTelephonySessionTable(static_cast<uint32_t>(n), table.data());
+  if (m_pPlaySink) {
+    tagQVXNotifyRecord notice;
+    notice.size = sizeof(tagQVXNotifyRecord);
+    notice.command = QVX_NOTICE_TELEPHONY_TABLE;
+    notice.param = static_cast<uint32_t>(n);
+    notice.dataLength = static_cast<uint32_t>(table.size());
+    notice.data = table.data();
+    m_pPlaySink->NotifyCommand(1, &notice);
+  }
+}
+
+void CAudioCtrl::SetSyncPoint(uint32_t time) {
+  m_SyncTime.store(time, std::memory_order_release);
+  m_SyncTick.store(static_cast<uint32_t>(GetTickCount()), std::memory_order_release);
+  m_bHaveSync.store(true, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------- requests
+
+int CAudioCtrl::NotifyRequestData(uint32_t requestId, uint32_t channel, uint32_t startTime, uint32_t endTime, int) {
+  if (channel != kTelephonyChannel && channel != kVoipChannel) return kAudioResultNoRequest;
+  // A reversed or empty window asks for nothing: the host must not wait.
+  if (endTime <= startTime) {
+    if (m_pCompPSECtl) {
+      m_pCompPSECtl->RequestChannelData(requestId, channel, startTime, endTime, kRecordKindRequest, 0, nullptr);
+      m_pCompPSECtl->OnPlayReady(channel);
+    }
+    return kAudioResultNoRequest;
+  }
+  return channel == kTelephonyChannel ? RequestTelephony(requestId, startTime, endTime)
+                                      : RequestVoip(requestId, startTime, endTime);
+}
+
+int CAudioCtrl::EmptyRequest(uint32_t requestId, uint32_t channel, uint32_t start, uint32_t end) {
+  if (!m_pCompPSECtl) return kAudioResultNoRequest;
+  m_pCompPSECtl->RequestChannelData(requestId, channel, start, end, kRecordKindRequest, 0, nullptr);
+  if (m_bJumped.load()) m_pCompPSECtl->OnPlayReady(channel);
+  return kAudioResultNoRequest;
+}
+
+int CAudioCtrl::RequestTelephony(uint32_t requestId, uint32_t start, uint32_t end) {
+  uint32_t realStart = 0, realEnd = 0, f = 0, fo = 0, fl = 0, l = 0, lo = 0, ll = 0;
+  std::vector<tagReqFileInfo> files;
+  {
+    std::lock_guard<std::mutex> lock(m_IndexLock);
+    if (!m_pIndex || !m_pIndex->GetTelOffset(start, end, realStart, realEnd, f, fo, fl, l, lo, ll)) {
+      AC_INFO("Can not getTelOffSet %d to %d", static_cast<int>(start), static_cast<int>(end));
+      return EmptyRequest(requestId, kTelephonyChannel, start, end);
+    }
+    if (l < f || (l - f) / kFileIdStep >= kMaxRequestFiles) return EmptyRequest(requestId, kTelephonyChannel, start, end);
+    const uint32_t n = l == f ? 1 : (l - f) / kFileIdStep + 1;
+    files.push_back({f, fo, fl});
+    for (uint32_t k = 1; k + 1 < n; ++k) {
+      const uint32_t id = f + kFileIdStep * k;
+      files.push_back({id, m_pIndex->GetTelSessionOffset(id), 0});
+    }
+    if (n >= 2) files.push_back({l, lo, ll});
+  }
+  return SendRequest(requestId, kTelephonyChannel, start, end, realStart, realEnd, files);
+}
+
+int CAudioCtrl::RequestVoip(uint32_t requestId, uint32_t start, uint32_t end) {
+  uint32_t fo = 0, fl = 0, f = 0, realStart = 0, ignored = 0;
+  uint32_t lo = 0, ll = 0, l = 0, after = 0;
+  uint32_t nextFileTime = 0;
+  tagEncrypt_key* key = nullptr;
+  bool haveKey = false;
+  {
+    std::lock_guard<std::mutex> lock(m_IndexLock);
+    if (!m_pIndex) return EmptyRequest(requestId, kVoipChannel, start, end);
+    if (!m_bKeyGiven) haveKey = m_pIndex->GetEncryptKey(key) && key && key->bEncryption != 0;
+    m_pIndex->GetOffset(start, fo, fl, f, realStart, ignored);
+    m_pIndex->GetOffset(end, lo, ll, l, ignored, after);
+    if (f != 0 && after == 0) nextFileTime = m_pIndex->GetNextFileTime(l);
+  }
+  if (!m_bKeyGiven) {
+    if (haveKey) {
+      SetSessionEncryptKey(key);
+      CreateDecryptor(*key);
+    }
+    m_bKeyGiven = true;
+  }
+  if (f == 0) return EmptyRequest(requestId, kVoipChannel, start, end);
+  if (realStart < m_MeetingStartTime) {
+    AC_WARN("warning dwRealStartTime1 %d < meeting StartTime %d", static_cast<int>(realStart),
+            static_cast<int>(m_MeetingStartTime));
+    realStart = m_MeetingStartTime;
+  }
+  uint32_t realEnd = after;
+  if (realEnd == 0) realEnd = nextFileTime;
+  if (realEnd == 0) realEnd = m_RangeEndTime;
+  // A last file before the first, or a span no recording has, is a damaged index.
+  if (l < f || (l - f) / kFileIdStep >= kMaxRequestFiles) return EmptyRequest(requestId, kVoipChannel, start, end);
+  std::vector<tagReqFileInfo> files;
+  const bool endHasSuccessor = after != 0;
+  if (f == l) {
+    const uint32_t length = endHasSuccessor ? lo - fo + ll : 0;
+    if (endHasSuccessor && length == 0) {
+      AC_INFO("Can not getTelsession data %d to %d, for request fileNum = %d", static_cast<int>(start),
+              static_cast<int>(end), 0);
+      return EmptyRequest(requestId, kVoipChannel, start, end);
+    }
+    files.push_back({f, fo, length});
+  } else {
+    const uint32_t n = (l - f) / kFileIdStep + 1;
+    files.push_back({f, fo, 0});
+    for (uint32_t k = 1; k + 1 < n; ++k) files.push_back({f + kFileIdStep * k, kDataFileHeader, 0});
+    files.push_back({l, kDataFileHeader, endHasSuccessor ? lo + ll : 0});
+  }
+  return SendRequest(requestId, kVoipChannel, start, end, realStart, realEnd, files);
+}
+
+int CAudioCtrl::SendRequest(uint32_t requestId, uint32_t channel, uint32_t start, uint32_t end, uint32_t realStart,
+                            uint32_t realEnd, const std::vector<tagReqFileInfo>& files) {
+  if (!m_pCompPSECtl) return kAudioResultOk;
+  if (realEnd < start) {
+    AC_INFO("Request time is not match, set request as NULL!");
+    return EmptyRequest(requestId, channel, start, end);
+  }
+  CRequestPSERawPDU request;
+  request.SetRequestInfo(channel, static_cast<uint32_t>(files.size()), files.data());
+  const std::vector<uint8_t> bytes = QVXPduToBytes(request);
+  m_pCompPSECtl->RequestChannelData(requestId, channel, realStart, realEnd, kRecordKindRequest,
+                                    static_cast<uint32_t>(bytes.size()), bytes.data());
+  return kAudioResultOk;
+}
+
+// ---------------------------------------------------------------- play control
+
+int CAudioCtrl::SetCurPlayTime(uint32_t time) {
+  m_CurPlayTime.store(time);
+  return kAudioResultOk;
+}
+
+int CAudioCtrl::HandlePlayCmd(uint32_t command, uint32_t time) {
+  m_CurPlayTime.store(time);
+  switch (command) {
+    case QVX_PFW_CC_CMD_PLAY:
+      m_PlayStartTime.store(time);
+      SetSyncPoint(time);
+      m_bPlaying.store(true);
+      m_bJumped.store(false);
+      for (auto& c : m_pChannels) c->StartPlay();
+      break;
+    case QVX_PFW_CC_CMD_PAUSE:
+      m_bPlaying.store(false);
+      m_bJumped.store(false);
+      break;
+    case QVX_PFW_CC_CMD_RESUME:
+      m_bPlaying.store(true);
+      m_bJumped.store(false);
+      m_PlayStartTime.store(time);
+      SetSyncPoint(time);
+      break;
+    case QVX_PFW_CC_CMD_STOP:
+      m_bPlaying.store(false);
+      m_bJumped.store(false);
+      for (auto& c : m_pChannels) c->StopPlay();
+      m_VoipQueue.CleanAllBuf();
+      m_TelQueue.CleanAllBuf();
+      m_Slots.Clear();
+      break;
+    case QVX_PFW_CC_CMD_JUMP:
+      m_bPlaying.store(false);
+      m_bJumped.store(true);
+      m_VoipQueue.CleanAllBuf();
+      m_TelQueue.CleanAllBuf();
+      break;
+    case QVX_PFW_CC_CMD_CLEAR: {
+      AC_INFO("CAudioCtrl::HandleCtlInfo ===> QVX_PFW_CC_CMD_CLEAR");
+      std::lock_guard<std::mutex> lock(m_IndexLock);
+      m_pIndex = std::make_unique<CIndexManager>();
+      break;
+    }
+    case QVX_PFW_CC_CMD_MUTE:
+      SetPlayMute(static_cast<int8_t>(time & 0xFF));
+      break;
+    default:
+      m_bJumped.store(false);
+      return kAudioResultUnknown;
+  }
+  return kAudioResultOk;
+}
+
+int CAudioCtrl::HandleCtlInfo(uint32_t id, uintptr_t value, uint32_t count, const unsigned char* bytes) {
+  switch (id) {
+    case 1:
+      m_Volume = static_cast<uint32_t>(value);
+      SetPlayVolume(static_cast<int>(m_Volume));
+      return kAudioResultOk;
+    case 2:
+      if (value) *reinterpret_cast<uint32_t*>(value) = m_Volume;
+      return kAudioResultOk;
+    case 3:
+      if (value == kTelephonyChannel) {
+        const uint32_t n = bytes ? count / 8 : 0;
+        AC_INFO(" CAudioCtrl::HandleCtlInfo QVX_PFW_CC_INFO_SESSTIME TELEPHONY info number %d", static_cast<int>(n));
+        SetTelephonySessions(bytes, n);
+      }
+      return kAudioResultOk;
+    case 4:
+      if (value) *reinterpret_cast<int32_t*>(value) = m_Muted;
+      return kAudioResultOk;
+    default:
+      return kAudioResultUnknown;
+  }
+}
+
+void CAudioCtrl::SetPlayVolume(int volume) {
+  for (auto& c : m_pChannels) {
+    if (c) c->SetPlaybackVolume(volume * 4 / 10);
+  }
+}
+
+void CAudioCtrl::SetPlayMute(int8_t muted) {
+  m_Muted = muted;
+  if (muted == 1) {
+    for (auto& c : m_pChannels) {
+      if (c) c->SetPlaybackVolume(0);
+    }
+  } else {
+    SetPlayVolume(static_cast<int>(m_Volume));
+  }
+}
+
+// ---------------------------------------------------------------- keys
+
+int CAudioCtrl::SetSessionEncryptKey(const tagEncrypt_key* key) {
+  if (!key) return 0;
+  const std::string folder = PluginFolder();
+  if (folder.empty()) return 0;
+  std::unique_ptr<platform::Bundle> info = platform::Bundle::OpenNamed(folder, "QVXSess.bundle");
+  if (!info) return 0;
+  platform::Bundle* reader = platform::Bundle::FindLoaded(info->Identifier());
+  if (!reader) return 0;  // the host loads it; never here
+  using Proc = int (*)(uint32_t, uint32_t, uint32_t, const char*, int, uint8_t, uint8_t*, int);
+  auto proc = reinterpret_cast<Proc>(reader->GetFunction("SetMmEncryInfo"));
+  if (!proc) return 0;
+  std::vector<uint8_t> iv(key->byIV, key->byIV + std::min<uint32_t>(key->dwIVLen, kEncryptIVCapacity));
+  const int rv = proc(key->dwConfID, key->dwSiteID, key->dwMeetingKey, reinterpret_cast<const char*>(key->byRandomNum),
+                      key->dwRandomNumLen, key->byKeyVersion, iv.empty() ? nullptr : iv.data(),
+                      static_cast<int>(iv.size()));
+  AC_WARN("CAudioCtrl::pSetSessionEncrypt byVersion = %d ", key->byKeyVersion);
+  return static_cast<uint8_t>(rv);
+}
+
+void CAudioCtrl::CreateDecryptor(const tagEncrypt_key& key) {
+  if (m_pDecryptor) return;
+  auto d = std::make_unique<CVoipDecipher>();
+  if (d->Init(key)) m_pDecryptor = std::move(d);
+}

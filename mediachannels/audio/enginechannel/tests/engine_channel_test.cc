@@ -1,0 +1,262 @@
+// The threaded engine channel and its play channels against an engine that
+// records what it is asked: slot binding, packet delivery, volumes, start
+// and stop through the worker, and the instance's life across threads.
+// The worker is stepped on a manual clock except where threads race.
+#include "mediachannels/audio/enginechannel/threaded_audio_engine_channel.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mediachannels/audio/enginechannel/mm_audio_gips_play_channel.h"
+#include "mediachannels/audio/enginechannel/tests/fake_engine.h"
+#include "platform/base/process_clock.h"
+#include "mediachannels/audio/testing/audio_test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The engines the worker made, how many live at once and at most.
+struct Engines {
+  std::mutex mu;
+  std::vector<FakeEngine*> made;
+  int alive = 0, most = 0;
+  int init_result = 0;
+};
+
+class EngineChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    traces_ = std::make_unique<audiotest::TraceFile>(MC_FAKE_APP_DIR);
+    clock_.Set(1700000000s);
+    platform::SetProcessClock(&clock_);
+    ThreadedAudioEngineChannel::SetEngineFactoryForTesting(
+        [this]() -> ITndAudioEngine* {
+          auto* e = new FakeEngine;
+          std::lock_guard<std::mutex> lock(engines_.mu);
+          e->init_result = engines_.init_result;
+          engines_.made.push_back(e);
+          engines_.most = std::max(engines_.most, ++engines_.alive);
+          return e;
+        },
+        [this](ITndAudioEngine* e) {
+          std::lock_guard<std::mutex> lock(engines_.mu);
+          --engines_.alive;
+          delete e;
+        });
+  }
+  void TearDown() override {
+    stepper_.reset();
+    ThreadedAudioEngineChannel::SetEngineFactoryForTesting(nullptr, nullptr);
+    platform::ResetProcessClockForTesting();
+    traces_.reset();
+  }
+  void Stepped() { stepper_ = std::make_unique<mcaudio::TickThreadStepper>(clock_); }
+  void Step(platform::Duration d = 1ms) { stepper_->RunFor(d); }
+  // The one engine made while the channel lived (deleted with it).
+  FakeEngine& Engine() {
+    std::lock_guard<std::mutex> lock(engines_.mu);
+    return *engines_.made.back();
+  }
+  std::string Traces() const { return traces_->Text(); }
+  static ThreadedAudioEngineChannel& Channel() { return *ThreadedAudioEngineChannel::InstanceForTesting(); }
+
+  platform::ManualClock clock_;
+  std::unique_ptr<mcaudio::TickThreadStepper> stepper_;
+  Engines engines_;
+  std::unique_ptr<audiotest::TraceFile> traces_;
+};
+
+std::vector<uint8_t> Packet(size_t length) { return std::vector<uint8_t>(length, 0x80); }
+
+TEST_F(EngineChannelTest, PlayChannelsTakeSlotsInOrderAndTheTenthIsNotBound) {
+  Stepped();
+  std::vector<std::unique_ptr<MMAudioGIPSPlayChannel>> channels;
+  for (int i = 0; i < 9; ++i) channels.push_back(std::make_unique<MMAudioGIPSPlayChannel>());
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(channels[i]->slot(), i + 1);
+  EXPECT_EQ(ThreadedAudioEngineChannel::RefCountForTesting(), 9);
+  EXPECT_EQ(Channel().CreatePlayChannel(), 10);
+  Step();
+  EXPECT_EQ(Engine().created, 9);  // command 1 refuses slot 10
+  EXPECT_EQ(Channel().SlotsInUse(), 10);
+  for (int slot = 1; slot <= 9; ++slot) EXPECT_EQ(Channel().EngineChannelId(slot), slot - 1);
+  channels.clear();
+  EXPECT_EQ(ThreadedAudioEngineChannel::InstanceForTesting(), nullptr);
+  EXPECT_EQ(engines_.alive, 0);
+}
+
+TEST_F(EngineChannelTest, PacketsOfTwentyOneBytesOrLessAreDroppedWithAWarning) {
+  Stepped();
+  MMAudioGIPSPlayChannel a, b;
+  Step();
+  struct Case {
+    int slot;
+    size_t length;
+    bool delivered;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {1, 21, false, "4|qvxvoip|ThreadedAudioEngineChannel::OnRecvData SILENCE_PACKET_LEN \n"},
+      {1, 22, true, nullptr},
+      {2, 200, true, nullptr},
+      {0, 22, false, nullptr},  // the record slot, not sending: dropped silently
+      {3, 22, false, "4|qvxvoip|ThreadedAudioEngineChannel::OnRecvData index=3 error\n"},
+      {-1, 22, false, "4|qvxvoip|ThreadedAudioEngineChannel::OnRecvData index=-1 error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slot " << c.slot << " length " << c.length);
+    const size_t before = Engine().packets.size();
+    const std::string tracesBefore = Traces();
+    const auto bytes = Packet(c.length);
+    Channel().OnRecvData(bytes.data(), static_cast<int>(bytes.size()), c.slot);
+    ASSERT_EQ(Engine().packets.size(), before + (c.delivered ? 1 : 0));
+    if (c.delivered) {
+      EXPECT_EQ(Engine().packets.back().channel, c.slot - 1);
+      EXPECT_EQ(Engine().packets.back().length, c.length);
+    }
+    const std::string added = Traces().substr(tracesBefore.size());
+    if (c.trace) {
+      EXPECT_NE(added.find(c.trace), std::string::npos) << added;
+    }
+  }
+}
+
+TEST_F(EngineChannelTest, TheSpeakerScaleFollowsTheHighestPlayingSlot) {
+  Stepped();
+  MMAudioGIPSPlayChannel a, b;
+  a.StartPlay();
+  b.StartPlay();
+  Step();
+  ASSERT_TRUE(Channel().IsPlaying(1) && Channel().IsPlaying(2));
+  a.SetPlaybackVolume(80);
+  b.SetPlaybackVolume(50);
+  Step();
+  EXPECT_EQ(Engine().scales.back(), 50u);
+  b.StopPlay();
+  Step();
+  a.SetPlaybackVolume(80);
+  Step();
+  EXPECT_EQ(Engine().scales.back(), 80u);
+  // The volume is one value for all play channels: b unmuted takes a's.
+  b.StartPlay();
+  a.SetPlaybackVolume(40);
+  b.SetMuted(true);
+  Step();
+  EXPECT_EQ(Engine().scales.back(), 0u);
+  b.SetMuted(false);
+  Step();
+  EXPECT_EQ(Engine().scales.back(), 40u);
+  EXPECT_FLOAT_EQ(MMAudioGIPSPlayChannel::m_Volume, 0.4f);
+  // Slots 0 and 10 are not volume slots: nothing is queued.
+  const size_t before = Engine().scales.size();
+  Channel().SetPlaybackVolume(0, 0.5f);
+  Channel().SetPlaybackVolume(10, 0.5f);
+  Step();
+  EXPECT_EQ(Engine().scales.size(), before);
+}
+
+TEST_F(EngineChannelTest, AnEngineThatFailsToInitialiseDropsEverything) {
+  engines_.init_result = 10027;
+  Stepped();
+  MMAudioGIPSPlayChannel a;
+  a.StartPlay();
+  Step(5ms);
+  EXPECT_FALSE(Channel().HasEngine());
+  EXPECT_EQ(engines_.alive, 0);  // deleted at once
+  EXPECT_EQ(Channel().SlotsInUse(), 0);
+  const auto bytes = Packet(100);
+  EXPECT_EQ(a.ReceiveData(bytes.data(), 100, 0), 0);
+  EXPECT_NE(Traces().find("8|qvxvoip|ThreadedAudioEngineChannel::Real_Initialize m_pEngine->Init() failed"),
+            std::string::npos);
+  EXPECT_NE(Traces().find("index=1 error"), std::string::npos);
+}
+
+TEST_F(EngineChannelTest, ARestartWithinOneTickNeverStopsTheEngineChannel) {
+  Stepped();
+  MMAudioGIPSPlayChannel a;
+  a.StartPlay();
+  Step();
+  ASSERT_TRUE(Channel().IsPlaying(1));
+  a.RestartChannel();
+  Step();
+  EXPECT_TRUE(Channel().IsPlaying(1));
+  EXPECT_TRUE(Engine().stops.empty());
+  EXPECT_EQ(Engine().starts, std::vector<int>{0});
+}
+
+TEST_F(EngineChannelTest, AfterStopPlayTheNextPacketStartsTheSlotAgain) {
+  Stepped();
+  MMAudioGIPSPlayChannel a;
+  a.StartPlay();
+  Step();
+  a.StopPlay();
+  EXPECT_TRUE(Channel().IsPlaying(1));  // the stop waits for the worker
+  Step();
+  EXPECT_FALSE(Channel().IsPlaying(1));
+  EXPECT_EQ(Engine().stops, std::vector<int>{0});
+  const auto bytes = Packet(60);
+  a.ReceiveData(bytes.data(), 60, 0);
+  EXPECT_TRUE(Channel().IsPlaying(1));
+  EXPECT_EQ(Engine().starts, (std::vector<int>{0, 0}));
+  EXPECT_EQ(Engine().packets.size(), 1u);
+  // Paused, packets stop at the play channel.
+  a.PausePlay(true);
+  a.ReceiveData(bytes.data(), 60, 0);
+  EXPECT_EQ(Engine().packets.size(), 1u);
+}
+
+TEST_F(EngineChannelTest, TheEndIsNeverLostAndRefusedCommandsAreTraced) {
+  Stepped();
+  auto a = std::make_unique<MMAudioGIPSPlayChannel>();
+  // Nothing runs: the list fills (the construction queued 0 and 1).
+  for (int i = 0; i < 1030; ++i) a->engine_channel()->SetAudioCodec(14);
+  EXPECT_NE(Traces().find("4|qvxvoip|ThreadedAudioEngineChannel::QueueCommand command 10 refused"),
+            std::string::npos);
+  a.reset();  // joins although the end command found no room
+  EXPECT_EQ(ThreadedAudioEngineChannel::InstanceForTesting(), nullptr);
+  EXPECT_EQ(ThreadedAudioEngineChannel::LiveWorkersForTesting(), 0);
+  EXPECT_EQ(engines_.alive, 0);
+}
+
+// Free-running: the host thread makes and deletes the channel while a
+// controller thread delivers packets; each delete joins the worker, so no
+// two engines ever live at once.
+TEST_F(EngineChannelTest, CreatedAndDeletedAThousandTimesBesideAControllerThread) {
+  platform::ResetProcessClockForTesting();
+  for (int i = 0; i < 1000; ++i) {
+    auto a = std::make_unique<MMAudioGIPSPlayChannel>();
+    auto b = std::make_unique<MMAudioGIPSPlayChannel>();
+    a->StartPlay();
+    b->StartPlay();
+    std::atomic<bool> stop{false};
+    std::thread controller([&] {
+      const auto bytes = Packet(40);
+      while (!stop.load()) {
+        a->ReceiveData(bytes.data(), 40, 0);
+        b->ReceiveData(bytes.data(), 40, 0);
+      }
+    });
+    a->SetPlaybackVolume(70);
+    stop = true;
+    controller.join();
+    a.reset();
+    b.reset();
+    ASSERT_EQ(ThreadedAudioEngineChannel::InstanceForTesting(), nullptr);
+    ASSERT_EQ(ThreadedAudioEngineChannel::LiveWorkersForTesting(), 0);
+    // The very next instance starts after the old worker ended.
+    ASSERT_EQ(engines_.alive, 0);
+  }
+  EXPECT_EQ(engines_.most, 1);
+  EXPECT_GE(engines_.made.size(), 1u);
+}
+
+}  // namespace

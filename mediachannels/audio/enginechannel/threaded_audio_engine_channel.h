@@ -1,0 +1,210 @@
+// The audio plug-in's output path: one process-wide object that owns the
+// audio engine, a worker thread with a 1 ms tick and a numbered command
+// list. Play channels hold playback slots 1 to 9 of it, each bound to one
+// engine playback channel; slot 0 is the engine's record channel.
+//
+// Packets go to the engine synchronously on the caller's thread; creating,
+// configuring, starting and stopping engine channels are queued commands
+// that the worker carries out in order. The engine is created, used by the
+// commands and destroyed on the worker thread.
+//
+// Threads: the host thread creates and releases the instance (NewInstance,
+// DeleteInstance) and queues commands; one controller thread delivers
+// packets (OnRecvData); the worker runs the commands. The slot tables are
+// guarded by one lock; the call into the engine's ReceivedRTPPacket is
+// made outside it. Releasing the last reference ends and joins the worker
+// before it returns, so the next instance never runs beside the old one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "audio/AudioEngine/common/c_au_command_handle.h"
+#include "audio/AudioEngine/common/i_tnd_ae_transport.h"
+#include "audio/AudioEngine/common/i_tnd_audio_engine.h"
+#include "audio/AudioEngine/common/i_tnd_device_enumerator.h"
+#include "audio/codec/tnd_ae_codec_factory.h"
+#include "mediachannels/audio/buffers/function_call_list.h"
+#include "mediachannels/audio/enginechannel/tick_thread.h"
+
+// The options the caller hands over in one piece (SetGIPSOption).
+struct AUDIO_OPTION {
+  bool bSilenceDetect = false;
+  int nSilenceDetect = 0;
+  bool bNoiseSuppression = false;
+  int nNoiseSuppression = 0;
+  bool bAGC = false;
+  int nAGC = 0;
+  bool bEchoCancellation = false;
+  int nEchoCancellation = 0;
+  int nRecordDevice = 0;
+  int nPlaybackDevice = 0;
+};
+
+enum TNDAE_AUDIO_PAYLOAD_TYPE : int {
+  TNDAE_PT_PCMU = 0,
+  TNDAE_PT_PCMA = 8,
+  TNDAE_PT_OPUS = 101,
+  TNDAE_PT_ILBC = 102,
+  TNDAE_PT_103 = 103,
+};
+
+class ThreadedAudioEngineChannel : public ITndAeTransport {
+ public:
+  static constexpr int kSlots = 10;
+  static constexpr int kQueueEntries = 512;
+  static constexpr int kQueueEntrySize = 256;
+
+  // Reference-counted access to the one instance (host thread only).
+  static ThreadedAudioEngineChannel* NewInstance(CAUCommandHandle* owner);
+  static void DeleteInstance(CAUCommandHandle* owner);
+
+  ~ThreadedAudioEngineChannel() override;
+  int SendPacket(int channel, const void* data, int length) override;
+  int SendRTCPPacket(int channel, const void* data, int length) override;
+
+  // Queued operations (see the command numbers in the source).
+  int CreatePlayChannel();
+  int SetGIPSOption(const AUDIO_OPTION& option);
+  void StopPlayBack();
+  void StartPlayBack();
+  void StopPlayBack(int slot);
+  int StartPlayBack(int slot);
+  int StartRecord();
+  int StopRecord();
+  int SetSoundDevices(int record, int playback);
+  int SetAudioCodec(int codec);
+  int SetPlaybackVolume(int slot, float volume);
+  int SetMicrophoneVolume(int, float volume);
+  int SetMicrophoneMuted(int, int muted);
+  void Destroy();
+
+  // Immediate operations.
+  unsigned GetPlaybackVolume();
+  void OnRecvData(const void* bytes, int length, int slot);
+  int GetRecordDataCount();
+  unsigned long GetRecordData(void* buffer, int& length, unsigned long& level);
+  void SetEnableWriteDebugInfo(bool enable);
+  void SetNREnable(bool enable, int);
+  int OnCheckVolume();
+  void ResetGipsPacket();
+  int AdjustLevel(int, int, unsigned&) { return 0; }
+  bool getCodecWithType(TNDAE_AUDIO_PAYLOAD_TYPE type);
+  bool InitCodec();
+
+  // The engine the worker makes: CreateAudioEngineInst and
+  // DeleteAudioEngineInst unless a test installs others (empty: restore).
+  using EngineFactory = std::function<ITndAudioEngine*()>;
+  using EngineDeleter = std::function<void(ITndAudioEngine*)>;
+  static void SetEngineFactoryForTesting(EngineFactory create, EngineDeleter destroy);
+
+  // Inspection for tests.
+  static ThreadedAudioEngineChannel* InstanceForTesting();
+  static int RefCountForTesting();
+  // Worker threads alive in the process (0 or 1 when the rules are kept).
+  static int LiveWorkersForTesting();
+  // The worker's run loop (for a device paced on it), null when none.
+  platform::RunLoop* WorkerLoop() const { return m_Worker.loop(); }
+  int SlotsInUse();
+  int EngineChannelId(int slot);
+  bool IsPlaying(int slot);
+  bool IsActive(int slot);
+  bool HasEngine();
+  int RefusedPackets();
+
+ private:
+  ThreadedAudioEngineChannel();
+  ThreadedAudioEngineChannel(const ThreadedAudioEngineChannel&) = delete;
+  ThreadedAudioEngineChannel& operator=(const ThreadedAudioEngineChannel&) = delete;
+
+  void QueueCommand(int command);
+  void OnTick();
+  void RunCommand(int command);
+  void Real_Initialize();
+  void BindSlot();
+  bool Real_StartPlayBack(int slot);  // with m_Lock held
+  void Real_StopPlayBack(int slot, bool clear);  // with m_Lock held
+  void Real_SetPlaybackVolume();
+  void Real_ApplyOptions();
+  int Real_SetSoundDevices();
+  void Real_SetAudioCodec();
+  bool Real_StartRecord();
+  bool Real_StopRecord();
+  unsigned Real_GetPlaybackVolume();
+  void SortCodecs(bool ilbc160);
+  void DrainPlaybackQueues();
+  void RunDelays();
+  void TearDown();
+  int CheckInputeLowLeveL();
+  void Deliver(int slot, const void* bytes, int length, bool fromQueue);
+
+  // Owner notified after each sent packet; engine and its enumerator.
+  CAUCommandHandle* m_pOwner = nullptr;
+  ITndAudioEngine* m_pEngine = nullptr;  // written by the worker under m_Lock
+  ITNDDeviceEnumerator* m_pTndDeviceEnumerator = nullptr;
+
+  // Applied and pending audio options, requested devices, send codec.
+  AUDIO_OPTION m_Applied;
+  AUDIO_OPTION m_Pending;
+  int m_nRequestedRecordDevice = 0;
+  int m_nRequestedPlaybackDevice = 0;
+  int m_nSelectedCodec = 13;
+  tagTndAECodecInst m_Scratch, m_G711, m_iLBC, m_Spare, m_Opus, m_Codec103;
+  int m_nCodecs = 0;
+
+  // Volumes: [0] microphone, [1..9] the slots; the output level.
+  float m_Volume[kSlots] = {};
+  std::atomic<unsigned> m_nOutputLevel{0};
+
+  // Slot tables, guarded by m_Lock.
+  std::mutex m_Lock;
+  int m_Active[kSlots] = {};
+  bool m_bStartAllPending = false, m_bStopAllPending = false;
+  int m_nAllCountdown = -1;
+  bool m_bRecordStartPending = false, m_bRecordStopPending = false;
+  int m_nRecordCountdown = -1;
+  int m_nSlotsInUse = 0;
+  int m_nSlotsRequested = 0;
+  int m_nSlotsCreated = 0;
+  int m_nRecordChannel = -1;
+  int m_EngineChannel[kSlots];
+  bool m_Playing[kSlots] = {};
+  int m_EmptyReads[kSlots] = {};
+  bool m_StartAttempted[kSlots] = {};
+  int m_Countdown[kSlots] = {};
+  bool m_ClearedOnStart[kSlots] = {};
+  bool m_StartPending[kSlots] = {};
+  bool m_StopPending[kSlots] = {};
+  std::atomic<bool> m_bAcceptPackets{false};
+
+  // Delivery statistics (the caller's thread and the queue drain).
+  std::atomic<int> m_nRefused{0};
+  int m_nDelivered = 0, m_nDeliveredBytes = 0;
+  int64_t m_DeliveredMark = 0;
+  int m_nDrained = 0, m_nDrainedBytes = 0;
+  int64_t m_DrainedMark = 0;
+
+  // Send side, guarded by m_SendLock (never held around engine calls).
+  std::mutex m_SendLock;
+  int m_nMicMuted = 0;
+  int m_nMuteSkip = 0;
+  int m_nSent = 0, m_nSentBytes = 0;
+  int64_t m_SentMark = 0;
+  int m_nLevelSum = 0, m_nMaxLevel = 0, m_nVoicedRun = 0, m_nVoiced = 0, m_nLow = 0, m_nSilent = 0;
+  int m_nLongestRun = 0, m_nLowDetections = 0, m_nLaterInput = 0, m_nSpare = 0, m_nDetections = 0;
+  std::atomic<bool> m_bSending{false};
+
+  // The command list (appends serialised by m_AppendLock), the ten queues,
+  // the end request, the 30 ms mark and the worker.
+  MultiThreadFunctionCallList m_Commands;
+  std::mutex m_AppendLock;
+  std::unique_ptr<MultiThreadedNonLockedFIFO> m_Queues[kSlots];
+  std::atomic<bool> m_bEndRequested{false};
+  bool m_bEnded = false;
+  int64_t m_MarkUs = 0;
+  uint64_t m_nTicks = 0;
+  mcaudio::TickThread m_Worker;
+};

@@ -1,0 +1,67 @@
+// A thread of its own that runs a run loop with one repeating timer: the
+// audio plug-in's 1 ms threads.
+//
+// Free-running, the loop keeps the process clock's time
+// (platform::ProcessClock) in real time. While a TickThreadStepper exists,
+// every tick thread started runs only when the stepper moves its manual
+// clock on: the stepper advances the clock in steps of at most 1 ms and
+// after each lets every live thread run what is due on its loop, one
+// thread after the other, while the stepping thread waits. So the ticks,
+// and whatever else runs on those loops (a paced audio device), happen in
+// one repeatable order, as fast as the machine allows. Headless hosts and
+// tests use it; the stepping thread is the one that starts and joins the
+// tick threads.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/base/run_loop.h"
+
+namespace mcaudio {
+
+class TickThread {
+ public:
+  TickThread() = default;
+  ~TickThread();  // joins; a running thread must have been told to quit
+  TickThread(const TickThread&) = delete;
+  TickThread& operator=(const TickThread&) = delete;
+
+  // Starts the thread and returns once its loop exists. The first tick runs
+  // at once (at the next step when stepped), then one every interval.
+  void Start(platform::Duration interval, std::function<void()> tick);
+  // On the thread, inside a tick: the loop ends after this tick.
+  void Quit();
+  // From another thread: runs one more tick on the thread now, whatever
+  // the clock, then waits for the thread to end. The tick must call Quit.
+  void RunOnceAndJoin();
+  bool running() const;
+  // The thread's loop while it runs, else null. Only for what must live on
+  // it (a paced device); other threads may only post to it.
+  platform::RunLoop* loop() const;
+
+  struct Control;
+
+ private:
+  std::shared_ptr<Control> control_;
+};
+
+class TickThreadStepper {
+ public:
+  // One at a time. The clock is borrowed; install it as the process clock
+  // too when code on the threads reads that.
+  explicit TickThreadStepper(platform::ManualClock& clock);
+  ~TickThreadStepper();
+  TickThreadStepper(const TickThreadStepper&) = delete;
+  TickThreadStepper& operator=(const TickThreadStepper&) = delete;
+
+  // Moves the clock on by span, in steps of at most 1 ms; after each step
+  // every live tick thread runs what has come due.
+  void RunFor(platform::Duration span);
+  // Lets every live tick thread run what is due without moving the clock.
+  void RunDue();
+  // True while a stepper exists.
+  static bool Active();
+};
+
+}  // namespace mcaudio

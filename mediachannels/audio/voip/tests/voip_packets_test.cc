@@ -1,0 +1,227 @@
+// The recorded VoIP forms against records written out by hand, and the
+// speaker slots that route senders to playback channels.
+#include "mediachannels/audio/voip/voip_packets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mediachannels/audio/voip/speaker_slots.h"
+#include "mediachannels/audio/voip/voip_writer.h"
+
+#include "mediachannels/audio/testing/audio_test_support.h"
+
+namespace {
+
+using audiotest::Bytes;
+
+using audiotest::Hex;
+Bytes Fill(size_t n, uint8_t v) { return Bytes(n, v); }
+using audiotest::Cat;
+Bytes First(const VoipRtpPair& p) { return Bytes(p.first, p.first + p.firstLength); }
+Bytes Second(const VoipRtpPair& p) { return Bytes(p.second, p.second + p.secondLength); }
+
+// Header: version 2, payload type 13, sequence 0x8001, time stamp 1000, SSRC 7.
+const char* kHeader = "800d8001 000003e8 00000007";
+
+TEST(VoipPackets, FormZeroWithFlagsThreeGivesTwoPacketsOf36Bytes) {
+  const Bytes record = Cat({Hex("03"), Hex(kHeader), Fill(24, 0x11), Fill(24, 0x22)});
+  ASSERT_EQ(record.size(), 61u);
+  VoipRtpPair p;
+  ASSERT_TRUE(UnPack2VoipData(record, p));
+  // First: time stamp less 240, sequence doubled; second: the header as
+  // recorded with sequence 2s + 1.
+  EXPECT_EQ(First(p), Cat({Hex("800d0002 000002f8 00000007"), Fill(24, 0x11)}));
+  EXPECT_EQ(Second(p), Cat({Hex("800d0003 000003e8 00000007"), Fill(24, 0x22)}));
+  EXPECT_EQ(p.sequence, 0x8001);
+  EXPECT_EQ(p.sourceId, 7u);
+}
+
+TEST(VoipPackets, FormZeroLengthsAreCheckedAgainstTheRecord) {
+  struct Case {
+    uint8_t flags;
+    size_t size;
+    bool ok;
+    int l1, l2;
+  };
+  const Case cases[] = {
+      {0x00, 21, true, 16, 16}, {0x00, 20, false, 0, 0}, {0x02, 41, true, 36, 16},
+      {0x01, 40, false, 0, 0},  {0x03, 60, false, 0, 0}, {0x03, 61, true, 36, 36},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << int(c.flags) << " size " << c.size);
+    Bytes record = Cat({Bytes{c.flags}, Hex(kHeader)});
+    record.resize(c.size, 0x33);
+    VoipRtpPair p;
+    EXPECT_EQ(UnPack2VoipData(record, p), c.ok);
+    EXPECT_EQ(p.firstLength, c.l1);
+    EXPECT_EQ(p.secondLength, c.l2);
+  }
+}
+
+Bytes FormA(uint8_t first, int l1, int l2, uint8_t pt) {
+  Bytes header = Hex(kHeader);
+  header[1] = pt;
+  return Cat({Bytes{first, uint8_t(l1), uint8_t(l1 >> 8), uint8_t(l2), uint8_t(l2 >> 8)}, header,
+              Fill(size_t(l1 - 12), 0x44), Fill(size_t(l2 - 12), 0x55)});
+}
+
+TEST(VoipPackets, FormATurnsShortILbcIntoComfortNoiseAndSetsTheSecondTimeStamp) {
+  struct Case {
+    uint8_t first;
+    int l1, l2;
+    uint8_t pt, pt1, pt2;
+    uint32_t secondTs;
+    uint32_t source;
+  };
+  const Case cases[] = {
+      {0xA2, 40, 60, 102, 13, 102, 1000 + 240, 7},
+      {0xA2, 40, 40, 102, 13, 13, 1000 + 800, 7},
+      {0xA2, 60, 60, 230, 230, 102, 1000 + 240, 7},
+      {0xA2, 40, 40, 103, 103, 103, 1000 + 480, 7},
+      {0xA2, 40, 40, 0, 0, 0, 1000 + 240, 7},
+      {0xB2, 40, 40, 102, 102, 102, 1000 + 240, kVoipSharedSource},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "form " << std::hex << int(c.first) << std::dec << " pt " << int(c.pt)
+                                    << " L1 " << c.l1 << " L2 " << c.l2);
+    VoipRtpPair p;
+    ASSERT_TRUE(UnPack2VoipData_Ex(FormA(c.first, c.l1, c.l2, c.pt), p));
+    ASSERT_EQ(p.firstLength, c.l1);
+    ASSERT_EQ(p.secondLength, c.l2);
+    EXPECT_EQ(p.first[1], c.pt1);
+    EXPECT_EQ(p.second[1], c.pt2);
+    EXPECT_EQ(Bytes(p.first + 2, p.first + 8), Hex("0002 000003e8"));  // 2s, the recorded time stamp
+    const uint32_t ts = (uint32_t(p.second[4]) << 24) | (p.second[5] << 16) | (p.second[6] << 8) | p.second[7];
+    EXPECT_EQ(ts, c.secondTs);
+    EXPECT_EQ(p.second[3], 0x03);
+    EXPECT_EQ(p.sourceId, c.source);
+  }
+}
+
+TEST(VoipPackets, FormASubVersionOneAndOthers) {
+  const Bytes rtp = Cat({Hex(kHeader), Fill(8, 0x66)});
+  VoipRtpPair p;
+  ASSERT_TRUE(UnPack2VoipData_Ex(Cat({Hex("a1 1400"), rtp}), p));
+  EXPECT_EQ(First(p), rtp);
+  EXPECT_EQ(p.secondLength, 0);
+  EXPECT_EQ(p.sequence, 0x8002);
+  // Another sub-version plays nothing, and a form 0xB counts as the shared source.
+  ASSERT_TRUE(UnPack2VoipData_Ex(Cat({Hex("b5 1400"), rtp}), p));
+  EXPECT_EQ(p.firstLength, 0);
+  EXPECT_EQ(p.sourceId, kVoipSharedSource);
+}
+
+TEST(VoipPackets, FormALengthsMustFitTheRecordAndTheBuffers) {
+  VoipRtpPair p;
+  EXPECT_FALSE(UnPack2VoipData_Ex(Hex("a2 0a00 0a00 0000000000000000000000"), p));  // L1 below a header
+  Bytes big = FormA(0xA2, 100, 20, 0);
+  big[1] = 200;  // L1 = 200: more than a packet buffer holds
+  big.resize(300, 0);
+  EXPECT_FALSE(UnPack2VoipData_Ex(big, p));
+  Bytes cut = FormA(0xA2, 40, 40, 0);
+  cut.pop_back();  // one byte short of L1 + L2 - 7
+  EXPECT_FALSE(UnPack2VoipData_Ex(cut, p));
+  EXPECT_FALSE(UnPack2VoipData_Ex(Cat({Hex("a1 7800"), Fill(60, 0)}), p));  // 120 announced, 60 there
+  EXPECT_FALSE(UnPack2VoipData_Ex(Cat({Hex("c2"), Fill(20, 0)}), p));       // not this form
+  EXPECT_FALSE(UnPack2VoipData_Ex(Hex("a2 1000 1000 00"), p));              // under 15 bytes
+}
+
+TEST(VoipPackets, FrameFormBuildsOneRtpPacketPerFrame) {
+  // Sender 0x01020304, time stamp 99; two frames of size code 9 (2 payload bytes).
+  const Bytes record = Hex("c2 01020304 00000063"
+                           " 09 0d 0000a000 0011 aabb"
+                           " 09 8d 0000a0f0 0012 ccdd");
+  tagVoIPPacket_V1 v;
+  ASSERT_TRUE(UnPackVoipData_V1(record, v));
+  EXPECT_EQ(v.frameCount, 2);
+  EXPECT_EQ(v.senderId, 0x01020304u);
+  EXPECT_EQ(v.timeStamp, 99u);
+  ASSERT_EQ(v.lengths[0], 14);
+  EXPECT_EQ(Bytes(v.frames[0], v.frames[0] + 14), Hex("800d0011 0000a000 01020304 aabb"));
+  EXPECT_EQ(Bytes(v.frames[1], v.frames[1] + 14), Hex("808d0012 0000a0f0 01020304 ccdd"));
+}
+
+TEST(VoipPackets, FrameFormStopsAtBadSizesTheRecordsEndAndFourFrames) {
+  tagVoIPPacket_V1 v;
+  // A first size code of 5: both frames fail at the same offset.
+  ASSERT_TRUE(UnPackVoipData_V1(Hex("c2 00000001 00000000 05 0d 00000000 0000"), v));
+  EXPECT_EQ(v.lengths[0], 0);
+  EXPECT_EQ(v.lengths[1], 0);
+  // The second frame runs past the record: only the first is kept.
+  ASSERT_TRUE(UnPackVoipData_V1(Hex("c2 00000001 00000000 07 0d 00000000 0001 08 0d 0000"), v));
+  EXPECT_EQ(v.lengths[0], 12);
+  EXPECT_EQ(v.lengths[1], 0);
+  // Six frames announced: four buffers.
+  Bytes six = Hex("c6 00000001 00000000");
+  for (int i = 0; i < 6; ++i) {
+    const Bytes frame = Hex("08 0d 00000000 0001 ee");
+    six.insert(six.end(), frame.begin(), frame.end());
+  }
+  ASSERT_TRUE(UnPackVoipData_V1(six, v));
+  EXPECT_EQ(v.frameCount, 4);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(v.lengths[k], 13);
+  EXPECT_FALSE(UnPackVoipData_V1(Hex("a2 00000001 00000000"), v));
+  EXPECT_FALSE(UnPackVoipData_V1(Hex("c1 0000"), v));  // no room for the head
+}
+
+TEST(VoipPackets, FormsByFirstByte) {
+  EXPECT_EQ(VoipFormOf(0x03), VoipForm::kPair);
+  EXPECT_EQ(VoipFormOf(0xA2), VoipForm::kPairEx);
+  EXPECT_EQ(VoipFormOf(0xB1), VoipForm::kPairShared);
+  EXPECT_EQ(VoipFormOf(0xC4), VoipForm::kFrames);
+  EXPECT_EQ(VoipFormOf(0x85), VoipForm::kNothing);
+  for (uint8_t b : {0x10, 0x70, 0x90, 0xD0, 0xF0}) EXPECT_EQ(VoipFormOf(b), VoipForm::kError);
+}
+
+TEST(SpeakerSlots, SendersKeepTheirChannelAndTheEighthTakesTheLeastRecentlyUsed) {
+  CSpeakerSlots slots;
+  for (uint32_t id = 1; id <= 7; ++id) EXPECT_EQ(slots.GetChannelId(100 + id, id * 10), int(id - 1));
+  EXPECT_EQ(slots.GetChannelId(103, 100), 2);  // kept, and now the most recent
+  EXPECT_EQ(slots.GetChannelId(200, 110), 0);  // 101 was used longest ago
+  EXPECT_EQ(slots.GetChannelId(300, 120), 1);
+  EXPECT_EQ(slots.Get(0).sourceId, 200u);
+}
+
+TEST(SpeakerSlots, SpeakingAndSilentSendersTakeAndFreeSlots) {
+  CSpeakerSlots slots;
+  slots.Speak(7, 1);
+  slots.Speak(9, 1);
+  EXPECT_EQ(slots.GetChannelId(9, 2), 1);
+  slots.Silent(7);
+  EXPECT_FALSE(slots.Get(0).inUse);
+  EXPECT_EQ(slots.Get(0).sourceId, 0u);
+  for (uint32_t id = 20; id < 28; ++id) slots.Speak(id, 3);
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(slots.Get(i).inUse);
+  EXPECT_EQ(slots.Get(7).sourceId, 0u);  // channel 7 is telephony's
+}
+
+TEST(SpeakerSlots, ASequenceJumpOfMoreThanTenRestarts) {
+  CSpeakerSlots slots;
+  EXPECT_FALSE(slots.NoteSequence(0, 100, 16));
+  EXPECT_FALSE(slots.NoteSequence(0, 110, 16));  // exactly 10
+  EXPECT_TRUE(slots.NoteSequence(0, 121, 16));   // 11
+  EXPECT_TRUE(slots.NoteSequence(0, 200, 36));   // the last second packet was 16
+  EXPECT_FALSE(slots.NoteSequence(0, 300, 16));  // after a 36-byte second packet: no restart
+}
+
+}  // namespace
+
+namespace {
+
+// Our writer against the same hand-written record, then through the reader.
+TEST(VoipWriter, WritesTheFormsTheReaderTakesApart) {
+  const Bytes a(24, 0x11), b(24, 0x22);
+  EXPECT_EQ(voipwriter::Form0(0x8001, 1000, 7, 13, a, b),
+            Cat({Hex("03"), Hex(kHeader), Fill(24, 0x11), Fill(24, 0x22)}));
+  VoipRtpPair p;
+  ASSERT_TRUE(UnPack2VoipData_Ex(voipwriter::FormA2(false, 5, 800, 9, 102, Bytes(48, 1), Bytes(48, 2)), p));
+  EXPECT_EQ(p.firstLength, 60);
+  EXPECT_EQ(p.second[1], 102);
+  const voipwriter::Frame frames[] = {{0x0d, 0xa000, 0x11, {0xaa, 0xbb}}, {0x8d, 0xa0f0, 0x12, {0xcc, 0xdd}}};
+  EXPECT_EQ(voipwriter::FormC(0x01020304, 99, frames),
+            Hex("c2 01020304 00000063 09 0d 0000a000 0011 aabb 09 8d 0000a0f0 0012 ccdd"));
+}
+
+}  // namespace

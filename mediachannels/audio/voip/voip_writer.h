@@ -1,0 +1,45 @@
+// Writers of the recorded VoIP forms and of the speaker session PDUs, the
+// inverse of voip_packets.h and session_pdus.h: for recordings made by our
+// own tools, test fixtures and fuzz seeds.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace voipwriter {
+
+using Bytes = std::vector<uint8_t>;
+
+// An RTP packet: 12-byte header and payload.
+Bytes Rtp(uint8_t payloadType, uint16_t sequence, uint32_t timeStamp, uint32_t ssrc, std::span<const uint8_t> payload);
+
+// Form 0: payloads of 4 or 24 bytes (packets of 16 or 36). The recorded
+// header is the second packet's; the reader gives the first packet time
+// stamp - 240.
+Bytes Form0(uint16_t sequence, uint32_t timeStamp, uint32_t ssrc, uint8_t payloadType,
+            std::span<const uint8_t> firstPayload, std::span<const uint8_t> secondPayload);
+// Form 0xA (shared = false) or 0xB, sub-version 2: two packets sharing one header.
+Bytes FormA2(bool shared, uint16_t sequence, uint32_t timeStamp, uint32_t ssrc, uint8_t payloadType,
+             std::span<const uint8_t> firstPayload, std::span<const uint8_t> secondPayload);
+// Form 0xA, sub-version 1: one packet as it is.
+Bytes FormA1(std::span<const uint8_t> rtp);
+
+struct Frame {
+  uint8_t markerAndType = 0;
+  uint32_t timeStamp = 0;
+  uint16_t sequence = 0;
+  Bytes payload;  // 0 to 236 bytes
+};
+// Form 0xC: up to 15 frames of one sender.
+Bytes FormC(uint32_t senderId, uint32_t timeStamp, std::span<const Frame> frames);
+
+struct Speaker {
+  uint32_t sourceId = 0;
+  bool speaking = false;
+};
+// Session PDU 160 (speaker list) and 156 (new-speaker notice).
+Bytes SpeakerList(std::span<const Speaker> speakers);
+Bytes NewSpeaker(bool starts, std::span<const uint32_t> sources);
+
+}  // namespace voipwriter
