@@ -2,8 +2,8 @@
 // builds the container tree inside the host view and answers the engine's
 // UI services (view modes, page and thumbnail geometry and scrolling,
 // drawing access, annotation tools, cursor and tip), alerts and modal
-// bookkeeping. The file panels, loading indicator, advance panel and print route are stand-ins
-// here that log their call and answer 0 until they land.
+// bookkeeping, file panels. The loading indicator, advance panel and print
+// route are stand-ins here that log their call and answer 0 until they land.
 #pragma once
 
 #include <memory>
@@ -13,12 +13,35 @@
 #include "documentshare/pdui/pd_annotation_standin.h"
 #include "documentshare/pdui/pd_close_tab_panel.h"
 #include "documentshare/pdui/pd_container_views.h"
+#include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/pdui/pd_full_screen_window.h"
 #include "documentshare/pdui/pd_ui_types.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/image.h"
+#include "platform/ui/file_panel.h"
 
 class GraphicContext;
+
+// The export-type pop-up of the save-as panel: item 0 the document format
+// ("hmf"), any other PDF.
+class PDSaveAccessoryViewController {
+ public:
+  PDSaveAccessoryViewController();
+  int indexOfSelectedItem() const { return m_selected; }
+  void selectItemAtIndex(int index);
+  void selectItemNamed(const std::string& title);
+  // Applies the selection to the required file type.
+  void onFileTypeChanged();
+  const std::string& RequiredType() const { return m_requiredType; }
+  const std::vector<std::string>& Items() const { return m_items; }
+  // The pop-up as a file panel choice with id "format".
+  platform::ui::FilePanelChoice Choice() const;
+
+ private:
+  std::vector<std::string> m_items;
+  int m_selected = 0;
+  std::string m_requiredType = "hmf";
+};
 
 class CPDUIMgr {
  public:
@@ -138,16 +161,34 @@ class CPDUIMgr {
   // `title` without asking; answers 1, or 0 when an argument is missing.
   int GetFileWithPath(void* file, const char* folder, const char* title, bool);
 
-  // Stand-ins until the panels, dialogs, indicator and print route land:
-  // each logs its name and answers 0.
-  int GetFileFromSavePanel(long, void*, void*) { return Stub("GetFileFromSavePanel"); }
+  // File panels (paths UTF-8). The open panel for one file answers 1 with
+  // the path in `path` (room for 1024 bytes), 0 when a check refused it (its
+  // message shown), -1 when cancelled.
+  int GetFileFromOpenPanel(char* path);
+  // Files to import, appended in the panel's order: 1, or -1 when cancelled
+  // or given up after the too-many-files alert.
+  int GetFilesFromOpenPanel(std::vector<std::string>& paths);
+  // True when the file may be shared; otherwise shows why.
+  bool CheckFileValid(const char* path);
+  bool IsSupportVideoStream() const;
+  // The save panels: 1 with file filled in, 0 cancelled or aborted. A place
+  // that cannot be written or replaced is refused with the permission
+  // alert and the panel comes back; an existing file is left in place.
+  int GetFileFromSavePanel(int docID, tagPDSaveFile& file, const char* proposedName);
+  int GetFileFromSaveAsPanel(int docID, tagPDSaveFile& file, const char* proposedName);
+  // 0 when nothing is at path or it can be replaced (it is left there), -1
+  // with the permission alert and the save-retry flag set otherwise.
+  int DefaultReplaceFile(const char* path);
+  PDSaveAccessoryViewController* GetSaveAccessory() const { return m_pSaveAccessory.get(); }
+
+  // Stand-ins until the dialogs, indicator and print route land: each logs
+  // its name and answers 0.
   int CloseAdvancePageDlg() { return Stub("CloseAdvancePageDlg"); }
   int EnableAdvancePageDlg() { return Stub("EnableAdvancePageDlg"); }
   int ShowLoadingIndicator(bool) { return Stub("ShowLoadingIndicator"); }
   int SetIndeterminate(bool) { return Stub("SetIndeterminate"); }
   int SetMaxValue(double) { return Stub("SetMaxValue"); }
   int IncrementBy(double) { return Stub("IncrementBy"); }
-  int DefaultReplaceFile(void*) { return Stub("DefaultReplaceFile"); }
   int printToPDF(const wchar_t*) { return Stub("printToPDF"); }
   int getExcleSheetCount() { return Stub("getExcleSheetCount"); }
   bool isPDFFile(const wchar_t*) { return Stub("isPDFFile") != 0; }
@@ -164,6 +205,9 @@ class CPDUIMgr {
   int RunAlertOfKind(const void* message, int kind, int style, const std::string& title);
   void CloseDocumentConfirmed(int docID);
   void ReportLaserOff();
+  bool RefuseByMedia(const std::string& path, int64_t size);
+  bool CheckSaveTarget(const std::string& fullPath);
+  int RunSaveLoop(int docID, tagPDSaveFile& file, const char* proposedName, bool withAccessory);
 
   std::unique_ptr<CPDContainerControl> m_pContainerControl;
   platform::ui::View* m_pParentView = nullptr;
@@ -178,6 +222,7 @@ class CPDUIMgr {
   static bool m_bNeedShowCloseTabWarning;
   CPDCloseTabWarningPanel m_closeTabPanel;
   std::wstring m_localizedTabTitle;
+  std::unique_ptr<PDSaveAccessoryViewController> m_pSaveAccessory;
   std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
   // Declared last: gone before the views it borrows.
   std::unique_ptr<CPDFullScreenWindow> m_pFullScreenWindow;

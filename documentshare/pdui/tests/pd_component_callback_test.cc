@@ -52,8 +52,6 @@ TEST_F(PduiTest, CallbackTableMakesTheCallAndWritesTheSlot) {
       {6024, 0, Slot::kDataPointer, 0, ""},
       {6027, 0, Slot::kDataByte, 1, ""},
       {6089, 0, Slot::kDataByte, 1, ""},
-      {6020, 0, Slot::kResultInt, 0, "GetFileFromSavePanel"},
-      {6092, 0, Slot::kResultInt, 0, "DefaultReplaceFile"},
       {6094, 0, Slot::kResultInt, 0, "getExcleSheetCount"},
       {6095, 0, Slot::kResultByte, 0, "isPDFFile"},
       {6016, 12, Slot::kNone, 0, "OnResetSpareTime"},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -45,10 +46,17 @@ class FakeEngine : public CPDMod {
 // A host sink that logs what it hears.
 class SinkFake : public IPDMgrSink {
  public:
-  int OnUINotify(unsigned int id, long v1, long v2, void*) override {
+  int OnUINotify(unsigned int id, long v1, long v2, void* data) override {
     log.push_back("notify " + std::to_string(id) + " " + std::to_string(v1) + " " + std::to_string(v2));
+    if (data) {
+      if (auto it = bool_answers.find(id); it != bool_answers.end()) *static_cast<bool*>(data) = it->second;
+      if (auto it = int_answers.find(id); it != int_answers.end()) *static_cast<int32_t*>(data) = it->second;
+    }
     return 0;
   }
+  // Answers to the host queries, by id.
+  std::map<unsigned int, bool> bool_answers;
+  std::map<unsigned int, int32_t> int_answers;
   int OnDownloadInfo(int32_t a, int32_t b, int16_t c, int32_t d) override {
     log.push_back("download " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
                   std::to_string(d));
