@@ -103,7 +103,9 @@ void CPDBundle::ResetForTesting() {
   m_bQVXMode = false;
   m_bSkipDraw = false;
   ++m_nStartGeneration;
-  stubCalls.clear();
+  m_nSaveCounter = 0;
+  m_nSaveAllCounter = 0;
+  m_lastExporter = 0;
 }
 
 CPDBundle* CPDBundle::disalbeSkipDraw() {

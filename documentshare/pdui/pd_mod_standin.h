@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "documentshare/pdui/pd_ui_types.h"
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/point.h"
 
@@ -122,6 +123,30 @@ class CPDMod {
   }
   virtual int ShareQuickStartWithoutHMFFile(ShareFileInfo& info) {
     return Call("ShareQuickStartWithoutHMFFile", info.title ? info.title : "");
+  }
+
+  // Opening and saving documents. OpenFile answers 1 opened, 2 still
+  // converting, 3 cancelled, else not opened.
+  virtual int OpenFile(const char* path, int type, bool byPath) {
+    return Call("OpenFile", path ? path : "", type, byPath);
+  }
+  virtual int SavePDOpenDocumentParams(ShareFileInfo& info, unsigned long openStyle, bool many, bool agenda) {
+    return Call("SavePDOpenDocumentParams", info.path ? info.path : "", openStyle, many, agenda);
+  }
+  virtual int SaveAsForPDF(int docID, const char* folder, const char* name, const char* pdfPath) {
+    return Call("SaveAsForPDF", docID, folder ? folder : "", name ? name : "", pdfPath ? pdfPath : "");
+  }
+  virtual int SaveAllFilesForPDF(const char* folder, const char* pdfPath) {
+    return Call("SaveAllFilesForPDF", folder ? folder : "", pdfPath ? pdfPath : "");
+  }
+  // A page picture of about width x height (page 0-based) with the page's
+  // rotation in degrees; null when the page cannot be drawn. The caller
+  // owns the context.
+  virtual platform::gfx::BitmapContext* CreateDocAsCG(int docID, const char* path, int page, int width, int height,
+                                                      const char* type, int* rotation) {
+    Log("CreateDocAsCG", docID, path ? path : "", page, width, height, type ? type : "");
+    if (rotation) *rotation = 0;
+    return nullptr;
   }
 
   // View mode and zoom.

@@ -186,6 +186,7 @@ class CPDUIMgr {
   int CloseAdvancePageDlg() { return Stub("CloseAdvancePageDlg"); }
   int EnableAdvancePageDlg() { return Stub("EnableAdvancePageDlg"); }
   int ShowLoadingIndicator(bool) { return Stub("ShowLoadingIndicator"); }
+  int SetLoadingFileName(const char*) { return Stub("SetLoadingFileName"); }
   int SetIndeterminate(bool) { return Stub("SetIndeterminate"); }
   int SetMaxValue(double) { return Stub("SetMaxValue"); }
   int IncrementBy(double) { return Stub("IncrementBy"); }

@@ -37,6 +37,12 @@ class FakeEngine : public CPDMod {
     if (on_view_mode) on_view_mode(*this, mode);
     return answer;
   }
+  platform::gfx::BitmapContext* CreateDocAsCG(int docID, const char* path, int page, int width, int height,
+                                              const char* type, int* rotation) override {
+    platform::gfx::BitmapContext* made = CPDMod::CreateDocAsCG(docID, path, page, width, height, type, rotation);
+    return page_picture ? page_picture(page, rotation) : made;
+  }
+  std::function<platform::gfx::BitmapContext*(int page, int* rotation)> page_picture;
   std::function<void(FakeEngine&)> on_tick;
   std::function<void(FakeEngine&, int mode)> on_view_mode;
   std::function<void(platform::gfx::Context&, Rect)> paint;
