@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
+#include "platform/gfx/pdf.h"
 #include "platform/ui/file_panel.h"
 #include "platform/ui/modal.h"
 
@@ -316,6 +318,42 @@ TEST_F(PdfSaveTest, AMissingOrUnstartableExporterIsReported) {
   Bundle()->SaveAllDocumentForPDF(dir_.c_str());
   EXPECT_EQ(LastAlert(), "The PDF file could not be made.");
   EXPECT_EQ(Bundle()->LastExporterPidForTesting(), 0);
+}
+
+// End to end: the engine writes its page pictures into the work folder
+// and the exporter from the application folder makes the PDF.
+TEST_F(PdfSaveTest, ASaveAsPdfMakesARealPdf) {
+  const char* appDir = std::getenv("QVX_APP_DIR");
+  ASSERT_NE(appDir, nullptr);
+  platform::paths::SetApplicationFolderForTesting(appDir);
+  engine_->write_pdf_pages = [](const std::string& folder) {
+    for (int n = 1; n <= 2; ++n) {
+      platform::gfx::Image page(400, 300);
+      for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) page.SetPixel(x, y, {uint8_t(n == 1 ? 255 : 0), 0, uint8_t(n == 2 ? 255 : 0), 255});
+      ASSERT_TRUE(page.WritePngFile(folder + "/page" + std::to_string(n) + ".png"));
+    }
+  };
+  const std::string pdf = dir_ + "/Minutes.pdf";
+  PDComponentCallBack(6041, 1, 0, const_cast<char*>(pdf.c_str()), nullptr, nullptr, nullptr);
+  const pid_t pid = Bundle()->LastExporterPidForTesting();
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
+  const auto doc = platform::gfx::PdfDocument::FromData(bytes);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->page_count(), 2);
+  for (int page = 0; page < 2; ++page) {
+    platform::gfx::BitmapContext back(400, 300);
+    back.DrawPdfPage(*doc, page, platform::gfx::Rect(0, 0, 400, 300));
+    const platform::gfx::Image::Pixel p = back.ToImage().PixelAt(200, 150);
+    EXPECT_EQ(p.r > 200, page == 0);
+    EXPECT_EQ(p.b > 200, page == 1);
+  }
+  EXPECT_TRUE(ShownAlertsForTesting().empty());
 }
 
 // The engine's page: white with a black square at its top left.

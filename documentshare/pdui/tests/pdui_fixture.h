@@ -42,7 +42,13 @@ class FakeEngine : public CPDMod {
     platform::gfx::BitmapContext* made = CPDMod::CreateDocAsCG(docID, path, page, width, height, type, rotation);
     return page_picture ? page_picture(page, rotation) : made;
   }
+  int SaveAsForPDF(int docID, const char* folder, const char* name, const char* pdfPath) override {
+    const int answer = CPDMod::SaveAsForPDF(docID, folder, name, pdfPath);
+    if (write_pdf_pages && folder) write_pdf_pages(folder);
+    return answer;
+  }
   std::function<platform::gfx::BitmapContext*(int page, int* rotation)> page_picture;
+  std::function<void(const std::string& folder)> write_pdf_pages;
   std::function<void(FakeEngine&)> on_tick;
   std::function<void(FakeEngine&, int mode)> on_view_mode;
   std::function<void(platform::gfx::Context&, Rect)> paint;
