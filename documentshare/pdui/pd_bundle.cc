@@ -469,8 +469,8 @@ int CPDBundle::PDSetTag(int docID, const char* tag, const char* value) {
   return m_pPDMod->SetGroupTags(docID, tag, value);
 }
 
-int CPDBundle::StartAdvancePage(int seconds, bool loop, int from) {
-  return m_pPDMod ? m_pPDMod->StartAdvancePage(seconds, loop, from) : 0;
+int CPDBundle::StartAdvancePage(int docID, bool returnToBeginning, int seconds) {
+  return m_pPDMod ? m_pPDMod->StartAdvancePage(docID, returnToBeginning, seconds) : 0;
 }
 int CPDBundle::StopAdvancePage() { return m_pPDMod ? m_pPDMod->StopAdvancePage() : 0; }
 int CPDBundle::OnTimerHandleAdvancePage() { return m_pPDMod ? m_pPDMod->OnTimerHandleAdvancePage() : 0; }

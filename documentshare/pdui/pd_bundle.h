@@ -138,7 +138,8 @@ class CPDBundle {
   int PDCloseDlgs();
   bool PDCheckCurrentImportingStatus();
   int PDSetTag(int docID, const char* tag, const char* value);
-  int StartAdvancePage(int seconds, bool loop, int from);
+  // docID 0: the active document.
+  int StartAdvancePage(int docID, bool returnToBeginning, int seconds);
   int StopAdvancePage();
   int OnTimerHandleAdvancePage();
   bool SetAdvPageReturnToBeginning(bool on);

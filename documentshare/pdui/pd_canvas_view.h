@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/pdui/pd_loading_indicator.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/point.h"
 #include "platform/gfx/rect.h"
 #include "platform/ui/image_cursor.h"
 #include "platform/ui/view.h"
 
-// The loading indicator's backdrop; the canvas paints under it.
-class PDLoadingIndicatorBackgroundView : public platform::ui::View {
- public:
-  using View::View;
-};
 
 // The engine's key code (virtual-key numbering) for a key character: space,
 // arrows, home, end, page up and down; 0 for every other character.

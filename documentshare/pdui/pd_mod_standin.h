@@ -181,7 +181,9 @@ class CPDMod {
   virtual void OnWbViewOnTimer() { Log("OnWbViewOnTimer"); }
 
   // Automatic page advance.
-  virtual int StartAdvancePage(int seconds, bool loop, int from) { return Call("StartAdvancePage", seconds, loop, from); }
+  virtual int StartAdvancePage(int docID, bool returnToBeginning, int seconds) {
+    return Call("StartAdvancePage", docID, returnToBeginning, seconds);
+  }
   virtual int StopAdvancePage() { return Call("StopAdvancePage"); }
   virtual int OnTimerHandleAdvancePage() { return Call("OnTimerHandleAdvancePage"); }
   virtual bool SetAdvPageReturnToBeginning(bool on) { Log("SetAdvPageReturnToBeginning", on); return on; }

@@ -52,6 +52,54 @@ platform::gfx::Image LaserPointer() {
   return ctx.ToImage();
 }
 
+// A page with a coloured band and the type's short name: the loading
+// indicator's file-type pictures.
+platform::gfx::Image FileTypePicture(const Color& band, const char* text) {
+  BitmapContext ctx(48, 48, BitmapContext::Origin::kTopLeft);
+  ctx.SetFillColor(Color::White());
+  ctx.FillRect(Rect(8, 2, 32, 44));
+  ctx.SetStrokeColor(Color{0.45, 0.45, 0.45, 1});
+  ctx.SetLineWidth(1);
+  ctx.StrokeRect(Rect(8.5, 2.5, 31, 43));
+  ctx.SetFillColor(band);
+  ctx.FillRect(Rect(9, 26, 30, 12));
+  platform::gfx::Font font;
+  font.size = 8;
+  font.bold = true;
+  ctx.DrawText(text, Point{11, 35}, font, Color::White());
+  return ctx.ToImage();
+}
+
+// The advance panel's logo: a blue ball with a light spot.
+platform::gfx::Image Ball() {
+  BitmapContext ctx(32, 32, BitmapContext::Origin::kTopLeft);
+  ctx.SetFillColor(Color{0.1, 0.35, 0.75, 1});
+  AddCircle(ctx, Point{16, 16}, 14);
+  ctx.FillPath();
+  ctx.SetFillColor(Color{0.6, 0.75, 1, 1});
+  AddCircle(ctx, Point{11, 11}, 4);
+  ctx.FillPath();
+  return ctx.ToImage();
+}
+
+std::optional<platform::gfx::Image> FileTypePictureNamed(const std::string& name) {
+  struct Row {
+    const char* name;
+    Color band;
+    const char* text;
+  };
+  static const Row rows[] = {
+      {"flash", {0.8, 0.1, 0.1, 1}, "FLV"},   {"keynote", {0.2, 0.5, 0.9, 1}, "KEY"},
+      {"rtf&text", {0.4, 0.4, 0.4, 1}, "TXT"}, {"ppt", {0.85, 0.4, 0.1, 1}, "PPT"},
+      {"word", {0.15, 0.35, 0.7, 1}, "DOC"},   {"xls", {0.1, 0.55, 0.25, 1}, "XLS"},
+      {"pdf", {0.75, 0.05, 0.05, 1}, "PDF"},   {"png", {0.5, 0.2, 0.6, 1}, "PNG"},
+      {"hmf", {0.1, 0.45, 0.55, 1}, "HMF"},    {"unknow", {0.55, 0.55, 0.55, 1}, "?"},
+  };
+  for (const Row& r : rows)
+    if (name == r.name) return FileTypePicture(r.band, r.text);
+  return std::nullopt;
+}
+
 std::function<std::optional<platform::gfx::Image>(const std::string&)>& Source() {
   static std::function<std::optional<platform::gfx::Image>(const std::string&)> source;
   return source;
@@ -63,7 +111,8 @@ std::optional<platform::gfx::Image> PDImageNamed(const std::string& name) {
   if (Source()) return Source()(name);
   if (name == "drawcursor_finger.png") return FingerCursor();
   if (name == "laserpointer.png") return LaserPointer();
-  return std::nullopt;
+  if (name == "tandorball.png") return Ball();
+  return FileTypePictureNamed(name);
 }
 
 void PDSetImageSourceForTesting(std::function<std::optional<platform::gfx::Image>(const std::string&)> source) {

@@ -26,6 +26,7 @@ CPDUIMgr::CPDUIMgr(platform::ui::View* parentView) {
 }
 
 CPDUIMgr::~CPDUIMgr() {
+  m_pLoadingIndicator.reset();
   m_pFullScreenWindow.reset();
   if (!m_pContainerControl) return;
   CPdWbContainerView* container = m_pContainerControl->GetPDWbContainerView();

@@ -2,8 +2,8 @@
 // builds the container tree inside the host view and answers the engine's
 // UI services (view modes, page and thumbnail geometry and scrolling,
 // drawing access, annotation tools, cursor and tip), alerts and modal
-// bookkeeping, file panels. The loading indicator, advance panel and print
-// route are stand-ins here that log their call and answer 0 until they land.
+// bookkeeping, file panels, the advance panel and the loading indicator.
+// The print route is a stand-in that logs its call and answers 0.
 #pragma once
 
 #include <memory>
@@ -181,20 +181,32 @@ class CPDUIMgr {
   int DefaultReplaceFile(const char* path);
   PDSaveAccessoryViewController* GetSaveAccessory() const { return m_pSaveAccessory.get(); }
 
-  // Stand-ins until the dialogs, indicator and print route land: each logs
-  // its name and answers 0.
-  int CloseAdvancePageDlg() { return Stub("CloseAdvancePageDlg"); }
-  int EnableAdvancePageDlg() { return Stub("EnableAdvancePageDlg"); }
-  int ShowLoadingIndicator(bool) { return Stub("ShowLoadingIndicator"); }
-  int SetLoadingFileName(const char*) { return Stub("SetLoadingFileName"); }
-  int SetIndeterminate(bool) { return Stub("SetIndeterminate"); }
-  int SetMaxValue(double) { return Stub("SetMaxValue"); }
-  int IncrementBy(double) { return Stub("IncrementBy"); }
+  // The advance panel: brought to the front as a floating key panel;
+  // started (6034), closed (6025, ending an advance alert first), and the
+  // remaining time the viewer reports (6016).
+  int PDStartAdvancePage();
+  int EnableAdvancePageDlg();
+  int CloseAdvancePageDlg();
+  int OnResetSpareTime(long seconds);
+
+  // The loading indicator over the page canvas. Showing makes it when
+  // there is none; naming a file makes it hidden. The rest is ignored while
+  // there is none.
+  int ShowLoadingIndicator(bool show);
+  int SetLoadingFileName(const char* path);
+  int SetLoadingStatus(const char* text);
+  int SetIndeterminate(bool on);
+  int SetMaxValue(double max);
+  int SetImportProgress(double value);
+  int IncrementBy(double delta);
+  int DestoryLoadingIndicator();
+  PDLoadingIndicatorController* GetLoadingIndicator() const { return m_pLoadingIndicator.get(); }
+
+  // Stand-ins until the print route lands: each logs its name and answers
+  // 0.
   int printToPDF(const wchar_t*) { return Stub("printToPDF"); }
   int getExcleSheetCount() { return Stub("getExcleSheetCount"); }
   bool isPDFFile(const wchar_t*) { return Stub("isPDFFile") != 0; }
-  int OnResetSpareTime(long) { return Stub("OnResetSpareTime"); }
-  int PDStartAdvancePage() { return Stub("PDStartAdvancePage"); }
   std::vector<std::string> stubCalls;
 
  private:
@@ -224,6 +236,8 @@ class CPDUIMgr {
   CPDCloseTabWarningPanel m_closeTabPanel;
   std::wstring m_localizedTabTitle;
   std::unique_ptr<PDSaveAccessoryViewController> m_pSaveAccessory;
+  void CreateLoadingIndicator(bool hidden);
+  std::unique_ptr<PDLoadingIndicatorController> m_pLoadingIndicator;
   std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
   // Declared last: gone before the views it borrows.
   std::unique_ptr<CPDFullScreenWindow> m_pFullScreenWindow;

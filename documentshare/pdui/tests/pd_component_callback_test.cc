@@ -54,9 +54,9 @@ TEST_F(PduiTest, CallbackTableMakesTheCallAndWritesTheSlot) {
       {6089, 0, Slot::kDataByte, 1, ""},
       {6094, 0, Slot::kResultInt, 0, "getExcleSheetCount"},
       {6095, 0, Slot::kResultByte, 0, "isPDFFile"},
-      {6016, 12, Slot::kNone, 0, "OnResetSpareTime"},
-      {6025, 0, Slot::kNone, 0, "CloseAdvancePageDlg"},
-      {6081, 1, Slot::kNone, 0, "ShowLoadingIndicator"},
+      {6016, 12, Slot::kNone, 0, ""},
+      {6025, 0, Slot::kNone, 0, ""},
+      {6081, 1, Slot::kNone, 0, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);

@@ -216,26 +216,30 @@ TEST_F(DocumentIoTest, ImportReportsItsResult) {
   struct Case {
     int engine;
     std::vector<std::string> notices;
-    const char* indicator;
+    bool shown, indeterminate;
   };
   const Case cases[] = {
-      {1, {"1520", "1522", "1523"}, "ShowLoadingIndicator"},
-      {2, {"1523"}, "SetIndeterminate"},
-      {0, {"1523"}, "ShowLoadingIndicator"},
-      {3, {}, ""},
+      {1, {"1520", "1522", "1523"}, false, false},
+      {2, {"1523"}, false, true},
+      {0, {"1523"}, false, false},
+      {3, {}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);
     sink_.log.clear();
-    Ui()->stubCalls.clear();
+    Ui()->DestoryLoadingIndicator();
     engine_->answers["OpenFile"] = c.engine;
     int result = -9;
     PDComponentCallBack(6080, 0, 0, const_cast<char*>(a.c_str()), nullptr, &result, nullptr);
     EXPECT_EQ(result, c.engine);
     EXPECT_EQ(Notices(), c.notices);
-    std::vector<std::string> expected = {"SetLoadingFileName"};
-    if (*c.indicator) expected.push_back(c.indicator);
-    EXPECT_EQ(Ui()->stubCalls, expected);
+    // The file's name went to the indicator, made hidden.
+    PDLoadingIndicatorController* indicator = Ui()->GetLoadingIndicator();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->fileNameLabel()->StringValue(), "a.pdf");
+    EXPECT_EQ(indicator->FileTypePicture(), "pdf");
+    EXPECT_EQ(!indicator->view()->IsHidden(), c.shown);
+    EXPECT_EQ(indicator->loadingProgressIndicator()->IsIndeterminate(), c.indeterminate);
   }
   // A refused file reaches no engine.
   engine_->calls.clear();
