@@ -472,6 +472,7 @@ int CPDBundle::PDSetTag(int docID, const char* tag, const char* value) {
 int CPDBundle::StartAdvancePage(int docID, bool returnToBeginning, int seconds) {
   return m_pPDMod ? m_pPDMod->StartAdvancePage(docID, returnToBeginning, seconds) : 0;
 }
+int CPDBundle::PDStartAdvancePage() { return Ready() ? m_pPDUIMgr->PDStartAdvancePage() : 0; }
 int CPDBundle::StopAdvancePage() { return m_pPDMod ? m_pPDMod->StopAdvancePage() : 0; }
 int CPDBundle::OnTimerHandleAdvancePage() { return m_pPDMod ? m_pPDMod->OnTimerHandleAdvancePage() : 0; }
 bool CPDBundle::SetAdvPageReturnToBeginning(bool on) {

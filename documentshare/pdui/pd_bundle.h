@@ -141,6 +141,8 @@ class CPDBundle {
   // docID 0: the active document.
   int StartAdvancePage(int docID, bool returnToBeginning, int seconds);
   int StopAdvancePage();
+  // Brings the advance panel up (needs the module and the UI manager).
+  int PDStartAdvancePage();
   int OnTimerHandleAdvancePage();
   bool SetAdvPageReturnToBeginning(bool on);
   int PDGoto(int docID, int step);

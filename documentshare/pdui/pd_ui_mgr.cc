@@ -78,6 +78,10 @@ int CPDUIMgr::PDChangeFullScreenView() {
     m_pFullScreenWindow->window().MakeFirstResponder(c->getWbCanvasView());
     m_pFullScreenWindow->registerScreenCallback();
     m_pFullScreenWindow->window().Show();
+    if (m_pLoadingIndicator && !m_pLoadingIndicator->view()->IsHidden()) {
+      m_pLoadingIndicator->view()->SetFrame(content.bounds());
+      content.SetNeedsDisplay();
+    }
   }
   return 0;
 }

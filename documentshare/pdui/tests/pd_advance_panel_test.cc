@@ -64,7 +64,7 @@ TEST_F(AdvancePanelTest, ItStartsWithAMinuteAndItsLogo) {
   EXPECT_TRUE(panel_->mbtnLogo->image().has_value());
   EXPECT_EQ(panel_->mbtnStart->title(), "Start");
   // Shown as a floating key panel.
-  EXPECT_EQ(Bundle()->GetPDUIMgr()->PDStartAdvancePage(), 0);
+  EXPECT_EQ(Bundle()->PDStartAdvancePage(), 0);
   EXPECT_TRUE(panel_->IsFloatingPanel());
   EXPECT_TRUE(panel_->isVisible());
   EXPECT_TRUE(panel_->window().IsActive());
@@ -249,6 +249,15 @@ TEST_F(LoadingIndicatorTest, AStepOnAnIndeterminateBarMakesItDeterminateAndLetsT
   EXPECT_EQ(loop.Now() - start, platform::Duration(300ms));
   Ui()->SetImportProgress(30);
   EXPECT_EQ(bar->value(), 30);
+}
+
+TEST_F(LoadingIndicatorTest, FullScreenStretchesAShownIndicatorOverTheWindow) {
+  Ui()->ShowLoadingIndicator(true);
+  Ui()->PDChangeFullScreenView();
+  ASSERT_NE(Ui()->GetFullScreenWindow(), nullptr);
+  EXPECT_EQ(Ui()->GetLoadingIndicator()->view()->frame(), Ui()->GetFullScreenWindow()->contentView().bounds());
+  Ui()->PDExitFullScreen();
+  platform::RunLoop::Current().RunUntilIdle();
 }
 
 TEST_F(LoadingIndicatorTest, TheContentSitsInTheMiddleOfTheVisiblePart) {
