@@ -163,6 +163,13 @@ class CPDBundle {
   int PDApplyTags(int docID, unsigned long tags);
   int PDSetParameters(long a, int b);
   int PDShareQuickStart(const char* path);
+  int PDSetAgendaParam(tagAgendaSettingParam* param, int count);
+  // -1 without the module.
+  int PDGetDocInfo(unsigned long docID, PD_DOC_INFO& info);
+  int ReceiveMediaStreamingMessage(unsigned long message, unsigned param, void* p1, void* p2);
+  // A quick-start control's property, set or read (name UTF-8).
+  int PDQsConfig(long docID, long page, const char* name, MACPDQsOption kind, void* value);
+  int PDQsGetProperty(long docID, long page, const char* name, MACPDQsOption kind, void** value);
   // Rows that do nothing on this host.
   int PDSetMeetingType(long) { return 0; }
   int PDSaveDocument(const char*) { return 0; }

@@ -110,6 +110,19 @@ class CPDMod {
   virtual int ShareWebContent(const char* url, int kind) { return Call("ShareWebContent", url ? url : "", kind); }
   virtual int ApplyGroupTags(int docID, unsigned long tags) { return Call("ApplyGroupTags", docID, tags); }
   virtual int SetParameters(long a, int b) { return Call("SetParameters", a, b); }
+  virtual int SetAgendaParam(tagAgendaSettingParam* param, int count) {
+    return Call("SetAgendaParam", param != nullptr, count);
+  }
+  virtual int GetDocInfo(unsigned long docID, PD_DOC_INFO&) { return Call("GetDocInfo", docID); }
+  virtual int ReceiveMediaStreamingMessage(unsigned long message, unsigned param, void* p1, void* p2) {
+    return Call("ReceiveMediaStreamingMessage", message, param, p1 != nullptr, p2 != nullptr);
+  }
+  virtual int QsSetProperty(long docID, long page, const char* name, MACPDQsOption kind, void* value) {
+    return Call("QsSetProperty", docID, page, name ? name : "", kind, value != nullptr);
+  }
+  virtual int QsGetProperty(long docID, long page, const char* name, MACPDQsOption kind, void** value) {
+    return Call("QsGetProperty", docID, page, name ? name : "", kind, value != nullptr);
+  }
   // Share-file record of a quick-start share: path, title, a value, the
   // document id (the engine writes 0xFFE0000 for the quick-start one).
   struct ShareFileInfo {
