@@ -26,6 +26,8 @@ CPDUIMgr::CPDUIMgr(platform::ui::View* parentView) {
 }
 
 CPDUIMgr::~CPDUIMgr() {
+  m_pSortFocusLock.reset();
+  if (auto* canvas = GetWbCanvas()) canvas->unlockFocus();
   m_pLoadingIndicator.reset();
   m_pFullScreenWindow.reset();
   if (!m_pContainerControl) return;
@@ -199,23 +201,46 @@ void CPDUIMgr::SortViewScrollPointTo(const tagMacPDPoint* point) {
   c->SetNeedsDisplay();
 }
 
+// A focus lock makes the locked view's context the current drawing target
+// until the unlock.
 bool CPDUIMgr::WbViewLockFocus() {
   auto* canvas = GetWbCanvas();
-  return canvas && canvas->lockFocusIfCanDraw();
+  if (!canvas || canvas->isFocusLocked() || !canvas->lockFocusIfCanDraw()) return false;
+  m_savedTargets.push_back(m_pCurrentTarget);
+  m_pCurrentTarget = canvas->FocusContext();
+  return true;
 }
 
 void CPDUIMgr::WbViewUnLockFocus() {
-  if (auto* canvas = GetWbCanvas()) canvas->unlockFocus();
+  auto* canvas = GetWbCanvas();
+  if (!canvas || !canvas->isFocusLocked()) return;
+  canvas->FlushFocus();
+  RestoreTarget(canvas->FocusContext());
+  canvas->unlockFocus();
 }
 
 bool CPDUIMgr::WbSortViewLockFocus() {
   auto* c = Container();
-  if (!c) return false;
-  platform::ui::View* canvas = c->getSortCanvasView();
-  return canvas->window() && !canvas->IsHiddenOrHasHiddenAncestor() && !canvas->VisibleRect().IsEmpty();
+  if (!c || m_pSortFocusLock) return false;
+  m_pSortFocusLock = platform::ui::FocusLock::LockFocusIfCanDraw(*c->getSortCanvasView());
+  if (!m_pSortFocusLock) return false;
+  m_savedTargets.push_back(m_pCurrentTarget);
+  m_pCurrentTarget = &m_pSortFocusLock->context();
+  return true;
 }
 
-void CPDUIMgr::WbSortViewUnLockFocus() {}
+void CPDUIMgr::WbSortViewUnLockFocus() {
+  if (!m_pSortFocusLock) return;
+  RestoreTarget(&m_pSortFocusLock->context());
+  m_pSortFocusLock.reset();
+}
+
+// Back to the target saved when `locked` became current (when it still is).
+void CPDUIMgr::RestoreTarget(platform::gfx::Context* locked) {
+  if (m_pCurrentTarget != locked || m_savedTargets.empty()) return;
+  m_pCurrentTarget = m_savedTargets.back();
+  m_savedTargets.pop_back();
+}
 
 void CPDUIMgr::DrawLaserPointer(int x, int y) {
   if (auto* canvas = GetWbCanvas()) canvas->DrawLaserPointer(x, y);

@@ -19,6 +19,7 @@
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/file_panel.h"
+#include "platform/ui/focus_lock.h"
 
 class GraphicContext;
 
@@ -237,6 +238,8 @@ class CPDUIMgr {
   std::wstring m_localizedTabTitle;
   std::unique_ptr<PDSaveAccessoryViewController> m_pSaveAccessory;
   void CreateLoadingIndicator(bool hidden);
+  void RestoreTarget(platform::gfx::Context* locked);
+  std::unique_ptr<platform::ui::FocusLock> m_pSortFocusLock;
   std::unique_ptr<PDLoadingIndicatorController> m_pLoadingIndicator;
   std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
   // Declared last: gone before the views it borrows.
