@@ -40,16 +40,22 @@ platform::gfx::Image FingerCursor() {
   return ctx.ToImage();
 }
 
-// A red dot with a lighter core.
-platform::gfx::Image LaserPointer() {
-  BitmapContext ctx(16, 16, BitmapContext::Origin::kTopLeft);
-  ctx.SetFillColor(Color{0.85, 0, 0, 1});
-  AddCircle(ctx, Point{8, 8}, 7);
+// A disc of one colour with a smaller one of another on it.
+platform::gfx::Image Dot(int side, const Color& outer, Point at, double r, const Color& inner, Point inner_at,
+                         double inner_r) {
+  BitmapContext ctx(side, side, BitmapContext::Origin::kTopLeft);
+  ctx.SetFillColor(outer);
+  AddCircle(ctx, at, r);
   ctx.FillPath();
-  ctx.SetFillColor(Color{1, 0.45, 0.45, 1});
-  AddCircle(ctx, Point{8, 8}, 3);
+  ctx.SetFillColor(inner);
+  AddCircle(ctx, inner_at, inner_r);
   ctx.FillPath();
   return ctx.ToImage();
+}
+
+// A red dot with a lighter core.
+platform::gfx::Image LaserPointer() {
+  return Dot(16, Color{0.85, 0, 0, 1}, Point{8, 8}, 7, Color{1, 0.45, 0.45, 1}, Point{8, 8}, 3);
 }
 
 // A page with a coloured band and the type's short name: the loading
@@ -72,14 +78,7 @@ platform::gfx::Image FileTypePicture(const Color& band, const char* text) {
 
 // The advance panel's logo: a blue ball with a light spot.
 platform::gfx::Image Ball() {
-  BitmapContext ctx(32, 32, BitmapContext::Origin::kTopLeft);
-  ctx.SetFillColor(Color{0.1, 0.35, 0.75, 1});
-  AddCircle(ctx, Point{16, 16}, 14);
-  ctx.FillPath();
-  ctx.SetFillColor(Color{0.6, 0.75, 1, 1});
-  AddCircle(ctx, Point{11, 11}, 4);
-  ctx.FillPath();
-  return ctx.ToImage();
+  return Dot(32, Color{0.1, 0.35, 0.75, 1}, Point{16, 16}, 14, Color{0.6, 0.75, 1, 1}, Point{11, 11}, 4);
 }
 
 std::optional<platform::gfx::Image> FileTypePictureNamed(const std::string& name) {
