@@ -162,6 +162,10 @@ class CPDMod {
     return nullptr;
   }
 
+  // The end of a print-to-PDF job's data, on the main thread: the viewer
+  // imports the pages.
+  virtual void OnPDFPrintFinished() { Log("OnPDFPrintFinished"); }
+
   // View mode and zoom.
   virtual int SelectViewMode(int docID, int mode, int flag) { return Call("SelectViewMode", docID, mode, flag); }
   virtual void NotifyUIViewState() { Log("NotifyUIViewState"); }

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "documentshare/pdui/pd_bundle.h"
+#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/pdui/pd_print_job.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/font_chooser.h"
@@ -18,6 +20,10 @@ int16_t To16(double v) { return static_cast<int16_t>(static_cast<int32_t>(v)); }
 }  // namespace
 
 CPDUIMgr::CPDUIMgr(platform::ui::View* parentView) {
+  // The observer touches no UI manager: it only queues the end.
+  m_pdfFinishObserver = platform::ScopedObserver(platform::NotificationCenter::Default(),
+                                                 kPDFFinishHandlerNotification,
+                                                 [](const platform::Notification&) { notifyPDFFinishHandler(); });
   if (!parentView) return;
   m_pParentView = parentView;
   m_pContainerControl = std::make_unique<CPDContainerControl>();
@@ -381,4 +387,13 @@ void CPDUIMgr::showTip(const char* utf8) {
 
 void CPDUIMgr::hideTip() {
   if (auto* canvas = GetWbCanvas()) canvas->hideTip();
+}
+
+int CPDUIMgr::handlePDFFinish() { return notifyPDFFinishHandler(); }
+
+int CPDUIMgr::notifyPDFFinishHandler() {
+  platform::RunLoop::Main().PostTask([] {
+    if (CPDMod* mod = CPDBundle::GetInstance()->GetPDMod()) mod->OnPDFPrintFinished();
+  });
+  return 0;
 }

@@ -16,6 +16,7 @@
 #include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/pdui/pd_full_screen_window.h"
 #include "documentshare/pdui/pd_ui_types.h"
+#include "platform/base/notification_center.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/file_panel.h"
@@ -203,6 +204,11 @@ class CPDUIMgr {
   int DestoryLoadingIndicator();
   PDLoadingIndicatorController* GetLoadingIndicator() const { return m_pLoadingIndicator.get(); }
 
+  // The end of a print-to-PDF job's data (posted on the listener's thread)
+  // goes to the main loop, where the viewer imports the pages.
+  int handlePDFFinish();
+  static int notifyPDFFinishHandler();
+
   // Stand-ins until the print route lands: each logs its name and answers
   // 0.
   int printToPDF(const wchar_t*) { return Stub("printToPDF"); }
@@ -240,6 +246,7 @@ class CPDUIMgr {
   void CreateLoadingIndicator(bool hidden);
   void RestoreTarget(platform::gfx::Context* locked);
   std::unique_ptr<platform::ui::FocusLock> m_pSortFocusLock;
+  platform::ScopedObserver m_pdfFinishObserver;
   std::unique_ptr<PDLoadingIndicatorController> m_pLoadingIndicator;
   std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
   // Declared last: gone before the views it borrows.

@@ -1,0 +1,342 @@
+#include "documentshare/pdui/pd_print_job.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "documentshare/pdui/pd_virtual_printer.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "platform/base/notification_center.h"
+#include "platform/gfx/pdf.h"
+
+namespace {
+
+constexpr size_t kReceiveBytes = 4096;
+constexpr int kBacklog = 255;
+
+// Hex digits of a /proc/net/tcp field into value; false when malformed.
+bool Hex(std::string_view text, uint32_t& value) {
+  if (text.empty() || text.size() > 8) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// "0100007F:2390" (address as the kernel stores it, port in host order).
+bool ParseEnd(std::string_view field, PDTcpEnd& end) {
+  const size_t colon = field.find(':');
+  if (colon == std::string_view::npos) return false;
+  uint32_t raw = 0, port = 0;
+  if (!Hex(field.substr(0, colon), raw) || !Hex(field.substr(colon + 1), port) || port > 0xFFFF) return false;
+  end.address = ntohl(raw);  // the kernel prints the network-order word as a host word
+  end.port = static_cast<uint16_t>(port);
+  return true;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size() && out.size() < 12) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+// A /proc table (its size is not known beforehand), at most 64 MiB.
+bool ReadProcText(const std::string& path, std::string& out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || out.size() + size_t(n) > (size_t(64) << 20)) break;
+    out.append(buffer, size_t(n));
+  }
+  close(fd);
+  return !out.empty();
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// Grows the archive's buffer by doubling (in whole 4096-byte steps), so a
+// large job is not copied at every append.
+bool AppendToArchive(CPDMemArchive& archive, const uint8_t* bytes, size_t n) {
+  const unsigned long need = static_cast<unsigned long>(archive.GetArchiveSize()) + n;
+  if (need > archive.GetBufferSize()) {
+    unsigned long grown = std::max<unsigned long>(need, archive.GetBufferSize() * 2);
+    grown = (grown + 4095) / 4096 * 4096;
+    if (!archive.Reserve(grown) && !archive.Reserve(need)) return false;
+  }
+  return archive.Write(bytes, n) == static_cast<long>(n);
+}
+
+}  // namespace
+
+int PDCountPdfPages(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return 0;
+  const std::unique_ptr<platform::gfx::PdfDocument> doc = platform::gfx::PdfDocument::FromData(bytes);
+  return doc ? doc->page_count() : 0;
+}
+
+std::optional<uid_t> PDTcpSocketOwner(std::string_view text, PDTcpEnd local, PDTcpEnd remote) {
+  size_t pos = text.find('\n');  // the heading line
+  while (pos != std::string_view::npos && pos < text.size()) {
+    const size_t next = text.find('\n', pos + 1);
+    const std::string_view line = text.substr(pos + 1, next == std::string_view::npos ? std::string_view::npos
+                                                                                      : next - pos - 1);
+    pos = next;
+    const std::vector<std::string_view> f = Fields(line);
+    // sl local rem st tx:rx tr:when retrnsmt uid ...
+    if (f.size() < 8) continue;
+    PDTcpEnd l, r;
+    if (!ParseEnd(f[1], l) || !ParseEnd(f[2], r)) continue;
+    if (l.address != local.address || l.port != local.port || r.address != remote.address || r.port != remote.port)
+      continue;
+    uid_t uid = 0;
+    const auto [end, ec] = std::from_chars(f[7].data(), f[7].data() + f[7].size(), uid);
+    if (ec != std::errc() || end != f[7].data() + f[7].size()) return std::nullopt;
+    return uid;
+  }
+  return std::nullopt;
+}
+
+CAEPrintFile::CAEPrintFile() { m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+
+CAEPrintFile::~CAEPrintFile() {
+  StopListener();
+  {
+    std::lock_guard lock(m_mutex);
+    m_archives.clear();
+  }
+  CloseFd(m_stopFd);
+}
+
+void CAEPrintFile::StopListener() {
+  if (m_stopFd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(m_stopFd, &one, sizeof one);
+  }
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void CAEPrintFile::JoinListenerForTesting() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+bool CAEPrintFile::Pause(std::chrono::milliseconds span) {
+  pollfd p{m_stopFd, POLLIN, 0};
+  return poll(&p, 1, static_cast<int>(span.count())) == 0;
+}
+
+bool CAEPrintFile::Initialize() {
+  std::memset(m_savedDefault, 0, sizeof m_savedDefault);
+  GetDefaultPrinter(m_savedDefault, sizeof m_savedDefault - 1);
+  const std::string ppd = PDPrinterDescriptionPath();
+  if (InstallTandorPDFPrinter(ppd.c_str()) != 0) return false;
+  // The fixed version word takes the framework route.
+  return SetDefaultPrinter_10_5(kTandorPDFPrinterName);
+}
+
+int CAEPrintFile::AECloseAppOnly() {
+  std::lock_guard lock(m_mutex);
+  if (m_bDocumentClosed) return 0;
+  if (closeDocumentInApplication) closeDocumentInApplication();
+  m_bDocumentClosed = true;
+  return 0;
+}
+
+int CAEPrintFile::AECloseDocument() {
+  AECloseAppOnly();
+  if (m_launchedPid > 0) {
+    kill(m_launchedPid, SIGTERM);  // only the process this job started
+    m_launchedPid = 0;
+  }
+  SetDefaultPrinter_10_5(m_savedDefault);
+  UninstallTandorPDFPrinter();
+  if (!m_workingCopy.empty()) {
+    unlink(m_workingCopy.c_str());
+    m_workingCopy.clear();
+  }
+  return 0;
+}
+
+bool CAEPrintFile::IsCanCancel() { return GetPrintJobsCount() == 0 && GetPageArchiveCount() == 0; }
+
+int CAEPrintFile::GetPrintJobsCount() { return GetTandorPrintJobsCount(); }
+
+int CAEPrintFile::AEStartReadPDFFile() {
+  StopListener();
+  {
+    std::lock_guard lock(m_mutex);
+    m_archives.clear();
+  }
+  uint64_t drained = 0;
+  while (read(m_stopFd, &drained, sizeof drained) > 0) {
+  }
+  m_bListenerFailed = false;
+  m_bThreadRunning = true;
+  m_thread = std::thread([this] { ArchiveThread(); });
+  return 0;
+}
+
+bool CAEPrintFile::AddPageArchive(CPDMemArchive* archive) {
+  if (!archive) return false;
+  std::lock_guard lock(m_mutex);
+  for (const auto& a : m_archives)
+    if (a.get() == archive) return false;
+  m_archives.emplace_back(archive);
+  return true;
+}
+
+int CAEPrintFile::GetPageArchiveCount() {
+  std::lock_guard lock(m_mutex);
+  return static_cast<int>(m_archives.size());
+}
+
+CPDMemArchive* CAEPrintFile::GetPageArchiveAt(int index) {
+  std::lock_guard lock(m_mutex);
+  if (index < 0 || size_t(index) >= m_archives.size()) return nullptr;
+  return m_archives[size_t(index)].get();
+}
+
+int CAEPrintFile::GetPageCount() {
+  std::lock_guard lock(m_mutex);
+  int pages = 0;
+  for (const auto& a : m_archives) {
+    // The received bytes, not the zero-padded buffer.
+    const size_t size = static_cast<size_t>(std::max<long>(0, a->GetArchiveSize()));
+    pages += PDCountPdfPages(std::span<const uint8_t>(a->GetBuffer(), size));
+  }
+  return pages;
+}
+
+bool CAEPrintFile::PeerAllowed(int fd) {
+  sockaddr_in peer{}, self{};
+  socklen_t pl = sizeof peer, sl = sizeof self;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&self), &sl) != 0)
+    return false;
+  std::string table;
+  if (!ReadProcText(m_options.procNetTcp, table)) return false;
+  // The peer's socket: its local end is our remote end.
+  const std::optional<uid_t> owner =
+      PDTcpSocketOwner(table, {ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)},
+                       {ntohl(self.sin_addr.s_addr), ntohs(self.sin_port)});
+  if (!owner) return false;
+  std::vector<uid_t> allowed = m_options.allowedOwners;
+  if (allowed.empty()) {
+    allowed.push_back(getuid());
+    if (const passwd* lp = getpwnam("lp")) allowed.push_back(lp->pw_uid);
+  }
+  return std::find(allowed.begin(), allowed.end(), *owner) != allowed.end();
+}
+
+bool CAEPrintFile::ReadConnection(int fd, CPDMemArchive& archive) {
+  uint8_t buffer[kReceiveBytes];
+  uint64_t total = 0;
+  for (;;) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+    if (poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return true;  // a failed wait ends this connection's data
+    }
+    if (p[1].revents) return false;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return true;  // closed by the sender, or failed: the data is complete
+    total += uint64_t(n);
+    if (total > m_options.maxJobBytes) {
+      m_bListenerFailed = true;
+      return false;
+    }
+    if (!AppendToArchive(archive, buffer, size_t(n))) {
+      m_bListenerFailed = true;
+      return false;
+    }
+  }
+}
+
+void CAEPrintFile::ArchiveThread() {
+  bool finished = true;  // false when stopped: no close step, no post
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  const int on = 1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(m_options.port);
+  if (listener < 0 || setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener, kBacklog) != 0) {
+    // Nothing can arrive: end as if no job came.
+    CloseFd(listener);
+    m_bListenerFailed = true;
+  } else {
+    SetAcceptSocket(listener);
+    if (m_options.onListening) m_options.onListening();
+    int jobs = GetPrintJobsCount();
+    for (int i = 0; jobs == 0 && i < m_options.firstJobChecks; ++i) {
+      if (!Pause(m_options.firstJobWait)) {
+        finished = false;
+        break;
+      }
+      jobs = GetPrintJobsCount();
+    }
+    const int needed = GetNeedArchiveCount();
+    int remaining = jobs <= 0 ? needed : std::min(jobs, needed);
+    const bool spreadsheet = GetXLSEventFlag();
+    while (finished && remaining > 0) {
+      if (spreadsheet) {
+        while (GetXLSEventFlag() && (finished = Pause(m_options.spreadsheetWait))) {
+        }
+        if (!finished || GetPrintJobsCount() == 0) break;
+      }
+      pollfd p[2] = {{listener, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+      if (poll(p, 2, -1) < 0 && errno != EINTR) break;
+      if (p[1].revents) {
+        finished = false;
+        break;
+      }
+      if (!(p[0].revents & POLLIN)) continue;
+      int conn = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (conn < 0) continue;
+      if (!PeerAllowed(conn)) {
+        CloseFd(conn);  // not ours: takes no slot
+        continue;
+      }
+      auto archive = std::make_unique<CPDMemArchive>();
+      const bool complete = ReadConnection(conn, *archive);
+      CloseFd(conn);
+      if (!complete) {
+        if (!m_bListenerFailed) finished = false;
+        break;
+      }
+      AddPageArchive(archive.release());
+      --remaining;
+      if (GetPrintJobsCount() <= 0) break;
+    }
+    CloseFd(listener);
+    SetAcceptSocket(-1);
+  }
+  SetThreadState(false);
+  if (!finished) return;
+  AECloseAppOnly();
+  platform::Notification end;
+  end.name = kPDFFinishHandlerNotification;
+  platform::NotificationCenter::Default().Post(end);
+}

@@ -1,0 +1,130 @@
+// One print-to-PDF job: the print queue installed for it, the listener
+// thread that takes the printed PDF data as page archives, and the close
+// step that runs once whichever of the listener's end and the viewer's
+// close comes first. The listener listens only while the job waits for
+// data, takes connections only from this user's processes and from the
+// print server's backend, and caps one print job at kMaxJobBytes. Its end
+// is posted as "PDFFinishHandlerNotification"; the UI manager hands it to
+// the main loop, where the viewer imports the pages.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class CPDMemArchive;
+
+inline constexpr char kPDFFinishHandlerNotification[] = "PDFFinishHandlerNotification";
+
+// Pages of the PDF document in bytes (0 when they hold none).
+int PDCountPdfPages(std::span<const uint8_t> bytes);
+
+// The owner of the TCP socket whose local end is local and whose remote
+// end is remote (IPv4 address in host order, port), from the text of
+// /proc/net/tcp; none when no line matches or the text is malformed.
+struct PDTcpEnd {
+  uint32_t address = 0;
+  uint16_t port = 0;
+};
+std::optional<uid_t> PDTcpSocketOwner(std::string_view procNetTcp, PDTcpEnd local, PDTcpEnd remote);
+
+class CAEPrintFile {
+ public:
+  static constexpr uint64_t kMaxJobBytes = uint64_t(512) << 20;
+
+  struct ListenerOptions {
+    uint16_t port = 9120;
+    int firstJobChecks = 3;
+    std::chrono::milliseconds firstJobWait{1000};
+    std::chrono::milliseconds spreadsheetWait{500};
+    uint64_t maxJobBytes = kMaxJobBytes;
+    // Owners whose connections are taken; empty: this user and the print
+    // server's backend user ("lp").
+    std::vector<uid_t> allowedOwners;
+    std::string procNetTcp = "/proc/net/tcp";
+    // Called on the listener's thread once it listens.
+    std::function<void()> onListening;
+  };
+
+  CAEPrintFile();
+  ~CAEPrintFile();  // stops and joins the listener, frees the archives
+  CAEPrintFile(const CAEPrintFile&) = delete;
+  CAEPrintFile& operator=(const CAEPrintFile&) = delete;
+
+  // Saves the default printer and installs the queue; false when the print
+  // server cannot be reached (the queue is then not there).
+  bool Initialize();
+  // The close step, once.
+  int AECloseAppOnly();
+  // Close step, the launched application's process ended (by its pid),
+  // default printer restored, queue removed, working copy deleted.
+  int AECloseDocument();
+  // No job waiting on the queue and no archive received.
+  bool IsCanCancel();
+
+  // Starts the listener (after dropping any archives). 0.
+  int AEStartReadPDFFile();
+  int GetPageCount();
+  bool AddPageArchive(CPDMemArchive* archive);  // takes it when added
+  int GetPageArchiveCount();
+  CPDMemArchive* GetPageArchiveAt(int index);
+
+  void SetNeedArchiveCount(int n) { m_nNeedArchiveCount = n; }
+  int GetNeedArchiveCount() const { return m_nNeedArchiveCount; }
+  void SetXLSEventFlag(bool on) { m_bXLSEvent = on; }
+  bool GetXLSEventFlag() const { return m_bXLSEvent; }
+  void SetThreadState(bool on) { m_bThreadRunning = on; }
+  bool GetThreadState() const { return m_bThreadRunning; }
+  void SetAcceptSocket(int fd) { m_nAcceptSocket = fd; }
+  int GetAcceptSocket() const { return m_nAcceptSocket; }
+  static int GetPrintJobsCount();
+
+  // The document application's side of the close step, and the process
+  // the job launched (0 when none).
+  std::function<void()> closeDocumentInApplication;
+  void SetLaunchedProcess(pid_t pid) { m_launchedPid = pid; }
+  void SetWorkingCopy(std::string path) { m_workingCopy = std::move(path); }
+  const char* GetSavedDefaultPrinter() const { return m_savedDefault; }
+  // A job larger than the cap, or a listener that could not listen.
+  bool ListenerFailed() const { return m_bListenerFailed; }
+
+  void SetListenerOptionsForTesting(ListenerOptions options) { m_options = std::move(options); }
+  // Waits for the listener's end.
+  void JoinListenerForTesting();
+
+ private:
+  void ArchiveThread();
+  // Reads one connection to its end into archive; false when the job
+  // grew past the cap or the listener was stopped.
+  bool ReadConnection(int fd, CPDMemArchive& archive);
+  bool PeerAllowed(int fd);
+  // Waits up to span (or until stopped); false when stopped.
+  bool Pause(std::chrono::milliseconds span);
+  void StopListener();
+
+  std::mutex m_mutex;  // archives and the close step
+  std::vector<std::unique_ptr<CPDMemArchive>> m_archives;
+  bool m_bDocumentClosed = false;
+  std::atomic<int> m_nNeedArchiveCount{1};
+  std::atomic<bool> m_bXLSEvent{false};
+  std::atomic<bool> m_bThreadRunning{false};
+  std::atomic<int> m_nAcceptSocket{-1};
+  std::atomic<bool> m_bListenerFailed{false};
+  int m_stopFd = -1;  // eventfd: the listener's stop signal
+  std::thread m_thread;
+  char m_savedDefault[512] = {};
+  pid_t m_launchedPid = 0;
+  std::string m_workingCopy;
+  ListenerOptions m_options;
+};
