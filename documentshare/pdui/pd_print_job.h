@@ -23,21 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include "documentshare/pdui/pd_print_data.h"
+
 class CPDMemArchive;
 
 inline constexpr char kPDFFinishHandlerNotification[] = "PDFFinishHandlerNotification";
-
-// Pages of the PDF document in bytes (0 when they hold none).
-int PDCountPdfPages(std::span<const uint8_t> bytes);
-
-// The owner of the TCP socket whose local end is local and whose remote
-// end is remote (IPv4 address in host order, port), from the text of
-// /proc/net/tcp; none when no line matches or the text is malformed.
-struct PDTcpEnd {
-  uint32_t address = 0;
-  uint16_t port = 0;
-};
-std::optional<uid_t> PDTcpSocketOwner(std::string_view procNetTcp, PDTcpEnd local, PDTcpEnd remote);
 
 class CAEPrintFile {
  public:
