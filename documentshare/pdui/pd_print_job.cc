@@ -62,6 +62,7 @@ CAEPrintFile::CAEPrintFile() { m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)
 
 CAEPrintFile::~CAEPrintFile() {
   StopListener();
+  RemoveQueue();  // a job ended without its close still takes its queue away
   {
     std::lock_guard lock(m_mutex);
     m_archives.clear();
@@ -90,9 +91,21 @@ bool CAEPrintFile::Initialize() {
   std::memset(m_savedDefault, 0, sizeof m_savedDefault);
   GetDefaultPrinter(m_savedDefault, sizeof m_savedDefault - 1);
   const std::string ppd = PDPrinterDescriptionPath();
-  if (InstallTandorPDFPrinter(ppd.c_str()) != 0) return false;
-  // The fixed version word takes the framework route.
-  return SetDefaultPrinter_10_5(kTandorPDFPrinterName);
+  // Without a print server nothing is installed; the document is then
+  // converted without a queue.
+  m_bQueueInstalled = InstallTandorPDFPrinter(ppd.c_str()) == 0;
+  // The fixed version word takes the framework route, which changes nothing.
+  if (!SetDefaultPrinter_10_5(kTandorPDFPrinterName)) {
+    RemoveQueue();
+    return false;
+  }
+  return true;
+}
+
+void CAEPrintFile::RemoveQueue() {
+  if (!m_bQueueInstalled) return;
+  UninstallTandorPDFPrinter();
+  m_bQueueInstalled = false;
 }
 
 int CAEPrintFile::AECloseAppOnly() {
@@ -110,7 +123,7 @@ int CAEPrintFile::AECloseDocument() {
     m_launchedPid = 0;
   }
   SetDefaultPrinter_10_5(m_savedDefault);
-  UninstallTandorPDFPrinter();
+  RemoveQueue();
   if (!m_workingCopy.empty()) {
     unlink(m_workingCopy.c_str());
     m_workingCopy.clear();

@@ -52,9 +52,10 @@ class CAEPrintFile {
   CAEPrintFile(const CAEPrintFile&) = delete;
   CAEPrintFile& operator=(const CAEPrintFile&) = delete;
 
-  // Saves the default printer and installs the queue; false when the print
-  // server cannot be reached (the queue is then not there).
+  // Saves the default printer and installs the queue. Without a print
+  // server nothing is installed and it still succeeds.
   bool Initialize();
+  bool IsQueueInstalled() const { return m_bQueueInstalled; }
   // The close step, once.
   int AECloseAppOnly();
   // Close step, the launched application's process ended (by its pid),
@@ -102,6 +103,7 @@ class CAEPrintFile {
   // Waits up to span (or until stopped); false when stopped.
   bool Pause(std::chrono::milliseconds span);
   void StopListener();
+  void RemoveQueue();
 
   std::mutex m_mutex;  // archives and the close step
   std::vector<std::unique_ptr<CPDMemArchive>> m_archives;
@@ -115,6 +117,7 @@ class CAEPrintFile {
   std::thread m_thread;
   char m_savedDefault[512] = {};
   pid_t m_launchedPid = 0;
+  bool m_bQueueInstalled = false;
   std::string m_workingCopy;
   ListenerOptions m_options;
 };

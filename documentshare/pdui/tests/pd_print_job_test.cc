@@ -223,6 +223,36 @@ TEST_F(ListenerTest, ArchivesAreAddedOnceAndCancelIsPossibleOnlyBeforeAnyData) {
   EXPECT_FALSE(job_->IsCanCancel());
 }
 
+TEST_F(ListenerTest, TheQueueLivesFromInitializeToTheCloseOrTheJobsEnd) {
+  fake_.destinations = {{"Office", "", true}};
+  // Without a print server nothing is installed, and the job goes on.
+  fake_.connects = false;
+  EXPECT_TRUE(job_->Initialize());
+  EXPECT_FALSE(job_->IsQueueInstalled());
+  EXPECT_STREQ(job_->GetSavedDefaultPrinter(), "Office");
+  job_->AECloseDocument();
+  EXPECT_TRUE(fake_.sent.empty());
+
+  fake_.connects = true;
+  job_ = std::make_unique<CAEPrintFile>();
+  EXPECT_TRUE(job_->Initialize());
+  EXPECT_TRUE(job_->IsQueueInstalled());
+  EXPECT_EQ(fake_.sent.size(), 3u);
+  job_->AECloseDocument();
+  ASSERT_EQ(fake_.sent.size(), 4u);
+  EXPECT_EQ(fake_.sent[3].operation, 0x4004);
+  job_.reset();  // removed once
+  EXPECT_EQ(fake_.sent.size(), 4u);
+  EXPECT_TRUE(fake_.destinations[0].is_default);  // the default was never switched
+
+  // A job ended without its close still removes its queue.
+  job_ = std::make_unique<CAEPrintFile>();
+  job_->Initialize();
+  job_.reset();
+  EXPECT_EQ(fake_.sent.back().operation, 0x4004);
+  EXPECT_EQ(fake_.sent.size(), 8u);
+}
+
 // The end reaches the viewer on the main loop through the UI manager.
 TEST_F(PduiTest, TheEndOfThePrintedDataReachesTheViewerOnTheMainLoop) {
   Start();
