@@ -44,16 +44,12 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-// Grows the archive's buffer by doubling (in whole 4096-byte steps), so a
-// large job is not copied at every append.
-bool AppendToArchive(CPDMemArchive& archive, const uint8_t* bytes, size_t n) {
-  const unsigned long need = static_cast<unsigned long>(archive.GetArchiveSize()) + n;
-  if (need > archive.GetBufferSize()) {
-    unsigned long grown = std::max<unsigned long>(need, archive.GetBufferSize() * 2);
-    grown = (grown + 4095) / 4096 * 4096;
-    if (!archive.Reserve(grown) && !archive.Reserve(need)) return false;
-  }
-  return archive.Write(bytes, n) == static_cast<long>(n);
+// The job's bytes into the archive in one write, its buffer sized once (in
+// whole 4096-byte steps, zeros after the data).
+bool FillArchive(CPDMemArchive& archive, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return true;
+  const unsigned long rounded = (static_cast<unsigned long>(bytes.size()) + 4095) / 4096 * 4096;
+  return archive.Reserve(rounded) && archive.Write(bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
 }
 
 }  // namespace
@@ -205,6 +201,8 @@ bool CAEPrintFile::PeerAllowed(int fd) {
 bool CAEPrintFile::ReadConnection(int fd, CPDMemArchive& archive) {
   uint8_t buffer[kReceiveBytes];
   uint64_t total = 0;
+  // Gathered first (growing geometrically), then handed to the archive.
+  std::vector<uint8_t> bytes;
   for (;;) {
     pollfd p[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
     if (poll(p, 2, -1) < 0) {
@@ -214,17 +212,19 @@ bool CAEPrintFile::ReadConnection(int fd, CPDMemArchive& archive) {
     if (p[1].revents) return false;
     const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return true;  // closed by the sender, or failed: the data is complete
+    if (n <= 0) break;  // closed by the sender, or failed: the data is complete
     total += uint64_t(n);
     if (total > m_options.maxJobBytes) {
       m_bListenerFailed = true;
       return false;
     }
-    if (!AppendToArchive(archive, buffer, size_t(n))) {
-      m_bListenerFailed = true;
-      return false;
-    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
   }
+  if (!FillArchive(archive, bytes)) {
+    m_bListenerFailed = true;
+    return false;
+  }
+  return true;
 }
 
 void CAEPrintFile::ArchiveThread() {
