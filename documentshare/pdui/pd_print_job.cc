@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "documentshare/pdui/pd_virtual_printer.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "platform/base/paths.h"
 #include "platform/base/notification_center.h"
 
 namespace {
@@ -53,6 +55,90 @@ bool FillArchive(CPDMemArchive& archive, const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<int> g_workingCopyCounter{1};
+
+// Copies source into a new file dest (made here, 0600); false on any
+// failure, leaving no dest behind.
+bool CopyIntoNewFile(const std::string& source, const std::string& dest) {
+  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return false;
+  const int out = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  bool ok = out >= 0;
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = write(out, buffer + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false;
+      else done += w;
+    }
+  }
+  close(in);
+  if (out >= 0 && close(out) != 0) ok = false;
+  if (!ok && out >= 0) unlink(dest.c_str());
+  return ok;
+}
+}  // namespace
+
+std::string CAEPrintFile::WorkingCopyFolder() {
+  static const std::string folder = [] {
+    const std::string base = platform::paths::TemporaryItemsFolder();
+    if (base.empty()) return std::string();
+    std::string templ = base + "/tandorprint-XXXXXX";
+    return mkdtemp(templ.data()) ? templ : std::string();
+  }();
+  return folder;
+}
+
+void CAEPrintFile::ResetWorkingCopyCounterForTesting() { g_workingCopyCounter = 1; }
+
+int CAEPrintFile::AEPrintFileToPdf(const std::string& document) {
+  PDDocAppDriver& driver = PDDocAppDriver::Current();
+  const PDDocAppKind kind = PDDocAppKindOf(document);
+  if (kind == kPDAppNone) return kPDPrintNotSupported;
+  if (!driver.HasApplication(kind)) return kPDPrintNoApplication;
+  m_document = document;
+  m_kind = kind;
+  if (kind == kPDAppPowerPoint || kind == kPDAppWord || kind == kPDAppExcel) return PrintOffice(kind);
+  // Keynote and TextEdit print the document itself.
+  m_bAppRunning = driver.RunningProcess(kind) != 0;
+  pid_t launched = 0;
+  const int opened = driver.Open(kind, document, &launched);
+  if (!m_bAppRunning) SetLaunchedProcess(launched);
+  if (opened != kPDPrintOk) return opened;
+  return driver.PrintToQueue(kind, document, kTandorPDFPrinterName);
+}
+
+int CAEPrintFile::PrintOffice(PDDocAppKind kind) {
+  PDDocAppDriver& driver = PDDocAppDriver::Current();
+  const int number = g_workingCopyCounter++;  // taken whatever the outcome
+  char name[32];
+  std::snprintf(name, sizeof name, "tnd_pd_vp_temp%.5d", number);
+  const std::string folder = WorkingCopyFolder();
+  if (folder.empty()) return kPDPrintCannotAsk;
+  const std::string copy = folder + "/" + name;
+  unlink(copy.c_str());  // an old copy of that name is replaced
+  if (!CopyIntoNewFile(m_document, copy)) return kPDPrintCannotAsk;
+  SetWorkingCopy(copy);
+  m_bAppRunning = driver.RunningProcess(kind) != 0;
+  pid_t launched = 0;
+  const int opened = driver.Open(kind, copy, &launched);
+  if (!m_bAppRunning) SetLaunchedProcess(launched);
+  if (opened != kPDPrintOk) return opened;
+  if (kind == kPDAppExcel) {
+    SetNeedArchiveCount(driver.SheetCount(copy));
+    SetXLSEventFlag(true);
+  }
+  // The print request's own answer arrives later; the route has started.
+  driver.PrintToQueue(kind, copy, kTandorPDFPrinterName);
+  return kPDPrintOk;
+}
 
 CAEPrintFile::CAEPrintFile() { m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
 
@@ -107,7 +193,11 @@ void CAEPrintFile::RemoveQueue() {
 int CAEPrintFile::AECloseAppOnly() {
   std::lock_guard lock(m_mutex);
   if (m_bDocumentClosed) return 0;
-  if (closeDocumentInApplication) closeDocumentInApplication();
+  if (closeDocumentInApplication) {
+    closeDocumentInApplication();
+  } else if (m_kind == kPDAppPowerPoint || ((m_kind == kPDAppWord || m_kind == kPDAppExcel) && m_bAppRunning)) {
+    PDDocAppDriver::Current().CloseUnsaved(m_kind, m_workingCopy);
+  }
   m_bDocumentClosed = true;
   return 0;
 }

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "documentshare/pdui/pd_doc_app_driver.h"
 #include "documentshare/pdui/pd_print_data.h"
 
 class CPDMemArchive;
@@ -56,6 +57,18 @@ class CAEPrintFile {
   // server nothing is installed and it still succeeds.
   bool Initialize();
   bool IsQueueInstalled() const { return m_bQueueInstalled; }
+  // Prints the document to the queue through its own application (the
+  // document driver): 0 started, 100 no application for it, -1 not a kind
+  // of document this route prints, else the failing step's code. Office
+  // documents are printed from a working copy made in a private folder.
+  int AEPrintFileToPdf(const std::string& document);
+  PDDocAppKind GetAppKind() const { return m_kind; }
+  const std::string& GetImportFile() const { return m_document; }
+  const std::string& GetWorkingCopy() const { return m_workingCopy; }
+  // The private 0700 folder of the working copies ("" when it cannot be
+  // made); their counter starts at 1 in each process.
+  static std::string WorkingCopyFolder();
+  static void ResetWorkingCopyCounterForTesting();
   // The close step, once.
   int AECloseAppOnly();
   // Close step, the launched application's process ended (by its pid),
@@ -116,7 +129,11 @@ class CAEPrintFile {
   int m_stopFd = -1;  // eventfd: the listener's stop signal
   std::thread m_thread;
   char m_savedDefault[512] = {};
+  int PrintOffice(PDDocAppKind kind);
   pid_t m_launchedPid = 0;
+  PDDocAppKind m_kind = kPDAppNone;
+  bool m_bAppRunning = false;
+  std::string m_document;
   bool m_bQueueInstalled = false;
   std::string m_workingCopy;
   ListenerOptions m_options;
