@@ -1,10 +1,24 @@
 #include "documentshare/pdui/pd_doc_app_driver.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <atomic>
 #include <cctype>
 
 #include "documentshare/pdui/pd_file_types.h"
+#include "platform/base/file_io.h"
+#include "platform/base/paths.h"
+
+extern char** environ;
 
 namespace {
 std::atomic<PDDocAppDriver*> g_driver{nullptr};
@@ -29,13 +43,15 @@ PDDocAppKind PDDocAppKindOf(const std::string& path) {
 
 PDDocAppDriver& PDDocAppDriver::Current() {
   if (PDDocAppDriver* d = g_driver.load()) return *d;
-  // No document application is driven until a real driver is installed.
-  static FakeDocAppDriver* none = [] {
-    auto* d = new FakeDocAppDriver();
-    d->installed.clear();
-    return d;
+  // LibreOffice where it is installed; else no application at all.
+  static PDDocAppDriver* chosen = []() -> PDDocAppDriver* {
+    const std::string soffice = LibreOfficeDriver::FindSoffice();
+    if (!soffice.empty()) return new LibreOfficeDriver(soffice);
+    auto* none = new FakeDocAppDriver();
+    none->installed.clear();
+    return none;
   }();
-  return *none;
+  return *chosen;
 }
 
 void PDDocAppDriver::SetForTesting(PDDocAppDriver* driver) { g_driver.store(driver); }
@@ -84,3 +100,119 @@ int FakeDocAppDriver::CloseUnsaved(PDDocAppKind kind, const std::string& path) {
 }
 
 int FakeDocAppDriver::Quit(PDDocAppKind kind) { return Answer("Quit " + std::to_string(kind), "Quit"); }
+
+int FakeDocAppDriver::ConvertToPdf(PDDocAppKind kind, const std::string& path, const std::string& outFolder, int,
+                                   std::string* pdfPath) {
+  const int code = Answer("ConvertToPdf " + std::to_string(kind) + " " + path, "ConvertToPdf");
+  if (code != 0) return code;
+  std::string name = PDPathLastComponent(path);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  const std::string out = outFolder + "/" + name + ".pdf";
+  std::vector<uint8_t> bytes;
+  {
+    std::lock_guard lock(mutex);
+    bytes = conversion;
+  }
+  if (!platform::WriteFileAtomically(out, bytes, 0600)) return kPDPrintCannotAsk;
+  if (pdfPath) *pdfPath = out;
+  return 0;
+}
+
+LibreOfficeDriver::LibreOfficeDriver(std::string soffice)
+    : m_soffice(soffice.empty() ? FindSoffice() : std::move(soffice)) {}
+
+LibreOfficeDriver::~LibreOfficeDriver() {
+  std::lock_guard lock(m_mutex);
+  for (pid_t pid : m_started) {
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGTERM);  // ours, by pid
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  if (!m_profile.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_profile, ignored);
+  }
+}
+
+std::string LibreOfficeDriver::FindSoffice() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty() && dir[0] == '/') {
+      const std::string candidate = dir + "/soffice";
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+bool LibreOfficeDriver::HasApplication(PDDocAppKind kind) { return kind != kPDAppNone && !m_soffice.empty(); }
+
+int LibreOfficeDriver::Open(PDDocAppKind, const std::string&, pid_t* launched) {
+  if (launched) *launched = 0;  // each request starts its own process
+  return m_soffice.empty() ? kPDPrintCannotReachOpen : 0;
+}
+
+pid_t LibreOfficeDriver::Start(const std::vector<std::string>& args) {
+  if (m_soffice.empty()) return 0;
+  std::lock_guard lock(m_mutex);
+  if (m_profile.empty()) {
+    const std::string base = platform::paths::TemporaryItemsFolder();
+    if (base.empty()) return 0;
+    std::string templ = base + "/tandoroffice-XXXXXX";
+    if (!mkdtemp(templ.data())) return 0;
+    m_profile = templ;
+  }
+  std::vector<std::string> all = {m_soffice, "--headless", "--norestore", "--nologo", "--nodefault",
+                                  "-env:UserInstallation=file://" + m_profile};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, m_soffice.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  m_started.push_back(pid);
+  return pid;
+}
+
+int LibreOfficeDriver::PrintToQueue(PDDocAppKind, const std::string& path, const std::string& queue) {
+  return Start({"--pt", queue, path}) ? 0 : kPDPrintCannotReachPrint;
+}
+
+int LibreOfficeDriver::Quit(PDDocAppKind) { return 0; }
+
+int LibreOfficeDriver::ConvertToPdf(PDDocAppKind, const std::string& path, const std::string& outFolder, int stopFd,
+                                    std::string* pdfPath) {
+  const pid_t pid = Start({"--convert-to", "pdf", "--outdir", outFolder, path});
+  if (!pid) return kPDPrintCannotAsk;
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  bool stopped = false;
+  if (pidfd >= 0) {
+    pollfd p[2] = {{pidfd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    while (poll(p, 2, -1) < 0 && errno == EINTR) {
+    }
+    stopped = p[1].revents != 0 && !(p[0].revents & POLLIN);
+    close(pidfd);
+  }
+  if (stopped) kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  {
+    std::lock_guard lock(m_mutex);
+    m_started.erase(std::remove(m_started.begin(), m_started.end(), pid), m_started.end());
+  }
+  if (stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return kPDPrintCannotAsk;
+  std::string name = PDPathLastComponent(path);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  const std::string out = outFolder + "/" + name + ".pdf";
+  if (access(out.c_str(), R_OK) != 0) return kPDPrintCannotAsk;
+  if (pdfPath) *pdfPath = out;
+  return 0;
+}

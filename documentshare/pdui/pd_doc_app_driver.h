@@ -4,8 +4,8 @@
 // a named queue, count sheets, close without saving, quit. Answers are the
 // job's result codes: 0 done, 98 could not be asked, 101 not handled,
 // 102 a print that could not reach it, 103 a close or quit that could not
-// reach it, 104 an open that could not reach it. Current() is the fake
-// unless a real driver was installed.
+// reach it, 104 an open that could not reach it. Current() is LibreOffice
+// where soffice is installed, else a driver that knows no application.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,42 @@ class PDDocAppDriver {
   virtual int SheetCount(const std::string& path) = 0;
   virtual int CloseUnsaved(PDDocAppKind kind, const std::string& path) = 0;
   virtual int Quit(PDDocAppKind kind) = 0;
+  // Without a print queue: converts the document to a PDF in outFolder
+  // and names it in *pdfPath; 0 done, 98 failed. Blocks; gives up (98) as
+  // soon as stopFd becomes readable.
+  virtual int ConvertToPdf(PDDocAppKind kind, const std::string& path, const std::string& outFolder, int stopFd,
+                           std::string* pdfPath) = 0;
+};
+
+// LibreOffice without a display: every kind, each request its own process
+// (argument vector, a private profile folder), started by pid and ended by
+// it. Printing goes to the named queue; converting writes the PDF.
+class LibreOfficeDriver : public PDDocAppDriver {
+ public:
+  // The program, or "" to look for "soffice" on the PATH.
+  explicit LibreOfficeDriver(std::string soffice = {});
+  ~LibreOfficeDriver() override;
+  // Where soffice is ("" when it is not installed).
+  static std::string FindSoffice();
+  const std::string& Program() const { return m_soffice; }
+
+  bool HasApplication(PDDocAppKind kind) override;
+  pid_t RunningProcess(PDDocAppKind) override { return 0; }
+  int Open(PDDocAppKind, const std::string&, pid_t* launched) override;
+  int PrintToQueue(PDDocAppKind kind, const std::string& path, const std::string& queue) override;
+  int SheetCount(const std::string&) override { return 1; }  // one print job holds every sheet
+  int CloseUnsaved(PDDocAppKind, const std::string&) override { return 0; }
+  int Quit(PDDocAppKind) override;
+  int ConvertToPdf(PDDocAppKind kind, const std::string& path, const std::string& outFolder, int stopFd,
+                   std::string* pdfPath) override;
+
+ private:
+  // Starts soffice with the arguments after its own; 0 when it failed.
+  pid_t Start(const std::vector<std::string>& args);
+  std::string m_soffice;
+  std::string m_profile;  // private folder, made on first use
+  std::vector<pid_t> m_started;
+  std::mutex m_mutex;
 };
 
 // Records what it is asked and answers scripted codes.
@@ -66,7 +103,11 @@ class FakeDocAppDriver : public PDDocAppDriver {
   int SheetCount(const std::string& path) override;
   int CloseUnsaved(PDDocAppKind kind, const std::string& path) override;
   int Quit(PDDocAppKind kind) override;
+  int ConvertToPdf(PDDocAppKind kind, const std::string& path, const std::string& outFolder, int stopFd,
+                   std::string* pdfPath) override;
 
+  // What a conversion writes (as NAME.pdf in the folder).
+  std::vector<uint8_t> conversion;
   std::vector<PDDocAppKind> installed = {kPDAppKeynote, kPDAppTextEdit, kPDAppPowerPoint, kPDAppWord, kPDAppExcel};
   std::map<PDDocAppKind, pid_t> running;
   pid_t launches = 0;         // the pid a launch gives (0: none)

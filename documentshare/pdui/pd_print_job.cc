@@ -18,6 +18,7 @@
 
 #include "documentshare/pdui/pd_virtual_printer.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "platform/base/file_io.h"
 #include "platform/base/paths.h"
 #include "platform/base/notification_center.h"
 
@@ -105,6 +106,10 @@ int CAEPrintFile::AEPrintFileToPdf(const std::string& document) {
   if (!driver.HasApplication(kind)) return kPDPrintNoApplication;
   m_document = document;
   m_kind = kind;
+  if (!m_bQueueInstalled) {
+    m_bConvertOnly = true;
+    return MakeWorkingCopy() ? kPDPrintOk : kPDPrintCannotAsk;
+  }
   if (kind == kPDAppPowerPoint || kind == kPDAppWord || kind == kPDAppExcel) return PrintOffice(kind);
   // Keynote and TextEdit print the document itself.
   m_bAppRunning = driver.RunningProcess(kind) != 0;
@@ -115,17 +120,23 @@ int CAEPrintFile::AEPrintFileToPdf(const std::string& document) {
   return driver.PrintToQueue(kind, document, kTandorPDFPrinterName);
 }
 
-int CAEPrintFile::PrintOffice(PDDocAppKind kind) {
-  PDDocAppDriver& driver = PDDocAppDriver::Current();
+bool CAEPrintFile::MakeWorkingCopy() {
   const int number = g_workingCopyCounter++;  // taken whatever the outcome
   char name[32];
   std::snprintf(name, sizeof name, "tnd_pd_vp_temp%.5d", number);
   const std::string folder = WorkingCopyFolder();
-  if (folder.empty()) return kPDPrintCannotAsk;
+  if (folder.empty()) return false;
   const std::string copy = folder + "/" + name;
   unlink(copy.c_str());  // an old copy of that name is replaced
-  if (!CopyIntoNewFile(m_document, copy)) return kPDPrintCannotAsk;
+  if (!CopyIntoNewFile(m_document, copy)) return false;
   SetWorkingCopy(copy);
+  return true;
+}
+
+int CAEPrintFile::PrintOffice(PDDocAppKind kind) {
+  PDDocAppDriver& driver = PDDocAppDriver::Current();
+  if (!MakeWorkingCopy()) return kPDPrintCannotAsk;
+  const std::string copy = m_workingCopy;
   m_bAppRunning = driver.RunningProcess(kind) != 0;
   pid_t launched = 0;
   const int opened = driver.Open(kind, copy, &launched);
@@ -232,7 +243,8 @@ int CAEPrintFile::AEStartReadPDFFile() {
   }
   m_bListenerFailed = false;
   m_bThreadRunning = true;
-  m_thread = std::thread([this] { ArchiveThread(); });
+  if (m_bConvertOnly) m_thread = std::thread([this] { ConvertThread(); });
+  else m_thread = std::thread([this] { ArchiveThread(); });
   return 0;
 }
 
@@ -315,6 +327,37 @@ bool CAEPrintFile::ReadConnection(int fd, CPDMemArchive& archive) {
     return false;
   }
   return true;
+}
+
+void CAEPrintFile::ConvertThread() {
+  std::string pdf;
+  const std::string out = WorkingCopyFolder();
+  const int code = out.empty() ? kPDPrintCannotAsk
+                               : PDDocAppDriver::Current().ConvertToPdf(m_kind, m_workingCopy, out, m_stopFd, &pdf);
+  pollfd stop{m_stopFd, POLLIN, 0};
+  if (poll(&stop, 1, 0) > 0) {  // ended by the job: nothing is posted
+    if (!pdf.empty()) unlink(pdf.c_str());
+    SetThreadState(false);
+    return;
+  }
+  if (code == kPDPrintOk) {
+    std::vector<uint8_t> bytes;
+    if (platform::ReadFile(pdf, m_options.maxJobBytes, bytes)) {
+      auto archive = std::make_unique<CPDMemArchive>();
+      if (FillArchive(*archive, bytes)) AddPageArchive(archive.release());
+      else m_bListenerFailed = true;
+    } else {
+      m_bListenerFailed = true;
+    }
+  } else {
+    m_bListenerFailed = true;
+  }
+  if (!pdf.empty()) unlink(pdf.c_str());
+  SetThreadState(false);
+  AECloseAppOnly();
+  platform::Notification end;
+  end.name = kPDFFinishHandlerNotification;
+  platform::NotificationCenter::Default().Post(end);
 }
 
 void CAEPrintFile::ArchiveThread() {

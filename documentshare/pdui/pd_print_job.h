@@ -61,6 +61,9 @@ class CAEPrintFile {
   // document driver): 0 started, 100 no application for it, -1 not a kind
   // of document this route prints, else the failing step's code. Office
   // documents are printed from a working copy made in a private folder.
+  // Without a queue (no print server) nothing is printed: the listener's
+  // thread has a working copy converted to PDF and takes that file as the
+  // one page archive.
   int AEPrintFileToPdf(const std::string& document);
   PDDocAppKind GetAppKind() const { return m_kind; }
   const std::string& GetImportFile() const { return m_document; }
@@ -130,6 +133,9 @@ class CAEPrintFile {
   std::thread m_thread;
   char m_savedDefault[512] = {};
   int PrintOffice(PDDocAppKind kind);
+  bool MakeWorkingCopy();
+  void ConvertThread();
+  bool m_bConvertOnly = false;
   pid_t m_launchedPid = 0;
   PDDocAppKind m_kind = kPDAppNone;
   bool m_bAppRunning = false;

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +17,8 @@
 
 #include "documentshare/pdui/pd_doc_app_driver.h"
 #include "documentshare/pdui/pd_print_job.h"
+#include "platform/base/notification_center.h"
+#include "platform/gfx/pdf.h"
 #include "platform/print/print_system.h"
 
 extern char** environ;
@@ -74,11 +78,14 @@ TEST_F(PrintRouteTest, WorkingCopiesAreNumberedInAPrivateFolderEvenAfterAFailure
   driver_.codes["Open"] = 98;
   {
     CAEPrintFile job;
+  job.Initialize();
+    job.Initialize();
     EXPECT_EQ(job.AEPrintFileToPdf(doc), 98);
     EXPECT_EQ(std::filesystem::path(job.GetWorkingCopy()).filename(), "tnd_pd_vp_temp00001");
   }
   driver_.codes.clear();
   CAEPrintFile job;
+  job.Initialize();
   EXPECT_EQ(job.AEPrintFileToPdf(doc), 0);
   const std::string copy = job.GetWorkingCopy();
   EXPECT_EQ(std::filesystem::path(copy).filename(), "tnd_pd_vp_temp00002");
@@ -98,6 +105,7 @@ TEST_F(PrintRouteTest, WorkingCopiesAreNumberedInAPrivateFolderEvenAfterAFailure
 TEST_F(PrintRouteTest, AWorkbookSetsItsSheetsAndThePendingAnswerBeforeItPrints) {
   driver_.sheets = 3;
   CAEPrintFile job;
+  job.Initialize();
   int neededAtPrint = 0;
   bool pendingAtPrint = false;
   driver_.on_print = [&] {
@@ -126,10 +134,13 @@ TEST_F(PrintRouteTest, CodesOfTheRoutes) {
     driver_.codes.clear();
     if (*c.failing) driver_.codes[c.failing] = c.code;
     CAEPrintFile job;
+  job.Initialize();
+    job.Initialize();
     EXPECT_EQ(job.AEPrintFileToPdf(Document(c.name)), c.result) << c.name << " " << c.failing;
   }
   driver_.installed = {kPDAppKeynote};
   CAEPrintFile job;
+  job.Initialize();
   EXPECT_EQ(job.AEPrintFileToPdf(Document("a.docx")), 100);
   EXPECT_TRUE(job.GetImportFile().empty());
 }
@@ -141,12 +152,16 @@ TEST_F(PrintRouteTest, OnlyTheApplicationTheJobLaunchedIsEnded) {
   driver_.launches = launched;
   {
     CAEPrintFile job;
+  job.Initialize();
+    job.Initialize();
     EXPECT_EQ(job.AEPrintFileToPdf(Document("a.doc")), 0);
     job.AECloseDocument();  // Word was running: closed unsaved, not ended
   }
   EXPECT_EQ(waitpid(already, nullptr, WNOHANG), 0);
   {
     CAEPrintFile job;
+  job.Initialize();
+    job.Initialize();
     EXPECT_EQ(job.AEPrintFileToPdf(Document("a.txt")), 0);  // TextEdit is launched
     job.AECloseDocument();
   }
@@ -162,6 +177,8 @@ TEST_F(PrintRouteTest, TheCloseStepRunsOnceWhenListenerAndMainThreadRace) {
   for (int round = 0; round < 20; ++round) {
     driver_.calls.clear();
     CAEPrintFile job;
+  job.Initialize();
+    job.Initialize();
     ASSERT_EQ(job.AEPrintFileToPdf(Document("deck.ppt")), 0);
     std::thread listener([&] { job.AECloseAppOnly(); });
     job.AECloseDocument();
@@ -171,6 +188,126 @@ TEST_F(PrintRouteTest, TheCloseStepRunsOnceWhenListenerAndMainThreadRace) {
       if (c.rfind("CloseUnsaved", 0) == 0) ++closes;
     EXPECT_EQ(closes, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A PDF of n pages made by our writer.
+std::vector<uint8_t> TwoPagePdf() {
+  platform::gfx::PdfWriter writer;
+  for (int i = 0; i < 2; ++i) writer.BeginPage(100, 100)->FillRect(platform::gfx::Rect(0, 0, 10, 10));
+  return *writer.Finish();
+}
+
+class ConvertRouteTest : public PrintRouteTest {
+ protected:
+  void SetUp() override {
+    PrintRouteTest::SetUp();
+    server_.connects = false;  // no print server
+    ends_ = platform::ScopedObserver(platform::NotificationCenter::Default(), kPDFFinishHandlerNotification,
+                                     [this](const platform::Notification&) { ++ends_seen_; });
+  }
+  // A stand-in soffice: records its arguments, sleeps when asked, and for a
+  // conversion copies $FAKE_PDF to OUTDIR/NAME.pdf.
+  std::string FakeSoffice(bool sleeps) {
+    const std::string script = dir_ + "/soffice";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
+                          << (sleeps ? "exec sleep 60\n" : "")
+                          << "out=''; last=''; prev=''\n"
+                             "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; last=$a; done\n"
+                             "name=$(basename \"$last\"); cp \"$FAKE_PDF\" \"$out/${name%.*}.pdf\"\n";
+    chmod(script.c_str(), 0700);
+    return script;
+  }
+  platform::ScopedObserver ends_;
+  std::atomic<int> ends_seen_{0};
+};
+
+TEST_F(ConvertRouteTest, WithoutAPrintServerTheListenerConvertsAndTakesThePdf) {
+  driver_.conversion = TwoPagePdf();
+  const std::string doc = Document("Plan.docx");
+  CAEPrintFile job;
+  EXPECT_TRUE(job.Initialize());
+  EXPECT_FALSE(job.IsQueueInstalled());
+  EXPECT_EQ(job.AEPrintFileToPdf(doc), 0);
+  job.AEStartReadPDFFile();
+  job.JoinListenerForTesting();
+  ASSERT_EQ(job.GetPageArchiveCount(), 1);
+  EXPECT_EQ(job.GetPageCount(), 2);
+  EXPECT_EQ(ends_seen_, 1);
+  for (const std::string& c : driver_.calls) EXPECT_EQ(c.rfind("PrintToQueue", 0), std::string::npos) << c;
+  EXPECT_EQ(driver_.calls[0], "ConvertToPdf 3 " + job.GetWorkingCopy());
+  EXPECT_FALSE(std::filesystem::exists(job.GetWorkingCopy() + ".pdf"));
+  EXPECT_EQ(Read(doc), "the user's document");
+  EXPECT_TRUE(server_.sent.empty());
+
+  driver_.codes["ConvertToPdf"] = 98;
+  CAEPrintFile failing;
+  failing.Initialize();
+  EXPECT_EQ(failing.AEPrintFileToPdf(doc), 0);
+  failing.AEStartReadPDFFile();
+  failing.JoinListenerForTesting();
+  EXPECT_TRUE(failing.ListenerFailed());
+  EXPECT_EQ(failing.GetPageArchiveCount(), 0);
+  EXPECT_EQ(ends_seen_, 2);
+}
+
+TEST_F(ConvertRouteTest, LibreOfficeConvertsWithItsOwnProfileAndIsEndedWithTheJob) {
+  const std::vector<uint8_t> pdf = TwoPagePdf();
+  const std::string pdfFixture = dir_ + "/fixture.pdf";
+  std::ofstream(pdfFixture, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()), long(pdf.size()));
+  setenv("FAKE_PDF", pdfFixture.c_str(), 1);
+  {
+    LibreOfficeDriver office(FakeSoffice(false));
+    PDDocAppDriver::SetForTesting(&office);
+    CAEPrintFile job;
+    job.Initialize();
+    ASSERT_EQ(job.AEPrintFileToPdf(Document("notes.txt")), 0);
+    job.AEStartReadPDFFile();
+    job.JoinListenerForTesting();
+    EXPECT_EQ(job.GetPageCount(), 2);
+    std::vector<std::string> args;
+    std::ifstream in(dir_ + "/args.txt");
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    ASSERT_EQ(args.size(), 10u);
+    EXPECT_EQ(args[0], "--headless");
+    EXPECT_EQ(args[4].rfind("-env:UserInstallation=file:///", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(args.begin() + 5, args.end()),
+              (std::vector<std::string>{"--convert-to", "pdf", "--outdir", CAEPrintFile::WorkingCopyFolder(),
+                                        job.GetWorkingCopy()}));
+    EXPECT_EQ(office.PrintToQueue(kPDAppTextEdit, "/x.txt", "Tandor_PDF_Printer"), 0);
+  }
+  {
+    // A conversion still running when the job ends is stopped; nothing is posted.
+    LibreOfficeDriver office(FakeSoffice(true));
+    PDDocAppDriver::SetForTesting(&office);
+    const int before = ends_seen_;
+    auto job = std::make_unique<CAEPrintFile>();
+    job->Initialize();
+    ASSERT_EQ(job->AEPrintFileToPdf(Document("deck.pptx")), 0);
+    job->AEStartReadPDFFile();
+    job.reset();
+    EXPECT_EQ(ends_seen_, before);
+  }
+  unsetenv("FAKE_PDF");
+}
+
+TEST_F(ConvertRouteTest, WithoutLibreOfficeTheRouteAnswers100AndTouchesNothing) {
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  setenv("PATH", dir_.c_str(), 1);  // no soffice here
+  EXPECT_EQ(LibreOfficeDriver::FindSoffice(), "");
+  LibreOfficeDriver office;
+  setenv("PATH", saved.c_str(), 1);
+  PDDocAppDriver::SetForTesting(&office);
+  CAEPrintFile job;
+  job.Initialize();
+  EXPECT_EQ(job.AEPrintFileToPdf(Document("a.docx")), 100);
+  EXPECT_TRUE(job.GetWorkingCopy().empty());
+  EXPECT_TRUE(server_.sent.empty());
 }
 
 }  // namespace
