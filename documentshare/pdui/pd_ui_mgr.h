@@ -204,23 +204,29 @@ class CPDUIMgr {
   int DestoryLoadingIndicator();
   PDLoadingIndicatorController* GetLoadingIndicator() const { return m_pLoadingIndicator.get(); }
 
+  // The print route of documents the viewer does not print itself: the
+  // document driver prints path (UTF-32) to the queue, closes it when its
+  // application runs, and quits an application that was not running
+  // before. -1 for no path or a file no application opens; else the
+  // print's code. A workbook's sheet count is kept for 6094.
+  int printToPDF(const wchar_t* path);
+  int getExcleSheetCount() const { return m_nExcelSheetCount; }
+  // The last component ends in ".pdf" (case-sensitive).
+  static bool isPDFFile(const wchar_t* path);
+  // Types of the print route by application path: 1 Word, 2 PowerPoint,
+  // 3 Excel, 4 TextEdit, 5 Keynote, -1 none (tested in the order Word,
+  // Excel, PowerPoint, TextEdit.app, Keynote.app).
+  static int getPrintFileType(const char* applicationPath);
+  // The last component up to its first ".".
+  static std::string getAppNameNoExt(const char* applicationPath);
+
   // The end of a print-to-PDF job's data (posted on the listener's thread)
   // goes to the main loop, where the viewer imports the pages.
   int handlePDFFinish();
   static int notifyPDFFinishHandler();
 
-  // Stand-ins until the print route lands: each logs its name and answers
-  // 0.
-  int printToPDF(const wchar_t*) { return Stub("printToPDF"); }
-  int getExcleSheetCount() { return Stub("getExcleSheetCount"); }
-  bool isPDFFile(const wchar_t*) { return Stub("isPDFFile") != 0; }
-  std::vector<std::string> stubCalls;
 
  private:
-  int Stub(const std::string& name) {
-    stubCalls.push_back(name);
-    return 0;
-  }
   CPdWbContainerView* Container() const;
   int RunAlertOfKind(const void* message, int kind, int style, const std::string& title);
   void CloseDocumentConfirmed(int docID);
@@ -247,6 +253,7 @@ class CPDUIMgr {
   void RestoreTarget(platform::gfx::Context* locked);
   std::unique_ptr<platform::ui::FocusLock> m_pSortFocusLock;
   platform::ScopedObserver m_pdfFinishObserver;
+  int m_nExcelSheetCount = 1;
   std::unique_ptr<PDLoadingIndicatorController> m_pLoadingIndicator;
   std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
   // Declared last: gone before the views it borrows.

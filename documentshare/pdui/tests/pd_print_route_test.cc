@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "documentshare/pdui/pd_component_callback.h"
 #include "documentshare/pdui/pd_doc_app_driver.h"
 #include "documentshare/pdui/pd_print_job.h"
 #include "platform/base/notification_center.h"
 #include "platform/gfx/pdf.h"
 #include "platform/print/print_system.h"
+#include "documentshare/pdui/tests/pdui_fixture.h"
 
 extern char** environ;
 
@@ -311,3 +313,78 @@ TEST_F(ConvertRouteTest, WithoutLibreOfficeTheRouteAnswers100AndTouchesNothing) 
 }
 
 }  // namespace
+
+namespace pdui_test {
+namespace {
+
+class ScriptRouteTest : public PduiTest {
+ protected:
+  void SetUp() override {
+    PduiTest::SetUp();
+    PDDocAppDriver::SetForTesting(&driver_);
+    Start();
+  }
+  void TearDown() override {
+    PDDocAppDriver::SetForTesting(nullptr);
+    PduiTest::TearDown();
+  }
+  FakeDocAppDriver driver_;
+};
+
+TEST_F(ScriptRouteTest, PrintsClosesAndQuitsOnlyWhatItStarted) {
+  driver_.launches = 77;  // opening starts the application
+  driver_.running[kPDAppWord] = 5;
+  struct Case {
+    const wchar_t* path;
+    int result;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {L"/d/a.doc", 0, {"PrintToQueue 3 /d/a.doc Tandor_PDF_Printer", "CloseUnsaved 3 /d/a.doc"}},
+      {L"/d/a.pdf", -1, {}},
+      {L"", -1, {}},
+      {nullptr, -1, {}},
+  };
+  for (const Case& c : cases) {
+    driver_.calls.clear();
+    int result = 9;
+    PDComponentCallBack(6093, 0, 0, const_cast<wchar_t*>(c.path), nullptr, &result, nullptr);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(driver_.calls, c.calls);
+  }
+  // A workbook's sheets are kept for the viewer; an application that was
+  // not running before but is now is quit.
+  driver_.sheets = 3;
+  driver_.codes["PrintToQueue"] = 7;
+  driver_.on_print = [this] { driver_.running[kPDAppExcel] = 8; };
+  driver_.calls.clear();
+  EXPECT_EQ(Ui()->printToPDF(L"/d/b.xlsx"), 7);
+  int sheets = 0;
+  PDComponentCallBack(6094, 0, 0, nullptr, nullptr, &sheets, nullptr);
+  EXPECT_EQ(sheets, 3);
+  EXPECT_EQ(driver_.calls.back(), "Quit 4");
+}
+
+TEST(ScriptRouteNamesTest, FileAndApplicationNames) {
+  struct Case {
+    const wchar_t* path;
+    bool pdf;
+  };
+  const Case pdfs[] = {{L"/a/b.pdf", true}, {L"/a/b.PDF", false}, {L"/a.pdf/b", false}, {L".pdf", false},
+                       {nullptr, false}};
+  for (const Case& c : pdfs) EXPECT_EQ(CPDUIMgr::isPDFFile(c.path), c.pdf);
+  const std::pair<const char*, int> types[] = {
+      {"/Applications/Microsoft Word.app", 1}, {"/Apps/Word/Microsoft Excel.app", 1},
+      {"/Applications/Microsoft Excel.app", 3}, {"/Applications/Microsoft PowerPoint.app", 2},
+      {"/Applications/TextEdit.app", 4},       {"/Applications/Keynote.app", 5},
+      {"/Applications/keynote.app", -1},       {"", -1},
+  };
+  for (const auto& [path, type] : types) EXPECT_EQ(CPDUIMgr::getPrintFileType(path), type) << path;
+  EXPECT_EQ(CPDUIMgr::getPrintFileType(nullptr), -1);
+  EXPECT_EQ(CPDUIMgr::getAppNameNoExt("/Applications/Microsoft Word.app"), "Microsoft Word");
+  EXPECT_EQ(CPDUIMgr::getAppNameNoExt("a.b.c"), "a");
+  EXPECT_EQ(CPDUIMgr::getAppNameNoExt(nullptr), "");
+}
+
+}  // namespace
+}  // namespace pdui_test
