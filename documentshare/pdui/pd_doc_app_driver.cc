@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "documentshare/pdui/pd_file_types.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
+#include "platform/print/print_system.h"
 
 extern char** environ;
 
@@ -120,9 +122,17 @@ int FakeDocAppDriver::ConvertToPdf(PDDocAppKind kind, const std::string& path, c
 }
 
 LibreOfficeDriver::LibreOfficeDriver(std::string soffice)
-    : m_soffice(soffice.empty() ? FindSoffice() : std::move(soffice)) {}
+    : m_soffice(soffice.empty() ? FindSoffice() : std::move(soffice)) {
+  m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
 
 LibreOfficeDriver::~LibreOfficeDriver() {
+  if (m_stopFd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(m_stopFd, &one, sizeof one);
+  }
+  for (std::thread& t : m_printThreads) t.join();
+  if (m_stopFd >= 0) close(m_stopFd);
   std::lock_guard lock(m_mutex);
   for (pid_t pid : m_started) {
     if (waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -181,8 +191,24 @@ pid_t LibreOfficeDriver::Start(const std::vector<std::string>& args) {
   return pid;
 }
 
-int LibreOfficeDriver::PrintToQueue(PDDocAppKind, const std::string& path, const std::string& queue) {
-  return Start({"--pt", queue, path}) ? 0 : kPDPrintCannotReachPrint;
+void LibreOfficeDriver::WaitForPrintsForTesting() {
+  for (std::thread& t : m_printThreads) t.join();
+  m_printThreads.clear();
+}
+
+int LibreOfficeDriver::PrintToQueue(PDDocAppKind kind, const std::string& path, const std::string& queue) {
+  if (m_soffice.empty()) return kPDPrintCannotReachPrint;
+  const std::string base = platform::paths::TemporaryItemsFolder();
+  std::string out = base + "/tandorprintout-XXXXXX";
+  if (base.empty() || !mkdtemp(out.data())) return kPDPrintCannotAsk;
+  m_printThreads.emplace_back([this, kind, path, queue, out] {
+    std::string pdf;
+    if (ConvertToPdf(kind, path, out, m_stopFd, &pdf) == 0)
+      platform::print::PrintSystem::Current().PrintFile(queue, pdf, PDPathLastComponent(path));
+    std::error_code ignored;
+    std::filesystem::remove_all(out, ignored);
+  });
+  return 0;
 }
 
 int LibreOfficeDriver::Quit(PDDocAppKind) { return 0; }

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The kinds of application the job knows.
@@ -64,7 +65,9 @@ class PDDocAppDriver {
 
 // LibreOffice without a display: every kind, each request its own process
 // (argument vector, a private profile folder), started by pid and ended by
-// it. Printing goes to the named queue; converting writes the PDF.
+// it. Printing converts the document to PDF on a thread of the driver and
+// submits that PDF to the named queue (the queue passes it through);
+// converting only writes the PDF.
 class LibreOfficeDriver : public PDDocAppDriver {
  public:
   // The program, or "" to look for "soffice" on the PATH.
@@ -73,6 +76,8 @@ class LibreOfficeDriver : public PDDocAppDriver {
   // Where soffice is ("" when it is not installed).
   static std::string FindSoffice();
   const std::string& Program() const { return m_soffice; }
+  // Waits until the prints asked so far were converted and submitted.
+  void WaitForPrintsForTesting();
 
   bool HasApplication(PDDocAppKind kind) override;
   pid_t RunningProcess(PDDocAppKind) override { return 0; }
@@ -91,6 +96,8 @@ class LibreOfficeDriver : public PDDocAppDriver {
   std::string m_profile;  // private folder, made on first use
   std::vector<pid_t> m_started;
   std::mutex m_mutex;
+  int m_stopFd = -1;  // ends the print threads' waits
+  std::vector<std::thread> m_printThreads;
 };
 
 // Records what it is asked and answers scripted codes.

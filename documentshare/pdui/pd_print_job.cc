@@ -183,7 +183,8 @@ bool CAEPrintFile::Pause(std::chrono::milliseconds span) {
 bool CAEPrintFile::Initialize() {
   std::memset(m_savedDefault, 0, sizeof m_savedDefault);
   GetDefaultPrinter(m_savedDefault, sizeof m_savedDefault - 1);
-  const std::string ppd = PDPrinterDescriptionPath();
+  const std::string ppd =
+      m_options.printerDescription.empty() ? PDPrinterDescriptionPath() : m_options.printerDescription;
   // Without a print server nothing is installed; the document is then
   // converted without a queue.
   m_bQueueInstalled = InstallTandorPDFPrinter(ppd.c_str()) == 0;

@@ -46,6 +46,8 @@ class CAEPrintFile {
     std::string procNetTcp = "/proc/net/tcp";
     // Called on the listener's thread once it listens.
     std::function<void()> onListening;
+    // The queue's description file ("": the one beside the code).
+    std::string printerDescription;
   };
 
   CAEPrintFile();

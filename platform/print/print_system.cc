@@ -89,6 +89,9 @@ class Cups : public PrintSystem {
     cupsFreeDests(n, dests);
     return ok == 0;
   }
+  int PrintFile(const std::string& printer, const std::string& path, const std::string& title) override {
+    return cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), path.c_str(), title.c_str(), 0, nullptr);
+  }
   int ActiveJobs(const std::string& printer) override {
     cups_job_t* jobs = nullptr;
     const int n = cupsGetJobs(&jobs, printer.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);

@@ -74,6 +74,8 @@ class PrintSystem {
   virtual bool SaveDestinations(const std::vector<Destination>& destinations) = 0;
   // Active jobs of all users on the queue; 0 when none or on error.
   virtual int ActiveJobs(const std::string& printer) = 0;
+  // Submits the file as one job to the queue: the job id, 0 on failure.
+  virtual int PrintFile(const std::string& printer, const std::string& path, const std::string& title) = 0;
 };
 
 // What a test scripts and reads back.
@@ -89,8 +91,14 @@ class FakePrintSystem : public PrintSystem {
     return true;
   }
   int ActiveJobs(const std::string& printer) override;
+  int PrintFile(const std::string& printer, const std::string& path, const std::string& title) override {
+    std::lock_guard lock(jobs_mutex);
+    printed.push_back(printer + " " + path + " " + title);
+    return connects ? int(printed.size()) : 0;
+  }
 
   bool connects = true;
+  std::vector<std::string> printed;  // "printer path title" 
   std::string charset = "utf-8";
   std::string language = "en";
   // Status of each request in turn (none: no response); 0 once used up.

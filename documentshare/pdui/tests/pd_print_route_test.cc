@@ -280,8 +280,14 @@ TEST_F(ConvertRouteTest, LibreOfficeConvertsWithItsOwnProfileAndIsEndedWithTheJo
     EXPECT_EQ(std::vector<std::string>(args.begin() + 5, args.end()),
               (std::vector<std::string>{"--convert-to", "pdf", "--outdir", CAEPrintFile::WorkingCopyFolder(),
                                         job.GetWorkingCopy()}));
-    EXPECT_EQ(office.PrintToQueue(kPDAppTextEdit, "/x.txt", "Tandor_PDF_Printer"), 0);
+    // Printing converts, then submits the PDF to the queue.
+    const std::string letter = Document("letter.txt");
+    EXPECT_EQ(office.PrintToQueue(kPDAppTextEdit, letter, "Tandor_PDF_Printer"), 0);
+    office.WaitForPrintsForTesting();
   }
+  ASSERT_EQ(server_.printed.size(), 1u);
+  EXPECT_EQ(server_.printed[0].rfind("Tandor_PDF_Printer /", 0), 0u);
+  EXPECT_NE(server_.printed[0].find("/letter.pdf letter.txt"), std::string::npos);
   {
     // A conversion still running when the job ends is stopped; nothing is posted.
     LibreOfficeDriver office(FakeSoffice(true));
