@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "documentshare/pdui/tests/loopback_port.h"
+
 #include "documentshare/pdui/pd_doc_app_driver.h"
 #include "documentshare/pdui/pd_print_job.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
@@ -36,17 +38,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-uint16_t FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 bool Accepting(uint16_t port) {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -95,7 +86,7 @@ class PrintIntegrationTest : public ::testing::Test {
       const std::string path = root_ + "/" + d;
       mkdir(path.c_str(), 0755);
     }
-    port_ = FreePort();
+    port_ = pdui_test::FreeLoopbackPort();
     std::ofstream(root_ + "/conf/cupsd.conf") << "Listen 127.0.0.1:" << port_ << "\n"
                                              << "LogLevel warn\nWebInterface No\nBrowsing Off\n"
                                                 "DefaultAuthType None\n"

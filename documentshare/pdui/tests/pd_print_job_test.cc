@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "documentshare/pdui/tests/loopback_port.h"
+
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "platform/base/notification_center.h"
@@ -67,18 +69,6 @@ TEST(TcpOwnerTest, FindsTheOwnerOfThePeersSocket) {
   EXPECT_EQ(PDTcpSocketOwner("", server, server), std::nullopt);
 }
 
-// A loopback port nobody listens on now.
-uint16_t FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 // Connects to the listener; the parts are sent in turn, then it closes.
 void Send(uint16_t port, const std::vector<std::vector<uint8_t>>& parts) {
@@ -108,7 +98,7 @@ class ListenerTest : public ::testing::Test {
                                      [this](const platform::Notification&) { ++ends_seen_; });
     job_ = std::make_unique<CAEPrintFile>();
     job_->closeDocumentInApplication = [this] { ++closes_; };
-    options_.port = FreePort();
+    options_.port = pdui_test::FreeLoopbackPort();
     options_.firstJobWait = std::chrono::milliseconds(0);
     options_.allowedOwners = {getuid()};
     options_.onListening = [this] { listening_.set_value(); };
