@@ -1,6 +1,7 @@
 #include "documentshare/pdui/pd_advance_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 
@@ -52,6 +53,17 @@ bool CPDAdvanceTimeFormatter::isPartialStringValid(const std::string& partial, s
     *newEditingString = Format(seconds);
   }
   return true;
+}
+
+std::string CPDAdvanceTimeFormatter::StringForValue(std::optional<double> value) const {
+  if (!value || !(std::fabs(*value) < 1e9)) return stringForObjectValue(std::nullopt);
+  return stringForObjectValue(static_cast<long>(*value));
+}
+
+std::optional<double> CPDAdvanceTimeFormatter::ValueForString(const std::string& text) const {
+  long seconds = 0;
+  if (!getObjectValue(&seconds, text)) return std::nullopt;
+  return static_cast<double>(seconds);
 }
 
 long PDAdvanceStep(long spareTime, double stepperValue, double previousStepperValue) {

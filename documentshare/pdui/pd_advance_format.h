@@ -1,12 +1,14 @@
-// Pieces of the auto-advance panel and the loading indicator that hold no
-// view: the interval field's minutes:seconds formatter, the stepper's
+// Pieces of the auto-advance panel and the loading indicator: the
+// interval field's minutes:seconds formatter, the stepper's
 // wrapping step and the file-type picture of a document's name.
 #pragma once
 
 #include <optional>
 #include <string>
 
-class CPDAdvanceTimeFormatter {
+#include "platform/ui/controls.h"
+
+class CPDAdvanceTimeFormatter : public platform::ui::Formatter {
  public:
   // n seconds as "%02d:%02d"; no text for no value.
   std::string stringForObjectValue(std::optional<long> seconds) const;
@@ -16,6 +18,13 @@ class CPDAdvanceTimeFormatter {
   // Text while typing: digits and one ":" at position 1 or 2 with at most
   // two characters after it. An accepted text is also offered reformatted.
   bool isPartialStringValid(const std::string& partial, std::string* newEditingString) const;
+
+  // The same for the interval field.
+  std::string StringForValue(std::optional<double> value) const override;
+  std::optional<double> ValueForString(const std::string& text) const override;
+  bool IsPartialStringValid(const std::string& partial) const override {
+    return isPartialStringValid(partial, nullptr);
+  }
 };
 
 // Accepted intervals, in seconds.

@@ -103,7 +103,9 @@ void CPDBundle::ResetForTesting() {
   m_bQVXMode = false;
   m_bSkipDraw = false;
   ++m_nStartGeneration;
-  stubCalls.clear();
+  m_nSaveCounter = 0;
+  m_nSaveAllCounter = 0;
+  m_lastExporter = 0;
 }
 
 CPDBundle* CPDBundle::disalbeSkipDraw() {
@@ -467,9 +469,25 @@ int CPDBundle::PDSetTag(int docID, const char* tag, const char* value) {
   return m_pPDMod->SetGroupTags(docID, tag, value);
 }
 
-int CPDBundle::StartAdvancePage(int seconds, bool loop, int from) {
-  return m_pPDMod ? m_pPDMod->StartAdvancePage(seconds, loop, from) : 0;
+int CPDBundle::StartAdvancePage(int docID, bool returnToBeginning, int seconds) {
+  return m_pPDMod ? m_pPDMod->StartAdvancePage(docID, returnToBeginning, seconds) : 0;
 }
+int CPDBundle::PDSetAgendaParam(tagAgendaSettingParam* param, int count) {
+  return Ready() ? m_pPDMod->SetAgendaParam(param, count) : 0;
+}
+int CPDBundle::PDGetDocInfo(unsigned long docID, PD_DOC_INFO& info) {
+  return m_pPDMod ? m_pPDMod->GetDocInfo(docID, info) : -1;
+}
+int CPDBundle::ReceiveMediaStreamingMessage(unsigned long message, unsigned param, void* p1, void* p2) {
+  return m_pPDMod ? m_pPDMod->ReceiveMediaStreamingMessage(message, param, p1, p2) : 0;
+}
+int CPDBundle::PDQsConfig(long docID, long page, const char* name, MACPDQsOption kind, void* value) {
+  return m_pPDMod ? m_pPDMod->QsSetProperty(docID, page, name, kind, value) : 0;
+}
+int CPDBundle::PDQsGetProperty(long docID, long page, const char* name, MACPDQsOption kind, void** value) {
+  return m_pPDMod ? m_pPDMod->QsGetProperty(docID, page, name, kind, value) : 0;
+}
+int CPDBundle::PDStartAdvancePage() { return Ready() ? m_pPDUIMgr->PDStartAdvancePage() : 0; }
 int CPDBundle::StopAdvancePage() { return m_pPDMod ? m_pPDMod->StopAdvancePage() : 0; }
 int CPDBundle::OnTimerHandleAdvancePage() { return m_pPDMod ? m_pPDMod->OnTimerHandleAdvancePage() : 0; }
 bool CPDBundle::SetAdvPageReturnToBeginning(bool on) {

@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "documentshare/pdui/pd_ui_types.h"
 #include "platform/gfx/context.h"
+#include "platform/gfx/image.h"
 
 class CPDMod;
 class CPDUIMgr;
@@ -135,8 +138,11 @@ class CPDBundle {
   int PDCloseDlgs();
   bool PDCheckCurrentImportingStatus();
   int PDSetTag(int docID, const char* tag, const char* value);
-  int StartAdvancePage(int seconds, bool loop, int from);
+  // docID 0: the active document.
+  int StartAdvancePage(int docID, bool returnToBeginning, int seconds);
   int StopAdvancePage();
+  // Brings the advance panel up (needs the module and the UI manager).
+  int PDStartAdvancePage();
   int OnTimerHandleAdvancePage();
   bool SetAdvPageReturnToBeginning(bool on);
   int PDGoto(int docID, int step);
@@ -157,6 +163,13 @@ class CPDBundle {
   int PDApplyTags(int docID, unsigned long tags);
   int PDSetParameters(long a, int b);
   int PDShareQuickStart(const char* path);
+  int PDSetAgendaParam(tagAgendaSettingParam* param, int count);
+  // -1 without the module.
+  int PDGetDocInfo(unsigned long docID, PD_DOC_INFO& info);
+  int ReceiveMediaStreamingMessage(unsigned long message, unsigned param, void* p1, void* p2);
+  // A quick-start control's property, set or read (name UTF-8).
+  int PDQsConfig(long docID, long page, const char* name, MACPDQsOption kind, void* value);
+  int PDQsGetProperty(long docID, long page, const char* name, MACPDQsOption kind, void** value);
   // Rows that do nothing on this host.
   int PDSetMeetingType(long) { return 0; }
   int PDSaveDocument(const char*) { return 0; }
@@ -177,20 +190,50 @@ class CPDBundle {
   // The engine's beep.
   void playSystemBeepSound();
 
-  // Stand-ins until document open and save land: each logs its name and
-  // answers 0.
-  int CheckCacheFile() { return Stub("CheckCacheFile"); }
-  int SaveASDocumentForPDF(int, const char*) { return Stub("SaveASDocumentForPDF"); }
-  int SaveAllDocumentForPDF(const char*) { return Stub("SaveAllDocumentForPDF"); }
-  int ImportDocument(const char*, int) { return Stub("ImportDocument"); }
-  std::vector<std::string> stubCalls;
+  // Opening documents. PDOpenFile queues the path and answers 2 while a
+  // document is opening; without a path it asks with the share panel.
+  // Answers 0 when refused, else the engine's result.
+  int PDOpenFile(const char* path, int type);
+  // Registers documents to open later: 1 when the extension is a shared
+  // type (or a chosen file was registered), -1 when not, 0 without the
+  // engine or UI manager.
+  int PDOpenFileEX(const char* path, int type);
+  // The engine's own import: -1 for no path, 0 when refused, else the
+  // engine's result.
+  int ImportDocument(const char* path, int type);
+  // Opens the next queued path; answers the queue's length before.
+  int CheckCacheFile();
+  const std::deque<std::string>& PendingOpens() const { return m_pendingOpen; }
+
+  // Saves as PDF: the engine writes into a fresh work folder (save_N or
+  // saveall_N in this process's private folder), then the exporter
+  // program in the application folder is started with the folder, the PDF
+  // path and "save" or "saveall". An exporter that is missing or cannot
+  // be started is reported with an alert.
+  void SaveASDocumentForPDF(int docID, const char* pdfPath);
+  void SaveAllDocumentForPDF(const char* pdfPath);
+  // The process's private folder of the PDF work folders ("" when it
+  // cannot be made).
+  static std::string PDFWorkRoot();
+  // The exporter started last (0 when none); tests wait for it.
+  pid_t LastExporterPidForTesting() const { return m_lastExporter; }
+
+  // A page (1-based) as an 800 x 600 JPEG, 600 x 800 for a page turned a
+  // quarter: 0 done, -1 when the page cannot be drawn or the file cannot
+  // be written; 0 without engine or UI manager.
+  int PDSaveDocAsImage(int docID, const char* jpegPath, int pageNumber);
+  // The page as an image (W x H, or H x W turned); a blank 800 x 600 one
+  // when the page cannot be drawn; none without the engine.
+  std::optional<platform::gfx::Image> PDGetImageFromDoc(int docID, int pageNumber);
 
  private:
   CPDBundle() = default;
-  int Stub(const std::string& name) {
-    stubCalls.push_back(name);
-    return 0;
-  }
+  int OpenFromPanel(int type, bool& refused);
+  // The share type after the video-stream decision; false: the host
+  // declined.
+  bool DecideVideoStream(const char* path, int& type);
+  void StartExporter(const std::string& folder, const char* pdfPath, const char* mode);
+  std::string FreshWorkFolder(const char* prefix, unsigned& counter);
   void ThumbnailCheck();
   void CheckCtrlWithEndModalSession(bool presenter);
   bool Ready() const { return m_pPDMod && m_pPDUIMgr; }
@@ -207,6 +250,10 @@ class CPDBundle {
   // A deferred teardown runs only if no start came in between.
   uint64_t m_nStartGeneration = 0;
   std::vector<std::pair<int, std::string>> m_pendingTitles;
+  unsigned m_nSaveCounter = 0;
+  unsigned m_nSaveAllCounter = 0;
+  pid_t m_lastExporter = 0;
+  std::vector<pid_t> m_exporters;
   void ApplyPendingTabTitles();
 };
 

@@ -209,9 +209,8 @@ void CPdCanvasView::hideTip() {
 }
 
 bool CPdCanvasView::lockFocusIfCanDraw() {
-  if (!window() || IsHiddenOrHasHiddenAncestor() || VisibleRect().IsEmpty()) return false;
-  m_bFocusLocked = true;
-  return true;
+  if (!m_pFocusLock) m_pFocusLock = platform::ui::FocusLock::LockFocusIfCanDraw(*this);
+  return m_pFocusLock != nullptr;
 }
 
-void CPdCanvasView::unlockFocus() { m_bFocusLocked = false; }
+void CPdCanvasView::unlockFocus() { m_pFocusLock.reset(); }

@@ -11,17 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/pdui/pd_loading_indicator.h"
+#include "platform/ui/focus_lock.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/point.h"
 #include "platform/gfx/rect.h"
 #include "platform/ui/image_cursor.h"
 #include "platform/ui/view.h"
 
-// The loading indicator's backdrop; the canvas paints under it.
-class PDLoadingIndicatorBackgroundView : public platform::ui::View {
- public:
-  using View::View;
-};
 
 // The engine's key code (virtual-key numbering) for a key character: space,
 // arrows, home, end, page up and down; 0 for every other character.
@@ -73,9 +70,16 @@ class CPdCanvasView : public platform::ui::View {
   void hideTip();
   const std::optional<std::string>& tip() const { return m_tip; }
 
+  // Drawing straight onto the canvas's part of the window, in its own
+  // coordinates; false when it cannot draw now.
   bool lockFocusIfCanDraw();
   void unlockFocus();
-  bool isFocusLocked() const { return m_bFocusLocked; }
+  bool isFocusLocked() const { return m_pFocusLock != nullptr; }
+  // The locked drawing context (null when not locked).
+  platform::gfx::Context* FocusContext() const { return m_pFocusLock ? &m_pFocusLock->context() : nullptr; }
+  void FlushFocus() {
+    if (m_pFocusLock) m_pFocusLock->Flush();
+  }
 
  private:
   std::optional<std::string> m_cursorImage;
@@ -89,5 +93,5 @@ class CPdCanvasView : public platform::ui::View {
   platform::gfx::Rect m_proposedVisibleRect;
   std::optional<std::string> m_tip;
   platform::gfx::Point m_lastMouse;  // window coordinates, where the tip shows
-  bool m_bFocusLocked = false;
+  std::unique_ptr<platform::ui::FocusLock> m_pFocusLock;
 };

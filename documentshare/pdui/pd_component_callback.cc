@@ -68,7 +68,12 @@ bool DispatchUI(CPDBundle* b, CPDUIMgr* ui, const Args& a) {
     case 6017: ui->DrawLaserPointer(static_cast<int>(a.value1), static_cast<int>(a.value2)); return true;
     case 6018: PutInt(a.data, ui->GetCurrentToolType()); return true;
     case 6019: ui->SortViewScrollPointTo(static_cast<const tagMacPDPoint*>(a.data)); return true;
-    case 6020: PutInt(a.result, ui->GetFileFromSavePanel(a.value1, a.data, a.data2)); return true;
+    case 6020:
+      PutInt(a.result, a.data ? ui->GetFileFromSavePanel(static_cast<int>(a.value1),
+                                                         *static_cast<tagPDSaveFile*>(a.data),
+                                                         static_cast<const char*>(a.data2))
+                              : 0);
+      return true;
     case 6021: ui->ShowAlert(a.data); return true;
     case 6022: PutInt(a.result, ui->ShowWarningWindow(a.data)); return true;
     case 6024: Put<CPdCanvasView*>(a.data, ui->GetWbCanvas()); return true;
@@ -97,7 +102,7 @@ bool DispatchUI(CPDBundle* b, CPDUIMgr* ui, const Args& a) {
     case 6089: PutByte(a.data, ui->WbSortViewLockFocus()); return true;
     case 6090: ui->WbSortViewUnLockFocus(); return true;
     case 6091: ui->RestoreCurrentTool(); return true;
-    case 6092: PutInt(a.result, ui->DefaultReplaceFile(a.data)); return true;
+    case 6092: PutInt(a.result, ui->DefaultReplaceFile(static_cast<const char*>(a.data))); return true;
     case 6093: PutInt(a.result, ui->printToPDF(static_cast<const wchar_t*>(a.data))); return true;
     case 6094: PutInt(a.result, ui->getExcleSheetCount()); return true;
     case 6095: PutByte(a.result, ui->isPDFFile(static_cast<const wchar_t*>(a.data))); return true;

@@ -145,3 +145,8 @@ void CPDContainerControl::enterQVXMode() {
   mPDContainerView->getWbView()->SetHasHorizontalScroller(false);
   mPDContainerView->getWbView()->SetHasVerticalScroller(false);
 }
+
+CPDAdvancePanel* CPDContainerControl::GetPDAdvancePanel() {
+  if (!mPDAdvancePanel) mPDAdvancePanel = std::make_unique<CPDAdvancePanel>();
+  return mPDAdvancePanel.get();
+}

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "documentshare/pdui/pd_advance_panel.h"
 #include "documentshare/pdui/pd_canvas_view.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/color.h"
@@ -103,8 +104,12 @@ class CPDContainerControl {
 
   CPdWbContainerView* GetPDWbContainerView() const { return mPDContainerView.get(); }
   CPDSortContainerView* GetPDWbSortContainerView() const { return mPDSortContainerView.get(); }
+  // The advance panel, made on first use.
+  CPDAdvancePanel* GetPDAdvancePanel();
+  bool HasPDAdvancePanel() const { return mPDAdvancePanel != nullptr; }
 
  private:
   std::unique_ptr<CPdWbContainerView> mPDContainerView;
   std::unique_ptr<CPDSortContainerView> mPDSortContainerView;
+  std::unique_ptr<CPDAdvancePanel> mPDAdvancePanel;
 };

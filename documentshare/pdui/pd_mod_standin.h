@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "documentshare/pdui/pd_ui_types.h"
+#include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/point.h"
 
@@ -109,6 +110,19 @@ class CPDMod {
   virtual int ShareWebContent(const char* url, int kind) { return Call("ShareWebContent", url ? url : "", kind); }
   virtual int ApplyGroupTags(int docID, unsigned long tags) { return Call("ApplyGroupTags", docID, tags); }
   virtual int SetParameters(long a, int b) { return Call("SetParameters", a, b); }
+  virtual int SetAgendaParam(tagAgendaSettingParam* param, int count) {
+    return Call("SetAgendaParam", param != nullptr, count);
+  }
+  virtual int GetDocInfo(unsigned long docID, PD_DOC_INFO&) { return Call("GetDocInfo", docID); }
+  virtual int ReceiveMediaStreamingMessage(unsigned long message, unsigned param, void* p1, void* p2) {
+    return Call("ReceiveMediaStreamingMessage", message, param, p1 != nullptr, p2 != nullptr);
+  }
+  virtual int QsSetProperty(long docID, long page, const char* name, MACPDQsOption kind, void* value) {
+    return Call("QsSetProperty", docID, page, name ? name : "", kind, value != nullptr);
+  }
+  virtual int QsGetProperty(long docID, long page, const char* name, MACPDQsOption kind, void** value) {
+    return Call("QsGetProperty", docID, page, name ? name : "", kind, value != nullptr);
+  }
   // Share-file record of a quick-start share: path, title, a value, the
   // document id (the engine writes 0xFFE0000 for the quick-start one).
   struct ShareFileInfo {
@@ -123,6 +137,34 @@ class CPDMod {
   virtual int ShareQuickStartWithoutHMFFile(ShareFileInfo& info) {
     return Call("ShareQuickStartWithoutHMFFile", info.title ? info.title : "");
   }
+
+  // Opening and saving documents. OpenFile answers 1 opened, 2 still
+  // converting, 3 cancelled, else not opened.
+  virtual int OpenFile(const char* path, int type, bool byPath) {
+    return Call("OpenFile", path ? path : "", type, byPath);
+  }
+  virtual int SavePDOpenDocumentParams(ShareFileInfo& info, unsigned long openStyle, bool many, bool agenda) {
+    return Call("SavePDOpenDocumentParams", info.path ? info.path : "", openStyle, many, agenda);
+  }
+  virtual int SaveAsForPDF(int docID, const char* folder, const char* name, const char* pdfPath) {
+    return Call("SaveAsForPDF", docID, folder ? folder : "", name ? name : "", pdfPath ? pdfPath : "");
+  }
+  virtual int SaveAllFilesForPDF(const char* folder, const char* pdfPath) {
+    return Call("SaveAllFilesForPDF", folder ? folder : "", pdfPath ? pdfPath : "");
+  }
+  // A page picture of about width x height (page 0-based) with the page's
+  // rotation in degrees; null when the page cannot be drawn. The caller
+  // owns the context.
+  virtual platform::gfx::BitmapContext* CreateDocAsCG(int docID, const char* path, int page, int width, int height,
+                                                      const char* type, int* rotation) {
+    Log("CreateDocAsCG", docID, path ? path : "", page, width, height, type ? type : "");
+    if (rotation) *rotation = 0;
+    return nullptr;
+  }
+
+  // The end of a print-to-PDF job's data, on the main thread: the viewer
+  // imports the pages.
+  virtual void OnPDFPrintFinished() { Log("OnPDFPrintFinished"); }
 
   // View mode and zoom.
   virtual int SelectViewMode(int docID, int mode, int flag) { return Call("SelectViewMode", docID, mode, flag); }
@@ -156,7 +198,9 @@ class CPDMod {
   virtual void OnWbViewOnTimer() { Log("OnWbViewOnTimer"); }
 
   // Automatic page advance.
-  virtual int StartAdvancePage(int seconds, bool loop, int from) { return Call("StartAdvancePage", seconds, loop, from); }
+  virtual int StartAdvancePage(int docID, bool returnToBeginning, int seconds) {
+    return Call("StartAdvancePage", docID, returnToBeginning, seconds);
+  }
   virtual int StopAdvancePage() { return Call("StopAdvancePage"); }
   virtual int OnTimerHandleAdvancePage() { return Call("OnTimerHandleAdvancePage"); }
   virtual bool SetAdvPageReturnToBeginning(bool on) { Log("SetAdvPageReturnToBeginning", on); return on; }

@@ -1,6 +1,7 @@
 // The bridge's pictures by resource name, drawn in code: the annotation
-// cursor "drawcursor_finger.png" and the laser pointer "laserpointer.png"
-// (the artwork is ours to choose). Tests may replace the source. None for
+// cursor "drawcursor_finger.png", the laser pointer "laserpointer.png",
+// the advance panel's "tandorball.png" and the loading indicator's
+// file-type pictures ("ppt", "word", ..., "unknow"); the artwork is ours. Tests may replace the source. None for
 // an unknown name.
 #pragma once
 

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "documentshare/pdui/pd_bundle.h"
+#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/pdui/pd_print_job.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/font_chooser.h"
@@ -18,6 +20,10 @@ int16_t To16(double v) { return static_cast<int16_t>(static_cast<int32_t>(v)); }
 }  // namespace
 
 CPDUIMgr::CPDUIMgr(platform::ui::View* parentView) {
+  // The observer touches no UI manager: it only queues the end.
+  m_pdfFinishObserver = platform::ScopedObserver(platform::NotificationCenter::Default(),
+                                                 kPDFFinishHandlerNotification,
+                                                 [](const platform::Notification&) { notifyPDFFinishHandler(); });
   if (!parentView) return;
   m_pParentView = parentView;
   m_pContainerControl = std::make_unique<CPDContainerControl>();
@@ -26,6 +32,9 @@ CPDUIMgr::CPDUIMgr(platform::ui::View* parentView) {
 }
 
 CPDUIMgr::~CPDUIMgr() {
+  m_pSortFocusLock.reset();
+  if (auto* canvas = GetWbCanvas()) canvas->unlockFocus();
+  m_pLoadingIndicator.reset();
   m_pFullScreenWindow.reset();
   if (!m_pContainerControl) return;
   CPdWbContainerView* container = m_pContainerControl->GetPDWbContainerView();
@@ -77,6 +86,10 @@ int CPDUIMgr::PDChangeFullScreenView() {
     m_pFullScreenWindow->window().MakeFirstResponder(c->getWbCanvasView());
     m_pFullScreenWindow->registerScreenCallback();
     m_pFullScreenWindow->window().Show();
+    if (m_pLoadingIndicator && !m_pLoadingIndicator->view()->IsHidden()) {
+      m_pLoadingIndicator->view()->SetFrame(content.bounds());
+      content.SetNeedsDisplay();
+    }
   }
   return 0;
 }
@@ -194,23 +207,46 @@ void CPDUIMgr::SortViewScrollPointTo(const tagMacPDPoint* point) {
   c->SetNeedsDisplay();
 }
 
+// A focus lock makes the locked view's context the current drawing target
+// until the unlock.
 bool CPDUIMgr::WbViewLockFocus() {
   auto* canvas = GetWbCanvas();
-  return canvas && canvas->lockFocusIfCanDraw();
+  if (!canvas || canvas->isFocusLocked() || !canvas->lockFocusIfCanDraw()) return false;
+  m_savedTargets.push_back(m_pCurrentTarget);
+  m_pCurrentTarget = canvas->FocusContext();
+  return true;
 }
 
 void CPDUIMgr::WbViewUnLockFocus() {
-  if (auto* canvas = GetWbCanvas()) canvas->unlockFocus();
+  auto* canvas = GetWbCanvas();
+  if (!canvas || !canvas->isFocusLocked()) return;
+  canvas->FlushFocus();
+  RestoreTarget(canvas->FocusContext());
+  canvas->unlockFocus();
 }
 
 bool CPDUIMgr::WbSortViewLockFocus() {
   auto* c = Container();
-  if (!c) return false;
-  platform::ui::View* canvas = c->getSortCanvasView();
-  return canvas->window() && !canvas->IsHiddenOrHasHiddenAncestor() && !canvas->VisibleRect().IsEmpty();
+  if (!c || m_pSortFocusLock) return false;
+  m_pSortFocusLock = platform::ui::FocusLock::LockFocusIfCanDraw(*c->getSortCanvasView());
+  if (!m_pSortFocusLock) return false;
+  m_savedTargets.push_back(m_pCurrentTarget);
+  m_pCurrentTarget = &m_pSortFocusLock->context();
+  return true;
 }
 
-void CPDUIMgr::WbSortViewUnLockFocus() {}
+void CPDUIMgr::WbSortViewUnLockFocus() {
+  if (!m_pSortFocusLock) return;
+  RestoreTarget(&m_pSortFocusLock->context());
+  m_pSortFocusLock.reset();
+}
+
+// Back to the target saved when `locked` became current (when it still is).
+void CPDUIMgr::RestoreTarget(platform::gfx::Context* locked) {
+  if (m_pCurrentTarget != locked || m_savedTargets.empty()) return;
+  m_pCurrentTarget = m_savedTargets.back();
+  m_savedTargets.pop_back();
+}
 
 void CPDUIMgr::DrawLaserPointer(int x, int y) {
   if (auto* canvas = GetWbCanvas()) canvas->DrawLaserPointer(x, y);
@@ -351,4 +387,13 @@ void CPDUIMgr::showTip(const char* utf8) {
 
 void CPDUIMgr::hideTip() {
   if (auto* canvas = GetWbCanvas()) canvas->hideTip();
+}
+
+int CPDUIMgr::handlePDFFinish() { return notifyPDFFinishHandler(); }
+
+int CPDUIMgr::notifyPDFFinishHandler() {
+  platform::RunLoop::Main().PostTask([] {
+    if (CPDMod* mod = CPDBundle::GetInstance()->GetPDMod()) mod->OnPDFPrintFinished();
+  });
+  return 0;
 }

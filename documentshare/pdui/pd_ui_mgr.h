@@ -2,8 +2,8 @@
 // builds the container tree inside the host view and answers the engine's
 // UI services (view modes, page and thumbnail geometry and scrolling,
 // drawing access, annotation tools, cursor and tip), alerts and modal
-// bookkeeping. The file panels, loading indicator, advance panel and print route are stand-ins
-// here that log their call and answer 0 until they land.
+// bookkeeping, file panels, the advance panel and the loading indicator.
+// The print route is a stand-in that logs its call and answers 0.
 #pragma once
 
 #include <memory>
@@ -13,12 +13,37 @@
 #include "documentshare/pdui/pd_annotation_standin.h"
 #include "documentshare/pdui/pd_close_tab_panel.h"
 #include "documentshare/pdui/pd_container_views.h"
+#include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/pdui/pd_full_screen_window.h"
 #include "documentshare/pdui/pd_ui_types.h"
+#include "platform/base/notification_center.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/image.h"
+#include "platform/ui/file_panel.h"
+#include "platform/ui/focus_lock.h"
 
 class GraphicContext;
+
+// The export-type pop-up of the save-as panel: item 0 the document format
+// ("hmf"), any other PDF.
+class PDSaveAccessoryViewController {
+ public:
+  PDSaveAccessoryViewController();
+  int indexOfSelectedItem() const { return m_selected; }
+  void selectItemAtIndex(int index);
+  void selectItemNamed(const std::string& title);
+  // Applies the selection to the required file type.
+  void onFileTypeChanged();
+  const std::string& RequiredType() const { return m_requiredType; }
+  const std::vector<std::string>& Items() const { return m_items; }
+  // The pop-up as a file panel choice with id "format".
+  platform::ui::FilePanelChoice Choice() const;
+
+ private:
+  std::vector<std::string> m_items;
+  int m_selected = 0;
+  std::string m_requiredType = "hmf";
+};
 
 class CPDUIMgr {
  public:
@@ -138,32 +163,77 @@ class CPDUIMgr {
   // `title` without asking; answers 1, or 0 when an argument is missing.
   int GetFileWithPath(void* file, const char* folder, const char* title, bool);
 
-  // Stand-ins until the panels, dialogs, indicator and print route land:
-  // each logs its name and answers 0.
-  int GetFileFromSavePanel(long, void*, void*) { return Stub("GetFileFromSavePanel"); }
-  int CloseAdvancePageDlg() { return Stub("CloseAdvancePageDlg"); }
-  int EnableAdvancePageDlg() { return Stub("EnableAdvancePageDlg"); }
-  int ShowLoadingIndicator(bool) { return Stub("ShowLoadingIndicator"); }
-  int SetIndeterminate(bool) { return Stub("SetIndeterminate"); }
-  int SetMaxValue(double) { return Stub("SetMaxValue"); }
-  int IncrementBy(double) { return Stub("IncrementBy"); }
-  int DefaultReplaceFile(void*) { return Stub("DefaultReplaceFile"); }
-  int printToPDF(const wchar_t*) { return Stub("printToPDF"); }
-  int getExcleSheetCount() { return Stub("getExcleSheetCount"); }
-  bool isPDFFile(const wchar_t*) { return Stub("isPDFFile") != 0; }
-  int OnResetSpareTime(long) { return Stub("OnResetSpareTime"); }
-  int PDStartAdvancePage() { return Stub("PDStartAdvancePage"); }
-  std::vector<std::string> stubCalls;
+  // File panels (paths UTF-8). The open panel for one file answers 1 with
+  // the path in `path` (room for 1024 bytes), 0 when a check refused it (its
+  // message shown), -1 when cancelled.
+  int GetFileFromOpenPanel(char* path);
+  // Files to import, appended in the panel's order: 1, or -1 when cancelled
+  // or given up after the too-many-files alert.
+  int GetFilesFromOpenPanel(std::vector<std::string>& paths);
+  // True when the file may be shared; otherwise shows why.
+  bool CheckFileValid(const char* path);
+  bool IsSupportVideoStream() const;
+  // The save panels: 1 with file filled in, 0 cancelled or aborted. A place
+  // that cannot be written or replaced is refused with the permission
+  // alert and the panel comes back; an existing file is left in place.
+  int GetFileFromSavePanel(int docID, tagPDSaveFile& file, const char* proposedName);
+  int GetFileFromSaveAsPanel(int docID, tagPDSaveFile& file, const char* proposedName);
+  // 0 when nothing is at path or it can be replaced (it is left there), -1
+  // with the permission alert and the save-retry flag set otherwise.
+  int DefaultReplaceFile(const char* path);
+  PDSaveAccessoryViewController* GetSaveAccessory() const { return m_pSaveAccessory.get(); }
+
+  // The advance panel: brought to the front as a floating key panel;
+  // started (6034), closed (6025, ending an advance alert first), and the
+  // remaining time the viewer reports (6016).
+  int PDStartAdvancePage();
+  int EnableAdvancePageDlg();
+  int CloseAdvancePageDlg();
+  int OnResetSpareTime(long seconds);
+
+  // The loading indicator over the page canvas. Showing makes it when
+  // there is none; naming a file makes it hidden. The rest is ignored while
+  // there is none.
+  int ShowLoadingIndicator(bool show);
+  int SetLoadingFileName(const char* path);
+  int SetLoadingStatus(const char* text);
+  int SetIndeterminate(bool on);
+  int SetMaxValue(double max);
+  int SetImportProgress(double value);
+  int IncrementBy(double delta);
+  int DestoryLoadingIndicator();
+  PDLoadingIndicatorController* GetLoadingIndicator() const { return m_pLoadingIndicator.get(); }
+
+  // The print route of documents the viewer does not print itself: the
+  // document driver prints path (UTF-32) to the queue, closes it when its
+  // application runs, and quits an application that was not running
+  // before. -1 for no path or a file no application opens; else the
+  // print's code. A workbook's sheet count is kept for 6094.
+  int printToPDF(const wchar_t* path);
+  int getExcleSheetCount() const { return m_nExcelSheetCount; }
+  // The last component ends in ".pdf" (case-sensitive).
+  static bool isPDFFile(const wchar_t* path);
+  // Types of the print route by application path: 1 Word, 2 PowerPoint,
+  // 3 Excel, 4 TextEdit, 5 Keynote, -1 none (tested in the order Word,
+  // Excel, PowerPoint, TextEdit.app, Keynote.app).
+  static int getPrintFileType(const char* applicationPath);
+  // The last component up to its first ".".
+  static std::string getAppNameNoExt(const char* applicationPath);
+
+  // The end of a print-to-PDF job's data (posted on the listener's thread)
+  // goes to the main loop, where the viewer imports the pages.
+  int handlePDFFinish();
+  static int notifyPDFFinishHandler();
+
 
  private:
-  int Stub(const std::string& name) {
-    stubCalls.push_back(name);
-    return 0;
-  }
   CPdWbContainerView* Container() const;
   int RunAlertOfKind(const void* message, int kind, int style, const std::string& title);
   void CloseDocumentConfirmed(int docID);
   void ReportLaserOff();
+  bool RefuseByMedia(const std::string& path, int64_t size);
+  bool CheckSaveTarget(const std::string& fullPath);
+  int RunSaveLoop(int docID, tagPDSaveFile& file, const char* proposedName, bool withAccessory);
 
   std::unique_ptr<CPDContainerControl> m_pContainerControl;
   platform::ui::View* m_pParentView = nullptr;
@@ -178,6 +248,13 @@ class CPDUIMgr {
   static bool m_bNeedShowCloseTabWarning;
   CPDCloseTabWarningPanel m_closeTabPanel;
   std::wstring m_localizedTabTitle;
+  std::unique_ptr<PDSaveAccessoryViewController> m_pSaveAccessory;
+  void CreateLoadingIndicator(bool hidden);
+  void RestoreTarget(platform::gfx::Context* locked);
+  std::unique_ptr<platform::ui::FocusLock> m_pSortFocusLock;
+  platform::ScopedObserver m_pdfFinishObserver;
+  int m_nExcelSheetCount = 1;
+  std::unique_ptr<PDLoadingIndicatorController> m_pLoadingIndicator;
   std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
   // Declared last: gone before the views it borrows.
   std::unique_ptr<CPDFullScreenWindow> m_pFullScreenWindow;

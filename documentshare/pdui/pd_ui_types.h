@@ -47,5 +47,11 @@ using MACPDMenuItem = int32_t;
 using PDCallBack = void (*)(unsigned int id, long value1, long value2, void* data, void* data2,
                             void* result, void* data4);
 
+// Records the viewer defines; the bridge only passes them through.
+struct tagAgendaSettingParam;
+struct PD_DOC_INFO;
+// The kind of a quick-start control property (2: text).
+using MACPDQsOption = int32_t;
+
 // The quick-start document's id.
 inline constexpr int kPDQuickStartDocID = 0xFFE0000;

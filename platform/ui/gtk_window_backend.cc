@@ -292,6 +292,11 @@ std::unique_ptr<WindowBackend> CreateGtkWindowBackend(Window& window, gfx::Size 
   return std::make_unique<GtkWindowBackend>(window, size, title);
 }
 
+GdkWindow* GtkBackendGdkWindow(WindowBackend& backend) {
+  auto* gtk = dynamic_cast<GtkWindowBackend*>(&backend);
+  return gtk ? gtk_widget_get_window(gtk->area()) : nullptr;
+}
+
 void GtkSetImageCursor(WindowBackend& backend, const ImageCursor& cursor) {
   auto* gtk = dynamic_cast<GtkWindowBackend*>(&backend);
   if (!gtk) return;

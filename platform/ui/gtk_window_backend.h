@@ -11,6 +11,8 @@
 #include "platform/gfx/size.h"
 #include "platform/ui/window_backend.h"
 
+typedef struct _GdkWindow GdkWindow;
+
 namespace platform::ui {
 
 class Menu;
@@ -22,6 +24,9 @@ std::unique_ptr<WindowBackend> CreateGtkWindowBackend(Window& window, gfx::Size 
 struct ImageCursor;
 // Shows the image as the window's cursor (a GTK backend only).
 void GtkSetImageCursor(WindowBackend& backend, const ImageCursor& cursor);
+// The GDK window a GTK backend draws into (null for another backend or
+// before it is shown).
+GdkWindow* GtkBackendGdkWindow(WindowBackend& backend);
 // Shows the menu modally (the run loop keeps running) and returns the item
 // chosen, or -1.
 int GtkPopUpMenu(const Menu& menu, Window& window, gfx::Point location, int placed_item);

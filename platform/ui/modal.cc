@@ -127,6 +127,22 @@ AlertAnswer RunAlert(const AlertSpec& given) {
 
 bool IsAlertShowing() { return g_alerts > 0; }
 
+void ShowModelessAlert(const AlertSpec& given) {
+  AlertSpec spec = given;
+  if (spec.buttons.empty()) spec.buttons.push_back("OK");
+  if (spec.buttons.size() > 3) spec.buttons.resize(3);
+  Shown().push_back(spec);
+  if (WindowSystem::Current() != WindowBackendKind::kGtk) return;
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
+                                             GTK_BUTTONS_NONE, "%s", spec.message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), spec.title.c_str());
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  for (size_t i = 0; i < spec.buttons.size(); ++i)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), spec.buttons[i].c_str(), int(i) + 1);
+  g_signal_connect_swapped(dialog, "response", G_CALLBACK(gtk_widget_destroy), dialog);
+  gtk_widget_show_all(dialog);
+}
+
 void ScriptAlertForTesting(ScriptedAlertStep step) { Script().push_back(std::move(step)); }
 
 const std::vector<AlertSpec>& ShownAlertsForTesting() { return Shown(); }

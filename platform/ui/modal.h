@@ -50,6 +50,10 @@ struct AlertAnswer {
 AlertAnswer RunAlert(const AlertSpec& spec);
 // True while an alert is shown.
 bool IsAlertShowing();
+// Shows the alert without waiting: the caller goes on at once and the
+// alert goes away when any of its buttons is pressed. Offscreen it is only
+// recorded.
+void ShowModelessAlert(const AlertSpec& spec);
 
 // Offscreen scripting. The next alert runs `during` (if any) after `after`
 // of loop time, then, if it is still up, answers `answer`.

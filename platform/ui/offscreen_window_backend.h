@@ -23,6 +23,8 @@ class OffscreenWindowBackend : public WindowBackend {
   void DisplayIfNeeded() override;
   void SetCursor(Cursor) override {}
   gfx::Image Snapshot() override;
+  // What the window was last drawn into.
+  gfx::BitmapContext& bitmap() { return *bitmap_; }
 
  private:
   Window& window_;

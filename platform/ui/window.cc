@@ -4,11 +4,18 @@
 #include <vector>
 
 #include "platform/ui/gtk_window_backend.h"
+#include "platform/ui/input_events.h"
 #include "platform/ui/image_cursor.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/offscreen_window_backend.h"
 
 namespace platform::ui {
+
+namespace {
+uint64_t g_input_events = 0;
+}  // namespace
+
+uint64_t InputEventsDispatched() { return g_input_events; }
 
 using gfx::Point;
 using gfx::Rect;
@@ -166,6 +173,7 @@ bool Window::IsInTree(const View* view) {
 View* Window::ViewAt(Point p) { return content_->HitTest(p); }
 
 void Window::DispatchMouseEvent(const MouseEvent& e) {
+  ++g_input_events;
   using T = MouseEvent::Type;
   switch (e.type) {
     case T::kDown: {
@@ -311,12 +319,14 @@ void Window::SetCursor(Cursor cursor) {
 }
 
 void Window::DispatchScrollEvent(const ScrollEvent& e) {
+  ++g_input_events;
   const uint64_t forgets = forget_count_;
   for (View* v = ViewAt(e.location); v; v = v->superview())
     if (v->ScrollWheel(e) || forget_count_ != forgets) return;
 }
 
 void Window::DispatchKeyEvent(const KeyEvent& e) {
+  ++g_input_events;
   View* start = first_responder_ ? first_responder_ : content_.get();
   const uint64_t forgets = forget_count_;
   for (View* v = start; v; v = v->superview()) {

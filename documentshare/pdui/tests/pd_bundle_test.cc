@@ -189,6 +189,10 @@ TEST_F(PduiTest, VolumeAndMutePostTheirNotifications) {
 
 TEST_F(PduiTest, CommandsWithoutTheirObjectsAnswerZero) {
   EXPECT_EQ(Bundle()->PDSetTag(1, "a", "b"), 0);
+  alignas(8) unsigned char opaque[64] = {};
+  PD_DOC_INFO& info = *reinterpret_cast<PD_DOC_INFO*>(opaque);  // the viewer's record, passed through
+  EXPECT_EQ(Bundle()->PDGetDocInfo(1, info), -1);
+  EXPECT_EQ(Bundle()->PDQsConfig(1, 0, "a", 2, nullptr), 0);
   Start();
   EXPECT_EQ(Bundle()->PDSetTag(1, "a", nullptr), -1);
   EXPECT_TRUE(engine_->CallsNamed("SetGroupTags").empty());
@@ -201,6 +205,9 @@ TEST_F(PduiTest, CommandsWithoutTheirObjectsAnswerZero) {
   EXPECT_FALSE(b);
   Bundle()->PDCloseDocument(0xFF10000, true);
   EXPECT_EQ(engine_->CallsNamed("ClearCurrentDocument"), std::vector<std::string>{"ClearCurrentDocument 267452416"});
+  engine_->answers["GetDocInfo"] = 1;
+  EXPECT_EQ(Bundle()->PDGetDocInfo(9, info), 1);
+  EXPECT_EQ(engine_->CallsNamed("GetDocInfo"), std::vector<std::string>{"GetDocInfo 9"});
 }
 
 }  // namespace
@@ -230,6 +237,10 @@ TEST_F(PduiTest, HostCommandsPassToTheModule) {
       {[] { Bundle()->PDShareQuickStart(nullptr); }, "ShareQuickStartWithoutHMFFile Quick Start"},
       {[] { Bundle()->PDSelectPage(1, 8); }, "SelectPage 1 8"},
       {[] { Bundle()->PDSetZoom(150, 0); }, "SetZoom 150 0"},
+      {[] { Bundle()->PDSetAgendaParam(nullptr, 3); }, "SetAgendaParam 0 3"},
+      {[&] { Bundle()->ReceiveMediaStreamingMessage(1816, 2, nullptr, &value); }, "ReceiveMediaStreamingMessage 1816 2 0 1"},
+      {[&] { Bundle()->PDQsConfig(5, 1, "Button1", 2, &value); }, "QsSetProperty 5 1 Button1 2 1"},
+      {[] { Bundle()->PDQsGetProperty(5, 0, "Link", 1, nullptr); }, "QsGetProperty 5 0 Link 1 0"},
   };
   for (const Case& c : cases) {
     engine_->calls.clear();

@@ -40,6 +40,46 @@ TEST_F(PduiTest, CacheImageLockOfZeroSizeAnswersNullAndSavesNothing) {
   EXPECT_EQ(Ui()->WbCacheImgLock(nullptr), nullptr);
 }
 
+// The engine draws straight onto the page canvas between 6014 and 6015:
+// the canvas's context is current meanwhile and what it drew shows in the
+// window at once.
+TEST_F(PduiTest, FocusLockDrawsStraightOntoTheCanvasAndUnlockRestoresTheTarget) {
+  Start();
+  Bundle()->disalbeSkipDraw();
+  Ui()->PDChangeNormalView();
+  Container()->SetHidden(false);
+  Container()->LayoutView();
+  const ::Rect canvas{0, 0, 700, 1000};
+  Ui()->SetWbCanvasFrame(&canvas);
+  window_->Snapshot();
+  uint8_t locked = 7;
+  PDComponentCallBack(6014, 0, 0, &locked, nullptr, nullptr, nullptr);
+  ASSERT_EQ(locked, 1);
+  platform::gfx::Context* target = Ui()->CurrentDrawingTarget();
+  ASSERT_NE(target, nullptr);
+  PDComponentCallBack(6014, 0, 0, &locked, nullptr, nullptr, nullptr);
+  EXPECT_EQ(locked, 0);  // already locked
+  target->SetFillColor(Color{1, 0, 0, 1});
+  target->FillRect(Rect(0, 0, 40, 40));  // the canvas's own top left
+  PDComponentCallBack(6015, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Ui()->CurrentDrawingTarget(), nullptr);
+  EXPECT_EQ(Ui()->SavedDrawingTargets(), 0u);
+  const platform::gfx::Point corner = Ui()->GetWbCanvas()->ConvertToWindow({20, 20});
+  EXPECT_EQ(window_->Snapshot().PixelAt(int(corner.x), int(corner.y)),
+            (platform::gfx::Image::Pixel{255, 0, 0, 255}));
+
+  // The thumbnails draw only while they are shown.
+  PDComponentCallBack(6089, 0, 0, &locked, nullptr, nullptr, nullptr);
+  EXPECT_EQ(locked, 0);
+  Ui()->PDChangeThumbnailView();
+  Container()->LayoutView();
+  PDComponentCallBack(6089, 0, 0, &locked, nullptr, nullptr, nullptr);
+  EXPECT_EQ(locked, 1);
+  EXPECT_NE(Ui()->CurrentDrawingTarget(), nullptr);
+  PDComponentCallBack(6090, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Ui()->CurrentDrawingTarget(), nullptr);
+}
+
 TEST_F(PduiTest, CacheImageLockCarriesThePictureAndUnlockGivesTheDrawing) {
   Start();
   auto* source = new BitmapContext(20, 10);  // owned by gc

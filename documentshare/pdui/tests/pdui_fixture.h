@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,18 @@ class FakeEngine : public CPDMod {
     if (on_view_mode) on_view_mode(*this, mode);
     return answer;
   }
+  platform::gfx::BitmapContext* CreateDocAsCG(int docID, const char* path, int page, int width, int height,
+                                              const char* type, int* rotation) override {
+    platform::gfx::BitmapContext* made = CPDMod::CreateDocAsCG(docID, path, page, width, height, type, rotation);
+    return page_picture ? page_picture(page, rotation) : made;
+  }
+  int SaveAsForPDF(int docID, const char* folder, const char* name, const char* pdfPath) override {
+    const int answer = CPDMod::SaveAsForPDF(docID, folder, name, pdfPath);
+    if (write_pdf_pages && folder) write_pdf_pages(folder);
+    return answer;
+  }
+  std::function<platform::gfx::BitmapContext*(int page, int* rotation)> page_picture;
+  std::function<void(const std::string& folder)> write_pdf_pages;
   std::function<void(FakeEngine&)> on_tick;
   std::function<void(FakeEngine&, int mode)> on_view_mode;
   std::function<void(platform::gfx::Context&, Rect)> paint;
@@ -45,10 +58,17 @@ class FakeEngine : public CPDMod {
 // A host sink that logs what it hears.
 class SinkFake : public IPDMgrSink {
  public:
-  int OnUINotify(unsigned int id, long v1, long v2, void*) override {
+  int OnUINotify(unsigned int id, long v1, long v2, void* data) override {
     log.push_back("notify " + std::to_string(id) + " " + std::to_string(v1) + " " + std::to_string(v2));
+    if (data) {
+      if (auto it = bool_answers.find(id); it != bool_answers.end()) *static_cast<bool*>(data) = it->second;
+      if (auto it = int_answers.find(id); it != int_answers.end()) *static_cast<int32_t*>(data) = it->second;
+    }
     return 0;
   }
+  // Answers to the host queries, by id.
+  std::map<unsigned int, bool> bool_answers;
+  std::map<unsigned int, int32_t> int_answers;
   int OnDownloadInfo(int32_t a, int32_t b, int16_t c, int32_t d) override {
     log.push_back("download " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
                   std::to_string(d));

@@ -1,0 +1,276 @@
+// The facade's document opening, PDF saving and page image export.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <system_error>
+
+#include "documentshare/pdui/pd_bundle.h"
+#include "documentshare/pdui/pd_file_types.h"
+#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/pdui/pd_ui_mgr.h"
+#include "platform/base/file_io.h"
+#include "platform/base/paths.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char kMediaMessage[] =
+    "The file you selected cannot be opened because it contains an unsupported media type.";
+constexpr char kPermissionMessage[] =
+    "Unable to share this document, because you don't have permission to read it.";
+constexpr char kNoPdfMessage[] = "The PDF file could not be made.";
+constexpr char kExporterName[] = "pdfexporter";
+constexpr int kPageWidth = 800;
+constexpr int kPageHeight = 600;
+
+// Streamable video: an existing file whose extension the player can play.
+bool DvIsSVSFileExt(const std::string& path) {
+  if (access(path.c_str(), F_OK) != 0) return false;
+  const std::string ext = PDPathExtension(path);
+  return !ext.empty() && GetSupportMediaFormat(("." + ext).c_str()) == 0;
+}
+
+bool DvVerifyFlashFile(const std::string& path) {
+  if (access(path.c_str(), F_OK) != 0) return false;
+  const std::string ext = PDPathExtension(path);
+  return ext == "swf" || ext == "flv";
+}
+
+bool QuarterTurned(int rotation) { return rotation % 180 != 0; }
+
+// The engine's page picture turned by `rotation` degrees (clockwise as
+// seen) about the centre of an output of width x height, the picture
+// scaled to drawWidth x drawHeight.
+platform::gfx::Image TurnPage(const platform::gfx::Image& source, int rotation, int width, int height,
+                              double drawWidth, double drawHeight) {
+  platform::gfx::BitmapContext out(width, height, platform::gfx::BitmapContext::Origin::kTopLeft);
+  out.Save();
+  out.Translate(width / 2.0, height / 2.0);
+  out.Rotate(rotation * std::numbers::pi / 180.0);
+  out.DrawImage(platform::gfx::Rect(-drawWidth / 2, -drawHeight / 2, drawWidth, drawHeight), source);
+  out.Restore();
+  return out.ToImage();
+}
+
+}  // namespace
+
+bool CPDBundle::DecideVideoStream(const char* path, int& type) {
+  const std::string p = path ? path : "";
+  const bool presenter = m_pPDMod && m_pPDMod->IsPresenter();
+  if (DvIsSVSFileExt(p) && presenter) {
+    const bool flash = DvVerifyFlashFile(p);
+    if (!flash || IsEnableFlvByQT()) {
+      bool yes = true;
+      OnUINotify(1550, 0, 0, &yes);
+      if (!yes) return false;
+    }
+  }
+  type = 3;
+  return true;
+}
+
+int CPDBundle::PDOpenFile(const char* path, int type) {
+  if (m_pPDMod && m_pPDMod->GetOpeningDocStatus()) {
+    if (path) m_pendingOpen.emplace_back(path);
+    return 2;
+  }
+  int result = 0;
+  if (path) {
+    const bool streaming = m_pPDUIMgr && m_pPDUIMgr->IsSupportVideoStream();
+    if (PDMediaRestricted(streaming)) {
+      const std::vector<std::string> media = arraySupportedMediaTypes(streaming);
+      if (std::find(media.begin(), media.end(), PDPathExtension(path)) != media.end()) {
+        if (m_pPDUIMgr) m_pPDUIMgr->ShowAlert(kMediaMessage);
+        return 0;
+      }
+    }
+    if (access(path, R_OK) != 0) {
+      if (m_pPDUIMgr) m_pPDUIMgr->ShowAlert(kPermissionMessage);
+      return 0;
+    }
+    if (!m_pPDMod) return 0;
+    result = m_pPDMod->OpenFile(path, streaming && type == 2 ? 3 : type, true);
+    if (result == 1) {
+      OnUINotify(1520, 0, 0, const_cast<char*>(path));
+      if (type == 2) OnUINotify(1522, 0, 0, nullptr);
+    }
+    if (type == 2) OnUINotify(1523, 0, 0, nullptr);
+  } else {
+    bool refused = false;
+    result = OpenFromPanel(type, refused);
+    if (refused) return 0;
+  }
+  if (!m_pendingOpen.empty()) {
+    const std::string next = m_pendingOpen.front();
+    m_pendingOpen.pop_front();
+    PDOpenFile(next.c_str(), 1);
+  }
+  return result;
+}
+
+// Answers the open result (0 when the panel was cancelled); `refused` when
+// a check refused the file or the host declined it.
+int CPDBundle::OpenFromPanel(int type, bool& refused) {
+  refused = !Ready();
+  if (refused) return 0;
+  char chosen[1024] = {};
+  const int panel = m_pPDUIMgr->GetFileFromOpenPanel(chosen);
+  if (panel == -1) return 0;  // cancelled: no 1523
+  int result = 0;
+  if (panel == 1) {
+    if (m_pPDUIMgr->IsSupportVideoStream() && !DecideVideoStream(chosen, type)) {
+      refused = true;
+      return 0;
+    }
+    result = m_pPDMod->OpenFile(chosen, type, false);
+    if (result == 1) {
+      OnUINotify(1520, 0, 0, chosen);
+      OnUINotify(1522, 0, 0, nullptr);
+    }
+  }
+  refused = panel != 1;
+  OnUINotify(1523, 0, 0, nullptr);
+  return result;
+}
+
+int CPDBundle::PDOpenFileEX(const char* path, int type) {
+  if (!Ready()) return 0;
+  if (path) {
+    const std::string ext = PDPathExtension(path);
+    const std::vector<std::string> types = GetAllSupportedFileType(m_pPDUIMgr->IsSupportVideoStream());
+    const bool known = !ext.empty() && std::find(types.begin(), types.end(), ext) != types.end();
+    CPDMod::ShareFileInfo info;
+    info.path = path;
+    m_pPDMod->SavePDOpenDocumentParams(info, 0, false, type == 0);
+    return known ? 1 : -1;
+  }
+  std::vector<std::string> paths;
+  if (m_pPDUIMgr->GetFilesFromOpenPanel(paths) != 1) return 0;
+  for (const std::string& p : paths) {
+    CPDMod::ShareFileInfo info;
+    info.path = p.c_str();
+    m_pPDMod->SavePDOpenDocumentParams(info, 0, paths.size() > 1, false);
+  }
+  return paths.empty() ? 0 : 1;
+}
+
+int CPDBundle::ImportDocument(const char* path, int type) {
+  if (!path) return -1;
+  if (!Ready()) return 0;
+  if (!m_pPDUIMgr->CheckFileValid(path)) return 0;
+  m_pPDUIMgr->SetLoadingFileName(path);
+  if (m_pPDUIMgr->IsSupportVideoStream() && !DecideVideoStream(path, type)) return 0;
+  const int result = m_pPDMod->OpenFile(path, type, false);
+  if (result == 3) return 3;  // the import was cancelled
+  if (result == 1) {
+    OnUINotify(1520, 0, 0, const_cast<char*>(path));
+    OnUINotify(1522, 0, 0, nullptr);
+  }
+  OnUINotify(1523, 0, 0, nullptr);
+  if (result == 2) m_pPDUIMgr->SetIndeterminate(true);
+  else m_pPDUIMgr->ShowLoadingIndicator(false);
+  return result;
+}
+
+int CPDBundle::CheckCacheFile() {
+  const int length = static_cast<int>(m_pendingOpen.size());
+  if (length == 0) return 0;
+  const std::string next = m_pendingOpen.front();
+  m_pendingOpen.pop_front();
+  PDOpenFile(next.c_str(), 1);
+  return length;
+}
+
+std::string CPDBundle::PDFWorkRoot() {
+  static const std::string root = [] {
+    const std::string base = platform::paths::TemporaryItemsFolder();
+    if (base.empty()) return std::string();
+    std::string templ = base + "/tandorpdf-XXXXXX";
+    return mkdtemp(templ.data()) ? templ : std::string();  // made 0700
+  }();
+  return root;
+}
+
+std::string CPDBundle::FreshWorkFolder(const char* prefix, unsigned& counter) {
+  const std::string root = PDFWorkRoot();
+  const unsigned n = counter++;
+  if (root.empty()) return {};
+  const std::string folder = root + "/" + prefix + std::to_string(n);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);  // removes links, never what they point at
+  if (mkdir(folder.c_str(), 0700) != 0) return {};
+  return folder;
+}
+
+void CPDBundle::StartExporter(const std::string& folder, const char* pdfPath, const char* mode) {
+  // Exporters started before are reaped here once done; nothing waits for
+  // them.
+  std::erase_if(m_exporters, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+  const std::string helper = platform::paths::ApplicationFolder() + "/" + kExporterName;
+  bool started = false;
+  if (!folder.empty() && pdfPath && access(helper.c_str(), X_OK) == 0) {
+    std::string a0 = helper, a1 = folder, a2 = pdfPath, a3 = mode;
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, helper.c_str(), nullptr, nullptr, argv, environ) == 0) {
+      m_lastExporter = pid;
+      m_exporters.push_back(pid);
+      started = true;
+    }
+  }
+  if (!started && m_pPDUIMgr) m_pPDUIMgr->ShowAlert(kNoPdfMessage);
+}
+
+void CPDBundle::SaveASDocumentForPDF(int docID, const char* pdfPath) {
+  const std::string folder = FreshWorkFolder("save_", m_nSaveCounter);
+  std::string name;
+  if (pdfPath) {
+    name = PDPathLastComponent(pdfPath);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+  }
+  if (m_pPDMod && !folder.empty()) m_pPDMod->SaveAsForPDF(docID, folder.c_str(), name.c_str(), pdfPath);
+  StartExporter(folder, pdfPath, "save");
+}
+
+void CPDBundle::SaveAllDocumentForPDF(const char* pdfPath) {
+  const std::string folder = FreshWorkFolder("saveall_", m_nSaveAllCounter);
+  if (m_pPDMod && !folder.empty()) m_pPDMod->SaveAllFilesForPDF(folder.c_str(), pdfPath);
+  StartExporter(folder, pdfPath, "saveall");
+}
+
+int CPDBundle::PDSaveDocAsImage(int docID, const char* jpegPath, int pageNumber) {
+  if (!Ready() || !jpegPath) return 0;
+  int rotation = 0;
+  std::unique_ptr<platform::gfx::BitmapContext> page(
+      m_pPDMod->CreateDocAsCG(docID, jpegPath, pageNumber - 1, kPageWidth, kPageHeight, "jpg", &rotation));
+  if (!page) return -1;
+  const bool turned = QuarterTurned(rotation);
+  const int width = turned ? kPageHeight : kPageWidth;
+  const int height = turned ? kPageWidth : kPageHeight;
+  const platform::gfx::Image image = TurnPage(page->ToImage(), rotation, width, height, kPageWidth, kPageHeight);
+  const std::optional<std::vector<uint8_t>> jpeg = image.EncodeJpeg();
+  if (!jpeg || !platform::WriteFileAtomically(jpegPath, *jpeg, 0644)) return -1;
+  return 0;
+}
+
+std::optional<platform::gfx::Image> CPDBundle::PDGetImageFromDoc(int docID, int pageNumber) {
+  if (!m_pPDMod) return std::nullopt;
+  int rotation = 0;
+  std::unique_ptr<platform::gfx::BitmapContext> page(
+      m_pPDMod->CreateDocAsCG(docID, nullptr, pageNumber - 1, kPageWidth, kPageHeight, "jpg", &rotation));
+  if (!page) return platform::gfx::Image(kPageWidth, kPageHeight);
+  const int w = page->width();
+  const int h = page->height();
+  const bool turned = QuarterTurned(rotation);
+  return TurnPage(page->ToImage(), rotation, turned ? h : w, turned ? w : h, w, h);
+}

@@ -1,0 +1,210 @@
+// Print to PDF end to end: a private print server (its own configuration
+// and spool folders, a loopback port, stopped by its pid), the queue
+// installed through our own requests, LibreOffice without a display
+// printing a text document and a presentation to it, and the pages arriving
+// through the listener. A missing package fails the test by name.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "documentshare/pdui/tests/loopback_port.h"
+
+#include "documentshare/pdui/pd_doc_app_driver.h"
+#include "documentshare/pdui/pd_print_job.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "platform/base/notification_center.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/pdf.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+
+bool Accepting(uint16_t port) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+pid_t Spawn(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+int RunToEnd(std::vector<std::string> args) {
+  const pid_t pid = Spawn(std::move(args));
+  int status = 0;
+  if (!pid || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class PrintIntegrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::pair<const char*, const char*> needed[] = {
+        {"/usr/sbin/cupsd", "cups-daemon"},
+        {"/usr/lib/cups/backend/socket", "cups"},
+        {"/usr/lib/libreoffice/program/libswlo.so", "libreoffice-writer-nogui"},
+        {"/usr/lib/libreoffice/program/libsdlo.so", "libreoffice-impress-nogui"},
+    };
+    for (const auto& [file, package] : needed)
+      ASSERT_EQ(access(file, R_OK), 0) << "the Debian package " << package << " is not installed (no " << file << ")";
+    soffice_ = LibreOfficeDriver::FindSoffice();
+    ASSERT_FALSE(soffice_.empty()) << "soffice is not on the PATH (libreoffice-writer-nogui)";
+
+    root_ = (std::filesystem::temp_directory_path() / "qvx-cups-XXXXXX").string();
+    ASSERT_NE(mkdtemp(root_.data()), nullptr);
+    chmod(root_.c_str(), 0755);  // the backend runs as the server's own user
+    for (const char* d : {"conf", "conf/ppd", "spool", "spool/tmp", "cache", "state", "log"}) {
+      const std::string path = root_ + "/" + d;
+      mkdir(path.c_str(), 0755);
+    }
+    port_ = pdui_test::FreeLoopbackPort();
+    std::ofstream(root_ + "/conf/cupsd.conf") << "Listen 127.0.0.1:" << port_ << "\n"
+                                             << "LogLevel warn\nWebInterface No\nBrowsing Off\n"
+                                                "DefaultAuthType None\n"
+                                                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                                "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                                "<Policy default>\n  <Limit All>\n    Order allow,deny\n"
+                                                "    Allow all\n  </Limit>\n</Policy>\n";
+    std::ofstream(root_ + "/conf/cups-files.conf")
+        << "ServerRoot " << root_ << "/conf\nRequestRoot " << root_ << "/spool\nTempDir " << root_
+        << "/spool/tmp\nCacheDir " << root_ << "/cache\nStateDir " << root_ << "/state\nAccessLog " << root_
+        << "/log/access_log\nErrorLog " << root_ << "/log/error_log\nPageLog " << root_ << "/log/page_log\n"
+        << "FileDevice No\n";
+    cupsd_ = Spawn({"/usr/sbin/cupsd", "-f", "-c", root_ + "/conf/cupsd.conf", "-s", root_ + "/conf/cups-files.conf"});
+    ASSERT_NE(cupsd_, 0);
+    // The server needs real time to come up; bounded.
+    for (int i = 0; i < 100 && !Accepting(port_); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(Accepting(port_)) << "the private print server did not start: " << Log();
+    setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
+    ends_ = platform::ScopedObserver(platform::NotificationCenter::Default(), kPDFFinishHandlerNotification,
+                                     [this](const platform::Notification&) {
+                                       std::lock_guard lock(mutex_);
+                                       ++ends_seen_;
+                                       ended_.notify_all();
+                                     });
+  }
+  void TearDown() override {
+    ends_ = platform::ScopedObserver();
+    unsetenv("CUPS_SERVER");
+    if (cupsd_) {
+      kill(cupsd_, SIGTERM);  // the server this test started, by its pid
+      waitpid(cupsd_, nullptr, 0);
+    }
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+  std::string Log() {
+    std::ifstream in(root_ + "/log/error_log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool WaitForEnd(int count, std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, limit, [&] { return ends_seen_ >= count; });
+  }
+  // Prints document through the queue; the pages that arrived.
+  int PrintAndCount(const std::string& document, int endsBefore, std::string* firstPagePixels) {
+    CAEPrintFile job;
+    CAEPrintFile::ListenerOptions options;
+    options.printerDescription = std::string(QVX_PDUI_SOURCE_DIR) + "/resources/Tandor_PDF_Printer.ppd";
+    job.SetListenerOptionsForTesting(options);
+    EXPECT_TRUE(job.Initialize());
+    EXPECT_TRUE(job.IsQueueInstalled());
+    EXPECT_EQ(job.AEPrintFileToPdf(document), 0);
+    job.AEStartReadPDFFile();
+    const bool ended = WaitForEnd(endsBefore + 1, 180s);
+    EXPECT_TRUE(ended) << "no print data arrived: " << Log();
+    int pages = ended ? job.GetPageCount() : 0;
+    if (ended && job.GetPageArchiveCount() == 1 && firstPagePixels) {
+      CPDMemArchive* a = job.GetPageArchiveAt(0);
+      const auto doc = platform::gfx::PdfDocument::FromData(
+          std::span<const uint8_t>(a->GetBuffer(), size_t(a->GetArchiveSize())));
+      if (doc) {
+        platform::gfx::BitmapContext back(400, 560);
+        back.SetFillColor(platform::gfx::Color::White());
+        back.FillRect(platform::gfx::Rect(0, 0, 400, 560));
+        back.DrawPdfPage(*doc, 0, platform::gfx::Rect(0, 0, 400, 560));
+        const platform::gfx::Image img = back.ToImage();
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+          for (int x = 0; x < img.width(); ++x)
+            if (img.PixelAt(x, y).r < 230) ++dark;  // ink of the small text
+        *firstPagePixels = std::to_string(dark);
+      }
+    }
+    job.AECloseDocument();
+    return pages;
+  }
+
+  std::string soffice_;
+  std::string root_;
+  uint16_t port_ = 0;
+  pid_t cupsd_ = 0;
+  platform::ScopedObserver ends_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  int ends_seen_ = 0;
+};
+
+TEST_F(PrintIntegrationTest, ATextDocumentAndAPresentationArriveAsPdfPages) {
+  const std::string text = root_ + "/notes.txt";
+  {
+    std::ofstream out(text);
+    for (int i = 0; i < 80; ++i) out << "Line " << i << " of the meeting notes, printed to PDF.\n";
+  }
+  std::string dark;
+  EXPECT_GE(PrintAndCount(text, 0, &dark), 1);
+  EXPECT_NE(dark, "0") << "the page came back blank";
+
+  // A presentation made by the office suite itself from a flat one.
+  const std::string flat = root_ + "/deck.fodp";
+  std::ofstream(flat)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+         "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+         "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.presentation\">"
+         "<office:body><office:presentation>"
+         "<draw:page draw:name=\"one\"><draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"20cm\" "
+         "svg:height=\"5cm\"><draw:text-box><text:p>First slide</text:p></draw:text-box></draw:frame></draw:page>"
+         "<draw:page draw:name=\"two\"><draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"20cm\" "
+         "svg:height=\"5cm\"><draw:text-box><text:p>Second slide</text:p></draw:text-box></draw:frame></draw:page>"
+         "</office:presentation></office:body></office:document>\n";
+  const std::string profile = root_ + "/profile";
+  ASSERT_EQ(RunToEnd({soffice_, "--headless", "--norestore", "-env:UserInstallation=file://" + profile, "--convert-to",
+                 "pptx", "--outdir", root_, flat}),
+            0);
+  ASSERT_TRUE(std::filesystem::exists(root_ + "/deck.pptx"));
+  EXPECT_GE(PrintAndCount(root_ + "/deck.pptx", 1, nullptr), 2);
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+#include "platform/ui/controls.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/gfx/context.h"
+#include "platform/ui/key_event.h"
+#include "platform/ui/mouse_event.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+
+namespace {
+
+const gfx::Color kFrame = gfx::Color::FromRgba8(120, 120, 120);
+const gfx::Color kFace = gfx::Color::FromRgba8(236, 236, 236);
+const gfx::Color kPressed = gfx::Color::FromRgba8(200, 200, 200);
+const gfx::Color kDisabledText = gfx::Color::FromRgba8(150, 150, 150);
+const gfx::Color kBar = gfx::Color::FromRgba8(60, 120, 220);
+
+void Frame(gfx::Context& c, const gfx::Rect& r, const gfx::Color& fill) {
+  c.SetFillColor(fill);
+  c.FillRect(r);
+  c.SetStrokeColor(kFrame);
+  c.SetLineWidth(1);
+  c.StrokeRect(r.Inset(0.5, 0.5));
+}
+
+// The image scaled to fit r, centred, keeping its proportions.
+gfx::Rect Fitted(const gfx::Image& image, const gfx::Rect& r) {
+  if (image.empty()) return {};
+  const double scale = std::min(r.width() / image.width(), r.height() / image.height());
+  const double w = image.width() * scale, h = image.height() * scale;
+  return gfx::Rect(r.x() + (r.width() - w) / 2, r.y() + (r.height() - h) / 2, w, h);
+}
+
+// Byte offset of the UTF-8 character boundary before/after at.
+size_t PrevBoundary(const std::string& s, size_t at) {
+  if (at == 0) return 0;
+  --at;
+  while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+size_t NextBoundary(const std::string& s, size_t at) {
+  if (at >= s.size()) return s.size();
+  ++at;
+  while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
+}  // namespace
+
+void Control::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  SetNeedsDisplay();
+}
+
+void Control::SendAction() {
+  if (action && enabled_) action(*this);
+}
+
+Button::Button(const gfx::Rect& frame, std::string title, Kind kind)
+    : Control(frame), title_(std::move(title)), kind_(kind) {}
+
+void Button::SetTitle(std::string title) {
+  title_ = std::move(title);
+  SetNeedsDisplay();
+}
+
+void Button::SetImage(std::optional<gfx::Image> image) {
+  image_ = std::move(image);
+  SetNeedsDisplay();
+}
+
+void Button::SetState(bool on) {
+  if (kind_ != Kind::kCheckBox) return;
+  state_ = on;
+  SetNeedsDisplay();
+}
+
+void Button::PerformClick() {
+  if (!enabled_) return;
+  if (kind_ == Kind::kCheckBox) SetState(!state_);
+  SendAction();
+}
+
+bool Button::MouseDown(const MouseEvent&) {
+  if (!enabled_) return false;
+  pressed_ = true;
+  SetNeedsDisplay();
+  return true;
+}
+
+bool Button::MouseUp(const MouseEvent& e) {
+  if (!pressed_) return false;
+  pressed_ = false;
+  SetNeedsDisplay();
+  if (bounds().Contains(ConvertFromWindow(e.location))) PerformClick();
+  return true;
+}
+
+void Button::Draw(gfx::Context& c, const gfx::Rect&) {
+  const gfx::Rect b = bounds();
+  const gfx::Font font;
+  const gfx::Color text = enabled_ ? gfx::Color::Black() : kDisabledText;
+  if (kind_ == Kind::kCheckBox) {
+    const double side = std::min(14.0, b.height());
+    const gfx::Rect box(b.x() + 1, b.y() + (b.height() - side) / 2, side, side);
+    Frame(c, box, gfx::Color::White());
+    if (state_) {
+      c.SetStrokeColor(gfx::Color::Black());
+      c.SetLineWidth(2);
+      c.BeginPath();
+      c.MoveTo({box.x() + 3, box.y() + side / 2});
+      c.LineTo({box.x() + side / 2 - 1, box.max_y() - 3});
+      c.LineTo({box.max_x() - 3, box.y() + 3});
+      c.StrokePath();
+    }
+    c.DrawText(title_, {box.max_x() + 5, b.y() + b.height() / 2 + 4}, font, text);
+    return;
+  }
+  if (image_) {
+    if (pressed_) {
+      c.SetFillColor(kPressed);
+      c.FillRect(b);
+    }
+    c.DrawImage(Fitted(*image_, b), *image_);
+    return;
+  }
+  Frame(c, b, pressed_ ? kPressed : kFace);
+  const double width = title_.size() * font.size * 0.55;  // close enough to centre
+  c.DrawText(title_, {b.x() + std::max(4.0, (b.width() - width) / 2), b.y() + b.height() / 2 + 4}, font, text);
+}
+
+Stepper::Stepper(const gfx::Rect& frame) : Control(frame) {}
+
+void Stepper::SetValue(double v) {
+  value_ = std::clamp(v, min_, max_);
+  SetNeedsDisplay();
+}
+
+void Stepper::SetRange(double min, double max) {
+  min_ = std::min(min, max);
+  max_ = std::max(min, max);
+  value_ = std::clamp(value_, min_, max_);
+}
+
+void Stepper::Step(double delta) {
+  if (!enabled_) return;
+  double next = value_ + delta;
+  if (next > max_) next = wraps_ ? min_ : max_;
+  if (next < min_) next = wraps_ ? max_ : min_;
+  value_ = next;
+  SetNeedsDisplay();
+  SendAction();
+}
+
+void Stepper::StepUp() { Step(increment_); }
+void Stepper::StepDown() { Step(-increment_); }
+
+bool Stepper::MouseDown(const MouseEvent& e) {
+  if (!enabled_) return false;
+  const gfx::Point p = ConvertFromWindow(e.location);
+  const bool upper = IsFlipped() ? p.y < bounds().height() / 2 : p.y >= bounds().height() / 2;
+  if (upper) StepUp();
+  else StepDown();
+  return true;
+}
+
+void Stepper::Draw(gfx::Context& c, const gfx::Rect&) {
+  const gfx::Rect b = bounds();
+  const double half = b.height() / 2;
+  const gfx::Rect top(b.x(), b.y(), b.width(), half), bottom(b.x(), b.y() + half, b.width(), half);
+  Frame(c, top, kFace);
+  Frame(c, bottom, kFace);
+  c.SetFillColor(enabled_ ? gfx::Color::Black() : kDisabledText);
+  const double cx = b.x() + b.width() / 2;
+  const double up_tip = IsFlipped() ? top.y() + 3 : bottom.max_y() - 3;
+  const double down_tip = IsFlipped() ? bottom.max_y() - 3 : top.y() + 3;
+  const double up_base = IsFlipped() ? top.max_y() - 3 : bottom.y() + 3;
+  const double down_base = IsFlipped() ? bottom.y() + 3 : top.max_y() - 3;
+  for (auto [tip, base] : {std::pair{up_tip, up_base}, std::pair{down_tip, down_base}}) {
+    c.BeginPath();
+    c.MoveTo({cx, tip});
+    c.LineTo({cx - 4, base});
+    c.LineTo({cx + 4, base});
+    c.ClosePath();
+    c.FillPath();
+  }
+}
+
+TextField::TextField(const gfx::Rect& frame) : Control(frame) {}
+
+void TextField::SetStringValue(std::string text) {
+  text_ = std::move(text);
+  caret_ = text_.size();
+  SetNeedsDisplay();
+}
+
+std::optional<double> TextField::ObjectValue() const {
+  if (formatter_) return formatter_->ValueForString(text_);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text_.data(), text_.data() + text_.size(), v);
+  if (ec != std::errc() || end != text_.data() + text_.size()) return std::nullopt;
+  return v;
+}
+
+void TextField::SetObjectValue(std::optional<double> value) {
+  if (formatter_) {
+    SetStringValue(formatter_->StringForValue(value));
+    return;
+  }
+  if (!value) {
+    SetStringValue({});
+    return;
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g", *value);
+  SetStringValue(buf);
+}
+
+void TextField::SetFont(gfx::Font font) {
+  font_ = std::move(font);
+  SetNeedsDisplay();
+}
+
+void TextField::SetTextColor(const gfx::Color& color) {
+  color_ = color;
+  SetNeedsDisplay();
+}
+
+bool TextField::TryEdit(std::string candidate, size_t caret) {
+  if (formatter_ && !formatter_->IsPartialStringValid(candidate)) return false;
+  text_ = std::move(candidate);
+  caret_ = std::min(caret, text_.size());
+  SetNeedsDisplay();
+  if (on_change) on_change(*this);
+  return true;
+}
+
+bool TextField::MouseDown(const MouseEvent&) {
+  if (!editable_ || !enabled_) return false;
+  if (Window* w = window()) w->MakeFirstResponder(this);
+  caret_ = text_.size();
+  SetNeedsDisplay();
+  return true;
+}
+
+bool TextField::KeyDown(const KeyEvent& e) {
+  if (!editable_ || !enabled_) return false;
+  caret_ = std::min(caret_, text_.size());
+  switch (e.key) {
+    case KeyEvent::Key::kCharacter: {
+      if (e.text.empty() || static_cast<unsigned char>(e.text[0]) < 0x20) return false;
+      std::string next = text_;
+      next.insert(caret_, e.text);
+      TryEdit(std::move(next), caret_ + e.text.size());
+      return true;
+    }
+    case KeyEvent::Key::kBackspace:
+      if (caret_ > 0) {
+        const size_t from = PrevBoundary(text_, caret_);
+        std::string next = text_;
+        next.erase(from, caret_ - from);
+        TryEdit(std::move(next), from);
+      }
+      return true;
+    case KeyEvent::Key::kDelete:
+      if (caret_ < text_.size()) {
+        std::string next = text_;
+        next.erase(caret_, NextBoundary(text_, caret_) - caret_);
+        TryEdit(std::move(next), caret_);
+      }
+      return true;
+    case KeyEvent::Key::kLeft: caret_ = PrevBoundary(text_, caret_); break;
+    case KeyEvent::Key::kRight: caret_ = NextBoundary(text_, caret_); break;
+    case KeyEvent::Key::kHome: caret_ = 0; break;
+    case KeyEvent::Key::kEnd: caret_ = text_.size(); break;
+    default: return false;
+  }
+  SetNeedsDisplay();
+  return true;
+}
+
+void TextField::Draw(gfx::Context& c, const gfx::Rect&) {
+  const gfx::Rect b = bounds();
+  if (bordered_) Frame(c, b, gfx::Color::White());
+  c.Save();
+  c.ClipToRect(b);
+  const double baseline = b.y() + b.height() / 2 + font_.size / 3;
+  c.DrawText(text_, {b.x() + 3, baseline}, font_, enabled_ ? color_ : kDisabledText);
+  c.Restore();
+}
+
+Label::Label(const gfx::Rect& frame, std::string text) : TextField(frame) {
+  SetEditable(false);
+  SetBordered(false);
+  SetStringValue(std::move(text));
+}
+
+void ImageView::SetImage(std::optional<gfx::Image> image) {
+  image_ = std::move(image);
+  SetNeedsDisplay();
+}
+
+void ImageView::Draw(gfx::Context& c, const gfx::Rect&) {
+  if (image_) c.DrawImage(Fitted(*image_, bounds()), *image_);
+}
+
+void ProgressBar::SetValue(double v) {
+  value_ = std::clamp(v, min_, max_);
+  SetNeedsDisplay();
+}
+
+void ProgressBar::SetMaxValue(double max) {
+  max_ = std::max(max, min_);
+  value_ = std::min(value_, max_);
+  SetNeedsDisplay();
+}
+
+void ProgressBar::SetIndeterminate(bool on) {
+  indeterminate_ = on;
+  if (!on) StopAnimation();
+  SetNeedsDisplay();
+}
+
+void ProgressBar::StartAnimation() {
+  if (animating_ || !indeterminate_) return;
+  animating_ = true;
+  timer_ = ScopedTimer(RunLoop::Current(), std::chrono::milliseconds(80), std::chrono::milliseconds(80), [this] {
+    phase_ = (phase_ + 1) % 16;
+    SetNeedsDisplay();
+  });
+}
+
+void ProgressBar::StopAnimation() {
+  animating_ = false;
+  timer_.Cancel();
+}
+
+void ProgressBar::Draw(gfx::Context& c, const gfx::Rect&) {
+  const gfx::Rect b = bounds();
+  Frame(c, b, gfx::Color::White());
+  c.SetFillColor(kBar);
+  if (indeterminate_) {
+    const double stripe = b.width() / 4;
+    const double x = b.x() + (b.width() - stripe) * phase_ / 15.0;
+    c.FillRect(gfx::Rect(x, b.y() + 1, stripe, b.height() - 2));
+    return;
+  }
+  const double span = max_ - min_;
+  const double fraction = span > 0 ? (value_ - min_) / span : 0;
+  c.FillRect(gfx::Rect(b.x() + 1, b.y() + 1, (b.width() - 2) * fraction, b.height() - 2));
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,180 @@
+// Small controls drawn by the view layer: push buttons and check boxes, a
+// stepper, a text field with an optional formatter, a label, an image view
+// and a progress bar. A control sends its action (a callback given the
+// control) when the user changes it; setting a value in code sends
+// nothing. Disabled controls ignore the mouse and the keyboard. Main thread
+// only.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/base/run_loop.h"
+#include "platform/gfx/font.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/view.h"
+
+namespace platform::ui {
+
+class Control : public View {
+ public:
+  using View::View;
+  bool IsEnabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  std::function<void(Control&)> action;
+  // Calls the action when there is one and the control is enabled.
+  void SendAction();
+
+ protected:
+  bool enabled_ = true;
+};
+
+class Button : public Control {
+ public:
+  enum class Kind { kPush, kCheckBox };
+  explicit Button(const gfx::Rect& frame, std::string title = {}, Kind kind = Kind::kPush);
+  Kind kind() const { return kind_; }
+  const std::string& title() const { return title_; }
+  void SetTitle(std::string title);
+  // A picture shown instead of the title (scaled to fit).
+  void SetImage(std::optional<gfx::Image> image);
+  const std::optional<gfx::Image>& image() const { return image_; }
+  // The check box's state (push buttons keep false).
+  bool state() const { return state_; }
+  void SetState(bool on);
+  // As a click: a check box toggles, then the action is sent.
+  void PerformClick();
+
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+  bool MouseDown(const MouseEvent& e) override;
+  bool MouseUp(const MouseEvent& e) override;
+
+ private:
+  std::string title_;
+  Kind kind_;
+  std::optional<gfx::Image> image_;
+  bool state_ = false;
+  bool pressed_ = false;
+};
+
+// Up and down arrows: a click on the upper half steps the value up by the
+// increment, on the lower half down; past an end it wraps to the other
+// (when wrapping) or stays at the end.
+class Stepper : public Control {
+ public:
+  explicit Stepper(const gfx::Rect& frame);
+  double value() const { return value_; }
+  void SetValue(double v);
+  void SetRange(double min, double max);
+  void SetIncrement(double increment) { increment_ = increment; }
+  void SetWraps(bool wraps) { wraps_ = wraps; }
+  double min() const { return min_; }
+  double max() const { return max_; }
+  // As the user's clicks: step, then send the action.
+  void StepUp();
+  void StepDown();
+
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+  bool MouseDown(const MouseEvent& e) override;
+
+ private:
+  void Step(double delta);
+  double value_ = 0, min_ = 0, max_ = 59, increment_ = 1;
+  bool wraps_ = true;
+};
+
+// Turns a field's value into text and back, and judges text while it is
+// typed.
+class Formatter {
+ public:
+  virtual ~Formatter() = default;
+  virtual std::string StringForValue(std::optional<double> value) const = 0;
+  virtual std::optional<double> ValueForString(const std::string& text) const = 0;
+  // False refuses the edit (the text stays as it was).
+  virtual bool IsPartialStringValid(const std::string& partial) const { (void)partial; return true; }
+};
+
+// One line of text. Editable fields take the keyboard as first responder:
+// characters insert at the caret, Backspace and Delete remove, the arrows,
+// Home and End move the caret; each edit is put to the formatter first.
+class TextField : public Control {
+ public:
+  explicit TextField(const gfx::Rect& frame);
+  const std::string& StringValue() const { return text_; }
+  void SetStringValue(std::string text);
+  // Through the formatter (without one: the number as text and back).
+  std::optional<double> ObjectValue() const;
+  void SetObjectValue(std::optional<double> value);
+  void SetFormatter(const Formatter* formatter) { formatter_ = formatter; }  // borrowed
+  bool IsEditable() const { return editable_; }
+  void SetEditable(bool editable) { editable_ = editable; }
+  void SetBordered(bool bordered) { bordered_ = bordered; }
+  void SetFont(gfx::Font font);
+  void SetTextColor(const gfx::Color& color);
+  size_t caret() const { return caret_; }
+  // Called after each accepted edit.
+  std::function<void(TextField&)> on_change;
+
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+  bool MouseDown(const MouseEvent& e) override;
+  bool KeyDown(const KeyEvent& e) override;
+  bool AcceptsFirstResponder() const override { return editable_ && enabled_; }
+
+ private:
+  bool TryEdit(std::string candidate, size_t caret);
+  std::string text_;
+  size_t caret_ = 0;
+  const Formatter* formatter_ = nullptr;
+  bool editable_ = true;
+  bool bordered_ = true;
+  gfx::Font font_;
+  gfx::Color color_ = gfx::Color::Black();
+};
+
+// Text that is only shown.
+class Label : public TextField {
+ public:
+  explicit Label(const gfx::Rect& frame, std::string text = {});
+};
+
+class ImageView : public View {
+ public:
+  using View::View;
+  void SetImage(std::optional<gfx::Image> image);
+  const std::optional<gfx::Image>& image() const { return image_; }
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+
+ private:
+  std::optional<gfx::Image> image_;
+};
+
+// A bar filled from min to value of max, or, indeterminate, a moving
+// stripe while animating.
+class ProgressBar : public View {
+ public:
+  using View::View;
+  double value() const { return value_; }
+  void SetValue(double v);  // kept inside min..max
+  void SetMaxValue(double max);
+  double max() const { return max_; }
+  void IncrementBy(double delta) { SetValue(value_ + delta); }
+  bool IsIndeterminate() const { return indeterminate_; }
+  void SetIndeterminate(bool on);
+  bool IsAnimating() const { return animating_; }
+  void StartAnimation();
+  void StopAnimation();
+  void SetUsesThreadedAnimation(bool on) { threaded_ = on; }
+  bool UsesThreadedAnimation() const { return threaded_; }
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+
+ private:
+  double value_ = 0, min_ = 0, max_ = 100;
+  bool indeterminate_ = true;
+  bool animating_ = false;
+  bool threaded_ = true;
+  int phase_ = 0;
+  ScopedTimer timer_;
+};
+
+}  // namespace platform::ui

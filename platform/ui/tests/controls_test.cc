@@ -1,0 +1,169 @@
+#include "platform/ui/controls.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/input_events.h"
+#include "platform/ui/key_event.h"
+#include "platform/ui/mouse_event.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+namespace {
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { window_ = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {300, 200}); }
+  template <typename T, typename... A>
+  T* Add(A&&... args) {
+    return static_cast<T*>(window_->content_view().AddSubview(std::make_unique<T>(std::forward<A>(args)...)));
+  }
+  void Click(gfx::Point p) {
+    MouseEvent down;
+    down.type = MouseEvent::Type::kDown;
+    down.location = p;
+    window_->DispatchMouseEvent(down);
+    MouseEvent up = down;
+    up.type = MouseEvent::Type::kUp;
+    window_->DispatchMouseEvent(up);
+  }
+  void Type(const KeyEvent& e) { window_->DispatchKeyEvent(e); }
+  std::unique_ptr<Window> window_;
+};
+
+TEST_F(ControlsTest, ButtonsSendTheirActionOnAClickThatEndsInside) {
+  Button* push = Add<Button>(gfx::Rect(10, 10, 80, 24), "Start");
+  Button* box = Add<Button>(gfx::Rect(10, 50, 120, 20), "Return", Button::Kind::kCheckBox);
+  int pushes = 0, toggles = 0;
+  push->action = [&](Control&) { ++pushes; };
+  box->action = [&](Control& c) { toggles += static_cast<Button&>(c).state() ? 1 : 100; };
+  Click({20, 20});
+  EXPECT_EQ(pushes, 1);
+  EXPECT_FALSE(push->state());
+  // Released outside: no action.
+  MouseEvent down;
+  down.type = MouseEvent::Type::kDown;
+  down.location = {20, 20};
+  window_->DispatchMouseEvent(down);
+  MouseEvent up = down;
+  up.type = MouseEvent::Type::kUp;
+  up.location = {200, 150};
+  window_->DispatchMouseEvent(up);
+  EXPECT_EQ(pushes, 1);
+
+  Click({15, 60});
+  Click({15, 60});
+  EXPECT_EQ(toggles, 101);  // on, then off
+  box->SetEnabled(false);
+  Click({15, 60});
+  box->PerformClick();
+  EXPECT_EQ(toggles, 101);
+  push->SetTitle("Stop");
+  EXPECT_EQ(push->title(), "Stop");
+}
+
+TEST_F(ControlsTest, StepperStepsByHalvesAndWraps) {
+  Stepper* s = Add<Stepper>(gfx::Rect(100, 100, 20, 30));
+  s->SetRange(0, 3);
+  s->SetValue(2);
+  std::vector<double> seen;
+  s->action = [&](Control& c) { seen.push_back(static_cast<Stepper&>(c).value()); };
+  Click({110, 105});  // upper half
+  Click({110, 105});  // past the top: wraps
+  Click({110, 125});  // lower half
+  Click({110, 125});
+  EXPECT_EQ(seen, (std::vector<double>{3, 0, 3, 2}));
+  s->SetWraps(false);
+  s->SetValue(3);
+  s->StepUp();
+  EXPECT_EQ(s->value(), 3);
+  s->SetValue(9);  // kept in range, no action
+  EXPECT_EQ(s->value(), 3);
+  EXPECT_EQ(seen.size(), 5u);
+}
+
+// Accepts digits only.
+class DigitsFormatter : public Formatter {
+ public:
+  std::string StringForValue(std::optional<double> v) const override {
+    return v ? std::to_string(long(*v)) : std::string();
+  }
+  std::optional<double> ValueForString(const std::string& t) const override {
+    if (t.empty()) return std::nullopt;
+    return std::stod(t);
+  }
+  bool IsPartialStringValid(const std::string& p) const override {
+    return p.find_first_not_of("0123456789") == std::string::npos;
+  }
+};
+
+TEST_F(ControlsTest, TextFieldEditsThroughItsFormatter) {
+  TextField* field = Add<TextField>(gfx::Rect(10, 150, 100, 22));
+  DigitsFormatter digits;
+  field->SetFormatter(&digits);
+  field->SetObjectValue(42);
+  EXPECT_EQ(field->StringValue(), "42");
+  int changes = 0;
+  field->on_change = [&](TextField&) { ++changes; };
+  Click({20, 160});
+  EXPECT_EQ(window_->first_responder(), field);
+  struct Step {
+    KeyEvent key;
+    const char* text;
+  };
+  const Step steps[] = {
+      {KeyEvent::Character("7"), "427"},
+      {KeyEvent::Character("x"), "427"},  // refused
+      {KeyEvent::Special(KeyEvent::Key::kLeft), "427"},
+      {KeyEvent::Special(KeyEvent::Key::kBackspace), "47"},
+      {KeyEvent::Special(KeyEvent::Key::kHome), "47"},
+      {KeyEvent::Special(KeyEvent::Key::kDelete), "7"},
+      {KeyEvent::Character("1"), "17"},
+  };
+  for (const Step& s : steps) {
+    Type(s.key);
+    EXPECT_EQ(field->StringValue(), s.text);
+  }
+  EXPECT_EQ(changes, 4);
+  EXPECT_EQ(field->ObjectValue(), 17);
+  // Not editable: keys pass.
+  Label* label = Add<Label>(gfx::Rect(150, 150, 100, 22), "Loading");
+  EXPECT_FALSE(label->AcceptsFirstResponder());
+  EXPECT_FALSE(label->KeyDown(KeyEvent::Character("a")));
+  EXPECT_EQ(label->StringValue(), "Loading");
+}
+
+TEST_F(ControlsTest, ProgressBarKeepsItsValueInRangeAndAnimatesOnlyIndeterminate) {
+  ProgressBar* bar = Add<ProgressBar>(gfx::Rect(10, 100, 200, 12));
+  EXPECT_TRUE(bar->IsIndeterminate());
+  bar->StartAnimation();
+  EXPECT_TRUE(bar->IsAnimating());
+  bar->SetIndeterminate(false);
+  EXPECT_FALSE(bar->IsAnimating());
+  bar->StartAnimation();
+  EXPECT_FALSE(bar->IsAnimating());
+  bar->SetMaxValue(10);
+  bar->IncrementBy(4);
+  bar->IncrementBy(9);
+  EXPECT_EQ(bar->value(), 10);
+  bar->SetValue(-3);
+  EXPECT_EQ(bar->value(), 0);
+  bar->SetValue(5);
+  // Half the bar drawn in the bar colour.
+  const gfx::Image shot = window_->Snapshot();
+  EXPECT_EQ(shot.PixelAt(50, 106).b, 220);
+  EXPECT_EQ(shot.PixelAt(180, 106), (gfx::Image::Pixel{255, 255, 255, 255}));
+}
+
+TEST_F(ControlsTest, InputEventsAreCounted) {
+  const uint64_t before = InputEventsDispatched();
+  Click({1, 1});
+  Type(KeyEvent::Character("a"));
+  EXPECT_EQ(InputEventsDispatched(), before + 3);
+}
+
+}  // namespace
+}  // namespace platform::ui
