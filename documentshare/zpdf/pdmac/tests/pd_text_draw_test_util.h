@@ -9,6 +9,7 @@
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_text_draw.h"
 
@@ -21,6 +22,8 @@ class FaceTest : public ::testing::Test {
     PDResetTextPosition();
     box_ = pfr_test::Pfr0BoxNamed("Box");
     ASSERT_FALSE(box_.empty());
+    ASSERT_NE(space(), nullptr);
+    if (!addFace_) return;
     FFDELIVERYSPECS_tag spec;
     spec.pointer = box_.data();
     spec.word2 = static_cast<uint32_t>(box_.size());
@@ -35,6 +38,9 @@ class FaceTest : public ::testing::Test {
   }
   CFFSpace* space() { return doc.GetFFSpace(); }
 
+  // False: the test brings its fonts itself.
+  bool addFace_ = true;
+  PDTempFolderScope tmp;  // before the document, which keeps a file there
   CPDDocument doc;
   pfr_test::Bytes box_;
 };
