@@ -234,6 +234,31 @@ TEST_F(TextDrawTest, AlignmentWordTakesTheFirstBitOfEachGroup) {
   }
 }
 
+// A space whose only font resource has compact glyph programs, which the
+// engine cannot read.
+class CompactFaceTest : public TextDrawTest {
+ protected:
+  CompactFaceTest() { addFace_ = false; }
+};
+
+TEST_F(CompactFaceTest, CompactResourceSelectsNothingAndTheSystemFaceDraws) {
+  const pfr_test::Bytes compact = pfr_test::Pfr1();
+  FFDELIVERYSPECS_tag spec;
+  spec.pointer = const_cast<uint8_t*>(compact.data());
+  spec.word2 = static_cast<uint32_t>(compact.size());
+  ASSERT_NE(space()->FFAddFont(2, spec), 0u);
+  EXPECT_EQ(space()->GetTypefaceCount(), 0u);
+  SetDescriptor(20);
+  RecordingContext rec;
+  ASSERT_EQ(Draw(rec, L"Compact", L"AC", {0, 20}, {30, 40}, 0), 1);
+  EXPECT_EQ(space()->GetCurrentScaler(), nullptr);
+  EXPECT_TRUE(rec.OpsOfKind(K::kDrawImage).empty());
+  const auto texts = rec.OpsOfKind(K::kDrawText);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "AC");
+  EXPECT_EQ(texts[0].font.family, "Times New Roman");
+}
+
 TEST(FontLookupTest, KnownFamiliesAndAliasesAreFoundUnknownOnesAreNot) {
   EXPECT_TRUE(platform::gfx::HasFontFamily("DejaVu Sans"));
   EXPECT_TRUE(platform::gfx::HasFontFamily("dejavu serif"));
