@@ -40,15 +40,7 @@ class TextTest : public ObjectTest {
   }
 
   CPDStringObject* AddString(const std::wstring& text, unsigned long* id) {
-    auto* s = new CPDStringObject;
-    s->SetPDDocument(&doc);
-    std::vector<unsigned char> bytes;
-    for (wchar_t c : text) {
-      bytes.push_back(static_cast<unsigned char>(c & 0xFF));
-      bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
-    }
-    s->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(text.size())});
-    s->SetPDStringObjectExtraData(bytes.data(), 1, text.size());
+    CPDStringObject* s = NewUtf16String(text, &doc);
     *id = page.AddObject(s, PDOBJSET_FONT, 0);
     return s;
   }

@@ -11,6 +11,7 @@
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
+#include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_draw_front.h"
 #include "documentshare/zpdf/pdmac/tests/pd_text_draw_test_util.h"
 #include "platform/gfx/bitmap_context.h"
@@ -60,16 +61,7 @@ class TextPageTest : public pdtextdraw::FaceTest {
   }
 
   unsigned long AddString(const std::wstring& text) {
-    auto* s = new CPDStringObject;
-    s->SetPDDocument(&doc);
-    std::vector<unsigned char> bytes;
-    for (wchar_t c : text) {
-      bytes.push_back(static_cast<unsigned char>(c & 0xFF));
-      bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
-    }
-    s->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(text.size())});
-    s->SetPDStringObjectExtraData(bytes.data(), 1, text.size());
-    return page.AddObject(s, PDOBJSET_FONT, 0);
+    return page.AddObject(pdobjtest::NewUtf16String(text, &doc), PDOBJSET_FONT, 0);
   }
   // A descriptor of the face, height h; its id.
   unsigned long AddDescriptor(int16_t h, uint32_t faceNameID) {
