@@ -125,6 +125,7 @@ class CPDText : public CPDIDObject {
 
   // Drawing. A run alone on a page draws its text plainly; a run of a
   // paragraph draws its font shadow and its emboss passes or its text.
+  using CPDIDObject::Draw;
   void Draw(void* gc, CPDWbPage* page) override;
   // count characters from first, at the point given or at the location
   // moved along the line by the width of the characters before first.
