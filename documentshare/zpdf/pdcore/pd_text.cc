@@ -582,7 +582,7 @@ void CPDText::ResetDeltaData() {
   FreeDelta();
   const uint32_t count = m_rec.dwCount & 0xFFFF;
   if (count == 0) return;
-  auto* block = static_cast<int32_t*>(PDAllocMem0(4ull * count));
+  auto* block = static_cast<int32_t*>(PDAllocMem(4ull * count));
   if (block == nullptr) return;
   const tagPDFontDescriptor& r = desc->GetPDFontDescriptorStru();
   // One font for the whole run.
@@ -592,13 +592,20 @@ void CPDText::ResetDeltaData() {
   font.bold = r.wWeight == 700;
   platform::gfx::TextMeasurer& measurer = platform::gfx::TextMeasurer::Current();
   CharWidths& widths = WidthsFor(measurer, font);
-  const size_t have = std::wcslen(text);
+  // Never more characters than the text holds; the rest get 0.
+  const uint32_t have = static_cast<uint32_t>(wcsnlen(text, count));
   // Pixels to page units scale by one factor on a context.
   const long twipsPerPixel = PixelToTwip(1);
-  for (uint32_t i = 0; i < count && i < have; ++i) {
-    const long px = widths.Get(text[i], [&] { return static_cast<long>(measurer.Width(Utf8Of(text + i, 1), font)); });
+  for (uint32_t i = 0; i < have; ++i) {
+    const auto c = static_cast<unsigned>(text[i]);
+    long px = c < 256 ? widths.low[c] : -1;
+    if (px < 0) {
+      const wchar_t ch = text[i];
+      px = widths.Get(ch, [&measurer, &font, ch] { return static_cast<long>(measurer.Width(Utf8Of(&ch, 1), font)); });
+    }
     block[i] = static_cast<int32_t>(px * twipsPerPixel);
   }
+  std::fill(block + have, block + count, 0);
   m_pDelta = block;
   m_nDeltaSize = 4 * count;
 }
