@@ -357,6 +357,24 @@ TEST_F(TextTest, AdvancesFromTheTextMeasurer) {
   EXPECT_EQ(run.GetPDTextStru().byOptions & kPDTextHasAdvances, 0);
 }
 
+TEST_F(TextTest, AdvancesPastTheTextAreZero) {
+  platform::gfx::FixedTextMeasurer fixed(0.5);
+  platform::gfx::TextMeasurer::SetCurrent(&fixed);
+  CPDText run;
+  Place(run, L"a\u4e00", 240);
+  tagPDText r = run.GetPDTextStru();
+  r.dwCount = 4;  // two more than the string holds
+  run.SetPDTextStru(r);
+  run.ResetDeltaData();
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+  const std::vector<int32_t> advances = Advances(run);
+  ASSERT_EQ(advances.size(), 4u);
+  EXPECT_GT(advances[0], 0);
+  EXPECT_EQ(advances[1], advances[0]);  // one code point each, beyond the low table too
+  EXPECT_EQ(advances[2], 0);
+  EXPECT_EQ(advances[3], 0);
+}
+
 TEST_F(TextTest, MeasuringWithoutAFaceNameGivesZero) {
   CPDText run;
   Place(run, L"abc", 240);
