@@ -683,9 +683,10 @@ void CPDDocument::CollectStoredFontIDs(std::vector<unsigned long>& ids) {
       if (file.Seek(CPDArchive::PDSeekBegin, static_cast<long>(p)) != p) return;
       CPDObjectHeader record;
       const int n = record.ReadObjHeaderFromArchive(file, *this, PDSER_BY_DOCUMENT);
-      if (n == 0) return;
+      // A record's size counts its header too.
+      if (n == 0 || record.Get_ObjectSize() < static_cast<unsigned long>(n)) return;
       if (record.Get_ObjectType() == kFontType) ids.push_back(record.Get_ObjectID());
-      p += n + static_cast<int64_t>(record.Get_ObjectSize());
+      p += static_cast<int64_t>(record.Get_ObjectSize());
     }
     const long next = header.GetNextObjectTable();
     if (next == -1 || next <= offset) return;

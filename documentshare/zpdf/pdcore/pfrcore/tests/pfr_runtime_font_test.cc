@@ -300,6 +300,7 @@ TEST_F(PfrRuntimeFontTest, DocumentMergesEachFontOfItsOpenTableOnce) {
 TEST_F(PfrRuntimeFontTest, DocumentMergesTheFontsOfItsStoredTablesToo) {
   RegisterFontObjects();  // the stored fonts are read back as objects
   const unsigned long ab = AddFace(L"Face", Subset({0x41, 0x42}), pfr_test::Pfr0V2());
+  for (unsigned long i = 0; i < table->GetItemCount(); ++i) table->GetItemAt(i)->pObject->SetPDDocument(&doc);
   ASSERT_TRUE(doc.DumpObjectTableAvailable());  // into the sharing-object file
   table = doc.NewObjectTableAvailable();
   lastIndex = 0;
