@@ -182,8 +182,8 @@ struct PDTextParameter {
 int DrawPDText(void* gc, const tagPDPoint& origin, const tagPDPoint& centre, tagPDColor back,
                tagPDColor text, const PDTextParameter& parameter, unsigned char mode, CPDWbPage* page);
 
-// The drawing front the records' calls go to (every entry set but text,
-// which is recorded while the front has none); null uninstalls it.
+// The drawing front the records' calls go to (every entry set; a null text
+// entry leaves text calls recorded); null uninstalls it.
 struct PDDrawFront {
   decltype(&DrawPath) path;
   decltype(&DrawPattern) pattern;
