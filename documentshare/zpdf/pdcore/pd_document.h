@@ -659,6 +659,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool SetSharingObject(unsigned long id, CPDIDObject* object);
   CPDIDObject* GetSharingObjectByID(unsigned long id);
   bool MergeFontForConvert();
+  // The ids of the font records of every table in the sharing-object file.
+  void CollectStoredFontIDs(std::vector<unsigned long>& ids);
   // Merges the font object into the runtime font set once; true.
   bool MergeFontByID(unsigned long id);
   const std::vector<uint32_t>& GetMergedFontIDs() const { return m_mergedFonts; }

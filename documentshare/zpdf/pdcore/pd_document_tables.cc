@@ -6,6 +6,8 @@
 // Walks of either file read only forward and at most as many records as
 // the document stores; where a table or page record starts is remembered
 // when it is written, so appending and looking up need no walk at all.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -663,15 +665,46 @@ CPDIDObject* CPDDocument::GetSharingObjectByID(unsigned long id) {
   return object.release();
 }
 
-bool CPDDocument::MergeFontForConvert() {
-  // The fonts of the open table. Font records in the sharing-object file
-  // are read as font objects only once those objects read their records.
-  if (m_pOpenSharingTable == nullptr) return true;
-  std::vector<unsigned long> ids;
-  for (unsigned long i = 0; i < m_pOpenSharingTable->GetItemCount(); ++i) {
-    tagPDObjectTableItem* item = m_pOpenSharingTable->GetItemAt(i);
-    if (item->pObject != nullptr && item->pObject->GetObjectType() == kFontType) ids.push_back(item->dwObjectID);
+void CPDDocument::CollectStoredFontIDs(std::vector<unsigned long>& ids) {
+  if (m_strSharingFile.empty() || !IsTempFileExist() || IsTempFileEmpty()) return;
+  CPDFileArchive file;
+  if (!OpenSharingFile(file, 3)) return;
+  const int64_t size = file.GetArchiveSize();
+  long offset = 0;
+  // Forward only and inside the file: a damaged link or record ends the walk.
+  while (offset >= 0 && offset < size) {
+    CPDObjectTable header(this);
+    long body = 0;
+    if (!ReadTableHeaderAt(file, *this, offset, header, &body)) return;
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(body) + header.GetObjectTableSize(), size);
+    int64_t p = body;
+    if (header.GetObjectSet() == PDOBJSET_SHARING) p += 8 * static_cast<int64_t>(header.GetObjectNumber());
+    for (unsigned long i = 0; i < header.GetObjectNumber() && p < end; ++i) {
+      if (file.Seek(CPDArchive::PDSeekBegin, static_cast<long>(p)) != p) return;
+      CPDObjectHeader record;
+      const int n = record.ReadObjHeaderFromArchive(file, *this, PDSER_BY_DOCUMENT);
+      // A record's size counts its header too.
+      if (n == 0 || record.Get_ObjectSize() < static_cast<unsigned long>(n)) return;
+      if (record.Get_ObjectType() == kFontType) ids.push_back(record.Get_ObjectID());
+      p += static_cast<int64_t>(record.Get_ObjectSize());
+    }
+    const long next = header.GetNextObjectTable();
+    if (next == -1 || next <= offset) return;
+    offset = next;
   }
+}
+
+bool CPDDocument::MergeFontForConvert() {
+  // The fonts of the open table, then those of the tables in the
+  // sharing-object file.
+  std::vector<unsigned long> ids;
+  if (m_pOpenSharingTable != nullptr) {
+    for (unsigned long i = 0; i < m_pOpenSharingTable->GetItemCount(); ++i) {
+      tagPDObjectTableItem* item = m_pOpenSharingTable->GetItemAt(i);
+      if (item->pObject != nullptr && item->pObject->GetObjectType() == kFontType) ids.push_back(item->dwObjectID);
+    }
+  }
+  CollectStoredFontIDs(ids);
   for (unsigned long id : ids) {
     if (!MergeFontByID(id)) return false;
   }

@@ -2,6 +2,7 @@
 // context until the drawing layer paints them.
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdcore/pd_draw_standins.h"
+#include "documentshare/zpdf/pdcore/pd_font.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 namespace {
@@ -217,9 +218,12 @@ int DrawPDText(void* gc, const tagPDPoint& origin, const tagPDPoint& centre, tag
     return g_front->text(gc, origin, centre, back, text, parameter, mode, page);
   }
   if (PDDrawCall* c = Begin(gc, PDDrawCall::Text, back, text, 0, nullptr, page)) {
+    const long escapement =
+        parameter.pFontDesc != nullptr ? parameter.pFontDesc->GetPDFontDescriptorStru().nEscapement : 0;
     c->values = {origin.x, origin.y, centre.x, centre.y, mode, static_cast<long>(parameter.dwCount),
-                 parameter.byTransparency};
+                 parameter.byTransparency, escapement};
     if (parameter.pText != nullptr) c->text.assign(parameter.pText, parameter.dwCount);
+    if (parameter.pDelta != nullptr) c->values.insert(c->values.end(), parameter.pDelta, parameter.pDelta + parameter.dwCount);
   }
   return 1;
 }

@@ -96,7 +96,10 @@ struct PDDrawCall {
   enum Op { Path, Pattern, Bitmap, Region, Clip, Vector, Region2, Clip2, Mode, Image, Text };
   Op op = Path;
   short mapMode = 0;          // the context's map mode during the call
-  std::vector<long> values;   // the call's plain numbers, in argument order
+  // The call's plain numbers, in argument order (a text call: position,
+  // centre, mode, count, transparency, the escapement in effect, then the
+  // advances handed on).
+  std::vector<long> values;
   tagPDColor back{}, fore{};
   unsigned char rop = 0;
   const CPDPen* pen = nullptr;
@@ -179,8 +182,8 @@ struct PDTextParameter {
 int DrawPDText(void* gc, const tagPDPoint& origin, const tagPDPoint& centre, tagPDColor back,
                tagPDColor text, const PDTextParameter& parameter, unsigned char mode, CPDWbPage* page);
 
-// The drawing front the records' calls go to (every entry set but text,
-// which is recorded while the front has none); null uninstalls it.
+// The drawing front the records' calls go to (every entry set; a null text
+// entry leaves text calls recorded); null uninstalls it.
 struct PDDrawFront {
   decltype(&DrawPath) path;
   decltype(&DrawPattern) pattern;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "documentshare/image/gem_point.h"
 #include "documentshare/image/img_color.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
@@ -581,7 +582,7 @@ void CPDText::ResetDeltaData() {
   FreeDelta();
   const uint32_t count = m_rec.dwCount & 0xFFFF;
   if (count == 0) return;
-  auto* block = static_cast<int32_t*>(PDAllocMem0(4ull * count));
+  auto* block = static_cast<int32_t*>(PDAllocMem(4ull * count));
   if (block == nullptr) return;
   const tagPDFontDescriptor& r = desc->GetPDFontDescriptorStru();
   // One font for the whole run.
@@ -591,13 +592,20 @@ void CPDText::ResetDeltaData() {
   font.bold = r.wWeight == 700;
   platform::gfx::TextMeasurer& measurer = platform::gfx::TextMeasurer::Current();
   CharWidths& widths = WidthsFor(measurer, font);
-  const size_t have = std::wcslen(text);
+  // Never more characters than the text holds; the rest get 0.
+  const uint32_t have = static_cast<uint32_t>(wcsnlen(text, count));
   // Pixels to page units scale by one factor on a context.
   const long twipsPerPixel = PixelToTwip(1);
-  for (uint32_t i = 0; i < count && i < have; ++i) {
-    const long px = widths.Get(text[i], [&] { return static_cast<long>(measurer.Width(Utf8Of(text + i, 1), font)); });
+  for (uint32_t i = 0; i < have; ++i) {
+    const auto c = static_cast<unsigned>(text[i]);
+    long px = c < 256 ? widths.low[c] : -1;
+    if (px < 0) {
+      const wchar_t ch = text[i];
+      px = widths.Get(ch, [&measurer, &font, ch] { return static_cast<long>(measurer.Width(Utf8Of(&ch, 1), font)); });
+    }
     block[i] = static_cast<int32_t>(px * twipsPerPixel);
   }
+  std::fill(block + have, block + count, 0);
   m_pDelta = block;
   m_nDeltaSize = 4 * count;
 }
@@ -678,6 +686,101 @@ void CPDText::RestoreTextLocation() {
   m_dZoomX = m_dZoomY = 1.0;
 }
 
+tagPDPoint CPDText::GetOrgCentroid() {
+  SaveIfNeeded(nullptr);
+  const float x = static_cast<float>(m_orgPos.x) + static_cast<float>(m_orgSize.cx) / 2.0f;
+  const float y = static_cast<float>(m_orgPos.y) + static_cast<float>(m_orgSize.cy) / 2.0f;
+  return tagPDPoint{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))};
+}
+
+tagPDRect CPDText::DrawingRect(const tagPDPoint& pos, const tagPDSize& size, bool italic) const {
+  tagPDRect r{pos.x, pos.y, pos.x + size.cx, pos.y + size.cy};
+  if (italic) {
+    if (IsVertical()) {
+      r.bottom += static_cast<int32_t>(0.239 * size.cx);
+    } else {
+      r.right += static_cast<int32_t>(0.239 * size.cy);
+    }
+  }
+  r.left -= size.cx / 10;
+  r.right += size.cx / 10;
+  r.top -= size.cy / 10;
+  r.bottom += size.cy / 10;
+  InflateByError(&r);
+  // The shape's shadow would widen it here; shapes carry no shadow format
+  // yet.
+  return r;
+}
+
+namespace {
+
+bool Italic(CPDFontDescriptor* desc) {
+  return desc != nullptr && (desc->GetPDFontDescriptorStru().byStyle & 0x01) != 0;
+}
+
+}  // namespace
+
+tagPDRect CPDText::GetCurDrawingRectXP(tagPDAnimObject*) {
+  SaveIfNeeded(nullptr);
+  tagPDRect r = DrawingRect(m_curPos, m_curSize, Italic(GetFontDescriptor(nullptr)));
+  InflateByRotation(&r, m_nCurRotation, m_curCentre);
+  return r;
+}
+
+tagPDRect CPDText::GetOrgDrawingRectXP(tagPDAnimObject*) {
+  SaveIfNeeded(nullptr);
+  CPDFontDescriptor* desc = IsVertical() ? GetFontDescriptor(nullptr) : GetFontDescriptorOrg(nullptr);
+  tagPDRect r = DrawingRect(m_orgPos, m_orgSize, Italic(desc));
+  InflateByRotation(&r, m_nOrgRotation, m_orgCentre);
+  return r;
+}
+
+tagPDRect CPDText::GetCurDrawingRectWithOrgRotation(tagPDAnimObject*) {
+  SaveIfNeeded(nullptr);
+  tagPDRect r = DrawingRect(m_curPos, m_curSize, Italic(GetFontDescriptor(nullptr)));
+  InflateByRotation(&r, m_nOrgRotation, m_curCentre);
+  return r;
+}
+
+void CPDText::AdjustPosition(tagPDPoint& point, tagPDAnimObject*) {
+  SaveIfNeeded(nullptr);
+  if (m_nCurRotation % 3600 == 0) return;
+  RotateOnePointByDegree32(&point, &m_curCentre, m_nCurRotation * 0.00174533);
+}
+
+void CPDText::ResetTextLocation(long dx, long dy, float zx, float zy, const tagPDPoint* centre) {
+  SaveIfNeeded(nullptr);
+  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  const float h = desc != nullptr ? desc->GetPDFontDescriptorStru().nHeight : 0;
+  const float a = static_cast<float>(m_saved.x + dx), b = static_cast<float>(m_saved.y + dy);
+  // Single precision, with the half added in double precision.
+  auto about = [](float c, float v, float z) { return static_cast<int32_t>(static_cast<double>(c + (v - c) * z) + 0.5); };
+  int32_t x = 0, y = 0;
+  if (IsVertical()) {
+    x = centre != nullptr ? about(static_cast<float>(centre->x), a - h, zx) : static_cast<int32_t>(a - h);
+    y = centre != nullptr ? about(static_cast<float>(centre->y), b, zy) : static_cast<int32_t>(b);
+    x += static_cast<int32_t>(h * zx);
+  } else {
+    x = centre != nullptr ? about(static_cast<float>(centre->x), a, zx) : static_cast<int32_t>(a);
+    y = centre != nullptr ? about(static_cast<float>(centre->y), b + h, zy) : static_cast<int32_t>(b + h);
+    y -= static_cast<int32_t>(h * zy);
+  }
+  m_rec.x = x;
+  m_rec.y = y;
+  SetFactor(zx, zy);
+  ClearCaches();
+}
+
+tagPDColor CPDText::GrayScaleColor(tagPDColor c) {
+  tagPDColor out{};
+  GrayScaleColor8(c.red, c.green, c.blue, &out.red, &out.green, &out.blue);
+  return out;
+}
+
+void CPDText::OnGrayScale(unsigned char restore) {
+  m_rec.foreColor = restore != 0 ? m_initColor : GrayScaleColor(m_rec.foreColor);
+}
+
 void CPDText::InflateByError(tagPDRect* rect) const {
   if (rect == nullptr) return;
   const int32_t d = static_cast<int32_t>(60 * std::max(1.0, m_dZoomX));
@@ -751,7 +854,7 @@ tagPDColor CPDText::LightenByTransparency(tagPDColor colour, unsigned char trans
 
 bool CPDText::GetFontShadow(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* shadowAt,
                             tagPDColor* colour, tagPDColor back, CPDWbPage*) {
-  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  CPDFontDescriptor* desc = LayerDescriptor();
   if (shape == nullptr || at == nullptr || desc == nullptr) return false;
   const tagPDFontDescriptor& r = desc->GetPDFontDescriptorStru();
   if ((r.byStyle & 0x80) == 0) return false;
@@ -773,7 +876,7 @@ bool CPDText::GetFontShadow(void* gc, CPDShape* shape, const tagPDPoint* at, tag
 
 bool CPDText::GetFontEmboss(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* lightAt,
                             tagPDPoint* darkAt, tagPDColor* colour, CPDWbPage*) {
-  CPDFontDescriptor* desc = GetFontDescriptor(nullptr);
+  CPDFontDescriptor* desc = LayerDescriptor();
   if (shape == nullptr || at == nullptr || desc == nullptr) return false;
   if ((desc->GetPDFontDescriptorStru().byStyle & 0x40) == 0) return false;
   const tagPDPoint o = DevicePixels(gc, 1);
@@ -810,11 +913,12 @@ PDTextParameter CPDText::Parameters(CPDFontDescriptor* desc) {
 }
 
 void CPDText::DrawLayers(void* gc, const tagPDPoint& at, const tagPDPoint& centre, const PDTextParameter& p,
-                         CPDShape* shape, unsigned char mode, CPDWbPage* page) {
+                         CPDShape* shape, unsigned char mode, CPDWbPage* page, unsigned layers) {
   const tagPDColor back = m_rec.backColor;
   tagPDPoint shadowAt{}, lightAt{}, darkAt{};
   tagPDColor colour{};
-  if (shape != nullptr && GetFontShadow(gc, shape, &at, &shadowAt, &colour, back, page)) {
+  if ((layers & kFontShadowLayer) != 0 && shape != nullptr &&
+      GetFontShadow(gc, shape, &at, &shadowAt, &colour, back, page)) {
     DrawPDText(gc, shadowAt, centre, back, colour, p, mode, page);
   }
   if (shape != nullptr && GetFontEmboss(gc, shape, &at, &lightAt, &darkAt, &colour, page)) {
@@ -825,7 +929,25 @@ void CPDText::DrawLayers(void* gc, const tagPDPoint& at, const tagPDPoint& centr
     DrawPDText(gc, at, centre, back, WithLightness(h, s, l), p, mode, page);
     return;
   }
-  DrawPDText(gc, at, centre, back, m_rec.foreColor, p, mode, page);
+  if ((layers & kPlainLayer) != 0) DrawPDText(gc, at, centre, back, m_rec.foreColor, p, mode, page);
+}
+
+CPDShape* CPDText::ShapeOf() const {
+  if (m_pParagraph == nullptr) return nullptr;
+  CPDTextBox* box = m_pParagraph->GetTextBox();
+  return box != nullptr ? box->GetShape() : nullptr;
+}
+
+void CPDText::DrawTurned(void* gc, CPDFontDescriptor* desc, int16_t escapement, const tagPDPoint& at,
+                         const tagPDPoint& centre, const PDTextParameter& p, CPDShape* shape, CPDWbPage* page,
+                         unsigned layers) {
+  int16_t& held = desc->GetPDFontDescriptorStru().nEscapement;
+  const int16_t kept = held;
+  held = escapement;
+  m_pDrawDesc = desc;
+  DrawLayers(gc, at, centre, p, shape, 0, page, layers);
+  m_pDrawDesc = nullptr;
+  held = kept;
 }
 
 void CPDText::Draw(void* gc, CPDWbPage* page) {
@@ -845,15 +967,83 @@ void CPDText::Draw(void* gc, CPDWbPage* page) {
     return;
   }
   if (IsHidden()) return;
-  CPDTextBox* box = m_pParagraph->GetTextBox();
-  CPDShape* shape = box != nullptr ? box->GetShape() : nullptr;
+  CPDShape* shape = ShapeOf();
   if (shape == nullptr) return;
-  // The run turns with its shape while it is drawn.
-  int16_t& escapement = desc->GetPDFontDescriptorStru().nEscapement;
-  const int16_t kept = escapement;
-  escapement = static_cast<int16_t>(-m_nCurRotation);
-  DrawLayers(gc, at, tagPDPoint{0, 0}, Parameters(desc), shape, 0, page);
-  escapement = kept;
+  // The run turns with its shape while it is drawn; the shape's centroid
+  // is (0, 0) until shapes carry one.
+  DrawTurned(gc, desc, static_cast<int16_t>(-m_nCurRotation), at, tagPDPoint{0, 0}, Parameters(desc), shape, page,
+             kAllLayers);
+}
+
+void CPDText::Draw(void* gc, const tagPDPoint* at, unsigned long first, unsigned long count, CPDWbPage* page) {
+  CPDFontDescriptor* desc = GetFontDescriptor(page);
+  CPDShape* shape = ShapeOf();
+  if (gc == nullptr || desc == nullptr || shape == nullptr) return;
+  PDTextParameter p = Parameters(desc);
+  // Never past the characters the run holds.
+  if (p.pText == nullptr || first > p.dwCount) return;
+  const uint32_t n = static_cast<uint32_t>(std::min<unsigned long>(count, p.dwCount - first));
+  tagPDPoint where{m_rec.x, m_rec.y};
+  if (at != nullptr) {
+    where = *at;
+  } else {
+    const double before = static_cast<double>(GetTextExtent(p.pText, first, page));
+    if (IsVertical()) {
+      where.y += static_cast<int32_t>(before * m_dZoomY + 0.5);
+    } else {
+      where.x += static_cast<int32_t>(before * m_dZoomX + 0.5);
+    }
+  }
+  p.pText += first;
+  p.dwCount = n;
+  if (p.pDelta != nullptr) p.pDelta += first;
+  DrawTurned(gc, desc, static_cast<int16_t>(-m_nCurRotation), where, tagPDPoint{0, 0}, p, shape, page, kAllLayers);
+}
+
+void CPDText::DrawXP(void* gc, unsigned char crude, tagPDAnimObject* anim, CPDWbPage* page) {
+  SaveIfNeeded(page);
+  if (crude != 0) {
+    DrawCrude(gc, anim, page);
+  } else if (GetVisibility() != 0) {
+    DrawXP(gc, anim, page);
+  }
+}
+
+void CPDText::DrawCrude(void* gc, tagPDAnimObject*, CPDWbPage* page) {
+  SaveIfNeeded(page);
+  CPDFontDescriptor* desc = GetFontDescriptorOrg(page);
+  CPDShape* shape = ShapeOf();
+  if (gc == nullptr || desc == nullptr || shape == nullptr) return;
+  const int16_t escapement = static_cast<int16_t>(desc->GetPDFontDescriptorStru().nEscapement - m_nOrgRotation);
+  DrawTurned(gc, desc, escapement, m_saved, m_orgCentre, Parameters(desc), shape, page, kAllLayers);
+}
+
+void CPDText::DrawXP(void* gc, tagPDAnimObject*, CPDWbPage* page) {
+  SaveIfNeeded(page);
+  CPDFontDescriptor* desc = GetFontDescriptor(page);
+  CPDShape* shape = ShapeOf();
+  if (gc == nullptr || desc == nullptr || shape == nullptr || IsHidden()) return;
+  DrawTurned(gc, desc, static_cast<int16_t>(-m_nCurRotation), tagPDPoint{m_rec.x, m_rec.y}, m_curCentre,
+             Parameters(desc), shape, page, kAllLayers);
+}
+
+void CPDText::Shadow(void* gc, tagPDAnimObject*, CPDWbPage* page) {
+  auto* context = static_cast<GraphicContext*>(gc);
+  if (context == nullptr || IsHidden() || m_pParagraph == nullptr) return;
+  SaveIfNeeded(page);
+  CPDFontDescriptor* desc = GetFontDescriptor(page);
+  CPDShape* shape = ShapeOf();
+  if (desc == nullptr || shape == nullptr) return;
+  const bool switchMode = context->GetMapMode() != 0;
+  if (switchMode) {
+    context->SetMapMode(0);
+    context->SetCurrentGC();
+  }
+  // Without the shape's shadow there is no shadow layer of the text to
+  // draw: only the emboss passes remain.
+  DrawTurned(gc, desc, static_cast<int16_t>(-m_nCurRotation), tagPDPoint{m_rec.x, m_rec.y}, m_curCentre,
+             Parameters(desc), shape, page, kEmbossLayers);
+  if (switchMode) context->SetMapMode(1);
 }
 
 // ---- registration -------------------------------------------------------------

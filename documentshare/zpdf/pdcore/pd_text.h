@@ -19,6 +19,7 @@ class CPDParagraph;
 class CPDShape;
 class CPDTextUnit;
 class CPDWbPage;
+struct tagPDAnimObject;
 
 struct tagPDText {
   int32_t x = 0;
@@ -124,7 +125,18 @@ class CPDText : public CPDIDObject {
 
   // Drawing. A run alone on a page draws its text plainly; a run of a
   // paragraph draws its font shadow and its emboss passes or its text.
+  using CPDIDObject::Draw;
   void Draw(void* gc, CPDWbPage* page) override;
+  // count characters from first, at the point given or at the location
+  // moved along the line by the width of the characters before first.
+  void Draw(void* gc, const tagPDPoint* at, unsigned long first, unsigned long count, CPDWbPage* page);
+  // The animated drawing: crude draws the run as it was before any
+  // animation (DrawCrude), else a visible run in its current state.
+  void DrawXP(void* gc, unsigned char crude, tagPDAnimObject* anim, CPDWbPage* page);
+  void DrawCrude(void* gc, tagPDAnimObject* anim, CPDWbPage* page);
+  void DrawXP(void* gc, tagPDAnimObject* anim, CPDWbPage* page);
+  // Only the shadows and the emboss passes, on a context in twips.
+  void Shadow(void* gc, tagPDAnimObject* anim, CPDWbPage* page);
   bool GetFontShadow(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* shadowAt, tagPDColor* colour,
                      tagPDColor back, CPDWbPage* page);
   bool GetFontEmboss(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* lightAt, tagPDPoint* darkAt,
@@ -171,6 +183,21 @@ class CPDText : public CPDIDObject {
     return m_orgPos;
   }
   tagPDSize GetFontSize() const { return m_curSize; }
+  tagPDPoint GetOrgCentroid();
+  // Rectangles for animation: the state grown by a tenth on each side (and
+  // the italic slant), the error margins, and turned by the rotation.
+  tagPDRect GetCurDrawingRectXP(tagPDAnimObject* anim);
+  tagPDRect GetOrgDrawingRectXP(tagPDAnimObject* anim);
+  tagPDRect GetCurDrawingRectWithOrgRotation(tagPDAnimObject* anim);
+  // Turns the point about the current rotation centre by the current
+  // rotation.
+  void AdjustPosition(tagPDPoint& point, tagPDAnimObject* anim);
+  // Places the run at its saved location moved by (dx, dy), zoomed about
+  // the centre when one is given.
+  void ResetTextLocation(long dx, long dy, float zx, float zy, const tagPDPoint* centre);
+  // Restore: back to the initial colour; else the fore colour's grey.
+  void OnGrayScale(unsigned char restore);
+  static tagPDColor GrayScaleColor(tagPDColor colour);
   void InflateByError(tagPDRect* rect) const;
   static void InflateByRotation(tagPDRect* rect, short angle, const tagPDPoint& centre);
 
@@ -213,8 +240,19 @@ class CPDText : public CPDIDObject {
   }
   void ReleaseString();
   PDTextParameter Parameters(CPDFontDescriptor* desc);
+  // The layers of a paragraph's run: the font shadow, then the emboss
+  // passes or (when asked for) the plain text.
+  enum : unsigned { kFontShadowLayer = 1, kPlainLayer = 2, kEmbossLayers = 0, kAllLayers = 3 };
   void DrawLayers(void* gc, const tagPDPoint& at, const tagPDPoint& centre, const PDTextParameter& p,
-                  CPDShape* shape, unsigned char mode, CPDWbPage* page);
+                  CPDShape* shape, unsigned char mode, CPDWbPage* page, unsigned layers);
+  CPDShape* ShapeOf() const;
+  // Draws the layers with the descriptor's escapement set to escapement,
+  // put back afterwards.
+  void DrawTurned(void* gc, CPDFontDescriptor* desc, int16_t escapement, const tagPDPoint& at,
+                  const tagPDPoint& centre, const PDTextParameter& p, CPDShape* shape, CPDWbPage* page,
+                  unsigned layers);
+  CPDFontDescriptor* LayerDescriptor() { return m_pDrawDesc != nullptr ? m_pDrawDesc : GetFontDescriptor(nullptr); }
+  tagPDRect DrawingRect(const tagPDPoint& pos, const tagPDSize& size, bool italic) const;
   void FreeDelta();
   bool WriteForm(CPDArchive& ar, bool early, unsigned char version);
 
@@ -223,6 +261,7 @@ class CPDText : public CPDIDObject {
   uint32_t m_nDeltaSize = 0;  // bytes
   CPDFontDescriptor* m_pFontDesc = nullptr;
   CPDFontDescriptor* m_pFontDescOrg = nullptr;
+  CPDFontDescriptor* m_pDrawDesc = nullptr;  // the descriptor being drawn, for the layers
   bool m_bOwnsDesc = false;
   CPDStringObject* m_pString = nullptr;
   CPDParagraph* m_pParagraph = nullptr;

@@ -8,6 +8,10 @@
 
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_font.h"
+#include "documentshare/zpdf/pdcore/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_rop.h"
 #include "documentshare/zpdf/pdmac/pd_bitmap_convert.h"
 #include "documentshare/zpdf/pdmac/pd_outline.h"
@@ -15,6 +19,7 @@
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 #include "documentshare/zpdf/pdmac/pd_region.h"
 #include "documentshare/zpdf/pdmac/pd_region_draw.h"
+#include "documentshare/zpdf/pdmac/pd_text_draw.h"
 #include "platform/gfx/image.h"
 
 namespace {
@@ -276,10 +281,34 @@ int DrawBitmap(void* gc, const tagPDPoint& destination, const tagPDPoint&,
   }
 }
 
+int DrawPDText(void* gc, const tagPDPoint& origin, const tagPDPoint& centre, tagPDColor first,
+               tagPDColor second, const PDTextParameter& parameter, unsigned char mode,
+               CPDWbPage* page) {
+  auto* context = static_cast<GraphicContext*>(gc);
+  if (context == nullptr) return 0;
+  const RGBColor firstColour = PDColorToMacColor(first);
+  const RGBColor secondColour = PDColorToMacColor(second);
+  tagPDPoint at = origin;
+  tagPDPoint reference = centre;
+  CPDFontDescriptor* desc = parameter.pFontDesc;
+  if (desc == nullptr) return 1;
+  const tagPDFontDescriptor& d = desc->GetPDFontDescriptorStru();
+  tagPDPoint size{d.nWidth, d.nHeight};
+  CPDWbPage* on = page;
+  if (on == nullptr && desc->GetPDDocument() != nullptr) on = desc->GetPDDocument()->GetCurrentPage();
+  auto* name = on != nullptr ? dynamic_cast<CPDStringObject*>(
+                                   on->GetObjectByIDandType(d.dwFaceNameID, CPDStringObject::GetType()))
+                             : nullptr;
+  if (name == nullptr || name->GetPDString() == nullptr) return 1;
+  MacDrawTextFFusion(&context, at, size, reference, firstColour, secondColour, name->GetPDString(),
+                     parameter, mode);
+  return 1;
+}
+
 }  // namespace PDFront
 
 void PDInstallDrawingFront() {
-  static const PDDrawFront kFront{&PDFront::DrawPath, &PDFront::DrawPattern, &PDFront::DrawBitmap,
-                                  &PDFront::DrawRegion, &PDFront::DrawClip};
+  static const PDDrawFront kFront{&PDFront::DrawPath,   &PDFront::DrawPattern, &PDFront::DrawBitmap,
+                                  &PDFront::DrawRegion, &PDFront::DrawClip,    &PDFront::DrawPDText};
   PDSetDrawFront(&kFront);
 }

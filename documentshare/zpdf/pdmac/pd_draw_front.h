@@ -5,8 +5,9 @@
 //
 // The records reach it through PDDrawFront once PDInstallDrawingFront has
 // run; the context argument is the record's GraphicContext. Objects a
-// record names (a bitmap-pattern brush's bitmap) are looked up on the page
-// being drawn (the document's current page when that is null).
+// record names (a bitmap-pattern brush's bitmap, a text run's face name)
+// are looked up on the page being drawn (the document's current page when
+// that is null).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,13 @@ int DrawBitmap(void* gc, const tagPDPoint& destination, const tagPDPoint& source
                const tagPDSize& destinationSize, const tagPDSize& sourceSize, tagPDColor first,
                tagPDColor second, unsigned char rop3, const CPDBrush* brush,
                const CPDBitmap* bitmap, CPDWbPage* page);
+// One text pass through the text-run primitive, in the face the parameter's
+// descriptor names (its face-name string looked up on the page being drawn).
+// 0 for a null context; else 1, also when the descriptor or its face-name
+// string is missing (nothing is drawn then).
+int DrawPDText(void* gc, const tagPDPoint& origin, const tagPDPoint& centre, tagPDColor first,
+               tagPDColor second, const PDTextParameter& parameter, unsigned char mode,
+               CPDWbPage* page);
 
 }  // namespace PDFront
 

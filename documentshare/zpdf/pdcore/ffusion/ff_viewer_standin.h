@@ -1,11 +1,13 @@
 // Stand-in for the viewer application until it exists: what the text-output
-// space asks of the active document (its original type, "PPT" for
-// documents converted from slides, and its versions), and the viewer's
-// wide-string comparison without regard to case.
+// space and the text drawing ask of the active document (its original type,
+// "PPT" for documents converted from slides, its versions and the document
+// itself), and the viewer's wide-string comparison without regard to case.
 #pragma once
 
 #include <cwchar>
 #include <string>
+
+class CPDDoc;
 
 // 0 when the strings are equal without regard to case, else -1.
 inline int mac_wcsicmp(const wchar_t* a, const wchar_t* b) { return wcscasecmp(a, b) == 0 ? 0 : -1; }
@@ -17,6 +19,7 @@ class CDvApp {
     bool present = false;
     int originalVersion = 0;  // 100 and more: documents of the newer presentation format
     int headerVersion = 0;    // 9 and below: advances written by older writers
+    CPDDoc* document = nullptr;  // the document shown, with its font space
   };
 
   static const std::wstring& GetActiveDocOriginalType() { return ActiveType(); }

@@ -13,10 +13,25 @@
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_string_object.h"
 
 namespace pdobjtest {
 
 using Bytes = std::vector<unsigned char>;
+
+// A string object of UTF-16 text (the caller owns it).
+inline CPDStringObject* NewUtf16String(const std::wstring& text, CPDDocument* doc) {
+  auto* s = new CPDStringObject;
+  s->SetPDDocument(doc);
+  std::vector<unsigned char> bytes;
+  for (wchar_t c : text) {
+    bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+    bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
+  }
+  s->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(text.size())});
+  s->SetPDStringObjectExtraData(bytes.data(), 1, text.size());
+  return s;
+}
 
 // "05 00 21" -> {5, 0, 0x21}; spaces are ignored.
 inline Bytes Hex(const std::string& text) {

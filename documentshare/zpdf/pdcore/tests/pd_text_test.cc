@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/image/img_color.h"
 #include "documentshare/zpdf/pdcore/pd_format_standins.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
@@ -39,15 +40,7 @@ class TextTest : public ObjectTest {
   }
 
   CPDStringObject* AddString(const std::wstring& text, unsigned long* id) {
-    auto* s = new CPDStringObject;
-    s->SetPDDocument(&doc);
-    std::vector<unsigned char> bytes;
-    for (wchar_t c : text) {
-      bytes.push_back(static_cast<unsigned char>(c & 0xFF));
-      bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
-    }
-    s->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(text.size())});
-    s->SetPDStringObjectExtraData(bytes.data(), 1, text.size());
+    CPDStringObject* s = NewUtf16String(text, &doc);
     *id = page.AddObject(s, PDOBJSET_FONT, 0);
     return s;
   }
@@ -364,6 +357,24 @@ TEST_F(TextTest, AdvancesFromTheTextMeasurer) {
   EXPECT_EQ(run.GetPDTextStru().byOptions & kPDTextHasAdvances, 0);
 }
 
+TEST_F(TextTest, AdvancesPastTheTextAreZero) {
+  platform::gfx::FixedTextMeasurer fixed(0.5);
+  platform::gfx::TextMeasurer::SetCurrent(&fixed);
+  CPDText run;
+  Place(run, L"a\u4e00", 240);
+  tagPDText r = run.GetPDTextStru();
+  r.dwCount = 4;  // two more than the string holds
+  run.SetPDTextStru(r);
+  run.ResetDeltaData();
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+  const std::vector<int32_t> advances = Advances(run);
+  ASSERT_EQ(advances.size(), 4u);
+  EXPECT_GT(advances[0], 0);
+  EXPECT_EQ(advances[1], advances[0]);  // one code point each, beyond the low table too
+  EXPECT_EQ(advances[2], 0);
+  EXPECT_EQ(advances[3], 0);
+}
+
 TEST_F(TextTest, MeasuringWithoutAFaceNameGivesZero) {
   CPDText run;
   Place(run, L"abc", 240);
@@ -473,6 +484,194 @@ TEST_F(TextTest, FontShadowOffsetFollowsTheHeight) {
     EXPECT_EQ(shadowAt.y, 10 + c.offset);
     EXPECT_EQ(colour.red, 0);  // dark text on a dark back colour, no fill format
   }
+}
+
+// A run of a paragraph of a text box of a shape.
+class ParagraphTextTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    box.SetShape(&shape);
+    paragraph.SetTextBox(&box, &page);
+  }
+  void PlaceInParagraph(CPDText& run, const std::wstring& text, uint8_t style, int32_t x, int32_t y) {
+    Place(run, text, 240, 400, style, x, y);
+    run.SaveProperties(&page, 0);
+    run.SetParagraph(&paragraph);
+  }
+
+  CPDShape shape;
+  CPDTextBox box;
+  CPDParagraph paragraph;
+};
+
+TEST_F(ParagraphTextTest, RangeStartsAfterTheCharactersBeforeIt) {
+  CPDText run;
+  PlaceInParagraph(run, L"abcdef", 0, 1000, 500);
+  SetAdvances(run, {10, 20, 30, 40, 50, 60});
+  const tagPDPoint given{7, 8};
+  const struct {
+    const tagPDPoint* at;
+    unsigned long first, count;
+    double zoom;
+    const wchar_t* text;
+    long x, y;
+    std::vector<long> advances;
+  } cases[] = {
+      {nullptr, 2, 3, 1.0, L"cde", 1030, 500, {30, 40, 50}},
+      {nullptr, 2, 3, 1.5, L"cde", 1045, 500, {30, 40, 50}},
+      {&given, 4, 9, 1.0, L"ef", 7, 8, {50, 60}},  // never past the run's end
+      {nullptr, 0, 1, 1.0, L"a", 1000, 500, {10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.zoom);
+    run.SetFactor(c.zoom, c.zoom);
+    PDDrawRecorder recorder;
+    GraphicContext gc{&recorder, PDFloatRect{}, 0};
+    run.Draw(&gc, c.at, c.first, c.count, &page);
+    const std::vector<PDDrawCall> calls = TextCalls(recorder);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, c.text);
+    EXPECT_EQ(calls[0].values[0], c.x);
+    EXPECT_EQ(calls[0].values[1], c.y);
+    EXPECT_EQ(calls[0].values[5], static_cast<long>(c.advances.size()));
+    EXPECT_EQ(std::vector<long>(calls[0].values.begin() + 8, calls[0].values.end()), c.advances);
+  }
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
+  run.Draw(&gc, nullptr, 7, 1, &page);  // starts past the end
+  EXPECT_TRUE(TextCalls(recorder).empty());
+}
+
+TEST_F(ParagraphTextTest, AnimatedDrawingFollowsVisibilityHiddenAndTheInitialState) {
+  CPDText run;
+  PlaceInParagraph(run, L"ab", 0, 1000, 500);
+  run.GetFontDescriptor(&page)->GetPDFontDescriptorStru().nEscapement = 450;
+  // Without a shape group the state is captured anew each time; held as
+  // captured here, as paragraph code may.
+  run.SetSavedPropertiesFlagForCentQs(1);
+  run.ResetTextLocation(tagPDPoint{2000, 900});  // moved by an animation
+  struct Case {
+    unsigned char crude, visibility;
+    bool hidden;
+    size_t calls;
+  } cases[] = {
+      {0, 1, false, 1}, {0, 0, false, 0}, {0, 1, true, 0},
+      {1, 0, true, 1},  // the initial state draws whatever the state now
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.crude) << int(c.visibility) << c.hidden);
+    run.SetVisibility(c.visibility);
+    c.hidden ? run.Hide() : run.UnHide();
+    PDDrawRecorder recorder;
+    GraphicContext gc{&recorder, PDFloatRect{}, 0};
+    run.DrawXP(&gc, c.crude, nullptr, &page);
+    const std::vector<PDDrawCall> calls = TextCalls(recorder);
+    ASSERT_EQ(calls.size(), c.calls);
+    if (c.calls == 0) continue;
+    // The initial state at the saved location with the stored escapement
+    // less the initial rotation (0: no shape group); the current state at
+    // the location turned by minus the current rotation.
+    EXPECT_EQ(calls[0].values[0], c.crude ? 1000 : 2000);
+    EXPECT_EQ(calls[0].values[1], c.crude ? 500 : 900);
+    EXPECT_EQ(calls[0].values[7], c.crude ? 450 : 0);
+    EXPECT_EQ(calls[0].values[4], 0);
+  }
+  EXPECT_EQ(run.GetFontDescriptor(&page)->GetPDFontDescriptorStru().nEscapement, 450);  // put back
+}
+
+TEST_F(ParagraphTextTest, ShadowPassDrawsOnlyTheEmbossPassesInTwips) {
+  const struct {
+    uint8_t style;
+    bool hidden;
+    size_t calls;
+  } cases[] = {{0x40, false, 3}, {0xC0, false, 3}, {0x80, false, 0}, {0x00, false, 0}, {0x40, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    CPDText run;
+    PlaceInParagraph(run, L"ab", c.style, 1000, 500);
+    if (c.hidden) run.Hide();
+    PDDrawRecorder recorder;
+    GraphicContext gc{&recorder, PDFloatRect{}, 0};
+    gc.SetMapMode(1);
+    run.Shadow(&gc, nullptr, &page);
+    const std::vector<PDDrawCall> calls = TextCalls(recorder);
+    ASSERT_EQ(calls.size(), c.calls);
+    for (const PDDrawCall& call : calls) EXPECT_EQ(call.mapMode, 0);
+    EXPECT_EQ(gc.GetMapMode(), 1);
+  }
+  // A run without a paragraph has no shadow pass.
+  CPDText alone;
+  Place(alone, L"ab", 240, 400, 0x40);
+  PDDrawRecorder recorder;
+  GraphicContext gc{&recorder, PDFloatRect{}, 0};
+  alone.Shadow(&gc, nullptr, &page);
+  EXPECT_TRUE(TextCalls(recorder).empty());
+}
+
+TEST_F(TextTest, PlacementByParagraphCode) {
+  const struct {
+    uint8_t flags;
+    bool centre;
+    float zoom;
+    int32_t x, y;
+  } cases[] = {
+      {0, false, 1.0f, 1010, 520},
+      {0, true, 0.5f, 505, 260},   // (1010 x 0.5, (520 + 240) x 0.5 - 120)
+      {kPDTextVertical, false, 1.0f, 1010, 520},
+      {kPDTextVertical, true, 0.5f, 505, 260},  // ((1010 - 240) x 0.5 + 120, 520 x 0.5)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.flags) << c.centre);
+    CPDText run;
+    Place(run, L"ab", 240, 400, 0, 1000, 500, c.flags);
+    run.SaveTextLocation();
+    const tagPDPoint centre{0, 0};
+    run.ResetTextLocation(10, 20, c.zoom, c.zoom, c.centre ? &centre : nullptr);
+    EXPECT_EQ(run.GetPDTextStru().x, c.x);
+    EXPECT_EQ(run.GetPDTextStru().y, c.y);
+    EXPECT_EQ(run.GetZoomX(), c.zoom);
+  }
+}
+
+TEST_F(TextTest, CentroidAndDrawingRectanglesOfTheState) {
+  CPDText run;
+  Place(run, L"abc", 240, 400, 0, 1000, 500);
+  SetAdvances(run, {100, 100, 101});
+  // 301 wide, 300 high: the centre's 1150.5 rounds away from zero.
+  const tagPDPoint c = run.GetOrgCentroid();
+  EXPECT_EQ(c.x, 1151);
+  EXPECT_EQ(c.y, 650);
+  // Grown by a tenth (30) and the error margin (60) on each side.
+  const tagPDRect r = run.GetCurDrawingRectXP(nullptr);
+  EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}), std::vector<int>({910, 410, 1391, 890}));
+  const tagPDRect o = run.GetOrgDrawingRectXP(nullptr);
+  EXPECT_EQ(std::vector<int>({o.left, o.top, o.right, o.bottom}), std::vector<int>({910, 410, 1391, 890}));
+
+  CPDText italic;
+  Place(italic, L"abc", 240, 400, 0x01, 1000, 500);
+  SetAdvances(italic, {100, 100, 101});
+  const tagPDRect i = italic.GetCurDrawingRectWithOrgRotation(nullptr);
+  EXPECT_EQ(i.right, 1301 + 71 + 30 + 60);  // the slant, 0.239 x 300
+  tagPDPoint p{5, 5};
+  italic.AdjustPosition(p, nullptr);  // no rotation: unchanged
+  EXPECT_EQ(p.x, 5);
+}
+
+TEST_F(TextTest, GreyScaleAndBack) {
+  CPDText run;
+  Place(run, L"a", 240);
+  tagPDText r = run.GetPDTextStru();
+  r.foreColor = {255, 255, 255};
+  run.SetPDTextStru(r);
+  run.SaveProperties(&page, 0);
+  run.OnGrayScale(0);
+  uint8_t g[3];
+  GrayScaleColor8(255, 255, 255, &g[0], &g[1], &g[2]);
+  EXPECT_EQ(run.GetCurColor().red, g[0]);
+  EXPECT_EQ(run.GetCurColor().blue, g[2]);
+  run.OnGrayScale(1);
+  EXPECT_EQ(run.GetCurColor().red, 255);
 }
 
 }  // namespace

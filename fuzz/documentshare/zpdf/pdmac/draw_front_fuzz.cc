@@ -1,18 +1,25 @@
-// Draws arbitrary path, region, clip, pattern and bitmap-transfer records
-// through the drawing front onto a small bitmap: path kinds, counts,
-// points, pen and brush styles, mode bytes, extents and bitmap data. Point
-// and rectangle counts never exceed the bytes there, as the record readers
-// guarantee.
+// Draws arbitrary path, region, clip, pattern, bitmap-transfer and text
+// records through the drawing front onto a small bitmap: path kinds,
+// counts, points, pen and brush styles, mode bytes, extents, bitmap data,
+// font cells, flags, zooms and advances. Point, rectangle and character
+// counts never exceed the bytes there, as the record readers guarantee.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
+#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pd_font.h"
+#include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pdmac/pd_draw_front.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/zpdf/pdmac/pd_text_draw.h"
 #include "fuzz/documentshare/zpdf/pdmac/draw_front_input.h"
 #include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/lsan_suppressions.h"
 
 namespace {
 
@@ -43,11 +50,63 @@ void Bitmap(const uint8_t* data, size_t size, CPDBitmap& bitmap) {
   bitmap.SetPDBitmapExtraData(t, t != nullptr ? tableSize : 0, b, b != nullptr ? bodySize : 0);
 }
 
+// The active document, its font space holding the box face "Box".
+void ActivateDocumentWithFace() {
+  static CPDDocument* doc = [] {
+    auto* d = new CPDDocument;
+    static const pfr_test::Bytes box = pfr_test::Pfr0BoxNamed("Box");
+    FFDELIVERYSPECS_tag spec;
+    spec.pointer = const_cast<uint8_t*>(box.data());
+    spec.word2 = static_cast<uint32_t>(box.size());
+    if (d->GetFFSpace() != nullptr) d->GetFFSpace()->FFAddFont(2, spec);
+    return d;
+  }();
+  CDvApp::SetActiveDoc({true, 100, 14, doc});
+}
+
+void Text(GraphicContext& gc, const uint8_t* data, const uint8_t* rest, size_t restSize, size_t count) {
+  ActivateDocumentWithFace();
+  const uint8_t flags = data[9];
+  tagPDFontDescriptor r;
+  r.nHeight = static_cast<int16_t>(I16(data + 10) % 200);
+  r.nWidth = static_cast<int16_t>(I16(data + 12) % 200);
+  r.nEscapement = I16(data + 14);
+  r.byStyle = data[4];
+  r.wWeight = (data[5] & 1) != 0 ? 700 : 400;
+  CPDFontDescriptor desc;
+  desc.SetPDFontDescriptorStru(r);
+  // count characters (u16) then their advances (i16).
+  const size_t n = std::min<size_t>(std::min(count, restSize / 4), 64);
+  std::vector<wchar_t> chars(n);
+  std::vector<int32_t> advances(n);
+  for (size_t i = 0; i < n; ++i) {
+    chars[i] = static_cast<wchar_t>(GetLe(rest + 2 * i, 2));
+    advances[i] = I16(rest + 2 * n + 2 * i);
+  }
+  PDTextParameter p;
+  p.byOptions = data[3];
+  p.byTextFlags = data[7];
+  p.dwCount = static_cast<uint32_t>(n);
+  p.pText = chars.data();
+  p.pFontDesc = &desc;
+  p.pDelta = (flags & kDrawAdvances) != 0 ? advances.data() : nullptr;
+  const uint16_t zoom = static_cast<uint16_t>(I16(data + 16));
+  p.dZoomX = 0.25 + (zoom & 0xFF) / 64.0;
+  p.dZoomY = 0.25 + (zoom >> 8) / 64.0;
+  p.byTransparency = data[2];
+  GraphicContext* handle = &gc;
+  tagPDPoint at{data[1] % 32, data[6] % 32}, cell{r.nWidth, r.nHeight}, reference{16, 16};
+  const wchar_t* face = (flags & kDrawNoBrush) != 0 ? L"Box" : L"No Such Face";
+  MacDrawTextFFusion(&handle, at, cell, reference, {}, {0xFFFF, 0, 0}, face, p,
+                     (flags & kDrawScaled) != 0 ? 1 : 0);
+  CDvApp::Reset();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kDrawInputHead) return 0;
-  const uint8_t op = data[0] % 5, kind = data[1], mode = data[2], rop = data[3];
+  const uint8_t op = data[0] % 6, kind = data[1], mode = data[2], rop = data[3];
   const uint8_t flags = data[9];
   tagPDPen penStru{};
   penStru.style = data[4];
@@ -111,6 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3:
       PDFront::DrawPattern(&gc, tagPDPoint{a % 64, b % 64}, tagPDSize{c % 64, d % 64}, {}, {}, rop,
                            useBrush, nullptr);
+      break;
+    case 5:
+      Text(gc, data, rest, restSize, count);
       break;
     default: {
       CPDBitmap bitmap;

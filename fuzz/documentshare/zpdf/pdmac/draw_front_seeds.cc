@@ -1,6 +1,6 @@
 // Writes the drawing-front seeds: a path of each kind, a region, a clip, a
-// pattern and bitmap transfers of raw and compressed bodies written by our
-// own bitmap writer.
+// pattern, bitmap transfers of raw and compressed bodies written by our
+// own bitmap writer, and text runs in the embedded and a missing face.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,6 +62,18 @@ int main(int argc, char** argv) {
         Write(dir, n, s);
       }
     }
+  }
+  // Text: 20 high at zoom 1, left and baseline, "AB" with advances 12.
+  for (uint8_t flags : {uint8_t{kDrawNoBrush}, uint8_t{kDrawNoBrush | kDrawScaled | kDrawAdvances}, uint8_t{0}}) {
+    auto s = Head(5, 4, 0, 0, 0, 0, flags, 2);
+    s[7] = 0x12;
+    const uint16_t values[4] = {20, 0, 0, 0x3030};
+    for (int i = 0; i < 4; ++i) {
+      s[10 + 2 * i] = static_cast<uint8_t>(values[i] & 0xFF);
+      s[11 + 2 * i] = static_cast<uint8_t>(values[i] >> 8);
+    }
+    for (uint32_t v : {0x41u, 0x42u, 12u, 12u}) PutLe(s, v, 2);
+    Write(dir, n, s);
   }
   return 0;
 }

@@ -1,5 +1,10 @@
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 
+#include <memory>
+
+#include "documentshare/zpdf/pdcore/pfrcore/pfr_container.h"
+#include "documentshare/zpdf/pdcore/pfrcore/pfr_items.h"
+
 namespace pfr_test {
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -207,6 +212,26 @@ Bytes Pfr0Box() {
       0x00, 0x00, 0x00,
   };
   return Cat({header, dir, logical, physical, glyphs, {0x00, 0x00, 0x91, '$', 'P', 'F', 'R', '$'}});
+}
+
+Bytes Pfr0BoxNamed(const std::string& name) {
+  const Bytes box = Pfr0Box();
+  CPfr pfr;
+  uint32_t total = 0;
+  if (pfr.ReadContent(box.data(), static_cast<uint32_t>(box.size()), total) != kPfrOk) return {};
+  auto id = std::make_unique<CPhysicalSubExtraItemType2>();
+  id->m_byType = 2;
+  id->m_bySize = static_cast<uint8_t>(name.size() + 1);
+  id->m_identifier.assign(name.begin(), name.end());
+  CPhysicalFont& font = pfr.m_physFont;
+  if (!font.m_extraItems) font.m_extraItems = std::make_unique<CExtraItem>();
+  font.m_extraItems->m_items.push_back(std::move(id));
+  ++font.m_extraItems->m_byCount;
+  font.m_byFlags |= 0x80;
+  CEnhanceBuf out(4096, 4096);
+  uint32_t size = 0;
+  if (pfr.WritePfr0Content(out, nullptr, size) != kPfrOk) return {};
+  return Contents(out);
 }
 
 }  // namespace pfr_test

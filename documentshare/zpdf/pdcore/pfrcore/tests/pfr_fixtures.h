@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_enhance_buf.h"
@@ -30,6 +31,9 @@ Bytes Pfr1SubsetAC();
 // Type 0, version-2 header of 43 bytes: 'A' a box drawn by a simple
 // program, 'B' an empty program.
 Bytes Pfr0Box();
+// Pfr0Box with a font identifier (the family name the engine reports),
+// rewritten by our reader and classic writer.
+Bytes Pfr0BoxNamed(const std::string& name);
 
 // A type-0 resource of chars characters (codes from 32 up, 2-byte codes and
 // 3-byte offsets), each with a simple program of glyphBytes bytes.

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_font.h"
+#include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -292,6 +295,26 @@ TEST_F(PfrRuntimeFontTest, DocumentMergesEachFontOfItsOpenTableOnce) {
   EXPECT_FALSE(Module(0)->IsChanged());
   EXPECT_EQ(doc.GetMergedFontIDs().size(), 2u);
   (void)orphan;
+}
+
+TEST_F(PfrRuntimeFontTest, DocumentMergesTheFontsOfItsStoredTablesToo) {
+  RegisterFontObjects();  // the stored fonts are read back as objects
+  const unsigned long ab = AddFace(L"Face", Subset({0x41, 0x42}), pfr_test::Pfr0V2());
+  for (unsigned long i = 0; i < table->GetItemCount(); ++i) table->GetItemAt(i)->pObject->SetPDDocument(&doc);
+  ASSERT_TRUE(doc.DumpObjectTableAvailable());  // into the sharing-object file
+  table = doc.NewObjectTableAvailable();
+  lastIndex = 0;
+  const unsigned long ac = AddFace(L"Face", Subset({0x43}), pfr_test::Pfr0V2Recoded(0x43));
+  std::vector<unsigned long> stored;
+  doc.CollectStoredFontIDs(stored);
+  EXPECT_EQ(stored, (std::vector<unsigned long>{ab}));
+  EXPECT_TRUE(doc.MergeFontForConvert());
+  // The open table's first, then the file's.
+  EXPECT_EQ(doc.GetMergedFontIDs(), (std::vector<uint32_t>{static_cast<uint32_t>(ac), static_cast<uint32_t>(ab)}));
+  std::vector<unsigned short> codes = Codes(Module(0)->GetFontDesc().GetSubset());
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<unsigned short>{0x41, 0x42, 0x43}));
+  CPDObjectFactory::ResetForTesting();
 }
 
 TEST_F(PfrRuntimeFontTest, SpaceIsMadeOnceAndClearedWithItsFonts) {
