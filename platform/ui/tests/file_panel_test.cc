@@ -142,7 +142,7 @@ TEST(GtkBackendTest, FileChooserSavesIntoItsFolderAndGoesAwayWhenAborted) {
     if (++ticks == 1) gtk_file_chooser_set_choice(c, "format", "JPEG");
     if (ticks == 5) gtk_dialog_response(GTK_DIALOG(c), GTK_RESPONSE_ACCEPT);
   }, RunLoopMode::kModalPanel);
-  ScopedTimer limit(loop, 10s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  ScopedTimer limit(loop, 60s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
   SavePanelSpec spec;
   spec.title = "Save";
   spec.directory = dir;

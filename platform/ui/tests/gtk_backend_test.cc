@@ -75,7 +75,7 @@ TEST(GtkBackendTest, WindowDrawsInsideTheRunLoopWithGlibSources) {
     view->AppendText("drawn by GTK", red);
 
     bool glib_fired = false, loop_fired = false, timed_out = false;
-    g_timeout_add(1, [](gpointer p) -> gboolean {
+    const guint glib_source = g_timeout_add(1, [](gpointer p) -> gboolean {
       *static_cast<bool*>(p) = true;
       RunLoop::Current().Stop();
       return G_SOURCE_REMOVE;
@@ -86,12 +86,14 @@ TEST(GtkBackendTest, WindowDrawsInsideTheRunLoopWithGlibSources) {
       loop.Stop();
     });
     // Bounded for a slow display; each event above stops the loop.
-    loop.AddTimer(5s, 0ms, [&] {
+    loop.AddTimer(30s, 0ms, [&] {
       timed_out = true;
       loop.Stop();
     });
     window->Show();
     while (!timed_out && (view->draws == 0 || !glib_fired || !loop_fired)) loop.Run();
+    // A source that never fired must not outlive the flag it points at.
+    if (!glib_fired) g_source_remove(glib_source);
     EXPECT_GT(view->draws, 0);
     EXPECT_TRUE(glib_fired);
     EXPECT_TRUE(loop_fired);

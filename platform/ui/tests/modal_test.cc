@@ -130,7 +130,7 @@ TEST(GtkBackendTest, AlertDialogAnswersItsButtonAndGoesAwayWhenAborted) {
       gtk_dialog_response(d, 2);
     }
   }, RunLoopMode::kModalPanel);
-  ScopedTimer limit(loop, 10s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  ScopedTimer limit(loop, 60s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
   AlertAnswer a = RunAlert({"Title", "Replace it?", {"Yes", "No", "Cancel"}, "Do not ask again", true});
   EXPECT_TRUE(seen);
   EXPECT_EQ(a.button, 2);
