@@ -11,7 +11,7 @@
 using platform::gfx::BitmapContext;
 using platform::gfx::Image;
 using platform::gfx::PdfDocument;
-using platform::gfx::Rect;
+using GfxRect = platform::gfx::Rect;
 
 namespace {
 
@@ -40,38 +40,38 @@ std::unique_ptr<PdfDocument> OpenPDFDocumentFromPath(const wchar_t* path) {
   return PdfDocument::FromData(bytes);
 }
 
-Rect GetPDFArtBox(const PdfDocument& document, unsigned long pageNumber) {
+GfxRect GetPDFArtBox(const PdfDocument& document, unsigned long pageNumber) {
   const int index = PageIndex(document, pageNumber);
-  if (index < 0) return Rect();
+  if (index < 0) return GfxRect();
   const platform::gfx::Size size = document.PageSize(index);
-  return Rect(0, 0, size.width, size.height);
+  return GfxRect(0, 0, size.width, size.height);
 }
 
-Rect GetPDFRenderBox(const Rect& box, unsigned long percent) {
+GfxRect GetPDFRenderBox(const GfxRect& box, unsigned long percent) {
   if (!std::isfinite(box.x()) || !std::isfinite(box.y()) || !std::isfinite(box.width()) ||
       !std::isfinite(box.height()))
-    return Rect();
+    return GfxRect();
   const float p = static_cast<float>(percent);
   float w = std::trunc(static_cast<float>(box.width()) * p / 100.0f);
   float h = std::trunc(static_cast<float>(box.height()) * p / 100.0f);
-  if (!(w >= 1 && w < kMaxSide) || !(h >= 1 && h < kMaxSide)) return Rect();
+  if (!(w >= 1 && w < kMaxSide) || !(h >= 1 && h < kMaxSide)) return GfxRect();
   const unsigned long iw = static_cast<unsigned long>(w);
   const unsigned long row = (iw * 32 + 31) / 32 * 4;
   if (row & kRowBit) {
     const float s = static_cast<float>(1680.0 / static_cast<double>(iw));
     w = kLimitedWidth;
     h = std::trunc(h * s);
-    if (!(h >= 1)) return Rect();
+    if (!(h >= 1)) return GfxRect();
   }
-  return Rect(box.x(), box.y(), w, h);
+  return GfxRect(box.x(), box.y(), w, h);
 }
 
 std::unique_ptr<BitmapContext> CreatePDFContextForPage(const PdfDocument* document, unsigned long pageNumber,
                                                        unsigned long percent) {
   if (document == nullptr) return nullptr;
-  const Rect box = GetPDFArtBox(*document, pageNumber);
+  const GfxRect box = GetPDFArtBox(*document, pageNumber);
   if (box.IsEmpty()) return nullptr;
-  const Rect r = GetPDFRenderBox(box, percent);
+  const GfxRect r = GetPDFRenderBox(box, percent);
   if (r.IsEmpty() || r.width() > Image::kMaxSide || r.height() > Image::kMaxSide ||
       static_cast<uint64_t>(r.width()) * static_cast<uint64_t>(r.height()) > Image::kMaxPixels)
     return nullptr;
@@ -80,18 +80,28 @@ std::unique_ptr<BitmapContext> CreatePDFContextForPage(const PdfDocument* docume
                                          BitmapContext::Origin::kTopLeft);
 }
 
-std::optional<Image> RenderIntoPDFContext(const PdfDocument* document, unsigned long pageNumber,
+std::optional<PDPixelImage> RenderIntoPDFContext(const PdfDocument* document, unsigned long pageNumber,
                                           unsigned long percent, BitmapContext* context) {
   if (document == nullptr || context == nullptr) return std::nullopt;
   const int index = PageIndex(*document, pageNumber);
   if (index < 0) return std::nullopt;
-  const Rect r = GetPDFRenderBox(GetPDFArtBox(*document, pageNumber), percent);
+  const GfxRect r = GetPDFRenderBox(GetPDFArtBox(*document, pageNumber), percent);
   if (r.IsEmpty()) return std::nullopt;
-  const Rect area(0, 0, r.width(), r.height());
+  const GfxRect area(0, 0, r.width(), r.height());
   context->Save();
   context->SetFillColor(platform::gfx::Color::White());
   context->FillRect(area);
   context->DrawPdfPage(*document, index, area);
   context->Restore();
-  return context->ToImage();
+  const auto* words = reinterpret_cast<const uint8_t*>(context->Words());
+  if (words == nullptr) return std::nullopt;
+  const size_t row = context->words_per_row() * 4;
+  PDPixelImage image;
+  image.pixels = words;
+  image.size = row * static_cast<size_t>(context->height());
+  image.width = context->width();
+  image.height = context->height();
+  image.bytes_per_row = row;
+  image.native_words = true;
+  return image;
 }

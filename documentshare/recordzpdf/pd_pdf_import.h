@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 
+#include "documentshare/recordzpdf/pd_picture_page.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/pdf.h"
@@ -41,8 +42,10 @@ std::unique_ptr<platform::gfx::BitmapContext> CreatePDFContextForPage(const plat
                                                                       unsigned long pageNumber,
                                                                       unsigned long percent);
 
-// Draws the page over white into the context and gives the bitmap's image;
-// nullopt for no document or context, or a page that does not exist.
-std::optional<platform::gfx::Image> RenderIntoPDFContext(const platform::gfx::PdfDocument* document,
+// Draws the page over white into the context and gives the bitmap's
+// pixels (native words, no copy: valid while the context lives and is not
+// drawn into again), ready for AddPixMapPageFromCGImage; nullopt for no
+// document or context, or a page that does not exist.
+std::optional<PDPixelImage> RenderIntoPDFContext(const platform::gfx::PdfDocument* document,
                                                          unsigned long pageNumber, unsigned long percent,
                                                          platform::gfx::BitmapContext* context);

@@ -229,11 +229,22 @@ int MacPixmap2WinBitmapBmiandBits(const PDPixelImage& image, tagBITMAPINFO** hea
   hd.biSizeImage = static_cast<uint32_t>(total);
   hd.biXPelsPerMeter = 0x500000;
   hd.biYPelsPerMeter = 0x500000;
-  // Blue, green, red from R, G, B, A (bytes 2, 1, 0) or A, R, G, B (3, 2, 1).
+  // Blue, green, red from R, G, B, A (bytes 2, 1, 0) or A, R, G, B (3, 2, 1),
+  // or from the low three bytes of a native word.
   const size_t b = alphaLast ? 2 : 3, g = alphaLast ? 1 : 2, r = alphaLast ? 0 : 1;
   for (int64_t i = 0; i < h; ++i) {
     const uint8_t* s = image.pixels + size_t(h - 1 - i) * image.bytes_per_row;
     unsigned char* d = rows + size_t(i) * stride;
+    if (image.native_words) {
+      for (int64_t x = 0; x < w; ++x, s += 4, d += 3) {
+        uint32_t word;
+        std::memcpy(&word, s, 4);
+        d[0] = static_cast<unsigned char>(word);
+        d[1] = static_cast<unsigned char>(word >> 8);
+        d[2] = static_cast<unsigned char>(word >> 16);
+      }
+      continue;
+    }
     for (int64_t x = 0; x < w; ++x, s += 4, d += 3) {
       d[0] = s[b];
       d[1] = s[g];

@@ -21,13 +21,16 @@ class CPDDocument;
 class CPDShapeGeneral;
 
 // Rows of 4 bytes a pixel from the top, bytes_per_row apart, in pixels of
-// size bytes: R, G, B, A when alpha comes last, else A, R, G, B.
+// size bytes: R, G, B, A when alpha comes last, else A, R, G, B; or, with
+// native_words, one native 32-bit word 0xAARRGGBB a pixel (what the
+// platform's bitmaps hold), whichever way alpha is said to come.
 struct PDPixelImage {
   const uint8_t* pixels = nullptr;
   size_t size = 0;
   int64_t width = 0;
   int64_t height = 0;
   size_t bytes_per_row = 0;
+  bool native_words = false;
 };
 // A view of an image's pixels (R, G, B, A; alpha last).
 PDPixelImage PDPixelImageOf(const platform::gfx::Image& image);

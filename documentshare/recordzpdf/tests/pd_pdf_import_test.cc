@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -16,8 +17,16 @@ namespace {
 
 using platform::gfx::Image;
 using platform::gfx::PdfWriter;
-using platform::gfx::Rect;
+using GfxRect = platform::gfx::Rect;
 using Bytes = std::vector<uint8_t>;
+
+// The native word of a pixel of a rendered page.
+uint32_t WordAt(const PDPixelImage& image, int x, int y) {
+  uint32_t w = 0;
+  std::memcpy(&w, image.pixels + size_t(y) * image.bytes_per_row + size_t(x) * 4, 4);
+  return w;
+}
+constexpr uint32_t kBlackWord = 0xFF000000u, kWhiteWord = 0xFFFFFFFFu;
 
 // A document made with cairo's PDF surface: one page per size, each with
 // a black square of 100 points at its top left.
@@ -27,7 +36,7 @@ Bytes PdfOfPages(std::initializer_list<std::pair<double, double>> sizes) {
     platform::gfx::Context* page = writer.BeginPage(w, h);
     if (page == nullptr) return {};
     page->SetFillColor(platform::gfx::Color::Black());
-    page->FillRect(Rect(0, h - 100, 100, 100));  // y up from the bottom left
+    page->FillRect(GfxRect(0, h - 100, 100, 100));  // y up from the bottom left
   }
   return writer.Finish().value_or(Bytes{});
 }
@@ -37,29 +46,29 @@ TEST(PDFRenderBoxTest, SidesScaleByThePercentageAndWideRowsAreLimited) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;
-    Rect box;
+    GfxRect box;
     unsigned long percent;
-    Rect expected;
+    GfxRect expected;
   } cases[] = {
-      {"letter at 200", Rect(0, 0, 612, 792), 200, Rect(0, 0, 1224, 1584)},
-      {"letter at 100", Rect(0, 0, 612, 792), 100, Rect(0, 0, 612, 792)},
-      {"origin kept, fractions cut", Rect(10, 20, 100.7, 50.3), 150, Rect(10, 20, 151, 75)},
-      {"A0 width falls in the limited rows", Rect(0, 0, 2384, 3370), 200, Rect(0, 0, 1680, 2374)},
-      {"8400 wide is not limited", Rect(0, 0, 4200, 1000), 200, Rect(0, 0, 8400, 2000)},
-      {"4095 wide is not limited", Rect(0, 0, 4095, 10), 100, Rect(0, 0, 4095, 10)},
-      {"4096 wide is", Rect(0, 0, 4096, 4096), 100, Rect(0, 0, 1680, 1680)},
-      {"12288 wide is", Rect(0, 0, 12288, 100), 100, Rect(0, 0, 1680, 13)},
-      {"not finite", Rect(0, 0, nan, 792), 200, Rect()},
-      {"infinite height", Rect(0, 0, 612, inf), 200, Rect()},
-      {"infinite origin", Rect(inf, 0, 612, 792), 200, Rect()},
-      {"no width", Rect(0, 0, 0, 792), 200, Rect()},
-      {"negative height", Rect(0, 0, 612, -792), 200, Rect()},
-      {"zero percent", Rect(0, 0, 612, 792), 0, Rect()},
-      {"beyond 31 bits", Rect(0, 0, 3e9, 10), 100, Rect()},
+      {"letter at 200", GfxRect(0, 0, 612, 792), 200, GfxRect(0, 0, 1224, 1584)},
+      {"letter at 100", GfxRect(0, 0, 612, 792), 100, GfxRect(0, 0, 612, 792)},
+      {"origin kept, fractions cut", GfxRect(10, 20, 100.7, 50.3), 150, GfxRect(10, 20, 151, 75)},
+      {"A0 width falls in the limited rows", GfxRect(0, 0, 2384, 3370), 200, GfxRect(0, 0, 1680, 2374)},
+      {"8400 wide is not limited", GfxRect(0, 0, 4200, 1000), 200, GfxRect(0, 0, 8400, 2000)},
+      {"4095 wide is not limited", GfxRect(0, 0, 4095, 10), 100, GfxRect(0, 0, 4095, 10)},
+      {"4096 wide is", GfxRect(0, 0, 4096, 4096), 100, GfxRect(0, 0, 1680, 1680)},
+      {"12288 wide is", GfxRect(0, 0, 12288, 100), 100, GfxRect(0, 0, 1680, 13)},
+      {"not finite", GfxRect(0, 0, nan, 792), 200, GfxRect()},
+      {"infinite height", GfxRect(0, 0, 612, inf), 200, GfxRect()},
+      {"infinite origin", GfxRect(inf, 0, 612, 792), 200, GfxRect()},
+      {"no width", GfxRect(0, 0, 0, 792), 200, GfxRect()},
+      {"negative height", GfxRect(0, 0, 612, -792), 200, GfxRect()},
+      {"zero percent", GfxRect(0, 0, 612, 792), 0, GfxRect()},
+      {"beyond 31 bits", GfxRect(0, 0, 3e9, 10), 100, GfxRect()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Rect r = GetPDFRenderBox(c.box, c.percent);
+    const GfxRect r = GetPDFRenderBox(c.box, c.percent);
     EXPECT_EQ(r.x(), c.expected.x());
     EXPECT_EQ(r.y(), c.expected.y());
     EXPECT_EQ(r.width(), c.expected.width());
@@ -79,19 +88,21 @@ TEST_F(PDPdfImportTest, LetterPageRendersAt200PercentAndImportsAsAPicturePage) {
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(context->width(), 1224);
   EXPECT_EQ(context->height(), 1584);
-  EXPECT_EQ(context->ToImage().PixelAt(600, 800).a, 0);  // cleared
-  const std::optional<Image> image = RenderIntoPDFContext(document.get(), 1, 200, context.get());
+  EXPECT_EQ(context->Words()[800 * context->words_per_row() + 600], 0u);  // cleared
+  const std::optional<PDPixelImage> image = RenderIntoPDFContext(document.get(), 1, 200, context.get());
   ASSERT_TRUE(image.has_value());
-  EXPECT_EQ(image->width(), 1224);
-  EXPECT_EQ(image->height(), 1584);
-  EXPECT_EQ(image->stride(), 4896u);
+  EXPECT_TRUE(image->native_words);
+  EXPECT_EQ(image->width, 1224);
+  EXPECT_EQ(image->height, 1584);
+  EXPECT_EQ(image->bytes_per_row, 4896u);
+  EXPECT_EQ(image->size, 4896u * 1584);
   // The square covers 200 x 200 pixels from the top left, over white.
-  EXPECT_EQ(image->PixelAt(10, 10), (Image::Pixel{0, 0, 0, 255}));
-  EXPECT_EQ(image->PixelAt(190, 190), (Image::Pixel{0, 0, 0, 255}));
-  EXPECT_EQ(image->PixelAt(210, 10), (Image::Pixel{255, 255, 255, 255}));
-  EXPECT_EQ(image->PixelAt(1000, 1500), (Image::Pixel{255, 255, 255, 255}));
+  EXPECT_EQ(WordAt(*image, 10, 10), kBlackWord);
+  EXPECT_EQ(WordAt(*image, 190, 190), kBlackWord);
+  EXPECT_EQ(WordAt(*image, 210, 10), kWhiteWord);
+  EXPECT_EQ(WordAt(*image, 1000, 1500), kWhiteWord);
 
-  const unsigned long id = AddPixMapPageFromCGImage(PDPixelImageOf(*image), 0, doc.get(), &shape, 1);
+  const unsigned long id = AddPixMapPageFromCGImage(*image, 0, doc.get(), &shape, 1);
   ASSERT_NE(id, 0u);
   ExpectFrame(21684, 28062);
   const tagBitmapBlt& s = Drawing<CPDBitmapBlt>(id)->GetPDBitmapBltStru();
@@ -102,6 +113,17 @@ TEST_F(PDPdfImportTest, LetterPageRendersAt200PercentAndImportsAsAPicturePage) {
   CPDBitmap* bitmap = StoredBitmap(s.bitmapId);
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->GetPDBitmapStru().width, 1224);
+  // The stored picture keeps the square at the top left.
+  const Decoded d = Decode(*bitmap);
+  ASSERT_EQ(d.bits, 24u);
+  const size_t row = DibRowBytes(1224, 24);
+  auto bgr = [&](int x, int y) {  // y from the top
+    const size_t at = size_t(1583 - y) * row + size_t(x) * 3;
+    return uint32_t(d.rows[at] | d.rows[at + 1] << 8 | d.rows[at + 2] << 16);
+  };
+  ASSERT_EQ(d.rows.size(), row * 1584);
+  EXPECT_LT(bgr(20, 20), 0x101010u);      // JPEG-stored: near black
+  EXPECT_GT(bgr(600, 1200) & 0xFF, 0xF0u);  // and near white
 }
 
 TEST_F(PDPdfImportTest, EveryPageOfAFileOnDiskRendersAtItsOwnSize) {
@@ -116,11 +138,11 @@ TEST_F(PDPdfImportTest, EveryPageOfAFileOnDiskRendersAtItsOwnSize) {
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(context->width(), 300);
   EXPECT_EQ(context->height(), 200);
-  const std::optional<Image> image = RenderIntoPDFContext(document.get(), 2, 100, context.get());
+  const std::optional<PDPixelImage> image = RenderIntoPDFContext(document.get(), 2, 100, context.get());
   ASSERT_TRUE(image.has_value());
-  EXPECT_EQ(image->PixelAt(50, 50).r, 0);
-  EXPECT_EQ(image->PixelAt(150, 50).r, 255);
-  ASSERT_NE(AddPixMapPageFromCGImage(PDPixelImageOf(*image), 0, doc.get(), &shape, 1), 0u);
+  EXPECT_EQ(WordAt(*image, 50, 50), kBlackWord);
+  EXPECT_EQ(WordAt(*image, 150, 50), kWhiteWord);
+  ASSERT_NE(AddPixMapPageFromCGImage(*image, 0, doc.get(), &shape, 1), 0u);
   ExpectFrame(5314, 3543);
 }
 

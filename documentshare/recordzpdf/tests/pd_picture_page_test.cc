@@ -355,6 +355,20 @@ TEST(PDPixmapTest, ImageRowsBecomeBottomUp24BitRowsInEitherAlphaOrder) {
   }
 }
 
+TEST(PDPixmapTest, NativeWordsGiveTheirLowThreeBytes) {
+  const uint32_t words[] = {0xFF102030u, 0x80405060u, 0x00000000u, 0xFFFFFFFFu};
+  for (int alphaLast : {0, 1}) {
+    PDPixelImage image{reinterpret_cast<const uint8_t*>(words), sizeof words, 2, 2, 8, true};
+    tagBITMAPINFO* header = nullptr;
+    unsigned char* bits = nullptr;
+    ASSERT_EQ(MacPixmap2WinBitmapBmiandBits(image, &header, &bits, 1, alphaLast), 0);
+    // Rows of 8 bytes, the bottom one first: blue, green, red per pixel.
+    EXPECT_EQ(Bytes(bits, bits + 16),
+              (Bytes{0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0, 0}));
+    PDFreeMem(header);
+  }
+}
+
 TEST_F(PDPicturePageTest, PixelImagesMustFitTheirBytes) {
   const Bytes src = PixelRows(true);
   const struct {

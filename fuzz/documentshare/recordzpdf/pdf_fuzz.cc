@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto context = CreatePDFContextForPage(document.get(), p, kPercent);
     if (!context) continue;
     auto image = RenderIntoPDFContext(document.get(), p, kPercent, context.get());
-    if (image) AddPixMapPageFromCGImage(PDPixelImageOf(*image), 0, scene.doc.get(), &scene.shape, 1);
+    if (image) AddPixMapPageFromCGImage(*image, 0, scene.doc.get(), &scene.shape, 1);
   }
   return 0;
 }
