@@ -40,6 +40,21 @@ long AddToImportingPage(CPDIDObject* object, CPDDocument* document, unsigned cha
 
 short Short(long v) { return static_cast<short>(v); }
 
+// A new drawing record of the document with the given fields, added to the
+// shape: its id there, or 0 (the record deleted).
+template <class Record, class Stru>
+unsigned long AddRecord(const Stru& stru, void (Record::*set)(const Stru&), CPDDocument* document,
+                        CPDShapeGeneral* shape) {
+  auto* record = new (std::nothrow) Record();
+  if (record == nullptr) return 0;
+  record->SetObjectType(Record::GetType());
+  record->SetPDDocument(document);
+  (record->*set)(stru);
+  const unsigned long id = shape->AddDrawingObject(record);
+  if (id == 0) delete record;
+  return id;
+}
+
 }  // namespace
 
 tagPDColor WindowsColorToPDColor(unsigned long c) {
@@ -249,14 +264,7 @@ unsigned long ConvertBitBlt(tagPOINT destination, tagSIZE destinationSize, unsig
     stru.rop = rop3;
     stru.bitmapId = static_cast<uint32_t>(bitmap);
     stru.brushId = static_cast<uint32_t>(brush);
-    auto* record = new (std::nothrow) CPDBitmapBlt();
-    if (record == nullptr) return 0;
-    record->SetObjectType(CPDBitmapBlt::GetType());
-    record->SetPDDocument(document);
-    record->SetPDBitmapBltStru(stru);
-    const unsigned long id = shape->AddDrawingObject(record);
-    if (id == 0) delete record;
-    return id;
+    return AddRecord<CPDBitmapBlt>(stru, &CPDBitmapBlt::SetPDBitmapBltStru, document, shape);
   }
 
   tagPattern stru{};
@@ -268,12 +276,5 @@ unsigned long ConvertBitBlt(tagPOINT destination, tagSIZE destinationSize, unsig
   stru.fore = fore;
   stru.rop = rop3;
   stru.brushId = static_cast<uint32_t>(brush);
-  auto* record = new (std::nothrow) CPDPattern();
-  if (record == nullptr) return 0;
-  record->SetObjectType(CPDPattern::GetType());
-  record->SetPDDocument(document);
-  record->SetPDPatternStru(stru);
-  const unsigned long id = shape->AddDrawingObject(record);
-  if (id == 0) delete record;
-  return id;
+  return AddRecord<CPDPattern>(stru, &CPDPattern::SetPDPatternStru, document, shape);
 }
