@@ -213,4 +213,17 @@ QVX_EXPORT bool GetAdjNoSymbol(tagPDRect rect, uint8_t adjustCount, const float*
                                uint8_t flipH, uint8_t flipV, tagAdjRect* outerRect,
                                tagAdjRect* innerRect, float* slashAngle);
 
+// The block arc: a band between the ellipse of rect and the concentric one
+// of half-sides W * a1 and H * a1, ending at the angle a0 (degrees,
+// counter-clockwise on the page) and at its mirror 180 - a0. Writes both
+// boxes and, on each ellipse, the end points at a0 (point 1) and 180 - a0
+// (point 2); flipV reflects the four points through the centre, flipH
+// changes nothing. An angle outside -180..180 is first reduced by whole
+// turns into (-180, 180]. False, with nothing written, for fewer than two
+// values or an angle that is not finite.
+QVX_EXPORT bool GetAdjBlockArc(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                               uint8_t flipV, tagAdjRect* outerRect, tagPDPoint* outerPoint1,
+                               tagPDPoint* outerPoint2, tagAdjRect* innerRect, tagPDPoint* innerPoint1,
+                               tagPDPoint* innerPoint2);
+
 }  // extern "C"

@@ -1,6 +1,7 @@
 // The byte form of one outline call, shared by the fuzz target and its seed
 // writer:
-//   selector (low two bits: 0 polygon, 1 arc, 2 donut, 3 no-symbol)
+//   selector (low three bits: 0 polygon, 1 arc, 2 donut, 3 no-symbol,
+//   4 block arc; 5 to 7 no-symbol)
 //   shapeType, flags (bit 0: null adjust, bit 1: a size follows the flips)
 //   left, top, right, bottom (int32, little-endian)
 //   adjustCount, flipH, flipV
@@ -16,7 +17,7 @@
 
 namespace adjfuzz {
 
-enum Selector : uint8_t { kPolygon = 0, kArc = 1, kDonut = 2, kNoSymbol = 3 };
+enum Selector : uint8_t { kPolygon = 0, kArc = 1, kDonut = 2, kNoSymbol = 3, kBlockArc = 4 };
 enum Flags : uint8_t { kNullAdjust = 1, kHasSize = 2 };
 
 struct Call {
@@ -65,7 +66,7 @@ inline float FloatBits(uint32_t w) {
 inline Call Decode(const uint8_t* data, size_t size) {
   Reader r(data, size);
   Call c;
-  c.selector = r.Byte() & 3;
+  c.selector = r.Byte() & 7;
   c.shapeType = r.Byte();
   c.flags = r.Byte();
   c.rect.left = int32_t(r.Word());

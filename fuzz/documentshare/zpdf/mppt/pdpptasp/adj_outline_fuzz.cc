@@ -56,6 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       GetAdjDonut(c.rect, c.adjustCount, adjust.get(), c.flipH, c.flipV, &outer, &inner);
       break;
     }
+    case adjfuzz::kBlockArc: {
+      tagAdjRect outer{}, inner{};
+      tagPDPoint o1{}, o2{}, i1{}, i2{};
+      const bool ok = GetAdjBlockArc(c.rect, c.adjustCount, adjust.get(), c.flipH, c.flipV, &outer, &o1,
+                                     &o2, &inner, &i1, &i2);
+      // The band is symmetric about the vertical centre line.
+      const int64_t mid2 = 2 * (int64_t(c.rect.left) + ((int64_t(c.rect.right) - c.rect.left) >> 1));
+      const bool held = o1.x == INT32_MAX || o1.x == INT32_MIN || o2.x == INT32_MAX || o2.x == INT32_MIN;
+      Check(!ok || (o1.y == o2.y && i1.y == i2.y && (held || int64_t(o1.x) + o2.x == mid2)));
+      break;
+    }
     default: {
       tagAdjRect outer{}, inner{};
       float angle = 0;

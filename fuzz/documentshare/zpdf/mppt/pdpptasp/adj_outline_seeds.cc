@@ -60,6 +60,14 @@ int main(int argc, char** argv) {
   ring.selector = adjfuzz::kNoSymbol;
   ring.flipV = 1;
   save(ring);
+  adjfuzz::Call band;
+  band.selector = adjfuzz::kBlockArc;
+  band.rect = tagPDRect{0, 0, 1000, 600};
+  band.adjust = {30.0f, 0.25f};
+  save(band);
+  band.adjust = {200.0f, 0.3f};
+  band.flipV = 1;
+  save(band);
   ring.flags = adjfuzz::kNullAdjust;
   ring.adjust.clear();
   save(ring);
