@@ -226,4 +226,37 @@ QVX_EXPORT bool GetAdjBlockArc(tagPDRect rect, uint8_t adjustCount, const float*
                                tagPDPoint* outerPoint2, tagAdjRect* innerRect, tagPDPoint* innerPoint1,
                                tagPDPoint* innerPoint2);
 
+// Lengths of the curved shapes (page units, not coordinates; the flips
+// change nothing). Each is false, with nothing written, without the adjust
+// values it reads (a0; the single brace a0 and a1).
+// The sun's inner rectangle: W and H times 1 - 2 * a0.
+QVX_EXPORT bool GetAdjSun(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                          uint8_t flipV, int32_t* innerWidth, int32_t* innerHeight);
+// The moon's offset: W * a0.
+QVX_EXPORT bool GetAdjMoon(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                           uint8_t flipV, int32_t* innerOffset);
+// The corner ovals (full width and height) of the double bracket, double
+// brace and plaque: twice the smaller side times a0, or, with a reference
+// size whose sides are both positive, twice its smaller side times a0
+// stretched by W / cx and H / cy.
+QVX_EXPORT bool GetAdjDoubleBracket(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                    uint8_t flipH, uint8_t flipV, int32_t* ovalWidth, int32_t* ovalHeight,
+                                    const tagSIZE* size);
+QVX_EXPORT bool GetAdjDoubleBrace(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                  uint8_t flipV, int32_t* ovalWidth, int32_t* ovalHeight, const tagSIZE* size);
+QVX_EXPORT bool GetAdjPlaque(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                             uint8_t flipV, int32_t* ovalWidth, int32_t* ovalHeight, const tagSIZE* size);
+// The single bracket's ovals (2 W by twice H * a0) and the single brace's
+// (W by twice H * a0) with its tip H * a1 below the top; shapeType is not
+// read.
+QVX_EXPORT bool GetAdjSingleBracket(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount,
+                                    const float* adjust, uint8_t flipH, uint8_t flipV, int32_t* ovalWidth,
+                                    int32_t* ovalHeight);
+QVX_EXPORT bool GetAdjSingleBrace(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount,
+                                  const float* adjust, uint8_t flipH, uint8_t flipV, int32_t* ovalWidth,
+                                  int32_t* ovalHeight, int32_t* tipOffset);
+// The bent arrow's entry of the family: reads and writes nothing.
+QVX_EXPORT void GetAdjBentArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                uint8_t flipV);
+
 }  // extern "C"
