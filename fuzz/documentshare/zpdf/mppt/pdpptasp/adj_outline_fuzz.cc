@@ -67,6 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(!ok || (o1.y == o2.y && i1.y == i2.y && (held || int64_t(o1.x) + o2.x == mid2)));
       break;
     }
+    case adjfuzz::kCurveLengths: {
+      int32_t a = 0, b = 0, t = 0;
+      const float* v = adjust.get();
+      switch (c.shapeType % 8) {
+        case 0: GetAdjSun(c.rect, c.adjustCount, v, c.flipH, c.flipV, &a, &b); break;
+        case 1: GetAdjMoon(c.rect, c.adjustCount, v, c.flipH, c.flipV, &a); break;
+        case 2: GetAdjDoubleBracket(c.rect, c.adjustCount, v, c.flipH, c.flipV, &a, &b, sizeArg); break;
+        case 3: GetAdjDoubleBrace(c.rect, c.adjustCount, v, c.flipH, c.flipV, &a, &b, sizeArg); break;
+        case 4: GetAdjPlaque(c.rect, c.adjustCount, v, c.flipH, c.flipV, &a, &b, sizeArg); break;
+        case 5: GetAdjSingleBracket(c.shapeType, c.rect, c.adjustCount, v, c.flipH, c.flipV, &a, &b); break;
+        case 6: GetAdjSingleBrace(c.shapeType, c.rect, c.adjustCount, v, c.flipH, c.flipV, &a, &b, &t); break;
+        default: GetAdjBentArrow(c.rect, c.adjustCount, v, c.flipH, c.flipV); break;
+      }
+      volatile int64_t sink = int64_t(a) + b + t;
+      (void)sink;
+      break;
+    }
     default: {
       tagAdjRect outer{}, inner{};
       float angle = 0;

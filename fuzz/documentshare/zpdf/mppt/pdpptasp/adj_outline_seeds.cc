@@ -68,6 +68,16 @@ int main(int argc, char** argv) {
   band.adjust = {200.0f, 0.3f};
   band.flipV = 1;
   save(band);
+  adjfuzz::Call lengths;
+  lengths.selector = adjfuzz::kCurveLengths;
+  lengths.rect = tagPDRect{0, 0, 1000, 600};
+  lengths.adjust = {0.1f, 0.5f};
+  for (uint8_t kind = 0; kind < 8; ++kind) {
+    lengths.shapeType = kind;
+    lengths.flags = kind == 4 ? adjfuzz::kHasSize : 0;
+    lengths.size = tagSIZE{2000, 1000};
+    save(lengths);
+  }
   ring.flags = adjfuzz::kNullAdjust;
   ring.adjust.clear();
   save(ring);
