@@ -259,4 +259,30 @@ QVX_EXPORT bool GetAdjSingleBrace(uint8_t shapeType, tagPDRect rect, uint8_t adj
 QVX_EXPORT void GetAdjBentArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
                                 uint8_t flipV);
 
+// Open lines. Every array comes from PDAllocMem and is the caller's to
+// free with PDFreeMem; counts are stored before the allocations.
+// The leader line of the line callouts 109 to 124, 227 and 228 (point k
+// at L + round(W * a(2k)), T + round(H * a(2k + 1))) and, for those with
+// an accent bar, the bar over the full height as a second polyline.
+// Null with nothing written for other codes or too few adjust values;
+// null with pointCounts null when an allocation fails.
+QVX_EXPORT tagPDPoint* GetAdjPolyPolyline(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount,
+                                          const float* adjust, uint8_t flipH, uint8_t flipV,
+                                          uint32_t** pointCounts, uint32_t* polylineCount);
+// Corner to corner, the corners chosen by the flips; reads no adjust value.
+QVX_EXPORT tagPDPoint* GetAdjStraightConnector(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                               uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+// Three segments bending at a0 of the width (or of the height with flipH,
+// or of the box turned a quarter when rotation is not 0; both flips give
+// the layout turned a half turn).
+QVX_EXPORT tagPDPoint* GetAdjElbowConnector(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                            uint8_t flipH, uint8_t flipV, float rotation,
+                                            uint32_t* pointCount);
+// A measure line from (s0, s1) to (s2, s3) with its two end ticks, sk the
+// smaller side times ak truncated; nine adjust values; rotation and flips
+// are not read. Points 0-1 and 2-3 are the ticks, 4-5 the line; when the
+// ends meet, the ticks collapse onto them.
+QVX_EXPORT tagPDPoint* GetAdjMeasure(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                     uint8_t flipV, float rotation, uint32_t* pointCount);
+
 }  // extern "C"
