@@ -3,7 +3,9 @@
 //   selector (low three bits: 0 polygon, 1 arc, 2 donut, 3 no-symbol,
 //   4 block arc, 5 curve lengths (shapeType % 8: sun, moon, double
 //   bracket, double brace, plaque, single bracket, single brace, bent
-//   arrow); 6 and 7 no-symbol)
+//   arrow), 6 open lines (shapeType % 4: poly-polyline of shapeType, straight
+//   and elbow connectors, measure; the first adjust value past those read
+//   is the rotation), 7 no-symbol)
 //   shapeType, flags (bit 0: null adjust, bit 1: a size follows the flips)
 //   left, top, right, bottom (int32, little-endian)
 //   adjustCount, flipH, flipV
@@ -20,7 +22,7 @@
 namespace adjfuzz {
 
 enum Selector : uint8_t { kPolygon = 0, kArc = 1, kDonut = 2, kNoSymbol = 3, kBlockArc = 4,
-                         kCurveLengths = 5 };
+                         kCurveLengths = 5, kOpenLines = 6 };
 enum Flags : uint8_t { kNullAdjust = 1, kHasSize = 2 };
 
 struct Call {

@@ -84,6 +84,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)sink;
       break;
     }
+    case adjfuzz::kOpenLines: {
+      const float* v = adjust.get();
+      const float rotation = c.adjust.size() > 9 ? c.adjust[9] : 0.0f;
+      uint32_t count = 0xFFFFFFFFu;
+      tagPDPoint* p = nullptr;
+      switch (c.shapeType % 4) {
+        case 0: {
+          uint32_t* counts = nullptr;
+          uint32_t lines = 0;
+          p = GetAdjPolyPolyline(c.shapeType, c.rect, c.adjustCount, v, c.flipH, c.flipV, &counts, &lines);
+          Check(p == nullptr || (counts != nullptr && (lines == 1 || lines == 2)));
+          count = 0;
+          if (p != nullptr)
+            for (uint32_t i = 0; i < lines; ++i) count += counts[i];
+          PDFreeMem(counts);
+          break;
+        }
+        case 1: p = GetAdjStraightConnector(c.rect, c.adjustCount, v, c.flipH, c.flipV, &count); break;
+        case 2: p = GetAdjElbowConnector(c.rect, c.adjustCount, v, c.flipH, c.flipV, rotation, &count); break;
+        default: p = GetAdjMeasure(c.rect, c.adjustCount, v, c.flipH, c.flipV, rotation, &count); break;
+      }
+      if (p != nullptr) {
+        Check(count <= 6);
+        int64_t sum = 0;
+        for (uint32_t i = 0; i < count; ++i) sum += int64_t(p[i].x) + p[i].y;
+        volatile int64_t sink = sum;
+        (void)sink;
+        PDFreeMem(p);
+      }
+      break;
+    }
     default: {
       tagAdjRect outer{}, inner{};
       float angle = 0;

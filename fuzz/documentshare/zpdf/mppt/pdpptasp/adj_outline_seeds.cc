@@ -78,6 +78,14 @@ int main(int argc, char** argv) {
     lengths.size = tagSIZE{2000, 1000};
     save(lengths);
   }
+  adjfuzz::Call open;
+  open.selector = adjfuzz::kOpenLines;
+  open.rect = tagPDRect{100, 200, 1100, 700};
+  open.adjust = {0.1f, 0.2f, 0.5f, 1.5f, 0.3f, 0.4f, 0.7f, 0.9f, 0.02f, 90.0f};
+  for (uint8_t type : {116, 124, 113, 118, 122, 111, 119}) {  // by type % 4: all four kinds
+    open.shapeType = type;
+    save(open);
+  }
   ring.flags = adjfuzz::kNullAdjust;
   ring.adjust.clear();
   save(ring);
