@@ -285,4 +285,22 @@ QVX_EXPORT tagPDPoint* GetAdjElbowConnector(tagPDRect rect, uint8_t adjustCount,
 QVX_EXPORT tagPDPoint* GetAdjMeasure(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
                                      uint8_t flipV, float rotation, uint32_t* pointCount);
 
+// The pointer triangle of the rounded rectangular callout: three points
+// Q1, P, Q2 (one PDAllocMem block of 24 bytes; no count), the tip P at
+// L + round(W * u), T + round(H * v) and the base on the side the tip's
+// case picks, at 0.16 and 0.42 of it from the corner of its half. The oval
+// callout gives the same triangle. Null, writing nothing, without a0 and
+// a1 or when the allocation fails.
+QVX_EXPORT tagPDPoint* GetAdjRoundedRectangularCallout(tagPDRect rect, uint8_t adjustCount,
+                                                       const float* adjust, uint8_t flipH, uint8_t flipV);
+QVX_EXPORT tagPDPoint* GetAdjOvalCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV);
+// The cloud callout's three bubbles, largest first, leading from the cloud
+// to the tip (the third centred on it), in whichever quadrant the tip
+// lies; a tip on a centre line leads straight up, down, left or right.
+// False, with nothing written, without a0 and a1.
+QVX_EXPORT bool GetAdjCloudCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                   uint8_t flipV, tagAdjRect* bubbleRect1, tagAdjRect* bubbleRect2,
+                                   tagAdjRect* bubbleRect3);
+
 }  // extern "C"
