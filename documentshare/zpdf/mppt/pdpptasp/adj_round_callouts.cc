@@ -91,7 +91,9 @@ bool GetAdjCloudCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust
   const Frame f(rect);
   const float a0 = adjust[0], a1 = adjust[1];
   const float hw = ToFloat(f.W / 2), hh = ToFloat(f.H / 2);  // halves truncated toward zero
-  const int64_t ww = f.W * f.W, hhSq = f.H * f.H;            // squares in 64 bits
+  // Squares of sides up to 2^32 - 1 pass 64 bits: they are kept in double.
+  const double ww = static_cast<double>(f.W) * static_cast<double>(f.W);
+  const double hhSq = static_cast<double>(f.H) * static_cast<double>(f.H);
   float d, e, ux, uy;
   if (a0 == 0.5f) {
     // The tip straight above or below the centre.
@@ -107,10 +109,10 @@ bool GetAdjCloudCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust
     const float onePlus = one + s;
     // With 1 + s = 0 the bubbles lead evenly from the tip's distance.
     e = onePlus == 0.0f ? d
-                        : static_cast<float>(std::sqrt(static_cast<double>(ww + hhSq)) /
+                        : static_cast<float>(std::sqrt(ww + hhSq) /
                                              static_cast<double>(two * onePlus));
     const float S = ((s * s) * ToFloat(f.H)) * ToFloat(f.H);
-    const float wwf = ToFloat(ww);
+    const float wwf = static_cast<float>(ww);
     ux = std::sqrt(wwf / (S + wwf));
     uy = std::sqrt(S / (S + wwf));
   }

@@ -5,7 +5,8 @@
 //   bracket, double brace, plaque, single bracket, single brace, bent
 //   arrow), 6 open lines (shapeType % 4: poly-polyline of shapeType, straight
 //   and elbow connectors, measure; the first adjust value past those read
-//   is the rotation), 7 no-symbol)
+//   is the rotation), 7 round callouts (shapeType % 3: rounded rectangular,
+//   oval, cloud))
 //   shapeType, flags (bit 0: null adjust, bit 1: a size follows the flips)
 //   left, top, right, bottom (int32, little-endian)
 //   adjustCount, flipH, flipV
@@ -22,7 +23,8 @@
 namespace adjfuzz {
 
 enum Selector : uint8_t { kPolygon = 0, kArc = 1, kDonut = 2, kNoSymbol = 3, kBlockArc = 4,
-                         kCurveLengths = 5, kOpenLines = 6 };
+                         kCurveLengths = 5, kOpenLines = 6,
+                         kRoundCallouts = 7 };
 enum Flags : uint8_t { kNullAdjust = 1, kHasSize = 2 };
 
 struct Call {

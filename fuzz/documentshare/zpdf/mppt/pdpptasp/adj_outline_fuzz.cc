@@ -115,6 +115,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     }
+    case adjfuzz::kRoundCallouts: {
+      const float* v = adjust.get();
+      if (c.shapeType % 3 == 2) {
+        tagAdjRect b1{}, b2{}, b3{};
+        GetAdjCloudCallout(c.rect, c.adjustCount, v, c.flipH, c.flipV, &b1, &b2, &b3);
+        volatile int64_t sink = int64_t(b1.left) + b2.top + b3.right;
+        (void)sink;
+        break;
+      }
+      tagPDPoint* p = c.shapeType % 3 == 0 ? GetAdjRoundedRectangularCallout(c.rect, c.adjustCount, v, c.flipH, c.flipV)
+                                           : GetAdjOvalCallout(c.rect, c.adjustCount, v, c.flipH, c.flipV);
+      if (p != nullptr) {
+        volatile int64_t sink = int64_t(p[0].x) + p[1].y + p[2].x;
+        (void)sink;
+        PDFreeMem(p);
+      }
+      break;
+    }
     default: {
       tagAdjRect outer{}, inner{};
       float angle = 0;

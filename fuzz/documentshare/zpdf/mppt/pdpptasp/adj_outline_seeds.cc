@@ -86,6 +86,18 @@ int main(int argc, char** argv) {
     open.shapeType = type;
     save(open);
   }
+  adjfuzz::Call callout;
+  callout.selector = adjfuzz::kRoundCallouts;
+  callout.rect = tagPDRect{1000, 2000, 5000, 4000};
+  callout.adjust = {-0.2f, -0.2f};
+  for (uint8_t kind = 0; kind < 3; ++kind) {
+    callout.shapeType = kind;
+    save(callout);
+  }
+  callout.adjust = {1.2f, 0.3f};
+  callout.flipH = 1;
+  callout.shapeType = 2;
+  save(callout);
   ring.flags = adjfuzz::kNullAdjust;
   ring.adjust.clear();
   save(ring);
