@@ -303,4 +303,38 @@ QVX_EXPORT bool GetAdjCloudCallout(tagPDRect rect, uint8_t adjustCount, const fl
                                    uint8_t flipV, tagAdjRect* bubbleRect1, tagAdjRect* bubbleRect2,
                                    tagAdjRect* bubbleRect3);
 
+// Measures of the layered and curved shapes. Boxes are 32-bit records and
+// values read back from them are the 32-bit ones; a reference size counts
+// only with both sides positive. False, with nothing written, without the
+// adjust values read (a0; the caption a6; none for codes 62 and 69).
+// Corner ovals of the rounded rectangle (5, from a0), the alternate process
+// (62, 0.22) and the terminator (69: 0.33 of W by H); false for other codes.
+// The unsigned outputs carry the bit pattern of a signed value.
+QVX_EXPORT bool GetAdjRoundRect(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                uint8_t flipH, uint8_t flipV, uint32_t* ovalWidth, uint32_t* ovalHeight,
+                                const tagSIZE* size);
+QVX_EXPORT bool GetAdjCaption(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                              uint8_t flipH, uint8_t flipV, uint32_t* ovalWidth, uint32_t* ovalHeight);
+QVX_EXPORT bool GetAdjBevel(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                            uint8_t flipH, uint8_t flipV, uint32_t* bevelInset);
+// The can's top ellipse (a0 of H high) and the height below it.
+QVX_EXPORT bool GetAdjCan(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                          uint8_t flipV, tagAdjRect* ellipseRect, int32_t* remainingHeight);
+// The cube's front face and its depth (a0 of the smaller side) along x and
+// y; the flips move the depth bands to the left and the bottom.
+QVX_EXPORT bool GetAdjCube(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                           uint8_t flipV, tagAdjRect* frontRect, int32_t* depthX, int32_t* depthY,
+                           const tagSIZE* size);
+// The folded corner's bounds and its curl centre as offsets from (L, T);
+// a zero width gives the x offset 0.
+QVX_EXPORT bool GetAdjFoldedCorner(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                   uint8_t flipV, tagAdjRect* boundsRect, tagPDPoint* foldPoint);
+// The smiley's face, eyes and mouth boxes and the mouth's end points; a0
+// below 0.7628 frowns, strictly between 0.758 and 0.772 the mouth box is
+// all zeros; flipV mirrors the eyes and mouth about the centre.
+QVX_EXPORT bool GetAdjSmileyFace(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                 uint8_t flipV, tagAdjRect* faceRect, tagAdjRect* leftEyeRect,
+                                 tagAdjRect* rightEyeRect, tagAdjRect* mouthRect, tagPDPoint* mouthPoint1,
+                                 tagPDPoint* mouthPoint2);
+
 }  // extern "C"
