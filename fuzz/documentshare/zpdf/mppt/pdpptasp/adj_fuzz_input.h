@@ -1,6 +1,9 @@
 // The byte form of one outline call, shared by the fuzz target and its seed
 // writer:
-//   selector (low three bits: 0 polygon, 1 arc, 2 donut, 3 no-symbol,
+//   selector (low three bits: 0 polygon, 1 arc, 2 donut, 3 no-symbol (shapeType
+//   128 and above: the layered shapes by shapeType % 8: round rectangle 5,
+//   62 or 69 by shapeType / 8 % 3, caption, bevel, can, cube, folded corner,
+//   smiley, round rectangle of code shapeType),
 //   4 block arc, 5 curve lengths (shapeType % 8: sun, moon, double
 //   bracket, double brace, plaque, single bracket, single brace, bent
 //   arrow), 6 open lines (shapeType % 4: poly-polyline of shapeType, straight

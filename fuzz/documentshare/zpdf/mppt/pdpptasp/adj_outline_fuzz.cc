@@ -134,6 +134,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
+      if (c.shapeType >= 128) {
+        const float* v = adjust.get();
+        uint32_t w = 0, h = 0;
+        int32_t a = 0, b = 0;
+        tagAdjRect r1{}, r2{}, r3{}, r4{};
+        tagPDPoint p1{}, p2{};
+        switch (c.shapeType % 8) {
+          case 0: {
+            static const uint8_t kCodes[] = {5, 62, 69};
+            GetAdjRoundRect(kCodes[c.shapeType / 8 % 3], c.rect, c.adjustCount, v, c.flipH, c.flipV, &w, &h,
+                            sizeArg);
+            break;
+          }
+          case 1: GetAdjCaption(c.shapeType, c.rect, c.adjustCount, v, c.flipH, c.flipV, &w, &h); break;
+          case 2: GetAdjBevel(c.shapeType, c.rect, c.adjustCount, v, c.flipH, c.flipV, &w); break;
+          case 3: GetAdjCan(c.rect, c.adjustCount, v, c.flipH, c.flipV, &r1, &a); break;
+          case 4: GetAdjCube(c.rect, c.adjustCount, v, c.flipH, c.flipV, &r1, &a, &b, sizeArg); break;
+          case 5: GetAdjFoldedCorner(c.rect, c.adjustCount, v, c.flipH, c.flipV, &r1, &p1); break;
+          case 6:
+            GetAdjSmileyFace(c.rect, c.adjustCount, v, c.flipH, c.flipV, &r1, &r2, &r3, &r4, &p1, &p2);
+            break;
+          default:
+            GetAdjRoundRect(c.shapeType, c.rect, c.adjustCount, v, c.flipH, c.flipV, &w, &h, sizeArg);
+            break;
+        }
+        volatile int64_t sink = int64_t(w) + h + a + b + r1.top + r4.right + p1.x + p2.y;
+        (void)sink;
+        break;
+      }
       tagAdjRect outer{}, inner{};
       float angle = 0;
       const bool ok = GetAdjNoSymbol(c.rect, c.adjustCount, adjust.get(), c.flipH, c.flipV,

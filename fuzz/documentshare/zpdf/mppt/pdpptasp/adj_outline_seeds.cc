@@ -98,6 +98,18 @@ int main(int argc, char** argv) {
   callout.flipH = 1;
   callout.shapeType = 2;
   save(callout);
+  adjfuzz::Call layered;
+  layered.selector = adjfuzz::kNoSymbol;
+  layered.rect = tagPDRect{0, 0, 600, 600};
+  layered.adjust = {0.8f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.05f};
+  for (uint8_t kind = 0; kind < 8; ++kind) {
+    layered.shapeType = uint8_t(128 + kind);
+    save(layered);
+  }
+  layered.shapeType = 128 + 8;  // the round rectangle of code 62, with a size
+  layered.flags = adjfuzz::kHasSize;
+  layered.size = tagSIZE{2000, 1000};
+  save(layered);
   ring.flags = adjfuzz::kNullAdjust;
   ring.adjust.clear();
   save(ring);
