@@ -14,6 +14,15 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+// Reads every point handed back (so a short block is caught) and frees it.
+void Consume(tagPDPoint* p, uint32_t count) {
+  int64_t sum = 0;
+  for (uint32_t i = 0; i < count; ++i) sum += int64_t(p[i].x) + p[i].y;
+  volatile int64_t sink = sum;
+  (void)sink;
+  PDFreeMem(p);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,11 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       // One block of exactly the points handed back.
       Check(stats.calls == 1 && count > 0 && count <= 64 && stats.lastSize == 8u * count);
-      int64_t sum = 0;
-      for (uint32_t i = 0; i < count; ++i) sum += int64_t(p[i].x) + p[i].y;
-      volatile int64_t sink = sum;
-      (void)sink;
-      PDFreeMem(p);
+      Consume(p, count);
       break;
     }
     case adjfuzz::kArc: {
@@ -107,11 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       if (p != nullptr) {
         Check(count <= 6);
-        int64_t sum = 0;
-        for (uint32_t i = 0; i < count; ++i) sum += int64_t(p[i].x) + p[i].y;
-        volatile int64_t sink = sum;
-        (void)sink;
-        PDFreeMem(p);
+        Consume(p, count);
       }
       break;
     }
@@ -126,11 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       tagPDPoint* p = c.shapeType % 3 == 0 ? GetAdjRoundedRectangularCallout(c.rect, c.adjustCount, v, c.flipH, c.flipV)
                                            : GetAdjOvalCallout(c.rect, c.adjustCount, v, c.flipH, c.flipV);
-      if (p != nullptr) {
-        volatile int64_t sink = int64_t(p[0].x) + p[1].y + p[2].x;
-        (void)sink;
-        PDFreeMem(p);
-      }
+      if (p != nullptr) Consume(p, 3);
       break;
     }
     default: {
