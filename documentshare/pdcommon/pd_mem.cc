@@ -13,6 +13,7 @@ constexpr size_t kMaxBlock = size_t(1) << 31;
 std::atomic<uint64_t> g_allocCalls{0};
 std::atomic<size_t> g_allocLastSize{0};
 std::atomic<bool> g_allocFailing{false};
+std::atomic<uint64_t> g_allocFailFrom{0};
 
 tagPDStrA NoStrA() { return tagPDStrA{0, nullptr}; }
 tagPDStrW NoStrW() { return tagPDStrW{0, nullptr}; }
@@ -20,9 +21,11 @@ tagPDStrW NoStrW() { return tagPDStrW{0, nullptr}; }
 }  // namespace
 
 void* PDAllocMem(size_t size) {
-  g_allocCalls.fetch_add(1, std::memory_order_relaxed);
+  const uint64_t call = g_allocCalls.fetch_add(1, std::memory_order_relaxed) + 1;
   g_allocLastSize.store(size, std::memory_order_relaxed);
   if (size >= kMaxBlock || g_allocFailing.load(std::memory_order_relaxed)) return nullptr;
+  const uint64_t from = g_allocFailFrom.load(std::memory_order_relaxed);
+  if (from != 0 && call >= from) return nullptr;
   return std::malloc(size);
 }
 
@@ -35,7 +38,10 @@ void PDAllocMemSetFailing(bool failing) {
   g_allocFailing.store(failing, std::memory_order_relaxed);
 }
 
+void PDAllocMemFailFrom(uint64_t n) { g_allocFailFrom.store(n, std::memory_order_relaxed); }
+
 void PDAllocMemResetStats() {
+  g_allocFailFrom.store(0, std::memory_order_relaxed);
   g_allocCalls.store(0, std::memory_order_relaxed);
   g_allocLastSize.store(0, std::memory_order_relaxed);
   g_allocFailing.store(false, std::memory_order_relaxed);

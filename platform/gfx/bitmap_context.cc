@@ -57,6 +57,15 @@ std::vector<uint8_t> BitmapContext::PremultipliedRgba() const {
   return out;
 }
 
+const uint32_t* BitmapContext::Words() const {
+  cairo_surface_flush(surface_);
+  return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
+size_t BitmapContext::words_per_row() const {
+  return static_cast<size_t>(cairo_image_surface_get_stride(surface_)) / 4;
+}
+
 RetainedImage BitmapContext::Snapshot() const {
   cairo_surface_flush(surface_);
   const auto* words = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));

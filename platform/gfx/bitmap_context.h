@@ -33,6 +33,12 @@ class BitmapContext : public CairoContext {
   std::vector<uint8_t> PremultipliedRgba() const;
   // An image of the pixels drawn so far (one copy, no conversion).
   RetainedImage Snapshot() const;
+  // The pixels as held, without a copy: one native word 0xAARRGGBB a
+  // pixel, colour premultiplied, rows words_per_row() apart from the top.
+  // Drawing so far is flushed first; valid while the context lives and
+  // until it draws again.
+  const uint32_t* Words() const;
+  size_t words_per_row() const;
   cairo_surface_t* surface() const { return surface_; }
 
  private:

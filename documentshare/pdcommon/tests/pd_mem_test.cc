@@ -56,6 +56,23 @@ TEST(PDMemTest, CountingHookCountsFailsAndResets) {
   PDAllocMemResetStats();
 }
 
+TEST(PDMemTest, FailFromLetsTheFirstCallsThrough) {
+  PDAllocMemResetStats();
+  PDAllocMemFailFrom(3);
+  void* a = PDAllocMem(8);
+  void* b = PDAllocMem0(8);
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  EXPECT_EQ(PDAllocMem(8), nullptr);
+  EXPECT_EQ(PDAllocMem(8), nullptr);
+  PDFreeMem(a);
+  PDFreeMem(b);
+  PDAllocMemResetStats();  // also ends it
+  void* c = PDAllocMem(8);
+  EXPECT_NE(c, nullptr);
+  PDFreeMem(c);
+}
+
 TEST(PDMemTest, StringClones) {
   const uint16_t units[] = {'x', 'y', 'z'};
   tagPDStrW w = clonePDStringW(tagPDStrW{3, const_cast<uint16_t*>(units)});

@@ -603,3 +603,15 @@ bool CPDWbPage::Do_Read(CPDArchive& ar, bool early) {
   InitNotesShapeGroup();
   return true;
 }
+
+// ---- frame ------------------------------------------------------------------
+
+bool CPDWbPage::SetPageFrame(unsigned short width, unsigned short height) {
+  const tagUPDRect16 frame{0, 0, width, height};
+  if (m_pHeader != nullptr) m_pHeader->SetPageFrame(frame);
+  if (m_pDocument == nullptr) return false;
+  tagPDPageOffsetItem* item = m_pDocument->GetPageOffsetItem(GetPageNo());
+  if (item == nullptr) return false;
+  item->rcFrame = frame;
+  return true;
+}

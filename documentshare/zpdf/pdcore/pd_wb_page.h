@@ -77,6 +77,9 @@ class CPDWbPage : public CPDObject {
   tagUPDRect16 GetPageFrame() const {
     return m_pHeader != nullptr ? m_pHeader->GetPageFrame() : tagUPDRect16{};
   }
+  // The frame (0, 0, width, height) in twips, in the header and in the
+  // document's entry of the page; false without a document or entry.
+  bool SetPageFrame(unsigned short width, unsigned short height);
   void SetPageBound(const tagUPDRect16& rect) {
     if (m_pHeader != nullptr) m_pHeader->SetPageBound(rect);
   }

@@ -667,5 +667,21 @@ TEST(PdfTest, WrittenPagesReadBack) {
   EXPECT_FALSE(PdfWriter().Finish());
 }
 
+TEST(BitmapContextTest, WordsAreThePixelsAsHeldWithoutACopy) {
+  BitmapContext ctx(3, 2, BitmapContext::Origin::kTopLeft);
+  ctx.SetFillColor(Color{1, 0, 0, 1});
+  ctx.FillRect(Rect(2, 1, 1, 1));
+  ctx.SetFillColor(Color{0, 0, 1, 0.5});
+  ctx.FillRect(Rect(0, 0, 1, 1));
+  const uint32_t* words = ctx.Words();
+  ASSERT_NE(words, nullptr);
+  ASSERT_GE(ctx.words_per_row(), 3u);
+  EXPECT_EQ(words[ctx.words_per_row() + 2], 0xFFFF0000u);  // opaque red, bottom right
+  EXPECT_EQ(words[0] >> 24, 0x80u);                        // half-covered blue, premultiplied
+  EXPECT_EQ(words[0] & 0xFFFFFFu, 0x80u);
+  EXPECT_EQ(words[1], 0u);
+  EXPECT_EQ(ctx.Words(), words);
+}
+
 }  // namespace
 }  // namespace platform::gfx

@@ -23,6 +23,9 @@ struct PDAllocMemStats {
 };
 PDAllocMemStats PDAllocMemGetStats();
 void PDAllocMemSetFailing(bool failing);
+// Calls numbered from 1 since the last reset fail from call n on (0: off),
+// so a test can let the first allocations of a function succeed.
+void PDAllocMemFailFrom(uint64_t n);
 void PDAllocMemResetStats();
 
 struct tagPDStrA {

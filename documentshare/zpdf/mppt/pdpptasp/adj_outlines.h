@@ -213,4 +213,128 @@ QVX_EXPORT bool GetAdjNoSymbol(tagPDRect rect, uint8_t adjustCount, const float*
                                uint8_t flipH, uint8_t flipV, tagAdjRect* outerRect,
                                tagAdjRect* innerRect, float* slashAngle);
 
+// The block arc: a band between the ellipse of rect and the concentric one
+// of half-sides W * a1 and H * a1, ending at the angle a0 (degrees,
+// counter-clockwise on the page) and at its mirror 180 - a0. Writes both
+// boxes and, on each ellipse, the end points at a0 (point 1) and 180 - a0
+// (point 2); flipV reflects the four points through the centre, flipH
+// changes nothing. An angle outside -180..180 is first reduced by whole
+// turns into (-180, 180]. False, with nothing written, for fewer than two
+// values or an angle that is not finite.
+QVX_EXPORT bool GetAdjBlockArc(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                               uint8_t flipV, tagAdjRect* outerRect, tagPDPoint* outerPoint1,
+                               tagPDPoint* outerPoint2, tagAdjRect* innerRect, tagPDPoint* innerPoint1,
+                               tagPDPoint* innerPoint2);
+
+// Lengths of the curved shapes (page units, not coordinates; the flips
+// change nothing). Each is false, with nothing written, without the adjust
+// values it reads (a0; the single brace a0 and a1).
+// The sun's inner rectangle: W and H times 1 - 2 * a0.
+QVX_EXPORT bool GetAdjSun(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                          uint8_t flipV, int32_t* innerWidth, int32_t* innerHeight);
+// The moon's offset: W * a0.
+QVX_EXPORT bool GetAdjMoon(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                           uint8_t flipV, int32_t* innerOffset);
+// The corner ovals (full width and height) of the double bracket, double
+// brace and plaque: twice the smaller side times a0, or, with a reference
+// size whose sides are both positive, twice its smaller side times a0
+// stretched by W / cx and H / cy.
+QVX_EXPORT bool GetAdjDoubleBracket(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                    uint8_t flipH, uint8_t flipV, int32_t* ovalWidth, int32_t* ovalHeight,
+                                    const tagSIZE* size);
+QVX_EXPORT bool GetAdjDoubleBrace(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                  uint8_t flipV, int32_t* ovalWidth, int32_t* ovalHeight, const tagSIZE* size);
+QVX_EXPORT bool GetAdjPlaque(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                             uint8_t flipV, int32_t* ovalWidth, int32_t* ovalHeight, const tagSIZE* size);
+// The single bracket's ovals (2 W by twice H * a0) and the single brace's
+// (W by twice H * a0) with its tip H * a1 below the top; shapeType is not
+// read.
+QVX_EXPORT bool GetAdjSingleBracket(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount,
+                                    const float* adjust, uint8_t flipH, uint8_t flipV, int32_t* ovalWidth,
+                                    int32_t* ovalHeight);
+QVX_EXPORT bool GetAdjSingleBrace(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount,
+                                  const float* adjust, uint8_t flipH, uint8_t flipV, int32_t* ovalWidth,
+                                  int32_t* ovalHeight, int32_t* tipOffset);
+// The bent arrow's entry of the family: reads and writes nothing.
+QVX_EXPORT void GetAdjBentArrow(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                uint8_t flipV);
+
+// Open lines. Every array comes from PDAllocMem and is the caller's to
+// free with PDFreeMem; counts are stored before the allocations.
+// The leader line of the line callouts 109 to 124, 227 and 228 (point k
+// at L + round(W * a(2k)), T + round(H * a(2k + 1))) and, for those with
+// an accent bar, the bar over the full height as a second polyline.
+// Null with nothing written for other codes or too few adjust values;
+// null with pointCounts null when an allocation fails.
+QVX_EXPORT tagPDPoint* GetAdjPolyPolyline(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount,
+                                          const float* adjust, uint8_t flipH, uint8_t flipV,
+                                          uint32_t** pointCounts, uint32_t* polylineCount);
+// Corner to corner, the corners chosen by the flips; reads no adjust value.
+QVX_EXPORT tagPDPoint* GetAdjStraightConnector(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                               uint8_t flipH, uint8_t flipV, uint32_t* pointCount);
+// Three segments bending at a0 of the width (or of the height with flipH,
+// or of the box turned a quarter when rotation is not 0; both flips give
+// the layout turned a half turn).
+QVX_EXPORT tagPDPoint* GetAdjElbowConnector(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                            uint8_t flipH, uint8_t flipV, float rotation,
+                                            uint32_t* pointCount);
+// A measure line from (s0, s1) to (s2, s3) with its two end ticks, sk the
+// smaller side times ak truncated; nine adjust values; rotation and flips
+// are not read. Points 0-1 and 2-3 are the ticks, 4-5 the line; when the
+// ends meet, the ticks collapse onto them.
+QVX_EXPORT tagPDPoint* GetAdjMeasure(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                     uint8_t flipV, float rotation, uint32_t* pointCount);
+
+// The pointer triangle of the rounded rectangular callout: three points
+// Q1, P, Q2 (one PDAllocMem block of 24 bytes; no count), the tip P at
+// L + round(W * u), T + round(H * v) and the base on the side the tip's
+// case picks, at 0.16 and 0.42 of it from the corner of its half. The oval
+// callout gives the same triangle. Null, writing nothing, without a0 and
+// a1 or when the allocation fails.
+QVX_EXPORT tagPDPoint* GetAdjRoundedRectangularCallout(tagPDRect rect, uint8_t adjustCount,
+                                                       const float* adjust, uint8_t flipH, uint8_t flipV);
+QVX_EXPORT tagPDPoint* GetAdjOvalCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                         uint8_t flipH, uint8_t flipV);
+// The cloud callout's three bubbles, largest first, leading from the cloud
+// to the tip (the third centred on it), in whichever quadrant the tip
+// lies; a tip on a centre line leads straight up, down, left or right.
+// False, with nothing written, without a0 and a1.
+QVX_EXPORT bool GetAdjCloudCallout(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                   uint8_t flipV, tagAdjRect* bubbleRect1, tagAdjRect* bubbleRect2,
+                                   tagAdjRect* bubbleRect3);
+
+// Measures of the layered and curved shapes. Boxes are 32-bit records and
+// values read back from them are the 32-bit ones; a reference size counts
+// only with both sides positive. False, with nothing written, without the
+// adjust values read (a0; the caption a6; none for codes 62 and 69).
+// Corner ovals of the rounded rectangle (5, from a0), the alternate process
+// (62, 0.22) and the terminator (69: 0.33 of W by H); false for other codes.
+// The unsigned outputs carry the bit pattern of a signed value.
+QVX_EXPORT bool GetAdjRoundRect(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                                uint8_t flipH, uint8_t flipV, uint32_t* ovalWidth, uint32_t* ovalHeight,
+                                const tagSIZE* size);
+QVX_EXPORT bool GetAdjCaption(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                              uint8_t flipH, uint8_t flipV, uint32_t* ovalWidth, uint32_t* ovalHeight);
+QVX_EXPORT bool GetAdjBevel(uint8_t shapeType, tagPDRect rect, uint8_t adjustCount, const float* adjust,
+                            uint8_t flipH, uint8_t flipV, uint32_t* bevelInset);
+// The can's top ellipse (a0 of H high) and the height below it.
+QVX_EXPORT bool GetAdjCan(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                          uint8_t flipV, tagAdjRect* ellipseRect, int32_t* remainingHeight);
+// The cube's front face and its depth (a0 of the smaller side) along x and
+// y; the flips move the depth bands to the left and the bottom.
+QVX_EXPORT bool GetAdjCube(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                           uint8_t flipV, tagAdjRect* frontRect, int32_t* depthX, int32_t* depthY,
+                           const tagSIZE* size);
+// The folded corner's bounds and its curl centre as offsets from (L, T);
+// a zero width gives the x offset 0.
+QVX_EXPORT bool GetAdjFoldedCorner(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                   uint8_t flipV, tagAdjRect* boundsRect, tagPDPoint* foldPoint);
+// The smiley's face, eyes and mouth boxes and the mouth's end points; a0
+// below 0.7628 frowns, strictly between 0.758 and 0.772 the mouth box is
+// all zeros; flipV mirrors the eyes and mouth about the centre.
+QVX_EXPORT bool GetAdjSmileyFace(tagPDRect rect, uint8_t adjustCount, const float* adjust, uint8_t flipH,
+                                 uint8_t flipV, tagAdjRect* faceRect, tagAdjRect* leftEyeRect,
+                                 tagAdjRect* rightEyeRect, tagAdjRect* mouthRect, tagPDPoint* mouthPoint1,
+                                 tagPDPoint* mouthPoint2);
+
 }  // extern "C"

@@ -1,6 +1,15 @@
 // The byte form of one outline call, shared by the fuzz target and its seed
 // writer:
-//   selector (low two bits: 0 polygon, 1 arc, 2 donut, 3 no-symbol)
+//   selector (low three bits: 0 polygon, 1 arc, 2 donut, 3 no-symbol (shapeType
+//   128 and above: the layered shapes by shapeType % 8: round rectangle 5,
+//   62 or 69 by shapeType / 8 % 3, caption, bevel, can, cube, folded corner,
+//   smiley, round rectangle of code shapeType),
+//   4 block arc, 5 curve lengths (shapeType % 8: sun, moon, double
+//   bracket, double brace, plaque, single bracket, single brace, bent
+//   arrow), 6 open lines (shapeType % 4: poly-polyline of shapeType, straight
+//   and elbow connectors, measure; the first adjust value past those read
+//   is the rotation), 7 round callouts (shapeType % 3: rounded rectangular,
+//   oval, cloud))
 //   shapeType, flags (bit 0: null adjust, bit 1: a size follows the flips)
 //   left, top, right, bottom (int32, little-endian)
 //   adjustCount, flipH, flipV
@@ -16,7 +25,9 @@
 
 namespace adjfuzz {
 
-enum Selector : uint8_t { kPolygon = 0, kArc = 1, kDonut = 2, kNoSymbol = 3 };
+enum Selector : uint8_t { kPolygon = 0, kArc = 1, kDonut = 2, kNoSymbol = 3, kBlockArc = 4,
+                         kCurveLengths = 5, kOpenLines = 6,
+                         kRoundCallouts = 7 };
 enum Flags : uint8_t { kNullAdjust = 1, kHasSize = 2 };
 
 struct Call {
@@ -65,7 +76,7 @@ inline float FloatBits(uint32_t w) {
 inline Call Decode(const uint8_t* data, size_t size) {
   Reader r(data, size);
   Call c;
-  c.selector = r.Byte() & 3;
+  c.selector = r.Byte() & 7;
   c.shapeType = r.Byte();
   c.flags = r.Byte();
   c.rect.left = int32_t(r.Word());

@@ -60,6 +60,56 @@ int main(int argc, char** argv) {
   ring.selector = adjfuzz::kNoSymbol;
   ring.flipV = 1;
   save(ring);
+  adjfuzz::Call band;
+  band.selector = adjfuzz::kBlockArc;
+  band.rect = tagPDRect{0, 0, 1000, 600};
+  band.adjust = {30.0f, 0.25f};
+  save(band);
+  band.adjust = {200.0f, 0.3f};
+  band.flipV = 1;
+  save(band);
+  adjfuzz::Call lengths;
+  lengths.selector = adjfuzz::kCurveLengths;
+  lengths.rect = tagPDRect{0, 0, 1000, 600};
+  lengths.adjust = {0.1f, 0.5f};
+  for (uint8_t kind = 0; kind < 8; ++kind) {
+    lengths.shapeType = kind;
+    lengths.flags = kind == 4 ? adjfuzz::kHasSize : 0;
+    lengths.size = tagSIZE{2000, 1000};
+    save(lengths);
+  }
+  adjfuzz::Call open;
+  open.selector = adjfuzz::kOpenLines;
+  open.rect = tagPDRect{100, 200, 1100, 700};
+  open.adjust = {0.1f, 0.2f, 0.5f, 1.5f, 0.3f, 0.4f, 0.7f, 0.9f, 0.02f, 90.0f};
+  for (uint8_t type : {116, 124, 113, 118, 122, 111, 119}) {  // by type % 4: all four kinds
+    open.shapeType = type;
+    save(open);
+  }
+  adjfuzz::Call callout;
+  callout.selector = adjfuzz::kRoundCallouts;
+  callout.rect = tagPDRect{1000, 2000, 5000, 4000};
+  callout.adjust = {-0.2f, -0.2f};
+  for (uint8_t kind = 0; kind < 3; ++kind) {
+    callout.shapeType = kind;
+    save(callout);
+  }
+  callout.adjust = {1.2f, 0.3f};
+  callout.flipH = 1;
+  callout.shapeType = 2;
+  save(callout);
+  adjfuzz::Call layered;
+  layered.selector = adjfuzz::kNoSymbol;
+  layered.rect = tagPDRect{0, 0, 600, 600};
+  layered.adjust = {0.8f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.05f};
+  for (uint8_t kind = 0; kind < 8; ++kind) {
+    layered.shapeType = uint8_t(128 + kind);
+    save(layered);
+  }
+  layered.shapeType = 128 + 8;  // the round rectangle of code 62, with a size
+  layered.flags = adjfuzz::kHasSize;
+  layered.size = tagSIZE{2000, 1000};
+  save(layered);
   ring.flags = adjfuzz::kNullAdjust;
   ring.adjust.clear();
   save(ring);
