@@ -264,6 +264,8 @@ RoutineFn RoutineFnOf(Routine routine) {
     case Routine::kBox: return TransitBox;
     case Routine::kSplit: return TransitSplit;
     case Routine::kCombOut: return TransitCombOut;
+    case Routine::kCover: return TransitCover;
+    case Routine::kUnCover: return TransitUnCover;
     default: return TransitNone;
   }
 }

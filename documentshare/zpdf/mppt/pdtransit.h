@@ -135,6 +135,8 @@ TransitionRoutine TransitSplit;
 TransitionRoutine TransitStrips;
 TransitionRoutine TransitWipe;
 TransitionRoutine TransitCombOut;
+TransitionRoutine TransitCover;
+TransitionRoutine TransitUnCover;
 
 // toRect non-zero: rect gets pdRect's values cut to 16 bits; zero: pdRect
 // gets rect's values sign-extended.
