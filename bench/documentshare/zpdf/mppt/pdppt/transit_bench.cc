@@ -2,7 +2,9 @@
 // exactly one step a read, so a run draws every step once. The page copies
 // each shown rectangle of the work context to a screen surface, as the
 // page view does. A run within 25 ms keeps every step within half its
-// share of the fastest transition (50 ms over the step count).
+// share of the fastest transition (50 ms over the step count); a cover or
+// uncover run within twice its step count of page image copies keeps each
+// of its steps within two copies.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -76,8 +78,24 @@ void BM_TransitRun(benchmark::State& state) {
   state.counters["steps"] = steps;
 }
 
+// The reference for cover and uncover: one image of a whole page drawn
+// into another context, as staging does.
+void BM_PageImageCopy(benchmark::State& state) {
+  gfx::BitmapContext from(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
+  gfx::BitmapContext to(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
+  from.SetFillColor(gfx::Color::FromRgba8(0, 80, 200));
+  from.FillRect(gfx::Rect(0, 0, kW, kH));
+  gfx::ImageDraw how;
+  how.smooth = false;
+  for (auto _ : state) {
+    to.DrawImage(gfx::Rect(0, 0, kW, kH), from.Snapshot(), how);
+    cairo_surface_flush(to.surface());
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_PageImageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TransitRun)
     ->ArgNames({"code", "steps"})
     ->Args({0x0000, 1})   // none
@@ -99,5 +117,9 @@ BENCHMARK(BM_TransitRun)
     ->Args({0x0B04, 50})
     ->Args({0x0F07, 19})  // comb
     ->Args({0x0F08, 19})
+    ->Args({0x0501, 22})  // cover
+    ->Args({0x0505, 22})
+    ->Args({0x0801, 15})  // uncover
+    ->Args({0x0805, 15})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
