@@ -86,6 +86,9 @@ class TransitionPageOf final : public CPDTransitionPage {
   unsigned short GetPageHeight() override;
   using CPDTransitionPage::OnAfterTransitingOneStepCallback;
   unsigned long OnAfterTransitingOneStepCallback(tagPDRect*, void*, unsigned long) override { return 1; }
+  unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape&, void*, unsigned long) override {
+    return 1;
+  }
 
  private:
   CPDWbPage* m_pPage;

@@ -249,8 +249,7 @@ namespace {
 using RoutineFn = TransitionRoutine*;
 
 // Fade and news flash draw nothing and never finish, which would leave the
-// old page on the screen and as the page's snapshot: they run as none. So
-// do the routines whose own drawing is not here yet.
+// old page on the screen and as the page's snapshot: they run as none.
 RoutineFn RoutineFnOf(Routine routine) {
   switch (routine) {
     case Routine::kCut: return TransitCut;
@@ -266,6 +265,15 @@ RoutineFn RoutineFnOf(Routine routine) {
     case Routine::kCombOut: return TransitCombOut;
     case Routine::kCover: return TransitCover;
     case Routine::kUnCover: return TransitUnCover;
+    case Routine::kPlusOut: return TransitPlusOut;
+    case Routine::kCircleOut: return TransitCircleOut;
+    case Routine::kDiamondOut: return TransitDiamondOut;
+    case Routine::kWedge: return TransitWedge;
+    case Routine::kWheel1Spoke: return TransitWheel1Spoke;
+    case Routine::kWheel2Spoke: return TransitWheel2Spoke;
+    case Routine::kWheel3Spoke: return TransitWheel3Spoke;
+    case Routine::kWheel4Spoke: return TransitWheel4Spoke;
+    case Routine::kWheel8Spoke: return TransitWheel8Spoke;
     default: return TransitNone;
   }
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdcore/pd_transition.h"
@@ -30,6 +31,14 @@ enum : unsigned long {
 // The page's side of a slide transition: its transition record, its size
 // in twips and the step callback. The page class takes this over when it
 // carries transitions itself; until then a stand-in adapts CPDWbPage.
+// A shape the new page shows through: an ellipse inscribed in a box, or a
+// closed polygon.
+struct tagPDTransitionShape {
+  bool ellipse = false;
+  tagPDRect box{};  // the ellipse's box; the polygon's bounds
+  std::vector<tagPOINT> points;
+};
+
 class CPDTransitionPage {
  public:
   virtual ~CPDTransitionPage() = default;
@@ -41,6 +50,10 @@ class CPDTransitionPage {
   // The rectangle (x, y, x + width, y + height).
   unsigned long OnAfterTransitingOneStepCallback(long x, long y, long width, long height, void* view,
                                                  unsigned long flags);
+  // Copies the shape's bounding box of the work context to the screen
+  // under a clip to the shape (flags as for rectangles, without finishing).
+  virtual unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void* view,
+                                                         unsigned long flags) = 0;
 };
 
 namespace pdtransit {
@@ -137,6 +150,19 @@ TransitionRoutine TransitWipe;
 TransitionRoutine TransitCombOut;
 TransitionRoutine TransitCover;
 TransitionRoutine TransitUnCover;
+TransitionRoutine TransitPlusOut;
+TransitionRoutine TransitCircleOut;
+TransitionRoutine TransitDiamondOut;
+TransitionRoutine TransitWedge;
+TransitionRoutine TransitWheel1Spoke;
+TransitionRoutine TransitWheel2Spoke;
+TransitionRoutine TransitWheel3Spoke;
+TransitionRoutine TransitWheel4Spoke;
+TransitionRoutine TransitWheel8Spoke;
+// A wheel of the given spokes over the given steps.
+unsigned char TransitWheelSpoke(void* workContext, void* newPageContext, unsigned long newPageImage,
+                                unsigned short code, unsigned char speed, tagPDRect* rect, CPDTransitionPage* page,
+                                void* view, unsigned char steps, unsigned char spokes);
 
 // toRect non-zero: rect gets pdRect's values cut to 16 bits; zero: pdRect
 // gets rect's values sign-extended.

@@ -84,6 +84,41 @@ class FakeTransitionPage final : public CPDTransitionPage {
     return 1;
   }
 
+  // Shapes: the box is recorded as a call; the copy is clipped to the shape.
+  unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void*,
+                                                 unsigned long flags) override {
+    calls.push_back({shape.box, flags});
+    shapes.push_back(shape);
+    if (onCall) onCall(calls.back());
+    const gfx::RetainedImage picture = pdtransit::PictureOf(m_work);
+    screen.Save();
+    screen.SetBlendMode(gfx::BlendMode::kCopy);
+    screen.SetAntialias(false);
+    screen.BeginPath();
+    if (shape.ellipse) {
+      // Four quarter curves through the box's edge midpoints.
+      const double l = shape.box.left, t = shape.box.top, r = shape.box.right, b = shape.box.bottom;
+      const double cx = (l + r) / 2, cy = (t + b) / 2, kx = (r - l) / 2 * 0.5523, ky = (b - t) / 2 * 0.5523;
+      screen.MoveTo({r, cy});
+      screen.CurveTo({r, cy + ky}, {cx + kx, b}, {cx, b});
+      screen.CurveTo({cx - kx, b}, {l, cy + ky}, {l, cy});
+      screen.CurveTo({l, cy - ky}, {cx - kx, t}, {cx, t});
+      screen.CurveTo({cx + kx, t}, {r, cy - ky}, {r, cy});
+    } else if (!shape.points.empty()) {
+      screen.MoveTo({double(shape.points[0].x), double(shape.points[0].y)});
+      for (const tagPOINT& p : shape.points) screen.LineTo({double(p.x), double(p.y)});
+    }
+    screen.ClosePath();
+    screen.ClipToPath();
+    screen.ClipToRect(gfx::Rect(shape.box.left, shape.box.top, shape.box.right - shape.box.left,
+                                shape.box.bottom - shape.box.top));
+    gfx::ImageDraw how;
+    how.smooth = false;
+    screen.DrawImage(gfx::Rect(0, 0, m_width, m_height), picture, how);
+    screen.Restore();
+    return 1;
+  }
+
   // Calls that show a rectangle and do not finish.
   std::vector<tagPDRect> Steps() const {
     std::vector<tagPDRect> out;
@@ -98,6 +133,7 @@ class FakeTransitionPage final : public CPDTransitionPage {
   gfx::BitmapContext screen;
   gfx::Image snapshot;  // the work context's picture when it finished
   std::vector<Call> calls;
+  std::vector<tagPDTransitionShape> shapes;
   int finishes = 0;
 
  private:

@@ -50,6 +50,35 @@ class ScreenPage final : public CPDTransitionPage {
     cairo_fill(m_cr);
     return 1;
   }
+  unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void*,
+                                                 unsigned long) override {
+    const tagPDRect& b = shape.box;
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    const double rx = (b.right - b.left) / 2.0, ry = (b.bottom - b.top) / 2.0;
+    if (rx <= 0 || ry <= 0) {
+      cairo_restore(m_cr);
+      return 1;
+    }
+    if (shape.ellipse) {
+      cairo_translate(m_cr, b.left + rx, b.top + ry);
+      cairo_scale(m_cr, rx, ry);
+      cairo_arc(m_cr, 0, 0, 1, 0, 6.283185307179586);
+      cairo_identity_matrix(m_cr);
+    } else {
+      for (const tagPOINT& p : shape.points) cairo_line_to(m_cr, p.x, p.y);
+      cairo_close_path(m_cr);
+    }
+    cairo_clip(m_cr);
+    cairo_rectangle(m_cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
+    cairo_clip(m_cr);
+    cairo_surface_flush(m_work->surface());
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(m_cr, m_work->surface(), 0, 0);
+    cairo_paint(m_cr);
+    cairo_restore(m_cr);
+    return 1;
+  }
   tagPDTransition transition{};
 
  private:
@@ -121,5 +150,10 @@ BENCHMARK(BM_TransitRun)
     ->Args({0x0505, 22})
     ->Args({0x0801, 15})  // uncover
     ->Args({0x0805, 15})
+    ->Args({0x0F0B, 19})  // plus
+    ->Args({0x0F05, 18})  // circle
+    ->Args({0x0F06, 19})  // diamond
+    ->Args({0x0F10, 26})  // wedge
+    ->Args({0x0F15, 50})  // wheel of 8 spokes
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -31,6 +31,12 @@ class CountingPage final : public CPDTransitionPage {
     if ((flags & 6) == 6) ++finishes;
     return 1;
   }
+  unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void*,
+                                                 unsigned long flags) override {
+    if ((flags & 6) == 6) ++finishes;
+    if (shape.points.size() > 400) std::abort();  // a wheel has at most 377
+    return 1;
+  }
 };
 
 }  // namespace
