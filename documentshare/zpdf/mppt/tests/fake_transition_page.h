@@ -141,6 +141,10 @@ class FakeTransitionPage final : public CPDTransitionPage {
   int m_width, m_height;
 };
 
+// Ticks a read that make every step of a routine of s steps a little over
+// one whole step of progress (factor 0.5).
+inline uint64_t OneStep(int s) { return static_cast<uint64_t>(50000.0 / s) + 1; }
+
 inline const gfx::Color kOld = gfx::Color::FromRgba8(200, 0, 0);
 // The new page's quadrants, so a picture put in the wrong place shows.
 inline const gfx::Color kNew[4] = {gfx::Color::FromRgba8(0, 0, 200), gfx::Color::FromRgba8(0, 200, 0),

@@ -11,13 +11,11 @@
 namespace {
 
 using transit_test::Differences;
+using transit_test::OneStep;
 using transit_test::Scene;
 namespace gfx = platform::gfx;
 using transit_test::SameColor;
 
-// Ticks a read that make every step of a routine of s steps a little over
-// one whole step of progress (factor 0.5).
-uint64_t OneStep(int s) { return static_cast<uint64_t>(50000.0 / s) + 1; }
 
 struct Box {
   long x, y, w, h;

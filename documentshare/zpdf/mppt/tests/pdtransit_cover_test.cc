@@ -9,10 +9,10 @@ using transit_test::Differences;
 using transit_test::kNew;
 using transit_test::kOld;
 using transit_test::SameColor;
+using transit_test::OneStep;
 using transit_test::Scene;
 namespace gfx = platform::gfx;
 
-uint64_t OneStep(int s) { return static_cast<uint64_t>(50000.0 / s) + 1; }
 
 // Runs the routine and looks at the screen once the first step is shown
 // (after `callsPerStep` calls).
