@@ -6,6 +6,7 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdpptrns.h"
+#include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_line_format.h"
@@ -385,7 +386,7 @@ int CPDPptTextBox::Shadow() {
 }
 
 bool IPDPPT::TransitSlide(void* oldTarget, void* newTarget, unsigned long value, CPDWbPage* page, void* extra) {
-  return pptstandin::TransitSlide(oldTarget, newTarget, value, page, extra) == 1;
+  return ::TransitSlide(oldTarget, newTarget, value, page, extra) == 1;
 }
 
 bool IPDPPT::AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b) {

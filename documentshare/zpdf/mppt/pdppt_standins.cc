@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
 namespace pptstandin {
@@ -28,9 +29,12 @@ int TextBoxShadow(CPDTextBox*, void*, tagPDAnimObject*, CPDWbPage*) {
 int TextBoxShadowCalls() { return g_shadowCalls; }
 void ResetTextBoxShadowCalls() { g_shadowCalls = 0; }
 
-int TransitSlide(void* oldTarget, void* newTarget, unsigned long, CPDWbPage* page, void*) {
-  return oldTarget != nullptr && newTarget != nullptr && page != nullptr ? 1 : 0;
+const tagPDTransition* TransitionPageOf::GetPageTransition() {
+  CPDWbPageHeader* header = m_pPage->GetPDPageHeader();
+  return header != nullptr ? &header->GetPageTransition() : nullptr;
 }
+unsigned short TransitionPageOf::GetPageWidth() { return m_pPage->GetPageWidth(); }
+unsigned short TransitionPageOf::GetPageHeight() { return m_pPage->GetPageHeight(); }
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* context, CPDWbPage* page, void*) {
   g_played.push_back({group, effect});
   if (g_observer != nullptr) g_observer(group, context, page);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/mppt/pdpptrn.h"
+#include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 
@@ -23,9 +24,26 @@ int TextBoxShadow(CPDTextBox* box, void* target, tagPDAnimObject* anim, CPDWbPag
 int TextBoxShadowCalls();
 void ResetTextBoxShadowCalls();
 
-// The transition engine: 1; a slide transition without both targets or a
-// page answers 0.
-int TransitSlide(void* oldTarget, void* newTarget, unsigned long value, CPDWbPage* page, void* extra);
+// The page's transition side until the page carries it: the header's
+// transition record and size; the step callback shows nothing and answers
+// 1.
+class TransitionPageOf final : public CPDTransitionPage {
+ public:
+  explicit TransitionPageOf(CPDWbPage* page) : m_pPage(page) {}
+  const tagPDTransition* GetPageTransition() override;
+  unsigned short GetPageWidth() override;
+  unsigned short GetPageHeight() override;
+  using CPDTransitionPage::OnAfterTransitingOneStepCallback;
+  unsigned long OnAfterTransitingOneStepCallback(tagPDRect*, void*, unsigned long) override { return 1; }
+  unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape&, void*, unsigned long) override {
+    return 1;
+  }
+
+ private:
+  CPDWbPage* m_pPage;
+};
+
+// The entry-effect engine: 1.
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b);
 // The entry-effect steps it was asked to play, in order.
 struct PlayedEffect {

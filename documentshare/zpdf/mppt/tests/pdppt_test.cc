@@ -379,7 +379,8 @@ TEST_F(PptEntryTest, FacadeAnswersTrueOnlyForOne) {
   EXPECT_EQ(converted.cy, -3);
   EXPECT_EQ(size.cx, 30);
   EXPECT_FALSE(IPDPPT::TransitSlide(nullptr, nullptr, 0, &m_page, nullptr));
-  EXPECT_TRUE(IPDPPT::TransitSlide(&m_target, &m_target, 0, &m_page, nullptr));
+  EXPECT_FALSE(IPDPPT::TransitSlide(&m_target, &m_target, 0, &m_page, nullptr));  // no new-page image
+  EXPECT_TRUE(IPDPPT::TransitSlide(&m_target, &m_target, 1, &m_page, nullptr));
   EXPECT_TRUE(IPDPPT::AnimateShapeGroup(nullptr, 0, nullptr, &m_page, nullptr));
   EXPECT_EQ(IPDPPT::GetTextExtentEx(&m_gc, nullptr, 0, 0, nullptr), 0);
 }

@@ -1,0 +1,159 @@
+// Whole slide transitions at 1920 x 1080 on cairo, the clock delivering
+// exactly one step a read, so a run draws every step once. The page copies
+// each shown rectangle of the work context to a screen surface, as the
+// page view does. A run within 25 ms keeps every step within half its
+// share of the fastest transition (50 ms over the step count); a cover or
+// uncover run within twice its step count of page image copies keeps each
+// of its steps within two copies.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include "documentshare/zpdf/mppt/pdtransit.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/gfx/bitmap_context.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+constexpr int kW = 1920, kH = 1080;
+
+class StepClock final : public pdtransit::TransitionClock {
+ public:
+  explicit StepClock(uint64_t tick) : m_tick(tick) {}
+  uint64_t Now() override { return m_now += m_tick; }
+
+ private:
+  uint64_t m_now = 0, m_tick;
+};
+
+class ScreenPage final : public CPDTransitionPage {
+ public:
+  ScreenPage(gfx::BitmapContext* work, unsigned short code)
+      : m_work(work), m_screen(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH)),
+        m_cr(cairo_create(m_screen)) {
+    transition.wTransitionCode = code;
+  }
+  ~ScreenPage() override {
+    cairo_destroy(m_cr);
+    cairo_surface_destroy(m_screen);
+  }
+  const tagPDTransition* GetPageTransition() override { return &transition; }
+  unsigned short GetPageWidth() override { return kW * 15; }
+  unsigned short GetPageHeight() override { return kH * 15; }
+  using CPDTransitionPage::OnAfterTransitingOneStepCallback;
+  unsigned long OnAfterTransitingOneStepCallback(tagPDRect* r, void*, unsigned long flags) override {
+    if ((flags & 8) != 0 || r->right <= r->left || r->bottom <= r->top) return 1;
+    cairo_surface_flush(m_work->surface());
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(m_cr, m_work->surface(), 0, 0);
+    cairo_rectangle(m_cr, r->left, r->top, r->right - r->left, r->bottom - r->top);
+    cairo_fill(m_cr);
+    return 1;
+  }
+  unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void*,
+                                                 unsigned long) override {
+    const tagPDRect& b = shape.box;
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    const double rx = (b.right - b.left) / 2.0, ry = (b.bottom - b.top) / 2.0;
+    if (rx <= 0 || ry <= 0) {
+      cairo_restore(m_cr);
+      return 1;
+    }
+    if (shape.ellipse) {
+      cairo_translate(m_cr, b.left + rx, b.top + ry);
+      cairo_scale(m_cr, rx, ry);
+      cairo_arc(m_cr, 0, 0, 1, 0, 6.283185307179586);
+      cairo_identity_matrix(m_cr);
+    } else {
+      for (const tagPOINT& p : shape.points) cairo_line_to(m_cr, p.x, p.y);
+      cairo_close_path(m_cr);
+    }
+    cairo_clip(m_cr);
+    cairo_rectangle(m_cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
+    cairo_clip(m_cr);
+    cairo_surface_flush(m_work->surface());
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(m_cr, m_work->surface(), 0, 0);
+    cairo_paint(m_cr);
+    cairo_restore(m_cr);
+    return 1;
+  }
+  tagPDTransition transition{};
+
+ private:
+  gfx::BitmapContext* m_work;
+  cairo_surface_t* m_screen;
+  cairo_t* m_cr;
+};
+
+// Codes and their step counts (speed 0: factor 0.5).
+void BM_TransitRun(benchmark::State& state) {
+  const auto code = static_cast<unsigned short>(state.range(0));
+  const double steps = static_cast<double>(state.range(1));
+  auto* workBitmap = new gfx::BitmapContext(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
+  auto* nextBitmap = new gfx::BitmapContext(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
+  GraphicContext work(workBitmap, PDFloatRect{0, 0, kW, kH}, 1);
+  GraphicContext next(nextBitmap, PDFloatRect{0, 0, kW, kH}, 1);
+  nextBitmap->SetFillColor(gfx::Color::FromRgba8(0, 80, 200));
+  nextBitmap->FillRect(gfx::Rect(0, 0, kW, kH));
+  GraphicContext* workTarget = &work;
+  GraphicContext* nextTarget = &next;
+  ScreenPage page(workBitmap, code);
+  StepClock clock(static_cast<uint64_t>(50000.0 / steps) + 1);
+  pdtransit::SetTransitionClock(&clock);
+  for (auto _ : state) benchmark::DoNotOptimize(TransitSlide(&workTarget, &nextTarget, 1, &page, nullptr));
+  pdtransit::ResetTransitionHooks();
+  state.counters["steps"] = steps;
+}
+
+// The reference for cover and uncover: one image of a whole page drawn
+// into another context, as staging does.
+void BM_PageImageCopy(benchmark::State& state) {
+  gfx::BitmapContext from(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
+  gfx::BitmapContext to(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
+  from.SetFillColor(gfx::Color::FromRgba8(0, 80, 200));
+  from.FillRect(gfx::Rect(0, 0, kW, kH));
+  gfx::ImageDraw how;
+  how.smooth = false;
+  for (auto _ : state) {
+    to.DrawImage(gfx::Rect(0, 0, kW, kH), from.Snapshot(), how);
+    cairo_surface_flush(to.surface());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PageImageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransitRun)
+    ->ArgNames({"code", "steps"})
+    ->Args({0x0000, 1})   // none
+    ->Args({0x0101, 1})   // cut
+    ->Args({0x0102, 1})   // cut through black
+    ->Args({0x0301, 9})   // blinds
+    ->Args({0x0302, 9})
+    ->Args({0x0C01, 28})  // box
+    ->Args({0x0C02, 28})
+    ->Args({0x0401, 17})  // checkerboard
+    ->Args({0x0402, 17})
+    ->Args({0x0601, 2074})  // dissolve: 61 x 34 cells
+    ->Args({0x0901, 1080})  // random bars
+    ->Args({0x0902, 1920})
+    ->Args({0x0E01, 26})  // split
+    ->Args({0x0E04, 26})
+    ->Args({0x0A05, 20})  // strips
+    ->Args({0x0B01, 50})  // wipe
+    ->Args({0x0B04, 50})
+    ->Args({0x0F07, 19})  // comb
+    ->Args({0x0F08, 19})
+    ->Args({0x0501, 22})  // cover
+    ->Args({0x0505, 22})
+    ->Args({0x0801, 15})  // uncover
+    ->Args({0x0805, 15})
+    ->Args({0x0F0B, 19})  // plus
+    ->Args({0x0F05, 18})  // circle
+    ->Args({0x0F06, 19})  // diamond
+    ->Args({0x0F10, 26})  // wedge
+    ->Args({0x0F15, 50})  // wheel of 8 spokes
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -1,0 +1,174 @@
+// Slide transitions: the dispatcher that reads a page's transition code and
+// speed and runs its routine, the routines themselves, and two small pixel
+// helpers of the drawing layer.
+//
+// A routine builds each frame in the page's work context (on entry it holds
+// the old page, as the screen does) and shows it through the page's step
+// callback, rectangle by rectangle; every routine that completes ends with
+// exactly one finishing call for the page rectangle. One call runs the
+// whole transition on the main thread, paced by a step clock; nothing
+// survives it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "documentshare/include/hmf/kq/pd_rect.h"
+#include "documentshare/zpdf/pdcore/pd_transition.h"
+#include "documentshare/zpdf/pddata/pd_type.h"
+
+class CPDWbPage;
+
+// Step-callback flags.
+enum : unsigned long {
+  kTransitShow = 0,         // copy the rectangle of the work context to the screen
+  kTransitShowRestore = 1,  // the same, then the snapshot context back into the work context
+  kTransitShowFinish = 6,   // copy, then the work context becomes the page's snapshot
+  kTransitFinish = 14,      // finish without copying
+};
+
+// The page's side of a slide transition: its transition record, its size
+// in twips and the step callback. The page class takes this over when it
+// carries transitions itself; until then a stand-in adapts CPDWbPage.
+// A shape the new page shows through: an ellipse inscribed in a box, or a
+// closed polygon.
+struct tagPDTransitionShape {
+  bool ellipse = false;
+  tagPDRect box{};  // the ellipse's box; the polygon's bounds
+  std::vector<tagPOINT> points;
+};
+
+class CPDTransitionPage {
+ public:
+  virtual ~CPDTransitionPage() = default;
+  // Null without a header.
+  virtual const tagPDTransition* GetPageTransition() = 0;
+  virtual unsigned short GetPageWidth() = 0;
+  virtual unsigned short GetPageHeight() = 0;
+  virtual unsigned long OnAfterTransitingOneStepCallback(tagPDRect* rect, void* view, unsigned long flags) = 0;
+  // The rectangle (x, y, x + width, y + height).
+  unsigned long OnAfterTransitingOneStepCallback(long x, long y, long width, long height, void* view,
+                                                 unsigned long flags);
+  // Copies the shape's bounding box of the work context to the screen
+  // under a clip to the shape (flags as for rectangles, without finishing).
+  virtual unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void* view,
+                                                         unsigned long flags) = 0;
+};
+
+namespace pdtransit {
+
+// The step clock's time source, 1,000,000 ticks a second. The product
+// reads the monotonic clock (processor time would count every thread).
+class TransitionClock {
+ public:
+  virtual ~TransitionClock() = default;
+  virtual uint64_t Now() = 0;
+  // Called between reads that brought no step; the product sleeps 1 ms.
+  virtual void Pause() {}
+};
+
+// Process-wide hooks: the clock (null: the monotonic clock) and the
+// generator behind the random pick and the dissolve and bar draws (empty:
+// the C library's rand()). Reset restores both.
+void SetTransitionClock(TransitionClock* clock);
+void SetTransitionRandom(std::function<int()> generator);
+void ResetTransitionHooks();
+
+// The routine each effect code runs.
+enum class Routine : uint8_t {
+  kNone,
+  kCut,
+  kCutThroughBlack,
+  kRandom,  // 0x0201, replaced before dispatch
+  kBlinds,
+  kCheckerboard,
+  kCover,
+  kDissolve,
+  kFade,
+  kUnCover,
+  kRandomBars,
+  kStrips,
+  kWipe,
+  kBox,
+  kSplit,
+  kCircleOut,
+  kDiamondOut,
+  kCombOut,
+  kNewsFlash,
+  kPlusOut,
+  kWedge,
+  kWheel1Spoke,
+  kWheel2Spoke,
+  kWheel3Spoke,
+  kWheel4Spoke,
+  kWheel8Spoke,
+};
+Routine RoutineOf(unsigned short code);
+const char* RoutineName(Routine routine);
+
+// 1: 0.9, 2: 0.7, anything else 0.5.
+float SpeedFactor(unsigned char speed);
+
+// The page rectangle a routine was given and its size.
+struct Frame {
+  long left, top, right, bottom, w, h;
+};
+
+}  // namespace pdtransit
+
+// The codes a random transition picks from.
+extern const unsigned short aTransitionEntryEffect[53];
+
+// 1 when a routine was run (whatever it answered); 0 when a context, the
+// new-page image or the page is missing.
+unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned long newPageImage, CPDWbPage* page,
+                           void* view);
+// The same on the page's transition side.
+unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned long newPageImage,
+                           CPDTransitionPage* page, void* view);
+
+// Transition routines: work context and new-page context (each a pointer
+// to a GraphicContext*), the new-page image, the effect code, the speed,
+// the page rectangle in pixels, the page and the view. 1 ran, 0 failed.
+using TransitionRoutine = unsigned char(void* workContext, void* newPageContext, unsigned long newPageImage,
+                                         unsigned short code, unsigned char speed, tagPDRect* rect,
+                                         CPDTransitionPage* page, void* view);
+TransitionRoutine TransitNone;
+TransitionRoutine TransitCut;
+TransitionRoutine TransitCutThroughBlack;
+TransitionRoutine TransitFade;
+TransitionRoutine TransitNewsFlash;
+TransitionRoutine TransitBlinds;
+TransitionRoutine TransitBox;
+TransitionRoutine TransitCheckerboard;
+TransitionRoutine TransitDissolve;
+TransitionRoutine TransitRandomBars;
+TransitionRoutine TransitSplit;
+TransitionRoutine TransitStrips;
+TransitionRoutine TransitWipe;
+TransitionRoutine TransitCombOut;
+TransitionRoutine TransitCover;
+TransitionRoutine TransitUnCover;
+TransitionRoutine TransitPlusOut;
+TransitionRoutine TransitCircleOut;
+TransitionRoutine TransitDiamondOut;
+TransitionRoutine TransitWedge;
+TransitionRoutine TransitWheel1Spoke;
+TransitionRoutine TransitWheel2Spoke;
+TransitionRoutine TransitWheel3Spoke;
+TransitionRoutine TransitWheel4Spoke;
+TransitionRoutine TransitWheel8Spoke;
+// A wheel of the given spokes over the given steps.
+unsigned char TransitWheelSpoke(void* workContext, void* newPageContext, unsigned long newPageImage,
+                                unsigned short code, unsigned char speed, tagPDRect* rect, CPDTransitionPage* page,
+                                void* view, unsigned char steps, unsigned char spokes);
+
+// toRect non-zero: rect gets pdRect's values cut to 16 bits; zero: pdRect
+// gets rect's values sign-extended.
+void PDRect2Rect(tagPDRect& pdRect, Rect& rect, unsigned char toRect);
+// Leaves the pixels as they are. 0.
+int Comb32PixMap(unsigned long width, unsigned long height, unsigned char* pixels);
+// With invert 1 complements every byte of a 1-bit mask of height rows of
+// ((width + 15) / 16) x 2 bytes; nothing else changes it. 0.
+int Comb16PixMap(unsigned long width, unsigned long height, unsigned char* mask, unsigned char invert);

@@ -1,0 +1,77 @@
+// What every slide-transition routine shares: its contexts, the page
+// rectangle, staging the new page, showing rectangles, the step clock and
+// the rounding rule.
+#pragma once
+
+#include <cstdint>
+
+#include "documentshare/zpdf/mppt/pdtransit.h"
+#include "platform/gfx/retained.h"
+
+class GraphicContext;
+
+namespace pdtransit {
+
+// Half away from zero, in double precision.
+inline long Rounded(double x) { return x > 0 ? static_cast<long>(x + 0.5) : -static_cast<long>(0.5 - x); }
+
+// The generator behind every random choice.
+int Random();
+
+// One run of a routine: its two contexts, rectangle, page and view.
+struct Run {
+  GraphicContext* work;
+  GraphicContext* newPage;
+  Frame frame;
+  CPDTransitionPage* page;
+  void* view;
+  float factor;
+
+  Run(void* workContext, void* newPageContext, const tagPDRect* rect, CPDTransitionPage* p, void* v,
+      unsigned char speed);
+
+  // Copies the new page into the work context without showing it.
+  void Stage() const;
+  unsigned long Show(long x, long y, long width, long height, unsigned long flags = kTransitShow) const;
+  unsigned long Show(tagPDRect box, unsigned long flags = kTransitShow) const;
+  // The page rectangle; with kTransitFinish or kTransitShowFinish the
+  // finishing call.
+  void ShowPage(unsigned long flags) const;
+};
+
+// An image of a context's whole picture; empty when it has no bitmap.
+platform::gfx::RetainedImage PictureOf(const GraphicContext* gc);
+
+// The step clock: per-step ticks = factor x 100,000 / steps; Advance adds
+// the whole time passed since the last step (partial time accumulates).
+class StepClock {
+ public:
+  StepClock(float factor, float steps);
+  // Reads the clock once; true when target moved.
+  bool Advance();
+  // Between reads that brought nothing.
+  void Pause();
+  float target = 0;
+
+ private:
+  float m_perStep;
+  uint64_t m_start;
+};
+
+// Runs steps until done reaches limit; draw(done, target) per step.
+template <class Draw>
+void RunSteps(float factor, float steps, float limit, Draw draw) {
+  StepClock clock(factor, steps);
+  float done = 0;
+  while (done < limit) {
+    clock.Advance();
+    if (clock.target > done) {
+      draw(done, clock.target);
+      done = clock.target;
+    } else {
+      clock.Pause();
+    }
+  }
+}
+
+}  // namespace pdtransit

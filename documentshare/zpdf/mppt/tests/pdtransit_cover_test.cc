@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "documentshare/zpdf/mppt/pdtransit.h"
+#include "documentshare/zpdf/mppt/tests/fake_transition_page.h"
+
+namespace {
+
+using transit_test::Differences;
+using transit_test::kNew;
+using transit_test::kOld;
+using transit_test::SameColor;
+using transit_test::OneStep;
+using transit_test::Scene;
+namespace gfx = platform::gfx;
+
+
+// Runs the routine and looks at the screen once the first step is shown
+// (after `callsPerStep` calls).
+template <class Routine, class Look>
+void AfterFirstStep(Scene& scene, Routine routine, unsigned short code, size_t callsPerStep, Look look) {
+  bool looked = false;
+  scene.page.onCall = [&](const transit_test::FakeTransitionPage::Call&) {
+    if (scene.page.calls.size() != callsPerStep + 1) return;
+    look(scene.Screen());
+    looked = true;
+  };
+  ASSERT_EQ(scene.Call(routine, code), 1);
+  EXPECT_TRUE(looked);
+}
+
+TEST(TransitCover, FromRightShowsTheNewPagesLeftPartAtTheRightEdge) {
+  Scene scene(880, 40, OneStep(22));
+  AfterFirstStep(scene, TransitCover, 0x0501, 1, [](const gfx::Image& screen) {
+    // dx = 40; at t = 1, x = 800: the new page's first 80 columns.
+    EXPECT_TRUE(SameColor(screen.PixelAt(799, 5), kOld));
+    EXPECT_TRUE(SameColor(screen.PixelAt(800, 5), kNew[0]));
+    EXPECT_TRUE(SameColor(screen.PixelAt(879, 30), kNew[2]));
+  });
+  const tagPDRect first = scene.page.calls[0].rect;
+  EXPECT_EQ(first.left, 800);
+  EXPECT_EQ(first.right, 880);
+  EXPECT_EQ(scene.page.calls[0].flags, kTransitShowRestore);
+  EXPECT_EQ(Differences(scene.Screen(), scene.NewPage()), "");
+}
+
+TEST(TransitCover, FromLeftShowsTheNewPagesRightPartAtTheLeftEdge) {
+  Scene scene(880, 40, OneStep(22));
+  AfterFirstStep(scene, TransitCover, 0x0503, 1, [](const gfx::Image& screen) {
+    EXPECT_TRUE(SameColor(screen.PixelAt(0, 5), kNew[1]));
+    EXPECT_TRUE(SameColor(screen.PixelAt(79, 5), kNew[1]));
+    EXPECT_TRUE(SameColor(screen.PixelAt(80, 5), kOld));
+  });
+  EXPECT_EQ(scene.page.calls[0].flags, kTransitShow);
+  EXPECT_EQ(Differences(scene.Screen(), scene.NewPage()), "");
+}
+
+TEST(TransitCover, EveryVariantEndsInPlaceAndOnlyFromRightRestores) {
+  for (unsigned short code = 0x0501; code <= 0x0508; ++code) {
+    Scene scene(66, 44, OneStep(22) * 3);  // late wake-ups: larger jumps
+    ASSERT_EQ(scene.Call(TransitCover, code), 1);
+    for (const auto& c : scene.page.calls) {
+      if (c.flags != kTransitFinish) {
+        EXPECT_EQ(c.flags, code == 0x0501 ? kTransitShowRestore : kTransitShow);
+      }
+    }
+    EXPECT_EQ(scene.page.finishes, 1);
+    EXPECT_EQ(Differences(scene.Screen(), scene.NewPage()), "") << std::hex << code;
+  }
+  Scene scene(10, 10);
+  EXPECT_EQ(scene.Call(TransitCover, 0x0509), 0);
+  EXPECT_TRUE(scene.page.calls.empty());
+}
+
+TEST(TransitUnCover, ToLeftMovesTheOldPageAndUncoversTheNewInPlace) {
+  Scene scene(600, 40, OneStep(15));
+  // A mark on the old page's columns 80 to 89.
+  const gfx::Color mark = gfx::Color::FromRgba8(255, 255, 255);
+  scene.work.bitmap->SetFillColor(mark);
+  scene.work.bitmap->FillRect(gfx::Rect(80, 0, 10, 40));
+  AfterFirstStep(scene, TransitUnCover, 0x0801, 2, [&](const gfx::Image& screen) {
+    // dx = 40; at t = 1, W1 = 520: old columns 80..599 at 0..519.
+    EXPECT_TRUE(SameColor(screen.PixelAt(0, 5), mark));
+    EXPECT_TRUE(SameColor(screen.PixelAt(9, 5), mark));
+    EXPECT_TRUE(SameColor(screen.PixelAt(10, 5), kOld));
+    EXPECT_TRUE(SameColor(screen.PixelAt(519, 5), kOld));
+    EXPECT_TRUE(SameColor(screen.PixelAt(520, 5), kNew[1]));
+  });
+  const tagPDRect old = scene.page.calls[0].rect, uncovered = scene.page.calls[1].rect;
+  EXPECT_EQ(old.right, 520);
+  EXPECT_EQ(uncovered.left, 520);
+  EXPECT_EQ(uncovered.right, 600);
+  EXPECT_EQ(Differences(scene.Screen(), scene.NewPage()), "");
+}
+
+TEST(TransitUnCover, EveryVariantEndsWithTheWholeNewPageShown) {
+  for (unsigned short code = 0x0801; code <= 0x0808; ++code) {
+    Scene scene(45, 30, OneStep(15) * 2);
+    ASSERT_EQ(scene.Call(TransitUnCover, code), 1);
+    EXPECT_EQ(scene.page.finishes, 1);
+    // The last steps keep one pixel of the old page; the page is shown
+    // whole before the finish.
+    ASSERT_GE(scene.page.calls.size(), 2u);
+    const auto& shown = scene.page.calls[scene.page.calls.size() - 2];
+    EXPECT_EQ(shown.flags, kTransitShow);
+    EXPECT_EQ(shown.rect.right, 45);
+    EXPECT_EQ(shown.rect.bottom, 30);
+    EXPECT_EQ(Differences(scene.Screen(), scene.NewPage()), "") << std::hex << code;
+    EXPECT_EQ(Differences(scene.page.snapshot, scene.NewPage()), "") << std::hex << code;
+  }
+}
+
+TEST(TransitUnCover, WithoutAPictureOfTheOldPageItStops) {
+  Scene scene(20, 20);
+  GraphicContext empty;
+  GraphicContext* target = &empty;
+  tagPDRect rect{0, 0, 20, 20};
+  EXPECT_EQ(TransitUnCover(&target, &scene.next.target, 1, 0x0801, 0, &rect, &scene.page, nullptr), 0);
+  EXPECT_TRUE(scene.page.calls.empty());
+  EXPECT_EQ(scene.Call(TransitUnCover, 0x0809), 0);
+}
+
+}  // namespace
