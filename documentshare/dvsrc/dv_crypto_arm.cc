@@ -18,14 +18,14 @@ unsigned long Address(ControlRecord& record) {
 
 }  // namespace
 
-bool CDvArmCipher::Encrypt(const unsigned char* in, unsigned long length, unsigned char*& out,
-                           unsigned long& outLength) {
+bool CDvArmCipher::Run(Operation op, const unsigned char* in, unsigned long length,
+                       unsigned char*& out, unsigned long& outLength) {
   IArmNodeController* engine = m_rView.GetArmEngine();
   if (engine == nullptr || in == nullptr || length == 0) return false;
   unsigned char* result = nullptr;
   unsigned long n = 0;
-  if (engine->Encrypt(m_rView.GetArmContext()->GetApeHandle(), length,
-                      const_cast<unsigned char*>(in), &n, &result, 0) != 0) {
+  if ((engine->*op)(m_rView.GetArmContext()->GetApeHandle(), length,
+                    const_cast<unsigned char*>(in), &n, &result, 0) != 0) {
     return false;
   }
   out = result;
@@ -33,19 +33,14 @@ bool CDvArmCipher::Encrypt(const unsigned char* in, unsigned long length, unsign
   return true;
 }
 
+bool CDvArmCipher::Encrypt(const unsigned char* in, unsigned long length, unsigned char*& out,
+                           unsigned long& outLength) {
+  return Run(&IArmNodeController::Encrypt, in, length, out, outLength);
+}
+
 bool CDvArmCipher::Decrypt(const unsigned char* in, unsigned long length, unsigned char*& out,
                            unsigned long& outLength) {
-  IArmNodeController* engine = m_rView.GetArmEngine();
-  if (engine == nullptr || in == nullptr || length == 0) return false;
-  unsigned char* result = nullptr;
-  unsigned long n = 0;
-  if (engine->Decrypt(m_rView.GetArmContext()->GetApeHandle(), length,
-                      const_cast<unsigned char*>(in), &n, &result, 0) != 0) {
-    return false;
-  }
-  out = result;
-  outLength = n;
-  return true;
+  return Run(&IArmNodeController::Decrypt, in, length, out, outLength);
 }
 
 void CDvArmCipher::Free(unsigned char* buffer) {

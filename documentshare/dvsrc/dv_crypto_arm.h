@@ -3,6 +3,7 @@
 // back in engine-owned buffers. The module holds no keys.
 #pragma once
 
+#include "documentshare/dvsrc/dv_arm.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 
 class CDvRemoteView;
@@ -29,5 +30,10 @@ class CDvArmCipher : public IPDCipher {
   void EncryptEntirePDU(bool on) override;
 
  private:
+  using Operation = int (IArmNodeController::*)(unsigned long, unsigned long, unsigned char*,
+                                                unsigned long*, unsigned char**, int);
+  bool Run(Operation op, const unsigned char* in, unsigned long length, unsigned char*& out,
+           unsigned long& outLength);
+
   CDvRemoteView& m_rView;
 };
