@@ -8,7 +8,28 @@
 #include <cstdint>
 
 struct ARMNodeRecord;
-struct ARMApeRoster;
+
+#pragma pack(push, 1)
+// One member of an APE roster entry: its ids and its enrolment data, which
+// the engine owns.
+struct ARMApeMember {
+  uint32_t m_dwNodeID;
+  uint32_t m_dwUserID;
+  unsigned char* m_pData;
+  uint32_t m_dwDataLength;
+};
+// One entry of an APE roster change: the members of one APE session. The
+// roster only travels between our own components, so addresses stay
+// pointers.
+struct ARMApeRoster {
+  uint16_t m_wReserved0;
+  uint32_t m_dwSessionHandle;
+  uint32_t m_dwReserved1;
+  uint16_t m_wMemberCount;
+  uint16_t m_wReserved2;
+  ARMApeMember* m_pMembers;
+};
+#pragma pack(pop)
 struct NameHandle;
 enum tagCacheAction : int32_t {};
 

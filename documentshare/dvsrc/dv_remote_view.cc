@@ -7,6 +7,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "platform/base/encoding.h"
 
 namespace {
@@ -64,6 +65,7 @@ void CDvRemoteView::ReleaseDvRemoteViewData() {
 
 int CDvRemoteView::Uninitialize() {
   Cleanup();
+  while (!m_users.empty()) m_users.pop_back();
   for (int p = 0; p < kPriorities; ++p) FlushJavaChannelTransactionQueue(p);
   for (int p = 0; p < kPriorities; ++p) FlushTransactionQueue(p);
   return 0;
@@ -395,5 +397,123 @@ int CDvRemoteView::Crack(int) {
   ++m_nReentrance;
   if (!QvxGetPlayingMode()) PumpTransactions();
   --m_nReentrance;
+  return 0;
+}
+
+// ---- session users ------------------------------------------------------------------------
+
+int CDvRemoteView::FindUser(unsigned long userId) const {
+  for (size_t i = m_users.size(); i-- > 0;) {
+    if (m_users[i]->GetUserID() == userId) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+CDvUser* CDvRemoteView::GetUserInfo(unsigned long userId) const {
+  const int i = FindUser(userId);
+  return i >= 0 ? m_users[static_cast<size_t>(i)].get() : nullptr;
+}
+
+int CDvRemoteView::GetUserCount() const {
+  return m_users.empty() ? 0 : static_cast<int>(m_users.size()) - 1;
+}
+
+void CDvRemoteView::SendRequestUpdateSessionData(unsigned long userField, unsigned long param,
+                                                 unsigned long to) {
+  CPDRequestUpdateSessionDataPdu pdu(userField);
+  pdu.SetParam(param);
+  CPDMemArchive ar;
+  if (!pdu.SerializeToArchive(ar, nullptr, 3)) return;
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, to, 1);
+}
+
+void CDvRemoteView::OnRequestUpdateSessionData(unsigned long) {
+  const unsigned long self = m_oArmContext.GetUserID();
+  if (self == 0 || m_dwServerID == kNoServer) return;
+  SendRequestUpdateSessionData(self, 0, m_dwServerID);
+}
+
+void CDvRemoteView::AddRosterMembers(const ARMApeRoster& entry) {
+  const uint16_t count = entry.m_wMemberCount;
+  ARMApeMember* members = entry.m_pMembers;
+  if (members == nullptr) return;
+  for (uint16_t i = 0; i < count; ++i) {
+    unsigned char* data = members[i].m_pData;
+    const uint32_t length = members[i].m_dwDataLength;
+    if (data == nullptr || length == 0) continue;
+    // The record is read only within the member's own data.
+    CPDMemArchive ar(data, length, 0);
+    auto user = std::make_unique<CDvWinUser>();
+    if (user->SerializeFromArchive(ar) != 1) continue;
+    if (user->GetUserType() == CDvUser::kRecordingUser) continue;
+    if (FindUser(user->GetUserID()) >= 0) continue;
+    const bool server = user->GetUserType() == CDvUser::kServer;
+    m_users.push_back(std::move(user));
+    if (server) m_nServerPos = static_cast<int32_t>(m_users.size()) - 1;
+    // A presenter would now send the newcomer the session data; without a
+    // whiteboard document this user is not the presenter.
+  }
+}
+
+void CDvRemoteView::RemoveRosterMembers(const ARMApeRoster& entry) {
+  const uint16_t count = entry.m_wMemberCount;
+  ARMApeMember* members = entry.m_pMembers;
+  if (members == nullptr) return;
+  for (uint16_t i = 0; i < count; ++i) {
+    const int index = FindUser(members[i].m_dwUserID);
+    if (index < 0) continue;
+    std::unique_ptr<CDvUser> user = std::move(m_users[static_cast<size_t>(index)]);
+    m_users.erase(m_users.begin() + index);
+    if (m_nServerPos >= 0 && index < m_nServerPos) --m_nServerPos;
+    if (user->GetUserType() == CDvUser::kServer) {
+      m_nServerPos = -1;
+    } else {
+      NotifyObjectsRosterChange(user.get(), 1);
+    }
+  }
+}
+
+void CDvRemoteView::RecountUsers() {
+  int java = 0, mac = 0;
+  bool showAnimation = true;
+  for (size_t i = 0; i < m_users.size(); ++i) {
+    CDvUser& user = *m_users[i];
+    const unsigned long type = user.GetUserType();
+    if ((type & CDvUser::kServer) != 0) {
+      const bool first = m_dwServerID == kNoServer;
+      m_dwServerID = static_cast<uint32_t>(user.GetUserID());
+      if (first) OnRequestUpdateSessionData(0);
+      continue;
+    }
+    if ((type & CDvUser::kPresenter) != 0 && m_dwPresenterID == 0) {
+      m_dwPresenterID = static_cast<uint32_t>(user.GetUserID());
+    }
+    if (user.GetOsType() == CDvUser::kJavaOs) {
+      ++java;
+      if (type == CDvUser::kPresenter) showAnimation = false;
+    } else if (user.GetOsType() == CDvUser::kMacOs) {
+      ++mac;
+    }
+  }
+  m_nJavaUserCount = java;
+  SetPresentationSettings(showAnimation ? 1 : 0);
+  PDLog::DebugInfo(L"ApeRosterChanged users=%d java=%d mac=%d", GetUserCount(), java, mac);
+}
+
+int CDvRemoteView::ApeRosterChanged(unsigned long /*apeHandle*/, unsigned short /*confHandle*/,
+                                    short added, short removed, short /*changed*/,
+                                    ARMApeRoster* roster) {
+  if (added == 0 && removed == 0) return 0;
+  if (roster == nullptr) return 0;
+  const unsigned long session = m_oArmContext.GetSessionHandle();
+  const int adds = added > 0 ? added : 0;
+  const int leaves = removed > 0 ? removed : 0;
+  for (int i = 0; i < adds; ++i) {
+    if (roster[i].m_dwSessionHandle == session) AddRosterMembers(roster[i]);
+  }
+  for (int i = adds; i < adds + leaves; ++i) {
+    if (roster[i].m_dwSessionHandle == session) RemoveRosterMembers(roster[i]);
+  }
+  RecountUsers();
   return 0;
 }

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "documentshare/dvsrc/dv_arm.h"
 #include "documentshare/dvsrc/dv_arm_context.h"
 #include "documentshare/dvsrc/dv_crypto_arm.h"
 #include "documentshare/dvsrc/dv_qvx_record_standin.h"
 #include "documentshare/dvsrc/dv_transaction.h"
+#include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/dvsrc/pd_lower_timer.h"
 
 class CDvApp;
@@ -87,6 +89,24 @@ class CDvRemoteView : public CPDLowerTimer,
   virtual unsigned long DvReportCommError(unsigned long code) { return code; }
   bool NotifyObjectsSysConnect(bool connected) { return connected; }
   void TimeTick();
+
+  // ---- session users ------------------------------------------------------------------
+  // Index searching from the last entry; -1 when absent.
+  int FindUser(unsigned long userId) const;
+  CDvUser* GetUserInfo(unsigned long userId) const;
+  // Entries without the server's, never below 0.
+  int GetUserCount() const;
+  const std::vector<std::unique_ptr<CDvUser>>& GetChannelUserList() const { return m_users; }
+  long GetServerIndexInUserList() const { return m_nServerPos; }
+  unsigned long GetUserId() const { return m_oArmContext.GetUserID(); }
+  void SetUserId(unsigned long id) { m_oArmContext.SetUserID(id); }
+  unsigned long GetNodeID() const { return m_oArmContext.GetNodeID(); }
+  void SetPresenterID(unsigned long id) { m_dwPresenterID = static_cast<uint32_t>(id); }
+  int GetJavaUserNumber() const { return m_nJavaUserCount; }
+  void SetPresentationSettings(unsigned char on) { m_bShowAnimation = on; }
+  int NotifyObjectsRosterChange(CDvUser* /*user*/, int change) { return change; }
+  // Asks the server for the session data, once this user and the server are known.
+  void OnRequestUpdateSessionData(unsigned long);
 
   unsigned long GetServerID() const { return m_dwServerID; }
   long GetServerPos() const { return m_nServerPos; }
@@ -165,10 +185,9 @@ class CDvRemoteView : public CPDLowerTimer,
   int ApeRosterConfirm(unsigned long, unsigned short, short, short, ARMApeRoster*) override {
     return 0;
   }
-  int ApeRosterChanged(unsigned long, unsigned short, short, short, short,
-                       ARMApeRoster*) override {
-    return 0;
-  }
+  // Joins and leaves of the document-sharing session.
+  int ApeRosterChanged(unsigned long apeHandle, unsigned short confHandle, short added,
+                       short removed, short changed, ARMApeRoster* roster) override;
   int ApeDetachIndication(unsigned long apeHandle, short reason) override;
   // ---- IArmSharedDataSink ------------------------------------------------------------
   int SharedDataReceived(unsigned long, unsigned long, unsigned long, short) override { return 0; }
@@ -187,11 +206,18 @@ class CDvRemoteView : public CPDLowerTimer,
   void Enroll(unsigned long userType, unsigned long rosterState);
   // One live pass over the transaction queues; false when it stopped early.
   bool PumpTransactions();
+  // Serialises a request for the session data and queues it, flushing.
+  void SendRequestUpdateSessionData(unsigned long userField, unsigned long param,
+                                    unsigned long to);
+  void AddRosterMembers(const ARMApeRoster& entry);
+  void RemoveRosterMembers(const ARMApeRoster& entry);
+  void RecountUsers();
 
   CPDObject* m_pCmdTarget = nullptr;
   int32_t m_nReentrance = 0;
   TransactionQueue m_transactions[kPriorities];
   TransactionQueue m_javaTransactions[kPriorities];
+  std::vector<std::unique_ptr<CDvUser>> m_users;
   int32_t m_nJavaUserCount = 0;
   int32_t m_nApplicationProtocol = 6;
   uint32_t m_dwServerID = kNoServer;
