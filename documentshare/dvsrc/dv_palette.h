@@ -50,8 +50,6 @@ class CItem {
   PDUTF16String m_strText;
   uint32_t m_dwData;
   int32_t m_nFlag;
-  int32_t m_nWord1 = 0;
   int32_t m_nInverseFlag;
   PDUTF16String m_strSecondText;
-  uint32_t m_dwWord2 = 0;
 };
