@@ -1,5 +1,9 @@
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 
+#include <cstring>
+
+#include "documentshare/include/hmf/kq/pd_mem.h"
+
 namespace {
 
 bool g_bEnabled = false;
@@ -37,6 +41,36 @@ bool CPDCrypto::DecryptData(unsigned char* in, unsigned long length, unsigned ch
 void CPDCrypto::FreeData(unsigned char* buffer) {
   if (g_pCipher != nullptr && buffer != nullptr) g_pCipher->Free(buffer);
 }
+
+void CPDCrypto::Initialize() {
+  bool on = false;
+  if (g_pCipher != nullptr && g_pCipher->QueryPKI(on)) g_bEnabled = on;
+}
+
+void CPDCrypto::EncryptEntirePDU(bool on) {
+  if (g_pCipher != nullptr) g_pCipher->EncryptEntirePDU(on);
+}
+
+bool CPDCrypto::DecryptDataToString(unsigned char* in, unsigned long length, char*& text) {
+  unsigned char* plain = nullptr;
+  unsigned long n = 0;
+  if (!DecryptData(in, length, plain, n)) return false;
+  if (plain == nullptr || n == 0) {
+    // An empty result is still the engine's buffer.
+    if (plain != nullptr) FreeData(plain);
+    return false;
+  }
+  auto* copy = static_cast<char*>(PDAllocMem(static_cast<size_t>(n) + 5));
+  if (copy != nullptr) {
+    std::memcpy(copy, plain, n);
+    copy[n] = '\0';
+    text = copy;
+  }
+  FreeData(plain);
+  return copy != nullptr;
+}
+
+void CPDCrypto::FreeString(char* text) { PDFreeMem(text); }
 
 void CPDCrypto::ResetForTesting() {
   g_bEnabled = false;

@@ -13,6 +13,10 @@ class IPDCipher {
   virtual bool Decrypt(const unsigned char* in, unsigned long length, unsigned char*& out,
                        unsigned long& outLength) = 0;
   virtual void Free(unsigned char* buffer) = 0;
+  // The conference's PKI setting; false when it cannot be asked.
+  virtual bool QueryPKI(bool& /*enabled*/) { return false; }
+  // Switches the engine's own whole-PDU encryption.
+  virtual void EncryptEntirePDU(bool /*on*/) {}
 };
 
 class CPDCrypto {
@@ -31,6 +35,14 @@ class CPDCrypto {
   static bool DecryptData(unsigned char* in, unsigned long length, unsigned char*& out,
                           unsigned long& outLength);
   static void FreeData(unsigned char* buffer);
+
+  // Asks the bound cipher for the PKI setting; a failed query keeps it.
+  static void Initialize();
+  static void EncryptEntirePDU(bool on);
+  // Deciphers into a new NUL-terminated buffer of PDAllocMem (FreeString);
+  // false, with text untouched, when nothing came out or memory ran out.
+  static bool DecryptDataToString(unsigned char* in, unsigned long length, char*& text);
+  static void FreeString(char* text);
 
   static void ResetForTesting();
 };

@@ -1,0 +1,238 @@
+// The document-sharing module's endpoint in a conference: attached to a
+// conference engine (or, in playback, to the recording adapter), it runs
+// the connection and enrolment sequence, keeps the conference context,
+// queues every outgoing PDU by priority and pumps the queues to the engine
+// on a 0.25 s run-loop tick and after each flushing send.
+//
+// The engine gets the addresses of the sink sub-objects, never the view.
+// Everything runs on the run loop's thread; the pump guards itself against
+// re-entry from engine callbacks.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/dvsrc/dv_arm_context.h"
+#include "documentshare/dvsrc/dv_crypto_arm.h"
+#include "documentshare/dvsrc/dv_qvx_record_standin.h"
+#include "documentshare/dvsrc/dv_transaction.h"
+#include "documentshare/dvsrc/dv_user.h"
+#include "documentshare/dvsrc/pd_lower_timer.h"
+
+class CDvApp;
+class CPDObject;
+
+class CDvRemoteView : public CPDLowerTimer,
+                      public IArmNodeControllerSink,
+                      public IArmConferenceSink,
+                      public IArmApeSink,
+                      public IArmSharedDataSink {
+ public:
+  // Commands sent to the command target.
+  static constexpr int kCmdSessionAttached = 10307;  // value: this user's id
+  static constexpr int kCmdSessionDetached = 10308;
+  static constexpr int kCmdTransportStatus1 = 10131;
+  static constexpr int kCmdTransportStatus2 = 10132;
+  // Failures of the connection sequence, reported through DvReportCommError.
+  static constexpr unsigned long kErrConnect = 11503;
+  static constexpr unsigned long kErrJoin = 11504;
+  static constexpr unsigned long kErrAttach = 11505;
+  static constexpr unsigned long kErrEnroll = 11506;
+  // Engine answers that mean the step was already done.
+  static constexpr int kAlreadyConnected = 1215;
+  static constexpr int kAlreadyJoined = 1201;
+  // Destinations resolved when a transaction is sent.
+  static constexpr unsigned long kToChannel = 0;
+  static constexpr unsigned long kToServer = 0xFFFF;
+  static constexpr unsigned long kNoServer = 0xFFFF;
+  static constexpr unsigned long kPlaybackPresenter = 0xFFFFFFFF;
+  static constexpr int kPriorities = 4;
+  // While disconnected each priority queue holds at most this much; a PDU
+  // beyond it is refused rather than letting the queues grow without end.
+  static constexpr size_t kMaxQueuedTransactions = 4096;
+  static constexpr size_t kMaxQueuedBytes = 16u << 20;
+
+  using TransactionQueue = std::deque<std::unique_ptr<CPDTransaction>>;
+
+  explicit CDvRemoteView(CDvApp& app);
+  ~CDvRemoteView();
+  CDvRemoteView(const CDvRemoteView&) = delete;
+  CDvRemoteView& operator=(const CDvRemoteView&) = delete;
+
+  // ---- life cycle -------------------------------------------------------------------
+  void InitializeDvRemoteViewData();
+  void ReleaseDvRemoteViewData();
+  int Uninitialize();
+  void DisEnroll();
+  void SetArmEngine(IArmNodeController* engine) { m_pArmEngine = engine; }
+  void SetCmdTarget(CPDObject* target) { m_pCmdTarget = target; }
+  CPDObject* GetCmdTarget() const { return m_pCmdTarget; }
+  // Stores the context and, with an engine set, starts the connection.
+  // 1 without an engine; else 0 when the engine took the request (or was
+  // connected already), else the engine's result.
+  int Initialize(const wchar_t* serverAddress, unsigned short confHandle,
+                 unsigned long sessionHandle, unsigned long nodeId, const wchar_t* confName,
+                 const wchar_t* clientInfo);
+  CDvRemoteView* Cleanup();
+  int SetProxyUserName(const wchar_t* name);
+  int SetProxyUserPassword(const wchar_t* password);
+  void SetConnectionStatus(int status);
+  int GetConnectionStatus() const { return m_bConnection; }
+  IArmNodeController* GetArmEngine() const { return m_pArmEngine; }
+  CDvArmContext* GetArmContext() { return &m_oArmContext; }
+  CPDQvxRecord* GetQVXRecorder() { return &m_oRecorder; }
+  bool QvxGetPlayingMode() const { return m_oRecorder.IsPlayMode(); }
+  CDvArmModule& GetArmModule() { return m_oArmModule; }
+  virtual unsigned long DvReportCommError(unsigned long code) { return code; }
+  bool NotifyObjectsSysConnect(bool connected) { return connected; }
+  void TimeTick();
+
+  // ---- session users ------------------------------------------------------------------
+  // Index searching from the last entry; -1 when absent.
+  int FindUser(unsigned long userId) const;
+  CDvUser* GetUserInfo(unsigned long userId) const;
+  // Entries without the server's, never below 0.
+  int GetUserCount() const;
+  const std::vector<std::unique_ptr<CDvUser>>& GetChannelUserList() const { return m_users; }
+  long GetServerIndexInUserList() const { return m_nServerPos; }
+  unsigned long GetUserId() const { return m_oArmContext.GetUserID(); }
+  void SetUserId(unsigned long id) { m_oArmContext.SetUserID(id); }
+  unsigned long GetNodeID() const { return m_oArmContext.GetNodeID(); }
+  void SetPresenterID(unsigned long id) { m_dwPresenterID = static_cast<uint32_t>(id); }
+  int GetJavaUserNumber() const { return m_nJavaUserCount; }
+  void SetPresentationSettings(unsigned char on) { m_bShowAnimation = on; }
+  int NotifyObjectsRosterChange(CDvUser* /*user*/, int change) { return change; }
+  // Asks the server for the session data, once this user and the server are known.
+  void OnRequestUpdateSessionData(unsigned long);
+
+  unsigned long GetServerID() const { return m_dwServerID; }
+  long GetServerPos() const { return m_nServerPos; }
+  unsigned long GetPresenterID() const { return m_dwPresenterID; }
+  unsigned long GetReplyToUserID() const { return m_dwReplyToUserID; }
+  bool IsSync() const { return m_bSync != 0; }
+  void SetSync(bool on) { m_bSync = on ? 1 : 0; }
+  bool IsShowAnimation() const { return m_bShowAnimation != 0; }
+  int GetApplicationProtocol() const { return m_nApplicationProtocol; }
+  unsigned long GetTransportCount(int which) const { return m_dwTransport[which == 2 ? 1 : 0]; }
+  int GetReentrance() const { return m_nReentrance; }
+
+  // ---- playback entries ---------------------------------------------------------------
+  int QVX_InitArm(IArmNodeController* engine);
+  int QvxConfigure(unsigned long, unsigned long, long, long, unsigned long, wchar_t*) { return 1; }
+  int QvxDoCommand(unsigned long status, unsigned long, unsigned long);
+
+  // ---- transactions ------------------------------------------------------------------
+  std::unique_ptr<CPDTransaction> AllocTransaction() { return std::make_unique<CPDTransaction>(); }
+  // 1 when queued; 0 when dropped (allocation, bad priority, queue full).
+  int SendPdu(unsigned char* bytes, unsigned long length, short priority, unsigned long userId,
+              unsigned char flush);
+  // -1 while disconnected; else the engine's answer (0 taken).
+  int SendData(short priority, unsigned char* data, unsigned long length, unsigned long userId);
+  int PreSendData(short* /*priority*/, unsigned char* /*data*/, unsigned long /*length*/,
+                  unsigned long /*userId*/, CPDMemArchive* /*archive*/) {
+    return 0;
+  }
+  void ClearCommStackQueuedData(short priority);
+  TransactionQueue* GetTransactions(int priority);
+  TransactionQueue* GetJavaTransactions(int priority);
+  int GetTransactionQueueLength(int priority);
+  int GetTransactionQueueByteLength(int priority);
+  void FlushTransactionQueue(int priority);
+  void FlushJavaChannelTransactionQueue(int priority);
+  // The pump: one pass over the queues.
+  virtual int Crack(int);
+
+  // ---- IArmNodeControllerSink --------------------------------------------------------
+  int ConnectConfirm(short result, unsigned long nodeId) override;
+  int DisconnectIndication(short) override { return 0; }
+  int TransportStatusIndication(short status, unsigned long value) override;
+  // ---- IArmConferenceSink ------------------------------------------------------------
+  int ConferenceJoinConfirm(unsigned short confHandle, char* confName, short result,
+                            unsigned long nodeId) override;
+  int ConferenceLeaveIndication(unsigned short, char*, short) override { return 0; }
+  int ConferenceRosterConfirm(unsigned short, short, short, ARMNodeRecord*) override { return 0; }
+  int ConferenceRosterChanged(unsigned short, short, short, short, ARMNodeRecord*) override {
+    return 0;
+  }
+  int ApeRosterConfirm(unsigned short, short, short, ARMApeRoster*) override { return 0; }
+  int ApeRosterChanged(unsigned short, short, short, short, ARMApeRoster*) override { return 0; }
+  // ---- IArmApeSink ---------------------------------------------------------------------
+  int ApeAttachConfirm(unsigned long apeHandle, short result, unsigned long userId) override;
+  int ApeEnrollConfirm(unsigned long apeHandle, short result, short resourceCount,
+                       tagArmSessionResource* resources) override;
+  int ApeDataIndication(unsigned long apeHandle, unsigned long senderId, unsigned long channelId,
+                        short priority, unsigned char* data, unsigned long length) override;
+  int ApeTokenGrabConfirm(unsigned long, unsigned long, unsigned short) override { return 0; }
+  int ApeTokenInhibitConfirm(unsigned long, unsigned long, unsigned short) override { return 0; }
+  int ApeTokenGiveIndication(unsigned long, unsigned long, unsigned short) override { return 0; }
+  int ApeTokenGiveConfirm(unsigned long, unsigned long, unsigned short) override { return 0; }
+  int ApeTokenPleaseIndication(unsigned long, unsigned long, unsigned short) override {
+    return 0;
+  }
+  int ApeTokenReleaseConfirm(unsigned long, unsigned long, unsigned short) override { return 0; }
+  int ApeTokenTestConfirm(unsigned long, unsigned long, unsigned short) override { return 0; }
+  int ConferenceRosterConfirm(unsigned long, unsigned short, short, short,
+                              ARMNodeRecord*) override {
+    return 0;
+  }
+  int ConferenceRosterChanged(unsigned long, unsigned short, short, short, short,
+                              ARMNodeRecord*) override {
+    return 0;
+  }
+  int ApeRosterConfirm(unsigned long, unsigned short, short, short, ARMApeRoster*) override {
+    return 0;
+  }
+  // Joins and leaves of the document-sharing session.
+  int ApeRosterChanged(unsigned long apeHandle, unsigned short confHandle, short added,
+                       short removed, short changed, ARMApeRoster* roster) override;
+  int ApeDetachIndication(unsigned long apeHandle, short reason) override;
+  // ---- IArmSharedDataSink ------------------------------------------------------------
+  int SharedDataReceived(unsigned long, unsigned long, unsigned long, short) override { return 0; }
+
+  virtual int SetRosterState(long state);
+  virtual int DetachIndication(short reason);
+  // Received and replayed PDUs; the dispatcher is not written yet, so the
+  // PDU is only borrowed and released.
+  virtual int DataIndication(short priority, unsigned char* data, unsigned long length,
+                             unsigned long senderId);
+  void OnTick(TimerRef timer) override;
+
+ private:
+  void SendCommand(int command, unsigned long value);
+  // Enrols with a fresh local user record of that type.
+  void Enroll(unsigned long userType, unsigned long rosterState);
+  // One live pass over the transaction queues; false when it stopped early.
+  bool PumpTransactions();
+  // Serialises a request for the session data and queues it, flushing.
+  void SendRequestUpdateSessionData(unsigned long userField, unsigned long param,
+                                    unsigned long to);
+  void AddRosterMembers(const ARMApeRoster& entry);
+  void RemoveRosterMembers(const ARMApeRoster& entry);
+  void RecountUsers();
+
+  CPDObject* m_pCmdTarget = nullptr;
+  int32_t m_nReentrance = 0;
+  TransactionQueue m_transactions[kPriorities];
+  TransactionQueue m_javaTransactions[kPriorities];
+  std::vector<std::unique_ptr<CDvUser>> m_users;
+  int32_t m_nJavaUserCount = 0;
+  int32_t m_nApplicationProtocol = 6;
+  uint32_t m_dwServerID = kNoServer;
+  int32_t m_nServerPos = -1;
+  uint32_t m_dwPresenterID = 0;
+  uint32_t m_dwReplyToUserID = 0;
+  uint32_t m_bSync = 0;
+  uint32_t m_bShowAnimation = 1;
+  int32_t m_bConnection = 0;
+  CDvArmContext m_oArmContext;
+  IArmNodeController* m_pArmEngine = nullptr;
+  uint32_t m_dwTransport[2] = {0, 0};
+  uint8_t m_bReceivedView = 0;
+  CDvArmModule m_oArmModule;
+  CPDQvxRecord m_oRecorder;
+  uint8_t m_bNotifyOnViewMode = 1;
+  CDvArmCipher m_oCipher;
+};
