@@ -1,5 +1,6 @@
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 
+#include <algorithm>
 #include <new>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"

@@ -52,6 +52,9 @@ void FillPage(CPDWbPage& page, CPDDocument& doc, int groups) {
   auto* tl = new CPDTimeLine(&page);
   tl->SetPDDocument(&doc);
   AddSequences(*tl, doc);
+  // Bound before the page is written: the sequences join the page's
+  // tables now, not while the page walks them.
+  tl->InitializeObject(doc);
   page.AddObject(tl, PDOBJSET_ANIMATION, 0);
   page.SetPageTimeLine(tl);
   page.GetPDPageHeader()->SetTimeLineFlag(true);
