@@ -271,6 +271,6 @@ tagPDColor GrayScaleColor(const tagPDColor& color) {
   return tagPDColor{r, r, r};
 }
 
-float ConvertPDPercentToPPTPercent(unsigned long hundredths) {
+float ConvertPDPercentToPPTPercent(long hundredths) {
   return static_cast<float>(hundredths) / 100.0f;
 }

@@ -142,5 +142,6 @@ tagPDPoint16 LocatePointAtPath(float fraction, unsigned long count, const tagPDP
                                const float* segmentLengths, float totalLength);
 // All three bytes the colour's grey level.
 tagPDColor GrayScaleColor(const tagPDColor& color);
-// Hundredths as a fraction: 100 gives 1.0.
-float ConvertPDPercentToPPTPercent(unsigned long hundredths);
+// Hundredths as a fraction: 100 gives 1.0. Signed: the shape renderer
+// passes signed fields to the same function.
+float ConvertPDPercentToPPTPercent(long hundredths);
