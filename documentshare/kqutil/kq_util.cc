@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "platform/base/encoding.h"
 #include "platform/base/paths.h"
+#include "platform/base/run_loop.h"
 
 namespace {
 
@@ -185,10 +187,10 @@ int kqw_maketemp(wchar_t* name, size_t name_count, const wchar_t* template_) {
 }
 
 uint32_t GetTickCount() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  const uint64_t micros = uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
-  return static_cast<uint32_t>(micros / 1000u);
+  // The main run loop's clock, so that animation and timers share one time
+  // base and a test's manual clock moves both.
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(platform::RunLoop::Main().Now());
+  return static_cast<uint32_t>(ms.count());
 }
 
 int stricmp(const char* a, const char* b) {

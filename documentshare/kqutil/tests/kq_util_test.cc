@@ -11,6 +11,7 @@
 
 #include "documentshare/kqutil/tests/test_folder.h"
 #include "platform/base/paths.h"
+#include "platform/base/run_loop.h"
 
 namespace {
 
@@ -184,6 +185,19 @@ TEST(KqUtilTest, TickCountFollowsTheMonotonicClock) {
   const uint32_t before = static_cast<uint32_t>((uint64_t(ts.tv_sec) * 1000000u + ts.tv_nsec / 1000) / 1000);
   const uint32_t tick = GetTickCount();
   EXPECT_LT(tick - before, 1000u);
+}
+
+TEST(KqUtilTest, TickCountReadsTheMainLoopClock) {
+  platform::ManualClock clock;
+  clock.Set(std::chrono::milliseconds(10000));
+  platform::RunLoop::Main().SetClock(&clock);
+  EXPECT_EQ(GetTickCount(), 10000u);
+  clock.Advance(std::chrono::milliseconds(3000));
+  EXPECT_EQ(GetTickCount(), 13000u);
+  // Low 32 bits of the milliseconds.
+  clock.Set(std::chrono::milliseconds((1ll << 32) + 5));
+  EXPECT_EQ(GetTickCount(), 5u);
+  platform::RunLoop::Main().SetClock(nullptr);
 }
 
 TEST(KqUtilTest, Stricmp) {

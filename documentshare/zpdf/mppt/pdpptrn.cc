@@ -178,7 +178,6 @@ float ConvertPDBulletSizeToWindowsBulletSize(uint8_t value) { return value; }
 float ConvertPDAngleToWindowsAngle(uint16_t value) { return value; }
 float ConvertPDAdjustmentToPPTAdjustment(int32_t value) { return value / 10000000.0f; }
 float PDPercentToPPTPercent(int32_t percent) { return percent / 100.0f; }
-float ConvertPDPercentToPPTPercent(long value) { return value / 100.0f; }
 
 tagPDPptPicture RenderPDBitmapID(unsigned long id, CPDDocument* doc, CPDWbPage* page) {
   return BitmapPicture(id, doc, page, false);

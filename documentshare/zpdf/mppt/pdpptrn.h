@@ -21,10 +21,6 @@ class CPDThreeDFormat;
 class CPDWbPage;
 class GraphicContext;
 
-struct tagPDPoint16 {
-  int16_t x;
-  int16_t y;
-};
 struct tagPDSize16 {
   int16_t cx;
   int16_t cy;

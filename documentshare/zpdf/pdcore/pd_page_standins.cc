@@ -5,22 +5,12 @@
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
-
-// ---- CPDTimeLine -----------------------------------------------------------
-
-bool CPDTimeLine::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long budget, CPDWbPage*) {
-  return PDKeptBody::Read(ar, m_body, budget);
-}
-
-bool CPDTimeLine::Do_Write(CPDArchive& ar, CPDDoc&) { return PDKeptBody::Write(*this, ar, m_body); }
-
-bool CPDTimeLine::Do_Read_Early(CPDArchive& ar) { return PDKeptBody::ReadEarly(*this, ar, m_body); }
-
-bool CPDTimeLine::Do_Write_Early(CPDArchive& ar) { return PDKeptBody::WriteEarly(*this, ar, m_body); }
-
 void PDPageRegisterStandins() {
   CPDObjectFactory::Register(CPDTimeLine::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDTimeLine>();
+  });
+  CPDObjectFactory::Register(CPDSequence::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
+    return std::make_unique<CPDSequence>();
   });
   CPDObjectFactory::Register(CPDShapeGroup::kType,
                              [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {

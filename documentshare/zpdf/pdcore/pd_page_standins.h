@@ -1,11 +1,9 @@
 // Stand-ins for what the page uses of neighbours that are not written yet:
-// the animation time line and the session view's playback flag. Each keeps exactly what the page's bookkeeping, record reading and
-// lists need, and is replaced by the real class when its component is
-// written.
-//
-// The time line stand-in is a record of its own type code (128) so that
-// page records holding it can be read and written; PDPageRegisterStandins()
-// registers it and the shape group with the object factory.
+// the session view's playback flag. Each keeps exactly what the page's
+// bookkeeping, record reading and lists need, and is replaced by the real
+// class when its component is written. PDPageRegisterStandins() registers
+// the time line, the sequence stand-in and the shape group with the object
+// factory.
 #pragma once
 
 #include <cstdint>
@@ -16,44 +14,10 @@
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
 
 class CPDWbPage;
 class CPDDocument;
-
-// Animation time line (type 128). Its record body is kept as read and
-// written back unchanged.
-class CPDTimeLine : public CPDIDObject {
- public:
-  static constexpr unsigned short kType = 128;
-
-  CPDTimeLine() { SetObjectType(kType); }
-  explicit CPDTimeLine(CPDWbPage* page) : CPDTimeLine() { m_pPage = page; }
-
-  using CPDIDObject::Do_Read;
-  using CPDIDObject::Do_Write;
-  bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
-  bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  bool Do_Read_Early(CPDArchive& ar) override;
-  bool Do_Write_Early(CPDArchive& ar) override;
-  unsigned long GetSerializeSize() override { return 8 + m_body.size(); }
-
-  void SetPDWbPage(CPDWbPage* page) { m_pPage = page; }
-  CPDWbPage* GetPDWbPage() const { return m_pPage; }
-  void InitializeObject(CPDDocument* doc) { m_bInitialized = doc != nullptr; }
-  bool IsInitialized() const { return m_bInitialized; }
-  void SetBackgroundBitmap(void* image, unsigned char flag) {
-    m_pBackground = image;
-    (void)flag;
-  }
-
-  std::vector<unsigned char>& Body() { return m_body; }
-
- private:
-  CPDWbPage* m_pPage = nullptr;
-  bool m_bInitialized = false;
-  void* m_pBackground = nullptr;
-  std::vector<unsigned char> m_body;
-};
 
 // The conference data view as the page sees it: a document view of type 4
 // that says whether the session is replayed from a recording.
@@ -158,5 +122,6 @@ class CDvWbView : public CPDView {
   std::vector<std::vector<unsigned long>> m_animEvents;
 };
 
-// Registers the time line stand-in and the shape group with the factory.
+// Registers the time line, the sequence stand-in and the shape group with
+// the factory.
 void PDPageRegisterStandins();

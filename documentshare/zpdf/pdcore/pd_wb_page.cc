@@ -457,7 +457,8 @@ bool CPDWbPage::Do_Write(CPDArchive& ar, bool early) {
   }
   if (early && m_pCPDTimeLine != nullptr) {
     if (m_pCPDTimeLine->GetPDDocument() == nullptr) m_pCPDTimeLine->SetPDDocument(&doc);
-    if (!m_pCPDTimeLine->SerializeToArchive(scratch, PDSER_EARLY)) return false;
+    // The early time line has no header of its own.
+    if (!m_pCPDTimeLine->Do_Write_Early(scratch)) return false;
   }
   const long end = scratch.Tell();
   const unsigned long length = static_cast<unsigned long>(end - h);
@@ -576,7 +577,7 @@ bool CPDWbPage::Do_Read(CPDArchive& ar, bool early) {
         PDLog::DebugInfo(L"m_pCPDTimeLine=%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(timeLine)));
         timeLine->SetPDDocument(&doc);
         block.SetPosition(endOfLast);
-        if (timeLine->SerializeFromArchive(block, PDSER_EARLY, this)) {
+        if (timeLine->Do_Read_Early(block)) {
           m_pCPDTimeLine = timeLine;
           m_bOwnsTimeLine = true;
         } else {
@@ -587,7 +588,7 @@ bool CPDWbPage::Do_Read(CPDArchive& ar, bool early) {
   }
   if (!early && m_bSkipAnimation) SetPageTimeLine(nullptr);
   if (m_pCPDTimeLine != nullptr) {
-    m_pCPDTimeLine->InitializeObject(&doc);
+    m_pCPDTimeLine->InitializeObject(doc);
     if (m_bOwnsTimeLine) {
       // The time line joins the page's animation objects.
       CPDTimeLine* timeLine = m_pCPDTimeLine;

@@ -30,6 +30,12 @@ struct tagPDSize {
   int32_t cy;
 };
 
+// A point of a motion path.
+struct tagPDPoint16 {
+  int16_t x;
+  int16_t y;
+};
+
 // A Windows-style size (frame sizes, reference sizes of outlines).
 struct tagSIZE {
   int32_t cx;

@@ -69,10 +69,13 @@ class WbPageTest : public PageTest {
     }
     return sets;
   }
-  CPDTimeLine* TimeLine(const Bytes& body) {
+  CPDTimeLine* TimeLine(uint8_t flags, const std::vector<unsigned long>& ids = {}) {
     auto* tl = new CPDTimeLine;
     tl->SetPDDocument(&doc);
-    tl->Body() = body;
+    tagPDTimeLine rec;
+    rec.flags = flags;
+    tl->SetPDTimeLineStru(rec);
+    if (!ids.empty()) tl->SetInterSequenceIDs(ids.data(), ids.size());
     return tl;
   }
 };
@@ -174,9 +177,11 @@ TEST_F(WbPageTest, BlocksOverALimitAreCompressedWhenThatShrinksThem) {
   // Random bytes do not shrink: stored plain.
   CPDWbPage noise(&doc);
   std::mt19937 rng(7);
-  Bytes body(3000);
-  for (auto& c : body) c = static_cast<unsigned char>(rng());
-  ASSERT_NE(noise.AddObject(TimeLine(body), PDOBJSET_ANIMATION, 0), 0u);
+  for (int t = 0; t < 3; ++t) {
+    std::vector<unsigned long> ids(255);
+    for (auto& id : ids) id = rng();
+    ASSERT_NE(noise.AddObject(TimeLine(static_cast<uint8_t>(t), ids), PDOBJSET_ANIMATION, 0), 0u);
+  }
   Write(noise);
   EXPECT_EQ(noise.GetPDPageHeader()->GetCompressType(), 0);
   EXPECT_EQ(noise.GetPDPageHeader()->GetPageSize(), noise.GetPDPageHeader()->GetRealPageSize());
@@ -212,7 +217,7 @@ TEST_F(WbPageTest, TablesOfFourSetsRoundTripInBothLayouts) {
   ASSERT_NE(page.AddObject(Group(doc, 1), PDOBJSET_SHAPE, 0), 0u);
   ASSERT_NE(page.AddObject(Group(doc, 2), PDOBJSET_SHAPE_GROUP, 0), 0u);
   ASSERT_NE(page.AddObject(Group(doc, 3), PDOBJSET_SHAREABLE, 0), 0u);
-  CPDTimeLine* tl = TimeLine({1, 2, 3, 4, 5});
+  CPDTimeLine* tl = TimeLine(5);
   ASSERT_NE(page.AddObject(tl, PDOBJSET_ANIMATION, 0), 0u);
   page.SetPageTimeLine(tl);
   page.GetPDPageHeader()->SetTimeLineFlag(true);
@@ -224,7 +229,7 @@ TEST_F(WbPageTest, TablesOfFourSetsRoundTripInBothLayouts) {
   ASSERT_TRUE(Read(back, current));
   EXPECT_EQ(Sets(back), (std::vector<unsigned long>{8, 1, 256, 4}));
   ASSERT_NE(back.GetPageTimeLine(), nullptr);
-  EXPECT_EQ(back.GetPageTimeLine()->Body(), (Bytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ(back.GetPageTimeLine()->GetPDTimeLineStru().flags, 5u);
   EXPECT_EQ(Write(back), current);
 
   const Bytes early = Write(page, PDSER_EARLY);
@@ -244,14 +249,14 @@ TEST_F(WbPageTest, TablesOfFourSetsRoundTripInBothLayouts) {
   CPDWbPage earlyBack(&doc);
   ASSERT_TRUE(Read(earlyBack, early, PDSER_EARLY));
   ASSERT_NE(earlyBack.GetPageTimeLine(), nullptr);
-  EXPECT_EQ(earlyBack.GetPageTimeLine()->Body(), (Bytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ(earlyBack.GetPageTimeLine()->GetPDTimeLineStru().flags, 5u);
   EXPECT_EQ(earlyBack.GetTimeLineObjectID(), earlyBack.GetPageTimeLine()->GetObjectID());
   EXPECT_EQ(Write(earlyBack, PDSER_EARLY), early);
 }
 
 TEST_F(WbPageTest, SkipAnimationLeavesTheTimeLineInItsTable) {
   CPDWbPage page(&doc);
-  CPDTimeLine* tl = TimeLine({9});
+  CPDTimeLine* tl = TimeLine(9);
   page.AddObject(tl, PDOBJSET_ANIMATION, 0);
   const Bytes b = Write(page);
   CPDWbPage back(&doc);

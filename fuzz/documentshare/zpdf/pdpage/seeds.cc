@@ -1,5 +1,6 @@
 // Writes the seed corpus of the page fuzz targets with our own writers:
-// page records, page headers and object tables in both layouts.
+// page records, page headers, object tables and time lines in both
+// layouts.
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,21 @@ CPDShapeGroup* Group(CPDDocument& doc, unsigned short z) {
   return g;
 }
 
+// A main sequence of three effects and two interactive sequences.
+void AddSequences(CPDTimeLine& tl, CPDDocument& doc) {
+  for (unsigned short i = 0; i < 3; ++i) {
+    auto* s = new CPDSequence(&tl);
+    s->SetPDDocument(&doc);
+    s->SetEffectCount(i == 0 ? 3 : i);
+    s->SetTag(0xA0u + i);
+    if (i == 0) {
+      tl.SetMainSequence(s);
+    } else {
+      tl.AddInteractiveSequence(s);
+    }
+  }
+}
+
 void FillPage(CPDWbPage& page, CPDDocument& doc, int groups) {
   const uint16_t name[] = {'S', 'l', 'i', 'd', 'e', 0};
   page.SetPageName(name);
@@ -34,9 +50,12 @@ void FillPage(CPDWbPage& page, CPDDocument& doc, int groups) {
   for (int i = 0; i < groups; ++i) page.AddObject(Group(doc, static_cast<unsigned short>(i)), 4, 0);
   page.AddObject(Group(doc, 900), PDOBJSET_SHAPE, 0);
   page.AddObject(Group(doc, 901), PDOBJSET_SHAREABLE, 0);
-  auto* tl = new CPDTimeLine;
+  auto* tl = new CPDTimeLine(&page);
   tl->SetPDDocument(&doc);
-  tl->Body() = {1, 2, 3, 4, 5, 6, 7, 8};
+  AddSequences(*tl, doc);
+  // Bound before the page is written: the sequences join the page's
+  // tables now, not while the page walks them.
+  tl->InitializeObject(doc);
   page.AddObject(tl, PDOBJSET_ANIMATION, 0);
   page.SetPageTimeLine(tl);
   page.GetPDPageHeader()->SetTimeLineFlag(true);
@@ -49,6 +68,20 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   pdpagefuzz::Setup();
   CPDDocument doc;
+  {
+    // Time lines in both forms: the current one registers its sequences
+    // with the page first.
+    CPDWbPage page(&doc);
+    CPDTimeLine early(&page);
+    early.SetPDDocument(&doc);
+    AddSequences(early, doc);
+    CPDMemArchive earlyAr;
+    early.Do_Write_Early(earlyAr);
+    Save(dir, "timeline_early", 1, earlyAr);
+    CPDMemArchive currentAr;
+    early.SerializeToArchive(currentAr, PDSER_CURRENT);
+    Save(dir, "timeline_current", 0, currentAr);
+  }
   for (unsigned char control : {0, 1}) {
     const unsigned char mode = pdpagefuzz::ModeOf(control);
     const std::string suffix = control != 0 ? "_early" : "_current";
