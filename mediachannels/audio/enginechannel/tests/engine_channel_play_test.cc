@@ -76,7 +76,7 @@ class EngineChannelPlayTest : public ::testing::Test {
     clock_.Set(1700000000s);
     platform::SetProcessClock(&clock_);
     CCmTimeValue::SetTimeOfDayClockForTesting(&clock_);
-    stepper_ = std::make_unique<mcaudio::TickThreadStepper>(clock_);
+    stepper_ = std::make_unique<platform::TickThreadStepper>(clock_);
   }
   void TearDown() override {
     stepper_.reset();
@@ -89,7 +89,7 @@ class EngineChannelPlayTest : public ::testing::Test {
   }
 
   platform::ManualClock clock_;
-  std::unique_ptr<mcaudio::TickThreadStepper> stepper_;
+  std::unique_ptr<platform::TickThreadStepper> stepper_;
   std::string dir_, out_;
 };
 
