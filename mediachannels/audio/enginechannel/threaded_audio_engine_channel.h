@@ -179,6 +179,7 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   bool m_StartPending[kSlots] = {};
   bool m_StopPending[kSlots] = {};
   std::atomic<bool> m_bAcceptPackets{false};
+  bool m_bOwnsBackend = false;  // worker only: the process's WAV output installed
 
   // Delivery statistics (the caller's thread and the queue drain).
   std::atomic<int> m_nRefused{0};
