@@ -1,7 +1,9 @@
-// Builders for the audio channel's VoIP records (channel 20): recorded voice
-// packets in form 0 and form 0xA, and the speaker session PDUs, written by
-// the plug-in's own VoIP writers and wrapped in raw channel records. Voice
-// records carry the voice flag (0x40); session PDUs none.
+// Builders for the audio channel's records. VoIP (channel 20): recorded
+// voice packets in form 0 and form 0xA, and the speaker session PDUs,
+// written by the plug-in's own VoIP writers and wrapped in raw channel
+// records; voice records carry the voice flag (0x40), session PDUs none.
+// Telephony (channel 5): the session table and a WAV file's head as its
+// index record; the WAV blocks themselves are "raw hex=...".
 #include <string>
 #include <vector>
 
@@ -15,6 +17,15 @@ namespace {
 constexpr uint16_t kVoiceFlag = 0x40;
 // The largest packet the plug-in unpacks, less its 12-byte header.
 constexpr size_t kMaxRtpPayload = 120 - 12;
+
+void Le16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void Le32(std::vector<uint8_t>& b, uint32_t v) {
+  Le16(b, uint16_t(v));
+  Le16(b, uint16_t(v >> 16));
+}
 
 void Raw(const std::vector<uint8_t>& payload, uint32_t ts, uint16_t flags, std::vector<uint8_t>& out) {
   CPSESendRawPDU pdu(1);
@@ -107,6 +118,60 @@ bool BuildNewSpeaker(const RecordArgs& args, uint32_t time, std::vector<uint8_t>
   return true;
 }
 
+// session=START:END in milliseconds, repeatable, in order.
+bool BuildTelSessions(const RecordArgs& args, uint32_t, std::vector<uint8_t>& out, std::string* error) {
+  Numbers n{args, error};
+  const uint32_t info = n("info", 0);
+  if (!n.ok) return false;
+  std::vector<uint8_t> table;
+  for (const std::string& item : args.All("session")) {
+    const size_t colon = item.find(':');
+    const auto start = ParseNumber(item.substr(0, colon));
+    const auto end = colon == std::string::npos ? std::nullopt : ParseNumber(item.substr(colon + 1));
+    if (!start || !end || *end < *start) return Fail(error, "session=" + item + " is not START:END");
+    Le32(table, *start);
+    Le32(table, *end);
+  }
+  CPSESendSAInfoPDU pdu;
+  pdu.Set(info, table);
+  out = QVXPduToBytes(pdu);
+  return true;
+}
+
+// The 44-byte head of a telephony WAV file (mu-law, 8 kHz, 8-bit mono by
+// default) as the index record of data file file=.
+bool BuildTelWavHead(const RecordArgs& args, uint32_t, std::vector<uint8_t>& out, std::string* error) {
+  Numbers n{args, error};
+  const uint32_t session = n("session", 0), file = n("file", 0), end = n("end", 1), format = n("format", 7),
+                 channels = n("channels", 1), rate = n("rate", 8000), bits = n("bits", 8), bytes = n("bytes", 0);
+  if (!n.ok) return false;
+  if (format > 0xFFFF || channels == 0 || channels > 0xFFFF || bits == 0 || bits > 32 || bits % 8 != 0)
+    return Fail(error, "format=, channels= or bits= out of range");
+  if (rate == 0 || rate > 192000) return Fail(error, "rate= is 1 to 192000");
+  if (bytes > 0xFFFFFFFFu - 36) return Fail(error, "bytes= too large for a WAV file");
+  const uint32_t align = channels * (bits / 8);
+  if (align > 0xFFFF) return Fail(error, "channels= and bits= give a frame over 65535 bytes");
+  std::vector<uint8_t> head;
+  auto text = [&](const char* four) { head.insert(head.end(), four, four + 4); };
+  text("RIFF");
+  Le32(head, 36 + bytes);
+  text("WAVE");
+  text("fmt ");
+  Le32(head, 16);
+  Le16(head, uint16_t(format));
+  Le16(head, uint16_t(channels));
+  Le32(head, rate);
+  Le32(head, rate * align);
+  Le16(head, uint16_t(align));
+  Le16(head, uint16_t(bits));
+  text("data");
+  Le32(head, bytes);
+  CPSESendInitPDU pdu;
+  pdu.Set(session, file, end != 0, head);
+  out = QVXPduToBytes(pdu);
+  return true;
+}
+
 }  // namespace
 
 void RegisterAudioRecordBuilders(RecordBuilderTable& t) {
@@ -118,6 +183,10 @@ void RegisterAudioRecordBuilders(RecordBuilderTable& t) {
                           "VoIP speaker list (session PDU 160): speaker=SOURCE:SPEAKING", BuildSpeakers});
   t.Add("voip_newspeaker", {QVX_PSE_SEND_CC_RAW_DATA, "ts starts source",
                             "VoIP new-speaker notice (session PDU 156): source=ID", BuildNewSpeaker});
+  t.Add("tel_sessions", {QVX_PSE_SEND_CC_SESSION_INFO_DATA, "info session",
+                         "telephony session table: session=START:END in ms", BuildTelSessions});
+  t.Add("tel_wavhead", {QVX_PSE_SEND_CC_INIT_DATA, "session file end format channels rate bits bytes",
+                        "index record of a telephony WAV data file: its 44-byte head", BuildTelWavHead});
 }
 
 }  // namespace qvxrec

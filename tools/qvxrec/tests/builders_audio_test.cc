@@ -89,6 +89,36 @@ TEST(AudioBuilders, SpeakerPdusHoldTheirEntriesAndDecode) {
   EXPECT_EQ(DecodeSessionPdu(notice.payload).speakers.size(), 1u);
 }
 
+// The one record of a line on channel 5, as its kind and bytes.
+qvxpfw::RecordedRecord Telephony(const std::string& line) {
+  qvxpfw::Recording r;
+  std::string error;
+  EXPECT_TRUE(ParseRecScript("channel 5 qvxaudio\n" + line + "\n", RecordBuilderTable::Default(), r, &error))
+      << error;
+  if (r.channels().empty() || r.channels()[0].records.size() != 1) return {};
+  return r.channels()[0].records[0];
+}
+
+TEST(AudioBuilders, TelephonyRecordsHoldTheSessionTableAndTheWavHead) {
+  const auto sessions = Telephony("at 0 5 tel_sessions session=0:10000 session=20000:30000");
+  EXPECT_EQ(sessions.kind, 1008u);
+  CPSESendSAInfoPDU table;
+  ASSERT_EQ(QVXPduFromBytes(table, sessions.bytes.data(), sessions.bytes.size()), 1);
+  EXPECT_EQ(Bytes(table.GetData(), table.GetData() + table.GetDataLen()),
+            Hex("00000000 10270000  204e0000 30750000"));
+
+  const auto head = Telephony("at 0 5 tel_wavhead file=1000 bytes=16000");
+  EXPECT_EQ(head.kind, 1001u);
+  CPSESendInitPDU init;
+  ASSERT_EQ(QVXPduFromBytes(init, head.bytes.data(), head.bytes.size()), 1);
+  EXPECT_EQ(init.GetFileId(), 1000u);
+  // RIFF and its size, WAVE, the 16-byte format chunk (mu-law, mono,
+  // 8000 Hz, 8000 bytes a second, 1-byte frames, 8 bits), the data chunk.
+  EXPECT_EQ(Bytes(init.GetData(), init.GetData() + init.GetDataLen()),
+            Hex("52494646 a43e0000 57415645 666d7420 10000000 0700 0100 401f0000 401f0000 0100 0800"
+                " 64617461 803e0000"));
+}
+
 TEST(AudioBuilders, ValuesTheRecordsCannotHoldAreRefused) {
   for (const char* line : {
            "at 0 20 voip_form0 first=112233 second=55667788",  // form 0 payloads are 4 or 24 bytes
@@ -99,6 +129,10 @@ TEST(AudioBuilders, ValuesTheRecordsCannotHoldAreRefused) {
            "at 0 20 voip_speakers speaker=7:2",
            "at 0 20 voip_newspeaker starts=2 source=7",
            "at 0 20 voip_newspeaker source=x",
+           "at 0 20 tel_sessions session=5000:4000",
+           "at 0 20 tel_sessions session=5000",
+           "at 0 20 tel_wavhead bits=12",
+           "at 0 20 tel_wavhead rate=0",
        }) {
     SCOPED_TRACE(line);
     std::string error;
