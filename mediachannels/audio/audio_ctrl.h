@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "mediachannels/audio/buffers/pointer_list.h"
-#include "mediachannels/audio/enginechannel/tick_thread.h"
+#include "platform/base/tick_thread.h"
 #include "mediachannels/audio/voip/speaker_slots.h"
 #include "mediachannels/common/index/index_manager.h"
 #include "player/channels/common/qvx_cc_interface.h"
@@ -131,5 +131,5 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   PointerList m_TelQueue;
 
   std::atomic<bool> m_bRunning{true};
-  mcaudio::TickThread m_Thread;
+  platform::TickThread m_Thread;
 };

@@ -120,4 +120,11 @@ namespace platform::audio {
 // is named, else the null device.
 std::unique_ptr<Backend> OpenBackend(const std::string& client_name, const WavBackendOptions& fallback);
 
+// The WAV files a headless host wants every engine of the process to play
+// into (and record from) instead of a sound device, whatever server
+// answers; empty paths: none named. Set before the engines start. The
+// engine's owner acts on it (it knows the loop to pace the files on).
+void SetProcessWavOutput(const WavBackendOptions& options);
+WavBackendOptions ProcessWavOutput();
+
 }  // namespace platform::audio

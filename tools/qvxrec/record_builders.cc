@@ -64,6 +64,7 @@ const RecordBuilderTable& RecordBuilderTable::Default() {
     RegisterQaPollRecordBuilders(t);
     RegisterChatPlistRecordBuilders(t);
     RegisterFtNoteRecordBuilders(t);
+    RegisterAudioRecordBuilders(t);
     return t;
   }();
   return table;

@@ -85,5 +85,6 @@ void RegisterCommonRecordBuilders(RecordBuilderTable& table);
 void RegisterQaPollRecordBuilders(RecordBuilderTable& table);
 void RegisterChatPlistRecordBuilders(RecordBuilderTable& table);
 void RegisterFtNoteRecordBuilders(RecordBuilderTable& table);
+void RegisterAudioRecordBuilders(RecordBuilderTable& table);
 
 }  // namespace qvxrec

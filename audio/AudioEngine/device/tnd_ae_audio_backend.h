@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/audio/audio_device.h"
+#include "platform/base/export.h"
 
 namespace platform {
 class RunLoop;
@@ -25,5 +26,6 @@ void TndAeSetAudioFallback(const platform::audio::WavBackendOptions& options);
 int TndAeAddDevicesListener(std::function<void()> listener);
 void TndAeRemoveDevicesListener(int id);
 // Replaces the backend (null: open one again on next use). Every unit and
-// volume control of the old one must be gone.
-void TndAeSetAudioBackend(std::unique_ptr<platform::audio::Backend> backend, platform::RunLoop* loop);
+// volume control of the old one must be gone. Exported: whoever owns the
+// library's engines (a plug-in's engine thread) may name their device.
+QVX_EXPORT void TndAeSetAudioBackend(std::unique_ptr<platform::audio::Backend> backend, platform::RunLoop* loop);

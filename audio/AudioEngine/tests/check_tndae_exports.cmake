@@ -34,3 +34,7 @@ foreach(name CreateAudioEngineInst DeleteAudioEngineInst SetAudioEngineTraceLeve
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()
 endforeach()
+# The backend an engine's owner installs (a WAV device paced on its thread).
+if(NOT out MATCHES " T _Z20TndAeSetAudioBackend")
+  message(FATAL_ERROR "${LIBRARY} does not export TndAeSetAudioBackend:\n${out}")
+endif()

@@ -68,7 +68,7 @@ struct Clocks {
 void BM_ReceiveDataOnEightSlots(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
   Clocks clocks;
-  mcaudio::TickThreadStepper stepper(clocks.clock);
+  platform::TickThreadStepper stepper(clocks.clock);
   for (auto _ : state) {
     double spent = 0;
     {
@@ -99,10 +99,10 @@ BENCHMARK(BM_ReceiveDataOnEightSlots)->Iterations(5)->UseManualTime()->Unit(benc
 void BM_ReceivedRTPPacketDirect(benchmark::State& state) {
   const std::vector<Stream> streams = Streams();
   Clocks clocks;
-  mcaudio::TickThreadStepper stepper(clocks.clock);
+  platform::TickThreadStepper stepper(clocks.clock);
   for (auto _ : state) {
     double spent = 0;
-    mcaudio::TickThread device;
+    platform::TickThread device;
     device.Start(1ms, [] {});
     TndAeSetAudioBackend(platform::audio::CreateNullBackend(), device.loop());
     {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mediachannels/audio/audio_ctrl.h"
-#include "mediachannels/audio/enginechannel/tick_thread.h"
+#include "platform/base/tick_thread.h"
 #include "mediachannels/audio/enginechannel/threaded_audio_engine_channel.h"
 #include "platform/base/process_clock.h"
 #include "player/channels/common/qvx_pdu.h"
@@ -56,7 +56,7 @@ struct World {
   World() {
     clock.Set(std::chrono::seconds(1000));
     platform::SetProcessClock(&clock);
-    stepper = std::make_unique<mcaudio::TickThreadStepper>(clock);
+    stepper = std::make_unique<platform::TickThreadStepper>(clock);
     ThreadedAudioEngineChannel::SetEngineFactoryForTesting([] { return NullEngine(); },
                                                            [](ITndAudioEngine* e) { delete e; });
     for (auto& c : ctrls) {
@@ -70,7 +70,7 @@ struct World {
     stepper->RunFor(std::chrono::milliseconds(1));
   }
   platform::ManualClock clock;
-  std::unique_ptr<mcaudio::TickThreadStepper> stepper;
+  std::unique_ptr<platform::TickThreadStepper> stepper;
   Host host;
   std::unique_ptr<CAudioCtrl> ctrls[2];
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "audio/AudioEngine/device/tnd_ae_audio_backend.h"
 #include "audio/AudioEngine/device/tnd_device_enumerator_mac.h"
 #include "audio/AudioEngine/framework/tnd_audio_engine_impl.h"
 #include "mediachannels/common/records/mc_trace.h"
@@ -382,6 +383,13 @@ void ThreadedAudioEngineChannel::Real_Initialize() {
     m_nRecordChannel = -1;
   }
   m_bAcceptPackets.store(true, std::memory_order_release);
+  // A headless host's WAV files take the place of the sound device, paced
+  // on this thread so they follow its clock (stepped or real).
+  const platform::audio::WavBackendOptions wav = platform::audio::ProcessWavOutput();
+  if (!m_bOwnsBackend && (!wav.output_path.empty() || !wav.input_path.empty())) {
+    TndAeSetAudioBackend(platform::audio::CreateWavBackend(wav), m_Worker.loop());
+    m_bOwnsBackend = true;
+  }
   ITndAudioEngine* engine = CreateEngine();
   ITNDDeviceEnumerator* enumerator = nullptr;
   int recordChannel = -1;
@@ -763,6 +771,10 @@ void ThreadedAudioEngineChannel::TearDown() {
   }
   TAE_INFO("ThreadedAudioEngineChannel::close media Device");
   if (engine) DeleteEngine(engine);
+  if (m_bOwnsBackend) {
+    TndAeSetAudioBackend(nullptr, nullptr);  // finishes the WAV files
+    m_bOwnsBackend = false;
+  }
   m_Worker.Quit();
 }
 

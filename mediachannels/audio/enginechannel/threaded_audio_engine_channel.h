@@ -28,7 +28,7 @@
 #include "audio/AudioEngine/common/i_tnd_device_enumerator.h"
 #include "audio/codec/tnd_ae_codec_factory.h"
 #include "mediachannels/audio/buffers/function_call_list.h"
-#include "mediachannels/audio/enginechannel/tick_thread.h"
+#include "platform/base/tick_thread.h"
 
 // The options the caller hands over in one piece (SetGIPSOption).
 struct AUDIO_OPTION {
@@ -179,6 +179,7 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   bool m_StartPending[kSlots] = {};
   bool m_StopPending[kSlots] = {};
   std::atomic<bool> m_bAcceptPackets{false};
+  bool m_bOwnsBackend = false;  // worker only: the process's WAV output installed
 
   // Delivery statistics (the caller's thread and the queue drain).
   std::atomic<int> m_nRefused{0};
@@ -206,5 +207,5 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   bool m_bEnded = false;
   int64_t m_MarkUs = 0;
   uint64_t m_nTicks = 0;
-  mcaudio::TickThread m_Worker;
+  platform::TickThread m_Worker;
 };

@@ -127,7 +127,7 @@ class AudioCtrlTest : public ::testing::Test {
   }
   // A stepped plug-in instance wired to the host.
   void Make(bool stepped = true) {
-    if (stepped) stepper_ = std::make_unique<mcaudio::TickThreadStepper>(clock_);
+    if (stepped) stepper_ = std::make_unique<platform::TickThreadStepper>(clock_);
     instance_ = QVXNewInstance(0);
     IQVXCCPSESink* sink = nullptr;
     IQVXPlayCCCtl* ctl = nullptr;
@@ -167,7 +167,7 @@ class AudioCtrlTest : public ::testing::Test {
   }
 
   platform::ManualClock clock_;
-  std::unique_ptr<mcaudio::TickThreadStepper> stepper_;
+  std::unique_ptr<platform::TickThreadStepper> stepper_;
   FakeEngine* engine_ = nullptr;
   Host host_;
   void* instance_ = nullptr;

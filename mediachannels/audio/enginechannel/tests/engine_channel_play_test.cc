@@ -76,7 +76,7 @@ class EngineChannelPlayTest : public ::testing::Test {
     clock_.Set(1700000000s);
     platform::SetProcessClock(&clock_);
     CCmTimeValue::SetTimeOfDayClockForTesting(&clock_);
-    stepper_ = std::make_unique<mcaudio::TickThreadStepper>(clock_);
+    stepper_ = std::make_unique<platform::TickThreadStepper>(clock_);
   }
   void TearDown() override {
     stepper_.reset();
@@ -89,19 +89,35 @@ class EngineChannelPlayTest : public ::testing::Test {
   }
 
   platform::ManualClock clock_;
-  std::unique_ptr<mcaudio::TickThreadStepper> stepper_;
+  std::unique_ptr<platform::TickThreadStepper> stepper_;
   std::string dir_, out_;
 };
 
-TEST_F(EngineChannelPlayTest, AG711ToneOnSlotOneComesOutOfTheWavDevice) {
+// How the WAV device comes in: installed by the test on the worker's loop,
+// or named as the process's output, which the channel's engine thread
+// installs on its own loop and finishes when the engine goes.
+enum class Device { kInstalledByTest, kProcessOutput };
+
+class EngineChannelPlayDeviceTest : public EngineChannelPlayTest,
+                                    public ::testing::WithParamInterface<Device> {
+ protected:
+  void TearDown() override {
+    platform::audio::SetProcessWavOutput({});
+    EngineChannelPlayTest::TearDown();
+  }
+};
+
+TEST_P(EngineChannelPlayDeviceTest, AG711ToneOnSlotOneComesOutOfTheWavDevice) {
   const audiofixture::Wav tone = Tone(8000, 1000, 3.0, 0.5);
   const std::vector<aeplay::RecordedPacket> packets = aeplay::EncodeStream(tone, 0, 0x1234);
   ASSERT_GT(packets.size(), 100u);
+  if (GetParam() == Device::kProcessOutput) platform::audio::SetProcessWavOutput({out_, ""});
   {
     MMAudioGIPSPlayChannel channel;
     ASSERT_EQ(channel.slot(), 1);
     // The device paces itself on the worker's loop, so both follow the clock.
-    TndAeSetAudioBackend(platform::audio::CreateWavBackend({out_, ""}), channel.engine_channel()->WorkerLoop());
+    if (GetParam() == Device::kInstalledByTest)
+      TndAeSetAudioBackend(platform::audio::CreateWavBackend({out_, ""}), channel.engine_channel()->WorkerLoop());
     channel.StartPlay();
     stepper_->RunFor(1ms);
     ASSERT_TRUE(channel.engine_channel()->HasEngine());
@@ -112,7 +128,8 @@ TEST_F(EngineChannelPlayTest, AG711ToneOnSlotOneComesOutOfTheWavDevice) {
     stepper_->RunFor(1s);
     EXPECT_TRUE(channel.engine_channel()->IsPlaying(1));
   }
-  TndAeSetAudioBackend(nullptr, nullptr);  // finishes the file
+  // The process's output is finished by the channel itself.
+  if (GetParam() == Device::kInstalledByTest) TndAeSetAudioBackend(nullptr, nullptr);
 
   std::ifstream f(out_, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -131,5 +148,11 @@ TEST_F(EngineChannelPlayTest, AG711ToneOnSlotOneComesOutOfTheWavDevice) {
   EXPECT_GT(peak, 0.1);
   EXPECT_GE(ToneSnrDb(middle, 1000, rate), 30.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, EngineChannelPlayDeviceTest,
+                         ::testing::Values(Device::kInstalledByTest, Device::kProcessOutput),
+                         [](const ::testing::TestParamInfo<Device>& info) {
+                           return info.param == Device::kInstalledByTest ? "InstalledByTest" : "ProcessOutput";
+                         });
 
 }  // namespace

@@ -60,7 +60,7 @@ class EngineChannelTest : public ::testing::Test {
     platform::ResetProcessClockForTesting();
     traces_.reset();
   }
-  void Stepped() { stepper_ = std::make_unique<mcaudio::TickThreadStepper>(clock_); }
+  void Stepped() { stepper_ = std::make_unique<platform::TickThreadStepper>(clock_); }
   void Step(platform::Duration d = 1ms) { stepper_->RunFor(d); }
   // The one engine made while the channel lived (deleted with it).
   FakeEngine& Engine() {
@@ -71,7 +71,7 @@ class EngineChannelTest : public ::testing::Test {
   static ThreadedAudioEngineChannel& Channel() { return *ThreadedAudioEngineChannel::InstanceForTesting(); }
 
   platform::ManualClock clock_;
-  std::unique_ptr<mcaudio::TickThreadStepper> stepper_;
+  std::unique_ptr<platform::TickThreadStepper> stepper_;
   Engines engines_;
   std::unique_ptr<audiotest::TraceFile> traces_;
 };

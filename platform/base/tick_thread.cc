@@ -1,4 +1,4 @@
-#include "mediachannels/audio/enginechannel/tick_thread.h"
+#include "platform/base/tick_thread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,13 +10,13 @@
 
 #include "platform/base/process_clock.h"
 
-namespace mcaudio {
+namespace platform {
 
 struct TickThread::Control {
   std::mutex mu;
   std::condition_variable cv;
   std::function<void()> tick;
-  platform::RunLoop* loop = nullptr;  // under mu
+  RunLoop* loop = nullptr;  // under mu
   bool stepped = false;
   std::atomic<bool> quit{false};
   bool ended = false;     // under mu
@@ -29,19 +29,17 @@ struct TickThread::Control {
 namespace {
 
 // The process clock as a run loop clock.
-class ProcessClockView final : public platform::Clock {
+class ProcessClockView final : public Clock {
  public:
-  platform::Duration Now() const override { return platform::ProcessClock().Now(); }
+  Duration Now() const override { return ProcessClock().Now(); }
 };
 
 struct Registry {
   std::mutex mu;
-  platform::ManualClock* clock = nullptr;
+  ManualClock* clock = nullptr;
   std::vector<std::weak_ptr<TickThread::Control>> threads;
 };
 
-// An object, not a heap pointer: a bundle that carries this code may be
-// unloaded, and its registry with it.
 Registry& GetRegistry() {
   static Registry r;
   return r;
@@ -51,14 +49,14 @@ void RunTick(TickThread::Control& c) {
   if (!c.quit.load(std::memory_order_acquire)) c.tick();
 }
 
-void ThreadMain(std::shared_ptr<TickThread::Control> c, platform::ManualClock* stepped_clock,
-                platform::Duration interval, std::promise<void>* ready) {
-  platform::RunLoop& loop = platform::RunLoop::Current();
+void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clock,
+                Duration interval, std::promise<void>* ready) {
+  RunLoop& loop = RunLoop::Current();
   ProcessClockView view;
-  loop.SetClock(stepped_clock ? static_cast<platform::Clock*>(stepped_clock) : &view);
+  loop.SetClock(stepped_clock ? static_cast<Clock*>(stepped_clock) : &view);
   TickThread::Control* raw = c.get();
-  const platform::RunLoop::TimerId timer =
-      loop.AddTimer(platform::Duration(0), interval, [raw] { RunTick(*raw); });
+  const RunLoop::TimerId timer =
+      loop.AddTimer(Duration(0), interval, [raw] { RunTick(*raw); });
   {
     std::lock_guard<std::mutex> lock(c->mu);
     c->loop = &loop;
@@ -113,11 +111,11 @@ TickThread::~TickThread() {
   }
 }
 
-void TickThread::Start(platform::Duration interval, std::function<void()> tick) {
+void TickThread::Start(Duration interval, std::function<void()> tick) {
   if (control_) return;
   control_ = std::make_shared<Control>();
   control_->tick = std::move(tick);
-  platform::ManualClock* clock = nullptr;
+  ManualClock* clock = nullptr;
   {
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> lock(r.mu);
@@ -160,13 +158,13 @@ bool TickThread::running() const {
   return control_->loop != nullptr;
 }
 
-platform::RunLoop* TickThread::loop() const {
+RunLoop* TickThread::loop() const {
   if (!control_) return nullptr;
   std::lock_guard<std::mutex> lock(control_->mu);
   return control_->loop;
 }
 
-TickThreadStepper::TickThreadStepper(platform::ManualClock& clock) {
+TickThreadStepper::TickThreadStepper(ManualClock& clock) {
   Registry& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mu);
   r.clock = &clock;
@@ -198,24 +196,24 @@ void TickThreadStepper::RunDue() {
   for (const auto& c : live) StepOnce(*c);
 }
 
-void TickThreadStepper::RunFor(platform::Duration span) {
-  platform::ManualClock* clock = nullptr;
+void TickThreadStepper::RunFor(Duration span) {
+  ManualClock* clock = nullptr;
   {
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> lock(r.mu);
     clock = r.clock;
   }
   if (!clock) return;
-  if (span <= platform::Duration(0)) {
+  if (span <= Duration(0)) {
     RunDue();
     return;
   }
-  while (span > platform::Duration(0)) {
-    const platform::Duration d = std::min<platform::Duration>(span, std::chrono::milliseconds(1));
+  while (span > Duration(0)) {
+    const Duration d = std::min<Duration>(span, std::chrono::milliseconds(1));
     clock->Advance(d);
     span -= d;
     RunDue();
   }
 }
 
-}  // namespace mcaudio
+}  // namespace platform

@@ -1,7 +1,7 @@
 // The 1 ms threads: stepped by a manual clock they run exactly what is due
 // and nothing else; free-running they end on request without waiting for
 // the clock.
-#include "mediachannels/audio/enginechannel/tick_thread.h"
+#include "platform/base/tick_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using mcaudio::TickThread;
-using mcaudio::TickThreadStepper;
+using platform::TickThread;
+using platform::TickThreadStepper;
 
 TEST(TickThread, SteppedThreadsTickOncePerMillisecondInTurn) {
   platform::ManualClock clock;

@@ -1,8 +1,10 @@
-// A thread of its own that runs a run loop with one repeating timer: the
-// audio plug-in's 1 ms threads.
+// A thread of its own that runs a run loop with one repeating timer (the
+// audio plug-in's 1 ms threads). One registry per process, here in the
+// shared base library, so a host's stepper reaches the threads that every
+// bundle starts.
 //
-// Free-running, the loop keeps the process clock's time
-// (platform::ProcessClock) in real time. While a TickThreadStepper exists,
+// Free-running, the loop keeps the process clock's time (ProcessClock) in
+// real time. While a TickThreadStepper exists,
 // every tick thread started runs only when the stepper moves its manual
 // clock on: the stepper advances the clock in steps of at most 1 ms and
 // after each lets every live thread run what is due on its loop, one
@@ -18,7 +20,7 @@
 
 #include "platform/base/run_loop.h"
 
-namespace mcaudio {
+namespace platform {
 
 class TickThread {
  public:
@@ -29,7 +31,7 @@ class TickThread {
 
   // Starts the thread and returns once its loop exists. The first tick runs
   // at once (at the next step when stepped), then one every interval.
-  void Start(platform::Duration interval, std::function<void()> tick);
+  void Start(Duration interval, std::function<void()> tick);
   // On the thread, inside a tick: the loop ends after this tick.
   void Quit();
   // From another thread: runs one more tick on the thread now, whatever
@@ -38,7 +40,7 @@ class TickThread {
   bool running() const;
   // The thread's loop while it runs, else null. Only for what must live on
   // it (a paced device); other threads may only post to it.
-  platform::RunLoop* loop() const;
+  RunLoop* loop() const;
 
   struct Control;
 
@@ -50,18 +52,18 @@ class TickThreadStepper {
  public:
   // One at a time. The clock is borrowed; install it as the process clock
   // too when code on the threads reads that.
-  explicit TickThreadStepper(platform::ManualClock& clock);
+  explicit TickThreadStepper(ManualClock& clock);
   ~TickThreadStepper();
   TickThreadStepper(const TickThreadStepper&) = delete;
   TickThreadStepper& operator=(const TickThreadStepper&) = delete;
 
   // Moves the clock on by span, in steps of at most 1 ms; after each step
   // every live tick thread runs what has come due.
-  void RunFor(platform::Duration span);
+  void RunFor(Duration span);
   // Lets every live tick thread run what is due without moving the clock.
   void RunDue();
   // True while a stepper exists.
   static bool Active();
 };
 
-}  // namespace mcaudio
+}  // namespace platform
