@@ -106,6 +106,7 @@ unsigned long CPDAnnotationPage::AddAnnotationObject(CPDIDObject* object) {
   const unsigned long given = object->GetObjectID();
   if (given == 0 && !IsLocal(mark->GetNodeID())) return 0;
   if (given != 0 && HoldsAnnotationID(given)) return 0;
+  if (object->GetPDDocument() == nullptr && m_pDocument != nullptr) object->SetPDDocument(m_pDocument);
   CPDObjectTable* table = GetCurrentAnnotationTable();
   if (table == nullptr || table->GetObjectTableSize() + object->GetSerializeSize() > kMaxTableSize) {
     auto fresh = std::make_unique<CPDObjectTable>(m_pDocument);
@@ -114,7 +115,12 @@ unsigned long CPDAnnotationPage::AddAnnotationObject(CPDIDObject* object) {
     table = fresh.release();
     m_nCurrentTable = static_cast<int>(m_tables.size()) - 1;
   }
-  const unsigned long id = given != 0 ? given : GetAnnotationObjectID();
+  unsigned long id = given;
+  // After the sequence wraps, an old mark may still hold a number.
+  for (uint32_t tries = 0; id == 0 || (given == 0 && HoldsAnnotationID(id)); ++tries) {
+    if (tries == kSequenceMask) return 0;
+    id = GetAnnotationObjectID();
+  }
   object->SetObjectID(id);
   if (table->AddObject(object) == nullptr) return 0;  // the table deleted it
   table->SetObjectNumber(table->GetObjectNumber() + 1);
@@ -204,6 +210,7 @@ unsigned long CPDAnnotationPage::AddPointerObject(CPDIDObject* pointer) {
   unsigned long id = pointer->GetObjectID();
   if (local == (id != 0)) return 0;  // a local pointer is numbered here, a remote one by its sender
   if (id != 0 && HoldsPointerID(id)) return 0;
+  if (pointer->GetPDDocument() == nullptr && m_pDocument != nullptr) pointer->SetPDDocument(m_pDocument);
   if (id == 0) {
     id = GetPointerObjectID();
     pointer->SetObjectID(id);
