@@ -201,6 +201,27 @@ TEST_F(PDAnnotationPageTest, AHandWrittenChainOfOneTableReadsAsThatMarkAndWrites
   }
 }
 
+TEST_F(PDAnnotationPageTest, AHandWrittenEncipheredChainReadsAsItsMarkAndWritesBackTheSame) {
+  CPDCrypto::SetCipher(&cipher);
+  // The current line record of the plain fixture, enciphered by the test
+  // cipher (XOR with its key).
+  Bytes inner = Hex("05 00 40 17 07  01 64 00 C8 00 E8 03 D0 07 1C 00 FF 00 80  78 56 34 12");
+  for (unsigned char& b : inner) b ^= cipher.key;
+  // Header counting one wrapper of 30 bytes; the wrapper: header (type 253,
+  // size 30, the mark's id 7), u16 length 23, the enciphered record.
+  Bytes bytes = Hex("17 01000000 1E000000 80000000 0000 0000 0000 FFFFFFFF  05 00 FD 1E 07  17 00");
+  bytes.insert(bytes.end(), inner.begin(), inner.end());
+  Bytes copy = bytes;
+  CPDMemArchive in(copy.data(), copy.size(), 0);
+  CPDAnnotationPage layer(&doc, 0);
+  ASSERT_TRUE(layer.DecryptFromArchive(in, PDSER_CURRENT));
+  EXPECT_EQ(in.Tell(), static_cast<long>(bytes.size()));
+  EXPECT_EQ(Marks(layer), (std::vector<std::vector<unsigned long>>{{0, 7, 0x12345678, 1}}));
+  CPDMemArchive out;
+  ASSERT_TRUE(layer.EncryptToArchive(out, PDSER_CURRENT));
+  EXPECT_EQ(Contents(out), bytes);
+}
+
 TEST_F(PDAnnotationPageTest, TwoTablesRoundTripPlainAndEncipheredInBothLayouts) {
   CPDCrypto::SetCipher(&cipher);
   for (bool enciphered : {false, true})
