@@ -13,7 +13,7 @@
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_document_undo.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
@@ -527,7 +527,7 @@ bool CPDDocument::LoadAllPagesData(CPDArchive& ar, long size) {
       item->lPageOffset = static_cast<int32_t>(q);
     }
     m_lLastPageRecord = q;
-    AddAnnotationPage(new CPDAnnotationPage(header.GetPageNo()));
+    AddAnnotationPage(new CPDAnnotationPage(this, header.GetPageNo()));
     if (header.GetAnnotationOffset() != -1) m_loadedAnnotations.push_back({header.GetPageNo(), header.GetAnnotationOffset()});
     if (next == -1) return WriteWhole(m_strPageFile, temp, L"LoadAllPagesData - Create temporary file error!");
     p = next;

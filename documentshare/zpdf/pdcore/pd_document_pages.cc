@@ -9,7 +9,7 @@
 #include <new>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -177,7 +177,7 @@ CPDWbPage* CPDDocument::NewPage() {
     item->rcFrame = page->GetPageFrame();
     item->lPageOffset = -1;
   }
-  AddAnnotationPage(new CPDAnnotationPage(static_cast<unsigned short>(number)));
+  AddAnnotationPage(new CPDAnnotationPage(this, static_cast<unsigned short>(number)));
   SetImportingPage(page);
   SetModifiedFlag(0);
   page->SetModifiedFlag(1);
@@ -301,7 +301,7 @@ CPDAnnotationPage* CPDDocument::GetAnnotationPageAt(unsigned short index) const 
 
 CPDAnnotationPage* CPDDocument::GetAnnotationPage(long page) const {
   for (CPDAnnotationPage* a : m_annotationPages) {
-    if (a->GetPageNo() == page) return a;
+    if (static_cast<long>(a->GetPageNo()) == page) return a;
   }
   return nullptr;
 }

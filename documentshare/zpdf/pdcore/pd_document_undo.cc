@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_undo.h"
@@ -210,11 +210,14 @@ bool CPDDocument::AddObjectToPage(int page, CPDIDObject* object) {
   unsigned long id;
   if (PDIsPointer(object)) {
     annotations->DeletePointerByNodeID(node);
-    id = annotations->AddPointerObject(owned.release());
+    id = annotations->AddPointerObject(owned.get());
   } else {
-    id = annotations->AddAnnotationObject(owned.release());
-    SetModifiedFlag(1);
+    id = annotations->AddAnnotationObject(owned.get());
   }
+  // A refused object stays ours and goes.
+  if (id == 0) return false;
+  owned.release();
+  if (!PDIsPointer(object)) SetModifiedFlag(1);
   struct {
     int page;
     int kind;

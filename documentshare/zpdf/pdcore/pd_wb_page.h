@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_object.h"
@@ -30,6 +31,19 @@
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_font_recorder.h"
 
 class CPDDocument;
+
+namespace platform::gfx {
+class BitmapContext;
+}
+
+// The slide sorter's picture record: width and height in pixels first;
+// the rest is the sorter's and is stored as given.
+struct BitmapInfo {
+  int32_t width;
+  int32_t height;
+  unsigned char rest[32];
+};
+static_assert(sizeof(BitmapInfo) == 40);
 
 class CPDWbPage : public CPDObject {
  public:
@@ -178,6 +192,24 @@ class CPDWbPage : public CPDObject {
   void SetModifiedFlag(unsigned char on) { m_bModified = on; }
   bool IsSharedDataBlockReady() const { return false; }
 
+  // ---- thumbnail files (pd_wb_page_thumbnail.cc) --------------------------
+  // "<private temporary-items folder>/~tndpdtbn<document id>-<page>.tmp",
+  // made on first use; null without the folder. The queries never create a
+  // file.
+  const wchar_t* GetThumbnailImageFileName();
+  bool IsThumbnailImageFileExist();
+  // True when the file is missing or holds nothing.
+  bool IsThumbnailImageFileEmpty();
+  void DeleteFile();
+  void DeleteThumbnailImageFile();
+  // Replaces the document's thumbnail file of the page index: the 40-byte
+  // record (width and height first, both positive), then height rows of
+  // width x 4 bytes. False, leaving no partial file, when there is no
+  // name, the size does not fit or a write fails.
+  bool WriteThumbnailImageFile(const BitmapInfo& info, const unsigned char* rows, int pageIndex);
+  // The same from a drawn bitmap: its pixels, rows from the top.
+  bool WriteThumbnailImageFile(const platform::gfx::BitmapContext& bitmap, int pageIndex);
+
  private:
   bool Do_Write(CPDArchive& ar, bool early);
   bool Do_Read(CPDArchive& ar, bool early);
@@ -209,4 +241,5 @@ class CPDWbPage : public CPDObject {
   bool m_bOwnsTimeLine = false;  // read after the tables of an early record
   unsigned char m_bSkipAnimation = 0;
   unsigned char m_bPrinting = 0;
+  std::wstring m_strThumbnailName;
 };

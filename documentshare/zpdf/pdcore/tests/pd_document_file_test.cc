@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"
@@ -95,6 +95,7 @@ class PDDocumentFileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     PDPageRegisterStandins();
+    PDAnnotRegisterStandins();
     RegisterLargeObject();
   }
 
@@ -182,7 +183,12 @@ TEST_F(PDDocumentFileTest, RefusedFilesLeaveTheDocumentEmpty) {
 TEST_F(PDDocumentFileTest, ThreePagesWithAnAnnotationRoundTrip) {
   CPDDocument doc;
   AddPages(doc, 3);
-  doc.GetAnnotationPage(1)->Body() = {0xA1, 0xA2, 0xA3};
+  auto* mark = new CPDAnnotLine();
+  mark->SetPDDocument(&doc);
+  mark->SetObjectID(5);
+  mark->SetNodeID(7);
+  mark->SetPDAnnotLineStru(tagPDAnnotLine{.kind = 3});
+  ASSERT_EQ(doc.GetAnnotationPage(1)->AddAnnotationObject(mark), 5u);
   const std::wstring path = Path("three.hmf");
   ASSERT_TRUE(doc.Save(path.c_str(), 0, nullptr));
   const Bytes file = PDReadFileBytes(path);
@@ -200,7 +206,10 @@ TEST_F(PDDocumentFileTest, ThreePagesWithAnAnnotationRoundTrip) {
   ASSERT_TRUE(back.OpenFile(path.c_str()));
   EXPECT_EQ(back.GetPageCount(), 3u);
   for (unsigned short page = 0; page < 3; ++page) EXPECT_EQ(FirstZ(back.LoadPage(page, 0)), 100 + page);
-  EXPECT_EQ(back.GetAnnotationPage(1)->Body(), (Bytes{0xA1, 0xA2, 0xA3}));
+  ASSERT_EQ(back.GetAnnotationPage(1)->GetAnnotationTableCount(), 1);
+  auto* line = dynamic_cast<CPDAnnotLine*>(back.GetAnnotationPage(1)->GetAnnotationObjectByID(5, 7));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetRecord().kind, 3);
   EXPECT_TRUE(back.GetAnnotationPage(0)->IsBlankPage());
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"

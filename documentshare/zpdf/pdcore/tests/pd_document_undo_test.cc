@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_undo.h"
@@ -39,6 +39,8 @@ class PDDocumentUndoTest : public ::testing::Test {
     CDvSessionCtrlContext::ResetForTesting();
     PDAnnotRegisterStandins();
     remote.SetNodeID(kMe);
+    remote.SetUserId(kMe);
+    CPDAnnotationPage::ResetCountersForTesting();
     // Tables of cases start over with a new document.
     view.RemoveDoc(view.GetMasterDoc());
     remote.RemoveDoc(remote.GetMasterDoc());
@@ -46,7 +48,7 @@ class PDDocumentUndoTest : public ::testing::Test {
     doc->SetPageCount(3);
     doc->AddView(&view);
     doc->AddView(&remote);
-    doc->AddAnnotationPage(new CPDAnnotationPage(0));
+    doc->AddAnnotationPage(new CPDAnnotationPage(doc.get(), 0));
     doc->SetCurrentPagePos(0);
   }
   void TearDown() override {
@@ -264,7 +266,9 @@ TEST_F(PDDocumentUndoTest, ClearsEmptyBothStacksAndTellTheViews) {
 
 TEST_F(PDDocumentUndoTest, ClearingMyDrawingMakesEachOfMineUndoable) {
   doc->AddAnnotationObject(Line(kMe, 1));
-  Annotations().AddAnnotationObject(Line(99, 2));  // someone else's
+  CPDAnnotLine* theirs = Line(99, 2);  // someone else's, numbered by them
+  theirs->SetObjectID(77);
+  ASSERT_EQ(Annotations().AddAnnotationObject(theirs), 77u);
   doc->ClearUndoStack();
   doc->ClearMyDrawing(0);
   EXPECT_EQ(Annotations().GetAnnotationObjectCount(), 1);
@@ -351,11 +355,12 @@ TEST_F(PDDocumentUndoTest, SessionControlAndTheLocalPointer) {
   doc->HandleUpdateSessionCtrlInfo();
   EXPECT_EQ(view.codes, (std::vector<unsigned long>{10022, 10022}));
   remote.SetUserId(kMe);
-  doc->AddAnnotationPage(new CPDAnnotationPage(1));
+  doc->AddAnnotationPage(new CPDAnnotationPage(doc.get(), 1));
   for (unsigned long node : {99ul, kMe}) {
     auto* p = new CPDPointer();
     p->SetNodeID(node);
-    doc->GetAnnotationPage(1)->AddPointerObject(p);
+    if (node != kMe) p->SetObjectID(1);  // a remote pointer comes numbered
+    ASSERT_NE(doc->GetAnnotationPage(1)->AddPointerObject(p), 0u);
   }
   doc->DeleteLocalPointer();
   EXPECT_EQ(doc->GetAnnotationPage(1)->GetPointerObjectCount(), 1);
@@ -365,7 +370,7 @@ TEST_F(PDDocumentUndoTest, SessionControlAndTheLocalPointer) {
 TEST_F(PDDocumentUndoTest, ViewsTypeAndInterfaces) {
   EXPECT_EQ(doc->GetCurrentView(), &view);
   EXPECT_EQ(doc->GetCurrentViewWnd(), &view);
-  EXPECT_EQ(doc->GetUserId(), 0u);
+  EXPECT_EQ(doc->GetUserId(), kMe);  // the session's
   EXPECT_EQ(doc->HandleSetAppType(3), 0);
   EXPECT_TRUE(doc->IsWhiteBoard());
   void* out = nullptr;

@@ -3,7 +3,7 @@
 // early form, and a document without pages.
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_annotation_page_standin.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "fuzz/documentshare/zpdf/pdcore/pddoc_fuzz_support.h"
@@ -26,7 +26,11 @@ int main(int argc, char** argv) {
     doc.SaveImportingPage();
   }
   doc.AddPageTitle(1, L"Intro: Agenda");
-  doc.GetAnnotationPage(2)->Body() = {1, 2, 3, 4};
+  auto* mark = new CPDAnnotLine();
+  mark->SetPDDocument(&doc);
+  mark->SetObjectID(1);
+  mark->SetNodeID(9);
+  doc.GetAnnotationPage(2)->AddAnnotationObject(mark);
   CPDObjectTable* table = doc.NewObjectTableAvailable();
   auto* shared = new CPDShapeGroup;
   shared->SetPDDocument(&doc);
