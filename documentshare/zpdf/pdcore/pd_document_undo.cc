@@ -231,6 +231,12 @@ bool CPDDocument::AddObjectToPage(int page, CPDIDObject* object) {
 
 unsigned long CPDDocument::AddAnnotationObject(CPDIDObject* object) {
   if (object == nullptr) return 0;
+  // Without a current page the mark has nowhere to go: it goes, and 0 says
+  // so (the page call's "page -1 does nothing" would leave it freed here).
+  if (m_nCurrentPagePos == -1) {
+    delete object;
+    return 0;
+  }
   object->SetPDDocument(this);
   const bool pointer = PDIsPointer(object);
   if (!AddObjectToPage(m_nCurrentPagePos, object)) return 0;

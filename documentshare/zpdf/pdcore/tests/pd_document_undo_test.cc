@@ -144,6 +144,13 @@ TEST_F(PDDocumentUndoTest, AFailedEleventhPushKeepsTheTenEntries) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(pdtest::Contents(doc->GetUndoStack().ReadAt(i)->archive), before[i]) << i;
 }
 
+TEST_F(PDDocumentUndoTest, AMarkWithoutACurrentPageIsRefusedAndNothingIsPushed) {
+  doc->SetCurrentPagePos(-1);
+  EXPECT_EQ(doc->AddAnnotationObject(Line(kMe, 4)), 0u);
+  EXPECT_FALSE(doc->CanUndo());
+  EXPECT_EQ(Annotations().GetAnnotationObjectCount(), 0);
+}
+
 TEST_F(PDDocumentUndoTest, UndoThenRedoRestoresTheSameAnnotation) {
   const unsigned long id = doc->AddAnnotationObject(Line(kMe, 9));
   ASSERT_NE(id, 0u);
