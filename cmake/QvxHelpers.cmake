@@ -210,6 +210,11 @@ function(qvx_test name)
     if("sound" IN_LIST A_LABELS)
       list(APPEND props RESOURCE_LOCK sound_server)
     endif()
+    # The print listener's port is fixed (the queue's device names it): one
+    # test that listens on it at a time.
+    if("print_port" IN_LIST A_LABELS)
+      list(APPEND props RESOURCE_LOCK print_port)
+    endif()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
