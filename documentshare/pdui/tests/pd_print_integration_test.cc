@@ -79,9 +79,11 @@ class PrintIntegrationTest : public ::testing::Test {
     soffice_ = LibreOfficeDriver::FindSoffice();
     ASSERT_FALSE(soffice_.empty()) << "soffice is not on the PATH (libreoffice-writer-nogui)";
 
-    root_ = (std::filesystem::temp_directory_path() / "qvx-cups-XXXXXX").string();
+    // The backend runs as the server's own user, which must reach these
+    // folders: a private TMPDIR (0700, as scripts/test makes) it cannot.
+    root_ = "/tmp/qvx-cups-XXXXXX";
     ASSERT_NE(mkdtemp(root_.data()), nullptr);
-    chmod(root_.c_str(), 0755);  // the backend runs as the server's own user
+    chmod(root_.c_str(), 0755);
     for (const char* d : {"conf", "conf/ppd", "spool", "spool/tmp", "cache", "state", "log"}) {
       const std::string path = root_ + "/" + d;
       mkdir(path.c_str(), 0755);
