@@ -73,7 +73,7 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* why) {
   uint64_t end = std::min<uint64_t>(bytes.size(), 8 + static_cast<uint64_t>(Le32(bytes.data() + 4)));
   std::optional<Fmt> fmt;
   uint64_t pos = 12;
-  while (end - pos >= 8) {
+  while (pos + 8 <= end) {  // a RIFF size under 4 leaves end before pos
     const uint8_t* head = bytes.data() + pos;
     uint64_t size = Le32(head + 4);
     uint64_t body = pos + 8;

@@ -73,6 +73,9 @@ TEST(WavFormatTest, RefusesBrokenFiles) {
       {"compressed", 20, {0x02, 0x00}, "not PCM or float samples"},
       {"no data", 36, {}, "no data chunk"},
       {"data first", 12, {'d', 'a', 't', 'a'}, "data before the format chunk"},
+      // The RIFF size ends the chunks before the first one starts.
+      {"RIFF size 0", 4, {0x00, 0x00, 0x00, 0x00}, "no format chunk"},
+      {"RIFF size 3", 4, {0x03, 0x00, 0x00, 0x00}, "no format chunk"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = kStereo16;
