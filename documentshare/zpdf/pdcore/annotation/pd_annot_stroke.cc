@@ -82,8 +82,7 @@ void CPDAnnotStroke::CalcBoundRect(tagPDRect& rect) {
 }
 
 void CPDAnnotStroke::GetBound(tagPDRect& rect) {
-  const int32_t w = m_rec.penWidth;
-  rect = {m_bound.left - w, m_bound.top - w, m_bound.right + w, m_bound.bottom + w};
+  rect = pdannot::Widen(m_bound, m_rec.penWidth);
 }
 
 tagPOINT CPDAnnotStroke::PixelPoint(int i) const {

@@ -1,6 +1,8 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
@@ -108,7 +110,11 @@ int ToleranceT3(long width) {
 }
 
 tagPDRect Widen(const tagPDRect& r, double grow) {
-  auto cut = [](double v) { return static_cast<int32_t>(std::trunc(v)); };
+  // Held to the 32-bit range: marks at the far edges of the page space
+  // would otherwise overflow.
+  auto cut = [](double v) {
+    return static_cast<int32_t>(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
+  };
   return {cut(r.left - grow), cut(r.top - grow), cut(r.right + grow), cut(r.bottom + grow)};
 }
 

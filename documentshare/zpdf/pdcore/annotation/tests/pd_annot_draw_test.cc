@@ -2,6 +2,8 @@
 // backend (what was asked of the context) and on bitmaps (what it paints).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cmath>
 
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
@@ -206,6 +208,14 @@ TEST_F(PDAnnotDrawTest, Bounds) {
   pts.Add({100, 100}, 0);
   pen.SetPDAnnotFreeHandStru({0, 28, 0, 0, 0, 3});
   pen.SetPDAnnotFreeHandData(pts);
+  // A pen stroke at the far edges of the page space: its bound is held to
+  // the 32-bit range instead of overflowing.
+  CPDAnnotFreeHand edge;
+  PDPointArray far;
+  far.Add({INT32_MIN, INT32_MIN}, 0);
+  far.Add({INT32_MAX, INT32_MAX}, 0);
+  edge.SetPDAnnotFreeHandStru({0, 28, 0, 0, 0, 2});
+  edge.SetPDAnnotFreeHandData(far);
   CPDAnnotText text;
   CPDPointer pointer;
   const struct {
@@ -216,6 +226,7 @@ TEST_F(PDAnnotDrawTest, Bounds) {
       {"line", &line, {100 - 140, 50 - 140, 1000 + 140, 200 + 140}},
       {"rect", &rect, {100 - 28, 50 - 28, 1000 + 28, 200 + 28}},
       {"pen", &pen, {-28, -28, 128, 128}},
+      {"pen at the edges", &edge, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
       {"fresh text", &text, {-56, -56, 56, 56}},
       {"fresh pointer", &pointer, {-226, -226, 226, 226}},
   };
