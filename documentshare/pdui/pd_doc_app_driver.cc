@@ -131,7 +131,7 @@ LibreOfficeDriver::~LibreOfficeDriver() {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = write(m_stopFd, &one, sizeof one);
   }
-  for (std::thread& t : m_printThreads) t.join();
+  for (PrintRun& r : m_printThreads) r.thread.join();
   if (m_stopFd >= 0) close(m_stopFd);
   std::lock_guard lock(m_mutex);
   for (pid_t pid : m_started) {
@@ -192,7 +192,7 @@ pid_t LibreOfficeDriver::Start(const std::vector<std::string>& args) {
 }
 
 void LibreOfficeDriver::WaitForPrintsForTesting() {
-  for (std::thread& t : m_printThreads) t.join();
+  for (PrintRun& r : m_printThreads) r.thread.join();
   m_printThreads.clear();
 }
 
@@ -201,13 +201,24 @@ int LibreOfficeDriver::PrintToQueue(PDDocAppKind kind, const std::string& path, 
   const std::string base = platform::paths::TemporaryItemsFolder();
   std::string out = base + "/tandorprintout-XXXXXX";
   if (base.empty() || !mkdtemp(out.data())) return kPDPrintCannotAsk;
-  m_printThreads.emplace_back([this, kind, path, queue, out] {
+  // Prints that have ended are joined as the next one starts, so the
+  // process-wide driver does not keep a thread for every print.
+  std::erase_if(m_printThreads, [](PrintRun& r) {
+    if (!r.done->load()) return false;
+    r.thread.join();
+    return true;
+  });
+  auto done = std::make_unique<std::atomic<bool>>(false);
+  std::atomic<bool>* ended = done.get();
+  std::thread thread([this, kind, path, queue, out, ended] {
     std::string pdf;
     if (ConvertToPdf(kind, path, out, m_stopFd, &pdf) == 0)
       platform::print::PrintSystem::Current().PrintFile(queue, pdf, PDPathLastComponent(path));
     std::error_code ignored;
     std::filesystem::remove_all(out, ignored);
+    ended->store(true);
   });
+  m_printThreads.push_back({std::move(thread), std::move(done)});
   return 0;
 }
 

@@ -10,9 +10,11 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <cstdint>
 #include <string>
@@ -97,7 +99,11 @@ class LibreOfficeDriver : public PDDocAppDriver {
   std::vector<pid_t> m_started;
   std::mutex m_mutex;
   int m_stopFd = -1;  // ends the print threads' waits
-  std::vector<std::thread> m_printThreads;
+  struct PrintRun {
+    std::thread thread;
+    std::unique_ptr<std::atomic<bool>> done;  // set as the thread ends
+  };
+  std::vector<PrintRun> m_printThreads;
 };
 
 // Records what it is asked and answers scripted codes.
