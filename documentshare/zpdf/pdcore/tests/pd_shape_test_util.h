@@ -114,7 +114,7 @@ class ShapeTest : public ::testing::Test {
   static constexpr int32_t kAdvance = 100;
   static constexpr int16_t kHeight = 200;
   CPDText* AddText(const std::wstring& s, int32_t x, int32_t y, uint8_t flags = 0, uint8_t style = 0,
-                   int16_t height = kHeight) {
+                   int16_t height = kHeight, int32_t advance = kAdvance) {
     const uint32_t sid = Add(pdobjtest::NewUtf16String(s, &doc), PDOBJSET_FONT);
     auto* desc = new CPDFontDescriptor(&doc);
     tagPDFontDescriptor d;
@@ -133,7 +133,7 @@ class ShapeTest : public ::testing::Test {
     r.byOptions = kPDTextHasAdvances;
     text->SetPDDocument(&doc);
     text->SetPDTextStru(r);
-    const std::vector<int32_t> advances(s.size(), kAdvance);
+    const std::vector<int32_t> advances(s.size(), advance);
     text->SetPDTextExtraData(reinterpret_cast<const unsigned char*>(advances.data()), 4 * advances.size());
     Add(text);
     return text;
