@@ -149,6 +149,22 @@ TEST_F(WordTest, EveryCharacterTakesARequestForAllOnce) {
   EXPECT_EQ(calls[3].x, 1100);
 }
 
+TEST_F(WordTest, VerticalTextRunsDownItsColumn) {
+  // A vertical run at (1000, 2000) stands in (750, 2000)-(1000, 2400).
+  CPDText* t = AddText(L"a bc", 1000, 2000, kPDTextVertical);
+  CPDParagraph* p = Bound({t}, 1);
+  ASSERT_EQ(p->GetWordListSize(), 2u);
+  EXPECT_EQ(p->GetWordAt(1)->GetBoundRect(), (tagPDRect{750, 2200, 1000, 2400}));
+  // In place about the top-left: the column's left plus the font height.
+  p->AdjustCurWordLocation(1, 1, 1, 0, 0, 1.0f, 1.0f);
+  p->DrawWordAt(&gc, 1);
+  const std::vector<TextCall> calls = TextCalls(recorder);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].text, L"bc");
+  EXPECT_EQ(calls[0].x, 750 + kHeight);
+  EXPECT_EQ(calls[0].y, 2200);
+}
+
 TEST_F(WordTest, ARunCountPastItsStringReadsOnlyTheString) {
   CPDText* t = AddText(L"ab cd", 1000, 2000);
   tagPDText r = t->GetPDTextStru();
