@@ -84,6 +84,17 @@ void CPDParagraph::WriteFields(CPDArchive& ar) {
      << m_rec.auxByte;
 }
 
+bool CPDParagraph::ReadCounts(CPDArchive& ar) {
+  CPDReadErrorScope scope(ar);
+  uint32_t length = 0;
+  uint16_t count = 0;
+  ar >> length >> count;
+  if (scope.Failed()) return false;
+  m_rec.textLength = length;
+  m_rec.runCount = count;
+  return true;
+}
+
 bool CPDParagraph::ReadRuns(CPDArchive& ar, bool framed, CPDWbPage* page) {
   const unsigned long count = m_rec.runCount;
   // Every run needs its core (and header) in the record: a count the
@@ -129,15 +140,7 @@ bool CPDParagraph::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage* pa
     if (m_oFormat.GetPDDocument() == nullptr) m_oFormat.IntializeIDObject(*m_pDocument);
     ok = m_oFormat.SerializeFromArchive(ar, PDSER_CURRENT, page);
   }
-  if (ok) {
-    CPDReadErrorScope scope(ar);
-    uint32_t length = 0;
-    uint16_t count = 0;
-    ar >> length >> count;
-    ok = !scope.Failed();
-    m_rec.textLength = length;
-    m_rec.runCount = count;
-  }
+  ok = ok && ReadCounts(ar);
   // A body that ends after the counts (older writers) keeps the runs and
   // the text held.
   if (ok && pdformat::Left(ar) > 0) ok = ReadRuns(ar, true, page);
@@ -165,15 +168,7 @@ bool CPDParagraph::Do_Read_Early(CPDArchive& ar) {
   if (ReadHeader_Early(ar) == 0) return false;
   const tagPDParagraph before = m_rec;
   bool ok = ReadFields(ar) && m_oFormat.Do_Read_Early(ar);
-  if (ok) {
-    CPDReadErrorScope scope(ar);
-    uint32_t length = 0;
-    uint16_t count = 0;
-    ar >> length >> count;
-    ok = !scope.Failed();
-    m_rec.textLength = length;
-    m_rec.runCount = count;
-  }
+  ok = ok && ReadCounts(ar);
   // Runs and text are read within the record only; the framing then
   // leaves the archive at the record's end.
   ok = ok && ReadRuns(ar, false, nullptr) && ReadText(ar);

@@ -129,6 +129,7 @@ class CPDParagraph : public CPDIDObject {
   void DrawOneText(void* context, CPDText* text, CPDWbPage* page);
   bool ReadFields(CPDArchive& ar);
   void WriteFields(CPDArchive& ar);
+  bool ReadCounts(CPDArchive& ar);
   bool ReadRuns(CPDArchive& ar, bool framed, CPDWbPage* page);
   bool ReadText(CPDArchive& ar);
   void WriteText(CPDArchive& ar);

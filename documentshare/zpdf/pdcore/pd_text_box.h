@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_format_io.h"
@@ -160,13 +161,16 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   // Entry p of the paragraph list (counted from the end when reverse),
   // null outside the record's count or the list.
   CPDParagraph* ParagraphAt(long p, unsigned char reverse) const;
-  // The paragraph of a box-wide word or character index and the index
-  // local to it; null for an index outside the box's count.
-  CPDParagraph* MapWord(long word, long* local);
-  CPDParagraph* MapCharacter(long character, long* local);
-  // The same within the listed paragraphs.
-  CPDParagraph* MapListedWord(const std::vector<uint32_t>& list, long word, long* local);
-  CPDParagraph* MapListedCharacter(const std::vector<uint32_t>& list, long character, long* local);
+  // The paragraph of a word (or character) index counted over the whole
+  // box, or over the listed paragraphs, and the index local to it; null
+  // for an index outside the count.
+  CPDParagraph* MapIndex(const std::vector<uint32_t>* list, long index, bool words, long* local);
+  // Dims or hides (f) the paragraphs revealed by the current step; whether
+  // that is all of them. whole: every paragraph.
+  bool ForRevealed(bool whole, const std::function<void(CPDParagraph&)>& f);
+  // Undims or unhides (f) every paragraph (all) or those of the current
+  // step; whether any range was reached.
+  bool ForCurrentStep(bool all, const std::function<void(CPDParagraph&)>& f);
   CPDShapeGroup* Group() const;
   // The text build record of the group's settings; false without one.
   bool TextAnimationOf(tagPDTextAnimation* animation) const;

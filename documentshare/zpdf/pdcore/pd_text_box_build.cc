@@ -232,90 +232,51 @@ long CPDTextBox::GetCurAnimCharCount(const std::vector<uint32_t>& list) {
   return sum;
 }
 
-CPDParagraph* CPDTextBox::MapListedWord(const std::vector<uint32_t>& list, long word, long* local) {
-  if (word < 0 || word >= GetCurAnimWordCount(list)) return nullptr;
-  long sum = 0;
-  for (uint32_t i : list) {
-    if (i >= m_aParagraph.size()) continue;
-    const long n = m_aParagraph[i]->GetWordCount();
-    sum += n;
-    if (sum > word) {
-      *local = word + n - sum;
-      return m_aParagraph[i];
-    }
-  }
-  return nullptr;
-}
-
-CPDParagraph* CPDTextBox::MapListedCharacter(const std::vector<uint32_t>& list, long character, long* local) {
-  if (character < 0 || character >= GetCurAnimCharCount(list)) return nullptr;
-  long sum = 0;
-  for (uint32_t i : list) {
-    if (i >= m_aParagraph.size()) continue;
-    const long n = m_aParagraph[i]->GetCharacterCount();
-    sum += n;
-    if (sum > character) {
-      *local = character + n - sum;
-      return m_aParagraph[i];
-    }
-  }
-  return nullptr;
-}
-
 // ---- after the build ----------------------------------------------------------------------
 
-namespace {
-
-// Applies f to paragraphs from to through of list.
-template <class F>
-void ForRange(const std::vector<CPDParagraph*>& list, long from, long through, F f) {
-  for (long i = from; i <= through; ++i) f(*list[static_cast<size_t>(i)]);
+bool CPDTextBox::ForRevealed(bool whole, const std::function<void(CPDParagraph&)>& f) {
+  const long n = static_cast<long>(m_aParagraph.size());
+  long from = 0, through = n - 1;
+  tagPDTextAnimation t{};
+  TextAnimationOf(&t);
+  if (!whole) {
+    if (t.reverse != 0) {
+      from = GetCurAnimParagraphStart(1);
+      if (from < 0 || from >= n) return false;
+    } else {
+      through = GetCurAnimParagraphEnd(1);
+      if (through < 0 || through >= n) return false;
+    }
+  }
+  for (long i = from; i <= through; ++i) f(*m_aParagraph[static_cast<size_t>(i)]);
+  return from == 0 && through == n - 1;
 }
 
-}  // namespace
+bool CPDTextBox::ForCurrentStep(bool all, const std::function<void(CPDParagraph&)>& f) {
+  const long n = static_cast<long>(m_aParagraph.size());
+  long from = 0, through = n - 1;
+  if (!all) {
+    from = GetCurAnimParagraphStart(1);
+    through = GetCurAnimParagraphEnd(1);
+    if (from < 0 || through < 0 || from >= n || through >= n) return false;
+  }
+  for (long i = from; i <= through; ++i) f(*m_aParagraph[static_cast<size_t>(i)]);
+  return true;
+}
 
 void CPDTextBox::Dim(tagPDColor colour) {
   if (m_bDimmed != 0 || m_pShape == nullptr || Group() == nullptr) return;
   tagPDTextAnimation t{};
   TextAnimationOf(&t);
-  const long n = static_cast<long>(m_aParagraph.size());
-  auto dim = [&](CPDParagraph& p) { p.Dim(colour); };
-  if (t.grouping == kAsOneObject) {
-    ForRange(m_aParagraph, 0, n - 1, dim);
-    m_bDimmed = 1;
-  } else if (t.reverse != 0) {
-    const long start = GetCurAnimParagraphStart(1);
-    if (start < 0 || start >= n) return;
-    ForRange(m_aParagraph, start, n - 1, dim);
-    if (start == 0) m_bDimmed = 1;
-  } else {
-    const long end = GetCurAnimParagraphEnd(1);
-    if (end < 0 || end >= n) return;
-    ForRange(m_aParagraph, 0, end, dim);
-    if (end == n - 1) m_bDimmed = 1;
-  }
+  if (ForRevealed(t.grouping == kAsOneObject, [&](CPDParagraph& p) { p.Dim(colour); })) m_bDimmed = 1;
 }
 
 void CPDTextBox::Hide() {
   if (m_bHidden != 0 || m_pShape == nullptr || Group() == nullptr) return;
   tagPDTextAnimation t{};
   TextAnimationOf(&t);
-  const long n = static_cast<long>(m_aParagraph.size());
-  auto hide = [](CPDParagraph& p) { p.Hide(); };
-  if (t.grouping == kAsOneObject || t.grouping == 0) {
-    ForRange(m_aParagraph, 0, n - 1, hide);
-    m_bHidden = 1;
-  } else if (t.reverse != 0) {
-    const long start = GetCurAnimParagraphStart(1);
-    if (start < 0 || start >= n) return;
-    ForRange(m_aParagraph, start, n - 1, hide);
-    if (start == 0) m_bHidden = 1;
-  } else {
-    const long end = GetCurAnimParagraphEnd(1);
-    if (end < 0 || end >= n) return;
-    ForRange(m_aParagraph, 0, end, hide);
-    if (end == n - 1) m_bHidden = 1;
-  }
+  const bool whole = t.grouping == kAsOneObject || t.grouping == 0;
+  if (ForRevealed(whole, [](CPDParagraph& p) { p.Hide(); })) m_bHidden = 1;
 }
 
 void CPDTextBox::UnDim() {
@@ -323,16 +284,8 @@ void CPDTextBox::UnDim() {
   if (m_pShape == nullptr || group == nullptr) return;
   tagPDTextAnimation t{};
   TextAnimationOf(&t);
-  const long n = static_cast<long>(m_aParagraph.size());
-  auto undim = [](CPDParagraph& p) { p.UnDim(); };
-  if (t.grouping == kAsOneObject || group->IsAnimationTriggedByTimer()) {
-    ForRange(m_aParagraph, 0, n - 1, undim);
-  } else {
-    const long start = GetCurAnimParagraphStart(1), end = GetCurAnimParagraphEnd(1);
-    if (start < 0 || end < 0 || start >= n || end >= n) return;
-    ForRange(m_aParagraph, start, end, undim);
-  }
-  m_bDimmed = 0;
+  const bool all = t.grouping == kAsOneObject || group->IsAnimationTriggedByTimer();
+  if (ForCurrentStep(all, [](CPDParagraph& p) { p.UnDim(); })) m_bDimmed = 0;
 }
 
 void CPDTextBox::UnHide() {
@@ -343,16 +296,8 @@ void CPDTextBox::UnHide() {
   if (s != nullptr && s->GetPDAnimationSettingsStru().afterEffect == 1) return;
   tagPDTextAnimation t{};
   TextAnimationOf(&t);
-  const long n = static_cast<long>(m_aParagraph.size());
-  auto unhide = [](CPDParagraph& p) { p.UnHide(); };
-  if (t.grouping == kAsOneObject || group->IsAnimationTriggedByTimer()) {
-    ForRange(m_aParagraph, 0, n - 1, unhide);
-  } else {
-    const long start = GetCurAnimParagraphStart(1), end = GetCurAnimParagraphEnd(1);
-    if (start < 0 || end < 0 || start >= n || end >= n) return;
-    ForRange(m_aParagraph, start, end, unhide);
-  }
-  m_bHidden = 0;
+  const bool all = t.grouping == kAsOneObject || group->IsAnimationTriggedByTimer();
+  if (ForCurrentStep(all, [](CPDParagraph& p) { p.UnHide(); })) m_bHidden = 0;
 }
 
 // ---- drawing, dirty rectangle and moves of the current part -----------------------------------
@@ -406,13 +351,13 @@ void CPDTextBox::DrawCurAnimParagraphs(void* context, const std::vector<uint32_t
 void CPDTextBox::DrawCurAnimWord(void* context, const std::vector<uint32_t>& list, long word) {
   long local = 0;
   if (context == nullptr) return;
-  if (CPDParagraph* p = MapListedWord(list, word, &local)) p->DrawWordAt(context, local);
+  if (CPDParagraph* p = MapIndex(&list, word, true, &local)) p->DrawWordAt(context, local);
 }
 
 void CPDTextBox::DrawCurAnimChar(void* context, const std::vector<uint32_t>& list, long character) {
   long local = 0;
   if (context == nullptr) return;
-  if (CPDParagraph* p = MapListedCharacter(list, character, &local)) p->DrawCharacterAt(context, local);
+  if (CPDParagraph* p = MapIndex(&list, character, false, &local)) p->DrawCharacterAt(context, local);
 }
 
 tagPDRect CPDTextBox::GetCurrentDisplayBoundRect() {
@@ -458,7 +403,7 @@ tagPDRect CPDTextBox::GetCurAnimParagraphBoundRect(const std::vector<uint32_t>& 
 
 tagPDRect CPDTextBox::GetCurAnimWordBoundRect(const std::vector<uint32_t>& list, long word) {
   long local = 0;
-  CPDParagraph* p = MapListedWord(list, word, &local);
+  CPDParagraph* p = MapIndex(&list, word, true, &local);
   if (p == nullptr) return {};
   tagPDRect r = p->GetWordBoundRectAt(static_cast<unsigned long>(local));
   InflateDisplayBoundRect(&r);
@@ -467,7 +412,7 @@ tagPDRect CPDTextBox::GetCurAnimWordBoundRect(const std::vector<uint32_t>& list,
 
 tagPDRect CPDTextBox::GetCurAnimCharBoundRect(const std::vector<uint32_t>& list, long character) {
   long local = 0;
-  CPDParagraph* p = MapListedCharacter(list, character, &local);
+  CPDParagraph* p = MapIndex(&list, character, false, &local);
   if (p == nullptr) return {};
   tagPDRect r = p->GetCharacterBoundRectAt(static_cast<unsigned long>(local));
   InflateDisplayBoundRect(&r);
@@ -501,7 +446,7 @@ void CPDTextBox::AdjustCurAnimParagraphsPos(const std::vector<uint32_t>& list, u
 void CPDTextBox::AdjustCurAnimWordPos(const std::vector<uint32_t>& list, long word, unsigned char pending,
                                       long anchor, long dx, long dy, float sx, float sy) {
   long local = 0;
-  if (CPDParagraph* p = MapListedWord(list, word, &local)) {
+  if (CPDParagraph* p = MapIndex(&list, word, true, &local)) {
     p->AdjustCurWordLocation(local, pending, anchor, dx, dy, sx, sy);
   }
 }
@@ -509,7 +454,7 @@ void CPDTextBox::AdjustCurAnimWordPos(const std::vector<uint32_t>& list, long wo
 void CPDTextBox::AdjustCurAnimCharPos(const std::vector<uint32_t>& list, long character, unsigned char pending,
                                       long anchor, long dx, long dy, float sx, float sy) {
   long local = 0;
-  if (CPDParagraph* p = MapListedCharacter(list, character, &local)) {
+  if (CPDParagraph* p = MapIndex(&list, character, false, &local)) {
     p->AdjustCurCharacterLocation(local, pending, anchor, dx, dy, sx, sy);
   }
 }

@@ -115,28 +115,20 @@ long CPDTextBox::GetCharacterCountAtParagraph(long paragraph) {
   return p != nullptr ? p->GetCharacterCount() : 0;
 }
 
-CPDParagraph* CPDTextBox::MapWord(long word, long* local) {
-  if (word < 0 || word >= GetWordCount()) return nullptr;
+CPDParagraph* CPDTextBox::MapIndex(const std::vector<uint32_t>* list, long index, bool words, long* local) {
+  const long total = list == nullptr ? (words ? GetWordCount() : GetCharacterCount())
+                                     : (words ? GetCurAnimWordCount(*list) : GetCurAnimCharCount(*list));
+  if (index < 0 || index >= total) return nullptr;
+  const size_t n = list == nullptr ? m_aParagraph.size() : list->size();
   long sum = 0;
-  for (CPDParagraph* p : m_aParagraph) {
-    const long n = p->GetWordCount();
-    sum += n;
-    if (sum > word) {
-      *local = word + n - sum;
-      return p;
-    }
-  }
-  return nullptr;
-}
-
-CPDParagraph* CPDTextBox::MapCharacter(long character, long* local) {
-  if (character < 0 || character >= GetCharacterCount()) return nullptr;
-  long sum = 0;
-  for (CPDParagraph* p : m_aParagraph) {
-    const long n = p->GetCharacterCount();
-    sum += n;
-    if (sum > character) {
-      *local = character + n - sum;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = list == nullptr ? k : (*list)[k];
+    if (i >= m_aParagraph.size()) continue;
+    CPDParagraph* p = m_aParagraph[i];
+    const long count = words ? p->GetWordCount() : p->GetCharacterCount();
+    sum += count;
+    if (sum > index) {
+      *local = index + count - sum;
       return p;
     }
   }
@@ -145,7 +137,7 @@ CPDParagraph* CPDTextBox::MapCharacter(long character, long* local) {
 
 tagPDRect CPDTextBox::GetWordBoundRectAt(long word) {
   long local = 0;
-  CPDParagraph* p = MapWord(word, &local);
+  CPDParagraph* p = MapIndex(nullptr, word, true, &local);
   if (p == nullptr) return {};
   tagPDRect r = p->GetWordBoundRectAt(static_cast<unsigned long>(local));
   InflateDisplayBoundRect(&r);
@@ -154,7 +146,7 @@ tagPDRect CPDTextBox::GetWordBoundRectAt(long word) {
 
 tagPDRect CPDTextBox::GetCharacterBoundRectAt(long character) {
   long local = 0;
-  CPDParagraph* p = MapCharacter(character, &local);
+  CPDParagraph* p = MapIndex(nullptr, character, false, &local);
   if (p == nullptr) return {};
   tagPDRect r = p->GetCharacterBoundRectAt(static_cast<unsigned long>(local));
   InflateDisplayBoundRect(&r);
@@ -215,7 +207,7 @@ void CPDTextBox::AdjustCurParagraphLocation(long paragraph, unsigned char revers
 void CPDTextBox::AdjustCurWordLocation(long paragraph, long word, unsigned char reverse, unsigned char pending,
                                        long anchor, long dx, long dy, float sx, float sy) {
   long local = word;
-  CPDParagraph* p = paragraph < 0 ? MapWord(word, &local) : ParagraphAt(paragraph, reverse);
+  CPDParagraph* p = paragraph < 0 ? MapIndex(nullptr, word, true, &local) : ParagraphAt(paragraph, reverse);
   if (p != nullptr) p->AdjustCurWordLocation(local, pending, anchor, dx, dy, sx, sy);
 }
 
@@ -223,7 +215,7 @@ void CPDTextBox::AdjustCurCharaterLocation(long paragraph, long character, unsig
                                            unsigned char pending, long anchor, long dx, long dy, float sx,
                                            float sy) {
   long local = character;
-  CPDParagraph* p = paragraph < 0 ? MapCharacter(character, &local) : ParagraphAt(paragraph, reverse);
+  CPDParagraph* p = paragraph < 0 ? MapIndex(nullptr, character, false, &local) : ParagraphAt(paragraph, reverse);
   if (p != nullptr) p->AdjustCurCharacterLocation(local, pending, anchor, dx, dy, sx, sy);
 }
 
@@ -272,12 +264,12 @@ void CPDTextBox::DrawParagraphAt(void* context, long paragraph, unsigned char re
 
 void CPDTextBox::DrawWordAt(void* context, long word) {
   long local = 0;
-  if (CPDParagraph* p = MapWord(word, &local)) p->DrawWordAt(context, local);
+  if (CPDParagraph* p = MapIndex(nullptr, word, true, &local)) p->DrawWordAt(context, local);
 }
 
 void CPDTextBox::DrawCharacterAt(void* context, long character) {
   long local = 0;
-  if (CPDParagraph* p = MapCharacter(character, &local)) p->DrawCharacterAt(context, local);
+  if (CPDParagraph* p = MapIndex(nullptr, character, false, &local)) p->DrawCharacterAt(context, local);
 }
 
 void CPDTextBox::DrawWordAtParagraph(void* context, long paragraph, long word, unsigned char reverse) {
