@@ -300,6 +300,12 @@ void CPDParagraph::AdjustParagraphLocation(unsigned char active, long mode, long
   m_req.Set(active, mode, dx, dy, sx, sy);
 }
 
+void CPDParagraph::AdjustPositionForReplaceText(tagPDPoint offset) {
+  for (CPDText* t : m_aStringText) t->AdjustPositionForReplaceText(offset);
+  m_rcBound = {};
+  GetBoundRect();
+}
+
 bool CPDParagraph::GetAdjustedPosition(long mode, CPDText* text, tagPDPoint* point) {
   if (point == nullptr || text == nullptr || mode == 0) return false;
   const tagPDRect r = text->GetBoundRect();

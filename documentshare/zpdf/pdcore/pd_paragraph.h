@@ -91,6 +91,9 @@ class CPDParagraph : public CPDIDObject {
   void RestoreTextLocation();
   void ResetTextLocation(long dx, long dy, float sx, float sy, tagPDPoint* centre);
   void AdjustParagraphLocation(unsigned char active, long mode, long dx, long dy, float sx, float sy);
+  // Moves every text of the display list (not the bullet) and bounds
+  // the paragraph again.
+  void AdjustPositionForReplaceText(tagPDPoint offset);
   const tagPDLocationRequest& GetLocationRequest() const { return m_req; }
   bool GetAdjustedPosition(long mode, CPDText* text, tagPDPoint* point);
 

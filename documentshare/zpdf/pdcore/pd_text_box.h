@@ -85,6 +85,7 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   void RestoreTextLocation();
   void ResetTextLocation(long dx, long dy, float sx, float sy, tagPDPoint* centre);
   void AdjustCurTextBoxLocation(unsigned char pending, long anchor, long dx, long dy, float sx, float sy);
+  void AdjustPositionForReplaceText(tagPDPoint offset);
   const tagPDLocationRequest& GetCustomLocation() const { return m_custom; }
   void AdjustCurParagraphLocation(long paragraph, unsigned char reverse, unsigned char pending, long anchor,
                                   long dx, long dy, float sx, float sy);

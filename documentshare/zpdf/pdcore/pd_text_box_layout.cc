@@ -195,6 +195,10 @@ void CPDTextBox::AdjustCurTextBoxLocation(unsigned char pending, long anchor, lo
   m_custom.Set(pending, anchor, dx, dy, sx, sy);
 }
 
+void CPDTextBox::AdjustPositionForReplaceText(tagPDPoint offset) {
+  for (CPDParagraph* p : m_aParagraph) p->AdjustPositionForReplaceText(offset);
+}
+
 void CPDTextBox::AdjustCurParagraphLocation(long paragraph, unsigned char reverse, unsigned char pending,
                                             long anchor, long dx, long dy, float sx, float sy) {
   if (paragraph < 0) {

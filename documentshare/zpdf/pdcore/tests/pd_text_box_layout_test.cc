@@ -136,6 +136,21 @@ TEST_F(TextBoxLayoutTest, BoxWideWordAndCharacterIndices) {
   EXPECT_EQ(box->GetParagraphBoundRectAt(2, 0), (tagPDRect{0, 0, 0, 0}));
 }
 
+TEST_F(TextBoxLayoutTest, ReplacedTextMovesTheRunsButNotTheBullet) {
+  CPDText* bullet = AddText(L"*", 800, 2000);
+  CPDText* run = AddText(L"abcd", 1000, 2000);
+  CPDParagraph* p = AddParagraph({run}, 1, bullet);
+  CPDTextBox* box = AddBox(Ids({p}));
+  Frame(box);
+  const tagPDRect before = p->GetBoundRect();
+  box->AdjustPositionForReplaceText(tagPDPoint{0, 300});
+  EXPECT_EQ(run->GetBoundRect().top, 2300);
+  EXPECT_EQ(bullet->GetBoundRect().top, 2000);
+  // Bounded again: the bullet stays, the run's bottom moved down.
+  EXPECT_EQ(p->GetBoundRect().left, before.left);
+  EXPECT_GT(p->GetBoundRect().bottom, before.bottom + 250);
+}
+
 TEST_F(TextBoxLayoutTest, BoxWithoutParagraphsCountsNothing) {
   CPDTextBox* box = AddBox({});
   Frame(box);
