@@ -1,6 +1,7 @@
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
 
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_paragraph.h"
 
 namespace {
 
@@ -20,4 +21,5 @@ void RegisterFormatObjects() {
   CPDObjectFactory::Register(CPDThreeDFormat::kType, &Make<CPDThreeDFormat>);
   CPDObjectFactory::Register(CPDTextBox::kType, &Make<CPDTextBox>);
   CPDObjectFactory::Register(CPDRuler::kType, &Make<CPDRuler>);
+  CPDObjectFactory::Register(CPDParagraph::kType, &Make<CPDParagraph>);
 }

@@ -1,6 +1,6 @@
 // The shape formats and text records the object factory makes: fill (82),
 // line (83), action settings (84), build settings (85), shadow (86), 3-D
-// (87), text box (90) and ruler (91).
+// (87), text box (90), ruler (91) and paragraph (92).
 #pragma once
 
 #include "documentshare/zpdf/pdcore/pd_action_settings.h"

@@ -109,32 +109,6 @@ void ResetForTesting() { TheLog() = Log{}; }
 
 }  // namespace pdshapestandin
 
-// ---- the text box's dim, hide and build parts ------------------------------------------
-
-void CPDTextBox::Dim(tagPDColor) { m_bDimmed = 1; }
-
-void CPDTextBox::UnDim() { m_bDimmed = 0; }
-
-void CPDTextBox::Hide() { m_bHidden = 1; }
-
-void CPDTextBox::UnHide() {
-  CPDShapeGroup* group = m_pShape != nullptr ? m_pShape->GetShapeGroup() : nullptr;
-  CPDAnimationSettings* s = group != nullptr ? group->GetPDAnimationSettings(nullptr) : nullptr;
-  // Hidden after its build: it stays hidden.
-  if (s != nullptr && s->GetPDAnimationSettingsStru().afterEffect == 1) return;
-  m_bHidden = 0;
-}
-
-bool CPDTextBox::BuildAnimInfo() { return m_pShape != nullptr && m_pShape->GetShapeGroup() != nullptr; }
-
-unsigned long CPDTextBox::GetAnimatingSteps(const tagPDTextAnimation& animation) {
-  if (animation.grouping == 16) return 1;
-  return m_aParagraph.size();
-}
-
-unsigned long CPDTextBox::GetAnimatingChildSteps(CPDShape*, unsigned long, const tagPDTextAnimation& animation) {
-  if (animation.unit == 0) return 1;
-  return m_aParagraph.empty() ? 1 : m_aParagraph.size();
-}
+// ---- the text box's tag replacement -------------------------------------------------------
 
 void CPDTextBox::SetTagName(const wchar_t*, const wchar_t*, CPDDocument*) {}

@@ -21,11 +21,6 @@ void CPDTextBox::SetExtraData(unsigned char* buffer, long size) {
   m_nParagraphIdSize = buffer != nullptr && size > 0 ? size : 0;
 }
 
-void CPDTextBox::ClearAnimInfo() {
-  m_aCurStepParagraphs.clear();
-  m_bBuilt = 0;
-}
-
 void CPDTextBox::SetShape(CPDShape* shape) {
   if (m_pShape != nullptr) return;
   m_pShape = shape;

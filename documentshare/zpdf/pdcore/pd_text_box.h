@@ -9,13 +9,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_format_io.h"
+#include "documentshare/zpdf/pdcore/pd_text_location.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDShape;
+class CPDShapeGroup;
 class CPDParagraph;
+struct tagPDAnimObject;
 struct tagPDTextAnimation;
 
 struct tagPDTextBox {
@@ -58,34 +62,90 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   CPDShape* GetShape() const { return m_pShape; }
   void InitializeParagraph();
   const std::vector<CPDParagraph*>& GetParagraphs() const { return m_aParagraph; }
-  void ClearAnimInfo();
 
-  // Stand-ins until the text frame's layout and build steps are written
-  // (pd_text_box_standins.cc): dim and hide keep flags only, and each
-  // paragraph counts as one build part and one child step.
+  // Layout (pd_text_box_layout.cc). Every run keeps its stored place: the
+  // box unites its paragraphs' bounds (turned by the shape's rotation and
+  // widened by its shadow), moves and scales runs for one drawing, and
+  // draws its paragraphs in order.
+  tagPDRect GetDisplayBoundRect();
+  void SetDisplayBoundRect();
+  // The union of the paragraph bounds before rotation and shadow.
+  tagPDRect GetRawBoundRect() const { return m_rcRaw; }
+  void InflateDisplayBoundRect(tagPDRect* rect);
+  tagPDRect GetWordBoundRectAt(long word);
+  tagPDRect GetCharacterBoundRectAt(long character);
+  tagPDRect GetParagraphBoundRectAt(long paragraph, unsigned char reverse);
+  tagPDRect GetWordBoundRectAtParagraph(long paragraph, long word, unsigned char reverse);
+  tagPDRect GetCharacterBoundRectAtParagraph(long paragraph, long character, unsigned char reverse);
+  long GetWordCount();
+  long GetCharacterCount();
+  long GetWordCountAtParagraph(long paragraph);
+  long GetCharacterCountAtParagraph(long paragraph);
+  void SaveTextLocation();
+  void RestoreTextLocation();
+  void ResetTextLocation(long dx, long dy, float sx, float sy, tagPDPoint* centre);
+  void AdjustCurTextBoxLocation(unsigned char pending, long anchor, long dx, long dy, float sx, float sy);
+  void AdjustPositionForReplaceText(tagPDPoint offset);
+  const tagPDLocationRequest& GetCustomLocation() const { return m_custom; }
+  void AdjustCurParagraphLocation(long paragraph, unsigned char reverse, unsigned char pending, long anchor,
+                                  long dx, long dy, float sx, float sy);
+  void AdjustCurWordLocation(long paragraph, long word, unsigned char reverse, unsigned char pending, long anchor,
+                             long dx, long dy, float sx, float sy);
+  void AdjustCurCharaterLocation(long paragraph, long character, unsigned char reverse, unsigned char pending,
+                                 long anchor, long dx, long dy, float sx, float sy);
+  using CPDObject::Draw;
+  void Draw(void* context, CPDWbPage* page) override;
+  void DrawWholeTextBox(void* context, CPDWbPage* page);
+  void DrawCustomTextBox(void* context);
+  void DrawParagraphAt(void* context, long paragraph, unsigned char reverse);
+  void DrawWordAt(void* context, long word);
+  void DrawCharacterAt(void* context, long character);
+  void DrawWordAtParagraph(void* context, long paragraph, long word, unsigned char reverse);
+  void DrawCharacterAtParagraph(void* context, long paragraph, long character, unsigned char reverse);
+  void Shadow(void* context, tagPDAnimObject* anim, CPDWbPage* page);
+
+  // Build steps of a classic build (pd_text_box_build.cc): what the
+  // group's current step and child step cover, draw and dirty.
+  unsigned long GetAnimatingSteps(const tagPDTextAnimation& animation);
+  unsigned long GetAnimatingChildSteps(CPDShape* shape, unsigned long step, const tagPDTextAnimation& animation);
+  bool BuildAnimInfo();
+  void ClearAnimInfo();
+  const std::vector<uint32_t>& GetCurAnimParagraphs();
+  bool IsAnimInfoBuilt() const { return m_bBuilt != 0; }
+  long GetCurAnimParagraphStart(unsigned char fromGroup);
+  long GetCurAnimParagraphEnd(unsigned char fromGroup);
+  long GetCurrentParagraphIndex();
+  long GetCurrentWordIndex();
+  long GetCurrentCharacterIndex();
+  long GetCurAnimWordIndex();
+  long GetCurAnimCharIndex();
+  long GetCurAnimWordCount(const std::vector<uint32_t>& list);
+  long GetCurAnimCharCount(const std::vector<uint32_t>& list);
   void Dim(tagPDColor colour);
   void UnDim();
   void Hide();
   void UnHide();
   bool IsDimed() const { return m_bDimmed != 0; }
   bool IsHidden() const { return m_bHidden != 0; }
-  bool BuildAnimInfo();
-  unsigned long GetAnimatingSteps(const tagPDTextAnimation& animation);
-  unsigned long GetAnimatingChildSteps(CPDShape* shape, unsigned long step, const tagPDTextAnimation& animation);
+  void DrawVisibleTextPart(void* context);
+  void DrawCurrentAnimatingTextPart(void* context);
+  void DrawCurAnimParagraphs(void* context, const std::vector<uint32_t>& list);
+  void DrawCurAnimWord(void* context, const std::vector<uint32_t>& list, long word);
+  void DrawCurAnimChar(void* context, const std::vector<uint32_t>& list, long character);
+  tagPDRect GetCurrentDisplayBoundRect();
+  tagPDRect GetCurAnimParagraphBoundRect(const std::vector<uint32_t>& list);
+  tagPDRect GetCurAnimWordBoundRect(const std::vector<uint32_t>& list, long word);
+  tagPDRect GetCurAnimCharBoundRect(const std::vector<uint32_t>& list, long character);
+  void AdjustCurObjectLocation(unsigned char pending, long anchor, long dx, long dy, float sx, float sy);
+  void AdjustCurAnimParagraphsPos(const std::vector<uint32_t>& list, unsigned char pending, long anchor, long dx,
+                                  long dy, float sx, float sy);
+  void AdjustCurAnimWordPos(const std::vector<uint32_t>& list, long word, unsigned char pending, long anchor,
+                            long dx, long dy, float sx, float sy);
+  void AdjustCurAnimCharPos(const std::vector<uint32_t>& list, long character, unsigned char pending, long anchor,
+                            long dx, long dy, float sx, float sy);
+
+  // Stand-in until tag replacement is written.
   void SetTagName(const wchar_t* name, const wchar_t* text, CPDDocument* doc);
-  // The layout's rectangles: the whole box, and the part being built;
-  // the stand-in keeps the one it is given.
-  tagPDRect GetDisplayBoundRect() const { return m_rcDisplay; }
-  tagPDRect GetCurrentDisplayBoundRect() const { return m_rcDisplay; }
-  void SetDisplayBoundRect(const tagPDRect& rect) { m_rcDisplay = rect; }
-  // Draws the paragraphs; the stand-in counts its calls.
-  using CPDObject::Draw;
-  void Draw(void* context, CPDWbPage* page) override {
-    (void)context;
-    (void)page;
-    ++m_nDrawCalls;
-  }
-  int GetDrawCount() const { return m_nDrawCalls; }
 
   unsigned long GetSerializeSize() override { return 32 + 4ul * m_rec.paragraphCount; }
 
@@ -99,6 +159,33 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   unsigned short WrittenCount() const;
   unsigned char SizeWidth() const;
   void ResolveParagraphs(CPDWbPage* lookupPage, CPDWbPage* tellPage);
+  // Entry p of the paragraph list (counted from the end when reverse),
+  // null outside the record's count or the list.
+  CPDParagraph* ParagraphAt(long p, unsigned char reverse) const;
+  // The paragraph of a word (or character) index counted over the whole
+  // box, or over the listed paragraphs, and the index local to it; null
+  // for an index outside the count.
+  CPDParagraph* MapIndex(const std::vector<uint32_t>* list, long index, bool words, long* local);
+  // Dims or hides (f) the paragraphs revealed by the current step; whether
+  // that is all of them. whole: every paragraph.
+  bool ForRevealed(bool whole, const std::function<void(CPDParagraph&)>& f);
+  // Undims or unhides (f) every paragraph (all) or those of the current
+  // step; whether any range was reached.
+  bool ForCurrentStep(bool all, const std::function<void(CPDParagraph&)>& f);
+  CPDShapeGroup* Group() const;
+  // The text build record of the group's settings; false without one.
+  bool TextAnimationOf(tagPDTextAnimation* animation) const;
+  // The text step of the group's current step: 0 for none, -1 without a
+  // shape or group.
+  long TextStep();
+  // Paragraphs that head a step of grouping level walking in index order
+  // or from the last; the head at which the count reaches step (-1 when
+  // the walk ends first) and how many heads were counted.
+  long FindStepHead(const tagPDTextAnimation& t, long step, long* counted) const;
+  long NextHeadAfter(const tagPDTextAnimation& t, long head) const;
+  bool BuildCurAnimObject(long step);
+  // A copy of the current-step list, built for the call when it was not.
+  std::vector<uint32_t> CopyCurAnimParagraphs(bool* builtHere);
 
   tagPDTextBox m_rec{};
   unsigned char* m_pParagraphIds = nullptr;
@@ -112,10 +199,7 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   tagPDRect m_rcDisplay{};
   uint32_t m_nWordCount = 0, m_nCharCount = 0;
   unsigned char m_bDimmed = 0, m_bHidden = 0;
-  unsigned char m_bCustomLocation = 0;
-  int32_t m_nAnchorMode = 0;
-  int32_t m_nOffsetX = 0, m_nOffsetY = 0;
-  float m_fScaleX = 1.0f, m_fScaleY = 1.0f;
+  tagPDLocationRequest m_custom;
   tagPDRect m_rcRaw{};
   tagPDColor m_clrTransparency{};
   unsigned char m_byAnimStatus = 0;
@@ -128,5 +212,4 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   tagPDSize m_szOrgRefSize{}, m_szCurRefSize{};
   int16_t m_nOrgRefRotation = 0, m_nOrgAnimCenterRotation = 0, m_nCurRefRotation = 0;
   unsigned char m_bPropertiesSaved = 0;
-  int m_nDrawCalls = 0;
 };

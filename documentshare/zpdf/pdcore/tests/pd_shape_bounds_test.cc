@@ -117,10 +117,10 @@ TEST_F(ShapeBoundsTest, TextBoxJoinsTheBoundsOnceItIsFound) {
   s->SetShapeSize(tagPDSize{100, 100});
   // The text box is not there: nothing is kept, and it is tried again.
   EXPECT_EQ(s->GetDisplayBoundRect(), (tagPDRect{0, 0, 0, 0}));
-  const uint32_t box = AddTextBox(1);
+  // Its one text spans (56, -18)-(256, 62): the paragraph (50, -20)-(262, 64).
+  const uint32_t box = AddTextBox(1, nullptr, {AddText(L"ab", 56, -18, 0, 0, 64)});
   s->SetTextBoxID(box);
-  dynamic_cast<CPDTextBox*>(page->GetObjectByID(box))->SetDisplayBoundRect(tagPDRect{50, -20, 300, 80});
-  EXPECT_EQ(s->GetDisplayBoundRect(), (tagPDRect{0, -20, 300, 100}));
+  EXPECT_EQ(s->GetDisplayBoundRect(), (tagPDRect{0, -20, 262, 100}));
   EXPECT_EQ(s->GetShapeDisplayBoundRect(), (tagPDRect{0, 0, 100, 100}));
 }
 
@@ -150,11 +150,11 @@ TEST_F(ShapeBoundsTest, GroupBoundsStartAtTheFirstShapeAndAreKept) {
 }
 
 TEST_F(ShapeBoundsTest, TheFrameStepOfATextBuildReportsTheFrameAlone) {
-  const uint32_t box = AddTextBox(2);
+  // Paragraph bounds (7, 12)-(325, 42) and (14, 60)-(226, 90).
+  const uint32_t box = AddTextBox(2, nullptr, {AddText(L"abc", 16, 12, 0, 0, 24), AddText(L"ab", 20, 60, 0, 0, 24)});
   CPDShape* s = AddShape(new CPDShape, AddFill(1, {1, 1, 1}), AddLine(1, 0), box);
   s->SetShapeSize(tagPDSize{100, 100});
   auto* g = AddGroup({s});
-  dynamic_cast<CPDTextBox*>(page->GetObjectByID(box))->SetDisplayBoundRect(tagPDRect{10, 10, 400, 50});
   auto* build = new CPDAnimationSettings;
   tagPDAnimationSettings rec{};
   rec.textAnimation = {1, 0, 0, 1};
@@ -162,14 +162,15 @@ TEST_F(ShapeBoundsTest, TheFrameStepOfATextBuildReportsTheFrameAlone) {
   g->GetPDShapeGroupStru().animationSettingsID = Add(build);
   tagPDRect r{};
   g->GetDisplayBoundRect(&r, true);
-  EXPECT_EQ(r, (tagPDRect{0, 0, 400, 100}));
+  EXPECT_EQ(r, (tagPDRect{0, 0, 325, 100}));
   g->GotoAnimatingStepN(1);
   g->GotoAnimatingChildStepN(1);
   g->GetDisplayBoundRect(&r, false);
   EXPECT_EQ(r, (tagPDRect{0, 0, 100, 100}));
+  // The text's first step: its first paragraph.
   g->GotoAnimatingStepN(2);
   g->GetDisplayBoundRect(&r, false);
-  EXPECT_EQ(r, (tagPDRect{10, 10, 400, 50}));
+  EXPECT_EQ(r, (tagPDRect{7, 12, 325, 42}));
 }
 
 TEST(ShapeBoundsUnits, AngleAndPercentConversions) {

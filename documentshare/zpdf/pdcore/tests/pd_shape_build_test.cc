@@ -25,9 +25,12 @@ class ShapeBuildTest : public ShapeTest {
     ShapeTest::SetUp();
     pptstandin::ResetPlayedEffects();
   }
-  // A group of one text shape with n paragraphs, framed or not.
+  // A group of one text shape with n paragraphs of one letter each,
+  // framed or not.
   CPDShapeGroup* TextGroup(bool frame, int paragraphs) {
-    const uint32_t box = AddTextBox(paragraphs);
+    std::vector<CPDText*> letters;
+    for (int i = 0; i < paragraphs; ++i) letters.push_back(AddText(L"a", 0, 300 * i));
+    const uint32_t box = AddTextBox(paragraphs, nullptr, letters);
     CPDShape* s = frame ? AddShape(new CPDShape, AddFill(1, {1, 1, 1}), AddLine(1), box)
                         : AddShape(new CPDShape, AddFill(0, {1, 1, 1}), AddLine(0), box);
     return AddGroup({s});
@@ -214,6 +217,7 @@ TEST_F(ShapeBuildTest, TextBuiltAloneLeavesTheFrameAndShowsIt) {
   CPDShape* s = g->GetShapeItemAt(0)->shape;
   EXPECT_TRUE(g->DoesntAnimateAttachedShape());
   EXPECT_TRUE(g->IsVisible());  // the frame shows before the build
+  g->GotoAnimatingStepN(g->GetAnimatingSteps());  // the text's last step is played
   g->Dim();
   EXPECT_FALSE(s->IsDimed());
   EXPECT_TRUE(s->GetCPDTextBox(nullptr)->IsDimed());

@@ -166,24 +166,35 @@ TEST_F(ShapeKindsTest, BuffersMustMatchTheirCounts) {
 
 // ---- drawing ------------------------------------------------------------------------
 
+// A text box that counts its drawings.
+class CountingTextBox : public CPDTextBox {
+ public:
+  using CPDTextBox::Draw;
+  void Draw(void* context, CPDWbPage* page) override {
+    ++draws;
+    CPDTextBox::Draw(context, page);
+  }
+  int draws = 0;
+};
+
 class ShapeKindsDrawTest : public ShapeKindsTest {
  public:
   // A boxed rectangle with a text box in a group.
   CPDShapeGroup* TextShapeGroup(bool frame, CPDShape** out = nullptr) {
     auto* s = new CPDShapeAutoBoxedShape;
     s->SetPDShapeAutoBoxedShapeStru(tagPDShapeAutoBoxedShape{1});
-    AddShape(s, AddFill(frame ? 1 : 0, {1, 1, 1}), AddLine(frame ? 1 : 0), AddTextBox(3));
+    AddShape(s, AddFill(frame ? 1 : 0, {1, 1, 1}), AddLine(frame ? 1 : 0), AddTextBox(3, new CountingTextBox));
     s->SetShapeSize(tagPDSize{1500, 750});
     if (out != nullptr) *out = s;
     return AddGroup({s});
   }
-  CPDTextBox* BoxOf(CPDShape* s) { return s->GetCPDTextBox(nullptr); }
+  CountingTextBox* BoxOf(CPDShape* s) { return static_cast<CountingTextBox*>(s->GetCPDTextBox(nullptr)); }
   // (body drawn, text box drawn) after one draw of the group.
   std::pair<bool, bool> DrawOnce(CPDShapeGroup* g, CPDShape* s) {
     fakeplay::Reset();
-    const int before = BoxOf(s)->GetDrawCount();
+    const int before = BoxOf(s)->draws;
     g->Draw(&target, page);
-    return {!fakeplay::Calls().empty(), BoxOf(s)->GetDrawCount() > before};
+    return {!fakeplay::Calls().empty(), BoxOf(s)->draws > before};
   }
 };
 

@@ -23,6 +23,7 @@
 #include "documentshare/zpdf/pdcore/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
@@ -108,13 +109,51 @@ class ShapeTest : public ::testing::Test {
     return shape;
   }
   CPDShape* FramedShape() { return AddShape(new CPDShape, AddFill(1, {9, 9, 9}), AddLine(1)); }
-  // A text box with n paragraphs (each a build part of the stand-in).
-  uint32_t AddTextBox(int paragraphs) {
-    auto* box = new CPDTextBox;
+  // A text on the page at (x, y) with a fixed advance a character (so
+  // widths need no font engine); a run's height is 1.25 x the font's.
+  static constexpr int32_t kAdvance = 100;
+  static constexpr int16_t kHeight = 200;
+  CPDText* AddText(const std::wstring& s, int32_t x, int32_t y, uint8_t flags = 0, uint8_t style = 0,
+                   int16_t height = kHeight, int32_t advance = kAdvance) {
+    const uint32_t sid = Add(pdobjtest::NewUtf16String(s, &doc), PDOBJSET_FONT);
+    auto* desc = new CPDFontDescriptor(&doc);
+    tagPDFontDescriptor d;
+    d.nHeight = height;
+    d.byStyle = style;
+    desc->SetPDFontDescriptorStru(d);
+    const uint32_t did = Add(desc, PDOBJSET_FONT);
+    auto* text = new CPDText;
+    tagPDText r;
+    r.x = x;
+    r.y = y;
+    r.dwCount = static_cast<uint32_t>(s.size());
+    r.dwStringID = sid;
+    r.dwFontDescriptorID = did;
+    r.byTextFlags = flags;
+    r.byOptions = kPDTextHasAdvances;
+    text->SetPDDocument(&doc);
+    text->SetPDTextStru(r);
+    const std::vector<int32_t> advances(s.size(), advance);
+    text->SetPDTextExtraData(reinterpret_cast<const unsigned char*>(advances.data()), 4 * advances.size());
+    Add(text);
+    return text;
+  }
+  // A text box (box, or a new one) with n paragraphs; paragraph i shows
+  // texts[i] when given.
+  uint32_t AddTextBox(int paragraphs, CPDTextBox* box = nullptr, const std::vector<CPDText*>& texts = {}) {
+    if (box == nullptr) box = new CPDTextBox;
     const long size = 4l * paragraphs;
     auto* ids = static_cast<unsigned char*>(PDAllocMem(size > 0 ? size : 1));
     for (int i = 0; i < paragraphs; ++i) {
-      const Bytes id = U32(Add(new CPDParagraph));
+      auto* p = new CPDParagraph;
+      if (static_cast<size_t>(i) < texts.size()) {
+        tagPDParagraph rec{};
+        rec.runCount = 1;
+        p->SetPDParagraphStru(rec);
+        const tagPDTextRun run{0, 0, 0, 0, 0, static_cast<uint32_t>(texts[i]->GetObjectID())};
+        p->SetExtraData(&run, 1, nullptr, 0);
+      }
+      const Bytes id = U32(Add(p));
       std::copy(id.begin(), id.end(), ids + 4 * i);
     }
     tagPDTextBox rec{};

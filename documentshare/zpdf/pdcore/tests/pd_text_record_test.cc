@@ -107,7 +107,6 @@ TEST_F(FormatTest, ParagraphIdsResolveToParagraphsOnly) {
   EXPECT_EQ(box.GetParagraphs()[0], first);
   EXPECT_EQ(box.GetParagraphs()[1], second);
   EXPECT_EQ(first->GetTextBox(), &box);
-  EXPECT_EQ(first->GetTextBoxPage(), nullptr);
   EXPECT_EQ(box.GetParagraphCount(), 4);
 
   // A second link changes nothing.
@@ -115,7 +114,7 @@ TEST_F(FormatTest, ParagraphIdsResolveToParagraphsOnly) {
   box.SetShape(&other);
   EXPECT_EQ(box.GetShape(), &owner);
 
-  // Printing another page: ids resolve on that page, paragraphs are told it.
+  // Printing another page: ids resolve on that page.
   CPDTextBox printed;
   printed.SetPDDocument(&doc);
   printed.SetPDTextBoxStru(rec);
@@ -125,7 +124,7 @@ TEST_F(FormatTest, ParagraphIdsResolveToParagraphsOnly) {
   doc.DetachPage(&page);
   printed.SetPrintingShape(&owner, &page);
   ASSERT_EQ(printed.GetParagraphs().size(), 2u);
-  EXPECT_EQ(first->GetTextBoxPage(), &page);
+  EXPECT_EQ(printed.GetParagraphs()[1], second);
 }
 
 TEST_F(FormatTest, CountsLargerThanTheRecordFailIt) {
