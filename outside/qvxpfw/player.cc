@@ -6,6 +6,8 @@
 #include "outside/qvxpfw/data_requests.h"
 #include "outside/qvxpfw/plugin_set.h"
 #include "platform/base/paths.h"
+#include "platform/base/process_clock.h"
+#include "platform/base/tick_thread.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -50,6 +52,13 @@ Player::Player(Recording recording, Config config)
   std::sort(pending_snapshots_.begin(), pending_snapshots_.end());
   pending_snapshots_.erase(std::unique(pending_snapshots_.begin(), pending_snapshots_.end()),
                            pending_snapshots_.end());
+  if (config_.step_clock != nullptr) {
+    // Before any plug-in starts a thread.
+    platform::SetProcessClock(config_.step_clock);
+    stepper_ = std::make_unique<platform::TickThreadStepper>(*config_.step_clock);
+    const platform::Duration step = std::chrono::milliseconds(1);
+    step_timer_ = platform::ScopedTimer(loop_, step, step, [this] { stepper_->RunDue(); });
+  }
 }
 
 std::unique_ptr<Player> Player::Create(Recording recording, Config config, std::string* error) {
@@ -86,6 +95,11 @@ Player::~Player() {
   // Plug-ins first (their views leave ours), then the window, then the code.
   plugins_->DeleteInstances();
   window_.reset();
+  step_timer_.Cancel();
+  if (stepper_) {
+    stepper_.reset();
+    platform::SetProcessClock(nullptr);
+  }
 }
 
 bool Player::HandleKey(const platform::ui::KeyEvent& e) {
@@ -143,6 +157,16 @@ void Player::Play(uint32_t from) {
     Jump(from);
   } else {
     clock_.Stand(0, State::kStopped);
+    // A media channel's index is recorded at the start, and what data it
+    // needs follows from it: it gets those records before it is asked.
+    for (size_t i = 0; i < plugins_->size(); ++i) {
+      if (!plugins_->at(i).policy.ready_after_jump) continue;
+      const auto& recs = plugins_->at(i).recorded->records;
+      while (next_[i] < recs.size() && recs[next_[i]].time == 0) {
+        const RecordedRecord& rec = recs[next_[i]++];
+        Deliver(i, rec, rec.sub_code);
+      }
+    }
     // Which recorded data each channel needs for the whole play.
     plugins_->NotifyRequestData(plugins_->NewRequestId(), end_time_);
   }

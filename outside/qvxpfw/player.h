@@ -26,6 +26,10 @@
 #include "platform/gfx/size.h"
 #include "platform/ui/window_system.h"
 
+namespace platform {
+class TickThreadStepper;
+}
+
 namespace platform::ui {
 struct KeyEvent;
 class View;
@@ -52,6 +56,10 @@ class Player {
     uint32_t max_wait_ms = 10000;
     // Policies by bundle name; empty: the built-in table.
     PolicyLookup policies;
+    // Headless: the manual clock of the run loop. While the player lives it
+    // is also the process clock, and the plug-ins' tick threads are stepped
+    // on it, 1 ms of play at a time, so their sound follows the play.
+    platform::ManualClock* step_clock = nullptr;
   };
   using State = PlayClock::State;
   using ChannelStatus = qvxpfw::ChannelStatus;
@@ -153,6 +161,8 @@ class Player {
   platform::ScopedTimer tick_;
   platform::ScopedTimer refresh_timer_;
   platform::ScopedTimer wait_timer_;
+  std::unique_ptr<platform::TickThreadStepper> stepper_;
+  platform::ScopedTimer step_timer_;
   int settle_left_ = 0;
   bool delivered_any_ = false;
 };

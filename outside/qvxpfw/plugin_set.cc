@@ -170,7 +170,7 @@ void PluginSet::NotifyRequestData(uint32_t request_id, uint32_t end_time) {
 void PluginSet::NotifyRequestData(size_t index, uint32_t request_id, uint32_t start_time, uint32_t end_time) {
   Plugin& p = *plugins_[index];
   if (!p.playing()) return;
-  const int result = p.sink->NotifyRequestData(request_id, 0, start_time, end_time, 0);
+  const int result = p.sink->NotifyRequestData(request_id, p.status.id, start_time, end_time, 0);
   // The plug-ins answer their own codes here (nothing to fetch is not a
   // failure); the answer is only traced.
   if (result != 0) TNDINFO2(kTraceModule, "%s: data need answered %d", ChannelName(p).c_str(), result);

@@ -81,7 +81,7 @@ class PluginSet {
   void Clear(uint32_t t);
   void SetTime(uint32_t t);
   // Asks every playing plug-in (or one) which recorded data [start, end]
-  // needs.
+  // needs; the session named is the plug-in's channel.
   void NotifyRequestData(uint32_t request_id, uint32_t end_time);
   void NotifyRequestData(size_t index, uint32_t request_id, uint32_t start_time, uint32_t end_time);
   void Fail(size_t index, const std::string& why);

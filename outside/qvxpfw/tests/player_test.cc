@@ -5,11 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 
 #include "platform/base/bundle.h"
+#include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/tick_thread.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
@@ -132,7 +135,7 @@ TEST_F(PlayerTest, RecordsArriveInTimeOrderAsTheClockReachesThem) {
   EXPECT_THAT(Log("pfwtestchannel2"), Contains("init ch=2"));
 
   player_->Play();
-  EXPECT_THAT(Log(), ElementsAre("need session=0 from=0 to=900 download=0", "cmd 1 0",
+  EXPECT_THAT(Log(), ElementsAre("need session=1 from=0 to=900 download=0", "cmd 1 0",
                                  "rec sub=0 kind=1010 len=15"));
   Run(99ms);
   EXPECT_THAT(Log(), IsEmpty());
@@ -725,7 +728,7 @@ TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
   Log("pfwtestchannel2");
   player_->Jump(50);
   EXPECT_THAT(Log(), ElementsAre("cmd 6 50", "init ch=1", "rec sub=2002 kind=1004 t=10 text=hello", "cmd 5 50",
-                                 "need session=0 from=50 to=400 download=0"));
+                                 "need session=1 from=50 to=400 download=0"));
   Run(0ms);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
   EXPECT_THAT(Log("pfwtestchannel2"), Not(Contains(HasSubstr("need"))));
@@ -736,9 +739,49 @@ TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
   Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
   player_->Jump(5);
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
-  EXPECT_THAT(Log(), Contains("need session=0 from=5 to=400 download=0"));
+  EXPECT_THAT(Log(), Contains("need session=1 from=5 to=400 download=0"));
   Run(0ms);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
+}
+
+// Headless with a step clock: the process clock is the loop's, and a tick
+// thread started meanwhile (as a plug-in's) runs 1 ms of play at a time.
+TEST_F(PlayerTest, AStepClockStepsTickThreadsWithThePlay) {
+  Player::Config config = Config();
+  config.step_clock = &clock_;
+  clock_.Set(std::chrono::seconds(5));
+  Create("channel 1 pfwtestchannel\nat 100 1 raw text=end\n", config);
+  EXPECT_TRUE(platform::TickThreadStepper::Active());
+  EXPECT_EQ(platform::ProcessClock().Now(), std::chrono::seconds(5));
+  std::atomic<int> ticks{0};
+  {
+    platform::TickThread thread;
+    thread.Start(std::chrono::milliseconds(1), [&] { ticks.fetch_add(1); });
+    player_->Play();
+    Run(10ms);
+    EXPECT_EQ(ticks.load(), 10);  // one per step
+    EXPECT_EQ(platform::ProcessClock().Now(), std::chrono::seconds(5) + 10ms);
+    player_.reset();
+    EXPECT_FALSE(platform::TickThreadStepper::Active());
+  }
+}
+
+// A media channel's index is recorded at the start: the first play hands
+// it those records before asking what data it needs; the other channel
+// gets its records when the clock reaches them, after the play command.
+TEST_F(PlayerTest, TheFirstPlayHandsMediaChannelsTheirStartRecordsBeforeAsking) {
+  Player::Config config = Config();
+  config.policies = WaitsAfterJumps("pfwtestchannel");
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\nat 0 1 raw text=index\nat 0 2 raw text=chat\n"
+         "at 30 1 raw text=later\n",
+         config);
+  Log();
+  Log("pfwtestchannel2");
+  player_->Play();
+  EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1004 t=0 text=index", "need session=1 from=0 to=30 download=0",
+                                 "cmd 1 0"));
+  EXPECT_THAT(Log("pfwtestchannel2"),
+              ElementsAre("need session=2 from=0 to=30 download=0", "cmd 1 0", "rec sub=0 kind=1004 t=0 text=chat"));
 }
 
 TEST_F(PlayerTest, TheLastAnswerToAJumpsRequestsCarriesTheEndMark) {
@@ -750,7 +793,7 @@ TEST_F(PlayerTest, TheLastAnswerToAJumpsRequestsCarriesTheEndMark) {
   player_->Play();
   Run(100ms);
   player_->Jump(50);
-  EXPECT_THAT(Log(), testing::IsSupersetOf({"need session=0 from=50 to=400 download=0", "request 0"}));
+  EXPECT_THAT(Log(), testing::IsSupersetOf({"need session=1 from=50 to=400 download=0", "request 0"}));
   Run(0ms);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 kind=1001 session=77 file=7 end=1 data=234"));
 }
