@@ -766,6 +766,26 @@ TEST_F(PlayerTest, AStepClockStepsTickThreadsWithThePlay) {
   }
 }
 
+// A bundle whose policy asks for one instance serves both its channels:
+// made and wired once, each channel asked for its data under its own id,
+// each command given once.
+TEST_F(PlayerTest, OneInstanceServesEveryChannelOfItsBundle) {
+  Player::Config config = Config();
+  config.policies = [](const std::string&) {
+    PluginPolicy p;
+    p.one_instance = true;
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nchannel 3 pfwtestchannel\nat 10 1 raw text=a\nat 20 3 raw text=b\n", config);
+  EXPECT_THAT(Log(), ElementsAre("new parent=yes", "init ch=1"));
+  player_->Play();
+  EXPECT_THAT(Log(), ElementsAre("need session=1 from=0 to=20 download=0", "need session=3 from=0 to=20 download=0",
+                                 "cmd 1 0"));
+  ASSERT_EQ(player_->Channels().size(), 2u);
+  player_->Pause();
+  EXPECT_THAT(Log(), Contains("cmd 2 0").Times(1));
+}
+
 // A media channel's index is recorded at the start: the first play hands
 // it those records before asking what data it needs; the other channel
 // gets its records when the clock reaches them, after the play command.
