@@ -21,9 +21,8 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/wav_format.h"
 #include "platform/base/run_loop.h"
-#include "tools/aeplay/packet_file.h"
-#include "tools/audiofixtures/audio_fixture.h"
 #include "tools/qvxrec/rec_script.h"
+#include "tools/qvxvoices/voice_lines.h"
 
 namespace {
 
@@ -50,24 +49,12 @@ std::vector<float> Signal(const Voice& v, uint32_t lengthMs) {
   return x;
 }
 
-// Its span as mu-law RTP packets of 20 ms.
-std::vector<aeplay::RecordedPacket> Packets(const Voice& v, uint32_t ssrc) {
+// Its span as 16-bit samples.
+std::vector<int16_t> Samples(const Voice& v) {
   const std::vector<float> x = Signal(v, v.end);
-  audiofixture::Wav w;
-  w.sampleRate = kRate;
-  for (size_t i = size_t(v.start) * kRate / 1000; i < x.size(); ++i)
-    w.samples.push_back(int16_t(std::lround(x[i] * 32767.0f)));
-  return aeplay::EncodeStream(w, 0, ssrc);
-}
-
-std::string HexOf(const uint8_t* p, size_t n) {
-  std::string s;
-  char b[3];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02x", p[i]);
-    s += b;
-  }
-  return s;
+  std::vector<int16_t> out;
+  for (size_t i = size_t(v.start) * kRate / 1000; i < x.size(); ++i) out.push_back(int16_t(std::lround(x[i] * 32767.0f)));
+  return out;
 }
 
 const Voice kTelephony{500, 300, 1400, {{400, 700}, {900, 1100}}};
@@ -83,25 +70,12 @@ std::string Script(bool keyed) {
   std::string s = "channel 5 qvxaudio\nchannel 20 qvxaudio\n";
   s += "at 0 5 tel_sessions session=0:" + std::to_string(kEndMs) + "\n";
   s += "at 0 5 tel_wavhead file=1000 bytes=" + std::to_string(kEndMs * 8) + "\n";
-  const auto tel = Packets(kTelephony, 0x1234);
-  for (size_t k = 0; k < tel.size(); ++k) {
-    const uint32_t t = kTelephony.start + uint32_t(20 * k);
-    s += "at " + std::to_string(t) + " 5 raw hex=" + HexOf(tel[k].bytes.data() + 12, tel[k].bytes.size() - 12) + "\n";
-  }
+  s += qvxvoices::TelephonyLines(Samples(kTelephony), kTelephony.start);
   s += "at 0 20 voip_index file=1000" + std::string(keyed ? " key=" + std::string(kKey) : "") + "\n";
   s += "at 0 20 voip_speakers speaker=7:1 speaker=9:1\n";
   for (auto [voice, ssrc] : {std::pair{&kSpeakerA, 7u}, std::pair{&kSpeakerB, 9u}}) {
-    const auto packets = Packets(*voice, ssrc);
-    uint32_t seq = 1;
-    for (size_t k = 0; k < packets.size(); ++k) {
-      const uint8_t* payload = packets[k].bytes.data() + 12;
-      for (uint32_t half = 0; half < 2; ++half, ++seq) {
-        const uint32_t t = voice->start + uint32_t(20 * k) + 10 * half;
-        s += "at " + std::to_string(t) + " 20 voip_forma1 pt=0 seq=" + std::to_string(seq) +
-             " rtpts=" + std::to_string(160 * k + 80 * half) + " ssrc=" + std::to_string(ssrc) +
-             " first=" + HexOf(payload + 80 * half, 80) + (keyed ? " key=" + std::string(kKey) : "") + "\n";
-      }
-    }
+    uint16_t seq = 1;
+    s += qvxvoices::VoipLines(Samples(*voice), voice->start, ssrc, seq, keyed ? kKey : "");
   }
   s += "at " + std::to_string(kEndMs) + " 5 raw hex=" + std::string(320, 'f') + "\n";
   return s;
