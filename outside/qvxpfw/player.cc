@@ -148,7 +148,17 @@ void Player::SetTimeEverywhere(uint32_t t) {
 void Player::Run(uint32_t from) {
   clock_.Run(from);
   WaitIfNeeded();
-  if (clock_.running()) Tick();
+  if (!clock_.running()) return;
+  PlayAfterJump();
+  Tick();
+}
+
+void Player::PlayAfterJump() {
+  // A jump stops the media channels' sound; it plays on from the new time
+  // once the clock moves again.
+  if (!play_after_jump_) return;
+  play_after_jump_ = false;
+  plugins_->Command(QVX_PFW_CC_CMD_PLAY, PlayTime());
 }
 
 void Player::Play(uint32_t from) {
@@ -178,6 +188,7 @@ void Player::Play(uint32_t from) {
 void Player::Pause() {
   if (state() != State::kPlaying && state() != State::kWaiting) return;
   clock_.Stand(State::kPaused);
+  play_after_jump_ = false;
   tick_.Cancel();
   wait_timer_.Cancel();
   plugins_->Command(QVX_PFW_CC_CMD_PAUSE, PlayTime());
@@ -191,6 +202,7 @@ void Player::Resume() {
 }
 
 void Player::Stop() {
+  play_after_jump_ = false;
   tick_.Cancel();
   wait_timer_.Cancel();
   plugins_->Command(QVX_PFW_CC_CMD_STOP, PlayTime());
@@ -227,6 +239,7 @@ void Player::Jump(uint32_t t) {
   }
   SetTimeEverywhere(t);
   ShowWaiting();
+  play_after_jump_ = was_running;
   if (was_running) {
     Run(t);
   } else {
@@ -397,6 +410,7 @@ void Player::ResumeIfReady() {
   if (state() != State::kWaiting) return;
   // Play goes on where it stood.
   clock_.Run(PlayTime());
+  PlayAfterJump();
   Tick();
 }
 

@@ -115,6 +115,7 @@ class Player {
   Player(Recording recording, Config config);
   bool Load(std::string* error);
   void Run(uint32_t from);
+  void PlayAfterJump();
   void ScheduleTick();
   // The earliest of the next record, the next snapshot and the end; now
   // when one of them is already due.
@@ -165,6 +166,7 @@ class Player {
   platform::ScopedTimer step_timer_;
   int settle_left_ = 0;
   bool delivered_any_ = false;
+  bool play_after_jump_ = false;  // a jump while playing: the play command follows when the clock moves
 };
 
 }  // namespace qvxpfw

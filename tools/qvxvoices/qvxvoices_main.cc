@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   }
   std::string out = base;
   if (!out.empty() && out.back() != '\n') out += '\n';
-  out += "\n# The voices (written at build time by qvxvoices from the voices file).\nat 0 20 voip_index file=1000\n";
+  out += "\n# The voices (written at build time by qvxvoices from the voices file).\n"
+         "channel 20 qvxaudio\nat 0 20 voip_index file=1000\n";
   out += "at 0 20 voip_speakers";
   for (const auto& s : voices.speakers) out += " speaker=" + std::to_string(s.ssrc) + ":1";
   out += "\n";

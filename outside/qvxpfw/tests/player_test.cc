@@ -203,13 +203,13 @@ TEST_F(PlayerTest, ABackwardJumpDeliversAgainAndEndsWith2002) {
   player_->Jump(150);
   // Wired again after the clear: the test channel takes nothing before.
   EXPECT_THAT(Log(), ElementsAre("cmd 6 150", "init ch=1", "rec sub=0 kind=1010 len=15",
-                                 "rec sub=2002 kind=1004 t=100 text=first", "cmd 5 150"));
+                                 "rec sub=2002 kind=1004 t=100 text=first", "cmd 5 150", "cmd 1 150"));
   EXPECT_EQ(player_->Channels()[0].ready_calls, ready_before + 1);
   EXPECT_EQ(PluginTime(), 150u);
   EXPECT_EQ(player_->PlayTime(), 150u);
   // The second channel had nothing after 50: it gets that one again.
   EXPECT_THAT(Log("pfwtestchannel2"), ElementsAre("cmd 6 150", "init ch=2", "rec sub=2002 kind=1004 t=50 text=other",
-                                                  "cmd 5 150"));
+                                                  "cmd 5 150", "cmd 1 150"));
   // Playing on delivers from there (ticks are 20 ms apart from the jump).
   Run(160ms);
   EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=300 text=req=7,2,3"));
@@ -468,7 +468,8 @@ TEST_F(PlayerTest, AClickOnTheSeekBarJumpsThere) {
   };
   click(track.origin.x + track.size.width * 0.75);
   EXPECT_EQ(player_->PlayTime(), 15000u);
-  EXPECT_THAT(Log(), ElementsAre("cmd 6 15000", "init ch=1", "rec sub=2002 kind=1010 len=15", "cmd 5 15000"));
+  EXPECT_THAT(Log(), ElementsAre("cmd 6 15000", "init ch=1", "rec sub=2002 kind=1010 len=15", "cmd 5 15000",
+                                 "cmd 1 15000"));
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
   click(track.origin.x);
   EXPECT_EQ(player_->PlayTime(), 0u);
@@ -657,9 +658,10 @@ TEST_F(PlayerTest, AfterAJumpOnlyThePluginsThatNeedItAreWiredAgain) {
   Log();
   Log("pfwtestchannel2");
   player_->Jump(60);
-  EXPECT_THAT(Log(), ElementsAre("cmd 6 60", "init ch=1", "rec sub=2002 kind=1010 len=15", "cmd 5 60"));
+  // Playing on: the play command follows the jump.
+  EXPECT_THAT(Log(), ElementsAre("cmd 6 60", "init ch=1", "rec sub=2002 kind=1010 len=15", "cmd 5 60", "cmd 1 60"));
   EXPECT_THAT(Log("pfwtestchannel2"),
-              ElementsAre("cmd 6 60", "rec sub=2002 kind=1004 t=50 text=other", "cmd 5 60"));
+              ElementsAre("cmd 6 60", "rec sub=2002 kind=1004 t=50 text=other", "cmd 5 60", "cmd 1 60"));
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
 }
 
@@ -728,7 +730,7 @@ TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
   Log("pfwtestchannel2");
   player_->Jump(50);
   EXPECT_THAT(Log(), ElementsAre("cmd 6 50", "init ch=1", "rec sub=2002 kind=1004 t=10 text=hello", "cmd 5 50",
-                                 "need session=1 from=50 to=400 download=0"));
+                                 "need session=1 from=50 to=400 download=0", "cmd 1 50"));
   Run(0ms);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
   EXPECT_THAT(Log("pfwtestchannel2"), Not(Contains(HasSubstr("need"))));
@@ -742,6 +744,29 @@ TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
   EXPECT_THAT(Log(), Contains("need session=1 from=5 to=400 download=0"));
   Run(0ms);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
+}
+
+// A jump while playing plays on from the new time: the play command comes
+// when the clock moves again (after a channel that waits is ready), never
+// after a jump while paused.
+TEST_F(PlayerTest, APlayCommandFollowsAJumpOnceTheClockMoves) {
+  Player::Config config = Config();
+  config.policies = WaitsAfterJumps("pfwtestchannel");
+  Create(kScript, config);
+  Export<void (*)(int)>("pfwtestchannel", "PfwTestChannel_SetReadyOnJump")(0);
+  player_->Play();
+  Run(200ms);
+  Log();
+  player_->Jump(150);
+  EXPECT_THAT(Log(), Not(Contains("cmd 1 150")));
+  Run(100ms);
+  EXPECT_THAT(Log(), Not(Contains("cmd 1 150")));
+  Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
+  EXPECT_THAT(Log(), ElementsAre("cmd 1 150"));
+  player_->Pause();
+  player_->Jump(50);
+  Run(100ms);
+  EXPECT_THAT(Log(), Not(Contains(HasSubstr("cmd 1"))));
 }
 
 // Headless with a step clock: the process clock is the loop's, and a tick
