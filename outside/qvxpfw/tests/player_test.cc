@@ -695,7 +695,9 @@ TEST_F(PlayerTest, AStallingPluginHoldsTheClockUntilItIsReady) {
 }
 
 // A plug-in whose policy says it reports readiness after a jump holds the
-// clock until it does, when the jump handed it records.
+// clock until it does, when the jump handed it records. The play command
+// that plays on from the new time comes when the clock moves again, and
+// never after a jump while paused.
 TEST_F(PlayerTest, AfterAJumpTheClockWaitsForThePluginsThatSayWhenTheyAreReady) {
   Player::Config config = Config();
   config.policies = WaitsAfterJumps("pfwtestchannel");
@@ -703,16 +705,23 @@ TEST_F(PlayerTest, AfterAJumpTheClockWaitsForThePluginsThatSayWhenTheyAreReady) 
   Export<void (*)(int)>("pfwtestchannel", "PfwTestChannel_SetReadyOnJump")(0);
   player_->Play();
   Run(200ms);
+  Log();
   player_->Jump(150);
   EXPECT_EQ(player_->state(), Player::State::kWaiting);
   EXPECT_TRUE(player_->Channels()[0].waiting);
   EXPECT_FALSE(player_->Channels()[1].waiting);
   Run(1s);
   EXPECT_EQ(player_->PlayTime(), 150u);
+  EXPECT_THAT(Log(), Not(Contains("cmd 1 150")));
   Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  EXPECT_THAT(Log(), ElementsAre("cmd 1 150"));
   Run(100ms);
   EXPECT_EQ(player_->PlayTime(), 250u);
+  player_->Pause();
+  player_->Jump(50);
+  Run(100ms);
+  EXPECT_THAT(Log(), Not(Contains(HasSubstr("cmd 1"))));
 }
 
 // While jumping, those plug-ins are asked for the data of the new window;
@@ -744,29 +753,6 @@ TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
   EXPECT_THAT(Log(), Contains("need session=1 from=5 to=400 download=0"));
   Run(0ms);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
-}
-
-// A jump while playing plays on from the new time: the play command comes
-// when the clock moves again (after a channel that waits is ready), never
-// after a jump while paused.
-TEST_F(PlayerTest, APlayCommandFollowsAJumpOnceTheClockMoves) {
-  Player::Config config = Config();
-  config.policies = WaitsAfterJumps("pfwtestchannel");
-  Create(kScript, config);
-  Export<void (*)(int)>("pfwtestchannel", "PfwTestChannel_SetReadyOnJump")(0);
-  player_->Play();
-  Run(200ms);
-  Log();
-  player_->Jump(150);
-  EXPECT_THAT(Log(), Not(Contains("cmd 1 150")));
-  Run(100ms);
-  EXPECT_THAT(Log(), Not(Contains("cmd 1 150")));
-  Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
-  EXPECT_THAT(Log(), ElementsAre("cmd 1 150"));
-  player_->Pause();
-  player_->Jump(50);
-  Run(100ms);
-  EXPECT_THAT(Log(), Not(Contains(HasSubstr("cmd 1"))));
 }
 
 // Headless with a step clock: the process clock is the loop's, and a tick
