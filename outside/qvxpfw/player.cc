@@ -56,8 +56,6 @@ Player::Player(Recording recording, Config config)
     // Before any plug-in starts a thread.
     platform::SetProcessClock(config_.step_clock);
     stepper_ = std::make_unique<platform::TickThreadStepper>(*config_.step_clock);
-    const platform::Duration step = std::chrono::milliseconds(1);
-    step_timer_ = platform::ScopedTimer(loop_, step, step, [this] { stepper_->RunDue(); });
   }
 }
 
@@ -82,6 +80,12 @@ bool Player::Load(std::string* error) {
       },
       error);
   if (!loaded) return false;
+  // The plug-ins start their threads with their instances: without any, the
+  // clock keeps jumping from timer to timer.
+  if (stepper_ && stepper_->HasThreads()) {
+    const platform::Duration step = std::chrono::milliseconds(1);
+    step_timer_ = platform::ScopedTimer(loop_, step, step, [this] { stepper_->RunDue(); });
+  }
   next_.assign(plugins_->size(), 0);
   ShowTime(0);
   window_->Show();

@@ -57,8 +57,9 @@ class Player {
     // Policies by bundle name; empty: the built-in table.
     PolicyLookup policies;
     // Headless: the manual clock of the run loop. While the player lives it
-    // is also the process clock, and the plug-ins' tick threads are stepped
-    // on it, 1 ms of play at a time, so their sound follows the play.
+    // is also the process clock, and the tick threads its plug-ins start
+    // with their instances are stepped on it, 1 ms of play at a time, so
+    // their sound follows the play.
     platform::ManualClock* step_clock = nullptr;
   };
   using State = PlayClock::State;

@@ -755,26 +755,20 @@ TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
 }
 
-// Headless with a step clock: the process clock is the loop's, and a tick
-// thread started meanwhile (as a plug-in's) runs 1 ms of play at a time.
-TEST_F(PlayerTest, AStepClockStepsTickThreadsWithThePlay) {
+// Headless with a step clock: the process clock is the loop's (the tick
+// threads plug-ins start are stepped on it: the audio play test hears them).
+TEST_F(PlayerTest, AStepClockIsTheProcessClockWhileThePlayerLives) {
   Player::Config config = Config();
   config.step_clock = &clock_;
   clock_.Set(std::chrono::seconds(5));
   Create("channel 1 pfwtestchannel\nat 100 1 raw text=end\n", config);
   EXPECT_TRUE(platform::TickThreadStepper::Active());
   EXPECT_EQ(platform::ProcessClock().Now(), std::chrono::seconds(5));
-  std::atomic<int> ticks{0};
-  {
-    platform::TickThread thread;
-    thread.Start(std::chrono::milliseconds(1), [&] { ticks.fetch_add(1); });
-    player_->Play();
-    Run(10ms);
-    EXPECT_EQ(ticks.load(), 10);  // one per step
-    EXPECT_EQ(platform::ProcessClock().Now(), std::chrono::seconds(5) + 10ms);
-    player_.reset();
-    EXPECT_FALSE(platform::TickThreadStepper::Active());
-  }
+  player_->Play();
+  Run(10ms);
+  EXPECT_EQ(platform::ProcessClock().Now(), std::chrono::seconds(5) + 10ms);
+  player_.reset();
+  EXPECT_FALSE(platform::TickThreadStepper::Active());
 }
 
 // A bundle whose policy asks for one instance serves both its channels:
