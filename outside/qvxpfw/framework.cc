@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/audio/audio_device.h"
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
 #include "platform/ui/window_system.h"
@@ -67,6 +68,10 @@ Framework::~Framework() {
 
 void Framework::EndPlay() {
   player_.reset();
+  if (audio_file_named_) {
+    platform::audio::SetProcessWavOutput({});
+    audio_file_named_ = false;
+  }
   if (headless_clock_) {
     platform::RunLoop::Current().SetClock(nullptr);
     headless_clock_.reset();
@@ -149,6 +154,12 @@ void Framework::OpenDocument(std::string path) {
   if (config.headless) {
     headless_clock_ = std::make_unique<platform::ManualClock>();
     platform::RunLoop::Current().SetClock(headless_clock_.get());
+    config.step_clock = headless_clock_.get();
+  }
+  if (!options.audio_file.empty()) {
+    // Before the audio plug-in starts its engine.
+    platform::audio::SetProcessWavOutput({options.audio_file, ""});
+    audio_file_named_ = true;
   }
   player_ = Player::Create(std::move(recording), config, &error);
   if (!player_) {

@@ -111,6 +111,7 @@ class Framework {
   std::optional<Options> options_for_testing_;
   // Headless plays run on a clock of their own, moved from timer to timer.
   std::unique_ptr<platform::ManualClock> headless_clock_;
+  bool audio_file_named_ = false;
   std::unique_ptr<Player> player_;
   std::unique_ptr<platform::Bundle> session_reader_;
 };

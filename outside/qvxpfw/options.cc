@@ -65,6 +65,9 @@ constexpr Options::Spec kOptions[] = {
      [](const std::string& v, Options& o) { return ParseTimes(v, o.snapshot_times_ms); }},
     {"--output", "DIR", "QVXPFW_OUTPUT",
      "folder for the PNG files (created with mode 0700 when missing; default: the current folder)", ParseFolder},
+    {"--audio", "FILE", "QVXPFW_AUDIO",
+     "write the meeting's sound to this WAV file (on the play timeline) instead of playing it on a sound device",
+     [](const std::string& v, Options& o) { return !v.empty() && (o.audio_file = v, true); }},
     {"--help", nullptr, nullptr, "print this help and exit (also -h)", nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", nullptr},
 };

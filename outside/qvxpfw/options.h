@@ -19,6 +19,8 @@ struct Options {
   bool headless = false;
   std::vector<uint32_t> snapshot_times_ms;
   std::string output_folder = ".";
+  // The WAV file the voices are written to instead of a sound device; empty: none.
+  std::string audio_file;
 
   // One row of the table.
   struct Spec {

@@ -6,6 +6,8 @@
 #include "outside/qvxpfw/data_requests.h"
 #include "outside/qvxpfw/plugin_set.h"
 #include "platform/base/paths.h"
+#include "platform/base/process_clock.h"
+#include "platform/base/tick_thread.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -50,6 +52,11 @@ Player::Player(Recording recording, Config config)
   std::sort(pending_snapshots_.begin(), pending_snapshots_.end());
   pending_snapshots_.erase(std::unique(pending_snapshots_.begin(), pending_snapshots_.end()),
                            pending_snapshots_.end());
+  if (config_.step_clock != nullptr) {
+    // Before any plug-in starts a thread.
+    platform::SetProcessClock(config_.step_clock);
+    stepper_ = std::make_unique<platform::TickThreadStepper>(*config_.step_clock);
+  }
 }
 
 std::unique_ptr<Player> Player::Create(Recording recording, Config config, std::string* error) {
@@ -73,6 +80,12 @@ bool Player::Load(std::string* error) {
       },
       error);
   if (!loaded) return false;
+  // The plug-ins start their threads with their instances: without any, the
+  // clock keeps jumping from timer to timer.
+  if (stepper_ && stepper_->HasThreads()) {
+    const platform::Duration step = std::chrono::milliseconds(1);
+    step_timer_ = platform::ScopedTimer(loop_, step, step, [this] { stepper_->RunDue(); });
+  }
   next_.assign(plugins_->size(), 0);
   ShowTime(0);
   window_->Show();
@@ -86,6 +99,11 @@ Player::~Player() {
   // Plug-ins first (their views leave ours), then the window, then the code.
   plugins_->DeleteInstances();
   window_.reset();
+  step_timer_.Cancel();
+  if (stepper_) {
+    stepper_.reset();
+    platform::SetProcessClock(nullptr);
+  }
 }
 
 bool Player::HandleKey(const platform::ui::KeyEvent& e) {
@@ -134,7 +152,17 @@ void Player::SetTimeEverywhere(uint32_t t) {
 void Player::Run(uint32_t from) {
   clock_.Run(from);
   WaitIfNeeded();
-  if (clock_.running()) Tick();
+  if (!clock_.running()) return;
+  PlayAfterJump();
+  Tick();
+}
+
+void Player::PlayAfterJump() {
+  // A jump stops the media channels' sound; it plays on from the new time
+  // once the clock moves again.
+  if (!play_after_jump_) return;
+  play_after_jump_ = false;
+  plugins_->Command(QVX_PFW_CC_CMD_PLAY, PlayTime());
 }
 
 void Player::Play(uint32_t from) {
@@ -143,6 +171,16 @@ void Player::Play(uint32_t from) {
     Jump(from);
   } else {
     clock_.Stand(0, State::kStopped);
+    // A media channel's index is recorded at the start, and what data it
+    // needs follows from it: it gets those records before it is asked.
+    for (size_t i = 0; i < plugins_->size(); ++i) {
+      if (!plugins_->at(i).policy.ready_after_jump) continue;
+      const auto& recs = plugins_->at(i).recorded->records;
+      while (next_[i] < recs.size() && recs[next_[i]].time == 0) {
+        const RecordedRecord& rec = recs[next_[i]++];
+        Deliver(i, rec, rec.sub_code);
+      }
+    }
     // Which recorded data each channel needs for the whole play.
     plugins_->NotifyRequestData(plugins_->NewRequestId(), end_time_);
   }
@@ -154,6 +192,7 @@ void Player::Play(uint32_t from) {
 void Player::Pause() {
   if (state() != State::kPlaying && state() != State::kWaiting) return;
   clock_.Stand(State::kPaused);
+  play_after_jump_ = false;
   tick_.Cancel();
   wait_timer_.Cancel();
   plugins_->Command(QVX_PFW_CC_CMD_PAUSE, PlayTime());
@@ -167,6 +206,7 @@ void Player::Resume() {
 }
 
 void Player::Stop() {
+  play_after_jump_ = false;
   tick_.Cancel();
   wait_timer_.Cancel();
   plugins_->Command(QVX_PFW_CC_CMD_STOP, PlayTime());
@@ -203,6 +243,7 @@ void Player::Jump(uint32_t t) {
   }
   SetTimeEverywhere(t);
   ShowWaiting();
+  play_after_jump_ = was_running;
   if (was_running) {
     Run(t);
   } else {
@@ -373,6 +414,7 @@ void Player::ResumeIfReady() {
   if (state() != State::kWaiting) return;
   // Play goes on where it stood.
   clock_.Run(PlayTime());
+  PlayAfterJump();
   Tick();
 }
 

@@ -26,6 +26,10 @@
 #include "platform/gfx/size.h"
 #include "platform/ui/window_system.h"
 
+namespace platform {
+class TickThreadStepper;
+}
+
 namespace platform::ui {
 struct KeyEvent;
 class View;
@@ -52,6 +56,11 @@ class Player {
     uint32_t max_wait_ms = 10000;
     // Policies by bundle name; empty: the built-in table.
     PolicyLookup policies;
+    // Headless: the manual clock of the run loop. While the player lives it
+    // is also the process clock, and the tick threads its plug-ins start
+    // with their instances are stepped on it, 1 ms of play at a time, so
+    // their sound follows the play.
+    platform::ManualClock* step_clock = nullptr;
   };
   using State = PlayClock::State;
   using ChannelStatus = qvxpfw::ChannelStatus;
@@ -107,6 +116,7 @@ class Player {
   Player(Recording recording, Config config);
   bool Load(std::string* error);
   void Run(uint32_t from);
+  void PlayAfterJump();
   void ScheduleTick();
   // The earliest of the next record, the next snapshot and the end; now
   // when one of them is already due.
@@ -153,8 +163,11 @@ class Player {
   platform::ScopedTimer tick_;
   platform::ScopedTimer refresh_timer_;
   platform::ScopedTimer wait_timer_;
+  std::unique_ptr<platform::TickThreadStepper> stepper_;
+  platform::ScopedTimer step_timer_;
   int settle_left_ = 0;
   bool delivered_any_ = false;
+  bool play_after_jump_ = false;  // a jump while playing: the play command follows when the clock moves
 };
 
 }  // namespace qvxpfw

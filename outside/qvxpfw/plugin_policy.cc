@@ -50,6 +50,7 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
     {"qvxaudio", [] {
        PluginPolicy p = MediaChannel("Audio", kNoticeTelephony);
        p.main_area = false;  // no picture: a panel of its own
+       p.one_instance = true;  // telephony and VoIP share its eight play channels
        return p;
      }()},
 };

@@ -47,6 +47,10 @@ struct PluginPolicy {
   // A play command answered with this value or more failed (the plug-ins'
   // error codes start at 1001; their success answers differ: 0 or 1).
   uint32_t command_error_from = 1000;
+  // One instance serves every channel of the recording that names this
+  // bundle (the channel id travels with every record, request and ready
+  // call); it is made, commanded and deleted once.
+  bool one_instance = false;
   // Where its view goes: the main area (document, share, video) or a
   // titled panel of the side column.
   bool main_area = false;

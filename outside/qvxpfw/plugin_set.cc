@@ -21,18 +21,20 @@ std::string ChannelName(const PluginSet::Plugin& p) {
 class PluginSet::HostCtl : public IQVXCCPSECtl {
  public:
   HostCtl(PluginSet& set, size_t index) : set_(set), index_(index) {}
-  int RequestChannelData(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t kind, uint32_t length,
+  int RequestChannelData(uint32_t, uint32_t channel, uint32_t, uint32_t, uint32_t kind, uint32_t length,
                          const unsigned char* bytes) override {
-    return set_.events_.OnRequestData(index_, kind, length, bytes);
+    return set_.events_.OnRequestData(set_.Route(index_, channel), kind, length, bytes);
   }
-  int OnPlayReady(uint32_t) override {
-    ++set_.at(index_).status.ready_calls;
-    set_.events_.OnReady(index_);
+  int OnPlayReady(uint32_t channel) override {
+    const size_t index = set_.Route(index_, channel);
+    ++set_.at(index).status.ready_calls;
+    set_.events_.OnReady(index);
     return 0;
   }
-  int NeedWait4MoreData(uint32_t) override {
-    ++set_.at(index_).status.wait_calls;
-    set_.events_.OnNeedWait(index_);
+  int NeedWait4MoreData(uint32_t channel) override {
+    const size_t index = set_.Route(index_, channel);
+    ++set_.at(index).status.wait_calls;
+    set_.events_.OnNeedWait(index);
     return 0;
   }
   uint32_t NewRequestId(uint32_t) override { return set_.NewRequestId(); }
@@ -87,6 +89,25 @@ bool PluginSet::Load(const Recording& recording, const std::string& folder, cons
     p->policy = policies_(rc.bundle);
     p->status.id = rc.id;
     p->status.bundle = rc.bundle;
+    p->self = p->owner = plugins_.size();
+    if (p->policy.one_instance) {
+      const Plugin* first = nullptr;
+      for (const auto& q : plugins_) {
+        if (first == nullptr && q->status.bundle == rc.bundle && q->owns_instance()) first = q.get();
+      }
+      if (first != nullptr) {
+        // Its records go to the instance of the first channel, under its own id.
+        p->owner = first->self;
+        p->instance = first->instance;
+        p->sink = first->sink;
+        p->ctl = first->ctl;
+        p->view = make_view(p->self, p->policy);  // a panel per channel: their notes stay by index
+        plugins_.push_back(std::move(p));
+        TNDINFO2(kTraceModule, "channel %u plays through %s with channel %u", rc.id, rc.bundle.c_str(),
+                 first->status.id);
+        continue;
+      }
+    }
     p->bundle = platform::Bundle::OpenNamed(folder, rc.bundle);
     if (!p->bundle) return fail(name + ": no plug-in bundle \"" + rc.bundle + "\" in " + folder);
     auto new_instance = p->bundle->GetFunctionAs<QVXNewInstanceProc>("QVXNewInstance");
@@ -114,9 +135,16 @@ bool PluginSet::Load(const Recording& recording, const std::string& folder, cons
   return true;
 }
 
+size_t PluginSet::Route(size_t index, uint32_t channel) const {
+  for (const auto& q : plugins_) {
+    if (q->owner == index && q->status.id == channel) return q->self;
+  }
+  return index;
+}
+
 void PluginSet::DeleteInstances() {
   for (auto& p : plugins_) {
-    if (p->instance != nullptr && p->delete_instance != nullptr) p->delete_instance(p->instance);
+    if (p->owns_instance() && p->instance != nullptr && p->delete_instance != nullptr) p->delete_instance(p->instance);
     p->instance = nullptr;
     p->sink = nullptr;
     p->ctl = nullptr;
@@ -140,7 +168,7 @@ bool PluginSet::Wire(Plugin& p) {
 void PluginSet::Command(uint32_t command, uint32_t value) {
   for (size_t i = 0; i < plugins_.size(); ++i) {
     Plugin& p = *plugins_[i];
-    if (!p.playing()) continue;
+    if (!p.playing() || !p.owns_instance()) continue;
     const int result = p.ctl->HandlePlayCmd(command, value);
     if (result >= 0 && static_cast<uint32_t>(result) >= p.policy.command_error_from) {
       Fail(i, "play command " + std::to_string(command) + " answered " + std::to_string(result));
@@ -152,14 +180,14 @@ void PluginSet::Clear(uint32_t t) {
   Command(QVX_PFW_CC_CMD_CLEAR, t);
   for (size_t i = 0; i < plugins_.size(); ++i) {
     Plugin& p = *plugins_[i];
-    if (!p.playing() || !p.policy.rewire_after_clear) continue;
+    if (!p.playing() || !p.policy.rewire_after_clear || !p.owns_instance()) continue;
     if (!Wire(p)) Fail(i, "cannot be wired again after a clear");
   }
 }
 
 void PluginSet::SetTime(uint32_t t) {
   for (auto& p : plugins_) {
-    if (p->playing()) p->sink->SetCurPlayTime(t);
+    if (p->playing() && p->owns_instance()) p->sink->SetCurPlayTime(t);
   }
 }
 
@@ -170,7 +198,7 @@ void PluginSet::NotifyRequestData(uint32_t request_id, uint32_t end_time) {
 void PluginSet::NotifyRequestData(size_t index, uint32_t request_id, uint32_t start_time, uint32_t end_time) {
   Plugin& p = *plugins_[index];
   if (!p.playing()) return;
-  const int result = p.sink->NotifyRequestData(request_id, 0, start_time, end_time, 0);
+  const int result = p.sink->NotifyRequestData(request_id, p.status.id, start_time, end_time, 0);
   // The plug-ins answer their own codes here (nothing to fetch is not a
   // failure); the answer is only traced.
   if (result != 0) TNDINFO2(kTraceModule, "%s: data need answered %d", ChannelName(p).c_str(), result);
@@ -183,6 +211,10 @@ void PluginSet::Fail(size_t index, const std::string& why) {
   p.status.waiting = false;
   TNDERROR2(kTraceModule, "%s failed: %s", ChannelName(p).c_str(), why.c_str());
   events_.OnFailed(index);
+  // The channels that share its instance go with it.
+  for (size_t i = 0; i < plugins_.size(); ++i) {
+    if (i != index && plugins_[i]->owner == index) Fail(i, why);
+  }
 }
 
 bool PluginSet::AnyFailed() const {

@@ -54,6 +54,11 @@ class PluginSet {
     std::unique_ptr<IQVXCCPSECtl> host_ctl;
     std::unique_ptr<IQVXPlayCCSink> host_sink;
     platform::ui::View* view = nullptr;
+    // The index of the channel whose instance this one shares (its own
+    // index when it owns its instance).
+    size_t owner = 0;
+    bool owns_instance() const { return owner == self; }
+    size_t self = 0;
     ChannelStatus status;
     bool playing() const { return sink != nullptr && status.failure.empty(); }
   };
@@ -81,7 +86,7 @@ class PluginSet {
   void Clear(uint32_t t);
   void SetTime(uint32_t t);
   // Asks every playing plug-in (or one) which recorded data [start, end]
-  // needs.
+  // needs; the session named is the plug-in's channel.
   void NotifyRequestData(uint32_t request_id, uint32_t end_time);
   void NotifyRequestData(size_t index, uint32_t request_id, uint32_t start_time, uint32_t end_time);
   void Fail(size_t index, const std::string& why);
@@ -94,6 +99,9 @@ class PluginSet {
   // QVXInitCCInterface; false when it answers an error or hands back no
   // sink or control.
   bool Wire(Plugin& p);
+  // The channel of a shared instance that a call naming channel comes
+  // from; from itself for an instance of its own.
+  size_t Route(size_t index, uint32_t channel) const;
   void OnNotice(size_t index, uint32_t kind, const void* record);
 
   Events& events_;

@@ -109,6 +109,9 @@ std::unique_ptr<Backend> CreateNullBackend();
 struct WavBackendOptions {
   std::string output_path;
   std::string input_path;
+  // The first milliseconds of output are left out of the file (a player
+  // takes its playout delay off, so the file follows its play timeline).
+  uint32_t output_skip_ms = 0;
 };
 std::unique_ptr<Backend> CreateWavBackend(const WavBackendOptions& options);
 

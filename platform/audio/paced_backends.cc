@@ -101,9 +101,9 @@ class SampleInput : public PacedUnit {
 
 class WavOutput : public PacedUnit {
  public:
-  WavOutput(const UnitOptions& o, std::string path, StoredVolume* volume, RenderCallback render)
+  WavOutput(const UnitOptions& o, std::string path, uint32_t skip_ms, StoredVolume* volume, RenderCallback render)
       : PacedUnit(o, Sane(o.format)), path_(std::move(path)), volume_(volume), render_(std::move(render)),
-        pcm_(buffer_.size()) {}
+        pcm_(buffer_.size()), skip_frames_(uint64_t{format_.sample_rate} * skip_ms / 1000) {}
   ~WavOutput() override { Close(); }
 
   bool Open() {
@@ -127,9 +127,13 @@ class WavOutput : public PacedUnit {
       int16_t s = FloatToPcm16(buffer_[i] * g);
       pcm_[i] = {static_cast<uint8_t>(s), static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8)};
     }
-    uint64_t bytes = pcm_.size() * 2;
+    const size_t skip = static_cast<size_t>(std::min<uint64_t>(skip_frames_, block_frames_));
+    skip_frames_ -= skip;
+    const size_t first = skip * format_.channels;
+    uint64_t bytes = (pcm_.size() - first) * 2;
+    if (bytes == 0) return;
     if (failed_ || data_bytes_ + bytes > kMaxWavDataBytes) return;  // the file is full; later blocks are lost
-    if (!WriteAll(pcm_.data(), bytes)) return;
+    if (!WriteAll(pcm_.data() + first, bytes)) return;
     data_bytes_ += bytes;
   }
 
@@ -168,6 +172,7 @@ class WavOutput : public PacedUnit {
   int fd_ = -1;
   bool failed_ = false;
   uint64_t data_bytes_ = 0;
+  uint64_t skip_frames_;  // still to be left out
 };
 
 // One output and one input device, each with a stored volume.
@@ -219,11 +224,12 @@ class WavBackend : public PacedBackend {
  public:
   explicit WavBackend(const WavBackendOptions& o)
       : PacedBackend("wav", o.output_path.empty() ? DeviceInfo{} : DeviceInfo{"wav-output", o.output_path, 0, true, false},
-                     o.input_path.empty() ? DeviceInfo{} : DeviceInfo{"wav-input", o.input_path, 0, false, true}) {}
+                     o.input_path.empty() ? DeviceInfo{} : DeviceInfo{"wav-input", o.input_path, 0, false, true}),
+        skip_ms_(o.output_skip_ms) {}
 
   std::unique_ptr<AudioUnit> OpenOutput(const std::string& uid, const UnitOptions& o, RenderCallback render) override {
     if (!IsOutput(uid)) return nullptr;
-    auto unit = std::make_unique<WavOutput>(o, output_.name, &output_volume_, std::move(render));
+    auto unit = std::make_unique<WavOutput>(o, output_.name, skip_ms_, &output_volume_, std::move(render));
     if (!unit->Open()) return nullptr;
     return unit;
   }
@@ -235,6 +241,9 @@ class WavBackend : public PacedBackend {
     if (!ReadFile(input_.name, kMaxInputFileBytes, bytes) || !ParseWav(bytes, wav)) return nullptr;
     return std::make_unique<SampleInput>(o, wav.format, std::move(wav.samples), std::move(input));
   }
+
+ private:
+  uint32_t skip_ms_;
 };
 
 }  // namespace

@@ -183,6 +183,15 @@ bool TickThreadStepper::Active() {
   return r.clock != nullptr;
 }
 
+bool TickThreadStepper::HasThreads() const {
+  Registry& r = GetRegistry();
+  std::lock_guard<std::mutex> lock(r.mu);
+  for (const auto& w : r.threads) {
+    if (!w.expired()) return true;
+  }
+  return false;
+}
+
 void TickThreadStepper::RunDue() {
   std::vector<std::shared_ptr<TickThread::Control>> live;
   {

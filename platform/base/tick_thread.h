@@ -62,6 +62,8 @@ class TickThreadStepper {
   void RunFor(Duration span);
   // Lets every live tick thread run what is due without moving the clock.
   void RunDue();
+  // Whether a tick thread started while this stepper exists still lives.
+  bool HasThreads() const;
   // True while a stepper exists.
   static bool Active();
 };

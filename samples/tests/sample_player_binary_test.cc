@@ -143,9 +143,9 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
     auto img = platform::gfx::Image::FromPngFile(path);
     ASSERT_TRUE(img) << path;
     // Each channel's panel as the window lays them out, below its title; a
-    // margin keeps a neighbour's edge out.
+    // margin keeps a neighbour's edge out. The seventh panel is the voices'.
     const std::vector<platform::gfx::Rect> panels =
-        qvxpfw::PlayerWindow::LayOut(std::vector<bool>(6, false), {double(img->width()), double(img->height())});
+        qvxpfw::PlayerWindow::LayOut(std::vector<bool>(7, false), {double(img->width()), double(img->height())});
     for (int c = 0; c < 6; ++c) {
       const platform::gfx::Rect& r = panels[static_cast<size_t>(c)];
       const int dark = DarkPixels(*img, static_cast<int>(r.origin.x) + 2,

@@ -1,13 +1,17 @@
 // Builders for the audio channel's records. VoIP (channel 20): recorded
-// voice packets in form 0 and form 0xA, and the speaker session PDUs,
-// written by the plug-in's own VoIP writers and wrapped in raw channel
-// records; voice records carry the voice flag (0x40), session PDUs none.
+// voice packets in form 0 and form 0xA, the speaker session PDUs and the
+// index record (with the session key), written by the plug-in's own VoIP
+// writers and wrapped in channel records; voice records carry the voice
+// flag (0x40), session PDUs none. A voice record given key= is enciphered
+// with the media session's packet encryptor under that key, as a keyed
+// recording holds it.
 // Telephony (channel 5): the session table and a WAV file's head as its
 // index record; the WAV blocks themselves are "raw hex=...".
 #include <string>
 #include <vector>
 
 #include "mediachannels/audio/voip/voip_writer.h"
+#include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/record_builders.h"
 
@@ -31,6 +35,47 @@ void Raw(const std::vector<uint8_t>& payload, uint32_t ts, uint16_t flags, std::
   CPSESendRawPDU pdu(1);
   pdu.Set(0, ts, flags, payload);
   out = QVXPduToBytes(pdu);
+}
+
+// key=MEETINGKEY:SITE:CONFERENCE:RANDOMHEX.
+bool ReadKey(const std::string& text, voipwriter::SessionKey& key, std::string* error) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t colon; (colon = text.find(':', start)) != std::string::npos; start = colon + 1)
+    parts.push_back(text.substr(start, colon - start));
+  parts.push_back(text.substr(start));
+  if (parts.size() != 4) return Fail(error, "key= is MEETINGKEY:SITE:CONFERENCE:RANDOMHEX");
+  const auto meeting = ParseNumber(parts[0]), site = ParseNumber(parts[1]), conf = ParseNumber(parts[2]);
+  auto random = ParseHex(parts[3]);
+  if (!meeting || !site || !conf || !random) return Fail(error, "key= is MEETINGKEY:SITE:CONFERENCE:RANDOMHEX");
+  if (random->empty() || random->size() > 512) return Fail(error, "key= takes 1 to 512 random bytes");
+  key.meetingKey = *meeting;
+  key.siteId = *site;
+  key.confId = *conf;
+  key.random = std::move(*random);
+  return true;
+}
+
+// The voice record as recorded: clear, or enciphered under key= (stream
+// flag 0, key version 1, no IV).
+bool Voiced(const RecordArgs& args, std::vector<uint8_t> record, uint32_t ts, std::vector<uint8_t>& out,
+            std::string* error) {
+  if (args.Has("key")) {
+    voipwriter::SessionKey key;
+    if (!ReadKey(Value(args, "key"), key, error)) return false;
+    CNewMultMediaEncrypt encryptor;
+    if (encryptor.InitialEx(key.random.data(), uint32_t(key.random.size()), key.confId, key.siteId, key.meetingKey,
+                            0, 0x40000, nullptr, 0, 1) != 0)
+      return Fail(error, "the key does not make an encryptor");
+    unsigned char* enciphered = nullptr;
+    uint32_t length = 0;
+    if (encryptor.MultiMediaDataEncrypt(record.data(), uint32_t(record.size()), enciphered, length, 0) != 0 ||
+        enciphered == nullptr)
+      return Fail(error, "the record does not encipher");
+    record.assign(enciphered, enciphered + length);
+  }
+  Raw(record, ts, kVoiceFlag, out);
+  return true;
 }
 
 // The RTP fields and the two payloads (first=, second= in hex) of a voice record.
@@ -63,9 +108,8 @@ bool BuildForm0(const RecordArgs& args, uint32_t time, std::vector<uint8_t>& out
   for (const auto* p : {&v.first, &v.second}) {
     if (p->size() != 4 && p->size() != 24) return Fail(error, "form 0 payloads are 4 or 24 bytes");
   }
-  Raw(voipwriter::Form0(uint16_t(v.seq), v.rtpts, v.ssrc, uint8_t(v.pt), v.first, v.second), v.ts, kVoiceFlag,
-      out);
-  return true;
+  return Voiced(args, voipwriter::Form0(uint16_t(v.seq), v.rtpts, v.ssrc, uint8_t(v.pt), v.first, v.second), v.ts,
+                out, error);
 }
 
 bool BuildFormA(const RecordArgs& args, uint32_t time, std::vector<uint8_t>& out, std::string* error) {
@@ -78,8 +122,45 @@ bool BuildFormA(const RecordArgs& args, uint32_t time, std::vector<uint8_t>& out
   for (const auto* p : {&v.first, &v.second}) {
     if (p->size() > kMaxRtpPayload) return Fail(error, "form 0xA payloads are at most 108 bytes");
   }
-  Raw(voipwriter::FormA2(shared == 1, uint16_t(v.seq), v.rtpts, v.ssrc, uint8_t(v.pt), v.first, v.second), v.ts,
-      kVoiceFlag, out);
+  return Voiced(args,
+                voipwriter::FormA2(shared == 1, uint16_t(v.seq), v.rtpts, v.ssrc, uint8_t(v.pt), v.first, v.second),
+                v.ts, out, error);
+}
+
+// Form 0xA, sub-version 1: one RTP packet (its payload first=).
+bool BuildFormA1(const RecordArgs& args, uint32_t time, std::vector<uint8_t>& out, std::string* error) {
+  Voice v;
+  if (!ReadVoice(args, time, v, error)) return false;
+  if (v.first.size() > kMaxRtpPayload) return Fail(error, "form 0xA payloads are at most 108 bytes");
+  return Voiced(args, voipwriter::FormA1(voipwriter::Rtp(uint8_t(v.pt), uint16_t(v.seq), v.rtpts, v.ssrc, v.first)),
+                v.ts, out, error);
+}
+
+// The index record of data file file=: item=TIME:OFFSET, repeatable, and
+// the session key entry key= (an item at time 0, offset 72).
+bool BuildVoipIndex(const RecordArgs& args, uint32_t, std::vector<uint8_t>& out, std::string* error) {
+  Numbers n{args, error};
+  const uint32_t session = n("session", 0), file = n("file", 0), end = n("end", 1);
+  if (!n.ok) return false;
+  std::vector<uint8_t> items;
+  if (args.Has("key")) {
+    voipwriter::SessionKey key;
+    if (!ReadKey(Value(args, "key"), key, error)) return false;
+    const auto entry = voipwriter::KeyEntry(key);
+    const auto item = voipwriter::IndexItem(0, 72, voipwriter::kKeyEvent, entry);
+    items.insert(items.end(), item.begin(), item.end());
+  }
+  for (const std::string& text : args.All("item")) {
+    const size_t colon = text.find(':');
+    const auto time = ParseNumber(text.substr(0, colon));
+    const auto offset = colon == std::string::npos ? std::nullopt : ParseNumber(text.substr(colon + 1));
+    if (!time || !offset) return Fail(error, "item=" + text + " is not TIME:OFFSET");
+    const auto item = voipwriter::IndexItem(*time, *offset);
+    items.insert(items.end(), item.begin(), item.end());
+  }
+  CPSESendInitPDU pdu;
+  pdu.Set(session, file, end != 0, items);
+  out = QVXPduToBytes(pdu);
   return true;
 }
 
@@ -175,9 +256,14 @@ bool BuildTelWavHead(const RecordArgs& args, uint32_t, std::vector<uint8_t>& out
 }  // namespace
 
 void RegisterAudioRecordBuilders(RecordBuilderTable& t) {
-  t.Add("voip_form0", {QVX_PSE_SEND_CC_RAW_DATA, "ts seq rtpts ssrc pt first second",
+  t.Add("voip_form0", {QVX_PSE_SEND_CC_RAW_DATA, "ts seq rtpts ssrc pt first second key",
                        "VoIP voice record, form 0: two packets, payloads of 4 or 24 bytes in hex", BuildForm0});
-  t.Add("voip_forma", {QVX_PSE_SEND_CC_RAW_DATA, "ts shared seq rtpts ssrc pt first second",
+  t.Add("voip_forma1", {QVX_PSE_SEND_CC_RAW_DATA, "ts seq rtpts ssrc pt first key",
+                        "VoIP voice record, form 0xA sub-version 1: one packet, payload first= in hex", BuildFormA1});
+  t.Add("voip_index", {QVX_PSE_SEND_CC_INIT_DATA, "session file end item key",
+                       "VoIP index record of data file file=: item=TIME:OFFSET, key=MEETINGKEY:SITE:CONF:RANDOMHEX",
+                       BuildVoipIndex});
+  t.Add("voip_forma", {QVX_PSE_SEND_CC_RAW_DATA, "ts shared seq rtpts ssrc pt first second key",
                        "VoIP voice record, form 0xA (0xB with shared=1), sub-version 2: two packets", BuildFormA});
   t.Add("voip_speakers", {QVX_PSE_SEND_CC_RAW_DATA, "ts speaker",
                           "VoIP speaker list (session PDU 160): speaker=SOURCE:SPEAKING", BuildSpeakers});

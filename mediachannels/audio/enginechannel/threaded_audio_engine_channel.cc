@@ -32,6 +32,8 @@ enum : int {
 
 constexpr int kSilencePacketLen = 21;
 constexpr int kDelayTicks = 10;
+// The least delay of the engine's jitter buffer.
+constexpr uint32_t kEnginePlayoutLeadMs = 60;
 
 ThreadedAudioEngineChannel* m_pChannelInstance = nullptr;
 int m_ThreadedAudioEngineChannel_RefCount = 0;
@@ -384,8 +386,12 @@ void ThreadedAudioEngineChannel::Real_Initialize() {
   }
   m_bAcceptPackets.store(true, std::memory_order_release);
   // A headless host's WAV files take the place of the sound device, paced
-  // on this thread so they follow its clock (stepped or real).
-  const platform::audio::WavBackendOptions wav = platform::audio::ProcessWavOutput();
+  // on this thread so they follow its clock (stepped or real). Packets come
+  // when due and the engine holds each stream for its jitter buffer's least
+  // delay before it sounds: the file leaves that lead out, so it follows
+  // the play timeline.
+  platform::audio::WavBackendOptions wav = platform::audio::ProcessWavOutput();
+  wav.output_skip_ms = kEnginePlayoutLeadMs;
   if (!m_bOwnsBackend && (!wav.output_path.empty() || !wav.input_path.empty())) {
     TndAeSetAudioBackend(platform::audio::CreateWavBackend(wav), m_Worker.loop());
     m_bOwnsBackend = true;

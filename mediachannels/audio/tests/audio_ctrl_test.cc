@@ -40,22 +40,9 @@ using namespace std::chrono_literals;
 using audiotest::Bytes;
 
 using audiotest::Hex;
-void Le32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
 
-// An index item: length, offset, flag, time stamp, payload size, event
-// type, first block (the event data).
 Bytes Item(uint32_t time, uint32_t offset, uint8_t type = 0, const Bytes& data = {}) {
-  Bytes item(23, 0);
-  Le32(item, 19, uint32_t(data.size()));
-  item.insert(item.end(), data.begin(), data.end());
-  Le32(item, 0, uint32_t(item.size()));
-  Le32(item, 4, offset);
-  Le32(item, 10, time);
-  Le32(item, 14, uint32_t(item.size() - 14));
-  item[18] = type;
-  return item;
+  return voipwriter::IndexItem(time, offset, type, data);
 }
 Bytes Items(std::initializer_list<Bytes> items) {
   Bytes out;
@@ -65,7 +52,7 @@ Bytes Items(std::initializer_list<Bytes> items) {
 // The key entry: flag, meeting key, site, conference, random length, random.
 const Bytes kKeyEntry = Hex("01 11223344 00000007 00000009 0004 deadbeef");
 const Bytes kWrongKeyEntry = Hex("01 55667788 00000007 00000009 0004 deadbeef");
-constexpr uint8_t kKeyEvent = 0x13;
+constexpr uint8_t kKeyEvent = voipwriter::kKeyEvent;
 
 // mu-law, 8 kHz, 8-bit mono, data of 16000 bytes.
 const Bytes kWavHead = Hex("52494646 24fa0000 57415645 666d7420 10000000 0700 0100 401f0000 401f0000 0100 0800"

@@ -15,6 +15,10 @@ void Le16(Bytes& b, uint16_t v) {
   b.push_back(uint8_t(v));
   b.push_back(uint8_t(v >> 8));
 }
+void Le32(Bytes& b, uint32_t v) {
+  Le16(b, uint16_t(v));
+  Le16(b, uint16_t(v >> 16));
+}
 void Append(Bytes& b, std::span<const uint8_t> s) { b.insert(b.end(), s.begin(), s.end()); }
 
 }  // namespace
@@ -85,6 +89,30 @@ Bytes NewSpeaker(bool starts, std::span<const uint32_t> sources) {
     Be32(b, s);
     b.push_back(0);
   }
+  return b;
+}
+
+Bytes IndexItem(uint32_t time, uint32_t offset, uint8_t eventType, std::span<const uint8_t> data) {
+  const uint32_t length = uint32_t(23 + data.size());
+  Bytes b;
+  Le32(b, length);
+  Le32(b, offset);
+  Le16(b, 0);
+  Le32(b, time);
+  Le32(b, length - 14);
+  b.push_back(eventType);
+  Le32(b, uint32_t(data.size()));
+  Append(b, data);
+  return b;
+}
+
+Bytes KeyEntry(const SessionKey& key) {
+  Bytes b = {key.flag};
+  Be32(b, key.meetingKey);
+  Be32(b, key.siteId);
+  Be32(b, key.confId);
+  Be16(b, uint16_t(key.random.size()));
+  Append(b, key.random);
   return b;
 }
 

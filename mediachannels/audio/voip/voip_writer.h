@@ -42,4 +42,21 @@ struct Speaker {
 Bytes SpeakerList(std::span<const Speaker> speakers);
 Bytes NewSpeaker(bool starts, std::span<const uint32_t> sources);
 
+// The recording index (little-endian): one item of 23 header bytes (length,
+// data offset, flag 0, time stamp, payload size, event type, event data
+// length) and its event data.
+Bytes IndexItem(uint32_t time, uint32_t offset, uint8_t eventType = 0, std::span<const uint8_t> data = {});
+// The event type of an item that carries the session key.
+inline constexpr uint8_t kKeyEvent = 0x13;
+// The key entry such an item carries (big-endian): flag, meeting key, site,
+// conference, random length, random.
+struct SessionKey {
+  uint8_t flag = 1;  // 0: not enciphered
+  uint32_t meetingKey = 0;
+  uint32_t siteId = 0;
+  uint32_t confId = 0;
+  Bytes random;
+};
+Bytes KeyEntry(const SessionKey& key);
+
 }  // namespace voipwriter

@@ -25,18 +25,21 @@ TEST(Options, DefaultsWithoutVariables) {
   EXPECT_FALSE(o.headless);
   EXPECT_TRUE(o.snapshot_times_ms.empty());
   EXPECT_EQ(o.output_folder, ".");
+  EXPECT_TRUE(o.audio_file.empty());
 }
 
 TEST(Options, ReadsEveryVariable) {
   Options o;
   std::string error;
   ASSERT_TRUE(Options::Parse(
-      Env({{"QVXPFW_HEADLESS", "1"}, {"QVXPFW_SNAPSHOTS", "10, 60,1.5,0.25"}, {"QVXPFW_OUTPUT", "/tmp/x"}}), o,
-      &error))
+      Env({{"QVXPFW_HEADLESS", "1"}, {"QVXPFW_SNAPSHOTS", "10, 60,1.5,0.25"}, {"QVXPFW_OUTPUT", "/tmp/x"},
+           {"QVXPFW_AUDIO", "/tmp/x/meeting.wav"}}),
+      o, &error))
       << error;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.snapshot_times_ms, (std::vector<uint32_t>{10000, 60000, 1500, 250}));
   EXPECT_EQ(o.output_folder, "/tmp/x");
+  EXPECT_EQ(o.audio_file, "/tmp/x/meeting.wav");
 }
 
 TEST(Options, BadValuesNameTheVariable) {
@@ -46,7 +49,8 @@ TEST(Options, BadValuesNameTheVariable) {
            {"QVXPFW_SNAPSHOTS", "-1"},
            {"QVXPFW_SNAPSHOTS", "1.2345"},
            {"QVXPFW_SNAPSHOTS", "99999999999"},
-           {"QVXPFW_OUTPUT", ""}}) {
+           {"QVXPFW_OUTPUT", ""},
+           {"QVXPFW_AUDIO", ""}}) {
     Options o;
     std::string error;
     EXPECT_FALSE(Options::Parse(Env({{name, value}}), o, &error)) << name << "=" << value;
@@ -57,7 +61,7 @@ TEST(Options, BadValuesNameTheVariable) {
 TEST(Options, HelpListsEveryOptionOfTheTable) {
   const std::string help = Options::Help("qvxplayer");
   EXPECT_EQ(help.rfind("Usage: qvxplayer [OPTION]... RECORDING...\n", 0), 0u);
-  ASSERT_EQ(Options::Table().size(), 5u);
+  ASSERT_EQ(Options::Table().size(), 6u);
   for (const Options::Spec& s : Options::Table()) {
     EXPECT_NE(help.find(std::string("  ") + s.flag), std::string::npos) << s.flag;
     if (s.variable != nullptr) {

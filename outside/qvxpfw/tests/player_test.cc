@@ -5,11 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 
 #include "platform/base/bundle.h"
+#include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/tick_thread.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
@@ -132,7 +135,7 @@ TEST_F(PlayerTest, RecordsArriveInTimeOrderAsTheClockReachesThem) {
   EXPECT_THAT(Log("pfwtestchannel2"), Contains("init ch=2"));
 
   player_->Play();
-  EXPECT_THAT(Log(), ElementsAre("need session=0 from=0 to=900 download=0", "cmd 1 0",
+  EXPECT_THAT(Log(), ElementsAre("need session=1 from=0 to=900 download=0", "cmd 1 0",
                                  "rec sub=0 kind=1010 len=15"));
   Run(99ms);
   EXPECT_THAT(Log(), IsEmpty());
@@ -200,13 +203,13 @@ TEST_F(PlayerTest, ABackwardJumpDeliversAgainAndEndsWith2002) {
   player_->Jump(150);
   // Wired again after the clear: the test channel takes nothing before.
   EXPECT_THAT(Log(), ElementsAre("cmd 6 150", "init ch=1", "rec sub=0 kind=1010 len=15",
-                                 "rec sub=2002 kind=1004 t=100 text=first", "cmd 5 150"));
+                                 "rec sub=2002 kind=1004 t=100 text=first", "cmd 5 150", "cmd 1 150"));
   EXPECT_EQ(player_->Channels()[0].ready_calls, ready_before + 1);
   EXPECT_EQ(PluginTime(), 150u);
   EXPECT_EQ(player_->PlayTime(), 150u);
   // The second channel had nothing after 50: it gets that one again.
   EXPECT_THAT(Log("pfwtestchannel2"), ElementsAre("cmd 6 150", "init ch=2", "rec sub=2002 kind=1004 t=50 text=other",
-                                                  "cmd 5 150"));
+                                                  "cmd 5 150", "cmd 1 150"));
   // Playing on delivers from there (ticks are 20 ms apart from the jump).
   Run(160ms);
   EXPECT_THAT(Log(), Contains("rec sub=0 kind=1004 t=300 text=req=7,2,3"));
@@ -465,7 +468,8 @@ TEST_F(PlayerTest, AClickOnTheSeekBarJumpsThere) {
   };
   click(track.origin.x + track.size.width * 0.75);
   EXPECT_EQ(player_->PlayTime(), 15000u);
-  EXPECT_THAT(Log(), ElementsAre("cmd 6 15000", "init ch=1", "rec sub=2002 kind=1010 len=15", "cmd 5 15000"));
+  EXPECT_THAT(Log(), ElementsAre("cmd 6 15000", "init ch=1", "rec sub=2002 kind=1010 len=15", "cmd 5 15000",
+                                 "cmd 1 15000"));
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
   click(track.origin.x);
   EXPECT_EQ(player_->PlayTime(), 0u);
@@ -654,9 +658,10 @@ TEST_F(PlayerTest, AfterAJumpOnlyThePluginsThatNeedItAreWiredAgain) {
   Log();
   Log("pfwtestchannel2");
   player_->Jump(60);
-  EXPECT_THAT(Log(), ElementsAre("cmd 6 60", "init ch=1", "rec sub=2002 kind=1010 len=15", "cmd 5 60"));
+  // Playing on: the play command follows the jump.
+  EXPECT_THAT(Log(), ElementsAre("cmd 6 60", "init ch=1", "rec sub=2002 kind=1010 len=15", "cmd 5 60", "cmd 1 60"));
   EXPECT_THAT(Log("pfwtestchannel2"),
-              ElementsAre("cmd 6 60", "rec sub=2002 kind=1004 t=50 text=other", "cmd 5 60"));
+              ElementsAre("cmd 6 60", "rec sub=2002 kind=1004 t=50 text=other", "cmd 5 60", "cmd 1 60"));
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
 }
 
@@ -690,7 +695,9 @@ TEST_F(PlayerTest, AStallingPluginHoldsTheClockUntilItIsReady) {
 }
 
 // A plug-in whose policy says it reports readiness after a jump holds the
-// clock until it does, when the jump handed it records.
+// clock until it does, when the jump handed it records. The play command
+// that plays on from the new time comes when the clock moves again, and
+// never after a jump while paused.
 TEST_F(PlayerTest, AfterAJumpTheClockWaitsForThePluginsThatSayWhenTheyAreReady) {
   Player::Config config = Config();
   config.policies = WaitsAfterJumps("pfwtestchannel");
@@ -698,16 +705,23 @@ TEST_F(PlayerTest, AfterAJumpTheClockWaitsForThePluginsThatSayWhenTheyAreReady) 
   Export<void (*)(int)>("pfwtestchannel", "PfwTestChannel_SetReadyOnJump")(0);
   player_->Play();
   Run(200ms);
+  Log();
   player_->Jump(150);
   EXPECT_EQ(player_->state(), Player::State::kWaiting);
   EXPECT_TRUE(player_->Channels()[0].waiting);
   EXPECT_FALSE(player_->Channels()[1].waiting);
   Run(1s);
   EXPECT_EQ(player_->PlayTime(), 150u);
+  EXPECT_THAT(Log(), Not(Contains("cmd 1 150")));
   Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  EXPECT_THAT(Log(), ElementsAre("cmd 1 150"));
   Run(100ms);
   EXPECT_EQ(player_->PlayTime(), 250u);
+  player_->Pause();
+  player_->Jump(50);
+  Run(100ms);
+  EXPECT_THAT(Log(), Not(Contains(HasSubstr("cmd 1"))));
 }
 
 // While jumping, those plug-ins are asked for the data of the new window;
@@ -725,7 +739,7 @@ TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
   Log("pfwtestchannel2");
   player_->Jump(50);
   EXPECT_THAT(Log(), ElementsAre("cmd 6 50", "init ch=1", "rec sub=2002 kind=1004 t=10 text=hello", "cmd 5 50",
-                                 "need session=0 from=50 to=400 download=0"));
+                                 "need session=1 from=50 to=400 download=0", "cmd 1 50"));
   Run(0ms);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
   EXPECT_THAT(Log("pfwtestchannel2"), Not(Contains(HasSubstr("need"))));
@@ -736,9 +750,63 @@ TEST_F(PlayerTest, AJumpAsksForTheNewWindowAndMarksTheEndOfItsData) {
   Export<void (*)()>("pfwtestchannel", "PfwTestChannel_Ready")();
   player_->Jump(5);
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
-  EXPECT_THAT(Log(), Contains("need session=0 from=5 to=400 download=0"));
+  EXPECT_THAT(Log(), Contains("need session=1 from=5 to=400 download=0"));
   Run(0ms);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 empty"));
+}
+
+// Headless with a step clock: the process clock is the loop's (the tick
+// threads plug-ins start are stepped on it: the audio play test hears them).
+TEST_F(PlayerTest, AStepClockIsTheProcessClockWhileThePlayerLives) {
+  Player::Config config = Config();
+  config.step_clock = &clock_;
+  clock_.Set(std::chrono::seconds(5));
+  Create("channel 1 pfwtestchannel\nat 100 1 raw text=end\n", config);
+  EXPECT_TRUE(platform::TickThreadStepper::Active());
+  EXPECT_EQ(platform::ProcessClock().Now(), std::chrono::seconds(5));
+  player_->Play();
+  Run(10ms);
+  EXPECT_EQ(platform::ProcessClock().Now(), std::chrono::seconds(5) + 10ms);
+  player_.reset();
+  EXPECT_FALSE(platform::TickThreadStepper::Active());
+}
+
+// A bundle whose policy asks for one instance serves both its channels:
+// made and wired once, each channel asked for its data under its own id,
+// each command given once.
+TEST_F(PlayerTest, OneInstanceServesEveryChannelOfItsBundle) {
+  Player::Config config = Config();
+  config.policies = [](const std::string&) {
+    PluginPolicy p;
+    p.one_instance = true;
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nchannel 3 pfwtestchannel\nat 10 1 raw text=a\nat 20 3 raw text=b\n", config);
+  EXPECT_THAT(Log(), ElementsAre("new parent=yes", "init ch=1"));
+  player_->Play();
+  EXPECT_THAT(Log(), ElementsAre("need session=1 from=0 to=20 download=0", "need session=3 from=0 to=20 download=0",
+                                 "cmd 1 0"));
+  ASSERT_EQ(player_->Channels().size(), 2u);
+  player_->Pause();
+  EXPECT_THAT(Log(), Contains("cmd 2 0").Times(1));
+}
+
+// A media channel's index is recorded at the start: the first play hands
+// it those records before asking what data it needs; the other channel
+// gets its records when the clock reaches them, after the play command.
+TEST_F(PlayerTest, TheFirstPlayHandsMediaChannelsTheirStartRecordsBeforeAsking) {
+  Player::Config config = Config();
+  config.policies = WaitsAfterJumps("pfwtestchannel");
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\nat 0 1 raw text=index\nat 0 2 raw text=chat\n"
+         "at 30 1 raw text=later\n",
+         config);
+  Log();
+  Log("pfwtestchannel2");
+  player_->Play();
+  EXPECT_THAT(Log(), ElementsAre("rec sub=0 kind=1004 t=0 text=index", "need session=1 from=0 to=30 download=0",
+                                 "cmd 1 0"));
+  EXPECT_THAT(Log("pfwtestchannel2"),
+              ElementsAre("need session=2 from=0 to=30 download=0", "cmd 1 0", "rec sub=0 kind=1004 t=0 text=chat"));
 }
 
 TEST_F(PlayerTest, TheLastAnswerToAJumpsRequestsCarriesTheEndMark) {
@@ -750,7 +818,7 @@ TEST_F(PlayerTest, TheLastAnswerToAJumpsRequestsCarriesTheEndMark) {
   player_->Play();
   Run(100ms);
   player_->Jump(50);
-  EXPECT_THAT(Log(), testing::IsSupersetOf({"need session=0 from=50 to=400 download=0", "request 0"}));
+  EXPECT_THAT(Log(), testing::IsSupersetOf({"need session=1 from=50 to=400 download=0", "request 0"}));
   Run(0ms);
   EXPECT_THAT(Log(), ElementsAre("rec sub=2002 kind=1001 session=77 file=7 end=1 data=234"));
 }

@@ -144,6 +144,29 @@ TEST_F(PacedDevicesTest, WavOutputAppearsOnlyAtCloseWithTheRenderedSamples) {
   EXPECT_EQ(bytes, want);
 }
 
+// A skip of 3 ms at 1000 Hz in blocks of two frames: the first block and
+// the first frame of the second are left out, the rest is written whole.
+TEST_F(PacedDevicesTest, WavOutputLeavesOutTheSkippedStart) {
+  std::string path = dir_ + "/out.wav";
+  WavBackendOptions options{path, ""};
+  options.output_skip_ms = 3;
+  auto wav = CreateWavBackend(options);
+  float next = 0.0f;
+  auto out = wav->OpenOutput("", Options({1000, 1}, 2), [&](float* buf, size_t n) {
+    for (size_t i = 0; i < n; ++i, next += 0.125f) buf[i] = next;
+  });
+  ASSERT_TRUE(out);
+  out->Start();
+  loop().RunFor(6ms);  // three blocks
+  ASSERT_TRUE(out->Close());
+  WavData read;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(path, 1 << 20, bytes) && ParseWav(bytes, read));
+  ASSERT_EQ(read.samples.size(), 3u);
+  EXPECT_NEAR(read.samples[0], 0.375f, 1e-3);
+  EXPECT_NEAR(read.samples[2], 0.625f, 1e-3);
+}
+
 TEST_F(PacedDevicesTest, MutedWavOutputWritesSilence) {
   std::string path = dir_ + "/out.wav";
   auto wav = CreateWavBackend({path, ""});

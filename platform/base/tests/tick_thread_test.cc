@@ -23,12 +23,14 @@ TEST(TickThread, SteppedThreadsTickOncePerMillisecondInTurn) {
   TickThreadStepper stepper(clock);
   std::vector<int> order;  // appended by both threads, never at once
   std::vector<platform::Duration> times;
+  EXPECT_FALSE(stepper.HasThreads());
   TickThread a, b;
   a.Start(1ms, [&] {
     order.push_back(1);
     times.push_back(clock.Now());
   });
   b.Start(1ms, [&] { order.push_back(2); });
+  EXPECT_TRUE(stepper.HasThreads());
   EXPECT_TRUE(order.empty());  // nothing runs before the first step
   stepper.RunFor(10ms);
   ASSERT_GE(times.size(), 10u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mediachannels/audio/voip/session_pdus.h"
+#include "mediachannels/audio/voip/voip_decipher.h"
 #include "mediachannels/audio/voip/voip_packets.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
@@ -56,6 +57,8 @@ TEST(AudioBuilders, VoiceRecordsHoldTheRecordedFormsAndTheReaderTakesThemBack) {
        "a2 0e00 0d00  80 66 0006 00002328 00000009  aabb  cc"},
       {"at 1040 20 voip_forma shared=1 seq=6 rtpts=9000 ssrc=2222 pt=0 first=aa second=bb",
        "b2 0d00 0d00  80 00 0006 00002328 000008ae  aa  bb"},
+      // Sub-version 1: the packet's length, the packet as it is.
+      {"at 1040 20 voip_forma1 seq=7 rtpts=80 ssrc=3 pt=0 first=ffee", "a1 0e00  80 00 0007 00000050 00000003  ffee"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -119,6 +122,42 @@ TEST(AudioBuilders, TelephonyRecordsHoldTheSessionTableAndTheWavHead) {
                 " 64617461 803e0000"));
 }
 
+// The index record: the key entry's item (time 0, offset 72, event 0x13)
+// first, then one item per item=; the index reads the key back, and a
+// voice record given the same key= deciphers under it to the clear record.
+TEST(AudioBuilders, TheIndexCarriesTheKeyAndKeyedVoiceDeciphersUnderIt) {
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(ParseRecScript("channel 20 qvxaudio\n"
+                             "at 0 20 voip_index file=1000 key=0x11223344:7:9:deadbeef item=2000:500\n",
+                             RecordBuilderTable::Default(), r, &error))
+      << error;
+  const auto& rec = r.channels()[0].records[0];
+  EXPECT_EQ(rec.kind, 1001u);
+  CPSESendInitPDU init;
+  ASSERT_EQ(QVXPduFromBytes(init, rec.bytes.data(), rec.bytes.size()), 1);
+  EXPECT_EQ(init.GetFileId(), 1000u);
+  const Bytes items(init.GetData(), init.GetData() + init.GetDataLen());
+  EXPECT_EQ(items, Hex("2a000000 48000000 0000 00000000 1c000000 13 13000000"
+                       " 01 11223344 00000007 00000009 0004 deadbeef"
+                       " 17000000 f4010000 0000 d0070000 09000000 00 00000000"));
+  CIndexTable table(1000);
+  table.Append(uint32_t(items.size()), items.data());
+  tagEncrypt_key* key = nullptr;
+  ASSERT_TRUE(table.GetEncryptKey(key));
+
+  const std::string voice = "at 40 20 voip_forma1 seq=7 rtpts=80 ssrc=3 pt=0 first=00112233445566778899";
+  const Raw clear = Build(voice);
+  const Raw keyed = Build(voice + " key=0x11223344:7:9:deadbeef");
+  EXPECT_EQ(keyed.flags, 0x40u);
+  EXPECT_NE(keyed.payload, clear.payload);
+  CVoipDecipher decipher;
+  ASSERT_TRUE(decipher.Init(*key));
+  Bytes out;
+  ASSERT_TRUE(decipher.Decipher(keyed.payload, out));
+  EXPECT_EQ(out, clear.payload);
+}
+
 TEST(AudioBuilders, ValuesTheRecordsCannotHoldAreRefused) {
   for (const char* line : {
            "at 0 20 voip_form0 first=112233 second=55667788",  // form 0 payloads are 4 or 24 bytes
@@ -133,6 +172,10 @@ TEST(AudioBuilders, ValuesTheRecordsCannotHoldAreRefused) {
            "at 0 20 tel_sessions session=5000",
            "at 0 20 tel_wavhead bits=12",
            "at 0 20 tel_wavhead rate=0",
+           "at 0 20 voip_index item=5",
+           "at 0 20 voip_index key=1:2:3",
+           "at 0 20 voip_index key=1:2:3:",
+           "at 0 20 voip_forma1 first=aa key=1:2:x:aa",
        }) {
     SCOPED_TRACE(line);
     std::string error;

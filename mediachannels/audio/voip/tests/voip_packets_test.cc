@@ -9,6 +9,7 @@
 
 #include "mediachannels/audio/voip/speaker_slots.h"
 #include "mediachannels/audio/voip/voip_writer.h"
+#include "mediachannels/common/index/index_manager.h"
 
 #include "mediachannels/audio/testing/audio_test_support.h"
 
@@ -222,6 +223,35 @@ TEST(VoipWriter, WritesTheFormsTheReaderTakesApart) {
   const voipwriter::Frame frames[] = {{0x0d, 0xa000, 0x11, {0xaa, 0xbb}}, {0x8d, 0xa0f0, 0x12, {0xcc, 0xdd}}};
   EXPECT_EQ(voipwriter::FormC(0x01020304, 99, frames),
             Hex("c2 01020304 00000063 09 0d 0000a000 0011 aabb 09 8d 0000a0f0 0012 ccdd"));
+}
+
+// The index items and the key entry, against their layouts written out by
+// hand, then read back by the index.
+TEST(VoipWriter, WritesIndexItemsAndTheKeyEntryTheIndexReads) {
+  voipwriter::SessionKey key;
+  key.meetingKey = 0x11223344;
+  key.siteId = 7;
+  key.confId = 9;
+  key.random = Hex("deadbeef");
+  const Bytes entry = voipwriter::KeyEntry(key);
+  EXPECT_EQ(entry, Hex("01 11223344 00000007 00000009 0004 deadbeef"));
+  const Bytes keyItem = voipwriter::IndexItem(0, 72, voipwriter::kKeyEvent, entry);
+  // Length 42, offset 72, flag 0, time 0, payload 28, event 0x13, data 19.
+  EXPECT_EQ(keyItem, Cat({Hex("2a000000 48000000 0000 00000000 1c000000 13 13000000"), entry}));
+  const Bytes voice = voipwriter::IndexItem(2000, 500);
+  EXPECT_EQ(voice, Hex("17000000 f4010000 0000 d0070000 09000000 00 00000000"));
+
+  CIndexTable table(1000);
+  const Bytes both = Cat({keyItem, voice});
+  table.Append(uint32_t(both.size()), both.data());
+  tagEncrypt_key* read = nullptr;
+  ASSERT_TRUE(table.GetEncryptKey(read));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->bEncryption, 1);
+  EXPECT_EQ(read->dwMeetingKey, 0x11223344u);
+  EXPECT_EQ(read->dwSiteID, 7u);
+  EXPECT_EQ(read->dwConfID, 9u);
+  EXPECT_EQ(Bytes(read->byRandomNum, read->byRandomNum + read->dwRandomNumLen), Hex("deadbeef"));
 }
 
 }  // namespace

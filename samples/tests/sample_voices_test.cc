@@ -1,0 +1,171 @@
+// The sample meeting's voices, played headless by the host into the WAV
+// output: each utterance's energy envelope lines up with the spoken line's
+// (the build's own speech, taken to 8 kHz as the recording was made) at
+// its play time, and after a jump the voices resume from the new time.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mediachannels/audio/testing/envelope.h"
+#include "outside/qvxpfw/player.h"
+#include "outside/qvxpfw/recording.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/wav_format.h"
+#include "platform/base/run_loop.h"
+#include "platform/gfx/lsan_suppressions.h"
+#include "tools/audiofixtures/audio_fixture.h"
+#include "tools/qvxvoices/voices_script.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The stretch of the meeting these tests play.
+constexpr uint32_t kPlayedMs = 100000;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Spoken {
+  uint32_t ms;
+  std::vector<float> samples;  // 8 kHz
+};
+
+class SampleVoicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::RunLoop::ResetForTesting();
+    clock_.Set(1700000000s);
+    platform::RunLoop::Current().SetClock(&clock_);
+    char tmpl[] = "/tmp/sample_voices_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    platform::audio::SetProcessWavOutput({dir_ + "/meeting.wav", ""});
+    qvxvoices::VoicesScript voices;
+    std::string error;
+    ASSERT_TRUE(qvxvoices::ParseVoicesScript(ReadAll(QVX_SAMPLE_VOICES_FILE), voices, &error)) << error;
+    for (size_t k = 0; k < voices.utterances.size(); ++k) {
+      audiofixture::Wav wav;
+      ASSERT_TRUE(audiofixture::LoadWav(std::string(QVX_SAMPLE_VOICES) + "/say-" + std::to_string(k) + ".wav", wav));
+      const audiofixture::Wav narrow = audiofixture::Resample(wav, 8000);
+      Spoken s{voices.utterances[k].ms, {}};
+      for (int16_t v : narrow.samples) s.samples.push_back(float(v) / 32768.0f);
+      spoken_.push_back(std::move(s));
+    }
+  }
+  void TearDown() override {
+    player_.reset();
+    platform::audio::SetProcessWavOutput({});
+    platform::RunLoop::ResetForTesting();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void Start() {
+    qvxpfw::Recording recording;
+    std::string error;
+    ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+    qvxpfw::Player::Config config;
+    config.bundle_folder = getenv("QVX_APP_DIR");
+    config.headless = true;
+    config.step_clock = &clock_;
+    config.snapshot_times_ms = {kPlayedMs};
+    config.output_folder = dir_;
+    player_ = qvxpfw::Player::Create(std::move(recording), std::move(config), &error);
+    ASSERT_TRUE(player_) << error;
+    player_->Play();
+  }
+
+  // The output's first channel, and its envelope.
+  std::vector<double> OutputEnvelope() {
+    player_.reset();  // the engine goes and finishes the file
+    const std::string bytes = ReadAll(dir_ + "/meeting.wav");
+    platform::audio::WavData wav;
+    EXPECT_TRUE(platform::audio::ParseWav(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), wav));
+    const size_t channels = wav.format.channels ? wav.format.channels : 1;
+    std::vector<float> mono;
+    for (size_t i = 0; i < wav.samples.size(); i += channels) mono.push_back(wav.samples[i]);
+    return audiotest::Envelope(mono, int(wav.format.sample_rate));
+  }
+
+  // The spoken lines laid out on a timeline: line k from at(k) on, its
+  // samples from skip(k) milliseconds in.
+  template <class At, class Skip>
+  std::vector<double> Reference(uint32_t length_ms, At at, Skip skip) {
+    std::vector<float> x(size_t(length_ms) * 8, 0.0f);
+    for (size_t k = 0; k < spoken_.size(); ++k) {
+      const int64_t start = at(k);
+      if (start < 0) continue;
+      const size_t from = size_t(skip(k)) * 8;
+      for (size_t i = from; i < spoken_[k].samples.size(); ++i) {
+        const size_t to = size_t(start) * 8 + (i - from);
+        if (to < x.size()) x[to] = spoken_[k].samples[i];
+      }
+    }
+    return audiotest::Envelope(x, 8000);
+  }
+  uint32_t DurationMs(size_t k) const { return uint32_t(spoken_[k].samples.size() / 8); }
+
+  platform::ManualClock clock_;
+  std::string dir_;
+  std::vector<Spoken> spoken_;
+  std::unique_ptr<qvxpfw::Player> player_;
+};
+
+TEST_F(SampleVoicesTest, EachUtteranceIsWhereTheScriptPutsIt) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(kPlayedMs + 100));
+  const std::vector<double> out = OutputEnvelope();
+  const std::vector<double> ref =
+      Reference(kPlayedMs, [&](size_t k) { return int64_t(spoken_[k].ms); }, [](size_t) { return 0; });
+  size_t checked = 0;
+  for (size_t k = 0; k < spoken_.size(); ++k) {
+    const uint32_t from = spoken_[k].ms, to = from + DurationMs(k);
+    if (to + 200 > kPlayedMs) continue;
+    SCOPED_TRACE("line " + std::to_string(k) + " at " + std::to_string(from) + " ms");
+    const audiotest::Alignment a = audiotest::Align(ref, out, int(from), int(to), 200);
+    std::printf("line %zu at %u ms: lag %d ms, correlation %.3f\n", k, from, a.lagMs, a.correlation);
+    EXPECT_LE(std::abs(a.lagMs), 20);
+    EXPECT_GE(a.correlation, 0.9);
+    ++checked;
+  }
+  EXPECT_GE(checked, 5u);
+}
+
+// At 50 s of play the user jumps into the middle of the line at 60 s: from
+// there on the output holds that line from its second second.
+TEST_F(SampleVoicesTest, AJumpMidSentenceResumesTheVoicesThere) {
+  size_t line = spoken_.size();
+  for (size_t k = 0; k < spoken_.size(); ++k) {
+    if (spoken_[k].ms == 60000) line = k;
+  }
+  ASSERT_LT(line, spoken_.size());
+  ASSERT_GT(DurationMs(line), 2000u);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  platform::RunLoop::Current().RunFor(50000ms);
+  player_->Jump(61000);
+  platform::RunLoop::Current().RunFor(6000ms);
+  const std::vector<double> out = OutputEnvelope();
+  // Output time 50 s is play time 61 s: line k lies at ms - 11000.
+  const std::vector<double> ref = Reference(
+      57000,
+      [&](size_t k) { return k == line ? int64_t(50000) : int64_t(spoken_[k].ms) - 11000; },
+      [&](size_t k) { return k == line ? 1000 : 0; });
+  const audiotest::Alignment a = audiotest::Align(ref, out, 50000, int(50000 + DurationMs(line) - 1000), 200);
+  std::printf("after the jump: lag %d ms, correlation %.3f\n", a.lagMs, a.correlation);
+  EXPECT_LE(std::abs(a.lagMs), 20);
+  EXPECT_GE(a.correlation, 0.9);
+}
+
+}  // namespace
