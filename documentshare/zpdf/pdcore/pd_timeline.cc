@@ -14,6 +14,11 @@ CPDTimeLine::CPDTimeLine() : m_pAnimContext(std::make_unique<CPDAnimContext>()) 
 CPDTimeLine::CPDTimeLine(CPDWbPage* page) : CPDTimeLine() { SetPDWbPage(page); }
 
 CPDTimeLine::~CPDTimeLine() {
+  // The view the timer runs on may be gone by now: only a view the
+  // document still shows is asked to stop it.
+  if (m_pTimerView != nullptr && m_pTimerView != GetDvWbView()) m_pTimerView = nullptr;
+  DestroyTimer();
+  FinishAnimation();
   DeleteOwnedSequences();
   m_aAnimObjects.clear();
   m_aAnimObjectRefCounts.clear();
@@ -221,6 +226,8 @@ int CPDTimeLine::InitializeObject(CPDDoc& doc) {
 
 void CPDTimeLine::InitializeAnimation() {
   if (m_bAnimationInitialized) return;
+  RepairEffectsInformation();
+  IntializeExtraBehaviors();
   for (CPDSequence* s : m_aInteractiveSequences) s->InitializeVisibility(this);
   if (m_pMainSequence != nullptr) m_pMainSequence->InitializeVisibility(this);
   m_bAnimationInitialized = true;
