@@ -30,6 +30,19 @@ CPDDocument* DocumentOf(const CPDTimeLine& tl) {
   return tl.GetPDDocument();
 }
 
+const wchar_t* EventName(unsigned char type) {
+  switch (type) {
+    case kForwardOne: return L"PD_ANIMEVENTPDU_FORWARDONE";
+    case kBackwardOne: return L"PD_ANIMEVENTPDU_BACKWARDONE";
+    case kShapeTrigger: return L"PD_ANIMEVENTPDU_SHAPETRIGGER";
+    case kClearAnimContext: return L"PD_ANIMEVENTPDU_CLEARANIMCONTEXT";
+    case kRestoreAnimContext: return L"PD_ANIMEVENTPDU_RESTOREANIMCONTEXT";
+    case kSaveAnimContext: return L"PD_ANIMEVENTPDU_SAVEANIMCONTEXT";
+    case kFlushAll: return L"PD_ANIMEVENTPDU_FLUSHALL";
+    default: return L"unknown";
+  }
+}
+
 bool IsReplaying(CPDDocument* doc) {
   CDvRemoteView* remote = doc != nullptr ? doc->GetRemoteView() : nullptr;
   return remote != nullptr && remote->QvxGetPlayingMode();
@@ -45,6 +58,10 @@ void CPDWbPage::OnAnimEventSend(unsigned char type, const CPDAnimContext* contex
   CPDDocumentHeader* header = doc->GetPDDocumentHeader();
   if (header == nullptr || !header->IsShowAnimation() || doc->IsShowAnimation() == 0) return;
   doc->OnAnimEventSend(static_cast<uint16_t>(GetPageNo()), type, context, value);
+}
+
+void CPDWbPage::SetAnimContext(const CPDAnimContext* context) {
+  if (CPDDocument* doc = GetPDDocument()) doc->SetAnimContext(context, static_cast<uint16_t>(GetPageNo()));
 }
 
 // ---- timer ----------------------------------------------------------------------
@@ -279,7 +296,9 @@ int CPDTimeLine::OnAnimEventSend(unsigned char type, const CPDAnimContext* conte
   if (page == nullptr) return 0;
   CPDDocument* doc = page->GetPDDocument();
   if (doc != nullptr && doc->IsPresenter()) {
-    PDDebugInfo(L"CPDTimeLine::OnAnimEventSend(type=%d, value=%d)", static_cast<int>(type), static_cast<int>(value));
+    PDDebugInfo(L"CPDTimeLine::OnAnimEventSend(%ls, value=%d, sequences=%d, effects=%d)", EventName(type),
+                static_cast<int>(value), context != nullptr ? static_cast<int>(context->GetSequenceStatusCount()) : -1,
+                context != nullptr ? static_cast<int>(context->GetEffectStatusCount()) : -1);
   }
   page->OnAnimEventSend(type, context, value);
   return 0;
@@ -362,9 +381,7 @@ void CPDTimeLine::OnAnimEventRestoreAnimContext(const CPDAnimContext* context, t
 // ---- the animation context ------------------------------------------------------
 
 void CPDTimeLine::SetAnimContext(const CPDAnimContext* context) {
-  CPDWbPage* page = GetOwnPage();
-  CPDDocument* doc = page != nullptr ? page->GetPDDocument() : nullptr;
-  if (doc != nullptr) doc->SetAnimContext(context, page->GetPageNo());
+  if (CPDWbPage* page = GetOwnPage()) page->SetAnimContext(context);
 }
 
 void CPDTimeLine::RecordEffectStatus(CPDEffect* effect, CPDSequence* sequence, unsigned char kind,
@@ -429,8 +446,13 @@ CPDAnimContext* CPDTimeLine::SaveAnimContext() {
 void CPDTimeLine::RestoreAnimContext(const CPDAnimContext* context, tagPDRect* rect) {
   if (context == nullptr) return;
   const uint32_t t = GetTickCount();
+  // The given context may be the document's copy for this page, which the
+  // reverts below replace: both copies are taken first. The one walked
+  // stays as received while the local one changes as the effects and
+  // sequences record what they do.
   std::unique_ptr<CPDAnimContext> clone = context->Clone();
-  if (clone == nullptr) return;
+  std::unique_ptr<CPDAnimContext> received = context->Clone();
+  if (clone == nullptr || received == nullptr) return;
   if (m_pAnimContext != nullptr) {
     RevertEffectsStatus(m_pAnimContext.get(), rect);
     m_pAnimContext.reset();
@@ -438,9 +460,6 @@ void CPDTimeLine::RestoreAnimContext(const CPDAnimContext* context, tagPDRect* r
   m_pAnimContext = std::move(clone);
   PrepareAnimation();
   OnAnimEventSend(kRestoreAnimContext, m_pAnimContext.get(), 0);
-  // The received context is walked: the local one changes as the effects
-  // and sequences record what they do.
-  std::unique_ptr<CPDAnimContext> received = context->Clone();
   FlushEffectsStatus(received.get(), rect);
   for (unsigned long i = 0; i < received->GetSequenceStatusCount(); ++i) {
     const CPDSequenceStatus* status = received->GetSequenceStatusAt(i);

@@ -141,6 +141,8 @@ class CPDWbPage : public CPDObject {
   // Sends a time-line event through the document while the local user
   // presents and animations are shown (pd_timeline_play.cc).
   void OnAnimEventSend(unsigned char type, const CPDAnimContext* context, unsigned long value);
+  // The document keeps a copy of the context as this page's.
+  void SetAnimContext(const CPDAnimContext* context);
   void SetSkipAnimationFlag(unsigned char on) { m_bSkipAnimation = on; }
   unsigned char GetSkipAnimationFlag() const { return m_bSkipAnimation; }
 

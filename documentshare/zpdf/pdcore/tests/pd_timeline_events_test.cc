@@ -295,3 +295,27 @@ TEST_F(TimeLineEventsTest, AttendeeFollowsThePresenterEventByEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page restores from the copy its document keeps, which every revert
+// replaces while the restore runs.
+TEST_F(TimeLineEventsTest, RestoringFromTheDocumentsOwnCopyOfTheContext) {
+  Stage s;
+  CPDSequence* main = s.Main({{1, 0, 100}, {1, 0, 100}});
+  s.Start();
+  s.tl->OnForwardOne(s.Rect());
+  At(10050);
+  s.tl->OnTimer(s.Rect());
+  At(10100);
+  s.tl->OnTimer(s.Rect());
+  const Statuses played = Of(*s.tl->GetAnimContect());
+  ASSERT_NE(s.doc.GetAnimContext(2), nullptr);
+  s.TakeLog();
+  s.tl->RestoreAnimContext(s.doc.GetAnimContext(2), s.Rect());
+  EXPECT_EQ(s.TakeLog(), (Log{"E0 revert", "E0 flush"}));
+  EXPECT_EQ(Of(*s.tl->GetAnimContect()), played);
+  EXPECT_EQ(main->GetNextToClickEffectIndex(), 1);
+}
+
+}  // namespace
