@@ -179,3 +179,19 @@ void CPDEffect::AddAnimObjects(CPDTimeLine* timeLine) {
 void CPDEffect::RemoveAnimObjects(CPDTimeLine* timeLine) {
   if (timeLine != nullptr) timeLine->RemoveOneAnimObject(&m_object);
 }
+
+CPDEffect* PDAddScriptedEffect(CPDSequence* sequence, const tagPDEffectTiming& timing, uint8_t afterEffect,
+                               uint16_t preset, std::vector<std::string>* log) {
+  if (sequence == nullptr) return nullptr;
+  auto* e = new CPDEffect(sequence);
+  e->SetPDDocument(sequence->GetPDDocument());
+  tagPDEffect& r = e->GetPDEffectStru();
+  r.effectIndex = static_cast<uint16_t>(sequence->GetEffectCount());
+  r.timing = timing;
+  r.afterEffect = afterEffect;
+  r.presetID = preset;
+  e->SetLog(log);
+  sequence->AddEffect(e);
+  sequence->SetPDSequenceStru(tagPDSequence{static_cast<uint16_t>(r.effectIndex + 1)});
+  return e;
+}

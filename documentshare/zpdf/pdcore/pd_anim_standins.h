@@ -119,3 +119,8 @@ class CPDEffect : public CPDIDObject {
   tagPDRect m_drawingRect{};
   std::vector<std::string>* m_pLog = nullptr;
 };
+
+// Appends a scripted effect of the document's to the sequence, at the next
+// index, counted in the sequence's record; it writes into log when given.
+CPDEffect* PDAddScriptedEffect(CPDSequence* sequence, const tagPDEffectTiming& timing, uint8_t afterEffect = 0,
+                               uint16_t preset = 0, std::vector<std::string>* log = nullptr);

@@ -330,9 +330,7 @@ bool CPDSequence::Flush(void* context, tagPDRect* rect, CPDTimeLine* timeLine) {
     e->Flush(context, rect, timeLine, 1);
     done = true;
   }
-  RemoveAnimObjects(0);
-  if (m_pTimeLine != nullptr) m_pTimeLine->UpdateDirty();
-  FinishAnimating(0);
+  EndStep();
   if (m_nNextToClickEffectIndex >= 0 && m_nNextToClickEffectIndex < count) {
     if (CPDEffect* e = GetEffectAt(static_cast<uint16_t>(m_nNextToClickEffectIndex))) {
       BuildInTriggerEffects(e);
@@ -340,12 +338,22 @@ bool CPDSequence::Flush(void* context, tagPDRect* rect, CPDTimeLine* timeLine) {
       done = true;
     }
   }
+  KeepEndOfSlideEffects(last, timeLine);
+  return done;
+}
+
+void CPDSequence::EndStep() {
+  RemoveAnimObjects(0);
+  if (m_pTimeLine != nullptr) m_pTimeLine->UpdateDirty();
+  FinishAnimating(0);
+}
+
+void CPDSequence::KeepEndOfSlideEffects(long last, CPDTimeLine* timeLine) {
   RepeatUntilEndOfSlide(0, last, timeLine);
   if (!m_aTriggerEffects.empty()) {
     AddAnimObjects(1);
     SetTriggerTick(Now());
   }
-  return done;
 }
 
 bool CPDSequence::OnBackwardOne(void* context, tagPDRect* rect, CPDTimeLine* timeLine) {
@@ -361,14 +369,8 @@ bool CPDSequence::OnBackwardOne(void* context, tagPDRect* rect, CPDTimeLine* tim
     e->Revert(context, rect, timeLine, 1);
     BeforeEffect(e, 0);
   }
-  RemoveAnimObjects(0);
-  if (m_pTimeLine != nullptr) m_pTimeLine->UpdateDirty();
-  FinishAnimating(0);
-  RepeatUntilEndOfSlide(0, m_nNextToClickEffectIndex - 1, timeLine);
-  if (!m_aTriggerEffects.empty()) {
-    AddAnimObjects(1);
-    SetTriggerTick(Now());
-  }
+  EndStep();
+  KeepEndOfSlideEffects(m_nNextToClickEffectIndex - 1, timeLine);
   return true;
 }
 

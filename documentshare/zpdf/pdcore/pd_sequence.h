@@ -140,6 +140,10 @@ class CPDSequence : public CPDIDObject {
   // begin at, or -1.
   long AfterEffectEnd(const CPDEffect* effect) const;
   void StopEndOfSlideEffectsRunning();
+  // The end of a step that a click completed or undid.
+  void EndStep();
+  // The end-of-slide effects up to last go on running, from now.
+  void KeepEndOfSlideEffects(long last, CPDTimeLine* timeLine);
 
   tagPDSequence m_rec;
   std::vector<uint32_t> m_pEffectIDs;

@@ -89,19 +89,9 @@ class Stage {
   CPDSequence* Sequence(const std::vector<E>& effects) {
     auto* s = new CPDSequence(tl.get());
     s->SetPDDocument(&doc);
-    uint16_t i = 0;
     for (const E& e : effects) {
-      auto* effect = new CPDEffect(s);
-      effect->SetPDDocument(&doc);
-      tagPDEffect& r = effect->GetPDEffectStru();
-      r.effectIndex = i++;
-      r.timing = tagPDEffectTiming{e.trigger, e.delay, e.duration, e.repeat};
-      r.afterEffect = e.after;
-      r.presetID = e.preset;
-      effect->SetLog(&log);
-      s->AddEffect(effect);
+      PDAddScriptedEffect(s, tagPDEffectTiming{e.trigger, e.delay, e.duration, e.repeat}, e.after, e.preset, &log);
     }
-    s->SetPDSequenceStru(tagPDSequence{i});
     return s;
   }
   CPDSequence* Main(const std::vector<E>& effects) {

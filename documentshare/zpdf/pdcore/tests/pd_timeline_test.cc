@@ -46,15 +46,7 @@ class TimeLineTest : public PageTest {
   CPDSequence* Sequence(unsigned short effects, uint16_t preset) {
     auto* s = new CPDSequence;
     s->SetPDDocument(&doc);
-    for (unsigned short i = 0; i < effects; ++i) {
-      auto* e = new CPDEffect(s);
-      e->SetPDDocument(&doc);
-      e->GetPDEffectStru().effectIndex = i;
-      e->GetPDEffectStru().presetID = preset;
-      e->SetLog(&log);
-      s->AddEffect(e);
-    }
-    s->SetPDSequenceStru(tagPDSequence{effects});
+    for (unsigned short i = 0; i < effects; ++i) PDAddScriptedEffect(s, tagPDEffectTiming{}, 0, preset, &log);
     return s;
   }
   std::vector<unsigned long> Sets() {

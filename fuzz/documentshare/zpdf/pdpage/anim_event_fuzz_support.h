@@ -85,19 +85,11 @@ class Stage {
   CPDSequence* Sequence(std::initializer_list<Spec> specs) {
     auto* s = new CPDSequence(tl.get());
     s->SetPDDocument(&doc);
-    uint16_t i = 0;
     for (const Spec& spec : specs) {
-      auto* e = new CPDEffect(s);
-      e->SetPDDocument(&doc);
-      tagPDEffect& r = e->GetPDEffectStru();
-      r.effectIndex = i++;
-      r.timing = tagPDEffectTiming{spec.trigger, spec.delay, spec.duration, spec.repeat};
-      r.afterEffect = spec.after;
-      r.presetID = spec.preset;
-      r.targetID = 5;
-      s->AddEffect(e);
+      CPDEffect* e = PDAddScriptedEffect(s, tagPDEffectTiming{spec.trigger, spec.delay, spec.duration, spec.repeat},
+                                         spec.after, spec.preset);
+      e->GetPDEffectStru().targetID = 5;
     }
-    s->SetPDSequenceStru(tagPDSequence{i});
     return s;
   }
 };

@@ -34,18 +34,12 @@ void AddSequences(CPDTimeLine& tl, CPDDocument& doc) {
     s->SetPDDocument(&doc);
     const unsigned short n = i == 0 ? 3 : i;
     for (unsigned short j = 0; j < n; ++j) {
-      auto* e = new CPDEffect(s);
-      e->SetPDDocument(&doc);
-      tagPDEffect& r = e->GetPDEffectStru();
-      r.effectIndex = j;
-      r.timing.triggerType = j == 0 ? 1 : static_cast<uint8_t>(1 + j % 3);
-      r.timing.duration = 500u * (j + 1);
-      r.presetID = static_cast<uint16_t>(0xA0u + i);
-      r.targetID = 7;
-      r.paragraph = static_cast<int16_t>(j);
-      s->AddEffect(e);
+      const auto trigger = static_cast<uint8_t>(j == 0 ? 1 : 1 + j % 3);
+      CPDEffect* e = PDAddScriptedEffect(s, tagPDEffectTiming{trigger, 0, 500u * (j + 1), 1}, 0,
+                                         static_cast<uint16_t>(0xA0u + i));
+      e->GetPDEffectStru().targetID = 7;
+      e->GetPDEffectStru().paragraph = static_cast<int16_t>(j);
     }
-    s->SetPDSequenceStru(tagPDSequence{n});
     if (i == 0) {
       tl.SetMainSequence(s);
     } else {
