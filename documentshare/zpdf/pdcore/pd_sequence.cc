@@ -128,32 +128,28 @@ bool CPDSequence::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) {
   return true;
 }
 
+unsigned long CPDSequence::GetEarlyEffectCount() const {
+  const auto n = static_cast<unsigned long>(std::count_if(m_aEffects.begin(), m_aEffects.end(),
+                                                          [](const CPDEffect* e) { return e != nullptr; }));
+  return std::min<unsigned long>(n, 0xFFFF);
+}
+
 bool CPDSequence::Do_Write_Early(CPDArchive& ar) {
   // The count says how many records follow.
-  std::vector<CPDEffect*> present;
-  for (CPDEffect* e : m_aEffects) {
-    if (e != nullptr) present.push_back(e);
-  }
-  const size_t n = std::min<size_t>(present.size(), 0xFFFF);
+  const unsigned long n = GetEarlyEffectCount();
   ar << static_cast<unsigned short>(n);
-  for (size_t i = 0; i < n; ++i) {
-    if (!present[i]->Do_Write_Early(ar)) return false;
+  unsigned long written = 0;
+  for (CPDEffect* e : m_aEffects) {
+    if (e == nullptr || written == n) continue;
+    if (!e->Do_Write_Early(ar)) return false;
+    ++written;
   }
   return true;
 }
 
 bool CPDSequence::Do_Write(CPDArchive& ar, CPDDoc&) {
   CPDWbPage* page = GetOwnPage();
-  if (!m_bHasIDs && page != nullptr && !m_aEffects.empty()) {
-    std::vector<uint32_t> ids;
-    for (CPDEffect* e : m_aEffects) {
-      if (e == nullptr) continue;
-      const unsigned long id = page->AddObject(e, kAnimationSet, 0);
-      ids.push_back(id != 0 ? static_cast<uint32_t>(id) : 0xFFFFFFFFu);
-    }
-    m_pEffectIDs = ids;
-    m_bHasIDs = true;
-  }
+  if (!m_bHasIDs && page != nullptr && !m_aEffects.empty()) RegisterEffects(page, nullptr);
   SeekObjectHeader(ar, 4);
   const size_t n = m_bHasIDs ? std::min<size_t>(m_pEffectIDs.size(), 0xFFFF) : 0;
   ar << static_cast<unsigned short>(n);
@@ -175,17 +171,27 @@ int CPDSequence::InitializeObject(CPDDoc& doc) {
     return 1;
   }
   if (page == nullptr || m_aEffects.empty() || m_aEffects.front() == nullptr) return 1;
+  RegisterEffects(page, &doc);
+  return 1;
+}
+
+void CPDSequence::RegisterEffects(CPDWbPage* page, CPDDoc* doc) {
   std::vector<uint32_t> ids(m_aEffects.size(), 0xFFFFFFFFu);
   for (size_t i = 0; i < m_aEffects.size(); ++i) {
     CPDEffect* e = m_aEffects[i];
     if (e == nullptr) continue;
-    e->InitializeObject(doc);
+    if (doc != nullptr) e->InitializeObject(*doc);
     const unsigned long id = page->AddObject(e, kAnimationSet, 0);
-    if (id != 0) ids[i] = static_cast<uint32_t>(id);
+    if (id == 0) {
+      // Not the page's, and no longer ours once the ids exist.
+      delete e;
+      m_aEffects[i] = nullptr;
+      continue;
+    }
+    ids[i] = static_cast<uint32_t>(id);
   }
   m_pEffectIDs = ids;
   m_bHasIDs = true;
-  return 1;
 }
 
 // ---- steps ----------------------------------------------------------------

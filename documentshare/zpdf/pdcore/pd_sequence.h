@@ -56,6 +56,8 @@ class CPDSequence : public CPDIDObject {
   const tagPDSequence& GetPDSequenceStru() const { return m_rec; }
   void SetPDSequenceStru(const tagPDSequence& rec) { m_rec = rec; }
   unsigned long GetEffectCount() const { return m_rec.effectCount; }
+  // How many effect records the early form holds: the present effects.
+  unsigned long GetEarlyEffectCount() const;
   void SetPDTimeLine(CPDTimeLine* timeLine) { m_pTimeLine = timeLine; }
   CPDTimeLine* GetPDTimeLine() const { return m_pTimeLine; }
   CPDWbPage* GetOwnPage() const;
@@ -129,6 +131,9 @@ class CPDSequence : public CPDIDObject {
 
  private:
   void ClearEffects();
+  // Gives every present effect to the page (set 256) and keeps the ids;
+  // an effect the page refuses is deleted and its place left empty.
+  void RegisterEffects(CPDWbPage* page, CPDDoc* doc);
   bool IsIndefinite(const CPDEffect* e) const;
   bool IsEndOfSlide(const CPDEffect* e) const;
   long IndexOf(const CPDEffect* e) const;

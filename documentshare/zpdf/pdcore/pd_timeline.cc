@@ -173,8 +173,10 @@ bool CPDTimeLine::Do_Read_Early(CPDArchive& ar) {
 }
 
 bool CPDTimeLine::Do_Write_Early(CPDArchive& ar) {
+  // The effects the nested record will hold: an effect the page refused
+  // is no longer there.
   const unsigned short effects =
-      m_pMainSequence != nullptr ? static_cast<unsigned short>(m_pMainSequence->GetEffectCount()) : 0;
+      m_pMainSequence != nullptr ? static_cast<unsigned short>(m_pMainSequence->GetEarlyEffectCount()) : 0;
   const size_t n = std::min<size_t>(m_aInteractiveSequences.size(), 255);
   ar << static_cast<unsigned char>(m_rec.flags) << effects << static_cast<unsigned char>(n);
   if (effects != 0 && !m_pMainSequence->Do_Write_Early(ar)) return false;

@@ -340,3 +340,24 @@ TEST_F(SequenceTest, FlushAllCompletesEverythingAndMovesToTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page whose table ids are used up refuses every new object: the
+// effects it refuses are dropped, and the early record then holds what is
+// left, with a count that says so.
+TEST_F(SequenceTest, EffectsThePageRefusesAreDroppedAndNotCounted) {
+  Stage s;
+  CPDObjectTable* full = s.page.NewObjectTable(8);
+  full->SetObjectTableID(0x1FFF);
+  s.page.AddObjectTable(full);
+  CPDSequence* main = s.Main({{}, {}});
+  main->InitializeObject(s.doc);
+  EXPECT_EQ(main->GetEffectAt(0), nullptr);
+  EXPECT_EQ(main->GetEarlyEffectCount(), 0u);
+  CPDMemArchive early;
+  ASSERT_TRUE(s.tl->Do_Write_Early(early));
+  EXPECT_EQ(pdpagetest::Contents(early), Fixture().u8(0).u16(0).u8(0).bytes);
+}
+
+}  // namespace
