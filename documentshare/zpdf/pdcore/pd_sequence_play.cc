@@ -15,8 +15,8 @@ void CPDSequence::OnMonitorTimer(void* context, uint32_t tick, tagPDRect* rect, 
   if (m_nFinishedCount >= n) return;
   const auto elapsed = static_cast<int32_t>(tick - m_nTriggerTick);
   const long count = static_cast<long>(GetEffectCount());
-  // A step's list does not change while it is walked: finishing the last
-  // effect only resets the lists through FinishAllAnimating's callers.
+  // Walked as it was: what an effect's start or end calls may change the
+  // lists.
   const std::vector<CPDEffect*> step = m_aTriggerEffects;
   for (CPDEffect* e : step) {
     if (e == nullptr || e->IsAnimated()) continue;

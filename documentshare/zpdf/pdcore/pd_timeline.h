@@ -177,6 +177,8 @@ class CPDTimeLine : public CPDIDObject {
   void FinishAnimation();
   bool HasOffscreenGC() const { return m_hOffscreenGC != nullptr; }
   void Animate();
+  // Repaints the sequences ask for after undoing or completing effects;
+  // they work on the page's background images, which no page gives yet.
   void RebuildBackground() {}
   void UpdateDirty() {}
   void RestoreDisplay() {}
