@@ -24,7 +24,7 @@
 
 namespace animeventfuzz {
 
-struct Spec {
+struct Script {
   uint8_t trigger;
   uint32_t delay, duration;
   int16_t repeat;
@@ -82,12 +82,13 @@ class Stage {
   tagPDRect rect{};
 
  private:
-  CPDSequence* Sequence(std::initializer_list<Spec> specs) {
+  CPDSequence* Sequence(std::initializer_list<Script> scripts) {
     auto* s = new CPDSequence(tl.get());
     s->SetPDDocument(&doc);
-    for (const Spec& spec : specs) {
-      CPDEffect* e = PDAddScriptedEffect(s, tagPDEffectTiming{spec.trigger, spec.delay, spec.duration, spec.repeat},
-                                         spec.after, spec.preset);
+    for (const Script& script : scripts) {
+      CPDEffect* e = PDAddScriptedEffect(
+          s, tagPDEffectTiming{script.trigger, script.delay, script.duration, script.repeat}, script.after,
+          script.preset);
       e->GetPDEffectStru().targetID = 5;
     }
     return s;
