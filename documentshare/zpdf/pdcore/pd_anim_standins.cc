@@ -1,27 +1,197 @@
 #include "documentshare/zpdf/pdcore/pd_anim_standins.h"
 
-bool CPDSequence::ReadBody(CPDArchive& ar) {
-  unsigned char body[kBodySize];
-  if (!ar.ReadExact(body, kBodySize)) return false;
-  m_wEffectCount = static_cast<uint16_t>(body[0] | body[1] << 8);
-  m_dwTag = static_cast<uint32_t>(body[2]) | static_cast<uint32_t>(body[3]) << 8 |
-            static_cast<uint32_t>(body[4]) << 16 | static_cast<uint32_t>(body[5]) << 24;
+#include "documentshare/zpdf/pdcore/pd_sequence.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
+
+namespace {
+
+uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+bool CPDEffect::ReadBody(CPDArchive& ar) {
+  unsigned char b[kBodySize];
+  if (!ar.ReadExact(b, kBodySize)) return false;
+  m_rec.timing.triggerType = b[0];
+  m_rec.timing.delay = U32(b + 1);
+  m_rec.timing.duration = U32(b + 5);
+  m_rec.timing.repeatCount = static_cast<int16_t>(U16(b + 9));
+  m_rec.effectIndex = U16(b + 11);
+  m_rec.presetID = U16(b + 13);
+  m_rec.targetID = U32(b + 15);
+  m_rec.paragraph = static_cast<int16_t>(U16(b + 19));
+  m_rec.shapeIncluded = b[21];
+  m_rec.paragraphLevel = b[22];
+  m_rec.iterateType = b[23];
+  m_rec.afterEffect = b[24];
+  m_rec.unitCount = U16(b + 25);
   return true;
 }
 
-void CPDSequence::WriteBody(CPDArchive& ar) { ar << m_wEffectCount << static_cast<unsigned int>(m_dwTag); }
+void CPDEffect::WriteBody(CPDArchive& ar) {
+  ar << m_rec.timing.triggerType << static_cast<unsigned int>(m_rec.timing.delay)
+     << static_cast<unsigned int>(m_rec.timing.duration) << static_cast<short>(m_rec.timing.repeatCount)
+     << m_rec.effectIndex << m_rec.presetID << static_cast<unsigned int>(m_rec.targetID)
+     << static_cast<short>(m_rec.paragraph) << m_rec.shapeIncluded << m_rec.paragraphLevel << m_rec.iterateType
+     << m_rec.afterEffect << m_rec.unitCount;
+}
 
-bool CPDSequence::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) { return ReadBody(ar); }
+bool CPDEffect::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage*) { return ReadBody(ar); }
 
-bool CPDSequence::Do_Write(CPDArchive& ar, CPDDoc&) {
-  SeekObjectHeader(ar, 1);
+bool CPDEffect::Do_Write(CPDArchive& ar, CPDDoc&) {
+  SeekObjectHeader(ar, 4);
   WriteBody(ar);
   return true;
 }
 
-bool CPDSequence::Do_Read_Early(CPDArchive& ar) { return ReadBody(ar); }
+bool CPDEffect::Do_Read_Early(CPDArchive& ar) { return ReadBody(ar); }
 
-bool CPDSequence::Do_Write_Early(CPDArchive& ar) {
+bool CPDEffect::Do_Write_Early(CPDArchive& ar) {
   WriteBody(ar);
   return true;
+}
+
+void CPDEffect::Note(const std::string& what) {
+  if (m_pLog != nullptr) m_pLog->push_back("E" + std::to_string(m_rec.effectIndex) + " " + what);
+}
+
+uint32_t CPDEffect::GetTotalDuration(unsigned char) const {
+  const int16_t repeat = m_rec.timing.repeatCount;
+  const uint64_t total = repeat > 1 ? uint64_t{m_rec.timing.duration} * static_cast<uint64_t>(repeat)
+                                    : m_rec.timing.duration;
+  return total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
+}
+
+int CPDEffect::InitializeObject(CPDDoc&) {
+  Note("init");
+  return 1;
+}
+
+void CPDEffect::InitializeVisibility(CPDTimeLine*) { Note("visibility"); }
+
+bool CPDEffect::TimerTrigAnimation(int32_t elapsed) {
+  if (m_bInAnimating || m_bAnimated) return false;
+  m_bInAnimating = static_cast<uint32_t>(elapsed) >= m_rec.timing.delay;
+  return m_bInAnimating;
+}
+
+bool CPDEffect::TimerEndAnimation(int32_t elapsed, unsigned char& restart, unsigned char& reverse) {
+  if (m_bAnimated) return false;
+  const int16_t repeat = m_rec.timing.repeatCount;
+  const bool endless = repeat == -1 || repeat == -2;
+  const int64_t delay = m_rec.timing.delay;
+  const int64_t iteration = delay + (int64_t{m_nRepeatIndex} + 1) * m_rec.timing.duration;
+  const bool ended = endless ? elapsed >= iteration
+                             : elapsed >= delay + int64_t{GetTotalDuration(0)} || elapsed >= iteration;
+  if (!ended) return false;
+  const uint32_t repeats = repeat > 1 ? static_cast<uint32_t>(repeat) : 1;
+  if (endless || m_nRepeatIndex + 1 < repeats) {
+    restart = 1;
+    ++m_nRepeatIndex;
+  }
+  (void)reverse;
+  return true;
+}
+
+void CPDEffect::SetTriggerTick(uint32_t tick) {
+  m_nTriggerTick = tick;
+  m_bInAnimating = true;
+  m_bAnimated = false;
+}
+
+void CPDEffect::DelayTriggerTick(uint32_t ms) {
+  m_nTriggerTick += ms;
+  Note("delay " + std::to_string(ms));
+}
+
+void CPDEffect::SetReverse(unsigned char value, unsigned char toggle) {
+  m_bReversing = toggle != 0 ? (m_bReversing != (value != 0)) : value != 0;
+}
+
+void CPDEffect::OnMonitorTimer(void*, uint32_t tick, tagPDRect*, CPDTimeLine*) {
+  Note("monitor " + std::to_string(tick));
+}
+
+void CPDEffect::OnAnimateTimer(void*, uint32_t tick, tagPDRect*, CPDTimeLine* timeLine) {
+  Note("animate " + std::to_string(tick));
+  if (timeLine != nullptr) timeLine->AddOneDirtyRect(&m_drawingRect);
+}
+
+void CPDEffect::Flush(void*, tagPDRect*, CPDTimeLine* timeLine, unsigned char) {
+  Note("flush");
+  if (m_rec.afterEffect == 2) Hide(timeLine);
+  m_bInAnimating = false;
+  m_bAnimated = true;
+  if (timeLine != nullptr) timeLine->RecordEffectStatus(this, m_pSequence, 3, 0);
+}
+
+void CPDEffect::Revert(void*, tagPDRect*, CPDTimeLine* timeLine, unsigned char) {
+  Note("revert");
+  if (m_rec.afterEffect == 2) UnHide(timeLine);
+  ResetAnimating(0);
+  if (timeLine != nullptr) timeLine->RecordEffectStatus(this, m_pSequence, 4, 0);
+}
+
+void CPDEffect::ResetAnimating(unsigned char) {
+  m_bInAnimating = false;
+  m_bAnimated = false;
+  m_bReversing = false;
+  m_nTriggerTick = 0;
+  m_nRepeatIndex = 0;
+}
+
+bool CPDEffect::Dim(CPDTimeLine*) {
+  if (m_bDimmedOrHidden) return false;
+  m_bDimmedOrHidden = true;
+  Note("dim");
+  return true;
+}
+
+bool CPDEffect::UnDim(CPDTimeLine*) {
+  if (!m_bDimmedOrHidden) return false;
+  m_bDimmedOrHidden = false;
+  Note("undim");
+  return true;
+}
+
+bool CPDEffect::Hide(CPDTimeLine*) {
+  if (m_bDimmedOrHidden) return false;
+  m_bDimmedOrHidden = true;
+  Note("hide");
+  return true;
+}
+
+bool CPDEffect::UnHide(CPDTimeLine*) {
+  if (!m_bDimmedOrHidden) return false;
+  m_bDimmedOrHidden = false;
+  Note("unhide");
+  return true;
+}
+
+void CPDEffect::AddAnimObjects(CPDTimeLine* timeLine) {
+  if (timeLine != nullptr) timeLine->AddOneAnimObject(&m_object);
+}
+
+void CPDEffect::RemoveAnimObjects(CPDTimeLine* timeLine) {
+  if (timeLine != nullptr) timeLine->RemoveOneAnimObject(&m_object);
+}
+
+CPDEffect* PDAddScriptedEffect(CPDSequence* sequence, const tagPDEffectTiming& timing, uint8_t afterEffect,
+                               uint16_t preset, std::vector<std::string>* log) {
+  if (sequence == nullptr) return nullptr;
+  auto* e = new CPDEffect(sequence);
+  e->SetPDDocument(sequence->GetPDDocument());
+  tagPDEffect& r = e->GetPDEffectStru();
+  r.effectIndex = static_cast<uint16_t>(sequence->GetEffectCount());
+  r.timing = timing;
+  r.afterEffect = afterEffect;
+  r.presetID = preset;
+  e->SetLog(log);
+  sequence->AddEffect(e);
+  sequence->SetPDSequenceStru(tagPDSequence{static_cast<uint16_t>(r.effectIndex + 1)});
+  return e;
 }

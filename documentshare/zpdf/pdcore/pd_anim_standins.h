@@ -1,66 +1,126 @@
-// Stand-in for the animation sequence until the sequence, effect and
-// behaviour classes are written: a record of its own type code (129) with
-// an effect count and a tag, that writes down what the time line asks of
-// it so that the time line's bookkeeping can be followed.
+// Stand-in for the animation effect (type 130) until the effect, timing and
+// behaviour classes are written. It is scripted: a trigger type, a delay,
+// one duration and a repeat count, with the fields the sequences and the
+// time line's repair read. It starts, repeats and ends on the ticks as an
+// effect does, records its status with the time line on completion and
+// undo, keeps its dim or hide state, and writes down what it was asked
+// into a log the test gives it.
 //
-// Record body, both forms: u16 effect count, u32 tag. The current form has
-// the usual object header; the early form, nested whole in the time line's
-// early record, is the body alone.
+// Record body, both forms (the current form after the usual header):
+// u8 trigger type, u32 delay, u32 duration, i16 repeat count, u16 effect
+// index, u16 preset, u32 target id, i16 paragraph, u8 shape included, u8
+// paragraph level, u8 iteration unit, u8 after-effect action, u16 text
+// unit count.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
 class CPDTimeLine;
+class CPDSequence;
 
-class CPDSequence : public CPDIDObject {
+struct tagPDEffectTiming {
+  uint8_t triggerType = 1;  // 1 and 4 on click, 2 with previous, 3 after previous
+  uint32_t delay = 0;
+  uint32_t duration = 1000;  // one iteration; 1048575000 indefinite
+  int16_t repeatCount = 1;   // -1 until the next click, -2 until the end of the slide
+};
+
+struct tagPDEffect {
+  tagPDEffectTiming timing;
+  uint16_t effectIndex = 0;
+  uint16_t presetID = 0;
+  uint32_t targetID = 0;
+  int16_t paragraph = 0;  // 0 the whole object, else counted from 1
+  uint8_t shapeIncluded = 0;
+  uint8_t paragraphLevel = 0;
+  uint8_t iterateType = 0;
+  uint8_t afterEffect = 0;  // 1 dim, 2 hide at the end, 3 hide at the next step
+  uint16_t unitCount = 0;
+};
+
+class CPDEffect : public CPDIDObject {
  public:
-  static constexpr unsigned short kType = 129;
-  static constexpr unsigned long kBodySize = 6;
+  static constexpr unsigned short kType = 130;
+  static constexpr unsigned long kBodySize = 27;
+  static constexpr uint32_t kIndefinite = 1048575000u;
 
-  explicit CPDSequence(CPDTimeLine* timeLine = nullptr) : m_pTimeLine(timeLine) { SetObjectType(kType); }
+  explicit CPDEffect(CPDSequence* sequence = nullptr) : m_pSequence(sequence) { SetObjectType(kType); }
 
   using CPDIDObject::Do_Read;
   using CPDIDObject::Do_Write;
   bool Do_Read(CPDArchive& ar, CPDDoc& doc, unsigned long budget, CPDWbPage* page) override;
   bool Do_Write(CPDArchive& ar, CPDDoc& doc) override;
-  // Body only, no header.
   bool Do_Read_Early(CPDArchive& ar) override;
   bool Do_Write_Early(CPDArchive& ar) override;
-  unsigned long GetSerializeSize() override { return 8 + kBodySize; }
+  unsigned long GetSerializeSize() override { return 12 + kBodySize; }
 
-  unsigned long GetEffectCount() const { return m_wEffectCount; }
-  void SetEffectCount(unsigned short n) { m_wEffectCount = n; }
-  uint32_t GetTag() const { return m_dwTag; }
-  void SetTag(uint32_t tag) { m_dwTag = tag; }
+  tagPDEffect& GetPDEffectStru() { return m_rec; }
+  const tagPDEffect& GetPDEffectStru() const { return m_rec; }
+  void SetPDSequence(CPDSequence* sequence) { m_pSequence = sequence; }
+  CPDSequence* GetPDSequence() const { return m_pSequence; }
 
-  void SetPDTimeLine(CPDTimeLine* timeLine) {
-    m_pTimeLine = timeLine;
-    m_calls.push_back("SetPDTimeLine");
-  }
-  CPDTimeLine* GetPDTimeLine() const { return m_pTimeLine; }
-  int InitializeObject(CPDDoc& doc) {
-    (void)doc;
-    m_calls.push_back("InitializeObject");
-    return 1;
-  }
-  void InitializeVisibility(CPDTimeLine* timeLine) {
-    (void)timeLine;
-    m_calls.push_back("InitializeVisibility");
-  }
+  bool IsTriggeredOnClick() const { return m_rec.timing.triggerType == 1 || m_rec.timing.triggerType == 4; }
+  bool IsTriggeredWithPrevious() const { return m_rec.timing.triggerType == 2; }
+  bool IsTriggeredAfterPrevious() const { return m_rec.timing.triggerType == 3; }
+  bool IsAnimated() const { return m_bAnimated; }
+  bool IsInAnimating() const { return m_bInAnimating; }
+  uint32_t GetTriggerTick() const { return m_nTriggerTick; }
+  uint32_t GetTotalDuration(unsigned char finite) const;
+  unsigned long GetAnimUnitCount() const { return m_rec.unitCount; }
+  void CreateExtraBehaviors() { Note("extra"); }
 
-  // What was asked, in order.
-  const std::vector<std::string>& Calls() const { return m_calls; }
+  int InitializeObject(CPDDoc& doc);
+  void InitializeVisibility(CPDTimeLine* timeLine);
+  bool TimerTrigAnimation(int32_t elapsed);
+  bool TimerEndAnimation(int32_t elapsed, unsigned char& restart, unsigned char& reverse);
+  void SetTriggerTick(uint32_t tick);
+  void DelayTriggerTick(uint32_t ms);
+  void SetReverse(unsigned char value, unsigned char toggle);
+  void OnMonitorTimer(void* context, uint32_t tick, tagPDRect* rect, CPDTimeLine* timeLine);
+  void OnAnimateTimer(void* context, uint32_t tick, tagPDRect* rect, CPDTimeLine* timeLine);
+  void Flush(void* context, tagPDRect* rect, CPDTimeLine* timeLine, unsigned char);
+  void Revert(void* context, tagPDRect* rect, CPDTimeLine* timeLine, unsigned char);
+  void ResetAnimating(unsigned char bResetChild);
+  bool Dim(CPDTimeLine* timeLine);
+  bool UnDim(CPDTimeLine* timeLine);
+  bool Hide(CPDTimeLine* timeLine);
+  bool UnHide(CPDTimeLine* timeLine);
+  bool IsDimmedOrHidden() const { return m_bDimmedOrHidden; }
+  void AddAnimObjects(CPDTimeLine* timeLine);
+  void RemoveAnimObjects(CPDTimeLine* timeLine);
+  tagPDAnimObject* GetAnimObject() { return &m_object; }
+  // The area redrawn while it runs.
+  tagPDRect GetCurDrawingRect() const { return m_drawingRect; }
+  void SetCurDrawingRect(const tagPDRect& rect) { m_drawingRect = rect; }
+  bool IsReversing() const { return m_bReversing; }
+
+  // Every call is appended as "E<index> <what>" when a log is given.
+  void SetLog(std::vector<std::string>* log) { m_pLog = log; }
 
  private:
   bool ReadBody(CPDArchive& ar);
   void WriteBody(CPDArchive& ar);
+  void Note(const std::string& what);
 
-  CPDTimeLine* m_pTimeLine;
-  uint16_t m_wEffectCount = 0;
-  uint32_t m_dwTag = 0;
-  std::vector<std::string> m_calls;
+  tagPDEffect m_rec;
+  CPDSequence* m_pSequence;
+  bool m_bInAnimating = false;
+  bool m_bAnimated = false;
+  bool m_bReversing = false;
+  bool m_bDimmedOrHidden = false;
+  uint32_t m_nTriggerTick = 0;
+  uint32_t m_nRepeatIndex = 0;
+  tagPDAnimObject m_object{nullptr, -1, -10, -10, -10};
+  tagPDRect m_drawingRect{};
+  std::vector<std::string>* m_pLog = nullptr;
 };
+
+// Appends a scripted effect of the document's to the sequence, at the next
+// index, counted in the sequence's record; it writes into log when given.
+CPDEffect* PDAddScriptedEffect(CPDSequence* sequence, const tagPDEffectTiming& timing, uint8_t afterEffect = 0,
+                               uint16_t preset = 0, std::vector<std::string>* log = nullptr);

@@ -12,6 +12,9 @@ void PDPageRegisterStandins() {
   CPDObjectFactory::Register(CPDSequence::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDSequence>();
   });
+  CPDObjectFactory::Register(CPDEffect::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
+    return std::make_unique<CPDEffect>();
+  });
   CPDObjectFactory::Register(CPDShapeGroup::kType,
                              [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
                                return std::make_unique<CPDShapeGroup>();

@@ -2,7 +2,7 @@
 // the session view's playback flag. Each keeps exactly what the page's
 // bookkeeping, record reading and lists need, and is replaced by the real
 // class when its component is written. PDPageRegisterStandins() registers
-// the time line, the sequence stand-in and the shape group with the object
+// the time line, the sequence and the shape group with the object
 // factory.
 #pragma once
 
@@ -117,11 +117,27 @@ class CDvWbView : public CPDView {
   int GetDeleteCount() const { return m_nDeletes; }
   const std::vector<std::vector<unsigned long>>& GetAnimEvents() const { return m_animEvents; }
 
+  // Timer requests are recorded only: the page container's repeating
+  // timer delivers the ticks. The handle given back is the one set (1
+  // unless a test chooses).
+  unsigned long CreateTimer(unsigned long id, unsigned long periodMs, void* callback) {
+    (void)callback;
+    m_timers.push_back({id, periodMs});
+    return m_nTimerHandle;
+  }
+  void DeleteTimer(unsigned long handle) { m_deletedTimers.push_back(handle); }
+  void SetTimerHandle(unsigned long handle) { m_nTimerHandle = handle; }
+  const std::vector<std::pair<unsigned long, unsigned long>>& GetTimerRequests() const { return m_timers; }
+  const std::vector<unsigned long>& GetDeletedTimers() const { return m_deletedTimers; }
+
  private:
   int m_nDeletes = 0;
   std::vector<std::vector<unsigned long>> m_animEvents;
+  unsigned long m_nTimerHandle = 1;
+  std::vector<std::pair<unsigned long, unsigned long>> m_timers;
+  std::vector<unsigned long> m_deletedTimers;
 };
 
-// Registers the time line, the sequence stand-in and the shape group with
+// Registers the time line, the sequence and the shape group with
 // the factory.
 void PDPageRegisterStandins();

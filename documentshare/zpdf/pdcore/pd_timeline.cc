@@ -14,6 +14,11 @@ CPDTimeLine::CPDTimeLine() : m_pAnimContext(std::make_unique<CPDAnimContext>()) 
 CPDTimeLine::CPDTimeLine(CPDWbPage* page) : CPDTimeLine() { SetPDWbPage(page); }
 
 CPDTimeLine::~CPDTimeLine() {
+  // The view the timer runs on may be gone by now: only a view the
+  // document still shows is asked to stop it.
+  if (m_pTimerView != nullptr && m_pTimerView != GetDvWbView()) m_pTimerView = nullptr;
+  DestroyTimer();
+  FinishAnimation();
   DeleteOwnedSequences();
   m_aAnimObjects.clear();
   m_aAnimObjectRefCounts.clear();
@@ -168,8 +173,10 @@ bool CPDTimeLine::Do_Read_Early(CPDArchive& ar) {
 }
 
 bool CPDTimeLine::Do_Write_Early(CPDArchive& ar) {
+  // The effects the nested record will hold: an effect the page refused
+  // is no longer there.
   const unsigned short effects =
-      m_pMainSequence != nullptr ? static_cast<unsigned short>(m_pMainSequence->GetEffectCount()) : 0;
+      m_pMainSequence != nullptr ? static_cast<unsigned short>(m_pMainSequence->GetEarlyEffectCount()) : 0;
   const size_t n = std::min<size_t>(m_aInteractiveSequences.size(), 255);
   ar << static_cast<unsigned char>(m_rec.flags) << effects << static_cast<unsigned char>(n);
   if (effects != 0 && !m_pMainSequence->Do_Write_Early(ar)) return false;
@@ -221,6 +228,8 @@ int CPDTimeLine::InitializeObject(CPDDoc& doc) {
 
 void CPDTimeLine::InitializeAnimation() {
   if (m_bAnimationInitialized) return;
+  RepairEffectsInformation();
+  IntializeExtraBehaviors();
   for (CPDSequence* s : m_aInteractiveSequences) s->InitializeVisibility(this);
   if (m_pMainSequence != nullptr) m_pMainSequence->InitializeVisibility(this);
   m_bAnimationInitialized = true;

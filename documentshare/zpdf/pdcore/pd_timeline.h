@@ -22,12 +22,13 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
 #include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/pd_sequence.h"
 
 class CPDWbPage;
 class CDvWbView;
+class GraphicContext;
 
 struct tagPDTimeLine {
   uint32_t flags = 0;               // low byte stored; carried, never read
@@ -107,7 +108,93 @@ class CPDTimeLine : public CPDIDObject {
   bool IsAnimatingObject(const tagPDAnimObject* object) const;
   unsigned short GetAnimObjectRefCount(const tagPDAnimObject* object) const;
 
+  // ---- playback (pd_timeline_play.cc) ----
+  static constexpr unsigned long kTimerID = 200001;
+  static constexpr unsigned long kTimerPeriodMs = 30;
+  // The current view of the page's document when it is a page view.
+  CDvWbView* GetDvWbView() const;
+  unsigned char CreateTimer();
+  void DestroyTimer();
+  unsigned long GetTimerID() const { return m_nTimerID; }
+  CDvWbView* GetTimerView() const { return m_pTimerView; }
+  // One tick: auto, monitor, animate, Animate, Determine, with one tick
+  // count for the first three.
+  int OnTimer(tagPDRect* rect);
+  void OnAutoAnimationTimer(tagPDRect* rect, uint32_t tick);
+  int OnMonitorTimer(tagPDRect* rect, uint32_t tick);
+  int OnAnimateTimer(tagPDRect* rect, uint32_t tick);
+  int Determine();
+  void InitializeTrigger();
+
+  // User steps: whether something was started.
+  bool OnForwardOne(tagPDRect* rect);
+  bool OnBackwardOne(tagPDRect* rect);
+  bool OnShapeTrigger(tagPDRect* rect, CPDSequence* interactive);
+  bool OnFlushAll(tagPDRect* rect);
+
+  bool StartAutoAnimation(tagPDRect* rect, unsigned long value);
+  void StopAutoAnimation();
+  int32_t GetAutoAnimationState() const { return m_nAutoAnimationState; }
+  uint32_t GetAutoAnimationDuration(unsigned char fromCurrent) const;
+  // Passed on to the page's automatic advance; kept until the page has one.
+  void AdjustAdvanceRemaining(unsigned long ms) { m_dwAdvanceRemaining = ms; }
+  unsigned long GetAdvanceRemaining() const { return m_dwAdvanceRemaining; }
+
+  void FreezeAnimation(unsigned char bReleaseAnimationResource);
+  void MeltAnimation(unsigned char bRebuildAnimationResource);
+  uint32_t GetFrozenTick() const { return m_dwFrozenTick; }
+  void DelayTriggerTick(uint32_t ms);
+  void ResetAnimating(unsigned char bResetChild);
+  void FinishAnimating(unsigned char bFinishChild);
+
+  bool IsInAnimating() const;
+  bool IsMainSequenceAnimating() const { return IsInAnimating(); }
+  bool IsInteractiveSequenceAnimating() const;
+  bool HasAnimationExist(unsigned char kind) const;
+
+  // ---- animation events and context (pd_timeline_play.cc) ----
+  int OnAnimEventSend(unsigned char type, const CPDAnimContext* context, unsigned long value);
+  int OnAnimEventReceive(unsigned char type, const CPDAnimContext* context, tagPDRect* rect, unsigned long value);
+  void OnAnimEventForwardOne(const CPDAnimContext* context, tagPDRect* rect);
+  void OnAnimEventBackwardOne(const CPDAnimContext* context, tagPDRect* rect);
+  void OnAnimEventShapeTrigger(const CPDAnimContext* context, tagPDRect* rect, long globalId);
+  void OnAnimEventFlushAll(const CPDAnimContext* context, tagPDRect* rect);
+  void OnAnimEventClearAnimContext(unsigned long pageNumber);
+  void OnAnimEventRestoreAnimContext(const CPDAnimContext* context, tagPDRect* rect, unsigned char value);
+  void RecordEffectStatus(CPDEffect* effect, CPDSequence* sequence, unsigned char kind, unsigned long elapsed);
+  void RecordSequenceStatus(CPDSequence* sequence, long nextIndex, unsigned long elapsed);
+  CPDAnimContext* SaveAnimContext();
+  void RestoreAnimContext(const CPDAnimContext* context, tagPDRect* rect);
+  void FlushEffectsStatus(CPDAnimContext* context, tagPDRect* rect);
+  void RevertEffectsStatus(CPDAnimContext* context, tagPDRect* rect);
+  // The page keeps the context in its document.
+  void SetAnimContext(const CPDAnimContext* context);
+
+  // ---- drawing resources ----
+  // The memory contexts in which frames are composed, the size of the
+  // page.
+  void PrepareAnimation();
+  void FinishAnimation();
+  bool HasOffscreenGC() const { return m_hOffscreenGC != nullptr; }
+  void Animate();
+  // Repaints the sequences ask for after undoing or completing effects;
+  // they work on the page's background images, which no page gives yet.
+  void RebuildBackground() {}
+  void UpdateDirty() {}
+  void RestoreDisplay() {}
+  void UpdateSnapshot() {}
+
+  // Old effect records: paragraph build levels and shape-included flags.
+  void RepairEffectsInformation();
+  bool HasAnotherEffectWithSameID(const CPDEffect* effect) const;
+  bool NeedToRepairAnimateBackGround(const CPDEffect* effect, long index) const;
+  void IntializeExtraBehaviors();
+
  private:
+  void* OffscreenHandle() { return &m_hOffscreenGC; }
+  bool ContextDiffers(const CPDAnimContext* received) const;
+  void Align(const CPDAnimContext* received, tagPDRect* rect);
+  std::vector<CPDSequence*> AllSequences() const;
   bool OwnsMainSequence() const { return m_rec.mainSequenceID == kNoID; }
   bool OwnsInteractiveSequences() const { return m_pInteractiveSequenceIDs.empty(); }
   void DeleteOwnedSequences();
@@ -130,4 +217,11 @@ class CPDTimeLine : public CPDIDObject {
   bool m_bAnimationInitialized = false;
   std::unique_ptr<CPDAnimContext> m_pAnimContext;
   int32_t m_nAutoAnimationState = -10;
+  unsigned long m_nTimerID = 0;
+  CDvWbView* m_pTimerView = nullptr;
+  uint32_t m_dwFrozenTick = 0;
+  unsigned long m_dwAdvanceRemaining = 0;
+  GraphicContext* m_hBackgroundGC = nullptr;
+  GraphicContext* m_hOffscreenGC = nullptr;
+  GraphicContext* m_hTempGC = nullptr;
 };

@@ -31,6 +31,7 @@
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_font_recorder.h"
 
 class CPDDocument;
+class CPDAnimContext;
 
 namespace platform::gfx {
 class BitmapContext;
@@ -137,6 +138,11 @@ class CPDWbPage : public CPDObject {
   // The time line is then held elsewhere (by one of the page's tables).
   void SetPageTimeLine(CPDTimeLine* timeLine);
   unsigned long GetTimeLineObjectID() const { return m_dwTimeLineID; }
+  // Sends a time-line event through the document while the local user
+  // presents and animations are shown (pd_timeline_play.cc).
+  void OnAnimEventSend(unsigned char type, const CPDAnimContext* context, unsigned long value);
+  // The document keeps a copy of the context as this page's.
+  void SetAnimContext(const CPDAnimContext* context);
   void SetSkipAnimationFlag(unsigned char on) { m_bSkipAnimation = on; }
   unsigned char GetSkipAnimationFlag() const { return m_bSkipAnimation; }
 

@@ -42,11 +42,11 @@ class TimeLineTest : public PageTest {
     EXPECT_TRUE(tl.Do_Write_Early(out));
     return Contents(out);
   }
-  CPDSequence* Sequence(unsigned short effects, uint32_t tag) {
+  // A sequence of that many on-click effects, each with the preset given.
+  CPDSequence* Sequence(unsigned short effects, uint16_t preset) {
     auto* s = new CPDSequence;
     s->SetPDDocument(&doc);
-    s->SetEffectCount(effects);
-    s->SetTag(tag);
+    for (unsigned short i = 0; i < effects; ++i) PDAddScriptedEffect(s, tagPDEffectTiming{}, 0, preset, &log);
     return s;
   }
   std::vector<unsigned long> Sets() {
@@ -58,6 +58,7 @@ class TimeLineTest : public PageTest {
   }
 
   CPDWbPage page{&doc};
+  std::vector<std::string> log;
 };
 
 // Header: its size 11, flags 0x0F (4-byte size and id fields), type 128,
@@ -111,14 +112,26 @@ TEST_F(TimeLineTest, ShortIdArrayIsRefusedWhole) {
   EXPECT_EQ(tl->GetPDTimeLineStru().interactiveCount, 0u);
 }
 
+// One effect in its stored layout: trigger type, delay, duration, repeat
+// count, index, preset, target, paragraph, shape included, paragraph
+// level, iteration unit, after-effect action, text units.
+Bytes EffectBody(unsigned index, unsigned preset) {
+  return Fixture()
+      .u8(1).u32(0).u32(1000).u16(1)
+      .u16(index).u16(preset).u32(7).u16(0)
+      .u8(0).u8(0).u8(0).u8(0).u16(0)
+      .bytes;
+}
+
 // Early record: flags 7, main sequence of 3 effects, two interactive
-// sequences; each nested sequence is its effect count and a tag.
+// sequences of one effect and of none; each nested sequence is its effect
+// count and its effects.
 Bytes EarlyRecord() {
   return Fixture()
       .u8(7).u16(3).u8(2)
-      .u16(3).u32(0xA0)
-      .u16(1).u32(0xB1)
-      .u16(0).u32(0xB2)
+      .u16(3).append(EffectBody(0, 0xA0)).append(EffectBody(1, 0xA0)).append(EffectBody(2, 0xA0))
+      .u16(1).append(EffectBody(0, 0xB1))
+      .u16(0)
       .bytes;
 }
 
@@ -130,9 +143,12 @@ TEST_F(TimeLineTest, EarlyRecordWrittenInTheCurrentFormRegistersItsSequences) {
   ASSERT_TRUE(tl.Do_Read_Early(in.ar()));
   EXPECT_EQ(in.ar().Tell(), static_cast<long>(early.size()));
   ASSERT_NE(tl.GetMainSequence(), nullptr);
-  EXPECT_EQ(tl.GetMainSequence()->GetTag(), 0xA0u);
+  ASSERT_EQ(tl.GetMainSequence()->GetEffectCount(), 3u);
+  EXPECT_EQ(tl.GetMainSequence()->GetEffectAt(2)->GetPDEffectStru().effectIndex, 2);
+  EXPECT_EQ(tl.GetMainSequence()->GetEffectAt(2)->GetPDEffectStru().timing.duration, 1000u);
   ASSERT_EQ(tl.GetInteractiveSequenceCount(), 2u);
-  EXPECT_EQ(tl.GetInteractiveSequenceAt(1)->GetTag(), 0xB2u);
+  EXPECT_EQ(tl.GetInteractiveSequenceAt(0)->GetEffectAt(0)->GetPDEffectStru().presetID, 0xB1);
+  EXPECT_EQ(tl.GetInteractiveSequenceAt(1)->GetEffectCount(), 0u);
   EXPECT_EQ(tl.GetPDTimeLineStru().mainSequenceID, CPDTimeLine::kNoID);
   EXPECT_EQ(WriteEarly(tl), early);
 
@@ -161,7 +177,7 @@ TEST_F(TimeLineTest, MainSequenceWithoutEffectsIsNeitherRegisteredNorNested) {
 
 TEST_F(TimeLineTest, TruncatedEarlyRecordsFail) {
   const Bytes early = EarlyRecord();
-  for (size_t cut : {size_t{0}, size_t{3}, size_t{9}, early.size() - 1}) {
+  for (size_t cut : {size_t{0}, size_t{3}, size_t{9}, size_t{40}, early.size() - 1}) {
     SCOPED_TRACE(cut);
     CPDTimeLine tl(&page);
     tl.SetPDDocument(&doc);
@@ -187,10 +203,14 @@ TEST_F(TimeLineTest, BindingResolvesIdsOnThePageOnce) {
   EXPECT_EQ(tl->GetInteractiveSequenceAt(0), second);
   EXPECT_EQ(tl->GetInteractiveSequenceAt(1), first);
   EXPECT_EQ(first->GetPDTimeLine(), tl.get());
-  const std::vector<std::string> once{"SetPDTimeLine", "InitializeObject", "InitializeVisibility",
-                                      "SetPDTimeLine", "InitializeObject"};
-  EXPECT_EQ(first->Calls(), once);
-  EXPECT_EQ(main->Calls(), once);
+  EXPECT_EQ(main->GetPDTimeLine(), tl.get());
+  // The sequences registered their effects once and kept them once; the
+  // start visibility was set once, main sequence last, each sequence from
+  // its last effect to its first.
+  EXPECT_EQ(main->GetEffectCount(), 2u);
+  EXPECT_NE(main->GetEffectIDs(), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"E0 init", "E1 init", "E0 init", "E0 init", "E0 visibility",
+                                           "E0 visibility", "E1 visibility", "E0 visibility"}));
   EXPECT_TRUE(tl->IsAnimationInitialized());
   EXPECT_EQ(tl->GetAnimContect()->GetPageNumber(), 2);
 }

@@ -32,8 +32,14 @@ void AddSequences(CPDTimeLine& tl, CPDDocument& doc) {
   for (unsigned short i = 0; i < 3; ++i) {
     auto* s = new CPDSequence(&tl);
     s->SetPDDocument(&doc);
-    s->SetEffectCount(i == 0 ? 3 : i);
-    s->SetTag(0xA0u + i);
+    const unsigned short n = i == 0 ? 3 : i;
+    for (unsigned short j = 0; j < n; ++j) {
+      const auto trigger = static_cast<uint8_t>(j == 0 ? 1 : 1 + j % 3);
+      CPDEffect* e = PDAddScriptedEffect(s, tagPDEffectTiming{trigger, 0, 500u * (j + 1), 1}, 0,
+                                         static_cast<uint16_t>(0xA0u + i));
+      e->GetPDEffectStru().targetID = 7;
+      e->GetPDEffectStru().paragraph = static_cast<int16_t>(j);
+    }
     if (i == 0) {
       tl.SetMainSequence(s);
     } else {
