@@ -55,7 +55,7 @@ class PaintingShape : public CPDShape {
 
 // The viewer: contexts are cairo bitmaps of the page's size in pixels (one
 // pixel per 15 twips); the screen is one bitmap that outlives the screen
-// contexts; snapshots are the current page drawn fresh.
+// contexts; snapshots are the current page drawn fresh on white.
 class FakeViewer : public PDViewer {
  public:
   FakeViewer(CPDDocument& doc, int width, int height) : m_doc(doc), m_width(width), m_height(height) {
@@ -83,6 +83,8 @@ class FakeViewer : public PDViewer {
     if (page == nullptr) return 0;
     gfx::BitmapContext* bitmap = CreateGCBitmap(nullptr, m_width, m_height);
     GraphicContext gc(bitmap, PDFloatRect{0, 0, float(m_width), float(m_height)}, 1);
+    bitmap->SetFillColor(gfx::Color::White());
+    bitmap->FillRect(gfx::Rect(0, 0, m_width, m_height));
     GraphicContext* handle = &gc;
     page->Draw(&handle);
     return PDNewImageHandle(bitmap->Snapshot());
