@@ -63,9 +63,7 @@ CPDWbPage* CPDWbPage::Destroy() {
   DeleteGCObject(m_hCurrentSnapShot);
   m_hCurrentSnapShot = 0;
   ReleaseScreenGC(nullptr);
-  DeleteGC(&m_pWorkGC);
-  DeleteGC(&m_pSnapshotGC);
-  m_pWorkGC = m_pSnapshotGC = nullptr;
+  DeleteOffscreenGCs();
   if (m_bOwnsHeader) delete m_pHeader;
   m_pHeader = nullptr;
   // The document owns its current page; one destroyed elsewhere (a stack

@@ -362,7 +362,10 @@ class CPDWbPage : public CPDObject {
   std::wstring m_strThumbnailName;
 
   // Builds, input, drawing (Pages (3) files).
-  void DropGroupReferences(CPDShapeGroup* group);
+  void DeleteOffscreenGCs();
+  // At the last frame: the work context's picture becomes the snapshot
+  // and the background snapshot goes.
+  void KeepWorkPictureAsSnapshot();
   unsigned char m_bAutoAnimationTimer = 0;
   uint32_t m_dwAutoAnimationTimerStart = static_cast<uint32_t>(-10);
   unsigned char m_bTimerTriggerOverridden = 0;

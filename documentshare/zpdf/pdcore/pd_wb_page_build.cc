@@ -20,6 +20,17 @@ CPDWbPage::StepPlayer g_stepPlayer = nullptr;
 
 bool Delayed(CPDShapeGroup* group) { return group != nullptr && group->IsAnimationTriggedByTimer(); }
 
+// Back into a build from its end: a delayed build then waits for a click,
+// any other stands before its last step.
+void Reenter(CPDShapeGroup* group, CPDWbPage* page) {
+  group->ResetAnimating(page);
+  if (Delayed(group)) {
+    group->OverrideTimerTigger();
+  } else {
+    group->GotoBeforeLastStepAnimating(page);
+  }
+}
+
 unsigned char AfterEffect(CPDShapeGroup* group, CPDWbPage* page) {
   CPDAnimationSettings* settings = group->GetPDAnimationSettings(page);
   return settings != nullptr ? settings->GetPDAnimationSettingsStru().afterEffect : 0;
@@ -216,12 +227,7 @@ bool CPDWbPage::BackOneAnimating(void* view, unsigned char announce) {
       if (i == 0) return false;
       CPDShapeGroup* previous = GetAnimatingShapeGroupByIndex(static_cast<unsigned long>(i - 1));
       if (previous == nullptr) return false;
-      previous->ResetAnimating(this);
-      if (Delayed(previous)) {
-        previous->OverrideTimerTigger();
-      } else {
-        previous->GotoBeforeLastStepAnimating(this);
-      }
+      Reenter(previous, this);
       m_pCurAnimatingGroup = previous;
       handled = previous;
     }
@@ -241,11 +247,7 @@ bool CPDWbPage::BackOneAnimating(void* view, unsigned char announce) {
       if (!Delayed(c)) break;
       c->ResetAnimating(this);
     }
-    if (Delayed(start)) {
-      start->OverrideTimerTigger();  // every build is delayed
-    } else {
-      start->GotoBeforeLastStepAnimating(this);
-    }
+    Reenter(start, this);  // a delayed start: every build is delayed
     if (announce != 0) {
       SendAnimatingCommand(start, 7);
       CPDShapeGroup* last = m_animatingGroups.back();
@@ -275,12 +277,7 @@ bool CPDWbPage::GotoFirstAnimating(void* view) {
 CPDShapeGroup* CPDWbPage::GotoLastAnimating(void* view) {
   CPDShapeGroup* last = GetLastAnimatingShapeGroup();
   if (last == nullptr) return nullptr;
-  last->ResetAnimating(this);
-  if (Delayed(last)) {
-    last->OverrideTimerTigger();
-  } else {
-    last->GotoBeforeLastStepAnimating(this);
-  }
+  Reenter(last, this);
   m_pCurAnimatingGroup = last;
   SaveCurrentAnimatingStatus();
   if (view != nullptr) DrawView(view, 1);
@@ -373,12 +370,7 @@ void CPDWbPage::GotoPreviousAnimatingStep(void* view, CPDShapeGroup* group, unsi
         if (!Delayed(stop) || k == 0) break;
         stop->ResetAnimating(this);
       }
-      stop->ResetAnimating(this);
-      if (Delayed(stop)) {
-        stop->OverrideTimerTigger();
-      } else {
-        stop->GotoBeforeLastStepAnimating(this);
-      }
+      Reenter(stop, this);
       m_pCurAnimatingGroup = stop;
     }
   } else {

@@ -158,10 +158,8 @@ void CPDWbPage::ReleaseScreenGC(void* view) {
 
 void CPDWbPage::PrepareGCs(void* view) {
   if (m_pDocument == nullptr) return;
+  ReleaseGCs(view);
   PrepareScreenGC(view);
-  DeleteGC(&m_pWorkGC);
-  DeleteGC(&m_pSnapshotGC);
-  m_pWorkGC = m_pSnapshotGC = nullptr;
   PDViewer* app = PDGetViewer();
   if (app == nullptr) return;
   m_pWorkGC = app->CreateMemoryGC(view);
@@ -173,9 +171,22 @@ void CPDWbPage::PrepareGCs(void* view) {
 void CPDWbPage::ReleaseGCs(void* view) {
   if (m_pDocument == nullptr) return;
   ReleaseScreenGC(view);
+  DeleteOffscreenGCs();
+}
+
+void CPDWbPage::DeleteOffscreenGCs() {
   DeleteGC(&m_pWorkGC);
   DeleteGC(&m_pSnapshotGC);
   m_pWorkGC = m_pSnapshotGC = nullptr;
+}
+
+void CPDWbPage::KeepWorkPictureAsSnapshot() {
+  const unsigned long result = PictureOf(m_pWorkGC);
+  SetCurrentSnapShot(result != 0 ? result : m_hBackgroundSnapShot, 0);
+  if (result != 0) DeleteGCObject(m_hBackgroundSnapShot);
+  SelectGCObject(&m_pWorkGC, m_hPreviousBitmap);
+  m_hPreviousBitmap = 0;
+  m_hBackgroundSnapShot = 0;
 }
 
 void CPDWbPage::DrawNotSupportHMF(void* gc) {
@@ -398,12 +409,7 @@ unsigned long CPDWbPage::OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, t
     }
     if (group == nullptr || group->GetCurrentAnimatingChildStep() == group->GetAnimatingChildSteps()) {
       PaintOutsidePageBackground(view, &m_pWorkGC);
-      const unsigned long result = PictureOf(m_pWorkGC);
-      SetCurrentSnapShot(result != 0 ? result : m_hBackgroundSnapShot, 0);
-      if (result != 0) DeleteGCObject(m_hBackgroundSnapShot);
-      SelectGCObject(&m_pWorkGC, m_hPreviousBitmap);
-      m_hPreviousBitmap = 0;
-      m_hBackgroundSnapShot = 0;
+      KeepWorkPictureAsSnapshot();
       return 1;
     }
     CopyBitmap(&m_pSnapshotGC, 0, &m_pWorkGC, m_hBackgroundSnapShot, rect, 0);
@@ -460,12 +466,7 @@ unsigned long CPDWbPage::OnAfterTransitingOneStepCallback(tagPDRect* rect, void*
   if ((flags & 0x08) == 0 && rect != nullptr)
     DisplayBitmap(&m_pScreenGC, &m_pWorkGC, m_hBackgroundSnapShot, rect, 0, view, 0);
   if ((flags & 0x06) == 0x06) {
-    const unsigned long result = PictureOf(m_pWorkGC);
-    SetCurrentSnapShot(result != 0 ? result : m_hBackgroundSnapShot, 0);
-    if (result != 0) DeleteGCObject(m_hBackgroundSnapShot);
-    SelectGCObject(&m_pWorkGC, m_hPreviousBitmap);
-    m_hPreviousBitmap = 0;
-    m_hBackgroundSnapShot = 0;
+    KeepWorkPictureAsSnapshot();
   } else if ((flags & 0x01) != 0 && rect != nullptr) {
     CopyBitmap(&m_pWorkGC, 0, &m_pSnapshotGC, m_hBackgroundSnapShot, rect, 0);
   }
