@@ -56,6 +56,7 @@ CPDWbPage* CPDWbPage::Destroy() {
   m_animatingGroups.clear();
   m_notesGroups.clear();
   m_highZGroups.clear();
+  m_importing.clear();
   m_pCurAnimatingGroup = nullptr;
   m_pHighlighted = nullptr;
   // Pictures and contexts die with the page.

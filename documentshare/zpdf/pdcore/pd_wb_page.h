@@ -255,6 +255,18 @@ class CPDWbPage : public CPDObject {
   void DrawNotSupportHMF(void* gc);
   void PaintOutsidePageBackground(void* view, void* gc);
   bool HasLargeObject() const;
+  // Kept on a page with groups unless one of the same width is kept.
+  void SetClientRect(void* view, tagPDRect rect);
+  tagPDRect GetClientRect() const { return m_rcClient; }
+  int Print(void*) { return 0; }
+  int DoPrint(void*) { return 0; }
+  // Objects being imported from another document; not owned.
+  bool AddImportingGlobalObject(CPDIDObject* object);
+  void RemoveImportingGlobalObject() { m_importing.clear(); }
+  // The id of the first listed object equal to the given one, else 0.
+  unsigned long CompareImportingObject(CPDIDObject* object, unsigned long unused = 0);
+  // Time lines do not play yet: no page is animating through one.
+  bool IsInAnimating() const { return false; }
 
   unsigned long GetCurrentSnapShot() const { return m_hCurrentSnapShot; }
   void SetCurrentSnapShot(unsigned long image, unsigned char unused = 0);
@@ -379,4 +391,6 @@ class CPDWbPage : public CPDObject {
   unsigned long m_hBackgroundSnapShot = 0;
   unsigned long m_hPreviousBitmap = 0;
   std::vector<CPDShapeGroup*> m_highZGroups;
+  tagPDRect m_rcClient{0, 0, 0, 0};
+  std::vector<CPDIDObject*> m_importing;
 };

@@ -215,6 +215,24 @@ bool CPDWbPage::HasLargeObject() const {
   return false;
 }
 
+void CPDWbPage::SetClientRect(void*, tagPDRect rect) {
+  if (m_shapeGroups.empty()) return;
+  if (m_rcClient.right != 0 && m_rcClient.right - m_rcClient.left == rect.right - rect.left) return;
+  m_rcClient = rect;
+}
+
+bool CPDWbPage::AddImportingGlobalObject(CPDIDObject* object) {
+  m_importing.push_back(object);
+  return true;
+}
+
+unsigned long CPDWbPage::CompareImportingObject(CPDIDObject* object, unsigned long) {
+  for (CPDIDObject* listed : m_importing) {
+    if (listed != nullptr && listed->Compare(object)) return listed->GetObjectID();
+  }
+  return 0;
+}
+
 // ---- snapshots -----------------------------------------------------------------
 
 void CPDWbPage::InvalidSnapShot(unsigned char force) {
@@ -257,7 +275,7 @@ void CPDWbPage::UpdateSnapShotForAnimation(unsigned long image) {
                      static_cast<unsigned long>(std::max(size.height, 0.0f)));
   if (bitmap != nullptr && app->GetWbView() != nullptr) {
     GraphicContext canvas(bitmap, PDFloatRect{0, 0, size.width, size.height}, 1);
-    bitmap->SetFillColor(gfx::Color(0.2509804, 0.2509804, 0.2509804, 1));
+    bitmap->SetFillColor(gfx::Color{0.2509804, 0.2509804, 0.2509804, 1});
     bitmap->FillRect(gfx::Rect(0, 0, bitmap->width(), bitmap->height()));
     const tagPDPoint origin = app->GetPageOrigin();
     const tagPDRect focus = app->GetFocusPageRect();

@@ -149,6 +149,32 @@ TEST_F(PageDrawTest, DrawViewShowsThePageWithItsAnnotations) {
   EXPECT_NE(page->GetCurrentSnapShot(), 0u);
 }
 
+TEST_F(PageDrawTest, ClientRectangleAndImportingObjects) {
+  page->SetClientRect(&view, {0, 0, 100, 50});
+  EXPECT_EQ(page->GetClientRect().right, 0);  // no groups yet
+  AddPainted("A", {30, 30, 180, 150}, kRed, 1);
+  Ready();
+  page->SetClientRect(&view, {0, 0, 100, 50});
+  page->SetClientRect(&view, {10, 0, 110, 60});  // same width: kept
+  EXPECT_EQ(page->GetClientRect().bottom, 50);
+  page->SetClientRect(&view, {0, 0, 200, 60});
+  EXPECT_EQ(page->GetClientRect().right, 200);
+
+  CPDFillFormat listed, other, probe;
+  tagPDFillFormat red{};
+  red.fillType = 1;
+  red.payload[0] = 200;
+  listed.SetPDFillFormatStru(red);
+  listed.SetObjectID(0x1234);
+  probe.SetPDFillFormatStru(red);
+  EXPECT_EQ(page->CompareImportingObject(&probe), 0u);
+  EXPECT_TRUE(page->AddImportingGlobalObject(&other));
+  EXPECT_TRUE(page->AddImportingGlobalObject(&listed));
+  EXPECT_EQ(page->CompareImportingObject(&probe), 0x1234u);
+  page->RemoveImportingGlobalObject();
+  EXPECT_EQ(page->CompareImportingObject(&probe), 0u);
+}
+
 // ---- build-step frames ----------------------------------------------------------
 
 TEST_F(PageDrawTest, FrameRectanglesAreClippedToThePage) {
