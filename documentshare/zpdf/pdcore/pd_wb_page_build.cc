@@ -192,7 +192,13 @@ void CPDWbPage::StartOneAnimating(void* view, unsigned char announce) {
   if (group == nullptr) return;
   if (announce != 0) SendAnimatingCommand(group, 5);
   PrepareAnimatingShapeGroup(view, group);
-  if (g_stepPlayer != nullptr) g_stepPlayer(group, &m_pWorkGC, this, view);
+  if (group->HasCompletedAllAnimatingSteps()) {
+    // Put at its last step by a command: no step is left to play, and one
+    // more would take the group past its steps.
+    group->DisableAnimating();
+  } else if (g_stepPlayer != nullptr) {
+    g_stepPlayer(group, &m_pWorkGC, this, view);
+  }
   if (PDViewer* app = PDGetViewer()) {
     app->PrepareGC(view, m_pScreenGC);
     app->DrawAnnotation(view, m_pScreenGC);

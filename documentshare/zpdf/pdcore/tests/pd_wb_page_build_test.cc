@@ -197,6 +197,13 @@ TEST_F(PageBuildTest, ReplayedCommandsFollowThePresenter) {
   EXPECT_EQ(page->OnAnimationAction(&view, 7, C->GetObjectID(), 1), 1);
   EXPECT_EQ(page->GetCurrentAnimatingShapeGroup(), C);
   EXPECT_EQ(Steps(), (std::vector<unsigned long>{1, 1, 1}));
+  // C stands at its last step: the next build plays nothing past it.
+  const size_t played = pptstandin::GetPlayedEffects().size();
+  EXPECT_EQ(page->OnAnimationAction(&view, 5, C->GetObjectID(), 1), 1);
+  EXPECT_EQ(C->GetCurAnimatingStep(), 1u);
+  EXPECT_EQ(pptstandin::GetPlayedEffects().size(), played);
+  EXPECT_EQ(page->GetCurrentAnimatingShapeGroup(), nullptr);
+  EXPECT_EQ(page->OnAnimationAction(&view, 7, C->GetObjectID(), 1), 1);
   EXPECT_EQ(page->OnAnimationAction(&view, 2, b, 0), 1);
   EXPECT_EQ(page->GetCurrentAnimatingShapeGroup(), C);
   EXPECT_EQ(C->GetCurAnimatingStep(), 0u);

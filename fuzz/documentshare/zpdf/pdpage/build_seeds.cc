@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   Save(dir, "keys", Encode(0x00, keys));
   Save(dir, "keys_delayed", Encode(0x0E, keys));
   std::vector<Step> actions;
-  for (uint8_t type : {5, 5, 6, 7, 8, 1, 2, 6, 9}) actions.push_back({kAction, type == 9 ? 200 : 1, 1, type});
+  for (uint8_t type : {5, 5, 6, 7, 8, 1, 2, 6, 9}) actions.push_back({kAction, static_cast<uint8_t>(type == 9 ? 200 : 1), 1, type});
   Save(dir, "actions", Encode(0x20, actions));
   Save(dir, "timer", Encode(0x0F, {{kTick, 0, 0, 3}, {kTick, 0, 0, 5}, {kTick, 0, 0, 7}, {kTick, 0, 0, 9},
                                    {kBack, 0, 0, 1}, {kBack, 0, 0, 0}}));
