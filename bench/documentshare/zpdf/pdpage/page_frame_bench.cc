@@ -124,10 +124,12 @@ struct Scene {
 void BM_BuildStepFrame(benchmark::State& state) {
   Scene scene(0);
   if (scene.page->GetHighZOrderShapeGroups().size() != 5) state.SkipWithError("expected 5 groups above");
+  FilledShape::s_draws = 0;
   for (auto _ : state) {
     tagPDRect r = scene.frame;
     scene.page->OnAfterAnimatingOneStepCallback(scene.animated, &r, &scene.viewer, 0);
   }
+  // Groups drawn again per frame: the five above, never the whole page.
   state.counters["draws"] = benchmark::Counter(double(FilledShape::s_draws), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BuildStepFrame);
