@@ -35,6 +35,14 @@ const tagPDTransition* TransitionPageOf::GetPageTransition() {
 }
 unsigned short TransitionPageOf::GetPageWidth() { return m_pPage->GetPageWidth(); }
 unsigned short TransitionPageOf::GetPageHeight() { return m_pPage->GetPageHeight(); }
+unsigned long TransitionPageOf::OnAfterTransitingOneStepCallback(tagPDRect* rect, void* view, unsigned long flags) {
+  return m_pPage->OnAfterTransitingOneStepCallback(rect, view, flags);
+}
+unsigned long TransitionPageOf::OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void* view,
+                                                                 unsigned long flags) {
+  return m_pPage->OnAfterTransitingOneStepCallback(shape.ellipse, shape.box, shape.points.data(),
+                                                   shape.points.size(), view, flags);
+}
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* context, CPDWbPage* page, void*) {
   g_played.push_back({group, effect});
   if (g_observer != nullptr) g_observer(group, context, page);

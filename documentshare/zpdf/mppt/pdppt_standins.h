@@ -24,9 +24,8 @@ int TextBoxShadow(CPDTextBox* box, void* target, tagPDAnimObject* anim, CPDWbPag
 int TextBoxShadowCalls();
 void ResetTextBoxShadowCalls();
 
-// The page's transition side until the page carries it: the header's
-// transition record and size; the step callback shows nothing and answers
-// 1.
+// The page's transition side: the header's transition record and size,
+// and the page's own step callbacks.
 class TransitionPageOf final : public CPDTransitionPage {
  public:
   explicit TransitionPageOf(CPDWbPage* page) : m_pPage(page) {}
@@ -34,10 +33,9 @@ class TransitionPageOf final : public CPDTransitionPage {
   unsigned short GetPageWidth() override;
   unsigned short GetPageHeight() override;
   using CPDTransitionPage::OnAfterTransitingOneStepCallback;
-  unsigned long OnAfterTransitingOneStepCallback(tagPDRect*, void*, unsigned long) override { return 1; }
-  unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape&, void*, unsigned long) override {
-    return 1;
-  }
+  unsigned long OnAfterTransitingOneStepCallback(tagPDRect* rect, void* view, unsigned long flags) override;
+  unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void* view,
+                                                 unsigned long flags) override;
 
  private:
   CPDWbPage* m_pPage;

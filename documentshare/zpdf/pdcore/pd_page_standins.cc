@@ -20,24 +20,3 @@ void PDPageRegisterStandins() {
                                return std::make_unique<CPDShapeGroup>();
                              });
 }
-
-// ---- build steps of the page -------------------------------------------------
-
-void CPDWbPage::OnAnimationAction(CPDView* view, unsigned char action, unsigned long group, long step) {
-  if (view != nullptr) m_performed.push_back({action, group, step});
-}
-
-bool CPDWbPage::HasAnimationExist(unsigned char forward) const {
-  for (const CPDShapeGroup* g : m_animatingGroups) {
-    if (g != nullptr && g->IsAnimatingOver() != (forward != 0)) return true;
-  }
-  return false;
-}
-
-void CPDWbPage::ShowAllShape() {
-  for (CPDShapeGroup* g : m_animatingGroups) {
-    if (g == nullptr) continue;
-    g->GotoAnimatingStepN(g->GetAnimatingSteps());
-    g->DisableAnimating();
-  }
-}

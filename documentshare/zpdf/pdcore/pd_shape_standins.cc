@@ -98,9 +98,10 @@ bool OnShapeEffect(CPDWbPage*, CPDShapeGroup* group, unsigned long code, unsigne
 
 const std::vector<Effect>& GetEffects() { return TheLog().effects; }
 
-void OnBeforeAnimatingOneStepCallback(CPDWbPage*, CPDShapeGroup* group, const tagPDRect*, CPDView*,
-                                      unsigned char) {
+void OnBeforeAnimatingOneStepCallback(CPDWbPage* page, CPDShapeGroup* group, const tagPDRect*, CPDView* view,
+                                      unsigned char flag) {
   TheLog().prepared.push_back(group);
+  if (page != nullptr) page->OnBeforeAnimatingOneStepCallback(group, nullptr, view, flag);
 }
 
 const std::vector<CPDShapeGroup*>& GetPreparedSteps() { return TheLog().prepared; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_object.h"
@@ -16,6 +17,7 @@
 class CDvApp;
 class CPDShapeGroup;
 class CPDView;
+class CPDTags;
 
 // Stand-in: option argument of the quick-start property calls.
 using PDQsOption = long;
@@ -44,6 +46,12 @@ class CPDTagsContainer {
   void ShowToolTip(unsigned long id, const wchar_t* text, const tagPDPoint* point);
   void HideToolTip(unsigned long id);
   const std::vector<Record>& GetContainerCalls() const { return m_calls; }
+  // Mouse events given to a group's tags (1 click, 3 enter, 4 leave, 5
+  // move); false for null tags. The highlight queries answer false / null
+  // for null tags.
+  static bool OnEvent(CPDTags* tags, long event, long value, long flag);
+  static bool IsHighLightQSCtrl(CPDTags* tags);
+  static const wchar_t* GetIDForHL(CPDTags* tags);
 
  private:
   CDvApp* m_pDispatch = nullptr;
@@ -64,12 +72,39 @@ class CPDTags : public CPDIDObject {
   void AddProperty(const std::wstring& name, long value) { m_props[name] = value; }
   bool SetProperty(const wchar_t* name, PDQsOption option, long value);
   bool GetProperty(const wchar_t* name, PDQsOption option, long* value);
+  // A highlight control with its highlight id (empty: none).
+  void SetHighlightControl(bool on, std::wstring id) {
+    m_bHighlight = on;
+    m_strHighlightID = std::move(id);
+  }
+  bool IsHighlightControl() const { return m_bHighlight; }
+  const wchar_t* GetHighlightID() const { return m_strHighlightID.empty() ? nullptr : m_strHighlightID.c_str(); }
+  // Events received, as (event, flag).
+  struct Event {
+    long event, flag;
+    bool operator==(const Event&) const = default;
+  };
+  void OnEvent(long event, long flag) { m_events.push_back({event, flag}); }
+  const std::vector<Event>& GetEvents() const { return m_events; }
 
  private:
+  bool m_bHighlight = false;
+  std::wstring m_strHighlightID;
+  std::vector<Event> m_events;
   CPDTagsContainer* m_pContainer = nullptr;
   int m_nInitialized = 0;
   std::map<std::wstring, long> m_props;
 };
+
+inline bool CPDTagsContainer::OnEvent(CPDTags* tags, long event, long, long flag) {
+  if (tags == nullptr) return false;
+  tags->OnEvent(event, flag);
+  return true;
+}
+inline bool CPDTagsContainer::IsHighLightQSCtrl(CPDTags* tags) { return tags != nullptr && tags->IsHighlightControl(); }
+inline const wchar_t* CPDTagsContainer::GetIDForHL(CPDTags* tags) {
+  return tags != nullptr ? tags->GetHighlightID() : nullptr;
+}
 
 // Stand-ins for the page's moves and effects. Each move records the
 // page's number as the document's last viewed slide before it moves; a

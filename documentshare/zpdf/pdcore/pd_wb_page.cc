@@ -7,6 +7,8 @@
 #include "documentshare/include/hmf/kq/pd_compress.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 
 namespace {
 
@@ -53,7 +55,16 @@ CPDWbPage* CPDWbPage::Destroy() {
   m_shapeGroups.clear();
   m_animatingGroups.clear();
   m_notesGroups.clear();
+  m_highZGroups.clear();
+  m_importing.clear();
   m_pCurAnimatingGroup = nullptr;
+  m_pHighlighted = nullptr;
+  // Pictures and contexts die with the page.
+  ReleaseBackgroundSnapShot();
+  DeleteGCObject(m_hCurrentSnapShot);
+  m_hCurrentSnapShot = 0;
+  ReleaseScreenGC(nullptr);
+  DeleteOffscreenGCs();
   if (m_bOwnsHeader) delete m_pHeader;
   m_pHeader = nullptr;
   // The document owns its current page; one destroyed elsewhere (a stack
@@ -303,7 +314,9 @@ bool CPDWbPage::DeleteObjectByID(unsigned long id) {
       drop(m_shapeGroups);
       drop(m_animatingGroups);
       drop(m_notesGroups);
+      drop(m_highZGroups);
       if (m_pCurAnimatingGroup == object) m_pCurAnimatingGroup = nullptr;
+      if (m_pHighlighted == object) m_pHighlighted = nullptr;
       if (m_pCPDTimeLine == object && !m_bOwnsTimeLine) SetPageTimeLine(nullptr);
       t->RemoveAt(i);
       delete object;
@@ -408,9 +421,19 @@ void CPDWbPage::DisableAnimating() {
 
 void CPDWbPage::PresetAnimatingStatus() {
   if (m_bAutoAnimation || m_pDocument == nullptr) return;
-  // No build state is saved per page yet: every page starts from its
-  // first build.
-  ResetAnimating();
+  const tagPDAnimatingStatus* status = m_pDocument->GetAnimatingStatus(GetPageNo());
+  if (status == nullptr || status->dwShapeGroupID == 0) {
+    ResetAnimating();
+    return;
+  }
+  // Only a group of the build-order list can carry a build state.
+  CPDIDObject* object = GetObjectByID(status->dwShapeGroupID);
+  auto* group = dynamic_cast<CPDShapeGroup*>(object);
+  if (group != nullptr && GetIndexOfAnimatingShapeGroup(group) >= 0) {
+    GotoAnimatingShape(nullptr, group, static_cast<unsigned long>(std::max<int32_t>(status->nStep, 0)));
+  } else {
+    ShowAllShape(nullptr);
+  }
 }
 
 void CPDWbPage::SaveLastAnimatingOverTime() { m_dwLastAnimatingOver = GetTickCount(); }

@@ -33,6 +33,8 @@
 class CPDDocument;
 class CPDAnimContext;
 
+class GraphicContext;
+
 namespace platform::gfx {
 class BitmapContext;
 }
@@ -60,7 +62,9 @@ class CPDWbPage : public CPDObject {
   CPDWbPage& operator=(const CPDWbPage&) = delete;
 
   // Virtual slots after those of CPDObject.
-  virtual void Draw(void* context) { (void)context; }
+  // The page view's drawing: every group in z-order, in its build state
+  // while builds are shown, else in its final state.
+  virtual void Draw(void* context);
   virtual int DrawPageEdge(void* context) {
     (void)context;
     return 0;
@@ -171,25 +175,153 @@ class CPDWbPage : public CPDObject {
   unsigned long GetLastAnimatingOverTime() const { return m_dwLastAnimatingOver; }
   const std::vector<CPDShapeGroup*>& GetShapeGroups() const { return m_shapeGroups; }
   const std::vector<CPDShapeGroup*>& GetAnimatingShapeGroups() const { return m_animatingGroups; }
-  // Build steps as the document replays them (stand-ins until the build
-  // engine is written, pd_page_standins.cc): an action is recorded as
-  // performed; a step is left forward while an animating group is not
-  // over, backward once one is.
-  struct PerformedAction {
-    unsigned char action;
-    unsigned long group;
-    long step;
-  };
-  void OnAnimationAction(CPDView* view, unsigned char action, unsigned long group, long step);
-  const std::vector<PerformedAction>& GetPerformedActions() const { return m_performed; }
-  bool HasAnimationExist(unsigned char forward) const;
-  // The page shown fully built: every animating group at its last step
-  // (its time line, when it has one, played to the end).
-  void ShowAllShape();
-  void FlushAllAnimation() { ShowAllShape(); }
+  CPDShapeGroup* GetFirstAnimatingShapeGroup() const {
+    return m_animatingGroups.empty() ? nullptr : m_animatingGroups.front();
+  }
   CPDShapeGroup* GetLastAnimatingShapeGroup() const {
     return m_animatingGroups.empty() ? nullptr : m_animatingGroups.back();
   }
+  // The entry after the last occurrence of group, and the entry before its
+  // first occurrence at position 1 or later; null at the ends.
+  CPDShapeGroup* GetNextAnimatingShapeGroup(CPDShapeGroup* group) const;
+  CPDShapeGroup* GetPreviousAnimatingShapeGroup(CPDShapeGroup* group) const;
+
+  // ---- classic builds (pd_wb_page_build.cc) --------------------------------
+  // Builds play when the document header and the document both allow it.
+  bool IsShowAnimation() const;
+  void StartOneAnimating(void* view, unsigned char announce);
+  bool GotoFirstAnimating(void* view);
+  CPDShapeGroup* GotoLastAnimating(void* view);
+  bool BackOneAnimating(void* view, unsigned char announce);
+  void GotoNextAnimatingStep(void* view, CPDShapeGroup* group, unsigned long step);
+  void GotoPreviousAnimatingStep(void* view, CPDShapeGroup* group, unsigned long step);
+  void GotoAnimatingShape(void* view, CPDShapeGroup* group, unsigned long step);
+  void ShowAllShape(void* view = nullptr);
+  void FlushAllAnimation() { ShowAllShape(); }
+  bool DimOrHidePreviousShapeGroup(CPDShapeGroup* group, unsigned char all);
+  void RestorePreviousShapeGroup(CPDShapeGroup* group);
+  void HideCurrentShapeGroup(CPDShapeGroup* group);
+  void SendAnimatingCommand(CPDShapeGroup* group, unsigned char code);
+  // Replays a presenter's command (types 1, 2, 5 to 8). 0 when the id
+  // names no group of the build-order list, else 1. Commands are taken
+  // only while the local user is not the presenter: the presenter's own
+  // page already made the step.
+  long OnAnimationAction(void* view, unsigned char type, unsigned long groupId, unsigned long step);
+  void SaveCurrentAnimatingStatus();
+  void AdjustAdvanceRemaining(unsigned long value);
+  unsigned long OnTimer(void* view, unsigned long a = 0, unsigned long b = 0);
+  void OnAutoAnimationTimer(void* view, unsigned long now);
+  void EnableAutoAnimationTimer(unsigned char on, unsigned long tick);
+  void StartAutoAnimation(void* view, unsigned long value, unsigned char announceOnly);
+  void StopAutoAnimation();
+  unsigned long GetAutoAnimationDuration(unsigned char flag);
+  bool HasAnimationExist(unsigned char forward) const;
+  bool IsAutoAnimation() const { return m_bAutoAnimation != 0; }
+  void OverrideTimerTigger() { m_bTimerTriggerOverridden = 1; }
+  void RestoreTimerTrigger() { m_bTimerTriggerOverridden = 0; }
+  bool IsTimerTriggerOverrided() const { return m_bTimerTriggerOverridden != 0; }
+  // What plays one build step of a group into the work context (the
+  // group's own Animating, which needs the effect engine). Installed by
+  // PDRegisterPagePlayers(); without one a build step plays nothing.
+  using StepPlayer = void (*)(CPDShapeGroup* group, void* workContext, CPDWbPage* page, void* view);
+  // What plays a slide transition (the renderer's TransitSlide); false
+  // when it refused.
+  using TransitionPlayer = bool (*)(void* workContext, void* viewContext, unsigned long newPicture,
+                                    CPDWbPage* page, void* view);
+  static void SetPlayers(StepPlayer step, TransitionPlayer transition);
+
+  // ---- keyboard and mouse (pd_wb_page_input.cc) ----------------------------
+  bool OnKeyEvent(void* view, unsigned short key, unsigned char released, unsigned long extra = 0);
+  bool OnMouseEvent(void* view, unsigned short action, unsigned short button, tagPDPoint point,
+                    unsigned long extra = 0);
+  bool OnMouseEventQs(CPDShapeGroup* group, unsigned short action, unsigned short button);
+  bool OnKillFocus();
+  void HighlightShapeGroup(void* view, CPDShapeGroup* group);
+  void UnhighlightShapeGroup(void* view, CPDShapeGroup* group);
+  CPDShapeGroup* GetHighlightedShapeGroup() const { return m_pHighlighted; }
+  void AsyncNextPage();
+  void AsyncPreviousPage();
+  void AsyncSwitchPage(long index);
+  long GetLastViewedSlideIndex() const;
+
+  // ---- drawing and snapshots (pd_wb_page_draw.cc) --------------------------
+  // Classic drawing of the groups in z-order; full draws every group in its
+  // final build state. The last two arguments are not used.
+  void Draw(void* gc, int full, unsigned char unused, CPDWbPage* page);
+  void DrawView(void* view, unsigned char annotations);
+  void PrepareScreenGC(void* view);
+  void ReleaseScreenGC(void* view);
+  void PrepareGCs(void* view);
+  void ReleaseGCs(void* view);
+  // Context handles (the address of the page's context pointer).
+  void* GetCurrentPageGC() { return &m_pScreenGC; }
+  void* GetWorkGC() { return &m_pWorkGC; }
+  void* GetSnapshotGC() { return &m_pSnapshotGC; }
+  void SetNotSupportHMF(unsigned char on) { m_bNotSupportHMF = on; }
+  unsigned char GetNotSupportHMF() const { return m_bNotSupportHMF; }
+  void DrawNotSupportHMF(void* gc);
+  void PaintOutsidePageBackground(void* view, void* gc);
+  bool HasLargeObject() const;
+  // Kept on a page with groups unless one of the same width is kept.
+  void SetClientRect(void* view, tagPDRect rect);
+  tagPDRect GetClientRect() const { return m_rcClient; }
+  int Print(void*) { return 0; }
+  int DoPrint(void*) { return 0; }
+  // Objects being imported from another document; not owned.
+  bool AddImportingGlobalObject(CPDIDObject* object);
+  void RemoveImportingGlobalObject() { m_importing.clear(); }
+  // The id of the first listed object equal to the given one, else 0.
+  unsigned long CompareImportingObject(CPDIDObject* object, unsigned long unused = 0);
+  // Time lines do not play yet: no page is animating through one.
+  bool IsInAnimating() const { return false; }
+
+  unsigned long GetCurrentSnapShot() const { return m_hCurrentSnapShot; }
+  void SetCurrentSnapShot(unsigned long image, unsigned char unused = 0);
+  void SetCurrentSnapShotToNULL() { m_hCurrentSnapShot = 0; }
+  void CreateSnapShot(void* view);
+  void UpdateSnapShotForAnimation(unsigned long image);
+  int DrawSnapShot(void* gc);
+  void InvalidSnapShot(unsigned char force);
+  void ReleaseBackgroundSnapShot();
+
+  // ---- build-step drawing (pd_wb_page_draw.cc) -----------------------------
+  void PrepareAnimatingShapeGroup(void* view, CPDShapeGroup* group);
+  void FinishAnimatingShapeGroup(void* view);
+  unsigned long CreateBackgroundSnapShot(void* workContext);
+  unsigned long GetBackgroundSnapshot() const { return m_hBackgroundSnapShot; }
+  bool EstimateAnimatingIntersectPossibility(CPDShapeGroup* candidate, CPDShapeGroup* animated);
+  bool IntersectWithHighZGroupPossibility(const std::vector<CPDShapeGroup*>& list, CPDShapeGroup* candidate);
+  long DrawHighZOrderShapeGroup(void* gc, tagPDRect* rect);
+  long DrawHighZOrderShapeGroup(void* gc, tagPDPoint* position, tagPDSize* size);
+  const std::vector<CPDShapeGroup*>& GetHighZOrderShapeGroups() const { return m_highZGroups; }
+  unsigned long OnBeforeAnimatingOneStepCallback(CPDShapeGroup* group, tagPDRect* rect, void* view,
+                                                 unsigned long flags);
+  unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, tagPDRect* rect, void* view,
+                                                unsigned long flags);
+  unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, long x, long y, long width, long height,
+                                                void* view, unsigned long flags);
+  unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, tagPDPoint* position, tagPDSize* size,
+                                                void* view, unsigned long flags);
+  void RebuildBackground(tagPDRect* rect, unsigned long flags);
+
+  // ---- slide transitions (pd_wb_page_draw.cc) ------------------------------
+  const tagPDTransition* GetPageTransition() const;
+  void SetPageTransition(const tagPDTransition& transition);
+  // previous: the view's reference to the old page's picture; 0 after the
+  // page has taken it over. 1 when the transition ran or there was nothing
+  // to do, 0 when the engine refused.
+  unsigned long StartSlideTransition(unsigned long& previous, void* viewContext, unsigned long newPicture,
+                                     void* view);
+  void PrepareSlideTransition(void* view);
+  void FinishSlideTransition(void* view);
+  bool IsInTransition() const { return m_bTransition != 0; }
+  unsigned long OnAfterTransitingOneStepCallback(tagPDRect* rect, void* view, unsigned long flags);
+  unsigned long OnAfterTransitingOneStepCallback(long x, long y, long width, long height, void* view,
+                                                 unsigned long flags);
+  // A frame shown through a shape: the box is copied under a clip to the
+  // ellipse inscribed in it, or to the closed polygon (pixels).
+  unsigned long OnAfterTransitingOneStepCallback(bool ellipse, const tagPDRect& box, const tagPOINT* points,
+                                                 size_t count, void* view, unsigned long flags);
   const std::vector<CPDShapeGroup*>& GetNotesShapeGroups() const { return m_notesGroups; }
 
   bool IsPrintingPage() const { return m_bPrinting != 0; }
@@ -240,7 +372,6 @@ class CPDWbPage : public CPDObject {
   CPDShapeGroup* m_pCurAnimatingGroup = nullptr;
   std::vector<CPDShapeGroup*> m_shapeGroups;
   std::vector<CPDShapeGroup*> m_animatingGroups;
-  std::vector<PerformedAction> m_performed;
   std::vector<CPDShapeGroup*> m_notesGroups;
   unsigned char m_bAutoAnimation = 0;
   CPDTimeLine* m_pCPDTimeLine = nullptr;
@@ -248,4 +379,25 @@ class CPDWbPage : public CPDObject {
   unsigned char m_bSkipAnimation = 0;
   unsigned char m_bPrinting = 0;
   std::wstring m_strThumbnailName;
+
+  // Builds, input, drawing (Pages (3) files).
+  void DeleteOffscreenGCs();
+  // At the last frame: the work context's picture becomes the snapshot
+  // and the background snapshot goes.
+  void KeepWorkPictureAsSnapshot();
+  unsigned char m_bAutoAnimationTimer = 0;
+  uint32_t m_dwAutoAnimationTimerStart = static_cast<uint32_t>(-10);
+  unsigned char m_bTimerTriggerOverridden = 0;
+  CPDShapeGroup* m_pHighlighted = nullptr;
+  GraphicContext* m_pScreenGC = nullptr;
+  GraphicContext* m_pWorkGC = nullptr;
+  GraphicContext* m_pSnapshotGC = nullptr;
+  unsigned char m_bNotSupportHMF = 0;
+  unsigned char m_bTransition = 0;
+  unsigned long m_hCurrentSnapShot = 0;
+  unsigned long m_hBackgroundSnapShot = 0;
+  unsigned long m_hPreviousBitmap = 0;
+  std::vector<CPDShapeGroup*> m_highZGroups;
+  tagPDRect m_rcClient{0, 0, 0, 0};
+  std::vector<CPDIDObject*> m_importing;
 };

@@ -144,12 +144,12 @@ TEST_F(PDDocumentAnimTest, EnteringAPageReplaysItsStepsOnce) {
   doc.ChangeCurrentPage(1, 1);
   CPDWbPage* page = doc.GetCurrentPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_EQ(page->GetPerformedActions().size(), 1u);
-  EXPECT_EQ(page->GetPerformedActions()[0].group, 0x30u);
-  EXPECT_EQ(page->GetPerformedActions()[0].step, 2);
+  // The replayed items of the page are spent; the page's build state is
+  // the page tests' (pdpageview_tests).
   for (const Item& i : Items()) EXPECT_EQ(i.used, i.page == 1 ? 1 : 0) << i.group;
+  const size_t before = Items().size();
   doc.HandleAnimatingStep(1);
-  EXPECT_EQ(doc.GetCurrentPage()->GetPerformedActions().size(), 1u);
+  EXPECT_EQ(Items().size(), before);
   // Without play steps nothing is replayed.
   doc.ChangeCurrentPage(2, 0);
   EXPECT_EQ(Items().back().used, 0);

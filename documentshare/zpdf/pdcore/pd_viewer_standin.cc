@@ -1,0 +1,16 @@
+#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+
+#include <cmath>
+
+namespace {
+PDViewer* g_viewer = nullptr;
+}
+
+tagPDPoint PDViewer::ConvertPixelToTwip(long x, long y) {
+  const double zoom = DvGetZoomFactor() > 0 ? DvGetZoomFactor() : 1.0;
+  return {static_cast<int32_t>(std::lround(static_cast<double>(x) * 15 / zoom)),
+          static_cast<int32_t>(std::lround(static_cast<double>(y) * 15 / zoom))};
+}
+
+void PDSetViewer(PDViewer* viewer) { g_viewer = viewer; }
+PDViewer* PDGetViewer() { return g_viewer; }

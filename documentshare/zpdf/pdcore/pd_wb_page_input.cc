@@ -1,0 +1,181 @@
+// Keys, mouse and focus of a page, its page moves, and the start of a
+// slide transition.
+#include <cwctype>
+
+#include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+
+namespace pdpageplay {
+extern CPDWbPage::TransitionPlayer g_transitionPlayer;
+}
+
+namespace {
+
+constexpr unsigned long kNoGroup = 0xFFFFFFFFul;
+
+bool SameText(const wchar_t* a, const wchar_t* b) {
+  if (a == nullptr || b == nullptr) return false;
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    if (std::towlower(static_cast<wint_t>(*a)) != std::towlower(static_cast<wint_t>(*b))) return false;
+  }
+  return *a == *b;
+}
+
+// Both groups' tags are highlight controls with the same highlight id.
+bool SameHighlight(CPDTags* a, CPDTags* b) {
+  return a != nullptr && b != nullptr && CPDTagsContainer::IsHighLightQSCtrl(a) &&
+         CPDTagsContainer::IsHighLightQSCtrl(b) &&
+         SameText(CPDTagsContainer::GetIDForHL(a), CPDTagsContainer::GetIDForHL(b));
+}
+
+}  // namespace
+
+// ---- slide transition ------------------------------------------------------------
+
+unsigned long CPDWbPage::StartSlideTransition(unsigned long& previous, void* viewContext, unsigned long newPicture,
+                                              void* view) {
+  if (previous == 0) return 1;
+  m_bTransition = 1;
+  PDDebugInfo(L"Transition - start");
+  const unsigned long borrowed = previous;
+  SetCurrentSnapShot(borrowed, 0);
+  PrepareSlideTransition(view);
+  DrawSnapShot(&m_pScreenGC);
+  const bool ran = pdpageplay::g_transitionPlayer != nullptr &&
+                   pdpageplay::g_transitionPlayer(&m_pWorkGC, viewContext, newPicture, this, view);
+  FinishSlideTransition(view);
+  // Until the last frame replaced it, the old picture is the view's.
+  if (m_hCurrentSnapShot == borrowed) {
+    SetCurrentSnapShotToNULL();
+  } else {
+    previous = 0;
+  }
+  m_bTransition = 0;
+  if (!ran) return 0;
+  PDDebugInfo(L"Transition - end");
+  return 1;
+}
+
+// ---- keys ----------------------------------------------------------------------
+
+bool CPDWbPage::OnKeyEvent(void* view, unsigned short key, unsigned char released, unsigned long) {
+  if (released != 0 || m_pDocument == nullptr) return false;
+  switch (key) {
+    case 0x20: case 0x22: case 0x27: case 0x28:
+      if (m_pCurAnimatingGroup != nullptr && IsShowAnimation()) {
+        SendAnimatingCommand(m_pCurAnimatingGroup, 5);
+        SendAnimatingCommand(m_pCurAnimatingGroup, 10);
+        StartOneAnimating(view, 0);
+      } else {
+        const unsigned long no = GetPageNo();
+        m_pDocument->SetAnimatingStatus(no, kNoGroup, 0);
+        m_pDocument->SetAnimatingStatus(no + 1, 0, 0);
+        if (m_pDocument->IsPresenter()) m_pDocument->SendAnimatingCommand(no + 1, 0, 0, 9);
+        m_pDocument->SetAnimatingItem(no + 1, 0, 0, 9, 1, 1);
+        m_pDocument->SetAnimatingItem(no + 1, 0, 0, 9, 1, 0);
+        m_pDocument->SetTriggerType(1);
+        AsyncNextPage();
+      }
+      return true;
+    case 0x21: case 0x25: case 0x26: case 0x35:
+      if (!IsShowAnimation() || !BackOneAnimating(view, 1)) AsyncPreviousPage();
+      return true;
+    case 0x23:
+      AsyncSwitchPage(-1);
+      return true;
+    case 0x24:
+      AsyncSwitchPage(0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- mouse ----------------------------------------------------------------------
+
+bool CPDWbPage::OnMouseEvent(void* view, unsigned short action, unsigned short button, tagPDPoint point,
+                             unsigned long) {
+  PDViewer* app = PDGetViewer();
+  const tagPDPoint twips = app != nullptr ? app->ConvertPixelToTwip(point.x, point.y)
+                                          : tagPDPoint{point.x * 15, point.y * 15};
+  CPDShapeGroup* group = GetShapeGroupFromMousePosition(twips);
+  OnMouseEventQs(group, action, button);
+  if (group == nullptr) return false;
+  if (action != 1) return false;
+  if (group->DoesNeedMouseClick()) group->OnMouseClickAboveShape(this, static_cast<CPDView*>(view));
+  return true;
+}
+
+bool CPDWbPage::OnMouseEventQs(CPDShapeGroup* group, unsigned short action, unsigned short button) {
+  if (group == nullptr) return false;
+  bool gave = false;
+  if (action == 4) {
+    CPDTags* tags = group->GetTags();
+    CPDTags* previousTags = m_pHighlighted != nullptr ? m_pHighlighted->GetTags() : nullptr;
+    if (tags != nullptr) {
+      if (group == m_pHighlighted) {
+        CPDTagsContainer::OnEvent(tags, 5, 0, 0);
+      } else {
+        CPDTagsContainer::OnEvent(tags, 3, 0, SameHighlight(previousTags, tags) ? 1 : 0);
+      }
+      gave = true;
+    }
+    if (m_pHighlighted != nullptr && m_pHighlighted != group && previousTags != nullptr) {
+      CPDTagsContainer::OnEvent(previousTags, 4, 0, SameHighlight(previousTags, tags) ? 2 : 0);
+      gave = true;
+    }
+    m_pHighlighted = group;
+  } else if (action == 1 && button == 1) {
+    CPDTagsContainer::OnEvent(group->GetTags(), 1, 0, 0);
+    return true;
+  }
+  return gave;
+}
+
+bool CPDWbPage::OnKillFocus() {
+  bool sent = false;
+  if (m_pHighlighted != nullptr) {
+    if (CPDTags* tags = m_pHighlighted->GetTags()) sent = CPDTagsContainer::OnEvent(tags, 4, 0, 0);
+  }
+  m_pHighlighted = nullptr;
+  return sent;
+}
+
+void CPDWbPage::HighlightShapeGroup(void* view, CPDShapeGroup* group) {
+  if (group == nullptr) return;
+  group->Highlight();
+  DrawView(view, 1);
+}
+
+void CPDWbPage::UnhighlightShapeGroup(void* view, CPDShapeGroup* group) {
+  if (group == nullptr) return;
+  group->Unhighlight();
+  DrawView(view, 1);
+}
+
+// ---- page moves ----------------------------------------------------------------
+
+void CPDWbPage::AsyncNextPage() {
+  if (m_pDocument == nullptr) return;
+  m_pDocument->SetLastViewedSlideIndex(GetPageNo());
+  if (PDViewer* app = PDGetViewer()) app->AsyncNextPage(m_pDocument);
+}
+
+void CPDWbPage::AsyncPreviousPage() {
+  if (m_pDocument == nullptr) return;
+  m_pDocument->SetLastViewedSlideIndex(GetPageNo());
+  if (PDViewer* app = PDGetViewer()) app->AsyncPreviousPage(m_pDocument);
+}
+
+void CPDWbPage::AsyncSwitchPage(long index) {
+  if (m_pDocument == nullptr) return;
+  m_pDocument->SetLastViewedSlideIndex(GetPageNo());
+  if (index >= static_cast<long>(m_pDocument->GetPageCount())) index = -1;
+  if (PDViewer* app = PDGetViewer()) app->AsyncSwitchPage(m_pDocument, index);
+}
+
+long CPDWbPage::GetLastViewedSlideIndex() const {
+  return m_pDocument != nullptr ? m_pDocument->GetLastViewedSlideIndex() : 0;
+}
