@@ -36,10 +36,14 @@ class CPDQvxRecord {
     m_calls.push_back({kOnStartRecord, conferenceId, view, target});
   }
   const std::vector<Entry>& GetCalls() const { return m_calls; }
+  // The document that was current when recording started.
+  void SetStartDocID(unsigned long id) { m_dwStartDocID = id; }
+  unsigned long GetStartDocID() const { return m_dwStartDocID; }
 
  private:
   bool m_bPlayMode = false;
   bool m_bRecording = false;
   bool m_bPause = false;
+  unsigned long m_dwStartDocID = 0;
   std::vector<Entry> m_calls;
 };

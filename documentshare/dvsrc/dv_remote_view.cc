@@ -29,7 +29,8 @@ char kSessionResourceName[] = "c_session_id";
 
 }  // namespace
 
-CDvRemoteView::CDvRemoteView(CDvApp& /*app*/) : m_oCipher(*this) {
+CDvRemoteView::CDvRemoteView(CDvApp& app) : CPDView(&app), m_oCipher(*this) {
+  SetViewType(4);
   CPDCrypto::SetCipher(&m_oCipher);
   InitializeDvRemoteViewData();
   m_nServerPos = -1;
@@ -226,11 +227,6 @@ int CDvRemoteView::ApeDataIndication(unsigned long /*apeHandle*/, unsigned long 
                                      unsigned long /*channelId*/, short priority,
                                      unsigned char* data, unsigned long length) {
   DataIndication(priority, data, length, senderId);
-  return 0;
-}
-
-int CDvRemoteView::DataIndication(short /*priority*/, unsigned char* /*data*/,
-                                  unsigned long /*length*/, unsigned long /*senderId*/) {
   return 0;
 }
 

@@ -17,15 +17,19 @@
 #include "documentshare/dvsrc/dv_arm.h"
 #include "documentshare/dvsrc/dv_arm_context.h"
 #include "documentshare/dvsrc/dv_crypto_arm.h"
+#include "documentshare/dvsrc/dv_qvx_cached_pdu.h"
 #include "documentshare/dvsrc/dv_qvx_record_standin.h"
 #include "documentshare/dvsrc/dv_transaction.h"
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/dvsrc/pd_lower_timer.h"
+#include "documentshare/zpdf/pdmac/pd_view.h"
 
 class CDvApp;
 class CPDObject;
+class CPDMemArchive;
 
-class CDvRemoteView : public CPDLowerTimer,
+class CDvRemoteView : public CPDView,
+                      public CPDLowerTimer,
                       public IArmNodeControllerSink,
                       public IArmConferenceSink,
                       public IArmApeSink,
@@ -194,11 +198,46 @@ class CDvRemoteView : public CPDLowerTimer,
 
   virtual int SetRosterState(long state);
   virtual int DetachIndication(short reason);
-  // Received and replayed PDUs; the dispatcher is not written yet, so the
-  // PDU is only borrowed and released.
+  // Received and replayed PDUs (playback: sender 0xFFFFFFFF). 0 handled or
+  // ignored; -1 for no data or a PDU record its reader could not read.
+  // Node commands go to the embedded-object runtime; everything else is
+  // applied under the output lock.
   virtual int DataIndication(short priority, unsigned char* data, unsigned long length,
                              unsigned long senderId);
+  // The embedded-object runtime's entry for node commands: non-zero when it
+  // consumed the data. Set by whoever links the runtime to the view (its
+  // stand-in session view is not this one yet); without it no data is a
+  // node command.
+  using NodeCommandEntry = int (*)(unsigned char* data, unsigned long length, short priority,
+                                   unsigned long senderId);
+  void SetNodeCommandEntry(NodeCommandEntry entry) { m_pfnNodeCommand = entry; }
+  // Document notifications; 0 (ignored) while the output lock is held.
+  int OnDocNotify(unsigned long code, unsigned long value) override;
   void OnTick(TimerRef timer) override;
+
+  // The document the session shares (the view's master document).
+  CPDDoc* GetWbDoc() const { return GetMasterDoc(); }
+  CPDQvxCachedPDUMgr<tagPDCachedPDUItem>& GetCachedPDUMgr() { return m_oCachedPDUs; }
+  bool IsReceivedView() const { return m_bReceivedView != 0; }
+
+  // ---- what the dispatcher asks of the viewer application ------------------------------
+  // (Until the application exists: the application type is kept here; the
+  // session-control question answers yes; no document is found by id.)
+  virtual void DvSetAppType(int code) { m_nAppType = code; }
+  int GetAppType() const { return m_nAppType; }
+  // Command 10328: *wants is set to whether session-control updates apply.
+  virtual void DvAskSessionCtrlUpdate(int* wants) { *wants = 1; }
+  virtual CPDDoc* DvGetDocByDocID(unsigned long /*docId*/) { return nullptr; }
+  // The rights of the local role become `bits`.
+  virtual void DvApplyPrivileges(unsigned long /*bits*/) {}
+  // Marks what a recording holds of a document (the recording hooks).
+  virtual int QVX2SynchoFlag(CPDDoc* /*doc*/, unsigned long /*flag*/, unsigned long /*pageId*/,
+                             unsigned long /*param0*/, unsigned long /*param1*/) {
+    return 1;
+  }
+  // Families whose handlers are not written yet read and release their PDU
+  // here; 0, or -1 when it could not be read.
+  virtual int OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long senderId);
 
  private:
   void SendCommand(int command, unsigned long value);
@@ -212,6 +251,13 @@ class CDvRemoteView : public CPDLowerTimer,
   void AddRosterMembers(const ARMApeRoster& entry);
   void RemoveRosterMembers(const ARMApeRoster& entry);
   void RecountUsers();
+  // Type 6 and 12 take effect only from the server or the presenter.
+  bool IsSessionAuthority(unsigned long senderId) const;
+  int OnApplicationPdu(CPDMemArchive& ar);
+  int OnPrivilegePdu(CPDMemArchive& ar, unsigned long senderId);
+  int OnUpdateSessionDataPdu(CPDMemArchive& ar, unsigned long senderId);
+  int OnReorderDocPdu(CPDMemArchive& ar);
+  int OnQvxInfoPdu(CPDMemArchive& ar);
 
   CPDObject* m_pCmdTarget = nullptr;
   int32_t m_nReentrance = 0;
@@ -235,4 +281,7 @@ class CDvRemoteView : public CPDLowerTimer,
   CPDQvxRecord m_oRecorder;
   uint8_t m_bNotifyOnViewMode = 1;
   CDvArmCipher m_oCipher;
+  CPDQvxCachedPDUMgr<tagPDCachedPDUItem> m_oCachedPDUs;
+  int32_t m_nAppType = 0;
+  NodeCommandEntry m_pfnNodeCommand = nullptr;
 };
