@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kCmdSessionCtrlUpdate = 10328;
 constexpr unsigned long kNoDocument = 0xFFFFFFFFul;
 
 // Reads a PDU of class T whole; false when its reader could not.
