@@ -69,6 +69,7 @@ int CDvRemoteView::Uninitialize() {
   while (!m_users.empty()) m_users.pop_back();
   for (int p = 0; p < kPriorities; ++p) FlushJavaChannelTransactionQueue(p);
   for (int p = 0; p < kPriorities; ++p) FlushTransactionQueue(p);
+  FlushAllDataBlockQueues();
   return 0;
 }
 
@@ -99,6 +100,7 @@ int CDvRemoteView::Initialize(const wchar_t* serverAddress, unsigned short confH
 }
 
 CDvRemoteView* CDvRemoteView::Cleanup() {
+  CancelAllRequestsForSharedData();
   SetConnectionStatus(0);
   if (m_pArmEngine != nullptr) {
     if (m_oArmContext.GetApeHandle() != 0) m_pArmEngine->ApeDetach(m_oArmContext.GetApeHandle());
@@ -391,7 +393,11 @@ int CDvRemoteView::Crack(int) {
     return 0;
   }
   ++m_nReentrance;
-  if (!QvxGetPlayingMode()) PumpTransactions();
+  if (QvxGetPlayingMode()) {
+    PumpPlaybackRequests();
+  } else if (PumpTransactions()) {
+    PumpBlocks();
+  }
   --m_nReentrance;
   return 0;
 }

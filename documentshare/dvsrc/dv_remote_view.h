@@ -22,6 +22,8 @@
 #include "documentshare/dvsrc/dv_transaction.h"
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/dvsrc/pd_lower_timer.h"
+#include "documentshare/include/hmf/kq/pd_array.h"
+#include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 
 class CDvApp;
@@ -60,6 +62,11 @@ class CDvRemoteView : public CPDView,
   static constexpr size_t kMaxQueuedBytes = 16u << 20;
 
   using TransactionQueue = std::deque<std::unique_ptr<CPDTransaction>>;
+  // Shared-data blocks waiting for the engine; a queue owns what it holds.
+  using BlockQueue = std::deque<std::unique_ptr<CPDDataBlock>>;
+  enum BlockQueueKind { kSendBlocks, kSendBlocksFirst, kRequestBlocks, kRequestBlocksFirst };
+  // Result of a shared-data callback when the engine ran out of memory.
+  static constexpr short kMemoryManagerError = 2103;
 
   explicit CDvRemoteView(CDvApp& app);
   ~CDvRemoteView();
@@ -194,7 +201,48 @@ class CDvRemoteView : public CPDView,
                        short removed, short changed, ARMApeRoster* roster) override;
   int ApeDetachIndication(unsigned long apeHandle, short reason) override;
   // ---- IArmSharedDataSink ------------------------------------------------------------
-  int SharedDataReceived(unsigned long, unsigned long, unsigned long, short) override { return 0; }
+  // A block arrived: offered to the documents (DvOfferSharedDataBlock)
+  // unless the engine reports an error. 0.
+  int SharedDataReceived(unsigned long apeHandle, unsigned long entityId, unsigned long dataHandle,
+                         short result) override;
+
+  // ---- shared-data blocks -------------------------------------------------------------
+  // 1 when queued (the queue owns the block from then on); 0 for a null
+  // block or, for the send-first queue, one without both handle and id.
+  int SendDataBlock(CPDDataBlock* block);
+  int SendDataBlockFirst(CPDDataBlock* block);
+  int RequestDataBlock(CPDDataBlock* block);
+  int RequestDataBlockFirst(CPDDataBlock* block);
+  // Queues each block that has no memory yet; 0.
+  int RequestDataBlocksFromRemote(CPDArrayBase<CPDDataBlock*, 16>& blocks);
+  int RequestDataBlocksFromRemoteFirst(CPDArrayBase<CPDDataBlock*, 16>& blocks);
+  // Gives each block without an entity id a new one from the engine, notes
+  // it in newIds and queues the block for sending. A block the engine gives
+  // no id (a failed call, or id 0) keeps none, is not queued and stays the
+  // caller's. 0.
+  int UpdateDataBlocksToRemote(CPDArrayBase<CPDDataBlock*, 16>& blocks,
+                               CPDArrayBase<unsigned long, 16>& newIds);
+  int OnSendDocObjectFirst(int value) { return value; }
+  int OnRequestDocObjectFirst(int value) { return value; }
+  // Engine calls; 1 without an engine.
+  int SendSharedData(unsigned long id, unsigned long handle, unsigned long groupId,
+                     unsigned char record);
+  int SendSharedDataFirst(unsigned long id);
+  int RequestSharedData(unsigned long id);
+  int RequestSharedDataFirst(unsigned long id);
+  int CancelRequestSharedData(unsigned long id);
+  void ClearCommSharedData(unsigned long id);
+  int CancelAllRequestSharedDatas(unsigned long documentId);
+  int ClearAllCommSharedData(unsigned long documentId);
+  void ClearCommSharedData();
+  void CancelAllRequestsForSharedData();
+  int FlushAllDataBlockQueues();
+  BlockQueue& GetBlockQueue(BlockQueueKind kind) { return m_blockQueues[kind]; }
+  // The documents' side of an arrived block: true when one took it. Until
+  // the view reaches the application's documents nobody does.
+  virtual bool DvOfferSharedDataBlock(unsigned long /*entityId*/, unsigned long /*dataHandle*/) {
+    return false;
+  }
 
   virtual int SetRosterState(long state);
   virtual int DetachIndication(short reason);
@@ -245,6 +293,11 @@ class CDvRemoteView : public CPDView,
   void Enroll(unsigned long userType, unsigned long rosterState);
   // One live pass over the transaction queues; false when it stopped early.
   bool PumpTransactions();
+  // Live: the four block queues from their heads; false at a refusal.
+  bool PumpBlocks();
+  // Playback: the two request queues, refused entries left in place.
+  void PumpPlaybackRequests();
+  int QueueBlock(BlockQueueKind kind, CPDDataBlock* block);
   // Serialises a request for the session data and queues it, flushing.
   void SendRequestUpdateSessionData(unsigned long userField, unsigned long param,
                                     unsigned long to);
@@ -284,4 +337,5 @@ class CDvRemoteView : public CPDView,
   CPDQvxCachedPDUMgr<tagPDCachedPDUItem> m_oCachedPDUs;
   int32_t m_nAppType = 0;
   NodeCommandEntry m_pfnNodeCommand = nullptr;
+  BlockQueue m_blockQueues[4];
 };
