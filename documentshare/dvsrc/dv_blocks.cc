@@ -30,18 +30,19 @@ int CDvRemoteView::RequestDataBlockFirst(CPDDataBlock* block) {
   return QueueBlock(kRequestBlocksFirst, block);
 }
 
-int CDvRemoteView::RequestDataBlocksFromRemote(CPDArrayBase<CPDDataBlock*, 16>& blocks) {
+int CDvRemoteView::QueueMissingBlocks(BlockQueueKind kind, CPDArrayBase<CPDDataBlock*, 16>& blocks) {
   for (int i = 0; i < blocks.GetCount(); ++i) {
-    if (CPDDataBlock* b = blocks[i]; b != nullptr && b->GetHandle() == 0) RequestDataBlock(b);
+    if (CPDDataBlock* b = blocks[i]; b != nullptr && b->GetHandle() == 0) QueueBlock(kind, b);
   }
   return 0;
 }
 
+int CDvRemoteView::RequestDataBlocksFromRemote(CPDArrayBase<CPDDataBlock*, 16>& blocks) {
+  return QueueMissingBlocks(kRequestBlocks, blocks);
+}
+
 int CDvRemoteView::RequestDataBlocksFromRemoteFirst(CPDArrayBase<CPDDataBlock*, 16>& blocks) {
-  for (int i = 0; i < blocks.GetCount(); ++i) {
-    if (CPDDataBlock* b = blocks[i]; b != nullptr && b->GetHandle() == 0) RequestDataBlockFirst(b);
-  }
-  return 0;
+  return QueueMissingBlocks(kRequestBlocksFirst, blocks);
 }
 
 int CDvRemoteView::UpdateDataBlocksToRemote(CPDArrayBase<CPDDataBlock*, 16>& blocks,
@@ -76,11 +77,16 @@ int CDvRemoteView::SendSharedData(unsigned long id, unsigned long handle, unsign
   return m_pArmEngine->ApeSendSharedData(m_oArmContext.GetApeHandle(), id, handle, groupId);
 }
 
-int CDvRemoteView::SendSharedDataFirst(unsigned long id) {
+int CDvRemoteView::EngineFirst(int (IArmNodeController::*call)(unsigned long, unsigned long),
+                               const wchar_t* name, unsigned long id) {
   if (m_pArmEngine == nullptr) return 1;
-  const int result = m_pArmEngine->ApeSendSharedDataFirst(m_oArmContext.GetApeHandle(), id);
-  PDLog::DebugInfo(L"SendSharedDataFirst id=%d, nRet=%d", static_cast<int>(id), result);
+  const int result = (m_pArmEngine->*call)(m_oArmContext.GetApeHandle(), id);
+  PDLog::DebugInfo(L"%ls id=%d, nRet=%d", name, static_cast<int>(id), result);
   return 0;
+}
+
+int CDvRemoteView::SendSharedDataFirst(unsigned long id) {
+  return EngineFirst(&IArmNodeController::ApeSendSharedDataFirst, L"SendSharedDataFirst", id);
 }
 
 int CDvRemoteView::RequestSharedData(unsigned long id) {
@@ -98,10 +104,7 @@ int CDvRemoteView::RequestSharedData(unsigned long id) {
 }
 
 int CDvRemoteView::RequestSharedDataFirst(unsigned long id) {
-  if (m_pArmEngine == nullptr) return 1;
-  const int result = m_pArmEngine->ApeRequestSharedDataFirst(m_oArmContext.GetApeHandle(), id);
-  PDLog::DebugInfo(L"RequestSharedDataFirst id=%d, nRet=%d", static_cast<int>(id), result);
-  return 0;
+  return EngineFirst(&IArmNodeController::ApeRequestSharedDataFirst, L"RequestSharedDataFirst", id);
 }
 
 int CDvRemoteView::CancelRequestSharedData(unsigned long id) {

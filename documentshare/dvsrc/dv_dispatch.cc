@@ -111,7 +111,7 @@ int CDvRemoteView::OnUpdateSessionDataPdu(CPDMemArchive& ar, unsigned long sende
   SetPresenterID(pdu.GetParam());
   if (CDvUser* presenter = GetUserInfo(pdu.GetParam())) {
     presenter->SetUserType(2);
-    SetPresentationSettings(presenter->GetOsType() != 100);
+    SetPresentationSettings(presenter->GetOsType() != CDvUser::kJavaOs);
   }
   return 0;
 }

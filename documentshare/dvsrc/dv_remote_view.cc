@@ -313,7 +313,32 @@ void CDvRemoteView::FlushJavaChannelTransactionQueue(int priority) {
 
 int CDvRemoteView::SendPdu(unsigned char* bytes, unsigned long length, short priority,
                            unsigned long userId, unsigned char flush) {
+  const int queued =
+      Enqueue(bytes, length, priority, userId != kToChannel ? userId : m_oArmContext.GetChannelID());
+  if (flush != 0) Crack(0);
+  return queued;
+}
+
+int CDvRemoteView::SendPdu(CPDNetworkPDU* pdu, short priority, unsigned long userId) {
+  if (m_pArmEngine == nullptr) return 1;
+  if (pdu == nullptr) return 0;
+  CPDMemArchive ar;
+  ar << static_cast<unsigned short>(0x0100) << static_cast<unsigned short>(pdu->GetPDUType() & 0xFF);
+  // A PDU that could not be written (its payload not enciphered) is not sent.
   int queued = 0;
+  if (pdu->SerializeToArchive(ar, nullptr, 3)) {
+    queued = Enqueue(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), priority, userId);
+  }
+  Crack(0);
+  return queued;
+}
+
+int CDvRemoteView::SendPdu(CPDNetworkPDU* pdu, short priority) {
+  return SendPdu(pdu, priority, m_oArmContext.GetChannelID());
+}
+
+int CDvRemoteView::Enqueue(const unsigned char* bytes, unsigned long length, short priority,
+                           unsigned long userId) {
   TransactionQueue* queue = GetTransactions(priority);
   std::unique_ptr<CPDTransaction> t = AllocTransaction();
   if (t == nullptr) return 0;
@@ -323,14 +348,11 @@ int CDvRemoteView::SendPdu(unsigned char* bytes, unsigned long length, short pri
     fits = queue->size() < kMaxQueuedTransactions && length <= kMaxQueuedBytes &&
            queuedBytes <= kMaxQueuedBytes - length;
   }
-  if (fits && static_cast<unsigned long>(t->GetArchive().Write(bytes, length)) == length) {
-    t->SetPriority(priority);
-    t->SetUserID(userId != kToChannel ? userId : m_oArmContext.GetChannelID());
-    queue->push_back(std::move(t));
-    queued = 1;
-  }
-  if (flush != 0) Crack(0);
-  return queued;
+  if (!fits || static_cast<unsigned long>(t->GetArchive().Write(bytes, length)) != length) return 0;
+  t->SetPriority(priority);
+  t->SetUserID(userId);
+  queue->push_back(std::move(t));
+  return 1;
 }
 
 int CDvRemoteView::SendData(short priority, unsigned char* data, unsigned long length,

@@ -29,6 +29,7 @@
 class CDvApp;
 class CPDObject;
 class CPDMemArchive;
+class CPDNetworkPDU;
 
 class CDvRemoteView : public CPDView,
                       public CPDLowerTimer,
@@ -140,6 +141,12 @@ class CDvRemoteView : public CPDView,
   // 1 when queued; 0 when dropped (allocation, bad priority, queue full).
   int SendPdu(unsigned char* bytes, unsigned long length, short priority, unsigned long userId,
               unsigned char flush);
+  // The object form: u16 0x0100, u16 the PDU type, then the PDU, to the
+  // user id as given (the second form: the channel); the pump runs. 1
+  // without an engine (nothing queued); 0 when dropped, or when the PDU
+  // could not be written.
+  int SendPdu(CPDNetworkPDU* pdu, short priority, unsigned long userId);
+  int SendPdu(CPDNetworkPDU* pdu, short priority);
   // -1 while disconnected; else the engine's answer (0 taken).
   int SendData(short priority, unsigned char* data, unsigned long length, unsigned long userId);
   int PreSendData(short* /*priority*/, unsigned char* /*data*/, unsigned long /*length*/,
@@ -298,6 +305,14 @@ class CDvRemoteView : public CPDView,
   // Playback: the two request queues, refused entries left in place.
   void PumpPlaybackRequests();
   int QueueBlock(BlockQueueKind kind, CPDDataBlock* block);
+  int QueueMissingBlocks(BlockQueueKind kind, CPDArrayBase<CPDDataBlock*, 16>& blocks);
+  // An engine call of one entity whose result is only logged; 1 without an engine, else 0.
+  int EngineFirst(int (IArmNodeController::*call)(unsigned long, unsigned long),
+                  const wchar_t* name, unsigned long id);
+  // Appends a copy of the bytes to the priority's queue; 1, or 0 when
+  // dropped (bad priority, no bytes, the disconnected cap).
+  int Enqueue(const unsigned char* bytes, unsigned long length, short priority,
+              unsigned long userId);
   // Serialises a request for the session data and queues it, flushing.
   void SendRequestUpdateSessionData(unsigned long userField, unsigned long param,
                                     unsigned long to);

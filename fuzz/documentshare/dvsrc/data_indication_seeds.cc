@@ -1,22 +1,18 @@
 // Writes the dispatcher fuzz target's seeds with our own PDU writers, each
 // behind a sender byte: the session-level types and a few families.
-#include <cstdio>
 #include <string>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "fuzz/documentshare/dvsrc/dv_seed_file.h"
 
 namespace {
 
 void Save(const std::string& dir, const std::string& name, unsigned char sender, CPDNetworkPDU& pdu) {
   CPDMemArchive ar;
   ar.Write(&sender, 1);
-  if (!pdu.SerializeToArchive(ar, nullptr, 3)) return;
-  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-  if (f == nullptr) return;
-  std::fwrite(ar.GetBuffer(), 1, static_cast<size_t>(ar.GetArchiveSize()), f);
-  std::fclose(f);
+  if (pdu.SerializeToArchive(ar, nullptr, 3)) dvseeds::Save(dir, name, ar);
 }
 
 }  // namespace
