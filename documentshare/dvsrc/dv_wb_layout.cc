@@ -58,3 +58,63 @@ tagPDPoint DvCentredOrigin(tagPDPoint clicked, int32_t clientW, int32_t clientH,
   };
   return {side(clicked.x, half.x), side(clicked.y, half.y)};
 }
+
+DvZoomPreset DvZoomPresetFor(uint32_t param) {
+  static constexpr double kFactors[] = {0.25, 0.5, 0.75, 1.0, 1.25};
+  DvZoomPreset p;
+  if (param == 4) p.kind = DvZoomPreset::kFitWindow;
+  if (param == 5) p.kind = DvZoomPreset::kFitWidth;
+  if (param >= 6) {
+    p.kind = DvZoomPreset::kFactor;
+    p.factor = param <= 10 ? kFactors[param - 6] : (static_cast<double>(param) - 8) * 0.5;
+  }
+  return p;
+}
+
+namespace {
+
+int32_t CeilDiv(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} + b - 1) / b); }
+
+}  // namespace
+
+DvLaserGrid DvLaserGridFor(int32_t pageW, int32_t pageH, int32_t clientW, int32_t clientH) {
+  DvLaserGrid g;
+  if (pageW <= 0 || pageH <= 0 || clientW <= 0 || clientH <= 0) return g;
+  g.columns = std::max(pageW / clientW + 1, 3);
+  g.rows = std::max(pageH / clientH + 1, 3);
+  g.cellW = CeilDiv(pageW, g.columns);
+  g.cellH = CeilDiv(pageH, g.rows);
+  return g;
+}
+
+bool DvLaserCellOf(const DvLaserGrid& grid, int32_t pageW, int32_t pageH, int degree, int32_t x, int32_t y,
+                   int32_t& column, int32_t& row) {
+  if (grid.cellW <= 0 || grid.cellH <= 0 || x < 0 || y < 0 || x >= pageW || y >= pageH) return false;
+  if (degree == 90 || degree == 180) y = pageH - y;
+  if (degree == 180 || degree == 270) x = pageW - x;
+  column = x / grid.cellW;
+  row = y / grid.cellH;
+  return true;
+}
+
+tagPDPoint DvLaserPanDelta(tagPDRect cell, tagPDRect visible, int32_t pageW, int32_t pageH, int degree) {
+  const auto inside = [&](int32_t x, int32_t y) {
+    return x >= visible.left && x <= visible.right && y > visible.top && y <= visible.bottom;
+  };
+  tagPDPoint d{0, 0};
+  if (inside(cell.left, cell.top) && inside(cell.right, cell.bottom)) return d;
+  if (cell.left < visible.left) d.x = cell.left - visible.left - 5;
+  if (cell.top < visible.top) d.y = cell.top - visible.top - 5;
+  if (cell.right > visible.right) d.x = cell.right - visible.right + (cell.right < pageW ? 5 : 0);
+  if (cell.bottom > visible.bottom) d.y = cell.bottom - visible.bottom + (cell.bottom < pageH ? 5 : 0);
+  if (degree == 90 || degree == 270) std::swap(d.x, d.y);
+  return d;
+}
+
+bool DvLaserSendPacer::Tick(bool laserTool, bool ordinaryDoc) {
+  if (!laserTool || !ordinaryDoc) {
+    m_nTicks = 0;
+    return false;
+  }
+  return m_nTicks++ % 10 == 0;
+}

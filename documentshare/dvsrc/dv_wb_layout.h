@@ -42,3 +42,41 @@ double DvStepZoom(double zoom, bool zoomIn);
 // The scroll origin (twips) that puts the clicked point (twips) at the
 // centre of a clientW x clientH client at newZoom, each side at least 0.
 tagPDPoint DvCentredOrigin(tagPDPoint clicked, int32_t clientW, int32_t clientH, double newZoom);
+
+// What a zoom-preset command asks for by its param: 4 fit in window, 5 fit
+// width, 6 to 10 the factors 0.25, 0.5, 0.75, 1.0, 1.25, 11 and above
+// (param - 8) x 0.5. Params below 4 ask for nothing (the command is then
+// not handled).
+struct DvZoomPreset {
+  enum Kind { kNothing, kFitWindow, kFitWidth, kFactor } kind = kNothing;
+  double factor = 0;
+};
+DvZoomPreset DvZoomPresetFor(uint32_t param);
+
+// The laser pointer's grid over a page of pageW x pageH pixels in a client
+// of clientW x clientH pixels: at least 3 x 3 cells, about one client per
+// cell, cell sides rounded up.
+struct DvLaserGrid {
+  int32_t columns = 0, rows = 0, cellW = 0, cellH = 0;
+};
+DvLaserGrid DvLaserGridFor(int32_t pageW, int32_t pageH, int32_t clientW, int32_t clientH);
+// The cell of (x, y), pixels in the page's own axes, on a page turned by
+// degree (the point is mirrored into the displayed page first). False for
+// a point outside the page or a grid without cells.
+bool DvLaserCellOf(const DvLaserGrid& grid, int32_t pageW, int32_t pageH, int degree, int32_t x, int32_t y,
+                   int32_t& column, int32_t& row);
+// The scroll change that brings cell (pixels, displayed axes) into the
+// visible rectangle, with a 5-pixel margin inside the page; (0, 0) when it
+// is fully visible. Exchanged for a quarter-turned page.
+tagPDPoint DvLaserPanDelta(tagPDRect cell, tagPDRect visible, int32_t pageW, int32_t pageH, int degree);
+
+// Paces the local laser pointer: Tick answers true on the first tick and
+// every tenth after it while the laser tool is current on an ordinary
+// document; any other tool (or document) starts the count again.
+class DvLaserSendPacer {
+ public:
+  bool Tick(bool laserTool, bool ordinaryDoc);
+
+ private:
+  uint32_t m_nTicks = 0;
+};

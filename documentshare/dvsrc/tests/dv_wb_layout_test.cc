@@ -1,5 +1,8 @@
 #include "documentshare/dvsrc/dv_wb_layout.h"
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "documentshare/dvsrc/dv_globals.h"
@@ -103,6 +106,98 @@ TEST_F(DvWbLayoutTest, CentredOriginIsInTwipsAtTheNewZoom) {
   const tagPDPoint o = DvCentredOrigin({1500, 300}, 1000, 700, 2.0);
   EXPECT_EQ(o.x, 0);
   EXPECT_EQ(o.y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DvZoomPresetTest, ParamTable) {
+  struct Row {
+    uint32_t param;
+    DvZoomPreset::Kind kind;
+    double factor;
+  };
+  const Row rows[] = {
+      {0, DvZoomPreset::kNothing, 0},  {3, DvZoomPreset::kNothing, 0},  // no wrap of param - 8
+      {4, DvZoomPreset::kFitWindow, 0}, {5, DvZoomPreset::kFitWidth, 0},
+      {6, DvZoomPreset::kFactor, 0.25}, {7, DvZoomPreset::kFactor, 0.5},
+      {8, DvZoomPreset::kFactor, 0.75}, {9, DvZoomPreset::kFactor, 1.0},
+      {10, DvZoomPreset::kFactor, 1.25}, {11, DvZoomPreset::kFactor, 1.5},
+      {12, DvZoomPreset::kFactor, 2.0}, {16, DvZoomPreset::kFactor, 4.0},
+  };
+  for (const Row& r : rows) {
+    const DvZoomPreset p = DvZoomPresetFor(r.param);
+    EXPECT_EQ(p.kind, r.kind) << r.param;
+    EXPECT_DOUBLE_EQ(p.factor, r.factor) << r.param;
+  }
+}
+
+TEST(DvLaserGridTest, GridAndCellsOfAPage) {
+  const DvLaserGrid g = DvLaserGridFor(3000, 2000, 1000, 800);
+  EXPECT_EQ(g.columns, 4);
+  EXPECT_EQ(g.rows, 3);
+  EXPECT_EQ(g.cellW, 750);
+  EXPECT_EQ(g.cellH, 667);  // 2000 / 3 rounded up
+  struct Row {
+    int degree;
+    int32_t x, y, column, row;
+  };
+  const Row rows[] = {
+      {0, 800, 100, 1, 0},   {0, 0, 0, 0, 0},       {0, 2999, 1999, 3, 2},
+      {90, 800, 100, 1, 2},  // y mirrored: 1900
+      {180, 800, 100, 2, 2}, {270, 800, 100, 2, 0},
+  };
+  for (const Row& r : rows) {
+    int32_t column = -1, row = -1;
+    ASSERT_TRUE(DvLaserCellOf(g, 3000, 2000, r.degree, r.x, r.y, column, row)) << r.degree;
+    EXPECT_EQ(column, r.column) << r.degree << " " << r.x << "," << r.y;
+    EXPECT_EQ(row, r.row) << r.degree << " " << r.x << "," << r.y;
+  }
+  int32_t column = 7, row = 7;
+  for (auto [x, y] : {std::pair{3000, 0}, {0, 2000}, {-1, 5}}) {
+    EXPECT_FALSE(DvLaserCellOf(g, 3000, 2000, 0, x, y, column, row)) << x << "," << y;
+  }
+  EXPECT_EQ(column, 7);
+  // A small page still has 3 x 3 cells; no client gives no grid.
+  EXPECT_EQ(DvLaserGridFor(300, 200, 1000, 800).columns, 3);
+  EXPECT_FALSE(DvLaserCellOf(DvLaserGridFor(300, 200, 0, 800), 300, 200, 0, 10, 10, column, row));
+}
+
+TEST(DvLaserGridTest, PanDeltaBringsTheCellIntoView) {
+  const tagPDRect visible{0, 0, 1000, 800};
+  struct Row {
+    tagPDRect cell;
+    int degree;
+    tagPDPoint delta;
+  };
+  const Row rows[] = {
+      {{750, 1, 1500, 667}, 0, {505, 0}},      // right of the view, inside the page: +5
+      {{2250, 1334, 3000, 2001}, 0, {2000, 1201}},  // the page's last cell: no margin
+      {{100, 100, 200, 200}, 0, {0, 0}},       // fully visible
+      {{750, 1, 1500, 667}, 90, {0, 505}},     // exchanged for a quarter turn
+  };
+  for (const Row& r : rows) {
+    const tagPDPoint d = DvLaserPanDelta(r.cell, visible, 3000, 2000, r.degree);
+    EXPECT_EQ(d.x, r.delta.x) << r.cell.left << " at " << r.degree;
+    EXPECT_EQ(d.y, r.delta.y) << r.cell.left << " at " << r.degree;
+  }
+  const tagPDPoint back = DvLaserPanDelta({0, 100, 750, 767}, {1000, 200, 2000, 1000}, 3000, 2000, 0);
+  EXPECT_EQ(back.x, -1005);
+  EXPECT_EQ(back.y, -105);
+}
+
+TEST(DvLaserGridTest, SendPacerSendsOnTicksOneElevenTwentyOne) {
+  DvLaserSendPacer pacer;
+  std::vector<int> sent;
+  for (int tick = 1; tick <= 25; ++tick) {
+    if (pacer.Tick(true, true)) sent.push_back(tick);
+  }
+  EXPECT_EQ(sent, (std::vector<int>{1, 11, 21}));
+  EXPECT_FALSE(pacer.Tick(false, true));  // another tool starts the count again
+  EXPECT_TRUE(pacer.Tick(true, true));
+  EXPECT_FALSE(pacer.Tick(true, false));
+  EXPECT_TRUE(pacer.Tick(true, true));
 }
 
 }  // namespace
