@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_rotation.h"
 
 namespace {
 
@@ -117,4 +118,21 @@ bool DvLaserSendPacer::Tick(bool laserTool, bool ordinaryDoc) {
     return false;
   }
   return m_nTicks++ % 10 == 0;
+}
+
+tagPDPoint DvLaserViewToPage(int32_t x, int32_t y, tagPDSize pageTwips, int degree, platform::gfx::Point origin,
+                             bool centred) {
+  const tagPOINT t = ConvertPixelToTwip(x, y, DvGetZoomFactor());
+  tagPDPoint p{t.x, t.y};
+  if (centred) {
+    const tagPOINT o = ConvertPixelToTwip(static_cast<long>(origin.x), static_cast<long>(origin.y), DvGetZoomFactor());
+    if (IsQuarterTurn(degree)) {
+      OffSetOnePoint(&p, o.y, o.x);
+    } else {
+      OffSetOnePoint(&p, o.x, o.y);
+    }
+  }
+  if (centred || degree != 0) RotateOnePoint(&pageTwips, nullptr, &p, GetReverseDegree(degree));
+  const tagPOINT px = ConvertTwipToPixel(p.x, p.y, 0);
+  return {px.x, px.y};
 }

@@ -80,3 +80,11 @@ class DvLaserSendPacer {
  private:
   uint32_t m_nTicks = 0;
 };
+
+// Where the local laser pointer at view point (x, y) pixels lies on the
+// page, in page pixels at the process zoom: the centred page's origin
+// (whole pixels; its sides exchanged for a quarter turn) is taken off and
+// the point turned back by the reverse of degree within the page of
+// pageTwips. Not centred, only the turn back.
+tagPDPoint DvLaserViewToPage(int32_t x, int32_t y, tagPDSize pageTwips, int degree, platform::gfx::Point origin,
+                             bool centred);

@@ -201,3 +201,37 @@ TEST(DvLaserGridTest, SendPacerSendsOnTicksOneElevenTwentyOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DvLaserViewToPageTest, ViewPointsMapOntoThePagesOwnCorners) {
+  // A 600 x 800 pixel page (9000 x 12000 twips) centred in a 1200 x 700
+  // client, zoom 1. Turned by 90 it shows 800 wide and 600 high, its own
+  // top-left corner at the top right.
+  const tagPDSize page{9000, 12000};
+  struct Row {
+    int degree;
+    bool centred;
+    int32_t clientW, clientH;
+    int32_t x, y;        // view point
+    int32_t px, py;      // page point, page pixels
+  };
+  const Row rows[] = {
+      {0, true, 1200, 900, 300, 50, 0, 0},      // origin (300, 50): the page's top left
+      {0, true, 1200, 900, 900, 850, 600, 800}, // its bottom right
+      {90, true, 1200, 700, 1000, 50, 0, 0},    // origin (50, 200), exchanged
+      {90, true, 1200, 700, 200, 650, 600, 800},
+      {180, true, 1200, 900, 900, 850, 0, 0},
+      {270, true, 1200, 700, 200, 650, 0, 0},
+      {90, false, 1200, 700, 800, 0, 0, 0},     // not centred: only the turn back
+      {0, false, 1200, 700, 37, 41, 37, 41},
+  };
+  for (const Row& r : rows) {
+    const platform::gfx::Point origin = DvPageOrigin(page, r.clientW, r.clientH, r.degree, 1.0);
+    const tagPDPoint p = DvLaserViewToPage(r.x, r.y, page, r.degree, origin, r.centred);
+    EXPECT_EQ(p.x, r.px) << r.degree << " " << r.x << "," << r.y;
+    EXPECT_EQ(p.y, r.py) << r.degree << " " << r.x << "," << r.y;
+  }
+}
+
+}  // namespace
