@@ -113,11 +113,11 @@ tagPDPoint DvLaserPanDelta(tagPDRect cell, tagPDRect visible, int32_t pageW, int
 }
 
 bool DvLaserSendPacer::Tick(bool laserTool, bool ordinaryDoc) {
-  if (!laserTool || !ordinaryDoc) {
+  if (!laserTool) {
     m_nTicks = 0;
     return false;
   }
-  return m_nTicks++ % 10 == 0;
+  return m_nTicks++ % 10 == 0 && ordinaryDoc;
 }
 
 tagPDPoint DvLaserViewToPage(int32_t x, int32_t y, tagPDSize pageTwips, int degree, platform::gfx::Point origin,

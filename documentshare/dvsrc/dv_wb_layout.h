@@ -70,9 +70,10 @@ bool DvLaserCellOf(const DvLaserGrid& grid, int32_t pageW, int32_t pageH, int de
 // is fully visible. Exchanged for a quarter-turned page.
 tagPDPoint DvLaserPanDelta(tagPDRect cell, tagPDRect visible, int32_t pageW, int32_t pageH, int degree);
 
-// Paces the local laser pointer: Tick answers true on the first tick and
-// every tenth after it while the laser tool is current on an ordinary
-// document; any other tool (or document) starts the count again.
+// Paces the local laser pointer: while the laser tool is current, Tick
+// counts and answers true on the first tick and every tenth after it,
+// except on the information and quick-start documents (ordinaryDoc false),
+// which count without sending. Any other tool starts the count again.
 class DvLaserSendPacer {
  public:
   bool Tick(bool laserTool, bool ordinaryDoc);

@@ -196,8 +196,16 @@ TEST(DvLaserGridTest, SendPacerSendsOnTicksOneElevenTwentyOne) {
   EXPECT_EQ(sent, (std::vector<int>{1, 11, 21}));
   EXPECT_FALSE(pacer.Tick(false, true));  // another tool starts the count again
   EXPECT_TRUE(pacer.Tick(true, true));
-  EXPECT_FALSE(pacer.Tick(true, false));
-  EXPECT_TRUE(pacer.Tick(true, true));
+  // The information document counts its ticks but sends nothing.
+  sent.clear();
+  for (int tick = 2; tick <= 12; ++tick) {
+    if (pacer.Tick(true, tick > 11)) sent.push_back(tick);
+  }
+  EXPECT_TRUE(sent.empty());
+  for (int tick = 13; tick <= 21; ++tick) {
+    if (pacer.Tick(true, true)) sent.push_back(tick);
+  }
+  EXPECT_EQ(sent, (std::vector<int>{21}));
 }
 
 }  // namespace
