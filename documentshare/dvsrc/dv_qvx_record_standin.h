@@ -3,6 +3,7 @@
 // session-start call, so the view's recording control can be checked.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 class CDvRemoteView;
@@ -36,10 +37,24 @@ class CPDQvxRecord {
     m_calls.push_back({kOnStartRecord, conferenceId, view, target});
   }
   const std::vector<Entry>& GetCalls() const { return m_calls; }
+  // Records a shared-data block (entity id, memory handle); 1.
+  int SendData(unsigned long id, unsigned long handle) {
+    m_recordedBlocks.push_back({id, handle});
+    return 1;
+  }
+  const std::vector<std::pair<unsigned long, unsigned long>>& GetRecordedBlocks() const {
+    return m_recordedBlocks;
+  }
+  void SetRecording(bool on) { m_bRecording = on; }
+  // The document that was current when recording started.
+  void SetStartDocID(unsigned long id) { m_dwStartDocID = id; }
+  unsigned long GetStartDocID() const { return m_dwStartDocID; }
 
  private:
   bool m_bPlayMode = false;
   bool m_bRecording = false;
   bool m_bPause = false;
+  unsigned long m_dwStartDocID = 0;
+  std::vector<std::pair<unsigned long, unsigned long>> m_recordedBlocks;
   std::vector<Entry> m_calls;
 };

@@ -29,7 +29,8 @@ char kSessionResourceName[] = "c_session_id";
 
 }  // namespace
 
-CDvRemoteView::CDvRemoteView(CDvApp& /*app*/) : m_oCipher(*this) {
+CDvRemoteView::CDvRemoteView(CDvApp& app) : CPDView(&app), m_oCipher(*this) {
+  SetViewType(4);
   CPDCrypto::SetCipher(&m_oCipher);
   InitializeDvRemoteViewData();
   m_nServerPos = -1;
@@ -68,6 +69,7 @@ int CDvRemoteView::Uninitialize() {
   while (!m_users.empty()) m_users.pop_back();
   for (int p = 0; p < kPriorities; ++p) FlushJavaChannelTransactionQueue(p);
   for (int p = 0; p < kPriorities; ++p) FlushTransactionQueue(p);
+  FlushAllDataBlockQueues();
   return 0;
 }
 
@@ -98,6 +100,7 @@ int CDvRemoteView::Initialize(const wchar_t* serverAddress, unsigned short confH
 }
 
 CDvRemoteView* CDvRemoteView::Cleanup() {
+  CancelAllRequestsForSharedData();
   SetConnectionStatus(0);
   if (m_pArmEngine != nullptr) {
     if (m_oArmContext.GetApeHandle() != 0) m_pArmEngine->ApeDetach(m_oArmContext.GetApeHandle());
@@ -229,11 +232,6 @@ int CDvRemoteView::ApeDataIndication(unsigned long /*apeHandle*/, unsigned long 
   return 0;
 }
 
-int CDvRemoteView::DataIndication(short /*priority*/, unsigned char* /*data*/,
-                                  unsigned long /*length*/, unsigned long /*senderId*/) {
-  return 0;
-}
-
 int CDvRemoteView::ApeDetachIndication(unsigned long /*apeHandle*/, short reason) {
   m_oArmContext.SetApeHandle(0);
   DetachIndication(reason);
@@ -315,7 +313,32 @@ void CDvRemoteView::FlushJavaChannelTransactionQueue(int priority) {
 
 int CDvRemoteView::SendPdu(unsigned char* bytes, unsigned long length, short priority,
                            unsigned long userId, unsigned char flush) {
+  const int queued =
+      Enqueue(bytes, length, priority, userId != kToChannel ? userId : m_oArmContext.GetChannelID());
+  if (flush != 0) Crack(0);
+  return queued;
+}
+
+int CDvRemoteView::SendPdu(CPDNetworkPDU* pdu, short priority, unsigned long userId) {
+  if (m_pArmEngine == nullptr) return 1;
+  if (pdu == nullptr) return 0;
+  CPDMemArchive ar;
+  ar << static_cast<unsigned short>(0x0100) << static_cast<unsigned short>(pdu->GetPDUType() & 0xFF);
+  // A PDU that could not be written (its payload not enciphered) is not sent.
   int queued = 0;
+  if (pdu->SerializeToArchive(ar, nullptr, 3)) {
+    queued = Enqueue(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), priority, userId);
+  }
+  Crack(0);
+  return queued;
+}
+
+int CDvRemoteView::SendPdu(CPDNetworkPDU* pdu, short priority) {
+  return SendPdu(pdu, priority, m_oArmContext.GetChannelID());
+}
+
+int CDvRemoteView::Enqueue(const unsigned char* bytes, unsigned long length, short priority,
+                           unsigned long userId) {
   TransactionQueue* queue = GetTransactions(priority);
   std::unique_ptr<CPDTransaction> t = AllocTransaction();
   if (t == nullptr) return 0;
@@ -325,14 +348,11 @@ int CDvRemoteView::SendPdu(unsigned char* bytes, unsigned long length, short pri
     fits = queue->size() < kMaxQueuedTransactions && length <= kMaxQueuedBytes &&
            queuedBytes <= kMaxQueuedBytes - length;
   }
-  if (fits && static_cast<unsigned long>(t->GetArchive().Write(bytes, length)) == length) {
-    t->SetPriority(priority);
-    t->SetUserID(userId != kToChannel ? userId : m_oArmContext.GetChannelID());
-    queue->push_back(std::move(t));
-    queued = 1;
-  }
-  if (flush != 0) Crack(0);
-  return queued;
+  if (!fits || static_cast<unsigned long>(t->GetArchive().Write(bytes, length)) != length) return 0;
+  t->SetPriority(priority);
+  t->SetUserID(userId);
+  queue->push_back(std::move(t));
+  return 1;
 }
 
 int CDvRemoteView::SendData(short priority, unsigned char* data, unsigned long length,
@@ -395,7 +415,11 @@ int CDvRemoteView::Crack(int) {
     return 0;
   }
   ++m_nReentrance;
-  if (!QvxGetPlayingMode()) PumpTransactions();
+  if (QvxGetPlayingMode()) {
+    PumpPlaybackRequests();
+  } else if (PumpTransactions()) {
+    PumpBlocks();
+  }
   --m_nReentrance;
   return 0;
 }

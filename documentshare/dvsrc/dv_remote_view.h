@@ -17,15 +17,22 @@
 #include "documentshare/dvsrc/dv_arm.h"
 #include "documentshare/dvsrc/dv_arm_context.h"
 #include "documentshare/dvsrc/dv_crypto_arm.h"
+#include "documentshare/dvsrc/dv_qvx_cached_pdu.h"
 #include "documentshare/dvsrc/dv_qvx_record_standin.h"
 #include "documentshare/dvsrc/dv_transaction.h"
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/dvsrc/pd_lower_timer.h"
+#include "documentshare/include/hmf/kq/pd_array.h"
+#include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdmac/pd_view.h"
 
 class CDvApp;
 class CPDObject;
+class CPDMemArchive;
+class CPDNetworkPDU;
 
-class CDvRemoteView : public CPDLowerTimer,
+class CDvRemoteView : public CPDView,
+                      public CPDLowerTimer,
                       public IArmNodeControllerSink,
                       public IArmConferenceSink,
                       public IArmApeSink,
@@ -56,6 +63,11 @@ class CDvRemoteView : public CPDLowerTimer,
   static constexpr size_t kMaxQueuedBytes = 16u << 20;
 
   using TransactionQueue = std::deque<std::unique_ptr<CPDTransaction>>;
+  // Shared-data blocks waiting for the engine; a queue owns what it holds.
+  using BlockQueue = std::deque<std::unique_ptr<CPDDataBlock>>;
+  enum BlockQueueKind { kSendBlocks, kSendBlocksFirst, kRequestBlocks, kRequestBlocksFirst };
+  // Result of a shared-data callback when the engine ran out of memory.
+  static constexpr short kMemoryManagerError = 2103;
 
   explicit CDvRemoteView(CDvApp& app);
   ~CDvRemoteView();
@@ -129,6 +141,12 @@ class CDvRemoteView : public CPDLowerTimer,
   // 1 when queued; 0 when dropped (allocation, bad priority, queue full).
   int SendPdu(unsigned char* bytes, unsigned long length, short priority, unsigned long userId,
               unsigned char flush);
+  // The object form: u16 0x0100, u16 the PDU type, then the PDU, to the
+  // user id as given (the second form: the channel); the pump runs. 1
+  // without an engine (nothing queued); 0 when dropped, or when the PDU
+  // could not be written.
+  int SendPdu(CPDNetworkPDU* pdu, short priority, unsigned long userId);
+  int SendPdu(CPDNetworkPDU* pdu, short priority);
   // -1 while disconnected; else the engine's answer (0 taken).
   int SendData(short priority, unsigned char* data, unsigned long length, unsigned long userId);
   int PreSendData(short* /*priority*/, unsigned char* /*data*/, unsigned long /*length*/,
@@ -190,15 +208,91 @@ class CDvRemoteView : public CPDLowerTimer,
                        short removed, short changed, ARMApeRoster* roster) override;
   int ApeDetachIndication(unsigned long apeHandle, short reason) override;
   // ---- IArmSharedDataSink ------------------------------------------------------------
-  int SharedDataReceived(unsigned long, unsigned long, unsigned long, short) override { return 0; }
+  // A block arrived: offered to the documents (DvOfferSharedDataBlock)
+  // unless the engine reports an error. 0.
+  int SharedDataReceived(unsigned long apeHandle, unsigned long entityId, unsigned long dataHandle,
+                         short result) override;
+
+  // ---- shared-data blocks -------------------------------------------------------------
+  // 1 when queued (the queue owns the block from then on); 0 for a null
+  // block or, for the send-first queue, one without both handle and id.
+  int SendDataBlock(CPDDataBlock* block);
+  int SendDataBlockFirst(CPDDataBlock* block);
+  int RequestDataBlock(CPDDataBlock* block);
+  int RequestDataBlockFirst(CPDDataBlock* block);
+  // Queues each block that has no memory yet; 0.
+  int RequestDataBlocksFromRemote(CPDArrayBase<CPDDataBlock*, 16>& blocks);
+  int RequestDataBlocksFromRemoteFirst(CPDArrayBase<CPDDataBlock*, 16>& blocks);
+  // Gives each block without an entity id a new one from the engine, notes
+  // it in newIds and queues the block for sending. A block the engine gives
+  // no id (a failed call, or id 0) keeps none, is not queued and stays the
+  // caller's. 0.
+  int UpdateDataBlocksToRemote(CPDArrayBase<CPDDataBlock*, 16>& blocks,
+                               CPDArrayBase<unsigned long, 16>& newIds);
+  int OnSendDocObjectFirst(int value) { return value; }
+  int OnRequestDocObjectFirst(int value) { return value; }
+  // Engine calls; 1 without an engine.
+  int SendSharedData(unsigned long id, unsigned long handle, unsigned long groupId,
+                     unsigned char record);
+  int SendSharedDataFirst(unsigned long id);
+  int RequestSharedData(unsigned long id);
+  int RequestSharedDataFirst(unsigned long id);
+  int CancelRequestSharedData(unsigned long id);
+  void ClearCommSharedData(unsigned long id);
+  int CancelAllRequestSharedDatas(unsigned long documentId);
+  int ClearAllCommSharedData(unsigned long documentId);
+  void ClearCommSharedData();
+  void CancelAllRequestsForSharedData();
+  int FlushAllDataBlockQueues();
+  BlockQueue& GetBlockQueue(BlockQueueKind kind) { return m_blockQueues[kind]; }
+  // The documents' side of an arrived block: true when one took it. Until
+  // the view reaches the application's documents nobody does.
+  virtual bool DvOfferSharedDataBlock(unsigned long /*entityId*/, unsigned long /*dataHandle*/) {
+    return false;
+  }
 
   virtual int SetRosterState(long state);
   virtual int DetachIndication(short reason);
-  // Received and replayed PDUs; the dispatcher is not written yet, so the
-  // PDU is only borrowed and released.
+  // Received and replayed PDUs (playback: sender 0xFFFFFFFF). 0 handled or
+  // ignored; -1 for no data or a PDU record its reader could not read.
+  // Node commands go to the embedded-object runtime; everything else is
+  // applied under the output lock.
   virtual int DataIndication(short priority, unsigned char* data, unsigned long length,
                              unsigned long senderId);
+  // The embedded-object runtime's entry for node commands: non-zero when it
+  // consumed the data. Set by whoever links the runtime to the view (its
+  // stand-in session view is not this one yet); without it no data is a
+  // node command.
+  using NodeCommandEntry = int (*)(unsigned char* data, unsigned long length, short priority,
+                                   unsigned long senderId);
+  void SetNodeCommandEntry(NodeCommandEntry entry) { m_pfnNodeCommand = entry; }
+  // Document notifications; 0 (ignored) while the output lock is held.
+  int OnDocNotify(unsigned long code, unsigned long value) override;
   void OnTick(TimerRef timer) override;
+
+  // The document the session shares (the view's master document).
+  CPDDoc* GetWbDoc() const { return GetMasterDoc(); }
+  CPDQvxCachedPDUMgr<tagPDCachedPDUItem>& GetCachedPDUMgr() { return m_oCachedPDUs; }
+  bool IsReceivedView() const { return m_bReceivedView != 0; }
+
+  // ---- what the dispatcher asks of the viewer application ------------------------------
+  // (Until the application exists: the application type is kept here; the
+  // session-control question answers yes; no document is found by id.)
+  virtual void DvSetAppType(int code) { m_nAppType = code; }
+  int GetAppType() const { return m_nAppType; }
+  // Command 10328: *wants is set to whether session-control updates apply.
+  virtual void DvAskSessionCtrlUpdate(int* wants) { *wants = 1; }
+  virtual CPDDoc* DvGetDocByDocID(unsigned long /*docId*/) { return nullptr; }
+  // The rights of the local role become `bits`.
+  virtual void DvApplyPrivileges(unsigned long /*bits*/) {}
+  // Marks what a recording holds of a document (the recording hooks).
+  virtual int QVX2SynchoFlag(CPDDoc* /*doc*/, unsigned long /*flag*/, unsigned long /*pageId*/,
+                             unsigned long /*param0*/, unsigned long /*param1*/) {
+    return 1;
+  }
+  // Families whose handlers are not written yet read and release their PDU
+  // here; 0, or -1 when it could not be read.
+  virtual int OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long senderId);
 
  private:
   void SendCommand(int command, unsigned long value);
@@ -206,12 +300,32 @@ class CDvRemoteView : public CPDLowerTimer,
   void Enroll(unsigned long userType, unsigned long rosterState);
   // One live pass over the transaction queues; false when it stopped early.
   bool PumpTransactions();
+  // Live: the four block queues from their heads; false at a refusal.
+  bool PumpBlocks();
+  // Playback: the two request queues, refused entries left in place.
+  void PumpPlaybackRequests();
+  int QueueBlock(BlockQueueKind kind, CPDDataBlock* block);
+  int QueueMissingBlocks(BlockQueueKind kind, CPDArrayBase<CPDDataBlock*, 16>& blocks);
+  // An engine call of one entity whose result is only logged; 1 without an engine, else 0.
+  int EngineFirst(int (IArmNodeController::*call)(unsigned long, unsigned long),
+                  const wchar_t* name, unsigned long id);
+  // Appends a copy of the bytes to the priority's queue; 1, or 0 when
+  // dropped (bad priority, no bytes, the disconnected cap).
+  int Enqueue(const unsigned char* bytes, unsigned long length, short priority,
+              unsigned long userId);
   // Serialises a request for the session data and queues it, flushing.
   void SendRequestUpdateSessionData(unsigned long userField, unsigned long param,
                                     unsigned long to);
   void AddRosterMembers(const ARMApeRoster& entry);
   void RemoveRosterMembers(const ARMApeRoster& entry);
   void RecountUsers();
+  // Type 6 and 12 take effect only from the server or the presenter.
+  bool IsSessionAuthority(unsigned long senderId) const;
+  int OnApplicationPdu(CPDMemArchive& ar);
+  int OnPrivilegePdu(CPDMemArchive& ar, unsigned long senderId);
+  int OnUpdateSessionDataPdu(CPDMemArchive& ar, unsigned long senderId);
+  int OnReorderDocPdu(CPDMemArchive& ar);
+  int OnQvxInfoPdu(CPDMemArchive& ar);
 
   CPDObject* m_pCmdTarget = nullptr;
   int32_t m_nReentrance = 0;
@@ -235,4 +349,8 @@ class CDvRemoteView : public CPDLowerTimer,
   CPDQvxRecord m_oRecorder;
   uint8_t m_bNotifyOnViewMode = 1;
   CDvArmCipher m_oCipher;
+  CPDQvxCachedPDUMgr<tagPDCachedPDUItem> m_oCachedPDUs;
+  int32_t m_nAppType = 0;
+  NodeCommandEntry m_pfnNodeCommand = nullptr;
+  BlockQueue m_blockQueues[4];
 };

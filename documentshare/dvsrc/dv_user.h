@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "documentshare/zpdf/pdcore/pd_object.h"
+
 class CPDArchive;
 
-class CDvUser {
+class CDvUser : public CPDObject {
  public:
   static constexpr uint32_t kRecordLength = 46;
   static constexpr uint16_t kRecordVersion = 0x0100;
@@ -22,7 +24,6 @@ class CDvUser {
   static constexpr long kJavaOs = 100;
 
   CDvUser() = default;
-  virtual ~CDvUser() = default;
 
   virtual void SetUserType(unsigned long v) { m_dwUserType = static_cast<uint32_t>(v); }
   virtual unsigned long GetUserType() const { return m_dwUserType; }

@@ -57,6 +57,7 @@ class CPDComm {
   static void SetApp(CPDCommApp* app);
   static void SetRemoteView(CPDCommView* view);
   static CPDCommView* GetRemoteView() { return s_pRemoteView; }
+  static CPDCommApp* GetApp() { return s_pApp; }
   static CDvAppContext* GetAppContext() { return s_pAppContext; }
   static CDvArmContext* GetArmContext() { return s_pArmContext; }
   static IArmNodeController* GetArmEngine();

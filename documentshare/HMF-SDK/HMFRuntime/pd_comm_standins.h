@@ -145,13 +145,48 @@ class CPDCommView {
   long m_nServerPos = -1;             // the server's entry in it, -1 when unknown
 };
 
+// The page view's client rectangle, in the viewer's 16-bit form.
+struct CDvViewRect {
+  int16_t top = 0;
+  int16_t left = 0;
+  int16_t bottom = 0;
+  int16_t right = 0;
+};
+
 class CPDCommApp {
  public:
+  virtual ~CPDCommApp() = default;
   CDvAppContext* GetAppContext() { return &m_oContext; }
   bool GetHost() const { return m_bHost; }
+
+  // What an embedded object's node asks of the viewer: the page canvas
+  // (null without a page view), whether embedded objects are shown at all,
+  // the zoom report of a page with a stream object, shared-content
+  // centring with the page view's origin, and a view's client rectangle.
+  virtual void* GetValidWbHWnd() { return m_pWbHWnd; }
+  virtual bool IsSupportHMF() { return m_bSupportHMF; }
+  virtual void NotifyUIZoomState() {}
+  virtual bool IsSupportShareContentCentered() { return m_bContentCentered; }
+  virtual void GetPageOrigin(double& x, double& y) {
+    x = m_dPageOriginX;
+    y = m_dPageOriginY;
+  }
+  virtual CDvViewRect GetClientRect(void* /*window*/) { return m_oClientRect; }
+  // The media answers of the UI bridge, by extension with its dot: not 0
+  // when the movie framework cannot play it, true when the type is
+  // filtered out here, and the missing-media-component alert.
+  virtual int GetSupportMediaFormat(const char* /*ext*/) { return 0; }
+  virtual bool IsNeedFilterMediaFormat(const char* /*ext*/) { return false; }
+  virtual void ShowWMAAlert(int /*kind*/) {}
 
   CDvAppContext m_oContext;
   bool m_bHost = false;
   bool m_bHasActiveDoc = false;
   unsigned long m_dwActiveDocID = 0;
+  void* m_pWbHWnd = nullptr;
+  bool m_bSupportHMF = true;
+  bool m_bContentCentered = false;
+  double m_dPageOriginX = 0;
+  double m_dPageOriginY = 0;
+  CDvViewRect m_oClientRect;
 };

@@ -1,7 +1,11 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 
+#include <cmath>
 #include <cstring>
+#include <cwctype>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
@@ -9,7 +13,13 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
+#include "documentshare/include/hmf/kq/pd_rect.h"
+#include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace {
 
@@ -653,19 +663,177 @@ void CPDNodeHMF::OnSystemConnect(bool connected) {
   if (connected) OnActive();
 }
 
+namespace {
+
+bool NameIs(const std::wstring& name, const wchar_t* what) { return name == what; }
+
+bool NameIsNoCase(const std::wstring& name, const wchar_t* what) {
+  size_t i = 0;
+  for (; i < name.size() && what[i] != 0; ++i) {
+    if (std::towlower(static_cast<wint_t>(name[i])) != std::towlower(static_cast<wint_t>(what[i]))) {
+      return false;
+    }
+  }
+  return i == name.size() && what[i] == 0;
+}
+
+// The extension of a path's last component with its dot, UTF-8; empty
+// when there is none.
+std::string ExtensionOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+}  // namespace
+
+void CPDNodeHMF::ClassifyMedia(const std::string& path, int& mediaCode) {
+  CPDCommApp* app = CPDComm::GetApp();
+  if (app == nullptr || path.empty()) return;
+  const std::string ext = ExtensionOf(path);
+  if (app->GetSupportMediaFormat(ext.c_str()) != 0) {
+    m_nUnsupported = 1;
+    mediaCode = 3;
+  }
+  if (app->IsNeedFilterMediaFormat(ext.c_str())) {
+    m_nUnsupported = 1;
+    mediaCode = 0;
+  }
+}
+
+void CPDNodeHMF::MarkStreamPage() {
+  CPDDocument* doc = GetOwnerDocument();
+  if (CPDWbPage* page = doc != nullptr ? doc->GetCurrentPage() : nullptr) page->SetHaveTandorStmObject(1);
+  if (CPDCommApp* app = CPDComm::GetApp()) app->NotifyUIZoomState();
+}
+
+void CPDNodeHMF::SendEmptyPublicData() {
+  GetDataTranser().SetPublicData(static_cast<UserDataOpt>(0), static_cast<PublicDataRoom>(0), 0,
+                                 nullptr, 0, nullptr, 0, kNone, kNone);
+}
+
+std::string CPDNodeHMF::MediaPath() {
+  if (const wchar_t* local = GetLocalFile(); local != nullptr && local[0] != 0) {
+    return PDUTF16String(local).toUTF8();
+  }
+  const std::wstring& name = GetCompName();
+  if (HasSource() && GetUTF8Source() != nullptr &&
+      (NameIs(name, L"TandorVdo") || NameIs(name, L"TandorAud"))) {
+    return GetUTF8Source();
+  }
+  CPDDocument* doc = GetOwnerDocument();
+  if (doc != nullptr && m_dwLargeObjectID != kNone) {
+    auto* large = dynamic_cast<CPDLargeObject*>(doc->GetLargeObjectByID(m_dwLargeObjectID, nullptr));
+    if (large != nullptr) return large->GetFilename().toUTF8();
+  }
+  return {};
+}
+
 void CPDNodeHMF::OnActive() {
   PDLog::DebugInfo(L"CPDNodeHMF::OnActive()");
   if (CPDComm::IsOnlineWorkMode() && !CPDComm::IsConnected()) return;
-  if (IsActive()) return;
+  const std::wstring& name = GetCompName();
+  const bool stream = NameIs(name, L"TandorStm");
+  if (IsActive()) {
+    if (stream) MarkStreamPage();
+    return;
+  }
+  CPDCommApp* app = CPDComm::GetApp();
+  CPDDocument* doc = GetOwnerDocument();
   CPDNodeBase::OnActive();
-  SetPosition(GetRect());
-  const bool activated = ActivateHMF() == 0 && m_pObject != nullptr;
-  if (activated) {
-    tagHMFRect position = GetRect();
-    m_pObject->CreateActiveUI(m_pParentWindow, &position);
+  SetParentWindow(app != nullptr ? app->GetValidWbHWnd() : nullptr);
+  tagHMFRect position{};
+  GetDrawRect(position);
+  SetPosition(position);
+  int mediaCode = 0;
+
+  if (m_bActivatedOnce == 0) {
+    m_nUnsupported = 0;
+    static const wchar_t* const kKnown[] = {L"TandorVdo", L"TandorFlh", L"TandorWeb", L"TandorAud",
+                                            L"TandorStm"};
+    bool known = false;
+    for (const wchar_t* k : kKnown) known = known || NameIs(name, k);
+    if (!known) {
+      m_nUnsupported = 1;
+    } else {
+      ClassifyMedia(MediaPath(), mediaCode);
+    }
+  }
+
+  tagHMFVariant url;
+  HMFVariantInit(&url);
+  const int32_t found = GetPersistProperty(HMF_PROP_URL, &url);
+  if (found == 0) {
+    if (NameIs(name, L"TandorVdo") || NameIs(name, L"TandorAud")) {
+      std::string text;
+      if (url.vt == HMF_VT_STR && url.pszVal != nullptr) text = url.pszVal;
+      if (url.vt == HMF_VT_WSTR && url.pwszVal != nullptr) text = PDUTF16String(url.pwszVal).toUTF8();
+      ClassifyMedia(text, mediaCode);
+    }
+    HMFVariantClear(&url);
+  } else if (found == HMF_E_NOTFOUND) {
+    PDLog::DebugInfo(L"%s,there is no such key:HMF_PROP_URL", L"OnActive");
+  }
+
+  if (!stream) {
+    const bool supportHMF = app != nullptr && app->IsSupportHMF();
+    if (m_nUnsupported != 0 || !supportHMF) {
+      if (name.empty()) return;
+      if (CPDWbPage* page = doc != nullptr ? doc->GetCurrentPage() : nullptr) {
+        if (!NameIsNoCase(name, L"TandorWeb") && mediaCode != 3) page->SetNotSupportHMF(1);
+        if (!supportHMF) page->SetNotSupportHMF(1);
+      }
+      if (CPDComm::IsPlayMode()) SendEmptyPublicData();
+      if (mediaCode == 3 && app != nullptr) app->ShowWMAAlert(3);
+      return;
+    }
+  } else {
+    MarkStreamPage();
+  }
+
+  // The media file a document carries in one of its large objects.
+  if (doc != nullptr && m_dwLargeObjectID != kNone) {
+    const bool mine = doc->IsOpenedByMe();
+    if (!mine || doc->IsDocEmbedded()) {
+      unsigned char flag = 0;
+      auto* large = dynamic_cast<CPDLargeObject*>(doc->GetLargeObjectByID(m_dwLargeObjectID, &flag));
+      if (mine && large != nullptr) {
+        const std::wstring file = large->GetFilename();
+        SetLocalFile(file.c_str());
+        if (!HasSource()) {
+          std::unique_ptr<unsigned short[]> units(PDUTF16String(file).toUTF16String());
+          tagHMFVariant v;
+          HMFVariantInit(&v);
+          v.vt = HMF_VT_WSTR;
+          v.pwszVal = units.get();
+          SetPersistProperty(8, &v);
+        }
+      }
+      if (flag != 0) {
+        tagHMFVariant v;
+        HMFVariantInit(&v);
+        v.vt = HMF_VT_I1;
+        v.bVal = flag;
+        SetPersistProperty(9, &v);
+      }
+    }
+  }
+
+  if (ActivateHMF() == 0 && m_pObject != nullptr) {
+    const bool activeDoc = doc != nullptr && app != nullptr && app->m_bHasActiveDoc &&
+                           app->m_dwActiveDocID == doc->GetDocID();
+    CPDNodePage* owner = GetOwnerPage();
+    const bool currentPage = doc != nullptr && owner != nullptr &&
+                             static_cast<int16_t>(owner->GetPageNo()) ==
+                                 static_cast<int16_t>(doc->GetCurrentPageNo());
+    if (!activeDoc || !currentPage) {
+      OnInactive();
+      return;
+    }
+    m_pObject->CreateActiveUI(m_pParentWindow, &m_position);
   } else if (CPDComm::IsPlayMode()) {
-    GetDataTranser().SetPublicData(static_cast<UserDataOpt>(0), static_cast<PublicDataRoom>(0), 0,
-                                   nullptr, 0, nullptr, 0, kNone, kNone);
+    SendEmptyPublicData();
   }
   if (m_bActivatedOnce == 0) {
     CPDDataTrans& t = GetDataTranser();
@@ -701,6 +869,7 @@ void CPDNodeHMF::OnInactive() {
     return;
   }
   if (m_pObject != nullptr) {
+    TellClearing(L"OnInactive, Clear flag: %d");
     m_pObject->DestroyActiveUI();
     RestoreToolbar();
   }
@@ -709,7 +878,69 @@ void CPDNodeHMF::OnInactive() {
 
 void CPDNodeHMF::OnDestroy() {
   CPDNodeBase::OnDestroy();
-  if (IsActive() && m_nUnsupported == 0 && m_pObject != nullptr) m_pObject->DestroyActiveUI();
+  if (IsActive() && m_nUnsupported == 0 && m_pObject != nullptr) {
+    TellClearing(L"OnDestroy, Clear flag: %d");
+    m_pObject->DestroyActiveUI();
+  }
+}
+
+void CPDNodeHMF::TellClearing(const wchar_t* trace) {
+  CPDDocument* doc = GetOwnerDocument();
+  const int clearing = doc != nullptr ? doc->GetInClearCourse() : 0;
+  PDLog::DebugInfo(trace, clearing);
+  if (clearing != 0) m_pObject->IsReleaseOnKillActive(static_cast<HMFUsageMode>(11));
+}
+
+void CPDNodeHMF::OnSize() {
+  CPDNodeBase::OnSize();
+  tagHMFRect position{};
+  GetDrawRect(position);
+  SetPosition(position);
+  if (m_pObject != nullptr) m_pObject->OnPositionChanged(&m_position);
+}
+
+void CPDNodeHMF::OnDraw(void* context, unsigned char thumbnail) {
+  CPDNodeBase::OnDraw(context, thumbnail);
+  // The object shows itself in its own view; the page only keeps its
+  // rectangle current.
+  if (thumbnail == 0) {
+    tagHMFRect rect{};
+    GetDrawRect(rect);
+  }
+}
+
+void CPDNodeHMF::OnSetObjectTable(void* table) {
+  CPDNodeBase::OnSetObjectTable(table);
+  if (table != nullptr) static_cast<CPDObjectTable*>(table)->AddObject(this);
+}
+
+void CPDNodeHMF::GetDrawRect(tagHMFRect& rect) {
+  CPDCommApp* app = CPDComm::GetApp();
+  const tagHMFRect& stored = GetRect();
+  if (stored.left == -1 && stored.top == -1 && stored.right == -1 && stored.bottom == -1) {
+    if (m_pParentWindow == nullptr && app != nullptr) SetParentWindow(app->GetValidWbHWnd());
+    rect = tagHMFRect{0, 0, 0, 0};
+    if (m_pParentWindow != nullptr && app != nullptr) {
+      const CDvViewRect client = app->GetClientRect(m_pParentWindow);
+      rect = tagHMFRect{client.left, client.top, client.right, client.bottom};
+    }
+  } else {
+    Rect r{static_cast<int16_t>(stored.top), static_cast<int16_t>(stored.left),
+           static_cast<int16_t>(stored.bottom), static_cast<int16_t>(stored.right)};
+    if (CPDDocument* doc = GetOwnerDocument()) doc->CalculateObjectRect(r);
+    rect = tagHMFRect{r.left, r.top, r.right, r.bottom};
+  }
+  if (app != nullptr && app->IsSupportShareContentCentered()) {
+    double x = 0, y = 0;
+    app->GetPageOrigin(x, y);
+    const auto add = [](int32_t v, double offset) {
+      return static_cast<int32_t>(std::trunc(static_cast<double>(v) + offset));
+    };
+    rect.left = add(rect.left, x);
+    rect.right = add(rect.right, x);
+    rect.top = add(rect.top, y);
+    rect.bottom = add(rect.bottom, y);
+  }
 }
 
 void CPDNodeHMF::OnSetParent(unsigned long window) {
@@ -862,4 +1093,23 @@ int CPDNodeHMF::RouteMessage(enumMODULE_TYPE from, enumMODULE_TYPE to, unsigned 
     return -1;
   }
   return -1;
+}
+
+namespace {
+
+std::unique_ptr<CPDIDObject> MakeNodeHMF(CPDDocument& doc, CPDWbPage* page) {
+  CPDWbPage* current = doc.GetCurrentPage();
+  if (current == nullptr) return nullptr;
+  const unsigned long pageNo = (page != nullptr ? page : current)->GetPageNo();
+  CPDNodeBase* pageNode = doc.FindChildNode(pageNo);
+  if (pageNode == nullptr) pageNode = new (std::nothrow) CPDNodePage(&doc, pageNo);
+  if (pageNode == nullptr) return nullptr;
+  return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDNodeHMF(pageNode));
+}
+
+}  // namespace
+
+void RegisterNodeHMFObjects() {
+  CPDObjectFactory::Register(CPDNodeHMF::kObjectTypeOld, &MakeNodeHMF);
+  CPDObjectFactory::Register(CPDNodeHMF::kObjectType, &MakeNodeHMF);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,9 @@ class CPDNodeHMF : public CPDIDObject,
   void OnInactive() override;
   void OnActive() override;
   void OnSetParent(unsigned long window) override;
+  void OnSize() override;
+  void OnDraw(void* context, unsigned char thumbnail) override;
+  void OnSetObjectTable(void* table) override;
   void OnDownloadSize(double& received, double& total) override;
   int GetHMFType() override;
 
@@ -185,6 +189,9 @@ class CPDNodeHMF : public CPDIDObject,
   void UpdateStatus(unsigned long userId, unsigned long statusId, unsigned long value);
   // Persistent property 10, 0xFFFFFFFF when absent.
   unsigned long GetObjectIndex();
+  // The object's rectangle in the page view's pixels.
+  void GetDrawRect(tagHMFRect& rect);
+  bool IsUnsupported() const { return m_nUnsupported != 0; }
   CPDNodePage* GetOwnerPage() const;
   CPDDocument* GetOwnerDocument() const;
   const std::wstring& GetCompName() const { return GetWideName(); }
@@ -208,6 +215,13 @@ class CPDNodeHMF : public CPDIDObject,
   int OnStatus(const CPDCommDisp* disp, int& handled);
   int32_t AssignToken(unsigned long value, unsigned long tokenId, unsigned long userId,
                       tagHMFVdData* vd);
+  // Unsupported (and the media code) from a media path's extension.
+  void ClassifyMedia(const std::string& path, int& mediaCode);
+  std::string MediaPath();
+  void MarkStreamPage();
+  void SendEmptyPublicData();
+  // Traces the document's clearing flag and tells the object when set.
+  void TellClearing(const wchar_t* trace);
   // Recording hooks record only while recording.
   bool MayRecord() const;
 
@@ -222,3 +236,9 @@ class CPDNodeHMF : public CPDIDObject,
   uint32_t m_bHoldStatus = 0;
   std::map<std::pair<unsigned long, unsigned long>, unsigned long> m_status;
 };
+
+// Makes the document's object factory build embedded-object nodes for the
+// codes 94 and 95: under the node of the given page (else the current one),
+// created when missing; nothing without a current page. The node tree owns
+// what it builds (the page's object tables keep such nodes undeleted).
+void RegisterNodeHMFObjects();

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
+#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 
 namespace {
 
@@ -162,4 +164,27 @@ TEST_F(DvViewTest, PlaybackPumpLeavesTransactionsQueued) {
   EXPECT_EQ(view->GetTransactionQueueLength(2), 1);
 }
 
+// The object form: a type prefix before the PDU, the user id as given, and
+// the pump runs at once.
+TEST_F(DvViewTest, ObjectFormSendPdu) {
+  CPDApplicationPDU pdu;
+  pdu.SetApplication(5);
+  EXPECT_EQ(view->SendPdu(&pdu, 2, 42), 1);  // no engine: nothing queued
+  EXPECT_EQ(view->GetTransactionQueueLength(2), 0);
+  Connect();
+  EXPECT_EQ(view->SendPdu(&pdu, 2, 42), 1);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(engine.sent[0].destination, 42u);
+  EXPECT_EQ(engine.sent[0].priority, 2);
+  EXPECT_EQ(engine.sent[0].bytes,
+            hmftest::Hex("0001 0100 | 07 10 00 01 15000000 00000000 00000000 | 05 00000000"));
+  EXPECT_EQ(view->SendPdu(&pdu, 1), 1);  // to the channel
+  ASSERT_EQ(engine.sent.size(), 2u);
+  EXPECT_EQ(engine.sent[1].destination, kChannel);
+  EXPECT_EQ(view->SendPdu(&pdu, 7, 42), 0);  // bad priority: dropped
+  EXPECT_EQ(view->SendPdu(nullptr, 2, 42), 0);
+  EXPECT_EQ(view->GetReentrance(), 0);
+}
+
 }  // namespace
+

@@ -44,14 +44,15 @@ class DvViewTest : public ::testing::Test {
 
   // Runs the whole sequence with every step accepted; the enrolment
   // confirmation names the channel.
-  void Connect() {
-    view->SetArmEngine(&engine);
+  void Connect(FakeEngine* with = nullptr) {
+    FakeEngine& e = with != nullptr ? *with : engine;
+    view->SetArmEngine(&e);
     ASSERT_EQ(view->Initialize(L"server", 3, 0x55, kNode, L"conf", L"client"), 0);
     view->ConnectConfirm(0, kNode);
     view->ConferenceJoinConfirm(3, nullptr, 0, kNode);
-    view->ApeAttachConfirm(engine.attachHandle, 0, kUser);
+    view->ApeAttachConfirm(e.attachHandle, 0, kUser);
     tagArmSessionResource resource{1, nullptr, 1, kChannel};
-    view->ApeEnrollConfirm(engine.attachHandle, 0, 1, &resource);
+    view->ApeEnrollConfirm(e.attachHandle, 0, 1, &resource);
     ASSERT_EQ(view->GetConnectionStatus(), 1);
   }
 

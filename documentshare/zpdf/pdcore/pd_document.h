@@ -37,6 +37,7 @@ class CPDFileArchive;
 class CDvRemoteView;
 class CPDAnimContext;
 class CPDIDObject;
+struct Rect;
 
 class CFFSpace;
 struct tagPDObjStackItem;
@@ -424,6 +425,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   void UpdateHMFDataDownloadRate(CPDNodeBase* node);
   // The shown page is a 1 by 1 frame: an embedded object stands for it.
   bool IsCurrentPageIsHMFObjectPage() const;
+  // A rectangle of page twips to view pixels in place (16-bit values).
+  void CalculateObjectRect(Rect& rect);
 
   // ---- build steps, animation contexts (pd_document_anim.cc) --------------
   void SetAnimatingItem(unsigned long page, unsigned long group, long step, unsigned char action,

@@ -12,6 +12,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
 namespace {
 
@@ -391,4 +392,21 @@ bool CPDDocument::IsCurrentPageIsHMFObjectPage() const {
   if (item == nullptr) return false;
   const tagUPDRect16& f = item->rcFrame;
   return f.right - f.left == 1 && f.bottom - f.top == 1;
+}
+
+void CPDDocument::CalculateObjectRect(Rect& rect) {
+  // A current context mapped in pixels takes the values as they are.
+  const GraphicContext* gc = DvGetCurrentGC();
+  if (gc != nullptr && gc->GetMapMode() == GraphicContext::kMapPixels) return;
+  const double zoom = DvGetZoomFactor();
+  double extX = 1, extY = 1;
+  DvGetViewExtFactor(extX, extY);
+  const auto toPixels = [zoom](long twips, double ext) {
+    return static_cast<int16_t>(static_cast<long>(static_cast<double>(twips) / 15.0 * zoom * ext + 0.5));
+  };
+  // The vertical axis of page twips points up.
+  rect.left = toPixels(rect.left, extX);
+  rect.right = toPixels(rect.right, extX);
+  rect.top = toPixels(-static_cast<long>(rect.top), extY);
+  rect.bottom = toPixels(-static_cast<long>(rect.bottom), extY);
 }

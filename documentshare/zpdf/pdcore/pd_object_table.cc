@@ -60,11 +60,13 @@ bool CPDObjectTable::RemoveAt(unsigned long index) {
 }
 
 void CPDObjectTable::ClearAllItems() {
-  // Embedded-object nodes will belong to the document's node tree once it
-  // enters them here; until then a set-32 table holds records it read
-  // like any other, and owns them.
+  // Embedded-object nodes belong to the document's node tree, which
+  // deletes them; a record of those types that no node read is the table's.
   for (tagPDObjectTableItem* item : m_items) {
-    delete item->pObject;
+    CPDIDObject* object = item->pObject;
+    const bool node = object != nullptr && !object->IsUnknownObject() &&
+                      (object->GetObjectType() == 94 || object->GetObjectType() == 95);
+    if (!node) delete object;
     delete item;
   }
   m_items.clear();

@@ -326,6 +326,12 @@ class CPDWbPage : public CPDObject {
 
   bool IsPrintingPage() const { return m_bPrinting != 0; }
   void SetPrintingPage(unsigned char on) { m_bPrinting = on; }
+  // Marks set by the page's embedded objects: one cannot be shown here;
+  // one is a media stream.
+  bool IsNotSupportHMF() const { return m_bNotSupportHMF != 0; }
+  void SetNotSupportHMF(unsigned char on) { m_bNotSupportHMF = on; }
+  bool HaveTandorStmObject() const { return m_bHaveTandorStm != 0; }
+  void SetHaveTandorStmObject(unsigned char on) { m_bHaveTandorStm = on; }
   bool IsModified() const { return m_bModified != 0; }
   void SetModifiedFlag(unsigned char on) { m_bModified = on; }
   bool IsSharedDataBlockReady() const { return false; }
@@ -378,6 +384,8 @@ class CPDWbPage : public CPDObject {
   bool m_bOwnsTimeLine = false;  // read after the tables of an early record
   unsigned char m_bSkipAnimation = 0;
   unsigned char m_bPrinting = 0;
+  unsigned char m_bNotSupportHMF = 0;
+  unsigned char m_bHaveTandorStm = 0;
   std::wstring m_strThumbnailName;
 
   // Builds, input, drawing (Pages (3) files).

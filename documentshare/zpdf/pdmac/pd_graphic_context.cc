@@ -20,7 +20,11 @@ void DvSetCurrentGC(GraphicContext* gc) { g_pDvCurrentGC = gc; }
 GraphicContext* DvGetCurrentGC() { return g_pDvCurrentGC; }
 void DvSetLastError(short code) { g_nDvLastError = code; }
 short DvGetLastError() { return g_nDvLastError; }
-void DvSetZoomFactor(double zoom) { g_dDvZoom = zoom; }
+// A zoom of 0 or less is refused (the previous zoom stays): pixel-to-twip
+// conversions divide by it.
+void DvSetZoomFactor(double zoom) {
+  if (zoom > 0) g_dDvZoom = zoom;
+}
 double DvGetZoomFactor() { return g_dDvZoom; }
 void DvSetViewExtFactor(double x, double y) {
   g_dDvExtX = x;

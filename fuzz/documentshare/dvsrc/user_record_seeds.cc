@@ -1,21 +1,12 @@
 // Writes the user record fuzz target's seeds with our own writer: a Windows
 // and a Mac user, and one with trailing bytes.
-#include <cstdio>
 #include <string>
 
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "fuzz/documentshare/dvsrc/dv_seed_file.h"
 
-namespace {
-
-void Save(const std::string& dir, const char* name, CPDMemArchive& ar) {
-  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-  if (f == nullptr) return;
-  std::fwrite(ar.GetBuffer(), 1, static_cast<size_t>(ar.GetArchiveSize()), f);
-  std::fclose(f);
-}
-
-}  // namespace
+using dvseeds::Save;
 
 int main(int argc, char** argv) {
   if (argc < 2) return 1;

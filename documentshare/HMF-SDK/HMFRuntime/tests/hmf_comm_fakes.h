@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -129,6 +130,23 @@ class FakeRecorder : public CPDQvxRecord {
 };
 
 // A session: view with engine and recorder, linked to CPDComm while it lives.
+// A viewer that answers the media questions from its lists and logs the
+// zoom reports and alerts it is asked for.
+struct FakeApp : CPDCommApp {
+  void NotifyUIZoomState() override { ++zoomReports; }
+  int GetSupportMediaFormat(const char* ext) override {
+    return std::find(unplayable.begin(), unplayable.end(), ext) != unplayable.end() ? 1 : 0;
+  }
+  bool IsNeedFilterMediaFormat(const char* ext) override {
+    return std::find(filtered.begin(), filtered.end(), ext) != filtered.end();
+  }
+  void ShowWMAAlert(int kind) override { alerts.push_back(kind); }
+  std::vector<std::string> unplayable;
+  std::vector<std::string> filtered;
+  std::vector<int> alerts;
+  int zoomReports = 0;
+};
+
 struct Session {
   Session() {
     CPDComm::ResetForTesting();
@@ -146,7 +164,7 @@ struct Session {
   FakeEngine engine;
   FakeRecorder recorder;
   CPDCommView view;
-  CPDCommApp app;
+  FakeApp app;
 };
 
 // What reached a node's DispatchCommData.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,12 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
 
@@ -57,7 +65,11 @@ class FakeObject : public IHMFObjectBase, public IHMFObjectRuntime, public IHMFM
     return 0;
   }
   int32_t DestroyActiveUI() override { return 0; }
-  int32_t OnPositionChanged(tagHMFRect*) override { return 0; }
+  int32_t OnPositionChanged(tagHMFRect* r) override {
+    Note("OnPositionChanged " + std::to_string(r->left) + " " + std::to_string(r->top) + " " +
+         std::to_string(r->right) + " " + std::to_string(r->bottom));
+    return 0;
+  }
   int32_t OnParentWindowChanged(void*) override { return 0; }
 
   int32_t OnCommandData(unsigned char* data, unsigned long length, unsigned long sender,
@@ -140,6 +152,7 @@ struct TestNode : CPDNodeHMF {
     SetNodeID(id);
     InitOnFile(name, L"", 0);
   }
+  void* Parent() const { return m_pParentWindow; }
   void Give(FakeObject* o) {
     m_pObject = o;
     m_bInitialised = 1;
@@ -169,9 +182,21 @@ class NodeHMFTest : public ::testing::Test {
     s.view.m_nConnection = 1;
     PDSetRootNode(&root);  // the document joins it
     doc = std::make_unique<CPDDocument>();
+    doc->SetDocID(0x10);
+    ShowPage(2);
+    s.app.m_bHasActiveDoc = true;
+    s.app.m_dwActiveDocID = 0x10;
     page = new CPDNodePage(doc.get(), 2);
     node = new TestNode(page, 7, L"TandorVdo");
     node->Give(&object);
+  }
+  // The document's current page, numbered no.
+  CPDWbPage* ShowPage(unsigned short no) {
+    auto* p = new CPDWbPage(doc.get());
+    p->SetPDPageHeader(new CPDWbPageHeader(), 1);
+    p->SetPageNo(no);
+    doc->SetCurrentPage(p);
+    return p;
   }
   void TearDown() override {
     doc.reset();
@@ -231,20 +256,18 @@ TEST_F(NodeHMFTest, HeldStatusesGoOutInOrderAfterTheListing) {
   EXPECT_EQ(node->SetStatus(8, 2, nullptr), 0);
   EXPECT_TRUE(events.empty());
   // The listing of status 3: users 12 (value 5) and 13 (too short), little-endian values.
-  const B listing = Hex("07 08 00 22 00000000 00000003 00000010 00000002 00000007 00000003"
+  // (To object 9, a second node of the page.)
+  const B listing = Hex("07 08 00 22 00000000 00000003 00000010 00000002 00000009 00000003"
                         "00000011 00000001 00000003 0000000C 00000004 05000000"
                         "0000000D 00000002 0100");
-  LogNode tree(nullptr, 0);
-  LogNode d(&tree, 0x10);
-  CPDNodePage p(&d, 2);
   FakeObject o;  // outlives the node, which releases it
-  TestNode n(&p, 7, L"TandorVdo");
+  TestNode n(page, 9, L"TandorVdo");
   n.Give(&o);
   n.OnActive();
   n.SetStatus(7, 1, nullptr);
   n.SetStatus(8, 2, nullptr);
   events.clear();
-  EXPECT_EQ(Deliver(tree, listing), 1);
+  EXPECT_EQ(Deliver(root, listing), 1);
   EXPECT_EQ(events, std::vector<std::string>({"OnStatusChanged 12 3 5", "send 94 type 3 opt 2 id 7",
                                               "send 94 type 3 opt 2 id 8"}));
   EXPECT_FALSE(n.IsHoldStatus());
@@ -564,3 +587,268 @@ TEST_F(NodeHMFTest, RecordingHooksOnlyWhileRecording) {
 }
 
 }  // namespace
+
+namespace {
+
+// Activation of nodes whose object cannot be shown: what the node marks,
+// shows and sends. Nodes without an object given try to load their plug-in,
+// which no test folder holds, so their activation fails.
+TEST_F(NodeHMFTest, ActivationOfObjectsThatCannotBeShown) {
+  s.app.unplayable = {".xyz"};
+  s.app.filtered = {".avi"};
+  const struct {
+    const char* what;
+    const wchar_t* name;
+    const wchar_t* localFile;  // null: none
+    bool supportHMF;
+    bool object;  // an object is given (activation succeeds)
+    bool unsupported, pageMarked, alert, view;
+  } cases[] = {
+      {"unplayable extension: the alert, no page mark", L"TandorVdo", L"/m/clip.xyz", true, true,
+       true, false, true, false},
+      {"filtered extension: the page mark", L"TandorVdo", L"/m/clip.avi", true, true, true, true,
+       false, false},
+      {"playable", L"TandorVdo", L"/m/clip.mov", true, true, false, false, false, true},
+      {"unknown component", L"Other", nullptr, true, true, true, true, false, false},
+      {"no component name: nothing marked", L"", nullptr, true, true, true, false, false, false},
+      {"viewer without embedded objects", L"TandorAud", nullptr, false, true, false, true, false,
+       false},
+      {"web object without it: marked as well", L"TandorWeb", nullptr, false, true, false, true,
+       false, false},
+      {"web object whose plug-in cannot load: no mark", L"TandorWeb", nullptr, true, false, false,
+       false, false, false},
+  };
+  for (const auto& c : cases) {
+    CPDWbPage* current = ShowPage(2);
+    s.app.alerts.clear();
+    s.app.m_bSupportHMF = c.supportHMF;
+    FakeObject o;
+    auto* n = new TestNode(page, 40, c.name);
+    if (c.localFile != nullptr) n->SetLocalFile(c.localFile);
+    if (c.object) n->Give(&o);
+    events.clear();
+    n->OnActive();
+    EXPECT_EQ(n->IsUnsupported(), c.unsupported) << c.what;
+    EXPECT_EQ(current->IsNotSupportHMF(), c.pageMarked) << c.what;
+    EXPECT_EQ(s.app.alerts, c.alert ? std::vector<int>{3} : std::vector<int>{}) << c.what;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "CreateActiveUI"), c.view ? 1 : 0) << c.what;
+    delete n;
+  }
+}
+
+TEST_F(NodeHMFTest, PlaybackSendsTheEmptyRecordWhenNothingCanBeShown) {
+  s.recorder.m_bPlayMode = true;
+  const B empty = Hex("07 08 00 22 00000000 00000003 00000010 00000002 00000028 00000002"
+                      "00000000 00000000 00000000 00000000 00000000");
+  // A plug-in that cannot load, and an object the viewer cannot show.
+  for (bool supportHMF : {true, false}) {
+    s.app.m_bSupportHMF = supportHMF;
+    engine.sent.clear();
+    auto* n = new TestNode(page, 40, L"TandorWeb");
+    n->OnActive();
+    ASSERT_FALSE(engine.sent.empty()) << supportHMF;
+    EXPECT_EQ(engine.sent[0].bytes, empty) << supportHMF;
+    delete n;
+  }
+}
+
+TEST_F(NodeHMFTest, AnObjectOffTheCurrentPageDeactivatesAtOnce) {
+  CPDNodePage* page3 = new CPDNodePage(doc.get(), 3);
+  FakeObject o;
+  auto* n = new TestNode(page3, 8, L"TandorVdo");
+  n->Give(&o);
+  events.clear();
+  n->OnActive();
+  EXPECT_FALSE(n->IsActive());
+  EXPECT_TRUE(events.empty());  // no view, no requests
+  // Current page, but not the active document.
+  s.app.m_dwActiveDocID = 0x11;
+  node->OnActive();
+  EXPECT_FALSE(node->IsActive());
+  EXPECT_TRUE(events.empty());
+  s.app.m_dwActiveDocID = 0x10;
+  node->OnActive();
+  EXPECT_TRUE(node->IsActive());
+  EXPECT_EQ(events.front(), "CreateActiveUI");
+  delete n;
+}
+
+TEST_F(NodeHMFTest, AStreamObjectRepeatsOnlyItsMarkWhenActivatedAgain) {
+  CPDWbPage* current = ShowPage(2);
+  FakeObject o;
+  auto* n = new TestNode(page, 41, L"TandorStm");
+  n->Give(&o);
+  n->OnActive();
+  EXPECT_TRUE(current->HaveTandorStmObject());
+  EXPECT_EQ(s.app.zoomReports, 1);
+  current->SetHaveTandorStmObject(0);
+  events.clear();
+  n->OnActive();
+  EXPECT_TRUE(current->HaveTandorStmObject());
+  EXPECT_EQ(s.app.zoomReports, 2);
+  EXPECT_TRUE(events.empty());
+  delete n;
+}
+
+TEST_F(NodeHMFTest, DrawRectangles) {
+  int canvas = 0, parent = 0;
+  s.app.m_pWbHWnd = &canvas;
+  s.app.m_oClientRect = CDvViewRect{5, 6, 300, 400};  // top, left, bottom, right
+  const struct {
+    const char* what;
+    tagHMFRect stored;
+    void* parent;
+    bool centred;
+    tagHMFRect expected;
+    void* parentAfter;
+  } cases[] = {
+      {"no rectangle: the canvas's client area", {-1, -1, -1, -1}, nullptr, false,
+       {6, 5, 400, 300}, &canvas},
+      {"no rectangle, a parent of its own", {-1, -1, -1, -1}, &parent, false, {6, 5, 400, 300},
+       &parent},
+      // Twips to pixels; page twips count upward.
+      {"stored", {1500, -3000, 4500, -6000}, nullptr, false, {100, 200, 300, 400}, nullptr},
+      {"rounded", {22, -8, 29, -7}, nullptr, false, {1, 1, 2, 0}, nullptr},
+      // 70000 and -70000 keep their low 16 bits: 4464 and -4464.
+      {"cut to 16 bits", {70000, -70000, 0, 0}, nullptr, false, {298, 298, 0, 0}, nullptr},
+      {"centred content", {1500, -3000, 4500, -6000}, nullptr, true, {110, 196, 310, 396},
+       nullptr},
+  };
+  s.app.m_dPageOriginX = 10.9;
+  s.app.m_dPageOriginY = -3.5;
+  for (const auto& c : cases) {
+    auto* n = new TestNode(page, 42, L"TandorVdo");
+    n->SetRect(c.stored);
+    n->SetParentWindow(c.parent);
+    s.app.m_bContentCentered = c.centred;
+    tagHMFRect r{};
+    n->GetDrawRect(r);
+    EXPECT_EQ(r.left, c.expected.left) << c.what;
+    EXPECT_EQ(r.top, c.expected.top) << c.what;
+    EXPECT_EQ(r.right, c.expected.right) << c.what;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
+    EXPECT_EQ(n->Parent(), c.parentAfter) << c.what;
+    delete n;
+  }
+}
+
+TEST_F(NodeHMFTest, SizeMovesTheObjectAndTheTableTakesTheNode) {
+  node->SetRect(tagHMFRect{150, -150, 300, -450});
+  events.clear();
+  doc->OnSize();
+  EXPECT_EQ(events, std::vector<std::string>({"OnPositionChanged 10 10 20 30"}));
+  CPDObjectTable table(doc.get());
+  page->OnSetObjectTable(&table);
+  ASSERT_EQ(table.GetItemCount(), 1u);
+  EXPECT_EQ(table.GetItemAt(0)->pObject, static_cast<CPDIDObject*>(node));
+  // The table leaves the node to the tree when it goes.
+  table.ClearAllItems();
+  EXPECT_EQ(page->GetChildCount(), 1u);
+}
+
+// The hand-written type-95 record with another object id.
+B RecordWithId(unsigned char id) {
+  B rec = Hex(Record95("78000000", kLargeAndExtra));
+  rec[7] = id;
+  return rec;
+}
+
+// A record read as a page's object table reads it: the factory's object,
+// kept by the table when its record reads.
+bool ReadInto(CPDObjectTable& table, B rec) {
+  CPDMemArchive ar(rec.data(), static_cast<long>(rec.size()), 0);
+  std::unique_ptr<CPDIDObject> obj =
+      CPDIDObject::CreateObject(ar, *table.GetDocument(), PDSER_CURRENT, nullptr);
+  if (!obj || !obj->SerializeFromArchive(ar, PDSER_CURRENT, nullptr)) return false;
+  return table.AddObject(obj.release()) != nullptr;
+}
+
+TEST_F(NodeHMFTest, TheFactoryBuildsNodesUnderTheirPageNode) {
+  RegisterNodeHMFObjects();
+  // Without a current page: nothing, the archive where it was.
+  doc->SetCurrentPage(nullptr);
+  {
+    const B rec = RecordWithId(0x21);
+    CPDMemArchive ar(const_cast<unsigned char*>(rec.data()), static_cast<long>(rec.size()), 0);
+    EXPECT_EQ(CPDIDObject::CreateObject(ar, *doc, PDSER_CURRENT, nullptr), nullptr);
+    EXPECT_EQ(ar.Tell(), 0);
+  }
+  ShowPage(4);
+  CPDObjectTable table(doc.get());
+  for (unsigned char id : {0x21, 0x22}) ASSERT_TRUE(ReadInto(table, RecordWithId(id)));
+  // One node for page 4, made once, with both objects under it.
+  CPDNodeBase* page4 = doc->FindChildNode(4);
+  ASSERT_NE(page4, nullptr);
+  EXPECT_EQ(doc->GetChildCount(), 2u);
+  ASSERT_EQ(page4->GetChildCount(), 2u);
+  EXPECT_EQ(page4->GetChildAt(0)->GetNodeID(), 0x21u);
+  EXPECT_EQ(page4->GetChildAt(1)->GetNodeID(), 0x22u);
+  ASSERT_EQ(table.GetItemCount(), 2u);
+  EXPECT_EQ(table.GetItemAt(1)->pObject, dynamic_cast<CPDIDObject*>(page4->GetChildAt(1)));
+  // A record the node cannot read is dropped with its node.
+  B bad = RecordWithId(0x23);
+  bad[8] = 0x11;  // a bag format nobody reads
+  EXPECT_FALSE(ReadInto(table, bad));
+  EXPECT_EQ(page4->GetChildCount(), 2u);
+  // The page's tables keep the nodes; the document's tree deletes them
+  // (the sanitizer run catches a second delete).
+  table.ClearAllItems();
+  EXPECT_EQ(page4->GetChildCount(), 2u);
+}
+
+// The media file a document carries as a large object: handed to the
+// object only when the document was opened here and carries its large
+// objects; the lookup's flag is kept whenever the lookup ran.
+TEST_F(NodeHMFTest, TheMediaFileOfALargeObject) {
+  PDTempFolderScope temp;
+  const std::string path = temp.Folder() + "/movie.mov";
+  std::ofstream(path) << "frames";
+  const std::wstring wide = PDUTF16String(path, 1);
+  auto* large = new CPDLargeObject();
+  ASSERT_TRUE(large->SetFilename(wide.c_str()));
+  large->SetPDDocument(doc.get());
+  const unsigned long id = 0xC0000001u;
+  large->SetObjectID(id);
+  doc->NewLargeObjectTableAvailable()->AddObject(large);
+  const struct {
+    bool mine, embedded;
+    bool handed, flagged;
+  } cases[] = {
+      {true, true, true, true},
+      {true, false, false, false},
+      {false, false, false, true},
+      {false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    doc->SetOpenedByMe(c.mine);
+    auto* header = new CPDDocumentHeader();
+    header->SetLargeObjectOffset(c.embedded ? 100 : -1);
+    doc->SetPDDocumentHeader(header);
+    FakeObject o;
+    auto* n = new TestNode(page, 43, L"TandorVdo");
+    n->Give(&o);
+    n->SetLargeObjectID(id);
+    n->OnActive();
+    const wchar_t* local = n->GetLocalFile();
+    EXPECT_EQ(local != nullptr && wide == local, c.handed) << c.mine << c.embedded;
+    tagHMFVariant v;
+    HMFVariantInit(&v);
+    const bool named = n->GetPersistProperty(8, &v) == 0;
+    EXPECT_EQ(named, c.handed) << c.mine << c.embedded;
+    if (named) {
+      EXPECT_EQ(v.vt, static_cast<uint32_t>(HMF_VT_WSTR));
+      EXPECT_EQ(PDUTF16String(v.pwszVal).toUTF8(), path);
+    }
+    HMFVariantClear(&v);
+    const bool flagged = n->GetPersistProperty(9, &v) == 0;
+    EXPECT_EQ(flagged, c.flagged) << c.mine << c.embedded;
+    if (flagged) {
+      EXPECT_EQ(v.bVal, 1);
+    }
+    HMFVariantClear(&v);
+    delete n;
+  }
+}
+
+}  // namespace
+

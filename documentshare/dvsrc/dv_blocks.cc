@@ -1,0 +1,214 @@
+// Shared-data blocks: page contents and sharing-object tables travel as
+// engine entities; PDUs carry only their ids. The view queues blocks for
+// sending and requesting, pumps them to the engine after the transactions,
+// and offers every block that arrives to the documents.
+#include <memory>
+
+#include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
+
+// ---- queueing -------------------------------------------------------------------------------
+
+int CDvRemoteView::QueueBlock(BlockQueueKind kind, CPDDataBlock* block) {
+  if (block == nullptr) return 0;
+  m_blockQueues[kind].emplace_back(block);
+  return 1;
+}
+
+int CDvRemoteView::SendDataBlock(CPDDataBlock* block) { return QueueBlock(kSendBlocks, block); }
+
+int CDvRemoteView::SendDataBlockFirst(CPDDataBlock* block) {
+  if (block == nullptr || !block->IsUniversal()) return 0;
+  return QueueBlock(kSendBlocksFirst, block);
+}
+
+int CDvRemoteView::RequestDataBlock(CPDDataBlock* block) {
+  return QueueBlock(kRequestBlocks, block);
+}
+
+int CDvRemoteView::RequestDataBlockFirst(CPDDataBlock* block) {
+  return QueueBlock(kRequestBlocksFirst, block);
+}
+
+int CDvRemoteView::QueueMissingBlocks(BlockQueueKind kind, CPDArrayBase<CPDDataBlock*, 16>& blocks) {
+  for (int i = 0; i < blocks.GetCount(); ++i) {
+    if (CPDDataBlock* b = blocks[i]; b != nullptr && b->GetHandle() == 0) QueueBlock(kind, b);
+  }
+  return 0;
+}
+
+int CDvRemoteView::RequestDataBlocksFromRemote(CPDArrayBase<CPDDataBlock*, 16>& blocks) {
+  return QueueMissingBlocks(kRequestBlocks, blocks);
+}
+
+int CDvRemoteView::RequestDataBlocksFromRemoteFirst(CPDArrayBase<CPDDataBlock*, 16>& blocks) {
+  return QueueMissingBlocks(kRequestBlocksFirst, blocks);
+}
+
+int CDvRemoteView::UpdateDataBlocksToRemote(CPDArrayBase<CPDDataBlock*, 16>& blocks,
+                                            CPDArrayBase<unsigned long, 16>& newIds) {
+  for (int i = 0; i < blocks.GetCount(); ++i) {
+    CPDDataBlock* b = blocks[i];
+    if (b == nullptr || b->GetID() != 0) continue;
+    unsigned long id = 0;
+    const int result = m_pArmEngine != nullptr ? m_pArmEngine->AllocHandle(&id) : 1;
+    if (result != 0 || id == 0) {
+      PDLog::DebugError(L"AllocHandle failed, result=%d", result);
+      continue;
+    }
+    b->SetID(id);
+    newIds.Add(id, 0);
+    SendDataBlock(b);
+  }
+  return 0;
+}
+
+int CDvRemoteView::FlushAllDataBlockQueues() {
+  for (BlockQueue& q : m_blockQueues) q.clear();
+  return 0;
+}
+
+// ---- engine calls -----------------------------------------------------------------------------
+
+int CDvRemoteView::SendSharedData(unsigned long id, unsigned long handle, unsigned long groupId,
+                                  unsigned char record) {
+  if (m_pArmEngine == nullptr) return 1;
+  if (record != 0 && m_oRecorder.IsRecording()) m_oRecorder.SendData(id, handle);
+  return m_pArmEngine->ApeSendSharedData(m_oArmContext.GetApeHandle(), id, handle, groupId);
+}
+
+int CDvRemoteView::EngineFirst(int (IArmNodeController::*call)(unsigned long, unsigned long),
+                               const wchar_t* name, unsigned long id) {
+  if (m_pArmEngine == nullptr) return 1;
+  const int result = (m_pArmEngine->*call)(m_oArmContext.GetApeHandle(), id);
+  PDLog::DebugInfo(L"%ls id=%d, nRet=%d", name, static_cast<int>(id), result);
+  return 0;
+}
+
+int CDvRemoteView::SendSharedDataFirst(unsigned long id) {
+  return EngineFirst(&IArmNodeController::ApeSendSharedDataFirst, L"SendSharedDataFirst", id);
+}
+
+int CDvRemoteView::RequestSharedData(unsigned long id) {
+  if (m_pArmEngine == nullptr) return 1;
+  const int result = m_pArmEngine->ApeRequestSharedData(m_oArmContext.GetApeHandle(), id,
+                                                        static_cast<IArmSharedDataSink*>(this));
+  if (result == 0) {
+    PDLog::DebugInfo(L"(Data) Data Transfer, Request succeeded id=%d, nRet=%d", static_cast<int>(id),
+                     result);
+  } else {
+    PDLog::DebugInfo(L"(Data) Data Transfer, Request already sent id=%d, nRet=%d",
+                     static_cast<int>(id), result);
+  }
+  return result;
+}
+
+int CDvRemoteView::RequestSharedDataFirst(unsigned long id) {
+  return EngineFirst(&IArmNodeController::ApeRequestSharedDataFirst, L"RequestSharedDataFirst", id);
+}
+
+int CDvRemoteView::CancelRequestSharedData(unsigned long id) {
+  if (m_pArmEngine == nullptr) return 1;
+  m_pArmEngine->ApeCancelRequestSharedData(m_oArmContext.GetApeHandle(), id);
+  return 0;
+}
+
+void CDvRemoteView::ClearCommSharedData(unsigned long id) {
+  if (m_pArmEngine == nullptr || m_bConnection == 0) return;
+  if (const int result = m_pArmEngine->ApeDeleteSharedData(m_oArmContext.GetApeHandle(), id)) {
+    PDLog::DebugInfo(L"ApeDeleteSharedData id=%d failed, nRet=%d", static_cast<int>(id), result);
+  }
+}
+
+int CDvRemoteView::CancelAllRequestSharedDatas(unsigned long documentId) {
+  if (m_pArmEngine == nullptr || m_bConnection == 0) return 1;
+  return m_pArmEngine->ApeCancelAllRequestSharedDatas(m_oArmContext.GetApeHandle(), documentId);
+}
+
+int CDvRemoteView::ClearAllCommSharedData(unsigned long documentId) {
+  if (m_pArmEngine == nullptr || m_bConnection == 0) return 1;
+  return m_pArmEngine->ApeDeleteAllSharedData(m_oArmContext.GetApeHandle(), documentId);
+}
+
+void CDvRemoteView::ClearCommSharedData() {
+  if (m_pArmEngine == nullptr || m_bConnection == 0) return;
+  m_pArmEngine->ApeDeleteAllSharedData(m_oArmContext.GetApeHandle(), 0);
+}
+
+void CDvRemoteView::CancelAllRequestsForSharedData() {
+  if (m_pArmEngine == nullptr || m_bConnection == 0) return;
+  m_pArmEngine->ApeCancelAllRequestSharedDatas(m_oArmContext.GetApeHandle(), 0);
+}
+
+int CDvRemoteView::SharedDataReceived(unsigned long /*apeHandle*/, unsigned long entityId,
+                                      unsigned long dataHandle, short result) {
+  if (result != 0) {
+    if (result == kMemoryManagerError) PDLog::DebugError(L"Tandor memory manager error, infufficient!");
+    PDLog::DebugError(L"++++++++FUNOUT: SharedDataReceived()");
+    return 0;
+  }
+  DvOfferSharedDataBlock(entityId, dataHandle);
+  return 0;
+}
+
+// ---- the pump's block part --------------------------------------------------------------------
+
+bool CDvRemoteView::PumpBlocks() {
+  static const wchar_t* const kInvalid[] = {L"Send invalid data block", L"Send invalid data block first",
+                                            L"Request invalid data block",
+                                            L"Request invalid data block first"};
+  for (int k = kSendBlocks; k <= kRequestBlocksFirst; ++k) {
+    BlockQueue& queue = m_blockQueues[k];
+    while (!queue.empty()) {
+      // Out of the queue while the engine has it: a callback may flush.
+      std::unique_ptr<CPDDataBlock> block = std::move(queue.front());
+      queue.pop_front();
+      const bool sending = k == kSendBlocks || k == kSendBlocksFirst;
+      const bool valid = sending ? block->IsUniversal() : block->GetID() != 0 && block->GetHandle() == 0;
+      if (!valid) {
+        PDLog::DebugInfo(kInvalid[k]);
+        continue;
+      }
+      int result = 0;
+      switch (k) {
+        case kSendBlocks:
+          result = SendSharedData(block->GetID(), block->GetHandle(), block->GetGroupID(),
+                                  block->GetQVX2RecordFlag());
+          break;
+        case kSendBlocksFirst: result = SendSharedDataFirst(block->GetID()); break;
+        case kRequestBlocks: result = RequestSharedData(block->GetID()); break;
+        default: result = RequestSharedDataFirst(block->GetID()); break;
+      }
+      if (result != 0) {
+        PDLog::DebugError(sending ? L"Send failed" : L"Request failed");
+        queue.push_front(std::move(block));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void CDvRemoteView::PumpPlaybackRequests() {
+  for (int k : {kRequestBlocks, kRequestBlocksFirst}) {
+    BlockQueue& queue = m_blockQueues[k];
+    size_t i = 0;
+    while (i < queue.size()) {
+      CPDDataBlock* block = queue[i].get();
+      if (block->GetID() == 0 || block->GetHandle() != 0) {
+        ++i;
+        continue;
+      }
+      // The answer can arrive inside the request; the entry stays queued
+      // until the request is accepted.
+      const unsigned long id = block->GetID();
+      const int result = k == kRequestBlocks ? RequestSharedData(id) : RequestSharedDataFirst(id);
+      if (result != 0) {
+        ++i;
+        continue;
+      }
+      if (i < queue.size() && queue[i].get() == block) queue.erase(queue.begin() + static_cast<long>(i));
+      i = 0;  // the walk starts again at the head
+    }
+  }
+}
