@@ -13,6 +13,7 @@
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
+#include "documentshare/zpdf/pdcore/pd_format_standins.h"
 #include "documentshare/zpdf/pdcore/pd_line_format.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
