@@ -34,6 +34,11 @@ struct Play {
   void DrawGroup() const;
   // The page's high z-order groups over (point, size).
   void DrawHigh() const;
+  // Both: what an effect that reveals in place starts with.
+  void Reveal() const {
+    DrawGroup();
+    DrawHigh();
+  }
   unsigned long Show(long left, long top, long width, long height, unsigned long flags = kAnimShow) const;
   unsigned long Show(tagPDRect rect, unsigned long flags) const;
   // (point, size) with the finishing flags.

@@ -323,8 +323,7 @@ unsigned char AnimateCover(CPDShapeGroup* group, CPDAnimationPage* page, void* v
   if (code < 0x0501 || code > 0x0508) return 0;
   const Play p(group, page, view, code, offscreen, point, size, pageRect);
   const long n = p.Steps(40, 20);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   GraphicContext* gc = pdanimate::ContextOf(offscreen);
   if (gc != nullptr) gc->SetCurrentGC();
   const tagPOINT a = pptstandin::ConvertTwipToPixel(p.x, p.y, 0);

@@ -49,8 +49,7 @@ PixelBox PixelsOf(long x, long y, long w, long h) {
 unsigned char AnimateAppear(CPDShapeGroup* group, CPDAnimationPage* page, void* view, unsigned short code,
                             void* offscreen, tagPDPoint* point, tagPDSize* size, tagPDRect* pageRect) {
   const Play play(group, page, view, code, offscreen, point, size, pageRect);
-  play.DrawGroup();
-  play.DrawHigh();
+  play.Reveal();
   play.Finish();
   return 1;
 }
@@ -63,8 +62,7 @@ unsigned char AnimateUnCover(CPDShapeGroup*, CPDAnimationPage*, void*, unsigned 
 unsigned char AnimateWipe(CPDShapeGroup* group, CPDAnimationPage* page, void* view, unsigned short code,
                           void* offscreen, tagPDPoint* point, tagPDSize* size, tagPDRect* pageRect) {
   const Play p(group, page, view, code, offscreen, point, size, pageRect);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   if (code < 0x0B01 || code > 0x0B04) return 0;
   const long n = p.Steps(20, 10);
   const long x = p.x, y = p.y, w = p.w, h = p.h;
@@ -99,8 +97,7 @@ unsigned char AnimateWipe(CPDShapeGroup* group, CPDAnimationPage* page, void* vi
 unsigned char AnimateBlinds(CPDShapeGroup* group, CPDAnimationPage* page, void* view, unsigned short code,
                             void* offscreen, tagPDPoint* point, tagPDSize* size, tagPDRect* pageRect) {
   const Play p(group, page, view, code, offscreen, point, size, pageRect);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   if (code != 0x0301 && code != 0x0302) return 0;
   const long n = p.Steps(9, 4);
   const bool across = code == 0x0301;
@@ -122,8 +119,7 @@ unsigned char AnimateBlinds(CPDShapeGroup* group, CPDAnimationPage* page, void* 
 unsigned char AnimateBox(CPDShapeGroup* group, CPDAnimationPage* page, void* view, unsigned short code,
                          void* offscreen, tagPDPoint* point, tagPDSize* size, tagPDRect* pageRect) {
   const Play p(group, page, view, code, offscreen, point, size, pageRect);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   if (code != 0x0C01 && code != 0x0C02) return 0;
   const long n = p.Steps(14, 7);
   const long x = p.x, y = p.y, w = p.w, h = p.h;
@@ -150,8 +146,7 @@ unsigned char AnimateBox(CPDShapeGroup* group, CPDAnimationPage* page, void* vie
 unsigned char AnimateCheckerboard(CPDShapeGroup* group, CPDAnimationPage* page, void* view, unsigned short code,
                                   void* offscreen, tagPDPoint* point, tagPDSize* size, tagPDRect* pageRect) {
   const Play p(group, page, view, code, offscreen, point, size, pageRect);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   if (code != 0x0401 && code != 0x0402) return 0;
   const long n = p.Steps(16, 4), unit = p.Steps(11, 3);
   if (code == 0x0401) {
@@ -181,8 +176,7 @@ unsigned char AnimateCheckerboard(CPDShapeGroup* group, CPDAnimationPage* page, 
 unsigned char AnimateDissolve(CPDShapeGroup* group, CPDAnimationPage* page, void* view, unsigned short code,
                               void* offscreen, tagPDPoint* point, tagPDSize* size, tagPDRect* pageRect) {
   const Play p(group, page, view, code, offscreen, point, size, pageRect);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   const long c = std::min(p.w, p.h) / 40 * 5 + 50;
   const long a = p.w / c + 1, b = p.h / c + 1;
   const size_t cells = static_cast<size_t>(a) * static_cast<size_t>(b);
@@ -202,8 +196,7 @@ unsigned char AnimateDissolve(CPDShapeGroup* group, CPDAnimationPage* page, void
 unsigned char AnimateRandomBars(CPDShapeGroup* group, CPDAnimationPage* page, void* view, unsigned short code,
                                 void* offscreen, tagPDPoint* point, tagPDSize* size, tagPDRect* pageRect) {
   const Play p(group, page, view, code, offscreen, point, size, pageRect);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   if (code != 0x0901 && code != 0x0902) return 0;
   const bool across = code == 0x0901;
   const long side = across ? p.h : p.w;
@@ -227,8 +220,7 @@ unsigned char AnimateRandomBars(CPDShapeGroup* group, CPDAnimationPage* page, vo
 unsigned char AnimateSplit(CPDShapeGroup* group, CPDAnimationPage* page, void* view, unsigned short code,
                            void* offscreen, tagPDPoint* point, tagPDSize* size, tagPDRect* pageRect) {
   const Play p(group, page, view, code, offscreen, point, size, pageRect);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   if (code < 0x0E01 || code > 0x0E04) return 0;
   const long n = p.Steps(26, 13);
   const long x = p.x, y = p.y, w = p.w, h = p.h;
@@ -261,8 +253,7 @@ unsigned char AnimateSplit(CPDShapeGroup* group, CPDAnimationPage* page, void* v
 unsigned char AnimateStrips(CPDShapeGroup* group, CPDAnimationPage* page, void* view, unsigned short code,
                             void* offscreen, tagPDPoint* point, tagPDSize* size, tagPDRect* pageRect) {
   const Play p(group, page, view, code, offscreen, point, size, pageRect);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   if (code < 0x0A01 || code > 0x0A08) return 0;
   const long n = p.Steps(20, 10);
   const long x = p.x, y = p.y, w = p.w, h = p.h;
@@ -299,8 +290,7 @@ unsigned char AnimateFlashOnce(CPDShapeGroup* group, CPDAnimationPage* page, voi
   GraphicContext saved(&scratch, PDFloatRect{0, 0, float(scratch.width()), float(scratch.height())}, 0);
   pdanimate::PutPixels(&saved, before, 0, 0, box.w, box.h, box.x, box.y);
   const Play p(group, page, view, code, offscreen, point, size, pageRect);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   p.Show(x, y, size->cx, size->cy);
   pdanimate::PutPixels(gc, scratch.Snapshot(), box.x, box.y, box.w, box.h, 0, 0);
   p.Show(x, y, size->cx, size->cy, kAnimShowFinish);
@@ -314,8 +304,7 @@ unsigned char AnimateFade(CPDShapeGroup* group, CPDAnimationPage* page, void* vi
   GraphicContext* gc = pdanimate::ContextOf(offscreen);
   if (gc != nullptr) gc->SetCurrentGC();
   const gfx::RetainedImage background = pdanimate::PictureOf(gc);
-  p.DrawGroup();
-  p.DrawHigh();
+  p.Reveal();
   const gfx::RetainedImage built = pdanimate::PictureOf(gc);
   const PixelBox box = PixelsOf(p.x, p.y, p.w, p.h);
   const long n = p.Steps(11, 5);
