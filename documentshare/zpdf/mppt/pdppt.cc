@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/mppt/pdanimate.h"
 #include "documentshare/zpdf/mppt/pdpptrns.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -390,7 +391,8 @@ bool IPDPPT::TransitSlide(void* oldTarget, void* newTarget, unsigned long value,
 }
 
 bool IPDPPT::AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b) {
-  return pptstandin::AnimateShapeGroup(group, effect, a, page, b) == 1;
+  pptstandin::AnimateShapeGroup(group, effect, a, page, b);
+  return ::AnimateShapeGroup(group, effect, a, page, b) == 1;
 }
 
 bool IPDPPT::RenderPDShapeAutoShape(void* target, unsigned char type, unsigned char adjustCount,

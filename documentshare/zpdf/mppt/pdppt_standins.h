@@ -41,7 +41,8 @@ class TransitionPageOf final : public CPDTransitionPage {
   CPDWbPage* m_pPage;
 };
 
-// The entry-effect engine: 1.
+// The log of entry effects the facade was asked to play, for the group's
+// tests: 1.
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b);
 // The entry-effect steps it was asked to play, in order.
 struct PlayedEffect {

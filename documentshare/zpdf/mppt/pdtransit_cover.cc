@@ -40,6 +40,9 @@ unsigned char TransitCover(void* workContext, void* newPageContext, unsigned lon
   const Frame& f = run.frame;
   const float dx = static_cast<float>(f.w) / 22.0f, dy = static_cast<float>(f.h) / 22.0f;
   const unsigned long flags = code == 0x0501 ? kTransitShowRestore : kTransitShow;
+  // The new page does not change during the run: one picture of it serves
+  // every step.
+  const gfx::RetainedImage next = pdtransit::PictureOf(run.newPage);
   RunSteps(run.factor, 22, 22, [&](float, float t) {
     const float k = 22 - t - 1;
     long x = f.left, y = f.top, vw = f.w, vh = f.h;
@@ -65,7 +68,7 @@ unsigned char TransitCover(void* workContext, void* newPageContext, unsigned lon
     const bool fromTop = code == 0x0504 || code == 0x0507 || code == 0x0508;
     const long sl = fromLeft ? f.w - vw : 0, st = fromTop ? f.h - vh : 0;
     if (run.work != nullptr) run.work->SetCurrentGC();
-    DrawPart(run, pdtransit::PictureOf(run.newPage), x, y, sl, st, sl + vw, st + vh);
+    DrawPart(run, next, x, y, sl, st, sl + vw, st + vh);
     run.Show(x, y, vw, vh, flags);
   });
   run.ShowPage(kTransitFinish);
@@ -81,12 +84,12 @@ unsigned char TransitUnCover(void* workContext, void* newPageContext, unsigned l
   const Frame& f = run.frame;
   const long w = f.w, h = f.h;
   const float dx = static_cast<float>(w) / 15.0f, dy = static_cast<float>(h) / 15.0f;
+  const gfx::RetainedImage next = pdtransit::PictureOf(run.newPage);
   RunSteps(run.factor, 15, 15, [&](float, float t) {
     const float k = 15 - t - 1;
     const long W1 = t >= 14 ? 1 : Rounded(static_cast<double>(k * dx));
     const long H1 = t >= 14 ? 1 : Rounded(static_cast<double>(k * dy));
     const long W2 = w - W1, H2 = h - H1;
-    const gfx::RetainedImage next = pdtransit::PictureOf(run.newPage);
     auto part = [&](const gfx::RetainedImage& picture, long x, long y, long width, long height, long sl,
                     long st, bool show) {
       DrawPart(run, picture, x, y, sl, st, sl + width, st + height);
@@ -120,7 +123,7 @@ unsigned char TransitUnCover(void* workContext, void* newPageContext, unsigned l
       }
     }
   });
-  DrawPart(run, pdtransit::PictureOf(run.newPage), f.left, f.top, 0, 0, w, h);
+  DrawPart(run, next, f.left, f.top, 0, 0, w, h);
   // The last step leaves a strip of the old page on the screen: show the
   // whole new page before finishing.
   run.ShowPage(kTransitShow);

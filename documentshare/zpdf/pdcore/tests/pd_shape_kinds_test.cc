@@ -232,7 +232,7 @@ TEST_F(ShapeKindsDrawTest, DrawFlagDecidesBodyAndTextBox) {
     pptstandin::SetAnimateObserver([](CPDShapeGroup* group, void*, CPDWbPage*) {
       seen->push_back(self->DrawOnce(group, shape));
     });
-    int ctx = 0;
+    GraphicContext* ctx = nullptr;  // a drawing target, as the page hands it
     CDvWbView view;
     g->Animating(&ctx, page, &view);
     pptstandin::SetAnimateObserver(nullptr);
