@@ -26,8 +26,11 @@ unsigned char FoldEventType(unsigned char e) {
 // decode.
 template <class Pdu>
 unsigned char ActionOf(CQVXPayLoad& payload) {
-  // Attached, not owned: the archive never frees the payload's bytes.
-  CPDMemArchive ar(payload.m_oData.GetMem(), payload.m_oData.GetSize(), 0);
+  // Attached, not owned: the archive never frees the payload's bytes. One
+  // archive per thread serves every record of a block.
+  thread_local CPDMemArchive ar;
+  ar.Attach(payload.m_oData.GetMem(), payload.m_oData.GetSize(), 0);
+  ar.SetReadError(false);
   Pdu pdu;
   pdu.SerializeFromArchive(ar);
   return pdu.GetAction();
