@@ -52,25 +52,13 @@ void PDQvxMemLogAttach(const void* p, unsigned long length, unsigned char owner)
   }
 }
 
-void PDQvxMemLogRead(bool error, long length, const void* p) {
+void PDQvxMemLog(const wchar_t* op, bool error, long length, const void* p) {
   const unsigned addr = static_cast<unsigned>(reinterpret_cast<uintptr_t>(p));
   if (error) {
-    PDLog::DebugError(L"<Qvx2>CQvxMemPtrT::SerializeFrom,error,m_nMemLen = %d,m_pMem=%x \n",
-                      static_cast<int>(length), addr);
+    PDLog::DebugError(L"<Qvx2>CQvxMemPtrT::%ls,error,m_nMemLen = %d,m_pMem=%x \n", op, static_cast<int>(length),
+                      addr);
   } else if (g_recordTrace) {
-    PDLog::TraceInfo(L"<Qvx2>CQvxMemPtrT::SerializeFrom,m_nMemLen = %d,m_pMem=%x \n", static_cast<int>(length),
-                     addr);
-  }
-}
-
-void PDQvxMemLogWrite(bool error, long length, const void* p) {
-  const unsigned addr = static_cast<unsigned>(reinterpret_cast<uintptr_t>(p));
-  if (error) {
-    PDLog::DebugError(L"<Qvx2>CQvxMemPtrT::SerializeTo,error,m_nMemLen = %d,m_pMem=%x \n",
-                      static_cast<int>(length), addr);
-  } else if (g_recordTrace) {
-    PDLog::TraceInfo(L"<Qvx2>CQvxMemPtrT::SerializeTo,m_nMemLen = %d,m_pMem=%x \n", static_cast<int>(length),
-                     addr);
+    PDLog::TraceInfo(L"<Qvx2>CQvxMemPtrT::%ls,m_nMemLen = %d,m_pMem=%x \n", op, static_cast<int>(length), addr);
   }
 }
 

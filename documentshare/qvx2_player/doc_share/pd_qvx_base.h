@@ -88,8 +88,8 @@ struct CMemTrait {
 };
 
 void PDQvxMemLogAttach(const void* p, unsigned long length, unsigned char owner);
-void PDQvxMemLogRead(bool error, long length, const void* p);
-void PDQvxMemLogWrite(bool error, long length, const void* p);
+// op: L"SerializeFrom" or L"SerializeTo".
+void PDQvxMemLog(const wchar_t* op, bool error, long length, const void* p);
 
 // Stored form: u32 length L, then L bytes.
 template <class Trait>
@@ -115,18 +115,18 @@ class CQvxMemPtrT : public IQvxMemPtr {
     const bool cut = ar.HasReadError();
     ar.SetReadError(before || cut);
     if (cut || static_cast<int32_t>(length) < 0) {
-      PDQvxMemLogRead(true, static_cast<int32_t>(length), m_pMem);
+      PDQvxMemLog(L"SerializeFrom", true, static_cast<int32_t>(length), m_pMem);
       return false;
     }
     if (length == 0) {
-      PDQvxMemLogRead(false, 0, nullptr);
+      PDQvxMemLog(L"SerializeFrom", false, 0, nullptr);
       return true;
     }
     // The length is checked against the bytes there before anything is
     // allocated; a short buffer is never handed on.
     if (static_cast<long>(length) > ar.GetReadableSize()) {
       ar.SetReadError(true);
-      PDQvxMemLogRead(true, static_cast<int32_t>(length), nullptr);
+      PDQvxMemLog(L"SerializeFrom", true, static_cast<int32_t>(length), nullptr);
       return false;
     }
     auto* bytes = static_cast<unsigned char*>(Trait::Alloc(length));
@@ -138,16 +138,16 @@ class CQvxMemPtrT : public IQvxMemPtr {
     m_pMem = bytes;
     m_nMemLen = length;
     m_bOwner = 1;
-    PDQvxMemLogRead(false, static_cast<long>(length), m_pMem);
+    PDQvxMemLog(L"SerializeFrom", false, static_cast<long>(length), m_pMem);
     return true;
   }
 
   bool SerializeTo(CPDArchive& ar) override {
     if (static_cast<int32_t>(m_nMemLen) < 0) {
-      PDQvxMemLogWrite(true, static_cast<int32_t>(m_nMemLen), m_pMem);
+      PDQvxMemLog(L"SerializeTo", true, static_cast<int32_t>(m_nMemLen), m_pMem);
       return false;
     }
-    PDQvxMemLogWrite(false, static_cast<long>(m_nMemLen), m_pMem);
+    PDQvxMemLog(L"SerializeTo", false, static_cast<long>(m_nMemLen), m_pMem);
     ar << static_cast<uint32_t>(m_nMemLen);
     if (m_nMemLen != 0 && m_pMem != nullptr) ar.Write(m_pMem, m_nMemLen);
     return true;
