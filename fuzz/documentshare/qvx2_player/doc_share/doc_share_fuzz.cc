@@ -68,13 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<unsigned char> copy(data, data + size);
   CPDMemArchive ar(copy.empty() ? nullptr : copy.data(), static_cast<unsigned long>(copy.size()), 0);
   Sink sink{copy.data(), copy.size()};
-#if QVX_DOC_SHARE_FUZZ == 1
-  Parse(ar, &sink, &Sink::OnIntp, 0);
-#elif QVX_DOC_SHARE_FUZZ == 2
-  Parse(ar, &sink, &Sink::OnCache, 99);
-#else
-  (void)ar;
-  NodeCommand(copy.data(), copy.size());
-#endif
+  constexpr int kMode = QVX_DOC_SHARE_FUZZ;
+  if (kMode == 1) {
+    Parse(ar, &sink, &Sink::OnIntp, 0);
+  } else if (kMode == 2) {
+    Parse(ar, &sink, &Sink::OnCache, 99);
+  } else {
+    NodeCommand(copy.data(), copy.size());
+  }
   return 0;
 }
