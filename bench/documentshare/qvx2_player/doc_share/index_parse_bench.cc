@@ -49,6 +49,7 @@ const std::vector<unsigned char>& Block() {
         {34, 44, std::vector<unsigned char>(node.GetFirst(), node.GetFirst() + node.GetSize())},
     };
     CPDMemArchive ar;
+    ar.Reserve(120ul * kRecords);  // the archive grows in small steps
     for (int i = 0; i < kRecords; ++i) {
       const Kind& k = kinds[i % 5];
       CQVXIndexRecord r;
