@@ -198,30 +198,34 @@ bool CPDCacheStream::InitWriteStreamMem() {
   return true;
 }
 
-int64_t CPDCacheStream::Write(const unsigned char* bytes, size_t length) {
-  if (length > 0xFFFFFFFFu || (length != 0 && bytes == nullptr)) return -1;
+int64_t CPDCacheStream::Append(size_t length, const std::function<bool(unsigned char*)>& fill) {
+  if (length > 0xFFFFFFFFu) return -1;
   if (!InitWriteStreamMem()) return -1;
   if (m_nWinLen + length + 4 > m_nWinCapacity && !Reserve(m_nWinLen + length + 4)) return -1;
   unsigned char* at = m_pWindow.get() + m_nWinLen;
   PutLength(at, static_cast<uint32_t>(length));
-  if (length != 0) std::memcpy(at + 4, bytes, length);
+  if (length != 0 && !fill(at + 4)) return -1;
   const int64_t offset = static_cast<int64_t>(m_nWinOffset + m_nWinLen);
   m_nWinLen += length + 4;
   m_nState = kDirty;
   return offset;
 }
 
+int64_t CPDCacheStream::Write(const unsigned char* bytes, size_t length) {
+  if (length != 0 && bytes == nullptr) return -1;
+  return Append(length, [&](unsigned char* to) {
+    std::memcpy(to, bytes, length);
+    return true;
+  });
+}
+
 int64_t CPDCacheStream::Write(CPDDataBlock& block) {
   const unsigned long size = block.GetSize();
-  std::vector<unsigned char> bytes(size);
-  if (size != 0 && block.Read(0, bytes.data(), size) != size) return -1;
-  return Write(bytes.data(), size);
+  return Append(size, [&](unsigned char* to) { return block.Read(0, to, size) == size; });
 }
 
 int64_t CPDCacheStream::Write(CPDArchive& ar, unsigned long size) {
-  std::vector<unsigned char> bytes(size);
-  if (size != 0 && !ar.ReadExact(bytes.data(), size)) return -1;
-  return Write(bytes.data(), size);
+  return Append(size, [&](unsigned char* to) { return ar.ReadExact(to, size); });
 }
 
 bool CPDCacheStream::GetStreamMem(uint64_t offset, size_t length) {

@@ -116,6 +116,9 @@ class CPDCacheStream {
  private:
   enum : uint8_t { kEmpty = 0x21, kClean = 0x11, kDirty = 0x12 };
   bool InitWriteStreamMem();
+  // Puts a record of length bytes that fill writes in place; nothing is
+  // kept when fill fails.
+  int64_t Append(size_t length, const std::function<bool(unsigned char*)>& fill);
   bool Reserve(size_t capacity);
   // Loads length bytes at offset into the window.
   bool GetStreamMem(uint64_t offset, size_t length);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 
 namespace {
@@ -186,6 +187,27 @@ TEST(SharedDataStore, AnEmptyBlockIsAnEmptyRecord) {
   EXPECT_EQ(block.GetSize(), 0u);
   EXPECT_FALSE(store.Write(2, nullptr, 5));
   EXPECT_FALSE(store.IsReady(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SharedDataStore, BlocksAndArchivesAreStoredAsTheirBytes) {
+  CPDShareDataMgr store;
+  const Bytes b = Pattern(5000, 3);
+  CPDDataBlock block(5000);
+  ASSERT_EQ(block.Write(0, b.data(), 5000), 5000u);
+  ASSERT_TRUE(store.Write(11, block));
+  EXPECT_EQ(ReadBack(store, 11), b);
+
+  CPDMemArchive ar;
+  ar.Write(b.data(), 100);
+  const int64_t at = store.GetCacheMgr().CacheObject(ar);
+  ASSERT_GE(at, 0);
+  CPDMemArchive out;
+  ASSERT_TRUE(store.GetCacheMgr().ReadObject(at, out));
+  EXPECT_EQ(Bytes(out.GetBuffer(), out.GetBuffer() + out.GetArchiveSize()), Bytes(b.begin(), b.begin() + 100));
 }
 
 }  // namespace
