@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
 CPDCommApp* CPDComm::s_pApp = nullptr;
@@ -353,9 +353,9 @@ int CPDComm::OnDataIndication(unsigned char* data, unsigned long length, short p
                               unsigned long senderId) {
   if (data == nullptr) return 0;
   CPDUReceiver rx(data, length);
-  if (!rx.bValidPdu()) return 0;
-  // A path that could not be read names no node: the command is dropped.
-  if (!rx.bValidPath()) return 1;
+  // A node command whose path could not be read names no node: it is
+  // consumed and dropped. Other PDUs are not ours.
+  if (!rx.bValidPdu()) return rx.GetPduType() == PD_PDU_TYPE_NODE_COMMAND ? 1 : 0;
   const CPDNodePath saved = rx.GetPath();
   CPDNodeBase* root = PDGetRootNode();
   if (root == nullptr) return 1;

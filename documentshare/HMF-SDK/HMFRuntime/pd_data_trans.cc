@@ -6,7 +6,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
 namespace {

@@ -13,44 +13,15 @@
 
 #include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_standins.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_path.h"
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/kq_container.h"
 
 class CPDCommDisp;
-class CPDUReceiverBase;
-class CPDUReadArchive;
 class CDvUser;
 class CPDDocument;
 class CPDNodePage;
 class CPDNodeHMF;
 class CPDNodeComm;
-
-enum NodeCmdType : uint32_t {
-  PD_NODECMD_PUBLIC_DATA = 2,
-  PD_NODECMD_PRIVATE_DATA = 3,
-  PD_NODECMD_OBJECT_DATA = 4,
-  PD_NODECMD_TOKEN_REQUEST = 5,
-};
-// The option of a public or private record.
-enum UserDataOpt : uint32_t {
-  PD_USERDATA_APPEND = 1,
-  PD_USERDATA_SET = 2,
-  PD_USERDATA_REMOVE = 5,
-  PD_USERDATA_ASK = 10,
-  PD_USERDATA_REMOVE_ALL = 16,
-  PD_USERDATA_LISTING = 17,
-  PD_USERDATA_ASK_ALL = 18,
-};
-enum PublicDataRoom : uint32_t {
-  PD_PUBROOM_PARAMETER = 1,
-  PD_PUBROOM_SHAREINFO = 2,
-  PD_PUBROOM_FILEINFO = 3,
-  PD_PUBROOM_TOKEN = 4,
-  PD_PUBROOM_FILEDATAIDS = 5,
-};
-enum PrivateDataRoom : uint32_t {
-  PD_PRIROOM_STATUS = 1,
-};
 
 class CPDDataInfoBag;  // pd_data_info_bag.h
 class CPDCommPool;     // pd_comm_pool.h

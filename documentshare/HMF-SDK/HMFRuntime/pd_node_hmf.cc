@@ -10,7 +10,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
@@ -35,7 +35,7 @@ tagHMFVdData VdOver(const unsigned char* data, unsigned long size) {
   return vd;
 }
 
-// A value in network order followed by the description bytes.
+// A value (little-endian) followed by the description bytes.
 std::vector<unsigned char> TokenInfo(unsigned long value, const tagHMFVdData* vd) {
   CPDUWriteArchive ar;
   ar << value;

@@ -15,7 +15,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
 
 namespace hmftest {

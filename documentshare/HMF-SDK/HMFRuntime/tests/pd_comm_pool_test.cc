@@ -18,10 +18,10 @@ using namespace hmftest;
 // The hand-written packed information of "a.b", 128001 bytes, added "XY",
 // ids 100 to 103.
 const char kPackedAB[] =
-    "0001F401 00000030 0061 002E 0062"
+    "01F40100 30000000 0061 002E 0062"
     "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000"
     "0000 0000 0000 0000"
-    "00000002 5859 00000064 00000067";
+    "02000000 5859 64000000 67000000";
 
 B Pack(const PDFileInfo& info) {
   CPDUWriteArchive ar;
@@ -95,9 +95,9 @@ TEST_F(PoolTest, PackedInformationThatDoesNotHoldTogetherIsRefused) {
     const char* name;
     const char* hex;
   } cases[] = {
-      {"odd name length", "00000001 00000003 006100 00000000 00000001 00000002"},
-      {"name past the end", "00000001 7FFFFFFF 0061 00000000 00000001 00000002"},
-      {"added past the end", "00000001 00000002 0061 FFFFFFFF 00000001 00000002"},
+      {"odd name length", "01000000 03000000 006100 00000000 01000000 02000000"},
+      {"name past the end", "01000000 FFFFFF7F 0061 00000000 01000000 02000000"},
+      {"added past the end", "01000000 02000000 0061 FFFFFFFF 01000000 02000000"},
   };
   for (const auto& c : cases) {
     const B b = Hex(c.hex);
@@ -390,7 +390,7 @@ TEST_F(PoolTest, PlaybackAnswersRunInALoopAndCloseAtTheSize) {
   t2.obj->m_id = 8;
   CPDCommPool* pool = t2.obj->GetDataTranser().GetCommPool(1);
   B packed = Hex(kPackedAB);
-  packed[packed.size() - 8 + 3] = 0x10;  // ids 16 to 103
+  packed[packed.size() - 8] = 0x10;  // ids 16 to 103
   ASSERT_TRUE(pool->ReceiveFile(4, packed.data(), packed.data() + packed.size()));
   engine.maxDepth = 0;
   engine.requests = 0;

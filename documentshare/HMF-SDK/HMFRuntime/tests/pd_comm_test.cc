@@ -7,7 +7,7 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 
@@ -97,11 +97,11 @@ class CommTest : public ::testing::Test {
 };
 
 const char kHeader[] = "07 08 00 22 00000000";
-const char kPathTo7[] = "00000003 00000010 00000002 00000007";
+const char kPathTo7[] = "03000000 10000000 02000000 07000000";
 
 TEST_F(CommTest, ObjectCommandReachesItsNodeWithBodySenderAndPriority) {
   EXPECT_NE(Deliver(std::string(kHeader) + kPathTo7 +
-                        "00000004 00 0000000000000000 00000002 AB CD",
+                        "04000000 00 0000000000000000 02000000 AB CD",
                     3, 0x55),
             0);
   ASSERT_EQ(m_log.size(), 1u);
@@ -115,12 +115,12 @@ TEST_F(CommTest, ObjectCommandReachesItsNodeWithBodySenderAndPriority) {
 
 TEST_F(CommTest, PublicAndPrivateDataGoToTheUserDataHandlerWithRoomAndOption) {
   // Public data, option 2 (set), room 2, data id 5, data 01 02, added FF.
-  EXPECT_NE(Deliver(std::string(kHeader) + "00000002 00000010 00000002" +
-                    "00000002 00000002 00000002 00000005 00000002 0102 00000001 FF"),
+  EXPECT_NE(Deliver(std::string(kHeader) + "02000000 10000000 02000000" +
+                    "02000000 02000000 02000000 05000000 02000000 0102 01000000 FF"),
             0);
   // Private data, option 2, room 1, data id 9, user 3 with data 10.
   EXPECT_NE(Deliver(std::string(kHeader) + kPathTo7 +
-                    "00000003 00000002 00000001 00000009 00000003 00000001 10 00000000"),
+                    "03000000 02000000 01000000 09000000 03000000 01000000 10 00000000"),
             0);
   ASSERT_EQ(m_log.size(), 2u);
   EXPECT_EQ(m_log[0].node, 2u);
@@ -137,7 +137,7 @@ TEST_F(CommTest, PublicAndPrivateDataGoToTheUserDataHandlerWithRoomAndOption) {
 }
 
 TEST_F(CommTest, TokenRequestIsACommandRecord) {
-  EXPECT_NE(Deliver(std::string(kHeader) + "00000001 00000010" + "00000005 00000001 EE"), 0);
+  EXPECT_NE(Deliver(std::string(kHeader) + "01000000 10000000" + "05000000 01000000 EE"), 0);
   ASSERT_EQ(m_log.size(), 1u);
   EXPECT_EQ(m_log[0].node, 0x10u);
   EXPECT_EQ(m_log[0].dispatchType, 205u);
@@ -146,16 +146,16 @@ TEST_F(CommTest, TokenRequestIsACommandRecord) {
 
 // Node commands that reach nobody are still consumed; other PDUs are not.
 TEST_F(CommTest, UndeliveredCommandsAreConsumedOtherPdusAreNot) {
-  const std::string body = "00000004 00 0000000000000000 00000002 AB CD";
+  const std::string body = "04000000 00 0000000000000000 02000000 AB CD";
   const struct {
     const char* name;
     std::string pdu;
     int consumed;
   } cases[] = {
-      {"eleven ids", std::string(kHeader) + "0000000B 00000010 00000002 00000007" + body, 1},
-      {"unknown object", std::string(kHeader) + "00000003 00000010 00000002 00000008" + body, 1},
-      {"unknown document", std::string(kHeader) + "00000001 00000011" + body, 1},
-      {"path cut short", std::string(kHeader) + "00000003 00000010", 1},
+      {"eleven ids", std::string(kHeader) + "0B000000 10000000 02000000 07000000" + body, 1},
+      {"unknown object", std::string(kHeader) + "03000000 10000000 02000000 08000000" + body, 1},
+      {"unknown document", std::string(kHeader) + "01000000 11000000" + body, 1},
+      {"path cut short", std::string(kHeader) + "03000000 10000000", 1},
       {"no command type", std::string(kHeader) + kPathTo7, 1},
       {"other PDU type", "07 08 00 50 00000000" + std::string(kPathTo7) + body, 0},
       {"cut header", "07 08 00", 0},
@@ -171,7 +171,7 @@ TEST_F(CommTest, UndeliveredCommandsAreConsumedOtherPdusAreNot) {
 TEST_F(CommTest, WithoutRootNodeACommandIsConsumedAndDropped) {
   PDSetRootNode(nullptr);
   EXPECT_NE(Deliver(std::string(kHeader) + kPathTo7 +
-                    "00000004 00 0000000000000000 00000002 AB CD"),
+                    "04000000 00 0000000000000000 02000000 AB CD"),
             0);
   EXPECT_TRUE(m_log.empty());
 }

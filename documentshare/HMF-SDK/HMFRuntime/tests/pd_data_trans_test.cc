@@ -82,9 +82,9 @@ TEST(DataTransTest, StatusOfThreeUsersIsOneDispatch) {
   Session s;
   Tree t;
   // Hand-written: private data, set, room 1, data id 6, users 12, 13, 14.
-  const B pdu = Hex("07 08 00 22 00000000 00000003 00000010 00000002 00000007 00000003"
-                    "00000002 00000001 00000006 0000000C 00000001 A1 00000000"
-                    "0000000D 00000002 B1B2 0000000E 00000000");
+  const B pdu = Hex("07 08 00 22 00000000 03000000 10000000 02000000 07000000 03000000"
+                    "02000000 01000000 06000000 0C000000 01000000 A1 00000000"
+                    "0D000000 02000000 B1B2 0E000000 00000000");
   EXPECT_EQ(Deliver(t.root, pdu), 1);
   ASSERT_EQ(t.obj->log.size(), 1u);
   const Dispatched& d = t.obj->log[0];
@@ -112,8 +112,8 @@ TEST(DataTransTest, ShareInfoLifecycle) {
   ASSERT_EQ(sent, 2u);
   // The announcement: set, room 2, block id 1, global id 0x900 and the description.
   EXPECT_EQ(s.engine.sent[0].bytes,
-            Hex("07080022 00000000 00000003 00000010 00000002 00000007 00000002"
-                "00000002 00000002 00000001 00000009 00000900 00000001 D1 00000000"));
+            Hex("07080022 00000000 03000000 10000000 02000000 07000000 02000000"
+                "02000000 02000000 01000000 09000000 00090000 01000000 D1 00000000"));
   CPDDataInfoBag* bag = t.obj->GetDataInfoBag(0);
   ASSERT_NE(bag, nullptr);
   EXPECT_EQ(bag->GetBlockIDRec().size(), 2u);
@@ -125,8 +125,8 @@ TEST(DataTransTest, ShareInfoLifecycle) {
   EXPECT_EQ(s.engine.deleted, std::vector<unsigned long>({0x900}));
   EXPECT_EQ(s.engine.cancelled, std::vector<unsigned long>({0x900}));
   EXPECT_EQ(s.engine.sent.back().bytes,
-            Hex("07080022 00000000 00000003 00000010 00000002 00000007 00000002"
-                "00000005 00000002 00000001 00000000 00000000"));
+            Hex("07080022 00000000 03000000 10000000 02000000 07000000 02000000"
+                "05000000 02000000 01000000 00000000 00000000"));
   ASSERT_EQ(bag->GetBlockIDRec().size(), 1u);
   EXPECT_EQ(bag->GetBlockIDRec().front().m_dwID, 2u);
   ASSERT_EQ(bag->GetShareInfoRec().size(), 1u);
@@ -141,7 +141,7 @@ TEST(DataTransTest, ShareInfoLifecycle) {
   const B r6 = ShareData(0xA06, {});
   body.WriteBlock(r6.data(), r6.size());
   body << 8ul;
-  const B cut = Hex("00000A08 00000009 01");  // description passes the record
+  const B cut = Hex("080A0000 09000000 01");  // description passes the record
   body.WriteBlock(cut.data(), cut.size());
   struct Raw : CPDUBag {
     explicit Raw(const CPDUWriteArchive& a) : ar(a) {}
@@ -214,8 +214,8 @@ TEST(DataTransTest, PrivateDataGoesToThePresenterFirstUnlessWeAreIt) {
   }
   // The body carries our user id (3).
   EXPECT_EQ(s.engine.sent[0].bytes,
-            Hex("07080022 00000000 00000003 00000010 00000002 00000007 00000003"
-                "00000012 00000001 00000006 00000003 00000001 01 00000000"));
+            Hex("07080022 00000000 03000000 10000000 02000000 07000000 03000000"
+                "12000000 01000000 06000000 03000000 01000000 01 00000000"));
 }
 
 TEST(DataTransTest, RecordingPayloads) {

@@ -164,9 +164,9 @@ struct EventEngine : FakeEngine {
                   unsigned long len, int a, unsigned long b) override {
     // The command type and, for private data, the option and data id.
     std::string e = "send " + std::to_string(dest);
-    if (len >= 28) e += " type " + std::to_string(data[27]);
-    if (len >= 40 && data[27] == 3) {
-      e += " opt " + std::to_string(data[31]) + " id " + std::to_string(data[39]);
+    if (len >= 28) e += " type " + std::to_string(data[24]);
+    if (len >= 40 && data[24] == 3) {
+      e += " opt " + std::to_string(data[28]) + " id " + std::to_string(data[36]);
     }
     Note(e);
     return FakeEngine::ApeSendData(ape, dest, prio, data, len, a, b);
@@ -218,7 +218,7 @@ class NodeHMFTest : public ::testing::Test {
 
 B IssueFixture(const char* count) {
   return Hex(std::string("07 08 00 22 00000000 ") + count +
-             " 00000010 00000002 00000007 00000004 00 0000000000000000 00000002 AB CD");
+             " 10000000 02000000 07000000 04000000 00 0000000000000000 02000000 AB CD");
 }
 
 TEST_F(NodeHMFTest, HandWrittenObjectCommandReachesObjectSeven) {
@@ -230,15 +230,15 @@ TEST_F(NodeHMFTest, HandWrittenObjectCommandReachesObjectSeven) {
   TestNode n(&p, 7, L"TandorVdo");
   n.Give(&o);
   events.clear();
-  EXPECT_EQ(Deliver(tree, IssueFixture("00000003"), 2, 0x1234), 1);
+  EXPECT_EQ(Deliver(tree, IssueFixture("03000000"), 2, 0x1234), 1);
   EXPECT_EQ(events, std::vector<std::string>({"OnCommandData ABCD 2 4660 0"}));
   events.clear();
-  EXPECT_EQ(Deliver(tree, IssueFixture("0000000B"), 2, 0x1234), 1);
+  EXPECT_EQ(Deliver(tree, IssueFixture("0B000000"), 2, 0x1234), 1);
   EXPECT_TRUE(events.empty());
   // A length that passes the body's end reaches nobody.
   EXPECT_EQ(Deliver(tree,
-                    Hex("07 08 00 22 00000000 00000003 00000010 00000002 00000007 00000004"
-                        "00 0000000000000000 00000003 AB CD"),
+                    Hex("07 08 00 22 00000000 03000000 10000000 02000000 07000000 04000000"
+                        "00 0000000000000000 03000000 AB CD"),
                     2, 1),
             1);
   EXPECT_TRUE(events.empty());
@@ -257,9 +257,9 @@ TEST_F(NodeHMFTest, HeldStatusesGoOutInOrderAfterTheListing) {
   EXPECT_TRUE(events.empty());
   // The listing of status 3: users 12 (value 5) and 13 (too short), little-endian values.
   // (To object 9, a second node of the page.)
-  const B listing = Hex("07 08 00 22 00000000 00000003 00000010 00000002 00000009 00000003"
-                        "00000011 00000001 00000003 0000000C 00000004 05000000"
-                        "0000000D 00000002 0100");
+  const B listing = Hex("07 08 00 22 00000000 03000000 10000000 02000000 09000000 03000000"
+                        "11000000 01000000 03000000 0C000000 04000000 05000000"
+                        "0D000000 02000000 0100");
   FakeObject o;  // outlives the node, which releases it
   TestNode n(page, 9, L"TandorVdo");
   n.Give(&o);
@@ -433,7 +433,7 @@ TEST_F(NodeHMFTest, TokensStayWithTheirFirstAssignment) {
   ASSERT_EQ(engine.sent.size(), 1u);
   const B& pdu = engine.sent[0].bytes;
   EXPECT_EQ(B(pdu.end() - 29, pdu.end()),
-            Hex("00000002 00000004 00000009 00000004 0000002A 00000005 00000002 EE"));
+            Hex("02000000 04000000 09000000 04000000 2A000000 05000000 02000000 EE"));
   s.view.m_dwPresenterID = 4;
   EXPECT_EQ(node->AssignTokenToUser(9, 42, nullptr), static_cast<int32_t>(0x80000015u));
   // A request carries the token id, then the description, to everyone.
@@ -442,7 +442,7 @@ TEST_F(NodeHMFTest, TokensStayWithTheirFirstAssignment) {
   ASSERT_EQ(engine.sent.size(), 1u);
   EXPECT_EQ(engine.sent[0].target, 0xC0u);
   EXPECT_EQ(B(engine.sent[0].bytes.end() - 9, engine.sent[0].bytes.end()),
-            Hex("00000005 00000006 EE"));
+            Hex("05000000 06000000 EE"));
 }
 
 TEST_F(NodeHMFTest, ReceivedRecordsReachTheObject) {
@@ -472,8 +472,8 @@ TEST_F(NodeHMFTest, ReceivedRecordsReachTheObject) {
     CPDUSender pdu(path, PD_NODECMD_PUBLIC_DATA, raw);
     return B(pdu.GetFirst(), pdu.GetFirst() + pdu.GetSize());
   };
-  const B share1 = Hex("00000901 00000001 D1"), share2 = Hex("00000902 00000000"),
-          share3 = Hex("00000903 00000000");
+  const B share1 = Hex("01090000 01000000 D1"), share2 = Hex("02090000 00000000"),
+          share3 = Hex("03090000 00000000");
   const struct {
     const char* name;
     B pdu;
@@ -577,7 +577,7 @@ TEST_F(NodeHMFTest, RecordingHooksOnlyWhileRecording) {
   EXPECT_EQ(r.target, 0u);
   // The record: global id and the data as a block.
   EXPECT_EQ(B(r.bytes.end() - 21, r.bytes.end()),
-            Hex("00000001 00000009 00000900 00000001 01 00000000"));
+            Hex("01000000 09000000 00090000 01000000 01 00000000"));
   EXPECT_TRUE(engine.sent.empty());  // nothing to the session
   // Recording the page: the object is asked for its latest status.
   events.clear();

@@ -1,5 +1,4 @@
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
-
+// The runtime's data records: share information, dispatch records, bags.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/include/hmf/kq/kq_memory_table.h"
 
@@ -19,194 +19,13 @@ typedef std::vector<unsigned char> B;
 using hmftest::Bytes;
 using hmftest::Hex;
 
-CPDNodePath PathOf(std::initializer_list<unsigned long> ids) {
-  CPDNodePath path;
-  for (unsigned long id : ids) path.Push(id);
-  return path;
-}
-
-// An object command for object 7 on page 2 of document 0x10.
-const char kObjectCommandPdu[] =
-    "07 08 00 22 00000000"
-    "00000003 00000010 00000002 00000007"
-    "00000004"
-    "00 0000000000000000 00000002 AB CD";
-
-TEST(NodePduTest, ObjectCommandFixtureIsWhatTheSenderWritesAndTheReceiverReads) {
-  const unsigned char data[] = {0xAB, 0xCD};
-  CPDUSender sender(PathOf({0x10, 2, 7}), PD_NODECMD_OBJECT_DATA,
-                    CPDUSenderCmdBag(1, data, sizeof data));
-  const B fixture = Hex(kObjectCommandPdu);
-  EXPECT_EQ(Bytes(sender.GetFirst(), sender.GetSize()), fixture);
-
-  CPDUReceiver rx(fixture.data(), fixture.size());
-  ASSERT_TRUE(rx.bValidPdu());
-  ASSERT_TRUE(rx.bValidPath());
-  EXPECT_EQ(rx.GetPath(), PathOf({0x10, 2, 7}));
-  EXPECT_EQ(rx.GetCmdType(), PD_NODECMD_OBJECT_DATA);
-  CPDUReadArchive& ar = rx.GetArchive();
-  EXPECT_EQ(ar.Tell(), 28u);
-  unsigned char zero8 = 1;
-  unsigned long long zero64 = 1;
-  const unsigned char* first = nullptr;
-  unsigned long size = 0;
-  ar >> zero8 >> zero64;
-  ASSERT_TRUE(ar.ReadBlock(first, size));
-  EXPECT_EQ(zero8, 0);
-  EXPECT_EQ(zero64, 0u);
-  EXPECT_EQ(Bytes(first, size), B({0xAB, 0xCD}));
-  EXPECT_TRUE(ar.AtEnd());
-}
-
-TEST(NodePduTest, TokenRequestBodyIsTheBlockAlone) {
-  const unsigned char data[] = {0x01};
-  CPDUSender sender(PathOf({5}), PD_NODECMD_TOKEN_REQUEST, CPDUSenderCmdBag(0, data, 1));
-  EXPECT_EQ(Bytes(sender.GetFirst(), sender.GetSize()),
-            Hex("07 08 00 22 00000000 00000001 00000005 00000005 00000001 01"));
-}
-
-TEST(NodePduTest, HeaderAndPathCases) {
-  struct Case {
-    const char* name;
-    const char* hex;
-    bool validPdu;
-    bool validPath;
-    unsigned long count;
-    uint32_t cmd;
-  };
-  const Case cases[] = {
-      {"short header without the version byte", "04 00 22 00000000 00000001 00000009 00000004",
-       true, true, 1, 4},
-      {"another PDU type", "07 08 00 21 00000000 00000001 00000009 00000004", false, false, 0, 0},
-      {"header cut short", "07 08 00 22 0000", false, false, 0, 0},
-      {"empty", "", false, false, 0, 0},
-      {"ten ids",
-       "07 08 00 22 00000000 0000000A 00000001 00000002 00000003 00000004 00000005"
-       " 00000006 00000007 00000008 00000009 0000000A 00000002",
-       true, true, 10, 2},
-      {"eleven ids",
-       "07 08 00 22 00000000 0000000B 00000001 00000002 00000003 00000004 00000005"
-       " 00000006 00000007 00000008 00000009 0000000A 0000000B 00000002",
-       true, false, 0, 0},
-      {"ids cut short", "07 08 00 22 00000000 00000003 00000010 00000002", true, false, 0, 0},
-      {"no command type", "07 08 00 22 00000000 00000001 00000010", true, false, 1, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const B pdu = Hex(c.hex);
-    CPDUReceiver rx(pdu.data(), pdu.size());
-    EXPECT_EQ(rx.bValidPdu(), c.validPdu);
-    EXPECT_EQ(rx.bValidPath(), c.validPath);
-    EXPECT_EQ(rx.GetPath().GetCount(), c.count);
-    EXPECT_EQ(static_cast<uint32_t>(rx.GetCmdType()), c.cmd);
-  }
-}
-
-TEST(NodePduTest, ElevenIdsInTheObjectCommandFixtureGiveNoPath) {
-  B pdu = Hex(kObjectCommandPdu);
-  pdu[11] = 11;
-  CPDUReceiver rx(pdu.data(), pdu.size());
-  EXPECT_TRUE(rx.bValidPdu());
-  EXPECT_FALSE(rx.bValidPath());
-  EXPECT_TRUE(rx.GetPath().IsEmpty());
-  EXPECT_EQ(static_cast<uint32_t>(rx.GetCmdType()), 0u);
-}
-
-// Public data: option 2, room 2, data id 5, data 01 02, added FF.
-const char kPubdataBody[] = "00000002 00000002 00000005 00000002 0102 00000001 FF";
-
-TEST(NodePduTest, PublicDataBodyFixture) {
-  const unsigned char data[] = {1, 2};
-  const unsigned char added[] = {0xFF};
-  CPDUWriteArchive ar;
-  CPDUSenderPubdataBag(PD_USERDATA_SET, 2, 5, data, 2, added, 1).SerializeTo(ar);
-  EXPECT_EQ(Bytes(ar.GetFirst(), ar.GetSize()), Hex(kPubdataBody));
-
-  // A second record after the added data.
-  const B body = Hex(std::string(kPubdataBody) + "00000006 00000001 03");
-  CPDUReadArchive in(body.data(), body.size());
-  CPDUReceiverPubdata rx(in);
-  EXPECT_EQ(rx.GetOpt(), PD_USERDATA_SET);
-  EXPECT_EQ(rx.GetRoomID(), 2u);
-  ASSERT_FALSE(rx.Eof());
-  EXPECT_EQ(rx.GetDataID(), 5u);
-  EXPECT_EQ(Bytes(rx.GetData(), rx.GetDataSize()), B({1, 2}));
-  EXPECT_EQ(Bytes(rx.GetAddedData(), rx.GetAddedSize()), B({0xFF}));
-  rx.Next();
-  ASSERT_FALSE(rx.Eof());
-  EXPECT_EQ(rx.GetDataID(), 6u);
-  EXPECT_EQ(Bytes(rx.GetData(), rx.GetDataSize()), B({3}));
-  rx.Next();
-  EXPECT_TRUE(rx.Eof());
-}
-
-TEST(NodePduTest, ListingCarriesNoAddedData) {
-  const B body = Hex("00000011 00000002 00000001 00000001 AA 00000002 00000002 BBCC");
-  CPDUReadArchive in(body.data(), body.size());
-  CPDUReceiverPubdata rx(in);
-  std::vector<std::pair<unsigned long, B>> records;
-  for (; !rx.Eof(); rx.Next())
-    records.emplace_back(rx.GetDataID(), Bytes(rx.GetData(), rx.GetDataSize()));
-  EXPECT_EQ(rx.GetOpt(), PD_USERDATA_LISTING);
-  EXPECT_EQ(rx.GetAddedData(), nullptr);
-  const std::vector<std::pair<unsigned long, B>> want = {{1, B{0xAA}}, {2, B{0xBB, 0xCC}}};
-  EXPECT_EQ(records, want);
-}
-
-TEST(NodePduTest, PrivateDataBodyFixtureWithThreeUsers) {
-  const unsigned char data[] = {0x10};
-  CPDUWriteArchive ar;
-  CPDUSenderPridataBag(PD_USERDATA_SET, 1, 9, 3, data, 1, nullptr, 0).SerializeTo(ar);
-  const char kBody[] = "00000002 00000001 00000009 00000003 00000001 10 00000000";
-  EXPECT_EQ(Bytes(ar.GetFirst(), ar.GetSize()), Hex(kBody));
-
-  const B body = Hex(std::string(kBody) + "00000004 00000001 20 00000005 00000000");
-  CPDUReadArchive in(body.data(), body.size());
-  CPDUReceiverPridata rx(in);
-  EXPECT_EQ(rx.GetRoomID(), 1u);
-  EXPECT_EQ(rx.GetDataID(), 9u);
-  EXPECT_EQ(rx.GetAddedData(), nullptr);
-  std::vector<std::pair<unsigned long, B>> users;
-  for (; !rx.Eof(); rx.Next())
-    users.emplace_back(rx.GetUserID(), Bytes(rx.GetData(), rx.GetDataSize()));
-  const std::vector<std::pair<unsigned long, B>> want = {{3, B{0x10}}, {4, B{0x20}}, {5, B{}}};
-  EXPECT_EQ(users, want);
-}
-
-// Every cut of a two-record body yields only whole records that lie inside
-// the bytes; a count beyond them ends the records.
-TEST(NodePduTest, CutOrOversizedBodiesYieldOnlyWholeRecords) {
-  const B full = Hex(std::string(kPubdataBody) + "00000006 00000001 03");
-  for (size_t n = 0; n <= full.size(); ++n) {
-    SCOPED_TRACE(n);
-    const B cut(full.begin(), full.begin() + static_cast<long>(n));
-    CPDUReadArchive in(cut.data(), cut.size());
-    CPDUReceiverPubdata rx(in);
-    size_t records = 0;
-    for (; !rx.Eof(); rx.Next()) {
-      ++records;
-      if (rx.GetDataSize() != 0) {
-        EXPECT_GE(rx.GetData(), cut.data());
-        EXPECT_LE(rx.GetData() + rx.GetDataSize(), cut.data() + cut.size());
-      }
-    }
-    const size_t want = n == full.size() ? 2 : (n >= 18 ? 1 : 0);
-    EXPECT_EQ(records, want);
-  }
-  const B huge = Hex("00000001 00000001 00000005 FFFFFFFF 0102");
-  CPDUReadArchive in(huge.data(), huge.size());
-  CPDUReceiverPubdata rx(in);
-  EXPECT_TRUE(rx.Eof());
-  EXPECT_EQ(rx.GetData(), nullptr);
-}
-
 TEST(DataRecordsTest, ShareInformationPacksGlobalIdAndDescription) {
   const unsigned char desc[] = {'x', 'y', 'z'};
   PDShareInfo* info = new PDShareInfo(4, 0x01020304, desc, 3);
   EXPECT_NE(info->m_pData, desc);
   CPDUWriteArchive ar;
   info->Pack(ar);
-  EXPECT_EQ(Bytes(ar.GetFirst(), ar.GetSize()), Hex("01020304 00000003 78797A"));
+  EXPECT_EQ(Bytes(ar.GetFirst(), ar.GetSize()), Hex("04030201 03000000 78797A"));
   info->Release(0);
 
   const struct {
@@ -219,7 +38,7 @@ TEST(DataRecordsTest, ShareInformationPacksGlobalIdAndDescription) {
     EXPECT_EQ(empty.m_dwSize, 0u);
     CPDUWriteArchive out;
     empty.Pack(out);
-    EXPECT_EQ(Bytes(out.GetFirst(), out.GetSize()), Hex("00000009 00000000"));
+    EXPECT_EQ(Bytes(out.GetFirst(), out.GetSize()), Hex("09000000 00000000"));
   }
 }
 

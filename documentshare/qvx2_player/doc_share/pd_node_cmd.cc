@@ -1,4 +1,4 @@
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_pdu.h"
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 
 CPDUWriteArchive& CPDUWriteArchive::operator<<(unsigned char v) {
   m_bytes.push_back(v);
@@ -6,13 +6,13 @@ CPDUWriteArchive& CPDUWriteArchive::operator<<(unsigned char v) {
 }
 
 CPDUWriteArchive& CPDUWriteArchive::operator<<(unsigned long v) {
-  for (int shift = 24; shift >= 0; shift -= 8)
+  for (int shift = 0; shift < 32; shift += 8)
     m_bytes.push_back(static_cast<unsigned char>(v >> shift));
   return *this;
 }
 
 CPDUWriteArchive& CPDUWriteArchive::operator<<(unsigned long long v) {
-  for (int shift = 56; shift >= 0; shift -= 8)
+  for (int shift = 0; shift < 64; shift += 8)
     m_bytes.push_back(static_cast<unsigned char>(v >> shift));
   return *this;
 }
@@ -47,7 +47,7 @@ CPDUReadArchive& CPDUReadArchive::operator>>(unsigned long& v) {
   const unsigned char* at = nullptr;
   v = 0;
   if (Take(4, at)) {
-    for (int i = 0; i < 4; ++i) v = (v << 8) | at[i];
+    for (int i = 3; i >= 0; --i) v = (v << 8) | at[i];
   }
   return *this;
 }
@@ -56,7 +56,7 @@ CPDUReadArchive& CPDUReadArchive::operator>>(unsigned long long& v) {
   const unsigned char* at = nullptr;
   v = 0;
   if (Take(8, at)) {
-    for (int i = 0; i < 8; ++i) v = (v << 8) | at[i];
+    for (int i = 7; i >= 0; --i) v = (v << 8) | at[i];
   }
   return *this;
 }
@@ -109,18 +109,21 @@ CPDUReceiver::CPDUReceiver(const unsigned char* data, size_t length) : m_ar(data
   unsigned long reserved = 0;
   m_ar >> headerLength;
   if (headerLength > 4) m_ar >> skip;
-  m_ar >> flags >> m_type >> reserved;
-  if (m_ar.Failed() || m_type != PD_PDU_TYPE_NODE_COMMAND) return;
-  m_valid = true;
-  m_pathValid = m_path.SerialFrom(m_ar);
-  if (!m_pathValid) return;
+  unsigned char type = 0;
+  m_ar >> flags >> type >> reserved;
+  if (m_ar.Failed()) return;  // no header, no type
+  m_type = type;
+  if (m_type != PD_PDU_TYPE_NODE_COMMAND) return;
+  // A count above 10, fewer ids than counted or no command type: the PDU
+  // names no node and is refused whole.
+  CPDNodePath path;
   unsigned long cmd = 0;
+  if (!path.SerialFrom(m_ar)) return;
   m_ar >> cmd;
-  if (m_ar.Failed()) {
-    m_pathValid = false;
-    return;
-  }
+  if (m_ar.Failed()) return;
+  m_path = path;
   m_cmd = static_cast<NodeCmdType>(cmd);
+  m_valid = m_pathValid = true;
 }
 
 bool CPDUReceiverBase::ReadRecord(unsigned long& id) {

@@ -1,6 +1,6 @@
-// A node path: up to N node ids, from the root's child down to the node it
-// names. Stored as a 32-bit count, then each id as 32 bits, in the byte
-// order of the archive.
+// A node path: up to N node ids, from the application node's child down to
+// the node it names (document, page, object, ...). Stored as a u32 count,
+// then each id as a u32, in the archive's byte order.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,7 @@ class CPath {
     m_ids[m_count++] = id;
     return true;
   }
+  bool push_back(T id) { return Push(id); }
   // Takes the first id off; false on an empty path.
   bool PopFront(T& id) {
     if (m_count == 0) return false;
@@ -22,8 +23,16 @@ class CPath {
     --m_count;
     return true;
   }
+  // The first id, removed; 0 on an empty path (callers check GetSize).
+  T Pop() {
+    T id = T();
+    PopFront(id);
+    return id;
+  }
+  T pop_front() { return Pop(); }
   void Clear() { m_count = 0; }
   unsigned long GetCount() const { return m_count; }
+  unsigned long GetSize() const { return m_count; }
   bool IsEmpty() const { return m_count == 0; }
   T operator[](unsigned long i) const { return m_ids[i]; }
   bool operator==(const CPath& o) const {

@@ -1,8 +1,10 @@
-// The node-command PDU: the header (header length, version, flags, PDU
-// type, a reserved word), the sending node's path, the command type, then
-// the command's body. Every multi-byte field is in network byte order
-// (most significant byte first); a block is a 32-bit byte count followed
-// by that many bytes.
+// The node-command PDU, written and read by the embedded-object runtime's
+// communication nodes and by recorded playback alike: the header (header
+// length, an extension byte when that length is 5 or more, flags, PDU type,
+// a reserved word), the target node's path, the command type, then the
+// command's body. Every multi-byte field is little-endian on every host
+// (built byte by byte); a block is a u32 byte count followed by that many
+// bytes.
 //
 // Bodies by command type:
 //   2 public data   option, room, data id; data block; added-data block
@@ -21,15 +23,43 @@
 #include <cstdint>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-#include "documentshare/HMF-SDK/HMFRuntime/pd_node_path.h"
+#include "documentshare/qvx2_player/doc_share/pd_node_path.h"
 
 enum : unsigned char {
   PD_PDU_TYPE_NODE_COMMAND = 34,
   PD_PDU_TYPE_HMF_FOR_QVX = 80,
 };
 
-// A growable network-order byte buffer.
+enum NodeCmdType : uint32_t {
+  PD_NODECMD_PUBLIC_DATA = 2,
+  PD_NODECMD_PRIVATE_DATA = 3,
+  PD_NODECMD_OBJECT_DATA = 4,
+  PD_NODECMD_TOKEN_REQUEST = 5,
+  PD_NODECMD_SYNC_TIME = 6,
+};
+// The option of a public or private record.
+enum UserDataOpt : uint32_t {
+  PD_USERDATA_APPEND = 1,
+  PD_USERDATA_SET = 2,
+  PD_USERDATA_REMOVE = 5,
+  PD_USERDATA_ASK = 10,
+  PD_USERDATA_REMOVE_ALL = 16,
+  PD_USERDATA_LISTING = 17,
+  PD_USERDATA_ASK_ALL = 18,
+};
+enum PublicDataRoom : uint32_t {
+  PD_PUBROOM_READY = 0,
+  PD_PUBROOM_PARAMETER = 1,
+  PD_PUBROOM_SHAREINFO = 2,
+  PD_PUBROOM_FILEINFO = 3,
+  PD_PUBROOM_TOKEN = 4,
+  PD_PUBROOM_FILEDATAIDS = 5,
+};
+enum PrivateDataRoom : uint32_t {
+  PD_PRIROOM_STATUS = 1,
+};
+
+// A growable little-endian byte buffer.
 class CPDUWriteArchive {
  public:
   CPDUWriteArchive& operator<<(unsigned char v);
@@ -46,7 +76,7 @@ class CPDUWriteArchive {
   std::vector<unsigned char> m_bytes;
 };
 
-// A network-order reader over borrowed bytes. A read that would pass the
+// A little-endian reader over borrowed bytes. A read that would pass the
 // end reads nothing, gives 0 and marks the reader Failed() for good.
 class CPDUReadArchive {
  public:
@@ -152,14 +182,16 @@ class CPDUSender {
 class CPDUReceiver {
  public:
   CPDUReceiver(const unsigned char* data, size_t length);
-  // The PDU type is 34 and its header was read whole.
+  // A node command whose header, path (at most 10 ids, all there) and
+  // command type were read whole.
   bool bValidPdu() const { return m_valid; }
-  // The path was read whole and holds at most 10 ids.
+  // The same: a valid PDU is one whose path was read.
   bool bValidPath() const { return m_pathValid; }
   unsigned char GetPduType() const { return m_type; }
+  unsigned char GetPDUType() const { return m_type; }
   const CPDNodePath& GetPath() const { return m_path; }
   CPDNodePath& GetPath() { return m_path; }
-  // 0 when not a node command.
+  // 0 when not valid.
   NodeCmdType GetCmdType() const { return m_cmd; }
   CPDUReadArchive& GetArchive() { return m_ar; }
 

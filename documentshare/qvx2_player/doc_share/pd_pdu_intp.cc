@@ -1,0 +1,38 @@
+#include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
+
+#include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+
+CPDPduIntp::~CPDPduIntp() { PDFreeMem(m_pPduData); }
+
+bool CPDPduIntp::SetPduData(unsigned char* bytes, unsigned long length) {
+  if (bytes == nullptr || length == 0) return false;
+  if (bytes != m_pPduData) PDFreeMem(m_pPduData);
+  m_pPduData = bytes;
+  m_nPduLen = static_cast<uint32_t>(length);
+  return true;
+}
+
+bool CPDPduIntp::GetPduData(CPDMemArchive& archive) { return archive.Attach(m_pPduData, m_nPduLen, 0); }
+
+bool CPDPduIntp::Play(CPDPduTarget* target) {
+  if (target == nullptr) return false;
+  // Cleared before the target is asked: an interpreter that has nothing to
+  // play is not played again until its page or object rewinds.
+  m_bDirty = 0;
+  return target->Action(m_pPduData, m_nPduLen);
+}
+
+CUFNodeCommandPduIntpEx::CUFNodeCommandPduIntpEx() {
+  m_oStatus.m_nScene = QVX_VIDEO_SCENE_STOPPED;
+  m_oStatus.m_nReserved = 0;
+  m_oStatus.m_oPos = 0;
+}
+
+CUFNodeCommandPduIntpEx::CUFNodeCommandPduIntpEx(unsigned long docId, unsigned long pageId,
+                                                 unsigned long objectId)
+    : CUFNodeCommandPduIntpEx() {
+  SetDocID(docId);
+  SetPageID(pageId);
+  SetObjectID(objectId);
+}

@@ -1,0 +1,100 @@
+#include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
+
+namespace {
+
+struct Name {
+  unsigned char id;
+  const wchar_t* name;
+};
+
+constexpr Name kPduNames[] = {
+    {1, L"PD_PDU_TYPE_APPLICATION"},
+    {2, L"PD_PDU_TYPE_DOCUMENT"},
+    {3, L"PD_PDU_TYPE_PAGE"},
+    {4, L"PD_PDU_TYPE_ANNOTATION"},
+    {5, L"PD_PDU_TYPE_VIEW"},
+    {6, L"PD_PDU_TYPE_PRIVILEDGE"},
+    {7, L"PD_PDU_TYPE_POINTER"},
+    {8, L"PD_PDU_TYPE_JAVAREQUIREMENT"},
+    {9, L"PD_PDU_TYPE_OBJECTTABLE"},
+    {10, L"PD_PDU_TYPE_PAGETRANSITION"},
+    {11, L"PD_PDU_TYPE_ANIMATIONEVENT"},
+    {12, L"PD_PDU_REQUEST_UPDATE_SESSION_DATA"},
+    {13, L"PD_PDU_ACK_DOC_OBJECT"},
+    {14, L"PD_PDU_USER_PAGE_UPDATE"},
+    {15, L"PD_PDU_BEGIN_IMPORT_FILE"},
+    {16, L"PD_PDU_END_IMPORT_FILE"},
+    {17, L"PD_PDU_TYPE_EMBEDDED_OBJECT_DATA"},
+    {18, L"PD_PDU_TYPE_EBD_DATA_ID"},
+    {19, L"PD_PDU_TYPE_EBD_DWONLODW_PROGRESS"},
+    {20, L"PD_PDU_TYPE_REORDERDOC"},
+    {21, L"PD_PDU_TYPE_ADVANCEPAGE"},
+    {22, L"PD_PDU_TYPE_LASERPOINTER"},
+    {23, L"PD_PDU_TYPE_HMF_PUBDATA"},
+    {24, L"PD_PDU_TYPE_ANIMEVENT"},
+    {25, L"PD_PDU_TYPE_SLIDESTATUS"},
+    {32, L"PD_PDU_TYPE_NODE_CREATE"},
+    {34, L"PD_PDU_TYPE_NODE_COMMAND"},
+    {35, L"PD_PDU_TYPE_NODE_PUBDATA"},
+    {36, L"PD_PDU_TYPE_NODE_PUBDATA_ROOM"},
+    {37, L"PD_PDU_TYPE_NODE_PRIVATE"},
+    {38, L"PD_PDU_TYPE_PREDOWNLOADINFO"},
+    {39, L"PD_PDU_TYPE_PREDOWNLOADDOC"},
+    {40, L"PD_PDU_TYPE_DOCUMENTSETTINGS"},
+    {80, L"PD_PDU_TYPE_HMF_FOR_QVX"},
+    {81, L"PD_PDU_TYPE_QVXINFO"},
+    {241, L"PD_PDU_TYPE_GENERAL"},
+    {242, L"PD_PDU_TYPE_GROUP"},
+};
+
+constexpr Name kEventNames[] = {
+    {1, L"QVX_EVENTTYPE_PD_DOC_SETTINGS"},
+    {2, L"QVX_EVENTTYPE_PD_DOC_NAME"},
+    {3, L"QVX_EVENTTYPE_PD_PAGE_DATA"},
+    {4, L"QVX_EVENTTYPE_PD_PAGE_STATUS"},
+    {5, L"QVX_EVENTTYPE_PD_ANNO_NEWPAGE"},
+    {6, L"QVX_EVENTTYPE_PD_ANNO_NEW"},
+    {7, L"QVX_EVENTTYPE_PD_ANNO_DELALL"},
+    {8, L"QVX_EVENTTYPE_PD_ANNO_DEL"},
+    {9, L"QVX_EVENTTYPE_PD_LASR_NEW"},
+    {10, L"QVX_EVENTTYPE_PD_LASR_DEL"},
+    {11, L"QVX_EVENTTYPE_PD_PNTR_NEW"},
+    {12, L"QVX_EVENTTYPE_PD_PNTR_DELALL"},
+    {13, L"QVX_EVENTTYPE_PD_PNTR_DEL"},
+    {14, L"QVX_EVENTTYPE_PD_ANIM_2K"},
+    {15, L"QVX_EVENTTYPE_PD_ANIM_XP"},
+    {16, L"QVX_EVENTTYPE_PD_WHITEBORD"},
+    {17, L"QVX_EVENTTYPE_PD_LOAD_PPT"},
+    {18, L"QVX_EVENTTYPE_PD_DOC_NEW"},
+    {19, L"QVX_EVENTTYPE_PD_DOC_DEL"},
+    {20, L"QVX_EVENTTYPE_PD_DOC_SWITCH"},
+    {21, L"QVX_EVENTTYPE_PD_PAGE_NEW"},
+    {22, L"QVX_EVENTTYPE_PD_PAGE_DEL"},
+    {23, L"QVX_EVENTTYPE_PD_PAGE_SWITCH"},
+    {32, L"QVX_EVENTTYPE_PD_WHITEBORD_CLOSE"},
+    {33, L"QVX_EVENTTYPE_PD_WHITEBORD_SWITCH"},
+    {40, L"QVX_EVENTTYPE_UF_NODE_NEW"},
+    {41, L"QVX_EVENTTYPE_UF_NODE_SCENE"},
+    {42, L"QVX_EVENTTYPE_UF_NODE_FILEIDS"},
+    {43, L"QVX_EVENTTYPE_UF_NODE_FILEINFO"},
+    {44, L"QVX_EVENTTYPE_UF_COMMAND"},
+    {45, L"QVX_EVENTTYPE_UF_NODE_SHAREINFO"},
+    {128, L"QVX_EVENTTYPE_PD_DOC_NEW_EX"},
+    {129, L"QVX_EVENTTYPE_PD_DOC_SWITCH_EX"},
+    {130, L"QVX_EVENTTYPE_PD_PAGE_NEW_EX"},
+    {131, L"QVX_EVENTTYPE_PD_PAGE_SWITCH_EX"},
+    {255, L"QVX_EVENTTYPE_PD_DATA"},
+};
+
+template <size_t N>
+std::wstring Lookup(const Name (&table)[N], unsigned char id) {
+  for (const Name& n : table) {
+    if (n.id == id) return n.name;
+  }
+  return std::to_wstring(id);
+}
+
+}  // namespace
+
+std::wstring GetPDUDescPerID(unsigned char type) { return Lookup(kPduNames, type); }
+std::wstring GetEventDescPerID(unsigned char eventType) { return Lookup(kEventNames, eventType); }

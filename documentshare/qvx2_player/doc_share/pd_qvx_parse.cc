@@ -1,0 +1,199 @@
+#include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
+
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+
+namespace {
+
+// Several recorded event types stand for the basic document and page
+// events.
+unsigned char FoldEventType(unsigned char e) {
+  if (e == QVX_EVENTTYPE_PD_WHITEBORD || e == QVX_EVENTTYPE_PD_LOAD_PPT) e = QVX_EVENTTYPE_PD_DOC_NEW;
+  switch (e) {
+    case QVX_EVENTTYPE_PD_DOC_NEW_EX: return QVX_EVENTTYPE_PD_DOC_NEW;
+    case QVX_EVENTTYPE_PD_DOC_SWITCH_EX: return QVX_EVENTTYPE_PD_DOC_SWITCH;
+    case QVX_EVENTTYPE_PD_PAGE_NEW_EX: return QVX_EVENTTYPE_PD_PAGE_NEW;
+    case QVX_EVENTTYPE_PD_PAGE_SWITCH_EX: return QVX_EVENTTYPE_PD_PAGE_SWITCH;
+    case QVX_EVENTTYPE_PD_WHITEBORD_CLOSE: return QVX_EVENTTYPE_PD_DOC_DEL;
+    case QVX_EVENTTYPE_PD_WHITEBORD_SWITCH: return QVX_EVENTTYPE_PD_DOC_SWITCH;
+    case 159: return QVX_EVENTTYPE_PD_DOC_NEW;
+    default: return e;
+  }
+}
+
+// The action of the recorded PDU; 0 (a fresh PDU's) when it does not
+// decode.
+template <class Pdu>
+unsigned char ActionOf(CQVXPayLoad& payload) {
+  // Attached, not owned: the archive never frees the payload's bytes. One
+  // archive per thread serves every record of a block.
+  thread_local CPDMemArchive ar;
+  ar.Attach(payload.m_oData.GetMem(), payload.m_oData.GetSize(), 0);
+  ar.SetReadError(false);
+  Pdu pdu;
+  pdu.SerializeFromArchive(ar);
+  return pdu.GetAction();
+}
+
+CPDPduIntp* ByDocumentAction(unsigned char action) {
+  switch (action) {
+    case 1: return new CPDDocumentNewPduIntp;
+    case 2: return new CPDDocumentDeletePduIntp;
+    case 3: return new CPDDocumentSwitchToPduIntp;
+    case 4: return new CPDDocumentNameToPduIntp;
+    default: return new CPDUnknownPduIntp;
+  }
+}
+
+CPDPduIntp* ByPageAction(unsigned char action) {
+  switch (action) {
+    case 1: return new CPDPageAppendPduIntp;
+    case 2: return new CPDPageAppendBlankPduIntp;
+    case 8: return new CPDPageSwitchToPduIntp;
+    case 10: return new CPDPageUpdatePageNoPduIntp;
+    case 11: return new CPDPageRotationPduIntp;
+    default: return new CPDUnknownPduIntp;
+  }
+}
+
+CPDPduIntp* ByAnnotationAction(unsigned char action) {
+  switch (action) {
+    case 1: return new CPDAnnotationNewPduIntp;
+    case 2: return new CPDAnnotationDeletePduIntp;
+    case 3: return new CPDAnnotationDeleteAllPduIntp;
+    case 6: return new CPDAnnotationNewPagePduIntp;
+    default: return new CPDUnknownPduIntp;
+  }
+}
+
+CPDPduIntp* ByPointerAction(unsigned char action) {
+  switch (action) {
+    case 1: return new CPDPointerNewPduIntp;
+    case 3: return new CPDPointerDeletePduIntp;
+    case 4: return new CPDPointerDeleteAllPduIntp;
+    default: return new CPDUnknownPduIntp;
+  }
+}
+
+CPDPduIntp* ByLaserPointerAction(unsigned char action) {
+  switch (action) {
+    case 1: return new CPDLaserPointerNewPduIntp;
+    case 3: return new CPDLaserPointerDeletePduIntp;
+    default: return new CPDUnknownPduIntp;
+  }
+}
+
+// Embedded-object data: by the node command it carries.
+CPDPduIntp* ByNodeCommand(const unsigned char* bytes, unsigned long length, unsigned char eventType) {
+  CPDUReceiver rx(bytes, length);
+  if (!rx.bValidPdu()) return new CUFNodeCommandPduIntp;
+  switch (static_cast<uint32_t>(rx.GetCmdType())) {
+    case PD_NODECMD_PUBLIC_DATA: {
+      CPDUReceiverPubdata pub(rx.GetArchive());
+      const unsigned long room = pub.GetRoomID();
+      if (room == PD_PUBROOM_FILEDATAIDS && eventType == QVX_EVENTTYPE_UF_NODE_FILEIDS)
+        return new CHMFNodeFileIdsIntp;
+      if (room == PD_PUBROOM_FILEINFO && eventType == QVX_EVENTTYPE_UF_NODE_FILEINFO)
+        return new CHMFNodeFileInfoIntp;
+      if (room == PD_PUBROOM_SHAREINFO && eventType == QVX_EVENTTYPE_UF_NODE_SHAREINFO)
+        return new CHMFNodeShareInfoIntp;
+      return new CUFNodeCommandPduIntp;
+    }
+    case PD_NODECMD_PRIVATE_DATA: return new CUFNodePrivateDataPduIntp;
+    case PD_NODECMD_TOKEN_REQUEST: return new CUFNodeHMFTokenPduIntp;
+    case PD_NODECMD_SYNC_TIME: return new CUFNodeSyncTimePduIntp;
+    default: return new CUFNodeCommandPduIntp;
+  }
+}
+
+CPDPduIntp* MakeIntp(CQVXPayLoad& payload) {
+  const unsigned char* bytes = payload.m_oData.GetMem();
+  const unsigned long length = payload.m_oData.GetSize();
+  switch (payload.m_nType) {
+    case PD_PDU_TYPE_APPLICATION: return new CPDApplicationPduIntp;
+    case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(ActionOf<CPDDocumentPDU>(payload));
+    case PD_PDU_TYPE_PAGE: return ByPageAction(ActionOf<CPDPagePDU>(payload));
+    case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(ActionOf<CPDAnnotationPDU>(payload));
+    case PD_PDU_TYPE_POINTER: return ByPointerAction(ActionOf<CPDPointerPDU>(payload));
+    case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(ActionOf<CPDLaserPointerPDU>(payload));
+    // Views, privileges, animation events, session-data requests and slide
+    // status are not replayed.
+    case PD_PDU_TYPE_VIEW:
+    case PD_PDU_TYPE_PRIVILEDGE:
+    case PD_PDU_TYPE_ANIMATIONEVENT:
+    case PD_PDU_REQUEST_UPDATE_SESSION_DATA:
+    case PD_PDU_TYPE_SLIDESTATUS: return nullptr;
+    case PD_PDU_TYPE_OBJECTTABLE: return new CPDObjectTablePduIntp;
+    case PD_PDU_BEGIN_IMPORT_FILE: return new CPDBeginImportFilePduIntp;
+    case PD_PDU_END_IMPORT_FILE: return new CPDEndImportFilePduIntp;
+    case PD_PDU_TYPE_REORDERDOC: return new CPDReorderDocPduIntp;
+    case PD_PDU_TYPE_ADVANCEPAGE: return new CPDAdvancePagePduIntp;
+    case PD_PDU_TYPE_ANIMEVENT: return new CPDAnimEventPduIntp;
+    case 32: return new CUFNodeCreatePduIntp;
+    case PD_PDU_TYPE_NODE_COMMAND:
+      if (payload.m_nEventType == QVX_EVENTTYPE_UF_COMMAND) return new CUFNodeCommandPduIntpEx;
+      return new CUFNodeCommandPduIntp;
+    case 35: return new CUFNodePubDataPduIntp;
+    case 36: return new CUFNodePubDataRoomPduIntp;
+    case 37: return new CUFNodePrivatePduIntp;
+    case PD_PDU_TYPE_DOCUMENTSETTINGS: return new CPDDocumentSettingsPduIntp;
+    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(bytes, length, payload.m_nEventType);
+    default: return new CUFNodeCommandPduIntp;
+  }
+}
+
+}  // namespace
+
+CPDPduIntp* CreatePduIntp(CQVXIndexRecord& record) {
+  CQVXPayLoad& payload = record.m_oPayLoad;
+  payload.m_nEventType = FoldEventType(payload.m_nEventType);
+  CPDPduIntp* intp = MakeIntp(payload);
+  if (intp != nullptr) {
+    if (intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) payload.m_oData.Detach();
+    intp->SetType(payload.m_nType);
+    intp->SetTime(record.m_nTime);
+    intp->SetDirty(1);
+    intp->SetDocID(payload.m_nDocID);
+    intp->SetPageID(payload.m_nPageID);
+    intp->SetObjectID(payload.m_nObjID);
+    intp->SetExParam0(payload.m_nObjID);
+    intp->SetExParam1(payload.m_nParam1);
+    intp->SetExParam2(payload.m_nParam2);
+    intp->SetEventType(payload.m_nEventType);
+    intp->SetFlag(payload.m_nFlag);
+  }
+  // Bytes nobody took are freed here.
+  payload.m_oData.Clear();
+  return intp;
+}
+
+bool CPDQvxParser<CPDPduIntp*>::Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op) {
+  ar.Seek(CPDArchive::PDSeekBegin, 0);
+  const long size = ar.GetArchiveSize();
+  if (!op.IsBound()) return true;
+  CQVXIndexRecord record;
+  for (long pos = ar.GetPosition(); pos < size;) {
+    if (record.SerializeFrom(ar)) {
+      if (CPDPduIntp* intp = CreatePduIntp(record)) op(intp);
+    }
+    const long next = ar.GetPosition();
+    if (next <= pos) break;  // a record always moves the walk on
+    pos = next;
+  }
+  record.Reset();
+  return true;
+}
+
+bool CPDQvxParser<CQVXCacheIndexRecord&>::Parse(CPDArchive& ar, CPDQvxOpT<CQVXCacheIndexRecord&>& op) {
+  ar.Seek(CPDArchive::PDSeekBegin, 0);
+  const long size = ar.GetArchiveSize();
+  CQVXCacheIndexRecord record;
+  for (long pos = ar.GetPosition(); pos < size;) {
+    if (record.SerializeFrom(ar)) op(record);
+    const long next = ar.GetPosition();
+    if (next <= pos) break;
+    pos = next;
+  }
+  return true;
+}

@@ -1,0 +1,93 @@
+// Walks a recording's document-sharing index (index records) or its cache
+// index (cache-index records) and hands what it finds to a member function
+// of its caller: a new interpreter per index record, the working record
+// per cache-index record. Also the interpreter factory.
+#pragma once
+
+#include <functional>
+
+#include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
+
+// Recording event types that the factory folds or tests.
+enum : unsigned char {
+  QVX_EVENTTYPE_PD_WHITEBORD = 16,
+  QVX_EVENTTYPE_PD_LOAD_PPT = 17,
+  QVX_EVENTTYPE_PD_DOC_NEW = 18,
+  QVX_EVENTTYPE_PD_DOC_DEL = 19,
+  QVX_EVENTTYPE_PD_DOC_SWITCH = 20,
+  QVX_EVENTTYPE_PD_PAGE_NEW = 21,
+  QVX_EVENTTYPE_PD_PAGE_SWITCH = 23,
+  QVX_EVENTTYPE_PD_WHITEBORD_CLOSE = 32,
+  QVX_EVENTTYPE_PD_WHITEBORD_SWITCH = 33,
+  QVX_EVENTTYPE_UF_NODE_FILEIDS = 42,
+  QVX_EVENTTYPE_UF_NODE_FILEINFO = 43,
+  QVX_EVENTTYPE_UF_COMMAND = 44,
+  QVX_EVENTTYPE_UF_NODE_SHAREINFO = 45,
+  QVX_EVENTTYPE_PD_DOC_NEW_EX = 128,
+  QVX_EVENTTYPE_PD_DOC_SWITCH_EX = 129,
+  QVX_EVENTTYPE_PD_PAGE_NEW_EX = 130,
+  QVX_EVENTTYPE_PD_PAGE_SWITCH_EX = 131,
+  QVX_EVENTTYPE_PD_DATA = 255,
+};
+
+// Calls a member of its owner with each value and the user parameter.
+template <class Value>
+class CPDQvxOpT {
+ public:
+  explicit CPDQvxOpT(long param) : m_lParam(param) {}
+
+  template <class Owner>
+  bool Init(Owner* owner, unsigned long (Owner::*member)(Value, long)) {
+    m_pTarget = owner;
+    m_fnMember = member != nullptr && owner != nullptr
+                     ? std::function<unsigned long(Value, long)>(
+                           [owner, member](Value v, long p) { return (owner->*member)(v, p); })
+                     : nullptr;
+    return true;
+  }
+  bool IsBound() const { return m_pTarget != nullptr && m_fnMember != nullptr; }
+
+  // 0 without a target or member.
+  unsigned long operator()(Value v) {
+    if (!IsBound()) return 0;
+    return m_fnMember(v, m_lParam);
+  }
+
+ private:
+  long m_lParam;
+  void* m_pTarget = nullptr;
+  std::function<unsigned long(Value, long)> m_fnMember;
+};
+
+template <class Value>
+class CPDQvxParser;
+
+// Index records: each record that reads becomes an interpreter that the
+// callback owns from then on. An unbound wrapper makes none.
+template <>
+class CPDQvxParser<CPDPduIntp*> {
+ public:
+  static bool Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op);
+};
+
+// Cache-index records: the callback gets the working record, valid during
+// the call only. A record cut short at the end of the block is not passed.
+template <>
+class CPDQvxParser<CQVXCacheIndexRecord&> {
+ public:
+  static bool Parse(CPDArchive& ar, CPDQvxOpT<CQVXCacheIndexRecord&>& op);
+};
+
+template <class Owner, class Value>
+unsigned char Parse(CPDArchive& ar, Owner* owner, unsigned long (Owner::*member)(Value, long), long param) {
+  CPDQvxOpT<Value> op(param);
+  op.Init(owner, member);
+  return CPDQvxParser<Value>::Parse(ar, op) ? 1 : 0;
+}
+
+// A new interpreter for the record, or null (no class for its type). The
+// payload's bytes go to the interpreter or are freed; the payload's holder
+// is empty afterwards. The event type is folded in the record.
+CPDPduIntp* CreatePduIntp(CQVXIndexRecord& record);

@@ -1,0 +1,34 @@
+// What recorded playback asks of the document viewer. The viewer
+// application object implements it; playback holds it and never deletes
+// it. Virtual slots in this order.
+#pragma once
+
+class CPDMemArchive;
+class IArmNodeController;
+
+class IQVXDocView {
+ public:
+  virtual ~IQVXDocView() {}
+  virtual bool QVX_OnInitArm(IArmNodeController* engine) = 0;
+  // The bytes are borrowed for the call; answers the dispatcher's result.
+  virtual int QVX_OnDataIndication(unsigned short priority, unsigned char* bytes, unsigned long length,
+                                   unsigned long sender) = 0;
+  virtual bool QVX_IsDocExist(unsigned long docId) = 0;
+  virtual bool QVX_IsPageExist(unsigned long docId, int page) = 0;
+  virtual bool QVX_IsPageReady(unsigned long docId, int page) = 0;
+  virtual bool QVX_IsHMFObjectExist(unsigned long docId, unsigned long pageId, unsigned long objectId) = 0;
+  virtual bool QVX_SwitchDocument(unsigned long docId, unsigned char flag) = 0;
+  virtual bool QVX_ChangeCurrentPage(unsigned long docId, int page, unsigned char flag) = 0;
+  virtual unsigned long QVX_GetActiveDocID() = 0;
+  virtual int QVX_GetCurrentPagePos(unsigned long docId) = 0;
+  virtual bool QVX_ClearAllAnimatingItems(unsigned long docId, int page) = 0;
+  virtual bool QVX_ClearAllAnnotations(unsigned long docId, int page) = 0;
+  virtual bool QVX_ClearAllDocuments() = 0;
+  virtual bool QVX_CloseDocument(unsigned long docId) = 0;
+  virtual bool QVX_SetZoom(unsigned long docId, int fitMode) = 0;
+  virtual void* QVX_GetNodeByPath(void* path) = 0;
+  virtual int QVX_GetActivePageID(unsigned long docId) = 0;
+  virtual int QVX_EnableQuickStar(unsigned char enable) = 0;
+  virtual int QVX_GenPDU(CPDMemArchive& out, unsigned char* bytes, unsigned long length, unsigned short* param,
+                         unsigned long type) = 0;
+};

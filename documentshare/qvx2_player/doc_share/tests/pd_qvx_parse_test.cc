@@ -1,0 +1,267 @@
+#include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
+#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+
+namespace {
+
+using docsharetest::Bytes;
+using docsharetest::Hex;
+using docsharetest::ReadArchive;
+using docsharetest::Written;
+
+struct Event {
+  unsigned char type = 0;
+  unsigned char eventType = 0;
+  Bytes pdu;
+  uint32_t time = 0;
+  uint32_t objectId = 0x77;
+};
+
+// One index record, written by our writer (its bytes are checked against
+// hand-written fixtures in the record tests).
+Bytes IndexRecord(const Event& e) {
+  CQVXIndexRecord r;
+  r.m_nTime = e.time;
+  CQVXPayLoad& p = r.m_oPayLoad;
+  p.m_nType = e.type;
+  p.m_nEventType = e.eventType;
+  p.m_nFlag = 0x50;
+  p.m_nDocID = 0x10000;
+  p.m_nPageID = 3;
+  p.m_nObjID = e.objectId;
+  p.m_nParam1 = 11;
+  p.m_nParam2 = 12;
+  Bytes pdu = e.pdu;
+  if (!pdu.empty()) p.m_oData.Attach(pdu.data(), static_cast<unsigned long>(pdu.size()), 0);
+  return Written([&](CPDArchive& ar) { r.SerializeTo(ar); });
+}
+
+Bytes Block(const std::vector<Event>& events) {
+  Bytes out;
+  for (const Event& e : events) {
+    const Bytes r = IndexRecord(e);
+    out.insert(out.end(), r.begin(), r.end());
+  }
+  return out;
+}
+
+struct Collector {
+  std::vector<std::unique_ptr<CPDPduIntp>> intps;
+  std::vector<long> params;
+  unsigned long OnIntp(CPDPduIntp* intp, long param) {
+    intps.emplace_back(intp);
+    params.push_back(param);
+    return 7;
+  }
+  std::vector<CQVXCacheIndexRecord> caches;
+  unsigned long OnCache(CQVXCacheIndexRecord& r, long param) {
+    caches.push_back(r);
+    params.push_back(param);
+    return 0;
+  }
+};
+
+Collector ParseIndex(const Bytes& block) {
+  Collector c;
+  ReadArchive in(block);
+  EXPECT_EQ(Parse(in.ar, &c, &Collector::OnIntp, 42), 1);
+  return c;
+}
+
+template <class Pdu>
+Bytes PduWithAction(unsigned char action) {
+  Pdu pdu;
+  pdu.SetAction(action);
+  CPDMemArchive ar;
+  EXPECT_TRUE(pdu.SerializeToArchive(ar, nullptr, 3));
+  return Bytes(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize());
+}
+
+Bytes NodePdu(NodeCmdType cmd, unsigned long room, UserDataOpt opt = PD_USERDATA_SET) {
+  CPDNodePath path;
+  path.Push(0x10000);
+  path.Push(3);
+  path.Push(0x77);
+  const unsigned char data[] = {1};
+  if (cmd == PD_NODECMD_PUBLIC_DATA) {
+    CPDUSender s(path, cmd, CPDUSenderPubdataBag(opt, room, 1, data, 1, nullptr, 0));
+    return Bytes(s.GetFirst(), s.GetFirst() + s.GetSize());
+  }
+  CPDUSender s(path, cmd, CPDUSenderCmdBag(cmd == PD_NODECMD_OBJECT_DATA, data, 1));
+  return Bytes(s.GetFirst(), s.GetFirst() + s.GetSize());
+}
+
+TEST(IndexParser, AnEmptyBlockMakesNoCall) {
+  Collector c = ParseIndex({});
+  EXPECT_TRUE(c.intps.empty());
+}
+
+TEST(IndexParser, RecordsBecomeInterpretersInBlockOrderWithTheirIndexData) {
+  const Bytes block = Block({{9, 3, {0xA1, 0xA2}, 100, 0x77}, {1, 1, {0xB1}, 250, 0x88}});
+  Collector c = ParseIndex(block);
+  ASSERT_EQ(c.intps.size(), 2u);
+  EXPECT_EQ(c.params, (std::vector<long>{42, 42}));
+  const CPDPduIntp& first = *c.intps[0];
+  EXPECT_EQ(typeid(first), typeid(CPDObjectTablePduIntp));
+  EXPECT_EQ(first.GetTime(), 100u);
+  EXPECT_EQ(first.GetType(), 9);
+  EXPECT_EQ(first.GetEventType(), 3);
+  EXPECT_EQ(first.GetFlag(), 0x50);
+  EXPECT_EQ(first.GetDocID(), 0x10000u);
+  EXPECT_EQ(first.GetPageID(), 3u);
+  EXPECT_EQ(first.GetObjectID(), 0x77u);
+  EXPECT_EQ(first.GetExParam0(), 0x77u);
+  EXPECT_EQ(first.GetExParam1(), 11u);
+  EXPECT_EQ(first.GetExParam2(), 12u);
+  EXPECT_EQ(first.GetDirty(), 1);
+  EXPECT_EQ(Bytes(first.GetPduBytes(), first.GetPduBytes() + first.GetPduLength()), Bytes({0xA1, 0xA2}));
+  const CPDPduIntp& second = *c.intps[1];
+  EXPECT_EQ(typeid(second), typeid(CPDApplicationPduIntp));
+  EXPECT_EQ(c.intps[1]->GetTime(), 250u);
+  EXPECT_EQ(c.intps[1]->GetObjectID(), c.intps[1]->GetExParam0());
+}
+
+TEST(IndexParser, AWrongPayloadSizeGivesExactlyOneInterpreter) {
+  Bytes block = Block({{9, 3, {0xA1}, 100}, {21, 0, {0xC1}, 200}});
+  block[14] += 1;  // the first payload's size word
+  Collector c = ParseIndex(block);
+  ASSERT_EQ(c.intps.size(), 1u);
+  const CPDPduIntp& only = *c.intps[0];
+  EXPECT_EQ(typeid(only), typeid(CPDAdvancePagePduIntp));
+  EXPECT_EQ(c.intps[0]->GetTime(), 200u);
+}
+
+// Every cut inside the last record yields no interpreter for it, and no
+// stale field of the record before passes as a new one.
+TEST(IndexParser, ATruncatedTailYieldsNone) {
+  const Bytes one = Block({{9, 3, {0xA1, 0xA2, 0xA3}, 100}});
+  Bytes block = one;
+  block.insert(block.end(), one.begin(), one.end());
+  for (size_t cut = one.size(); cut < block.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Collector c = ParseIndex(Bytes(block.begin(), block.begin() + static_cast<long>(cut)));
+    EXPECT_EQ(c.intps.size(), 1u);
+  }
+  EXPECT_TRUE(ParseIndex(Bytes(one.begin(), one.end() - 1)).intps.empty());
+}
+
+TEST(IndexParser, ABlockOfDamagedFramesEnds) {
+  // Size words of 0, 13 and one past the end: refused, each walk advances.
+  Collector c = ParseIndex(Hex("00000000 FFFFFFFF 0800 00000000 0D000000 FFFFFFFF 0800 00000000 FFFFFF00"));
+  EXPECT_TRUE(c.intps.empty());
+}
+
+TEST(InterpreterFactory, ClassByTypeAndAction) {
+  struct Case {
+    const char* name;
+    Event event;
+    std::type_index want;
+  };
+  const Case cases[] = {
+      {"document delete", {2, 19, PduWithAction<CPDDocumentPDU>(2)}, typeid(CPDDocumentDeletePduIntp)},
+      {"document switch", {2, 20, PduWithAction<CPDDocumentPDU>(3)}, typeid(CPDDocumentSwitchToPduIntp)},
+      {"page switch", {3, 23, PduWithAction<CPDPagePDU>(8)}, typeid(CPDPageSwitchToPduIntp)},
+      {"page action 9", {3, 4, PduWithAction<CPDPagePDU>(9)}, typeid(CPDUnknownPduIntp)},
+      {"page number", {3, 4, PduWithAction<CPDPagePDU>(10)}, typeid(CPDPageUpdatePageNoPduIntp)},
+      {"annotation delete all", {4, 7, PduWithAction<CPDAnnotationPDU>(3)}, typeid(CPDAnnotationDeleteAllPduIntp)},
+      {"pointer move", {7, 11, PduWithAction<CPDPointerPDU>(2)}, typeid(CPDUnknownPduIntp)},
+      {"pointer delete all", {7, 12, PduWithAction<CPDPointerPDU>(4)}, typeid(CPDPointerDeleteAllPduIntp)},
+      {"laser delete", {22, 10, PduWithAction<CPDLaserPointerPDU>(3)}, typeid(CPDLaserPointerDeletePduIntp)},
+      {"document bytes that do not decode", {2, 18, {0xFF, 0x01}}, typeid(CPDUnknownPduIntp)},
+      {"object table", {9, 3, {1}}, typeid(CPDObjectTablePduIntp)},
+      {"node create", {32, 40, {1}}, typeid(CUFNodeCreatePduIntp)},
+      {"node command", {34, 41, {1}}, typeid(CUFNodeCommandPduIntp)},
+      {"node command with its status", {34, 44, {1}}, typeid(CUFNodeCommandPduIntpEx)},
+      {"node command of a switch event", {34, 129, {1}}, typeid(CUFNodeCommandPduIntp)},
+      {"node public data of a room", {36, 0, {1}}, typeid(CUFNodePubDataRoomPduIntp)},
+      {"document settings", {40, 1, {1}}, typeid(CPDDocumentSettingsPduIntp)},
+      {"type 26", {26, 0, {1}}, typeid(CUFNodeCommandPduIntp)},
+      {"type 0", {0, 0, {1}}, typeid(CUFNodeCommandPduIntp)},
+      {"file ids", {80, 42, NodePdu(PD_NODECMD_PUBLIC_DATA, 5)}, typeid(CHMFNodeFileIdsIntp)},
+      {"file info", {80, 43, NodePdu(PD_NODECMD_PUBLIC_DATA, 3)}, typeid(CHMFNodeFileInfoIntp)},
+      {"share info", {80, 45, NodePdu(PD_NODECMD_PUBLIC_DATA, 2)}, typeid(CHMFNodeShareInfoIntp)},
+      {"share info of another event", {80, 42, NodePdu(PD_NODECMD_PUBLIC_DATA, 2)}, typeid(CUFNodeCommandPduIntp)},
+      {"private data", {80, 0, NodePdu(PD_NODECMD_PRIVATE_DATA, 1)}, typeid(CUFNodePrivateDataPduIntp)},
+      {"object command", {80, 0, NodePdu(PD_NODECMD_OBJECT_DATA, 0)}, typeid(CUFNodeCommandPduIntp)},
+      {"token", {80, 0, NodePdu(PD_NODECMD_TOKEN_REQUEST, 0)}, typeid(CUFNodeHMFTokenPduIntp)},
+      {"sync time", {80, 0, NodePdu(PD_NODECMD_SYNC_TIME, 0)}, typeid(CUFNodeSyncTimePduIntp)},
+      {"not a node command", {80, 0, {0x07, 0x08, 0x00, 0x21}}, typeid(CUFNodeCommandPduIntp)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Collector got = ParseIndex(Block({c.event}));
+    ASSERT_EQ(got.intps.size(), 1u);
+    const CPDPduIntp& made = *got.intps[0];
+    EXPECT_EQ(std::type_index(typeid(made)), c.want);
+    EXPECT_EQ(got.intps[0]->GetObjectID(), got.intps[0]->GetExParam0());
+  }
+}
+
+TEST(InterpreterFactory, TypesThatAreNotReplayedGiveNoneAndTheirBytesAreFreed) {
+  for (unsigned char type : {5, 6, 11, 12, 25}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    EXPECT_TRUE(ParseIndex(Block({{type, 0, {1, 2, 3}}})).intps.empty());
+  }
+}
+
+TEST(InterpreterFactory, EventTypesAreFolded) {
+  const std::pair<unsigned char, unsigned char> cases[] = {
+      {131, 23}, {16, 18}, {17, 18}, {128, 18}, {129, 20}, {130, 21}, {32, 19}, {33, 20}, {159, 18}, {22, 22},
+  };
+  for (const auto& [from, to] : cases) {
+    SCOPED_TRACE(static_cast<int>(from));
+    Collector got = ParseIndex(Block({{9, from, {1}}}));
+    ASSERT_EQ(got.intps.size(), 1u);
+    EXPECT_EQ(got.intps[0]->GetEventType(), to);
+  }
+}
+
+TEST(InterpreterFactory, ARecordWithoutBytesGivesAnInterpreterWithoutBytes) {
+  Collector got = ParseIndex(Block({{21, 0, {}}}));
+  ASSERT_EQ(got.intps.size(), 1u);
+  EXPECT_EQ(got.intps[0]->GetPduBytes(), nullptr);
+}
+
+TEST(IndexParser, AnUnboundWrapperMakesNothing) {
+  const Bytes block = Block({{9, 3, {1}}});
+  ReadArchive in(block);
+  CPDQvxOpT<CPDPduIntp*> op(0);
+  EXPECT_EQ(op(nullptr), 0u);
+  EXPECT_TRUE(CPDQvxParser<CPDPduIntp*>::Parse(in.ar, op));  // nothing leaks (ASan)
+}
+
+TEST(CacheIndexParser, EveryWholeRecordReachesTheCallback) {
+  const Bytes block = Hex(
+      "10000000 00000000 01000000 00000100 | 14000000 00100000 02000000 00000100 EEEEEEEE |"
+      " 10000000 00200000 03000000 00000200 | 10000000 0030");
+  Collector c;
+  ReadArchive in(block);
+  EXPECT_EQ(Parse(in.ar, &c, &Collector::OnCache, 99), 1);
+  ASSERT_EQ(c.caches.size(), 3u);
+  EXPECT_EQ(c.caches[0].m_nCacheID, 1u);
+  EXPECT_EQ(c.caches[1].m_nOffset, 0x1000u);
+  EXPECT_EQ(c.caches[2].m_nCacheID, 3u);
+  EXPECT_EQ(c.caches[2].m_nDocID, 0x20000u);
+  EXPECT_EQ(c.params, (std::vector<long>{99, 99, 99}));
+}
+
+TEST(Names, TablesAndNumbers) {
+  EXPECT_EQ(GetPDUDescPerID(26), L"26");
+  EXPECT_EQ(GetPDUDescPerID(12), L"PD_PDU_REQUEST_UPDATE_SESSION_DATA");
+  EXPECT_EQ(GetPDUDescPerID(80), L"PD_PDU_TYPE_HMF_FOR_QVX");
+  EXPECT_EQ(GetEventDescPerID(255), L"QVX_EVENTTYPE_PD_DATA");
+  EXPECT_EQ(GetEventDescPerID(131), L"QVX_EVENTTYPE_PD_PAGE_SWITCH_EX");
+  EXPECT_EQ(GetEventDescPerID(0), L"0");
+}
+
+}  // namespace
