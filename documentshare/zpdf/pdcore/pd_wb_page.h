@@ -257,8 +257,6 @@ class CPDWbPage : public CPDObject {
   void* GetCurrentPageGC() { return &m_pScreenGC; }
   void* GetWorkGC() { return &m_pWorkGC; }
   void* GetSnapshotGC() { return &m_pSnapshotGC; }
-  void SetNotSupportHMF(unsigned char on) { m_bNotSupportHMF = on; }
-  unsigned char GetNotSupportHMF() const { return m_bNotSupportHMF; }
   void DrawNotSupportHMF(void* gc);
   void PaintOutsidePageBackground(void* view, void* gc);
   bool HasLargeObject() const;
@@ -400,7 +398,6 @@ class CPDWbPage : public CPDObject {
   GraphicContext* m_pScreenGC = nullptr;
   GraphicContext* m_pWorkGC = nullptr;
   GraphicContext* m_pSnapshotGC = nullptr;
-  unsigned char m_bNotSupportHMF = 0;
   unsigned char m_bTransition = 0;
   unsigned long m_hCurrentSnapShot = 0;
   unsigned long m_hBackgroundSnapShot = 0;
