@@ -1,7 +1,9 @@
 // The sample meeting's voices, played headless by the host into the WAV
 // output: each utterance's energy envelope lines up with the spoken line's
 // (the build's own speech, taken to 8 kHz as the recording was made) at
-// its play time, and after a jump the voices resume from the new time.
+// its play time, its G.711 speech is the source taken to the output's rate
+// (at least 30 dB SNR), and after a jump the voices resume from the new
+// time.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -157,7 +159,6 @@ TEST_F(SampleVoicesTest, EachUtteranceIsWhereTheScriptPutsIt) {
   const std::vector<double> out = OutputEnvelope();
   const std::vector<double> ref =
       Reference(kPlayedMs, [&](size_t k) { return int64_t(spoken_[k].ms); }, [](size_t) { return 0; });
-  const audiofixture::Wav narrow = audiofixture::Resample(output_, 8000);
   size_t checked = 0, dialled_in = 0;
   for (size_t k = 0; k < spoken_.size(); ++k) {
     const uint32_t from = spoken_[k].ms, to = from + DurationMs(k);
@@ -169,19 +170,21 @@ TEST_F(SampleVoicesTest, EachUtteranceIsWhereTheScriptPutsIt) {
     EXPECT_GE(a.correlation, 0.9);
     ++checked;
     // The G.711 speech, by telephony or VoIP, is the recorded samples
-    // again, found within 10 ms of the envelope's lag. The codec alone
-    // keeps these lines at about 37 dB; the road from the records to the
-    // output (today about 29 dB by telephony, 24 dB by VoIP) must not fall
-    // below 20 dB, which a wrong law, a dropped or doubled sample, or a
-    // stretch of concealment would.
-    const int64_t at = (int64_t(from) + a.lagMs - 10) * 8;
+    // again: the source taken to the output's rate, found within 3 ms of
+    // the envelope's lag, at least 30 dB above the difference.
+    audiofixture::Wav source;
+    source.sampleRate = 8000;
+    source.samples = spoken_[k].narrow;
+    const audiofixture::Wav wide = audiofixture::Resample(source, output_.sampleRate);
+    const int per_ms = output_.sampleRate / 1000;
+    const int64_t at = (int64_t(from) + a.lagMs - 3) * per_ms;
     ASSERT_GE(at, 0);
-    ASSERT_LE(size_t(at) + spoken_[k].narrow.size() + 160, narrow.samples.size());
-    const std::span<const int16_t> out(narrow.samples.data() + at, spoken_[k].narrow.size() + 160);
-    const audiofixture::Snr fit = audiofixture::MeasureSnr(spoken_[k].narrow, out, 160, 160);
-    const double snr = FittedSnrDb(spoken_[k].narrow, out.subspan(size_t(fit.delay)));
+    ASSERT_LE(size_t(at) + wide.samples.size() + size_t(6 * per_ms), output_.samples.size());
+    const std::span<const int16_t> out(output_.samples.data() + at, wide.samples.size() + size_t(6 * per_ms));
+    const audiofixture::Snr fit = audiofixture::MeasureSnr(wide.samples, out, 6 * per_ms, per_ms * 20);
+    const double snr = FittedSnrDb(wide.samples, out.subspan(size_t(fit.delay)));
     std::printf("line %zu (%s): SNR %.1f dB\n", k, spoken_[k].telephony ? "telephony" : "VoIP", snr);
-    EXPECT_GE(snr, 20.0);
+    EXPECT_GE(snr, 30.0);
     if (spoken_[k].telephony) ++dialled_in;
   }
   EXPECT_GE(checked, 5u);
