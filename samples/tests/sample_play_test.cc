@@ -59,6 +59,20 @@ std::string Key(const std::string& line, const std::string& key) {
   return line.substr(start, line.find(' ', start) - start);
 }
 
+// Each channel's view: the window lays them out in the script's order.
+std::map<uint32_t, size_t> ViewOfChannel(const std::string& script) {
+  std::map<uint32_t, size_t> views;
+  std::istringstream in(script);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    uint32_t id = 0;
+    if (words >> word && word == "channel" && words >> id) views.emplace(id, views.size());
+  }
+  return views;
+}
+
 // What the script says each view shows, read from the script itself.
 std::vector<Item> ExpectedItems(const std::string& script) {
   std::vector<Item> items;
@@ -162,6 +176,7 @@ class SamplePlayTest : public ::testing::Test {
   void ExpectShownAt(uint32_t t, const std::vector<Item>& items) {
     const std::vector<std::string> texts = ViewTexts();
     ASSERT_EQ(texts.size(), 6u);
+    const std::map<uint32_t, size_t> views = ViewOfChannel(ReadAll(QVX_SAMPLE_SCRIPT));
     for (const Item& item : items) {
       // A channel shows a record on its own timer, a little after its
       // delivery: what changed in that last moment is not checked.
@@ -170,9 +185,10 @@ class SamplePlayTest : public ::testing::Test {
         continue;
       }
       const bool due = item.from <= t && t < item.until;
-      const bool shown = texts[item.channel - 1].find(item.text) != std::string::npos;
+      const std::string& view = texts.at(views.at(item.channel));
+      const bool shown = view.find(item.text) != std::string::npos;
       EXPECT_EQ(shown, due) << "channel " << item.channel << " at " << t << " ms: \"" << item.text
-                            << "\"\nview: " << texts[item.channel - 1];
+                            << "\"\nview: " << view;
     }
   }
 
@@ -185,7 +201,9 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
   const std::string script = ReadAll(QVX_SAMPLE_SCRIPT);
   const std::vector<Item> items = ExpectedItems(script);
   // Something for every channel, and the participant who leaves.
-  for (uint32_t ch = 1; ch <= 6; ++ch) {
+  const std::map<uint32_t, size_t> views = ViewOfChannel(script);
+  ASSERT_EQ(views.size(), 6u);
+  for (const auto& [ch, view] : views) {
     bool any = false;
     for (const Item& i : items) any = any || i.channel == ch;
     EXPECT_TRUE(any) << "channel " << ch;

@@ -1,15 +1,20 @@
 // The sample meeting's voices, played headless by the host into the WAV
 // output: each utterance's energy envelope lines up with the spoken line's
 // (the build's own speech, taken to 8 kHz as the recording was made) at
-// its play time, and after a jump the voices resume from the new time.
+// its play time, its G.711 speech is the source taken to the output's rate
+// (at least 30 dB SNR), and after a jump the voices resume from the new
+// time.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,8 +45,29 @@ std::string ReadAll(const std::string& path) {
 
 struct Spoken {
   uint32_t ms;
-  std::vector<float> samples;  // 8 kHz
+  bool telephony;
+  std::vector<int16_t> narrow;  // 8 kHz, as recorded
+  std::vector<float> samples;   // the same, as floats
 };
+
+// Signal to error in dB of out against ref once out is scaled to fit best
+// (the output's level is the player's, not the recording's).
+double FittedSnrDb(std::span<const int16_t> ref, std::span<const int16_t> out) {
+  const size_t n = std::min(ref.size(), out.size());
+  double ro = 0, oo = 0, rr = 0;
+  for (size_t i = 0; i < n; ++i) {
+    ro += double(ref[i]) * out[i];
+    oo += double(out[i]) * out[i];
+    rr += double(ref[i]) * ref[i];
+  }
+  const double g = oo > 0 ? ro / oo : 0;
+  double err = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double e = ref[i] - g * out[i];
+    err += e * e;
+  }
+  return 10 * std::log10(rr / std::max(err, 1e-9));
+}
 
 class SampleVoicesTest : public ::testing::Test {
  protected:
@@ -60,7 +86,7 @@ class SampleVoicesTest : public ::testing::Test {
       audiofixture::Wav wav;
       ASSERT_TRUE(audiofixture::LoadWav(std::string(QVX_SAMPLE_VOICES) + "/say-" + std::to_string(k) + ".wav", wav));
       const audiofixture::Wav narrow = audiofixture::Resample(wav, 8000);
-      Spoken s{voices.utterances[k].ms, {}};
+      Spoken s{voices.utterances[k].ms, voices.speakers[voices.utterances[k].speaker].telephony, narrow.samples, {}};
       for (int16_t v : narrow.samples) s.samples.push_back(float(v) / 32768.0f);
       spoken_.push_back(std::move(s));
     }
@@ -96,6 +122,9 @@ class SampleVoicesTest : public ::testing::Test {
     const size_t channels = wav.format.channels ? wav.format.channels : 1;
     std::vector<float> mono;
     for (size_t i = 0; i < wav.samples.size(); i += channels) mono.push_back(wav.samples[i]);
+    output_.sampleRate = int(wav.format.sample_rate);
+    output_.samples.clear();
+    for (float v : mono) output_.samples.push_back(int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
     return audiotest::Envelope(mono, int(wav.format.sample_rate));
   }
 
@@ -120,6 +149,7 @@ class SampleVoicesTest : public ::testing::Test {
   platform::ManualClock clock_;
   std::string dir_;
   std::vector<Spoken> spoken_;
+  audiofixture::Wav output_;  // the output's first channel, 16 bits
   std::unique_ptr<qvxpfw::Player> player_;
 };
 
@@ -129,7 +159,7 @@ TEST_F(SampleVoicesTest, EachUtteranceIsWhereTheScriptPutsIt) {
   const std::vector<double> out = OutputEnvelope();
   const std::vector<double> ref =
       Reference(kPlayedMs, [&](size_t k) { return int64_t(spoken_[k].ms); }, [](size_t) { return 0; });
-  size_t checked = 0;
+  size_t checked = 0, dialled_in = 0;
   for (size_t k = 0; k < spoken_.size(); ++k) {
     const uint32_t from = spoken_[k].ms, to = from + DurationMs(k);
     if (to + 200 > kPlayedMs) continue;
@@ -139,8 +169,26 @@ TEST_F(SampleVoicesTest, EachUtteranceIsWhereTheScriptPutsIt) {
     EXPECT_LE(std::abs(a.lagMs), 20);
     EXPECT_GE(a.correlation, 0.9);
     ++checked;
+    // The G.711 speech, by telephony or VoIP, is the recorded samples
+    // again: the source taken to the output's rate, found within 3 ms of
+    // the envelope's lag, at least 30 dB above the difference.
+    audiofixture::Wav source;
+    source.sampleRate = 8000;
+    source.samples = spoken_[k].narrow;
+    const audiofixture::Wav wide = audiofixture::Resample(source, output_.sampleRate);
+    const int per_ms = output_.sampleRate / 1000;
+    const int64_t at = (int64_t(from) + a.lagMs - 3) * per_ms;
+    ASSERT_GE(at, 0);
+    ASSERT_LE(size_t(at) + wide.samples.size() + size_t(6 * per_ms), output_.samples.size());
+    const std::span<const int16_t> out(output_.samples.data() + at, wide.samples.size() + size_t(6 * per_ms));
+    const audiofixture::Snr fit = audiofixture::MeasureSnr(wide.samples, out, 6 * per_ms, per_ms * 20);
+    const double snr = FittedSnrDb(wide.samples, out.subspan(size_t(fit.delay)));
+    std::printf("line %zu (%s): SNR %.1f dB\n", k, spoken_[k].telephony ? "telephony" : "VoIP", snr);
+    EXPECT_GE(snr, 30.0);
+    if (spoken_[k].telephony) ++dialled_in;
   }
   EXPECT_GE(checked, 5u);
+  EXPECT_GE(dialled_in, 2u);
 }
 
 // At 50 s of play the user jumps into the middle of the line at 60 s: from

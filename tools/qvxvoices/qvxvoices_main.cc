@@ -1,6 +1,7 @@
 // Adds the voices of a sample meeting to its recording script: each
 // utterance, spoken at build time into say-K.wav, is taken to 8 kHz and
-// written as its speaker's VoIP packets at its play time.
+// written as its speaker's VoIP packets at its play time, or for the
+// dial-in participant as channel 5's telephony track.
 //   qvxvoices BASE_SCRIPT VOICES WAV_FOLDER OUT_SCRIPT
 // Exit status 0 on success, 1 on a bad voices file or a missing WAV.
 #include <cstdio>
@@ -45,9 +46,12 @@ int main(int argc, char** argv) {
   out += "\n# The voices (written at build time by qvxvoices from the voices file).\n"
          "channel 20 qvxaudio\nat 0 20 voip_index file=1000\n";
   out += "at 0 20 voip_speakers";
-  for (const auto& s : voices.speakers) out += " speaker=" + std::to_string(s.ssrc) + ":1";
+  for (const auto& s : voices.speakers) {
+    if (!s.telephony) out += " speaker=" + std::to_string(s.ssrc) + ":1";
+  }
   out += "\n";
   std::vector<uint16_t> seq(voices.speakers.size(), 1);
+  std::vector<qvxvoices::TimedSpeech> dialled_in;
   for (size_t k = 0; k < voices.utterances.size(); ++k) {
     const auto& u = voices.utterances[k];
     const std::string path = std::string(argv[3]) + "/say-" + std::to_string(k) + ".wav";
@@ -57,8 +61,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     const audiofixture::Wav narrow = audiofixture::Resample(spoken, 8000);
-    out += qvxvoices::VoipLines(narrow.samples, u.ms, voices.speakers[u.speaker].ssrc, seq[u.speaker]);
+    if (voices.speakers[u.speaker].telephony) {
+      dialled_in.push_back({u.ms, narrow.samples});
+    } else {
+      out += qvxvoices::VoipLines(narrow.samples, u.ms, voices.speakers[u.speaker].ssrc, seq[u.speaker]);
+    }
   }
+  if (!dialled_in.empty()) out += "\n# The dial-in participant.\nchannel 5 qvxaudio\n" + qvxvoices::TelephonyTrackLines(dialled_in);
   std::ofstream f(argv[4], std::ios::binary | std::ios::trunc);
   f << out;
   f.close();

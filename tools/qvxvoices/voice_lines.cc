@@ -63,4 +63,22 @@ std::string TelephonyLines(std::span<const int16_t> samples8k, uint32_t startMs)
   return s;
 }
 
+std::string TelephonyTrackLines(const std::vector<TimedSpeech>& utterances) {
+  if (utterances.empty()) return "";
+  constexpr size_t kBlock = 160;  // 20 ms at 8 kHz
+  const uint32_t start = utterances.front().ms;
+  size_t length = 0;
+  for (const TimedSpeech& u : utterances) {
+    length = std::max(length, size_t(u.ms - start) * 8 + u.samples8k.size());
+  }
+  length = (length + kBlock - 1) / kBlock * kBlock + kBlock;
+  std::vector<int16_t> track(length, 0);
+  for (const TimedSpeech& u : utterances) {
+    std::copy(u.samples8k.begin(), u.samples8k.end(), track.begin() + ptrdiff_t(size_t(u.ms - start) * 8));
+  }
+  const uint64_t end = start + length / 8;
+  return "at 0 5 tel_sessions session=" + std::to_string(start) + ":" + std::to_string(end) +
+         "\nat 0 5 tel_wavhead file=1000 bytes=" + std::to_string(length) + "\n" + TelephonyLines(track, start);
+}
+
 }  // namespace qvxvoices

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace qvxvoices {
 
@@ -20,5 +21,16 @@ std::string VoipLines(std::span<const int16_t> samples8k, uint32_t startMs, uint
 // 20 ms blocks of 160 bytes (mu-law, as the telephony WAV file holds them)
 // from startMs, as raw records of channel 5.
 std::string TelephonyLines(std::span<const int16_t> samples8k, uint32_t startMs);
+
+struct TimedSpeech {
+  uint32_t ms = 0;
+  std::vector<int16_t> samples8k;
+};
+
+// A dial-in participant's utterances (in time order) as one telephony
+// recording: the session table and WAV head, then the blocks of one track
+// from the first utterance to a silent block after the last, silence
+// between them. Empty without utterances.
+std::string TelephonyTrackLines(const std::vector<TimedSpeech>& utterances);
 
 }  // namespace qvxvoices

@@ -31,12 +31,17 @@ bool ParseVoicesScript(std::string_view text, VoicesScript& out, std::string* er
     if (word == "voice") {
       Speaker s;
       std::string road, ssrc, espeak;
-      if (!(words >> s.name >> road >> ssrc >> espeak) || road != "voip" || ssrc.rfind("ssrc=", 0) != 0 ||
-          espeak.rfind("espeak=", 0) != 0 || !Number(ssrc.substr(5), s.ssrc) || espeak.size() == 7)
-        return fail("expected: voice NAME voip ssrc=N espeak=VOICE");
+      words >> s.name >> road;
+      s.telephony = road == "telephony";
+      if (!s.telephony) words >> ssrc;
+      words >> espeak;
+      if (!words || (road != "voip" && !s.telephony) || espeak.rfind("espeak=", 0) != 0 || espeak.size() == 7 ||
+          (!s.telephony && (ssrc.rfind("ssrc=", 0) != 0 || !Number(ssrc.substr(5), s.ssrc))))
+        return fail("expected: voice NAME voip ssrc=N espeak=VOICE or voice NAME telephony espeak=VOICE");
       s.espeak = espeak.substr(7);
       for (const Speaker& o : v.speakers) {
         if (o.name == s.name) return fail("speaker " + s.name + " is declared twice");
+        if (o.telephony && s.telephony) return fail("only one speaker can dial in by telephony");
       }
       v.speakers.push_back(std::move(s));
     } else if (word == "say") {

@@ -3,6 +3,7 @@
 // time and text.
 //   # comment
 //   voice NAME voip ssrc=N espeak=VOICE
+//   voice NAME telephony espeak=VOICE    (one dial-in participant at most)
 //   say MS NAME TEXT...
 // Utterance k (from 0, in file order) is spoken into say-k.wav.
 #pragma once
@@ -16,7 +17,8 @@ namespace qvxvoices {
 
 struct Speaker {
   std::string name;
-  uint32_t ssrc = 0;
+  bool telephony = false;  // dialled in: channel 5's WAV data, not VoIP
+  uint32_t ssrc = 0;       // VoIP only
   std::string espeak;
 };
 
@@ -32,7 +34,8 @@ struct VoicesScript {
 };
 
 // False with error naming the line for anything else: an unknown speaker,
-// a road other than voip, two utterances of one speaker out of time order.
+// a road other than voip or telephony, a second telephony speaker, two
+// utterances of one speaker out of time order.
 bool ParseVoicesScript(std::string_view text, VoicesScript& out, std::string* error);
 
 }  // namespace qvxvoices

@@ -17,13 +17,18 @@ TEST(VoicesScript, ReadsSpeakersAndUtterances) {
   VoicesScript v;
   std::string error;
   ASSERT_TRUE(ParseVoicesScript("# who\nvoice Ann voip ssrc=7 espeak=en+f3\nvoice Bob voip ssrc=9 espeak=en+m3\n"
-                                "say 5000 Ann Welcome, everyone.\nsay 21000 Bob Hi Ann.\n",
+                                "voice Dan telephony espeak=en+m7\n"
+                                "say 5000 Ann Welcome, everyone.\nsay 21000 Bob Hi Ann.\nsay 25000 Dan Dan here.\n",
                                 v, &error))
       << error;
-  ASSERT_EQ(v.speakers.size(), 2u);
+  ASSERT_EQ(v.speakers.size(), 3u);
   EXPECT_EQ(v.speakers[1].ssrc, 9u);
+  EXPECT_FALSE(v.speakers[1].telephony);
+  EXPECT_TRUE(v.speakers[2].telephony);
+  EXPECT_EQ(v.speakers[2].espeak, "en+m7");
   EXPECT_EQ(v.speakers[1].espeak, "en+m3");
-  ASSERT_EQ(v.utterances.size(), 2u);
+  ASSERT_EQ(v.utterances.size(), 3u);
+  EXPECT_EQ(v.utterances[2].speaker, 2u);
   EXPECT_EQ(v.utterances[0].ms, 5000u);
   EXPECT_EQ(v.utterances[1].speaker, 1u);
   EXPECT_EQ(v.utterances[0].text, "Welcome, everyone.");
@@ -35,6 +40,9 @@ TEST(VoicesScript, RefusesWhatItCannotPlay) {
            "voice Ann voip ssrc=x espeak=en\n",
            "voice Ann voip ssrc=7 espeak=\n",
            "voice Ann voip ssrc=7 espeak=en\nvoice Ann voip ssrc=8 espeak=en\n",
+           "voice Dan telephony ssrc=7 espeak=en\n",
+           "voice Dan telephony\n",
+           "voice Dan telephony espeak=en\nvoice Eve telephony espeak=en\n",
            "say 5000 Ann Hello\n",
            "voice Ann voip ssrc=7 espeak=en\nsay 5000 Ann\n",
            "voice Ann voip ssrc=7 espeak=en\nsay 5000 Ann Two\nsay 4000 Ann One\n",
@@ -74,6 +82,27 @@ TEST(VoiceLines, SilenceMakesTwoPacketLinesThatTheRecordingToolReads) {
 
   const std::string tel = TelephonyLines(silence, 300);
   EXPECT_EQ(tel, "at 300 5 raw hex=" + std::string(320, 'f') + "\n");
+}
+
+// Two utterances of the dial-in participant, 20 ms at 1000 ms and 10 ms at
+// 1040 ms: one track from 1000 ms, rounded up to whole 20 ms blocks, and a
+// silent block after it; the session table and WAV head give its span.
+TEST(VoiceLines, TheDialInParticipantIsOneTelephonyTrack) {
+  std::vector<TimedSpeech> said = {{1000, std::vector<int16_t>(160, 0)}, {1040, std::vector<int16_t>(80, 0)}};
+  const std::string ff(320, 'f');
+  const std::string lines = TelephonyTrackLines(said);
+  EXPECT_EQ(lines,
+            "at 0 5 tel_sessions session=1000:1080\n"
+            "at 0 5 tel_wavhead file=1000 bytes=640\n"
+            "at 1000 5 raw hex=" + ff + "\nat 1020 5 raw hex=" + ff + "\nat 1040 5 raw hex=" + ff +
+                "\nat 1060 5 raw hex=" + ff + "\n");
+  EXPECT_EQ(TelephonyTrackLines({}), "");
+
+  qvxpfw::Recording r;
+  std::string error;
+  ASSERT_TRUE(qvxrec::ParseRecScript("channel 5 qvxaudio\n" + lines, qvxrec::RecordBuilderTable::Default(), r, &error))
+      << error;
+  EXPECT_EQ(r.channels()[0].records.size(), 6u);
 }
 
 }  // namespace
