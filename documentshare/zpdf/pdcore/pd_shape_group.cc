@@ -342,6 +342,7 @@ bool ReadShapeCommon(CPDArchive& ar, CPDDocument& doc, unsigned char mode) {
 }  // namespace
 
 void RegisterShapeObjects() {
+  RegisterTagObjects();
   CPDObjectFactory::Register(CPDShapeGroup::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDShapeGroup>();
   });

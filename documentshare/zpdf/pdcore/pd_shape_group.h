@@ -21,6 +21,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_shape_standins.h"
+#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDShape;
@@ -202,8 +203,8 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   void Unhighlight() { m_bHighlight = 0; }
   unsigned char GetHighlightStatus() const { return m_bHighlight; }
   CPDTags* GetTags();
-  bool QsSetProperty(const wchar_t* name, PDQsOption option, long value);
-  bool QsGetProperty(const wchar_t* name, PDQsOption option, long* value);
+  bool QsSetProperty(const wchar_t* name, PDQsOption option, void* value);
+  bool QsGetProperty(const wchar_t* name, PDQsOption option, void* value);
   void SetTagName(const wchar_t* name, const wchar_t* text, CPDDocument* doc);
 
  private:

@@ -1,12 +1,11 @@
 // Stand-ins for what shape groups use of neighbours that are not written
-// yet: the quick-start tags and their container mix-in, and the page's
-// asynchronous moves, interactive effects and build preparation. Each is
-// the least a group needs and records what it was asked, so that tests
-// can read it back; replace each when its own component lands.
+// yet: the page's asynchronous moves, interactive effects and build
+// preparation. Each is the least a group needs and records what it was
+// asked, so that tests can read it back; replace each when its own
+// component lands.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,60 +15,6 @@
 class CDvApp;
 class CPDShapeGroup;
 class CPDView;
-
-// Stand-in: option argument of the quick-start property calls.
-using PDQsOption = long;
-
-// Stand-in: receiver of the quick-start controls' notifications. Records
-// the container operations a group performs.
-class CPDTagsContainer {
- public:
-  CPDTagsContainer() = default;
-  CPDTagsContainer(const CPDTagsContainer&) = delete;
-  CPDTagsContainer& operator=(const CPDTagsContainer&) = delete;
-  virtual ~CPDTagsContainer() = default;
-  virtual bool Notify(unsigned long code, unsigned long a, unsigned long b, unsigned long c) = 0;
-
-  void SetCmdDispatch(CDvApp* app) { m_pDispatch = app; }
-  CDvApp* GetCmdDispatch() const { return m_pDispatch; }
-  // Each call as (operation, first value, second value).
-  enum Call { kNamedAction, kHandCursor, kShowToolTip, kHideToolTip };
-  struct Record {
-    Call call;
-    unsigned long a, b;
-    std::wstring text;
-  };
-  void OnNamedAction(unsigned long name, unsigned long value, unsigned long extra);
-  void ShowHandCursor(unsigned char on);
-  void ShowToolTip(unsigned long id, const wchar_t* text, const tagPDPoint* point);
-  void HideToolTip(unsigned long id);
-  const std::vector<Record>& GetContainerCalls() const { return m_calls; }
-
- private:
-  CDvApp* m_pDispatch = nullptr;
-  std::vector<Record> m_calls;
-};
-
-// Stand-in: the quick-start tags of a group (object type 98): named
-// properties that its controls accept.
-class CPDTags : public CPDIDObject {
- public:
-  static constexpr unsigned short kType = 98;
-  CPDTags() { SetObjectType(kType); }
-  void SetContainer(CPDTagsContainer* container) { m_pContainer = container; }
-  CPDTagsContainer* GetContainer() const { return m_pContainer; }
-  void InitalizeTags() { ++m_nInitialized; }
-  int GetInitializeCount() const { return m_nInitialized; }
-  // A property the tags carry; only those are accepted.
-  void AddProperty(const std::wstring& name, long value) { m_props[name] = value; }
-  bool SetProperty(const wchar_t* name, PDQsOption option, long value);
-  bool GetProperty(const wchar_t* name, PDQsOption option, long* value);
-
- private:
-  CPDTagsContainer* m_pContainer = nullptr;
-  int m_nInitialized = 0;
-  std::map<std::wstring, long> m_props;
-};
 
 // Stand-ins for the page's moves and effects. Each move records the
 // page's number as the document's last viewed slide before it moves; a
