@@ -496,4 +496,35 @@ TEST_F(TagsTest, ContainerToolTipAndCursor) {
   EXPECT_EQ(container.GetIDForHL(nullptr), nullptr);
 }
 
+TEST_F(TagsTest, DocumentForwardsRequestsToThePagesGroups) {
+  for (const wchar_t* id : {L"A", L"B"}) {
+    auto* tags = new CPDTags;
+    tags->SetPDDocument(&doc);
+    NewTag(*tags, L"Tandor QS Checkbox", kBgn + id + kEnd);
+    CPDShapeGroup* g = AddGroup({});
+    g->GetPDShapeGroupStru().tagsID = Add(tags);
+  }
+  page->InitializeShapeGroup();
+  page->SetPageNo(3);
+  ASSERT_EQ(page->GetPageNo(), 3);
+  unsigned char flag = 9;
+  EXPECT_TRUE(doc.QsSetProperty(3, L"b", PDQS_CHECKED, On()));
+  EXPECT_TRUE(doc.QsGetProperty(3, L"B", PDQS_CHECKED, &flag));
+  EXPECT_EQ(flag, 1);
+  EXPECT_TRUE(doc.QsGetProperty(3, L"A", PDQS_CHECKED, &flag));
+  EXPECT_EQ(flag, 0);
+  EXPECT_FALSE(doc.QsSetProperty(3, L"C", PDQS_CHECKED, On()));
+  // Enabled with no name reaches every control.
+  EXPECT_TRUE(doc.QsSetProperty(3, nullptr, PDQS_ENABLED, nullptr));
+  EXPECT_TRUE(doc.QsGetProperty(3, L"a", PDQS_ENABLED, &flag));
+  EXPECT_EQ(flag, 0);
+  EXPECT_FALSE(doc.QsSetProperty(4, L"A", PDQS_CHECKED, On()));  // no such page
+
+  const tagPDRect frame{0, 0, 800, 600};
+  EXPECT_FALSE(doc.QsSetFrameSize(nullptr));
+  EXPECT_TRUE(doc.QsSetFrameSize(&frame));
+  EXPECT_FALSE(doc.QsSetFrameSize(&frame));  // unchanged
+  EXPECT_EQ(doc.GetQsFrameSize().right, 800);
+}
+
 }  // namespace
