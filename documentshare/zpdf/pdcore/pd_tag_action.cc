@@ -49,6 +49,35 @@ void CPDQsControl::SetVisible(bool on, unsigned long state) {
 
 void CPDQsControl::ResetCursor() { CPDDoc::SendGlobalCallbackMessage(7, kCursorReset, 0, 0, nullptr); }
 
+void CPDQsControl::SetEnabled(void* value) {
+  const unsigned char on = value != nullptr ? 1 : 0;
+  if (on == m_bEnabled) return;
+  m_bEnabled = on;
+  Send(1, on);
+}
+
+bool CPDQsControl::GetFlag(PDQsOption option, void* out) const {
+  if (option == PDQS_ENABLED) {
+    WriteFlag(out, m_bEnabled);
+  } else if (option == PDQS_VISIBLE) {
+    WriteFlag(out, m_bVisible);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool CPDQsControl::KeepSaved(unsigned long kind, const void* data, unsigned long size) {
+  if (kind != 1) return false;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  m_saved.assign(bytes, bytes != nullptr ? bytes + size : bytes);
+  return true;
+}
+
+void CPDQsControl::SendSaved(unsigned long code) {
+  Send(code, Arg(m_saved.empty() ? nullptr : m_saved.data()), static_cast<unsigned long>(m_saved.size()));
+}
+
 // ---- image button ----------------------------------------------------------------------
 
 void CPDQsImageButton::SetParam(const wchar_t* p1, const wchar_t* p2, const wchar_t* p3) {
@@ -74,14 +103,9 @@ void CPDQsImageButton::SetPressed(bool on) {
 bool CPDQsImageButton::SetProperty(const wchar_t* name, PDQsOption option, void* value) {
   if (!Accepts(name, option)) return false;
   switch (option) {
-    case PDQS_ENABLED: {
-      const unsigned char on = value != nullptr ? 1 : 0;
-      if (on != m_bEnabled) {
-        m_bEnabled = on;
-        Send(1, on);
-      }
+    case PDQS_ENABLED:
+      SetEnabled(value);
       return true;
-    }
     case PDQS_VISIBLE:
       SetVisible(value != nullptr, IsPressed() ? 16 : 0);
       return true;
@@ -99,17 +123,11 @@ bool CPDQsImageButton::SetProperty(const wchar_t* name, PDQsOption option, void*
 bool CPDQsImageButton::GetProperty(const wchar_t* name, PDQsOption option, void* out) {
   if (!Names(name) || out == nullptr) return false;
   switch (option) {
-    case PDQS_ENABLED:
-      WriteFlag(out, m_bEnabled);
-      return true;
-    case PDQS_VISIBLE:
-      WriteFlag(out, m_bVisible);
-      return true;
     case PDQS_LABEL:
       *static_cast<const wchar_t**>(out) = m_strLabel.c_str();
       return true;
     default:
-      return false;
+      return GetFlag(option, out);
   }
 }
 
@@ -177,10 +195,6 @@ void CPDQsTextButton::SetParam(const wchar_t* p1, const wchar_t* p2, const wchar
   }
 }
 
-void CPDQsTextButton::SendSaved(unsigned long code) {
-  Send(code, Arg(m_saved.empty() ? nullptr : m_saved.data()), static_cast<unsigned long>(m_saved.size()));
-}
-
 void CPDQsTextButton::Highlight() {
   if (!IsEnabled() || !HasHighlight()) return;
   StringToColor(m_strHighlight.c_str(), &m_colour);
@@ -221,17 +235,7 @@ bool CPDQsTextButton::SetProperty(const wchar_t* name, PDQsOption option, void* 
 }
 
 bool CPDQsTextButton::GetProperty(const wchar_t* name, PDQsOption option, void* out) {
-  if (!Names(name) || out == nullptr) return false;
-  switch (option) {
-    case PDQS_ENABLED:
-      WriteFlag(out, m_bEnabled);
-      return true;
-    case PDQS_VISIBLE:
-      WriteFlag(out, m_bVisible);
-      return true;
-    default:
-      return false;
-  }
+  return Names(name) && out != nullptr && GetFlag(option, out);
 }
 
 bool CPDQsTextButton::OnEvent(unsigned long type, unsigned long, unsigned long kind) {
@@ -262,13 +266,6 @@ bool CPDQsTextButton::OnEvent(unsigned long type, unsigned long, unsigned long k
   }
 }
 
-bool CPDQsTextButton::OnInternalData(unsigned long kind, const void* data, unsigned long size) {
-  if (kind != 1) return false;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  m_saved.assign(bytes, bytes != nullptr ? bytes + size : bytes);
-  return true;
-}
-
 // ---- hyperlink ---------------------------------------------------------------------------
 
 void CPDQsHyperLink::SetParam(const wchar_t* p1, const wchar_t* p2, const wchar_t* p3) {
@@ -284,14 +281,9 @@ void CPDQsHyperLink::SetParam(const wchar_t* p1, const wchar_t* p2, const wchar_
 bool CPDQsHyperLink::SetProperty(const wchar_t* name, PDQsOption option, void* value) {
   if (!Accepts(name, option)) return false;
   switch (option) {
-    case PDQS_ENABLED: {
-      const unsigned char on = value != nullptr ? 1 : 0;
-      if (on != m_bEnabled) {
-        m_bEnabled = on;
-        Send(1, on);
-      }
+    case PDQS_ENABLED:
+      SetEnabled(value);
       return true;
-    }
     case PDQS_VISIBLE:
       SetVisible(value != nullptr, IsPressed() ? 16 : 0);
       return true;
@@ -306,17 +298,11 @@ bool CPDQsHyperLink::SetProperty(const wchar_t* name, PDQsOption option, void* v
 bool CPDQsHyperLink::GetProperty(const wchar_t* name, PDQsOption option, void* out) {
   if (!Names(name) || out == nullptr) return false;
   switch (option) {
-    case PDQS_ENABLED:
-      WriteFlag(out, m_bEnabled);
-      return true;
-    case PDQS_VISIBLE:
-      WriteFlag(out, m_bVisible);
-      return true;
     case PDQS_TEXT:
       *static_cast<const wchar_t**>(out) = m_strText.c_str();
       return true;
     default:
-      return false;
+      return GetFlag(option, out);
   }
 }
 
@@ -341,9 +327,7 @@ bool CPDQsHyperLink::OnEvent(unsigned long type, unsigned long, unsigned long ki
       return false;
     case kLeave:
       m_bPressed = 0;
-      if (kind == 0 && IsEnabled()) {
-        Send(9, Arg(m_saved.empty() ? nullptr : m_saved.data()), static_cast<unsigned long>(m_saved.size()));
-      }
+      if (kind == 0 && IsEnabled()) SendSaved(9);
       Send(6);
       ResetCursor();
       return false;
@@ -353,13 +337,6 @@ bool CPDQsHyperLink::OnEvent(unsigned long type, unsigned long, unsigned long ki
     default:
       return false;
   }
-}
-
-bool CPDQsHyperLink::OnInternalData(unsigned long kind, const void* data, unsigned long size) {
-  if (kind != 1) return false;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  m_saved.assign(bytes, bytes != nullptr ? bytes + size : bytes);
-  return true;
 }
 
 // ---- check box ----------------------------------------------------------------------------
@@ -396,17 +373,11 @@ bool CPDQsCheckBox::SetProperty(const wchar_t* name, PDQsOption option, void* va
 bool CPDQsCheckBox::GetProperty(const wchar_t* name, PDQsOption option, void* out) {
   if (!Names(name) || out == nullptr) return false;
   switch (option) {
-    case PDQS_ENABLED:
-      WriteFlag(out, m_bEnabled);
-      return true;
     case PDQS_CHECKED:
       WriteFlag(out, m_bChecked);
       return true;
-    case PDQS_VISIBLE:
-      WriteFlag(out, m_bVisible);
-      return true;
     default:
-      return false;
+      return GetFlag(option, out);
   }
 }
 

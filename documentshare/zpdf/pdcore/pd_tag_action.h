@@ -72,11 +72,20 @@ class CPDQsControl : public CPDTagAction {
   void SetVisible(bool on, unsigned long state);
   // The viewer's cursor reset after leaving a control.
   static void ResetCursor();
+  // Enabled: stored and notified when it changes.
+  void SetEnabled(void* value);
+  // Enabled or visible read into out; false for other options.
+  bool GetFlag(PDQsOption option, void* out) const;
+  // Kind 1: the colours the text had, kept for putting back.
+  bool KeepSaved(unsigned long kind, const void* data, unsigned long size);
+  // Notifies code with the kept colours and their size.
+  void SendSaved(unsigned long code);
 
   std::wstring m_strID;
   unsigned char m_bEnabled = 1;
   unsigned char m_bVisible = 1;
   unsigned char m_bPressed = 0;
+  std::vector<unsigned char> m_saved;
 };
 
 class CPDQsImageButton : public CPDQsControl {
@@ -106,8 +115,9 @@ class CPDQsTextButton : public CPDQsControl {
   // highlight colour, default colour.
   void SetParam(const wchar_t* p1, const wchar_t* p2, const wchar_t* p3) override;
   bool OnEvent(unsigned long type, unsigned long a, unsigned long kind) override;
-  // Kind 1: the colours the text had, kept for putting back.
-  bool OnInternalData(unsigned long kind, const void* data, unsigned long size) override;
+  bool OnInternalData(unsigned long kind, const void* data, unsigned long size) override {
+    return KeepSaved(kind, data, size);
+  }
   const wchar_t* GetIDForHL() const { return m_strShortID.empty() ? nullptr : m_strShortID.c_str(); }
   // A decimal number: red its lowest byte, then green and blue.
   static bool StringToColor(const wchar_t* text, tagPDColor* colour);
@@ -116,7 +126,6 @@ class CPDQsTextButton : public CPDQsControl {
  private:
   bool HasHighlight() const { return m_bHasHighlight; }
   bool HasDefault() const { return m_bHasDefault; }
-  void SendSaved(unsigned long code);
   void Highlight();
 
   std::wstring m_strShortID;
@@ -125,7 +134,6 @@ class CPDQsTextButton : public CPDQsControl {
   bool m_bHasHighlight = false;
   bool m_bHasDefault = false;
   tagPDColor m_colour{};  // the record a notification points at
-  std::vector<unsigned char> m_saved;
 };
 
 class CPDQsHyperLink : public CPDQsControl {
@@ -135,7 +143,9 @@ class CPDQsHyperLink : public CPDQsControl {
   // Control id, text, link value (the text when none is given).
   void SetParam(const wchar_t* p1, const wchar_t* p2, const wchar_t* p3) override;
   bool OnEvent(unsigned long type, unsigned long a, unsigned long kind) override;
-  bool OnInternalData(unsigned long kind, const void* data, unsigned long size) override;
+  bool OnInternalData(unsigned long kind, const void* data, unsigned long size) override {
+    return KeepSaved(kind, data, size);
+  }
   const std::wstring& GetText() const { return m_strText; }
   const std::wstring& GetLink() const { return m_strLink; }
 
@@ -143,7 +153,6 @@ class CPDQsHyperLink : public CPDQsControl {
   std::wstring m_strText;
   std::wstring m_strLink;
   tagPDColor m_colour{};
-  std::vector<unsigned char> m_saved;
 };
 
 class CPDQsCheckBox : public CPDQsControl {

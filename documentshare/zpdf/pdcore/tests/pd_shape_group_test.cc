@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
@@ -340,6 +342,36 @@ TEST_F(ShapeTest, AnExtraCountReadIsWrittenBackBeforeTheKeptBytes) {
   g.SetPDDocument(&doc);
   ASSERT_TRUE(pdobjtest::Read(g, record, PDSER_CURRENT));
   EXPECT_EQ(pdobjtest::Write(g, PDSER_CURRENT), record);
+}
+
+TEST_F(ShapeGroupTest, AnimationCentreOfTheShapesTurnsWithTheGroup) {
+  CPDShape* a = AddShape(new CPDShape, CPDShape::kNoID, CPDShape::kNoID);
+  a->SetShapePosition(tagPDPoint{0, 0});
+  a->SetShapeSize(tagPDSize{200, 200});
+  CPDShape* b = AddShape(new CPDShape, CPDShape::kNoID, CPDShape::kNoID);
+  b->SetShapePosition(tagPDPoint{200, 0});
+  b->SetShapeSize(tagPDSize{200, 100});
+  auto* g = AddGroup({a, b});
+  g->GetPDShapeGroupStru().size = tagPDSize{1000, 1000};
+  // The union (0, 0, 400, 200) has its centre at (200, 100).
+  EXPECT_EQ(g->GetOrgAnimCenter().x, 200);
+  EXPECT_EQ(g->GetOrgAnimCenter().y, 100);
+  EXPECT_EQ(a->GetOrgAnimCenter().x, 100);
+  g->SetCurRefPosition(tagPDPoint{50, -20});
+  EXPECT_EQ(g->GetCurAnimCenter().x, 250);
+  EXPECT_EQ(g->GetCurAnimCenter().y, 80);
+  EXPECT_EQ(g->GetCurRefPosition(nullptr).x, 50);
+  EXPECT_EQ(g->GetOrgRefPosition(nullptr).x, 0);
+
+  // Turned a quarter about the group's own centre (500, 500).
+  CPDShape* c = AddShape(new CPDShape, CPDShape::kNoID, CPDShape::kNoID);
+  c->SetShapeSize(tagPDSize{200, 200});
+  auto* turned = AddGroup({c});
+  turned->GetPDShapeGroupStru().size = tagPDSize{1000, 1000};
+  turned->GetPDShapeGroupStru().rotation = 900;
+  const tagPDPoint centre = turned->GetOrgAnimCenter();
+  EXPECT_EQ(std::abs(centre.x - 500) + std::abs(centre.y - 500), 800);
+  EXPECT_TRUE(centre.x == 900 || centre.y == 900);
 }
 
 }  // namespace
