@@ -384,10 +384,8 @@ void CPDToolTip::Hide() { CPDDoc::SendGlobalCallbackMessage(7, kHide, 0, 0, null
 
 // ---- registration -----------------------------------------------------------------
 
+// A tag is made only by its list (the factory keeps type 97 for that).
 void RegisterTagObjects() {
-  CPDObjectFactory::Register(CPDTag::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
-    return std::make_unique<CPDTag>();
-  });
   CPDObjectFactory::Register(CPDTags::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDTags>();
   });

@@ -205,5 +205,5 @@ class CPDTags : public CPDIDObject {
   CPDTagsContainer* m_pContainer = nullptr;
 };
 
-// Registers the tag and the tag list with the object factory.
+// Registers the tag list with the object factory.
 void RegisterTagObjects();
