@@ -77,6 +77,12 @@ CPDDoc::GlobalCallback g_globalCallback = nullptr;
 
 void CPDDoc::SetGlobalCallback(GlobalCallback callback) { g_globalCallback = callback; }
 
+int CPDDoc::SendGlobalCallbackMessage(int kind, int message, long value1, long value2, void* data) {
+  if (g_globalCallback == nullptr) return 0;
+  g_globalCallback(kind, message, value1, value2, data);
+  return 1;
+}
+
 CPDDoc::CPDDoc(CDvApp* app) : m_pApp(app) {
   ++s_dwDocIndex;
   m_nDocID = static_cast<int32_t>(s_dwDocIndex);

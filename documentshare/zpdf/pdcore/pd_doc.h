@@ -104,6 +104,8 @@ class CPDDoc : public CPDObject {
   // kind, message, document id, state bits, data); none by default.
   using GlobalCallback = void (*)(int kind, int message, long value1, long value2, void* data);
   static void SetGlobalCallback(GlobalCallback callback);
+  // Sends one message to that receiver; 0 without one.
+  static int SendGlobalCallbackMessage(int kind, int message, long value1, long value2, void* data);
 
  private:
   unsigned char m_bModified = 0;

@@ -23,6 +23,7 @@
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document_standins.h"
 #include "documentshare/zpdf/pdcore/pd_stack.h"
+#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
@@ -610,6 +611,13 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // asked for); null past the last page or when the file cannot be opened.
   CPDWbPage* LoadPage(long page, unsigned char thumbnail);
   CPDWbPage* GetPage(unsigned short page, unsigned char thumbnail);
+  // Quick-start requests by control id to the groups of a page; false
+  // without the page.
+  bool QsSetProperty(unsigned short page, const wchar_t* name, PDQsOption option, void* value);
+  bool QsGetProperty(unsigned short page, const wchar_t* name, PDQsOption option, void* out);
+  // Stores the quick-start frame; true only when it changed.
+  bool QsSetFrameSize(const tagPDRect* rect);
+  tagPDRect GetQsFrameSize() const { return m_rcQsFrame; }
   // Reads a page into a page object of the caller's; the current page stays.
   bool GetNewPage(unsigned short page, CPDWbPage* into);
   // Owned by the caller; null without a record.
@@ -811,4 +819,5 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // Format versions when no header is held.
   unsigned char m_byVersion = 14;
   unsigned char m_byOriginalVersion = 0;
+  tagPDRect m_rcQsFrame{};
 };

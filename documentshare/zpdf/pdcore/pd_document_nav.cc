@@ -360,3 +360,23 @@ void CPDDocument::EndImportFile() {
   if (GetAllSlideStatus(record)) NotifyViews(nullptr, 10360, reinterpret_cast<unsigned long>(&record));
   delete[] record.pSlides;
 }
+
+// ---- quick-start forwarding --------------------------------------------------------
+
+bool CPDDocument::QsSetProperty(unsigned short page, const wchar_t* name, PDQsOption option, void* value) {
+  CPDWbPage* p = GetPage(page, 0);
+  return p != nullptr && p->QsSetProperty(name, option, value);
+}
+
+bool CPDDocument::QsGetProperty(unsigned short page, const wchar_t* name, PDQsOption option, void* out) {
+  CPDWbPage* p = GetPage(page, 0);
+  return p != nullptr && p->QsGetProperty(name, option, out);
+}
+
+bool CPDDocument::QsSetFrameSize(const tagPDRect* rect) {
+  if (rect == nullptr) return false;
+  const tagPDRect& r = m_rcQsFrame;
+  if (r.left == rect->left && r.top == rect->top && r.right == rect->right && r.bottom == rect->bottom) return false;
+  m_rcQsFrame = *rect;
+  return true;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
@@ -304,4 +305,12 @@ void CPDShape::RestoreProperties() {
   m_ptPosition = m_ptOrgPosition;
   m_rec.size = m_szOrgSize;
   m_rec.rotation = m_nOrgRotation;
+}
+
+tagPDPoint CPDShape::GetOrgAnimCenter() {
+  SaveProperties();
+  if (m_ptOrgAnimCenter.x == 0 && m_ptOrgAnimCenter.y == 0) {
+    m_ptOrgAnimCenter = Centroid(&m_ptOrgPosition, &m_szOrgSize);
+  }
+  return m_ptOrgAnimCenter;
 }

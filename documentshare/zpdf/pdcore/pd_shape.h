@@ -174,6 +174,9 @@ class CPDShape : public CPDIDObject {
   tagPDSize GetOrgSize() const { return m_szOrgSize; }
   float GetOpacity() const { return m_fOpacity; }
   bool ArePropertiesSaved() const { return m_bPropertiesSaved != 0; }
+  // The centre of the initial rectangle (saved first; cached, a centre of
+  // (0, 0) is computed again).
+  tagPDPoint GetOrgAnimCenter();
 
  protected:
   // A kind's data after the base body. budget: the body's bytes in the
@@ -233,4 +236,5 @@ class CPDShape : public CPDIDObject {
   float m_fOpacity = 1.0f;
   unsigned char* m_pMaskBits = nullptr;  // PDAllocMem
   unsigned char m_bPropertiesSaved = 0;
+  tagPDPoint m_ptOrgAnimCenter{};
 };

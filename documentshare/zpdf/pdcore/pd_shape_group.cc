@@ -1,10 +1,14 @@
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
+#include "documentshare/image/gem_point.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
@@ -338,6 +342,7 @@ bool ReadShapeCommon(CPDArchive& ar, CPDDocument& doc, unsigned char mode) {
 }  // namespace
 
 void RegisterShapeObjects() {
+  RegisterTagObjects();
   CPDObjectFactory::Register(CPDShapeGroup::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDShapeGroup>();
   });
@@ -349,4 +354,85 @@ void RegisterShapeObjects() {
                            PDShapeClass::Media}) {
     CPDObjectFactory::RegisterShape(cls, []() -> std::unique_ptr<CPDIDObject> { return std::make_unique<CPDShape>(); });
   }
+}
+
+// ---- reference frame ---------------------------------------------------------------
+
+tagPDPoint CPDShapeGroup::GetOrgRefPosition(tagPDAnimObject*) {
+  SaveProperties();
+  return m_ptOrgPosition;
+}
+
+tagPDPoint CPDShapeGroup::GetCurRefPosition(tagPDAnimObject*) {
+  SaveProperties();
+  return m_ptCurPosition;
+}
+
+tagPDSize CPDShapeGroup::GetOrgRefSize(tagPDAnimObject*) {
+  SaveProperties();
+  return m_szOrgSize;
+}
+
+tagPDSize CPDShapeGroup::GetCurRefSize(tagPDAnimObject*) {
+  SaveProperties();
+  return m_szCurSize;
+}
+
+int16_t CPDShapeGroup::GetOrgRefRotation(tagPDAnimObject*) {
+  SaveProperties();
+  return m_nOrgRotation;
+}
+
+int16_t CPDShapeGroup::GetCurRefRotation(tagPDAnimObject*) {
+  SaveProperties();
+  return m_nCurRotation;
+}
+
+void CPDShapeGroup::SetCurRefPosition(tagPDPoint p) {
+  SaveProperties();
+  m_ptCurPosition = p;
+}
+
+void CPDShapeGroup::SetCurRefSize(tagPDSize s) {
+  SaveProperties();
+  m_szCurSize = s;
+}
+
+void CPDShapeGroup::SetCurRefRotation(int16_t r) {
+  SaveProperties();
+  m_nCurRotation = r;
+}
+
+tagPDPoint CPDShapeGroup::GetOrgAnimCenter() {
+  SaveProperties();
+  if (m_ptOrgAnimCenter.x != 0 || m_ptOrgAnimCenter.y != 0) return m_ptOrgAnimCenter;
+  tagPDRect u{};
+  bool first = true;
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    CPDShape* shape = ShapeAt(i);
+    if (shape == nullptr) continue;
+    shape->SaveProperties();
+    const tagPDPoint p = shape->GetOrgPosition();
+    const tagPDSize s = shape->GetOrgSize();
+    const tagPDRect r{p.x, p.y, p.x + s.cx, p.y + s.cy};
+    if (first) {
+      u = r;
+      first = false;
+    } else {
+      u = {std::min(u.left, r.left), std::min(u.top, r.top), std::max(u.right, r.right), std::max(u.bottom, r.bottom)};
+    }
+  }
+  tagPDPoint c{static_cast<int32_t>(std::lround(static_cast<float>(u.left + u.right) / 2.0f)),
+               static_cast<int32_t>(std::lround(static_cast<float>(u.top + u.bottom) / 2.0f))};
+  if (m_nOrgRotation % 3600 != 0) {
+    const tagPDPoint pivot = Centroid(&m_ptOrgPosition, &m_szOrgSize);
+    if (pivot.x != c.x || pivot.y != c.y) RotateOnePointByDegree32(&c, &pivot, m_nOrgRotation * 0.00174533);
+  }
+  m_ptOrgAnimCenter = c;
+  return c;
+}
+
+tagPDPoint CPDShapeGroup::GetCurAnimCenter() {
+  const tagPDPoint o = GetOrgAnimCenter();
+  return tagPDPoint{o.x + m_ptCurPosition.x - m_ptOrgPosition.x, o.y + m_ptCurPosition.y - m_ptOrgPosition.y};
 }

@@ -21,6 +21,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_shape_standins.h"
+#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDShape;
@@ -30,6 +31,7 @@ class CPDActionSetting;
 class CPDAnimationSettings;
 class CPDView;
 struct tagPDTextAnimation;
+struct tagPDAnimObject;
 
 struct tagPDShapeItem {
   int32_t x;  // placement, twips
@@ -123,6 +125,23 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   void SaveProperties();
   void RestoreProperties();
   void SaveAllProperties();
+  // The reference frame an animated object moves in, and the animation
+  // centres: those of the whole group (the parts' own frames come with
+  // their animatable state). The properties are saved first.
+  tagPDPoint GetOrgRefPosition(tagPDAnimObject* anim);
+  tagPDPoint GetCurRefPosition(tagPDAnimObject* anim);
+  tagPDSize GetOrgRefSize(tagPDAnimObject* anim);
+  tagPDSize GetCurRefSize(tagPDAnimObject* anim);
+  int16_t GetOrgRefRotation(tagPDAnimObject* anim);
+  int16_t GetCurRefRotation(tagPDAnimObject* anim);
+  void SetCurRefPosition(tagPDPoint p);
+  void SetCurRefSize(tagPDSize s);
+  void SetCurRefRotation(int16_t r);
+  // The centre of the union of the shapes' initial rectangles (cached; a
+  // centre of (0, 0) is computed again), turned with the group's initial
+  // rotation; the current one moved as the group moved.
+  tagPDPoint GetOrgAnimCenter();
+  tagPDPoint GetCurAnimCenter();
 
   // Dim and hide after builds.
   void Dim();
@@ -184,8 +203,8 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   void Unhighlight() { m_bHighlight = 0; }
   unsigned char GetHighlightStatus() const { return m_bHighlight; }
   CPDTags* GetTags();
-  bool QsSetProperty(const wchar_t* name, PDQsOption option, long value);
-  bool QsGetProperty(const wchar_t* name, PDQsOption option, long* value);
+  bool QsSetProperty(const wchar_t* name, PDQsOption option, void* value);
+  bool QsGetProperty(const wchar_t* name, PDQsOption option, void* value);
   void SetTagName(const wchar_t* name, const wchar_t* text, CPDDocument* doc);
 
  private:
@@ -234,6 +253,7 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   float m_fOpacity = 1.0f;
   unsigned char* m_pMaskBits = nullptr;  // PDAllocMem
   unsigned char m_bPropertiesSaved = 0;
+  tagPDPoint m_ptOrgAnimCenter{};
   // Written back as read, so bytes kept after it stay where they were.
   bool m_bReadExtraCount = false;
 };

@@ -381,12 +381,12 @@ CPDTags* CPDShapeGroup::GetTags() {
   return m_pTags;
 }
 
-bool CPDShapeGroup::QsSetProperty(const wchar_t* name, PDQsOption option, long value) {
+bool CPDShapeGroup::QsSetProperty(const wchar_t* name, PDQsOption option, void* value) {
   CPDTags* tags = GetTags();
   return tags != nullptr && tags->SetProperty(name, option, value);
 }
 
-bool CPDShapeGroup::QsGetProperty(const wchar_t* name, PDQsOption option, long* value) {
+bool CPDShapeGroup::QsGetProperty(const wchar_t* name, PDQsOption option, void* value) {
   CPDTags* tags = GetTags();
   return tags != nullptr && tags->GetProperty(name, option, value);
 }

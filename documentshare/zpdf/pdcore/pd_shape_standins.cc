@@ -7,38 +7,6 @@
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
-// ---- tags and their container ------------------------------------------------------
-
-void CPDTagsContainer::OnNamedAction(unsigned long name, unsigned long value, unsigned long) {
-  m_calls.push_back({kNamedAction, name, value, {}});
-}
-
-void CPDTagsContainer::ShowHandCursor(unsigned char on) { m_calls.push_back({kHandCursor, on, 0, {}}); }
-
-void CPDTagsContainer::ShowToolTip(unsigned long id, const wchar_t* text, const tagPDPoint*) {
-  // An empty text shows nothing.
-  if (text == nullptr || *text == 0) return;
-  m_calls.push_back({kShowToolTip, id, 0, text});
-}
-
-void CPDTagsContainer::HideToolTip(unsigned long id) { m_calls.push_back({kHideToolTip, id, 0, {}}); }
-
-bool CPDTags::SetProperty(const wchar_t* name, PDQsOption, long value) {
-  if (name == nullptr) return false;
-  auto it = m_props.find(name);
-  if (it == m_props.end()) return false;
-  it->second = value;
-  return true;
-}
-
-bool CPDTags::GetProperty(const wchar_t* name, PDQsOption, long* value) {
-  if (name == nullptr || value == nullptr) return false;
-  auto it = m_props.find(name);
-  if (it == m_props.end()) return false;
-  *value = it->second;
-  return true;
-}
-
 // ---- the page's moves and effects ----------------------------------------------------
 
 namespace pdshapestandin {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -11,14 +12,20 @@
 #include <vector>
 
 #include "documentshare/image/gem_point.h"
+#include "documentshare/image/gem_shadow.h"
 #include "documentshare/image/img_color.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
+#include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_format_standins.h"
 #include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_shadow_format.h"
+#include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
@@ -670,6 +677,14 @@ void CPDText::SaveProperties(CPDWbPage* page, unsigned char keepColor) {
   }
   // Rotation and its centre come from the run's shape group, reached
   // through the paragraph; a run without that chain stays unsaved.
+  CPDShape* shape = ShapeOf();
+  if (shape == nullptr || shape->GetShapeGroup() == nullptr) return;
+  const int16_t escapement = GetFontDescriptor(page)->GetPDFontDescriptorStru().nEscapement;
+  int16_t rotation = static_cast<int16_t>(-escapement);
+  if (escapement >= 0 && IsVertical()) rotation = static_cast<int16_t>(rotation - 900);
+  m_nOrgRotation = m_nCurRotation = rotation;
+  m_orgCentre = m_curCentre = shape->GetOrgAnimCenter();
+  m_bySaved = 1;
 }
 
 void CPDText::RestoreProperties() {
@@ -693,7 +708,7 @@ tagPDPoint CPDText::GetOrgCentroid() {
   return tagPDPoint{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))};
 }
 
-tagPDRect CPDText::DrawingRect(const tagPDPoint& pos, const tagPDSize& size, bool italic) const {
+tagPDRect CPDText::DrawingRect(const tagPDPoint& pos, const tagPDSize& size, bool italic) {
   tagPDRect r{pos.x, pos.y, pos.x + size.cx, pos.y + size.cy};
   if (italic) {
     if (IsVertical()) {
@@ -707,8 +722,7 @@ tagPDRect CPDText::DrawingRect(const tagPDPoint& pos, const tagPDSize& size, boo
   r.top -= size.cy / 10;
   r.bottom += size.cy / 10;
   InflateByError(&r);
-  // The shape's shadow would widen it here; shapes carry no shadow format
-  // yet.
+  InflateByShadowFormat(&r);
   return r;
 }
 
@@ -746,6 +760,138 @@ void CPDText::AdjustPosition(tagPDPoint& point, tagPDAnimObject*) {
   SaveIfNeeded(nullptr);
   if (m_nCurRotation % 3600 == 0) return;
   RotateOnePointByDegree32(&point, &m_curCentre, m_nCurRotation * 0.00174533);
+}
+
+CPDShapeGroup* CPDText::GroupOf() const {
+  CPDShape* shape = ShapeOf();
+  return shape != nullptr ? shape->GetShapeGroup() : nullptr;
+}
+
+tagPDPoint CPDText::GetOrgRefPosition(tagPDAnimObject* anim) {
+  CPDShapeGroup* group = GroupOf();
+  return group != nullptr ? group->GetOrgRefPosition(anim) : tagPDPoint{};
+}
+
+tagPDPoint CPDText::GetCurRefPosition(tagPDAnimObject* anim) {
+  CPDShapeGroup* group = GroupOf();
+  return group != nullptr ? group->GetCurRefPosition(anim) : tagPDPoint{};
+}
+
+tagPDSize CPDText::GetOrgRefSize(tagPDAnimObject* anim) {
+  CPDShapeGroup* group = GroupOf();
+  return group != nullptr ? group->GetOrgRefSize(anim) : tagPDSize{};
+}
+
+tagPDSize CPDText::GetCurRefSize(tagPDAnimObject* anim) {
+  CPDShapeGroup* group = GroupOf();
+  return group != nullptr ? group->GetCurRefSize(anim) : tagPDSize{};
+}
+
+short CPDText::GetOrgRefRotation(tagPDAnimObject* anim) {
+  CPDShapeGroup* group = GroupOf();
+  return group != nullptr ? group->GetOrgRefRotation(anim) : 0;
+}
+
+short CPDText::GetCurRefRotation(tagPDAnimObject* anim) {
+  CPDShapeGroup* group = GroupOf();
+  return group != nullptr ? group->GetCurRefRotation(anim) : 0;
+}
+
+// The whole shape turns about its group's centre. The text box, its
+// paragraphs and their text units keep no centre of their own yet, so
+// animating them alone turns about (0, 0).
+tagPDPoint CPDText::CalcOrgAnimCenter(tagPDAnimObject* anim) {
+  CPDShapeGroup* group = GroupOf();
+  if (anim == nullptr || anim->level == PDANIM_LEVEL_WHOLE) {
+    return group != nullptr ? group->GetOrgAnimCenter() : tagPDPoint{};
+  }
+  return tagPDPoint{};
+}
+
+tagPDPoint CPDText::CalcCurAnimCenter(tagPDAnimObject* anim) {
+  CPDShapeGroup* group = GroupOf();
+  if (anim == nullptr || anim->level == PDANIM_LEVEL_WHOLE) {
+    return group != nullptr ? group->GetCurAnimCenter() : tagPDPoint{};
+  }
+  return tagPDPoint{};
+}
+
+void CPDText::Offset(long, long, tagPDAnimObject* anim) { AdjustLocation(anim); }
+void CPDText::Scale(float, float, tagPDAnimObject* anim) { AdjustLocation(anim); }
+void CPDText::Rotate(long, tagPDAnimObject* anim) { AdjustLocation(anim); }
+void CPDText::ResetFontSize(float, float, tagPDAnimObject* anim) { AdjustLocation2(anim); }
+
+void CPDText::ZoomCurrentSize() {
+  m_curSize.cx = static_cast<int32_t>(std::lround(m_orgSize.cx * m_dZoomX));
+  m_curSize.cy = static_cast<int32_t>(std::lround(m_orgSize.cy * m_dZoomY));
+  // A flipped frame: the run starts at the far edge.
+  if (m_dZoomX < 0) {
+    m_curPos.x += m_curSize.cx;
+    m_curSize.cx = -m_curSize.cx;
+  }
+  if (m_dZoomY < 0) {
+    m_curPos.y += m_curSize.cy;
+    m_curSize.cy = -m_curSize.cy;
+  }
+}
+
+template <class ScaleStep>
+void CPDText::Place(tagPDAnimObject* anim, ScaleStep scaleStep) {
+  SaveIfNeeded(nullptr);
+  const tagPDPoint p0 = GetOrgRefPosition(anim), p1 = GetCurRefPosition(anim);
+  const tagPDSize s0 = GetOrgRefSize(anim), s1 = GetCurRefSize(anim);
+  if (s0.cx == 0 || s0.cy == 0) return;
+  if (s0.cx == s1.cx && s0.cy == s1.cy) {
+    const int32_t dx = p1.x - p0.x, dy = p1.y - p0.y;
+    m_curPos = {m_orgPos.x + dx, m_orgPos.y + dy};
+    m_dZoomX = m_dZoomY = 1.0;
+    m_curSize = m_orgSize;
+    m_curCentre = {m_orgCentre.x + dx, m_orgCentre.y + dy};
+  } else {
+    m_dZoomX = static_cast<double>(s1.cx) / s0.cx;
+    m_dZoomY = static_cast<double>(s1.cy) / s0.cy;
+    scaleStep(p0, p1, s0, s1);
+    ZoomCurrentSize();
+  }
+  const auto d = static_cast<int16_t>(GetCurRefRotation(anim) - GetOrgRefRotation(anim));
+  m_nCurRotation = static_cast<int16_t>(m_nOrgRotation + d);
+  if (d % 3600 != 0) {
+    const tagPDPoint c = CalcCurAnimCenter(anim);
+    if (c.x != m_curCentre.x || c.y != m_curCentre.y) {
+      tagPDPoint turned = m_curCentre;
+      RotateOnePointByDegree32(&turned, &c, d * 0.00174533);
+      m_curPos.x += turned.x - m_curCentre.x;
+      m_curPos.y += turned.y - m_curCentre.y;
+      m_curCentre = turned;
+    }
+  }
+  m_rec.x = IsVertical() ? m_curPos.x + m_curSize.cx : m_curPos.x;
+  m_rec.y = m_curPos.y;
+  ClearCaches();
+}
+
+void CPDText::AdjustLocation(tagPDAnimObject* anim) {
+  Place(anim, [this, anim](const tagPDPoint& p0, const tagPDPoint& p1, const tagPDSize& s0, const tagPDSize& s1) {
+    const tagPDPoint c = CalcOrgAnimCenter(anim);
+    const auto w0 = static_cast<float>(s0.cx), h0 = static_cast<float>(s0.cy);
+    const auto w1 = static_cast<float>(s1.cx), h1 = static_cast<float>(s1.cy);
+    const float fx = static_cast<float>(c.x - p0.x) / w0, fy = static_cast<float>(c.y - p0.y) / h0;
+    // Single precision, with the half added in double precision.
+    auto map = [](int32_t v, float f, int32_t a0, int32_t a1, float e0, float e1) {
+      const float m = (e0 - e1) * f + static_cast<float>(a1) + e1 * static_cast<float>(v - a0) / e0;
+      return static_cast<int32_t>(static_cast<double>(m) + 0.5);
+    };
+    m_curPos = {map(m_orgPos.x, fx, p0.x, p1.x, w0, w1), map(m_orgPos.y, fy, p0.y, p1.y, h0, h1)};
+    m_curCentre = {map(m_orgCentre.x, fx, p0.x, p1.x, w0, w1), map(m_orgCentre.y, fy, p0.y, p1.y, h0, h1)};
+  });
+}
+
+void CPDText::AdjustLocation2(tagPDAnimObject* anim) {
+  Place(anim, [this](const tagPDPoint&, const tagPDPoint& p1, const tagPDSize&, const tagPDSize&) {
+    auto map = [](int32_t v, int32_t a1, double z) { return static_cast<int32_t>((v - a1) * z + a1); };
+    m_curCentre = {map(m_orgCentre.x, p1.x, m_dZoomX), map(m_orgCentre.y, p1.y, m_dZoomY)};
+    m_curPos.x = map(m_orgPos.x, p1.x, m_dZoomX);
+  });
 }
 
 void CPDText::ResetTextLocation(long dx, long dy, float zx, float zy, const tagPDPoint* centre) {
@@ -802,6 +948,26 @@ void CPDText::InflateByError(tagPDRect* rect) const {
   Normalize(*rect);
 }
 
+namespace {
+
+// The kinds that draw a shadow moved by the format's offsets.
+bool IsOffsetShadow(unsigned char kind) { return kind == 1 || kind == 2 || kind == 5 || kind == 6 || kind == 14; }
+
+}  // namespace
+
+void CPDText::InflateByShadowFormat(tagPDRect* rect) {
+  CPDShape* shape = ShapeOf();
+  if (rect == nullptr || shape == nullptr) return;
+  CPDShadowFormat* format = shape->GetCPDShadowFormat(nullptr);
+  if (format == nullptr) return;
+  const tagPDShadowFormat& s = format->GetShadowFormatStru();
+  if (!IsOffsetShadow(s.shadowType)) return;
+  rect->left = std::min(rect->left, rect->left + s.offsetX);
+  rect->right = std::max(rect->right, rect->right + s.offsetX);
+  rect->top = std::min(rect->top, rect->top + s.offsetY);
+  rect->bottom = std::max(rect->bottom, rect->bottom + s.offsetY);
+}
+
 void CPDText::InflateByRotation(tagPDRect* rect, short angle, const tagPDPoint& centre) {
   if (rect == nullptr || angle % 3600 == 0) return;
   const float a = static_cast<float>(angle) * 3.14159265f / 1800.0f;
@@ -852,45 +1018,176 @@ tagPDColor CPDText::LightenByTransparency(tagPDColor colour, unsigned char trans
   return tagPDColor{lighten(colour.red), lighten(colour.green), lighten(colour.blue)};
 }
 
+namespace {
+
+bool IsBlack(const tagPDColor& c) { return c.red == 0 && c.green == 0 && c.blue == 0; }
+
+// A document made from the newer presentation format.
+bool IsXmlDocument(CPDDocument* doc) { return doc != nullptr && doc->GetOriginalDocVersion() >= 100; }
+
+// The shadow of the one-point outline at, moved by distance as the format
+// says, or false when no point can be made.
+bool ShadowPointOf(const tagPDShadowFormat& s, const tagPDPoint& at, int distance, const tagPDPoint& centre,
+                   tagPDPoint* out) {
+  const tagGemIntPoint in{at.x, at.y};
+  const tagGemIntPoint c{centre.x, centre.y};
+  tagGemIntPoint* moved = GetShadowPoint(
+      &in, 1, static_cast<unsigned char>(s.extendedKind), s.extendedBytes[0],
+      CPDShape::ConvertPDPercentToPPTPercent(s.percent1), CPDShape::ConvertPDPercentToPPTPercent(s.percent2),
+      CPDShape::PDRotationToWindowsRotation(s.angle2), CPDShape::PDRotationToWindowsRotation(s.angle3), distance,
+      CPDShape::PDRotationToWindowsRotation(s.angle), 0.0f, &c, nullptr);
+  if (moved == nullptr) return false;
+  *out = tagPDPoint{moved[0].x, moved[0].y};
+  std::free(moved);
+  return true;
+}
+
+// Grey of a font shadow by the shape's fill (fore: the text colour), or -1
+// when the fill gives no font shadow.
+int FontShadowGrey(const tagPDFillFormat* fill, const tagPDColor& fore, const tagPDColor& back) {
+  const bool bright = fore.red > 15 || fore.green > 15 || fore.blue > 15;
+  if (fill == nullptr) return IsWhite(back) ? 128 : bright ? 255 : 0;
+  switch (fill->fillType) {
+    case 0:
+      return IsWhite(back) ? 128 : bright ? 0 : 255;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 9:
+    case 10:
+    case 11:
+      if (IsBlack(fill->GetColor(0))) return IsWhite(fore) ? 128 : 255;
+      return IsWhite(fore) ? 0 : IsBlack(fore) ? 255 : 128;
+    case 5:
+      return IsWhite(fore) ? 128 : 255;
+    case 6:
+    case 12:
+      return 128;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+bool CPDText::GetShapeShadow(void*, CPDShape* shape, const tagPDPoint* at, tagPDPoint* shadowAt,
+                             tagPDColor* colour, unsigned char& transparency, CPDWbPage* page) {
+  if (shape == nullptr || at == nullptr) return false;
+  CPDShadowFormat* format = shape->GetCPDShadowFormat(page);
+  if (format == nullptr) return false;
+  const tagPDShadowFormat& s = format->GetShadowFormatStru();
+  const bool animated = !SameColor(m_rec.foreColor, m_initColor);
+  tagPDPoint where{};
+  if (IsXmlDocument(m_pDocument)) {
+    if (s.extendedKind != CPDShadowFormat::kOuter || s.percent1 != 100 || s.percent2 != 100) return false;
+    if (!ShadowPointOf(s, *at, s.length, m_curCentre, &where)) return false;
+    if (colour != nullptr) *colour = animated ? m_rec.foreColor : s.extendedColor;
+    transparency = s.extendedBytes[1] != 0 ? s.extendedTransparency / 2 : s.extendedTransparency;
+  } else {
+    if (!IsOffsetShadow(s.shadowType) && s.shadowType != CPDShadowFormat::kNoShadow) return false;
+    CPDFillFormat* fill = shape->GetCPDFillFormat(page);
+    if (fill != nullptr && fill->GetPDFillFormatStru().fillType != 0) return false;
+    where = tagPDPoint{at->x + s.offsetX, at->y + s.offsetY};
+    if (colour != nullptr) *colour = animated ? m_rec.foreColor : s.color;
+  }
+  if (shadowAt != nullptr) *shadowAt = where;
+  return true;
+}
+
+bool CPDText::GetFontShadowXML(void*, CPDShape*, const tagPDPoint* at, tagPDPoint* shadowAt, tagPDColor* colour,
+                               tagPDColor, CPDWbPage* page) {
+  CPDFontDescriptor* desc = LayerDescriptor();
+  CPDWbPage* where = PageFor(page);
+  if (at == nullptr || desc == nullptr || where == nullptr) return false;
+  const auto id = static_cast<uint32_t>(desc->GetPDFontDescriptorStru().nShadowID);
+  auto* format = dynamic_cast<CPDShadowFormat*>(where->GetObjectByIDandType(id, CPDShadowFormat::kType));
+  if (format == nullptr) return false;
+  const tagPDShadowFormat& s = format->GetShadowFormatStru();
+  if (s.extendedKind != CPDShadowFormat::kOuter) return false;
+  tagPDPoint moved{};
+  if (!ShadowPointOf(s, *at, s.length / 2, m_curCentre, &moved)) return false;
+  if (shadowAt != nullptr) *shadowAt = moved;
+  if (colour != nullptr) {
+    const tagPDColor base = SameColor(m_rec.foreColor, m_initColor) ? s.extendedColor : m_rec.foreColor;
+    *colour = LightenByTransparency(base, s.extendedTransparency);
+  }
+  return true;
+}
+
 bool CPDText::GetFontShadow(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* shadowAt,
-                            tagPDColor* colour, tagPDColor back, CPDWbPage*) {
+                            tagPDColor* colour, tagPDColor back, CPDWbPage* page) {
   CPDFontDescriptor* desc = LayerDescriptor();
   if (shape == nullptr || at == nullptr || desc == nullptr) return false;
   const tagPDFontDescriptor& r = desc->GetPDFontDescriptorStru();
+  if (IsXmlDocument(m_pDocument) && r.nShadowID != -1) {
+    return GetFontShadowXML(gc, shape, at, shadowAt, colour, back, page);
+  }
   if ((r.byStyle & 0x80) == 0) return false;
+  const tagPDColor& fore = m_rec.foreColor;
+  tagPDColor chosen = fore;
+  if (SameColor(fore, m_initColor)) {
+    CPDFillFormat* fill = shape->GetCPDFillFormat(page);
+    const int g = FontShadowGrey(fill != nullptr ? &fill->GetPDFillFormatStru() : nullptr, fore, back);
+    if (g < 0) return false;
+    const auto grey = static_cast<unsigned char>(g);
+    chosen = tagPDColor{grey, grey, grey};
+  }
   const tagPDPoint o = DevicePixels(gc, r.nHeight / 1000 + 1);
   if (shadowAt != nullptr) *shadowAt = tagPDPoint{at->x + o.x, at->y + o.y};
-  if (colour == nullptr) return true;
-  const tagPDColor& fore = m_rec.foreColor;
-  if (!SameColor(fore, m_initColor)) {
-    *colour = fore;
-    return true;
-  }
-  // The shape's fill decides the grey; the shape here carries no fill
-  // format.
-  const bool bright = fore.red > 15 || fore.green > 15 || fore.blue > 15;
-  const unsigned char g = IsWhite(back) ? 128 : bright ? 255 : 0;
-  *colour = tagPDColor{g, g, g};
+  if (colour != nullptr) *colour = chosen;
   return true;
 }
 
 bool CPDText::GetFontEmboss(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* lightAt,
-                            tagPDPoint* darkAt, tagPDColor* colour, CPDWbPage*) {
+                            tagPDPoint* darkAt, tagPDColor* colour, CPDWbPage* page) {
   CPDFontDescriptor* desc = LayerDescriptor();
   if (shape == nullptr || at == nullptr || desc == nullptr) return false;
   if ((desc->GetPDFontDescriptorStru().byStyle & 0x40) == 0) return false;
+  tagPDColor chosen = m_rec.backColor;
+  if (!SameColor(m_rec.foreColor, m_initColor)) {
+    chosen = m_rec.foreColor;
+  } else if (m_bEmbossKnown) {
+    chosen = m_embossColor;
+  } else if (CPDFillFormat* fill = shape->GetCPDFillFormat(page)) {
+    const tagPDFillFormat& f = fill->GetPDFillFormatStru();
+    switch (f.fillType) {
+      case 0:
+        chosen = m_rec.backColor;
+        break;
+      case 1:
+      case 5:
+        chosen = f.GetColor(0);
+        break;
+      case 2:
+      case 9:
+      case 10:
+      case 11:
+        chosen = f.GetColor(4);
+        break;
+      case 3:
+        if (f.payload[0] != 1 && f.payload[0] != 2) return false;
+        chosen = f.GetColor(3);
+        break;
+      case 4:
+        // A texture: its average colour needs the renderer, which draws
+        // with this library; the back colour stands in.
+        chosen = m_rec.backColor;
+        break;
+      case 6:
+      case 12:
+        chosen = tagPDColor{255, 255, 255};
+        break;
+      default:
+        return false;
+    }
+    m_embossColor = chosen;
+    m_bEmbossKnown = true;
+  }
   const tagPDPoint o = DevicePixels(gc, 1);
   if (lightAt != nullptr) *lightAt = tagPDPoint{at->x - o.x, at->y - o.y};
   if (darkAt != nullptr) *darkAt = tagPDPoint{at->x + o.x, at->y + o.y};
-  if (colour != nullptr) {
-    if (!SameColor(m_rec.foreColor, m_initColor)) {
-      *colour = m_rec.foreColor;
-    } else if (m_bEmbossKnown) {
-      *colour = m_embossColor;
-    } else {
-      *colour = m_rec.backColor;  // a shape without a fill format
-    }
-  }
+  if (colour != nullptr) *colour = chosen;
   return true;
 }
 
@@ -917,6 +1214,22 @@ void CPDText::DrawLayers(void* gc, const tagPDPoint& at, const tagPDPoint& centr
   const tagPDColor back = m_rec.backColor;
   tagPDPoint shadowAt{}, lightAt{}, darkAt{};
   tagPDColor colour{};
+  unsigned char transparency = 100;
+  tagPDPoint shapeShadowAt{};
+  tagPDColor shapeShadowColour{};
+  if ((layers & kShapeShadowLayer) != 0 && shape != nullptr &&
+      GetShapeShadow(gc, shape, &at, &shapeShadowAt, &shapeShadowColour, transparency, page)) {
+    PDTextParameter q = p;
+    q.byTransparency = transparency;
+    DrawPDText(gc, shapeShadowAt, centre, back, shapeShadowColour, q, mode, page);
+    // The text's own shadow falls with the shape's, in its colour.
+    if ((layers & kCombinedShadowLayer) != 0 && IsXmlDocument(m_pDocument) &&
+        LayerDescriptor()->GetPDFontDescriptorStru().nShadowID != -1 &&
+        GetFontShadow(gc, shape, &at, &shadowAt, &colour, back, page)) {
+      const tagPDPoint moved{shapeShadowAt.x + shadowAt.x - at.x, shapeShadowAt.y + shadowAt.y - at.y};
+      DrawPDText(gc, moved, centre, back, shapeShadowColour, p, mode, page);
+    }
+  }
   if ((layers & kFontShadowLayer) != 0 && shape != nullptr &&
       GetFontShadow(gc, shape, &at, &shadowAt, &colour, back, page)) {
     DrawPDText(gc, shadowAt, centre, back, colour, p, mode, page);
@@ -969,10 +1282,9 @@ void CPDText::Draw(void* gc, CPDWbPage* page) {
   if (IsHidden()) return;
   CPDShape* shape = ShapeOf();
   if (shape == nullptr) return;
-  // The run turns with its shape while it is drawn; the shape's centroid
-  // is (0, 0) until shapes carry one.
-  DrawTurned(gc, desc, static_cast<int16_t>(-m_nCurRotation), at, tagPDPoint{0, 0}, Parameters(desc), shape, page,
-             kAllLayers);
+  // The run turns with its shape while it is drawn.
+  DrawTurned(gc, desc, static_cast<int16_t>(-m_nCurRotation), at, shape->GetShapeCentroid(), Parameters(desc), shape,
+             page, kAllLayers);
 }
 
 void CPDText::Draw(void* gc, const tagPDPoint* at, unsigned long first, unsigned long count, CPDWbPage* page) {
@@ -997,7 +1309,8 @@ void CPDText::Draw(void* gc, const tagPDPoint* at, unsigned long first, unsigned
   p.pText += first;
   p.dwCount = n;
   if (p.pDelta != nullptr) p.pDelta += first;
-  DrawTurned(gc, desc, static_cast<int16_t>(-m_nCurRotation), where, tagPDPoint{0, 0}, p, shape, page, kAllLayers);
+  DrawTurned(gc, desc, static_cast<int16_t>(-m_nCurRotation), where, shape->GetShapeCentroid(), p, shape, page,
+             kAllLayers);
 }
 
 void CPDText::DrawXP(void* gc, unsigned char crude, tagPDAnimObject* anim, CPDWbPage* page) {
@@ -1024,7 +1337,7 @@ void CPDText::DrawXP(void* gc, tagPDAnimObject*, CPDWbPage* page) {
   CPDShape* shape = ShapeOf();
   if (gc == nullptr || desc == nullptr || shape == nullptr || IsHidden()) return;
   DrawTurned(gc, desc, static_cast<int16_t>(-m_nCurRotation), tagPDPoint{m_rec.x, m_rec.y}, m_curCentre,
-             Parameters(desc), shape, page, kAllLayers);
+             Parameters(desc), shape, page, kCurrentLayers);
 }
 
 void CPDText::Shadow(void* gc, tagPDAnimObject*, CPDWbPage* page) {
@@ -1039,10 +1352,8 @@ void CPDText::Shadow(void* gc, tagPDAnimObject*, CPDWbPage* page) {
     context->SetMapMode(0);
     context->SetCurrentGC();
   }
-  // Without the shape's shadow there is no shadow layer of the text to
-  // draw: only the emboss passes remain.
   DrawTurned(gc, desc, static_cast<int16_t>(-m_nCurRotation), tagPDPoint{m_rec.x, m_rec.y}, m_curCentre,
-             Parameters(desc), shape, page, kEmbossLayers);
+             Parameters(desc), shape, page, kShadowPassLayers);
   if (switchMode) context->SetMapMode(1);
 }
 

@@ -17,6 +17,7 @@
 
 class CPDParagraph;
 class CPDShape;
+class CPDShapeGroup;
 class CPDTextUnit;
 class CPDWbPage;
 struct tagPDAnimObject;
@@ -137,8 +138,14 @@ class CPDText : public CPDIDObject {
   void DrawXP(void* gc, tagPDAnimObject* anim, CPDWbPage* page);
   // Only the shadows and the emboss passes, on a context in twips.
   void Shadow(void* gc, tagPDAnimObject* anim, CPDWbPage* page);
+  // The layers: each answers whether it is drawn, with its position and
+  // colour. transparency starts at the caller's value (100).
+  bool GetShapeShadow(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* shadowAt, tagPDColor* colour,
+                      unsigned char& transparency, CPDWbPage* page);
   bool GetFontShadow(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* shadowAt, tagPDColor* colour,
                      tagPDColor back, CPDWbPage* page);
+  bool GetFontShadowXML(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* shadowAt,
+                        tagPDColor* colour, tagPDColor back, CPDWbPage* page);
   bool GetFontEmboss(void* gc, CPDShape* shape, const tagPDPoint* at, tagPDPoint* lightAt, tagPDPoint* darkAt,
                      tagPDColor* colour, CPDWbPage* page);
   // A shadow colour lightened by a transparency in percent.
@@ -199,7 +206,32 @@ class CPDText : public CPDIDObject {
   void OnGrayScale(unsigned char restore);
   static tagPDColor GrayScaleColor(tagPDColor colour);
   void InflateByError(tagPDRect* rect) const;
+  // Joins the rectangle moved by the shape's offset shadow.
+  void InflateByShadowFormat(tagPDRect* rect);
   static void InflateByRotation(tagPDRect* rect, short angle, const tagPDPoint& centre);
+
+  // The frame of the run's shape group for the animated object; zeros
+  // without paragraph, text box, shape or group.
+  tagPDPoint GetOrgRefPosition(tagPDAnimObject* anim);
+  tagPDPoint GetCurRefPosition(tagPDAnimObject* anim);
+  tagPDSize GetOrgRefSize(tagPDAnimObject* anim);
+  tagPDSize GetCurRefSize(tagPDAnimObject* anim);
+  short GetOrgRefRotation(tagPDAnimObject* anim);
+  short GetCurRefRotation(tagPDAnimObject* anim);
+  // The centre the animated object turns and scales about.
+  tagPDPoint CalcOrgAnimCenter(tagPDAnimObject* anim);
+  tagPDPoint CalcCurAnimCenter(tagPDAnimObject* anim);
+  // Animation hooks: the run follows its group's frame (the numbers
+  // themselves are not used).
+  void Offset(long dx, long dy, tagPDAnimObject* anim);
+  void Scale(float sx, float sy, tagPDAnimObject* anim);
+  void Rotate(long angle, tagPDAnimObject* anim);
+  void ResetFontSize(float sx, float sy, tagPDAnimObject* anim);
+  // The current state from the frame: moved, scaled about the animation
+  // centre and turned; AdjustLocation2 scales about the frame's position.
+  void AdjustLocation(tagPDAnimObject* anim);
+  void AdjustLocation2(tagPDAnimObject* anim);
+  tagPDPoint GetCurPosition() const { return m_curPos; }
 
   void SaveTextLocation() { m_saved = {m_rec.x, m_rec.y}; }
   void RestoreTextLocation();
@@ -242,17 +274,32 @@ class CPDText : public CPDIDObject {
   PDTextParameter Parameters(CPDFontDescriptor* desc);
   // The layers of a paragraph's run: the font shadow, then the emboss
   // passes or (when asked for) the plain text.
-  enum : unsigned { kFontShadowLayer = 1, kPlainLayer = 2, kEmbossLayers = 0, kAllLayers = 3 };
+  enum : unsigned {
+    kFontShadowLayer = 1,
+    kPlainLayer = 2,
+    kShapeShadowLayer = 4,
+    // The text's own shadow moved with the shape's (the shadow pass).
+    kCombinedShadowLayer = 8,
+    kCurrentLayers = kFontShadowLayer | kPlainLayer,
+    kAllLayers = kShapeShadowLayer | kFontShadowLayer | kPlainLayer,
+    kShadowPassLayers = kShapeShadowLayer | kCombinedShadowLayer,
+  };
   void DrawLayers(void* gc, const tagPDPoint& at, const tagPDPoint& centre, const PDTextParameter& p,
                   CPDShape* shape, unsigned char mode, CPDWbPage* page, unsigned layers);
   CPDShape* ShapeOf() const;
+  CPDShapeGroup* GroupOf() const;
+  // The common part of both placements; scaleStep does step 3.
+  template <class ScaleStep>
+  void Place(tagPDAnimObject* anim, ScaleStep scaleStep);
+  // The current extents from the zoom ratios, kept positive.
+  void ZoomCurrentSize();
   // Draws the layers with the descriptor's escapement set to escapement,
   // put back afterwards.
   void DrawTurned(void* gc, CPDFontDescriptor* desc, int16_t escapement, const tagPDPoint& at,
                   const tagPDPoint& centre, const PDTextParameter& p, CPDShape* shape, CPDWbPage* page,
                   unsigned layers);
   CPDFontDescriptor* LayerDescriptor() { return m_pDrawDesc != nullptr ? m_pDrawDesc : GetFontDescriptor(nullptr); }
-  tagPDRect DrawingRect(const tagPDPoint& pos, const tagPDSize& size, bool italic) const;
+  tagPDRect DrawingRect(const tagPDPoint& pos, const tagPDSize& size, bool italic);
   void FreeDelta();
   bool WriteForm(CPDArchive& ar, bool early, unsigned char version);
 

@@ -8,6 +8,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 
 namespace {
@@ -638,4 +639,22 @@ bool CPDWbPage::SetPageFrame(unsigned short width, unsigned short height) {
   if (item == nullptr) return false;
   item->rcFrame = frame;
   return true;
+}
+
+// ---- quick-start requests --------------------------------------------------------
+
+bool CPDWbPage::QsSetProperty(const wchar_t* name, PDQsOption option, void* value) {
+  bool taken = false;
+  for (CPDShapeGroup* group : m_shapeGroups) {
+    if (group != nullptr && group->QsSetProperty(name, option, value)) taken = true;
+  }
+  return taken;
+}
+
+bool CPDWbPage::QsGetProperty(const wchar_t* name, PDQsOption option, void* out) {
+  bool answered = false;
+  for (CPDShapeGroup* group : m_shapeGroups) {
+    if (group != nullptr && group->QsGetProperty(name, option, out)) answered = true;
+  }
+  return answered;
 }

@@ -27,6 +27,7 @@
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_font_recorder.h"
 
@@ -174,6 +175,10 @@ class CPDWbPage : public CPDObject {
   void SaveLastAnimatingOverTime();
   unsigned long GetLastAnimatingOverTime() const { return m_dwLastAnimatingOver; }
   const std::vector<CPDShapeGroup*>& GetShapeGroups() const { return m_shapeGroups; }
+  // A quick-start request offered to every group in order: true when any
+  // took it (for reading, a later answer replaces an earlier one).
+  bool QsSetProperty(const wchar_t* name, PDQsOption option, void* value);
+  bool QsGetProperty(const wchar_t* name, PDQsOption option, void* out);
   const std::vector<CPDShapeGroup*>& GetAnimatingShapeGroups() const { return m_animatingGroups; }
   CPDShapeGroup* GetFirstAnimatingShapeGroup() const {
     return m_animatingGroups.empty() ? nullptr : m_animatingGroups.front();

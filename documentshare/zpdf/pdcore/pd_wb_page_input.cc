@@ -24,10 +24,9 @@ bool SameText(const wchar_t* a, const wchar_t* b) {
 }
 
 // Both groups' tags are highlight controls with the same highlight id.
-bool SameHighlight(CPDTags* a, CPDTags* b) {
-  return a != nullptr && b != nullptr && CPDTagsContainer::IsHighLightQSCtrl(a) &&
-         CPDTagsContainer::IsHighLightQSCtrl(b) &&
-         SameText(CPDTagsContainer::GetIDForHL(a), CPDTagsContainer::GetIDForHL(b));
+bool SameHighlight(CPDTagsContainer& container, CPDTags* a, CPDTags* b) {
+  return a != nullptr && b != nullptr && container.IsHighLightQSCtrl(a) && container.IsHighLightQSCtrl(b) &&
+         SameText(container.GetIDForHL(a), container.GetIDForHL(b));
 }
 
 }  // namespace
@@ -114,21 +113,22 @@ bool CPDWbPage::OnMouseEventQs(CPDShapeGroup* group, unsigned short action, unsi
   if (action == 4) {
     CPDTags* tags = group->GetTags();
     CPDTags* previousTags = m_pHighlighted != nullptr ? m_pHighlighted->GetTags() : nullptr;
+    const bool same = SameHighlight(*group, previousTags, tags);
     if (tags != nullptr) {
       if (group == m_pHighlighted) {
-        CPDTagsContainer::OnEvent(tags, 5, 0, 0);
+        group->OnEvent(tags, 5, 0, 0);
       } else {
-        CPDTagsContainer::OnEvent(tags, 3, 0, SameHighlight(previousTags, tags) ? 1 : 0);
+        group->OnEvent(tags, 3, 0, same ? 1 : 0);
       }
       gave = true;
     }
     if (m_pHighlighted != nullptr && m_pHighlighted != group && previousTags != nullptr) {
-      CPDTagsContainer::OnEvent(previousTags, 4, 0, SameHighlight(previousTags, tags) ? 2 : 0);
+      m_pHighlighted->OnEvent(previousTags, 4, 0, same ? 2 : 0);
       gave = true;
     }
     m_pHighlighted = group;
   } else if (action == 1 && button == 1) {
-    CPDTagsContainer::OnEvent(group->GetTags(), 1, 0, 0);
+    group->OnEvent(group->GetTags(), 1, 0, 0);
     return true;
   }
   return gave;
@@ -137,7 +137,7 @@ bool CPDWbPage::OnMouseEventQs(CPDShapeGroup* group, unsigned short action, unsi
 bool CPDWbPage::OnKillFocus() {
   bool sent = false;
   if (m_pHighlighted != nullptr) {
-    if (CPDTags* tags = m_pHighlighted->GetTags()) sent = CPDTagsContainer::OnEvent(tags, 4, 0, 0);
+    if (CPDTags* tags = m_pHighlighted->GetTags()) sent = m_pHighlighted->OnEvent(tags, 4, 0, 0);
   }
   m_pHighlighted = nullptr;
   return sent;

@@ -1,11 +1,13 @@
 // Stand-in for the viewer application until it exists: what the text-output
 // space and the text drawing ask of the active document (its original type,
 // "PPT" for documents converted from slides, its versions and the document
-// itself), and the viewer's wide-string comparison without regard to case.
+// itself), the cursor requests of the quick-start controls, and the
+// viewer's wide-string comparison without regard to case.
 #pragma once
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 class CPDDoc;
 
@@ -26,10 +28,17 @@ class CDvApp {
   static void SetActiveDocOriginalType(std::wstring type) { ActiveType() = std::move(type); }
   static const ActiveDoc& GetActiveDoc() { return Active(); }
   static void SetActiveDoc(ActiveDoc doc) { Active() = doc; }
+  // The cursors asked for, by id, in order.
+  void SetCursor(int cursor) { Cursors().push_back(cursor); }
+  static std::vector<int>& Cursors() {
+    static std::vector<int> cursors;
+    return cursors;
+  }
   // Back to no active document (for tests).
   static void Reset() {
     ActiveType().clear();
     Active() = ActiveDoc{};
+    Cursors().clear();
   }
 
  private:

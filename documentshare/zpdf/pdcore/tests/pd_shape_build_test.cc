@@ -334,24 +334,30 @@ TEST_F(ShapeActionTest, SettingsIdNamingAnotherTypeGivesNoSettings) {
 }
 
 TEST_F(ShapeActionTest, TagsResolveOnceAndTakeTheGroupAsContainer) {
+  auto text = [this](const std::wstring& t) { return Add(pdobjtest::NewUtf16String(t, &doc)); };
+  auto* tag = new CPDTag;
+  tag->SetIDs(text(L"Tandor QS Checkbox"), text(L"%TNDQS_RUN_BGN%Box1%TNDQS_RUN_SPR%CHECKED%TNDQS_RUN_END%"));
   auto* tags = new CPDTags;
-  tags->AddProperty(L"Checked", 0);
+  tags->SetPDDocument(&doc);
+  tags->AddTag(tag);
   CPDShapeGroup* g = AddGroup({});
   g->GetPDShapeGroupStru().tagsID = Add(tags);
   ASSERT_EQ(g->GetTags(), tags);
   EXPECT_EQ(g->GetTags(), tags);
   EXPECT_EQ(tags->GetContainer(), g);
-  EXPECT_EQ(tags->GetInitializeCount(), 1);
-  EXPECT_TRUE(g->QsSetProperty(L"Checked", 0, 1));
-  long v = 0;
-  EXPECT_TRUE(g->QsGetProperty(L"Checked", 0, &v));
-  EXPECT_EQ(v, 1);
-  EXPECT_FALSE(g->QsSetProperty(L"Other", 0, 1));
+  ASSERT_NE(tag->GetTheAction(), nullptr);  // the tags were taken
+  unsigned char checked = 9;
+  EXPECT_TRUE(g->QsGetProperty(L"box1", PDQS_CHECKED, &checked));
+  EXPECT_EQ(checked, 1);
+  EXPECT_TRUE(g->QsSetProperty(L"Box1", PDQS_CHECKED, nullptr));
+  EXPECT_TRUE(g->QsGetProperty(L"Box1", PDQS_CHECKED, &checked));
+  EXPECT_EQ(checked, 0);
+  EXPECT_FALSE(g->QsSetProperty(L"Other", PDQS_CHECKED, nullptr));
   // An id naming another type, or none at all, gives no tags.
   CPDShapeGroup* wrong = AddGroup({});
   wrong->GetPDShapeGroupStru().tagsID = AddLine(1);
   EXPECT_EQ(wrong->GetTags(), nullptr);
-  EXPECT_FALSE(wrong->QsSetProperty(L"Checked", 0, 1));
+  EXPECT_FALSE(wrong->QsSetProperty(L"Box1", PDQS_CHECKED, nullptr));
   wrong->GetPDShapeGroupStru().tagsID = CPDShapeGroup::kNoID;
   EXPECT_EQ(wrong->GetTags(), nullptr);
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
 
 namespace {
@@ -206,23 +210,46 @@ TEST_F(ShapeGroupTest, AdjustPositionMovesItemsAndShapes) {
   EXPECT_EQ(g->GetShapeItemAt(2), nullptr);
 }
 
+std::vector<int>& ViewerMessages() {
+  static std::vector<int> messages;
+  return messages;
+}
+
+void RecordViewerMessage(int, int message, long, long, void*) { ViewerMessages().push_back(message); }
+
 TEST_F(ShapeGroupTest, NotifyRoutesTheQuickStartCodes) {
   auto* g = AddGroup({});
+  CDvApp app;
+  PDGlobal::SetApp(&app);
+  CPDDoc::SetGlobalCallback(&RecordViewerMessage);
+  CPDTagsContainer::SetAllowedNamedActions({L"Go"});
+  const std::wstring name = L"Go", tip = L"Next";
+  const unsigned long nameArg = reinterpret_cast<unsigned long>(name.c_str());
+  const unsigned long tipArg = reinterpret_cast<unsigned long>(tip.c_str());
   struct Case {
-    unsigned long code;
-    size_t effects, containerCalls;
-  } cases[] = {{0, 0, 0}, {1, 1, 0}, {3, 0, 1}, {4, 0, 1}, {6, 0, 1}, {12, 0, 0}, {16, 1, 0}, {21, 0, 0}};
+    unsigned long code, a, b;
+    size_t effects;
+    std::vector<int> messages;  // to the viewer
+    size_t cursors;
+  } cases[] = {
+      {0, 0, 0, 0, {}, 0},      {1, 0, 2, 1, {}, 0},         {3, nameArg, 2, 0, {162}, 0},
+      {4, 0, 1, 0, {}, 1},      {5, 9, tipArg, 0, {1506}, 0}, {6, 9, 0, 0, {1507}, 0},
+      {12, 0, 0, 0, {}, 0},     {16, 0, 1, 1, {}, 0},        {21, 0, 0, 0, {}, 0},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     pdshapestandin::ResetForTesting();
-    const size_t before = g->GetContainerCalls().size();
-    EXPECT_TRUE(g->Notify(c.code, 1, 2, 0));
+    ViewerMessages().clear();
+    CDvApp::Cursors().clear();
+    EXPECT_TRUE(g->Notify(c.code, c.a, c.b, 0));
     EXPECT_EQ(pdshapestandin::GetEffects().size(), c.effects);
-    EXPECT_EQ(g->GetContainerCalls().size() - before, c.containerCalls);
+    EXPECT_EQ(ViewerMessages(), c.messages);
+    EXPECT_EQ(CDvApp::Cursors().size(), c.cursors);
   }
-  const std::wstring tip = L"Next";
-  EXPECT_TRUE(g->Notify(5, 9, reinterpret_cast<unsigned long>(tip.c_str()), 0));
-  EXPECT_EQ(g->GetContainerCalls().back().text, tip);
+  CPDDoc::SetGlobalCallback(nullptr);
+  CPDTagsContainer::SetAllowedNamedActions({});
+  PDGlobal::SetApp(nullptr);
+  CDvApp::Reset();
   // Without a current page nothing is done.
   CPDShapeGroup alone;
   EXPECT_FALSE(alone.Notify(1, 0, 0, 0));
@@ -315,6 +342,36 @@ TEST_F(ShapeTest, AnExtraCountReadIsWrittenBackBeforeTheKeptBytes) {
   g.SetPDDocument(&doc);
   ASSERT_TRUE(pdobjtest::Read(g, record, PDSER_CURRENT));
   EXPECT_EQ(pdobjtest::Write(g, PDSER_CURRENT), record);
+}
+
+TEST_F(ShapeGroupTest, AnimationCentreOfTheShapesTurnsWithTheGroup) {
+  CPDShape* a = AddShape(new CPDShape, CPDShape::kNoID, CPDShape::kNoID);
+  a->SetShapePosition(tagPDPoint{0, 0});
+  a->SetShapeSize(tagPDSize{200, 200});
+  CPDShape* b = AddShape(new CPDShape, CPDShape::kNoID, CPDShape::kNoID);
+  b->SetShapePosition(tagPDPoint{200, 0});
+  b->SetShapeSize(tagPDSize{200, 100});
+  auto* g = AddGroup({a, b});
+  g->GetPDShapeGroupStru().size = tagPDSize{1000, 1000};
+  // The union (0, 0, 400, 200) has its centre at (200, 100).
+  EXPECT_EQ(g->GetOrgAnimCenter().x, 200);
+  EXPECT_EQ(g->GetOrgAnimCenter().y, 100);
+  EXPECT_EQ(a->GetOrgAnimCenter().x, 100);
+  g->SetCurRefPosition(tagPDPoint{50, -20});
+  EXPECT_EQ(g->GetCurAnimCenter().x, 250);
+  EXPECT_EQ(g->GetCurAnimCenter().y, 80);
+  EXPECT_EQ(g->GetCurRefPosition(nullptr).x, 50);
+  EXPECT_EQ(g->GetOrgRefPosition(nullptr).x, 0);
+
+  // Turned a quarter about the group's own centre (500, 500).
+  CPDShape* c = AddShape(new CPDShape, CPDShape::kNoID, CPDShape::kNoID);
+  c->SetShapeSize(tagPDSize{200, 200});
+  auto* turned = AddGroup({c});
+  turned->GetPDShapeGroupStru().size = tagPDSize{1000, 1000};
+  turned->GetPDShapeGroupStru().rotation = 900;
+  const tagPDPoint centre = turned->GetOrgAnimCenter();
+  EXPECT_EQ(std::abs(centre.x - 500) + std::abs(centre.y - 500), 800);
+  EXPECT_TRUE(centre.x == 900 || centre.y == 900);
 }
 
 }  // namespace

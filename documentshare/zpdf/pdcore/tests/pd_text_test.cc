@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "documentshare/image/img_color.h"
+#include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_format_standins.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_shadow_format.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_obj_test_util.h"
@@ -672,6 +676,482 @@ TEST_F(TextTest, GreyScaleAndBack) {
   EXPECT_EQ(run.GetCurColor().blue, g[2]);
   run.OnGrayScale(1);
   EXPECT_EQ(run.GetCurColor().red, 255);
+}
+
+// A run in a shape whose shadow and fill formats are page objects.
+class ShapeTextTest : public ParagraphTextTest {
+ protected:
+  uint32_t AddShadow(const tagPDShadowFormat& rec) {
+    auto* f = new CPDShadowFormat;
+    f->SetPDDocument(&doc);
+    f->SetShadowFormatStru(rec);
+    return static_cast<uint32_t>(page.AddObject(f, PDOBJSET_SHAREABLE, 0));
+  }
+  // kind -1: no fill format.
+  void GiveShape(CPDShape& s, int shadowKind, int fillKind, tagPDShadowFormat shadow = {},
+                 tagPDFillFormat fill = {}) {
+    if (shadowKind >= 0) {
+      shadow.shadowType = static_cast<unsigned char>(shadowKind);
+      s.SetShapeFlag(CPDShape::kFlagShadow);
+      s.SetShapeShadowID(AddShadow(shadow));
+    }
+    if (fillKind >= 0) {
+      fill.fillType = static_cast<unsigned char>(fillKind);
+      auto* f = new CPDFillFormat;
+      f->SetPDDocument(&doc);
+      f->SetPDFillFormatStru(fill);
+      s.SetShapeFillID(static_cast<uint32_t>(page.AddObject(f, PDOBJSET_SHAREABLE, 0)));
+    }
+  }
+  static tagPDShadowFormat Outer(int16_t distance, int16_t direction, tagPDColor colour, unsigned char transparency) {
+    tagPDShadowFormat r{};
+    r.extendedKind = CPDShadowFormat::kOuter;
+    r.extendedFlag = 1;
+    r.percent1 = r.percent2 = 100;
+    r.length = distance;
+    r.angle = direction;
+    r.extendedColor = colour;
+    r.extendedTransparency = transparency;
+    return r;
+  }
+  void SetColours(CPDText& run, tagPDColor fore, tagPDColor back) {
+    tagPDText r = run.GetPDTextStru();
+    r.foreColor = fore;
+    r.backColor = back;
+    run.SetPDTextStru(r);
+  }
+  // The run placed in its own shape.
+  void PlaceInShape(CPDText& run, CPDShape& s, CPDTextBox& b, CPDParagraph& para, uint8_t style) {
+    b.SetShape(&s);
+    para.SetTextBox(&b, &page);
+    Place(run, L"ab", 240, 400, style, 1000, 500);
+    run.SaveProperties(&page, 0);
+    run.SetParagraph(&para);
+  }
+};
+
+TEST_F(ShapeTextTest, ShapeShadowOfOlderDocuments) {
+  const struct {
+    int shadowKind, fillKind;
+    bool drawn;
+  } cases[] = {{1, -1, true},  {2, -1, true},  {5, 0, true},  {6, -1, true}, {14, -1, true},
+               {255, -1, true}, {0, -1, false}, {3, -1, false}, {1, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shadowKind << " " << c.fillKind);
+    CPDShape s;
+    CPDTextBox b;
+    CPDParagraph para;
+    tagPDShadowFormat shadow{};
+    shadow.color = {10, 20, 30};
+    shadow.offsetX = 30;
+    shadow.offsetY = 40;
+    GiveShape(s, c.shadowKind, c.fillKind, shadow);
+    s.SetShapeCentroid(tagPDPoint{77, 88});
+    CPDText run;
+    PlaceInShape(run, s, b, para, 0);
+    PDDrawRecorder recorder;
+    GraphicContext gc{&recorder, PDFloatRect{}, 0};
+    run.Draw(&gc, &page);
+    const std::vector<PDDrawCall> calls = TextCalls(recorder);
+    ASSERT_EQ(calls.size(), c.drawn ? 2u : 1u);
+    for (const PDDrawCall& call : calls) {
+      EXPECT_EQ(call.values[2], 77);  // turned about the shape's centroid
+      EXPECT_EQ(call.values[3], 88);
+    }
+    if (!c.drawn) continue;
+    EXPECT_EQ(calls[0].values[0], 1030);
+    EXPECT_EQ(calls[0].values[1], 540);
+    EXPECT_EQ(calls[0].fore.green, 20);
+    EXPECT_EQ(calls[0].values[6], 100);  // the caller's transparency
+    EXPECT_EQ(calls[1].values[0], 1000);
+    EXPECT_EQ(calls[1].values[6], 0);  // for the shadow layer only
+    // While a colour animation runs the shadow takes the animated colour.
+    run.ResetColor(tagPDColor{1, 2, 3});
+    tagPDPoint at{1000, 500}, shadowAt{};
+    tagPDColor colour{};
+    unsigned char transparency = 100;
+    ASSERT_TRUE(run.GetShapeShadow(&gc, &s, &at, &shadowAt, &colour, transparency, &page));
+    EXPECT_EQ(colour.green, 2);
+  }
+}
+
+TEST_F(ShapeTextTest, ShapeShadowOfXmlDocuments) {
+  doc.SetOriginalDocVersion(100);
+  auto scaled = [](tagPDShadowFormat r, int16_t percent) {
+    r.percent2 = percent;
+    return r;
+  };
+  auto inner = [](tagPDShadowFormat r) {
+    r.extendedKind = CPDShadowFormat::kInner;
+    return r;
+  };
+  auto halved = [](tagPDShadowFormat r) {
+    r.extendedBytes[1] = 1;
+    return r;
+  };
+  const tagPDShadowFormat outer = Outer(100, 0, {9, 8, 7}, 41);
+  const struct {
+    const char* name;
+    tagPDShadowFormat shadow;
+    bool drawn;
+    int32_t x;
+    unsigned char transparency;
+  } cases[] = {
+      {"outer", outer, true, 1100, 41},
+      {"blurred halves the transparency", halved(outer), true, 1100, 20},
+      {"scaled", scaled(outer, 90), false, 0, 0},
+      {"inner", inner(outer), false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPDShape s;
+    CPDTextBox b;
+    CPDParagraph para;
+    GiveShape(s, 0, 3, c.shadow);  // the classic kind and the fill play no part
+    CPDText run;
+    PlaceInShape(run, s, b, para, 0);
+    PDDrawRecorder recorder;
+    GraphicContext gc{&recorder, PDFloatRect{}, 0};
+    tagPDPoint at{1000, 500}, shadowAt{};
+    tagPDColor colour{};
+    unsigned char transparency = 100;
+    ASSERT_EQ(run.GetShapeShadow(&gc, &s, &at, &shadowAt, &colour, transparency, &page), c.drawn);
+    if (!c.drawn) continue;
+    EXPECT_EQ(shadowAt.x, c.x);
+    EXPECT_EQ(shadowAt.y, 500);
+    EXPECT_EQ(colour.red, 9);
+    EXPECT_EQ(transparency, c.transparency);
+  }
+}
+
+TEST_F(ShapeTextTest, XmlFontShadowHalvesTheDistanceAndLightensTheColour) {
+  doc.SetOriginalDocVersion(100);
+  const uint32_t textShadow = AddShadow(Outer(100, 0, {100, 0, 0}, 40));
+  tagPDShadowFormat innerRec = Outer(100, 0, {100, 0, 0}, 40);
+  innerRec.extendedKind = CPDShadowFormat::kInner;
+  const uint32_t inner = AddShadow(innerRec);
+  const struct {
+    int32_t shadowID;
+    uint8_t style;
+    bool drawn;
+    int32_t x;
+  } cases[] = {
+      {static_cast<int32_t>(textShadow), 0, true, 1050},
+      {static_cast<int32_t>(inner), 0x80, false, 0},  // the classic style bit plays no part
+      {-1, 0x80, true, 1001},                        // no XML shadow: the classic one
+      {-1, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shadowID);
+    CPDText run;
+    PlaceInParagraph(run, L"ab", c.style, 1000, 500);
+    run.GetFontDescriptor(&page)->GetPDFontDescriptorStru().nShadowID = c.shadowID;
+    PDDrawRecorder recorder;
+    GraphicContext gc{&recorder, PDFloatRect{}, 0};
+    gc.SetMapMode(1);
+    tagPDPoint at{1000, 500}, shadowAt{};
+    tagPDColor colour{};
+    ASSERT_EQ(run.GetFontShadow(&gc, &shape, &at, &shadowAt, &colour, tagPDColor{0, 0, 0}, &page), c.drawn);
+    if (!c.drawn) continue;
+    EXPECT_EQ(shadowAt.x, c.x);
+    if (c.shadowID != -1) {
+      EXPECT_EQ(std::vector<int>({colour.red, colour.green, colour.blue}), std::vector<int>({162, 102, 102}));
+    }
+  }
+}
+
+TEST_F(ShapeTextTest, FontShadowGreyFollowsTheFill) {
+  const tagPDColor white{255, 255, 255}, black{0, 0, 0}, dark{10, 10, 10}, red{200, 0, 0};
+  const struct {
+    int fillKind;
+    tagPDColor fillColour, fore, back;
+    int grey;  // -1: no font shadow
+  } cases[] = {
+      {-1, {}, dark, black, 0},        {-1, {}, dark, white, 128},     {-1, {}, red, black, 255},
+      {0, {}, dark, black, 255},       {0, {}, red, black, 0},         {0, {}, red, white, 128},
+      {1, black, white, black, 128},   {1, black, red, black, 255},    {4, {0, 0, 200}, white, black, 0},
+      {9, {0, 0, 200}, black, red, 255}, {11, {0, 0, 200}, red, red, 128}, {5, {}, white, black, 128},
+      {5, {}, red, black, 255},        {6, {}, red, black, 128},       {12, {}, red, black, 128},
+      {7, {}, red, black, -1},         {8, {}, red, black, -1},        {13, {}, red, black, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fillKind << " fore " << int(c.fore.red) << " back " << int(c.back.red));
+    CPDShape s;
+    CPDTextBox b;
+    CPDParagraph para;
+    tagPDFillFormat fill{};
+    fill.SetColor(0, c.fillColour);
+    GiveShape(s, -1, c.fillKind, {}, fill);
+    CPDText run;
+    Place(run, L"ab", 240, 400, 0x80, 1000, 500);
+    SetColours(run, c.fore, c.back);
+    b.SetShape(&s);
+    para.SetTextBox(&b, &page);
+    run.SaveProperties(&page, 0);
+    run.SetParagraph(&para);
+    PDDrawRecorder recorder;
+    GraphicContext gc{&recorder, PDFloatRect{}, 0};
+    tagPDPoint at{1000, 500}, shadowAt{};
+    tagPDColor colour{};
+    ASSERT_EQ(run.GetFontShadow(&gc, &s, &at, &shadowAt, &colour, c.back, &page), c.grey >= 0);
+    if (c.grey >= 0) {
+      EXPECT_EQ(std::vector<int>({colour.red, colour.blue}), std::vector<int>({c.grey, c.grey}));
+    }
+    // An animated colour is used as it is, whatever the fill.
+    run.ResetColor(tagPDColor{1, 2, 3});
+    ASSERT_TRUE(run.GetFontShadow(&gc, &s, &at, &shadowAt, &colour, c.back, &page));
+    EXPECT_EQ(colour.green, 2);
+  }
+}
+
+TEST_F(ShapeTextTest, EmbossColourFollowsTheFillAndIsRemembered) {
+  const tagPDColor back{40, 50, 60};
+  const struct {
+    int fillKind;
+    unsigned char subKind;
+    bool embossed;
+    tagPDColor want;
+  } cases[] = {
+      {-1, 0, true, back},        {0, 0, true, back},          {1, 0, true, {1, 2, 3}},
+      {5, 0, true, {1, 2, 3}},    {2, 0, true, {5, 6, 7}},      {9, 0, true, {5, 6, 7}},
+      {10, 0, true, {5, 6, 7}},   {11, 0, true, {5, 6, 7}},     {3, 1, true, {4, 5, 6}},
+      {3, 2, true, {4, 5, 6}},    {3, 0, false, {}},            {6, 0, true, {255, 255, 255}},
+      {12, 0, true, {255, 255, 255}}, {7, 0, false, {}},        {8, 0, false, {}},
+      {13, 0, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fillKind << " " << int(c.subKind));
+    CPDShape s;
+    CPDTextBox b;
+    CPDParagraph para;
+    tagPDFillFormat fill{};
+    for (unsigned char i = 0; i < 8; ++i) fill.payload[i] = i + 1;  // colours 1 2 3 at 0, 4 5 6 at 3, 5 6 7 at 4
+    fill.payload[0] = c.fillKind == 3 ? c.subKind : 1;
+    GiveShape(s, -1, c.fillKind, {}, fill);
+    CPDText run;
+    Place(run, L"ab", 240, 400, 0x40, 1000, 500);
+    SetColours(run, tagPDColor{200, 0, 0}, back);
+    b.SetShape(&s);
+    para.SetTextBox(&b, &page);
+    run.SaveProperties(&page, 0);
+    run.SetParagraph(&para);
+    PDDrawRecorder recorder;
+    GraphicContext gc{&recorder, PDFloatRect{}, 0};
+    tagPDPoint at{1000, 500}, light{}, darkAt{};
+    tagPDColor colour{};
+    ASSERT_EQ(run.GetFontEmboss(&gc, &s, &at, &light, &darkAt, &colour, &page), c.embossed);
+    if (!c.embossed) continue;
+    EXPECT_EQ(std::vector<int>({colour.red, colour.green, colour.blue}),
+              std::vector<int>({c.want.red, c.want.green, c.want.blue}));
+    if (CPDFillFormat* f = s.GetCPDFillFormat(&page)) {
+      // Found once: a later change of the fill does not change it.
+      f->GetPDFillFormatStru().SetColor(0, tagPDColor{99, 99, 99});
+      f->GetPDFillFormatStru().SetColor(4, tagPDColor{99, 99, 99});
+      ASSERT_TRUE(run.GetFontEmboss(&gc, &s, &at, &light, &darkAt, &colour, &page));
+      EXPECT_EQ(colour.red, c.want.red);
+    }
+  }
+}
+
+TEST_F(ShapeTextTest, ShadowPassDrawsTheTextsShadowWithTheShapes) {
+  doc.SetOriginalDocVersion(100);
+  const uint32_t textShadow = AddShadow(Outer(40, 0, {100, 0, 0}, 0));
+  const struct {
+    int32_t shadowID;
+    size_t calls;
+  } cases[] = {{static_cast<int32_t>(textShadow), 5}, {-1, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shadowID);
+    CPDShape s;
+    CPDTextBox b;
+    CPDParagraph para;
+    GiveShape(s, 0, -1, Outer(100, 0, {9, 8, 7}, 30));
+    CPDText run;
+    PlaceInShape(run, s, b, para, 0x40);
+    run.GetFontDescriptor(&page)->GetPDFontDescriptorStru().nShadowID = c.shadowID;
+    PDDrawRecorder recorder;
+    GraphicContext gc{&recorder, PDFloatRect{}, 0};
+    run.Shadow(&gc, nullptr, &page);
+    const std::vector<PDDrawCall> calls = TextCalls(recorder);
+    ASSERT_EQ(calls.size(), c.calls);
+    EXPECT_EQ(calls[0].values[0], 1100);  // the shape's shadow
+    EXPECT_EQ(calls[0].values[6], 30);
+    if (c.calls == 5) {
+      // The text's shadow (half of 40 along x) moved with the shape's, in its colour.
+      EXPECT_EQ(calls[1].values[0], 1120);
+      EXPECT_EQ(calls[1].fore.red, 9);
+      EXPECT_EQ(calls[1].values[6], 0);
+    }
+    EXPECT_EQ(calls.back().values[0], 1000);  // the last emboss pass; no plain text
+  }
+}
+
+TEST_F(ShapeTextTest, DrawingRectanglesHoldTheOffsetShadow) {
+  const struct {
+    int kind;
+    int16_t dx, dy;
+    std::vector<int> want;
+  } cases[] = {
+      {-1, 0, 0, {920, 410, 1280, 890}},
+      {1, 100, -50, {920, 360, 1380, 890}},
+      {14, -100, 50, {820, 410, 1280, 940}},
+      {3, 100, 100, {920, 410, 1280, 890}},  // not an offset shadow
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CPDShape s;
+    CPDTextBox b;
+    CPDParagraph para;
+    tagPDShadowFormat shadow{};
+    shadow.offsetX = c.dx;
+    shadow.offsetY = c.dy;
+    GiveShape(s, c.kind, -1, shadow);
+    s.GetCPDShadowFormat(&page);  // resolved on this page, then kept
+    CPDText run;
+    b.SetShape(&s);
+    para.SetTextBox(&b, &page);
+    Place(run, L"ab", 240, 400, 0, 1000, 500);
+    SetAdvances(run, {80, 120});  // 200 wide, 300 high
+    run.SetParagraph(&para);
+    const tagPDRect r = run.GetCurDrawingRectXP(nullptr);
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}), c.want);
+  }
+}
+
+// A run in shape a of a group of shapes a and b, side by side.
+class GroupTextTest : public ShapeTextTest {
+ protected:
+  void SetUp() override {
+    ShapeTextTest::SetUp();
+    tagPDShapeGroup rec{};
+    rec.position = {1000, 1000};
+    rec.size = {2000, 1000};
+    group.SetPDShapeGroupStru(rec);
+    a.SetShapePosition(tagPDPoint{1000, 1000});
+    a.SetShapeSize(tagPDSize{1000, 1000});
+    b.SetShapePosition(tagPDPoint{2000, 1000});
+    b.SetShapeSize(tagPDSize{1000, 1000});
+    group.AddShapeItem(new tagPDShapeItem{1000, 1000, &a});
+    group.AddShapeItem(new tagPDShapeItem{2000, 1000, &b});
+    groupBox.SetShape(&a);
+    groupParagraph.SetTextBox(&groupBox, &page);
+  }
+  void TearDown() override {
+    group.DeleteAllShapeItems();
+    ShapeTextTest::TearDown();
+  }
+  // "ab" at (1200, 1100), 800 wide and 300 high, saved in the group.
+  void PlaceInGroup(CPDText& run, int16_t escapement = 0, uint8_t flags = 0) {
+    Place(run, L"ab", 240, 400, 0, 1200, 1100, flags);
+    SetAdvances(run, {300, 500});
+    run.GetFontDescriptor(&page)->GetPDFontDescriptorStru().nEscapement = escapement;
+    run.SetParagraph(&groupParagraph);
+    run.SaveProperties(&page, 0);
+  }
+
+  CPDShapeGroup group;
+  CPDShape a, b;
+  CPDTextBox groupBox;
+  CPDParagraph groupParagraph;
+};
+
+TEST_F(GroupTextTest, SavingTakesTheRotationAndTheShapesCentre) {
+  const struct {
+    int16_t escapement;
+    uint8_t flags;
+    int16_t rotation;
+  } cases[] = {{450, 0, -450}, {450, kPDTextVertical, -1350}, {0, kPDTextVertical, -900}, {-300, kPDTextVertical, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.escapement << " " << int(c.flags));
+    CPDText run;
+    PlaceInGroup(run, c.escapement, c.flags);
+    EXPECT_TRUE(run.GetSavedPropertiesFlagForCentQs());
+    EXPECT_EQ(run.GetOrgRotation(), c.rotation);
+    EXPECT_EQ(run.GetCurRotation(), c.rotation);
+    EXPECT_EQ(run.GetOrgRotationCenter().x, 1500);  // shape a's centre
+    EXPECT_EQ(run.GetCurRotationCenter().y, 1500);
+  }
+  // Without a group the state stays unsaved.
+  CPDText alone;
+  PlaceInParagraph(alone, L"ab", 0, 0, 0);
+  EXPECT_FALSE(alone.GetSavedPropertiesFlagForCentQs());
+  EXPECT_EQ(alone.GetOrgRefSize(nullptr).cx, 0);
+  EXPECT_EQ(alone.CalcOrgAnimCenter(nullptr).x, 0);
+}
+
+TEST_F(GroupTextTest, PlacementFollowsTheGroupsFrame) {
+  const struct {
+    const char* name;
+    tagPDPoint position;
+    tagPDSize size;
+    int32_t x, y, cx, cy, centreX, centreY;
+    double zoomX;
+  } cases[] = {
+      {"moved", {1500, 1200}, {2000, 1000}, 1700, 1300, 800, 300, 2000, 1700, 1.0},
+      // About the group's centre (2000, 1500).
+      {"halved", {1000, 1000}, {1000, 500}, 1600, 1300, 400, 150, 1750, 1500, 0.5},
+      // The run starts at the far edge and keeps a positive width.
+      {"flipped", {1000, 1000}, {-2000, 1000}, 2000, 1100, 800, 300, 2500, 1500, -1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPDText run;
+    PlaceInGroup(run);
+    group.SetCurRefPosition(c.position);
+    group.SetCurRefSize(c.size);
+    run.Scale(9.0f, 9.0f, nullptr);  // the numbers play no part
+    EXPECT_EQ(run.GetPDTextStru().x, c.x);
+    EXPECT_EQ(run.GetPDTextStru().y, c.y);
+    EXPECT_EQ(run.GetCurPosition().x, c.x);
+    EXPECT_EQ(run.GetFontSize().cx, c.cx);
+    EXPECT_EQ(run.GetFontSize().cy, c.cy);
+    EXPECT_EQ(run.GetCurRotationCenter().x, c.centreX);
+    EXPECT_EQ(run.GetCurRotationCenter().y, c.centreY);
+    EXPECT_EQ(run.GetZoomX(), c.zoomX);
+    group.SetCurRefPosition(tagPDPoint{1000, 1000});
+    group.SetCurRefSize(tagPDSize{2000, 1000});
+  }
+}
+
+TEST_F(GroupTextTest, TurningOrbitsTheGroupsCentre) {
+  CPDText run;
+  PlaceInGroup(run);
+  group.SetCurRefRotation(900);
+  run.Rotate(0, nullptr);
+  EXPECT_EQ(run.GetCurRotation(), 900);
+  // Shape a's centre (1500, 1500) turns a quarter about (2000, 1500); the
+  // run moves with it.
+  const tagPDPoint c = run.GetCurRotationCenter();
+  EXPECT_EQ(c.x, 2000);
+  EXPECT_EQ(std::abs(c.y - 1500), 500);
+  EXPECT_EQ(run.GetPDTextStru().x - 1200, c.x - 1500);
+  EXPECT_EQ(run.GetPDTextStru().y - 1100, c.y - 1500);
+  // A whole turn moves nothing.
+  CPDText again;
+  PlaceInGroup(again);
+  group.SetCurRefRotation(3600);
+  again.Offset(0, 0, nullptr);
+  EXPECT_EQ(again.GetCurRotationCenter().x, 1500);
+  EXPECT_EQ(again.GetPDTextStru().x, 1200);
+}
+
+TEST_F(GroupTextTest, FontSizeScalesAboutTheFramesPosition) {
+  CPDText run;
+  PlaceInGroup(run);
+  group.SetCurRefSize(tagPDSize{1000, 500});
+  run.ResetFontSize(0.5f, 0.5f, nullptr);
+  EXPECT_EQ(run.GetPDTextStru().x, 1100);  // (1200 - 1000) x 0.5 + 1000
+  EXPECT_EQ(run.GetPDTextStru().y, 1100);  // the current y is kept
+  EXPECT_EQ(run.GetFontSize().cx, 400);
+  EXPECT_EQ(run.GetCurRotationCenter().x, 1250);
+  EXPECT_EQ(run.GetCurRotationCenter().y, 1250);
+  // A run outside any group stays where it is.
+  CPDText alone;
+  PlaceInParagraph(alone, L"ab", 0, 300, 400);
+  alone.AdjustLocation(nullptr);
+  alone.AdjustLocation2(nullptr);
+  EXPECT_EQ(alone.GetPDTextStru().x, 300);
+  EXPECT_EQ(alone.GetPDTextStru().y, 400);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "documentshare/zpdf/mppt/pdppt_standins.h"
@@ -20,6 +22,9 @@
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_shape_standins.h"
+#include "documentshare/zpdf/pdcore/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/base/run_loop.h"
@@ -98,8 +103,16 @@ class Scene {
         s->SetPDAnimationSettingsStru(b);
         rec.animationSettingsID = Add(s, PDOBJSET_SHAREABLE);
       }
+      // Image buttons of one short id on every other group, hyperlinks between.
       auto* tags = new CPDTags;
-      tags->SetHighlightControl(i % 2 == 0, L"hl");
+      auto* tag = new CPDTag;
+      tag->SetPDDocument(&doc);
+      if (i % 2 == 0) {
+        tag->SetIDs(Text(L"Tandor QS Image Button"), Text(Value({L"hlIcon", L"tip", L"go"})));
+      } else {
+        tag->SetIDs(Text(L"Tandor QS Hyperlink"), Text(Value({L"link", L"a link"})));
+      }
+      tags->AddTag(tag);
       rec.tagsID = Add(tags, PDOBJSET_SHAREABLE);
       groups.push_back(g);
     }
@@ -114,6 +127,7 @@ class Scene {
     platform::RunLoop::Main().SetClock(nullptr);
     PDSetViewer(nullptr);
     pptstandin::ResetPlayedEffects();
+    pdshapestandin::ResetForTesting();
     CDvSessionCtrlContext::ResetForTesting();
   }
   Scene(const Scene&) = delete;
@@ -180,6 +194,26 @@ class Scene {
   uint32_t Add(CPDIDObject* object, unsigned long set) {
     object->SetPDDocument(&doc);
     return static_cast<uint32_t>(page->AddObject(object, set, 0));
+  }
+  // A UTF-16 string object on the page.
+  uint32_t Text(const std::wstring& text) {
+    auto* s = new CPDStringObject;
+    std::vector<unsigned char> bytes;
+    for (wchar_t c : text) bytes.insert(bytes.end(), {static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>(c >> 8)});
+    s->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(text.size())});
+    s->SetPDStringObjectExtraData(bytes.data(), 1, text.size());
+    return Add(s, PDOBJSET_SHAREABLE);
+  }
+  // A tag value of those items.
+  static std::wstring Value(std::initializer_list<const wchar_t*> items) {
+    std::wstring out = L"%TNDQS_RUN_BGN%";
+    bool first = true;
+    for (const wchar_t* item : items) {
+      if (!first) out += L"%TNDQS_RUN_SPR%";
+      out += item;
+      first = false;
+    }
+    return out + L"%TNDQS_RUN_END%";
   }
 };
 
