@@ -638,7 +638,7 @@ TEST_F(NodeHMFTest, ActivationOfObjectsThatCannotBeShown) {
 
 TEST_F(NodeHMFTest, PlaybackSendsTheEmptyRecordWhenNothingCanBeShown) {
   s.recorder.m_bPlayMode = true;
-  const B empty = Hex("07 08 00 22 00000000 00000003 00000010 00000002 00000028 00000002"
+  const B empty = Hex("07 08 00 22 00000000 03000000 10000000 02000000 28000000 02000000"
                       "00000000 00000000 00000000 00000000 00000000");
   // A plug-in that cannot load, and an object the viewer cannot show.
   for (bool supportHMF : {true, false}) {
