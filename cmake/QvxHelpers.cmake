@@ -206,9 +206,10 @@ function(qvx_test name)
     if("threads" IN_LIST A_LABELS)
       add_dependencies(threads_tests ${name})
     endif()
-    # The sound tests share one null sink: two playing at once hear each other.
+    # The sound tests share one null sink (two playing at once hear each
+    # other), and their streams are real time: a loaded machine starves them.
     if("sound" IN_LIST A_LABELS)
-      list(APPEND props RESOURCE_LOCK sound_server)
+      list(APPEND props RUN_SERIAL TRUE)
     endif()
     # The print listener's port is fixed (the queue's device names it): one
     # test that listens on it at a time.
