@@ -108,6 +108,21 @@ TEST(SharedDataStore, ReadingAnOlderRecordWritesTheDirtyWindowFirst) {
   EXPECT_EQ(cache.ReadObject(-1, size), nullptr);
 }
 
+TEST(SharedDataStore, TheFileHoldsEachRecordAsALittleEndianLengthAndItsBytes) {
+  FaultyFile file;
+  CPDCacheMgr cache(&file);
+  const Bytes a = Pattern(3000000, 1), b = Pattern(3000000, 2), c = Pattern(10, 3);
+  cache.CacheObject(a.data(), 3000000);
+  cache.CacheObject(b.data(), 3000000);
+  cache.CacheObject(c.data(), 10);  // a and b written out
+  ASSERT_EQ(file.bytes.size(), 6000008u);
+  // 3,000,000 = 0x002DC6C0, low byte first, then the record's bytes.
+  EXPECT_EQ(Bytes(file.bytes.begin(), file.bytes.begin() + 4), (Bytes{0xC0, 0xC6, 0x2D, 0x00}));
+  EXPECT_EQ(Bytes(file.bytes.begin() + 4, file.bytes.begin() + 3000004), a);
+  EXPECT_EQ(Bytes(file.bytes.begin() + 3000004, file.bytes.begin() + 3000008), (Bytes{0xC0, 0xC6, 0x2D, 0x00}));
+  EXPECT_EQ(Bytes(file.bytes.begin() + 3000008, file.bytes.end()), b);
+}
+
 TEST(SharedDataStore, AFailedWriteForgetsTheBlocksSoTheyAreAskedAgain) {
   FaultyFile file;
   CPDShareDataMgr store(&file);
