@@ -1,6 +1,7 @@
-// The signature and stored-document header checks over any file contents:
-// the first bytes decide, whatever else the file holds, and an accepted
-// header's size field is the file's size.
+// The signature and stored-document header checks and the thumbnail cache
+// reader over any file contents: the first bytes decide, whatever else the
+// file holds; an accepted header's size field is the file's size; an
+// accepted thumbnail holds exactly the rows its head describes.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "documentshare/dvsrc/dv_file_checks.h"
+#include "documentshare/dvsrc/dv_wb_sort_geom.h"
 
 namespace {
 
@@ -59,5 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool bmp = DvVerifyBmpFile(any.c_str());
   if (bmp != (size >= 2 && data[0] == 'B' && data[1] == 'M')) std::abort();
   DvVerifyFileFormat(hmf.c_str());
+  DvThumbnailImage thumb;
+  const std::string thumbPath(any.begin(), any.end());
+  if (DvReadThumbnailFile(thumbPath, thumb)) {
+    if (thumb.width == 0 || thumb.height == 0 || thumb.width > kDvThumbnailMaxSide ||
+        thumb.height > kDvThumbnailMaxSide || thumb.bytesPerRow != thumb.width * 4 ||
+        thumb.pixels.size() != size_t{thumb.height} * thumb.bytesPerRow ||
+        size < kDvThumbnailHeadBytes + thumb.pixels.size() ||
+        std::memcmp(thumb.pixels.data(), data + kDvThumbnailHeadBytes, thumb.pixels.size()) != 0) {
+      std::abort();
+    }
+  }
   return 0;
 }

@@ -1,5 +1,5 @@
 // Seeds for the file checks target: a stored-document header of the size
-// it claims, and the four picture signatures.
+// it claims, the four picture signatures and a 2 x 2 thumbnail.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,5 +26,9 @@ int main(int argc, char** argv) {
   Save(dir, "png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
   Save(dir, "jpeg", {0xFF, 0xD8, 0xFF, 0xE0});
   Save(dir, "bmp", {'B', 'M', 30, 0, 0, 0});
+  std::vector<uint8_t> thumb(40, 0);
+  thumb[0] = 2, thumb[4] = 2, thumb[16] = 8;
+  thumb.resize(40 + 16, 0x7F);
+  Save(dir, "thumbnail", thumb);
   return 0;
 }
