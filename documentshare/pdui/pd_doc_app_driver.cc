@@ -26,22 +26,7 @@ namespace {
 std::atomic<PDDocAppDriver*> g_driver{nullptr};
 }  // namespace
 
-PDDocAppKind PDDocAppKindOf(const std::string& path) {
-  const std::string ext = PDPathExtension(path);
-  struct Row {
-    const char* ext;
-    PDDocAppKind kind;
-  };
-  static const Row rows[] = {
-      {"key", kPDAppKeynote}, {"txt", kPDAppTextEdit},  {"rtf", kPDAppTextEdit}, {"ppt", kPDAppPowerPoint},
-      {"pps", kPDAppPowerPoint}, {"pptx", kPDAppPowerPoint}, {"ppsx", kPDAppPowerPoint},
-      {"potx", kPDAppPowerPoint}, {"doc", kPDAppWord}, {"dot", kPDAppWord}, {"docx", kPDAppWord},
-      {"xls", kPDAppExcel}, {"xlt", kPDAppExcel}, {"xlw", kPDAppExcel}, {"xlsx", kPDAppExcel},
-  };
-  for (const Row& r : rows)
-    if (ext == r.ext) return r.kind;
-  return kPDAppNone;
-}
+PDDocAppKind PDDocAppKindOf(const std::string& path) { return PDDocAppKindOfExtension(PDPathExtension(path).c_str()); }
 
 PDDocAppDriver& PDDocAppDriver::Current() {
   if (PDDocAppDriver* d = g_driver.load()) return *d;

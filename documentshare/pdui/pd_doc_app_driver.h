@@ -21,9 +21,8 @@
 #include <thread>
 #include <vector>
 
-// The kinds of application the job knows.
-enum PDDocAppKind : int { kPDAppNone = -1, kPDAppKeynote = 0, kPDAppTextEdit = 1, kPDAppPowerPoint = 2,
-                          kPDAppWord = 3, kPDAppExcel = 4 };
+#include "documentshare/pdui/pd_doc_kinds.h"
+
 
 inline constexpr int kPDPrintOk = 0;
 inline constexpr int kPDPrintNoApplication = 100;
@@ -34,9 +33,7 @@ inline constexpr int kPDPrintCannotReachPrint = 102;
 inline constexpr int kPDPrintCannotReachClose = 103;
 inline constexpr int kPDPrintCannotReachOpen = 104;
 
-// The kind by the file's extension (case-insensitive): key -> Keynote;
-// txt, rtf -> TextEdit; ppt, pps, pptx, ppsx, potx -> PowerPoint; doc,
-// dot, docx -> Word; xls, xlt, xlw, xlsx -> Excel; else none.
+// The kind by the file's extension (the converter table of pd_doc_kinds.h).
 PDDocAppKind PDDocAppKindOf(const std::string& path);
 
 class PDDocAppDriver {

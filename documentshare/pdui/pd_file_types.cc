@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool Listed(const std::vector<std::string>& list, const std::string& t) {
   return std::find(list.begin(), list.end(), t) != list.end();
 }
@@ -40,7 +35,6 @@ std::vector<std::string> arraySupportedMediaTypes(bool streaming) {
   return types;
 }
 
-const std::vector<std::string>& arraySupportedMediaTypesOnlyQT() { return AllTypesInQuickStart(); }
 
 std::vector<std::string> GetAllSupportedFileType(bool streaming) {
   std::vector<std::string> types = {"hmf", "pct", "pict", "gif", "bmp", "pdf", "jpg", "jpeg", "jpe",
@@ -50,19 +44,6 @@ std::vector<std::string> GetAllSupportedFileType(bool streaming) {
   return types;
 }
 
-int GetSupportMediaFormat(const char* ext) {
-  if (!ext || !*ext) return 0;
-  const std::string e = Lower(ext);
-  if (e == ".swf" || e == ".flv") return 0;
-  return Listed(arraySupportedMediaTypesOnlyQT(), e.substr(1)) ? 0 : 1;
-}
-
-int GetSupportMediaFormatOnlyQT(const char* ext) {
-  if (!ext || !*ext) return 1;
-  return Listed(arraySupportedMediaTypesOnlyQT(), Lower(ext + 1)) ? 0 : 1;
-}
-
-bool IsEnableFlvByQT() { return Listed(arraySupportedMediaTypesOnlyQT(), "flv"); }
 
 std::string PDCleanProposedName(const std::string& given) {
   std::string name = given;

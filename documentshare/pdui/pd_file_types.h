@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/pdui/pd_media_types.h"
+
 // The save request and answer exchanged with the viewer.
 struct tagPDSaveFile {
   bool bPDF = false;     // the answer is a PDF file
@@ -18,17 +20,9 @@ struct tagPDSaveFile {
 // Media types of the share panel; `streaming`: the host supports video
 // streaming.
 std::vector<std::string> arraySupportedMediaTypes(bool streaming);
-// The player's own movie types alone.
-const std::vector<std::string>& arraySupportedMediaTypesOnlyQT();
 // Document types, then the media types.
 std::vector<std::string> GetAllSupportedFileType(bool streaming);
 
-// 1 when the player cannot play `ext` (".mov"); 0 for none, empty, ".swf"
-// and ".flv".
-int GetSupportMediaFormat(const char* ext);
-// 1 for none, empty, or a type the player does not list; else 0.
-int GetSupportMediaFormatOnlyQT(const char* ext);
-bool IsEnableFlvByQT();
 
 // A name proposed by a save panel: leading "http://" then "https://"
 // dropped, white space before each piece skipped, runs of "/" made "_"

@@ -92,6 +92,9 @@ bool CPDWbPage::WriteThumbnailImageFile(const platform::gfx::BitmapContext& bitm
   BitmapInfo info{};
   info.width = bitmap.width();
   info.height = bitmap.height();
+  // The fifth word holds the bytes per row; the thumbnail view checks it.
+  const uint32_t bytesPerRow = static_cast<uint32_t>(info.width) * 4;
+  for (int i = 0; i < 4; ++i) info.rest[8 + i] = static_cast<unsigned char>(bytesPerRow >> (8 * i));
   const std::vector<uint8_t> pixels = bitmap.PremultipliedRgba();
   if (pixels.size() != static_cast<size_t>(info.width) * 4 * static_cast<size_t>(info.height)) return false;
   return WriteThumbnailImageFile(info, pixels.data(), pageIndex);

@@ -82,7 +82,9 @@ TEST_F(PDWbPageThumbnailTest, AHundredBySeventyFiveThumbnailIsTheRecordThenItsRo
   // A drawn bitmap goes the same way.
   platform::gfx::BitmapContext bitmap(3, 2);
   ASSERT_TRUE(p.WriteThumbnailImageFile(bitmap, 0));
-  EXPECT_EQ(PDReadFileBytes(PDUTF16String(name, 1)).size(), 40u + 24u);
+  const std::vector<unsigned char> drawn = PDReadFileBytes(PDUTF16String(name, 1));
+  EXPECT_EQ(drawn.size(), 40u + 24u);
+  EXPECT_EQ(PDLe32(drawn, 16), 12u);  // bytes per row
 }
 
 TEST_F(PDWbPageThumbnailTest, RefusedWritesLeaveNoFile) {
