@@ -102,6 +102,7 @@ void CPDBundle::ResetForTesting() {
   m_pendingTitles.clear();
   m_bQVXMode = false;
   m_bSkipDraw = false;
+  m_bRovanta = false;
   ++m_nStartGeneration;
   m_nSaveCounter = 0;
   m_nSaveAllCounter = 0;

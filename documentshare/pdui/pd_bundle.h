@@ -99,7 +99,9 @@ class CPDBundle {
   int OnAnnoControlNotify(MACPDToolType tool, platform::gfx::Point* a, platform::gfx::Point* b, void* data);
   double GetRealZoomFactor();
   // The newer UI design line; not offered on this platform.
-  bool IsRovanta() const { return false; }
+  // The newer UI design line (never, outside tests).
+  bool IsRovanta() const { return m_bRovanta; }
+  void SetRovantaForTesting(bool on) { m_bRovanta = on; }
   int PDSetZoomAtPoint(tagPOINT pt, bool zoomIn);
 
   // Host commands (0 without what they need).
@@ -246,6 +248,7 @@ class CPDBundle {
   std::deque<std::string> m_pendingOpen;
   bool m_bQVXMode = false;
   bool m_bSkipDraw = false;
+  bool m_bRovanta = false;
   std::unique_ptr<platform::ui::View> m_pWrapperView;
   // A deferred teardown runs only if no start came in between.
   uint64_t m_nStartGeneration = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "documentshare/pdui/pd_annotation_standin.h"
+#include "documentshare/pdui/pd_annotation_tools.h"
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/pdui/pd_ui_types.h"
 #include "platform/ui/key_event.h"

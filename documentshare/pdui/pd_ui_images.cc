@@ -40,6 +40,79 @@ platform::gfx::Image FingerCursor() {
   return ctx.ToImage();
 }
 
+// The annotation tools' cursors: a small black figure of the tool on a
+// white rim, 16 x 16.
+std::optional<platform::gfx::Image> ToolCursor(const std::string& name) {
+  static const char* const kNames[] = {
+      "drawcursor_pointer.png",   "drawcursor_laser.png",       "drawcursor_text.png",
+      "drawcursor_line.png",      "drawcursor_arrowline.png",   "drawcursor_doublearrow.png",
+      "drawcursor_rect.png",      "drawcursor_oval.png",        "drawcursor_checkmark.png",
+      "drawcursor_xmark.png",     "drawcursor_hilite.png",      "drawcursor_pen.png",
+      "drawcursor_rubber.png",    "drawcursor_zoom_in.png",     "drawcursor_zoom_out.png",
+  };
+  int which = -1;
+  for (int i = 0; i < 15; ++i)
+    if (name == kNames[i]) which = i;
+  if (which < 0) return std::nullopt;
+  BitmapContext ctx(16, 16, BitmapContext::Origin::kTopLeft);
+  const auto figure = [&](const Color& c, double width) {
+    ctx.SetStrokeColor(c);
+    ctx.SetLineWidth(width);
+    ctx.BeginPath();
+    switch (which) {
+      case 0:  // an arrow pointing left
+        ctx.MoveTo({15, 7});
+        ctx.LineTo({3, 7});
+        ctx.MoveTo({7, 3});
+        ctx.LineTo({3, 7});
+        ctx.LineTo({7, 11});
+        break;
+      case 2:  // an I-beam
+        ctx.MoveTo({7, 2});
+        ctx.LineTo({7, 14});
+        ctx.MoveTo({4, 2});
+        ctx.LineTo({10, 2});
+        ctx.MoveTo({4, 14});
+        ctx.LineTo({10, 14});
+        break;
+      case 6:
+      case 13:
+      case 14:  // a box
+        ctx.AddRect(Rect(3, 4, 10, 8));
+        break;
+      case 7:  // an oval
+        for (int i = 0; i <= 24; ++i) {
+          const double a = 2 * M_PI * i / 24;
+          const Point p{8 + 4.5 * std::cos(a), 8 + 4 * std::sin(a)};
+          if (i == 0)
+            ctx.MoveTo(p);
+          else
+            ctx.LineTo(p);
+        }
+        break;
+      case 8:  // a tick
+        ctx.MoveTo({2, 9});
+        ctx.LineTo({5, 12});
+        ctx.LineTo({13, 3});
+        break;
+      case 9:  // a cross
+        ctx.MoveTo({3, 2});
+        ctx.LineTo({13, 12});
+        ctx.MoveTo({13, 2});
+        ctx.LineTo({3, 12});
+        break;
+      default:  // a slanted stroke from the hot spot
+        ctx.MoveTo({3, 3});
+        ctx.LineTo({13, 13});
+        break;
+    }
+    ctx.StrokePath();
+  };
+  figure(Color::White(), 3);
+  figure(Color::Black(), 1);
+  return ctx.ToImage();
+}
+
 // A disc of one colour with a smaller one of another on it.
 platform::gfx::Image Dot(int side, const Color& outer, Point at, double r, const Color& inner, Point inner_at,
                          double inner_r) {
@@ -111,6 +184,7 @@ std::optional<platform::gfx::Image> PDImageNamed(const std::string& name) {
   if (name == "drawcursor_finger.png") return FingerCursor();
   if (name == "laserpointer.png") return LaserPointer();
   if (name == "tandorball.png") return Ball();
+  if (auto cursor = ToolCursor(name)) return cursor;
   return FileTypePictureNamed(name);
 }
 

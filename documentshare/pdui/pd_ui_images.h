@@ -1,5 +1,5 @@
 // The bridge's pictures by resource name, drawn in code: the annotation
-// cursor "drawcursor_finger.png", the laser pointer "laserpointer.png",
+// cursors ("drawcursor_finger.png" and each tool's "drawcursor_….png"), the laser pointer "laserpointer.png",
 // the advance panel's "tandorball.png" and the loading indicator's
 // file-type pictures ("ppt", "word", ..., "unknow"); the artwork is ours. Tests may replace the source. None for
 // an unknown name.

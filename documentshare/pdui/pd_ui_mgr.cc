@@ -299,7 +299,7 @@ int CPDUIMgr::PDSetCurrentTool(MACPDToolType tool) {
   bool granted = true;
   CPDBundle::GetInstance()->PDGetMenuCapbility(35, &granted);
   if (granted || tool == 15 || tool == 16 || tool == -1) {
-    m_annotationManage.InitToolManage(GetWbCanvas(), "con con", 100, tool, m_annotationManage.GetColorIndex());
+    m_annotationManage.InitToolManage(GetWbCanvas(), m_szOwnerText, 100, tool, m_annotationManage.GetColorIndex());
     m_annotationManage.OnSetCurrentTool(tool);
   }
   return 0;
@@ -350,7 +350,11 @@ int CPDUIMgr::OnWbViewMouseDown(int x, int y, unsigned modifierFlags) {
 }
 int CPDUIMgr::OnWbViewMouseUp(int x, int y) { return m_annotationManage.OnMessage(1, x, y, 0); }
 int CPDUIMgr::OnWbViewMouseDragged(int x, int y) { return m_annotationManage.OnMessage(2, x, y, 0); }
-int CPDUIMgr::OnWbViewMouseMoved(int x, int y) { return m_annotationManage.OnMessage(3, x, y, 0); }
+int CPDUIMgr::OnWbViewMouseMoved(int x, int y) {
+  // Moves reach the tool only while it asked for them (the laser pointer).
+  if (!m_annotationManage.AcceptsMouseMovedEvents()) return 0;
+  return m_annotationManage.OnMessage(3, x, y, 0);
+}
 int CPDUIMgr::OnWbViewDblClick(int x, int y, unsigned modifierFlags) {
   m_annotationManage.SetModifierFlags(modifierFlags);
   return m_annotationManage.OnMessage(4, x, y, 0);
@@ -364,9 +368,7 @@ int CPDUIMgr::PDSelectFont(void*) {
   m_bModalRunning = true;
   m_nModalSessionType = 3;
   if (std::optional<platform::gfx::Font> chosen = platform::ui::FontChooser::Run(font, "Fonts")) font = *chosen;
-  std::ostringstream name;
-  name << font.family << ' ' << font.size;
-  m_annotationManage.OnChangedFont(name.str());
+  m_annotationManage.OnChangedFont(&font);
   m_bModalRunning = false;
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/pdui/pd_annotation_standin.h"
+#include "documentshare/pdui/pd_annotation_tools.h"
 #include "documentshare/pdui/pd_close_tab_panel.h"
 #include "documentshare/pdui/pd_container_views.h"
 #include "documentshare/pdui/pd_file_types.h"
@@ -239,6 +239,7 @@ class CPDUIMgr {
   platform::ui::View* m_pParentView = nullptr;
   bool m_bFullScreen = false;
   bool m_bThumbnail = false;
+  char m_szOwnerText[100] = "con con";  // the pointer tool's owner text
   CPDAnnotationManage m_annotationManage;
   long m_nMeetingType = 0;
   bool m_bModalRunning = false;

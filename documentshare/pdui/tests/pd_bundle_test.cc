@@ -37,12 +37,14 @@ TEST_F(PduiTest, PlaybackIgnoresCanvasInputButNotThumbnailInput) {
   Start();
   Ui()->PDChangeThumbnailView();
   Container()->LayoutView();
+  std::vector<std::string> tool_log;
+  Ui()->GetPDAnnoManage().SetCurrentToolForTesting(std::make_unique<RecordingTool>(&tool_log));
   engine_->calls.clear();
   window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDown, 500, 300));  // the canvas
   window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kUp, 500, 300));
   window_->DispatchKeyEvent(KeyEvent::Character(" "));
   EXPECT_TRUE(engine_->calls.empty());
-  EXPECT_TRUE(Ui()->GetPDAnnoManage().calls.empty());
+  EXPECT_TRUE(tool_log.empty());
 
   window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDown, 50.5, 40));  // the thumbnails
   EXPECT_EQ(engine_->calls, std::vector<std::string>{"PDWbSortCanvasMouseDown 50 40"});
@@ -58,7 +60,10 @@ TEST_F(PduiTest, LiveCanvasInputGoesToTheToolWhileOneIsCurrentElseToTheEngine) {
   EXPECT_EQ(engine_->CallsNamed("OnWbViewMouseDown"), std::vector<std::string>{"OnWbViewMouseDown 120 80 0"});
   Ui()->PDSetCurrentTool(12);
   window_->DispatchMouseEvent(Mouse(MouseEvent::Type::kDown, 130, 90));
-  EXPECT_EQ(Ui()->GetPDAnnoManage().calls.back(), "OnMessage 0 130 90 0");
+  auto* pen = dynamic_cast<CPDPenTool*>(Ui()->GetPDAnnoManage().CurrentTool());
+  ASSERT_NE(pen, nullptr);
+  EXPECT_EQ(pen->PointCount(), 1);
+  EXPECT_EQ(pen->PointAt(0), (platform::gfx::Point{130, 90}));
   EXPECT_EQ(engine_->CallsNamed("OnWbViewMouseDown").size(), 1u);
   // A key with no code passes on; a space is code 32.
   window_->DispatchKeyEvent(KeyEvent::Character("a"));

@@ -153,10 +153,21 @@ TEST_F(PduiTest, ForwardedMessagesReachTheSinkAfterTheSaveDialogCheck) {
   PDComponentCallBack(6044, 7, 8, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(sink.log, std::vector<std::string>{"notify 6044 7 8"});
 
+  // A zoom change re-sizes the open text entry.
+  Container()->SetHidden(false);
+  engine_->answers["GetRealZoomFactor"] = 10000;
+  Ui()->PDSetCurrentTool(3);
+  Ui()->OnWbViewMouseDown(100, 200, 0);
+  auto* text = dynamic_cast<CPDTextTool*>(Ui()->GetPDAnnoManage().CurrentTool());
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->TextView(), nullptr);
+  EXPECT_EQ(text->TextView()->Font().size, 20);
+  engine_->answers["GetRealZoomFactor"] = 15000;
   sink.log.clear();
   PDComponentCallBack(1012, 0, 0, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(sink.log, std::vector<std::string>{"notify 1012 0 0"});
-  EXPECT_EQ(Ui()->GetPDAnnoManage().calls.back(), "NotifyZoomChange");
+  EXPECT_EQ(text->TextView()->Font().size, 30);
+  Ui()->PDSetCurrentTool(-1);
 
   // A document switch closes a stale save dialog before the host hears of it.
   PDComponentCallBack(1010, 42, 0, nullptr, nullptr, nullptr, nullptr);
@@ -190,8 +201,12 @@ TEST_F(PduiTest, PlaybackHasNoSinkSoHostMessagesGoNowhere) {
   EXPECT_EQ(answer, 77);
   PDComponentCallBack(6044, 0, 0, nullptr, nullptr, nullptr, nullptr);
   PDComponentCallBack(1502, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  Ui()->GetPDAnnoManage().InitToolManage(Ui()->GetWbCanvas(), nullptr, 0, 12, 0);
+  Ui()->GetPDAnnoManage().OnSetCurrentTool(12);
+  ASSERT_NE(Ui()->GetPDAnnoManage().CurrentTool(), nullptr);
   PDComponentCallBack(6026, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(Ui()->GetPDAnnoManage().calls.back(), "ResetCurrentTool");
+  EXPECT_EQ(Ui()->GetPDAnnoManage().CurrentTool(), nullptr);
+  EXPECT_EQ(Ui()->GetPDAnnoManage().GetCurrentToolID(), -1);
 }
 
 TEST_F(PduiTest, LeavingFullScreenInThumbnailModeFollowsTheThumbnailCapability) {

@@ -257,27 +257,27 @@ TEST_F(PduiTest, FontSessionIsModalTicksTheEngineAndHandsOverTheFont) {
   EXPECT_TRUE(modal_inside);
   EXPECT_FALSE(Ui()->IsModalRunning());
   EXPECT_EQ(engine_->CallsNamed("OnWbViewOnTimer").size(), 20u);
-  const auto& calls = Ui()->GetPDAnnoManage().calls;
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[calls.size() - 2], "ResetTextTool");
-  EXPECT_EQ(calls.back(), "OnChangedFont Liberation Sans 14");
+  EXPECT_EQ(PDSelectedFont(), chosen);
+  EXPECT_EQ(g_fRestoreSize, 14);
   // Closed without a choice: the default font.
   Bundle()->PDSelectFont(nullptr);
-  EXPECT_EQ(Ui()->GetPDAnnoManage().calls.back(), "OnChangedFont Times New Roman 20");
+  EXPECT_EQ(PDSelectedFont().family, "Times New Roman");
+  EXPECT_EQ(g_fRestoreSize, 20);
 }
 
 TEST_F(PduiTest, CanvasRefreshTimerRunsOnlyOutsidePlayback) {
   SinkFake sink;
   StartLive(&sink);  // a fresh process state: not in playback
-  auto& calls = Ui()->GetPDAnnoManage().calls;
-  calls.clear();
+  std::vector<std::string> calls;
+  Ui()->GetPDAnnoManage().SetCurrentToolForTesting(std::make_unique<RecordingTool>(&calls));
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(500), platform::RunLoopMode::kModalPanel);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "OnMessage 5 0 0 0"), 5);
   Bundle()->Uninitialize();
   Start();
-  Ui()->GetPDAnnoManage().calls.clear();
+  calls.clear();
+  Ui()->GetPDAnnoManage().SetCurrentToolForTesting(std::make_unique<RecordingTool>(&calls));
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(500));
-  EXPECT_TRUE(Ui()->GetPDAnnoManage().calls.empty());
+  EXPECT_TRUE(calls.empty());
 }
 
 }  // namespace

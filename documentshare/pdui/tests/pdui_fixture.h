@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,27 @@ class FakeEngine : public CPDMod {
   std::function<void(FakeEngine&, int mode)> on_view_mode;
   std::function<void(platform::gfx::Context&, Rect)> paint;
   std::function<void()> on_destroy;
+  // Annotation records as the tools hand them over.
+  int OnAnnoObjectCreate(MACPDToolType tool, void* a, void* b, void* c) override {
+    const int answer = CPDMod::OnAnnoObjectCreate(tool, a, b, c);
+    if (on_annotation) on_annotation(tool, a, b, c);
+    return answer;
+  }
+  std::function<void(MACPDToolType, void*, void*, void*)> on_annotation;
+};
+
+// A tool that logs the messages the manager hands it.
+class RecordingTool : public CPDAnnotationTool {
+ public:
+  explicit RecordingTool(std::vector<std::string>* log) : m_log(log) {}
+  int OnMessage(unsigned long code, long x, long y, unsigned char flags) override {
+    m_log->push_back("OnMessage " + std::to_string(code) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                     std::to_string(flags));
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>* m_log;
 };
 
 // A host sink that logs what it hears.

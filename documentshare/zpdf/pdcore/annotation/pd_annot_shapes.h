@@ -6,24 +6,9 @@
 
 #include <cstdint>
 
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 
-struct tagPDAnnotShape {
-  unsigned char kind = 0;
-  int16_t x1 = 0;
-  int16_t y1 = 0;
-  int16_t x2 = 0;
-  int16_t y2 = 0;
-  int16_t penWidth = 0;
-  unsigned char red = 0;
-  unsigned char green = 0;
-  unsigned char blue = 0;
-};
-using tagPDAnnotLine = tagPDAnnotShape;
-using tagPDAnnotRect = tagPDAnnotShape;
-using tagPDAnnotEllipse = tagPDAnnotShape;
-using tagPDAnnotCheckMark = tagPDAnnotShape;
-using tagPDAnnotXCheckMark = tagPDAnnotShape;
 
 class CPDAnnotShape : public CPDAnnotKind<CPDAnnotShape> {
  public:

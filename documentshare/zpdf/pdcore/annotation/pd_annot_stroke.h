@@ -8,18 +8,9 @@
 #include <cstdint>
 
 #include "documentshare/include/hmf/kq/pd_array.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 
-struct tagPDAnnotStroke {
-  unsigned char flag = 0;
-  int16_t penWidth = 0;
-  unsigned char red = 0;
-  unsigned char green = 0;
-  unsigned char blue = 0;
-  uint32_t pointCount = 0;
-};
-using tagPDAnnotFreeHand = tagPDAnnotStroke;
-using tagPDAnnotHilight = tagPDAnnotStroke;
 
 using PDPointArray = CPDArrayBase<tagPDPoint, 8>;
 

@@ -6,27 +6,9 @@
 
 #include <cstdint>
 
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 
-struct tagPDAnnotText {
-  unsigned char reserved0 = 0;
-  unsigned char red = 0;
-  unsigned char green = 0;
-  unsigned char blue = 0;
-  int16_t x = 0;
-  int16_t y = 0;
-  int16_t ascent = 0;
-  int16_t descent = 0;
-  int16_t height = 0;
-  unsigned char charSet = 0;
-  int16_t leading = 0;
-  int16_t reserved1 = 0;
-  int16_t reserved2 = 0;  // not stored
-  int16_t reserved3 = 0;
-  uint16_t weight = 0;
-  unsigned char style = 0;
-  int16_t rotation = 0;  // tenths of a degree
-};
 
 class CPDAnnotText : public CPDAnnotKind<CPDAnnotText> {
  public:

@@ -8,21 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/color.h"
 
 class GraphicContext;
 
-struct tagPDPointer {
-  unsigned char red = 0;
-  unsigned char green = 0;
-  unsigned char blue = 0;
-  unsigned char reserved = 0;  // not stored
-  int16_t x = 0;
-  int16_t y = 0;
-  unsigned char shapeID = 0;
-};
 
 class CPDPointer : public CPDAnnotKind<CPDPointer> {
  public:
