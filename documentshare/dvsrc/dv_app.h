@@ -64,6 +64,10 @@ class CDvApp {
   // The first open document with that id; null when none.
   CPDDocument* GetDocByDocID(unsigned long docId) const;
 
+  // Whether the local user is the presenter.
+  bool IsPresenter() const { return m_bPresenter; }
+  void SetPresenter(bool on) { m_bPresenter = on; }
+
   virtual bool HasActiveDoc() const { return false; }
   // False when there is no active document, current page or page header.
   virtual bool GetCurrentPageInfo(DvCurrentPageInfo& info) const {
@@ -78,6 +82,7 @@ class CDvApp {
 
  private:
   std::vector<CPDDocument*> m_documents;
+  bool m_bPresenter = false;
 
   static std::wstring& ActiveType() {
     static std::wstring type;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@ class CPDQvxRecord {
     uint8_t type;
     uint8_t flag;
     uint32_t docId, pageId, objId, param1, param2;
+    std::string toc;
     std::vector<unsigned char> bytes;
     short priority;
     unsigned long target;
@@ -39,9 +41,23 @@ class CPDQvxRecord {
 
   bool IsPlayMode() const { return m_bPlayMode; }
   void SetPlayMode(bool on) { m_bPlayMode = on; }
-  bool IsRecording() const { return m_bRecording; }
-  bool IsPause() const { return m_bPause; }
+  bool IsRecording() const { return m_bRecording && !m_bPause; }
+  // While paused the recorder is not recording.
+  bool IsPaused() const { return m_bPause; }
   void SetPause(bool on) { m_bPause = on; }
+  // Mode bits: 1 whole documents (else current pages only), 0x10 every
+  // page's data blocks, 0x20 shared-data configuration refused.
+  static constexpr unsigned long kModeWholeDocuments = 0x01;
+  static constexpr unsigned long kModeNoShareConfig = 0x20;
+  unsigned long GetMode() const { return m_dwMode; }
+  void SetMode(unsigned long mode) { m_dwMode = mode; }
+  // Offers an entity for the recording; 0 while mode bit 0x20 is set.
+  int ConfigShareData(unsigned long entityId) {
+    if ((m_dwMode & kModeNoShareConfig) != 0) return 0;
+    m_configured.push_back(entityId);
+    return 1;
+  }
+  const std::vector<unsigned long>& GetConfiguredShareData() const { return m_configured; }
 
   void StartRecording(unsigned long conferenceId, CDvRemoteView* view, CPDObject* target) {
     m_bRecording = true;
@@ -61,7 +77,7 @@ class CPDQvxRecord {
     const unsigned long size = payload.m_oData.GetSize();
     m_payloads.push_back({payload.m_nEventType, payload.m_nType, payload.m_nFlag,
                           payload.m_nDocID, payload.m_nPageID, payload.m_nObjID,
-                          payload.m_nParam1, payload.m_nParam2,
+                          payload.m_nParam1, payload.m_nParam2, payload.m_strToc.c_str(),
                           data != nullptr ? std::vector<unsigned char>(data, data + size)
                                           : std::vector<unsigned char>(),
                           priority, target});
@@ -85,6 +101,8 @@ class CPDQvxRecord {
   bool m_bPlayMode = false;
   bool m_bRecording = false;
   bool m_bPause = false;
+  unsigned long m_dwMode = 17;
+  std::vector<unsigned long> m_configured;
   unsigned long m_dwStartDocID = 0;
   std::vector<std::pair<unsigned long, unsigned long>> m_recordedBlocks;
   std::vector<KeptPayload> m_payloads;

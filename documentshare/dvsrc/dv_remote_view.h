@@ -31,6 +31,8 @@ class CPDDocument;
 class CPDObject;
 class CPDMemArchive;
 class CPDNetworkPDU;
+class CPDDocumentPDU;
+class CPDPagePDU;
 
 class CDvRemoteView : public CPDView,
                       public CPDLowerTimer,
@@ -289,9 +291,11 @@ class CDvRemoteView : public CPDView,
   bool IsRecording() const { return m_pRecorder->IsRecording(); }
   // Asks for a page's data ahead of the rest of its document (see SendDocDataFirst).
   virtual int RequestDocDataFirst(unsigned long docID, unsigned long page);
-  // A page of a document turned from previous to degree.
-  virtual void OnPageRotation(unsigned long /*docID*/, unsigned long /*page*/,
-                              unsigned long /*degree*/, unsigned long /*previous*/) {}
+  // A page of a document turned to degree (second: the value kept beside
+  // it). Sent to everybody and recorded; while the recording is paused the
+  // rotation is kept and recorded when recording resumes.
+  virtual void OnPageRotation(unsigned long docID, unsigned long page, unsigned long degree,
+                              unsigned long second);
   // An animation event of a page for the server (context: length bytes, or none).
   virtual void OnAnimEventSendToServer(unsigned long /*docID*/, unsigned long /*page*/,
                                        unsigned char /*type*/, const void* /*context*/,
@@ -317,11 +321,40 @@ class CDvRemoteView : public CPDView,
   // The shared document's rights of the local role (presenter or not)
   // become exactly `bits`, and its views show them.
   virtual void DvApplyPrivileges(unsigned long bits);
-  // Marks what a recording holds of a document (the recording hooks).
-  virtual int QVX2SynchoFlag(CPDDocument* /*doc*/, unsigned long /*flag*/, unsigned long /*pageId*/,
-                             unsigned long /*param0*/, unsigned long /*param1*/) {
-    return 1;
+  // ---- recording hooks ------------------------------------------------------------------
+  static constexpr unsigned long kInfoDocID = 0x10000;
+  static constexpr unsigned long kQuickStartDocID = 0xFFE0000;
+  static constexpr unsigned long kNone = 0xFFFFFFFF;
+  // The information and quick-start documents: always recorded without
+  // table-of-contents entries.
+  static int IsFilterQsAndInfo(unsigned long docId) {
+    return docId == kInfoDocID || docId == kQuickStartDocID ? 1 : 0;
   }
+  // The view's document when it has that id, else the application's.
+  CPDDocument* QVX2GetDocument(unsigned long docId);
+  // Whether this user presents: the application's answer, or without one
+  // the view's document's.
+  int QVX2IsPresenter();
+  // Applies a received recording flag word to a document: which of its
+  // parts (header, one page, the pages from first up to end, all of it)
+  // are or are not in the recording. The page and the range reach no
+  // further than the document's pages. 0 for no document, else 1.
+  virtual int QVX2SynchoFlag(CPDDocument* doc, unsigned long flag, unsigned long page,
+                             unsigned long first, unsigned long end);
+  int QVX2SynchoFlag(CPDDocument* doc, CPDDocumentPDU& pdu);
+  int QVX2SynchoFlag(CPDDocument* doc, CPDPagePDU& pdu);
+  // Tell every client what is recorded (not recorded themselves); 1.
+  int QVX2SynchoRecdInfoToAll(unsigned long docId, unsigned long pageCount);
+  int QVX2SynchoOnePageRecdInfoToAll(unsigned long docId, unsigned long page);
+  // Records the current zoom; 1.
+  int QVX2OnChangeCurrentZoom(float& zoom);
+  // Records the clearing of every page's drawings: 1, or 0 when not recording.
+  int QVX2OnClearDrawing(CPDDocument* doc);
+  // Records, per document of the application, the rotations kept while
+  // the recording was paused, and forgets those of closed documents; 1.
+  int QVX2StartRecord();
+  // Records one kept rotation; 1.
+  int QVX2RecordPDU(tagPDCachedPDUItem& item);
   // Families whose handlers are not written yet read and release their PDU
   // here; 0, or -1 when it could not be read.
   virtual int OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long senderId);
@@ -358,6 +391,12 @@ class CDvRemoteView : public CPDView,
   int OnUpdateSessionDataPdu(CPDMemArchive& ar, unsigned long senderId);
   int OnReorderDocPdu(CPDMemArchive& ar);
   int OnQvxInfoPdu(CPDMemArchive& ar);
+  // Records the archive's bytes as one payload while recording; the
+  // payload borrows them for the call. False when not recording.
+  bool QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned char eventType,
+                 unsigned long docId, unsigned long pageId, unsigned long objId = kNone,
+                 unsigned long param1 = kNone, const char* toc = nullptr,
+                 unsigned long target = 0);
 
   CPDObject* m_pCmdTarget = nullptr;
   int32_t m_nReentrance = 0;
