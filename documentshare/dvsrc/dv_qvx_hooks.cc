@@ -7,6 +7,7 @@
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
@@ -16,7 +17,16 @@ namespace {
 
 // Recording event types.
 constexpr unsigned char kEventAnnotDeleteAll = 7;
+constexpr unsigned char kEventDocDelete = 19;
+constexpr unsigned char kEventDocSwitch = 20;
+constexpr unsigned char kEventPageSwitch = 23;
+constexpr unsigned char kEventWhiteboardClose = 32;
+constexpr unsigned char kEventWhiteboardSwitch = 33;
+constexpr unsigned char kEventDocSwitchEx = 129;
+constexpr unsigned char kEventPageSwitchEx = 131;
 constexpr unsigned char kEventData = 255;
+// The application type of a whiteboard document.
+constexpr int kWhiteboard = 3;
 // Page PDU action of a rotation; its records carry it as their event type.
 constexpr unsigned char kActionRotate = 11;
 // Recording flag words of the notices.
@@ -25,6 +35,20 @@ constexpr unsigned long kFlagHeaderAndPage = 0x0302;
 
 // Serialises a PDU into ar; false when it cannot be written.
 bool Write(CPDNetworkPDU& pdu, CPDMemArchive& ar) { return pdu.SerializeToArchive(ar, nullptr, 3); }
+
+std::string Utf8(const PDUTF16String& text) { return text.toUTF8(); }
+
+// A page's table-of-contents text: its title, or " page N" (N counted
+// from 1) when it has none or only blanks.
+std::string PageToc(const CPDDocument& doc, unsigned long page) {
+  const wchar_t* title = doc.GetPageTitle(static_cast<int>(page));
+  bool blank = true;
+  for (const wchar_t* c = title; c != nullptr && *c != 0; ++c) {
+    if (*c != L' ') blank = false;
+  }
+  if (title == nullptr || blank) return " page " + std::to_string(page + 1);
+  return Utf8(PDUTF16String(title));
+}
 
 }  // namespace
 
@@ -130,6 +154,88 @@ int CDvRemoteView::QVX2OnClearDrawing(CPDDocument* doc) {
     if (!Write(pdu, ar)) return 0;
     QvxRecord(ar, pdu.GetPDUType(), kEventAnnotDeleteAll, doc->GetDocID(), page);
   }
+  return 1;
+}
+
+// ---- documents and pages -----------------------------------------------------------------------
+
+int CDvRemoteView::QVX2OnDelDocument(unsigned long docId) {
+  if (!GetQVXRecorder()->IsRecording()) return 1;
+  CPDDocumentPDU pdu;
+  pdu.SetAction(2);
+  pdu.SetDocumentID(docId);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return 1;
+  unsigned char event = kEventDocDelete;
+  std::string toc;
+  if (CPDDocument* doc = QVX2GetDocument(docId)) {
+    if (doc->GetAppType() == kWhiteboard) {
+      toc = std::to_string(docId);
+      event = kEventWhiteboardClose;
+    } else {
+      toc = Utf8(doc->GetTabTitle());
+    }
+  }
+  QvxRecord(ar, pdu.GetPDUType(), event, docId, kNone, kNone, kNone,
+            toc.empty() ? nullptr : toc.c_str());
+  return 1;
+}
+
+int CDvRemoteView::QVX2OnSwitchDocument(unsigned long docId, unsigned char recordDoc,
+                                        unsigned char tocInfo) {
+  PDLog::DebugInfo(L"In CDvRemoteView::QVX2OnSwitchDocument, nDocID=%d, bRecordDoc=%d, bTocInfo=%d.",
+                   static_cast<int>(docId), static_cast<int>(recordDoc), static_cast<int>(tocInfo));
+  if (!GetQVXRecorder()->IsRecording()) return 1;
+  CPDDocument* doc = QVX2GetDocument(docId);
+  if (recordDoc != 0 && doc != nullptr) doc->QvxRecordDocHeader(docId, this, tocInfo);
+  CPDDocumentPDU pdu;
+  pdu.SetAction(3);
+  pdu.SetDocumentID(docId).SetParam(1);
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) {
+    const bool whiteboard = doc != nullptr && doc->GetAppType() == kWhiteboard;
+    const bool toc = tocInfo != 0 && !IsFilterQsAndInfo(docId);
+    const unsigned char event =
+        !toc ? kEventDocSwitchEx : whiteboard ? kEventWhiteboardSwitch : kEventDocSwitch;
+    std::string text;
+    if (doc != nullptr) {
+      if (whiteboard) {
+        text = std::to_string(docId);
+      } else if (docId == kQuickStartDocID) {
+        text = " Information";
+      } else {
+        text = Utf8(doc->GetTabTitle());
+      }
+    }
+    QvxRecord(ar, pdu.GetPDUType(), event, docId, kNone, kNone, kNone,
+              text.empty() ? nullptr : text.c_str(), m_dwReplyToUserID);
+  }
+  if (recordDoc != 0 && doc != nullptr) {
+    if ((GetQVXRecorder()->GetMode() & CPDQvxRecord::kModeWholeDocuments) != 0) {
+      doc->QvxRecordDocument(this, tocInfo);
+    } else {
+      doc->QvxRecordDocument(this, static_cast<unsigned long>(doc->GetCurrentPagePos()), tocInfo);
+    }
+  }
+  return 1;
+}
+
+int CDvRemoteView::QVX2OnSwitchPage(unsigned long docId, unsigned long page,
+                                    unsigned char recordDoc, unsigned char tocInfo) {
+  if (!GetQVXRecorder()->IsRecording()) return 0;
+  CPDDocument* doc = QVX2GetDocument(docId);
+  if (recordDoc != 0 && doc != nullptr) doc->QvxRecordDocument(this, page, tocInfo);
+  CPDPagePDU pdu;
+  pdu.SetAction(8);
+  pdu.SetPageID(page).SetDocumentID(docId).SetParam(1);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return 1;
+  const unsigned char event =
+      tocInfo != 0 && !IsFilterQsAndInfo(docId) ? kEventPageSwitch : kEventPageSwitchEx;
+  std::string text;
+  if (doc != nullptr && !doc->GetTabTitle().toUTF8().empty()) text = PageToc(*doc, page);
+  QvxRecord(ar, pdu.GetPDUType(), event, docId, page, kNone, kNone,
+            text.empty() ? nullptr : text.c_str());
   return 1;
 }
 

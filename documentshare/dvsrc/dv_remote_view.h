@@ -346,6 +346,15 @@ class CDvRemoteView : public CPDView,
   // Tell every client what is recorded (not recorded themselves); 1.
   int QVX2SynchoRecdInfoToAll(unsigned long docId, unsigned long pageCount);
   int QVX2SynchoOnePageRecdInfoToAll(unsigned long docId, unsigned long page);
+  // Record a closed document, a switch to a document (with recordDoc
+  // also its header and pages, when not there yet) and a switch to a page
+  // (with recordDoc also the document's header and that page). tocInfo
+  // asks for table-of-contents entries. 1; a page switch while not
+  // recording answers 0.
+  int QVX2OnDelDocument(unsigned long docId);
+  int QVX2OnSwitchDocument(unsigned long docId, unsigned char recordDoc, unsigned char tocInfo);
+  int QVX2OnSwitchPage(unsigned long docId, unsigned long page, unsigned char recordDoc,
+                       unsigned char tocInfo);
   // Records the current zoom; 1.
   int QVX2OnChangeCurrentZoom(float& zoom);
   // Records the clearing of every page's drawings: 1, or 0 when not recording.

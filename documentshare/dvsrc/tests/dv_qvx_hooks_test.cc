@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace {
 using hmftest::Hex;
 typedef std::vector<unsigned char> B;
 using Kept = CPDQvxRecord::KeptPayload;
+constexpr unsigned long kNone = CDvRemoteView::kNone;
 
 class DvQvxHooksTest : public DvViewTest {
  protected:
@@ -196,6 +198,87 @@ TEST_F(DvQvxHooksTest, ClearedDrawingsAndZoomAreRecordedOnly) {
   ASSERT_GE(z.bytes.size(), 12u);
   EXPECT_EQ(B(z.bytes.end() - 12, z.bytes.end()), Hex("00000000 00000000 0000C03F"));
   EXPECT_TRUE(engine.sent.empty());  // nothing went to the session
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvQvxHooksTest, DocumentAndPageSwitchRecordsByDocumentKind) {
+  doc.OnSetAppType(3);  // document 5: a whiteboard
+  CPDDocument plan, info, quick;
+  plan.SetDocID(7);
+  plan.SetTabTitle(L"Plan");
+  plan.SetPageCount(4);
+  plan.AddPageTitle(1, L"Intro");
+  plan.AddPageTitle(2, L"  ");
+  info.SetDocID(CDvRemoteView::kInfoDocID);
+  info.SetTabTitle(L"Info");
+  quick.SetDocID(CDvRemoteView::kQuickStartDocID);
+  quick.SetTabTitle(L"Quick");
+  for (CPDDocument* d : {&plan, &info, &quick}) app.AddDocument(d);
+  view->GetQVXRecorder()->SetRecording(true);
+  const struct {
+    const char* what;
+    std::function<int()> call;
+    int event;
+    unsigned long docId, pageId;
+    const char* toc;
+  } cases[] = {
+      {"whiteboard closed", [&] { return view->QVX2OnDelDocument(5); }, 32, 5, kNone, "5"},
+      {"document closed", [&] { return view->QVX2OnDelDocument(7); }, 19, 7, kNone, "Plan"},
+      {"unknown document closed", [&] { return view->QVX2OnDelDocument(9); }, 19, 9, kNone, ""},
+      {"switch to a whiteboard", [&] { return view->QVX2OnSwitchDocument(5, 0, 1); }, 33, 5, kNone,
+       "5"},
+      {"switch to a document", [&] { return view->QVX2OnSwitchDocument(7, 0, 1); }, 20, 7, kNone,
+       "Plan"},
+      {"switch without an entry", [&] { return view->QVX2OnSwitchDocument(7, 0, 0); }, 129, 7,
+       kNone, "Plan"},
+      {"switch to the information document",
+       [&] { return view->QVX2OnSwitchDocument(CDvRemoteView::kInfoDocID, 0, 1); }, 129,
+       CDvRemoteView::kInfoDocID, kNone, "Info"},
+      {"switch to the quick-start document",
+       [&] { return view->QVX2OnSwitchDocument(CDvRemoteView::kQuickStartDocID, 0, 1); }, 129,
+       CDvRemoteView::kQuickStartDocID, kNone, " Information"},
+      {"page without a title", [&] { return view->QVX2OnSwitchPage(7, 4, 0, 1); }, 23, 7, 4,
+       " page 5"},
+      {"page with a title", [&] { return view->QVX2OnSwitchPage(7, 1, 0, 1); }, 23, 7, 1, "Intro"},
+      {"page titled with blanks", [&] { return view->QVX2OnSwitchPage(7, 2, 0, 0); }, 131, 7, 2,
+       " page 3"},
+      {"page of the information document",
+       [&] { return view->QVX2OnSwitchPage(CDvRemoteView::kInfoDocID, 0, 0, 1); }, 131,
+       CDvRemoteView::kInfoDocID, 0, " page 1"},
+      // A document without a tab title gives its pages no entry text.
+      {"page of an untitled whiteboard", [&] { return view->QVX2OnSwitchPage(5, 0, 0, 1); }, 23, 5,
+       0, ""},
+  };
+  for (const auto& c : cases) {
+    const size_t before = Records().size();
+    EXPECT_EQ(c.call(), 1) << c.what;
+    ASSERT_EQ(Records().size(), before + 1) << c.what;
+    const Kept& r = Records().back();
+    EXPECT_EQ(r.eventType, c.event) << c.what;
+    EXPECT_EQ(r.docId, c.docId) << c.what;
+    EXPECT_EQ(r.pageId, c.pageId) << c.what;
+    EXPECT_EQ(r.toc, c.toc) << c.what;
+    EXPECT_EQ(r.target, 0u) << c.what;
+  }
+  // Document PDU action 3 (switch) with parameter 1, as the player reads it.
+  CPDDocumentPDU sw;
+  B bytes = Records()[3].bytes;
+  CPDMemArchive ar(bytes.data(), static_cast<long>(bytes.size()), 0);
+  ASSERT_TRUE(sw.SerializeFromArchive(ar));
+  EXPECT_EQ(sw.GetAction(), 3);
+  EXPECT_EQ(sw.GetDocumentID(), 5u);
+  EXPECT_EQ(sw.GetParam(), 1u);
+
+  view->GetQVXRecorder()->SetRecording(false);
+  const size_t before = Records().size();
+  EXPECT_EQ(view->QVX2OnSwitchPage(7, 1, 0, 1), 0);
+  EXPECT_EQ(view->QVX2OnSwitchDocument(7, 0, 1), 1);
+  EXPECT_EQ(view->QVX2OnDelDocument(7), 1);
+  EXPECT_EQ(Records().size(), before);
+  for (CPDDocument* d : {&plan, &info, &quick}) app.RemoveDocument(d);
 }
 
 }  // namespace
