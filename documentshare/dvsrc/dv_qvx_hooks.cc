@@ -9,7 +9,9 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 
@@ -24,7 +26,14 @@ constexpr unsigned char kEventWhiteboardClose = 32;
 constexpr unsigned char kEventWhiteboardSwitch = 33;
 constexpr unsigned char kEventDocSwitchEx = 129;
 constexpr unsigned char kEventPageSwitchEx = 131;
+constexpr unsigned char kEventWhiteboard = 16;
+constexpr unsigned char kEventLoadPresentation = 17;
+constexpr unsigned char kEventDocNew = 18;
+constexpr unsigned char kEventDocNewEx = 128;
+constexpr unsigned char kEventWhiteboardEx = 159;
 constexpr unsigned char kEventData = 255;
+// The application type of a presentation.
+constexpr int kPresentation = 1;
 // The application type of a whiteboard document.
 constexpr int kWhiteboard = 3;
 // Page PDU action of a rotation; its records carry it as their event type.
@@ -37,6 +46,31 @@ constexpr unsigned long kFlagHeaderAndPage = 0x0302;
 bool Write(CPDNetworkPDU& pdu, CPDMemArchive& ar) { return pdu.SerializeToArchive(ar, nullptr, 3); }
 
 std::string Utf8(const PDUTF16String& text) { return text.toUTF8(); }
+
+// Appends a title as a 32-bit length and its UTF-8 bytes, enciphered
+// under PKI; length 0 for an empty title or one that cannot be enciphered.
+void AppendTitle(CPDArchive& ar, const std::string& utf8) {
+  if (utf8.empty()) {
+    ar << static_cast<uint32_t>(0);
+    return;
+  }
+  if (!CPDCrypto::IsEnabled()) {
+    ar << static_cast<uint32_t>(utf8.size());
+    ar.Write(reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<unsigned long>(utf8.size()));
+    return;
+  }
+  std::string copy = utf8;
+  unsigned char* out = nullptr;
+  unsigned long length = 0;
+  if (!CPDCrypto::EncryptData(reinterpret_cast<unsigned char*>(copy.data()),
+                              static_cast<unsigned long>(copy.size()), out, length)) {
+    ar << static_cast<uint32_t>(0);
+    return;
+  }
+  ar << static_cast<uint32_t>(length);
+  ar.Write(out, length);
+  CPDCrypto::FreeData(out);
+}
 
 // A page's table-of-contents text: its title, or " page N" (N counted
 // from 1) when it has none or only blanks.
@@ -158,6 +192,51 @@ int CDvRemoteView::QVX2OnClearDrawing(CPDDocument* doc) {
 }
 
 // ---- documents and pages -----------------------------------------------------------------------
+
+bool CDvRemoteView::QVX2OnNewDocument(CPDDocument* doc, unsigned char tocInfo) {
+  if (doc == nullptr) return false;
+  if (!GetQVXRecorder()->IsRecording() || doc->QvxIsDocHeaderRecorded()) return true;
+  const unsigned long id = doc->GetDocID();
+  int type = doc->GetAppType();
+  CPDDocumentPDU pdu;
+  pdu.SetAction(1);
+  pdu.SetDocumentID(id).SetParam(static_cast<unsigned long>(type & 3) << 30);
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return true;
+  const std::string title = Utf8(doc->GetTabTitle());
+  if (CPDDocumentHeader* header = doc->GetPDDocumentHeader()) {
+    PDLog::DebugWarn(L"In CDvRemoteView::QVX2OnNewDocument, pDocHeader->GetOriginalDocVersion() = %d.",
+                        static_cast<int>(header->GetOriginalDocVersion()));
+    type = header->GetDocAppType();
+    if (CPDCrypto::IsEnabled()) {
+      header->EncryptToArchive(ar, *doc, 1, static_cast<unsigned char>(pdu.GetEncryptionFlag()));
+    } else {
+      header->SerializeToArchive(ar, *doc, 1);
+    }
+    AppendTitle(ar, title);
+    // The recorded length stays 0; the document shows a default title.
+    if (title.empty()) doc->SetTabTitle(L"Document");
+  }
+  std::string toc;
+  if (type == kWhiteboard) {
+    toc = std::to_string(id);
+  } else {
+    if (doc->GetDocManager().IsAgendaDoc(1) && (id & 0xFFFFu) == 0) toc = "Agenda:";
+    toc += title.empty() ? "Document" : title;
+  }
+  unsigned char event;
+  if (tocInfo != 0 && !IsFilterQsAndInfo(id)) {
+    event = type == kWhiteboard ? kEventWhiteboard
+            : type == kPresentation ? kEventLoadPresentation
+                                    : kEventDocNew;
+  } else {
+    event = type == kWhiteboard ? kEventWhiteboardEx : kEventDocNewEx;
+  }
+  QvxRecord(ar, pdu.GetPDUType(), event, id, kNone, kNone, kNone, toc.c_str());
+  doc->QvxSetDocHeaderRecordedFlag(1);
+  return true;
+}
 
 int CDvRemoteView::QVX2OnDelDocument(unsigned long docId) {
   if (!GetQVXRecorder()->IsRecording()) return 1;

@@ -300,10 +300,13 @@ class CDvRemoteView : public CPDView,
   virtual void OnAnimEventSendToServer(unsigned long /*docID*/, unsigned long /*page*/,
                                        unsigned char /*type*/, const void* /*context*/,
                                        unsigned long /*length*/) {}
-  // Write a document's header or one of its pages into the recording;
-  // true when it is there. Until the recording hooks are written nothing
-  // is written, so nothing is marked recorded.
-  virtual bool QVX2OnNewDocument(CPDDocument* /*doc*/, unsigned char /*flag*/) { return false; }
+  // Records a document's header (with its tab title) once and marks it
+  // recorded: true when it is there, false for no document. tocInfo asks
+  // for a table-of-contents entry.
+  virtual bool QVX2OnNewDocument(CPDDocument* doc, unsigned char tocInfo);
+  // Writes one of a document's pages into the recording; true when it is
+  // there. Until the page hook is written nothing is written, so no page is
+  // marked recorded.
   virtual bool QVX2OnNewPage(CPDDocument* /*doc*/, unsigned long /*page*/,
                              unsigned char /*flag*/) {
     return false;

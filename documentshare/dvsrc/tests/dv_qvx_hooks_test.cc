@@ -10,6 +10,7 @@
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -279,6 +280,83 @@ TEST_F(DvQvxHooksTest, DocumentAndPageSwitchRecordsByDocumentKind) {
   EXPECT_EQ(view->QVX2OnDelDocument(7), 1);
   EXPECT_EQ(Records().size(), before);
   for (CPDDocument* d : {&plan, &info, &quick}) app.RemoveDocument(d);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvQvxHooksTest, NewDocumentHeaderIsRecordedOnceWithItsEntry) {
+  view->GetQVXRecorder()->SetRecording(true);
+  struct Case {
+    const char* what;
+    unsigned long id;
+    int appType;         // the document's
+    int headerType;      // the header's, which decides
+    const wchar_t* title;
+    unsigned char tocInfo;
+    int event;
+    const char* toc;
+    bool agenda = false;
+  };
+  const Case cases[] = {
+      {"whiteboard", 5, 3, 3, L"", 1, 16, "5"},
+      {"whiteboard without an entry", 6, 3, 3, L"", 0, 159, "6"},
+      {"whiteboard by its header", 4, 2, 3, L"Board", 1, 16, "4"},
+      {"presentation by its header", 7, 0, 1, L"Deck", 1, 17, "Deck"},
+      {"other document", 8, 2, 2, L"Deck", 1, 18, "Deck"},
+      {"other document without an entry", 9, 2, 2, L"Deck", 0, 128, "Deck"},
+      {"information document", CDvRemoteView::kInfoDocID, 1, 1, L"Info", 1, 128, "Info"},
+      {"untitled", 10, 2, 2, L"", 1, 18, "Document"},
+      {"untitled agenda", 0x0FF10000, 2, 2, L"", 1, 18, "Agenda:Document", true},
+  };
+  for (const Case& c : cases) {
+    CPDDocument d;
+    d.SetDocID(c.id);
+    d.OnSetAppType(c.appType);
+    if (!std::wstring(c.title).empty()) d.SetTabTitle(c.title);
+    if (c.agenda) d.GetDocManager().SetAgendaDoc(1);
+    {
+      auto* header = new CPDDocumentHeader();
+      header->SetDocAppType(static_cast<uint8_t>(c.headerType));
+      d.SetPDDocumentHeader(header);
+    }
+    const size_t before = Records().size();
+    EXPECT_TRUE(view->QVX2OnNewDocument(&d, c.tocInfo)) << c.what;
+    ASSERT_EQ(Records().size(), before + 1) << c.what;
+    const Kept& r = Records().back();
+    EXPECT_EQ(r.eventType, c.event) << c.what;
+    EXPECT_EQ(r.type, PD_PDU_TYPE_DOCUMENT) << c.what;
+    EXPECT_EQ(r.docId, c.id) << c.what;
+    EXPECT_EQ(r.pageId, kNone) << c.what;
+    EXPECT_EQ(r.toc, c.toc) << c.what;
+    EXPECT_TRUE(d.QvxIsDocHeaderRecorded()) << c.what;
+    if (std::wstring(c.title) != L"Board") {
+      // The tab title closes the record: its length and UTF-8 bytes, or length 0.
+      const B tail = std::wstring(c.title).empty() ? Hex("00000000") : Hex("04000000 4465636B");
+      if (std::wstring(c.title) == L"Info") continue;
+      ASSERT_GE(r.bytes.size(), tail.size());
+      EXPECT_EQ(B(r.bytes.end() - static_cast<long>(tail.size()), r.bytes.end()), tail) << c.what;
+    }
+    // Recorded once only.
+    EXPECT_TRUE(view->QVX2OnNewDocument(&d, c.tocInfo));
+    EXPECT_EQ(Records().size(), before + 1) << c.what;
+  }
+  // An untitled document shows the default title afterwards.
+  CPDDocument untitled;
+  untitled.SetDocID(11);
+  untitled.SetPDDocumentHeader(new CPDDocumentHeader());
+  view->QVX2OnNewDocument(&untitled, 1);
+  EXPECT_EQ(untitled.GetTabTitle().toUTF8(), "Document");
+
+  EXPECT_FALSE(view->QVX2OnNewDocument(nullptr, 1));
+  view->GetQVXRecorder()->SetRecording(false);
+  CPDDocument quiet;
+  quiet.SetDocID(12);
+  const size_t before = Records().size();
+  EXPECT_TRUE(view->QVX2OnNewDocument(&quiet, 1));
+  EXPECT_EQ(Records().size(), before);
+  EXPECT_FALSE(quiet.QvxIsDocHeaderRecorded());
 }
 
 }  // namespace
