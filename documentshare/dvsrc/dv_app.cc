@@ -8,3 +8,9 @@ CPDDocument* CDvApp::GetDocByDocID(unsigned long docId) const {
   }
   return nullptr;
 }
+
+std::wstring CDvApp::GetItemTextByData(unsigned long docId) const {
+  CPDDocument* doc = GetDocByDocID(docId);
+  if (doc == nullptr) return std::wstring();
+  return doc->GetTabTitle();
+}

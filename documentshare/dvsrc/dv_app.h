@@ -64,6 +64,10 @@ class CDvApp {
   // The first open document with that id; null when none.
   CPDDocument* GetDocByDocID(unsigned long docId) const;
 
+  // The text of a document's entry in the document list (its tab title).
+  std::wstring GetItemTextByData(unsigned long docId) const;
+  // Whether a panelist opened the document (0: no).
+  virtual int IsOpenByPanelist(unsigned long /*docId*/) const { return 0; }
   // Whether the local user is the presenter.
   bool IsPresenter() const { return m_bPresenter; }
   void SetPresenter(bool on) { m_bPresenter = on; }

@@ -68,12 +68,6 @@ int CDvRemoteView::DataIndication(short priority, unsigned char* data, unsigned 
   }
 }
 
-int CDvRemoteView::OnDocNotify(unsigned long /*code*/, unsigned long /*value*/) {
-  // A received change being applied is not sent back.
-  if (GetOutputLockCount() > 0) return 0;
-  return 1;
-}
-
 int CDvRemoteView::OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long /*senderId*/) {
   std::unique_ptr<CPDNetworkPDU> pdu = PDCreatePDU(type);
   if (!pdu || !pdu->SerializeFromArchive(ar)) return -1;

@@ -47,31 +47,6 @@ bool Write(CPDNetworkPDU& pdu, CPDMemArchive& ar) { return pdu.SerializeToArchiv
 
 std::string Utf8(const PDUTF16String& text) { return text.toUTF8(); }
 
-// Appends a title as a 32-bit length and its UTF-8 bytes, enciphered
-// under PKI; length 0 for an empty title or one that cannot be enciphered.
-void AppendTitle(CPDArchive& ar, const std::string& utf8) {
-  if (utf8.empty()) {
-    ar << static_cast<uint32_t>(0);
-    return;
-  }
-  if (!CPDCrypto::IsEnabled()) {
-    ar << static_cast<uint32_t>(utf8.size());
-    ar.Write(reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<unsigned long>(utf8.size()));
-    return;
-  }
-  std::string copy = utf8;
-  unsigned char* out = nullptr;
-  unsigned long length = 0;
-  if (!CPDCrypto::EncryptData(reinterpret_cast<unsigned char*>(copy.data()),
-                              static_cast<unsigned long>(copy.size()), out, length)) {
-    ar << static_cast<uint32_t>(0);
-    return;
-  }
-  ar << static_cast<uint32_t>(length);
-  ar.Write(out, length);
-  CPDCrypto::FreeData(out);
-}
-
 // A page's table-of-contents text: its title, or " page N" (N counted
 // from 1) when it has none or only blanks.
 std::string PageToc(const CPDDocument& doc, unsigned long page) {
@@ -214,7 +189,7 @@ bool CDvRemoteView::QVX2OnNewDocument(CPDDocument* doc, unsigned char tocInfo) {
     } else {
       header->SerializeToArchive(ar, *doc, 1);
     }
-    AppendTitle(ar, title);
+    CDvRemoteView::AppendTitle(ar, title);
     // The recorded length stays 0; the document shows a default title.
     if (title.empty()) doc->SetTabTitle(L"Document");
   }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "documentshare/dvsrc/dv_arm.h"
@@ -30,8 +31,10 @@ class CDvApp;
 class CPDDocument;
 class CPDObject;
 class CPDMemArchive;
+class CPDArchive;
 class CPDNetworkPDU;
 class CPDDocumentPDU;
+class CDvSessionCtrlContext;
 class CPDPagePDU;
 
 class CDvRemoteView : public CPDView,
@@ -269,8 +272,33 @@ class CDvRemoteView : public CPDView,
   // applied under the output lock.
   virtual int DataIndication(short priority, unsigned char* data, unsigned long length,
                              unsigned long senderId);
-  // Document notifications; 0 (ignored) while the output lock is held.
+  // Document notifications, each turned into its PDU for the session and,
+  // while recording, a record; 0 (ignored) while the output lock is held,
+  // else 1.
   int OnDocNotify(unsigned long code, unsigned long value) override;
+
+  // ---- document-level senders ------------------------------------------------------------
+  // The automatic-advance record of notification 10304.
+  struct tagDvAdvancePage {
+    uint8_t byFlag;  // non-zero: advance (action 1), else stop (action 2)
+    uint16_t wSpareTime;
+    uint32_t dwParam;
+    uint32_t dwDocID;
+  };
+  // Course-material flags of a document: not announced, or marked by its header.
+  static constexpr unsigned long kCourseHidden = 4;
+  static constexpr unsigned long kCourseMarked = 2;
+  void OnNewDocument(unsigned long docId);
+  void OnClearDocument(unsigned long docId);
+  void OnSwitchDocument(unsigned long docId, unsigned char tocInfo);
+  void OnRenameDocument(unsigned long docId);
+  void OnReorderDocument();
+  void OnAdvancePage(unsigned long record);
+  void OnSetPresenter(unsigned long);
+  void OnUpdateSessionCtrlInfo(CDvSessionCtrlContext*) {}
+  void OnAnimationAction(unsigned long record);
+  void OnAnimEventSend(unsigned long pdu);
+  void OnDocumentSettingsSend(unsigned long pdu);
   void OnTick(TimerRef timer) override;
 
   // The document the session shares (the view's master document).
@@ -296,10 +324,11 @@ class CDvRemoteView : public CPDView,
   // rotation is kept and recorded when recording resumes.
   virtual void OnPageRotation(unsigned long docID, unsigned long page, unsigned long degree,
                               unsigned long second);
-  // An animation event of a page for the server (context: length bytes, or none).
-  virtual void OnAnimEventSendToServer(unsigned long /*docID*/, unsigned long /*page*/,
-                                       unsigned char /*type*/, const void* /*context*/,
-                                       unsigned long /*length*/) {}
+  // An animation-context event of a page for the server alone (context:
+  // the page's animation context, copied into the PDU; or none).
+  virtual void OnAnimEventSendToServer(unsigned long docID, unsigned long page,
+                                       unsigned char type, const void* context,
+                                       unsigned long length);
   // Records a document's header (with its tab title) once and marks it
   // recorded: true when it is there, false for no document. tocInfo asks
   // for a table-of-contents entry.
@@ -405,6 +434,13 @@ class CDvRemoteView : public CPDView,
   int OnQvxInfoPdu(CPDMemArchive& ar);
   // Records the archive's bytes as one payload while recording; the
   // payload borrows them for the call. False when not recording.
+  // Appends a title as a 32-bit length and its UTF-8 bytes, enciphered
+  // under PKI; length 0 for an empty title or one that cannot be enciphered.
+  static void AppendTitle(CPDArchive& ar, const std::string& utf8);
+  // Queues the archive's bytes (priority 2, pumped at once) and, with an
+  // event type (not -1) while recording, records the same bytes.
+  void SendAndRecord(CPDMemArchive& ar, unsigned char pduType, unsigned long target, int event,
+                     unsigned long docId, unsigned long pageId);
   bool QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned char eventType,
                  unsigned long docId, unsigned long pageId, unsigned long objId = kNone,
                  unsigned long param1 = kNone, const char* toc = nullptr,

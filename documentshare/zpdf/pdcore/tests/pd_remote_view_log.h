@@ -32,6 +32,11 @@ class RemoteViewLog : public CDvRemoteView {
   }
   const std::vector<std::pair<Request, unsigned long>>& GetRequests() const { return m_requests; }
 
+  // Notifications reach the view as before the senders existed: unsent.
+  int OnDocNotify(unsigned long code, unsigned long value) override {
+    return CPDView::OnDocNotify(code, value);
+  }
+
   int SetRosterState(long state) override {
     m_nRosterState = state;
     return 0;
