@@ -30,6 +30,9 @@ constexpr unsigned long kNotifyRenameDocument = 10302;
 constexpr unsigned long kNotifyReorderDocuments = 10303;
 constexpr unsigned long kNotifyAdvancePage = 10304;
 constexpr unsigned long kNotifySetPresenter = 10305;
+constexpr unsigned long kNotifyBeginImport = 10024;
+constexpr unsigned long kNotifyEndImport = 10025;
+constexpr unsigned long kNotifyAllSlidesStatus = 10360;
 
 // Recording event types.
 constexpr int kEventDocSettings = 1;
@@ -97,6 +100,9 @@ int CDvRemoteView::OnDocNotify(unsigned long code, unsigned long value) {
     case kNotifyReorderDocuments: OnReorderDocument(); break;
     case kNotifyAdvancePage: OnAdvancePage(value); break;
     case kNotifySetPresenter: OnSetPresenter(value); break;
+    case kNotifyBeginImport: OnBeginImportFile(value); break;
+    case kNotifyEndImport: OnEndImportFile(value); break;
+    case kNotifyAllSlidesStatus: OnSendAllSlidesStatus(value); break;
     default: break;
   }
   return 1;
@@ -304,4 +310,46 @@ void CDvRemoteView::OnAnimEventSendToServer(unsigned long docID, unsigned long p
   pdu.SetAnimContext(static_cast<const CPDAnimContext*>(context));
   CPDMemArchive ar;
   if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), GetServerID(), kNoRecord, docID, page);
+}
+
+// ---- session status -----------------------------------------------------------------------------
+
+void CDvRemoteView::OnBeginImportFile(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagDvBeginImportFile*>(record);
+  CPDBeginImportFilePdu pdu;
+  pdu.SetFilename(r.pszFileName);
+  pdu.SetFileSize(r.dwFileSize);
+  pdu.SetDocumentID(r.dwDocID);
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, 0, 1);
+}
+
+void CDvRemoteView::OnEndImportFile(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagDvEndImportFile*>(record);
+  CPDEndImportFilePdu pdu;
+  pdu.SetPageNumber(r.nPageNumber);
+  pdu.SetDocumentID(r.dwDocID);
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 3, 0, 1);
+  QvxRecord(ar, pdu.GetPDUType(), kEventData, r.dwDocID, kNone, kNone, kNone, nullptr, 0, 3);
+}
+
+void CDvRemoteView::OnSendAllSlidesStatus(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagDVSlideStatusPdu*>(record);
+  CPDSlideStatusPdu pdu;
+  pdu.SetDocID(r.dwDocID);
+  pdu.SetSlideCount(r.wSlideCount);
+  pdu.SetRecordProperty(r.byRecordProperty);
+  pdu.SetRecordCount(r.wRecordCount);
+  if (r.wRecordCount != 0) pdu.SetSlideStatus(r.pSlides, r.wRecordCount);
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 1, 0, 1);
+  QvxRecord(ar, pdu.GetPDUType(), kEventData, r.dwDocID, kNone, kNone, kNone, nullptr, 0, 1);
 }

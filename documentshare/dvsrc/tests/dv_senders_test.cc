@@ -11,6 +11,7 @@
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
@@ -275,6 +276,65 @@ TEST_F(DvSendersTest, SendersThatNeedAnEngineStaySilentWithoutOne) {
   quiet.OnDocNotify(10301, 7);
   EXPECT_EQ(quiet.GetTransactionQueueLength(2), 1);
   other.RemoveDocument(&doc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvSendersTest, StatusSendersMarkEncryptionOnlyUnderPkiAndRecordTwoOfThem) {
+  CDvRemoteView::tagDvBeginImportFile begin{L"a.ppt", 1000, 7};
+  CDvRemoteView::tagDvEndImportFile end{3, 7};
+  const unsigned short slides[] = {1, 0, 1};
+  tagDVSlideStatusPdu status{7, 3, 17, 3, const_cast<unsigned short*>(slides)};
+  tagDVSlideStatusPdu none{7, 3, 17, 0, nullptr};
+  const struct {
+    const char* what;
+    unsigned long code, value;
+    unsigned char type;
+    short priority;
+    bool enciphered;  // under PKI
+    bool recorded;
+  } cases[] = {
+      {"begin import", 10024, reinterpret_cast<unsigned long>(&begin), PD_PDU_BEGIN_IMPORT_FILE, 2,
+       false, false},
+      {"end import", 10025, reinterpret_cast<unsigned long>(&end), PD_PDU_END_IMPORT_FILE, 3, true,
+       true},
+      {"all slides", 10360, reinterpret_cast<unsigned long>(&status), PD_PDU_TYPE_SLIDESTATUS, 1,
+       true, true},
+      {"all slides, no records", 10360, reinterpret_cast<unsigned long>(&none),
+       PD_PDU_TYPE_SLIDESTATUS, 1, true, true},
+  };
+  engine.cryptOut = {0xAA, 0xBB, 0xCC};
+  for (bool pki : {false, true}) {
+    CPDCrypto::SetEnabled(pki);
+    view->GetArmContext()->PKISetEnabled(pki);
+    for (const auto& c : cases) {
+      engine.sent.clear();
+      const size_t before = Records().size();
+      EXPECT_EQ(view->OnDocNotify(c.code, c.value), 1) << c.what;
+      ASSERT_EQ(engine.sent.size(), 1u) << c.what << " " << pki;
+      const B& sent = engine.sent[0].bytes;
+      EXPECT_EQ(TypeOf(sent), c.type) << c.what;
+      EXPECT_EQ(engine.sent[0].priority, c.priority) << c.what;
+      EXPECT_EQ(engine.sent[0].destination, kChannel) << c.what;
+      ASSERT_GT(sent.size(), 12u);
+      EXPECT_EQ((sent[12] & 1) != 0, pki && c.enciphered) << c.what << " " << pki;
+      ASSERT_EQ(Records().size(), before + (c.recorded ? 1 : 0)) << c.what;
+      if (!c.recorded) continue;
+      const Kept& r = Records().back();
+      EXPECT_EQ(r.bytes, sent) << c.what;
+      EXPECT_EQ(r.eventType, 255) << c.what;
+      EXPECT_EQ(r.docId, 7u) << c.what;
+      EXPECT_EQ(r.pageId, kNone) << c.what;
+      EXPECT_EQ(r.priority, c.priority) << c.what;
+    }
+  }
+  CPDCrypto::SetEnabled(false);
+  // Outside a recording nothing is recorded.
+  recorder().SetRecording(false);
+  view->OnDocNotify(10025, reinterpret_cast<unsigned long>(&end));
+  EXPECT_EQ(Records().size(), 6u);
 }
 
 }  // namespace
