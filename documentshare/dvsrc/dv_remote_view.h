@@ -300,6 +300,25 @@ class CDvRemoteView : public CPDView,
   void OnAnimEventSend(unsigned long pdu);
   void OnDocumentSettingsSend(unsigned long pdu);
 
+  // ---- page, view and pointer senders ------------------------------------------------------
+  // The shared document's current page became pagePos: announced as a
+  // switch marked with bit 31 (the presenter's own page change).
+  void OnChangeCurrentPage(unsigned long pagePos);
+  // The same for a page record (tagPDBackgroundPage), unmarked and
+  // without an engine check.
+  void OnChangeCurrentPageBack(unsigned long record);
+  void OnChangeCurrentZoom(unsigned long page);
+  void OnFullScreen();
+  void OnExitFullScreen();
+  void OnClearDrawing(unsigned long pageId);
+  void OnClearAllDrawing(unsigned long) {}
+  void OnClearAllPointers(unsigned long);
+  // The laser pointer at (x, y) in twips shown, or hidden.
+  void OnSendLaserPointer(int x, int y, int show);
+  // Ends a viewport synchronisation with userId (0: with the presenter).
+  void OnSendSyncEnd(unsigned long userId);
+  void NotifyAttendeeWhenSelectViewMode(unsigned char notify) { m_bNotifyOnViewMode = notify; }
+
   // ---- session status senders -------------------------------------------------------------
   // The records of notifications 10024 and 10025 (10360 carries a
   // tagDVSlideStatusPdu); the caller owns them.
