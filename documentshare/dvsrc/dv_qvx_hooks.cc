@@ -121,7 +121,8 @@ int CDvRemoteView::QVX2SynchoRecdInfoToAll(unsigned long docId, unsigned long pa
   info.SetParam0(0);
   info.SetParam1(pageCount);
   CPDMemArchive ar;
-  if (Write(info, ar)) SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, 0, 1);
+  if (Write(info, ar))
+    SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, 0, 1);
   return 1;
 }
 
@@ -134,7 +135,8 @@ int CDvRemoteView::QVX2SynchoOnePageRecdInfoToAll(unsigned long docId, unsigned 
   info.SetParam0(0);
   info.SetParam1(0);
   CPDMemArchive ar;
-  if (Write(info, ar)) SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, 0, 1);
+  if (Write(info, ar))
+    SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, 0, 1);
   return 1;
 }
 
@@ -182,8 +184,9 @@ bool CDvRemoteView::QVX2OnNewDocument(CPDDocument* doc, unsigned char tocInfo) {
   if (!Write(pdu, ar)) return true;
   const std::string title = Utf8(doc->GetTabTitle());
   if (CPDDocumentHeader* header = doc->GetPDDocumentHeader()) {
-    PDLog::DebugWarn(L"In CDvRemoteView::QVX2OnNewDocument, pDocHeader->GetOriginalDocVersion() = %d.",
-                        static_cast<int>(header->GetOriginalDocVersion()));
+    PDLog::DebugWarn(
+        L"In CDvRemoteView::QVX2OnNewDocument, pDocHeader->GetOriginalDocVersion() = %d.",
+        static_cast<int>(header->GetOriginalDocVersion()));
     type = header->GetDocAppType();
     if (CPDCrypto::IsEnabled()) {
       header->EncryptToArchive(ar, *doc, 1, static_cast<unsigned char>(pdu.GetEncryptionFlag()));
@@ -203,7 +206,7 @@ bool CDvRemoteView::QVX2OnNewDocument(CPDDocument* doc, unsigned char tocInfo) {
   }
   unsigned char event;
   if (tocInfo != 0 && !IsFilterQsAndInfo(id)) {
-    event = type == kWhiteboard ? kEventWhiteboard
+    event = type == kWhiteboard     ? kEventWhiteboard
             : type == kPresentation ? kEventLoadPresentation
                                     : kEventDocNew;
   } else {
@@ -238,8 +241,9 @@ int CDvRemoteView::QVX2OnDelDocument(unsigned long docId) {
 
 int CDvRemoteView::QVX2OnSwitchDocument(unsigned long docId, unsigned char recordDoc,
                                         unsigned char tocInfo) {
-  PDLog::DebugInfo(L"In CDvRemoteView::QVX2OnSwitchDocument, nDocID=%d, bRecordDoc=%d, bTocInfo=%d.",
-                   static_cast<int>(docId), static_cast<int>(recordDoc), static_cast<int>(tocInfo));
+  PDLog::DebugInfo(
+      L"In CDvRemoteView::QVX2OnSwitchDocument, nDocID=%d, bRecordDoc=%d, bTocInfo=%d.",
+      static_cast<int>(docId), static_cast<int>(recordDoc), static_cast<int>(tocInfo));
   if (!GetQVXRecorder()->IsRecording()) return 1;
   CPDDocument* doc = QVX2GetDocument(docId);
   if (recordDoc != 0 && doc != nullptr) doc->QvxRecordDocHeader(docId, this, tocInfo);
@@ -250,8 +254,9 @@ int CDvRemoteView::QVX2OnSwitchDocument(unsigned long docId, unsigned char recor
   if (Write(pdu, ar)) {
     const bool whiteboard = doc != nullptr && doc->GetAppType() == kWhiteboard;
     const bool toc = tocInfo != 0 && !IsFilterQsAndInfo(docId);
-    const unsigned char event =
-        !toc ? kEventDocSwitchEx : whiteboard ? kEventWhiteboardSwitch : kEventDocSwitch;
+    const unsigned char event = !toc         ? kEventDocSwitchEx
+                                : whiteboard ? kEventWhiteboardSwitch
+                                             : kEventDocSwitch;
     std::string text;
     if (doc != nullptr) {
       if (whiteboard) {

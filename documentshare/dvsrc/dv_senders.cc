@@ -103,30 +103,77 @@ int CDvRemoteView::OnDocNotify(unsigned long code, unsigned long value) {
   // A received change being applied is not sent back.
   if (GetOutputLockCount() > 0) return 0;
   switch (code) {
-    case kNotifyNewDocument: OnNewDocument(value); break;
-    case kNotifySessionCtrl: OnUpdateSessionCtrlInfo(reinterpret_cast<CDvSessionCtrlContext*>(value)); break;
-    case kNotifyRequestSessionData: OnRequestUpdateSessionData(value); break;
-    case kNotifyAnimationStep: OnAnimationAction(value); break;
-    case kNotifyAnimContextEvent: OnAnimEventSend(value); break;
-    case kNotifyDocumentSettings: OnDocumentSettingsSend(value); break;
-    case kNotifySwitchDocument: OnSwitchDocument(value, 1); break;
-    case kNotifyClearDocument: OnClearDocument(value); break;
-    case kNotifyRenameDocument: OnRenameDocument(value); break;
-    case kNotifyReorderDocuments: OnReorderDocument(); break;
-    case kNotifyAdvancePage: OnAdvancePage(value); break;
-    case kNotifySetPresenter: OnSetPresenter(value); break;
-    case kNotifyCurrentPage: OnChangeCurrentPage(value); break;
-    case kNotifyZoom: OnChangeCurrentZoom(value); break;
-    case kNotifyFullScreen: OnFullScreen(); break;
-    case kNotifyClearDrawing: OnClearDrawing(value); break;
-    case kNotifyClearAllDrawing: OnClearAllDrawing(value); break;
-    case kNotifyExitFullScreen: OnExitFullScreen(); break;
-    case kNotifyCurrentPageBack: OnChangeCurrentPageBack(value); break;
-    case kNotifyClearAllPointers: OnClearAllPointers(value); break;
-    case kNotifyBeginImport: OnBeginImportFile(value); break;
-    case kNotifyEndImport: OnEndImportFile(value); break;
-    case kNotifyAllSlidesStatus: OnSendAllSlidesStatus(value); break;
-    default: break;
+    case kNotifyNewDocument:
+      OnNewDocument(value);
+      break;
+    case kNotifySessionCtrl:
+      OnUpdateSessionCtrlInfo(reinterpret_cast<CDvSessionCtrlContext*>(value));
+      break;
+    case kNotifyRequestSessionData:
+      OnRequestUpdateSessionData(value);
+      break;
+    case kNotifyAnimationStep:
+      OnAnimationAction(value);
+      break;
+    case kNotifyAnimContextEvent:
+      OnAnimEventSend(value);
+      break;
+    case kNotifyDocumentSettings:
+      OnDocumentSettingsSend(value);
+      break;
+    case kNotifySwitchDocument:
+      OnSwitchDocument(value, 1);
+      break;
+    case kNotifyClearDocument:
+      OnClearDocument(value);
+      break;
+    case kNotifyRenameDocument:
+      OnRenameDocument(value);
+      break;
+    case kNotifyReorderDocuments:
+      OnReorderDocument();
+      break;
+    case kNotifyAdvancePage:
+      OnAdvancePage(value);
+      break;
+    case kNotifySetPresenter:
+      OnSetPresenter(value);
+      break;
+    case kNotifyCurrentPage:
+      OnChangeCurrentPage(value);
+      break;
+    case kNotifyZoom:
+      OnChangeCurrentZoom(value);
+      break;
+    case kNotifyFullScreen:
+      OnFullScreen();
+      break;
+    case kNotifyClearDrawing:
+      OnClearDrawing(value);
+      break;
+    case kNotifyClearAllDrawing:
+      OnClearAllDrawing(value);
+      break;
+    case kNotifyExitFullScreen:
+      OnExitFullScreen();
+      break;
+    case kNotifyCurrentPageBack:
+      OnChangeCurrentPageBack(value);
+      break;
+    case kNotifyClearAllPointers:
+      OnClearAllPointers(value);
+      break;
+    case kNotifyBeginImport:
+      OnBeginImportFile(value);
+      break;
+    case kNotifyEndImport:
+      OnEndImportFile(value);
+      break;
+    case kNotifyAllSlidesStatus:
+      OnSendAllSlidesStatus(value);
+      break;
+    default:
+      break;
   }
   return 1;
 }
@@ -156,7 +203,8 @@ void CDvRemoteView::OnNewDocument(unsigned long docId) {
   PDLog::DebugInfo(L"Set Doc AppType (%d) in OnNewDocument ", type);
   if (CPDDocumentHeader* header = doc->GetPDDocumentHeader()) {
     header->SetDocAppType(static_cast<uint8_t>(type));
-    if ((doc->GetCourseMaterialData() & kCourseMarked) != 0) header->SetTimeCreate(kCourseMaterialTime);
+    if ((doc->GetCourseMaterialData() & kCourseMarked) != 0)
+      header->SetTimeCreate(kCourseMaterialTime);
     if (CPDCrypto::IsEnabled()) {
       header->EncryptToArchive(ar, *doc, 1, static_cast<unsigned char>(pdu.GetEncryptionFlag()));
     } else {
@@ -345,7 +393,8 @@ void CDvRemoteView::OnBeginImportFile(unsigned long record) {
   pdu.SetFileSize(r.dwFileSize);
   pdu.SetDocumentID(r.dwDocID);
   CPDMemArchive ar;
-  if (Write(pdu, ar)) SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, 0, 1);
+  if (Write(pdu, ar))
+    SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, 0, 1);
 }
 
 void CDvRemoteView::OnEndImportFile(unsigned long record) {
@@ -480,7 +529,8 @@ void CDvRemoteView::OnFullScreen() {
 
 void CDvRemoteView::OnExitFullScreen() {
   auto* doc = dynamic_cast<CPDDocument*>(GetWbDoc());
-  if (m_bNotifyOnViewMode == 0 || m_pArmEngine == nullptr || doc == nullptr || !doc->IsPresenter()) {
+  if (m_bNotifyOnViewMode == 0 || m_pArmEngine == nullptr || doc == nullptr ||
+      !doc->IsPresenter()) {
     return;
   }
   CPDViewingPDU pdu;
@@ -543,7 +593,8 @@ void CDvRemoteView::OnSendSyncEnd(unsigned long userId) {
   CPDViewingPDU pdu;
   pdu.SetAction(10);
   pdu.SetDocumentID(doc != nullptr ? doc->GetDocID() : kNone);
-  pdu.SetPageID(document != nullptr ? static_cast<unsigned long>(document->GetCurrentPagePos()) : kNone);
+  pdu.SetPageID(document != nullptr ? static_cast<unsigned long>(document->GetCurrentPagePos())
+                                    : kNone);
   pdu.SetParam(GetUserId());
   unsigned long to = userId;
   if (to == 0) {

@@ -175,7 +175,8 @@ TEST_F(DvDocDataTest, AnArrivedBlockGoesToTheFirstDocumentWaitingForIt) {
   ASSERT_EQ(block.Write(0, record.data(), static_cast<uint32_t>(record.size())), record.size());
 
   // An engine error offers it to nobody.
-  EXPECT_EQ(view->SharedDataReceived(0, 90, block.GetHandle(), CDvRemoteView::kMemoryManagerError), 0);
+  EXPECT_EQ(view->SharedDataReceived(0, 90, block.GetHandle(), CDvRemoteView::kMemoryManagerError),
+            0);
   EXPECT_EQ(doc.GetSharingObjectTableDataBlockItem(4)->bReady, 0);
   EXPECT_EQ(view->SharedDataReceived(0, 90, block.GetHandle(), 0), 0);
   EXPECT_EQ(doc.GetSharingObjectTableDataBlockItem(4)->bReady, 1);

@@ -291,8 +291,8 @@ TEST_F(DvQvxHooksTest, NewDocumentHeaderIsRecordedOnceWithItsEntry) {
   struct Case {
     const char* what;
     unsigned long id;
-    int appType;         // the document's
-    int headerType;      // the header's, which decides
+    int appType;     // the document's
+    int headerType;  // the header's, which decides
     const wchar_t* title;
     unsigned char tocInfo;
     int event;
