@@ -269,7 +269,9 @@ void CDvRemoteView::OnRenameDocument(unsigned long docId) {
                              length)) {
     bytes = enciphered;
   } else {
-    length = static_cast<unsigned long>(text.size());  // sent plain
+    // Sent plain; a refused cipher hands back nothing to free.
+    enciphered = nullptr;
+    length = static_cast<unsigned long>(text.size());
   }
   pdu.SetParam(length);
   CPDMemArchive ar;
