@@ -313,6 +313,8 @@ class CDvRemoteView : public CPDView,
   void OnClearDrawing(unsigned long pageId);
   void OnClearAllDrawing(unsigned long) {}
   void OnClearAllPointers(unsigned long);
+  // An annotation or pointer object was deleted (a tagNS_OBJDELETE record).
+  void OnObjectDelete(unsigned long record);
   // The laser pointer at (x, y) in twips shown, or hidden.
   void OnSendLaserPointer(int x, int y, int show);
   // Ends a viewport synchronisation with userId (0: with the presenter).

@@ -7,6 +7,8 @@
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
@@ -39,6 +41,7 @@ constexpr unsigned long kNotifyClearAllDrawing = 10009;
 constexpr unsigned long kNotifyExitFullScreen = 10021;
 constexpr unsigned long kNotifyCurrentPageBack = 10026;
 constexpr unsigned long kNotifyClearAllPointers = 10042;
+constexpr unsigned long kNotifyObjectDeleted = 10012;
 constexpr unsigned long kNotifyBeginImport = 10024;
 constexpr unsigned long kNotifyEndImport = 10025;
 constexpr unsigned long kNotifyAllSlidesStatus = 10360;
@@ -52,6 +55,8 @@ constexpr int kEventAnnotDeleteAll = 7;
 constexpr int kEventLaserShow = 9;
 constexpr int kEventLaserHide = 10;
 constexpr int kEventPointersDeleteAll = 12;
+constexpr int kEventAnnotDelete = 8;
+constexpr int kEventPointerDelete = 13;
 constexpr int kEventData = 255;
 // The page id mark of a switch made by the presenter's own page change.
 constexpr unsigned long kOwnPageChange = 0x80000000u;
@@ -162,6 +167,9 @@ int CDvRemoteView::OnDocNotify(unsigned long code, unsigned long value) {
       break;
     case kNotifyClearAllPointers:
       OnClearAllPointers(value);
+      break;
+    case kNotifyObjectDeleted:
+      OnObjectDelete(value);
       break;
     case kNotifyBeginImport:
       OnBeginImportFile(value);
@@ -565,6 +573,35 @@ void CDvRemoteView::OnClearAllPointers(unsigned long) {
   if (Write(pdu, ar)) {
     SendAndRecord(ar, pdu.GetPDUType(), 0, kEventPointersDeleteAll, doc->GetDocID(), kNone);
   }
+}
+
+void CDvRemoteView::OnObjectDelete(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagNS_OBJDELETE*>(record);
+  if (r.pObject == nullptr) return;
+  const auto* annotation = dynamic_cast<const CPDAnnotation*>(r.pObject);
+  const unsigned long node = annotation != nullptr ? annotation->GetNodeID() : 0;
+  const unsigned long page = static_cast<unsigned long>(r.nPageNo);
+  CPDMemArchive ar;
+  if (r.pObject->GetObjectType() == CPDPointer::kType) {
+    CPDPointerPDU pdu;
+    pdu.SetAction(3);
+    pdu.SetPointerID(r.pObject->GetObjectID())
+        .SetDocumentID(r.dwDocID)
+        .SetNodeID(node)
+        .SetParam(page);
+    if (Write(pdu, ar)) {
+      SendAndRecord(ar, pdu.GetPDUType(), 0, kEventPointerDelete, r.dwDocID, page);
+    }
+    return;
+  }
+  CPDAnnotationPDU pdu;
+  pdu.SetAction(2);
+  pdu.SetPageID(page)
+      .SetDocumentID(r.dwDocID)
+      .SetAnnotationID(r.pObject->GetObjectID())
+      .SetNodeID(node);
+  if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), 0, kEventAnnotDelete, r.dwDocID, page);
 }
 
 void CDvRemoteView::OnSendLaserPointer(int x, int y, int show) {

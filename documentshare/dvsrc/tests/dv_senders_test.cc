@@ -10,6 +10,8 @@
 #include "documentshare/dvsrc/dv_output_lock.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -457,6 +459,48 @@ TEST_F(DvPageSendersTest, SyncEndGoesToTheUserOrElseThePresenter) {
   EXPECT_EQ(engine.sent[1].destination, kServer);
   EXPECT_EQ(ActionOf(engine.sent[0].bytes), 10);
   EXPECT_TRUE(Records().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvSendersTest, DeletedObjectsAreSentByKindAndRecordedAsTheSameBytes) {
+  CPDPointer pointer;
+  pointer.SetObjectID(0x80040001);
+  pointer.SetNodeID(9);
+  CPDAnnotLine line;
+  line.SetObjectID(0x80040002);
+  line.SetNodeID(9);
+  tagNS_OBJDELETE gone[] = {{2, &pointer, 7}, {2, &line, 7}};
+  for (tagNS_OBJDELETE& record : gone) {
+    EXPECT_EQ(view->OnDocNotify(10012, reinterpret_cast<unsigned long>(&record)), 1);
+  }
+  ASSERT_EQ(engine.sent.size(), 2u);
+  ASSERT_EQ(Records().size(), 2u);
+  CPDPointerPDU p;
+  Read(engine.sent[0].bytes, p);
+  EXPECT_EQ(p.GetAction(), 3);
+  EXPECT_EQ(p.GetPointerID(), 0x80040001u);
+  EXPECT_EQ(p.GetNodeID(), 9u);
+  EXPECT_EQ(p.GetParam(), 2u);
+  EXPECT_EQ(Records()[0].eventType, 13);
+  CPDAnnotationPDU a;
+  Read(engine.sent[1].bytes, a);
+  EXPECT_EQ(a.GetAction(), 2);
+  EXPECT_EQ(a.GetPageID(), 2u);
+  EXPECT_EQ(a.GetAnnotationID(), 0x80040002u);
+  EXPECT_EQ(a.GetNodeID(), 9u);
+  EXPECT_EQ(Records()[1].eventType, 8);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(Records()[i].bytes, engine.sent[i].bytes) << i;
+    EXPECT_EQ(Records()[i].docId, 7u) << i;
+    EXPECT_EQ(Records()[i].pageId, 2u) << i;
+  }
+  // A record without an object sends nothing.
+  tagNS_OBJDELETE empty{2, nullptr, 7};
+  view->OnDocNotify(10012, reinterpret_cast<unsigned long>(&empty));
+  EXPECT_EQ(engine.sent.size(), 2u);
 }
 
 }  // namespace
