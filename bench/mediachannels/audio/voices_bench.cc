@@ -6,7 +6,9 @@
 // vowels, 20 ms packets) go to a second engine on a thread of their own.
 // Every voice is deciphered where keyed, unpacked, jitter-buffered,
 // decoded, mixed and rendered to the null device. Process CPU time over
-// real time; goal: under 5 % of one core.
+// real time; goal: under 5 % of one core. For comparison, each part
+// alone: the sample's voices without the ten (sample:1/generated:0) and
+// the ten alone (sample:0/generated:10).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -85,16 +87,16 @@ qvxpfw::Recording SampleVoices(std::string* error) {
   return out;
 }
 
-// Ten Opus streams of the synthetic vowels at 16 kHz, repeated to at least
-// seconds, each its own source.
-std::vector<std::vector<std::vector<uint8_t>>> GeneratedVoices(double seconds) {
+// count Opus streams of the synthetic vowels at 16 kHz, repeated to at
+// least seconds, each its own source.
+std::vector<std::vector<std::vector<uint8_t>>> GeneratedVoices(int count, double seconds) {
   const audiofixture::Wav vowels = audiofixture::SynthesizeVowels(16000);
   audiofixture::Wav long_signal;
   long_signal.sampleRate = 16000;
   while (long_signal.samples.size() < size_t(seconds * 16000) && !vowels.samples.empty())
     long_signal.samples.insert(long_signal.samples.end(), vowels.samples.begin(), vowels.samples.end());
   std::vector<std::vector<std::vector<uint8_t>>> out;
-  for (int v = 0; v < kGenerated; ++v) {
+  for (int v = 0; v < count; ++v) {
     std::vector<std::vector<uint8_t>> stream;
     for (auto& p : aeplay::EncodeStream(long_signal, 3, 0x6000u + uint32_t(v))) stream.push_back(std::move(p.bytes));
     out.push_back(std::move(stream));
@@ -103,6 +105,8 @@ std::vector<std::vector<std::vector<uint8_t>>> GeneratedVoices(double seconds) {
 }
 
 void BM_SampleVoicesAndTenOpusVoices(benchmark::State& state) {
+  const bool sample = state.range(0) != 0;
+  const int count = int(state.range(1));
   platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
   platform::RunLoop::ResetForTesting();
   platform::audio::SetProcessWavOutput({});
@@ -114,15 +118,15 @@ void BM_SampleVoicesAndTenOpusVoices(benchmark::State& state) {
     return;
   }
   const double seconds = double(recording.LastRecordTime()) / 1000 + 2;
-  const auto generated = GeneratedVoices(seconds);
-  if (generated[0].empty()) {
+  const auto generated = GeneratedVoices(count, seconds);
+  if (count > 0 && generated[0].empty()) {
     state.SkipWithError("no Opus packets");
     return;
   }
   {
     auto engine = std::make_unique<CTndAudioEngineImpl>();
     engine->Init();
-    for (int v = 0; v < kGenerated; ++v) {
+    for (int v = 0; v < count; ++v) {
       engine->CreatePlaybackChannel();
       engine->StartPlayback(v);
     }
@@ -135,7 +139,7 @@ void BM_SampleVoicesAndTenOpusVoices(benchmark::State& state) {
         return;
       }
       const size_t i = next.fetch_add(1);
-      for (int v = 0; v < kGenerated; ++v) {
+      for (int v = 0; v < count; ++v) {
         const auto& stream = generated[size_t(v)];
         if (i < stream.size()) engine->ReceivedRTPPacket(v, stream[i].data(), unsigned(stream[i].size()));
       }
@@ -144,11 +148,14 @@ void BM_SampleVoicesAndTenOpusVoices(benchmark::State& state) {
     config.bundle_folder = QVX_BENCH_APP_DIR;
     config.headless = true;
     config.snapshot_times_ms = {uint32_t(seconds * 1000) + 60000};  // not reached
-    auto player = qvxpfw::Player::Create(std::move(recording), config, &error);
-    if (!player) {
+    auto player = sample ? qvxpfw::Player::Create(std::move(recording), config, &error) : nullptr;
+    platform::RunLoop& loop = platform::RunLoop::Current();
+    if (!sample) {
+      loop.RunFor(500ms);
+      for (auto _ : state) loop.RunFor(1s);
+    } else if (!player) {
       state.SkipWithError(error.c_str());
     } else {
-      platform::RunLoop& loop = platform::RunLoop::Current();
       player->Play();
       loop.RunFor(500ms);
       for (auto _ : state) loop.RunFor(1s);
@@ -157,13 +164,18 @@ void BM_SampleVoicesAndTenOpusVoices(benchmark::State& state) {
     }
     stop.store(true);
     feeder.RunOnceAndJoin();
-    state.counters["generated_packets"] = double(std::min(next.load(), generated[0].size()) * kGenerated);
+    if (count > 0)
+      state.counters["generated_packets"] = double(std::min(next.load(), generated[0].size()) * size_t(count));
   }
   TndAeSetAudioBackend(nullptr, nullptr);
   platform::RunLoop::ResetForTesting();
   platform::paths::ResetForTesting();
 }
 BENCHMARK(BM_SampleVoicesAndTenOpusVoices)
+    ->ArgNames({"sample", "generated"})
+    ->Args({1, kGenerated})
+    ->Args({1, 0})
+    ->Args({0, kGenerated})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
