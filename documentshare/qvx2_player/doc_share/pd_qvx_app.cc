@@ -16,7 +16,13 @@
 #include "outside/tndbase/tnd_stream.h"
 #include "player/channels/common/qvx_pdu.h"
 
+CPDQvxIdlePlayer::CPDQvxIdlePlayer() = default;
 CPDQvxIdlePlayer::~CPDQvxIdlePlayer() = default;
+
+bool CPDQvxIdlePlayer::Clear() {
+  m_intps.clear();
+  return true;
+}
 
 bool CPDQvxIdlePlayer::AddPduIntp(std::unique_ptr<CPDPduIntp> intp) {
   if (!intp) return false;

@@ -45,10 +45,8 @@ class IPDQvxPlayer {
 class CPDQvxIdlePlayer : public IPDQvxPlayer {
  public:
   bool Initialize(IQVXDocView&) override { return true; }
-  bool Clear() override {
-    m_intps.clear();
-    return true;
-  }
+  CPDQvxIdlePlayer();
+  bool Clear() override;
   bool AddPduIntp(std::unique_ptr<CPDPduIntp> intp) override;
   bool Play(unsigned long) override { return true; }
   bool Jump(unsigned long) override { return true; }

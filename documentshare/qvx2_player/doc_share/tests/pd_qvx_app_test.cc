@@ -85,9 +85,9 @@ Bytes SyncRecord(uint32_t t) {
   return QVXPduToBytes(rec);
 }
 
-class AppTest : public ::testing::Test {
+class PlaybackAdapter : public ::testing::Test {
  public:
-  AppTest()
+  PlaybackAdapter()
       : app([this](CPDQvxApp&) { return std::make_unique<FakePlayer>(player); }, &file) {
     IQVXCCPSESink* sink = nullptr;
     IQVXPlayCCCtl* ctl = nullptr;
@@ -119,7 +119,7 @@ class AppTest : public ::testing::Test {
 
 // ---- Cache index ----
 
-TEST_F(AppTest, CacheIndexSizesChainWithinEachFile) {
+TEST_F(PlaybackAdapter, CacheIndexSizesChainWithinEachFile) {
   // File 7: ids 1 (0x000), 2 (0x100), 3 (0x080, lower than its successor's
   // predecessor), 4 (0x200); file 8 interleaved: ids 10 (0x000), 11 (0x050).
   const Bytes first = Hex(
@@ -152,7 +152,7 @@ TEST_F(AppTest, CacheIndexSizesChainWithinEachFile) {
 
 // ---- Requests ----
 
-TEST_F(AppTest, SixHundredEntriesGoOutInBatchesOf255SharingTheWindow) {
+TEST_F(PlaybackAdapter, SixHundredEntriesGoOutInBatchesOf255SharingTheWindow) {
   std::vector<uint32_t> ids;
   for (uint32_t i = 1; i <= 600; ++i) ids.push_back(i);
   IndexIds(ids);
@@ -182,7 +182,7 @@ TEST_F(AppTest, SixHundredEntriesGoOutInBatchesOf255SharingTheWindow) {
   EXPECT_EQ(app.GetPendingSet().size(), 600u);
 }
 
-TEST_F(AppTest, ARequestRecordCarriesEveryEntryOfAnIdNewestFirst) {
+TEST_F(PlaybackAdapter, ARequestRecordCarriesEveryEntryOfAnIdNewestFirst) {
   // Id 5 is listed in two passes; the second pass's entry is asked first.
   Send(99, 1001, InitBlock(99, 1, true, CacheIndex({{0x10, 5, 1}, {0x40, 6, 1}})));
   Send(99, 1001, InitBlock(99, 2, true, CacheIndex({{0x20, 5, 1}})));
@@ -193,7 +193,7 @@ TEST_F(AppTest, ARequestRecordCarriesEveryEntryOfAnIdNewestFirst) {
                                         " 02000000 20000000 00000000 | 01000000 10000000 30000000"));
 }
 
-TEST_F(AppTest, WhatARequestLeavesOut) {
+TEST_F(PlaybackAdapter, WhatARequestLeavesOut) {
   IndexIds({1, 2, 3, 4});
   Deliver(2, {0xAA});  // already here
   const struct {
@@ -237,7 +237,7 @@ TEST_F(AppTest, WhatARequestLeavesOut) {
 
 // ---- Cache records ----
 
-TEST_F(AppTest, ABlockReachesItsWaitingSinkOnceEvenWhenTheSinkAsksAgainInside) {
+TEST_F(PlaybackAdapter, ABlockReachesItsWaitingSinkOnceEvenWhenTheSinkAsksAgainInside) {
   IndexIds({1, 2});
   FakeDataSink sink;
   EXPECT_EQ(app.ApeRequestSharedData(0, 1, &sink), 0);
@@ -270,7 +270,7 @@ TEST_F(AppTest, ABlockReachesItsWaitingSinkOnceEvenWhenTheSinkAsksAgainInside) {
   EXPECT_EQ(host.requests.size(), 1u);
 }
 
-TEST_F(AppTest, TheLastSinkToAskGetsTheBlock) {
+TEST_F(PlaybackAdapter, TheLastSinkToAskGetsTheBlock) {
   IndexIds({4});
   Send(99, 1001, InitBlock(99, 2, true, CacheIndex({{0x10, 4, 1}})));  // two entries for id 4
   FakeDataSink a, b;
@@ -284,7 +284,7 @@ TEST_F(AppTest, TheLastSinkToAskGetsTheBlock) {
   EXPECT_EQ(app.ApeRequestSharedData(0, 4, nullptr), -1);
 }
 
-TEST_F(AppTest, AskingFirst) {
+TEST_F(PlaybackAdapter, AskingFirst) {
   IndexIds({1, 2, 3});
   // Requested for a window, not here, nobody waits.
   player.windowIds = {1};
@@ -302,7 +302,7 @@ TEST_F(AppTest, AskingFirst) {
   EXPECT_TRUE(sink.got.empty());
 }
 
-TEST(AppStore, AFailedWriteHasTheBlockRequestedAgain) {
+TEST(PlaybackAdapterStore, AFailedWriteHasTheBlockRequestedAgain) {
   MemFile file;
   FakeHostCtl host;
   CPDQvxApp app(nullptr, &file);
@@ -333,7 +333,7 @@ TEST(AppStore, AFailedWriteHasTheBlockRequestedAgain) {
 
 // ---- Jumping and blocking ----
 
-TEST_F(AppTest, AJumpIsReadyOnceWhenItsBlocksAreIn) {
+TEST_F(PlaybackAdapter, AJumpIsReadyOnceWhenItsBlocksAreIn) {
   IndexIds({1, 2, 3});
   app.HandlePlayCmd(1, 0);
   app.HandlePlayCmd(5, 4000);
@@ -352,14 +352,14 @@ TEST_F(AppTest, AJumpIsReadyOnceWhenItsBlocksAreIn) {
   EXPECT_EQ(host.playReady, 1);
 }
 
-TEST_F(AppTest, AJumpEnds) {
+TEST_F(PlaybackAdapter, AJumpEnds) {
   const struct {
     const char* name;
-    std::function<void(AppTest&)> end;
+    std::function<void(PlaybackAdapter&)> end;
   } cases[] = {
-      {"window needs nothing", [](AppTest& t) { t.app.NotifyRequestData(1, 6, 0, 10, 0); }},
-      {"end-of-skip marker", [](AppTest& t) { t.Send(6, 1005, {}, CPDQvxApp::kEndOfSkip); }},
-      {"marker on a cache record", [](AppTest& t) { t.Send(6, 1006, CacheRecord(8, {1}), CPDQvxApp::kEndOfSkip); }},
+      {"window needs nothing", [](PlaybackAdapter& t) { t.app.NotifyRequestData(1, 6, 0, 10, 0); }},
+      {"end-of-skip marker", [](PlaybackAdapter& t) { t.Send(6, 1005, {}, CPDQvxApp::kEndOfSkip); }},
+      {"marker on a cache record", [](PlaybackAdapter& t) { t.Send(6, 1006, CacheRecord(8, {1}), CPDQvxApp::kEndOfSkip); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -376,7 +376,7 @@ TEST_F(AppTest, AJumpEnds) {
   EXPECT_EQ(host.playReady, 0);
 }
 
-TEST_F(AppTest, BlockingForAnEmbeddedObject) {
+TEST_F(PlaybackAdapter, BlockingForAnEmbeddedObject) {
   IndexIds({1, 2});
   Deliver(1, {1});
   app.HandlePlayCmd(1, 300);
@@ -407,7 +407,7 @@ TEST_F(AppTest, BlockingForAnEmbeddedObject) {
   EXPECT_EQ(host.waits, 0);
 }
 
-TEST_F(AppTest, SyncFarFromThePlayTimeUnblocks) {
+TEST_F(PlaybackAdapter, SyncFarFromThePlayTimeUnblocks) {
   const struct {
     int32_t away;
     bool unblocks;
@@ -427,7 +427,7 @@ TEST_F(AppTest, SyncFarFromThePlayTimeUnblocks) {
   }
 }
 
-TEST_F(AppTest, SyncRecordsActOnlyWhilePlayingOrJumping) {
+TEST_F(PlaybackAdapter, SyncRecordsActOnlyWhilePlayingOrJumping) {
   const struct {
     uint32_t command;
     std::vector<std::string> calls;
@@ -446,7 +446,7 @@ TEST_F(AppTest, SyncRecordsActOnlyWhilePlayingOrJumping) {
 
 // ---- Play commands and control information ----
 
-TEST_F(AppTest, PlayCommands) {
+TEST_F(PlaybackAdapter, PlayCommands) {
   const struct {
     const char* name;
     std::vector<std::pair<uint32_t, uint32_t>> before;
@@ -476,7 +476,7 @@ TEST_F(AppTest, PlayCommands) {
   }
 }
 
-TEST_F(AppTest, AJumpWhileBlockedResumesFirst) {
+TEST_F(PlaybackAdapter, AJumpWhileBlockedResumesFirst) {
   app.HandlePlayCmd(1, 100);
   player.objectIds = {};
   app.Block(1, 1, 1);
@@ -486,7 +486,7 @@ TEST_F(AppTest, AJumpWhileBlockedResumesFirst) {
   EXPECT_FALSE(app.IsBlocked());
 }
 
-TEST_F(AppTest, HoldAndRelease) {
+TEST_F(PlaybackAdapter, HoldAndRelease) {
   app.HandlePlayCmd(1, 100);
   TakeCalls();
   EXPECT_EQ(app.HandleCtlInfo(5, 99, 0, nullptr), 0);
@@ -530,7 +530,7 @@ TEST_F(AppTest, HoldAndRelease) {
   EXPECT_EQ(app.HandleCtlInfo(77, 1, 0, nullptr), 0);
 }
 
-TEST_F(AppTest, ClearEmptiesEverythingButTheHoldAndTheLastCommand) {
+TEST_F(PlaybackAdapter, ClearEmptiesEverythingButTheHoldAndTheLastCommand) {
   IndexIds({1, 2});
   Deliver(1, {1});
   app.HandlePlayCmd(2, 5);
@@ -555,7 +555,7 @@ TEST_F(AppTest, ClearEmptiesEverythingButTheHoldAndTheLastCommand) {
 
 // ---- Routing and records ----
 
-TEST_F(AppTest, RecordsAreRoutedByChannelAndKind) {
+TEST_F(PlaybackAdapter, RecordsAreRoutedByChannelAndKind) {
   const Bytes sync = SyncRecord(5);
   const struct {
     uint32_t channel, kind;
@@ -569,7 +569,7 @@ TEST_F(AppTest, RecordsAreRoutedByChannelAndKind) {
   }
 }
 
-TEST_F(AppTest, IndexRecordsBecomeNumberedInterpreters) {
+TEST_F(PlaybackAdapter, IndexRecordsBecomeNumberedInterpreters) {
   // Two index records: time, then a payload (type 9 and 3, doc 0x10000,
   // page 2) with no PDU bytes.
   CQVXIndexRecord r;
@@ -596,7 +596,7 @@ TEST_F(AppTest, IndexRecordsBecomeNumberedInterpreters) {
   EXPECT_EQ(player.intps.size(), 2u);
 }
 
-TEST_F(AppTest, TheRosterGivesTheStopTime) {
+TEST_F(PlaybackAdapter, TheRosterGivesTheStopTime) {
   CPSESendUserPDU roster(2);
   roster.SetTimes(1, 1234, 9999, 0, 0);
   Send(6, 1003, QVXPduToBytes(roster));
@@ -609,7 +609,7 @@ TEST_F(AppTest, TheRosterGivesTheStopTime) {
 
 // ---- Notices ----
 
-TEST_F(AppTest, ViewAndRenderNotices) {
+TEST_F(PlaybackAdapter, ViewAndRenderNotices) {
   tagQVXRenderModeRecord noBox{0, 2}, box{0, 1};
   const struct {
     const char* name;
@@ -660,7 +660,7 @@ TEST_F(AppTest, ViewAndRenderNotices) {
 
 // ---- Wiring and the engine ----
 
-TEST(AppWiring, InitializeWritesWhatItCan) {
+TEST(PlaybackAdapterWiring, InitializeWritesWhatItCan) {
   CPDQvxApp app;
   FakeHostCtl host;
   IQVXCCPSESink* sink = nullptr;
@@ -673,7 +673,7 @@ TEST(AppWiring, InitializeWritesWhatItCan) {
   EXPECT_EQ(ctl, static_cast<IQVXPlayCCCtl*>(&app));
 }
 
-TEST_F(AppTest, AttachingTheViewStartsThePlayerAndBindsTheEngine) {
+TEST_F(PlaybackAdapter, AttachingTheViewStartsThePlayerAndBindsTheEngine) {
   struct View : docsharetest::FakeDocView {
     IArmNodeController* engine = nullptr;
     bool QVX_OnInitArm(IArmNodeController* e) override {
@@ -686,7 +686,7 @@ TEST_F(AppTest, AttachingTheViewStartsThePlayerAndBindsTheEngine) {
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Initialize"}));
 }
 
-TEST_F(AppTest, TheEngineInPlayback) {
+TEST_F(PlaybackAdapter, TheEngineInPlayback) {
   unsigned char pdu[] = {1, 2, 3};
   EXPECT_EQ(app.ApeSendData(1, 2, 0, pdu, 0, 0, 1), 0);
   EXPECT_EQ(app.ApeSendData(1, 2, 0, nullptr, 3, 0, 1), 0);
