@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_doc_view.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_qvx_host.h"
+#include "platform/base/notification_center.h"
 
 namespace {
 
@@ -376,6 +378,19 @@ TEST_F(PlaybackAdapter, AJumpEnds) {
   EXPECT_EQ(host.playReady, 0);
 }
 
+TEST_F(PlaybackAdapter, AJumpThatEndsWhileBlockedIsReadyWhenTheBlockEnds) {
+  app.HandlePlayCmd(1, 0);
+  app.HandlePlayCmd(5, 700);
+  player.objectIds = {};
+  app.Block(1, 2, 3);  // while jumping: the host is not told to wait
+  EXPECT_EQ(host.waits, 0);
+  app.NotifyRequestData(1, 6, 700, 800, 0);  // the window needs nothing
+  EXPECT_EQ(host.playReady, 0);
+  EXPECT_FALSE(app.IsSkipWait());
+  app.UnBlock();
+  EXPECT_EQ(host.playReady, 1);
+}
+
 TEST_F(PlaybackAdapter, BlockingForAnEmbeddedObject) {
   IndexIds({1, 2});
   Deliver(1, {1});
@@ -528,6 +543,24 @@ TEST_F(PlaybackAdapter, HoldAndRelease) {
   EXPECT_EQ(app.HandleCtlInfo(5, 200, 0, nullptr), 1);
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_EQ(app.HandleCtlInfo(77, 1, 0, nullptr), 0);
+}
+
+TEST_F(PlaybackAdapter, VolumeAndMuteGoToTheEngine) {
+  std::vector<double> volumes;
+  std::vector<bool> mutes;
+  platform::ScopedObserver v(platform::NotificationCenter::Default(), kPDSetVolumeNotification,
+                             [&](const platform::Notification& n) {
+                               volumes.push_back(n.Get<double>(kPDSetVolumeValueKey, -1));
+                             });
+  platform::ScopedObserver m(platform::NotificationCenter::Default(), kPDSetMutedNotification,
+                             [&](const platform::Notification& n) {
+                               mutes.push_back(n.Get<bool>(kPDSetMutedValueKey, false));
+                             });
+  EXPECT_EQ(app.HandleCtlInfo(1, 255, 0, nullptr), 0);
+  EXPECT_EQ(app.HandlePlayCmd(7, 1), 1);
+  EXPECT_EQ(app.HandlePlayCmd(7, 0), 1);
+  EXPECT_EQ(volumes, (std::vector<double>{1.0}));
+  EXPECT_EQ(mutes, (std::vector<bool>{true, false}));
 }
 
 TEST_F(PlaybackAdapter, ClearEmptiesEverythingButTheHoldAndTheLastCommand) {
