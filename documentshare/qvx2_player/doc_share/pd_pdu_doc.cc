@@ -450,9 +450,9 @@ CPDPduDoc* CPDPduMgr::CreatePduDoc(CPDPduIntp* record) {
     doc->SetNewDocPdu(record);
     return doc;
   }
-  if (id == kPDInfoDocID) {
+  if (id == kPDInfoDoc) {
     m_vecDocs.push_back(std::make_unique<CPDQvxInfoDoc>(*this, record));
-  } else if (id == kPDQuickStartDocID) {
+  } else if (id == kPDQuickStartDoc) {
     m_vecDocs.push_back(std::make_unique<CPDQvxQuickstarDoc>(*this, record));
   } else {
     m_vecDocs.push_back(std::make_unique<CPDPduDoc>(*this, record));
@@ -619,7 +619,7 @@ bool CPDPduMgr::ClearDocs(IQVXDocView& view, uint32_t t) {
   for (CPDPduIntp* r : m_vecDocPdus) {
     const uint32_t id = U32(r->GetDocID());
     if (r->GetEventType() != QVX_EVENTTYPE_PD_DOC_NEW || U32(r->GetTime()) <= t || id == 0 ||
-        id == kPDQuickStartDocID || id == kPDInfoDocID)
+        id == kPDQuickStartDoc || id == kPDInfoDoc)
       continue;
     view.QVX_CloseDocument(id);
     r->SetDirty(0);

@@ -20,8 +20,8 @@ class CPDPduHmfBase;
 class CPDPduMgr;
 class IQVXDocView;
 
-inline constexpr uint32_t kPDInfoDocID = 0x10000;
-inline constexpr uint32_t kPDQuickStartDocID = 0xFFE0000;
+inline constexpr uint32_t kPDInfoDoc = 0x10000;
+inline constexpr uint32_t kPDQuickStartDoc = 0xFFE0000;
 inline constexpr uint32_t kPDNoID = 0xFFFFFFFF;
 
 // What the tree asks of its player.

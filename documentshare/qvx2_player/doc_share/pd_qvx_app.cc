@@ -10,6 +10,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_play.h"
 #include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
@@ -47,7 +48,7 @@ bool ReadRecord(CQVXPduObject& pdu, const unsigned char* data, uint32_t length) 
 
 CPDQvxApp::CPDQvxApp(const PlayerFactory& player, IPDCacheFile* cacheFile) : m_oShareData(cacheFile) {
   if (player) m_pPlayer = player(*this);
-  if (!m_pPlayer) m_pPlayer = std::make_unique<CPDQvxIdlePlayer>();
+  if (!m_pPlayer) m_pPlayer = std::make_unique<CPDQvxPlayer>(*this);
 }
 
 CPDQvxApp::~CPDQvxApp() = default;

@@ -76,8 +76,8 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
 
   using PlayerFactory = std::function<std::unique_ptr<IPDQvxPlayer>(CPDQvxApp& owner)>;
 
-  // Without a factory the player is the idle stand-in; without a file the
-  // store makes a private temporary file of its own.
+  // Without a factory the player is the time-driven player; without a file
+  // the store makes a private temporary file of its own.
   explicit CPDQvxApp(const PlayerFactory& player = nullptr, IPDCacheFile* cacheFile = nullptr);
   ~CPDQvxApp() override;
   CPDQvxApp(const CPDQvxApp&) = delete;

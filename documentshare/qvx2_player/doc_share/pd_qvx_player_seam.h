@@ -40,8 +40,8 @@ class IPDQvxPlayer {
                            unsigned long channelId) = 0;
 };
 
-// Until the time-driven player is built in: keeps the interpreters and does
-// nothing else.
+// A player that keeps the interpreters and does nothing else (tools and
+// fuzzing drive the adapter with it).
 class CPDQvxIdlePlayer : public IPDQvxPlayer {
  public:
   bool Initialize(IQVXDocView&) override { return true; }

@@ -12,90 +12,21 @@
 #include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
-#include "documentshare/qvx2_player/doc_share/tests/fake_doc_view.h"
+#include "documentshare/qvx2_player/doc_share/tests/log_doc_view.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 
 namespace {
 
-// A viewer with documents and pages that exist when they were played or
-// set, and a log of the calls that change what it shows. A played record
-// shows as "play N" (its one PDU byte).
-class LogView : public docsharetest::FakeDocView {
- public:
-  std::vector<std::string> log;
-  std::set<unsigned long> docs;
-  std::set<std::pair<unsigned long, int>> pages;
-  std::map<unsigned long, int> current;
-  unsigned long active = 0xFFFFFFFF;
-  // Records (by tag) whose play makes a document (page -2) or a page.
-  std::map<int, std::pair<unsigned long, int>> makes;
-
-  int QVX_OnDataIndication(unsigned short, unsigned char* bytes, unsigned long length, unsigned long) override {
-    const int tag = length != 0 ? bytes[0] : 0;
-    log.push_back("play " + std::to_string(tag));
-    if (auto it = makes.find(tag); it != makes.end()) {
-      if (it->second.second == -2) {
-        docs.insert(it->second.first);
-      } else {
-        pages.insert(it->second);
-      }
-    }
-    return 0;
-  }
-  bool QVX_IsDocExist(unsigned long d) override { return docs.count(d) != 0; }
-  bool QVX_IsPageExist(unsigned long d, int p) override { return pages.count({d, p}) != 0; }
-  bool QVX_SwitchDocument(unsigned long d, unsigned char) override {
-    log.push_back("switch " + std::to_string(d));
-    active = d;
-    return true;
-  }
-  bool QVX_ChangeCurrentPage(unsigned long d, int p, unsigned char) override {
-    log.push_back("page " + std::to_string(d) + "/" + std::to_string(p));
-    current[d] = p;
-    return true;
-  }
-  unsigned long QVX_GetActiveDocID() override { return active; }
-  int QVX_GetCurrentPagePos(unsigned long d) override { return current.count(d) ? current[d] : -1; }
-  bool QVX_ClearAllAnnotations(unsigned long d, int p) override {
-    log.push_back("clear " + std::to_string(d) + "/" + std::to_string(p));
-    return true;
-  }
-  bool QVX_SetZoom(unsigned long d, int) override {
-    log.push_back("zoom " + std::to_string(d));
-    return true;
-  }
-  bool QVX_CloseDocument(unsigned long d) override {
-    log.push_back("close " + std::to_string(d));
-    return true;
-  }
-  std::vector<std::string> Take() { return std::exchange(log, {}); }
-};
+using docsharetest::LogView;
+using docsharetest::Rec;
+using namespace docsharetest::tags;
 
 class Owner : public IPDPduMgrOwner {
  public:
   bool Block(unsigned long, unsigned long, unsigned long) override { return true; }
   bool UnBlock() override { return true; }
 };
-
-constexpr uint32_t kDoc = 0x20001;
-
-// A record of the tree's interest; tag is its one PDU byte.
-CPDPduIntp* Rec(uint32_t time, unsigned char type, unsigned char event, uint32_t doc, uint32_t page,
-                unsigned char tag, uint32_t ex1 = 0xFFFFFFFF) {
-  auto* r = new CPDApplicationPduIntp;
-  r->SetTime(time);
-  r->SetType(type);
-  r->SetEventType(event);
-  r->SetDocID(doc);
-  r->SetPageID(page);
-  r->SetExParam1(ex1);
-  r->CopyPduData(&tag, 1);
-  return r;
-}
-
-enum : unsigned char { kDocT = 2, kPageT = 3, kAnno = 4, kTable = 9, kHmf = 80 };
-enum : unsigned char { kDocNew = 18, kDocSwitch = 20, kPageNew = 21, kPageSwitch = 23 };
 
 class TreeTest : public ::testing::Test {
  protected:
@@ -125,11 +56,11 @@ TEST_F(TreeTest, RecordsAreFiledUnderTheirDocumentsAndPages) {
   EXPECT_FALSE(mgr.AddPduIntp(nullptr));
   // A page record of the information document before its creating record
   // makes a plain document; the creating record is then only attached.
-  mgr.AddPduIntp(Rec(5, kAnno, 0, kPDInfoDocID, 0, 1));
-  mgr.AddPduIntp(Rec(6, kDocT, kDocNew, kPDInfoDocID, kPDNoID, 2));
+  mgr.AddPduIntp(Rec(5, kAnno, 0, kPDInfoDoc, 0, 1));
+  mgr.AddPduIntp(Rec(6, kDocT, kDocNew, kPDInfoDoc, kPDNoID, 2));
   mgr.AddPduIntp(Rec(7, kDocT, kDocNew, 0x30000, kPDNoID, 3));
   mgr.AddPduIntp(Rec(8, kDocT, kDocNew, 0x30000, kPDNoID, 4));  // a second creating record stays out
-  mgr.AddPduIntp(Rec(9, kDocT, kDocNew, kPDQuickStartDocID, kPDNoID, 5));
+  mgr.AddPduIntp(Rec(9, kDocT, kDocNew, kPDQuickStartDoc, kPDNoID, 5));
   mgr.AddPduIntp(Rec(10, kHmf, QVX_EVENTTYPE_UF_NODE_FILEIDS, 0x30000, 1, 6));
   mgr.AddPduIntp(Rec(11, kTable, 0, 0x30000, kPDNoID, 7));
   ASSERT_EQ(mgr.GetDocs().size(), 3u);
@@ -138,8 +69,8 @@ TEST_F(TreeTest, RecordsAreFiledUnderTheirDocumentsAndPages) {
   EXPECT_EQ(mgr.GetDocs()[1]->GetNewDocPdu()->GetTime(), 7u);
   EXPECT_NE(dynamic_cast<CPDQvxQuickstarDoc*>(mgr.GetDocs()[2].get()), nullptr);
   // The early annotation made page 0 without a creating record.
-  ASSERT_NE(mgr.FindDoc(kPDInfoDocID)->FindPage(0), nullptr);
-  EXPECT_EQ(mgr.FindDoc(kPDInfoDocID)->FindPage(0)->GetRecords().size(), 1u);
+  ASSERT_NE(mgr.FindDoc(kPDInfoDoc)->FindPage(0), nullptr);
+  EXPECT_EQ(mgr.FindDoc(kPDInfoDoc)->FindPage(0)->GetRecords().size(), 1u);
   // Node information never reaches the flat list.
   EXPECT_EQ(mgr.GetPduList().size(), 6u);
   EXPECT_EQ(mgr.GetLastPduTime(), 11u);
@@ -150,16 +81,16 @@ TEST_F(TreeTest, RecordsAreFiledUnderTheirDocumentsAndPages) {
 
   Owner o;
   CPDPduMgr info(o);
-  info.AddPduIntp(Rec(0, kDocT, kDocNew, kPDInfoDocID, kPDNoID, 1));
+  info.AddPduIntp(Rec(0, kDocT, kDocNew, kPDInfoDoc, kPDNoID, 1));
   EXPECT_NE(dynamic_cast<CPDQvxInfoDoc*>(info.GetDocs()[0].get()), nullptr);
 }
 
 TEST_F(TreeTest, KeyDocumentsAndPages) {
   TwoPages();
-  mgr.AddPduIntp(Rec(5000, kDocT, kDocSwitch, kPDInfoDocID, kPDNoID, 9));
+  mgr.AddPduIntp(Rec(5000, kDocT, kDocSwitch, kPDInfoDoc, kPDNoID, 9));
   const struct {
     uint32_t t, doc, page;
-  } cases[] = {{0, kDoc, 0}, {999, kDoc, 0}, {1000, kDoc, 1}, {4000, kDoc, 0}, {5000, kPDInfoDocID, 0}};
+  } cases[] = {{0, kDoc, 0}, {999, kDoc, 0}, {1000, kDoc, 1}, {4000, kDoc, 0}, {5000, kPDInfoDoc, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.t);
     EXPECT_EQ(mgr.FindKeyDoc(c.t), c.doc);
@@ -267,7 +198,7 @@ TEST_F(TreeTest, LoopedBackPdusNeedAWholePath) {
 TEST_F(TreeTest, ClosingDocumentsMadeAfterATime) {
   TwoPages();
   mgr.AddPduIntp(Rec(4000, kDocT, kDocNew, 0x40000, kPDNoID, 9));
-  mgr.AddPduIntp(Rec(4000, kDocT, kDocNew, kPDInfoDocID, kPDNoID, 10));
+  mgr.AddPduIntp(Rec(4000, kDocT, kDocNew, kPDInfoDoc, kPDNoID, 10));
   EXPECT_TRUE(mgr.ClearDocs(view, 100));
   EXPECT_EQ(view.Take(), (std::vector<std::string>{"close 262144"}));
 }
