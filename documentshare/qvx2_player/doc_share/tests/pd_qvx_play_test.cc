@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,76 @@ TEST_F(PlayerTest, RecordsOfEqualTimePlayInListOrderAndALateEntryStillPlays) {
   player().Play(100);
   Tick();
   EXPECT_EQ(Plays(), (std::vector<std::string>{"1", "3", "4"}));
+}
+
+// The walk as the recording's format defines it, from the list's start
+// every tick: what the player plays must not differ.
+struct ReferenceWalk {
+  std::vector<uint32_t> times;
+  uint32_t target = 0, step = 20;
+  int32_t last = -1;
+  void Play(uint32_t t) {
+    step = static_cast<int32_t>(target) > last && static_cast<int64_t>(static_cast<int32_t>(target)) - last > 3000
+               ? 40
+               : 20;
+    target = t;
+  }
+  void Jump(uint32_t t) { target = t, last = static_cast<int32_t>(t); }
+  std::vector<std::string> Tick() {
+    std::vector<std::string> played;
+    int32_t lastPlayed = last;
+    uint32_t first = 0;
+    bool started = false;
+    for (size_t i = 0; i < times.size(); ++i) {
+      const uint32_t t = times[i];
+      if (static_cast<int32_t>(t) > last) {
+        if (t > target) continue;
+        if (!started) first = t, started = true;
+        if (t - first >= step) break;
+        played.push_back(std::to_string(i + 1));
+        lastPlayed = static_cast<int32_t>(t);
+      } else if (t > target) {
+        break;
+      }
+    }
+    last = lastPlayed;
+    return played;
+  }
+};
+
+TEST_F(PlayerTest, TheCursorPlaysWhatAWalkFromTheStartPlays) {
+  std::mt19937 rng(91);
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE(run);
+    player().Clear();
+    ReferenceWalk ref;
+    for (int i = 0; i < 40; ++i) {
+      // Mostly rising, sometimes out of order.
+      const uint32_t t = rng() % 5 == 0 ? rng() % 800 : static_cast<uint32_t>(i * 20 + rng() % 15);
+      ref.times.push_back(t);
+      Add(Rec(t, kAnno, 0, kPDNoID, kPDNoID, static_cast<unsigned char>(i + 1)));
+    }
+    app.HandlePlayCmd(1, 0);
+    for (int op = 0; op < 80; ++op) {
+      const uint32_t t = rng() % 900;
+      switch (rng() % 6) {
+        case 0:
+          ref.Jump(t);
+          player().Jump(t);
+          break;
+        case 1:
+        case 2:
+          ref.Play(t);
+          player().Play(t);
+          break;
+        default: {
+          const std::vector<std::string> want = ref.Tick();
+          Tick();
+          ASSERT_EQ(Plays(), want) << "op " << op;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(PlayerTest, PausingFromInsideAPlayStopsTheWalk) {
