@@ -12,8 +12,6 @@
 #include "platform/base/bundle.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/lsan_suppressions.h"  // the player window draws text
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
-#include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
 
@@ -21,13 +19,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Channel 6 holds the cache index (an index block of session 99: cache id
-// 5 at offset 0 of file 1) and two sync records; file 1 holds the cache
-// record of block 5 ("ABCD").
+// Channel 6 holds the cache index (cache id 5 at offset 0 of file 1) and
+// two sync records; file 1 holds the cache record of block 5 ("ABCD").
 const char kScript[] =
     "channel 6 qvxpd\n"
     "file 1 hex=0100180000000500000005000000000000000400000041424344\n"
-    "at 0 6 init session=99 file=1 end=1 hex=10000000000000000500000000000100\n"
+    "at 0 6 doc_cacheindex file=1 entry=5:0:0x10000\n"
     "at 100 6 sync\n"
     "at 2000 6 sync\n";
 
@@ -91,36 +88,19 @@ std::string HexOf(const std::vector<uint8_t>& b) {
   return out;
 }
 
-// Index records (written by our record writer) of one document whose
-// page 0 keeps its content in cache block 5.
-std::string DocumentIndexHex() {
-  CPDMemArchive ar;
-  const struct {
-    uint8_t type, event;
-    uint32_t page, param1;
-  } recs[] = {{2, 18, 0xFFFFFFFF, 0xFFFFFFFF}, {2, 20, 0xFFFFFFFF, 0xFFFFFFFF}, {3, 21, 0, 5}, {3, 23, 0, 0xFFFFFFFF}};
-  for (const auto& r : recs) {
-    CQVXIndexRecord rec;
-    rec.m_nTime = 0;
-    rec.m_oPayLoad.m_nType = r.type;
-    rec.m_oPayLoad.m_nEventType = r.event;
-    rec.m_oPayLoad.m_nDocID = 0x20001;
-    rec.m_oPayLoad.m_nPageID = r.page;
-    rec.m_oPayLoad.m_nParam1 = r.param1;
-    rec.SerializeTo(ar);
-  }
-  return HexOf(std::vector<uint8_t>(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize()));
-}
-
 // After a jump the page shown needs block 5, which the recording keeps in
 // file 1: the clock waits until the block's cache record has come, then
 // plays on from the jump.
 TEST_F(QvxpdHostTest, AJumpWaitsForTheCacheBlockItsPageNeeds) {
   CPSESendCachePDU block(1);
   block.Set(5, 5, 0, std::vector<uint8_t>{'A', 'B', 'C', 'D'});
+  // A document whose page 0 keeps its content in block 5.
   const std::string script = std::string("channel 6 qvxpd\n") + "file 1 hex=" + HexOf(QVXPduToBytes(block)) + "\n" +
-                             "at 0 6 init session=99 file=1 end=1 hex=10000000000000000500000001000200\n" +
-                             "at 0 6 init session=3 file=2 end=1 hex=" + DocumentIndexHex() + "\n" +
+                             "at 0 6 doc_cacheindex file=1 entry=5:0:0x20001\n"
+                             "at 0 6 doc_index type=2 event=18 doc=0x20001\n"
+                             "at 0 6 doc_index type=2 event=20 doc=0x20001\n"
+                             "at 0 6 doc_index type=3 event=21 doc=0x20001 page=0 p1=5\n"
+                             "at 0 6 doc_index type=3 event=23 doc=0x20001 page=0\n"
                              "at 100 6 sync\nat 5000 6 sync\n";
   Create(script);
   player_->Play();
