@@ -14,12 +14,11 @@
 
 #include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_app.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
-#include "player/channels/common/qvx_pdu.h"
-#include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_qvx_host.h"
 #include "documentshare/qvx2_player/doc_share/tests/log_doc_view.h"
+#include "outside/qvxpfw/recording.h"
 #include "platform/base/run_loop.h"
+#include "tools/qvxrec/rec_script.h"
 
 namespace {
 
@@ -332,53 +331,44 @@ TEST_F(PlayerTest, ClearEmptiesTheTreeAndTellsTheHost) {
   Tick();  // nothing left to touch (ASan)
 }
 
-// The host's records of a recording: a document of two pages, page
-// switches at 1 s and 3 s, and an annotation at 1.2 s, as index records
-// (each PDU one tag byte), then sync records as the clock runs.
+// A recording made by the recording tool: a document of two pages, page
+// switches at 1 s and 3 s and an annotation at 1.2 s (each PDU one tag
+// byte), and a sync record every 20 ms. Its records reach the adapter at
+// their times, as the host hands them over, with a tick after each sync.
 TEST_F(PlayerTest, ARecordingDrivesTheViewThroughTheHostsRecords) {
-  const struct {
-    uint32_t time;
-    unsigned char type, event;
-    uint32_t page;
-    unsigned char tag;
-  } recs[] = {{0, kDocT, kDocNew, kPDNoID, 1},     {0, kDocT, kDocSwitch, kPDNoID, 2},
-              {0, kPageT, kPageNew, 0, 3},         {0, kPageT, kPageSwitch, 0, 4},
-              {100, kPageT, kPageNew, 1, 5},       {1000, kPageT, kPageSwitch, 1, 6},
-              {1200, kAnno, 0, 1, 7},              {3000, kPageT, kPageSwitch, 0, 8}};
-  docsharetest::Bytes index;
-  for (const auto& r : recs) {
-    CQVXIndexRecord rec;
-    rec.m_nTime = r.time;
-    rec.m_oPayLoad.m_nType = r.type;
-    rec.m_oPayLoad.m_nEventType = r.event;
-    rec.m_oPayLoad.m_nDocID = kDoc;
-    rec.m_oPayLoad.m_nPageID = r.page;
-    unsigned char tag = r.tag;
-    rec.m_oPayLoad.m_oData.Attach(&tag, 1, 0);
-    const docsharetest::Bytes b = docsharetest::Written([&](CPDArchive& ar) { rec.SerializeTo(ar); });
-    index.insert(index.end(), b.begin(), b.end());
-  }
-  CPSESendInitPDU block(1);
-  block.Set(3, 1, true, index);
-  const std::vector<uint8_t> bytes = QVXPduToBytes(block);
-  ASSERT_EQ(app->OnDataIndication(6, 0, 1001, static_cast<uint32_t>(bytes.size()), bytes.data()), 1);
+  std::string script =
+      "channel 6 qvxpd\n"
+      "at 0 6 doc_index type=2 event=18 doc=0x20001 hex=01\n"
+      "at 0 6 doc_index type=2 event=20 doc=0x20001 hex=02\n"
+      "at 0 6 doc_index type=3 event=21 doc=0x20001 page=0 hex=03\n"
+      "at 0 6 doc_index type=3 event=23 doc=0x20001 page=0 hex=04\n"
+      "at 0 6 doc_index ts=100 type=3 event=21 doc=0x20001 page=1 hex=05\n"
+      "at 0 6 doc_index ts=1000 type=3 event=23 doc=0x20001 page=1 hex=06\n"
+      "at 0 6 doc_index ts=1200 type=4 doc=0x20001 page=1 hex=07\n"
+      "at 0 6 doc_index ts=3000 type=3 event=23 doc=0x20001 page=0 hex=08\n";
+  for (uint32_t t = 20; t <= 4000; t += 20) script += "at " + std::to_string(t) + " 6 sync\n";
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
+  const std::vector<qvxpfw::RecordedRecord>& records = recording.channels().at(0).records;
+
   view.makes = {{1, {kDoc, -2}}, {3, {kDoc, 0}}, {5, {kDoc, 1}}};
   app->HandlePlayCmd(1, 0);
-  uint32_t now = 0;
+  size_t next = 0;
   auto playTo = [&](uint32_t until) {
-    for (; now < until; now += 20) {
-      CPSESendSyncPDU sync(1);
-      sync.Set(0, now + 20);
-      const std::vector<uint8_t> s = QVXPduToBytes(sync);
-      app->OnDataIndication(6, 0, 1005, static_cast<uint32_t>(s.size()), s.data());
-      Tick();
+    while (next < records.size() && records[next].time <= until) {
+      const qvxpfw::RecordedRecord& r = records[next++];
+      ASSERT_EQ(app->OnDataIndication(6, r.sub_code, r.kind, static_cast<uint32_t>(r.bytes.size()), r.bytes.data()), 1);
+      if (r.kind == 1005) Tick();
     }
-    return view.Take();
   };
-  EXPECT_EQ(playTo(500), (std::vector<std::string>{"play 1", "zoom 131073", "play 3", "page 131073/0",
+  playTo(500);
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"play 1", "zoom 131073", "play 3", "page 131073/0",
                                                   "switch 131073", "play 5"}));
-  EXPECT_EQ(playTo(1500), (std::vector<std::string>{"page 131073/1", "play 7"}));
-  EXPECT_EQ(playTo(3500), (std::vector<std::string>{"page 131073/0"}));
+  playTo(1500);
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"page 131073/1", "play 7"}));
+  playTo(3500);
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"page 131073/0"}));
 
   app->HandlePlayCmd(5, 1500);
   EXPECT_EQ(view.Take(), (std::vector<std::string>{"clear 131073/0", "clear 131073/1", "page 131073/1", "play 7"}));
