@@ -65,6 +65,7 @@ const RecordBuilderTable& RecordBuilderTable::Default() {
     RegisterChatPlistRecordBuilders(t);
     RegisterFtNoteRecordBuilders(t);
     RegisterAudioRecordBuilders(t);
+    RegisterDocRecordBuilders(t);
     return t;
   }();
   return table;

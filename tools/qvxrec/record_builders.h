@@ -86,5 +86,6 @@ void RegisterQaPollRecordBuilders(RecordBuilderTable& table);
 void RegisterChatPlistRecordBuilders(RecordBuilderTable& table);
 void RegisterFtNoteRecordBuilders(RecordBuilderTable& table);
 void RegisterAudioRecordBuilders(RecordBuilderTable& table);
+void RegisterDocRecordBuilders(RecordBuilderTable& table);
 
 }  // namespace qvxrec
