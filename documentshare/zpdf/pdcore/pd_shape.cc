@@ -54,7 +54,6 @@ CPDShape::~CPDShape() {
   m_line.current = nullptr;
   m_shadow.current = nullptr;
   m_threeD.current = nullptr;
-  PDFreeMem(m_pMaskBits);
 }
 
 // ---- stored record -----------------------------------------------------------
@@ -287,30 +286,3 @@ void CPDShape::UnHide() {
   if (settings != nullptr && settings->GetPDAnimationSettingsStru().afterEffect == 3) m_bHidden = 0;
 }
 
-// ---- animatable state ------------------------------------------------------------
-
-void CPDShape::SaveProperties() {
-  if (m_bPropertiesSaved != 0 || m_pShapeGroup == nullptr) return;
-  m_ptOrgPosition = m_ptPosition;
-  m_szOrgSize = m_rec.size;
-  m_nOrgRotation = m_rec.rotation;
-  const tagPDShapeGroup& g = m_pShapeGroup->GetPDShapeGroupStru();
-  m_ptOrgRefPosition = g.position;
-  m_szOrgRefSize = g.size;
-  m_bPropertiesSaved = 1;
-}
-
-void CPDShape::RestoreProperties() {
-  if (m_bPropertiesSaved == 0) return;
-  m_ptPosition = m_ptOrgPosition;
-  m_rec.size = m_szOrgSize;
-  m_rec.rotation = m_nOrgRotation;
-}
-
-tagPDPoint CPDShape::GetOrgAnimCenter() {
-  SaveProperties();
-  if (m_ptOrgAnimCenter.x == 0 && m_ptOrgAnimCenter.y == 0) {
-    m_ptOrgAnimCenter = Centroid(&m_ptOrgPosition, &m_szOrgSize);
-  }
-  return m_ptOrgAnimCenter;
-}

@@ -12,6 +12,8 @@
 #include <cstdint>
 
 #include "documentshare/image/gem_types.h"
+#include "documentshare/zpdf/mppt/pdpptrn.h"
+#include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
@@ -160,23 +162,71 @@ class CPDShape : public CPDIDObject {
   void UnHide();
   bool IsDimed() const { return m_bDimmed != 0; }
   bool IsHidden() const { return m_bHidden != 0; }
-  void SetVisibility(unsigned char v) { m_bVisibility = v; }
-  unsigned char GetVisibility(void* animation = nullptr) const {
-    (void)animation;
-    return m_bVisibility;
-  }
 
-  // Un-animated values: saved once, while adopted; the writers restore
-  // them first.
-  void SaveProperties();
-  void RestoreProperties();
-  tagPDPoint GetOrgPosition() const { return m_ptOrgPosition; }
-  tagPDSize GetOrgSize() const { return m_szOrgSize; }
-  float GetOpacity() const { return m_fOpacity; }
+  // ---- animatable state ----
+  // What animations change while a page is shown; the stored record never
+  // holds it. The snapshot (original values) is taken once, while the shape
+  // is in a group; moves, scales and turns act on the group's reference
+  // frame and AdjustLocation derives the live geometry from it, so effects
+  // do not compound. The writers restore the snapshot first.
+  virtual void SetVisibility(unsigned char visible, tagPDAnimObject* anim = nullptr);
+  virtual unsigned char GetVisibility(tagPDAnimObject* anim = nullptr) const;
+  // Bounding box of the rectangle turned about the centre (tenths).
+  virtual void InflateByRotationXP(tagPDRect* rect, int16_t angle, tagPDPoint& centre);
+  virtual tagPDRect GetCurDrawingRectXP(unsigned char withSkew);
+  virtual tagPDRect GetOrgDrawingRectXP();
+  virtual tagPDRect GetCurDrawingRectWithOrgRotation();
+  // The animated state (original: the snapshot, drawn even when hidden);
+  // the base draws nothing.
+  virtual void DrawXP(void* context, tagPDPoint offset, unsigned char original, tagPDAnimObject* anim,
+                      CPDWbPage* page);
+  // The stored colour; the key colour on first use.
+  virtual tagPDColor GetTransparencyColor(void* context, tagPDAnimObject* anim);
+  // Nothing (and no snapshot) without a group.
+  virtual void SaveProperties();
+  virtual void RestoreProperties();
+  virtual void SetAnimStatus(unsigned char bits, unsigned char on, tagPDAnimObject* anim);
+  virtual unsigned char GetAnimStatus(unsigned char bits, tagPDAnimObject* anim);
+  virtual unsigned char GetAnimStatus(tagPDAnimObject* anim);
+  // Mask sized by the original drawing rectangle in device pixels; once.
+  virtual void InitializeDrawingMask(void* context, unsigned char invert, tagPDAnimObject* anim);
+  virtual void UninitializeDrawingMask(tagPDAnimObject* anim);
+  // Refused (false) for bits other than the held ones or sides beyond them.
+  virtual bool SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject* anim);
+  virtual tagPDDrawingMask GetDrawingMask(tagPDAnimObject* anim);
+  virtual void ResetOpacity(float opacity, tagPDAnimObject* anim);
+  virtual float GetOpacity(tagPDAnimObject* anim = nullptr);
+  virtual void ResetSkew(int16_t x, int16_t y, tagPDAnimObject* anim);
+  virtual int16_t* GetSkew(tagPDAnimObject* anim);
+  virtual void Offset(int32_t dx, int32_t dy, tagPDAnimObject* anim);
+  virtual tagPDPoint GetOrgPosition();
+  virtual tagPDPoint GetOrgRefPosition();
+  virtual tagPDPoint GetCurRefPosition();
+  virtual void Scale(float sx, float sy, tagPDAnimObject* anim);
+  virtual void ScaleLine(float sx, float sy);
+  virtual void ScaleFill(float sx, float sy);
+  virtual tagPDSize GetOrgSize();
+  virtual tagPDSize GetOrgRefSize();
+  virtual tagPDSize GetCurRefSize();
+  virtual void Rotate(int16_t angle, tagPDAnimObject* anim);
+  virtual int16_t GetOrgRotation();
+  virtual int16_t GetOrgRefRotation();
+  virtual int16_t GetCurRefRotation();
+  // Centre of the snapshot rectangle (cached; (0, 0) is computed again),
+  // and that centre moved with the reference frame.
+  virtual tagPDPoint GetOrgAnimCenter();
+  virtual tagPDPoint GetCurAnimCenter();
+  // What an animation turns and scales about: the group's centre for the
+  // whole object, the shape's own for the shape alone, else (0, 0).
+  virtual tagPDPoint CalcOrgAnimCenter(tagPDAnimObject* anim);
+  virtual tagPDPoint CalcCurAnimCenter(tagPDAnimObject* anim);
+  virtual void AdjustLocation(tagPDAnimObject* anim);
+  virtual tagDMatrix DMatrixGet(tagPDAnimObject* anim);
   bool ArePropertiesSaved() const { return m_bPropertiesSaved != 0; }
-  // The centre of the initial rectangle (saved first; cached, a centre of
-  // (0, 0) is computed again).
-  tagPDPoint GetOrgAnimCenter();
+  // Overwrites the snapshot position (picture bullets).
+  void SetShapeOrgPosition(const tagPDPoint& p) { m_ptOrgPosition = p; }
+  // Moves every edge 90 twips outward, then orders the rectangle.
+  static void InflateByError(tagPDRect* rect);
 
  protected:
   // A kind's data after the base body. budget: the body's bytes in the
@@ -228,13 +278,20 @@ class CPDShape : public CPDIDObject {
   unsigned char m_bVisibility = 1;
 
   // Animatable state.
+  tagPDColor m_transColor{};
+  unsigned char m_bAnimStatus = 0;
+  CPDDrawingMaskHolder m_mask;
+  float m_fOpacity = 1.0f;
+  int16_t m_skew[2] = {0, 0};
   tagPDPoint m_ptOrgPosition{};
   tagPDSize m_szOrgSize{};
-  int16_t m_nOrgRotation = 0;
+  tagPDPoint m_ptOrgAnimCenter{};
   tagPDPoint m_ptOrgRefPosition{};
   tagPDSize m_szOrgRefSize{};
-  float m_fOpacity = 1.0f;
-  unsigned char* m_pMaskBits = nullptr;  // PDAllocMem
+  tagPDPoint m_ptCurRefPosition{};
+  tagPDSize m_szCurRefSize{};
+  int16_t m_nOrgRotation = 0;
+  int16_t m_nOrgRefRotation = 0;
+  int16_t m_nCurRefRotation = 0;
   unsigned char m_bPropertiesSaved = 0;
-  tagPDPoint m_ptOrgAnimCenter{};
 };
