@@ -78,10 +78,11 @@ bool CPDShape::ReadShapeBody(CPDArchive& ar) {
 }
 
 void CPDShape::WriteShapeBody(CPDArchive& ar) {
-  const uint32_t shadow = (m_rec.shapeFlag & (kFlagShadow | kFlagThreeD)) != 0 ? m_rec.shadowID : kNoID;
-  ar << m_rec.shapeType << m_rec.shapeFlag << Clamp16(m_rec.size.cx) << Clamp16(m_rec.size.cy)
-     << m_rec.rotation << static_cast<unsigned int>(m_rec.fillID) << static_cast<unsigned int>(m_rec.lineID)
-     << static_cast<unsigned int>(shadow) << static_cast<unsigned int>(m_rec.textBoxID);
+  const tagPDShape r = StoredRecord();
+  const uint32_t shadow = (r.shapeFlag & (kFlagShadow | kFlagThreeD)) != 0 ? r.shadowID : kNoID;
+  ar << r.shapeType << r.shapeFlag << Clamp16(r.size.cx) << Clamp16(r.size.cy) << r.rotation
+     << static_cast<unsigned int>(r.fillID) << static_cast<unsigned int>(r.lineID) << static_cast<unsigned int>(shadow)
+     << static_cast<unsigned int>(r.textBoxID);
 }
 
 bool CPDShape::ReadKindData(CPDArchive&, bool, long, unsigned long) { return true; }

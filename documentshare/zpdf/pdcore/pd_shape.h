@@ -24,6 +24,9 @@ class CPDThreeDFormat;
 class CPDTextBox;
 class CPDShapeGroup;
 struct tagPDShadowFormat;
+struct tagPDThreeDFormat;
+struct tagPDFillFormat;
+struct tagPDStrokeLineFormat;
 
 struct tagPDShape {
   unsigned char shapeType;  // 0 general, 1 auto shape, 13 picture, 16 media
@@ -99,6 +102,9 @@ class CPDShape : public CPDIDObject {
   void SetShapeThreeDID(unsigned long id) { m_rec.shadowID = static_cast<uint32_t>(id); }
   void SetTextBoxID(unsigned long id) { m_rec.textBoxID = static_cast<uint32_t>(id); }
   tagPDShape& GetPDShapeStru() { return m_rec; }
+  // The record as stored: the ids that formats of the shape's own replaced
+  // put back.
+  tagPDShape StoredRecord() const;
   void SetPDShapeStru(const tagPDShape& rec) { m_rec = rec; }
 
   // Placement and group.
@@ -119,8 +125,12 @@ class CPDShape : public CPDIDObject {
   // document's current page) on first use.
   bool HasFillFormat() const { return m_rec.fillID != kNoID; }
   bool HasStrokeLineFormat() const { return m_rec.lineID != kNoID; }
-  bool HasShadowFormat() const { return m_rec.shadowID != kNoID && (m_rec.shapeFlag & kFlagShadow) != 0; }
-  bool HasThreeDFormat() const { return m_rec.shadowID != kNoID && (m_rec.shapeFlag & kFlagThreeD) != 0; }
+  bool HasShadowFormat() const {
+    return m_own[kPartShadow - 1] != 0 || (m_rec.shadowID != kNoID && (m_rec.shapeFlag & kFlagShadow) != 0);
+  }
+  bool HasThreeDFormat() const {
+    return m_own[kPartThreeD - 1] != 0 || (m_rec.shadowID != kNoID && (m_rec.shapeFlag & kFlagThreeD) != 0);
+  }
   bool HasTextBox() const { return m_rec.textBoxID != kNoID; }
   CPDFillFormat* GetCPDFillFormat(CPDWbPage* page);
   CPDFillFormat* GetCPDFillFormatOrg(CPDWbPage* page);
@@ -228,6 +238,70 @@ class CPDShape : public CPDIDObject {
   // Moves every edge 90 twips outward, then orders the rectangle.
   static void InflateByError(tagPDRect* rect);
 
+  // ---- format animation ----
+  // Changes go to private copies of the page's formats (made on the first
+  // change); restoring drops them. A format the shape lacks makes its slot
+  // or part a no-op; only FaceOn makes missing ones.
+  // Colour slots of `which`, in this order, one list entry each.
+  enum : uint16_t {
+    kSlotFill = 0x0001,
+    kSlotLine = 0x0002,
+    kSlotShadow = 0x0004,
+    kSlotThreeD = 0x0008,
+    kSlotFillFore = 0x0040,
+    kSlotFillBack = 0x0080,
+    kSlotLineFore = 0x0100,
+    kSlotLineBack = 0x0200,
+    kSlotForceFill = 0x1000,  // with kSlotFill: a fill that is off too
+    kSlotForceLine = 0x2000,  // with kSlotLine: a line that is off too
+  };
+  // Part codes of the face operations; part bits of the transparency ones.
+  enum : uint8_t { kPartFill = 1, kPartLine = 2, kPartShadow = 3, kPartThreeD = 4 };
+  enum : uint8_t { kTransFill = 0x01, kTransLine = 0x02 };
+  // count: the entries available from colours on. With one entry every
+  // slot uses it; otherwise slot n uses entry n and index returns the
+  // number used; entries past count are never read. The key colour keeps
+  // (restores) the stored fill or line.
+  virtual void ResetColor(tagPDColor* colours, uint32_t count, uint32_t& index, uint16_t which,
+                          tagPDAnimObject* anim);
+  // A PDAllocMem block the caller frees; null with count 0 for none.
+  virtual tagPDColor* GetCurColor(uint32_t& count, uint16_t which, tagPDAnimObject* anim);
+  // Grey (0) or back to colour (non-zero).
+  virtual void OnGrayScale(uint8_t restore);
+  virtual void GrayScaleLine(uint8_t restore);
+  virtual void GrayScaleFill(uint8_t restore);
+  virtual void GrayScaleShadow(uint8_t) {}
+  virtual void GrayScale3D(uint8_t) {}
+  virtual void SaveFillFormat() {}
+  virtual void ResetFillFormat(tagPDFillFormat&, uint8_t) {}
+  virtual void RestoreFillFormat();
+  virtual void SaveLineFormat() {}
+  virtual void ResetLineFormat(tagPDStrokeLineFormat& format, uint8_t fields);
+  virtual void RestoreLineFormat();
+  virtual void SaveShadowFormat() {}
+  // Field bits: 0x01 type, 0x02 colour, 0x04 x offset, 0x08 y offset,
+  // 0x10 transparency.
+  virtual void ResetShadowFormat(tagPDShadowFormat& format, uint8_t fields);
+  virtual tagPDShadowFormat GetCurShadowFormat();
+  virtual void RestoreShadowFormat();
+  virtual void SaveThreeDFormat() {}
+  virtual void ResetThreeDFormat(tagPDThreeDFormat&, uint8_t) {}
+  virtual void RestoreThreeDFormat();
+  // 0 opaque .. 100 fully transparent; 100 when neither part exists.
+  virtual void ResetTransparency(uint8_t value, uint8_t parts, tagPDAnimObject* anim);
+  virtual uint8_t GetCurTransparency(uint8_t parts, tagPDAnimObject* anim);
+  virtual void FaceOffAttribute(uint8_t part, uint8_t on, tagPDAnimObject* anim);
+  virtual uint8_t GetFace(uint8_t part, tagPDAnimObject* anim);
+  virtual void FaceOn(uint8_t part, tagPDAnimObject* anim);
+  virtual void FaceOff(uint8_t part, tagPDAnimObject* anim);
+  // A format of the shape's own for a part it lacks (once each): fully
+  // transparent, ready for a fill, line or transparency effect. The stored
+  // record keeps its ids: writers put the stored ones back.
+  virtual void NewFillFormat();
+  virtual void NewLineFormat();
+  virtual void NewShadowFormat();
+  virtual void NewThreeDFormat();
+
  protected:
   // A kind's data after the base body. budget: the body's bytes in the
   // current form (0 early), start: where the body began.
@@ -251,6 +325,15 @@ class CPDShape : public CPDIDObject {
     F* page = nullptr;
     // Deletes a private copy and points back at the page's object.
     void Restore();
+    // The same, only when the page's object exists (an own format stays).
+    void RestoreToOriginal() {
+      if (page != nullptr) Restore();
+    }
+    // The current object made a private copy of the page's one.
+    F* MakePrivate() {
+      if (current != nullptr && current == page) current = page->Clone().release();
+      return current;
+    }
   };
   CPDWbPage* LookupPage(CPDWbPage* page) const;
   template <class F>
@@ -294,4 +377,9 @@ class CPDShape : public CPDIDObject {
   int16_t m_nOrgRefRotation = 0;
   int16_t m_nCurRefRotation = 0;
   unsigned char m_bPropertiesSaved = 0;
+  // Format animation: kinds saved when a part went off or became a plain
+  // colour, own-format flags and the ids the own formats replaced.
+  unsigned char m_savedKind[4] = {0, 0, 0, 0};
+  unsigned char m_own[4] = {0, 0, 0, 0};
+  uint32_t m_ownReplacedID[4] = {kNoID, kNoID, kNoID, kNoID};
 };

@@ -213,6 +213,17 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   // Paragraphs of a single-shape group's text box; 0 otherwise.
   long GetParagraphCount();
 
+  // Colours of every targeted shape and text box, in item order: each
+  // takes its entries from the running position of the list, given only
+  // the entries left from there, so none reads past the list. The first
+  // shape whose stored type was a picture ends the walk. Nothing with
+  // selector bit 0x400 when the group holds two shapes or more.
+  static constexpr uint16_t kColorSingleShapeOnly = 0x0400;
+  void ResetColor(tagPDColor* colours, uint32_t count, uint16_t which, tagPDAnimObject* target);
+  // One PDAllocMem list of the targeted parts' colours (the caller frees
+  // it); null with count 0 for none.
+  tagPDColor* GetCurColor(uint32_t& count, uint16_t which, tagPDAnimObject* target);
+
   // Drawing rectangles (twips): unions over every shape and text box of
   // their original ones, of their current ones taken with the original
   // rotation (ordered), and of their current ones (skewed by the group's

@@ -4,7 +4,9 @@
 // shape's text box.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/image/gem_point.h"
 #include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
@@ -551,6 +553,11 @@ tagPDColor CPDShapeGroup::GetTransparencyColor(void* context, tagPDAnimObject* t
   return kPDTransparencyKeyColor;
 }
 
+void CPDShapeGroup::OnGrayScale(unsigned char restore) {
+  EveryTarget(
+      nullptr, [&](CPDShape& s) { s.OnGrayScale(restore); }, [&](CPDTextBox& b) { Ops().OnGrayScale(b, restore); });
+}
+
 long CPDShapeGroup::GetParagraphCount() {
   if (m_rec.shapeCount >= 2) return 0;
   CPDTextBox* box = FirstTextBox();
@@ -635,4 +642,63 @@ tagPDRect CPDShapeGroup::GetCurDrawingRectXP(tagPDAnimObject* target, unsigned c
       break;
   }
   return {};
+}
+
+// ---- colours ----------------------------------------------------------------------------------
+
+void CPDShapeGroup::ResetColor(tagPDColor* colours, uint32_t count, uint16_t which, tagPDAnimObject* target) {
+  if (colours == nullptr || count == 0) return;
+  if ((which & kColorSingleShapeOnly) != 0 && m_items.size() >= 2) return;
+  const bool shapes = PDIsAnimShape(target), text = PDIsAnimText(target);
+  uint32_t position = 0;
+  for (size_t i = 0; i < m_items.size() && position < count; ++i) {
+    CPDShape* shape = ShapeAt(i);
+    if (shape == nullptr) continue;
+    if ((shape->GetShapeFlag() & CPDShape::kFlagWasPicture) != 0) break;
+    uint32_t used = 0;
+    if (shapes) {
+      shape->ResetColor(colours + position, count - position, used, which, target);
+      position += std::min(used, count - position);
+    }
+    if (text && shape->HasTextBox() && position < count) {
+      if (CPDTextBox* box = shape->GetCPDTextBox(nullptr)) {
+        used = 0;
+        Ops().ResetColor(*box, colours + position, count - position, used, which, target);
+        position += std::min(used, count - position);
+      }
+    }
+  }
+}
+
+tagPDColor* CPDShapeGroup::GetCurColor(uint32_t& count, uint16_t which, tagPDAnimObject* target) {
+  count = 0;
+  if ((which & kColorSingleShapeOnly) != 0 && m_items.size() >= 2) return nullptr;
+  std::vector<tagPDColor> all;
+  auto append = [&](tagPDColor* part, uint32_t n) {
+    if (part != nullptr) all.insert(all.end(), part, part + n);
+    PDFreeMem(part);
+  };
+  const bool shapes = PDIsAnimShape(target), text = PDIsAnimText(target);
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    CPDShape* shape = ShapeAt(i);
+    if (shape == nullptr) continue;
+    uint32_t n = 0;
+    if (shapes) {
+      tagPDColor* part = shape->GetCurColor(n, which, target);
+      append(part, n);
+    }
+    if (text && shape->HasTextBox()) {
+      if (CPDTextBox* box = shape->GetCPDTextBox(nullptr)) {
+        n = 0;
+        tagPDColor* part = Ops().GetCurColor(*box, n, which, target);
+        append(part, n);
+      }
+    }
+  }
+  if (all.empty()) return nullptr;
+  auto* out = static_cast<tagPDColor*>(PDAllocMem(all.size() * sizeof(tagPDColor)));
+  if (out == nullptr) return nullptr;
+  std::copy(all.begin(), all.end(), out);
+  count = static_cast<uint32_t>(all.size());
+  return out;
 }
