@@ -301,6 +301,9 @@ class CPDShape : public CPDIDObject {
   virtual void NewLineFormat();
   virtual void NewShadowFormat();
   virtual void NewThreeDFormat();
+  // Picture attributes (field bits 0x01 contrast, 0x02 brightness, 0x08
+  // colour mode); only pictures have them.
+  virtual void ResetPictureAtrr(uint32_t, uint8_t) {}
 
  protected:
   // A kind's data after the base body. budget: the body's bytes in the
@@ -316,6 +319,27 @@ class CPDShape : public CPDIDObject {
   tagPDPoint TakeDrawCentroid(tagPDPoint placement, bool byShift);
 
   tagPDShape m_rec{};
+
+  // What an animated drawing uses: the snapshot geometry in the original
+  // state, else the current one; draw is false for a hidden shape in the
+  // current state. Takes the snapshot first.
+  struct AnimFrame {
+    tagPDPoint position;
+    tagPDSize size;
+    int16_t rotation;
+    bool draw;
+  };
+  AnimFrame BeginDrawXP(unsigned char original, tagPDAnimObject* anim);
+  // The formats an animated drawing passes: the stored ones in the
+  // original state, else the current ones.
+  CPDFillFormat* FillXP(unsigned char original, CPDWbPage* page);
+  CPDStrokeLineFormat* LineXP(unsigned char original, CPDWbPage* page);
+  CPDShadowFormat* ShadowXP(unsigned char original, CPDWbPage* page);
+  CPDThreeDFormat* ThreeDXP(unsigned char original, CPDWbPage* page);
+  // The current drawing rectangle grown from a frame: turned by the
+  // current rotation for every kind, then the formats' margins (not for
+  // the general kind) and the skew.
+  tagPDRect CurDrawingRectFrom(tagPDRect frame, unsigned char withSkew);
 
  private:
   // One format kind's two cached pointers.

@@ -263,7 +263,12 @@ void CPDShape::InflateByRotationXP(tagPDRect* rect, int16_t angle, tagPDPoint& c
 tagPDRect CPDShape::GetCurDrawingRectXP(unsigned char withSkew) {
   const tagPDPoint p = m_ptPosition;
   const tagPDSize s = m_rec.size;
-  tagPDRect r{p.x, p.y, p.x + s.cx, p.y + s.cy};
+  return CurDrawingRectFrom(tagPDRect{p.x, p.y, p.x + s.cx, p.y + s.cy}, withSkew);
+}
+
+tagPDRect CPDShape::CurDrawingRectFrom(tagPDRect r, unsigned char withSkew) {
+  const tagPDPoint p = m_ptPosition;
+  const tagPDSize s = m_rec.size;
   InflateByError(&r);
   tagPDPoint centre = Centroid(&p, &s);
   InflateByRotationXP(&r, m_rec.rotation, centre);
@@ -308,6 +313,25 @@ tagPDRect CPDShape::GetCurDrawingRectWithOrgRotation() {
 }
 
 void CPDShape::DrawXP(void*, tagPDPoint, unsigned char, tagPDAnimObject*, CPDWbPage*) { SaveProperties(); }
+
+CPDShape::AnimFrame CPDShape::BeginDrawXP(unsigned char original, tagPDAnimObject* anim) {
+  SaveProperties();
+  if (original != 0) return {GetOrgPosition(), GetOrgSize(), GetOrgRotation(), true};
+  return {m_ptPosition, m_rec.size, m_rec.rotation, GetVisibility(anim) != 0};
+}
+
+CPDFillFormat* CPDShape::FillXP(unsigned char original, CPDWbPage* page) {
+  return original != 0 ? GetCPDFillFormatOrg(page) : GetCPDFillFormat(page);
+}
+CPDStrokeLineFormat* CPDShape::LineXP(unsigned char original, CPDWbPage* page) {
+  return original != 0 ? GetCPDStrokeLineFormatOrg(page) : GetCPDStrokeLineFormat(page);
+}
+CPDShadowFormat* CPDShape::ShadowXP(unsigned char original, CPDWbPage* page) {
+  return original != 0 ? GetCPDShadowFormatOrg(page) : GetCPDShadowFormat(page);
+}
+CPDThreeDFormat* CPDShape::ThreeDXP(unsigned char original, CPDWbPage* page) {
+  return original != 0 ? GetCPDThreeDFormatOrg(page) : GetCPDThreeDFormat(page);
+}
 
 // ---- drawing transform ---------------------------------------------------------------
 

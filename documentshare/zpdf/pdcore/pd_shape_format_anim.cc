@@ -11,7 +11,6 @@
 #include "documentshare/zpdf/pdcore/pd_line_format.h"
 #include "documentshare/zpdf/pdcore/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
-#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 
 namespace {
 
@@ -395,9 +394,7 @@ void CPDShape::OnGrayScale(uint8_t restore) {
   GrayScaleFill(restore);
   GrayScaleShadow(restore);
   GrayScale3D(restore);
-  if (m_rec.shapeType == 13) {
-    if (auto* picture = dynamic_cast<CPDShapePicture*>(this)) picture->ResetPictureAtrr(restore != 0 ? 0 : 2, 0x08);
-  }
+  if (m_rec.shapeType == 13) ResetPictureAtrr(restore != 0 ? 0 : 2, 0x08);
 }
 
 // ---- colours ----------------------------------------------------------------------------
