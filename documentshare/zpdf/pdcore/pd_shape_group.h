@@ -224,6 +224,28 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   // it); null with count 0 for none.
   tagPDColor* GetCurColor(uint32_t& count, uint16_t which, tagPDAnimObject* target);
 
+  // ---- animated drawing ----
+  // context points to the current GraphicContext pointer; original draws
+  // the appearance before animation. Nothing is reported.
+  // The plain animated drawing of the group or of the targeted part.
+  void DrawXP(void* context, unsigned char original, tagPDAnimObject* target, CPDWbPage* page);
+  // The animation engine's entry: the original appearance, or unless
+  // plain the effect path the target's status bits choose (skew, else
+  // opacity, else mask), else DrawXP(context, plain, target, page).
+  void DrawXP(void* context, unsigned char original, unsigned char plain, tagPDAnimObject* target, CPDWbPage* page);
+  // Beside the running targets: the parts they animate are left out.
+  void DrawXP(void* context, unsigned char original, tagPDAnimObject* target, const PDAnimObjectList& running,
+              CPDWbPage* page);
+  // The effect paths, nesting in the order skew, opacity, mask. Opacity
+  // and mask draw the group into an off-screen of the page's pixel size
+  // (reused from call to call: see PDAnimOffscreenCount) and composite the
+  // group's device rectangle from it.
+  void Skew(void* context, tagPDAnimObject* target, CPDWbPage* page);
+  void Opacity(void* context, tagPDAnimObject* target, CPDWbPage* page);
+  void Mask(void* context, tagPDAnimObject* target, CPDWbPage* page);
+  // Opacity is drawn for device rows of up to this many bytes.
+  static constexpr int64_t kOpacityMaxRowBytes = 0x3fff;
+
   // Drawing rectangles (twips): unions over every shape and text box of
   // their original ones, of their current ones taken with the original
   // rotation (ordered), and of their current ones (skewed by the group's
@@ -361,6 +383,12 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   // Written back as read, so bytes kept after it stay where they were.
   bool m_bReadExtraCount = false;
 };
+
+// Off-screen buffers the group's opacity and mask paths have made since the
+// last reset (one per nesting level while the page size stays), and the
+// reset that frees them.
+unsigned long PDAnimOffscreenCount();
+void PDAnimOffscreenResetForTesting();
 
 // Registers the shape group, the shape classes and the shape record reader
 // with the object factory.
