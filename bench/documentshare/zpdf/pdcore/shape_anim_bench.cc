@@ -1,8 +1,9 @@
 // One animation frame of 20 fading (or masked) groups on a 1920 x 1080 page
-// against drawing the same groups plainly in the same run. Each group is an
-// ellipse with a solid fill and an outline, drawn by the shape renderer. The counter
-// gives the off-screens made while timing: none, as the one buffer made by
-// the first frame serves every group of every frame.
+// against drawing the same groups plainly in the same run. Each group is a
+// rectangle with a solid fill and an outline, drawn by the shape renderer.
+// The counters: off-screens made while timing (none: the one buffer the
+// first frame made serves every group of every frame), and the share of
+// the page a frame paints.
 #include <benchmark/benchmark.h>
 
 #include <memory>
