@@ -265,6 +265,31 @@ TEST_F(GroupDrawTest, MaskedAndHalfTransparentPixels) {
   EXPECT_TRUE(std::equal(bits.begin(), bits.end(), g->GetDrawingMask(nullptr).bits));
 }
 
+// Mask bits written by hand: one bit a pixel, most significant bit
+// leftmost, rows of two bytes for a width of 16.
+TEST_F(GroupDrawTest, HandWrittenMaskBitsHideTheirPixels) {
+  // Frame of 4 x 1 pixels at (10, 10); the drawing rectangle, and so the
+  // mask, is (4, 4) to (20, 17): 16 x 13.
+  CPDShapeGroup* g = Group(150, 150, 60, 15);
+  const pdobjtest::Bytes rows = Hex(
+      "FFFF 0000 0000 0000 0000 0000"
+      "0540"  // row 6 (pixel row 10): columns 5, 7 and 9 set
+      "0000 0000 0000 0000 0000 FFFF");
+  ASSERT_EQ(rows.size(), 26u);
+  GraphicContext* handle = &m_rgc;
+  g->InitializeDrawingMask(&handle, 0, nullptr);
+  tagPDDrawingMask m = g->GetDrawingMask(nullptr);
+  ASSERT_EQ(m.width, 16);
+  ASSERT_EQ(m.height, 13);
+  std::copy(rows.begin(), rows.end(), m.bits);
+  ASSERT_TRUE(g->SetDrawingMask(m, nullptr));
+  g->SetAnimStatus(PDANIM_STATUS_MASK, 1, nullptr);
+  const platform::gfx::Image out = Pixels(g);
+  std::string row;
+  for (int x = 9; x <= 14; ++x) row += out.PixelAt(x, 10).a == 255 ? '#' : '.';
+  EXPECT_EQ(row, ".#.#..");  // the frame is pixels 10 to 13; 11 and 13 hidden
+}
+
 TEST_F(GroupDrawTest, SkewOpacityAndMaskNestInThatOrder) {
   CPDShapeGroup* g = Group(150, 150, 1500, 750);
   GiveMask(g, 112, 62);
