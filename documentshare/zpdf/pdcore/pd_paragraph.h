@@ -141,6 +141,12 @@ class CPDParagraph : public CPDIDObject {
   IPDBullet* GetBullet() const { return m_pBullet.get(); }
   // The picture of a picture bullet, drawn plainly (pd_paragraph_picture.cc).
   void DrawPictureBullet(void* context, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page);
+  // A picture shape draws through the renderer, so what makes a picture
+  // bullet of an object is installed by PDRegisterPictureBullets(), with
+  // the renderer; without it a picture bullet is not made. It answers null
+  // for an object that is no picture shape.
+  using PictureBulletMaker = IPDBullet* (*)(CPDIDObject* object, CPDShapeGroup* group, tagPDPoint position);
+  static void SetPictureBulletMaker(PictureBulletMaker maker) { s_makePictureBullet = maker; }
 
   // ---- text units (pd_paragraph_units.cc) ----
   // Splits by word (kind 2) or by character (kind 1) unless units exist;
@@ -274,4 +280,8 @@ class CPDParagraph : public CPDIDObject {
   std::vector<std::unique_ptr<CPDTextUnit>> m_aUnits;
   std::vector<std::unique_ptr<CPDText>> m_aLooseClones;
   CPDTextAnimState m_anim;
+  static PictureBulletMaker s_makePictureBullet;
 };
+
+// Lets paragraphs make picture bullets (links the renderer).
+void PDRegisterPictureBullets();

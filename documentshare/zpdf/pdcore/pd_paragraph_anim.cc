@@ -6,7 +6,6 @@
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -17,6 +16,8 @@ constexpr uint32_t kNoPicture = 0xFFFFFFFFu;
 constexpr tagPDColor kKeyColour{250, 255, 250};
 
 }  // namespace
+
+CPDParagraph::PictureBulletMaker CPDParagraph::s_makePictureBullet = nullptr;
 
 // ---- bullet ------------------------------------------------------------------------------
 
@@ -34,12 +35,10 @@ IPDBullet* CPDParagraph::CreateBullet(long kind, CPDWbPage* page) {
   if (id == kNoPicture) return nullptr;
   CPDWbPage* p = PageOr(page);
   if (p == nullptr) return nullptr;
-  auto* picture = dynamic_cast<CPDShapePicture*>(p->GetObjectByID(id));
+  CPDIDObject* object = p->GetObjectByID(id);
   CPDShape* shape = m_pTextBox != nullptr ? m_pTextBox->GetShape() : nullptr;
-  if (picture == nullptr || shape == nullptr) return nullptr;
-  picture->SetShapeGroup(shape->GetShapeGroup());
-  picture->SetShapePosition(tagPDPoint{m_rec.bulletX, m_rec.bulletY});
-  return new CPDPictureBullet(*picture);
+  if (object == nullptr || shape == nullptr || s_makePictureBullet == nullptr) return nullptr;
+  return s_makePictureBullet(object, shape->GetShapeGroup(), tagPDPoint{m_rec.bulletX, m_rec.bulletY});
 }
 
 // ---- target --------------------------------------------------------------------------------

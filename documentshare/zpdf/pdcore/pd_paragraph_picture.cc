@@ -10,6 +10,16 @@
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
+void PDRegisterPictureBullets() {
+  CPDParagraph::SetPictureBulletMaker([](CPDIDObject* object, CPDShapeGroup* group, tagPDPoint at) -> IPDBullet* {
+    auto* picture = dynamic_cast<CPDShapePicture*>(object);
+    if (picture == nullptr) return nullptr;
+    picture->SetShapeGroup(group);
+    picture->SetShapePosition(at);
+    return new CPDPictureBullet(*picture);
+  });
+}
+
 void CPDParagraph::DrawPictureBullet(void* context, unsigned char, tagPDAnimObject*, CPDWbPage* page) {
   const uint32_t id = m_rec.bulletFormat.pictureId;
   if (id == 0xFFFFFFFFu) return;
