@@ -25,7 +25,8 @@ bool NamesObject(uint32_t id) { return id != 0 && id != 0xFFFFFFFFu; }
 CPDParagraph::CPDParagraph() : m_oFormat(*this) { SetObjectType(kType); }
 
 CPDParagraph::~CPDParagraph() {
-  UninitializeTextXP();
+  // The page may have deleted the bullet's object already.
+  DropUnits();
   m_pBullet.reset();
   PDFreeMem(m_pText);
   m_pText = nullptr;

@@ -246,6 +246,8 @@ class CPDParagraph : public CPDIDObject {
   struct SplitState;
   void Emit(SplitState& s, CPDText* run, unsigned long p, unsigned long q);
   bool StartSplit(SplitState& s);
+  // Deletes the units and clones without telling the bullet.
+  void DropUnits();
 
  private:
   CPDWbPage* PageOr(CPDWbPage* page) const;

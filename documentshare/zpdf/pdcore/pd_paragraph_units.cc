@@ -139,10 +139,14 @@ long CPDParagraph::GetAnimUnitCount(unsigned char kind) {
 }
 
 void CPDParagraph::UninitializeTextXP() {
+  if (m_pBullet != nullptr && !m_aUnits.empty()) m_pBullet->SetTextUnit(nullptr);
+  DropUnits();
+}
+
+void CPDParagraph::DropUnits() {
   m_aUnits.clear();
   m_aLooseClones.clear();
   m_aClones.clear();
-  if (m_pBullet != nullptr) m_pBullet->SetTextUnit(nullptr);
 }
 
 void CPDParagraph::GetCharIndicesByWordIndex(long word, long& first, long& last) {
