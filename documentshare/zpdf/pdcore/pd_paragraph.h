@@ -211,13 +211,28 @@ class CPDParagraph : public CPDIDObject {
   tagPDPoint GetOrgPosition(tagPDAnimObject* anim);
   tagPDSize GetOrgSize(tagPDAnimObject* anim);
   tagPDColor* GetCurColor(unsigned long& count, unsigned short which, tagPDAnimObject* anim);
+  // A list of one entry paints every part; a longer one is taken entry by
+  // entry up to its count. oneForAll false: the list is what is left of a
+  // longer one, taken entry by entry even when one entry is left.
   void ResetColor(const tagPDColor* colours, unsigned long count, unsigned long& used, unsigned short which,
-                  tagPDAnimObject* anim);
+                  tagPDAnimObject* anim, bool oneForAll);
+  void ResetColor(const tagPDColor* colours, unsigned long count, unsigned long& used, unsigned short which,
+                  tagPDAnimObject* anim) {
+    ResetColor(colours, count, used, which, anim, count == 1);
+  }
   uint32_t* GetFontName(unsigned long& count, unsigned char bulletOnly, tagPDAnimObject* anim);
   void ResetFontName(const uint32_t* ids, unsigned long count, unsigned long& used, unsigned char bulletOnly,
-                     tagPDAnimObject* anim);
+                     tagPDAnimObject* anim, bool oneForAll);
+  void ResetFontName(const uint32_t* ids, unsigned long count, unsigned long& used, unsigned char bulletOnly,
+                     tagPDAnimObject* anim) {
+    ResetFontName(ids, count, used, bulletOnly, anim, count == 1);
+  }
   uint16_t* GetFontWeight(unsigned long& count, tagPDAnimObject* anim);
-  void ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used, tagPDAnimObject* anim);
+  void ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used, tagPDAnimObject* anim,
+                       bool oneForAll);
+  void ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used, tagPDAnimObject* anim) {
+    ResetFontWeight(weights, count, used, anim, count == 1);
+  }
   void ResetFontStyle(unsigned char value, unsigned char mask, tagPDAnimObject* anim);
   unsigned char GetFontStyle(unsigned char mask, tagPDAnimObject* anim);
   void OnGrayScale(unsigned char restore);

@@ -323,11 +323,11 @@ tagPDColor* CPDParagraph::GetCurColor(unsigned long& count, unsigned short which
 }
 
 void CPDParagraph::ResetColor(const tagPDColor* colours, unsigned long count, unsigned long& used,
-                              unsigned short which, tagPDAnimObject* anim) {
+                              unsigned short which, tagPDAnimObject* anim, bool oneForAll) {
   if (IsAnimAllText(anim)) {
-    CPDTextAnimState::ResetColor(WholeText(), colours, count, used, which, anim);
+    CPDTextAnimState::ResetColor(WholeText(), colours, count, used, which, anim, oneForAll);
   } else if (CPDTextUnit* u = UnitOf(anim)) {
-    u->ResetColor(colours, count, used, which, anim);
+    u->ResetColor(colours, count, used, which, anim, oneForAll);
   }
 }
 
@@ -338,11 +338,11 @@ uint32_t* CPDParagraph::GetFontName(unsigned long& count, unsigned char bulletOn
 }
 
 void CPDParagraph::ResetFontName(const uint32_t* ids, unsigned long count, unsigned long& used,
-                                 unsigned char bulletOnly, tagPDAnimObject* anim) {
+                                 unsigned char bulletOnly, tagPDAnimObject* anim, bool oneForAll) {
   if (IsAnimAllText(anim)) {
-    CPDTextAnimState::ResetFontName(m_pBulletText, TextArray(), bulletOnly == 0, ids, count, used);
+    CPDTextAnimState::ResetFontName(m_pBulletText, TextArray(), bulletOnly == 0, ids, count, used, oneForAll);
   } else if (CPDTextUnit* u = UnitOf(anim)) {
-    u->ResetFontName(ids, count, used, bulletOnly, anim);
+    u->ResetFontName(ids, count, used, bulletOnly, anim, oneForAll);
   }
 }
 
@@ -353,11 +353,11 @@ uint16_t* CPDParagraph::GetFontWeight(unsigned long& count, tagPDAnimObject* ani
 }
 
 void CPDParagraph::ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used,
-                                   tagPDAnimObject* anim) {
+                                   tagPDAnimObject* anim, bool oneForAll) {
   if (IsAnimAllText(anim)) {
-    CPDTextAnimState::ResetFontWeight(m_pBulletText, TextArray(), weights, count, used);
+    CPDTextAnimState::ResetFontWeight(m_pBulletText, TextArray(), weights, count, used, oneForAll);
   } else if (CPDTextUnit* u = UnitOf(anim)) {
-    u->ResetFontWeight(weights, count, used, anim);
+    u->ResetFontWeight(weights, count, used, anim, oneForAll);
   }
 }
 

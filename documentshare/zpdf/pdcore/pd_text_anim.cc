@@ -266,10 +266,11 @@ tagPDColor* CPDTextAnimState::GetCurColor(const Parts& p, unsigned long& count, 
 }
 
 void CPDTextAnimState::ResetColor(const Parts& p, const tagPDColor* colours, unsigned long count,
-                                  unsigned long& used, unsigned short which, tagPDAnimObject* anim) {
+                                  unsigned long& used, unsigned short which, tagPDAnimObject* anim,
+                                  bool oneForAll) {
   if (colours == nullptr) return;
   used = 0;
-  PDListTaker<tagPDColor> list(colours, count, used);
+  PDListTaker<tagPDColor> list(colours, count, used, oneForAll);
   if ((which & kPDColorBullet) != 0 && p.bullet != nullptr) {
     // The bullet takes the first entry itself and leaves used alone.
     unsigned long ignored = 0;
@@ -299,10 +300,11 @@ uint32_t* CPDTextAnimState::GetFontName(CPDText* bulletText, const std::vector<C
 }
 
 void CPDTextAnimState::ResetFontName(CPDText* bulletText, const std::vector<CPDText*>& texts, bool textsToo,
-                                     const uint32_t* ids, unsigned long count, unsigned long& used) {
+                                     const uint32_t* ids, unsigned long count, unsigned long& used,
+                                     bool oneForAll) {
   if (ids == nullptr) return;
   used = 0;
-  PDListTaker<uint32_t> list(ids, count, used);
+  PDListTaker<uint32_t> list(ids, count, used, oneForAll);
   if (bulletText != nullptr) {
     const uint32_t* id = list.Next();
     if (id == nullptr) return;
@@ -329,10 +331,11 @@ uint16_t* CPDTextAnimState::GetFontWeight(CPDText* bulletText, const std::vector
 }
 
 void CPDTextAnimState::ResetFontWeight(CPDText* bulletText, const std::vector<CPDText*>& texts,
-                                       const uint16_t* weights, unsigned long count, unsigned long& used) {
+                                       const uint16_t* weights, unsigned long count, unsigned long& used,
+                                       bool oneForAll) {
   if (weights == nullptr) return;
   used = 0;
-  PDListTaker<uint16_t> list(weights, count, used);
+  PDListTaker<uint16_t> list(weights, count, used, oneForAll);
   if (bulletText != nullptr) {
     const uint16_t* w = list.Next();
     if (w == nullptr) return;

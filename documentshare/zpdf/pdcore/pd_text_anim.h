@@ -107,17 +107,18 @@ class CPDTextAnimState {
   // Colours of the text bullet (with kPDColorBullet) and the texts (with
   // kPDColorText); a picture bullet adds none.
   static tagPDColor* GetCurColor(const Parts& p, unsigned long& count, unsigned short which, tagPDAnimObject* anim);
+  // oneForAll: the caller's list is a single entry for every part.
   static void ResetColor(const Parts& p, const tagPDColor* colours, unsigned long count, unsigned long& used,
-                         unsigned short which, tagPDAnimObject* anim);
+                         unsigned short which, tagPDAnimObject* anim, bool oneForAll);
   // Font names and weights: the given bullet text (or none) first, then
   // the texts unless textsToo is false.
   static uint32_t* GetFontName(CPDText* bulletText, const std::vector<CPDText*>& texts, bool textsToo,
                                unsigned long& count);
   static void ResetFontName(CPDText* bulletText, const std::vector<CPDText*>& texts, bool textsToo,
-                            const uint32_t* ids, unsigned long count, unsigned long& used);
+                            const uint32_t* ids, unsigned long count, unsigned long& used, bool oneForAll);
   static uint16_t* GetFontWeight(CPDText* bulletText, const std::vector<CPDText*>& texts, unsigned long& count);
   static void ResetFontWeight(CPDText* bulletText, const std::vector<CPDText*>& texts, const uint16_t* weights,
-                              unsigned long count, unsigned long& used);
+                              unsigned long count, unsigned long& used, bool oneForAll);
 
  private:
   tagPDColor m_clrTransparency{};
@@ -137,27 +138,31 @@ class CPDTextAnimState {
   unsigned char m_bSaved = 0;
 };
 
-// Takes entries from a list in order: a list of one entry gives it to
-// every taker, a longer one each entry once, and none once it runs out.
+// Takes entries from a list in order: a single entry for all gives it to
+// every taker, a longer list each entry once, and none once it runs out.
+// A part of a longer list handed on (what is left of it from a position)
+// is still taken entry by entry, even when one entry is left.
 template <class T>
 class PDListTaker {
  public:
-  PDListTaker(const T* list, unsigned long count, unsigned long& used) : m_list(list), m_count(count), m_used(used) {}
+  PDListTaker(const T* list, unsigned long count, unsigned long& used, bool oneForAll)
+      : m_list(list), m_count(count), m_used(used), m_oneForAll(oneForAll && count == 1) {}
   // The next entry, or null when there is none left.
   const T* Next() {
     if (m_list == nullptr || m_count == 0) return nullptr;
-    if (m_count == 1) return m_list;
+    if (m_oneForAll) return m_list;
     if (m_used >= m_count) return nullptr;
     return m_list + m_used++;
   }
   // Takes an entry without handing it to anyone (a bullet that took the
   // first one itself).
   void Skip() {
-    if (m_count > 1 && m_used < m_count) ++m_used;
+    if (!m_oneForAll && m_used < m_count) ++m_used;
   }
 
  private:
   const T* m_list;
   unsigned long m_count;
   unsigned long& m_used;
+  bool m_oneForAll;
 };

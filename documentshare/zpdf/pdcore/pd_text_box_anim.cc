@@ -401,17 +401,19 @@ tagPDBulletFormat CPDTextBox::GetCurBulletFormat(unsigned char flag, tagPDAnimOb
 
 namespace {
 
-// Hands each paragraph the part of the list from used on; stops once a
-// longer list has run out.
+// Hands each paragraph the part of the list from used on (count - used
+// entries, taken entry by entry); a list of one entry goes whole to every
+// paragraph. Stops once a longer list has run out.
 template <class T, class F>
 void ResetAcross(const std::vector<CPDParagraph*>& paragraphs, const T* list, unsigned long count,
                  unsigned long& used, F reset) {
   used = 0;
+  const bool oneForAll = count == 1;
   for (CPDParagraph* p : paragraphs) {
     if (p == nullptr) continue;
-    if (count > 1 && used >= count) return;
+    if (!oneForAll && used >= count) return;
     unsigned long n = 0;
-    reset(*p, list + used, count - used, n);
+    reset(*p, list + used, count - used, n, oneForAll);
     used += n;
   }
 }
@@ -442,8 +444,8 @@ void CPDTextBox::ResetColor(const tagPDColor* colours, unsigned long count, unsi
     return;
   }
   ResetAcross(m_aParagraph, colours, count, used,
-              [&](CPDParagraph& p, const tagPDColor* c, unsigned long left, unsigned long& n) {
-                p.ResetColor(c, left, n, which, anim);
+              [&](CPDParagraph& p, const tagPDColor* c, unsigned long left, unsigned long& n, bool all) {
+                p.ResetColor(c, left, n, which, anim, all);
               });
 }
 
@@ -464,8 +466,8 @@ void CPDTextBox::ResetFontName(const uint32_t* ids, unsigned long count, unsigne
     return;
   }
   ResetAcross(m_aParagraph, ids, count, used,
-              [&](CPDParagraph& p, const uint32_t* c, unsigned long left, unsigned long& n) {
-                p.ResetFontName(c, left, n, flag, anim);
+              [&](CPDParagraph& p, const uint32_t* c, unsigned long left, unsigned long& n, bool all) {
+                p.ResetFontName(c, left, n, flag, anim, all);
               });
 }
 
@@ -486,8 +488,8 @@ void CPDTextBox::ResetFontWeight(const uint16_t* weights, unsigned long count, u
     return;
   }
   ResetAcross(m_aParagraph, weights, count, used,
-              [&](CPDParagraph& p, const uint16_t* c, unsigned long left, unsigned long& n) {
-                p.ResetFontWeight(c, left, n, anim);
+              [&](CPDParagraph& p, const uint16_t* c, unsigned long left, unsigned long& n, bool all) {
+                p.ResetFontWeight(c, left, n, anim, all);
               });
 }
 

@@ -107,8 +107,8 @@ tagPDColor* CPDTextUnit::GetCurColor(unsigned long& count, unsigned short which,
 }
 
 void CPDTextUnit::ResetColor(const tagPDColor* colours, unsigned long count, unsigned long& used,
-                             unsigned short which, tagPDAnimObject* anim) {
-  CPDTextAnimState::ResetColor(Parts(), colours, count, used, which, anim);
+                             unsigned short which, tagPDAnimObject* anim, bool oneForAll) {
+  CPDTextAnimState::ResetColor(Parts(), colours, count, used, which, anim, oneForAll);
 }
 
 void CPDTextUnit::OnGrayScale(unsigned char restore) { CPDTextAnimState::OnGrayScale(Parts(), restore); }
@@ -120,13 +120,13 @@ uint32_t* CPDTextUnit::GetFontName(unsigned long& count, unsigned char, tagPDAni
 }
 
 void CPDTextUnit::ResetFontName(const uint32_t* ids, unsigned long count, unsigned long& used,
-                                unsigned char bulletOnly, tagPDAnimObject*) {
+                                unsigned char bulletOnly, tagPDAnimObject*, bool oneForAll) {
   if (ids == nullptr) return;
   if (bulletOnly != 0) {
     used = 0;
     return;
   }
-  CPDTextAnimState::ResetFontName(nullptr, m_aTexts, true, ids, count, used);
+  CPDTextAnimState::ResetFontName(nullptr, m_aTexts, true, ids, count, used, oneForAll);
 }
 
 uint16_t* CPDTextUnit::GetFontWeight(unsigned long& count, tagPDAnimObject*) {
@@ -134,8 +134,8 @@ uint16_t* CPDTextUnit::GetFontWeight(unsigned long& count, tagPDAnimObject*) {
 }
 
 void CPDTextUnit::ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used,
-                                  tagPDAnimObject*) {
-  CPDTextAnimState::ResetFontWeight(nullptr, m_aTexts, weights, count, used);
+                                  tagPDAnimObject*, bool oneForAll) {
+  CPDTextAnimState::ResetFontWeight(nullptr, m_aTexts, weights, count, used, oneForAll);
 }
 
 void CPDTextUnit::ResetFontStyle(unsigned char value, unsigned char mask, tagPDAnimObject*) {

@@ -66,15 +66,27 @@ class CPDTextUnit {
   int16_t GetCurRefRotation(tagPDAnimObject* anim);
   tagPDColor* GetCurColor(unsigned long& count, unsigned short which, tagPDAnimObject* anim);
   void ResetColor(const tagPDColor* colours, unsigned long count, unsigned long& used, unsigned short which,
-                  tagPDAnimObject* anim);
+                  tagPDAnimObject* anim, bool oneForAll);
+  void ResetColor(const tagPDColor* colours, unsigned long count, unsigned long& used, unsigned short which,
+                  tagPDAnimObject* anim) {
+    ResetColor(colours, count, used, which, anim, count == 1);
+  }
   void OnGrayScale(unsigned char restore);
   // The first text's font name only; with bulletOnly a reset changes
   // nothing (a unit has no bullet text).
   uint32_t* GetFontName(unsigned long& count, unsigned char bulletOnly, tagPDAnimObject* anim);
   void ResetFontName(const uint32_t* ids, unsigned long count, unsigned long& used, unsigned char bulletOnly,
-                     tagPDAnimObject* anim);
+                     tagPDAnimObject* anim, bool oneForAll);
+  void ResetFontName(const uint32_t* ids, unsigned long count, unsigned long& used, unsigned char bulletOnly,
+                     tagPDAnimObject* anim) {
+    ResetFontName(ids, count, used, bulletOnly, anim, count == 1);
+  }
   uint16_t* GetFontWeight(unsigned long& count, tagPDAnimObject* anim);
-  void ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used, tagPDAnimObject* anim);
+  void ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used, tagPDAnimObject* anim,
+                       bool oneForAll);
+  void ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used, tagPDAnimObject* anim) {
+    ResetFontWeight(weights, count, used, anim, count == 1);
+  }
   void ResetFontSize(float sx, float sy, tagPDAnimObject* anim);
   tagPDSize GetFontSize(tagPDAnimObject*) { return tagPDSize{}; }
   void ResetFontStyle(unsigned char value, unsigned char mask, tagPDAnimObject* anim);

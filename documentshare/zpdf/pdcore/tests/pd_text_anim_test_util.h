@@ -66,8 +66,35 @@ std::vector<T> Take(T* block, const unsigned long& count) {
   return out;
 }
 
+// A paragraph whose units after the first `make` cannot be made.
+class StarvedParagraph : public CPDParagraph {
+ public:
+  explicit StarvedParagraph(int make) : m_left(make) {}
+
+ protected:
+  CPDTextUnit* NewTextUnit() override { return m_left-- > 0 ? CPDParagraph::NewTextUnit() : nullptr; }
+
+ private:
+  int m_left;
+};
+
 class TextAnimTest : public pdtextframetest::TextFrameTest {
  protected:
+  // A starved paragraph of one run per text on the page, not bound.
+  StarvedParagraph* AddStarved(int make, const std::vector<CPDText*>& texts) {
+    auto* p = new StarvedParagraph(make);
+    p->SetPDDocument(&doc);
+    tagPDParagraph rec{};
+    rec.level = 1;
+    rec.bulletFormat.pictureId = 0xFFFFFFFFu;
+    rec.runCount = static_cast<uint16_t>(texts.size());
+    p->SetPDParagraphStru(rec);
+    std::vector<tagPDTextRun> runs;
+    for (CPDText* t : texts) runs.push_back(tagPDTextRun{0, 0, 0, 0, 0, IdOf(t)});
+    p->SetExtraData(runs.data(), runs.size(), nullptr, 0);
+    Add(p);
+    return p;
+  }
   // A text coloured c.
   CPDText* Coloured(const std::wstring& s, int32_t x, int32_t y, tagPDColor c) {
     CPDText* t = AddText(s, x, y);

@@ -8,18 +8,6 @@ namespace {
 
 using namespace pdtextanimtest;
 
-// A paragraph whose units after the first `make` cannot be made.
-class StarvedParagraph : public CPDParagraph {
- public:
-  explicit StarvedParagraph(int make) : m_left(make) {}
-
- protected:
-  CPDTextUnit* NewTextUnit() override { return m_left-- > 0 ? CPDParagraph::NewTextUnit() : nullptr; }
-
- private:
-  int m_left;
-};
-
 class TextUnitTest : public TextAnimTest {
  protected:
   std::vector<CPDText*> Runs(const std::vector<std::wstring>& runs) {
@@ -33,17 +21,7 @@ class TextUnitTest : public TextAnimTest {
   }
   // A starved paragraph of the runs, bound to a box of its own.
   StarvedParagraph* Starved(int make, const std::vector<CPDText*>& texts) {
-    auto* p = new StarvedParagraph(make);
-    p->SetPDDocument(&doc);
-    tagPDParagraph rec{};
-    rec.level = 1;
-    rec.bulletFormat.pictureId = 0xFFFFFFFFu;
-    rec.runCount = static_cast<uint16_t>(texts.size());
-    p->SetPDParagraphStru(rec);
-    std::vector<tagPDTextRun> runs;
-    for (CPDText* t : texts) runs.push_back(tagPDTextRun{0, 0, 0, 0, 0, IdOf(t)});
-    p->SetExtraData(runs.data(), runs.size(), nullptr, 0);
-    Add(p);
+    StarvedParagraph* p = AddStarved(make, texts);
     Frame(AddBox(Ids({p})));
     return p;
   }
