@@ -1,9 +1,13 @@
 // A by-letter effect over a 2,000-character text box: one frame moves and
 // draws every letter unit through the animatable state, against drawing
-// the whole box plainly in the same run. The goal is within 4 times: a
-// frame's cost per letter stays that of drawing the letter.
+// the whole box plainly in the same run. The goal is within 4 times: what
+// the animation state adds per letter stays small beside painting it.
+// Both paint on a cairo bitmap through a drawing front that fills each
+// non-space character's box (one pixel per ten twips), so that painting
+// costs per character as glyphs do.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,8 +21,33 @@
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "platform/gfx/bitmap_context.h"
 
 namespace {
+
+namespace gfx = platform::gfx;
+
+long g_textPasses = 0;
+
+int BoxText(void* gc, const tagPDPoint& origin, const tagPDPoint&, tagPDColor, tagPDColor colour,
+            const PDTextParameter& p, unsigned char, CPDWbPage*) {
+  auto* context = static_cast<GraphicContext*>(gc);
+  gfx::Context* target = context != nullptr ? context->GetCurrentGC() : nullptr;
+  if (target == nullptr || p.pText == nullptr) return 0;
+  ++g_textPasses;
+  const int h = p.pFontDesc != nullptr ? std::abs(p.pFontDesc->GetPDFontDescriptorStru().nHeight) : 0;
+  target->SetFillColor(gfx::Color::FromRgba8(colour.red, colour.green, colour.blue));
+  long x = origin.x;
+  for (uint32_t i = 0; i < p.dwCount; ++i) {
+    const long advance = p.pDelta != nullptr ? p.pDelta[i] : 100;
+    if (p.pText[i] != L' ') target->FillRect(gfx::Rect(x / 10.0, origin.y / 10.0, advance * 0.6 / 10.0, h / 10.0));
+    x += advance;
+  }
+  return 1;
+}
+
+const PDDrawFront kBoxFront{[](auto...) { return 1; }, [](auto...) { return 1; }, [](auto...) { return 1; },
+                            [](auto...) { return 1; }, [](auto...) { return 1; }, &BoxText};
 
 constexpr int kParagraphs = 20;
 constexpr int kCharacters = 100;  // a paragraph: ten words of nine letters
@@ -30,8 +59,8 @@ struct Frame {
   CPDWbPage* page = nullptr;
   CPDTextBox* box = nullptr;
   CPDShapeGroup* group = nullptr;
-  PDDrawRecorder recorder;
-  GraphicContext gc{&recorder, PDFloatRect{}, 0};
+  gfx::BitmapContext bitmap{1400, 800, gfx::BitmapContext::Origin::kTopLeft};
+  GraphicContext gc{&bitmap, PDFloatRect{0, 0, 1400, 800}, 0};
 
   uint32_t Add(CPDIDObject* obj, unsigned long set = PDOBJSET_SHAREABLE) {
     obj->SetPDDocument(&doc);
@@ -39,6 +68,7 @@ struct Frame {
   }
 
   Frame() {
+    PDSetDrawFront(&kBoxFront);
     RegisterTextObjects();
     auto* header = new CPDDocumentHeader;
     header->SetPageCount(1);
@@ -138,12 +168,12 @@ void BM_LetterEffectFrame(benchmark::State& state) {
   }
   long k = 0;
   for (auto _ : state) {
+    g_textPasses = 0;
     e.OneFrame(++k);
-    if (e.f.recorder.calls.size() != static_cast<size_t>(e.letters)) {
+    if (g_textPasses != e.letters) {
       state.SkipWithError("the frame did not draw every letter");
       break;
     }
-    e.f.recorder.calls.clear();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * e.letters));
 }
@@ -152,9 +182,12 @@ BENCHMARK(BM_LetterEffectFrame);
 void BM_PlainBox(benchmark::State& state) {
   Frame f;
   for (auto _ : state) {
+    g_textPasses = 0;
     f.box->DrawWholeTextBox(&f.gc, f.page);
-    benchmark::DoNotOptimize(f.recorder.calls.size());
-    f.recorder.calls.clear();
+    if (g_textPasses != kParagraphs) {
+      state.SkipWithError("the box did not draw every paragraph");
+      break;
+    }
   }
 }
 BENCHMARK(BM_PlainBox);

@@ -5,6 +5,9 @@
 // not at all changes the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/tests/pd_text_anim_test_util.h"
 #include "platform/gfx/bitmap_context.h"
