@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_format_io.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pd_text_location.h"
@@ -27,15 +28,6 @@ struct tagPDTextBox {
   int16_t leftInset, topInset, rightInset, bottomInset;  // twips
   unsigned char style[4];
   uint16_t paragraphCount;
-};
-
-// A drawing mask of the animation state: one bit per device pixel, rows
-// padded to 16 bits; flags bit 0 inverts it. The bits are owned by the
-// object that allocated them.
-struct tagPDDrawingMask {
-  uint16_t width, height;
-  uint32_t flags;
-  unsigned char* bits;
 };
 
 class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
