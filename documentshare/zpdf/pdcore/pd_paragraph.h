@@ -191,7 +191,9 @@ class CPDParagraph : public CPDIDObject {
   unsigned char GetAnimStatus(tagPDAnimObject* anim);
   void InitializeDrawingMask(void* context, unsigned char flag, tagPDAnimObject* anim);
   void UninitializeDrawingMask(tagPDAnimObject* anim);
-  void SetDrawingMask(tagPDDrawingMask& mask, tagPDAnimObject* anim);
+  // Refused (false) unless the record's bits are the ones held and its
+  // sides fit them.
+  bool SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject* anim);
   tagPDDrawingMask GetDrawingMask(tagPDAnimObject* anim);
   void ResetOpacity(float opacity, tagPDAnimObject* anim);
   float GetOpacity(tagPDAnimObject* anim);

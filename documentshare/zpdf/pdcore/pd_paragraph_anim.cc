@@ -13,7 +13,7 @@
 namespace {
 
 constexpr uint32_t kNoPicture = 0xFFFFFFFFu;
-constexpr tagPDColor kKeyColour{250, 255, 250};
+constexpr tagPDColor kKeyColour = kPDTransparencyKeyColor;
 
 }  // namespace
 
@@ -170,12 +170,10 @@ void CPDParagraph::UninitializeDrawingMask(tagPDAnimObject* anim) {
   }
 }
 
-void CPDParagraph::SetDrawingMask(tagPDDrawingMask& mask, tagPDAnimObject* anim) {
-  if (IsAnimAllText(anim)) {
-    m_anim.SetDrawingMask(mask);
-  } else if (CPDTextUnit* u = UnitOf(anim)) {
-    u->SetDrawingMask(mask, anim);
-  }
+bool CPDParagraph::SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject* anim) {
+  if (IsAnimAllText(anim)) return m_anim.SetDrawingMask(mask);
+  CPDTextUnit* u = UnitOf(anim);
+  return u != nullptr && u->SetDrawingMask(mask, anim);
 }
 
 tagPDDrawingMask CPDParagraph::GetDrawingMask(tagPDAnimObject* anim) {

@@ -23,8 +23,6 @@ template tagPDColor* PDCopyToBlock(const std::vector<tagPDColor>&);
 template uint32_t* PDCopyToBlock(const std::vector<uint32_t>&);
 template uint16_t* PDCopyToBlock(const std::vector<uint16_t>&);
 
-CPDTextAnimState::~CPDTextAnimState() { PDFreeMem(m_mask.bits); }
-
 bool CPDTextAnimState::SaveProperties(CPDShapeGroup* group) {
   if (m_bSaved != 0) return true;
   if (group == nullptr) return false;
@@ -100,58 +98,43 @@ void CPDTextAnimState::OnGrayScale(const Parts& p, unsigned char restore) {
 
 tagPDColor CPDTextAnimState::GetTransparencyColor() {
   if (m_clrTransparency.red == 0 && m_clrTransparency.green == 0 && m_clrTransparency.blue == 0) {
-    m_clrTransparency = tagPDColor{250, 255, 250};
+    m_clrTransparency = kPDTransparencyKeyColor;
   }
   return m_clrTransparency;
 }
 
 void CPDTextAnimState::SetAnimStatus(unsigned char bits, unsigned char on) {
-  m_byStatus = on != 0 ? static_cast<unsigned char>(m_byStatus | bits) : static_cast<unsigned char>(m_byStatus & ~bits);
+  m_byStatus = PDApplyAnimStatus(m_byStatus, bits, on != 0);
 }
+
+namespace {
+
+// A device side as the mask's 16 bits; 0 for an empty or inverted one.
+uint16_t MaskSide(int32_t from, int32_t to) {
+  const int64_t d = int64_t{to} - from;
+  return d > 0 ? static_cast<uint16_t>(std::min<int64_t>(d, 0xFFFF)) : 0;
+}
+
+}  // namespace
 
 void CPDTextAnimState::InitializeDrawingMask(void* context, tagPDRect org, unsigned char flag, bool clear) {
+  const bool inverted = !clear && (m_mask.Get().flags & PDMASK_INVERT) != 0;
   // A mask still held is given up first, so that a second initialisation
   // does not leak it.
-  PDFreeMem(m_mask.bits);
-  m_mask.bits = nullptr;
-  if (clear) m_mask = tagPDDrawingMask{};
+  m_mask.Uninitialize();
   PDRectLPtoDP(context, &org);
-  // An empty or inverted rectangle gives no mask: a negative size must not
-  // wrap into a huge one. The sizes are the mask's 16 bits, so the buffer
-  // and the drawing that reads it agree.
-  const int64_t w = int64_t{org.right} - org.left, h = int64_t{org.bottom} - org.top;
-  m_mask.width = w > 0 ? static_cast<uint16_t>(std::min<int64_t>(w, 0xFFFF)) : 0;
-  m_mask.height = h > 0 ? static_cast<uint16_t>(std::min<int64_t>(h, 0xFFFF)) : 0;
-  if (flag != 0) m_mask.flags |= 1u;
-  if (m_mask.width == 0 || m_mask.height == 0) {
-    m_mask.width = m_mask.height = 0;
-    return;
-  }
-  const size_t stride = ((size_t{m_mask.width} + 15) / 16) * 2;
-  m_mask.bits = static_cast<unsigned char*>(PDAllocMem(stride * (size_t{m_mask.height} + 1024)));
-}
-
-void CPDTextAnimState::UninitializeDrawingMask() {
-  m_mask.width = m_mask.height = 0;
-  m_mask.flags &= ~1u;
-  PDFreeMem(m_mask.bits);
-  m_mask.bits = nullptr;
-}
-
-void CPDTextAnimState::SetDrawingMask(const tagPDDrawingMask& mask) {
-  if (mask.bits != m_mask.bits) PDFreeMem(m_mask.bits);
-  m_mask = mask;
+  m_mask.Initialize(MaskSide(org.left, org.right), MaskSide(org.top, org.bottom), flag != 0 || inverted);
 }
 
 void CPDTextAnimState::ResetOpacity(float opacity) {
   m_fOpacity = opacity;
-  SetAnimStatus(kPDAnimOpacity, opacity != 1.0f ? 1 : 0);
+  SetAnimStatus(PDANIM_STATUS_OPACITY, opacity != 1.0f ? 1 : 0);
 }
 
 void CPDTextAnimState::ResetSkew(int16_t x, int16_t y) {
   m_aSkew[0] = x;
   m_aSkew[1] = y;
-  SetAnimStatus(kPDAnimSkew, x != 0 || y != 0 ? 1 : 0);
+  SetAnimStatus(PDANIM_STATUS_SKEW, x != 0 || y != 0 ? 1 : 0);
 }
 
 void CPDTextAnimState::Offset(const Parts& p, long dx, long dy, tagPDAnimObject* anim) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
@@ -27,11 +28,6 @@ struct tagPDAnimObject;
 constexpr unsigned short kPDColorBullet = 0x20;
 constexpr unsigned short kPDColorText = 0x10;
 
-// Status bits.
-constexpr unsigned char kPDAnimMask = 0x01;
-constexpr unsigned char kPDAnimOpacity = 0x02;
-constexpr unsigned char kPDAnimSkew = 0x04;
-
 // Copies n entries into a new PDAllocMem block; null for none.
 template <class T>
 T* PDCopyToBlock(const std::vector<T>& values);
@@ -39,7 +35,7 @@ T* PDCopyToBlock(const std::vector<T>& values);
 class CPDTextAnimState {
  public:
   CPDTextAnimState() = default;
-  ~CPDTextAnimState();
+  ~CPDTextAnimState() = default;
   CPDTextAnimState(const CPDTextAnimState&) = delete;
   CPDTextAnimState& operator=(const CPDTextAnimState&) = delete;
 
@@ -72,11 +68,14 @@ class CPDTextAnimState {
   unsigned char GetAnimStatus() const { return m_byStatus; }
 
   // The mask of the device rectangle of org on the context. An empty or
-  // inverted rectangle gives no mask; clear empties the record first.
+  // inverted rectangle gives no mask, and its sides are the mask's 16 bits,
+  // so the buffer and the drawing that reads it agree. clear: the invert
+  // flag is set anew, else one already set stays.
   void InitializeDrawingMask(void* context, tagPDRect org, unsigned char flag, bool clear);
-  void UninitializeDrawingMask();
-  void SetDrawingMask(const tagPDDrawingMask& mask);
-  tagPDDrawingMask GetDrawingMask() const { return m_mask; }
+  void UninitializeDrawingMask() { m_mask.Uninitialize(); }
+  // Refused (false) unless its bits are the ones held and its sides fit them.
+  bool SetDrawingMask(const tagPDDrawingMask& mask) { return m_mask.Set(mask); }
+  tagPDDrawingMask GetDrawingMask() const { return m_mask.Get(); }
 
   void ResetOpacity(float opacity);
   float GetOpacity() const { return m_fOpacity; }
@@ -123,7 +122,7 @@ class CPDTextAnimState {
  private:
   tagPDColor m_clrTransparency{};
   unsigned char m_byStatus = 0;
-  tagPDDrawingMask m_mask{};
+  CPDDrawingMaskHolder m_mask;
   float m_fOpacity = 1.0f;
   int16_t m_aSkew[2] = {0, 0};
   tagPDPoint m_ptOrgPosition{};

@@ -30,6 +30,10 @@ struct tagPDTextBox {
   uint16_t paragraphCount;
 };
 
+// Lets shape groups reach text boxes' animatable state (done when the
+// format objects are registered), unless another side is in force.
+void PDInstallTextBoxAnimOps();
+
 class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   friend class CPDBodyRecord<CPDTextBox>;
 
@@ -157,7 +161,9 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   // device pixels; an empty or inverted one gives no mask.
   void InitializeDrawingMask(void* context, unsigned char invert, tagPDAnimObject* anim);
   void UninitializeDrawingMask(tagPDAnimObject* anim);
-  void SetDrawingMask(tagPDDrawingMask& mask, tagPDAnimObject* anim);
+  // Refused (false) unless the record's bits are the ones held and its
+  // sides fit them.
+  bool SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject* anim);
   tagPDDrawingMask GetDrawingMask(tagPDAnimObject* anim);
   void ResetOpacity(float opacity, tagPDAnimObject* anim);
   float GetOpacity(tagPDAnimObject* anim);
@@ -282,7 +288,7 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   tagPDRect m_rcRaw{};
   tagPDColor m_clrTransparency{};
   unsigned char m_byAnimStatus = 0;
-  tagPDDrawingMask m_oMask{};
+  CPDDrawingMaskHolder m_oMask;
   float m_fOpacity = 1.0f;
   int16_t m_aSkew[2] = {0, 0};
   tagPDPoint m_ptOrgPosition{}, m_ptOrgAnimCenter{};

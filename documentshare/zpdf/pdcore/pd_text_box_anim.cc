@@ -2,6 +2,7 @@
 // paragraph, which answers for itself (and may hand the request on to one
 // of its text units).
 #include <algorithm>
+#include <typeinfo>
 
 #include "documentshare/image/gem_point.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
@@ -13,23 +14,17 @@
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_text_location.h"
+#include "documentshare/zpdf/pdcore/pd_text_unit.h"
 
 namespace {
 
-constexpr tagPDColor kKeyColour{250, 255, 250};
+constexpr tagPDColor kKeyColour = kPDTransparencyKeyColor;
 
 }  // namespace
 
-bool CPDTextBox::IsAnimAllParagraph(const tagPDAnimObject* anim) {
-  return anim == nullptr || anim->level == PDANIM_LEVEL_WHOLE || anim->level == PDANIM_LEVEL_ALL_TEXT;
-}
+bool CPDTextBox::IsAnimAllParagraph(const tagPDAnimObject* anim) { return PDIsAnimAllParagraph(anim); }
 
-bool CPDTextBox::IsAnimAllParagraph(const std::vector<tagPDAnimObject*>& list) {
-  for (const tagPDAnimObject* a : list) {
-    if (a != nullptr && a->level != PDANIM_LEVEL_SHAPE) return false;
-  }
-  return true;
-}
+bool CPDTextBox::IsAnimAllParagraph(const std::vector<tagPDAnimObject*>& list) { return PDIsAnimAllParagraph(list); }
 
 CPDParagraph* CPDTextBox::AnimParagraph(const tagPDAnimObject* anim) const {
   if (anim == nullptr || anim->level < 0 || static_cast<size_t>(anim->level) >= m_aParagraph.size()) return nullptr;
@@ -162,57 +157,46 @@ void CPDTextBox::InitializeDrawingMask(void* context, unsigned char invert, tagP
     if (CPDParagraph* p = AnimParagraph(anim)) p->InitializeDrawingMask(context, invert, anim);
     return;
   }
-  // A mask still held is given up first.
-  PDFreeMem(m_oMask.bits);
-  m_oMask.bits = nullptr;
+  // The invert bit is never cleared here; a mask still held is given up.
+  const bool inverted = invert != 0 || (m_oMask.Get().flags & PDMASK_INVERT) != 0;
+  m_oMask.Uninitialize();
   tagPDRect r = GetOrgDrawingRectXP();
   PDRectLPtoDP(context, &r);
   // An empty or inverted device rectangle gives no mask: its negative
   // size must not wrap in the 16-bit width and height. The buffer is
-  // sized from the same 16-bit sizes the drawing reads.
-  const int64_t w = int64_t{r.right} - r.left, h = int64_t{r.bottom} - r.top;
-  if (invert != 0) m_oMask.flags |= 1u;
-  if (w <= 0 || h <= 0) {
-    m_oMask.width = m_oMask.height = 0;
-    return;
-  }
-  m_oMask.width = static_cast<uint16_t>(std::min<int64_t>(w, 0xFFFF));
-  m_oMask.height = static_cast<uint16_t>(std::min<int64_t>(h, 0xFFFF));
-  const size_t stride = ((size_t{m_oMask.width} + 15) / 16) * 2;
-  m_oMask.bits = static_cast<unsigned char*>(PDAllocMem(stride * (size_t{m_oMask.height} + 1024)));
+  // sized from the same 16-bit sides the drawing reads.
+  auto side = [](int32_t from, int32_t to) {
+    const int64_t d = int64_t{to} - from;
+    return d > 0 ? static_cast<uint16_t>(std::min<int64_t>(d, 0xFFFF)) : uint16_t{0};
+  };
+  m_oMask.Initialize(side(r.left, r.right), side(r.top, r.bottom), inverted);
 }
 
 void CPDTextBox::UninitializeDrawingMask(tagPDAnimObject* anim) {
   if (IsAnimAllParagraph(anim)) {
-    m_oMask.width = m_oMask.height = 0;
-    m_oMask.flags &= ~1u;
-    PDFreeMem(m_oMask.bits);
-    m_oMask.bits = nullptr;
+    m_oMask.Uninitialize();
   } else if (CPDParagraph* p = AnimParagraph(anim)) {
     p->UninitializeDrawingMask(anim);
   }
 }
 
-void CPDTextBox::SetDrawingMask(tagPDDrawingMask& mask, tagPDAnimObject* anim) {
-  if (IsAnimAllParagraph(anim)) {
-    if (mask.bits != m_oMask.bits) PDFreeMem(m_oMask.bits);
-    m_oMask = mask;
-  } else if (CPDParagraph* p = AnimParagraph(anim)) {
-    p->SetDrawingMask(mask, anim);
-  }
+bool CPDTextBox::SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject* anim) {
+  if (IsAnimAllParagraph(anim)) return m_oMask.Set(mask);
+  CPDParagraph* p = AnimParagraph(anim);
+  return p != nullptr && p->SetDrawingMask(mask, anim);
 }
 
 tagPDDrawingMask CPDTextBox::GetDrawingMask(tagPDAnimObject* anim) {
   if (!IsAnimAllParagraph(anim)) {
     if (CPDParagraph* p = AnimParagraph(anim)) return p->GetDrawingMask(anim);
   }
-  return m_oMask;
+  return m_oMask.Get();
 }
 
 void CPDTextBox::ResetOpacity(float opacity, tagPDAnimObject* anim) {
   if (IsAnimAllParagraph(anim)) {
     m_fOpacity = opacity;
-    SetAnimStatus(kPDAnimOpacity, opacity != 1.0f ? 1 : 0, anim);
+    SetAnimStatus(PDANIM_STATUS_OPACITY, opacity != 1.0f ? 1 : 0, anim);
   } else if (CPDParagraph* p = AnimParagraph(anim)) {
     p->ResetOpacity(opacity, anim);
   }
@@ -228,7 +212,7 @@ void CPDTextBox::ResetSkew(short x, short y, tagPDAnimObject* anim) {
   if (IsAnimAllParagraph(anim)) {
     m_aSkew[0] = x;
     m_aSkew[1] = y;
-    SetAnimStatus(kPDAnimSkew, x != 0 || y != 0 ? 1 : 0, anim);
+    SetAnimStatus(PDANIM_STATUS_SKEW, x != 0 || y != 0 ? 1 : 0, anim);
   } else if (CPDParagraph* p = AnimParagraph(anim)) {
     p->ResetSkew(x, y, anim);
   }
@@ -665,4 +649,87 @@ void CPDTextBox::GetCharIndicesByWordIndexInParagraph(long paragraph, long word,
   if (paragraph < 0 || static_cast<size_t>(paragraph) >= m_aParagraph.size()) return;
   CPDParagraph* p = m_aParagraph[static_cast<size_t>(paragraph)];
   if (p != nullptr) p->GetCharIndicesByWordIndex(word, first, last);
+}
+
+// ---- what shape groups ask of text boxes ----------------------------------------------------
+
+namespace {
+
+class TextBoxAnimOps final : public CPDTextBoxAnimOps {
+ public:
+  void SaveProperties(CPDTextBox& b, CPDWbPage* page) override { b.SaveProperties(page); }
+  void Offset(CPDTextBox& b, int32_t dx, int32_t dy, tagPDAnimObject* t) override { b.Offset(dx, dy, t); }
+  void Scale(CPDTextBox& b, float sx, float sy, tagPDAnimObject* t) override { b.Scale(sx, sy, t); }
+  void Rotate(CPDTextBox& b, int16_t angle, tagPDAnimObject* t) override { b.Rotate(angle, t); }
+  tagPDPoint GetOrgPosition(CPDTextBox& b, CPDWbPage* page, tagPDAnimObject* t) override {
+    b.SaveProperties(page);
+    return b.GetOrgPosition(t);
+  }
+  tagPDSize GetOrgSize(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetOrgSize(t); }
+  tagPDPoint GetOrgRefPosition(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetOrgRefPosition(t); }
+  tagPDPoint GetCurRefPosition(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetCurRefPosition(t); }
+  tagPDSize GetOrgRefSize(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetOrgRefSize(t); }
+  tagPDSize GetCurRefSize(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetCurRefSize(t); }
+  int16_t GetOrgRefRotation(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetOrgRefRotation(t); }
+  int16_t GetCurRefRotation(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetCurRefRotation(t); }
+  uint8_t GetAnimStatus(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetAnimStatus(t); }
+  void SetAnimStatus(CPDTextBox& b, uint8_t bits, bool on, tagPDAnimObject* t) override {
+    b.SetAnimStatus(bits, on ? 1 : 0, t);
+  }
+  float GetOpacity(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetOpacity(t); }
+  void ResetOpacity(CPDTextBox& b, float a, tagPDAnimObject* t) override { b.ResetOpacity(a, t); }
+  int16_t* GetSkew(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetSkew(t); }
+  void ResetSkew(CPDTextBox& b, int16_t x, int16_t y, tagPDAnimObject* t) override { b.ResetSkew(x, y, t); }
+  uint8_t GetVisibility(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetVisibility(t); }
+  void SetVisibility(CPDTextBox& b, uint8_t v, tagPDAnimObject* t) override { b.SetVisibility(v, t); }
+  void InitializeDrawingMask(CPDTextBox& b, void* gc, uint8_t invert, tagPDAnimObject* t) override {
+    b.InitializeDrawingMask(gc, invert, t);
+  }
+  void UninitializeDrawingMask(CPDTextBox& b, tagPDAnimObject* t) override { b.UninitializeDrawingMask(t); }
+  bool SetDrawingMask(CPDTextBox& b, const tagPDDrawingMask& m, tagPDAnimObject* t) override {
+    return b.SetDrawingMask(m, t);
+  }
+  tagPDDrawingMask GetDrawingMask(CPDTextBox& b, tagPDAnimObject* t) override { return b.GetDrawingMask(t); }
+  tagPDColor GetTransparencyColor(CPDTextBox& b, void* gc, tagPDAnimObject* t) override {
+    return b.GetTransparencyColor(gc, t);
+  }
+  void OnGrayScale(CPDTextBox& b, uint8_t restore) override { b.OnGrayScale(restore); }
+  void ResetColor(CPDTextBox& b, tagPDColor* colours, uint32_t count, uint32_t& used, uint16_t which,
+                  tagPDAnimObject* t) override {
+    unsigned long n = 0;
+    b.ResetColor(colours, count, n, which, t);
+    used = static_cast<uint32_t>(n);
+  }
+  tagPDColor* GetCurColor(CPDTextBox& b, uint32_t& count, uint16_t which, tagPDAnimObject* t) override {
+    unsigned long n = 0;
+    tagPDColor* all = b.GetCurColor(n, which, t);
+    count = static_cast<uint32_t>(n);
+    return all;
+  }
+  void DrawXP(CPDTextBox& b, void* gc, uint8_t original, tagPDAnimObject* t, CPDWbPage* page) override {
+    b.DrawXP(gc, original, t, page);
+  }
+  void DrawXP(CPDTextBox& b, void* gc, uint8_t original, const PDAnimObjectList& list, CPDWbPage* page) override {
+    b.DrawXP(gc, original, list, page);
+  }
+  tagPDRect GetOrgDrawingRectXP(CPDTextBox& b) override { return b.GetOrgDrawingRectXP(); }
+  tagPDRect GetCurDrawingRectXP(CPDTextBox& b, tagPDAnimObject* t, uint8_t skew) override {
+    return b.GetCurDrawingRectXP(t, skew);
+  }
+  tagPDRect GetCurDrawingRectWithOrgRotation(CPDTextBox& b, tagPDAnimObject* t) override {
+    return b.GetCurDrawingRectWithOrgRotation(t);
+  }
+  tagPDPoint ParagraphOrgAnimCenter(CPDParagraph& p) override { return p.GetOrgAnimCenter(); }
+  tagPDPoint ParagraphCurAnimCenter(CPDParagraph& p) override { return p.GetCurAnimCenter(); }
+  tagPDPoint TextUnitOrgAnimCenter(CPDTextUnit& u) override { return u.GetOrgAnimCenter(); }
+  tagPDPoint TextUnitCurAnimCenter(CPDTextUnit& u) override { return u.GetCurAnimCenter(); }
+};
+
+TextBoxAnimOps g_textBoxOps;
+
+}  // namespace
+
+void PDInstallTextBoxAnimOps() {
+  // Only over the neutral ones: a side installed on purpose (a test's) stays.
+  if (typeid(PDTextBoxAnimOps()) == typeid(CPDTextBoxAnimOps)) PDSetTextBoxAnimOps(&g_textBoxOps);
 }

@@ -48,7 +48,7 @@ void CPDTextUnit::InitializeDrawingMask(void* context, unsigned char flag, tagPD
 }
 
 void CPDTextUnit::UninitializeDrawingMask(tagPDAnimObject*) { m_state.UninitializeDrawingMask(); }
-void CPDTextUnit::SetDrawingMask(tagPDDrawingMask& mask, tagPDAnimObject*) { m_state.SetDrawingMask(mask); }
+bool CPDTextUnit::SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject*) { return m_state.SetDrawingMask(mask); }
 tagPDDrawingMask CPDTextUnit::GetDrawingMask(tagPDAnimObject*) { return m_state.GetDrawingMask(); }
 void CPDTextUnit::ResetOpacity(float opacity, tagPDAnimObject*) { m_state.ResetOpacity(opacity); }
 float CPDTextUnit::GetOpacity(tagPDAnimObject*) { return m_state.GetOpacity(); }

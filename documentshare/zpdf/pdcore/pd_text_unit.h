@@ -48,7 +48,9 @@ class CPDTextUnit {
   // The mask record is not cleared first: an invert flag already set stays.
   void InitializeDrawingMask(void* context, unsigned char flag, tagPDAnimObject* anim);
   void UninitializeDrawingMask(tagPDAnimObject* anim);
-  void SetDrawingMask(tagPDDrawingMask& mask, tagPDAnimObject* anim);
+  // Refused (false) unless the record's bits are the ones held and its
+  // sides fit them.
+  bool SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject* anim);
   tagPDDrawingMask GetDrawingMask(tagPDAnimObject* anim);
   void ResetOpacity(float opacity, tagPDAnimObject* anim);
   float GetOpacity(tagPDAnimObject* anim);

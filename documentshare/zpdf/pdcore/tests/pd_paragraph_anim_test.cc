@@ -145,7 +145,7 @@ TEST_F(ParagraphAnimTest, WholeTextOrOneUnit) {
   EXPECT_EQ(p->GetOpacity(&u1), 0.5f);
   EXPECT_EQ(p->GetOpacity(&u0), 1.0f);
   EXPECT_EQ(p->GetOpacity(nullptr), 1.0f);
-  EXPECT_EQ(p->GetAnimStatus(&u1), kPDAnimOpacity);
+  EXPECT_EQ(p->GetAnimStatus(&u1), PDANIM_STATUS_OPACITY);
   EXPECT_EQ(p->GetAnimStatus(nullptr), 0);
   // The unit's rectangle is its own word's.
   const tagPDRect all = p->GetCurDrawingRectXP(nullptr, 0), second = p->GetCurDrawingRectXP(&u1, 0);
@@ -197,9 +197,9 @@ TEST_F(ParagraphAnimTest, UnitThatDoesNotExistChangesNothing) {
 TEST_F(ParagraphAnimTest, OpacityAndSkewStatusAndTheSkewedRectangle) {
   CPDParagraph* p = One({AddText(L"ab", 1000, 2000)});
   p->ResetOpacity(0.5f, nullptr);
-  EXPECT_EQ(p->GetAnimStatus(kPDAnimOpacity, nullptr), kPDAnimOpacity);
+  EXPECT_EQ(p->GetAnimStatus(PDANIM_STATUS_OPACITY, nullptr), PDANIM_STATUS_OPACITY);
   p->ResetOpacity(1.0f, nullptr);
-  EXPECT_EQ(p->GetAnimStatus(kPDAnimOpacity, nullptr), 0);
+  EXPECT_EQ(p->GetAnimStatus(PDANIM_STATUS_OPACITY, nullptr), 0);
   const tagPDRect plain = p->GetCurDrawingRectXP(nullptr, 1);
   const struct {
     int16_t x, y;
@@ -209,7 +209,7 @@ TEST_F(ParagraphAnimTest, OpacityAndSkewStatusAndTheSkewedRectangle) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
     p->ResetSkew(c.x, c.y, nullptr);
-    EXPECT_EQ(p->GetAnimStatus(kPDAnimSkew, nullptr) != 0, c.status);
+    EXPECT_EQ(p->GetAnimStatus(PDANIM_STATUS_SKEW, nullptr) != 0, c.status);
     const tagPDRect r = p->GetCurDrawingRectXP(nullptr, 1);
     EXPECT_EQ(r, c.widened ? RectSkewX(&plain, 45.0f) : plain);
     EXPECT_EQ(p->GetCurDrawingRectXP(nullptr, 0), plain);

@@ -70,7 +70,7 @@ TEST_F(TextBoxAnimTest, TargetsThatAddressNothing) {
   EXPECT_FALSE(pdtext::IsZero(box->GetCurDrawingRectXP(nullptr, 0)));
   box->ResetOpacity(0.5f, &whole);
   EXPECT_EQ(box->GetOpacity(nullptr), 0.5f);
-  EXPECT_EQ(box->GetAnimStatus(kPDAnimOpacity, nullptr), kPDAnimOpacity);
+  EXPECT_EQ(box->GetAnimStatus(PDANIM_STATUS_OPACITY, nullptr), PDANIM_STATUS_OPACITY);
   box->UninitializeDrawingMask(nullptr);
 }
 
@@ -258,6 +258,42 @@ TEST_F(TextBoxAnimTest, DrawingAllOneAndBesideRunningTargets) {
   Frame(empty);
   empty->DrawXP(&gc, 0, static_cast<tagPDAnimObject*>(nullptr), page);
   EXPECT_TRUE(Drawn().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pdtextanimtest;
+
+class TextBoxRouteTest : public TextAnimTest {};
+
+TEST_F(TextBoxRouteTest, GroupReachesOneUnitThroughItsTextBox) {
+  CPDParagraph* p = Box({{AddText(L"ab cd", 1000, 2000)}}, {}, 1, {1000, 2000}, {1000, 400})[0];
+  ASSERT_EQ(p->InitializeTextXP(2), 2);
+  tagPDAnimObject second{group, 0, 1, 3, 4};
+  group->Offset(0, 500, &second);
+  EXPECT_EQ(group->GetCurRefPosition(&second), (tagPDPoint{1000, 2500}));
+  EXPECT_EQ(p->GetCurRefPosition(nullptr), (tagPDPoint{1000, 2000}));
+  // The unit's run moved, the other's did not.
+  CPDText* moved = p->GetTextUnitAt(1)->GetTexts()[0];
+  CPDText* still = p->GetTextUnitAt(0)->GetTexts()[0];
+  EXPECT_EQ(moved->GetPDTextStru().y, 2500);
+  EXPECT_EQ(still->GetPDTextStru().y, 2000);
+  // Scaled about the unit's own centre: its centre stays put.
+  const tagPDPoint centre = p->GetTextUnitAt(1)->GetOrgAnimCenter();
+  group->Offset(0, 0, &second);
+  group->Scale(2.0f, 2.0f, &second);
+  const tagPDRect r = p->GetCurDrawingRectXP(&second, 0);
+  EXPECT_NEAR((r.left + r.right) / 2.0, centre.x, 2.0);
+  EXPECT_NEAR((r.top + r.bottom) / 2.0, centre.y, 2.0);
+  EXPECT_EQ(still->GetPDTextStru().y, 2000);
+  // Whole text of the box: every run follows.
+  tagPDAnimObject all{group, PDANIM_LEVEL_ALL_TEXT, -10, -10, -10};
+  group->Scale(1.0f, 1.0f, &second);
+  group->Offset(-300, 0, &all);
+  EXPECT_EQ(still->GetPDTextStru().x, 700);
+  EXPECT_EQ(box->GetCurRefPosition(nullptr), (tagPDPoint{700, 2000}));
 }
 
 }  // namespace
