@@ -90,24 +90,31 @@ TEST_F(TextAnimEndToEndTest, ParagraphBuiltByWordEndsAsDrawnPlainly) {
     return c.Image();
   };
   EXPECT_EQ(Ink(frame()), 0);
+  auto differing = [&](const gfx::Image& got) {
+    int differ = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) differ += got.PixelAt(x, y) == want.PixelAt(x, y) ? 0 : 1;
+    }
+    return differ;
+  };
+  // Each word flies in from 30 pixels below at half size, then lands.
   int before = 0;
   for (tagPDAnimObject& t : targets) {
     p->SetVisibility(1, &t);
-    p->Offset(0, 0, &t);
-    p->Scale(1.0f, 1.0f, &t);
     p->ResetOpacity(1.0f, &t);
-    const int ink = Ink(frame());
-    EXPECT_GT(ink, before);
-    before = ink;
+    p->Offset(0, 300, &t);
+    p->Scale(0.5f, 0.5f, &t);
+    const gfx::Image flying = frame();
+    EXPECT_GT(Ink(flying), before);
+    EXPECT_GT(differing(flying), 0);
+    p->Scale(1.0f, 1.0f, &t);
+    p->Offset(0, 0, &t);
+    before = Ink(frame());
   }
   // At the end of the effect: the plain picture, pixel for pixel.
   const gfx::Image got = frame();
   ASSERT_EQ(got.width(), want.width());
-  int differ = 0;
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) differ += got.PixelAt(x, y) == want.PixelAt(x, y) ? 0 : 1;
-  }
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(differing(got), 0);
   // Drawn as a whole text after the split, the same again.
   Canvas whole;
   p->DrawXP(&whole.gc, 0, static_cast<tagPDAnimObject*>(nullptr), page);
