@@ -76,12 +76,7 @@ tagPDSize CPDTextBox::GetOrgSize() {
   return tagPDSize{r.right - r.left, r.bottom - r.top};
 }
 
-int16_t CPDTextBox::GetOrgRotation() {
-  if (m_pShape == nullptr) return 0;
-  m_pShape->SaveProperties();
-  // Before any animation the shape's rotation is its original one.
-  return m_pShape->GetShapeRotation();
-}
+int16_t CPDTextBox::GetOrgRotation() { return m_pShape != nullptr ? m_pShape->GetOrgRotation() : 0; }
 
 tagPDPoint CPDTextBox::GetOrgAnimCenter() {
   if (m_ptOrgAnimCenter.x != 0 || m_ptOrgAnimCenter.y != 0) return m_ptOrgAnimCenter;
