@@ -224,6 +224,30 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   // it); null with count 0 for none.
   tagPDColor* GetCurColor(uint32_t& count, uint16_t which, tagPDAnimObject* target);
 
+  // ---- animated drawing ----
+  // context points to the current GraphicContext pointer; original draws
+  // the appearance before animation. Nothing is reported.
+  // The plain animated drawing of the group or of the targeted part.
+  void DrawXP(void* context, unsigned char original, tagPDAnimObject* target, CPDWbPage* page);
+  // The animation engine's entry: the original appearance, or unless
+  // plain the effect path the target's status bits choose (skew, else
+  // opacity, else mask), else DrawXP(context, plain, target, page).
+  void DrawXP(void* context, unsigned char original, unsigned char plain, tagPDAnimObject* target, CPDWbPage* page);
+  // Beside the running targets: the parts they animate are left out.
+  void DrawXP(void* context, unsigned char original, tagPDAnimObject* target, const PDAnimObjectList& running,
+              CPDWbPage* page);
+  // The effect paths, nesting in the order skew, opacity, mask. The mask
+  // path draws the group into an off-screen of the page's pixel size
+  // (reused from call to call: see PDAnimOffscreenCount), clears it under
+  // the mask and composites the group's device rectangle from it; opacity
+  // does the same over a mask, and otherwise draws with the alpha within
+  // the page.
+  void Skew(void* context, tagPDAnimObject* target, CPDWbPage* page);
+  void Opacity(void* context, tagPDAnimObject* target, CPDWbPage* page);
+  void Mask(void* context, tagPDAnimObject* target, CPDWbPage* page);
+  // Opacity is drawn for device rows of up to this many bytes.
+  static constexpr int64_t kOpacityMaxRowBytes = 0x3fff;
+
   // Drawing rectangles (twips): unions over every shape and text box of
   // their original ones, of their current ones taken with the original
   // rotation (ordered), and of their current ones (skewed by the group's
@@ -317,6 +341,8 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   bool EveryShape(CPDWbPage* page, F f);
   // shapeOp on every shape when the target includes the shape, then
   // textOp on its text box when it includes text.
+  // Old presentations cleared a transparent background group's frame.
+  bool ClearsItsFrame();
   template <class ShapeOp, class TextOp>
   void EveryTarget(const tagPDAnimObject* target, ShapeOp shapeOp, TextOp textOp);
   // Union over the shapes and text boxes (a still all-zero rectangle is
@@ -361,6 +387,12 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   // Written back as read, so bytes kept after it stay where they were.
   bool m_bReadExtraCount = false;
 };
+
+// Off-screen buffers the group's opacity and mask paths have made since the
+// last reset (one per nesting level while the page size stays), and the
+// reset that frees them.
+unsigned long PDAnimOffscreenCount();
+void PDAnimOffscreenResetForTesting();
 
 // Registers the shape group, the shape classes and the shape record reader
 // with the object factory.

@@ -54,6 +54,9 @@ class RecordingTextBoxOps : public CPDTextBoxAnimOps {
     Log("ResetColor", b, t);
   }
   void DrawXP(CPDTextBox& b, void*, uint8_t, tagPDAnimObject* t, CPDWbPage*) override { Log("DrawXP", b, t); }
+  void DrawXP(CPDTextBox& b, void*, uint8_t, const PDAnimObjectList& running, CPDWbPage*) override {
+    Log("DrawXP", b, running.empty() ? nullptr : running.front());
+  }
   tagPDRect GetOrgDrawingRectXP(CPDTextBox&) override { return orgRect; }
   tagPDRect GetCurDrawingRectWithOrgRotation(CPDTextBox&, tagPDAnimObject*) override { return curRect; }
   tagPDRect GetCurDrawingRectXP(CPDTextBox&, tagPDAnimObject*, uint8_t) override { return curRect; }
