@@ -51,6 +51,9 @@ class CDvRemoteView : public CPDView {
   void SetNodeID(unsigned long id) { m_dwNodeID = id; }
   unsigned long GetUserId() const { return m_dwUserID; }
   void SetUserId(unsigned long id) { m_dwUserID = id; }
+  // The node whose events the attendees follow; 0 while none presents.
+  unsigned long GetPresenterID() const { return m_dwPresenterID; }
+  void SetPresenterID(unsigned long id) { m_dwPresenterID = id; }
   bool IsShowAnimation() const { return m_bShowAnimation; }
   void SetShowAnimation(bool on) { m_bShowAnimation = on; }
   struct SentPdu {
@@ -93,6 +96,7 @@ class CDvRemoteView : public CPDView {
   std::vector<std::pair<Request, unsigned long>> m_requests;
   unsigned long m_dwNodeID = 0;
   unsigned long m_dwUserID = 0;
+  unsigned long m_dwPresenterID = 0;
   bool m_bShowAnimation = true;
   std::vector<SentPdu> m_sent;
   std::vector<std::vector<unsigned long>> m_rotations;
