@@ -157,29 +157,43 @@ TEST_F(AnimateDispatch, AppearAndFlashOnce) {
 }
 
 // Every moving code leaves the record, items, sizes and text places as they
-// were, and the custom-draw flags clear; whole groups and text builds.
+// were, and the custom-draw flags clear; whole groups (the first item's
+// shape carrying the text) and text builds.
 TEST_F(AnimateDispatch, MovingCodesPutThePlacementBack) {
-  RecordingTextLocation text;
-  std::vector<unsigned short> codes;
-  for (unsigned c = 0x0D01; c <= 0x0D1D; ++c) codes.push_back(static_cast<unsigned short>(c));
-  for (unsigned short code : codes) {
-    SCOPED_TRACE(code);
+  auto places = [](const std::vector<CPDText*>& texts) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (CPDText* t : texts) out.emplace_back(t->GetPDTextStru().x, t->GetPDTextStru().y);
+    return out;
+  };
+  for (unsigned code = 0x0D01; code <= 0x0D1D; ++code) {
+    SCOPED_TRACE(testing::Message() << std::hex << code);
     for (bool build : {false, true}) {
-      CPDShapeGroup* g = build ? TextBuild(code) : Group(2000, 1500, 1800, 900, 3);
-      if (build) g->GotoAnimatingStepN(2);
-      CPDTextBox* box = g->GetShapeItemAt(0)->shape->GetCPDTextBox(nullptr);
-      if (box != nullptr) text.places[box] = {500, 700, 0, 0};
+      const std::vector<CPDText*> texts{AddText(L"ab", 2100, 1700), AddText(L"cd", 2100, 2000),
+                                        AddText(L"ef", 2100, 2300)};
+      CPDShapeGroup* g = nullptr;
+      if (build) {
+        g = TextBuild(static_cast<unsigned short>(code), texts);
+        g->GotoAnimatingStepN(2);
+      } else {
+        g = Group(2000, 1500, 1800, 900, 3);
+        g->GetShapeItemAt(0)->shape->SetTextBoxID(AddTextBox(3, nullptr, texts));
+      }
+      ASSERT_NE(g->GetShapeItemAt(0)->shape->GetCPDTextBox(nullptr), nullptr);
       const GroupState before = StateOf(g);
-      EXPECT_EQ(Play(g, code), 1);
+      const auto textsBefore = places(texts);
+      bool away = false;
+      fakePage.onShow = [&](const FakeAnimationPage::Call&) { away = away || places(texts) != textsBefore; };
+      EXPECT_EQ(Play(g, static_cast<unsigned short>(code)), 1);
+      fakePage.onShow = nullptr;
       EXPECT_TRUE(StateOf(g) == before);
-      if (box != nullptr) {
-        EXPECT_EQ(text.places[box].x, 500);
-        EXPECT_EQ(text.places[box].y, 700);
+      EXPECT_EQ(places(texts), textsBefore);
+      // A whole group's texts move and scale with it; a text build's
+      // paragraphs take a request for their next drawing instead.
+      if (!build) {
+        EXPECT_TRUE(away);
       }
     }
   }
-  EXPECT_GT(text.saves, 0);
-  EXPECT_EQ(text.saves, text.restores);
 }
 
 // A group of zero width or height runs every code to its end without an
@@ -260,7 +274,6 @@ TEST_F(GroupPlacement, MissingItemsAreSkipped) {
 // The new-box form: the point moves every item and the record; the size
 // scales positions about the saved origin and the shapes.
 TEST_F(GroupPlacement, ResetToANewBox) {
-  RecordingTextLocation text;
   CPDShapeGroup* g = Group(1000, 1000, 800, 400, 2);  // items (1000,1000), (1200,1100), shapes 400x200
   tagShapeGroupLocation loc{};
   ASSERT_TRUE(SaveShapeGroupLocation(g, &loc));
