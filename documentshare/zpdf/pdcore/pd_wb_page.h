@@ -292,6 +292,9 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   void PrepareAnimatingShapeGroup(void* view, CPDShapeGroup* group);
   void FinishAnimatingShapeGroup(void* view);
   unsigned long CreateBackgroundSnapShot(void* workContext);
+  // The current snapshot into the snapshot context, what a moved group's
+  // frames are erased from.
+  void KeepSnapshotForRestore();
   unsigned long GetBackgroundSnapshot() const { return m_hBackgroundSnapShot; }
   bool EstimateAnimatingIntersectPossibility(CPDShapeGroup* candidate, CPDShapeGroup* animated);
   bool IntersectWithHighZGroupPossibility(const std::vector<CPDShapeGroup*>& list, CPDShapeGroup* candidate);
