@@ -329,8 +329,10 @@ void AdjustShapeGroupLocation(CPDShapeGroup* group, tagShapeGroupLocation* locat
     const tagPDPoint saved = location->itemPositions[i];
     const tagPDSize ssize = location->shapeSizes[i];
     const long ccx = saved.x + dx + ssize.cx / 2, ccy = saved.y + dy + ssize.cy / 2;
-    const tagPDPoint c{I32(Round(a.x + (static_cast<double>(ccx) - a.x) * sx + 0.5)),
-                       I32(Round(a.y + (static_cast<double>(ccy) - a.y) * sy + 0.5))};
+    // The nearest twip: a half added before rounding would leave every
+    // full-size step, the last of each effect among them, a twip off.
+    const tagPDPoint c{I32(Round(a.x + (static_cast<double>(ccx) - a.x) * sx)),
+                       I32(Round(a.y + (static_cast<double>(ccy) - a.y) * sy))};
     item->shape->SetShapeCentroid(c);
     const tagPDSize next{I32(Round(static_cast<double>(ssize.cx) * sx)),
                          I32(Round(static_cast<double>(ssize.cy) * sy))};

@@ -317,12 +317,18 @@ TEST_F(GroupPlacement, ScaleAboutAnAnchor) {
     int32_t cx, cy;  // the centroid set
     int32_t x, y;    // the item's position
   } cases[] = {
-      // Centre (1400, 1200); item centre (1400, 1200) stays: 1400.5 -> 1401.
-      {9, 0.5f, 0.5f, 0, 0, 1401, 1201, 1301, 1151},
-      // Left centre (1000, 1200): 1000 + 400 x 2 + 0.5 -> 1801.
-      {8, 2.0f, 1.0f, 0, 0, 1801, 1201, 1401, 1101},
+      // Centre (1400, 1200); item centre (1400, 1200) stays.
+      {9, 0.5f, 0.5f, 0, 0, 1400, 1200, 1300, 1150},
+      // Left centre (1000, 1200): 1000 + 400 x 2.
+      {8, 2.0f, 1.0f, 0, 0, 1800, 1200, 1400, 1100},
       // Top centre moved by (100, 50) is (1500, 1050); item centre (1500, 1250).
-      {2, 1.0f, 0.5f, 100, 50, 1501, 1151, 1301, 1101},
+      {2, 1.0f, 0.5f, 100, 50, 1500, 1150, 1300, 1100},
+      // At full size the item is where it was, whatever the anchor.
+      {1, 1.0f, 1.0f, 0, 0, 1400, 1200, 1200, 1100},
+      // Left centre: 1000 + 400 x 0.3125 = 1125; the size 125 x 62.5 takes
+      // its half away from zero (63), the position 1125 - 62.5 and
+      // 1200 - 31.5 are truncated.
+      {8, 0.3125f, 0.3125f, 0, 0, 1125, 1200, 1062, 1168},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.anchor));
@@ -332,6 +338,7 @@ TEST_F(GroupPlacement, ScaleAboutAnAnchor) {
     ResetShapeGroupLocation(g, &loc, c.dx, c.dy, c.sx, c.sy, c.anchor, 0, nullptr);
     CPDShape* s = g->GetShapeItemAt(1)->shape;
     EXPECT_EQ(s->GetShapeSize().cx, pdanimate::Round(400 * c.sx));
+    EXPECT_EQ(s->GetShapeSize().cy, pdanimate::Round(200 * c.sy));
     EXPECT_EQ(s->GetShapeCentroid().x, c.cx);
     EXPECT_EQ(s->GetShapeCentroid().y, c.cy);
     EXPECT_EQ(g->GetShapeItemAt(1)->x, c.x);

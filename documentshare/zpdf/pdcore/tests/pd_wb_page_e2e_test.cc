@@ -4,6 +4,7 @@
 // by the entry-effect engine on the page itself.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <sstream>
 
@@ -126,5 +127,34 @@ TEST_F(PageEndToEndTest, FlyFromLeftEndsWithTheGroupInPlace) {
   EXPECT_TRUE(SameColor(expected->PixelAt(25, 30 - 1 - 18), kColors[0]));
   EXPECT_TRUE(SameColor(expected->PixelAt(5, 30 - 1 - 5), kColors[1]));
 }
+
+// Every code a random pick can play, on the same page: the group ends in
+// place under the higher group, with nothing of its frames left around it.
+class PageEffectEndToEndTest : public PageEndToEndTest, public testing::WithParamInterface<unsigned short> {};
+
+TEST_P(PageEffectEndToEndTest, EndsWithTheGroupInPlace) {
+  EffectFake::frame = [](CPDShapeGroup*, void*, CPDWbPage*) {};
+  const tagPDAnimationSettings build = Build(1, 0, 0, GetParam());
+  AddPainted("back", {30, 30, 570, 420}, kColors[1], 1);
+  CPDShapeGroup* built = AddPainted("built", {150, 150, 450, 300}, kColors[2], 2, &build, 1);
+  built->GetPDShapeGroupStru().shapeCount = 1;
+  AddPainted("high", {300, 210, 420, 390}, kColors[0], 3);
+  Ready();
+  ASSERT_TRUE(Space());
+  const std::optional<gfx::Image> snapshot = AsPng(PDImageOf(page->GetCurrentSnapShot()));
+  const unsigned long fresh = viewer->CreateSnapShot(&view);
+  const std::optional<gfx::Image> expected = AsPng(PDImageOf(fresh));
+  DeleteGCObject(fresh);
+  ASSERT_TRUE(snapshot.has_value() && expected.has_value());
+  EXPECT_EQ(transit_test::Differences(*snapshot, *expected), "");
+  EXPECT_EQ(transit_test::Differences(viewer->screen->ToImage(), *expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomCodes, PageEffectEndToEndTest, testing::ValuesIn(aAnimationEntryEffect),
+                         [](const testing::TestParamInfo<unsigned short>& info) {
+                           char name[8];
+                           std::snprintf(name, sizeof name, "x%04X", info.param);
+                           return std::string(name);
+                         });
 
 }  // namespace
