@@ -24,10 +24,11 @@ Rect DrawingRect(const GraphicContext& gc) {
 }
 
 // Step shared by both displays: the rectangle in source pixels, inflated by
-// the margin and clipped to the source's clip box, drawn from pixels at the
-// same place in the destination.
-void DrawPart(GraphicContext& destination, const GraphicContext& source,
-              const RetainedImage& pixels, const tagPDRect& rect, long margin) {
+// the margin and clipped to the source's clip box, drawn at the same place
+// in the destination from the given picture, or else from the source's own
+// bitmap, of which only that part is copied.
+void DrawPart(GraphicContext& destination, const GraphicContext& source, const RetainedImage* picture,
+              const BitmapContext* bitmap, const tagPDRect& rect, long margin) {
   int16_t left, top, right, bottom;
   if (source.GetMapMode() != GraphicContext::kMapTwips) {
     left = Short(rect.left), top = Short(rect.top), right = Short(rect.right),
@@ -54,8 +55,21 @@ void DrawPart(GraphicContext& destination, const GraphicContext& source,
   ImageDraw how;
   how.source = Rect(left, static_cast<int>(bh) - bottom, width, height);
   how.smooth = false;
+  RetainedImage part;
+  if (picture == nullptr) {
+    // The part of the bitmap the image draw would take (its source rect
+    // within the picture), copied alone: drawn whole it is the same draw.
+    const Rect cut = how.source.Intersection(Rect(0, 0, bitmap->width(), bitmap->height()));
+    if (cut.IsEmpty()) return;
+    const auto cx = static_cast<size_t>(cut.x()), cy = static_cast<size_t>(cut.y());
+    const size_t stride = bitmap->words_per_row();
+    part = RetainedImage::FromWords(bitmap->Words() + cy * stride + cx, static_cast<int>(cut.width()),
+                                    static_cast<int>(cut.height()), stride);
+    picture = &part;
+    how.source = Rect();
+  }
   dc->Save();
-  dc->DrawImage(Rect(left, top, width, height), pixels, how);
+  dc->DrawImage(Rect(left, top, width, height), *picture, how);
   dc->Restore();
 }
 
@@ -67,12 +81,12 @@ int Display(void* destinationHandle, void* sourceHandle, unsigned long image, ta
   if (makeCurrent) destination->SetCurrentGC();
   if (rect != nullptr && source != nullptr && source->GetCurrentGC() != nullptr) {
     if (fromImage) {
-      DrawPart(*destination, *source, *PDImageOf(image), *rect, margin);
+      DrawPart(*destination, *source, PDImageOf(image), nullptr, *rect, margin);
       return 1;
     }
     auto* bitmap = dynamic_cast<BitmapContext*>(source->GetCurrentGC());
     if (bitmap == nullptr) return 0;
-    DrawPart(*destination, *source, bitmap->Snapshot(), *rect, margin);
+    DrawPart(*destination, *source, nullptr, bitmap, *rect, margin);
     return 1;
   }
   platform::gfx::Context* dc = destination->GetCurrentGC();
