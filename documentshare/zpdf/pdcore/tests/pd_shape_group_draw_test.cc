@@ -340,6 +340,42 @@ TEST_F(GroupDrawTest, TwentyMaskedGroupsShareOneBuffer) {
   EXPECT_EQ(Images().size(), 60u);
 }
 
+TEST_F(GroupDrawTest, OldTransparentBackgroundsClearTheFrameFirst) {
+  struct Row {
+    const char* name;
+    int app;
+    unsigned char version, kind, flags;
+    bool clears;
+  };
+  const Row rows[] = {
+      {"old presentation", 1, 99, 4, CPDShapeGroup::kFlagTransparent, true},
+      {"version 100", 1, 100, 4, CPDShapeGroup::kFlagTransparent, false},
+      {"other kind", 1, 99, 3, CPDShapeGroup::kFlagTransparent, false},
+      {"no transparency flag", 1, 99, 4, 0, false},
+      {"not a presentation", 2, 99, 4, CPDShapeGroup::kFlagTransparent, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    doc.OnSetAppType(r.app);
+    doc.SetOriginalDocVersion(r.version);
+    CPDShapeGroup* g = Group(150, 150, 1500, 750);
+    g->GetPDShapeGroupStru().kind = r.kind;
+    g->GetPDShapeGroupStru().flags = r.flags;
+    m_rec.Clear();
+    g->DrawXP(&m_handle, 0, nullptr, page);
+    const bool cleared = m_rec.ops().size() > 2 && m_rec.ops()[0].kind == Op::kSave &&
+                         m_rec.ops()[1].kind == Op::kSetBlendMode && m_rec.ops()[2].kind == Op::kFillRect &&
+                         m_rec.ops()[2].rect == platform::gfx::Rect{0, 0, 200, 100};
+    EXPECT_EQ(cleared, r.clears);
+    // Fading, such a group is drawn through an off-screen, which it clears
+    // instead of the page.
+    g->ResetOpacity(0.5f, nullptr);
+    m_rec.Clear();
+    g->DrawXP(&m_handle, 0, 0, nullptr, page);
+    EXPECT_EQ(Images().size(), r.clears ? 1u : 0u);
+  }
+}
+
 TEST_F(GroupDrawTest, DrawingRectanglesUniteAndOrder) {
   PaintShape* s = nullptr;
   CPDShapeGroup* g = Group(150, 150, 1500, 750, &s);
