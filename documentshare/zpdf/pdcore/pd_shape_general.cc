@@ -1,9 +1,13 @@
 #include "documentshare/zpdf/pdcore/pd_shape_general.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
+#include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
@@ -164,4 +168,47 @@ bool CPDShapeGeneral::Draw(void* context, tagPDPoint at, CPDWbPage* page) {
   if (scaled) DvSetViewExtFactor(keptX, keptY);
   if (cg != nullptr) cg->Restore();
   return true;
+}
+
+// ---- general shapes ------------------------------------------------------------------------
+
+void CPDShapeGeneral::DrawXP(void* context, tagPDPoint, unsigned char original, tagPDAnimObject* anim,
+                             CPDWbPage* page) {
+  const AnimFrame f = BeginDrawXP(original, anim);
+  if (original != 0) {
+    Draw(context, f.position, page);
+    return;
+  }
+  if (!f.draw || f.size.cx == 0 || f.size.cy == 0) return;
+  if (f.rotation % 3600 == 0) {
+    Draw(context, f.position, page);
+  } else {
+    DrawXP(context, f.rotation, anim, page);
+  }
+}
+
+void CPDShapeGeneral::DrawXP(void* context, int16_t angle, tagPDAnimObject*, CPDWbPage* page) {
+  PDLog::DebugInfo(L"ShapeGeneral Rotate: %d", angle / 10);
+  GraphicContext* gc = context != nullptr ? *static_cast<GraphicContext**>(context) : nullptr;
+  if (gc == nullptr) return;
+  const tagPDPoint p = GetShapePosition();
+  const tagPDSize s = GetShapeSize();
+  tagPDRect r{std::min(p.x, p.x + s.cx), std::min(p.y, p.y + s.cy), std::max(p.x, p.x + s.cx),
+              std::max(p.y, p.y + s.cy)};
+  PDRectLPtoDP(context, &r);
+  const tagPDPoint centre{PDTruncate<int32_t>((static_cast<double>(r.left) + r.right) / 2.0 + 0.5),
+                          PDTruncate<int32_t>((static_cast<double>(r.top) + r.bottom) / 2.0 + 0.5)};
+  const tagPDRect turned = RectRotate(&r, &centre, -angle / 10.0);
+  const tagPDRect area = RectOr(&r, &turned);
+  if (area.left >= area.right || area.top >= area.bottom) return;
+  platform::gfx::Context* cg = gc->GetCurrentGC();
+  if (cg == nullptr) return;
+  cg->Save();
+  if (angle != 0) {
+    cg->Translate(centre.x, centre.y);
+    cg->Rotate(angle * 3.1415 / 1800);
+    cg->Translate(-centre.x, -centre.y);
+  }
+  Draw(context, p, page);
+  cg->Restore();
 }

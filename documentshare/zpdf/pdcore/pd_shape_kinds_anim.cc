@@ -1,7 +1,9 @@
 // Animated drawing of the shape kinds through the renderer's facade: the
 // snapshot in the original state, the current geometry and formats
-// otherwise; callout rectangles, the freeform's turned bound, the general
-// shape turned, and the picture's attributes and bullet centres.
+// otherwise; callout rectangles, the freeform's turned bound, and the
+// picture's attributes and bullet centres. (The general shape draws
+// without the facade: pd_shape_general.cc, so that what links general
+// shapes alone need not link the renderer.)
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,12 +11,10 @@
 
 #include "documentshare/image/gem_point.h"
 #include "documentshare/image/gem_transform.h"
-#include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
-#include "documentshare/zpdf/pdcore/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_shape_picture.h"
@@ -283,47 +283,4 @@ void CPDShapeAutoFreeform::InflateByRotationXP(tagPDRect* rect, int16_t angle, t
   rect->top = PDTruncate<int32_t>(std::min<int64_t>(rect->top, minY) - 20.0);
   rect->right = PDTruncate<int32_t>(std::max<int64_t>(rect->right, maxX) + 20.0);
   rect->bottom = PDTruncate<int32_t>(std::max<int64_t>(rect->bottom, maxY) + 20.0);
-}
-
-// ---- general shapes ------------------------------------------------------------------------
-
-void CPDShapeGeneral::DrawXP(void* context, tagPDPoint, unsigned char original, tagPDAnimObject* anim,
-                             CPDWbPage* page) {
-  const AnimFrame f = BeginDrawXP(original, anim);
-  if (original != 0) {
-    Draw(context, f.position, page);
-    return;
-  }
-  if (!f.draw || f.size.cx == 0 || f.size.cy == 0) return;
-  if (f.rotation % 3600 == 0) {
-    Draw(context, f.position, page);
-  } else {
-    DrawXP(context, f.rotation, anim, page);
-  }
-}
-
-void CPDShapeGeneral::DrawXP(void* context, int16_t angle, tagPDAnimObject*, CPDWbPage* page) {
-  PDLog::DebugInfo(L"ShapeGeneral Rotate: %d", angle / 10);
-  GraphicContext* gc = context != nullptr ? *static_cast<GraphicContext**>(context) : nullptr;
-  if (gc == nullptr) return;
-  const tagPDPoint p = GetShapePosition();
-  const tagPDSize s = GetShapeSize();
-  tagPDRect r{std::min(p.x, p.x + s.cx), std::min(p.y, p.y + s.cy), std::max(p.x, p.x + s.cx),
-              std::max(p.y, p.y + s.cy)};
-  PDRectLPtoDP(context, &r);
-  const tagPDPoint centre{PDTruncate<int32_t>((static_cast<double>(r.left) + r.right) / 2.0 + 0.5),
-                          PDTruncate<int32_t>((static_cast<double>(r.top) + r.bottom) / 2.0 + 0.5)};
-  const tagPDRect turned = RectRotate(&r, &centre, -angle / 10.0);
-  const tagPDRect area = RectOr(&r, &turned);
-  if (area.left >= area.right || area.top >= area.bottom) return;
-  platform::gfx::Context* cg = gc->GetCurrentGC();
-  if (cg == nullptr) return;
-  cg->Save();
-  if (angle != 0) {
-    cg->Translate(centre.x, centre.y);
-    cg->Rotate(angle * 3.1415 / 1800);
-    cg->Translate(-centre.x, -centre.y);
-  }
-  Draw(context, p, page);
-  cg->Restore();
 }

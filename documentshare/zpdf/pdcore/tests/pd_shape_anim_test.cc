@@ -164,6 +164,33 @@ TEST_F(ShapeAnimTest, ShapeScaledAboutItsGroupCentre) {
   EXPECT_TRUE(Same(Centroid(&s->GetShapePosition(), &size), {500, 250}));
 }
 
+TEST_F(ShapeAnimTest, DrawingTransformMapsTheSnapshotOntoTheFrame) {
+  CPDShape* s = AddShape(new CPDShape, CPDShape::kNoID, CPDShape::kNoID);
+  s->SetShapeSize({1000, 500});
+  CPDShapeGroup* g = AddGroup({s});
+  g->GetPDShapeGroupStru().size = {1000, 500};
+  tagDMatrix m = s->DMatrixGet(nullptr);
+  EXPECT_EQ(m.xOffset, 0);
+  EXPECT_FLOAT_EQ(m.xScale, 1.0f);
+  s->Scale(2.0f, 2.0f, nullptr);  // about the shape's own centre (500, 250)
+  s->Offset(100, -30, nullptr);   // the frame moves; the scale stays
+  tagPDAnimObject alone = At(-2, g);
+  s->Rotate(300, &alone);
+  m = s->DMatrixGet(nullptr);
+  EXPECT_EQ(m.xOffset, 100);
+  EXPECT_EQ(m.yOffset, -30);
+  EXPECT_FLOAT_EQ(m.xScale, 2.0f);
+  EXPECT_FLOAT_EQ(m.yScale, 2.0f);
+  EXPECT_EQ(m.xCentre, 600);
+  EXPECT_EQ(m.yCentre, 220);
+  EXPECT_FLOAT_EQ(m.rotation, 300.0f);
+  // A zero original side scales by 1.
+  CPDShape* flat = AddShape(new CPDShape, CPDShape::kNoID, CPDShape::kNoID);
+  flat->SetShapeSize({0, 500});
+  AddGroup({flat})->GetPDShapeGroupStru().size = {100, 500};
+  EXPECT_FLOAT_EQ(flat->DMatrixGet(nullptr).xScale, 1.0f);
+}
+
 TEST_F(ShapeAnimTest, FullTurnsSetTheRotationWithoutOrbiting) {
   CPDShape* a = AddShape(new CPDShape, CPDShape::kNoID, CPDShape::kNoID);
   a->SetShapeSize({200, 200});

@@ -265,6 +265,31 @@ TEST_F(GroupDrawTest, MaskedAndHalfTransparentPixels) {
   EXPECT_TRUE(std::equal(bits.begin(), bits.end(), g->GetDrawingMask(nullptr).bits));
 }
 
+// Mask bits written by hand: one bit a pixel, most significant bit
+// leftmost, rows of two bytes for a width of 16.
+TEST_F(GroupDrawTest, HandWrittenMaskBitsHideTheirPixels) {
+  // Frame of 4 x 1 pixels at (10, 10); the drawing rectangle, and so the
+  // mask, is (4, 4) to (20, 17): 16 x 13.
+  CPDShapeGroup* g = Group(150, 150, 60, 15);
+  const pdobjtest::Bytes rows = Hex(
+      "FFFF 0000 0000 0000 0000 0000"
+      "0540"  // row 6 (pixel row 10): columns 5, 7 and 9 set
+      "0000 0000 0000 0000 0000 FFFF");
+  ASSERT_EQ(rows.size(), 26u);
+  GraphicContext* handle = &m_rgc;
+  g->InitializeDrawingMask(&handle, 0, nullptr);
+  tagPDDrawingMask m = g->GetDrawingMask(nullptr);
+  ASSERT_EQ(m.width, 16);
+  ASSERT_EQ(m.height, 13);
+  std::copy(rows.begin(), rows.end(), m.bits);
+  ASSERT_TRUE(g->SetDrawingMask(m, nullptr));
+  g->SetAnimStatus(PDANIM_STATUS_MASK, 1, nullptr);
+  const platform::gfx::Image out = Pixels(g);
+  std::string row;
+  for (int x = 9; x <= 14; ++x) row += out.PixelAt(x, 10).a == 255 ? '#' : '.';
+  EXPECT_EQ(row, ".#.#..");  // the frame is pixels 10 to 13; 11 and 13 hidden
+}
+
 TEST_F(GroupDrawTest, SkewOpacityAndMaskNestInThatOrder) {
   CPDShapeGroup* g = Group(150, 150, 1500, 750);
   GiveMask(g, 112, 62);
@@ -313,6 +338,42 @@ TEST_F(GroupDrawTest, TwentyMaskedGroupsShareOneBuffer) {
   }
   EXPECT_EQ(PDAnimOffscreenCount(), 1u);
   EXPECT_EQ(Images().size(), 60u);
+}
+
+TEST_F(GroupDrawTest, OldTransparentBackgroundsClearTheFrameFirst) {
+  struct Row {
+    const char* name;
+    int app;
+    unsigned char version, kind, flags;
+    bool clears;
+  };
+  const Row rows[] = {
+      {"old presentation", 1, 99, 4, CPDShapeGroup::kFlagTransparent, true},
+      {"version 100", 1, 100, 4, CPDShapeGroup::kFlagTransparent, false},
+      {"other kind", 1, 99, 3, CPDShapeGroup::kFlagTransparent, false},
+      {"no transparency flag", 1, 99, 4, 0, false},
+      {"not a presentation", 2, 99, 4, CPDShapeGroup::kFlagTransparent, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    doc.OnSetAppType(r.app);
+    doc.SetOriginalDocVersion(r.version);
+    CPDShapeGroup* g = Group(150, 150, 1500, 750);
+    g->GetPDShapeGroupStru().kind = r.kind;
+    g->GetPDShapeGroupStru().flags = r.flags;
+    m_rec.Clear();
+    g->DrawXP(&m_handle, 0, nullptr, page);
+    const bool cleared = m_rec.ops().size() > 2 && m_rec.ops()[0].kind == Op::kSave &&
+                         m_rec.ops()[1].kind == Op::kSetBlendMode && m_rec.ops()[2].kind == Op::kFillRect &&
+                         m_rec.ops()[2].rect == platform::gfx::Rect{0, 0, 200, 100};
+    EXPECT_EQ(cleared, r.clears);
+    // Fading, such a group is drawn through an off-screen, which it clears
+    // instead of the page.
+    g->ResetOpacity(0.5f, nullptr);
+    m_rec.Clear();
+    g->DrawXP(&m_handle, 0, 0, nullptr, page);
+    EXPECT_EQ(Images().size(), r.clears ? 1u : 0u);
+  }
 }
 
 TEST_F(GroupDrawTest, DrawingRectanglesUniteAndOrder) {
