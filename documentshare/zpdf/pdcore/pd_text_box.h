@@ -202,10 +202,12 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   tagPDRect GetOrgDrawingRectXP();
   tagPDRect GetCurDrawingRectWithOrgRotation();
   tagPDRect GetCurDrawingRectWithOrgRotation(tagPDAnimObject* anim);
-  void DrawXP(void* context, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page);
+  // handle: a pointer to the current GraphicContext pointer, as shapes
+  // and groups draw; the paragraphs get the context itself.
+  void DrawXP(void* handle, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page);
   // Beside running animations: each paragraph leaves out what the list's
   // entries of its own level animate.
-  void DrawXP(void* context, unsigned char original, const std::vector<tagPDAnimObject*>& list, CPDWbPage* page);
+  void DrawXP(void* handle, unsigned char original, const std::vector<tagPDAnimObject*>& list, CPDWbPage* page);
   void SaveProperties(CPDWbPage* page);
   void RestoreProperties() {}
   unsigned char GetSavedPropertiesFlagForCentQs() const { return m_bPropertiesSaved; }

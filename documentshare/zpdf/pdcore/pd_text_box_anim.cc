@@ -10,6 +10,7 @@
 #include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
@@ -557,8 +558,17 @@ tagPDRect CPDTextBox::GetCurDrawingRectWithOrgRotation(tagPDAnimObject* anim) {
 
 // ---- drawing -----------------------------------------------------------------------------------
 
-void CPDTextBox::DrawXP(void* context, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page) {
+namespace {
+
+// Shapes and groups hand on a pointer to the current context pointer; the
+// text runs draw on the context itself.
+void* TextContext(void* handle) { return handle != nullptr ? *static_cast<GraphicContext**>(handle) : nullptr; }
+
+}  // namespace
+
+void CPDTextBox::DrawXP(void* handle, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page) {
   SaveProperties(page);
+  void* context = TextContext(handle);
   if (m_aParagraph.empty()) {
     PDLog::DebugError(L"In CPDTextBox::DrawXP, m_aParagraph.GetHead() is NULL!");
     return;
@@ -572,9 +582,10 @@ void CPDTextBox::DrawXP(void* context, unsigned char original, tagPDAnimObject* 
   }
 }
 
-void CPDTextBox::DrawXP(void* context, unsigned char original, const std::vector<tagPDAnimObject*>& list,
+void CPDTextBox::DrawXP(void* handle, unsigned char original, const std::vector<tagPDAnimObject*>& list,
                         CPDWbPage* page) {
   SaveProperties(nullptr);
+  void* context = TextContext(handle);
   std::vector<tagPDAnimObject*> mine;
   for (size_t i = 0; i < m_aParagraph.size(); ++i) {
     if (m_aParagraph[i] == nullptr) continue;

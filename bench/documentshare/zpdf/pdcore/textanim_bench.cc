@@ -153,9 +153,10 @@ struct Effect {
 
   // One frame at step k: each letter moved up by its share and drawn.
   void OneFrame(long k) {
+    GraphicContext* handle = &f.gc;
     for (tagPDAnimObject& t : targets) {
       f.box->Offset(0, -(k % 40), &t);
-      f.box->DrawXP(&f.gc, 0, &t, f.page);
+      f.box->DrawXP(&handle, 0, &t, f.page);
     }
   }
 };

@@ -239,16 +239,17 @@ TEST_F(TextBoxAnimTest, WholeTextMask) {
 
 TEST_F(TextBoxAnimTest, DrawingAllOneAndBesideRunningTargets) {
   std::vector<CPDParagraph*> ps = Three();
-  box->DrawXP(&gc, 0, static_cast<tagPDAnimObject*>(nullptr), page);
+  GraphicContext* handle = &gc;
+  box->DrawXP(&handle, 0, static_cast<tagPDAnimObject*>(nullptr), page);
   EXPECT_EQ(Drawn(), (std::vector<std::wstring>{L"ab", L"cd", L"ef", L"gh"}));
   tagPDAnimObject third{nullptr, 2, -10, -10, -10};
-  box->DrawXP(&gc, 0, &third, page);
+  box->DrawXP(&handle, 0, &third, page);
   EXPECT_EQ(Drawn(), (std::vector<std::wstring>{L"gh"}));
   // Beside running targets: unit 0 of paragraph 1 and all of paragraph 2
   // run; a shape-only target belongs to no paragraph.
   ASSERT_EQ(ps[1]->InitializeTextXP(1), 4);
   tagPDAnimObject letter = UnitTarget(1, 0), shapeOnly{nullptr, -2, -10, -10, -10};
-  box->DrawXP(&gc, 0, std::vector<tagPDAnimObject*>{&letter, nullptr, &third, &shapeOnly}, page);
+  box->DrawXP(&handle, 0, std::vector<tagPDAnimObject*>{&letter, nullptr, &third, &shapeOnly}, page);
   EXPECT_EQ(Drawn(), (std::vector<std::wstring>{L"ab", L"d", L"e", L"f"}));
   EXPECT_TRUE(CPDTextBox::IsAnimAllParagraph(std::vector<tagPDAnimObject*>{}));
   EXPECT_TRUE(CPDTextBox::IsAnimAllParagraph(std::vector<tagPDAnimObject*>{&shapeOnly, nullptr}));
@@ -256,7 +257,7 @@ TEST_F(TextBoxAnimTest, DrawingAllOneAndBesideRunningTargets) {
   // No paragraphs: nothing drawn.
   CPDTextBox* empty = AddBox({});
   Frame(empty);
-  empty->DrawXP(&gc, 0, static_cast<tagPDAnimObject*>(nullptr), page);
+  empty->DrawXP(&handle, 0, static_cast<tagPDAnimObject*>(nullptr), page);
   EXPECT_TRUE(Drawn().empty());
 }
 
@@ -294,6 +295,36 @@ TEST_F(TextBoxRouteTest, GroupReachesOneUnitThroughItsTextBox) {
   group->Offset(-300, 0, &all);
   EXPECT_EQ(still->GetPDTextStru().x, 700);
   EXPECT_EQ(box->GetCurRefPosition(nullptr), (tagPDPoint{700, 2000}));
+}
+
+TEST_F(TextBoxRouteTest, GroupDrawsOneUnitAndTheRestBesideIt) {
+  CPDParagraph* p = Box({{AddText(L"ab cd ef", 1000, 2000)}}, {}, 1, {1000, 2000}, {1000, 400})[0];
+  ASSERT_EQ(p->InitializeTextXP(2), 3);
+  GraphicContext* handle = &gc;
+  auto drawn = [&] {
+    std::vector<std::wstring> out;
+    for (const pdtextframetest::TextCall& c : TextCalls(recorder)) out.push_back(c.text);
+    recorder.calls.clear();
+    return out;
+  };
+  tagPDAnimObject second{group, 0, 1, 3, 4};
+  group->DrawXP(&handle, 0, &second, page);
+  EXPECT_EQ(drawn(), (std::vector<std::wstring>{L" cd"}));
+  group->DrawXP(&handle, 0, nullptr, PDAnimObjectList{&second}, page);
+  EXPECT_EQ(drawn(), (std::vector<std::wstring>{L"ab", L" ef"}));
+  // Colours through the group: the text's, entry by entry.
+  uint32_t n = 0;
+  const std::vector<tagPDColor> saved = [&] {
+    tagPDColor* c = group->GetCurColor(n, 0x30, &second);
+    std::vector<tagPDColor> v(c, c + n);
+    PDFreeMem(c);
+    return v;
+  }();
+  ASSERT_EQ(saved.size(), 1u);
+  tagPDColor red{200, 0, 0};
+  group->ResetColor(&red, 1, 0x30, &second);
+  EXPECT_EQ(p->GetTextUnitAt(1)->GetTexts()[0]->GetCurColor(), red);
+  EXPECT_EQ(p->GetTextUnitAt(0)->GetTexts()[0]->GetCurColor(), saved[0]);
 }
 
 }  // namespace
