@@ -1,11 +1,17 @@
 // Shared-data blocks: page contents and sharing-object tables travel as
 // engine entities; PDUs carry only their ids. The view queues blocks for
 // sending and requesting, pumps them to the engine after the transactions,
-// and offers every block that arrives to the documents.
+// moves one page's entities to the front of the engine's order, and offers
+// every block that arrives to the documents.
 #include <memory>
+#include <vector>
 
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
 // ---- queueing -------------------------------------------------------------------------------
 
@@ -73,7 +79,7 @@ int CDvRemoteView::FlushAllDataBlockQueues() {
 int CDvRemoteView::SendSharedData(unsigned long id, unsigned long handle, unsigned long groupId,
                                   unsigned char record) {
   if (m_pArmEngine == nullptr) return 1;
-  if (record != 0 && m_oRecorder.IsRecording()) m_oRecorder.SendData(id, handle);
+  if (record != 0 && m_pRecorder->IsRecording()) m_pRecorder->SendData(id, handle);
   return m_pArmEngine->ApeSendSharedData(m_oArmContext.GetApeHandle(), id, handle, groupId);
 }
 
@@ -149,6 +155,92 @@ int CDvRemoteView::SharedDataReceived(unsigned long /*apeHandle*/, unsigned long
   }
   DvOfferSharedDataBlock(entityId, dataHandle);
   return 0;
+}
+
+bool CDvRemoteView::DvOfferSharedDataBlock(unsigned long entityId, unsigned long dataHandle) {
+  CDvApp* app = GetApp();
+  if (app == nullptr) return false;
+  const unsigned short count = app->GetDocumentCount();
+  for (unsigned short i = 0; i < count; ++i) {
+    CPDDocument* doc = app->GetDocumentAt(i);
+    if (doc != nullptr && doc->UpdateSharedDataBlock(entityId, dataHandle)) return true;
+  }
+  return false;
+}
+
+// ---- one page first ---------------------------------------------------------------------------
+
+namespace {
+
+// The page's number when it lies inside the document; -1 otherwise.
+long PageInside(CPDDocument& doc, unsigned long page) {
+  const int16_t number = static_cast<int16_t>(page);
+  if (number < 0 || static_cast<unsigned long>(number) >= doc.GetPageCount()) return -1;
+  return number;
+}
+
+bool SamePage(const CDvRemoteView::tagDvSharedDataInfo& last, unsigned long docID,
+              unsigned long page) {
+  return last.dwDocID == static_cast<uint32_t>(docID) &&
+         last.nPage == static_cast<int32_t>(static_cast<uint16_t>(page));
+}
+
+void Remember(CDvRemoteView::tagDvSharedDataInfo& last, unsigned long docID, unsigned long page) {
+  last.dwDocID = static_cast<uint32_t>(docID);
+  last.nPage = static_cast<uint16_t>(page);
+}
+
+// The entity ids of the sharing-object tables a header refers to, last
+// reference first, whose blocks are (received) or are not yet (!received) there.
+void CollectTables(CPDDocument& doc, const CPDWbPageHeader& header, bool received,
+                   std::vector<unsigned long>& ids) {
+  for (unsigned short i = header.GetRefSharingObjectTableIDCount(); i-- > 0;) {
+    const tagPDSharingObjectTableDataBlockItem* item =
+        doc.GetSharingObjectTableDataBlockItem(header.GetRefSharingObjectTableIDAt(i));
+    if (item == nullptr || (item->bReady != 0) != received || item->dwEntityID == 0) continue;
+    ids.push_back(item->dwEntityID);
+  }
+}
+
+}  // namespace
+
+int CDvRemoteView::SendDocDataFirst(unsigned long docID, unsigned long page) {
+  if (SamePage(m_oSendFirst, docID, page)) return 1;
+  CPDDocument* doc = DvGetDocByDocID(docID);
+  if (doc == nullptr) return 0;
+  const long number = PageInside(*doc, page);
+  if (number < 0) return 0;
+  Remember(m_oSendFirst, docID, page);
+  const tagPDPageOffsetItem* item = doc->GetPageOffsetItem(number);
+  if (item == nullptr) return 0;
+  std::vector<unsigned long> ids;
+  if (item->bReady != 0 && item->dwEntityID != 0) ids.push_back(item->dwEntityID);
+  CPDWbPage* current = doc->GetCurrentPage();
+  if (current != nullptr && doc->GetCurrentPageNo() == number) {
+    if (const CPDWbPageHeader* header = current->GetPDPageHeader()) {
+      CollectTables(*doc, *header, true, ids);
+    }
+  } else if (std::unique_ptr<CPDWbPageHeader> loaded{doc->LoadPageHeader(number)}) {
+    CollectTables(*doc, *loaded, true, ids);
+  }
+  for (unsigned long id : ids) SendSharedDataFirst(id);
+  return 1;
+}
+
+int CDvRemoteView::RequestDocDataFirst(unsigned long docID, unsigned long page) {
+  if (SamePage(m_oRequestFirst, docID, page)) return 1;
+  Remember(m_oRequestFirst, docID, page);
+  CPDDocument* doc = DvGetDocByDocID(docID);
+  if (doc == nullptr) return 0;
+  const long number = PageInside(*doc, page);
+  if (number < 0) return 0;
+  const tagPDPageOffsetItem* item = doc->GetPageOffsetItem(number);
+  if (item == nullptr) return 0;
+  std::vector<unsigned long> ids;
+  if (item->bReady == 0 && item->dwEntityID != 0) ids.push_back(item->dwEntityID);
+  if (item->pPageHeader != nullptr) CollectTables(*doc, *item->pPageHeader, false, ids);
+  for (unsigned long id : ids) RequestSharedDataFirst(id);
+  return 1;
 }
 
 // ---- the pump's block part --------------------------------------------------------------------

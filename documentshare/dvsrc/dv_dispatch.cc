@@ -6,10 +6,13 @@
 // and release their PDU until their handlers are written.
 #include <memory>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_output_lock.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_pdu_factory.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
@@ -28,9 +31,7 @@ bool ReadWhole(CPDMemArchive& ar, T& pdu) {
 
 int CDvRemoteView::DataIndication(short priority, unsigned char* data, unsigned long length,
                                   unsigned long senderId) {
-  if (m_pfnNodeCommand != nullptr && m_pfnNodeCommand(data, length, priority, senderId) != 0) {
-    return 0;
-  }
+  if (CPDComm::OnDataIndication(data, length, priority, senderId) != 0) return 0;
   if (data == nullptr || length == 0) return -1;
   CPDMemArchive ar(data, length, 0);
   unsigned char type = 0;
@@ -67,12 +68,6 @@ int CDvRemoteView::DataIndication(short priority, unsigned char* data, unsigned 
   }
 }
 
-int CDvRemoteView::OnDocNotify(unsigned long /*code*/, unsigned long /*value*/) {
-  // A received change being applied is not sent back.
-  if (GetOutputLockCount() > 0) return 0;
-  return 1;
-}
-
 int CDvRemoteView::OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long /*senderId*/) {
   std::unique_ptr<CPDNetworkPDU> pdu = PDCreatePDU(type);
   if (!pdu || !pdu->SerializeFromArchive(ar)) return -1;
@@ -99,6 +94,22 @@ int CDvRemoteView::OnPrivilegePdu(CPDMemArchive& ar, unsigned long senderId) {
   DvAskSessionCtrlUpdate(&wants);
   if (wants != 0) DvApplyPrivileges(pdu.GetPriviledge());
   return 0;
+}
+
+CPDDocument* CDvRemoteView::DvGetDocByDocID(unsigned long docId) {
+  CDvApp* app = GetApp();
+  return app != nullptr ? app->GetDocByDocID(docId) : nullptr;
+}
+
+void CDvRemoteView::DvApplyPrivileges(unsigned long bits) {
+  auto* doc = dynamic_cast<CPDDocument*>(GetWbDoc());
+  if (doc == nullptr) return;
+  // The rights of this user's role are replaced, not added to.
+  const int presenter = doc->IsPresenter() ? 1 : 0;
+  CDvSessionCtrlContext& context = doc->GetSessionCtrlContext();
+  context.SetCanDo(presenter, CDvSessionCtrlContext::kAllPrivileges, 0);
+  context.SetCanDo(presenter, bits, 1);
+  doc->HandleUpdateSessionCtrlInfo();
 }
 
 int CDvRemoteView::OnUpdateSessionDataPdu(CPDMemArchive& ar, unsigned long senderId) {
@@ -128,7 +139,7 @@ int CDvRemoteView::OnQvxInfoPdu(CPDMemArchive& ar) {
   const unsigned long flag = info.GetFlag() & 0xFFFFu;
   const unsigned long docId = info.GetDocID();
   const auto apply = [&] {
-    if (CPDDoc* doc = DvGetDocByDocID(docId)) {
+    if (CPDDocument* doc = DvGetDocByDocID(docId)) {
       QVX2SynchoFlag(doc, flag, info.GetPageID(), info.GetParam0(), info.GetParam1());
     }
   };

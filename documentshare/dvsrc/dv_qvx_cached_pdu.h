@@ -24,6 +24,18 @@ class CPDQvxCachedPDUMgr {
     return a.dwDocID == b.dwDocID && a.wPageID == b.wPageID && a.wPDUType == b.wPDUType &&
            a.wAction == b.wAction;
   }
+  using iterator = typename std::vector<Item>::iterator;
+  iterator begin() { return m_items.begin(); }
+  iterator end() { return m_items.end(); }
+  // The position behind the erased item.
+  iterator erase(iterator position) { return m_items.erase(position); }
+  // The position of the first item equal to `item`, or end().
+  iterator GetItem(const Item& item) {
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+      if (IsEqual(*it, item)) return it;
+    }
+    return m_items.end();
+  }
   void Add(const Item& item) { m_items.push_back(item); }
   // The first item equal to `item`, null when none.
   Item* Find(const Item& item) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
@@ -38,6 +39,8 @@ CDvRemoteView::CDvRemoteView(CDvApp& app) : CPDView(&app), m_oCipher(*this) {
 }
 
 CDvRemoteView::~CDvRemoteView() {
+  // The embedded-object runtime must not keep reaching a view that is gone.
+  if (CPDComm::GetRemoteView() == this) CPDComm::SetRemoteView(nullptr);
   ReleaseDvRemoteViewData();
   if (CPDCrypto::GetCipher() == &m_oCipher) CPDCrypto::SetCipher(nullptr);
 }
@@ -56,6 +59,8 @@ void CDvRemoteView::InitializeDvRemoteViewData() {
   m_bShowAnimation = 1;
   m_bReceivedView = 0;
   m_nApplicationProtocol = 6;
+  m_oSendFirst = tagDvSharedDataInfo{};
+  m_oRequestFirst = tagDvSharedDataInfo{};
   Install(kTickSeconds, kTickSeconds);
 }
 
@@ -213,7 +218,7 @@ int CDvRemoteView::ApeEnrollConfirm(unsigned long /*apeHandle*/, short result,
   }
   SetConnectionStatus(1);
   SendCommand(kCmdSessionAttached, m_oArmContext.GetUserID());
-  m_oRecorder.OnStartRecord(m_oArmContext.GetConferenceID(), this, m_pCmdTarget);
+  m_pRecorder->OnStartRecord(m_oArmContext.GetConferenceID(), this, m_pCmdTarget);
   return 0;
 }
 
@@ -272,11 +277,11 @@ int CDvRemoteView::QvxDoCommand(unsigned long status, unsigned long, unsigned lo
   if (m_pCmdTarget == nullptr) return -1;
   const unsigned long conference = m_oArmContext.GetConferenceID();
   if (status == 0 || status == 3) {
-    m_oRecorder.StartRecording(conference, this, m_pCmdTarget);
+    m_pRecorder->StartRecording(conference, this, m_pCmdTarget);
   } else if (status == 1 || status == 2) {
-    m_oRecorder.StopRecording(conference, this, m_pCmdTarget);
+    m_pRecorder->StopRecording(conference, this, m_pCmdTarget);
   }
-  m_oRecorder.SetPause(status == 2);
+  m_pRecorder->SetPause(status == 2);
   return 0;
 }
 

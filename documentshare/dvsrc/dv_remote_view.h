@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "documentshare/dvsrc/dv_arm.h"
@@ -27,9 +28,14 @@
 #include "documentshare/zpdf/pdmac/pd_view.h"
 
 class CDvApp;
+class CPDDocument;
 class CPDObject;
 class CPDMemArchive;
+class CPDArchive;
 class CPDNetworkPDU;
+class CPDDocumentPDU;
+class CDvSessionCtrlContext;
+class CPDPagePDU;
 
 class CDvRemoteView : public CPDView,
                       public CPDLowerTimer,
@@ -95,8 +101,12 @@ class CDvRemoteView : public CPDView,
   int GetConnectionStatus() const { return m_bConnection; }
   IArmNodeController* GetArmEngine() const { return m_pArmEngine; }
   CDvArmContext* GetArmContext() { return &m_oArmContext; }
-  CPDQvxRecord* GetQVXRecorder() { return &m_oRecorder; }
-  bool QvxGetPlayingMode() const { return m_oRecorder.IsPlayMode(); }
+  CPDQvxRecord* GetQVXRecorder() const { return m_pRecorder; }
+  // The session's recorder; null puts back the view's own.
+  void SetQVXRecorder(CPDQvxRecord* recorder) {
+    m_pRecorder = recorder != nullptr ? recorder : &m_oRecorder;
+  }
+  bool QvxGetPlayingMode() const { return m_pRecorder->IsPlayMode(); }
   CDvArmModule& GetArmModule() { return m_oArmModule; }
   virtual unsigned long DvReportCommError(unsigned long code) { return code; }
   bool NotifyObjectsSysConnect(bool connected) { return connected; }
@@ -139,8 +149,8 @@ class CDvRemoteView : public CPDView,
   // ---- transactions ------------------------------------------------------------------
   std::unique_ptr<CPDTransaction> AllocTransaction() { return std::make_unique<CPDTransaction>(); }
   // 1 when queued; 0 when dropped (allocation, bad priority, queue full).
-  int SendPdu(unsigned char* bytes, unsigned long length, short priority, unsigned long userId,
-              unsigned char flush);
+  virtual int SendPdu(unsigned char* bytes, unsigned long length, short priority,
+                      unsigned long userId, unsigned char flush);
   // The object form: u16 0x0100, u16 the PDU type, then the PDU, to the
   // user id as given (the second form: the channel); the pump runs. 1
   // without an engine (nothing queued); 0 when dropped, or when the PDU
@@ -237,19 +247,22 @@ class CDvRemoteView : public CPDView,
   int SendSharedDataFirst(unsigned long id);
   int RequestSharedData(unsigned long id);
   int RequestSharedDataFirst(unsigned long id);
-  int CancelRequestSharedData(unsigned long id);
-  void ClearCommSharedData(unsigned long id);
-  int CancelAllRequestSharedDatas(unsigned long documentId);
-  int ClearAllCommSharedData(unsigned long documentId);
+  virtual int CancelRequestSharedData(unsigned long id);
+  virtual void ClearCommSharedData(unsigned long id);
+  virtual int CancelAllRequestSharedDatas(unsigned long documentId);
+  virtual int ClearAllCommSharedData(unsigned long documentId);
   void ClearCommSharedData();
   void CancelAllRequestsForSharedData();
   int FlushAllDataBlockQueues();
   BlockQueue& GetBlockQueue(BlockQueueKind kind) { return m_blockQueues[kind]; }
-  // The documents' side of an arrived block: true when one took it. Until
-  // the view reaches the application's documents nobody does.
-  virtual bool DvOfferSharedDataBlock(unsigned long /*entityId*/, unsigned long /*dataHandle*/) {
-    return false;
-  }
+  // The documents' side of an arrived block: offered to the application's
+  // documents in list order until one takes it; true when one did.
+  virtual bool DvOfferSharedDataBlock(unsigned long entityId, unsigned long dataHandle);
+  // Moves a page's entities to the front of the engine's sending order
+  // (those already there) or request order (those still missing). 1 when
+  // the page was looked at or was the same page as last time; 0 for an
+  // unknown document, a page outside it or one the document does not know.
+  int SendDocDataFirst(unsigned long docID, unsigned long page);
 
   virtual int SetRosterState(long state);
   virtual int DetachIndication(short reason);
@@ -259,37 +272,130 @@ class CDvRemoteView : public CPDView,
   // applied under the output lock.
   virtual int DataIndication(short priority, unsigned char* data, unsigned long length,
                              unsigned long senderId);
-  // The embedded-object runtime's entry for node commands: non-zero when it
-  // consumed the data. Set by whoever links the runtime to the view (its
-  // stand-in session view is not this one yet); without it no data is a
-  // node command.
-  using NodeCommandEntry = int (*)(unsigned char* data, unsigned long length, short priority,
-                                   unsigned long senderId);
-  void SetNodeCommandEntry(NodeCommandEntry entry) { m_pfnNodeCommand = entry; }
-  // Document notifications; 0 (ignored) while the output lock is held.
+  // Document notifications, each turned into its PDU for the session and,
+  // while recording, a record; 0 (ignored) while the output lock is held,
+  // else 1.
   int OnDocNotify(unsigned long code, unsigned long value) override;
+
+  // ---- document-level senders ------------------------------------------------------------
+  // The automatic-advance record of notification 10304.
+  struct tagDvAdvancePage {
+    uint8_t byFlag;  // non-zero: advance (action 1), else stop (action 2)
+    uint16_t wSpareTime;
+    uint32_t dwParam;
+    uint32_t dwDocID;
+  };
+  // Course-material flags of a document: not announced, or marked by its header.
+  static constexpr unsigned long kCourseHidden = 4;
+  static constexpr unsigned long kCourseMarked = 2;
+  void OnNewDocument(unsigned long docId);
+  void OnClearDocument(unsigned long docId);
+  void OnSwitchDocument(unsigned long docId, unsigned char tocInfo);
+  void OnRenameDocument(unsigned long docId);
+  void OnReorderDocument();
+  void OnAdvancePage(unsigned long record);
+  void OnSetPresenter(unsigned long);
+  void OnUpdateSessionCtrlInfo(CDvSessionCtrlContext*) {}
+  void OnAnimationAction(unsigned long record);
+  void OnAnimEventSend(unsigned long pdu);
+  void OnDocumentSettingsSend(unsigned long pdu);
   void OnTick(TimerRef timer) override;
 
   // The document the session shares (the view's master document).
   CPDDoc* GetWbDoc() const { return GetMasterDoc(); }
+  // The page whose entities were last moved to the front of the sending
+  // (or request) order; -2 for both until then.
+  struct tagDvSharedDataInfo {
+    uint32_t dwDocID = 0xFFFFFFFEu;
+    int32_t nPage = -2;
+    uint32_t dwReserved[2] = {0, 0};
+  };
+  const tagDvSharedDataInfo& GetLastSendFirst() const { return m_oSendFirst; }
+  const tagDvSharedDataInfo& GetLastRequestFirst() const { return m_oRequestFirst; }
   CPDQvxCachedPDUMgr<tagPDCachedPDUItem>& GetCachedPDUMgr() { return m_oCachedPDUs; }
   bool IsReceivedView() const { return m_bReceivedView != 0; }
 
+  // ---- what the documents ask of the session ------------------------------------------
+  bool IsRecording() const { return m_pRecorder->IsRecording(); }
+  // Asks for a page's data ahead of the rest of its document (see SendDocDataFirst).
+  virtual int RequestDocDataFirst(unsigned long docID, unsigned long page);
+  // A page of a document turned to degree (second: the value kept beside
+  // it). Sent to everybody and recorded; while the recording is paused the
+  // rotation is kept and recorded when recording resumes.
+  virtual void OnPageRotation(unsigned long docID, unsigned long page, unsigned long degree,
+                              unsigned long second);
+  // An animation-context event of a page for the server alone (context:
+  // the page's animation context, copied into the PDU; or none).
+  virtual void OnAnimEventSendToServer(unsigned long docID, unsigned long page,
+                                       unsigned char type, const void* context,
+                                       unsigned long length);
+  // Records a document's header (with its tab title) once and marks it
+  // recorded: true when it is there, false for no document. tocInfo asks
+  // for a table-of-contents entry.
+  virtual bool QVX2OnNewDocument(CPDDocument* doc, unsigned char tocInfo);
+  // Writes one of a document's pages into the recording; true when it is
+  // there. Until the page hook is written nothing is written, so no page is
+  // marked recorded.
+  virtual bool QVX2OnNewPage(CPDDocument* /*doc*/, unsigned long /*page*/,
+                             unsigned char /*flag*/) {
+    return false;
+  }
+
   // ---- what the dispatcher asks of the viewer application ------------------------------
-  // (Until the application exists: the application type is kept here; the
-  // session-control question answers yes; no document is found by id.)
+  // (Until the application exists: the application type is kept here and
+  // the session-control question answers yes.)
   virtual void DvSetAppType(int code) { m_nAppType = code; }
   int GetAppType() const { return m_nAppType; }
   // Command 10328: *wants is set to whether session-control updates apply.
   virtual void DvAskSessionCtrlUpdate(int* wants) { *wants = 1; }
-  virtual CPDDoc* DvGetDocByDocID(unsigned long /*docId*/) { return nullptr; }
-  // The rights of the local role become `bits`.
-  virtual void DvApplyPrivileges(unsigned long /*bits*/) {}
-  // Marks what a recording holds of a document (the recording hooks).
-  virtual int QVX2SynchoFlag(CPDDoc* /*doc*/, unsigned long /*flag*/, unsigned long /*pageId*/,
-                             unsigned long /*param0*/, unsigned long /*param1*/) {
-    return 1;
+  // The application's open document of that id; null when none.
+  virtual CPDDocument* DvGetDocByDocID(unsigned long docId);
+  // The shared document's rights of the local role (presenter or not)
+  // become exactly `bits`, and its views show them.
+  virtual void DvApplyPrivileges(unsigned long bits);
+  // ---- recording hooks ------------------------------------------------------------------
+  static constexpr unsigned long kInfoDocID = 0x10000;
+  static constexpr unsigned long kQuickStartDocID = 0xFFE0000;
+  static constexpr unsigned long kNone = 0xFFFFFFFF;
+  // The information and quick-start documents: always recorded without
+  // table-of-contents entries.
+  static int IsFilterQsAndInfo(unsigned long docId) {
+    return docId == kInfoDocID || docId == kQuickStartDocID ? 1 : 0;
   }
+  // The view's document when it has that id, else the application's.
+  CPDDocument* QVX2GetDocument(unsigned long docId);
+  // Whether this user presents: the application's answer, or without one
+  // the view's document's.
+  int QVX2IsPresenter();
+  // Applies a received recording flag word to a document: which of its
+  // parts (header, one page, the pages from first up to end, all of it)
+  // are or are not in the recording. The page and the range reach no
+  // further than the document's pages. 0 for no document, else 1.
+  virtual int QVX2SynchoFlag(CPDDocument* doc, unsigned long flag, unsigned long page,
+                             unsigned long first, unsigned long end);
+  int QVX2SynchoFlag(CPDDocument* doc, CPDDocumentPDU& pdu);
+  int QVX2SynchoFlag(CPDDocument* doc, CPDPagePDU& pdu);
+  // Tell every client what is recorded (not recorded themselves); 1.
+  int QVX2SynchoRecdInfoToAll(unsigned long docId, unsigned long pageCount);
+  int QVX2SynchoOnePageRecdInfoToAll(unsigned long docId, unsigned long page);
+  // Record a closed document, a switch to a document (with recordDoc
+  // also its header and pages, when not there yet) and a switch to a page
+  // (with recordDoc also the document's header and that page). tocInfo
+  // asks for table-of-contents entries. 1; a page switch while not
+  // recording answers 0.
+  int QVX2OnDelDocument(unsigned long docId);
+  int QVX2OnSwitchDocument(unsigned long docId, unsigned char recordDoc, unsigned char tocInfo);
+  int QVX2OnSwitchPage(unsigned long docId, unsigned long page, unsigned char recordDoc,
+                       unsigned char tocInfo);
+  // Records the current zoom; 1.
+  int QVX2OnChangeCurrentZoom(float& zoom);
+  // Records the clearing of every page's drawings: 1, or 0 when not recording.
+  int QVX2OnClearDrawing(CPDDocument* doc);
+  // Records, per document of the application, the rotations kept while
+  // the recording was paused, and forgets those of closed documents; 1.
+  int QVX2StartRecord();
+  // Records one kept rotation; 1.
+  int QVX2RecordPDU(tagPDCachedPDUItem& item);
   // Families whose handlers are not written yet read and release their PDU
   // here; 0, or -1 when it could not be read.
   virtual int OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long senderId);
@@ -326,6 +432,19 @@ class CDvRemoteView : public CPDView,
   int OnUpdateSessionDataPdu(CPDMemArchive& ar, unsigned long senderId);
   int OnReorderDocPdu(CPDMemArchive& ar);
   int OnQvxInfoPdu(CPDMemArchive& ar);
+  // Records the archive's bytes as one payload while recording; the
+  // payload borrows them for the call. False when not recording.
+  // Appends a title as a 32-bit length and its UTF-8 bytes, enciphered
+  // under PKI; length 0 for an empty title or one that cannot be enciphered.
+  static void AppendTitle(CPDArchive& ar, const std::string& utf8);
+  // Queues the archive's bytes (priority 2, pumped at once) and, with an
+  // event type (not -1) while recording, records the same bytes.
+  void SendAndRecord(CPDMemArchive& ar, unsigned char pduType, unsigned long target, int event,
+                     unsigned long docId, unsigned long pageId);
+  bool QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned char eventType,
+                 unsigned long docId, unsigned long pageId, unsigned long objId = kNone,
+                 unsigned long param1 = kNone, const char* toc = nullptr,
+                 unsigned long target = 0);
 
   CPDObject* m_pCmdTarget = nullptr;
   int32_t m_nReentrance = 0;
@@ -347,10 +466,12 @@ class CDvRemoteView : public CPDView,
   uint8_t m_bReceivedView = 0;
   CDvArmModule m_oArmModule;
   CPDQvxRecord m_oRecorder;
+  CPDQvxRecord* m_pRecorder = &m_oRecorder;
   uint8_t m_bNotifyOnViewMode = 1;
   CDvArmCipher m_oCipher;
   CPDQvxCachedPDUMgr<tagPDCachedPDUItem> m_oCachedPDUs;
   int32_t m_nAppType = 0;
-  NodeCommandEntry m_pfnNodeCommand = nullptr;
   BlockQueue m_blockQueues[4];
+  tagDvSharedDataInfo m_oSendFirst;
+  tagDvSharedDataInfo m_oRequestFirst;
 };

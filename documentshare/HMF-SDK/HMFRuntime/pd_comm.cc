@@ -3,12 +3,13 @@
 #include <cstring>
 #include <utility>
 
+#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
 CPDCommApp* CPDComm::s_pApp = nullptr;
 CDvAppContext* CPDComm::s_pAppContext = nullptr;
-CPDCommView* CPDComm::s_pRemoteView = nullptr;
+CDvRemoteView* CPDComm::s_pRemoteView = nullptr;
 CDvArmContext* CPDComm::s_pArmContext = nullptr;
 unsigned long CPDComm::s_dwGlobalID = 0;
 CAllocHandleSinkMap CPDComm::s_aAllocHandleSinkMapList;
@@ -30,7 +31,7 @@ std::list<ParkedCommand>& Parked() {
 
 unsigned long EntityHandle() {
   CDvArmContext* ctx = CPDComm::GetArmContext();
-  return ctx != nullptr ? ctx->m_dwApeHandle : 0;
+  return ctx != nullptr ? ctx->GetApeHandle() : 0;
 }
 
 // The node a path leads to from the root, the path itself left as it was.
@@ -80,7 +81,7 @@ void CPDComm::SetApp(CPDCommApp* app) {
   s_pAppContext = app != nullptr ? app->GetAppContext() : nullptr;
 }
 
-void CPDComm::SetRemoteView(CPDCommView* view) {
+void CPDComm::SetRemoteView(CDvRemoteView* view) {
   s_pRemoteView = view;
   s_pArmContext = view != nullptr ? view->GetArmContext() : nullptr;
 }
@@ -134,7 +135,7 @@ bool CPDComm::IsConnected() {
 bool CPDComm::IsPresent() { return s_pAppContext != nullptr && s_pAppContext->m_bPresent != 0; }
 
 unsigned long CPDComm::GetLocalUserID() {
-  return s_pArmContext != nullptr ? s_pArmContext->m_dwUserID : 0;
+  return s_pArmContext != nullptr ? s_pArmContext->GetUserID() : 0;
 }
 
 unsigned long CPDComm::GetPresenterID() {
@@ -146,23 +147,23 @@ unsigned long CPDComm::GetPDServerID() {
 }
 
 unsigned long CPDComm::GetTotalUserCount() {
-  if (s_pRemoteView == nullptr || s_pRemoteView->m_users.empty()) return 0;
-  return static_cast<unsigned long>(s_pRemoteView->m_users.size() - 1);
+  if (s_pRemoteView == nullptr || s_pRemoteView->GetChannelUserList().empty()) return 0;
+  return static_cast<unsigned long>(s_pRemoteView->GetChannelUserList().size() - 1);
 }
 
 unsigned long CPDComm::GetUserID(unsigned long index) {
   if (s_pRemoteView == nullptr) return 0;
-  const long server = s_pRemoteView->m_nServerPos;
+  const long server = s_pRemoteView->GetServerIndexInUserList();
   size_t i = index;
   if (server != -1 && server >= 0 && i >= static_cast<size_t>(server)) ++i;
-  const auto& users = s_pRemoteView->m_users;
-  return i < users.size() ? users[i].m_dwUserID : 0;
+  const auto& users = s_pRemoteView->GetChannelUserList();
+  return i < users.size() ? users[i]->GetUserID() : 0;
 }
 
 unsigned long CPDComm::GetNodeIDbyUserID(unsigned long userId) {
   if (s_pRemoteView != nullptr) {
-    for (const CDvUserEntry& u : s_pRemoteView->m_users) {
-      if (u.m_dwUserID == userId) return u.m_dwNodeID;
+    for (const auto& u : s_pRemoteView->GetChannelUserList()) {
+      if (u->GetUserID() == userId) return u->GetNodeID();
     }
   }
   return 0xFFFFFFFFul;
@@ -178,7 +179,7 @@ bool CPDComm::SendData(const unsigned char* data, unsigned long length, short pr
                    targetId);
   IArmNodeController* engine = GetArmEngine();
   if (engine == nullptr) return false;
-  if (targetId == 0 && s_pArmContext != nullptr) targetId = s_pArmContext->m_dwChannelID;
+  if (targetId == 0 && s_pArmContext != nullptr) targetId = s_pArmContext->GetChannelID();
   PDLog::DebugInfo(L"    Call pArmEngine->ApeSendData(....)");
   const int rc = engine->ApeSendData(EntityHandle(), targetId, priority,
                                      const_cast<unsigned char*>(data), length, 0, 1);

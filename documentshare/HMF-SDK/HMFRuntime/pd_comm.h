@@ -13,6 +13,9 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 
 class CPDUBag;
+class CDvRemoteView;
+class CDvArmContext;
+class CPDQvxRecord;
 
 class IRequestGlobalIDSink {
  public:
@@ -55,8 +58,8 @@ class CPDComm {
 
   // ---- session links
   static void SetApp(CPDCommApp* app);
-  static void SetRemoteView(CPDCommView* view);
-  static CPDCommView* GetRemoteView() { return s_pRemoteView; }
+  static void SetRemoteView(CDvRemoteView* view);
+  static CDvRemoteView* GetRemoteView() { return s_pRemoteView; }
   static CPDCommApp* GetApp() { return s_pApp; }
   static CDvAppContext* GetAppContext() { return s_pAppContext; }
   static CDvArmContext* GetArmContext() { return s_pArmContext; }
@@ -128,7 +131,7 @@ class CPDComm {
  private:
   static CPDCommApp* s_pApp;
   static CDvAppContext* s_pAppContext;
-  static CPDCommView* s_pRemoteView;
+  static CDvRemoteView* s_pRemoteView;
   static CDvArmContext* s_pArmContext;
   static unsigned long s_dwGlobalID;
   static CAllocHandleSinkMap s_aAllocHandleSinkMapList;

@@ -6,6 +6,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/dvsrc/dv_qvx_record_standin.h"
 #include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
@@ -44,9 +45,10 @@ void Record(CPDNodeBase* node, NodeCmdType type, const CPDUBag& bag, unsigned ch
   payload.m_nDocID = path.GetCount() > 0 ? path[0] : kNone;
   payload.m_nPageID = path.GetCount() > 1 ? path[1] : kNone;
   payload.m_nObjID = path.GetCount() > 2 ? path[2] : kNone;
-  payload.m_nParam0 = param0;
-  payload.m_nParam1 = param1;
-  payload.Attach(pdu.GetFirst(), pdu.GetSize(), 0);
+  payload.m_nParam1 = param0;
+  payload.m_nParam2 = param1;
+  // Borrowed for the call: the recorder copies what it keeps.
+  payload.m_oData.Attach(const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0);
   rec->SendPdu(payload, priority, target);
 }
 

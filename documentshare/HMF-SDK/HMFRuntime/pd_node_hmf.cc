@@ -10,6 +10,7 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
+#include "documentshare/dvsrc/dv_qvx_record_standin.h"
 #include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/zu_file.h"

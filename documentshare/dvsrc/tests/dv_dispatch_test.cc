@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+#include "documentshare/HMF-SDK/HMFRuntime/tests/hmf_comm_fakes.h"
 #include "documentshare/dvsrc/dv_output_lock.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_doc.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 
 namespace {
@@ -34,14 +36,11 @@ class DispatchView : public TestView {
     Saw();
   }
   void DvAskSessionCtrlUpdate(int* wants) override { *wants = answer; }
-  CPDDoc* DvGetDocByDocID(unsigned long id) override {
-    return doc != nullptr && doc->GetDocID() == id ? doc : nullptr;
-  }
   void DvApplyPrivileges(unsigned long bits) override {
     privileges.push_back(bits);
     Saw();
   }
-  int QVX2SynchoFlag(CPDDoc* d, unsigned long flag, unsigned long page, unsigned long p0,
+  int QVX2SynchoFlag(CPDDocument* d, unsigned long flag, unsigned long page, unsigned long p0,
                      unsigned long p1) override {
     synchro.push_back({d->GetDocID(), flag, page, p0, p1});
     Saw();
@@ -52,7 +51,6 @@ class DispatchView : public TestView {
     notifySeen.push_back(OnDocNotify(1, 0));
   }
   int answer = 1;
-  CPDDoc* doc = nullptr;
   std::vector<unsigned long> privileges;
   std::vector<std::vector<unsigned long>> synchro;
   std::vector<int> lockSeen;
@@ -68,15 +66,7 @@ class DvDispatchTest : public DvViewTest {
     dv = d;
     view->SetCmdTarget(&target);
     view->GetArmContext()->SetSessionHandle(kSession);
-    view->SetNodeCommandEntry(&NodeCommands);
-    s_offered = 0;
   }
-  // The runtime's stand-in: node commands (PDU type 34) are consumed.
-  static int NodeCommands(unsigned char* data, unsigned long length, short, unsigned long) {
-    ++s_offered;
-    return data != nullptr && length >= 4 && data[3] == 0x22 ? 1 : 0;
-  }
-  static inline int s_offered = 0;
   // Server 100, presenter 200 and two attendees, 300 on a Mac-like OS 100.
   void Join() {
     Connect();
@@ -184,9 +174,9 @@ B QvxInfo(const std::string& kind, const std::string& flag, const std::string& d
 }
 
 TEST_F(DvDispatchTest, RecordingInformation) {
-  CPDDoc doc(nullptr);
+  CPDDocument doc;
   doc.SetDocID(7);
-  dv->doc = &doc;
+  app.AddDocument(&doc);
   const tagPDCachedPDUItem rotation{11, 1, 7, 2, 90, 0, {0, 0, 0}};
   const struct {
     const char* what;
@@ -225,9 +215,9 @@ TEST_F(DvDispatchTest, RecordingInformation) {
 // ignored meanwhile, and the count is back on every path.
 TEST_F(DvDispatchTest, OutputLockOnEveryPath) {
   Join();
-  CPDDoc doc(nullptr);
+  CPDDocument doc;
   doc.SetDocID(7);
-  dv->doc = &doc;
+  app.AddDocument(&doc);
   doc.AddView(view.get());
   view->SetMasterDoc(&doc);
   CPDAdvancePagePDU advance;
@@ -278,12 +268,32 @@ TEST_F(DvDispatchTest, OutputLockOnEveryPath) {
       }
     }
   }
-  EXPECT_EQ(s_offered, 2 * static_cast<int>(std::size(cases)));  // every PDU was offered first
   EXPECT_EQ(view->OnDocNotify(1, 0), 1);
   EXPECT_EQ(Deliver(B{}), -1);
   B one{7};
   EXPECT_EQ(view->DataIndication(2, one.data(), 0, kServer), -1);  // zero length, valid pointer
   doc.RemoveView(view.get());
+}
+
+// An object-data command for the node at path (0x10, 2, node), body AB CD.
+B NodeCommand(const std::string& node) {
+  return Hex("07 08 00 22 00000000 03000000 10000000 02000000 " + node +
+             " 04000000 00 0000000000000000 02000000 AB CD");
+}
+
+TEST_F(DvDispatchTest, NodeCommandsReachTheirNodeOutsideTheOutputLock) {
+  hmftest::Tree tree;  // root, document 0x10, page 2, object 7
+  PDSetRootNode(&tree.root);
+  EXPECT_EQ(Deliver(NodeCommand("07000000")), 0);
+  ASSERT_EQ(tree.obj->log.size(), 1u);
+  EXPECT_EQ(tree.obj->log[0].type, static_cast<uint32_t>(PD_DISP_CMD + PD_NODECMD_OBJECT_DATA));
+  EXPECT_EQ(tree.obj->log[0].body, Hex("00 0000000000000000 02000000 AB CD"));
+  // A path to no node is consumed too, and nothing else handles it.
+  EXPECT_EQ(Deliver(NodeCommand("63000000")), 0);
+  EXPECT_EQ(tree.obj->log.size(), 1u);
+  EXPECT_TRUE(dv->lockSeen.empty());
+  EXPECT_EQ(view->GetOutputLockCount(), 0);
+  PDSetRootNode(nullptr);
 }
 
 }  // namespace

@@ -213,13 +213,13 @@ TEST_F(DvViewTest, RecordingCommandsFromTheHost) {
       EXPECT_EQ(calls[0].view, &v);
       EXPECT_EQ(calls[0].target, &target);
     }
-    EXPECT_EQ(v.GetQVXRecorder()->IsPause(), c.pause);
+    EXPECT_EQ(v.GetQVXRecorder()->IsPaused(), c.pause);
   }
   TestView none(app);
   none.GetQVXRecorder()->SetPause(true);
   EXPECT_EQ(none.QvxDoCommand(0, 0, 0), -1);
   EXPECT_TRUE(none.GetQVXRecorder()->GetCalls().empty());
-  EXPECT_TRUE(none.GetQVXRecorder()->IsPause());
+  EXPECT_TRUE(none.GetQVXRecorder()->IsPaused());
 }
 
 TEST_F(DvViewTest, StartValues) {

@@ -5,13 +5,11 @@
 
 #include <vector>
 
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_fake_engine.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "platform/base/run_loop.h"
-
-// The view keeps no reference to its application; the tests need none.
-class CDvApp {};
 
 class TestView : public CDvRemoteView {
  public:

@@ -27,6 +27,7 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
+#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 
 class CPDAnnotationPage;
 class CPDObjectTable;
@@ -136,32 +137,6 @@ struct tagPDSharingObjectTableDataBlockItem {
   uint16_t wTableID = 0;
   uint32_t dwEntityID = 0;
   uint8_t bReady = 0;
-};
-
-// Presenter flag and privilege words, one set for every document of the
-// process: making the presenter through any document makes it for all.
-class CDvSessionCtrlContext {
- public:
-  static constexpr uint32_t kAllPrivileges = 0xFFFFFFFFu;
-  bool IsPresenter() const { return s_presenter != 0; }
-  void SetPresenter(unsigned char on) { s_presenter = on ? 1 : 0; }
-  bool CanDo(unsigned char who, uint32_t bits) const { return (Word(who) & bits) == bits; }
-  void SetCanDo(unsigned char who, uint32_t bits, unsigned char on) {
-    uint32_t& w = who ? s_presenterPrivileges : s_attendeePrivileges;
-    w = on ? (w | bits) : (w & ~bits);
-  }
-  // Back to the start state (not presenter, presenter all, attendee none).
-  static void ResetForTesting() {
-    s_presenter = 0;
-    s_presenterPrivileges = kAllPrivileges;
-    s_attendeePrivileges = 0;
-  }
-
- private:
-  uint32_t Word(unsigned char who) const { return who ? s_presenterPrivileges : s_attendeePrivileges; }
-  static inline uint8_t s_presenter = 0;
-  static inline uint32_t s_presenterPrivileges = kAllPrivileges;
-  static inline uint32_t s_attendeePrivileges = 0;
 };
 
 // A text item of the information page; the first byte is its index.

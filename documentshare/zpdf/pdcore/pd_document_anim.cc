@@ -529,20 +529,3 @@ unsigned long CPDDocument::GetDocumentTotalSize() {
   }
   return total;
 }
-
-// ---- the session endpoint's recorder ----------------------------------------------
-
-bool CDvRemoteView::QVX2OnNewDocument(CPDDocument* doc, unsigned char /*flag*/) {
-  if (!m_bRecording || doc == nullptr || doc->QvxIsDocHeaderRecorded()) return true;
-  m_recorded.emplace_back(doc->GetDocID(), -1);
-  doc->QvxSetDocHeaderRecordedFlag(1);
-  return true;
-}
-
-bool CDvRemoteView::QVX2OnNewPage(CPDDocument* doc, unsigned long page, unsigned char /*flag*/) {
-  if (!m_bRecording || doc == nullptr) return false;
-  if (doc->QvxIsPageRecorded(page)) return true;
-  m_recorded.emplace_back(doc->GetDocID(), static_cast<long>(page));
-  doc->QvxSetPageRecordedFlag(page, 1);
-  return true;
-}

@@ -6,11 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/zpdf/pdcore/pd_doc.h"
-
-// The view keeps no reference to its application.
-class CDvApp {};
 
 namespace {
 

@@ -1,7 +1,9 @@
 // Writes the dispatcher fuzz target's seeds with our own PDU writers, each
-// behind a sender byte: the session-level types and a few families.
+// behind a sender byte: the session-level types, a few families and a node
+// command for the embedded-object runtime.
 #include <string>
 
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
@@ -45,5 +47,16 @@ int main(int argc, char** argv) {
   Save(dir, "settings", 0, settings);
   CPDSlideStatusPdu status;
   Save(dir, "slide-status", 2, status);
+  CPDNodePath path;
+  path.Push(0x10);
+  path.Push(2);
+  path.Push(7);
+  const unsigned char body[] = {1, 2, 3};
+  CPDUSender command(path, PD_NODECMD_OBJECT_DATA, CPDUSenderCmdBag(1, body, 3));
+  CPDMemArchive node;
+  const unsigned char sender = 2;
+  node.Write(&sender, 1);
+  node.Write(command.GetFirst(), command.GetSize());
+  dvseeds::Save(dir, "node-command", node);
   return 0;
 }

@@ -15,6 +15,10 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/tests/dv_null_engine.h"
+#include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/zu_file.h"
 
@@ -28,7 +32,7 @@ struct SentPdu {
   B bytes;
 };
 
-class FakeEngine : public IArmNodeController {
+class FakeEngine : public NullEngine {
  public:
   int ApeSendData(unsigned long ape, unsigned long dest, short prio, unsigned char* data,
                   unsigned long len, int, unsigned long) override {
@@ -108,8 +112,14 @@ class FakeEngine : public IArmNodeController {
   std::vector<std::pair<unsigned long, IArmSharedDataSink*>> requested;
 };
 
+// The fields of a recorded payload.
+struct PayloadFields {
+  uint8_t m_nEventType, m_nType, m_nFlag;
+  uint32_t m_nDocID, m_nPageID, m_nObjID, m_nParam1, m_nParam2;
+};
+
 struct Recorded {
-  CQVXPayLoad payload;
+  PayloadFields payload;
   B bytes;
   short priority;
   unsigned long target;
@@ -118,7 +128,9 @@ struct Recorded {
 class FakeRecorder : public CPDQvxRecord {
  public:
   int SendPdu(CQVXPayLoad& p, short priority, unsigned long target) override {
-    records.push_back(Recorded{p, Bytes(p.m_pData, p.m_dwSize), priority, target});
+    const PayloadFields f{p.m_nEventType, p.m_nType,   p.m_nFlag,   p.m_nDocID,
+                          p.m_nPageID,    p.m_nObjID,  p.m_nParam1, p.m_nParam2};
+    records.push_back(Recorded{f, Bytes(p.m_oData.GetMem(), p.m_oData.GetSize()), priority, target});
     return 1;
   }
   int SendData(unsigned long globalId, unsigned long memHandle) override {
@@ -148,22 +160,39 @@ struct FakeApp : CPDCommApp {
 };
 
 struct Session {
+  static constexpr unsigned long kSession = 0x77;
   Session() {
     CPDComm::ResetForTesting();
-    view.m_pEngine = &engine;
-    view.m_pRecorder = &recorder;
-    view.GetArmContext()->m_dwApeHandle = FakeEngine::kApe;
-    view.GetArmContext()->m_dwChannelID = 0xC0;
-    view.GetArmContext()->m_dwUserID = 3;
-    view.m_dwPresenterID = 3;
-    view.m_dwServerID = 0x5E;
+    view.SetArmEngine(&engine);
+    view.SetQVXRecorder(&recorder);
+    CDvArmContext* context = view.GetArmContext();
+    context->SetApeHandle(FakeEngine::kApe);
+    context->SetChannelID(0xC0);
+    context->SetSessionHandle(kSession);
+    // The server joins before this user's id is known, so nothing is asked of it.
+    Join({{0x5E, CDvUser::kServer}});
+    context->SetUserID(3);
+    view.SetPresenterID(3);
     CPDComm::SetRemoteView(&view);
     CPDComm::SetApp(&app);
   }
-  ~Session() { CPDComm::ResetForTesting(); }
+  ~Session() {
+    // A test's own engine may be gone already: the view leaves the
+    // conference without one.
+    view.SetArmEngine(nullptr);
+    CPDComm::ResetForTesting();
+  }
+  // Members join or leave the session's roster (node id: user id + 1000).
+  void Join(const std::vector<dvtest::Member>& members) { Roster(members, 1, 0); }
+  void Leave(const std::vector<dvtest::Member>& members) { Roster(members, 0, 1); }
+  void Roster(const std::vector<dvtest::Member>& members, short added, short removed) {
+    dvtest::Entry entry(kSession, dvtest::Records(members));
+    view.ApeRosterChanged(FakeEngine::kApe, 0, added, removed, 0, &entry.roster);
+  }
   FakeEngine engine;
   FakeRecorder recorder;
-  CPDCommView view;
+  CDvApp dvApp;
+  CDvRemoteView view{dvApp};
   FakeApp app;
 };
 

@@ -366,8 +366,8 @@ struct PlaybackEngine : FakeEngine {
 
 TEST_F(PoolTest, PlaybackAnswersRunInALoopAndCloseAtTheSize) {
   PlaybackEngine engine;
-  s.view.m_pEngine = &engine;
-  s.recorder.m_bPlayMode = true;
+  s.view.SetArmEngine(&engine);
+  s.recorder.SetPlayMode(true);
   Tree t;
   Receiving r(t);
   ASSERT_TRUE(r.ok);

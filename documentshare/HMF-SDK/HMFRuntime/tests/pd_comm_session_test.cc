@@ -30,22 +30,29 @@ TEST(CommSessionTest, AgendaDocumentRange) {
 }
 
 TEST(CommSessionTest, UserIndexSkipsTheServersEntry) {
-  Session s;
-  s.view.m_users = {{0x5E, 100}, {11, 101}, {12, 102}};
-  const struct {
-    long serverPos;
-    unsigned long index, user;
-  } cases[] = {{0, 0, 11}, {0, 1, 12}, {0, 2, 0}, {-1, 0, 0x5E}, {-1, 2, 12}, {-1, 3, 0},
-               {1, 0, 0x5E}, {1, 1, 12}};
-  for (const auto& c : cases) {
-    s.view.m_nServerPos = c.serverPos;
-    EXPECT_EQ(CPDComm::GetUserID(c.index), c.user) << c.serverPos << " " << c.index;
-  }
-  EXPECT_EQ(CPDComm::GetTotalUserCount(), 2u);
-  EXPECT_EQ(CPDComm::GetNodeIDbyUserID(12), 102u);
+  Session s;  // the server 0x5E has joined
+  const dvtest::Member server{0x5E, CDvUser::kServer};
+  const dvtest::Member a{11, CDvUser::kAttendee}, b{12, CDvUser::kAttendee};
+  // The users by index (one past the end answers 0) and the count, after
+  // each roster change.
+  auto expect = [&](const char* what, std::vector<unsigned long> users, unsigned long total) {
+    users.push_back(0);
+    for (unsigned long i = 0; i < users.size(); ++i) {
+      EXPECT_EQ(CPDComm::GetUserID(i), users[i]) << what << " " << i;
+    }
+    EXPECT_EQ(CPDComm::GetTotalUserCount(), total) << what;
+  };
+  s.Join({a, b});
+  expect("server first", {11, 12}, 2);
+  s.Leave({server, b});
+  expect("server left", {11}, 0);
+  s.Join({server, b});
+  ASSERT_EQ(s.view.GetServerIndexInUserList(), 1);
+  expect("server between the attendees", {11, 12}, 2);
+  EXPECT_EQ(CPDComm::GetNodeIDbyUserID(12), 1012u);
   EXPECT_EQ(CPDComm::GetNodeIDbyUserID(13), 0xFFFFFFFFu);
-  s.view.m_users.clear();
-  EXPECT_EQ(CPDComm::GetTotalUserCount(), 0u);
+  s.Leave({a, b, server});
+  expect("everyone left", {}, 0);
 }
 
 TEST(CommSessionTest, RawSendToZeroGoesToTheChannel) {
@@ -60,7 +67,7 @@ TEST(CommSessionTest, RawSendToZeroGoesToTheChannel) {
   EXPECT_EQ(s.engine.sent[0].priority, 1);
   EXPECT_EQ(s.engine.sent[0].bytes, B({1, 2, 3}));
   EXPECT_EQ(s.engine.sent[1].target, 44u);
-  s.view.m_pEngine = nullptr;
+  s.view.SetArmEngine(nullptr);
   EXPECT_FALSE(CPDComm::SendData(bytes, 3, 2, 44));
   EXPECT_EQ(CPDComm::RequestGlobalID(), 0u);
   EXPECT_EQ(CPDComm::GetSendingSharedDataCount(), 0);
@@ -129,7 +136,7 @@ TEST(CommSessionTest, FailedGrantHandsOutNoIds) {
 
 TEST(CommSessionTest, SharedDataSendIsRecordedAndFailuresGiveTheIdBack) {
   Session s;
-  s.recorder.m_bRecording = true;
+  s.recorder.SetRecording(true);
   s.engine.immediateIds = {50, 51};
   EXPECT_EQ(CPDComm::SendSharedData(9, 0x10), 50u);
   EXPECT_EQ(s.recorder.sharedSends,
@@ -168,7 +175,7 @@ TEST(CommSessionTest, PlaybackParksWebTextForMissingNodes) {
   // Not in playback: dropped.
   EXPECT_EQ(Deliver(t.root, ParkedPdu(4 + 8, U"ab")), 1);
   EXPECT_EQ(CPDComm::GetParkedCount(), 0u);
-  s.recorder.m_bPlayMode = true;
+  s.recorder.SetPlayMode(true);
   const struct {
     unsigned long length;
     std::u32string text;
@@ -213,7 +220,7 @@ TEST(CommSessionTest, TokensCallTheEngineAndAnswerZero) {
     }
     std::vector<std::vector<unsigned long>> calls;
   } engine;
-  s.view.m_pEngine = &engine;
+  s.view.SetArmEngine(&engine);
   EXPECT_EQ(CPDComm::TokenGrab(6), 0);
   EXPECT_EQ(CPDComm::TokenGiveRequest(6, 12), 0);
   EXPECT_EQ(engine.calls, (std::vector<std::vector<unsigned long>>{{1, FakeEngine::kApe, 6},

@@ -206,7 +206,7 @@ TEST(DataTransTest, PrivateDataGoesToThePresenterFirstUnlessWeAreIt) {
                {4, PD_USERDATA_ASK_ALL, {0x5E}}};
   for (const auto& c : cases) {
     s.engine.sent.clear();
-    s.view.m_dwPresenterID = c.presenter;
+    s.view.SetPresenterID(c.presenter);
     EXPECT_TRUE(trans.SetPrivateData(c.opt, PD_PRIROOM_STATUS, 6, one, 1, nullptr, 0));
     std::vector<unsigned long> targets;
     for (const SentPdu& p : s.engine.sent) targets.push_back(p.target);
@@ -220,7 +220,7 @@ TEST(DataTransTest, PrivateDataGoesToThePresenterFirstUnlessWeAreIt) {
 
 TEST(DataTransTest, RecordingPayloads) {
   Session s;
-  s.recorder.m_bRecording = true;
+  s.recorder.SetRecording(true);
   const unsigned char one[] = {1};
   const unsigned long X = 0xFFFFFFFF;
   const struct {
@@ -287,8 +287,8 @@ TEST(DataTransTest, RecordingPayloads) {
     EXPECT_EQ(r.payload.m_nDocID, 0x10u);
     EXPECT_EQ(r.payload.m_nPageID, 2u);
     EXPECT_EQ(r.payload.m_nObjID, 7u);
-    EXPECT_EQ(r.payload.m_nParam0, c.p0) << c.name;
-    EXPECT_EQ(r.payload.m_nParam1, c.p1) << c.name;
+    EXPECT_EQ(r.payload.m_nParam1, c.p0) << c.name;
+    EXPECT_EQ(r.payload.m_nParam2, c.p1) << c.name;
     EXPECT_EQ(r.priority, c.priority) << c.name;
     EXPECT_EQ(r.target, c.target) << c.name;
     ASSERT_FALSE(s.engine.sent.empty());

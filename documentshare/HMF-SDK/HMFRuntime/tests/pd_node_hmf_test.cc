@@ -177,9 +177,9 @@ class NodeHMFTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_events = &events;
-    s.view.m_pEngine = &engine;
+    s.view.SetArmEngine(&engine);
     s.app.m_oContext.m_nOnlineWorkMode = 1;
-    s.view.m_nConnection = 1;
+    s.view.SetConnectionStatus(1);
     PDSetRootNode(&root);  // the document joins it
     doc = std::make_unique<CPDDocument>();
     doc->SetDocID(0x10);
@@ -434,7 +434,7 @@ TEST_F(NodeHMFTest, TokensStayWithTheirFirstAssignment) {
   const B& pdu = engine.sent[0].bytes;
   EXPECT_EQ(B(pdu.end() - 29, pdu.end()),
             Hex("02000000 04000000 09000000 04000000 2A000000 05000000 02000000 EE"));
-  s.view.m_dwPresenterID = 4;
+  s.view.SetPresenterID(4);
   EXPECT_EQ(node->AssignTokenToUser(9, 42, nullptr), static_cast<int32_t>(0x80000015u));
   // A request carries the token id, then the description, to everyone.
   engine.sent.clear();
@@ -549,7 +549,7 @@ TEST_F(NodeHMFTest, ParameterRequestsAndRoles) {
     EXPECT_EQ(node->RequestParameterData(c.id), c.result) << std::hex << c.docId << " " << c.id;
   }
   s.app.m_bHost = true;
-  s.recorder.m_bPlayMode = true;
+  s.recorder.SetPlayMode(true);
   EXPECT_EQ(node->RequestParameterData(0xFFFFFFFD), 0);
   EXPECT_EQ(node->RequestParameterData(0xFFFFFFFC), 0);
   EXPECT_EQ(node->GetUserRole(), 2);
@@ -566,7 +566,7 @@ TEST_F(NodeHMFTest, RecordingHooksOnlyWhileRecording) {
   EXPECT_FALSE(node->QVX2SendPublicData(PD_USERDATA_SET, PD_PUBROOM_FILEINFO, 1, one, 1, nullptr,
                                         0, 0, 0));
   EXPECT_TRUE(s.recorder.records.empty());
-  s.recorder.m_bRecording = true;
+  s.recorder.SetRecording(true);
   EXPECT_TRUE(node->QVX2RecordShareInfo(PD_USERDATA_SET, 1, 0x900, one, 1));
   ASSERT_EQ(s.recorder.records.size(), 1u);
   const Recorded& r = s.recorder.records[0];
@@ -637,7 +637,7 @@ TEST_F(NodeHMFTest, ActivationOfObjectsThatCannotBeShown) {
 }
 
 TEST_F(NodeHMFTest, PlaybackSendsTheEmptyRecordWhenNothingCanBeShown) {
-  s.recorder.m_bPlayMode = true;
+  s.recorder.SetPlayMode(true);
   const B empty = Hex("07 08 00 22 00000000 03000000 10000000 02000000 28000000 02000000"
                       "00000000 00000000 00000000 00000000 00000000");
   // A plug-in that cannot load, and an object the viewer cannot show.

@@ -17,6 +17,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 #include "platform/base/run_loop.h"
 
 namespace pdanimtest {
@@ -123,7 +124,7 @@ class Stage {
   }
 
   EventView view;
-  CDvRemoteView remote;
+  RemoteViewLog remote;
   CPDDocument doc;
   CPDWbPage page{&doc};
   std::unique_ptr<CPDTimeLine> tl;

@@ -16,6 +16,7 @@
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_cipher.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ class PDAnnotationPageTest : public ::testing::Test {
 
   CPDDocument doc;
   NotifyLog log;
-  CDvRemoteView remote;
+  RemoteViewLog remote;
   PDTestCipher cipher;
 };
 

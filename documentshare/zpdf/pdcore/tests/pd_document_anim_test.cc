@@ -17,6 +17,7 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class PDDocumentAnimTest : public ::testing::Test {
 
   PDTempFolderScope tmp;
   PageView view;
-  CDvRemoteView remote;
+  RemoteViewLog remote;
   CPDDocument doc;
 };
 

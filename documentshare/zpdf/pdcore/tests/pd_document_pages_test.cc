@@ -13,10 +13,11 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
 namespace {
 
-using Request = CDvRemoteView::Request;
+using Request = RemoteViewLog::Request;
 
 // Gives the page a shape group of a z-order that names it.
 void Fill(CPDDocument& doc, CPDWbPage* page, unsigned short z) {
@@ -79,7 +80,7 @@ TEST_F(PDDocumentPagesTest, ThePageTakenOutOfViewStaysValidUntilTheNextSwitch) {
 }
 
 TEST_F(PDDocumentPagesTest, AReceivedBlockLoadsAndAMissingPageIsAskedFor) {
-  CDvRemoteView view;  // outlives the document
+  RemoteViewLog view;  // outlives the document
   CPDDocument doc;
   doc.AddView(&view);
   // Another participant's page 1, received as a content block.
@@ -107,7 +108,7 @@ TEST_F(PDDocumentPagesTest, AReceivedBlockLoadsAndAMissingPageIsAskedFor) {
 }
 
 TEST_F(PDDocumentPagesTest, AnEmptyPageFileAsksForThePage) {
-  CDvRemoteView view;  // outlives the document
+  RemoteViewLog view;  // outlives the document
   CPDDocument doc;
   doc.AddView(&view);
   doc.SetPageCount(1);

@@ -12,6 +12,7 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/tests/pfr_fixtures.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ TEST_F(PDDocumentTablesTest, TableBlocksThatCannotBeReadLeaveTheItemNotReady) {
 
 TEST_F(PDDocumentTablesTest, PageBlocksAreChainedAndTheirOwnLinkIsCut) {
   CPDDocument doc;
-  CDvRemoteView view;
+  RemoteViewLog view;
   doc.AddView(&view);
   for (unsigned short page = 0; page < 3; ++page) doc.AddPageOffsetItem(page)->dwEntityID = 70 + page;
   // Each page brings a new character of one face; the font set is
@@ -322,7 +323,7 @@ TEST_F(PDDocumentTablesTest, PageBlockThatCannotBeSavedLeavesThePageNotReady) {
 }
 
 TEST_F(PDDocumentTablesTest, ClearingSharedDataAsksTheSessionView) {
-  using R = CDvRemoteView::Request;
+  using R = RemoteViewLog::Request;
   struct Case {
     bool openedByMe, recording;
     std::vector<std::pair<R, unsigned long>> clearAll, clearEach;
@@ -339,7 +340,7 @@ TEST_F(PDDocumentTablesTest, ClearingSharedDataAsksTheSessionView) {
     doc.SetOpenedByMe(c.openedByMe);
     doc.AddPageOffsetItem(0)->dwEntityID = 11;
     doc.AddSharingObjectTableDataBlockItem(new tagPDSharingObjectTableDataBlockItem{0, 22, 1});
-    CDvRemoteView all, each;
+    RemoteViewLog all, each;
     all.SetRecording(c.recording);
     doc.AddView(&all);
     doc.ClearAllCommSharedData();

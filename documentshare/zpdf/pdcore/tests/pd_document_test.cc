@@ -11,6 +11,7 @@
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST(PDDocumentTest, DocZoomFactorIsClamped) {
 TEST(PDDocumentTest, RosterStateGoesToTheSessionViewWhenItChanges) {
   PDTempFolderScope tmp;
   CPDDocument doc;
-  CDvRemoteView view;
+  RemoteViewLog view;
   doc.AddView(&view);
   doc.SetRosterState(3);  // unchanged: nothing passed on
   EXPECT_EQ(view.GetRosterState(), -1);

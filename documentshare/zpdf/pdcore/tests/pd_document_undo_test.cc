@@ -15,6 +15,7 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_pdu_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class PDDocumentUndoTest : public ::testing::Test {
 
   PDTempFolderScope tmp;
   PageView view;
-  CDvRemoteView remote;
+  RemoteViewLog remote;
   std::unique_ptr<CPDDocument> doc;
 };
 
@@ -288,7 +289,7 @@ TEST_F(PDDocumentUndoTest, ClearingMyDrawingMakesEachOfMineUndoable) {
 
 TEST_F(PDDocumentUndoTest, PlaybackClearsAPageWithoutTellingTheSession) {
   doc->AddAnnotationObject(Line(kMe, 1));
-  struct SessionLog : CDvRemoteView {
+  struct SessionLog : RemoteViewLog {
     int OnDocNotify(unsigned long code, unsigned long) override {
       codes.push_back(code);
       return 0;

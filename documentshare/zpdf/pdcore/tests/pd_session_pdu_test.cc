@@ -116,12 +116,11 @@ std::vector<TypeCase> Cases() {
        Hex("00000000 2A000000")},
       {"acknowledge", 13,
        [] {
+         // A page context always carries node 0 and the current page id (0).
          CDvPageContext context;
-         context.SetNodeID(8);
-         context.SetPageID(9);
          return std::make_unique<CPDAckDocObjectPdu>(3, &context, 7);
        },
-       Hex("07000000 0300 08000000 09000000")},
+       Hex("07000000 0300 00000000 00000000")},
       {"user page updated", 14, [] { return std::make_unique<CPDUserPageUpdatedPdu>(5, 2, 7, 3); },
        Hex("0500 0200 07000000 0300")},
       {"begin import", 15,

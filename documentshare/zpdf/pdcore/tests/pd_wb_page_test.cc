@@ -6,6 +6,7 @@
 #include <random>
 
 #include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
 namespace {
 
@@ -375,7 +376,7 @@ TEST_F(ShapeGroupListTest, BuildOrderAndRecordedPlayback) {
   EXPECT_EQ(page.GetCurrentAnimatingShapeGroup(), groups[3]);
   EXPECT_EQ(page.GetAnimatingShapeGroupByIndex(3), nullptr);
 
-  CDvRemoteView view;
+  RemoteViewLog view;
   view.SetPlayingMode(true);
   doc.AddView(&view);
   page.InitializeShapeGroup();

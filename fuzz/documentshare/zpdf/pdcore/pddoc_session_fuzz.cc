@@ -14,6 +14,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_pdu_factory.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 #include "fuzz/documentshare/zpdf/pdcore/pddoc_fuzz_support.h"
 #include "fuzz/documentshare/zpdf/pdcore/pddoc_session_fuzz.h"
 
@@ -95,7 +96,7 @@ void ApplyAnimationStep(CPDDocument& doc, const CPDAnimationEventPDU& pdu) {
   }
 }
 
-void ApplyRecordingInfo(CPDDocument& doc, CDvRemoteView& remote, const CPDQvxInfo& pdu) {
+void ApplyRecordingInfo(CPDDocument& doc, RemoteViewLog& remote, const CPDQvxInfo& pdu) {
   if (pdu.GetDocID() != pddocsessionfuzz::kDocID) return;
   doc.QvxApplyRecordFlagWord(pdu.GetFlag(), pdu.GetPageID(), pdu.GetParam0(), pdu.GetParam1());
   remote.SetRecording((pdu.GetType() & 1) != 0);
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pddocfuzz::Setup();
   CDvSessionCtrlContext::ResetForTesting();
   CDvWbView view;
-  CDvRemoteView remote;
+  RemoteViewLog remote;
   {
     CPDDocument doc;
     doc.SetDocID(pddocsessionfuzz::kDocID);

@@ -19,6 +19,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
 #include "platform/base/run_loop.h"
 
@@ -75,7 +76,7 @@ class Stage {
 
   platform::ManualClock clock;
   CDvWbView view;
-  CDvRemoteView remote;
+  RemoteViewLog remote;
   CPDDocument doc;
   CPDWbPage page{&doc};
   std::unique_ptr<CPDTimeLine> tl;

@@ -1,0 +1,307 @@
+// The document-level senders: the document model's notifications turned
+// into PDUs for the session and, while this client records, into records.
+// Notifications raised while a received PDU is applied are dropped.
+#include <cstring>
+#include <string>
+
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+
+namespace {
+
+// Notification codes.
+constexpr unsigned long kNotifyNewDocument = 10013;
+constexpr unsigned long kNotifySessionCtrl = 10022;
+constexpr unsigned long kNotifyRequestSessionData = 10035;
+constexpr unsigned long kNotifyAnimationStep = 10045;
+constexpr unsigned long kNotifyAnimContextEvent = 10046;
+constexpr unsigned long kNotifyDocumentSettings = 10047;
+constexpr unsigned long kNotifySwitchDocument = 10300;
+constexpr unsigned long kNotifyClearDocument = 10301;
+constexpr unsigned long kNotifyRenameDocument = 10302;
+constexpr unsigned long kNotifyReorderDocuments = 10303;
+constexpr unsigned long kNotifyAdvancePage = 10304;
+constexpr unsigned long kNotifySetPresenter = 10305;
+
+// Recording event types.
+constexpr int kEventDocSettings = 1;
+constexpr int kEventDocName = 2;
+constexpr int kEventAnimClassic = 14;
+constexpr int kEventAnimContext = 15;
+constexpr int kEventData = 255;
+constexpr int kNoRecord = -1;
+
+// Recording flag words.
+constexpr unsigned short kFlagHeaderRecorded = 0x0102;
+constexpr unsigned short kFlagHeaderAndPageRecorded = 0x0302;
+constexpr unsigned short kFlagDocumentRecorded = 0x2002;
+
+// The creation time a course-material document's header carries.
+constexpr tagPDTime kCourseMaterialTime{{0x0C, 0x22, 0x38, 0x4E, 0x0C}, 0x0D80};
+
+bool Write(CPDNetworkPDU& pdu, CPDMemArchive& ar) { return pdu.SerializeToArchive(ar, nullptr, 3); }
+
+}  // namespace
+
+void CDvRemoteView::AppendTitle(CPDArchive& ar, const std::string& utf8) {
+  if (utf8.empty()) {
+    ar << static_cast<uint32_t>(0);
+    return;
+  }
+  std::string copy = utf8;
+  unsigned char* out = nullptr;
+  unsigned long length = 0;
+  if (!CPDCrypto::IsEnabled()) {
+    ar << static_cast<uint32_t>(copy.size());
+    ar.Write(reinterpret_cast<const unsigned char*>(copy.data()),
+             static_cast<unsigned long>(copy.size()));
+  } else if (CPDCrypto::EncryptData(reinterpret_cast<unsigned char*>(copy.data()),
+                                    static_cast<unsigned long>(copy.size()), out, length)) {
+    ar << static_cast<uint32_t>(length);
+    ar.Write(out, length);
+    CPDCrypto::FreeData(out);
+  } else {
+    ar << static_cast<uint32_t>(0);
+  }
+}
+
+void CDvRemoteView::SendAndRecord(CPDMemArchive& ar, unsigned char pduType, unsigned long target,
+                                  int event, unsigned long docId, unsigned long pageId) {
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, target, 1);
+  if (event != kNoRecord) {
+    QvxRecord(ar, pduType, static_cast<unsigned char>(event), docId, pageId);
+  }
+}
+
+int CDvRemoteView::OnDocNotify(unsigned long code, unsigned long value) {
+  // A received change being applied is not sent back.
+  if (GetOutputLockCount() > 0) return 0;
+  switch (code) {
+    case kNotifyNewDocument: OnNewDocument(value); break;
+    case kNotifySessionCtrl: OnUpdateSessionCtrlInfo(reinterpret_cast<CDvSessionCtrlContext*>(value)); break;
+    case kNotifyRequestSessionData: OnRequestUpdateSessionData(value); break;
+    case kNotifyAnimationStep: OnAnimationAction(value); break;
+    case kNotifyAnimContextEvent: OnAnimEventSend(value); break;
+    case kNotifyDocumentSettings: OnDocumentSettingsSend(value); break;
+    case kNotifySwitchDocument: OnSwitchDocument(value, 1); break;
+    case kNotifyClearDocument: OnClearDocument(value); break;
+    case kNotifyRenameDocument: OnRenameDocument(value); break;
+    case kNotifyReorderDocuments: OnReorderDocument(); break;
+    case kNotifyAdvancePage: OnAdvancePage(value); break;
+    case kNotifySetPresenter: OnSetPresenter(value); break;
+    default: break;
+  }
+  return 1;
+}
+
+void CDvRemoteView::OnNewDocument(unsigned long docId) {
+  if (m_pArmEngine == nullptr) return;
+  CPDDocument* doc = DvGetDocByDocID(docId);
+  if (doc == nullptr || (doc->GetCourseMaterialData() & kCourseHidden) != 0) return;
+  FlushTransactionQueue(3);
+  CPDDocumentPDU pdu;
+  pdu.SetAction(1);
+  pdu.SetDocumentID(docId);
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  CDvApp* app = GetApp();
+  const int panelist = app != nullptr ? app->IsOpenByPanelist(docId) : 0;
+  unsigned long param = static_cast<unsigned long>(panelist);
+  const int type = doc->GetAppType();
+  if (type >= 0 && type < 4) param |= static_cast<unsigned long>(type) << 30;
+  pdu.SetParam(param);
+  if (GetQVXRecorder()->IsRecording()) {
+    QVX2OnNewDocument(doc, 1);
+    pdu.SetQVXFlag(kFlagHeaderRecorded);
+  }
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  if (panelist != 0) doc->SetOpenedByPanelist(1);
+  PDLog::DebugInfo(L"Set Doc AppType (%d) in OnNewDocument ", type);
+  if (CPDDocumentHeader* header = doc->GetPDDocumentHeader()) {
+    header->SetDocAppType(static_cast<uint8_t>(type));
+    if ((doc->GetCourseMaterialData() & kCourseMarked) != 0) header->SetTimeCreate(kCourseMaterialTime);
+    if (CPDCrypto::IsEnabled()) {
+      header->EncryptToArchive(ar, *doc, 1, static_cast<unsigned char>(pdu.GetEncryptionFlag()));
+    } else {
+      header->SerializeToArchive(ar, *doc, 1);
+    }
+  }
+  AppendTitle(ar, doc->GetTabTitle().toUTF8());
+  // The agenda document is announced to the server alone.
+  const bool agenda = doc->GetDocManager().IsAgendaDoc(1) && (docId & 0xFFFFu) == 0;
+  SendAndRecord(ar, pdu.GetPDUType(), agenda ? GetServerID() : 0, kNoRecord, docId, kNone);
+}
+
+void CDvRemoteView::OnClearDocument(unsigned long docId) {
+  CPDDocumentPDU pdu;
+  pdu.SetAction(2);
+  pdu.SetDocumentID(docId);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  SendAndRecord(ar, pdu.GetPDUType(), 0, kNoRecord, docId, kNone);
+  if (GetQVXRecorder()->IsRecording()) QVX2OnDelDocument(docId);
+}
+
+void CDvRemoteView::OnSwitchDocument(unsigned long docId, unsigned char tocInfo) {
+  if (m_pArmEngine == nullptr) return;
+  CPDDocumentPDU pdu;
+  pdu.SetAction(3);
+  auto* shown = dynamic_cast<CPDDocument*>(GetWbDoc());
+  pdu.SetDocumentID(docId).SetParam(shown != nullptr && shown->GetTriggerType() == kNone ? 1 : 0);
+  unsigned short flag = 0;
+  if (GetQVXRecorder()->IsRecording() && QVX2IsPresenter()) {
+    CPDDocument* doc = QVX2GetDocument(docId);
+    const long page = doc != nullptr ? doc->GetCurrentPagePos() : -1;
+    QVX2OnSwitchDocument(docId, 1, tocInfo);
+    if ((GetQVXRecorder()->GetMode() & CPDQvxRecord::kModeWholeDocuments) == 0) {
+      flag = kFlagHeaderAndPageRecorded;
+    } else if (doc == nullptr || doc->IsOpenedByMe()) {
+      flag = kFlagDocumentRecorded;
+    } else {
+      QVX2SynchoRecdInfoToAll(docId, doc->GetPageCount());
+    }
+    pdu.SetQVXCurPageID(static_cast<unsigned long>(page));
+  }
+  pdu.SetQVXFlag(flag);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  SendAndRecord(ar, pdu.GetPDUType(), m_dwReplyToUserID, kNoRecord, docId, kNone);
+}
+
+void CDvRemoteView::OnRenameDocument(unsigned long docId) {
+  if (m_pArmEngine == nullptr) return;
+  CDvApp* app = GetApp();
+  std::string text = app != nullptr ? PDUTF16String(app->GetItemTextByData(docId)).toUTF8() : "";
+  CPDDocumentPDU pdu;
+  pdu.SetAction(4);
+  pdu.SetDocumentID(docId);
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  unsigned char* enciphered = nullptr;
+  unsigned long length = static_cast<unsigned long>(text.size());
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  if (CPDCrypto::IsEnabled() && !text.empty() &&
+      CPDCrypto::EncryptData(reinterpret_cast<unsigned char*>(text.data()), length, enciphered,
+                             length)) {
+    bytes = enciphered;
+  } else {
+    length = static_cast<unsigned long>(text.size());  // sent plain
+  }
+  pdu.SetParam(length);
+  CPDMemArchive ar;
+  const bool written = Write(pdu, ar);
+  if (written && length != 0) ar.Write(bytes, length);
+  if (enciphered != nullptr) CPDCrypto::FreeData(enciphered);
+  if (written) SendAndRecord(ar, pdu.GetPDUType(), 0, kEventDocName, docId, kNone);
+}
+
+void CDvRemoteView::OnReorderDocument() {
+  if (m_pArmEngine == nullptr) return;
+  CPDReorderDocPDU pdu;
+  if (CDvApp* app = GetApp()) {
+    for (unsigned short i = 0; i < app->GetDocumentCount(); ++i) {
+      if (CPDDocument* doc = app->GetDocumentAt(i)) pdu.AddDocID(doc->GetDocID());
+    }
+  }
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), 0, kNoRecord, kNone, kNone);
+}
+
+void CDvRemoteView::OnAdvancePage(unsigned long record) {
+  if (m_pArmEngine == nullptr || record == 0) return;
+  const auto& r = *reinterpret_cast<const tagDvAdvancePage*>(record);
+  CPDAdvancePagePDU pdu;
+  pdu.SetAction(r.byFlag != 0 ? 1 : 2);
+  pdu.SetSpareTime(r.wSpareTime).SetParam(r.dwParam).SetDocID(r.dwDocID);
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  const bool recording = GetQVXRecorder()->IsRecording();
+  if (recording) {
+    if (CPDDocument* doc = QVX2GetDocument(r.dwDocID)) {
+      doc->QvxRecordDocument(this, 1);
+      if (doc->IsOpenedByMe()) {
+        pdu.SetQVXFlag(kFlagDocumentRecorded);
+      } else {
+        pdu.SetQVXFlag(0);
+        QVX2SynchoRecdInfoToAll(r.dwDocID, doc->GetPageCount());
+      }
+    }
+  }
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  SendAndRecord(ar, pdu.GetPDUType(), 0, recording ? kEventData : kNoRecord, r.dwDocID, kNone);
+}
+
+void CDvRemoteView::OnSetPresenter(unsigned long) {
+  if (m_pArmEngine == nullptr) return;
+  const unsigned long self = GetUserId();
+  CPDRequestUpdateSessionDataPdu pdu(0);
+  pdu.SetParam(self);
+  PDLog::DebugInfo(L"New Presenter ID is %x", static_cast<unsigned int>(self));
+  SetPresenterID(self);
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) {
+    SendAndRecord(ar, pdu.GetPDUType(), 0, kEventData, kNone, kNone);
+    if (GetQVXRecorder()->IsRecording()) {
+      if (auto* doc = dynamic_cast<CPDDocument*>(GetWbDoc())) {
+        const unsigned long id = doc->GetDocID();
+        const unsigned long page = static_cast<unsigned long>(doc->GetCurrentPagePos());
+        QVX2OnSwitchDocument(id, 1, 0);
+        QVX2OnSwitchPage(id, page, 0, 1);
+        if ((GetQVXRecorder()->GetMode() & CPDQvxRecord::kModeWholeDocuments) != 0) {
+          QVX2SynchoRecdInfoToAll(id, doc->GetPageCount());
+        } else {
+          QVX2SynchoOnePageRecdInfoToAll(id, page);
+        }
+      }
+    }
+  }
+  SetPresentationSettings(1);
+}
+
+void CDvRemoteView::OnDocumentSettingsSend(unsigned long value) {
+  if (value == 0) return;
+  auto& pdu = *reinterpret_cast<CPDDocumentSettingsPDU*>(value);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  SendAndRecord(ar, pdu.GetPDUType(), 0, kEventDocSettings,
+                pdu.GetPDDocumentSettingsPDUStru().documentID, kNone);
+}
+
+void CDvRemoteView::OnAnimationAction(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagPDAnimationEventPDU*>(record);
+  CPDAnimationEventPDU pdu(r);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  // Without a server (id 0) a step is not recorded.
+  SendAndRecord(ar, pdu.GetPDUType(), 0, GetServerID() != 0 ? kEventAnimClassic : kNoRecord,
+                pdu.GetDocumentID(), pdu.GetPageID());
+}
+
+void CDvRemoteView::OnAnimEventSend(unsigned long value) {
+  if (value == 0) return;
+  auto& pdu = *reinterpret_cast<CPDAnimEventPDU*>(value);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  const tagPDAnimEventPDU* rec = pdu.GetPDAnimEventPDUStru();
+  SendAndRecord(ar, pdu.GetPDUType(), 0, kEventAnimContext, rec->documentID, rec->page);
+}
+
+void CDvRemoteView::OnAnimEventSendToServer(unsigned long docID, unsigned long page,
+                                            unsigned char type, const void* context,
+                                            unsigned long length) {
+  CPDAnimEventPDU pdu;
+  pdu.SetPDAnimEventPDUStru(tagPDAnimEventPDU{type, static_cast<uint32_t>(page),
+                                              static_cast<uint32_t>(docID),
+                                              static_cast<uint32_t>(length), 0});
+  pdu.SetAnimContext(static_cast<const CPDAnimContext*>(context));
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), GetServerID(), kNoRecord, docID, page);
+}

@@ -1,0 +1,280 @@
+// The document-level senders: which notification sends which PDU to whom,
+// what is recorded beside it, and silence under the output lock.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+#include "documentshare/dvsrc/dv_output_lock.h"
+#include "documentshare/dvsrc/tests/dv_roster_helpers.h"
+#include "documentshare/dvsrc/tests/dv_view_fixture.h"
+#include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+
+namespace {
+
+using hmftest::Hex;
+typedef std::vector<unsigned char> B;
+using Kept = CPDQvxRecord::KeptPayload;
+constexpr unsigned long kNone = CDvRemoteView::kNone;
+constexpr unsigned long kServer = 100;
+constexpr unsigned long kSession = 0x55;
+
+class DvSendersTest : public DvViewTest {
+ protected:
+  void SetUp() override {
+    DvViewTest::SetUp();
+    view->GetArmContext()->SetSessionHandle(kSession);
+    Connect();
+    dvtest::Entry server(kSession, dvtest::Records({{kServer, CDvUser::kServer}}));
+    view->ApeRosterChanged(1, 3, 1, 0, 0, &server.roster);
+    ASSERT_EQ(view->GetServerID(), kServer);
+    engine.sent.clear();
+    doc.SetDocID(7);
+    doc.SetPageCount(3);
+    for (unsigned short p = 0; p < 3; ++p) doc.AddPageOffsetItem(p);
+    doc.SetTabTitle(L"Deck");
+    doc.OnSetAppType(2);
+    doc.GetPDDocumentHeader()->SetDocAppType(2);
+    app.AddDocument(&doc);
+    app.SetPresenter(true);
+    recorder().SetRecording(true);
+    recorder().SetMode(0);
+  }
+  void TearDown() override {
+    app.RemoveDocument(&doc);
+    DvViewTest::TearDown();
+  }
+  CPDQvxRecord& recorder() { return *view->GetQVXRecorder(); }
+  const std::vector<Kept>& Records() { return recorder().GetRecordedPayloads(); }
+  static unsigned char TypeOf(const B& pdu) { return pdu.size() > 3 ? pdu[3] : 0; }
+  static unsigned char ActionOf(const B& pdu) { return pdu.size() > pdu[1] ? pdu[pdu[1]] : 0; }
+  template <class T>
+  static void Read(B bytes, T& pdu) {
+    CPDMemArchive ar(bytes.data(), static_cast<long>(bytes.size()), 0);
+    EXPECT_TRUE(pdu.SerializeFromArchive(ar));
+  }
+
+  PDTempFolderScope tmp;
+  CPDDocument doc;
+};
+
+TEST_F(DvSendersTest, EachNotificationSendsItsPduAndRecordsTheSameBytes) {
+  tagPDDocumentSettingsPDU settingsRecord{7, 3};
+  CPDDocumentSettingsPDU settings;
+  settings.SetPDDocumentSettingsPDUStru(settingsRecord);
+  tagPDAnimationEventPDU step{5, 1, 7, 0x30, 2, kNone};
+  CPDAnimEventPDU animEvent;
+  animEvent.SetPDAnimEventPDUStru(tagPDAnimEventPDU{134, 2, 7, 0, 0});
+  CDvRemoteView::tagDvAdvancePage advance{0, 30, 4, 7};
+  const struct {
+    const char* what;
+    unsigned long code, value;
+    unsigned char type, action;
+    unsigned long destination;
+    int event;  // of the record with the sent bytes; -1: none such
+    unsigned long docId, pageId;
+  } cases[] = {
+      {"document retitled", 10302, 7, PD_PDU_TYPE_DOCUMENT, 4, kChannel, 2, 7, kNone},
+      {"document settings", 10047, reinterpret_cast<unsigned long>(&settings),
+       PD_PDU_TYPE_DOCUMENTSETTINGS, 7, kChannel, 1, 7, kNone},
+      {"classic animation step", 10045, reinterpret_cast<unsigned long>(&step),
+       PD_PDU_TYPE_ANIMATIONEVENT, 5, kChannel, 14, 7, 1},
+      {"animation-context event", 10046, reinterpret_cast<unsigned long>(&animEvent),
+       PD_PDU_TYPE_ANIMEVENT, 134, kChannel, 15, 7, 2},
+      {"automatic advance stopped", 10304, reinterpret_cast<unsigned long>(&advance),
+       PD_PDU_TYPE_ADVANCEPAGE, 2, kChannel, 255, 7, kNone},
+      {"presenter", 10305, 0, PD_PDU_REQUEST_UPDATE_SESSION_DATA, 0, kChannel, 255, kNone, kNone},
+      {"documents reordered", 10303, 0, PD_PDU_TYPE_REORDERDOC, 0, kChannel, -1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    engine.sent.clear();
+    const size_t before = Records().size();
+    EXPECT_EQ(view->OnDocNotify(c.code, c.value), 1) << c.what;
+    ASSERT_FALSE(engine.sent.empty()) << c.what;
+    const B& sent = engine.sent[0].bytes;
+    EXPECT_EQ(TypeOf(sent), c.type) << c.what;
+    if (c.action != 0) EXPECT_EQ(ActionOf(sent), c.action) << c.what;
+    EXPECT_EQ(engine.sent[0].priority, 2) << c.what;
+    EXPECT_EQ(engine.sent[0].destination, c.destination) << c.what;
+    if (c.event < 0) {
+      EXPECT_EQ(Records().size(), before) << c.what;
+      continue;
+    }
+    // Hooks may record more around it (a whole document before an advance,
+    // the switches after a presenter change): find the record of these bytes.
+    const Kept* found = nullptr;
+    for (size_t i = before; i < Records().size() && found == nullptr; ++i) {
+      if (Records()[i].bytes == sent) found = &Records()[i];
+    }
+    ASSERT_NE(found, nullptr) << c.what;
+    const Kept& r = *found;
+    EXPECT_EQ(r.eventType, c.event) << c.what;
+    EXPECT_EQ(r.type, c.type) << c.what;
+    EXPECT_EQ(r.docId, c.docId) << c.what;
+    EXPECT_EQ(r.pageId, c.pageId) << c.what;
+  }
+  EXPECT_EQ(view->GetPresenterID(), kUser);
+}
+
+TEST_F(DvSendersTest, SwitchCarriesTheRecordingFlagOfTheRecorderMode) {
+  const struct {
+    const char* what;
+    unsigned long mode;
+    bool openedByMe;
+    unsigned short flag;
+    bool noticeFirst;  // a whole-document notice goes out before the switch
+  } cases[] = {
+      {"current pages only", 0, true, 770, false},
+      {"whole documents, opened here", 1, true, 8194, false},
+      {"whole documents, opened by another", 1, false, 0, true},
+  };
+  doc.SetCurrentPagePos(1);
+  for (const auto& c : cases) {
+    recorder().SetMode(c.mode);
+    doc.SetOpenedByMe(c.openedByMe ? 1 : 0);
+    doc.QvxSetDocRecordedFlag(0);
+    engine.sent.clear();
+    view->OnDocNotify(10300, 7);
+    ASSERT_EQ(engine.sent.size(), c.noticeFirst ? 2u : 1u) << c.what;
+    if (c.noticeFirst) {
+      EXPECT_EQ(TypeOf(engine.sent[0].bytes), PD_PDU_TYPE_QVXINFO) << c.what;
+      CPDQvxInfo info;
+      Read(engine.sent[0].bytes, info);
+      EXPECT_EQ(info.GetFlag(), 4354u) << c.what;
+    }
+    CPDDocumentPDU sw;
+    Read(engine.sent.back().bytes, sw);
+    EXPECT_EQ(sw.GetAction(), 3) << c.what;
+    EXPECT_EQ(sw.GetQVXFlag(), c.flag) << c.what;
+    EXPECT_EQ(sw.GetQVXCurPageID(), 1u) << c.what;
+    // The switch itself is recorded by the hook (event 20).
+    EXPECT_EQ(Records().back().eventType, 20) << c.what;
+  }
+  // Not the presenter: no flag, nothing recorded.
+  app.SetPresenter(false);
+  const size_t before = Records().size();
+  engine.sent.clear();
+  view->OnDocNotify(10300, 7);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  CPDDocumentPDU plain;
+  Read(engine.sent[0].bytes, plain);
+  EXPECT_EQ(plain.GetQVXFlag(), 0);
+  EXPECT_EQ(Records().size(), before);
+}
+
+TEST_F(DvSendersTest, NewDocumentAnnouncesHeaderAndTitleWithTheHeaderRecorded) {
+  view->OnDocNotify(10013, 7);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  const B& sent = engine.sent[0].bytes;
+  CPDDocumentPDU pdu;
+  Read(sent, pdu);
+  EXPECT_EQ(pdu.GetAction(), 1);
+  EXPECT_EQ(pdu.GetParam(), 2ul << 30);  // the application type in the top bits
+  EXPECT_EQ(pdu.GetQVXFlag(), 258);
+  EXPECT_EQ(B(sent.end() - 8, sent.end()), Hex("04000000 4465636B"));  // "Deck"
+  // The recording holds the hook's record of the header, not this PDU.
+  ASSERT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Records()[0].eventType, 18);
+  EXPECT_TRUE(doc.QvxIsDocHeaderRecorded());
+
+  // The agenda document goes to the server alone; hidden course material nowhere.
+  CPDDocument agenda, hidden;
+  agenda.SetDocID(0x0FF10000);
+  agenda.GetDocManager().SetAgendaDoc(1);
+  hidden.SetDocID(9);
+  hidden.SetCourseMaterialData(CDvRemoteView::kCourseHidden);
+  app.AddDocument(&agenda);
+  app.AddDocument(&hidden);
+  engine.sent.clear();
+  view->OnDocNotify(10013, 0x0FF10000);
+  view->OnDocNotify(10013, 9);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(engine.sent[0].destination, kServer);
+  app.RemoveDocument(&agenda);
+  app.RemoveDocument(&hidden);
+}
+
+TEST_F(DvSendersTest, ClosedDocumentIsSentAndRecordedAsTheSameBytes) {
+  view->OnDocNotify(10301, 7);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(ActionOf(engine.sent[0].bytes), 2);
+  ASSERT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Records()[0].eventType, 19);
+  EXPECT_EQ(Records()[0].toc, "Deck");
+  EXPECT_EQ(Records()[0].bytes, engine.sent[0].bytes);
+}
+
+TEST_F(DvSendersTest, RenameOfAnUntitledDocumentSendsLengthZeroAndNoText) {
+  doc.SetTabTitle(L"");
+  view->OnDocNotify(10302, 7);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  CPDDocumentPDU pdu;
+  Read(engine.sent[0].bytes, pdu);
+  EXPECT_EQ(pdu.GetParam(), 0u);
+  CPDDocumentPDU plain;
+  plain.SetAction(4);
+  plain.SetDocumentID(7);
+  CPDMemArchive ar;
+  ASSERT_TRUE(plain.SerializeToArchive(ar, nullptr, 3));
+  EXPECT_EQ(engine.sent[0].bytes.size(), static_cast<size_t>(ar.GetArchiveSize()));
+}
+
+TEST_F(DvSendersTest, AnimationStepWithoutAServerIsSentButNotRecorded) {
+  dvtest::Entry server(kSession, dvtest::Records({{kServer, CDvUser::kServer}}));
+  tagPDAnimationEventPDU step{5, 1, 7, 0x30, 2, kNone};
+  // A server id of 0 (a server that enrolled as user 0).
+  CDvRemoteView& v = *view;
+  v.ApeRosterChanged(1, 3, 0, 1, 0, &server.roster);
+  dvtest::Entry zero(kSession, dvtest::Records({{0, CDvUser::kServer}}));
+  v.ApeRosterChanged(1, 3, 1, 0, 0, &zero.roster);
+  ASSERT_EQ(v.GetServerID(), 0u);
+  engine.sent.clear();
+  v.OnDocNotify(10045, reinterpret_cast<unsigned long>(&step));
+  EXPECT_EQ(engine.sent.size(), 1u);
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(DvSendersTest, AnimationContextForTheServerGoesToItAlone) {
+  CPDAnimContext context;
+  view->OnAnimEventSendToServer(7, 2, 134, &context, 0);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(engine.sent[0].destination, kServer);
+  EXPECT_EQ(TypeOf(engine.sent[0].bytes), PD_PDU_TYPE_ANIMEVENT);
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(DvSendersTest, SilentUnderTheOutputLockAndSendingAfterwards) {
+  {
+    COutputLock lock(view.get());
+    EXPECT_EQ(view->OnDocNotify(10302, 7), 0);
+    EXPECT_EQ(view->OnDocNotify(10301, 7), 0);
+  }
+  EXPECT_TRUE(engine.sent.empty());
+  EXPECT_TRUE(Records().empty());
+  EXPECT_EQ(view->OnDocNotify(10302, 7), 1);
+  EXPECT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(Records().size(), 1u);
+}
+
+TEST_F(DvSendersTest, SendersThatNeedAnEngineStaySilentWithoutOne) {
+  CDvApp other;
+  TestView quiet(other);
+  other.AddDocument(&doc);
+  for (unsigned long code : {10013ul, 10300ul, 10302ul, 10303ul, 10305ul}) {
+    EXPECT_EQ(quiet.OnDocNotify(code, 7), 1) << code;
+  }
+  EXPECT_EQ(quiet.GetTransactionQueueLength(2), 0);
+  // Closing a document does not ask for one.
+  quiet.OnDocNotify(10301, 7);
+  EXPECT_EQ(quiet.GetTransactionQueueLength(2), 1);
+  other.RemoveDocument(&doc);
+}
+
+}  // namespace
