@@ -141,12 +141,18 @@ void CAudioCtrl::ServeQueue(PointerList& queue, bool telephony) {
     if (entry->time < start || !entry->data || entry->length <= 0) continue;
     if (telephony) {
       std::unique_ptr<CRTPPacket> packet = BuildRTPPacket(entry->length, entry->data);
+      if (packet && TakeTalkspurtStart(kTelephonyPlayChannel)) packet->set_marker_flag(true);
       if (packet)
         m_pChannels[kTelephonyPlayChannel]->ReceiveData(packet->get_buffer(), packet->get_buffer_size(), 0);
     } else {
       OnReceivedVoice(entry->length, entry->data);
     }
   }
+}
+
+bool CAudioCtrl::TakeTalkspurtStart(int channel) {
+  const uint32_t bit = 1u << channel;
+  return (m_TalkspurtStarts.fetch_and(~bit, std::memory_order_acq_rel) & bit) != 0;
 }
 
 int CAudioCtrl::GetChannelId(uint32_t sourceId) {
@@ -167,6 +173,7 @@ void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes) {
       const int c = GetChannelId(pair.sourceId);
       if (m_Slots.NoteSequence(c, pair.sequence, static_cast<uint16_t>(pair.secondLength)))
         m_pChannels[c]->RestartChannel();
+      if (pair.firstLength >= 2 && TakeTalkspurtStart(c)) pair.first[1] |= 0x80;
       m_pChannels[c]->ReceiveData(pair.first, pair.firstLength, 0);
       m_pChannels[c]->ReceiveData(pair.second, pair.secondLength, 0);
       break;
@@ -175,8 +182,13 @@ void CAudioCtrl::OnReceivedVoice(int length, const uint8_t* bytes) {
       tagVoIPPacket_V1 v;
       if (!UnPackVoipData_V1(packet, v)) return;
       const int c = GetChannelId(v.senderId);
+      bool first = true;
       for (int k = 0; k < v.frameCount; ++k) {
-        if (v.lengths[k] >= 13) m_pChannels[c]->ReceiveData(v.frames[k], v.lengths[k], 0);
+        if (v.lengths[k] >= 13) {
+          if (first && TakeTalkspurtStart(c)) v.frames[k][1] |= 0x80;
+          first = false;
+          m_pChannels[c]->ReceiveData(v.frames[k], v.lengths[k], 0);
+        }
         v.lengths[k] = 0;
       }
       if (v.frameCount > 0 && v.timeStamp != 0) {
@@ -509,6 +521,7 @@ int CAudioCtrl::HandlePlayCmd(uint32_t command, uint32_t time) {
       m_bJumped.store(false);
       break;
     case QVX_PFW_CC_CMD_RESUME:
+      m_TalkspurtStarts.store((1u << kPlayChannels) - 1);
       m_bPlaying.store(true);
       m_bJumped.store(false);
       m_PlayStartTime.store(time);
@@ -523,6 +536,7 @@ int CAudioCtrl::HandlePlayCmd(uint32_t command, uint32_t time) {
       m_Slots.Clear();
       break;
     case QVX_PFW_CC_CMD_JUMP:
+      m_TalkspurtStarts.store((1u << kPlayChannels) - 1);
       m_bPlaying.store(false);
       m_bJumped.store(true);
       m_VoipQueue.CleanAllBuf();

@@ -78,6 +78,7 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   void OnReceivedCmd(int length, const uint8_t* bytes);
   std::unique_ptr<CRTPPacket> BuildRTPPacket(int length, const uint8_t* bytes);
   int GetChannelId(uint32_t sourceId);
+  bool TakeTalkspurtStart(int channel);
   void Queue(PointerList& queue, const uint8_t* bytes, uint32_t length, uint32_t time, bool telephony);
   void SendTelephonyTable();
   void SetTelephonySessions(const uint8_t* bytes, uint32_t count);
@@ -106,6 +107,11 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
   std::atomic<uint32_t> m_SyncTick{0};
   std::atomic<uint32_t> m_PlayStartTime{0};
   std::atomic<bool> m_bHaveSync{false};  // a play, resume or sync record was seen
+  // Play channels whose next packet starts a talkspurt (bit i for channel
+  // i; its RTP marker is set): after a resume or a jump the packets no
+  // longer follow on from the ones before, and the engine must not time
+  // them against those.
+  std::atomic<uint32_t> m_TalkspurtStarts{0};
 
   // Playback.
   std::unique_ptr<MMAudioGIPSPlayChannel> m_pChannels[kPlayChannels];

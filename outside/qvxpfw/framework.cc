@@ -144,6 +144,7 @@ void Framework::OpenDocument(std::string path) {
   if (!config.headless) {
     if (platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk()) {
       config.backend = platform::ui::WindowBackendKind::kGtk;
+      if (options.audio_file.empty()) NoteMissingSoundServer(stderr);
     } else {
       // Without a screen a real-time play would never end.
       TNDWARN2(kTraceModule, "no display: playing headless");
@@ -197,6 +198,14 @@ void Framework::RequestQuit() {
   if (quit_requested_) return;
   quit_requested_ = true;
   if (quit_) quit_();
+}
+
+bool NoteMissingSoundServer(std::FILE* to) {
+  // The engine opens its own connection when it starts; this one only asks.
+  if (platform::audio::OpenBackend("qvxpfw", {})->Name() != "null") return false;
+  TNDWARN2(kTraceModule, "no sound server answers: the voices play to the null device");
+  std::fprintf(to, "qvxpfw: no sound server answers, the voices play to the null device\n");
+  return true;
 }
 
 }  // namespace qvxpfw

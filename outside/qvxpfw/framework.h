@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <cstdint>
 #include <functional>
@@ -121,5 +122,10 @@ OptionalText CopyText(const char* text);
 // How a launcher-given value is traced: "null" or its size. Parameter-file
 // values can carry session secrets, so they never reach the trace in clear.
 std::string DescribeValue(const char* text);
+
+// A window's voices go to the sound server; when none answers the audio
+// engine plays into the null device, and one line on `to` says so. True
+// when the line was written.
+bool NoteMissingSoundServer(std::FILE* to);
 
 }  // namespace qvxpfw

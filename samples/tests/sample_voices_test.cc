@@ -1,9 +1,10 @@
 // The sample meeting's voices, played headless by the host into the WAV
 // output: each utterance's energy envelope lines up with the spoken line's
 // (the build's own speech, taken to 8 kHz as the recording was made) at
-// its play time, its G.711 speech is the source taken to the output's rate
-// (at least 30 dB SNR), and after a jump the voices resume from the new
-// time.
+// its play time, whichever codec carried it and although every VoIP packet
+// was enciphered; its G.711 speech is the source taken to the output's rate
+// (at least 30 dB SNR); where packets were lost or came late the voice
+// goes on; and after a jump the voices resume from the new time.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -27,6 +29,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/lsan_suppressions.h"
 #include "tools/audiofixtures/audio_fixture.h"
+#include "tools/qvxvoices/voice_lines.h"
 #include "tools/qvxvoices/voices_script.h"
 
 namespace {
@@ -46,6 +49,10 @@ std::string ReadAll(const std::string& path) {
 struct Spoken {
   uint32_t ms;
   bool telephony;
+  bool g711;          // by telephony, or VoIP in A-law or mu-law
+  std::string codec;  // for the log
+  std::vector<uint32_t> troubled;  // offsets of packets lost or late (VoIP)
+  uint32_t packetMs;
   std::vector<int16_t> narrow;  // 8 kHz, as recorded
   std::vector<float> samples;   // the same, as floats
 };
@@ -82,11 +89,28 @@ class SampleVoicesTest : public ::testing::Test {
     qvxvoices::VoicesScript voices;
     std::string error;
     ASSERT_TRUE(qvxvoices::ParseVoicesScript(ReadAll(QVX_SAMPLE_VOICES_FILE), voices, &error)) << error;
+    // Every VoIP line heard below was deciphered first.
+    ASSERT_FALSE(voices.key.empty()) << "the sample recording is keyed";
     for (size_t k = 0; k < voices.utterances.size(); ++k) {
       audiofixture::Wav wav;
       ASSERT_TRUE(audiofixture::LoadWav(std::string(QVX_SAMPLE_VOICES) + "/say-" + std::to_string(k) + ".wav", wav));
       const audiofixture::Wav narrow = audiofixture::Resample(wav, 8000);
-      Spoken s{voices.utterances[k].ms, voices.speakers[voices.utterances[k].speaker].telephony, narrow.samples, {}};
+      const qvxvoices::Utterance& u = voices.utterances[k];
+      const qvxvoices::Speaker& who = voices.speakers[u.speaker];
+      const qvxvoices::Codec codec = u.isac ? qvxvoices::Codec::kIsac : who.codec;
+      static const char* const kNames[] = {"mu-law", "A-law", "Opus", "iLBC", "iSAC"};
+      Spoken s{u.ms,
+               who.telephony,
+               who.telephony || codec == qvxvoices::Codec::kUlaw || codec == qvxvoices::Codec::kAlaw,
+               who.telephony ? "telephony" : std::string(kNames[int(codec)]) + (who.red && !u.isac ? "+RED" : ""),
+               {},
+               qvxvoices::PacketMs(codec),
+               narrow.samples,
+               {}};
+      if (!who.telephony) {
+        s.troubled = who.lostMs;
+        s.troubled.insert(s.troubled.end(), who.lateMs.begin(), who.lateMs.end());
+      }
       for (int16_t v : narrow.samples) s.samples.push_back(float(v) / 32768.0f);
       spoken_.push_back(std::move(s));
     }
@@ -146,6 +170,49 @@ class SampleVoicesTest : public ::testing::Test {
   }
   uint32_t DurationMs(size_t k) const { return uint32_t(spoken_[k].samples.size() / 8); }
 
+  // Line k's output (lagging by lag_ms) where one of its packets was lost
+  // or came late: wherever the source is voiced over that packet, the
+  // output is not silent for more than 5 ms (no 5 ms window at least
+  // 20 dB below the source's level there, at the line's own gain).
+  void ExpectNoGapsAtTroubledPackets(size_t k, int lag_ms) {
+    const Spoken& s = spoken_[k];
+    const int per_ms = output_.sampleRate / 1000;
+    auto out_rms = [&](int64_t ms, int len) {
+      double e = 0;
+      for (int64_t i = ms * per_ms; i < (ms + len) * per_ms; ++i) {
+        const double v = i >= 0 && size_t(i) < output_.samples.size() ? output_.samples[size_t(i)] / 32768.0 : 0;
+        e += v * v;
+      }
+      return std::sqrt(e / (len * per_ms));
+    };
+    auto src_rms = [&](int64_t ms, int len) {
+      double e = 0;
+      for (int64_t i = ms * 8; i < (ms + len) * 8; ++i) {
+        const double v = i >= 0 && size_t(i) < s.samples.size() ? s.samples[size_t(i)] : 0;
+        e += v * v;
+      }
+      return std::sqrt(e / (len * 8));
+    };
+    const int line_ms = int(DurationMs(k));
+    const double gain = out_rms(int64_t(s.ms) + lag_ms, line_ms) / std::max(src_rms(0, line_ms), 1e-9);
+    for (uint32_t offset : s.troubled) {
+      // Offsets that start no packet of this line's codec touch nothing.
+      if (offset % s.packetMs != 0 || offset + s.packetMs > uint32_t(line_ms)) continue;
+      bool voiced = true;
+      for (uint32_t w = 0; w < s.packetMs; w += 5) voiced = voiced && src_rms(offset + w, 5) > 0.02;
+      if (!voiced) continue;
+      ++troubled_checked_;
+      double worst = 1e9;
+      for (uint32_t w = 0; w < s.packetMs; w += 5) {
+        worst = std::min(worst, out_rms(int64_t(s.ms) + lag_ms + offset + w, 5) / (gain * src_rms(offset + w, 5)));
+      }
+      std::printf("line %zu, packet %u ms in: quietest 5 ms at %.1f dB of the source\n", k, offset,
+                  20 * std::log10(std::max(worst, 1e-9)));
+      EXPECT_GT(worst, 0.1) << "packet " << offset << " ms into line " << k;
+    }
+  }
+
+  size_t troubled_checked_ = 0;
   platform::ManualClock clock_;
   std::string dir_;
   std::vector<Spoken> spoken_;
@@ -159,16 +226,21 @@ TEST_F(SampleVoicesTest, EachUtteranceIsWhereTheScriptPutsIt) {
   const std::vector<double> out = OutputEnvelope();
   const std::vector<double> ref =
       Reference(kPlayedMs, [&](size_t k) { return int64_t(spoken_[k].ms); }, [](size_t) { return 0; });
-  size_t checked = 0, dialled_in = 0;
+  size_t checked = 0;
+  std::set<std::string> codecs;
   for (size_t k = 0; k < spoken_.size(); ++k) {
     const uint32_t from = spoken_[k].ms, to = from + DurationMs(k);
     if (to + 200 > kPlayedMs) continue;
-    SCOPED_TRACE("line " + std::to_string(k) + " at " + std::to_string(from) + " ms");
+    SCOPED_TRACE("line " + std::to_string(k) + " at " + std::to_string(from) + " ms (" + spoken_[k].codec + ")");
     const audiotest::Alignment a = audiotest::Align(ref, out, int(from), int(to), 200);
-    std::printf("line %zu at %u ms: lag %d ms, correlation %.3f\n", k, from, a.lagMs, a.correlation);
+    std::printf("line %zu at %u ms (%s): lag %d ms, correlation %.3f\n", k, from, spoken_[k].codec.c_str(), a.lagMs,
+                a.correlation);
     EXPECT_LE(std::abs(a.lagMs), 20);
     EXPECT_GE(a.correlation, 0.9);
     ++checked;
+    codecs.insert(spoken_[k].codec);
+    ExpectNoGapsAtTroubledPackets(k, a.lagMs);
+    if (!spoken_[k].g711) continue;
     // The G.711 speech, by telephony or VoIP, is the recorded samples
     // again: the source taken to the output's rate, found within 3 ms of
     // the envelope's lag, at least 30 dB above the difference.
@@ -180,15 +252,16 @@ TEST_F(SampleVoicesTest, EachUtteranceIsWhereTheScriptPutsIt) {
     const int64_t at = (int64_t(from) + a.lagMs - 3) * per_ms;
     ASSERT_GE(at, 0);
     ASSERT_LE(size_t(at) + wide.samples.size() + size_t(6 * per_ms), output_.samples.size());
-    const std::span<const int16_t> out(output_.samples.data() + at, wide.samples.size() + size_t(6 * per_ms));
-    const audiofixture::Snr fit = audiofixture::MeasureSnr(wide.samples, out, 6 * per_ms, per_ms * 20);
-    const double snr = FittedSnrDb(wide.samples, out.subspan(size_t(fit.delay)));
-    std::printf("line %zu (%s): SNR %.1f dB\n", k, spoken_[k].telephony ? "telephony" : "VoIP", snr);
+    const std::span<const int16_t> window(output_.samples.data() + at, wide.samples.size() + size_t(6 * per_ms));
+    const audiofixture::Snr fit = audiofixture::MeasureSnr(wide.samples, window, 6 * per_ms, per_ms * 20);
+    const double snr = FittedSnrDb(wide.samples, window.subspan(size_t(fit.delay)));
+    std::printf("line %zu (%s): SNR %.1f dB\n", k, spoken_[k].codec.c_str(), snr);
     EXPECT_GE(snr, 30.0);
-    if (spoken_[k].telephony) ++dialled_in;
   }
   EXPECT_GE(checked, 5u);
-  EXPECT_GE(dialled_in, 2u);
+  // Every road of the sample was heard.
+  for (const char* c : {"telephony", "A-law", "Opus", "iLBC+RED", "iSAC"}) EXPECT_EQ(codecs.count(c), 1u) << c;
+  EXPECT_GE(troubled_checked_, 4u) << "lost or late packets where the source is voiced";
 }
 
 // At 50 s of play the user jumps into the middle of the line at 60 s: from

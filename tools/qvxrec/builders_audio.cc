@@ -136,6 +136,37 @@ bool BuildFormA1(const RecordArgs& args, uint32_t time, std::vector<uint8_t>& ou
                 v.ts, out, error);
 }
 
+// Form 0xC: frames of one sender sender= under the record's time stamp
+// rtpts=, each frame=PT:RTPTS:SEQ:HEX (repeatable, up to 15; PT may carry
+// the marker bit 0x80).
+bool BuildFormC(const RecordArgs& args, uint32_t time, std::vector<uint8_t>& out, std::string* error) {
+  Numbers n{args, error};
+  const uint32_t ts = n("ts", time), sender = n("sender", 0), rtpts = n("rtpts", 0);
+  if (!n.ok) return false;
+  std::vector<voipwriter::Frame> frames;
+  for (const std::string& text : args.All("frame")) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t colon; parts.size() < 3 && (colon = text.find(':', start)) != std::string::npos; start = colon + 1)
+      parts.push_back(text.substr(start, colon - start));
+    parts.push_back(text.substr(start));
+    std::optional<uint32_t> pt, stamp, seq;
+    std::optional<std::vector<uint8_t>> payload;
+    if (parts.size() == 4) {
+      pt = ParseNumber(parts[0]);
+      stamp = ParseNumber(parts[1]);
+      seq = ParseNumber(parts[2]);
+      payload = ParseHex(parts[3]);
+    }
+    if (!pt || !stamp || !seq || !payload || *pt > 0xFF || *seq > 0xFFFF)
+      return Fail(error, "frame=" + text + " is not PT:RTPTS:SEQ:HEX");
+    if (payload->size() > 236) return Fail(error, "form 0xC frames are at most 236 bytes");
+    frames.push_back({uint8_t(*pt), *stamp, uint16_t(*seq), std::move(*payload)});
+  }
+  if (frames.empty() || frames.size() > 15) return Fail(error, "form 0xC takes 1 to 15 frame=");
+  return Voiced(args, voipwriter::FormC(sender, rtpts, frames), ts, out, error);
+}
+
 // The index record of data file file=: item=TIME:OFFSET, repeatable, and
 // the session key entry key= (an item at time 0, offset 72).
 bool BuildVoipIndex(const RecordArgs& args, uint32_t, std::vector<uint8_t>& out, std::string* error) {
@@ -260,6 +291,8 @@ void RegisterAudioRecordBuilders(RecordBuilderTable& t) {
                        "VoIP voice record, form 0: two packets, payloads of 4 or 24 bytes in hex", BuildForm0});
   t.Add("voip_forma1", {QVX_PSE_SEND_CC_RAW_DATA, "ts seq rtpts ssrc pt first key",
                         "VoIP voice record, form 0xA sub-version 1: one packet, payload first= in hex", BuildFormA1});
+  t.Add("voip_formc", {QVX_PSE_SEND_CC_RAW_DATA, "ts sender rtpts frame key",
+                       "VoIP voice record, form 0xC: frames of one sender, frame=PT:RTPTS:SEQ:HEX", BuildFormC});
   t.Add("voip_index", {QVX_PSE_SEND_CC_INIT_DATA, "session file end item key",
                        "VoIP index record of data file file=: item=TIME:OFFSET, key=MEETINGKEY:SITE:CONF:RANDOMHEX",
                        BuildVoipIndex});

@@ -1,6 +1,7 @@
 // Adds the voices of a sample meeting to its recording script: each
 // utterance, spoken at build time into say-K.wav, is taken to 8 kHz and
-// written as its speaker's VoIP packets at its play time, or for the
+// written as its speaker's VoIP packets (in the speaker's codec, enciphered
+// under the recording's key when it has one) at its play time, or for the
 // dial-in participant as channel 5's telephony track.
 //   qvxvoices BASE_SCRIPT VOICES WAV_FOLDER OUT_SCRIPT
 // Exit status 0 on success, 1 on a bad voices file or a missing WAV.
@@ -44,7 +45,9 @@ int main(int argc, char** argv) {
   std::string out = base;
   if (!out.empty() && out.back() != '\n') out += '\n';
   out += "\n# The voices (written at build time by qvxvoices from the voices file).\n"
-         "channel 20 qvxaudio\nat 0 20 voip_index file=1000\n";
+         "channel 20 qvxaudio\nat 0 20 voip_index file=1000";
+  if (!voices.key.empty()) out += " key=" + voices.key;
+  out += "\n";
   out += "at 0 20 voip_speakers";
   for (const auto& s : voices.speakers) {
     if (!s.telephony) out += " speaker=" + std::to_string(s.ssrc) + ":1";
@@ -64,7 +67,15 @@ int main(int argc, char** argv) {
     if (voices.speakers[u.speaker].telephony) {
       dialled_in.push_back({u.ms, narrow.samples});
     } else {
-      out += qvxvoices::VoipLines(narrow.samples, u.ms, voices.speakers[u.speaker].ssrc, seq[u.speaker]);
+      const qvxvoices::Speaker& s = voices.speakers[u.speaker];
+      const qvxvoices::VoipVoice voice{s.ssrc, u.isac ? qvxvoices::Codec::kIsac : s.codec, s.red && !u.isac,
+                                       s.lostMs, s.lateMs, voices.key};
+      const std::string lines = qvxvoices::VoipLines(narrow.samples, u.ms, voice, seq[u.speaker]);
+      if (lines.empty() && !narrow.samples.empty()) {
+        std::fprintf(stderr, "qvxvoices: cannot encode %s\n", path.c_str());
+        return 1;
+      }
+      out += lines;
     }
   }
   if (!dialled_in.empty()) out += "\n# The dial-in participant.\nchannel 5 qvxaudio\n" + qvxvoices::TelephonyTrackLines(dialled_in);

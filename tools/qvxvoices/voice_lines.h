@@ -1,7 +1,7 @@
 // Recorded voice as lines of the recording tool's script (docs/recording-
-// format.md): 8 kHz speech encoded G.711 mu-law by our codec library, as
-// VoIP packets on channel 20 or telephony WAV blocks on channel 5, each
-// line at its play time.
+// format.md): 8 kHz speech encoded by our codec library, as VoIP packets on
+// channel 20 or telephony WAV blocks on channel 5, each line at its play
+// time.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,38 @@
 #include <string>
 #include <vector>
 
+#include "tools/qvxvoices/voices_script.h"
+
 namespace qvxvoices {
 
-// 10 ms packets of one speaker (form 0xA sub-version 1, payload type 0)
-// from startMs; the RTP time stamp is the play time at 8 kHz. seq is the
-// speaker's next sequence number and carries on from call to call. With a
-// key (MEETINGKEY:SITE:CONFERENCE:RANDOMHEX) every packet is enciphered.
-std::string VoipLines(std::span<const int16_t> samples8k, uint32_t startMs, uint32_t ssrc, uint16_t& seq,
-                      const std::string& key = "");
+// How one VoIP speaker's utterances are recorded.
+struct VoipVoice {
+  uint32_t ssrc = 0;
+  Codec codec = Codec::kUlaw;
+  bool red = false;
+  std::vector<uint32_t> lostMs, lateMs;  // offsets into each utterance
+  std::string key;                       // MEETINGKEY:SITE:CONFERENCE:RANDOMHEX, or empty
+};
+
+// The packets' length in ms and RTP clock rate of each codec's packets.
+uint32_t PacketMs(Codec codec);
+uint32_t RtpRate(Codec codec);
+
+// One utterance's packets from startMs; the RTP time stamp is the play time
+// at the codec's RTP rate. G.711 (payload types 0 and 8) goes in 10 ms
+// packets, Opus (101) and iLBC (102, RED 127 with the frame before as the
+// redundant block) in 20 ms ones, all form 0xA sub-version 1; the iSAC
+// stand-in (103) in 30 ms frames of form 0xC. seq is the speaker's next
+// sequence number and carries on from call to call; a lost packet uses its
+// number up. A late packet is recorded 5 ms after the one that follows it.
+// With a key every packet is enciphered. Empty when the encoder fails.
+std::string VoipLines(std::span<const int16_t> samples8k, uint32_t startMs, const VoipVoice& voice, uint16_t& seq);
+
+// The encoded frames of codec (20 ms, or 30 ms for the iSAC stand-in) of
+// the 8 kHz signal, the last one padded with silence. Opus runs at a
+// constant 24 kbit/s with in-band FEC, iLBC in its 20 ms mode. Empty when
+// the encoder cannot be made.
+std::vector<std::vector<uint8_t>> EncodeFrames(std::span<const int16_t> samples8k, Codec codec);
 
 // 20 ms blocks of 160 bytes (mu-law, as the telephony WAV file holds them)
 // from startMs, as raw records of channel 5.

@@ -1,11 +1,20 @@
 // The voices of a sample meeting (samples/voices.txt): who speaks, on which
-// road and in which speech-synthesis voice, then each utterance's play
-// time and text.
+// road, through which encoder and in which speech-synthesis voice, then
+// each utterance's play time and text, and what befalls the packets.
 //   # comment
-//   voice NAME voip ssrc=N espeak=VOICE
+//   voice NAME voip ssrc=N [codec=ulaw|alaw|opus|ilbc] [red] espeak=VOICE
 //   voice NAME telephony espeak=VOICE    (one dial-in participant at most)
+//   key MEETINGKEY:SITE:CONFERENCE:RANDOMHEX
+//                 (the recording's session key: every VoIP packet is
+//                  enciphered under it)
 //   say MS NAME TEXT...
-// Utterance k (from 0, in file order) is spoken into say-k.wav.
+//   isac MS       (the VoIP utterance said at MS goes through the iSAC
+//                  stand-in instead of its speaker's codec)
+//   lose NAME MS...   (in each of NAME's utterances, the packet that starts
+//                      MS ms in is not recorded)
+//   late NAME MS...   (... is recorded after the packet that follows it)
+// Utterance k (from 0, in file order of the say lines) is spoken into
+// say-k.wav.
 #pragma once
 
 #include <cstdint>
@@ -15,27 +24,37 @@
 
 namespace qvxvoices {
 
+enum class Codec { kUlaw, kAlaw, kOpus, kIlbc, kIsac };
+
 struct Speaker {
   std::string name;
   bool telephony = false;  // dialled in: channel 5's WAV data, not VoIP
   uint32_t ssrc = 0;       // VoIP only
+  Codec codec = Codec::kUlaw;
+  bool red = false;  // each packet also carries the one before it
   std::string espeak;
+  std::vector<uint32_t> lostMs, lateMs;  // offsets into each utterance
 };
 
 struct Utterance {
   uint32_t ms = 0;
   size_t speaker = 0;  // index into speakers
   std::string text;
+  bool isac = false;
 };
 
 struct VoicesScript {
   std::vector<Speaker> speakers;
   std::vector<Utterance> utterances;
+  std::string key;  // empty: not enciphered
 };
 
 // False with error naming the line for anything else: an unknown speaker,
 // a road other than voip or telephony, a second telephony speaker, two
-// utterances of one speaker out of time order.
+// utterances of one speaker out of time order, red with a codec other than
+// iLBC (two frames of any other must fit one recorded packet), packet fates
+// or isac for a dial-in participant, isac for a time nobody speaks at, a
+// key not of four colon-separated parts.
 bool ParseVoicesScript(std::string_view text, VoicesScript& out, std::string* error);
 
 }  // namespace qvxvoices

@@ -1,6 +1,7 @@
 // Any bytes as the records the host hands the audio plug-in on its
 // telephony and VoIP channels: the first byte picks the channel, the record
-// kind and the sub code, the rest is the record. Two controllers: one with
+// kind and the sub code, and whether a jump or a pause comes first (each
+// followed by a resume), the rest is the record. Two controllers: one with
 // a clear recording, one whose index carries a session key, so VoIP
 // payloads go through the decryptor before they are unpacked. The worker
 // threads are stepped, so what is queued also plays.
@@ -86,6 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t kind = kKinds[(pick >> 1) & 7];
   const uint32_t sub = (pick & 0x10) ? 2006 : 0;
   CAudioCtrl& ctrl = *world->ctrls[(pick >> 5) & 1];
+  if ((pick >> 6) == 1 || (pick >> 6) == 2) {
+    ctrl.HandlePlayCmd((pick >> 6) == 1 ? 5 : 2, 0);
+    ctrl.HandlePlayCmd(3, 0);
+  }
   ctrl.OnDataIndication(channel, sub, kind, uint32_t(size - 1), data + 1);
   ctrl.NotifyRequestData(2, channel, 0, 60000, 0);
   world->stepper->RunFor(std::chrono::milliseconds(2));

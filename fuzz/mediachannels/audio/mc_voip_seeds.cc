@@ -19,7 +19,8 @@ void Save(const std::string& dir, const char* name, const voipwriter::Bytes& b) 
 }  // namespace
 
 // The controller target's seeds: a pick byte (bit 0 the VoIP channel, bits
-// 1-3 the record kind, bit 5 the keyed controller) and the record.
+// 1-3 the record kind, bit 5 the keyed controller, bits 6-7 a jump (1) or a
+// pause (2) before it) and the record.
 voipwriter::Bytes Picked(uint8_t pick, CQVXPduObject& record) {
   voipwriter::Bytes b = {pick};
   const std::vector<uint8_t> r = QVXPduToBytes(record);
@@ -33,6 +34,11 @@ void ControllerSeeds(const std::string& dir) {
   voice.Set(0, 40, 0x40, voipwriter::Form0(1, 1000, 7, 13, p24, p24));
   Save(dir, "voice", Picked(0x05, voice));
   Save(dir, "voice_keyed", Picked(0x25, voice));
+  Save(dir, "voice_after_jump", Picked(0x45, voice));
+  CPSESendRawPDU frames;
+  const voipwriter::Frame isac[] = {{103, 480, 3, voipwriter::Bytes(30, 0x33)}};
+  frames.Set(0, 40, 0x40, voipwriter::FormC(9, 480, isac));
+  Save(dir, "frames_after_pause", Picked(0x85, frames));
   const voipwriter::Speaker speakers[] = {{7, true}};
   CPSESendRawPDU command;
   command.Set(0, 0, 0, voipwriter::SpeakerList(speakers));

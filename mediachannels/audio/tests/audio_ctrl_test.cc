@@ -242,6 +242,54 @@ TEST_F(AudioCtrlTest, VoipPlaysOnTheSpeakersChannelNeverBeforeItIsDue) {
   EXPECT_EQ(Packets().size(), 4u);
 }
 
+// After a jump (and after a resume) the first packet each play channel
+// gets starts a talkspurt: its RTP marker bit (0x80 in byte 1) is set, so
+// that the engine does not time it against the packets before the jump.
+// Later packets, and packets of a plain play, keep their bytes.
+TEST_F(AudioCtrlTest, TheFirstPacketsAfterAJumpOrResumeStartATalkspurt) {
+  Make();
+  Users(0, 100000);
+  Index(5, 1000, kWavHead);
+  const voipwriter::Speaker speakers[] = {{7, true}, {9, true}};
+  Raw(20, 0, 0, voipwriter::SpeakerList(speakers));
+  const Bytes a = voipwriter::Rtp(101, 5, 48000, 7, Bytes(60, 0x11));
+  const voipwriter::Frame isac[] = {{103, 16000, 8, Bytes(30, 0x22)}};
+  auto feed = [&](uint32_t t) {
+    Raw(20, t, 0x40, voipwriter::FormA1(a));
+    Raw(20, t, 0x40, voipwriter::FormC(9, 16000, isac));
+    Raw(5, t, 0, Bytes(160, 0xff));
+  };
+  auto markers = [&](size_t from) {
+    std::vector<std::pair<int, bool>> m;
+    const auto got = Packets();
+    for (size_t i = from; i < got.size(); ++i) m.emplace_back(got[i].channel, (got[i].bytes[1] & 0x80) != 0);
+    return m;
+  };
+  using Seen = std::vector<std::pair<int, bool>>;
+  ctl_->HandlePlayCmd(1, 1000);
+  feed(1000);
+  feed(1020);
+  stepper_->RunFor(25ms);
+  EXPECT_EQ(markers(0), (Seen{{7, false}, {0, false}, {1, false}, {7, false}, {0, false}, {1, false}}));
+  EXPECT_EQ(Packets()[1].bytes, a);
+
+  ctl_->HandlePlayCmd(5, 50000);
+  ctl_->HandlePlayCmd(3, 50000);
+  feed(50000);
+  feed(50020);
+  stepper_->RunFor(25ms);
+  EXPECT_EQ(markers(6), (Seen{{7, true}, {0, true}, {1, true}, {7, false}, {0, false}, {1, false}}));
+  Bytes marked = a;
+  marked[1] |= 0x80;
+  EXPECT_EQ(Packets()[7].bytes, marked);
+
+  ctl_->HandlePlayCmd(2, 50030);
+  ctl_->HandlePlayCmd(3, 50030);
+  feed(50040);
+  stepper_->RunFor(15ms);
+  EXPECT_EQ(markers(12), (Seen{{7, true}, {0, true}, {1, true}}));
+}
+
 TEST_F(AudioCtrlTest, FormZeroWithFlagsThreeReachesTheEngineAsTwo36BytePackets) {
   Make();
   ctl_->HandlePlayCmd(1, 0);

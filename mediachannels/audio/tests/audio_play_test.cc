@@ -75,7 +75,10 @@ std::string Script(bool keyed) {
   s += "at 0 20 voip_speakers speaker=7:1 speaker=9:1\n";
   for (auto [voice, ssrc] : {std::pair{&kSpeakerA, 7u}, std::pair{&kSpeakerB, 9u}}) {
     uint16_t seq = 1;
-    s += qvxvoices::VoipLines(Samples(*voice), voice->start, ssrc, seq, keyed ? kKey : "");
+    qvxvoices::VoipVoice v;
+    v.ssrc = ssrc;
+    if (keyed) v.key = kKey;
+    s += qvxvoices::VoipLines(Samples(*voice), voice->start, v, seq);
   }
   s += "at " + std::to_string(kEndMs) + " 5 raw hex=" + std::string(320, 'f') + "\n";
   return s;

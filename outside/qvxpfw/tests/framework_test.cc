@@ -7,9 +7,12 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "outside/qvxpfw/instance_table.h"
 #include "platform/base/bundle.h"
@@ -29,6 +32,43 @@ std::array<const char*, Framework::kControlParamCount> Control(const char* first
   std::array<const char*, Framework::kControlParamCount> a{};
   a[0] = first;
   return a;
+}
+
+// What NoteMissingSoundServer writes, with PULSE_SERVER set to server
+// (unset for null) for the call.
+std::pair<bool, std::string> SoundServerNote(const char* server) {
+  const char* was = getenv("PULSE_SERVER");
+  const std::string saved = was ? was : "";
+  if (server) {
+    setenv("PULSE_SERVER", server, 1);
+  } else {
+    unsetenv("PULSE_SERVER");
+  }
+  std::FILE* f = std::tmpfile();
+  const bool wrote = NoteMissingSoundServer(f);
+  std::rewind(f);
+  std::string text;
+  for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+  std::fclose(f);
+  if (was) {
+    setenv("PULSE_SERVER", saved.c_str(), 1);
+  } else {
+    unsetenv("PULSE_SERVER");
+  }
+  return {wrote, text};
+}
+
+// No server behind the address: one line says where the voices go. The
+// test environment's private server (when one runs) answers: nothing.
+TEST(Framework, OneLineSaysSoWhenNoSoundServerAnswers) {
+  const auto [wrote, text] = SoundServerNote("unix:/nonexistent/qvxpfw-no-server");
+  EXPECT_TRUE(wrote);
+  EXPECT_EQ(text, "qvxpfw: no sound server answers, the voices play to the null device\n");
+  const char* server = getenv("PULSE_SERVER");
+  if (server == nullptr) GTEST_SKIP() << "no private sound server in this run";
+  const auto [answered_wrote, answered_text] = SoundServerNote(server);
+  EXPECT_FALSE(answered_wrote);
+  EXPECT_EQ(answered_text, "");
 }
 
 TEST(Framework, CopiesWhatItKeeps) {

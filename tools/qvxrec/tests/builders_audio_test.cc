@@ -59,6 +59,11 @@ TEST(AudioBuilders, VoiceRecordsHoldTheRecordedFormsAndTheReaderTakesThemBack) {
        "b2 0d00 0d00  80 00 0006 00002328 000008ae  aa  bb"},
       // Sub-version 1: the packet's length, the packet as it is.
       {"at 1040 20 voip_forma1 seq=7 rtpts=80 ssrc=3 pt=0 first=ffee", "a1 0e00  80 00 0007 00000050 00000003  ffee"},
+      // Form 0xC: the frame count, sender and time stamp (big-endian), then
+      // per frame its size (payload + 7), type, time stamp, sequence and
+      // payload.
+      {"at 1040 20 voip_formc sender=11 rtpts=480 frame=103:480:12:a1b2c3d4e5f6 frame=0x80:960:13:77",
+       "c2 0000000b 000001e0  0d 67 000001e0 000c a1b2c3d4e5f6  08 80 000003c0 000d 77"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -68,8 +73,20 @@ TEST(AudioBuilders, VoiceRecordsHoldTheRecordedFormsAndTheReaderTakesThemBack) {
     EXPECT_EQ(raw.flags, 0x40u);  // voice
     EXPECT_EQ(raw.payload, Hex(c.hex));
     VoipRtpPair pair;
-    const bool form0 = VoipFormOf(raw.payload[0]) == VoipForm::kPair;
-    EXPECT_TRUE(form0 ? UnPack2VoipData(raw.payload, pair) : UnPack2VoipData_Ex(raw.payload, pair));
+    tagVoIPPacket_V1 frames;
+    switch (VoipFormOf(raw.payload[0])) {
+      case VoipForm::kPair:
+        EXPECT_TRUE(UnPack2VoipData(raw.payload, pair));
+        break;
+      case VoipForm::kFrames:
+        ASSERT_TRUE(UnPackVoipData_V1(raw.payload, frames));
+        ASSERT_EQ(frames.frameCount, 2);
+        EXPECT_EQ(frames.lengths[0], 18);  // an RTP packet of 12 + 6 bytes
+        EXPECT_EQ(frames.frames[0][1], 103);
+        break;
+      default:
+        EXPECT_TRUE(UnPack2VoipData_Ex(raw.payload, pair));
+    }
   }
 }
 
@@ -176,6 +193,11 @@ TEST(AudioBuilders, ValuesTheRecordsCannotHoldAreRefused) {
            "at 0 20 voip_index key=1:2:3",
            "at 0 20 voip_index key=1:2:3:",
            "at 0 20 voip_forma1 first=aa key=1:2:x:aa",
+           "at 0 20 voip_formc sender=1",  // no frame
+           "at 0 20 voip_formc frame=103:0:1",
+           "at 0 20 voip_formc frame=256:0:1:aa",
+           "at 0 20 voip_formc frame=103:0:65536:aa",
+           "at 0 20 voip_formc frame=103:0:1:abc",
        }) {
     SCOPED_TRACE(line);
     std::string error;

@@ -1,6 +1,8 @@
 // The voices file and the script lines made from speech.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,19 @@ TEST(VoicesScript, RefusesWhatItCannotPlay) {
            "voice Ann voip ssrc=7 espeak=en\nsay 5000 Ann\n",
            "voice Ann voip ssrc=7 espeak=en\nsay 5000 Ann Two\nsay 4000 Ann One\n",
            "speak 5000 Ann Hello\n",
+           "voice Ann voip ssrc=7 codec=gsm espeak=en\n",
+           "voice Ann voip ssrc=7 codec=opus red espeak=en\n",  // two Opus frames do not fit a packet
+           "voice Ann voip ssrc=7 espeak=en codec=opus\n",
+           "voice Dan telephony red espeak=en\n",
+           "voice Dan telephony espeak=en\nlose Dan 100\n",
+           "voice Ann voip ssrc=7 espeak=en\nlose Ann\n",
+           "voice Ann voip ssrc=7 espeak=en\nlate Bob 100\n",
+           "voice Ann voip ssrc=7 espeak=en\nlate Ann x\n",
+           "voice Ann voip ssrc=7 espeak=en\nsay 5000 Ann Hi\nisac 6000\n",
+           "voice Dan telephony espeak=en\nsay 5000 Dan Hi\nisac 5000\n",
+           "key 1:2:3\n",
+           "key 1:2::aa\n",
+           "key 1:2:3:aa\nkey 1:2:3:bb\n",
        }) {
     VoicesScript v;
     std::string error;
@@ -55,12 +70,160 @@ TEST(VoicesScript, RefusesWhatItCannotPlay) {
   }
 }
 
+TEST(VoicesScript, ReadsCodecsKeyAndPacketFates) {
+  VoicesScript v;
+  std::string error;
+  ASSERT_TRUE(ParseVoicesScript("isac 9000\nvoice Ann voip ssrc=7 codec=opus espeak=en+f3\n"
+                                "voice Bob voip ssrc=9 codec=ilbc red espeak=en+m3\n"
+                                "voice Cleo voip codec=alaw ssrc=11 espeak=en\n"
+                                "key 0x5eed:0x51:0x77:abcd\n"
+                                "say 5000 Ann One.\nsay 9000 Ann Two.\nsay 12000 Bob Three.\n"
+                                "lose Bob 500 1100\nlate Ann 1300\n",
+                                v, &error))
+      << error;
+  ASSERT_EQ(v.speakers.size(), 3u);
+  EXPECT_EQ(v.speakers[0].codec, Codec::kOpus);
+  EXPECT_FALSE(v.speakers[0].red);
+  EXPECT_EQ(v.speakers[1].codec, Codec::kIlbc);
+  EXPECT_TRUE(v.speakers[1].red);
+  EXPECT_EQ(v.speakers[2].codec, Codec::kAlaw);
+  EXPECT_EQ(v.speakers[2].ssrc, 11u);
+  EXPECT_EQ(v.key, "0x5eed:0x51:0x77:abcd");
+  EXPECT_EQ(v.speakers[1].lostMs, (std::vector<uint32_t>{500, 1100}));
+  EXPECT_EQ(v.speakers[0].lateMs, (std::vector<uint32_t>{1300}));
+  EXPECT_TRUE(v.speakers[0].lostMs.empty());
+  ASSERT_EQ(v.utterances.size(), 3u);
+  EXPECT_FALSE(v.utterances[0].isac);
+  EXPECT_TRUE(v.utterances[1].isac);
+  EXPECT_FALSE(v.utterances[2].isac);
+}
+
+// The "at MS" and "seq=N" of each line, in order.
+std::vector<std::pair<uint32_t, uint32_t>> TimesAndSequences(const std::string& lines) {
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    const size_t seq = line.find(" seq=");
+    const size_t frame = line.find(" frame=");
+    uint32_t n = 0;
+    if (seq != std::string::npos) {
+      n = uint32_t(std::stoul(line.substr(seq + 5)));
+    } else if (frame != std::string::npos) {
+      const size_t third = line.find(':', line.find(':', frame) + 1);
+      n = uint32_t(std::stoul(line.substr(third + 1)));
+    }
+    out.emplace_back(uint32_t(std::stoul(line.substr(3))), n);
+  }
+  return out;
+}
+
+std::string Field(const std::string& line, const std::string& key) {
+  const size_t at = line.find(" " + key + "=");
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size() + 2;
+  return line.substr(from, line.find(' ', from) - from);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string Hex(const std::vector<uint8_t>& b) {
+  std::string s;
+  char d[3];
+  for (uint8_t x : b) {
+    std::snprintf(d, sizeof d, "%02x", x);
+    s += d;
+  }
+  return s;
+}
+
+// iLBC with RED, 60 ms of silence, the packet 20 ms in lost: payload type
+// 127; the first packet holds only its primary block (header 0x66, iLBC's
+// type), the third the lost second frame as its redundant block (header:
+// F bit and type 0xe6, time offset 160 and length 38 in 14 + 10 bits,
+// 0x028026) and its own frame as the primary (0x66). The lost packet's
+// sequence number is used up.
+TEST(VoiceLines, RedCarriesTheFrameBeforeSoALostPacketComesBack) {
+  const std::vector<int16_t> silence(480, 0);
+  const auto frames = EncodeFrames(silence, Codec::kIlbc);
+  ASSERT_EQ(frames.size(), 3u);
+  ASSERT_EQ(frames[0].size(), 38u);  // the 20 ms mode
+  VoipVoice voice;
+  voice.ssrc = 9;
+  voice.codec = Codec::kIlbc;
+  voice.red = true;
+  voice.lostMs = {20};
+  uint16_t seq = 1;
+  const auto lines = Lines(VoipLines(silence, 2000, voice, seq));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(seq, 4);
+  EXPECT_EQ(TimesAndSequences(lines[0] + "\n" + lines[1]),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{2000, 1}, {2040, 3}}));
+  EXPECT_EQ(Field(lines[0], "pt"), "127");
+  EXPECT_EQ(Field(lines[0], "rtpts"), "16000");
+  EXPECT_EQ(Field(lines[0], "first"), "66" + Hex(frames[0]));
+  EXPECT_EQ(Field(lines[1], "rtpts"), "16320");
+  EXPECT_EQ(Field(lines[1], "first"), "e6028026" "66" + Hex(frames[1]) + Hex(frames[2]));
+}
+
+// Each codec's packets: payload type, length, RTP clock, record form; a
+// late packet is written after the one behind it, at that one's time; a
+// key goes on every line.
+TEST(VoiceLines, EachCodecHasItsPacketsAndALatePacketComesAfterItsSuccessor) {
+  struct Case {
+    Codec codec;
+    const char* pt;
+    size_t packets;       // for 60 ms
+    const char* rtpts1;   // of the second packet, from 1000 ms
+    size_t payloadBytes;  // of each packet
+  } cases[] = {
+      {Codec::kUlaw, "0", 6, "8080", 80}, {Codec::kAlaw, "8", 6, "8080", 80},
+      {Codec::kOpus, "101", 3, "48960", 60}, {Codec::kIlbc, "102", 3, "8160", 38},
+      {Codec::kIsac, "", 2, "16480", 124},
+  };
+  const std::vector<int16_t> silence(480, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.codec));
+    VoipVoice voice;
+    voice.ssrc = 7;
+    voice.codec = c.codec;
+    voice.key = "1:2:3:aa";
+    voice.lateMs = {0};
+    uint16_t seq = 10;
+    const auto lines = Lines(VoipLines(silence, 1000, voice, seq));
+    ASSERT_EQ(lines.size(), c.packets);
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    const auto order = TimesAndSequences(all);
+    const uint32_t unit = PacketMs(c.codec);
+    EXPECT_EQ(order[0], std::make_pair(1000 + unit, uint32_t{11}));  // the second packet first
+    EXPECT_EQ(order[1], std::make_pair(1000 + unit, uint32_t{10}));  // then the late one
+    for (const auto& l : lines) EXPECT_EQ(Field(l, "key"), "1:2:3:aa");
+    if (c.codec == Codec::kIsac) {
+      EXPECT_NE(lines[0].find(" voip_formc sender=7 rtpts=16480 frame=103:16480:11:"), std::string::npos) << lines[0];
+      const std::string frame = Field(lines[0], "frame");
+      EXPECT_EQ(frame.size() - frame.rfind(':') - 1, 2 * c.payloadBytes);
+    } else {
+      EXPECT_NE(lines[0].find(" voip_forma1 "), std::string::npos);
+      EXPECT_EQ(Field(lines[0], "pt"), c.pt);
+      EXPECT_EQ(Field(lines[0], "rtpts"), c.rtpts1);
+      EXPECT_EQ(Field(lines[0], "first").size(), 2 * c.payloadBytes);
+    }
+  }
+}
+
 // 20 ms of silence: two 10 ms packets of 80 mu-law bytes (0xff), stamped
 // with the play time at 8 kHz, their sequence numbers carried on.
 TEST(VoiceLines, SilenceMakesTwoPacketLinesThatTheRecordingToolReads) {
   const std::vector<int16_t> silence(160, 0);
   uint16_t seq = 4;
-  const std::string lines = VoipLines(silence, 1000, 7, seq);
+  VoipVoice voice;
+  voice.ssrc = 7;
+  const std::string lines = VoipLines(silence, 1000, voice, seq);
   const std::string ff(160, 'f');
   EXPECT_EQ(lines, "at 1000 20 voip_forma1 pt=0 seq=4 rtpts=8000 ssrc=7 first=" + ff +
                        "\nat 1010 20 voip_forma1 pt=0 seq=5 rtpts=8080 ssrc=7 first=" + ff + "\n");
