@@ -18,6 +18,7 @@
 #include "platform/gfx/point.h"
 
 class IPDMgrSink;
+class IQVXPlaySink;
 
 namespace platform::ui {
 class View;
@@ -103,6 +104,8 @@ class CPDMod {
   virtual int GetDocCurrentPageIsHMFObjectPage(int docID) { return Call("GetDocCurrentPageIsHMFObjectPage", docID); }
   virtual int GetSaveAllFileState() { return Call("GetSaveAllFileState"); }
   virtual int SetQVX2Status(unsigned long a, unsigned long b, unsigned long c) { return Call("SetQVX2Status", a, b, c); }
+  // Recorded playback: binds the viewer to the playback adapter's sink.
+  virtual int QVX2_Initialize(IQVXPlaySink* sink) { return Call("QVX2_Initialize", sink != nullptr); }
   virtual int CaptureSnapshot(signed char on) { return Call("CaptureSnapshot", int(on)); }
   virtual bool IsAgendaDoc(unsigned long docID) { return Call("IsAgendaDoc", docID) != 0; }
   virtual int SetPractiveSession(bool on) { return Call("SetPractiveSession", on); }

@@ -1,15 +1,40 @@
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 
+#include <cstring>
+
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 
-CPDPduIntp::~CPDPduIntp() { PDFreeMem(m_pPduData); }
+CPDPduIntp::~CPDPduIntp() { FreePduData(); }
+
+void CPDPduIntp::FreePduData() {
+  if (m_bPooledData) {
+    pdintp_pool::Free(m_pPduData);
+  } else {
+    PDFreeMem(m_pPduData);
+  }
+  m_pPduData = nullptr;
+  m_nPduLen = 0;
+  m_bPooledData = false;
+}
 
 bool CPDPduIntp::SetPduData(unsigned char* bytes, unsigned long length) {
   if (bytes == nullptr || length == 0) return false;
-  if (bytes != m_pPduData) PDFreeMem(m_pPduData);
+  if (bytes != m_pPduData) FreePduData();
   m_pPduData = bytes;
   m_nPduLen = static_cast<uint32_t>(length);
+  m_bPooledData = false;
+  return true;
+}
+
+bool CPDPduIntp::CopyPduData(const unsigned char* bytes, unsigned long length) {
+  if (bytes == nullptr || length == 0) return false;
+  auto* copy = static_cast<unsigned char*>(pdintp_pool::Alloc(length));
+  std::memcpy(copy, bytes, length);
+  FreePduData();
+  m_pPduData = copy;
+  m_nPduLen = static_cast<uint32_t>(length);
+  m_bPooledData = true;
   return true;
 }
 

@@ -6,8 +6,10 @@
 // bytes to the target.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "documentshare/qvx2_player/doc_share/pd_intp_pool.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_tgt.h"
 #include "documentshare/qvx2_player/doc_share/pd_video_status.h"
 
@@ -16,6 +18,9 @@ class CPDMemArchive;
 class CPDIntp {
  public:
   virtual ~CPDIntp() = default;
+  // Interpreters come in great numbers: they are cut from pooled chunks.
+  static void* operator new(size_t size) { return pdintp_pool::Alloc(size); }
+  static void operator delete(void* p) { pdintp_pool::Free(p); }
 };
 
 class CPDPduIntp : public CPDIntp {
@@ -33,6 +38,9 @@ class CPDPduIntp : public CPDIntp {
   // Takes bytes from PDAllocMem (the interpreter frees them); false, with
   // what it held kept, for null bytes or length 0.
   bool SetPduData(unsigned char* bytes, unsigned long length);
+  // Keeps a copy of the bytes (borrowed for the call); false, with what it
+  // held kept, for null bytes or length 0.
+  bool CopyPduData(const unsigned char* bytes, unsigned long length);
   // Attaches the bytes to the archive without giving it ownership.
   bool GetPduData(CPDMemArchive& archive);
   const unsigned char* GetPduBytes() const { return m_pPduData; }
@@ -68,8 +76,11 @@ class CPDPduIntp : public CPDIntp {
   bool Play(CPDPduTarget* target);
 
  private:
+  void FreePduData();
   unsigned char* m_pPduData = nullptr;
   uint32_t m_nPduLen = 0;
+  // The bytes came from the pool (CopyPduData), not from PDAllocMem.
+  bool m_bPooledData = false;
   uint8_t m_bDirty = 1;
   uint32_t m_nIndex = 0xFFFFFFFF;
   uint32_t m_nObjectID = 0xFFFFFFFF;

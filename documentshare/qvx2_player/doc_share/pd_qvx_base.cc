@@ -180,7 +180,7 @@ bool CQVXPayLoad::SerializeFrom(CPDArchive& ar, unsigned long expectedSize) {
       return false;
     }
     ar >> m_nType >> m_nFlag >> m_nDocID >> m_nPageID >> m_nObjID >> m_nParam1 >> m_nParam2;
-    ok = !ar.HasReadError() && m_oData.SerializeFrom(ar);
+    ok = !ar.HasReadError() && (m_bBorrowData ? m_oData.SerializeFromBorrowed(ar) : m_oData.SerializeFrom(ar));
   }
   static const wchar_t kError[] =
       L"<Qvx2> CQVXPayLoad::SerializeFrom error,nBeginPos=%d,cur Pos=%d,m_nSize=%d,m_nType=%ls,"

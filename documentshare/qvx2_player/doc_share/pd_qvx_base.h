@@ -106,7 +106,14 @@ class CQvxMemPtrT : public IQvxMemPtr {
 
   // A read holder owns the bytes it read until someone takes them
   // (Detach) or it is cleared.
-  bool SerializeFrom(CPDArchive& ar) override {
+  bool SerializeFrom(CPDArchive& ar) override { return Read(ar, false); }
+  // As SerializeFrom, but bytes that lie in a memory archive are borrowed
+  // in place (the holder does not own them; they live as long as the
+  // archive's buffer) instead of copied.
+  bool SerializeFromBorrowed(CPDArchive& ar) { return Read(ar, true); }
+
+ private:
+  bool Read(CPDArchive& ar, bool borrow) {
     Clear();
     uint32_t length = 0;
     const bool before = ar.HasReadError();
@@ -129,6 +136,16 @@ class CQvxMemPtrT : public IQvxMemPtr {
       PDQvxMemLog(L"SerializeFrom", true, static_cast<int32_t>(length), nullptr);
       return false;
     }
+    if (borrow) {
+      if (const unsigned char* in = ar.PeekDirect(length)) {
+        ar.SkipDirect(length);
+        m_pMem = const_cast<unsigned char*>(in);
+        m_nMemLen = length;
+        m_bOwner = 0;
+        PDQvxMemLog(L"SerializeFrom", false, static_cast<long>(length), m_pMem);
+        return true;
+      }
+    }
     auto* bytes = static_cast<unsigned char*>(Trait::Alloc(length));
     if (bytes == nullptr) return false;
     if (!ar.ReadExact(bytes, length)) {
@@ -142,6 +159,7 @@ class CQvxMemPtrT : public IQvxMemPtr {
     return true;
   }
 
+ public:
   bool SerializeTo(CPDArchive& ar) override {
     if (static_cast<int32_t>(m_nMemLen) < 0) {
       PDQvxMemLog(L"SerializeTo", true, static_cast<int32_t>(m_nMemLen), m_pMem);
@@ -220,6 +238,9 @@ class CQVXPayLoad {
   unsigned long GetHdrSize() const { return 31 + m_strToc.GetLength(); }
   // Back to a new record's values; bytes it owns are freed.
   void Reset();
+  // Read the PDU bytes in place, borrowed from the archive, instead of a
+  // copy the payload owns (kept over Reset).
+  void SetBorrowData(bool borrow) { m_bBorrowData = borrow; }
 
   uint32_t m_nSize = 0;
   uint8_t m_nEventType = 0;
@@ -232,6 +253,9 @@ class CQVXPayLoad {
   uint32_t m_nParam1 = 0xFFFFFFFF;
   uint32_t m_nParam2 = 0xFFFFFFFF;
   CQvxMemPtrT<CMemTrait> m_oData{1};
+
+ private:
+  bool m_bBorrowData = false;
 };
 
 // Frames one payload with its play time: S, reserved, kind, time, payload.

@@ -150,7 +150,11 @@ CPDPduIntp* CreatePduIntp(CQVXIndexRecord& record) {
   payload.m_nEventType = FoldEventType(payload.m_nEventType);
   CPDPduIntp* intp = MakeIntp(payload);
   if (intp != nullptr) {
-    if (intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) payload.m_oData.Detach();
+    if (!payload.m_oData.IsOwner()) {
+      intp->CopyPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize());
+    } else if (intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) {
+      payload.m_oData.Detach();
+    }
     intp->SetType(payload.m_nType);
     intp->SetTime(record.m_nTime);
     intp->SetDirty(1);
@@ -173,6 +177,8 @@ bool CPDQvxParser<CPDPduIntp*>::Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op
   const long size = ar.GetArchiveSize();
   if (!op.IsBound()) return true;
   CQVXIndexRecord record;
+  // The bytes are read in place and copied once, into the interpreter.
+  record.m_oPayLoad.SetBorrowData(true);
   for (long pos = ar.GetPosition(); pos < size;) {
     if (record.SerializeFrom(ar)) {
       if (CPDPduIntp* intp = CreatePduIntp(record)) op(intp);

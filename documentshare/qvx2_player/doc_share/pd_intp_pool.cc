@@ -1,0 +1,103 @@
+#include "documentshare/qvx2_player/doc_share/pd_intp_pool.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace pdintp_pool {
+namespace {
+
+constexpr size_t kAlign = 16;
+constexpr size_t kChunkSize = 1 << 20;
+// Larger pieces get a heap block of their own.
+constexpr size_t kLargest = kChunkSize / 8;
+
+struct Chunk {
+  size_t live = 0;  // pieces not yet freed, plus one while it is being cut
+  size_t used = 0;
+};
+// Before every piece: its chunk, or null for a heap block of its own.
+struct alignas(kAlign) Header {
+  Chunk* chunk;
+  size_t size;
+};
+constexpr size_t kChunkHead = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
+
+thread_local size_t t_chunks = 0;
+
+// Under AddressSanitizer everything of a chunk but its live pieces is
+// poisoned, so a use after free or past the end is still reported.
+void Poison(void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+void Unpoison(void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+
+void Release(Chunk* c) {
+  if (--c->live != 0) return;
+  --t_chunks;
+  Unpoison(c, kChunkSize);
+  std::free(c);
+}
+
+struct Cutter {
+  Chunk* current = nullptr;
+  ~Cutter() {
+    if (current != nullptr) Release(current);
+  }
+};
+thread_local Cutter t_cutter;
+
+void* Own(size_t size) {
+  void* p = std::malloc(sizeof(Header) + size);
+  if (p == nullptr) throw std::bad_alloc();
+  static_cast<Header*>(p)->chunk = nullptr;
+  static_cast<Header*>(p)->size = size;
+  return static_cast<Header*>(p) + 1;
+}
+
+}  // namespace
+
+void* Alloc(size_t size) {
+  if (size > kLargest) return Own(size);
+  const size_t need = sizeof(Header) + (size + kAlign - 1) / kAlign * kAlign;
+  Cutter& t = t_cutter;
+  if (t.current == nullptr || t.current->used + need > kChunkSize) {
+    void* mem = std::aligned_alloc(kAlign, kChunkSize);
+    if (mem == nullptr) throw std::bad_alloc();
+    ++t_chunks;
+    if (t.current != nullptr) Release(t.current);
+    t.current = new (mem) Chunk;
+    t.current->live = 1;
+    t.current->used = kChunkHead;
+    Poison(static_cast<unsigned char*>(mem) + kChunkHead, kChunkSize - kChunkHead);
+  }
+  Chunk* c = t.current;
+  auto* h = reinterpret_cast<Header*>(reinterpret_cast<unsigned char*>(c) + c->used);
+  c->used += need;
+  ++c->live;
+  Unpoison(h, sizeof(Header));
+  h->chunk = c;
+  h->size = size;
+  Poison(h, sizeof(Header));
+  Unpoison(h + 1, size);
+  return h + 1;
+}
+
+void Free(void* p) {
+  if (p == nullptr) return;
+  Header* h = static_cast<Header*>(p) - 1;
+  Unpoison(h, sizeof(Header));
+  Chunk* c = h->chunk;
+  if (c == nullptr) {
+    std::free(h);
+    return;
+  }
+  const size_t size = h->size;
+  Poison(h, sizeof(Header));
+  Poison(p, size);
+  Release(c);
+}
+
+size_t ChunksForTesting() { return t_chunks; }
+
+}  // namespace pdintp_pool

@@ -1,0 +1,22 @@
+// Memory for interpreters and their PDU bytes. A recording's index makes a
+// million small objects at once and frees them together, so they are cut
+// from large chunks in turn; each piece still has its own life (freed by
+// itself, in any order), and a chunk goes back when its last piece does.
+//
+// The thread that cuts a piece must be the one that frees it (playback is
+// single-threaded). Under AddressSanitizer a chunk is poisoned but for its
+// live pieces, so a use after free or past a piece is still reported.
+#pragma once
+
+#include <cstddef>
+
+namespace pdintp_pool {
+
+// 16-byte aligned; never null (std::bad_alloc).
+void* Alloc(size_t size);
+// Null does nothing.
+void Free(void* p);
+// Chunks still held (live pieces, or the one being cut on this thread).
+size_t ChunksForTesting();
+
+}  // namespace pdintp_pool

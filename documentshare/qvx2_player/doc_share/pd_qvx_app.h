@@ -1,0 +1,256 @@
+// The document channel's playback adapter: the host's record sink and play
+// control, the viewer's play sink, and the conference engine of the live
+// document-sharing code while a recording plays.
+//
+// It routes the host's records (channel 6: index, roster, raw, sync and
+// cache records; channel 99: the cache index and cache records), turns
+// index records into interpreters for the player, asks the host for the
+// shared blocks a time window needs, keeps them in the shared-data store
+// and hands each to the sink that waits for it, and tells the host when
+// the channel must wait for data and when it is ready again.
+//
+// Main thread only; nothing is locked. No exception leaves a call the host,
+// the viewer or the live code makes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_cache.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_player_seam.h"
+#include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
+#include "player/channels/common/qvx_cc_interface.h"
+
+class CPDPduIntp;
+class CPSESendInitPDU;
+
+// Where one cached block lies, and the sink waiting for it.
+struct CPDCacheMapItem {
+  CPDCacheMapItem() = default;
+  CPDCacheMapItem(uint32_t fileId, uint32_t offset) : m_nFileID(fileId), m_nOffset(offset) {}
+  uint32_t m_nFileID = 0;
+  uint32_t m_nOffset = 0;
+  // 0: to the end of the file.
+  uint32_t m_nSize = 0;
+  IArmSharedDataSink* m_pSink = nullptr;
+};
+
+// One collected cache-index entry and the file id of its index block.
+struct CQVXCacheIndexItem {
+  uint32_t m_nFileID = 0;
+  CQVXCacheIndexRecord m_oRecord;
+};
+
+// A view or render notice record of an embedded stream object: 32-bit
+// words, except the sixth, which points to the render-mode record. It only
+// travels between our own components, so that field is pointer-sized.
+struct tagQVXMediaStreamingMsg {
+  uint32_t m_dwWord1 = 0;
+  uint32_t m_dwSourceID = 0;  // second word
+  uint32_t m_dwWord3 = 0;
+  uint32_t m_dwMessage = 0;   // fourth: render message, or render data length
+  uint32_t m_dwValue = 0;     // fifth: view handle, or the update's kind
+  const void* m_pData = nullptr;
+};
+// What the sixth word of a render-mode update points to.
+struct tagQVXRenderModeRecord {
+  uint32_t m_dwWord1 = 0;
+  uint32_t m_dwMode = 0;
+};
+
+class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySink, public IArmNodeController {
+ public:
+  enum : uint32_t { kStateIdle = 0, kStatePlaying = 1, kStatePaused = 2, kStateStopped = 4, kStateJumping = 5 };
+  enum : uint32_t { kDocChannel = 6, kCacheChannel = 99 };
+  // The host's end-of-skip marker (sub id).
+  static constexpr uint32_t kEndOfSkip = 2002;
+  static constexpr uint32_t kNoRequestId = 0xFFFFFFFFu;
+  // Entries per data request.
+  static constexpr size_t kMaxRequestEntries = 255;
+
+  using PlayerFactory = std::function<std::unique_ptr<IPDQvxPlayer>(CPDQvxApp& owner)>;
+
+  // Without a factory the player is the time-driven player; without a file
+  // the store makes a private temporary file of its own.
+  explicit CPDQvxApp(const PlayerFactory& player = nullptr, IPDCacheFile* cacheFile = nullptr);
+  ~CPDQvxApp() override;
+  CPDQvxApp(const CPDQvxApp&) = delete;
+  CPDQvxApp& operator=(const CPDQvxApp&) = delete;
+
+  // Play control.
+  int HandlePlayCmd(uint32_t command, uint32_t playTime) override;
+  int HandleCtlInfo(uint32_t controlId, uintptr_t controlParam, uint32_t infoSize,
+                    const unsigned char* info) override;
+
+  // Wiring: false when outSink is null (nothing written) or outCtl is null
+  // (only *outSink written).
+  bool Initialize(uint32_t channel, IQVXCCPSECtl* ctl, IQVXPlayCCSink* sink, IQVXCCPSESink** outSink,
+                  IQVXPlayCCCtl** outCtl);
+  bool Clear();
+
+  // Record sink.
+  int NotifyRequestData(uint32_t requestId, uint32_t channel, uint32_t startTime, uint32_t endTime,
+                        int download) override;
+  int OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind, uint32_t length,
+                       const unsigned char* data) override;
+  int SetCurPlayTime(uint32_t) override { return 0; }
+
+  // Play sink.
+  bool AttachDocView(IQVXDocView& view) override;
+  bool CBNotify(PDCallbackType type, PDCallbackCommand command, void* value, void* record) override;
+
+  // Calls of the player.
+  bool OnNotifyInfo(bool infoOnly);
+  bool Block(unsigned long docId, unsigned long pageId, unsigned long objectId);
+  bool UnBlock();
+  IPDQvxPlayer& GetPlayer() { return *m_pPlayer; }
+
+  // Requests: true when at least one request went out.
+  bool RequestShareDataToServer(uint32_t requestId, uint32_t channel, uint32_t startTime, uint32_t endTime,
+                                const std::vector<unsigned long>& ids, int download);
+  uint32_t AllocRequestId(uint32_t requestId);
+
+  // Parser callbacks (owner of the interpreter from the call on).
+  unsigned long ParserIndexCallBack(CPDPduIntp* intp, long param);
+  unsigned long ParserCacheIndexCallBack(CQVXCacheIndexRecord& record, long fileId);
+  bool OnCacheIndexDataEnd();
+
+  bool OnSkipWait();
+  bool OnSkipReady();
+  bool OnSyncWait();
+  bool OnSyncReady();
+
+  // Conference engine. Every operation but the three that serve playback
+  // answers 0 and writes nothing.
+  int Destroy() override { return 0; }
+  int Connect(IArmNodeControllerSink*, char*, unsigned char*, unsigned long, unsigned long) override { return 0; }
+  int Disconnect(IArmNodeControllerSink*, int) override { return 0; }
+  int Config(short, unsigned long) override { return 0; }
+  int ConferenceJoinRequest(char*, unsigned short, IArmConferenceSink*, unsigned long) override { return 0; }
+  int ConferenceLeaveRequest(char*, unsigned short, IArmConferenceSink*) override { return 0; }
+  int ApeAttach(IArmApeSink*, char*, unsigned short, unsigned long*) override { return 0; }
+  int ApeEnroll(unsigned long, short, unsigned long, unsigned long, short, tagArmSessionResource*, unsigned char*,
+                unsigned long, unsigned long) override {
+    return 0;
+  }
+  // Loops the PDU back into the player's queue.
+  int ApeSendData(unsigned long apeHandle, unsigned long channelId, short priority, unsigned char* data,
+                  unsigned long length, int, unsigned long) override;
+  int ApeSendDataFlv(unsigned long, unsigned long, short, unsigned char*, unsigned long) override { return 0; }
+  int ApeSetServerBufferSize(unsigned long, unsigned long) override { return 0; }
+  int ApeTokenGrab(unsigned long, unsigned short) override { return 0; }
+  int ApeTokenGiveRequest(unsigned long, unsigned short, unsigned long) override { return 0; }
+  int ApeTokenGiveResponse(unsigned long, unsigned short, short) override { return 0; }
+  int ApeTokenPlease(unsigned long, unsigned short) override { return 0; }
+  int ApeTokenRelease(unsigned long, unsigned short) override { return 0; }
+  int ApeTokenTest(unsigned long, unsigned short) override { return 0; }
+  int ApeDetach(unsigned long) override { return 0; }
+  int ApeGetBufferedData(unsigned long, short, unsigned long*) override { return 0; }
+  int AllocHandle(unsigned long*) override { return 0; }
+  int FreeHandle(unsigned long) override { return 0; }
+  int ApeSendSharedData(unsigned long, unsigned long, unsigned long, unsigned long) override { return 0; }
+  int ApeGetSendingSharedDataCount(unsigned long, int*) override { return 0; }
+  int ApeGetSendingSharedDataInfoByIndex(unsigned long, int, unsigned long*) override { return 0; }
+  int ApeGetSendingSharedDataInfo(unsigned long, unsigned long, unsigned long*) override { return 0; }
+  int ApeSendSharedDataFirst(unsigned long, unsigned long) override { return 0; }
+  int ApeDeleteSharedData(unsigned long, unsigned long) override { return 0; }
+  int ApeDeleteAllSharedData(unsigned long, unsigned long) override { return 0; }
+  // Serves the block from the store or fetches it; -1 for a null sink.
+  int ApeRequestSharedData(unsigned long apeHandle, unsigned long entityId, IArmSharedDataSink* sink) override;
+  // Serves the block to its waiting sink first; -1 when it was requested
+  // for a window and nobody waits for it.
+  int ApeRequestSharedDataFirst(unsigned long apeHandle, unsigned long entityId) override;
+  int ApeCancelRequestSharedData(unsigned long, unsigned long) override { return 0; }
+  int ApeCancelAllRequestSharedDatas(unsigned long, unsigned long) override { return 0; }
+  int GetNodeRecord(unsigned long, ARMNodeRecord**) override { return 0; }
+  int ApeRosterInquire(unsigned long) override { return 0; }
+  int AllocHandle(unsigned long, unsigned long, IArmAllocHandleSink*) override { return 0; }
+  int ApeSendDataEx(unsigned long, unsigned long, short, unsigned char*, unsigned long, unsigned char*,
+                    unsigned long) override {
+    return 0;
+  }
+  // No cipher in playback: both fail and hand back nothing.
+  int Encrypt(unsigned long, unsigned long, unsigned char*, unsigned long* outLength, unsigned char** outBytes,
+              int) override;
+  int Decrypt(unsigned long, unsigned long, unsigned char*, unsigned long* outLength, unsigned char** outBytes,
+              int) override;
+  int FreeData(unsigned char*) override { return 0; }
+  // No certificate is ever verified in playback.
+  int VerifyUserCertificate(unsigned long, unsigned char*, unsigned long) override { return -1; }
+  int ApeSetShareDataSink(unsigned long, IArmSharedDataSink*) override { return 0; }
+  int AllocNameHandle(unsigned long, NameHandle*, IArmAllocHandleSink*) override { return 0; }
+  int ApeSharedDataActionEx(unsigned long, unsigned long, tagCacheAction, unsigned long, unsigned long) override {
+    return 0;
+  }
+  int ApeRequestSharedDataEx(unsigned long, unsigned long, IArmSharedDataSink*, unsigned long) override {
+    return 0;
+  }
+  int ApeSetCallBackProc(unsigned long, void*) override { return 0; }
+  int ApeSetSessionResource(unsigned long, short, tagArmSessionResource*) override { return 0; }
+  int NCMemoryAlloc(unsigned long, unsigned long*) override { return 0; }
+  int NCMemoryAddRef(unsigned long) override { return 0; }
+  int NCMemoryRelease(unsigned long) override { return 0; }
+  int NCMemoryGetSize(unsigned long, unsigned long*) override { return 0; }
+  int NCMemoryWrite(unsigned long, unsigned long, const unsigned char*, unsigned long) override { return 0; }
+  int NCMemoryRead(unsigned long, unsigned long, unsigned char*, unsigned long) override { return 0; }
+
+  // State, for the host's policy and for tests.
+  uint32_t GetState() const { return m_nState; }
+  uint32_t GetLastPlayCmd() const { return m_nLastPlayCmd; }
+  uint32_t GetPlayTime() const { return m_nPlayTime; }
+  uint32_t GetNextRequestTime() const { return m_nNextRequestTime; }
+  uint32_t GetIndexCount() const { return m_nIndexCount; }
+  uint32_t GetUserStartTime() const { return m_nUserStartTime; }
+  uint32_t GetUserEndTime() const { return m_nUserEndTime; }
+  bool IsSkipWait() const { return m_bSkipWait; }
+  bool IsBlocked() const { return m_bBlocked; }
+  bool IsHeld() const { return m_bHeld; }
+  const std::multimap<uint32_t, CPDCacheMapItem>& GetCacheMap() const { return m_mapCache; }
+  const std::set<uint32_t>& GetSkipSet() const { return m_setSkip; }
+  const std::set<uint32_t>& GetPendingSet() const { return m_setPending; }
+  const std::set<uint32_t>& GetDownloadSet() const { return m_setDownload; }
+  CPDShareDataMgr& GetShareDataMgr() { return m_oShareData; }
+
+ private:
+  int OnIndexDataReady(uint32_t subId, uint32_t length, const unsigned char* data);
+  int OnCacheIndexDataReady(uint32_t subId, uint32_t length, const unsigned char* data);
+  int OnCacheIndexBlock(const CPSESendInitPDU& block);
+  int OnUserDataReady(uint32_t subId, uint32_t length, const unsigned char* data);
+  int OnRawDataReady(uint32_t subId, uint32_t length, const unsigned char* data);
+  int OnSyncIndication(uint32_t subId, uint32_t length, const unsigned char* data);
+  int OnCacheDataReady(uint32_t subId, uint32_t length, const unsigned char* data);
+  bool Resume(uint32_t playTime);
+  // Hands the block to its waiting sink, once: the sinks are cleared before
+  // the call, so a sink that asks again from inside its delivery is served
+  // as a new request.
+  void Deliver(uint32_t id, CPDDataBlock& block, IArmSharedDataSink* sink);
+  void ClearSinks(uint32_t id);
+  void SendEmptyAnswer(uint32_t requestId, uint32_t startTime, uint32_t endTime);
+  void NotifyHost(uint32_t commandId, uint32_t param, uint32_t infoSize, const void* info);
+
+  uint32_t m_nIndexCount = 0;
+  uint32_t m_nState = kStateIdle;
+  uint32_t m_nLastPlayCmd = 0;
+  uint32_t m_nUserStartTime = 0;
+  uint32_t m_nUserEndTime = 0;
+  uint32_t m_nPlayTime = 0;
+  uint32_t m_nNextRequestTime = 0;
+  IQVXPlayCCSink* m_pHostSink = nullptr;
+  IQVXCCPSECtl* m_pHostCtl = nullptr;
+  CPDShareDataMgr m_oShareData;
+  std::multimap<uint32_t, CPDCacheMapItem> m_mapCache;
+  std::vector<CQVXCacheIndexItem> m_vecCacheIndex;
+  std::set<uint32_t> m_setSkip;
+  std::set<uint32_t> m_setPending;
+  std::set<uint32_t> m_setDownload;
+  std::unique_ptr<IPDQvxPlayer> m_pPlayer;
+  bool m_bSkipWait = false;
+  bool m_bBlocked = false;
+  bool m_bHeld = false;
+};

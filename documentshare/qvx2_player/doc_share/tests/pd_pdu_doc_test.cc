@@ -1,0 +1,206 @@
+// The playback PDU tree against a viewer that logs what it is asked.
+#include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
+#include "documentshare/qvx2_player/doc_share/tests/log_doc_view.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+
+namespace {
+
+using docsharetest::LogView;
+using docsharetest::Rec;
+using namespace docsharetest::tags;
+
+class Owner : public IPDPduMgrOwner {
+ public:
+  bool Block(unsigned long, unsigned long, unsigned long) override { return true; }
+  bool UnBlock() override { return true; }
+};
+
+class TreeTest : public ::testing::Test {
+ protected:
+  TreeTest() : mgr(owner) {}
+  // A document of two pages: created at 0, page 0 at 0 and page 1 at 100,
+  // switches to page 0 at 0 and to page 1 at 1000 and 3000, an annotation
+  // on page 1 at 2000.
+  void TwoPages() {
+    view.makes = {{1, {kDoc, -2}}, {3, {kDoc, 0}}, {5, {kDoc, 1}}};
+    mgr.AddPduIntp(Rec(0, kDocT, kDocNew, kDoc, kPDNoID, 1));
+    mgr.AddPduIntp(Rec(0, kDocT, kDocSwitch, kDoc, kPDNoID, 2));
+    mgr.AddPduIntp(Rec(0, kPageT, kPageNew, kDoc, 0, 3));
+    mgr.AddPduIntp(Rec(0, kPageT, kPageSwitch, kDoc, 0, 4));
+    mgr.AddPduIntp(Rec(100, kPageT, kPageNew, kDoc, 1, 5));
+    mgr.AddPduIntp(Rec(1000, kPageT, kPageSwitch, kDoc, 1, 6));
+    mgr.AddPduIntp(Rec(2000, kAnno, 0, kDoc, 1, 7));
+    mgr.AddPduIntp(Rec(3000, kPageT, kPageSwitch, kDoc, 0, 8));
+  }
+  Owner owner;
+  CPDPduMgr mgr;
+  LogView view;
+};
+
+TEST_F(TreeTest, RecordsAreFiledUnderTheirDocumentsAndPages) {
+  EXPECT_EQ(mgr.GetFirstPduTime(), 0u);
+  EXPECT_EQ(mgr.GetLastPduTime(), 0u);
+  EXPECT_FALSE(mgr.AddPduIntp(nullptr));
+  // A page record of the information document before its creating record
+  // makes a plain document; the creating record is then only attached.
+  mgr.AddPduIntp(Rec(5, kAnno, 0, kPDInfoDoc, 0, 1));
+  mgr.AddPduIntp(Rec(6, kDocT, kDocNew, kPDInfoDoc, kPDNoID, 2));
+  mgr.AddPduIntp(Rec(7, kDocT, kDocNew, 0x30000, kPDNoID, 3));
+  mgr.AddPduIntp(Rec(8, kDocT, kDocNew, 0x30000, kPDNoID, 4));  // a second creating record stays out
+  mgr.AddPduIntp(Rec(9, kDocT, kDocNew, kPDQuickStartDoc, kPDNoID, 5));
+  mgr.AddPduIntp(Rec(10, kHmf, QVX_EVENTTYPE_UF_NODE_FILEIDS, 0x30000, 1, 6));
+  mgr.AddPduIntp(Rec(11, kTable, 0, 0x30000, kPDNoID, 7));
+  ASSERT_EQ(mgr.GetDocs().size(), 3u);
+  EXPECT_EQ(dynamic_cast<CPDQvxInfoDoc*>(mgr.GetDocs()[0].get()), nullptr);
+  EXPECT_EQ(mgr.GetDocs()[0]->GetNewDocPdu()->GetTime(), 6u);
+  EXPECT_EQ(mgr.GetDocs()[1]->GetNewDocPdu()->GetTime(), 7u);
+  EXPECT_NE(dynamic_cast<CPDQvxQuickstarDoc*>(mgr.GetDocs()[2].get()), nullptr);
+  // The early annotation made page 0 without a creating record.
+  ASSERT_NE(mgr.FindDoc(kPDInfoDoc)->FindPage(0), nullptr);
+  EXPECT_EQ(mgr.FindDoc(kPDInfoDoc)->FindPage(0)->GetRecords().size(), 1u);
+  // Node information never reaches the flat list.
+  EXPECT_EQ(mgr.GetPduList().size(), 6u);
+  EXPECT_EQ(mgr.GetLastPduTime(), 11u);
+  EXPECT_EQ(mgr.FindDoc(kPDNoID), nullptr);
+  mgr.ClearAll();  // every record freed once (ASan)
+  EXPECT_TRUE(mgr.GetPduList().empty());
+  EXPECT_TRUE(mgr.GetDocs().empty());
+
+  Owner o;
+  CPDPduMgr info(o);
+  info.AddPduIntp(Rec(0, kDocT, kDocNew, kPDInfoDoc, kPDNoID, 1));
+  EXPECT_NE(dynamic_cast<CPDQvxInfoDoc*>(info.GetDocs()[0].get()), nullptr);
+}
+
+TEST_F(TreeTest, KeyDocumentsAndPages) {
+  TwoPages();
+  mgr.AddPduIntp(Rec(5000, kDocT, kDocSwitch, kPDInfoDoc, kPDNoID, 9));
+  const struct {
+    uint32_t t, doc, page;
+  } cases[] = {{0, kDoc, 0}, {999, kDoc, 0}, {1000, kDoc, 1}, {4000, kDoc, 0}, {5000, kPDInfoDoc, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    EXPECT_EQ(mgr.FindKeyDoc(c.t), c.doc);
+    EXPECT_EQ(mgr.FindDoc(kDoc)->FindKeyPage(c.t), c.page);
+  }
+  Owner o;
+  CPDPduMgr late(o);
+  late.AddPduIntp(Rec(50, kDocT, kDocSwitch, kDoc, kPDNoID, 1));
+  EXPECT_EQ(late.FindKeyDoc(49), kPDNoID);
+  EXPECT_EQ(late.FindKeyDoc(50), kDoc);
+  EXPECT_EQ(mgr.FindKeyPdu(1500), 5u);  // the switch to page 1 at 1000
+  EXPECT_EQ(mgr.FindKeyPdu(1500, CPDPduMgr::kKeyDocument), 1u);
+}
+
+TEST_F(TreeTest, JumpingRebuildsTheKeyPageAndGoingBackClearsIt) {
+  TwoPages();
+  CPDPduDoc& doc = *mgr.FindDoc(kDoc);
+  EXPECT_TRUE(doc.Jump(2500, view));
+  // The document is made, both pages created, page 1 shown and replayed.
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"play 1", "zoom 131073", "switch 131073", "play 3", "play 5",
+                                                  "page 131073/1", "play 7"}));
+  EXPECT_TRUE(doc.FindPage(1)->Jump(2500, view));  // the same time: nothing
+  EXPECT_TRUE(view.Take().empty());
+  EXPECT_TRUE(doc.FindPage(1)->Jump(1500, view));  // back: cleared, nothing due yet
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"clear 131073/1"}));
+  EXPECT_TRUE(doc.FindPage(1)->Jump(2000, view));
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"play 7"}));
+  // Page 0 is replayed by JumpEx even before its creating record.
+  Owner o;
+  CPDPduMgr m(o);
+  m.AddPduIntp(Rec(500, kPageT, kPageNew, kDoc, 0, 3));
+  m.AddPduIntp(Rec(600, kAnno, 0, kDoc, 0, 4));
+  CPDPduPage& first = *m.FindDoc(kDoc)->FindPage(0);
+  LogView fresh;
+  EXPECT_TRUE(first.Jump(100, fresh));
+  EXPECT_TRUE(fresh.Take().empty());
+  EXPECT_TRUE(first.JumpEx(700, fresh));
+  EXPECT_EQ(fresh.Take(), (std::vector<std::string>{"play 3", "page 131073/0", "play 4"}));
+}
+
+TEST_F(TreeTest, SynchronisingADocumentGoesToItsKeyPage) {
+  // Switches only after t: the first switch's page.
+  Owner o;
+  CPDPduMgr m(o);
+  m.AddPduIntp(Rec(0, kDocT, kDocNew, kDoc, kPDNoID, 1));
+  m.AddPduIntp(Rec(0, kPageT, kPageNew, kDoc, 0, 2));
+  m.AddPduIntp(Rec(0, kPageT, kPageNew, kDoc, 1, 3));
+  m.AddPduIntp(Rec(800, kPageT, kPageSwitch, kDoc, 1, 4));
+  view.docs.insert(kDoc);
+  view.pages = {{kDoc, 0}, {kDoc, 1}};
+  EXPECT_TRUE(m.FindDoc(kDoc)->Synchronize(100, view, true, true));
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"page 131073/1", "switch 131073"}));
+}
+
+TEST_F(TreeTest, LookAheadNamesTheBlocksAWindowNeeds) {
+  // Page 0's own block is 70, page 1's 71; the document's object table
+  // lists 90 and 91.
+  mgr.AddPduIntp(Rec(0, kDocT, kDocNew, kDoc, kPDNoID, 1));
+  mgr.AddPduIntp(Rec(0, kDocT, kDocSwitch, kDoc, kPDNoID, 2));
+  mgr.AddPduIntp(Rec(0, kPageT, kPageNew, kDoc, 0, 3, 70));
+  mgr.AddPduIntp(Rec(0, kPageT, kPageSwitch, kDoc, 0, 4));
+  mgr.AddPduIntp(Rec(100, kPageT, kPageNew, kDoc, 1, 5, 71));
+  mgr.AddPduIntp(Rec(1000, kPageT, kPageSwitch, kDoc, 1, 6));
+  CPDObjectTablePDU table;
+  table.SetObjectTableNum(2);
+  CPDMemArchive ar;
+  table.SerializeToArchive(ar, nullptr, 3);
+  for (uint32_t id : {90u, 91u}) ar << static_cast<uint16_t>(1) << id;
+  auto* t = Rec(0, kTable, 0, kDoc, kPDNoID, 0);
+  t->CopyPduData(ar.GetBuffer(), ar.GetArchiveSize());
+  mgr.AddPduIntp(t);
+
+  const struct {
+    const char* name;
+    uint32_t start, end;
+    std::vector<unsigned long> ids;
+  } cases[] = {
+      {"from the start: the document and its first page", 0, 500, {90, 91, 70}},
+      {"what shows at the start, then the switch inside", 500, 2000, {90, 91, 70, 71}},
+      {"nothing inside: the document and its key page at the end", 1500, 2500, {90, 91, 71}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned long> ids;
+    EXPECT_TRUE(mgr.PreRequestShareData(c.start, c.end, ids));
+    EXPECT_EQ(ids, c.ids);
+  }
+}
+
+TEST_F(TreeTest, LoopedBackPdusNeedAWholePath) {
+  TwoPages();
+  const unsigned char data[] = {1};
+  for (int ids : {2, 3}) {
+    SCOPED_TRACE(ids);
+    CPDNodePath path;
+    for (int i = 0; i < ids; ++i) path.Push(i == 0 ? kDoc : 1);
+    CPDUSender pdu(path, PD_NODECMD_OBJECT_DATA, CPDUSenderCmdBag(1, data, 1));
+    EXPECT_FALSE(mgr.OnDataIndication(pdu.GetFirst(), pdu.GetSize(), 0, 6, view));  // no node takes it
+  }
+  const unsigned char junk[] = {0xFF, 0xFF};
+  EXPECT_FALSE(mgr.OnDataIndication(junk, 2, 0, 6, view));
+  EXPECT_FALSE(mgr.OnDataIndication(nullptr, 0, 0, 6, view));
+}
+
+TEST_F(TreeTest, ClosingDocumentsMadeAfterATime) {
+  TwoPages();
+  mgr.AddPduIntp(Rec(4000, kDocT, kDocNew, 0x40000, kPDNoID, 9));
+  mgr.AddPduIntp(Rec(4000, kDocT, kDocNew, kPDInfoDoc, kPDNoID, 10));
+  EXPECT_TRUE(mgr.ClearDocs(view, 100));
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"close 262144"}));
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// The time-driven player on the run loop's manual clock, with a logging
+// viewer, owned by a playback adapter.
+#include "documentshare/qvx2_player/doc_share/pd_qvx_play.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_app.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "player/channels/common/qvx_pdu.h"
+#include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
+#include "documentshare/qvx2_player/doc_share/tests/fake_qvx_host.h"
+#include "documentshare/qvx2_player/doc_share/tests/log_doc_view.h"
+#include "platform/base/run_loop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using docsharetest::FakeHostCtl;
+using docsharetest::FakeHostSink;
+using docsharetest::LogView;
+using docsharetest::Rec;
+using namespace docsharetest::tags;
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  PlayerTest() {
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock);
+    IQVXCCPSESink* s = nullptr;
+    IQVXPlayCCCtl* c = nullptr;
+    app.Initialize(6, &host, &hostSink, &s, &c);
+    app.AttachDocView(view);
+  }
+  ~PlayerTest() override {
+    app.Clear();
+    platform::RunLoop::ResetForTesting();
+  }
+  CPDQvxPlayer& player() { return static_cast<CPDQvxPlayer&>(app.GetPlayer()); }
+  void Add(CPDPduIntp* r) { player().AddPduIntp(std::unique_ptr<CPDPduIntp>(r)); }
+  // The document of two pages, shown from 0: page 0 at 0, page 1 at 100;
+  // switches to page 1 at 1000 and back to 0 at 3000; an annotation on
+  // page 1 at 2000.
+  void TwoPages() {
+    view.makes = {{1, {kDoc, -2}}, {3, {kDoc, 0}}, {5, {kDoc, 1}}};
+    Add(Rec(0, kDocT, kDocNew, kDoc, kPDNoID, 1));
+    Add(Rec(0, kDocT, kDocSwitch, kDoc, kPDNoID, 2));
+    Add(Rec(0, kPageT, kPageNew, kDoc, 0, 3));
+    Add(Rec(0, kPageT, kPageSwitch, kDoc, 0, 4));
+    Add(Rec(100, kPageT, kPageNew, kDoc, 1, 5));
+    Add(Rec(1000, kPageT, kPageSwitch, kDoc, 1, 6));
+    Add(Rec(2000, kAnno, 0, kDoc, 1, 7));
+    Add(Rec(3000, kPageT, kPageSwitch, kDoc, 0, 8));
+  }
+  // Annotation records (type 4) of no page: played as they come.
+  void Plain(std::initializer_list<std::pair<uint32_t, unsigned char>> recs) {
+    for (auto [t, tag] : recs) Add(Rec(t, kAnno, 0, kPDNoID, kPDNoID, tag));
+  }
+  std::vector<std::string> Plays() {
+    std::vector<std::string> out;
+    for (const std::string& l : view.Take())
+      if (l.rfind("play ", 0) == 0) out.push_back(l.substr(5));
+    return out;
+  }
+  void Tick() { platform::RunLoop::Current().RunFor(20ms); }
+
+  platform::ManualClock clock;
+  FakeHostCtl host;
+  FakeHostSink hostSink;
+  LogView view;
+  CPDQvxApp app;
+};
+
+TEST_F(PlayerTest, EachTickPlaysOneStepOfDueRecords) {
+  Plain({{0, 1}, {10, 2}, {20, 3}, {25, 4}, {200, 5}});
+  app.HandlePlayCmd(1, 0);
+  player().Play(100);
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"1", "2"}));
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"3", "4"}));
+  Tick();
+  EXPECT_TRUE(Plays().empty());  // 200 is beyond the play time
+  EXPECT_EQ(player().GetLastPlayTime(), 25);
+  // An earlier play time replays nothing.
+  player().Play(10);
+  Tick();
+  EXPECT_TRUE(Plays().empty());
+  player().Play(300);
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"5"}));
+}
+
+TEST_F(PlayerTest, TheStepDoublesOnlyWhenMoreThanThreeSecondsBehind) {
+  const struct {
+    uint32_t target;
+    uint32_t step;
+  } cases[] = {{3000, 20}, {3001, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    player().Clear();
+    Plain({{0, 1}, {30, 2}});
+    app.HandlePlayCmd(1, 0);
+    player().Play(0);
+    Tick();  // plays 0: the last played time is 0
+    player().Play(c.target);
+    player().Play(c.target);  // the step follows the previous target
+    EXPECT_EQ(player().GetStep(), c.step);
+  }
+}
+
+TEST_F(PlayerTest, RecordsOfEqualTimePlayInListOrderAndALateEntryStillPlays) {
+  Plain({{5, 1}, {500, 2}, {5, 3}, {8, 4}});
+  app.HandlePlayCmd(1, 0);
+  player().Play(100);
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"1", "3", "4"}));
+}
+
+// The walk as the recording's format defines it, from the list's start
+// every tick: what the player plays must not differ.
+struct ReferenceWalk {
+  std::vector<uint32_t> times;
+  uint32_t target = 0, step = 20;
+  int32_t last = -1;
+  void Play(uint32_t t) {
+    step = static_cast<int32_t>(target) > last && static_cast<int64_t>(static_cast<int32_t>(target)) - last > 3000
+               ? 40
+               : 20;
+    target = t;
+  }
+  void Jump(uint32_t t) { target = t, last = static_cast<int32_t>(t); }
+  std::vector<std::string> Tick() {
+    std::vector<std::string> played;
+    int32_t lastPlayed = last;
+    uint32_t first = 0;
+    bool started = false;
+    for (size_t i = 0; i < times.size(); ++i) {
+      const uint32_t t = times[i];
+      if (static_cast<int32_t>(t) > last) {
+        if (t > target) continue;
+        if (!started) first = t, started = true;
+        if (t - first >= step) break;
+        played.push_back(std::to_string(i + 1));
+        lastPlayed = static_cast<int32_t>(t);
+      } else if (t > target) {
+        break;
+      }
+    }
+    last = lastPlayed;
+    return played;
+  }
+};
+
+TEST_F(PlayerTest, TheCursorPlaysWhatAWalkFromTheStartPlays) {
+  std::mt19937 rng(91);
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE(run);
+    player().Clear();
+    ReferenceWalk ref;
+    for (int i = 0; i < 40; ++i) {
+      // Mostly rising, sometimes out of order.
+      const uint32_t t = rng() % 5 == 0 ? rng() % 800 : static_cast<uint32_t>(i * 20 + rng() % 15);
+      ref.times.push_back(t);
+      Add(Rec(t, kAnno, 0, kPDNoID, kPDNoID, static_cast<unsigned char>(i + 1)));
+    }
+    app.HandlePlayCmd(1, 0);
+    for (int op = 0; op < 80; ++op) {
+      const uint32_t t = rng() % 900;
+      switch (rng() % 6) {
+        case 0:
+          ref.Jump(t);
+          player().Jump(t);
+          break;
+        case 1:
+        case 2:
+          ref.Play(t);
+          player().Play(t);
+          break;
+        default: {
+          const std::vector<std::string> want = ref.Tick();
+          Tick();
+          ASSERT_EQ(Plays(), want) << "op " << op;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PlayerTest, PausingFromInsideAPlayStopsTheWalk) {
+  Plain({{0, 1}, {5, 2}});
+  app.HandlePlayCmd(1, 0);
+  player().Play(100);
+  view.onPlay = [&](int tag) {
+    if (tag == 1) player().PauseEx(0);
+  };
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(player().GetLastPlayTime(), 0);
+  view.onPlay = nullptr;
+  player().ResumeEx(0);
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"2"}));
+}
+
+TEST_F(PlayerTest, AJumpShowsTheKeyDocumentAndPageAndItsFirstRotations) {
+  TwoPages();
+  // Rotations of page 1 after the jump time: only the first is regenerated.
+  Add(Rec(2500, kPageT, 11, kDoc, 1, 9, 90));
+  Add(Rec(2600, kPageT, 11, kDoc, 1, 10, 180));
+  view.genTag = 42;
+  EXPECT_TRUE(player().Jump(1500));
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"play 1", "zoom 131073", "switch 131073", "play 3", "play 5",
+                                                  "page 131073/1", "gen 90", "play 42"}));
+  EXPECT_EQ(hostSink.notices.back().param, 0u);  // a shared document shows
+
+  // Played on past the annotation, then back: the page is cleared, and the
+  // annotation plays again when its time comes.
+  app.HandlePlayCmd(1, 0);
+  for (uint32_t t = 1520; t <= 2100; t += 20) {
+    player().Play(t);
+    Tick();
+  }
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"7"}));
+  EXPECT_TRUE(player().Jump(1500));
+  const std::vector<std::string> back = view.Take();
+  EXPECT_NE(std::find(back.begin(), back.end(), "clear 131073/1"), back.end());
+  EXPECT_EQ(std::find(back.begin(), back.end(), "play 7"), back.end());
+  for (uint32_t t = 1520; t <= 2100; t += 20) {
+    player().Play(t);
+    Tick();
+  }
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"7"}));
+
+  // Before the first document switch: the information document.
+  player().Clear();
+  Add(Rec(500, kDocT, kDocSwitch, kDoc, kPDNoID, 2));
+  view.Take();
+  EXPECT_FALSE(player().Jump(100));
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"switch 65536"}));
+  EXPECT_EQ(hostSink.notices.back().param, 1u);
+}
+
+TEST_F(PlayerTest, ATickInsideATickIsRefused) {
+  Plain({{0, 1}, {5, 2}});
+  app.HandlePlayCmd(1, 0);
+  player().Play(100);
+  int nested = 0;
+  view.onPlay = [&](int) {
+    ++nested;
+    player().OnTimer();  // the view calls back into the player
+  };
+  Tick();
+  EXPECT_EQ(nested, 2);  // the nested ticks played nothing
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(PlayerTest, LoopedBackPdusAreTakenOnTheNextTick) {
+  const unsigned char data[] = {1};
+  CPDNodePath path;
+  path.Push(kDoc);
+  path.Push(1);
+  path.Push(7);
+  CPDUSender pdu(path, PD_NODECMD_OBJECT_DATA, CPDUSenderCmdBag(1, data, 1));
+  EXPECT_EQ(app.ApeSendData(0, 6, 0, const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0, 1), 1);
+  EXPECT_EQ(player().GetQueuedCount(), 1u);
+  Tick();
+  EXPECT_EQ(player().GetQueuedCount(), 0u);
+}
+
+TEST_F(PlayerTest, ClearEmptiesTheTreeAndTellsTheHost) {
+  TwoPages();
+  app.HandlePlayCmd(1, 0);
+  player().Play(2500);
+  Tick();
+  hostSink.notices.clear();
+  EXPECT_TRUE(player().Clear());
+  EXPECT_TRUE(player().GetPduMgr()->GetPduList().empty());
+  EXPECT_EQ(player().GetLastPlayTime(), -1);
+  ASSERT_EQ(hostSink.notices.size(), 1u);
+  EXPECT_EQ(hostSink.notices[0].param, 1u);
+  Tick();  // nothing left to touch (ASan)
+}
+
+// The host's records of a recording: a document of two pages, page
+// switches at 1 s and 3 s, and an annotation at 1.2 s, as index records
+// (each PDU one tag byte), then sync records as the clock runs.
+TEST_F(PlayerTest, ARecordingDrivesTheViewThroughTheHostsRecords) {
+  const struct {
+    uint32_t time;
+    unsigned char type, event;
+    uint32_t page;
+    unsigned char tag;
+  } recs[] = {{0, kDocT, kDocNew, kPDNoID, 1},     {0, kDocT, kDocSwitch, kPDNoID, 2},
+              {0, kPageT, kPageNew, 0, 3},         {0, kPageT, kPageSwitch, 0, 4},
+              {100, kPageT, kPageNew, 1, 5},       {1000, kPageT, kPageSwitch, 1, 6},
+              {1200, kAnno, 0, 1, 7},              {3000, kPageT, kPageSwitch, 0, 8}};
+  docsharetest::Bytes index;
+  for (const auto& r : recs) {
+    CQVXIndexRecord rec;
+    rec.m_nTime = r.time;
+    rec.m_oPayLoad.m_nType = r.type;
+    rec.m_oPayLoad.m_nEventType = r.event;
+    rec.m_oPayLoad.m_nDocID = kDoc;
+    rec.m_oPayLoad.m_nPageID = r.page;
+    unsigned char tag = r.tag;
+    rec.m_oPayLoad.m_oData.Attach(&tag, 1, 0);
+    const docsharetest::Bytes b = docsharetest::Written([&](CPDArchive& ar) { rec.SerializeTo(ar); });
+    index.insert(index.end(), b.begin(), b.end());
+  }
+  CPSESendInitPDU block(1);
+  block.Set(3, 1, true, index);
+  const std::vector<uint8_t> bytes = QVXPduToBytes(block);
+  ASSERT_EQ(app.OnDataIndication(6, 0, 1001, static_cast<uint32_t>(bytes.size()), bytes.data()), 1);
+  view.makes = {{1, {kDoc, -2}}, {3, {kDoc, 0}}, {5, {kDoc, 1}}};
+  app.HandlePlayCmd(1, 0);
+  uint32_t now = 0;
+  auto playTo = [&](uint32_t until) {
+    for (; now < until; now += 20) {
+      CPSESendSyncPDU sync(1);
+      sync.Set(0, now + 20);
+      const std::vector<uint8_t> s = QVXPduToBytes(sync);
+      app.OnDataIndication(6, 0, 1005, static_cast<uint32_t>(s.size()), s.data());
+      Tick();
+    }
+    return view.Take();
+  };
+  EXPECT_EQ(playTo(500), (std::vector<std::string>{"play 1", "zoom 131073", "play 3", "page 131073/0",
+                                                  "switch 131073", "play 5"}));
+  EXPECT_EQ(playTo(1500), (std::vector<std::string>{"page 131073/1", "play 7"}));
+  EXPECT_EQ(playTo(3500), (std::vector<std::string>{"page 131073/0"}));
+
+  app.HandlePlayCmd(5, 1500);
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"clear 131073/0", "clear 131073/1", "page 131073/1", "play 7"}));
+  EXPECT_EQ(app.NotifyRequestData(9, 6, 1500, 5000, 0), 0);
+  EXPECT_EQ(host.playReady, 1);
+}
+
+}  // namespace
