@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gfx/cairo_pixels.h"
+#include "platform/gfx/retained_impl.h"
 
 namespace platform::gfx {
 
@@ -71,6 +72,19 @@ RetainedImage BitmapContext::Snapshot() const {
   const auto* words = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
   return RetainedImage::FromWords(words, width_, height_,
                                   static_cast<size_t>(cairo_image_surface_get_stride(surface_)) / 4);
+}
+
+RetainedImage RetainedImage::ViewOf(const BitmapContext& bitmap) {
+  RetainedImage r;
+  cairo_surface_t* s = bitmap.surface();
+  if (s == nullptr || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return r;
+  cairo_surface_flush(s);
+  auto impl = std::make_shared<Impl>();
+  impl->surface = cairo_surface_reference(s);
+  r.impl_ = std::move(impl);
+  r.width_ = bitmap.width();
+  r.height_ = bitmap.height();
+  return r;
 }
 
 }  // namespace platform::gfx

@@ -23,6 +23,8 @@
 
 namespace platform::gfx {
 
+class BitmapContext;
+
 class RetainedImage {
  public:
   RetainedImage() = default;
@@ -32,6 +34,9 @@ class RetainedImage {
   // copy, no conversion. Empty for sides outside 1..Image::kMaxSide.
   static RetainedImage FromWords(const uint32_t* words, int width, int height,
                                  size_t stride_words);
+  // The pixels of a bitmap context without a copy, for drawing an
+  // off-screen right away: what the context draws later shows through.
+  static RetainedImage ViewOf(const BitmapContext& bitmap);
   int width() const { return width_; }
   int height() const { return height_; }
   bool empty() const { return !impl_; }

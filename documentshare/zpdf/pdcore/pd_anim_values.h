@@ -1,8 +1,8 @@
 // Values and geometry the animation engine shares with the animatable state
 // of pages and shapes: the typed value of property and set effects with its
-// stored form, the record naming what one animation step acts on, integer
-// rectangle operations, bounding boxes of rotated and skewed rectangles and
-// points along a motion path. None of them keeps state.
+// stored form, integer rectangle operations, bounding boxes of rotated and
+// skewed rectangles and points along a motion path (the animation target
+// record is pd_anim_object.h's). None of them keeps state.
 //
 // Floats become integers through PDRound (half away from zero) or
 // PDTruncate (toward zero). Both saturate at the target type's range and
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
@@ -82,30 +83,6 @@ long GetLongFromPDVariant(tagPDVariant& v);
 unsigned char GetByteFromPDVariant(tagPDVariant& v);
 unsigned char GetBoolFromPDVariant(tagPDVariant& v);
 unsigned short GetWordFromPDVariant(tagPDVariant& v);
-
-// ---- animated object ------------------------------------------------------
-
-enum : int32_t {
-  PDANIM_LEVEL_WHOLE = -1,      // shape and text
-  PDANIM_LEVEL_SHAPE = -2,      // shape without its text
-  PDANIM_LEVEL_ALL_TEXT = -3,   // all text, no shape
-  PDANIM_LEVEL_NEITHER = -4,
-  PDANIM_UNSET = -10,
-};
-
-// What one animation step acts on. level >= 0 is a paragraph index; unit,
-// first and last name one text unit of it, PDANIM_UNSET when unused. The
-// group is referenced, never owned.
-struct tagPDAnimObject {
-  CPDShapeGroup* group = nullptr;
-  int32_t level = PDANIM_UNSET;
-  int32_t unit = PDANIM_UNSET;
-  int32_t first = PDANIM_UNSET;
-  int32_t last = PDANIM_UNSET;
-};
-
-// Both given and all five fields equal.
-bool IdenticalAnimObject(const tagPDAnimObject* a, const tagPDAnimObject* b);
 
 // ---- rectangles -----------------------------------------------------------
 // A null pointer is treated as not given: no intersection, no inclusion,

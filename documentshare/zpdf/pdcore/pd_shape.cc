@@ -54,7 +54,6 @@ CPDShape::~CPDShape() {
   m_line.current = nullptr;
   m_shadow.current = nullptr;
   m_threeD.current = nullptr;
-  PDFreeMem(m_pMaskBits);
 }
 
 // ---- stored record -----------------------------------------------------------
@@ -79,10 +78,11 @@ bool CPDShape::ReadShapeBody(CPDArchive& ar) {
 }
 
 void CPDShape::WriteShapeBody(CPDArchive& ar) {
-  const uint32_t shadow = (m_rec.shapeFlag & (kFlagShadow | kFlagThreeD)) != 0 ? m_rec.shadowID : kNoID;
-  ar << m_rec.shapeType << m_rec.shapeFlag << Clamp16(m_rec.size.cx) << Clamp16(m_rec.size.cy)
-     << m_rec.rotation << static_cast<unsigned int>(m_rec.fillID) << static_cast<unsigned int>(m_rec.lineID)
-     << static_cast<unsigned int>(shadow) << static_cast<unsigned int>(m_rec.textBoxID);
+  const tagPDShape r = StoredRecord();
+  const uint32_t shadow = (r.shapeFlag & (kFlagShadow | kFlagThreeD)) != 0 ? r.shadowID : kNoID;
+  ar << r.shapeType << r.shapeFlag << Clamp16(r.size.cx) << Clamp16(r.size.cy) << r.rotation
+     << static_cast<unsigned int>(r.fillID) << static_cast<unsigned int>(r.lineID) << static_cast<unsigned int>(shadow)
+     << static_cast<unsigned int>(r.textBoxID);
 }
 
 bool CPDShape::ReadKindData(CPDArchive&, bool, long, unsigned long) { return true; }
@@ -287,30 +287,3 @@ void CPDShape::UnHide() {
   if (settings != nullptr && settings->GetPDAnimationSettingsStru().afterEffect == 3) m_bHidden = 0;
 }
 
-// ---- animatable state ------------------------------------------------------------
-
-void CPDShape::SaveProperties() {
-  if (m_bPropertiesSaved != 0 || m_pShapeGroup == nullptr) return;
-  m_ptOrgPosition = m_ptPosition;
-  m_szOrgSize = m_rec.size;
-  m_nOrgRotation = m_rec.rotation;
-  const tagPDShapeGroup& g = m_pShapeGroup->GetPDShapeGroupStru();
-  m_ptOrgRefPosition = g.position;
-  m_szOrgRefSize = g.size;
-  m_bPropertiesSaved = 1;
-}
-
-void CPDShape::RestoreProperties() {
-  if (m_bPropertiesSaved == 0) return;
-  m_ptPosition = m_ptOrgPosition;
-  m_rec.size = m_szOrgSize;
-  m_rec.rotation = m_nOrgRotation;
-}
-
-tagPDPoint CPDShape::GetOrgAnimCenter() {
-  SaveProperties();
-  if (m_ptOrgAnimCenter.x == 0 && m_ptOrgAnimCenter.y == 0) {
-    m_ptOrgAnimCenter = Centroid(&m_ptOrgPosition, &m_szOrgSize);
-  }
-  return m_ptOrgAnimCenter;
-}

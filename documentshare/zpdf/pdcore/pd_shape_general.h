@@ -47,6 +47,11 @@ class CPDShapeGeneral : public CPDShape {
   void UnDim() override {}
   unsigned long GetSerializeSize() override;
   bool Draw(void* context, tagPDPoint placement, CPDWbPage* page) override;
+  // Turned by other than whole turns: the ordinary drawing inside a
+  // graphics state turned about the frame's centre.
+  void DrawXP(void* context, tagPDPoint offset, unsigned char original, tagPDAnimObject* anim,
+              CPDWbPage* page) override;
+  virtual void DrawXP(void* context, int16_t angle, tagPDAnimObject* anim, CPDWbPage* page);
 
   // The process-wide object index (for tests).
   static uint32_t GetObjectIndexCounter() { return s_dwGeneralShapeObjectIndex; }

@@ -41,7 +41,6 @@ CPDShapeGroup::CPDShapeGroup() {
 
 CPDShapeGroup::~CPDShapeGroup() {
   DeleteAllShapeItems();
-  PDFreeMem(m_pMaskBits);
 }
 
 CPDWbPage* CPDShapeGroup::CurrentPage() const {
@@ -306,30 +305,6 @@ bool CPDShapeGroup::Notify(unsigned long code, unsigned long a, unsigned long b,
   return true;
 }
 
-// ---- un-animated values ----------------------------------------------------------------
-
-void CPDShapeGroup::SaveProperties() {
-  if (m_bPropertiesSaved != 0) return;
-  m_ptOrgPosition = m_ptCurPosition = m_rec.position;
-  m_szOrgSize = m_szCurSize = m_rec.size;
-  m_nOrgRotation = m_nCurRotation = m_rec.rotation;
-  m_bPropertiesSaved = 1;
-}
-
-void CPDShapeGroup::RestoreProperties() {
-  if (m_bPropertiesSaved == 0) return;
-  m_rec.position = m_ptOrgPosition;
-  m_rec.size = m_szOrgSize;
-  m_rec.rotation = m_nOrgRotation;
-}
-
-void CPDShapeGroup::SaveAllProperties() {
-  SaveProperties();
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    if (CPDShape* shape = ShapeAt(i)) shape->SaveProperties();
-  }
-}
-
 // ---- registration ----------------------------------------------------------------------
 
 namespace {
@@ -356,83 +331,3 @@ void RegisterShapeObjects() {
   }
 }
 
-// ---- reference frame ---------------------------------------------------------------
-
-tagPDPoint CPDShapeGroup::GetOrgRefPosition(tagPDAnimObject*) {
-  SaveProperties();
-  return m_ptOrgPosition;
-}
-
-tagPDPoint CPDShapeGroup::GetCurRefPosition(tagPDAnimObject*) {
-  SaveProperties();
-  return m_ptCurPosition;
-}
-
-tagPDSize CPDShapeGroup::GetOrgRefSize(tagPDAnimObject*) {
-  SaveProperties();
-  return m_szOrgSize;
-}
-
-tagPDSize CPDShapeGroup::GetCurRefSize(tagPDAnimObject*) {
-  SaveProperties();
-  return m_szCurSize;
-}
-
-int16_t CPDShapeGroup::GetOrgRefRotation(tagPDAnimObject*) {
-  SaveProperties();
-  return m_nOrgRotation;
-}
-
-int16_t CPDShapeGroup::GetCurRefRotation(tagPDAnimObject*) {
-  SaveProperties();
-  return m_nCurRotation;
-}
-
-void CPDShapeGroup::SetCurRefPosition(tagPDPoint p) {
-  SaveProperties();
-  m_ptCurPosition = p;
-}
-
-void CPDShapeGroup::SetCurRefSize(tagPDSize s) {
-  SaveProperties();
-  m_szCurSize = s;
-}
-
-void CPDShapeGroup::SetCurRefRotation(int16_t r) {
-  SaveProperties();
-  m_nCurRotation = r;
-}
-
-tagPDPoint CPDShapeGroup::GetOrgAnimCenter() {
-  SaveProperties();
-  if (m_ptOrgAnimCenter.x != 0 || m_ptOrgAnimCenter.y != 0) return m_ptOrgAnimCenter;
-  tagPDRect u{};
-  bool first = true;
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    CPDShape* shape = ShapeAt(i);
-    if (shape == nullptr) continue;
-    shape->SaveProperties();
-    const tagPDPoint p = shape->GetOrgPosition();
-    const tagPDSize s = shape->GetOrgSize();
-    const tagPDRect r{p.x, p.y, p.x + s.cx, p.y + s.cy};
-    if (first) {
-      u = r;
-      first = false;
-    } else {
-      u = {std::min(u.left, r.left), std::min(u.top, r.top), std::max(u.right, r.right), std::max(u.bottom, r.bottom)};
-    }
-  }
-  tagPDPoint c{static_cast<int32_t>(std::lround(static_cast<float>(u.left + u.right) / 2.0f)),
-               static_cast<int32_t>(std::lround(static_cast<float>(u.top + u.bottom) / 2.0f))};
-  if (m_nOrgRotation % 3600 != 0) {
-    const tagPDPoint pivot = Centroid(&m_ptOrgPosition, &m_szOrgSize);
-    if (pivot.x != c.x || pivot.y != c.y) RotateOnePointByDegree32(&c, &pivot, m_nOrgRotation * 0.00174533);
-  }
-  m_ptOrgAnimCenter = c;
-  return c;
-}
-
-tagPDPoint CPDShapeGroup::GetCurAnimCenter() {
-  const tagPDPoint o = GetOrgAnimCenter();
-  return tagPDPoint{o.x + m_ptCurPosition.x - m_ptOrgPosition.x, o.y + m_ptCurPosition.y - m_ptOrgPosition.y};
-}

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_shape_standins.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
@@ -31,7 +32,6 @@ class CPDActionSetting;
 class CPDAnimationSettings;
 class CPDView;
 struct tagPDTextAnimation;
-struct tagPDAnimObject;
 
 struct tagPDShapeItem {
   int32_t x;  // placement, twips
@@ -121,27 +121,140 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   void Draw(void* context, CPDWbPage* page) override;
   void Draw(void* context, unsigned char asBuilt, CPDWbPage* page);
 
-  // Un-animated values.
+  // ---- animatable state ----
+  // Target tests (a null target is the whole group) and the list forms.
+  bool IsAnimShape(const tagPDAnimObject* target) const { return PDIsAnimShape(target); }
+  bool IsAnimText(const tagPDAnimObject* target) const { return PDIsAnimText(target); }
+  bool IsAnimShape(const PDAnimObjectList& targets) const { return PDIsAnimShape(targets); }
+  bool IsAnimText(const PDAnimObjectList& targets) const { return PDIsAnimText(targets); }
+  // Where an operation on one target goes: the group itself, its first
+  // shape or that shape's text box (pd_anim_object.h).
+  PDAnimRoute RouteOf(const tagPDAnimObject* target);
+  CPDShape* FirstShape() const { return ShapeAt(0); }
+  CPDTextBox* FirstTextBox();
+
+  // Snapshot of the live geometry (once; reading a group ends with it),
+  // and back before writing. SaveAllProperties also saves every shape and
+  // text box. The quick-start page composition clears the flag so that the
+  // next access saves again.
   void SaveProperties();
   void RestoreProperties();
   void SaveAllProperties();
-  // The reference frame an animated object moves in, and the animation
-  // centres: those of the whole group (the parts' own frames come with
-  // their animatable state). The properties are saved first.
-  tagPDPoint GetOrgRefPosition(tagPDAnimObject* anim);
-  tagPDPoint GetCurRefPosition(tagPDAnimObject* anim);
-  tagPDSize GetOrgRefSize(tagPDAnimObject* anim);
-  tagPDSize GetCurRefSize(tagPDAnimObject* anim);
-  int16_t GetOrgRefRotation(tagPDAnimObject* anim);
-  int16_t GetCurRefRotation(tagPDAnimObject* anim);
+  void SetSavedPropertiesFlagForCentQs(unsigned char flag) { m_bPropertiesSaved = flag; }
+  bool ArePropertiesSaved() const { return m_bPropertiesSaved != 0; }
+
+  // Original and live rectangles (position to position plus size).
+  tagPDRect GetOrgBoundRectXP();
+  tagPDRect GetCurBoundRectXP() const;
+  tagPDPoint GetOrgPosition(tagPDAnimObject* target);
+  tagPDSize GetOrgSize(tagPDAnimObject* target);
+  int16_t GetOrgRotation();
+
+  // The reference frame a target moves in: original (before animation)
+  // and current (as the running animation asks). The whole group's are its
+  // own fields; a part's come from its shape or text box.
+  tagPDPoint GetOrgRefPosition(tagPDAnimObject* target);
+  tagPDPoint GetCurRefPosition(tagPDAnimObject* target);
+  tagPDSize GetOrgRefSize(tagPDAnimObject* target);
+  tagPDSize GetCurRefSize(tagPDAnimObject* target);
+  int16_t GetOrgRefRotation(tagPDAnimObject* target);
+  int16_t GetCurRefRotation(tagPDAnimObject* target);
+  // The group's current reference, set directly (no live geometry change).
   void SetCurRefPosition(tagPDPoint p);
   void SetCurRefSize(tagPDSize s);
   void SetCurRefRotation(int16_t r);
-  // The centre of the union of the shapes' initial rectangles (cached; a
-  // centre of (0, 0) is computed again), turned with the group's initial
-  // rotation; the current one moved as the group moved.
+
+  // Moves, scales and turns from the original geometry (never compounding)
+  // every targeted shape and text box, and the group's own geometry when
+  // the target includes the shape. Scale factors are single precision;
+  // the angle is taken as 16-bit tenths of a degree.
+  void Offset(int32_t dx, int32_t dy, tagPDAnimObject* target);
+  void Scale(float sx, float sy, tagPDAnimObject* target);
+  void Rotate(int32_t angle, tagPDAnimObject* target);
+  // offset = p - original position; scale = s / original size (1 for a
+  // zero side); same as Rotate.
+  void ResetPosition(tagPDPoint p, tagPDAnimObject* target);
+  void ResetSize(tagPDSize s, tagPDAnimObject* target);
+  void ResetRotation(int32_t angle, tagPDAnimObject* target);
+  // Live geometry from the current reference: a scaled group keeps the
+  // centre of its reference rectangle; a turned one orbits its animation
+  // centre.
+  void AdjustLocation(tagPDAnimObject* target);
+  // Pivot of turns: the centre of the union of the shapes' and text boxes'
+  // original rectangles (cached; (0, 0) is computed again), turned with the
+  // group's original rotation; the current one moved with the reference.
   tagPDPoint GetOrgAnimCenter();
   tagPDPoint GetCurAnimCenter();
+
+  // Status bits, opacity, skew, visibility, mask and transparency colour
+  // of a target (neutral when the target reaches nothing: 0, 1.0, (0, 0),
+  // visible, empty mask, the key colour).
+  unsigned char GetAnimStatus(tagPDAnimObject* target);
+  unsigned char GetAnimStatus(unsigned char bits, tagPDAnimObject* target);
+  void SetAnimStatus(unsigned char bits, unsigned char on, tagPDAnimObject* target);
+  float GetOpacity(tagPDAnimObject* target);
+  void ResetOpacity(float opacity, tagPDAnimObject* target);
+  int16_t* GetSkew(tagPDAnimObject* target);
+  void ResetSkew(int16_t x, int16_t y, tagPDAnimObject* target);
+  // Show and hide reach every targeted shape and text box.
+  void SetVisibility(unsigned char visible, tagPDAnimObject* target);
+  unsigned char GetVisibility(tagPDAnimObject* target);
+  // Kept hidden by the quick-start effects whatever an animation asks.
+  void SetVisibilityGate(unsigned char open) { m_bVisibilityGate = open; }
+  unsigned char GetVisibilityGate() const { return m_bVisibilityGate; }
+  void InitializeDrawingMask(void* context, unsigned char invert, tagPDAnimObject* target);
+  void UninitializeDrawingMask(tagPDAnimObject* target);
+  bool SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject* target);
+  tagPDDrawingMask GetDrawingMask(tagPDAnimObject* target);
+  tagPDColor GetTransparencyColor(void* context, tagPDAnimObject* target);
+  // Grey-scale drawing (0) or back to colour (non-zero) of every shape and
+  // text box.
+  void OnGrayScale(unsigned char restore);
+  // Paragraphs of a single-shape group's text box; 0 otherwise.
+  long GetParagraphCount();
+
+  // Colours of every targeted shape and text box, in item order: each
+  // takes its entries from the running position of the list, given only
+  // the entries left from there, so none reads past the list. The first
+  // shape whose stored type was a picture ends the walk. Nothing with
+  // selector bit 0x400 when the group holds two shapes or more.
+  static constexpr uint16_t kColorSingleShapeOnly = 0x0400;
+  void ResetColor(tagPDColor* colours, uint32_t count, uint16_t which, tagPDAnimObject* target);
+  // One PDAllocMem list of the targeted parts' colours (the caller frees
+  // it); null with count 0 for none.
+  tagPDColor* GetCurColor(uint32_t& count, uint16_t which, tagPDAnimObject* target);
+
+  // ---- animated drawing ----
+  // context points to the current GraphicContext pointer; original draws
+  // the appearance before animation. Nothing is reported.
+  // The plain animated drawing of the group or of the targeted part.
+  void DrawXP(void* context, unsigned char original, tagPDAnimObject* target, CPDWbPage* page);
+  // The animation engine's entry: the original appearance, or unless
+  // plain the effect path the target's status bits choose (skew, else
+  // opacity, else mask), else DrawXP(context, plain, target, page).
+  void DrawXP(void* context, unsigned char original, unsigned char plain, tagPDAnimObject* target, CPDWbPage* page);
+  // Beside the running targets: the parts they animate are left out.
+  void DrawXP(void* context, unsigned char original, tagPDAnimObject* target, const PDAnimObjectList& running,
+              CPDWbPage* page);
+  // The effect paths, nesting in the order skew, opacity, mask. Opacity
+  // and mask draw the group into an off-screen of the page's pixel size
+  // (reused from call to call: see PDAnimOffscreenCount) and composite the
+  // group's device rectangle from it.
+  void Skew(void* context, tagPDAnimObject* target, CPDWbPage* page);
+  void Opacity(void* context, tagPDAnimObject* target, CPDWbPage* page);
+  void Mask(void* context, tagPDAnimObject* target, CPDWbPage* page);
+  // Opacity is drawn for device rows of up to this many bytes.
+  static constexpr int64_t kOpacityMaxRowBytes = 0x3fff;
+
+  // Drawing rectangles (twips): unions over every shape and text box of
+  // their original ones, of their current ones taken with the original
+  // rotation (ordered), and of their current ones (skewed by the group's
+  // or the target's horizontal skew when asked).
+  tagPDRect GetOrgDrawingRectXP();
+  tagPDRect GetCurDrawingRectWithOrgRotation();
+  tagPDRect GetCurDrawingRectWithOrgRotation(tagPDAnimObject* target);
+  tagPDRect GetCurDrawingRectXP(unsigned char withSkew);
+  tagPDRect GetCurDrawingRectXP(tagPDAnimObject* target, unsigned char withSkew);
 
   // Dim and hide after builds.
   void Dim();
@@ -224,6 +337,14 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   // a shape, in order, while f answers true; whether it always did.
   template <class F>
   bool EveryShape(CPDWbPage* page, F f);
+  // shapeOp on every shape when the target includes the shape, then
+  // textOp on its text box when it includes text.
+  template <class ShapeOp, class TextOp>
+  void EveryTarget(const tagPDAnimObject* target, ShapeOp shapeOp, TextOp textOp);
+  // Union over the shapes and text boxes (a still all-zero rectangle is
+  // replaced, not joined).
+  template <class ShapeRect, class TextRect>
+  tagPDRect UniteRects(ShapeRect shapeRect, TextRect textRect);
 
   bool ReadCore(CPDArchive& ar, CPDWbPage* page, unsigned char& count);
   bool ReadEntries(CPDArchive& ar, CPDWbPage* page, unsigned long count);
@@ -246,17 +367,28 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   CPDAnimationSettings* m_pAnimationSettings = nullptr;
   CPDTags* m_pTags = nullptr;
 
-  // Animatable state.
-  tagPDPoint m_ptOrgPosition{}, m_ptCurPosition{};
-  tagPDSize m_szOrgSize{}, m_szCurSize{};
-  int16_t m_nOrgRotation = 0, m_nCurRotation = 0;
-  float m_fOpacity = 1.0f;
-  unsigned char* m_pMaskBits = nullptr;  // PDAllocMem
+  // Animatable state (the live geometry is the record's).
   unsigned char m_bPropertiesSaved = 0;
+  tagPDPoint m_ptOrgPosition{}, m_ptCurRefPosition{};
+  tagPDSize m_szOrgSize{}, m_szCurRefSize{};
+  int16_t m_nOrgRotation = 0, m_nCurRefRotation = 0;
   tagPDPoint m_ptOrgAnimCenter{};
+  unsigned char m_bAnimStatus = 0;
+  float m_fOpacity = 1.0f;
+  int16_t m_skew[2] = {0, 0};
+  CPDDrawingMaskHolder m_mask;
+  tagPDColor m_transColor{};
+  unsigned char m_bVisibilityGate = 1;
+  unsigned char m_bAnimVisibility = 1;
   // Written back as read, so bytes kept after it stay where they were.
   bool m_bReadExtraCount = false;
 };
+
+// Off-screen buffers the group's opacity and mask paths have made since the
+// last reset (one per nesting level while the page size stays), and the
+// reset that frees them.
+unsigned long PDAnimOffscreenCount();
+void PDAnimOffscreenResetForTesting();
 
 // Registers the shape group, the shape classes and the shape record reader
 // with the object factory.

@@ -55,6 +55,10 @@ class CPDShapeAutoBoxedShape : public CPDShapeAutoBase {
   tagPDShapeAutoBoxedShape& GetPDShapeAutoBoxedShapeStru() { return m_kind; }
   unsigned long GetSerializeSize() override { return CPDShape::GetSerializeSize() + 1; }
   bool DrawShape(void* context, tagPDPoint placement, CPDWbPage* page) override;
+  void DrawXP(void* context, tagPDPoint offset, unsigned char original, tagPDAnimObject* anim,
+              CPDWbPage* page) override;
+  void ResetPictureAtrr(uint32_t, uint8_t) override {}
+  virtual uint32_t GetCurPictureAtrr(uint8_t) { return 0; }
 
  protected:
   bool ReadKindData(CPDArchive& ar, bool current, long start, unsigned long budget) override;
@@ -79,6 +83,17 @@ class CPDShapeAutoShape : public CPDShapeAutoBase {
   bool DrawShape(void* context, tagPDPoint placement, CPDWbPage* page) override;
   // Type 60 reaches half its size beyond its frame.
   tagPDRect GetDisplayBoundRect() override;
+  void DrawXP(void* context, tagPDPoint offset, unsigned char original, tagPDAnimObject* anim,
+              CPDWbPage* page) override;
+  void ResetPictureAtrr(uint32_t, uint8_t) override {}
+  virtual uint32_t GetCurPictureAtrr(uint8_t) { return 0; }
+  // The current drawing rectangle grows around callout leader lines.
+  tagPDRect GetCurDrawingRectXP(unsigned char withSkew) override;
+  // The current frame as drawn: type 60 half its size beyond it, callouts
+  // with their leader points (by the document's rule).
+  void CalculateRealDrawingRect(tagPDRect& rect);
+  void CalculateForCallout(tagPDRect& rect);
+  void CalculateForCalloutXML(tagPDRect& rect);
 
  protected:
   bool ReadKindData(CPDArchive& ar, bool current, long start, unsigned long budget) override;
@@ -104,6 +119,8 @@ class CPDShapeAutoPolyline : public CPDShape {
   unsigned long GetPointDataSize() const { return m_nPointsSize; }
   unsigned long GetSerializeSize() override { return CPDShape::GetSerializeSize() + 4 + 4ul * m_kind.pointCount; }
   bool Draw(void* context, tagPDPoint placement, CPDWbPage* page) override;
+  void DrawXP(void* context, tagPDPoint offset, unsigned char original, tagPDAnimObject* anim,
+              CPDWbPage* page) override;
 
  protected:
   bool ReadKindData(CPDArchive& ar, bool current, long start, unsigned long budget) override;
@@ -142,6 +159,11 @@ class CPDShapeAutoFreeform : public CPDShape {
   bool Draw(void* context, tagPDPoint placement, CPDWbPage* page) override;
   // An outer shadow follows the current outline, not the frame's corners.
   void InflateByShadowFormat(tagPDRect* rect) override;
+  void DrawXP(void* context, tagPDPoint offset, unsigned char original, tagPDAnimObject* anim,
+              CPDWbPage* page) override;
+  // From original version 100 on, the turned bound also holds the current
+  // outline moved with the shape and turned about its frame's centre.
+  void InflateByRotationXP(tagPDRect* rect, int16_t angle, tagPDPoint& centre) override;
 
  protected:
   bool ReadKindData(CPDArchive& ar, bool current, long start, unsigned long budget) override;

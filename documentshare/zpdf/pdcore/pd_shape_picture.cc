@@ -18,7 +18,12 @@ bool CPDShapePicture::ReadKindData(CPDArchive& ar, bool, long, unsigned long) {
 }
 
 void CPDShapePicture::WriteKindData(CPDArchive& ar, bool) {
-  const tagPDShapePicture& r = m_pic;
+  tagPDShapePicture r = m_pic;
+  if (m_bAttrsChanged) {
+    r.mode = m_storedAttrs[0];
+    r.brightness = m_storedAttrs[1];
+    r.contrast = m_storedAttrs[2];
+  }
   ar << r.transparentColor.red << r.transparentColor.green << r.transparentColor.blue << r.carried1 << r.carried2
      << r.cropLeft << r.cropTop << r.cropRight << r.cropBottom << r.mode << r.brightness << r.contrast
      << static_cast<unsigned int>(r.bitmapId);

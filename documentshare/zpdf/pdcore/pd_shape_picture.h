@@ -41,12 +41,22 @@ class CPDShapePicture : public CPDShape {
   tagPDShapePicture* GetPDShapePictureStru() { return &m_pic; }
   bool Draw(void* context, tagPDPoint placement, CPDWbPage* page) override;
 
-  // Contrast while an animation drives it.
-  void SetPictureContrast(float contrast) {
+  void DrawXP(void* context, tagPDPoint offset, unsigned char original, tagPDAnimObject* anim,
+              CPDWbPage* page) override;
+  // A bullet follows its paragraph or text unit for text targets.
+  tagPDPoint CalcOrgAnimCenter(tagPDAnimObject* anim) override;
+  tagPDPoint CalcCurAnimCenter(tagPDAnimObject* anim) override;
+
+  // Picture attributes effects change: field bits 0x01 contrast, 0x02
+  // brightness, 0x08 colour mode (given with bit 0x10). Clears the
+  // contrast override. The record written keeps the stored attributes.
+  void ResetPictureAtrr(uint32_t value, uint8_t fields) override;
+  // Contrast while an animation drives it, until the next reset.
+  virtual void SetPictureContrast(float contrast) {
     m_fCurContrast = contrast;
     m_bChangingContrast = 1;
   }
-  void ResetPictureAtrr(unsigned long, unsigned char) { m_bChangingContrast = 0; }
+  virtual uint32_t GetCurPictureAtrr(uint8_t field);
   bool bIsChangingContrast() const { return m_bChangingContrast != 0; }
   float GetCurContrast() const { return m_fCurContrast; }
   // The bullet this picture is, when it is one.
@@ -59,6 +69,9 @@ class CPDShapePicture : public CPDShape {
 
  private:
   tagPDShapePicture m_pic{};
+  // The stored mode, brightness and contrast once an effect changed one.
+  bool m_bAttrsChanged = false;
+  uint8_t m_storedAttrs[3] = {0, 0, 0};
   unsigned char m_bChangingContrast = 0;
   float m_fCurContrast = 0.5f;
   CPDParagraph* m_pParagraph = nullptr;
@@ -72,6 +85,8 @@ class CPDShapeMedia : public CPDShape {
   void SetPDShapeMediaStru(const tagPDShapeMedia& rec) { m_media = rec; }
   tagPDShapeMedia* GetPDShapeMediaStru() { return &m_media; }
   bool Draw(void* context, tagPDPoint placement, CPDWbPage* page) override;
+  void DrawXP(void* context, tagPDPoint offset, unsigned char original, tagPDAnimObject* anim,
+              CPDWbPage* page) override;
 
  protected:
   bool ReadKindData(CPDArchive& ar, bool current, long start, unsigned long budget) override;

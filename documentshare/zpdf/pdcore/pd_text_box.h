@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_format_io.h"
 #include "documentshare/zpdf/pdcore/pd_text_location.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
@@ -26,12 +27,6 @@ struct tagPDTextBox {
   int16_t leftInset, topInset, rightInset, bottomInset;  // twips
   unsigned char style[4];
   uint16_t paragraphCount;
-};
-
-// A drawing mask of the animation state; the bits are owned.
-struct tagPDDrawingMask {
-  unsigned char* bits;
-  int32_t width, height;
 };
 
 class CPDTextBox : public CPDBodyRecord<CPDTextBox> {

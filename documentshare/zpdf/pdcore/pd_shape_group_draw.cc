@@ -1,0 +1,291 @@
+// Animated drawing of a shape group: the plain drawing from the animatable
+// state and the skew, opacity and mask paths the engine chooses by the
+// target's status bits.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "documentshare/image/img_geometry.h"
+#include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/zpdf/pdcore/pd_anim_values.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/mask1.h"
+
+namespace {
+
+using platform::gfx::BitmapContext;
+
+GraphicContext* Held(void* context) { return context != nullptr ? *static_cast<GraphicContext**>(context) : nullptr; }
+
+bool IsEmpty(const tagPDRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// Off-screens of the page's pixel size, one per nesting level (opacity
+// over mask), kept from call to call: a frame of many fading groups makes
+// no page-sized allocation per group.
+struct OffscreenPool {
+  std::vector<std::unique_ptr<BitmapContext>> levels;
+  int depth = 0;
+  unsigned long made = 0;
+};
+
+OffscreenPool& Pool() {
+  static OffscreenPool pool;
+  return pool;
+}
+
+// The level's buffer, w x h with its origin at the top left like the
+// device rectangles drawn into it, cleared over `area`; null for a size the
+// layer refuses.
+class OffscreenScope {
+ public:
+  OffscreenScope(long w, long h, const tagPDRect& area) {
+    OffscreenPool& pool = Pool();
+    ++pool.depth;
+    if (w < 1 || h < 1 || w > platform::gfx::Image::kMaxSide || h > platform::gfx::Image::kMaxSide) return;
+    if (pool.levels.size() < static_cast<size_t>(pool.depth)) pool.levels.resize(pool.depth);
+    std::unique_ptr<BitmapContext>& slot = pool.levels[pool.depth - 1];
+    if (!slot || slot->width() != w || slot->height() != h) {
+      slot = std::make_unique<BitmapContext>(static_cast<int>(w), static_cast<int>(h),
+                                             BitmapContext::Origin::kTopLeft);
+      ++pool.made;
+    }
+    m_pBitmap = slot.get();
+    m_pBitmap->Save();
+    m_pBitmap->SetBlendMode(platform::gfx::BlendMode::kClear);
+    m_pBitmap->FillRect(platform::gfx::Rect{static_cast<double>(area.left), static_cast<double>(area.top),
+                                            static_cast<double>(area.right - area.left),
+                                            static_cast<double>(area.bottom - area.top)});
+    m_pBitmap->Restore();
+  }
+  ~OffscreenScope() { --Pool().depth; }
+  OffscreenScope(const OffscreenScope&) = delete;
+  OffscreenScope& operator=(const OffscreenScope&) = delete;
+  BitmapContext* get() const { return m_pBitmap; }
+
+ private:
+  BitmapContext* m_pBitmap = nullptr;
+};
+
+// The page's size in device pixels at the view's zoom, on the caller's
+// context.
+bool PagePixels(GraphicContext* caller, CPDWbPage* page, long& w, long& h) {
+  if (caller == nullptr || page == nullptr) return false;
+  caller->SetCurrentGC();
+  w = ConvertTwipToPixel(page->GetPageWidth());
+  h = ConvertTwipToPixel(page->GetPageHeight());
+  return w > 0 && h > 0;
+}
+
+// The rectangle within the buffer's bounds.
+tagPDRect ClipTo(const tagPDRect& r, long w, long h) {
+  return {std::max<int32_t>(r.left, 0), std::max<int32_t>(r.top, 0),
+          static_cast<int32_t>(std::min<long>(r.right, w)), static_cast<int32_t>(std::min<long>(r.bottom, h))};
+}
+
+platform::gfx::Rect ToRect(const tagPDRect& r) {
+  return {static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right - r.left),
+          static_cast<double>(r.bottom - r.top)};
+}
+
+// Draws the buffer's part `r` at the same place in the caller.
+void Composite(GraphicContext* caller, const BitmapContext& buffer, const tagPDRect& r) {
+  platform::gfx::Context* cg = caller != nullptr ? caller->GetCurrentGC() : nullptr;
+  if (cg == nullptr || IsEmpty(r)) return;
+  platform::gfx::ImageDraw how;
+  how.source = ToRect(r);
+  how.smooth = false;
+  cg->DrawImage(ToRect(r), platform::gfx::RetainedImage::ViewOf(buffer), how);
+}
+
+}  // namespace
+
+unsigned long PDAnimOffscreenCount() { return Pool().made; }
+
+void PDAnimOffscreenResetForTesting() {
+  OffscreenPool& pool = Pool();
+  pool.levels.clear();
+  pool.depth = 0;
+  pool.made = 0;
+}
+
+// ---- plain drawing ------------------------------------------------------------------------
+
+void CPDShapeGroup::DrawXP(void* context, unsigned char original, tagPDAnimObject* target, CPDWbPage* page) {
+  if (!PDIsAnimText(target) && (m_rec.size.cx == 0 || m_rec.size.cy == 0)) return;
+  SaveProperties();
+  CPDDocument* doc = GetPDDocument();
+  if (HasTransparencyFill() && m_rec.kind == 4 && doc != nullptr && doc->IsPresentation() &&
+      doc->GetOriginalDocVersion() < 100) {
+    // Old documents drew transparent backgrounds by clearing the frame.
+    if (GraphicContext* gc = Held(context); gc != nullptr && gc->GetCurrentGC() != nullptr) {
+      gc->SetCurrentGC();
+      platform::gfx::Context* cg = gc->GetCurrentGC();
+      const PDFloatRect f = gc->GetRect();
+      cg->Save();
+      cg->SetBlendMode(platform::gfx::BlendMode::kClear);
+      cg->FillRect(platform::gfx::Rect{f.x, f.y, f.width, f.height});
+      cg->Restore();
+    }
+  }
+  const bool shapes = PDIsAnimShape(target), text = PDIsAnimText(target);
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    CPDShape* shape = ShapeAt(i);
+    if (shape == nullptr) continue;
+    if (shapes) shape->DrawXP(context, tagPDPoint{m_items[i]->x, m_items[i]->y}, original, target, page);
+    if (text && shape->HasTextBox()) {
+      if (CPDTextBox* box = shape->GetCPDTextBox(page)) {
+        PDOutString(L"SeparatedPrintpCPDShape->HasTextBox() begin pCPDTextBox = %x", box);
+        PDTextBoxAnimOps().DrawXP(*box, context, original, target, page);
+        PDOutString(L"SeparatedPrint pCPDShape->HasTextBox() end i = %d", static_cast<int>(i));
+      }
+    }
+  }
+}
+
+void CPDShapeGroup::DrawXP(void* context, unsigned char original, unsigned char plain, tagPDAnimObject* target,
+                           CPDWbPage* page) {
+  if (!PDIsAnimText(target) && (m_rec.size.cx == 0 || m_rec.size.cy == 0)) return;
+  SaveProperties();
+  if (original != 0) {
+    DrawXP(context, 1, nullptr, page);
+    return;
+  }
+  if (plain == 0) {
+    const unsigned char status = GetAnimStatus(target);
+    if ((status & PDANIM_STATUS_SKEW) != 0) return Skew(context, target, page);
+    if ((status & PDANIM_STATUS_OPACITY) != 0) return Opacity(context, target, page);
+    if ((status & PDANIM_STATUS_MASK) != 0) return Mask(context, target, page);
+  }
+  DrawXP(context, plain, target, page);
+}
+
+void CPDShapeGroup::DrawXP(void* context, unsigned char original, tagPDAnimObject* target,
+                           const PDAnimObjectList& running, CPDWbPage* page) {
+  SaveProperties();
+  PDAnimObjectList mine;
+  if (target != nullptr) mine.push_back(target);
+  for (tagPDAnimObject* t : running) {
+    if (t != nullptr && t != target && t->group == this) mine.push_back(t);
+  }
+  const bool shapes = PDIsAnimShape(mine), text = PDIsAnimText(mine);
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    CPDShape* shape = ShapeAt(i);
+    if (shape == nullptr) continue;
+    if (shapes) shape->DrawXP(context, tagPDPoint{m_items[i]->x, m_items[i]->y}, original, nullptr, page);
+    if (text && shape->HasTextBox()) {
+      if (CPDTextBox* box = shape->GetCPDTextBox(page)) PDTextBoxAnimOps().DrawXP(*box, context, original, mine, page);
+    }
+  }
+}
+
+// ---- effect paths -------------------------------------------------------------------------------
+
+void CPDShapeGroup::Skew(void* context, tagPDAnimObject* target, CPDWbPage* page) {
+  tagPDRect r = GetCurDrawingRectXP(target, 1);
+  tagPDRect device = r;
+  PDRectLPtoDP(context, &device);
+  if (IsEmpty(device)) return;
+  tagPDColor key = GetTransparencyColor(context, target);
+  SolidFill(context, &key, &r);
+  const unsigned char status = GetAnimStatus(target);
+  if ((status & PDANIM_STATUS_OPACITY) != 0) {
+    Opacity(context, target, page);
+  } else if ((status & PDANIM_STATUS_MASK) != 0) {
+    Mask(context, target, page);
+  } else {
+    DrawXP(context, 0, target, nullptr);
+  }
+}
+
+void CPDShapeGroup::Opacity(void* context, tagPDAnimObject* target, CPDWbPage* page) {
+  const float alpha = GetOpacity(target);
+  tagPDRect r = GetCurDrawingRectXP(target, 0);
+  PDRectLPtoDP(context, &r);
+  if (IsEmpty(r)) return;
+  if (4 * (static_cast<int64_t>(r.right) - r.left) > kOpacityMaxRowBytes) return;
+  CopyGC(nullptr, nullptr, context, &r);
+  GraphicContext* caller = Held(context);
+  long w = 0, h = 0;
+  if (!PagePixels(caller, page, w, h)) return;
+  const tagPDRect area = ClipTo(r, w, h);
+  OffscreenScope buffer(w, h, area);
+  if (buffer.get() == nullptr) return;
+  {
+    GraphicContext offscreen(buffer.get(), PDFloatRect{0, 0, static_cast<float>(w), static_cast<float>(h)}, 0);
+    GraphicContext* handle = &offscreen;
+    offscreen.SetCurrentGC();
+    buffer.get()->Save();
+    buffer.get()->SetAlpha(alpha);
+    if ((GetAnimStatus(target) & PDANIM_STATUS_MASK) != 0) {
+      Mask(&handle, target, page);
+    } else {
+      DrawXP(&handle, 0, target, nullptr);
+    }
+    buffer.get()->Restore();
+  }
+  caller->SetCurrentGC();
+  Composite(caller, *buffer.get(), area);
+}
+
+void CPDShapeGroup::Mask(void* context, tagPDAnimObject* target, CPDWbPage* page) {
+  const tagPDDrawingMask m = GetDrawingMask(target);
+  if (m.bits == nullptr) return;
+  tagPDRect r = GetCurDrawingRectWithOrgRotation(target);
+  PDRectLPtoDP(context, &r);
+  uint16_t w = static_cast<uint16_t>(r.right - r.left), h = static_cast<uint16_t>(r.bottom - r.top);
+  std::vector<uint8_t> bits;
+  size_t row = 0;
+  if (std::abs(int(w) - int(m.width)) <= 2 && std::abs(int(h) - int(m.height)) <= 2) {
+    // Used at its own size, on a working copy so the stored mask stays as
+    // the effect wrote it.
+    w = m.width;
+    h = m.height;
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    row = PDMaskRowBytes(w);
+    bits.assign(m.bits, m.bits + row * h);
+  } else {
+    if (m.width == 0 || m.height == 0) return;
+    // The geometry library's masks have 16 more bytes a row.
+    const size_t inRow = PDMaskRowBytes(m.width), zoomRow = MaskRowBytes(m.width);
+    std::vector<uint8_t> source(zoomRow * m.height, 0);
+    for (size_t y = 0; y < m.height; ++y) std::copy_n(m.bits + y * inRow, inRow, source.data() + y * zoomRow);
+    uint8_t* zoomed = nullptr;
+    if (ZoomMonoBitmap(m.width, m.height, source.data(), w, h, &zoomed) != 1 || zoomed == nullptr) {
+      std::free(zoomed);
+      return;
+    }
+    row = MaskRowBytes(w);
+    bits.assign(zoomed, zoomed + row * h);
+    std::free(zoomed);
+  }
+  const tagPDRect R{r.left, r.top, r.left + std::abs(r.right - r.left), r.top + std::abs(r.bottom - r.top)};
+  if ((m.flags & PDMASK_INVERT) != 0) {
+    for (uint8_t& b : bits) b = static_cast<uint8_t>(~b);
+  }
+  GraphicContext* caller = Held(context);
+  long pw = 0, ph = 0;
+  if (!PagePixels(caller, page, pw, ph)) return;
+  // A mask used at its own size can stand past the page: only the part on
+  // the buffer is cut.
+  const tagPDRect area = ClipTo(R, pw, ph);
+  if (IsEmpty(area)) return;
+  OffscreenScope buffer(pw, ph, area);
+  if (buffer.get() == nullptr) return;
+  {
+    GraphicContext offscreen(buffer.get(), PDFloatRect{0, 0, static_cast<float>(pw), static_cast<float>(ph)}, 0);
+    GraphicContext* handle = &offscreen;
+    offscreen.SetCurrentGC();
+    DrawXP(&handle, 0, target, nullptr);
+  }
+  platform::gfx::ClearUnderMask(*buffer.get(), bits, w, h, row, R.left, R.top);
+  caller->SetCurrentGC();
+  Composite(caller, *buffer.get(), area);
+}
