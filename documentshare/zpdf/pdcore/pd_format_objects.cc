@@ -22,4 +22,5 @@ void RegisterFormatObjects() {
   CPDObjectFactory::Register(CPDTextBox::kType, &Make<CPDTextBox>);
   CPDObjectFactory::Register(CPDRuler::kType, &Make<CPDRuler>);
   CPDObjectFactory::Register(CPDParagraph::kType, &Make<CPDParagraph>);
+  PDInstallTextBoxAnimOps();
 }

@@ -1,6 +1,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_players.h"
 
 #include "documentshare/zpdf/mppt/pdppt.h"
+#include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
@@ -12,4 +13,5 @@ void PDRegisterPagePlayers() {
       [](void* work, void* viewContext, unsigned long picture, CPDWbPage* page, void* view) {
         return IPDPPT::TransitSlide(work, viewContext, picture, page, view);
       });
+  PDRegisterPictureBullets();
 }

@@ -1,6 +1,7 @@
 // Installs what plays a page's build steps (the group's own Animating over
 // the entry-effect engine) and its slide transitions (the renderer's
-// TransitSlide). Only what plays builds and transitions links these.
+// TransitSlide), and what makes picture bullets. Only what plays builds
+// and transitions links these.
 #pragma once
 
 void PDRegisterPagePlayers();

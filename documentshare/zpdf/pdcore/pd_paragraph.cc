@@ -25,6 +25,9 @@ bool NamesObject(uint32_t id) { return id != 0 && id != 0xFFFFFFFFu; }
 CPDParagraph::CPDParagraph() : m_oFormat(*this) { SetObjectType(kType); }
 
 CPDParagraph::~CPDParagraph() {
+  // The page may have deleted the bullet's object already.
+  DropUnits();
+  m_pBullet.reset();
   PDFreeMem(m_pText);
   m_pText = nullptr;
   m_pTextBox = nullptr;
@@ -210,6 +213,9 @@ void CPDParagraph::SetTextBox(CPDTextBox* box, CPDWbPage* page) {
 int CPDParagraph::InitializeText(CPDWbPage* page) {
   CPDWbPage* p = PageOr(page);
   if (p == nullptr) return 0;
+  // Units cut from an earlier binding hold its clones and bullet.
+  UninitializeTextXP();
+  m_pBullet.reset();
   const uint32_t bulletId = m_rec.bulletFormat.bulletTextId;
   if (NamesObject(bulletId)) {
     auto* bullet = dynamic_cast<CPDText*>(p->GetObjectByIDandType(bulletId, CPDText::GetType()));
@@ -227,6 +233,10 @@ int CPDParagraph::InitializeText(CPDWbPage* page) {
     text->SetParagraph(this);
     text->SetFirstCharIndex(static_cast<unsigned short>(r.firstChar));
     m_aStringText.push_back(text);
+  }
+  if (HasBullet()) {
+    m_pBullet.reset(CreateBullet(m_rec.bulletFormat.kind, p));
+    if (m_pBullet != nullptr) m_pBullet->SetParagraph(this);
   }
   CPDShapeGroup* group = Group();
   CPDAnimationSettings* settings = group != nullptr ? group->GetPDAnimationSettings(page) : nullptr;
@@ -389,11 +399,8 @@ void CPDParagraph::UnDim() {
 // ---- words and characters -------------------------------------------------------------------
 
 long CPDParagraph::GetWordCount() {
-  if (!m_bWordUnitsCounted) {
-    m_nWordUnits = PDCountWordUnits(m_aStringText);
-    m_bWordUnitsCounted = true;
-  }
-  return m_nWordUnits;
+  if (m_aUnits.empty()) SplitTextByWord();
+  return static_cast<long>(m_aUnits.size());
 }
 
 long CPDParagraph::GetCharacterCount(CPDWbPage* page) {

@@ -20,14 +20,18 @@
 #include <memory>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_bullet.h"
 #include "documentshare/zpdf/pdcore/pd_format_io.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
+#include "documentshare/zpdf/pdcore/pd_text_anim.h"
 #include "documentshare/zpdf/pdcore/pd_text_location.h"
+#include "documentshare/zpdf/pdcore/pd_text_unit.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDCharacter;
 class CPDShapeGroup;
 class CPDText;
+class CPDShapePicture;
 class CPDTextBox;
 class CPDWord;
 struct tagPDAnimObject;
@@ -111,7 +115,7 @@ class CPDParagraph : public CPDIDObject {
   // Words and characters.
   int InitializeWordData(CPDWbPage* page);
   int InitializeCharacterData(CPDWbPage* page);
-  // The word units of animation; built once.
+  // The number of text units, split by word when there are none yet.
   long GetWordCount();
   long GetCharacterCount(CPDWbPage* page = nullptr);
   size_t GetWordListSize() const { return m_aWords.size(); }
@@ -125,6 +129,142 @@ class CPDParagraph : public CPDIDObject {
                                   float sy);
   void DrawWordAt(void* context, long index);
   void DrawCharacterAt(void* context, long index);
+
+  // ---- bullet (pd_paragraph_anim.cc) ----
+  // Kinds 1 and 2 (a text bullet) and 3 (a picture bullet).
+  bool HasBullet() const;
+  // A new bullet of kind over the bullet text, or over the picture shape
+  // of the bullet format on page (the document's current page when null),
+  // which is given the paragraph's group and the bullet's position; null
+  // when what it needs is missing.
+  IPDBullet* CreateBullet(long kind, CPDWbPage* page);
+  IPDBullet* GetBullet() const { return m_pBullet.get(); }
+  // The picture of a picture bullet, drawn plainly (pd_paragraph_picture.cc).
+  void DrawPictureBullet(void* context, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page);
+  // A picture shape draws through the renderer, so what makes a picture
+  // bullet of an object is installed by PDRegisterPictureBullets(), with
+  // the renderer; without it a picture bullet is not made. It answers null
+  // for an object that is no picture shape.
+  using PictureBulletMaker = IPDBullet* (*)(CPDIDObject* object, CPDShapeGroup* group, tagPDPoint position);
+  static void SetPictureBulletMaker(PictureBulletMaker maker) { s_makePictureBullet = maker; }
+
+  // ---- text units (pd_paragraph_units.cc) ----
+  // Splits by word (kind 2) or by character (kind 1) unless units exist;
+  // the number of units, or the kind for any other kind.
+  long InitializeTextXP(unsigned char kind);
+  long GetAnimUnitCount(unsigned char kind);
+  void SplitTextByWord();
+  void SplitTextByCharacter();
+  // Deletes the units with their clones: the text array is the display
+  // list again.
+  void UninitializeTextXP();
+  // The clones when split, else the display list.
+  std::vector<CPDText*> GetTextArray() const { return TextArray(); }
+  size_t GetTextUnitCount() const { return m_aUnits.size(); }
+  CPDTextUnit* GetTextUnitAt(size_t i) const { return i < m_aUnits.size() ? m_aUnits[i].get() : nullptr; }
+  // The first and last of word's characters, counted over the
+  // paragraph's non-space characters; a word ends at a space or at the
+  // end of its run. first and last describe the last word when there are
+  // fewer; with none, last is left as it was.
+  void GetCharIndicesByWordIndex(long word, long& first, long& last);
+
+  // ---- animatable state (pd_paragraph_anim.cc) ----
+  // The whole text, unless anim names one character range of a paragraph.
+  static bool IsAnimAllText(const tagPDAnimObject* anim);
+  static bool IsAnimOneTextUnit(const tagPDAnimObject* anim) { return !IsAnimAllText(anim); }
+  CPDShapeGroup* GetAnimGroup() const { return Group(); }
+
+  tagPDRect GetCurDrawingRectXP(tagPDAnimObject* anim, unsigned char withSkew);
+  tagPDRect GetOrgDrawingRectXP(tagPDAnimObject* anim);
+  tagPDRect GetCurDrawingRectWithOrgRotation(tagPDAnimObject* anim);
+  void DrawXP(void* context, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page);
+  // Draws what none of objects animates: everything for an empty list,
+  // nothing when one takes the whole text, else the units none names.
+  void DrawXP(void* context, unsigned char original, const std::vector<tagPDAnimObject*>& objects,
+              CPDWbPage* page);
+  tagPDColor GetTransparencyColor(void* context, tagPDAnimObject* anim);
+  void SetVisibility(unsigned char visible, tagPDAnimObject* anim);
+  unsigned char GetVisibility(tagPDAnimObject* anim);
+  unsigned char GetVisibleForXP();
+  void SetAnimStatus(unsigned char bits, unsigned char on, tagPDAnimObject* anim);
+  unsigned char GetAnimStatus(unsigned char bits, tagPDAnimObject* anim);
+  unsigned char GetAnimStatus(tagPDAnimObject* anim);
+  void InitializeDrawingMask(void* context, unsigned char flag, tagPDAnimObject* anim);
+  void UninitializeDrawingMask(tagPDAnimObject* anim);
+  // Refused (false) unless the record's bits are the ones held and its
+  // sides fit them.
+  bool SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject* anim);
+  tagPDDrawingMask GetDrawingMask(tagPDAnimObject* anim);
+  void ResetOpacity(float opacity, tagPDAnimObject* anim);
+  float GetOpacity(tagPDAnimObject* anim);
+  void ResetSkew(short x, short y, tagPDAnimObject* anim);
+  int16_t* GetSkew(tagPDAnimObject* anim);
+  // Moves, scales and turns are measured from the original frame.
+  void Offset(long dx, long dy, tagPDAnimObject* anim);
+  void Scale(float sx, float sy, tagPDAnimObject* anim);
+  void Rotate(long angle, tagPDAnimObject* anim);
+  void ResetFontSize(float sx, float sy, tagPDAnimObject* anim);
+  tagPDPoint GetOrgRefPosition(tagPDAnimObject* anim);
+  tagPDPoint GetCurRefPosition(tagPDAnimObject* anim);
+  tagPDSize GetOrgRefSize(tagPDAnimObject* anim);
+  tagPDSize GetCurRefSize(tagPDAnimObject* anim);
+  int16_t GetOrgRefRotation(tagPDAnimObject* anim);
+  int16_t GetCurRefRotation(tagPDAnimObject* anim);
+  tagPDPoint GetOrgPosition(tagPDAnimObject* anim);
+  tagPDSize GetOrgSize(tagPDAnimObject* anim);
+  tagPDColor* GetCurColor(unsigned long& count, unsigned short which, tagPDAnimObject* anim);
+  // A list of one entry paints every part; a longer one is taken entry by
+  // entry up to its count. oneForAll false: the list is what is left of a
+  // longer one, taken entry by entry even when one entry is left.
+  void ResetColor(const tagPDColor* colours, unsigned long count, unsigned long& used, unsigned short which,
+                  tagPDAnimObject* anim, bool oneForAll);
+  void ResetColor(const tagPDColor* colours, unsigned long count, unsigned long& used, unsigned short which,
+                  tagPDAnimObject* anim) {
+    ResetColor(colours, count, used, which, anim, count == 1);
+  }
+  uint32_t* GetFontName(unsigned long& count, unsigned char bulletOnly, tagPDAnimObject* anim);
+  void ResetFontName(const uint32_t* ids, unsigned long count, unsigned long& used, unsigned char bulletOnly,
+                     tagPDAnimObject* anim, bool oneForAll);
+  void ResetFontName(const uint32_t* ids, unsigned long count, unsigned long& used, unsigned char bulletOnly,
+                     tagPDAnimObject* anim) {
+    ResetFontName(ids, count, used, bulletOnly, anim, count == 1);
+  }
+  uint16_t* GetFontWeight(unsigned long& count, tagPDAnimObject* anim);
+  void ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used, tagPDAnimObject* anim,
+                       bool oneForAll);
+  void ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used, tagPDAnimObject* anim) {
+    ResetFontWeight(weights, count, used, anim, count == 1);
+  }
+  void ResetFontStyle(unsigned char value, unsigned char mask, tagPDAnimObject* anim);
+  unsigned char GetFontStyle(unsigned char mask, tagPDAnimObject* anim);
+  void OnGrayScale(unsigned char restore);
+  void ResetBulletFormat(tagPDBulletFormat&, unsigned char, tagPDAnimObject*) {}
+  tagPDBulletFormat GetCurBulletFormat(unsigned char, tagPDAnimObject*) { return tagPDBulletFormat{}; }
+  tagPDSize GetFontSize(tagPDAnimObject*) { return tagPDSize{}; }
+  void SaveProperties();
+  void RestoreProperties() {}
+  unsigned char GetSavedPropertiesFlagForCentQs() const { return m_anim.IsSaved() ? 1 : 0; }
+  void SetSavedPropertiesFlagForCentQs(unsigned char v) { m_anim.SetSaved(v); }
+  tagPDPoint GetOrgPosition(CPDWbPage* page);
+  tagPDSize GetOrgSize();
+  tagPDPoint GetOrgAnimCenter();
+  tagPDPoint GetCurAnimCenter();
+
+ protected:
+  // A new unit of this paragraph; null when it cannot be made.
+  virtual CPDTextUnit* NewTextUnit();
+
+ private:
+  const std::vector<CPDText*>& TextArray() const { return m_aClones.empty() ? m_aStringText : m_aClones; }
+  CPDTextAnimState::Parts WholeText() const { return {m_pBullet.get(), TextArray()}; }
+  // The unit anim names, or null.
+  CPDTextUnit* UnitOf(const tagPDAnimObject* anim) const;
+  // Cuts run from p to q into a clone for the current unit (split state).
+  struct SplitState;
+  void Emit(SplitState& s, CPDText* run, unsigned long p, unsigned long q);
+  bool StartSplit(SplitState& s);
+  // Deletes the units and clones without telling the bullet.
+  void DropUnits();
 
  private:
   CPDWbPage* PageOr(CPDWbPage* page) const;
@@ -152,12 +292,15 @@ class CPDParagraph : public CPDIDObject {
   unsigned char m_bDimmed = 0, m_bHidden = 0;
   tagPDLocationRequest m_req;
   tagPDRect m_rcTextAlign{};
-  // Word units counted so far (see pd_paragraph_units_standin.cc).
-  bool m_bWordUnitsCounted = false;
-  long m_nWordUnits = 0;
+  std::unique_ptr<IPDBullet> m_pBullet;
+  // Every clone a split made, in text order; each belongs to its unit, or
+  // to m_aLooseClones when no unit could be made for it.
+  std::vector<CPDText*> m_aClones;
+  std::vector<std::unique_ptr<CPDTextUnit>> m_aUnits;
+  std::vector<std::unique_ptr<CPDText>> m_aLooseClones;
+  CPDTextAnimState m_anim;
+  static PictureBulletMaker s_makePictureBullet;
 };
 
-// Stand-in for the paragraph's word text units, which the animation state
-// builds: the number of units its split by word makes of the paragraph's
-// texts, counted without making them.
-long PDCountWordUnits(const std::vector<CPDText*>& texts);
+// Lets paragraphs make picture bullets (links the renderer).
+void PDRegisterPictureBullets();

@@ -23,10 +23,12 @@
 #include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pd_text_unit.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/text_measurer.h"
@@ -797,23 +799,29 @@ short CPDText::GetCurRefRotation(tagPDAnimObject* anim) {
   return group != nullptr ? group->GetCurRefRotation(anim) : 0;
 }
 
-// The whole shape turns about its group's centre. The text box, its
-// paragraphs and their text units keep no centre of their own yet, so
-// animating them alone turns about (0, 0).
+// The centre the target turns and scales about: the group's for the whole
+// object, the text box's for all of its text, the paragraph's for a whole
+// paragraph, else that of the unit the run belongs to.
 tagPDPoint CPDText::CalcOrgAnimCenter(tagPDAnimObject* anim) {
-  CPDShapeGroup* group = GroupOf();
   if (anim == nullptr || anim->level == PDANIM_LEVEL_WHOLE) {
+    CPDShapeGroup* group = GroupOf();
     return group != nullptr ? group->GetOrgAnimCenter() : tagPDPoint{};
   }
-  return tagPDPoint{};
+  CPDTextBox* box = m_pParagraph != nullptr ? m_pParagraph->GetTextBox() : nullptr;
+  if (anim->level == PDANIM_LEVEL_ALL_TEXT) return box != nullptr ? box->GetOrgAnimCenter() : tagPDPoint{};
+  if (anim->first < 0) return m_pParagraph != nullptr ? m_pParagraph->GetOrgAnimCenter() : tagPDPoint{};
+  return m_pTextUnit != nullptr ? m_pTextUnit->GetOrgAnimCenter() : tagPDPoint{};
 }
 
 tagPDPoint CPDText::CalcCurAnimCenter(tagPDAnimObject* anim) {
-  CPDShapeGroup* group = GroupOf();
   if (anim == nullptr || anim->level == PDANIM_LEVEL_WHOLE) {
+    CPDShapeGroup* group = GroupOf();
     return group != nullptr ? group->GetCurAnimCenter() : tagPDPoint{};
   }
-  return tagPDPoint{};
+  CPDTextBox* box = m_pParagraph != nullptr ? m_pParagraph->GetTextBox() : nullptr;
+  if (anim->level == PDANIM_LEVEL_ALL_TEXT) return box != nullptr ? box->GetCurAnimCenter() : tagPDPoint{};
+  if (anim->first < 0) return m_pParagraph != nullptr ? m_pParagraph->GetCurAnimCenter() : tagPDPoint{};
+  return m_pTextUnit != nullptr ? m_pTextUnit->GetCurAnimCenter() : tagPDPoint{};
 }
 
 void CPDText::Offset(long, long, tagPDAnimObject* anim) { AdjustLocation(anim); }

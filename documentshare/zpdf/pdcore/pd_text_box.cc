@@ -9,7 +9,6 @@
 
 CPDTextBox::~CPDTextBox() {
   PDFreeMem(m_pParagraphIds);
-  PDFreeMem(m_oMask.bits);
   m_pShape = nullptr;
   m_aParagraph.clear();
   ClearAnimInfo();

@@ -14,6 +14,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_format_io.h"
+#include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
 #include "documentshare/zpdf/pdcore/pd_text_location.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
@@ -28,6 +29,10 @@ struct tagPDTextBox {
   unsigned char style[4];
   uint16_t paragraphCount;
 };
+
+// Lets shape groups reach text boxes' animatable state (done when the
+// format objects are registered), unless another side is in force.
+void PDInstallTextBoxAnimOps();
 
 class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   friend class CPDBodyRecord<CPDTextBox>;
@@ -139,6 +144,91 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   void AdjustCurAnimCharPos(const std::vector<uint32_t>& list, long character, unsigned char pending, long anchor,
                             long dx, long dy, float sx, float sy);
 
+  // ---- animatable state (pd_text_box_anim.cc) ----
+  // All the text: no target, level -1 or -3. Over a list: every entry
+  // (nulls skipped) of level -2, or no entry.
+  static bool IsAnimAllParagraph(const tagPDAnimObject* anim);
+  static bool IsAnimAllParagraph(const std::vector<tagPDAnimObject*>& list);
+  // The paragraph the target's level names, or null.
+  CPDParagraph* AnimParagraph(const tagPDAnimObject* anim) const;
+  void SetVisibility(unsigned char visible, tagPDAnimObject* anim);
+  unsigned char GetVisibility(tagPDAnimObject* anim);
+  unsigned char GetVisibleForXP();
+  void SetAnimStatus(unsigned char bits, unsigned char on, tagPDAnimObject* anim);
+  unsigned char GetAnimStatus(unsigned char bits, tagPDAnimObject* anim);
+  unsigned char GetAnimStatus(tagPDAnimObject* anim);
+  // The whole text's mask, sized from its original drawing rectangle in
+  // device pixels; an empty or inverted one gives no mask.
+  void InitializeDrawingMask(void* context, unsigned char invert, tagPDAnimObject* anim);
+  void UninitializeDrawingMask(tagPDAnimObject* anim);
+  // Refused (false) unless the record's bits are the ones held and its
+  // sides fit them.
+  bool SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject* anim);
+  tagPDDrawingMask GetDrawingMask(tagPDAnimObject* anim);
+  void ResetOpacity(float opacity, tagPDAnimObject* anim);
+  float GetOpacity(tagPDAnimObject* anim);
+  void ResetSkew(short x, short y, tagPDAnimObject* anim);
+  int16_t* GetSkew(tagPDAnimObject* anim);
+  tagPDPoint GetOrgPosition(tagPDAnimObject* anim);
+  tagPDPoint GetOrgRefPosition(tagPDAnimObject* anim);
+  tagPDPoint GetCurRefPosition(tagPDAnimObject* anim);
+  tagPDSize GetOrgSize(tagPDAnimObject* anim);
+  tagPDSize GetOrgRefSize(tagPDAnimObject* anim);
+  tagPDSize GetCurRefSize(tagPDAnimObject* anim);
+  int16_t GetOrgRefRotation(tagPDAnimObject* anim);
+  int16_t GetCurRefRotation(tagPDAnimObject* anim);
+  void Offset(long dx, long dy, tagPDAnimObject* anim);
+  void Scale(float sx, float sy, tagPDAnimObject* anim);
+  void Rotate(long angle, tagPDAnimObject* anim);
+  void ResetFontSize(float sx, float sy, tagPDAnimObject* anim);
+  void ResetFontStyle(unsigned char value, unsigned char mask, tagPDAnimObject* anim);
+  unsigned char GetFontStyle(unsigned char mask, tagPDAnimObject* anim);
+  void ResetBulletFormat(tagPDBulletFormat& format, unsigned char flag, tagPDAnimObject* anim);
+  tagPDBulletFormat GetCurBulletFormat(unsigned char flag, tagPDAnimObject* anim);
+  // The paragraphs' arrays one after another; each paragraph is given
+  // what is left of the list from its position.
+  void ResetColor(const tagPDColor* colours, unsigned long count, unsigned long& used, unsigned short which,
+                  tagPDAnimObject* anim);
+  tagPDColor* GetCurColor(unsigned long& count, unsigned short which, tagPDAnimObject* anim);
+  void ResetFontName(const uint32_t* ids, unsigned long count, unsigned long& used, unsigned char flag,
+                     tagPDAnimObject* anim);
+  uint32_t* GetFontName(unsigned long& count, unsigned char flag, tagPDAnimObject* anim);
+  void ResetFontWeight(const uint16_t* weights, unsigned long count, unsigned long& used, tagPDAnimObject* anim);
+  uint16_t* GetFontWeight(unsigned long& count, tagPDAnimObject* anim);
+  void OnGrayScale(unsigned char restore);
+  tagPDColor GetTransparencyColor(void* context, tagPDAnimObject* anim);
+  tagPDRect GetCurDrawingRectXP(unsigned char skew);
+  tagPDRect GetCurDrawingRectXP(tagPDAnimObject* anim, unsigned char skew);
+  tagPDRect GetOrgDrawingRectXP();
+  tagPDRect GetCurDrawingRectWithOrgRotation();
+  tagPDRect GetCurDrawingRectWithOrgRotation(tagPDAnimObject* anim);
+  void DrawXP(void* context, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page);
+  // Beside running animations: each paragraph leaves out what the list's
+  // entries of its own level animate.
+  void DrawXP(void* context, unsigned char original, const std::vector<tagPDAnimObject*>& list, CPDWbPage* page);
+  void SaveProperties(CPDWbPage* page);
+  void RestoreProperties() {}
+  unsigned char GetSavedPropertiesFlagForCentQs() const { return m_bPropertiesSaved; }
+  void SetSavedPropertiesFlagForCentQs(unsigned char v) { m_bPropertiesSaved = v; }
+  // Every paragraph (index < 0) or one.
+  void InitializeTextXP(long index, unsigned char kind);
+  long GetAnimUnitCountAtParagraphEx(long index, unsigned char kind);
+  // The top-left of the paragraphs' original positions, computed.
+  tagPDPoint GetOrgPosition(CPDWbPage* page);
+  // The size of the paragraphs' original rectangles, computed.
+  tagPDSize GetOrgSize();
+  int16_t GetOrgRotation();
+  tagPDPoint GetOrgAnimCenter();
+  tagPDPoint GetCurAnimCenter();
+  tagPDSize GetFontSize(tagPDAnimObject*) { return tagPDSize{}; }
+  // Index mapping: a box-wide word or character index to its paragraph
+  // (the index made local to it); -1, index unchanged, past the last.
+  long GetParagraphIndexByWordIndex(long& index);
+  long GetParagraphIndexByCharIndex(long& index);
+  void GetCharIndexInParagraphByCharIndex(long& index);
+  void GetCharIndicesByWordIndex(long word, long& first, long& last);
+  void GetCharIndicesByWordIndexInParagraph(long paragraph, long word, long& first, long& last);
+
   // Stand-in until tag replacement is written.
   void SetTagName(const wchar_t* name, const wchar_t* text, CPDDocument* doc);
 
@@ -198,13 +288,14 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   tagPDRect m_rcRaw{};
   tagPDColor m_clrTransparency{};
   unsigned char m_byAnimStatus = 0;
-  tagPDDrawingMask m_oMask{};
+  CPDDrawingMaskHolder m_oMask;
   float m_fOpacity = 1.0f;
-  int16_t m_nSkewX = 0, m_nSkewY = 0;
+  int16_t m_aSkew[2] = {0, 0};
   tagPDPoint m_ptOrgPosition{}, m_ptOrgAnimCenter{};
   tagPDSize m_szOrgSize{};
+  int16_t m_nOrgRotation = 0;
   tagPDPoint m_ptOrgRefPosition{}, m_ptCurRefPosition{};
   tagPDSize m_szOrgRefSize{}, m_szCurRefSize{};
-  int16_t m_nOrgRefRotation = 0, m_nOrgAnimCenterRotation = 0, m_nCurRefRotation = 0;
+  int16_t m_nOrgRefRotation = 0, m_nCurRefRotation = 0;
   unsigned char m_bPropertiesSaved = 0;
 };

@@ -1,0 +1,195 @@
+// A by-letter effect over a 2,000-character text box: one frame moves and
+// draws every letter unit through the animatable state, against drawing
+// the whole box plainly in the same run. The goal is within 4 times: what
+// the animation state adds per letter stays small beside painting it.
+// Both paint on a cairo bitmap through a drawing front that fills each
+// non-space character's box (one pixel per ten twips), so that painting
+// costs per character as glyphs do.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/pd_anim_values.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "platform/gfx/bitmap_context.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+
+long g_textPasses = 0;
+
+int BoxText(void* gc, const tagPDPoint& origin, const tagPDPoint&, tagPDColor, tagPDColor colour,
+            const PDTextParameter& p, unsigned char, CPDWbPage*) {
+  auto* context = static_cast<GraphicContext*>(gc);
+  gfx::Context* target = context != nullptr ? context->GetCurrentGC() : nullptr;
+  if (target == nullptr || p.pText == nullptr) return 0;
+  ++g_textPasses;
+  const int h = p.pFontDesc != nullptr ? std::abs(p.pFontDesc->GetPDFontDescriptorStru().nHeight) : 0;
+  target->SetFillColor(gfx::Color::FromRgba8(colour.red, colour.green, colour.blue));
+  long x = origin.x;
+  for (uint32_t i = 0; i < p.dwCount; ++i) {
+    const long advance = p.pDelta != nullptr ? p.pDelta[i] : 100;
+    if (p.pText[i] != L' ') target->FillRect(gfx::Rect(x / 10.0, origin.y / 10.0, advance * 0.6 / 10.0, h / 10.0));
+    x += advance;
+  }
+  return 1;
+}
+
+const PDDrawFront kBoxFront{[](auto...) { return 1; }, [](auto...) { return 1; }, [](auto...) { return 1; },
+                            [](auto...) { return 1; }, [](auto...) { return 1; }, &BoxText};
+
+constexpr int kParagraphs = 20;
+constexpr int kCharacters = 100;  // a paragraph: ten words of nine letters
+
+// A page holding the box: kParagraphs one-run paragraphs, in a shape of a
+// group.
+struct Frame {
+  CPDDocument doc;
+  CPDWbPage* page = nullptr;
+  CPDTextBox* box = nullptr;
+  CPDShapeGroup* group = nullptr;
+  gfx::BitmapContext bitmap{1400, 800, gfx::BitmapContext::Origin::kTopLeft};
+  GraphicContext gc{&bitmap, PDFloatRect{0, 0, 1400, 800}, 0};
+
+  uint32_t Add(CPDIDObject* obj, unsigned long set = PDOBJSET_SHAREABLE) {
+    obj->SetPDDocument(&doc);
+    return static_cast<uint32_t>(page->AddObject(obj, set, 0));
+  }
+
+  Frame() {
+    PDSetDrawFront(&kBoxFront);
+    RegisterTextObjects();
+    auto* header = new CPDDocumentHeader;
+    header->SetPageCount(1);
+    doc.SetPDDocumentHeader(header);
+    page = new CPDWbPage(&doc);
+    doc.SetCurrentPage(page);
+    std::wstring line;
+    for (int i = 0; i < kCharacters; ++i) line += (i % 10 == 9) ? L' ' : static_cast<wchar_t>(L'a' + i % 10);
+    std::vector<uint32_t> ids;
+    for (int p = 0; p < kParagraphs; ++p) {
+      auto* string = new CPDStringObject;
+      std::vector<unsigned char> bytes;
+      for (wchar_t c : line) {
+        bytes.push_back(static_cast<unsigned char>(c));
+        bytes.push_back(0);
+      }
+      string->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(line.size())});
+      string->SetPDStringObjectExtraData(bytes.data(), 1, line.size());
+      auto* desc = new CPDFontDescriptor(&doc);
+      tagPDFontDescriptor d;
+      d.nHeight = 200;
+      desc->SetPDFontDescriptorStru(d);
+      auto* text = new CPDText;
+      tagPDText r;
+      r.x = 1000;
+      r.y = 1000 + 300 * p;
+      r.dwCount = static_cast<uint32_t>(line.size());
+      r.dwStringID = Add(string, PDOBJSET_FONT);
+      r.dwFontDescriptorID = Add(desc, PDOBJSET_FONT);
+      r.byOptions = kPDTextHasAdvances;
+      text->SetPDDocument(&doc);
+      text->SetPDTextStru(r);
+      const std::vector<int32_t> advances(line.size(), 100);
+      text->SetPDTextExtraData(reinterpret_cast<const unsigned char*>(advances.data()), 4 * advances.size());
+      const uint32_t textId = Add(text);
+      auto* paragraph = new CPDParagraph;
+      tagPDParagraph rec{};
+      rec.runCount = 1;
+      rec.bulletFormat.pictureId = 0xFFFFFFFFu;
+      paragraph->SetPDParagraphStru(rec);
+      const tagPDTextRun run{0, 0, 0, 0, 0, textId};
+      paragraph->SetExtraData(&run, 1, nullptr, 0);
+      ids.push_back(Add(paragraph));
+    }
+    box = new CPDTextBox;
+    auto* buffer = static_cast<unsigned char*>(PDAllocMem(4 * ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i) {
+      for (int b = 0; b < 4; ++b) buffer[4 * i + b] = static_cast<unsigned char>(ids[i] >> (8 * b));
+    }
+    tagPDTextBox boxRec{};
+    boxRec.paragraphCount = static_cast<uint16_t>(ids.size());
+    box->SetPDTextBoxStru(boxRec);
+    box->SetExtraData(buffer, static_cast<long>(4 * ids.size()));
+    auto* shape = new CPDShape;
+    shape->SetTextBoxID(Add(box));
+    shape->SetShapeSize(tagPDSize{12000, 4000});
+    Add(shape, PDOBJSET_SHAPE);
+    group = new CPDShapeGroup;
+    Add(group, PDOBJSET_SHAPE_GROUP);
+    group->AddShapeItem(new tagPDShapeItem{0, 0, shape});
+    group->GetPDShapeGroupStru().size = tagPDSize{12000, 6000};
+    shape->GetCPDTextBox(nullptr);
+  }
+};
+
+struct Effect {
+  Frame f;
+  std::vector<tagPDAnimObject> targets;  // every letter of every paragraph
+  long letters = 0;
+
+  Effect() {
+    f.box->InitializeTextXP(-1, 1);
+    const auto& paragraphs = f.box->GetParagraphs();
+    for (size_t p = 0; p < paragraphs.size(); ++p) {
+      const long n = f.box->GetAnimUnitCountAtParagraphEx(static_cast<long>(p), 1);
+      for (long u = 0; u < n; ++u) {
+        targets.push_back(tagPDAnimObject{f.group, static_cast<int32_t>(p), static_cast<int32_t>(u), 0, 0});
+      }
+    }
+    letters = static_cast<long>(targets.size());
+  }
+
+  // One frame at step k: each letter moved up by its share and drawn.
+  void OneFrame(long k) {
+    for (tagPDAnimObject& t : targets) {
+      f.box->Offset(0, -(k % 40), &t);
+      f.box->DrawXP(&f.gc, 0, &t, f.page);
+    }
+  }
+};
+
+void BM_LetterEffectFrame(benchmark::State& state) {
+  Effect e;
+  if (e.letters != kParagraphs * 90) {
+    state.SkipWithError("the box did not split its letters");
+    return;
+  }
+  long k = 0;
+  for (auto _ : state) {
+    g_textPasses = 0;
+    e.OneFrame(++k);
+    if (g_textPasses != e.letters) {
+      state.SkipWithError("the frame did not draw every letter");
+      break;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * e.letters));
+}
+BENCHMARK(BM_LetterEffectFrame);
+
+void BM_PlainBox(benchmark::State& state) {
+  Frame f;
+  for (auto _ : state) {
+    g_textPasses = 0;
+    f.box->DrawWholeTextBox(&f.gc, f.page);
+    if (g_textPasses != kParagraphs) {
+      state.SkipWithError("the box did not draw every paragraph");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_PlainBox);
+
+}  // namespace
