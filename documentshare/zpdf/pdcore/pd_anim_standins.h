@@ -41,6 +41,9 @@ struct tagPDEffect {
   uint8_t iterateType = 0;
   uint8_t afterEffect = 0;  // 1 dim, 2 hide at the end, 3 hide at the next step
   uint16_t unitCount = 0;
+  // The group whose click starts an interactive sequence; kept in memory
+  // only, the stand-in's record does not carry it.
+  uint32_t triggerID = 0;
 };
 
 class CPDEffect : public CPDIDObject {

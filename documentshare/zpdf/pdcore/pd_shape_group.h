@@ -32,6 +32,8 @@ class CPDActionSetting;
 class CPDAnimationSettings;
 class CPDView;
 struct tagPDTextAnimation;
+class CPDSequence;
+struct tagPDAnimObject;
 
 struct tagPDShapeItem {
   int32_t x;  // placement, twips
@@ -309,6 +311,11 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   bool DoesNeedHighlightWhenMouseOver();
   bool DoesNeedHighlightWhenMouseClick() { return DoesNeedHighlightWhenMouseOver(); }
   bool DoesNeedMouseMove();
+  // Time-line pages (pd_wb_page_timeline.cc): whether a shape of the group
+  // shows anything while animated, and the interactive sequence of the
+  // page's time line whose first effect this group triggers.
+  unsigned char GetVisibleForXP();
+  CPDSequence* IsInteractiveSequenceTrigger(CPDWbPage* page);
   bool DoesNeedMouseClick();
   void OnMouseMoveAboveShape(CPDWbPage* page, CPDView* view);
   bool OnMouseClickAboveShape(CPDWbPage* page, CPDView* view);

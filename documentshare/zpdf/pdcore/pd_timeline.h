@@ -170,6 +170,11 @@ class CPDTimeLine : public CPDIDObject {
   // The page keeps the context in its document.
   void SetAnimContext(const CPDAnimContext* context);
 
+  // The page without its animated objects, the page's image (not owned);
+  // 0 clears it.
+  void SetRealBackgroundBitmap(unsigned long image) { m_hRealBackgroundBitmap = image; }
+  unsigned long GetRealBackgroundBitmap() const { return m_hRealBackgroundBitmap; }
+
   // ---- drawing resources ----
   // The memory contexts in which frames are composed, the size of the
   // page.
@@ -224,4 +229,5 @@ class CPDTimeLine : public CPDIDObject {
   GraphicContext* m_hBackgroundGC = nullptr;
   GraphicContext* m_hOffscreenGC = nullptr;
   GraphicContext* m_hTempGC = nullptr;
+  unsigned long m_hRealBackgroundBitmap = 0;
 };

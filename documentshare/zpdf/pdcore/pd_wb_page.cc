@@ -50,6 +50,9 @@ CPDWbPage::CPDWbPage(CPDDocument* document) : m_pDocument(document) {
 CPDWbPage::~CPDWbPage() { Destroy(); }
 
 CPDWbPage* CPDWbPage::Destroy() {
+  // A time-line page shown again starts where it was left.
+  SaveAnimContext();
+  InvalidRealBackgroundBitmap();
   ForgetTimeLine();
   for (CPDShapeGroup* group : m_shapeGroups) group->DeleteAllShapeItems();
   ClearAllObjectTables();
@@ -624,7 +627,11 @@ bool CPDWbPage::Do_Read(CPDArchive& ar, bool early) {
       m_dwTimeLineID = m_pCPDTimeLine->GetObjectID();
     }
   }
-  InitializeShapeGroup();
+  if (m_pCPDTimeLine != nullptr) {
+    InitializeShapeGroupXP();
+  } else {
+    InitializeShapeGroup();
+  }
   InitNotesShapeGroup();
   return true;
 }

@@ -202,7 +202,9 @@ class CPDWbPage : public CPDObject {
   void GotoPreviousAnimatingStep(void* view, CPDShapeGroup* group, unsigned long step);
   void GotoAnimatingShape(void* view, CPDShapeGroup* group, unsigned long step);
   void ShowAllShape(void* view = nullptr);
-  void FlushAllAnimation() { ShowAllShape(); }
+  // A time-line page completes its pending effects; any other page shows
+  // every build.
+  void FlushAllAnimation();
   bool DimOrHidePreviousShapeGroup(CPDShapeGroup* group, unsigned char all);
   void RestorePreviousShapeGroup(CPDShapeGroup* group);
   void HideCurrentShapeGroup(CPDShapeGroup* group);
@@ -275,8 +277,8 @@ class CPDWbPage : public CPDObject {
   void RemoveImportingGlobalObject() { m_importing.clear(); }
   // The id of the first listed object equal to the given one, else 0.
   unsigned long CompareImportingObject(CPDIDObject* object, unsigned long unused = 0);
-  // Time lines do not play yet: no page is animating through one.
-  bool IsInAnimating() const { return false; }
+  // Whether the page's time line is playing; false without one.
+  bool IsInAnimating() const;
 
   unsigned long GetCurrentSnapShot() const { return m_hCurrentSnapShot; }
   void SetCurrentSnapShot(unsigned long image, unsigned char unused = 0);
@@ -338,6 +340,52 @@ class CPDWbPage : public CPDObject {
   bool IsModified() const { return m_bModified != 0; }
   void SetModifiedFlag(unsigned char on) { m_bModified = on; }
   bool IsSharedDataBlockReady() const { return false; }
+
+  // ---- time line (pd_wb_page_timeline.cc) ---------------------------------
+  // A page whose header carries the time-line flag hands its keys, pointer,
+  // ticks and the presenter's animation events to its time line, and draws
+  // through the groups' animated drawing.
+  static constexpr long kTriggerCursor = 15511;
+  // The original document version (low byte); 0 without document or header.
+  unsigned char GetImportPPTVersion() const;
+  unsigned char GetTimeLineFlag() const;
+  // The groups of the page's set-4 tables in z-order, handed to the time
+  // line as its drawable groups.
+  void InitializeShapeGroupXP();
+  void InitializeAnimationXP();
+  void StartTimer();
+  void FullScreenNotify(unsigned char on);
+  unsigned char OnKeyEventXP(void* view, unsigned short key, unsigned char modifier, unsigned long extra);
+  // The topmost group visible for animation whose normal bound holds the
+  // point, edges included.
+  CPDShapeGroup* GetShapeGroupFromMousePosForXP(tagPDPoint point) const;
+  unsigned char OnMouseEventXP(void* view, unsigned short kind, unsigned short button, tagPDPoint point,
+                               unsigned long extra, CPDShapeGroup* group);
+  unsigned char OnUpdateEvent(void* view, unsigned short kind, unsigned long extra);
+  unsigned long OnTimerXP(void* view, unsigned long timerID, unsigned long extra);
+  void DrawXP(void* gc, unsigned char original, unsigned char plain, CPDWbPage* page);
+  // The page under every animated group: the leading background groups
+  // (kinds 4 and 2) when all is set, else the first group alone.
+  void DrawRealBackground(void* gc, unsigned char all);
+  // Takes over the context; its picture becomes the real background.
+  void SetRealBackgroundBitmap(GraphicContext* gc);
+  void InvalidRealBackgroundBitmap();
+  unsigned long GetRealBackgroundBitmap() const { return m_hRealBackgroundBitmap; }
+  long GetFirstForegroundIndex() const { return m_nFirstForegroundIndex; }
+  long GetCursorID() const { return m_nCursorID; }
+  CPDAnimContext* GetAnimContext() const;
+  void SaveAnimContext();
+  void RestoreAnimContext();
+  // An animation event as received: taken only from the presenter's node
+  // (sender) by an attendee's time-line page while animations show, and
+  // only for kinds 129, 130, 131, 134 and 136, the first four with a
+  // context. length is the event's value, passed on.
+  bool OnAnimEventReceive(unsigned char kind, const CPDAnimContext* data, unsigned long length,
+                          unsigned long sender);
+  // The same from the context's stored bytes, which must be exactly one
+  // context record (kind 136 carries none: size 0).
+  bool OnAnimEventReceiveRecord(unsigned char kind, const unsigned char* payload, unsigned long size,
+                                unsigned long length, unsigned long sender);
 
   // ---- thumbnail files (pd_wb_page_thumbnail.cc) --------------------------
   // "<private temporary-items folder>/~tndpdtbn<document id>-<page>.tmp",
@@ -410,4 +458,11 @@ class CPDWbPage : public CPDObject {
   std::vector<CPDShapeGroup*> m_highZGroups;
   tagPDRect m_rcClient{0, 0, 0, 0};
   std::vector<CPDIDObject*> m_importing;
+
+  // Time line (pd_wb_page_timeline.cc).
+  bool IsTimeLineShown() const;
+  GraphicContext* m_pRealBackgroundGC = nullptr;
+  unsigned long m_hRealBackgroundBitmap = 0;
+  int32_t m_nFirstForegroundIndex = 1;
+  int32_t m_nCursorID = 0;
 };

@@ -86,9 +86,11 @@ void ClipTo(tagPDRect& rect, long width, long height) {
 // ---- drawing -------------------------------------------------------------------
 
 void CPDWbPage::Draw(void* gc) {
-  // Time-line pages draw through the same groups until their own drawing
-  // exists; every group then shows its classic build state.
   const bool shown = IsShowAnimation();
+  if (m_pCPDTimeLine != nullptr) {
+    DrawXP(gc, shown ? 0 : 1, shown ? 0 : 1, shown ? this : nullptr);
+    return;
+  }
   Draw(gc, shown ? 0 : 1, shown ? 0 : 1, shown ? this : nullptr);
 }
 
@@ -242,6 +244,7 @@ void CPDWbPage::InvalidSnapShot(unsigned char force) {
     DeleteGCObject(m_hCurrentSnapShot);
     m_hCurrentSnapShot = 0;
   }
+  InvalidRealBackgroundBitmap();
 }
 
 void CPDWbPage::SetCurrentSnapShot(unsigned long image, unsigned char) {

@@ -61,6 +61,7 @@ unsigned long CPDWbPage::StartSlideTransition(unsigned long& previous, void* vie
 
 bool CPDWbPage::OnKeyEvent(void* view, unsigned short key, unsigned char released, unsigned long) {
   if (released != 0 || m_pDocument == nullptr) return false;
+  if (m_pCPDTimeLine != nullptr) return OnKeyEventXP(view, key, 0, 0) != 0;
   switch (key) {
     case 0x20: case 0x22: case 0x27: case 0x28:
       if (m_pCurAnimatingGroup != nullptr && IsShowAnimation()) {
@@ -95,13 +96,15 @@ bool CPDWbPage::OnKeyEvent(void* view, unsigned short key, unsigned char release
 // ---- mouse ----------------------------------------------------------------------
 
 bool CPDWbPage::OnMouseEvent(void* view, unsigned short action, unsigned short button, tagPDPoint point,
-                             unsigned long) {
+                             unsigned long extra) {
   PDViewer* app = PDGetViewer();
   const tagPDPoint twips = app != nullptr ? app->ConvertPixelToTwip(point.x, point.y)
                                           : tagPDPoint{point.x * 15, point.y * 15};
-  CPDShapeGroup* group = GetShapeGroupFromMousePosition(twips);
+  CPDShapeGroup* group = m_pCPDTimeLine != nullptr ? GetShapeGroupFromMousePosForXP(twips)
+                                                    : GetShapeGroupFromMousePosition(twips);
   OnMouseEventQs(group, action, button);
   if (group == nullptr) return false;
+  if (m_pCPDTimeLine != nullptr) return OnMouseEventXP(view, action, button, point, extra, group) != 0;
   if (action != 1) return false;
   if (group->DoesNeedMouseClick()) group->OnMouseClickAboveShape(this, static_cast<CPDView*>(view));
   return true;
