@@ -121,6 +121,18 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   void Draw(void* context, CPDWbPage* page) override;
   void Draw(void* context, unsigned char asBuilt, CPDWbPage* page);
 
+  // Frame drawing of the animation time line. The static draw draws the
+  // parts that neither object nor any of animObjects animates; the
+  // animated draw draws one object in its current animation state (force:
+  // plainly, as the whole group).
+  void DrawXP(void* gc, unsigned char flag, tagPDAnimObject* object,
+              const std::vector<tagPDAnimObject*>& animObjects, CPDWbPage* page);
+  void DrawXP(void* gc, unsigned char force, unsigned char noEffects, tagPDAnimObject* object, CPDWbPage* page);
+  // The union of the shapes' and text boxes' current drawing rectangles,
+  // widened by the group's skew when asked.
+  tagPDRect GetCurDrawingRectXP(unsigned char withSkew);
+  bool ArePropertiesSaved() const { return m_bPropertiesSaved != 0; }
+
   // Un-animated values.
   void SaveProperties();
   void RestoreProperties();
