@@ -23,12 +23,10 @@ Rect DrawingRect(const GraphicContext& gc) {
   return Rect(r.x, r.y, r.width, r.height);
 }
 
-// Step shared by both displays: the rectangle in source pixels, inflated by
-// the margin and clipped to the source's clip box, drawn from pixels at the
-// same place in the destination.
-void DrawPart(GraphicContext& destination, const GraphicContext& source,
-              const RetainedImage& pixels, const tagPDRect& rect, long margin) {
-  int16_t left, top, right, bottom;
+// The rectangle in source pixels, inflated by the margin and clipped to the
+// source's clip box; false when nothing is left.
+bool SourceArea(const GraphicContext& source, const tagPDRect& rect, long margin, int16_t& left, int16_t& top,
+                int16_t& right, int16_t& bottom, float& boxHeight) {
   if (source.GetMapMode() != GraphicContext::kMapTwips) {
     left = Short(rect.left), top = Short(rect.top), right = Short(rect.right),
     bottom = Short(rect.bottom);
@@ -47,16 +45,49 @@ void DrawPart(GraphicContext& destination, const GraphicContext& source,
   right = Short(static_cast<long>(std::min<float>(right, bx + bw)));
   top = Short(static_cast<long>(std::max<float>(top, by)));
   bottom = Short(static_cast<long>(std::min<float>(bottom, by + bh)));
-  const int width = right - left, height = bottom - top;
-  if (width <= 0 || height <= 0) return;
+  boxHeight = bh;
+  return right - left > 0 && bottom - top > 0;
+}
 
+// Step shared by both displays: the area drawn from pixels (whose row 0 is
+// the source's top, pixelsTop rows down) at the same place in the
+// destination.
+void DrawArea(GraphicContext& destination, const RetainedImage& pixels, int16_t left, int16_t top, int16_t right,
+              int16_t bottom, int pixelsLeft, int pixelsTop) {
+  const int width = right - left, height = bottom - top;
   platform::gfx::Context* dc = destination.GetCurrentGC();
   ImageDraw how;
-  how.source = Rect(left, static_cast<int>(bh) - bottom, width, height);
+  how.source = Rect(pixelsLeft, pixelsTop, width, height);
   how.smooth = false;
   dc->Save();
   dc->DrawImage(Rect(left, top, width, height), pixels, how);
   dc->Restore();
+}
+
+void DrawPart(GraphicContext& destination, const GraphicContext& source,
+              const RetainedImage& pixels, const tagPDRect& rect, long margin) {
+  int16_t left, top, right, bottom;
+  float bh;
+  if (!SourceArea(source, rect, margin, left, top, right, bottom, bh)) return;
+  DrawArea(destination, pixels, left, top, right, bottom, left, static_cast<int>(bh) - bottom);
+}
+
+// The same, cut from the source bitmap's own pixels: only the area is
+// copied out of it.
+void DrawPartOfBitmap(GraphicContext& destination, const GraphicContext& source, const BitmapContext& bitmap,
+                      const tagPDRect& rect, long margin) {
+  int16_t left, top, right, bottom;
+  float bh;
+  if (!SourceArea(source, rect, margin, left, top, right, bottom, bh)) return;
+  const int row = static_cast<int>(bh) - bottom, width = right - left, height = bottom - top;
+  if (left < 0 || row < 0 || left + width > bitmap.width() || row + height > bitmap.height()) {
+    DrawArea(destination, bitmap.Snapshot(), left, top, right, bottom, left, row);
+    return;
+  }
+  const size_t stride = bitmap.words_per_row();
+  const RetainedImage part = RetainedImage::FromWords(bitmap.Words() + static_cast<size_t>(row) * stride + left,
+                                                      width, height, stride);
+  DrawArea(destination, part, left, top, right, bottom, 0, 0);
 }
 
 int Display(void* destinationHandle, void* sourceHandle, unsigned long image, tagPDRect* rect,
@@ -72,7 +103,7 @@ int Display(void* destinationHandle, void* sourceHandle, unsigned long image, ta
     }
     auto* bitmap = dynamic_cast<BitmapContext*>(source->GetCurrentGC());
     if (bitmap == nullptr) return 0;
-    DrawPart(*destination, *source, bitmap->Snapshot(), *rect, margin);
+    DrawPartOfBitmap(*destination, *source, *bitmap, *rect, margin);
     return 1;
   }
   platform::gfx::Context* dc = destination->GetCurrentGC();
