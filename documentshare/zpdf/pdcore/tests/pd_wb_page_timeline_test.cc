@@ -16,6 +16,7 @@
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_shape_standins.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
 
 namespace {
@@ -115,7 +116,7 @@ class PageTimeLineTest : public PageViewTest {
   }
 
   CDvApp app;
-  CDvRemoteView remote;
+  RemoteViewLog remote;
   std::unique_ptr<CPDTimeLine> tl;
   CPDSequence* main = nullptr;
   std::vector<std::string> log;
