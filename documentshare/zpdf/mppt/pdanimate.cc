@@ -5,9 +5,9 @@
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdanimate_frame.h"
-#include "documentshare/zpdf/mppt/pdanimate_standins.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
@@ -15,26 +15,6 @@
 namespace gfx = platform::gfx;
 
 const unsigned short (&aAnimationEntryEffect)[55] = CPDShapeGroup::aAnimationEntryEffect;
-
-unsigned long CPDAnimationPage::OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, long x, long y, long width,
-                                                                long height, void* view, unsigned long flags) {
-  tagPDRect rect{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + width),
-                 static_cast<int32_t>(y + height)};
-  return OnAfterAnimatingOneStepCallback(group, &rect, view, flags);
-}
-
-unsigned long CPDAnimationPage::OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, const tagPDPoint* point,
-                                                                const tagPDSize* size, void* view,
-                                                                unsigned long flags) {
-  return OnAfterAnimatingOneStepCallback(group, point->x, point->y, size->cx, size->cy, view, flags);
-}
-
-unsigned long CPDAnimationPage::DrawHighZOrderShapeGroup(void* context, const tagPDPoint* point,
-                                                         const tagPDSize* size) {
-  tagPDRect rect{point->x, point->y, static_cast<int32_t>(static_cast<long>(point->x) + size->cx),
-                 static_cast<int32_t>(static_cast<long>(point->y) + size->cy)};
-  return DrawHighZOrderShapeGroup(context, &rect);
-}
 
 namespace pdanimate {
 
@@ -157,9 +137,7 @@ using pdanimate::Trunc;
 
 unsigned char AnimateShapeGroup(CPDShapeGroup* group, unsigned short code, void* offscreen, CPDWbPage* page,
                                 void* view) {
-  if (page == nullptr) return 1;
-  pptstandin::AnimationPageOf side(page);
-  return AnimateShapeGroup(group, code, offscreen, &side, view);
+  return AnimateShapeGroup(group, code, offscreen, static_cast<CPDAnimationPage*>(page), view);
 }
 
 unsigned char AnimateShapeGroup(CPDShapeGroup* group, unsigned short code, void* offscreen,
@@ -240,7 +218,7 @@ bool SaveShapeGroupLocation(CPDShapeGroup* group, tagShapeGroupLocation* locatio
     location->itemPositions[i] = {item->x, item->y};
     if (item->shape == nullptr) continue;
     location->shapeSizes[i] = item->shape->GetShapeSize();
-    if (CPDTextBox* box = TextBoxOf(item->shape)) pptstandin::SaveTextLocation(box);
+    if (CPDTextBox* box = TextBoxOf(item->shape)) box->SaveTextLocation();
   }
   return true;
 }
@@ -260,7 +238,7 @@ bool RestoreShapeGroupLocation(CPDShapeGroup* group, tagShapeGroupLocation* loca
       item->y = location->itemPositions[i].y;
       if (item->shape == nullptr) continue;
       item->shape->SetShapeSize(location->shapeSizes[i]);
-      if (CPDTextBox* box = TextBoxOf(item->shape)) pptstandin::RestoreTextLocation(box);
+      if (CPDTextBox* box = TextBoxOf(item->shape)) box->RestoreTextLocation();
       item->shape->SetCustomDrawFlag(0);
     }
   }
@@ -276,6 +254,7 @@ void ResetShapeGroupLocation(CPDShapeGroup* group, tagShapeGroupLocation* locati
   if (group == nullptr || location == nullptr || location->itemPositions == nullptr) return;
   tagPDShapeGroup rec = group->GetPDShapeGroupStru();
   const tagPDPoint o = location->origin;
+  tagPDPoint origin = o;  // the text boxes' calls take it by pointer
   const long dx = point != nullptr ? static_cast<long>(point->x) - o.x : 0;
   const long dy = point != nullptr ? static_cast<long>(point->y) - o.y : 0;
   // Nothing to scale from a zero side: the sizes stay.
@@ -295,7 +274,7 @@ void ResetShapeGroupLocation(CPDShapeGroup* group, tagShapeGroupLocation* locati
       if (shape != nullptr) {
         shape->SetShapeCentroid({I32(item->x + Round(ssize.cx / 2.0)), I32(item->y + Round(ssize.cy / 2.0))});
       }
-      if (box != nullptr) pptstandin::ResetTextLocation(box, dx, dy, 1.0f, 1.0f, &o);
+      if (box != nullptr) box->ResetTextLocation(dx, dy, 1.0f, 1.0f, &origin);
       continue;
     }
     item->x = I32(Round(o.x + (static_cast<double>(saved.x) - o.x) * sx) + dx);
@@ -305,7 +284,7 @@ void ResetShapeGroupLocation(CPDShapeGroup* group, tagShapeGroupLocation* locati
     shape->SetShapeSize(next);
     shape->SetShapeCentroid({I32(item->x + next.cx / 2), I32(item->y + next.cy / 2)});
     if (box != nullptr) {
-      pptstandin::ResetTextLocation(box, dx, dy, static_cast<float>(sx), static_cast<float>(sy), &o);
+      box->ResetTextLocation(dx, dy, static_cast<float>(sx), static_cast<float>(sy), &origin);
     }
   }
   if (point != nullptr) rec.position = *point;
@@ -350,8 +329,10 @@ void AdjustShapeGroupLocation(CPDShapeGroup* group, tagShapeGroupLocation* locat
     const tagPDPoint saved = location->itemPositions[i];
     const tagPDSize ssize = location->shapeSizes[i];
     const long ccx = saved.x + dx + ssize.cx / 2, ccy = saved.y + dy + ssize.cy / 2;
-    const tagPDPoint c{I32(Round(a.x + (static_cast<double>(ccx) - a.x) * sx + 0.5)),
-                       I32(Round(a.y + (static_cast<double>(ccy) - a.y) * sy + 0.5))};
+    // The nearest twip: a half added before rounding would leave every
+    // full-size step, the last of each effect among them, a twip off.
+    const tagPDPoint c{I32(Round(a.x + (static_cast<double>(ccx) - a.x) * sx)),
+                       I32(Round(a.y + (static_cast<double>(ccy) - a.y) * sy))};
     item->shape->SetShapeCentroid(c);
     const tagPDSize next{I32(Round(static_cast<double>(ssize.cx) * sx)),
                          I32(Round(static_cast<double>(ssize.cy) * sy))};
@@ -359,7 +340,7 @@ void AdjustShapeGroupLocation(CPDShapeGroup* group, tagShapeGroupLocation* locat
     item->x = I32(Trunc(c.x - next.cx / 2.0));
     item->y = I32(Trunc(c.y - next.cy / 2.0));
     item->shape->SetCustomDrawFlag(1);
-    if (CPDTextBox* box = TextBoxOf(item->shape)) pptstandin::ResetTextLocation(box, dx, dy, sx, sy, &a);
+    if (CPDTextBox* box = TextBoxOf(item->shape)) box->ResetTextLocation(dx, dy, sx, sy, &a);
   }
 }
 
@@ -415,7 +396,7 @@ void AdjustTextLocation(CPDShapeGroup* group, tagShapeGroupLocation* location, l
     item->shape->SetShapeCentroid({I32(item->x + ssize.cx / 2), I32(item->y + ssize.cy / 2)});
     item->shape->SetCustomDrawFlag(1);
     if (CPDTextBox* box = TextBoxOf(item->shape)) {
-      pptstandin::AdjustCurObjectLocation(box, 1, anchor, dx, dy, sx, sy);
+      box->AdjustCurObjectLocation(1, anchor, dx, dy, sx, sy);
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "documentshare/zpdf/pdcore/pd_animation_page.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 #include "documentshare/zpdf/pdmac/pd_pen_brush.h"
 
@@ -22,31 +23,6 @@ enum : unsigned long {
   kAnimMoveFinish = 6,    // redraw high groups, show and finish the step
   kAnimShow = 16,         // show only
   kAnimShowFinish = 22,   // show and finish the step
-};
-
-// The page's side of an entry effect: its size in twips, the step callback,
-// the high z-order groups and the background. The page class takes this
-// over when it carries builds itself; until then a stand-in adapts
-// CPDWbPage.
-class CPDAnimationPage {
- public:
-  virtual ~CPDAnimationPage() = default;
-  virtual unsigned short GetPageWidth() = 0;
-  virtual unsigned short GetPageHeight() = 0;
-  virtual unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, tagPDRect* rect, void* view,
-                                                        unsigned long flags) = 0;
-  // The rectangle (x, y, x + width, y + height).
-  unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, long x, long y, long width, long height,
-                                                void* view, unsigned long flags);
-  // The rectangle at point of size.
-  unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, const tagPDPoint* point,
-                                                const tagPDSize* size, void* view, unsigned long flags);
-  // The number of high z-order groups drawn into context over rect.
-  virtual unsigned long DrawHighZOrderShapeGroup(void* context, tagPDRect* rect) = 0;
-  unsigned long DrawHighZOrderShapeGroup(void* context, const tagPDPoint* point, const tagPDSize* size);
-  // With flag 1: rect of the page's snapshot back into the off-screen
-  // background.
-  virtual void RebuildBackground(tagPDRect* rect, unsigned long flags) = 0;
 };
 
 namespace pdanimate {

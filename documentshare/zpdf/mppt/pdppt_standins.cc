@@ -11,6 +11,7 @@ namespace {
 int g_shadowCalls = 0;
 OldPainterCalls g_oldCalls;
 std::vector<PlayedEffect> g_played;
+bool g_logging = false;
 AnimateObserver g_observer = nullptr;
 
 int32_t Pixel(long twips, double zoom) {
@@ -44,13 +45,18 @@ unsigned long TransitionPageOf::OnAfterTransitingOneStepCallback(const tagPDTran
                                                    shape.points.size(), view, flags);
 }
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* context, CPDWbPage* page, void*) {
-  g_played.push_back({group, effect});
+  // Kept only once a test has asked for it: a player would grow it with
+  // every build step.
+  if (g_logging) g_played.push_back({group, effect});
   if (g_observer != nullptr) g_observer(group, context, page);
   return 1;
 }
 void SetAnimateObserver(AnimateObserver observer) { g_observer = observer; }
 const std::vector<PlayedEffect>& GetPlayedEffects() { return g_played; }
-void ResetPlayedEffects() { g_played.clear(); }
+void ResetPlayedEffects() {
+  g_played.clear();
+  g_logging = true;
+}
 
 int WindowsPlayPicture(GraphicContext*, tagPDPptShapePicture&, tagPDPptFillFormat&, tagPDPptLineFormat&,
                        tagPDPptShadowFormat&) {

@@ -44,7 +44,8 @@ class TransitionPageOf final : public CPDTransitionPage {
 // The log of entry effects the facade was asked to play, for the group's
 // tests: 1.
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b);
-// The entry-effect steps it was asked to play, in order.
+// The entry-effect steps it was asked to play, in order, from the first
+// ResetPlayedEffects on (nothing is kept before).
 struct PlayedEffect {
   CPDShapeGroup* group;
   unsigned short effect;

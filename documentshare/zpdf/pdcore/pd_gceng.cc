@@ -23,10 +23,13 @@ Rect DrawingRect(const GraphicContext& gc) {
   return Rect(r.x, r.y, r.width, r.height);
 }
 
-// The rectangle in source pixels, inflated by the margin and clipped to the
-// source's clip box; false when nothing is left.
-bool SourceArea(const GraphicContext& source, const tagPDRect& rect, long margin, int16_t& left, int16_t& top,
-                int16_t& right, int16_t& bottom, float& boxHeight) {
+// Step shared by both displays: the rectangle in source pixels, inflated by
+// the margin and clipped to the source's clip box, drawn at the same place
+// in the destination from the given picture, or else from the source's own
+// bitmap, of which only that part is copied.
+void DrawPart(GraphicContext& destination, const GraphicContext& source, const RetainedImage* picture,
+              const BitmapContext* bitmap, const tagPDRect& rect, long margin) {
+  int16_t left, top, right, bottom;
   if (source.GetMapMode() != GraphicContext::kMapTwips) {
     left = Short(rect.left), top = Short(rect.top), right = Short(rect.right),
     bottom = Short(rect.bottom);
@@ -45,49 +48,29 @@ bool SourceArea(const GraphicContext& source, const tagPDRect& rect, long margin
   right = Short(static_cast<long>(std::min<float>(right, bx + bw)));
   top = Short(static_cast<long>(std::max<float>(top, by)));
   bottom = Short(static_cast<long>(std::min<float>(bottom, by + bh)));
-  boxHeight = bh;
-  return right - left > 0 && bottom - top > 0;
-}
-
-// Step shared by both displays: the area drawn from pixels (whose row 0 is
-// the source's top, pixelsTop rows down) at the same place in the
-// destination.
-void DrawArea(GraphicContext& destination, const RetainedImage& pixels, int16_t left, int16_t top, int16_t right,
-              int16_t bottom, int pixelsLeft, int pixelsTop) {
   const int width = right - left, height = bottom - top;
+  if (width <= 0 || height <= 0) return;
+
   platform::gfx::Context* dc = destination.GetCurrentGC();
   ImageDraw how;
-  how.source = Rect(pixelsLeft, pixelsTop, width, height);
+  how.source = Rect(left, static_cast<int>(bh) - bottom, width, height);
   how.smooth = false;
-  dc->Save();
-  dc->DrawImage(Rect(left, top, width, height), pixels, how);
-  dc->Restore();
-}
-
-void DrawPart(GraphicContext& destination, const GraphicContext& source,
-              const RetainedImage& pixels, const tagPDRect& rect, long margin) {
-  int16_t left, top, right, bottom;
-  float bh;
-  if (!SourceArea(source, rect, margin, left, top, right, bottom, bh)) return;
-  DrawArea(destination, pixels, left, top, right, bottom, left, static_cast<int>(bh) - bottom);
-}
-
-// The same, cut from the source bitmap's own pixels: only the area is
-// copied out of it.
-void DrawPartOfBitmap(GraphicContext& destination, const GraphicContext& source, const BitmapContext& bitmap,
-                      const tagPDRect& rect, long margin) {
-  int16_t left, top, right, bottom;
-  float bh;
-  if (!SourceArea(source, rect, margin, left, top, right, bottom, bh)) return;
-  const int row = static_cast<int>(bh) - bottom, width = right - left, height = bottom - top;
-  if (left < 0 || row < 0 || left + width > bitmap.width() || row + height > bitmap.height()) {
-    DrawArea(destination, bitmap.Snapshot(), left, top, right, bottom, left, row);
-    return;
+  RetainedImage part;
+  if (picture == nullptr) {
+    // The part of the bitmap the image draw would take (its source rect
+    // within the picture), copied alone: drawn whole it is the same draw.
+    const Rect cut = how.source.Intersection(Rect(0, 0, bitmap->width(), bitmap->height()));
+    if (cut.IsEmpty()) return;
+    const auto cx = static_cast<size_t>(cut.x()), cy = static_cast<size_t>(cut.y());
+    const size_t stride = bitmap->words_per_row();
+    part = RetainedImage::FromWords(bitmap->Words() + cy * stride + cx, static_cast<int>(cut.width()),
+                                    static_cast<int>(cut.height()), stride);
+    picture = &part;
+    how.source = Rect();
   }
-  const size_t stride = bitmap.words_per_row();
-  const RetainedImage part = RetainedImage::FromWords(bitmap.Words() + static_cast<size_t>(row) * stride + left,
-                                                      width, height, stride);
-  DrawArea(destination, part, left, top, right, bottom, 0, 0);
+  dc->Save();
+  dc->DrawImage(Rect(left, top, width, height), *picture, how);
+  dc->Restore();
 }
 
 int Display(void* destinationHandle, void* sourceHandle, unsigned long image, tagPDRect* rect,
@@ -98,12 +81,12 @@ int Display(void* destinationHandle, void* sourceHandle, unsigned long image, ta
   if (makeCurrent) destination->SetCurrentGC();
   if (rect != nullptr && source != nullptr && source->GetCurrentGC() != nullptr) {
     if (fromImage) {
-      DrawPart(*destination, *source, *PDImageOf(image), *rect, margin);
+      DrawPart(*destination, *source, PDImageOf(image), nullptr, *rect, margin);
       return 1;
     }
     auto* bitmap = dynamic_cast<BitmapContext*>(source->GetCurrentGC());
     if (bitmap == nullptr) return 0;
-    DrawPartOfBitmap(*destination, *source, *bitmap, *rect, margin);
+    DrawPart(*destination, *source, nullptr, bitmap, *rect, margin);
     return 1;
   }
   platform::gfx::Context* dc = destination->GetCurrentGC();

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_animation_page.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
@@ -49,7 +50,7 @@ struct BitmapInfo {
 };
 static_assert(sizeof(BitmapInfo) == 40);
 
-class CPDWbPage : public CPDObject {
+class CPDWbPage : public CPDObject, public CPDAnimationPage {
  public:
   static constexpr unsigned long kMaxTableBytes = 0x8000;
   static constexpr unsigned long kCompressAbove = 1024;
@@ -92,8 +93,8 @@ class CPDWbPage : public CPDObject {
   void SetPageName(const uint16_t* name) {
     if (m_pHeader != nullptr) m_pHeader->SetPageName(name);
   }
-  unsigned short GetPageWidth() const { return m_pHeader != nullptr ? m_pHeader->GetPageWidth() : 0; }
-  unsigned short GetPageHeight() const { return m_pHeader != nullptr ? m_pHeader->GetPageHeight() : 0; }
+  unsigned short GetPageWidth() const override { return m_pHeader != nullptr ? m_pHeader->GetPageWidth() : 0; }
+  unsigned short GetPageHeight() const override { return m_pHeader != nullptr ? m_pHeader->GetPageHeight() : 0; }
   tagUPDRect16 GetPageFrame() const {
     return m_pHeader != nullptr ? m_pHeader->GetPageFrame() : tagUPDRect16{};
   }
@@ -297,21 +298,24 @@ class CPDWbPage : public CPDObject {
   void PrepareAnimatingShapeGroup(void* view, CPDShapeGroup* group);
   void FinishAnimatingShapeGroup(void* view);
   unsigned long CreateBackgroundSnapShot(void* workContext);
+  // The current snapshot into the snapshot context, what a moved group's
+  // frames are erased from.
+  void KeepSnapshotForRestore();
   unsigned long GetBackgroundSnapshot() const { return m_hBackgroundSnapShot; }
   bool EstimateAnimatingIntersectPossibility(CPDShapeGroup* candidate, CPDShapeGroup* animated);
   bool IntersectWithHighZGroupPossibility(const std::vector<CPDShapeGroup*>& list, CPDShapeGroup* candidate);
-  long DrawHighZOrderShapeGroup(void* gc, tagPDRect* rect);
+  long DrawHighZOrderShapeGroup(void* gc, tagPDRect* rect) override;
   long DrawHighZOrderShapeGroup(void* gc, tagPDPoint* position, tagPDSize* size);
   const std::vector<CPDShapeGroup*>& GetHighZOrderShapeGroups() const { return m_highZGroups; }
   unsigned long OnBeforeAnimatingOneStepCallback(CPDShapeGroup* group, tagPDRect* rect, void* view,
                                                  unsigned long flags);
   unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, tagPDRect* rect, void* view,
-                                                unsigned long flags);
+                                                unsigned long flags) override;
   unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, long x, long y, long width, long height,
                                                 void* view, unsigned long flags);
   unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup* group, tagPDPoint* position, tagPDSize* size,
                                                 void* view, unsigned long flags);
-  void RebuildBackground(tagPDRect* rect, unsigned long flags);
+  void RebuildBackground(tagPDRect* rect, unsigned long flags) override;
 
   // ---- slide transitions (pd_wb_page_draw.cc) ------------------------------
   const tagPDTransition* GetPageTransition() const;

@@ -347,6 +347,14 @@ void CPDWbPage::PrepareAnimatingShapeGroup(void* view, CPDShapeGroup* group) {
     DrawSnapShot(&m_pScreenGC);
   }
   CreateBackgroundSnapShot(&m_pWorkGC);
+  KeepSnapshotForRestore();
+}
+
+// The snapshot context holds the page as it was before the step: effects
+// that move a group erase each frame from it (flag 1), and a created
+// context is blank, which would leave every earlier frame on the page.
+void CPDWbPage::KeepSnapshotForRestore() {
+  CopyBitmap(&m_pSnapshotGC, 0, &m_pWorkGC, m_hCurrentSnapShot, nullptr, 0);
 }
 
 void CPDWbPage::FinishAnimatingShapeGroup(void* view) {
@@ -409,6 +417,7 @@ unsigned long CPDWbPage::OnBeforeAnimatingOneStepCallback(CPDShapeGroup* group, 
   DrawView(view, 1);
   if (m_pScreenGC == nullptr) PrepareScreenGC(view);
   CopyBitmap(&m_pWorkGC, 0, &m_pSnapshotGC, m_hCurrentSnapShot, nullptr, 0);
+  KeepSnapshotForRestore();
   return 0;
 }
 

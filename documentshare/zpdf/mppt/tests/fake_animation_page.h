@@ -1,6 +1,5 @@
 // Helpers of the entry-effect tests: a page that records every call an
-// effect makes, a text-location handler that keeps each box's place, a
-// shape that records where and at what size it was drawn, and a fixture
+// effect makes, a shape that records where and at what size it was drawn, and a fixture
 // whose document holds the groups a test makes.
 #pragma once
 
@@ -8,11 +7,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <vector>
 
 #include "documentshare/zpdf/mppt/pdanimate.h"
-#include "documentshare/zpdf/mppt/pdanimate_standins.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
@@ -30,8 +27,8 @@ class FakeAnimationPage final : public CPDAnimationPage {
   };
   FakeAnimationPage(unsigned short width, unsigned short height) : m_width(width), m_height(height) {}
 
-  unsigned short GetPageWidth() override { return m_width; }
-  unsigned short GetPageHeight() override { return m_height; }
+  unsigned short GetPageWidth() const override { return m_width; }
+  unsigned short GetPageHeight() const override { return m_height; }
   using CPDAnimationPage::OnAfterAnimatingOneStepCallback;
   unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup*, tagPDRect* rect, void*, unsigned long flags) override {
     calls.push_back({kShow, *rect, flags});
@@ -39,7 +36,7 @@ class FakeAnimationPage final : public CPDAnimationPage {
     return 1;
   }
   using CPDAnimationPage::DrawHighZOrderShapeGroup;
-  unsigned long DrawHighZOrderShapeGroup(void*, tagPDRect* rect) override {
+  long DrawHighZOrderShapeGroup(void*, tagPDRect* rect) override {
     calls.push_back({kHigh, *rect, 0});
     return 0;
   }
@@ -58,41 +55,6 @@ class FakeAnimationPage final : public CPDAnimationPage {
 
  private:
   unsigned short m_width, m_height;
-};
-
-// Each box's text place: Save keeps it, Reset and AdjustCurObject move it
-// from the saved place, Restore puts the saved place back.
-class RecordingTextLocation final : public pptstandin::TextLocation {
- public:
-  struct Place {
-    double x = 0, y = 0, savedX = 0, savedY = 0;
-  };
-  RecordingTextLocation() { pptstandin::SetTextLocation(this); }
-  ~RecordingTextLocation() override { pptstandin::SetTextLocation(nullptr); }
-  void Save(CPDTextBox* box) override {
-    Place& p = places[box];
-    p.savedX = p.x, p.savedY = p.y;
-    ++saves;
-  }
-  void Restore(CPDTextBox* box) override {
-    Place& p = places[box];
-    p.x = p.savedX, p.y = p.savedY;
-    ++restores;
-  }
-  void Reset(CPDTextBox* box, long dx, long dy, float sx, float sy, const tagPDPoint* origin) override {
-    Place& p = places[box];
-    const double ox = origin != nullptr ? origin->x : 0, oy = origin != nullptr ? origin->y : 0;
-    p.x = ox + (p.savedX - ox) * sx + dx;
-    p.y = oy + (p.savedY - oy) * sy + dy;
-  }
-  void AdjustCurObject(CPDTextBox* box, unsigned char, long, long dx, long dy, float, float) override {
-    Place& p = places[box];
-    p.x = p.savedX + dx;
-    p.y = p.savedY + dy;
-    ++adjusts;
-  }
-  std::map<CPDTextBox*, Place> places;
-  int saves = 0, restores = 0, adjusts = 0;
 };
 
 // Records the placement and size of every draw, and paints its box (a
@@ -187,9 +149,10 @@ class AnimateTest : public pdshapetest::ShapeTest {
     return g;
   }
   // A group of one framed text shape of three paragraphs built as a whole:
-  // four child steps, so every effect halves its steps.
-  CPDShapeGroup* TextBuild(unsigned short code) {
-    CPDShape* s = AddShape(new SizedShape(&drawn), AddFill(1, {1, 1, 1}), AddLine(1), AddTextBox(3));
+  // four child steps, so every effect halves its steps. With texts, the
+  // paragraphs show them.
+  CPDShapeGroup* TextBuild(unsigned short code, const std::vector<CPDText*>& texts = {}) {
+    CPDShape* s = AddShape(new SizedShape(&drawn), AddFill(1, {1, 1, 1}), AddLine(1), AddTextBox(3, nullptr, texts));
     CPDShapeGroup* g = AddGroup({s});
     tagPDAnimationSettings r{};
     r.entryEffect = code;

@@ -164,8 +164,9 @@ TEST_F(Motion, ZoomStarts) {
   const float sx = static_cast<float>(1.0 - 11 * ((2000.0 - 40) / 12) / 2000);
   EXPECT_EQ(drawn[0].size.cx, pdanimate::Round(1000.0 * sx));
   EXPECT_EQ(drawn[11].size.cx, 1000);
-  // The anchored centre takes a half before rounding: a twip right.
-  EXPECT_EQ(drawn[11].at.x, 1001);
+  // The last step draws the group in place.
+  EXPECT_EQ(drawn[11].at.x, 1000);
+  EXPECT_EQ(drawn[11].at.y, 1000);
 }
 
 // The spiral's last step has angle 0: offset 0 and factor 1.
@@ -173,11 +174,11 @@ TEST_F(Motion, SpiralEndsInPlace) {
   CPDShapeGroup* g = Group(3000, 2000, 1800, 900, 2);
   Play(g, 0x0D1D);
   ASSERT_EQ(drawn.size(), 27u * 2);
-  // Offset 0; the anchored centre's added half puts each item a twip
-  // right and down.
-  EXPECT_EQ(drawn[52].at.x, 3001);
-  EXPECT_EQ(drawn[52].at.y, 2001);
-  EXPECT_EQ(drawn[53].at.x, 3451);
+  // Offset 0: each item in place.
+  EXPECT_EQ(drawn[52].at.x, 3000);
+  EXPECT_EQ(drawn[52].at.y, 2000);
+  EXPECT_EQ(drawn[53].at.x, 3450);
+  EXPECT_EQ(drawn[53].at.y, 2225);
   EXPECT_EQ(drawn[52].size.cy, 450);
   EXPECT_EQ(drawn[53].size.cx, 900);
   EXPECT_EQ(drawn[0].size.cx, pdanimate::Round(900.0 / 27));

@@ -157,29 +157,43 @@ TEST_F(AnimateDispatch, AppearAndFlashOnce) {
 }
 
 // Every moving code leaves the record, items, sizes and text places as they
-// were, and the custom-draw flags clear; whole groups and text builds.
+// were, and the custom-draw flags clear; whole groups (the first item's
+// shape carrying the text) and text builds.
 TEST_F(AnimateDispatch, MovingCodesPutThePlacementBack) {
-  RecordingTextLocation text;
-  std::vector<unsigned short> codes;
-  for (unsigned c = 0x0D01; c <= 0x0D1D; ++c) codes.push_back(static_cast<unsigned short>(c));
-  for (unsigned short code : codes) {
-    SCOPED_TRACE(code);
+  auto places = [](const std::vector<CPDText*>& texts) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (CPDText* t : texts) out.emplace_back(t->GetPDTextStru().x, t->GetPDTextStru().y);
+    return out;
+  };
+  for (unsigned code = 0x0D01; code <= 0x0D1D; ++code) {
+    SCOPED_TRACE(testing::Message() << std::hex << code);
     for (bool build : {false, true}) {
-      CPDShapeGroup* g = build ? TextBuild(code) : Group(2000, 1500, 1800, 900, 3);
-      if (build) g->GotoAnimatingStepN(2);
-      CPDTextBox* box = g->GetShapeItemAt(0)->shape->GetCPDTextBox(nullptr);
-      if (box != nullptr) text.places[box] = {500, 700, 0, 0};
+      const std::vector<CPDText*> texts{AddText(L"ab", 2100, 1700), AddText(L"cd", 2100, 2000),
+                                        AddText(L"ef", 2100, 2300)};
+      CPDShapeGroup* g = nullptr;
+      if (build) {
+        g = TextBuild(static_cast<unsigned short>(code), texts);
+        g->GotoAnimatingStepN(2);
+      } else {
+        g = Group(2000, 1500, 1800, 900, 3);
+        g->GetShapeItemAt(0)->shape->SetTextBoxID(AddTextBox(3, nullptr, texts));
+      }
+      ASSERT_NE(g->GetShapeItemAt(0)->shape->GetCPDTextBox(nullptr), nullptr);
       const GroupState before = StateOf(g);
-      EXPECT_EQ(Play(g, code), 1);
+      const auto textsBefore = places(texts);
+      bool away = false;
+      fakePage.onShow = [&](const FakeAnimationPage::Call&) { away = away || places(texts) != textsBefore; };
+      EXPECT_EQ(Play(g, static_cast<unsigned short>(code)), 1);
+      fakePage.onShow = nullptr;
       EXPECT_TRUE(StateOf(g) == before);
-      if (box != nullptr) {
-        EXPECT_EQ(text.places[box].x, 500);
-        EXPECT_EQ(text.places[box].y, 700);
+      EXPECT_EQ(places(texts), textsBefore);
+      // A whole group's texts move and scale with it; a text build's
+      // paragraphs take a request for their next drawing instead.
+      if (!build) {
+        EXPECT_TRUE(away);
       }
     }
   }
-  EXPECT_GT(text.saves, 0);
-  EXPECT_EQ(text.saves, text.restores);
 }
 
 // A group of zero width or height runs every code to its end without an
@@ -260,7 +274,6 @@ TEST_F(GroupPlacement, MissingItemsAreSkipped) {
 // The new-box form: the point moves every item and the record; the size
 // scales positions about the saved origin and the shapes.
 TEST_F(GroupPlacement, ResetToANewBox) {
-  RecordingTextLocation text;
   CPDShapeGroup* g = Group(1000, 1000, 800, 400, 2);  // items (1000,1000), (1200,1100), shapes 400x200
   tagShapeGroupLocation loc{};
   ASSERT_TRUE(SaveShapeGroupLocation(g, &loc));
@@ -304,12 +317,18 @@ TEST_F(GroupPlacement, ScaleAboutAnAnchor) {
     int32_t cx, cy;  // the centroid set
     int32_t x, y;    // the item's position
   } cases[] = {
-      // Centre (1400, 1200); item centre (1400, 1200) stays: 1400.5 -> 1401.
-      {9, 0.5f, 0.5f, 0, 0, 1401, 1201, 1301, 1151},
-      // Left centre (1000, 1200): 1000 + 400 x 2 + 0.5 -> 1801.
-      {8, 2.0f, 1.0f, 0, 0, 1801, 1201, 1401, 1101},
+      // Centre (1400, 1200); item centre (1400, 1200) stays.
+      {9, 0.5f, 0.5f, 0, 0, 1400, 1200, 1300, 1150},
+      // Left centre (1000, 1200): 1000 + 400 x 2.
+      {8, 2.0f, 1.0f, 0, 0, 1800, 1200, 1400, 1100},
       // Top centre moved by (100, 50) is (1500, 1050); item centre (1500, 1250).
-      {2, 1.0f, 0.5f, 100, 50, 1501, 1151, 1301, 1101},
+      {2, 1.0f, 0.5f, 100, 50, 1500, 1150, 1300, 1100},
+      // At full size the item is where it was, whatever the anchor.
+      {1, 1.0f, 1.0f, 0, 0, 1400, 1200, 1200, 1100},
+      // Left centre: 1000 + 400 x 0.3125 = 1125; the size 125 x 62.5 takes
+      // its half away from zero (63), the position 1125 - 62.5 and
+      // 1200 - 31.5 are truncated.
+      {8, 0.3125f, 0.3125f, 0, 0, 1125, 1200, 1062, 1168},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.anchor));
@@ -319,6 +338,7 @@ TEST_F(GroupPlacement, ScaleAboutAnAnchor) {
     ResetShapeGroupLocation(g, &loc, c.dx, c.dy, c.sx, c.sy, c.anchor, 0, nullptr);
     CPDShape* s = g->GetShapeItemAt(1)->shape;
     EXPECT_EQ(s->GetShapeSize().cx, pdanimate::Round(400 * c.sx));
+    EXPECT_EQ(s->GetShapeSize().cy, pdanimate::Round(200 * c.sy));
     EXPECT_EQ(s->GetShapeCentroid().x, c.cx);
     EXPECT_EQ(s->GetShapeCentroid().y, c.cy);
     EXPECT_EQ(g->GetShapeItemAt(1)->x, c.x);

@@ -105,6 +105,72 @@ TEST_F(GcEngTest, CopiedRectangleComesFromTheSamePlaceOfTheSource) {
   }
   DeleteGC(&source);
   DeleteGC(&destination);
+// A rectangle of the source lands at the same place in the destination,
+// every other pixel untouched: whole and with margins, reaching outside
+// the bitmap, under a source clip, on the screen's path and the copy's.
+// (Rows are counted from the clip box's height, so the clip here keeps
+// the bitmap's height, as the page's contexts do.)
+TEST_F(GcEngTest, ARectangleCopiesExactlyItsPixels) {
+  constexpr int kW = 24, kH = 20;
+  struct Case {
+    tagPDRect rect;
+    long margin;
+    Rect clip;  // empty: none
+    int left, top, right, bottom;  // what is copied, context pixels (y up)
+  } cases[] = {
+      {{3, 4, 11, 9}, 0, Rect(), 3, 4, 11, 9},
+      {{3, 4, 11, 9}, 2, Rect(), 1, 2, 13, 11},
+      {{-5, -3, 6, 30}, 0, Rect(), 0, 0, 6, 20},
+      {{20, 15, 30, 25}, 1, Rect(), 19, 14, 24, 20},
+      {{4, 4, 5, 5}, 15, Rect(2, 0, 10, 20), 2, 0, 12, 20},
+      {{0, 0, 1, 1}, 0, Rect(), 0, 0, 1, 1},
+      {{23, 19, 24, 20}, 0, Rect(), 23, 19, 24, 20},
+      {{5, 5, 5, 9}, 0, Rect(), 0, 0, 0, 0},  // empty: nothing
+  };
+  const Color grey{0.5, 0.5, 0.5, 1};
+  for (bool screen : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (screen ? "display " : "copy ") << c.rect.left << "," << c.rect.top
+                                      << " margin " << c.margin);
+      GraphicContext* source = NewBitmapGC(kW, kH);
+      GraphicContext* destination = NewBitmapGC(kW, kH);
+      // Every source pixel its own colour; the destination grey.
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          BitmapOf(source)->SetFillColor(Color{x / 32.0, y / 32.0, (x + y) % 2 ? 1.0 : 0.25, 1});
+          BitmapOf(source)->FillRect(Rect(x, y, 1, 1));
+        }
+      }
+      BitmapOf(destination)->SetFillColor(grey);
+      BitmapOf(destination)->FillRect(Rect(0, 0, kW, kH));
+      if (!c.clip.IsEmpty()) BitmapOf(source)->ClipToRect(c.clip);
+      tagPDRect rect = c.rect;
+      if (screen) {
+        EXPECT_EQ(DisplayBitmap(&destination, &source, 1, &rect, c.margin, nullptr, 0), 1);
+      } else {
+        EXPECT_EQ(CopyBitmap(&destination, 0, &source, 1, &rect, c.margin), 1);
+      }
+      const Image from = BitmapOf(source)->ToImage();
+      const Image out = BitmapOf(destination)->ToImage();
+      const Image::Pixel g = [&] {
+        BitmapContext one(1, 1);
+        one.SetFillColor(grey);
+        one.FillRect(Rect(0, 0, 1, 1));
+        return one.ToImage().PixelAt(0, 0);
+      }();
+      int wrong = 0;
+      for (int row = 0; row < kH; ++row) {
+        for (int x = 0; x < kW; ++x) {
+          const int up = kH - 1 - row;
+          const bool inside = x >= c.left && x < c.right && up >= c.top && up < c.bottom;
+          const Image::Pixel want = inside ? from.PixelAt(x, row) : g;
+          if (!(out.PixelAt(x, row) == want) && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << up;
+        }
+      }
+      DeleteGC(&source);
+      DeleteGC(&destination);
+    }
+  }
 }
 
 TEST_F(GcEngTest, DisplayWithoutRectangleDrawsTheImageIntoTheDrawingRect) {

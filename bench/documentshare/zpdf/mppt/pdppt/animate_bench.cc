@@ -110,8 +110,8 @@ struct Scene {
 class ScreenPage final : public CPDAnimationPage {
  public:
   explicit ScreenPage(Scene* scene) : m_scene(scene) {}
-  unsigned short GetPageWidth() override { return kW * 15; }
-  unsigned short GetPageHeight() override { return kH * 15; }
+  unsigned short GetPageWidth() const override { return kW * 15; }
+  unsigned short GetPageHeight() const override { return kH * 15; }
   using CPDAnimationPage::OnAfterAnimatingOneStepCallback;
   unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup*, tagPDRect* r, void*, unsigned long flags) override {
     double x = r->left / 15.0, y = r->top / 15.0, w = (r->right - r->left) / 15.0, h = (r->bottom - r->top) / 15.0;
@@ -121,7 +121,7 @@ class ScreenPage final : public CPDAnimationPage {
     return 1;
   }
   using CPDAnimationPage::DrawHighZOrderShapeGroup;
-  unsigned long DrawHighZOrderShapeGroup(void*, tagPDRect*) override { return 0; }
+  long DrawHighZOrderShapeGroup(void*, tagPDRect*) override { return 0; }
   void RebuildBackground(tagPDRect*, unsigned long) override {}
 
  private:

@@ -1,7 +1,8 @@
 // Whole slide transitions at 1920 x 1080 on cairo, the clock delivering
 // exactly one step a read, so a run draws every step once. The page copies
 // each shown rectangle of the work context to a screen surface, as the
-// page view does. A run within 25 ms keeps every step within half its
+// page view does, and each shape under a clip to it with no edge blending,
+// as the page does. A run within 25 ms keeps every step within half its
 // share of the fastest transition (50 ms over the step count); a cover or
 // uncover run within twice its step count of page image copies keeps each
 // of its steps within two copies.
@@ -54,6 +55,7 @@ class ScreenPage final : public CPDTransitionPage {
                                                  unsigned long) override {
     const tagPDRect& b = shape.box;
     cairo_save(m_cr);
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);  // the page clips to shapes without blending their edges
     cairo_new_path(m_cr);
     const double rx = (b.right - b.left) / 2.0, ry = (b.bottom - b.top) / 2.0;
     if (rx <= 0 || ry <= 0) {

@@ -30,8 +30,8 @@ class CountingPage final : public CPDAnimationPage {
   unsigned short width = 0, height = 0;
   long shows = 0, finishes = 0;
   bool finishedLast = true;
-  unsigned short GetPageWidth() override { return width; }
-  unsigned short GetPageHeight() override { return height; }
+  unsigned short GetPageWidth() const override { return width; }
+  unsigned short GetPageHeight() const override { return height; }
   using CPDAnimationPage::OnAfterAnimatingOneStepCallback;
   unsigned long OnAfterAnimatingOneStepCallback(CPDShapeGroup*, tagPDRect*, void*, unsigned long flags) override {
     if (finishes > 0) finishedLast = false;
@@ -40,7 +40,7 @@ class CountingPage final : public CPDAnimationPage {
     return 1;
   }
   using CPDAnimationPage::DrawHighZOrderShapeGroup;
-  unsigned long DrawHighZOrderShapeGroup(void*, tagPDRect*) override { return 0; }
+  long DrawHighZOrderShapeGroup(void*, tagPDRect*) override { return 0; }
   void RebuildBackground(tagPDRect*, unsigned long) override {}
 };
 
