@@ -84,6 +84,16 @@ class CDvApp {
     return false;
   }
 
+  // The thumbnail canvas: whether it shows, its rectangle, and the drawing
+  // focus on it (refused by default).
+  virtual bool IsSortVisible() const { return false; }
+  virtual bool GetWbSortViewRect(Rect& rect) const {
+    (void)rect;
+    return false;
+  }
+  virtual bool WbSortViewLockFocus() { return false; }
+  virtual void WbSortViewUnLockFocus() {}
+
  private:
   std::vector<CPDDocument*> m_documents;
   bool m_bPresenter = false;

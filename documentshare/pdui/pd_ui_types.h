@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "documentshare/include/hmf/kq/pd_rect.h"  // Rect: 16-bit top, left, bottom, right
+#include "documentshare/include/hmf/kq/pd_rect.h"  // Rect and LongRect: top, left, bottom, right
 
 // 16-bit point, vertical first.
 struct Point {
@@ -13,13 +13,6 @@ struct Point {
   int16_t h;
 };
 
-struct tagMacPDRect {
-  int32_t top;
-  int32_t left;
-  int32_t bottom;
-  int32_t right;
-};
-using LongRect = tagMacPDRect;
 
 struct tagMacPDPoint {
   int32_t v;

@@ -30,3 +30,12 @@ uint32_t PD_SetBit(uint32_t* p, unsigned char n, unsigned char on);
 
 int PDGetCodePageByCharset(unsigned char charset);
 int PDGetStringCount(void* data, unsigned char kind);
+
+// The same edges in 32 bits.
+struct tagMacPDRect {
+  int32_t top;
+  int32_t left;
+  int32_t bottom;
+  int32_t right;
+};
+using LongRect = tagMacPDRect;
