@@ -63,7 +63,8 @@ std::string PageToc(const CPDDocument& doc, unsigned long page) {
 
 bool CDvRemoteView::QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned char eventType,
                               unsigned long docId, unsigned long pageId, unsigned long objId,
-                              unsigned long param1, const char* toc, unsigned long target) {
+                              unsigned long param1, const char* toc, unsigned long target,
+                              short priority) {
   CPDQvxRecord* recorder = GetQVXRecorder();
   if (!recorder->IsRecording()) return false;
   CQVXPayLoad payload;
@@ -75,7 +76,7 @@ bool CDvRemoteView::QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned
   payload.m_nParam1 = static_cast<uint32_t>(param1);
   if (toc != nullptr) payload.m_strToc += toc;
   payload.m_oData.Attach(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 0);
-  recorder->SendPdu(payload, 2, target);
+  recorder->SendPdu(payload, priority, target);
   return true;
 }
 

@@ -299,6 +299,44 @@ class CDvRemoteView : public CPDView,
   void OnAnimationAction(unsigned long record);
   void OnAnimEventSend(unsigned long pdu);
   void OnDocumentSettingsSend(unsigned long pdu);
+
+  // ---- page, view and pointer senders ------------------------------------------------------
+  // The shared document's current page became pagePos: announced as a
+  // switch marked with bit 31 (the presenter's own page change).
+  void OnChangeCurrentPage(unsigned long pagePos);
+  // The same for a page record (tagPDBackgroundPage), unmarked and
+  // without an engine check.
+  void OnChangeCurrentPageBack(unsigned long record);
+  void OnChangeCurrentZoom(unsigned long page);
+  void OnFullScreen();
+  void OnExitFullScreen();
+  void OnClearDrawing(unsigned long pageId);
+  void OnClearAllDrawing(unsigned long) {}
+  void OnClearAllPointers(unsigned long);
+  // The laser pointer at (x, y) in twips shown, or hidden.
+  void OnSendLaserPointer(int x, int y, int show);
+  // Ends a viewport synchronisation with userId (0: with the presenter).
+  void OnSendSyncEnd(unsigned long userId);
+  void NotifyAttendeeWhenSelectViewMode(unsigned char notify) { m_bNotifyOnViewMode = notify; }
+
+  // ---- session status senders -------------------------------------------------------------
+  // The records of notifications 10024 and 10025 (10360 carries a
+  // tagDVSlideStatusPdu); the caller owns them.
+  struct tagDvBeginImportFile {
+    const wchar_t* pszFileName;
+    uint32_t dwFileSize;
+    uint32_t dwDocID;
+  };
+  struct tagDvEndImportFile {
+    int32_t nPageNumber;
+    uint32_t dwDocID;
+  };
+  // Begin-import (never enciphered, not recorded), end-import (priority 3)
+  // and all slides' status (priority 1); the last two are enciphered under
+  // PKI and recorded.
+  void OnBeginImportFile(unsigned long record);
+  void OnEndImportFile(unsigned long record);
+  void OnSendAllSlidesStatus(unsigned long record);
   void OnTick(TimerRef timer) override;
 
   // The document the session shares (the view's master document).
@@ -444,7 +482,7 @@ class CDvRemoteView : public CPDView,
   bool QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned char eventType,
                  unsigned long docId, unsigned long pageId, unsigned long objId = kNone,
                  unsigned long param1 = kNone, const char* toc = nullptr,
-                 unsigned long target = 0);
+                 unsigned long target = 0, short priority = 2);
 
   CPDObject* m_pCmdTarget = nullptr;
   int32_t m_nReentrance = 0;

@@ -14,6 +14,7 @@
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace {
 
@@ -30,13 +31,30 @@ constexpr unsigned long kNotifyRenameDocument = 10302;
 constexpr unsigned long kNotifyReorderDocuments = 10303;
 constexpr unsigned long kNotifyAdvancePage = 10304;
 constexpr unsigned long kNotifySetPresenter = 10305;
+constexpr unsigned long kNotifyCurrentPage = 10001;
+constexpr unsigned long kNotifyZoom = 10003;
+constexpr unsigned long kNotifyFullScreen = 10007;
+constexpr unsigned long kNotifyClearDrawing = 10008;
+constexpr unsigned long kNotifyClearAllDrawing = 10009;
+constexpr unsigned long kNotifyExitFullScreen = 10021;
+constexpr unsigned long kNotifyCurrentPageBack = 10026;
+constexpr unsigned long kNotifyClearAllPointers = 10042;
+constexpr unsigned long kNotifyBeginImport = 10024;
+constexpr unsigned long kNotifyEndImport = 10025;
+constexpr unsigned long kNotifyAllSlidesStatus = 10360;
 
 // Recording event types.
 constexpr int kEventDocSettings = 1;
 constexpr int kEventDocName = 2;
 constexpr int kEventAnimClassic = 14;
 constexpr int kEventAnimContext = 15;
+constexpr int kEventAnnotDeleteAll = 7;
+constexpr int kEventLaserShow = 9;
+constexpr int kEventLaserHide = 10;
+constexpr int kEventPointersDeleteAll = 12;
 constexpr int kEventData = 255;
+// The page id mark of a switch made by the presenter's own page change.
+constexpr unsigned long kOwnPageChange = 0x80000000u;
 constexpr int kNoRecord = -1;
 
 // Recording flag words.
@@ -97,6 +115,17 @@ int CDvRemoteView::OnDocNotify(unsigned long code, unsigned long value) {
     case kNotifyReorderDocuments: OnReorderDocument(); break;
     case kNotifyAdvancePage: OnAdvancePage(value); break;
     case kNotifySetPresenter: OnSetPresenter(value); break;
+    case kNotifyCurrentPage: OnChangeCurrentPage(value); break;
+    case kNotifyZoom: OnChangeCurrentZoom(value); break;
+    case kNotifyFullScreen: OnFullScreen(); break;
+    case kNotifyClearDrawing: OnClearDrawing(value); break;
+    case kNotifyClearAllDrawing: OnClearAllDrawing(value); break;
+    case kNotifyExitFullScreen: OnExitFullScreen(); break;
+    case kNotifyCurrentPageBack: OnChangeCurrentPageBack(value); break;
+    case kNotifyClearAllPointers: OnClearAllPointers(value); break;
+    case kNotifyBeginImport: OnBeginImportFile(value); break;
+    case kNotifyEndImport: OnEndImportFile(value); break;
+    case kNotifyAllSlidesStatus: OnSendAllSlidesStatus(value); break;
     default: break;
   }
   return 1;
@@ -304,4 +333,224 @@ void CDvRemoteView::OnAnimEventSendToServer(unsigned long docID, unsigned long p
   pdu.SetAnimContext(static_cast<const CPDAnimContext*>(context));
   CPDMemArchive ar;
   if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), GetServerID(), kNoRecord, docID, page);
+}
+
+// ---- session status -----------------------------------------------------------------------------
+
+void CDvRemoteView::OnBeginImportFile(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagDvBeginImportFile*>(record);
+  CPDBeginImportFilePdu pdu;
+  pdu.SetFilename(r.pszFileName);
+  pdu.SetFileSize(r.dwFileSize);
+  pdu.SetDocumentID(r.dwDocID);
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, 0, 1);
+}
+
+void CDvRemoteView::OnEndImportFile(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagDvEndImportFile*>(record);
+  CPDEndImportFilePdu pdu;
+  pdu.SetPageNumber(r.nPageNumber);
+  pdu.SetDocumentID(r.dwDocID);
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 3, 0, 1);
+  QvxRecord(ar, pdu.GetPDUType(), kEventData, r.dwDocID, kNone, kNone, kNone, nullptr, 0, 3);
+}
+
+void CDvRemoteView::OnSendAllSlidesStatus(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagDVSlideStatusPdu*>(record);
+  CPDSlideStatusPdu pdu;
+  pdu.SetDocID(r.dwDocID);
+  pdu.SetSlideCount(r.wSlideCount);
+  pdu.SetRecordProperty(r.byRecordProperty);
+  pdu.SetRecordCount(r.wRecordCount);
+  if (r.wRecordCount != 0) pdu.SetSlideStatus(r.pSlides, r.wRecordCount);
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 1, 0, 1);
+  QvxRecord(ar, pdu.GetPDUType(), kEventData, r.dwDocID, kNone, kNone, kNone, nullptr, 0, 1);
+}
+
+// ---- pages, view and pointers -------------------------------------------------------------------
+
+void CDvRemoteView::OnChangeCurrentPage(unsigned long pagePos) {
+  if (m_pArmEngine == nullptr) return;
+  auto* doc = dynamic_cast<CPDDocument*>(GetWbDoc());
+  if (doc == nullptr) return;
+  const unsigned long id = doc->GetDocID();
+  if (doc->IsOpenedByMe()) SendDocDataFirst(id, pagePos);
+  if (CPDWbPage* page = doc->GetCurrentPage()) {
+    CPDPagePDU pdu;
+    pdu.SetAction(8);
+    pdu.SetPageID(kOwnPageChange | pagePos).SetDocumentID(id);
+    pdu.SetPageWidth(page->GetPageWidth()).SetPageHeight(page->GetPageHeight());
+    const unsigned long trigger = doc->GetTriggerType();
+    pdu.SetParam(static_cast<uint32_t>(trigger) == kNone ? 1 : trigger);
+    unsigned short flag = 0;
+    if (GetQVXRecorder()->IsRecording() && QVX2IsPresenter()) {
+      QVX2OnSwitchDocument(id, 1, 0);
+      QVX2OnSwitchPage(id, pagePos, 1, 1);
+      if ((GetQVXRecorder()->GetMode() & CPDQvxRecord::kModeWholeDocuments) == 0) {
+        flag = kFlagHeaderAndPageRecorded;
+      } else if (doc->IsOpenedByMe()) {
+        flag = kFlagDocumentRecorded;
+      } else {
+        QVX2SynchoRecdInfoToAll(id, doc->GetPageCount());
+      }
+    }
+    pdu.SetQVXFlag(flag);
+    CPDMemArchive ar;
+    if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), 0, kNoRecord, id, pagePos);
+  }
+  doc->SetTriggerType(0);
+}
+
+void CDvRemoteView::OnChangeCurrentPageBack(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagPDBackgroundPage*>(record);
+  CPDDocument* doc = DvGetDocByDocID(r.dwDocID);
+  if (doc == nullptr) return;
+  const unsigned long id = doc->GetDocID();
+  if (doc->IsOpenedByMe()) SendDocDataFirst(id, r.dwPage);
+  if (CPDWbPage* page = doc->GetCurrentPage()) {
+    CPDPagePDU pdu;
+    pdu.SetAction(8);
+    pdu.SetPageID(r.dwPage).SetDocumentID(id);
+    pdu.SetPageWidth(page->GetPageWidth()).SetPageHeight(page->GetPageHeight());
+    const unsigned long trigger = doc->GetTriggerType();
+    pdu.SetParam(static_cast<uint32_t>(trigger) == kNone ? 1 : trigger);
+    unsigned short flag = 0;
+    if (GetQVXRecorder()->IsRecording() && QVX2IsPresenter()) {
+      QVX2OnSwitchPage(id, r.dwPage, 1, 0);
+      flag = kFlagHeaderAndPageRecorded;
+    }
+    pdu.SetQVXFlag(flag);
+    CPDMemArchive ar;
+    if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), 0, kNoRecord, id, r.dwPage);
+  }
+  doc->SetTriggerType(0);
+}
+
+void CDvRemoteView::OnChangeCurrentZoom(unsigned long value) {
+  auto* doc = dynamic_cast<CPDDocument*>(GetWbDoc());
+  const auto* page = reinterpret_cast<const CPDWbPage*>(value);
+  if (doc == nullptr || page == nullptr) return;
+  float zoom = static_cast<float>(doc->GetFit());
+  if (doc->GetFit() == 0) {
+    const CPDZoomContext* context = doc->GetCurrentPageZoomContext(doc->GetCurrentPagePos());
+    zoom = context != nullptr ? context->GetZoomFactor() : 0.0f;
+  }
+  CPDViewingPDU pdu;
+  pdu.SetAction(8);
+  pdu.SetPageID(page->GetPageNo());
+  pdu.SetDocumentID(doc->GetDocID());
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  ar << static_cast<int32_t>(0) << static_cast<int32_t>(0) << zoom;
+  SendAndRecord(ar, pdu.GetPDUType(), 0, kEventData, kNone, kNone);
+}
+
+namespace {
+
+// The page a full-screen change names: the current page's number, or the
+// current position when there is no numbered page.
+unsigned long FullScreenPage(CPDDocument& doc) {
+  const long number = static_cast<int16_t>(doc.GetCurrentPageNo());
+  return static_cast<unsigned long>(number == -2 ? doc.GetCurrentPagePos() : number);
+}
+
+}  // namespace
+
+void CDvRemoteView::OnFullScreen() {
+  auto* doc = dynamic_cast<CPDDocument*>(GetWbDoc());
+  if (m_bNotifyOnViewMode == 0 || doc == nullptr || !doc->IsPresenter()) return;
+  CPDViewingPDU pdu;
+  pdu.SetAction(1);
+  pdu.SetDocumentID(doc->GetDocID());
+  pdu.SetPageID(FullScreenPage(*doc));
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), 0, kEventData, kNone, kNone);
+}
+
+void CDvRemoteView::OnExitFullScreen() {
+  auto* doc = dynamic_cast<CPDDocument*>(GetWbDoc());
+  if (m_bNotifyOnViewMode == 0 || m_pArmEngine == nullptr || doc == nullptr || !doc->IsPresenter()) {
+    return;
+  }
+  CPDViewingPDU pdu;
+  pdu.SetAction(2);
+  pdu.SetDocumentID(doc->GetDocID());
+  pdu.SetPageID(FullScreenPage(*doc));
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), 0, kEventData, kNone, kNone);
+}
+
+void CDvRemoteView::OnClearDrawing(unsigned long pageId) {
+  CPDDoc* doc = GetWbDoc();
+  if (doc == nullptr) return;
+  CPDAnnotationPDU pdu;
+  pdu.SetAction(3);
+  pdu.SetPageID(pageId).SetDocumentID(doc->GetDocID());
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) {
+    SendAndRecord(ar, pdu.GetPDUType(), 0, kEventAnnotDeleteAll, doc->GetDocID(), pageId);
+  }
+}
+
+void CDvRemoteView::OnClearAllPointers(unsigned long) {
+  CPDDoc* doc = GetWbDoc();
+  if (doc == nullptr) return;
+  CPDPointerPDU pdu;
+  pdu.SetAction(4);
+  pdu.SetDocumentID(doc->GetDocID());
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) {
+    SendAndRecord(ar, pdu.GetPDUType(), 0, kEventPointersDeleteAll, doc->GetDocID(), kNone);
+  }
+}
+
+void CDvRemoteView::OnSendLaserPointer(int x, int y, int show) {
+  if (m_pArmEngine == nullptr) return;
+  auto* active = dynamic_cast<CPDDocument*>(CDvApp::GetActiveDoc().document);
+  const unsigned long docId = active != nullptr ? active->GetDocID() : kNone;
+  const unsigned long page =
+      active != nullptr ? static_cast<unsigned long>(active->GetCurrentPagePos()) : kNone;
+  CPDLaserPointerPDU pdu;
+  pdu.SetAction(show != 0 ? 1 : 3);
+  pdu.SetPosition(show != 0 ? tagPDPoint{x, y} : tagPDPoint{-1, -1});
+  pdu.SetDocumentID(docId);
+  pdu.SetPageID(page);
+  pdu.SetParam(0);
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) {
+    SendAndRecord(ar, pdu.GetPDUType(), 0, show != 0 ? kEventLaserShow : kEventLaserHide, docId,
+                  page);
+  }
+}
+
+void CDvRemoteView::OnSendSyncEnd(unsigned long userId) {
+  PDLog::DebugInfo(L"SyncTask OnSendSyncEnd %d", static_cast<int>(userId));
+  if (m_pArmEngine == nullptr) return;
+  CPDDoc* doc = GetWbDoc();
+  auto* document = dynamic_cast<CPDDocument*>(doc);
+  CPDViewingPDU pdu;
+  pdu.SetAction(10);
+  pdu.SetDocumentID(doc != nullptr ? doc->GetDocID() : kNone);
+  pdu.SetPageID(document != nullptr ? static_cast<unsigned long>(document->GetCurrentPagePos()) : kNone);
+  pdu.SetParam(GetUserId());
+  unsigned long to = userId;
+  if (to == 0) {
+    PDLog::DebugInfo(L"SyncTask OnSendSyncEnd SendPdu GetPresenterID() = %d,GetUserId = %d",
+                     static_cast<int>(GetPresenterID()), static_cast<int>(GetUserId()));
+    to = GetPresenterID();
+  }
+  CPDMemArchive ar;
+  if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), to, kNoRecord, kNone, kNone);
 }

@@ -11,10 +11,14 @@
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -275,6 +279,184 @@ TEST_F(DvSendersTest, SendersThatNeedAnEngineStaySilentWithoutOne) {
   quiet.OnDocNotify(10301, 7);
   EXPECT_EQ(quiet.GetTransactionQueueLength(2), 1);
   other.RemoveDocument(&doc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvSendersTest, StatusSendersMarkEncryptionOnlyUnderPkiAndRecordTwoOfThem) {
+  CDvRemoteView::tagDvBeginImportFile begin{L"a.ppt", 1000, 7};
+  CDvRemoteView::tagDvEndImportFile end{3, 7};
+  const unsigned short slides[] = {1, 0, 1};
+  tagDVSlideStatusPdu status{7, 3, 17, 3, const_cast<unsigned short*>(slides)};
+  tagDVSlideStatusPdu none{7, 3, 17, 0, nullptr};
+  const struct {
+    const char* what;
+    unsigned long code, value;
+    unsigned char type;
+    short priority;
+    bool enciphered;  // under PKI
+    bool recorded;
+  } cases[] = {
+      {"begin import", 10024, reinterpret_cast<unsigned long>(&begin), PD_PDU_BEGIN_IMPORT_FILE, 2,
+       false, false},
+      {"end import", 10025, reinterpret_cast<unsigned long>(&end), PD_PDU_END_IMPORT_FILE, 3, true,
+       true},
+      {"all slides", 10360, reinterpret_cast<unsigned long>(&status), PD_PDU_TYPE_SLIDESTATUS, 1,
+       true, true},
+      {"all slides, no records", 10360, reinterpret_cast<unsigned long>(&none),
+       PD_PDU_TYPE_SLIDESTATUS, 1, true, true},
+  };
+  engine.cryptOut = {0xAA, 0xBB, 0xCC};
+  for (bool pki : {false, true}) {
+    CPDCrypto::SetEnabled(pki);
+    view->GetArmContext()->PKISetEnabled(pki);
+    for (const auto& c : cases) {
+      engine.sent.clear();
+      const size_t before = Records().size();
+      EXPECT_EQ(view->OnDocNotify(c.code, c.value), 1) << c.what;
+      ASSERT_EQ(engine.sent.size(), 1u) << c.what << " " << pki;
+      const B& sent = engine.sent[0].bytes;
+      EXPECT_EQ(TypeOf(sent), c.type) << c.what;
+      EXPECT_EQ(engine.sent[0].priority, c.priority) << c.what;
+      EXPECT_EQ(engine.sent[0].destination, kChannel) << c.what;
+      ASSERT_GT(sent.size(), 12u);
+      EXPECT_EQ((sent[12] & 1) != 0, pki && c.enciphered) << c.what << " " << pki;
+      ASSERT_EQ(Records().size(), before + (c.recorded ? 1 : 0)) << c.what;
+      if (!c.recorded) continue;
+      const Kept& r = Records().back();
+      EXPECT_EQ(r.bytes, sent) << c.what;
+      EXPECT_EQ(r.eventType, 255) << c.what;
+      EXPECT_EQ(r.docId, 7u) << c.what;
+      EXPECT_EQ(r.pageId, kNone) << c.what;
+      EXPECT_EQ(r.priority, c.priority) << c.what;
+    }
+  }
+  CPDCrypto::SetEnabled(false);
+  // Outside a recording nothing is recorded.
+  recorder().SetRecording(false);
+  view->OnDocNotify(10025, reinterpret_cast<unsigned long>(&end));
+  EXPECT_EQ(Records().size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+class DvPageSendersTest : public DvSendersTest {
+ protected:
+  void SetUp() override {
+    DvSendersTest::SetUp();
+    CDvSessionCtrlContext::ResetForTesting();
+    doc.AddView(view.get());
+    view->SetMasterDoc(&doc);
+    auto* page = new CPDWbPage(&doc);
+    auto* header = new CPDWbPageHeader();
+    header->SetPageNo(5);
+    header->SetPageFrame({0, 0, 800, 600});
+    page->SetPDPageHeader(header, 1);
+    doc.SetCurrentPage(page);
+    doc.SetCurrentPagePos(5);
+    doc.SetPageCount(6);
+  }
+  void TearDown() override {
+    doc.RemoveView(view.get());
+    CDvSessionCtrlContext::ResetForTesting();
+    CDvApp::Reset();
+    DvSendersTest::TearDown();
+  }
+};
+
+TEST_F(DvPageSendersTest, OwnPageChangeIsMarkedAndRecordedAsSwitches) {
+  doc.SetTriggerType(0xFFFFFFFF);
+  view->OnDocNotify(10001, 5);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  CPDPagePDU pdu;
+  Read(engine.sent[0].bytes, pdu);
+  EXPECT_EQ(pdu.GetAction(), 8);
+  EXPECT_EQ(pdu.GetPageID(), 0x80000005u);
+  EXPECT_EQ(pdu.GetPageWidth(), 800);
+  EXPECT_EQ(pdu.GetPageHeight(), 600);
+  EXPECT_EQ(pdu.GetParam(), 1u);  // trigger type -1
+  EXPECT_EQ(pdu.GetQVXFlag(), 770);
+  EXPECT_EQ(doc.GetTriggerType(), 0u);
+  // The switches of document (without an entry) and page are recorded, not this PDU.
+  ASSERT_GE(Records().size(), 2u);
+  EXPECT_EQ(Records()[Records().size() - 2].eventType, 129);
+  EXPECT_EQ(Records().back().eventType, 23);
+  EXPECT_EQ(Records().back().pageId, 5u);
+
+  // A page change back names the page unmarked and records only the page switch.
+  engine.sent.clear();
+  const size_t before = Records().size();
+  tagPDBackgroundPage back{7, 2};
+  view->OnDocNotify(10026, reinterpret_cast<unsigned long>(&back));
+  ASSERT_EQ(engine.sent.size(), 1u);
+  Read(engine.sent[0].bytes, pdu);
+  EXPECT_EQ(pdu.GetPageID(), 2u);
+  EXPECT_EQ(pdu.GetQVXFlag(), 770);
+  ASSERT_EQ(Records().size(), before + 1);
+  EXPECT_EQ(Records().back().eventType, 131);  // without an entry
+}
+
+TEST_F(DvPageSendersTest, ClearsFullScreenAndLaserAreSentAndRecordedAsTheSameBytes) {
+  doc.SetPresenter(1);
+  CDvApp::SetActiveDoc({true, 0, 0, &doc});
+  const struct {
+    const char* what;
+    std::function<void()> send;
+    unsigned char type, action;
+    int event;
+    unsigned long docId, pageId;
+  } cases[] = {
+      {"page cleared", [&] { view->OnDocNotify(10008, 2); }, PD_PDU_TYPE_ANNOTATION, 3, 7, 7, 2},
+      {"pointers cleared", [&] { view->OnDocNotify(10042, 0); }, PD_PDU_TYPE_POINTER, 4, 12, 7,
+       kNone},
+      {"full screen", [&] { view->OnDocNotify(10007, 0); }, PD_PDU_TYPE_VIEW, 1, 255, kNone, kNone},
+      {"full screen left", [&] { view->OnDocNotify(10021, 0); }, PD_PDU_TYPE_VIEW, 2, 255, kNone,
+       kNone},
+      {"laser shown", [&] { view->OnSendLaserPointer(100, 200, 1); }, PD_PDU_TYPE_LASERPOINTER, 1,
+       9, 7, 5},
+      {"laser hidden", [&] { view->OnSendLaserPointer(100, 200, 0); }, PD_PDU_TYPE_LASERPOINTER, 3,
+       10, 7, 5},
+  };
+  for (const auto& c : cases) {
+    engine.sent.clear();
+    const size_t before = Records().size();
+    c.send();
+    ASSERT_EQ(engine.sent.size(), 1u) << c.what;
+    const B& sent = engine.sent[0].bytes;
+    EXPECT_EQ(TypeOf(sent), c.type) << c.what;
+    EXPECT_EQ(ActionOf(sent), c.action) << c.what;
+    ASSERT_EQ(Records().size(), before + 1) << c.what;
+    EXPECT_EQ(Records().back().bytes, sent) << c.what;
+    EXPECT_EQ(Records().back().eventType, c.event) << c.what;
+    EXPECT_EQ(Records().back().docId, c.docId) << c.what;
+    EXPECT_EQ(Records().back().pageId, c.pageId) << c.what;
+  }
+  // Full screen is announced by the presenter only, and only while asked to.
+  engine.sent.clear();
+  view->NotifyAttendeeWhenSelectViewMode(0);
+  view->OnDocNotify(10007, 0);
+  view->NotifyAttendeeWhenSelectViewMode(1);
+  doc.SetPresenter(0);
+  view->OnDocNotify(10007, 0);
+  EXPECT_TRUE(engine.sent.empty());
+}
+
+TEST_F(DvPageSendersTest, SyncEndGoesToTheUserOrElseThePresenter) {
+  dvtest::Entry presenter(kSession, dvtest::Records({{200, CDvUser::kPresenter}}));
+  view->ApeRosterChanged(1, 3, 1, 0, 0, &presenter.roster);
+  ASSERT_EQ(view->GetPresenterID(), 200u);
+  engine.sent.clear();
+  view->OnSendSyncEnd(0);
+  view->OnSendSyncEnd(kServer);
+  ASSERT_EQ(engine.sent.size(), 2u);
+  EXPECT_EQ(engine.sent[0].destination, 200u);
+  EXPECT_EQ(engine.sent[1].destination, kServer);
+  EXPECT_EQ(ActionOf(engine.sent[0].bytes), 10);
+  EXPECT_TRUE(Records().empty());
 }
 
 }  // namespace
