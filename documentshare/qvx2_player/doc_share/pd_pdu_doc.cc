@@ -33,18 +33,25 @@ uint32_t U32(unsigned long v) { return static_cast<uint32_t>(v); }
 
 }  // namespace
 
-void PDAppendShareTableIDs(CPDPduIntp& record, std::vector<unsigned long>& ids) {
+bool PDReadShareTable(CPDPduIntp& record, unsigned& count, std::vector<unsigned long>& ids) {
   CPDMemArchive ar;
-  if (!record.GetPduData(ar)) return;
+  if (!record.GetPduData(ar)) return false;
   CPDObjectTablePDU pdu;
-  if (!pdu.SerializeFromArchive(ar)) return;
-  for (unsigned n = pdu.GetObjectTableNum(); n > 0; --n) {
+  if (!pdu.SerializeFromArchive(ar)) return false;
+  count = pdu.GetObjectTableNum();
+  for (unsigned n = count; n > 0; --n) {
     uint16_t skipped = 0;
     uint32_t id = 0;
     ar >> skipped >> id;
     if (ar.HasReadError()) break;
     ids.push_back(id);
   }
+  return true;
+}
+
+void PDAppendShareTableIDs(CPDPduIntp& record, std::vector<unsigned long>& ids) {
+  unsigned count = 0;
+  PDReadShareTable(record, count, ids);
 }
 
 // ---- Pages ----

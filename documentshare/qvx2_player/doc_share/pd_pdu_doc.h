@@ -197,5 +197,7 @@ class CPDPduMgr {
 };
 
 // The shared-data ids of an object-table record's share table (none when
-// its PDU does not read).
+// its PDU does not read). The reader also gives the table's entry count and
+// answers false when the PDU does not read; entries cut short end the list.
 void PDAppendShareTableIDs(CPDPduIntp& record, std::vector<unsigned long>& ids);
+bool PDReadShareTable(CPDPduIntp& record, unsigned& count, std::vector<unsigned long>& ids);

@@ -7,6 +7,7 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/pdui/pd_bundle.h"
+#include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
@@ -158,7 +159,17 @@ unsigned long CPDQvxApp::ParserIndexCallBack(CPDPduIntp* intp, long) {
   const unsigned time = static_cast<unsigned>(owned->GetTime());
   const unsigned doc = static_cast<unsigned>(owned->GetDocID());
   const unsigned page = static_cast<unsigned>(owned->GetPageID());
-  if (owned->GetType() == kPduTypePage && owned->GetEventType() == kEventPageRotate) {
+  if (owned->GetType() == kPduTypeObjectTable) {
+    std::wstring tables = L"Object table num = ";
+    unsigned count = 0;
+    std::vector<unsigned long> ids;
+    if (PDReadShareTable(*owned, count, ids)) {
+      tables += std::to_wstring(count) + L"; ";
+      for (unsigned long id : ids) tables += std::to_wstring(id) + L", ";
+    }
+    PDLog::TraceInfo(L"(Qvx2) time = %d, pdu type = %ls, event type = %ls, doc id = %d, page id = %d, %ls \n", time,
+                     type.c_str(), event.c_str(), doc, page, tables.c_str());
+  } else if (owned->GetType() == kPduTypePage && owned->GetEventType() == kEventPageRotate) {
     PDLog::TraceInfo(
         L"(Qvx2) time = %d, pdu type = %ls, event type = %ls, doc id = %d, page id = %d, OrgDegree=%d, "
         L"NewDegree=%d \n",

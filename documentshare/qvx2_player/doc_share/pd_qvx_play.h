@@ -30,6 +30,8 @@ class CQVXAntiReenter {
   CQVXAntiReenter(const CQVXAntiReenter&) = delete;
   CQVXAntiReenter& operator=(const CQVXAntiReenter&) = delete;
   bool IsReenter() const { return m_uEnterTimes > 1; }
+  // Back to no tick running (a test that ended inside one).
+  static void ResetForTesting() { m_uEnterTimes = 0; }
   static uint32_t m_uEnterTimes;
 };
 

@@ -12,6 +12,9 @@
 #include "platform/base/bundle.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/lsan_suppressions.h"  // the player window draws text
+#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
 
 namespace {
@@ -38,10 +41,10 @@ class QvxpdHostTest : public ::testing::Test {
     player_.reset();
     platform::RunLoop::ResetForTesting();
   }
-  void Create() {
+  void Create(const std::string& script = kScript) {
     qvxpfw::Recording r;
     std::string error;
-    ASSERT_TRUE(qvxrec::ParseRecScript(kScript, qvxrec::RecordBuilderTable::Default(), r, &error)) << error;
+    ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), r, &error)) << error;
     qvxpfw::Player::Config c;
     c.bundle_folder = QVXPD_APP_DIR;
     c.window_size = {640, 400};
@@ -79,6 +82,65 @@ TEST_F(QvxpdHostTest, TheBundlePlaysJumpsAndClearsThroughTheHost) {
   Run(100ms);
   EXPECT_FALSE(player_->AnyPluginFailed());
   EXPECT_TRUE(player_->Channels()[0].failure.empty());
+}
+
+std::string HexOf(const std::vector<uint8_t>& b) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (uint8_t v : b) out += {kDigits[v >> 4], kDigits[v & 15]};
+  return out;
+}
+
+// Index records (written by our record writer) of one document whose
+// page 0 keeps its content in cache block 5.
+std::string DocumentIndexHex() {
+  CPDMemArchive ar;
+  const struct {
+    uint8_t type, event;
+    uint32_t page, param1;
+  } recs[] = {{2, 18, 0xFFFFFFFF, 0xFFFFFFFF}, {2, 20, 0xFFFFFFFF, 0xFFFFFFFF}, {3, 21, 0, 5}, {3, 23, 0, 0xFFFFFFFF}};
+  for (const auto& r : recs) {
+    CQVXIndexRecord rec;
+    rec.m_nTime = 0;
+    rec.m_oPayLoad.m_nType = r.type;
+    rec.m_oPayLoad.m_nEventType = r.event;
+    rec.m_oPayLoad.m_nDocID = 0x20001;
+    rec.m_oPayLoad.m_nPageID = r.page;
+    rec.m_oPayLoad.m_nParam1 = r.param1;
+    rec.SerializeTo(ar);
+  }
+  return HexOf(std::vector<uint8_t>(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize()));
+}
+
+// After a jump the page shown needs block 5, which the recording keeps in
+// file 1: the clock waits until the block's cache record has come, then
+// plays on from the jump.
+TEST_F(QvxpdHostTest, AJumpWaitsForTheCacheBlockItsPageNeeds) {
+  CPSESendCachePDU block(1);
+  block.Set(5, 5, 0, std::vector<uint8_t>{'A', 'B', 'C', 'D'});
+  const std::string script = std::string("channel 6 qvxpd\n") + "file 1 hex=" + HexOf(QVXPduToBytes(block)) + "\n" +
+                             "at 0 6 init session=99 file=1 end=1 hex=10000000000000000500000001000200\n" +
+                             "at 0 6 init session=3 file=2 end=1 hex=" + DocumentIndexHex() + "\n" +
+                             "at 100 6 sync\nat 5000 6 sync\n";
+  Create(script);
+  player_->Play();
+  Run(300ms);
+  ASSERT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
+  const int ready = player_->Channels()[0].ready_calls;
+  player_->Jump(1000);
+  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kWaiting);
+  EXPECT_TRUE(player_->Channels()[0].waiting);
+  EXPECT_EQ(player_->Channels()[0].ready_calls, ready);
+  // The answer comes on the next loop pass: ready, and the clock runs on
+  // from where it stood.
+  Run(20ms);
+  EXPECT_EQ(player_->Channels()[0].ready_calls, ready + 1);
+  EXPECT_FALSE(player_->Channels()[0].waiting);
+  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
+  Run(200ms);
+  EXPECT_GE(player_->PlayTime(), 1180u);
+  EXPECT_LE(player_->PlayTime(), 1220u);
+  EXPECT_FALSE(player_->AnyPluginFailed());
 }
 
 }  // namespace

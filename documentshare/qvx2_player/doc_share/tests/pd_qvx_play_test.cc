@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -34,16 +35,18 @@ class PlayerTest : public ::testing::Test {
   PlayerTest() {
     platform::RunLoop::ResetForTesting();
     platform::RunLoop::Current().SetClock(&clock);
+    app = std::make_unique<CPDQvxApp>();
     IQVXCCPSESink* s = nullptr;
     IQVXPlayCCCtl* c = nullptr;
-    app.Initialize(6, &host, &hostSink, &s, &c);
-    app.AttachDocView(view);
+    app->Initialize(6, &host, &hostSink, &s, &c);
+    app->AttachDocView(view);
   }
   ~PlayerTest() override {
-    app.Clear();
+    // The player's timer goes before the loop it runs on.
+    app.reset();
     platform::RunLoop::ResetForTesting();
   }
-  CPDQvxPlayer& player() { return static_cast<CPDQvxPlayer&>(app.GetPlayer()); }
+  CPDQvxPlayer& player() { return static_cast<CPDQvxPlayer&>(app->GetPlayer()); }
   void Add(CPDPduIntp* r) { player().AddPduIntp(std::unique_ptr<CPDPduIntp>(r)); }
   // The document of two pages, shown from 0: page 0 at 0, page 1 at 100;
   // switches to page 1 at 1000 and back to 0 at 3000; an annotation on
@@ -75,12 +78,12 @@ class PlayerTest : public ::testing::Test {
   FakeHostCtl host;
   FakeHostSink hostSink;
   LogView view;
-  CPDQvxApp app;
+  std::unique_ptr<CPDQvxApp> app;
 };
 
 TEST_F(PlayerTest, EachTickPlaysOneStepOfDueRecords) {
   Plain({{0, 1}, {10, 2}, {20, 3}, {25, 4}, {200, 5}});
-  app.HandlePlayCmd(1, 0);
+  app->HandlePlayCmd(1, 0);
   player().Play(100);
   Tick();
   EXPECT_EQ(Plays(), (std::vector<std::string>{"1", "2"}));
@@ -107,7 +110,7 @@ TEST_F(PlayerTest, TheStepDoublesOnlyWhenMoreThanThreeSecondsBehind) {
     SCOPED_TRACE(c.target);
     player().Clear();
     Plain({{0, 1}, {30, 2}});
-    app.HandlePlayCmd(1, 0);
+    app->HandlePlayCmd(1, 0);
     player().Play(0);
     Tick();  // plays 0: the last played time is 0
     player().Play(c.target);
@@ -118,7 +121,7 @@ TEST_F(PlayerTest, TheStepDoublesOnlyWhenMoreThanThreeSecondsBehind) {
 
 TEST_F(PlayerTest, RecordsOfEqualTimePlayInListOrderAndALateEntryStillPlays) {
   Plain({{5, 1}, {500, 2}, {5, 3}, {8, 4}});
-  app.HandlePlayCmd(1, 0);
+  app->HandlePlayCmd(1, 0);
   player().Play(100);
   Tick();
   EXPECT_EQ(Plays(), (std::vector<std::string>{"1", "3", "4"}));
@@ -171,7 +174,7 @@ TEST_F(PlayerTest, TheCursorPlaysWhatAWalkFromTheStartPlays) {
       ref.times.push_back(t);
       Add(Rec(t, kAnno, 0, kPDNoID, kPDNoID, static_cast<unsigned char>(i + 1)));
     }
-    app.HandlePlayCmd(1, 0);
+    app->HandlePlayCmd(1, 0);
     for (int op = 0; op < 80; ++op) {
       const uint32_t t = rng() % 900;
       switch (rng() % 6) {
@@ -196,7 +199,7 @@ TEST_F(PlayerTest, TheCursorPlaysWhatAWalkFromTheStartPlays) {
 
 TEST_F(PlayerTest, PausingFromInsideAPlayStopsTheWalk) {
   Plain({{0, 1}, {5, 2}});
-  app.HandlePlayCmd(1, 0);
+  app->HandlePlayCmd(1, 0);
   player().Play(100);
   view.onPlay = [&](int tag) {
     if (tag == 1) player().PauseEx(0);
@@ -223,7 +226,7 @@ TEST_F(PlayerTest, AJumpShowsTheKeyDocumentAndPageAndItsFirstRotations) {
 
   // Played on past the annotation, then back: the page is cleared, and the
   // annotation plays again when its time comes.
-  app.HandlePlayCmd(1, 0);
+  app->HandlePlayCmd(1, 0);
   for (uint32_t t = 1520; t <= 2100; t += 20) {
     player().Play(t);
     Tick();
@@ -250,7 +253,7 @@ TEST_F(PlayerTest, AJumpShowsTheKeyDocumentAndPageAndItsFirstRotations) {
 
 TEST_F(PlayerTest, ATickInsideATickIsRefused) {
   Plain({{0, 1}, {5, 2}});
-  app.HandlePlayCmd(1, 0);
+  app->HandlePlayCmd(1, 0);
   player().Play(100);
   int nested = 0;
   view.onPlay = [&](int) {
@@ -269,15 +272,55 @@ TEST_F(PlayerTest, LoopedBackPdusAreTakenOnTheNextTick) {
   path.Push(1);
   path.Push(7);
   CPDUSender pdu(path, PD_NODECMD_OBJECT_DATA, CPDUSenderCmdBag(1, data, 1));
-  EXPECT_EQ(app.ApeSendData(0, 6, 0, const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0, 1), 1);
+  EXPECT_EQ(app->ApeSendData(0, 6, 0, const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0, 1), 1);
   EXPECT_EQ(player().GetQueuedCount(), 1u);
   Tick();
   EXPECT_EQ(player().GetQueuedCount(), 0u);
 }
 
+TEST_F(PlayerTest, PauseResumeAndStop) {
+  TwoPages();
+  app->HandlePlayCmd(1, 0);
+  player().Play(200);
+  Tick();
+  view.Take();
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    int status;
+    bool plays;
+  } cases[] = {
+      {"pause", [&] { player().Pause(200); }, 2, false},
+      {"resume", [&] { player().Resume(200); }, 1, true},
+      {"pause for data", [&] { player().PauseEx(200); }, 2, false},
+      {"resume after data", [&] { player().ResumeEx(200); }, 1, true},
+  };
+  uint32_t t = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Add(Rec(t + 10, kAnno, 0, kPDNoID, kPDNoID, 50));
+    c.act();
+    EXPECT_EQ(player().GetRealStatus(), c.status);
+    t += 20;
+    player().Play(t);
+    Tick();
+    EXPECT_EQ(Plays().size(), c.plays ? 1u : 0u);
+  }
+  hostSink.notices.clear();
+  EXPECT_TRUE(player().Stop(0));
+  // Back to the information document, the tree reset (nothing played).
+  EXPECT_EQ(player().GetRealStatus(), 0);
+  EXPECT_EQ(player().GetLastPlayTime(), -1);
+  const std::vector<std::string> log = view.Take();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "switch 65536");
+  ASSERT_EQ(hostSink.notices.size(), 1u);
+  EXPECT_EQ(hostSink.notices[0].param, 1u);
+}
+
 TEST_F(PlayerTest, ClearEmptiesTheTreeAndTellsTheHost) {
   TwoPages();
-  app.HandlePlayCmd(1, 0);
+  app->HandlePlayCmd(1, 0);
   player().Play(2500);
   Tick();
   hostSink.notices.clear();
@@ -318,16 +361,16 @@ TEST_F(PlayerTest, ARecordingDrivesTheViewThroughTheHostsRecords) {
   CPSESendInitPDU block(1);
   block.Set(3, 1, true, index);
   const std::vector<uint8_t> bytes = QVXPduToBytes(block);
-  ASSERT_EQ(app.OnDataIndication(6, 0, 1001, static_cast<uint32_t>(bytes.size()), bytes.data()), 1);
+  ASSERT_EQ(app->OnDataIndication(6, 0, 1001, static_cast<uint32_t>(bytes.size()), bytes.data()), 1);
   view.makes = {{1, {kDoc, -2}}, {3, {kDoc, 0}}, {5, {kDoc, 1}}};
-  app.HandlePlayCmd(1, 0);
+  app->HandlePlayCmd(1, 0);
   uint32_t now = 0;
   auto playTo = [&](uint32_t until) {
     for (; now < until; now += 20) {
       CPSESendSyncPDU sync(1);
       sync.Set(0, now + 20);
       const std::vector<uint8_t> s = QVXPduToBytes(sync);
-      app.OnDataIndication(6, 0, 1005, static_cast<uint32_t>(s.size()), s.data());
+      app->OnDataIndication(6, 0, 1005, static_cast<uint32_t>(s.size()), s.data());
       Tick();
     }
     return view.Take();
@@ -337,9 +380,9 @@ TEST_F(PlayerTest, ARecordingDrivesTheViewThroughTheHostsRecords) {
   EXPECT_EQ(playTo(1500), (std::vector<std::string>{"page 131073/1", "play 7"}));
   EXPECT_EQ(playTo(3500), (std::vector<std::string>{"page 131073/0"}));
 
-  app.HandlePlayCmd(5, 1500);
+  app->HandlePlayCmd(5, 1500);
   EXPECT_EQ(view.Take(), (std::vector<std::string>{"clear 131073/0", "clear 131073/1", "page 131073/1", "play 7"}));
-  EXPECT_EQ(app.NotifyRequestData(9, 6, 1500, 5000, 0), 0);
+  EXPECT_EQ(app->NotifyRequestData(9, 6, 1500, 5000, 0), 0);
   EXPECT_EQ(host.playReady, 1);
 }
 
