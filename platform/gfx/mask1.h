@@ -1,7 +1,8 @@
-// One-bit masks over a bitmap context's pixels: the pixels under the set
-// bits become transparent (what drawing a picture through an image mask
-// leaves out). Bits are in the system's layout: most significant bit
-// leftmost, rows row_bytes apart from the top. Composited with pixman.
+// Pixel operations on an off-screen bitmap context: clearing an area, and
+// 1-bit masks whose set bits make the pixels under them transparent (what
+// drawing a picture through an image mask leaves out). Mask bits are in
+// the system's layout: most significant bit leftmost, rows row_bytes apart
+// from the top. Coordinates are image pixels from the top left.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,11 @@ class BitmapContext;
 // top of the image. The parts of the mask outside the bitmap are left out.
 // False, changing nothing, when the rows are too short for the width or
 // bits holds fewer than height rows.
+// Makes the pixels of the rectangle (clipped to the bitmap) transparent.
+void ClearArea(BitmapContext& bitmap, int x, int y, int width, int height);
+
+// invert: the clear bits hide instead.
 bool ClearUnderMask(BitmapContext& bitmap, std::span<const uint8_t> bits, int width, int height, size_t row_bytes,
-                    int x, int y);
+                    int x, int y, bool invert = false);
 
 }  // namespace platform::gfx

@@ -26,12 +26,6 @@ int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, 
 
 }  // namespace
 
-template <class F>
-void CPDShape::Slot<F>::Restore() {
-  if (current != nullptr && current != page) delete current;
-  current = page;
-}
-
 CPDShape::CPDShape() {
   SetObjectType(kType);
   m_rec.fillID = m_rec.lineID = m_rec.shadowID = m_rec.textBoxID = kNoID;

@@ -348,7 +348,10 @@ class CPDShape : public CPDIDObject {
     F* current = nullptr;
     F* page = nullptr;
     // Deletes a private copy and points back at the page's object.
-    void Restore();
+    void Restore() {
+      if (current != nullptr && current != page) delete current;
+      current = page;
+    }
     // The same, only when the page's object exists (an own format stays).
     void RestoreToOriginal() {
       if (page != nullptr) Restore();

@@ -238,10 +238,12 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   // Beside the running targets: the parts they animate are left out.
   void DrawXP(void* context, unsigned char original, tagPDAnimObject* target, const PDAnimObjectList& running,
               CPDWbPage* page);
-  // The effect paths, nesting in the order skew, opacity, mask. Opacity
-  // and mask draw the group into an off-screen of the page's pixel size
-  // (reused from call to call: see PDAnimOffscreenCount) and composite the
-  // group's device rectangle from it.
+  // The effect paths, nesting in the order skew, opacity, mask. The mask
+  // path draws the group into an off-screen of the page's pixel size
+  // (reused from call to call: see PDAnimOffscreenCount), clears it under
+  // the mask and composites the group's device rectangle from it; opacity
+  // does the same over a mask, and otherwise draws with the alpha within
+  // the page.
   void Skew(void* context, tagPDAnimObject* target, CPDWbPage* page);
   void Opacity(void* context, tagPDAnimObject* target, CPDWbPage* page);
   void Mask(void* context, tagPDAnimObject* target, CPDWbPage* page);
@@ -346,6 +348,8 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   bool EveryShape(CPDWbPage* page, F f);
   // shapeOp on every shape when the target includes the shape, then
   // textOp on its text box when it includes text.
+  // Old presentations cleared a transparent background group's frame.
+  bool ClearsItsFrame();
   template <class ShapeOp, class TextOp>
   void EveryTarget(const tagPDAnimObject* target, ShapeOp shapeOp, TextOp textOp);
   // Union over the shapes and text boxes (a still all-zero rectangle is

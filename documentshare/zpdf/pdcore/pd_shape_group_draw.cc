@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "documentshare/image/img_geometry.h"
@@ -57,12 +58,7 @@ class OffscreenScope {
       ++pool.made;
     }
     m_pBitmap = slot.get();
-    m_pBitmap->Save();
-    m_pBitmap->SetBlendMode(platform::gfx::BlendMode::kClear);
-    m_pBitmap->FillRect(platform::gfx::Rect{static_cast<double>(area.left), static_cast<double>(area.top),
-                                            static_cast<double>(area.right - area.left),
-                                            static_cast<double>(area.bottom - area.top)});
-    m_pBitmap->Restore();
+    platform::gfx::ClearArea(*m_pBitmap, area.left, area.top, area.right - area.left, area.bottom - area.top);
   }
   ~OffscreenScope() { --Pool().depth; }
   OffscreenScope(const OffscreenScope&) = delete;
@@ -94,14 +90,19 @@ platform::gfx::Rect ToRect(const tagPDRect& r) {
           static_cast<double>(r.bottom - r.top)};
 }
 
-// Draws the buffer's part `r` at the same place in the caller.
+// Draws the buffer at (0, 0) of the caller, clipped to its part `r`: the
+// rest of the buffer is not cleared and holds nothing of this group. Drawn
+// whole and unscaled, the image takes the layer's fast path.
 void Composite(GraphicContext* caller, const BitmapContext& buffer, const tagPDRect& r) {
   platform::gfx::Context* cg = caller != nullptr ? caller->GetCurrentGC() : nullptr;
   if (cg == nullptr || IsEmpty(r)) return;
   platform::gfx::ImageDraw how;
-  how.source = ToRect(r);
   how.smooth = false;
-  cg->DrawImage(ToRect(r), platform::gfx::RetainedImage::ViewOf(buffer), how);
+  cg->Save();
+  cg->ClipToRect(ToRect(r));
+  cg->DrawImage(platform::gfx::Rect{0, 0, static_cast<double>(buffer.width()), static_cast<double>(buffer.height())},
+                platform::gfx::RetainedImage::ViewOf(buffer), how);
+  cg->Restore();
 }
 
 }  // namespace
@@ -117,12 +118,16 @@ void PDAnimOffscreenResetForTesting() {
 
 // ---- plain drawing ------------------------------------------------------------------------
 
+bool CPDShapeGroup::ClearsItsFrame() {
+  CPDDocument* doc = GetPDDocument();
+  return HasTransparencyFill() && m_rec.kind == 4 && doc != nullptr && doc->IsPresentation() &&
+         doc->GetOriginalDocVersion() < 100;
+}
+
 void CPDShapeGroup::DrawXP(void* context, unsigned char original, tagPDAnimObject* target, CPDWbPage* page) {
   if (!PDIsAnimText(target) && (m_rec.size.cx == 0 || m_rec.size.cy == 0)) return;
   SaveProperties();
-  CPDDocument* doc = GetPDDocument();
-  if (HasTransparencyFill() && m_rec.kind == 4 && doc != nullptr && doc->IsPresentation() &&
-      doc->GetOriginalDocVersion() < 100) {
+  if (ClearsItsFrame()) {
     // Old documents drew transparent backgrounds by clearing the frame.
     if (GraphicContext* gc = Held(context); gc != nullptr && gc->GetCurrentGC() != nullptr) {
       gc->SetCurrentGC();
@@ -215,6 +220,19 @@ void CPDShapeGroup::Opacity(void* context, tagPDAnimObject* target, CPDWbPage* p
   long w = 0, h = 0;
   if (!PagePixels(caller, page, w, h)) return;
   const tagPDRect area = ClipTo(r, w, h);
+  const bool masked = (GetAnimStatus(target) & PDANIM_STATUS_MASK) != 0;
+  if (!masked && !ClearsItsFrame() && caller->GetCurrentGC() != nullptr) {
+    // Every drawing of the group lays paint over what is below, so drawing
+    // each with the alpha straight onto the page, within the page, gives
+    // what compositing a page-sized off-screen drawn so would give.
+    platform::gfx::Context* cg = caller->GetCurrentGC();
+    cg->Save();
+    cg->ClipToRect(platform::gfx::Rect{0, 0, static_cast<double>(w), static_cast<double>(h)});
+    cg->SetAlpha(alpha);
+    DrawXP(context, 0, target, nullptr);
+    cg->Restore();
+    return;
+  }
   OffscreenScope buffer(w, h, area);
   if (buffer.get() == nullptr) return;
   {
@@ -223,7 +241,7 @@ void CPDShapeGroup::Opacity(void* context, tagPDAnimObject* target, CPDWbPage* p
     offscreen.SetCurrentGC();
     buffer.get()->Save();
     buffer.get()->SetAlpha(alpha);
-    if ((GetAnimStatus(target) & PDANIM_STATUS_MASK) != 0) {
+    if (masked) {
       Mask(&handle, target, page);
     } else {
       DrawXP(&handle, 0, target, nullptr);
@@ -240,36 +258,33 @@ void CPDShapeGroup::Mask(void* context, tagPDAnimObject* target, CPDWbPage* page
   tagPDRect r = GetCurDrawingRectWithOrgRotation(target);
   PDRectLPtoDP(context, &r);
   uint16_t w = static_cast<uint16_t>(r.right - r.left), h = static_cast<uint16_t>(r.bottom - r.top);
-  std::vector<uint8_t> bits;
+  // The bits used: the mask's own at its own size (read, never changed, so
+  // the stored mask stays as the effect wrote it), or a rescaled copy.
+  const uint8_t* bits = nullptr;
   size_t row = 0;
+  std::unique_ptr<uint8_t, decltype(&std::free)> zoomed(nullptr, &std::free);
   if (std::abs(int(w) - int(m.width)) <= 2 && std::abs(int(h) - int(m.height)) <= 2) {
-    // Used at its own size, on a working copy so the stored mask stays as
-    // the effect wrote it.
     w = m.width;
     h = m.height;
     r.right = r.left + w;
     r.bottom = r.top + h;
     row = PDMaskRowBytes(w);
-    bits.assign(m.bits, m.bits + row * h);
+    bits = m.bits;
   } else {
     if (m.width == 0 || m.height == 0) return;
     // The geometry library's masks have 16 more bytes a row.
     const size_t inRow = PDMaskRowBytes(m.width), zoomRow = MaskRowBytes(m.width);
     std::vector<uint8_t> source(zoomRow * m.height, 0);
     for (size_t y = 0; y < m.height; ++y) std::copy_n(m.bits + y * inRow, inRow, source.data() + y * zoomRow);
-    uint8_t* zoomed = nullptr;
-    if (ZoomMonoBitmap(m.width, m.height, source.data(), w, h, &zoomed) != 1 || zoomed == nullptr) {
-      std::free(zoomed);
-      return;
-    }
+    uint8_t* out = nullptr;
+    const int8_t result = ZoomMonoBitmap(m.width, m.height, source.data(), w, h, &out);
+    zoomed.reset(out);
+    if (result != 1 || out == nullptr) return;
     row = MaskRowBytes(w);
-    bits.assign(zoomed, zoomed + row * h);
-    std::free(zoomed);
+    bits = out;
   }
   const tagPDRect R{r.left, r.top, r.left + std::abs(r.right - r.left), r.top + std::abs(r.bottom - r.top)};
-  if ((m.flags & PDMASK_INVERT) != 0) {
-    for (uint8_t& b : bits) b = static_cast<uint8_t>(~b);
-  }
+  const bool invert = (m.flags & PDMASK_INVERT) != 0;
   GraphicContext* caller = Held(context);
   long pw = 0, ph = 0;
   if (!PagePixels(caller, page, pw, ph)) return;
@@ -285,7 +300,8 @@ void CPDShapeGroup::Mask(void* context, tagPDAnimObject* target, CPDWbPage* page
     offscreen.SetCurrentGC();
     DrawXP(&handle, 0, target, nullptr);
   }
-  platform::gfx::ClearUnderMask(*buffer.get(), bits, w, h, row, R.left, R.top);
+  platform::gfx::ClearUnderMask(*buffer.get(), std::span<const uint8_t>(bits, row * h), w, h, row, R.left, R.top,
+                                invert);
   caller->SetCurrentGC();
   Composite(caller, *buffer.get(), area);
 }

@@ -56,6 +56,14 @@ TEST(MaskTest, TooFewBytesAreRefused) {
   EXPECT_EQ(Alphas(*b), (std::vector<std::string>{"####", "####"}));
 }
 
+TEST(MaskTest, ClearAreaStaysOnTheBitmap) {
+  auto b = Filled(4, 3);
+  ClearArea(*b, 2, -1, 5, 3);
+  EXPECT_EQ(Alphas(*b), (std::vector<std::string>{"##..", "##..", "####"}));
+  ClearArea(*b, 0, 0, -3, 2);  // nothing of a negative side
+  EXPECT_EQ(Alphas(*b)[0], "##..");
+}
+
 TEST(MaskTest, ViewOfABitmapSeesLaterDrawing) {
   BitmapContext b(4, 4, BitmapContext::Origin::kTopLeft);
   const RetainedImage view = RetainedImage::ViewOf(b);

@@ -90,10 +90,18 @@ class GroupDrawTest : public ShapeTest {
     ASSERT_TRUE(g->SetDrawingMask(m, nullptr));
     g->SetAnimStatus(PDANIM_STATUS_MASK, 1, nullptr);
   }
+  // The area of each off-screen composited onto the caller: the whole
+  // page's image drawn at (0, 0), clipped to the area.
   std::vector<platform::gfx::Rect> Images() const {
     std::vector<platform::gfx::Rect> out;
+    platform::gfx::Rect clip;
     for (const auto& op : m_rec.ops()) {
-      if (op.kind == Op::kDrawImage) out.push_back(op.rect);
+      if (op.kind == Op::kClipToRect) clip = op.rect;
+      if (op.kind != Op::kDrawImage) continue;
+      EXPECT_EQ(op.rect.x(), 0);
+      EXPECT_EQ(op.rect.y(), 0);
+      EXPECT_EQ(op.image_width, int(op.rect.width()));
+      out.push_back(clip);
     }
     return out;
   }
@@ -159,16 +167,24 @@ TEST_F(GroupDrawTest, OpacityUpTo4095PixelsWide) {
     m_rec.Clear();
     log.clear();
     g->DrawXP(&m_handle, 0, 0, nullptr, page);
-    const auto images = Images();
     if (r.drawn) {
-      ASSERT_EQ(images.size(), 1u);
-      EXPECT_EQ(images[0].width(), 4095);
+      // Within the page, with the alpha, straight onto the caller.
+      ASSERT_EQ(m_rec.ops().size(), 6u);
+      EXPECT_EQ(m_rec.ops()[0].kind, Op::kSave);
+      EXPECT_EQ(m_rec.ops()[1].kind, Op::kClipToRect);
+      EXPECT_EQ(m_rec.ops()[1].rect, (platform::gfx::Rect{0, 0, 4334, 100}));
+      EXPECT_EQ(m_rec.ops()[2].kind, Op::kSetAlpha);
+      EXPECT_EQ(m_rec.ops()[4].kind, Op::kFillRect);
+      EXPECT_DOUBLE_EQ(m_rec.ops()[4].paint.alpha, 0.5);
+      EXPECT_EQ(m_rec.ops()[4].rect.width(), 4095 - 12);
+      EXPECT_EQ(m_rec.ops()[5].kind, Op::kRestore);
       EXPECT_EQ(log.size(), 1u);
     } else {
-      EXPECT_TRUE(images.empty());
+      EXPECT_TRUE(m_rec.ops().empty());
       EXPECT_TRUE(log.empty());
     }
   }
+  EXPECT_EQ(PDAnimOffscreenCount(), 0u);
 }
 
 TEST_F(GroupDrawTest, OpacityAndMaskWantAPage) {
@@ -286,11 +302,11 @@ TEST_F(GroupDrawTest, SkewOpacityAndMaskNestInThatOrder) {
   EXPECT_TRUE(Images().empty());
 }
 
-TEST_F(GroupDrawTest, TwentyFadingGroupsShareOneBuffer) {
+TEST_F(GroupDrawTest, TwentyMaskedGroupsShareOneBuffer) {
   std::vector<CPDShapeGroup*> groups;
   for (int i = 0; i < 20; ++i) {
     groups.push_back(Group(150 + 60 * i, 150, 600, 600));
-    groups.back()->ResetOpacity(0.25f, nullptr);
+    GiveMask(groups.back(), 52, 52);
   }
   for (int frame = 0; frame < 3; ++frame) {
     for (CPDShapeGroup* g : groups) g->DrawXP(&m_handle, 0, 0, nullptr, page);
