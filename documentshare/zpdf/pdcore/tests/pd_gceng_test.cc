@@ -105,6 +105,8 @@ TEST_F(GcEngTest, CopiedRectangleComesFromTheSamePlaceOfTheSource) {
   }
   DeleteGC(&source);
   DeleteGC(&destination);
+}
+
 // A rectangle of the source lands at the same place in the destination,
 // every other pixel untouched: whole and with margins, reaching outside
 // the bitmap, under a source clip, on the screen's path and the copy's.
