@@ -78,8 +78,42 @@ void Parts::Opacity(CPDShapeGroup* group, void* gc, tagPDAnimObject* object, CPD
 void Parts::Mask(CPDShapeGroup* group, void* gc, tagPDAnimObject* object, CPDWbPage* page) {
   DrawObjectXP(group, gc, 1, object, page);
 }
-unsigned char Parts::GetAnimStatus(CPDShapeGroup*, unsigned char, tagPDAnimObject*) { return 0; }
-int16_t Parts::GetSkew(CPDShapeGroup*) { return 0; }
+int16_t Parts::GetSkew(CPDShapeGroup*, tagPDAnimObject*) { return 0; }
+
+// Shapes and text boxes keep no animation state yet: nothing is set and
+// nothing is reported.
+unsigned char Parts::GetShapeAnimStatus(CPDShape*, unsigned char, tagPDAnimObject*) { return 0; }
+void Parts::SetShapeAnimStatus(CPDShape*, unsigned char, unsigned char, tagPDAnimObject*) {}
+void Parts::SetShapeVisibility(CPDShape* shape, unsigned char visible, tagPDAnimObject*) {
+  if (shape != nullptr) shape->SetVisibility(visible);
+}
+void Parts::ResetShapeOpacity(CPDShape*, float, tagPDAnimObject*) {}
+tagPDColor* Parts::GetShapeCurColor(CPDShape*, long& count, uint16_t, tagPDAnimObject*) {
+  count = 0;
+  return nullptr;
+}
+void Parts::ResetShapeColor(CPDShape*, const tagPDColor*, long, long& used, uint16_t, tagPDAnimObject*) { used = 0; }
+bool Parts::IsOriginalShapeTypePic(CPDShape* shape) { return shape != nullptr && shape->GetShapeType() == 13; }
+unsigned char Parts::GetTextAnimStatus(CPDTextBox*, unsigned char, tagPDAnimObject*) { return 0; }
+void Parts::SetTextAnimStatus(CPDTextBox*, unsigned char, unsigned char, tagPDAnimObject*) {}
+void Parts::SetTextVisibility(CPDTextBox*, unsigned char, tagPDAnimObject*) {}
+void Parts::ResetTextOpacity(CPDTextBox*, float, tagPDAnimObject*) {}
+tagPDColor* Parts::GetTextCurColor(CPDTextBox*, long& count, uint16_t, tagPDAnimObject*) {
+  count = 0;
+  return nullptr;
+}
+void Parts::ResetTextColor(CPDTextBox*, const tagPDColor*, long, long& used, uint16_t, tagPDAnimObject*) { used = 0; }
+tagPDRect Parts::GetTextCurDrawingRectXP(CPDTextBox* box, CPDShape* shape, tagPDPoint offset, tagPDAnimObject*,
+                                         unsigned char withSkew) {
+  return GetTextBoxCurDrawingRectXP(box, shape, offset, withSkew);
+}
+
+long Parts::InitializeTextXP(CPDTextBox*, long, unsigned char) { return 0; }
+long Parts::GetParagraphIndexByWordIndex(CPDTextBox*, long&) { return -1; }
+void Parts::GetCharIndicesByWordIndex(CPDTextBox*, long, long&, long&) {}
+long Parts::GetParagraphIndexByCharIndex(CPDTextBox*, long&) { return -1; }
+void Parts::GetCharIndexInParagraphByCharIndex(CPDTextBox*, long&) {}
+void Parts::GetCharIndicesByWordIndexInParagraph(CPDTextBox*, long, long, long&, long&) {}
 
 void Install(Parts* parts) { g_parts = parts; }
 Parts& Get() { return g_parts != nullptr ? *g_parts : g_defaults; }

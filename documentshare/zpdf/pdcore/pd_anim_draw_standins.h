@@ -44,10 +44,41 @@ class Parts {
   virtual void Skew(CPDShapeGroup* group, void* gc, tagPDAnimObject* object, CPDWbPage* page);
   virtual void Opacity(CPDShapeGroup* group, void* gc, tagPDAnimObject* object, CPDWbPage* page);
   virtual void Mask(CPDShapeGroup* group, void* gc, tagPDAnimObject* object, CPDWbPage* page);
-  // The object's animation status bits among bits (1 mask, 2 opacity, 4
-  // skew) and the group's skew in tenths of a degree.
-  virtual unsigned char GetAnimStatus(CPDShapeGroup* group, unsigned char bits, tagPDAnimObject* object);
-  virtual int16_t GetSkew(CPDShapeGroup* group);
+  // The horizontal skew of the object, tenths of a degree.
+  virtual int16_t GetSkew(CPDShapeGroup* group, tagPDAnimObject* object);
+
+  // The animation state of one shape or text box for an object: status
+  // bits (1 mask, 2 opacity, 4 skew), visibility, opacity and colours.
+  // Colour arrays are runs of 3-byte colours from PDAllocMem; the caller
+  // frees them. ResetColor reports how many colours it took in used.
+  virtual unsigned char GetShapeAnimStatus(CPDShape* shape, unsigned char bits, tagPDAnimObject* object);
+  virtual void SetShapeAnimStatus(CPDShape* shape, unsigned char bits, unsigned char set, tagPDAnimObject* object);
+  virtual void SetShapeVisibility(CPDShape* shape, unsigned char visible, tagPDAnimObject* object);
+  virtual void ResetShapeOpacity(CPDShape* shape, float opacity, tagPDAnimObject* object);
+  virtual tagPDColor* GetShapeCurColor(CPDShape* shape, long& count, uint16_t mask, tagPDAnimObject* object);
+  virtual void ResetShapeColor(CPDShape* shape, const tagPDColor* colours, long count, long& used, uint16_t mask,
+                               tagPDAnimObject* object);
+  virtual bool IsOriginalShapeTypePic(CPDShape* shape);
+  virtual unsigned char GetTextAnimStatus(CPDTextBox* box, unsigned char bits, tagPDAnimObject* object);
+  virtual void SetTextAnimStatus(CPDTextBox* box, unsigned char bits, unsigned char set, tagPDAnimObject* object);
+  virtual void SetTextVisibility(CPDTextBox* box, unsigned char visible, tagPDAnimObject* object);
+  virtual void ResetTextOpacity(CPDTextBox* box, float opacity, tagPDAnimObject* object);
+  virtual tagPDColor* GetTextCurColor(CPDTextBox* box, long& count, uint16_t mask, tagPDAnimObject* object);
+  virtual void ResetTextColor(CPDTextBox* box, const tagPDColor* colours, long count, long& used, uint16_t mask,
+                              tagPDAnimObject* object);
+  // The box's rectangle for the object (the whole box or one paragraph).
+  virtual tagPDRect GetTextCurDrawingRectXP(CPDTextBox* box, CPDShape* shape, tagPDPoint offset,
+                                            tagPDAnimObject* object, unsigned char withSkew);
+
+  // Text units of a box: word or letter units prepared in one paragraph or
+  // all (-1); box-wide indices made local to their paragraph.
+  virtual long InitializeTextXP(CPDTextBox* box, long paragraph, unsigned char unit);
+  virtual long GetParagraphIndexByWordIndex(CPDTextBox* box, long& word);
+  virtual void GetCharIndicesByWordIndex(CPDTextBox* box, long word, long& first, long& last);
+  virtual long GetParagraphIndexByCharIndex(CPDTextBox* box, long& character);
+  virtual void GetCharIndexInParagraphByCharIndex(CPDTextBox* box, long& character);
+  virtual void GetCharIndicesByWordIndexInParagraph(CPDTextBox* box, long paragraph, long word, long& first,
+                                                    long& last);
 };
 
 // The parts in use; null restores the defaults. Not owned.

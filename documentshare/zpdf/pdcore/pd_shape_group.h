@@ -133,6 +133,34 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   tagPDRect GetCurDrawingRectXP(unsigned char withSkew);
   bool ArePropertiesSaved() const { return m_bPropertiesSaved != 0; }
 
+  // What effects and behaviours reach through the group for an animated
+  // object: the group's own state when the object is the whole group (no
+  // object, or the whole object of a shape with text), else the shape of
+  // item 0 and its text box. Text units need a group of at most one shape.
+  bool HasTextBox();
+  tagPDRect GetCurDrawingRectXP(tagPDAnimObject* object, unsigned char withSkew);
+  // Colours of every shape and its text box in item order (3 bytes each,
+  // PDAllocMem, the caller frees); null when there are none.
+  tagPDColor* GetCurColor(long& count, uint16_t mask, tagPDAnimObject* object);
+  // Gives colours back in the order GetCurColor took them; stops at the
+  // first shape made as a picture.
+  void ResetColor(const tagPDColor* colours, long count, uint16_t mask, tagPDAnimObject* object);
+  void SetVisibility(unsigned char visible, tagPDAnimObject* object);
+  void SetAnimStatus(unsigned char bits, unsigned char set, tagPDAnimObject* object);
+  unsigned char GetAnimStatus(unsigned char bits, tagPDAnimObject* object);
+  void ResetOpacity(float opacity, tagPDAnimObject* object);
+  float GetOpacity() const { return m_fOpacity; }
+  long GetWordCount();
+  long GetCharacterCount();
+  long GetWordCountAtParagraph(long paragraph);
+  long GetCharacterCountAtParagraph(long paragraph);
+  long InitializeTextXP(long paragraph, unsigned char unit);
+  long GetParagraphIndexByWordIndex(long& word);
+  void GetCharIndicesByWordIndex(long word, long& first, long& last);
+  long GetParagraphIndexByCharIndex(long& character);
+  void GetCharIndexInParagraphByCharIndex(long& character);
+  void GetCharIndicesByWordIndexInParagraph(long paragraph, long word, long& first, long& last);
+
   // Un-animated values.
   void SaveProperties();
   void RestoreProperties();
@@ -263,6 +291,7 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   tagPDSize m_szOrgSize{}, m_szCurSize{};
   int16_t m_nOrgRotation = 0, m_nCurRotation = 0;
   float m_fOpacity = 1.0f;
+  unsigned char m_byAnimStatus = 0;  // 1 mask, 2 opacity, 4 skew, of the whole group
   unsigned char* m_pMaskBits = nullptr;  // PDAllocMem
   unsigned char m_bPropertiesSaved = 0;
   tagPDPoint m_ptOrgAnimCenter{};

@@ -62,9 +62,9 @@ void CPDShapeGroup::DrawXP(void* gc, unsigned char force, unsigned char noEffect
     return;
   }
   if (noEffects == 0) {
-    if (parts.GetAnimStatus(this, kStatusSkew, object) != 0) return parts.Skew(this, gc, object, page);
-    if (parts.GetAnimStatus(this, kStatusOpacity, object) != 0) return parts.Opacity(this, gc, object, page);
-    if (parts.GetAnimStatus(this, kStatusMask, object) != 0) return parts.Mask(this, gc, object, page);
+    if (GetAnimStatus(kStatusSkew, object) != 0) return parts.Skew(this, gc, object, page);
+    if (GetAnimStatus(kStatusOpacity, object) != 0) return parts.Opacity(this, gc, object, page);
+    if (GetAnimStatus(kStatusMask, object) != 0) return parts.Mask(this, gc, object, page);
   }
   parts.DrawObjectXP(this, gc, noEffects, object, page);
 }
@@ -89,7 +89,7 @@ tagPDRect CPDShapeGroup::GetCurDrawingRectXP(unsigned char withSkew) {
       }
     }
   }
-  const int16_t skew = parts.GetSkew(this);
+  const int16_t skew = parts.GetSkew(this, nullptr);
   if (withSkew != 0 && skew % 3600 != 0) r = RectSkewX(&r, static_cast<float>(skew) / 10.0f);
   return r;
 }

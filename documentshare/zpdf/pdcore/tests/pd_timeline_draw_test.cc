@@ -86,8 +86,7 @@ class LogParts : public pdanimdrawstandin::Parts {
     log.push_back("opacity " + groups[g]);
   }
   void Mask(CPDShapeGroup* g, void*, tagPDAnimObject*, CPDWbPage*) override { log.push_back("mask " + groups[g]); }
-  unsigned char GetAnimStatus(CPDShapeGroup*, unsigned char bits, tagPDAnimObject*) override { return status & bits; }
-  int16_t GetSkew(CPDShapeGroup*) override { return skew; }
+  int16_t GetSkew(CPDShapeGroup*, tagPDAnimObject*) override { return skew; }
 
   Log Take() {
     Log out;
@@ -98,7 +97,6 @@ class LogParts : public pdanimdrawstandin::Parts {
   std::map<CPDShape*, std::string> names;
   std::map<CPDTextBox*, std::string> boxes;
   std::map<CPDShapeGroup*, std::string> groups;
-  unsigned char status = 0;
   int16_t skew = 0;
   bool inner = false;
   Log log;
@@ -288,14 +286,16 @@ TEST_F(TimeLineDrawTest, AnimatedDrawPicksTheEffectPathByStatus) {
   Ready();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drawn);
-    parts.status = c.status;
     tagPDAnimObject o{g, PDANIM_LEVEL_WHOLE};
+    g->SetAnimStatus(7, 0, &o);
+    g->SetAnimStatus(c.status, 1, &o);
     g->DrawXP(nullptr, c.force, c.noEffects, &o, page);
     EXPECT_EQ(parts.Take(), (Log{c.drawn}));
   }
   EXPECT_TRUE(g->ArePropertiesSaved());
   // The shape alone of a group stored without width draws nothing.
-  parts.status = 0;
+  tagPDAnimObject whole0{g, PDANIM_LEVEL_WHOLE};
+  g->SetAnimStatus(7, 0, &whole0);
   g->GetPDShapeGroupStru().size.cx = 0;
   for (int32_t level : {PDANIM_LEVEL_SHAPE, PDANIM_LEVEL_NEITHER}) {
     tagPDAnimObject o{g, level};
