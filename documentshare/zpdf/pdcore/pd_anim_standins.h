@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct tagPDEffect {
   uint8_t iterateType = 0;
   uint8_t afterEffect = 0;  // 1 dim, 2 hide at the end, 3 hide at the next step
   uint16_t unitCount = 0;
+  tagPDColor dimColor{};  // not stored in the scripted record
 };
 
 class CPDEffect : public CPDIDObject {
@@ -50,6 +52,9 @@ class CPDEffect : public CPDIDObject {
   static constexpr uint32_t kIndefinite = 1048575000u;
 
   explicit CPDEffect(CPDSequence* sequence = nullptr) : m_pSequence(sequence) { SetObjectType(kType); }
+  ~CPDEffect() override;
+  CPDEffect(const CPDEffect&) = delete;
+  CPDEffect& operator=(const CPDEffect&) = delete;
 
   using CPDIDObject::Do_Read;
   using CPDIDObject::Do_Write;
@@ -93,9 +98,16 @@ class CPDEffect : public CPDIDObject {
   bool IsDimmedOrHidden() const { return m_bDimmedOrHidden; }
   void AddAnimObjects(CPDTimeLine* timeLine);
   void RemoveAnimObjects(CPDTimeLine* timeLine);
-  tagPDAnimObject* GetAnimObject() { return &m_object; }
-  // The area redrawn while it runs.
-  tagPDRect GetCurDrawingRect() const { return m_drawingRect; }
+  // The effect's own target, made on first request and kept: the group
+  // named by targetID on the time line's page (the document's current page
+  // only when the time line has none), at the level the build settings
+  // give; the whole object for a group of several shapes or without text.
+  // Null for target id -1.
+  tagPDAnimObject* GetAnimObject();
+  void ReleaseAnimObject() { m_pAnimObject.reset(); }
+  // The target group's current drawing rectangle; without one, the area
+  // the script redraws while it runs.
+  tagPDRect GetCurDrawingRect();
   void SetCurDrawingRect(const tagPDRect& rect) { m_drawingRect = rect; }
   bool IsReversing() const { return m_bReversing; }
 
@@ -106,6 +118,8 @@ class CPDEffect : public CPDIDObject {
   bool ReadBody(CPDArchive& ar);
   void WriteBody(CPDArchive& ar);
   void Note(const std::string& what);
+  void FreeSavedColors();
+  void AddTargetRect(CPDTimeLine* timeLine);
 
   tagPDEffect m_rec;
   CPDSequence* m_pSequence;
@@ -115,7 +129,11 @@ class CPDEffect : public CPDIDObject {
   bool m_bDimmedOrHidden = false;
   uint32_t m_nTriggerTick = 0;
   uint32_t m_nRepeatIndex = 0;
-  tagPDAnimObject m_object{nullptr, -1, -10, -10, -10};
+  tagPDAnimObject m_object{nullptr, -1, -10, -10, -10};  // what the script adds to the time line
+  std::unique_ptr<tagPDAnimObject> m_pAnimObject;
+  // Colours Dim saved (3 bytes each, PDAllocMem).
+  tagPDColor* m_pSavedColors = nullptr;
+  long m_nSavedColorCount = 0;
   tagPDRect m_drawingRect{};
   std::vector<std::string>* m_pLog = nullptr;
 };
