@@ -53,6 +53,27 @@ tagPDAnimObject* CPDEffect::GetAnimObject() {
   return m_pAnimObject.get();
 }
 
+bool CPDEffect::IsInitialVisible() const {
+  const uint16_t preset = m_rec.presetID;
+  return (preset <= 53 && m_rec.exitEffect != 0) || preset > 53 || IsMotionEffect() || preset == 52 ||
+         preset == 30001;
+}
+
+bool CPDEffect::IsBelongtoMainSequence() const {
+  return m_pSequence != nullptr && m_pSequence->GetPDTimeLine() != nullptr &&
+         m_pSequence->GetPDTimeLine()->GetMainSequence() == m_pSequence;
+}
+
+bool CPDEffect::IsInInitialTrigger() const {
+  if (!IsTriggeredWithPrevious() && !IsTriggeredAfterPrevious()) return false;
+  if (!IsBelongtoMainSequence()) return false;
+  for (long i = m_rec.effectIndex; i >= 0; --i) {
+    const CPDEffect* e = m_pSequence->GetEffectAt(static_cast<unsigned short>(i));
+    if (e != nullptr && e->IsTriggeredOnClick()) return false;
+  }
+  return true;
+}
+
 tagPDRect CPDEffect::GetCurDrawingRect() {
   tagPDAnimObject* target = GetAnimObject();
   if (target == nullptr || target->group == nullptr) return m_drawingRect;

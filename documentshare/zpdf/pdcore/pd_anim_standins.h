@@ -43,6 +43,7 @@ struct tagPDEffect {
   uint8_t afterEffect = 0;  // 1 dim, 2 hide at the end, 3 hide at the next step
   uint16_t unitCount = 0;
   tagPDColor dimColor{};  // not stored in the scripted record
+  uint8_t exitEffect = 0;  // not stored in the scripted record
 };
 
 class CPDEffect : public CPDIDObject {
@@ -72,6 +73,15 @@ class CPDEffect : public CPDIDObject {
   bool IsTriggeredOnClick() const { return m_rec.timing.triggerType == 1 || m_rec.timing.triggerType == 4; }
   bool IsTriggeredWithPrevious() const { return m_rec.timing.triggerType == 2; }
   bool IsTriggeredAfterPrevious() const { return m_rec.timing.triggerType == 3; }
+  // Motion paths (presets 86 to 149); the scripted effect has no
+  // behaviours, so a lone motion behaviour does not make one yet.
+  bool IsMotionEffect() const { return m_rec.presetID >= 86 && m_rec.presetID <= 149; }
+  // Whether the target shows before the effect plays: not for an entrance.
+  bool IsInitialVisible() const;
+  bool IsBelongtoMainSequence() const;
+  // A with-previous or after-previous effect of the main sequence with no
+  // click effect at or before it: it plays when the page's animation starts.
+  bool IsInInitialTrigger() const;
   bool IsAnimated() const { return m_bAnimated; }
   bool IsInAnimating() const { return m_bInAnimating; }
   uint32_t GetTriggerTick() const { return m_nTriggerTick; }
