@@ -52,8 +52,21 @@ class DrawViewer : public FakeViewer {
     DeleteGCObject(image);
   }
   bool IsQsDoc(CPDDocument*) override { return quickStart; }
+  // As the UI lends its cached page image when asked to: cleared, with the
+  // borrowing context's picture drawn in.
+  gfx::Context* WbCacheImageLock(GraphicContext* gc) override {
+    if (!lendsPicture) return FakeViewer::WbCacheImageLock(gc);
+    messages.push_back(6086);
+    cache = std::make_unique<gfx::BitmapContext>(gc->GetRect().width, gc->GetRect().height);
+    if (const auto* own = dynamic_cast<const gfx::BitmapContext*>(gc->GetCurrentGC())) {
+      gfx::ImageDraw how;
+      how.smooth = false;
+      cache->DrawImage(gfx::Rect(0, 0, cache->width(), cache->height()), own->Snapshot(), how);
+    }
+    return cache.get();
+  }
 
-  bool failLock = false, sendSnapshots = false, quickStart = false;
+  bool failLock = false, sendSnapshots = false, quickStart = false, lendsPicture = false;
   int sent = 0;
   std::vector<int> captureActions;
 };
@@ -538,5 +551,42 @@ TEST_F(TimeLineDrawTest, CopiesUseTheirMargins) {
     EXPECT_TRUE(Same(At(to, c.reach + 1, 11), kWhite));
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A group moving ten pixels to the right between two ticks, on a page with
+// or without its background group: with it the frame is composed in the
+// cached page image, without it in the off-screen context.
+class TimeLineTrailTest : public TimeLineDrawTest {
+ protected:
+  void MoveAndCheck(bool withPageGroup) {
+    dv->lendsPicture = true;
+    if (withPageGroup) Group("page", {0, 0, 600, 450}, kWhite);
+    // 6 x 6 pixels at (4, 4); the shapes paint a pixel for 15 twips.
+    CPDShapeGroup* a = Group("a", {60, 60, 150, 150}, kRed);
+    Start();
+    if (!withPageGroup) page->SetFirstContentGroupIndex(0);
+    tagPDAnimObject o{a, PDANIM_LEVEL_WHOLE};
+    tl->AddOneAnimObject(&o);
+    tl->RebuildBackground();
+    Dirty({4, 4, 10, 10});
+    tl->Animate();
+    EXPECT_TRUE(Same(dv->ScreenAt(6, 6), kRed));
+    // The dirty rectangle covers both places.
+    a->GetShapeItemAt(0)->x += 150;
+    Dirty({4, 4, 20, 10});
+    tl->Animate();
+    EXPECT_TRUE(Same(dv->ScreenAt(6, 6), kWhite));
+    EXPECT_TRUE(Same(dv->ScreenAt(16, 6), kRed));
+    EXPECT_TRUE(Same(dv->ScreenAt(16, 12), kWhite));
+    tl->RemoveOneAnimObject(&o);
+  }
+};
+
+TEST_F(TimeLineTrailTest, ComposedInTheCachedPageImage) { MoveAndCheck(true); }
+
+TEST_F(TimeLineTrailTest, ComposedInTheOffscreenContext) { MoveAndCheck(false); }
 
 }  // namespace
