@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_draw_standins.h"
+#include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
 
@@ -52,56 +52,75 @@ class DrawViewer : public FakeViewer {
     DeleteGCObject(image);
   }
   bool IsQsDoc(CPDDocument*) override { return quickStart; }
+  // As the UI lends its cached page image when asked to: cleared, with the
+  // borrowing context's picture drawn in.
+  gfx::Context* WbCacheImageLock(GraphicContext* gc) override {
+    if (!lendsPicture) return FakeViewer::WbCacheImageLock(gc);
+    messages.push_back(6086);
+    cache = std::make_unique<gfx::BitmapContext>(gc->GetRect().width, gc->GetRect().height);
+    if (const auto* own = dynamic_cast<const gfx::BitmapContext*>(gc->GetCurrentGC())) {
+      gfx::ImageDraw how;
+      how.smooth = false;
+      cache->DrawImage(gfx::Rect(0, 0, cache->width(), cache->height()), own->Snapshot(), how);
+    }
+    return cache.get();
+  }
 
-  bool failLock = false, sendSnapshots = false, quickStart = false;
+  bool failLock = false, sendSnapshots = false, quickStart = false, lendsPicture = false;
   int sent = 0;
   std::vector<int> captureActions;
 };
 
-// Parts that name what is drawn: "shape T" and "text T" for the static
-// parts of group T, "T:level" for an animated object, "whole T" for a
-// whole-group draw; then draw as the defaults do.
-class LogParts : public pdanimdrawstandin::Parts {
+// What the groups' animated draws reach, named: "shape T" for a shape of
+// group T drawn as it stands, "shape T:level" for one drawn for an animated
+// object; "text T" and "text T:level" for its text box, "text T beside"
+// for the box drawn beside the running objects. A shape drawn in its
+// original state adds " original". The shapes paint as the page view's
+// painting shapes do, at their item's placement.
+class XPShape : public PaintingShape {
  public:
-  void DrawShapeXP(CPDShape* shape, void* gc, tagPDPoint at, unsigned char flag, tagPDAnimObject* o,
-                   CPDWbPage* page) override {
-    if (!inner) log.push_back("shape " + names[shape]);
-    Parts::DrawShapeXP(shape, gc, at, flag, o, page);
+  XPShape(std::string tag, gfx::Color color, Log* log)
+      : PaintingShape(tag, color, nullptr), m_tag(std::move(tag)), m_pLog(log) {}
+  void DrawXP(void* context, tagPDPoint offset, unsigned char original, tagPDAnimObject* anim,
+              CPDWbPage* page) override {
+    std::string what = "shape " + m_tag;
+    if (anim != nullptr) what += ":" + std::to_string(anim->level);
+    if (original != 0) what += " original";
+    m_pLog->push_back(what);
+    Draw(context, offset, page);
   }
-  void DrawTextBoxXP(CPDTextBox* box, void* gc, unsigned char flag, const std::vector<tagPDAnimObject*>& objects,
-                     CPDWbPage* page) override {
-    if (!inner) log.push_back("text " + boxes[box]);
-    Parts::DrawTextBoxXP(box, gc, flag, objects, page);
-  }
-  void DrawObjectXP(CPDShapeGroup* g, void* gc, unsigned char noEffects, tagPDAnimObject* o,
-                    CPDWbPage* page) override {
-    log.push_back(o == nullptr ? "whole " + groups[g] : groups[g] + ":" + std::to_string(o->level));
-    if (noEffects != 0 && o != nullptr) log.back() += " plain";
-    inner = true;  // what the object's draw draws is not listed again
-    Parts::DrawObjectXP(g, gc, noEffects, o, page);
-    inner = false;
-  }
-  void Skew(CPDShapeGroup* g, void*, tagPDAnimObject*, CPDWbPage*) override { log.push_back("skew " + groups[g]); }
-  void Opacity(CPDShapeGroup* g, void*, tagPDAnimObject*, CPDWbPage*) override {
-    log.push_back("opacity " + groups[g]);
-  }
-  void Mask(CPDShapeGroup* g, void*, tagPDAnimObject*, CPDWbPage*) override { log.push_back("mask " + groups[g]); }
-  unsigned char GetAnimStatus(CPDShapeGroup*, unsigned char bits, tagPDAnimObject*) override { return status & bits; }
-  int16_t GetSkew(CPDShapeGroup*) override { return skew; }
 
+ private:
+  std::string m_tag;
+  Log* m_pLog;
+};
+
+class LogTextOps : public CPDTextBoxAnimOps {
+ public:
+  explicit LogTextOps(Log* log) : m_prev(&PDTextBoxAnimOps()), m_pLog(log) { PDSetTextBoxAnimOps(this); }
+  ~LogTextOps() override { PDSetTextBoxAnimOps(m_prev); }
+  void DrawXP(CPDTextBox& b, void*, uint8_t, tagPDAnimObject* t, CPDWbPage*) override {
+    m_pLog->push_back("text " + boxes[&b] + (t != nullptr ? ":" + std::to_string(t->level) : std::string()));
+  }
+  void DrawXP(CPDTextBox& b, void*, uint8_t, const PDAnimObjectList&, CPDWbPage*) override {
+    m_pLog->push_back("text " + boxes[&b] + " beside");
+  }
+  std::map<CPDTextBox*, std::string> boxes;
+
+ private:
+  CPDTextBoxAnimOps* m_prev;
+  Log* m_pLog;
+};
+
+// The log of what was drawn, with the text boxes' side installed.
+struct DrawnParts {
   Log Take() {
     Log out;
     out.swap(log);
     return out;
   }
-
-  std::map<CPDShape*, std::string> names;
-  std::map<CPDTextBox*, std::string> boxes;
-  std::map<CPDShapeGroup*, std::string> groups;
-  unsigned char status = 0;
-  int16_t skew = 0;
-  bool inner = false;
   Log log;
+  LogTextOps text{&log};
 };
 
 class TimeLineDrawTest : public PageViewTest {
@@ -110,11 +129,9 @@ class TimeLineDrawTest : public PageViewTest {
     PageViewTest::SetUp();
     dv = std::make_unique<DrawViewer>(doc, kWidth, kHeight);
     PDSetViewer(dv.get());
-    pdanimdrawstandin::Install(&parts);
   }
   void TearDown() override {
     tl.reset();
-    pdanimdrawstandin::Install(nullptr);
     PDSetViewer(nullptr);
     dv.reset();
     PageViewTest::TearDown();
@@ -123,14 +140,24 @@ class TimeLineDrawTest : public PageViewTest {
   // A group of one painted shape, with a text box of two paragraphs when
   // asked; z-order is the order of adding.
   CPDShapeGroup* Group(const std::string& tag, tagPDRect r, gfx::Color c, bool text = false, bool glass = false) {
-    CPDShapeGroup* g = AddPainted(tag, r, c, static_cast<unsigned short>(parts.groups.size()));
-    parts.groups[g] = tag;
-    CPDShape* shape = g->GetShapeItemAt(0)->shape;
-    parts.names[shape] = tag;
+    auto* shape = new XPShape(tag, c, &parts.log);
+    shape->SetShapeFillID(Fill(0));
+    shape->SetShapeStrokeLineID(AddLine(1));
+    shape->SetTextBoxID(CPDShape::kNoID);
+    Add(shape, PDOBJSET_SHAPE);
+    shape->SetShapeSize(tagPDSize{r.right - r.left, r.bottom - r.top});
+    auto* g = new CPDShapeGroup;
+    Add(g, PDOBJSET_SHAPE_GROUP);
+    g->AddShapeItem(new tagPDShapeItem{r.left, r.top, shape});
+    shape->SetShapePosition(tagPDPoint{r.left, r.top});
+    tagPDShapeGroup& rec = g->GetPDShapeGroupStru();
+    rec.zOrder = static_cast<unsigned short>(groups++);
+    rec.position = tagPDPoint{r.left, r.top};
+    rec.size = tagPDSize{r.right - r.left, r.bottom - r.top};
     if (text) {
       auto* box = new CPDTextBox;
       shape->SetTextBoxID(AddTextBox(2, box));
-      parts.boxes[box] = tag;
+      parts.text.boxes[box] = tag;
     }
     g->SetTransparencyFlag(glass);
     return g;
@@ -165,7 +192,8 @@ class TimeLineDrawTest : public PageViewTest {
   }
 
   std::unique_ptr<DrawViewer> dv;
-  LogParts parts;
+  DrawnParts parts;
+  int groups = 0;
   std::unique_ptr<CPDTimeLine> tl;
 };
 
@@ -228,7 +256,7 @@ TEST_F(TimeLineDrawTest, TickWithoutDirtyRectanglesDrawsNothingAndSendsNoSnapsho
   // With one, the frame is drawn and one snapshot goes out.
   Dirty({10, 10, 20, 20});
   tl->Animate();
-  EXPECT_EQ(parts.Take(), (Log{"a:-1"}));
+  EXPECT_EQ(parts.Take(), (Log{"shape a:-1"}));
   EXPECT_EQ(dv->sent, 1);
   EXPECT_EQ(dv->captureActions, (std::vector<int>{3}));
   EXPECT_EQ(recorder.OpsOfKind(Op::kDrawImage).size(), 1u);
@@ -245,12 +273,12 @@ TEST_F(TimeLineDrawTest, FrameDrawsAnimatedGroupsAndWhatLiesAboveThem) {
   // page's background.
   const Case cases[] = {
       // The shape alone goes below the static text.
-      {PDANIM_LEVEL_SHAPE, {"anim:-2", "text anim", "whole touch", "whole glass"}},
+      {PDANIM_LEVEL_SHAPE, {"shape anim:-2", "text anim beside", "shape touch", "shape glass"}},
       // A paragraph goes over the static shape and the other paragraphs.
-      {0, {"shape anim", "text anim", "anim:0", "whole touch", "whole glass"}},
+      {0, {"shape anim", "text anim beside", "text anim:0", "shape touch", "shape glass"}},
       // All the text animated: the static shape is not drawn again.
-      {PDANIM_LEVEL_ALL_TEXT, {"anim:-3", "whole touch", "whole glass"}},
-      {PDANIM_LEVEL_WHOLE, {"anim:-1", "whole touch", "whole glass"}},
+      {PDANIM_LEVEL_ALL_TEXT, {"text anim:-3", "shape touch", "shape glass"}},
+      {PDANIM_LEVEL_WHOLE, {"shape anim:-1", "text anim:-1", "shape touch", "shape glass"}},
   };
   Group("page", {0, 0, 600, 450}, kWhite);
   Group("below", {0, 0, 300, 300}, kGreen);
@@ -277,56 +305,68 @@ TEST_F(TimeLineDrawTest, FrameDrawsAnimatedGroupsAndWhatLiesAboveThem) {
 
 TEST_F(TimeLineDrawTest, AnimatedDrawPicksTheEffectPathByStatus) {
   struct Case {
-    unsigned char status, force, noEffects;
+    unsigned char status, original, plain;
     std::string drawn;
   };
   const Case cases[] = {
-      {7, 0, 0, "skew g"}, {3, 0, 0, "opacity g"}, {1, 0, 0, "mask g"}, {0, 0, 0, "g:-1"},
-      {7, 0, 1, "g:-1 plain"}, {7, 1, 0, "whole g"},
+      {0, 0, 0, "shape g:-1"},
+      {7, 0, 1, "shape g:-1 original"},  // plain: no effect path, the object as it was
+      {7, 1, 0, "shape g original"},     // the whole group as it was
   };
-  CPDShapeGroup* g = Group("g", {0, 0, 100, 100}, kRed);
-  Ready();
+  CPDShapeGroup* g = Group("g", {150, 150, 300, 300}, kRed);
+  Start();
+  GraphicContext* gc = tl->GetOffscreenGC();
+  tagPDAnimObject o{g, PDANIM_LEVEL_WHOLE};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drawn);
-    parts.status = c.status;
-    tagPDAnimObject o{g, PDANIM_LEVEL_WHOLE};
-    g->DrawXP(nullptr, c.force, c.noEffects, &o, page);
+    g->SetAnimStatus(7, 0, &o);
+    g->SetAnimStatus(c.status, 1, &o);
+    g->DrawXP(&gc, c.original, c.plain, &o, page);
     EXPECT_EQ(parts.Take(), (Log{c.drawn}));
   }
   EXPECT_TRUE(g->ArePropertiesSaved());
-  // The shape alone of a group stored without width draws nothing.
-  parts.status = 0;
+  g->SetAnimStatus(7, 0, &o);
+  // A skewed group takes the skew path, which draws the group over the
+  // widened rectangle.
+  gc->GetCurrentGC()->SetFillColor(kWhite);
+  gc->GetCurrentGC()->FillRect(gfx::Rect(0, 0, kWidth, kHeight));
+  g->ResetSkew(150, 0, &o);
+  g->DrawXP(&gc, 0, 0, &o, page);
+  EXPECT_EQ(parts.Take(), (Log{"shape g:-1"}));
+  EXPECT_TRUE(Same(At(gc, 15, 15), kRed));
+  EXPECT_TRUE(Same(At(gc, 25, 15), kWhite));
+  g->ResetSkew(0, 0, &o);
+  // The shape alone of a group stored without width draws nothing; the
+  // whole group still does.
   g->GetPDShapeGroupStru().size.cx = 0;
   for (int32_t level : {PDANIM_LEVEL_SHAPE, PDANIM_LEVEL_NEITHER}) {
-    tagPDAnimObject o{g, level};
-    g->DrawXP(nullptr, 0, 0, &o, page);
+    tagPDAnimObject part{g, level};
+    g->DrawXP(&gc, 0, 0, &part, page);
   }
   EXPECT_TRUE(parts.Take().empty());
-  tagPDAnimObject whole{g, PDANIM_LEVEL_WHOLE};
-  g->DrawXP(nullptr, 0, 0, &whole, page);
-  EXPECT_EQ(parts.Take(), (Log{"g:-1"}));
+  g->DrawXP(&gc, 0, 0, &o, page);
+  EXPECT_EQ(parts.Take(), (Log{"shape g:-1"}));
 }
 
 TEST_F(TimeLineDrawTest, DrawingRectangleIsWidenedByASkewThatIsNotAWholeTurn) {
   CPDShapeGroup* g = Group("g", {100, 100, 300, 200}, kRed, true);
-  g->AddShapeItem(new tagPDShapeItem{400, 50, g->GetShapeItemAt(0)->shape});
   Ready();
-  // The union of both items' rectangles (the text box sits in its shape).
-  const tagPDRect plain{100, 50, 600, 200};
+  const tagPDRect plain = g->GetCurDrawingRectXP(0);
+  ASSERT_TRUE(IsNotNullRect(&plain));
+  const tagPDRect skewed = RectSkewX(&plain, 15.0f);
+  ASSERT_GT(skewed.right, plain.right);
   struct Case {
     int16_t skew;
     tagPDRect want;
   };
-  const tagPDRect skewed = RectSkewX(&plain, 15.0f);
   const Case cases[] = {{0, plain}, {3600, plain}, {-3600, plain}, {150, skewed}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skew);
-    parts.skew = c.skew;
+    g->ResetSkew(c.skew, 0, nullptr);
     const tagPDRect got = g->GetCurDrawingRectXP(1);
     EXPECT_TRUE(RectEqual(&got, &c.want)) << got.left << " " << got.top << " " << got.right << " " << got.bottom;
   }
-  EXPECT_GT(skewed.right, plain.right);
-  parts.skew = 150;
+  g->ResetSkew(150, 0, nullptr);
   const tagPDRect without = g->GetCurDrawingRectXP(0);
   EXPECT_TRUE(RectEqual(&without, &plain));
 }
@@ -345,7 +385,7 @@ TEST_F(TimeLineDrawTest, RebuildLeavesOutTheAnimatedPartsAndLaterTransparentGrou
   tl->RebuildBackground();
   // From the first content group: the transparent group below the animated
   // one is drawn, the animated shape is not, its text is.
-  EXPECT_EQ(parts.Take(), (Log{"shape glass below", "text anim", "shape above"}));
+  EXPECT_EQ(parts.Take(), (Log{"shape glass below", "text anim beside", "shape above"}));
   EXPECT_EQ(dv->messages, (std::vector<int>{6086, 6087}));
   EXPECT_NE(tl->GetBackgroundBitmap(), before);
   EXPECT_NE(page->GetCurrentSnapShot(), 0u);
@@ -366,7 +406,7 @@ TEST_F(TimeLineDrawTest, AnimatedGroupAtIndexZeroIsComposedFromTheFirstContentGr
   tl->AddOneAnimObject(&o);
   Dirty({0, 0, 100, 100});
   tl->Animate();
-  EXPECT_EQ(parts.Take(), (Log{"a:-1", "whole b"}));
+  EXPECT_EQ(parts.Take(), (Log{"shape a:-1", "shape b"}));
 }
 
 TEST_F(TimeLineDrawTest, ManyGroupsComposeInTheCachedPageImage) {
@@ -538,5 +578,42 @@ TEST_F(TimeLineDrawTest, CopiesUseTheirMargins) {
     EXPECT_TRUE(Same(At(to, c.reach + 1, 11), kWhite));
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A group moving ten pixels to the right between two ticks, on a page with
+// or without its background group: with it the frame is composed in the
+// cached page image, without it in the off-screen context.
+class TimeLineTrailTest : public TimeLineDrawTest {
+ protected:
+  void MoveAndCheck(bool withPageGroup) {
+    dv->lendsPicture = true;
+    if (withPageGroup) Group("page", {0, 0, 600, 450}, kWhite);
+    // 6 x 6 pixels at (4, 4); the shapes paint a pixel for 15 twips.
+    CPDShapeGroup* a = Group("a", {60, 60, 150, 150}, kRed);
+    Start();
+    if (!withPageGroup) page->SetFirstContentGroupIndex(0);
+    tagPDAnimObject o{a, PDANIM_LEVEL_WHOLE};
+    tl->AddOneAnimObject(&o);
+    tl->RebuildBackground();
+    Dirty({4, 4, 10, 10});
+    tl->Animate();
+    EXPECT_TRUE(Same(dv->ScreenAt(6, 6), kRed));
+    // The dirty rectangle covers both places.
+    a->GetShapeItemAt(0)->x += 150;
+    Dirty({4, 4, 20, 10});
+    tl->Animate();
+    EXPECT_TRUE(Same(dv->ScreenAt(6, 6), kWhite));
+    EXPECT_TRUE(Same(dv->ScreenAt(16, 6), kRed));
+    EXPECT_TRUE(Same(dv->ScreenAt(16, 12), kWhite));
+    tl->RemoveOneAnimObject(&o);
+  }
+};
+
+TEST_F(TimeLineTrailTest, ComposedInTheCachedPageImage) { MoveAndCheck(true); }
+
+TEST_F(TimeLineTrailTest, ComposedInTheOffscreenContext) { MoveAndCheck(false); }
 
 }  // namespace
