@@ -70,8 +70,8 @@ class LogShape : public CPDShape {
 // The text boxes' side: two colours each, named by the box's letter.
 class LogOps : public CPDTextBoxAnimOps {
  public:
-  explicit LogOps(Log* log) : m_log(log) { PDSetTextBoxAnimOps(this); }
-  ~LogOps() override { PDSetTextBoxAnimOps(nullptr); }
+  explicit LogOps(Log* log) : m_prev(&PDTextBoxAnimOps()), m_log(log) { PDSetTextBoxAnimOps(this); }
+  ~LogOps() override { PDSetTextBoxAnimOps(m_prev); }
   tagPDColor* GetCurColor(CPDTextBox& b, uint32_t& count, uint16_t, tagPDAnimObject*) override {
     m_log->push_back("colors " + names[&b]);
     return Colours(names[&b], 2, count);
@@ -98,6 +98,7 @@ class LogOps : public CPDTextBoxAnimOps {
   int16_t skew = 0;
 
  private:
+  CPDTextBoxAnimOps* m_prev;
   Log* m_log;
 };
 
