@@ -336,6 +336,13 @@ TEST_F(TimeLineDrawTest, AnimatedDrawPicksTheEffectPathByStatus) {
   EXPECT_TRUE(Same(At(gc, 15, 15), kRed));
   EXPECT_TRUE(Same(At(gc, 25, 15), kWhite));
   g->ResetSkew(0, 0, &o);
+  // Half transparent: the opacity path lays the group at half strength.
+  gc->GetCurrentGC()->FillRect(gfx::Rect(0, 0, kWidth, kHeight));
+  g->ResetOpacity(0.5f, &o);
+  g->DrawXP(&gc, 0, 0, &o, page);
+  EXPECT_EQ(parts.Take(), (Log{"shape g:-1"}));
+  EXPECT_TRUE(Same(At(gc, 15, 15), gfx::Color::FromRgba8(228, 128, 128)));
+  g->ResetOpacity(1.0f, &o);
   // The shape alone of a group stored without width draws nothing; the
   // whole group still does.
   g->GetPDShapeGroupStru().size.cx = 0;
