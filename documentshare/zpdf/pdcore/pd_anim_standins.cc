@@ -1,7 +1,11 @@
 #include "documentshare/zpdf/pdcore/pd_anim_standins.h"
 
+#include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace {
 
@@ -12,6 +16,76 @@ uint32_t U32(const unsigned char* p) {
 }
 
 }  // namespace
+
+CPDEffect::~CPDEffect() { FreeSavedColors(); }
+
+void CPDEffect::FreeSavedColors() {
+  if (m_pSavedColors != nullptr) PDFreeMem(m_pSavedColors);
+  m_pSavedColors = nullptr;
+  m_nSavedColorCount = 0;
+}
+
+tagPDAnimObject* CPDEffect::GetAnimObject() {
+  if (m_pAnimObject != nullptr) return m_pAnimObject.get();
+  if (m_rec.targetID == 0xFFFFFFFFu) return nullptr;
+  auto target = std::make_unique<tagPDAnimObject>();
+  // Object ids are per page: the target is looked up on the page whose
+  // time line plays the effect, whichever page is current.
+  CPDTimeLine* timeLine = m_pSequence != nullptr ? m_pSequence->GetPDTimeLine() : nullptr;
+  CPDWbPage* page = timeLine != nullptr ? timeLine->GetPDWbPage() : nullptr;
+  if (page == nullptr) {
+    CPDDocument* doc = timeLine != nullptr && timeLine->GetPDDocument() != nullptr ? timeLine->GetPDDocument()
+                                                                                    : GetPDDocument();
+    page = doc != nullptr ? doc->GetCurrentPage() : nullptr;
+  }
+  if (page != nullptr) target->group = dynamic_cast<CPDShapeGroup*>(page->GetObjectByID(m_rec.targetID));
+  if (m_rec.shapeIncluded != 0) {
+    target->level = m_rec.paragraphLevel == 0 ? PDANIM_LEVEL_WHOLE
+                                              : (m_rec.paragraph == 0 ? PDANIM_LEVEL_SHAPE : m_rec.paragraph - 1);
+  } else {
+    target->level = m_rec.paragraphLevel == 0 ? PDANIM_LEVEL_ALL_TEXT : m_rec.paragraph - 1;
+  }
+  if (target->group != nullptr &&
+      (static_cast<unsigned char>(target->group->GetShapeNum()) > 1 || !target->group->HasTextBox())) {
+    target->level = PDANIM_LEVEL_WHOLE;
+  }
+  m_pAnimObject = std::move(target);
+  return m_pAnimObject.get();
+}
+
+bool CPDEffect::IsInitialVisible() const {
+  const uint16_t preset = m_rec.presetID;
+  return (preset <= 53 && m_rec.exitEffect != 0) || preset > 53 || IsMotionEffect() || preset == 52 ||
+         preset == 30001;
+}
+
+bool CPDEffect::IsBelongtoMainSequence() const {
+  return m_pSequence != nullptr && m_pSequence->GetPDTimeLine() != nullptr &&
+         m_pSequence->GetPDTimeLine()->GetMainSequence() == m_pSequence;
+}
+
+bool CPDEffect::IsInInitialTrigger() const {
+  if (!IsTriggeredWithPrevious() && !IsTriggeredAfterPrevious()) return false;
+  if (!IsBelongtoMainSequence()) return false;
+  for (long i = m_rec.effectIndex; i >= 0; --i) {
+    const CPDEffect* e = m_pSequence->GetEffectAt(static_cast<unsigned short>(i));
+    if (e != nullptr && e->IsTriggeredOnClick()) return false;
+  }
+  return true;
+}
+
+tagPDRect CPDEffect::GetCurDrawingRect() {
+  tagPDAnimObject* target = GetAnimObject();
+  if (target == nullptr || target->group == nullptr) return m_drawingRect;
+  return target->group->GetCurDrawingRectXP(target, 1);
+}
+
+void CPDEffect::AddTargetRect(CPDTimeLine* timeLine) {
+  tagPDAnimObject* target = GetAnimObject();
+  if (timeLine == nullptr || target == nullptr || target->group == nullptr) return;
+  const tagPDRect r = target->group->GetCurDrawingRectXP(target, 1);
+  timeLine->AddOneDirtyRect(&r);
+}
 
 bool CPDEffect::ReadBody(CPDArchive& ar) {
   unsigned char b[kBodySize];
@@ -144,17 +218,32 @@ void CPDEffect::ResetAnimating(unsigned char) {
   m_nRepeatIndex = 0;
 }
 
-bool CPDEffect::Dim(CPDTimeLine*) {
+bool CPDEffect::Dim(CPDTimeLine* timeLine) {
   if (m_bDimmedOrHidden) return false;
   m_bDimmedOrHidden = true;
   Note("dim");
+  FreeSavedColors();
+  tagPDAnimObject* target = GetAnimObject();
+  if (target != nullptr && target->group != nullptr) {
+    uint32_t count = 0;
+    m_pSavedColors = target->group->GetCurColor(count, 63, target);
+    m_nSavedColorCount = m_pSavedColors != nullptr ? count : 0;
+    if (m_pSavedColors != nullptr) target->group->ResetColor(&m_rec.dimColor, 1, 63, target);
+    AddTargetRect(timeLine);
+  }
   return true;
 }
 
-bool CPDEffect::UnDim(CPDTimeLine*) {
+bool CPDEffect::UnDim(CPDTimeLine* timeLine) {
   if (!m_bDimmedOrHidden) return false;
   m_bDimmedOrHidden = false;
   Note("undim");
+  tagPDAnimObject* target = GetAnimObject();
+  if (m_pSavedColors != nullptr && target != nullptr && target->group != nullptr) {
+    target->group->ResetColor(m_pSavedColors, m_nSavedColorCount, 63, target);
+  }
+  FreeSavedColors();
+  if (target != nullptr && target->group != nullptr) AddTargetRect(timeLine);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct tagPDEffect {
   // The group whose click starts an interactive sequence; kept in memory
   // only, the stand-in's record does not carry it.
   uint32_t triggerID = 0;
+  tagPDColor dimColor{};  // not stored in the scripted record
+  uint8_t exitEffect = 0;  // not stored in the scripted record
 };
 
 class CPDEffect : public CPDIDObject {
@@ -53,6 +56,9 @@ class CPDEffect : public CPDIDObject {
   static constexpr uint32_t kIndefinite = 1048575000u;
 
   explicit CPDEffect(CPDSequence* sequence = nullptr) : m_pSequence(sequence) { SetObjectType(kType); }
+  ~CPDEffect() override;
+  CPDEffect(const CPDEffect&) = delete;
+  CPDEffect& operator=(const CPDEffect&) = delete;
 
   using CPDIDObject::Do_Read;
   using CPDIDObject::Do_Write;
@@ -70,6 +76,15 @@ class CPDEffect : public CPDIDObject {
   bool IsTriggeredOnClick() const { return m_rec.timing.triggerType == 1 || m_rec.timing.triggerType == 4; }
   bool IsTriggeredWithPrevious() const { return m_rec.timing.triggerType == 2; }
   bool IsTriggeredAfterPrevious() const { return m_rec.timing.triggerType == 3; }
+  // Motion paths (presets 86 to 149); the scripted effect has no
+  // behaviours, so a lone motion behaviour does not make one yet.
+  bool IsMotionEffect() const { return m_rec.presetID >= 86 && m_rec.presetID <= 149; }
+  // Whether the target shows before the effect plays: not for an entrance.
+  bool IsInitialVisible() const;
+  bool IsBelongtoMainSequence() const;
+  // A with-previous or after-previous effect of the main sequence with no
+  // click effect at or before it: it plays when the page's animation starts.
+  bool IsInInitialTrigger() const;
   bool IsAnimated() const { return m_bAnimated; }
   bool IsInAnimating() const { return m_bInAnimating; }
   uint32_t GetTriggerTick() const { return m_nTriggerTick; }
@@ -96,9 +111,16 @@ class CPDEffect : public CPDIDObject {
   bool IsDimmedOrHidden() const { return m_bDimmedOrHidden; }
   void AddAnimObjects(CPDTimeLine* timeLine);
   void RemoveAnimObjects(CPDTimeLine* timeLine);
-  tagPDAnimObject* GetAnimObject() { return &m_object; }
-  // The area redrawn while it runs.
-  tagPDRect GetCurDrawingRect() const { return m_drawingRect; }
+  // The effect's own target, made on first request and kept: the group
+  // named by targetID on the time line's page (the document's current page
+  // only when the time line has none), at the level the build settings
+  // give; the whole object for a group of several shapes or without text.
+  // Null for target id -1.
+  tagPDAnimObject* GetAnimObject();
+  void ReleaseAnimObject() { m_pAnimObject.reset(); }
+  // The target group's current drawing rectangle; without one, the area
+  // the script redraws while it runs.
+  tagPDRect GetCurDrawingRect();
   void SetCurDrawingRect(const tagPDRect& rect) { m_drawingRect = rect; }
   bool IsReversing() const { return m_bReversing; }
 
@@ -109,6 +131,8 @@ class CPDEffect : public CPDIDObject {
   bool ReadBody(CPDArchive& ar);
   void WriteBody(CPDArchive& ar);
   void Note(const std::string& what);
+  void FreeSavedColors();
+  void AddTargetRect(CPDTimeLine* timeLine);
 
   tagPDEffect m_rec;
   CPDSequence* m_pSequence;
@@ -118,7 +142,11 @@ class CPDEffect : public CPDIDObject {
   bool m_bDimmedOrHidden = false;
   uint32_t m_nTriggerTick = 0;
   uint32_t m_nRepeatIndex = 0;
-  tagPDAnimObject m_object{nullptr, -1, -10, -10, -10};
+  tagPDAnimObject m_object{nullptr, -1, -10, -10, -10};  // what the script adds to the time line
+  std::unique_ptr<tagPDAnimObject> m_pAnimObject;
+  // Colours Dim saved (3 bytes each, PDAllocMem).
+  tagPDColor* m_pSavedColors = nullptr;
+  uint32_t m_nSavedColorCount = 0;
   tagPDRect m_drawingRect{};
   std::vector<std::string>* m_pLog = nullptr;
 };

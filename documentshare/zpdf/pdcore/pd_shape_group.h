@@ -135,6 +135,21 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   CPDShape* FirstShape() const { return ShapeAt(0); }
   CPDTextBox* FirstTextBox();
 
+  // Whether any shape of the group has a text box; and the text units
+  // of a group of at most one shape, through that shape's text box
+  // (0 or -1, indices unchanged, for a group of several shapes).
+  bool HasTextBox();
+  long GetWordCount();
+  long GetCharacterCount();
+  long GetWordCountAtParagraph(long paragraph);
+  long GetCharacterCountAtParagraph(long paragraph);
+  long InitializeTextXP(long paragraph, unsigned char unit);
+  long GetParagraphIndexByWordIndex(long& word);
+  void GetCharIndicesByWordIndex(long word, long& first, long& last);
+  long GetParagraphIndexByCharIndex(long& character);
+  void GetCharIndexInParagraphByCharIndex(long& character);
+  void GetCharIndicesByWordIndexInParagraph(long paragraph, long word, long& first, long& last);
+
   // Snapshot of the live geometry (once; reading a group ends with it),
   // and back before writing. SaveAllProperties also saves every shape and
   // text box. The quick-start page composition clears the flag so that the

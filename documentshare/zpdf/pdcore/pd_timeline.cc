@@ -19,6 +19,7 @@ CPDTimeLine::~CPDTimeLine() {
   if (m_pTimerView != nullptr && m_pTimerView != GetDvWbView()) m_pTimerView = nullptr;
   DestroyTimer();
   FinishAnimation();
+  ReleaseBackgroundImages();
   DeleteOwnedSequences();
   m_aAnimObjects.clear();
   m_aAnimObjectRefCounts.clear();

@@ -170,24 +170,53 @@ class CPDTimeLine : public CPDIDObject {
   // The page keeps the context in its document.
   void SetAnimContext(const CPDAnimContext* context);
 
-  // The page without its animated objects, the page's image (not owned);
-  // 0 clears it.
-  void SetRealBackgroundBitmap(unsigned long image) { m_hRealBackgroundBitmap = image; }
-  unsigned long GetRealBackgroundBitmap() const { return m_hRealBackgroundBitmap; }
-
-  // ---- drawing resources ----
-  // The memory contexts in which frames are composed, the size of the
-  // page.
+  // ---- drawing (pd_timeline_draw.cc) ----
+  // The images and contexts frames are composed with, made for the
+  // document's current view: the background (the page without what is
+  // animated), the off-screen frame, the view's screen and a scratch pair
+  // for rebuilding the background.
   void PrepareAnimation();
   void FinishAnimation();
+  bool IsAnimationPrepared() const { return m_bAnimationPrepared; }
   bool HasOffscreenGC() const { return m_hOffscreenGC != nullptr; }
+  // The timeline keeps its own reference to every image it is given; the
+  // caller keeps its own.
+  void SetRealBackgroundBitmap(unsigned long image);
+  void SetBackgroundBitmap(unsigned long image, unsigned char rebuild);
+  void SetBackgroundBitmapForQS(unsigned long image);
+  unsigned long GetRealBackgroundBitmap() const { return m_hRealBackgroundBitmap; }
+  unsigned long GetBackgroundBitmap() const { return m_hBackgroundBitmap; }
+  unsigned long GetOffscreenBitmap() const { return m_hOffscreenBitmap; }
+  GraphicContext* GetOffscreenGC() const { return m_hOffscreenGC; }
+  GraphicContext* GetBackgroundGC() const { return m_hBackgroundGC; }
+  GraphicContext* GetScreenGC() const { return m_hScreenGC; }
+  void ExtractOffScreeBitMap();
+  void RestoreOffScreeBitMap(unsigned long image);
+  // The drawing step of every tick: restore the dirty rectangles from the
+  // background, draw what is animated and what lies above it, the
+  // annotations, and copy the dirty rectangles to the screen.
   void Animate();
-  // Repaints the sequences ask for after undoing or completing effects;
-  // they work on the page's background images, which no page gives yet.
-  void RebuildBackground() {}
-  void UpdateDirty() {}
-  void RestoreDisplay() {}
-  void UpdateSnapshot() {}
+  void DrawAllAnimObjects();
+  void DrawAnnotation();
+  void RebuildBackground(std::vector<void*>* unused = nullptr);
+  // With a rectangle that one rectangle, with none every dirty rectangle.
+  void UpdateOffscreenFromBackground(tagPDRect* rect);
+  void UpdateBackgroundFromOffscreen(tagPDRect* rect);
+  void UpdateScreenFromOffscreen(tagPDRect* rect, unsigned char fromImage);
+  void UpdateScreenFromBackground(tagPDRect* rect);
+  // Repaints the sequences ask for after undoing or completing effects.
+  void UpdateDirty();
+  void RestoreDisplay();
+  // Dirty rectangles are copied as recorded, never merged.
+  void CombineRectangles() {}
+  int SendSnapshot();
+  void UpdateSnapshot();
+  void UpdateSnapshotForAnimation(unsigned long image);
+  int InitializeSnapshot() { return 1; }
+  int DestroySnapshot() { return 1; }
+  int BuildSnapshot(unsigned long) { return 1; }
+  int SnapshotCaptureStart() { return 1; }
+  int UpdateSnapshotFromOffscreen(tagPDRect*, unsigned long) { return 1; }
 
   // Old effect records: paragraph build levels and shape-included flags.
   void RepairEffectsInformation();
@@ -197,6 +226,12 @@ class CPDTimeLine : public CPDIDObject {
 
  private:
   void* OffscreenHandle() { return &m_hOffscreenGC; }
+  void RenewScreenGC();
+  void ReleaseBackgroundImages();
+  // Copies between two of the contexts: the one rectangle with margin 0,
+  // or every dirty rectangle with the margin given.
+  void Copy(GraphicContext** to, unsigned long toImage, GraphicContext** from, unsigned long fromImage,
+            tagPDRect* rect, long margin);
   bool ContextDiffers(const CPDAnimContext* received) const;
   void Align(const CPDAnimContext* received, tagPDRect* rect);
   std::vector<CPDSequence*> AllSequences() const;
@@ -226,8 +261,15 @@ class CPDTimeLine : public CPDIDObject {
   CDvWbView* m_pTimerView = nullptr;
   uint32_t m_dwFrozenTick = 0;
   unsigned long m_dwAdvanceRemaining = 0;
+  // Image handles are the timeline's own references (0 for none).
+  unsigned long m_hRealBackgroundBitmap = 0;
+  unsigned long m_hBackgroundBitmap = 0;
   GraphicContext* m_hBackgroundGC = nullptr;
   GraphicContext* m_hOffscreenGC = nullptr;
+  unsigned long m_hOffscreenBitmap = 0;
+  unsigned long m_hOffscreenOldObject = 0;
+  GraphicContext* m_hScreenGC = nullptr;
   GraphicContext* m_hTempGC = nullptr;
-  unsigned long m_hRealBackgroundBitmap = 0;
+  unsigned long m_hTempBitmap = 0;
+  bool m_bAnimationPrepared = false;
 };

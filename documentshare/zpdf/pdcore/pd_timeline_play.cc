@@ -250,45 +250,6 @@ bool CPDTimeLine::HasAnimationExist(unsigned char kind) const {
   return m_pMainSequence != nullptr && m_pMainSequence->HasAnimationExist(kind);
 }
 
-// ---- drawing resources ----------------------------------------------------------
-
-namespace {
-
-GraphicContext* NewPageGC(const tagPDRect& page) {
-  const long w = page.right - page.left, h = page.bottom - page.top;
-  if (w <= 0 || h <= 0) return nullptr;
-  platform::gfx::BitmapContext* bitmap =
-      CreateGCBitmap(nullptr, static_cast<unsigned long>(w), static_cast<unsigned long>(h));
-  if (bitmap == nullptr) return nullptr;
-  auto* gc = new GraphicContext(bitmap, PDFloatRect{0, 0, static_cast<float>(w), static_cast<float>(h)}, 1);
-  gc->SetMapMode(GraphicContext::kMapPixels);
-  return gc;
-}
-
-}  // namespace
-
-void CPDTimeLine::PrepareAnimation() {
-  CPDWbPage* page = GetOwnPage();
-  if (GetDvWbView() == nullptr || page == nullptr || page->GetPDDocument() == nullptr) return;
-  const tagPDRect r = page->GetPageRect();
-  if (m_hBackgroundGC == nullptr) m_hBackgroundGC = NewPageGC(r);
-  if (m_hOffscreenGC == nullptr) m_hOffscreenGC = NewPageGC(r);
-  if (m_hTempGC == nullptr) m_hTempGC = NewPageGC(r);
-}
-
-void CPDTimeLine::FinishAnimation() {
-  for (GraphicContext** gc : {&m_hBackgroundGC, &m_hOffscreenGC, &m_hTempGC}) {
-    if (*gc != nullptr) DeleteGC(gc);
-    *gc = nullptr;
-  }
-}
-
-void CPDTimeLine::Animate() {
-  // Frames are composed over the page's background images once it gives
-  // them; without them there is nothing to draw.
-  if (m_aDirtyRects.empty()) return;
-}
-
 // ---- events ---------------------------------------------------------------------
 
 int CPDTimeLine::OnAnimEventSend(unsigned char type, const CPDAnimContext* context, unsigned long value) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+
 namespace {
 PDViewer* g_viewer = nullptr;
 }
@@ -11,6 +13,8 @@ tagPDPoint PDViewer::ConvertPixelToTwip(long x, long y) {
   return {static_cast<int32_t>(std::lround(static_cast<double>(x) * 15 / zoom)),
           static_cast<int32_t>(std::lround(static_cast<double>(y) * 15 / zoom))};
 }
+
+void PDViewer::SendPDSnapshot(unsigned long image) { DeleteGCObject(image); }
 
 void PDSetViewer(PDViewer* viewer) { g_viewer = viewer; }
 PDViewer* PDGetViewer() { return g_viewer; }

@@ -50,6 +50,20 @@ class PDViewer {
   virtual platform::gfx::Context* WbCacheImageLock(GraphicContext* /*gc*/) { return nullptr; }
   virtual unsigned long WbCacheImageUnlock(GraphicContext* /*gc*/) { return 0; }
 
+  // UI messages 6014 and 6015: drawing focus on the page view, around
+  // every copy to its screen; false when it cannot be locked.
+  virtual bool WbViewLockFocus() { return false; }
+  virtual void WbViewUnLockFocus() {}
+  // The drawing target the page view's screen contexts draw into now.
+  virtual platform::gfx::Context* GetScreenPtr(void* /*view*/) { return nullptr; }
+
+  // Snapshots of animated frames sent to the meeting. SendPDSnapshot
+  // receives the image and releases it.
+  virtual void SetSnapshotCaptureAction(int /*action*/) {}
+  virtual bool ShouldSendSnapshot() { return false; }
+  virtual void SendPDSnapshot(unsigned long image);
+  virtual bool IsQsDoc(CPDDocument* /*document*/) { return false; }
+
   // UI message 6002.
   virtual tagPDViewRect16 GetWbViewRect() { return {}; }
   virtual PDFloatSize GetWbCanvasFrameSize() { return {}; }

@@ -289,6 +289,10 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   int DrawSnapShot(void* gc);
   void InvalidSnapShot(unsigned char force);
   void ReleaseBackgroundSnapShot();
+  // The index of the first group above the page's real background (its
+  // background and master groups); 1 until the real background is drawn.
+  size_t GetFirstContentGroupIndex() const { return m_nFirstContentGroupIndex; }
+  void SetFirstContentGroupIndex(size_t index) { m_nFirstContentGroupIndex = index; }
 
   // ---- build-step drawing (pd_wb_page_draw.cc) -----------------------------
   void PrepareAnimatingShapeGroup(void* view, CPDShapeGroup* group);
@@ -432,6 +436,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   unsigned long m_dwLastAnimatingOver = 0;
   CPDShapeGroup* m_pCurAnimatingGroup = nullptr;
   std::vector<CPDShapeGroup*> m_shapeGroups;
+  size_t m_nFirstContentGroupIndex = 1;
   std::vector<CPDShapeGroup*> m_animatingGroups;
   std::vector<CPDShapeGroup*> m_notesGroups;
   unsigned char m_bAutoAnimation = 0;

@@ -16,9 +16,12 @@
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/bitmap_context.h"
 
 namespace pdanimtest {
 
@@ -34,6 +37,28 @@ struct E {
   uint16_t preset = 0;
 };
 constexpr uint32_t kIndefinite = CPDEffect::kIndefinite;
+
+// The viewer the time line draws through: memory contexts are bitmaps of
+// 100 x 50 pixels, the screen one bitmap that outlives its contexts.
+class MemoryViewer : public PDViewer {
+ public:
+  static constexpr int kWidth = 100, kHeight = 50;
+  GraphicContext* CreateGC(void* view) override {
+    if (view == nullptr) return nullptr;
+    return new GraphicContext(&screen, PDFloatRect{0, 0, float(kWidth), float(kHeight)}, 0);
+  }
+  GraphicContext* CreateMemoryGC(void* view) override {
+    if (view == nullptr) return nullptr;
+    auto* gc = new GraphicContext(CreateGCBitmap(nullptr, kWidth, kHeight),
+                                  PDFloatRect{0, 0, float(kWidth), float(kHeight)}, 1);
+    gc->SetMapMode(GraphicContext::kMapPixels);
+    return gc;
+  }
+  bool WbViewLockFocus() override { return true; }
+  platform::gfx::Context* GetScreenPtr(void*) override { return &screen; }
+
+  platform::gfx::BitmapContext screen{kWidth, kHeight};
+};
 
 struct SentEvent {
   unsigned type;
@@ -143,8 +168,10 @@ class AnimTest : public ::testing::Test {
     CDvSessionCtrlContext().SetPresenter(1);
     clock.Set(std::chrono::milliseconds(10000));
     platform::RunLoop::Main().SetClock(&clock);
+    PDSetViewer(&viewer);
   }
   void TearDown() override {
+    PDSetViewer(nullptr);
     platform::RunLoop::Main().SetClock(nullptr);
     CDvSessionCtrlContext::ResetForTesting();
     CPDObjectFactory::ResetForTesting();
@@ -152,6 +179,7 @@ class AnimTest : public ::testing::Test {
   void At(long ms) { clock.Set(std::chrono::milliseconds(ms)); }
 
   platform::ManualClock clock;
+  MemoryViewer viewer;
 };
 
 }  // namespace pdanimtest

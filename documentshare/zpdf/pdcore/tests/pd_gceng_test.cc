@@ -78,6 +78,35 @@ TEST_F(GcEngTest, CopyWithMarginIsClippedToTheSourceClip) {
   EXPECT_EQ(DvGetCurrentGC(), nullptr);
 }
 
+TEST_F(GcEngTest, CopiedRectangleComesFromTheSamePlaceOfTheSource) {
+  // Each pixel of the source has its own colour: x in red, y in green.
+  GraphicContext* source = NewBitmapGC(12, 8);
+  GraphicContext* destination = NewBitmapGC(12, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      BitmapOf(source)->SetFillColor(Color::FromRgba8(static_cast<uint8_t>(20 * x), static_cast<uint8_t>(30 * y), 0));
+      BitmapOf(source)->FillRect(Rect(x, y, 1, 1));
+    }
+  }
+  tagPDRect rect{3, 1, 7, 4};
+  EXPECT_EQ(CopyBitmap(&destination, 1, &source, 1, &rect, 1), 1);
+  const Image out = BitmapOf(destination)->ToImage();
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const int up = 7 - y;
+      const bool inside = x >= 2 && x < 8 && up >= 0 && up < 5;
+      const Image::Pixel p = out.PixelAt(x, y);
+      EXPECT_EQ(p.a, inside ? 255 : 0) << x << "," << up;
+      if (inside) {
+        EXPECT_EQ(p.r, 20 * x) << x << "," << up;
+        EXPECT_EQ(p.g, 30 * up) << x << "," << up;
+      }
+    }
+  }
+  DeleteGC(&source);
+  DeleteGC(&destination);
+}
+
 // A rectangle of the source lands at the same place in the destination,
 // every other pixel untouched: whole and with margins, reaching outside
 // the bitmap, under a source clip, on the screen's path and the copy's.

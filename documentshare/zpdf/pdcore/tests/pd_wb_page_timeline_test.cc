@@ -321,17 +321,25 @@ TEST_F(PageTimeLineTest, RealBackgroundTakesTheLeadingBackgroundKinds) {
 }
 
 TEST_F(PageTimeLineTest, RealBackgroundBitmapGoesToTheTimeLineAndIsDroppedOnce) {
-  auto makeContext = [] {
-    return new GraphicContext(CreateGCBitmap(nullptr, 8, 6), PDFloatRect{0, 0, 8, 6}, 1);
+  auto makeContext = [](int w = 8, int h = 6) {
+    return new GraphicContext(CreateGCBitmap(nullptr, w, h), PDFloatRect{0, 0, float(w), float(h)}, 1);
+  };
+  // The time line keeps a handle of its own to the page's picture.
+  auto sameAsPage = [&] {
+    const platform::gfx::RetainedImage* mine = PDImageOf(tl->GetRealBackgroundBitmap());
+    const platform::gfx::RetainedImage* pages = PDImageOf(page->GetRealBackgroundBitmap());
+    return mine != nullptr && pages != nullptr && mine->width() == pages->width() &&
+           mine->height() == pages->height();
   };
   page->SetRealBackgroundBitmap(makeContext());
   const unsigned long first = page->GetRealBackgroundBitmap();
   EXPECT_NE(first, 0u);
-  EXPECT_EQ(tl->GetRealBackgroundBitmap(), first);
+  EXPECT_TRUE(sameAsPage());
   // A new background replaces the old one (the old context and image go).
-  page->SetRealBackgroundBitmap(makeContext());
+  page->SetRealBackgroundBitmap(makeContext(9, 7));
   EXPECT_NE(page->GetRealBackgroundBitmap(), 0u);
-  EXPECT_EQ(tl->GetRealBackgroundBitmap(), page->GetRealBackgroundBitmap());
+  EXPECT_TRUE(sameAsPage());
+  EXPECT_EQ(PDImageOf(tl->GetRealBackgroundBitmap())->width(), 9);
   page->InvalidRealBackgroundBitmap();
   EXPECT_EQ(page->GetRealBackgroundBitmap(), 0u);
   EXPECT_EQ(tl->GetRealBackgroundBitmap(), 0u);

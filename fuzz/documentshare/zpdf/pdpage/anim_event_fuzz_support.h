@@ -16,8 +16,10 @@
 
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
@@ -33,10 +35,24 @@ struct Script {
   uint16_t preset;
 };
 
+// Memory contexts of the page's 64 x 48 pixels; the screen draws nowhere.
+class Viewer : public PDViewer {
+ public:
+  GraphicContext* CreateGC(void* view) override {
+    return view != nullptr ? new GraphicContext(nullptr, PDFloatRect{0, 0, 64, 48}, 0) : nullptr;
+  }
+  GraphicContext* CreateMemoryGC(void* view) override {
+    return view != nullptr ? new GraphicContext(CreateGCBitmap(nullptr, 64, 48), PDFloatRect{0, 0, 64, 48}, 1)
+                           : nullptr;
+  }
+  bool WbViewLockFocus() override { return true; }
+};
+
 class Stage {
  public:
   Stage() {
     pdpagefuzz::Setup();
+    PDSetViewer(&viewer);
     clock.Set(std::chrono::milliseconds(10000));
     platform::RunLoop::Main().SetClock(&clock);
     doc.SetPageCount(5);
@@ -64,6 +80,7 @@ class Stage {
     doc.RemoveView(&view);
     doc.RemoveView(&remote);
     platform::RunLoop::Main().SetClock(nullptr);
+    PDSetViewer(nullptr);
   }
   Stage(const Stage&) = delete;
   Stage& operator=(const Stage&) = delete;
@@ -74,6 +91,7 @@ class Stage {
   }
   void Advance(long ms) { clock.Advance(std::chrono::milliseconds(ms)); }
 
+  Viewer viewer;
   platform::ManualClock clock;
   CDvWbView view;
   RemoteViewLog remote;

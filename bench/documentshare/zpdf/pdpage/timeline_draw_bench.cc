@@ -1,0 +1,210 @@
+// One animation tick of the page's time line at 1920 x 1080 on cairo: three
+// of twelve groups move by 8 pixels, each leaving a dirty rectangle of its
+// old and new place; the tick restores those from the background, draws
+// the three and what lies over them, and copies the rectangles to the
+// screen. Against it, in the same run, the whole page drawn again and
+// copied to the screen.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_format_objects.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "platform/gfx/bitmap_context.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+constexpr int kW = 1920, kH = 1080;
+
+// Fills its rectangle (page units are pixels here) and strokes a frame.
+class FilledShape : public CPDShape {
+ public:
+  bool Draw(void* context, tagPDPoint at, CPDWbPage*) override {
+    GraphicContext* gc = *static_cast<GraphicContext**>(context);
+    gfx::Context* cg = gc != nullptr ? gc->GetCurrentGC() : nullptr;
+    if (cg == nullptr) return false;
+    const tagPDSize size = GetShapeSize();
+    cg->Save();
+    cg->SetFillColor(gfx::Color::FromRgba8(static_cast<uint8_t>(at.x), 90, 160));
+    cg->FillRect(gfx::Rect(at.x, at.y, size.cx, size.cy));
+    cg->SetStrokeColor(gfx::Color::White());
+    cg->SetLineWidth(3);
+    cg->StrokeRect(gfx::Rect(at.x + 6, at.y + 6, size.cx - 12, size.cy - 12));
+    cg->Restore();
+    return true;
+  }
+};
+
+// Contexts in pixels; the screen and the cached page image are bitmaps
+// that live as long as the view. The cached image is lent as the UI lends
+// it: cleared, with the borrowing context's picture drawn in, and given
+// back as a new image of it.
+class Viewer : public PDViewer {
+ public:
+  explicit Viewer(bool lendsCache) : m_lendsCache(lendsCache) {}
+  GraphicContext* CreateGC(void* view) override {
+    return view != nullptr ? new GraphicContext(&screen, PDFloatRect{0, 0, float(kW), float(kH)}, 0) : nullptr;
+  }
+  GraphicContext* CreateMemoryGC(void* view) override {
+    if (view == nullptr) return nullptr;
+    auto* gc = new GraphicContext(CreateGCBitmap(nullptr, kW, kH), PDFloatRect{0, 0, float(kW), float(kH)}, 1);
+    gc->SetMapMode(GraphicContext::kMapPixels);
+    return gc;
+  }
+  bool WbViewLockFocus() override { return true; }
+  gfx::Context* GetScreenPtr(void*) override { return &screen; }
+  gfx::Context* WbCacheImageLock(GraphicContext* gc) override {
+    if (!m_lendsCache || gc == nullptr) return nullptr;
+    cache.Save();
+    cache.SetBlendMode(gfx::BlendMode::kCopy);
+    cache.SetFillColor(gfx::Color::Clear());
+    cache.FillRect(gfx::Rect(0, 0, kW, kH));
+    cache.Restore();
+    if (const auto* own = dynamic_cast<const gfx::BitmapContext*>(gc->GetCurrentGC())) {
+      gfx::ImageDraw how;
+      how.smooth = false;
+      cache.DrawImage(gfx::Rect(0, 0, kW, kH), own->Snapshot(), how);
+    }
+    return &cache;
+  }
+  unsigned long WbCacheImageUnlock(GraphicContext*) override {
+    return m_lendsCache ? PDNewImageHandle(cache.Snapshot()) : 0;
+  }
+
+  gfx::BitmapContext screen{kW, kH};
+  gfx::BitmapContext cache{kW, kH};
+
+ private:
+  bool m_lendsCache;
+};
+
+// Twelve groups: the page's background, then a 4 x 3 grid less one cell;
+// groups 2, 6 and 9 move, and groups above them overlap their paths.
+struct Scene {
+  explicit Scene(bool lendsCache = true) : viewer(lendsCache) {
+    RegisterFormatObjects();
+    RegisterShapeObjects();
+    auto* header = new CPDDocumentHeader;
+    header->SetPageCount(1);
+    doc.SetPDDocumentHeader(header);
+    page = new CPDWbPage(&doc);
+    doc.SetCurrentPage(page);
+    page->SetPageFrame(kW, kH);
+    doc.AddView(&view);
+    PDSetViewer(&viewer);
+    for (int i = 0; i < 12; ++i) {
+      const int32_t x = i == 0 ? 0 : 60 + 460 * ((i - 1) % 4), y = i == 0 ? 0 : 60 + 330 * ((i - 1) / 4);
+      const int32_t cx = i == 0 ? kW : 520, cy = i == 0 ? kH : 360;
+      auto* shape = new FilledShape;
+      Add(shape, PDOBJSET_SHAPE);
+      shape->SetShapeSize(tagPDSize{cx, cy});
+      auto* g = new CPDShapeGroup;
+      Add(g, PDOBJSET_SHAPE_GROUP);
+      g->AddShapeItem(new tagPDShapeItem{x, y, shape});
+      tagPDShapeGroup& rec = g->GetPDShapeGroupStru();
+      rec.zOrder = static_cast<uint16_t>(i);
+      rec.position = tagPDPoint{x, y};
+      rec.size = tagPDSize{cx, cy};
+      if (i == 2 || i == 6 || i == 9) moving.push_back(g);
+    }
+    page->InitializeShapeGroup();
+    tl = std::make_unique<CPDTimeLine>(page);
+    tl->SetPDDocument(&doc);
+    tl->InitializeDrawingObjects(page->GetShapeGroups());
+    gfx::BitmapContext white(kW, kH);
+    white.SetFillColor(gfx::Color::White());
+    white.FillRect(gfx::Rect(0, 0, kW, kH));
+    const unsigned long image = PDNewImageHandle(white.Snapshot());
+    tl->SetRealBackgroundBitmap(image);
+    tl->SetBackgroundBitmap(image, 0);
+    DeleteGCObject(image);
+    objects.resize(moving.size());
+    for (size_t k = 0; k < moving.size(); ++k) {
+      objects[k] = tagPDAnimObject{moving[k], PDANIM_LEVEL_WHOLE};
+      tl->AddOneAnimObject(&objects[k]);
+    }
+    tl->RebuildBackground();
+  }
+  ~Scene() {
+    tl.reset();
+    PDSetViewer(nullptr);
+    doc.RemoveView(&view);
+  }
+  uint32_t Add(CPDIDObject* o, unsigned long set) {
+    o->SetPDDocument(&doc);
+    return static_cast<uint32_t>(page->AddObject(o, set, 0));
+  }
+  // Moves the three groups 8 pixels right and back within 40 steps, as
+  // their effects would, recording old and new places.
+  void Step() {
+    const int32_t dx = (step++ / 40) % 2 == 0 ? 8 : -8;
+    for (CPDShapeGroup* g : moving) {
+      tagPDShapeItem* item = g->GetShapeItemAt(0);
+      const tagPDSize size = item->shape->GetShapeSize();
+      tagPDRect r{item->x, item->y, item->x + size.cx, item->y + size.cy};
+      item->x += dx;
+      r.left = std::min(r.left, item->x);
+      r.right = std::max(r.right, item->x + size.cx);
+      tl->AddOneDirtyRect(&r);
+    }
+  }
+
+  CPDDocument doc;
+  CDvWbView view;
+  CPDWbPage* page = nullptr;
+  Viewer viewer;
+  std::unique_ptr<CPDTimeLine> tl;
+  std::vector<CPDShapeGroup*> moving;
+  std::vector<tagPDAnimObject> objects;
+  long step = 0;
+};
+
+void BM_TimeLineTick(benchmark::State& state) {
+  Scene scene;
+  for (auto _ : state) {
+    scene.Step();
+    scene.tl->Animate();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TimeLineTick)->Unit(benchmark::kMillisecond);
+
+// The same tick on a view that lends no cached page image: the frame is
+// composed in the off-screen context itself, which is the time line's own
+// work without the hand-over of the whole page image.
+void BM_TimeLineTickWithoutCacheImage(benchmark::State& state) {
+  Scene scene(false);
+  for (auto _ : state) {
+    scene.Step();
+    scene.tl->Animate();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TimeLineTickWithoutCacheImage)->Unit(benchmark::kMillisecond);
+
+void BM_RedrawWholePage(benchmark::State& state) {
+  Scene scene;
+  GraphicContext* off = scene.tl->GetOffscreenGC();
+  GraphicContext* screen = scene.tl->GetScreenGC();
+  for (auto _ : state) {
+    scene.Step();
+    scene.tl->FreeDirtyRects();
+    for (CPDShapeGroup* g : scene.page->GetShapeGroups()) g->Draw(&off, scene.page);
+    tagPDRect whole{0, 0, kW, kH};
+    DisplayBitmap(&screen, &off, scene.tl->GetOffscreenBitmap(), &whole, 0, nullptr, 0);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RedrawWholePage)->Unit(benchmark::kMillisecond);
+
+}  // namespace

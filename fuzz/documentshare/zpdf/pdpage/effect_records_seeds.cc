@@ -1,0 +1,62 @@
+// Writes the seed corpus of the effect sub-record fuzz target with our own
+// writers: a timing, parameters and information in both forms.
+#include <cstdio>
+#include <string>
+
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_effect_records.h"
+#include "documentshare/zpdf/pdcore/pd_timing.h"
+#include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
+
+namespace {
+
+void Save(const std::string& dir, const std::string& name, unsigned char control, CPDMemArchive& ar) {
+  FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(&control, 1, 1, f);
+  std::fwrite(ar.GetBuffer(), 1, static_cast<size_t>(ar.GetArchiveSize()), f);
+  std::fclose(f);
+}
+
+template <class Face, class Record>
+void Both(CPDDocument& doc, const std::string& dir, const std::string& name, unsigned char kind, Record& rec) {
+  Face face(rec);
+  face.SetPDDocument(&doc);
+  CPDMemArchive early, current;
+  face.Do_Write_Early(early);
+  face.SerializeToArchive(current, PDSER_CURRENT);
+  Save(dir, name + "_early", static_cast<unsigned char>(kind | 4), early);
+  Save(dir, name + "_current", kind, current);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 1;
+  const std::string dir = argv[1];
+  pdpagefuzz::Setup();
+  CPDDocument doc;
+  tagPDTiming timing;
+  timing.duration = 1500;
+  timing.triggerType = 3;
+  timing.repeatCount = -2;
+  timing.speed = 2000;
+  timing.accelerate = 30;
+  timing.decelerate = 20;
+  timing.autoReverse = 1;
+  Both<CPDTiming>(doc, dir, "timing", 0, timing);
+  tagPDEffectParameters parameters;
+  parameters.byValue = 1;
+  parameters.sValue = -2;
+  parameters.dwValue = 77;
+  Both<CPDEffectParameters>(doc, dir, "parameters", 1, parameters);
+  tagPDEffectInformation information;
+  information.afterEffect = 1;
+  information.shapeIncluded = 1;
+  information.paragraphLevel = 2;
+  information.dimColor = tagPDColor{10, 20, 30};
+  information.iterateType = 2;
+  information.iterateDelay = 25;
+  Both<CPDEffectInformation>(doc, dir, "information", 2, information);
+  return 0;
+}
