@@ -25,6 +25,7 @@ bool NamesObject(uint32_t id) { return id != 0 && id != 0xFFFFFFFFu; }
 CPDParagraph::CPDParagraph() : m_oFormat(*this) { SetObjectType(kType); }
 
 CPDParagraph::~CPDParagraph() {
+  UnInitializeTagData();
   PDFreeMem(m_pText);
   m_pText = nullptr;
   m_pTextBox = nullptr;

@@ -26,6 +26,7 @@
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDCharacter;
+class CPDDocument;
 class CPDShapeGroup;
 class CPDText;
 class CPDTextBox;
@@ -126,6 +127,23 @@ class CPDParagraph : public CPDIDObject {
   void DrawWordAt(void* context, long index);
   void DrawCharacterAt(void* context, long index);
 
+  // ---- tag replacement (pd_paragraph_tags.cc) ----
+  // Tags are bracketed names in the text ("[teleconference info]"). The
+  // first replacement cuts the display list into plain and tag pieces,
+  // clones the paragraph then owns; the texts it had are kept aside.
+  bool HasTagName() const;
+  void SetTagName(const wchar_t* tag, const wchar_t* value, CPDDocument* doc);
+  void InializeTag(CPDDocument* doc);
+  void RestoreStringText();
+  void UninitializeStringText() { m_aStringText.clear(); }
+  // Deletes the owned pieces and puts the texts kept aside back as the
+  // display list, so that a later replacement cuts them afresh.
+  void UnInitializeTagData();
+  bool HasTagData() const { return m_bTagData != 0; }
+  const std::vector<CPDText*>& GetTextsBeforeReplacement() const { return m_aTextsBefore; }
+  // The texts the paragraph shows now (its display list).
+  std::vector<CPDText*> GetTextArray() const { return m_aStringText; }
+
  private:
   CPDWbPage* PageOr(CPDWbPage* page) const;
   CPDShapeGroup* Group() const;
@@ -155,7 +173,20 @@ class CPDParagraph : public CPDIDObject {
   // Word units counted so far (see pd_paragraph_units_standin.cc).
   bool m_bWordUnitsCounted = false;
   long m_nWordUnits = 0;
+  // Tag replacement: the texts before it (not owned) and whether the
+  // display list holds owned pieces.
+  std::vector<CPDText*> m_aTextsBefore;
+  unsigned char m_bTagData = 0;
+  // Lays the display list out again after values were set (the former
+  // bottom limits the wrapped lines).
+  void LayOutTags(const wchar_t* tag, CPDDocument* doc, long formerBottom);
+  void WrapText(size_t& i, tagPDPoint& pen, long& leftMargin, long right, long lineHeight, long formerBottom);
+  void DeletePiece(CPDText* text);
 };
+
+// Whether a tag name is exactly "[teleconference info]" or "[itfn link]".
+bool IsTelConferenceTag(const wchar_t* name);
+bool IsITFNTag(const wchar_t* name);
 
 // Stand-in for the paragraph's word text units, which the animation state
 // builds: the number of units its split by word makes of the paragraph's

@@ -78,6 +78,3 @@ void ResetForTesting() { TheLog() = Log{}; }
 
 }  // namespace pdshapestandin
 
-// ---- the text box's tag replacement -------------------------------------------------------
-
-void CPDTextBox::SetTagName(const wchar_t*, const wchar_t*, CPDDocument*) {}

@@ -144,7 +144,7 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   void AdjustCurAnimCharPos(const std::vector<uint32_t>& list, long character, unsigned char pending, long anchor,
                             long dx, long dy, float sx, float sy);
 
-  // Stand-in until tag replacement is written.
+  // Gives every paragraph the tag's value.
   void SetTagName(const wchar_t* name, const wchar_t* text, CPDDocument* doc);
 
   unsigned long GetSerializeSize() override { return 32 + 4ul * m_rec.paragraphCount; }
