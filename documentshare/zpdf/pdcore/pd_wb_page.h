@@ -33,6 +33,7 @@
 
 class CPDDocument;
 class CPDAnimContext;
+class CPDShapeEffect;
 
 class GraphicContext;
 
@@ -387,6 +388,13 @@ class CPDWbPage : public CPDObject {
   bool OnAnimEventReceiveRecord(unsigned char kind, const unsigned char* payload, unsigned long size,
                                 unsigned long length, unsigned long sender);
 
+  // ---- quick-start effects (pd_wb_page_timeline.cc) ----
+  // A control's notification for its group: the page's effect set is made
+  // on first use (0 when it cannot be); codes that are no effect change
+  // nothing. 1 otherwise.
+  unsigned long OnShapeEffect(void* group, unsigned long code, unsigned long a, unsigned long b);
+  CPDShapeEffect* GetShapeEffect() const { return m_pShapeEffect; }
+
   // ---- thumbnail files (pd_wb_page_thumbnail.cc) --------------------------
   // "<private temporary-items folder>/~tndpdtbn<document id>-<page>.tmp",
   // made on first use; null without the folder. The queries never create a
@@ -465,4 +473,5 @@ class CPDWbPage : public CPDObject {
   unsigned long m_hRealBackgroundBitmap = 0;
   int32_t m_nFirstForegroundIndex = 1;
   int32_t m_nCursorID = 0;
+  CPDShapeEffect* m_pShapeEffect = nullptr;  // owned
 };

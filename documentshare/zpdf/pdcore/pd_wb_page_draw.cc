@@ -87,7 +87,7 @@ void ClipTo(tagPDRect& rect, long width, long height) {
 
 void CPDWbPage::Draw(void* gc) {
   const bool shown = IsShowAnimation();
-  if (m_pCPDTimeLine != nullptr) {
+  if (m_pCPDTimeLine != nullptr || m_pShapeEffect != nullptr) {
     DrawXP(gc, shown ? 0 : 1, shown ? 0 : 1, shown ? this : nullptr);
     return;
   }
