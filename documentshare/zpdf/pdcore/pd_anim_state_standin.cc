@@ -29,6 +29,7 @@ struct State {
   std::vector<ColorCall> colourCalls;
   std::vector<std::string> timeLine;
   std::map<CPDTimeLine*, unsigned long> qsBackground;
+  std::vector<RebaseCall> rebase;
 };
 State& The() {
   static State state;
@@ -130,6 +131,9 @@ void TimeLineRestoreOffScreeBitMap(CPDTimeLine* timeLine, unsigned long) {
   TimeLineCall(timeLine, "RestoreOffScreeBitMap");
 }
 const std::vector<std::string>& GetTimeLineCalls() { return The().timeLine; }
+
+void Rebase(const char* what, const void* object) { The().rebase.push_back({what, object}); }
+const std::vector<RebaseCall>& GetRebaseCalls() { return The().rebase; }
 
 void Reset() {
   Hidden().clear();

@@ -73,6 +73,17 @@ unsigned long TimeLineExtractOffScreeBitMap(CPDTimeLine* timeLine);
 void TimeLineRestoreOffScreeBitMap(CPDTimeLine* timeLine, unsigned long image);
 const std::vector<std::string>& GetTimeLineCalls();
 
+// The quick-start page's re-basing of animatable properties: the
+// saved-properties flag cleared and SaveProperties of groups, shapes, text
+// boxes and paragraphs, and a shape's original position or size set, each
+// recorded in order as "<kind> <what>" with the object.
+void Rebase(const char* what, const void* object);
+struct RebaseCall {
+  std::string what;
+  const void* object;
+};
+const std::vector<RebaseCall>& GetRebaseCalls();
+
 struct DrawCall {
   CPDShapeGroup* group;
   bool beside;  // the form that leaves out the running targets

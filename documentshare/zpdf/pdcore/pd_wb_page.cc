@@ -56,6 +56,7 @@ CPDWbPage* CPDWbPage::Destroy() {
   InvalidRealBackgroundBitmap();
   delete m_pShapeEffect;
   m_pShapeEffect = nullptr;
+  FreeQsCache();
   ForgetTimeLine();
   for (CPDShapeGroup* group : m_shapeGroups) group->DeleteAllShapeItems();
   ClearAllObjectTables();
