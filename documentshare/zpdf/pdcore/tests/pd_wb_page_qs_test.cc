@@ -155,7 +155,11 @@ TEST_F(QsCompositionTest, ObjectsBeyondTheCacheKeepTheirGeometry) {
   newcomer->GetPDShapeGroupStru().zOrder = 3;
   Ready();
   ASSERT_EQ(page->GetShapeGroups().back(), newcomer);
+  // And a run joins the first paragraph.
+  CPDText* extra = AddText(L"more", 2222, 333);
+  box->GetParagraphs()[0]->AddText(extra);
   page->QsSetForegroundAndBackground(&frame);
+  EXPECT_EQ(extra->GetPDTextStru().x, 2222);
   EXPECT_EQ(control->GetShapeItemAt(1)->x, 1234);
   EXPECT_EQ(late->GetShapePosition().x, 1234);
   EXPECT_EQ(newcomer->GetPDShapeGroupStru().position.x, 4321);
