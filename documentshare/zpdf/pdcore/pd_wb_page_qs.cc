@@ -11,7 +11,6 @@
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -178,9 +177,9 @@ void CPDWbPage::QsSetForegroundAndBackground(tagPDRect* frame) {
       shape->SetShapePosition(sr.position);
       if (gr.background) shape->SetShapeSize(sr.size);
       if (shape->GetAutoShapeType() == kPolyline) {
-        auto* poly = dynamic_cast<CPDShapeAutoPolyline*>(shape);
-        tagPDPoint16* points = poly != nullptr ? poly->GetInternalDataForCentQs() : nullptr;
-        if (points != nullptr && poly->GetPointDataSize() / sizeof(tagPDPoint16) >= 2) {
+        unsigned long count = 0;
+        tagPDPoint16* points = shape->GetInternalDataForCentQs(count);
+        if (points != nullptr && count >= 2) {
           const long width = gr.background ? sr.size.cx : shape->GetShapeSize().cx;
           points[0] = {Clamp16(sr.position.x), Clamp16(sr.position.y)};
           points[1] = {Clamp16(sr.position.x + width), Clamp16(sr.position.y)};
