@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,16 @@ class ShapeEffectTest : public PageViewTest {
     Ready();
     page->CreateSnapShot(&view);
     ASSERT_NE(page->GetCurrentSnapShot(), 0u);
+    mark = pdanimstate::GetTimeLineCalls().size();
+  }
+  // The time line's drawing calls since the page was shown.
+  Calls Recent() const {
+    const Calls& all = pdanimstate::GetTimeLineCalls();
+    return Calls(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
   }
 
   CDvApp app;
+  size_t mark = 0;
 };
 
 TEST_F(ShapeEffectTest, NotificationsDoTheirEffectsAndRedrawOnlyTheGroup) {
@@ -104,7 +112,7 @@ TEST_F(ShapeEffectTest, NotificationsDoTheirEffectsAndRedrawOnlyTheGroup) {
     Shown();
     EXPECT_EQ(Notify(g, c.code, c.a, c.b), 1u);
     EXPECT_EQ(Visibility(g), c.visibility);
-    EXPECT_EQ(pdanimstate::GetTimeLineCalls(), kRedraw);
+    EXPECT_EQ(Recent(), kRedraw);
     CPDTimeLine* own = page->GetShapeEffect()->GetTimeLine();
     EXPECT_TRUE(own->GetAnimObjects().empty());
     EXPECT_TRUE(own->GetDirtyRects().empty());
@@ -138,7 +146,7 @@ TEST_F(ShapeEffectTest, CodesThatAreNoEffectChangeNothing) {
     SCOPED_TRACE(code);
     EXPECT_EQ(Notify(g, code, 0, 0), 1u);
     EXPECT_EQ(Visibility(g), (std::vector<unsigned char>{1, 1, 1}));
-    EXPECT_TRUE(pdanimstate::GetTimeLineCalls().empty());
+    EXPECT_TRUE(Recent().empty());
   }
 }
 
@@ -150,11 +158,12 @@ TEST_F(ShapeEffectTest, AnotherActiveDocumentDropsTheSnapshotInsteadOfDrawing) {
   Notify(g, 7, 1);
   EXPECT_EQ(Visibility(g), (std::vector<unsigned char>{0, 1}));
   EXPECT_EQ(page->GetCurrentSnapShot(), 0u);
-  EXPECT_EQ(pdanimstate::GetTimeLineCalls(), (Calls{"SetBackgroundBitmapForQS 0 0"}));
+  // Prepared, then the snapshot goes and with it the time line's picture.
+  EXPECT_EQ(Recent(), (Calls{"SetBackgroundBitmapForQS 0 0", "SetBackgroundBitmapForQS 1 1"}));
   // Without a snapshot nothing is prepared or drawn.
-  pdanimstate::Reset();
+  mark = pdanimstate::GetTimeLineCalls().size();
   Notify(g, 7, 0);
-  EXPECT_TRUE(pdanimstate::GetTimeLineCalls().empty());
+  EXPECT_EQ(Recent(), (Calls{"SetBackgroundBitmapForQS 0 0"}));  // only the dropped snapshot's
 }
 
 TEST_F(ShapeEffectTest, EnteringATextButtonInItsHoverColourKeepsTheDefaultColourToGoBackTo) {
@@ -223,7 +232,7 @@ TEST_F(ShapeEffectTest, StoredColoursOfTextAndCheckBoxes) {
     CPDText* t = box->GetParagraphs().at(0)->GetStringText().at(0);
     const tagPDColor got = k.restoreColour ? t->GetOrgColorOfPDText() : t->GetPDTextStru().foreColor;
     EXPECT_EQ(Same(got, c), k.changes);
-    EXPECT_TRUE(pdanimstate::GetTimeLineCalls().empty());  // stored colours only, nothing drawn
+    EXPECT_TRUE(Recent().empty());  // stored colours only, nothing drawn
   }
 }
 
@@ -238,6 +247,13 @@ TEST_F(ShapeEffectTest, PageDrawsThroughTheAnimatedDrawingOnceItHasAnEffectSet) 
   page->Draw(static_cast<void*>(&handle));
   ASSERT_EQ(pdanimstate::GetDrawCalls().size(), 1u);
   EXPECT_EQ(pdanimstate::GetDrawCalls()[0].group, g);
+  // Its time line draws over the page's snapshot, and over nothing once
+  // the snapshot goes.
+  CPDTimeLine* own = page->GetShapeEffect()->GetTimeLine();
+  page->CreateSnapShot(&view);
+  EXPECT_EQ(pdanimstate::TimeLineGetOffScreenBitmapForQS(own), page->GetCurrentSnapShot());
+  page->InvalidSnapShot(0);
+  EXPECT_EQ(pdanimstate::TimeLineGetOffScreenBitmapForQS(own), 0u);
   // Its time line gets the page's real background.
   page->SetRealBackgroundBitmap(new GraphicContext(CreateGCBitmap(nullptr, 4, 4), PDFloatRect{0, 0, 4, 4}, 1));
   EXPECT_EQ(page->GetShapeEffect()->GetTimeLine()->GetRealBackgroundBitmap(), page->GetRealBackgroundBitmap());

@@ -9,9 +9,11 @@
 
 #include "documentshare/zpdf/pdcore/pd_anim_state_standin.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
+#include "platform/gfx/fixed_text_measurer.h"
 
 namespace {
 
@@ -194,6 +196,72 @@ TEST_F(QsCompositionTest, ReAnchoringWithoutTextOrCacheChangesNothing) {
   page->QSRebuildCentralDataStruct();
   page->QsSetForegroundAndBackground(&frame);
   EXPECT_EQ(Geometry(page), saved);
+}
+
+TEST_F(QsCompositionTest, PolylineEndsFollowTheRestoredShape) {
+  // A line in a control group and one in a background group, both 250
+  // wide when the cache is built and 400 wide after.
+  auto addLine = [this](uint32_t kind, unsigned short z) {
+    auto* line = new CPDShapeAutoPolyline;
+    line->SetPDShapeAutoPolylineStru(tagPDShapeAutoPolyline{201, 3});
+    auto* points = static_cast<unsigned char*>(PDAllocMem(12));
+    std::fill(points, points + 12, 0);
+    EXPECT_NE(line->SetExtraData(points, 12), 0u);
+    AddShape(line, AddFill(1, {1, 1, 1}), AddLine(1));
+    line->SetShapeSize({250, 10});
+    line->SetShapePosition({60, 70});
+    CPDShapeGroup* g = AddGroup({line});
+    g->GetPDShapeGroupStru().kind = kind;
+    g->GetPDShapeGroupStru().zOrder = z;
+    return line;
+  };
+  CPDShapeAutoPolyline* inControl = addLine(0, 8);
+  CPDShapeAutoPolyline* inBackground = addLine(4, 9);
+  Ready();
+  page->QsSetForegroundAndBackground(&frame);
+  inControl->SetShapeSize({400, 10});
+  inBackground->SetShapeSize({400, 10});
+  page->QsSetForegroundAndBackground(&frame);
+  struct Case {
+    CPDShapeAutoPolyline* line;
+    long width;  // the width the second end is placed at
+  } cases[] = {{inControl, 400}, {inBackground, 250}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    unsigned long count = 0;
+    const tagPDPoint16* p = c.line->GetInternalDataForCentQs(count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(p[0].x, 60);
+    EXPECT_EQ(p[0].y, 70);
+    EXPECT_EQ(p[1].x, 60 + c.width);
+    EXPECT_EQ(p[1].y, 70);
+    EXPECT_EQ(p[2].x, 0);  // the other points stay
+  }
+}
+
+TEST_F(QsCompositionTest, TagTextReachesEveryGroupsParagraphs) {
+  platform::gfx::FixedTextMeasurer fixed(0.5);
+  platform::gfx::TextMeasurer::SetCurrent(&fixed);
+  CPDText* tagged = AddText(L"[n]", 0, 900);
+  CPDShape* shape = AddShape(new CPDShape, AddFill(1, {1, 1, 1}), AddLine(1), AddTextBox(1, nullptr, {tagged}));
+  CPDShapeGroup* g = AddGroup({shape});
+  g->GetPDShapeGroupStru().zOrder = 5;
+  CPDParagraph* p = shape->GetCPDTextBox(nullptr)->GetParagraphs().at(0);
+  const unsigned char raw[] = {'[', 0, 'n', 0, ']', 0};
+  auto* buffer = static_cast<unsigned char*>(PDAllocMem(sizeof raw));
+  std::copy(raw, raw + sizeof raw, buffer);
+  tagPDParagraph rec = p->GetPDParagraphStru();
+  rec.textLength = 3;
+  p->SetPDParagraphStru(rec);
+  p->SetExtraData(nullptr, 0, buffer, sizeof raw);
+  Ready();
+  page->ReplaceTagText(L"[n]", nullptr, &doc);
+  page->ReplaceTagText(nullptr, L"V", &doc);
+  EXPECT_EQ(p->GetStringText().at(0), tagged);
+  page->ReplaceTagText(L"[n]", L"V", &doc);
+  ASSERT_EQ(p->GetStringText().size(), 1u);
+  EXPECT_STREQ(p->GetStringText()[0]->GetString(), L"V");
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
 
 }  // namespace
