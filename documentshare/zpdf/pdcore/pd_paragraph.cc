@@ -28,6 +28,7 @@ CPDParagraph::~CPDParagraph() {
   // The page may have deleted the bullet's object already.
   DropUnits();
   m_pBullet.reset();
+  UnInitializeTagData();
   PDFreeMem(m_pText);
   m_pText = nullptr;
   m_pTextBox = nullptr;

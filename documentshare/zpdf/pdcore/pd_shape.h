@@ -81,6 +81,12 @@ class CPDShape : public CPDIDObject {
   virtual bool Draw(void* context, tagPDPoint placement, CPDWbPage* page);
   using CPDObject::Draw;
   virtual unsigned char GetAutoShapeType() { return 255; }
+  // The point data in place (a polyline's), for the quick-start page's
+  // restore; none for other kinds.
+  virtual tagPDPoint16* GetInternalDataForCentQs(unsigned long& count) {
+    count = 0;
+    return nullptr;
+  }
 
   // Record fields.
   unsigned char GetShapeType() const { return m_rec.shapeType; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_action_settings.h"
@@ -15,10 +16,19 @@
 #include "documentshare/zpdf/pdcore/pd_anim_state_standin.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_shape_standins.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
 
 namespace {
+
+// The time line keeps its own handle to an image it is given; both
+// handles name the same pixels.
+bool SameImage(unsigned long a, unsigned long b) {
+  const platform::gfx::RetainedImage* x = PDImageOf(a);
+  const platform::gfx::RetainedImage* y = PDImageOf(b);
+  return x != nullptr && y != nullptr && x->impl() == y->impl();
+}
 
 using namespace pdviewtest;
 
@@ -115,7 +125,7 @@ class PageTimeLineTest : public PageViewTest {
   }
 
   CDvApp app;
-  CDvRemoteView remote;
+  CDvRemoteView remote{app};
   std::unique_ptr<CPDTimeLine> tl;
   CPDSequence* main = nullptr;
   std::vector<std::string> log;
@@ -326,11 +336,11 @@ TEST_F(PageTimeLineTest, RealBackgroundBitmapGoesToTheTimeLineAndIsDroppedOnce) 
   page->SetRealBackgroundBitmap(makeContext());
   const unsigned long first = page->GetRealBackgroundBitmap();
   EXPECT_NE(first, 0u);
-  EXPECT_EQ(tl->GetRealBackgroundBitmap(), first);
+  EXPECT_TRUE(SameImage(tl->GetRealBackgroundBitmap(), first));
   // A new background replaces the old one (the old context and image go).
   page->SetRealBackgroundBitmap(makeContext());
   EXPECT_NE(page->GetRealBackgroundBitmap(), 0u);
-  EXPECT_EQ(tl->GetRealBackgroundBitmap(), page->GetRealBackgroundBitmap());
+  EXPECT_TRUE(SameImage(tl->GetRealBackgroundBitmap(), page->GetRealBackgroundBitmap()));
   page->InvalidRealBackgroundBitmap();
   EXPECT_EQ(page->GetRealBackgroundBitmap(), 0u);
   EXPECT_EQ(tl->GetRealBackgroundBitmap(), 0u);
