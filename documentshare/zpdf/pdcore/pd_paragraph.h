@@ -268,8 +268,6 @@ class CPDParagraph : public CPDIDObject {
   void UnInitializeTagData();
   bool HasTagData() const { return m_bTagData != 0; }
   const std::vector<CPDText*>& GetTextsBeforeReplacement() const { return m_aTextsBefore; }
-  // The paragraph's own texts (not clones of a split).
-  const std::vector<CPDText*>& GetStringTexts() const { return m_aStringText; }
 
  protected:
   // A new unit of this paragraph; null when it cannot be made.

@@ -228,6 +228,65 @@ TEST_F(ParagraphTagTest, LongValueWrapsAndASecondValueRemovesItsContinuationLine
   EXPECT_EQ(StringOf(p->GetStringText().at(0)), L"Cy");
 }
 
+// A replacement while the paragraph is split by word cuts the units'
+// clones. Freeing them must not leave the paragraph holding them: the
+// pieces stay shown, and undoing puts the paragraph's own texts back.
+TEST_F(ParagraphTagTest, ReplacementDuringASplitOutlivesTheClones) {
+  CPDParagraph* p = Tagged({L"Hi [n] yo"});
+  Frame(AddBox(Ids({p})));
+  CPDText* own = p->GetStringText().at(0);
+  ASSERT_EQ(p->InitializeTextXP(2), 3);
+  const std::vector<CPDText*> clones = p->GetTextArray();
+  ASSERT_EQ(clones.size(), 3u);
+
+  p->SetTagName(L"[n]", L"Ann", &doc);
+  ASSERT_TRUE(p->HasTagData());
+  EXPECT_EQ(p->GetTextsBeforeReplacement(), clones);
+  EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi", L" ", L"Ann", L" yo"}));
+  // While split the units' clones are what is drawn.
+  EXPECT_EQ(p->GetTextArray(), clones);
+
+  p->UninitializeTextXP();
+  EXPECT_EQ(p->GetTextsBeforeReplacement(), (std::vector<CPDText*>{own}));
+  // The display list is the pieces; each is read here (ASan: none is a
+  // freed clone).
+  EXPECT_EQ(p->GetTextArray(), p->GetStringText());
+  EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi", L" ", L"Ann", L" yo"}));
+
+  // A second value goes into the same pieces, no new cut.
+  p->SetTagName(L"[n]", L"Bo", &doc);
+  EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi", L" ", L"Bo", L" yo"}));
+  EXPECT_EQ(p->GetTextsBeforeReplacement(), (std::vector<CPDText*>{own}));
+
+  p->UnInitializeTagData();
+  EXPECT_FALSE(p->HasTagData());
+  EXPECT_TRUE(p->GetTextsBeforeReplacement().empty());
+  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
+  EXPECT_EQ(StringOf(own), L"Hi [n] yo");
+  // And it cuts afresh from its own text.
+  p->SetTagName(L"[n]", L"Cy", &doc);
+  EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi ", L"Cy", L" yo"}));
+}
+
+// Undone while still split, the cut gives back the paragraph's own texts,
+// not the clones the units are about to free.
+TEST_F(ParagraphTagTest, UndoDuringASplitGivesBackTheParagraphsOwnTexts) {
+  CPDParagraph* p = Tagged({L"Hi [n] yo"});
+  Frame(AddBox(Ids({p})));
+  CPDText* own = p->GetStringText().at(0);
+  ASSERT_EQ(p->InitializeTextXP(2), 3);
+  p->SetTagName(L"[n]", L"Ann", &doc);
+  p->UnInitializeTagData();
+  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
+  p->UninitializeTextXP();
+  EXPECT_EQ(p->GetTextArray(), (std::vector<CPDText*>{own}));
+  // Split again, the units are cut from the paragraph's own text.
+  ASSERT_EQ(p->InitializeTextXP(2), 3);
+  p->SetTagName(L"[n]", L"Bo", &doc);
+  p->UninitializeTextXP();
+  EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi", L" ", L"Bo", L" yo"}));
+}
+
 TEST_F(ParagraphTagTest, WrappedPieceLeavingTheParagraphEndsInAnEllipsis) {
   CPDParagraph* p = Tagged({L"[name]"});
   Frame(AddBox(Ids({p})));
