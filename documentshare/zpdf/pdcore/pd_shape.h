@@ -239,6 +239,11 @@ class CPDShape : public CPDIDObject {
   virtual void AdjustLocation(tagPDAnimObject* anim);
   virtual tagDMatrix DMatrixGet(tagPDAnimObject* anim);
   bool ArePropertiesSaved() const { return m_bPropertiesSaved != 0; }
+  unsigned char GetSavedPropertiesFlagForCentQs() const { return m_bPropertiesSaved; }
+  void SetSavedPropertiesFlagForCentQs(unsigned char flag) { m_bPropertiesSaved = flag; }
+  // The original geometry the quick-start page puts back.
+  void SetOrgPosOfShapeForCentQs(tagPDPoint p) { m_ptOrgPosition = p; }
+  void SetOrgSizeOfShapeForCentQs(tagPDSize s) { m_szOrgSize = s; }
   // Overwrites the snapshot position (picture bullets).
   void SetShapeOrgPosition(const tagPDPoint& p) { m_ptOrgPosition = p; }
   // Moves every edge 90 twips outward, then orders the rectangle.

@@ -3,7 +3,6 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
-#include "documentshare/zpdf/pdcore/pd_anim_state_standin.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
@@ -85,7 +84,7 @@ void CPDShapeEffect::SetRealBackgroundBitmap(unsigned long image) {
 }
 
 void CPDShapeEffect::SetBackgroundBitmap(unsigned long image) {
-  if (m_pTimeLine != nullptr) pdanimstate::TimeLineSetBackgroundBitmapForQS(m_pTimeLine, image);
+  if (m_pTimeLine != nullptr) m_pTimeLine->SetBackgroundBitmapForQS(image);
 }
 
 // ---- one effect -------------------------------------------------------------------
@@ -130,13 +129,13 @@ void CPDShapeEffect::PrepareDraw(tagPDShapeEfectType type) {
   }
   unsigned long background = m_pPage->GetCurrentSnapShot();
   if (CPDTimeLine* own = m_pPage->GetPageTimeLine()) {
-    pdanimstate::TimeLineExtractOffScreeBitMap(own);
-    if (const unsigned long qs = pdanimstate::TimeLineGetOffScreenBitmapForQS(own)) background = qs;
+    own->ExtractOffScreeBitMap();
+    if (const unsigned long qs = own->GetOffScreenBitmapForQS()) background = qs;
   }
-  pdanimstate::TimeLineSetBackgroundBitmapForQS(m_pTimeLine, background);
+  m_pTimeLine->SetBackgroundBitmapForQS(background);
   m_pTimeLine->FinishAnimation();
   m_pTimeLine->PrepareAnimation();
-  const tagPDRect r = pdanimstate::GroupGetCurDrawingRectXP(m_pGroup, 1);
+  const tagPDRect r = m_pGroup->GetCurDrawingRectXP(static_cast<unsigned char>(1));
   m_pTimeLine->AddOneDirtyRect(&r);
   if (type == PD_SHAPEEFFECT_MOUSEOVERTEXT || type == PD_SHAPEEFFECT_MOUSEOVERHYPERLINK) {
     m_anim = tagPDAnimObject{m_pGroup, -3, -1, -1, -1};
@@ -148,13 +147,15 @@ void CPDShapeEffect::PrepareDraw(tagPDShapeEfectType type) {
 
 void CPDShapeEffect::Draw() {
   if (m_pTimeLine == nullptr) return;
-  for (const char* step : {"RebuildBackground", "UpdateOffscreenFromBackground", "DrawAllAnimObjects", "DrawAnnotation",
-                           "UpdateScreenFromOffscreen", "UpdateBackgroundFromOffscreen"}) {
-    pdanimstate::TimeLineCall(m_pTimeLine, step);
-  }
+  m_pTimeLine->RebuildBackground(nullptr);
+  m_pTimeLine->UpdateOffscreenFromBackground(nullptr);
+  m_pTimeLine->DrawAllAnimObjects();
+  m_pTimeLine->DrawAnnotation();
+  m_pTimeLine->UpdateScreenFromOffscreen(nullptr, 0);
+  m_pTimeLine->UpdateBackgroundFromOffscreen(nullptr);
   if (CPDTimeLine* own = m_pPage != nullptr ? m_pPage->GetPageTimeLine() : nullptr) {
-    pdanimstate::TimeLineRestoreOffScreeBitMap(own, pdanimstate::TimeLineGetOffScreenBitmapForQS(own));
-    pdanimstate::TimeLineCall(own, "RebuildBackground");
+    own->RestoreOffScreeBitMap(own->GetOffScreenBitmapForQS());
+    own->RebuildBackground(nullptr);
   }
 }
 
@@ -176,21 +177,21 @@ void CPDShapeEffect::SetAllVisible(bool visible) {
     CPDShape* s = ShapeOf(m_pGroup, i);
     if (s == nullptr) continue;
     s->SetVisibility(visible ? 1 : 0);
-    if (CPDTextBox* box = BoxOf(m_pGroup, i)) pdanimstate::TextBoxSetVisibility(box, visible ? 1 : 0);
+    if (CPDTextBox* box = BoxOf(m_pGroup, i)) box->SetVisibility(visible ? 1 : 0, nullptr);
   }
 }
 
 void CPDShapeEffect::OnGrayScale(unsigned long on) {
-  pdanimstate::GroupOnGrayScale(m_pGroup, static_cast<unsigned char>(on != 0 ? 1 : 0));
+  m_pGroup->OnGrayScale(static_cast<unsigned char>(on != 0 ? 1 : 0));
 }
 
 void CPDShapeEffect::OnVisible(unsigned long visible, unsigned long flags) {
-  pdanimstate::GroupSetVisibilityGate(m_pGroup, visible != 0 ? 1 : 0);
+  m_pGroup->SetVisibilityGate(visible != 0 ? 1 : 0);
   if (visible == 0) {
     SetAllVisible(false);
     return;
   }
-  if (pdanimstate::GroupGetAnimVisibility(m_pGroup) == 0) return;
+  if (m_pGroup->GetVisibility(nullptr) == 0) return;
   SetAllVisible(true);
   if ((flags & 1) != 0) OnCheck(1);
 }
@@ -209,7 +210,7 @@ void CPDShapeEffect::HoverColour(const tagPDColor* colour, unsigned long flag, b
   tagPDAnimObject read{m_pGroup, 0, -1, -1, -1};
   if (flag == 0) {
     unsigned long count = 0;
-    tagPDColor* current = pdanimstate::TextBoxGetCurColor(box, count, kAllColours, &read);
+    tagPDColor* current = box->GetCurColor(count, kAllColours, &read);
     CPDTags* tags = m_pGroup->GetTags();
     if (tags != nullptr && current != nullptr && count > 0) {
       // Entered while already in the hover colour: the control is to go
@@ -230,7 +231,7 @@ void CPDShapeEffect::HoverColour(const tagPDColor* colour, unsigned long flag, b
   if (flag > 1) flag = 1;
   tagPDAnimObject all{m_pGroup, -3, -1, -1, -1};
   unsigned long used = 0;
-  pdanimstate::TextBoxResetColor(box, colour, flag, used, kAllColours, textButton ? &all : &read);
+  box->ResetColor(colour, flag, used, kAllColours, textButton ? &all : &read);
 }
 
 void CPDShapeEffect::OnMouseOverText(const tagPDColor* colour, unsigned long flag) { HoverColour(colour, flag, true); }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_state_standin.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
@@ -214,18 +213,22 @@ void CPDWbPage::QsSetForegroundAndBackground(tagPDRect* frame) {
   // Re-base the animatable properties on what was restored.
   for (CPDShapeGroup* g : m_shapeGroups) {
     if (g == nullptr) continue;
-    pdanimstate::Rebase("group", g);
+    g->SetSavedPropertiesFlagForCentQs(0);
+    g->SaveProperties();
     for (unsigned short i = 0; i < g->GetShapeItemCount(); ++i) {
       tagPDShapeItem* item = g->GetShapeItemAt(i);
       CPDShape* shape = item != nullptr ? item->shape : nullptr;
       if (shape == nullptr) continue;
-      pdanimstate::Rebase("shape", shape);
+      shape->SetSavedPropertiesFlagForCentQs(0);
+      shape->SaveProperties();
       CPDTextBox* box = BoxOf(shape);
       if (box == nullptr) continue;
-      pdanimstate::Rebase("text box", box);
+      box->SetSavedPropertiesFlagForCentQs(0);
+      box->SaveProperties(this);
       for (CPDParagraph* p : box->GetParagraphs()) {
         if (p == nullptr) continue;
-        pdanimstate::Rebase("paragraph", p);
+        p->SetSavedPropertiesFlagForCentQs(0);
+        p->SaveProperties();
         std::vector<CPDText*> texts = p->GetTextArray();
         if (CPDText* bullet = p->GetBulletText()) texts.insert(texts.begin(), bullet);
         for (CPDText* t : texts) {
@@ -248,7 +251,11 @@ void CPDWbPage::QsSetForegroundAndBackground(tagPDRect* frame) {
       tagPDShapeItem* item = g->GetShapeItemAt(static_cast<unsigned short>(si));
       CPDShape* shape = item != nullptr ? item->shape : nullptr;
       if (shape == nullptr || shape->GetShapeType() != kGeneralShape) continue;
-      pdanimstate::Rebase(gr.background ? "original size" : "original position", shape);
+      if (gr.background) {
+        shape->SetOrgSizeOfShapeForCentQs(gr.shapes[si].size);
+      } else {
+        shape->SetOrgPosOfShapeForCentQs(gr.shapes[si].position);
+      }
     }
   }
 }

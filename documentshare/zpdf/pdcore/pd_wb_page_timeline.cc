@@ -10,7 +10,6 @@
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_anim_standins.h"
-#include "documentshare/zpdf/pdcore/pd_anim_state_standin.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
@@ -20,6 +19,7 @@
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_effect.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -144,7 +144,7 @@ unsigned char CPDShapeGroup::GetVisibleForXP() {
     if (shape == nullptr || shape->GetVisibility(nullptr) == 0) continue;
     if (shape->GetAutoShapeType() != kRectangleShape || shape->IsVisibleFrame() || !shape->HasTextBox()) return 1;
     CPDTextBox* box = shape->GetCPDTextBox(nullptr);
-    if (box != nullptr && pdanimstate::TextBoxGetVisibleForXP(box) != 0) return 1;
+    if (box != nullptr && box->GetVisibleForXP() != 0) return 1;
   }
   return 0;
 }
@@ -249,9 +249,9 @@ void CPDWbPage::DrawXP(void* gc, unsigned char original, unsigned char plain, CP
   for (CPDShapeGroup* group : m_shapeGroups) {
     if (group == nullptr) continue;
     if (still) {
-      pdanimstate::GroupDrawXPBeside(group, &handle, 0, nullptr, running, page);
+      group->DrawXP(&handle, 0, nullptr, running, page);
     } else {
-      pdanimstate::GroupDrawXP(group, &handle, original, plain, nullptr, page);
+      group->DrawXP(&handle, original, plain, nullptr, page);
     }
   }
   const unsigned long image = app->WbCacheImageUnlock(&temporary);
@@ -266,7 +266,7 @@ void CPDWbPage::DrawRealBackground(void* gc, unsigned char all) {
   m_nFirstForegroundIndex = 1;
   auto drawAsBackground = [this, gc](CPDShapeGroup* group) {
     if (m_pCPDTimeLine != nullptr || m_pShapeEffect != nullptr) {
-      pdanimstate::GroupDrawXP(group, gc, 1, 1, nullptr, nullptr);
+      group->DrawXP(gc, 1, 1, nullptr, nullptr);
     } else {
       group->Draw(gc, static_cast<unsigned char>(1), nullptr);
     }

@@ -12,7 +12,6 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
-#include "documentshare/zpdf/pdcore/pd_anim_state_standin.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
@@ -32,12 +31,8 @@ bool SameImage(unsigned long a, unsigned long b) {
 }
 
 using namespace pdviewtest;
-using Calls = std::vector<std::string>;
 
 const gfx::Color kGreen = gfx::Color::FromRgba8(0, 160, 0);
-const Calls kRedraw = {"SetBackgroundBitmapForQS 0 0", "RebuildBackground 1 1", "UpdateOffscreenFromBackground 1 1",
-                       "DrawAllAnimObjects 1 1",       "DrawAnnotation 1 1",    "UpdateScreenFromOffscreen 1 1",
-                       "UpdateBackgroundFromOffscreen 1 1"};
 
 bool Same(tagPDColor a, tagPDColor b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 
@@ -45,7 +40,6 @@ class ShapeEffectTest : public PageViewTest {
  protected:
   void SetUp() override {
     PageViewTest::SetUp();
-    pdanimstate::Reset();
     CDvApp::Reset();
     PDGlobal::SetApp(&app);
     CDvApp::SetActiveDoc(CDvApp::ActiveDoc{true, 0, 0, &doc});
@@ -53,7 +47,6 @@ class ShapeEffectTest : public PageViewTest {
   void TearDown() override {
     PDGlobal::SetApp(nullptr);
     CDvApp::Reset();
-    pdanimstate::Reset();
     PageViewTest::TearDown();
   }
   // A group of n painted shapes side by side (shape i at x = 100 i).
@@ -86,16 +79,18 @@ class ShapeEffectTest : public PageViewTest {
     Ready();
     page->CreateSnapShot(&view);
     ASSERT_NE(page->GetCurrentSnapShot(), 0u);
-    mark = pdanimstate::GetTimeLineCalls().size();
   }
-  // The time line's drawing calls since the page was shown.
-  Calls Recent() const {
-    const Calls& all = pdanimstate::GetTimeLineCalls();
-    return Calls(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
+  // The image the effect set's time line draws over (0 before the set).
+  unsigned long DrawnOver() {
+    CPDShapeEffect* set = page->GetShapeEffect();
+    return set != nullptr && set->GetTimeLine() != nullptr ? set->GetTimeLine()->GetBackgroundBitmap() : 0;
+  }
+  // The first text of shape i's box.
+  CPDText* TextOf(CPDShapeGroup* g, unsigned short i) {
+    return Shape(g, i)->GetCPDTextBox(nullptr)->GetParagraphs().at(0)->GetStringText().at(0);
   }
 
   CDvApp app;
-  size_t mark = 0;
 };
 
 TEST_F(ShapeEffectTest, NotificationsDoTheirEffectsAndRedrawOnlyTheGroup) {
@@ -116,12 +111,14 @@ TEST_F(ShapeEffectTest, NotificationsDoTheirEffectsAndRedrawOnlyTheGroup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     page->ClearAllObjectTables();
-    pdanimstate::Reset();
     CPDShapeGroup* g = Control(3);
     Shown();
+    const unsigned long over = DrawnOver();
     EXPECT_EQ(Notify(g, c.code, c.a, c.b), 1u);
     EXPECT_EQ(Visibility(g), c.visibility);
-    EXPECT_EQ(Recent(), kRedraw);
+    // Redrawn over the page's snapshot.
+    EXPECT_NE(DrawnOver(), over);
+    EXPECT_TRUE(SameImage(DrawnOver(), page->GetCurrentSnapShot()));
     CPDTimeLine* own = page->GetShapeEffect()->GetTimeLine();
     EXPECT_TRUE(own->GetAnimObjects().empty());
     EXPECT_TRUE(own->GetDirtyRects().empty());
@@ -133,18 +130,24 @@ TEST_F(ShapeEffectTest, NotificationsDoTheirEffectsAndRedrawOnlyTheGroup) {
 TEST_F(ShapeEffectTest, GreyGoesToTheGroupAndHidingClosesItsGate) {
   CPDShapeGroup* g = Control(2);
   CPDTextBox* box = GiveText(g, 0);
+  const tagPDColor red{200, 40, 40};
+  TextOf(g, 0)->ResetColor(red);
   Shown();
-  Notify(g, 1, 1);
+  // 0 greys the group's texts, non-zero gives their colour back.
   Notify(g, 1, 0);
-  EXPECT_EQ(pdanimstate::GetGrayScaleCalls(),
-            (std::vector<std::pair<CPDShapeGroup*, unsigned char>>{{g, 1}, {g, 0}}));
+  const tagPDColor grey = TextOf(g, 0)->GetCurColor();
+  EXPECT_FALSE(Same(grey, red));
+  EXPECT_TRUE(grey.red == grey.green && grey.green == grey.blue);
+  Notify(g, 1, 1);
+  EXPECT_TRUE(Same(TextOf(g, 0)->GetCurColor(), red));
   Notify(g, 2, 0);
-  EXPECT_EQ(pdanimstate::GroupGetVisibilityGate(g), 0);
-  EXPECT_EQ(pdanimstate::TextBoxGetVisibleForXP(box), 0);
+  EXPECT_EQ(g->GetVisibilityGate(), 0);
+  EXPECT_EQ(box->GetVisibleForXP(), 0);
   // A group an animation hid stays hidden when its control shows it.
-  pdanimstate::GroupSetAnimVisibility(g, 0);
+  tagPDAnimObject whole{g, -1, 0, 0, 0};
+  g->SetVisibility(0, &whole);
   Notify(g, 2, 1);
-  EXPECT_EQ(pdanimstate::GroupGetVisibilityGate(g), 1);
+  EXPECT_EQ(g->GetVisibilityGate(), 1);
   EXPECT_EQ(Visibility(g), (std::vector<unsigned char>{0, 0}));
 }
 
@@ -153,9 +156,10 @@ TEST_F(ShapeEffectTest, CodesThatAreNoEffectChangeNothing) {
   Shown();
   for (unsigned long code : {18ul, 0ul, 3ul, 21ul, 255ul}) {
     SCOPED_TRACE(code);
+    const unsigned long over = DrawnOver();
     EXPECT_EQ(Notify(g, code, 0, 0), 1u);
     EXPECT_EQ(Visibility(g), (std::vector<unsigned char>{1, 1, 1}));
-    EXPECT_TRUE(Recent().empty());
+    EXPECT_EQ(DrawnOver(), over);
   }
 }
 
@@ -168,11 +172,11 @@ TEST_F(ShapeEffectTest, AnotherActiveDocumentDropsTheSnapshotInsteadOfDrawing) {
   EXPECT_EQ(Visibility(g), (std::vector<unsigned char>{0, 1}));
   EXPECT_EQ(page->GetCurrentSnapShot(), 0u);
   // Prepared, then the snapshot goes and with it the time line's picture.
-  EXPECT_EQ(Recent(), (Calls{"SetBackgroundBitmapForQS 0 0", "SetBackgroundBitmapForQS 1 1"}));
+  EXPECT_EQ(DrawnOver(), 0u);
   // Without a snapshot nothing is prepared or drawn.
-  mark = pdanimstate::GetTimeLineCalls().size();
   Notify(g, 7, 0);
-  EXPECT_EQ(Recent(), (Calls{"SetBackgroundBitmapForQS 0 0"}));  // only the dropped snapshot's
+  EXPECT_EQ(Visibility(g), (std::vector<unsigned char>{1, 0}));
+  EXPECT_EQ(DrawnOver(), 0u);
 }
 
 TEST_F(ShapeEffectTest, EnteringATextButtonInItsHoverColourKeepsTheDefaultColourToGoBackTo) {
@@ -191,30 +195,30 @@ TEST_F(ShapeEffectTest, EnteringATextButtonInItsHoverColourKeepsTheDefaultColour
   Shown();
 
   const tagPDColor hover{255, 0, 0}, def{0, 255, 0};
-  pdanimstate::SetTextBoxColors(box, {hover});
+  CPDText* t = box->GetParagraphs().at(0)->GetStringText().at(0);
+  t->ResetColor(hover);
   Notify(g, 8, reinterpret_cast<unsigned long>(&hover), 0);
-  ASSERT_EQ(pdanimstate::GetColorCalls().size(), 1u);
-  EXPECT_TRUE(Same(pdanimstate::GetColorCalls()[0].colour, hover));
-  EXPECT_EQ(pdanimstate::GetColorCalls()[0].level, -3);
+  EXPECT_TRUE(Same(t->GetCurColor(), hover));
   EXPECT_EQ(page->GetShapeEffect()->GetAnimObject().level, -3);
   // Leaving, the control hands back what it kept: the default colour.
   g->GetTags()->OnEvent(4, 0, 0);
-  ASSERT_EQ(pdanimstate::GetColorCalls().size(), 2u);
-  EXPECT_TRUE(Same(pdanimstate::GetColorCalls()[1].colour, def));
+  EXPECT_TRUE(Same(t->GetCurColor(), def));
 }
 
 TEST_F(ShapeEffectTest, HyperlinkColourAddressesTheTextAsRead) {
   CPDShapeGroup* g = Control(1);
   GiveText(g, 0);
   Shown();
-  const tagPDColor blue{0, 0, 255};
+  const tagPDColor blue{0, 0, 255}, black{0, 0, 0};
+  TextOf(g, 0)->ResetColor(black);
+  // Flags above 1 count as 1: one colour for the whole text.
   Notify(g, 9, reinterpret_cast<unsigned long>(&blue), 5);
-  ASSERT_EQ(pdanimstate::GetColorCalls().size(), 1u);
-  EXPECT_EQ(pdanimstate::GetColorCalls()[0].level, 0);
-  EXPECT_EQ(pdanimstate::GetColorCalls()[0].count, 1u);  // flags above 1 count as 1
-  // No colour, or no text box: nothing.
+  EXPECT_TRUE(Same(TextOf(g, 0)->GetCurColor(), blue));
+  EXPECT_EQ(page->GetShapeEffect()->GetAnimObject().level, -3);
+  // No colour: nothing.
+  TextOf(g, 0)->ResetColor(black);
   Notify(g, 9, 0, 0);
-  EXPECT_EQ(pdanimstate::GetColorCalls().size(), 1u);
+  EXPECT_TRUE(Same(TextOf(g, 0)->GetCurColor(), black));
 }
 
 TEST_F(ShapeEffectTest, StoredColoursOfTextAndCheckBoxes) {
@@ -233,15 +237,16 @@ TEST_F(ShapeEffectTest, StoredColoursOfTextAndCheckBoxes) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "code " << k.code << ", " << k.items << " items");
     page->ClearAllObjectTables();
-    pdanimstate::Reset();
     CPDShapeGroup* g = Control(k.items);
     CPDTextBox* box = GiveText(g, k.shape);
     Shown();
+    // A redraw hands the time line the snapshot again, as a new handle.
+    const unsigned long over = DrawnOver();
     EXPECT_EQ(Notify(g, k.code, colour), 1u);
     CPDText* t = box->GetParagraphs().at(0)->GetStringText().at(0);
     const tagPDColor got = k.restoreColour ? t->GetOrgColorOfPDText() : t->GetPDTextStru().foreColor;
     EXPECT_EQ(Same(got, c), k.changes);
-    EXPECT_TRUE(Recent().empty());  // stored colours only, nothing drawn
+    EXPECT_EQ(DrawnOver(), over);  // stored colours only, nothing drawn
   }
 }
 
@@ -250,19 +255,27 @@ TEST_F(ShapeEffectTest, PageDrawsThroughTheAnimatedDrawingOnceItHasAnEffectSet) 
   Shown();
   GraphicContext gc(viewer->screen.get(), PDFloatRect{0, 0, kWidth, kHeight}, 0);
   GraphicContext* handle = &gc;
+  // The animated drawing composes in the view's cached page image.
+  auto cached = [this] {
+    const std::vector<int>& m = viewer->messages;
+    return std::count(m.begin(), m.end(), 6086) > 0;
+  };
+  viewer->messages.clear();
   page->Draw(static_cast<void*>(&handle));
-  EXPECT_TRUE(pdanimstate::GetDrawCalls().empty());
+  EXPECT_FALSE(cached());
   Notify(g, 1, 1);
+  viewer->messages.clear();
+  drawn.clear();
   page->Draw(static_cast<void*>(&handle));
-  ASSERT_EQ(pdanimstate::GetDrawCalls().size(), 1u);
-  EXPECT_EQ(pdanimstate::GetDrawCalls()[0].group, g);
+  EXPECT_TRUE(cached());
+  EXPECT_EQ(drawn, (std::vector<std::string>{"s0"}));
   // Its time line draws over the page's snapshot, and over nothing once
   // the snapshot goes.
   CPDTimeLine* own = page->GetShapeEffect()->GetTimeLine();
   page->CreateSnapShot(&view);
-  EXPECT_EQ(pdanimstate::TimeLineGetOffScreenBitmapForQS(own), page->GetCurrentSnapShot());
+  EXPECT_TRUE(SameImage(own->GetBackgroundBitmap(), page->GetCurrentSnapShot()));
   page->InvalidSnapShot(0);
-  EXPECT_EQ(pdanimstate::TimeLineGetOffScreenBitmapForQS(own), 0u);
+  EXPECT_EQ(own->GetBackgroundBitmap(), 0u);
   // Its time line gets the page's real background.
   page->SetRealBackgroundBitmap(new GraphicContext(CreateGCBitmap(nullptr, 4, 4), PDFloatRect{0, 0, 4, 4}, 1));
   EXPECT_TRUE(SameImage(page->GetShapeEffect()->GetTimeLine()->GetRealBackgroundBitmap(), page->GetRealBackgroundBitmap()));

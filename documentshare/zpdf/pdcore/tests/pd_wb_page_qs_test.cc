@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_state_standin.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
@@ -47,7 +46,6 @@ class QsCompositionTest : public PageViewTest {
  protected:
   void SetUp() override {
     PageViewTest::SetUp();
-    pdanimstate::Reset();
     // A control group (kind 0) with a text of two paragraphs, and a
     // background group (kind 4).
     first = AddText(L"Dial", 100, 100);
@@ -66,10 +64,7 @@ class QsCompositionTest : public PageViewTest {
     ASSERT_EQ(box->GetParagraphs().size(), 2u);
     Ready();
   }
-  void TearDown() override {
-    pdanimstate::Reset();
-    PageViewTest::TearDown();
-  }
+  void TearDown() override { PageViewTest::TearDown(); }
   // Moves everything the cache keeps.
   void Disturb() {
     control->GetPDShapeGroupStru().position = {77, 88};
@@ -108,9 +103,10 @@ TEST_F(QsCompositionTest, FirstPaintMovesNothingAndLaterPaintsRestoreIt) {
   ASSERT_TRUE(page->HasQsCache());
   EXPECT_EQ(Geometry(page), before);
   // Every object is re-based, the runs through their own saved state.
-  ASSERT_FALSE(pdanimstate::GetRebaseCalls().empty());
-  EXPECT_EQ(pdanimstate::GetRebaseCalls()[0].what, "group");
-  EXPECT_EQ(pdanimstate::GetRebaseCalls()[0].object, control);
+  EXPECT_TRUE(control->ArePropertiesSaved());
+  EXPECT_TRUE(text->ArePropertiesSaved());
+  EXPECT_TRUE(box->GetSavedPropertiesFlagForCentQs());
+  EXPECT_TRUE(box->GetParagraphs()[0]->GetSavedPropertiesFlagForCentQs());
   EXPECT_TRUE(first->GetSavedPropertiesFlagForCentQs());
   EXPECT_EQ(first->GetOrgPosition().x, 100);
   EXPECT_EQ(first->GetOrgPosition().y, 100);
@@ -125,6 +121,10 @@ TEST_F(QsCompositionTest, FirstPaintMovesNothingAndLaterPaintsRestoreIt) {
   expected[9] = 12;
   EXPECT_EQ(Geometry(page), expected);
   EXPECT_EQ(backdrop->GetPDShapeGroupStru().size.cx, 3000);
+  // Re-based on what came back, not on the disturbed geometry.
+  EXPECT_EQ(control->GetOrgRefPosition(nullptr).x, 10);
+  EXPECT_EQ(control->GetOrgRefPosition(nullptr).y, 20);
+  EXPECT_EQ(text->GetOrgPosition().x, before[6]);
   EXPECT_EQ(first->GetOrgPosition().x, 100);
   EXPECT_EQ(first->GetOrgPosition().y, 100);
 }
@@ -138,12 +138,11 @@ TEST_F(QsCompositionTest, ShapeSizesComeBackOnlyInBackgroundGroups) {
   EXPECT_EQ(backdrop->GetShapeItemAt(0)->shape->GetShapeSize().cx, 1000);
   // The general shapes' original geometry: position in the control,
   // size in the background.
-  std::vector<std::string> originals;
-  for (const auto& call : pdanimstate::GetRebaseCalls()) {
-    if (call.what.rfind("original", 0) == 0) originals.push_back(call.what);
-  }
-  EXPECT_EQ(originals, (std::vector<std::string>{"original position", "original size", "original position",
-                                                  "original size"}));
+  // The control's shape is re-based on its new size; the background's
+  // takes the saved one.
+  EXPECT_EQ(text->GetOrgSize().cx, 11);
+  EXPECT_EQ(backdrop->GetShapeItemAt(0)->shape->GetOrgSize().cx, 1000);
+  EXPECT_EQ(text->GetOrgPosition().x, text->GetShapePosition().x);
 }
 
 TEST_F(QsCompositionTest, ObjectsBeyondTheCacheKeepTheirGeometry) {
