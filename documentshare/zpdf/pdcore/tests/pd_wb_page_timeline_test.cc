@@ -161,8 +161,12 @@ TEST_F(PageTimeLineTest, KeyTableWithAnimationOnAndOff) {
     EXPECT_EQ(main->GetNextToClickEffectIndex() != before, c.stepped);
     EXPECT_EQ(Commands(), c.commands);
     // End and home finish the animation first: its drawing contexts go.
-    if (c.key == 35 || c.key == 36) EXPECT_FALSE(tl->HasOffscreenGC());
-    if (c.key == 36) EXPECT_EQ(viewer->switchedTo.back(), 0);
+    if (c.key == 35 || c.key == 36) {
+      EXPECT_FALSE(tl->HasOffscreenGC());
+    }
+    if (c.key == 36) {
+      EXPECT_EQ(viewer->switchedTo.back(), 0);
+    }
   }
 }
 
@@ -487,7 +491,9 @@ TEST_F(PageTimeLineTest, EventsAreTakenOnlyFromThePresentersNode) {
     std::unique_ptr<CPDAnimContext> context = tl->GetAnimContect()->Clone();
     const long before = main->GetNextToClickEffectIndex();
     EXPECT_EQ(page->OnAnimEventReceive(c.kind, c.withContext ? context.get() : nullptr, 0, c.sender), c.taken);
-    if (c.kind == 129) EXPECT_EQ(main->GetNextToClickEffectIndex() != before, c.taken);
+    if (c.kind == 129) {
+      EXPECT_EQ(main->GetNextToClickEffectIndex() != before, c.taken);
+    }
   }
   // No presenter known: nothing is taken.
   CDvSessionCtrlContext().SetPresenter(0);

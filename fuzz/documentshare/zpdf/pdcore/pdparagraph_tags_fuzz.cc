@@ -1,7 +1,8 @@
 // Tag replacement from outside texts: the input is split at 0x00 bytes
 // into a paragraph text (lines split at '\n', one text each), a tag and the
 // values set one after the other; every other replacement undoes the cut
-// first. Byte values are taken as characters.
+// first, and every third starts from a split into word or letter units,
+// undone after the next. Byte values are taken as characters.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -157,8 +158,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::wstring& tag = parts[1];
   for (size_t k = 2; k < parts.size(); ++k) {
+    // Split into word or letter units and back between replacements, as a
+    // running text effect does.
+    if (k % 3 == 0) p->InitializeTextXP(parts[k].size() % 2 == 0 ? 2 : 1);
     if (bound != nullptr) bound->SetTagName(tag.c_str(), parts[k].c_str(), &doc);
     if (k % 2 == 1) p->UnInitializeTagData();
+    if (k % 3 == 1) p->UninitializeTextXP();
+  }
+  // Whatever the split state, every text shown is a live one.
+  for (CPDText* t : p->GetTextArray()) {
+    if (t != nullptr) (void)t->GetPDTextStru().dwCount;
   }
   if (parts.size() == 2 && bound != nullptr) bound->SetTagName(tag.c_str(), L"", &doc);
   for (CPDText* t : p->GetStringText()) {
