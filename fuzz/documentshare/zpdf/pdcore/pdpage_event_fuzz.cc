@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/zpdf/pdcore/pd_anim_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
@@ -40,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CDvSessionCtrlContext::ResetForTesting();
 
   CDvWbView view;
-  CDvRemoteView remote;
+  CDvApp app;
+  CDvRemoteView remote(app);
   remote.SetPresenterID(kPresenter);
   CPDDocument doc;
   auto* header = new CPDDocumentHeader;
