@@ -159,7 +159,9 @@ TEST_F(ParagraphTagTest, TextsAreCutIntoPlainAndTagPieces) {
     EXPECT_EQ(p->GetTextsBeforeReplacement(), (std::vector<CPDText*>{original}));
     // Pieces keep their place on the line: the tag of the first case
     // starts after "Call " (five advances).
-    if (c.pieces.size() == 3) EXPECT_EQ(p->GetStringText()[1]->GetPDTextStru().x, 5 * kAdvance);
+    if (c.pieces.size() == 3) {
+      EXPECT_EQ(p->GetStringText()[1]->GetPDTextStru().x, 5 * kAdvance);
+    }
   }
 }
 
@@ -285,6 +287,24 @@ TEST_F(ParagraphTagTest, UndoDuringASplitGivesBackTheParagraphsOwnTexts) {
   p->SetTagName(L"[n]", L"Bo", &doc);
   p->UninitializeTextXP();
   EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi", L" ", L"Bo", L" yo"}));
+}
+
+// Binding the texts again lets go of the pieces cut from the earlier
+// binding (LeakSanitizer) and leaves nothing to undo later, which would
+// otherwise delete the page's own texts.
+TEST_F(ParagraphTagTest, BindingTheTextsAgainDropsTheCut) {
+  CPDParagraph* p = Tagged({L"Hi [n] yo"});
+  Frame(AddBox(Ids({p})));
+  CPDText* own = p->GetStringText().at(0);
+  ASSERT_EQ(p->InitializeTextXP(2), 3);
+  p->SetTagName(L"[n]", L"Ann", &doc);
+  ASSERT_TRUE(p->HasTagData());
+  p->InitializeText(nullptr);
+  EXPECT_FALSE(p->HasTagData());
+  EXPECT_TRUE(p->GetTextsBeforeReplacement().empty());
+  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
+  p->UnInitializeTagData();
+  EXPECT_EQ(StringOf(own), L"Hi [n] yo");
 }
 
 TEST_F(ParagraphTagTest, WrappedPieceLeavingTheParagraphEndsInAnEllipsis) {
