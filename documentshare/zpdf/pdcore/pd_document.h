@@ -143,6 +143,8 @@ struct tagPDSharingObjectTableDataBlockItem {
 struct tagPDInfoTextItem {
   uint8_t byIndex = 0;
   std::wstring strText;
+  uint32_t dwObjectID = 0;  // the text run that shows it
+  uint16_t wPageNo = 0;     // the page of that run
 };
 
 // The hidden slides of a document, as handed to the session endpoint with

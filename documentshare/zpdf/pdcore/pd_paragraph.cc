@@ -28,6 +28,7 @@ CPDParagraph::~CPDParagraph() {
   // The page may have deleted the bullet's object already.
   DropUnits();
   m_pBullet.reset();
+  UnInitializeTagData();
   PDFreeMem(m_pText);
   m_pText = nullptr;
   m_pTextBox = nullptr;
@@ -213,8 +214,10 @@ void CPDParagraph::SetTextBox(CPDTextBox* box, CPDWbPage* page) {
 int CPDParagraph::InitializeText(CPDWbPage* page) {
   CPDWbPage* p = PageOr(page);
   if (p == nullptr) return 0;
-  // Units cut from an earlier binding hold its clones and bullet.
+  // Units cut from an earlier binding hold its clones and bullet; tag
+  // pieces cut from its texts are the paragraph's own.
   UninitializeTextXP();
+  UnInitializeTagData();
   m_pBullet.reset();
   const uint32_t bulletId = m_rec.bulletFormat.bulletTextId;
   if (NamesObject(bulletId)) {

@@ -29,6 +29,7 @@
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDCharacter;
+class CPDDocument;
 class CPDShapeGroup;
 class CPDText;
 class CPDShapePicture;
@@ -250,6 +251,24 @@ class CPDParagraph : public CPDIDObject {
   tagPDPoint GetOrgAnimCenter();
   tagPDPoint GetCurAnimCenter();
 
+  // ---- tag replacement (pd_paragraph_tags.cc) ----
+  // Tags are bracketed names in the text ("[teleconference info]"). The
+  // first replacement cuts the display list into plain and tag pieces,
+  // clones the paragraph then owns; the texts it had are kept aside.
+  bool HasTagName() const;
+  void SetTagName(const wchar_t* tag, const wchar_t* value, CPDDocument* doc);
+  void InializeTag(CPDDocument* doc);
+  void RestoreStringText();
+  // Empties the display list; the texts it held come back when the cut is
+  // undone.
+  void UninitializeStringText();
+  // Deletes the owned pieces and puts the paragraph's texts from before
+  // the cut back as the display list, so that a later replacement cuts
+  // them afresh.
+  void UnInitializeTagData();
+  bool HasTagData() const { return m_bTagData != 0; }
+  const std::vector<CPDText*>& GetTextsBeforeReplacement() const { return m_aTextsBefore; }
+
  protected:
   // A new unit of this paragraph; null when it cannot be made.
   virtual CPDTextUnit* NewTextUnit();
@@ -300,7 +319,22 @@ class CPDParagraph : public CPDIDObject {
   std::vector<std::unique_ptr<CPDText>> m_aLooseClones;
   CPDTextAnimState m_anim;
   static PictureBulletMaker s_makePictureBullet;
+  // Tag replacement: the texts before it (not owned) and whether the
+  // display list holds owned pieces.
+  std::vector<CPDText*> m_aTextsBefore;
+  // The display list before the cut, put back when it is undone.
+  std::vector<CPDText*> m_aShownBefore;
+  unsigned char m_bTagData = 0;
+  // Lays the display list out again after values were set (the former
+  // bottom limits the wrapped lines).
+  void LayOutTags(const wchar_t* tag, CPDDocument* doc, long formerBottom);
+  void WrapText(size_t& i, tagPDPoint& pen, long& leftMargin, long right, long lineHeight, long formerBottom);
+  void DeletePiece(CPDText* text);
 };
 
 // Lets paragraphs make picture bullets (links the renderer).
 void PDRegisterPictureBullets();
+
+// Whether a tag name is exactly "[teleconference info]" or "[itfn link]".
+bool IsTelConferenceTag(const wchar_t* name);
+bool IsITFNTag(const wchar_t* name);

@@ -1,6 +1,7 @@
 // A paragraph's text units: the splits of its runs into word or letter
 // units of cloned pieces, and the word-to-character mapping the engine
 // builds its animated objects with.
+#include <algorithm>
 #include <new>
 
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
@@ -144,6 +145,15 @@ void CPDParagraph::UninitializeTextXP() {
 }
 
 void CPDParagraph::DropUnits() {
+  // Pieces cut while the paragraph was split were cut from the clones: the
+  // texts kept aside become the paragraph's own, which the clones copied.
+  // The pieces stay the display list; they hold no clone.
+  if (m_bTagData != 0 && !m_aClones.empty()) {
+    const bool keptClones = std::any_of(m_aTextsBefore.begin(), m_aTextsBefore.end(), [this](CPDText* t) {
+      return std::find(m_aClones.begin(), m_aClones.end(), t) != m_aClones.end();
+    });
+    if (keptClones) m_aTextsBefore = m_aShownBefore;
+  }
   m_aUnits.clear();
   m_aLooseClones.clear();
   m_aClones.clear();

@@ -81,6 +81,12 @@ class CPDShape : public CPDIDObject {
   virtual bool Draw(void* context, tagPDPoint placement, CPDWbPage* page);
   using CPDObject::Draw;
   virtual unsigned char GetAutoShapeType() { return 255; }
+  // The point data in place (a polyline's), for the quick-start page's
+  // restore; none for other kinds.
+  virtual tagPDPoint16* GetInternalDataForCentQs(unsigned long& count) {
+    count = 0;
+    return nullptr;
+  }
 
   // Record fields.
   unsigned char GetShapeType() const { return m_rec.shapeType; }
@@ -233,6 +239,11 @@ class CPDShape : public CPDIDObject {
   virtual void AdjustLocation(tagPDAnimObject* anim);
   virtual tagDMatrix DMatrixGet(tagPDAnimObject* anim);
   bool ArePropertiesSaved() const { return m_bPropertiesSaved != 0; }
+  unsigned char GetSavedPropertiesFlagForCentQs() const { return m_bPropertiesSaved; }
+  void SetSavedPropertiesFlagForCentQs(unsigned char flag) { m_bPropertiesSaved = flag; }
+  // The original geometry the quick-start page puts back.
+  void SetOrgPosOfShapeForCentQs(tagPDPoint p) { m_ptOrgPosition = p; }
+  void SetOrgSizeOfShapeForCentQs(tagPDSize s) { m_szOrgSize = s; }
   // Overwrites the snapshot position (picture bullets).
   void SetShapeOrgPosition(const tagPDPoint& p) { m_ptOrgPosition = p; }
   // Moves every edge 90 twips outward, then orders the rectangle.

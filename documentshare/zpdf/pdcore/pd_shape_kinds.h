@@ -117,6 +117,10 @@ class CPDShapeAutoPolyline : public CPDShape {
   unsigned long SetExtraData(unsigned char* points, unsigned long size);
   const tagPDPoint16* GetPointData() const { return m_pPoints; }
   unsigned long GetPointDataSize() const { return m_nPointsSize; }
+  tagPDPoint16* GetInternalDataForCentQs(unsigned long& count) override {
+    count = m_nPointsSize / sizeof(tagPDPoint16);
+    return m_pPoints;
+  }
   unsigned long GetSerializeSize() override { return CPDShape::GetSerializeSize() + 4 + 4ul * m_kind.pointCount; }
   bool Draw(void* context, tagPDPoint placement, CPDWbPage* page) override;
   void DrawXP(void* context, tagPDPoint offset, unsigned char original, tagPDAnimObject* anim,

@@ -59,8 +59,9 @@ long GetLastViewedSlideIndex(CPDWbPage* page) {
 
 const std::vector<Move>& GetMoves() { return TheLog().moves; }
 
-bool OnShapeEffect(CPDWbPage*, CPDShapeGroup* group, unsigned long code, unsigned long, unsigned long) {
+bool OnShapeEffect(CPDWbPage* page, CPDShapeGroup* group, unsigned long code, unsigned long a, unsigned long b) {
   TheLog().effects.push_back({group, code});
+  if (page != nullptr) page->OnShapeEffect(group, code, a, b);
   return true;
 }
 
@@ -78,6 +79,3 @@ void ResetForTesting() { TheLog() = Log{}; }
 
 }  // namespace pdshapestandin
 
-// ---- the text box's tag replacement -------------------------------------------------------
-
-void CPDTextBox::SetTagName(const wchar_t*, const wchar_t*, CPDDocument*) {}

@@ -12,7 +12,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
 #include "documentshare/zpdf/pdcore/pd_tag_action.h"
-#include "documentshare/zpdf/pdcore/pd_tool_tip_standin.h"
+#include "documentshare/zpdf/pdcore/pd_tool_tip.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace {
@@ -366,21 +366,6 @@ const wchar_t* CPDTags::GetIDForGroup() const {
 bool CPDTags::Notify(unsigned long code, unsigned long a, unsigned long b, unsigned long c) {
   return m_pContainer != nullptr && m_pContainer->Notify(code, a, b, c);
 }
-
-// ---- tool tip ---------------------------------------------------------------------
-
-int CPDToolTip::SetTipText(const wchar_t* text) {
-  if (text == nullptr) return 0;
-  m_strText = text;
-  return 1;
-}
-
-void CPDToolTip::Show() {
-  const std::string utf8 = Utf8(m_strText.c_str());
-  CPDDoc::SendGlobalCallbackMessage(7, kShow, reinterpret_cast<long>(utf8.c_str()), 0, nullptr);
-}
-
-void CPDToolTip::Hide() { CPDDoc::SendGlobalCallbackMessage(7, kHide, 0, 0, nullptr); }
 
 // ---- registration -----------------------------------------------------------------
 

@@ -168,6 +168,7 @@ class CPDText : public CPDIDObject {
   bool GetSavedPropertiesFlagForCentQs() const { return m_bySaved != 0; }
   void SetSavedPropertiesFlagForCentQs(unsigned char v) { m_bySaved = v; }
   tagPDColor GetOrgColorOfPDText() const { return m_initColor; }
+  void SetOrgColorOfPDText(tagPDColor colour) { m_initColor = colour; }
   // The animatable state; the first call captures it.
   short GetOrgRotation(CPDWbPage* page = nullptr) {
     SaveIfNeeded(page);

@@ -231,7 +231,7 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   void GetCharIndicesByWordIndex(long word, long& first, long& last);
   void GetCharIndicesByWordIndexInParagraph(long paragraph, long word, long& first, long& last);
 
-  // Stand-in until tag replacement is written.
+  // Gives every paragraph the tag's value.
   void SetTagName(const wchar_t* name, const wchar_t* text, CPDDocument* doc);
 
   unsigned long GetSerializeSize() override { return 32 + 4ul * m_rec.paragraphCount; }

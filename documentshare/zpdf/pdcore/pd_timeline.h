@@ -184,6 +184,8 @@ class CPDTimeLine : public CPDIDObject {
   void SetRealBackgroundBitmap(unsigned long image);
   void SetBackgroundBitmap(unsigned long image, unsigned char rebuild);
   void SetBackgroundBitmapForQS(unsigned long image);
+  // The off-screen image a quick-start effect set draws over.
+  unsigned long GetOffScreenBitmapForQS() const { return m_hOffscreenBitmap; }
   unsigned long GetRealBackgroundBitmap() const { return m_hRealBackgroundBitmap; }
   unsigned long GetBackgroundBitmap() const { return m_hBackgroundBitmap; }
   unsigned long GetOffscreenBitmap() const { return m_hOffscreenBitmap; }

@@ -8,6 +8,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_shape_effect.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 
@@ -53,6 +54,9 @@ CPDWbPage* CPDWbPage::Destroy() {
   // A time-line page shown again starts where it was left.
   SaveAnimContext();
   InvalidRealBackgroundBitmap();
+  delete m_pShapeEffect;
+  m_pShapeEffect = nullptr;
+  FreeQsCache();
   ForgetTimeLine();
   for (CPDShapeGroup* group : m_shapeGroups) group->DeleteAllShapeItems();
   ClearAllObjectTables();

@@ -34,6 +34,7 @@
 
 class CPDDocument;
 class CPDAnimContext;
+class CPDShapeEffect;
 
 class GraphicContext;
 
@@ -395,6 +396,28 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   bool OnAnimEventReceiveRecord(unsigned char kind, const unsigned char* payload, unsigned long size,
                                 unsigned long length, unsigned long sender);
 
+  // ---- quick-start effects (pd_wb_page_timeline.cc) ----
+  // A control's notification for its group: the page's effect set is made
+  // on first use (0 when it cannot be); codes that are no effect change
+  // nothing. 1 otherwise.
+  unsigned long OnShapeEffect(void* group, unsigned long code, unsigned long a, unsigned long b);
+  CPDShapeEffect* GetShapeEffect() const { return m_pShapeEffect; }
+
+  // ---- quick-start composition (pd_wb_page_qs.cc) ----
+  // Each paint of a quick-start page puts everything back where it stood
+  // at the first paint (the composition cache) and makes that the base
+  // of the animatable properties; after a text replacement the saved text
+  // geometry is first re-anchored to the new layout.
+  tagPDRect* QsSetBackground(tagPDRect* frame) { return frame; }
+  void QsSetForegroundAndBackground(tagPDRect* frame);
+  void QSRebuildCentralDataStruct();
+  bool HasQsCache() const { return m_pQsCache != nullptr; }
+  bool IsReplaceTextFlag() const { return m_bReplaceText != 0; }
+  void SetReplaceTextFlag(unsigned char on) { m_bReplaceText = on; }
+  void ReplaceInfoItem(unsigned char index, unsigned short* text, unsigned long length, CPDDocument* doc);
+  void ReplaceTagText(const wchar_t* name, const wchar_t* text, CPDDocument* doc);
+  int RecoverPPTSlideNotesText(std::wstring&) { return 0; }
+
   // ---- thumbnail files (pd_wb_page_thumbnail.cc) --------------------------
   // "<private temporary-items folder>/~tndpdtbn<document id>-<page>.tmp",
   // made on first use; null without the folder. The queries never create a
@@ -474,4 +497,10 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   unsigned long m_hRealBackgroundBitmap = 0;
   int32_t m_nFirstForegroundIndex = 1;
   int32_t m_nCursorID = 0;
+  CPDShapeEffect* m_pShapeEffect = nullptr;  // owned
+  // Quick-start composition (pd_wb_page_qs.cc).
+  struct QsCache;
+  void FreeQsCache();
+  QsCache* m_pQsCache = nullptr;  // owned
+  unsigned char m_bReplaceText = 0;
 };

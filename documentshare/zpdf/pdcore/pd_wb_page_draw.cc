@@ -13,6 +13,7 @@
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pd_shape_effect.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/gfx/bitmap_context.h"
@@ -87,7 +88,7 @@ void ClipTo(tagPDRect& rect, long width, long height) {
 
 void CPDWbPage::Draw(void* gc) {
   const bool shown = IsShowAnimation();
-  if (m_pCPDTimeLine != nullptr) {
+  if (m_pCPDTimeLine != nullptr || m_pShapeEffect != nullptr) {
     DrawXP(gc, shown ? 0 : 1, shown ? 0 : 1, shown ? this : nullptr);
     return;
   }
@@ -244,6 +245,7 @@ void CPDWbPage::InvalidSnapShot(unsigned char force) {
     DeleteGCObject(m_hCurrentSnapShot);
     m_hCurrentSnapShot = 0;
   }
+  if (m_pShapeEffect != nullptr) m_pShapeEffect->SetBackgroundBitmap(0);
   InvalidRealBackgroundBitmap();
 }
 
@@ -259,6 +261,7 @@ void CPDWbPage::SetCurrentSnapShot(unsigned long image, unsigned char) {
 void CPDWbPage::CreateSnapShot(void* view) {
   PDViewer* app = PDGetViewer();
   SetCurrentSnapShot(app != nullptr ? app->CreateSnapShot(view) : 0);
+  if (m_pShapeEffect != nullptr) m_pShapeEffect->SetBackgroundBitmap(m_hCurrentSnapShot);
 }
 
 void CPDWbPage::UpdateSnapShotForAnimation(unsigned long image) {

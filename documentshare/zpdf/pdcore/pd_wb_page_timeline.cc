@@ -4,12 +4,12 @@
 // context.
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_anim_standins.h"
-#include "documentshare/zpdf/pdcore/pd_anim_state_standin.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
@@ -17,7 +17,9 @@
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
+#include "documentshare/zpdf/pdcore/pd_shape_effect.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -142,7 +144,7 @@ unsigned char CPDShapeGroup::GetVisibleForXP() {
     if (shape == nullptr || shape->GetVisibility(nullptr) == 0) continue;
     if (shape->GetAutoShapeType() != kRectangleShape || shape->IsVisibleFrame() || !shape->HasTextBox()) return 1;
     CPDTextBox* box = shape->GetCPDTextBox(nullptr);
-    if (box != nullptr && pdanimstate::TextBoxGetVisibleForXP(box) != 0) return 1;
+    if (box != nullptr && box->GetVisibleForXP() != 0) return 1;
   }
   return 0;
 }
@@ -234,6 +236,9 @@ void CPDWbPage::DrawXP(void* gc, unsigned char original, unsigned char plain, CP
   if (m_pCPDTimeLine != nullptr) InitializeAnimationXP();
   std::vector<tagPDAnimObject*> running;
   if (m_pCPDTimeLine != nullptr) running = m_pCPDTimeLine->GetAnimObjects();
+  if (m_pShapeEffect != nullptr && m_pShapeEffect->GetTimeLine() != nullptr) {
+    running = m_pShapeEffect->GetTimeLine()->GetAnimObjects();
+  }
   const bool still = !running.empty() && original == 0;
   GraphicContext* target = Held(gc);
   PDViewer* app = PDGetViewer();
@@ -244,9 +249,9 @@ void CPDWbPage::DrawXP(void* gc, unsigned char original, unsigned char plain, CP
   for (CPDShapeGroup* group : m_shapeGroups) {
     if (group == nullptr) continue;
     if (still) {
-      pdanimstate::GroupDrawXPBeside(group, &handle, 0, nullptr, running, page);
+      group->DrawXP(&handle, 0, nullptr, running, page);
     } else {
-      pdanimstate::GroupDrawXP(group, &handle, original, plain, nullptr, page);
+      group->DrawXP(&handle, original, plain, nullptr, page);
     }
   }
   const unsigned long image = app->WbCacheImageUnlock(&temporary);
@@ -260,8 +265,8 @@ void CPDWbPage::DrawXP(void* gc, unsigned char original, unsigned char plain, CP
 void CPDWbPage::DrawRealBackground(void* gc, unsigned char all) {
   m_nFirstForegroundIndex = 1;
   auto drawAsBackground = [this, gc](CPDShapeGroup* group) {
-    if (m_pCPDTimeLine != nullptr) {
-      pdanimstate::GroupDrawXP(group, gc, 1, 1, nullptr, nullptr);
+    if (m_pCPDTimeLine != nullptr || m_pShapeEffect != nullptr) {
+      group->DrawXP(gc, 1, 1, nullptr, nullptr);
     } else {
       group->Draw(gc, static_cast<unsigned char>(1), nullptr);
     }
@@ -288,6 +293,7 @@ void CPDWbPage::SetRealBackgroundBitmap(GraphicContext* gc) {
   auto* bitmap = gc != nullptr ? dynamic_cast<gfx::BitmapContext*>(gc->GetCurrentGC()) : nullptr;
   m_hRealBackgroundBitmap = bitmap != nullptr ? PDNewImageHandle(bitmap->Snapshot()) : 0;
   if (m_pCPDTimeLine != nullptr) m_pCPDTimeLine->SetRealBackgroundBitmap(m_hRealBackgroundBitmap);
+  if (m_pShapeEffect != nullptr) m_pShapeEffect->SetRealBackgroundBitmap(m_hRealBackgroundBitmap);
 }
 
 void CPDWbPage::InvalidRealBackgroundBitmap() {
@@ -353,4 +359,21 @@ bool CPDWbPage::OnAnimEventReceiveRecord(unsigned char kind, const unsigned char
     return false;
   }
   return OnAnimEventReceive(kind, context.get(), length, sender);
+}
+
+// ---- quick-start effects -----------------------------------------------------------------
+
+unsigned long CPDWbPage::OnShapeEffect(void* group, unsigned long code, unsigned long a, unsigned long b) {
+  tagPDShapeEfectType type{};
+  if (!CPDShapeEffect::TypeOfCode(code, type)) return 1;
+  if (m_pShapeEffect == nullptr) {
+    auto* effect = new (std::nothrow) CPDShapeEffect;
+    if (effect == nullptr || effect->Startup(this) == 0) {
+      delete effect;
+      return 0;
+    }
+    m_pShapeEffect = effect;
+  }
+  m_pShapeEffect->OnShapeEffect(group, type, a, b);
+  return 1;
 }

@@ -46,6 +46,12 @@ class PaintingShape : public CPDShape {
     dc->Restore();
     return true;
   }
+  // Its animated state draws the same, when visible or for the original.
+  void DrawXP(void* context, tagPDPoint at, unsigned char original, tagPDAnimObject* anim,
+              CPDWbPage* page) override {
+    CPDShape::DrawXP(context, at, original, anim, page);
+    if (original != 0 || GetVisibility(anim) != 0) Draw(context, at, page);
+  }
 
  private:
   std::string m_tag;

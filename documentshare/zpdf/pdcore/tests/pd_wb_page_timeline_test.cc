@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_action_settings.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_anim_standins.h"
-#include "documentshare/zpdf/pdcore/pd_anim_state_standin.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_shape_standins.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
@@ -43,7 +44,6 @@ class PageTimeLineTest : public PageViewTest {
  protected:
   void SetUp() override {
     PageViewTest::SetUp();
-    pdanimstate::Reset();
     CDvApp::Reset();
     PDGlobal::SetApp(&app);
     CPDDoc::SetGlobalCallback(&ViewerReceives);
@@ -63,7 +63,6 @@ class PageTimeLineTest : public PageViewTest {
     CPDDoc::SetGlobalCallback(nullptr);
     PDGlobal::SetApp(nullptr);
     CDvApp::Reset();
-    pdanimstate::Reset();
     PageViewTest::TearDown();
   }
 
@@ -155,8 +154,12 @@ TEST_F(PageTimeLineTest, KeyTableWithAnimationOnAndOff) {
     EXPECT_EQ(main->GetNextToClickEffectIndex() != before, c.stepped);
     EXPECT_EQ(Commands(), c.commands);
     // End and home finish the animation first: its drawing contexts go.
-    if (c.key == 35 || c.key == 36) EXPECT_FALSE(tl->HasOffscreenGC());
-    if (c.key == 36) EXPECT_EQ(viewer->switchedTo.back(), 0);
+    if (c.key == 35 || c.key == 36) {
+      EXPECT_FALSE(tl->HasOffscreenGC());
+    }
+    if (c.key == 36) {
+      EXPECT_EQ(viewer->switchedTo.back(), 0);
+    }
   }
 }
 
@@ -211,7 +214,7 @@ TEST_F(PageTimeLineTest, HitTestTakesEdgesAndTheTopmostGroup) {
 }
 
 TEST_F(PageTimeLineTest, FramelessRectangleCountsOnlyWithVisibleText) {
-  const uint32_t boxID = AddTextBox(1);
+  const uint32_t boxID = AddTextBox(1, nullptr, {AddText(L"Go", 0, 0)});
   auto* bare = static_cast<RectangleShape*>(AddShape(new RectangleShape, CPDShape::kNoID, CPDShape::kNoID, boxID));
   CPDShapeGroup* g = AddGroup({bare});
   g->GetPDShapeGroupStru().size = tagPDSize{400, 300};
@@ -219,7 +222,7 @@ TEST_F(PageTimeLineTest, FramelessRectangleCountsOnlyWithVisibleText) {
   CPDTextBox* box = bare->GetCPDTextBox(nullptr);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(page->GetShapeGroupFromMousePosForXP({10, 10}), g);
-  pdanimstate::SetTextBoxVisibleForXP(box, false);
+  box->SetVisibility(0, nullptr);
   EXPECT_EQ(page->GetShapeGroupFromMousePosForXP({10, 10}), nullptr);
   // With a frame that shows it is hit whatever its text does.
   bare->SetShapeFillID(AddFill(1, {1, 2, 3}));
@@ -304,17 +307,12 @@ TEST_F(PageTimeLineTest, RealBackgroundTakesTheLeadingBackgroundKinds) {
       groups.push_back(Box("g" + std::to_string(i), {0, 0, 100, 100}, static_cast<unsigned short>(i + 1), c.kinds[i]));
     }
     page->InitializeShapeGroupXP();
-    pdanimstate::Reset();
+    // Drawn in their original state: even a group an animation hid.
+    for (CPDShapeGroup* group : groups) group->GetShapeItemAt(0)->shape->SetVisibility(0);
+    this->drawn.clear();
     page->DrawRealBackground(nullptr, c.all);
     std::vector<int> drawn;
-    for (const auto& call : pdanimstate::GetDrawCalls()) {
-      EXPECT_EQ(call.original, 1);
-      EXPECT_EQ(call.plain, 1);
-      EXPECT_EQ(call.page, nullptr);
-      for (size_t i = 0; i < groups.size(); ++i) {
-        if (groups[i] == call.group) drawn.push_back(static_cast<int>(i));
-      }
-    }
+    for (const std::string& tag : this->drawn) drawn.push_back(std::stoi(tag.substr(1)));
     EXPECT_EQ(drawn, c.drawn);
     EXPECT_EQ(page->GetFirstForegroundIndex(), c.firstForeground);
   }
@@ -361,20 +359,23 @@ TEST_F(PageTimeLineTest, PageDrawingGoesThroughTheAnimatedDrawing) {
     unsigned char original, plain;
     CPDWbPage* page;
   } cases[] = {{true, 0, 0, page}, {false, 1, 1, nullptr}};
+  CPDShape* shape = g->GetShapeItemAt(0)->shape;
   for (const Case& c : cases) {
-    pdanimstate::Reset();
+    SCOPED_TRACE(c.shown ? "animation shown" : "animation not shown");
     AnimationShown(c.shown);
     Commands();
+    // Hidden by an animation: the current state leaves it out, the
+    // original draws it.
+    shape->SetVisibility(0);
+    drawn.clear();
     page->Draw(static_cast<void*>(&handle));
-    ASSERT_EQ(pdanimstate::GetDrawCalls().size(), 1u);
-    const auto& call = pdanimstate::GetDrawCalls()[0];
-    EXPECT_EQ(call.group, g);
-    EXPECT_FALSE(call.beside);
-    EXPECT_EQ(call.original, c.original);
-    EXPECT_EQ(call.plain, c.plain);
-    EXPECT_EQ(call.page, c.page);
+    EXPECT_EQ(drawn, c.original != 0 ? std::vector<std::string>{"g"} : std::vector<std::string>{});
+    shape->SetVisibility(1);
+    drawn.clear();
+    page->Draw(static_cast<void*>(&handle));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"g"}));
     // Through the cached page image, then onto the caller's context.
-    EXPECT_EQ(Commands(), (std::vector<int>{6086, 6087}));
+    EXPECT_EQ(Commands(), (std::vector<int>{6086, 6087, 6086, 6087}));
   }
   EXPECT_TRUE(tl->IsAnimationInitialized());
   EXPECT_EQ(viewer->ScreenAt(5, 5), (gfx::Image::Pixel{0, 0, 200, 255}));
@@ -391,19 +392,16 @@ TEST_F(PageTimeLineTest, RunningTargetsDrawTheOthersBesideThem) {
   GraphicContext* handle = &gc;
   drawn.clear();
   page->DrawXP(&handle, 0, 0, page);
-  ASSERT_EQ(pdanimstate::GetDrawCalls().size(), 2u);
-  EXPECT_TRUE(pdanimstate::GetDrawCalls()[0].beside);
-  EXPECT_EQ(pdanimstate::GetDrawCalls()[0].running, 1u);
   EXPECT_EQ(drawn, (std::vector<std::string>{"still"}));
   // The original appearance ignores what runs.
-  pdanimstate::Reset();
+  drawn.clear();
   page->DrawXP(&handle, 1, 0, nullptr);
-  EXPECT_FALSE(pdanimstate::GetDrawCalls()[0].beside);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"moving", "still"}));
   (void)still;
   // Without a context nothing is drawn.
-  pdanimstate::Reset();
+  drawn.clear();
   page->DrawXP(nullptr, 0, 0, page);
-  EXPECT_TRUE(pdanimstate::GetDrawCalls().empty());
+  EXPECT_TRUE(drawn.empty());
   tl->RemoveOneAnimObject(&target);
 }
 
@@ -494,7 +492,9 @@ TEST_F(PageTimeLineTest, EventsAreTakenOnlyFromThePresentersNode) {
     std::unique_ptr<CPDAnimContext> context = tl->GetAnimContect()->Clone();
     const long before = main->GetNextToClickEffectIndex();
     EXPECT_EQ(page->OnAnimEventReceive(c.kind, c.withContext ? context.get() : nullptr, 0, c.sender), c.taken);
-    if (c.kind == 129) EXPECT_EQ(main->GetNextToClickEffectIndex() != before, c.taken);
+    if (c.kind == 129) {
+      EXPECT_EQ(main->GetNextToClickEffectIndex() != before, c.taken);
+    }
   }
   // No presenter known: nothing is taken.
   CDvSessionCtrlContext().SetPresenter(0);
