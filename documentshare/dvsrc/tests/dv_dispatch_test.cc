@@ -286,7 +286,7 @@ TEST_F(DvDispatchTest, NodeCommandsReachTheirNodeOutsideTheOutputLock) {
   PDSetRootNode(&tree.root);
   EXPECT_EQ(Deliver(NodeCommand("07000000")), 0);
   ASSERT_EQ(tree.obj->log.size(), 1u);
-  EXPECT_EQ(tree.obj->log[0].type, static_cast<uint32_t>(PD_DISP_CMD + PD_NODECMD_OBJECT_DATA));
+  EXPECT_EQ(tree.obj->log[0].type, static_cast<uint32_t>(PD_DISP_CMD) + static_cast<uint32_t>(PD_NODECMD_OBJECT_DATA));
   EXPECT_EQ(tree.obj->log[0].body, Hex("00 0000000000000000 02000000 AB CD"));
   // A path to no node is consumed too, and nothing else handles it.
   EXPECT_EQ(Deliver(NodeCommand("63000000")), 0);

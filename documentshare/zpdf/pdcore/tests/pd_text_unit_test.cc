@@ -52,7 +52,9 @@ TEST_F(TextUnitTest, SplitByWordTable) {
     for (size_t u = 0; u < p->GetTextUnitCount(); ++u) {
       for (CPDText* t : p->GetTextUnitAt(u)->GetTexts()) pieces.push_back(t);
     }
-    if (!pieces.empty()) EXPECT_EQ(p->GetTextArray(), pieces);
+    if (!pieces.empty()) {
+      EXPECT_EQ(p->GetTextArray(), pieces);
+    }
   }
 }
 
