@@ -23,8 +23,8 @@ namespace {
 
 using platform::gfx::BitmapContext;
 
-// Shapes draw through the handle to the context; text boxes, their
-// paragraphs and runs draw on the context itself.
+// Shapes and text boxes take the handle to the context (a text box hands
+// its paragraphs and runs the context itself).
 GraphicContext* Held(void* context) { return context != nullptr ? *static_cast<GraphicContext**>(context) : nullptr; }
 
 bool IsEmpty(const tagPDRect& r) { return r.left >= r.right || r.top >= r.bottom; }
@@ -149,7 +149,7 @@ void CPDShapeGroup::DrawXP(void* context, unsigned char original, tagPDAnimObjec
     if (text && shape->HasTextBox()) {
       if (CPDTextBox* box = shape->GetCPDTextBox(page)) {
         PDOutString(L"SeparatedPrintpCPDShape->HasTextBox() begin pCPDTextBox = %x", box);
-        PDTextBoxAnimOps().DrawXP(*box, Held(context), original, target, page);
+        PDTextBoxAnimOps().DrawXP(*box, context, original, target, page);
         PDOutString(L"SeparatedPrint pCPDShape->HasTextBox() end i = %d", static_cast<int>(i));
       }
     }
@@ -188,7 +188,7 @@ void CPDShapeGroup::DrawXP(void* context, unsigned char original, tagPDAnimObjec
     if (shapes) shape->DrawXP(context, tagPDPoint{m_items[i]->x, m_items[i]->y}, original, nullptr, page);
     if (text && shape->HasTextBox()) {
       if (CPDTextBox* box = shape->GetCPDTextBox(page)) {
-        PDTextBoxAnimOps().DrawXP(*box, Held(context), original, mine, page);
+        PDTextBoxAnimOps().DrawXP(*box, context, original, mine, page);
       }
     }
   }
