@@ -313,6 +313,24 @@ class CDvRemoteView : public CPDView,
   void OnClearDrawing(unsigned long pageId);
   void OnClearAllDrawing(unsigned long) {}
   void OnClearAllPointers(unsigned long);
+  // The viewport record of notifications 10017 and 10310.
+  struct tagNS_SYNCVIEWPORT {
+    uint32_t dwPage;  // the low 16 bits name the page for its rotation
+    int32_t nFitMode;  // 1 whole page, 2 page width, else free zoom
+    int32_t nOrgX;
+    int32_t nOrgY;
+    double dZoom;
+  };
+  // This user's viewport for everybody (or, while answering one user's
+  // need-sync request, for that user); a synchronisation of all users
+  // waits for every other participant's answer.
+  void OnSyncViewport(unsigned long record);
+  // Asks the presenter whether this user's viewport matches.
+  void OnNeedSyncViewport(unsigned long record);
+  // Refills the users a synchronisation waits for: every participant but
+  // this user, the server and recording users, last joined first. Their count.
+  int BackupCurrentUserIDList();
+  const std::vector<uint32_t>& GetPendingSyncUsers() const { return m_pendingSyncUsers; }
   // An annotation or pointer object was deleted (a tagNS_OBJDELETE record).
   void OnObjectDelete(unsigned long record);
   // The laser pointer at (x, y) in twips shown, or hidden.
@@ -512,6 +530,7 @@ class CDvRemoteView : public CPDView,
   CPDQvxCachedPDUMgr<tagPDCachedPDUItem> m_oCachedPDUs;
   int32_t m_nAppType = 0;
   BlockQueue m_blockQueues[4];
+  std::vector<uint32_t> m_pendingSyncUsers;
   tagDvSharedDataInfo m_oSendFirst;
   tagDvSharedDataInfo m_oRequestFirst;
 };
