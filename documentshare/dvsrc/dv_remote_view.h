@@ -34,6 +34,7 @@ class CPDMemArchive;
 class CPDArchive;
 class CPDNetworkPDU;
 class CPDDocumentPDU;
+class CPDIDObject;
 class CDvSessionCtrlContext;
 class CPDPagePDU;
 
@@ -331,6 +332,9 @@ class CDvRemoteView : public CPDView,
   // this user, the server and recording users, last joined first. Their count.
   int BackupCurrentUserIDList();
   const std::vector<uint32_t>& GetPendingSyncUsers() const { return m_pendingSyncUsers; }
+  // An annotation or pointer object was added (a tagNS_OBJCREATE record):
+  // sent and recorded at the record's priority.
+  void OnObjectCreate(unsigned long record);
   // An annotation or pointer object was deleted (a tagNS_OBJDELETE record).
   void OnObjectDelete(unsigned long record);
   // The laser pointer at (x, y) in twips shown, or hidden.
@@ -445,6 +449,20 @@ class CDvRemoteView : public CPDView,
   int QVX2OnSwitchDocument(unsigned long docId, unsigned char recordDoc, unsigned char tocInfo);
   int QVX2OnSwitchPage(unsigned long docId, unsigned long page, unsigned char recordDoc,
                        unsigned char tocInfo);
+  // One annotation or pointer object of a page, with the priority it goes at.
+  struct tagNS_OBJCREATE {
+    uint32_t dwPage;
+    int32_t nPriority;
+    CPDIDObject* pObject;
+    uint32_t dwDocID;
+  };
+  // Records a page's annotation objects one by one: 1, or 0 for no
+  // document or a page without annotations.
+  int QVX2OnAnnotPage(CPDDocument* doc, unsigned long page);
+  // Records one object (pointer or annotation PDU with the object behind
+  // it, enciphered under PKI): 1, or 0 for no object or one that cannot be
+  // written.
+  int QVX2RecordAnnotObject(tagNS_OBJCREATE& objCreate);
   // Records the current zoom; 1.
   int QVX2OnChangeCurrentZoom(float& zoom);
   // Records the clearing of every page's drawings: 1, or 0 when not recording.
@@ -495,6 +513,11 @@ class CDvRemoteView : public CPDView,
   // Appends a title as a 32-bit length and its UTF-8 bytes, enciphered
   // under PKI; length 0 for an empty title or one that cannot be enciphered.
   static void AppendTitle(CPDArchive& ar, const std::string& utf8);
+  // Writes an object's PDU (pointer or annotation, action 1) with the
+  // object behind it, enciphered under PKI; false when it cannot be
+  // written. pduType and pointer say which it was.
+  bool WriteObjectPdu(const tagNS_OBJCREATE& objCreate, CPDMemArchive& ar,
+                      unsigned char& pduType, bool& pointer);
   // Queues the archive's bytes (priority 2, pumped at once) and, with an
   // event type (not -1) while recording, records the same bytes.
   void SendAndRecord(CPDMemArchive& ar, unsigned char pduType, unsigned long target, int event,

@@ -42,6 +42,7 @@ constexpr unsigned long kNotifyExitFullScreen = 10021;
 constexpr unsigned long kNotifyCurrentPageBack = 10026;
 constexpr unsigned long kNotifyClearAllPointers = 10042;
 constexpr unsigned long kNotifyObjectDeleted = 10012;
+constexpr unsigned long kNotifyObjectCreated = 10010;
 constexpr unsigned long kNotifySyncViewport = 10017;
 constexpr unsigned long kNotifyNeedSyncViewport = 10310;
 // The page view's command that sets the synchronise buttons.
@@ -62,6 +63,8 @@ constexpr int kEventLaserShow = 9;
 constexpr int kEventLaserHide = 10;
 constexpr int kEventPointersDeleteAll = 12;
 constexpr int kEventAnnotDelete = 8;
+constexpr int kEventAnnotNew = 6;
+constexpr int kEventPointerNew = 11;
 constexpr int kEventPointerDelete = 13;
 constexpr int kEventData = 255;
 // The page id mark of a switch made by the presenter's own page change.
@@ -176,6 +179,9 @@ int CDvRemoteView::OnDocNotify(unsigned long code, unsigned long value) {
       break;
     case kNotifyObjectDeleted:
       OnObjectDelete(value);
+      break;
+    case kNotifyObjectCreated:
+      OnObjectCreate(value);
       break;
     case kNotifySyncViewport:
       OnSyncViewport(value);
@@ -585,6 +591,19 @@ void CDvRemoteView::OnClearAllPointers(unsigned long) {
   if (Write(pdu, ar)) {
     SendAndRecord(ar, pdu.GetPDUType(), 0, kEventPointersDeleteAll, doc->GetDocID(), kNone);
   }
+}
+
+void CDvRemoteView::OnObjectCreate(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagNS_OBJCREATE*>(record);
+  CPDMemArchive ar;
+  unsigned char pduType = 0;
+  bool pointer = false;
+  if (!WriteObjectPdu(r, ar, pduType, pointer)) return;
+  const short priority = static_cast<short>(r.nPriority);
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), priority, 0, 1);
+  QvxRecord(ar, pduType, pointer ? kEventPointerNew : kEventAnnotNew, r.dwDocID, r.dwPage, kNone,
+            kNone, nullptr, 0, priority);
 }
 
 void CDvRemoteView::OnObjectDelete(unsigned long record) {

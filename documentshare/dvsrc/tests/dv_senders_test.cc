@@ -13,6 +13,8 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
@@ -556,6 +558,37 @@ TEST_F(DvPageSendersTest, ViewportSyncCarriesWhatItsFitModeNeedsThenTheRotation)
   const B& sent = engine.sent[0].bytes;
   EXPECT_EQ(B(sent.end() - 14, sent.end()), Hex("10000000 20000000 0000C03F 5A00"));
   EXPECT_EQ(Records().size(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvPageSendersTest, AnObjectTheDocumentAddsIsSentAndRecordedAtItsPriority) {
+  PDAnnotRegisterStandins();
+  doc.AddAnnotationPage(new CPDAnnotationPage(&doc, 5));
+  auto* line = new CPDAnnotLine();
+  line->SetNodeID(9);
+  line->SetObjectID(0x80040003);
+  ASSERT_NE(doc.AddAnnotationObject(line), 0u);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  CPDAnnotationPDU pdu;
+  Read(engine.sent[0].bytes, pdu);
+  EXPECT_EQ(pdu.GetAction(), 1);
+  EXPECT_EQ(pdu.GetPageID(), 5u);
+  EXPECT_EQ(pdu.GetAnnotationID(), 0x80040003u);
+  EXPECT_EQ(pdu.GetNodeID(), 9u);
+  EXPECT_EQ(engine.sent[0].priority, 2);
+  ASSERT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Records()[0].eventType, 6);
+  EXPECT_EQ(Records()[0].bytes, engine.sent[0].bytes);
+  EXPECT_EQ(Records()[0].priority, 2);
+  // The object's own record follows the PDU.
+  CPDMemArchive object;
+  ASSERT_TRUE(line->SerializeToArchive(object, 1));
+  const B tail(object.GetBuffer(), object.GetBuffer() + object.GetArchiveSize());
+  const B& sent = engine.sent[0].bytes;
+  EXPECT_EQ(B(sent.end() - static_cast<long>(tail.size()), sent.end()), tail);
 }
 
 }  // namespace
