@@ -68,6 +68,10 @@ class CDvApp {
   std::wstring GetItemTextByData(unsigned long docId) const;
   // Whether a panelist opened the document (0: no).
   virtual int IsOpenByPanelist(unsigned long /*docId*/) const { return 0; }
+  // A command for the page view's command chain, and a report of the zoom
+  // and synchronisation state to the user interface.
+  virtual void OnWbViewCommand(int /*command*/, unsigned long /*value*/) {}
+  virtual void NotifyUIZoomState() {}
   // Whether the local user is the presenter.
   bool IsPresenter() const { return m_bPresenter; }
   void SetPresenter(bool on) { m_bPresenter = on; }

@@ -8,11 +8,15 @@
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 
 namespace {
@@ -31,6 +35,8 @@ constexpr unsigned char kEventLoadPresentation = 17;
 constexpr unsigned char kEventDocNew = 18;
 constexpr unsigned char kEventDocNewEx = 128;
 constexpr unsigned char kEventWhiteboardEx = 159;
+constexpr unsigned char kEventAnnotNew = 6;
+constexpr unsigned char kEventPointerNew = 11;
 constexpr unsigned char kEventData = 255;
 // The application type of a presentation.
 constexpr int kPresentation = 1;
@@ -296,6 +302,81 @@ int CDvRemoteView::QVX2OnSwitchPage(unsigned long docId, unsigned long page,
   if (doc != nullptr && !doc->GetTabTitle().toUTF8().empty()) text = PageToc(*doc, page);
   QvxRecord(ar, pdu.GetPDUType(), event, docId, page, kNone, kNone,
             text.empty() ? nullptr : text.c_str());
+  return 1;
+}
+
+// ---- annotation objects -------------------------------------------------------------------------
+
+bool CDvRemoteView::WriteObjectPdu(const tagNS_OBJCREATE& objCreate, CPDMemArchive& ar,
+                                   unsigned char& pduType, bool& pointer) {
+  CPDIDObject* object = objCreate.pObject;
+  if (object == nullptr) return false;
+  auto* annotation = dynamic_cast<CPDAnnotation*>(object);
+  const unsigned long node = annotation != nullptr ? annotation->GetNodeID() : 0;
+  pointer = object->GetObjectType() == CPDPointer::kType;
+  const bool pki = CPDCrypto::IsEnabled();
+  if (pointer) {
+    CPDPointerPDU pdu;
+    pdu.SetAction(1);
+    pdu.SetPointerID(object->GetObjectID())
+        .SetDocumentID(objCreate.dwDocID)
+        .SetNodeID(node)
+        .SetParam(objCreate.dwPage);
+    pdu.SetEncryption(pki ? 1 : 0);
+    if (!Write(pdu, ar)) return false;
+    pduType = pdu.GetPDUType();
+  } else {
+    CPDAnnotationPDU pdu;
+    pdu.SetAction(1);
+    pdu.SetPageID(objCreate.dwPage)
+        .SetDocumentID(objCreate.dwDocID)
+        .SetAnnotationID(object->GetObjectID())
+        .SetNodeID(node);
+    pdu.SetEncryption(pki ? 1 : 0);
+    if (!Write(pdu, ar)) return false;
+    pduType = pdu.GetPDUType();
+  }
+  if (pki && annotation != nullptr) {
+    // A refused cipher leaves nothing to send or record.
+    try {
+      annotation->EncryptToArchive(ar, 1);
+    } catch (int) {
+      return false;
+    }
+    return true;
+  }
+  return object->SerializeToArchive(ar, 1);
+}
+
+int CDvRemoteView::QVX2RecordAnnotObject(tagNS_OBJCREATE& objCreate) {
+  CPDMemArchive ar;
+  unsigned char pduType = 0;
+  bool pointer = false;
+  if (!WriteObjectPdu(objCreate, ar, pduType, pointer)) return 0;
+  PDLog::DebugError(L"QVX2RecordAnnotObject size=%d", static_cast<int>(ar.GetArchiveSize()));
+  QvxRecord(ar, pduType, pointer ? kEventPointerNew : kEventAnnotNew, objCreate.dwDocID,
+            objCreate.dwPage, kNone, kNone, nullptr, 0, static_cast<short>(objCreate.nPriority));
+  return 1;
+}
+
+int CDvRemoteView::QVX2OnAnnotPage(CPDDocument* doc, unsigned long page) {
+  if (doc == nullptr) return 0;
+  CPDAnnotationPage* annotations = doc->GetAnnotationPage(static_cast<long>(page));
+  if (annotations == nullptr || annotations->IsBlankPage()) return 0;
+  if (annotations->GetPDDocument() == nullptr) annotations->SetPDDocument(doc);
+  for (unsigned short t = 0; t < annotations->GetAnnotationTableCount(); ++t) {
+    CPDObjectTable* table = annotations->GetAnnotationTableAt(t);
+    if (table == nullptr) continue;
+    if (table->GetDocument() == nullptr) table->SetDocument(doc);
+    for (unsigned long i = 0; i < table->GetItemCount(); ++i) {
+      tagPDObjectTableItem* item = table->GetItemAt(i);
+      if (item == nullptr || item->pObject == nullptr) continue;
+      PDLog::DebugError(L"QVX2OnAnnotPage item %d", static_cast<int>(i));
+      tagNS_OBJCREATE record{static_cast<uint32_t>(page), 2, item->pObject,
+                             static_cast<uint32_t>(doc->GetDocID())};
+      QVX2RecordAnnotObject(record);
+    }
+  }
   return 1;
 }
 

@@ -34,6 +34,7 @@ class CPDMemArchive;
 class CPDArchive;
 class CPDNetworkPDU;
 class CPDDocumentPDU;
+class CPDIDObject;
 class CDvSessionCtrlContext;
 class CPDPagePDU;
 
@@ -313,6 +314,27 @@ class CDvRemoteView : public CPDView,
   void OnClearDrawing(unsigned long pageId);
   void OnClearAllDrawing(unsigned long) {}
   void OnClearAllPointers(unsigned long);
+  // The viewport record of notifications 10017 and 10310.
+  struct tagNS_SYNCVIEWPORT {
+    uint32_t dwPage;  // the low 16 bits name the page for its rotation
+    int32_t nFitMode;  // 1 whole page, 2 page width, else free zoom
+    int32_t nOrgX;
+    int32_t nOrgY;
+    double dZoom;
+  };
+  // This user's viewport for everybody (or, while answering one user's
+  // need-sync request, for that user); a synchronisation of all users
+  // waits for every other participant's answer.
+  void OnSyncViewport(unsigned long record);
+  // Asks the presenter whether this user's viewport matches.
+  void OnNeedSyncViewport(unsigned long record);
+  // Refills the users a synchronisation waits for: every participant but
+  // this user, the server and recording users, last joined first. Their count.
+  int BackupCurrentUserIDList();
+  const std::vector<uint32_t>& GetPendingSyncUsers() const { return m_pendingSyncUsers; }
+  // An annotation or pointer object was added (a tagNS_OBJCREATE record):
+  // sent and recorded at the record's priority.
+  void OnObjectCreate(unsigned long record);
   // An annotation or pointer object was deleted (a tagNS_OBJDELETE record).
   void OnObjectDelete(unsigned long record);
   // The laser pointer at (x, y) in twips shown, or hidden.
@@ -427,6 +449,20 @@ class CDvRemoteView : public CPDView,
   int QVX2OnSwitchDocument(unsigned long docId, unsigned char recordDoc, unsigned char tocInfo);
   int QVX2OnSwitchPage(unsigned long docId, unsigned long page, unsigned char recordDoc,
                        unsigned char tocInfo);
+  // One annotation or pointer object of a page, with the priority it goes at.
+  struct tagNS_OBJCREATE {
+    uint32_t dwPage;
+    int32_t nPriority;
+    CPDIDObject* pObject;
+    uint32_t dwDocID;
+  };
+  // Records a page's annotation objects one by one: 1, or 0 for no
+  // document or a page without annotations.
+  int QVX2OnAnnotPage(CPDDocument* doc, unsigned long page);
+  // Records one object (pointer or annotation PDU with the object behind
+  // it, enciphered under PKI): 1, or 0 for no object or one that cannot be
+  // written.
+  int QVX2RecordAnnotObject(tagNS_OBJCREATE& objCreate);
   // Records the current zoom; 1.
   int QVX2OnChangeCurrentZoom(float& zoom);
   // Records the clearing of every page's drawings: 1, or 0 when not recording.
@@ -477,6 +513,11 @@ class CDvRemoteView : public CPDView,
   // Appends a title as a 32-bit length and its UTF-8 bytes, enciphered
   // under PKI; length 0 for an empty title or one that cannot be enciphered.
   static void AppendTitle(CPDArchive& ar, const std::string& utf8);
+  // Writes an object's PDU (pointer or annotation, action 1) with the
+  // object behind it, enciphered under PKI; false when it cannot be
+  // written. pduType and pointer say which it was.
+  bool WriteObjectPdu(const tagNS_OBJCREATE& objCreate, CPDMemArchive& ar,
+                      unsigned char& pduType, bool& pointer);
   // Queues the archive's bytes (priority 2, pumped at once) and, with an
   // event type (not -1) while recording, records the same bytes.
   void SendAndRecord(CPDMemArchive& ar, unsigned char pduType, unsigned long target, int event,
@@ -512,6 +553,7 @@ class CDvRemoteView : public CPDView,
   CPDQvxCachedPDUMgr<tagPDCachedPDUItem> m_oCachedPDUs;
   int32_t m_nAppType = 0;
   BlockQueue m_blockQueues[4];
+  std::vector<uint32_t> m_pendingSyncUsers;
   tagDvSharedDataInfo m_oSendFirst;
   tagDvSharedDataInfo m_oRequestFirst;
 };

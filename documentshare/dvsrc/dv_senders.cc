@@ -42,6 +42,13 @@ constexpr unsigned long kNotifyExitFullScreen = 10021;
 constexpr unsigned long kNotifyCurrentPageBack = 10026;
 constexpr unsigned long kNotifyClearAllPointers = 10042;
 constexpr unsigned long kNotifyObjectDeleted = 10012;
+constexpr unsigned long kNotifyObjectCreated = 10010;
+constexpr unsigned long kNotifySyncViewport = 10017;
+constexpr unsigned long kNotifyNeedSyncViewport = 10310;
+// The page view's command that sets the synchronise buttons.
+constexpr int kCmdSyncButtons = 10502;
+constexpr unsigned long kSyncButtonsPresenter = 0x278B0000;
+constexpr unsigned long kSyncButtonsAttendee = 0x278B0001;
 constexpr unsigned long kNotifyBeginImport = 10024;
 constexpr unsigned long kNotifyEndImport = 10025;
 constexpr unsigned long kNotifyAllSlidesStatus = 10360;
@@ -56,6 +63,8 @@ constexpr int kEventLaserShow = 9;
 constexpr int kEventLaserHide = 10;
 constexpr int kEventPointersDeleteAll = 12;
 constexpr int kEventAnnotDelete = 8;
+constexpr int kEventAnnotNew = 6;
+constexpr int kEventPointerNew = 11;
 constexpr int kEventPointerDelete = 13;
 constexpr int kEventData = 255;
 // The page id mark of a switch made by the presenter's own page change.
@@ -170,6 +179,15 @@ int CDvRemoteView::OnDocNotify(unsigned long code, unsigned long value) {
       break;
     case kNotifyObjectDeleted:
       OnObjectDelete(value);
+      break;
+    case kNotifyObjectCreated:
+      OnObjectCreate(value);
+      break;
+    case kNotifySyncViewport:
+      OnSyncViewport(value);
+      break;
+    case kNotifyNeedSyncViewport:
+      OnNeedSyncViewport(value);
       break;
     case kNotifyBeginImport:
       OnBeginImportFile(value);
@@ -575,6 +593,19 @@ void CDvRemoteView::OnClearAllPointers(unsigned long) {
   }
 }
 
+void CDvRemoteView::OnObjectCreate(unsigned long record) {
+  if (record == 0) return;
+  const auto& r = *reinterpret_cast<const tagNS_OBJCREATE*>(record);
+  CPDMemArchive ar;
+  unsigned char pduType = 0;
+  bool pointer = false;
+  if (!WriteObjectPdu(r, ar, pduType, pointer)) return;
+  const short priority = static_cast<short>(r.nPriority);
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), priority, 0, 1);
+  QvxRecord(ar, pduType, pointer ? kEventPointerNew : kEventAnnotNew, r.dwDocID, r.dwPage, kNone,
+            kNone, nullptr, 0, priority);
+}
+
 void CDvRemoteView::OnObjectDelete(unsigned long record) {
   if (record == 0) return;
   const auto& r = *reinterpret_cast<const tagNS_OBJDELETE*>(record);
@@ -643,4 +674,96 @@ void CDvRemoteView::OnSendSyncEnd(unsigned long userId) {
   }
   CPDMemArchive ar;
   if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), to, kNoRecord, kNone, kNone);
+}
+
+// ---- viewport synchronisation -------------------------------------------------------------------
+
+int CDvRemoteView::BackupCurrentUserIDList() {
+  m_pendingSyncUsers.clear();
+  const unsigned long self = GetUserId();
+  for (auto it = m_users.rbegin(); it != m_users.rend(); ++it) {
+    const CDvUser& user = **it;
+    const unsigned long type = user.GetUserType();
+    if (user.GetUserID() == self || type == CDvUser::kServer || type == CDvUser::kRecordingUser) {
+      continue;
+    }
+    m_pendingSyncUsers.push_back(static_cast<uint32_t>(user.GetUserID()));
+  }
+  return static_cast<int>(m_pendingSyncUsers.size());
+}
+
+namespace {
+
+// The page's rotation behind a viewport PDU and its values.
+void AppendRotation(CPDArchive& ar, CPDDocument* doc, uint32_t page) {
+  const unsigned short degree =
+      doc != nullptr ? doc->GetPageRotationDegreeByPageID(page & 0xFFFFu) : 0;
+  ar << degree;
+}
+
+}  // namespace
+
+void CDvRemoteView::OnSyncViewport(unsigned long record) {
+  CPDDoc* shown = GetWbDoc();
+  if (m_pArmEngine == nullptr || shown == nullptr || record == 0) return;
+  const auto& r = *reinterpret_cast<const tagNS_SYNCVIEWPORT*>(record);
+  auto* doc = dynamic_cast<CPDDocument*>(shown);
+  const unsigned long docId = shown->GetDocID();
+  CPDViewingPDU pdu;
+  pdu.SetAction(r.nFitMode == 1 ? 4 : r.nFitMode == 2 ? 5 : 7);
+  pdu.SetPageID(r.dwPage);
+  pdu.SetDocumentID(docId);
+  pdu.SetParam(m_dwReplyToUserID);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  if (r.nFitMode != 1) ar << r.nOrgX << r.nOrgY;
+  if (r.nFitMode != 1 && r.nFitMode != 2) ar << static_cast<float>(r.dZoom);
+  AppendRotation(ar, doc, r.dwPage);
+  CDvApp* app = GetApp();
+  if (m_dwReplyToUserID == 0 && BackupCurrentUserIDList() != 0) {
+    if (app != nullptr) app->OnWbViewCommand(kCmdSyncButtons, kSyncButtonsPresenter);
+    SetSync(true);
+    PDLog::DebugInfo(L"SyncTask Disable prestenter sync button ,attendee = %d",
+                     static_cast<int>(m_pendingSyncUsers.size()));
+    if (app != nullptr) app->NotifyUIZoomState();
+  }
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, m_dwReplyToUserID, 1);
+  QvxRecord(ar, pdu.GetPDUType(), kEventData, docId, r.dwPage, kNone, kNone, nullptr,
+            m_dwReplyToUserID);
+  // Synchronised users see the presenter's animation step too.
+  auto* active = dynamic_cast<CPDDocument*>(CDvApp::GetActiveDoc().document);
+  if (active != nullptr && active->IsPresenter() && active->GetAppType() == 1) {
+    active->SendSyncFlageToServer();
+    active->SyncCurrentAnimationStausToRemote();
+    active->SendSyncCurrentPduToRemote();
+    active->SyncCurrentXPAnimationToRemote();
+  }
+  if (GetQVXRecorder()->IsRecording()) {
+    QVX2OnSwitchDocument(docId, 0, 0);
+    QVX2OnSwitchPage(docId, r.dwPage, 0, 0);
+    PDLog::DebugInfo(L"CDvRemoteView::OnSyncViewport, doc id=%d, PageId=%d",
+                     static_cast<int>(docId), static_cast<int>(r.dwPage));
+  }
+}
+
+void CDvRemoteView::OnNeedSyncViewport(unsigned long record) {
+  if (m_pArmEngine == nullptr || record == 0) return;
+  const auto& r = *reinterpret_cast<const tagNS_SYNCVIEWPORT*>(record);
+  CPDDoc* shown = GetWbDoc();
+  CPDViewingPDU pdu;
+  pdu.SetAction(9);
+  pdu.SetDocumentID(shown != nullptr ? shown->GetDocID() : kNone);
+  pdu.SetPageID(r.dwPage);
+  pdu.SetParam(static_cast<unsigned long>(static_cast<uint32_t>(r.nFitMode)));
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  if (r.nFitMode == 2 || r.nFitMode == 0) ar << r.nOrgX << r.nOrgY;
+  if (r.nFitMode == 0) ar << static_cast<float>(r.dZoom);
+  AppendRotation(ar, dynamic_cast<CPDDocument*>(shown), r.dwPage);
+  CDvApp* app = GetApp();
+  if (app != nullptr) app->OnWbViewCommand(kCmdSyncButtons, kSyncButtonsAttendee);
+  PDLog::DebugInfo(L"SyncTask Disnable attendee sync button ");
+  SetSync(true);
+  if (app != nullptr) app->NotifyUIZoomState();
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, GetPresenterID(), 1);
 }

@@ -9,6 +9,10 @@
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
@@ -357,6 +361,59 @@ TEST_F(DvQvxHooksTest, NewDocumentHeaderIsRecordedOnceWithItsEntry) {
   EXPECT_TRUE(view->QVX2OnNewDocument(&quiet, 1));
   EXPECT_EQ(Records().size(), before);
   EXPECT_FALSE(quiet.QvxIsDocHeaderRecorded());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvQvxHooksTest, AnnotationPageIsRecordedObjectByObject) {
+  view->GetQVXRecorder()->SetRecording(true);
+  EXPECT_EQ(view->QVX2OnAnnotPage(&doc, 0), 0);  // no annotations yet
+  EXPECT_EQ(view->QVX2OnAnnotPage(nullptr, 0), 0);
+  PDAnnotRegisterStandins();
+  CPDAnnotationPage::ResetCountersForTesting();
+  doc.AddAnnotationPage(new CPDAnnotationPage(&doc, 1));
+  EXPECT_EQ(view->QVX2OnAnnotPage(&doc, 1), 0);  // blank
+  doc.SetCurrentPagePos(1);
+  // Marks of another participant keep the ids they came with.
+  auto* line = new CPDAnnotLine();
+  line->SetNodeID(9);
+  line->SetObjectID(0x80040001);
+  ASSERT_NE(doc.AddAnnotationObject(line), 0u);
+  auto* pointer = new CPDPointer();
+  pointer->SetNodeID(9);
+  pointer->SetObjectID(0x80040002);
+  ASSERT_NE(doc.AddAnnotationObject(pointer), 0u);
+  // The page's tables are walked (pointers live beside them); a pointer
+  // object goes through the same record as a pointer PDU.
+  EXPECT_EQ(view->QVX2OnAnnotPage(&doc, 1), 1);
+  ASSERT_EQ(Records().size(), 1u);
+  CDvRemoteView::tagNS_OBJCREATE own{1, 3, pointer, 5};
+  EXPECT_EQ(view->QVX2RecordAnnotObject(own), 1);
+  ASSERT_EQ(Records().size(), 2u);
+  // Each record: the object's PDU (annotation 6, pointer 11) with the object's record behind it.
+  const struct {
+    int event;
+    unsigned char type;
+    short priority;
+    CPDIDObject* object;
+  } expected[] = {{6, PD_PDU_TYPE_ANNOTATION, 2, line}, {11, PD_PDU_TYPE_POINTER, 3, pointer}};
+  for (size_t i = 0; i < 2; ++i) {
+    const Kept& r = Records()[i];
+    EXPECT_EQ(r.eventType, expected[i].event) << i;
+    EXPECT_EQ(r.type, expected[i].type) << i;
+    EXPECT_EQ(r.priority, expected[i].priority) << i;
+    EXPECT_EQ(r.docId, 5u) << i;
+    EXPECT_EQ(r.pageId, 1u) << i;
+    CPDMemArchive object;
+    ASSERT_TRUE(expected[i].object->SerializeToArchive(object, 1));
+    const B tail(object.GetBuffer(), object.GetBuffer() + object.GetArchiveSize());
+    ASSERT_GT(r.bytes.size(), tail.size());
+    EXPECT_EQ(B(r.bytes.end() - static_cast<long>(tail.size()), r.bytes.end()), tail) << i;
+  }
+  CDvRemoteView::tagNS_OBJCREATE none{1, 2, nullptr, 5};
+  EXPECT_EQ(view->QVX2RecordAnnotObject(none), 0);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
@@ -501,6 +503,92 @@ TEST_F(DvSendersTest, DeletedObjectsAreSentByKindAndRecordedAsTheSameBytes) {
   tagNS_OBJDELETE empty{2, nullptr, 7};
   view->OnDocNotify(10012, reinterpret_cast<unsigned long>(&empty));
   EXPECT_EQ(engine.sent.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvPageSendersTest, ViewportSyncCarriesWhatItsFitModeNeedsThenTheRotation) {
+  dvtest::Entry others(kSession, dvtest::Records({{300, CDvUser::kAttendee},
+                                                  {kUser, CDvUser::kPresenter},
+                                                  {400, CDvUser::kAttendee}}));
+  view->ApeRosterChanged(1, 3, 1, 0, 0, &others.roster);
+  ASSERT_TRUE(doc.SetPageRotationDegreeByPageID(5, 90));  // the current page
+  ASSERT_EQ(doc.GetPageRotationDegreeByPageID(5), 90);
+  const struct {
+    int fit;
+    unsigned char action;
+    const char* tail;  // after the PDU: values, then the rotation
+  } cases[] = {
+      {1, 4, "5A00"},
+      {2, 5, "10000000 20000000 5A00"},
+      {0, 7, "10000000 20000000 0000C03F 5A00"},
+  };
+  for (const auto& c : cases) {
+    engine.sent.clear();
+    const size_t before = Records().size();
+    CDvRemoteView::tagNS_SYNCVIEWPORT record{5, c.fit, 0x10, 0x20, 1.5};
+    EXPECT_EQ(view->OnDocNotify(10017, reinterpret_cast<unsigned long>(&record)), 1);
+    ASSERT_EQ(engine.sent.size(), 1u) << c.fit;
+    const B& sent = engine.sent[0].bytes;
+    EXPECT_EQ(ActionOf(sent), c.action) << c.fit;
+    EXPECT_EQ(engine.sent[0].destination, kChannel) << c.fit;
+    const B tail = Hex(c.tail);
+    ASSERT_GE(sent.size(), tail.size());
+    EXPECT_EQ(B(sent.end() - static_cast<long>(tail.size()), sent.end()), tail) << c.fit;
+    ASSERT_GT(Records().size(), before) << c.fit;
+    EXPECT_EQ(Records()[before].bytes, sent) << c.fit;
+    EXPECT_EQ(Records()[before].eventType, 255) << c.fit;
+    EXPECT_EQ(Records()[before].pageId, 5u) << c.fit;
+  }
+  // Everybody else is waited for, last joined first; the server is not.
+  EXPECT_EQ(view->GetPendingSyncUsers(), (std::vector<uint32_t>{400, 300}));
+  EXPECT_TRUE(view->IsSync());
+
+  // A need-sync request goes to the presenter alone, unrecorded.
+  engine.sent.clear();
+  const size_t before = Records().size();
+  view->SetPresenterID(300);
+  CDvRemoteView::tagNS_SYNCVIEWPORT ask{5, 0, 0x10, 0x20, 1.5};
+  view->OnDocNotify(10310, reinterpret_cast<unsigned long>(&ask));
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(engine.sent[0].destination, 300u);
+  EXPECT_EQ(ActionOf(engine.sent[0].bytes), 9);
+  const B& sent = engine.sent[0].bytes;
+  EXPECT_EQ(B(sent.end() - 14, sent.end()), Hex("10000000 20000000 0000C03F 5A00"));
+  EXPECT_EQ(Records().size(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvPageSendersTest, AnObjectTheDocumentAddsIsSentAndRecordedAtItsPriority) {
+  PDAnnotRegisterStandins();
+  doc.AddAnnotationPage(new CPDAnnotationPage(&doc, 5));
+  auto* line = new CPDAnnotLine();
+  line->SetNodeID(9);
+  line->SetObjectID(0x80040003);
+  ASSERT_NE(doc.AddAnnotationObject(line), 0u);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  CPDAnnotationPDU pdu;
+  Read(engine.sent[0].bytes, pdu);
+  EXPECT_EQ(pdu.GetAction(), 1);
+  EXPECT_EQ(pdu.GetPageID(), 5u);
+  EXPECT_EQ(pdu.GetAnnotationID(), 0x80040003u);
+  EXPECT_EQ(pdu.GetNodeID(), 9u);
+  EXPECT_EQ(engine.sent[0].priority, 2);
+  ASSERT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Records()[0].eventType, 6);
+  EXPECT_EQ(Records()[0].bytes, engine.sent[0].bytes);
+  EXPECT_EQ(Records()[0].priority, 2);
+  // The object's own record follows the PDU.
+  CPDMemArchive object;
+  ASSERT_TRUE(line->SerializeToArchive(object, 1));
+  const B tail(object.GetBuffer(), object.GetBuffer() + object.GetArchiveSize());
+  const B& sent = engine.sent[0].bytes;
+  EXPECT_EQ(B(sent.end() - static_cast<long>(tail.size()), sent.end()), tail);
 }
 
 }  // namespace
