@@ -108,7 +108,9 @@ TEST_F(DvSendersTest, EachNotificationSendsItsPduAndRecordsTheSameBytes) {
     ASSERT_FALSE(engine.sent.empty()) << c.what;
     const B& sent = engine.sent[0].bytes;
     EXPECT_EQ(TypeOf(sent), c.type) << c.what;
-    if (c.action != 0) EXPECT_EQ(ActionOf(sent), c.action) << c.what;
+    if (c.action != 0) {
+      EXPECT_EQ(ActionOf(sent), c.action) << c.what;
+    }
     EXPECT_EQ(engine.sent[0].priority, 2) << c.what;
     EXPECT_EQ(engine.sent[0].destination, c.destination) << c.what;
     if (c.event < 0) {
