@@ -1,8 +1,11 @@
 #include "platform/gfx/bitmap_context.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/gfx/cairo_pixels.h"
 #include "platform/gfx/retained_impl.h"
@@ -13,7 +16,57 @@ namespace {
 
 int ClampSide(int v) { return std::clamp(v, 1, Image::kMaxSide); }
 
+// Pixel memory of a large bitmap lives on 2 MiB pages where the system
+// gives them. A step that copies narrow columns touches one row of memory
+// per pixel; on small pages each such row is a separate page-table walk,
+// which dominates the copy. The pixels and their layout are unchanged.
+constexpr size_t kLargePage = size_t{2} << 20;
+
+struct LargeMapping {
+  void* at;
+  size_t size;
+};
+
+const cairo_user_data_key_t kMappingKey{};
+
+void Unmap(void* data) {
+  auto* m = static_cast<LargeMapping*>(data);
+  munmap(m->at, m->size);
+  delete m;
+}
+
+// A fresh anonymous mapping is zero, so the bitmap starts transparent
+// without touching its memory. Null when the mapping cannot be had.
+cairo_surface_t* NewLargePageSurface(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  if (stride <= 0) return nullptr;
+  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
+  if (bytes < kLargePage) return nullptr;
+  const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  // Map one large page more, then trim to an aligned range.
+  void* raw = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto base = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (base + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
+  if (aligned > base) munmap(raw, aligned - base);
+  const size_t tail = (base + size + kLargePage) - (aligned + size);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
+  void* at = reinterpret_cast<void*>(aligned);
+  madvise(at, size, MADV_HUGEPAGE);  // advice only: small pages still work
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(at), CAIRO_FORMAT_ARGB32, w, h, stride);
+  auto* mapping = new LargeMapping{at, size};
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kMappingKey, mapping, Unmap) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    Unmap(mapping);
+    return nullptr;
+  }
+  return s;
+}
+
 cairo_surface_t* NewSurface(int w, int h) {
+  if (cairo_surface_t* s = NewLargePageSurface(w, h)) return s;
   return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
 }
 

@@ -1,6 +1,6 @@
 // Whole slide transitions at 1920 x 1080 on cairo, the clock delivering
 // exactly one step a read, so a run draws every step once. The page copies
-// each shown rectangle of the work context to a screen surface, as the
+// each shown rectangle of the work context to a screen bitmap, as the
 // page view does, and each shape under a clip to it with no edge blending,
 // as the page does. A run within 25 ms keeps every step within half its
 // share of the fastest transition (50 ms over the step count); a cover or
@@ -30,14 +30,10 @@ class StepClock final : public pdtransit::TransitionClock {
 class ScreenPage final : public CPDTransitionPage {
  public:
   ScreenPage(gfx::BitmapContext* work, unsigned short code)
-      : m_work(work), m_screen(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH)),
-        m_cr(cairo_create(m_screen)) {
+      : m_work(work), m_screen(kW, kH, gfx::BitmapContext::Origin::kTopLeft), m_cr(cairo_create(m_screen.surface())) {
     transition.wTransitionCode = code;
   }
-  ~ScreenPage() override {
-    cairo_destroy(m_cr);
-    cairo_surface_destroy(m_screen);
-  }
+  ~ScreenPage() override { cairo_destroy(m_cr); }
   const tagPDTransition* GetPageTransition() override { return &transition; }
   unsigned short GetPageWidth() override { return kW * 15; }
   unsigned short GetPageHeight() override { return kH * 15; }
@@ -85,7 +81,7 @@ class ScreenPage final : public CPDTransitionPage {
 
  private:
   gfx::BitmapContext* m_work;
-  cairo_surface_t* m_screen;
+  gfx::BitmapContext m_screen;  // the view's bitmap, as the viewer makes it
   cairo_t* m_cr;
 };
 

@@ -1,0 +1,128 @@
+// A bitmap context holds its pixels in memory of its own. Whatever that
+// memory is, every drawing has to land exactly where it lands on a plain
+// cairo image surface of the same size.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/retained.h"
+
+namespace platform::gfx {
+namespace {
+
+// The same drawing on any ARGB32 surface: translucent fills, a clipped
+// pattern paint, and narrow columns and rows copied one at a time in
+// random order from a second surface, replacing and blending.
+void DrawScene(cairo_surface_t* target, cairo_surface_t* from, int w, int h) {
+  cairo_t* cr = cairo_create(target);
+  cairo_set_source_rgba(cr, 0.9, 0.2, 0.1, 0.6);
+  cairo_rectangle(cr, w / 7.0, h / 5.0, w / 2.0, h / 3.0);
+  cairo_fill(cr);
+  cairo_save(cr);
+  cairo_arc(cr, w / 2.0, h / 2.0, std::min(w, h) / 3.0, 0, 6.283185307179586);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, from, 3, -2);
+  cairo_paint_with_alpha(cr, 0.7);
+  cairo_restore(cr);
+
+  std::vector<int> columns(static_cast<size_t>(w));
+  std::iota(columns.begin(), columns.end(), 0);
+  std::shuffle(columns.begin(), columns.end(), std::mt19937(7));
+  cairo_set_source_surface(cr, from, 0, 0);
+  for (size_t i = 0; i < columns.size(); i += 3) {
+    cairo_set_operator(cr, i % 2 == 0 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    cairo_rectangle(cr, columns[i], 0, 1, h);
+    cairo_fill(cr);
+  }
+  for (int y = 1; y < h; y += 5) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, 0, y, w, 1);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+}
+
+// Stripes of opaque and translucent colours, different in every column.
+void FillFrom(cairo_surface_t* s, int w, int h) {
+  cairo_surface_flush(s);
+  auto* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t a = (x + y) % 3 == 0 ? 0x80 : 0xFF;
+      const uint32_t r = (x * 7u) % (a + 1), g = (y * 5u) % (a + 1), b = ((x ^ y) * 3u) % (a + 1);
+      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+}
+
+TEST(BitmapMemoryTest, DrawsExactlyAsAPlainSurface) {
+  struct Case {
+    int w, h;
+  } cases[] = {
+      {1920, 1080},  // a screen, well over one large page
+      {1031, 1200},  // odd width: the row stride is not a power of two
+      {2048, 256},   // exactly one large page of pixels
+      {640, 480},    // small enough to stay on ordinary memory
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    BitmapContext ours(c.w, c.h, BitmapContext::Origin::kTopLeft);
+    BitmapContext from(c.w, c.h, BitmapContext::Origin::kTopLeft);
+    cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.w, c.h);
+    ASSERT_EQ(cairo_surface_status(plain), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(ours.words_per_row() * 4, static_cast<size_t>(cairo_image_surface_get_stride(plain)));
+
+    // A new bitmap is transparent everywhere.
+    const uint32_t* fresh = ours.Words();
+    for (int y = 0; y < c.h; ++y)
+      ASSERT_TRUE(std::all_of(fresh + y * ours.words_per_row(), fresh + y * ours.words_per_row() + c.w,
+                              [](uint32_t v) { return v == 0; }))
+          << "row " << y;
+
+    FillFrom(from.surface(), c.w, c.h);
+    DrawScene(ours.surface(), from.surface(), c.w, c.h);
+    DrawScene(plain, from.surface(), c.w, c.h);
+
+    const uint32_t* got = ours.Words();
+    const auto* want = cairo_image_surface_get_data(plain);
+    const int stride = cairo_image_surface_get_stride(plain);
+    for (int y = 0; y < c.h; ++y)
+      ASSERT_EQ(std::memcmp(got + y * ours.words_per_row(), want + static_cast<size_t>(y) * stride,
+                            static_cast<size_t>(c.w) * 4),
+                0)
+          << "row " << y;
+    cairo_surface_destroy(plain);
+  }
+}
+
+TEST(BitmapMemoryTest, AViewKeepsThePixelsAfterTheContextGoes) {
+  RetainedImage view;
+  {
+    BitmapContext big(1920, 1080, BitmapContext::Origin::kTopLeft);
+    big.SetFillColor(Color::FromRgba8(10, 200, 30));
+    big.FillRect(Rect(0, 0, 1920, 1080));
+    view = RetainedImage::ViewOf(big);
+  }
+  BitmapContext to(1920, 1080, BitmapContext::Origin::kTopLeft);
+  ImageDraw how;
+  how.smooth = false;
+  to.DrawImage(Rect(0, 0, 1920, 1080), view, how);
+  const uint32_t* words = to.Words();
+  EXPECT_EQ(words[0], 0xFF0AC81Eu);
+  EXPECT_EQ(words[1079 * to.words_per_row() + 1919], 0xFF0AC81Eu);
+}
+
+}  // namespace
+}  // namespace platform::gfx
