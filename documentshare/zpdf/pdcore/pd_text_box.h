@@ -94,7 +94,11 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   void AdjustCurCharaterLocation(long paragraph, long character, unsigned char reverse, unsigned char pending,
                                  long anchor, long dx, long dy, float sx, float sy);
   using CPDObject::Draw;
-  void Draw(void* context, CPDWbPage* page) override;
+  // Draw, Shadow and DrawXP take what shapes and groups hand on, the
+  // handle to the drawing context (a GraphicContext**); the text box
+  // gives its paragraphs and runs the context itself, as do the parts
+  // drawn below (DrawWholeTextBox ... DrawCurAnimChar).
+  void Draw(void* handle, CPDWbPage* page) override;
   void DrawWholeTextBox(void* context, CPDWbPage* page);
   void DrawCustomTextBox(void* context);
   void DrawParagraphAt(void* context, long paragraph, unsigned char reverse);
@@ -102,7 +106,7 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   void DrawCharacterAt(void* context, long character);
   void DrawWordAtParagraph(void* context, long paragraph, long word, unsigned char reverse);
   void DrawCharacterAtParagraph(void* context, long paragraph, long character, unsigned char reverse);
-  void Shadow(void* context, tagPDAnimObject* anim, CPDWbPage* page);
+  void Shadow(void* handle, tagPDAnimObject* anim, CPDWbPage* page);
 
   // Build steps of a classic build (pd_text_box_build.cc): what the
   // group's current step and child step cover, draw and dirty.
@@ -242,6 +246,8 @@ class CPDTextBox : public CPDBodyRecord<CPDTextBox> {
   bool WriteCoreData_Early(CPDArchive& ar);
 
  private:
+  // The context behind a caller's handle (null for none).
+  static void* TextContext(void* handle);
   // Ids written: the record's count, at most what the buffer holds.
   unsigned short WrittenCount() const;
   unsigned char SizeWidth() const;

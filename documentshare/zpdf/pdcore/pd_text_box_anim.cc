@@ -558,14 +558,6 @@ tagPDRect CPDTextBox::GetCurDrawingRectWithOrgRotation(tagPDAnimObject* anim) {
 
 // ---- drawing -----------------------------------------------------------------------------------
 
-namespace {
-
-// Shapes and groups hand on a pointer to the current context pointer; the
-// text runs draw on the context itself.
-void* TextContext(void* handle) { return handle != nullptr ? *static_cast<GraphicContext**>(handle) : nullptr; }
-
-}  // namespace
-
 void CPDTextBox::DrawXP(void* handle, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page) {
   SaveProperties(page);
   void* context = TextContext(handle);

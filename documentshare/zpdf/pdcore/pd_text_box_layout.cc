@@ -225,9 +225,14 @@ void CPDTextBox::AdjustCurCharaterLocation(long paragraph, long character, unsig
 
 // ---- drawing ------------------------------------------------------------------------------
 
-void CPDTextBox::Draw(void* context, CPDWbPage* page) {
+void* CPDTextBox::TextContext(void* handle) {
+  return handle != nullptr ? *static_cast<GraphicContext**>(handle) : nullptr;
+}
+
+void CPDTextBox::Draw(void* handle, CPDWbPage* page) {
   CPDShapeGroup* group = Group();
   if (group == nullptr) return;
+  void* context = TextContext(handle);
   if (!group->HasTextBoxAnimation() || group->IsAnimatingOver()) {
     DrawWholeTextBox(context, page);
   } else if (group->IsAnimating()) {
@@ -284,6 +289,7 @@ void CPDTextBox::DrawCharacterAtParagraph(void* context, long paragraph, long ch
   if (CPDParagraph* p = ParagraphAt(paragraph, reverse)) p->DrawCharacterAt(context, character);
 }
 
-void CPDTextBox::Shadow(void* context, tagPDAnimObject* anim, CPDWbPage* page) {
+void CPDTextBox::Shadow(void* handle, tagPDAnimObject* anim, CPDWbPage* page) {
+  void* context = TextContext(handle);
   for (CPDParagraph* p : m_aParagraph) p->Shadow(context, anim, page);
 }

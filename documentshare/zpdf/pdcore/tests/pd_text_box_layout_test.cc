@@ -9,6 +9,7 @@ using namespace pdtextframetest;
 
 class TextBoxLayoutTest : public TextFrameTest {
  protected:
+  GraphicContext* held = &gc;  // the box is drawn through the handle
   // Two paragraphs side by side whose bounds unite into the raw
   // rectangle (1000, 1000)-(1100, 1050): each text is 48 x 48 and grows
   // by one twip on each side.
@@ -40,7 +41,7 @@ TEST_F(TextBoxLayoutTest, DisplayRectangleUnitesTheResolvedParagraphs) {
   Frame(none);
   EXPECT_EQ(none->GetDisplayBoundRect(), (tagPDRect{0, 0, 0, 0}));
   EXPECT_EQ(none->GetParagraphCount(), 2);
-  none->Draw(&gc, page);
+  none->Draw(&held, page);
   EXPECT_TRUE(recorder.calls.empty());
 }
 
@@ -88,7 +89,7 @@ TEST_F(TextBoxLayoutTest, CustomLocationServesOneWholeDrawing) {
   ASSERT_EQ(box->GetRawBoundRect().left, 975);
 
   box->AdjustCurTextBoxLocation(1, 1, 0, 0, 0.5f, 0.5f);
-  box->Draw(&gc, page);
+  box->Draw(&held, page);
   std::vector<TextCall> calls = TextCalls(recorder);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].text, L"b");
@@ -98,13 +99,13 @@ TEST_F(TextBoxLayoutTest, CustomLocationServesOneWholeDrawing) {
   // Mode 0 draws nothing and still clears the request.
   recorder.calls.clear();
   box->AdjustCurTextBoxLocation(1, 0, 0, 0, 0.5f, 0.5f);
-  box->Draw(&gc, page);
+  box->Draw(&held, page);
   EXPECT_TRUE(TextCalls(recorder).empty());
   EXPECT_EQ(box->GetCustomLocation().active, 0);
 
   // The next drawing is the paragraphs' own.
   for (CPDText* t : p->GetStringText()) t->AdjustZoomRatio(1.0f, 1.0f);
-  box->Draw(&gc, page);
+  box->Draw(&held, page);
   calls = TextCalls(recorder);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].x, 1175);
