@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/qvx2_player/doc_share/pd_hmf_players.h"
 #include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
@@ -62,6 +63,7 @@ CPDPduPage::CPDPduPage(CPDPduDoc& doc, CPDPduIntp* record)
     : m_nPageID(U32(record->GetPageID())), m_nDocID(U32(record->GetDocID())), m_pNewPagePdu(record), m_rDoc(doc) {}
 
 CPDPduPage::~CPDPduPage() {
+  m_mapNodes.clear();
   m_vecPdus.clear();
   m_nPageID = kPDNoID;
   m_nDocID = kPDNoID;
@@ -90,9 +92,11 @@ bool CPDPduPage::CreatePage(uint32_t t, IQVXDocView& view) {
   return true;
 }
 
-bool CPDPduPage::Initialize(IQVXDocView&) {
+bool CPDPduPage::Initialize(IQVXDocView& view) {
   m_nLastPlayTime = 0;
-  return OnInitPage();
+  OnInitPage();
+  for (auto& [id, node] : m_mapNodes) node->Initialize(view);
+  return true;
 }
 
 bool CPDPduPage::Unitialize(IQVXDocView& view) {
@@ -100,6 +104,17 @@ bool CPDPduPage::Unitialize(IQVXDocView& view) {
   OnInitPage();
   view.QVX_ClearAllAnimatingItems(m_nDocID, static_cast<int>(m_nPageID));
   view.QVX_ClearAllAnnotations(m_nDocID, static_cast<int>(m_nPageID));
+  for (auto& [id, node] : m_mapNodes) node->Unitialize(view);
+  return true;
+}
+
+bool CPDPduPage::Pause(uint32_t t, IQVXDocView& view) {
+  for (auto& [id, node] : m_mapNodes) node->Pause(t, view);
+  return true;
+}
+
+bool CPDPduPage::Resume(uint32_t t, IQVXDocView& view) {
+  for (auto& [id, node] : m_mapNodes) node->Resume(t, view);
   return true;
 }
 
@@ -131,6 +146,7 @@ bool CPDPduPage::Synchronize(uint32_t t, IQVXDocView& view, bool pageFlag) {
     return true;
   }
   PlayUpTo(t, view);
+  for (auto& [id, node] : m_mapNodes) node->Synchronize(t, view, pageFlag);
   m_nLastPlayTime = t;
   return true;
 }
@@ -146,13 +162,24 @@ bool CPDPduPage::Replay(uint32_t t, IQVXDocView& view, bool ex) {
     Play(m_pNewPagePdu, view);
     OnInitPage();
   }
-  if (view.QVX_GetCurrentPagePos(m_nDocID) != page) view.QVX_ChangeCurrentPage(m_nDocID, page, 0);
+  if (view.QVX_GetCurrentPagePos(m_nDocID) != page) {
+    // The page comes back: its objects establish readiness anew.
+    for (auto& [id, node] : m_mapNodes) node->OnActive(t, view);
+    view.QVX_ChangeCurrentPage(m_nDocID, page, 0);
+  }
   if (t < m_nLastPlayTime) {
     view.QVX_ClearAllAnimatingItems(m_nDocID, page);
     view.QVX_ClearAllAnnotations(m_nDocID, page);
     OnInitPage();
   }
   PlayUpTo(t, view);
+  for (auto& [id, node] : m_mapNodes) {
+    if (ex) {
+      node->JumpEx(t, view);
+    } else {
+      node->Jump(t, view);
+    }
+  }
   m_nLastPlayTime = t;
   return true;
 }
@@ -166,8 +193,10 @@ bool CPDPduPage::AddPduIntp(CPDPduIntp* record) {
   switch (record->GetType()) {
     case kPduTypeHmfForQvx:
     case kPduTypeNodeCommand:
-      // No node takes it yet: it stays with the page.
-      m_vecPdus.push_back(record);
+      // A record of no object, or one its node refuses, plays with the page.
+      if (U32(record->GetObjectID()) == kPDNoID ||
+          !GetHMFObject(record->GetFlag(), U32(record->GetObjectID()))->AddPduIntp(record))
+        m_vecPdus.push_back(record);
       break;
     case PD_PDU_TYPE_ANNOTATION:
     case PD_PDU_TYPE_POINTER:
@@ -185,15 +214,40 @@ bool CPDPduPage::AddPduIntp(CPDPduIntp* record) {
 
 bool CPDPduPage::OnBlock(uint32_t objectId) { return m_rDoc.OnBlock(m_nPageID, objectId); }
 
-bool CPDPduPage::OnHmfObjectReady(uint32_t) { return m_rDoc.OnUnBlock(); }
+bool CPDPduPage::OnHmfObjectReady(uint32_t) {
+  for (auto& [id, node] : m_mapNodes)
+    if (!node->IsReady()) return true;  // the block stays
+  return m_rDoc.OnUnBlock();
+}
+
+CPDPduHmfObj* CPDPduPage::GetHMFObject(unsigned char flag, uint32_t objectId) {
+  std::unique_ptr<CPDPduHmfObj>& node = m_mapNodes[objectId];
+  if (!node) node = PDMakeHmfNode(flag, *this, objectId, GetCreateTime());
+  return node.get();
+}
+
+CPDPduHmfBase* CPDPduPage::GetNodeByPath(uint32_t objectId) {
+  auto it = m_mapNodes.find(objectId);
+  return it != m_mapNodes.end() ? it->second.get() : nullptr;
+}
+
+bool CPDPduPage::IsHMFObjectReady(uint32_t objectId) {
+  auto it = m_mapNodes.find(objectId);
+  return it == m_mapNodes.end() || it->second->IsReady();
+}
 
 bool CPDPduPage::IsActive(uint32_t, IQVXDocView& view) {
   return view.QVX_GetActiveDocID() == m_nDocID && view.QVX_IsPageExist(m_nDocID, static_cast<int>(m_nPageID)) &&
          view.QVX_GetActivePageID(m_nDocID) == static_cast<int>(m_nPageID);
 }
 
-bool CPDPduPage::PreRequestShareData(uint32_t, uint32_t, std::vector<unsigned long>& ids) {
-  if (m_pNewPagePdu == nullptr) return true;
+bool CPDPduPage::PreRequestShareData(uint32_t from, uint32_t to, std::vector<unsigned long>& ids) {
+  if (m_pNewPagePdu != nullptr) AppendOwnShareData(ids);
+  for (auto& [id, node] : m_mapNodes) node->PreRequestShareData(from, to, ids);
+  return true;
+}
+
+void CPDPduPage::AppendOwnShareData(std::vector<unsigned long>& ids) {
   for (CPDPduIntp* r : m_vecPdus) {
     if (r->GetType() != PD_PDU_TYPE_OBJECTTABLE) continue;
     const size_t from = ids.size();
@@ -208,13 +262,13 @@ bool CPDPduPage::PreRequestShareData(uint32_t, uint32_t, std::vector<unsigned lo
     PDLog::TraceInfo(L"(Qvx2) CPDPduPage::PreRequestShareData id = %d of doc(%d) page(%d)\n", own, m_nDocID,
                      m_nPageID);
   }
-  return true;
 }
 
-bool CPDPduPage::GetHMFObjectDataIDs(uint32_t, std::vector<unsigned long>& ids) {
+bool CPDPduPage::GetHMFObjectDataIDs(uint32_t objectId, std::vector<unsigned long>& ids) {
   if (m_pNewPagePdu != nullptr && U32(m_pNewPagePdu->GetExParam1()) != kPDNoID)
     ids.push_back(m_pNewPagePdu->GetExParam1());
-  return false;  // no node for the object
+  auto it = m_mapNodes.find(objectId);
+  return it != m_mapNodes.end() && it->second->PreRequestShareData(0, kPDNoID, ids);
 }
 
 uint32_t CPDPduPage::GetLastPlayTime() const {
@@ -421,8 +475,8 @@ bool CPDQvxInfoDoc::Synchronize(uint32_t t, IQVXDocView& view, bool switchFlag, 
 
 bool CPDPduMgr::AddPduIntp(CPDPduIntp* record) {
   if (record == nullptr) return false;
-  // Node information records belong to their nodes, which are not filed
-  // yet: the manager keeps them until then.
+  // Node information records are not played by the tick; they reach their
+  // nodes through the tree below and are owned here.
   if (IsNodeInfo(*record)) {
     m_vecNodeInfoPdus.push_back(record);
   } else {
@@ -542,8 +596,8 @@ bool CPDPduMgr::PreRequestShareData(uint32_t start, uint32_t end, std::vector<un
   }
 }
 
-bool CPDPduMgr::OnDataIndication(const unsigned char* bytes, unsigned long length, short, uint32_t,
-                                 IQVXDocView&) {
+bool CPDPduMgr::OnDataIndication(const unsigned char* bytes, unsigned long length, short priority,
+                                 uint32_t channel, IQVXDocView& view) {
   if (bytes == nullptr || length == 0) return false;
   CPDUReceiver rx(bytes, length);
   if (!rx.bValidPdu()) return false;
@@ -553,7 +607,8 @@ bool CPDPduMgr::OnDataIndication(const unsigned char* bytes, unsigned long lengt
   const uint32_t doc = U32(path.Pop());
   const uint32_t page = U32(path.Pop());
   const uint32_t object = U32(path.Pop());
-  return GetNodeByPath(doc, page, object) != nullptr;  // no node takes PDUs yet
+  CPDPduHmfBase* node = GetNodeByPath(doc, page, object);
+  return node != nullptr && node->OnDataIndication(rx.GetCmdType(), rx.GetArchive(), priority, channel, view);
 }
 
 bool CPDPduMgr::Initialize(IQVXDocView& view) {

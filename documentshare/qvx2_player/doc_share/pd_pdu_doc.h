@@ -6,17 +6,19 @@
 // Ownership: the manager owns its documents and every record of its flat
 // list; documents own their pages. Every other list refers to records it
 // does not own. Lists keep arrival order and are never sorted; searches
-// take list order for time order. Embedded-object nodes are not filed yet:
-// a page's object lookup finds none, and such records stay with the page.
+// take list order for time order. Pages own the nodes of their embedded
+// objects; the manager owns the node information records they are given.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 class CPDPduIntp;
 class CPDPduDoc;
 class CPDPduHmfBase;
+class CPDPduHmfObj;
 class CPDPduMgr;
 class IQVXDocView;
 
@@ -55,10 +57,13 @@ class CPDPduPage {
   bool CreatePage(uint32_t t, IQVXDocView& view);
   bool Initialize(IQVXDocView& view);
   bool Unitialize(IQVXDocView& view);
-  bool Pause(uint32_t, IQVXDocView&) { return true; }
-  bool Resume(uint32_t, IQVXDocView&) { return true; }
-  CPDPduHmfBase* GetNodeByPath(uint32_t) { return nullptr; }
-  bool IsHMFObjectReady(uint32_t) { return true; }
+  bool Pause(uint32_t t, IQVXDocView& view);
+  bool Resume(uint32_t t, IQVXDocView& view);
+  // The node of the object, made on first use of the kind the flag names.
+  CPDPduHmfObj* GetHMFObject(unsigned char flag, uint32_t objectId);
+  CPDPduHmfBase* GetNodeByPath(uint32_t objectId);
+  // True without a node for the object.
+  bool IsHMFObjectReady(uint32_t objectId);
   bool OnBlock(uint32_t objectId);
   bool OnHmfObjectReady(uint32_t objectId);
   bool IsActive(uint32_t t, IQVXDocView& view);
@@ -68,6 +73,8 @@ class CPDPduPage {
 
  private:
   bool Replay(uint32_t t, IQVXDocView& view, bool ex);
+  // The share tables of the page's object tables and its own block.
+  void AppendOwnShareData(std::vector<unsigned long>& ids);
   bool PlayUpTo(uint32_t t, IQVXDocView& view);
 
   std::vector<CPDPduIntp*> m_vecPdus;
@@ -75,6 +82,8 @@ class CPDPduPage {
   uint32_t m_nPageID;
   uint32_t m_nDocID;
   CPDPduIntp* m_pNewPagePdu = nullptr;
+  // Visited in ascending object id.
+  std::map<uint32_t, std::unique_ptr<CPDPduHmfObj>> m_mapNodes;
   CPDPduDoc& m_rDoc;
 };
 
@@ -190,7 +199,8 @@ class CPDPduMgr {
   std::vector<std::unique_ptr<CPDPduDoc>> m_vecDocs;
   std::vector<CPDPduIntp*> m_vecDocPdus;
   std::vector<CPDPduIntp*> m_vecKeyPdus;
-  // Node information records, owned here until nodes take them.
+  // Node information records: owned here, used by their nodes (a record
+  // that reaches no node is freed all the same).
   std::vector<CPDPduIntp*> m_vecNodeInfoPdus;
   IPDPduMgrOwner& m_rOwner;
   unsigned char m_nCapture = 0;

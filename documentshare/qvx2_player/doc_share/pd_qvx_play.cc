@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/qvx2_player/doc_share/pd_pdu_hmf.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_app.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
@@ -199,15 +200,21 @@ void CPDQvxPlayer::OnTimer() {
     (*entry)(*this);
   }
   if (m_pView != nullptr && !m_vecPending.empty()) {
-    // Node commands whose object is now in the view. No node is filed yet,
-    // so each is dropped once its object exists.
+    // Node commands whose object is now in the view: their node catches
+    // up, and the command plays again.
+    CPDPduTarget pendingTarget(*m_pView);
     for (size_t i = 0; i < m_vecPending.size();) {
       PDLog::DebugError(L"qvx the size = %d", static_cast<int>(m_vecPending.size()));
       CPDPduIntp* r = m_vecPending[i];
-      if (m_pView->QVX_IsHMFObjectExist(r->GetDocID(), r->GetPageID(), r->GetObjectID())) {
-        m_vecPending.erase(m_vecPending.begin() + static_cast<long>(i));
-      } else {
+      if (!m_pView->QVX_IsHMFObjectExist(r->GetDocID(), r->GetPageID(), r->GetObjectID())) {
         ++i;
+        continue;
+      }
+      m_vecPending.erase(m_vecPending.begin() + static_cast<long>(i));
+      if (CPDPduHmfBase* node = m_oPduMgr.GetNodeByPath(U32(r->GetDocID()), U32(r->GetPageID()),
+                                                         U32(r->GetObjectID()))) {
+        node->Synchronize(U32(r->GetTime()), *m_pView, 1);
+        if (U32(r->GetExParam2()) != kReplayedCommand) PlayRecord(r, pendingTarget);
       }
     }
   }
@@ -296,8 +303,17 @@ bool CPDQvxPlayer::Synchronize(CPDPduIntp* record, IQVXDocView& view) {
   if (type == kPduTypeNodeCommand && event == QVX_EVENTTYPE_UF_COMMAND && U32(record->GetExParam2()) == kReplayedCommand)
     return true;
   if (type == kPduTypeHmfForQvx || type == kPduTypeNodeCommand) {
-    // No embedded-object node is filed yet: a dirty record is played.
-    return record->GetDirty() == 0;
+    CPDPduHmfBase* node = m_oPduMgr.GetNodeByPath(docId, pageId, U32(record->GetObjectID()));
+    if (node == nullptr) return record->GetDirty() == 0;  // a dirty record of no node plays
+    if (type == kPduTypeNodeCommand && event == QVX_EVENTTYPE_UF_COMMAND &&
+        !view.QVX_IsHMFObjectExist(docId, pageId, record->GetObjectID())) {
+      // The object is not in the view yet: the command plays now and once
+      // more when the object is there.
+      m_vecPending.push_back(record);
+      return false;
+    }
+    const bool synced = node->Synchronize(t, view, 1);
+    return !synced && record->GetDirty() == 0;
   }
   if (docId != kPDNoID && !view.QVX_IsDocExist(docId) && doc != nullptr)
     doc->Synchronize(doc->GetCreateTime(), view, false, false);
