@@ -426,6 +426,25 @@ TEST(RecorderObj, PauseAndResumeAfterAJumpAndTheRecordsThatSendNothing) {
   EXPECT_TRUE(tree.view.TakeCommands().empty());
 }
 
+TEST(RecorderObj, ARecordWithDataSendsItsFixedPartWithoutPromisingTheData) {
+  NodeTree tree;
+  tree.Add(CommandRec(1000, kObj, 0x40, Hex(kPlayerHex)));
+  auto* node = tree.Node<CPDRecorderObj>(kObj);
+  tree.Deliver(CommandPdu(docsharetest::tags::kDoc, 0, kObj, PlayerRecord(100, 0, 0)));
+  tree.Jump(1000);
+  ASSERT_EQ(node->GetRecordedPdu().GetDataLen(), 2);
+  tree.view.TakeCommands();
+  node->Pause(1500, tree.view);
+  const std::vector<Bytes> sent = tree.view.TakeCommands();
+  ASSERT_EQ(sent.size(), 1u);
+  // Op 2, current 30500, paused, packet 5, frames 6 and 7, no data, full
+  // screen 1, time stamp 0, offset 11.
+  EXPECT_EQ(sent[0], Hex("0001 00000002 00007724 00000003 00000005 00000006 00000007 00000000 00000001 00000000 "
+                         "0000000b"));
+  // The recorded record keeps its data.
+  EXPECT_EQ(node->GetRecordedPdu().GetDataLen(), 2);
+}
+
 TEST(RecorderObj, StoppedOrPausedReportsSendNoPlayCommands) {
   for (uint32_t status : {0u, 1u, 3u}) {
     SCOPED_TRACE(status);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -290,6 +291,62 @@ TEST(HmfNode, TheRecorderWaitsForItsDataThroughItsRequestsNotThePage) {
   ids.clear();
   node->PreRequestShareData(0, 601, ids);
   EXPECT_EQ(ids, (std::vector<unsigned long>{70, 71}));
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps the last PDU handed to the live code.
+struct CatchView : docsharetest::NodeView {
+  Bytes last;
+  int QVX_OnDataIndication(unsigned short, unsigned char* b, unsigned long n, unsigned long) override {
+    last.assign(b, b + n);
+    return 0;
+  }
+};
+
+TEST(HmfNodeSenders, EachSenderAddressesTheNodeWithItsRoomAndOption) {
+  const unsigned char data[2] = {0xAB, 0xCD};
+  const struct {
+    const char* name;
+    std::function<void(CPDPduHmfObj&, IQVXDocView&)> send;
+    uint32_t type, opt, room, dataId;
+  } cases[] = {
+      {"public",
+       [&](CPDPduHmfObj& n, IQVXDocView& v) {
+         n.SendPublicData(PD_USERDATA_APPEND, PD_PUBROOM_TOKEN, 9, data, 2, nullptr, 0, v);
+       },
+       2, 1, 4, 9},
+      {"private",
+       [&](CPDPduHmfObj& n, IQVXDocView& v) {
+         n.SendPrivateData(PD_USERDATA_SET, PD_PRIROOM_STATUS, 8, data, 2, nullptr, 0, v);
+       },
+       3, 2, 1, 8},
+      {"parameter", [&](CPDPduHmfObj& n, IQVXDocView& v) { n.SetParameterData(PD_USERDATA_REMOVE, 6, data, 2, v); },
+       2, 5, 1, 6},
+      {"published parameter", [&](CPDPduHmfObj& n, IQVXDocView& v) { n.PublishParameterData(5, data, 2, v); }, 2,
+       2, 1, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodeTree tree;
+    tree.Add(Info(kFileInfo, 31));
+    CatchView view;
+    c.send(*tree.Node<CPDPduHmfObj>(kObj), view);
+    CPDUReceiver rx(view.last.data(), view.last.size());
+    ASSERT_TRUE(rx.bValidPdu());
+    ASSERT_EQ(rx.GetPath().GetSize(), 3u);
+    EXPECT_EQ(rx.GetPath()[0], kDoc);
+    EXPECT_EQ(rx.GetPath()[1], 0u);
+    EXPECT_EQ(rx.GetPath()[2], kObj);
+    EXPECT_EQ(rx.GetCmdType(), c.type);
+    unsigned long opt = 0, room = 0, dataId = 0;
+    rx.GetArchive() >> opt >> room >> dataId;
+    EXPECT_EQ(opt, c.opt);
+    EXPECT_EQ(room, c.room);
+    EXPECT_EQ(dataId, c.dataId);
+  }
 }
 
 }  // namespace
