@@ -10,6 +10,8 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/tests/hmf_comm_fakes.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/qvx2_player/doc_share/pd_hmf_players.h"
+#include "documentshare/qvx2_player/doc_share/tests/node_test_util.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
@@ -852,3 +854,46 @@ TEST_F(NodeHMFTest, TheMediaFileOfALargeObject) {
 
 }  // namespace
 
+
+// ---- A recording's Flash object under playback ----
+
+namespace {
+
+// Hands what playback sends to the live code into the node tree.
+struct TreeView : docsharetest::NodeView {
+  CPDNodeBase* root = nullptr;
+  int QVX_OnDataIndication(unsigned short priority, unsigned char* bytes, unsigned long length,
+                           unsigned long sender) override {
+    return Deliver(*root, B(bytes, bytes + length), static_cast<short>(priority), sender);
+  }
+};
+
+TEST_F(NodeHMFTest, AFlashObjectOfARecordingIsDrivenByItsPlaybackNode) {
+  // The live Flash object: node 7 on page 0 of the recorded document.
+  LogNode tree(nullptr, 0);
+  LogNode d(&tree, docsharetest::tags::kDoc);
+  CPDNodePage p(&d, 0);
+  FakeObject o;
+  TestNode n(&p, 7, L"TandorFlh");
+  n.Give(&o);
+  ASSERT_EQ(n.GetHMFType(), 3);
+  // Its playback node, of the kind the recorded flag (Flash x 0x10) gives,
+  // with a recorded playing status at 1000.
+  docsharetest::NodeTree playback;
+  playback.Add(docsharetest::CommandRec(1000, 7, 0x30, docsharetest::StatusCmd(4, 0)));
+  ASSERT_NE(playback.Node<CPDKqinlayplayer>(7), nullptr);
+  TreeView view;
+  view.root = &tree;
+  view.Show(docsharetest::tags::kDoc);
+  events.clear();
+  playback.mgr.FindDoc(docsharetest::tags::kDoc)->Jump(1500, view);
+  // The recorded status, then the seek to 500 ms into the movie.
+  // Words: total 40, sub-command 10, scene 4, reserved, position kind,
+  // position, advance, three properties.
+  const std::string head = "280000000A000000" "04000000" "00000000" "00000000";
+  const std::string tail = "00000000" "00000000" "00000000" "00000000";
+  EXPECT_EQ(events, (std::vector<std::string>{"OnCommandData " + head + "00000000" + tail + " 40 4294967295 0",
+                                              "OnCommandData " + head + "F4010000" + tail + " 40 4294967295 0"}));
+}
+
+}  // namespace
