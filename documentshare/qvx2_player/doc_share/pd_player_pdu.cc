@@ -37,7 +37,10 @@ bool CPlayerPdu::SerializeFrom(CByteStream& s) {
   const int32_t start = s.Tell();
   int16_t type = 0;
   s >> type;
-  if (s.ReadFailed() || type < 0 || type > 2) return false;
+  if (s.ReadFailed() || type < 0 || type > 2) {
+    s.Seek(start);
+    return false;
+  }
   int32_t op = 0, kFrame = 0, prevFrame = 0, dataLen = 0, fullScreen = 0;
   uint32_t current = 0, status = 0, packet = 0, stamp = 0, offset = 0;
   s >> op >> current >> status >> packet >> kFrame >> prevFrame >> dataLen >> fullScreen >> stamp >> offset;

@@ -56,9 +56,10 @@ class CPlayerPdu {
   // ---- stored form
   // Writes the header and the data, then drops the reference to the data.
   void SerializeTo(CByteStream& stream);
-  // False for a PDU type other than 0, 1 or 2, a header cut short, or a
-  // data length that is negative or larger than the bytes after the
-  // header; the record is then left as it was.
+  // From a fixed (or growable) stream: false for a PDU type other than 0,
+  // 1 or 2, a header cut short, or a data length that is negative or
+  // larger than the bytes after the header; the record and the stream's
+  // position are then left as they were.
   bool SerializeFrom(CByteStream& stream);
 
  private:

@@ -169,6 +169,7 @@ TEST(PlayerPdu, ReadsOnlyWhatTheStreamHolds) {
     p.SetOpCmd(77);
     CByteStream in(b.data(), static_cast<uint32_t>(b.size()));
     EXPECT_FALSE(p.SerializeFrom(in));
+    EXPECT_EQ(in.Tell(), 0);
     EXPECT_EQ(p.GetOpCmd(), 77);  // left as it was
     EXPECT_EQ(p.GetData(), nullptr);
   }
