@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "documentshare/pdui/pd_annotation_tools.h"
+#include "documentshare/pdui/pd_cache_image_rep.h"
 #include "documentshare/pdui/pd_close_tab_panel.h"
 #include "documentshare/pdui/pd_container_views.h"
 #include "documentshare/pdui/pd_file_types.h"
@@ -256,7 +257,7 @@ class CPDUIMgr {
   platform::ScopedObserver m_pdfFinishObserver;
   int m_nExcelSheetCount = 1;
   std::unique_ptr<PDLoadingIndicatorController> m_pLoadingIndicator;
-  std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
+  PDCacheImageRep m_pCacheImageRep;
   // Declared last: gone before the views it borrows.
   std::unique_ptr<CPDFullScreenWindow> m_pFullScreenWindow;
   platform::gfx::Context* m_pCurrentTarget = nullptr;
