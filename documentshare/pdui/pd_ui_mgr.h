@@ -98,7 +98,8 @@ class CPDUIMgr {
   // no bitmap), null for a null gc or a zero size, which saves nothing.
   platform::gfx::Context* WbCacheImgLock(const GraphicContext* gc);
   // The picture drawn since the lock, restoring the target the lock saved;
-  // empty when there is no bitmap.
+  // empty when there is no bitmap. The image shares the bitmap's pixels,
+  // which are not drawn into again while it lives (PDCacheImageRep).
   platform::gfx::RetainedImage WbCacheImgUnLock(const GraphicContext* gc);
   // The UI's current drawing target (null outside a cache-image lock) and
   // how many the locks saved.

@@ -184,6 +184,23 @@ void BM_TimeLineTickWithoutCacheImage(benchmark::State& state) {
 }
 BENCHMARK(BM_TimeLineTickWithoutCacheImage)->Unit(benchmark::kMillisecond);
 
+// The hand-over alone: the off-screen context borrows the cached page
+// image and gives it back, keeping the last frame as the time line does.
+void BM_CacheImageHandOver(benchmark::State& state) {
+  Scene scene;
+  GraphicContext* off = scene.tl->GetOffscreenGC();
+  unsigned long frame = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scene.viewer.WbCacheImageLock(off));
+    const unsigned long next = scene.viewer.WbCacheImageUnlock(off);
+    if (frame != 0) DeleteGCObject(frame);
+    frame = next;
+  }
+  if (frame != 0) DeleteGCObject(frame);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CacheImageHandOver)->Unit(benchmark::kMillisecond);
+
 void BM_RedrawWholePage(benchmark::State& state) {
   Scene scene;
   GraphicContext* off = scene.tl->GetOffscreenGC();
