@@ -260,29 +260,16 @@ platform::gfx::Image CPDUIMgr::GetWbCanvasViewImage() {
 platform::gfx::Context* CPDUIMgr::WbCacheImgLock(const GraphicContext* gc) {
   if (!gc) return nullptr;
   const PDFloatRect r = gc->GetRect();
-  const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
-  if (!m_pCacheImageRep || m_pCacheImageRep->width() != w || m_pCacheImageRep->height() != h) {
-    m_pCacheImageRep.reset();
-    if (w > 0 && h > 0 && w <= platform::gfx::Image::kMaxSide && h <= platform::gfx::Image::kMaxSide)
-      m_pCacheImageRep = std::make_unique<platform::gfx::BitmapContext>(w, h);
-  }
-  if (!m_pCacheImageRep) return nullptr;
+  platform::gfx::BitmapContext* bitmap = m_pCacheImageRep.Lock(GRect(r.x, r.y, r.width, r.height), gc->GetCurrentGC());
+  if (!bitmap) return nullptr;
   m_savedTargets.push_back(m_pCurrentTarget);
-  m_pCurrentTarget = m_pCacheImageRep.get();
-  platform::gfx::BitmapContext& bitmap = *m_pCacheImageRep;
-  bitmap.Save();
-  bitmap.SetBlendMode(platform::gfx::BlendMode::kCopy);
-  bitmap.SetFillColor(platform::gfx::Color::Clear());
-  bitmap.FillRect(GRect(0, 0, w, h));
-  bitmap.Restore();
-  if (const auto* source = dynamic_cast<const platform::gfx::BitmapContext*>(gc->GetCurrentGC()))
-    bitmap.DrawImage(GRect(r.x, r.y, r.width, r.height), source->Snapshot());
-  return &bitmap;
+  m_pCurrentTarget = bitmap;
+  return bitmap;
 }
 
 platform::gfx::RetainedImage CPDUIMgr::WbCacheImgUnLock(const GraphicContext*) {
-  if (!m_pCacheImageRep || m_savedTargets.empty()) return {};
-  platform::gfx::RetainedImage image = m_pCacheImageRep->Snapshot();
+  if (m_savedTargets.empty()) return {};
+  platform::gfx::RetainedImage image = m_pCacheImageRep.Unlock();
   m_pCurrentTarget = m_savedTargets.back();
   m_savedTargets.pop_back();
   return image;

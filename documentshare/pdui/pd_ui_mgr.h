@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "documentshare/pdui/pd_annotation_tools.h"
+#include "documentshare/pdui/pd_cache_image_rep.h"
 #include "documentshare/pdui/pd_close_tab_panel.h"
 #include "documentshare/pdui/pd_container_views.h"
 #include "documentshare/pdui/pd_file_types.h"
@@ -97,7 +98,8 @@ class CPDUIMgr {
   // no bitmap), null for a null gc or a zero size, which saves nothing.
   platform::gfx::Context* WbCacheImgLock(const GraphicContext* gc);
   // The picture drawn since the lock, restoring the target the lock saved;
-  // empty when there is no bitmap.
+  // empty when there is no bitmap. The image shares the bitmap's pixels,
+  // which are not drawn into again while it lives (PDCacheImageRep).
   platform::gfx::RetainedImage WbCacheImgUnLock(const GraphicContext* gc);
   // The UI's current drawing target (null outside a cache-image lock) and
   // how many the locks saved.
@@ -256,7 +258,7 @@ class CPDUIMgr {
   platform::ScopedObserver m_pdfFinishObserver;
   int m_nExcelSheetCount = 1;
   std::unique_ptr<PDLoadingIndicatorController> m_pLoadingIndicator;
-  std::unique_ptr<platform::gfx::BitmapContext> m_pCacheImageRep;
+  PDCacheImageRep m_pCacheImageRep;
   // Declared last: gone before the views it borrows.
   std::unique_ptr<CPDFullScreenWindow> m_pFullScreenWindow;
   platform::gfx::Context* m_pCurrentTarget = nullptr;

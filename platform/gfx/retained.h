@@ -40,6 +40,8 @@ class RetainedImage {
   int width() const { return width_; }
   int height() const { return height_; }
   bool empty() const { return !impl_; }
+  // True while another copy of this image is alive (copies share pixels).
+  bool IsShared() const { return impl_.use_count() > 1; }
   struct Impl;
   const Impl* impl() const { return impl_.get(); }
 

@@ -115,6 +115,22 @@ TEST_F(PduiTest, CacheImageLockCarriesThePictureAndUnlockGivesTheDrawing) {
   EXPECT_EQ(Pixels(cleared).PixelAt(3, 2).a, 0);
 }
 
+// A zero-size lock inside another leaves the outer borrower's bitmap to
+// draw into, and the outer unlock still gives the saved target back.
+TEST_F(PduiTest, ZeroSizeLockInsideAnotherKeepsTheOuterBitmapAndItsTarget) {
+  Start();
+  GraphicContext outer(nullptr, PDFloatRect{0, 0, 8, 4}, 0);
+  GraphicContext empty(nullptr, PDFloatRect{0, 0, 0, 4}, 0);
+  platform::gfx::Context* target = Ui()->WbCacheImgLock(&outer);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(Ui()->WbCacheImgLock(&empty), nullptr);
+  target->SetFillColor(Color{1, 0, 0, 1});
+  target->FillRect(Rect(0, 0, 8, 4));  // still the outer's bitmap
+  EXPECT_TRUE(Ui()->WbCacheImgUnLock(&outer).empty());
+  EXPECT_EQ(Ui()->SavedDrawingTargets(), 0u);
+  EXPECT_EQ(Ui()->CurrentDrawingTarget(), nullptr);
+}
+
 TEST_F(PduiTest, ViewModesAndTheirRefusalsInFullScreen) {
   Start();
   MACPDViewMode mode{};

@@ -56,9 +56,15 @@ void DrawPart(GraphicContext& destination, const GraphicContext& source, const R
   how.source = Rect(left, static_cast<int>(bh) - bottom, width, height);
   how.smooth = false;
   RetainedImage part;
-  if (picture == nullptr) {
-    // The part of the bitmap the image draw would take (its source rect
-    // within the picture), copied alone: drawn whole it is the same draw.
+  if (picture == nullptr && static_cast<const platform::gfx::Context*>(bitmap) != dc) {
+    // Drawn straight from the bitmap's pixels: the image draw reads only
+    // its source rect, and nothing draws into the bitmap meanwhile.
+    part = RetainedImage::ViewOf(*bitmap);
+    picture = &part;
+  } else if (picture == nullptr) {
+    // Into the bitmap itself: the part of it the image draw would take
+    // (its source rect within the picture) is copied alone first; drawn
+    // whole it is the same draw.
     const Rect cut = how.source.Intersection(Rect(0, 0, bitmap->width(), bitmap->height()));
     if (cut.IsEmpty()) return;
     const auto cx = static_cast<size_t>(cut.x()), cy = static_cast<size_t>(cut.y());

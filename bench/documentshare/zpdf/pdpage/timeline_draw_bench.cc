@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "documentshare/pdui/pd_cache_image_rep.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
@@ -45,10 +46,8 @@ class FilledShape : public CPDShape {
   }
 };
 
-// Contexts in pixels; the screen and the cached page image are bitmaps
-// that live as long as the view. The cached image is lent as the UI lends
-// it: cleared, with the borrowing context's picture drawn in, and given
-// back as a new image of it.
+// Contexts in pixels; the screen is a bitmap that lives as long as the
+// view. The cached page image is lent by the UI's own bitmaps behind it.
 class Viewer : public PDViewer {
  public:
   explicit Viewer(bool lendsCache) : m_lendsCache(lendsCache) {}
@@ -65,24 +64,17 @@ class Viewer : public PDViewer {
   gfx::Context* GetScreenPtr(void*) override { return &screen; }
   gfx::Context* WbCacheImageLock(GraphicContext* gc) override {
     if (!m_lendsCache || gc == nullptr) return nullptr;
-    cache.Save();
-    cache.SetBlendMode(gfx::BlendMode::kCopy);
-    cache.SetFillColor(gfx::Color::Clear());
-    cache.FillRect(gfx::Rect(0, 0, kW, kH));
-    cache.Restore();
-    if (const auto* own = dynamic_cast<const gfx::BitmapContext*>(gc->GetCurrentGC())) {
-      gfx::ImageDraw how;
-      how.smooth = false;
-      cache.DrawImage(gfx::Rect(0, 0, kW, kH), own->Snapshot(), how);
-    }
-    return &cache;
+    const PDFloatRect r = gc->GetRect();
+    return cache.Lock(gfx::Rect(r.x, r.y, r.width, r.height), gc->GetCurrentGC());
   }
   unsigned long WbCacheImageUnlock(GraphicContext*) override {
-    return m_lendsCache ? PDNewImageHandle(cache.Snapshot()) : 0;
+    if (!m_lendsCache) return 0;
+    const gfx::RetainedImage image = cache.Unlock();
+    return image.empty() ? 0 : PDNewImageHandle(image);
   }
 
   gfx::BitmapContext screen{kW, kH};
-  gfx::BitmapContext cache{kW, kH};
+  PDCacheImageRep cache;
 
  private:
   bool m_lendsCache;
@@ -191,6 +183,23 @@ void BM_TimeLineTickWithoutCacheImage(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TimeLineTickWithoutCacheImage)->Unit(benchmark::kMillisecond);
+
+// The hand-over alone: the off-screen context borrows the cached page
+// image and gives it back, keeping the last frame as the time line does.
+void BM_CacheImageHandOver(benchmark::State& state) {
+  Scene scene;
+  GraphicContext* off = scene.tl->GetOffscreenGC();
+  unsigned long frame = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scene.viewer.WbCacheImageLock(off));
+    const unsigned long next = scene.viewer.WbCacheImageUnlock(off);
+    if (frame != 0) DeleteGCObject(frame);
+    frame = next;
+  }
+  if (frame != 0) DeleteGCObject(frame);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CacheImageHandOver)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawWholePage(benchmark::State& state) {
   Scene scene;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/pdui/pd_cache_image_rep.h"
 #include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_view_test_util.h"
@@ -49,12 +50,31 @@ class DrawViewer : public FakeViewer {
   bool ShouldSendSnapshot() override { return sendSnapshots; }
   void SendPDSnapshot(unsigned long image) override {
     ++sent;
-    DeleteGCObject(image);
+    if (keepSnapshots) {
+      kept.emplace_back(image, Pixels(image));
+    } else {
+      DeleteGCObject(image);
+    }
+  }
+  ~DrawViewer() override {
+    for (const auto& [image, pixels] : kept) DeleteGCObject(image);
+  }
+  // Premultiplied pixels of an image handle.
+  static std::vector<uint8_t> Pixels(unsigned long image) {
+    const gfx::RetainedImage* picture = PDImageOf(image);
+    gfx::BitmapContext out(picture->width(), picture->height());
+    out.DrawImage(gfx::Rect(0, 0, picture->width(), picture->height()), *picture);
+    return out.PremultipliedRgba();
   }
   bool IsQsDoc(CPDDocument*) override { return quickStart; }
   // As the UI lends its cached page image when asked to: cleared, with the
   // borrowing context's picture drawn in.
   gfx::Context* WbCacheImageLock(GraphicContext* gc) override {
+    if (lendsUIBitmaps) {
+      messages.push_back(6086);
+      const PDFloatRect r = gc->GetRect();
+      return uiBitmaps.Lock(gfx::Rect(r.x, r.y, r.width, r.height), gc->GetCurrentGC());
+    }
     if (!lendsPicture) return FakeViewer::WbCacheImageLock(gc);
     messages.push_back(6086);
     cache = std::make_unique<gfx::BitmapContext>(gc->GetRect().width, gc->GetRect().height);
@@ -65,8 +85,21 @@ class DrawViewer : public FakeViewer {
     }
     return cache.get();
   }
+  // As the UI gives it back: an image sharing the lent bitmap's pixels.
+  unsigned long WbCacheImageUnlock(GraphicContext* gc) override {
+    if (!lendsUIBitmaps) return FakeViewer::WbCacheImageUnlock(gc);
+    messages.push_back(6087);
+    const gfx::RetainedImage image = uiBitmaps.Unlock();
+    return image.empty() ? 0 : PDNewImageHandle(image);
+  }
 
   bool failLock = false, sendSnapshots = false, quickStart = false, lendsPicture = false;
+  // Lend through the UI's own bitmaps instead.
+  bool lendsUIBitmaps = false;
+  // Keep the snapshots sent, with their pixels when they arrived.
+  bool keepSnapshots = false;
+  std::vector<std::pair<unsigned long, std::vector<uint8_t>>> kept;
+  PDCacheImageRep uiBitmaps;
   int sent = 0;
   std::vector<int> captureActions;
 };
@@ -592,11 +625,13 @@ namespace {
 
 // A group moving ten pixels to the right between two ticks, on a page with
 // or without its background group: with it the frame is composed in the
-// cached page image, without it in the off-screen context.
+// cached page image (copied back, or shared with the UI's bitmap), without
+// it in the off-screen context.
 class TimeLineTrailTest : public TimeLineDrawTest {
  protected:
-  void MoveAndCheck(bool withPageGroup) {
+  void MoveAndCheck(bool withPageGroup, bool uiBitmaps = false) {
     dv->lendsPicture = true;
+    dv->lendsUIBitmaps = uiBitmaps;
     if (withPageGroup) Group("page", {0, 0, 600, 450}, kWhite);
     // 6 x 6 pixels at (4, 4); the shapes paint a pixel for 15 twips.
     CPDShapeGroup* a = Group("a", {60, 60, 150, 150}, kRed);
@@ -622,5 +657,43 @@ class TimeLineTrailTest : public TimeLineDrawTest {
 TEST_F(TimeLineTrailTest, ComposedInTheCachedPageImage) { MoveAndCheck(true); }
 
 TEST_F(TimeLineTrailTest, ComposedInTheOffscreenContext) { MoveAndCheck(false); }
+
+TEST_F(TimeLineTrailTest, ComposedInTheUIsBitmapsSharedBack) { MoveAndCheck(true, true); }
+
+// Frames composed in the UI's bitmaps come back as images sharing their
+// pixels. A frame the meeting still holds keeps its pixels while later
+// frames are drawn, and every frame reaches the screen whole.
+TEST_F(TimeLineDrawTest, FramesSharedWithTheUIKeepTheirPixelsOverLaterTicks) {
+  dv->lendsUIBitmaps = true;
+  dv->sendSnapshots = true;
+  dv->keepSnapshots = true;
+  Group("page", {0, 0, 600, 450}, kWhite);
+  CPDShapeGroup* a = Group("a", {60, 60, 150, 150}, kRed);
+  // Above a and overlapping it, redrawn on every frame.
+  Group("b", {120, 60, 180, 120}, kGreen, false, true);
+  Start();
+  tagPDAnimObject o{a, PDANIM_LEVEL_WHOLE};
+  tl->AddOneAnimObject(&o);
+  tl->RebuildBackground();
+  const std::vector<uint8_t> background = DrawViewer::Pixels(tl->GetBackgroundBitmap());
+  // a steps 5 pixels right each tick, for more ticks than there are
+  // bitmaps, while every frame sent is held.
+  for (int tick = 0; tick < 4; ++tick) {
+    SCOPED_TRACE(tick);
+    const int x = 4 + 5 * tick;
+    if (tick > 0) a->GetShapeItemAt(0)->x += 75;
+    Dirty({x - 5, 4, x + 6, 10});
+    tl->Animate();
+    EXPECT_TRUE(Same(dv->ScreenAt(x, 9), kRed));
+    EXPECT_TRUE(Same(dv->ScreenAt(x + 5, 9), kRed));
+    EXPECT_TRUE(Same(dv->ScreenAt(x - 1, 9), kWhite));  // no trail
+    EXPECT_TRUE(Same(dv->ScreenAt(9, 5), kGreen));      // b stays over a
+  }
+  ASSERT_EQ(dv->kept.size(), 4u);
+  for (const auto& [image, pixels] : dv->kept) EXPECT_EQ(DrawViewer::Pixels(image), pixels);
+  EXPECT_NE(dv->kept[0].second, dv->kept[3].second);
+  EXPECT_EQ(DrawViewer::Pixels(tl->GetBackgroundBitmap()), background);
+  EXPECT_LE(dv->uiBitmaps.BitmapCount(), PDCacheImageRep::kBitmaps);
+}
 
 }  // namespace

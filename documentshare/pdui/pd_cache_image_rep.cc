@@ -1,0 +1,97 @@
+#include "documentshare/pdui/pd_cache_image_rep.h"
+
+#include "platform/gfx/color.h"
+#include "platform/gfx/context.h"
+
+namespace gfx = platform::gfx;
+
+namespace {
+
+bool Held(const gfx::RetainedImage& image) { return !image.empty() && image.IsShared(); }
+
+}  // namespace
+
+size_t PDCacheImageRep::BitmapCount() const {
+  size_t n = 0;
+  for (const Bitmap& b : m_bitmaps) n += b.context != nullptr ? 1 : 0;
+  return n;
+}
+
+void PDCacheImageRep::Drop(Bitmap& b) {
+  // A bitmap still lent to an outer borrower lives until its lock ends.
+  if (m_depth > 0 && b.context != nullptr) m_retired.push_back(std::move(b.context));
+  b = {};
+}
+
+size_t PDCacheImageRep::Pick(int width, int height) {
+  for (Bitmap& b : m_bitmaps) {
+    if (b.context != nullptr && (b.context->width() != width || b.context->height() != height)) Drop(b);
+  }
+  // The bitmap of the last lock first, so that a borrower that let go of
+  // its image keeps drawing into the same memory; then a free one; then an
+  // empty place; else the other one is replaced (its image keeps its own
+  // reference to the pixels).
+  auto usable = [&](size_t i) { return m_bitmaps[i].context != nullptr && !Held(m_bitmaps[i].given); };
+  size_t pick = kBitmaps;
+  if (m_current < kBitmaps && usable(m_current)) pick = m_current;
+  for (size_t i = 0; pick == kBitmaps && i < kBitmaps; ++i) {
+    if (usable(i)) pick = i;
+  }
+  for (size_t i = 0; pick == kBitmaps && i < kBitmaps; ++i) {
+    if (m_bitmaps[i].context == nullptr) pick = i;
+  }
+  if (pick == kBitmaps) pick = m_current == 0 ? 1 : 0;
+  Bitmap& b = m_bitmaps[pick];
+  if (b.context != nullptr && Held(b.given)) Drop(b);
+  b.given = {};
+  if (b.context == nullptr) b.context = std::make_unique<gfx::BitmapContext>(width, height);
+  return pick;
+}
+
+gfx::BitmapContext* PDCacheImageRep::Lock(const gfx::Rect& rect, const gfx::Context* picture) {
+  const int w = static_cast<int>(rect.width()), h = static_cast<int>(rect.height());
+  if (w <= 0 || h <= 0 || w > gfx::Image::kMaxSide || h > gfx::Image::kMaxSide) {
+    for (Bitmap& b : m_bitmaps) Drop(b);
+    m_current = kBitmaps;
+    return nullptr;
+  }
+  m_current = Pick(w, h);
+  ++m_depth;
+  gfx::BitmapContext& bitmap = *m_bitmaps[m_current].context;
+  gfx::RetainedImage source;
+  if (const auto* own = dynamic_cast<const gfx::BitmapContext*>(picture)) {
+    // Drawn straight from the borrower's pixels; only a borrower that
+    // draws into this very bitmap needs a copy first.
+    source = own == &bitmap ? own->Snapshot() : gfx::RetainedImage::ViewOf(*own);
+  }
+  const gfx::Rect whole(0, 0, w, h);
+  bitmap.Save();
+  bitmap.SetBlendMode(gfx::BlendMode::kCopy);
+  if (!source.empty() && rect == whole && source.width() == w && source.height() == h) {
+    // The picture covers the bitmap pixel for pixel: one copy gives what
+    // clearing and blending it over the clear bitmap would.
+    gfx::ImageDraw how;
+    how.smooth = false;
+    bitmap.DrawImage(whole, source, how);
+    bitmap.Restore();
+    return &bitmap;
+  }
+  bitmap.SetFillColor(gfx::Color::Clear());
+  bitmap.FillRect(whole);
+  bitmap.Restore();
+  if (!source.empty()) bitmap.DrawImage(rect, source);
+  return &bitmap;
+}
+
+gfx::RetainedImage PDCacheImageRep::Unlock() {
+  if (m_depth == 0) return {};
+  if (m_current == kBitmaps) {
+    if (--m_depth == 0) m_retired.clear();
+    return {};
+  }
+  Bitmap& b = m_bitmaps[m_current];
+  if (--m_depth > 0) return b.context->Snapshot();
+  m_retired.clear();
+  b.given = gfx::RetainedImage::ViewOf(*b.context);
+  return b.given;
+}
