@@ -140,9 +140,9 @@ TEST_F(EffectTargetTest, BuildSettingsPickTheLevel) {
     for (auto [g, level] : groups) {
       CPDEffect* e = Effect(tl, static_cast<uint32_t>(g->GetObjectID()));
       tagPDEffect& r = e->GetPDEffectStru();
-      r.shapeIncluded = c.shapeIncluded;
-      r.paragraphLevel = c.paragraphLevel;
-      r.paragraph = c.paragraph;
+      r.information.shapeIncluded = c.shapeIncluded;
+      r.information.paragraphLevel = c.paragraphLevel;
+      r.paragraph = static_cast<uint16_t>(c.paragraph);
       ASSERT_NE(e->GetAnimObject(), nullptr);
       EXPECT_EQ(e->GetAnimObject()->group, g);
       EXPECT_EQ(e->GetAnimObject()->level, level);
@@ -159,7 +159,7 @@ TEST_F(EffectTargetTest, DimChangesOnceAndUnDimGivesTheColoursBackExactly) {
   CPDTimeLine tl(page);
   tl.SetPDDocument(&doc);
   CPDEffect* e = Effect(tl, static_cast<uint32_t>(g->GetObjectID()));
-  e->GetPDEffectStru().dimColor = tagPDColor{100, 110, 120};
+  e->GetPDEffectStru().information.dimColor = tagPDColor{100, 110, 120};
   const std::vector<tagPDColor> dimmed(3, tagPDColor{100, 110, 120});
 
   EXPECT_TRUE(e->Dim(&tl));
