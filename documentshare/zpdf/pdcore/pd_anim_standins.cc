@@ -189,6 +189,10 @@ tagPDAnimObject* CPDAnimationBehavior::GetAnimObject() {
 
 void CPDAnimationBehavior::Note(const std::string& what) {
   if (m_pLog == nullptr) return;
+  if (!m_sLogName.empty()) {
+    m_pLog->push_back(m_sLogName + " " + what);
+    return;
+  }
   const std::string who = m_pEffect != nullptr ? std::to_string(m_pEffect->GetPDEffectStru().effectIndex) : "?";
   m_pLog->push_back("E" + who + " " + what);
 }

@@ -91,6 +91,8 @@ class CPDAnimationBehavior : public CPDIDObject {
   // Every call is appended as "E<effect index> <what>" when a log is
   // given; clones share it.
   void SetLog(std::vector<std::string>* log) { m_pLog = log; }
+  // Written in place of "E<effect index>" when set.
+  void SetLogName(const std::string& name) { m_sLogName = name; }
 
  private:
   void Note(const std::string& what);
@@ -109,6 +111,7 @@ class CPDAnimationBehavior : public CPDIDObject {
   int32_t m_nRepeatIndex = 0;
   uint8_t m_bReversing = 0;
   std::vector<std::string>* m_pLog = nullptr;
+  std::string m_sLogName;
 };
 
 // What a scripted effect is: trigger type, delay, one duration, repeat.
