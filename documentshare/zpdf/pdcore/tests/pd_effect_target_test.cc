@@ -177,4 +177,27 @@ TEST_F(EffectTargetTest, DimChangesOnceAndUnDimGivesTheColoursBackExactly) {
   EXPECT_TRUE(Same(shape->slots, original));
 }
 
+TEST_F(EffectTargetTest, UnHideGivesBackTheVisibilityTheGroupHadBeforeTheHide) {
+  struct Case {
+    const char* name;
+    unsigned char before;
+  };
+  for (const Case c : {Case{"shown", 1}, Case{"not yet entered", 0}}) {
+    SCOPED_TRACE(c.name);
+    CPDShapeGroup* g = Group(1, false);
+    CPDTimeLine tl(page);
+    tl.SetPDDocument(&doc);
+    CPDEffect* e = Effect(tl, static_cast<uint32_t>(g->GetObjectID()));
+    g->SetVisibility(c.before, e->GetAnimObject());
+    EXPECT_TRUE(e->Hide(&tl));
+    EXPECT_EQ(g->GetVisibility(e->GetAnimObject()), 0);
+    EXPECT_EQ(g->GetVisibilityGate(), 0);
+    EXPECT_FALSE(e->Hide(&tl));
+    EXPECT_TRUE(e->UnHide(&tl));
+    EXPECT_EQ(g->GetVisibilityGate(), 1);
+    EXPECT_EQ(g->GetVisibility(e->GetAnimObject()), c.before);
+    EXPECT_FALSE(e->UnHide(&tl));
+  }
+}
+
 }  // namespace
