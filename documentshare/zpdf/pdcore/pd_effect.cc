@@ -118,6 +118,8 @@ int CPDEffect::InitializeObject(CPDDoc& doc) {
   CPDWbPage* page = GetOwnPage();
   if (page == nullptr) return 1;
   if (m_pBehaviorIDs != nullptr) {
+    // Bound once: a second call would list every behaviour twice.
+    if (!m_aBehaviors.empty()) return 1;
     const size_t n = std::min<size_t>(m_rec.behaviorCount, m_pBehaviorIDs->size());
     for (size_t i = 0; i < n; ++i) {
       auto* b = dynamic_cast<CPDAnimationBehavior*>(

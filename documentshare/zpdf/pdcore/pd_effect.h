@@ -171,11 +171,12 @@ class CPDEffect : public CPDIDObject {
   void AddTargetRect(CPDTimeLine* timeLine);
   bool WriteFields(CPDArchive& ar, bool early);
 
+  // The record comes first: the three faces bind to its fields.
+  tagPDEffect m_rec;
   CPDTiming m_oTiming;
   CPDEffectParameters m_oParameters;
   CPDEffectInformation m_oInformation;
   std::unique_ptr<std::vector<uint32_t>> m_pBehaviorIDs;
-  tagPDEffect m_rec;
   std::vector<CPDAnimationBehavior*> m_aBehaviors;
   CPDSequence* m_pSequence = nullptr;
   std::vector<std::unique_ptr<CPDAnimationBehavior>> m_aExtraBehaviors;

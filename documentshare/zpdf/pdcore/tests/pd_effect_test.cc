@@ -212,6 +212,8 @@ TEST_F(EffectTest, EarlyEffectWrittenCurrentRegistersItsBehavioursAndBindsThemBa
   ExpectFull(bound->GetPDEffectStru());
   bound->SetPDSequence(main);
   bound->InitializeObject(s.doc);
+  bound->InitializeObject(s.doc);  // bound once
+  EXPECT_EQ(bound->GetBehaviorCount(), 3u);
   for (uint16_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(bound->GetBehaviorAt(i), read[i]);
