@@ -239,6 +239,39 @@ TEST_F(EffectTest, CurrentRecordsCutShortAreRefused) {
   }
 }
 
+TEST_F(EffectTest, EarlyCountIsThatOfTheBehavioursWritten) {
+  Stage s;
+  CPDEffect* e = PDAddScriptedEffect(s.Main({}), tagPDEffectTiming{});
+  e->GetPDEffectStru().behaviorCount = 5;  // the list holds one
+  CPDMemArchive out;
+  ASSERT_TRUE(e->Do_Write_Early(out));
+  const Bytes bytes = Contents(out);
+  ASSERT_EQ(bytes.size(), tagPDEffect::kEarlyPrefixSize + CPDAnimationBehavior::kEarlySize);
+  EXPECT_EQ(bytes[83], 1);
+  EXPECT_EQ(bytes[84], 0);
+  CPDEffect back;
+  Reader in(bytes);
+  ASSERT_TRUE(back.Do_Read_Early(in.ar()));
+  EXPECT_EQ(back.GetBehaviorCount(), 1u);
+}
+
+TEST_F(EffectTest, BehavioursThePageRefusesAreDroppedAndNotWritten) {
+  Stage s;
+  CPDObjectTable* full = s.page.NewObjectTable(8);
+  full->SetObjectTableID(0x1FFF);
+  s.page.AddObjectTable(full);
+  CPDEffect* e = PDAddScriptedEffect(s.Main({}), tagPDEffectTiming{});
+  e->InitializeObject(s.doc);
+  ASSERT_NE(e->GetBehaviorIDs(), nullptr);
+  EXPECT_TRUE(e->GetBehaviorIDs()->empty());
+  EXPECT_EQ(e->GetBehaviorAt(0), nullptr);
+  EXPECT_EQ(e->GetPDEffectStru().behaviorCount, 0);
+  CPDMemArchive out;
+  ASSERT_TRUE(e->SerializeToArchive(out, PDSER_CURRENT));
+  const Bytes bytes = Contents(out);
+  EXPECT_EQ(Bytes(bytes.end() - 2, bytes.end()), Fixture().u16(0).bytes);
+}
+
 TEST_F(EffectTest, BehaviourCurrentRecord) {
   // Header 8 (flags 0x0C: one-byte size, four-byte id), type 131, size,
   // id -1; flags, the timing nested, kind, kind object id.
