@@ -15,6 +15,10 @@ void PDPageRegisterStandins() {
   CPDObjectFactory::Register(CPDEffect::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDEffect>();
   });
+  CPDObjectFactory::Register(CPDAnimationBehavior::kType,
+                             [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
+                               return std::make_unique<CPDAnimationBehavior>();
+                             });
   CPDObjectFactory::Register(CPDShapeGroup::kType,
                              [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
                                return std::make_unique<CPDShapeGroup>();

@@ -31,7 +31,7 @@ void CPDSequence::ClearEffects() {
 uint32_t CPDSequence::Now() const { return GetTickCount(); }
 
 bool CPDSequence::IsIndefinite(const CPDEffect* e) const {
-  return e != nullptr && e->GetPDEffectStru().timing.duration == CPDEffect::kIndefinite;
+  return e != nullptr && e->GetPDEffectStru().timing.duration == tagPDTiming::kIndefinite;
 }
 
 bool CPDSequence::IsEndOfSlide(const CPDEffect* e) const {
@@ -453,7 +453,7 @@ bool CPDSequence::AfterEffect(CPDEffect* effect, unsigned char update) {
   for (long i = start; i <= end; ++i) {
     CPDEffect* e = GetEffectAt(static_cast<uint16_t>(i));
     if (e == nullptr) continue;
-    const uint8_t action = e->GetPDEffectStru().afterEffect;
+    const uint8_t action = e->GetPDEffectStru().information.afterEffect;
     if (action == 1) changed = e->Dim(m_pTimeLine);
     if (action == 3) changed = e->Hide(m_pTimeLine);
   }
@@ -467,7 +467,7 @@ bool CPDSequence::BeforeEffect(CPDEffect* effect, unsigned char update) {
   for (long i = end; i >= 0; --i) {
     CPDEffect* e = GetEffectAt(static_cast<uint16_t>(i));
     if (e == nullptr) continue;
-    const uint8_t action = e->GetPDEffectStru().afterEffect;
+    const uint8_t action = e->GetPDEffectStru().information.afterEffect;
     if (action == 1) changed = e->UnDim(m_pTimeLine);
     if (action == 3) changed = e->UnHide(m_pTimeLine);
     if (!e->IsTriggeredWithPrevious()) break;

@@ -204,7 +204,7 @@ uint32_t CPDSequence::GetAutoAnimationDuration(unsigned char fromCurrent) const 
   long start = fromCurrent != 0 ? std::max<long>(m_nNextToClickEffectIndex, 0) : 0;
   uint64_t total = 0;
   for (long i = start; i < count; ++i) {
-    const CPDEffect* e = GetEffectAt(static_cast<uint16_t>(i));
+    CPDEffect* e = GetEffectAt(static_cast<uint16_t>(i));
     if (e == nullptr) continue;
     const uint8_t trigger = e->GetPDEffectStru().timing.triggerType;
     if (trigger == 1 || trigger == 3) total += uint64_t{e->GetPDEffectStru().timing.delay} + e->GetTotalDuration(1);

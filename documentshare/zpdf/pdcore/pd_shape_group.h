@@ -219,6 +219,7 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   // Kept hidden by the quick-start effects whatever an animation asks.
   void SetVisibilityGate(unsigned char open) { m_bVisibilityGate = open; }
   unsigned char GetVisibilityGate() const { return m_bVisibilityGate; }
+  unsigned char GetAnimVisibility() const { return m_bAnimVisibility; }
   void InitializeDrawingMask(void* context, unsigned char invert, tagPDAnimObject* target);
   void UninitializeDrawingMask(tagPDAnimObject* target);
   bool SetDrawingMask(const tagPDDrawingMask& mask, tagPDAnimObject* target);

@@ -503,8 +503,8 @@ bool CPDTimeLine::NeedToRepairAnimateBackGround(const CPDEffect* effect, long in
     const CPDEffect* e = m_pMainSequence->GetEffectAt(static_cast<uint16_t>(i));
     if (e == nullptr || e == effect) continue;
     const tagPDEffect& o = e->GetPDEffectStru();
-    if (o.targetID == r.targetID && o.paragraph >= 1 && o.presetID == r.presetID && o.paragraphLevel == 1 &&
-        o.shapeIncluded == 0) {
+    if (o.targetID == r.targetID && o.paragraph >= 1 && o.presetID == r.presetID && o.information.paragraphLevel == 1 &&
+        o.information.shapeIncluded == 0) {
       return true;
     }
   }
@@ -515,12 +515,12 @@ void CPDTimeLine::RepairEffectsInformation() {
   ForEachEffect(m_pMainSequence, [&](CPDEffect* e, long i) {
     tagPDEffect& r = e->GetPDEffectStru();
     if (r.paragraph >= 1) {
-      if (r.paragraphLevel == 0) r.paragraphLevel = 1;
-    } else if (r.paragraph == 0 && r.shapeIncluded != 0 && r.paragraphLevel == 0) {
-      if (HasAnotherEffectWithSameID(e)) r.paragraphLevel = 1;
+      if (r.information.paragraphLevel == 0) r.information.paragraphLevel = 1;
+    } else if (r.paragraph == 0 && r.information.shapeIncluded != 0 && r.information.paragraphLevel == 0) {
+      if (HasAnotherEffectWithSameID(e)) r.information.paragraphLevel = 1;
       if (NeedToRepairAnimateBackGround(e, i)) {
-        r.shapeIncluded = 0;
-        r.paragraphLevel = 0;
+        r.information.shapeIncluded = 0;
+        r.information.paragraphLevel = 0;
       }
     }
   });
@@ -528,10 +528,10 @@ void CPDTimeLine::RepairEffectsInformation() {
     ForEachEffect(s, [&](CPDEffect* e, long) {
       tagPDEffect& r = e->GetPDEffectStru();
       if (r.paragraph >= 1) {
-        if (r.paragraphLevel == 0) r.paragraphLevel = 1;
-      } else if (r.paragraph == 0 && r.shapeIncluded != 0 && r.paragraphLevel == 0 && r.iterateType == 0 &&
+        if (r.information.paragraphLevel == 0) r.information.paragraphLevel = 1;
+      } else if (r.paragraph == 0 && r.information.shapeIncluded != 0 && r.information.paragraphLevel == 0 && r.information.iterateType == 0 &&
                  HasAnotherEffectWithSameID(e)) {
-        r.paragraphLevel = 1;
+        r.information.paragraphLevel = 1;
       }
     });
   }

@@ -156,7 +156,7 @@ CPDSequence* CPDShapeGroup::IsInteractiveSequenceTrigger(CPDWbPage* page) {
   for (unsigned char i = 0; i < count; ++i) {
     CPDSequence* sequence = timeLine->GetInteractiveSequenceAt(i);
     CPDEffect* first = sequence != nullptr ? sequence->GetEffectAt(0) : nullptr;
-    if (first != nullptr && first->GetPDEffectStru().triggerID == GetObjectID()) return sequence;
+    if (first != nullptr && first->GetPDEffectStru().timing.triggerObjectID == GetObjectID()) return sequence;
   }
   return nullptr;
 }

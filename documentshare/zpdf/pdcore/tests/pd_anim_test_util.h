@@ -36,7 +36,7 @@ struct E {
   uint8_t after = 0;
   uint16_t preset = 0;
 };
-constexpr uint32_t kIndefinite = CPDEffect::kIndefinite;
+constexpr uint32_t kIndefinite = tagPDTiming::kIndefinite;
 
 // The viewer the time line draws through: memory contexts are bitmaps of
 // 100 x 50 pixels, the screen one bitmap that outlives its contexts.

@@ -140,9 +140,9 @@ TEST_F(EffectTargetTest, BuildSettingsPickTheLevel) {
     for (auto [g, level] : groups) {
       CPDEffect* e = Effect(tl, static_cast<uint32_t>(g->GetObjectID()));
       tagPDEffect& r = e->GetPDEffectStru();
-      r.shapeIncluded = c.shapeIncluded;
-      r.paragraphLevel = c.paragraphLevel;
-      r.paragraph = c.paragraph;
+      r.information.shapeIncluded = c.shapeIncluded;
+      r.information.paragraphLevel = c.paragraphLevel;
+      r.paragraph = static_cast<uint16_t>(c.paragraph);
       ASSERT_NE(e->GetAnimObject(), nullptr);
       EXPECT_EQ(e->GetAnimObject()->group, g);
       EXPECT_EQ(e->GetAnimObject()->level, level);
@@ -159,7 +159,7 @@ TEST_F(EffectTargetTest, DimChangesOnceAndUnDimGivesTheColoursBackExactly) {
   CPDTimeLine tl(page);
   tl.SetPDDocument(&doc);
   CPDEffect* e = Effect(tl, static_cast<uint32_t>(g->GetObjectID()));
-  e->GetPDEffectStru().dimColor = tagPDColor{100, 110, 120};
+  e->GetPDEffectStru().information.dimColor = tagPDColor{100, 110, 120};
   const std::vector<tagPDColor> dimmed(3, tagPDColor{100, 110, 120});
 
   EXPECT_TRUE(e->Dim(&tl));
@@ -175,6 +175,29 @@ TEST_F(EffectTargetTest, DimChangesOnceAndUnDimGivesTheColoursBackExactly) {
   EXPECT_TRUE(e->Dim(&tl));
   EXPECT_TRUE(e->UnDim(&tl));
   EXPECT_TRUE(Same(shape->slots, original));
+}
+
+TEST_F(EffectTargetTest, UnHideGivesBackTheVisibilityTheGroupHadBeforeTheHide) {
+  struct Case {
+    const char* name;
+    unsigned char before;
+  };
+  for (const Case c : {Case{"shown", 1}, Case{"not yet entered", 0}}) {
+    SCOPED_TRACE(c.name);
+    CPDShapeGroup* g = Group(1, false);
+    CPDTimeLine tl(page);
+    tl.SetPDDocument(&doc);
+    CPDEffect* e = Effect(tl, static_cast<uint32_t>(g->GetObjectID()));
+    g->SetVisibility(c.before, e->GetAnimObject());
+    EXPECT_TRUE(e->Hide(&tl));
+    EXPECT_EQ(g->GetVisibility(e->GetAnimObject()), 0);
+    EXPECT_EQ(g->GetVisibilityGate(), 0);
+    EXPECT_FALSE(e->Hide(&tl));
+    EXPECT_TRUE(e->UnHide(&tl));
+    EXPECT_EQ(g->GetVisibilityGate(), 1);
+    EXPECT_EQ(g->GetVisibility(e->GetAnimObject()), c.before);
+    EXPECT_FALSE(e->UnHide(&tl));
+  }
 }
 
 }  // namespace

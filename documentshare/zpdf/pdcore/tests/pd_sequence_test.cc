@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/tests/pd_anim_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_effect_fixture.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"
 
 namespace {
@@ -25,20 +26,27 @@ std::vector<long> Indices(const std::vector<CPDEffect*>& effects) {
 
 bool Started(const Log& log, const std::string& effect) {
   for (const std::string& line : log) {
-    if (line.rfind(effect + " monitor", 0) == 0) return true;
+    if (line.rfind(effect + " start", 0) == 0) return true;
   }
   return false;
 }
 
 // ---- stored forms -----------------------------------------------------------
 
-// One effect in its stored layout (see EffectBody in the time-line test).
+// One effect in its early layout, with one behaviour.
 Bytes EffectBody(unsigned trigger, unsigned index) {
-  return Fixture()
-      .u8(trigger).u32(250).u32(1000).u16(0xFFFE)
-      .u16(index).u16(30001).u32(9).u16(1)
-      .u8(1).u8(2).u8(0).u8(3).u16(4)
-      .bytes;
+  pdeffectfix::Effect e;
+  e.timing.trigger = static_cast<uint8_t>(trigger);
+  e.timing.delay = 250;
+  e.timing.repeat = -2;
+  e.index = static_cast<uint16_t>(index);
+  e.preset = 30001;
+  e.target = 9;
+  e.paragraph = 1;
+  e.shapeIncluded = 1;
+  e.paragraphLevel = 2;
+  e.after = 3;
+  return pdeffectfix::EarlyEffect(e);
 }
 
 TEST_F(SequenceTest, HandWrittenEarlyRecordReadsAndWritesBack) {
@@ -56,9 +64,10 @@ TEST_F(SequenceTest, HandWrittenEarlyRecordReadsAndWritesBack) {
   EXPECT_EQ(e1.effectIndex, 1);
   EXPECT_EQ(e1.presetID, 30001);
   EXPECT_EQ(e1.targetID, 9u);
-  EXPECT_EQ(e1.paragraphLevel, 2);
-  EXPECT_EQ(e1.afterEffect, 3);
-  EXPECT_EQ(e1.unitCount, 4);
+  EXPECT_EQ(e1.information.paragraphLevel, 2);
+  EXPECT_EQ(e1.information.afterEffect, 3);
+  EXPECT_EQ(e1.behaviorCount, 1);
+  EXPECT_EQ(seq.GetEffectAt(1)->GetBehaviorCount(), 1u);
   EXPECT_EQ(seq.GetEffectAt(0)->GetPDSequence(), &seq);
   CPDMemArchive out;
   ASSERT_TRUE(seq.Do_Write_Early(out));
@@ -242,18 +251,29 @@ TEST_F(SequenceTest, ClicksAfterTheLastStepApplyTheActionsAndPreviousClicksUndoT
   At(11000);
   s.tl->OnForwardOne(s.Rect());
   play(11000);
-  EXPECT_EQ(s.TakeLog(), (Log{"E0 monitor 10050", "E0 animate 10050", "E0 flush", "E0 dim", "E1 monitor 11050",
-                              "E1 animate 11050", "E1 flush"}));
+  CPDEffect* e0 = main->GetEffectAt(0);
+  CPDEffect* e1 = main->GetEffectAt(1);
+  // Each step starts its behaviour at once and flushes it at its end; the
+  // first effect is dimmed when its step ends, the second not yet hidden.
+  EXPECT_EQ(s.TakeLog(), (Log{"E0 start 0", "E0 animate 10050", "E0 flush", "E1 start 0", "E1 animate 11050",
+                              "E1 flush"}));
+  EXPECT_TRUE(e0->IsDimmedOrHidden());
+  EXPECT_FALSE(e1->IsDimmedOrHidden());
   EXPECT_EQ(main->GetNextToClickEffectIndex(), 2);
   EXPECT_TRUE(s.tl->OnForwardOne(s.Rect()));
-  EXPECT_EQ(s.TakeLog(), (Log{"E1 hide"}));
+  EXPECT_TRUE(e1->IsDimmedOrHidden());  // hidden
+  EXPECT_TRUE(s.TakeLog().empty());
   EXPECT_FALSE(s.tl->OnForwardOne(s.Rect()));
   EXPECT_TRUE(s.TakeLog().empty());
 
   EXPECT_TRUE(s.tl->OnBackwardOne(s.Rect()));
-  EXPECT_EQ(s.TakeLog(), (Log{"E1 unhide"}));
+  EXPECT_FALSE(e1->IsDimmedOrHidden());  // shown again
+  EXPECT_TRUE(e1->IsAnimated());
+  EXPECT_TRUE(s.TakeLog().empty());
   EXPECT_TRUE(s.tl->OnBackwardOne(s.Rect()));
-  EXPECT_EQ(s.TakeLog(), (Log{"E1 revert", "E0 undim"}));
+  EXPECT_EQ(s.TakeLog(), (Log{"E1 revert"}));
+  EXPECT_FALSE(e0->IsDimmedOrHidden());  // undimmed
+  EXPECT_FALSE(e1->IsAnimated());
   EXPECT_EQ(main->GetNextToClickEffectIndex(), 1);
   EXPECT_TRUE(s.tl->OnBackwardOne(s.Rect()));
   EXPECT_EQ(s.TakeLog(), (Log{"E0 revert"}));

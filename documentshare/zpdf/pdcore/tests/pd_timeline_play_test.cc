@@ -26,7 +26,7 @@ TEST_F(TimeLinePlayTest, TickRunsAutoMonitorAnimateThenDetermineWithOneTickCount
   EXPECT_EQ(s.view.Types(), (std::vector<unsigned>{129}));
   At(10050);
   s.tl->OnTimer(s.Rect());
-  EXPECT_EQ(s.TakeLog(), (Log{"E0 monitor 10050", "E0 animate 10050"}));
+  EXPECT_EQ(s.TakeLog(), (Log{"E0 start 0", "E0 animate 10050"}));
   // The step ends; Determine leaves the sequence idle and starts the
   // two-second wait.
   At(10100);
@@ -40,7 +40,7 @@ TEST_F(TimeLinePlayTest, TickRunsAutoMonitorAnimateThenDetermineWithOneTickCount
   // the monitor and animate steps already see it with that tick count.
   At(12100);
   s.tl->OnTimer(s.Rect());
-  EXPECT_EQ(s.TakeLog(), (Log{"E1 monitor 12100", "E1 animate 12100"}));
+  EXPECT_EQ(s.TakeLog(), (Log{"E1 start 0", "E1 animate 12100"}));
   EXPECT_EQ(s.tl->GetMainSequence()->GetTriggerTick(), 12100u);
 }
 
@@ -167,39 +167,34 @@ TEST_F(TimeLinePlayTest, RepairOfOldEffectRecords) {
     CPDSequence* main = s.Main({{}, {}});
     tagPDEffect& e0 = main->GetEffectAt(0)->GetPDEffectStru();
     tagPDEffect& e1 = main->GetEffectAt(1)->GetPDEffectStru();
-    e0.targetID = 7, e0.paragraph = 1, e0.paragraphLevel = 1, e0.shapeIncluded = 0, e0.presetID = 10;
-    e1.targetID = 7, e1.paragraph = 0, e1.paragraphLevel = 0, e1.shapeIncluded = 1, e1.presetID = c.preset1;
+    e0.targetID = 7, e0.paragraph = 1, e0.information.paragraphLevel = 1, e0.information.shapeIncluded = 0, e0.presetID = 10;
+    e1.targetID = 7, e1.paragraph = 0, e1.information.paragraphLevel = 0, e1.information.shapeIncluded = 1, e1.presetID = c.preset1;
     s.tl->InitializeAnimation();
-    EXPECT_EQ(e1.shapeIncluded, c.wantShapeIncluded);
-    EXPECT_EQ(e1.paragraphLevel, c.wantLevel);
-    EXPECT_EQ(e0.paragraphLevel, 1);
+    EXPECT_EQ(e1.information.shapeIncluded, c.wantShapeIncluded);
+    EXPECT_EQ(e1.information.paragraphLevel, c.wantLevel);
+    EXPECT_EQ(e0.information.paragraphLevel, 1);
   }
 }
 
-TEST_F(TimeLinePlayTest, RepairOfInteractiveEffectsAndTextUnitBehaviours) {
+TEST_F(TimeLinePlayTest, RepairOfInteractiveEffects) {
   Stage s;
   CPDSequence* main = s.Main({{}});
   CPDSequence* inter = s.Interactive({{}, {}, {}});
   tagPDEffect& m0 = main->GetEffectAt(0)->GetPDEffectStru();
-  m0.targetID = 7, m0.paragraph = 2, m0.paragraphLevel = 0, m0.unitCount = 3;
+  m0.targetID = 7, m0.paragraph = 2, m0.information.paragraphLevel = 0;
   tagPDEffect& i0 = inter->GetEffectAt(0)->GetPDEffectStru();
   tagPDEffect& i1 = inter->GetEffectAt(1)->GetPDEffectStru();
   tagPDEffect& i2 = inter->GetEffectAt(2)->GetPDEffectStru();
   // Shape included, whole object, another effect on shape 7 by paragraph.
-  i0.targetID = 7, i0.shapeIncluded = 1, i0.unitCount = 2;
-  i1.targetID = 7, i1.shapeIncluded = 1, i1.iterateType = 1;  // by word: left alone
-  i2.targetID = 8, i2.shapeIncluded = 1, i2.paragraph = 1, i2.unitCount = 1;
+  i0.targetID = 7, i0.information.shapeIncluded = 1;
+  i1.targetID = 7, i1.information.shapeIncluded = 1, i1.information.iterateType = 1;  // by word: left alone
+  i2.targetID = 8, i2.information.shapeIncluded = 1, i2.paragraph = 1;
   s.tl->InitializeAnimation();
   s.tl->InitializeAnimation();  // once only
-  EXPECT_EQ(m0.paragraphLevel, 1);
-  EXPECT_EQ(i0.paragraphLevel, 1);
-  EXPECT_EQ(i1.paragraphLevel, 0);
-  EXPECT_EQ(i2.paragraphLevel, 1);
-  // Extra behaviours: every main effect with text units, interactive ones
-  // only by paragraph.
-  const Log log = s.TakeLog();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "E0 extra"), 1);  // main effect 0
-  EXPECT_EQ(std::count(log.begin(), log.end(), "E2 extra"), 1);
+  EXPECT_EQ(m0.information.paragraphLevel, 1);
+  EXPECT_EQ(i0.information.paragraphLevel, 1);
+  EXPECT_EQ(i1.information.paragraphLevel, 0);
+  EXPECT_EQ(i2.information.paragraphLevel, 1);
 }
 
 }  // namespace

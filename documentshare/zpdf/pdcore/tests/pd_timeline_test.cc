@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tests/pd_effect_fixture.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"
 
 namespace {
@@ -112,15 +113,13 @@ TEST_F(TimeLineTest, ShortIdArrayIsRefusedWhole) {
   EXPECT_EQ(tl->GetPDTimeLineStru().interactiveCount, 0u);
 }
 
-// One effect in its stored layout: trigger type, delay, duration, repeat
-// count, index, preset, target, paragraph, shape included, paragraph
-// level, iteration unit, after-effect action, text units.
+// One on-click effect of one second on group 7, in its early layout with
+// one behaviour.
 Bytes EffectBody(unsigned index, unsigned preset) {
-  return Fixture()
-      .u8(1).u32(0).u32(1000).u16(1)
-      .u16(index).u16(preset).u32(7).u16(0)
-      .u8(0).u8(0).u8(0).u8(0).u16(0)
-      .bytes;
+  pdeffectfix::Effect e;
+  e.index = static_cast<uint16_t>(index);
+  e.preset = static_cast<uint16_t>(preset);
+  return pdeffectfix::EarlyEffect(e);
 }
 
 // Early record: flags 7, main sequence of 3 effects, two interactive
@@ -209,8 +208,8 @@ TEST_F(TimeLineTest, BindingResolvesIdsOnThePageOnce) {
   // its last effect to its first.
   EXPECT_EQ(main->GetEffectCount(), 2u);
   EXPECT_NE(main->GetEffectIDs(), nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"E0 init", "E1 init", "E0 init", "E0 init", "E0 visibility",
-                                           "E0 visibility", "E1 visibility", "E0 visibility"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"E0 init", "E1 init", "E0 init", "E0 init", "E0 visibility 0",
+                                           "E0 visibility 0", "E1 visibility 0", "E0 visibility 0"}));
   EXPECT_TRUE(tl->IsAnimationInitialized());
   EXPECT_EQ(tl->GetAnimContect()->GetPageNumber(), 2);
 }

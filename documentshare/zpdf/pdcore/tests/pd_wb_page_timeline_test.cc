@@ -88,7 +88,7 @@ class PageTimeLineTest : public PageViewTest {
   // An interactive sequence triggered by a click on the group.
   CPDSequence* TriggeredBy(CPDShapeGroup* group) {
     CPDSequence* s = NewSequence(1);
-    s->GetEffectAt(0)->GetPDEffectStru().triggerID = group->GetObjectID();
+    s->GetEffectAt(0)->GetPDEffectStru().timing.triggerObjectID = group->GetObjectID();
     tl->AddInteractiveSequence(s);
     tagPDTimeLine rec = tl->GetPDTimeLineStru();
     rec.interactiveCount = static_cast<uint32_t>(tl->GetInteractiveSequenceCount());

@@ -65,7 +65,7 @@ class Stage {
     tl->SetMainSequence(Sequence({{1, 0, 300, 1, 1, 0},
                                   {2, 100, 300, 1, 0, 0},
                                   {3, 0, 200, -2, 0, 0},
-                                  {1, 0, CPDEffect::kIndefinite, 1, 3, 48},
+                                  {1, 0, tagPDTiming::kIndefinite, 1, 3, 48},
                                   {3, 50, 300, 2, 2, 0},
                                   {1, 0, 100, -1, 0, 0}}));
     tl->AddInteractiveSequence(Sequence({{3, 0, 200, 1, 0, 30001}, {1, 0, 200, 1, 1, 0}}));

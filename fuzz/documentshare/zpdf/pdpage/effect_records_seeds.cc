@@ -1,9 +1,12 @@
-// Writes the seed corpus of the effect sub-record fuzz target with our own
-// writers: a timing, parameters and information in both forms.
+// Writes the seed corpus of the effect-record fuzz target with our own
+// writers: a timing, parameters, information and an effect with two
+// behaviours in both forms.
 #include <cstdio>
 #include <string>
 
+#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_effect.h"
 #include "documentshare/zpdf/pdcore/pd_effect_records.h"
 #include "documentshare/zpdf/pdcore/pd_timing.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
@@ -58,5 +61,28 @@ int main(int argc, char** argv) {
   information.iterateType = 2;
   information.iterateDelay = 25;
   Both<CPDEffectInformation>(doc, dir, "information", 2, information);
+  CPDEffect effect;
+  effect.SetPDDocument(&doc);
+  tagPDEffect& rec = effect.GetPDEffectStru();
+  rec.targetID = 7;
+  rec.effectIndex = 2;
+  rec.timing = timing;
+  rec.presetID = 41;
+  rec.parameters = parameters;
+  rec.information = information;
+  rec.paragraph = 1;
+  rec.exitEffect = 1;
+  for (uint32_t delay : {0u, 500u}) {
+    auto* b = new CPDAnimationBehavior(&effect);
+    b->GetPDAnimationBehaviorStru().timing.delay = delay;
+    b->GetPDAnimationBehaviorStru().kind = 2;
+    effect.AddBehavior(b);
+  }
+  rec.behaviorCount = 2;
+  CPDMemArchive early, current;
+  effect.Do_Write_Early(early);
+  effect.SerializeToArchive(current, PDSER_CURRENT);
+  Save(dir, "effect_early", 3 | 4, early);
+  Save(dir, "effect_current", 3, current);
   return 0;
 }
