@@ -22,8 +22,11 @@ unsigned char FoldEventType(unsigned char e) {
   }
 }
 
-// The action of the recorded PDU; 0 (a fresh PDU's) when it does not
-// decode.
+// The action a full decode of the recorded PDU as Pdu would leave: 0 (a
+// fresh PDU's) when it does not decode that far. Documents, pages,
+// annotations, pointers and laser pointers open their payload with the
+// action in every header form, so it is read in place after the header;
+// only an enciphered payload is decoded in full.
 template <class Pdu>
 unsigned char ActionOf(CQVXPayLoad& payload) {
   // Attached, not owned: the archive never frees the payload's bytes. One
@@ -31,9 +34,20 @@ unsigned char ActionOf(CQVXPayLoad& payload) {
   thread_local CPDMemArchive ar;
   ar.Attach(payload.m_oData.GetMem(), payload.m_oData.GetSize(), 0);
   ar.SetReadError(false);
-  Pdu pdu;
-  pdu.SerializeFromArchive(ar);
-  return pdu.GetAction();
+  CPDNetworkPDU header;
+  long length = 0;
+  if (!header.ReadPDUHeader(ar, length)) return 0;
+  if (header.GetProtocolVersion() >= 7 && (header.GetEncryptionFlag() & PD_PDU_CRYPT_PAYLOAD) != 0) {
+    ar.SetPosition(0);
+    ar.SetReadError(false);
+    Pdu pdu;
+    pdu.SerializeFromArchive(ar);
+    return pdu.GetAction();
+  }
+  // The payload reader stops at the PDU's end: an empty payload has no
+  // action.
+  const unsigned char* action = length > 0 ? ar.PeekDirect(1) : nullptr;
+  return action != nullptr ? *action : 0;
 }
 
 CPDPduIntp* ByDocumentAction(unsigned char action) {

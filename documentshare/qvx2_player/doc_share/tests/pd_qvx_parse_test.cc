@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -76,6 +77,11 @@ Collector ParseIndex(const Bytes& block) {
   ReadArchive in(block);
   EXPECT_EQ(Parse(in.ar, &c, &Collector::OnIntp, 42), 1);
   return c;
+}
+
+std::string Hex2(unsigned char v) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return std::string(" ") + kDigits[v >> 4] + kDigits[v & 15] + " ";
 }
 
 template <class Pdu>
@@ -205,6 +211,87 @@ TEST(InterpreterFactory, ClassByTypeAndAction) {
     EXPECT_EQ(std::type_index(typeid(made)), c.want);
     EXPECT_EQ(got.intps[0]->GetObjectID(), got.intps[0]->GetExParam0());
   }
+}
+
+// The class the factory makes for a record of the PDU type with these
+// PDU bytes.
+std::type_index MadeFor(unsigned char type, const Bytes& pdu) {
+  Collector got = ParseIndex(Block({{type, 0, pdu}}));
+  if (got.intps.size() != 1) return typeid(void);
+  const CPDPduIntp& made = *got.intps[0];
+  return typeid(made);
+}
+
+// The action a full decode of the bytes leaves in the PDU.
+template <class Pdu>
+unsigned char DecodedAction(const Bytes& pdu) {
+  ReadArchive in(pdu);
+  Pdu decoded;
+  decoded.SerializeFromArchive(in.ar);
+  return decoded.GetAction();
+}
+
+// The factory chooses by the action of the recorded PDU without decoding
+// it; whatever the header form, it must choose as a full decode would.
+template <class Pdu>
+void ChoosesAsAFullDecode(unsigned char type, const std::vector<Bytes>& seeds) {
+  auto check = [&](const Bytes& pdu) {
+    EXPECT_EQ(MadeFor(type, pdu), MadeFor(type, PduWithAction<Pdu>(DecodedAction<Pdu>(pdu))))
+        << "type " << int(type) << " action " << int(DecodedAction<Pdu>(pdu));
+  };
+  for (const Bytes& seed : seeds) check(seed);
+  // Damaged forms of the seeds: cut short, a header byte or the action
+  // changed.
+  uint32_t rng = 12345;
+  auto next = [&] { return rng = rng * 1103515245u + 12345u, rng >> 16; };
+  for (int i = 0; i < 400; ++i) {
+    Bytes pdu = seeds[next() % seeds.size()];
+    if (pdu.empty()) continue;
+    if (next() % 3 == 0) pdu.resize(next() % pdu.size());
+    for (int n = next() % 3; n >= 0 && !pdu.empty(); --n) {
+      const size_t at = next() % std::min<size_t>(pdu.size(), 24);
+      pdu[at] = static_cast<unsigned char>(next() % 4 == 0 ? next() : pdu[at] + 1);
+    }
+    check(pdu);
+  }
+}
+
+// Headers by hand: the current 16-byte form, the reduced forms of
+// versions 5 and 6, a current header longer than 16, the early 7-byte form
+// (with a size and with size 0, which runs to the end), an enciphered
+// payload, an empty payload and refused headers.
+std::vector<Bytes> HeaderForms(unsigned char type, unsigned char action) {
+  const std::string t = Hex2(type), a = Hex2(action);
+  return {
+      Hex("07 10 00" + t + "1A000000 11111111 00000000" + a + "01000000 02000000 03"),
+      Hex("06 0C 00" + t + "12000000 22222222" + a + "01000000 02"),
+      Hex("05 08 00" + t + "0D000000" + a + "01000000"),
+      Hex("07 14 00" + t + "19000000 11111111 00000000 EEEEEEEE" + a + "01000000"),
+      Hex("03 00" + t + "0C000000" + a + "01000000"),
+      Hex("03 00" + t + "00000000" + a + "01000000 02000000"),
+      Hex("07 10 00" + t + "15000000 11111111 01000000" + a + "01020304"),
+      Hex("07 10 00" + t + "10000000 11111111 00000000"),
+      Hex("07 20 00" + t + "15000000 11111111 00000000" + a + "01020304"),
+      Hex("07 10 00" + t + "40000000 11111111 00000000" + a + "01020304"),
+      Hex("03 00" + t + "07000000"),
+      Hex("07 10 00" + t + "0700"),
+  };
+}
+
+TEST(InterpreterFactory, ChoosesByTheActionAsAFullDecodeWouldInEveryHeaderForm) {
+  for (unsigned char action : {1, 2, 3, 4, 6, 8, 10, 11}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    ChoosesAsAFullDecode<CPDDocumentPDU>(2, HeaderForms(2, action));
+    ChoosesAsAFullDecode<CPDPagePDU>(3, HeaderForms(3, action));
+    ChoosesAsAFullDecode<CPDAnnotationPDU>(4, HeaderForms(4, action));
+    ChoosesAsAFullDecode<CPDPointerPDU>(7, HeaderForms(7, action));
+    ChoosesAsAFullDecode<CPDLaserPointerPDU>(22, HeaderForms(22, action));
+  }
+  // The hand-written forms are read where they hold the action.
+  EXPECT_EQ(MadeFor(3, HeaderForms(3, 8)[1]), std::type_index(typeid(CPDPageSwitchToPduIntp)));
+  EXPECT_EQ(MadeFor(3, HeaderForms(3, 8)[5]), std::type_index(typeid(CPDPageSwitchToPduIntp)));
+  EXPECT_EQ(MadeFor(2, HeaderForms(2, 3)[3]), std::type_index(typeid(CPDDocumentSwitchToPduIntp)));
+  EXPECT_EQ(MadeFor(2, HeaderForms(2, 3)[7]), std::type_index(typeid(CPDUnknownPduIntp)));
 }
 
 TEST(InterpreterFactory, TypesThatAreNotReplayedGiveNoneAndTheirBytesAreFreed) {
