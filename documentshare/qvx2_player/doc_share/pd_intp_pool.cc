@@ -17,6 +17,7 @@ constexpr size_t kLargest = kChunkSize / 8;
 struct Chunk {
   size_t live = 0;  // pieces not yet freed, plus one while it is being cut
   size_t used = 0;
+  Chunk* next = nullptr;  // in the spare list
 };
 // Before every piece: its chunk, or null for a heap block of its own.
 struct alignas(kAlign) Header {
@@ -25,7 +26,16 @@ struct alignas(kAlign) Header {
 };
 constexpr size_t kChunkHead = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
 
+// Empty chunks kept for the next parse (a jump parses the whole index
+// again right after the tree let go of the old interpreters); a few only,
+// so that little memory stays held after a recording is closed.
+constexpr size_t kSpares = 8;
+
 thread_local size_t t_chunks = 0;
+thread_local size_t t_spareCount = 0;
+thread_local Chunk* t_spares = nullptr;
+// Set when the thread's cutter is gone: nothing is kept from then on.
+thread_local bool t_closing = false;
 
 // Under AddressSanitizer everything of a chunk but its live pieces is
 // poisoned, so a use after free or past the end is still reported.
@@ -35,14 +45,48 @@ void Unpoison(void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
 void Release(Chunk* c) {
   if (--c->live != 0) return;
   --t_chunks;
+  if (t_spareCount < kSpares && !t_closing) {
+    // Its pieces are poisoned already; only the chunk's head is not.
+    c->next = t_spares;
+    t_spares = c;
+    ++t_spareCount;
+    return;
+  }
   Unpoison(c, kChunkSize);
   std::free(c);
+}
+
+void FreeSpares() {
+  while (Chunk* c = t_spares) {
+    t_spares = c->next;
+    Unpoison(c, kChunkSize);
+    std::free(c);
+  }
+  t_spareCount = 0;
+}
+
+Chunk* NewChunk() {
+  ++t_chunks;
+  if (Chunk* c = t_spares) {
+    t_spares = c->next;
+    --t_spareCount;
+    return new (c) Chunk;
+  }
+  void* mem = std::aligned_alloc(kAlign, kChunkSize);
+  if (mem == nullptr) {
+    --t_chunks;
+    throw std::bad_alloc();
+  }
+  Poison(static_cast<unsigned char*>(mem) + kChunkHead, kChunkSize - kChunkHead);
+  return new (mem) Chunk;
 }
 
 struct Cutter {
   Chunk* current = nullptr;
   ~Cutter() {
+    t_closing = true;
     if (current != nullptr) Release(current);
+    FreeSpares();
   }
 };
 thread_local Cutter t_cutter;
@@ -62,14 +106,11 @@ void* Alloc(size_t size) {
   const size_t need = sizeof(Header) + (size + kAlign - 1) / kAlign * kAlign;
   Cutter& t = t_cutter;
   if (t.current == nullptr || t.current->used + need > kChunkSize) {
-    void* mem = std::aligned_alloc(kAlign, kChunkSize);
-    if (mem == nullptr) throw std::bad_alloc();
-    ++t_chunks;
+    Chunk* fresh = NewChunk();
     if (t.current != nullptr) Release(t.current);
-    t.current = new (mem) Chunk;
+    t.current = fresh;
     t.current->live = 1;
     t.current->used = kChunkHead;
-    Poison(static_cast<unsigned char*>(mem) + kChunkHead, kChunkSize - kChunkHead);
   }
   Chunk* c = t.current;
   auto* h = reinterpret_cast<Header*>(reinterpret_cast<unsigned char*>(c) + c->used);
@@ -99,5 +140,7 @@ void Free(void* p) {
 }
 
 size_t ChunksForTesting() { return t_chunks; }
+size_t SpareChunksForTesting() { return t_spareCount; }
+void ReleaseSpareChunks() { FreeSpares(); }
 
 }  // namespace pdintp_pool

@@ -6,6 +6,9 @@
 // The thread that cuts a piece must be the one that frees it (playback is
 // single-threaded). Under AddressSanitizer a chunk is poisoned but for its
 // live pieces, so a use after free or past a piece is still reported.
+//
+// A chunk whose last piece goes is kept for reuse while fewer than eight
+// (8 MB) are kept; beyond that it goes back to the heap.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +19,11 @@ namespace pdintp_pool {
 void* Alloc(size_t size);
 // Null does nothing.
 void Free(void* p);
-// Chunks still held (live pieces, or the one being cut on this thread).
+// Chunks in use on this thread (live pieces, or the one being cut).
 size_t ChunksForTesting();
+// Empty chunks kept for reuse on this thread (at most 8).
+size_t SpareChunksForTesting();
+// Gives the kept empty chunks back to the heap.
+void ReleaseSpareChunks();
 
 }  // namespace pdintp_pool
