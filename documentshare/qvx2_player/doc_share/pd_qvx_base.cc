@@ -22,6 +22,14 @@ bool ReadFields(CPDArchive& ar, Fn fn) {
   return !cut;
 }
 
+uint32_t Le32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// Payload bytes before the text and between the text and the PDU bytes.
+constexpr unsigned long kPayloadFixed = 35;
+
 long ArchiveEnd(CPDArchive& ar) { return ar.GetPosition() + ar.GetReadableSize(); }
 
 // Moves to target, never past the readable end.
@@ -87,6 +95,11 @@ CTocString& CTocString::operator+=(const char* text) {
   return *this;
 }
 
+void CTocString::AssignUpToZero(const char* text, unsigned long length) {
+  const void* zero = std::memchr(text, 0, length);
+  m_text.assign(text, zero != nullptr ? static_cast<const char*>(zero) - text : length);
+}
+
 bool CTocString::Write(CPDArchive& ar) {
   if (m_text.empty()) {
     ar << static_cast<uint32_t>(0);
@@ -118,9 +131,7 @@ bool CTocString::Read(CPDArchive& ar) {
   const unsigned char* p = ar.PeekDirect(length);
   if (p != nullptr) {
     // The text ends at the first zero byte; the stored length is consumed.
-    const void* zero = std::memchr(p, 0, length);
-    const size_t used = zero != nullptr ? static_cast<const unsigned char*>(zero) - p : length;
-    m_text.assign(reinterpret_cast<const char*>(p), used);
+    AssignUpToZero(reinterpret_cast<const char*>(p), length);
     ar.SkipDirect(length);
     return true;
   }
@@ -159,7 +170,35 @@ void CQVXPayLoad::Reset() {
   m_oData.SetOwner(1);
 }
 
+bool CQVXPayLoad::ReadWhole(const unsigned char* p, unsigned long n) {
+  // Debug lines come from the field-by-field reader only.
+  if (g_recordTrace || n < kPayloadFixed || Le32(p) != n) return false;
+  const uint32_t tocLength = Le32(p + 5);
+  if (static_cast<int32_t>(tocLength) < 0 || tocLength > n - kPayloadFixed) return false;
+  const unsigned char* f = p + 9 + tocLength;
+  const uint32_t dataLength = Le32(f + 22);
+  if (static_cast<int32_t>(dataLength) < 0 || dataLength != n - kPayloadFixed - tocLength) return false;
+  if (!m_oData.TakeRead(f + 26, dataLength, m_bBorrowData)) return false;
+  m_nSize = static_cast<uint32_t>(n);
+  m_nEventType = p[4];
+  m_strToc.AssignUpToZero(reinterpret_cast<const char*>(p + 9), tocLength);
+  m_nType = f[0];
+  m_nFlag = f[1];
+  m_nDocID = Le32(f + 2);
+  m_nPageID = Le32(f + 6);
+  m_nObjID = Le32(f + 10);
+  m_nParam1 = Le32(f + 14);
+  m_nParam2 = Le32(f + 18);
+  return true;
+}
+
 bool CQVXPayLoad::SerializeFrom(CPDArchive& ar, unsigned long expectedSize) {
+  if (const unsigned char* whole = ar.PeekDirect(expectedSize)) {
+    if (ReadWhole(whole, expectedSize)) {
+      ar.SkipDirect(expectedSize);
+      return true;
+    }
+  }
   const long begin = ar.GetPosition();
   uint32_t size = 0;
   if (!ReadFields(ar, [&] { ar >> size; })) return false;
@@ -225,8 +264,23 @@ void CQVXIndexRecord::Reset() {
   m_oPayLoad.Reset();
 }
 
+bool CQVXIndexRecord::ReadWhole(CPDArchive& ar) {
+  const unsigned char* p = ar.PeekDirect(kHdrSize);
+  if (p == nullptr) return false;
+  const uint32_t size = Le32(p);
+  if (size < kHdrSize + kPayloadFixed || (p = ar.PeekDirect(size)) == nullptr) return false;
+  if (!m_oPayLoad.ReadWhole(p + kHdrSize, size - kHdrSize)) return false;
+  m_nSize = size;
+  m_nReserved = Le32(p + 4);
+  m_nKind = Le16(p + 8);
+  m_nTime = Le32(p + 10);
+  ar.SkipDirect(size);
+  return true;
+}
+
 bool CQVXIndexRecord::SerializeFrom(CPDArchive& ar) {
   Reset();
+  if (ReadWhole(ar)) return true;
   const long begin = ar.GetPosition();
   if (ar.GetReadableSize() < static_cast<long>(kHdrSize)) {
     SkipTo(ar, ArchiveEnd(ar));

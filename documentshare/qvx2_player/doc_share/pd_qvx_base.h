@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
@@ -36,6 +37,8 @@ class CTocString {
   CTocString& operator=(const char* text);
   CTocString& operator=(const CTocString& other) = default;
   CTocString& operator+=(const char* text);
+  // The text up to its first zero byte among the length bytes given.
+  void AssignUpToZero(const char* text, unsigned long length);
 
   // Writes itself into the archive (true).
   bool operator>>(CPDArchive& ar) { return Write(ar); }
@@ -180,6 +183,24 @@ class CQvxMemPtrT : public IQvxMemPtr {
     return true;
   }
 
+  // Takes bytes read from a record: borrowed in place (not owned) or, when
+  // borrow is false, a copy it owns. False, with the holder empty, when
+  // the copy cannot be made.
+  bool TakeRead(const unsigned char* bytes, unsigned long length, bool borrow) {
+    Clear();
+    if (length == 0) return true;
+    if (borrow) {
+      m_pMem = const_cast<unsigned char*>(bytes);
+    } else {
+      m_pMem = static_cast<unsigned char*>(Trait::Alloc(length));
+      if (m_pMem == nullptr) return false;
+      std::memcpy(m_pMem, bytes, length);
+      m_bOwner = 1;
+    }
+    m_nMemLen = static_cast<uint32_t>(length);
+    return true;
+  }
+
   // Hands the bytes to the caller, who frees them with Trait::Release; the
   // holder is empty afterwards.
   unsigned char* Detach() {
@@ -241,6 +262,10 @@ class CQVXPayLoad {
   // Read the PDU bytes in place, borrowed from the archive, instead of a
   // copy the payload owns (kept over Reset).
   void SetBorrowData(bool borrow) { m_bBorrowData = borrow; }
+  // Reads a payload that fills its n bytes exactly and whose size word is
+  // n; false, with nothing changed, for any other (SerializeFrom then
+  // reads it field by field and says what is wrong).
+  bool ReadWhole(const unsigned char* p, unsigned long n);
 
   uint32_t m_nSize = 0;
   uint8_t m_nEventType = 0;
@@ -271,6 +296,11 @@ class CQVXIndexRecord {
   unsigned long GetHdrSize() const { return kHdrSize; }
   void Reset();
 
+ private:
+  // A whole, well-formed record in memory, read from its bytes at once.
+  bool ReadWhole(CPDArchive& ar);
+
+ public:
   uint32_t m_nSize = 0;
   uint32_t m_nReserved = 0xFFFFFFFF;
   uint16_t m_nKind = 8;

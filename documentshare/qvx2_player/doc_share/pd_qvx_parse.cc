@@ -50,87 +50,100 @@ unsigned char ActionOf(CQVXPayLoad& payload) {
   return action != nullptr ? *action : 0;
 }
 
-CPDPduIntp* ByDocumentAction(unsigned char action) {
+// The recorded bytes an interpreter is made with: copied into its piece
+// when the payload only lends them (read in place from the host's block,
+// which does not outlive the call); otherwise the interpreter takes them
+// afterwards.
+struct PduBytes {
+  const unsigned char* bytes;
+  unsigned long length;
+  bool copy;
+};
+
+template <class T>
+CPDPduIntp* Make(const PduBytes& pdu) {
+  return CPDPduIntp::NewWithCopy<T>(pdu.copy ? pdu.bytes : nullptr, pdu.length);
+}
+
+CPDPduIntp* ByDocumentAction(const PduBytes& pdu, unsigned char action) {
   switch (action) {
-    case 1: return new CPDDocumentNewPduIntp;
-    case 2: return new CPDDocumentDeletePduIntp;
-    case 3: return new CPDDocumentSwitchToPduIntp;
-    case 4: return new CPDDocumentNameToPduIntp;
-    default: return new CPDUnknownPduIntp;
+    case 1: return Make<CPDDocumentNewPduIntp>(pdu);
+    case 2: return Make<CPDDocumentDeletePduIntp>(pdu);
+    case 3: return Make<CPDDocumentSwitchToPduIntp>(pdu);
+    case 4: return Make<CPDDocumentNameToPduIntp>(pdu);
+    default: return Make<CPDUnknownPduIntp>(pdu);
   }
 }
 
-CPDPduIntp* ByPageAction(unsigned char action) {
+CPDPduIntp* ByPageAction(const PduBytes& pdu, unsigned char action) {
   switch (action) {
-    case 1: return new CPDPageAppendPduIntp;
-    case 2: return new CPDPageAppendBlankPduIntp;
-    case 8: return new CPDPageSwitchToPduIntp;
-    case 10: return new CPDPageUpdatePageNoPduIntp;
-    case 11: return new CPDPageRotationPduIntp;
-    default: return new CPDUnknownPduIntp;
+    case 1: return Make<CPDPageAppendPduIntp>(pdu);
+    case 2: return Make<CPDPageAppendBlankPduIntp>(pdu);
+    case 8: return Make<CPDPageSwitchToPduIntp>(pdu);
+    case 10: return Make<CPDPageUpdatePageNoPduIntp>(pdu);
+    case 11: return Make<CPDPageRotationPduIntp>(pdu);
+    default: return Make<CPDUnknownPduIntp>(pdu);
   }
 }
 
-CPDPduIntp* ByAnnotationAction(unsigned char action) {
+CPDPduIntp* ByAnnotationAction(const PduBytes& pdu, unsigned char action) {
   switch (action) {
-    case 1: return new CPDAnnotationNewPduIntp;
-    case 2: return new CPDAnnotationDeletePduIntp;
-    case 3: return new CPDAnnotationDeleteAllPduIntp;
-    case 6: return new CPDAnnotationNewPagePduIntp;
-    default: return new CPDUnknownPduIntp;
+    case 1: return Make<CPDAnnotationNewPduIntp>(pdu);
+    case 2: return Make<CPDAnnotationDeletePduIntp>(pdu);
+    case 3: return Make<CPDAnnotationDeleteAllPduIntp>(pdu);
+    case 6: return Make<CPDAnnotationNewPagePduIntp>(pdu);
+    default: return Make<CPDUnknownPduIntp>(pdu);
   }
 }
 
-CPDPduIntp* ByPointerAction(unsigned char action) {
+CPDPduIntp* ByPointerAction(const PduBytes& pdu, unsigned char action) {
   switch (action) {
-    case 1: return new CPDPointerNewPduIntp;
-    case 3: return new CPDPointerDeletePduIntp;
-    case 4: return new CPDPointerDeleteAllPduIntp;
-    default: return new CPDUnknownPduIntp;
+    case 1: return Make<CPDPointerNewPduIntp>(pdu);
+    case 3: return Make<CPDPointerDeletePduIntp>(pdu);
+    case 4: return Make<CPDPointerDeleteAllPduIntp>(pdu);
+    default: return Make<CPDUnknownPduIntp>(pdu);
   }
 }
 
-CPDPduIntp* ByLaserPointerAction(unsigned char action) {
+CPDPduIntp* ByLaserPointerAction(const PduBytes& pdu, unsigned char action) {
   switch (action) {
-    case 1: return new CPDLaserPointerNewPduIntp;
-    case 3: return new CPDLaserPointerDeletePduIntp;
-    default: return new CPDUnknownPduIntp;
+    case 1: return Make<CPDLaserPointerNewPduIntp>(pdu);
+    case 3: return Make<CPDLaserPointerDeletePduIntp>(pdu);
+    default: return Make<CPDUnknownPduIntp>(pdu);
   }
 }
 
 // Embedded-object data: by the node command it carries.
-CPDPduIntp* ByNodeCommand(const unsigned char* bytes, unsigned long length, unsigned char eventType) {
-  CPDUReceiver rx(bytes, length);
-  if (!rx.bValidPdu()) return new CUFNodeCommandPduIntp;
+CPDPduIntp* ByNodeCommand(const PduBytes& pdu, unsigned char eventType) {
+  CPDUReceiver rx(pdu.bytes, pdu.length);
+  if (!rx.bValidPdu()) return Make<CUFNodeCommandPduIntp>(pdu);
   switch (static_cast<uint32_t>(rx.GetCmdType())) {
     case PD_NODECMD_PUBLIC_DATA: {
       CPDUReceiverPubdata pub(rx.GetArchive());
       const unsigned long room = pub.GetRoomID();
       if (room == PD_PUBROOM_FILEDATAIDS && eventType == QVX_EVENTTYPE_UF_NODE_FILEIDS)
-        return new CHMFNodeFileIdsIntp;
+        return Make<CHMFNodeFileIdsIntp>(pdu);
       if (room == PD_PUBROOM_FILEINFO && eventType == QVX_EVENTTYPE_UF_NODE_FILEINFO)
-        return new CHMFNodeFileInfoIntp;
+        return Make<CHMFNodeFileInfoIntp>(pdu);
       if (room == PD_PUBROOM_SHAREINFO && eventType == QVX_EVENTTYPE_UF_NODE_SHAREINFO)
-        return new CHMFNodeShareInfoIntp;
-      return new CUFNodeCommandPduIntp;
+        return Make<CHMFNodeShareInfoIntp>(pdu);
+      return Make<CUFNodeCommandPduIntp>(pdu);
     }
-    case PD_NODECMD_PRIVATE_DATA: return new CUFNodePrivateDataPduIntp;
-    case PD_NODECMD_TOKEN_REQUEST: return new CUFNodeHMFTokenPduIntp;
-    case PD_NODECMD_SYNC_TIME: return new CUFNodeSyncTimePduIntp;
-    default: return new CUFNodeCommandPduIntp;
+    case PD_NODECMD_PRIVATE_DATA: return Make<CUFNodePrivateDataPduIntp>(pdu);
+    case PD_NODECMD_TOKEN_REQUEST: return Make<CUFNodeHMFTokenPduIntp>(pdu);
+    case PD_NODECMD_SYNC_TIME: return Make<CUFNodeSyncTimePduIntp>(pdu);
+    default: return Make<CUFNodeCommandPduIntp>(pdu);
   }
 }
 
-CPDPduIntp* MakeIntp(CQVXPayLoad& payload) {
-  const unsigned char* bytes = payload.m_oData.GetMem();
-  const unsigned long length = payload.m_oData.GetSize();
+CPDPduIntp* MakeIntp(CQVXPayLoad& payload, const PduBytes& pdu) {
   switch (payload.m_nType) {
-    case PD_PDU_TYPE_APPLICATION: return new CPDApplicationPduIntp;
-    case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(ActionOf<CPDDocumentPDU>(payload));
-    case PD_PDU_TYPE_PAGE: return ByPageAction(ActionOf<CPDPagePDU>(payload));
-    case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(ActionOf<CPDAnnotationPDU>(payload));
-    case PD_PDU_TYPE_POINTER: return ByPointerAction(ActionOf<CPDPointerPDU>(payload));
-    case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(ActionOf<CPDLaserPointerPDU>(payload));
+    case PD_PDU_TYPE_APPLICATION: return Make<CPDApplicationPduIntp>(pdu);
+    case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(pdu, ActionOf<CPDDocumentPDU>(payload));
+    case PD_PDU_TYPE_PAGE: return ByPageAction(pdu, ActionOf<CPDPagePDU>(payload));
+    case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(pdu, ActionOf<CPDAnnotationPDU>(payload));
+    case PD_PDU_TYPE_POINTER: return ByPointerAction(pdu, ActionOf<CPDPointerPDU>(payload));
+    case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(pdu, ActionOf<CPDLaserPointerPDU>(payload));
     // Views, privileges, animation events, session-data requests and slide
     // status are not replayed.
     case PD_PDU_TYPE_VIEW:
@@ -138,22 +151,22 @@ CPDPduIntp* MakeIntp(CQVXPayLoad& payload) {
     case PD_PDU_TYPE_ANIMATIONEVENT:
     case PD_PDU_REQUEST_UPDATE_SESSION_DATA:
     case PD_PDU_TYPE_SLIDESTATUS: return nullptr;
-    case PD_PDU_TYPE_OBJECTTABLE: return new CPDObjectTablePduIntp;
-    case PD_PDU_BEGIN_IMPORT_FILE: return new CPDBeginImportFilePduIntp;
-    case PD_PDU_END_IMPORT_FILE: return new CPDEndImportFilePduIntp;
-    case PD_PDU_TYPE_REORDERDOC: return new CPDReorderDocPduIntp;
-    case PD_PDU_TYPE_ADVANCEPAGE: return new CPDAdvancePagePduIntp;
-    case PD_PDU_TYPE_ANIMEVENT: return new CPDAnimEventPduIntp;
-    case 32: return new CUFNodeCreatePduIntp;
+    case PD_PDU_TYPE_OBJECTTABLE: return Make<CPDObjectTablePduIntp>(pdu);
+    case PD_PDU_BEGIN_IMPORT_FILE: return Make<CPDBeginImportFilePduIntp>(pdu);
+    case PD_PDU_END_IMPORT_FILE: return Make<CPDEndImportFilePduIntp>(pdu);
+    case PD_PDU_TYPE_REORDERDOC: return Make<CPDReorderDocPduIntp>(pdu);
+    case PD_PDU_TYPE_ADVANCEPAGE: return Make<CPDAdvancePagePduIntp>(pdu);
+    case PD_PDU_TYPE_ANIMEVENT: return Make<CPDAnimEventPduIntp>(pdu);
+    case 32: return Make<CUFNodeCreatePduIntp>(pdu);
     case PD_PDU_TYPE_NODE_COMMAND:
-      if (payload.m_nEventType == QVX_EVENTTYPE_UF_COMMAND) return new CUFNodeCommandPduIntpEx;
-      return new CUFNodeCommandPduIntp;
-    case 35: return new CUFNodePubDataPduIntp;
-    case 36: return new CUFNodePubDataRoomPduIntp;
-    case 37: return new CUFNodePrivatePduIntp;
-    case PD_PDU_TYPE_DOCUMENTSETTINGS: return new CPDDocumentSettingsPduIntp;
-    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(bytes, length, payload.m_nEventType);
-    default: return new CUFNodeCommandPduIntp;
+      if (payload.m_nEventType == QVX_EVENTTYPE_UF_COMMAND) return Make<CUFNodeCommandPduIntpEx>(pdu);
+      return Make<CUFNodeCommandPduIntp>(pdu);
+    case 35: return Make<CUFNodePubDataPduIntp>(pdu);
+    case 36: return Make<CUFNodePubDataRoomPduIntp>(pdu);
+    case 37: return Make<CUFNodePrivatePduIntp>(pdu);
+    case PD_PDU_TYPE_DOCUMENTSETTINGS: return Make<CPDDocumentSettingsPduIntp>(pdu);
+    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(pdu, payload.m_nEventType);
+    default: return Make<CUFNodeCommandPduIntp>(pdu);
   }
 }
 
@@ -162,11 +175,10 @@ CPDPduIntp* MakeIntp(CQVXPayLoad& payload) {
 CPDPduIntp* CreatePduIntp(CQVXIndexRecord& record) {
   CQVXPayLoad& payload = record.m_oPayLoad;
   payload.m_nEventType = FoldEventType(payload.m_nEventType);
-  CPDPduIntp* intp = MakeIntp(payload);
+  const PduBytes pdu{payload.m_oData.GetMem(), payload.m_oData.GetSize(), !payload.m_oData.IsOwner()};
+  CPDPduIntp* intp = MakeIntp(payload, pdu);
   if (intp != nullptr) {
-    if (!payload.m_oData.IsOwner()) {
-      intp->CopyPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize());
-    } else if (intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) {
+    if (!pdu.copy && intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) {
       payload.m_oData.Detach();
     }
     intp->SetType(payload.m_nType);
