@@ -81,15 +81,33 @@ Chunk* NewChunk() {
   return new (mem) Chunk;
 }
 
-struct Cutter {
-  Chunk* current = nullptr;
-  ~Cutter() {
+// The chunk being cut. A plain thread-local, so that a piece costs no
+// guarded access; the closer, made with the thread's first chunk, gives
+// it and the kept chunks back when the thread ends.
+thread_local Chunk* t_current = nullptr;
+struct Closer {
+  bool armed = false;
+  ~Closer() {
     t_closing = true;
-    if (current != nullptr) Release(current);
+    if (t_current != nullptr) Release(t_current);
+    t_current = nullptr;
     FreeSpares();
   }
 };
-thread_local Cutter t_cutter;
+thread_local Closer t_closer;
+
+Chunk* NextChunk() {
+  Chunk* fresh = NewChunk();
+  if (t_current != nullptr) {
+    Release(t_current);
+  } else {
+    t_closer.armed = true;  // constructs it for this thread
+  }
+  fresh->live = 1;
+  fresh->used = kChunkHead;
+  t_current = fresh;
+  return fresh;
+}
 
 void* Own(size_t size) {
   void* p = std::malloc(sizeof(Header) + size);
@@ -104,15 +122,8 @@ void* Own(size_t size) {
 void* Alloc(size_t size) {
   if (size > kLargest) return Own(size);
   const size_t need = sizeof(Header) + (size + kAlign - 1) / kAlign * kAlign;
-  Cutter& t = t_cutter;
-  if (t.current == nullptr || t.current->used + need > kChunkSize) {
-    Chunk* fresh = NewChunk();
-    if (t.current != nullptr) Release(t.current);
-    t.current = fresh;
-    t.current->live = 1;
-    t.current->used = kChunkHead;
-  }
-  Chunk* c = t.current;
+  Chunk* c = t_current;
+  if (c == nullptr || c->used + need > kChunkSize) c = NextChunk();
   auto* h = reinterpret_cast<Header*>(reinterpret_cast<unsigned char*>(c) + c->used);
   c->used += need;
   ++c->live;

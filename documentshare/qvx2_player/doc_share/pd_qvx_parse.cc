@@ -29,6 +29,19 @@ unsigned char FoldEventType(unsigned char e) {
 // only an enciphered payload is decoded in full.
 template <class Pdu>
 unsigned char ActionOf(CQVXPayLoad& payload) {
+  // The current 16-byte header, whole and with its size within the bytes,
+  // as nearly every recorded PDU has it: checked as the PDU reader checks
+  // it, straight from the bytes.
+  const unsigned char* p = payload.m_oData.GetMem();
+  const unsigned long n = payload.m_oData.GetSize();
+  if (p != nullptr && n >= CPDNetworkPDU::kCurrentHeaderSize && p[0] >= 7 &&
+      p[1] == CPDNetworkPDU::kCurrentHeaderSize) {
+    const uint32_t size = CPDNetworkPDU::LittleEndian32(p + 4);
+    const bool plain = (CPDNetworkPDU::LittleEndian32(p + 12) & PD_PDU_CRYPT_PAYLOAD) == 0;
+    if (plain && size >= CPDNetworkPDU::kCurrentHeaderSize && size <= n) {
+      return size > CPDNetworkPDU::kCurrentHeaderSize ? p[CPDNetworkPDU::kCurrentHeaderSize] : 0;
+    }
+  }
   // Attached, not owned: the archive never frees the payload's bytes. One
   // archive per thread serves every record of a block.
   thread_local CPDMemArchive ar;

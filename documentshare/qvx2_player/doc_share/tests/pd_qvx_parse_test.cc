@@ -259,7 +259,8 @@ void ChoosesAsAFullDecode(unsigned char type, const std::vector<Bytes>& seeds) {
 // Headers by hand: the current 16-byte form, the reduced forms of
 // versions 5 and 6, a current header longer than 16, the early 7-byte form
 // (with a size and with size 0, which runs to the end), an enciphered
-// payload, an empty payload and refused headers.
+// payload, an empty payload and refused headers (a size one past the
+// bytes among them).
 std::vector<Bytes> HeaderForms(unsigned char type, unsigned char action) {
   const std::string t = Hex2(type), a = Hex2(action);
   return {
@@ -273,6 +274,7 @@ std::vector<Bytes> HeaderForms(unsigned char type, unsigned char action) {
       Hex("07 10 00" + t + "10000000 11111111 00000000"),
       Hex("07 20 00" + t + "15000000 11111111 00000000" + a + "01020304"),
       Hex("07 10 00" + t + "40000000 11111111 00000000" + a + "01020304"),
+      Hex("07 10 00" + t + "16000000 11111111 00000000" + a + "01020304"),
       Hex("03 00" + t + "07000000"),
       Hex("07 10 00" + t + "0700"),
   };
