@@ -27,8 +27,7 @@ uint32_t Le32(const unsigned char* p) {
 }
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-// Payload bytes before the text and between the text and the PDU bytes.
-constexpr unsigned long kPayloadFixed = 35;
+constexpr unsigned long kPayloadFixed = CQVXIndexRecord::kPayloadFixed;
 
 long ArchiveEnd(CPDArchive& ar) { return ar.GetPosition() + ar.GetReadableSize(); }
 
@@ -170,33 +169,64 @@ void CQVXPayLoad::Reset() {
   m_oData.SetOwner(1);
 }
 
-bool CQVXPayLoad::ReadWhole(const unsigned char* p, unsigned long n) {
-  // Debug lines come from the field-by-field reader only.
+bool CQVXPayLoadView::Read(const unsigned char* p, unsigned long n) {
   if (g_recordTrace || n < kPayloadFixed || Le32(p) != n) return false;
-  const uint32_t tocLength = Le32(p + 5);
-  if (static_cast<int32_t>(tocLength) < 0 || tocLength > n - kPayloadFixed) return false;
-  const unsigned char* f = p + 9 + tocLength;
-  const uint32_t dataLength = Le32(f + 22);
-  if (static_cast<int32_t>(dataLength) < 0 || dataLength != n - kPayloadFixed - tocLength) return false;
-  if (!m_oData.TakeRead(f + 26, dataLength, m_bBorrowData)) return false;
-  m_nSize = static_cast<uint32_t>(n);
-  m_nEventType = p[4];
-  m_strToc.AssignUpToZero(reinterpret_cast<const char*>(p + 9), tocLength);
-  m_nType = f[0];
-  m_nFlag = f[1];
-  m_nDocID = Le32(f + 2);
-  m_nPageID = Le32(f + 6);
-  m_nObjID = Le32(f + 10);
-  m_nParam1 = Le32(f + 14);
-  m_nParam2 = Le32(f + 18);
+  const uint32_t textLength = Le32(p + 5);
+  if (static_cast<int32_t>(textLength) < 0 || textLength > n - kPayloadFixed) return false;
+  const unsigned char* f = p + 9 + textLength;
+  const uint32_t bytes = Le32(f + 22);
+  if (static_cast<int32_t>(bytes) < 0 || bytes != n - kPayloadFixed - textLength) return false;
+  size = static_cast<uint32_t>(n);
+  eventType = p[4];
+  toc = reinterpret_cast<const char*>(p + 9);
+  tocLength = textLength;
+  type = f[0];
+  flag = f[1];
+  docId = Le32(f + 2);
+  pageId = Le32(f + 6);
+  objId = Le32(f + 10);
+  param1 = Le32(f + 14);
+  param2 = Le32(f + 18);
+  data = bytes != 0 ? f + 26 : nullptr;
+  dataLength = bytes;
   return true;
+}
+
+bool CQVXIndexRecordView::Read(CPDArchive& ar) {
+  const unsigned char* p = ar.PeekDirect(CQVXIndexRecord::kHdrSize);
+  if (p == nullptr) return false;
+  const uint32_t whole = Le32(p);
+  if (whole < CQVXIndexRecord::kHdrSize + kPayloadFixed || (p = ar.PeekDirect(whole)) == nullptr) return false;
+  if (!payload.Read(p + CQVXIndexRecord::kHdrSize, whole - CQVXIndexRecord::kHdrSize)) return false;
+  size = whole;
+  reserved = Le32(p + 4);
+  kind = Le16(p + 8);
+  time = Le32(p + 10);
+  ar.SkipDirect(whole);
+  return true;
+}
+
+bool CQVXPayLoad::Take(const CQVXPayLoadView& v) {
+  m_nSize = v.size;
+  m_nEventType = v.eventType;
+  // The text ends at its first zero byte, as the field reader takes it.
+  m_strToc.AssignUpToZero(v.toc, v.tocLength);
+  m_nType = v.type;
+  m_nFlag = v.flag;
+  m_nDocID = v.docId;
+  m_nPageID = v.pageId;
+  m_nObjID = v.objId;
+  m_nParam1 = v.param1;
+  m_nParam2 = v.param2;
+  return m_oData.TakeRead(v.data, v.dataLength, m_bBorrowData);
 }
 
 bool CQVXPayLoad::SerializeFrom(CPDArchive& ar, unsigned long expectedSize) {
   if (const unsigned char* whole = ar.PeekDirect(expectedSize)) {
-    if (ReadWhole(whole, expectedSize)) {
+    CQVXPayLoadView view;
+    if (view.Read(whole, expectedSize)) {
       ar.SkipDirect(expectedSize);
-      return true;
+      return Take(view);
     }
   }
   const long begin = ar.GetPosition();
@@ -264,23 +294,16 @@ void CQVXIndexRecord::Reset() {
   m_oPayLoad.Reset();
 }
 
-bool CQVXIndexRecord::ReadWhole(CPDArchive& ar) {
-  const unsigned char* p = ar.PeekDirect(kHdrSize);
-  if (p == nullptr) return false;
-  const uint32_t size = Le32(p);
-  if (size < kHdrSize + kPayloadFixed || (p = ar.PeekDirect(size)) == nullptr) return false;
-  if (!m_oPayLoad.ReadWhole(p + kHdrSize, size - kHdrSize)) return false;
-  m_nSize = size;
-  m_nReserved = Le32(p + 4);
-  m_nKind = Le16(p + 8);
-  m_nTime = Le32(p + 10);
-  ar.SkipDirect(size);
-  return true;
-}
-
 bool CQVXIndexRecord::SerializeFrom(CPDArchive& ar) {
   Reset();
-  if (ReadWhole(ar)) return true;
+  CQVXIndexRecordView view;
+  if (view.Read(ar)) {
+    m_nSize = view.size;
+    m_nReserved = view.reserved;
+    m_nKind = view.kind;
+    m_nTime = view.time;
+    return m_oPayLoad.Take(view.payload);
+  }
   const long begin = ar.GetPosition();
   if (ar.GetReadableSize() < static_cast<long>(kHdrSize)) {
     SkipTo(ar, ArchiveEnd(ar));

@@ -262,10 +262,10 @@ class CQVXPayLoad {
   // Read the PDU bytes in place, borrowed from the archive, instead of a
   // copy the payload owns (kept over Reset).
   void SetBorrowData(bool borrow) { m_bBorrowData = borrow; }
-  // Reads a payload that fills its n bytes exactly and whose size word is
-  // n; false, with nothing changed, for any other (SerializeFrom then
-  // reads it field by field and says what is wrong).
-  bool ReadWhole(const unsigned char* p, unsigned long n);
+  // Takes a payload read in place (the bytes it points to are borrowed or
+  // copied as SetBorrowData says); false, with the PDU bytes empty, when
+  // they cannot be copied.
+  bool Take(const struct CQVXPayLoadView& view);
 
   uint32_t m_nSize = 0;
   uint8_t m_nEventType = 0;
@@ -283,10 +283,45 @@ class CQVXPayLoad {
   bool m_bBorrowData = false;
 };
 
+// A payload lying whole in memory, read in place: the fields, and the text
+// and PDU bytes where they lie. Only a sound payload reads so: one that
+// fills its n bytes exactly and whose size word is n; for any other Read
+// answers false and the field-by-field reader (SerializeFrom) says what
+// is wrong. Not while the record trace is on (its lines come from that
+// reader).
+struct CQVXPayLoadView {
+  bool Read(const unsigned char* p, unsigned long n);
+
+  uint32_t size;
+  uint8_t eventType;
+  const char* toc;  // up to its first zero byte, tocLength at most
+  uint32_t tocLength;
+  uint8_t type;
+  uint8_t flag;
+  uint32_t docId, pageId, objId, param1, param2;
+  const unsigned char* data;  // null when dataLength is 0
+  uint32_t dataLength;
+};
+
+// An index record lying whole in memory at the archive's position, read
+// in place as CQVXPayLoadView reads its payload; Read moves the archive
+// past it, or answers false and leaves the archive as it was.
+struct CQVXIndexRecordView {
+  bool Read(CPDArchive& ar);
+
+  uint32_t size;
+  uint32_t reserved;
+  uint16_t kind;
+  uint32_t time;
+  CQVXPayLoadView payload;
+};
+
 // Frames one payload with its play time: S, reserved, kind, time, payload.
 class CQVXIndexRecord {
  public:
   static constexpr unsigned long kHdrSize = 14;
+  // Stored bytes of a payload besides its text and PDU bytes.
+  static constexpr unsigned long kPayloadFixed = 35;
 
   // False when the frame or its payload does not read; the position is
   // then past the frame (at B + S, or after the 14 header bytes when S is
@@ -296,11 +331,6 @@ class CQVXIndexRecord {
   unsigned long GetHdrSize() const { return kHdrSize; }
   void Reset();
 
- private:
-  // A whole, well-formed record in memory, read from its bytes at once.
-  bool ReadWhole(CPDArchive& ar);
-
- public:
   uint32_t m_nSize = 0;
   uint32_t m_nReserved = 0xFFFFFFFF;
   uint16_t m_nKind = 8;

@@ -28,12 +28,10 @@ unsigned char FoldEventType(unsigned char e) {
 // action in every header form, so it is read in place after the header;
 // only an enciphered payload is decoded in full.
 template <class Pdu>
-unsigned char ActionOf(CQVXPayLoad& payload) {
+unsigned char ActionOf(const unsigned char* p, unsigned long n) {
   // The current 16-byte header, whole and with its size within the bytes,
   // as nearly every recorded PDU has it: checked as the PDU reader checks
   // it, straight from the bytes.
-  const unsigned char* p = payload.m_oData.GetMem();
-  const unsigned long n = payload.m_oData.GetSize();
   if (p != nullptr && n >= CPDNetworkPDU::kCurrentHeaderSize && p[0] >= 7 &&
       p[1] == CPDNetworkPDU::kCurrentHeaderSize) {
     const uint32_t size = CPDNetworkPDU::LittleEndian32(p + 4);
@@ -45,7 +43,7 @@ unsigned char ActionOf(CQVXPayLoad& payload) {
   // Attached, not owned: the archive never frees the payload's bytes. One
   // archive per thread serves every record of a block.
   thread_local CPDMemArchive ar;
-  ar.Attach(payload.m_oData.GetMem(), payload.m_oData.GetSize(), 0);
+  ar.Attach(const_cast<unsigned char*>(p), n, 0);
   ar.SetReadError(false);
   CPDNetworkPDU header;
   long length = 0;
@@ -63,14 +61,18 @@ unsigned char ActionOf(CQVXPayLoad& payload) {
   return action != nullptr ? *action : 0;
 }
 
-// The recorded bytes an interpreter is made with: copied into its piece
-// when the payload only lends them (read in place from the host's block,
-// which does not outlive the call); otherwise the interpreter takes them
+// What an interpreter is made from: the record's index data (the event
+// type folded) and its PDU bytes, copied into the interpreter's piece when
+// the record only lends them (read in place from the host's block, which
+// does not outlive the call); otherwise the interpreter takes them
 // afterwards.
 struct PduBytes {
   const unsigned char* bytes;
   unsigned long length;
   bool copy;
+  uint32_t time;
+  uint8_t type, eventType, flag;
+  uint32_t docId, pageId, objId, param1, param2;
 };
 
 template <class T>
@@ -149,14 +151,14 @@ CPDPduIntp* ByNodeCommand(const PduBytes& pdu, unsigned char eventType) {
   }
 }
 
-CPDPduIntp* MakeIntp(CQVXPayLoad& payload, const PduBytes& pdu) {
-  switch (payload.m_nType) {
+CPDPduIntp* MakeIntp(const PduBytes& pdu) {
+  switch (pdu.type) {
     case PD_PDU_TYPE_APPLICATION: return Make<CPDApplicationPduIntp>(pdu);
-    case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(pdu, ActionOf<CPDDocumentPDU>(payload));
-    case PD_PDU_TYPE_PAGE: return ByPageAction(pdu, ActionOf<CPDPagePDU>(payload));
-    case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(pdu, ActionOf<CPDAnnotationPDU>(payload));
-    case PD_PDU_TYPE_POINTER: return ByPointerAction(pdu, ActionOf<CPDPointerPDU>(payload));
-    case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(pdu, ActionOf<CPDLaserPointerPDU>(payload));
+    case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(pdu, ActionOf<CPDDocumentPDU>(pdu.bytes, pdu.length));
+    case PD_PDU_TYPE_PAGE: return ByPageAction(pdu, ActionOf<CPDPagePDU>(pdu.bytes, pdu.length));
+    case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(pdu, ActionOf<CPDAnnotationPDU>(pdu.bytes, pdu.length));
+    case PD_PDU_TYPE_POINTER: return ByPointerAction(pdu, ActionOf<CPDPointerPDU>(pdu.bytes, pdu.length));
+    case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(pdu, ActionOf<CPDLaserPointerPDU>(pdu.bytes, pdu.length));
     // Views, privileges, animation events, session-data requests and slide
     // status are not replayed.
     case PD_PDU_TYPE_VIEW:
@@ -172,39 +174,48 @@ CPDPduIntp* MakeIntp(CQVXPayLoad& payload, const PduBytes& pdu) {
     case PD_PDU_TYPE_ANIMEVENT: return Make<CPDAnimEventPduIntp>(pdu);
     case 32: return Make<CUFNodeCreatePduIntp>(pdu);
     case PD_PDU_TYPE_NODE_COMMAND:
-      if (payload.m_nEventType == QVX_EVENTTYPE_UF_COMMAND) return Make<CUFNodeCommandPduIntpEx>(pdu);
+      if (pdu.eventType == QVX_EVENTTYPE_UF_COMMAND) return Make<CUFNodeCommandPduIntpEx>(pdu);
       return Make<CUFNodeCommandPduIntp>(pdu);
     case 35: return Make<CUFNodePubDataPduIntp>(pdu);
     case 36: return Make<CUFNodePubDataRoomPduIntp>(pdu);
     case 37: return Make<CUFNodePrivatePduIntp>(pdu);
     case PD_PDU_TYPE_DOCUMENTSETTINGS: return Make<CPDDocumentSettingsPduIntp>(pdu);
-    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(pdu, payload.m_nEventType);
+    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(pdu, pdu.eventType);
     default: return Make<CUFNodeCommandPduIntp>(pdu);
   }
+}
+
+// A new interpreter filled with the record's data, or null.
+CPDPduIntp* MakeFilled(PduBytes& pdu) {
+  pdu.eventType = FoldEventType(pdu.eventType);
+  CPDPduIntp* intp = MakeIntp(pdu);
+  if (intp == nullptr) return nullptr;
+  intp->SetType(pdu.type);
+  intp->SetTime(pdu.time);
+  intp->SetDirty(1);
+  intp->SetDocID(pdu.docId);
+  intp->SetPageID(pdu.pageId);
+  intp->SetObjectID(pdu.objId);
+  intp->SetExParam0(pdu.objId);
+  intp->SetExParam1(pdu.param1);
+  intp->SetExParam2(pdu.param2);
+  intp->SetEventType(pdu.eventType);
+  intp->SetFlag(pdu.flag);
+  return intp;
 }
 
 }  // namespace
 
 CPDPduIntp* CreatePduIntp(CQVXIndexRecord& record) {
   CQVXPayLoad& payload = record.m_oPayLoad;
-  payload.m_nEventType = FoldEventType(payload.m_nEventType);
-  const PduBytes pdu{payload.m_oData.GetMem(), payload.m_oData.GetSize(), !payload.m_oData.IsOwner()};
-  CPDPduIntp* intp = MakeIntp(payload, pdu);
-  if (intp != nullptr) {
-    if (!pdu.copy && intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) {
-      payload.m_oData.Detach();
-    }
-    intp->SetType(payload.m_nType);
-    intp->SetTime(record.m_nTime);
-    intp->SetDirty(1);
-    intp->SetDocID(payload.m_nDocID);
-    intp->SetPageID(payload.m_nPageID);
-    intp->SetObjectID(payload.m_nObjID);
-    intp->SetExParam0(payload.m_nObjID);
-    intp->SetExParam1(payload.m_nParam1);
-    intp->SetExParam2(payload.m_nParam2);
-    intp->SetEventType(payload.m_nEventType);
-    intp->SetFlag(payload.m_nFlag);
+  PduBytes pdu{payload.m_oData.GetMem(), payload.m_oData.GetSize(), !payload.m_oData.IsOwner(),
+               record.m_nTime,   payload.m_nType,           payload.m_nEventType,
+               payload.m_nFlag,  payload.m_nDocID,          payload.m_nPageID,
+               payload.m_nObjID, payload.m_nParam1,         payload.m_nParam2};
+  CPDPduIntp* intp = MakeFilled(pdu);
+  payload.m_nEventType = pdu.eventType;
+  if (intp != nullptr && !pdu.copy && intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) {
+    payload.m_oData.Detach();
   }
   // Bytes nobody took are freed here.
   payload.m_oData.Clear();
@@ -219,7 +230,15 @@ bool CPDQvxParser<CPDPduIntp*>::Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op
   // The bytes are read in place and copied once, into the interpreter.
   record.m_oPayLoad.SetBorrowData(true);
   for (long pos = ar.GetPosition(); pos < size;) {
-    if (record.SerializeFrom(ar)) {
+    CQVXIndexRecordView view;
+    if (view.Read(ar)) {
+      // A sound record in memory goes straight from its bytes into its
+      // interpreter, as the working record would carry it there.
+      const CQVXPayLoadView& p = view.payload;
+      PduBytes pdu{p.data,   p.dataLength, true,     view.time, p.type,   p.eventType,
+                   p.flag,   p.docId,      p.pageId, p.objId,   p.param1, p.param2};
+      if (CPDPduIntp* intp = MakeFilled(pdu)) op(intp);
+    } else if (record.SerializeFrom(ar)) {
       if (CPDPduIntp* intp = CreatePduIntp(record)) op(intp);
     }
     const long next = ar.GetPosition();

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +11,7 @@
 namespace {
 
 using docsharetest::Bytes;
+using docsharetest::FileArchive;
 using docsharetest::Hex;
 using docsharetest::ReadArchive;
 using docsharetest::Written;
@@ -339,19 +336,12 @@ std::vector<ReadState> ReadAll(CPDArchive& ar, long size) {
 // archive (a file) reads them field by field. Both must read every block,
 // sound or damaged, alike.
 TEST(RecordFormats, RecordsInMemoryReadAsFromAFile) {
-  char dir[] = "/tmp/doc_share_test_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/block";
   auto same = [&](const Bytes& block) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    if (!block.empty()) std::fwrite(block.data(), 1, block.size(), f);
-    std::fclose(f);
-    CPDFileArchive file;
-    ASSERT_TRUE(file.OpenFile(std::wstring(path.begin(), path.end()).c_str(), 3, 1));
+    FileArchive file(block);
+    ASSERT_TRUE(file.ar.IsOpen());
     ReadArchive memory(block);
     const long size = static_cast<long>(block.size());
-    EXPECT_TRUE(ReadAll(memory.ar, size) == ReadAll(file, size));
+    EXPECT_TRUE(ReadAll(memory.ar, size) == ReadAll(file.ar, size));
   };
   const std::string index = kIndexOfEmptyPayload;
   const Bytes seeds[] = {
@@ -380,8 +370,6 @@ TEST(RecordFormats, RecordsInMemoryReadAsFromAFile) {
     if (next() % 4 == 0) block.resize(next() % block.size());
     same(block);
   }
-  std::remove(path.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace {
 
 using docsharetest::Bytes;
+using docsharetest::FileArchive;
 using docsharetest::Hex;
 using docsharetest::ReadArchive;
 using docsharetest::Written;
@@ -319,6 +320,45 @@ TEST(InterpreterFactory, ARecordWithoutBytesGivesAnInterpreterWithoutBytes) {
   Collector got = ParseIndex(Block({{21, 0, {}}}));
   ASSERT_EQ(got.intps.size(), 1u);
   EXPECT_EQ(got.intps[0]->GetPduBytes(), nullptr);
+}
+
+// Sound records in memory go straight from their bytes into interpreters;
+// a file is read record by record. Both give the same interpreters, and so
+// does a record with bytes after its PDU bytes (read field by field in
+// memory too).
+TEST(IndexParser, ABlockGivesTheSameInterpretersFromMemoryAndFromAFile) {
+  Bytes block = Block({{9, 3, {0xA1, 0xA2}, 100, 0x77},
+                       {3, 131, PduWithAction<CPDPagePDU>(8), 150, 0x12},
+                       {34, 44, {1}, 175},
+                       {5, 0, {1}, 180},
+                       {21, 0, {}, 200}});
+  Bytes trailing = IndexRecord({2, 128, PduWithAction<CPDDocumentPDU>(3), 250, 0x99});
+  trailing[0] += 2;   // the frame's size
+  trailing[14] += 2;  // the payload's size
+  trailing.insert(trailing.end(), {0xEE, 0xEE});
+  block.insert(block.end(), trailing.begin(), trailing.end());
+
+  auto fields = [](const Collector& c) {
+    std::vector<std::vector<unsigned long>> out;
+    for (const auto& i : c.intps) {
+      const CPDPduIntp& made = *i;
+      out.push_back({std::type_index(typeid(made)).hash_code(), i->GetTime(), i->GetType(), i->GetEventType(),
+                     i->GetFlag(), i->GetDocID(), i->GetPageID(), i->GetObjectID(), i->GetExParam0(),
+                     i->GetExParam1(), i->GetExParam2(), i->GetDirty(), i->GetPduLength()});
+      out.back().insert(out.back().end(), i->GetPduBytes(), i->GetPduBytes() + i->GetPduLength());
+    }
+    return out;
+  };
+  Collector fromMemory = ParseIndex(block);
+  Collector fromFile;
+  FileArchive file(block);
+  ASSERT_TRUE(file.ar.IsOpen());
+  EXPECT_EQ(Parse(file.ar, &fromFile, &Collector::OnIntp, 42), 1);
+  ASSERT_EQ(fromMemory.intps.size(), 5u);
+  EXPECT_EQ(fields(fromMemory), fields(fromFile));
+  const CPDPduIntp& last = *fromMemory.intps.back();
+  EXPECT_EQ(typeid(last), typeid(CPDDocumentSwitchToPduIntp));
+  EXPECT_EQ(last.GetEventType(), 18);
 }
 
 TEST(IndexParser, AnUnboundWrapperMakesNothing) {
