@@ -22,13 +22,6 @@ bool ReadFields(CPDArchive& ar, Fn fn) {
   return !cut;
 }
 
-uint32_t Le32(const unsigned char* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-constexpr unsigned long kPayloadFixed = CQVXIndexRecord::kPayloadFixed;
-
 long ArchiveEnd(CPDArchive& ar) { return ar.GetPosition() + ar.GetReadableSize(); }
 
 // Moves to target, never past the readable end.
@@ -169,43 +162,6 @@ void CQVXPayLoad::Reset() {
   m_oData.SetOwner(1);
 }
 
-bool CQVXPayLoadView::Read(const unsigned char* p, unsigned long n) {
-  if (g_recordTrace || n < kPayloadFixed || Le32(p) != n) return false;
-  const uint32_t textLength = Le32(p + 5);
-  if (static_cast<int32_t>(textLength) < 0 || textLength > n - kPayloadFixed) return false;
-  const unsigned char* f = p + 9 + textLength;
-  const uint32_t bytes = Le32(f + 22);
-  if (static_cast<int32_t>(bytes) < 0 || bytes != n - kPayloadFixed - textLength) return false;
-  size = static_cast<uint32_t>(n);
-  eventType = p[4];
-  toc = reinterpret_cast<const char*>(p + 9);
-  tocLength = textLength;
-  type = f[0];
-  flag = f[1];
-  docId = Le32(f + 2);
-  pageId = Le32(f + 6);
-  objId = Le32(f + 10);
-  param1 = Le32(f + 14);
-  param2 = Le32(f + 18);
-  data = bytes != 0 ? f + 26 : nullptr;
-  dataLength = bytes;
-  return true;
-}
-
-bool CQVXIndexRecordView::Read(CPDArchive& ar) {
-  const unsigned char* p = ar.PeekDirect(CQVXIndexRecord::kHdrSize);
-  if (p == nullptr) return false;
-  const uint32_t whole = Le32(p);
-  if (whole < CQVXIndexRecord::kHdrSize + kPayloadFixed || (p = ar.PeekDirect(whole)) == nullptr) return false;
-  if (!payload.Read(p + CQVXIndexRecord::kHdrSize, whole - CQVXIndexRecord::kHdrSize)) return false;
-  size = whole;
-  reserved = Le32(p + 4);
-  kind = Le16(p + 8);
-  time = Le32(p + 10);
-  ar.SkipDirect(whole);
-  return true;
-}
-
 bool CQVXPayLoad::Take(const CQVXPayLoadView& v) {
   m_nSize = v.size;
   m_nEventType = v.eventType;
@@ -222,7 +178,7 @@ bool CQVXPayLoad::Take(const CQVXPayLoadView& v) {
 }
 
 bool CQVXPayLoad::SerializeFrom(CPDArchive& ar, unsigned long expectedSize) {
-  if (const unsigned char* whole = ar.PeekDirect(expectedSize)) {
+  if (const unsigned char* whole = g_recordTrace ? nullptr : ar.PeekDirect(expectedSize)) {
     CQVXPayLoadView view;
     if (view.Read(whole, expectedSize)) {
       ar.SkipDirect(expectedSize);
@@ -297,7 +253,7 @@ void CQVXIndexRecord::Reset() {
 bool CQVXIndexRecord::SerializeFrom(CPDArchive& ar) {
   Reset();
   CQVXIndexRecordView view;
-  if (view.Read(ar)) {
+  if (!g_recordTrace && view.Read(ar)) {
     m_nSize = view.size;
     m_nReserved = view.reserved;
     m_nKind = view.kind;

@@ -287,10 +287,37 @@ class CQVXPayLoad {
 // and PDU bytes where they lie. Only a sound payload reads so: one that
 // fills its n bytes exactly and whose size word is n; for any other Read
 // answers false and the field-by-field reader (SerializeFrom) says what
-// is wrong. Not while the record trace is on (its lines come from that
-// reader).
+// is wrong. Callers read field by field while the record trace is on (its
+// lines come from that reader). Inline: a block holds millions.
 struct CQVXPayLoadView {
-  bool Read(const unsigned char* p, unsigned long n);
+  // Stored bytes of a payload besides its text and PDU bytes.
+  static constexpr unsigned long kFixed = 35;
+
+  bool Read(const unsigned char* p, unsigned long n) {
+    if (n < kFixed || Le32(p) != n) return false;
+    const uint32_t textLength = Le32(p + 5);
+    if (static_cast<int32_t>(textLength) < 0 || textLength > n - kFixed) return false;
+    const unsigned char* f = p + 9 + textLength;
+    const uint32_t bytes = Le32(f + 22);
+    if (static_cast<int32_t>(bytes) < 0 || bytes != n - kFixed - textLength) return false;
+    size = static_cast<uint32_t>(n);
+    eventType = p[4];
+    toc = reinterpret_cast<const char*>(p + 9);
+    tocLength = textLength;
+    type = f[0];
+    flag = f[1];
+    docId = Le32(f + 2);
+    pageId = Le32(f + 6);
+    objId = Le32(f + 10);
+    param1 = Le32(f + 14);
+    param2 = Le32(f + 18);
+    data = bytes != 0 ? f + 26 : nullptr;
+    dataLength = bytes;
+    return true;
+  }
+  static uint32_t Le32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+  }
 
   uint32_t size;
   uint8_t eventType;
@@ -307,7 +334,21 @@ struct CQVXPayLoadView {
 // in place as CQVXPayLoadView reads its payload; Read moves the archive
 // past it, or answers false and leaves the archive as it was.
 struct CQVXIndexRecordView {
-  bool Read(CPDArchive& ar);
+  static constexpr unsigned long kHdrSize = 14;
+
+  bool Read(CPDArchive& ar) {
+    const unsigned char* p = ar.PeekDirect(kHdrSize);
+    if (p == nullptr) return false;
+    const uint32_t whole = CQVXPayLoadView::Le32(p);
+    if (whole < kHdrSize + CQVXPayLoadView::kFixed || (p = ar.PeekDirect(whole)) == nullptr) return false;
+    if (!payload.Read(p + kHdrSize, whole - kHdrSize)) return false;
+    size = whole;
+    reserved = CQVXPayLoadView::Le32(p + 4);
+    kind = static_cast<uint16_t>(p[8] | p[9] << 8);
+    time = CQVXPayLoadView::Le32(p + 10);
+    ar.SkipDirect(whole);
+    return true;
+  }
 
   uint32_t size;
   uint32_t reserved;
@@ -319,9 +360,7 @@ struct CQVXIndexRecordView {
 // Frames one payload with its play time: S, reserved, kind, time, payload.
 class CQVXIndexRecord {
  public:
-  static constexpr unsigned long kHdrSize = 14;
-  // Stored bytes of a payload besides its text and PDU bytes.
-  static constexpr unsigned long kPayloadFixed = 35;
+  static constexpr unsigned long kHdrSize = CQVXIndexRecordView::kHdrSize;
 
   // False when the frame or its payload does not read; the position is
   // then past the frame (at B + S, or after the 14 header bytes when S is

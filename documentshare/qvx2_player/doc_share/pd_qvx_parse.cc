@@ -229,9 +229,11 @@ bool CPDQvxParser<CPDPduIntp*>::Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op
   CQVXIndexRecord record;
   // The bytes are read in place and copied once, into the interpreter.
   record.m_oPayLoad.SetBorrowData(true);
+  // The record trace's lines come from the field-by-field reader.
+  const bool inPlace = !PDQvxRecordTrace();
   for (long pos = ar.GetPosition(); pos < size;) {
     CQVXIndexRecordView view;
-    if (view.Read(ar)) {
+    if (inPlace && view.Read(ar)) {
       // A sound record in memory goes straight from its bytes into its
       // interpreter, as the working record would carry it there.
       const CQVXPayLoadView& p = view.payload;
