@@ -49,8 +49,9 @@ struct ReadArchive {
 // that goes with it: archives that are not in memory read field by field.
 struct FileArchive {
   explicit FileArchive(const Bytes& b) {
-    char dir[] = "/tmp/doc_share_test_XXXXXX";
-    if (mkdtemp(dir) == nullptr) return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/doc_share_test_XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) return;
     folder = dir;
     path = folder + "/block";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
