@@ -22,13 +22,29 @@ unsigned char FoldEventType(unsigned char e) {
   }
 }
 
+// What an interpreter is made from: the record's index data (the event
+// type folded) and its PDU bytes, copied into the interpreter's piece when
+// the record only lends them (read in place from the host's block, which
+// does not outlive the call); otherwise the interpreter takes them
+// afterwards.
+struct IntpSource {
+  const unsigned char* bytes;
+  unsigned long length;
+  bool copy;
+  uint32_t time;
+  uint8_t type, eventType, flag;
+  uint32_t docId, pageId, objId, param1, param2;
+};
+
 // The action a full decode of the recorded PDU as Pdu would leave: 0 (a
 // fresh PDU's) when it does not decode that far. Documents, pages,
 // annotations, pointers and laser pointers open their payload with the
 // action in every header form, so it is read in place after the header;
 // only an enciphered payload is decoded in full.
 template <class Pdu>
-unsigned char ActionOf(const unsigned char* p, unsigned long n) {
+unsigned char ActionOf(const IntpSource& pdu) {
+  const unsigned char* p = pdu.bytes;
+  const unsigned long n = pdu.length;
   // The current 16-byte header, whole and with its size within the bytes,
   // as nearly every recorded PDU has it: checked as the PDU reader checks
   // it, straight from the bytes.
@@ -61,26 +77,12 @@ unsigned char ActionOf(const unsigned char* p, unsigned long n) {
   return action != nullptr ? *action : 0;
 }
 
-// What an interpreter is made from: the record's index data (the event
-// type folded) and its PDU bytes, copied into the interpreter's piece when
-// the record only lends them (read in place from the host's block, which
-// does not outlive the call); otherwise the interpreter takes them
-// afterwards.
-struct PduBytes {
-  const unsigned char* bytes;
-  unsigned long length;
-  bool copy;
-  uint32_t time;
-  uint8_t type, eventType, flag;
-  uint32_t docId, pageId, objId, param1, param2;
-};
-
 template <class T>
-CPDPduIntp* Make(const PduBytes& pdu) {
+CPDPduIntp* Make(const IntpSource& pdu) {
   return CPDPduIntp::NewWithCopy<T>(pdu.copy ? pdu.bytes : nullptr, pdu.length);
 }
 
-CPDPduIntp* ByDocumentAction(const PduBytes& pdu, unsigned char action) {
+CPDPduIntp* ByDocumentAction(const IntpSource& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDDocumentNewPduIntp>(pdu);
     case 2: return Make<CPDDocumentDeletePduIntp>(pdu);
@@ -90,7 +92,7 @@ CPDPduIntp* ByDocumentAction(const PduBytes& pdu, unsigned char action) {
   }
 }
 
-CPDPduIntp* ByPageAction(const PduBytes& pdu, unsigned char action) {
+CPDPduIntp* ByPageAction(const IntpSource& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDPageAppendPduIntp>(pdu);
     case 2: return Make<CPDPageAppendBlankPduIntp>(pdu);
@@ -101,7 +103,7 @@ CPDPduIntp* ByPageAction(const PduBytes& pdu, unsigned char action) {
   }
 }
 
-CPDPduIntp* ByAnnotationAction(const PduBytes& pdu, unsigned char action) {
+CPDPduIntp* ByAnnotationAction(const IntpSource& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDAnnotationNewPduIntp>(pdu);
     case 2: return Make<CPDAnnotationDeletePduIntp>(pdu);
@@ -111,7 +113,7 @@ CPDPduIntp* ByAnnotationAction(const PduBytes& pdu, unsigned char action) {
   }
 }
 
-CPDPduIntp* ByPointerAction(const PduBytes& pdu, unsigned char action) {
+CPDPduIntp* ByPointerAction(const IntpSource& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDPointerNewPduIntp>(pdu);
     case 3: return Make<CPDPointerDeletePduIntp>(pdu);
@@ -120,7 +122,7 @@ CPDPduIntp* ByPointerAction(const PduBytes& pdu, unsigned char action) {
   }
 }
 
-CPDPduIntp* ByLaserPointerAction(const PduBytes& pdu, unsigned char action) {
+CPDPduIntp* ByLaserPointerAction(const IntpSource& pdu, unsigned char action) {
   switch (action) {
     case 1: return Make<CPDLaserPointerNewPduIntp>(pdu);
     case 3: return Make<CPDLaserPointerDeletePduIntp>(pdu);
@@ -129,7 +131,7 @@ CPDPduIntp* ByLaserPointerAction(const PduBytes& pdu, unsigned char action) {
 }
 
 // Embedded-object data: by the node command it carries.
-CPDPduIntp* ByNodeCommand(const PduBytes& pdu, unsigned char eventType) {
+CPDPduIntp* ByNodeCommand(const IntpSource& pdu, unsigned char eventType) {
   CPDUReceiver rx(pdu.bytes, pdu.length);
   if (!rx.bValidPdu()) return Make<CUFNodeCommandPduIntp>(pdu);
   switch (static_cast<uint32_t>(rx.GetCmdType())) {
@@ -151,14 +153,14 @@ CPDPduIntp* ByNodeCommand(const PduBytes& pdu, unsigned char eventType) {
   }
 }
 
-CPDPduIntp* MakeIntp(const PduBytes& pdu) {
+CPDPduIntp* MakeIntp(const IntpSource& pdu) {
   switch (pdu.type) {
     case PD_PDU_TYPE_APPLICATION: return Make<CPDApplicationPduIntp>(pdu);
-    case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(pdu, ActionOf<CPDDocumentPDU>(pdu.bytes, pdu.length));
-    case PD_PDU_TYPE_PAGE: return ByPageAction(pdu, ActionOf<CPDPagePDU>(pdu.bytes, pdu.length));
-    case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(pdu, ActionOf<CPDAnnotationPDU>(pdu.bytes, pdu.length));
-    case PD_PDU_TYPE_POINTER: return ByPointerAction(pdu, ActionOf<CPDPointerPDU>(pdu.bytes, pdu.length));
-    case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(pdu, ActionOf<CPDLaserPointerPDU>(pdu.bytes, pdu.length));
+    case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(pdu, ActionOf<CPDDocumentPDU>(pdu));
+    case PD_PDU_TYPE_PAGE: return ByPageAction(pdu, ActionOf<CPDPagePDU>(pdu));
+    case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(pdu, ActionOf<CPDAnnotationPDU>(pdu));
+    case PD_PDU_TYPE_POINTER: return ByPointerAction(pdu, ActionOf<CPDPointerPDU>(pdu));
+    case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(pdu, ActionOf<CPDLaserPointerPDU>(pdu));
     // Views, privileges, animation events, session-data requests and slide
     // status are not replayed.
     case PD_PDU_TYPE_VIEW:
@@ -186,7 +188,7 @@ CPDPduIntp* MakeIntp(const PduBytes& pdu) {
 }
 
 // A new interpreter filled with the record's data, or null.
-CPDPduIntp* MakeFilled(PduBytes& pdu) {
+CPDPduIntp* MakeFilled(IntpSource& pdu) {
   pdu.eventType = FoldEventType(pdu.eventType);
   CPDPduIntp* intp = MakeIntp(pdu);
   if (intp == nullptr) return nullptr;
@@ -208,10 +210,9 @@ CPDPduIntp* MakeFilled(PduBytes& pdu) {
 
 CPDPduIntp* CreatePduIntp(CQVXIndexRecord& record) {
   CQVXPayLoad& payload = record.m_oPayLoad;
-  PduBytes pdu{payload.m_oData.GetMem(), payload.m_oData.GetSize(), !payload.m_oData.IsOwner(),
-               record.m_nTime,   payload.m_nType,           payload.m_nEventType,
-               payload.m_nFlag,  payload.m_nDocID,          payload.m_nPageID,
-               payload.m_nObjID, payload.m_nParam1,         payload.m_nParam2};
+  IntpSource pdu{payload.m_oData.GetMem(), payload.m_oData.GetSize(), !payload.m_oData.IsOwner(),
+                 record.m_nTime, payload.m_nType, payload.m_nEventType, payload.m_nFlag, payload.m_nDocID,
+                 payload.m_nPageID, payload.m_nObjID, payload.m_nParam1, payload.m_nParam2};
   CPDPduIntp* intp = MakeFilled(pdu);
   payload.m_nEventType = pdu.eventType;
   if (intp != nullptr && !pdu.copy && intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) {
@@ -237,8 +238,8 @@ bool CPDQvxParser<CPDPduIntp*>::Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op
       // A sound record in memory goes straight from its bytes into its
       // interpreter, as the working record would carry it there.
       const CQVXPayLoadView& p = view.payload;
-      PduBytes pdu{p.data,   p.dataLength, true,     view.time, p.type,   p.eventType,
-                   p.flag,   p.docId,      p.pageId, p.objId,   p.param1, p.param2};
+      IntpSource pdu{p.data, p.dataLength, true, view.time, p.type, p.eventType,
+                     p.flag, p.docId, p.pageId, p.objId, p.param1, p.param2};
       if (CPDPduIntp* intp = MakeFilled(pdu)) op(intp);
     } else if (record.SerializeFrom(ar)) {
       if (CPDPduIntp* intp = CreatePduIntp(record)) op(intp);
