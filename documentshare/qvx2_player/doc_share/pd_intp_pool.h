@@ -1,14 +1,15 @@
 // Memory for interpreters and their PDU bytes. A recording's index makes a
 // million small objects at once and frees them together, so they are cut
 // from large chunks in turn; each piece still has its own life (freed by
-// itself, in any order), and a chunk goes back when its last piece does.
+// itself, in any order), and a chunk is emptied when its last piece goes.
 //
 // The thread that cuts a piece must be the one that frees it (playback is
 // single-threaded). Under AddressSanitizer a chunk is poisoned but for its
 // live pieces, so a use after free or past a piece is still reported.
 //
-// A chunk whose last piece goes is kept for reuse while fewer than eight
-// (8 MB) are kept; beyond that it goes back to the heap.
+// An emptied chunk is kept for reuse while fewer than eight (8 MB) are
+// kept (a jump parses the whole index again right after the old
+// interpreters went); beyond that it goes back to the heap.
 #pragma once
 
 #include <cstddef>

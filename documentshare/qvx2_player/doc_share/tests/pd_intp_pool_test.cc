@@ -1,5 +1,6 @@
-// The interpreters' pool: pieces live and die one by one; chunks go back
-// with their last piece; the parser's interpreters hold copies.
+// The interpreters' pool: pieces live and die one by one; chunks are
+// emptied with their last piece, a few kept for reuse; the parser's
+// interpreters hold copies.
 #include "documentshare/qvx2_player/doc_share/pd_intp_pool.h"
 
 #include <gtest/gtest.h>
