@@ -17,6 +17,7 @@ constexpr size_t kLargest = kChunkSize / 8;
 struct Chunk {
   size_t live = 0;  // pieces not yet freed, plus one while it is being cut
   size_t used = 0;
+  Chunk* next = nullptr;  // in the spare list
 };
 // Before every piece: its chunk, or null for a heap block of its own.
 struct alignas(kAlign) Header {
@@ -25,7 +26,16 @@ struct alignas(kAlign) Header {
 };
 constexpr size_t kChunkHead = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
 
+// Empty chunks kept for the next parse (a jump parses the whole index
+// again right after the tree let go of the old interpreters); a few only,
+// so that little memory stays held after a recording is closed.
+constexpr size_t kSpares = 8;
+
 thread_local size_t t_chunks = 0;
+thread_local size_t t_spareCount = 0;
+thread_local Chunk* t_spares = nullptr;
+// Set when the thread's cutter is gone: nothing is kept from then on.
+thread_local bool t_closing = false;
 
 // Under AddressSanitizer everything of a chunk but its live pieces is
 // poisoned, so a use after free or past the end is still reported.
@@ -35,17 +45,69 @@ void Unpoison(void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
 void Release(Chunk* c) {
   if (--c->live != 0) return;
   --t_chunks;
+  if (t_spareCount < kSpares && !t_closing) {
+    // Its pieces are poisoned already; only the chunk's head is not.
+    c->next = t_spares;
+    t_spares = c;
+    ++t_spareCount;
+    return;
+  }
   Unpoison(c, kChunkSize);
   std::free(c);
 }
 
-struct Cutter {
-  Chunk* current = nullptr;
-  ~Cutter() {
-    if (current != nullptr) Release(current);
+void FreeSpares() {
+  while (Chunk* c = t_spares) {
+    t_spares = c->next;
+    Unpoison(c, kChunkSize);
+    std::free(c);
+  }
+  t_spareCount = 0;
+}
+
+Chunk* NewChunk() {
+  ++t_chunks;
+  if (Chunk* c = t_spares) {
+    t_spares = c->next;
+    --t_spareCount;
+    return new (c) Chunk;
+  }
+  void* mem = std::aligned_alloc(kAlign, kChunkSize);
+  if (mem == nullptr) {
+    --t_chunks;
+    throw std::bad_alloc();
+  }
+  Poison(static_cast<unsigned char*>(mem) + kChunkHead, kChunkSize - kChunkHead);
+  return new (mem) Chunk;
+}
+
+// The chunk being cut. A plain thread-local, so that a piece costs no
+// guarded access; the closer, made with the thread's first chunk, gives
+// it and the kept chunks back when the thread ends.
+thread_local Chunk* t_current = nullptr;
+struct Closer {
+  bool armed = false;
+  ~Closer() {
+    t_closing = true;
+    if (t_current != nullptr) Release(t_current);
+    t_current = nullptr;
+    FreeSpares();
   }
 };
-thread_local Cutter t_cutter;
+thread_local Closer t_closer;
+
+Chunk* NextChunk() {
+  Chunk* fresh = NewChunk();
+  if (t_current != nullptr) {
+    Release(t_current);
+  } else {
+    t_closer.armed = true;  // constructs it for this thread
+  }
+  fresh->live = 1;
+  fresh->used = kChunkHead;
+  t_current = fresh;
+  return fresh;
+}
 
 void* Own(size_t size) {
   void* p = std::malloc(sizeof(Header) + size);
@@ -60,18 +122,8 @@ void* Own(size_t size) {
 void* Alloc(size_t size) {
   if (size > kLargest) return Own(size);
   const size_t need = sizeof(Header) + (size + kAlign - 1) / kAlign * kAlign;
-  Cutter& t = t_cutter;
-  if (t.current == nullptr || t.current->used + need > kChunkSize) {
-    void* mem = std::aligned_alloc(kAlign, kChunkSize);
-    if (mem == nullptr) throw std::bad_alloc();
-    ++t_chunks;
-    if (t.current != nullptr) Release(t.current);
-    t.current = new (mem) Chunk;
-    t.current->live = 1;
-    t.current->used = kChunkHead;
-    Poison(static_cast<unsigned char*>(mem) + kChunkHead, kChunkSize - kChunkHead);
-  }
-  Chunk* c = t.current;
+  Chunk* c = t_current;
+  if (c == nullptr || c->used + need > kChunkSize) c = NextChunk();
   auto* h = reinterpret_cast<Header*>(reinterpret_cast<unsigned char*>(c) + c->used);
   c->used += need;
   ++c->live;
@@ -99,5 +151,7 @@ void Free(void* p) {
 }
 
 size_t ChunksForTesting() { return t_chunks; }
+size_t SpareChunksForTesting() { return t_spareCount; }
+void ReleaseSpareChunks() { FreeSpares(); }
 
 }  // namespace pdintp_pool

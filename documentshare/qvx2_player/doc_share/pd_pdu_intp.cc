@@ -8,14 +8,14 @@
 CPDPduIntp::~CPDPduIntp() { FreePduData(); }
 
 void CPDPduIntp::FreePduData() {
-  if (m_bPooledData) {
-    pdintp_pool::Free(m_pPduData);
-  } else {
-    PDFreeMem(m_pPduData);
+  switch (m_nDataKind) {
+    case kAllocData: PDFreeMem(m_pPduData); break;
+    case kPooledData: pdintp_pool::Free(m_pPduData); break;
+    case kInlineData: break;  // freed with the interpreter
   }
   m_pPduData = nullptr;
   m_nPduLen = 0;
-  m_bPooledData = false;
+  m_nDataKind = kAllocData;
 }
 
 bool CPDPduIntp::SetPduData(unsigned char* bytes, unsigned long length) {
@@ -23,7 +23,7 @@ bool CPDPduIntp::SetPduData(unsigned char* bytes, unsigned long length) {
   if (bytes != m_pPduData) FreePduData();
   m_pPduData = bytes;
   m_nPduLen = static_cast<uint32_t>(length);
-  m_bPooledData = false;
+  m_nDataKind = kAllocData;
   return true;
 }
 
@@ -34,7 +34,7 @@ bool CPDPduIntp::CopyPduData(const unsigned char* bytes, unsigned long length) {
   FreePduData();
   m_pPduData = copy;
   m_nPduLen = static_cast<uint32_t>(length);
-  m_bPooledData = true;
+  m_nDataKind = kPooledData;
   return true;
 }
 

@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "documentshare/qvx2_player/doc_share/pd_intp_pool.h"
 #include "documentshare/qvx2_player/doc_share/pd_pdu_tgt.h"
@@ -43,6 +46,11 @@ class CPDPduIntp : public CPDIntp {
   bool CopyPduData(const unsigned char* bytes, unsigned long length);
   // Attaches the bytes to the archive without giving it ownership.
   bool GetPduData(CPDMemArchive& archive);
+  // A new interpreter of class T holding a copy of the bytes (borrowed for
+  // the call), both in one piece of the pool; none is copied for null
+  // bytes or length 0. Deleted as any other.
+  template <class T>
+  static T* NewWithCopy(const unsigned char* bytes, unsigned long length);
   const unsigned char* GetPduBytes() const { return m_pPduData; }
   unsigned long GetPduLength() const { return m_nPduLen; }
 
@@ -76,11 +84,16 @@ class CPDPduIntp : public CPDIntp {
   bool Play(CPDPduTarget* target);
 
  private:
+  // Where the bytes live, and so how they are freed.
+  enum DataKind : uint8_t {
+    kAllocData,   // from PDAllocMem (SetPduData)
+    kPooledData,  // a piece of the pool of their own (CopyPduData)
+    kInlineData,  // after the interpreter, in its piece (NewWithCopy)
+  };
   void FreePduData();
   unsigned char* m_pPduData = nullptr;
   uint32_t m_nPduLen = 0;
-  // The bytes came from the pool (CopyPduData), not from PDAllocMem.
-  bool m_bPooledData = false;
+  DataKind m_nDataKind = kAllocData;
   uint8_t m_bDirty = 1;
   uint32_t m_nIndex = 0xFFFFFFFF;
   uint32_t m_nObjectID = 0xFFFFFFFF;
@@ -94,6 +107,22 @@ class CPDPduIntp : public CPDIntp {
   uint32_t m_nExParam1 = 0xFFFFFFFF;
   uint32_t m_nExParam2 = 0xFFFFFFFF;
 };
+
+template <class T>
+T* CPDPduIntp::NewWithCopy(const unsigned char* bytes, unsigned long length) {
+  static_assert(std::is_base_of_v<CPDPduIntp, T>);
+  const unsigned long extra = bytes != nullptr ? length : 0;
+  void* piece = pdintp_pool::Alloc(sizeof(T) + extra);
+  T* intp = ::new (piece) T;
+  if (extra != 0) {
+    unsigned char* in = static_cast<unsigned char*>(piece) + sizeof(T);
+    std::memcpy(in, bytes, extra);
+    intp->m_pPduData = in;
+    intp->m_nPduLen = static_cast<uint32_t>(extra);
+    intp->m_nDataKind = kInlineData;
+  }
+  return intp;
+}
 
 // The groups of the family; none adds anything.
 class CPDConfigurationPduIntp : public CPDPduIntp {};

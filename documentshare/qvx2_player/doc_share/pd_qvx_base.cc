@@ -87,6 +87,11 @@ CTocString& CTocString::operator+=(const char* text) {
   return *this;
 }
 
+void CTocString::AssignUpToZero(const char* text, unsigned long length) {
+  const void* zero = std::memchr(text, 0, length);
+  m_text.assign(text, zero != nullptr ? static_cast<const char*>(zero) - text : length);
+}
+
 bool CTocString::Write(CPDArchive& ar) {
   if (m_text.empty()) {
     ar << static_cast<uint32_t>(0);
@@ -118,9 +123,7 @@ bool CTocString::Read(CPDArchive& ar) {
   const unsigned char* p = ar.PeekDirect(length);
   if (p != nullptr) {
     // The text ends at the first zero byte; the stored length is consumed.
-    const void* zero = std::memchr(p, 0, length);
-    const size_t used = zero != nullptr ? static_cast<const unsigned char*>(zero) - p : length;
-    m_text.assign(reinterpret_cast<const char*>(p), used);
+    AssignUpToZero(reinterpret_cast<const char*>(p), length);
     ar.SkipDirect(length);
     return true;
   }
@@ -159,7 +162,29 @@ void CQVXPayLoad::Reset() {
   m_oData.SetOwner(1);
 }
 
+bool CQVXPayLoad::Take(const CQVXPayLoadView& v) {
+  m_nSize = v.size;
+  m_nEventType = v.eventType;
+  // The text ends at its first zero byte, as the field reader takes it.
+  m_strToc.AssignUpToZero(v.toc, v.tocLength);
+  m_nType = v.type;
+  m_nFlag = v.flag;
+  m_nDocID = v.docId;
+  m_nPageID = v.pageId;
+  m_nObjID = v.objId;
+  m_nParam1 = v.param1;
+  m_nParam2 = v.param2;
+  return m_oData.TakeRead(v.data, v.dataLength, m_bBorrowData);
+}
+
 bool CQVXPayLoad::SerializeFrom(CPDArchive& ar, unsigned long expectedSize) {
+  if (const unsigned char* whole = g_recordTrace ? nullptr : ar.PeekDirect(expectedSize)) {
+    CQVXPayLoadView view;
+    if (view.Read(whole, expectedSize)) {
+      ar.SkipDirect(expectedSize);
+      return Take(view);
+    }
+  }
   const long begin = ar.GetPosition();
   uint32_t size = 0;
   if (!ReadFields(ar, [&] { ar >> size; })) return false;
@@ -227,6 +252,14 @@ void CQVXIndexRecord::Reset() {
 
 bool CQVXIndexRecord::SerializeFrom(CPDArchive& ar) {
   Reset();
+  CQVXIndexRecordView view;
+  if (!g_recordTrace && view.Read(ar)) {
+    m_nSize = view.size;
+    m_nReserved = view.reserved;
+    m_nKind = view.kind;
+    m_nTime = view.time;
+    return m_oPayLoad.Take(view.payload);
+  }
   const long begin = ar.GetPosition();
   if (ar.GetReadableSize() < static_cast<long>(kHdrSize)) {
     SkipTo(ar, ArchiveEnd(ar));

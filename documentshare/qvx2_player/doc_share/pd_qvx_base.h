@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
@@ -36,6 +37,8 @@ class CTocString {
   CTocString& operator=(const char* text);
   CTocString& operator=(const CTocString& other) = default;
   CTocString& operator+=(const char* text);
+  // The text up to its first zero byte among the length bytes given.
+  void AssignUpToZero(const char* text, unsigned long length);
 
   // Writes itself into the archive (true).
   bool operator>>(CPDArchive& ar) { return Write(ar); }
@@ -180,6 +183,24 @@ class CQvxMemPtrT : public IQvxMemPtr {
     return true;
   }
 
+  // Takes bytes read from a record: borrowed in place (not owned) or, when
+  // borrow is false, a copy it owns. False, with the holder empty, when
+  // the copy cannot be made.
+  bool TakeRead(const unsigned char* bytes, unsigned long length, bool borrow) {
+    Clear();
+    if (length == 0) return true;
+    if (borrow) {
+      m_pMem = const_cast<unsigned char*>(bytes);
+    } else {
+      m_pMem = static_cast<unsigned char*>(Trait::Alloc(length));
+      if (m_pMem == nullptr) return false;
+      std::memcpy(m_pMem, bytes, length);
+      m_bOwner = 1;
+    }
+    m_nMemLen = static_cast<uint32_t>(length);
+    return true;
+  }
+
   // Hands the bytes to the caller, who frees them with Trait::Release; the
   // holder is empty afterwards.
   unsigned char* Detach() {
@@ -241,6 +262,10 @@ class CQVXPayLoad {
   // Read the PDU bytes in place, borrowed from the archive, instead of a
   // copy the payload owns (kept over Reset).
   void SetBorrowData(bool borrow) { m_bBorrowData = borrow; }
+  // Takes a payload read in place (the bytes it points to are borrowed or
+  // copied as SetBorrowData says); false, with the PDU bytes empty, when
+  // they cannot be copied.
+  bool Take(const struct CQVXPayLoadView& view);
 
   uint32_t m_nSize = 0;
   uint8_t m_nEventType = 0;
@@ -258,10 +283,84 @@ class CQVXPayLoad {
   bool m_bBorrowData = false;
 };
 
+// A payload lying whole in memory, read in place: the fields, and the text
+// and PDU bytes where they lie. Only a sound payload reads so: one that
+// fills its n bytes exactly and whose size word is n; for any other Read
+// answers false and the field-by-field reader (SerializeFrom) says what
+// is wrong. Callers read field by field while the record trace is on (its
+// lines come from that reader). Inline: a block holds millions.
+struct CQVXPayLoadView {
+  // Stored bytes of a payload besides its text and PDU bytes.
+  static constexpr unsigned long kFixed = 35;
+
+  bool Read(const unsigned char* p, unsigned long n) {
+    if (n < kFixed || Le32(p) != n) return false;
+    const uint32_t textLength = Le32(p + 5);
+    if (static_cast<int32_t>(textLength) < 0 || textLength > n - kFixed) return false;
+    const unsigned char* f = p + 9 + textLength;
+    const uint32_t bytes = Le32(f + 22);
+    if (static_cast<int32_t>(bytes) < 0 || bytes != n - kFixed - textLength) return false;
+    size = static_cast<uint32_t>(n);
+    eventType = p[4];
+    toc = reinterpret_cast<const char*>(p + 9);
+    tocLength = textLength;
+    type = f[0];
+    flag = f[1];
+    docId = Le32(f + 2);
+    pageId = Le32(f + 6);
+    objId = Le32(f + 10);
+    param1 = Le32(f + 14);
+    param2 = Le32(f + 18);
+    data = bytes != 0 ? f + 26 : nullptr;
+    dataLength = bytes;
+    return true;
+  }
+  static uint32_t Le32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+  }
+
+  uint32_t size;
+  uint8_t eventType;
+  const char* toc;  // up to its first zero byte, tocLength at most
+  uint32_t tocLength;
+  uint8_t type;
+  uint8_t flag;
+  uint32_t docId, pageId, objId, param1, param2;
+  const unsigned char* data;  // null when dataLength is 0
+  uint32_t dataLength;
+};
+
+// An index record lying whole in memory at the archive's position, read
+// in place as CQVXPayLoadView reads its payload; Read moves the archive
+// past it, or answers false and leaves the archive as it was.
+struct CQVXIndexRecordView {
+  static constexpr unsigned long kHdrSize = 14;
+
+  bool Read(CPDArchive& ar) {
+    const unsigned char* p = ar.PeekDirect(kHdrSize);
+    if (p == nullptr) return false;
+    const uint32_t whole = CQVXPayLoadView::Le32(p);
+    if (whole < kHdrSize + CQVXPayLoadView::kFixed || (p = ar.PeekDirect(whole)) == nullptr) return false;
+    if (!payload.Read(p + kHdrSize, whole - kHdrSize)) return false;
+    size = whole;
+    reserved = CQVXPayLoadView::Le32(p + 4);
+    kind = static_cast<uint16_t>(p[8] | p[9] << 8);
+    time = CQVXPayLoadView::Le32(p + 10);
+    ar.SkipDirect(whole);
+    return true;
+  }
+
+  uint32_t size;
+  uint32_t reserved;
+  uint16_t kind;
+  uint32_t time;
+  CQVXPayLoadView payload;
+};
+
 // Frames one payload with its play time: S, reserved, kind, time, payload.
 class CQVXIndexRecord {
  public:
-  static constexpr unsigned long kHdrSize = 14;
+  static constexpr unsigned long kHdrSize = CQVXIndexRecordView::kHdrSize;
 
   // False when the frame or its payload does not read; the position is
   // then past the frame (at B + S, or after the 14 header bytes when S is

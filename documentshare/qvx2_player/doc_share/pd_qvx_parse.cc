@@ -22,101 +22,145 @@ unsigned char FoldEventType(unsigned char e) {
   }
 }
 
-// The action of the recorded PDU; 0 (a fresh PDU's) when it does not
-// decode.
+// What an interpreter is made from: the record's index data (the event
+// type folded) and its PDU bytes, copied into the interpreter's piece when
+// the record only lends them (read in place from the host's block, which
+// does not outlive the call); otherwise the interpreter takes them
+// afterwards.
+struct IntpSource {
+  const unsigned char* bytes;
+  unsigned long length;
+  bool copy;
+  uint32_t time;
+  uint8_t type, eventType, flag;
+  uint32_t docId, pageId, objId, param1, param2;
+};
+
+// The action a full decode of the recorded PDU as Pdu would leave: 0 (a
+// fresh PDU's) when it does not decode that far. Documents, pages,
+// annotations, pointers and laser pointers open their payload with the
+// action in every header form, so it is read in place after the header;
+// only an enciphered payload is decoded in full.
 template <class Pdu>
-unsigned char ActionOf(CQVXPayLoad& payload) {
+unsigned char ActionOf(const IntpSource& pdu) {
+  const unsigned char* p = pdu.bytes;
+  const unsigned long n = pdu.length;
+  // The current 16-byte header, whole and with its size within the bytes,
+  // as nearly every recorded PDU has it: checked as the PDU reader checks
+  // it, straight from the bytes.
+  if (p != nullptr && n >= CPDNetworkPDU::kCurrentHeaderSize && p[0] >= 7 &&
+      p[1] == CPDNetworkPDU::kCurrentHeaderSize) {
+    const uint32_t size = CPDNetworkPDU::LittleEndian32(p + 4);
+    const bool plain = (CPDNetworkPDU::LittleEndian32(p + 12) & PD_PDU_CRYPT_PAYLOAD) == 0;
+    if (plain && size >= CPDNetworkPDU::kCurrentHeaderSize && size <= n) {
+      return size > CPDNetworkPDU::kCurrentHeaderSize ? p[CPDNetworkPDU::kCurrentHeaderSize] : 0;
+    }
+  }
   // Attached, not owned: the archive never frees the payload's bytes. One
   // archive per thread serves every record of a block.
   thread_local CPDMemArchive ar;
-  ar.Attach(payload.m_oData.GetMem(), payload.m_oData.GetSize(), 0);
+  ar.Attach(const_cast<unsigned char*>(p), n, 0);
   ar.SetReadError(false);
-  Pdu pdu;
-  pdu.SerializeFromArchive(ar);
-  return pdu.GetAction();
+  CPDNetworkPDU header;
+  long length = 0;
+  if (!header.ReadPDUHeader(ar, length)) return 0;
+  if (header.GetProtocolVersion() >= 7 && (header.GetEncryptionFlag() & PD_PDU_CRYPT_PAYLOAD) != 0) {
+    ar.SetPosition(0);
+    ar.SetReadError(false);
+    Pdu pdu;
+    pdu.SerializeFromArchive(ar);
+    return pdu.GetAction();
+  }
+  // The payload reader stops at the PDU's end: an empty payload has no
+  // action.
+  const unsigned char* action = length > 0 ? ar.PeekDirect(1) : nullptr;
+  return action != nullptr ? *action : 0;
 }
 
-CPDPduIntp* ByDocumentAction(unsigned char action) {
+template <class T>
+CPDPduIntp* Make(const IntpSource& pdu) {
+  return CPDPduIntp::NewWithCopy<T>(pdu.copy ? pdu.bytes : nullptr, pdu.length);
+}
+
+CPDPduIntp* ByDocumentAction(const IntpSource& pdu, unsigned char action) {
   switch (action) {
-    case 1: return new CPDDocumentNewPduIntp;
-    case 2: return new CPDDocumentDeletePduIntp;
-    case 3: return new CPDDocumentSwitchToPduIntp;
-    case 4: return new CPDDocumentNameToPduIntp;
-    default: return new CPDUnknownPduIntp;
+    case 1: return Make<CPDDocumentNewPduIntp>(pdu);
+    case 2: return Make<CPDDocumentDeletePduIntp>(pdu);
+    case 3: return Make<CPDDocumentSwitchToPduIntp>(pdu);
+    case 4: return Make<CPDDocumentNameToPduIntp>(pdu);
+    default: return Make<CPDUnknownPduIntp>(pdu);
   }
 }
 
-CPDPduIntp* ByPageAction(unsigned char action) {
+CPDPduIntp* ByPageAction(const IntpSource& pdu, unsigned char action) {
   switch (action) {
-    case 1: return new CPDPageAppendPduIntp;
-    case 2: return new CPDPageAppendBlankPduIntp;
-    case 8: return new CPDPageSwitchToPduIntp;
-    case 10: return new CPDPageUpdatePageNoPduIntp;
-    case 11: return new CPDPageRotationPduIntp;
-    default: return new CPDUnknownPduIntp;
+    case 1: return Make<CPDPageAppendPduIntp>(pdu);
+    case 2: return Make<CPDPageAppendBlankPduIntp>(pdu);
+    case 8: return Make<CPDPageSwitchToPduIntp>(pdu);
+    case 10: return Make<CPDPageUpdatePageNoPduIntp>(pdu);
+    case 11: return Make<CPDPageRotationPduIntp>(pdu);
+    default: return Make<CPDUnknownPduIntp>(pdu);
   }
 }
 
-CPDPduIntp* ByAnnotationAction(unsigned char action) {
+CPDPduIntp* ByAnnotationAction(const IntpSource& pdu, unsigned char action) {
   switch (action) {
-    case 1: return new CPDAnnotationNewPduIntp;
-    case 2: return new CPDAnnotationDeletePduIntp;
-    case 3: return new CPDAnnotationDeleteAllPduIntp;
-    case 6: return new CPDAnnotationNewPagePduIntp;
-    default: return new CPDUnknownPduIntp;
+    case 1: return Make<CPDAnnotationNewPduIntp>(pdu);
+    case 2: return Make<CPDAnnotationDeletePduIntp>(pdu);
+    case 3: return Make<CPDAnnotationDeleteAllPduIntp>(pdu);
+    case 6: return Make<CPDAnnotationNewPagePduIntp>(pdu);
+    default: return Make<CPDUnknownPduIntp>(pdu);
   }
 }
 
-CPDPduIntp* ByPointerAction(unsigned char action) {
+CPDPduIntp* ByPointerAction(const IntpSource& pdu, unsigned char action) {
   switch (action) {
-    case 1: return new CPDPointerNewPduIntp;
-    case 3: return new CPDPointerDeletePduIntp;
-    case 4: return new CPDPointerDeleteAllPduIntp;
-    default: return new CPDUnknownPduIntp;
+    case 1: return Make<CPDPointerNewPduIntp>(pdu);
+    case 3: return Make<CPDPointerDeletePduIntp>(pdu);
+    case 4: return Make<CPDPointerDeleteAllPduIntp>(pdu);
+    default: return Make<CPDUnknownPduIntp>(pdu);
   }
 }
 
-CPDPduIntp* ByLaserPointerAction(unsigned char action) {
+CPDPduIntp* ByLaserPointerAction(const IntpSource& pdu, unsigned char action) {
   switch (action) {
-    case 1: return new CPDLaserPointerNewPduIntp;
-    case 3: return new CPDLaserPointerDeletePduIntp;
-    default: return new CPDUnknownPduIntp;
+    case 1: return Make<CPDLaserPointerNewPduIntp>(pdu);
+    case 3: return Make<CPDLaserPointerDeletePduIntp>(pdu);
+    default: return Make<CPDUnknownPduIntp>(pdu);
   }
 }
 
 // Embedded-object data: by the node command it carries.
-CPDPduIntp* ByNodeCommand(const unsigned char* bytes, unsigned long length, unsigned char eventType) {
-  CPDUReceiver rx(bytes, length);
-  if (!rx.bValidPdu()) return new CUFNodeCommandPduIntp;
+CPDPduIntp* ByNodeCommand(const IntpSource& pdu, unsigned char eventType) {
+  CPDUReceiver rx(pdu.bytes, pdu.length);
+  if (!rx.bValidPdu()) return Make<CUFNodeCommandPduIntp>(pdu);
   switch (static_cast<uint32_t>(rx.GetCmdType())) {
     case PD_NODECMD_PUBLIC_DATA: {
       CPDUReceiverPubdata pub(rx.GetArchive());
       const unsigned long room = pub.GetRoomID();
       if (room == PD_PUBROOM_FILEDATAIDS && eventType == QVX_EVENTTYPE_UF_NODE_FILEIDS)
-        return new CHMFNodeFileIdsIntp;
+        return Make<CHMFNodeFileIdsIntp>(pdu);
       if (room == PD_PUBROOM_FILEINFO && eventType == QVX_EVENTTYPE_UF_NODE_FILEINFO)
-        return new CHMFNodeFileInfoIntp;
+        return Make<CHMFNodeFileInfoIntp>(pdu);
       if (room == PD_PUBROOM_SHAREINFO && eventType == QVX_EVENTTYPE_UF_NODE_SHAREINFO)
-        return new CHMFNodeShareInfoIntp;
-      return new CUFNodeCommandPduIntp;
+        return Make<CHMFNodeShareInfoIntp>(pdu);
+      return Make<CUFNodeCommandPduIntp>(pdu);
     }
-    case PD_NODECMD_PRIVATE_DATA: return new CUFNodePrivateDataPduIntp;
-    case PD_NODECMD_TOKEN_REQUEST: return new CUFNodeHMFTokenPduIntp;
-    case PD_NODECMD_SYNC_TIME: return new CUFNodeSyncTimePduIntp;
-    default: return new CUFNodeCommandPduIntp;
+    case PD_NODECMD_PRIVATE_DATA: return Make<CUFNodePrivateDataPduIntp>(pdu);
+    case PD_NODECMD_TOKEN_REQUEST: return Make<CUFNodeHMFTokenPduIntp>(pdu);
+    case PD_NODECMD_SYNC_TIME: return Make<CUFNodeSyncTimePduIntp>(pdu);
+    default: return Make<CUFNodeCommandPduIntp>(pdu);
   }
 }
 
-CPDPduIntp* MakeIntp(CQVXPayLoad& payload) {
-  const unsigned char* bytes = payload.m_oData.GetMem();
-  const unsigned long length = payload.m_oData.GetSize();
-  switch (payload.m_nType) {
-    case PD_PDU_TYPE_APPLICATION: return new CPDApplicationPduIntp;
-    case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(ActionOf<CPDDocumentPDU>(payload));
-    case PD_PDU_TYPE_PAGE: return ByPageAction(ActionOf<CPDPagePDU>(payload));
-    case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(ActionOf<CPDAnnotationPDU>(payload));
-    case PD_PDU_TYPE_POINTER: return ByPointerAction(ActionOf<CPDPointerPDU>(payload));
-    case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(ActionOf<CPDLaserPointerPDU>(payload));
+CPDPduIntp* MakeIntp(const IntpSource& pdu) {
+  switch (pdu.type) {
+    case PD_PDU_TYPE_APPLICATION: return Make<CPDApplicationPduIntp>(pdu);
+    case PD_PDU_TYPE_DOCUMENT: return ByDocumentAction(pdu, ActionOf<CPDDocumentPDU>(pdu));
+    case PD_PDU_TYPE_PAGE: return ByPageAction(pdu, ActionOf<CPDPagePDU>(pdu));
+    case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(pdu, ActionOf<CPDAnnotationPDU>(pdu));
+    case PD_PDU_TYPE_POINTER: return ByPointerAction(pdu, ActionOf<CPDPointerPDU>(pdu));
+    case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(pdu, ActionOf<CPDLaserPointerPDU>(pdu));
     // Views, privileges, animation events, session-data requests and slide
     // status are not replayed.
     case PD_PDU_TYPE_VIEW:
@@ -124,48 +168,55 @@ CPDPduIntp* MakeIntp(CQVXPayLoad& payload) {
     case PD_PDU_TYPE_ANIMATIONEVENT:
     case PD_PDU_REQUEST_UPDATE_SESSION_DATA:
     case PD_PDU_TYPE_SLIDESTATUS: return nullptr;
-    case PD_PDU_TYPE_OBJECTTABLE: return new CPDObjectTablePduIntp;
-    case PD_PDU_BEGIN_IMPORT_FILE: return new CPDBeginImportFilePduIntp;
-    case PD_PDU_END_IMPORT_FILE: return new CPDEndImportFilePduIntp;
-    case PD_PDU_TYPE_REORDERDOC: return new CPDReorderDocPduIntp;
-    case PD_PDU_TYPE_ADVANCEPAGE: return new CPDAdvancePagePduIntp;
-    case PD_PDU_TYPE_ANIMEVENT: return new CPDAnimEventPduIntp;
-    case 32: return new CUFNodeCreatePduIntp;
+    case PD_PDU_TYPE_OBJECTTABLE: return Make<CPDObjectTablePduIntp>(pdu);
+    case PD_PDU_BEGIN_IMPORT_FILE: return Make<CPDBeginImportFilePduIntp>(pdu);
+    case PD_PDU_END_IMPORT_FILE: return Make<CPDEndImportFilePduIntp>(pdu);
+    case PD_PDU_TYPE_REORDERDOC: return Make<CPDReorderDocPduIntp>(pdu);
+    case PD_PDU_TYPE_ADVANCEPAGE: return Make<CPDAdvancePagePduIntp>(pdu);
+    case PD_PDU_TYPE_ANIMEVENT: return Make<CPDAnimEventPduIntp>(pdu);
+    case 32: return Make<CUFNodeCreatePduIntp>(pdu);
     case PD_PDU_TYPE_NODE_COMMAND:
-      if (payload.m_nEventType == QVX_EVENTTYPE_UF_COMMAND) return new CUFNodeCommandPduIntpEx;
-      return new CUFNodeCommandPduIntp;
-    case 35: return new CUFNodePubDataPduIntp;
-    case 36: return new CUFNodePubDataRoomPduIntp;
-    case 37: return new CUFNodePrivatePduIntp;
-    case PD_PDU_TYPE_DOCUMENTSETTINGS: return new CPDDocumentSettingsPduIntp;
-    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(bytes, length, payload.m_nEventType);
-    default: return new CUFNodeCommandPduIntp;
+      if (pdu.eventType == QVX_EVENTTYPE_UF_COMMAND) return Make<CUFNodeCommandPduIntpEx>(pdu);
+      return Make<CUFNodeCommandPduIntp>(pdu);
+    case 35: return Make<CUFNodePubDataPduIntp>(pdu);
+    case 36: return Make<CUFNodePubDataRoomPduIntp>(pdu);
+    case 37: return Make<CUFNodePrivatePduIntp>(pdu);
+    case PD_PDU_TYPE_DOCUMENTSETTINGS: return Make<CPDDocumentSettingsPduIntp>(pdu);
+    case PD_PDU_TYPE_HMF_FOR_QVX: return ByNodeCommand(pdu, pdu.eventType);
+    default: return Make<CUFNodeCommandPduIntp>(pdu);
   }
+}
+
+// A new interpreter filled with the record's data, or null.
+CPDPduIntp* MakeFilled(IntpSource& pdu) {
+  pdu.eventType = FoldEventType(pdu.eventType);
+  CPDPduIntp* intp = MakeIntp(pdu);
+  if (intp == nullptr) return nullptr;
+  intp->SetType(pdu.type);
+  intp->SetTime(pdu.time);
+  intp->SetDirty(1);
+  intp->SetDocID(pdu.docId);
+  intp->SetPageID(pdu.pageId);
+  intp->SetObjectID(pdu.objId);
+  intp->SetExParam0(pdu.objId);
+  intp->SetExParam1(pdu.param1);
+  intp->SetExParam2(pdu.param2);
+  intp->SetEventType(pdu.eventType);
+  intp->SetFlag(pdu.flag);
+  return intp;
 }
 
 }  // namespace
 
 CPDPduIntp* CreatePduIntp(CQVXIndexRecord& record) {
   CQVXPayLoad& payload = record.m_oPayLoad;
-  payload.m_nEventType = FoldEventType(payload.m_nEventType);
-  CPDPduIntp* intp = MakeIntp(payload);
-  if (intp != nullptr) {
-    if (!payload.m_oData.IsOwner()) {
-      intp->CopyPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize());
-    } else if (intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) {
-      payload.m_oData.Detach();
-    }
-    intp->SetType(payload.m_nType);
-    intp->SetTime(record.m_nTime);
-    intp->SetDirty(1);
-    intp->SetDocID(payload.m_nDocID);
-    intp->SetPageID(payload.m_nPageID);
-    intp->SetObjectID(payload.m_nObjID);
-    intp->SetExParam0(payload.m_nObjID);
-    intp->SetExParam1(payload.m_nParam1);
-    intp->SetExParam2(payload.m_nParam2);
-    intp->SetEventType(payload.m_nEventType);
-    intp->SetFlag(payload.m_nFlag);
+  IntpSource pdu{payload.m_oData.GetMem(), payload.m_oData.GetSize(), !payload.m_oData.IsOwner(),
+                 record.m_nTime, payload.m_nType, payload.m_nEventType, payload.m_nFlag, payload.m_nDocID,
+                 payload.m_nPageID, payload.m_nObjID, payload.m_nParam1, payload.m_nParam2};
+  CPDPduIntp* intp = MakeFilled(pdu);
+  payload.m_nEventType = pdu.eventType;
+  if (intp != nullptr && !pdu.copy && intp->SetPduData(payload.m_oData.GetMem(), payload.m_oData.GetSize())) {
+    payload.m_oData.Detach();
   }
   // Bytes nobody took are freed here.
   payload.m_oData.Clear();
@@ -179,8 +230,18 @@ bool CPDQvxParser<CPDPduIntp*>::Parse(CPDArchive& ar, CPDQvxOpT<CPDPduIntp*>& op
   CQVXIndexRecord record;
   // The bytes are read in place and copied once, into the interpreter.
   record.m_oPayLoad.SetBorrowData(true);
+  // The record trace's lines come from the field-by-field reader.
+  const bool inPlace = !PDQvxRecordTrace();
   for (long pos = ar.GetPosition(); pos < size;) {
-    if (record.SerializeFrom(ar)) {
+    CQVXIndexRecordView view;
+    if (inPlace && view.Read(ar)) {
+      // A sound record in memory goes straight from its bytes into its
+      // interpreter, as the working record would carry it there.
+      const CQVXPayLoadView& p = view.payload;
+      IntpSource pdu{p.data, p.dataLength, true, view.time, p.type, p.eventType,
+                     p.flag, p.docId, p.pageId, p.objId, p.param1, p.param2};
+      if (CPDPduIntp* intp = MakeFilled(pdu)) op(intp);
+    } else if (record.SerializeFrom(ar)) {
       if (CPDPduIntp* intp = CreatePduIntp(record)) op(intp);
     }
     const long next = ar.GetPosition();

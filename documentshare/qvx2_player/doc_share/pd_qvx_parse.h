@@ -4,8 +4,6 @@
 // per cache-index record. Also the interpreter factory.
 #pragma once
 
-#include <functional>
-
 #include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_names.h"
@@ -41,24 +39,37 @@ class CPDQvxOpT {
   template <class Owner>
   bool Init(Owner* owner, unsigned long (Owner::*member)(Value, long)) {
     m_pTarget = owner;
-    m_fnMember = member != nullptr && owner != nullptr
-                     ? std::function<unsigned long(Value, long)>(
-                           [owner, member](Value v, long p) { return (owner->*member)(v, p); })
-                     : nullptr;
+    m_fnCall = nullptr;
+    if (owner != nullptr && member != nullptr) {
+      // Called once per record: a plain call through a trampoline of the
+      // owner's class, no allocation and no type-erased wrapper.
+      m_fnCall = &Call<Owner>;
+      m_fnMember = reinterpret_cast<AnyMember>(member);
+    }
     return true;
   }
-  bool IsBound() const { return m_pTarget != nullptr && m_fnMember != nullptr; }
+  bool IsBound() const { return m_pTarget != nullptr && m_fnCall != nullptr; }
 
   // 0 without a target or member.
   unsigned long operator()(Value v) {
     if (!IsBound()) return 0;
-    return m_fnMember(v, m_lParam);
+    return m_fnCall(m_pTarget, m_fnMember, v, m_lParam);
   }
 
  private:
+  struct AnyOwner {};
+  using AnyMember = unsigned long (AnyOwner::*)(Value, long);
+  // The member goes back to its own type before it is called.
+  template <class Owner>
+  static unsigned long Call(void* target, AnyMember member, Value v, long param) {
+    auto own = reinterpret_cast<unsigned long (Owner::*)(Value, long)>(member);
+    return (static_cast<Owner*>(target)->*own)(v, param);
+  }
+
   long m_lParam;
   void* m_pTarget = nullptr;
-  std::function<unsigned long(Value, long)> m_fnMember;
+  unsigned long (*m_fnCall)(void*, AnyMember, Value, long) = nullptr;
+  AnyMember m_fnMember = nullptr;
 };
 
 template <class Value>

@@ -1,7 +1,11 @@
 // Hex fixtures and archive helpers for the recorded-playback tests.
 #pragma once
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,32 @@ struct ReadArchive {
   explicit ReadArchive(const Bytes& b) : bytes(b), ar(bytes.empty() ? nullptr : bytes.data(), bytes.size(), 0) {}
   Bytes bytes;
   CPDMemArchive ar;
+};
+
+// A read-only file archive over a copy of the bytes, in a private folder
+// that goes with it: archives that are not in memory read field by field.
+struct FileArchive {
+  explicit FileArchive(const Bytes& b) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/doc_share_test_XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) return;
+    folder = dir;
+    path = folder + "/block";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
+      std::fclose(f);
+    }
+    ar.OpenFile(std::wstring(path.begin(), path.end()).c_str(), 3, 1);
+  }
+  ~FileArchive() {
+    ar.Close();
+    if (!path.empty()) std::remove(path.c_str());
+    if (!folder.empty()) rmdir(folder.c_str());
+  }
+  FileArchive(const FileArchive&) = delete;
+  FileArchive& operator=(const FileArchive&) = delete;
+  std::string folder, path;
+  CPDFileArchive ar;
 };
 
 }  // namespace docsharetest

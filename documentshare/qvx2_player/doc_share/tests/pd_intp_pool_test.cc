@@ -1,8 +1,10 @@
-// The interpreters' pool: pieces live and die one by one; chunks go back
-// with their last piece; the parser's interpreters hold copies.
+// The interpreters' pool: pieces live and die one by one; chunks are
+// emptied with their last piece, a few kept for reuse; the parser's
+// interpreters hold copies.
 #include "documentshare/qvx2_player/doc_share/pd_intp_pool.h"
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -45,6 +47,35 @@ TEST(IntpPool, ChunksGoBackWithTheirLastPiece) {
   EXPECT_EQ(pdintp_pool::ChunksForTesting(), held - 1);
   EXPECT_LE(pdintp_pool::ChunksForTesting(), before + 1);
   pdintp_pool::Free(nullptr);
+}
+
+// Emptied chunks are kept for the next parse, eight at most; a new chunk
+// is cut from a kept one first.
+TEST(IntpPool, AFewEmptyChunksAreKeptForReuse) {
+  pdintp_pool::ReleaseSpareChunks();
+  const size_t before = pdintp_pool::ChunksForTesting();
+  auto fill = [](size_t chunks) {
+    std::vector<void*> pieces;
+    const size_t start = pdintp_pool::ChunksForTesting();
+    while (pdintp_pool::ChunksForTesting() < start + chunks) pieces.push_back(pdintp_pool::Alloc(1000));
+    return pieces;
+  };
+  std::vector<void*> pieces = fill(20);
+  auto* marked = static_cast<unsigned char*>(pieces[pieces.size() / 2]);
+  for (void* p : pieces) pdintp_pool::Free(p);
+  EXPECT_EQ(pdintp_pool::SpareChunksForTesting(), 8u);
+  EXPECT_LE(pdintp_pool::ChunksForTesting(), before + 1);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(__asan_address_is_poisoned(marked));  // a kept chunk is still poisoned
+#endif
+
+  // Three chunks' worth takes three of the kept ones.
+  pieces = fill(3);
+  EXPECT_EQ(pdintp_pool::SpareChunksForTesting(), 5u);
+  for (void* p : pieces) pdintp_pool::Free(p);
+  EXPECT_EQ(pdintp_pool::SpareChunksForTesting(), 8u);
+  pdintp_pool::ReleaseSpareChunks();
+  EXPECT_EQ(pdintp_pool::SpareChunksForTesting(), 0u);
 }
 
 TEST(IntpPool, LargePiecesAreHeapBlocksOfTheirOwn) {

@@ -11,6 +11,7 @@
 namespace {
 
 using docsharetest::Bytes;
+using docsharetest::FileArchive;
 using docsharetest::Hex;
 using docsharetest::ReadArchive;
 using docsharetest::Written;
@@ -298,6 +299,77 @@ TEST(RecordFormats, AReadPayloadFreesItsBytesWhenNobodyTakesThem) {
   CQVXPayLoad p;
   ASSERT_TRUE(p.SerializeFrom(in.ar, 40));
   EXPECT_EQ(Bytes(p.m_oData.GetMem(), p.m_oData.GetMem() + 3), Bytes({7, 8, 9}));
+}
+
+// What a read left in an index record, and where it left the archive.
+struct ReadState {
+  bool ok;
+  long pos;
+  uint32_t size, reserved, time, payloadSize;
+  uint16_t kind;
+  std::string toc;
+  unsigned char eventType, type, flag;
+  uint32_t doc, page, object, param1, param2;
+  Bytes data;
+  bool operator==(const ReadState&) const = default;
+};
+
+std::vector<ReadState> ReadAll(CPDArchive& ar, long size) {
+  std::vector<ReadState> out;
+  CQVXIndexRecord r;
+  r.m_oPayLoad.SetBorrowData(true);
+  for (long pos = 0; pos < size && out.size() < 100;) {
+    const bool ok = r.SerializeFrom(ar);
+    const CQVXPayLoad& p = r.m_oPayLoad;
+    CQvxMemPtrT<CMemTrait>& data = r.m_oPayLoad.m_oData;
+    out.push_back({ok, ar.GetPosition(), r.m_nSize, r.m_nReserved, r.m_nTime, p.m_nSize, r.m_nKind,
+                   p.m_strToc.c_str(), p.m_nEventType, p.m_nType, p.m_nFlag, p.m_nDocID, p.m_nPageID,
+                   p.m_nObjID, p.m_nParam1, p.m_nParam2,
+                   data.GetMem() != nullptr ? Bytes(data.GetMem(), data.GetMem() + data.GetSize()) : Bytes()});
+    if (ar.GetPosition() <= pos) break;
+    pos = ar.GetPosition();
+  }
+  return out;
+}
+
+// Whole records in memory are read from their bytes at once; any other
+// archive (a file) reads them field by field. Both must read every block,
+// sound or damaged, alike.
+TEST(RecordFormats, RecordsInMemoryReadAsFromAFile) {
+  auto same = [&](const Bytes& block) {
+    FileArchive file(block);
+    ASSERT_TRUE(file.ar.IsOpen());
+    ReadArchive memory(block);
+    const long size = static_cast<long>(block.size());
+    EXPECT_TRUE(ReadAll(memory.ar, size) == ReadAll(file.ar, size));
+  };
+  const std::string index = kIndexOfEmptyPayload;
+  const Bytes seeds[] = {
+      Hex(index + kEmptyPayload),
+      Hex("3A000000 00000000 0800 10000000 | " + std::string(kFullPayload)),
+      // A text with a zero byte, bytes after the PDU bytes, no PDU bytes.
+      Hex("35000000 01000000 0800 20000000 | 27000000 12 03000000 610062 02 30 "
+          "04030201 11000000 22000000 33000000 44000000 00000000 | 35000000 01000000 0800 20000000 | "
+          "27000000 12 00000000 02 30 04030201 11000000 22000000 33000000 44000000 01000000 AB CDEF"),
+      // A payload size word one off, a text longer than its payload.
+      Hex(index + "24000000 00 00000000 00 00 FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF 00000000 | " + index +
+          "23000000 00 05000000 00 00 FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF 00000000"),
+  };
+  for (const Bytes& seed : seeds) same(seed);
+  uint32_t rng = 99;
+  auto next = [&] { return rng = rng * 1103515245u + 12345u, rng >> 16; };
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    Bytes block = seeds[next() % std::size(seeds)];
+    const Bytes more = seeds[next() % std::size(seeds)];
+    block.insert(block.end(), more.begin(), more.end());
+    for (int n = next() % 4; n >= 0; --n) {
+      const size_t at = next() % block.size();
+      block[at] = static_cast<unsigned char>(next() % 2 ? next() : block[at] + (next() % 3) - 1);
+    }
+    if (next() % 4 == 0) block.resize(next() % block.size());
+    same(block);
+  }
 }
 
 }  // namespace

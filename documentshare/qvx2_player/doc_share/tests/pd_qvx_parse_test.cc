@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -15,6 +16,7 @@
 namespace {
 
 using docsharetest::Bytes;
+using docsharetest::FileArchive;
 using docsharetest::Hex;
 using docsharetest::ReadArchive;
 using docsharetest::Written;
@@ -76,6 +78,11 @@ Collector ParseIndex(const Bytes& block) {
   ReadArchive in(block);
   EXPECT_EQ(Parse(in.ar, &c, &Collector::OnIntp, 42), 1);
   return c;
+}
+
+std::string Hex2(unsigned char v) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return std::string(" ") + kDigits[v >> 4] + kDigits[v & 15] + " ";
 }
 
 template <class Pdu>
@@ -207,6 +214,89 @@ TEST(InterpreterFactory, ClassByTypeAndAction) {
   }
 }
 
+// The class the factory makes for a record of the PDU type with these
+// PDU bytes.
+std::type_index MadeFor(unsigned char type, const Bytes& pdu) {
+  Collector got = ParseIndex(Block({{type, 0, pdu}}));
+  if (got.intps.size() != 1) return typeid(void);
+  const CPDPduIntp& made = *got.intps[0];
+  return typeid(made);
+}
+
+// The action a full decode of the bytes leaves in the PDU.
+template <class Pdu>
+unsigned char DecodedAction(const Bytes& pdu) {
+  ReadArchive in(pdu);
+  Pdu decoded;
+  decoded.SerializeFromArchive(in.ar);
+  return decoded.GetAction();
+}
+
+// The factory chooses by the action of the recorded PDU without decoding
+// it; whatever the header form, it must choose as a full decode would.
+template <class Pdu>
+void ChoosesAsAFullDecode(unsigned char type, const std::vector<Bytes>& seeds) {
+  auto check = [&](const Bytes& pdu) {
+    EXPECT_EQ(MadeFor(type, pdu), MadeFor(type, PduWithAction<Pdu>(DecodedAction<Pdu>(pdu))))
+        << "type " << int(type) << " action " << int(DecodedAction<Pdu>(pdu));
+  };
+  for (const Bytes& seed : seeds) check(seed);
+  // Damaged forms of the seeds: cut short, a header byte or the action
+  // changed.
+  uint32_t rng = 12345;
+  auto next = [&] { return rng = rng * 1103515245u + 12345u, rng >> 16; };
+  for (int i = 0; i < 400; ++i) {
+    Bytes pdu = seeds[next() % seeds.size()];
+    if (pdu.empty()) continue;
+    if (next() % 3 == 0) pdu.resize(next() % pdu.size());
+    for (int n = next() % 3; n >= 0 && !pdu.empty(); --n) {
+      const size_t at = next() % std::min<size_t>(pdu.size(), 24);
+      pdu[at] = static_cast<unsigned char>(next() % 4 == 0 ? next() : pdu[at] + 1);
+    }
+    check(pdu);
+  }
+}
+
+// Headers by hand: the current 16-byte form, the reduced forms of
+// versions 5 and 6, a current header longer than 16, the early 7-byte form
+// (with a size and with size 0, which runs to the end), an enciphered
+// payload, an empty payload and refused headers (a size one past the
+// bytes among them).
+std::vector<Bytes> HeaderForms(unsigned char type, unsigned char action) {
+  const std::string t = Hex2(type), a = Hex2(action);
+  return {
+      Hex("07 10 00" + t + "1A000000 11111111 00000000" + a + "01000000 02000000 03"),
+      Hex("06 0C 00" + t + "12000000 22222222" + a + "01000000 02"),
+      Hex("05 08 00" + t + "0D000000" + a + "01000000"),
+      Hex("07 14 00" + t + "19000000 11111111 00000000 EEEEEEEE" + a + "01000000"),
+      Hex("03 00" + t + "0C000000" + a + "01000000"),
+      Hex("03 00" + t + "00000000" + a + "01000000 02000000"),
+      Hex("07 10 00" + t + "15000000 11111111 01000000" + a + "01020304"),
+      Hex("07 10 00" + t + "10000000 11111111 00000000"),
+      Hex("07 20 00" + t + "15000000 11111111 00000000" + a + "01020304"),
+      Hex("07 10 00" + t + "40000000 11111111 00000000" + a + "01020304"),
+      Hex("07 10 00" + t + "16000000 11111111 00000000" + a + "01020304"),
+      Hex("03 00" + t + "07000000"),
+      Hex("07 10 00" + t + "0700"),
+  };
+}
+
+TEST(InterpreterFactory, ChoosesByTheActionAsAFullDecodeWouldInEveryHeaderForm) {
+  for (unsigned char action : {1, 2, 3, 4, 6, 8, 10, 11}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    ChoosesAsAFullDecode<CPDDocumentPDU>(2, HeaderForms(2, action));
+    ChoosesAsAFullDecode<CPDPagePDU>(3, HeaderForms(3, action));
+    ChoosesAsAFullDecode<CPDAnnotationPDU>(4, HeaderForms(4, action));
+    ChoosesAsAFullDecode<CPDPointerPDU>(7, HeaderForms(7, action));
+    ChoosesAsAFullDecode<CPDLaserPointerPDU>(22, HeaderForms(22, action));
+  }
+  // The hand-written forms are read where they hold the action.
+  EXPECT_EQ(MadeFor(3, HeaderForms(3, 8)[1]), std::type_index(typeid(CPDPageSwitchToPduIntp)));
+  EXPECT_EQ(MadeFor(3, HeaderForms(3, 8)[5]), std::type_index(typeid(CPDPageSwitchToPduIntp)));
+  EXPECT_EQ(MadeFor(2, HeaderForms(2, 3)[3]), std::type_index(typeid(CPDDocumentSwitchToPduIntp)));
+  EXPECT_EQ(MadeFor(2, HeaderForms(2, 3)[7]), std::type_index(typeid(CPDUnknownPduIntp)));
+}
+
 TEST(InterpreterFactory, TypesThatAreNotReplayedGiveNoneAndTheirBytesAreFreed) {
   for (unsigned char type : {5, 6, 11, 12, 25}) {
     SCOPED_TRACE(static_cast<int>(type));
@@ -230,6 +320,45 @@ TEST(InterpreterFactory, ARecordWithoutBytesGivesAnInterpreterWithoutBytes) {
   Collector got = ParseIndex(Block({{21, 0, {}}}));
   ASSERT_EQ(got.intps.size(), 1u);
   EXPECT_EQ(got.intps[0]->GetPduBytes(), nullptr);
+}
+
+// Sound records in memory go straight from their bytes into interpreters;
+// a file is read record by record. Both give the same interpreters, and so
+// does a record with bytes after its PDU bytes (read field by field in
+// memory too).
+TEST(IndexParser, ABlockGivesTheSameInterpretersFromMemoryAndFromAFile) {
+  Bytes block = Block({{9, 3, {0xA1, 0xA2}, 100, 0x77},
+                       {3, 131, PduWithAction<CPDPagePDU>(8), 150, 0x12},
+                       {34, 44, {1}, 175},
+                       {5, 0, {1}, 180},
+                       {21, 0, {}, 200}});
+  Bytes trailing = IndexRecord({2, 128, PduWithAction<CPDDocumentPDU>(3), 250, 0x99});
+  trailing[0] += 2;   // the frame's size
+  trailing[14] += 2;  // the payload's size
+  trailing.insert(trailing.end(), {0xEE, 0xEE});
+  block.insert(block.end(), trailing.begin(), trailing.end());
+
+  auto fields = [](const Collector& c) {
+    std::vector<std::vector<unsigned long>> out;
+    for (const auto& i : c.intps) {
+      const CPDPduIntp& made = *i;
+      out.push_back({std::type_index(typeid(made)).hash_code(), i->GetTime(), i->GetType(), i->GetEventType(),
+                     i->GetFlag(), i->GetDocID(), i->GetPageID(), i->GetObjectID(), i->GetExParam0(),
+                     i->GetExParam1(), i->GetExParam2(), i->GetDirty(), i->GetPduLength()});
+      out.back().insert(out.back().end(), i->GetPduBytes(), i->GetPduBytes() + i->GetPduLength());
+    }
+    return out;
+  };
+  Collector fromMemory = ParseIndex(block);
+  Collector fromFile;
+  FileArchive file(block);
+  ASSERT_TRUE(file.ar.IsOpen());
+  EXPECT_EQ(Parse(file.ar, &fromFile, &Collector::OnIntp, 42), 1);
+  ASSERT_EQ(fromMemory.intps.size(), 5u);
+  EXPECT_EQ(fields(fromMemory), fields(fromFile));
+  const CPDPduIntp& last = *fromMemory.intps.back();
+  EXPECT_EQ(typeid(last), typeid(CPDDocumentSwitchToPduIntp));
+  EXPECT_EQ(last.GetEventType(), 18);
 }
 
 TEST(IndexParser, AnUnboundWrapperMakesNothing) {
