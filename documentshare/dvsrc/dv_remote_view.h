@@ -37,6 +37,7 @@ class CPDDocumentPDU;
 class CPDIDObject;
 class CDvSessionCtrlContext;
 class CPDPagePDU;
+class CPDWbPageHeader;
 
 class CDvRemoteView : public CPDView,
                       public CPDLowerTimer,
@@ -302,6 +303,12 @@ class CDvRemoteView : public CPDView,
   void OnDocumentSettingsSend(unsigned long pdu);
 
   // ---- page, view and pointer senders ------------------------------------------------------
+  // A page was added (a tagPDBackgroundPage record: document id, page
+  // position): its sharing-object tables and content block are uploaded,
+  // then its object-table, page and annotation PDUs are sent and, as the
+  // recorder mode asks (page 0 always), recorded. A content block the
+  // engine gives no entity id leaves the page unannounced.
+  void OnNewPage(unsigned long pageRecord);
   // The shared document's current page became pagePos: announced as a
   // switch marked with bit 31 (the presenter's own page change).
   void OnChangeCurrentPage(unsigned long pagePos);
@@ -395,13 +402,12 @@ class CDvRemoteView : public CPDView,
   // recorded: true when it is there, false for no document. tocInfo asks
   // for a table-of-contents entry.
   virtual bool QVX2OnNewDocument(CPDDocument* doc, unsigned char tocInfo);
-  // Writes one of a document's pages into the recording; true when it is
-  // there. Until the page hook is written nothing is written, so no page is
-  // marked recorded.
-  virtual bool QVX2OnNewPage(CPDDocument* /*doc*/, unsigned long /*page*/,
-                             unsigned char /*flag*/) {
-    return false;
-  }
+  // Writes one of a document's pages into the recording (its object
+  // tables, page PDU with header, title and content entity, annotations)
+  // and marks it recorded; true when it is there, false without an engine,
+  // document, recording or page header. tocInfo asks for a
+  // table-of-contents entry.
+  virtual bool QVX2OnNewPage(CPDDocument* doc, unsigned long page, unsigned char tocInfo);
 
   // ---- what the dispatcher asks of the viewer application ------------------------------
   // (Until the application exists: the application type is kept here and
@@ -518,6 +524,25 @@ class CDvRemoteView : public CPDView,
   // written. pduType and pointer say which it was.
   bool WriteObjectPdu(const tagNS_OBJCREATE& objCreate, CPDMemArchive& ar,
                       unsigned char& pduType, bool& pointer);
+  // The page header behind a page PDU (enciphered under PKI with the
+  // PDU's flag), then the page title as the PDU carries it: with slide
+  // names only, enciphered under PKI. Returns the page's UTF-8 title.
+  std::string AppendPageHeaderAndTitle(CPDMemArchive& ar, CPDDocument& doc,
+                                       CPDWbPageHeader& header, unsigned long page,
+                                       unsigned char cryptFlag);
+  // Uploads the sharing-object tables a page header refers to: each block
+  // without an entity id gets one, and each table whose block got one an
+  // item of the document. mark: the blocks go into the recording.
+  void UploadSharingTables(CPDDocument& doc, CPDWbPageHeader& header, bool mark,
+                           unsigned long page);
+  // The whole-page annotation PDU (action 6: tables, then pointers);
+  // false for a page without annotations or one that cannot be written.
+  bool WriteAnnotPagePdu(CPDDocument& doc, unsigned long page, CPDMemArchive& ar,
+                         unsigned char& pduType);
+  // Records a whole-page annotation PDU as one record while it stays
+  // within the record size limit, else the page's objects one by one.
+  void RecordAnnotPage(CPDDocument& doc, unsigned long page, CPDMemArchive& ar,
+                       unsigned char pduType);
   // Queues the archive's bytes (priority 2, pumped at once) and, with an
   // event type (not -1) while recording, records the same bytes.
   void SendAndRecord(CPDMemArchive& ar, unsigned char pduType, unsigned long target, int event,

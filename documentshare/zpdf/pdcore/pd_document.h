@@ -157,7 +157,8 @@ struct tagDVSlideStatusPdu {
   uint16_t* pSlides = nullptr;
 };
 
-// The record sent with notification 10026.
+// The page record of notifications 10014 (a page added) and 10026 (a
+// change back to a page): a page of a document by its position.
 struct tagPDBackgroundPage {
   uint32_t dwDocID;
   uint32_t dwPage;
