@@ -15,6 +15,7 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
+#include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
@@ -185,6 +186,47 @@ TEST_F(DvNewPageTest, ANewPageUploadsItsContentAndCarriesHeaderTitleAndEntityId)
   EXPECT_EQ(r.param1, 0x501u);
   EXPECT_EQ(r.toc, "Intro");
   EXPECT_TRUE(doc.QvxIsPageRecorded(1));
+}
+
+TEST_F(DvNewPageTest, TheTitleTravelsWithSlideNamesAndIsEncipheredUnderPki) {
+  const struct {
+    bool pki, slideNames;
+    const char* tail;  // title length and bytes, then the entity id
+    const char* senderToc;
+    const char* hookToc;
+  } cases[] = {
+      {false, false, "00000000 01050000", "", ""},
+      {false, true, "05000000 496E74726F 01050000", "Intro", "Intro"},
+      {true, false, "00000000 01050000", "Intro", ""},
+      {true, true, "03000000 AABBCC 01050000", "Intro", ""},
+  };
+  handles.cryptOut = {0xAA, 0xBB, 0xCC};
+  recorder().SetMode(CPDQvxRecord::kModeWholeDocuments);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pki) + std::to_string(c.slideNames));
+    CPDDocument& d = FreshDocument();
+    d.SetIsSlideName(c.slideNames ? 1 : 0);
+    d.AddPageTitle(1, L"Intro");
+    CPDCrypto::SetEnabled(c.pki);
+    view->GetArmContext()->PKISetEnabled(c.pki);
+    handles.sent.clear();
+    handles.next = 0x501;
+    const size_t before = Records().size();
+    Notify(1);
+    const std::vector<B> pages = Sent(PD_PDU_TYPE_PAGE);
+    ASSERT_EQ(pages.size(), 1u);
+    const B tail = Hex(c.tail);
+    EXPECT_EQ(Tail(pages[0], tail.size()), tail);
+    ASSERT_EQ(Records().size(), before + 1);
+    EXPECT_EQ(Records().back().toc, c.senderToc);
+    // The hook writes the same page into a recording.
+    d.QvxSetPageRecordedFlag(1, 0);
+    d.GetPageOffsetItem(1)->dwEntityID = 0x501;
+    ASSERT_TRUE(view->QVX2OnNewPage(&d, 1, 1));
+    EXPECT_EQ(Tail(Records().back().bytes, tail.size()), tail);
+    EXPECT_EQ(Records().back().toc, c.hookToc);
+  }
+  CPDCrypto::SetEnabled(false);
 }
 
 TEST_F(DvNewPageTest, RecorderModeDecidesWhatIsRecordedAndTheFirstPageAlwaysIs) {
