@@ -45,7 +45,13 @@ int CDvRemoteView::DataIndication(short priority, unsigned char* data, unsigned 
     case PD_PDU_REQUEST_UPDATE_SESSION_DATA: return OnUpdateSessionDataPdu(ar, senderId);
     case PD_PDU_TYPE_REORDERDOC: return OnReorderDocPdu(ar);
     case PD_PDU_TYPE_QVXINFO: return OnQvxInfoPdu(ar);
-    case PD_PDU_TYPE_DOCUMENT:
+    case PD_PDU_TYPE_DOCUMENT: return OnDocumentPdu(ar, senderId);
+    case PD_PDU_TYPE_ANIMEVENT:
+      OnAnimEventReceive(ar, senderId != 0xFFFFFFFFul && senderId == GetServerID() ? 1 : 0);
+      return 0;
+    case PD_PDU_TYPE_DOCUMENTSETTINGS:
+      OnDocumentSettingsReceive(ar);
+      return 0;
     case PD_PDU_TYPE_PAGE:
     case PD_PDU_TYPE_ANNOTATION:
     case PD_PDU_TYPE_VIEW:
@@ -56,9 +62,7 @@ int CDvRemoteView::DataIndication(short priority, unsigned char* data, unsigned 
     case PD_PDU_END_IMPORT_FILE:
     case PD_PDU_TYPE_ADVANCEPAGE:
     case PD_PDU_TYPE_LASERPOINTER:
-    case PD_PDU_TYPE_ANIMEVENT:
     case PD_PDU_TYPE_SLIDESTATUS:
-    case PD_PDU_TYPE_DOCUMENTSETTINGS:
       return OnFamilyPdu(type, ar, senderId);
     default:
       // Java requirements, transitions, acknowledgements, embedded-object

@@ -478,6 +478,18 @@ class CDvRemoteView : public CPDView,
   int QVX2StartRecord();
   // Records one kept rotation; 1.
   int QVX2RecordPDU(tagPDCachedPDUItem& item);
+  // ---- received documents, animation events, settings, sync end ---------------------------
+  // A new-document PDU (action 1) with the archive behind its record: the
+  // document header and tab title follow. A course-material file opened
+  // under the id takes the title; otherwise a document is made from the
+  // header. A header that cannot be read makes none.
+  void OnNewDocumentReceive(CPDDocumentPDU* pdu, CPDMemArchive& ar, unsigned long senderId);
+  // An animation-context event for a page of an open document.
+  void OnAnimEventReceive(CPDMemArchive& ar, unsigned char fromServer);
+  void OnDocumentSettingsReceive(CPDMemArchive& ar);
+  // userId answered (or left) a viewport synchronisation: on the
+  // presenter, the last one listed re-enables the sync control.
+  void OnReceiveSyncEnd(unsigned long userId);
   // Families whose handlers are not written yet read and release their PDU
   // here; 0, or -1 when it could not be read.
   virtual int OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long senderId);
@@ -514,6 +526,11 @@ class CDvRemoteView : public CPDView,
   int OnUpdateSessionDataPdu(CPDMemArchive& ar, unsigned long senderId);
   int OnReorderDocPdu(CPDMemArchive& ar);
   int OnQvxInfoPdu(CPDMemArchive& ar);
+  // The document family: new, closed, switched and renamed documents.
+  int OnDocumentPdu(CPDMemArchive& ar, unsigned long senderId);
+  void OnSwitchDocumentReceive(CPDDocumentPDU& pdu, unsigned long senderId);
+  void OnDeleteDocumentReceive(CPDDocumentPDU& pdu, unsigned long senderId);
+  void OnRenameDocumentReceive(CPDDocumentPDU& pdu, CPDMemArchive& ar);
   // Records the archive's bytes as one payload while recording; the
   // payload borrows them for the call. False when not recording.
   // Appends a title as a 32-bit length and its UTF-8 bytes, enciphered
