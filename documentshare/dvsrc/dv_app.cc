@@ -65,3 +65,7 @@ std::wstring CDvApp::GetItemTextByData(unsigned long docId) const {
   if (doc == nullptr) return std::wstring();
   return doc->GetTabTitle();
 }
+
+void CDvApp::StartAutoAnimation(CPDDocument* doc, int, int) {
+  m_calls.push_back("StartAutoAnimation " + std::to_string(doc != nullptr ? doc->GetDocID() : 0));
+}

@@ -148,6 +148,21 @@ class CDvApp {
   void SetImportingDoc(CPDDocument* doc) { m_pImporting = doc; }
   int GetDeleteDocStatus() const { return m_nDeletePending; }
   void SetDeleteDocStatus(int status) { m_nDeletePending = status; }
+  // Automatic advance: its dialog (null when none), its type and the
+  // document whose pages advance.
+  struct CPDAdvancePageDlg {
+    int attendeeAdvance = 0;
+    int GetAttendeeAdvance() const { return attendeeAdvance; }
+  };
+  CPDAdvancePageDlg* GetAdvancePageDlg() { return m_pAdvanceDlg; }
+  void SetAdvancePageDlg(CPDAdvancePageDlg* dlg) { m_pAdvanceDlg = dlg; }
+  int GetAdvanceType() const { return m_nAdvanceType; }
+  void SetAdvanceType(int type) { m_nAdvanceType = type; }
+  CPDDoc* GetAdvanceDoc() const { return m_pAdvanceDoc; }
+  void SetAdvanceDoc(CPDDoc* doc) { m_pAdvanceDoc = doc; }
+  virtual void StartAutoAnimation(CPDDocument* doc, int from, int restart);
+  // A document every client received as a file before the meeting.
+  virtual bool IsPreDownloadDoc(unsigned long /*docId*/) const { return false; }
   const std::vector<std::string>& GetCalls() const { return m_calls; }
   void ClearCalls() { m_calls.clear(); }
   // An engine message for the user interface (internal code, two values,
@@ -176,6 +191,9 @@ class CDvApp {
   int m_nOpening = 0;
   CPDDocument* m_pImporting = nullptr;
   int m_nDeletePending = 0;
+  CPDAdvancePageDlg* m_pAdvanceDlg = nullptr;
+  int m_nAdvanceType = 0;
+  CPDDoc* m_pAdvanceDoc = nullptr;
 
   static std::wstring& ActiveType() {
     static std::wstring type;

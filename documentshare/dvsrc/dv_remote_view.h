@@ -490,6 +490,10 @@ class CDvRemoteView : public CPDView,
   // userId answered (or left) a viewport synchronisation: on the
   // presenter, the last one listed re-enables the sync control.
   void OnReceiveSyncEnd(unsigned long userId);
+  // Asks the server for one page of an imported document (a page PDU,
+  // action 9, with userId as its parameter).
+  void RequestPageDataFromServer(unsigned short pageNo, unsigned long documentId,
+                                 unsigned long userId);
   // Families whose handlers are not written yet read and release their PDU
   // here; 0, or -1 when it could not be read.
   virtual int OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long senderId);
@@ -531,6 +535,17 @@ class CDvRemoteView : public CPDView,
   void OnSwitchDocumentReceive(CPDDocumentPDU& pdu, unsigned long senderId);
   void OnDeleteDocumentReceive(CPDDocumentPDU& pdu, unsigned long senderId);
   void OnRenameDocumentReceive(CPDDocumentPDU& pdu, CPDMemArchive& ar);
+  // The page family: appended, switched and rotated pages; sharing-object
+  // tables; a file import's begin and end. -1 for a record that cannot be
+  // read or a page whose trailing data is cut short.
+  int OnPagePdu(CPDMemArchive& ar, unsigned long senderId);
+  void OnSwitchPageReceive(CPDDocument& doc, CPDPagePDU& pdu, bool fromServer);
+  int OnAppendPageReceive(CPDDocument& doc, CPDPagePDU& pdu, CPDMemArchive& ar, bool fromServer,
+                          bool content);
+  void OnRotatePageReceive(CPDDocument& doc, CPDPagePDU& pdu);
+  int OnObjectTablePdu(CPDMemArchive& ar);
+  int OnBeginImportPdu(CPDMemArchive& ar);
+  int OnEndImportPdu(CPDMemArchive& ar);
   // Records the archive's bytes as one payload while recording; the
   // payload borrows them for the call. False when not recording.
   // Appends a title as a 32-bit length and its UTF-8 bytes, enciphered
