@@ -490,6 +490,11 @@ class CDvRemoteView : public CPDView,
   // userId answered (or left) a viewport synchronisation: on the
   // presenter, the last one listed re-enables the sync control.
   void OnReceiveSyncEnd(unsigned long userId);
+  // Clears a page's annotations (and the undo and redo stacks), or every
+  // pointer of a document; the views are told either way. 0 for an
+  // unknown document, else 1.
+  int HandleDeleteAllAnnotation(unsigned long pageId, unsigned long documentId);
+  void HandleDeleteAllPointer(unsigned long documentId);
   // Asks the server for one page of an imported document (a page PDU,
   // action 9, with userId as its parameter).
   void RequestPageDataFromServer(unsigned short pageNo, unsigned long documentId,
@@ -546,6 +551,11 @@ class CDvRemoteView : public CPDView,
   int OnObjectTablePdu(CPDMemArchive& ar);
   int OnBeginImportPdu(CPDMemArchive& ar);
   int OnEndImportPdu(CPDMemArchive& ar);
+  // The annotation and pointer families; priority is the received data's.
+  // -1 for a record that cannot be read or an annotation of a type that is
+  // not one.
+  int OnAnnotationPdu(CPDMemArchive& ar, short priority);
+  int OnPointerPdu(CPDMemArchive& ar, short priority);
   // Records the archive's bytes as one payload while recording; the
   // payload borrows them for the call. False when not recording.
   // Appends a title as a 32-bit length and its UTF-8 bytes, enciphered
