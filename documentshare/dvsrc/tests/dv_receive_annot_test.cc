@@ -49,7 +49,9 @@ B Annotation(unsigned char action, unsigned long page, unsigned long id, unsigne
   pdu.SetPageID(page).SetDocumentID(kDoc).SetAnnotationID(id).SetNodeID(node);
   CPDMemArchive ar;
   EXPECT_TRUE(pdu.SerializeToArchive(ar, nullptr, 3));
-  if (object != nullptr) EXPECT_TRUE(object->SerializeToArchive(ar, 1));
+  if (object != nullptr) {
+    EXPECT_TRUE(object->SerializeToArchive(ar, 1));
+  }
   return Bytes(ar);
 }
 

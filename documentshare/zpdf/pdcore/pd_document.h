@@ -157,8 +157,7 @@ struct tagDVSlideStatusPdu {
   uint16_t* pSlides = nullptr;
 };
 
-// The page record of notifications 10014 (a page added) and 10026 (a
-// change back to a page): a page of a document by its position.
+// The page record of notifications 10014 and 10026 (document, position).
 struct tagPDBackgroundPage {
   uint32_t dwDocID;
   uint32_t dwPage;
