@@ -69,3 +69,28 @@ std::wstring CDvApp::GetItemTextByData(unsigned long docId) const {
 void CDvApp::StartAutoAnimation(CPDDocument* doc, int, int) {
   m_calls.push_back("StartAutoAnimation " + std::to_string(doc != nullptr ? doc->GetDocID() : 0));
 }
+
+int CDvApp::OnCommand(int command, unsigned long value) {
+  m_calls.push_back("OnCommand " + std::to_string(command) + " " + std::to_string(value));
+  return 0;
+}
+
+int CDvApp::HandleCommand(int command, unsigned long value) {
+  m_calls.push_back("HandleCommand " + std::to_string(command) + " " + std::to_string(value));
+  return 0;
+}
+
+bool CDvApp::IsInfoDoc(const CPDDoc* doc) const {
+  return doc != nullptr && const_cast<CPDDoc*>(doc)->GetDocID() == 0x10000;
+}
+
+bool CDvApp::IsQsDoc(const CPDDoc* doc) const {
+  return doc != nullptr && const_cast<CPDDoc*>(doc)->GetDocID() == 0xFFE0000;
+}
+
+int CDvApp::GetDocumentPosition(const CPDDoc* doc) const {
+  for (size_t i = 0; i < m_documents.size(); ++i) {
+    if (static_cast<const CPDDoc*>(m_documents[i]) == doc) return static_cast<int>(i);
+  }
+  return -1;
+}

@@ -161,6 +161,20 @@ class CDvApp {
   CPDDoc* GetAdvanceDoc() const { return m_pAdvanceDoc; }
   void SetAdvanceDoc(CPDDoc* doc) { m_pAdvanceDoc = doc; }
   virtual void StartAutoAnimation(CPDDocument* doc, int from, int restart);
+  // A command through the page view to the application, and one the
+  // application handles itself; the stand-in notes "OnCommand c v" and
+  // "HandleCommand c v".
+  virtual int OnCommand(int command, unsigned long value);
+  virtual int HandleCommand(int command, unsigned long value);
+  // The information and quick-start documents, a document's place in the
+  // list (-1 when not listed), and the viewer's own states.
+  bool IsInfoDoc(const CPDDoc* doc) const;
+  bool IsQsDoc(const CPDDoc* doc) const;
+  int GetDocumentPosition(const CPDDoc* doc) const;
+  bool IsProspect() const { return m_bProspect; }
+  void SetProspect(bool on) { m_bProspect = on; }
+  bool IsFullScreen() const { return m_bFullScreen; }
+  void SetFullScreen(bool on) { m_bFullScreen = on; }
   // A document every client received as a file before the meeting.
   virtual bool IsPreDownloadDoc(unsigned long /*docId*/) const { return false; }
   const std::vector<std::string>& GetCalls() const { return m_calls; }
@@ -194,6 +208,8 @@ class CDvApp {
   CPDAdvancePageDlg* m_pAdvanceDlg = nullptr;
   int m_nAdvanceType = 0;
   CPDDoc* m_pAdvanceDoc = nullptr;
+  bool m_bProspect = false;
+  bool m_bFullScreen = false;
 
   static std::wstring& ActiveType() {
     static std::wstring type;

@@ -58,7 +58,7 @@ int CDvRemoteView::DataIndication(short priority, unsigned char* data, unsigned 
     case PD_PDU_END_IMPORT_FILE: return OnEndImportPdu(ar);
     case PD_PDU_TYPE_ANNOTATION: return OnAnnotationPdu(ar, priority);
     case PD_PDU_TYPE_POINTER: return OnPointerPdu(ar, priority);
-    case PD_PDU_TYPE_VIEW:
+    case PD_PDU_TYPE_VIEW: return OnViewPdu(ar, senderId, lock);
     case PD_PDU_TYPE_ANIMATIONEVENT:
     case PD_PDU_TYPE_ADVANCEPAGE:
     case PD_PDU_TYPE_LASERPOINTER:

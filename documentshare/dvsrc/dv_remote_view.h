@@ -38,6 +38,8 @@ class CPDIDObject;
 class CDvSessionCtrlContext;
 class CPDPagePDU;
 class CPDWbPageHeader;
+class CPDViewingPDU;
+class COutputLock;
 
 class CDvRemoteView : public CPDView,
                       public CPDLowerTimer,
@@ -490,6 +492,10 @@ class CDvRemoteView : public CPDView,
   // userId answered (or left) a viewport synchronisation: on the
   // presenter, the last one listed re-enables the sync control.
   void OnReceiveSyncEnd(unsigned long userId);
+  // Applies the rotation degree that follows in the archive to a page:
+  // false without a document, a degree or with degree 0xFFFF; a changed
+  // degree is undoable.
+  bool SyncRotationDegree(CPDMemArchive& ar, CPDDocument* doc, unsigned short pageNo);
   // Clears a page's annotations (and the undo and redo stacks), or every
   // pointer of a document; the views are told either way. 0 for an
   // unknown document, else 1.
@@ -551,6 +557,11 @@ class CDvRemoteView : public CPDView,
   int OnObjectTablePdu(CPDMemArchive& ar);
   int OnBeginImportPdu(CPDMemArchive& ar);
   int OnEndImportPdu(CPDMemArchive& ar);
+  // The view family, entered with the dispatcher's output lock, which it
+  // releases before it answers or hands a synchronisation on.
+  int OnViewPdu(CPDMemArchive& ar, unsigned long senderId, COutputLock& lock);
+  int OnNeedSyncReceive(CPDDocument& shown, CPDViewingPDU& pdu, CPDMemArchive& ar,
+                        unsigned long senderId, COutputLock& lock);
   // The annotation and pointer families; priority is the received data's.
   // -1 for a record that cannot be read or an annotation of a type that is
   // not one.
