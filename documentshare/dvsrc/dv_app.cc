@@ -94,3 +94,5 @@ int CDvApp::GetDocumentPosition(const CPDDoc* doc) const {
   }
   return -1;
 }
+
+void CDvApp::SetAdvanceDocByID(unsigned long docId) { m_pAdvanceDoc = GetDocByDocID(docId); }

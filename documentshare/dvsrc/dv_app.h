@@ -153,6 +153,7 @@ class CDvApp {
   struct CPDAdvancePageDlg {
     int attendeeAdvance = 0;
     int GetAttendeeAdvance() const { return attendeeAdvance; }
+    void SetAttendeeAdvance(int on) { attendeeAdvance = on; }
   };
   CPDAdvancePageDlg* GetAdvancePageDlg() { return m_pAdvanceDlg; }
   void SetAdvancePageDlg(CPDAdvancePageDlg* dlg) { m_pAdvanceDlg = dlg; }
@@ -160,6 +161,9 @@ class CDvApp {
   void SetAdvanceType(int type) { m_nAdvanceType = type; }
   CPDDoc* GetAdvanceDoc() const { return m_pAdvanceDoc; }
   void SetAdvanceDoc(CPDDoc* doc) { m_pAdvanceDoc = doc; }
+  void SetAdvanceDocByID(unsigned long docId);
+  // Whether the document is one of the open documents.
+  bool IsDoc(const CPDDoc* doc) const { return doc != nullptr && GetDocumentPosition(doc) >= 0; }
   virtual void StartAutoAnimation(CPDDocument* doc, int from, int restart);
   // A command through the page view to the application, and one the
   // application handles itself; the stand-in notes "OnCommand c v" and

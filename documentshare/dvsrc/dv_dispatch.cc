@@ -59,10 +59,10 @@ int CDvRemoteView::DataIndication(short priority, unsigned char* data, unsigned 
     case PD_PDU_TYPE_ANNOTATION: return OnAnnotationPdu(ar, priority);
     case PD_PDU_TYPE_POINTER: return OnPointerPdu(ar, priority);
     case PD_PDU_TYPE_VIEW: return OnViewPdu(ar, senderId, lock);
-    case PD_PDU_TYPE_ANIMATIONEVENT:
-    case PD_PDU_TYPE_ADVANCEPAGE:
+    case PD_PDU_TYPE_ANIMATIONEVENT: return OnAnimationEventPdu(ar, senderId);
+    case PD_PDU_TYPE_ADVANCEPAGE: return OnAdvancePagePdu(ar);
+    case PD_PDU_TYPE_SLIDESTATUS: return OnSlideStatusPdu(ar);
     case PD_PDU_TYPE_LASERPOINTER:
-    case PD_PDU_TYPE_SLIDESTATUS:
       return OnFamilyPdu(type, ar, senderId);
     default:
       // Java requirements, transitions, acknowledgements, embedded-object

@@ -562,6 +562,10 @@ class CDvRemoteView : public CPDView,
   int OnViewPdu(CPDMemArchive& ar, unsigned long senderId, COutputLock& lock);
   int OnNeedSyncReceive(CPDDocument& shown, CPDViewingPDU& pdu, CPDMemArchive& ar,
                         unsigned long senderId, COutputLock& lock);
+  // The animation-event, slide-status and automatic-advance families.
+  int OnAnimationEventPdu(CPDMemArchive& ar, unsigned long senderId);
+  int OnSlideStatusPdu(CPDMemArchive& ar);
+  int OnAdvancePagePdu(CPDMemArchive& ar);
   // The annotation and pointer families; priority is the received data's.
   // -1 for a record that cannot be read or an annotation of a type that is
   // not one.
