@@ -17,6 +17,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_pdu_factory.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -33,12 +34,27 @@ B Write(CPDNetworkPDU& pdu, CPDIDObject* object = nullptr) {
   return B(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize());
 }
 
+// The viewer as a real one would be for these PDUs: it takes the page and
+// command notices without keeping a log of them.
+class QuietApp : public CDvApp {
+ public:
+  void NotifyChangeDocPage(int, const void*) override {}
+  void StartAutoAnimation(CPDDocument*, int, int) override {}
+  int OnCommand(int, unsigned long) override { return 0; }
+  int HandleCommand(int, unsigned long) override { return 0; }
+  void SetCurrentDocumentByDocID(unsigned long) override {}
+};
+
 struct Meeting {
   Meeting() : view(app) {
     PDAnnotRegisterStandins();
     doc.SetDocID(kDoc);
-    doc.SetPageCount(kPages);
-    for (unsigned short p = 0; p < kPages; ++p) doc.AddPageOffsetItem(p);
+    // The pages are in the page file, as in a meeting being replayed.
+    for (unsigned long p = 0; p < kPages; ++p) {
+      CPDWbPage* page = doc.NewPage();
+      page->SetModifiedFlag(1);
+      doc.SaveImportingPage();
+    }
     app.AddDocument(&doc);
     view.SetMasterDoc(&doc);
     CDvApp::SetActiveDoc({true, 0, 0, &doc});
@@ -85,7 +101,7 @@ struct Meeting {
     app.RemoveDocument(&doc);
   }
   PDTempFolderScope tmp;
-  CDvApp app;
+  QuietApp app;
   CPDDocument doc;
   CDvRemoteView view;
   std::vector<B> pdus;
