@@ -30,7 +30,8 @@ void CDvApp::RenameTabItem(unsigned long docId, const wchar_t* text, int) {
 }
 
 void CDvApp::ClearCurrentDocument(unsigned long docId, int) {
-  CPDDocument* doc = docId == 0 ? dynamic_cast<CPDDocument*>(Active().document) : GetDocByDocID(docId);
+  CPDDocument* doc =
+      docId == 0 ? dynamic_cast<CPDDocument*>(Active().document) : GetDocByDocID(docId);
   m_calls.push_back("ClearCurrentDocument " + std::to_string(docId));
   if (doc == nullptr) return;
   if (Active().document == doc) Active() = ActiveDoc{};

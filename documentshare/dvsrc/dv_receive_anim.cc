@@ -57,10 +57,12 @@ int CDvRemoteView::OnAnimationEventPdu(CPDMemArchive& ar, unsigned long senderId
     doc->HandleAnimationPDU(page, group, step, 5, 0, 1);
   } else if (action == 12) {
     if (group != kNoGroup) {
-      auto* item = new tagPDAnimatingItem{
-          static_cast<uint8_t>(pdu.GetParam1() == 12 ? 0 : 1), 0, static_cast<uint32_t>(page),
-          static_cast<uint32_t>(group), static_cast<int32_t>(pdu.GetParam() & 0xFF),
-          static_cast<uint8_t>(pdu.GetParam1() & 0xFF)};
+      auto* item = new tagPDAnimatingItem{static_cast<uint8_t>(pdu.GetParam1() == 12 ? 0 : 1),
+                                          0,
+                                          static_cast<uint32_t>(page),
+                                          static_cast<uint32_t>(group),
+                                          static_cast<int32_t>(pdu.GetParam() & 0xFF),
+                                          static_cast<uint8_t>(pdu.GetParam1() & 0xFF)};
       if (!doc->AddAnimatingItem(item)) delete item;
     }
   } else if (action == 13) {

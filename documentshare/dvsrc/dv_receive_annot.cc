@@ -28,15 +28,24 @@ constexpr unsigned long kNotifyPointersCleared = 10042;
 // A new annotation object of a received type; null for any other type.
 std::unique_ptr<CPDIDObject> NewAnnotation(unsigned short type) {
   switch (type) {
-    case 64: return std::make_unique<CPDAnnotLine>();
-    case 65: return std::make_unique<CPDAnnotRect>();
-    case 66: return std::make_unique<CPDAnnotEllipse>();
-    case 67: return std::make_unique<CPDAnnotCheckMark>();
-    case 68: return std::make_unique<CPDAnnotXCheckMark>();
-    case 69: return std::make_unique<CPDAnnotFreeHand>();
-    case 70: return std::make_unique<CPDAnnotHilight>();
-    case 71: return std::make_unique<CPDAnnotText>();
-    default: return nullptr;
+    case 64:
+      return std::make_unique<CPDAnnotLine>();
+    case 65:
+      return std::make_unique<CPDAnnotRect>();
+    case 66:
+      return std::make_unique<CPDAnnotEllipse>();
+    case 67:
+      return std::make_unique<CPDAnnotCheckMark>();
+    case 68:
+      return std::make_unique<CPDAnnotXCheckMark>();
+    case 69:
+      return std::make_unique<CPDAnnotFreeHand>();
+    case 70:
+      return std::make_unique<CPDAnnotHilight>();
+    case 71:
+      return std::make_unique<CPDAnnotText>();
+    default:
+      return nullptr;
   }
 }
 
@@ -119,7 +128,9 @@ int CDvRemoteView::OnAnnotationPdu(CPDMemArchive& ar, short priority) {
       if (CPDWbPage* focus = doc->GetFocusPage()) focus->InvalidSnapShot(0);
       break;
     }
-    case 3: HandleDeleteAllAnnotation(page, docId); break;
+    case 3:
+      HandleDeleteAllAnnotation(page, docId);
+      break;
     case 6: {
       // A page without a layer keeps none; its data is left unread.
       CPDAnnotationPage* layer = doc->GetAnnotationPage(static_cast<long>(page & 0xFFFFu));
@@ -131,7 +142,8 @@ int CDvRemoteView::OnAnnotationPdu(CPDMemArchive& ar, short priority) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return 0;
 }
@@ -146,11 +158,12 @@ int CDvRemoteView::OnPointerPdu(CPDMemArchive& ar, short priority) {
   switch (pdu.GetAction()) {
     case 1: {
       std::unique_ptr<CPDIDObject> object;
-      ReadObject(ar, *doc, pdu.GetNodeID(),
-                 [](unsigned short) -> std::unique_ptr<CPDIDObject> {
-                   return std::make_unique<CPDPointer>();
-                 },
-                 object);
+      ReadObject(
+          ar, *doc, pdu.GetNodeID(),
+          [](unsigned short) -> std::unique_ptr<CPDIDObject> {
+            return std::make_unique<CPDPointer>();
+          },
+          object);
       CPDAnnotationPage* layer = LayerOf(*doc, page);
       if (object == nullptr) break;
       const auto* annotation = dynamic_cast<const CPDAnnotation*>(object.get());
@@ -165,9 +178,9 @@ int CDvRemoteView::OnPointerPdu(CPDMemArchive& ar, short priority) {
     }
     case 3: {
       CPDAnnotationPage* layer = doc->GetAnnotationPage(static_cast<long>(page));
-      CPDIDObject* pointer =
-          layer != nullptr ? layer->GetPointerObjectByID(pdu.GetPointerID(), pdu.GetNodeID())
-                           : nullptr;
+      CPDIDObject* pointer = layer != nullptr
+                                 ? layer->GetPointerObjectByID(pdu.GetPointerID(), pdu.GetNodeID())
+                                 : nullptr;
       if (pointer == nullptr) break;
       tagNS_OBJDELETE record{static_cast<int32_t>(page), pointer, static_cast<uint32_t>(docId)};
       doc->NotifyViews(this, kNotifyObjectDeleted, reinterpret_cast<unsigned long>(&record));
@@ -176,8 +189,11 @@ int CDvRemoteView::OnPointerPdu(CPDMemArchive& ar, short priority) {
                                      annotation != nullptr ? annotation->GetNodeID() : 0);
       break;
     }
-    case 4: HandleDeleteAllPointer(docId); break;
-    default: break;
+    case 4:
+      HandleDeleteAllPointer(docId);
+      break;
+    default:
+      break;
   }
   return 0;
 }

@@ -220,11 +220,20 @@ int CDvRemoteView::OnDocumentPdu(CPDMemArchive& ar, unsigned long senderId) {
   PDLog::DebugInfo(L"RecPDU:PD_PDU_TYPE_DOCUMENT Action= %d,senderId = %d",
                    static_cast<int>(pdu.GetAction()), static_cast<int>(senderId));
   switch (pdu.GetAction()) {
-    case 1: OnNewDocumentReceive(&pdu, ar, senderId); break;
-    case 2: OnDeleteDocumentReceive(pdu, senderId); break;
-    case 3: OnSwitchDocumentReceive(pdu, senderId); break;
-    case 4: OnRenameDocumentReceive(pdu, ar); break;
-    default: break;
+    case 1:
+      OnNewDocumentReceive(&pdu, ar, senderId);
+      break;
+    case 2:
+      OnDeleteDocumentReceive(pdu, senderId);
+      break;
+    case 3:
+      OnSwitchDocumentReceive(pdu, senderId);
+      break;
+    case 4:
+      OnRenameDocumentReceive(pdu, ar);
+      break;
+    default:
+      break;
   }
   return 0;
 }

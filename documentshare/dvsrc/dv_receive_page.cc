@@ -55,11 +55,10 @@ struct AppendTail {
 bool ReadAppendTail(CPDMemArchive& ar, CPDDocument& doc, const CPDPagePDU& pdu, bool content,
                     AppendTail& tail) {
   tail.header = std::make_unique<CPDWbPageHeader>();
-  const bool read =
-      CPDCrypto::IsEnabled()
-          ? tail.header->DecryptFromArchive(ar, doc, 1,
-                                            static_cast<unsigned char>(pdu.GetEncryptionFlag()))
-          : tail.header->SerializeFromArchive(ar, doc, 1);
+  const bool read = CPDCrypto::IsEnabled()
+                        ? tail.header->DecryptFromArchive(
+                              ar, doc, 1, static_cast<unsigned char>(pdu.GetEncryptionFlag()))
+                        : tail.header->SerializeFromArchive(ar, doc, 1);
   if (!read) {
     PDLog::DebugInfo(content ? L"Read page header error or page header data error when receive "
                                L"PD_PAGEPDU_ACTION_APPEND"
@@ -106,11 +105,18 @@ int CDvRemoteView::OnPagePdu(CPDMemArchive& ar, unsigned long senderId) {
                    static_cast<int>(pdu.GetAction()), static_cast<int>(pdu.GetPageID()));
   const bool fromServer = senderId != kReplaySender && senderId == GetServerID();
   switch (pdu.GetAction()) {
-    case 1: return OnAppendPageReceive(*doc, pdu, ar, fromServer, true);
-    case 2: return OnAppendPageReceive(*doc, pdu, ar, fromServer, false);
-    case 8: OnSwitchPageReceive(*doc, pdu, fromServer); break;
-    case 11: OnRotatePageReceive(*doc, pdu); break;
-    default: break;
+    case 1:
+      return OnAppendPageReceive(*doc, pdu, ar, fromServer, true);
+    case 2:
+      return OnAppendPageReceive(*doc, pdu, ar, fromServer, false);
+    case 8:
+      OnSwitchPageReceive(*doc, pdu, fromServer);
+      break;
+    case 11:
+      OnRotatePageReceive(*doc, pdu);
+      break;
+    default:
+      break;
   }
   return 0;
 }
@@ -148,8 +154,9 @@ void CDvRemoteView::OnSwitchPageReceive(CPDDocument& doc, CPDPagePDU& pdu, bool 
   if (CDvApp::GetActiveDoc().document == &doc) {
     const unsigned long count = doc.GetPageCount();
     const long current = doc.GetCurrentPagePos();
-    const long target =
-        page < count ? static_cast<long>(page) : count > 0 ? static_cast<long>(count) - 1 : 0;
+    const long target = page < count ? static_cast<long>(page)
+                        : count > 0  ? static_cast<long>(count) - 1
+                                     : 0;
     if (target != current) doc.SetLastViewedSlideIndex(static_cast<int>(current));
     doc.ChangeCurrentPage(static_cast<int>(target), marked ? 0 : 1);
     // The page played is the one shown, never one past the document.
@@ -186,8 +193,9 @@ int CDvRemoteView::OnAppendPageReceive(CPDDocument& doc, CPDPagePDU& pdu, CPDMem
   }
   const unsigned long entity = content ? tail.entity : 0;
   if (content) {
-    PDLog::DebugInfo(L"(Data) New Page PDU Received, Page Content Data Block, PageNo=%d, EntityID=%d",
-                     static_cast<int>(page), static_cast<int>(entity));
+    PDLog::DebugInfo(
+        L"(Data) New Page PDU Received, Page Content Data Block, PageNo=%d, EntityID=%d",
+        static_cast<int>(page), static_cast<int>(entity));
   }
   const bool counts =
       !fromServer || (!content && (doc.GetCourseMaterialData() & kCourseCountsServerPages) != 0);
@@ -215,8 +223,8 @@ int CDvRemoteView::OnAppendPageReceive(CPDDocument& doc, CPDPagePDU& pdu, CPDMem
     if (entity != kNoEntity && entity != 0) {
       auto block = std::make_unique<CPDDataBlock>();
       if (block->GetHandle() == 0) {
-        PDLog::DebugInfo(L"Prepare request data, PageNo=%d, dwEntityID=%d",
-                         static_cast<int>(page), static_cast<int>(entity));
+        PDLog::DebugInfo(L"Prepare request data, PageNo=%d, dwEntityID=%d", static_cast<int>(page),
+                         static_cast<int>(entity));
         block->SetID(entity);
         RequestDataBlock(block.release());
         if (!QvxGetPlayingMode()) Crack(0);
@@ -262,7 +270,8 @@ int CDvRemoteView::OnObjectTablePdu(CPDMemArchive& ar) {
   CPDDocument* doc = DvGetDocByDocID(pdu.GetDocumentID());
   if (doc == nullptr) return 0;
   const unsigned short count = pdu.GetObjectTableNum();
-  PDLog::DebugInfo(L"Data Transfer, (Receive) Total ObjectTable Number = %d", static_cast<int>(count));
+  PDLog::DebugInfo(L"Data Transfer, (Receive) Total ObjectTable Number = %d",
+                   static_cast<int>(count));
   // Every entry must be there before any is taken.
   if (static_cast<size_t>(count) * 6 > Left(ar)) return -1;
   CPDArrayBase<CPDDataBlock*, 16> blocks;
@@ -276,7 +285,8 @@ int CDvRemoteView::OnObjectTablePdu(CPDMemArchive& ar) {
         static_cast<unsigned int>(doc->GetDocID()), static_cast<unsigned int>(table),
         static_cast<unsigned int>(entity));
     if (doc->IsSharingObjectTableDataBlockExist(table, entity)) continue;
-    doc->AddSharingObjectTableDataBlockItem(new tagPDSharingObjectTableDataBlockItem{table, entity, 0});
+    doc->AddSharingObjectTableDataBlockItem(
+        new tagPDSharingObjectTableDataBlockItem{table, entity, 0});
     PDLog::DebugInfo(
         L"Data Transfer, (Receive) New Sharing Objects, DocID = %08x, ObjectTableID = %04x, "
         L"EntityID = %08x",

@@ -32,8 +32,7 @@ size_t Left(CPDMemArchive& ar) {
 
 }  // namespace
 
-bool CDvRemoteView::SyncRotationDegree(CPDMemArchive& ar, CPDDocument* doc,
-                                       unsigned short pageNo) {
+bool CDvRemoteView::SyncRotationDegree(CPDMemArchive& ar, CPDDocument* doc, unsigned short pageNo) {
   if (doc == nullptr) return false;
   // A page outside the document has no rotation to take.
   if (pageNo >= doc->GetPageCount()) return false;
@@ -81,7 +80,8 @@ int CDvRemoteView::OnViewPdu(CPDMemArchive& ar, unsigned long senderId, COutputL
       if (active != nullptr && active->GetDocID() != id && doc->IsEnableDoc() &&
           doc->GetDocManager().IsVisible() && (!app->IsPractiveSession() || app->IsPanelist())) {
         app->SetCurrentDocumentByDocID(id);
-        app->OnCommand(kCmdSelectDocument, static_cast<unsigned long>(app->GetDocumentPosition(doc)));
+        app->OnCommand(kCmdSelectDocument,
+                       static_cast<unsigned long>(app->GetDocumentPosition(doc)));
         app->SwitchDocument(id, 0);
         app->SetCurrentDocumentByDocID(id);
       }
@@ -124,12 +124,14 @@ int CDvRemoteView::OnViewPdu(CPDMemArchive& ar, unsigned long senderId, COutputL
         float zoom = 0;
         ar >> x >> y >> zoom;
         if (doc != shown) {
-          app->OnCommand(kCmdSelectDocument, static_cast<unsigned long>(app->GetDocumentPosition(doc)));
+          app->OnCommand(kCmdSelectDocument,
+                         static_cast<unsigned long>(app->GetDocumentPosition(doc)));
           app->SwitchDocument(id, 0);
         }
         app->OnCommand(kCmdNoFit, 0);
         SyncRotationDegree(ar, doc, pageNo);
-        if (page < doc->GetPageCount()) doc->SynchronizeViewport(static_cast<long>(page), x, y, zoom);
+        if (page < doc->GetPageCount())
+          doc->SynchronizeViewport(static_cast<long>(page), x, y, zoom);
         break;
       }
       case 1:
@@ -141,7 +143,8 @@ int CDvRemoteView::OnViewPdu(CPDMemArchive& ar, unsigned long senderId, COutputL
         CPDDoc* active = CDvApp::GetActiveDoc().document;
         if (active != nullptr && active->GetDocID() != id && doc->IsEnableDoc() &&
             doc->GetDocManager().IsVisible()) {
-          app->OnCommand(kCmdSelectDocument, static_cast<unsigned long>(app->GetDocumentPosition(doc)));
+          app->OnCommand(kCmdSelectDocument,
+                         static_cast<unsigned long>(app->GetDocumentPosition(doc)));
           app->SwitchDocument(id, 0);
         }
         auto* now = dynamic_cast<CPDDocument*>(CDvApp::GetActiveDoc().document);
@@ -155,7 +158,8 @@ int CDvRemoteView::OnViewPdu(CPDMemArchive& ar, unsigned long senderId, COutputL
                                : L"Finish exit full screen view command!");
         break;
       }
-      default: break;  // 8: the zoom is not applied
+      default:
+        break;  // 8: the zoom is not applied
     }
   }
   PDLog::DebugInfo(L"SyncTask PD_OnSendSyncEnd Begin pViewingPdu->GetAction() = %d",
@@ -179,8 +183,9 @@ int CDvRemoteView::OnViewPdu(CPDMemArchive& ar, unsigned long senderId, COutputL
 int CDvRemoteView::OnNeedSyncReceive(CPDDocument& shown, CPDViewingPDU& pdu, CPDMemArchive& ar,
                                      unsigned long senderId, COutputLock& lock) {
   if (!shown.IsPresenter()) {
-    PDLog::DebugInfo(L"CDvRemoteView::PD_VIEWPDU_ACTION_NEEDSYNC, No-presenter receives "
-                     L"PD_VIEWPDU_ACTION_NEEDSYNC");
+    PDLog::DebugInfo(
+        L"CDvRemoteView::PD_VIEWPDU_ACTION_NEEDSYNC, No-presenter receives "
+        L"PD_VIEWPDU_ACTION_NEEDSYNC");
     return 0;
   }
   bool reply = false;

@@ -966,7 +966,8 @@ void CDvRemoteView::OnNewPage(unsigned long pageRecord) {
       block->SetID(id);
       if (recorder->IsRecording() && recordBlocks) block->SetQVX2RecordFlag(1);
       SendDataBlock(block.release());
-      PDLog::DebugInfo(L"##(Data) Send Data Transfer, Page Content Data Block, PageNo=%d, EntityID=%d",
+      PDLog::DebugInfo(
+          L"##(Data) Send Data Transfer, Page Content Data Block, PageNo=%d, EntityID=%d",
                        static_cast<int>(pos), static_cast<int>(id));
       if (tagPDPageOffsetItem* item = doc->GetPageOffsetItem(static_cast<long>(pos))) {
         PDLog::DebugInfo(L"##(Data) Page Content Data Block, pItem->dwEntityID=%d, dwEntityID=%d",

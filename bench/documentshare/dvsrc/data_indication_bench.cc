@@ -111,8 +111,8 @@ void BM_ReplayThroughDataIndication(benchmark::State& state) {
   Meeting m;
   for (auto _ : state) {
     for (B& pdu : m.pdus) {
-      benchmark::DoNotOptimize(m.view.DataIndication(
-          0, pdu.data(), static_cast<unsigned long>(pdu.size()), 0xFFFFFFFF));
+      benchmark::DoNotOptimize(
+          m.view.DataIndication(0, pdu.data(), static_cast<unsigned long>(pdu.size()), 0xFFFFFFFF));
     }
   }
   state.SetItemsProcessed(state.iterations() * kPdus);

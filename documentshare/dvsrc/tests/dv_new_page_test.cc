@@ -44,7 +44,8 @@ class HandleEngine : public FakeEngine {
     if (result == 0) *id = value;
     return result;
   }
-  int ApeSendSharedData(unsigned long, unsigned long id, unsigned long, unsigned long group) override {
+  int ApeSendSharedData(unsigned long, unsigned long id, unsigned long,
+                        unsigned long group) override {
     blocks.emplace_back(id, group);
     return 0;
   }
@@ -77,7 +78,8 @@ class DvNewPageTest : public DvViewTest {
   void AddPage(bool content = true, std::vector<unsigned short> tables = {}) {
     AddPageTo(doc, content, std::move(tables));
   }
-  static void AddPageTo(CPDDocument& d, bool content = true, std::vector<unsigned short> tables = {}) {
+  static void AddPageTo(CPDDocument& d, bool content = true,
+                        std::vector<unsigned short> tables = {}) {
     CPDWbPage* page = d.NewPage();
     page->SetModifiedFlag(1);
     CPDWbPageHeader* header = page->GetPDPageHeader();

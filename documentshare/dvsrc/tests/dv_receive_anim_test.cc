@@ -31,11 +31,9 @@ B Bytes(T& pdu) {
 
 B Animation(unsigned char action, unsigned long page, unsigned long group, unsigned long param,
             unsigned long param1) {
-  CPDAnimationEventPDU pdu(tagPDAnimationEventPDU{action, static_cast<uint32_t>(page),
-                                                  static_cast<uint32_t>(kDoc),
-                                                  static_cast<uint32_t>(group),
-                                                  static_cast<uint32_t>(param),
-                                                  static_cast<uint32_t>(param1)});
+  CPDAnimationEventPDU pdu(tagPDAnimationEventPDU{
+      action, static_cast<uint32_t>(page), static_cast<uint32_t>(kDoc),
+      static_cast<uint32_t>(group), static_cast<uint32_t>(param), static_cast<uint32_t>(param1)});
   return Bytes(pdu);
 }
 
@@ -130,9 +128,11 @@ TEST_F(DvReceiveAnimTest, SlideStatusHidesAllBeforeAnythingElse) {
     pdu.SetSlideCount(4);
     pdu.SetRecordProperty(c.property);
     pdu.SetRecordCount(static_cast<unsigned short>(c.slides.size()));
-    if (!c.slides.empty()) pdu.SetSlideStatus(c.slides.data(), static_cast<unsigned short>(c.slides.size()));
+    if (!c.slides.empty())
+      pdu.SetSlideStatus(c.slides.data(), static_cast<unsigned short>(c.slides.size()));
     ASSERT_EQ(Deliver(Bytes(pdu)), 0);
-    for (long s = 0; s < 4; ++s) EXPECT_EQ(doc.IsPageHidden(s), c.hidden[static_cast<size_t>(s)]) << s;
+    for (long s = 0; s < 4; ++s)
+      EXPECT_EQ(doc.IsPageHidden(s), c.hidden[static_cast<size_t>(s)]) << s;
   }
 }
 

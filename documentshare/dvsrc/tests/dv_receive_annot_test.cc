@@ -31,7 +31,8 @@ class NotifyLog : public CPDView {
   int OnDocNotify(unsigned long code, unsigned long param) override {
     codes.push_back(code);
     if (code == 10010 && param != 0) {
-      priorities.push_back(reinterpret_cast<const CDvRemoteView::tagNS_OBJCREATE*>(param)->nPriority);
+      priorities.push_back(
+          reinterpret_cast<const CDvRemoteView::tagNS_OBJCREATE*>(param)->nPriority);
     }
     return 0;
   }
@@ -149,7 +150,7 @@ TEST_F(DvReceiveAnnotTest, AUserHasOnePointerPerPage) {
   ASSERT_EQ(Deliver(Pointer(doc, 1, 1, 0x80040012, 10), 0), 0);
   EXPECT_EQ(layer->GetPointerObjectCount(), 2);
   EXPECT_EQ(log.priorities, (std::vector<int>{0, 0, 0}));  // replayed data
-  EXPECT_EQ(Undo(), 0);  // pointers are not undone
+  EXPECT_EQ(Undo(), 0);                                    // pointers are not undone
   ASSERT_EQ(Deliver(Pointer(doc, 3, 1, 0x80040012, 10)), 0);
   EXPECT_EQ(layer->GetPointerObjectCount(), 1);
   ASSERT_EQ(Deliver(Pointer(doc, 4, 0, 0, 0)), 0);

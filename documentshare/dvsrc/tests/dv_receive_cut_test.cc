@@ -75,67 +75,69 @@ class DvReceiveCutTest : public DvViewTest {
     created.SetAction(1);
     created.SetDocumentID(0x30000).SetParam(1ul << 30);
     pdus.emplace_back("new document", Write(created, [&](CPDMemArchive& ar) {
-      source.GetPDDocumentHeader()->SerializeToArchive(ar, source, 1);
-      ar << static_cast<uint32_t>(4);
-      ar.Write(reinterpret_cast<const unsigned char*>("Deck"), 4);
-    }));
+                        source.GetPDDocumentHeader()->SerializeToArchive(ar, source, 1);
+                        ar << static_cast<uint32_t>(4);
+                        ar.Write(reinterpret_cast<const unsigned char*>("Deck"), 4);
+                      }));
     CPDDocumentPDU renamed;
     renamed.SetAction(4);
     renamed.SetDocumentID(kDoc).SetParam(5);
     pdus.emplace_back("rename", Write(renamed, [](CPDMemArchive& ar) {
-      ar.Write(reinterpret_cast<const unsigned char*>("Intro"), 5);
-    }));
+                        ar.Write(reinterpret_cast<const unsigned char*>("Intro"), 5);
+                      }));
     for (unsigned char action : {1, 2}) {
       CPDPagePDU page;
       page.SetAction(action);
       page.SetPageID(3).SetDocumentID(kDoc);
       pdus.emplace_back("append " + std::to_string(action), Write(page, [&](CPDMemArchive& ar) {
-        CPDWbPageHeader header;
-        header.SetPageNo(3);
-        header.SerializeToArchive(ar, source, 1);
-        ar << static_cast<uint32_t>(2);
-        ar.Write(reinterpret_cast<const unsigned char*>("P4"), 2);
-        if (action == 1) ar << static_cast<uint32_t>(0x700);
-      }));
+                          CPDWbPageHeader header;
+                          header.SetPageNo(3);
+                          header.SerializeToArchive(ar, source, 1);
+                          ar << static_cast<uint32_t>(2);
+                          ar.Write(reinterpret_cast<const unsigned char*>("P4"), 2);
+                          if (action == 1) ar << static_cast<uint32_t>(0x700);
+                        }));
     }
     CPDObjectTablePDU tables;
     tables.SetDocumentID(kDoc);
     tables.SetObjectTableNum(2);
     pdus.emplace_back("object tables", Write(tables, [](CPDMemArchive& ar) {
-      ar << static_cast<uint16_t>(1) << static_cast<uint32_t>(0x11) << static_cast<uint16_t>(2)
-         << static_cast<uint32_t>(0x22);
-    }));
+                        ar << static_cast<uint16_t>(1) << static_cast<uint32_t>(0x11)
+                           << static_cast<uint16_t>(2) << static_cast<uint32_t>(0x22);
+                      }));
     CPDAnnotLine line;
     line.SetPDDocument(&doc);
     line.SetObjectID(0x80040001);
     CPDAnnotationPDU mark;
     mark.SetAction(1);
     mark.SetPageID(1).SetDocumentID(kDoc).SetAnnotationID(0x80040001).SetNodeID(9);
-    pdus.emplace_back("annotation", Write(mark, [&](CPDMemArchive& ar) { line.SerializeToArchive(ar, 1); }));
+    pdus.emplace_back("annotation",
+                      Write(mark, [&](CPDMemArchive& ar) { line.SerializeToArchive(ar, 1); }));
     CPDAnnotationPDU layer;
     layer.SetAction(6);
     layer.SetPageID(1).SetDocumentID(kDoc);
     pdus.emplace_back("annotation layer", Write(layer, [&](CPDMemArchive& ar) {
-      CPDAnnotationPage* page = doc.GetAnnotationPage(1);
-      page->SerializeToArchive(ar, 1);
-      page->SerializePointersToArchive(ar, 1);
-    }));
+                        CPDAnnotationPage* page = doc.GetAnnotationPage(1);
+                        page->SerializeToArchive(ar, 1);
+                        page->SerializePointersToArchive(ar, 1);
+                      }));
     CPDPointer pointer;
     pointer.SetPDDocument(&doc);
     pointer.SetObjectID(0x80040002);
     CPDPointerPDU place;
     place.SetAction(1);
     place.SetPointerID(0x80040002).SetDocumentID(kDoc).SetNodeID(9).SetParam(1);
-    pdus.emplace_back("pointer", Write(place, [&](CPDMemArchive& ar) { pointer.SerializeToArchive(ar, 1); }));
+    pdus.emplace_back("pointer",
+                      Write(place, [&](CPDMemArchive& ar) { pointer.SerializeToArchive(ar, 1); }));
     for (unsigned char action : {4, 5, 7, 9}) {
       CPDViewingPDU shown;
       shown.SetAction(action);
       shown.SetPageID(0);
       shown.SetDocumentID(kDoc);
       pdus.emplace_back("view " + std::to_string(action), Write(shown, [](CPDMemArchive& ar) {
-        ar << static_cast<int32_t>(16) << static_cast<int32_t>(32) << 1.5f
-           << static_cast<uint16_t>(90);
-      }));
+                          ar << static_cast<int32_t>(16) << static_cast<int32_t>(32) << 1.5f
+                             << static_cast<uint16_t>(90);
+                        }));
     }
     CPDAnimationEventPDU step(tagPDAnimationEventPDU{12, 2, kDoc, 0x44, 3, 3});
     pdus.emplace_back("animation", Write(step));

@@ -262,8 +262,8 @@ TEST_F(DvReceiveDocTest, RenameReadsExactlyTheNameItsParameterCounts) {
   } cases[] = {
       {"five bytes", "07 10 00 02 1A000000 00000000 00000000 04 07000000 05000000 00 496E74726F",
        L"Intro"},
-      {"three of five bytes", "07 10 00 02 1A000000 00000000 00000000 04 07000000 05000000 00 496E74",
-       L"Intro"},
+      {"three of five bytes",
+       "07 10 00 02 1A000000 00000000 00000000 04 07000000 05000000 00 496E74", L"Intro"},
       {"none", "07 10 00 02 1A000000 00000000 00000000 04 07000000 00000000 00", L""},
   };
   for (const auto& c : cases) {
@@ -278,10 +278,8 @@ TEST_F(DvReceiveDocTest, DeleteTakesEffectOnlyFromTheServerThePresenterOrAReplay
     unsigned long sender;
     bool closed;
   } cases[] = {
-      {"from the server", kServer, true},
-      {"from the presenter", kPresenter, true},
-      {"replayed", kReplay, true},
-      {"from an attendee", kAttendee, false},
+      {"from the server", kServer, true}, {"from the presenter", kPresenter, true},
+      {"replayed", kReplay, true},        {"from an attendee", kAttendee, false},
       {"this user's own", 77, false},
   };
   for (const auto& c : cases) {
@@ -312,12 +310,21 @@ TEST_F(DvReceiveDocTest, SwitchShowsTheDocumentUnlessTheViewerKeepsWhatItShows) 
     std::vector<std::string> calls;
     bool synchronised;
   } cases[] = {
-      {"a switch", false, false, false, false,
+      {"a switch",
+       false,
+       false,
+       false,
+       false,
        {"SetCurrentDocumentByDocID 458752", "SwitchDocument 458752", "ResetComboxContent",
         "NotifyChangeDocPage 0 458752", "SetCurrentDocumentByDocID 458752"},
        true},
-      {"already shown", false, false, false, true,
-       {"ResetComboxContent", "SetCurrentDocumentByDocID 458752"}, true},
+      {"already shown",
+       false,
+       false,
+       false,
+       true,
+       {"ResetComboxContent", "SetCurrentDocumentByDocID 458752"},
+       true},
       {"agenda shown", true, false, false, false, {}, true},
       {"practice session, not a panelist", false, true, false, false, {}, false},
       {"hidden document", false, false, true, false, {}, true},
@@ -378,7 +385,7 @@ TEST_F(DvReceiveDocTest, ThePresentersSyncControlReturnsWithTheLastListedAnswer)
   doc.SetPresenter(1);
   view->SetSync(true);
   ASSERT_EQ(view->BackupCurrentUserIDList(), 2);  // the presenter and the attendee
-  view->OnReceiveSyncEnd(999);  // not listed
+  view->OnReceiveSyncEnd(999);                    // not listed
   EXPECT_TRUE(view->IsSync());
   view->OnReceiveSyncEnd(kAttendee);
   EXPECT_TRUE(view->IsSync());

@@ -203,7 +203,8 @@ TEST_F(DvReceivePageTest, AppendsCountPagesByTheirSenderAndTheCourseMaterialFlag
     SCOPED_TRACE(c.what);
     doc.SetCourseMaterialData(c.course);
     const unsigned long before = doc.GetPageCount();
-    ASSERT_EQ(Deliver(Append(page, c.content, "", 0x300 + static_cast<uint32_t>(page)), c.sender), 0);
+    ASSERT_EQ(Deliver(Append(page, c.content, "", 0x300 + static_cast<uint32_t>(page)), c.sender),
+              0);
     EXPECT_EQ(doc.GetPageCount(), before + (c.counted ? 1 : 0));
     ASSERT_NE(doc.GetPageOffsetItem(static_cast<long>(page)), nullptr);
     EXPECT_EQ(doc.GetPageOffsetItem(static_cast<long>(page))->dwEntityID,
@@ -348,9 +349,9 @@ TEST_F(DvReceivePageTest, ARotationKeepsThePreviousDegreeForUndo) {
 TEST_F(DvReceivePageTest, ObjectTablesAskOnlyForTheBlocksNotKnown) {
   // Header: version 7, size 16, application 0, type 9, size 30; then page 0,
   // document 0x20000, parameter 0, two tables; the entries follow.
-  const B two = Hex(
-      "07 10 00 09 1E000000 00000000 00000000 00000000 00000200 00000000 0200"
-      " 0100 11000000 0200 22000000");
+  const B two =
+      Hex("07 10 00 09 1E000000 00000000 00000000 00000000 00000200 00000000 0200"
+          " 0100 11000000 0200 22000000");
   ASSERT_EQ(Deliver(two), 0);
   EXPECT_EQ(engine.requested, (std::vector<unsigned long>{0x11, 0x22}));
   ASSERT_NE(doc.GetSharingObjectTableDataBlockItem(2), nullptr);
@@ -362,9 +363,9 @@ TEST_F(DvReceivePageTest, ObjectTablesAskOnlyForTheBlocksNotKnown) {
   EXPECT_TRUE(engine.requested.empty());
   EXPECT_EQ(doc.GetSharingObjectTableDataBlockItemCount(), 2);
   // Three announced, two there: refused, nothing added.
-  const B short3 = Hex(
-      "07 10 00 09 1E000000 00000000 00000000 00000000 00000200 00000000 0300"
-      " 0300 33000000 0400 44000000");
+  const B short3 =
+      Hex("07 10 00 09 1E000000 00000000 00000000 00000000 00000200 00000000 0300"
+          " 0300 33000000 0400 44000000");
   EXPECT_EQ(Deliver(short3), -1);
   EXPECT_EQ(doc.GetSharingObjectTableDataBlockItemCount(), 2);
   EXPECT_TRUE(engine.requested.empty());

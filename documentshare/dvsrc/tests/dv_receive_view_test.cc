@@ -99,8 +99,7 @@ TEST_F(DvReceiveViewTest, NeedSyncIsAnsweredWithTheViewportOrASyncEnd) {
     bool resend;  // the viewport again (command 10123), else a sync end
   } cases[] = {
       {"the same viewport", View(9, 2, 0, "10000000 20000000 0000C03F"), false},
-      {"the same viewport and rotation", View(9, 2, 0, "10000000 20000000 0000C03F 0000"),
-       false},
+      {"the same viewport and rotation", View(9, 2, 0, "10000000 20000000 0000C03F 0000"), false},
       {"the same viewport, no rotation", View(9, 2, 0, "10000000 20000000 0000C03F FFFF"), false},
       {"another rotation", View(9, 2, 0, "10000000 20000000 0000C03F 5A00"), true},
       {"another zoom", View(9, 2, 0, "10000000 20000000 00000040"), true},
@@ -140,8 +139,10 @@ TEST_F(DvReceiveViewTest, ThePresentersViewIsShownAndAnsweredWithASyncEnd) {
   } cases[] = {
       {"fit to window", View(4, 1, 0, "0000"), {"HandleCommand 10144 0"}, 1},
       {"fit to width", View(5, 2, 0, "10000000 20000000 0000"), {"HandleCommand 10148 0"}, 2},
-      {"a viewport on page 9 of 5", View(7, 9, 0, "10000000 20000000 0000C03F 0000"),
-       {"OnCommand 10145 0"}, 4},
+      {"a viewport on page 9 of 5",
+       View(7, 9, 0, "10000000 20000000 0000C03F 0000"),
+       {"OnCommand 10145 0"},
+       4},
       {"zoom changed: not applied", View(8, 3, 0, "00000000 00000000 0000803F"), {}, 3},
   };
   for (const auto& c : cases) {

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
   Save(dir, "pointers-cleared", 2, pointers);
   for (unsigned char action : {4, 5, 7, 9}) {
     CPDMemArchive tail;
-    tail << static_cast<int32_t>(16) << static_cast<int32_t>(32) << 1.5f << static_cast<uint16_t>(90);
+    tail << static_cast<int32_t>(16) << static_cast<int32_t>(32) << 1.5f
+         << static_cast<uint16_t>(90);
     CPDViewingPDU shown;
     shown.SetAction(action);
     shown.SetDocumentID(7);
