@@ -968,7 +968,7 @@ void CDvRemoteView::OnNewPage(unsigned long pageRecord) {
       SendDataBlock(block.release());
       PDLog::DebugInfo(
           L"##(Data) Send Data Transfer, Page Content Data Block, PageNo=%d, EntityID=%d",
-                       static_cast<int>(pos), static_cast<int>(id));
+          static_cast<int>(pos), static_cast<int>(id));
       if (tagPDPageOffsetItem* item = doc->GetPageOffsetItem(static_cast<long>(pos))) {
         PDLog::DebugInfo(L"##(Data) Page Content Data Block, pItem->dwEntityID=%d, dwEntityID=%d",
                          static_cast<int>(item->dwEntityID), static_cast<int>(id));
