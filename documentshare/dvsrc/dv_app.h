@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_standins.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 
 // The current page of the active document: size in twips, turn in degrees.
@@ -24,10 +26,14 @@ struct DvCurrentPageInfo {
 
 class CPDDoc;
 class CPDDocument;
+class CPDDocumentHeader;
 
 class CDvApp {
  public:
-  virtual ~CDvApp() = default;
+  CDvApp();
+  virtual ~CDvApp();
+  CDvApp(const CDvApp&) = delete;
+  CDvApp& operator=(const CDvApp&) = delete;
 
   // What text drawing reads of the active document.
   struct ActiveDoc {
@@ -98,9 +104,116 @@ class CDvApp {
   virtual bool WbSortViewLockFocus() { return false; }
   virtual void WbSortViewUnLockFocus() {}
 
+  // ---- documents the session opens, switches and closes ----------------------------
+  // Stand-ins: a document made here belongs to the application; the calls
+  // that change what is shown are noted, in order, as "Name id".
+  CDvAppContext& GetAppContext() { return m_oContext; }
+  bool GetPresenter() const { return m_bPresenter; }
+  // A new document of the context's application type, listed; the active
+  // one when makeActive. Null when none can be made.
+  virtual CPDDocument* CreateDocument(unsigned char openedByPanelist, bool makeActive);
+  // The document to show once it arrives (0: none).
+  unsigned long GetOpenActiveDocID() const { return m_dwOpenActiveDocID; }
+  void SetOpenActiveDocID(unsigned long id) { m_dwOpenActiveDocID = id; }
+  // Opens a file received before the meeting under docId when its header
+  // matches; false when there is none.
+  virtual bool OpenCourseMaterialFile(unsigned long /*docId*/, CPDDocumentHeader& /*header*/) {
+    return false;
+  }
+  virtual void RenameTabItem(unsigned long docId, const wchar_t* text, int flag);
+  virtual void RenameTabtitlefromStack(CPDDocument* /*doc*/) {}
+  // Closes the document (id 0: the active one); nothing for an unknown id.
+  virtual void ClearCurrentDocument(unsigned long docId, int flag);
+  virtual bool IsRovanta() const { return m_bRovanta; }
+  void SetRovanta(bool on) { m_bRovanta = on; }
+  // Tells the user interface that a document or page changed; the record
+  // starts with the document id.
+  virtual void NotifyChangeDocPage(int kind, const void* record);
+  virtual void SetCurrentDocumentByDocID(unsigned long docId);
+  virtual void SwitchDocument(unsigned long docId, int flag);
+  virtual void ResetComboxContent() { m_calls.push_back("ResetComboxContent"); }
+  // Shown states and roles the received documents ask about.
+  bool GetAgendaState() const { return m_bAgenda; }
+  void SetAgendaState(bool on) { m_bAgenda = on; }
+  bool IsDocUploadIndicator() const { return m_bOnline; }
+  void SetDocUploadIndicator(bool on) { m_bOnline = on; }
+  bool IsPractiveSession() const { return m_bPractice; }
+  void SetPractiveSession(bool on) { m_bPractice = on; }
+  bool IsPanelist() const { return m_bPanelist; }
+  void SetPanelist(bool on) { m_bPanelist = on; }
+  // A document being opened (status not 0) and the one being imported.
+  int GetOpeningDocStatus() const { return m_nOpening; }
+  void SetOpeningDocStatus(int status) { m_nOpening = status; }
+  CPDDocument* GetImportingDoc() const { return m_pImporting; }
+  void SetImportingDoc(CPDDocument* doc) { m_pImporting = doc; }
+  int GetDeleteDocStatus() const { return m_nDeletePending; }
+  void SetDeleteDocStatus(int status) { m_nDeletePending = status; }
+  // Automatic advance: its dialog (null when none), its type and the
+  // document whose pages advance.
+  struct CPDAdvancePageDlg {
+    int attendeeAdvance = 0;
+    int GetAttendeeAdvance() const { return attendeeAdvance; }
+    void SetAttendeeAdvance(int on) { attendeeAdvance = on; }
+  };
+  CPDAdvancePageDlg* GetAdvancePageDlg() { return m_pAdvanceDlg; }
+  void SetAdvancePageDlg(CPDAdvancePageDlg* dlg) { m_pAdvanceDlg = dlg; }
+  int GetAdvanceType() const { return m_nAdvanceType; }
+  void SetAdvanceType(int type) { m_nAdvanceType = type; }
+  CPDDoc* GetAdvanceDoc() const { return m_pAdvanceDoc; }
+  void SetAdvanceDoc(CPDDoc* doc) { m_pAdvanceDoc = doc; }
+  void SetAdvanceDocByID(unsigned long docId);
+  // Whether the document is one of the open documents.
+  bool IsDoc(const CPDDoc* doc) const { return doc != nullptr && GetDocumentPosition(doc) >= 0; }
+  virtual void StartAutoAnimation(CPDDocument* doc, int from, int restart);
+  // A command through the page view to the application, and one the
+  // application handles itself; the stand-in notes "OnCommand c v" and
+  // "HandleCommand c v".
+  virtual int OnCommand(int command, unsigned long value);
+  virtual int HandleCommand(int command, unsigned long value);
+  // The information and quick-start documents, a document's place in the
+  // list (-1 when not listed), and the viewer's own states.
+  bool IsInfoDoc(const CPDDoc* doc) const;
+  bool IsQsDoc(const CPDDoc* doc) const;
+  int GetDocumentPosition(const CPDDoc* doc) const;
+  bool IsProspect() const { return m_bProspect; }
+  void SetProspect(bool on) { m_bProspect = on; }
+  bool IsFullScreen() const { return m_bFullScreen; }
+  void SetFullScreen(bool on) { m_bFullScreen = on; }
+  // A document every client received as a file before the meeting.
+  virtual bool IsPreDownloadDoc(unsigned long /*docId*/) const { return false; }
+  const std::vector<std::string>& GetCalls() const { return m_calls; }
+  void ClearCalls() { m_calls.clear(); }
+  // An engine message for the user interface (internal code, two values,
+  // data). The application hands it to the bridge's SendGlobalCallbackMessage;
+  // the stand-in keeps (code, first value) in order.
+  virtual int SendUiMessage(int code, long value1, long /*value2*/, void* /*data*/) {
+    m_uiMessages.emplace_back(code, value1);
+    return 0;
+  }
+  const std::vector<std::pair<int, long>>& GetUiMessages() const { return m_uiMessages; }
+  void ClearUiMessages() { m_uiMessages.clear(); }
+
  private:
   std::vector<CPDDocument*> m_documents;
   bool m_bPresenter = false;
+  CDvAppContext m_oContext;
+  std::vector<std::unique_ptr<CPDDocument>> m_owned;
+  std::vector<std::string> m_calls;
+  std::vector<std::pair<int, long>> m_uiMessages;
+  unsigned long m_dwOpenActiveDocID = 0;
+  bool m_bRovanta = false;
+  bool m_bAgenda = false;
+  bool m_bOnline = false;
+  bool m_bPractice = false;
+  bool m_bPanelist = false;
+  int m_nOpening = 0;
+  CPDDocument* m_pImporting = nullptr;
+  int m_nDeletePending = 0;
+  CPDAdvancePageDlg* m_pAdvanceDlg = nullptr;
+  int m_nAdvanceType = 0;
+  CPDDoc* m_pAdvanceDoc = nullptr;
+  bool m_bProspect = false;
+  bool m_bFullScreen = false;
 
   static std::wstring& ActiveType() {
     static std::wstring type;

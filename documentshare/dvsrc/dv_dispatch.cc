@@ -45,20 +45,24 @@ int CDvRemoteView::DataIndication(short priority, unsigned char* data, unsigned 
     case PD_PDU_REQUEST_UPDATE_SESSION_DATA: return OnUpdateSessionDataPdu(ar, senderId);
     case PD_PDU_TYPE_REORDERDOC: return OnReorderDocPdu(ar);
     case PD_PDU_TYPE_QVXINFO: return OnQvxInfoPdu(ar);
-    case PD_PDU_TYPE_DOCUMENT:
-    case PD_PDU_TYPE_PAGE:
-    case PD_PDU_TYPE_ANNOTATION:
-    case PD_PDU_TYPE_VIEW:
-    case PD_PDU_TYPE_POINTER:
-    case PD_PDU_TYPE_OBJECTTABLE:
-    case PD_PDU_TYPE_ANIMATIONEVENT:
-    case PD_PDU_BEGIN_IMPORT_FILE:
-    case PD_PDU_END_IMPORT_FILE:
-    case PD_PDU_TYPE_ADVANCEPAGE:
-    case PD_PDU_TYPE_LASERPOINTER:
+    case PD_PDU_TYPE_DOCUMENT: return OnDocumentPdu(ar, senderId);
     case PD_PDU_TYPE_ANIMEVENT:
-    case PD_PDU_TYPE_SLIDESTATUS:
+      OnAnimEventReceive(ar, senderId != 0xFFFFFFFFul && senderId == GetServerID() ? 1 : 0);
+      return 0;
     case PD_PDU_TYPE_DOCUMENTSETTINGS:
+      OnDocumentSettingsReceive(ar);
+      return 0;
+    case PD_PDU_TYPE_PAGE: return OnPagePdu(ar, senderId);
+    case PD_PDU_TYPE_OBJECTTABLE: return OnObjectTablePdu(ar);
+    case PD_PDU_BEGIN_IMPORT_FILE: return OnBeginImportPdu(ar);
+    case PD_PDU_END_IMPORT_FILE: return OnEndImportPdu(ar);
+    case PD_PDU_TYPE_ANNOTATION: return OnAnnotationPdu(ar, priority);
+    case PD_PDU_TYPE_POINTER: return OnPointerPdu(ar, priority);
+    case PD_PDU_TYPE_VIEW: return OnViewPdu(ar, senderId, lock);
+    case PD_PDU_TYPE_ANIMATIONEVENT: return OnAnimationEventPdu(ar, senderId);
+    case PD_PDU_TYPE_ADVANCEPAGE: return OnAdvancePagePdu(ar);
+    case PD_PDU_TYPE_SLIDESTATUS: return OnSlideStatusPdu(ar);
+    case PD_PDU_TYPE_LASERPOINTER:
       return OnFamilyPdu(type, ar, senderId);
     default:
       // Java requirements, transitions, acknowledgements, embedded-object

@@ -2,6 +2,7 @@
 // recording besides what it sends (zoom, cleared drawings, page rotations,
 // the recorded-state notices), the rotations kept while the recording is
 // paused, and the received recording flag words.
+#include <memory>
 #include <string>
 
 #include "documentshare/dvsrc/dv_app.h"
@@ -13,11 +14,13 @@
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
 namespace {
 
@@ -38,6 +41,9 @@ constexpr unsigned char kEventWhiteboardEx = 159;
 constexpr unsigned char kEventAnnotNew = 6;
 constexpr unsigned char kEventPointerNew = 11;
 constexpr unsigned char kEventData = 255;
+constexpr unsigned char kEventPageData = 3;
+constexpr unsigned char kEventPageNew = 21;
+constexpr unsigned char kEventPageNewEx = 130;
 // The application type of a presentation.
 constexpr int kPresentation = 1;
 // The application type of a whiteboard document.
@@ -303,6 +309,124 @@ int CDvRemoteView::QVX2OnSwitchPage(unsigned long docId, unsigned long page,
   QvxRecord(ar, pdu.GetPDUType(), event, docId, page, kNone, kNone,
             text.empty() ? nullptr : text.c_str());
   return 1;
+}
+
+bool CDvRemoteView::QVX2OnNewPage(CPDDocument* doc, unsigned long page, unsigned char tocInfo) {
+  CPDQvxRecord* recorder = GetQVXRecorder();
+  if (m_pArmEngine == nullptr || doc == nullptr || !recorder->IsRecording()) return false;
+  const unsigned long docId = doc->GetDocID();
+  PDLog::DebugInfo(L"##CDvRemoteView::QVX2OnNewPage, DocID=%d, PageNo=%d ***",
+                   static_cast<int>(docId), static_cast<int>(page));
+  if (doc->QvxIsPageRecorded(page)) return true;
+  // A loaded header is ours; the offset item's stays the document's.
+  std::unique_ptr<CPDWbPageHeader> loaded(doc->LoadPageHeader(static_cast<long>(page)));
+  CPDWbPageHeader* header = loaded.get();
+  tagPDPageOffsetItem* item = doc->GetPageOffsetItem(static_cast<long>(page));
+  if (header == nullptr && item != nullptr) header = item->pPageHeader;
+  if (header == nullptr) return false;
+  const bool configure = (recorder->GetMode() & CPDQvxRecord::kModeNoShareConfig) != 0;
+
+  const unsigned short tableCount = header->GetRefSharingObjectTableIDCount();
+  if (tableCount != 0) {
+    bool missing = false;
+    for (unsigned short i = 0; i < tableCount; ++i) {
+      if (doc->GetSharingObjectTableDataBlockItem(header->GetRefSharingObjectTableIDAt(i)) ==
+          nullptr) {
+        missing = true;
+      }
+    }
+    if (missing) UploadSharingTables(*doc, *header, true, page);
+    const bool config = !missing && configure;
+    PDLog::DebugInfo(L"##CDvRemoteView::QVX2OnNewPage, DocID=%d, PageNo=%d, bConfig=%d",
+                     static_cast<int>(docId), static_cast<int>(page), config ? 1 : 0);
+    CPDObjectTablePDU tables;
+    tables.SetPageID(page).SetDocumentID(docId);
+    tables.SetObjectTableNum(tableCount);
+    CPDMemArchive ar;
+    if (Write(tables, ar)) {
+      for (unsigned short i = 0; i < tableCount; ++i) {
+        const unsigned short id = header->GetRefSharingObjectTableIDAt(i);
+        const tagPDSharingObjectTableDataBlockItem* table =
+            doc->GetSharingObjectTableDataBlockItem(id);
+        if (table == nullptr) continue;
+        ar << id << table->dwEntityID;
+        if (config) recorder->ConfigShareData(table->dwEntityID);
+        PDLog::DebugInfo(
+            L"##CDvRemoteView::QVX2OnNewPage, send share object of the page id=%d, EntityID=%d\n",
+            static_cast<int>(page), static_cast<int>(table->dwEntityID));
+      }
+      if (missing) Crack(0);
+      QvxRecord(ar, tables.GetPDUType(), kEventPageData, docId, page);
+    }
+  }
+
+  const bool noContent = header->GetLocalObjectOffset() == -1;
+  CPDPagePDU pdu;
+  pdu.SetAction(noContent ? 2 : 1);
+  pdu.SetPageID(page).SetDocumentID(docId);
+  pdu.SetPageWidth(header->GetPageWidth()).SetPageHeight(header->GetPageHeight());
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return false;
+  const std::string title = AppendPageHeaderAndTitle(
+      ar, *doc, *header, page, static_cast<unsigned char>(pdu.GetEncryptionFlag()));
+  const bool withToc = !CPDCrypto::IsEnabled() && doc->GetIsSlideName() != 0;
+
+  unsigned long entity = 0;
+  if (noContent) {
+    if (item != nullptr) {
+      item->dwEntityID = 0;
+      item->bReady = 1;
+    }
+  } else if (item != nullptr && item->dwEntityID != 0) {
+    entity = item->dwEntityID;
+    ar << static_cast<uint32_t>(entity);
+    if (configure) recorder->ConfigShareData(entity);
+    PDLog::DebugInfo(L"CDvRemoteView::QVX2OnNewPage() pItem=%x, pItem->dwEntityID=%d",
+                     static_cast<unsigned int>(reinterpret_cast<uintptr_t>(item)),
+                     static_cast<int>(entity));
+  } else {
+    PDLog::DebugInfo(L"CDvRemoteView::QVX2OnNewPage() pItem=NULL or pItem->dwEntityID==0");
+    std::unique_ptr<CPDDataBlock> block(doc->GetPageContentDataBlock(static_cast<long>(page)));
+    unsigned long id = 0;
+    if (block != nullptr) {
+      block->SetGroupID(docId);
+      block->SetQVX2RecordFlag(1);
+      const int result = m_pArmEngine->AllocHandle(&id);
+      // Without an id the block cannot be uploaded: the record names no
+      // entity, as for a page without a block.
+      if (result != 0 || id == 0) {
+        PDLog::DebugError(L"QVX2OnNewPage: AllocHandle failed, result=%d", result);
+        id = 0;
+      }
+    }
+    if (id != 0) {
+      block->SetID(id);
+      SendDataBlock(block.release());
+      if (item != nullptr) {
+        item->dwEntityID = static_cast<uint32_t>(id);
+        item->bReady = 1;
+      }
+    }
+    entity = id;
+    ar << static_cast<uint32_t>(id);
+    if (id != 0) Crack(0);
+  }
+  PDLog::DebugInfo(
+      L"CDvRemoteView::QVX2OnNewPage(), send New page PDU id. DocID=%d, PageID=%d, EntityID=%d\n",
+      static_cast<int>(docId), static_cast<int>(page), static_cast<int>(entity));
+  const unsigned char event =
+      tocInfo != 0 && !IsFilterQsAndInfo(docId) ? kEventPageNew : kEventPageNewEx;
+  QvxRecord(ar, pdu.GetPDUType(), event, docId, page, kNone, entity,
+            withToc && !title.empty() ? title.c_str() : nullptr);
+
+  CPDMemArchive annotations;
+  unsigned char annotType = 0;
+  if (WriteAnnotPagePdu(*doc, page, annotations, annotType)) {
+    RecordAnnotPage(*doc, page, annotations, annotType);
+  }
+  doc->QvxSetPageRecordedFlag(page, 1);
+  return true;
 }
 
 // ---- annotation objects -------------------------------------------------------------------------

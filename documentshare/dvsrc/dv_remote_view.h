@@ -37,6 +37,9 @@ class CPDDocumentPDU;
 class CPDIDObject;
 class CDvSessionCtrlContext;
 class CPDPagePDU;
+class CPDWbPageHeader;
+class CPDViewingPDU;
+class COutputLock;
 
 class CDvRemoteView : public CPDView,
                       public CPDLowerTimer,
@@ -302,6 +305,12 @@ class CDvRemoteView : public CPDView,
   void OnDocumentSettingsSend(unsigned long pdu);
 
   // ---- page, view and pointer senders ------------------------------------------------------
+  // A page was added (a tagPDBackgroundPage record: document id, page
+  // position): its sharing-object tables and content block are uploaded,
+  // then its object-table, page and annotation PDUs are sent and, as the
+  // recorder mode asks (page 0 always), recorded. A content block the
+  // engine gives no entity id leaves the page unannounced.
+  void OnNewPage(unsigned long pageRecord);
   // The shared document's current page became pagePos: announced as a
   // switch marked with bit 31 (the presenter's own page change).
   void OnChangeCurrentPage(unsigned long pagePos);
@@ -395,13 +404,12 @@ class CDvRemoteView : public CPDView,
   // recorded: true when it is there, false for no document. tocInfo asks
   // for a table-of-contents entry.
   virtual bool QVX2OnNewDocument(CPDDocument* doc, unsigned char tocInfo);
-  // Writes one of a document's pages into the recording; true when it is
-  // there. Until the page hook is written nothing is written, so no page is
-  // marked recorded.
-  virtual bool QVX2OnNewPage(CPDDocument* /*doc*/, unsigned long /*page*/,
-                             unsigned char /*flag*/) {
-    return false;
-  }
+  // Writes one of a document's pages into the recording (its object
+  // tables, page PDU with header, title and content entity, annotations)
+  // and marks it recorded; true when it is there, false without an engine,
+  // document, recording or page header. tocInfo asks for a
+  // table-of-contents entry.
+  virtual bool QVX2OnNewPage(CPDDocument* doc, unsigned long page, unsigned char tocInfo);
 
   // ---- what the dispatcher asks of the viewer application ------------------------------
   // (Until the application exists: the application type is kept here and
@@ -472,6 +480,31 @@ class CDvRemoteView : public CPDView,
   int QVX2StartRecord();
   // Records one kept rotation; 1.
   int QVX2RecordPDU(tagPDCachedPDUItem& item);
+  // ---- received documents, animation events, settings, sync end ---------------------------
+  // A new-document PDU (action 1) with the archive behind its record: the
+  // document header and tab title follow. A course-material file opened
+  // under the id takes the title; otherwise a document is made from the
+  // header. A header that cannot be read makes none.
+  void OnNewDocumentReceive(CPDDocumentPDU* pdu, CPDMemArchive& ar, unsigned long senderId);
+  // An animation-context event for a page of an open document.
+  void OnAnimEventReceive(CPDMemArchive& ar, unsigned char fromServer);
+  void OnDocumentSettingsReceive(CPDMemArchive& ar);
+  // userId answered (or left) a viewport synchronisation: on the
+  // presenter, the last one listed re-enables the sync control.
+  void OnReceiveSyncEnd(unsigned long userId);
+  // Applies the rotation degree that follows in the archive to a page:
+  // false without a document, a degree or with degree 0xFFFF; a changed
+  // degree is undoable.
+  bool SyncRotationDegree(CPDMemArchive& ar, CPDDocument* doc, unsigned short pageNo);
+  // Clears a page's annotations (and the undo and redo stacks), or every
+  // pointer of a document; the views are told either way. 0 for an
+  // unknown document, else 1.
+  int HandleDeleteAllAnnotation(unsigned long pageId, unsigned long documentId);
+  void HandleDeleteAllPointer(unsigned long documentId);
+  // Asks the server for one page of an imported document (a page PDU,
+  // action 9, with userId as its parameter).
+  void RequestPageDataFromServer(unsigned short pageNo, unsigned long documentId,
+                                 unsigned long userId);
   // Families whose handlers are not written yet read and release their PDU
   // here; 0, or -1 when it could not be read.
   virtual int OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long senderId);
@@ -508,6 +541,36 @@ class CDvRemoteView : public CPDView,
   int OnUpdateSessionDataPdu(CPDMemArchive& ar, unsigned long senderId);
   int OnReorderDocPdu(CPDMemArchive& ar);
   int OnQvxInfoPdu(CPDMemArchive& ar);
+  // The document family: new, closed, switched and renamed documents.
+  int OnDocumentPdu(CPDMemArchive& ar, unsigned long senderId);
+  void OnSwitchDocumentReceive(CPDDocumentPDU& pdu, unsigned long senderId);
+  void OnDeleteDocumentReceive(CPDDocumentPDU& pdu, unsigned long senderId);
+  void OnRenameDocumentReceive(CPDDocumentPDU& pdu, CPDMemArchive& ar);
+  // The page family: appended, switched and rotated pages; sharing-object
+  // tables; a file import's begin and end. -1 for a record that cannot be
+  // read or a page whose trailing data is cut short.
+  int OnPagePdu(CPDMemArchive& ar, unsigned long senderId);
+  void OnSwitchPageReceive(CPDDocument& doc, CPDPagePDU& pdu, bool fromServer);
+  int OnAppendPageReceive(CPDDocument& doc, CPDPagePDU& pdu, CPDMemArchive& ar, bool fromServer,
+                          bool content);
+  void OnRotatePageReceive(CPDDocument& doc, CPDPagePDU& pdu);
+  int OnObjectTablePdu(CPDMemArchive& ar);
+  int OnBeginImportPdu(CPDMemArchive& ar);
+  int OnEndImportPdu(CPDMemArchive& ar);
+  // The view family, entered with the dispatcher's output lock, which it
+  // releases before it answers or hands a synchronisation on.
+  int OnViewPdu(CPDMemArchive& ar, unsigned long senderId, COutputLock& lock);
+  int OnNeedSyncReceive(CPDDocument& shown, CPDViewingPDU& pdu, CPDMemArchive& ar,
+                        unsigned long senderId, COutputLock& lock);
+  // The animation-event, slide-status and automatic-advance families.
+  int OnAnimationEventPdu(CPDMemArchive& ar, unsigned long senderId);
+  int OnSlideStatusPdu(CPDMemArchive& ar);
+  int OnAdvancePagePdu(CPDMemArchive& ar);
+  // The annotation and pointer families; priority is the received data's.
+  // -1 for a record that cannot be read or an annotation of a type that is
+  // not one.
+  int OnAnnotationPdu(CPDMemArchive& ar, short priority);
+  int OnPointerPdu(CPDMemArchive& ar, short priority);
   // Records the archive's bytes as one payload while recording; the
   // payload borrows them for the call. False when not recording.
   // Appends a title as a 32-bit length and its UTF-8 bytes, enciphered
@@ -518,6 +581,25 @@ class CDvRemoteView : public CPDView,
   // written. pduType and pointer say which it was.
   bool WriteObjectPdu(const tagNS_OBJCREATE& objCreate, CPDMemArchive& ar,
                       unsigned char& pduType, bool& pointer);
+  // The page header behind a page PDU (enciphered under PKI with the
+  // PDU's flag), then the page title as the PDU carries it: with slide
+  // names only, enciphered under PKI. Returns the page's UTF-8 title.
+  std::string AppendPageHeaderAndTitle(CPDMemArchive& ar, CPDDocument& doc,
+                                       CPDWbPageHeader& header, unsigned long page,
+                                       unsigned char cryptFlag);
+  // Uploads the sharing-object tables a page header refers to: each block
+  // without an entity id gets one, and each table whose block got one an
+  // item of the document. mark: the blocks go into the recording.
+  void UploadSharingTables(CPDDocument& doc, CPDWbPageHeader& header, bool mark,
+                           unsigned long page);
+  // The whole-page annotation PDU (action 6: tables, then pointers);
+  // false for a page without annotations or one that cannot be written.
+  bool WriteAnnotPagePdu(CPDDocument& doc, unsigned long page, CPDMemArchive& ar,
+                         unsigned char& pduType);
+  // Records a whole-page annotation PDU as one record while it stays
+  // within the record size limit, else the page's objects one by one.
+  void RecordAnnotPage(CPDDocument& doc, unsigned long page, CPDMemArchive& ar,
+                       unsigned char pduType);
   // Queues the archive's bytes (priority 2, pumped at once) and, with an
   // event type (not -1) while recording, records the same bytes.
   void SendAndRecord(CPDMemArchive& ar, unsigned char pduType, unsigned long target, int event,

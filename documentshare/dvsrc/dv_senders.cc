@@ -2,6 +2,7 @@
 // into PDUs for the session and, while this client records, into records.
 // Notifications raised while a received PDU is applied are dropped.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "documentshare/dvsrc/dv_app.h"
@@ -10,18 +11,22 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
+#include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
 namespace {
 
 // Notification codes.
 constexpr unsigned long kNotifyNewDocument = 10013;
+constexpr unsigned long kNotifyNewPage = 10014;
 constexpr unsigned long kNotifySessionCtrl = 10022;
 constexpr unsigned long kNotifyRequestSessionData = 10035;
 constexpr unsigned long kNotifyAnimationStep = 10045;
@@ -67,6 +72,9 @@ constexpr int kEventAnnotNew = 6;
 constexpr int kEventPointerNew = 11;
 constexpr int kEventPointerDelete = 13;
 constexpr int kEventData = 255;
+constexpr int kEventPageData = 3;
+constexpr int kEventAnnotNewPage = 5;
+constexpr int kEventPageNew = 21;
 // The page id mark of a switch made by the presenter's own page change.
 constexpr unsigned long kOwnPageChange = 0x80000000u;
 constexpr int kNoRecord = -1;
@@ -75,6 +83,12 @@ constexpr int kNoRecord = -1;
 constexpr unsigned short kFlagHeaderRecorded = 0x0102;
 constexpr unsigned short kFlagHeaderAndPageRecorded = 0x0302;
 constexpr unsigned short kFlagDocumentRecorded = 0x2002;
+constexpr unsigned short kFlagPageRecorded = 0x0202;
+// Recorder mode bit: every page's data blocks go into the recording.
+constexpr unsigned long kModeRecordBlocks = 0x10;
+// A whole-page annotation record stays within this many bytes, its
+// record header and 4 bytes included.
+constexpr unsigned long kAnnotRecordLimit = 16000;
 
 // The creation time a course-material document's header carries.
 constexpr tagPDTime kCourseMaterialTime{{0x0C, 0x22, 0x38, 0x4E, 0x0C}, 0x0D80};
@@ -152,6 +166,9 @@ int CDvRemoteView::OnDocNotify(unsigned long code, unsigned long value) {
       break;
     case kNotifySetPresenter:
       OnSetPresenter(value);
+      break;
+    case kNotifyNewPage:
+      OnNewPage(value);
       break;
     case kNotifyCurrentPage:
       OnChangeCurrentPage(value);
@@ -484,6 +501,9 @@ void CDvRemoteView::OnChangeCurrentPage(unsigned long pagePos) {
     pdu.SetQVXFlag(flag);
     CPDMemArchive ar;
     if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), 0, kNoRecord, id, pagePos);
+    // The page shows the animation step it was left at; a printing page
+    // and a document being switched to keep theirs.
+    if (!page->IsPrintingPage() && !doc->IsFromSwitchDoc()) page->RestoreAnimContext();
   }
   doc->SetTriggerType(0);
 }
@@ -766,4 +786,227 @@ void CDvRemoteView::OnNeedSyncViewport(unsigned long record) {
   SetSync(true);
   if (app != nullptr) app->NotifyUIZoomState();
   SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, GetPresenterID(), 1);
+}
+
+// ---- new pages ----------------------------------------------------------------------------------
+
+std::string CDvRemoteView::AppendPageHeaderAndTitle(CPDMemArchive& ar, CPDDocument& doc,
+                                                    CPDWbPageHeader& header, unsigned long page,
+                                                    unsigned char cryptFlag) {
+  if (CPDCrypto::IsEnabled()) {
+    header.EncryptToArchive(ar, doc, 1, cryptFlag);
+  } else {
+    header.SerializeToArchive(ar, doc, 1);
+  }
+  const wchar_t* title = doc.GetPageTitle(static_cast<int>(page));
+  const std::string utf8 = title != nullptr ? PDUTF16String(title).toUTF8() : std::string();
+  AppendTitle(ar, doc.GetIsSlideName() != 0 ? utf8 : std::string());
+  return utf8;
+}
+
+void CDvRemoteView::UploadSharingTables(CPDDocument& doc, CPDWbPageHeader& header, bool mark,
+                                        unsigned long page) {
+  CPDArrayBase<CPDDataBlock*, 16> blocks;
+  CPDArrayBase<unsigned int, 16> tableIds;
+  doc.GetAllRefSharingObjectTableDataBlocks(blocks, tableIds, &header);
+  if (blocks.GetCount() == 0 || tableIds.GetCount() == 0) {
+    for (int i = 0; i < blocks.GetCount(); ++i) delete blocks[i];
+    return;
+  }
+  PDLog::DebugInfo(L"Total Sharing object data block count=%d", blocks.GetCount());
+  // A block that has an id before the upload is not queued and stays ours.
+  std::vector<bool> hadId(static_cast<size_t>(blocks.GetCount()));
+  for (int i = 0; i < blocks.GetCount(); ++i) {
+    if (mark) blocks[i]->SetQVX2RecordFlag(1);
+    hadId[static_cast<size_t>(i)] = blocks[i]->GetID() != 0;
+  }
+  CPDArrayBase<unsigned long, 16> newIds;
+  UpdateDataBlocksToRemote(blocks, newIds);
+  // The new-id list skips blocks the engine gave no id, so each table
+  // takes its own block's id; a table without one gets no item and is
+  // uploaded again with the next page that refers to it.
+  for (int i = 0; i < tableIds.GetCount(); ++i) {
+    CPDDataBlock* block = i < blocks.GetCount() ? blocks[i] : nullptr;
+    const unsigned long entity = block != nullptr ? block->GetID() : 0;
+    const auto table = static_cast<uint16_t>(tableIds[i]);
+    PDLog::DebugInfo(
+        L"Data Transfer, (Send) New Sharing Objects Data Block, PageID=%d, ObjectTableID=%d, "
+        L"EntityID=%d",
+        static_cast<int>(page), static_cast<int>(table), static_cast<int>(entity));
+    if (entity != 0) {
+      doc.AddSharingObjectTableDataBlockItem(
+          new tagPDSharingObjectTableDataBlockItem{table, static_cast<uint32_t>(entity), 1});
+    }
+  }
+  for (int i = 0; i < blocks.GetCount(); ++i) {
+    const bool queued = !hadId[static_cast<size_t>(i)] && blocks[i]->GetID() != 0;
+    if (!queued) delete blocks[i];
+  }
+}
+
+bool CDvRemoteView::WriteAnnotPagePdu(CPDDocument& doc, unsigned long page, CPDMemArchive& ar,
+                                      unsigned char& pduType) {
+  CPDAnnotationPage* annotations = doc.GetAnnotationPage(static_cast<long>(page));
+  if (annotations == nullptr) return false;
+  if (annotations->GetPDDocument() == nullptr) annotations->SetPDDocument(&doc);
+  if (annotations->IsBlankPage()) return false;
+  const bool pki = CPDCrypto::IsEnabled();
+  CPDAnnotationPDU pdu;
+  pdu.SetAction(6);
+  pdu.SetPageID(page).SetDocumentID(doc.GetDocID());
+  pdu.SetEncryption(pki ? 1 : 0);
+  if (!Write(pdu, ar)) return false;
+  pduType = pdu.GetPDUType();
+  if (pki) {
+    return annotations->EncryptToArchive(ar, 1) && annotations->EncryptPointersToArchive(ar, 1);
+  }
+  return annotations->SerializeToArchive(ar, 1) && annotations->SerializePointersToArchive(ar, 1);
+}
+
+void CDvRemoteView::RecordAnnotPage(CPDDocument& doc, unsigned long page, CPDMemArchive& ar,
+                                    unsigned char pduType) {
+  CQVXPayLoad probe;
+  const unsigned long size =
+      static_cast<unsigned long>(ar.GetArchiveSize()) + probe.GetHdrSize() + 4;
+  if (size > kAnnotRecordLimit) {
+    QVX2OnAnnotPage(&doc, page);
+  } else {
+    QvxRecord(ar, pduType, kEventAnnotNewPage, doc.GetDocID(), page);
+  }
+}
+
+void CDvRemoteView::OnNewPage(unsigned long pageRecord) {
+  if (m_pArmEngine == nullptr || pageRecord == 0) return;
+  const auto& r = *reinterpret_cast<const tagPDBackgroundPage*>(pageRecord);
+  CPDDocument* doc = DvGetDocByDocID(r.dwDocID);
+  if (doc == nullptr) return;
+  const unsigned long pos = r.dwPage;
+  const unsigned long docId = doc->GetDocID();
+  std::unique_ptr<CPDWbPageHeader> header(doc->LoadPageHeader(static_cast<uint16_t>(pos)));
+  if (header == nullptr) return;
+  const unsigned short tableCount = header->GetRefSharingObjectTableIDCount();
+  PDLog::DebugInfo(
+      L"(Send)*** Data Transfer, CDvRemoteView::OnNewPage(...), DocID=%d, PageNo=%d, RefSharing "
+      L"object count:%d ***",
+      static_cast<int>(docId), static_cast<int>(pos), static_cast<int>(tableCount));
+  CPDQvxRecord* recorder = GetQVXRecorder();
+  const unsigned long mode = recorder->GetMode();
+  // The first page is always recorded whole.
+  const bool recordPage = pos == 0 || (mode & CPDQvxRecord::kModeWholeDocuments) != 0;
+  const bool recordBlocks = pos == 0 || (mode & kModeRecordBlocks) != 0;
+
+  if (tableCount != 0) {
+    UploadSharingTables(*doc, *header, recorder->IsRecording() && recordBlocks, pos);
+    CPDObjectTablePDU tables;
+    tables.SetPageID(pos).SetDocumentID(docId);
+    tables.SetObjectTableNum(tableCount);
+    PDLog::DebugInfo(L"Data Transfer, (Send) Total Sharing Objects Data Block Count=%d",
+                     static_cast<int>(tableCount));
+    CPDMemArchive ar;
+    if (Write(tables, ar)) {
+      for (unsigned short i = 0; i < tableCount; ++i) {
+        const unsigned short id = header->GetRefSharingObjectTableIDAt(i);
+        const auto entity =
+            static_cast<uint32_t>(doc->GetSharingObjectTableDataBlockItemEntityID(id));
+        ar << id << entity;
+        PDLog::DebugInfo(
+            L"##Data Transfer, (Send) All Sharing Objects Data Block, PageID=%d, ObjectTableID = "
+            L"%d, EntityID = %d",
+            static_cast<int>(pos), static_cast<int>(id), static_cast<int>(entity));
+      }
+      // The table blocks go out before the PDU that names them.
+      Crack(0);
+      SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, 0, 1);
+      if (recordPage && recorder->IsRecording() && !doc->QvxIsPageRecorded(pos)) {
+        QvxRecord(ar, tables.GetPDUType(), kEventPageData, docId, pos);
+      }
+    }
+  }
+
+  const bool noContent = header->GetLocalObjectOffset() == -1;
+  CPDPagePDU pdu;
+  pdu.SetAction(noContent ? 2 : 1);
+  pdu.SetPageID(pos).SetDocumentID(docId);
+  pdu.SetPageWidth(header->GetPageWidth()).SetPageHeight(header->GetPageHeight());
+  pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
+  if (recorder->IsRecording() && recordPage) pdu.SetQVXFlag(kFlagPageRecorded);
+  CPDMemArchive ar;
+  if (!Write(pdu, ar)) return;
+  const std::string title = AppendPageHeaderAndTitle(
+      ar, *doc, *header, pos, static_cast<unsigned char>(pdu.GetEncryptionFlag()));
+  const bool withToc = CPDCrypto::IsEnabled() || doc->GetIsSlideName() != 0;
+
+  unsigned long entity = kNone;
+  if (noContent) {
+    if (tagPDPageOffsetItem* item = doc->GetPageOffsetItem(header->GetPageNo())) {
+      item->dwEntityID = kNone;
+      item->bReady = 1;
+    }
+  } else {
+    std::unique_ptr<CPDDataBlock> block(doc->GetPageContentDataBlock(static_cast<long>(pos)));
+    PDLog::DebugInfo(
+        L"##CDvRemoteView::OnNewPage(PageID=%d) PageContentDataBlockID=%d, Handle=%d, GroupID=%d",
+        static_cast<int>(pos), block != nullptr ? static_cast<int>(block->GetID()) : 0,
+        block != nullptr ? static_cast<int>(block->GetHandle()) : 0,
+        block != nullptr ? static_cast<int>(block->GetGroupID()) : 0);
+    if (block != nullptr && block->GetID() == 0) {
+      block->SetGroupID(docId);
+      unsigned long id = 0;
+      const int result = m_pArmEngine->AllocHandle(&id);
+      PDLog::DebugInfo(
+          L"##CDvRemoteView::OnNewPage() m_pArmEngine->AllocHandle(), Allocate New Entity ID, "
+          L"EntityID=%d, size=%d",
+          static_cast<int>(id), static_cast<int>(block->GetSize()));
+      if (result != 0 || id == 0) {
+        // Announcing the page would name entity 0, which no peer can
+        // fetch; it stays unannounced and unrecorded.
+        PDLog::DebugError(L"OnNewPage: AllocHandle failed, result=%d", result);
+        return;
+      }
+      block->SetID(id);
+      if (recorder->IsRecording() && recordBlocks) block->SetQVX2RecordFlag(1);
+      SendDataBlock(block.release());
+      PDLog::DebugInfo(
+          L"##(Data) Send Data Transfer, Page Content Data Block, PageNo=%d, EntityID=%d",
+          static_cast<int>(pos), static_cast<int>(id));
+      if (tagPDPageOffsetItem* item = doc->GetPageOffsetItem(static_cast<long>(pos))) {
+        PDLog::DebugInfo(L"##(Data) Page Content Data Block, pItem->dwEntityID=%d, dwEntityID=%d",
+                         static_cast<int>(item->dwEntityID), static_cast<int>(id));
+        item->dwEntityID = static_cast<uint32_t>(id);
+        item->bReady = 1;
+      }
+      entity = id;
+      ar << static_cast<uint32_t>(id);
+    }
+  }
+
+  Crack(0);
+  SendPdu(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 2, 0, 1);
+  if (recordPage && recorder->IsRecording()) {
+    PDLog::DebugInfo(L"##(Data) Before Record New Page PDU, PageNo=%d, EntityID = %d",
+                     static_cast<int>(pos), static_cast<int>(entity));
+    if (!doc->QvxIsPageRecorded(pos)) {
+      QvxRecord(ar, pdu.GetPDUType(), kEventPageNew, docId, pos, kNone, entity,
+                withToc && !title.empty() ? title.c_str() : nullptr);
+    }
+    PDLog::DebugInfo(L"##(Data) End Record New Page PDU, PageNo=%d, EntityID=%d",
+                     static_cast<int>(pos), static_cast<int>(entity));
+  }
+
+  CPDMemArchive annotations;
+  unsigned char annotType = 0;
+  if (WriteAnnotPagePdu(*doc, pos, annotations, annotType)) {
+    SendPdu(annotations.GetBuffer(), static_cast<unsigned long>(annotations.GetArchiveSize()), 2,
+            0, 1);
+    if (recordPage && recorder->IsRecording() && !doc->QvxIsPageRecorded(pos)) {
+      RecordAnnotPage(*doc, pos, annotations, annotType);
+    }
+  }
+  if (recorder->IsRecording() && recordPage) doc->QvxSetPageRecordedFlag(pos, 1);
+  header.reset();
+
+  if (pos == 0) {
+    SendDocDataFirst(docId, 0);
+    if (recorder->IsRecording() && QVX2IsPresenter()) QVX2OnSwitchPage(docId, 0, 0, 0);
+  }
 }

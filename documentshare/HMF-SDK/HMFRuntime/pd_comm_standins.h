@@ -11,6 +11,14 @@
 struct CDvAppContext {
   int m_nOnlineWorkMode = 0;
   int m_bPresent = 0;
+  // The application type new documents get (1 presentation, 2 document,
+  // 3 whiteboard) and the fit mode they open with (1 whole page, 2 width).
+  int m_nAppType = 0;
+  int m_nFitToWindow = 1;
+  void SetAppType(int type) { m_nAppType = type; }
+  int GetAppType() const { return m_nAppType; }
+  void SetFitToWindow(int fit) { m_nFitToWindow = fit; }
+  int GetFitToWindow() const { return m_nFitToWindow; }
 };
 
 // The page view's client rectangle, in the viewer's 16-bit form.

@@ -157,7 +157,7 @@ struct tagDVSlideStatusPdu {
   uint16_t* pSlides = nullptr;
 };
 
-// The record sent with notification 10026.
+// The page record of notifications 10014 and 10026 (document, position).
 struct tagPDBackgroundPage {
   uint32_t dwDocID;
   uint32_t dwPage;

@@ -626,6 +626,10 @@ bool CPDDocument::OpenFile(const wchar_t* path) {
   if (!loaded) return false;
   SetModifiedFlag(0);
   SetPathName(path);
-  for (unsigned long i = 0; i < GetPageCount(); ++i) NotifyViews(nullptr, 10014, i);
+  // Each page is announced by its page record, which lives for the call.
+  for (unsigned long i = 0; i < GetPageCount(); ++i) {
+    tagPDBackgroundPage record{static_cast<uint32_t>(GetDocID()), static_cast<uint32_t>(i)};
+    NotifyViews(nullptr, 10014, reinterpret_cast<unsigned long>(&record));
+  }
   return true;
 }

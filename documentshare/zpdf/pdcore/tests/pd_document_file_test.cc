@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
@@ -17,6 +18,7 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"
+#include "documentshare/zpdf/pdmac/pd_view.h"
 
 namespace {
 
@@ -211,6 +213,34 @@ TEST_F(PDDocumentFileTest, ThreePagesWithAnAnnotationRoundTrip) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->GetRecord().kind, 3);
   EXPECT_TRUE(back.GetAnnotationPage(0)->IsBlankPage());
+}
+
+// Notes each page record of notification 10014 while it is raised.
+class NewPageLog : public CPDView {
+ public:
+  int OnDocNotify(unsigned long code, unsigned long param) override {
+    if (code != 10014) return 0;
+    const auto* record = reinterpret_cast<const tagPDBackgroundPage*>(param);
+    if (record != nullptr) pages.emplace_back(record->dwDocID, record->dwPage);
+    return 0;
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> pages;
+};
+
+TEST_F(PDDocumentFileTest, OpeningAFileAnnouncesEachPageByItsRecord) {
+  CPDDocument doc;
+  AddPages(doc, 3);
+  const std::wstring path = Path("announced.hmf");
+  ASSERT_TRUE(doc.Save(path.c_str(), 0, nullptr));
+  CPDDocument back;
+  back.SetDocID(0x20003);
+  NewPageLog view;
+  back.AddView(&view);
+  ASSERT_TRUE(back.OpenFile(path.c_str()));
+  back.RemoveView(&view);
+  const std::vector<std::pair<uint32_t, uint32_t>> expected{
+      {0x20003, 0}, {0x20003, 1}, {0x20003, 2}};
+  EXPECT_EQ(view.pages, expected);
 }
 
 TEST_F(PDDocumentFileTest, WithoutAnnotationsEveryAnnotationOffsetIsAbsent) {
