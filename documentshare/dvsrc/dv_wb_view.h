@@ -237,7 +237,8 @@ class CDvWbView : public CPDView {
   int NotifyHandled(unsigned long code, unsigned long param);
   // The paint's two paths.
   void PaintFast(CPDDocument* doc, CPDWbPage* page, int bw, int bh, int w, int h);
-  void PaintFull(CPDDocument* doc, CPDWbPage* page, int bw, int bh, int w, int h, int degree);
+  void PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& screen, int bw, int bh, int w, int h,
+                 int degree);
   void SendDocumentSnapshot(const platform::gfx::RetainedImage& picture, int bw, int bh, int w, int h,
                             int degree, bool turn);
   static void DrawPicture(platform::gfx::Context& into, const platform::gfx::RetainedImage& picture, int bw,

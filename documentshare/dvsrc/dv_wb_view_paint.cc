@@ -130,7 +130,7 @@ void CDvWbView::OnPaint(int flag) {
   if (DvUsesSnapshotPath(page->GetCurrentSnapShot() != 0, degree, IsQsDoc(doc))) {
     PaintFast(doc, page, bw, bh, w, h);
   } else {
-    PaintFull(doc, page, bw, bh, w, h, degree);
+    PaintFull(doc, page, screen, bw, bh, w, h, degree);
   }
 }
 
@@ -154,7 +154,8 @@ void CDvWbView::PaintFast(CPDDocument* doc, CPDWbPage* page, int bw, int bh, int
   if (GetApp() != nullptr && GetApp()->ShouldSendSnapshot()) SendDocumentSnapshot(picture, bw, bh, w, h, 0, false);
 }
 
-void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, int bw, int bh, int w, int h, int degree) {
+void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& screen, int bw, int bh, int w, int h,
+                          int degree) {
   gfx::BitmapContext& buffer = *m_pGwBuffer;
   const bool centred = IsCentered();
   if (IsQsDoc(doc)) {
@@ -189,8 +190,8 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, int bw, int bh, int
   const tagPDTransition* transition = page->GetPageTransition();
   if (m_bSwitchPage != 0 && transition != nullptr && transition->wTransitionCode != 0) {
     // The transition draws its own frames, ending on the page picture.
-    GraphicContext* screen = DvGetCurrentGC();
-    page->StartSlideTransition(m_hPreviousSnapShot, &screen, pageHandle, this);
+    GraphicContext* screenHandle = &screen;
+    page->StartSlideTransition(m_hPreviousSnapShot, &screenHandle, pageHandle, this);
     m_bSwitchPage = 0;
   } else {
     const DvPageTurn turn = DvPageTurnFor(w, h, W, H, degree, centred);

@@ -225,7 +225,9 @@ TEST_F(CPDModTest, TagValuesAreCutToTheCallersBufferOnACharacter) {
     std::memset(out, 'x', sizeof out);
     EXPECT_EQ(mod->GetTagValue(1, "name", out, c.size), 1);
     EXPECT_STREQ(out, c.expected) << c.size;
-    if (c.size < sizeof out) EXPECT_EQ(out[c.size], 'x') << "wrote past " << c.size;
+    if (c.size < sizeof out) {
+      EXPECT_EQ(out[c.size], 'x') << "wrote past " << c.size;
+    }
   }
   char out[4] = {'x', 'x', 'x', 'x'};
   EXPECT_EQ(mod->GetTagValue(1, "unset", out, sizeof out), 1);
