@@ -18,7 +18,10 @@
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pd_network_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -393,6 +396,30 @@ TEST_F(DvWbViewTest, CachedSnapshotRepaintsWithoutDrawingTheShapesOnlyWhenUnturn
   page->SetCurrentSnapShot(PDNewImageHandle(cached.Snapshot()));
   view.OnPaint(1);
   EXPECT_EQ(page->draws, 2);  // a turned page takes the full path
+}
+
+TEST_F(DvWbViewTest, FullPaintKeepsThePicturesOfPagesWithGroupsOnly) {
+  gfx::RecordingContext screen;
+  view.SetScreenPtr(&screen);
+  view.OnPaint(1);
+  EXPECT_EQ(page->GetCurrentSnapShot(), 0u);  // no groups: the picture is released
+  RegisterFormatObjects();
+  RegisterShapeObjects();
+  auto* group = new CPDShapeGroup;
+  group->SetPDDocument(&doc);
+  ASSERT_NE(page->AddObject(group, PDOBJSET_SHAPE_GROUP, 0), 0u);
+  page->InitializeShapeGroup();
+  ASSERT_EQ(page->GetShapeGroups().size(), 1u);
+  view.OnPaint(1);
+  EXPECT_EQ(page->draws, 2);
+  EXPECT_NE(page->GetCurrentSnapShot(), 0u);
+  view.OnPaint(1);
+  EXPECT_EQ(page->draws, 2);  // repainted from the kept picture
+  // A zoom drops it.
+  view.OnDocNotify(10023, 0);
+  view.OnPaint(1);
+  EXPECT_EQ(page->draws, 3);
+  CPDObjectFactory::ResetForTesting();
 }
 
 TEST_F(DvWbViewTest, DrawingDisabledOrAnEmptyClientPaintsNothing) {
