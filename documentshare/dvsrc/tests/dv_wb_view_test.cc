@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "documentshare/zpdf/pdcore/pd_network_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_transition.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -420,6 +422,38 @@ TEST_F(DvWbViewTest, FullPaintKeepsThePicturesOfPagesWithGroupsOnly) {
   view.OnPaint(1);
   EXPECT_EQ(page->draws, 3);
   CPDObjectFactory::ResetForTesting();
+}
+
+TEST_F(DvWbViewTest, PageSwitchRunsTheSlideTransitionOnceThenCopiesAsUsual) {
+  static int runs = 0;
+  runs = 0;
+  CPDWbPage::SetPlayers(nullptr, [](void*, void*, unsigned long, CPDWbPage*, void*) {
+    ++runs;
+    return true;
+  });
+  tagPDTransition transition{};
+  transition.wTransitionCode = 1;
+  page->SetPageTransition(transition);
+  gfx::RecordingContext screen;
+  view.SetScreenPtr(&screen);
+  const auto copies = [&] {
+    return std::count_if(screen.ops().begin(), screen.ops().end(),
+                         [](const auto& op) { return op.kind == gfx::RecordingContext::OpKind::kDrawImage; });
+  };
+  view.OnPaint(1);
+  EXPECT_EQ(copies(), 1);
+  view.OnDocNotify(10006, 0);  // the focus page is about to change
+  EXPECT_EQ(view.GetIsSwitchPage(), 1);
+  EXPECT_NE(view.GetPreviousPageSnapShot(), 0u);
+  view.OnPaint(1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(copies(), 1);  // the transition drew the frames
+  EXPECT_EQ(view.GetIsSwitchPage(), 0);
+  EXPECT_EQ(view.GetPreviousPageSnapShot(), 0u);
+  view.OnPaint(1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(copies(), 2);
+  CPDWbPage::SetPlayers(nullptr, nullptr);
 }
 
 TEST_F(DvWbViewTest, DrawingDisabledOrAnEmptyClientPaintsNothing) {
