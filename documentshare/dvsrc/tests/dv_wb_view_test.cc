@@ -15,6 +15,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_layout.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -75,6 +76,10 @@ class PageApp : public CDvApp {
     return command == 10109 || command == 10144 ? 1 : 0;
   }
   int GetCurrentToolType() const override { return tool; }
+  void UpdateUICtrl(unsigned long flags) override { controls.push_back(flags); }
+  void PlaySystemBeep() override { ++beeps; }
+  std::vector<unsigned long> controls;
+  int beeps = 0;
   CDvRemoteView* GetRemoteView() const override { return remote; }
   bool ShouldSendSnapshot() const override { return snapshots; }
   bool GetWbCanvasFrameSize(int& w, int& h) const override {
@@ -219,6 +224,10 @@ TEST_F(DvWbViewTest, ZoomAtPointCentresTheClickedPointInTwips) {
   // The stack gives nothing back.
   view.ZoomBack();
   EXPECT_NEAR(doc.GetDocZoomFactor(), 1.2, 1e-12);
+  // A tool drag narrower than 10 pixels is the zoom-in command.
+  view.OnToolZoom(tagPDPoint{1500, 1500}, tagPDPoint{1590, 3000}, 0);
+  EXPECT_NEAR(doc.GetDocZoomFactor(), 1.44, 1e-12);
+  EXPECT_EQ(view.GetZoomStackSize(), 2u);
 }
 
 // ---- commands and notifications --------------------------------------------------------
@@ -277,6 +286,47 @@ TEST_F(DvWbViewTest, ApplicationGoingAwayDetachesTheView) {
   DvSetApp(&owner);
   DvSetApp(nullptr);
   EXPECT_EQ(mine.GetApp(), nullptr);
+}
+
+TEST_F(DvWbViewTest, ControlFlagsFollowTheRightsAndThePage) {
+  const struct {
+    bool presenter;
+    unsigned long rights;
+    bool centred;
+    bool objectPage;
+    unsigned long flags;
+  } cases[] = {
+      {true, 0, true, false, 0xFFFFFFFFul},
+      {false, 0x1 | 0x2, true, false, 0x43 | 0x200000},
+      {false, 0x1 | 0x2, false, false, 0x43},
+      {false, 0x10000 | 0x100, true, true, 0x100},
+  };
+  for (const auto& c : cases) {
+    CDvSessionCtrlContext::ResetForTesting();
+    doc.SetPresenter(c.presenter ? 1 : 0);
+    doc.GetSessionCtrlContext().SetCanDo(0, c.rights, 1);
+    app.centred = c.centred;
+    if (c.objectPage) {
+      doc.GetPageOffsetItem(0)->rcFrame = tagUPDRect16{0, 0, 1, 1};
+    } else {
+      SetPage(600, 800, 0);
+    }
+    app.controls.clear();
+    view.OnDocNotify(10022, 0);
+    EXPECT_EQ(app.controls, (std::vector<unsigned long>{c.flags})) << std::hex << c.rights;
+  }
+  CDvSessionCtrlContext::ResetForTesting();
+}
+
+TEST_F(DvWbViewTest, MouseDownWithoutACurrentPageBeeps) {
+  tagPDPoint at{10, 10};
+  bool handled = true;
+  EXPECT_EQ(view.DefMessageHandler(0, 0, &at, handled), 0);
+  EXPECT_EQ(app.beeps, 0);
+  doc.SetCurrentPagePos(-1);
+  view.DefMessageHandler(0, 0, &at, handled);
+  EXPECT_EQ(app.beeps, 1);
+  EXPECT_FALSE(handled);
 }
 
 // ---- painting ----------------------------------------------------------------------
