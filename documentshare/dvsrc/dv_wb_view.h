@@ -89,6 +89,7 @@ class CDvWbView : public CPDView {
   virtual void SetCanvas() {}
   virtual int HandleKeyPress() { return 0; }
   virtual void DontBeTarget();
+  using CPDObject::Draw;
   virtual void Draw(void* context);
   virtual GraphicContext* CreateViewDC();
   virtual void DrawTandorBitmap() {}
