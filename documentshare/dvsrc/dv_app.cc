@@ -3,6 +3,7 @@
 #include <string>
 
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
 
 CDvApp::CDvApp() = default;
 
@@ -97,3 +98,6 @@ int CDvApp::GetDocumentPosition(const CPDDoc* doc) const {
 }
 
 void CDvApp::SetAdvanceDocByID(unsigned long docId) { m_pAdvanceDoc = GetDocByDocID(docId); }
+void CDvApp::SendPDSnapshot(unsigned long image) {
+  if (image != 0) DeleteGCObject(image);
+}

@@ -27,6 +27,8 @@ struct DvCurrentPageInfo {
 class CPDDoc;
 class CPDDocument;
 class CPDDocumentHeader;
+class CDvRemoteView;
+class CDvWbView;
 
 class CDvApp {
  public:
@@ -172,8 +174,8 @@ class CDvApp {
   virtual int HandleCommand(int command, unsigned long value);
   // The information and quick-start documents, a document's place in the
   // list (-1 when not listed), and the viewer's own states.
-  bool IsInfoDoc(const CPDDoc* doc) const;
-  bool IsQsDoc(const CPDDoc* doc) const;
+  virtual bool IsInfoDoc(const CPDDoc* doc) const;
+  virtual bool IsQsDoc(const CPDDoc* doc) const;
   int GetDocumentPosition(const CPDDoc* doc) const;
   bool IsProspect() const { return m_bProspect; }
   void SetProspect(bool on) { m_bProspect = on; }
@@ -192,6 +194,46 @@ class CDvApp {
   }
   const std::vector<std::pair<int, long>>& GetUiMessages() const { return m_uiMessages; }
   void ClearUiMessages() { m_uiMessages.clear(); }
+  // ---- what the page view asks of the viewer application -----------------
+  // Each is a UI message or a viewer state; the stand-in answers "nothing".
+  virtual CDvWbView* GetWbView() const { return nullptr; }
+  virtual bool IsSupportShareContentCentered() const { return false; }
+  // The document being imported (0: none).
+  virtual unsigned long GetCurrentImportingDocID() const { return 0; }
+  // 6004: the canvas frame; 6007: scroll the canvas to a point (pixels).
+  virtual void SetWbCanvasFrame(const Rect& /*frame*/) {}
+  virtual void WbViewScrollPointTo(int16_t /*v*/, int16_t /*h*/) {}
+  // 6001 and 6013: refresh the page view and the thumbnail view.
+  virtual void SetFocusToTativeFrame() {}
+  // 6005: the canvas size in pixels.
+  virtual bool GetWbCanvasFrameSize(int& width, int& height) const {
+    width = height = 0;
+    return false;
+  }
+  // 1012: the zoom in percent.
+  virtual void NotifyUIZoomChange(int /*percent*/) {}
+  // 6017: show the laser pointer at a view point; (-1, -1) hides it.
+  virtual void DrawLaserPointer(int /*x*/, int /*y*/) {}
+  // Whether document snapshots go to the service; SendPDSnapshot takes the
+  // image handle (0: an empty snapshot) and releases it.
+  virtual bool ShouldSendSnapshot() const { return false; }
+  virtual void SendPDSnapshot(unsigned long image);
+  // 2 is the laser pointer.
+  virtual int GetCurrentToolType() const { return 0; }
+  virtual CDvRemoteView* GetRemoteView() const { return nullptr; }
+  virtual void ResetTextTool() {}
+  virtual void SetSynchronizeFlag(int /*flag*/) {}
+  virtual void SyncDocument(unsigned long /*docId*/) {}
+  // The fit mode of the application context.
+  virtual void SetAppFitToWindow(int /*fit*/) {}
+  virtual void UpdateUICtrl(unsigned long /*flags*/) {}
+  virtual bool GetAnyoneCanShareFlag() const { return false; }
+  // The session-control masks of the presenter and the attendees.
+  virtual unsigned long GetPresenterSessionMask() const { return 0; }
+  virtual unsigned long GetAttendeeSessionMask() const { return 0; }
+  virtual void PlaySystemBeep() {}
+  // The local user's node name.
+  virtual std::wstring GetNodeName() const { return std::wstring(); }
 
  private:
   std::vector<CPDDocument*> m_documents;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
 #include "platform/base/encoding.h"
 
 namespace {
@@ -30,7 +31,13 @@ int32_t Third(int32_t from, int32_t to, int parts) {
 }  // namespace
 
 CDvApp* DvGetApp() { return g_pDvApp; }
-void DvSetApp(CDvApp* app) { g_pDvApp = app; }
+void DvSetApp(CDvApp* app) {
+  // The page view outlives no application: its back pointer goes first.
+  if (app == nullptr && g_pDvApp != nullptr) {
+    if (CDvWbView* view = g_pDvApp->GetWbView()) view->SetApp(nullptr);
+  }
+  g_pDvApp = app;
+}
 
 tagPOINT ConvertTwipToPixel(long x, long y, double zoom) {
   if (zoom == 0) zoom = DvGetZoomFactor();

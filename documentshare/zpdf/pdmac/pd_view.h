@@ -114,6 +114,8 @@ class CPDView : public CPDObject {
   CPDObject* GetFrame() const { return m_pFrame; }
   void SetScrollBarHost(CPDScrollBarHost* host) { m_pScrollHost = host; }
   CDvApp* GetApp() const { return m_pApp; }
+  // Null detaches the view when its application goes away.
+  void SetApp(CDvApp* app) { m_pApp = app; }
 
  protected:
   void SetViewType(int type) { m_nViewType = type; }

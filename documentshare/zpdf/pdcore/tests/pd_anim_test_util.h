@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
@@ -69,7 +70,7 @@ struct SentEvent {
 
 // Keeps every animation-event PDU the document hands it, written and read
 // back through the PDU's own writer and reader.
-class EventView : public CDvWbView {
+class EventView : public WbViewLog {
  public:
   int OnDocNotify(unsigned long code, unsigned long param) override {
     if (code != 10046) return 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
@@ -25,7 +26,7 @@ using pdtest::Hex;
 
 constexpr unsigned long kMe = 7;
 
-class NotifyLog : public CDvWbView {
+class NotifyLog : public WbViewLog {
  public:
   int OnDocNotify(unsigned long code, unsigned long) override {
     codes.push_back(code);

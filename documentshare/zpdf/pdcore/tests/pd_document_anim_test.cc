@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -37,7 +38,7 @@ struct Item {
 
 // Records what it is told: notification codes with a copy of an
 // animation-step record.
-class PageView : public CDvWbView {
+class PageView : public WbViewLog {
  public:
   int OnDocNotify(unsigned long code, unsigned long param) override {
     codes.push_back(code);

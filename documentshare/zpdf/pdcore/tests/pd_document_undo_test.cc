@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -25,7 +26,7 @@ using pdtest::Hex;
 constexpr unsigned long kMe = 7;
 
 // Records the notification codes it receives, in order.
-class PageView : public CDvWbView {
+class PageView : public WbViewLog {
  public:
   int OnDocNotify(unsigned long code, unsigned long) override {
     codes.push_back(code);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "documentshare/zpdf/mppt/pdppt_standins.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
@@ -151,7 +152,7 @@ class FakeViewer : public PDViewer {
 
 // The page view: keeps the animating commands the document sends out
 // (notification 10045) as (code, group id, step).
-class RecordingView : public CDvWbView {
+class RecordingView : public WbViewLog {
  public:
   struct Sent {
     unsigned long code, group;

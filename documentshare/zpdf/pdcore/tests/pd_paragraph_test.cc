@@ -1,3 +1,4 @@
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 
 #include <gtest/gtest.h>
@@ -344,7 +345,7 @@ TEST_F(ParagraphTest, HiddenParagraphDrawsOnlyWhileItsGroupAnimates) {
   DuringStep::context = &gc;
   pptstandin::SetAnimateObserver(&DuringStep::Draw);
   int work = 0;
-  CDvWbView view;
+  WbViewLog view;
   group->Animating(&work, page, &view);
   pptstandin::SetAnimateObserver(nullptr);
   EXPECT_EQ(TextCalls(recorder).size(), 1u);

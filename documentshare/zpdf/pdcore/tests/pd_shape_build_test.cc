@@ -1,6 +1,7 @@
 // Builds, dimming and hiding, mouse actions and tags of shape groups.
 #include <gtest/gtest.h>
 
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "documentshare/zpdf/mppt/pdppt_standins.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
@@ -41,7 +42,7 @@ class ShapeBuildTest : public ShapeTest {
     return out;
   }
   int ctx = 0;
-  CDvWbView view;
+  WbViewLog view;
 };
 
 TEST_F(ShapeBuildTest, StepCountsOfTextBuilds) {

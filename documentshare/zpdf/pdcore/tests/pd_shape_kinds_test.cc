@@ -1,5 +1,6 @@
 // The preset and point-list shape kinds: their bodies, their refusals, and
 // their drawing through the renderer's facade onto a recording playback.
+#include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
 #include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +234,7 @@ TEST_F(ShapeKindsDrawTest, DrawFlagDecidesBodyAndTextBox) {
       seen->push_back(self->DrawOnce(group, shape));
     });
     GraphicContext* ctx = nullptr;  // a drawing target, as the page hands it
-    CDvWbView view;
+    WbViewLog view;
     g->Animating(&ctx, page, &view);
     pptstandin::SetAnimateObserver(nullptr);
     EXPECT_EQ(during, c.during);

@@ -1,0 +1,670 @@
+// The page view over a document with one page that paints a known
+// picture, and a viewer application that notes every UI request.
+
+#include "documentshare/dvsrc/dv_wb_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_session_ctrl_context.h"
+#include "documentshare/dvsrc/dv_wb_layout.h"
+#include "documentshare/dvsrc/tests/dv_view_fixture.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_format_objects.h"
+#include "documentshare/zpdf/pdcore/pd_network_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_transition.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "platform/base/run_loop.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/recording_context.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+using namespace std::chrono_literals;
+
+// Notes what the page view asks of the UI.
+class PageApp : public CDvApp {
+ public:
+  Rect viewRect{0, 0, 700, 1000};
+  bool centred = true;
+  int tool = 0;
+  CDvRemoteView* remote = nullptr;
+  std::vector<Rect> canvases;
+  std::vector<std::pair<int, int>> scrolls;  // (h, v): x first
+  int refreshes = 0;
+  std::vector<std::pair<int, int>> lasers;
+  std::vector<int> zooms;
+  std::vector<std::pair<int, unsigned long>> commands;
+  bool snapshots = false;
+  std::vector<std::pair<int, int>> sentSnapshots;  // sizes; (0, 0) for none
+
+  bool GetWbViewRect(Rect& r) const override {
+    r = viewRect;
+    return true;
+  }
+  bool IsSupportShareContentCentered() const override { return centred; }
+  bool HasActiveDoc() const override { return GetActiveDoc().document != nullptr; }
+  bool GetCurrentPageInfo(DvCurrentPageInfo& info) const override {
+    auto* doc = dynamic_cast<CPDDocument*>(GetActiveDoc().document);
+    CPDWbPage* page = doc != nullptr ? doc->GetCurrentPage() : nullptr;
+    if (page == nullptr || page->GetPDPageHeader() == nullptr) return false;
+    info = {page->GetPageWidth(), page->GetPageHeight(), page->GetPDPageHeader()->GetDocumentRotationDegree()};
+    return true;
+  }
+  void SetWbCanvasFrame(const Rect& frame) override { canvases.push_back(frame); }
+  void WbViewScrollPointTo(int16_t v, int16_t h) override { scrolls.emplace_back(h, v); }
+  void SetFocusToTativeFrame() override { ++refreshes; }
+  void DrawLaserPointer(int x, int y) override { lasers.emplace_back(x, y); }
+  void NotifyUIZoomChange(int percent) override { zooms.push_back(percent); }
+  int HandleCommand(int command, unsigned long param) override {
+    commands.emplace_back(command, param);
+    return command == 10109 || command == 10144 ? 1 : 0;
+  }
+  int GetCurrentToolType() const override { return tool; }
+  void UpdateUICtrl(unsigned long flags) override { controls.push_back(flags); }
+  void PlaySystemBeep() override { ++beeps; }
+  std::vector<unsigned long> controls;
+  int beeps = 0;
+  CDvRemoteView* GetRemoteView() const override { return remote; }
+  bool ShouldSendSnapshot() const override { return snapshots; }
+  bool GetWbCanvasFrameSize(int& w, int& h) const override {
+    w = viewRect.right - viewRect.left;
+    h = viewRect.bottom - viewRect.top;
+    return true;
+  }
+  void SendPDSnapshot(unsigned long image) override {
+    const gfx::RetainedImage* picture = PDImageOf(image);
+    sentSnapshots.emplace_back(picture != nullptr ? picture->width() : 0, picture != nullptr ? picture->height() : 0);
+    CDvApp::SendPDSnapshot(image);
+  }
+};
+
+// A page that counts its draws and paints a red block over the top-left
+// quarter of itself, measured from the drawing rectangle's corner.
+class MarkPage : public CPDWbPage {
+ public:
+  using CPDWbPage::CPDWbPage;
+  using CPDWbPage::Draw;
+  void Draw(void* context) override {
+    ++draws;
+    GraphicContext* gc = context != nullptr ? *static_cast<GraphicContext**>(context) : nullptr;
+    if (gc == nullptr || gc->GetCurrentGC() == nullptr) return;
+    const PDFloatRect r = gc->GetRect();
+    gfx::Context& c = *gc->GetCurrentGC();
+    c.Save();
+    c.SetFillColor(gfx::Color{1, 0, 0, 1});
+    c.FillRect(gfx::Rect(r.x, r.y + r.height / 2, r.width / 2, r.height / 2));
+    c.Restore();
+  }
+  int draws = 0;
+};
+
+// A document of three pages whose first is shown, attached to a page view
+// of the noting application, which is the process's.
+struct Deck {
+  Deck() {
+    CDvWbView::ResetForTesting();
+    CDvWbView::FreeGworldBuffer();
+    DvSetZoomFactor(1.0);
+    DvSetApp(&app);
+    doc.SetDocID(7);
+    doc.SetPageCount(3);
+    for (unsigned short p = 0; p < 3; ++p) doc.AddPageOffsetItem(p);
+    app.AddDocument(&doc);
+    CDvApp::SetActiveDoc({true, 0, 0, &doc});
+    doc.AddView(&view);
+    view.SetMasterDoc(&doc);
+    page = new MarkPage(&doc);
+    auto* header = new CPDWbPageHeader();
+    header->SetPageNo(0);
+    page->SetPDPageHeader(header, 1);
+    doc.SetCurrentPage(page);
+    doc.SetCurrentPagePos(0);
+    doc.SetFocusPagePos(0);
+    SetPage(600, 800, 0);
+  }
+  ~Deck() {
+    doc.RemoveView(&view);
+    app.RemoveDocument(&doc);
+    CDvApp::Reset();
+    DvSetApp(nullptr);
+    CDvWbView::FreeGworldBuffer();
+    DvSetZoomFactor(1.0);
+  }
+  // The page in pixels at zoom 1, turned by degree.
+  void SetPage(int w, int h, int degree) {
+    const tagUPDRect16 frame{0, 0, static_cast<uint16_t>(w * 15), static_cast<uint16_t>(h * 15)};
+    page->GetPDPageHeader()->SetPageFrame(frame);
+    page->GetPDPageHeader()->SetDocumentRotationDegree(static_cast<unsigned short>(degree));
+    doc.GetPageOffsetItem(0)->rcFrame = frame;
+  }
+  void SetClient(int w, int h) { app.viewRect = Rect{0, 0, static_cast<int16_t>(h), static_cast<int16_t>(w)}; }
+
+  PageApp app;
+  PDTempFolderScope tmp;
+  CPDDocument doc;
+  CDvWbView view{&app};
+  MarkPage* page = nullptr;
+};
+
+class DvWbViewTest : public ::testing::Test, public Deck {};
+
+// ---- layout -----------------------------------------------------------------------
+
+TEST_F(DvWbViewTest, FitInWindowZoomFollowsThePagesTurn) {
+  SetClient(800, 600);
+  const struct {
+    int degree;
+    double zoom;
+  } cases[] = {{0, 9000.0 / 15840}, {90, 9000.0 / 12240}, {180, 9000.0 / 15840}, {270, 9000.0 / 12240}};
+  for (const auto& c : cases) {
+    SetPage(816, 1056, c.degree);  // 12240 x 15840 twips
+    doc.SetDocZoomFactor(1);
+    const CDvWbView::LayoutRequest request{7, kDvFitPage};
+    view.OnLayoutPage(&request);
+    EXPECT_NEAR(doc.GetDocZoomFactor(), c.zoom, 1e-9) << c.degree;
+    EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), kDvFitPage);
+  }
+  EXPECT_NEAR(doc.GetDocZoomFactor(), 0.735, 0.001);
+  // A document that is not the active one is not laid out.
+  CDvApp::SetActiveDoc({true, 0, 0, nullptr});
+  doc.SetDocZoomFactor(1);
+  const CDvWbView::LayoutRequest request{7, kDvFitWidth};
+  view.OnLayoutPage(&request);
+  EXPECT_EQ(doc.GetDocZoomFactor(), 1.0);
+}
+
+TEST_F(DvWbViewTest, CanvasHoldsTheTurnedPageAndScrollsToTheOrigin) {
+  SetClient(1000, 700);
+  doc.GetZoomContext().SetOrgX(1500);
+  doc.GetZoomContext().SetOrgY(3000);
+  SetPage(600, 800, 0);
+  view.InvalidateClient();
+  ASSERT_EQ(app.canvases.size(), 1u);
+  EXPECT_EQ(app.canvases[0].right, 1000);
+  EXPECT_EQ(app.canvases[0].bottom, 800);
+  EXPECT_EQ(app.scrolls.back(), std::make_pair(100, 200));
+  EXPECT_EQ(app.refreshes, 1);
+  SetPage(600, 1200, 90);
+  view.InvalidateClient();
+  EXPECT_EQ(app.canvases.back().right, 1200);  // the page's height across
+  EXPECT_EQ(app.canvases.back().bottom, 700);
+  // No view page: everything is laid out at half size.
+  doc.SetCurrentPagePos(-1);
+  doc.SetFocusPagePos(-1);
+  view.InvalidateClient();
+  EXPECT_EQ(DvGetZoomFactor(), 0.5);
+}
+
+TEST_F(DvWbViewTest, ZoomAtPointCentresTheClickedPointInTwips) {
+  SetClient(1000, 700);
+  view.OnZoomAtPoint(tagPDPoint{15000, 9000}, true);
+  EXPECT_NEAR(doc.GetDocZoomFactor(), 1.2, 1e-12);
+  // The clicked point lands in the middle of the client at the new zoom.
+  EXPECT_EQ(doc.GetZoomContext().GetOrgX(), 15000 - 6250);
+  EXPECT_EQ(doc.GetZoomContext().GetOrgY(), 9000 - 4375);
+  EXPECT_EQ(view.GetZoomStackSize(), 1u);
+  ASSERT_FALSE(app.zooms.empty());
+  EXPECT_EQ(app.zooms.back(), 120);
+  // The stack gives nothing back.
+  view.ZoomBack();
+  EXPECT_NEAR(doc.GetDocZoomFactor(), 1.2, 1e-12);
+  // A tool drag narrower than 10 pixels is the zoom-in command.
+  view.OnToolZoom(tagPDPoint{1500, 1500}, tagPDPoint{1590, 3000}, 0);
+  EXPECT_NEAR(doc.GetDocZoomFactor(), 1.44, 1e-12);
+  EXPECT_EQ(view.GetZoomStackSize(), 2u);
+}
+
+// ---- commands and notifications --------------------------------------------------------
+
+TEST_F(DvWbViewTest, CommandTable) {
+  const struct {
+    int command;
+    unsigned long param;
+    int handled;
+    double zoom;  // the document's zoom afterwards (starting from 1)
+  } cases[] = {
+      {11500, 12, 1, 2.0},  {11500, 6, 1, 0.25}, {11500, 10, 1, 1.25}, {11500, 4, 1, 1.0},
+      {11500, 0, 0, 1.0},   {11500, 3, 0, 1.0},  {10153, 15000, 1, 1.5}, {10153, 0, 1, 1.0},
+      {10135, 0, 1, 1.2},   {10210, 0, 0, 1.0},  {12345, 0, 0, 1.0},
+  };
+  for (const auto& c : cases) {
+    doc.SetDocZoomFactor(1);
+    app.commands.clear();
+    EXPECT_EQ(view.HandleCommand(c.command, c.param), c.handled) << c.command << "/" << c.param;
+    EXPECT_NEAR(doc.GetDocZoomFactor(), c.zoom, 1e-12) << c.command << "/" << c.param;
+  }
+  // The fit-in-window preset is the viewer application's own command.
+  app.commands.clear();
+  view.HandleCommand(11500, 4);
+  EXPECT_EQ(app.commands, (std::vector<std::pair<int, unsigned long>>{{10145, 0}, {10144, 0}}));
+  // Full screen asked with a param is the viewer application's; without
+  // one the view hands it on the same way.
+  for (unsigned long param : {1ul, 0ul}) {
+    app.commands.clear();
+    EXPECT_EQ(view.OnCommand(10109, param), 1);
+    EXPECT_EQ(app.commands, (std::vector<std::pair<int, unsigned long>>{{10109, 1}})) << param;
+  }
+  // Without a document nothing is handled.
+  CDvWbView lone(&app);
+  EXPECT_EQ(lone.HandleCommand(10153, 15000), 0);
+}
+
+TEST_F(DvWbViewTest, NotificationsWhileOutputIsLockedAreDropped) {
+  view.LockOutput();
+  EXPECT_EQ(view.OnDocNotify(10042, 0), 0);
+  EXPECT_TRUE(app.canvases.empty());
+  view.UnlockOutput();
+  EXPECT_EQ(view.OnDocNotify(10042, 0), 1);
+  EXPECT_EQ(app.canvases.size(), 1u);
+  EXPECT_EQ(view.OnDocNotify(10099, 0), 0);
+}
+
+TEST_F(DvWbViewTest, ApplicationGoingAwayDetachesTheView) {
+  class Owner : public PageApp {
+   public:
+    CDvWbView* wb = nullptr;
+    CDvWbView* GetWbView() const override { return wb; }
+  } owner;
+  CDvWbView mine(&owner);
+  owner.wb = &mine;
+  DvSetApp(&owner);
+  DvSetApp(nullptr);
+  EXPECT_EQ(mine.GetApp(), nullptr);
+}
+
+TEST_F(DvWbViewTest, ControlFlagsFollowTheRightsAndThePage) {
+  const struct {
+    bool presenter;
+    unsigned long rights;
+    bool centred;
+    bool objectPage;
+    unsigned long flags;
+  } cases[] = {
+      {true, 0, true, false, 0xFFFFFFFFul},
+      {false, 0x1 | 0x2, true, false, 0x43 | 0x200000},
+      {false, 0x1 | 0x2, false, false, 0x43},
+      {false, 0x10000 | 0x100, true, true, 0x100},
+  };
+  for (const auto& c : cases) {
+    CDvSessionCtrlContext::ResetForTesting();
+    doc.SetPresenter(c.presenter ? 1 : 0);
+    doc.GetSessionCtrlContext().SetCanDo(0, c.rights, 1);
+    app.centred = c.centred;
+    if (c.objectPage) {
+      doc.GetPageOffsetItem(0)->rcFrame = tagUPDRect16{0, 0, 1, 1};
+    } else {
+      SetPage(600, 800, 0);
+    }
+    app.controls.clear();
+    view.OnDocNotify(10022, 0);
+    EXPECT_EQ(app.controls, (std::vector<unsigned long>{c.flags})) << std::hex << c.rights;
+  }
+  CDvSessionCtrlContext::ResetForTesting();
+}
+
+TEST_F(DvWbViewTest, MouseDownWithoutACurrentPageBeeps) {
+  tagPDPoint at{10, 10};
+  bool handled = true;
+  EXPECT_EQ(view.DefMessageHandler(0, 0, &at, handled), 0);
+  EXPECT_EQ(app.beeps, 0);
+  doc.SetCurrentPagePos(-1);
+  view.DefMessageHandler(0, 0, &at, handled);
+  EXPECT_EQ(app.beeps, 1);
+  EXPECT_FALSE(handled);
+}
+
+// ---- painting ----------------------------------------------------------------------
+
+TEST_F(DvWbViewTest, CentredQuarterTurnFillsATurnedBufferAndTurnsItOntoTheScreen) {
+  SetClient(1000, 700);
+  SetPage(600, 800, 90);
+  gfx::RecordingContext screen;
+  view.SetScreenPtr(&screen);
+  view.OnPaint(1);
+  ASSERT_NE(CDvWbView::GetGworldBuffer(), nullptr);
+  EXPECT_EQ(CDvWbView::GetGworldBuffer()->width(), 700);
+  EXPECT_EQ(CDvWbView::GetGworldBuffer()->height(), 1000);
+  EXPECT_EQ(page->draws, 1);
+  std::vector<gfx::RecordingContext::Op> images;
+  for (const auto& op : screen.ops()) {
+    if (op.kind == gfx::RecordingContext::OpKind::kDrawImage) images.push_back(op);
+  }
+  ASSERT_EQ(images.size(), 1u);
+  const gfx::AffineTransform expected =
+      gfx::AffineTransform::Translation(1000, 0).Concat(gfx::AffineTransform::Rotation(std::numbers::pi / 2));
+  EXPECT_NEAR(images[0].transform.a, expected.a, 1e-6);
+  EXPECT_NEAR(images[0].transform.b, expected.b, 1e-6);
+  EXPECT_NEAR(images[0].transform.c, expected.c, 1e-6);
+  EXPECT_NEAR(images[0].transform.d, expected.d, 1e-6);
+  EXPECT_NEAR(images[0].transform.tx, 1000, 1e-6);
+  EXPECT_NEAR(images[0].transform.ty, 0, 1e-6);
+  EXPECT_EQ(images[0].rect, gfx::Rect(0, 0, 700, 1000));
+  EXPECT_EQ(images[0].image_width, 700);
+  EXPECT_EQ(images[0].image_height, 1000);
+}
+
+// The screen a paint should leave, worked out here from the page's layout
+// in the buffer and the turn the screen applies: every screen pixel is
+// taken back through the turn into the buffer, where the page (white, its
+// top-left quarter red) lies at the page origin. Screen and buffer are
+// bitmaps with y up.
+gfx::Image ExpectedScreen(int sw, int sh, const gfx::AffineTransform& turn, gfx::Rect pageInBuffer) {
+  gfx::Image out(sw, sh);
+  const gfx::AffineTransform back = turn.Inverted();
+  for (int row = 0; row < sh; ++row) {
+    for (int x = 0; x < sw; ++x) {
+      const gfx::Point b = back.Apply(gfx::Point{x + 0.5, sh - row - 0.5});
+      gfx::Image::Pixel p{};
+      if (pageInBuffer.Contains(b)) {
+        const bool red = b.x < pageInBuffer.x() + pageInBuffer.width() / 2 &&
+                         b.y >= pageInBuffer.y() + pageInBuffer.height() / 2;
+        p = red ? gfx::Image::Pixel{255, 0, 0, 255} : gfx::Image::Pixel{255, 255, 255, 255};
+      }
+      out.SetPixel(x, row, p);
+    }
+  }
+  return out;
+}
+
+// Pixels further apart than tolerance in any channel.
+int Mismatches(const gfx::Image& a, const gfx::Image& b, int tolerance) {
+  int bad = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const gfx::Image::Pixel p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+      if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance ||
+          std::abs(p.a - q.a) > tolerance)
+        ++bad;
+    }
+  }
+  return bad;
+}
+
+TEST_F(DvWbViewTest, PaintedScreenMatchesTheTurnedCentredPage) {
+  SetClient(100, 70);
+  const struct {
+    int degree;
+    int bw, bh;
+    gfx::AffineTransform turn;
+    gfx::Rect page;  // where the centred page lies in the buffer
+  } cases[] = {
+      {0, 100, 80, gfx::AffineTransform{}, gfx::Rect(20, 0, 60, 80)},
+      {90, 70, 100,
+       gfx::AffineTransform::Translation(100, 0).Concat(gfx::AffineTransform::Rotation(std::numbers::pi / 2)),
+       gfx::Rect(5, 10, 60, 80)},
+      {180, 100, 80,
+       gfx::AffineTransform::Translation(100, 80).Concat(gfx::AffineTransform::Rotation(std::numbers::pi)),
+       gfx::Rect(20, 0, 60, 80)},
+  };
+  for (const auto& c : cases) {
+    SetPage(60, 80, c.degree);
+    page->InvalidSnapShot(0);
+    gfx::BitmapContext screen(100, 80);
+    view.SetScreenPtr(&screen);
+    view.OnPaint(1);
+    ASSERT_EQ(CDvWbView::GetGworldBuffer()->width(), c.bw) << c.degree;
+    ASSERT_EQ(CDvWbView::GetGworldBuffer()->height(), c.bh) << c.degree;
+    const gfx::Image shown = screen.ToImage();
+    const gfx::Image expected = ExpectedScreen(100, 80, c.turn, c.page);
+    // Edges may land a pixel either way.
+    EXPECT_LE(Mismatches(shown, expected, 8), 100) << c.degree;
+    EXPECT_EQ(shown.PixelAt(50, 40), expected.PixelAt(50, 40)) << c.degree;
+  }
+}
+
+TEST_F(DvWbViewTest, CachedSnapshotRepaintsWithoutDrawingTheShapesOnlyWhenUnturned) {
+  SetClient(100, 70);
+  SetPage(60, 80, 0);
+  gfx::BitmapContext screen(100, 80);
+  view.SetScreenPtr(&screen);
+  view.OnPaint(1);  // makes the buffer at the paint's size
+  ASSERT_EQ(page->draws, 1);
+  gfx::BitmapContext cached(100, 80);
+  cached.SetFillColor(gfx::Color{0, 0, 1, 1});
+  cached.FillRect(gfx::Rect(0, 0, 100, 80));
+  page->SetCurrentSnapShot(PDNewImageHandle(cached.Snapshot()));
+  view.OnPaint(1);
+  EXPECT_EQ(page->draws, 1);  // from the snapshot
+  EXPECT_NE(page->GetCurrentSnapShot(), 0u);
+  const gfx::Image shown = screen.ToImage();
+  EXPECT_EQ(shown.PixelAt(50, 40).b, 255);  // the snapshot's blue
+  SetPage(60, 80, 90);
+  page->SetCurrentSnapShot(PDNewImageHandle(cached.Snapshot()));
+  view.OnPaint(1);
+  EXPECT_EQ(page->draws, 2);  // a turned page takes the full path
+}
+
+TEST_F(DvWbViewTest, FullPaintKeepsThePicturesOfPagesWithGroupsOnly) {
+  gfx::RecordingContext screen;
+  view.SetScreenPtr(&screen);
+  view.OnPaint(1);
+  EXPECT_EQ(page->GetCurrentSnapShot(), 0u);  // no groups: the picture is released
+  RegisterFormatObjects();
+  RegisterShapeObjects();
+  auto* group = new CPDShapeGroup;
+  group->SetPDDocument(&doc);
+  ASSERT_NE(page->AddObject(group, PDOBJSET_SHAPE_GROUP, 0), 0u);
+  page->InitializeShapeGroup();
+  ASSERT_EQ(page->GetShapeGroups().size(), 1u);
+  view.OnPaint(1);
+  EXPECT_EQ(page->draws, 2);
+  EXPECT_NE(page->GetCurrentSnapShot(), 0u);
+  view.OnPaint(1);
+  EXPECT_EQ(page->draws, 2);  // repainted from the kept picture
+  // A zoom drops it.
+  view.OnDocNotify(10023, 0);
+  view.OnPaint(1);
+  EXPECT_EQ(page->draws, 3);
+  CPDObjectFactory::ResetForTesting();
+}
+
+TEST_F(DvWbViewTest, PageSwitchRunsTheSlideTransitionOnceThenCopiesAsUsual) {
+  static int runs = 0;
+  runs = 0;
+  CPDWbPage::SetPlayers(nullptr, [](void*, void*, unsigned long, CPDWbPage*, void*) {
+    ++runs;
+    return true;
+  });
+  tagPDTransition transition{};
+  transition.wTransitionCode = 1;
+  page->SetPageTransition(transition);
+  gfx::RecordingContext screen;
+  view.SetScreenPtr(&screen);
+  const auto copies = [&] {
+    return std::count_if(screen.ops().begin(), screen.ops().end(),
+                         [](const auto& op) { return op.kind == gfx::RecordingContext::OpKind::kDrawImage; });
+  };
+  view.OnPaint(1);
+  EXPECT_EQ(copies(), 1);
+  view.OnDocNotify(10006, 0);  // the focus page is about to change
+  EXPECT_EQ(view.GetIsSwitchPage(), 1);
+  EXPECT_NE(view.GetPreviousPageSnapShot(), 0u);
+  view.OnPaint(1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(copies(), 1);  // the transition drew the frames
+  EXPECT_EQ(view.GetIsSwitchPage(), 0);
+  EXPECT_EQ(view.GetPreviousPageSnapShot(), 0u);
+  view.OnPaint(1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(copies(), 2);
+  CPDWbPage::SetPlayers(nullptr, nullptr);
+}
+
+TEST_F(DvWbViewTest, DrawingDisabledOrAnEmptyClientPaintsNothing) {
+  gfx::RecordingContext screen;
+  view.SetScreenPtr(&screen);
+  view.DisableDraw();
+  view.OnPaint(1);
+  view.EnableDraw();
+  SetClient(0, 700);
+  view.OnPaint(1);
+  EXPECT_EQ(page->draws, 0);
+  EXPECT_TRUE(screen.ops().empty());
+}
+
+TEST_F(DvWbViewTest, InformationDocumentSendsAnEmptySnapshot) {
+  class InfoApp : public PageApp {
+   public:
+    bool IsInfoDoc(const CPDDoc*) const override { return true; }
+  } info;
+  info.snapshots = true;
+  CDvWbView infoView(&info);
+  doc.AddView(&infoView);
+  infoView.SetMasterDoc(&doc);
+  gfx::RecordingContext screen;
+  infoView.SetScreenPtr(&screen);
+  infoView.OnPaint(1);
+  doc.RemoveView(&infoView);
+  EXPECT_EQ(page->draws, 0);
+  EXPECT_EQ(info.sentSnapshots, (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+
+// ---- laser pointer ----------------------------------------------------------------
+
+TEST_F(DvWbViewTest, LaserGridScrollsOncePerNewCellThatIsNotInView) {
+  SetClient(1000, 800);
+  SetPage(3000, 2000, 0);  // 4 columns of 750, 3 rows of 667
+  view.PanLaserPointer(800, 100);
+  int column = -1, row = -1;
+  view.GetLaserCell(column, row);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, 0);
+  // The cell's right edge (1500) is 500 beyond the client, inside the page.
+  EXPECT_EQ(app.scrolls, (std::vector<std::pair<int, int>>{{505, 0}}));
+  view.PanLaserPointer(900, 200);  // the same cell
+  EXPECT_EQ(app.scrolls.size(), 1u);
+  view.PanLaserPointer(3000, 100);  // off the page
+  view.GetLaserCell(column, row);
+  EXPECT_EQ(column, 1);
+  view.InitSectorValue();
+  view.GetLaserCell(column, row);
+  EXPECT_EQ(column, -1);
+  EXPECT_EQ(view.GetLastLaserSent().x, -1);
+}
+
+TEST_F(DvWbViewTest, RemotePointerShowsOnTheTurnedCentredPage) {
+  // A 600 x 800 page turned a quarter in a 1200 x 700 client: the page
+  // shows 800 wide from x = 200 and 600 high from y = 50, its top-left
+  // corner at the top right.
+  SetClient(1200, 700);
+  SetPage(600, 800, 90);
+  view.SetLaserPointerDocAndPage(7, 0);
+  const struct {
+    tagPDPoint twips;
+    std::pair<int, int> screen;
+  } cases[] = {
+      {{0, 0}, {1000, 50}},
+      {{2250, 1500}, {900, 200}},  // page pixel (150, 100)
+      {{9000, 12000}, {200, 650}},
+  };
+  for (const auto& c : cases) {
+    app.lasers.clear();
+    view.DrawLaserPointer(c.twips.x, c.twips.y, 1);
+    ASSERT_EQ(app.lasers.size(), 1u);
+    EXPECT_EQ(app.lasers[0], c.screen) << c.twips.x << "," << c.twips.y;
+  }
+  // The same position again is not shown again; a hide always goes through.
+  app.lasers.clear();
+  view.DrawLaserPointer(9000, 12000, 1);
+  EXPECT_TRUE(app.lasers.empty());
+  view.DrawLaserPointer(-1, -1, 0);
+  view.DrawLaserPointer(-1, -1, 0);
+  EXPECT_EQ(app.lasers, (std::vector<std::pair<int, int>>{{-1, -1}, {-1, -1}}));
+}
+
+TEST_F(DvWbViewTest, RemotePointerShowsWhereTheLocalOneWasTaken) {
+  SetClient(1200, 700);
+  for (bool centred : {true, false}) {
+    for (int degree : {0, 90, 180, 270}) {
+      app.centred = centred;
+      SetPage(600, 800, degree);
+      view.InitSectorValue();
+      view.HandleLaserPointer(300, 200);
+      const tagPDPoint onPage = view.GetLastLaserSent();
+      const tagPOINT twips = ConvertPixelToTwip(onPage.x, onPage.y, 0);
+      app.lasers.clear();
+      view.DrawLaserPointer(twips.x, twips.y, 0);
+      ASSERT_EQ(app.lasers.size(), 1u);
+      EXPECT_EQ(app.lasers[0], std::make_pair(300, 200)) << centred << " " << degree;
+    }
+  }
+}
+
+// The page view's local pointer through a connected conference data view.
+class DvWbViewLaserSendTest : public DvViewTest {
+ protected:
+  void SetUp() override {
+    DvViewTest::SetUp();
+    Connect();
+    engine.sent.clear();
+    deck = std::make_unique<Deck>();
+    deck->app.remote = view.get();
+    deck->app.tool = 2;
+    deck->SetClient(1000, 700);
+  }
+  void TearDown() override {
+    deck.reset();
+    DvViewTest::TearDown();
+  }
+  // The actions of the laser-pointer PDUs sent, in order.
+  std::vector<int> LaserActions() const {
+    std::vector<int> actions;
+    for (const auto& s : engine.sent) {
+      const auto& b = s.bytes;
+      if (b.size() > 3 && b[3] == PD_PDU_TYPE_LASERPOINTER && b.size() > b[1]) actions.push_back(b[b[1]]);
+    }
+    return actions;
+  }
+  std::unique_ptr<Deck> deck;
+};
+
+TEST_F(DvWbViewLaserSendTest, PositionGoesOutOnTheFirstAndEveryTenthTick) {
+  deck->view.HandleLaserPointer(300, 200);
+  EXPECT_TRUE(LaserActions().empty());  // moves are not sent, ticks send
+  std::vector<int> sentOn;
+  int tick = 0;
+  platform::ScopedTimer timer(platform::RunLoop::Current(), 20ms, 20ms, [&] {
+    ++tick;
+    const size_t before = LaserActions().size();
+    deck->view.OnTick();
+    if (LaserActions().size() > before) sentOn.push_back(tick);
+  });
+  platform::RunLoop::Current().RunFor(25 * 20ms);
+  EXPECT_EQ(sentOn, (std::vector<int>{1, 11, 21}));
+  EXPECT_EQ(LaserActions(), (std::vector<int>{1, 1, 1}));
+  // Another tool starts the count again.
+  deck->app.tool = 1;
+  deck->view.OnTick();
+  deck->app.tool = 2;
+  sentOn.clear();
+  tick = 0;
+  platform::RunLoop::Current().RunFor(2 * 20ms);
+  EXPECT_EQ(sentOn, (std::vector<int>{1}));
+}
+
+TEST_F(DvWbViewLaserSendTest, PositionAtOrBelowZeroSendsAHide) {
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 5}, {5, 0}, {-3, 8}}) {
+    engine.sent.clear();
+    deck->view.HandleLaserPointer(x, y);
+    EXPECT_EQ(LaserActions(), (std::vector<int>{3})) << x << "," << y;
+  }
+}
+
+}  // namespace
