@@ -1,0 +1,34 @@
+#include "tools/qvxdeck/deck_render.h"
+
+#include <cstring>
+#include <memory>
+
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/gfx/bitmap_context.h"
+
+namespace qvxdeck {
+
+std::optional<platform::gfx::Image> RenderPage(CPDWbPage* page) {
+  if (page == nullptr) return std::nullopt;
+  const tagUPDRect16 frame = page->GetPageFrame();
+  const int width = (frame.right - frame.left) / 15, height = (frame.bottom - frame.top) / 15;
+  if (width <= 0 || height <= 0) return std::nullopt;
+  platform::gfx::BitmapContext bitmap(width, height);
+  bitmap.SetFillColor(platform::gfx::Color::White());
+  bitmap.FillRect(platform::gfx::Rect(0, 0, width, height));
+  GraphicContext gc(&bitmap, PDFloatRect{0, 0, float(width), float(height)}, 0);
+  GraphicContext* handle = &gc;
+  page->Draw(&handle);
+  // The page's y runs up the bitmap: row r of the page is the image's row
+  // height - 1 - r.
+  const platform::gfx::Image drawn = bitmap.ToImage();
+  platform::gfx::Image page_image(width, height);
+  const size_t row = 4 * size_t(width);
+  for (int r = 0; r < height; ++r) {
+    std::memcpy(page_image.pixels().data() + row * r, drawn.pixels().data() + row * (height - 1 - r), row);
+  }
+  return page_image;
+}
+
+}  // namespace qvxdeck

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+#include "tools/qvxdeck/deck_script.h"
