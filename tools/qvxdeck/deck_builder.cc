@@ -21,6 +21,7 @@
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"
 #include "documentshare/zpdf/pdcore/pd_line_format.h"
+#include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
@@ -192,7 +193,10 @@ class PageBuilder {
   CPDText* Text(const std::string& utf8, int32_t x, int32_t y, int size, const std::string& face, int weight,
                 const Colour& colour) {
     const std::wstring w = Wide(utf8);
-    const uint32_t faceId = Add(NewString(Wide(face)), PDOBJSET_FONT);
+    // Script words hold no spaces: '_' stands for one in a face name.
+    std::string faceName = face;
+    for (char& c : faceName) c = c == '_' ? ' ' : c;
+    const uint32_t faceId = Add(NewString(Wide(faceName)), PDOBJSET_FONT);
     auto* desc = new CPDFontDescriptor(&m_doc);
     tagPDFontDescriptor d;
     d.nHeight = static_cast<int16_t>(size);
@@ -296,16 +300,29 @@ bool BuildShapes(PageBuilder& b, const Page& page, const std::string& inputs, st
   for (const ShapeLine& s : page.shapes) {
     const uint32_t fill = b.AddFill(s.fill, inputs, error);
     if (fill == 0) return false;
-    auto* shape = new CPDShapeAutoShape;
+    // The class a load makes of the code: boxed kinds carry no adjust values.
+    CPDShape* shape = nullptr;
     const auto count = static_cast<unsigned char>(s.adjust.size());
-    shape->SetPDShapeAutoShapeStru(tagPDShapeAutoShape{s.code, count});
-    if (count > 0) {
-      auto* values = static_cast<unsigned char*>(PDAllocMem(4ul * count));
-      for (size_t i = 0; i < count; ++i) {
-        const auto v = static_cast<int32_t>(std::lround(s.adjust[i] * 10000000.0));
-        std::memcpy(values + 4 * i, &v, 4);
+    if (CPDObjectFactory::ShapeClassFor(1, s.code, false) == PDShapeClass::AutoBoxedShape) {
+      if (count > 0) {
+        *error = s.kind + " takes no adjust values";
+        return false;
       }
-      shape->SetExtraData(values, 4ul * count);
+      auto* boxed = new CPDShapeAutoBoxedShape;
+      boxed->SetPDShapeAutoBoxedShapeStru(tagPDShapeAutoBoxedShape{s.code});
+      shape = boxed;
+    } else {
+      auto* adjustable = new CPDShapeAutoShape;
+      adjustable->SetPDShapeAutoShapeStru(tagPDShapeAutoShape{s.code, count});
+      if (count > 0) {
+        auto* values = static_cast<unsigned char*>(PDAllocMem(4ul * count));
+        for (size_t i = 0; i < count; ++i) {
+          const auto v = static_cast<int32_t>(std::lround(s.adjust[i] * 10000000.0));
+          std::memcpy(values + 4 * i, &v, 4);
+        }
+        adjustable->SetExtraData(values, 4ul * count);
+      }
+      shape = adjustable;
     }
     b.Shape(shape, s.at, fill, b.AddLine(s.line), b.AddShadow(s.shadow), kNone);
     // The one format slot holds a shadow or a 3-D format, as the flag says.

@@ -3,13 +3,15 @@
 #include <cstring>
 #include <memory>
 
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace qvxdeck {
 
-std::optional<platform::gfx::Image> RenderPage(CPDWbPage* page) {
+std::optional<platform::gfx::Image> RenderPage(CPDDocument& doc, CPDWbPage* page) {
   if (page == nullptr) return std::nullopt;
   const tagUPDRect16 frame = page->GetPageFrame();
   const int width = (frame.right - frame.left) / 15, height = (frame.bottom - frame.top) / 15;
@@ -19,7 +21,10 @@ std::optional<platform::gfx::Image> RenderPage(CPDWbPage* page) {
   bitmap.FillRect(platform::gfx::Rect(0, 0, width, height));
   GraphicContext gc(&bitmap, PDFloatRect{0, 0, float(width), float(height)}, 0);
   GraphicContext* handle = &gc;
+  const CDvApp::ActiveDoc before = CDvApp::GetActiveDoc();
+  CDvApp::SetActiveDoc(CDvApp::ActiveDoc{true, 0, 0, &doc});
   page->Draw(&handle);
+  CDvApp::SetActiveDoc(before);
   // The page's y runs up the bitmap: row r of the page is the image's row
   // height - 1 - r.
   const platform::gfx::Image drawn = bitmap.ToImage();

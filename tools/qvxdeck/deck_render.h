@@ -6,12 +6,15 @@
 
 #include "platform/gfx/image.h"
 
+class CPDDocument;
 class CPDWbPage;
 
 namespace qvxdeck {
 
-// The page as drawn, top row first; nullopt for no page or a frame that
-// gives no bitmap.
-std::optional<platform::gfx::Image> RenderPage(CPDWbPage* page);
+// The page of doc as drawn, top row first; nullopt for no page or a frame
+// that gives no bitmap. Text draws through the active document's font
+// space: doc is the active document for the draw, and the one before it
+// comes back after.
+std::optional<platform::gfx::Image> RenderPage(CPDDocument& doc, CPDWbPage* page);
 
 }  // namespace qvxdeck

@@ -16,7 +16,8 @@
 //   bullets X Y W H SIZE FACE RRGGBB [build=click]
 //   item LEVEL | words
 //
-// Coordinates and sizes are twips; files are named relative to the inputs
+// FACE is a face name with '_' for each space. Coordinates and sizes are
+// twips; files are named relative to the inputs
 // folder the builder is given, and may not leave it.
 #pragma once
 
