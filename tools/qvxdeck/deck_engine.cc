@@ -7,6 +7,7 @@
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_draw_front.h"
 #include "documentshare/zpdf/pdmac/pd_rendering.h"
 #include "tools/qvxdeck/deck_builder.h"
@@ -20,6 +21,7 @@ void RegisterEngine() {
   RegisterShapeKinds();
   PDPageRegisterStandins();
   RegisterLargeObject();
+  PDInstallPageDrawLookup();
   PDInstallDrawingFront();
   PDInstallGraphicsRenderer();
 }

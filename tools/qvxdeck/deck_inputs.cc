@@ -56,7 +56,8 @@ gfx::Image Texture() {
   return c.ToImage();
 }
 
-// A one-page handout: a title bar, a teal panel and a line of text.
+// A one-page handout: a title bar with a line of text, a teal panel under
+// it. PDF pages run y up from their bottom left.
 std::optional<std::vector<uint8_t>> Handout() {
   gfx::PdfWriter writer;
   gfx::Context* c = writer.BeginPage(720, 540);
@@ -64,13 +65,13 @@ std::optional<std::vector<uint8_t>> Handout() {
   c->SetFillColor(gfx::Color::White());
   c->FillRect(gfx::Rect(0, 0, 720, 540));
   c->SetFillColor(Rgb(120, 40, 140));
-  c->FillRect(gfx::Rect(0, 0, 720, 90));
+  c->FillRect(gfx::Rect(0, 450, 720, 90));
   c->SetFillColor(Rgb(20, 150, 140));
-  c->FillRect(gfx::Rect(60, 160, 600, 300));
+  c->FillRect(gfx::Rect(60, 80, 600, 300));
   gfx::Font font;
   font.size = 36;
   font.bold = true;
-  c->DrawText("Handout: the year in numbers", gfx::Point(60, 60), font, gfx::Color::White());
+  c->DrawText("Handout: the year in numbers", gfx::Point(60, 480), font, gfx::Color::White());
   return writer.Finish();
 }
 

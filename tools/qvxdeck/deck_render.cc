@@ -1,6 +1,5 @@
 #include "tools/qvxdeck/deck_render.h"
 
-#include <cstring>
 #include <memory>
 
 #include "documentshare/dvsrc/dv_app.h"
@@ -16,7 +15,7 @@ std::optional<platform::gfx::Image> RenderPage(CPDDocument& doc, CPDWbPage* page
   const tagUPDRect16 frame = page->GetPageFrame();
   const int width = (frame.right - frame.left) / 15, height = (frame.bottom - frame.top) / 15;
   if (width <= 0 || height <= 0) return std::nullopt;
-  platform::gfx::BitmapContext bitmap(width, height);
+  platform::gfx::BitmapContext bitmap(width, height, platform::gfx::BitmapContext::Origin::kTopLeft);
   bitmap.SetFillColor(platform::gfx::Color::White());
   bitmap.FillRect(platform::gfx::Rect(0, 0, width, height));
   GraphicContext gc(&bitmap, PDFloatRect{0, 0, float(width), float(height)}, 0);
@@ -25,15 +24,7 @@ std::optional<platform::gfx::Image> RenderPage(CPDDocument& doc, CPDWbPage* page
   CDvApp::SetActiveDoc(CDvApp::ActiveDoc{true, 0, 0, &doc});
   page->Draw(&handle);
   CDvApp::SetActiveDoc(before);
-  // The page's y runs up the bitmap: row r of the page is the image's row
-  // height - 1 - r.
-  const platform::gfx::Image drawn = bitmap.ToImage();
-  platform::gfx::Image page_image(width, height);
-  const size_t row = 4 * size_t(width);
-  for (int r = 0; r < height; ++r) {
-    std::memcpy(page_image.pixels().data() + row * r, drawn.pixels().data() + row * (height - 1 - r), row);
-  }
-  return page_image;
+  return bitmap.ToImage();
 }
 
 }  // namespace qvxdeck

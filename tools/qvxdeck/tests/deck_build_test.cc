@@ -246,6 +246,9 @@ TEST_F(SamplePresentation, PagesDrawTheirColoursWhereTheScriptPutsThem) {
       {2, 715, 300, 30, 180, 30},       // the second
       {2, 822, 320, 30, 30, 220},       // the third
       {2, 480, 650, 255, 255, 255},     // below the pictures
+      {4, 425, 30, 120, 40, 140},       // the handout's title bar, at its top
+      {4, 425, 370, 20, 150, 140},      // its panel
+      {4, 425, 600, 255, 255, 255},     // below the panel
   };
   std::map<unsigned, Image> drawn;
   for (const Probe& p : probes) {
@@ -258,6 +261,50 @@ TEST_F(SamplePresentation, PagesDrawTheirColoursWhereTheScriptPutsThem) {
     EXPECT_TRUE(Near(px, p, 24)) << "page " << p.page << " at " << p.x << "," << p.y << ": " << int(px.r) << ","
                                  << int(px.g) << "," << int(px.b);
   }
+}
+
+struct Ink {
+  unsigned page;
+  int left, top, right, bottom;  // pixels
+  uint8_t r, g, b;
+};
+
+// Pixels of the ink's colour in its rectangle.
+int InkIn(const Image& image, const Ink& ink) {
+  int n = 0;
+  for (int y = ink.top; y < ink.bottom; ++y) {
+    for (int x = ink.left; x < ink.right; ++x) {
+      const Image::Pixel p = image.PixelAt(x, y);
+      n += std::abs(p.r - ink.r) <= 40 && std::abs(p.g - ink.g) <= 40 && std::abs(p.b - ink.b) <= 40;
+    }
+  }
+  return n;
+}
+
+TEST_F(SamplePresentation, TextsDrawInTheirColoursAndTheBulletsWaitForTheirBuild) {
+  const Ink inks[] = {
+      {0, 90, 270, 700, 350, 0x1F, 0x3A, 0x93},   // the title, bold sans
+      {0, 90, 370, 570, 410, 0x40, 0x40, 0x40},   // the subtitle, serif
+      {3, 60, 70, 620, 125, 0x20, 0x20, 0x20},    // the bullets page's heading
+      {5, 90, 260, 500, 340, 0x1F, 0x3A, 0x93},   // "Thank you"
+  };
+  for (const Ink& ink : inks) {
+    auto image = qvxdeck::RenderPage(doc, Page(ink.page));
+    ASSERT_TRUE(image);
+    EXPECT_GT(InkIn(*image, ink), 200) << "page " << ink.page << " at " << ink.left << "," << ink.top;
+  }
+  // Before its first build step the bulleted list is not shown; without
+  // its build it is.
+  const Ink list{3, 60, 130, 900, 500, 0x20, 0x30, 0x40};
+  CPDWbPage* bullets = Page(3);
+  auto before = qvxdeck::RenderPage(doc, bullets);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(InkIn(*before, list), 0);
+  for (CPDShapeGroup* g : bullets->GetShapeGroups()) g->GetPDShapeGroupStru().animationSettingsID = CPDShapeGroup::kNoID;
+  bullets->InitializeShapeGroup();
+  auto shown = qvxdeck::RenderPage(doc, bullets);
+  ASSERT_TRUE(shown);
+  EXPECT_GT(InkIn(*shown, list), 500);
 }
 
 // A private folder for builds that must fail.
