@@ -7,8 +7,8 @@
 //   text X Y SIZE FACE WEIGHT RRGGBB | words
 //   shape KIND X Y W H [adjust=A,B,..] [fill=..] [line=..] [arrows=S:E]
 //         [shadow=RRGGBB:DX:DY]
-//       adjust: the preset's adjust values (fractions of the frame; angles
-//               in hundreds of degrees)
+//       adjust: the preset's adjust values as a document keeps them:
+//               fractions of the frame, degrees for the arcs' angles
 //       fill=solid:RRGGBB | gradient:RRGGBB:RRGGBB | pattern:N:RRGGBB:RRGGBB
 //            | picture:FILE
 //       line=RRGGBB:WIDTH[:DASH]

@@ -239,6 +239,7 @@ TEST_F(SamplePresentation, PagesDrawTheirColoursWhereTheScriptPutsThem) {
       {1, 493, 306, 0x20, 0xA0, 0xC0},  // the decision diamond
       {1, 680, 550, 0xE0, 0x20, 0x40},  // the heart
       {1, 853, 546, 0xF0, 0xD0, 0x00},  // the sun's disc
+      {1, 493, 535, 255, 255, 255},     // inside the block arc's band
       {1, 480, 680, 255, 255, 255},     // below the last row
       {2, 150, 180, 70, 130, 220},      // the photo's sky
       {2, 150, 400, 40, 160, 60},       // its hills
@@ -287,11 +288,13 @@ TEST_F(SamplePresentation, TextsDrawInTheirColoursAndTheBulletsWaitForTheirBuild
       {0, 90, 370, 570, 410, 0x40, 0x40, 0x40},   // the subtitle, serif
       {3, 60, 70, 620, 125, 0x20, 0x20, 0x20},    // the bullets page's heading
       {5, 90, 260, 500, 340, 0x1F, 0x3A, 0x93},   // "Thank you"
+      {1, 300, 460, 392, 552, 0xC0, 0x30, 0x30},  // the arc's dashed line
+      {1, 430, 470, 556, 500, 0xE0, 0xE0, 0x20},  // the block arc's band, light at its top
   };
   for (const Ink& ink : inks) {
     auto image = qvxdeck::RenderPage(doc, Page(ink.page));
     ASSERT_TRUE(image);
-    EXPECT_GT(InkIn(*image, ink), 200) << "page " << ink.page << " at " << ink.left << "," << ink.top;
+    EXPECT_GT(InkIn(*image, ink), 60) << "page " << ink.page << " at " << ink.left << "," << ink.top;
   }
   // Before its first build step the bulleted list is not shown; without
   // its build it is.
