@@ -71,7 +71,7 @@ std::optional<std::vector<uint8_t>> Handout() {
   gfx::Font font;
   font.size = 36;
   font.bold = true;
-  c->DrawText("Handout: the year in numbers", gfx::Point(60, 480), font, gfx::Color::White());
+  c->DrawText("Handout: the year in numbers", gfx::Point{60, 480}, font, gfx::Color::White());
   return writer.Finish();
 }
 
