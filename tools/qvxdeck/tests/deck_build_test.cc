@@ -296,13 +296,32 @@ TEST_F(SamplePresentation, TextsDrawInTheirColoursAndTheBulletsWaitForTheirBuild
     ASSERT_TRUE(image);
     EXPECT_GT(InkIn(*image, ink), 60) << "page " << ink.page << " at " << ink.left << "," << ink.top;
   }
-  // Before its first build step the bulleted list is not shown; without
-  // its build it is.
+  // Before its first build step the bulleted list is not shown; a step a
+  // first-level paragraph (the second-level one comes with its parent);
+  // without its build all of it is.
   const Ink list{3, 60, 130, 900, 500, 0x20, 0x30, 0x40};
+  const Ink first{3, 60, 145, 700, 232, 0x20, 0x30, 0x40};  // item 1 and its child
+  const Ink rest{3, 60, 238, 700, 330, 0x20, 0x30, 0x40};   // items 3 and 4
   CPDWbPage* bullets = Page(3);
+  bullets->InitializeShapeGroup();
   auto before = qvxdeck::RenderPage(doc, bullets);
   ASSERT_TRUE(before);
   EXPECT_EQ(InkIn(*before, list), 0);
+  CPDShapeGroup* built = nullptr;
+  for (CPDShapeGroup* g : bullets->GetShapeGroups()) {
+    if (g->GetPDShapeGroupStru().animationSettingsID != CPDShapeGroup::kNoID) built = g;
+  }
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->GetAnimatingSteps(), 3u);
+  built->GotoAnimatingStepN(1);
+  auto one = qvxdeck::RenderPage(doc, bullets);
+  ASSERT_TRUE(one);
+  EXPECT_GT(InkIn(*one, first), 300);
+  EXPECT_EQ(InkIn(*one, rest), 0);
+  built->GotoAnimatingStepN(3);
+  auto all = qvxdeck::RenderPage(doc, bullets);
+  ASSERT_TRUE(all);
+  EXPECT_GT(InkIn(*all, rest), 300);
   for (CPDShapeGroup* g : bullets->GetShapeGroups()) g->GetPDShapeGroupStru().animationSettingsID = CPDShapeGroup::kNoID;
   bullets->InitializeShapeGroup();
   auto shown = qvxdeck::RenderPage(doc, bullets);
