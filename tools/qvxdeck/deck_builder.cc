@@ -299,7 +299,10 @@ bool BuildTexts(PageBuilder& b, const Page& page) {
 bool BuildShapes(PageBuilder& b, const Page& page, const std::string& inputs, std::string* error) {
   for (const ShapeLine& s : page.shapes) {
     const uint32_t fill = b.AddFill(s.fill, inputs, error);
-    if (fill == 0) return false;
+    if (fill == 0) {
+      if (error->empty()) *error = "the fill of a " + s.kind + " was not added";
+      return false;
+    }
     // The class a load makes of the code: boxed kinds carry no adjust values.
     CPDShape* shape = nullptr;
     const auto count = static_cast<unsigned char>(s.adjust.size());

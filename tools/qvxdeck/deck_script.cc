@@ -182,7 +182,7 @@ std::string ParseLine(const std::string& line, Script& script) {
     return "";
   }
   if (cmd == "shape") {
-    if (page.kind != Page::kShapes && page.kind != Page::kTitle) return "shapes belong on a shapes page";
+    if (page.kind != Page::kShapes && page.kind != Page::kTitle) return "shapes belong on a title or shapes page";
     ShapeLine s;
     if (w.size() < 6) return "shape wants KIND X Y W H";
     s.kind = w[1];

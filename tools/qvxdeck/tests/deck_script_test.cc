@@ -103,6 +103,7 @@ TEST(DeckScript, RefusedLinesNameTheLineAndWhy) {
       {"page title\ntext 1 2 300 F 400 000000\n", "line 2: text wants"},
       {"page title\ntext 1 2 300 F 400 000000 |   \n", "line 2: no words after '|'"},
       {"page title\npicture a.png 0 0 10 10\n", "line 2: pictures belong on a pictures page"},
+      {"page bullets\nshape oval 0 0 10 10\n", "line 2: shapes belong on a title or shapes page"},
       {"page pictures\npicture .hidden 0 0 10 10\n", "line 2: picture wants"},
       {"page bullets\nitem 1 | a\n", "line 2: an item before its bullets box"},
       {"page bullets\nbullets 0 0 10 10 300 F 000000\nbullets 0 0 10 10 300 F 000000\n", "line 3: one bullets box"},
