@@ -7,6 +7,7 @@
 #include "documentshare/include/hmf/kq/pd_compress.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_shape_effect.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
@@ -669,3 +670,15 @@ bool CPDWbPage::QsGetProperty(const wchar_t* name, PDQsOption option, void* out)
   }
   return answered;
 }
+
+namespace {
+
+CPDIDObject* FindOnPage(CPDDocument* doc, CPDWbPage* page, unsigned long id, long type) {
+  if (page == nullptr && doc != nullptr) page = doc->GetCurrentPage();
+  if (page == nullptr) return nullptr;
+  return type < 0 ? page->GetObjectByID(id) : page->GetObjectByIDandType(id, static_cast<unsigned long>(type));
+}
+
+}  // namespace
+
+void PDInstallPageDrawLookup() { CPDDrawLookup::Set(&FindOnPage); }

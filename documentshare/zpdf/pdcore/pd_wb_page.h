@@ -504,3 +504,9 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   QsCache* m_pQsCache = nullptr;  // owned
   unsigned char m_bReplaceText = 0;
 };
+
+// Lets the drawing records find the resources they name (bitmaps, pens,
+// brushes, regions) among the objects of the page drawn, or of the
+// document's current page when they are drawn without one. Without it
+// nothing is found and a picture's transfer record draws nothing.
+void PDInstallPageDrawLookup();

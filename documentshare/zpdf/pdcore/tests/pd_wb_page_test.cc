@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 
+#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
 
@@ -279,6 +280,39 @@ TEST_F(WbPageTest, AddObjectReusesAnEqualShareableObject) {
   EXPECT_EQ(t->GetObjectNumber(), count);
   EXPECT_EQ(t->GetObjectTableSize(), size);
   EXPECT_NE(page.AddObject(SizedObject::Make(40, 2), PDOBJSET_SHAREABLE, 0), first);
+}
+
+// The drawing records name their resources by id: once the page lookup
+// is installed they find them on the page drawn, or on the document's
+// current page when drawn without one; before, nothing is found.
+TEST_F(WbPageTest, DrawingRecordsFindTheirResourcesOnThePage) {
+  auto* page = new CPDWbPage(&doc);
+  doc.SetCurrentPage(page);
+  const unsigned long id = page->AddObject(SizedObject::Make(40, 1), PDOBJSET_SHAREABLE, 0);
+  ASSERT_NE(id, 0u);
+  CPDIDObject* object = page->GetObjectByID(id);
+  CPDDrawLookup::Set(nullptr);
+  EXPECT_EQ(CPDDrawLookup::Find(&doc, page, id, 82), nullptr);
+  PDInstallPageDrawLookup();
+  struct Case {
+    const char* what;
+    CPDWbPage* page;
+    unsigned long id;
+    long type;
+    CPDIDObject* found;
+  } cases[] = {
+      {"on the page, of its type", page, id, 82, object},
+      {"on the page, any type", page, id, -1, object},
+      {"another type", page, id, 34, nullptr},
+      {"another id", page, id + 1, -1, nullptr},
+      {"no id", page, 0xFFFFFFFFul, -1, nullptr},
+      {"no page: the current one", nullptr, id, 82, object},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CPDDrawLookup::Find(&doc, c.page, c.id, c.type), c.found) << c.what;
+  }
+  EXPECT_EQ(CPDDrawLookup::Find(nullptr, nullptr, id, 82), nullptr);
+  CPDDrawLookup::Set(nullptr);
 }
 
 TEST_F(WbPageTest, SharedObjectRecordsItsTableOnce) {

@@ -1,0 +1,454 @@
+#include "tools/qvxdeck/deck_builder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/include/hmf/kq/pd_utf16_string.h"
+#include "documentshare/recordzpdf/pd_pdf_import.h"
+#include "documentshare/recordzpdf/pd_picture_page.h"
+#include "documentshare/zpdf/pdcore/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pd_fill_format.h"
+#include "documentshare/zpdf/pdcore/pd_font.h"
+#include "documentshare/zpdf/pdcore/pd_format_objects.h"
+#include "documentshare/zpdf/pdcore/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pd_line_format.h"
+#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pd_shadow_format.h"
+#include "documentshare/zpdf/pdcore/pd_shape_general.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
+#include "documentshare/zpdf/pdcore/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pd_text.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "platform/base/file_io.h"
+#include "platform/gfx/image.h"
+
+namespace qvxdeck {
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+std::wstring Wide(const std::string& utf8) { return PDUTF16String(utf8.c_str(), 1); }
+
+bool ReadInput(const std::string& inputs, const std::string& name, std::vector<uint8_t>* out, std::string* error) {
+  const std::string path = inputs + "/" + name;
+  if (!platform::ReadFile(path, uint64_t(64) << 20, *out)) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+tagPDColor Pd(const Colour& c) { return tagPDColor{c.r, c.g, c.b}; }
+
+// One page being built: objects go into the page's tables.
+class PageBuilder {
+ public:
+  PageBuilder(CPDDocument& doc, CPDWbPage* page) : m_doc(doc), m_page(page) {}
+
+  uint32_t Add(CPDIDObject* obj, unsigned long set = PDOBJSET_SHAREABLE) {
+    obj->SetPDDocument(&m_doc);
+    return static_cast<uint32_t>(m_page->AddObject(obj, set, 0));
+  }
+
+  uint32_t AddFill(const Fill& f, const std::string& inputs, std::string* error) {
+    auto* format = new CPDFillFormat;
+    tagPDFillFormat r{};
+    switch (f.kind) {
+      case Fill::kNone: r.fillType = 0; break;
+      case Fill::kSolid:
+        r.fillType = 1;
+        r.SetColor(0, Pd(f.first));
+        break;
+      case Fill::kGradient:
+        // Two colours, horizontal.
+        r.fillType = 3;
+        r.payload[0] = 2;
+        r.payload[1] = 1;
+        r.payload[2] = 1;
+        r.SetColor(3, Pd(f.first));
+        r.SetColor(6, Pd(f.second));
+        break;
+      case Fill::kPattern:
+        r.fillType = 2;
+        r.payload[0] = static_cast<unsigned char>(f.pattern);
+        r.SetColor(1, Pd(f.first));
+        r.SetColor(4, Pd(f.second));
+        break;
+      case Fill::kPicture: {
+        const uint32_t bitmap = AddPictureBitmap(f.file, inputs, error);
+        if (bitmap == 0) {
+          delete format;
+          return 0;
+        }
+        r.fillType = 6;
+        r.Set(0, 4, bitmap);
+        break;
+      }
+    }
+    format->SetPDFillFormatStru(r);
+    return Add(format);
+  }
+
+  uint32_t AddLine(const Line& l) {
+    auto* format = new CPDStrokeLineFormat;
+    tagPDStrokeLineFormat r{};
+    if (l.present) {
+      r.fillKind = 1;
+      r.width = static_cast<uint16_t>(l.width);
+      r.dashStyle = static_cast<unsigned char>(l.dash);
+      r.colorData[0] = l.colour.r;
+      r.colorData[1] = l.colour.g;
+      r.colorData[2] = l.colour.b;
+      if (l.startArrow != 0 || l.endArrow != 0) {
+        r.arrowheadFlag = 1;
+        format->SetLineArrowhead(tagPDLineArrowhead{static_cast<unsigned char>(l.startArrow), 1, 1,
+                                                    static_cast<unsigned char>(l.endArrow), 1, 1});
+      }
+    }
+    format->SetPDStrokeLineFormatStru(r);
+    return Add(format);
+  }
+
+  uint32_t AddShadow(const Shadow& s) {
+    if (!s.present) return kNone;
+    auto* format = new CPDShadowFormat;
+    tagPDShadowFormat r{};
+    r.shadowType = 1;
+    r.color = Pd(s.colour);
+    r.offsetX = static_cast<int16_t>(s.dx);
+    r.offsetY = static_cast<int16_t>(s.dy);
+    format->SetShadowFormatStru(r);
+    return Add(format);
+  }
+
+  // A picture file stored whole as the page's bitmap: 0 when it cannot be
+  // read or is neither a JPEG nor a PNG.
+  uint32_t AddPictureBitmap(const std::string& file, const std::string& inputs, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadInput(inputs, file, &bytes, error)) return 0;
+    using platform::gfx::Image;
+    const std::optional<Image::Info> info = Image::Sniff(bytes);
+    const bool jpeg = info && info->format == Image::Format::kJpeg;
+    // Decoded once here so a picture that would not draw is refused now.
+    if (!info || (!jpeg && info->format != Image::Format::kPng) || info->width > 0xFFFF ||
+        info->height > 0xFFFF || !Image::FromData(bytes)) {
+      *error = file + " is not a JPEG or PNG picture";
+      return 0;
+    }
+    auto* data = static_cast<unsigned char*>(PDAllocMem(bytes.size()));
+    if (data == nullptr) {
+      *error = "out of memory";
+      return 0;
+    }
+    std::memcpy(data, bytes.data(), bytes.size());
+    auto* bitmap = new CPDBitmap;
+    // Stored as the file's own bytes: 8 a JPEG file, 9 another image file.
+    bitmap->SetPDBitmapStru(tagPDBitmap{static_cast<uint16_t>(info->width), static_cast<uint16_t>(info->height), 24,
+                                        static_cast<unsigned char>(jpeg ? 8 : 9), 0,
+                                        static_cast<uint32_t>(bytes.size())});
+    bitmap->SetPDBitmapExtraData(nullptr, 0, data, bytes.size());
+    return Add(bitmap);
+  }
+
+  // A group of one shape at the frame.
+  CPDShapeGroup* Group(CPDShape* shape, const Box& at) {
+    auto* g = new CPDShapeGroup;
+    Add(g, PDOBJSET_SHAPE_GROUP);
+    g->AddShapeItem(new tagPDShapeItem{at.x, at.y, shape});
+    tagPDShapeGroup& rec = g->GetPDShapeGroupStru();
+    rec.shapeCount = 1;
+    rec.zOrder = ++m_z;
+    rec.position = tagPDPoint{at.x, at.y};
+    rec.size = tagPDSize{at.w, at.h};
+    return g;
+  }
+
+  CPDShape* Shape(CPDShape* shape, const Box& at, uint32_t fill, uint32_t line, uint32_t shadow, uint32_t box) {
+    shape->SetShapeFillID(fill);
+    shape->SetShapeStrokeLineID(line);
+    shape->SetShapeShadowID(shadow);
+    shape->SetTextBoxID(box);
+    shape->SetShapeSize(tagPDSize{at.w, at.h});
+    Add(shape, PDOBJSET_SHAPE);
+    return shape;
+  }
+
+  // A run of text at (x, y) in the face; advances are estimated from the
+  // size so the layout needs no font engine at build time.
+  CPDText* Text(const std::string& utf8, int32_t x, int32_t y, int size, const std::string& face, int weight,
+                const Colour& colour) {
+    const std::wstring w = Wide(utf8);
+    // Script words hold no spaces: '_' stands for one in a face name.
+    std::string faceName = face;
+    for (char& c : faceName) c = c == '_' ? ' ' : c;
+    const uint32_t faceId = Add(NewString(Wide(faceName)), PDOBJSET_FONT);
+    auto* desc = new CPDFontDescriptor(&m_doc);
+    tagPDFontDescriptor d;
+    d.nHeight = static_cast<int16_t>(size);
+    d.wWeight = static_cast<uint16_t>(weight);
+    d.dwFaceNameID = faceId;
+    d.dwBaseFaceNameID = faceId;
+    desc->SetPDFontDescriptorStru(d);
+    const uint32_t descId = Add(desc, PDOBJSET_FONT);
+    const uint32_t stringId = Add(NewString(w), PDOBJSET_FONT);
+    auto* text = new CPDText;
+    tagPDText r;
+    r.x = x;
+    r.y = y;
+    r.foreColor = Pd(colour);
+    r.backColor = tagPDColor{255, 255, 255};
+    r.dwCount = static_cast<uint32_t>(w.size());
+    r.dwStringID = stringId;
+    r.dwFontDescriptorID = descId;
+    r.byOptions = kPDTextHasAdvances;
+    text->SetPDDocument(&m_doc);
+    text->SetPDTextStru(r);
+    const int32_t advance = static_cast<int32_t>(std::lround(size * (weight >= 600 ? 0.6 : 0.55)));
+    const std::vector<int32_t> advances(w.size(), advance);
+    text->SetPDTextExtraData(reinterpret_cast<const unsigned char*>(advances.data()), 4 * advances.size());
+    Add(text);
+    return text;
+  }
+
+  CPDParagraph* Paragraph(CPDText* text, unsigned char level, CPDText* bullet) {
+    auto* p = new CPDParagraph;
+    p->SetPDDocument(&m_doc);
+    tagPDParagraph rec{};
+    rec.level = level;
+    rec.bulletFormat.pictureId = kNone;
+    rec.bulletFormat.kind = bullet != nullptr ? 1 : 0;
+    rec.bulletFormat.bulletTextId = bullet != nullptr ? static_cast<uint32_t>(bullet->GetObjectID()) : 0;
+    rec.textLength = text->GetPDTextStru().dwCount;
+    rec.runCount = 1;
+    p->SetPDParagraphStru(rec);
+    const tagPDTextRun run{0, 0, 0, 0, 0, static_cast<uint32_t>(text->GetObjectID())};
+    p->SetExtraData(&run, 1, nullptr, 0);
+    Add(p);
+    return p;
+  }
+
+  uint32_t TextBox(const std::vector<CPDParagraph*>& paragraphs) {
+    auto* box = new CPDTextBox;
+    const size_t size = 4 * paragraphs.size();
+    auto* ids = static_cast<unsigned char*>(PDAllocMem(size > 0 ? size : 1));
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+      const uint32_t id = static_cast<uint32_t>(paragraphs[i]->GetObjectID());
+      for (int k = 0; k < 4; ++k) ids[4 * i + k] = static_cast<unsigned char>(id >> (8 * k));
+    }
+    tagPDTextBox rec{};
+    rec.paragraphCount = static_cast<uint16_t>(paragraphs.size());
+    box->SetPDTextBoxStru(rec);
+    box->SetExtraData(ids, static_cast<long>(size));
+    return Add(box);
+  }
+
+  // A frameless rectangle holding the text box.
+  CPDShapeGroup* TextShape(const Box& at, uint32_t box) {
+    auto* shape = new CPDShapeAutoBoxedShape;
+    shape->SetPDShapeAutoBoxedShapeStru(tagPDShapeAutoBoxedShape{1});
+    Shape(shape, at, AddFill(Fill{}, "", nullptr), AddLine(Line{}), kNone, box);
+    return Group(shape, at);
+  }
+
+  CPDWbPage* page() { return m_page; }
+
+ private:
+  CPDStringObject* NewString(const std::wstring& text) {
+    auto* s = new CPDStringObject;
+    s->SetPDDocument(&m_doc);
+    std::vector<unsigned char> bytes;
+    for (wchar_t c : text) {
+      bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+      bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
+    }
+    s->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(text.size())});
+    s->SetPDStringObjectExtraData(bytes.data(), 1, text.size());
+    return s;
+  }
+
+  CPDDocument& m_doc;
+  CPDWbPage* m_page;
+  unsigned short m_z = 0;
+};
+
+bool BuildTexts(PageBuilder& b, const Page& page) {
+  for (const TextLine& t : page.texts) {
+    CPDText* text = b.Text(t.words, t.at.x, t.at.y, t.size, t.face, t.weight, t.colour);
+    const int32_t width = static_cast<int32_t>(t.size * 0.6 * text->GetPDTextStru().dwCount) + 200;
+    const Box frame{t.at.x - 100, t.at.y - t.size, width, t.size * 3 / 2};
+    b.TextShape(frame, b.TextBox({b.Paragraph(text, 1, nullptr)}));
+  }
+  return true;
+}
+
+bool BuildShapes(PageBuilder& b, const Page& page, const std::string& inputs, std::string* error) {
+  for (const ShapeLine& s : page.shapes) {
+    const uint32_t fill = b.AddFill(s.fill, inputs, error);
+    if (fill == 0) {
+      if (error->empty()) *error = "the fill of a " + s.kind + " was not added";
+      return false;
+    }
+    // The class a load makes of the code: boxed kinds carry no adjust values.
+    CPDShape* shape = nullptr;
+    const auto count = static_cast<unsigned char>(s.adjust.size());
+    if (CPDObjectFactory::ShapeClassFor(1, s.code, false) == PDShapeClass::AutoBoxedShape) {
+      if (count > 0) {
+        *error = s.kind + " takes no adjust values";
+        return false;
+      }
+      auto* boxed = new CPDShapeAutoBoxedShape;
+      boxed->SetPDShapeAutoBoxedShapeStru(tagPDShapeAutoBoxedShape{s.code});
+      shape = boxed;
+    } else {
+      auto* adjustable = new CPDShapeAutoShape;
+      adjustable->SetPDShapeAutoShapeStru(tagPDShapeAutoShape{s.code, count});
+      if (count > 0) {
+        auto* values = static_cast<unsigned char*>(PDAllocMem(4ul * count));
+        for (size_t i = 0; i < count; ++i) {
+          const auto v = static_cast<int32_t>(std::lround(s.adjust[i] * 10000000.0));
+          std::memcpy(values + 4 * i, &v, 4);
+        }
+        adjustable->SetExtraData(values, 4ul * count);
+      }
+      shape = adjustable;
+    }
+    b.Shape(shape, s.at, fill, b.AddLine(s.line), b.AddShadow(s.shadow), kNone);
+    // The one format slot holds a shadow or a 3-D format, as the flag says.
+    if (s.shadow.present) shape->SetShapeFlag(shape->GetShapeFlag() | CPDShape::kFlagShadow);
+    b.Group(shape, s.at);
+  }
+  return true;
+}
+
+bool BuildPictures(PageBuilder& b, const Page& page, const std::string& inputs, std::string* error) {
+  for (const PictureLine& p : page.pictures) {
+    const uint32_t bitmap = b.AddPictureBitmap(p.file, inputs, error);
+    if (bitmap == 0) return false;
+    auto* picture = new CPDShapePicture;
+    tagPDShapePicture rec{};
+    rec.bitmapId = bitmap;
+    rec.contrast = 50;
+    rec.brightness = 50;
+    picture->SetPDShapePictureStru(rec);
+    b.Group(b.Shape(picture, p.at, b.AddFill(Fill{}, inputs, error), b.AddLine(Line{}), kNone, kNone), p.at);
+  }
+  return true;
+}
+
+bool BuildBullets(PageBuilder& b, const Page& page) {
+  const Bullets& list = page.bullets;
+  if (!list.present) return true;
+  std::vector<CPDParagraph*> paragraphs;
+  const int32_t line = list.size * 3 / 2;
+  int32_t y = list.at.y + list.size + 120;
+  for (const BulletItem& item : list.items) {
+    const int32_t indent = list.at.x + 200 + 500 * (item.level - 1);
+    CPDText* dot = b.Text(item.level == 1 ? "\u2022" : "\u2013", indent, y, list.size, list.face, 400, list.colour);
+    CPDText* text = b.Text(item.words, indent + list.size, y, item.level == 1 ? list.size : list.size * 4 / 5,
+                           list.face, 400, list.colour);
+    paragraphs.push_back(b.Paragraph(text, static_cast<unsigned char>(item.level), dot));
+    y += line;
+  }
+  CPDShapeGroup* group = b.TextShape(list.at, b.TextBox(paragraphs));
+  if (list.build) {
+    // Appears a first-level paragraph a click, the text alone.
+    auto* settings = new CPDAnimationSettings;
+    tagPDAnimationSettings rec{};
+    rec.buildOrder = 1;
+    rec.trigger = 1;
+    rec.entryEffect = 0x0301;
+    rec.textAnimation = tagPDTextAnimation{1, 0, 0, 0};
+    settings->SetPDAnimationSettingsStru(rec);
+    group->GetPDShapeGroupStru().animationSettingsID = b.Add(settings);
+  }
+  return true;
+}
+
+bool BuildPdfPage(CPDDocument& doc, CPDWbPage* page, const Page& p, const std::string& inputs, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadInput(inputs, p.pdfFile, &bytes, error)) return false;
+  auto pdf = OpenPDFDocumentFromData(bytes);
+  if (pdf == nullptr) {
+    *error = p.pdfFile + " is not a PDF that opens";
+    return false;
+  }
+  auto context = CreatePDFContextForPage(pdf.get(), static_cast<unsigned long>(p.pdfPage), 100);
+  const auto pixels = RenderIntoPDFContext(pdf.get(), static_cast<unsigned long>(p.pdfPage), 100, context.get());
+  if (!pixels) {
+    *error = p.pdfFile + " has no page " + std::to_string(p.pdfPage);
+    return false;
+  }
+  auto* shape = new CPDShapeGeneral;
+  shape->SetPDDocument(&doc);
+  if (AddPixMapPageFromCGImage(*pixels, 0, &doc, shape, 1) == 0) {
+    delete shape;
+    *error = "the page of " + p.pdfFile + " was not imported";
+    return false;
+  }
+  const tagUPDRect16 frame = page->GetPageFrame();
+  const Box at{0, 0, frame.right - frame.left, frame.bottom - frame.top};
+  PageBuilder b(doc, page);
+  b.Group(b.Shape(shape, at, b.AddFill(Fill{}, inputs, error), b.AddLine(Line{}), kNone, kNone), at);
+  return true;
+}
+
+}  // namespace
+
+bool BuildDocument(const Script& script, const std::string& inputs, CPDDocument& doc, std::string* error) {
+  for (size_t i = 0; i < script.pages.size(); ++i) {
+    const Page& p = script.pages[i];
+    CPDWbPage* page = doc.NewPage();
+    if (page == nullptr) {
+      *error = "no new page";
+      return false;
+    }
+    bool ok = true;
+    if (p.kind == Page::kPdf) {
+      ok = BuildPdfPage(doc, page, p, inputs, error);
+    } else {
+      page->SetPageFrame(kPageWidth, kPageHeight);
+      PageBuilder b(doc, page);
+      ok = BuildShapes(b, p, inputs, error) && BuildPictures(b, p, inputs, error) && BuildTexts(b, p) &&
+           BuildBullets(b, p);
+    }
+    if (!ok) {
+      *error = "page " + std::to_string(i + 1) + ": " + *error;
+      return false;
+    }
+    if (!doc.SaveImportingPage()) {
+      *error = "page " + std::to_string(i + 1) + " was not saved";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool BuildPresentation(const Script& script, const std::string& inputs, const std::string& out,
+                       std::string* error) {
+  RegisterEngine();
+  CPDDocument doc;
+  if (!BuildDocument(script, inputs, doc, error)) return false;
+  const std::wstring path = Wide(out);
+  if (!doc.Save(path.c_str(), 0, nullptr)) {
+    *error = "cannot save " + out;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qvxdeck

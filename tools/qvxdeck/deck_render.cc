@@ -1,0 +1,30 @@
+#include "tools/qvxdeck/deck_render.h"
+
+#include <memory>
+
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/gfx/bitmap_context.h"
+
+namespace qvxdeck {
+
+std::optional<platform::gfx::Image> RenderPage(CPDDocument& doc, CPDWbPage* page) {
+  if (page == nullptr) return std::nullopt;
+  const tagUPDRect16 frame = page->GetPageFrame();
+  const int width = (frame.right - frame.left) / 15, height = (frame.bottom - frame.top) / 15;
+  if (width <= 0 || height <= 0) return std::nullopt;
+  platform::gfx::BitmapContext bitmap(width, height, platform::gfx::BitmapContext::Origin::kTopLeft);
+  bitmap.SetFillColor(platform::gfx::Color::White());
+  bitmap.FillRect(platform::gfx::Rect(0, 0, width, height));
+  GraphicContext gc(&bitmap, PDFloatRect{0, 0, float(width), float(height)}, 0);
+  GraphicContext* handle = &gc;
+  const CDvApp::ActiveDoc before = CDvApp::GetActiveDoc();
+  CDvApp::SetActiveDoc(CDvApp::ActiveDoc{true, 0, 0, &doc});
+  page->Draw(&handle);
+  CDvApp::SetActiveDoc(before);
+  return bitmap.ToImage();
+}
+
+}  // namespace qvxdeck

@@ -1,0 +1,123 @@
+// The script of a sample presentation: one command a line, '#' starts a
+// comment line. Pages are listed in order; each page's lines follow its
+// "page" line.
+//
+//   page title|shapes|pictures|bullets
+//   page pdf FILE NUMBER                 a page of a PDF file, imported
+//   text X Y SIZE FACE WEIGHT RRGGBB | words
+//   shape KIND X Y W H [adjust=A,B,..] [fill=..] [line=..] [arrows=S:E]
+//         [shadow=RRGGBB:DX:DY]
+//       adjust: the preset's adjust values as a document keeps them:
+//               fractions of the frame, degrees for the arcs' angles
+//       fill=solid:RRGGBB | gradient:RRGGBB:RRGGBB | pattern:N:RRGGBB:RRGGBB
+//            | picture:FILE
+//       line=RRGGBB:WIDTH[:DASH]
+//   picture FILE X Y W H
+//   bullets X Y W H SIZE FACE RRGGBB [build=click]
+//   item LEVEL | words
+//
+// FACE is a face name with '_' for each space. Coordinates and sizes are
+// twips; files are named relative to the inputs
+// folder the builder is given, and may not leave it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvxdeck {
+
+struct Colour {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Colour&) const = default;
+};
+
+struct Box {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Box&) const = default;
+};
+
+struct TextLine {
+  Box at;  // w and h unused
+  int size = 0;
+  std::string face;
+  int weight = 400;
+  Colour colour;
+  std::string words;  // UTF-8
+};
+
+struct Fill {
+  enum Kind { kNone, kSolid, kGradient, kPattern, kPicture } kind = kNone;
+  Colour first, second;
+  int pattern = 0;
+  std::string file;
+};
+
+struct Line {
+  bool present = false;
+  Colour colour;
+  int width = 0;
+  int dash = 0;  // 0 solid
+  int startArrow = 0, endArrow = 0;
+};
+
+struct Shadow {
+  bool present = false;
+  Colour colour;
+  int dx = 0, dy = 0;
+};
+
+struct ShapeLine {
+  std::string kind;  // a name of the preset table
+  uint8_t code = 0;
+  Box at;
+  std::vector<double> adjust;
+  Fill fill;
+  Line line;
+  Shadow shadow;
+};
+
+struct PictureLine {
+  std::string file;
+  Box at;
+};
+
+struct BulletItem {
+  int level = 1;
+  std::string words;
+};
+
+struct Bullets {
+  bool present = false;
+  Box at;
+  int size = 0;
+  std::string face;
+  Colour colour;
+  bool build = false;
+  std::vector<BulletItem> items;
+};
+
+struct Page {
+  enum Kind { kTitle, kShapes, kPictures, kBullets, kPdf } kind = kTitle;
+  std::vector<TextLine> texts;
+  std::vector<ShapeLine> shapes;
+  std::vector<PictureLine> pictures;
+  Bullets bullets;
+  std::string pdfFile;
+  int pdfPage = 1;
+};
+
+struct Script {
+  std::vector<Page> pages;
+};
+
+// The preset code of a shape kind name; nullopt for a name not in the
+// table.
+std::optional<uint8_t> PresetCode(const std::string& name);
+
+// Parses the whole text; on failure error says the line and why, and
+// nothing is returned.
+std::optional<Script> ParseScript(const std::string& text, std::string* error);
+
+}  // namespace qvxdeck

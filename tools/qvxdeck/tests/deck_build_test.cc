@@ -1,0 +1,379 @@
+// The sample presentation as the build wrote it, loaded back through the
+// document's own load and drawn by the engine's page drawing; and builds
+// that must fail.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "documentshare/zpdf/pdcore/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pd_fill_format.h"
+#include "documentshare/zpdf/pdcore/pd_line_format.h"
+#include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pd_shape_general.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
+#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
+#include "documentshare/zpdf/pdcore/pd_string_object.h"
+#include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/include/hmf/kq/pd_utf16_string.h"
+#include "platform/base/file_io.h"
+#include "tools/qvxdeck/deck_builder.h"
+#include "tools/qvxdeck/deck_inputs.h"
+#include "tools/qvxdeck/deck_render.h"
+
+namespace {
+
+using platform::gfx::Image;
+
+std::wstring Wide(const std::string& s) { return PDUTF16String(s.c_str(), 1); }
+
+// Every object the page's tables hold.
+std::vector<CPDIDObject*> Objects(CPDWbPage* page) {
+  std::vector<CPDIDObject*> out;
+  for (unsigned short i = 0; i < page->GetObjectTableCount(); ++i) {
+    CPDObjectTable* t = page->GetObjectTableAt(i);
+    for (unsigned long k = 0; t != nullptr && k < t->GetItemCount(); ++k) {
+      if (t->GetItemAt(k)->pObject != nullptr) out.push_back(t->GetItemAt(k)->pObject);
+    }
+  }
+  return out;
+}
+
+template <class T>
+std::vector<T*> Of(CPDWbPage* page) {
+  std::vector<T*> out;
+  for (CPDIDObject* o : Objects(page)) {
+    if (auto* t = dynamic_cast<T*>(o)) out.push_back(t);
+  }
+  return out;
+}
+
+std::set<std::wstring> Strings(CPDWbPage* page) {
+  std::set<std::wstring> out;
+  for (CPDStringObject* s : Of<CPDStringObject>(page)) {
+    if (s->GetPDString() != nullptr) out.insert(s->GetPDString());
+  }
+  return out;
+}
+
+// The shape of each group, in z-order.
+std::vector<CPDShape*> Shapes(CPDWbPage* page) {
+  std::map<unsigned short, CPDShape*> byZ;
+  for (CPDShapeGroup* g : page->GetShapeGroups()) {
+    if (g->GetShapeItemCount() > 0) byZ[g->GetZOrder()] = g->GetShapeItemAt(0)->shape;
+  }
+  std::vector<CPDShape*> out;
+  for (auto& [z, s] : byZ) out.push_back(s);
+  return out;
+}
+
+class SamplePresentation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { qvxdeck::RegisterEngine(); }
+  void SetUp() override {
+    ASSERT_TRUE(platform::ReadFile(QVXDECK_SAMPLE_PRESENTATION, uint64_t(64) << 20, bytes));
+    ASSERT_TRUE(doc.OpenFile(Wide(QVXDECK_SAMPLE_PRESENTATION).c_str()));
+  }
+  CPDWbPage* Page(unsigned i) {
+    CPDWbPage* page = doc.LoadPage(i, 0);
+    if (page != nullptr) doc.SetCurrentPage(page);
+    return page;
+  }
+
+  std::vector<uint8_t> bytes;
+  CPDDocument doc;
+};
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+TEST_F(SamplePresentation, StoredHeaderSaysSixPagesOfTheCurrentVersion) {
+  ASSERT_GE(bytes.size(), 83u);
+  // Signature, version 14, header size, the whole document's size.
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 7),
+            (std::vector<uint8_t>{0x5A, 0x50, 0x44, 0x46, 0x0E, 0x53, 0x00}));
+  EXPECT_EQ(Le32(bytes, 7), bytes.size());
+  EXPECT_EQ(Le32(bytes, 33), 6u);  // page count
+  EXPECT_EQ(doc.GetPageCount(), 6u);
+}
+
+TEST_F(SamplePresentation, PagesHoldWhatTheScriptAsks) {
+  // Title: a bar and the texts in two faces.
+  CPDWbPage* title = Page(0);
+  ASSERT_NE(title, nullptr);
+  const auto titleStrings = Strings(title);
+  for (const wchar_t* s : {L"Quarterly Review", L"Results, plans and questions", L"DejaVu Sans", L"DejaVu Serif"}) {
+    EXPECT_EQ(titleStrings.count(s), 1u) << PDUTF16String(s).toUTF8();
+  }
+
+  // Shapes: fifteen presets in the script's order, every fill kind, a
+  // dashed line with an arrowhead, shadows flagged.
+  CPDWbPage* shapes = Page(1);
+  ASSERT_NE(shapes, nullptr);
+  std::vector<int> codes;
+  std::set<int> fills;
+  int shadows = 0, dashed = 0, arrowheads = 0;
+  for (CPDShape* s : Shapes(shapes)) {
+    // Each code comes back in the class its kind has: boxed or adjustable.
+    ASSERT_EQ(s->GetShapeType(), 1);
+    const bool boxed = dynamic_cast<CPDShapeAutoBoxedShape*>(s) != nullptr;
+    EXPECT_EQ(boxed, CPDObjectFactory::ShapeClassFor(1, s->GetAutoShapeType(), false) == PDShapeClass::AutoBoxedShape);
+    if (auto* adjustable = dynamic_cast<CPDShapeAutoShape*>(s); adjustable != nullptr && adjustable->GetAutoShapeType() == 33) {
+      ASSERT_EQ(adjustable->GetAdjustmentsDataSize(), 8u);
+      EXPECT_EQ(adjustable->GetAdjustmentsData()[0], 6000000);
+      EXPECT_EQ(adjustable->GetAdjustmentsData()[1], 2500000);
+    }
+    codes.push_back(s->GetAutoShapeType());
+    if (CPDFillFormat* f = s->GetCPDFillFormat(shapes)) fills.insert(f->GetPDFillFormatStru().fillType);
+    if (s->HasShadowFormat() && s->GetCPDShadowFormat(shapes) != nullptr) ++shadows;
+    if (CPDStrokeLineFormat* l = s->GetCPDStrokeLineFormat(shapes)) {
+      dashed += l->GetPDStrokeLineFormatStru().dashStyle != 0;
+      arrowheads += l->GetLineArrowhead() != nullptr && l->GetLineArrowhead()->endStyle != 0;
+    }
+  }
+  EXPECT_EQ(codes, (std::vector<int>{33, 37, 35, 105, 107, 92, 93, 63, 69, 67, 18, 25, 20, 21, 23}));
+  EXPECT_EQ(fills, (std::set<int>{0, 1, 2, 3, 6}));
+  EXPECT_EQ(shadows, 3);
+  EXPECT_GE(dashed, 3);
+  EXPECT_EQ(arrowheads, 1);
+
+  // Pictures: a JPEG and a PNG kept as their files' bytes.
+  CPDWbPage* pictures = Page(2);
+  ASSERT_NE(pictures, nullptr);
+  std::multiset<int> kinds;
+  for (CPDShape* s : Shapes(pictures)) {
+    auto* p = dynamic_cast<CPDShapePicture*>(s);
+    if (p == nullptr) continue;
+    auto* bitmap = static_cast<CPDBitmap*>(pictures->GetObjectByIDandType(p->GetPDShapePictureStru()->bitmapId,
+                                                                          CPDBitmap::GetType()));
+    ASSERT_NE(bitmap, nullptr);
+    kinds.insert(bitmap->GetPDBitmapStru().compression);
+    const unsigned char* b = bitmap->GetBitmapBitsBuffer();
+    ASSERT_GE(bitmap->GetBitmapBitsBufferSize(), 8u);
+    if (bitmap->GetPDBitmapStru().compression == 8) {
+      EXPECT_EQ(b[0], 0xFF);
+      EXPECT_EQ(b[1], 0xD8);
+    } else {
+      EXPECT_EQ(b[1], 'P');
+      EXPECT_EQ(b[2], 'N');
+    }
+  }
+  EXPECT_EQ(kinds, (std::multiset<int>{8, 9}));
+
+  // Bullets: one text box of four paragraphs at their levels, built a
+  // first-level paragraph a click.
+  CPDWbPage* bullets = Page(3);
+  ASSERT_NE(bullets, nullptr);
+  bullets->InitializeShapeGroup();
+  CPDTextBox* box = nullptr;
+  CPDShapeGroup* built = nullptr;
+  for (CPDShapeGroup* g : bullets->GetShapeGroups()) {
+    CPDTextBox* b = g->GetShapeItemAt(0)->shape->GetCPDTextBox(bullets);
+    if (b != nullptr && b->GetParagraphCount() == 4) {
+      box = b;
+      built = g;
+    }
+  }
+  ASSERT_NE(box, nullptr);
+  std::vector<int> levels;
+  for (CPDParagraph* p : box->GetParagraphs()) {
+    levels.push_back(p->GetPDParagraphStru().level);
+    EXPECT_EQ(p->GetPDParagraphStru().bulletFormat.kind, 1);
+  }
+  EXPECT_EQ(levels, (std::vector<int>{1, 2, 1, 1}));
+  auto* settings = dynamic_cast<CPDAnimationSettings*>(bullets->GetObjectByIDandType(
+      built->GetPDShapeGroupStru().animationSettingsID, CPDAnimationSettings::kType));
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->GetPDAnimationSettingsStru().trigger, 1);
+  EXPECT_EQ(settings->GetPDAnimationSettingsStru().textAnimation.grouping, 1);
+  EXPECT_EQ(Strings(bullets).count(L"Grow the team"), 1u);
+
+  // The PDF page: one general shape holding the imported picture, the page
+  // sized to it (720 x 540 points at a pixel a point).
+  CPDWbPage* pdf = Page(4);
+  ASSERT_NE(pdf, nullptr);
+  const auto general = Shapes(pdf);
+  ASSERT_EQ(general.size(), 1u);
+  auto* imported = dynamic_cast<CPDShapeGeneral*>(general[0]);
+  ASSERT_NE(imported, nullptr);
+  EXPECT_GE(imported->GetDrawingObjectTableCount(), 1);
+  const tagUPDRect16 frame = pdf->GetPageFrame();
+  EXPECT_EQ(frame.right - frame.left, 12755);
+  EXPECT_EQ(frame.bottom - frame.top, 9566);
+
+  EXPECT_EQ(Strings(Page(5)).count(L"Thank you"), 1u);
+}
+
+struct Probe {
+  unsigned page;
+  int x, y;  // pixels, one for 15 twips, from the top left
+  uint8_t r, g, b;
+};
+
+bool Near(const Image::Pixel& p, const Probe& e, int tolerance) {
+  return std::abs(p.r - e.r) <= tolerance && std::abs(p.g - e.g) <= tolerance && std::abs(p.b - e.b) <= tolerance;
+}
+
+TEST_F(SamplePresentation, PagesDrawTheirColoursWhereTheScriptPutsThem) {
+  const Probe probes[] = {
+      {0, 480, 60, 0x1F, 0x3A, 0x93},   // the title bar
+      {0, 480, 400, 255, 255, 255},     // under it, white
+      {1, 80, 86, 0xD0, 0x30, 0x30},    // the right arrow's shaft
+      {1, 120, 546, 255, 255, 255},     // the donut's hole
+      {1, 60, 546, 0x80, 0x40, 0xC0},   // its ring
+      {1, 120, 300, 0xF0, 0x80, 0x20},  // the five-point star
+      {1, 493, 306, 0x20, 0xA0, 0xC0},  // the decision diamond
+      {1, 680, 550, 0xE0, 0x20, 0x40},  // the heart
+      {1, 853, 546, 0xF0, 0xD0, 0x00},  // the sun's disc
+      {1, 493, 535, 255, 255, 255},     // inside the block arc's band
+      {1, 480, 680, 255, 255, 255},     // below the last row
+      {2, 150, 180, 70, 130, 220},      // the photo's sky
+      {2, 150, 400, 40, 160, 60},       // its hills
+      {2, 605, 350, 220, 30, 30},       // the chart's first bar
+      {2, 715, 300, 30, 180, 30},       // the second
+      {2, 822, 320, 30, 30, 220},       // the third
+      {2, 480, 650, 255, 255, 255},     // below the pictures
+      {4, 425, 30, 120, 40, 140},       // the handout's title bar, at its top
+      {4, 425, 370, 20, 150, 140},      // its panel
+      {4, 425, 600, 255, 255, 255},     // below the panel
+  };
+  std::map<unsigned, Image> drawn;
+  for (const Probe& p : probes) {
+    if (!drawn.count(p.page)) {
+      auto image = qvxdeck::RenderPage(doc, Page(p.page));
+      ASSERT_TRUE(image) << p.page;
+      drawn[p.page] = std::move(*image);
+    }
+    const Image::Pixel px = drawn[p.page].PixelAt(p.x, p.y);
+    EXPECT_TRUE(Near(px, p, 24)) << "page " << p.page << " at " << p.x << "," << p.y << ": " << int(px.r) << ","
+                                 << int(px.g) << "," << int(px.b);
+  }
+}
+
+struct Ink {
+  unsigned page;
+  int left, top, right, bottom;  // pixels
+  uint8_t r, g, b;
+};
+
+// Pixels of the ink's colour in its rectangle.
+int InkIn(const Image& image, const Ink& ink) {
+  int n = 0;
+  for (int y = ink.top; y < ink.bottom; ++y) {
+    for (int x = ink.left; x < ink.right; ++x) {
+      const Image::Pixel p = image.PixelAt(x, y);
+      n += std::abs(p.r - ink.r) <= 40 && std::abs(p.g - ink.g) <= 40 && std::abs(p.b - ink.b) <= 40;
+    }
+  }
+  return n;
+}
+
+TEST_F(SamplePresentation, TextsDrawInTheirColoursAndTheBulletsWaitForTheirBuild) {
+  const Ink inks[] = {
+      {0, 90, 270, 700, 350, 0x1F, 0x3A, 0x93},   // the title, bold sans
+      {0, 90, 370, 570, 410, 0x40, 0x40, 0x40},   // the subtitle, serif
+      {3, 60, 70, 620, 125, 0x20, 0x20, 0x20},    // the bullets page's heading
+      {5, 90, 260, 500, 340, 0x1F, 0x3A, 0x93},   // "Thank you"
+      {1, 300, 460, 392, 552, 0xC0, 0x30, 0x30},  // the arc's dashed line
+      {1, 430, 470, 556, 500, 0xE0, 0xE0, 0x20},  // the block arc's band, light at its top
+  };
+  for (const Ink& ink : inks) {
+    auto image = qvxdeck::RenderPage(doc, Page(ink.page));
+    ASSERT_TRUE(image);
+    EXPECT_GT(InkIn(*image, ink), 60) << "page " << ink.page << " at " << ink.left << "," << ink.top;
+  }
+  // Before its first build step the bulleted list is not shown; a step a
+  // first-level paragraph (the second-level one comes with its parent);
+  // without its build all of it is.
+  const Ink list{3, 60, 130, 900, 500, 0x20, 0x30, 0x40};
+  const Ink first{3, 60, 145, 700, 232, 0x20, 0x30, 0x40};  // item 1 and its child
+  const Ink rest{3, 60, 238, 700, 330, 0x20, 0x30, 0x40};   // items 3 and 4
+  CPDWbPage* bullets = Page(3);
+  bullets->InitializeShapeGroup();
+  auto before = qvxdeck::RenderPage(doc, bullets);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(InkIn(*before, list), 0);
+  CPDShapeGroup* built = nullptr;
+  for (CPDShapeGroup* g : bullets->GetShapeGroups()) {
+    if (g->GetPDShapeGroupStru().animationSettingsID != CPDShapeGroup::kNoID) built = g;
+  }
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->GetAnimatingSteps(), 3u);
+  built->GotoAnimatingStepN(1);
+  auto one = qvxdeck::RenderPage(doc, bullets);
+  ASSERT_TRUE(one);
+  EXPECT_GT(InkIn(*one, first), 300);
+  EXPECT_EQ(InkIn(*one, rest), 0);
+  built->GotoAnimatingStepN(3);
+  auto all = qvxdeck::RenderPage(doc, bullets);
+  ASSERT_TRUE(all);
+  EXPECT_GT(InkIn(*all, rest), 300);
+  for (CPDShapeGroup* g : bullets->GetShapeGroups()) g->GetPDShapeGroupStru().animationSettingsID = CPDShapeGroup::kNoID;
+  bullets->InitializeShapeGroup();
+  auto shown = qvxdeck::RenderPage(doc, bullets);
+  ASSERT_TRUE(shown);
+  EXPECT_GT(InkIn(*shown, list), 500);
+}
+
+// A private folder for builds that must fail.
+class DeckBuildErrors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qvxdeck-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder = pattern;
+    std::string error;
+    ASSERT_TRUE(qvxdeck::WriteInputs(folder, &error)) << error;
+    const std::vector<uint8_t> junk = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
+    ASSERT_TRUE(platform::WriteFileAtomically(folder + "/junk.png", junk, 0600));
+  }
+  void TearDown() override {
+    for (const char* f : {qvxdeck::kPhotoJpeg, qvxdeck::kChartPng, qvxdeck::kTexturePng, qvxdeck::kHandoutPdf,
+                          "junk.png", "out.hmf"}) {
+      ::unlink((folder + "/" + f).c_str());
+    }
+    ::rmdir(folder.c_str());
+  }
+  std::string folder;
+};
+
+TEST_F(DeckBuildErrors, AnInputThatIsMissingOrWrongFailsTheBuildAndWritesNothing) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"page pictures\npicture none.jpg 0 0 100 100\n", "page 1: cannot read"},
+      {"page pictures\npicture junk.png 0 0 100 100\n", "page 1: junk.png is not a JPEG or PNG picture"},
+      {"page pictures\npicture handout.pdf 0 0 100 100\n", "is not a JPEG or PNG picture"},
+      {"page title\npage shapes\nshape oval 0 0 10 10 fill=picture:junk.png\n", "page 2: junk.png is not"},
+      {"page pdf photo.jpg 1\n", "page 1: photo.jpg is not a PDF that opens"},
+      {"page pdf handout.pdf 2\n", "page 1: handout.pdf has no page 2"},
+      {"page shapes\nshape heart 0 0 10 10 adjust=0.5\n", "page 1: heart takes no adjust values"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string error;
+    const auto script = qvxdeck::ParseScript(c.script, &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_FALSE(qvxdeck::BuildPresentation(*script, folder, folder + "/out.hmf", &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    struct stat st {};
+    EXPECT_NE(::stat((folder + "/out.hmf").c_str(), &st), 0);
+  }
+}
+
+}  // namespace
