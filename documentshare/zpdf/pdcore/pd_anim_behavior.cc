@@ -324,7 +324,9 @@ int CPDAnimationBehavior::Animate(void* context, float progress, tagPDRect* rect
 void CPDAnimationBehavior::Flush(void* context, tagPDRect* rect, CPDTimeLine* timeLine, int32_t total) {
   PDLog::DebugInfo(L"CALL - CPDAnimationBehavior 0x%x::Flush()", Address(this));
   pdbehaviorhost::RemoveActive(m_pEffect, this);
-  int32_t elapsed = Clamp32(int64_t{total} - m_rec.timing.delay);
+  // Before the start counts as the start: the progress is the same (0
+  // forward, 1 backward), and the helper's reversal cannot overflow.
+  int32_t elapsed = Clamp32(std::max<int64_t>(int64_t{total} - m_rec.timing.delay, 0));
   CPDTimingHelper helper(m_rec.timing);
   helper.Celerate(elapsed, m_bReversing);
   if (m_rec.timing.rewind != 0) {

@@ -313,6 +313,35 @@ TEST_F(BehaviorTimingTest, EndlessBehaviourWithADelayRunsOnWithoutOverflow) {
   EXPECT_EQ(b->GetRepeatIndex(), 4);
 }
 
+TEST_F(BehaviorTimingTest, TheLongestTimingsSaturateInsteadOfWrapping) {
+  // 4294967295 ms repeated 2147483647 times, there and back: the product
+  // passes even the 64-bit range.
+  tagPDTiming t = Timing(0xFFFFFFFFu, 0x7FFFFFFF);
+  t.autoReverse = 1;
+  CPDAnimationBehavior* b = Behavior(Effect(Group()), t);
+  EXPECT_EQ(b->GetTotalDuration(), 2147483647);
+  EXPECT_EQ(b->GetOneDuration(), 2147483647);
+  EXPECT_EQ(b->GetTotalRepeatCount(), 1);
+}
+
+TEST_F(BehaviorTimingTest, FlushBeforeTheDelayPlaysTheStartOrTheEnd) {
+  for (unsigned char reversing : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(reversing));
+    CPDShapeGroup* g = Group();
+    auto* m = new CPDMotionEffect;
+    tagPDMotionEffect r;
+    r.byX = 5000;
+    m->SetPDMotionEffectStru(r);
+    // A delay far beyond the effect's end.
+    CPDAnimationBehavior* b = Behavior(Effect(g), Timing(1000, 1, 0xF0000000u), PDBEHAVIOR_MOTION, m);
+    b->SetReverse(reversing, 0);
+    tagPDRect reference{0, 0, 2000, 1000};
+    b->Flush(nullptr, &reference, timeLine.get(), 1000);
+    EXPECT_EQ(g->GetCurRefPosition(nullptr).x, reversing != 0 ? 1100 : 100);
+    EXPECT_TRUE(b->IsAnimated());
+  }
+}
+
 TEST_F(BehaviorTimingTest, NothingToRepeatEndsAtTheFirstCheck) {
   CPDAnimationBehavior* b = Behavior(Effect(Group()), Timing(0, 1, 100));
   unsigned char restart = 0, reverse = 0;
