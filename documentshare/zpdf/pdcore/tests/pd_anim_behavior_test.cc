@@ -6,6 +6,7 @@
 
 #include "documentshare/zpdf/pdcore/pd_command_effect.h"
 #include "documentshare/zpdf/pdcore/pd_motion_effect.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/tests/pd_behavior_test_util.h"
 
 namespace {
@@ -167,12 +168,49 @@ TEST_F(BehaviorRecordTest, WritingWithoutAPageKeepsIdMinusOne) {
   EXPECT_NE(b->GetBehaviorEffect(), nullptr);
 }
 
-TEST_F(BehaviorRecordTest, AnIdThePageDoesNotHoldLeavesNoKindObject) {
+TEST_F(BehaviorRecordTest, APageWithoutRoomLeavesTheKindObjectWithTheBehaviour) {
   CPDEffect* e = Effect(Group());
-  CPDAnimationBehavior* b = Behavior(e, Timing(100), PDBEHAVIOR_MOTION);
-  b->GetPDAnimationBehaviorStru().kindObjectID = 0x00040099;
+  // The last table id a page can name, already full.
+  auto* full = new CPDObjectTable(&doc);
+  full->SetObjectSet(PDOBJSET_ANIMATION);
+  full->SetObjectTableID(0x1FFF);
+  full->SetObjectTableSize(CPDWbPage::kMaxTableBytes);
+  page->AddObjectTable(full);
+  auto* command = new CPDCommandEffect;
+  CPDAnimationBehavior* b = Behavior(e, Timing(100), PDBEHAVIOR_COMMAND, command);
   EXPECT_EQ(b->InitializeObject(doc), 1);
-  EXPECT_EQ(b->GetBehaviorEffect(), nullptr);
+  // Id 0 as the page answered; the behaviour still holds (and frees) it.
+  EXPECT_EQ(b->GetPDAnimationBehaviorStru().kindObjectID, 0u);
+  EXPECT_EQ(b->GetBehaviorEffect(), command);
+  CPDMemArchive out;
+  ASSERT_TRUE(b->SerializeToArchive(out, PDSER_CURRENT));
+  const Bytes bytes = Contents(out);
+  EXPECT_EQ(Bytes(bytes.end() - 4, bytes.end()), pdshapetest::U32(0));
+  EXPECT_EQ(b->InitializeObject(doc), 1);
+  EXPECT_EQ(b->GetBehaviorEffect(), command);
+}
+
+TEST_F(BehaviorRecordTest, AnIdThePageDoesNotHoldForTheKindLeavesNoKindObject) {
+  CPDEffect* e = Effect(Group());
+  auto* command = new CPDCommandEffect;
+  command->SetPDDocument(&doc);
+  const uint32_t commandID = static_cast<uint32_t>(page->AddObject(command, PDOBJSET_ANIMATION, 0));
+  ASSERT_NE(commandID, 0u);
+  struct Case {
+    uint8_t kind;
+    uint32_t id;
+    bool found;
+  };
+  // An id nobody has; the command's id under kinds of other types
+  // (property has no class yet, motion is another type); and the command.
+  for (const Case& c : {Case{PDBEHAVIOR_MOTION, 0x00040099, false}, Case{PDBEHAVIOR_PROPERTY, commandID, false},
+                        Case{PDBEHAVIOR_MOTION, commandID, false}, Case{PDBEHAVIOR_COMMAND, commandID, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    CPDAnimationBehavior* b = Behavior(e, Timing(100), c.kind);
+    b->GetPDAnimationBehaviorStru().kindObjectID = c.id;
+    EXPECT_EQ(b->InitializeObject(doc), 1);
+    EXPECT_EQ(b->GetBehaviorEffect(), c.found ? command : nullptr);
+  }
 }
 
 TEST_F(BehaviorRecordTest, SerializeSizeAddsTheKindObjects) {
