@@ -135,6 +135,18 @@ TEST_F(MotionTest, ALoneVertexHoldsTheObjectForEveryProgress) {
   }
 }
 
+TEST_F(MotionTest, ThePathIsFittedOnceAndKept) {
+  CPDMotionEffect m;
+  GivePath(m, {{0, 0}, {100, 0}}, {0, 0}, 2);
+  m.Animate(0.5f, &reference, timeLine.get(), &target);
+  EXPECT_EQ(Position().x, 50);
+  // A new path (as a record read again brings) leaves the fitted one.
+  GivePath(m, {{0, 0}, {0, 400}}, {0, 0}, 2);
+  m.Animate(1.0f, &reference, timeLine.get(), &target);
+  EXPECT_EQ(Position().x, 100);
+  EXPECT_EQ(Position().y, 0);
+}
+
 TEST_F(MotionTest, CurvesWithoutTheirPointsStandAsVertices) {
   struct Case {
     const char* name;
