@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "documentshare/image/gem_bezier.h"
+#include "documentshare/zpdf/pdcore/pd_effect.h"
+#include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/tests/pd_behavior_test_util.h"
 
 inline bool operator==(const tagPDPoint16& a, const tagPDPoint16& b) { return a.x == b.x && a.y == b.y; }
@@ -66,6 +68,50 @@ TEST_F(MotionTest, UndoRestoresTheBackedUpPositionAndTheNextStepBacksUpAgain) {
   m.Animate(-1.0f, &reference, timeLine.get(), &target);
   EXPECT_EQ(Position().x, 300);
   EXPECT_EQ(timeLine->GetDirtyRects().size(), 4u);
+}
+
+TEST_F(MotionTest, TheEffectStartsStepsEndsAndUndoesItsMotionBehaviour) {
+  // An effect of one second with one motion behaviour, no scripted one.
+  auto* e = new CPDEffect(timeLine->GetMainSequence());
+  e->SetPDDocument(&doc);
+  timeLine->GetMainSequence()->AddEffect(e);
+  tagPDEffect& r = e->GetPDEffectStru();
+  r.targetID = static_cast<uint32_t>(g->GetObjectID());
+  r.timing.duration = 1000;
+  r.timing.speed = 1000;
+  auto* b = new CPDAnimationBehavior(e);
+  b->SetPDDocument(&doc);
+  tagPDAnimationBehavior& br = b->GetPDAnimationBehaviorStru();
+  br.timing.duration = 1000;
+  br.timing.speed = 1000;
+  br.kind = PDBEHAVIOR_MOTION;
+  auto* m = new CPDMotionEffect(b);
+  m->GetPDMotionEffectStru().byX = 5000;   // 1000 of the reference width
+  m->GetPDMotionEffectStru().byY = -2000;  // -200 of its height
+  b->SetBehaviorEffect(m);
+  e->AddBehavior(b);
+  r.behaviorCount = 1;
+
+  e->SetTriggerTick(0);
+  e->OnMonitorTimer(nullptr, 0, &reference, timeLine.get());
+  ASSERT_TRUE(b->IsInAnimating());
+  e->OnAnimateTimer(nullptr, 500, &reference, timeLine.get());
+  EXPECT_EQ(Position().x, 600);
+  EXPECT_EQ(Position().y, 100);
+  // Its end flushes it to the full move and takes it off the active list.
+  e->OnMonitorTimer(nullptr, 1000, &reference, timeLine.get());
+  EXPECT_TRUE(b->IsAnimated());
+  EXPECT_EQ(Position().x, 1100);
+  EXPECT_EQ(Position().y, 0);
+  const size_t dirty = timeLine->GetDirtyRects().size();
+  e->OnAnimateTimer(nullptr, 1100, &reference, timeLine.get());
+  EXPECT_EQ(timeLine->GetDirtyRects().size(), dirty);
+  EXPECT_EQ(Position().x, 1100);
+  // Undone, the object is back where it was.
+  e->Revert(nullptr, &reference, timeLine.get(), 0);
+  EXPECT_EQ(Position().x, 100);
+  EXPECT_EQ(Position().y, 200);
+  EXPECT_FALSE(b->IsAnimated());
 }
 
 TEST_F(MotionTest, ByZeroKeepsTheObjectWhereItWas) {
