@@ -1,6 +1,6 @@
-// PDPageRegisterStandins() registers the time line, the sequence and the
-// shape group with the object factory. The page view is the viewer's
-// (dv_wb_view.h).
+// PDPageRegisterStandins() registers the time line, the sequence, the
+// effect, the behaviour with its kinds and the shape group with the object
+// factory. The page view is the viewer's (dv_wb_view.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,6 @@
 class CPDWbPage;
 class CPDDocument;
 
-// Registers the time line, the sequence and the shape group with
-// the factory.
+// Registers the time line, the sequence, the effect, the behaviour with
+// its kinds and the shape group with the factory.
 void PDPageRegisterStandins();

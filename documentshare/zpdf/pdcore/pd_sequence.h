@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_effect.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 

@@ -188,8 +188,8 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   void Offset(int32_t dx, int32_t dy, tagPDAnimObject* target);
   void Scale(float sx, float sy, tagPDAnimObject* target);
   void Rotate(int32_t angle, tagPDAnimObject* target);
-  // offset = p - original position; scale = s / original size (1 for a
-  // zero side); same as Rotate.
+  // offset = p - original position; scale = s / original size (a zero
+  // side divides by 1); same as Rotate.
   void ResetPosition(tagPDPoint p, tagPDAnimObject* target);
   void ResetSize(tagPDSize s, tagPDAnimObject* target);
   void ResetRotation(int32_t angle, tagPDAnimObject* target);

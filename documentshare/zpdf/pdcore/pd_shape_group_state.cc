@@ -281,8 +281,9 @@ void CPDShapeGroup::ResetPosition(tagPDPoint p, tagPDAnimObject* target) {
 
 void CPDShapeGroup::ResetSize(tagPDSize s, tagPDAnimObject* target) {
   SaveProperties();
-  const float sx = m_szOrgSize.cx != 0 ? static_cast<float>(s.cx) / static_cast<float>(m_szOrgSize.cx) : 1.0f;
-  const float sy = m_szOrgSize.cy != 0 ? static_cast<float>(s.cy) / static_cast<float>(m_szOrgSize.cy) : 1.0f;
+  // A zero side counts as 1, so the factor is the size asked itself.
+  const float sx = static_cast<float>(s.cx) / static_cast<float>(m_szOrgSize.cx != 0 ? m_szOrgSize.cx : 1);
+  const float sy = static_cast<float>(s.cy) / static_cast<float>(m_szOrgSize.cy != 0 ? m_szOrgSize.cy : 1);
   Scale(sx, sy, target);
 }
 

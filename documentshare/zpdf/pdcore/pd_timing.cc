@@ -19,6 +19,21 @@ int32_t Saturated(int64_t v) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+// Saturating at the 64-bit range: a length that large only ever becomes
+// 2147483647 after scaling, and the product must not wrap on the way.
+int64_t SatAdd(int64_t a, int64_t b) {
+  int64_t r;
+  if (__builtin_add_overflow(a, b, &r))
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  return r;
+}
+int64_t SatMul(int64_t a, int64_t b) {
+  int64_t r;
+  if (__builtin_mul_overflow(a, b, &r))
+    return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  return r;
+}
+
 }  // namespace
 
 // ---- stored object --------------------------------------------------------------
@@ -97,23 +112,23 @@ int32_t CPDTimingHelper::Scaled(int64_t length) const {
 
 int32_t CPDTimingHelper::GetOneDuration() const {
   if (m_rec.speed == 0) return 0;
-  return Scaled(static_cast<int64_t>(m_rec.duration) + UnitTerm());
+  return Scaled(SatAdd(static_cast<int64_t>(m_rec.duration), UnitTerm()));
 }
 
 int32_t CPDTimingHelper::GetTotalDuration(unsigned char finite) const {
   if (m_rec.speed == 0) return 0;
   // In 64 bits: a long repetition would wrap to a negative total in 32.
-  const int64_t d = static_cast<int64_t>(m_rec.duration) + UnitTerm();
+  const int64_t d = SatAdd(static_cast<int64_t>(m_rec.duration), UnitTerm());
   const int64_t m = m_rec.autoReverse != 0 ? 2 : 1;
   int64_t total;
   if (m_rec.repeatCount > 0) {
-    const int64_t t = d * m_rec.repeatCount * m;
+    const int64_t t = SatMul(SatMul(d, m_rec.repeatCount), m);
     total = m_rec.repeatDuration == 0 || t < static_cast<int64_t>(m_rec.repeatDuration) ? t : m_rec.repeatDuration;
   } else if (m_rec.repeatCount == 0) {
-    total = m_rec.repeatDuration != 0 ? m_rec.repeatDuration : d * m;
+    total = m_rec.repeatDuration != 0 ? m_rec.repeatDuration : SatMul(d, m);
   } else {
     if (finite == 0) return std::numeric_limits<int32_t>::max();
-    total = d * m;
+    total = SatMul(d, m);
   }
   return Scaled(total);
 }

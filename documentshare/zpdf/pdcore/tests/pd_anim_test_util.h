@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/tests/pd_wb_view_log.h"
+#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"

@@ -184,7 +184,7 @@ TEST_F(ShapeAnimTest, DrawingTransformMapsTheSnapshotOntoTheFrame) {
   EXPECT_EQ(m.xCentre, 600);
   EXPECT_EQ(m.yCentre, 220);
   EXPECT_FLOAT_EQ(m.rotation, 300.0f);
-  // A zero original side scales by 1.
+  // A zero original side divides by 1: the group itself stays 0 wide.
   CPDShape* flat = AddShape(new CPDShape, CPDShape::kNoID, CPDShape::kNoID);
   flat->SetShapeSize({0, 500});
   AddGroup({flat})->GetPDShapeGroupStru().size = {100, 500};
@@ -321,7 +321,7 @@ TEST_F(ShapeAnimTest, ResetsTakeTheOriginalAsTheirBase) {
   EXPECT_EQ(GroupSize().cy, 250);
   group->ResetRotation(-900, nullptr);
   EXPECT_EQ(group->GetCurRefRotation(nullptr), -900);
-  // A zero original side scales by 1.
+  // A zero original side divides by 1: the group itself stays 0 wide.
   CPDShapeGroup flat;
   flat.GetPDShapeGroupStru().size = {0, 100};
   flat.ResetSize({500, 300}, nullptr);

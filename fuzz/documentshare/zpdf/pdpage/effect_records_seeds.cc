@@ -1,13 +1,15 @@
 // Writes the seed corpus of the effect-record fuzz target with our own
-// writers: a timing, parameters, information and an effect with two
-// behaviours in both forms.
+// writers: a timing, parameters, information and an effect with a motion
+// and a colour behaviour in both forms.
 #include <cstdio>
 #include <string>
 
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
+#include "documentshare/zpdf/pdcore/pd_color_effect.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_effect.h"
 #include "documentshare/zpdf/pdcore/pd_effect_records.h"
+#include "documentshare/zpdf/pdcore/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pd_timing.h"
 #include "fuzz/documentshare/zpdf/pdpage/page_fuzz_support.h"
 
@@ -72,10 +74,21 @@ int main(int argc, char** argv) {
   rec.information = information;
   rec.paragraph = 1;
   rec.exitEffect = 1;
-  for (uint32_t delay : {0u, 500u}) {
+  // A motion and a colour behaviour, each with its kind object, so that
+  // the early form carries the kind records inline.
+  for (uint8_t kind : {PDBEHAVIOR_MOTION, PDBEHAVIOR_COLOR}) {
     auto* b = new CPDAnimationBehavior(&effect);
-    b->GetPDAnimationBehaviorStru().timing.delay = delay;
-    b->GetPDAnimationBehaviorStru().kind = 2;
+    b->SetPDDocument(&doc);
+    b->GetPDAnimationBehaviorStru().timing.delay = kind == PDBEHAVIOR_MOTION ? 0u : 500u;
+    b->GetPDAnimationBehaviorStru().kind = kind;
+    if (kind == PDBEHAVIOR_MOTION) {
+      auto* m = new CPDMotionEffect(b);
+      m->GetPDMotionEffectStru().byX = 2500;
+      m->GetPDMotionEffectStru().byY = -1000;
+      b->SetBehaviorEffect(m);
+    } else {
+      b->SetBehaviorEffect(new CPDColorEffect(b));
+    }
     effect.AddBehavior(b);
   }
   rec.behaviorCount = 2;
