@@ -7,7 +7,6 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 
 namespace {
@@ -62,7 +61,7 @@ void CPDShapeGroup::ResetPictureContrast(float value, tagPDAnimObject* target) {
   if (!Single(*this)) return;
   CPDShape* s = ShapePart(*this, target);
   if (s == nullptr || s->GetShapeType() != kPictureShape) return;
-  if (auto* picture = dynamic_cast<CPDShapePicture*>(s)) picture->SetPictureContrast(value);
+  s->SetPictureContrast(value);
 }
 
 void CPDShapeGroup::ResetPictureAtrr(uint32_t value, unsigned char mask, tagPDAnimObject* target) {
@@ -136,8 +135,7 @@ uint32_t CPDShapeGroup::GetCurPictureAtrr(unsigned char mask, tagPDAnimObject* t
   if (!Single(*this)) return 0;
   CPDShape* s = ShapePart(*this, target);
   if (s == nullptr || s->GetShapeType() != kPictureShape) return 0;  // autoshapes keep none
-  auto* picture = dynamic_cast<CPDShapePicture*>(s);
-  return picture != nullptr ? picture->GetCurPictureAtrr(mask) : 0;
+  return s->GetCurPictureAtrr(mask);
 }
 
 unsigned char CPDShapeGroup::GetFace(unsigned char which, tagPDAnimObject* target) {
