@@ -13,6 +13,10 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pd_anim_property.h"
+#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_effect.h"
+#include "documentshare/zpdf/pdcore/pd_sequence.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_property_effect.h"
 #include "documentshare/zpdf/pdcore/pd_set_effect.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
@@ -185,6 +189,7 @@ class PropertyTest : public pdshapetest::ShapeTest {
   CPDShapeGroup* group = nullptr;
   tagPDAnimObject whole{};
   tagPDRect pageRect{0, 0, 9600, 7200};
+  std::unique_ptr<CPDTimeLine> timeLine;
 };
 
 // ---- the property table -------------------------------------------------------------
@@ -507,6 +512,86 @@ TEST_F(PropertyTest, SetUndoRestoresTheFillTransparencyExactly) {
   e->Animate(-1, &pageRect, nullptr, &whole);
   EXPECT_EQ(shape->transparency, 40);
   EXPECT_FALSE(e->IsBackedUp());
+}
+
+TEST_F(PropertyTest, SetOpacityEndsOpaqueForPreset62UnlessItRepeatsUntilAClick) {
+  timeLine = std::make_unique<CPDTimeLine>(page);
+  timeLine->SetPDDocument(&doc);
+  auto* sequence = new CPDSequence(timeLine.get());
+  sequence->SetPDDocument(&doc);
+  timeLine->SetMainSequence(sequence);
+  struct Case {
+    uint16_t preset;
+    int32_t repeat;
+    float p;
+    float expected;
+  };
+  for (const Case& c : {Case{62, 1, 1, 1.0f}, Case{62, -1, 1, 0.25f}, Case{62, -2, 1, 0.25f}, Case{62, 1, 0.5f, 0.25f},
+                        Case{61, 1, 1, 0.25f}}) {
+    SCOPED_TRACE(testing::Message() << c.preset << " " << c.repeat << " " << c.p);
+    CPDEffect* effect = PDAddScriptedEffect(sequence, tagPDEffectTiming{});
+    tagPDEffect& r = effect->GetPDEffectStru();
+    r.targetID = static_cast<uint32_t>(group->GetObjectID());
+    r.presetID = c.preset;
+    r.timing.duration = 500;
+    r.timing.speed = 1000;
+    r.timing.repeatCount = c.repeat;
+    CPDAnimationBehavior owner(effect);
+    owner.SetPDDocument(&doc);
+    CPDSetEffect e(&owner);
+    e.SetPDSetEffectStru(tagPDSetEffect{5, Float(0.25f)});
+    e.Animate(c.p, &pageRect, timeLine.get(), &whole);
+    EXPECT_FLOAT_EQ(group->GetOpacity(&whole), c.expected);
+  }
+}
+
+// ---- the group's operations ---------------------------------------------------------
+
+TEST_F(PropertyTest, GroupWritesNeedASingleShapeWhileGettersReadTheFirst) {
+  auto* second = static_cast<PropShape*>(AddShape(new PropShape, CPDShape::kNoID, CPDShape::kNoID));
+  group->AddShapeItem(new tagPDShapeItem{0, 0, second});
+  group->SetShapeNum(2);
+  text.weights = {800, 500};
+  shape->faces[1] = 1;
+  uint16_t w = 500;
+  group->ResetFontWeight(&w, 1, &whole);
+  EXPECT_EQ(text.weights, (std::vector<uint16_t>{800, 500}));
+  uint32_t count = 0;
+  uint16_t* weights = group->GetFontWeight(count, &whole);
+  ASSERT_NE(weights, nullptr);
+  EXPECT_EQ(count, 2u);
+  PDFreeMem(weights);
+  group->FaceOff(1, 0, &whole);
+  EXPECT_EQ(shape->faces[1], 1);
+  EXPECT_EQ(group->GetFace(1, &whole), 0);
+  // Transparency reaches every shape.
+  group->ResetTransparency(44, 1, &whole);
+  EXPECT_EQ(shape->transparency, 44);
+  EXPECT_EQ(second->transparency, 44);
+}
+
+TEST_F(PropertyTest, GroupTargetsDecideWhatIsReached) {
+  tagPDAnimObject textOnly{group, PDANIM_LEVEL_ALL_TEXT, PDANIM_UNSET, PDANIM_UNSET, PDANIM_UNSET};
+  tagPDAnimObject shapeOnly{group, PDANIM_LEVEL_SHAPE, PDANIM_UNSET, PDANIM_UNSET, PDANIM_UNSET};
+  shape->transparency = 12;
+  EXPECT_EQ(group->GetCurTransparency(1, &textOnly), 100);
+  EXPECT_EQ(group->GetCurTransparency(1, &shapeOnly), 12);
+  group->ResetFontStyle(0x08, 0x08, &shapeOnly);
+  EXPECT_EQ(text.style, 0);
+  group->ResetFontStyle(0x08, 0x08, &textOnly);
+  EXPECT_EQ(text.style, 0x08);
+  // Picture attributes reach pictures and autoshapes only.
+  shape->SetShapeType(0);
+  group->ResetPictureAtrr(5, 2, &whole);
+  EXPECT_TRUE(shape->picture.empty());
+  shape->SetShapeType(1);
+  group->ResetPictureAtrr(5, 2, &whole);
+  EXPECT_EQ(shape->picture.size(), 1u);
+  // Skew of the whole group drives its status bit.
+  group->ResetSkew(0, 5, &whole);
+  EXPECT_NE(group->GetAnimStatus(PDANIM_STATUS_SKEW, &whole), 0);
+  group->ResetSkew(0, 0, &whole);
+  EXPECT_EQ(group->GetAnimStatus(PDANIM_STATUS_SKEW, &whole), 0);
 }
 
 // ---- records ------------------------------------------------------------------------
