@@ -322,6 +322,17 @@ TEST_F(PropertyTest, RevertRestoresWhatWasThereBeforeTheFirstStep) {
   }
 }
 
+TEST_F(PropertyTest, FontSizeBackupOfAGroupWithoutSizeKeepsScaleOne) {
+  group->GetPDShapeGroupStru().size = {0, 0};
+  auto e = Property(106, Formula("3"), Formula("3"));
+  e->Animate(1, &pageRect, nullptr, &whole);
+  e->Animate(-1, &pageRect, nullptr, &whole);
+  ASSERT_EQ(text.sizes.size(), 2u);
+  EXPECT_FLOAT_EQ(text.sizes[0].first, 3.0f);
+  EXPECT_FLOAT_EQ(text.sizes[1].first, 1.0f);
+  EXPECT_FLOAT_EQ(text.sizes[1].second, 1.0f);
+}
+
 TEST_F(PropertyTest, SkewKeepsTheOtherAxis) {
   group->ResetSkew(0, 150, &whole);
   Property(20001, Float(42), Float(42))->Forward(1, &pageRect, &whole);
@@ -680,6 +691,12 @@ TEST_F(PropertyTest, PropertyRecordCurrentForm) {
   CheckProperty(b, 0);
   EXPECT_EQ(b.GetPDPropertyEffectStru().pointCount, 2);
   EXPECT_FLOAT_EQ(b.LocateFloatPointAtAnimationPoints(0.5f, &pageRect, 0, &whole), 0);
+  // Written back, the count is that of the points that follow.
+  Bytes expected = bare;
+  expected[11 + 13] = 0;  // the low byte of the count
+  CPDMemArchive bout;
+  ASSERT_TRUE(b.SerializeToArchive(bout, PDSER_CURRENT));
+  EXPECT_EQ(Contents(bout), expected);
 }
 
 TEST_F(PropertyTest, SetRecordBothForms) {
