@@ -3,6 +3,7 @@
 // records of both in both forms.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -603,6 +604,21 @@ TEST_F(PropertyTest, GroupTargetsDecideWhatIsReached) {
   EXPECT_NE(group->GetAnimStatus(PDANIM_STATUS_SKEW, &whole), 0);
   group->ResetSkew(0, 0, &whole);
   EXPECT_EQ(group->GetAnimStatus(PDANIM_STATUS_SKEW, &whole), 0);
+}
+
+// Found by the property fuzz target: a move to the end of 32 bits made the
+// shape's drawing rectangle overflow.
+TEST_F(PropertyTest, MovesToTheEndsOf32BitsKeepTheirDrawingRectangles) {
+  for (float x : {3e9f, -3e9f}) {
+    SCOPED_TRACE(x);
+    auto e = Set(1, Float(x));
+    EXPECT_EQ(e->Animate(1, &pageRect, nullptr, &whole), 1);
+    EXPECT_GT(std::abs(static_cast<double>(X())), 2e9);
+    const tagPDRect r = group->GetCurDrawingRectXP(&whole, 1);
+    EXPECT_LE(r.left, r.right);
+    e->Animate(-1, &pageRect, nullptr, &whole);
+    EXPECT_EQ(X(), 100);
+  }
 }
 
 // ---- records ------------------------------------------------------------------------
