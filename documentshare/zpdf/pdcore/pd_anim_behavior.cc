@@ -11,7 +11,9 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_property_effect.h"
 #include "documentshare/zpdf/pdcore/pd_scale_effect.h"
+#include "documentshare/zpdf/pdcore/pd_set_effect.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
@@ -24,8 +26,8 @@ int32_t Clamp32(int64_t v) {
       std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// The kind classes written so far; a kind without one (property, filter,
-// set, and anything unknown) gives no object.
+// The kind classes written so far; a kind without one (filter, and
+// anything unknown) gives no object.
 std::unique_ptr<CPDIDObject> NewKindObject(uint8_t kind, CPDAnimationBehavior* owner) {
   switch (kind) {
     case PDBEHAVIOR_MOTION: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDMotionEffect(owner));
@@ -33,6 +35,8 @@ std::unique_ptr<CPDIDObject> NewKindObject(uint8_t kind, CPDAnimationBehavior* o
     case PDBEHAVIOR_SCALE: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDScaleEffect(owner));
     case PDBEHAVIOR_ROTATION: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDRotationEffect(owner));
     case PDBEHAVIOR_COMMAND: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDCommandEffect(owner));
+    case PDBEHAVIOR_PROPERTY: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDPropertyEffect(owner));
+    case PDBEHAVIOR_SET: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDSetEffect(owner));
     default: return nullptr;
   }
 }
@@ -57,6 +61,12 @@ R WithKind(uint8_t kind, CPDIDObject* object, R fallback, F f) {
       break;
     case PDBEHAVIOR_COMMAND:
       if (auto* k = dynamic_cast<CPDCommandEffect*>(object)) return f(k);
+      break;
+    case PDBEHAVIOR_PROPERTY:
+      if (auto* k = dynamic_cast<CPDPropertyEffect*>(object)) return f(k);
+      break;
+    case PDBEHAVIOR_SET:
+      if (auto* k = dynamic_cast<CPDSetEffect*>(object)) return f(k);
       break;
     default:
       break;
@@ -313,6 +323,12 @@ int CPDAnimationBehavior::Animate(void* context, float progress, tagPDRect* rect
       break;
     case PDBEHAVIOR_COMMAND:
       if (auto* c = dynamic_cast<CPDCommandEffect*>(k)) c->Animate(progress, timeLine, target);
+      break;
+    case PDBEHAVIOR_PROPERTY:
+      if (auto* e = dynamic_cast<CPDPropertyEffect*>(k)) e->Animate(progress, rect, timeLine, target);
+      break;
+    case PDBEHAVIOR_SET:
+      if (auto* e = dynamic_cast<CPDSetEffect*>(k)) e->Animate(progress, rect, timeLine, target);
       break;
     default:
       break;

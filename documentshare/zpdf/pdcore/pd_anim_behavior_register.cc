@@ -4,7 +4,9 @@
 #include "documentshare/zpdf/pdcore/pd_command_effect.h"
 #include "documentshare/zpdf/pdcore/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
+#include "documentshare/zpdf/pdcore/pd_property_effect.h"
 #include "documentshare/zpdf/pdcore/pd_scale_effect.h"
+#include "documentshare/zpdf/pdcore/pd_set_effect.h"
 
 namespace {
 
@@ -22,4 +24,6 @@ void PDRegisterAnimationBehaviors() {
   CPDObjectFactory::Register(CPDScaleEffect::kType, &Make<CPDScaleEffect>);
   CPDObjectFactory::Register(CPDRotationEffect::kType, &Make<CPDRotationEffect>);
   CPDObjectFactory::Register(CPDCommandEffect::kType, &Make<CPDCommandEffect>);
+  CPDObjectFactory::Register(CPDPropertyEffect::kType, &Make<CPDPropertyEffect>);
+  CPDObjectFactory::Register(CPDSetEffect::kType, &Make<CPDSetEffect>);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
 
 class CPDShapeGroup;
@@ -200,6 +201,24 @@ class CPDTextBoxAnimOps {
     count = 0;
     return nullptr;
   }
+
+  // Fonts and bullets of property effects. The arrays are PDAllocMem'd,
+  // freed by the caller; null with count 0 for none.
+  virtual void ResetFontWeight(CPDTextBox&, const uint16_t*, uint32_t, tagPDAnimObject*) {}
+  virtual uint16_t* GetFontWeight(CPDTextBox&, uint32_t& count, tagPDAnimObject*) {
+    count = 0;
+    return nullptr;
+  }
+  virtual void ResetFontStyle(CPDTextBox&, uint8_t, uint8_t, tagPDAnimObject*) {}
+  virtual uint8_t GetFontStyle(CPDTextBox&, uint8_t, tagPDAnimObject*) { return 0; }
+  virtual void ResetFontName(CPDTextBox&, const uint32_t*, uint32_t, uint8_t, tagPDAnimObject*) {}
+  virtual uint32_t* GetFontName(CPDTextBox&, uint32_t& count, uint8_t, tagPDAnimObject*) {
+    count = 0;
+    return nullptr;
+  }
+  virtual void ResetFontSize(CPDTextBox&, float, float, tagPDAnimObject*) {}
+  virtual void ResetBulletFormat(CPDTextBox&, tagPDBulletFormat&, uint8_t, tagPDAnimObject*) {}
+  virtual tagPDBulletFormat GetCurBulletFormat(CPDTextBox&, uint8_t, tagPDAnimObject*) { return {}; }
 
   virtual void DrawXP(CPDTextBox&, void*, uint8_t, tagPDAnimObject*, CPDWbPage*) {}
   virtual void DrawXP(CPDTextBox&, void*, uint8_t, const PDAnimObjectList&, CPDWbPage*) {}

@@ -315,6 +315,8 @@ class CPDShape : public CPDIDObject {
   // Picture attributes (field bits 0x01 contrast, 0x02 brightness, 0x08
   // colour mode); only pictures have them.
   virtual void ResetPictureAtrr(uint32_t, uint8_t) {}
+  virtual uint32_t GetCurPictureAtrr(uint8_t) { return 0; }
+  virtual void SetPictureContrast(float) {}
 
  protected:
   // A kind's data after the base body. budget: the body's bytes in the

@@ -1,5 +1,7 @@
 // The shape's animatable geometry and plain state: snapshot, reference
 // frame, live geometry, centres, drawing rectangles, opacity, skew, mask.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,6 +16,10 @@ namespace {
 constexpr double kTenthToRadian = 0.00174533;
 
 bool SamePoint(const tagPDPoint& a, const tagPDPoint& b) { return a.x == b.x && a.y == b.y; }
+
+// Animated geometry can reach the ends of 32 bits; rectangles built from
+// it saturate instead of wrapping.
+int32_t Sat(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -220,20 +226,20 @@ tagPDPoint CPDShape::CalcCurAnimCenter(tagPDAnimObject* anim) {
 
 void CPDShape::InflateByError(tagPDRect* rect) {
   if (rect == nullptr) return;
-  constexpr int32_t e = 90;
+  constexpr int64_t e = 90;
   if (rect->left <= rect->right) {
-    rect->left -= e;
-    rect->right += e;
+    rect->left = Sat(rect->left - e);
+    rect->right = Sat(rect->right + e);
   } else {
-    rect->left += e;
-    rect->right -= e;
+    rect->left = Sat(rect->left + e);
+    rect->right = Sat(rect->right - e);
   }
   if (rect->top <= rect->bottom) {
-    rect->top -= e;
-    rect->bottom += e;
+    rect->top = Sat(rect->top - e);
+    rect->bottom = Sat(rect->bottom + e);
   } else {
-    rect->top += e;
-    rect->bottom -= e;
+    rect->top = Sat(rect->top + e);
+    rect->bottom = Sat(rect->bottom - e);
   }
   if (rect->left > rect->right) std::swap(rect->left, rect->right);
   if (rect->top > rect->bottom) std::swap(rect->top, rect->bottom);
@@ -263,7 +269,7 @@ void CPDShape::InflateByRotationXP(tagPDRect* rect, int16_t angle, tagPDPoint& c
 tagPDRect CPDShape::GetCurDrawingRectXP(unsigned char withSkew) {
   const tagPDPoint p = m_ptPosition;
   const tagPDSize s = m_rec.size;
-  return CurDrawingRectFrom(tagPDRect{p.x, p.y, p.x + s.cx, p.y + s.cy}, withSkew);
+  return CurDrawingRectFrom(tagPDRect{p.x, p.y, Sat(int64_t{p.x} + s.cx), Sat(int64_t{p.y} + s.cy)}, withSkew);
 }
 
 tagPDRect CPDShape::CurDrawingRectFrom(tagPDRect r, unsigned char withSkew) {
@@ -287,7 +293,7 @@ tagPDRect CPDShape::CurDrawingRectFrom(tagPDRect r, unsigned char withSkew) {
 tagPDRect CPDShape::GetOrgDrawingRectXP() {
   const tagPDPoint p = GetOrgPosition();
   const tagPDSize s = GetOrgSize();
-  tagPDRect r{p.x, p.y, p.x + s.cx, p.y + s.cy};
+  tagPDRect r{p.x, p.y, Sat(int64_t{p.x} + s.cx), Sat(int64_t{p.y} + s.cy)};
   InflateByError(&r);
   if (m_rec.shapeType == 0) return r;
   InflateByLineFormat(&r);
@@ -301,7 +307,7 @@ tagPDRect CPDShape::GetOrgDrawingRectXP() {
 tagPDRect CPDShape::GetCurDrawingRectWithOrgRotation() {
   const tagPDPoint p = m_ptPosition;
   const tagPDSize s = m_rec.size;
-  tagPDRect r{p.x, p.y, p.x + s.cx, p.y + s.cy};
+  tagPDRect r{p.x, p.y, Sat(int64_t{p.x} + s.cx), Sat(int64_t{p.y} + s.cy)};
   InflateByError(&r);
   if (m_rec.shapeType == 0) return r;
   InflateByLineFormat(&r);

@@ -21,6 +21,8 @@
 
 #include "documentshare/zpdf/pdcore/pd_anim_object.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
+#include "documentshare/zpdf/pdcore/pd_paragraph_format.h"
+#include "documentshare/zpdf/pdcore/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pd_shape_standins.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
@@ -241,6 +243,35 @@ class CPDShapeGroup : public CPDIDObject, public CPDTagsContainer {
   // One PDAllocMem list of the targeted parts' colours (the caller frees
   // it); null with count 0 for none.
   tagPDColor* GetCurColor(uint32_t& count, uint16_t which, tagPDAnimObject* target);
+
+  // ---- properties of property and set effects ----
+  // Writes that reach text or a shape's face, picture or shadow need a
+  // group of exactly one shape; the getters read item 0's shape in any
+  // group. Text reaches item 0's text box when the target includes text.
+  void ResetFontWeight(uint16_t* weights, uint32_t count, tagPDAnimObject* target);
+  void ResetFontStyle(unsigned char style, unsigned char mask, tagPDAnimObject* target);
+  void ResetFontName(uint32_t* ids, uint32_t count, unsigned char selector, tagPDAnimObject* target);
+  void ResetFontSize(float sx, float sy, tagPDAnimObject* target);
+  void ResetBulletFormat(tagPDBulletFormat& format, unsigned char mask, tagPDAnimObject* target);
+  void ResetPictureContrast(float value, tagPDAnimObject* target);
+  void ResetPictureAtrr(uint32_t value, unsigned char mask, tagPDAnimObject* target);
+  void FaceOff(unsigned char which, unsigned char on, tagPDAnimObject* target);
+  // Every shape of the group.
+  void ResetTransparency(unsigned char value, unsigned char which, tagPDAnimObject* target);
+  void ResetShadowFormat(tagPDShadowFormat& format, unsigned char mask, tagPDAnimObject* target);
+  // PDAllocMem'd arrays the caller frees; null with count 0 for none.
+  uint16_t* GetFontWeight(uint32_t& count, tagPDAnimObject* target);
+  uint32_t* GetFontName(uint32_t& count, unsigned char selector, tagPDAnimObject* target);
+  unsigned char GetFontStyle(unsigned char mask, tagPDAnimObject* target);
+  tagPDSize GetOrgFontSize(tagPDAnimObject* target) { return GetOrgRefSize(target); }
+  tagPDSize GetFontSize(tagPDAnimObject* target) { return GetCurRefSize(target); }
+  tagPDBulletFormat GetCurBulletFormat(unsigned char mask, tagPDAnimObject* target);
+  uint32_t GetCurPictureAtrr(unsigned char mask, tagPDAnimObject* target);
+  unsigned char GetFace(unsigned char which, tagPDAnimObject* target);
+  tagPDShadowFormat GetCurShadowFormat(tagPDAnimObject* target);
+  // Item 0's shape's fill (bit 1) or line (bit 2) transparency; 100 when
+  // the target leaves the shape out or there is none.
+  unsigned char GetCurTransparency(unsigned char which, tagPDAnimObject* target);
 
   // ---- animated drawing ----
   // context points to the current GraphicContext pointer; original draws

@@ -52,11 +52,11 @@ class CPDShapePicture : public CPDShape {
   // contrast override. The record written keeps the stored attributes.
   void ResetPictureAtrr(uint32_t value, uint8_t fields) override;
   // Contrast while an animation drives it, until the next reset.
-  virtual void SetPictureContrast(float contrast) {
+  void SetPictureContrast(float contrast) override {
     m_fCurContrast = contrast;
     m_bChangingContrast = 1;
   }
-  virtual uint32_t GetCurPictureAtrr(uint8_t field);
+  uint32_t GetCurPictureAtrr(uint8_t field) override;
   bool bIsChangingContrast() const { return m_bChangingContrast != 0; }
   float GetCurContrast() const { return m_fCurContrast; }
   // The bullet this picture is, when it is one.

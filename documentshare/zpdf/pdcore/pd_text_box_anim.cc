@@ -717,6 +717,38 @@ class TextBoxAnimOps final : public CPDTextBoxAnimOps {
   tagPDRect GetCurDrawingRectWithOrgRotation(CPDTextBox& b, tagPDAnimObject* t) override {
     return b.GetCurDrawingRectWithOrgRotation(t);
   }
+  void ResetFontWeight(CPDTextBox& b, const uint16_t* w, uint32_t count, tagPDAnimObject* t) override {
+    unsigned long used = 0;
+    b.ResetFontWeight(w, count, used, t);
+  }
+  uint16_t* GetFontWeight(CPDTextBox& b, uint32_t& count, tagPDAnimObject* t) override {
+    unsigned long n = 0;
+    uint16_t* all = b.GetFontWeight(n, t);
+    count = static_cast<uint32_t>(n);
+    return all;
+  }
+  void ResetFontStyle(CPDTextBox& b, uint8_t style, uint8_t mask, tagPDAnimObject* t) override {
+    b.ResetFontStyle(style, mask, t);
+  }
+  uint8_t GetFontStyle(CPDTextBox& b, uint8_t mask, tagPDAnimObject* t) override { return b.GetFontStyle(mask, t); }
+  void ResetFontName(CPDTextBox& b, const uint32_t* ids, uint32_t count, uint8_t selector,
+                     tagPDAnimObject* t) override {
+    unsigned long used = 0;
+    b.ResetFontName(ids, count, used, selector, t);
+  }
+  uint32_t* GetFontName(CPDTextBox& b, uint32_t& count, uint8_t selector, tagPDAnimObject* t) override {
+    unsigned long n = 0;
+    uint32_t* all = b.GetFontName(n, selector, t);
+    count = static_cast<uint32_t>(n);
+    return all;
+  }
+  void ResetFontSize(CPDTextBox& b, float sx, float sy, tagPDAnimObject* t) override { b.ResetFontSize(sx, sy, t); }
+  void ResetBulletFormat(CPDTextBox& b, tagPDBulletFormat& f, uint8_t mask, tagPDAnimObject* t) override {
+    b.ResetBulletFormat(f, mask, t);
+  }
+  tagPDBulletFormat GetCurBulletFormat(CPDTextBox& b, uint8_t mask, tagPDAnimObject* t) override {
+    return b.GetCurBulletFormat(mask, t);
+  }
   tagPDPoint ParagraphOrgAnimCenter(CPDParagraph& p) override { return p.GetOrgAnimCenter(); }
   tagPDPoint ParagraphCurAnimCenter(CPDParagraph& p) override { return p.GetCurAnimCenter(); }
   tagPDPoint TextUnitOrgAnimCenter(CPDTextUnit& u) override { return u.GetOrgAnimCenter(); }

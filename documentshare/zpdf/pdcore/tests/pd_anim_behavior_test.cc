@@ -62,8 +62,8 @@ TEST_F(BehaviorRecordTest, EarlyFormNestsTheKindRecordAfterTheKindByte) {
 }
 
 TEST_F(BehaviorRecordTest, EarlyKindWithoutAClassStopsAfterTheKindByte) {
-  // Property, filter and set kinds have no class yet; 0 and 9 never do.
-  for (uint8_t kind : {0, 5, 7, 8, 9}) {
+  // The filter kind has no class yet; 0 and 9 never do.
+  for (uint8_t kind : {0, 7, 9}) {
     SCOPED_TRACE(static_cast<int>(kind));
     const Bytes bytes = Fixture().u8(1).u8(2).append(TimingBytes(Timing(100))).u8(kind).u32(0xDEADBEEF).bytes;
     CPDAnimationBehavior b;

@@ -156,10 +156,10 @@ TEST_F(EffectTest, EarlyRecordWithAMotionBehaviourReadsBindsAndWritesTheSameByte
                            .i32(250).i32(-500).i32(0x01020304).i32(-7).i32(4000).i32(-4000)
                            .u16(2).u16(0).u16(0).u16(100).u16(static_cast<uint16_t>(-200)).u8(0).u8(2)
                            .bytes;
-  // A property behaviour last: no kind class yet, so it reads as far as
-  // its kind byte and is kept.
+  // A behaviour of an unknown kind last: it reads as far as its kind byte
+  // and is kept.
   const Bytes early = Fixture().append(EarlyPrefix(FullEffect(), 2)).append(EarlyBehaviour(t, 1)).append(motion)
-                          .append(EarlyBehaviour(Timing{}, 5)).bytes;
+                          .append(EarlyBehaviour(Timing{}, 9)).bytes;
   Stage s;
   CPDEffect e(s.Main({}));
   e.SetPDDocument(&s.doc);
@@ -181,7 +181,7 @@ TEST_F(EffectTest, EarlyRecordWithAMotionBehaviourReadsBindsAndWritesTheSameByte
   EXPECT_EQ(r.toX, 4000);
   EXPECT_EQ(r.toY, -4000);
   EXPECT_EQ(r.pointCount, 2);
-  EXPECT_EQ(e.GetBehaviorAt(1)->GetPDAnimationBehaviorStru().kind, PDBEHAVIOR_PROPERTY);
+  EXPECT_EQ(e.GetBehaviorAt(1)->GetPDAnimationBehaviorStru().kind, 9);
   EXPECT_EQ(e.GetBehaviorAt(1)->GetBehaviorEffect(), nullptr);
 
   // Bound, the behaviours and the motion object become the page's.
