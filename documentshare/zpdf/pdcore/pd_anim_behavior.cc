@@ -9,6 +9,7 @@
 #include "documentshare/zpdf/pdcore/pd_color_effect.h"
 #include "documentshare/zpdf/pdcore/pd_command_effect.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_scale_effect.h"
@@ -33,6 +34,7 @@ std::unique_ptr<CPDIDObject> NewKindObject(uint8_t kind, CPDAnimationBehavior* o
     case PDBEHAVIOR_SCALE: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDScaleEffect(owner));
     case PDBEHAVIOR_ROTATION: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDRotationEffect(owner));
     case PDBEHAVIOR_COMMAND: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDCommandEffect(owner));
+    case PDBEHAVIOR_FILTER: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDFilterEffect(owner));
     default: return nullptr;
   }
 }
@@ -57,6 +59,9 @@ R WithKind(uint8_t kind, CPDIDObject* object, R fallback, F f) {
       break;
     case PDBEHAVIOR_COMMAND:
       if (auto* k = dynamic_cast<CPDCommandEffect*>(object)) return f(k);
+      break;
+    case PDBEHAVIOR_FILTER:
+      if (auto* k = dynamic_cast<CPDFilterEffect*>(object)) return f(k);
       break;
     default:
       break;
@@ -313,6 +318,9 @@ int CPDAnimationBehavior::Animate(void* context, float progress, tagPDRect* rect
       break;
     case PDBEHAVIOR_COMMAND:
       if (auto* c = dynamic_cast<CPDCommandEffect*>(k)) c->Animate(progress, timeLine, target);
+      break;
+    case PDBEHAVIOR_FILTER:
+      if (auto* f = dynamic_cast<CPDFilterEffect*>(k)) f->Animate(context, progress, timeLine, target);
       break;
     default:
       break;

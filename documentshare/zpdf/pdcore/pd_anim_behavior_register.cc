@@ -2,6 +2,7 @@
 #include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pd_color_effect.h"
 #include "documentshare/zpdf/pdcore/pd_command_effect.h"
+#include "documentshare/zpdf/pdcore/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_scale_effect.h"
@@ -22,4 +23,5 @@ void PDRegisterAnimationBehaviors() {
   CPDObjectFactory::Register(CPDScaleEffect::kType, &Make<CPDScaleEffect>);
   CPDObjectFactory::Register(CPDRotationEffect::kType, &Make<CPDRotationEffect>);
   CPDObjectFactory::Register(CPDCommandEffect::kType, &Make<CPDCommandEffect>);
+  CPDObjectFactory::Register(CPDFilterEffect::kType, &Make<CPDFilterEffect>);
 }
