@@ -141,14 +141,6 @@ class Canvas {
       std::memcpy(row, from, R);
     }
   }
-  // ORs a row pattern into rows [a, b).
-  void OrRow(const uint8_t* from, int64_t a, int64_t b) const {
-    for (int64_t r = std::max<int64_t>(a, 0); r < b; ++r) {
-      uint8_t* row = Row(r);
-      if (row == nullptr) return;
-      for (uint32_t i = 0; i < R; ++i) row[i] |= from[i];
-    }
-  }
 
   const int64_t W, H, R, B, F;
 
@@ -349,32 +341,34 @@ bool Dissolve(const tagPDMaskArgs& args, uint16_t W, uint16_t H, uint8_t* bits, 
   const int64_t target = std::clamp<int64_t>(RoundF(static_cast<float>(n) * p), 0, n);
   if (!args.order->Advance(static_cast<uint32_t>(n), static_cast<uint32_t>(target), p)) return false;
   if (n == 0) return true;
-  // One pattern row per cell row, then copied into the rows of that band:
-  // the cost follows the mask's bytes, not its revealed cells.
-  std::vector<std::vector<uint8_t>> patterns;
+  // Revealed cells become marks; each cell row's pattern is built from
+  // runs of marked cells and copied into its pixel rows (the mask arrives
+  // cleared), so a step costs the mask's bytes whatever p is.
+  std::vector<uint8_t> marks, pattern;
   try {
-    patterns.assign(static_cast<size_t>(rows), std::vector<uint8_t>());
+    marks.assign(static_cast<size_t>(n), 0);
+    pattern.assign(R, 0);
   } catch (const std::bad_alloc&) {
     args.order->Free();
     return false;
   }
   const uint32_t* cells = args.order->Cells();
-  for (uint32_t i = 0; i < args.order->Revealed(); ++i) {
-    const int64_t k = cells[i], row = k / cols, col = k % cols;
-    std::vector<uint8_t>& pat = patterns[static_cast<size_t>(row)];
-    if (pat.empty()) {
-      bool ok = false;
-      pat = ScratchRow(R, ok);
-      if (!ok) {
-        args.order->Free();
-        return false;
-      }
-    }
-    ScratchBits(pat, cell * col, std::min<int64_t>(cell * (col + 1), W));
-  }
+  for (uint32_t i = 0; i < args.order->Revealed(); ++i) marks[cells[i]] = 1;
   for (int64_t row = 0; row < rows; ++row) {
-    const std::vector<uint8_t>& pat = patterns[static_cast<size_t>(row)];
-    if (!pat.empty()) c.OrRow(pat.data(), cell * row, std::min<int64_t>(cell * (row + 1), H));
+    std::fill(pattern.begin(), pattern.end(), 0);
+    bool any = false;
+    for (int64_t col = 0; col < cols;) {
+      if (marks[static_cast<size_t>(row * cols + col)] == 0) {
+        ++col;
+        continue;
+      }
+      int64_t end = col;
+      while (end < cols && marks[static_cast<size_t>(row * cols + end)] != 0) ++end;
+      ScratchBits(pattern, cell * col, std::min<int64_t>(cell * end, W));
+      any = true;
+      col = end;
+    }
+    if (any) c.CopyRow(pattern.data(), cell * row, std::min<int64_t>(cell * (row + 1), H));
   }
   if (p >= 1) args.order->Free();
   return true;
@@ -423,19 +417,37 @@ bool RandomBar(const tagPDMaskArgs& args, uint16_t W, uint16_t H, uint8_t* bits,
   const int64_t n = rowsKind ? H : W;
   const int64_t target = std::clamp<int64_t>(RoundF(static_cast<float>(n) * p), 0, n);
   if (!args.order->Advance(static_cast<uint32_t>(n), static_cast<uint32_t>(target), p)) return false;
-  const uint32_t* cells = args.order->Cells();
-  if (rowsKind) {
-    for (uint32_t i = 0; i < args.order->Revealed(); ++i) c.Rows(cells[i], int64_t{cells[i]} + 1);
-  } else if (args.order->Revealed() > 0) {
-    bool ok = false;
-    std::vector<uint8_t> row = ScratchRow(R, ok);
-    if (!ok) {
-      args.order->Free();
-      return false;
-    }
-    for (uint32_t i = 0; i < args.order->Revealed(); ++i) ScratchBits(row, cells[i], int64_t{cells[i]} + 1);
-    c.CopyRow(row.data(), 0, H);
+  std::vector<uint8_t> marks;
+  try {
+    marks.assign(static_cast<size_t>(n), 0);
+  } catch (const std::bad_alloc&) {
+    args.order->Free();
+    return false;
   }
+  const uint32_t* cells = args.order->Cells();
+  for (uint32_t i = 0; i < args.order->Revealed(); ++i) marks[cells[i]] = 1;
+  // Runs of revealed bars are filled at once.
+  bool ok = true;
+  std::vector<uint8_t> row = rowsKind ? std::vector<uint8_t>() : ScratchRow(R, ok);
+  if (!ok) {
+    args.order->Free();
+    return false;
+  }
+  for (int64_t k = 0; k < n;) {
+    if (marks[static_cast<size_t>(k)] == 0) {
+      ++k;
+      continue;
+    }
+    int64_t end = k;
+    while (end < n && marks[static_cast<size_t>(end)] != 0) ++end;
+    if (rowsKind) {
+      c.Rows(k, end);
+    } else {
+      ScratchBits(row, k, end);
+    }
+    k = end;
+  }
+  if (!rowsKind && args.order->Revealed() > 0) c.CopyRow(row.data(), 0, H);
   if (p >= 1) args.order->Free();
   return true;
 }
@@ -557,26 +569,48 @@ bool CheckerBoard(const tagPDMaskArgs& args, uint16_t W, uint16_t H, uint8_t* bi
     const int64_t t = RoundD(static_cast<double>(sh) * (static_cast<double>(p) - 0.5));
     const int64_t hr = RoundD(static_cast<double>(sh) / 2), hf = sh / 2;
     // Column k covers bits [sw k, sw (k + 1)); the margin to the right of
-    // the last column is column `cols`, shifted by hr when odd.
-    for (int64_t k = cols; k >= 0; --k) {
+    // the last column is column `cols`, shifted by hr when odd. Columns
+    // fall in three groups (unshifted, shifted by hf, the shifted margin);
+    // a row shows some of the groups, so every row is one of eight
+    // patterns, built once and copied.
+    bool ok[3] = {false, false, false};
+    std::vector<uint8_t> group[3] = {ScratchRow(R, ok[0]), ScratchRow(R, ok[1]), ScratchRow(R, ok[2])};
+    if (!ok[0] || !ok[1] || !ok[2]) return false;
+    for (int64_t k = 0; k <= cols; ++k) {
       const int64_t from = sw * k, to = k == cols ? c.B : sw * (k + 1);
-      if (from >= to) continue;
-      const bool odd = k % 2 == 1;
-      const int64_t shift = k == cols ? hr : hf;
-      for (int64_t i = 0; i < rows; ++i) {
+      const int which = k % 2 == 0 ? 0 : k == cols ? 2 : 1;
+      ScratchBits(group[which], from, to);
+    }
+    std::vector<uint8_t> combined[8];
+    for (int m = 1; m < 8; ++m) {
+      bool okM = false;
+      combined[m] = ScratchRow(R, okM);
+      if (!okM) return false;
+      for (int gi = 0; gi < 3; ++gi) {
+        if ((m >> gi & 1) == 0) continue;
+        for (uint32_t i = 0; i < R; ++i) combined[m][i] |= group[gi][i];
+      }
+    }
+    auto in = [](int64_t r, int64_t a, int64_t b) { return r >= a && r < b; };
+    // Whether row r lies in a square of square row i of a column shifted
+    // by `shift` (0: unshifted).
+    auto covered = [&](int64_t r, int64_t shift) {
+      for (int64_t i = r / sh; i >= r / sh - 1 && i >= 0; --i) {
+        if (i >= rows) continue;
         const int64_t top = i * sh;
-        auto span = [&](int64_t r0, int64_t r1) {
-          for (int64_t r = r0; r < r1; ++r) c.Bits(r, from, to);
-        };
-        if (!odd) {
-          span(top, top + n);
+        if (shift == 0) {
+          if (in(r, top, top + n)) return true;
         } else if (p <= 0.5f) {
-          span(top + shift, top + shift + n);
-        } else {
-          span(top, top + t);
-          span(top + shift, top + shift + hr);
+          if (in(r, top + shift, top + shift + n)) return true;
+        } else if (in(r, top, top + t) || in(r, top + shift, top + shift + hr)) {
+          return true;
         }
       }
+      return false;
+    };
+    for (int64_t r = 0; r < int64_t{H} + 2; ++r) {
+      const int m = (covered(r, 0) ? 1 : 0) | (covered(r, hf) ? 2 : 0) | (covered(r, hr) ? 4 : 0);
+      if (m != 0) c.CopyRow(combined[m].data(), r, r + 1);
     }
   }
   return true;

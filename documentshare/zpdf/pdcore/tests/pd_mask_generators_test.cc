@@ -174,6 +174,16 @@ const Golden kGolden[] = {
          for (int r = 10 * i + 5; r < 10 * i + 10; ++r) e.Bits(r, 9, 16);
        }
      }},
+    // Late: the shifted margin shows the lower part of the square above
+    // (t = round(10 x 0.25) = 3 rows) and the upper half of its own.
+    {"CheckerBoard25Late", &pdmask::CheckerBoard, 25, -1, 0, 16, 40, 0.75f,
+     [](Picture& e) {
+       for (int i = 0; i < 4; ++i) {
+         for (int r = 10 * i; r < 10 * i + 8; ++r) e.Bits(r, 0, 9);
+         for (int r = 10 * i; r < 10 * i + 3; ++r) e.Bits(r, 9, 16);
+         for (int r = 10 * i + 5; r < 10 * i + 10; ++r) e.Bits(r, 9, 16);
+       }
+     }},
     // 140 x 140: 14 strips of 10 rows; pos = floor(0.1 x 284) = 28.
     {"Strips15Tenth", &pdmask::Strips, 15, -1, 0, 140, 140, 0.1f,
      [](Picture& e) {
