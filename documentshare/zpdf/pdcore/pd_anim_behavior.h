@@ -89,12 +89,12 @@ class CPDAnimationBehavior : public CPDIDObject {
   void ResetTiming(const tagPDTiming& timing) { m_rec.timing = timing; }
   // After loading: hands an own kind object to the page (id -1) or looks
   // the page's one up by id and kind type. Returns 1.
-  int InitializeObject(CPDDocument& doc);
+  virtual int InitializeObject(CPDDocument& doc);
   // The owning effect's page, else the document's current page.
   CPDWbPage* GetOwnPage();
   // A behaviour for text unit index with a copy of the record (kind object
   // id -1) and its own copy of the kind object; null when it cannot be made.
-  CPDAnimationBehavior* Clone(int32_t index);
+  virtual CPDAnimationBehavior* Clone(int32_t index);
 
   // ---- timing, cached on first use (never cleared) ----
   int32_t GetOneDuration();
@@ -108,20 +108,21 @@ class CPDAnimationBehavior : public CPDIDObject {
   int32_t GetRepeatIndex() const { return m_nRepeatIndex; }
   uint32_t GetTriggerTick() const { return m_nTriggerTick; }
   void SetTriggerTick(uint32_t tick) { m_nTriggerTick = tick; }
-  void DelayTriggerTick(uint32_t ms) { m_nTriggerTick += ms; }
+  virtual void DelayTriggerTick(uint32_t ms) { m_nTriggerTick += ms; }
   void SetReverse(unsigned char value, unsigned char toggle);
 
   // ---- driven by the effect ----
-  bool TimerTrigAnimation(int32_t elapsed);
+  // Virtual so that a test behaviour can record the effect's calls.
+  virtual bool TimerTrigAnimation(int32_t elapsed);
   bool TimerEndAnimation(int32_t elapsed, unsigned char& restart, unsigned char& reverse);
-  int OnAnimateTimer(void* context, uint32_t tick, tagPDRect* rect, CPDTimeLine* timeLine);
+  virtual int OnAnimateTimer(void* context, uint32_t tick, tagPDRect* rect, CPDTimeLine* timeLine);
   int Animate(void* context, float progress, tagPDRect* rect, CPDTimeLine* timeLine);
-  void Flush(void* context, tagPDRect* rect, CPDTimeLine* timeLine, int32_t total);
-  void Revert(void* context, tagPDRect* rect, CPDTimeLine* timeLine);
+  virtual void Flush(void* context, tagPDRect* rect, CPDTimeLine* timeLine, int32_t total);
+  virtual void Revert(void* context, tagPDRect* rect, CPDTimeLine* timeLine);
   void ResetAnimating();
   void FinishAnimating();
-  void RestoreAnimContext(int32_t elapsed, uint32_t now);
-  void InitializeVisibility(unsigned char visible, CPDTimeLine* timeLine);
+  virtual void RestoreAnimContext(int32_t elapsed, uint32_t now);
+  virtual void InitializeVisibility(unsigned char visible, CPDTimeLine* timeLine);
   // The part of the effect's group this behaviour animates, built on the
   // first request from the effect's target and build settings and kept
   // until released.

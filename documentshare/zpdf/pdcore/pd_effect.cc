@@ -7,7 +7,7 @@
 #include <new>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
@@ -22,6 +22,11 @@ uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] 
 uint32_t U32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Behaviours bind to the document; the effect is handed the base.
+void InitializeBehavior(CPDAnimationBehavior* b, CPDDoc& doc) {
+  if (auto* document = dynamic_cast<CPDDocument*>(&doc)) b->InitializeObject(*document);
 }
 
 }  // namespace
@@ -99,7 +104,7 @@ void CPDEffect::RegisterBehaviors(CPDWbPage* page, CPDDoc* doc) {
       kept.push_back(nullptr);
       continue;
     }
-    if (doc != nullptr) b->InitializeObject(*doc);
+    if (doc != nullptr) InitializeBehavior(b, *doc);
     const unsigned long id = page->AddObject(b, kAnimationSet, 0);
     if (id == 0) {
       // Not the page's, and no longer ours once the ids exist.
@@ -127,7 +132,7 @@ int CPDEffect::InitializeObject(CPDDoc& doc) {
       if (b == nullptr) continue;
       AddBehavior(b);
       b->SetPDEffect(this);
-      b->InitializeObject(doc);
+      InitializeBehavior(b, doc);
     }
     return 1;
   }

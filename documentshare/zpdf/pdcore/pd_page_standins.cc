@@ -1,5 +1,6 @@
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 
+#include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
@@ -15,10 +16,7 @@ void PDPageRegisterStandins() {
   CPDObjectFactory::Register(CPDEffect::kType, [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDEffect>();
   });
-  CPDObjectFactory::Register(CPDAnimationBehavior::kType,
-                             [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
-                               return std::make_unique<CPDAnimationBehavior>();
-                             });
+  PDRegisterAnimationBehaviors();
   CPDObjectFactory::Register(CPDShapeGroup::kType,
                              [](CPDDocument&, CPDWbPage*) -> std::unique_ptr<CPDIDObject> {
                                return std::make_unique<CPDShapeGroup>();

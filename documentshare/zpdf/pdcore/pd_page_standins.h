@@ -2,8 +2,8 @@
 // the page view. Each keeps exactly what the page's
 // bookkeeping, record reading and lists need, and is replaced by the real
 // class when its component is written. PDPageRegisterStandins() registers
-// the time line, the sequence and the shape group with the object
-// factory.
+// the time line, the sequence, the effect, the behaviour with its kinds and
+// the shape group with the object factory.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +58,6 @@ class CDvWbView : public CPDView {
   std::vector<unsigned long> m_deletedTimers;
 };
 
-// Registers the time line, the sequence and the shape group with
-// the factory.
+// Registers the time line, the sequence, the effect, the behaviour with
+// its kinds and the shape group with the factory.
 void PDPageRegisterStandins();

@@ -9,7 +9,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
-#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"

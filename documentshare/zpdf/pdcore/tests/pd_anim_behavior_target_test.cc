@@ -42,10 +42,10 @@ class BehaviorTargetTest : public TextAnimTest {
     CPDEffect* e = PDAddScriptedEffect(timeLine->GetMainSequence(), tagPDEffectTiming{});
     tagPDEffect& r = e->GetPDEffectStru();
     r.targetID = static_cast<uint32_t>(group->GetObjectID());
-    r.shapeIncluded = b.shapeIncluded;
-    r.paragraphLevel = b.paragraphLevel;
-    r.iterateType = b.iterateType;
-    r.paragraph = b.paragraph;
+    r.information.shapeIncluded = b.shapeIncluded;
+    r.information.paragraphLevel = b.paragraphLevel;
+    r.information.iterateType = b.iterateType;
+    r.paragraph = static_cast<uint16_t>(b.paragraph);
     CPDAnimationBehavior behavior(e);
     behavior.SetPDDocument(&doc);
     behavior.SetAnimUnitIndex(u);

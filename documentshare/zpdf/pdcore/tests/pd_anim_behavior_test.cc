@@ -297,6 +297,7 @@ TEST_F(BehaviorTimingTest, StartsAtItsDelayForwardAndBackward) {
   // Backward with one 2000, total 1000, delay 500: 2000 - 1500.
   CPDEffect* backward = Effect(g);
   backward->GetPDEffectStru().timing.duration = 2000;
+  backward->GetPDEffectStru().timing.speed = 1000;
   backward->SetReverse(1, 0);
   CPDAnimationBehavior* r = Behavior(backward, Timing(1000, 1, 500));
   EXPECT_FALSE(r->TimerTrigAnimation(499));

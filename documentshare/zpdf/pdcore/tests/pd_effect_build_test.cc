@@ -151,7 +151,7 @@ TEST_F(EffectBuildTest, AnimatedObjectsAreTheFirstBehaviourOfEachUnit) {
   e->GetPDEffectStru().information.iterateType = 2;
   e->GetPDEffectStru().paragraph = 2;
   e->GetPDEffectStru().information.paragraphLevel = 1;
-  auto* second = new CPDAnimationBehavior(e);
+  auto* second = new CPDScriptedBehavior(e);
   second->GetPDAnimationBehaviorStru().timing.speed = 1000;
   second->SetLog(&log);
   e->AddBehavior(second);
@@ -159,10 +159,16 @@ TEST_F(EffectBuildTest, AnimatedObjectsAreTheFirstBehaviourOfEachUnit) {
   ASSERT_EQ(e->GetExtraBehaviors().size(), 2u);
   log.clear();
   e->AddAnimObjects(tl.get());
-  // Positions 0 and 2 of own and copies: one of each unit (both name the
-  // effect's target here).
-  ASSERT_EQ(tl->GetAnimObjects().size(), 1u);
-  EXPECT_EQ(tl->GetAnimObjectRefCount(e->GetAnimObject()), 2);
+  // Positions 0 and 2 of own and copies: the first behaviour of each unit,
+  // each with the part of the text its unit animates.
+  const std::vector<tagPDAnimObject*> objects = tl->GetAnimObjects();
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0], e->GetBehaviorAt(0)->GetAnimObject());
+  EXPECT_EQ(objects[1], e->GetExtraBehaviors()[0]->GetAnimObject());
+  EXPECT_EQ(objects[0]->unit, 0);
+  EXPECT_EQ(objects[1]->unit, 1);
+  EXPECT_EQ(tl->GetAnimObjectRefCount(objects[0]), 1);
+  EXPECT_EQ(tl->GetAnimObjectRefCount(objects[1]), 1);
   e->RemoveAnimObjects(tl.get());
   EXPECT_TRUE(tl->GetAnimObjects().empty());
 }

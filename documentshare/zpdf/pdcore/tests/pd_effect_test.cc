@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_anim_standins.h"
+#include "documentshare/zpdf/pdcore/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/tests/pd_anim_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_effect_fixture.h"
 
@@ -30,9 +31,9 @@ class EffectTest : public AnimTest {
     CPDEffect* e = PDAddScriptedEffect(main, tagPDEffectTiming{1, 0, 1000, 1}, 0, 0, &s.log);
     e->GetBehaviorAt(0)->GetPDAnimationBehaviorStru().timing.delay = delays.at(0);
     e->GetBehaviorAt(0)->GetPDAnimationBehaviorStru().timing.duration = duration;
-    e->GetBehaviorAt(0)->SetLogName("B" + std::to_string(delays[0]));
+    static_cast<CPDScriptedBehavior*>(e->GetBehaviorAt(0))->SetLogName("B" + std::to_string(delays[0]));
     for (size_t i = 1; i < delays.size(); ++i) {
-      auto* b = new CPDAnimationBehavior(e);
+      auto* b = new CPDScriptedBehavior(e);
       tagPDTiming& t = b->GetPDAnimationBehaviorStru().timing;
       t.duration = duration;
       t.delay = delays[i];
@@ -145,6 +146,59 @@ TEST_F(EffectTest, EarlyRecordReadsEveryFieldAndItsBehavioursAndWritesTheSameByt
   }
 }
 
+TEST_F(EffectTest, EarlyRecordWithAMotionBehaviourReadsBindsAndWritesTheSameBytes) {
+  Timing t;
+  t.duration = 800;
+  t.delay = 100;
+  // The motion kind's record follows its kind byte: by, from and to (i32
+  // each), two path points (i16 x, y) and their segment types.
+  const Bytes motion = Fixture()
+                           .i32(250).i32(-500).i32(0x01020304).i32(-7).i32(4000).i32(-4000)
+                           .u16(2).u16(0).u16(0).u16(100).u16(static_cast<uint16_t>(-200)).u8(0).u8(2)
+                           .bytes;
+  // A property behaviour last: no kind class yet, so it reads as far as
+  // its kind byte and is kept.
+  const Bytes early = Fixture().append(EarlyPrefix(FullEffect(), 2)).append(EarlyBehaviour(t, 1)).append(motion)
+                          .append(EarlyBehaviour(Timing{}, 5)).bytes;
+  Stage s;
+  CPDEffect e(s.Main({}));
+  e.SetPDDocument(&s.doc);
+  Reader in(early);
+  ASSERT_TRUE(e.Do_Read_Early(in.ar()));
+  EXPECT_EQ(in.ar().Tell(), static_cast<long>(early.size()));
+  ExpectFull(e.GetPDEffectStru());
+  ASSERT_EQ(e.GetBehaviorCount(), 2u);
+  CPDAnimationBehavior* b = e.GetBehaviorAt(0);
+  EXPECT_EQ(b->GetPDAnimationBehaviorStru().kind, PDBEHAVIOR_MOTION);
+  EXPECT_EQ(b->GetPDAnimationBehaviorStru().timing.delay, 100u);
+  auto* m = dynamic_cast<CPDMotionEffect*>(b->GetBehaviorEffect());
+  ASSERT_NE(m, nullptr);
+  const tagPDMotionEffect& r = m->GetPDMotionEffectStru();
+  EXPECT_EQ(r.byX, 250);
+  EXPECT_EQ(r.byY, -500);
+  EXPECT_EQ(r.fromX, 0x01020304);
+  EXPECT_EQ(r.fromY, -7);
+  EXPECT_EQ(r.toX, 4000);
+  EXPECT_EQ(r.toY, -4000);
+  EXPECT_EQ(r.pointCount, 2);
+  EXPECT_EQ(e.GetBehaviorAt(1)->GetPDAnimationBehaviorStru().kind, PDBEHAVIOR_PROPERTY);
+  EXPECT_EQ(e.GetBehaviorAt(1)->GetBehaviorEffect(), nullptr);
+
+  // Bound, the behaviours and the motion object become the page's.
+  e.InitializeObject(s.doc);
+  ASSERT_NE(e.GetBehaviorIDs(), nullptr);
+  ASSERT_EQ(e.GetBehaviorIDs()->size(), 2u);
+  EXPECT_EQ(s.page.GetObjectByIDandType((*e.GetBehaviorIDs())[0], CPDAnimationBehavior::kType), b);
+  const uint32_t kindID = b->GetPDAnimationBehaviorStru().kindObjectID;
+  ASSERT_NE(kindID, CPDAnimationBehavior::kNoID);
+  EXPECT_EQ(s.page.GetObjectByIDandType(kindID, CPDMotionEffect::kType), m);
+  EXPECT_EQ(b->GetBehaviorEffect(), m);
+
+  CPDMemArchive out;
+  ASSERT_TRUE(e.Do_Write_Early(out));
+  EXPECT_EQ(Contents(out), early);
+}
+
 TEST_F(EffectTest, StoredRepeatCountZeroReadsBackAsUntilTheEndOfTheSlide) {
   Effect fields;
   fields.timing.repeat = 0;
@@ -246,7 +300,8 @@ TEST_F(EffectTest, EarlyCountIsThatOfTheBehavioursWritten) {
   CPDMemArchive out;
   ASSERT_TRUE(e->Do_Write_Early(out));
   const Bytes bytes = Contents(out);
-  ASSERT_EQ(bytes.size(), tagPDEffect::kEarlyPrefixSize + CPDAnimationBehavior::kEarlySize);
+  // A behaviour without a kind: two flags, the timing body (34), the kind.
+  ASSERT_EQ(bytes.size(), tagPDEffect::kEarlyPrefixSize + 37);
   EXPECT_EQ(bytes[83], 1);
   EXPECT_EQ(bytes[84], 0);
   CPDEffect back;
@@ -287,10 +342,10 @@ TEST_F(EffectTest, BehaviourCurrentRecord) {
   ASSERT_TRUE(obj->SerializeFromArchive(in.ar(), PDSER_CURRENT, &s.page));
   auto* b = dynamic_cast<CPDAnimationBehavior*>(obj.get());
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->GetPDAnimationBehaviorStru().flag1, 0xB1);
+  EXPECT_EQ(b->GetPDAnimationBehaviorStru().firstFlag, 0xB1);
   EXPECT_EQ(b->GetPDAnimationBehaviorStru().timing.delay, 300u);
   EXPECT_EQ(b->GetPDAnimationBehaviorStru().kind, 4);
-  EXPECT_EQ(b->GetPDAnimationBehaviorStru().kindID, 0x00040007u);
+  EXPECT_EQ(b->GetPDAnimationBehaviorStru().kindObjectID, 0x00040007u);
   CPDMemArchive out;
   ASSERT_TRUE(b->SerializeToArchive(out, PDSER_CURRENT));
   EXPECT_EQ(Contents(out), record);
