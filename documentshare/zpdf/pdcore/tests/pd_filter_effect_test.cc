@@ -25,48 +25,6 @@ using pdpagetest::Contents;
 using pdpagetest::Reader;
 using namespace pdshapetest;
 
-// ---- record ----------------------------------------------------------------------------
-
-TEST(FilterRecordTest, HandWrittenBodyInBothForms) {
-  // filterType 18 (wipe), subtype 25 (from the top), coming in.
-  const Bytes body = {0x12, 0x00, 0x19, 0x00, 0x01};
-  CPDFilterEffect early;
-  {
-    Reader in(body);
-    ASSERT_TRUE(early.Do_Read_Early(in.ar()));
-    EXPECT_EQ(in.ar().Tell(), 5);
-  }
-  EXPECT_EQ(early.GetPDFilterEffectStru().filterType, 18);
-  EXPECT_EQ(early.GetPDFilterEffectStru().filterSubtype, 25);
-  EXPECT_EQ(early.GetPDFilterEffectStru().transitionIn, 1);
-  CPDMemArchive out;
-  ASSERT_TRUE(early.Do_Write_Early(out));
-  EXPECT_EQ(Contents(out), body);
-
-  // Current form: object header (one-byte size field), then the body.
-  const Bytes record = {0x08, 0x0C, 0x8A, 0x0D, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x00, 0x19, 0x00, 0x01};
-  CPDFilterEffect current;
-  Reader in(record);
-  ASSERT_TRUE(current.SerializeFromArchive(in.ar(), PDSER_CURRENT, nullptr));
-  EXPECT_TRUE(current.Compare(&early));
-  CPDMemArchive again;
-  ASSERT_TRUE(current.SerializeToArchive(again, PDSER_CURRENT));
-  EXPECT_EQ(Contents(again), record);
-  EXPECT_EQ(current.GetSerializeSize(), 17u);
-  EXPECT_EQ(CPDFilterEffect::GetType(), 138);
-
-  early.GetPDFilterEffectStru().transitionIn = 0;
-  EXPECT_FALSE(current.Compare(&early));
-  EXPECT_FALSE(current.Compare(nullptr));
-  std::unique_ptr<CPDFilterEffect> clone(current.Clone());
-  ASSERT_NE(clone, nullptr);
-  EXPECT_TRUE(clone->Compare(&current));
-
-  CPDFilterEffect cut;
-  Reader shortIn(Bytes(body.begin(), body.end() - 1));
-  EXPECT_FALSE(cut.Do_Read_Early(shortIn.ar()));
-}
-
 // ---- steps on a group ---------------------------------------------------------------------
 
 class FilterStepTest : public ShapeTest {
@@ -81,7 +39,8 @@ class FilterStepTest : public ShapeTest {
     PDAnimOffscreenResetForTesting();
     ShapeTest::TearDown();
   }
-  // A group of one shape, w x h twips at (x, y); 15 twips a pixel.
+  // A group of one shape, w x h twips at (x, y); 15 twips a pixel, and
+  // the drawing rectangle grows by 6 pixels on every side.
   CPDShapeGroup* Group(int32_t x, int32_t y, int32_t w, int32_t h) {
     auto* s = new CPDShape;
     AddShape(s, CPDShape::kNoID, CPDShape::kNoID, CPDShape::kNoID);
@@ -116,8 +75,52 @@ class FilterStepTest : public ShapeTest {
   GraphicContext* m_handle = &m_gc;
 };
 
+// ---- record ----------------------------------------------------------------------------
+
+TEST_F(FilterStepTest, HandWrittenRecordInBothForms) {
+  // filterType 18 (wipe), subtype 25 (from the top), coming in.
+  const Bytes body = {0x12, 0x00, 0x19, 0x00, 0x01};
+  CPDFilterEffect early;
+  early.SetPDDocument(&doc);
+  {
+    Reader in(body);
+    ASSERT_TRUE(early.Do_Read_Early(in.ar()));
+    EXPECT_EQ(in.ar().Tell(), 5);
+  }
+  EXPECT_EQ(early.GetPDFilterEffectStru().filterType, 18);
+  EXPECT_EQ(early.GetPDFilterEffectStru().filterSubtype, 25);
+  EXPECT_EQ(early.GetPDFilterEffectStru().transitionIn, 1);
+  CPDMemArchive out;
+  ASSERT_TRUE(early.Do_Write_Early(out));
+  EXPECT_EQ(Contents(out), body);
+
+  // Current form: object header (one-byte size field), then the body.
+  const Bytes record = {0x08, 0x0C, 0x8A, 0x0D, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x00, 0x19, 0x00, 0x01};
+  CPDFilterEffect current;
+  current.SetPDDocument(&doc);
+  Reader in(record);
+  ASSERT_TRUE(current.SerializeFromArchive(in.ar(), PDSER_CURRENT, nullptr));
+  EXPECT_TRUE(current.Compare(&early));
+  CPDMemArchive again;
+  ASSERT_TRUE(current.SerializeToArchive(again, PDSER_CURRENT));
+  EXPECT_EQ(Contents(again), record);
+  EXPECT_EQ(current.GetSerializeSize(), 17u);
+  EXPECT_EQ(CPDFilterEffect::GetType(), 138);
+
+  early.GetPDFilterEffectStru().transitionIn = 0;
+  EXPECT_FALSE(current.Compare(&early));
+  EXPECT_FALSE(current.Compare(nullptr));
+  std::unique_ptr<CPDFilterEffect> clone(current.Clone());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_TRUE(clone->Compare(&current));
+
+  CPDFilterEffect cut;
+  Reader shortIn(Bytes(body.begin(), body.end() - 1));
+  EXPECT_FALSE(cut.Do_Read_Early(shortIn.ar()));
+}
+
 TEST_F(FilterStepTest, AWipeDrawsItsMaskAndTheEndReleasesIt) {
-  CPDShapeGroup* g = Group(150, 150, 1500, 600);  // 100 x 40 pixels
+  CPDShapeGroup* g = Group(150, 150, 1320, 420);  // 100 x 40 pixels
   tagPDAnimObject t = Whole(g);
   std::unique_ptr<CPDFilterEffect> f(Filter(18, 23, 1));
   ASSERT_EQ(f->Animate(Context(), 0.5f, nullptr, &t), 1);
@@ -173,7 +176,7 @@ TEST_F(FilterStepTest, FadeInAndOutAndUndoRestoresTheOpacity) {
 }
 
 TEST_F(FilterStepTest, ASecondFilterPutsTheFirstOnesMaskBack) {
-  CPDShapeGroup* g = Group(0, 0, 1500, 600);  // 100 x 40
+  CPDShapeGroup* g = Group(0, 0, 1320, 420);  // 100 x 40
   tagPDAnimObject t = Whole(g);
   std::unique_ptr<CPDFilterEffect> first(Filter(18, 23, 1));
   first->Animate(Context(), 0.5f, nullptr, &t);
@@ -191,7 +194,7 @@ TEST_F(FilterStepTest, ASecondFilterPutsTheFirstOnesMaskBack) {
 // saved one gets a buffer of its own size instead of being copied over the
 // end of the small one (ASan watches).
 TEST_F(FilterStepTest, UndoOntoAMaskOfAnotherSize) {
-  CPDShapeGroup* g = Group(0, 0, 1500, 600);  // 100 x 40
+  CPDShapeGroup* g = Group(0, 0, 1320, 420);  // 100 x 40
   tagPDAnimObject t = Whole(g);
   std::unique_ptr<CPDFilterEffect> first(Filter(18, 23, 0));
   first->Animate(Context(), 0.5f, nullptr, &t);
@@ -219,8 +222,8 @@ TEST_F(FilterStepTest, MaskSidesAreClampedNotWrapped) {
     int32_t w, h;
     uint16_t wantW, wantH;
   };
-  // 70000 pixels would wrap to 4464 in 16 bits.
-  const Case cases[] = {{70000 * 15, 15, 65535, 1}, {0, 600, 0, 0}, {1500, 600, 100, 40}};
+  // 70012 pixels would wrap to 4476 in 16 bits.
+  const Case cases[] = {{70000 * 15, 15, 65535, 13}, {1320, 420, 100, 40}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
     CPDShapeGroup* g = Group(0, 0, c.w, c.h);
@@ -229,13 +232,13 @@ TEST_F(FilterStepTest, MaskSidesAreClampedNotWrapped) {
     const tagPDDrawingMask m = g->GetDrawingMask(&t);
     EXPECT_EQ(m.width, c.wantW);
     EXPECT_EQ(m.height, c.wantH);
-    EXPECT_EQ(m.bits != nullptr, c.wantW != 0);
+    EXPECT_NE(m.bits, nullptr);
     g->UninitializeDrawingMask(&t);
   }
 }
 
 TEST_F(FilterStepTest, TheRandomTransitionsUseTheEffectsOwnSeededOrder) {
-  CPDShapeGroup* g = Group(0, 0, 1500, 1500);  // 100 x 100
+  CPDShapeGroup* g = Group(0, 0, 1320, 1320);  // 100 x 100
   tagPDAnimObject t = Whole(g);
   std::vector<uint8_t> runs[2];
   for (int i = 0; i < 2; ++i) {
