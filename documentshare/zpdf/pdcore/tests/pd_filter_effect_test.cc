@@ -25,6 +25,26 @@ using pdpagetest::Contents;
 using pdpagetest::Reader;
 using namespace pdshapetest;
 
+// ---- mask holder ----------------------------------------------------------------------------
+
+TEST(DrawingMaskHolderTest, TakesOverBitsOnlyWhenTheyNameEnoughRows) {
+  CPDDrawingMaskHolder m;
+  ASSERT_TRUE(m.Initialize(40, 20, false));
+  auto* few = static_cast<uint8_t*>(PDAllocMem0(2 * 3));
+  EXPECT_FALSE(m.Set(tagPDDrawingMask{16, 2, 0, few, 3}));  // no room for the two scratch rows
+  PDFreeMem(few);
+  auto* bits = static_cast<uint8_t*>(PDAllocMem0(2 * 4));
+  ASSERT_TRUE(m.Set(tagPDDrawingMask{16, 2, PDMASK_INVERT, bits, 4}));
+  EXPECT_EQ(m.Get().bits, bits);
+  EXPECT_EQ(m.Get().rows, 4u);
+  EXPECT_EQ(m.Get().flags, PDMASK_INVERT);
+  EXPECT_EQ(m.AllocatedBytes(), 8u);
+  // A larger record on the taken-over bits is refused like any other.
+  tagPDDrawingMask wider = m.Get();
+  wider.width = 17;
+  EXPECT_FALSE(m.Set(wider));
+}  // the holder frees the bits it took over
+
 // ---- steps on a group ---------------------------------------------------------------------
 
 class FilterStepTest : public ShapeTest {
