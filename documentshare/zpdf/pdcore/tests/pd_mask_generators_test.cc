@@ -335,7 +335,7 @@ TEST(MaskGeneratorTest, NoGeneratorWritesOutsideTheMask) {
     // Only blinds, checkerboards and strips read the direction flags.
     const int flagCount = type == 2 || type == 4 || type == 15 ? 4 : 1;
     for (uint16_t sub = 0; sub <= 27; ++sub) {
-      for (uint16_t w = 1; w <= 33; w += (w < 18 ? 1 : 5)) {
+      for (uint16_t w = 1; w <= 33; ++w) {
         for (uint16_t h = 1; h <= 17; ++h) {
           Mask m(w, h);
           CPDRandomOrder order;
