@@ -9,6 +9,7 @@
 #include "documentshare/zpdf/pdcore/pd_color_effect.h"
 #include "documentshare/zpdf/pdcore/pd_command_effect.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_property_effect.h"
@@ -37,6 +38,7 @@ std::unique_ptr<CPDIDObject> NewKindObject(uint8_t kind, CPDAnimationBehavior* o
     case PDBEHAVIOR_COMMAND: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDCommandEffect(owner));
     case PDBEHAVIOR_PROPERTY: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDPropertyEffect(owner));
     case PDBEHAVIOR_SET: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDSetEffect(owner));
+    case PDBEHAVIOR_FILTER: return std::unique_ptr<CPDIDObject>(new (std::nothrow) CPDFilterEffect(owner));
     default: return nullptr;
   }
 }
@@ -67,6 +69,9 @@ R WithKind(uint8_t kind, CPDIDObject* object, R fallback, F f) {
       break;
     case PDBEHAVIOR_SET:
       if (auto* k = dynamic_cast<CPDSetEffect*>(object)) return f(k);
+      break;
+    case PDBEHAVIOR_FILTER:
+      if (auto* k = dynamic_cast<CPDFilterEffect*>(object)) return f(k);
       break;
     default:
       break;
@@ -329,6 +334,9 @@ int CPDAnimationBehavior::Animate(void* context, float progress, tagPDRect* rect
       break;
     case PDBEHAVIOR_SET:
       if (auto* e = dynamic_cast<CPDSetEffect*>(k)) e->Animate(progress, rect, timeLine, target);
+      break;
+    case PDBEHAVIOR_FILTER:
+      if (auto* f = dynamic_cast<CPDFilterEffect*>(k)) f->Animate(context, progress, timeLine, target);
       break;
     default:
       break;

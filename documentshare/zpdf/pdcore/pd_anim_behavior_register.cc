@@ -2,6 +2,7 @@
 #include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pd_color_effect.h"
 #include "documentshare/zpdf/pdcore/pd_command_effect.h"
+#include "documentshare/zpdf/pdcore/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_property_effect.h"
@@ -26,4 +27,5 @@ void PDRegisterAnimationBehaviors() {
   CPDObjectFactory::Register(CPDCommandEffect::kType, &Make<CPDCommandEffect>);
   CPDObjectFactory::Register(CPDPropertyEffect::kType, &Make<CPDPropertyEffect>);
   CPDObjectFactory::Register(CPDSetEffect::kType, &Make<CPDSetEffect>);
+  CPDObjectFactory::Register(CPDFilterEffect::kType, &Make<CPDFilterEffect>);
 }

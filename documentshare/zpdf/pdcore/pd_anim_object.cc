@@ -73,6 +73,15 @@ void CPDDrawingMaskHolder::Uninitialize() {
 }
 
 bool CPDDrawingMaskHolder::Set(const tagPDDrawingMask& mask) {
+  if (mask.bits != nullptr && mask.bits != m_mask.bits && mask.width != 0 &&
+      mask.rows >= static_cast<uint32_t>(mask.height) + 2) {
+    PDFreeMem(m_mask.bits);
+    m_mask = mask;
+    m_mask.rows = 0;
+    m_nRowBytes = PDMaskRowBytes(mask.width);
+    m_nRows = mask.rows;
+    return true;
+  }
   if (m_mask.bits == nullptr) return false;
   if (mask.bits != nullptr && mask.bits != m_mask.bits) return false;
   if (PDMaskRowBytes(mask.width) > m_nRowBytes || mask.height > m_nRows) return false;

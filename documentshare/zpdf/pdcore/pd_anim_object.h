@@ -107,6 +107,9 @@ struct tagPDDrawingMask {
   uint16_t height = 0;
   uint32_t flags = 0;   // PDMASK_INVERT
   uint8_t* bits = nullptr;
+  // Rows the bits hold, slack included: filled in by the holder that
+  // answers the record; a record carrying new bits names their rows.
+  uint32_t rows = 0;
 };
 
 enum : uint32_t { PDMASK_INVERT = 0x01 };
@@ -117,6 +120,12 @@ inline size_t PDMaskRowBytes(uint32_t width) { return ((static_cast<size_t>(widt
 // slack rows.
 inline size_t PDMaskAllocBytes(uint32_t width, uint32_t height) {
   return PDMaskRowBytes(width) * (static_cast<size_t>(height) + kPDMaskSlackRows);
+}
+// A device side as the mask's 16 bits: 0 for an empty or reversed span,
+// 65535 at most, so a huge rectangle cannot wrap to a small mask.
+inline uint16_t PDMaskSide(int32_t from, int32_t to) {
+  const int64_t d = int64_t{to} - from;
+  return d <= 0 ? 0 : d >= 0xFFFF ? 0xFFFF : static_cast<uint16_t>(d);
 }
 
 // A mask holder: the bits it allocated and the record in force. Writes of
@@ -139,8 +148,14 @@ class CPDDrawingMaskHolder {
   // held (null keeps them; other bits cannot be checked and are refused),
   // and a width whose rows are longer, or a height of more rows, than were
   // allocated is refused, so no later read or write passes the end.
+  // Bits allocated elsewhere with PDAllocMem are taken over (the held ones
+  // freed) only when the record names at least height + 2 rows for them.
   bool Set(const tagPDDrawingMask& mask);
-  tagPDDrawingMask Get() const { return m_mask; }
+  tagPDDrawingMask Get() const {
+    tagPDDrawingMask m = m_mask;
+    m.rows = static_cast<uint32_t>(m_nRows);
+    return m;
+  }
   size_t AllocatedBytes() const { return m_nRowBytes * m_nRows; }
   size_t AllocatedRowBytes() const { return m_nRowBytes; }
   size_t AllocatedRows() const { return m_nRows; }

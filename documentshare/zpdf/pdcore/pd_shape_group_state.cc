@@ -479,7 +479,7 @@ void CPDShapeGroup::InitializeDrawingMask(void* context, unsigned char invert, t
       if (m_mask.HasBits()) return;
       tagPDRect r = GetOrgDrawingRectXP();
       PDRectLPtoDP(context, &r);
-      m_mask.Initialize(static_cast<uint16_t>(r.right - r.left), static_cast<uint16_t>(r.bottom - r.top), invert != 0);
+      m_mask.Initialize(PDMaskSide(r.left, r.right), PDMaskSide(r.top, r.bottom), invert != 0);
       break;
     }
     case PDAnimRoute::kShape:
