@@ -3,18 +3,28 @@
 // old and new place; the tick restores those from the background, draws
 // the three and what lies over them, and copies the rectangles to the
 // screen. Against it, in the same run, the whole page drawn again and
-// copied to the screen.
+// copied to the screen. A second tick runs the three through the real
+// kinds of a main sequence instead: one follows a motion path, one fades
+// and one is wiped in.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/pdui/pd_cache_image_rep.h"
+#include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
+#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_effect.h"
+#include "documentshare/zpdf/pdcore/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_sequence.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
@@ -83,7 +93,7 @@ class Viewer : public PDViewer {
 // Twelve groups: the page's background, then a 4 x 3 grid less one cell;
 // groups 2, 6 and 9 move, and groups above them overlap their paths.
 struct Scene {
-  explicit Scene(bool lendsCache = true) : viewer(lendsCache) {
+  explicit Scene(bool lendsCache = true, bool realKinds = false) : viewer(lendsCache) {
     RegisterFormatObjects();
     RegisterShapeObjects();
     auto* header = new CPDDocumentHeader;
@@ -120,14 +130,19 @@ struct Scene {
     tl->SetRealBackgroundBitmap(image);
     tl->SetBackgroundBitmap(image, 0);
     DeleteGCObject(image);
-    objects.resize(moving.size());
-    for (size_t k = 0; k < moving.size(); ++k) {
-      objects[k] = tagPDAnimObject{moving[k], PDANIM_LEVEL_WHOLE};
-      tl->AddOneAnimObject(&objects[k]);
+    if (realKinds) {
+      BuildKinds();
+    } else {
+      objects.resize(moving.size());
+      for (size_t k = 0; k < moving.size(); ++k) {
+        objects[k] = tagPDAnimObject{moving[k], PDANIM_LEVEL_WHOLE};
+        tl->AddOneAnimObject(&objects[k]);
+      }
     }
     tl->RebuildBackground();
   }
   ~Scene() {
+    behaviors.clear();
     tl.reset();
     PDSetViewer(nullptr);
     doc.RemoveView(&view);
@@ -151,6 +166,62 @@ struct Scene {
     }
   }
 
+  // One effect of the main sequence for each moving group, each with one
+  // behaviour: a motion path of three lines (right, down and back), a
+  // fade in and a wipe in from the left.
+  void BuildKinds() {
+    PDRegisterAnimationBehaviors();
+    auto* sequence = new CPDSequence(tl.get());
+    sequence->SetPDDocument(&doc);
+    tl->SetMainSequence(sequence);
+    for (size_t k = 0; k < moving.size(); ++k) {
+      CPDEffect* e = PDAddScriptedEffect(sequence, tagPDEffectTiming{});
+      e->GetPDEffectStru().targetID = static_cast<uint32_t>(moving[k]->GetObjectID());
+      auto b = std::make_unique<CPDAnimationBehavior>(e);
+      b->SetPDDocument(&doc);
+      tagPDAnimationBehavior rec;
+      rec.timing.duration = 1000;
+      rec.timing.repeatCount = 1;
+      rec.timing.speed = 1000;
+      CPDIDObject* kind = nullptr;
+      if (k == 0) {
+        rec.kind = PDBEHAVIOR_MOTION;
+        auto* m = new CPDMotionEffect;
+        const tagPDPoint at = moving[k]->GetShapeItemAt(0) != nullptr
+                                  ? tagPDPoint{moving[k]->GetShapeItemAt(0)->x, moving[k]->GetShapeItemAt(0)->y}
+                                  : tagPDPoint{0, 0};
+        const tagPDPoint16 path[4] = {{int16_t(at.x), int16_t(at.y)},
+                                      {int16_t(at.x + 64), int16_t(at.y)},
+                                      {int16_t(at.x + 64), int16_t(at.y + 48)},
+                                      {int16_t(at.x), int16_t(at.y)}};
+        auto* points = static_cast<tagPDPoint16*>(PDAllocMem(sizeof(path)));
+        std::copy(path, path + 4, points);
+        auto* types = static_cast<uint8_t*>(PDAllocMem0(4));
+        m->SetPathData(points, sizeof(path), types, 4);
+        m->GetPDMotionEffectStru().pointCount = 4;
+        kind = m;
+      } else {
+        rec.kind = PDBEHAVIOR_FILTER;
+        auto* f = new CPDFilterEffect;
+        f->SetPDFilterEffectStru(k == 1 ? tagPDFilterEffect{CPDFilterEffect::kFade, 0, 1} : tagPDFilterEffect{18, 23, 1});
+        kind = f;
+      }
+      b->SetPDAnimationBehaviorStru(rec);
+      kind->SetPDDocument(&doc);
+      b->SetBehaviorEffect(kind);
+      tl->AddOneAnimObject(b->GetAnimObject());
+      behaviors.push_back(std::move(b));
+    }
+  }
+  // Every behaviour a step further through 40 steps that never reach the
+  // end, so the wipe keeps its mask and the next round starts over.
+  void StepKinds() {
+    const float p = static_cast<float>(step++ % 40 + 1) / 41.0f;
+    GraphicContext* off = tl->GetOffscreenGC();
+    tagPDRect reference{0, 0, kW, kH};
+    for (auto& b : behaviors) b->Animate(&off, p, &reference, tl.get());
+  }
+
   CPDDocument doc;
   CDvWbView view;
   CPDWbPage* page = nullptr;
@@ -158,6 +229,7 @@ struct Scene {
   std::unique_ptr<CPDTimeLine> tl;
   std::vector<CPDShapeGroup*> moving;
   std::vector<tagPDAnimObject> objects;
+  std::vector<std::unique_ptr<CPDAnimationBehavior>> behaviors;
   long step = 0;
 };
 
@@ -170,6 +242,30 @@ void BM_TimeLineTick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TimeLineTick)->Unit(benchmark::kMillisecond);
+
+// The tick with the three groups run by their behaviours and kinds.
+void BM_TimeLineTickRealKinds(benchmark::State& state) {
+  Scene scene(true, true);
+  // A kind that did nothing would make the tick cheap: check each once.
+  scene.StepKinds();
+  tagPDAnimObject* wiped = scene.behaviors[2]->GetAnimObject();
+  if (scene.moving[0]->GetCurRefPosition(nullptr).x == scene.moving[0]->GetOrgRefPosition(nullptr).x &&
+      scene.moving[0]->GetCurRefPosition(nullptr).y == scene.moving[0]->GetOrgRefPosition(nullptr).y) {
+    state.SkipWithError("the motion path left its group in place");
+    return;
+  }
+  if (scene.moving[1]->GetOpacity(scene.behaviors[1]->GetAnimObject()) >= 1.0f ||
+      scene.moving[2]->GetDrawingMask(wiped).bits == nullptr) {
+    state.SkipWithError("the fade or the wipe did not take hold");
+    return;
+  }
+  for (auto _ : state) {
+    scene.StepKinds();
+    scene.tl->Animate();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TimeLineTickRealKinds)->Unit(benchmark::kMillisecond);
 
 // The same tick on a view that lends no cached page image: the frame is
 // composed in the off-screen context itself, which is the time line's own
