@@ -357,6 +357,7 @@ TEST_F(KindsTest, EveryKindRoundTripsInsideABehaviour) {
       {PDBEHAVIOR_SCALE, Bytes(24, 3)},
       {PDBEHAVIOR_ROTATION, Bytes(6, 4)},
       {PDBEHAVIOR_COMMAND, Bytes(5, 6)},
+      {PDBEHAVIOR_FILTER, {0x12, 0x00, 0x17, 0x00, 0x01}},  // wipe 23, coming in
   };
   for (const auto& [kind, body] : kinds) {
     SCOPED_TRACE(static_cast<int>(kind));
