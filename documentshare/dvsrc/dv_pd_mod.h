@@ -24,9 +24,9 @@ class IArmNodeController;
 // The module start record, filled by the UI bridge (pointer fields are
 // pointer-sized).
 struct tagPDData {
-  void* pHostSink = nullptr;              // kept by the bridge
-  void* pParentView = nullptr;            // used by the bridge
-  IArmNodeController* pEngine = nullptr;  // null in recorded playback
+  void* pHostSink = nullptr;               // kept by the bridge
+  void* pParentView = nullptr;             // used by the bridge
+  IArmNodeController* pEngine = nullptr;   // null in recorded playback
   uint16_t wConfHandle = 0;
   uint32_t dwSessionHandle = 0;
   uint32_t dwNodeID = 0;
@@ -35,8 +35,8 @@ struct tagPDData {
   uint32_t dwReserved = 0;
   uint8_t bHost = 0;
   uint8_t bPresenter = 0;
-  int32_t nMeetingType = 0;  // handed over later through SetMeetingType
-  uint32_t dwPointerType = 0;  // its low 16 bits are the pointer colour index
+  int32_t nMeetingType = 0;                // handed over later through SetMeetingType
+  uint32_t dwPointerType = 0;              // its low 16 bits are the pointer colour index
 };
 
 // 0 previous, 1 next.
