@@ -53,6 +53,20 @@ TEST_F(PduiTest, PlaybackIgnoresCanvasInputButNotThumbnailInput) {
   EXPECT_EQ(engine_->calls.back(), "OnSortViewKeyDown 34");
 }
 
+// Without a test module the bridge's playback start builds the viewer's own
+// facade from its record.
+TEST_F(PduiTest, PlaybackStartBuildsTheViewersFacadeFromTheBridgesRecord) {
+  CPDMod::SetFactoryForTesting(nullptr);
+  Start();
+  CPDMod* mod = Bundle()->GetPDMod();
+  ASSERT_NE(mod, nullptr);
+  EXPECT_NE(mod->GetApp().GetRemoteView(), nullptr);
+  EXPECT_NE(mod->GetApp().GetWbView(), nullptr);
+  EXPECT_FALSE(mod->IsPresenter());
+  EXPECT_EQ(mod->GetApp().GetNodeName(), L"QVXPD");
+  EXPECT_EQ(mod->GetApp().GetMeetingType(), 1);
+}
+
 // The start record reaches the module as it is; the pointer colour is the
 // low half of its pointer type, for the tools and for the host.
 TEST_F(PduiTest, LiveStartTakesThePointerColourFromTheLowHalfOfThePointerType) {
