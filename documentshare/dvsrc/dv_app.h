@@ -28,6 +28,7 @@ class CPDDoc;
 class CPDDocument;
 class CPDDocumentHeader;
 class CDvRemoteView;
+class CDvWbSortView;
 class CDvWbView;
 
 class CDvApp {
@@ -63,7 +64,10 @@ class CDvApp {
   }
 
   // The open documents, in list order; the application does not own them.
-  void AddDocument(CPDDocument* doc) { m_documents.push_back(doc); }
+  // A title kept for the document before it came takes effect now.
+  void AddDocument(CPDDocument* doc);
+  // Applies and drops the first kept title for the document.
+  void RenameTabtitlefromStack(CPDDocument& doc);
   void RemoveDocument(CPDDocument* doc) { std::erase(m_documents, doc); }
   unsigned short GetDocumentCount() const { return static_cast<unsigned short>(m_documents.size()); }
   CPDDocument* GetDocumentAt(unsigned short index) const {
@@ -91,10 +95,8 @@ class CDvApp {
     return false;
   }
   // The page view's rectangle in pixels; false when it cannot be had.
-  virtual bool GetWbViewRect(Rect& rect) const {
-    (void)rect;
-    return false;
-  }
+  // The page view's own client rectangle once there is a page view.
+  virtual bool GetWbViewRect(Rect& rect) const;
 
   // The thumbnail canvas: whether it shows, its rectangle, and the drawing
   // focus on it (refused by default).
@@ -196,15 +198,16 @@ class CDvApp {
   void ClearUiMessages() { m_uiMessages.clear(); }
   // ---- what the page view asks of the viewer application -----------------
   // Each is a UI message or a viewer state; the stand-in answers "nothing".
-  virtual CDvWbView* GetWbView() const { return nullptr; }
+  virtual CDvWbView* GetWbView() const { return m_pWbView.get(); }
   virtual bool IsSupportShareContentCentered() const { return false; }
   // The document being imported (0: none).
   virtual unsigned long GetCurrentImportingDocID() const { return 0; }
   // 6004: the canvas frame; 6007: scroll the canvas to a point (pixels).
   virtual void SetWbCanvasFrame(const Rect& /*frame*/) {}
   virtual void WbViewScrollPointTo(int16_t /*v*/, int16_t /*h*/) {}
-  // 6001 and 6013: refresh the page view and the thumbnail view.
-  virtual void SetFocusToTativeFrame() {}
+  // 6001 and 6013: refresh the page view and the thumbnail view (through
+  // the callback when there is one).
+  virtual void SetFocusToTativeFrame();
   // 6005: the canvas size in pixels.
   virtual bool GetWbCanvasFrameSize(int& width, int& height) const {
     width = height = 0;
@@ -220,7 +223,7 @@ class CDvApp {
   virtual void SendPDSnapshot(unsigned long image);
   // 2 is the laser pointer.
   virtual int GetCurrentToolType() const { return 0; }
-  virtual CDvRemoteView* GetRemoteView() const { return nullptr; }
+  virtual CDvRemoteView* GetRemoteView() const { return m_pRemoteView.get(); }
   virtual void ResetTextTool() {}
   virtual void SetSynchronizeFlag(int /*flag*/) {}
   virtual void SyncDocument(unsigned long /*docId*/) {}
@@ -233,7 +236,43 @@ class CDvApp {
   virtual unsigned long GetAttendeeSessionMask() const { return 0; }
   virtual void PlaySystemBeep() {}
   // The local user's node name.
-  virtual std::wstring GetNodeName() const { return std::wstring(); }
+  virtual std::wstring GetNodeName() const { return m_strNodeName; }
+  void SetNodeName(std::wstring name) { m_strNodeName = std::move(name); }
+
+  // ---- what the module facade drives ------------------------------------
+  // The module-to-UI callback: (message id, value 1, value 2, data, null,
+  // address of the result word, null).
+  using Callback = void (*)(unsigned int, long, long, void*, void*, void*, void*);
+  void SetCallback(Callback callback) { m_pCallback = callback; }
+  // Sends a UI message through the callback; the result word (0 without one).
+  long SendUIMessage(unsigned int id, long value1 = 0, long value2 = 0, void* data = nullptr);
+  // The viewer's three views: the conference data view, the page view and
+  // the thumbnail view, made once by the facade. None before.
+  void CreateViews();
+  CDvWbSortView* GetSortView() const { return m_pSortView.get(); }
+  void SetHost(bool on) { m_bHost = on; }
+  bool GetHost() const { return m_bHost; }
+  void SetMeetingType(int type) { m_nMeetingType = type; }
+  int GetMeetingType() const { return m_nMeetingType; }
+  // The recording player's playback sink (not owned).
+  void QVX2_Initialize(void* playSink) { m_pPlaySink = playSink; }
+  void* GetPlaySink() const { return m_pPlaySink; }
+  // Input of the page canvas, as page-view messages: 1 when handled.
+  int OnWbViewKeyDown(unsigned short key);
+  int OnWbViewMouseDown(int x, int y, unsigned int modifiers);
+  int OnWbViewMouseUp(int x, int y, unsigned int modifiers);
+  int OnWbViewMouseMoved(int x, int y);
+  int OnWbViewOnTimer();
+  // A rotation of the active document's page: 1 clockwise, 0 the other
+  // way. The stand-in keeps the requests.
+  void SetDocumentRotate(int direction) { m_rotateRequests.push_back(direction); }
+  const std::vector<int>& GetRotateRequests() const { return m_rotateRequests; }
+  // Tag values by type and name.
+  void SetTagValue(unsigned int type, const std::wstring& name, const std::wstring& value);
+  // Writes at most size characters, always terminated (size 0 writes
+  // nothing); the stored value's length.
+  unsigned long GetTagValue(unsigned int type, const std::wstring& name, wchar_t* out, size_t size) const;
+  void ClearTagValueList() { m_tags.clear(); }
 
  private:
   std::vector<CPDDocument*> m_documents;
@@ -256,6 +295,20 @@ class CDvApp {
   CPDDoc* m_pAdvanceDoc = nullptr;
   bool m_bProspect = false;
   bool m_bFullScreen = false;
+  bool m_bHost = false;
+  int m_nMeetingType = 0;
+  void* m_pPlaySink = nullptr;
+  Callback m_pCallback = nullptr;
+  std::wstring m_strNodeName;
+  std::vector<int> m_rotateRequests;
+  struct Tag {
+    unsigned int type;
+    std::wstring name, value;
+  };
+  std::vector<Tag> m_tags;
+  std::unique_ptr<CDvRemoteView> m_pRemoteView;
+  std::unique_ptr<CDvWbView> m_pWbView;
+  std::unique_ptr<CDvWbSortView> m_pSortView;
 
   static std::wstring& ActiveType() {
     static std::wstring type;

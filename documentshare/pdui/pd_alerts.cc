@@ -4,7 +4,7 @@
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/pdui/pd_close_tab_panel.h"
 #include "documentshare/pdui/pd_localizable.h"
-#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
 #include "platform/base/encoding.h"
 #include "platform/ui/modal.h"

@@ -4,7 +4,7 @@
 
 #include "documentshare/pdui/pd_component_callback.h"
 #include "documentshare/pdui/pd_mgr_sink.h"
-#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
@@ -42,13 +42,13 @@ CPDBundle* CPDBundle::QVXInitialize(uintptr_t hostView, uintptr_t) {
     host->AddSubview(m_pWrapperView.get());
   }
   tagPDData record;
-  record.parentView = m_pWrapperView.get();
-  record.conferenceHandle = 0x1001;
-  record.sessionHandle = 0x1001001;
-  record.nodeID = 0x1001001;
-  record.nodeName = "QVXPD";
-  record.serverAddress = "QVXPD";
-  record.meetingType = 1;
+  record.pParentView = m_pWrapperView.get();
+  record.wConfHandle = 0x1001;
+  record.dwSessionHandle = 0x1001001;
+  record.dwNodeID = 0x1001001;
+  record.pszNodeName = "QVXPD";
+  record.pszServerAddress = "QVXPD";
+  record.nMeetingType = 1;
   m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
   ApplyPendingTabTitles();
   m_pPDUIMgr = std::make_unique<CPDUIMgr>(m_pWrapperView.get());
@@ -69,14 +69,16 @@ int CPDBundle::QVXUninitialze() {
 int CPDBundle::Initialize(tagPDData& record) {
   Uninitialize();
   if (m_pPDUIMgr) return 0;
-  m_pSink = record.sink;
+  m_pSink = static_cast<IPDMgrSink*>(record.pHostSink);
   m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
   ApplyPendingTabTitles();
-  m_pPDUIMgr = std::make_unique<CPDUIMgr>(record.parentView);
-  m_pPDUIMgr->SetMeetingType(record.meetingType);
-  if (m_pPDMod) m_pPDMod->SetMeetingType(record.meetingType);
-  m_pPDUIMgr->GetPDAnnoManage().SetColorIndex(record.pointerType);
-  OnUINotify(1015, record.pointerType, 0, nullptr);
+  m_pPDUIMgr = std::make_unique<CPDUIMgr>(static_cast<platform::ui::View*>(record.pParentView));
+  m_pPDUIMgr->SetMeetingType(record.nMeetingType);
+  if (m_pPDMod) m_pPDMod->SetMeetingType(record.nMeetingType);
+  // The pointer colour index is the low half of the pointer type.
+  const int16_t colour = static_cast<int16_t>(record.dwPointerType & 0xFFFF);
+  m_pPDUIMgr->GetPDAnnoManage().SetColorIndex(colour);
+  OnUINotify(1015, colour, 0, nullptr);
   return 0;
 }
 
@@ -495,7 +497,7 @@ bool CPDBundle::SetAdvPageReturnToBeginning(bool on) {
   return m_pPDMod ? m_pPDMod->SetAdvPageReturnToBeginning(on) : on;
 }
 
-int CPDBundle::PDGoto(int docID, int step) { return Ready() ? (m_pPDMod->Goto(docID, step), 0) : 0; }
+int CPDBundle::PDGoto(int docID, int step) { return Ready() ? (m_pPDMod->Goto(docID, static_cast<MACPDStep>(step)), 0) : 0; }
 int CPDBundle::PDSaveAllFile(const char* path, int type) {
   return Ready() ? (m_pPDMod->SaveAllFiles(path, type), 0) : 0;
 }

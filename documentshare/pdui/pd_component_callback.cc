@@ -5,7 +5,7 @@
 
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/pdui/pd_mgr_sink.h"
-#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/pdui/pd_file_types.h"
-#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "documentshare/pdui/pd_bundle.h"
-#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/pdui/pd_print_job.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/base/run_loop.h"

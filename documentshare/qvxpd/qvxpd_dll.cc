@@ -4,7 +4,7 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/pdui/pd_bundle.h"
-#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
 
 CQvxPlayerMgr& CQvxPlayerMgr::Instance() {
   static CQvxPlayerMgr mgr;

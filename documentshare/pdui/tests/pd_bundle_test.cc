@@ -1,5 +1,6 @@
 #include "documentshare/pdui/pd_bundle.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +51,46 @@ TEST_F(PduiTest, PlaybackIgnoresCanvasInputButNotThumbnailInput) {
   EXPECT_EQ(engine_->calls, std::vector<std::string>{"PDWbSortCanvasMouseDown 50 40"});
   window_->DispatchKeyEvent(KeyEvent::Special(KeyEvent::Key::kPageDown));
   EXPECT_EQ(engine_->calls.back(), "OnSortViewKeyDown 34");
+}
+
+// Without a test module the bridge's playback start builds the viewer's own
+// facade from its record.
+TEST_F(PduiTest, PlaybackStartBuildsTheViewersFacadeFromTheBridgesRecord) {
+  CPDMod::SetFactoryForTesting(nullptr);
+  Start();
+  CPDMod* mod = Bundle()->GetPDMod();
+  ASSERT_NE(mod, nullptr);
+  EXPECT_NE(mod->GetApp().GetRemoteView(), nullptr);
+  EXPECT_NE(mod->GetApp().GetWbView(), nullptr);
+  EXPECT_FALSE(mod->IsPresenter());
+  EXPECT_EQ(mod->GetApp().GetNodeName(), L"QVXPD");
+  EXPECT_EQ(mod->GetApp().GetMeetingType(), 1);
+}
+
+// The start record reaches the module as it is; the pointer colour is the
+// low half of its pointer type, for the tools and for the host.
+TEST_F(PduiTest, LiveStartTakesThePointerColourFromTheLowHalfOfThePointerType) {
+  const struct {
+    uint32_t pointerType;
+    int colour;
+  } cases[] = {{3, 3}, {0x00020005, 5}};
+  for (const auto& c : cases) {
+    SinkFake sink;
+    tagPDData record;
+    record.pHostSink = &sink;
+    record.pParentView = host_;
+    record.nMeetingType = 1;
+    record.dwPointerType = c.pointerType;
+    Bundle()->Initialize(record);
+    ASSERT_NE(engine_, nullptr);
+    EXPECT_EQ(engine_->record().dwPointerType, c.pointerType);
+    EXPECT_EQ(Ui()->GetPDAnnoManage().GetColorIndex(), c.colour) << c.pointerType;
+    EXPECT_NE(std::find(sink.log.begin(), sink.log.end(), "notify 1015 " + std::to_string(c.colour) + " 0"),
+              sink.log.end())
+        << c.pointerType;
+    Bundle()->QVXUninitialze();
+    Bundle()->ResetForTesting();
+  }
 }
 
 TEST_F(PduiTest, LiveCanvasInputGoesToTheToolWhileOneIsCurrentElseToTheEngine) {

@@ -13,39 +13,40 @@
 
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/pdui/pd_mgr_sink.h"
-#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/pdui/tests/pd_mod_logging.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/window.h"
 
 namespace pdui_test {
 
-class FakeEngine : public CPDMod {
+class FakeEngine : public LoggingPDMod {
  public:
-  using CPDMod::CPDMod;
+  using LoggingPDMod::LoggingPDMod;
   ~FakeEngine() override {
     if (on_destroy) on_destroy();
   }
-  void OnWbViewOnTimer() override {
-    CPDMod::OnWbViewOnTimer();
+  int OnWbViewOnTimer() override {
+    const int answer = LoggingPDMod::OnWbViewOnTimer();
     if (on_tick) on_tick(*this);
+    return answer;
   }
   void WbCanvasPaint(platform::gfx::Context* context, Rect rect) override {
-    CPDMod::WbCanvasPaint(context, rect);
+    LoggingPDMod::WbCanvasPaint(context, rect);
     if (paint && context) paint(*context, rect);
   }
   int SelectViewMode(int docID, int mode, int flag) override {
-    const int answer = CPDMod::SelectViewMode(docID, mode, flag);
+    const int answer = LoggingPDMod::SelectViewMode(docID, mode, flag);
     if (on_view_mode) on_view_mode(*this, mode);
     return answer;
   }
   platform::gfx::BitmapContext* CreateDocAsCG(int docID, const char* path, int page, int width, int height,
                                               const char* type, int* rotation) override {
-    platform::gfx::BitmapContext* made = CPDMod::CreateDocAsCG(docID, path, page, width, height, type, rotation);
+    platform::gfx::BitmapContext* made = LoggingPDMod::CreateDocAsCG(docID, path, page, width, height, type, rotation);
     return page_picture ? page_picture(page, rotation) : made;
   }
   int SaveAsForPDF(int docID, const char* folder, const char* name, const char* pdfPath) override {
-    const int answer = CPDMod::SaveAsForPDF(docID, folder, name, pdfPath);
+    const int answer = LoggingPDMod::SaveAsForPDF(docID, folder, name, pdfPath);
     if (write_pdf_pages && folder) write_pdf_pages(folder);
     return answer;
   }
@@ -57,7 +58,7 @@ class FakeEngine : public CPDMod {
   std::function<void()> on_destroy;
   // Annotation records as the tools hand them over.
   int OnAnnoObjectCreate(MACPDToolType tool, void* a, void* b, void* c) override {
-    const int answer = CPDMod::OnAnnoObjectCreate(tool, a, b, c);
+    const int answer = LoggingPDMod::OnAnnoObjectCreate(tool, a, b, c);
     if (on_annotation) on_annotation(tool, a, b, c);
     return answer;
   }
@@ -112,7 +113,7 @@ class PduiTest : public ::testing::Test {
   void SetUp() override {
     Bundle()->ResetForTesting();
     platform::RunLoop::Current().SetClock(&clock_);
-    CPDMod::SetFactoryForTesting([this](const tagPDData& r, PDCallBack cb) {
+    CPDMod::SetFactoryForTesting([this](tagPDData& r, PDCallBack cb) {
       engine_ = new FakeEngine(r, cb);
       return engine_;
     });
@@ -134,10 +135,10 @@ class PduiTest : public ::testing::Test {
   // A live host's start, with a sink.
   void StartLive(IPDMgrSink* sink) {
     tagPDData record;
-    record.sink = sink;
-    record.parentView = host_;
-    record.meetingType = 1;
-    record.pointerType = 3;
+    record.pHostSink = sink;
+    record.pParentView = host_;
+    record.nMeetingType = 1;
+    record.dwPointerType = 3;
     Bundle()->Initialize(record);
   }
   CPDUIMgr* Ui() { return Bundle()->GetPDUIMgr(); }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "documentshare/pdui/pd_bundle.h"
-#include "documentshare/pdui/pd_mod_standin.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_doc_view.h"
 #include "documentshare/qvx2_player/doc_share/tests/fake_qvx_host.h"
@@ -33,10 +33,11 @@ struct BoundView : docsharetest::FakeDocView {
 // application does.
 class BindingModule : public CPDMod {
  public:
-  BindingModule(const tagPDData& record, PDCallBack callback, BoundView& view, int& calls)
+  BindingModule(tagPDData& record, PDCallBack callback, BoundView& view, int& calls)
       : CPDMod(record, callback), m_view(view), m_calls(calls) {}
-  int QVX2_Initialize(IQVXPlaySink* sink) override {
+  int QVX2_Initialize(void* playSink) override {
     ++m_calls;
+    auto* sink = static_cast<IQVXPlaySink*>(playSink);
     if (sink != nullptr) sink->AttachDocView(m_view);
     return 0;
   }
@@ -49,7 +50,7 @@ class BindingModule : public CPDMod {
 class QvxpdTest : public ::testing::Test {
  protected:
   QvxpdTest() {
-    CPDMod::SetFactoryForTesting([this](const tagPDData& r, PDCallBack cb) -> CPDMod* {
+    CPDMod::SetFactoryForTesting([this](tagPDData& r, PDCallBack cb) -> CPDMod* {
       return new BindingModule(r, cb, view, bindCalls);
     });
     qvxpd::SetPlayerFactory([this](CPDQvxApp&) { return std::make_unique<FakePlayer>(player); });

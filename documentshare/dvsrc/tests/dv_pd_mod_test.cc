@@ -1,0 +1,239 @@
+// The module facade as the UI bridge drives it in recorded playback.
+
+#include "documentshare/dvsrc/dv_pd_mod.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+
+std::vector<unsigned int>& Sent() {
+  static std::vector<unsigned int> ids;
+  return ids;
+}
+void Callback(unsigned int id, long, long, void*, void*, void*, void*) { Sent().push_back(id); }
+
+// What the bridge fills in recorded playback.
+tagPDData Playback() {
+  return tagPDData{nullptr, nullptr, nullptr, 4097, 0x1001001, 0x1001001, "QVXPD", "QVXPD", 0, 0, 0, 1, 0};
+}
+
+// Notes the page moves the page asks of the viewer.
+class Moves : public PDViewer {
+ public:
+  bool AsyncNextPage(CPDDocument* doc) override {
+    moves.push_back(1);
+    return doc != nullptr;
+  }
+  bool AsyncPreviousPage(CPDDocument* doc) override {
+    moves.push_back(0);
+    return doc != nullptr;
+  }
+  std::vector<int> moves;
+};
+
+// A page that paints its whole drawing rectangle red.
+class RedPage : public CPDWbPage {
+ public:
+  using CPDWbPage::CPDWbPage;
+  using CPDWbPage::Draw;
+  void Draw(void* context) override {
+    ++draws;
+    GraphicContext* gc = *static_cast<GraphicContext**>(context);
+    const PDFloatRect r = gc->GetRect();
+    gc->GetCurrentGC()->SetFillColor(gfx::Color{1, 0, 0, 1});
+    gc->GetCurrentGC()->FillRect(gfx::Rect(r.x, r.y, r.width / 2, r.height / 2));
+  }
+  int draws = 0;
+};
+
+class CPDModTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sent().clear();
+    ClearTabRenameStack();
+    CDvWbView::FreeGworldBuffer();
+    DvSetZoomFactor(1.0);
+    data = Playback();
+    mod.reset(CPDMod::CreatePDModInstance(data, &Callback));
+    DvSetApp(&mod->GetApp());
+  }
+  void TearDown() override {
+    if (attached) {
+      doc.RemoveView(mod->GetApp().GetWbView());
+      mod->GetApp().RemoveDocument(&doc);
+    }
+    DvSetApp(nullptr);
+    mod.reset();
+    CDvApp::Reset();
+    PDSetViewer(nullptr);
+    ClearTabRenameStack();
+    CDvWbView::FreeGworldBuffer();
+  }
+  // A document of two pages, the first (60 x 40 pixels) shown.
+  RedPage* Attach() {
+    CDvApp& app = mod->GetApp();
+    doc.SetDocID(9);
+    doc.SetPageCount(2);
+    doc.AddPageOffsetItem(0);
+    doc.AddPageOffsetItem(1);
+    auto* page = new RedPage(&doc);
+    auto* header = new CPDWbPageHeader();
+    header->SetPageNo(0);
+    header->SetPageFrame({0, 0, 900, 600});
+    page->SetPDPageHeader(header, 1);
+    doc.SetCurrentPage(page);
+    doc.SetCurrentPagePos(0);
+    doc.SetFocusPagePos(0);
+    app.AddDocument(&doc);
+    CDvApp::SetActiveDoc({true, 0, 0, &doc});
+    doc.AddView(app.GetWbView());
+    app.GetWbView()->SetMasterDoc(&doc);
+    attached = true;
+    return page;
+  }
+
+  tagPDData data{};
+  PDTempFolderScope tmp;
+  CPDDocument doc;
+  std::unique_ptr<CPDMod> mod;
+  bool attached = false;
+};
+
+TEST_F(CPDModTest, PlaybackStartRecordBuildsTheViewerWithoutConnecting) {
+  CDvApp& app = mod->GetApp();
+  ASSERT_NE(app.GetRemoteView(), nullptr);
+  ASSERT_NE(app.GetWbView(), nullptr);
+  ASSERT_NE(app.GetSortView(), nullptr);
+  CDvRemoteView& remote = *app.GetRemoteView();
+  EXPECT_EQ(remote.GetArmEngine(), nullptr);
+  EXPECT_EQ(remote.GetConnectionStatus(), 0);
+  EXPECT_EQ(remote.GetArmContext()->GetConferenceHandle(), 4097);
+  EXPECT_EQ(remote.GetArmContext()->GetNodeID(), 0x1001001u);
+  EXPECT_STREQ(remote.GetArmContext()->GetConferenceName(), L"QVXPD");
+  EXPECT_STREQ(remote.GetArmContext()->GetServerAddress(), L"QVXPD");
+  EXPECT_EQ(app.GetNodeName(), L"QVXPD");
+  EXPECT_FALSE(mod->IsPresenter());
+  EXPECT_FALSE(app.GetHost());
+  EXPECT_EQ(mod->SetMeetingType(data.nMeetingType), 0);
+  EXPECT_EQ(app.GetMeetingType(), 1);
+  EXPECT_EQ(mod->QVX2_Initialize(&data), 1);
+  EXPECT_EQ(app.GetPlaySink(), &data);
+}
+
+TEST_F(CPDModTest, PointerColourIsTheLowHalfOfTheRecordsIndex) {
+  tagPDData coloured = Playback();
+  coloured.dwPointerType = 0x00050003;
+  coloured.bPresenter = 1;
+  std::unique_ptr<CPDMod> other(CPDMod::CreatePDModInstance(coloured, &Callback));
+  EXPECT_EQ(other->GetApp().GetWbView()->GetCurrentPointerType(), 3);
+  EXPECT_TRUE(other->IsPresenter());
+}
+
+// A page canvas (y up, as the page view draws) that paints through the
+// facade.
+class PageCanvas : public platform::ui::View {
+ public:
+  explicit PageCanvas(CPDMod& mod) : m_mod(mod) {}
+  bool IsFlipped() const override { return false; }
+  void Draw(gfx::Context& context, const gfx::Rect&) override {
+    const Rect client{0, 0, static_cast<int16_t>(frame().height()), static_cast<int16_t>(frame().width())};
+    m_mod.WbCanvasPaint(&context, client);
+  }
+
+ private:
+  CPDMod& m_mod;
+};
+
+TEST_F(CPDModTest, CanvasPaintDrawsThePageViewOnAnOffscreenWindow) {
+  RedPage* page = Attach();
+  auto window = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {80, 50});
+  PageCanvas canvas(*mod);
+  window->content_view().AddSubview(&canvas);
+  canvas.SetFrame(gfx::Rect(0, 0, 80, 50));
+  window->Invalidate(gfx::Rect(0, 0, 80, 50));
+  const gfx::Image shown = window->Snapshot();
+  EXPECT_EQ(page->draws, 1);
+  ASSERT_NE(CDvWbView::GetGworldBuffer(), nullptr);
+  // The client is wider than the page: the buffer takes the client.
+  EXPECT_EQ(CDvWbView::GetGworldBuffer()->width(), 80);
+  int red = 0, white = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const gfx::Image::Pixel p = shown.PixelAt(x, y);
+      red += p.r == 255 && p.g == 0 && p.a == 255;
+      white += p.r == 255 && p.g == 255 && p.b == 255;
+    }
+  }
+  EXPECT_EQ(red, 40 * 25);  // the red quarter of the drawing rectangle
+  EXPECT_GT(white, 0);      // the rest of the page
+}
+
+TEST_F(CPDModTest, GotoStepsAreTheArrowKeysOfThePageView) {
+  Attach();
+  Moves moves;
+  PDSetViewer(&moves);
+  EXPECT_EQ(mod->Goto(0, kPDStepNext), 1);
+  EXPECT_EQ(mod->Goto(0, kPDStepPrevious), 1);
+  EXPECT_EQ(mod->Goto(0, static_cast<MACPDStep>(2)), 0);
+  EXPECT_EQ(moves.moves, (std::vector<int>{1, 0}));
+}
+
+TEST_F(CPDModTest, DocumentRotateAsksForTheOtherDirectionCode) {
+  EXPECT_EQ(mod->DocumentRotate(0), 0);
+  mod->DocumentRotate(3);
+  EXPECT_EQ(mod->GetApp().GetRotateRequests(), (std::vector<int>{1, 0}));
+}
+
+TEST_F(CPDModTest, TitlesKeptBeforeTheDocumentApplyInOrder) {
+  RestoreDocTabTitle(9, "Première");
+  RestoreDocTabTitle(9, "Second");
+  ASSERT_EQ(g_aTabRenameStack.GetCount(), 2);
+  Attach();
+  EXPECT_EQ(mod->GetDocTitle(9), "Première");
+  ASSERT_EQ(g_aTabRenameStack.GetCount(), 1);
+  EXPECT_EQ(g_aTabRenameStack[0]->GetText().toUTF8(), "Second");
+  EXPECT_EQ(mod->GetDocCount(), 1);
+  EXPECT_EQ(mod->GetDocIDByIndex(0), 9u);
+  EXPECT_EQ(mod->GetDocIDByIndex(1), 0u);
+  EXPECT_EQ(mod->GetDocTitle(10), "");
+}
+
+TEST_F(CPDModTest, TagValuesAreCutToTheCallersBufferOnACharacter) {
+  mod->SetTagValue(1, "name", "h\xC3\xA9llo");  // "héllo"
+  const struct {
+    size_t size;
+    const char* expected;
+  } cases[] = {{16, "h\xC3\xA9llo"}, {4, "h\xC3\xA9"}, {3, "h"}, {1, ""}};
+  for (const auto& c : cases) {
+    char out[16];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(mod->GetTagValue(1, "name", out, c.size), 1);
+    EXPECT_STREQ(out, c.expected) << c.size;
+    if (c.size < sizeof out) {
+      EXPECT_EQ(out[c.size], 'x') << "wrote past " << c.size;
+    }
+  }
+  char out[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(mod->GetTagValue(1, "unset", out, sizeof out), 1);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(mod->GetTagValue(1, "name", out, 0), 1);
+  EXPECT_EQ(out[1], 'x');
+}
+
+}  // namespace
