@@ -15,7 +15,13 @@
 
 CDvApp::CDvApp() = default;
 
+// The views go before the documents they may still be attached to.
 CDvApp::~CDvApp() {
+  // No process-wide pointer to an application that is gone.
+  if (DvGetApp() == this) DvSetApp(nullptr);
+  m_pSortView.reset();
+  m_pWbView.reset();
+  m_pRemoteView.reset();
   // Shown documents made here must not outlive the application.
   for (const auto& doc : m_owned) {
     if (Active().document == doc.get()) Active() = ActiveDoc{};
@@ -110,16 +116,6 @@ void CDvApp::SendPDSnapshot(unsigned long image) {
   if (image != 0) DeleteGCObject(image);
 }
 
-CDvApp::CDvApp() = default;
-
-// The views go before the documents they may still be attached to.
-CDvApp::~CDvApp() {
-  // No process-wide pointer to an application that is gone.
-  if (DvGetApp() == this) DvSetApp(nullptr);
-  m_pSortView.reset();
-  m_pWbView.reset();
-  m_pRemoteView.reset();
-}
 
 void CDvApp::AddDocument(CPDDocument* doc) {
   m_documents.push_back(doc);
