@@ -2,9 +2,8 @@
 // replayed, enters here, is routed by its type and applied under the
 // view's output lock. The session-level types (application, privileges,
 // presenter hand-over, document order, recording information) are handled
-// here; the document, page, annotation, view and animation families read
-// and release their PDU until their handlers are written.
-#include <memory>
+// here; the document, page, annotation, view, animation and laser-pointer
+// families have their own handlers.
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/dv_app.h"
@@ -62,20 +61,13 @@ int CDvRemoteView::DataIndication(short priority, unsigned char* data, unsigned 
     case PD_PDU_TYPE_ANIMATIONEVENT: return OnAnimationEventPdu(ar, senderId);
     case PD_PDU_TYPE_ADVANCEPAGE: return OnAdvancePagePdu(ar);
     case PD_PDU_TYPE_SLIDESTATUS: return OnSlideStatusPdu(ar);
-    case PD_PDU_TYPE_LASERPOINTER:
-      return OnFamilyPdu(type, ar, senderId);
+    case PD_PDU_TYPE_LASERPOINTER: return OnLaserPointerPdu(ar);
     default:
       // Java requirements, transitions, acknowledgements, embedded-object
       // data, node records, pre-download, general and grouped PDUs and
       // every unknown type: nothing to do.
       return 0;
   }
-}
-
-int CDvRemoteView::OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long /*senderId*/) {
-  std::unique_ptr<CPDNetworkPDU> pdu = PDCreatePDU(type);
-  if (!pdu || !pdu->SerializeFromArchive(ar)) return -1;
-  return 0;
 }
 
 bool CDvRemoteView::IsSessionAuthority(unsigned long senderId) const {

@@ -3,6 +3,7 @@
 // and shown slides, and automatic page advance turned on or off.
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -50,9 +51,10 @@ int CDvRemoteView::OnAnimationEventPdu(CPDMemArchive& ar, unsigned long senderId
   const bool fromServer = senderId != kReplaySender && senderId == GetServerID();
   if (static_cast<long>(page) == doc->GetCurrentPagePos() && action != 10 && action != 11 &&
       action != 12 && action != 13) {
-    // The page view plays the step itself once it exists; until then the
-    // step is kept as not handled.
-    doc->HandleAnimationPDU(page, group, step, action, 0, 1);
+    // The shown page plays the step now; the item notes whether it did.
+    auto* pageView = dynamic_cast<CDvWbView*>(doc->GetCurrentView());
+    const long played = pageView != nullptr ? pageView->OnAnimationAction(action, group, pdu.GetParam()) : 0;
+    doc->HandleAnimationPDU(page, group, step, action, played != 0 ? 1 : 0, 1);
   } else if (fromServer && action == 10) {
     doc->HandleAnimationPDU(page, group, step, 5, 0, 1);
   } else if (action == 12) {

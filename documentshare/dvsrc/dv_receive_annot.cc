@@ -2,9 +2,12 @@
 // cleared off a page's annotation layer (each addition and deletion
 // undoable), a whole layer replaced, and users' pointers placed, removed
 // and cleared. A user has one pointer per page: a new one replaces it.
+// The presenter's laser spot is shown, moved and hidden on the page view.
 #include <memory>
 
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
@@ -219,4 +222,23 @@ void CDvRemoteView::HandleDeleteAllPointer(unsigned long documentId) {
   doc->NotifyViews(this, kNotifyPointersCleared, 0);
   doc->ClearRedoStack();
   doc->ClearUndoStack();
+}
+
+int CDvRemoteView::OnLaserPointerPdu(CPDMemArchive& ar) {
+  CPDLaserPointerPDU pdu;
+  if (!pdu.SerializeFromArchive(ar)) return -1;
+  CDvApp* app = GetApp();
+  CDvWbView* pageView = app != nullptr ? app->GetWbView() : nullptr;
+  auto* active = dynamic_cast<CPDDocument*>(CDvApp::GetActiveDoc().document);
+  if (pageView == nullptr || active == nullptr) return 0;
+  pageView->SetLaserPointerDocAndPage(pdu.GetDocumentID(), pdu.GetPageID());
+  const bool shown = active->GetDocID() == pdu.GetDocumentID() &&
+                     active->GetCurrentPagePos() >= 0 &&
+                     static_cast<unsigned long>(active->GetCurrentPagePos()) == pdu.GetPageID();
+  if (pdu.GetAction() == 1 && shown) {
+    pageView->DrawLaserPointer(pdu.GetPosition().x, pdu.GetPosition().y, 1);
+  } else if (pdu.GetAction() == 3) {
+    pageView->DrawLaserPointer(-1, -1, 0);
+  }
+  return 0;
 }

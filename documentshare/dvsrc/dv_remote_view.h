@@ -505,9 +505,6 @@ class CDvRemoteView : public CPDView,
   // action 9, with userId as its parameter).
   void RequestPageDataFromServer(unsigned short pageNo, unsigned long documentId,
                                  unsigned long userId);
-  // Families whose handlers are not written yet read and release their PDU
-  // here; 0, or -1 when it could not be read.
-  virtual int OnFamilyPdu(unsigned char type, CPDMemArchive& ar, unsigned long senderId);
 
  private:
   void SendCommand(int command, unsigned long value);
@@ -571,6 +568,10 @@ class CDvRemoteView : public CPDView,
   // not one.
   int OnAnnotationPdu(CPDMemArchive& ar, short priority);
   int OnPointerPdu(CPDMemArchive& ar, short priority);
+  // The laser-pointer family: the spot is drawn only over the active
+  // document's shown page; a hide acts whatever page it names. -1 for a
+  // record that cannot be read.
+  int OnLaserPointerPdu(CPDMemArchive& ar);
   // Records the archive's bytes as one payload while recording; the
   // payload borrows them for the call. False when not recording.
   // Appends a title as a 32-bit length and its UTF-8 bytes, enciphered

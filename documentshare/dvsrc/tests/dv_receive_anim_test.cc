@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
@@ -36,6 +37,23 @@ B Animation(unsigned char action, unsigned long page, unsigned long group, unsig
       static_cast<uint32_t>(group), static_cast<uint32_t>(param), static_cast<uint32_t>(param1)});
   return Bytes(pdu);
 }
+
+// A page view that notes the steps it is asked to play and answers as
+// told.
+class StepView : public CDvWbView {
+ public:
+  long OnAnimationAction(unsigned char action, unsigned long group, unsigned long step) override {
+    steps.push_back({action, group, step});
+    return answer;
+  }
+  struct Step {
+    unsigned char action;
+    unsigned long group, step;
+    bool operator==(const Step&) const = default;
+  };
+  std::vector<Step> steps;
+  long answer = 0;
+};
 
 class DvReceiveAnimTest : public DvViewTest {
  protected:
@@ -106,6 +124,28 @@ TEST_F(DvReceiveAnimTest, ActionThirteenWithThirteenLetsPageSwitchesReplayStepsA
   ASSERT_EQ(Deliver(Bytes(shown)), 0);
   ASSERT_EQ(Deliver(Animation(13, 1, 0, 0, 13)), 0);
   EXPECT_TRUE(view->IsReceivedView());
+  doc.AddView(&pageView);
+}
+
+TEST_F(DvReceiveAnimTest, AStepForTheShownPageIsPlayedByThePageView) {
+  doc.RemoveView(&pageView);
+  for (long answer : {0L, 1L, 7L}) {
+    StepView stepView;
+    stepView.answer = answer;
+    doc.AddView(&stepView);
+    doc.ClearAllAnimatingItems(0);
+    ASSERT_EQ(Deliver(Animation(5, 0, 0x44, 2, 0)), 0);
+    // Steps of other pages and the marker actions are not the view's.
+    ASSERT_EQ(Deliver(Animation(5, 1, 0x45, 1, 0)), 0);
+    ASSERT_EQ(Deliver(Animation(11, 0, 0x46, 1, 0)), 0);
+    EXPECT_EQ(stepView.steps, (std::vector<StepView::Step>{{5, 0x44, 2}})) << answer;
+    const tagPDAnimatingItem* item = doc.GetAnimatingItemAt(0);
+    ASSERT_NE(item, nullptr) << answer;
+    EXPECT_EQ(item->dwShapeGroupID, 0x44u);
+    EXPECT_EQ(item->byAction, 5);
+    EXPECT_EQ(item->byUsed, answer != 0 ? 1 : 0) << answer;
+    doc.RemoveView(&stepView);
+  }
   doc.AddView(&pageView);
 }
 

@@ -153,6 +153,13 @@ class DvReceiveCutTest : public DvViewTest {
     advance.SetAction(1);
     advance.SetDocID(kDoc);
     pdus.emplace_back("advance", Write(advance));
+    for (unsigned char action : {1, 3}) {
+      CPDLaserPointerPDU laser;
+      laser.SetAction(action);
+      laser.SetDocumentID(kDoc);
+      laser.SetPosition(tagPDPoint{2250, 1500});
+      pdus.emplace_back("laser " + std::to_string(action), Write(laser));
+    }
     return pdus;
   }
 

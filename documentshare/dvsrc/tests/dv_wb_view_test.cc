@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
@@ -81,6 +82,8 @@ class PageApp : public CDvApp {
   std::vector<unsigned long> controls;
   int beeps = 0;
   CDvRemoteView* GetRemoteView() const override { return remote; }
+  CDvWbView* wbView = nullptr;
+  CDvWbView* GetWbView() const override { return wbView; }
   bool ShouldSendSnapshot() const override { return snapshots; }
   bool GetWbCanvasFrameSize(int& w, int& h) const override {
     w = viewRect.right - viewRect.left;
@@ -665,6 +668,87 @@ TEST_F(DvWbViewLaserSendTest, PositionAtOrBelowZeroSendsAHide) {
     deck->view.HandleLaserPointer(x, y);
     EXPECT_EQ(LaserActions(), (std::vector<int>{3})) << x << "," << y;
   }
+}
+
+// Laser-pointer PDUs received by a conference data view of the page
+// view's application.
+class DvWbViewLaserReceiveTest : public DvViewTest {
+ protected:
+  void SetUp() override {
+    DvViewTest::SetUp();
+    deck = std::make_unique<Deck>();
+    deck->app.wbView = &deck->view;
+    deck->SetClient(1200, 700);
+    deck->SetPage(600, 800, 90);
+    receiver = std::make_unique<TestView>(deck->app);
+  }
+  void TearDown() override {
+    receiver.reset();
+    deck.reset();
+    DvViewTest::TearDown();
+  }
+  int Deliver(std::vector<unsigned char> bytes) {
+    return receiver->DataIndication(2, bytes.data(), static_cast<unsigned long>(bytes.size()), 0xFFFFFFFFul);
+  }
+  // What a repaint shows: a hide when the stored document and page are not
+  // the shown ones.
+  std::vector<std::pair<int, int>> Repaint() {
+    deck->app.lasers.clear();
+    deck->view.DrawLaserPointer(static_cast<GraphicContext*>(nullptr));
+    return deck->app.lasers;
+  }
+  std::unique_ptr<Deck> deck;
+  std::unique_ptr<TestView> receiver;
+};
+
+// Header: version 7, size 16, application 0, type 22, PDU size 37; then
+// action, document, page, x, y (twips) and parameter.
+std::string LaserBytes(const char* actionDocPage) {
+  return std::string("07 10 00 16 25000000 00000000 00000000 ") + actionDocPage + " CA080000 DC050000 00000000";
+}
+
+TEST_F(DvWbViewLaserReceiveTest, TheSpotShowsOnlyOverTheShownPageAndHidesAnywhere) {
+  using Points = std::vector<std::pair<int, int>>;
+  const struct {
+    const char* what;
+    const char* actionDocPage;
+    Points drawn;
+    Points repaint;  // after it: whether the stored page is the shown one
+  } cases[] = {
+      // Before the spot was first drawn, so a repeated position cannot hide
+      // a wrong draw.
+      {"another page", "01 07000000 01000000", {}, {{-1, -1}}},
+      {"another document", "01 08000000 00000000", {}, {{-1, -1}}},
+      {"other action", "02 07000000 00000000", {}, {}},
+      {"shown page", "01 07000000 00000000", {{900, 200}}, {}},
+      {"hide on another page", "03 07000000 01000000", {{-1, -1}}, {{-1, -1}}},
+      {"hide on the shown page", "03 07000000 00000000", {{-1, -1}}, {}},
+  };
+  for (const auto& c : cases) {
+    deck->app.lasers.clear();
+    ASSERT_EQ(Deliver(hmftest::Hex(LaserBytes(c.actionDocPage))), 0) << c.what;
+    EXPECT_EQ(deck->app.lasers, c.drawn) << c.what;
+    EXPECT_EQ(Repaint(), c.repaint) << c.what;
+  }
+}
+
+TEST_F(DvWbViewLaserReceiveTest, ACutShortRecordOrNoPageViewChangesNothing) {
+  ASSERT_EQ(Deliver(hmftest::Hex(LaserBytes("01 07000000 00000000"))), 0);
+  std::vector<unsigned char> full = hmftest::Hex(LaserBytes("01 07000000 01000000"));
+  deck->app.lasers.clear();
+  ASSERT_EQ(Deliver(std::vector<unsigned char>(full.begin(), full.end() - 1)), -1);
+  EXPECT_TRUE(deck->app.lasers.empty());
+  EXPECT_TRUE(Repaint().empty());  // the stored page is still the shown one
+  EXPECT_EQ(receiver->GetOutputLockCount(), 0);
+  // Without a page view, or without an active document, the record is read
+  // and dropped.
+  deck->app.wbView = nullptr;
+  ASSERT_EQ(Deliver(hmftest::Hex(LaserBytes("03 07000000 00000000"))), 0);
+  deck->app.wbView = &deck->view;
+  CDvApp::SetActiveDoc({true, 0, 0, nullptr});
+  ASSERT_EQ(Deliver(hmftest::Hex(LaserBytes("03 07000000 01000000"))), 0);
+  EXPECT_TRUE(deck->app.lasers.empty());
+  EXPECT_TRUE(Repaint().empty());
 }
 
 }  // namespace

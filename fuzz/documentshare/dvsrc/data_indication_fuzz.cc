@@ -1,7 +1,8 @@
 // The received-PDU dispatcher over any bytes: the first byte picks the
 // sender (the server, the presenter, a replay or someone else), the rest is
 // the PDU. Document 7, with five pages and an annotation layer on page 1,
-// is open and shown. Whatever the bytes, the output lock is released again.
+// is open and shown in a page view. Whatever the bytes, the output lock is
+// released again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,33 +10,45 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 
 namespace {
 
+class FuzzApp : public CDvApp {
+ public:
+  CDvWbView* pageView = nullptr;
+  CDvWbView* GetWbView() const override { return pageView; }
+};
+
 // A fresh one per input: documents the input opens or closes do not pile
 // up from one input to the next.
 struct Fixture {
-  Fixture() : view(app) {
+  Fixture() : view(app), pageView(&app) {
     doc.SetDocID(7);
     doc.SetPageCount(5);
     for (unsigned short p = 0; p < 5; ++p) doc.AddPageOffsetItem(p);
     doc.AddAnnotationPage(new CPDAnnotationPage(&doc, 1));
     doc.AddView(&view);
+    doc.AddView(&pageView);
     app.AddDocument(&doc);
     view.SetMasterDoc(&doc);
+    pageView.SetMasterDoc(&doc);
+    app.pageView = &pageView;
     view.SetPresenterID(0x200);
     CDvApp::SetActiveDoc({true, 0, 0, &doc});
   }
   ~Fixture() {
     CDvApp::Reset();
+    doc.RemoveView(&pageView);
     doc.RemoveView(&view);
     app.RemoveDocument(&doc);
   }
-  CDvApp app;
+  FuzzApp app;
   CPDDocument doc;
   CDvRemoteView view;
+  CDvWbView pageView;
 };
 
 }  // namespace

@@ -114,6 +114,13 @@ int main(int argc, char** argv) {
   }
   CPDAnimationEventPDU step(tagPDAnimationEventPDU{13, 1, 7, 0x44, 3, 13});
   Save(dir, "animation", 1, step);
+  for (unsigned char action : {1, 3}) {
+    CPDLaserPointerPDU laser;
+    laser.SetAction(action);
+    laser.SetDocumentID(7);
+    laser.SetPosition(tagPDPoint{2250, 1500});
+    Save(dir, "laser-" + std::to_string(action), 1, laser);
+  }
   CPDNodePath path;
   path.Push(0x10);
   path.Push(2);
