@@ -1,5 +1,6 @@
 #include "documentshare/qvx2_player/doc_share/pd_pdu_hmf.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
@@ -304,8 +305,10 @@ void CPDPduHmfObj::AppendFileIds(std::vector<unsigned long>& ids, bool log) {
     const CPDPduIntp& r = **it;
     if (!Is(r, PD_PDU_TYPE_HMF_FOR_QVX, QVX_EVENTTYPE_UF_NODE_FILEIDS) || !HasRange(r)) continue;
     const uint32_t first = U32(r.GetExParam1()), end = U32(r.GetExParam2());
-    // Counted in 64 bits: an end below the first id names none.
-    for (uint64_t id = first; id < end; ++id) ids.push_back(static_cast<unsigned long>(id));
+    // Counted in 64 bits: an end below the first id names none. The range
+    // comes from the recording, so it is cut to what one object can have.
+    const uint64_t last = std::min<uint64_t>(end, uint64_t{first} + kPDMaxObjectFileIds);
+    for (uint64_t id = first; id < last; ++id) ids.push_back(static_cast<unsigned long>(id));
     if (log)
       PDLog::TraceInfo(L"(Qvx2) CPDPduHmfObj::PreRequestShareData, hmfid=%d,startid=%d,endid=%d \n", GetID(),
                        first, end);

@@ -27,6 +27,9 @@ class CPDPduPage;
 class CPDUBag;
 class IQVXDocView;
 
+// The most file ids one object's recorded range can name.
+inline constexpr uint64_t kPDMaxObjectFileIds = 65536;
+
 class CPDPduHmfBase {
  public:
   enum : uint32_t { kReplayedSender = 0xFFFFFFFE };
@@ -155,7 +158,6 @@ class CPDPduHmfObj : public CPDPduHmfBase {
   // Synchronize with the recorder's two differences when asked.
   bool SynchronizeImpl(uint32_t t, IQVXDocView& view, unsigned char active, bool blockThroughPage,
                        bool replayOwn);
-  bool PreDispatchBase(uint32_t room, UserDataOpt opt, IQVXDocView& view);
   void BecomeSignalled();
   void AppendFileIds(std::vector<unsigned long>& ids, bool log);
 

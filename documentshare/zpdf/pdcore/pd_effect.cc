@@ -2,6 +2,7 @@
 // ownership, its target and its text units. Playing is in
 // pd_effect_play.cc.
 #include "documentshare/zpdf/pdcore/pd_effect.h"
+#include "documentshare/zpdf/pdcore/pd_obj_io.h"
 
 #include <algorithm>
 #include <new>
@@ -210,6 +211,10 @@ bool CPDEffect::Do_Read(CPDArchive& ar, CPDDoc&, unsigned long, CPDWbPage* page)
   m_rec = rec;
   if (n == 0) return true;
   // The ids must all be in the record; a short one keeps none.
+  if (!pdobj::Fits(ar, 4ull * n)) {
+    ar.SetReadError(true);
+    return false;
+  }
   std::vector<unsigned char> raw(4ul * n);
   if (!ar.ReadExact(raw.data(), raw.size())) return false;
   auto ids = std::unique_ptr<std::vector<uint32_t>>(new (std::nothrow) std::vector<uint32_t>());

@@ -1,4 +1,5 @@
 #include "documentshare/zpdf/pdcore/pd_motion_effect.h"
+#include "documentshare/zpdf/pdcore/pd_obj_io.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +41,11 @@ bool CPDMotionPath::ReadCoreData_Early(CPDArchive& ar) {
   uint8_t* types = nullptr;
   if (n != 0) {
     const uint32_t pointBytes = 4u * n;
+    // Both arrays must be in the record before they are allocated.
+    if (!pdobj::Fits(ar, 5ull * n)) {
+      ar.SetReadError(true);
+      return false;
+    }
     unsigned char* raw = static_cast<unsigned char*>(PDAllocMem(pointBytes));
     types = static_cast<uint8_t*>(PDAllocMem(n));
     if (raw == nullptr || types == nullptr) {

@@ -71,6 +71,15 @@ TEST(HmfNode, RecordsAreFiledByKindAndTheTickSeesOnlyCommands) {
   EXPECT_FALSE(tree.mgr.GetHMFObjectDataIDs(kDoc, 0, kObj + 1, ids));
 }
 
+TEST(HmfNode, ARecordedFileIdRangeIsCutToWhatOneObjectCanHave) {
+  NodeTree tree;
+  tree.Add(Info(kFileIds, 32, 0, 0xFFFFFFFDu));
+  std::vector<unsigned long> ids;
+  EXPECT_TRUE(tree.mgr.GetHMFObjectDataIDs(kDoc, 0, kObj, ids));
+  ASSERT_EQ(ids.size(), kPDMaxObjectFileIds);
+  EXPECT_EQ(ids[kPDMaxObjectFileIds - 1], kPDMaxObjectFileIds - 1);
+}
+
 TEST(HmfNode, RequestsOfTheLiveObjectReplayTheRecordedRooms) {
   const struct {
     const char* name;
