@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
@@ -36,6 +39,7 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/base/file_io.h"
 #include "platform/gfx/image.h"
+#include "tools/qvxdeck/deck_font.h"
 
 namespace qvxdeck {
 namespace {
@@ -43,6 +47,13 @@ namespace {
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 std::wstring Wide(const std::string& utf8) { return PDUTF16String(utf8.c_str(), 1); }
+
+// Script words hold no spaces: '_' stands for one in a face name.
+std::string FaceName(const std::string& face) {
+  std::string name = face;
+  for (char& c : name) c = c == '_' ? ' ' : c;
+  return name;
+}
 
 bool ReadInput(const std::string& inputs, const std::string& name, std::vector<uint8_t>* out, std::string* error) {
   const std::string path = inputs + "/" + name;
@@ -60,9 +71,57 @@ class PageBuilder {
  public:
   PageBuilder(CPDDocument& doc, CPDWbPage* page) : m_doc(doc), m_page(page) {}
 
-  uint32_t Add(CPDIDObject* obj, unsigned long set = PDOBJSET_SHAREABLE) {
+  uint32_t Add(CPDIDObject* obj, unsigned long set = PDOBJSET_SHAREABLE, unsigned char shared = 0) {
     obj->SetPDDocument(&m_doc);
-    return static_cast<uint32_t>(m_page->AddObject(obj, set, 0));
+    return static_cast<uint32_t>(m_page->AddObject(obj, set, shared));
+  }
+
+  // The subset of the installed face holding chars, as the document's font
+  // object and its description, shared by every page; texts in that face
+  // then take their advances from its outlines.
+  bool Embed(const std::string& face, int weight, const std::u32string& chars, std::string* error) {
+    const std::string name = FaceName(face);
+    const std::string file = FaceFile(name, weight);
+    if (file.empty()) {
+      *error = "the face " + name + " " + std::to_string(weight) + " is not installed";
+      return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadFile(file, uint64_t(64) << 20, bytes)) {
+      *error = "cannot read " + file;
+      return false;
+    }
+    std::optional<OutlineFont> font = ReadFaceOutlines(bytes, chars, error);
+    if (!font) {
+      *error = file + ": " + *error;
+      return false;
+    }
+    if (font->name != name) {
+      *error = file + " holds " + font->name + ", not " + name;
+      return false;
+    }
+    const std::optional<std::vector<uint8_t>> resource = WriteOutlineFont(*font);
+    if (!resource) {
+      *error = "the outlines of " + name + " do not fit a font resource";
+      return false;
+    }
+    auto* desc = new CPDFontDesc;
+    desc->SetFaceName(Wide(name));
+    desc->SetPDFontDescStru(tagPDFontDesc{weight, 0, 0});
+    CPDFontSubset subset;
+    subset.Add(0, 0);
+    for (const OutlineGlyph& g : font->glyphs) subset.Add(g.code, 0);
+    desc->SetSubset(subset);
+    const uint32_t descId = Add(desc, PDOBJSET_SHAREABLE, 1);
+    auto object = std::make_unique<CPDFont>();
+    object->SetFontDescID(descId);
+    if (descId == 0 || object->SetPDFontExtraData(resource->data(), static_cast<uint32_t>(resource->size())) == 0 ||
+        Add(object.release(), PDOBJSET_SHAREABLE, 1) == 0) {
+      *error = "the font of " + name + " was not added";
+      return false;
+    }
+    m_embedded[{name, weight}] = std::move(*font);
+    return true;
   }
 
   uint32_t AddFill(const Fill& f, const std::string& inputs, std::string* error) {
@@ -193,9 +252,7 @@ class PageBuilder {
   CPDText* Text(const std::string& utf8, int32_t x, int32_t y, int size, const std::string& face, int weight,
                 const Colour& colour) {
     const std::wstring w = Wide(utf8);
-    // Script words hold no spaces: '_' stands for one in a face name.
-    std::string faceName = face;
-    for (char& c : faceName) c = c == '_' ? ' ' : c;
+    const std::string faceName = FaceName(face);
     const uint32_t faceId = Add(NewString(Wide(faceName)), PDOBJSET_FONT);
     auto* desc = new CPDFontDescriptor(&m_doc);
     tagPDFontDescriptor d;
@@ -216,10 +273,23 @@ class PageBuilder {
     r.dwStringID = stringId;
     r.dwFontDescriptorID = descId;
     r.byOptions = kPDTextHasAdvances;
+    // Placed by its left edge and its top, as the font engine needs an
+    // alignment to start the pen from.
+    r.byTextFlags = 0x11;
     text->SetPDDocument(&m_doc);
     text->SetPDTextStru(r);
     const int32_t advance = static_cast<int32_t>(std::lround(size * (weight >= 600 ? 0.6 : 0.55)));
-    const std::vector<int32_t> advances(w.size(), advance);
+    std::vector<int32_t> advances(w.size(), advance);
+    if (auto it = m_embedded.find({faceName, weight}); it != m_embedded.end()) {
+      const OutlineFont& font = it->second;
+      for (size_t i = 0; i < w.size(); ++i) {
+        for (const OutlineGlyph& g : font.glyphs) {
+          if (g.code == static_cast<uint32_t>(w[i])) {
+            advances[i] = static_cast<int32_t>(std::lround(double(g.advance) * size / font.resolution));
+          }
+        }
+      }
+    }
     text->SetPDTextExtraData(reinterpret_cast<const unsigned char*>(advances.data()), 4 * advances.size());
     Add(text);
     return text;
@@ -284,7 +354,31 @@ class PageBuilder {
   CPDDocument& m_doc;
   CPDWbPage* m_page;
   unsigned short m_z = 0;
+  std::map<std::pair<std::string, int>, OutlineFont> m_embedded;
 };
+
+// Each embedded face takes the characters of the page's texts in it.
+bool BuildEmbeds(PageBuilder& b, const Page& page, std::string* error) {
+  for (const Embed& e : page.embeds) {
+    std::u32string chars;
+    auto take = [&](const std::string& words) {
+      for (wchar_t c : Wide(words)) chars.push_back(static_cast<char32_t>(c));
+    };
+    for (const TextLine& t : page.texts) {
+      if (t.face == e.face && t.weight == e.weight) take(t.words);
+    }
+    if (page.bullets.present && page.bullets.face == e.face && e.weight == 400) {
+      take("\u2022\u2013");
+      for (const BulletItem& item : page.bullets.items) take(item.words);
+    }
+    if (chars.empty()) {
+      *error = "no text in the embedded face " + FaceName(e.face);
+      return false;
+    }
+    if (!b.Embed(e.face, e.weight, chars, error)) return false;
+  }
+  return true;
+}
 
 bool BuildTexts(PageBuilder& b, const Page& page) {
   for (const TextLine& t : page.texts) {
@@ -423,7 +517,7 @@ bool BuildDocument(const Script& script, const std::string& inputs, CPDDocument&
     } else {
       page->SetPageFrame(kPageWidth, kPageHeight);
       PageBuilder b(doc, page);
-      ok = BuildShapes(b, p, inputs, error) && BuildPictures(b, p, inputs, error) && BuildTexts(b, p) &&
+      ok = BuildEmbeds(b, p, error) && BuildShapes(b, p, inputs, error) && BuildPictures(b, p, inputs, error) && BuildTexts(b, p) &&
            BuildBullets(b, p);
     }
     if (!ok) {

@@ -218,6 +218,17 @@ std::string ParseLine(const std::string& line, Script& script) {
     b.present = true;
     return "";
   }
+  if (cmd == "embed") {
+    Embed e;
+    if (page.kind == Page::kPdf) return "a PDF page has no text to embed a face for";
+    if (hasWords || w.size() != 3 || !Int(w[2], 100, 900, &e.weight)) return "embed wants FACE WEIGHT";
+    e.face = w[1];
+    for (const Embed& have : page.embeds) {
+      if (have == e) return "that face is embedded already";
+    }
+    page.embeds.push_back(std::move(e));
+    return "";
+  }
   if (cmd == "item") {
     BulletItem item;
     if (!page.bullets.present) return "an item before its bullets box";

@@ -15,6 +15,9 @@
 //   picture FILE X Y W H
 //   bullets X Y W H SIZE FACE RRGGBB [build=click]
 //   item LEVEL | words
+//   embed FACE WEIGHT                    the page's characters in that face
+//                                        go into the document as an
+//                                        embedded subset of the installed face
 //
 // FACE is a face name with '_' for each space. Coordinates and sizes are
 // twips; files are named relative to the inputs
@@ -98,9 +101,16 @@ struct Bullets {
   std::vector<BulletItem> items;
 };
 
+struct Embed {
+  std::string face;  // as in a text line, '_' for a space
+  int weight = 400;
+  bool operator==(const Embed&) const = default;
+};
+
 struct Page {
   enum Kind { kTitle, kShapes, kPictures, kBullets, kPdf } kind = kTitle;
   std::vector<TextLine> texts;
+  std::vector<Embed> embeds;
   std::vector<ShapeLine> shapes;
   std::vector<PictureLine> pictures;
   Bullets bullets;

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +17,8 @@
 
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
+#include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_line_format.h"
@@ -30,6 +34,8 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "platform/base/file_io.h"
+#include "platform/gfx/glyph_rasterizer.h"
+#include "tools/qvxdeck/deck_font.h"
 #include "tools/qvxdeck/deck_builder.h"
 #include "tools/qvxdeck/deck_inputs.h"
 #include "tools/qvxdeck/deck_render.h"
@@ -231,7 +237,7 @@ bool Near(const Image::Pixel& p, const Probe& e, int tolerance) {
 TEST_F(SamplePresentation, PagesDrawTheirColoursWhereTheScriptPutsThem) {
   const Probe probes[] = {
       {0, 480, 60, 0x1F, 0x3A, 0x93},   // the title bar
-      {0, 480, 400, 255, 255, 255},     // under it, white
+      {0, 480, 470, 255, 255, 255},     // under the subtitle, white
       {1, 80, 86, 0xD0, 0x30, 0x30},    // the right arrow's shaft
       {1, 120, 546, 255, 255, 255},     // the donut's hole
       {1, 60, 546, 0x80, 0x40, 0xC0},   // its ring
@@ -374,6 +380,134 @@ TEST_F(DeckBuildErrors, AnInputThatIsMissingOrWrongFailsTheBuildAndWritesNothing
     struct stat st {};
     EXPECT_NE(::stat((folder + "/out.hmf").c_str(), &st), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// How far each pixel of the page is towards the text colour (0 white, 1
+// the colour), from the red channel of grey text.
+double Towards(const Image& page, int x, int y, uint8_t grey) {
+  if (x < 0 || y < 0 || x >= page.width() || y >= page.height()) return 0;
+  return std::clamp((255.0 - page.PixelAt(x, y).r) / (255.0 - grey), 0.0, 1.0);
+}
+
+// Each glyph of the face file at its place on the page: searched near the
+// pen (the previous glyph's place plus its advance) so rounding of the
+// stored advances does not add up; the mean difference of coverage over
+// the glyphs' boxes.
+double LineDifference(const Image& page, const std::u32string& text, platform::gfx::GlyphRasterizer& face,
+                      int pixels, int x0, int top, uint8_t grey) {
+  const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+  if (!face.SetSize(0, pixels, identity)) return 1;
+  double penX = x0;
+  int baseline = -1;
+  double total = 0;
+  long area = 0;
+  for (char32_t c : text) {
+    platform::gfx::GlyphBitmap g;
+    if (!face.Render(c, false, g)) return 1;
+    if (g.width > 0 && g.height > 0) {
+      // Both sides averaged over 3 x 3 pixels, so that an edge the two
+      // hintings put a pixel apart counts little and a shape of its own
+      // counts in full.
+      auto want = [&](int i, int j) {
+        double sum = 0;
+        for (int v = j - 1; v <= j + 1; ++v) {
+          for (int u = i - 1; u <= i + 1; ++u) {
+            if (u >= 0 && v >= 0 && u < g.width && v < g.height) sum += g.bits[size_t(v) * size_t(g.row_bytes) + size_t(u)] / 126.0;
+          }
+        }
+        return sum / 9;
+      };
+      auto difference = [&](int px, int base) {
+        const int left = px + (g.left >> 6), up = base - (g.top >> 6);
+        double d = 0;
+        for (int j = -1; j <= g.height; ++j) {
+          for (int i = -1; i <= g.width; ++i) {
+            double have = 0;
+            for (int v = -1; v <= 1; ++v) {
+              for (int u = -1; u <= 1; ++u) have += Towards(page, left + i + u, up + j + v, grey);
+            }
+            d += std::abs(have / 9 - want(i, j));
+          }
+        }
+        return d;
+      };
+      // The first glyph finds the baseline within a line's height of the
+      // text's top; the others keep it within a pixel.
+      const int lo = baseline < 0 ? top : baseline - 1, hi = baseline < 0 ? top + 2 * pixels : baseline + 1;
+      double best = 1e18;
+      int bestX = 0, bestBase = 0;
+      for (int b = lo; b <= hi; ++b) {
+        for (int dx = -3; dx <= 3; ++dx) {
+          const double d = difference(int(std::lround(penX)) + dx, b);
+          if (d < best) {
+            best = d;
+            bestX = int(std::lround(penX)) + dx;
+            bestBase = b;
+          }
+        }
+      }
+      total += best;
+      area += long(g.width) * g.height;
+      penX = bestX;
+      baseline = bestBase;
+    }
+    penX += g.linear_advance_x / 65536.0;
+  }
+  return area > 0 ? total / double(area) : 1;
+}
+
+// The title's serif lines come from the subset the document embeds, drawn
+// by the font engine: the same glyphs as the face file drawn directly.
+TEST_F(SamplePresentation, TheTitleDrawsItsSerifLinesInTheEmbeddedSubset) {
+  // One face came in through the document's font objects.
+  CPDObList& modules = doc.GetRuntimeFont().GetModuleList();
+  ASSERT_EQ(modules.GetCount(), 1);
+  auto* module = static_cast<CPDFontModule*>(modules.GetHead());
+  EXPECT_EQ(module->GetFontDesc().GetFaceName(), L"DejaVu Serif");
+  std::set<unsigned short> codes;
+  const CPDFontSubset& subset = module->GetFontDesc().GetSubset();
+  for (int i = 1; i < subset.GetCount(); ++i) codes.insert(subset[i]);
+  std::set<unsigned short> used;
+  for (wchar_t c : std::wstring(L"Results, plans and questionsThe planning team, spring meeting")) used.insert(c);
+  EXPECT_EQ(codes, used);
+
+  // The serif face selects in the document's font space; the sans one,
+  // not embedded, does not (its text goes to the system's face).
+  CFFSpace* space = doc.GetFFSpace();
+  ASSERT_NE(space, nullptr);
+  EXPECT_EQ(space->GetTypefaceCount(), 1u);
+  auto select = [&](const wchar_t* name, int16_t weight) {
+    FFFontDesc_tag d;
+    d.height = 32;
+    d.weight = weight;
+    std::wcsncpy(d.faceName, name, 31);
+    return space->FFSelectFont(&d);
+  };
+  EXPECT_EQ(select(L"DejaVu Serif", 400), 0);
+  EXPECT_EQ(select(L"DejaVu Sans", 700), 1);
+
+  std::vector<uint8_t> serif, sans;
+  ASSERT_TRUE(platform::ReadFile(qvxdeck::FaceFile("DejaVu Serif", 400), uint64_t(64) << 20, serif));
+  ASSERT_TRUE(platform::ReadFile(qvxdeck::FaceFile("DejaVu Sans", 400), uint64_t(64) << 20, sans));
+  auto face = platform::gfx::GlyphRasterizer::FromData(serif);
+  auto other = platform::gfx::GlyphRasterizer::FromData(sans);
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(other, nullptr);
+  auto page = qvxdeck::RenderPage(doc, Page(0));
+  ASSERT_TRUE(page);
+  // 15 twips a pixel: 480 and 320 twips high at x 1440, tops 5600 and 9400.
+  const double subtitle = LineDifference(*page, U"Results, plans and questions", *face, 32, 96, 373, 0x40);
+  const double footer = LineDifference(*page, U"The planning team, spring meeting", *face, 21, 96, 627, 0x80);
+  // What is left is the edges' grey levels (the engine keeps 16 of them and
+  // hints the outlines itself); a glyph of another shape, size or place
+  // counts far more, as the sans face shows.
+  EXPECT_LT(subtitle, 0.11);
+  EXPECT_LT(footer, 0.11);
+  EXPECT_GT(LineDifference(*page, U"Results, plans and questions", *other, 32, 96, 373, 0x40), subtitle + 0.05);
 }
 
 }  // namespace

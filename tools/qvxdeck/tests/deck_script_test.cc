@@ -15,6 +15,7 @@ using qvxdeck::ParseScript;
 constexpr const char* kScript = R"(# a comment
 page title
 text 1440 2200 600 DejaVu_Sans 700 1F3A93 | Quarterly  Review
+embed DejaVu_Serif 400
 page shapes
    # an indented comment
 shape right-arrow 600 700 2400 1400 adjust=0.6,-0.25 fill=gradient:2060D0:A0C8FF line=202020:30:2 arrows=0:2 shadow=606060:120:-80
@@ -44,6 +45,7 @@ TEST(DeckScript, EveryCommandReadsIntoItsFields) {
   EXPECT_EQ(title.texts[0].weight, 700);
   EXPECT_EQ(title.texts[0].colour, (Colour{0x1F, 0x3A, 0x93}));
   EXPECT_EQ(title.texts[0].words, "Quarterly  Review");
+  EXPECT_EQ(title.embeds, (std::vector<qvxdeck::Embed>{{"DejaVu_Serif", 400}}));
 
   const Page& shapes = script->pages[1];
   ASSERT_EQ(shapes.shapes.size(), 3u);
@@ -111,6 +113,11 @@ TEST(DeckScript, RefusedLinesNameTheLineAndWhy) {
       {"page bullets\nbullets 0 0 10 10 300 F 000000\nitem 6 | a\n", "line 3: item wants"},
       {"page pdf ../x.pdf 1\n", "line 1: unknown page kind"},
       {"page pdf x.pdf 0\n", "line 1: unknown page kind"},
+      {"page title\nembed F\n", "line 2: embed wants FACE WEIGHT"},
+      {"page title\nembed F 50\n", "line 2: embed wants FACE WEIGHT"},
+      {"page title\nembed F 400 | a\n", "line 2: embed wants FACE WEIGHT"},
+      {"page title\nembed F 400\nembed F 400\n", "line 3: that face is embedded already"},
+      {"page pdf x.pdf 1\nembed F 400\n", "line 2: a PDF page has no text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
