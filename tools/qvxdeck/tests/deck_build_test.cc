@@ -369,6 +369,11 @@ TEST_F(DeckBuildErrors, AnInputThatIsMissingOrWrongFailsTheBuildAndWritesNothing
       {"page pdf photo.jpg 1\n", "page 1: photo.jpg is not a PDF that opens"},
       {"page pdf handout.pdf 2\n", "page 1: handout.pdf has no page 2"},
       {"page shapes\nshape heart 0 0 10 10 adjust=0.5\n", "page 1: heart takes no adjust values"},
+      {"page title\ntext 0 0 300 No_Such_Face 400 000000 | a\nembed No_Such_Face 400\n",
+       "page 1: the face No Such Face 400 is not installed"},
+      {"page title\ntext 0 0 300 DejaVu_Serif 700 000000 | a\nembed DejaVu_Serif 400\n",
+       "page 1: no text in the embedded face DejaVu Serif"},
+      {"page title\ntext 0 0 300 DejaVu_Serif 400 000000 | \uE000\nembed DejaVu_Serif 400\n", "has no outline"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -511,3 +516,4 @@ TEST_F(SamplePresentation, TheTitleDrawsItsSerifLinesInTheEmbeddedSubset) {
 }
 
 }  // namespace
+
