@@ -11,6 +11,9 @@
 #include "outside/qvxpfw/plugin_policy.h"
 #include "platform/base/bundle.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/key_event.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
 #include "platform/gfx/lsan_suppressions.h"  // the player window draws text
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
@@ -38,13 +41,13 @@ class QvxpdHostTest : public ::testing::Test {
     player_.reset();
     platform::RunLoop::ResetForTesting();
   }
-  void Create(const std::string& script = kScript) {
+  void Create(const std::string& script = kScript, platform::gfx::Size size = {640, 400}) {
     qvxpfw::Recording r;
     std::string error;
     ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), r, &error)) << error;
     qvxpfw::Player::Config c;
     c.bundle_folder = QVXPD_APP_DIR;
-    c.window_size = {640, 400};
+    c.window_size = size;
     c.step_clock = &clock_;
     player_ = qvxpfw::Player::Create(std::move(r), std::move(c), &error);
     ASSERT_TRUE(player_) << error;
@@ -120,6 +123,49 @@ TEST_F(QvxpdHostTest, AJumpWaitsForTheCacheBlockItsPageNeeds) {
   Run(200ms);
   EXPECT_GE(player_->PlayTime(), 1180u);
   EXPECT_LE(player_->PlayTime(), 1220u);
+  EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+// Beside two text channels the document view takes the main area of the
+// window; the text channels stack in the side column. The time bar and
+// the keys work for it as for them: the document view takes no play key.
+TEST_F(QvxpdHostTest, TheDocumentTakesTheMainAreaAndThePlayKeysStillWork) {
+  const std::string script = std::string("channel 1 qvxchat\n") + "channel 6 qvxpd\n" + "channel 2 qvxnote\n" +
+                             "at 0 6 doc_cacheindex file=1 entry=5:0:0x10000\n"
+                             "file 1 hex=0100180000000500000005000000000000000400000041424344\n"
+                             "at 100 6 sync\nat 30000 6 sync\n";
+  Create(script, {1280, 800});
+  qvxpfw::PlayerWindow& w = player_->player_window();
+  ASSERT_EQ(w.channel_title(1), "Document");
+  // 800 less the 22-pixel time bar; the side column is 30 % of 1280.
+  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 896, 778));
+  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(896, 0, 384, 389));
+  EXPECT_EQ(w.channel_panel(2)->frame(), platform::gfx::Rect(896, 389, 384, 389));
+  // The plug-in's own view fills its panel's body, and follows a resize.
+  platform::ui::View* body = w.channel_view(1);
+  ASSERT_EQ(body->subviews().size(), 1u);
+  EXPECT_EQ(body->subviews()[0]->frame(), body->bounds());
+  player_->window().SetSize({1600, 1000});
+  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 1120, 978));
+  EXPECT_EQ(body->subviews()[0]->frame(), body->bounds());
+
+  using platform::ui::KeyEvent;
+  auto key = [&](KeyEvent e) { player_->window().DispatchKeyEvent(e); };
+  player_->Play();
+  Run(12000ms);
+  ASSERT_EQ(player_->PlayTime(), 12000u);
+  key(KeyEvent::Character(" "));
+  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPaused);
+  key(KeyEvent::Special(KeyEvent::Key::kLeft));
+  EXPECT_EQ(player_->PlayTime(), 2000u);
+  key(KeyEvent::Special(KeyEvent::Key::kRight));
+  EXPECT_EQ(player_->PlayTime(), 12000u);
+  key(KeyEvent::Special(KeyEvent::Key::kHome));
+  EXPECT_EQ(player_->PlayTime(), 0u);
+  key(KeyEvent::Character(" "));
+  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
+  Run(1000ms);
+  EXPECT_EQ(player_->PlayTime(), 1000u);
   EXPECT_FALSE(player_->AnyPluginFailed());
 }
 
