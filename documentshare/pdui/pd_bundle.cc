@@ -21,6 +21,7 @@ CPDBundle* CPDBundle::GetInstance() {
 
 CPDBundle* CPDBundle::QVXInitialize(uintptr_t hostView, uintptr_t) {
   ++m_nStartGeneration;  // a teardown still waiting on the run loop no longer applies
+  ShowPlaybackMessage("");
   Uninitialize();
   m_bQVXMode = true;
   m_bSkipDraw = true;

@@ -18,6 +18,7 @@
 #include "documentshare/pdui/pd_ui_types.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/image.h"
+#include "platform/ui/controls.h"
 
 class CPDMod;
 class CPDUIMgr;
@@ -228,6 +229,12 @@ class CPDBundle {
   // when the page cannot be drawn; none without the engine.
   std::optional<platform::gfx::Image> PDGetImageFromDoc(int docID, int pageNumber);
 
+  // ---- recorded playback's message ----
+  // A short line over the document view saying why the recorded document
+  // cannot be shown (pd_bundle_message.cc); kept until the next start.
+  void ShowPlaybackMessage(const std::string& text);
+  const std::string& GetPlaybackMessage() const { return m_strPlaybackMessage; }
+
  private:
   CPDBundle() = default;
   int OpenFromPanel(int type, bool& refused);
@@ -258,6 +265,9 @@ class CPDBundle {
   pid_t m_lastExporter = 0;
   std::vector<pid_t> m_exporters;
   void ApplyPendingTabTitles();
+  // Recorded playback's message: the label lives over the wrapper view.
+  std::unique_ptr<platform::ui::Label> m_pPlaybackMessage;
+  std::string m_strPlaybackMessage;
 };
 
 // The bundle identifier used to find the plug-in's resources.

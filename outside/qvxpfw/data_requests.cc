@@ -91,11 +91,15 @@ void DataRequests::DeliverAnswers() {
         ends.erase(a.index);
       }
     }
-    p.sink->OnDataIndication(a.channel, sub_code, a.kind, static_cast<uint32_t>(a.bytes.size()), a.bytes.data());
+    plugins_.CheckAnswer(a.index, p.sink->OnDataIndication(a.channel, sub_code, a.kind,
+                                                           static_cast<uint32_t>(a.bytes.size()), a.bytes.data()));
   }
   for (size_t index : ends) {
     PluginSet::Plugin& p = plugins_.at(index);
-    if (p.playing()) p.sink->OnDataIndication(p.status.id, QVX_PFW_SUBCODE_LAST_OF_DELIVERY, p.policy.answer_kind, 0, nullptr);
+    if (p.playing()) {
+      plugins_.CheckAnswer(index, p.sink->OnDataIndication(p.status.id, QVX_PFW_SUBCODE_LAST_OF_DELIVERY,
+                                                           p.policy.answer_kind, 0, nullptr));
+    }
   }
   if (!answers_.empty() || !jump_ends_.empty()) SchedulePass();
 }

@@ -263,8 +263,9 @@ void Player::Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code)
   PluginSet::Plugin& p = plugins_->at(index);
   if (!p.playing()) return;
   if (on_delivered) on_delivered(p.status.id, rec.time, sub_code);
-  p.sink->OnDataIndication(p.status.id, sub_code, rec.kind, static_cast<uint32_t>(rec.bytes.size()),
-                           rec.bytes.empty() ? nullptr : rec.bytes.data());
+  plugins_->CheckAnswer(index, p.sink->OnDataIndication(p.status.id, sub_code, rec.kind,
+                                                        static_cast<uint32_t>(rec.bytes.size()),
+                                                        rec.bytes.empty() ? nullptr : rec.bytes.data()));
 }
 
 void Player::DeliverUpTo(uint32_t t) {

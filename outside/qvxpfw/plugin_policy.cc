@@ -1,5 +1,6 @@
 #include "outside/qvxpfw/plugin_policy.h"
 
+#include "player/channels/common/qvx_cc_interface.h"
 #include "player/channels/common/qvx_pdu.h"
 
 namespace qvxpfw {
@@ -24,6 +25,15 @@ constexpr PluginPolicy MediaChannel(const char* title, uint32_t notices) {
   return p;
 }
 
+const char* DocumentFailure(uint32_t answer) {
+  switch (answer) {
+    case QVX_PD_FAIL_DATA_CUT: return "its recorded data is cut short";
+    case QVX_PD_FAIL_BLOCK_MISSING: return "a block of its document is missing from the recording";
+    case QVX_PD_FAIL_NO_DOCUMENT: return "its stored document does not load";
+    default: return nullptr;
+  }
+}
+
 constexpr PluginPolicy DocumentChannel() {
   PluginPolicy p;
   p.ready_after_jump = true;
@@ -33,6 +43,7 @@ constexpr PluginPolicy DocumentChannel() {
   p.notices = kNoticeInfo | kNoticeViewControl;
   p.main_area = true;
   p.title = "Document";
+  p.failure_text = &DocumentFailure;
   return p;
 }
 

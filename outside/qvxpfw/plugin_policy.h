@@ -55,6 +55,10 @@ struct PluginPolicy {
   // titled panel of the side column.
   bool main_area = false;
   const char* title = "";
+  // When set, an answer from command_error_from on to a record or a data
+  // need fails the channel too, and this names what failed (null for an
+  // answer it does not know: the number is shown).
+  const char* (*failure_text)(uint32_t answer) = nullptr;
 };
 
 struct PluginPolicyEntry {

@@ -171,7 +171,9 @@ void PluginSet::Command(uint32_t command, uint32_t value) {
     if (!p.playing() || !p.owns_instance()) continue;
     const int result = p.ctl->HandlePlayCmd(command, value);
     if (result >= 0 && static_cast<uint32_t>(result) >= p.policy.command_error_from) {
-      Fail(i, "play command " + std::to_string(command) + " answered " + std::to_string(result));
+      const char* text = p.policy.failure_text != nullptr ? p.policy.failure_text(static_cast<uint32_t>(result)) : nullptr;
+      Fail(i, text != nullptr ? std::string(text)
+                              : "play command " + std::to_string(command) + " answered " + std::to_string(result));
     }
   }
 }
@@ -199,6 +201,7 @@ void PluginSet::NotifyRequestData(size_t index, uint32_t request_id, uint32_t st
   Plugin& p = *plugins_[index];
   if (!p.playing()) return;
   const int result = p.sink->NotifyRequestData(request_id, p.status.id, start_time, end_time, 0);
+  if (CheckAnswer(index, result)) return;
   // The plug-ins answer their own codes here (nothing to fetch is not a
   // failure); the answer is only traced.
   if (result != 0) TNDINFO2(kTraceModule, "%s: data need answered %d", ChannelName(p).c_str(), result);
@@ -215,6 +218,15 @@ void PluginSet::Fail(size_t index, const std::string& why) {
   for (size_t i = 0; i < plugins_.size(); ++i) {
     if (i != index && plugins_[i]->owner == index) Fail(i, why);
   }
+}
+
+bool PluginSet::CheckAnswer(size_t index, int result) {
+  Plugin& p = *plugins_[index];
+  if (p.policy.failure_text == nullptr || result < 0 || static_cast<uint32_t>(result) < p.policy.command_error_from)
+    return false;
+  const char* text = p.policy.failure_text(static_cast<uint32_t>(result));
+  Fail(index, text != nullptr ? std::string(text) : "answered " + std::to_string(result));
+  return true;
 }
 
 bool PluginSet::AnyFailed() const {

@@ -90,6 +90,9 @@ class PluginSet {
   void NotifyRequestData(uint32_t request_id, uint32_t end_time);
   void NotifyRequestData(size_t index, uint32_t request_id, uint32_t start_time, uint32_t end_time);
   void Fail(size_t index, const std::string& why);
+  // Fails the channel when its policy names failure answers and result is
+  // one (from command_error_from on); true then.
+  bool CheckAnswer(size_t index, int result);
   bool AnyFailed() const;
   uint32_t NewRequestId() { return next_request_id_++; }
 

@@ -65,6 +65,7 @@ bool CPDQvxApp::Initialize(uint32_t, IQVXCCPSECtl* ctl, IQVXPlayCCSink* sink, IQ
   m_bSkipWait = false;
   m_bBlocked = false;
   m_bHeld = false;
+  m_nFailure = 0;
   m_pHostCtl = ctl;
   m_pHostSink = sink;
   if (outSink == nullptr) return false;
@@ -103,6 +104,7 @@ bool CPDQvxApp::AttachDocView(IQVXDocView& view) {
 
 int CPDQvxApp::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind, uint32_t length,
                                 const unsigned char* data) {
+  if (m_nFailure != 0) return static_cast<int>(m_nFailure);
   try {
     if (length == 0 || data == nullptr) {
       if (m_nState == kStateJumping && subId == kEndOfSkip) OnSkipReady();
@@ -114,7 +116,7 @@ int CPDQvxApp::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind,
       } else if (kind == QVX_PSE_SEND_CC_CACHE_DATA) {
         OnCacheDataReady(subId, length, data);
       }
-      return 1;
+      return m_nFailure != 0 ? static_cast<int>(m_nFailure) : 1;
     }
     if (channel == kDocChannel) {
       switch (kind) {
@@ -125,7 +127,7 @@ int CPDQvxApp::OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind,
         case QVX_PSE_SEND_CC_CACHE_DATA: OnCacheDataReady(subId, length, data); break;
         default: break;
       }
-      return 1;
+      return m_nFailure != 0 ? static_cast<int>(m_nFailure) : 1;
     }
     return 0;
   } catch (const std::exception& e) {
@@ -141,6 +143,7 @@ int CPDQvxApp::OnIndexDataReady(uint32_t, uint32_t length, const unsigned char* 
   CPSESendInitPDU block(1);
   if (!ReadRecord(block, data, length)) {
     PDLog::DebugError(L"(Qvx2) CPDQvxApp::OnIndexDataReady, index block refused, %u bytes\n", length);
+    ChannelFailed(QVX_PD_FAIL_DATA_CUT);
     return 0;
   }
   if (block.GetSessionId() == kCacheChannel) return OnCacheIndexBlock(block);
@@ -217,6 +220,7 @@ int CPDQvxApp::OnSyncIndication(uint32_t, uint32_t length, const unsigned char* 
 // ---- Play commands and control information ----
 
 int CPDQvxApp::HandlePlayCmd(uint32_t command, uint32_t playTime) {
+  if (m_nFailure != 0) return static_cast<int>(m_nFailure);
   try {
     PDLog::DebugInfo(L"<Qvx2> CPDQvxApp::HandlePlayCmd,dwCmdID=%d,dwPlayTime=%d", command, playTime);
     m_nPlayTime = playTime;
@@ -261,7 +265,7 @@ int CPDQvxApp::HandlePlayCmd(uint32_t command, uint32_t playTime) {
   } catch (...) {
     PDLog::DebugError(L"(Qvx2) CPDQvxApp::HandlePlayCmd, command %u failed\n", command);
   }
-  return 1;
+  return m_nFailure != 0 ? static_cast<int>(m_nFailure) : 1;
 }
 
 bool CPDQvxApp::Resume(uint32_t playTime) {
@@ -373,6 +377,7 @@ int CPDQvxApp::NotifyRequestData(uint32_t requestId, uint32_t channel, uint32_t 
                                  int download) {
   PDLog::TraceInfo(L"(Qvx2) NotifyRequestData,dwRequestId =%d,start time = %d, end time = %d,bDownload=%d \n",
                    requestId, startTime, endTime, download);
+  if (m_nFailure != 0) return static_cast<int>(m_nFailure);
   try {
     std::vector<unsigned long> ids;
     m_pPlayer->PreRequestShareData(startTime, endTime, ids);
@@ -387,7 +392,7 @@ int CPDQvxApp::NotifyRequestData(uint32_t requestId, uint32_t channel, uint32_t 
     } catch (...) {
     }
   }
-  return 0;
+  return static_cast<int>(m_nFailure);
 }
 
 uint32_t CPDQvxApp::AllocRequestId(uint32_t requestId) {
@@ -445,13 +450,33 @@ bool CPDQvxApp::RequestShareDataToServer(uint32_t requestId, uint32_t channel, u
     TNDMemoryOutputStream out;
     TNDDataStream stream(&out);
     request.SerializeTo(stream);
-    if (m_pHostCtl != nullptr)
-      m_pHostCtl->RequestChannelData(AllocRequestId(id), kCacheChannel, batchStart, batchEnd, QVX_PSE_REQUEST_RAW_DATA,
-                                     static_cast<uint32_t>(out.GetLength()), out.GetData());
+    // A range the recording does not hold whole is refused: those blocks
+    // will never come.
+    if (m_pHostCtl != nullptr &&
+        m_pHostCtl->RequestChannelData(AllocRequestId(id), kCacheChannel, batchStart, batchEnd,
+                                       QVX_PSE_REQUEST_RAW_DATA, static_cast<uint32_t>(out.GetLength()),
+                                       out.GetData()) != 0) {
+      PDLog::DebugError(L"(Qvx2) RequestShareDataToServer, the host holds no data for %u entries\n",
+                        static_cast<unsigned>(n));
+      ChannelFailed(QVX_PD_FAIL_BLOCK_MISSING);
+    }
     id = kNoRequestId;
     batchStart = batchEnd;
   }
   return true;
+}
+
+// ---- A channel that cannot play on ----
+
+void CPDQvxApp::ChannelFailed(uint32_t code) {
+  if (m_nFailure != 0 || code == 0) return;
+  m_nFailure = code;
+  const char* why = code == QVX_PD_FAIL_DATA_CUT        ? "its recorded data is cut short."
+                    : code == QVX_PD_FAIL_BLOCK_MISSING ? "a block of it is missing from the recording."
+                    : code == QVX_PD_FAIL_NO_DOCUMENT   ? "the stored document does not load."
+                                                        : "its data cannot be read.";
+  PDLog::DebugError(L"(Qvx2) CPDQvxApp::ChannelFailed, code %u\n", code);
+  CPDBundle::GetInstance()->ShowPlaybackMessage(std::string("The shared document cannot be shown: ") + why);
 }
 
 // ---- Cache index ----
@@ -461,6 +486,7 @@ int CPDQvxApp::OnCacheIndexDataReady(uint32_t, uint32_t length, const unsigned c
   CPSESendInitPDU block(1);
   if (!ReadRecord(block, data, length)) {
     PDLog::DebugError(L"(Qvx2) CPDQvxApp::OnCacheIndexDataReady, cache index block refused, %u bytes\n", length);
+    ChannelFailed(QVX_PD_FAIL_DATA_CUT);
     return 0;
   }
   return OnCacheIndexBlock(block);
@@ -521,6 +547,7 @@ int CPDQvxApp::OnCacheDataReady(uint32_t subId, uint32_t length, const unsigned 
   CPSESendCachePDU record(1);
   if (!ReadRecord(record, data, length)) {
     PDLog::DebugError(L"(Qvx2) OnCacheDataReady - cache record refused, %u bytes\n", length);
+    ChannelFailed(QVX_PD_FAIL_DATA_CUT);
     return 0;
   }
   const uint32_t id = record.GetCacheHandle();

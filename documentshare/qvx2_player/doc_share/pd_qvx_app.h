@@ -217,6 +217,13 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
   const std::set<uint32_t>& GetDownloadSet() const { return m_setDownload; }
   CPDShareDataMgr& GetShareDataMgr() { return m_oShareData; }
 
+  // The channel cannot play on (a QVX_PD_FAIL_* code; the first one is
+  // kept): the document view says why, and every later record, data need
+  // and play command is answered with the code, which fails the channel at
+  // the host. The other channels play on.
+  void ChannelFailed(uint32_t code);
+  uint32_t GetFailure() const { return m_nFailure; }
+
  private:
   int OnIndexDataReady(uint32_t subId, uint32_t length, const unsigned char* data);
   int OnCacheIndexDataReady(uint32_t subId, uint32_t length, const unsigned char* data);
@@ -253,4 +260,5 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
   bool m_bSkipWait = false;
   bool m_bBlocked = false;
   bool m_bHeld = false;
+  uint32_t m_nFailure = 0;
 };

@@ -3,7 +3,14 @@
 // reports ready after a jump, and keeps its wiring over a clear.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,6 +18,7 @@
 #include "outside/qvxpfw/plugin_policy.h"
 #include "platform/base/bundle.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -45,6 +53,10 @@ class QvxpdHostTest : public ::testing::Test {
     qvxpfw::Recording r;
     std::string error;
     ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), r, &error)) << error;
+    Create(std::move(r), size);
+  }
+  void Create(qvxpfw::Recording r, platform::gfx::Size size = {640, 400}) {
+    std::string error;
     qvxpfw::Player::Config c;
     c.bundle_folder = QVXPD_APP_DIR;
     c.window_size = size;
@@ -167,6 +179,130 @@ TEST_F(QvxpdHostTest, TheDocumentTakesTheMainAreaAndThePlayKeysStillWork) {
   Run(1000ms);
   EXPECT_EQ(player_->PlayTime(), 1000u);
   EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+// A document channel that cannot play: its panel and its own view say why,
+// the host fails that channel alone, and the chat beside it plays on.
+class CutDocumentTest : public QvxpdHostTest {
+ protected:
+  // The chat's one message, and a document channel with an index record
+  // of a page, a cache index naming block 5 in file 1 and the block's
+  // cache record there.
+  static std::string Script(const std::string& file) {
+    return std::string("channel 1 qvxchat\n") + "channel 6 qvxpd\n" + "file 1 hex=" + file + "\n" +
+           "at 0 6 doc_cacheindex file=1 entry=5:0:0x20001\n"
+           "at 0 6 doc_index type=2 event=18 doc=0x20001\n"
+           "at 0 6 doc_index type=2 event=20 doc=0x20001\n"
+           "at 0 6 doc_index type=3 event=21 doc=0x20001 page=0 p1=5\n"
+           "at 0 6 doc_index type=3 event=23 doc=0x20001 page=0\n"
+           "at 100 6 sync\nat 4000 1 chat_private from=4097 to=8193 text=still here\nat 5000 6 sync\n";
+  }
+  static std::string Block() {
+    CPSESendCachePDU block(1);
+    block.Set(5, 5, 0, std::vector<uint8_t>{'A', 'B', 'C', 'D'});
+    return HexOf(QVXPduToBytes(block));
+  }
+  static qvxpfw::Recording Parse(const std::string& script) {
+    qvxpfw::Recording r;
+    std::string error;
+    EXPECT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), r, &error)) << error;
+    return r;
+  }
+  // The first index record of the page cut to half its bytes.
+  static qvxpfw::Recording WithCutIndexRecord() {
+    qvxpfw::Recording r = Parse(Script(Block()));
+    std::vector<uint8_t>& bytes = r.FindChannel(6)->records[3].bytes;
+    bytes.resize(bytes.size() / 2);
+    return r;
+  }
+  // The text the document's own view shows, "" when it shows none.
+  std::string DocumentMessage() {
+    std::string found;
+    std::vector<platform::ui::View*> open = {player_->player_window().channel_view(1)};
+    while (!open.empty()) {
+      platform::ui::View* v = open.back();
+      open.pop_back();
+      if (auto* label = dynamic_cast<platform::ui::TextField*>(v); label != nullptr && !label->IsHidden())
+        found += label->StringValue();
+      for (platform::ui::View* sub : v->subviews()) open.push_back(sub);
+    }
+    return found;
+  }
+  void ExpectTheChatPlaysOn(uint32_t until) {
+    const auto channels = player_->Channels();
+    EXPECT_TRUE(channels[0].failure.empty()) << channels[0].failure;
+    EXPECT_EQ(player_->PlayTime(), until);
+  }
+};
+
+TEST_F(CutDocumentTest, AnIndexRecordCutShortFailsTheDocumentAlone) {
+  std::vector<std::pair<uint32_t, std::string>> failed;
+  Create(WithCutIndexRecord());
+  player_->on_plugin_failed = [&](uint32_t channel, const std::string& why) { failed.emplace_back(channel, why); };
+  player_->Play();
+  Run(4500ms);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0], std::make_pair(6u, std::string("its recorded data is cut short")));
+  EXPECT_EQ(player_->Channels()[1].failure, "its recorded data is cut short");
+  EXPECT_EQ(player_->player_window().channel_note(1), "failed: its recorded data is cut short");
+  EXPECT_EQ(DocumentMessage(), "The shared document cannot be shown: its recorded data is cut short.");
+  ExpectTheChatPlaysOn(4500);
+  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
+}
+
+TEST_F(CutDocumentTest, ACacheBlockTheRecordingCutOffFailsTheDocumentWhenItsPageNeedsIt) {
+  // File 1 ends two bytes into the block's record: the host refuses the
+  // range when the page asks for the block.
+  Create(Script(Block().substr(0, Block().size() - 4)));
+  player_->Play();
+  Run(300ms);
+  EXPECT_EQ(player_->Channels()[1].failure, "a block of its document is missing from the recording");
+  EXPECT_EQ(DocumentMessage(), "The shared document cannot be shown: a block of it is missing from the recording.");
+  // Nothing waits for the block that will not come, after a jump either.
+  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
+  player_->Jump(1000);
+  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
+  Run(3500ms);
+  ExpectTheChatPlaysOn(4500);
+}
+
+// The player application on a recording file whose document record is cut:
+// it plays to the end, says on stderr which channel failed and why, and
+// exits with status 1.
+TEST_F(CutDocumentTest, ThePlayerSaysWhatFailedAndExitsWith1) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("qvxpd_cut_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  std::string error;
+  ASSERT_TRUE(WithCutIndexRecord().Save(dir + "/cut.qvxrec", &error)) << error;
+  std::string player = std::string(QVXPD_APP_DIR) + "/qvxplayer", headless = "--headless", doc = dir + "/cut.qvxrec";
+  std::vector<char*> argv = {player.data(), headless.data(), doc.data(), nullptr};
+  std::vector<std::string> env = {"HOME=" + dir, "XDG_CONFIG_HOME=" + dir, "XDG_DATA_HOME=" + dir, "TMPDIR=" + dir};
+  if (const char* lsan = getenv("LSAN_OPTIONS")) env.push_back(std::string("LSAN_OPTIONS=") + lsan);
+  if (const char* asan = getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string err = dir + "/stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, player.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string text;
+  if (std::FILE* f = std::fopen(err.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+  }
+  EXPECT_NE(text.find("qvxpfw: channel 6 failed: its recorded data is cut short"), std::string::npos) << text;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -36,6 +36,15 @@ enum : uint32_t {
   QVX_PFW_CC_INFO_SESSTIME = 3,
 };
 
+// What the document channel answers a record, a data need or a play
+// command once it cannot play on, and from then on: which of its data
+// failed. The host names them in its message.
+enum : uint32_t {
+  QVX_PD_FAIL_DATA_CUT = 1101,       // a record or the data it needs is cut short
+  QVX_PD_FAIL_BLOCK_MISSING = 1102,  // a cache block its document needs is not in the recording
+  QVX_PD_FAIL_NO_DOCUMENT = 1103,    // the stored document does not load
+};
+
 // Play time meaning "none".
 inline constexpr uint32_t kQVXNoTime = 0xFFFFFFFFu;
 
