@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/gfx/context.h"
 #include "platform/gfx/image.h"
 
 class CPDDocument;
@@ -16,5 +17,9 @@ namespace qvxdeck {
 // space: doc is the active document for the draw, and the one before it
 // comes back after.
 std::optional<platform::gfx::Image> RenderPage(CPDDocument& doc, CPDWbPage* page);
+
+// The page drawn into context, whose user space runs y down in pixels of
+// 15 twips (the caller scales it for another device); false for no page.
+bool DrawPage(CPDDocument& doc, CPDWbPage* page, platform::gfx::Context& context);
 
 }  // namespace qvxdeck
