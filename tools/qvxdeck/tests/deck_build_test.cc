@@ -516,4 +516,3 @@ TEST_F(SamplePresentation, TheTitleDrawsItsSerifLinesInTheEmbeddedSubset) {
 }
 
 }  // namespace
-
