@@ -19,11 +19,12 @@
 #include "documentshare/dvsrc/dv_arm_context.h"
 #include "documentshare/dvsrc/dv_crypto_arm.h"
 #include "documentshare/dvsrc/dv_qvx_cached_pdu.h"
-#include "documentshare/dvsrc/dv_qvx_record_standin.h"
 #include "documentshare/dvsrc/dv_transaction.h"
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/dvsrc/pd_lower_timer.h"
 #include "documentshare/include/hmf/kq/pd_array.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 
@@ -111,6 +112,7 @@ class CDvRemoteView : public CPDView,
     m_pRecorder = recorder != nullptr ? recorder : &m_oRecorder;
   }
   bool QvxGetPlayingMode() const { return m_pRecorder->IsPlayMode(); }
+  void QvxSetPlayingMode(unsigned char on) { m_pRecorder->SetQvxPlayingMode(on); }
   CDvArmModule& GetArmModule() { return m_oArmModule; }
   virtual unsigned long DvReportCommError(unsigned long code) { return code; }
   bool NotifyObjectsSysConnect(bool connected) { return connected; }
