@@ -482,6 +482,13 @@ class CDvRemoteView : public CPDView,
   int QVX2StartRecord();
   // Records one kept rotation; 1.
   int QVX2RecordPDU(tagPDCachedPDUItem& item);
+  // Hands the archive's bytes to the recorder as one payload record while
+  // recording; false when not recording or when the record was dropped
+  // (traced here once).
+  bool QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned char eventType,
+                 unsigned long docId, unsigned long pageId, unsigned long objId = kNone,
+                 unsigned long param1 = kNone, const char* toc = nullptr,
+                 unsigned long target = 0, short priority = 2);
   // ---- received documents, animation events, settings, sync end ---------------------------
   // A new-document PDU (action 1) with the archive behind its record: the
   // document header and tab title follow. A course-material file opened
@@ -607,10 +614,6 @@ class CDvRemoteView : public CPDView,
   // event type (not -1) while recording, records the same bytes.
   void SendAndRecord(CPDMemArchive& ar, unsigned char pduType, unsigned long target, int event,
                      unsigned long docId, unsigned long pageId);
-  bool QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned char eventType,
-                 unsigned long docId, unsigned long pageId, unsigned long objId = kNone,
-                 unsigned long param1 = kNone, const char* toc = nullptr,
-                 unsigned long target = 0, short priority = 2);
 
   CPDObject* m_pCmdTarget = nullptr;
   int32_t m_nReentrance = 0;
