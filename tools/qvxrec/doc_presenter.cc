@@ -111,6 +111,8 @@ DocPresenter::~DocPresenter() {
   view_.reset();
 }
 
+CPDQvxRecord& DocPresenter::recorder() { return *view_->GetQVXRecorder(); }
+
 bool DocPresenter::Ready(std::string* error) const {
   if (doc_ == nullptr) return Fail(error, "no document is shared yet");
   return true;

@@ -23,6 +23,7 @@ class CDvRemoteView;
 class CPDDocument;
 class CPDIDObject;
 class CPDObject;
+class CPDQvxRecord;
 
 namespace qvxrec {
 
@@ -42,6 +43,8 @@ class DocPresenter {
   DocPresenter& operator=(const DocPresenter&) = delete;
 
   DocRecordingEngine& engine() { return engine_; }
+  // The session's recorder, recording from construction on.
+  CPDQvxRecord& recorder();
 
   // Opens the stored document at path as document docId, announces it
   // with every page and shows its first page.

@@ -37,15 +37,14 @@ int DocRecordingEngine::ApeSendData(unsigned long, unsigned long, short, unsigne
   CPDMemArchive in(data, length, 0);
   CQVXIndexRecord record;
   record.m_nTime = time_;
+  // Read in place: the PDU bytes are written out again before the call ends.
+  record.m_oPayLoad.SetBorrowData(true);
   if (!record.m_oPayLoad.SerializeFrom(in, length) || static_cast<unsigned long>(in.Tell()) != length) {
     // A record that does not read back would not play: it is left out and
     // counted, and the session goes on.
-    record.m_oPayLoad.m_oData.SetOwner(1);
     ++refused_;
     return 0;
   }
-  // The bytes read are the record's to free.
-  record.m_oPayLoad.m_oData.SetOwner(1);
   CPDMemArchive out;
   if (!record.SerializeTo(out)) {
     ++refused_;

@@ -207,16 +207,14 @@ bool CPDQvxRecord::RecordPdu(CQVXPayLoad& payload, short priority, unsigned long
     // The record's bytes may hold what the meeting showed: only its size
     // and ids go into the trace.
     const unsigned long size = static_cast<unsigned long>(ar.GetArchiveSize());
-    PDLog::DebugInfo(L"CPDQvxRecord::RecordPdu(): size=%d, type=%d, event=%d, doc=%d, page=%d",
-                     static_cast<int>(size), static_cast<int>(payload.m_nType),
-                     static_cast<int>(payload.m_nEventType), static_cast<int>(payload.m_nDocID),
-                     static_cast<int>(payload.m_nPageID));
     const int sent = engine->ApeSendData(ape, channel, priority, ar.GetBuffer(), size, 0, 1);
     PDLog::DebugInfo(
         L"(Qvx2) (Data) CPDQvxRecord::RecordPdu, nRet=%d, apehandle=%d, userId=%d, priority=%d, "
-        L"buffer=%x, size=%d",
+        L"buffer=%x, size=%d, type=%d, event=%d, doc=%d, page=%d",
         sent, static_cast<int>(ape), static_cast<int>(channel), static_cast<int>(priority),
-        Addr(ar.GetBuffer()), static_cast<int>(size));
+        Addr(ar.GetBuffer()), static_cast<int>(size), static_cast<int>(payload.m_nType),
+        static_cast<int>(payload.m_nEventType), static_cast<int>(payload.m_nDocID),
+        static_cast<int>(payload.m_nPageID));
     if (sent != 0) {
       PDLog::DebugError(L"(Qvx2) CPDQvxRecord::RecordPdu-- fatal error - ApeSendData() is fail,nRet=%d\n",
                         sent);
