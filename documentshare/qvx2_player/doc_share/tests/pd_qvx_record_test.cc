@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "documentshare/dvsrc/dv_globals.h"
@@ -16,6 +21,7 @@
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "player/tracing/trace_front_testing.h"
 
 namespace {
 
@@ -333,5 +339,71 @@ TEST_F(PDQvxRecordTest, PlayingModeIsKeptAndOnlyNoted) {
   CQVXPayLoad payload;
   EXPECT_TRUE(recorder().SendPdu(payload, 2, 0));
 }
+
+#ifdef DOC_SHARE_FAKE_APP_DIR
+// The stand-in trace bundle writes each trace line as "level|module|text".
+class PDQvxRecordTraceTest : public PDQvxRecordTest {
+ protected:
+  void SetUp() override {
+    PDQvxRecordTest::SetUp();
+    trace_file_ = tmp.Base() + "/traces.txt";
+    ASSERT_EQ(setenv("KQUTIL_TRACE_FILE", trace_file_.c_str(), 1), 0);
+    ASSERT_TRUE(tndtra_rebind_for_testing(DOC_SHARE_FAKE_APP_DIR));
+  }
+  void TearDown() override {
+    tndtra_unbind_for_testing();
+    unsetenv("KQUTIL_TRACE_FILE");
+    PDQvxRecordTest::TearDown();
+  }
+  std::string Take() {
+    std::ifstream in(trace_file_);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::remove(trace_file_.c_str());
+    return s.str();
+  }
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  std::string trace_file_;
+};
+
+TEST_F(PDQvxRecordTraceTest, ARecordsTextAndBytesStayOutOfTheTrace) {
+  Connect();
+  view->QvxDoCommand(0, 0, 0);
+  Take();
+  CQVXPayLoad payload;
+  payload.m_nEventType = 6;
+  payload.m_strToc = "Salary review";
+  payload.m_nDocID = 7;
+  unsigned char pdu[] = {'S', 'E', 'C', 'R', 'E', 'T', 0x5A, 0xA5};
+  payload.m_oData.Attach(pdu, sizeof pdu, 0);
+  ASSERT_TRUE(recorder().SendPdu(payload, 2, 0));
+  const std::string traces = Take();
+  // Lengths and ids are there; the text and the bytes are not, in any form.
+  EXPECT_NE(traces.find("CPDQvxRecord::RecordPdu, nRet=0"), std::string::npos) << traces;
+  EXPECT_NE(traces.find("doc=7"), std::string::npos) << traces;
+  for (const char* secret : {"Salary", "SECRET", "53 45 43", "5A A5", "RecordPdu():"}) {
+    EXPECT_EQ(traces.find(secret), std::string::npos) << secret << " in\n" << traces;
+  }
+}
+
+TEST_F(PDQvxRecordTraceTest, ADroppedRecordIsTracedOnceByItsHook) {
+  Connect();
+  view->QvxDoCommand(0, 0, 0);
+  g_nMeetingSession = CPDQvxRecord::kBreakoutSession;
+  Take();
+  float zoom = 1.5f;
+  view->QVX2OnChangeCurrentZoom(zoom);
+  const std::string traces = Take();
+  EXPECT_EQ(Count(traces, "Unsupport BO session"), 1u) << traces;
+  EXPECT_EQ(Count(traces, "record dropped"), 1u) << traces;
+  EXPECT_NE(traces.find("8|PD|(Qvx2) CDvRemoteView::QvxRecord, record dropped, type=5, event=255"),
+            std::string::npos)
+      << traces;
+}
+#endif
 
 }  // namespace
