@@ -30,6 +30,8 @@ int32_t Third(int32_t from, int32_t to, int parts) {
 
 }  // namespace
 
+int g_nMeetingSession = 0;
+
 CDvApp* DvGetApp() { return g_pDvApp; }
 void DvSetApp(CDvApp* app) {
   // The page view outlives no application: its back pointer goes first.

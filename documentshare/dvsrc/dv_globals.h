@@ -65,3 +65,8 @@ int mac_wcsicmp(const wchar_t* a, const wchar_t* b);
 int SendGlobalCallbackMessage(int unused, int code, long value1, long value2, void* data);
 // The UI message id an internal code is sent as.
 unsigned int DvUiMessageId(int code);
+
+// The meeting session kind (0 main meeting, 1 breakout session), which the
+// viewer sets for its session and the recorder of document events reads:
+// a breakout session is not recorded. 0 at start; tests put it back.
+extern int g_nMeetingSession;

@@ -88,7 +88,15 @@ bool CDvRemoteView::QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned
   payload.m_nParam1 = static_cast<uint32_t>(param1);
   if (toc != nullptr) payload.m_strToc += toc;
   payload.m_oData.Attach(ar.GetBuffer(), static_cast<unsigned long>(ar.GetArchiveSize()), 0);
-  recorder->SendPdu(payload, priority, target);
+  if (!recorder->SendPdu(payload, priority, target)) {
+    // The recorder's own line says why; this one says what was lost.
+    PDLog::DebugError(L"(Qvx2) CDvRemoteView::QvxRecord, record dropped, type=%d, event=%d, "
+                      L"doc=%d, page=%d, size=%d",
+                      static_cast<int>(pduType), static_cast<int>(eventType),
+                      static_cast<int>(docId), static_cast<int>(pageId),
+                      static_cast<int>(ar.GetArchiveSize()));
+    return false;
+  }
   return true;
 }
 

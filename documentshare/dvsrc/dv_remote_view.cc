@@ -218,7 +218,7 @@ int CDvRemoteView::ApeEnrollConfirm(unsigned long /*apeHandle*/, short result,
   }
   SetConnectionStatus(1);
   SendCommand(kCmdSessionAttached, m_oArmContext.GetUserID());
-  m_pRecorder->OnStartRecord(m_oArmContext.GetConferenceID(), this, m_pCmdTarget);
+  m_pRecorder->OnStartRecord(m_oArmContext.GetConferenceID(), this, GetApp());
   return 0;
 }
 
@@ -277,9 +277,9 @@ int CDvRemoteView::QvxDoCommand(unsigned long status, unsigned long, unsigned lo
   if (m_pCmdTarget == nullptr) return -1;
   const unsigned long conference = m_oArmContext.GetConferenceID();
   if (status == 0 || status == 3) {
-    m_pRecorder->StartRecording(conference, this, m_pCmdTarget);
+    m_pRecorder->StartRecording(conference, this, GetApp());
   } else if (status == 1 || status == 2) {
-    m_pRecorder->StopRecording(conference, this, m_pCmdTarget);
+    m_pRecorder->StopRecording(conference, this, GetApp());
   }
   m_pRecorder->SetPause(status == 2);
   return 0;

@@ -19,11 +19,12 @@
 #include "documentshare/dvsrc/dv_arm_context.h"
 #include "documentshare/dvsrc/dv_crypto_arm.h"
 #include "documentshare/dvsrc/dv_qvx_cached_pdu.h"
-#include "documentshare/dvsrc/dv_qvx_record_standin.h"
 #include "documentshare/dvsrc/dv_transaction.h"
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/dvsrc/pd_lower_timer.h"
 #include "documentshare/include/hmf/kq/pd_array.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
 
@@ -111,6 +112,7 @@ class CDvRemoteView : public CPDView,
     m_pRecorder = recorder != nullptr ? recorder : &m_oRecorder;
   }
   bool QvxGetPlayingMode() const { return m_pRecorder->IsPlayMode(); }
+  void QvxSetPlayingMode(unsigned char on) { m_pRecorder->SetQvxPlayingMode(on); }
   CDvArmModule& GetArmModule() { return m_oArmModule; }
   virtual unsigned long DvReportCommError(unsigned long code) { return code; }
   bool NotifyObjectsSysConnect(bool connected) { return connected; }
@@ -480,6 +482,13 @@ class CDvRemoteView : public CPDView,
   int QVX2StartRecord();
   // Records one kept rotation; 1.
   int QVX2RecordPDU(tagPDCachedPDUItem& item);
+  // Hands the archive's bytes to the recorder as one payload record while
+  // recording; false when not recording or when the record was dropped
+  // (traced here once).
+  bool QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned char eventType,
+                 unsigned long docId, unsigned long pageId, unsigned long objId = kNone,
+                 unsigned long param1 = kNone, const char* toc = nullptr,
+                 unsigned long target = 0, short priority = 2);
   // ---- received documents, animation events, settings, sync end ---------------------------
   // A new-document PDU (action 1) with the archive behind its record: the
   // document header and tab title follow. A course-material file opened
@@ -605,10 +614,6 @@ class CDvRemoteView : public CPDView,
   // event type (not -1) while recording, records the same bytes.
   void SendAndRecord(CPDMemArchive& ar, unsigned char pduType, unsigned long target, int event,
                      unsigned long docId, unsigned long pageId);
-  bool QvxRecord(CPDMemArchive& ar, unsigned char pduType, unsigned char eventType,
-                 unsigned long docId, unsigned long pageId, unsigned long objId = kNone,
-                 unsigned long param1 = kNone, const char* toc = nullptr,
-                 unsigned long target = 0, short priority = 2);
 
   CPDObject* m_pCmdTarget = nullptr;
   int32_t m_nReentrance = 0;

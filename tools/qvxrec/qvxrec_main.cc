@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/file_io.h"
+#include "tools/qvxrec/doc_session.h"
 #include "tools/qvxrec/rec_script.h"
 
 namespace {
@@ -15,6 +16,10 @@ void Usage(FILE* to) {
   for (const auto& [word, b] : qvxrec::RecordBuilderTable::Default().builders()) {
     std::fprintf(to, "  %-8s kind %u: %s\n           keys: sub %s\n", word.c_str(), b.kind,
                  b.help.c_str(), b.keys.c_str());
+  }
+  std::fprintf(to, "\ndocument session words (a presenter's session, recorded):\n");
+  for (const auto& [word, w] : qvxrec::DocSessionWords()) {
+    std::fprintf(to, "  %-13s %s\n                keys: %s\n", word.c_str(), w.help.c_str(), w.keys.c_str());
   }
 }
 
@@ -39,7 +44,11 @@ int main(int argc, char** argv) {
   }
   qvxpfw::Recording recording;
   std::string error;
-  if (!qvxrec::ParseRecScript(text, qvxrec::RecordBuilderTable::Default(), recording, &error)) {
+  // Stored documents a script shares are found beside it.
+  std::string base_dir = argv[1];
+  const size_t slash = base_dir.rfind('/');
+  base_dir = slash == std::string::npos ? "." : base_dir.substr(0, slash == 0 ? 1 : slash);
+  if (!qvxrec::ParseRecScript(text, qvxrec::RecordBuilderTable::Default(), recording, &error, base_dir)) {
     std::fprintf(stderr, "qvxrec: %s: %s\n", argv[1], error.c_str());
     return 1;
   }

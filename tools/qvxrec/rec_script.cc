@@ -1,5 +1,8 @@
 #include "tools/qvxrec/rec_script.h"
 
+#include "tools/qvxrec/doc_session.h"
+
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -80,8 +83,9 @@ bool KeyAllowed(const std::string& keys, const std::string& key) {
 }  // namespace
 
 bool ParseRecScript(std::string_view script, const RecordBuilderTable& builders,
-                    qvxpfw::Recording& out, std::string* error) {
+                    qvxpfw::Recording& out, std::string* error, const std::string& base_dir) {
   qvxpfw::Recording rec;
+  std::map<uint32_t, std::vector<SessionLine>> sessions;
   size_t line_no = 0;
   size_t pos = 0;
   auto fail = [&](const std::string& why) {
@@ -130,6 +134,23 @@ bool ParseRecScript(std::string_view script, const RecordBuilderTable& builders,
       auto channel_id = ParseNumber(w[2]);
       qvxpfw::RecordedChannel* channel = channel_id ? rec.FindChannel(*channel_id) : nullptr;
       if (channel == nullptr) return fail("channel " + w[2] + " is not declared");
+      const auto session = DocSessionWords().find(w[3]);
+      if (session != DocSessionWords().end()) {
+        SessionLine l;
+        l.time = *time;
+        l.word = w[3];
+        l.line_no = line_no;
+        for (size_t i = 4; i < w.size(); ++i) {
+          std::string key, value;
+          if (!SplitKeyValue(w[i], key, value)) return fail("\"" + w[i] + "\" is not key=value");
+          if (!KeyAllowed(session->second.keys, key)) {
+            return fail(w[3] + " takes no " + key + "= (it takes: " + session->second.keys + ")");
+          }
+          l.args.Add(key, value);
+        }
+        sessions[*channel_id].push_back(std::move(l));
+        continue;
+      }
       const RecordBuilder* builder = builders.Find(w[3]);
       if (builder == nullptr) return fail("no record kind \"" + w[3] + "\"");
       RecordArgs args;
@@ -153,6 +174,9 @@ bool ParseRecScript(std::string_view script, const RecordBuilderTable& builders,
     } else {
       return fail("unknown line \"" + w[0] + "\" (channel, file, at or #)");
     }
+  }
+  for (auto& [channel, lines] : sessions) {
+    if (!RunDocSession(std::move(lines), channel, base_dir, rec, error)) return false;
   }
   rec.SortRecords();
   out = std::move(rec);

@@ -17,7 +17,9 @@
 
 namespace qvxrec {
 
+// The document-session words (doc_session.h) are played after the whole
+// script is read; their relative paths are taken from base_dir.
 bool ParseRecScript(std::string_view script, const RecordBuilderTable& builders,
-                    qvxpfw::Recording& out, std::string* error);
+                    qvxpfw::Recording& out, std::string* error, const std::string& base_dir = "");
 
 }  // namespace qvxrec

@@ -6,7 +6,8 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_pool.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_data_info_bag.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
-#include "documentshare/dvsrc/dv_qvx_record_standin.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 #include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
@@ -49,7 +50,11 @@ void Record(CPDNodeBase* node, NodeCmdType type, const CPDUBag& bag, unsigned ch
   payload.m_nParam2 = param1;
   // Borrowed for the call: the recorder copies what it keeps.
   payload.m_oData.Attach(const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0);
-  rec->SendPdu(payload, priority, target);
+  if (!rec->SendPdu(payload, priority, target)) {
+    PDLog::DebugError(L"(Qvx2) node command record dropped, type=%d, event=%d, size=%d",
+                      static_cast<int>(pduType), static_cast<int>(eventType),
+                      static_cast<int>(pdu.GetSize()));
+  }
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ class DvBlocksTest : public DvViewTest {
     view.reset(v);
     bv = v;
     view->SetCmdTarget(&target);
+    view->SetQVXRecorder(&keeper);
   }
   // A block with memory (handle) and an entity id (0: none).
   static CPDDataBlock* Block(unsigned long id, bool memory) {
@@ -123,14 +124,14 @@ TEST_F(DvBlocksTest, ARefusedBlockEndsThePassAndStaysAtTheHead) {
 
 TEST_F(DvBlocksTest, RecordedBlocksGoToTheRecorderFirst) {
   Connect(&blocks);
-  view->GetQVXRecorder()->SetRecording(true);
+  keeper.SetRecording(true);
   CPDDataBlock* recorded = Block(5, true);
   recorded->SetQVX2RecordFlag(1);
   const unsigned long handle = recorded->GetHandle();
   view->SendDataBlock(recorded);
   view->SendDataBlock(Block(6, true));  // not marked for the recording
   view->Crack(0);
-  EXPECT_EQ(view->GetQVXRecorder()->GetRecordedBlocks(),
+  EXPECT_EQ(keeper.GetRecordedBlocks(),
             (std::vector<std::pair<unsigned long, unsigned long>>{{5, handle}}));
   EXPECT_EQ(blocks.log, (std::vector<std::string>{"send 5", "send 6"}));
 }
@@ -172,7 +173,7 @@ TEST_F(DvBlocksTest, UpdateDataBlocksToRemoteChecksTheIds) {
 
 TEST_F(DvBlocksTest, PlaybackServesOnlyTheRequestQueues) {
   Connect(&blocks);
-  view->GetQVXRecorder()->SetPlayMode(true);
+  keeper.SetPlayMode(true);
   blocks.answerAtOnce = true;
   blocks.refused = {8};
   Queue(0xA1, 2);

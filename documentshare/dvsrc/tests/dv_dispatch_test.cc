@@ -65,6 +65,7 @@ class DvDispatchTest : public DvViewTest {
     view.reset(d);
     dv = d;
     view->SetCmdTarget(&target);
+    view->SetQVXRecorder(&keeper);
     view->GetArmContext()->SetSessionHandle(kSession);
   }
   // Server 100, presenter 200 and two attendees, 300 on a Mac-like OS 100.
@@ -200,14 +201,14 @@ TEST_F(DvDispatchTest, RecordingInformation) {
     dv->synchro.clear();
     view->GetCachedPDUMgr().RemoveAll();
     view->GetCachedPDUMgr().Add(rotation);
-    view->GetQVXRecorder()->SetStartDocID(0);
+    keeper.SetStartDocID(0);
     EXPECT_EQ(Deliver(c.pdu, kReplay), 0) << c.what;
     // The flag is the low 16 bits of the flag word.
     const std::vector<std::vector<unsigned long>> applied{{7, 0x2001, 3, 4, 5}};
     EXPECT_EQ(dv->synchro, c.synchro ? applied : std::vector<std::vector<unsigned long>>{})
         << c.what;
     EXPECT_EQ(view->GetCachedPDUMgr().GetCount(), c.cacheEmptied ? 0u : 1u) << c.what;
-    EXPECT_EQ(view->GetQVXRecorder()->GetStartDocID(), c.startDoc) << c.what;
+    EXPECT_EQ(keeper.GetStartDocID(), c.startDoc) << c.what;
   }
 }
 

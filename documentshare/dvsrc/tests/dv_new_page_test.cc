@@ -29,7 +29,7 @@ namespace {
 
 using hmftest::Hex;
 typedef std::vector<unsigned char> B;
-using Kept = CPDQvxRecord::KeptPayload;
+using Kept = KeepingRecorder::KeptPayload;
 constexpr unsigned long kNone = CDvRemoteView::kNone;
 constexpr unsigned long kDoc = 7;
 
@@ -117,7 +117,7 @@ class DvNewPageTest : public DvViewTest {
     tagPDBackgroundPage record{static_cast<uint32_t>(kDoc), static_cast<uint32_t>(page)};
     EXPECT_EQ(view->OnDocNotify(10014, reinterpret_cast<unsigned long>(&record)), 1);
   }
-  CPDQvxRecord& recorder() { return *view->GetQVXRecorder(); }
+  KeepingRecorder& recorder() { return keeper; }
   const std::vector<Kept>& Records() { return recorder().GetRecordedPayloads(); }
   std::vector<int> Events() {
     std::vector<int> events;

@@ -23,7 +23,7 @@ namespace {
 
 using hmftest::Hex;
 typedef std::vector<unsigned char> B;
-using Kept = CPDQvxRecord::KeptPayload;
+using Kept = KeepingRecorder::KeptPayload;
 constexpr unsigned long kNone = CDvRemoteView::kNone;
 
 class DvQvxHooksTest : public DvViewTest {
@@ -45,7 +45,7 @@ class DvQvxHooksTest : public DvViewTest {
     for (unsigned long p = 0; p < 5; ++p) s += doc.QvxIsPageRecorded(p) ? "1" : "0";
     return s;
   }
-  const std::vector<Kept>& Records() { return view->GetQVXRecorder()->GetRecordedPayloads(); }
+  const std::vector<Kept>& Records() { return keeper.GetRecordedPayloads(); }
 
   PDTempFolderScope tmp;
   CPDDocument doc;
@@ -97,8 +97,9 @@ TEST_F(DvQvxHooksTest, RotationsWhilePausedAreKeptOnePerPageAndRecordedOnResume)
   CPDDocument closed;
   closed.SetDocID(6);
   a.AddDocument(&closed);
-  CPDQvxRecord* recorder = view->GetQVXRecorder();
-  recorder->SetRecording(true);
+  KeepingRecorder* recorder = &keeper;
+  // Paused: the host's pause command stops recording and sets the flag.
+  recorder->SetRecording(false);
   recorder->SetPause(true);
   view->OnPageRotation(5, 2, 90, 7);
   view->OnPageRotation(6, 1, 270, 0);
@@ -117,6 +118,7 @@ TEST_F(DvQvxHooksTest, RotationsWhilePausedAreKeptOnePerPageAndRecordedOnResume)
 
   a.RemoveDocument(&closed);
   recorder->SetPause(false);
+  recorder->SetRecording(true);
   EXPECT_EQ(view->QVX2StartRecord(), 1);
   ASSERT_EQ(Records().size(), 2u);
   const Kept& r = Records()[0];
@@ -142,11 +144,13 @@ TEST_F(DvQvxHooksTest, RotationsWhilePausedAreKeptOnePerPageAndRecordedOnResume)
 
 TEST_F(DvQvxHooksTest, ResumingKeepsRotationsWhenNotThePresenter) {
   Connect();
-  CPDQvxRecord* recorder = view->GetQVXRecorder();
-  recorder->SetRecording(true);
+  KeepingRecorder* recorder = &keeper;
+  // Paused: the host's pause command stops recording and sets the flag.
+  recorder->SetRecording(false);
   recorder->SetPause(true);
   view->OnPageRotation(5, 2, 90, 0);
   recorder->SetPause(false);
+  recorder->SetRecording(true);
   EXPECT_EQ(view->QVX2StartRecord(), 1);
   EXPECT_TRUE(Records().empty());
   EXPECT_EQ(view->GetCachedPDUMgr().GetCount(), 1u);
@@ -154,7 +158,7 @@ TEST_F(DvQvxHooksTest, ResumingKeepsRotationsWhenNotThePresenter) {
 
 TEST_F(DvQvxHooksTest, RecordedStateNoticesGoToEverybodyUnrecorded) {
   Connect();
-  view->GetQVXRecorder()->SetRecording(true);
+  keeper.SetRecording(true);
   EXPECT_EQ(view->QVX2SynchoRecdInfoToAll(5, 3), 1);
   EXPECT_EQ(view->QVX2SynchoOnePageRecdInfoToAll(5, 4), 1);
   EXPECT_TRUE(Records().empty());
@@ -182,7 +186,7 @@ TEST_F(DvQvxHooksTest, ClearedDrawingsAndZoomAreRecordedOnly) {
   Connect();
   EXPECT_EQ(view->QVX2OnClearDrawing(&doc), 0);  // not recording
   EXPECT_EQ(view->QVX2OnClearDrawing(nullptr), 1);
-  view->GetQVXRecorder()->SetRecording(true);
+  keeper.SetRecording(true);
   EXPECT_EQ(view->QVX2OnClearDrawing(&doc), 1);
   ASSERT_EQ(Records().size(), 5u);
   for (unsigned long p = 0; p < 5; ++p) {
@@ -222,7 +226,7 @@ TEST_F(DvQvxHooksTest, DocumentAndPageSwitchRecordsByDocumentKind) {
   quick.SetDocID(CDvRemoteView::kQuickStartDocID);
   quick.SetTabTitle(L"Quick");
   for (CPDDocument* d : {&plan, &info, &quick}) app.AddDocument(d);
-  view->GetQVXRecorder()->SetRecording(true);
+  keeper.SetRecording(true);
   const struct {
     const char* what;
     std::function<int()> call;
@@ -277,7 +281,7 @@ TEST_F(DvQvxHooksTest, DocumentAndPageSwitchRecordsByDocumentKind) {
   EXPECT_EQ(sw.GetDocumentID(), 5u);
   EXPECT_EQ(sw.GetParam(), 1u);
 
-  view->GetQVXRecorder()->SetRecording(false);
+  keeper.SetRecording(false);
   const size_t before = Records().size();
   EXPECT_EQ(view->QVX2OnSwitchPage(7, 1, 0, 1), 0);
   EXPECT_EQ(view->QVX2OnSwitchDocument(7, 0, 1), 1);
@@ -291,7 +295,7 @@ TEST_F(DvQvxHooksTest, DocumentAndPageSwitchRecordsByDocumentKind) {
 namespace {
 
 TEST_F(DvQvxHooksTest, NewDocumentHeaderIsRecordedOnceWithItsEntry) {
-  view->GetQVXRecorder()->SetRecording(true);
+  keeper.SetRecording(true);
   struct Case {
     const char* what;
     unsigned long id;
@@ -354,7 +358,7 @@ TEST_F(DvQvxHooksTest, NewDocumentHeaderIsRecordedOnceWithItsEntry) {
   EXPECT_EQ(untitled.GetTabTitle().toUTF8(), "Document");
 
   EXPECT_FALSE(view->QVX2OnNewDocument(nullptr, 1));
-  view->GetQVXRecorder()->SetRecording(false);
+  keeper.SetRecording(false);
   CPDDocument quiet;
   quiet.SetDocID(12);
   const size_t before = Records().size();
@@ -368,7 +372,7 @@ TEST_F(DvQvxHooksTest, NewDocumentHeaderIsRecordedOnceWithItsEntry) {
 namespace {
 
 TEST_F(DvQvxHooksTest, AnnotationPageIsRecordedObjectByObject) {
-  view->GetQVXRecorder()->SetRecording(true);
+  keeper.SetRecording(true);
   EXPECT_EQ(view->QVX2OnAnnotPage(&doc, 0), 0);  // no annotations yet
   EXPECT_EQ(view->QVX2OnAnnotPage(nullptr, 0), 0);
   PDAnnotRegisterStandins();

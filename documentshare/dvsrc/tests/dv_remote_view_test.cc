@@ -72,8 +72,6 @@ TEST_F(DvViewTest, ShortcutsReachTheSessionAndCommand10307) {
   EXPECT_EQ(view->GetArmContext()->GetSessionID(), kChannel);
   EXPECT_EQ(target.commands,
             (std::vector<std::pair<int, unsigned long>>{{CDvRemoteView::kCmdSessionAttached, kUser}}));
-  ASSERT_EQ(view->GetQVXRecorder()->GetCalls().size(), 1u);
-  EXPECT_EQ(view->GetQVXRecorder()->GetCalls()[0].call, CPDQvxRecord::kOnStartRecord);
   EXPECT_TRUE(view->errors.empty());
 }
 
@@ -177,7 +175,7 @@ TEST_F(DvViewTest, PlaybackBindingNeedsPlayMode) {
   EXPECT_EQ(view->GetArmEngine(), nullptr);
   EXPECT_EQ(view->GetPresenterID(), 0u);
 
-  view->GetQVXRecorder()->SetPlayMode(true);
+  keeper.SetPlayMode(true);
   EXPECT_EQ(view->QVX_InitArm(&engine), 1);
   EXPECT_EQ(view->GetArmEngine(), &engine);
   EXPECT_EQ(view->GetConnectionStatus(), 1);
@@ -190,35 +188,27 @@ TEST_F(DvViewTest, PlaybackBindingNeedsPlayMode) {
 TEST_F(DvViewTest, RecordingCommandsFromTheHost) {
   struct Case {
     unsigned long status;
-    int call;  // -1 none
+    bool recording;  // after the command
     bool pause;
   };
-  const Case cases[] = {{0, CPDQvxRecord::kStartRecording, false},
-                        {1, CPDQvxRecord::kStopRecording, false},
-                        {2, CPDQvxRecord::kStopRecording, true},
-                        {3, CPDQvxRecord::kStartRecording, false},
-                        {5, -1, false}};
+  // The view is not connected: a start leaves recording on and waits for
+  // the session before it writes anything.
+  const Case cases[] = {{0, true, false}, {1, false, false}, {2, false, true}, {3, true, false},
+                        {5, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     TestView v(app);
     v.SetCmdTarget(&target);
     v.GetQVXRecorder()->SetPause(true);
     EXPECT_EQ(v.QvxDoCommand(c.status, 0, 0), 0);
-    const auto& calls = v.GetQVXRecorder()->GetCalls();
-    if (c.call < 0) {
-      EXPECT_TRUE(calls.empty());
-    } else {
-      ASSERT_EQ(calls.size(), 1u);
-      EXPECT_EQ(calls[0].call, c.call);
-      EXPECT_EQ(calls[0].view, &v);
-      EXPECT_EQ(calls[0].target, &target);
-    }
+    EXPECT_EQ(v.GetQVXRecorder()->IsRecording(), c.recording);
+    EXPECT_EQ(v.GetQVXRecorder()->GetRemoteView(), c.recording ? &v : nullptr);
     EXPECT_EQ(v.GetQVXRecorder()->IsPaused(), c.pause);
   }
   TestView none(app);
   none.GetQVXRecorder()->SetPause(true);
   EXPECT_EQ(none.QvxDoCommand(0, 0, 0), -1);
-  EXPECT_TRUE(none.GetQVXRecorder()->GetCalls().empty());
+  EXPECT_FALSE(none.GetQVXRecorder()->IsRecording());
   EXPECT_TRUE(none.GetQVXRecorder()->IsPaused());
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 using hmftest::Hex;
 typedef std::vector<unsigned char> B;
-using Kept = CPDQvxRecord::KeptPayload;
+using Kept = KeepingRecorder::KeptPayload;
 constexpr unsigned long kNone = CDvRemoteView::kNone;
 constexpr unsigned long kServer = 100;
 constexpr unsigned long kSession = 0x55;
@@ -59,7 +59,7 @@ class DvSendersTest : public DvViewTest {
     app.RemoveDocument(&doc);
     DvViewTest::TearDown();
   }
-  CPDQvxRecord& recorder() { return *view->GetQVXRecorder(); }
+  KeepingRecorder& recorder() { return keeper; }
   const std::vector<Kept>& Records() { return recorder().GetRecordedPayloads(); }
   static unsigned char TypeOf(const B& pdu) { return pdu.size() > 3 ? pdu[3] : 0; }
   static unsigned char ActionOf(const B& pdu) { return pdu.size() > pdu[1] ? pdu[pdu[1]] : 0; }

@@ -156,7 +156,7 @@ TEST_F(DvViewTest, ClearCommStackAsksTheEngineToDrop) {
 }
 
 TEST_F(DvViewTest, PlaybackPumpLeavesTransactionsQueued) {
-  view->GetQVXRecorder()->SetPlayMode(true);
+  keeper.SetPlayMode(true);
   view->QVX_InitArm(&engine);
   view->GetArmContext()->SetChannelID(kChannel);
   Queue(1, 2, 0, 1);

@@ -8,6 +8,7 @@
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_fake_engine.h"
+#include "documentshare/dvsrc/tests/dv_keeping_recorder.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "platform/base/run_loop.h"
 
@@ -33,6 +34,7 @@ class DvViewTest : public ::testing::Test {
     platform::RunLoop::Current().SetClock(&clock);
     view = std::make_unique<TestView>(app);
     view->SetCmdTarget(&target);
+    view->SetQVXRecorder(&keeper);
   }
   void TearDown() override {
     view.reset();
@@ -69,5 +71,7 @@ class DvViewTest : public ::testing::Test {
   CDvApp app;
   FakeEngine engine;
   FakeTarget target;
+  // Declared before the view, which borrows it.
+  KeepingRecorder keeper;
   std::unique_ptr<TestView> view;
 };

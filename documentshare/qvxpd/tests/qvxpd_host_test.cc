@@ -24,6 +24,12 @@
 #include "platform/ui/window.h"
 #include "platform/gfx/lsan_suppressions.h"  // the player window draws text
 #include "player/channels/common/qvx_pdu.h"
+#include "documentshare/include/hmf/kq/pd_utf16_string.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "tools/qvxrec/rec_script.h"
 
 namespace {
@@ -303,6 +309,49 @@ TEST_F(CutDocumentTest, ThePlayerSaysWhatFailedAndExitsWith1) {
   }
   EXPECT_NE(text.find("qvxpfw: channel 6 failed: its recorded data is cut short"), std::string::npos) << text;
   std::filesystem::remove_all(dir);
+}
+
+// A presenter's session written by the recording tool's session words: the
+// host plays it, and a jump to a later page waits for that page's cached
+// blocks, which the recording's cache index and data file hold.
+TEST_F(QvxpdHostTest, ARecordedPresenterSessionPlaysAndAJumpGetsItsBlocks) {
+  PDTempFolderScope tmp;
+  {
+    CPDDocument d;
+    d.SetDocID(1);
+    for (int i = 0; i < 4; ++i) {
+      CPDWbPage* page = d.NewPage();
+      page->SetModifiedFlag(1);
+      auto* group = new CPDShapeGroup();
+      group->SetPDDocument(&d);
+      ASSERT_NE(page->AddObject(group, PDOBJSET_SHAPE_GROUP, 0), 0u);
+      ASSERT_TRUE(d.SaveImportingPage());
+    }
+    ASSERT_TRUE(d.Save(PDUTF16String(tmp.Base() + "/four.hmf", 1).c_str(), 0, nullptr));
+  }
+  const std::string script = "channel 6 qvxpd\n"
+                             "at 0 6 doc_share path=" + tmp.Base() + "/four.hmf\n"
+                             "at 1000 6 doc_page page=1\n"
+                             "at 2000 6 doc_page page=2\n"
+                             "at 3000 6 doc_rect from=1000:1000 to=5000:4000\n"
+                             "at 4000 6 doc_page page=3\n"
+                             "at 100 6 sync\nat 5000 6 sync\n";
+  Create(script);
+  player_->Play();
+  Run(300ms);
+  ASSERT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
+  const int ready = player_->Channels()[0].ready_calls;
+  player_->Jump(4500);
+  // The page shown at 4.5 s needs its content block from the cache.
+  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kWaiting);
+  EXPECT_TRUE(player_->Channels()[0].waiting);
+  Run(20ms);
+  EXPECT_GT(player_->Channels()[0].ready_calls, ready);
+  EXPECT_FALSE(player_->Channels()[0].waiting);
+  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
+  Run(200ms);
+  EXPECT_FALSE(player_->AnyPluginFailed());
+  EXPECT_TRUE(player_->Channels()[0].failure.empty());
 }
 
 }  // namespace

@@ -127,15 +127,17 @@ struct Recorded {
 
 class FakeRecorder : public CPDQvxRecord {
  public:
-  int SendPdu(CQVXPayLoad& p, short priority, unsigned long target) override {
+  void SetRecording(bool on) { m_bIsRecording = on ? 1 : 0; }
+  void SetPlayMode(bool on) { m_bQvxPlayingMode = on ? 1 : 0; }
+  bool SendPdu(CQVXPayLoad& p, short priority, unsigned long target) override {
     const PayloadFields f{p.m_nEventType, p.m_nType,   p.m_nFlag,   p.m_nDocID,
                           p.m_nPageID,    p.m_nObjID,  p.m_nParam1, p.m_nParam2};
     records.push_back(Recorded{f, Bytes(p.m_oData.GetMem(), p.m_oData.GetSize()), priority, target});
-    return 1;
+    return true;
   }
-  int SendData(unsigned long globalId, unsigned long memHandle) override {
+  bool SendData(unsigned long globalId, unsigned long memHandle) override {
     sharedSends.emplace_back(globalId, memHandle);
-    return 1;
+    return true;
   }
   std::vector<Recorded> records;
   std::vector<std::pair<unsigned long, unsigned long>> sharedSends;

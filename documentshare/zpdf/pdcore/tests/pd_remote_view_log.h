@@ -9,14 +9,17 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/tests/dv_keeping_recorder.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 
 class RemoteViewLog : public CDvRemoteView {
  public:
-  RemoteViewLog() : CDvRemoteView(App()) {}
+  RemoteViewLog() : CDvRemoteView(App()) { SetQVXRecorder(&m_oKeeper); }
+  ~RemoteViewLog() { SetQVXRecorder(nullptr); }
 
-  void SetPlayingMode(bool on) { GetQVXRecorder()->SetPlayMode(on); }
-  void SetRecording(bool on) { GetQVXRecorder()->SetRecording(on); }
+  void SetPlayingMode(bool on) { m_oKeeper.SetPlayMode(on); }
+  void SetRecording(bool on) { m_oKeeper.SetRecording(on); }
+  KeepingRecorder& Keeper() { return m_oKeeper; }
   void SetNodeID(unsigned long id) { GetArmContext()->SetNodeID(id); }
   void SetShowAnimation(bool on) { SetPresentationSettings(on ? 1 : 0); }
 
@@ -102,4 +105,5 @@ class RemoteViewLog : public CDvRemoteView {
   std::vector<std::vector<unsigned long>> m_rotations;
   std::vector<std::vector<unsigned long>> m_serverEvents;
   std::vector<std::pair<unsigned long, long>> m_recorded;
+  KeepingRecorder m_oKeeper;
 };

@@ -1,0 +1,78 @@
+// The recorder writing a presenter's annotation events through the
+// recording engine (each record serialised, handed over, read back and
+// written as a timed index record), against serialising the same payload
+// records into one memory archive.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "tools/qvxrec/doc_presenter.h"
+
+namespace {
+
+constexpr int kEvents = 100000;
+
+// A rectangle annotation's PDU as the view records it: the annotation PDU
+// header and the object's stored form (48 bytes all told).
+std::vector<unsigned char> AnnotationPdu() {
+  std::vector<unsigned char> pdu(48);
+  for (size_t i = 0; i < pdu.size(); ++i) pdu[i] = static_cast<unsigned char>(i * 7 + 3);
+  return pdu;
+}
+
+void Fill(CQVXPayLoad& p, std::vector<unsigned char>& pdu, int i) {
+  p.m_nEventType = 6;
+  p.m_nType = 4;
+  p.m_nDocID = 0x20001;
+  p.m_nPageID = static_cast<uint32_t>(i & 3);
+  p.m_oData.Attach(pdu.data(), static_cast<unsigned long>(pdu.size()), 0);
+}
+
+void BM_RecordAnnotationEvents(benchmark::State& state) {
+  std::vector<unsigned char> pdu = AnnotationPdu();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto presenter = std::make_unique<qvxrec::DocPresenter>();
+    CPDQvxRecord& recorder = presenter->recorder();
+    state.ResumeTiming();
+    for (int i = 0; i < kEvents; ++i) {
+      presenter->engine().SetTime(static_cast<uint32_t>(i * 10));
+      CQVXPayLoad p;
+      Fill(p, pdu, i);
+      if (!recorder.SendPdu(p, 2, 0)) state.SkipWithError("a record was dropped");
+    }
+    benchmark::DoNotOptimize(presenter->engine().IndexRecords().data());
+    state.PauseTiming();
+    if (presenter->engine().IndexRecords().size() != kEvents) state.SkipWithError("records missing");
+    presenter.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+BENCHMARK(BM_RecordAnnotationEvents)->Unit(benchmark::kMillisecond);
+
+void BM_SerialiseIntoOneArchive(benchmark::State& state) {
+  std::vector<unsigned char> pdu = AnnotationPdu();
+  // The archive holds all of it from the start: its own 4 KiB growth steps
+  // would copy the whole buffer again every few records and measure that.
+  const unsigned long total = kEvents * (35 + static_cast<unsigned long>(pdu.size()));
+  for (auto _ : state) {
+    CPDMemArchive ar;
+    if (!ar.Reserve(total)) state.SkipWithError("no room");
+    for (int i = 0; i < kEvents; ++i) {
+      CQVXPayLoad p;
+      Fill(p, pdu, i);
+      p.SerializeTo(ar);
+    }
+    benchmark::DoNotOptimize(ar.GetBuffer());
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+BENCHMARK(BM_SerialiseIntoOneArchive)->Unit(benchmark::kMillisecond);
+
+}  // namespace

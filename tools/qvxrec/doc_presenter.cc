@@ -1,0 +1,263 @@
+#include "tools/qvxrec/doc_presenter.h"
+
+#include <cstring>
+
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_user.h"
+#include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "platform/base/encoding.h"
+
+namespace qvxrec {
+namespace {
+
+// Document notifications the view's senders answer.
+constexpr unsigned long kNotifyCurrentPage = 10001;
+constexpr unsigned long kNotifyObjectCreated = 10010;
+constexpr unsigned long kNotifyNewDocument = 10013;
+constexpr unsigned long kNotifyNewPage = 10014;
+constexpr unsigned long kNotifyAnimationStep = 10045;
+constexpr unsigned long kNotifySwitchDocument = 10300;
+
+// The session's ids: conference handle, this user, the server's user and
+// the channel.
+constexpr unsigned short kConference = 1;
+constexpr unsigned long kNode = 0x5101;
+constexpr unsigned long kUser = 2;
+constexpr unsigned long kServerUser = 1;
+constexpr unsigned long kChannel = 0x600;
+// The host's command that starts recording.
+constexpr unsigned long kStartRecording = 0;
+
+// The command target of the view: the viewer takes the session's commands.
+class Target : public CPDObject {
+ public:
+  int OnCommand(int, unsigned long) override { return 1; }
+};
+
+std::vector<unsigned char> EnrolRecord(unsigned long user, unsigned long type) {
+  CDvWinUser u;
+  u.SetUserID(user);
+  u.SetUserType(type);
+  u.SetNodeID(user + 1000);
+  CPDMemArchive ar;
+  u.SerializeToArchive(ar);
+  return std::vector<unsigned char>(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize());
+}
+
+unsigned long Address(const void* p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); }
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error != nullptr) *error = why;
+  return false;
+}
+
+// UTF-16 units in memory from PDAllocMem, as the text annotation takes them.
+unsigned short* Units(const std::u16string& text) {
+  auto* units = static_cast<unsigned short*>(PDAllocMem((text.size() + 1) * sizeof(unsigned short)));
+  if (units == nullptr) return nullptr;
+  for (size_t i = 0; i < text.size(); ++i) units[i] = text[i];
+  units[text.size()] = 0;
+  return units;
+}
+
+}  // namespace
+
+DocPresenter::DocPresenter()
+    : app_(std::make_unique<CDvApp>()), target_(std::make_unique<Target>()) {
+  view_ = std::make_unique<CDvRemoteView>(*app_);
+  app_->SetPresenter(true);
+  view_->SetCmdTarget(target_.get());
+  view_->SetArmEngine(&engine_);
+  // The connection sequence as the conference service confirms it.
+  view_->Initialize(L"recording", kConference, 0, kNode, L"recording", L"qvxrec");
+  view_->ConnectConfirm(0, kNode);
+  view_->ConferenceJoinConfirm(kConference, nullptr, 0, kNode);
+  view_->ApeAttachConfirm(DocRecordingEngine::kApeHandle, 0, kUser);
+  tagArmSessionResource resource{1, nullptr, 1, kChannel};
+  view_->ApeEnrollConfirm(DocRecordingEngine::kApeHandle, 0, 1, &resource);
+  // The server and this presenter join the session's roster.
+  std::vector<std::vector<unsigned char>> records = {EnrolRecord(kServerUser, CDvUser::kServer),
+                                                     EnrolRecord(kUser, CDvUser::kPresenter)};
+  std::vector<ARMApeMember> members = {
+      {0, kServerUser, records[0].data(), static_cast<uint32_t>(records[0].size())},
+      {0, kUser, records[1].data(), static_cast<uint32_t>(records[1].size())}};
+  ARMApeRoster roster{};
+  roster.m_dwSessionHandle = 0;
+  roster.m_wMemberCount = static_cast<uint16_t>(members.size());
+  roster.m_pMembers = members.data();
+  view_->ApeRosterChanged(DocRecordingEngine::kApeHandle, 0, 1, 0, 0, &roster);
+  view_->SetPresenterID(kUser);
+  view_->QvxDoCommand(kStartRecording, 0, 0);
+}
+
+DocPresenter::~DocPresenter() {
+  if (doc_ != nullptr) {
+    doc_->RemoveView(view_.get());
+    app_->RemoveDocument(doc_.get());
+  }
+  CDvApp::SetActiveDoc({});
+  objects_.clear();
+  doc_.reset();
+  view_->SetArmEngine(nullptr);
+  view_.reset();
+}
+
+CPDQvxRecord& DocPresenter::recorder() { return *view_->GetQVXRecorder(); }
+
+bool DocPresenter::Ready(std::string* error) const {
+  if (doc_ == nullptr) return Fail(error, "no document is shared yet");
+  return true;
+}
+
+bool DocPresenter::Share(const std::string& path, uint32_t docId, std::string* error) {
+  if (doc_ != nullptr) return Fail(error, "a document is shared already");
+  auto doc = std::make_unique<CPDDocument>();
+  doc->SetDocID(docId);
+  std::wstring wide;
+  if (!platform::text::Utf8ToWide(path, wide)) return Fail(error, "the path is not UTF-8");
+  // Opened before the view sees it: the pages are announced in the order a
+  // presenter's client sends them, after the document.
+  if (!doc->OpenFile(wide.c_str())) return Fail(error, "\"" + path + "\" does not open as a stored document");
+  if (doc->GetPageCount() == 0) return Fail(error, "\"" + path + "\" has no pages");
+  doc->SetOpenedByMe(1);
+  doc->SetPresenter(1);
+  doc_ = std::move(doc);
+  app_->AddDocument(doc_.get());
+  doc_->AddView(view_.get());
+  view_->SetMasterDoc(doc_.get());
+  CDvApp::SetActiveDoc({true, 0, 0, doc_.get()});
+  view_->OnDocNotify(kNotifyNewDocument, docId);
+  for (unsigned long page = 0; page < doc_->GetPageCount(); ++page) {
+    const tagPDBackgroundPage ref{docId, static_cast<uint32_t>(page)};
+    view_->OnDocNotify(kNotifyNewPage, Address(&ref));
+  }
+  view_->OnDocNotify(kNotifySwitchDocument, docId);
+  view_->Crack(0);
+  return TurnTo(0, error);
+}
+
+bool DocPresenter::TurnTo(uint32_t page, std::string* error) {
+  if (!Ready(error)) return false;
+  if (page >= doc_->GetPageCount()) {
+    return Fail(error, "page " + std::to_string(page) + " is not in the document (" +
+                           std::to_string(doc_->GetPageCount()) + " pages)");
+  }
+  CPDWbPage* loaded = doc_->LoadPage(static_cast<long>(page), 0);
+  if (loaded == nullptr) return Fail(error, "page " + std::to_string(page) + " does not load");
+  doc_->SetCurrentPage(loaded);
+  doc_->ChangeCurrentPage(static_cast<int>(page), 0);
+  view_->Crack(0);
+  return true;
+}
+
+bool DocPresenter::BuildStep(uint32_t shapeGroup, uint32_t step, std::string* error) {
+  if (!Ready(error)) return false;
+  const uint32_t page = static_cast<uint32_t>(doc_->GetCurrentPagePos());
+  tagPDAnimationEventPDU r{1, page, static_cast<uint32_t>(doc_->GetDocID()), shapeGroup, step, 0};
+  view_->OnDocNotify(kNotifyAnimationStep, Address(&r));
+  view_->Crack(0);
+  return true;
+}
+
+bool DocPresenter::Create(std::unique_ptr<CPDIDObject> object, std::string* error) {
+  if (!Ready(error)) return false;
+  object->SetPDDocument(doc_.get());
+  object->SetObjectID(next_object_++);
+  CDvRemoteView::tagNS_OBJCREATE r{static_cast<uint32_t>(doc_->GetCurrentPagePos()), 2, object.get(),
+                                   static_cast<uint32_t>(doc_->GetDocID())};
+  view_->OnDocNotify(kNotifyObjectCreated, Address(&r));
+  view_->Crack(0);
+  objects_.push_back(std::move(object));
+  return true;
+}
+
+bool DocPresenter::DrawStroke(Stroke kind, const std::vector<Point>& points, Colour colour, int16_t width,
+                              std::string* error) {
+  if (points.size() < 2) return Fail(error, "a stroke needs two points or more");
+  tagPDAnnotStroke rec;
+  rec.penWidth = width;
+  rec.red = colour.red;
+  rec.green = colour.green;
+  rec.blue = colour.blue;
+  rec.pointCount = static_cast<uint32_t>(points.size());
+  PDPointArray array;
+  for (const Point& p : points) array.Add(tagPDPoint{p.x, p.y}, 0);
+  if (kind == Stroke::kPen) {
+    auto pen = std::make_unique<CPDAnnotFreeHand>();
+    pen->SetPDAnnotFreeHandStru(rec);
+    pen->SetPDAnnotFreeHandData(array);
+    return Create(std::move(pen), error);
+  }
+  auto marker = std::make_unique<CPDAnnotHilight>();
+  marker->SetPDAnnotHilightStru(rec);
+  marker->SetPDAnnotHilightData(array);
+  return Create(std::move(marker), error);
+}
+
+bool DocPresenter::DrawRectangle(Point from, Point to, Colour colour, int16_t width, std::string* error) {
+  tagPDAnnotRect rec;
+  rec.x1 = from.x;
+  rec.y1 = from.y;
+  rec.x2 = to.x;
+  rec.y2 = to.y;
+  rec.penWidth = width;
+  rec.red = colour.red;
+  rec.green = colour.green;
+  rec.blue = colour.blue;
+  auto rect = std::make_unique<CPDAnnotRect>();
+  rect->SetPDAnnotRectStru(rec);
+  return Create(std::move(rect), error);
+}
+
+bool DocPresenter::DrawText(Point at, const std::u16string& text, Colour colour, int16_t height,
+                            std::string* error) {
+  if (text.empty()) return Fail(error, "a text annotation needs its text");
+  tagPDAnnotText rec;
+  rec.red = colour.red;
+  rec.green = colour.green;
+  rec.blue = colour.blue;
+  rec.x = at.x;
+  rec.y = at.y;
+  rec.height = height;
+  rec.ascent = static_cast<int16_t>(height * 4 / 5);
+  rec.descent = static_cast<int16_t>(height - rec.ascent);
+  auto annotation = std::make_unique<CPDAnnotText>();
+  annotation->SetPDAnnotTextStru(rec);
+  const std::u16string face = u"DejaVu Sans";
+  annotation->SetPDAnnotTextFontName(Units(face), face.size());
+  annotation->SetPDAnnotTextExtraData(Units(text), text.size());
+  return Create(std::move(annotation), error);
+}
+
+bool DocPresenter::ShowPointer(Point at, Colour colour, std::string* error) {
+  tagPDPointer rec;
+  rec.red = colour.red;
+  rec.green = colour.green;
+  rec.blue = colour.blue;
+  rec.x = at.x;
+  rec.y = at.y;
+  auto pointer = std::make_unique<CPDPointer>();
+  pointer->SetPDPointerStru(rec);
+  return Create(std::move(pointer), error);
+}
+
+bool DocPresenter::Zoom(uint32_t percent, std::string* error) {
+  if (!Ready(error)) return false;
+  if (percent == 0 || percent > 6400) return Fail(error, "zoom " + std::to_string(percent) + "% is out of range");
+  const long page = doc_->GetCurrentPagePos();
+  // The document tells its views, and the view sends and records the zoom.
+  doc_->ChangeCurrentPageZoom(page, percent / 100.0);
+  view_->Crack(0);
+  return true;
+}
+
+}  // namespace qvxrec

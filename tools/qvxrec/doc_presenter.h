@@ -1,0 +1,80 @@
+// A presenter's session as the recording tool plays it: a viewer
+// application with its conference data view, connected to the recording
+// engine and recording from the start, driven the way the viewer drives it
+// when its user shares a stored document, turns pages, plays build steps,
+// annotates, points and zooms. Each action goes through the document's
+// own operations and the view's senders, so the recorder writes what a
+// live session would.
+//
+// Every call into the viewer is in this class (doc_presenter.cc), so that
+// it can move onto the viewer object once that does these things itself.
+// Times are set by the caller on the engine before each action.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/qvxrec/doc_rec_engine.h"
+
+class CDvApp;
+class CDvRemoteView;
+class CPDDocument;
+class CPDIDObject;
+class CPDObject;
+class CPDQvxRecord;
+
+namespace qvxrec {
+
+class DocPresenter {
+ public:
+  enum class Stroke { kPen, kHighlighter };
+  struct Colour {
+    uint8_t red = 0, green = 0, blue = 0;
+  };
+  struct Point {
+    int16_t x = 0, y = 0;
+  };
+
+  DocPresenter();
+  ~DocPresenter();
+  DocPresenter(const DocPresenter&) = delete;
+  DocPresenter& operator=(const DocPresenter&) = delete;
+
+  DocRecordingEngine& engine() { return engine_; }
+  // The session's recorder, recording from construction on.
+  CPDQvxRecord& recorder();
+
+  // Opens the stored document at path as document docId, announces it
+  // with every page and shows its first page.
+  bool Share(const std::string& path, uint32_t docId, std::string* error);
+  // Shows page (0-based) of the shared document.
+  bool TurnTo(uint32_t page, std::string* error);
+  // The next build step of the current page (shape group, step index).
+  bool BuildStep(uint32_t shapeGroup, uint32_t step, std::string* error);
+  // Annotations of the current page, in twips.
+  bool DrawStroke(Stroke kind, const std::vector<Point>& points, Colour colour, int16_t width,
+                  std::string* error);
+  bool DrawRectangle(Point from, Point to, Colour colour, int16_t width, std::string* error);
+  bool DrawText(Point at, const std::u16string& text, Colour colour, int16_t height, std::string* error);
+  bool ShowPointer(Point at, Colour colour, std::string* error);
+  // Zoom of the current page in percent.
+  bool Zoom(uint32_t percent, std::string* error);
+
+ private:
+  bool Ready(std::string* error) const;
+  bool Create(std::unique_ptr<CPDIDObject> object, std::string* error);
+
+  DocRecordingEngine engine_;
+  std::unique_ptr<CDvApp> app_;
+  std::unique_ptr<CPDObject> target_;
+  std::unique_ptr<CDvRemoteView> view_;
+  std::unique_ptr<CPDDocument> doc_;
+  // Annotations live as long as the session: the recorder reads them when
+  // a page is recorded again.
+  std::vector<std::unique_ptr<CPDIDObject>> objects_;
+  uint32_t next_object_ = 1;
+};
+
+}  // namespace qvxrec

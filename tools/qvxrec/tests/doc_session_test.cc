@@ -1,0 +1,248 @@
+// The document channel written from a presenter's session: the recording
+// engine's records against hand-written bytes, and a scripted session
+// whose records read back through the recording's parser.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "documentshare/include/hmf/kq/pd_utf16_string.h"
+#include "documentshare/qvx2_player/doc_share/pd_pdu_intp.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_parse.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_datablock.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "player/channels/common/qvx_pdu.h"
+#include "tools/qvxrec/doc_rec_engine.h"
+#include "tools/qvxrec/doc_session.h"
+#include "tools/qvxrec/rec_script.h"
+
+namespace qvxrec {
+namespace {
+
+typedef std::vector<uint8_t> B;
+
+B Hex(const std::string& s) {
+  B out;
+  for (size_t i = 0; i < s.size();) {
+    if (std::isxdigit(static_cast<unsigned char>(s[i]))) {
+      out.push_back(static_cast<uint8_t>(std::stoul(s.substr(i, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+unsigned long Address(const void* p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); }
+
+// The recorder's marker before a payload record or a block.
+void Mark(DocRecordingEngine& e, uint32_t word) {
+  uint32_t mark[2] = {static_cast<uint32_t>(DocRecordingEngine::kApeHandle), word};
+  e.Config(-200, Address(mark));
+}
+
+// One payload record (size 40, event 23, text "p1", page PDU type 3, flag 0,
+// document 0x20001, page 2, object and both parameters none, three PDU bytes).
+const char kPayload[] =
+    "28000000 17 02000000 7031 03 00 01000200 02000000 FFFFFFFF FFFFFFFF FFFFFFFF 03000000 010203";
+
+TEST(DocRecordingEngine, APayloadBecomesAnIndexRecordAtTheScriptsTime) {
+  DocRecordingEngine e;
+  e.SetTime(1500);
+  B payload = Hex(kPayload);
+  // Sent without the marker: the session's own traffic, not recorded.
+  e.ApeSendData(DocRecordingEngine::kApeHandle, 0x600, 2, payload.data(), payload.size(), 0, 1);
+  EXPECT_TRUE(e.IndexRecords().empty());
+  Mark(e, 40);
+  e.ApeSendData(DocRecordingEngine::kApeHandle, 0x600, 2, payload.data(), payload.size(), 0, 1);
+  ASSERT_EQ(e.IndexRecords().size(), 1u);
+  EXPECT_EQ(e.IndexRecords()[0].time, 1500u);
+  // Size 54, reserved, kind 8, time 1500, the payload as it came.
+  const B index = Hex(std::string("36000000 FFFFFFFF 0800 DC050000 ") + kPayload);
+  EXPECT_EQ(e.IndexRecords()[0].bytes, index);
+
+  // The hand-written record reads as the fields it was written from.
+  B copy = index;
+  CPDMemArchive ar(copy.data(), static_cast<unsigned long>(copy.size()), 0);
+  CQVXIndexRecord r;
+  ASSERT_TRUE(r.SerializeFrom(ar));
+  r.m_oPayLoad.m_oData.SetOwner(1);
+  EXPECT_EQ(r.m_nTime, 1500u);
+  EXPECT_EQ(r.m_oPayLoad.m_nEventType, 23);
+  EXPECT_EQ(std::string(r.m_oPayLoad.m_strToc.c_str()), "p1");
+  EXPECT_EQ(r.m_oPayLoad.m_nType, 3);
+  EXPECT_EQ(r.m_oPayLoad.m_nDocID, 0x20001u);
+  EXPECT_EQ(r.m_oPayLoad.m_nPageID, 2u);
+  EXPECT_EQ(r.m_oPayLoad.m_oData.GetSize(), 3u);
+
+  // A payload whose size word disagrees with its length is left out.
+  B cut = payload;
+  cut.pop_back();
+  Mark(e, 40);
+  e.ApeSendData(DocRecordingEngine::kApeHandle, 0x600, 2, cut.data(), cut.size(), 0, 1);
+  EXPECT_EQ(e.IndexRecords().size(), 1u);
+  EXPECT_EQ(e.refused(), 1);
+}
+
+TEST(DocRecordingEngine, AnnouncedBlocksGoToTheCacheWithTheirIndexEntries) {
+  DocRecordingEngine e;
+  auto block = [](const char* bytes, unsigned long size) {
+    auto b = std::make_unique<CPDDataBlock>(size);
+    b->Write(0, bytes, size);
+    return b;
+  };
+  auto first = block("ABCD", 4);
+  auto second = block("XY", 2);
+  auto unannounced = block("Q", 1);
+  unsigned long id = 0;
+  ASSERT_EQ(e.AllocHandle(&id), 0);
+  EXPECT_EQ(id, DocRecordingEngine::kFirstEntity);
+  e.ApeSendSharedData(DocRecordingEngine::kApeHandle, 0x1005, unannounced->GetHandle(), 0x20001);
+  Mark(e, 128);
+  e.ApeSendSharedData(DocRecordingEngine::kApeHandle, 0x1000, first->GetHandle(), 0x20001);
+  Mark(e, 128);
+  e.ApeSendSharedData(DocRecordingEngine::kApeHandle, 0x1001, second->GetHandle(), 0x20001);
+  // Entries: size 16, offset, cache id, document.
+  EXPECT_EQ(e.CacheIndex(), Hex("10000000 00000000 00100000 01000200"
+                                "10000000 1A000000 01100000 01000200"));
+  // Cache records: version 1, size, session 6, cache id, reserved, length, bytes.
+  EXPECT_EQ(e.CacheData(), Hex("0100 18000000 06000000 00100000 00000000 04000000 41424344"
+                               "0100 16000000 06000000 01100000 00000000 02000000 5859"));
+
+  qvxpfw::Recording rec;
+  rec.AddChannel(6, "qvxpd");
+  std::string error;
+  ASSERT_TRUE(e.WriteInto(rec, 6, 9, &error)) << error;
+  ASSERT_NE(rec.FindDataFile(9), nullptr);
+  ASSERT_EQ(rec.FindChannel(6)->records.size(), 1u);
+  // The cache index travels as session 99's index block naming file 9.
+  CPSESendInitPDU index;
+  index.Set(99, 9, true, e.CacheIndex());
+  EXPECT_EQ(rec.FindChannel(6)->records[0].bytes, QVXPduToBytes(index));
+  EXPECT_FALSE(e.WriteInto(rec, 6, 9, &error));  // the file id is taken now
+  EXPECT_FALSE(e.WriteInto(rec, 7, 10, &error));  // no such channel
+}
+
+// A stored document of four pages, each with a shape group.
+void SaveDocument(const std::wstring& path) {
+  CPDDocument d;
+  d.SetDocID(1);
+  for (int i = 0; i < 4; ++i) {
+    CPDWbPage* page = d.NewPage();
+    page->SetModifiedFlag(1);
+    auto* group = new CPDShapeGroup();
+    group->SetPDDocument(&d);
+    ASSERT_NE(page->AddObject(group, PDOBJSET_SHAPE_GROUP, 0), 0u);
+    ASSERT_TRUE(d.SaveImportingPage());
+  }
+  ASSERT_TRUE(d.Save(path.c_str(), 0, nullptr));
+}
+
+struct Played {
+  uint32_t time;
+  int event;
+  unsigned long doc, page;
+};
+
+class Collector {
+ public:
+  unsigned long Take(CPDPduIntp* intp, long) {
+    std::unique_ptr<CPDPduIntp> owned(intp);
+    played.push_back({static_cast<uint32_t>(intp->GetTime()), intp->GetEventType(), intp->GetDocID(),
+                      intp->GetPageID()});
+    return 0;
+  }
+  std::vector<Played> played;
+};
+
+TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
+  PDTempFolderScope tmp;
+  SaveDocument(PDUTF16String(tmp.Base() + "/four.hmf", 1));
+  const std::string script =
+      "channel 6 qvxpd\n"
+      "at 4000 6 doc_page page=3\n"
+      "at 0 6 doc_share path=four.hmf doc=0x20001 file=3\n"
+      "at 1000 6 doc_page page=1\n"
+      "at 2000 6 doc_page page=2\n"
+      "at 3000 6 doc_rect from=1000:1000 to=5000:4000 color=2040D0\n";
+  qvxpfw::Recording rec;
+  std::string error;
+  ASSERT_TRUE(ParseRecScript(script, RecordBuilderTable::Default(), rec, &error, tmp.Base())) << error;
+  const qvxpfw::RecordedChannel* channel = rec.FindChannel(6);
+  ASSERT_NE(channel, nullptr);
+  ASSERT_NE(rec.FindDataFile(3), nullptr);
+
+  Collector c;
+  bool cacheIndex = false;
+  for (const qvxpfw::RecordedRecord& r : channel->records) {
+    ASSERT_EQ(r.kind, QVX_PSE_SEND_CC_INIT_DATA);
+    CPSESendInitPDU block;
+    ASSERT_EQ(QVXPduFromBytes(block, r.bytes.data(), r.bytes.size()), 1);
+    std::vector<uint8_t> data(block.GetData(), block.GetData() + block.GetDataLen());
+    CPDMemArchive ar(data.data(), static_cast<unsigned long>(data.size()), 0);
+    if (block.GetSessionId() == 99) {
+      cacheIndex = true;
+      continue;
+    }
+    const size_t before = c.played.size();
+    ASSERT_TRUE(Parse(ar, &c, &Collector::Take, 0));
+    ASSERT_EQ(c.played.size(), before + 1);
+    EXPECT_EQ(c.played.back().time, r.time);
+  }
+  EXPECT_TRUE(cacheIndex);
+  ASSERT_FALSE(c.played.empty());
+  // The share comes first: the document, its pages, the switch to it.
+  EXPECT_EQ(c.played[0].event, 18);
+  EXPECT_EQ(c.played[0].doc, 0x20001u);
+  // Each turn records the page switch (23) at its time; the rectangle (6)
+  // lands on page 2 at 3 s.
+  // (The first page's switch is also written when it is announced.)
+  std::vector<std::pair<uint32_t, unsigned long>> turns;
+  std::vector<Played> annotations;
+  for (const Played& p : c.played) {
+    if (p.event == 23 && (turns.empty() || turns.back() != std::make_pair(p.time, p.page))) {
+      turns.emplace_back(p.time, p.page);
+    }
+    if (p.event == 6) annotations.push_back(p);
+  }
+  EXPECT_EQ(turns, (std::vector<std::pair<uint32_t, unsigned long>>{{0, 0}, {1000, 1}, {2000, 2}, {4000, 3}}));
+  ASSERT_EQ(annotations.size(), 1u);
+  EXPECT_EQ(annotations[0].time, 3000u);
+  EXPECT_EQ(annotations[0].page, 2u);
+}
+
+TEST(DocSession, BadLinesNameThemselves) {
+  const struct {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"at 0 6 doc_page page=1", "no document is shared yet"},
+      {"at 0 6 doc_share path=/nonexistent/x.hmf", "does not open"},
+      {"at 0 6 doc_share", "path= is missing"},
+      {"at 0 6 doc_rect from=1:2", "to=X:Y is missing"},
+      {"at 0 6 doc_pen pt=1:2 pt=x:3", "pt=x:3 is not X:Y"},
+      {"at 0 6 doc_zoom", "percent= is missing"},
+      {"at 0 6 doc_pointer at=1:2 color=12", "color=12 is not RRGGBB"},
+      {"at 0 6 doc_page page=1 bogus=2", "takes no bogus="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    qvxpfw::Recording r;
+    std::string error;
+    EXPECT_FALSE(ParseRecScript(std::string("channel 6 qvxpd\n") + c.line + "\n", RecordBuilderTable::Default(),
+                                r, &error));
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace qvxrec
