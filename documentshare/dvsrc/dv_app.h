@@ -285,6 +285,8 @@ class CDvApp {
   // a full disk.
   enum tagSaveFileType : int { kSaveFileTypeHMF = 0, kSaveFileTypePDF = 1 };
   int FileSave(int docId);
+  // 1 when saved or when the user cancelled; 0 when the write failed or
+  // the disk is full.
   int FileSaveAs();
   // Every document into folder, each under its tab title made one safe
   // file-name component; 0 after a full disk.

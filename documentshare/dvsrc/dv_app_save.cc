@@ -190,7 +190,8 @@ int CDvApp::FileSaveAs() {
     SendUiMessage(6041, static_cast<long>(doc->GetDocID()), 0, file.strPath.data());
     return 1;
   }
-  return WriteDocumentFile(*doc, file.strPath, nullptr) == SaveOutcome::kDiskFull ? 0 : 1;
+  // A write that failed is not reported as done, any more than a full disk.
+  return WriteDocumentFile(*doc, file.strPath, nullptr) == SaveOutcome::kSaved ? 1 : 0;
 }
 
 int CDvApp::SaveAllFiles(const char* folder, int type) {

@@ -204,6 +204,20 @@ TEST_F(DvAppSaveTest, FreeSpaceMustCoverTheDocument) {
   }
 }
 
+TEST_F(DvAppSaveTest, AFailedSaveAsIsNotReportedAsDone) {
+  CPDDocument* doc = DvMakeDocWithPages(app, 1);
+  doc->SetModifiedFlag(1);
+  app.SetActiveDoc({true, 0, 0, doc});
+  app.freeBytes = int64_t(1) << 40;
+  AnswerPanel(root + "/no-such-folder/doc.hmf", false);
+  EXPECT_EQ(app.FileSaveAs(), 0);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(AlertTexts().empty());
+  // Cancelling the panel is not a failure.
+  AnswerPanel("", false, 0);
+  EXPECT_EQ(app.FileSaveAs(), 1);
+}
+
 TEST_F(DvAppSaveTest, AFolderThatIsNotThereIsAFullDisk) {
   DvMakeDocWithPages(app, 1)->SetTabTitle(L"a");
   DvMakeDocWithPages(app, 1)->SetTabTitle(L"b");
