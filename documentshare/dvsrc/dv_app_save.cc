@@ -203,7 +203,9 @@ int CDvApp::SaveAllFiles(const char* folder, int type) {
 }
 
 int CDvApp::SaveAllFilesForPDF(const char* folder, const char* pdfFolder) {
-  return SaveAllInto(folder, pdfFolder != nullptr ? pdfFolder : "");
+  // Without a PDF folder there is nothing for the converter to make.
+  if (pdfFolder == nullptr || *pdfFolder == '\0') return 1;
+  return SaveAllInto(folder, pdfFolder);
 }
 
 // pdfFolder null: stored documents; else the files the converter turns

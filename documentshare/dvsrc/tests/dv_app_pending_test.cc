@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_fake.h"
 #include "platform/base/run_loop.h"
 
@@ -202,6 +204,36 @@ TEST_F(DvAppPendingTest, OtherMessagesStayAndDoNotBlockLaterCloses) {
   // An empty queue is left alone.
   app.HandlePostMessage();
   EXPECT_EQ(app.GetPostedMessageCount(), 1u);
+}
+
+void NoUi(unsigned int, long, long, void*, void*, void*, void*) {}
+
+// The UI bridge reaches these through the module facade.
+TEST_F(DvAppPendingTest, TheFacadeForwardsQueueingAndThePrintEnd) {
+  tagPDData data{nullptr, nullptr, nullptr, 4097, 0x1001001, 0x1001001, "QVXPD", "QVXPD", 0, 0, 0, 1, 0};
+  std::unique_ptr<CPDMod> mod(CPDMod::CreatePDModInstance(data, &NoUi));
+  DvSetApp(&mod->GetApp());
+  CPDMod::ShareFileInfo info;
+  info.path = "/in/slides.pdf";
+  EXPECT_EQ(mod->SavePDOpenDocumentParams(info, 0, false, false), 1);
+  EXPECT_EQ(mod->GetApp().GetPendingDocCount(), 1u);
+  EXPECT_TRUE(mod->CheckOpenPendingDocTimerFinished());
+  mod->KillPendingDocOpenTimer();
+  EXPECT_FALSE(mod->GetApp().HasPendingDocTimer());
+
+  // The print job's end reaches the viewer only while its handler is
+  // installed.
+  mod->GetApp().ClearUiMessages();
+  mod->OnPDFPrintFinished();
+  EXPECT_TRUE(mod->GetApp().GetUiMessages().empty());
+  DvPrintHandlers().archive = true;
+  mod->GetApp().SetOpeningDocStatus(1);
+  mod->OnPDFPrintFinished();
+  ASSERT_EQ(mod->GetApp().GetUiMessages().size(), 1u);
+  EXPECT_EQ(mod->GetApp().GetUiMessages()[0].first, 6039);
+  EXPECT_FALSE(DvPrintHandlers().archive);
+  EXPECT_EQ(mod->GetApp().GetOpeningDocStatus(), 0);
+  DvResetPrintJobForTesting();
 }
 
 }  // namespace
