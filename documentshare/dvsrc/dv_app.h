@@ -205,7 +205,7 @@ class CDvApp {
   virtual CDvWbView* GetWbView() const { return m_pWbView.get(); }
   virtual bool IsSupportShareContentCentered() const { return false; }
   // The document being imported (0: none).
-  virtual unsigned long GetCurrentImportingDocID() const { return 0; }
+  virtual unsigned long GetCurrentImportingDocID() const;
   // 6004: the canvas frame; 6007: scroll the canvas to a point (pixels).
   virtual void SetWbCanvasFrame(const Rect& /*frame*/) {}
   virtual void WbViewScrollPointTo(int16_t /*v*/, int16_t /*h*/) {}

@@ -31,6 +31,10 @@ void CDvApp::SaveUiDocStatus(int status) {
   SendUiMessage(1516, static_cast<long>(id), status, nullptr);
 }
 
+unsigned long CDvApp::GetCurrentImportingDocID() const {
+  return m_pCurrentImportingDoc != nullptr ? m_pCurrentImportingDoc->GetDocID() : 0;
+}
+
 int CDvApp::SavePDOpenDocumentParams(const char* path, unsigned long dwOpenStyle, int severalDocuments, int agenda) {
   if (path == nullptr) return 0;
   const PDUTF16String wide(path, 1);

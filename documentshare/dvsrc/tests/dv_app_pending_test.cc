@@ -66,8 +66,12 @@ TEST_F(DvAppPendingTest, ThreeQueuedFilesOpenOnePerTickInIdOrder) {
   EXPECT_TRUE(app.HasPendingDocTimer());
   EXPECT_TRUE(opened.empty());
 
+  unsigned long importingDuringOpen = 0;
+  duringOpen = [&] { importingDuringOpen = app.GetCurrentImportingDocID(); };
   loop().RunUntilIdle();  // the first tick fires at once
   EXPECT_EQ(opened, (std::vector<std::string>{"/in/alpha.pdf"}));
+  EXPECT_EQ(importingDuringOpen, IdAt(0));  // the page view leaves it undrawn meanwhile
+  duringOpen = nullptr;
   loop().RunFor(999ms);
   EXPECT_EQ(opened.size(), 1u);
   loop().RunFor(1ms);
