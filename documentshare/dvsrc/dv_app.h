@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -441,7 +443,6 @@ class CDvApp {
   std::vector<uint32_t> m_postedDocIds;
   int m_nExitMeeting = 0;
   int m_nPDFHandlerStatus = 1;
-  int m_nScriptPrinting = 1;
   std::string m_strPrintedFile;
   PrintJobFactory m_printJobFactory;
   CDvPrintStep m_printStep;
