@@ -9,13 +9,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_standins.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
+#include "documentshare/dvsrc/dv_print_job.h"
+#include "documentshare/pdui/pd_file_types.h"
+#include "platform/base/run_loop.h"
 
 // The current page of the active document: size in twips, turn in degrees.
 struct DvCurrentPageInfo {
@@ -201,7 +207,7 @@ class CDvApp {
   virtual CDvWbView* GetWbView() const { return m_pWbView.get(); }
   virtual bool IsSupportShareContentCentered() const { return false; }
   // The document being imported (0: none).
-  virtual unsigned long GetCurrentImportingDocID() const { return 0; }
+  virtual unsigned long GetCurrentImportingDocID() const;
   // 6004: the canvas frame; 6007: scroll the canvas to a point (pixels).
   virtual void SetWbCanvasFrame(const Rect& /*frame*/) {}
   virtual void WbViewScrollPointTo(int16_t /*v*/, int16_t /*h*/) {}
@@ -274,6 +280,124 @@ class CDvApp {
   unsigned long GetTagValue(unsigned int type, const std::wstring& name, wchar_t* out, size_t size) const;
   void ClearTagValueList() { m_tags.clear(); }
 
+  // ---- saving, pending documents, posted messages, print-to-PDF ----------
+  // Saving. Document id 0 is the active document; the information document
+  // is never saved. A stored document is written beside its path and
+  // renamed over it; a save whose free space cannot be read is refused as
+  // a full disk.
+  enum tagSaveFileType : int { kSaveFileTypeHMF = 0, kSaveFileTypePDF = 1 };
+  int FileSave(int docId);
+  // 1 when saved or when the user cancelled; 0 when the write failed or
+  // the disk is full.
+  int FileSaveAs();
+  // Every document into folder, each under its tab title made one safe
+  // file-name component; 0 after a full disk.
+  int SaveAllFiles(const char* folder, int type);
+  int SaveAsForPDF(int docId, const char* folder, const char* name, const char* pdfPath);
+  int SaveAllFilesForPDF(const char* folder, const char* pdfFolder);
+  int GetSaveAllFileState();
+  // Messages 6020 and 6030: the UI's answer, -1 without a callback.
+  int GetFileFromSavePanel(int docId, tagPDSaveFile& file, const char* title);
+  int GetFileWithPath(tagPDSaveFile& file, const char* folder, const char* name);
+  void SetSiteLevelEnableSaveInSharing(long on) { m_nSiteLevelSaveInSharing = on; }
+  long GetSiteLevelEnableSaveInSharing() const { return m_nSiteLevelSaveInSharing; }
+  // The tab title as a single file-name component: no slash, never "." or
+  // "..", never empty, at most kMaxSaveNameBytes bytes of whole characters.
+  static constexpr size_t kMaxSaveNameBytes = 200;
+  static std::string SafeFileNameComponent(const std::string& title);
+
+  // Pending documents: a queued file gets its (empty) tab at once and is
+  // opened by a 1 s timer, one per tick, in document-id order.
+  struct PendingDocStruct {
+    std::wstring path;
+    unsigned long dwOpenStyle = 0;
+    CPDDocument* pDoc = nullptr;  // the prepared document, not owned here
+  };
+  // path is the share-file record's UTF-8 path.
+  int SavePDOpenDocumentParams(const char* path, unsigned long dwOpenStyle, int severalDocuments, int agenda);
+  static void OpenPendingDocTimerCallback(void* timer, void* info);
+  void OpenPendingDocument();
+  void KillPendingDocOpenTimer();
+  void ClearPendingDocArray() { m_pendingDocs.clear(); }
+  size_t GetPendingDocCount() const { return m_pendingDocs.size(); }
+  bool HasPendingDocTimer() const { return m_pendingDocTimer.IsActive(); }
+  int GetSeveralDocumentsFlag() const { return m_nSeveralDocuments; }
+  // False while the pending-document timer opens a file.
+  static inline bool m_bOpenPendingDocTimerFinished = true;
+  // Cleared when a pending-document timer is destroyed, set when one is
+  // made; a PDF file's page loop also stops once it is clear.
+  static inline bool gOpenPendingDocTimerValid = true;
+  static void ResetPendingFlagsForTesting() {
+    m_bOpenPendingDocTimerFinished = true;
+    gOpenPendingDocTimerValid = true;
+  }
+  // The document a running open fills (null when none).
+  CPDDocument* GetCurrentImportingDoc() const { return m_pCurrentImportingDoc; }
+  void SetCurrentImportingDoc(CPDDocument* doc) { m_pCurrentImportingDoc = doc; }
+  // Posted messages: "CloseDocument" closes its document on a later tick,
+  // once no open or conversion fills it.
+  void PostMessage(const char* text, long docId);
+  static void HandlePostMessageTimerCallback(void* timer, void* info);
+  void HandlePostMessage();
+  size_t GetPostedMessageCount() const { return m_postedMessages.size(); }
+  // Closes the document for good (message 1021, then the close).
+  virtual void RealCloseDocument(int docId);
+
+  // Print-to-PDF. The conversion step of an open: 2 while the conversion
+  // runs, 1 after a reported failure, 0 when the job could not be set up.
+  int OpenDocumentByPrinting(const char* path);
+  int postOpenDocument(int ret);
+  // The job's end, on the main thread: 0 handled, -1 without a viewer.
+  static int PDFFinishedHandler(void* handlerCallRef, void* event, void* userData);
+  // Imports the finished job's archives: 1 imported, 0 nothing to import.
+  int OpenDocument(IDvPrintJob* job, unsigned long* docIdOut, const wchar_t* path, int shareFlag);
+  // Always -9874: the event goes on to the other handlers.
+  static int AppEventHandler(pid_t process, const std::string& bundlePath);
+  void SetExitMeetingFlag(int flag);
+  int GetExitMeetingFlag() const { return m_nExitMeeting; }
+  void SetPDFHandlerStatus(int status) { m_nPDFHandlerStatus = status; }
+  int GetPDFHandlerStatus() const { return m_nPDFHandlerStatus; }
+  const std::string& GetPrintedFilePath() const { return m_strPrintedFile; }
+  // Makes the jobs of later conversions (none: no conversion starts).
+  using PrintJobFactory = std::function<std::unique_ptr<IDvPrintJob>()>;
+  void SetPrintJobFactory(PrintJobFactory factory) { m_printJobFactory = std::move(factory); }
+  // The path's application is an Office 2004 one: never here, where no
+  // application carries creator codes.
+  virtual bool IsOffice2004(const std::string& /*path*/) const { return false; }
+  // Adds the pages of one printed archive to doc, spreading budget progress
+  // steps over them; stops after the page in work once the document is
+  // closed or the module shuts down. The import pipeline fills it.
+  virtual void ImportPrintArchive(std::span<const uint8_t> /*pdf*/, CPDDocument* /*doc*/, int /*budget*/) {}
+  // Waits for the background step of printing by script.
+  void JoinPrintStep() { m_printStep.Join(); }
+
+ protected:
+  // A message to the module-to-UI callback with every slot (message, two
+  // values, pointer 1, pointer 2, result pointer, pointer 3); false, with
+  // nothing sent, without a callback.
+  virtual bool AskUi(unsigned int id, long value1, long value2, void* p1, void* p2, void* result, void* p3);
+  // Free bytes of the volume that holds folder; false when they cannot be
+  // read.
+  virtual bool GetVolumeFreeBytes(const std::string& folder, uint64_t& bytes) const;
+  // Copies a media document's original file into folder as name plus the
+  // source's extension (the UI bridge's copy, which the module wires in);
+  // 1 when copied. Nothing is copied without it.
+  virtual int CopyMediaFile(const char* /*source*/, const char* /*folder*/, const char* /*name*/) { return 0; }
+
+ private:
+  enum class SaveOutcome { kSaved, kFailed, kDiskFull };
+  // The write step: checks free space, then saves. pdf is the PDF the
+  // outside converter makes from the file (options 16), else null.
+  SaveOutcome WriteDocumentFile(CPDDocument& doc, const std::string& path, const std::wstring* pdf);
+  CPDDocument* FindSaveDoc(int docId) const;
+  std::string TabTitleUtf8(CPDDocument& doc) const;
+  void SaveAlert(const char* text);
+  void SaveUiLoading(bool show);
+  void SaveUiDocStatus(int status);
+  void EndPrintJob();
+  void EndWithViewer();
+  int SaveAllInto(const char* folder, const char* pdfFolder);
+
  private:
   std::vector<CPDDocument*> m_documents;
   bool m_bPresenter = false;
@@ -309,6 +433,27 @@ class CDvApp {
   std::unique_ptr<CDvRemoteView> m_pRemoteView;
   std::unique_ptr<CDvWbView> m_pWbView;
   std::unique_ptr<CDvWbSortView> m_pSortView;
+  // saving, pending documents, posted messages, print-to-PDF
+  long m_nSiteLevelSaveInSharing = 1;
+  std::map<uint32_t, std::unique_ptr<PendingDocStruct>> m_pendingDocs;
+  platform::ScopedTimer m_pendingDocTimer;
+  int m_nSeveralDocuments = 0;
+  CPDDocument* m_pCurrentImportingDoc = nullptr;
+  std::vector<std::string> m_postedMessages;
+  std::vector<uint32_t> m_postedDocIds;
+  int m_nExitMeeting = 0;
+  int m_nPDFHandlerStatus = 1;
+  std::string m_strPrintedFile;
+  PrintJobFactory m_printJobFactory;
+  CDvPrintStep m_printStep;
+  // Lets a print step's posted end know whether the viewer still exists.
+  std::shared_ptr<char> m_pAlive = std::make_shared<char>(0);
+  // Declared last, so it runs first on destruction: ends a print job still
+  // held and the pending-document timer with the viewer.
+  struct PrintAndPendingEnd {
+    CDvApp* app;
+    ~PrintAndPendingEnd() { app->EndWithViewer(); }
+  } m_printAndPendingEnd{this};
 
   static std::wstring& ActiveType() {
     static std::wstring type;

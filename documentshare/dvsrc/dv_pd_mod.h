@@ -112,8 +112,8 @@ class CPDMod {
   virtual int OnWbViewOnTimer();
 
   // ---- the rest of what the UI bridge calls ------------------------------------------
-  virtual void KillPendingDocOpenTimer() {}
-  virtual void SetExitMeetingFlag(int) {}
+  virtual void KillPendingDocOpenTimer() { m_oApp.KillPendingDocOpenTimer(); }
+  virtual void SetExitMeetingFlag(int flag) { m_oApp.SetExitMeetingFlag(flag); }
   virtual bool GetOpeningDocStatus() { return false; }
   virtual void SetPanelist(bool) {}
   virtual void SetSessionCtrlInfo(long, long) {}
@@ -123,9 +123,9 @@ class CPDMod {
   virtual int GetDocAppType(int) { return 0; }
   virtual void* ClearCurrentDocument(int) { return nullptr; }
   virtual void CloseDocument(int) {}
-  virtual void SetSiteLevelEnableSaveInSharing(bool) {}
-  virtual int SaveFile() { return 0; }
-  virtual int SaveAsFile() { return 0; }
+  virtual void SetSiteLevelEnableSaveInSharing(bool on) { m_oApp.SetSiteLevelEnableSaveInSharing(on ? 1 : 0); }
+  virtual int SaveFile() { return m_oApp.FileSave(0); }
+  virtual int SaveAsFile() { return m_oApp.FileSaveAs(); }
   virtual int Undo() { return 0; }
   virtual int Redo() { return 0; }
   virtual int SelectPage(int, int) { return 0; }
@@ -137,14 +137,14 @@ class CPDMod {
   virtual int SetDocTabTitle(int, const char*) { return 0; }
   virtual int SetGroupTags(int, const char*, const char*) { return 0; }
   virtual bool CanceImporingDoc() { return false; }
-  virtual bool CheckOpenPendingDocTimerFinished() { return false; }
+  virtual bool CheckOpenPendingDocTimerFinished() { return CDvApp::m_bOpenPendingDocTimerFinished; }
   virtual void* GetCurrentImportingDoc() { return nullptr; }
-  virtual int SaveAllFiles(const char*, int) { return 0; }
+  virtual int SaveAllFiles(const char* folder, int type) { return m_oApp.SaveAllFiles(folder, type); }
   virtual int PDClearAnnotation(int, int) { return 0; }
   virtual int ReEnroll(bool, long*) { return 0; }
   virtual int ImportSnapShot(const char*) { return 0; }
   virtual int GetDocCurrentPageIsHMFObjectPage(int) { return 0; }
-  virtual int GetSaveAllFileState() { return 0; }
+  virtual int GetSaveAllFileState() { return m_oApp.GetSaveAllFileState(); }
   virtual int SetQVX2Status(unsigned long, unsigned long, unsigned long) { return 0; }
   virtual int CaptureSnapshot(signed char) { return 0; }
   virtual bool IsAgendaDoc(unsigned long) { return false; }
@@ -170,16 +170,25 @@ class CPDMod {
   virtual int ShareQuickStartWithoutHMFFile(ShareFileInfo&) { return 0; }
   // 1 opened, 2 still converting, 3 cancelled, else not opened.
   virtual int OpenFile(const char*, int, bool) { return 0; }
-  virtual int SavePDOpenDocumentParams(ShareFileInfo&, unsigned long, bool, bool) { return 0; }
-  virtual int SaveAsForPDF(int, const char*, const char*, const char*) { return 0; }
-  virtual int SaveAllFilesForPDF(const char*, const char*) { return 0; }
+  virtual int SavePDOpenDocumentParams(ShareFileInfo& info, unsigned long style, bool several, bool agenda) {
+    return m_oApp.SavePDOpenDocumentParams(info.path, style, several ? 1 : 0, agenda ? 1 : 0);
+  }
+  virtual int SaveAsForPDF(int docID, const char* folder, const char* name, const char* pdfPath) {
+    return m_oApp.SaveAsForPDF(docID, folder, name, pdfPath);
+  }
+  virtual int SaveAllFilesForPDF(const char* folder, const char* pdfFolder) {
+    return m_oApp.SaveAllFilesForPDF(folder, pdfFolder);
+  }
   // A page picture (page 0-based) with the page's rotation in degrees;
   // null when the page cannot be drawn. The caller owns the context.
   virtual platform::gfx::BitmapContext* CreateDocAsCG(int, const char*, int, int, int, const char*, int* rotation) {
     if (rotation != nullptr) *rotation = 0;
     return nullptr;
   }
-  virtual void OnPDFPrintFinished() {}
+  // On the main loop, when the print job's listener has ended.
+  virtual void OnPDFPrintFinished() {
+    if (DvPrintHandlers().archive) CDvApp::PDFFinishedHandler(nullptr, nullptr, nullptr);
+  }
   virtual int SelectViewMode(int, int, int) { return 0; }
   virtual void NotifyUIViewState() {}
   virtual int GetZoomFactor() { return 0; }
