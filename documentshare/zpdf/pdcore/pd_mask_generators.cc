@@ -172,8 +172,10 @@ class Canvas {
       std::memset(row, 0xFF, R / 2);
     }
   }
-  // Copies row `from` into rows [a, b).
+  // Copies row `from` into rows [a, b). Rows of no bytes take nothing
+  // (their pattern is an empty scratch row, with no storage).
   void CopyRow(const uint8_t* from, int64_t a, int64_t b) const {
+    if (from == nullptr || R == 0) return;
     for (int64_t r = std::max<int64_t>(a, 0); r < b; ++r) {
       uint8_t* row = Row(r);
       if (row == nullptr) return;

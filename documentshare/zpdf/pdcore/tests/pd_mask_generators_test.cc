@@ -370,4 +370,26 @@ TEST(MaskGeneratorTest, NoGeneratorWritesOutsideTheMask) {
   }
 }
 
+// A mask of no width has rows of no bytes: a generator copying a row
+// pattern into them copies nothing (and hands the copy no null source).
+TEST(MaskGeneratorTest, MasksOfNoWidthGetNothing) {
+  for (uint16_t type = 0; type <= 19; ++type) {
+    const PDMaskGenerator gen = pdmask::ForFilterType(type);
+    if (gen == nullptr) continue;
+    for (uint16_t sub = 0; sub <= 27; ++sub) {
+      for (uint16_t h : {0, 1, 9}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << " subtype " << sub << " height " << h);
+        uint8_t sentinel = 0xA5;
+        CPDRandomOrder order;
+        tagPDMaskArgs a;
+        a.subtype = sub;
+        a.exitEffect = 0;
+        a.order = &order;
+        for (float p : {0.0f, 0.5f, 1.0f}) gen(a, 0, h, &sentinel, 0, p);
+        EXPECT_EQ(sentinel, 0xA5);
+      }
+    }
+  }
+}
+
 }  // namespace
