@@ -23,7 +23,7 @@ void ClearArea(BitmapContext& bitmap, int x, int y, int width, int height) {
 }
 
 bool ClearUnderMask(BitmapContext& bitmap, std::span<const uint8_t> bits, int width, int height, size_t row_bytes,
-                    int x, int y, bool invert) {
+                    int x, int y, bool invert, bool rows_up) {
   if (width < 0 || height < 0) return false;
   if (row_bytes < (static_cast<size_t>(width) + 7) / 8) return false;
   if (height > 0 && bits.size() / row_bytes < static_cast<size_t>(height)) return false;
@@ -42,7 +42,8 @@ bool ClearUnderMask(BitmapContext& bitmap, std::span<const uint8_t> bits, int wi
   // times slower, and whole bytes of the mask are mostly all clear or all
   // set.
   for (int r = 0; r < ch; ++r) {
-    const uint8_t* row = bits.data() + size_t(y0 - y + r) * row_bytes;
+    const int64_t source = rows_up ? int64_t(y) + height - 1 - (y0 + r) : y0 - y + r;
+    const uint8_t* row = bits.data() + size_t(source) * row_bytes;
     auto* px = reinterpret_cast<uint32_t*>(data + size_t(y0 + r) * stride) + x0;
     if ((first & 7) == 0) {
       for (int c = 0; c < cw; c += 8) {

@@ -21,8 +21,10 @@ class BitmapContext;
 // Makes the pixels of the rectangle (clipped to the bitmap) transparent.
 void ClearArea(BitmapContext& bitmap, int x, int y, int width, int height);
 
-// invert: the clear bits hide instead.
+// invert: the clear bits hide instead. rows_up: the mask's first row lands
+// on image row y + height - 1 and the later ones go up, as drawing with y
+// up (a bitmap whose origin is at the bottom left) lays them.
 bool ClearUnderMask(BitmapContext& bitmap, std::span<const uint8_t> bits, int width, int height, size_t row_bytes,
-                    int x, int y, bool invert = false);
+                    int x, int y, bool invert = false, bool rows_up = false);
 
 }  // namespace platform::gfx

@@ -36,7 +36,7 @@ namespace {
 
 // Bits [a, b) of one row, already cut to the row. Whole bytes by memset,
 // at most two partial bytes.
-void ApplyBits(uint8_t* row, uint64_t a, uint64_t b, bool set) {
+[[gnu::always_inline]] inline void ApplyBits(uint8_t* row, uint64_t a, uint64_t b, bool set) {
   if (a >= b) return;
   uint64_t first = a / 8, last = (b - 1) / 8;
   const uint8_t head = static_cast<uint8_t>(0xFFu >> (a % 8));
@@ -92,6 +92,45 @@ int64_t FloorD(double v) { return std::isnan(v) ? 0 : PDTruncate<int64_t>(std::f
 // Integer division that answers 0 for a zero divisor (empty staircases).
 int64_t Div(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
 
+// Div(a + s * i, d) for i = 0, 1, ..., n - 1 in turn, the staircase of a
+// row-by-row pass. Where the numerator stays non-negative over the run and
+// d is positive, each value comes from the last by adding the quotient and
+// remainder of s, without a division; otherwise every value is divided
+// out. Either way the values are Div's.
+class Ramp {
+ public:
+  Ramp(int64_t a, int64_t s, int64_t d, int64_t n) : m_a(a), m_s(s), m_d(d) {
+    m_stepped = d > 0 && a >= 0 && (n <= 0 || a + s * (n - 1) >= 0);
+    if (!m_stepped) return;
+    m_q = a / d;
+    m_r = a % d;
+    m_sq = s / d;
+    m_sr = s % d;
+    if (m_sr < 0) {
+      m_sr += d;
+      --m_sq;
+    }
+  }
+  // The value for the next i.
+  [[gnu::always_inline]] int64_t Next() {
+    if (!m_stepped) return Div(m_a + m_s * m_i++, m_d);
+    const int64_t q = m_q;
+    m_q += m_sq;
+    m_r += m_sr;
+    if (m_r >= m_d) {
+      m_r -= m_d;
+      ++m_q;
+    }
+    return q;
+  }
+
+ private:
+  int64_t m_a, m_s, m_d;
+  int64_t m_i = 0;
+  bool m_stepped = false;
+  int64_t m_q = 0, m_r = 0, m_sq = 0, m_sr = 0;
+};
+
 // One mask of H + 2 rows; every operation is cut to the buffer.
 class Canvas {
  public:
@@ -133,8 +172,10 @@ class Canvas {
       std::memset(row, 0xFF, R / 2);
     }
   }
-  // Copies row `from` into rows [a, b).
+  // Copies row `from` into rows [a, b). Rows of no bytes take nothing
+  // (their pattern is an empty scratch row, with no storage).
   void CopyRow(const uint8_t* from, int64_t a, int64_t b) const {
+    if (from == nullptr || R == 0) return;
     for (int64_t r = std::max<int64_t>(a, 0); r < b; ++r) {
       uint8_t* row = Row(r);
       if (row == nullptr) return;
@@ -883,13 +924,11 @@ void WheelFour(const Canvas& c, float p) {
   }
 }
 
-void WheelEight(const Canvas& c, float p) {
+// Subtype 22 as the thirteen passes of its rules, numbered 1 to 13 in
+// the order below, one after another.
+void WheelEightInPasses(const Canvas& c, float p) {
   const int64_t H = c.H, B = c.B, F = c.F;
   const int64_t Hr = RoundD(static_cast<double>(H) / 2), Hf = H / 2;
-  if (p >= 1) {
-    c.Rows(0, H);
-    return;
-  }
   const int64_t m = RoundF(static_cast<float>(B) / 2 * p), k = RoundF(static_cast<float>(H) / 2 * p);
   c.RightHalf(0, k);
   const int64_t d = Hr - k;
@@ -905,6 +944,69 @@ void WheelEight(const Canvas& c, float p) {
   for (int64_t i = 0; i < Hf; ++i) c.First(i, F - Div((Hr - i) * (F - m), Hr));
   for (int64_t i = 0; i < Hr; ++i) c.First(i, Div(F * i, Hr), false);
   for (int64_t i = 0; i < k; ++i) c.First(Hr - k + i, Div(F * i, k));
+}
+
+// Sets bits [a1, b1) and [a2, b2) of a row, either run possibly empty.
+[[gnu::always_inline]] inline void SetTwoRuns(uint8_t* row, int64_t a1, int64_t b1, int64_t a2, int64_t b2) {
+  const bool one = a1 < b1, two = a2 < b2;
+  if (one && two && a2 <= b1 && a1 <= b2) {
+    ApplyBits(row, static_cast<uint64_t>(std::min(a1, a2)), static_cast<uint64_t>(std::max(b1, b2)), true);
+    return;
+  }
+  if (one) ApplyBits(row, static_cast<uint64_t>(a1), static_cast<uint64_t>(b1), true);
+  if (two) ApplyBits(row, static_cast<uint64_t>(a2), static_cast<uint64_t>(b2), true);
+}
+
+void WheelEight(const Canvas& c, float p) {
+  const int64_t H = c.H, B = c.B, F = c.F;
+  const int64_t Hr = RoundD(static_cast<double>(H) / 2), Hf = H / 2;
+  if (p >= 1) {
+    c.Rows(0, H);
+    return;
+  }
+  // The passes' bits, written once: for 0 <= p < 1 on rows of an even
+  // number of bytes every width lies in [0, F] and the centre F is a byte
+  // boundary, so each pass stays in one half of its row, and on the
+  // cleared mask they leave each half of a row as the union of two runs.
+  // Anything else goes through the passes. wN is the width of pass N.
+  if (!(p >= 0) || c.R % 2 != 0 || c.Row(0) == nullptr) {
+    WheelEightInPasses(c, p);
+    return;
+  }
+  const int64_t m = RoundF(static_cast<float>(B) / 2 * p), k = RoundF(static_cast<float>(H) / 2 * p);
+  const int64_t d = Hr - k;
+  // Rows [0, Hr). Right half: [F, F + w4) and what the clear [F, F + w3)
+  // leaves of the right half (rows below k) or of [F, F + w2). Left half:
+  // [0, w13) and what the clear [0, w12) leaves of [0, w11).
+  Ramp w2(F * d, -F, d, d), w3(F * Hr, -F, Hr, Hr), w4(Hr * m, -m, Hr, Hr);
+  Ramp w11(Hr * (F - m), -(F - m), Hr, Hf), w12(0, F, Hr, Hr), w13(0, F, k, k);
+  for (int64_t r = 0; r < Hr; ++r) {
+    uint8_t* row = c.Row(r);
+    if (row == nullptr) break;
+    const int64_t reach = r < k ? F : w2.Next();
+    const int64_t cleared = w3.Next(), low = w4.Next();
+    SetTwoRuns(row, F, F + low, F + cleared, F + reach);
+    const int64_t first = r < Hf ? w11.Next() : 0;
+    const int64_t gap = w12.Next();
+    const int64_t start = r >= Hr - k ? w13.Next() : 0;
+    SetTwoRuns(row, 0, start, gap, r < Hf ? F - first : 0);
+  }
+  // Rows Hr + i, i in [0, Hr). Right half: [B - w7, B) (i < k) and what
+  // the clear of the last w6 leaves of the last w5. Left half:
+  // [F - w10, F) and what the clear [0, w9) (i < d) leaves of [0, w8).
+  // The cleared tail w6 and the set head w8 are the same staircase.
+  Ramp w5(0, F - m, Hr, Hr), w6(F * Hr, -F, Hr, Hr), w7(F * k, -F, k, k);
+  Ramp w9(F * d, -F, d, d), w10(0, m, Hr, Hr);
+  for (int64_t i = 0; i < Hr; ++i) {
+    uint8_t* row = c.Row(Hr + i);
+    if (row == nullptr) break;
+    const int64_t last = F - w5.Next(), keep = w6.Next();
+    const int64_t tip = i < k ? w7.Next() : 0;
+    SetTwoRuns(row, B - last, B - keep, B - tip, B);
+    const int64_t head = keep;
+    const int64_t cut = i < d ? w9.Next() : 0;
+    SetTwoRuns(row, cut, head, F - w10.Next(), F);
+  }
 }
 
 }  // namespace

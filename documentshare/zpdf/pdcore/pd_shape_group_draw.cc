@@ -33,7 +33,11 @@ bool IsEmpty(const tagPDRect& r) { return r.left >= r.right || r.top >= r.bottom
 // over mask), kept from call to call: a frame of many fading groups makes
 // no page-sized allocation per group.
 struct OffscreenPool {
-  std::vector<std::unique_ptr<BitmapContext>> levels;
+  struct Level {
+    std::unique_ptr<BitmapContext> bitmap;
+    bool yUp = false;
+  };
+  std::vector<Level> levels;
   int depth = 0;
   unsigned long made = 0;
 };
@@ -43,32 +47,50 @@ OffscreenPool& Pool() {
   return pool;
 }
 
-// The level's buffer, w x h with its origin at the top left like the
-// device rectangles drawn into it, cleared over `area`; null for a size the
-// layer refuses.
+// Whether the caller draws with y up on its device (a bitmap with its
+// origin at the bottom left, the default) rather than down.
+bool DrawsYUp(GraphicContext* caller) {
+  const platform::gfx::Context* cg = caller != nullptr ? caller->GetCurrentGC() : nullptr;
+  return cg != nullptr && cg->CurrentTransform().d < 0;
+}
+
+// The level's buffer, w x h, cleared over `area`; null for a size the layer
+// refuses. Its origin is the caller's, so that what is drawn into it with
+// the caller's device rectangles, composited upright, lands on the pixels
+// it would have covered on the caller.
 class OffscreenScope {
  public:
-  OffscreenScope(long w, long h, const tagPDRect& area) {
+  OffscreenScope(long w, long h, const tagPDRect& area, bool yUp) {
     OffscreenPool& pool = Pool();
     ++pool.depth;
     if (w < 1 || h < 1 || w > platform::gfx::Image::kMaxSide || h > platform::gfx::Image::kMaxSide) return;
     if (pool.levels.size() < static_cast<size_t>(pool.depth)) pool.levels.resize(pool.depth);
-    std::unique_ptr<BitmapContext>& slot = pool.levels[pool.depth - 1];
-    if (!slot || slot->width() != w || slot->height() != h) {
-      slot = std::make_unique<BitmapContext>(static_cast<int>(w), static_cast<int>(h),
-                                             BitmapContext::Origin::kTopLeft);
+    OffscreenPool::Level& slot = pool.levels[pool.depth - 1];
+    if (!slot.bitmap || slot.bitmap->width() != w || slot.bitmap->height() != h || slot.yUp != yUp) {
+      const auto origin = yUp ? BitmapContext::Origin::kBottomLeft : BitmapContext::Origin::kTopLeft;
+      slot.bitmap = std::make_unique<BitmapContext>(static_cast<int>(w), static_cast<int>(h), origin);
+      slot.yUp = yUp;
       ++pool.made;
     }
-    m_pBitmap = slot.get();
-    platform::gfx::ClearArea(*m_pBitmap, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    m_pBitmap = slot.bitmap.get();
+    m_bYUp = yUp;
+    platform::gfx::ClearArea(*m_pBitmap, area.left, ImageRow(area.top, area.bottom - area.top),
+                             area.right - area.left, area.bottom - area.top);
   }
   ~OffscreenScope() { --Pool().depth; }
   OffscreenScope(const OffscreenScope&) = delete;
   OffscreenScope& operator=(const OffscreenScope&) = delete;
   BitmapContext* get() const { return m_pBitmap; }
+  bool yUp() const { return m_bYUp; }
+  // The image row from the top of the first of `rows` rows at device y
+  // `top`, which for a y-up buffer is the row of the band's far edge.
+  int32_t ImageRow(int32_t top, int32_t rows) const {
+    return m_bYUp ? static_cast<int32_t>(m_pBitmap->height() - (int64_t{top} + rows)) : top;
+  }
 
  private:
   BitmapContext* m_pBitmap = nullptr;
+  bool m_bYUp = false;
 };
 
 // The page's size in device pixels at the view's zoom, on the caller's
@@ -237,7 +259,7 @@ void CPDShapeGroup::Opacity(void* context, tagPDAnimObject* target, CPDWbPage* p
     cg->Restore();
     return;
   }
-  OffscreenScope buffer(w, h, area);
+  OffscreenScope buffer(w, h, area, DrawsYUp(caller));
   if (buffer.get() == nullptr) return;
   {
     GraphicContext offscreen(buffer.get(), PDFloatRect{0, 0, static_cast<float>(w), static_cast<float>(h)}, 0);
@@ -296,7 +318,7 @@ void CPDShapeGroup::Mask(void* context, tagPDAnimObject* target, CPDWbPage* page
   // the buffer is cut.
   const tagPDRect area = ClipTo(R, pw, ph);
   if (IsEmpty(area)) return;
-  OffscreenScope buffer(pw, ph, area);
+  OffscreenScope buffer(pw, ph, area, DrawsYUp(caller));
   if (buffer.get() == nullptr) return;
   {
     GraphicContext offscreen(buffer.get(), PDFloatRect{0, 0, static_cast<float>(pw), static_cast<float>(ph)}, 0);
@@ -304,8 +326,8 @@ void CPDShapeGroup::Mask(void* context, tagPDAnimObject* target, CPDWbPage* page
     offscreen.SetCurrentGC();
     DrawXP(&handle, 0, target, nullptr);
   }
-  platform::gfx::ClearUnderMask(*buffer.get(), std::span<const uint8_t>(bits, row * h), w, h, row, R.left, R.top,
-                                invert);
+  platform::gfx::ClearUnderMask(*buffer.get(), std::span<const uint8_t>(bits, row * h), w, h, row, R.left,
+                                buffer.ImageRow(R.top, h), invert, buffer.yUp());
   caller->SetCurrentGC();
   Composite(caller, *buffer.get(), area);
 }

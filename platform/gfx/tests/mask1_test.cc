@@ -48,6 +48,18 @@ TEST(MaskTest, PartsOutsideTheBitmapAreLeftOut) {
   EXPECT_EQ(Alphas(*far)[0], "####");
 }
 
+TEST(MaskTest, RowsUpStartFromTheBottomRowOfTheirPlace) {
+  auto b = Filled(4, 4);
+  // 4 wide, 3 rows: 1000, 0100, 0010 (one byte a row), placed at y = 1.
+  const std::vector<uint8_t> bits = {0x80, 0x40, 0x20};
+  ASSERT_TRUE(ClearUnderMask(*b, bits, 4, 3, 1, 0, 1, false, true));
+  EXPECT_EQ(Alphas(*b), (std::vector<std::string>{"####", "##.#", "#.##", ".###"}));
+  // Cut at the top of the bitmap: the rows that fall on it are the first two.
+  auto cut = Filled(4, 2);
+  ASSERT_TRUE(ClearUnderMask(*cut, bits, 4, 3, 1, 0, -1, false, true));
+  EXPECT_EQ(Alphas(*cut), (std::vector<std::string>{"#.##", ".###"}));
+}
+
 TEST(MaskTest, TooFewBytesAreRefused) {
   auto b = Filled(4, 2);
   const std::vector<uint8_t> bits = {0xFF, 0xFF, 0xFF};

@@ -198,6 +198,21 @@ const Golden kGolden[] = {
      [](Picture& e) { e.Bits(0, 0, 16).Bits(1, 2, 14).Bits(2, 4, 12).Bits(3, 6, 10); }},
     {"Wheel18Half", &pdmask::Wheel, 18, -1, 0, 16, 8, 0.5f, [](Picture& e) { e.EveryRow(8, 16); }},
     {"Wheel22AtOne", &pdmask::Wheel, 22, -1, 0, 16, 8, 1.0f, [](Picture& e) { e.Rows(0, 8); }},
+    // F = 8, Hr = Hf = 4, m = 4, k = 2, d = 2: the thirteen steps worked
+    // through by hand, two bytes a row.
+    {"Wheel22Half", &pdmask::Wheel, 22, -1, 0, 16, 8, 0.5f,
+     [](Picture& e) {
+       const uint8_t rows[] = {0xF0, 0xF0, 0x38, 0xE3, 0x0C, 0xCF, 0xF2, 0xB0, 0x00,
+                               0xFF, 0x0D, 0x4F, 0xF3, 0x30, 0xC7, 0x1C};
+       std::memcpy(e.m.bits.get(), rows, sizeof(rows));
+     }},
+    // Odd height: Hr = 3, Hf = 2, m = 4, k = 1, d = 2; the lower half ends
+    // on row 5, the first spare row.
+    {"Wheel22HalfOddHeight", &pdmask::Wheel, 22, -1, 0, 16, 5, 0.5f,
+     [](Picture& e) {
+       const uint8_t rows[] = {0xF0, 0xF0, 0x3C, 0xC7, 0x00, 0xB0, 0x00, 0xFF, 0x09, 0x60, 0xC3, 0x3C};
+       std::memcpy(e.m.bits.get(), rows, sizeof(rows));
+     }},
     {"Wheel19Quarter", &pdmask::Wheel, 19, -1, 0, 16, 4, 0.25f,
      [](Picture& e) {
        // n = 8, Hr = 2: rows 0 and 1 get [8, 8 + (2 - i) x 4); rows 2, 3 get [8 - 4i, 8).
@@ -350,6 +365,28 @@ TEST(MaskGeneratorTest, NoGeneratorWritesOutsideTheMask) {
             }
           }
         }
+      }
+    }
+  }
+}
+
+// A mask of no width has rows of no bytes: a generator copying a row
+// pattern into them copies nothing (and hands the copy no null source).
+TEST(MaskGeneratorTest, MasksOfNoWidthGetNothing) {
+  for (uint16_t type = 0; type <= 19; ++type) {
+    const PDMaskGenerator gen = pdmask::ForFilterType(type);
+    if (gen == nullptr) continue;
+    for (uint16_t sub = 0; sub <= 27; ++sub) {
+      for (uint16_t h : {0, 1, 9}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << " subtype " << sub << " height " << h);
+        uint8_t sentinel = 0xA5;
+        CPDRandomOrder order;
+        tagPDMaskArgs a;
+        a.subtype = sub;
+        a.exitEffect = 0;
+        a.order = &order;
+        for (float p : {0.0f, 0.5f, 1.0f}) gen(a, 0, h, &sentinel, 0, p);
+        EXPECT_EQ(sentinel, 0xA5);
       }
     }
   }

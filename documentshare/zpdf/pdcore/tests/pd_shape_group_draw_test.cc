@@ -106,8 +106,10 @@ class GroupDrawTest : public ShapeTest {
     return out;
   }
   // Draws through the engine's entry onto a fresh cairo bitmap.
-  platform::gfx::Image Pixels(CPDShapeGroup* g) {
-    platform::gfx::BitmapContext b(200, 100, platform::gfx::BitmapContext::Origin::kTopLeft);
+  platform::gfx::Image Pixels(CPDShapeGroup* g,
+                              platform::gfx::BitmapContext::Origin origin =
+                                  platform::gfx::BitmapContext::Origin::kTopLeft) {
+    platform::gfx::BitmapContext b(200, 100, origin);
     GraphicContext gc(&b, PDFloatRect{0, 0, 200, 100}, 0);
     GraphicContext* handle = &gc;
     g->DrawXP(&handle, 0, 0, nullptr, page);
@@ -325,6 +327,56 @@ TEST_F(GroupDrawTest, SkewOpacityAndMaskNestInThatOrder) {
   m_rec.Clear();
   g->DrawXP(&m_handle, 0, 1, nullptr, page);
   EXPECT_TRUE(Images().empty());
+}
+
+// The off-screens of the mask and opacity paths draw as the caller does:
+// on a context with its origin at the bottom left (the default bitmap) as
+// on one with it at the top left, the shown part of a masked group lands
+// on the pixels its plain drawing covers, rows the right way up.
+TEST_F(GroupDrawTest, MaskedPixelsLandWhereThePlainDrawingDoesOnEitherOrigin) {
+  using Origin = platform::gfx::BitmapContext::Origin;
+  for (Origin origin : {Origin::kTopLeft, Origin::kBottomLeft}) {
+    SCOPED_TRACE(origin == Origin::kTopLeft ? "top left" : "bottom left");
+    CPDShapeGroup* g = Group(150, 150, 1500, 750);  // pixels 10..110 x 10..60
+    const platform::gfx::Image plain = Pixels(g, origin);
+    // The drawing rectangle 4..116 x 4..66: bits set over its left half and
+    // its top 31 rows, so only drawing x >= 60 and y >= 35 shows.
+    GraphicContext* handle = &m_rgc;
+    g->InitializeDrawingMask(&handle, 0, nullptr);
+    tagPDDrawingMask m = g->GetDrawingMask(nullptr);
+    ASSERT_EQ(m.width, 112);
+    ASSERT_EQ(m.height, 62);
+    const size_t row = PDMaskRowBytes(m.width);
+    for (size_t y = 0; y < m.height; ++y) {
+      for (size_t x = 0; x < m.width; ++x) {
+        if (x < 56 || y < 31) m.bits[y * row + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+    }
+    ASSERT_TRUE(g->SetDrawingMask(m, nullptr));
+    g->SetAnimStatus(PDANIM_STATUS_MASK, 1, nullptr);
+    const platform::gfx::Image masked = Pixels(g, origin);
+    g->ResetOpacity(0.5f, nullptr);
+    const platform::gfx::Image both = Pixels(g, origin);
+    ASSERT_EQ(masked.width(), plain.width());
+    ASSERT_EQ(masked.height(), plain.height());
+    // Drawing y is the image row from the top, or from the bottom.
+    int wrong = 0, wrongFaded = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        const int imageRow = origin == Origin::kTopLeft ? y : 99 - y;
+        const auto p = plain.PixelAt(x, imageRow);
+        const bool shown = x >= 60 && y >= 35;
+        const auto got = masked.PixelAt(x, imageRow);
+        const uint8_t want = shown ? p.a : 0;
+        wrong += got.a != want || (shown && got.r != p.r) ? 1 : 0;
+        const int faded = both.PixelAt(x, imageRow).a;
+        wrongFaded += std::abs(faded - (want == 255 ? 128 : 0)) > 1 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(plain.PixelAt(80, origin == Origin::kTopLeft ? 40 : 59).a, 255);  // the group is there plainly
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongFaded, 0);
+  }
 }
 
 TEST_F(GroupDrawTest, TwentyMaskedGroupsShareOneBuffer) {

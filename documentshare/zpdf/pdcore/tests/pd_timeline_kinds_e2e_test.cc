@@ -1,8 +1,8 @@
 // End to end on cairo: a main sequence of three real kinds (a group that
 // follows a motion path, one that fades in, one wiped in from the side)
 // run through their behaviours and the time line's frames onto the screen.
-// Half way through, the moved and the faded groups pass coarse pixel
-// checks; the last frame is the page drawn without animation.
+// Half way through, the moved, the faded and the half-wiped groups pass
+// coarse pixel checks; the last frame is the page drawn without animation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,7 +51,7 @@ class SolidShape : public CPDShape {
     return true;
   }
   // Animated, it paints the same at the place the group gives it.
-  void DrawXP(void* context, tagPDPoint at, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page) override {
+  void DrawXP(void* context, tagPDPoint, unsigned char original, tagPDAnimObject* anim, CPDWbPage* page) override {
     const AnimFrame f = BeginDrawXP(original, anim);
     if (f.draw) Draw(context, f.position, page);
   }
@@ -241,7 +241,7 @@ class TimeLineKindsEndToEndTest : public testing::Test {
   gfx::Image plain;
 };
 
-TEST_F(TimeLineKindsEndToEndTest, MoveAndFadeShowHalfWayAndTheLastFrameIsThePagePlain) {
+TEST_F(TimeLineKindsEndToEndTest, MoveFadeAndWipeShowHalfWayAndTheLastFrameIsThePagePlain) {
   ASSERT_TRUE(Near(At(plain, 30, 40), kRed));
   ASSERT_TRUE(Near(At(plain, 100, 40), kGreen));
   ASSERT_TRUE(Near(At(plain, 165, 40), kBlue));
@@ -257,6 +257,11 @@ TEST_F(TimeLineKindsEndToEndTest, MoveAndFadeShowHalfWayAndTheLastFrameIsThePage
   EXPECT_GT(int(faded.r), 30);
   EXPECT_LT(int(faded.r), 225);
   EXPECT_GT(int(faded.g), 160);
+  // The wiped group is revealed from its left: blue there, the page white
+  // at its right end.
+  const Placed& blue = kGroups[2];
+  EXPECT_TRUE(Near(At(half, blue.x + 5, 40), kBlue));
+  EXPECT_TRUE(Near(At(half, blue.x + blue.cx - 5, 40), gfx::Color::White()));
 
   FrameAt(800);
   const gfx::Image last = FrameAt(1000);
