@@ -338,6 +338,13 @@ class CDvApp {
   // Cleared while no pending imports may run: a PDF page loop stops before
   // its next page.
   static bool& OpenPendingDocTimerValid();
+  // The page (index from 0) drawn with its annotations into a new bitmap
+  // context (the caller deletes it), at least as large as width x height
+  // and turned as the page is; rotation receives the page's turn. Null for
+  // an unknown document, an index out of range or a page that cannot be
+  // loaded or drawn. The process zoom is back as it was in every case.
+  GraphicContext* CreateDocAsCG(int docId, const char* path, int page, int width, int height,
+                                const char* imageType, int* rotation);
 
   // Snapshots of the shown page for the service.
   enum enumSnapshotCaptureAction : uint32_t { kCaptureNone = 0, kCaptureSet = 1, kCaptureFrame = 3, kCaptureChange = 4 };
@@ -458,7 +465,15 @@ class CDvApp {
     uint8_t kind;
     std::chrono::nanoseconds queued;
   };
-  std::vector<Garbage> m_gcQueue;
+  // Pages still queued when the viewer goes are deleted with it (before
+  // the documents they came from).
+  struct GarbageQueue : std::vector<Garbage> {
+    GarbageQueue() = default;
+    GarbageQueue(const GarbageQueue&) = delete;
+    GarbageQueue& operator=(const GarbageQueue&) = delete;
+    ~GarbageQueue();
+  };
+  GarbageQueue m_gcQueue;
 
   static std::wstring& ActiveType() {
     static std::wstring type;

@@ -3,12 +3,18 @@
 // picture, announced to the document's views, with the loading indicator
 // advanced as it goes and the loop stopped when the document is closed or
 // the module shuts down.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_file_checks.h"
+#include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/recordzpdf/pd_pdf_import.h"
 #include "documentshare/recordzpdf/pd_picture_page.h"
@@ -162,4 +168,49 @@ bool CDvApp::ImportPictureOrPdfFile(const wchar_t* path, CPDDocument* doc) {
   platform::gfx::Image image;
   if (GetCGImageFromImageData(bytes, &image) == 0) return false;
   return AddNewPageFromCGImage(PDPixelImageOf(image), 0, doc, 1) != 0;
+}
+
+GraphicContext* CDvApp::CreateDocAsCG(int docId, const char*, int page, int width, int height, const char*,
+                                      int* rotation) {
+  CPDDocument* doc = GetDocByDocID(static_cast<unsigned long>(docId));
+  if (doc == nullptr || page < 0 || static_cast<unsigned long>(page) >= doc->GetPageCount()) return nullptr;
+  CPDWbPage temporary(doc);
+  const bool loaded = doc->GetNewPage(static_cast<unsigned short>(page), &temporary);
+  // The document must not keep the temporary page as its working page.
+  struct Detach {
+    CPDDocument* doc;
+    CPDWbPage* page;
+    ~Detach() { doc->DetachPage(page); }
+  } detach{doc, &temporary};
+  CPDWbPageHeader* header = temporary.GetPDPageHeader();
+  if (!loaded || header == nullptr) return nullptr;
+  const double pageW = temporary.GetPageWidth(), pageH = temporary.GetPageHeight();
+  if (pageW <= 0 || pageH <= 0) return nullptr;
+
+  const double saved = DvGetZoomFactor();
+  struct RestoreZoom {
+    double zoom;
+    ~RestoreZoom() { DvSetZoomFactor(zoom); }
+  } restore{saved};
+  const double zx = width * 15.0 / pageW, zy = height * 15.0 / pageH;
+  const double wanted = std::max(zx, zy);
+  const double zoom = wanted > saved ? wanted : saved;
+  DvSetZoomFactor(zoom);
+  tagPOINT size = ConvertTwipToPixel(static_cast<long>(pageW), static_cast<long>(pageH), 0);
+  const unsigned short degree = header->GetDocumentRotationDegree();
+  if (degree == 90 || degree == 270) std::swap(size.x, size.y);
+  if (rotation != nullptr) *rotation = degree;
+  if (size.x <= 0 || size.y <= 0) return nullptr;
+  platform::gfx::BitmapContext* bitmap =
+      CreateGCBitmap(nullptr, static_cast<unsigned long>(size.x), static_cast<unsigned long>(size.y));
+  if (bitmap == nullptr) return nullptr;
+  auto gc = std::make_unique<GraphicContext>(
+      bitmap, PDFloatRect{0, 0, static_cast<float>(size.x), static_cast<float>(size.y)}, 1);
+  bitmap->Save();
+  gc->SetCurrentGC();
+  GraphicContext* target = gc.get();
+  temporary.Draw(&target);
+  if (CPDAnnotationPage* annotations = doc->GetAnnotationPage(page)) annotations->Draw(&target, &temporary);
+  bitmap->Restore();
+  return gc.release();
 }

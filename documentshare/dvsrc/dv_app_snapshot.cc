@@ -167,12 +167,18 @@ bool CDvApp::AddToGCQueue(CPDObject* object, uint8_t kind) {
 
 bool CDvApp::AddToGCQueue(CPDWbPage* page) { return AddToGCQueue(page, kGCDeletePage); }
 
+CDvApp::GarbageQueue::~GarbageQueue() {
+  for (const Garbage& entry : *this) {
+    if (entry.object != nullptr && entry.kind == kGCDeletePage) delete entry.object;
+  }
+}
+
 void CDvApp::CleanGCQueue(unsigned long maxAge) {
   const platform::Duration now = platform::ProcessClock().Now();
   const platform::Duration limit = std::chrono::seconds(maxAge);
   // A destructor may queue again; work on the entries taken out.
-  std::vector<Garbage> pending;
-  pending.swap(m_gcQueue);
+  std::vector<Garbage> pending(m_gcQueue.begin(), m_gcQueue.end());
+  m_gcQueue.clear();
   std::vector<Garbage> kept;
   for (const Garbage& entry : pending) {
     if (entry.object == nullptr) {
@@ -195,5 +201,5 @@ void CDvApp::CleanGCQueue(unsigned long maxAge) {
     }
   }
   kept.insert(kept.end(), m_gcQueue.begin(), m_gcQueue.end());
-  m_gcQueue.swap(kept);
+  m_gcQueue.assign(kept.begin(), kept.end());
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/image/img_codec.h"
 #include "documentshare/recordzpdf/pd_picture_page.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -229,6 +230,66 @@ TEST_F(DvAppImportTest, OpenFileImportsPngGifAndPdfByTheirBytes) {
   // Without a viewer nothing but a stored document opens.
   CPDDocument alone;
   EXPECT_FALSE(alone.OpenFile(png.c_str()));
+}
+
+// ---- a page as a bitmap -------------------------------------------------------------
+
+class DvAppPageBitmapTest : public DvAppImportTest {
+ protected:
+  void SetUp() override {
+    DvAppImportTest::SetUp();
+    DvSetZoomFactor(1.0);
+    // Page 1: 200 x 100 points, 400 x 200 pixels, 7086 x 3543 twips.
+    ASSERT_EQ(app.ImportPDFFile(ThreePages().c_str(), doc.get()), 1);
+    doc->EndImportFile();
+    doc->SetDocID(0x30001);
+    app.AddDocument(doc.get());
+  }
+  void TearDown() override {
+    app.RemoveDocument(doc.get());
+    DvSetZoomFactor(1.0);
+    DvAppImportTest::TearDown();
+  }
+};
+
+TEST_F(DvAppPageBitmapTest, CoversTheWantedSizeAndGivesTheZoomBack) {
+  struct Case {
+    int width, height;
+    double processZoom;
+    int bw, bh;  // 7086 x 3543 twips at the zoom used
+  } cases[] = {
+      {800, 600, 1.0, 1200, 600},   // height decides: zoom 600 x 15 / 3543
+      {944, 100, 1.0, 944, 472},    // width decides
+      {10, 10, 1.0, 472, 236},      // smaller than the page at the process zoom
+      {10, 10, 2.0, 944, 472},      // the process zoom when it is the larger
+  };
+  for (const Case& c : cases) {
+    DvSetZoomFactor(c.processZoom);
+    int rotation = -1;
+    std::unique_ptr<GraphicContext> gc(app.CreateDocAsCG(0x30001, nullptr, 0, c.width, c.height, nullptr, &rotation));
+    ASSERT_NE(gc, nullptr) << c.width;
+    EXPECT_NEAR(gc->GetRect().width, c.bw, 1) << c.width;
+    EXPECT_NEAR(gc->GetRect().height, c.bh, 1) << c.width;
+    EXPECT_EQ(rotation, 0);
+    EXPECT_EQ(DvGetZoomFactor(), c.processZoom);
+  }
+}
+
+TEST_F(DvAppPageBitmapTest, UnknownDocumentOrPageGivesNull) {
+  EXPECT_EQ(app.CreateDocAsCG(0x30002, nullptr, 0, 10, 10, nullptr, nullptr), nullptr);
+  EXPECT_EQ(app.CreateDocAsCG(0x30001, nullptr, 3, 10, 10, nullptr, nullptr), nullptr);
+  EXPECT_EQ(app.CreateDocAsCG(0x30001, nullptr, -1, 10, 10, nullptr, nullptr), nullptr);
+  EXPECT_EQ(DvGetZoomFactor(), 1.0);
+}
+
+TEST_F(DvAppPageBitmapTest, TurnedPageSwapsTheSides) {
+  ASSERT_TRUE(doc->SetPageRotationDegreeByPageID(0, 270));
+  int rotation = 0;
+  std::unique_ptr<GraphicContext> gc(app.CreateDocAsCG(0x30001, nullptr, 0, 10, 10, nullptr, &rotation));
+  ASSERT_NE(gc, nullptr);
+  EXPECT_EQ(rotation, 270);
+  EXPECT_NEAR(gc->GetRect().width, 236, 1);
+  EXPECT_NEAR(gc->GetRect().height, 472, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/image/img_codec.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
@@ -226,10 +227,52 @@ TEST_F(DvAppOpenTest, CourseMaterialListFromItsBytes) {
   EXPECT_EQ(app.GetCourseMaterialSize(), 2u);
   EXPECT_EQ(app.SetCourseMaterials(nullptr, 4), 0);
   EXPECT_EQ(app.SetCourseMaterials(list.data(), 0), 0);
+  // A name longer than the record's 1023 bytes is not cut to another path.
+  std::vector<uint8_t> longName = {0x01, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00};  // one name of 1024 bytes
+  longName.resize(longName.size() + 1024, 'a');
+  EXPECT_EQ(app.SetCourseMaterials(longName.data(), longName.size()), 1);
+  EXPECT_EQ(app.GetCourseMaterialSize(), 0u);
+  ASSERT_EQ(app.SetCourseMaterials(list.data(), list.size()), 1);
   // Neither file exists: nothing opens.
   CPDDocumentHeader header;
   EXPECT_FALSE(app.OpenCourseMaterialFile(0x50001, header));
   EXPECT_FALSE(app.IsPreDownloadDoc(0x50001));
+}
+
+// A stored document saved before the meeting, announced by its header:
+// opened once under the announced id and marked pre-downloaded.
+TEST_F(DvAppOpenTest, AnnouncedCourseMaterialOpensOnceUnderItsId) {
+  const std::string hmfPath = tmp.Base() + "/material.hmf";
+  const std::wstring hmf(hmfPath.begin(), hmfPath.end());
+  {
+    CPDDocument source(&app);
+    if (source.GetPDDocumentHeader() == nullptr) source.SetPDDocumentHeader(new CPDDocumentHeader());
+    source.BeginImportFile();
+    ASSERT_EQ(app.ImportPDFFile(Write("src.pdf", TwoPagePdf()).c_str(), &source), 1);
+    source.EndImportFile();
+    ASSERT_TRUE(source.Save(hmf.c_str(), 0, nullptr));
+  }
+  CPDDocumentHeader announced;
+  {
+    CPDFileArchive file;
+    ASSERT_TRUE(file.OpenFile(hmf.c_str(), 3, 1));
+    ASSERT_TRUE(announced.ReadDocHeaderFromArchive(file));
+  }
+  const std::string utf8(hmf.begin(), hmf.end());
+  std::vector<uint8_t> list = {1, 0, 0, 0, static_cast<uint8_t>(utf8.size()), 0, 0, 0};
+  list.insert(list.end(), utf8.begin(), utf8.end());
+  ASSERT_EQ(app.SetCourseMaterials(list.data(), list.size()), 1);
+
+  EXPECT_TRUE(app.OpenCourseMaterialFile(0x40001, announced));
+  CPDDocument* doc = app.GetDocByDocID(0x40001);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetPageCount(), 2u);
+  EXPECT_TRUE(doc->GetPreDownloadFlag());
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(app.IsPreDownloadDoc(0x40001));
+  // Announced again: the record is opened already.
+  EXPECT_FALSE(app.OpenCourseMaterialFile(0x40001, announced));
+  EXPECT_EQ(app.GetDocumentCount(), 1);
 }
 
 }  // namespace
