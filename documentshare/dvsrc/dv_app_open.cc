@@ -201,7 +201,10 @@ int CDvApp::OpenDocument(const wchar_t* path, unsigned long* docIdOut, const wch
   } else if (DvVerifyMediaFile(path)) {
     ok = ShareMediaFile(path, openFileType);
   } else if (printable && canPrint) {
-    return ConvertDocumentToPDF(path, docIdOut, shareFlag, dwOpenStyle);
+    // Only a conversion under way keeps the open running.
+    const int converting = ConvertDocumentToPDF(path, docIdOut, shareFlag, dwOpenStyle);
+    if (converting != 2) SetOpeningDocStatus(0);
+    return converting;
   }
 
   int result = ok ? 1 : 0;

@@ -59,9 +59,11 @@ const std::string& Folder() {
     std::string d = (std::filesystem::temp_directory_path() / "dvimport-bench.XXXXXX").string();
     if (mkdtemp(d.data()) == nullptr) std::abort();
     ::setenv("XDG_RUNTIME_DIR", d.c_str(), 1);
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
     return d;
   }();
+  // Registered once the name exists, so it runs before the name goes.
+  static const bool cleaned = [] { return std::atexit([] { std::filesystem::remove_all(Folder()); }) == 0; }();
+  (void)cleaned;
   return dir;
 }
 

@@ -275,4 +275,13 @@ TEST_F(DvAppOpenTest, AnnouncedCourseMaterialOpensOnceUnderItsId) {
   EXPECT_EQ(app.GetDocumentCount(), 1);
 }
 
+// Found by the open fuzz target: an empty text file goes to the
+// conversion, which did not start; the next open must not be refused.
+TEST_F(DvAppOpenTest, ConversionThatDidNotStartEndsTheOpen) {
+  const std::wstring text = Write("notes.txt", {});
+  EXPECT_EQ(Open(text), 0);
+  EXPECT_EQ(app.GetOpeningDocStatus(), 0);
+  EXPECT_EQ(Open(Write("deck.pdf", TwoPagePdf())), 1);
+}
+
 }  // namespace

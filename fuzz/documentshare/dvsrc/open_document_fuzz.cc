@@ -23,9 +23,11 @@ const std::string& Folder() {
     if (mkdtemp(d.data()) == nullptr) std::abort();
     // The documents' own temporary files go beside the inputs.
     ::setenv("XDG_RUNTIME_DIR", d.c_str(), 1);
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
     return d;
   }();
+  // Registered once the name exists, so it runs before the name goes.
+  static const bool cleaned = [] { return std::atexit([] { std::filesystem::remove_all(Folder()); }) == 0; }();
+  (void)cleaned;
   return dir;
 }
 
