@@ -322,7 +322,8 @@ class CDvApp {
   int SetCourseMaterials(const uint8_t* data, size_t length);
   size_t GetCourseMaterialSize() const { return m_courseMaterials.size(); }
   // A picture or PDF file loaded into doc, for CPDDocument::OpenFile; the
-  // file's first bytes choose the importer. False when nothing was added.
+  // file's first bytes choose the importer (PICT is not read). False when
+  // nothing was added.
   virtual bool ImportPictureOrPdfFile(const wchar_t* path, CPDDocument* doc);
   // Picture pages: one new page of doc (null: the active document) holding
   // a general shape with the picture. 1, or 0.

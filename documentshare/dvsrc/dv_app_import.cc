@@ -23,6 +23,7 @@
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/base/encoding.h"
+#include "platform/base/file_kind.h"
 #include "platform/base/file_io.h"
 #include "platform/gfx/image.h"
 
@@ -152,13 +153,18 @@ void CDvApp::ImportPDFData(std::span<const uint8_t> data, CPDDocument* doc, int 
 
 bool CDvApp::ImportPictureOrPdfFile(const wchar_t* path, CPDDocument* doc) {
   if (path == nullptr || doc == nullptr) return false;
-  if (DvVerifyJpegFile(path)) return AddNewPageFromJpgFile(path, doc) != 0;
-  if (DvVerifyPdfFile(path)) return ImportPDFFile(path, doc) != 0;
+  std::string utf8;
+  if (!platform::text::WideToUtf8(path, utf8) || utf8.empty()) return false;
+  using platform::filekind::Kind;
+  const Kind kind = platform::filekind::SniffFile(utf8);
+  if (kind == Kind::kPdf) return ImportPDFFile(path, doc) != 0;
+  if (kind != Kind::kJpeg && kind != Kind::kPng && kind != Kind::kGif && kind != Kind::kBmp) return false;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, kPDMaxPictureFileBytes, bytes)) return false;
-  if (DvVerifyBmpFile(path)) {
+  if (!platform::ReadFile(utf8, kPDMaxPictureFileBytes, bytes)) return false;
+  if (kind == Kind::kJpeg) return AddNewPageFromJpgFile(bytes.data(), static_cast<unsigned long>(bytes.size()), doc) != 0;
+  if (kind == Kind::kBmp) {
     return AddPicturePage(*this, doc, [&](CPDDocument* target, CPDShapeGeneral* shape) {
-      // A file's header (14 bytes) comes before the packed bitmap.
+      // The file's own 14-byte header comes before the packed bitmap.
       constexpr size_t kFileHeader = 14;
       if (bytes.size() <= kFileHeader) return false;
       return AddBmpPageFromMemory(reinterpret_cast<const char*>(bytes.data() + kFileHeader),

@@ -223,10 +223,22 @@ TEST_F(DvAppImportTest, OpenFileImportsPngGifAndPdfByTheirBytes) {
   const std::wstring png = Write("a.png", image.EncodePng().value());
   const std::wstring gif = Write("b.gif", image.EncodeGif().value());
   const std::wstring pdf = Write("c.pdf", MakePdf({{100, 100}, {100, 100}}));
+  // "BM", size 62, offset 54; a 40-byte header: 2 x 1 pixels, 1 plane,
+  // 24 bits; one row of two pixels (blue, red) padded to 8 bytes.
+  const std::wstring bmp = Write("d.dat", {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+                                           40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+                                           8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           255, 0, 0, 0, 0, 255, 0, 0});
+  EXPECT_TRUE(doc->OpenFile(bmp.c_str()));
   EXPECT_TRUE(doc->OpenFile(png.c_str()));
   EXPECT_TRUE(doc->OpenFile(gif.c_str()));
   EXPECT_TRUE(doc->OpenFile(pdf.c_str()));
-  EXPECT_EQ(doc->GetPageCount(), 4u);
+  EXPECT_EQ(doc->GetPageCount(), 5u);
+  // A PDF named as a picture is read as a PDF; what no importer reads is
+  // refused.
+  EXPECT_TRUE(doc->OpenFile(Write("e.png", MakePdf({{100, 100}})).c_str()));
+  EXPECT_FALSE(doc->OpenFile(Write("f.pdf", {'n', 'o', 'n', 'e'}).c_str()));
+  EXPECT_EQ(doc->GetPageCount(), 6u);
   // Without a viewer nothing but a stored document opens.
   CPDDocument alone;
   EXPECT_FALSE(alone.OpenFile(png.c_str()));
