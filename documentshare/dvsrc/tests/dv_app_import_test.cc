@@ -292,6 +292,10 @@ TEST_F(DvAppPageBitmapTest, UnknownDocumentOrPageGivesNull) {
   EXPECT_EQ(app.CreateDocAsCG(0x30001, nullptr, 3, 10, 10, nullptr, nullptr), nullptr);
   EXPECT_EQ(app.CreateDocAsCG(0x30001, nullptr, -1, 10, 10, nullptr, nullptr), nullptr);
   EXPECT_EQ(DvGetZoomFactor(), 1.0);
+  // A size no bitmap can have: null, and the process zoom is given back on
+  // this path too.
+  EXPECT_EQ(app.CreateDocAsCG(0x30001, nullptr, 0, 200000, 200000, nullptr, nullptr), nullptr);
+  EXPECT_EQ(DvGetZoomFactor(), 1.0);
 }
 
 TEST_F(DvAppPageBitmapTest, TurnedPageSwapsTheSides) {

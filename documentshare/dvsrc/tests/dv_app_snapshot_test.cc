@@ -190,6 +190,13 @@ TEST_F(DvAppSnapshotTest, EmptyBufferSendsNothingAndKeepsTheAction) {
   EXPECT_EQ(app.GetSnapshotCaptureAction(), CDvApp::kCaptureChange);
 }
 
+TEST_F(DvAppSnapshotTest, WithoutAPageViewTheGivenImageIsStillReleased) {
+  app.view = nullptr;
+  gfx::BitmapContext picture(4, 4);
+  app.SendPDSnapshot(PDNewImageHandle(picture.Snapshot()));  // LeakSanitizer reports it if kept
+  EXPECT_TRUE(app.sent.empty());
+}
+
 TEST_F(DvAppSnapshotTest, AttendeeSendsNothingButTheViewRepaints) {
   app.SetPresenter(false);
   app.CaptureSnapshot(1);
