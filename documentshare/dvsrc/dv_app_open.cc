@@ -325,7 +325,7 @@ int CDvApp::ShareHMFObject(const wchar_t* componentName, const wchar_t* filePath
   doc->SaveImportingPage();
   tagPDBackgroundPage added{static_cast<uint32_t>(doc->GetDocID()), static_cast<uint32_t>(doc->GetPageCount() - 1)};
   doc->NotifyViews(nullptr, kPageAdded, reinterpret_cast<unsigned long>(&added));
-  SetAppFitToWindow(-1);
+  doc->GetZoomContext().SetFitToWindow(-1);
   doc->EndImportFile();
   doc->SetModifiedFlag(1);
   if (!m_strSharedMediaPath.empty()) doc->SetOriginalFileName(PDUTF16String(m_strSharedMediaPath));

@@ -170,6 +170,9 @@ TEST_F(DvAppOpenTest, MediaFileAsStreamOrAsObject) {
   ASSERT_EQ(app.GetDocumentCount(), 1);
   EXPECT_EQ(app.GetDocumentAt(0)->GetAppType(), 4);
   EXPECT_EQ(app.GetDocumentAt(0)->GetPageCount(), 1u);
+  EXPECT_EQ(app.GetDocumentAt(0)->GetZoomContext().GetFitToWindow(), -1);
+  ASSERT_NE(app.GetDocumentAt(0)->GetPDDocumentHeader(), nullptr);
+  EXPECT_TRUE(app.GetDocumentAt(0)->GetPDDocumentHeader()->GetHMFObjectFlag());
 
   EXPECT_EQ(Open(movie, nullptr, 0), 1);
   ASSERT_EQ(app.GetDocumentCount(), 2);
