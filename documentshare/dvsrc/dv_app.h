@@ -223,7 +223,7 @@ class CDvApp {
   // 6017: show the laser pointer at a view point; (-1, -1) hides it.
   virtual void DrawLaserPointer(int /*x*/, int /*y*/) {}
   // Whether document snapshots go to the service; SendPDSnapshot takes the
-  // image handle (0: an empty snapshot) and releases it.
+  // image handle (0: the page view's own page buffer) and releases it.
   virtual bool ShouldSendSnapshot() const;
   virtual void SendPDSnapshot(unsigned long image);
   // 2 is the laser pointer.
