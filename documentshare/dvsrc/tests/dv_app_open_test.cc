@@ -52,6 +52,20 @@ std::vector<uint8_t> TwoPagePdf() {
 
 class DvAppOpenTest : public ::testing::Test {
  protected:
+  // A stored document of the two-page PDF's pages, saved by our writer.
+  std::wstring SavedDocument(const std::string& name, bool embeddedMedia) {
+    const std::string p = tmp.Base() + "/" + name;
+    const std::wstring path(p.begin(), p.end());
+    CDvApp maker;
+    CPDDocument source(&maker);
+    source.BeginImportFile();
+    EXPECT_EQ(maker.ImportPDFFile(Write("src-" + name + ".pdf", TwoPagePdf()).c_str(), &source), 1);
+    source.EndImportFile();
+    source.GetPDDocumentHeader()->SetHMFObjectFlag(embeddedMedia);
+    EXPECT_TRUE(source.Save(path.c_str(), 0, nullptr));
+    return path;
+  }
+
   static void SetUpTestSuite() {
     PDPageRegisterStandins();
     RegisterShapeObjects();
@@ -285,6 +299,40 @@ TEST_F(DvAppOpenTest, ConversionThatDidNotStartEndsTheOpen) {
   EXPECT_EQ(Open(text), 0);
   EXPECT_EQ(app.GetOpeningDocStatus(), 0);
   EXPECT_EQ(Open(Write("deck.pdf", TwoPagePdf())), 1);
+}
+
+TEST_F(DvAppOpenTest, StoredDocumentOpensUnderTheGivenId) {
+  const std::wstring path = SavedDocument("deck.hmf", false);
+  unsigned long id = 0;
+  EXPECT_EQ(Open(path, &id, 0, 4, 0x12345), 1);
+  EXPECT_EQ(id, 0x12345u);
+  CPDDocument* doc = app.GetDocByDocID(0x12345);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetPageCount(), 2u);
+  EXPECT_EQ(app.GetOpeningFileName(), L"deck");
+  EXPECT_EQ(app.GetOpeningFileExt(), L"hmf");
+}
+
+// The UI refuses embedded media: alert, result 1, and no document.
+class NoMediaApp : public OpenApp {
+ public:
+  int SendUiMessage(int code, long value1, long value2, void* data) override {
+    if (code == 6038) *static_cast<unsigned char*>(data) = 0;
+    return OpenApp::SendUiMessage(code, value1, value2, data);
+  }
+};
+
+TEST_F(DvAppOpenTest, StoredDocumentWithRefusedMediaIsNotOpened) {
+  const std::wstring withMedia = SavedDocument("media.hmf", true);
+  const std::wstring plain = SavedDocument("plain.hmf", false);
+  NoMediaApp strict;
+  EXPECT_EQ(strict.OpenDocument(withMedia.c_str(), nullptr, nullptr, 1, 0, 0, 0), 1);
+  EXPECT_EQ(strict.alerts,
+            std::vector<std::wstring>{L"The file you selected cannot be opened because it contains an unsupported media type."});
+  EXPECT_EQ(strict.GetDocumentCount(), 0);
+  EXPECT_EQ(strict.GetOpeningDocStatus(), 0);
+  EXPECT_EQ(strict.OpenDocument(plain.c_str(), nullptr, nullptr, 1, 0, 0, 0), 1);
+  EXPECT_EQ(strict.GetDocumentCount(), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -188,6 +189,18 @@ TEST_F(DvAppSnapshotTest, EmptyBufferSendsNothingAndKeepsTheAction) {
   app.SendPDSnapshot(0);
   EXPECT_TRUE(app.sent.empty());
   EXPECT_EQ(app.GetSnapshotCaptureAction(), CDvApp::kCaptureChange);
+}
+
+TEST_F(DvAppSnapshotTest, EmbeddedObjectPageWithoutPageBufferSendsABlankPicture) {
+  auto* table = new CPDObjectTable(&doc);
+  table->SetObjectSet(PDOBJSET_EMBEDDED);
+  ASSERT_TRUE(doc.GetCurrentPage()->AddObjectTable(table));
+  app.SetSnapshotCaptureAction(CDvApp::kCaptureChange);
+  app.SendPDSnapshot(0);  // no page was painted: there is no page buffer
+  ASSERT_EQ(app.sent.size(), 1u);
+  EXPECT_EQ(app.sent[0].flags, 0x80000004u);
+  EXPECT_EQ(app.sent[0].width, 16);
+  EXPECT_EQ(app.sent[0].height, 16);
 }
 
 TEST_F(DvAppSnapshotTest, WithoutAPageViewTheGivenImageIsStillReleased) {
