@@ -112,9 +112,6 @@ int CDvApp::GetDocumentPosition(const CPDDoc* doc) const {
 }
 
 void CDvApp::SetAdvanceDocByID(unsigned long docId) { m_pAdvanceDoc = GetDocByDocID(docId); }
-void CDvApp::SendPDSnapshot(unsigned long image) {
-  if (image != 0) DeleteGCObject(image);
-}
 
 
 void CDvApp::AddDocument(CPDDocument* doc) {

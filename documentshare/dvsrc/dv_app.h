@@ -8,6 +8,7 @@
 // derive from it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +37,11 @@ class CPDDocumentHeader;
 class CDvRemoteView;
 class CDvWbSortView;
 class CDvWbView;
+class CPDObject;
+class CPDView;
+class CPDWbPage;
+class GraphicContext;
+struct PDPixelImage;
 
 class CDvApp {
  public:
@@ -127,9 +133,7 @@ class CDvApp {
   void SetOpenActiveDocID(unsigned long id) { m_dwOpenActiveDocID = id; }
   // Opens a file received before the meeting under docId when its header
   // matches; false when there is none.
-  virtual bool OpenCourseMaterialFile(unsigned long /*docId*/, CPDDocumentHeader& /*header*/) {
-    return false;
-  }
+  virtual bool OpenCourseMaterialFile(unsigned long docId, CPDDocumentHeader& header);
   virtual void RenameTabItem(unsigned long docId, const wchar_t* text, int flag);
   virtual void RenameTabtitlefromStack(CPDDocument* /*doc*/) {}
   // Closes the document (id 0: the active one); nothing for an unknown id.
@@ -190,7 +194,7 @@ class CDvApp {
   bool IsFullScreen() const { return m_bFullScreen; }
   void SetFullScreen(bool on) { m_bFullScreen = on; }
   // A document every client received as a file before the meeting.
-  virtual bool IsPreDownloadDoc(unsigned long /*docId*/) const { return false; }
+  virtual bool IsPreDownloadDoc(unsigned long docId) const;
   const std::vector<std::string>& GetCalls() const { return m_calls; }
   void ClearCalls() { m_calls.clear(); }
   // An engine message for the user interface (internal code, two values,
@@ -224,8 +228,8 @@ class CDvApp {
   // 6017: show the laser pointer at a view point; (-1, -1) hides it.
   virtual void DrawLaserPointer(int /*x*/, int /*y*/) {}
   // Whether document snapshots go to the service; SendPDSnapshot takes the
-  // image handle (0: an empty snapshot) and releases it.
-  virtual bool ShouldSendSnapshot() const { return false; }
+  // image handle (0: the page view's own page buffer) and releases it.
+  virtual bool ShouldSendSnapshot() const;
   virtual void SendPDSnapshot(unsigned long image);
   // 2 is the laser pointer.
   virtual int GetCurrentToolType() const { return 0; }
@@ -366,8 +370,10 @@ class CDvApp {
   virtual bool IsOffice2004(const std::string& /*path*/) const { return false; }
   // Adds the pages of one printed archive to doc, spreading budget progress
   // steps over them; stops after the page in work once the document is
-  // closed or the module shuts down. The import pipeline fills it.
-  virtual void ImportPrintArchive(std::span<const uint8_t> /*pdf*/, CPDDocument* /*doc*/, int /*budget*/) {}
+  // closed or the module shuts down.
+  virtual void ImportPrintArchive(std::span<const uint8_t> pdf, CPDDocument* doc, int budget) {
+    ImportPDFData(pdf, doc, budget);
+  }
   // Waits for the background step of printing by script.
   void JoinPrintStep() { m_printStep.Join(); }
 
@@ -397,6 +403,129 @@ class CDvApp {
   void EndPrintJob();
   void EndWithViewer();
   int SaveAllInto(const char* folder, const char* pdfFolder);
+
+ public:
+  // ---- opening documents, picture and PDF import, snapshots and graphics contexts ----
+  // The one entry that turns a file into a shared document: 0 nothing was
+  // opened, 1 the open finished, 2 a conversion runs and the document comes
+  // later. Refused (0) while another open runs.
+  int OpenDocument(const wchar_t* path, unsigned long* docIdOut, const wchar_t* displayName, int shareFlag,
+                   unsigned long dwOpenStyle, unsigned long givenDocId, int openFileType);
+  int PreOpenDocument(const wchar_t* path);
+  // 6038: whether files that carry embedded media may be opened.
+  virtual bool CanOpenSupportHMF();
+  // One embedded object of the component on a new page (of a new document
+  // when newDocument); 1, or 0 when no document or page could be made.
+  int ShareHMFObject(const wchar_t* componentName, const wchar_t* filePath, const wchar_t* content,
+                     unsigned long fileSize, int appType, int newDocument);
+  // Open-file type 3 asks for a stream.
+  static bool HMFFindMediaStmCompNameIfSVS(int openFileType) { return openFileType == 3; }
+  // A URL or path as an embedded web, Flash, video, audio or recording
+  // object; at most kDvWebContentChars characters of it are kept.
+  static constexpr size_t kDvWebContentChars = 1024;
+  int ShareWebContent(const wchar_t* text, int kind);
+  static bool IsPowerPoint2007File(const wchar_t* type);
+  void SetCFWDocStatus(int status, unsigned long docId);
+  // The texts travel as wide strings valid during the call.
+  void ShowAlert(const wchar_t* text);
+  void ShowAlertWithModalSessionType(const wchar_t* text, int type);
+  void ShowLoadingIndicator(bool show);
+  void SetLoadingMaxValue(int max);
+  void LoadingIncrementBy(float step);
+  void CheckCacheFile();
+  // The name (no folder, no extension) and extension (no dot) of the file
+  // being opened.
+  const std::wstring& GetOpeningFileName() const { return m_strOpeningFileName; }
+  const std::wstring& GetOpeningFileExt() const { return m_strOpeningFileExt; }
+  // Files received before the meeting: a little-endian count, then each
+  // path as a 32-bit length and its UTF-8 bytes. 1 when read, 0 for no
+  // data or a list that does not fit its bytes (the old list is then kept).
+  int SetCourseMaterials(const uint8_t* data, size_t length);
+  size_t GetCourseMaterialSize() const { return m_courseMaterials.size(); }
+  // A picture or PDF file loaded into doc, for CPDDocument::OpenFile; the
+  // file's first bytes choose the importer (PICT is not read). False when
+  // nothing was added.
+  virtual bool ImportPictureOrPdfFile(const wchar_t* path, CPDDocument* doc);
+  // Picture pages: one new page of doc (null: the active document) holding
+  // a general shape with the picture. 1, or 0.
+  int AddNewPageFromJpgFile(const wchar_t* path, CPDDocument* doc);
+  int AddNewPageFromJpgFile(const void* data, unsigned long length, CPDDocument* doc);
+  int AddNewPageFromCGImage(const PDPixelImage& image, int rotation, CPDDocument* doc, int flag);
+  // A page per PDF page, each rendered, added and freed before the next;
+  // progress 4 steps a page. 0 for no document, a page that cannot render,
+  // or a close or shutdown meanwhile (the pages added so far stay).
+  int ImportPDFFile(const wchar_t* path, CPDDocument* doc);
+  // The same for PDF bytes; budget progress steps for the whole data.
+  void ImportPDFData(std::span<const uint8_t> data, CPDDocument* doc, int budget);
+  // Cleared while no pending imports may run: a PDF page loop stops before
+  // its next page.
+  static bool& OpenPendingDocTimerValid() { return gOpenPendingDocTimerValid; }
+  // The page (index from 0) drawn with its annotations into a new bitmap
+  // context (the caller deletes it), at least as large as width x height
+  // and turned as the page is; rotation receives the page's turn. Null for
+  // an unknown document, an index out of range or a page that cannot be
+  // loaded or drawn. The process zoom is back as it was in every case.
+  GraphicContext* CreateDocAsCG(int docId, const char* path, int page, int width, int height,
+                                const char* imageType, int* rotation);
+
+  // Snapshots of the shown page for the service.
+  enum enumSnapshotCaptureAction : uint32_t { kCaptureNone = 0, kCaptureSet = 1, kCaptureFrame = 3, kCaptureChange = 4 };
+  int CaptureSnapshot(int on);
+  void SetSnapshotCaptureAction(enumSnapshotCaptureAction action) { m_nCaptureAction = action; }
+  enumSnapshotCaptureAction GetSnapshotCaptureAction() const { return m_nCaptureAction; }
+  // Message 1019's records: a1 points to the snapshot, a2 to the document.
+  struct DvSnapshotRecord {
+    const wchar_t* title;
+    uint32_t reserved;
+    uint32_t pageNo;
+    unsigned long image;
+    uint32_t flags;
+  };
+  struct DvSnapshotDocRecord {
+    uint32_t docId;
+    void* reserved;
+  };
+  // Drawing contexts for the page view, the pages and the animations.
+  GraphicContext* CreateGC(CPDView* view);
+  GraphicContext** PrepareGC(CPDView* view, GraphicContext** slot);
+  void ReleaseGC(CPDView* view, GraphicContext** slot);
+  GraphicContext* CreateMemoryGC(CPDView* view);
+  unsigned long CreateSnapShot(CPDView* view);
+  void DrawAnnotation(CPDView* view, GraphicContext** gc);
+  int PaintOutsidePageBackground(CPDView* view, GraphicContext** slot);
+  // Objects whose deletion waits until no drawing can use them. Entries age
+  // by the process clock (monotonic), so a change of the wall clock can
+  // neither free a page early nor keep it for ever.
+  enum : uint8_t { kGCDeletePage = 0, kGCDropEntry = 1 };
+  bool AddToGCQueue(CPDObject* object, uint8_t kind);
+  bool AddToGCQueue(CPDWbPage* page);
+  void CleanGCQueue(unsigned long maxAge);
+  size_t GetGCQueueSize() const { return m_gcQueue.size(); }
+
+  // Stand-ins for what other parts of the viewer and the UI bridge do: the
+  // media-format alert and the embedded object put on a page (noted as
+  // "CreateHMFObjectOnFile component").
+  virtual void ShowWMAAlert(int code) { m_calls.push_back("ShowWMAAlert " + std::to_string(code)); }
+  virtual void CreateHMFObjectOnFile(CPDWbPage& /*page*/, const wchar_t* componentName, const wchar_t* /*filePath*/,
+                                     const wchar_t* /*content*/, unsigned long /*fileSize*/) {
+    std::string name;
+    for (const wchar_t* c = componentName; c != nullptr && *c != 0; ++c) name += static_cast<char>(*c);
+    m_calls.push_back("CreateHMFObjectOnFile " + name);
+  }
+
+ private:
+  // The open's steps by file kind; early receives a result that ends the
+  // open at once.
+  CPDDocument* NewDocumentForOpen(unsigned long* docIdOut);
+  CPDDocument* DocumentForOpen(unsigned long* docIdOut, bool& created);
+  void RemoveOpenedDocument(CPDDocument* doc);
+  bool OpenStoredDocument(const wchar_t* path, unsigned long* docIdOut, unsigned long dwOpenStyle,
+                          unsigned long givenDocId, int& early);
+  bool OpenPictureOrPdf(const wchar_t* path, unsigned long* docIdOut, unsigned long dwOpenStyle,
+                        unsigned long givenDocId, bool pdf);
+  bool ShareMediaFile(const wchar_t* path, int openFileType);
+
+ public:
 
  private:
   std::vector<CPDDocument*> m_documents;
@@ -433,6 +562,33 @@ class CDvApp {
   std::unique_ptr<CDvRemoteView> m_pRemoteView;
   std::unique_ptr<CDvWbView> m_pWbView;
   std::unique_ptr<CDvWbSortView> m_pSortView;
+  // ---- opening documents, import, snapshots and graphics contexts ----
+  std::wstring m_strOpeningFileName;
+  std::wstring m_strOpeningFileExt;
+  std::wstring m_strSharedMediaPath;
+  struct CourseMaterial {
+    std::string path;
+    uint32_t state = 1;
+    bool opened = false;
+  };
+  std::vector<CourseMaterial> m_courseMaterials;
+  std::vector<uint32_t> m_preDownloadDocs;
+  int m_nCaptureFlag = 0;
+  enumSnapshotCaptureAction m_nCaptureAction = kCaptureNone;
+  struct Garbage {
+    CPDObject* object;
+    uint8_t kind;
+    std::chrono::nanoseconds queued;
+  };
+  // Pages still queued when the viewer goes are deleted with it (before
+  // the documents they came from).
+  struct GarbageQueue : std::vector<Garbage> {
+    GarbageQueue() = default;
+    GarbageQueue(const GarbageQueue&) = delete;
+    GarbageQueue& operator=(const GarbageQueue&) = delete;
+    ~GarbageQueue();
+  };
+  GarbageQueue m_gcQueue;
   // saving, pending documents, posted messages, print-to-PDF
   long m_nSiteLevelSaveInSharing = 1;
   std::map<uint32_t, std::unique_ptr<PendingDocStruct>> m_pendingDocs;

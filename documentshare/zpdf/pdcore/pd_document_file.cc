@@ -22,6 +22,7 @@
 #include <new>
 #include <string>
 
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
@@ -620,7 +621,11 @@ bool CPDDocument::OpenFile(const wchar_t* path) {
   if (path == nullptr) return false;
   const std::wstring name = path;
   const bool hmf = name.size() >= 4 && name.compare(name.size() - 4, 4, L".hmf") == 0;
-  if (!hmf) return false;  // pictures and PDF files are not imported yet
+  if (!hmf) {
+    // Pictures and PDF pages are imported by the viewer, page by page.
+    CDvApp* app = GetApp();
+    return app != nullptr && app->ImportPictureOrPdfFile(path, this);
+  }
   const bool loaded = Load(path);
   MergeFontForConvert();
   if (!loaded) return false;

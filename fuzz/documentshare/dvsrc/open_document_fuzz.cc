@@ -1,0 +1,69 @@
+// The viewer's open over any file contents, saved under each extension the
+// pipeline tells kinds by (and one it does not know): nothing crashes, and
+// the open answers 0 or 1 (no conversion is started here) and always ends
+// with no open running.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/image/img_codec.h"
+#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+
+namespace {
+
+const std::string& Folder() {
+  static const std::string dir = [] {
+    std::string d = (std::filesystem::temp_directory_path() / "dvopen-fuzz.XXXXXX").string();
+    if (mkdtemp(d.data()) == nullptr) std::abort();
+    // The documents' own temporary files go beside the inputs.
+    ::setenv("XDG_RUNTIME_DIR", d.c_str(), 1);
+    return d;
+  }();
+  // Registered once the name exists, so it runs before the name goes.
+  static const bool cleaned = [] { return std::atexit([] { std::filesystem::remove_all(Folder()); }) == 0; }();
+  (void)cleaned;
+  return dir;
+}
+
+std::wstring Write(const char* name, const uint8_t* data, size_t size) {
+  const std::string path = Folder() + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  return std::wstring(path.begin(), path.end());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Folder();
+  if (InitImageEngine(0) != 0) std::abort();
+  PDPageRegisterStandins();
+  RegisterShapeObjects();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 16)) return 0;
+  static const char* const kNames[] = {"doc.hmf", "pic.pct", "pic.jpg", "pic.bmp", "doc.pdf", "pic.gif",
+                                       "pic.png", "movie.swf", "movie.flv", "talk.mp4", "notes.txt", "x.dat"};
+  for (const char* name : kNames) {
+    const std::wstring path = Write(name, data, size);
+    for (int type : {0, 3}) {
+      CDvApp app;
+      app.SetPresenter(type == 3);
+      unsigned long id = 0;
+      const int result = app.OpenDocument(path.c_str(), &id, nullptr, 1, 0, 0, type);
+      if (result != 0 && result != 1) std::abort();
+      if (app.GetOpeningDocStatus() != 0 || app.GetImportingDoc() != nullptr) std::abort();
+    }
+  }
+  return 0;
+}
