@@ -397,9 +397,6 @@ class CDvApp {
   SaveOutcome WriteDocumentFile(CPDDocument& doc, const std::string& path, const std::wstring* pdf);
   CPDDocument* FindSaveDoc(int docId) const;
   std::string TabTitleUtf8(CPDDocument& doc) const;
-  void SaveAlert(const char* text);
-  void SaveUiLoading(bool show);
-  void SaveUiDocStatus(int status);
   void EndPrintJob();
   void EndWithViewer();
   int SaveAllInto(const char* folder, const char* pdfFolder);
@@ -427,6 +424,7 @@ class CDvApp {
   static bool IsPowerPoint2007File(const wchar_t* type);
   void SetCFWDocStatus(int status, unsigned long docId);
   // The texts travel as wide strings valid during the call.
+  void ShowAlert(const char* text);
   void ShowAlert(const wchar_t* text);
   void ShowAlertWithModalSessionType(const wchar_t* text, int type);
   void ShowLoadingIndicator(bool show);

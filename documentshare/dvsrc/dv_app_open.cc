@@ -73,10 +73,17 @@ uint32_t ReadLe32(const uint8_t* p) {
 
 // ---- small messages -------------------------------------------------------------
 
-void CDvApp::ShowAlert(const wchar_t* text) { SendUiMessage(6021, 0, 0, const_cast<wchar_t*>(text)); }
+// The UI reads alert texts as UTF-8.
+void CDvApp::ShowAlert(const char* text) { SendUiMessage(6021, 0, 0, const_cast<char*>(text)); }
+
+void CDvApp::ShowAlert(const wchar_t* text) {
+  std::string utf8;
+  if (text != nullptr && platform::text::WideToUtf8(text, utf8)) ShowAlert(utf8.c_str());
+}
 
 void CDvApp::ShowAlertWithModalSessionType(const wchar_t* text, int type) {
-  SendUiMessage(6040, 0, type, const_cast<wchar_t*>(text));
+  std::string utf8;
+  if (text != nullptr && platform::text::WideToUtf8(text, utf8)) SendUiMessage(6040, 0, type, utf8.data());
 }
 
 void CDvApp::ShowLoadingIndicator(bool show) { SendUiMessage(6081, show ? 1 : 0, 0, nullptr); }

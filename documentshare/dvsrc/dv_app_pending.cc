@@ -23,14 +23,6 @@ std::wstring BareFileName(const std::wstring& path) {
 
 }  // namespace
 
-void CDvApp::SaveUiLoading(bool show) { SendUiMessage(6081, show ? 1 : 0, 0, nullptr); }
-
-void CDvApp::SaveUiDocStatus(int status) {
-  PDLog::DebugInfo(L"CDvApp::SetCFWDocStatus,nDocStatus=%d", status);
-  const unsigned long id = m_pCurrentImportingDoc != nullptr ? m_pCurrentImportingDoc->GetDocID() : 0;
-  SendUiMessage(1516, static_cast<long>(id), status, nullptr);
-}
-
 unsigned long CDvApp::GetCurrentImportingDocID() const {
   return m_pCurrentImportingDoc != nullptr ? m_pCurrentImportingDoc->GetDocID() : 0;
 }
@@ -90,9 +82,9 @@ void CDvApp::OpenPendingDocument() {
   m_pCurrentImportingDoc = doc;
   PDLog::DebugInfo(L"CDvApp::OpenPendingDocument,m_pCurrentImportingDoc=%d,nDocId = %u,fileName = %ls", 1,
                    static_cast<unsigned>(id), record->path.c_str());
-  SaveUiDocStatus(1);
+  SetCFWDocStatus(1, 0);
   doc->SetExcludeView(nullptr);
-  if (GetActiveDoc().document == doc) SaveUiLoading(true);
+  if (GetActiveDoc().document == doc) ShowLoadingIndicator(true);
   int32_t imported = -1;
   AskUi(6080, 0, 0, path.data(), nullptr, &imported, nullptr);
   if (imported == 0 && m_pCurrentImportingDoc != nullptr) {

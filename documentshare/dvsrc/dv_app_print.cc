@@ -67,8 +67,8 @@ int CDvApp::OpenDocumentByPrinting(const char* path) {
   if (job == nullptr || !job->Initialize()) {
     PDLog::DebugInfo(L"CDvApp::OpenDocument,call g_pAEPrintFile->Initialize failed");
     SetOpeningDocStatus(0);
-    SaveUiLoading(false);
-    SaveAlert(kUnableToShare);
+    ShowLoadingIndicator(false);
+    ShowAlert(kUnableToShare);
     job.reset();
     if (m_pCurrentImportingDoc != nullptr) {
       ClearCurrentDocument(m_pCurrentImportingDoc->GetDocID(), 1);
@@ -89,7 +89,7 @@ int CDvApp::OpenDocumentByPrinting(const char* path) {
     DvPrintJob().With([&ret, &file](IDvPrintJob& j) { ret = j.AEPrintFileToPdf(file); });
     return postOpenDocument(ret);
   }
-  SaveUiDocStatus(4);
+  SetCFWDocStatus(4, 0);
   PDLog::DebugInfo(L"CDvApp::OpenDocument, Begin printing using new method");
   // The two UI calls run on the step's thread; the step reaches the job only
   // through its handle. The viewer joins the step before it goes.
@@ -114,7 +114,7 @@ int CDvApp::OpenDocumentByPrinting(const char* path) {
 }
 
 int CDvApp::postOpenDocument(int ret) {
-  SaveUiDocStatus(1);
+  SetCFWDocStatus(1, 0);
   if (ret == 0) {
     PDLog::DebugInfo(L"CDvApp::postOpenDocument ret = %d", ret);
     SetOpeningDocStatus(1);
@@ -125,15 +125,15 @@ int CDvApp::postOpenDocument(int ret) {
   DvPrintJob().With([&jobs](IDvPrintJob& job) { jobs = job.GetPrintJobsCount(); });
   PDLog::DebugInfo(L"CDvApp::OpenDocument call AEPrintFileToPdf ret = %d,jobCount = %d", ret, jobs);
   DvPrintHandlers().printerProxy = false;
-  SaveUiLoading(false);
-  SaveAlert(ret == 100 ? kNoOfficeApplication : kUnableToShare);
+  ShowLoadingIndicator(false);
+  ShowAlert(ret == 100 ? kNoOfficeApplication : kUnableToShare);
   if (m_pCurrentImportingDoc != nullptr) {
     ClearCurrentDocument(m_pCurrentImportingDoc->GetDocID(), 1);
     m_pCurrentImportingDoc = nullptr;
   }
   EndPrintJob();
   SetOpeningDocStatus(0);
-  SaveUiLoading(false);
+  ShowLoadingIndicator(false);
   return 1;
 }
 
@@ -156,8 +156,8 @@ int CDvApp::PDFFinishedHandler(void*, void*, void*) {
       app->OpenDocument(job.get(), nullptr, path.c_str(), 1);
       PDLog::DebugInfo(L"PDFFinishedHandler,End to open %ls", path.c_str());
     } else {
-      app->SaveUiLoading(false);
-      app->SaveAlert(kEmptyDocument);
+      app->ShowLoadingIndicator(false);
+      app->ShowAlert(kEmptyDocument);
     }
     job->AECloseDocument();
     job.reset();
@@ -224,12 +224,12 @@ int CDvApp::OpenDocument(IDvPrintJob* job, unsigned long* docIdOut, const wchar_
   }
   SetDeleteDocStatus(0);
   SetImportingDoc(nullptr);
-  SaveUiLoading(false);
+  ShowLoadingIndicator(false);
   if (m_nExitMeeting != 0) SendUiMessage(6031, 0, 0, nullptr);
   if (!stopped) {
     SendUiMessage(1520, 0, 0, m_strPrintedFile.data());
     SendUiMessage(1522, 0, 0, nullptr);
-    SaveUiDocStatus(2);
+    SetCFWDocStatus(2, 0);
     m_pCurrentImportingDoc = nullptr;
     NotifyUIZoomState();
   }

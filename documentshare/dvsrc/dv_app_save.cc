@@ -81,8 +81,6 @@ CPDDocument* CDvApp::FindSaveDoc(int docId) const {
 
 std::string CDvApp::TabTitleUtf8(CPDDocument& doc) const { return doc.GetTabTitle().toUTF8(); }
 
-void CDvApp::SaveAlert(const char* text) { SendUiMessage(6021, 0, 0, const_cast<char*>(text)); }
-
 bool CDvApp::AskUi(unsigned int id, long value1, long value2, void* p1, void* p2, void* result, void* p3) {
   if (m_pCallback == nullptr) return false;
   m_pCallback(id, value1, value2, p1, p2, result, p3);
@@ -103,7 +101,7 @@ CDvApp::SaveOutcome CDvApp::WriteDocumentFile(CPDDocument& doc, const std::strin
   // full disk.
   if (!GetVolumeFreeBytes(FolderOf(path), free) || free < static_cast<uint64_t>(doc.GetDocumentTotalSize())) {
     PDLog::DebugInfo(L"CDvApp::WriteDocumentFile, not enough space for %s", path.c_str());
-    SaveAlert(kDiskFullMessage);
+    ShowAlert(kDiskFullMessage);
     return SaveOutcome::kDiskFull;
   }
   const PDUTF16String wide(path, 1);
@@ -170,7 +168,7 @@ int CDvApp::FileSave(int docId) {
   }
   if (!doc->IsModified()) return 0;
   if (::access(path.c_str(), W_OK) != 0) {
-    SaveAlert(kNoPermissionMessage);
+    ShowAlert(kNoPermissionMessage);
     FileSaveAs();
     return 1;
   }

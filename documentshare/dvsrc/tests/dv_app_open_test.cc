@@ -14,6 +14,7 @@
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "platform/base/encoding.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
@@ -27,7 +28,11 @@ namespace gfx = platform::gfx;
 class OpenApp : public CDvApp {
  public:
   int SendUiMessage(int code, long value1, long value2, void* data) override {
-    if (code == 6021 || code == 6040) alerts.emplace_back(static_cast<const wchar_t*>(data));
+    if (code == 6021 || code == 6040) {
+      std::wstring text;
+      EXPECT_TRUE(platform::text::Utf8ToWide(static_cast<const char*>(data), text));
+      alerts.push_back(text);
+    }
     if (code == 6040) modalTypes.push_back(value2);
     if (code == 1516) statuses.emplace_back(value1, value2);
     if (code == 6084 && onStep) onStep(++steps);
