@@ -154,6 +154,7 @@ int CDvRemoteView::OnAppendPageReceive(CPDDocument& doc, CPDPagePDU& pdu, CPDMem
                                        bool fromServer, bool content) {
   CDvApp* app = GetApp();
   const unsigned long id = pdu.GetDocumentID();
+  if (content && pdu.GetPageID() == 0) doc.GetLargeObjectInfo();
   if (content && app != nullptr && app->IsPreDownloadDoc(id)) return 0;
   // Page numbers are 16-bit everywhere in the document.
   if (pdu.GetPageID() > 0xFFFF) return 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
@@ -228,6 +229,29 @@ TEST_F(DvReceivePageTest, AppendsCountPagesByTheirSenderAndTheCourseMaterialFlag
     ++page;
   }
   EXPECT_EQ(log.pages, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(DvReceivePageTest, TheFirstPageAsksForTheLargeObjectTable) {
+  CPDComm::SetRemoteView(view.get());
+  doc.SetOpenedByMe(0);
+  ASSERT_EQ(Deliver(Append(1, true, "", 0x701)), 0);
+  EXPECT_TRUE(engine.sent.empty());
+  ASSERT_EQ(Deliver(Append(0, true, "", 0x700)), 0);
+  // One node command to the server: header 07 08 00 22, 4 reserved bytes,
+  // an empty node path, command 2 (public data), option 10 (ask), room 1
+  // (parameters), data id = the document, no data and no added data.
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(engine.sent[0].destination, kServer);
+  EXPECT_EQ(engine.sent[0].bytes, Hex("07080022 00000000 00000000 02000000 0A000000 01000000"
+                                      " 00000200 00000000 00000000"));
+  // Not again once the table is there, nor for a document of this user's.
+  engine.sent.clear();
+  doc.SetOpenedByMe(1);
+  ASSERT_EQ(Deliver(Append(0, true, "", 0x700)), 0);
+  doc.SetOpenedByMe(0);
+  doc.NewLargeObjectTableAvailable();
+  ASSERT_EQ(Deliver(Append(0, true, "", 0x700)), 0);
+  EXPECT_TRUE(engine.sent.empty());
 }
 
 TEST_F(DvReceivePageTest, AppendingThePageTwiceKeepsOneItemButAnnouncesBoth) {
