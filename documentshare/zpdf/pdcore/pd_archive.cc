@@ -466,6 +466,7 @@ void CPDFileArchive::Close() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
   m_pos = 0;
+  m_size = -1;
   m_bufferLength = 0;
 }
 
@@ -485,6 +486,7 @@ long CPDFileArchive::Write(const unsigned char* data, unsigned long length) {
     if (n == 0) break;
     done += static_cast<unsigned long>(n);
     m_pos += n;
+    if (m_size >= 0 && m_pos > m_size) m_size = m_pos;
   }
   return static_cast<long>(done);
 }
@@ -552,7 +554,10 @@ long CPDFileArchive::Tell() { return m_fd >= 0 ? static_cast<long>(m_pos) : -1; 
 
 long CPDFileArchive::GetArchiveSize() {
   if (m_fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(m_fd, &st) != 0 || st.st_size > INT32_MAX) return -1;
-  return static_cast<long>(st.st_size);
+  if (m_size < 0) {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return -1;
+    m_size = st.st_size;
+  }
+  return m_size > INT32_MAX ? -1 : static_cast<long>(m_size);
 }

@@ -321,8 +321,9 @@ class CPDCMemArchive : public CPDMemArchive {
 // An archive over a POSIX file descriptor. Reads go through a buffer of
 // the file's bytes, because record readers take a file a few bytes at a
 // time; writes go to the file at once (and drop the buffer). The archive
-// keeps its own position. It assumes no other descriptor writes the file
-// while it is open: such bytes are seen only once the buffer is refilled.
+// keeps its own position and the file's length. It assumes no other
+// descriptor writes the file while it is open: such bytes are seen only
+// once the buffer is refilled, and such growth not at all.
 class CPDFileArchive : public CPDArchive {
  public:
   CPDFileArchive() : CPDArchive(2) {}
@@ -348,6 +349,7 @@ class CPDFileArchive : public CPDArchive {
 
   int m_fd = -1;
   int64_t m_pos = 0;  // where the next read or write goes
+  int64_t m_size = -1;  // the file's length once asked; writes keep it
   std::unique_ptr<unsigned char[]> m_buffer;  // made on the first read
   int64_t m_bufferStart = 0;  // file offset of m_buffer[0]
   unsigned long m_bufferLength = 0;  // bytes of the file it holds
