@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_doc_page_record.h"

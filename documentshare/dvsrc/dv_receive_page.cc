@@ -4,8 +4,6 @@
 // and end of a file import. A page PDU whose trailing data is cut short is
 // refused before the document changes.
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_doc_page_record.h"
