@@ -46,7 +46,7 @@ int CDvRemoteView::DataIndication(short priority, unsigned char* data, unsigned 
     case PD_PDU_TYPE_QVXINFO: return OnQvxInfoPdu(ar);
     case PD_PDU_TYPE_DOCUMENT: return OnDocumentPdu(ar, senderId);
     case PD_PDU_TYPE_ANIMEVENT:
-      OnAnimEventReceive(ar, senderId != 0xFFFFFFFFul && senderId == GetServerID() ? 1 : 0);
+      OnAnimEventReceive(ar, IsFromServer(senderId) ? 1 : 0);
       return 0;
     case PD_PDU_TYPE_DOCUMENTSETTINGS:
       OnDocumentSettingsReceive(ar);

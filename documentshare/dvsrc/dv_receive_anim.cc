@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr unsigned long kReplaySender = 0xFFFFFFFF;
 constexpr unsigned long kNoGroup = 0xFFFFFFFF;
 // The viewer message that automatic advance was turned on.
 constexpr int kMsgAdvanceOn = 13;
@@ -48,7 +47,7 @@ int CDvRemoteView::OnAnimationEventPdu(CPDMemArchive& ar, unsigned long senderId
     return 0;
   }
   if (doc->GetCurrentView() == nullptr) return 0;
-  const bool fromServer = senderId != kReplaySender && senderId == GetServerID();
+  const bool fromServer = IsFromServer(senderId);
   if (static_cast<long>(page) == doc->GetCurrentPagePos() && action != 10 && action != 11 &&
       action != 12 && action != 13) {
     // The shown page plays the step now; the item notes whether it did.

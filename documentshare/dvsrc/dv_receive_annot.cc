@@ -89,8 +89,11 @@ int CDvRemoteView::OnAnnotationPdu(CPDMemArchive& ar, short priority) {
   if (!pdu.SerializeFromArchive(ar)) return -1;
   CPDDocument* doc = DvGetDocByDocID(pdu.GetDocumentID());
   if (doc == nullptr) return 0;
+  // Page numbers are 16-bit: a larger one names no page, for an addition
+  // as for a deletion.
+  if (pdu.GetPageID() > 0xFFFF) return 0;
   doc->SetModifiedFlag(1);
-  const unsigned long page = pdu.GetPageID();
+  const auto page = static_cast<unsigned short>(pdu.GetPageID());
   const unsigned long docId = pdu.GetDocumentID();
   switch (pdu.GetAction()) {
     case 1: {
@@ -136,7 +139,7 @@ int CDvRemoteView::OnAnnotationPdu(CPDMemArchive& ar, short priority) {
       break;
     case 6: {
       // A page without a layer keeps none; its data is left unread.
-      CPDAnnotationPage* layer = doc->GetAnnotationPage(static_cast<long>(page & 0xFFFFu));
+      CPDAnnotationPage* layer = doc->GetAnnotationPage(page);
       if (layer == nullptr) break;
       if (pdu.IsEncrypted()) {
         if (layer->DecryptFromArchive(ar, 1)) layer->DecryptPointersFromArchive(ar, 1);

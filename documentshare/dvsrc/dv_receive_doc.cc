@@ -7,9 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_doc_page_record.h"
+#include "documentshare/dvsrc/dv_pdu_text.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr unsigned long kReplaySender = 0xFFFFFFFF;
 // The viewer messages that a document became the active one.
 constexpr int kMsgDocumentShown = 3;
 constexpr int kMsgDocumentChanged = 18;
@@ -40,39 +40,12 @@ bool IsCourseMaterial(const tagPDTime& time) {
   return std::memcmp(time.bytes, kMarker, 5) == 0 && static_cast<uint16_t>(time.value) == 0x0D80;
 }
 
-size_t BytesLeft(CPDMemArchive& ar) {
-  const long size = ar.GetArchiveSize();
-  const long at = ar.Tell();
-  return at >= 0 && size > at ? static_cast<size_t>(size - at) : 0;
-}
-
 // The default tab title of a document without one: its id in hexadecimal
 // between blanks.
 std::wstring DefaultTitle(unsigned long docId) {
   wchar_t text[256];
   std::swprintf(text, 256, L" %-lx ", docId);
   return text;
-}
-
-// Reads a UTF-8 text of `length` bytes, enciphered under PKI. False when
-// the bytes are not all there or cannot be deciphered; the archive is then
-// where it was only when they were not there.
-bool ReadText(CPDMemArchive& ar, unsigned long length, PDUTF16String& out) {
-  if (length > BytesLeft(ar)) return false;
-  std::vector<unsigned char> bytes(length);
-  if (length != 0 && ar.Read(bytes.data(), length) != static_cast<long>(length)) return false;
-  if (!CPDCrypto::IsEnabled()) {
-    out = PDUTF16String(std::string(bytes.begin(), bytes.end()), 1);
-    return true;
-  }
-  char* text = nullptr;
-  if (length == 0 || !CPDCrypto::DecryptDataToString(bytes.data(), length, text) ||
-      text == nullptr) {
-    return false;
-  }
-  out = PDUTF16String(std::string(text), 1);
-  CPDCrypto::FreeString(text);
-  return true;
 }
 
 }  // namespace
@@ -99,19 +72,19 @@ void CDvRemoteView::OnNewDocumentReceive(CPDDocumentPDU* pdu, CPDMemArchive& ar,
     PDLog::DebugInfo(L"OnNewDocumentReceive AppType(%d) in doc header", type);
     if (IsCourseMaterial(peek.GetTimeCreate()) && app->OpenCourseMaterialFile(docId, peek)) {
       uint32_t length = 0;
-      if (BytesLeft(ar) >= 4) {
+      if (ar.GetReadableSize() >= 4) {
         ar >> length;
         PDUTF16String title;
         if (length == 0) {
           app->RenameTabItem(docId, DefaultTitle(docId).c_str(), 0);
-        } else if (ReadText(ar, length, title)) {
+        } else if (DvReadPduText(ar, length, title)) {
           app->RenameTabItem(docId, title.c_str(), 0);
         }
       }
       CPDDocument* doc = DvGetDocByDocID(docId);
       if (doc == nullptr) return;
       QVX2SynchoFlag(doc, *pdu);
-      if (senderId == GetServerID()) doc->QvxSetDocHeaderCapturedFlag(0);
+      if (IsFromServer(senderId)) doc->QvxSetDocHeaderCapturedFlag(0);
       return;
     }
   }
@@ -122,7 +95,7 @@ void CDvRemoteView::OnNewDocumentReceive(CPDDocumentPDU* pdu, CPDMemArchive& ar,
   if (doc == nullptr) return;
   doc->SetOpenedByMe(0);
   QVX2SynchoFlag(doc, *pdu);
-  if (senderId == GetServerID()) doc->QvxSetDocHeaderCapturedFlag(0);
+  if (IsFromServer(senderId)) doc->QvxSetDocHeaderCapturedFlag(0);
   CPDDocumentHeader* header = doc->GetPDDocumentHeader();
   if (header != nullptr) {
     if (CPDCrypto::IsEnabled()) {
@@ -133,13 +106,13 @@ void CDvRemoteView::OnNewDocumentReceive(CPDDocumentPDU* pdu, CPDMemArchive& ar,
   }
   doc->SetDocID(docId);
   // A title cut short or not deciphered leaves the tab title as it was.
-  if (BytesLeft(ar) >= 4) {
+  if (ar.GetReadableSize() >= 4) {
     uint32_t length = 0;
     ar >> length;
     PDUTF16String title;
     if (length == 0) {
       doc->SetTabTitle(DefaultTitle(doc->GetDocID()).c_str());
-    } else if (ReadText(ar, length, title)) {
+    } else if (DvReadPduText(ar, length, title)) {
       doc->SetTabTitle(title.c_str());
     }
   }
@@ -153,13 +126,7 @@ void CDvRemoteView::OnNewDocumentReceive(CPDDocumentPDU* pdu, CPDMemArchive& ar,
   if (type != 1) fit = !app->IsRovanta() ? 2 : (type == 3 ? 2 : 1);
   context.SetFitToWindow(fit);
   doc->GetZoomContext().SetFitToWindow(fit);
-#pragma pack(push, 1)
-  struct {
-    uint32_t docId;
-    uint32_t zero;
-    uint16_t zero2;
-  } record{static_cast<uint32_t>(docId), 0, 0};
-#pragma pack(pop)
+  const tagDvDocPageRecord record{static_cast<uint32_t>(docId), 0, 0};
   app->NotifyChangeDocPage(0, &record);
   doc->OnCommand(kCmdNewDocument, docId);
   if (CDvApp::GetActiveDoc().document == doc) {
@@ -264,7 +231,7 @@ void CDvRemoteView::OnSwitchDocumentReceive(CPDDocumentPDU& pdu, unsigned long s
     app->SendUiMessage(kMsgDocumentChanged, static_cast<long>(id), 0, nullptr);
   }
   // Replayed PDUs never come from the server.
-  const bool fromServer = senderId != kReplaySender && senderId == GetServerID();
+  const bool fromServer = IsFromServer(senderId);
   if (fromServer) app->ResetComboxContent();
   doc = DvGetDocByDocID(id);
   if (doc == nullptr) return;
@@ -273,13 +240,8 @@ void CDvRemoteView::OnSwitchDocumentReceive(CPDDocumentPDU& pdu, unsigned long s
     doc->HandleAnimatingStep(doc->GetFocusPagePos());
   }
   if (switching) {
-#pragma pack(push, 1)
-    struct {
-      uint32_t docId;
-      uint16_t page;
-      uint32_t zero;
-    } record{static_cast<uint32_t>(id), static_cast<uint16_t>(doc->GetCurrentPageNo()), 0};
-#pragma pack(pop)
+    const tagDvDocPageRecord record{static_cast<uint32_t>(id),
+                                    static_cast<uint16_t>(doc->GetCurrentPageNo()), 0};
     app->NotifyChangeDocPage(0, &record);
   }
   app->SetCurrentDocumentByDocID(id);
@@ -312,5 +274,5 @@ void CDvRemoteView::OnRenameDocumentReceive(CPDDocumentPDU& pdu, CPDMemArchive& 
     app->RenameTabItem(pdu.GetDocumentID(), L"", 0);
     return;
   }
-  if (ReadText(ar, length, name)) app->RenameTabItem(pdu.GetDocumentID(), name.c_str(), 0);
+  if (DvReadPduText(ar, length, name)) app->RenameTabItem(pdu.GetDocumentID(), name.c_str(), 0);
 }

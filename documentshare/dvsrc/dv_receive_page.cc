@@ -4,10 +4,10 @@
 // and end of a file import. A page PDU whose trailing data is cut short is
 // refused before the document changes.
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_doc_page_record.h"
+#include "documentshare/dvsrc/dv_pdu_text.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr unsigned long kReplaySender = 0xFFFFFFFF;
 constexpr unsigned long kMarkedSwitch = 0x80000000u;
 constexpr unsigned long kNoEntity = 0xFFFFFFFF;
 // Titles of this many bytes or more are not taken.
@@ -36,12 +35,6 @@ constexpr unsigned long kNotifyPageSaved = 10043;
 // Course-material flag: the server's blank pages count.
 constexpr unsigned long kCourseCountsServerPages = 4;
 constexpr uint8_t kTransitionHidden = 0x10;
-
-size_t Left(CPDMemArchive& ar) {
-  const long size = ar.GetArchiveSize();
-  const long at = ar.Tell();
-  return at >= 0 && size > at ? static_cast<size_t>(size - at) : 0;
-}
 
 // What follows an append's PDU record, read whole before it is applied.
 struct AppendTail {
@@ -66,27 +59,17 @@ bool ReadAppendTail(CPDMemArchive& ar, CPDDocument& doc, const CPDPagePDU& pdu, 
                                L"PD_PAGEPDU_ACTION_APPENDBLANK");
     return false;
   }
-  if (Left(ar) < 4) return false;
+  if (ar.GetReadableSize() < 4) return false;
   uint32_t size = 0;
   ar >> size;
   PDLog::DebugInfo(L"Warning ,Read page title size = %d", static_cast<int>(size));
   if (size > 0 && size < kMaxPageTitle) {
-    if (size > Left(ar)) return false;
-    std::vector<unsigned char> bytes(size);
-    if (ar.Read(bytes.data(), size) != static_cast<long>(size)) return false;
-    if (!CPDCrypto::IsEnabled()) {
-      tail.title = PDUTF16String(std::string(bytes.begin(), bytes.end()), 1);
-      tail.hasTitle = true;
-    } else {
-      char* text = nullptr;
-      if (CPDCrypto::DecryptDataToString(bytes.data(), size, text) && text != nullptr) {
-        tail.title = PDUTF16String(std::string(text), 1);
-        tail.hasTitle = true;
-      }
-      if (text != nullptr) CPDCrypto::FreeString(text);
-    }
+    // A title cut short refuses the append; one that does not decipher is
+    // only left out.
+    if (static_cast<long>(size) > ar.GetReadableSize()) return false;
+    tail.hasTitle = DvReadPduText(ar, size, tail.title);
   }
-  if (content && Left(ar) >= 4) {
+  if (content && ar.GetReadableSize() >= 4) {
     uint32_t entity = 0;
     ar >> entity;
     tail.entity = entity;
@@ -103,7 +86,7 @@ int CDvRemoteView::OnPagePdu(CPDMemArchive& ar, unsigned long senderId) {
   if (doc == nullptr) return 0;
   PDLog::DebugInfo(L"RecPDU:PD_PDU_TYPE_PAGE Action= %d, dwPageID = %d",
                    static_cast<int>(pdu.GetAction()), static_cast<int>(pdu.GetPageID()));
-  const bool fromServer = senderId != kReplaySender && senderId == GetServerID();
+  const bool fromServer = IsFromServer(senderId);
   switch (pdu.GetAction()) {
     case 1:
       return OnAppendPageReceive(*doc, pdu, ar, fromServer, true);
@@ -127,13 +110,7 @@ void CDvRemoteView::OnSwitchPageReceive(CPDDocument& doc, CPDPagePDU& pdu, bool 
   const unsigned long id = pdu.GetDocumentID();
   const bool marked = (pdu.GetPageID() & kMarkedSwitch) != 0;
   const unsigned long page = pdu.GetPageID() & ~kMarkedSwitch;
-#pragma pack(push, 1)
-  struct {
-    uint32_t docId;
-    uint16_t page;
-    uint32_t zero;
-  } record{static_cast<uint32_t>(id), static_cast<uint16_t>(page), 0};
-#pragma pack(pop)
+  const tagDvDocPageRecord record{static_cast<uint32_t>(id), static_cast<uint16_t>(page), 0};
   app->NotifyChangeDocPage(0, &record);
   bool follow = false;
   if (CDvApp::CPDAdvancePageDlg* dialog = app->GetAdvancePageDlg()) {
@@ -175,6 +152,7 @@ int CDvRemoteView::OnAppendPageReceive(CPDDocument& doc, CPDPagePDU& pdu, CPDMem
                                        bool fromServer, bool content) {
   CDvApp* app = GetApp();
   const unsigned long id = pdu.GetDocumentID();
+  if (content && pdu.GetPageID() == 0) doc.GetLargeObjectInfo();
   if (content && app != nullptr && app->IsPreDownloadDoc(id)) return 0;
   // Page numbers are 16-bit everywhere in the document.
   if (pdu.GetPageID() > 0xFFFF) return 0;
@@ -234,12 +212,18 @@ int CDvRemoteView::OnAppendPageReceive(CPDDocument& doc, CPDPagePDU& pdu, CPDMem
     return 0;
   }
   doc.NotifyViews(this, kNotifyNewPage, reinterpret_cast<unsigned long>(&record));
-  // The blank page goes into the page file through the importing page,
-  // which borrows the header.
+  // The blank page goes into the page file through the importing page. It
+  // borrows the header its offset item owns; a header no item took (the
+  // page was there already) is the page's own, because a failed save
+  // keeps the page as the importing page after this returns.
   auto* blank = new CPDWbPage(&doc);
   doc.SetImportingPage(blank);
   blank->SetModifiedFlag(1);
-  blank->SetPDPageHeader(kept, 0);
+  if (tail.header != nullptr) {
+    blank->SetPDPageHeader(tail.header.release(), 1);
+  } else {
+    blank->SetPDPageHeader(kept, 0);
+  }
   doc.SaveImportingPage();
   doc.NotifyViews(nullptr, kNotifyPageSaved, 0);
   doc.GetRuntimeFont().FFSetupFont();
@@ -273,7 +257,7 @@ int CDvRemoteView::OnObjectTablePdu(CPDMemArchive& ar) {
   PDLog::DebugInfo(L"Data Transfer, (Receive) Total ObjectTable Number = %d",
                    static_cast<int>(count));
   // Every entry must be there before any is taken.
-  if (static_cast<size_t>(count) * 6 > Left(ar)) return -1;
+  if (static_cast<long>(count) * 6 > ar.GetReadableSize()) return -1;
   CPDArrayBase<CPDDataBlock*, 16> blocks;
   for (unsigned short i = 0; i < count; ++i) {
     uint16_t table = 0;

@@ -24,19 +24,13 @@ constexpr int kCmdSelectDocument = 10202;
 constexpr int kCmdFullScreen = 10109;
 constexpr int kCmdExitFullScreen = 10110;
 
-size_t Left(CPDMemArchive& ar) {
-  const long size = ar.GetArchiveSize();
-  const long at = ar.Tell();
-  return at >= 0 && size > at ? static_cast<size_t>(size - at) : 0;
-}
-
 }  // namespace
 
 bool CDvRemoteView::SyncRotationDegree(CPDMemArchive& ar, CPDDocument* doc, unsigned short pageNo) {
   if (doc == nullptr) return false;
   // A page outside the document has no rotation to take.
   if (pageNo >= doc->GetPageCount()) return false;
-  if (Left(ar) < 2) {
+  if (ar.GetReadableSize() < 2) {
     PDLog::DebugWarn(L"In \"SyncRotationDegree\", can't read rotation degree: EOF.");
     return false;
   }
@@ -109,7 +103,7 @@ int CDvRemoteView::OnViewPdu(CPDMemArchive& ar, unsigned long senderId, COutputL
         break;
       case 5: {
         app->HandleCommand(kCmdFitWidth, 0);
-        if (Left(ar) < 8) break;
+        if (ar.GetReadableSize() < 8) break;
         int32_t x = 0, y = 0;
         ar >> x >> y;
         SyncRotationDegree(ar, doc, pageNo);
@@ -119,7 +113,7 @@ int CDvRemoteView::OnViewPdu(CPDMemArchive& ar, unsigned long senderId, COutputL
         break;
       }
       case 7: {
-        if (Left(ar) < 12) break;
+        if (ar.GetReadableSize() < 12) break;
         int32_t x = 0, y = 0;
         float zoom = 0;
         ar >> x >> y >> zoom;
@@ -199,7 +193,7 @@ int CDvRemoteView::OnNeedSyncReceive(CPDDocument& shown, CPDViewingPDU& pdu, CPD
     if (fit == 2) {
       // Values cut short count as a view out of step.
       int32_t x = 0, y = 0;
-      if (Left(ar) < 8) {
+      if (ar.GetReadableSize() < 8) {
         reply = true;
       } else {
         ar >> x >> y;
@@ -207,7 +201,7 @@ int CDvRemoteView::OnNeedSyncReceive(CPDDocument& shown, CPDViewingPDU& pdu, CPD
       }
     } else if (fit == 1) {
       reply = zoom.GetFitToWindow() != 1;
-    } else if (Left(ar) < 12) {
+    } else if (ar.GetReadableSize() < 12) {
       reply = true;
     } else {
       int32_t x = 0, y = 0;
@@ -216,7 +210,7 @@ int CDvRemoteView::OnNeedSyncReceive(CPDDocument& shown, CPDViewingPDU& pdu, CPD
       reply = !(zoom.GetFitToWindow() == 0 && zoom.GetOrgX() == x && zoom.GetOrgY() == y &&
                 zoom.GetZoomFactor() == static_cast<double>(factor));
     }
-    if (Left(ar) < 2) {
+    if (ar.GetReadableSize() < 2) {
       degree = kNoDegree;
       PDLog::DebugWarn(L"\"PD_VIEWPDU_ACTION_NEEDSYNC\", can't read rotation degree: EOF.");
     } else {

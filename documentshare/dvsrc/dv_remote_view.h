@@ -542,6 +542,12 @@ class CDvRemoteView : public CPDView,
   void RecountUsers();
   // Type 6 and 12 take effect only from the server or the presenter.
   bool IsSessionAuthority(unsigned long senderId) const;
+  // The sender of a replayed PDU; it is never this user, the server or the
+  // presenter.
+  static constexpr unsigned long kReplaySender = 0xFFFFFFFF;
+  bool IsFromServer(unsigned long senderId) const {
+    return senderId != kReplaySender && senderId == m_dwServerID;
+  }
   int OnApplicationPdu(CPDMemArchive& ar);
   int OnPrivilegePdu(CPDMemArchive& ar, unsigned long senderId);
   int OnUpdateSessionDataPdu(CPDMemArchive& ar, unsigned long senderId);

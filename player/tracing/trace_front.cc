@@ -65,6 +65,8 @@ int Forward(int level, const char* module, const char* format, va_list args) {
 
 }  // namespace
 
+bool tndtra_trace_enabled(int) { return g_tndtraceraw.load(std::memory_order_acquire) != nullptr; }
+
 bool tndtra_rebind_for_testing(const std::string& folder) {
   tndtra_init_instance.Unbind();
   return tndtra_init_instance.Bind(folder);

@@ -40,3 +40,9 @@ TNDTRA_FRONT void SetTraceType(int type);
 TNDTRA_FRONT void TRACEBUF(char* buffer, int length, int level);
 TNDTRA_FRONT int GetTraceLevel();  // always 0
 }
+
+// True when a trace at this level can go anywhere (the front is bound to
+// the bundle), so a caller can skip formatting a message nobody takes.
+// The bundle may still drop it (debug records outside debug mode).
+TNDTRA_FRONT bool tndtra_trace_enabled(int level);
+

@@ -126,6 +126,27 @@ TEST_F(DvReceiveAnnotTest, AnAddedAndADeletedMarkLeaveOneUndoEntryEach) {
   EXPECT_EQ(Undo(), 2);
 }
 
+TEST_F(DvReceiveAnnotTest, APageNumberPast16BitsNamesNoPageToAddToOrDeleteFrom) {
+  CPDAnnotLine line;
+  line.SetPDDocument(&doc);
+  line.SetObjectID(0x80040002);
+  ASSERT_EQ(Deliver(Annotation(1, 2, 0x80040002, 9, &line)), 0);
+  ASSERT_EQ(Undo(), 1);
+  CPDAnnotationPage* layer = doc.GetAnnotationPage(2);
+  ASSERT_NE(layer, nullptr);
+  log.codes.clear();
+  // 0x10002 is not page 2, for an addition as for a deletion.
+  CPDAnnotRect rect;
+  rect.SetPDDocument(&doc);
+  rect.SetObjectID(0x80040003);
+  ASSERT_EQ(Deliver(Annotation(1, 0x10002, 0x80040003, 9, &rect)), 0);
+  ASSERT_EQ(Deliver(Annotation(2, 0x10002, 0x80040002, 9)), 0);
+  EXPECT_EQ(layer->GetAnnotationObjectByID(0x80040003, 9), nullptr);
+  EXPECT_NE(layer->GetAnnotationObjectByID(0x80040002, 9), nullptr);
+  EXPECT_EQ(Undo(), 1);
+  EXPECT_TRUE(log.codes.empty());
+}
+
 TEST_F(DvReceiveAnnotTest, AnObjectOfAnUnknownTypeIsRefusedWithTheLockReleased) {
   CPDPointer notAMark;
   notAMark.SetPDDocument(&doc);

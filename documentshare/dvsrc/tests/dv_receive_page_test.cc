@@ -3,12 +3,14 @@
 // following automatic advance), rotations, sharing-object tables and the
 // pages an import still misses; and a small replayed meeting.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
@@ -18,6 +20,7 @@
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
@@ -53,6 +56,20 @@ class PageLog : public CPDView {
     return 0;
   }
   std::vector<uint32_t> pages;
+};
+
+// Keeps the bytes of each page record the UI is handed, as the UI reads
+// them: 12 bytes, the percentage at offset 8.
+class RecordApp : public CDvApp {
+ public:
+  void NotifyChangeDocPage(int kind, const void* record) override {
+    if (record != nullptr) {
+      const auto* bytes = static_cast<const unsigned char*>(record);
+      records.emplace_back(bytes, bytes + 12);
+    }
+    CDvApp::NotifyChangeDocPage(kind, record);
+  }
+  std::vector<std::vector<unsigned char>> records;
 };
 
 B Bytes(CPDMemArchive& ar) { return B(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize()); }
@@ -133,7 +150,7 @@ class DvReceivePageTest : public ::testing::Test {
 
   platform::ManualClock clock;
   PDTempFolderScope tmp;
-  CDvApp app;
+  RecordApp app;
   RequestEngine engine;
   PageLog log;
   CPDDocument doc;
@@ -212,6 +229,29 @@ TEST_F(DvReceivePageTest, AppendsCountPagesByTheirSenderAndTheCourseMaterialFlag
     ++page;
   }
   EXPECT_EQ(log.pages, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(DvReceivePageTest, TheFirstPageAsksForTheLargeObjectTable) {
+  CPDComm::SetRemoteView(view.get());
+  doc.SetOpenedByMe(0);
+  ASSERT_EQ(Deliver(Append(1, true, "", 0x701)), 0);
+  EXPECT_TRUE(engine.sent.empty());
+  ASSERT_EQ(Deliver(Append(0, true, "", 0x700)), 0);
+  // One node command to the server: header 07 08 00 22, 4 reserved bytes,
+  // an empty node path, command 2 (public data), option 10 (ask), room 1
+  // (parameters), data id = the document, no data and no added data.
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(engine.sent[0].destination, kServer);
+  EXPECT_EQ(engine.sent[0].bytes, Hex("07080022 00000000 00000000 02000000 0A000000 01000000"
+                                      " 00000200 00000000 00000000"));
+  // Not again once the table is there, nor for a document of this user's.
+  engine.sent.clear();
+  doc.SetOpenedByMe(1);
+  ASSERT_EQ(Deliver(Append(0, true, "", 0x700)), 0);
+  doc.SetOpenedByMe(0);
+  doc.NewLargeObjectTableAvailable();
+  ASSERT_EQ(Deliver(Append(0, true, "", 0x700)), 0);
+  EXPECT_TRUE(engine.sent.empty());
 }
 
 TEST_F(DvReceivePageTest, AppendingThePageTwiceKeepsOneItemButAnnouncesBoth) {
@@ -331,6 +371,39 @@ TEST_F(DvReceivePageTest, AMarkedSwitchFollowsAutomaticAdvanceToItsDocument) {
     EXPECT_EQ(CDvApp::GetActiveDoc().document == &doc, c.follows);
     EXPECT_EQ(app.GetUiMessages().size(), c.follows ? 1u : 0u);
   }
+}
+
+TEST_F(DvReceivePageTest, TheUiIsToldTheSwitchedPageInTheRecordItReads) {
+  doc.SetPageCount(5);
+  CDvApp::SetActiveDoc({true, 0, 0, &doc});
+  ASSERT_EQ(Deliver(PagePdu(8, 3, 1)), 0);
+  ASSERT_EQ(app.records.size(), 1u);
+  B record = app.records[0];
+  // Document 0x20000, page 3, then (after two bytes of padding) percent 0.
+  const B id_and_page = Hex("00000200 0300");
+  const B percent = Hex("00000000");
+  EXPECT_EQ(B(record.begin(), record.begin() + 6), id_and_page);
+  EXPECT_EQ(B(record.begin() + 8, record.end()), percent);
+}
+
+TEST_F(DvReceivePageTest, ABlankPageThatIsNotSavedKeepsItsHeader) {
+  ASSERT_EQ(Deliver(Append(0, false, "", 0)), 0);
+  ASSERT_EQ(doc.GetImportingPage(), nullptr);  // saved
+  // With the page file's chain broken, the next blank page is not saved
+  // and stays the importing page. It is page 0 again, so no offset item
+  // takes its header.
+  const std::wstring& file = doc.GetTempZdfFileName();
+  ASSERT_EQ(::truncate(std::string(file.begin(), file.end()).c_str(), 3), 0);
+  ASSERT_EQ(Deliver(Append(0, false, "", 0)), 0);
+  EXPECT_EQ(Items(), 1);
+  CPDWbPage* importing = doc.GetImportingPage();
+  ASSERT_NE(importing, nullptr);
+  ASSERT_NE(importing->GetPDPageHeader(), nullptr);
+  EXPECT_EQ(importing->GetPDPageHeader()->GetPageNo(), 0);
+  EXPECT_EQ(importing->GetPDPageHeader()->GetPageFrame().right, 12240);
+  // The next one replaces it, trying to save it first.
+  ASSERT_EQ(Deliver(Append(1, false, "", 0)), 0);
+  EXPECT_EQ(Items(), 2);
 }
 
 TEST_F(DvReceivePageTest, ARotationKeepsThePreviousDegreeForUndo) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,19 +175,23 @@ TEST_F(DvReceiveViewTest, ARotationThatFollowsIsTakenUndoably) {
     const char* what;
     const char* bytes;
     unsigned short page;
+    long limit;  // the archive's read limit, -1 for none
     bool taken;
     unsigned short degree;  // of page 1 afterwards
   } cases[] = {
-      {"90 degrees", "5A00", 1, true, 90},
-      {"the same again", "5A00", 1, true, 90},
-      {"none (0xFFFF)", "FFFF", 1, false, 90},
-      {"no bytes", "", 1, false, 90},
-      {"a page past the document", "B400", 9, false, 90},
+      {"90 degrees", "5A00", 1, -1, true, 90},
+      {"the same again", "5A00", 1, -1, true, 90},
+      {"none (0xFFFF)", "FFFF", 1, -1, false, 90},
+      {"no bytes", "", 1, -1, false, 90},
+      {"a page past the document", "B400", 9, -1, false, 90},
+      {"a degree past the record being read", "B400", 1, 1, false, 90},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     B bytes = Hex(c.bytes);
     CPDMemArchive ar(bytes.data(), static_cast<long>(bytes.size()), 0);
+    std::optional<CPDReadLimit> limit;
+    if (c.limit >= 0) limit.emplace(ar, c.limit);
     EXPECT_EQ(view->SyncRotationDegree(ar, &pages, c.page), c.taken);
     EXPECT_EQ(pages.GetPageRotationDegreeByPageID(1), c.degree);
   }

@@ -54,23 +54,29 @@ Globals g;
     va_end(args);                      \
   }
 
+// With no trace to take it a message is not formatted at all: log calls
+// sit on every received PDU. (The save hook keeps nothing either.)
 void PDLog::DebugInfo(const wchar_t* format, ...) {
+  if (!tndtra_trace_enabled(kLevelWarning)) return;
   PDLOG_FORMAT(m, format);
   Trace(kLevelWarning, m.text);
   SaveDebugInfo(m.text);
 }
 
 void PDLog::DebugWarn(const wchar_t* format, ...) {
+  if (!tndtra_trace_enabled(kLevelWarning)) return;
   PDLOG_FORMAT(m, format);
   Trace(kLevelWarning, m.text);
 }
 
 void PDLog::DebugError(const wchar_t* format, ...) {
+  if (!tndtra_trace_enabled(kLevelError)) return;
   PDLOG_FORMAT(m, format);
   Trace(kLevelError, m.text);
 }
 
 void PDLog::TraceInfo(const wchar_t* format, ...) {
+  if (!tndtra_trace_enabled(kLevelDebug)) return;
   PDLOG_FORMAT(m, format);
   Trace(kLevelDebug, m.text);
 }

@@ -374,7 +374,6 @@ unsigned char* CPDMemArchive::Detach(unsigned long& size) {
   size = static_cast<unsigned long>(m_nMemSize);
   m_nMemPos = 0;
   m_nMemSize = 0;
-  m_nGrowStep = 4096;
   SyncData();
   return out;
 }
@@ -390,10 +389,14 @@ bool CPDMemArchive::Reserve(unsigned long size) {
     return true;
   }
   if (m_oBuffer.GetSize() >= size) return true;
-  const unsigned long step = m_nGrowStep;
-  const unsigned long rounded = (size + step - 1) / step * step;
-  if (rounded > static_cast<unsigned long>(INT32_MAX)) return false;
-  const bool ok = m_oBuffer.SetSize(rounded);
+  // Whole growth steps, and at least twice the storage there is: an archive
+  // written a field at a time is copied a few times, not once per step.
+  const uint64_t step = kGrowStep;
+  const uint64_t wanted = std::max<uint64_t>(size, uint64_t{m_oBuffer.GetSize()} * 2);
+  uint64_t rounded = (wanted + step - 1) / step * step;
+  if (rounded > static_cast<uint64_t>(INT32_MAX)) rounded = (uint64_t{size} + step - 1) / step * step;
+  if (rounded > static_cast<uint64_t>(INT32_MAX)) return false;
+  const bool ok = m_oBuffer.SetSize(static_cast<unsigned long>(rounded));
   SyncData();
   return ok;
 }
@@ -462,63 +465,99 @@ bool CPDFileArchive::OpenFile(const wchar_t* path, unsigned long openMode, unsig
 void CPDFileArchive::Close() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
+  m_pos = 0;
+  m_size = -1;
+  m_bufferLength = 0;
 }
 
 long CPDFileArchive::Write(const unsigned char* data, unsigned long length) {
   if (m_fd < 0 || data == nullptr || length > static_cast<unsigned long>(INT32_MAX)) return -1;
   if (length == 0) return 0;
-  // write() may take less than asked; finish the job or report the failure.
+  // The buffer may hold the bytes being replaced.
+  m_bufferLength = 0;
+  // pwrite() may take less than asked; finish the job or report the failure.
   unsigned long done = 0;
   while (done < length) {
-    const ssize_t n = ::write(m_fd, data + done, length - done);
+    const ssize_t n = ::pwrite(m_fd, data + done, length - done, static_cast<off_t>(m_pos));
     if (n < 0) {
       if (errno == EINTR) continue;
       return done > 0 ? static_cast<long>(done) : -1;
     }
     if (n == 0) break;
     done += static_cast<unsigned long>(n);
+    m_pos += n;
+    if (m_size >= 0 && m_pos > m_size) m_size = m_pos;
   }
   return static_cast<long>(done);
 }
 
 long CPDFileArchive::Read(unsigned char* data, unsigned long length) {
   if (m_fd < 0 || data == nullptr || length > static_cast<unsigned long>(INT32_MAX)) return -1;
-  if (GetReadLimit() >= 0) length = ClampToLimit(Tell(), length);
+  if (GetReadLimit() >= 0) length = ClampToLimit(static_cast<long>(m_pos), length);
   unsigned long done = 0;
   while (done < length) {
-    const ssize_t n = ::read(m_fd, data + done, length - done);
+    if (m_bufferLength > 0 && m_pos >= m_bufferStart &&
+        m_pos < m_bufferStart + static_cast<int64_t>(m_bufferLength)) {
+      const auto at = static_cast<unsigned long>(m_pos - m_bufferStart);
+      const unsigned long n = std::min(length - done, m_bufferLength - at);
+      std::memcpy(data + done, m_buffer.get() + at, n);
+      done += n;
+      m_pos += static_cast<int64_t>(n);
+      continue;
+    }
+    // A read the buffer could not hold anyway goes straight to the caller.
+    if (length - done < kBufferSize && m_buffer == nullptr) {
+      m_buffer.reset(new (std::nothrow) unsigned char[kBufferSize]);
+    }
+    const bool direct = length - done >= kBufferSize || m_buffer == nullptr;
+    const ssize_t n = direct ? ::pread(m_fd, data + done, length - done, static_cast<off_t>(m_pos))
+                             : ::pread(m_fd, m_buffer.get(), kBufferSize, static_cast<off_t>(m_pos));
     if (n < 0) {
       if (errno == EINTR) continue;
       return done > 0 ? static_cast<long>(done) : -1;
     }
     if (n == 0) break;
-    done += static_cast<unsigned long>(n);
+    if (direct) {
+      done += static_cast<unsigned long>(n);
+      m_pos += n;
+    } else {
+      m_bufferStart = m_pos;
+      m_bufferLength = static_cast<unsigned long>(n);
+    }
   }
   return static_cast<long>(done);
 }
 
 long CPDFileArchive::Seek(CPDSeekType origin, long offset) {
   if (m_fd < 0) return -1;
-  int whence;
+  int64_t base;
   switch (origin) {
-    case PDSeekBegin: whence = SEEK_SET; break;
-    case PDSeekCurrent: whence = SEEK_CUR; break;
-    case PDSeekEnd: whence = SEEK_END; break;
+    case PDSeekBegin: base = 0; break;
+    case PDSeekCurrent: base = m_pos; break;
+    case PDSeekEnd: {
+      const long size = GetArchiveSize();
+      if (size < 0) return -1;
+      base = size;
+      break;
+    }
     default: return 0;
   }
-  const off_t r = ::lseek(m_fd, static_cast<off_t>(offset), whence);
-  // Positions are 32-bit in every format that stores them.
-  if (r < 0 || r > INT32_MAX) return -1;
-  return static_cast<long>(r);
+  const int64_t pos = base + offset;
+  // Positions are 32-bit in every format that stores them; a position
+  // before the start is refused and the archive stays where it was.
+  if (pos < 0 || pos > INT32_MAX) return -1;
+  m_pos = pos;
+  return static_cast<long>(pos);
 }
 
-long CPDFileArchive::Tell() { return Seek(PDSeekCurrent, 0); }
+long CPDFileArchive::Tell() { return m_fd >= 0 ? static_cast<long>(m_pos) : -1; }
 
 long CPDFileArchive::GetArchiveSize() {
   if (m_fd < 0) return -1;
-  const off_t here = ::lseek(m_fd, 0, SEEK_CUR);
-  const off_t end = ::lseek(m_fd, 0, SEEK_END);
-  if (here >= 0) ::lseek(m_fd, here, SEEK_SET);
-  if (end < 0 || end > INT32_MAX) return -1;
-  return static_cast<long>(end);
+  if (m_size < 0) {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return -1;
+    m_size = st.st_size;
+  }
+  return m_size > INT32_MAX ? -1 : static_cast<long>(m_size);
 }

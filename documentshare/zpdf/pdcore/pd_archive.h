@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
@@ -307,7 +308,7 @@ class CPDMemArchive : public CPDArchive {
   uint32_t m_nAttachedLen = 0;
   unsigned char m_bOwnsAttached = 0;
   unsigned char m_bAttached = 0;
-  uint32_t m_nGrowStep = 4096;
+  static constexpr uint32_t kGrowStep = 4096;
 };
 
 // A memory archive in host byte order.
@@ -317,7 +318,12 @@ class CPDCMemArchive : public CPDMemArchive {
   int Swap(void*, int size) override { return size; }
 };
 
-// An archive over a POSIX file descriptor.
+// An archive over a POSIX file descriptor. Reads go through a buffer of
+// the file's bytes, because record readers take a file a few bytes at a
+// time; writes go to the file at once (and drop the buffer). The archive
+// keeps its own position and the file's length. It assumes no other
+// descriptor writes the file while it is open: such bytes are seen only
+// once the buffer is refilled, and such growth not at all.
 class CPDFileArchive : public CPDArchive {
  public:
   CPDFileArchive() : CPDArchive(2) {}
@@ -339,7 +345,14 @@ class CPDFileArchive : public CPDArchive {
   bool IsOpen() const { return m_fd >= 0; }
 
  private:
+  static constexpr unsigned long kBufferSize = 32 * 1024;
+
   int m_fd = -1;
+  int64_t m_pos = 0;  // where the next read or write goes
+  int64_t m_size = -1;  // the file's length once asked; writes keep it
+  std::unique_ptr<unsigned char[]> m_buffer;  // made on the first read
+  int64_t m_bufferStart = 0;  // file offset of m_buffer[0]
+  unsigned long m_bufferLength = 0;  // bytes of the file it holds
 };
 
 // A file archive in host byte order.

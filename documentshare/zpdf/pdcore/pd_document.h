@@ -539,6 +539,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool IsDocEmbedded() const { return GetLargeObjectOffset() != -1; }
   CPDIDObject* GetLargeObjectByID(unsigned long id, unsigned char* found);
   bool ClearAllLargeObjectTables();
+  // Asks the session for the large-object table of a document another
+  // participant opened, unless it has one; true when asked.
+  bool GetLargeObjectInfo();
 
   // ---- sharing-object tables ----------------------------------------------
   bool AddSharingObjectTable(CPDObjectTable* table);

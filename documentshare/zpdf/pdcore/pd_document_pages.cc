@@ -61,14 +61,13 @@ CPDWbPage* CPDDocument::LoadPage(long n, unsigned char thumbnail) {
   auto fetch = [&] {
     if (thumbnail == 0 && remote != nullptr) remote->RequestDocDataFirst(GetDocID(), static_cast<unsigned long>(n));
   };
-  if (m_strPageFile.empty() || !IsTempZdfFileExist() || IsTempZdfFileEmpty()) {
+  // One read-only open tells a missing or empty page file and reads the
+  // page: a page is loaded on every page switch.
+  CPDFileArchive file;
+  if (m_strPageFile.empty() || !file.OpenFile(m_strPageFile.c_str(), 3, 1) ||
+      file.GetArchiveSize() <= 0) {
     fetch();
     return page;
-  }
-  CPDFileArchive file;
-  if (!file.OpenFile(m_strPageFile.c_str(), 3, 3)) {
-    PDDebugInfo(L"LoadPage - Open File Error!");
-    return nullptr;
   }
   const long offset = n >= 0 ? GetPageOffset(n) : -1;
   if (offset < 0) {

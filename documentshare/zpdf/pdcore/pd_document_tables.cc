@@ -106,6 +106,12 @@ CPDObjectTable* CPDDocument::NewLargeObjectTableAvailable() {
   return SetLargeObjectTableAvailable(table);
 }
 
+bool CPDDocument::GetLargeObjectInfo() {
+  if (IsOpenedByMe() || m_pOpenLargeTable != nullptr) return false;
+  return GetDataTranser().SetPublicData(PD_USERDATA_ASK, PD_PUBROOM_PARAMETER, GetDocID(), nullptr,
+                                        0, nullptr, 0, 0, 0);
+}
+
 bool CPDDocument::HasLargeObject() {
   return m_pOpenLargeTable != nullptr || !m_largeTables.empty();
 }

@@ -50,6 +50,8 @@ const FrontCall kCalls[] = {
 TEST(TraceFrontTest, WithoutTheBundleEveryCallAnswersMinusOne) {
   // Bound at load from the test program's own folder, where no bundle is.
   for (const FrontCall& c : kCalls) EXPECT_EQ(c.call(), -1) << c.what;
+  // Nothing takes a trace, so callers need not format one.
+  for (int level : {1, 2, 4, 8}) EXPECT_FALSE(tndtra_trace_enabled(level)) << level;
 
   TempFolder empty;
   EXPECT_FALSE(tndtra_rebind_for_testing(empty.path()));
@@ -74,6 +76,7 @@ TEST(TraceFrontTest, ForwardsEveryLevelToTheBundle) {
   TempFolder folder;
   ASSERT_EQ(setenv("TNDTRACE_TEST_FOLDER", folder.path().c_str(), 1), 0);
   ASSERT_TRUE(tndtra_rebind_for_testing(TNDTRACE_TEST_APP_DIR));
+  for (int level : {1, 2, 4, 8}) EXPECT_TRUE(tndtra_trace_enabled(level)) << level;
 
   for (const FrontCall& c : kCalls) EXPECT_EQ(c.call(), c.bound_result) << c.what;
   EXPECT_EQ(GetTraceLevel(), 0);
@@ -108,6 +111,7 @@ TEST(TraceFrontTest, ForwardsEveryLevelToTheBundle) {
   // Unbound again, the front answers -1 and the file stays as it was.
   tndtra_unbind_for_testing();
   EXPECT_EQ(TNDINFO("after"), -1);
+  EXPECT_FALSE(tndtra_trace_enabled(4));
   EXPECT_EQ(ReadTraceFile(folder.path() + files[0]).size(), records.size());
   unsetenv("TNDTRACE_TEST_FOLDER");
 }

@@ -1,5 +1,6 @@
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,6 +261,22 @@ TEST(PDArchiveTest, OwnStorageGrowsInStepsOf4096) {
   EXPECT_EQ(ar.GetBufferSize(), 8192u);
 }
 
+TEST(PDArchiveTest, OwnStorageAtLeastDoublesWhenItGrows) {
+  CPDMemArchive ar;
+  const unsigned char byte = 9;
+  // 16,385 bytes a byte at a time: 4096, 8192, 16384, then 32768 (not the
+  // next step, 20480).
+  for (int i = 0; i < 16385; ++i) ar.Write(&byte, 1);
+  EXPECT_EQ(ar.GetBufferSize(), 32768u);
+  EXPECT_EQ(ar.GetArchiveSize(), 16385);
+  EXPECT_EQ(ar.GetBuffer()[16384], 9);
+  // A write of more than twice that takes what it needs, in whole steps.
+  const std::vector<unsigned char> many(100000, 4);
+  ar.Write(many.data(), static_cast<unsigned long>(many.size()));
+  EXPECT_EQ(ar.GetBufferSize(), 118784u);  // 29 x 4096 for 116,385 bytes
+  EXPECT_EQ(ar.GetBuffer()[116384], 4);
+}
+
 TEST(PDArchiveTest, AttachedBufferIsWrittenInPlaceUntilOutgrown) {
   unsigned char small[16];
   for (int i = 0; i < 16; ++i) small[i] = static_cast<unsigned char>(i);
@@ -394,6 +411,112 @@ TEST_F(PDFileArchiveTest, OpenModesAndPermissions) {
   EXPECT_TRUE(h.OpenFile(Path("d").c_str(), 4, 1));
   ASSERT_EQ(stat((dir_ + "/d").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0400u);
+}
+
+// A file of 40,000 bytes written byte by byte with write(2): byte i is
+// i * 7 + (i >> 8), low 8 bits, so that every offset reads differently.
+class PDFileArchiveBufferTest : public PDFileArchiveTest {
+ protected:
+  static constexpr int kSize = 40000;
+  static unsigned char At(int i) { return static_cast<unsigned char>(i * 7 + (i >> 8)); }
+  void SetUp() override {
+    PDFileArchiveTest::SetUp();
+    file_ = dir_ + "/a";
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < kSize; ++i) {
+      const unsigned char b = At(i);
+      ASSERT_EQ(::write(fd, &b, 1), 1);
+    }
+    ::close(fd);
+  }
+  // The file's bytes as they are on disk, read past every archive.
+  Bytes OnDisk(long at, size_t length) {
+    Bytes out(length);
+    const int fd = ::open(file_.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::pread(fd, out.data(), length, at), static_cast<ssize_t>(length));
+    ::close(fd);
+    return out;
+  }
+  Bytes Read(CPDFileArchive& f, unsigned long length, long expect) {
+    Bytes out(length);
+    EXPECT_EQ(f.Read(out.data(), length), expect);
+    out.resize(expect > 0 ? static_cast<size_t>(expect) : 0);
+    return out;
+  }
+  std::string file_;
+};
+
+TEST_F(PDFileArchiveBufferTest, ReadsSeeksAndWritesInterleave) {
+  CPDFileArchive f;
+  ASSERT_TRUE(f.OpenFile(Path("a").c_str(), 2, 3));
+  EXPECT_EQ(f.GetArchiveSize(), kSize);
+  unsigned int first = 0;
+  f >> first;
+  EXPECT_EQ(first, 0x150E0700u);  // bytes 00 07 0E 15
+  EXPECT_EQ(f.Tell(), 4);
+
+  // Across the buffer's end (32 KiB) and back before its start.
+  ASSERT_EQ(f.Seek(CPDArchive::PDSeekBegin, 32766), 32766);
+  EXPECT_EQ(Read(f, 4, 4), (Bytes{At(32766), At(32767), At(32768), At(32769)}));
+  ASSERT_EQ(f.Seek(CPDArchive::PDSeekCurrent, -32764), 6);
+  EXPECT_EQ(Read(f, 2, 2), (Bytes{At(6), At(7)}));
+
+  // Written in place, seen by the next read and on disk at once.
+  const unsigned char two[2] = {0xAA, 0xBB};
+  ASSERT_EQ(f.Write(two, 2), 2);
+  EXPECT_EQ(f.Tell(), 10);
+  EXPECT_EQ(OnDisk(8, 2), (Bytes{0xAA, 0xBB}));
+  ASSERT_EQ(f.Seek(CPDArchive::PDSeekBegin, 6), 6);
+  EXPECT_EQ(Read(f, 6, 6), (Bytes{At(6), At(7), 0xAA, 0xBB, At(10), At(11)}));
+
+  // A seek before the start is refused and leaves the position.
+  EXPECT_EQ(f.Seek(CPDArchive::PDSeekCurrent, -100), -1);
+  EXPECT_EQ(f.Tell(), 12);
+
+  // Appended at the end: the size grows, and a read over the old end
+  // finds old and new bytes; at the end a read gives what is left.
+  ASSERT_EQ(f.Seek(CPDArchive::PDSeekEnd, 0), kSize);
+  const unsigned char three[3] = {1, 2, 3};
+  ASSERT_EQ(f.Write(three, 3), 3);
+  EXPECT_EQ(f.GetArchiveSize(), kSize + 3);
+  ASSERT_EQ(f.Seek(CPDArchive::PDSeekEnd, -5), kSize - 2);
+  EXPECT_EQ(Read(f, 8, 5), (Bytes{At(kSize - 2), At(kSize - 1), 1, 2, 3}));
+  EXPECT_EQ(Read(f, 8, 0), Bytes{});
+  EXPECT_EQ(f.Tell(), kSize + 3);
+
+  // One read larger than the buffer: the whole file as it now is.
+  ASSERT_EQ(f.Seek(CPDArchive::PDSeekBegin, 0), 0);
+  const Bytes all = Read(f, kSize + 10, kSize + 3);
+  EXPECT_EQ(all, OnDisk(0, kSize + 3));
+  EXPECT_EQ(all[9], 0xBB);
+  EXPECT_EQ(all[kSize], 1);
+
+  // Past the end a write leaves a hole of zeros.
+  ASSERT_EQ(f.Seek(CPDArchive::PDSeekBegin, kSize + 5), kSize + 5);
+  ASSERT_EQ(f.Write(three, 1), 1);
+  ASSERT_EQ(f.Seek(CPDArchive::PDSeekBegin, kSize + 2), kSize + 2);
+  EXPECT_EQ(Read(f, 4, 4), (Bytes{3, 0, 0, 1}));
+}
+
+TEST_F(PDFileArchiveBufferTest, AShortFieldAtTheEndReadsNothingAndAReadOnlyFileTakesNoWrite) {
+  CPDFileArchive f;
+  ASSERT_TRUE(f.OpenFile(Path("a").c_str(), 3, 1));
+  ASSERT_EQ(f.Seek(CPDArchive::PDSeekEnd, -2), kSize - 2);
+  unsigned int v = 7;
+  f >> v;
+  EXPECT_EQ(v, 7u);
+  EXPECT_TRUE(f.HasReadError());
+  EXPECT_EQ(f.Tell(), kSize - 2);  // stepped back over the partial read
+  EXPECT_EQ(f.GetReadableSize(), 2);
+  const unsigned char one = 0x55;
+  EXPECT_EQ(f.Write(&one, 1), -1);
+  EXPECT_EQ(f.Tell(), kSize - 2);
+  EXPECT_EQ(Read(f, 2, 2), (Bytes{At(kSize - 2), At(kSize - 1)}));
+  f.Close();
+  EXPECT_EQ(f.Tell(), -1);
+  EXPECT_EQ(f.Read(reinterpret_cast<unsigned char*>(&v), 4), -1);
 }
 
 TEST_F(PDFileArchiveTest, ReadLimitAppliesToFiles) {
