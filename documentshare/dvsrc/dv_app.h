@@ -290,9 +290,9 @@ class CDvApp {
   int OnWbViewMouseUp(int x, int y, unsigned int modifiers);
   int OnWbViewMouseMoved(int x, int y);
   int OnWbViewOnTimer();
-  // A rotation of the active document's page: 1 clockwise, 0 the other
-  // way. The stand-in keeps the requests.
-  void SetDocumentRotate(int direction) { m_rotateRequests.push_back(direction); }
+  // A rotation of the active document's current page by a quarter turn:
+  // 1 clockwise, 0 the other way; 0 when refused. The requests are kept.
+  int SetDocumentRotate(int clockwise);
   const std::vector<int>& GetRotateRequests() const { return m_rotateRequests; }
   // Tag values by type and name.
   void SetTagValue(unsigned int type, const std::wstring& name, const std::wstring& value);
@@ -301,7 +301,7 @@ class CDvApp {
   unsigned long GetTagValue(unsigned int type, const std::wstring& name, wchar_t* out, size_t size) const;
   void ClearTagValueList() { m_tags.clear(); }
 
-  // ---- tabs, page titles and UI state ----
+  // ---- tabs, page titles and UI state; thumbnails; page rotation; presenter role and session control ----
   // Whether a module-to-UI callback is set; senders that need an answer
   // from a real UI test it.
   bool HasUiCallback() const { return m_pCallback != nullptr; }
@@ -349,7 +349,13 @@ class CDvApp {
   virtual void ResetCurrentTool();
   virtual void RestoreCurrentTool();
 
-  // ---- presenter role and session control ----
+  // Page `page` turned a quarter from the current page's rotation, with no
+  // undo record; 0 when refused.
+  int RotatePage(int page, int clockwise);
+  // The rotation of the active document's current page; 0 without one.
+  unsigned short GetDocRotationDegree();
+
+  // Presenter role and session control.
   // Whether the user's role holds every one of the rights bits.
   bool CanDo(unsigned long bits) const;
   // Panelist and neither presenter nor host.
