@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr unsigned long kInfoDocID = 0x10000;
 constexpr unsigned long kQsDocID = 0xFFE0000;
 
 CPDDocument* ActiveDocument() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
+#include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -419,6 +420,58 @@ TEST_F(DvAppTabsTest, AFitModeReachesThePageLayoutOfTheActiveDocument) {
   app.Clear();
   app.OnZoomFitToWindow(0);
   EXPECT_TRUE(app.GetCalls().empty());
+}
+
+// The page layouts the viewer asks of the page view, and the relayouts of
+// the thumbnail strip.
+class LayoutApp : public UiRecorderApp {
+ public:
+  int OnCommand(int command, unsigned long value) override {
+    if (command == 10138) {
+      const auto* r = reinterpret_cast<const CDvWbView::LayoutRequest*>(value);
+      layouts.push_back({r->docId, static_cast<uint32_t>(r->fitMode)});
+    }
+    return 0;
+  }
+  void SetWbSortCanvasFrame(const tagMacPDRect&) override { ++strips; }
+  std::vector<std::pair<uint32_t, uint32_t>> layouts;
+  int strips = 0;
+};
+
+TEST_F(DvAppTabsTest, APageChangeLaysThePageOutInTheFitModeThatApplies) {
+  LayoutApp layout;
+  layout.CreateViews();
+  CPDDocument& doc = Doc(0x30000, 2);
+  layout.AddDocument(&doc);
+  doc.AddView(layout.GetSortView());
+  layout.GetSortView()->SetMasterDoc(&doc);
+  doc.GetZoomContext().SetFitToWindow(2);
+  const struct {
+    const char* what;
+    unsigned long id;
+    int appFit;
+    bool shown;
+    std::pair<uint32_t, uint32_t> request;
+    int strips;
+  } cases[] = {
+      {"quick start fits its width", 0xFFE0000, 0, true, {0xFFE0000, 2}, 0},
+      {"no fit in the viewer", 0x30000, 0, true, {0x30000, 0}, 0},
+      {"the document's fit", 0x30000, 1, false, {0x30000, 2}, 0},
+      {"the document's fit, strip shown", 0x30000, 1, true, {0x30000, 2}, 1},
+      {"the active document by id 0", 0, 1, false, {0, 2}, 0},
+      {"an unknown document takes the viewer's", 0x70000, 1, false, {0x70000, 1}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    layout.GetAppContext().SetFitToWindow(c.appFit);
+    layout.sortShown = c.shown;
+    layout.layouts.clear();
+    layout.strips = 0;
+    layout.OnUpdatePageLayout(c.id);
+    EXPECT_EQ(layout.layouts, (std::vector<std::pair<uint32_t, uint32_t>>{c.request}));
+    EXPECT_EQ(layout.strips, c.strips);
+  }
+  doc.RemoveView(layout.GetSortView());
 }
 
 }  // namespace

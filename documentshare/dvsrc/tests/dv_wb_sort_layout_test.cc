@@ -155,6 +155,19 @@ TEST_F(DvWbSortLayoutTest, TheTallestRatioSetsTheCellAndADocumentWithoutPagesHas
   EXPECT_EQ(other.GetViewPortHeight(), 0);
 }
 
+TEST_F(DvWbSortLayoutTest, AFrameWithoutWidthLeavesTheCellToTheOtherPages) {
+  Pages(3);
+  doc.GetPageOffsetItem(1)->rcFrame = tagUPDRect16{100, 0, 100, 8640};  // no width: no ratio
+  view.OnSize();
+  EXPECT_EQ(view.GetViewPortHeight(), 81);
+}
+
+TEST_F(DvWbSortLayoutTest, EndOnADocumentWithoutPagesSelectsNothing) {
+  Pages(0);
+  view.HandleKeyPress(35);
+  EXPECT_EQ(view.GetCurrentPage(), 0u);
+}
+
 TEST_F(DvWbSortLayoutTest, WithoutAMasterDocumentNothingIsLaidOutOrSelected) {
   CDvWbSortView lonely{&app};
   lonely.OnSize();
