@@ -40,10 +40,6 @@ CPDDocument* CDvApp::CreateDocument(unsigned char openedByPanelist, bool makeAct
   return made;
 }
 
-void CDvApp::RenameTabItem(unsigned long docId, const wchar_t* text, int) {
-  if (CPDDocument* doc = GetDocByDocID(docId)) doc->SetTabTitle(text != nullptr ? text : L"");
-}
-
 void CDvApp::ClearCurrentDocument(unsigned long docId, int) {
   CPDDocument* doc =
       docId == 0 ? dynamic_cast<CPDDocument*>(Active().document) : GetDocByDocID(docId);

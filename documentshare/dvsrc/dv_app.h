@@ -31,6 +31,33 @@ struct DvCurrentPageInfo {
   uint16_t degree = 0;
 };
 
+// Slide information of a document, as UI message 1003 carries it.
+struct PDSlideInfo {
+  int32_t nCurPage;     // position of the current page, 0 when none
+  int32_t nPageCount;
+  uint8_t bCanPrev;     // may step back
+  uint8_t bCanNext;     // may step forward
+  uint8_t bCanSwitch;   // may switch pages at all
+};
+
+// The tab of UI message 1001 (by address). The title belongs to the
+// viewer and lives for the call only.
+struct PDTabItemRecord {
+  uint32_t dwAppType;
+  const wchar_t* pTitle;
+  uint32_t dwDocID;
+  uint32_t dwReserved1;
+  uint32_t dwReserved2;
+};
+
+// One participant of the session's user list.
+struct DvUserInfo {
+  uint32_t dwUserID;
+  uint32_t dwValue1;
+  uint32_t dwValue2;
+  uint32_t dwMute;
+};
+
 class CPDDoc;
 class CPDDocument;
 class CPDDocumentHeader;
@@ -95,10 +122,10 @@ class CDvApp {
   // A command for the page view's command chain, and a report of the zoom
   // and synchronisation state to the user interface.
   virtual void OnWbViewCommand(int /*command*/, unsigned long /*value*/) {}
-  virtual void NotifyUIZoomState() {}
+  virtual void NotifyUIZoomState();
   // Whether the local user is the presenter.
   bool IsPresenter() const { return m_bPresenter; }
-  void SetPresenter(bool on) { m_bPresenter = on; }
+  void SetPresenter(int on);
 
   virtual bool HasActiveDoc() const { return false; }
   // False when there is no active document, current page or page header.
@@ -145,16 +172,16 @@ class CDvApp {
   virtual void NotifyChangeDocPage(int kind, const void* record);
   virtual void SetCurrentDocumentByDocID(unsigned long docId);
   virtual void SwitchDocument(unsigned long docId, int flag);
-  virtual void ResetComboxContent() { m_calls.push_back("ResetComboxContent"); }
+  virtual void ResetComboxContent();
   // Shown states and roles the received documents ask about.
   bool GetAgendaState() const { return m_bAgenda; }
   void SetAgendaState(bool on) { m_bAgenda = on; }
   bool IsDocUploadIndicator() const { return m_bOnline; }
   void SetDocUploadIndicator(bool on) { m_bOnline = on; }
   bool IsPractiveSession() const { return m_bPractice; }
-  void SetPractiveSession(bool on) { m_bPractice = on; }
+  void SetPractiveSession(int on);
   bool IsPanelist() const { return m_bPanelist; }
-  void SetPanelist(bool on) { m_bPanelist = on; }
+  void SetPanelist(int on);
   // A document being opened (status not 0) and the one being imported.
   int GetOpeningDocStatus() const { return m_nOpening; }
   void SetOpeningDocStatus(int status) { m_nOpening = status; }
@@ -224,7 +251,7 @@ class CDvApp {
     return false;
   }
   // 1012: the zoom in percent.
-  virtual void NotifyUIZoomChange(int /*percent*/) {}
+  virtual void NotifyUIZoomChange(int percent);
   // 6017: show the laser pointer at a view point; (-1, -1) hides it.
   virtual void DrawLaserPointer(int /*x*/, int /*y*/) {}
   // Whether document snapshots go to the service; SendPDSnapshot takes the
@@ -232,9 +259,9 @@ class CDvApp {
   virtual bool ShouldSendSnapshot() const;
   virtual void SendPDSnapshot(unsigned long image);
   // 2 is the laser pointer.
-  virtual int GetCurrentToolType() const { return 0; }
+  virtual int GetCurrentToolType() const;
   virtual CDvRemoteView* GetRemoteView() const { return m_pRemoteView.get(); }
-  virtual void ResetTextTool() {}
+  virtual void ResetTextTool();
   virtual void SetSynchronizeFlag(int /*flag*/) {}
   virtual void SyncDocument(unsigned long /*docId*/) {}
   // The fit mode of the application context.
@@ -273,9 +300,9 @@ class CDvApp {
   int OnWbViewMouseUp(int x, int y, unsigned int modifiers);
   int OnWbViewMouseMoved(int x, int y);
   int OnWbViewOnTimer();
-  // A rotation of the active document's page: 1 clockwise, 0 the other
-  // way. The stand-in keeps the requests.
-  void SetDocumentRotate(int direction) { m_rotateRequests.push_back(direction); }
+  // A rotation of the active document's current page by a quarter turn:
+  // 1 clockwise, 0 the other way; 0 when refused. The requests are kept.
+  int SetDocumentRotate(int clockwise);
   const std::vector<int>& GetRotateRequests() const { return m_rotateRequests; }
   // Tag values by type and name.
   void SetTagValue(unsigned int type, const std::wstring& name, const std::wstring& value);
@@ -524,6 +551,92 @@ class CDvApp {
   bool ShareMediaFile(const wchar_t* path, int openFileType);
 
  public:
+  // ---- tabs, page titles and UI state; thumbnails; page rotation; presenter role and session control ----
+  // Whether a module-to-UI callback is set; senders that need an answer
+  // from a real UI test it.
+  bool HasUiCallback() const { return m_pCallback != nullptr; }
+  // 1001: one tab for the document (title after "://" when it has one);
+  // the index and the flag are not used. 1.
+  int InsertTabItem(int index, const wchar_t* title, unsigned long docId, int flag);
+  // The title of page `index`: the page number zero-padded to the digits
+  // of the page count (at least 2), then " : " and the page's title when
+  // the document titles its pages with slide names.
+  std::wstring GetPageTitle(CPDDocument& doc, int index);
+  // 1005 with every page title.
+  void SendAllPageTitle(CPDDocument& doc);
+  // After a page was added to the active document: record {u32 document
+  // id, i32 page index}. 1002 (or every title when the padding grows),
+  // then 1003 and the control state.
+  void OnComboxAddPage(const void* record);
+  // The title " " for the page about to be added.
+  void UpdateComboBoxAddExtendPage(CPDDocument& doc);
+  // Document by id (0: the active one); 0, the record untouched, for none.
+  int GetSlideInfo(long docId, PDSlideInfo* info);
+  // Slide names for the next document's pages (taken over), and none.
+  void AddSlidesName(std::vector<std::wstring> names) { m_slideNames = std::move(names); }
+  void ClearAllSlidesName() { m_slideNames.clear(); }
+  const std::vector<std::wstring>& GetSlidesName() const { return m_slideNames; }
+  // Command 10138 with {id, fit} for the page layout after a page change.
+  void OnUpdatePageLayout(unsigned long docId);
+  void OnZoomFitToWindow(int fit);
+  // Only with a UI callback; entering is refused when the UI answers 1512.
+  void FullScreen(int enter);
+  // The first attach only: asks the session data and tells the UI (1016).
+  void OnSessionAttach(unsigned long value);
+  bool IsSessionAttached() const { return m_bSessionAttached; }
+  void CloseAdvancePageDlg();
+  // 6010: whether the thumbnail view is shown (0 without an answer).
+  int IsSlideSort();
+  // Whether the active document's pages may be turned now.
+  bool GetDocRotationStatus();
+  bool IsDocModified();
+  // The thumbnail canvas: 6012 sets its frame, 6019 scrolls it to a point
+  // (v, h), 6013 redraws it.
+  virtual void SetWbSortCanvasFrame(const tagMacPDRect& frame);
+  virtual void SortViewScrollPointTo(tagMacPDPoint point);
+  virtual void PDSortViewRefresh();
+  // 6026: the annotation tool back to its default; 6091: the last chosen.
+  virtual void ResetCurrentTool();
+  virtual void RestoreCurrentTool();
+
+  // Page `page` turned a quarter from the current page's rotation, with no
+  // undo record; 0 when refused.
+  int RotatePage(int page, int clockwise);
+  // The rotation of the active document's current page; 0 without one.
+  unsigned short GetDocRotationDegree();
+
+  // Presenter role and session control.
+  // Whether the user's role holds every one of the rights bits.
+  bool CanDo(unsigned long bits) const;
+  // Panelist and neither presenter nor host.
+  bool IsOpenByPanelist() const { return m_bPanelist && !m_bPresenter && !m_bHost; }
+  // The session number (0 when not valid), also process-wide.
+  void SetMeetingSession(int session, unsigned char valid);
+  int GetMeetingSession() const { return m_nMeetingSession; }
+  // New rights from the presenter; 0.
+  int SetSessionCtrlInfo(unsigned long presenterRights, unsigned long attendeeRights);
+  // Mode 0 agenda starts, 1 agenda stops, 2 new rights; true when the UI
+  // state was refreshed.
+  bool SetAgendaPrivilege(int mode, unsigned long presenterRights, unsigned long attendeeRights);
+  // 0 presenter rights, 1 attendee rights, 3 raw attendee rights, 4 save
+  // right, as the UI shows them for the active document.
+  unsigned long GetSessionCtrlInfo(int type);
+  int SetPracticeInfo(long docId, long lastIndex);
+  long GetLastDocIndex() const { return m_nLastDocIndex; }
+  long GetPracticeDocID() const { return m_nPracticeDocID; }
+  void ChangeDocStateForPracticeSession();
+  // 1020; id 0 is the active document, index 0 the stored last index.
+  void NotifySetPracticeDocID(long docId, unsigned long index);
+  // 1-based position of the first enabled and visible document at or after
+  // list index `first`, else of the nearest before it; 0 for none.
+  unsigned long GetNextDocumentPosition(unsigned long first);
+  // Op 0 adds, 1 updates, 2 removes records of the user id; others answer
+  // the op.
+  long ModifyUserInfo(long op, void* record);
+  size_t GetUserCount() const { return m_users.size(); }
+  const DvUserInfo* GetUserAt(size_t i) const { return i < m_users.size() ? m_users[i].get() : nullptr; }
+  // The rights kept around an agenda, back to their start (for tests).
+  static void ResetSessionControlForTesting();
 
  private:
   std::vector<CPDDocument*> m_documents;
@@ -560,6 +673,18 @@ class CDvApp {
   std::unique_ptr<CDvRemoteView> m_pRemoteView;
   std::unique_ptr<CDvWbView> m_pWbView;
   std::unique_ptr<CDvWbSortView> m_pSortView;
+  // tabs, page titles and UI state
+  bool m_bSessionAttached = false;
+  std::vector<std::wstring> m_slideNames;
+  // presenter role and session control
+  int m_nMeetingSession = 0;
+  long m_nLastDocIndex = 0;
+  long m_nPracticeDocID = 0;
+  std::vector<std::unique_ptr<DvUserInfo>> m_users;
+  // The rights kept while an agenda is shown, process-wide.
+  static inline int s_bUpdateSession = 1;
+  static inline uint32_t s_dwPresenter = 0xFFFFFFFFu;
+  static inline uint32_t s_dwAttendee = 0;
   // ---- opening documents, import, snapshots and graphics contexts ----
   std::wstring m_strOpeningFileName;
   std::wstring m_strOpeningFileExt;

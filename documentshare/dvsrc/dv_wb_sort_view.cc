@@ -1,5 +1,7 @@
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -7,6 +9,9 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_session_ctrl_context.h"
+#include "documentshare/dvsrc/dv_slide_sort.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -88,7 +93,266 @@ CDvWbSortView::~CDvWbSortView() {
   PDDebugInfo(L"End CDvWbSortView::~CDvWbSortView()");
 }
 
-int CDvWbSortView::OnDocNotify(unsigned long, unsigned long) { return 0; }
+int CDvWbSortView::HandleCommand(int command, unsigned long param) {
+  switch (command) {
+    case 50010: {  // the document's current page changed
+      if (param == m_nCurrentPage) return 0;
+      m_nCurrentPage = static_cast<uint32_t>(param);
+      CDvApp* app = GetApp();
+      if (app != nullptr && app->IsSlideSort() != 0) OnSize();
+      return 0;
+    }
+    case 50011:
+      CalcVScrollBarPos();
+      return 1;
+    case 10105:
+    case 10106:
+    case 10107:
+    case 10108:
+      // Page steps belong to the page view; claiming them ends the search.
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CDvWbSortView::OnDocNotify(unsigned long type, unsigned long param) {
+  if (GetOutputLockCount() != 0) return 0;
+  switch (type) {
+    case 10008:
+    case 10009:
+      OnClearDrawing(static_cast<int>(param));
+      return 1;
+    case 10010:
+      OnObjectCreate(reinterpret_cast<void*>(param));
+      return 1;
+    case 10012:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+// The record of notification 10010.
+struct ObjectCreateRecord {
+  int32_t page;
+  int32_t value;
+  CPDIDObject* object;
+  uint32_t docID;
+};
+
+}  // namespace
+
+int CDvWbSortView::OnObjectCreate(void* record) {
+  const auto* r = static_cast<const ObjectCreateRecord*>(record);
+  if (r == nullptr) return 0;
+  if (r->object != nullptr && PDIsPointer(r->object)) return 0;
+  UpdateJustOnePage(r->page);
+  return 0;
+}
+
+int CDvWbSortView::OnClearDrawing(int page) {
+  UpdateJustOnePage(page);
+  return 0;
+}
+
+int CDvWbSortView::OnObjectDelete(void* record) {
+  const auto* r = static_cast<const tagNS_OBJDELETE*>(record);
+  UpdateJustOnePage(r != nullptr ? r->nPageNo : 0);
+  return 0;
+}
+
+void CDvWbSortView::UpdateJustOnePage(int) { OnSize(); }
+
+void CDvWbSortView::OnSize() {
+  CalcPageMaxSize();
+  CalcPageLayout();
+  AdjustScrollBar();
+  CalcVScrollBarPos();
+}
+
+void CDvWbSortView::CalcPageLayout() {
+  m_grid.columns = 1;
+  m_grid.leftMargin = 40;
+  m_grid.columnGap = 20;
+}
+
+void CDvWbSortView::CalcPageMaxSize() {
+  CPDDocument* doc = MasterDocument();
+  if (doc == nullptr) return;
+  int32_t maxW = 1, maxH = 1;
+  double ratio = 0;
+  const unsigned long count = doc->GetPageCount();
+  for (unsigned long i = 0; i < count; ++i) {
+    const tagPDPageOffsetItem* item = doc->GetPageOffsetItem(static_cast<long>(i));
+    if (item == nullptr) continue;
+    const tagUPDRect16& f = item->rcFrame;
+    const int32_t w = int32_t{f.right} - f.left, h = int32_t{f.bottom} - f.top;
+    maxW = std::max(maxW, w);
+    maxH = std::max(maxH, h);
+    // A frame without width gives no ratio.
+    if (w != 0) ratio = std::max(ratio, static_cast<double>(h) / w);
+  }
+  const tagPOINT px = ConvertTwipToPixel(maxW, maxH, 1.0);
+  m_grid.pageMaxWidth = px.x;
+  m_grid.pageMaxHeight = px.y;
+  const uint32_t cellWidth = static_cast<uint32_t>(m_nZoomFactor) * 240u / 100u;
+  m_grid.cellWidth = static_cast<int32_t>(cellWidth);
+  m_grid.cellHeight = static_cast<int32_t>(cellWidth * ratio);
+}
+
+uint32_t CDvWbSortView::RowCount(const CPDDocument& doc) const {
+  const uint64_t columns = std::max<uint32_t>(m_grid.columns, 1);
+  return static_cast<uint32_t>((columns + doc.GetPageCount() - 1) / columns);
+}
+
+void CDvWbSortView::AdjustScrollBar() {
+  CPDDocument* doc = MasterDocument();
+  CDvApp* app = GetApp();
+  if (doc == nullptr || app == nullptr) return;
+  Rect client{0, 0, 0, 0};
+  app->GetWbSortViewRect(client);
+  const int64_t clientH = int64_t{client.bottom} - client.top, clientW = int64_t{client.right} - client.left;
+  const int64_t rowHeight = int64_t{m_grid.cellHeight} + m_grid.rowGap;
+  const int64_t contentH = rowHeight * RowCount(*doc) + 10;
+  const int64_t contentW = int64_t{m_grid.leftMargin} + m_grid.cellWidth + m_grid.columnGap;
+  tagMacPDRect frame{0, 0, static_cast<int32_t>(std::clamp<int64_t>(std::max(contentH, clientH), 0, INT32_MAX)),
+                     static_cast<int32_t>(std::clamp<int64_t>(std::max(contentW, clientW), 0, INT32_MAX))};
+  app->SetWbSortCanvasFrame(frame);
+}
+
+void CDvWbSortView::CalcVScrollBarPos() {
+  CPDDocument* doc = MasterDocument();
+  CDvApp* app = GetApp();
+  if (doc == nullptr || app == nullptr) return;
+  const int64_t rows = RowCount(*doc);
+  Rect client{0, 0, 0, 0};
+  app->GetWbSortViewRect(client);
+  const int64_t top = client.top, bottom = client.bottom, height = bottom - top;
+  const int64_t rowHeight = int64_t{m_grid.cellHeight} + m_grid.rowGap;
+  // The page before the current one decides whether the view must move.
+  const int64_t y = rowHeight * (int64_t{m_nCurrentPage} - 1) + 10 - m_grid.originY;
+  if (top < y && y + m_grid.cellHeight < bottom) return;
+  const int64_t row = m_nCurrentPage / std::max<uint32_t>(m_grid.columns, 1);
+  int64_t v = 0;
+  if ((row + 1) * rowHeight < height) {
+    v = 0;
+  } else if ((rows - row) * rowHeight < height) {
+    v = rowHeight * rows - height;
+  } else {
+    v = row * rowHeight;
+  }
+  app->SortViewScrollPointTo(tagMacPDPoint{static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)), 0});
+}
+
+bool CDvWbSortView::CanNavigate(CPDDocument& doc) {
+  CDvSessionCtrlContext& rights = doc.GetSessionCtrlContext();
+  return rights.CanDo(rights.IsPresenter() ? 1 : 0, 0x100);
+}
+
+void CDvWbSortView::MoveSelection(uint32_t page) {
+  DrawPageSelectedFrame(m_nCurrentPage, BG_COLOR);
+  DrawPageSelectedFrame(page, FRAME_COLOR);
+  m_nCurrentPage = page;
+}
+
+void CDvWbSortView::NotifySlideSort(CPDDocument& doc) {
+  CDvApp* app = GetApp();
+  tagNS_SLIDESORT record{m_nCurrentPage, app != nullptr ? app->GetWbView() : nullptr};
+  doc.NotifyViews(nullptr, 10016, reinterpret_cast<unsigned long>(&record));
+}
+
+int CDvWbSortView::HandleKeyPress(unsigned short key) {
+  CPDDocument* doc = MasterDocument();
+  CDvApp* app = GetApp();
+  if (doc == nullptr || app == nullptr || !CanNavigate(*doc)) return 0;
+  const int64_t pages = static_cast<int64_t>(doc->GetPageCount());
+  const int64_t columns = std::max<uint32_t>(m_grid.columns, 1);
+  const int64_t rows = RowCount(*doc);
+  Rect client{0, 0, 0, 0};
+  app->GetWbSortViewRect(client);
+  const int64_t height = int64_t{client.bottom} - client.top;
+  const int64_t rowHeight = int64_t{m_grid.cellHeight} + m_grid.rowGap;
+  const int64_t perScreen = rowHeight > 0 ? height / rowHeight : 0;
+  if (!app->WbSortViewLockFocus()) return 0;
+
+  const int64_t current = m_nCurrentPage;
+  const int64_t row = current / columns, column = current % columns;
+  const auto scrollTo = [&](int64_t v) {
+    app->SortViewScrollPointTo(tagMacPDPoint{static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)), 0});
+  };
+  // How many whole screens lie above the row.
+  const auto screensAbove = [&](int64_t r) {
+    int64_t s = 0;
+    for (int64_t k = 1; k < rows && perScreen * k < r; ++k) ++s;
+    return s;
+  };
+  switch (key) {
+    case 33:
+    case 38: {
+      if (0 < row && row <= rows) MoveSelection(static_cast<uint32_t>(current - columns));
+      const int64_t s = screensAbove(row);
+      if (s == 0) {
+        scrollTo(0);
+      } else if (row < rows - perScreen + 1) {
+        scrollTo(s * rowHeight * perScreen);
+      }
+      break;
+    }
+    case 34:
+    case 40: {
+      const int64_t next = row + 1;
+      if ((0 <= next && next < rows - 1 && current < pages - 1) ||
+          (next == rows - 1 && column < pages - columns * (rows - 1))) {
+        MoveSelection(static_cast<uint32_t>(current + columns));
+      }
+      const int64_t below = row + 2;
+      const int64_t s = screensAbove(below);
+      if (s == 0) {
+        scrollTo(0);
+      } else if (below < rows - perScreen + 1) {
+        scrollTo(s * rowHeight * perScreen);
+      } else if (rowHeight * rows - height > 0) {
+        scrollTo(rowHeight * rows - height);
+      }
+      break;
+    }
+    case 35:
+      if (pages > 0 && current != pages - 1) MoveSelection(static_cast<uint32_t>(pages - 1));
+      // The UI clamps a negative position when the strip is shorter.
+      scrollTo(rowHeight * rows - height);
+      break;
+    case 36:
+      if (current != 0) MoveSelection(0);
+      scrollTo(0);
+      break;
+    default:
+      break;
+  }
+  app->WbSortViewUnLockFocus();
+  const bool moves = (key >= 33 && key <= 36) || key == 38 || key == 40;
+  if (moves && CanNavigate(*doc)) NotifySlideSort(*doc);
+  return 0;
+}
+
+void CDvWbSortView::OnLButtonDown(tagMacPDPoint point) {
+  CPDDocument* doc = MasterDocument();
+  if (doc == nullptr || !CanNavigate(*doc)) return;
+  const unsigned long count = doc->GetPageCount();
+  for (unsigned long i = 0; i < count; ++i) {
+    const DvSortCell cell = DvSortCellAt(m_grid, static_cast<uint32_t>(i), false);
+    const bool hit = cell.x < point.h && int64_t{point.h} < int64_t{cell.x} + m_grid.cellWidth && cell.y < point.v &&
+                     int64_t{point.v} < int64_t{cell.y} + m_grid.cellHeight;
+    if (!hit) continue;
+    m_nPageUnderMouse = static_cast<uint32_t>(i);
+    m_nCurrentPage = static_cast<uint32_t>(i);
+    if (CDvApp* app = GetApp()) app->PDSortViewRefresh();
+    NotifySlideSort(*doc);
+    return;
+  }
+}
 
 CPDDocument* CDvWbSortView::MasterDocument() const { return dynamic_cast<CPDDocument*>(GetMasterDoc()); }
 

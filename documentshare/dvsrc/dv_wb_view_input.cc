@@ -8,6 +8,7 @@
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_rotation.h"
+#include "documentshare/dvsrc/dv_slide_sort.h"
 #include "documentshare/dvsrc/dv_wb_layout.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
@@ -33,12 +34,6 @@ int DegreeOf(const CPDWbPage* page) {
 }
 
 bool IsQuarter(int degree) { return degree == 90 || degree == 270; }
-
-// The record of notifications 10016 (slide sort).
-struct SlideSortRecord {
-  CPDView* view;
-  int32_t page;
-};
 
 }  // namespace
 
@@ -268,10 +263,10 @@ void CDvWbView::OnNewPage(void* record) {
 }
 
 void CDvWbView::OnSlideSortNotify(void* record) {
-  const auto* r = static_cast<const SlideSortRecord*>(record);
+  const auto* r = static_cast<const tagNS_SLIDESORT*>(record);
   CPDDocument* doc = MasterDocument();
-  if (r == nullptr || doc == nullptr || r->view != this) return;
-  doc->ChangeFocusPage(r->page);
+  if (r == nullptr || doc == nullptr || r->pView != this) return;
+  doc->ChangeFocusPage(static_cast<int>(r->dwPage));
   RefreshBothViews();
 }
 

@@ -14,11 +14,6 @@ struct Point {
 };
 
 
-struct tagMacPDPoint {
-  int32_t v;
-  int32_t h;
-};
-
 struct tagSIZE {
   int32_t cx;
   int32_t cy;

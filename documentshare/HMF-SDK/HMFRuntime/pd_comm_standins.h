@@ -15,6 +15,9 @@ struct CDvAppContext {
   // 3 whiteboard) and the fit mode they open with (1 whole page, 2 width).
   int m_nAppType = 0;
   int m_nFitToWindow = 1;
+  // 0 while the presenter's rights are held back (an agenda is shown, or
+  // the presenter just granted new ones).
+  int m_bUpdateSessionCtrlInfo = 1;
   void SetAppType(int type) { m_nAppType = type; }
   int GetAppType() const { return m_nAppType; }
   void SetFitToWindow(int fit) { m_nFitToWindow = fit; }

@@ -3,6 +3,8 @@
 // settings and the end of a viewport synchronisation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -349,7 +351,13 @@ TEST_F(DvReceiveDocTest, SwitchShowsTheDocumentUnlessTheViewerKeepsWhatItShows) 
     EXPECT_EQ(app.GetCalls(), c.calls);
     EXPECT_EQ(doc.QvxIsDocHeaderRecorded(), c.synchronised);
     const bool switched = !c.calls.empty() && c.calls[0].rfind("SetCurrent", 0) == 0;
-    EXPECT_EQ(UiCodes(), switched ? std::vector<int>{18} : std::vector<int>{});
+    std::vector<int> expected;
+    if (switched) expected.push_back(18);
+    // The refreshed page combo box: titles, slide information, the tool asked.
+    if (std::find(c.calls.begin(), c.calls.end(), "ResetComboxContent") != c.calls.end()) {
+      expected.insert(expected.end(), {1005, 1003, 6018});
+    }
+    EXPECT_EQ(UiCodes(), expected);
     app.RemoveDocument(&doc);
   }
   // A document not open yet is shown when it arrives.

@@ -39,3 +39,9 @@ struct tagMacPDRect {
   int32_t right;
 };
 using LongRect = tagMacPDRect;
+
+// A point in 32 bits, vertical first.
+struct tagMacPDPoint {
+  int32_t v;
+  int32_t h;
+};
