@@ -111,6 +111,7 @@ class CDvRemoteView : public CPDView,
     m_pRecorder = recorder != nullptr ? recorder : &m_oRecorder;
   }
   bool QvxGetPlayingMode() const { return m_pRecorder->IsPlayMode(); }
+  void QvxSetPlayingMode(int on) { m_pRecorder->SetPlayMode(on != 0); }
   CDvArmModule& GetArmModule() { return m_oArmModule; }
   virtual unsigned long DvReportCommError(unsigned long code) { return code; }
   bool NotifyObjectsSysConnect(bool connected) { return connected; }

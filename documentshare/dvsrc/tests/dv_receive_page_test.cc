@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+#include "documentshare/dvsrc/tests/dv_logging_app.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
@@ -31,7 +32,7 @@ constexpr unsigned long kServer = 100;
 constexpr unsigned long kPresenter = 200;
 constexpr unsigned long kUser = 77;
 constexpr unsigned long kReplay = 0xFFFFFFFF;
-constexpr unsigned long kDoc = 0x20000;
+constexpr unsigned long kDoc = 0x30000;
 
 // Notes the entities the view asks the engine for.
 class RequestEngine : public FakeEngine {
@@ -133,7 +134,7 @@ class DvReceivePageTest : public ::testing::Test {
 
   platform::ManualClock clock;
   PDTempFolderScope tmp;
-  CDvApp app;
+  LoggingApp app;
   RequestEngine engine;
   PageLog log;
   CPDDocument doc;
@@ -287,17 +288,17 @@ TEST_F(DvReceivePageTest, SwitchesClampToTheDocumentAndMarkedOnesKeepTheAnimatio
     ASSERT_EQ(Deliver(PagePdu(8, c.pageId, 1)), 0);
     EXPECT_EQ(doc.GetCurrentPagePos(), c.shown);
     const bool restarted =
-        !app.GetCalls().empty() && app.GetCalls().back() == "StartAutoAnimation 131072";
+        !app.GetCalls().empty() && app.GetCalls().back() == "StartAutoAnimation 196608";
     EXPECT_EQ(restarted, c.restarted);
   }
   // A document that is not shown turns in the background.
-  CDvApp::SetActiveDoc({});
+  CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
   doc.SetPageCount(5);
   doc.SetFocusPagePos(0);
   app.ClearCalls();
   ASSERT_EQ(Deliver(PagePdu(8, 0x80000002, 1)), 0);
   EXPECT_EQ(doc.GetFocusPagePos(), 2);
-  EXPECT_EQ(app.GetCalls(), std::vector<std::string>{"NotifyChangeDocPage 0 131072"});
+  EXPECT_EQ(app.GetCalls(), std::vector<std::string>{"NotifyChangeDocPage 0 196608"});
 }
 
 TEST_F(DvReceivePageTest, AMarkedSwitchFollowsAutomaticAdvanceToItsDocument) {
@@ -320,7 +321,7 @@ TEST_F(DvReceivePageTest, AMarkedSwitchFollowsAutomaticAdvanceToItsDocument) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    CDvApp::SetActiveDoc({});
+    CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
     dialog.attendeeAdvance = c.attendee;
     app.SetAdvancePageDlg(c.dialog ? &dialog : nullptr);
     app.SetAdvanceType(c.type);
@@ -348,9 +349,9 @@ TEST_F(DvReceivePageTest, ARotationKeepsThePreviousDegreeForUndo) {
 
 TEST_F(DvReceivePageTest, ObjectTablesAskOnlyForTheBlocksNotKnown) {
   // Header: version 7, size 16, application 0, type 9, size 30; then page 0,
-  // document 0x20000, parameter 0, two tables; the entries follow.
+  // document 0x30000, parameter 0, two tables; the entries follow.
   const B two =
-      Hex("07 10 00 09 1E000000 00000000 00000000 00000000 00000200 00000000 0200"
+      Hex("07 10 00 09 1E000000 00000000 00000000 00000000 00000300 00000000 0200"
           " 0100 11000000 0200 22000000");
   ASSERT_EQ(Deliver(two), 0);
   EXPECT_EQ(engine.requested, (std::vector<unsigned long>{0x11, 0x22}));
@@ -364,7 +365,7 @@ TEST_F(DvReceivePageTest, ObjectTablesAskOnlyForTheBlocksNotKnown) {
   EXPECT_EQ(doc.GetSharingObjectTableDataBlockItemCount(), 2);
   // Three announced, two there: refused, nothing added.
   const B short3 =
-      Hex("07 10 00 09 1E000000 00000000 00000000 00000000 00000200 00000000 0300"
+      Hex("07 10 00 09 1E000000 00000000 00000000 00000000 00000300 00000000 0300"
           " 0300 33000000 0400 44000000");
   EXPECT_EQ(Deliver(short3), -1);
   EXPECT_EQ(doc.GetSharingObjectTableDataBlockItemCount(), 2);

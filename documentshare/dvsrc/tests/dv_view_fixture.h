@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/tests/dv_logging_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_fake_engine.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
@@ -66,7 +67,7 @@ class DvViewTest : public ::testing::Test {
   }
 
   platform::ManualClock clock;
-  CDvApp app;
+  LoggingApp app;
   FakeEngine engine;
   FakeTarget target;
   std::unique_ptr<TestView> view;
