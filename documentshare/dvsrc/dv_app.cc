@@ -18,9 +18,8 @@
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/image/img_codec.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/qvx2_player/doc_share/pd_node_path.h"
-
-unsigned int DvUiMessageId(int code);
 
 namespace {
 
@@ -796,6 +795,58 @@ long CDvApp::GetPageCount(int docId) {
 bool CDvApp::GetDocCurrentPageIsHMFObjectPage(int docId) {
   CPDDocument* doc = docId == 0 ? AsDocument(GetActiveDocument()) : GetDocByDocID(static_cast<unsigned long>(docId));
   return doc != nullptr && doc->IsCurrentPageIsHMFObjectPage();
+}
+
+namespace {
+
+// The current page's header, null without a current page or header.
+CPDWbPageHeader* CurrentHeader(CPDDocument& doc) {
+  CPDWbPage* page = doc.GetCurrentPage();
+  return page != nullptr ? page->GetPDPageHeader() : nullptr;
+}
+
+}  // namespace
+
+int CDvApp::SetDocumentRotate(int clockwise) {
+  CPDDocument* doc = AsDocument(GetActiveDocument());
+  if (doc == nullptr || IsInfoDoc(doc) || IsQsDoc(doc) || doc->IsPresentation()) return 0;
+  CPDWbPage* page = doc->GetCurrentPage();
+  if (page == nullptr) return 0;
+  CPDWbPageHeader* header = page->GetPDPageHeader();
+  if (header == nullptr) return 1;
+  const int d = header->GetDocumentRotationDegree();
+  doc->PushPageRotationToUndoStack(doc->GetCurrentPagePos(), static_cast<unsigned short>(d));
+  int turned = clockwise != 0 ? d + 90 : d - 90;
+  if (turned >= 360) turned -= 360;
+  if (turned < 0) turned += 360;
+  doc->SetPageRotationDegreeByPageID(page->GetPageNo(), static_cast<unsigned short>(turned));
+  if (IsPresenter() && m_oContext.GetOnlineWorkMode() != 0) {
+    m_pRemoteView->OnPageRotation(doc->GetDocID(), static_cast<unsigned long>(doc->GetCurrentPagePos()),
+                                  static_cast<unsigned long>(turned), 0);
+  }
+  return 1;
+}
+
+int CDvApp::RotatePage(int page, int clockwise) {
+  CPDDocument* doc = AsDocument(GetActiveDocument());
+  if (doc == nullptr || IsInfoDoc(doc) || doc->IsPresentation() || doc->IsCurrentPageIsHMFObjectPage()) return 0;
+  if (doc->GetCurrentPage() == nullptr) return 0;
+  CPDWbPageHeader* header = CurrentHeader(*doc);
+  if (header == nullptr) return 1;
+  const int d = header->GetDocumentRotationDegree();
+  const int turned = ((d + (clockwise != 0 ? 90 : -90)) % 360 + 360) % 360;
+  doc->SetPageRotationDegreeByPageID(static_cast<unsigned short>(page), static_cast<unsigned short>(turned));
+  if (IsPresenter() && m_oContext.GetOnlineWorkMode() != 0) {
+    m_pRemoteView->OnPageRotation(doc->GetDocID(), static_cast<unsigned long>(page),
+                                  static_cast<unsigned long>(turned), 0);
+  }
+  return 1;
+}
+
+int CDvApp::GetDocRotationDegree() {
+  CPDDocument* doc = AsDocument(GetActiveDocument());
+  CPDWbPageHeader* header = doc != nullptr ? CurrentHeader(*doc) : nullptr;
+  return header != nullptr ? header->GetDocumentRotationDegree() : 0;
 }
 
 bool CDvApp::GetWbViewRect(Rect& rect) const {

@@ -287,10 +287,14 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   int OnWbViewMouseUp(int x, int y, unsigned int modifiers);
   int OnWbViewMouseMoved(int x, int y);
   int OnWbViewOnTimer();
-  // A rotation of the active document's page: 1 clockwise, 0 the other
-  // way. The stand-in keeps the requests.
-  void SetDocumentRotate(int direction) { m_rotateRequests.push_back(direction); }
-  const std::vector<int>& GetRotateRequests() const { return m_rotateRequests; }
+  // Turns the active document's current page by 90 degrees (1 clockwise,
+  // 0 the other way) with an undo record; 0 when refused (no document or
+  // page, the information or quick-start document, a presentation).
+  int SetDocumentRotate(int clockwise);
+  // The same from the current page's turn, stored for page; no undo record.
+  int RotatePage(int page, int clockwise);
+  // The turn of the active document's current page; 0 without one.
+  int GetDocRotationDegree();
   // Tag values by type and name.
   void SetTagValue(unsigned int type, const std::wstring& name, const std::wstring& value);
   // Writes at most size characters, always terminated (size 0 writes
@@ -448,7 +452,6 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   bool m_bFullScreen = false;
   bool m_bHost = false;
   std::wstring m_strNodeName;
-  std::vector<int> m_rotateRequests;
   struct Tag {
     unsigned int type;
     std::wstring name, value;

@@ -209,9 +209,12 @@ TEST_F(CPDModTest, GotoStepsAreTheArrowKeysOfThePageView) {
 }
 
 TEST_F(CPDModTest, DocumentRotateAsksForTheOtherDirectionCode) {
+  Attach();
   EXPECT_EQ(mod->DocumentRotate(0), 0);
+  EXPECT_EQ(mod->GetApp().GetDocRotationDegree(), 90);  // 0 turns clockwise
   mod->DocumentRotate(3);
-  EXPECT_EQ(mod->GetApp().GetRotateRequests(), (std::vector<int>{1, 0}));
+  EXPECT_EQ(mod->GetApp().GetDocRotationDegree(), 0);
+  EXPECT_EQ(doc.GetUndoStack().GetCount(), 2);
 }
 
 TEST_F(CPDModTest, TitlesKeptBeforeTheDocumentApplyInOrder) {
