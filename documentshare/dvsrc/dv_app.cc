@@ -373,13 +373,12 @@ void CDvApp::SendRotationStatus() {
 void CDvApp::SendPageChange() {
   CPDDoc* active = GetActiveDocument();
   if (active == nullptr) return;
-#pragma pack(push, 1)
+  // Natural alignment: the UI reads the percentage at offset 8.
   struct {
     uint32_t docId;
     uint16_t page;
     uint32_t percent;
   } record{};
-#pragma pack(pop)
   record.docId = static_cast<uint32_t>(active->GetDocID());
   CPDDocument* doc = AsDocument(active);
   const int focus = doc != nullptr ? doc->GetFocusPagePos() : 0;

@@ -127,13 +127,12 @@ void CDvRemoteView::OnSwitchPageReceive(CPDDocument& doc, CPDPagePDU& pdu, bool 
   const unsigned long id = pdu.GetDocumentID();
   const bool marked = (pdu.GetPageID() & kMarkedSwitch) != 0;
   const unsigned long page = pdu.GetPageID() & ~kMarkedSwitch;
-#pragma pack(push, 1)
+  // Naturally aligned, as the UI reads it (the last word at offset 8).
   struct {
     uint32_t docId;
     uint16_t page;
     uint32_t zero;
   } record{static_cast<uint32_t>(id), static_cast<uint16_t>(page), 0};
-#pragma pack(pop)
   app->NotifyChangeDocPage(0, &record);
   bool follow = false;
   if (CDvApp::CPDAdvancePageDlg* dialog = app->GetAdvancePageDlg()) {

@@ -1,20 +1,10 @@
 #include "documentshare/qvxpd/qvxpd_dll.h"
 
 #include <exception>
-#include <mutex>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
-#include "documentshare/zpdf/pdcore/pd_format_objects.h"
-#include "documentshare/zpdf/pdcore/pd_large_object.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
-#include "documentshare/zpdf/pdmac/pd_draw_front.h"
-#include "documentshare/zpdf/pdmac/pd_rendering.h"
 
 CQvxPlayerMgr& CQvxPlayerMgr::Instance() {
   static CQvxPlayerMgr mgr;
@@ -53,22 +43,6 @@ CPDQvxApp::PlayerFactory& PlayerFactory() {
 }  // namespace
 
 void SetPlayerFactory(CPDQvxApp::PlayerFactory factory) { PlayerFactory() = std::move(factory); }
-
-void RegisterEngine() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterDrawingObjects();
-    RegisterFormatObjects();
-    RegisterShapeObjects();
-    RegisterShapeKinds();
-    PDPageRegisterStandins();
-    RegisterLargeObject();
-    // Objects a page draws are found on the page being drawn.
-    PDInstallPageDrawLookup();
-    PDInstallDrawingFront();
-    PDInstallGraphicsRenderer();
-  });
-}
 
 void* NewInstance(uintptr_t parentView, uintptr_t reserved) {
   try {

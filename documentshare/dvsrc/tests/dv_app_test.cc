@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,12 @@ class DvAppTest : public ::testing::Test {
   void Record() {
     app->SetCallback(CDvApp::UiCallback([this](unsigned int id, long a1, long a2, void*, void*, void*, void*) {
       ui.push_back({id, a1, a2});
+      // The page change is read as the UI reads it: three words, the last at 8.
+      if (id == 1017 && a2 != 0) {
+        uint32_t words[3];
+        std::memcpy(words, reinterpret_cast<const void*>(a2), sizeof words);
+        pageChanges.push_back({words[0], static_cast<uint16_t>(words[1]), words[2]});
+      }
     }));
   }
   std::vector<unsigned int> Ids() const {
@@ -123,6 +130,12 @@ class DvAppTest : public ::testing::Test {
   PDTempFolderScope tmp;
   std::unique_ptr<CDvApp> app;
   std::vector<UiMessage> ui;
+  struct PageChange {
+    uint32_t doc;
+    uint16_t page;
+    uint32_t percent;
+  };
+  std::vector<PageChange> pageChanges;
 };
 
 TEST_F(DvAppTest, ConstructionShowsTheInformationDocumentAndKeepsTheSharingDocumentAside) {
@@ -174,6 +187,10 @@ TEST_F(DvAppTest, AReplayedPduSendsOneMessage1540AndThenReachesTheDispatcher) {
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 1540u), 1);
   EXPECT_EQ(ui.front().a1, 0);
   EXPECT_EQ(ui.front().a2, 0);
+  // The dispatcher's page change reaches the UI whole.
+  ASSERT_FALSE(pageChanges.empty());
+  EXPECT_EQ(pageChanges.back().doc, kDoc);
+  EXPECT_EQ(pageChanges.back().page, 1);
 }
 
 TEST_F(DvAppTest, WithoutACallbackTheReplayedPduIsStillDelivered) {
@@ -230,8 +247,9 @@ TEST_F(DvAppTest, ClearingAllDocumentsLeavesTheInformationDocumentActiveAndCurre
   EXPECT_EQ(app->GetWbView()->GetMasterDoc(), app->GetInfoDoc());
   EXPECT_NE(app->GetDocByDocID(0x20000), nullptr);
   // Made current: the page change went to the UI.
-  const std::vector<unsigned int> ids = Ids();
-  EXPECT_NE(std::find(ids.begin(), ids.end(), 1017u), ids.end());
+  ASSERT_FALSE(pageChanges.empty());
+  EXPECT_EQ(pageChanges.back().doc, 0x10000u);
+  EXPECT_EQ(pageChanges.back().percent, 100u);
 }
 
 TEST_F(DvAppTest, UnknownIdsAnswerFalseOrMinusOneAndChangeNothing) {
