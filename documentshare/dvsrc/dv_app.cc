@@ -528,6 +528,68 @@ void CDvApp::AttachViews(CPDDoc* doc) {
   doc->AddView(m_pRemoteView.get());
 }
 
+int CDvApp::SetCurrentTab(long tab) {
+  if (m_oContext.GetOnlineWorkMode() == 0) return 1;
+  CPDDocument* doc = nullptr;
+  if (tab == 0 && m_pInfoDoc != nullptr) {
+    doc = m_pInfoDoc.get();
+  } else if (tab == 1 && m_pQsDoc != nullptr) {
+    doc = m_pQsDoc.get();
+  } else {
+    long index = tab;
+    for (const CPDDocument* builtIn : {m_pInfoDoc.get(), m_pQsDoc.get(), m_pASDoc.get()}) {
+      if (builtIn != nullptr) --index;
+    }
+    if (index >= 0 && static_cast<size_t>(index) < m_documents.size()) doc = m_documents[static_cast<size_t>(index)];
+  }
+  if (doc != nullptr) {
+    SwitchDocument(doc->GetDocID(), 0);
+    SetCurrentDocumentByDocID(doc->GetDocID());
+  }
+  return 1;
+}
+
+CPDDocument* CDvApp::GetDocByJobID(unsigned long job) const {
+  for (CPDDocument* doc : {m_pInfoDoc.get(), m_pASDoc.get()}) {
+    if (doc != nullptr && doc->GetJobID() == job) return doc;
+  }
+  for (CPDDocument* doc : m_documents) {
+    if (doc != nullptr && doc->GetJobID() == job) return doc;
+  }
+  return nullptr;
+}
+
+void CDvApp::ResetJobID(unsigned long job) {
+  if (CPDDocument* doc = GetDocByJobID(job)) doc->SetJobID(0);
+}
+
+int CDvApp::AsyncSwitchPage(CPDDocument* doc, long page) {
+  if (doc == nullptr) return 0;
+  if (CPDView* view = doc->GetCurrentView()) {
+    if (page == -1) {
+      OnCommand(10108, 0);
+    } else {
+      view->OnCommand(10201, static_cast<unsigned long>(page));
+    }
+  }
+  return 1;
+}
+
+int CDvApp::AsyncPreviousPage(CPDDocument* doc) {
+  if (doc == nullptr) return 0;
+  if (auto* view = dynamic_cast<CDvWbView*>(doc->GetCurrentView())) {
+    OnCommand(10106, static_cast<unsigned long>(view->GetViewPagePos()));
+  }
+  return 1;
+}
+
+int CDvApp::AsyncNextPage(CPDDocument* doc) {
+  PDLogInfo(L"CDvApp::AsyncNextPage.......");
+  if (doc == nullptr) return 0;
+  if (doc->GetCurrentView() != nullptr) OnCommand(10105, 0);
+  return 1;
+}
+
 void CDvApp::ShareWhiteBoard() {
   PDLogInfo(L"ShareWhiteBoard Begin");
   SetCurrentCmdSet(2);

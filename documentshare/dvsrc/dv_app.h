@@ -371,6 +371,19 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   // The page view, the thumbnail view and the conference data view take
   // the document as their master document.
   void BindViews(CPDDoc* doc);
+  // The tab the UI shows at index (from 0): the information document, the
+  // quick-start document when shared, then the list. Online work mode only.
+  int SetCurrentTab(long tab);
+  // By print job: the information and sharing documents, then the list.
+  CPDDocument* GetDocByJobID(unsigned long job) const;
+  void ResetJobID(unsigned long job);
+  // What the animation engine asks: a step or page of the document's view
+  // (page -1: the next step), the previous and the next page. 0 for null.
+  int AsyncSwitchPage(CPDDocument* doc, long page);
+  int AsyncPreviousPage(CPDDocument* doc);
+  int AsyncNextPage(CPDDocument* doc);
+  void AsyncSwitchDoc() {}
+  void AsyncEndShow() {}
   // A whiteboard document with one page, shared and shown.
   void ShareWhiteBoard();
   // A page after the last of the active document; a whiteboard when a

@@ -20,6 +20,9 @@
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "platform/base/run_loop.h"
 
@@ -476,6 +479,127 @@ TEST_F(DvAppTest, TheCallbackCarriesItsSlotsAndInternalCodesAreMapped) {
   std::wstring title = L"Info";
   EXPECT_EQ(app->GetLocalizedTabTitle(title, "Info"), 1);
   EXPECT_EQ(title, std::wstring(L"Informationen"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvAppTest, AWhiteboardIsMadeSharedAndShownAndABlankPageFollowsTheLast) {
+  Record();
+  // With a built-in document shown, a blank page is a new whiteboard.
+  EXPECT_EQ(app->HandleCommand(10102, 0), 1);
+  ASSERT_EQ(app->GetDocumentCount(), 1);
+  CPDDocument* board = app->GetDocumentAt(0);
+  EXPECT_EQ(board->GetAppType(), 3);
+  EXPECT_EQ(board->GetTabTitle(), std::wstring(L"Whiteboard"));
+  EXPECT_EQ(board->GetPageCount(), 1u);
+  EXPECT_EQ(app->GetActiveDocument(), board);
+  EXPECT_EQ(board->GetDocID() & 0xFFFF, app->GetRemoteView()->GetNodeID() & 0xFFFF);
+  const std::vector<unsigned int> ids = Ids();
+  ASSERT_GE(ids.size(), 2u);
+  EXPECT_EQ(std::vector<unsigned int>(ids.end() - 2, ids.end()), (std::vector<unsigned int>{6001, 6013}));
+
+  NoteView notes;
+  board->AddView(&notes);
+  app->NewBlankPage();
+  EXPECT_EQ(board->GetPageCount(), 2u);
+  EXPECT_EQ(board->GetFocusPagePos(), 1);
+  ASSERT_FALSE(notes.notes.empty());
+  EXPECT_EQ(notes.notes[0].first, 10014u);
+  board->RemoveView(&notes);
+}
+
+TEST_F(DvAppTest, TabsCountTheBuiltInDocumentsThatExistBeforeTheList) {
+  Shown(0x70000);
+  Shown(0x80000);
+  const struct {
+    long tab;
+    unsigned long shown;
+  } cases[] = {{0, 0x10000}, {2, 0x70000}, {3, 0x80000}, {9, 0x80000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    EXPECT_EQ(app->SetCurrentTab(c.tab), 1);
+    EXPECT_EQ(app->QVX_GetActiveDocID(), c.shown);
+  }
+  // Not in online work mode: no change.
+  app->GetAppContext().SetOnlineWorkMode(0);
+  app->SetCurrentTab(0);
+  EXPECT_EQ(app->QVX_GetActiveDocID(), 0x80000u);
+}
+
+TEST_F(DvAppTest, PrintJobsAreFoundInTheInformationSharingAndListDocuments) {
+  CPDDocument& doc = Shown();
+  doc.SetJobID(42);
+  app->GetASDoc()->SetJobID(7);
+  EXPECT_EQ(app->GetDocByJobID(42), &doc);
+  EXPECT_EQ(app->GetDocByJobID(7), app->GetASDoc());
+  EXPECT_EQ(app->GetDocByJobID(8), nullptr);
+  app->ResetJobID(42);
+  EXPECT_EQ(doc.GetJobID(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The shown document's current page: page 0 of the given frame.
+CPDWbPage* GivePage(CPDDocument& doc, uint16_t width, uint16_t height) {
+  auto* page = new CPDWbPage(&doc);
+  auto* header = new CPDWbPageHeader();
+  header->SetPageNo(0);
+  header->SetPageFrame({0, 0, width, height});
+  page->SetPDPageHeader(header, 1);
+  doc.AddPageOffsetItem(0);
+  doc.SetCurrentPage(page);
+  doc.SetCurrentPagePos(0);
+  doc.SetFocusPagePos(0);
+  return page;
+}
+
+TEST_F(DvAppTest, RotationTurnsTheCurrentPageByQuarterTurnsAndWraps) {
+  CPDDocument& doc = Shown();
+  doc.OnSetAppType(2);
+  GivePage(doc, 9000, 6000);
+  for (int expected : {90, 180, 270, 0}) {
+    EXPECT_EQ(app->SetDocumentRotate(1), 1);
+    EXPECT_EQ(app->GetDocRotationDegree(), expected);
+  }
+  EXPECT_EQ(doc.GetUndoStack().GetCount(), 4);  // one undo record per turn
+  EXPECT_EQ(app->SetDocumentRotate(0), 1);
+  EXPECT_EQ(app->GetDocRotationDegree(), 270);
+  // RotatePage wraps the same way and keeps no undo record.
+  EXPECT_EQ(app->RotatePage(0, 1), 1);
+  EXPECT_EQ(app->GetDocRotationDegree(), 0);
+  EXPECT_EQ(doc.GetUndoStack().GetCount(), 5);
+  // Presentations and the information document are not turned.
+  doc.OnSetAppType(1);
+  EXPECT_EQ(app->SetDocumentRotate(1), 0);
+  EXPECT_EQ(app->RotatePage(0, 1), 0);
+  app->SwitchDocument(0x10000, 0);
+  EXPECT_EQ(app->SetDocumentRotate(1), 0);
+  EXPECT_EQ(app->GetDocRotationDegree(), 0);
+}
+
+TEST_F(DvAppTest, TheZoomShownIsTheFitModeOrTheFactorAndAnObjectPageIsWhole) {
+  CPDDocument& doc = Shown();
+  GivePage(doc, 9000, 6000);
+  doc.GetZoomContext().SetFitToWindow(0);
+  DvSetZoomFactor(1.5);
+  EXPECT_EQ(app->GetZoomFactor(), 15000);
+  EXPECT_EQ(app->GetRealZoomFactor(), 15000);
+  doc.GetZoomContext().SetFitToWindow(2);
+  EXPECT_EQ(app->GetZoomFactor(), 2);
+  app->SetFit(1);
+  EXPECT_EQ(app->GetZoomFactor(), 1);
+  EXPECT_EQ(app->GetAppContext().GetFitToWindow(), 1);
+  // A page of one embedded object (1 x 1) is shown whole, even in a fit mode.
+  GivePage(doc, 1, 1);
+  EXPECT_EQ(app->GetZoomFactor(), 10000);
+  DvSetZoomFactor(1.0);
+  app->SwitchDocument(0x10000, 0);
+  app.reset();
+  EXPECT_EQ(CDvApp::GetActiveDoc().document, nullptr);
 }
 
 }  // namespace
