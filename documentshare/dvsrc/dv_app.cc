@@ -52,7 +52,8 @@ CDvApp::CDvApp() : CPDObject(), CPDNodeBase(nullptr) {
   std::wstring title = L"Info";
   GetLocalizedTabTitle(title, "Info");
   m_pInfoDoc->SetTabTitle(title.c_str());
-  m_pInfoDoc->SetPresenter(m_bPresenter ? 1 : 0);
+  // The presenter flag of the session-control context is process-wide and
+  // starts at 0: it is left as the session set it.
 
   m_pASDoc = std::make_unique<CPDDocument>(this);
   m_pASDoc->SetDocID(kASDocID);
@@ -478,7 +479,7 @@ int CDvApp::ClearCurrentDocument(unsigned long docId, int notifySession) {
   if (notifySession != 0) doc->NotifyViews(nullptr, 10301, doc->GetDocID());
   if (shown) {
     Active() = ActiveDoc{};
-    doc->EndImportFile();
+    if (doc->IsImporting()) doc->EndImportFile();
   }
   doc->ClearAllCommSharedData();
   const bool onlyOne = m_documents.size() == 1;

@@ -59,8 +59,8 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   static void SetActiveDocOriginalType(std::wstring type) { ActiveType() = std::move(type); }
   static const ActiveDoc& GetActiveDoc() { return Active(); }
   static void SetActiveDoc(ActiveDoc doc) { Active() = doc; }
-  // Makes the document active (its page activated, the previous one's
-  // deactivated); a disabled document is refused silently.
+  // Makes the document active, with the page view's drawing held while it
+  // changes; a disabled document is refused silently.
   void SetActiveDoc(CPDDoc* doc);
   // The cursors asked for, by id, in order.
   void SetCursor(int cursor) { Cursors().push_back(cursor); }
