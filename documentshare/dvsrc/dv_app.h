@@ -1,11 +1,14 @@
-// The viewer application as the viewer's free helpers see it: the active
-// document's current page and the page view's rectangle; what the text
-// drawing reads of the active document (its original type, "PPT" for
-// documents converted from slides, its versions and the document itself),
-// the cursor requests of the quick-start controls and the list of open
-// documents. A stand-in with
-// empty answers until the viewer application exists; tests and the module
-// derive from it.
+// The viewer application object: one per module. It owns the three
+// built-in documents (information 0x10000, application sharing 0x20000,
+// quick start 0xFFE0000 while shared) and the list of shared documents,
+// decides which document is active, owns the page view, the thumbnail view
+// and the conference data view, routes commands, and is what recorded
+// playback sees as IQVXDocView. Every request to the user interface leaves
+// through one stored callback. Main thread only; nothing is locked.
+//
+// What text drawing reads of the active document (its original type,
+// versions and the document itself) is kept process-wide, so that drawing
+// code without a viewer can still be given a document to draw for.
 #pragma once
 
 #include <chrono>
@@ -19,9 +22,12 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_standins.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/dvsrc/dv_print_job.h"
 #include "documentshare/pdui/pd_file_types.h"
+#include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
+#include "documentshare/zpdf/pdcore/pd_object.h"
 #include "platform/base/run_loop.h"
 
 // The current page of the active document: size in twips, turn in degrees.
@@ -69,11 +75,12 @@ class CPDView;
 class CPDWbPage;
 class GraphicContext;
 struct PDPixelImage;
+class IQVXPlaySink;
 
-class CDvApp {
+class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
  public:
   CDvApp();
-  virtual ~CDvApp();
+  ~CDvApp() override;
   CDvApp(const CDvApp&) = delete;
   CDvApp& operator=(const CDvApp&) = delete;
 
@@ -89,6 +96,9 @@ class CDvApp {
   static void SetActiveDocOriginalType(std::wstring type) { ActiveType() = std::move(type); }
   static const ActiveDoc& GetActiveDoc() { return Active(); }
   static void SetActiveDoc(ActiveDoc doc) { Active() = doc; }
+  // Makes the document active, with the page view's drawing held while it
+  // changes; a disabled document is refused silently.
+  void SetActiveDoc(CPDDoc* doc);
   // The cursors asked for, by id, in order.
   void SetCursor(int cursor) { Cursors().push_back(cursor); }
   static std::vector<int>& Cursors() {
@@ -102,18 +112,24 @@ class CDvApp {
     Cursors().clear();
   }
 
-  // The open documents, in list order; the application does not own them.
-  // A title kept for the document before it came takes effect now.
-  void AddDocument(CPDDocument* doc);
+  // The shared documents, in tab order. A document the viewer made
+  // (CreateDocument) is owned by it; one added from outside stays the
+  // caller's. A title kept for the document before it came takes effect
+  // now. 0 for null or a document already listed.
+  int AddDocument(CPDDocument* doc);
   // Applies and drops the first kept title for the document.
   void RenameTabtitlefromStack(CPDDocument& doc);
-  void RemoveDocument(CPDDocument* doc) { std::erase(m_documents, doc); }
+  // Out of the list (not deleted); no longer active.
+  void RemoveDocument(CPDDocument* doc);
   unsigned short GetDocumentCount() const { return static_cast<unsigned short>(m_documents.size()); }
   CPDDocument* GetDocumentAt(unsigned short index) const {
     return index < m_documents.size() ? m_documents[index] : nullptr;
   }
-  // The first open document with that id; null when none.
+  // The information, application-sharing and quick-start documents, then
+  // the list in order: the first with that id; null when none.
   CPDDocument* GetDocByDocID(unsigned long docId) const;
+  // The same search over the list only.
+  CPDDocument* GetDocumentFromDocID(unsigned long docId) const;
 
   // The text of a document's entry in the document list (its tab title).
   std::wstring GetItemTextByData(unsigned long docId) const;
@@ -133,17 +149,15 @@ class CDvApp {
     (void)info;
     return false;
   }
-  // The page view's rectangle in pixels; false when it cannot be had.
-  // The page view's own client rectangle once there is a page view.
+  // The page view's rectangle in pixels (6002); without a callback the
+  // page view's own client rectangle, so that a headless host can draw.
   virtual bool GetWbViewRect(Rect& rect) const;
 
-  // The thumbnail canvas: whether it shows, its rectangle, and the drawing
-  // focus on it (refused by default).
-  virtual bool IsSortVisible() const { return false; }
-  virtual bool GetWbSortViewRect(Rect& rect) const {
-    (void)rect;
-    return false;
-  }
+  // The thumbnail canvas: whether it shows (6027, false without an
+  // answer), its rectangle (6011, left as it was), and the drawing focus on
+  // it (refused by default).
+  virtual bool IsSortVisible() const;
+  virtual bool GetWbSortViewRect(Rect& rect) const;
   virtual bool WbSortViewLockFocus() { return false; }
   virtual void WbSortViewUnLockFocus() {}
 
@@ -163,12 +177,15 @@ class CDvApp {
   virtual bool OpenCourseMaterialFile(unsigned long docId, CPDDocumentHeader& header);
   virtual void RenameTabItem(unsigned long docId, const wchar_t* text, int flag);
   virtual void RenameTabtitlefromStack(CPDDocument* /*doc*/) {}
-  // Closes the document (id 0: the active one); nothing for an unknown id.
-  virtual void ClearCurrentDocument(unsigned long docId, int flag);
+  // Closes the document (id 0: the active one); 0 for an unknown id and
+  // for the information and application-sharing documents, 1 when closed.
+  virtual int ClearCurrentDocument(unsigned long docId, int notifySession);
   virtual bool IsRovanta() const { return m_bRovanta; }
   void SetRovanta(bool on) { m_bRovanta = on; }
   // Tells the user interface that a document or page changed; the record
   // starts with the document id.
+  // UI message 1017 with the conference data view's node id and the
+  // record (u32 document id, u16 focus page position, u32 percentage).
   virtual void NotifyChangeDocPage(int kind, const void* record);
   virtual void SetCurrentDocumentByDocID(unsigned long docId);
   virtual void SwitchDocument(unsigned long docId, int flag);
@@ -206,11 +223,10 @@ class CDvApp {
   // Whether the document is one of the open documents.
   bool IsDoc(const CPDDoc* doc) const { return doc != nullptr && GetDocumentPosition(doc) >= 0; }
   virtual void StartAutoAnimation(CPDDocument* doc, int from, int restart);
-  // A command through the page view to the application, and one the
-  // application handles itself; the stand-in notes "OnCommand c v" and
-  // "HandleCommand c v".
-  virtual int OnCommand(int command, unsigned long value);
-  virtual int HandleCommand(int command, unsigned long value);
+  // A command through the page view's command chain, whose last link is
+  // HandleCommand; HandleCommand answers 1 for every command.
+  int OnCommand(int command, unsigned long value) override;
+  int HandleCommand(int command, unsigned long value) override;
   // The information and quick-start documents, a document's place in the
   // list (-1 when not listed), and the viewer's own states.
   virtual bool IsInfoDoc(const CPDDoc* doc) const;
@@ -222,17 +238,14 @@ class CDvApp {
   void SetFullScreen(bool on) { m_bFullScreen = on; }
   // A document every client received as a file before the meeting.
   virtual bool IsPreDownloadDoc(unsigned long docId) const;
+  // What the members that are still stand-ins were asked, as "Name id".
   const std::vector<std::string>& GetCalls() const { return m_calls; }
   void ClearCalls() { m_calls.clear(); }
-  // An engine message for the user interface (internal code, two values,
-  // data). The application hands it to the bridge's SendGlobalCallbackMessage;
-  // the stand-in keeps (code, first value) in order.
-  virtual int SendUiMessage(int code, long value1, long /*value2*/, void* /*data*/) {
-    m_uiMessages.emplace_back(code, value1);
-    return 0;
-  }
-  const std::vector<std::pair<int, long>>& GetUiMessages() const { return m_uiMessages; }
-  void ClearUiMessages() { m_uiMessages.clear(); }
+  // A message for the user interface: an internal code (mapped to its
+  // message id as the module's global sender maps it) or a message id, two
+  // values and the data pointer, through the module-to-UI callback. The
+  // result word the UI set, 0 without a callback.
+  virtual int SendUiMessage(int code, long value1, long value2, void* data);
   // ---- what the page view asks of the viewer application -----------------
   // Each is a UI message or a viewer state; the stand-in answers "nothing".
   virtual CDvWbView* GetWbView() const { return m_pWbView.get(); }
@@ -240,20 +253,17 @@ class CDvApp {
   // The document being imported (0: none).
   virtual unsigned long GetCurrentImportingDocID() const;
   // 6004: the canvas frame; 6007: scroll the canvas to a point (pixels).
-  virtual void SetWbCanvasFrame(const Rect& /*frame*/) {}
-  virtual void WbViewScrollPointTo(int16_t /*v*/, int16_t /*h*/) {}
+  virtual void SetWbCanvasFrame(const Rect& frame);
+  virtual void WbViewScrollPointTo(int16_t v, int16_t h);
   // 6001 and 6013: refresh the page view and the thumbnail view (through
   // the callback when there is one).
   virtual void SetFocusToTativeFrame();
-  // 6005: the canvas size in pixels.
-  virtual bool GetWbCanvasFrameSize(int& width, int& height) const {
-    width = height = 0;
-    return false;
-  }
+  // 6005: the canvas size in pixels; false (and 0 x 0) without a callback.
+  virtual bool GetWbCanvasFrameSize(int& width, int& height) const;
   // 1012: the zoom in percent.
   virtual void NotifyUIZoomChange(int percent);
   // 6017: show the laser pointer at a view point; (-1, -1) hides it.
-  virtual void DrawLaserPointer(int /*x*/, int /*y*/) {}
+  virtual void DrawLaserPointer(int x, int y);
   // Whether document snapshots go to the service; SendPDSnapshot takes the
   // image handle (0: the page view's own page buffer) and releases it.
   virtual bool ShouldSendSnapshot() const;
@@ -262,12 +272,15 @@ class CDvApp {
   virtual int GetCurrentToolType() const;
   virtual CDvRemoteView* GetRemoteView() const { return m_pRemoteView.get(); }
   virtual void ResetTextTool();
-  virtual void SetSynchronizeFlag(int /*flag*/) {}
-  virtual void SyncDocument(unsigned long /*docId*/) {}
+  virtual void SetSynchronizeFlag(int flag) { m_bSynchronize = flag != 0; }
+  // With the synchronise flag set: clears it and tells the active
+  // document's views 10300 with the id; 0 when the flag was clear.
+  virtual int SyncDocument(unsigned long docId);
   // The fit mode of the application context.
-  virtual void SetAppFitToWindow(int /*fit*/) {}
+  virtual void SetAppFitToWindow(int fit) { m_oContext.SetFitToWindow(fit); }
   virtual void UpdateUICtrl(unsigned long /*flags*/) {}
-  virtual bool GetAnyoneCanShareFlag() const { return false; }
+  // 1601: non-zero when every participant may share; false without one.
+  virtual bool GetAnyoneCanShareFlag() const;
   // The session-control masks of the presenter and the attendees.
   virtual unsigned long GetPresenterSessionMask() const { return 0; }
   virtual unsigned long GetAttendeeSessionMask() const { return 0; }
@@ -277,33 +290,46 @@ class CDvApp {
   void SetNodeName(std::wstring name) { m_strNodeName = std::move(name); }
 
   // ---- what the module facade drives ------------------------------------
-  // The module-to-UI callback: (message id, value 1, value 2, data, null,
-  // address of the result word, null).
+  // The module-to-UI callback: (message id, value 1, value 2, pointer 1,
+  // pointer 2, result pointer, pointer 3). Ids 6001-6095 ask the module's
+  // own views and panels; lower ids go on to the host. Stored as one
+  // callable so a test can record; empty means none.
   using Callback = void (*)(unsigned int, long, long, void*, void*, void*, void*);
-  void SetCallback(Callback callback) { m_pCallback = callback; }
-  // Sends a UI message through the callback; the result word (0 without one).
-  long SendUIMessage(unsigned int id, long value1 = 0, long value2 = 0, void* data = nullptr);
-  // The viewer's three views: the conference data view, the page view and
-  // the thumbnail view, made once by the facade. None before.
-  void CreateViews();
+  using UiCallback = std::function<void(unsigned int, long, long, void*, void*, void*, void*)>;
+  void SetCallback(Callback callback) {
+    m_fnCallback = callback != nullptr ? UiCallback(callback) : UiCallback();
+  }
+  void SetCallback(UiCallback callback) { m_fnCallback = std::move(callback); }
+  bool HasCallback() const { return static_cast<bool>(m_fnCallback); }
+  // One call of the callback with every slot given; false without one.
+  bool CallUi(unsigned int id, long value1, long value2, void* p1, void* p2, void* result, void* p3) const;
+  // The views are made with the viewer; kept for the facade's start-up.
+  void CreateViews() {}
   CDvWbSortView* GetSortView() const { return m_pSortView.get(); }
   void SetHost(bool on) { m_bHost = on; }
   bool GetHost() const { return m_bHost; }
-  void SetMeetingType(int type) { m_nMeetingType = type; }
-  int GetMeetingType() const { return m_nMeetingType; }
-  // The recording player's playback sink (not owned).
-  void QVX2_Initialize(void* playSink) { m_pPlaySink = playSink; }
-  void* GetPlaySink() const { return m_pPlaySink; }
+  void SetMeetingType(int type) { m_oContext.SetMeetingType(type); }
+  int GetMeetingType() const { return m_oContext.GetMeetingType(); }
+  // Binds recorded playback: the sink (an IQVXPlaySink, not owned) is kept,
+  // the conference data view goes into playing mode, the context takes
+  // presenter 0 and online work mode 1, and the sink is given this viewer.
+  // False for a null sink, and nothing changes then.
+  bool QVX2_Initialize(void* playSink);
+  IQVXPlaySink* GetPlaySink() const { return m_pPlaySink; }
   // Input of the page canvas, as page-view messages: 1 when handled.
   int OnWbViewKeyDown(unsigned short key);
   int OnWbViewMouseDown(int x, int y, unsigned int modifiers);
   int OnWbViewMouseUp(int x, int y, unsigned int modifiers);
   int OnWbViewMouseMoved(int x, int y);
   int OnWbViewOnTimer();
-  // A rotation of the active document's current page by a quarter turn:
-  // 1 clockwise, 0 the other way; 0 when refused. The requests are kept.
+  // Turns the active document's current page by 90 degrees (1 clockwise,
+  // 0 the other way) with an undo record; 0 when refused (no document or
+  // page, the information or quick-start document, a presentation).
   int SetDocumentRotate(int clockwise);
-  const std::vector<int>& GetRotateRequests() const { return m_rotateRequests; }
+  // The same from the current page's turn, stored for page; no undo record.
+  int RotatePage(int page, int clockwise);
+  // The turn of the active document's current page; 0 without one.
+  int GetDocRotationDegree();
   // Tag values by type and name.
   void SetTagValue(unsigned int type, const std::wstring& name, const std::wstring& value);
   // Writes at most size characters, always terminated (size 0 writes
@@ -554,7 +580,7 @@ class CDvApp {
   // ---- tabs, page titles and UI state; thumbnails; page rotation; presenter role and session control ----
   // Whether a module-to-UI callback is set; senders that need an answer
   // from a real UI test it.
-  bool HasUiCallback() const { return m_pCallback != nullptr; }
+  bool HasUiCallback() const { return HasCallback(); }
   // 1001: one tab for the document (title after "://" when it has one);
   // the index and the flag are not used. 1.
   int InsertTabItem(int index, const wchar_t* title, unsigned long docId, int flag);
@@ -599,12 +625,6 @@ class CDvApp {
   virtual void ResetCurrentTool();
   virtual void RestoreCurrentTool();
 
-  // Page `page` turned a quarter from the current page's rotation, with no
-  // undo record; 0 when refused.
-  int RotatePage(int page, int clockwise);
-  // The rotation of the active document's current page; 0 without one.
-  unsigned short GetDocRotationDegree();
-
   // Presenter role and session control.
   // Whether the user's role holds every one of the rights bits.
   bool CanDo(unsigned long bits) const;
@@ -638,13 +658,153 @@ class CDvApp {
   // The rights kept around an agenda, back to their start (for tests).
   static void ResetSessionControlForTesting();
 
+  // ---- viewer object: built-in documents, context, command sets, timer ----
+  static constexpr unsigned long kInfoDocID = 0x10000;
+  static constexpr unsigned long kASDocID = 0x20000;
+  static constexpr unsigned long kQsDocID = 0xFFE0000;
+  // Answers 1 and does nothing else.
+  int Initialize() { return 1; }
+  // Forgets the process-wide viewer pointer (and with it the page view's
+  // back pointer).
+  void Uninitialize();
+  CPDDocument* GetInfoDoc() const { return m_pInfoDoc.get(); }
+  CPDDocument* GetASDoc() const { return m_pASDoc.get(); }
+  CPDDocument* GetQsDoc() const { return m_pQsDoc.get(); }
+  // The active document: the one shown in the views; null when none.
+  CPDDoc* GetActiveDocument() const { return Active().document; }
+  // Sets the context's application type and fit mode for a command set
+  // (1 to 5) and tells the active document's views (10034); other values
+  // change nothing.
+  void SetCurrentCmdSet(int set);
+  // The repeating 0.1 s timer that drains the posted messages; once.
+  void StartHandleMessageTimer();
+  void StopHandleMessageTimer();
+  bool IsHandleMessageTimerActive() const { return m_oMessageTimer.IsActive(); }
+  bool GetSynchronizeFlag() const { return m_bSynchronize; }
+  // Node of the embedded-object tree; the viewer's own resize.
+  void OnSize() override;
+  // Asks the UI (6043) for the localised text of a key such as "Info";
+  // title is changed only when the UI answers 1. -1 without a callback.
+  int GetLocalizedTabTitle(std::wstring& title, const char* key) const;
+
+  // ---- recorded playback (IQVXDocView) ------------------------------------
+  bool QVX_OnInitArm(IArmNodeController* engine) override;
+  int QVX_OnDataIndication(unsigned short priority, unsigned char* bytes, unsigned long length,
+                           unsigned long sender) override;
+  bool QVX_IsDocExist(unsigned long docId) override;
+  bool QVX_IsPageExist(unsigned long docId, int page) override;
+  bool QVX_IsPageReady(unsigned long docId, int page) override;
+  bool QVX_IsHMFObjectExist(unsigned long docId, unsigned long pageId, unsigned long objectId) override;
+  bool QVX_SwitchDocument(unsigned long docId, unsigned char flag) override;
+  bool QVX_ChangeCurrentPage(unsigned long docId, int page, unsigned char flag) override;
+  unsigned long QVX_GetActiveDocID() override;
+  int QVX_GetCurrentPagePos(unsigned long docId) override;
+  bool QVX_ClearAllAnimatingItems(unsigned long docId, int page) override;
+  bool QVX_ClearAllAnnotations(unsigned long docId, int page) override;
+  bool QVX_ClearAllDocuments() override;
+  bool QVX_CloseDocument(unsigned long docId) override;
+  bool QVX_SetZoom(unsigned long docId, int fitMode) override;
+  void* QVX_GetNodeByPath(void* path) override;
+  int QVX_GetActivePageID(unsigned long docId) override;
+  int QVX_EnableQuickStar(unsigned char enable) override;
+  // Re-issues a recorded page PDU (type 3) with another parameter into
+  // out; 0 and nothing written when the recorded bytes do not read as a
+  // page PDU, 1 otherwise (other types write nothing).
+  int QVX_GenPDU(CPDMemArchive& out, unsigned char* bytes, unsigned long length, unsigned short* param,
+                 unsigned long type) override;
+  int QvxConfigure(unsigned long a, unsigned long b, long c, long d, unsigned long e, wchar_t* text);
+  int QvxDoCommand(unsigned long status, unsigned long a, unsigned long b);
+
+  // ---- documents and switching --------------------------------------------
+  // Makes the document current: views bound, active, redrawn, the page
+  // change sent.
+  void SetCurrentDocument(CPDDoc* doc);
+  // Every list document deleted; the built-in documents stay. 1.
+  int ClearAllDocuments();
+  // The active document's id, 0 when none.
+  unsigned long GetCurrentDocID() const;
+  bool IsInfoDoc() const { return IsInfoDoc(GetActiveDocument()); }
+  // The page view, the thumbnail view and the conference data view take
+  // the document as their master document.
+  void BindViews(CPDDoc* doc);
+  // The tab the UI shows at index (from 0): the information document, the
+  // quick-start document when shared, then the list. Online work mode only.
+  int SetCurrentTab(long tab);
+  // By print job: the information and sharing documents, then the list.
+  CPDDocument* GetDocByJobID(unsigned long job) const;
+  void ResetJobID(unsigned long job);
+  // What the animation engine asks: a step or page of the document's view
+  // (page -1: the next step), the previous and the next page. 0 for null.
+  int AsyncSwitchPage(CPDDocument* doc, long page);
+  int AsyncPreviousPage(CPDDocument* doc);
+  int AsyncNextPage(CPDDocument* doc);
+  void AsyncSwitchDoc() {}
+  void AsyncEndShow() {}
+  // A whiteboard document with one page, shared and shown.
+  void ShareWhiteBoard();
+  // A page after the last of the active document; a whiteboard when a
+  // built-in document or none is shown.
+  void NewBlankPage();
+
+  // ---- view geometry, zoom and UI callback --------------------------------
+  // Zoom for the UI's zoom control: 1 or 2 for a fit mode, 10000 for a
+  // 1 x 1 page, else the process-wide zoom x 10000; 0 without a document.
+  long GetZoomFactor();
+  long GetRealZoomFactor() const;
+  // zoom 1 or 2 selects that fit mode, any other value is ten-thousandths.
+  void SetZoom(int, int zoom);
+  void SetFit(long fit);
+  long GetCurDocPageZoomFactor();
+  void ZoomCurDocPage(long percent);
+  // mode 0: normal, any other value full screen.
+  void SelectViewMode(long docId, int mode, long);
+  void SynchronizeDisplays();
+  void SyncViewport(long page);
+  void SelectSlide(int, int page);
+  void NewPage() { HandleCommand(10102, 0); }
+  void OnWbViewScrollAdjust(int x, int y);
+  int GetDocPageCount();
+  int GetDocCurrentPage();
+  void SwitchToDocPage(int pos);
+  int GetDocAppType(int docId);
+  long GetPageCount(int docId);
+  bool GetDocCurrentPageIsHMFObjectPage(int docId);
+  int SetComboxPos(int pos) { return pos; }
+  void OnIdle() {}
+  // UI wrappers, one message each; without a callback the preset stands.
+  long GetValidWbHWnd() const;
+  bool IsSupportHMF() const;
+  bool isSupportSVS() const;
+  void ResetCurrentTool() const;
+  void RestoreCurrentTool() const;
+  void PDSortViewRefresh() const;
+  int ShowWarningWindow(const void* text) const;
+  int ShowWarningWindowforSave(const void* text) const;
+  void ShowAlertforSave(const void* text) const;
+  int DefaultReplaceFile(const void* text) const;
+
+ protected:
+  // For test doubles of the members that are still stand-ins.
+  void NoteCall(std::string call) { m_calls.push_back(std::move(call)); }
+
+ private:
+  void OnHandleMessageTimer();
+  bool IsSpecialDoc(const CPDDoc* doc) const;
+  bool IsOwnDoc(const CPDDoc* doc) const;
+  void SendRotationStatus();
+  void SendPageChange();
+  void NotifyPageAdded(CPDDocument& doc);
+  void AttachViews(CPDDoc* doc);
+  void UnbindFrom(CPDDoc* doc);
+
+ public:
+
  private:
   std::vector<CPDDocument*> m_documents;
   bool m_bPresenter = false;
   CDvAppContext m_oContext;
   std::vector<std::unique_ptr<CPDDocument>> m_owned;
   std::vector<std::string> m_calls;
-  std::vector<std::pair<int, long>> m_uiMessages;
   unsigned long m_dwOpenActiveDocID = 0;
   bool m_bRovanta = false;
   bool m_bAgenda = false;
@@ -660,11 +820,7 @@ class CDvApp {
   bool m_bProspect = false;
   bool m_bFullScreen = false;
   bool m_bHost = false;
-  int m_nMeetingType = 0;
-  void* m_pPlaySink = nullptr;
-  Callback m_pCallback = nullptr;
   std::wstring m_strNodeName;
-  std::vector<int> m_rotateRequests;
   struct Tag {
     unsigned int type;
     std::wstring name, value;
@@ -733,6 +889,16 @@ class CDvApp {
     CDvApp* app;
     ~PrintAndPendingEnd() { app->EndWithViewer(); }
   } m_printAndPendingEnd{this};
+
+  // ---- viewer object data ----
+  std::unique_ptr<CPDDocument> m_pQsDoc;
+  std::unique_ptr<CPDDocument> m_pInfoDoc;
+  std::unique_ptr<CPDDocument> m_pASDoc;
+  std::vector<std::unique_ptr<CPDDocument>> m_retiredQsDocs;
+  IQVXPlaySink* m_pPlaySink = nullptr;
+  UiCallback m_fnCallback;
+  bool m_bSynchronize = false;
+  platform::ScopedTimer m_oMessageTimer;
 
   static std::wstring& ActiveType() {
     static std::wstring type;

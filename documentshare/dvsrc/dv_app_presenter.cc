@@ -60,7 +60,7 @@ void CDvApp::SetPresenter(int on) {
 
   if (!presenter) {
     CloseAdvancePageDlg();
-    m_oContext.m_bUpdateSessionCtrlInfo = 1;
+    m_oContext.SetUpdateSessionCtrlInfo(1);
   } else if (active != nullptr) {
     // The session learns the new presenter's display mode.
     if (m_bSessionAttached) {
@@ -124,7 +124,7 @@ int CDvApp::SetSessionCtrlInfo(unsigned long presenterRights, unsigned long atte
   CDvSessionCtrlContext::m_dwPresenterFlags = static_cast<uint32_t>(presenterRights);
   CDvSessionCtrlContext::m_dwClientFlags = static_cast<uint32_t>(attendeeRights);
   if (active != nullptr) active->UpdateSessionCtrlInfo();
-  m_oContext.m_bUpdateSessionCtrlInfo = 0;
+  m_oContext.SetUpdateSessionCtrlInfo(0);
 
   // Attendees who lose free paging are pulled back to the presenter's view.
   const uint32_t lost = before & ~static_cast<uint32_t>(attendeeRights);
@@ -145,11 +145,11 @@ bool CDvApp::SetAgendaPrivilege(int mode, unsigned long presenterRights, unsigne
   if (doc == nullptr) return false;
   switch (mode) {
     case 0:
-      s_bUpdateSession = m_oContext.m_bUpdateSessionCtrlInfo;
-      m_oContext.m_bUpdateSessionCtrlInfo = 0;
+      s_bUpdateSession = m_oContext.GetUpdateSessionCtrlInfo();
+      m_oContext.SetUpdateSessionCtrlInfo(0);
       break;
     case 1:
-      m_oContext.m_bUpdateSessionCtrlInfo = s_bUpdateSession;
+      m_oContext.SetUpdateSessionCtrlInfo(s_bUpdateSession);
       CDvSessionCtrlContext::m_dwPresenterFlags = s_dwPresenter;
       CDvSessionCtrlContext::m_dwClientFlags = s_dwAttendee;
       break;

@@ -82,9 +82,7 @@ CPDDocument* CDvApp::FindSaveDoc(int docId) const {
 std::string CDvApp::TabTitleUtf8(CPDDocument& doc) const { return doc.GetTabTitle().toUTF8(); }
 
 bool CDvApp::AskUi(unsigned int id, long value1, long value2, void* p1, void* p2, void* result, void* p3) {
-  if (m_pCallback == nullptr) return false;
-  m_pCallback(id, value1, value2, p1, p2, result, p3);
-  return true;
+  return CallUi(id, value1, value2, p1, p2, result, p3);
 }
 
 bool CDvApp::GetVolumeFreeBytes(const std::string& folder, uint64_t& bytes) const {

@@ -159,3 +159,21 @@ int mac_wcsicmp(const wchar_t* a, const wchar_t* b) {
   }
   return *a == *b ? 0 : -1;
 }
+
+unsigned int DvUiMessageId(int code) {
+  switch (code) {
+    case 3: return 1510;
+    case 13: return 1514;
+    case 18: return 1517;
+    case 161: return 1502;
+    case 162: return 1503;
+    case 201: return 1501;
+    case 300: return 1816;
+    case 301: return 1817;
+    case 302: return 1818;
+    case 303: return 1819;
+    case 305: return 1820;
+    case 65281: return 6035;
+    default: return static_cast<unsigned int>(code);
+  }
+}

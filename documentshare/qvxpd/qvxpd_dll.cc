@@ -46,6 +46,7 @@ void SetPlayerFactory(CPDQvxApp::PlayerFactory factory) { PlayerFactory() = std:
 
 void* NewInstance(uintptr_t parentView, uintptr_t reserved) {
   try {
+    RegisterEngine();
     return CPDBundle::GetInstance()->QVXInitialize(parentView, reserved);
   } catch (...) {
     return nullptr;

@@ -396,3 +396,8 @@ std::wstring CPDComm::LookupNodePath(CPDNodeBase* node) {
 }
 
 size_t CPDComm::GetParkedCount() { return Parked().size(); }
+
+void CDvAppContext::SetAppType(int type) {
+  PDLogInfo(L"SetAppType = %d", type);
+  m_nAppType = type;
+}

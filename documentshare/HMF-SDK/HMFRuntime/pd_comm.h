@@ -125,6 +125,8 @@ class CPDComm {
   static std::wstring LookupNodePath(CPDNodeBase* node);
   static size_t GetParkedCount();
 
+  // The next global id is asked of the engine (playback cleared its tree).
+  static void ResetSpareGlobalID() { s_dwGlobalID = 0; }
   // Forgets the links, the spare id, pending id requests and parked texts.
   static void ResetForTesting();
 

@@ -8,20 +8,33 @@
 
 #include "documentshare/dvsrc/dv_arm.h"
 
-struct CDvAppContext {
-  int m_nOnlineWorkMode = 0;
-  int m_bPresent = 0;
-  // The application type new documents get (1 presentation, 2 document,
-  // 3 whiteboard) and the fit mode they open with (1 whole page, 2 width).
-  int m_nAppType = 0;
-  int m_nFitToWindow = 1;
-  // 0 while the presenter's rights are held back (an agenda is shown, or
-  // the presenter just granted new ones).
-  int m_bUpdateSessionCtrlInfo = 1;
-  void SetAppType(int type) { m_nAppType = type; }
+// The viewer's application context: what kind of documents it shows and
+// how, and the session role and mode the comm layer reads.
+class CDvAppContext {
+ public:
+  virtual ~CDvAppContext() = default;
   int GetAppType() const { return m_nAppType; }
-  void SetFitToWindow(int fit) { m_nFitToWindow = fit; }
+  void SetAppType(int type);
   int GetFitToWindow() const { return m_nFitToWindow; }
+  void SetFitToWindow(int fit) { m_nFitToWindow = fit; }
+  void SetPresenter(int on) { m_bPresent = on; }
+  int IsPresenter() const { return m_bPresent; }
+  int GetOnlineWorkMode() const { return m_nOnlineWorkMode; }
+  void SetOnlineWorkMode(int mode) { m_nOnlineWorkMode = mode; }
+  int GetMeetingType() const { return m_nMeetingType; }
+  void SetMeetingType(int type) { m_nMeetingType = type; }
+  int GetUpdateSessionCtrlInfo() const { return m_nUpdateSessionCtrlInfo; }
+  void SetUpdateSessionCtrlInfo(int on) { m_nUpdateSessionCtrlInfo = on; }
+
+  // 1 presentation, 2 document, 3 whiteboard, 4 streamed media.
+  int m_nAppType = 1;
+  // 0 none, 1 whole page, 2 page width.
+  int m_nFitToWindow = 0;
+  int m_bPresent = 0;
+  int m_nOnlineWorkMode = 1;
+  int m_nMeetingType = 0;
+  int m_nUpdateSessionCtrlInfo = 1;
+  int m_nReserved = 0;
 };
 
 // The page view's client rectangle, in the viewer's 16-bit form.

@@ -227,14 +227,16 @@ TEST_F(DvAppPendingTest, TheFacadeForwardsQueueingAndThePrintEnd) {
 
   // The print job's end reaches the viewer only while its handler is
   // installed.
-  mod->GetApp().ClearUiMessages();
+  std::vector<unsigned int> ids;
+  mod->GetApp().SetCallback(CDvApp::UiCallback(
+      [&ids](unsigned int id, long, long, void*, void*, void*, void*) { ids.push_back(id); }));
   mod->OnPDFPrintFinished();
-  EXPECT_TRUE(mod->GetApp().GetUiMessages().empty());
+  EXPECT_TRUE(ids.empty());
   DvPrintHandlers().archive = true;
   mod->GetApp().SetOpeningDocStatus(1);
   mod->OnPDFPrintFinished();
-  ASSERT_EQ(mod->GetApp().GetUiMessages().size(), 1u);
-  EXPECT_EQ(mod->GetApp().GetUiMessages()[0].first, 6039);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0], 6039u);
   EXPECT_FALSE(DvPrintHandlers().archive);
   EXPECT_EQ(mod->GetApp().GetOpeningDocStatus(), 0);
   DvResetPrintJobForTesting();

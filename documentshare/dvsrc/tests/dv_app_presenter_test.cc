@@ -153,7 +153,7 @@ TEST_F(DvAppPresenterTest, LosingTheAnnotationRightResetsTheTool) {
   app.Clear();
   app.SetPresenter(0);
   EXPECT_FALSE(Has(app.Codes(), 6026));
-  EXPECT_EQ(app.GetAppContext().m_bUpdateSessionCtrlInfo, 1);
+  EXPECT_EQ(app.GetAppContext().GetUpdateSessionCtrlInfo(), 1);
 }
 
 TEST_F(DvAppPresenterTest, AttendeeAdvanceEndsWhenTheUserBecomesPresenter) {
@@ -173,7 +173,7 @@ TEST_F(DvAppPresenterTest, NewRightsWaitWhileAnAgendaIsShown) {
   Doc(0x30000, 2);
   app.SetAgendaState(true);
   app.SetAgendaPrivilege(0, 0, 0);  // the agenda starts
-  EXPECT_EQ(app.GetAppContext().m_bUpdateSessionCtrlInfo, 0);
+  EXPECT_EQ(app.GetAppContext().GetUpdateSessionCtrlInfo(), 0);
   EXPECT_EQ(app.SetSessionCtrlInfo(0x100, 0x10000), 0);
   EXPECT_EQ(CDvSessionCtrlContext::m_dwPresenterFlags, 0xFFFFFFFFu);
   EXPECT_EQ(CDvSessionCtrlContext::m_dwClientFlags, 0u);
@@ -181,7 +181,7 @@ TEST_F(DvAppPresenterTest, NewRightsWaitWhileAnAgendaIsShown) {
   EXPECT_TRUE(app.SetAgendaPrivilege(1, 0, 0));  // the agenda stops
   EXPECT_EQ(CDvSessionCtrlContext::m_dwPresenterFlags, 0x100u);
   EXPECT_EQ(CDvSessionCtrlContext::m_dwClientFlags, 0x10000u);
-  EXPECT_EQ(app.GetAppContext().m_bUpdateSessionCtrlInfo, 1);
+  EXPECT_EQ(app.GetAppContext().GetUpdateSessionCtrlInfo(), 1);
 }
 
 TEST_F(DvAppPresenterTest, NewRightsTakeEffectAndPullAttendeesBackWhenPagingEnds) {
@@ -208,7 +208,7 @@ TEST_F(DvAppPresenterTest, NewRightsTakeEffectAndPullAttendeesBackWhenPagingEnds
     EXPECT_EQ(CDvSessionCtrlContext::m_dwClientFlags, c.after);
     EXPECT_EQ(app.synced, c.pulled ? std::vector<unsigned long>{0x30000} : std::vector<unsigned long>{});
     EXPECT_EQ(NotesOf(view, 10022).size(), 1u);  // the document's session-control information
-    EXPECT_EQ(app.GetAppContext().m_bUpdateSessionCtrlInfo, 0);
+    EXPECT_EQ(app.GetAppContext().GetUpdateSessionCtrlInfo(), 0);
   }
   doc.RemoveView(&view);
 }

@@ -124,11 +124,12 @@ TEST_F(DvAppRotateTest, APageWithoutAHeaderAnswersOneAndStaysAsItIs) {
 
 TEST_F(DvAppRotateTest, ThePresenterOnlineTellsTheSession) {
   Current(2, 270);
+  app.GetAppContext().SetOnlineWorkMode(0);
   app.SetDocumentRotate(1);  // an attendee, offline
   app.SetPresenter(1);
   app.SetDocumentRotate(1);  // a presenter, offline
   EXPECT_TRUE(app.remote->sent.empty());
-  app.GetAppContext().m_nOnlineWorkMode = 1;
+  app.GetAppContext().SetOnlineWorkMode(1);
   app.SetDocumentRotate(1);
   EXPECT_EQ(app.remote->sent, (std::vector<std::vector<unsigned long>>{{0x30000, 2, 180, 0}}));
 }
@@ -136,7 +137,7 @@ TEST_F(DvAppRotateTest, ThePresenterOnlineTellsTheSession) {
 TEST_F(DvAppRotateTest, RotatingAnotherPageStartsFromTheCurrentPageAndKeepsNoUndo) {
   CPDWbPageHeader* header = Current(0, 270);
   app.SetPresenter(1);
-  app.GetAppContext().m_nOnlineWorkMode = 1;
+  app.GetAppContext().SetOnlineWorkMode(1);
   const int before = doc.GetUndoStack().GetCount();
   EXPECT_EQ(app.RotatePage(0, 1), 1);
   EXPECT_EQ(header->GetDocumentRotationDegree(), 0);

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/tests/dv_logging_app.h"
 
-class UiRecorderApp : public CDvApp {
+class UiRecorderApp : public LoggingApp {
  public:
   struct Message {
     int code;
@@ -56,7 +57,7 @@ class UiRecorderApp : public CDvApp {
         break;
     }
     messages.push_back(m);
-    return CDvApp::SendUiMessage(code, value1, value2, data);
+    return LoggingApp::SendUiMessage(code, value1, value2, data);
   }
   void NotifyChangeDocPage(int kind, const void* record) override {
     Message m{1017, kind, 0, {}, {}, {}, {}};
@@ -66,7 +67,10 @@ class UiRecorderApp : public CDvApp {
   }
   void UpdateUICtrl(unsigned long flags) override { controls.push_back(static_cast<uint32_t>(flags)); }
   unsigned long GetCurrentImportingDocID() const override { return importing; }
-  void SyncDocument(unsigned long docId) override { synced.push_back(docId); }
+  int SyncDocument(unsigned long docId) override {
+    synced.push_back(docId);
+    return 1;
+  }
 
   std::vector<int> Codes() const {
     std::vector<int> codes;

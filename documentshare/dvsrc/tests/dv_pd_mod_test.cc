@@ -1,6 +1,7 @@
 // The module facade as the UI bridge drives it in recorded playback.
 
 #include "documentshare/dvsrc/dv_pd_mod.h"
+#include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,11 @@ std::vector<unsigned int>& Sent() {
   static std::vector<unsigned int> ids;
   return ids;
 }
-void Callback(unsigned int id, long, long, void*, void*, void*, void*) { Sent().push_back(id); }
+// The UI answers the page view's rectangle: the 80 x 50 canvas.
+void Callback(unsigned int id, long, long, void* p1, void*, void*, void*) {
+  Sent().push_back(id);
+  if (id == 6002 && p1 != nullptr) *static_cast<Rect*>(p1) = Rect{0, 0, 50, 80};
+}
 
 // What the bridge fills in recorded playback.
 tagPDData Playback() {
@@ -132,8 +137,17 @@ TEST_F(CPDModTest, PlaybackStartRecordBuildsTheViewerWithoutConnecting) {
   EXPECT_FALSE(app.GetHost());
   EXPECT_EQ(mod->SetMeetingType(data.nMeetingType), 0);
   EXPECT_EQ(app.GetMeetingType(), 1);
-  EXPECT_EQ(mod->QVX2_Initialize(&data), 1);
-  EXPECT_EQ(app.GetPlaySink(), &data);
+  struct Sink : IQVXPlaySink {
+    IQVXDocView* view = nullptr;
+    bool AttachDocView(IQVXDocView& v) override {
+      view = &v;
+      return true;
+    }
+    bool CBNotify(PDCallbackType, PDCallbackCommand, void*, void*) override { return true; }
+  } sink;
+  EXPECT_EQ(mod->QVX2_Initialize(static_cast<IQVXPlaySink*>(&sink)), 1);
+  EXPECT_EQ(app.GetPlaySink(), &sink);
+  EXPECT_EQ(sink.view, static_cast<IQVXDocView*>(&app));
 }
 
 TEST_F(CPDModTest, PointerColourIsTheLowHalfOfTheRecordsIndex) {
@@ -195,9 +209,12 @@ TEST_F(CPDModTest, GotoStepsAreTheArrowKeysOfThePageView) {
 }
 
 TEST_F(CPDModTest, DocumentRotateAsksForTheOtherDirectionCode) {
+  Attach();
   EXPECT_EQ(mod->DocumentRotate(0), 0);
+  EXPECT_EQ(mod->GetApp().GetDocRotationDegree(), 90);  // 0 turns clockwise
   mod->DocumentRotate(3);
-  EXPECT_EQ(mod->GetApp().GetRotateRequests(), (std::vector<int>{1, 0}));
+  EXPECT_EQ(mod->GetApp().GetDocRotationDegree(), 0);
+  EXPECT_EQ(doc.GetUndoStack().GetCount(), 2);
 }
 
 TEST_F(CPDModTest, TitlesKeptBeforeTheDocumentApplyInOrder) {

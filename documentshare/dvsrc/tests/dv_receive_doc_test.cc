@@ -33,7 +33,7 @@ constexpr unsigned long kReplay = 0xFFFFFFFF;
 constexpr tagPDTime kCourseTime{{0x0C, 0x22, 0x38, 0x4E, 0x0C}, 0x0D80};
 
 // A viewer that finds course material for the documents it was told of.
-class CourseApp : public CDvApp {
+class CourseApp : public LoggingApp {
  public:
   bool OpenCourseMaterialFile(unsigned long docId, CPDDocumentHeader&) override {
     if (docId != courseDoc || course == nullptr) return false;
@@ -142,7 +142,7 @@ TEST_F(DvReceiveDocTest, ANewDocumentIsMadeFromItsHeaderAndTitled) {
     const wchar_t* tab;
     int fit;
   } cases[] = {
-      {"a titled presentation", 0x20000, 1, "Deck", false, L"Deck", 1},
+      {"a titled presentation", 0x80000, 1, "Deck", false, L"Deck", 1},
       {"no title: the id in hexadecimal", 0x10, 2, "", false, L" 10 ", 2},
       {"a whiteboard", 0x30000, 3, "Board", true, L"Board", 2},
       {"a document under the newer design", 0x40000, 2, "Notes", true, L"Notes", 1},
@@ -178,12 +178,12 @@ TEST_F(DvReceiveDocTest, OnlyTheOpenActiveDocumentIsShownWithMessages3And18) {
 }
 
 TEST_F(DvReceiveDocTest, ATitleCutShortOrAnUnreadableHeaderChangesNothing) {
-  B full = NewDocument(0x20000, 1, "Deck");
+  B full = NewDocument(0x80000, 1, "Deck");
   // The title claims 4 bytes; 2 are there: the document keeps no title.
   B cut(full.begin(), full.end() - 2);
   EXPECT_EQ(Deliver(cut), 0);
-  ASSERT_NE(app.GetDocByDocID(0x20000), nullptr);
-  EXPECT_EQ(app.GetDocByDocID(0x20000)->GetTabTitle(), std::wstring());
+  ASSERT_NE(app.GetDocByDocID(0x80000), nullptr);
+  EXPECT_EQ(app.GetDocByDocID(0x80000)->GetTabTitle(), std::wstring());
   // Cut inside the header: no document is made.
   B pdu = DocumentPdu(1, 0x30000, 1ul << 30);
   B inside = NewDocument(0x30000, 1, "");

@@ -11,6 +11,7 @@
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/dvsrc/tests/dv_logging_app.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
@@ -34,7 +35,7 @@ constexpr unsigned long kServer = 100;
 constexpr unsigned long kPresenter = 200;
 constexpr unsigned long kUser = 77;
 constexpr unsigned long kReplay = 0xFFFFFFFF;
-constexpr unsigned long kDoc = 0x20000;
+constexpr unsigned long kDoc = 0x30000;
 
 // Notes the entities the view asks the engine for.
 class RequestEngine : public FakeEngine {
@@ -60,17 +61,22 @@ class PageLog : public CPDView {
 
 // Keeps the bytes of each page record the UI is handed, as the UI reads
 // them: 12 bytes, the percentage at offset 8.
-class RecordApp : public CDvApp {
+class RecordApp : public LoggingApp {
  public:
   void NotifyChangeDocPage(int kind, const void* record) override {
     if (record != nullptr) {
       const auto* bytes = static_cast<const unsigned char*>(record);
       records.emplace_back(bytes, bytes + 12);
     }
-    CDvApp::NotifyChangeDocPage(kind, record);
+    LoggingApp::NotifyChangeDocPage(kind, record);
   }
   std::vector<std::vector<unsigned char>> records;
 };
+
+B LittleEndian32(unsigned long v) {
+  return B{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
+           static_cast<unsigned char>(v >> 24)};
+}
 
 B Bytes(CPDMemArchive& ar) { return B(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize()); }
 
@@ -197,7 +203,12 @@ TEST_F(DvReceivePageTest, AReplayedMeetingOpensItsDocumentAndTurnsToTheLastPage)
   // Only the open-active document was shown with messages 3 and 18.
   const std::vector<std::pair<int, long>> expected{{3, static_cast<long>(kDoc)},
                                                    {18, static_cast<long>(kDoc)}};
-  EXPECT_EQ(app.GetUiMessages(), expected);
+  // (The viewer's own panel queries, ids from 6000, are not part of it.)
+  std::vector<std::pair<int, long>> shownMessages;
+  for (const auto& m : app.GetUiMessages()) {
+    if (m.first < 6000) shownMessages.push_back(m);
+  }
+  EXPECT_EQ(shownMessages, expected);
   app.ClearCurrentDocument(kDoc, 1);
 }
 
@@ -242,8 +253,12 @@ TEST_F(DvReceivePageTest, TheFirstPageAsksForTheLargeObjectTable) {
   // (parameters), data id = the document, no data and no added data.
   ASSERT_EQ(engine.sent.size(), 1u);
   EXPECT_EQ(engine.sent[0].destination, kServer);
-  EXPECT_EQ(engine.sent[0].bytes, Hex("07080022 00000000 00000000 02000000 0A000000 01000000"
-                                      " 00000200 00000000 00000000"));
+  B expected = Hex("07080022 00000000 00000000 02000000 0A000000 01000000");
+  const B id = LittleEndian32(doc.GetDocID());
+  expected.insert(expected.end(), id.begin(), id.end());
+  const B rest = Hex("00000000 00000000");
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(engine.sent[0].bytes, expected);
   // Not again once the table is there, nor for a document of this user's.
   engine.sent.clear();
   doc.SetOpenedByMe(1);
@@ -327,17 +342,17 @@ TEST_F(DvReceivePageTest, SwitchesClampToTheDocumentAndMarkedOnesKeepTheAnimatio
     ASSERT_EQ(Deliver(PagePdu(8, c.pageId, 1)), 0);
     EXPECT_EQ(doc.GetCurrentPagePos(), c.shown);
     const bool restarted =
-        !app.GetCalls().empty() && app.GetCalls().back() == "StartAutoAnimation 131072";
+        !app.GetCalls().empty() && app.GetCalls().back() == "StartAutoAnimation 196608";
     EXPECT_EQ(restarted, c.restarted);
   }
   // A document that is not shown turns in the background.
-  CDvApp::SetActiveDoc({});
+  CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
   doc.SetPageCount(5);
   doc.SetFocusPagePos(0);
   app.ClearCalls();
   ASSERT_EQ(Deliver(PagePdu(8, 0x80000002, 1)), 0);
   EXPECT_EQ(doc.GetFocusPagePos(), 2);
-  EXPECT_EQ(app.GetCalls(), std::vector<std::string>{"NotifyChangeDocPage 0 131072"});
+  EXPECT_EQ(app.GetCalls(), std::vector<std::string>{"NotifyChangeDocPage 0 196608"});
 }
 
 TEST_F(DvReceivePageTest, AMarkedSwitchFollowsAutomaticAdvanceToItsDocument) {
@@ -360,7 +375,7 @@ TEST_F(DvReceivePageTest, AMarkedSwitchFollowsAutomaticAdvanceToItsDocument) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    CDvApp::SetActiveDoc({});
+    CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
     dialog.attendeeAdvance = c.attendee;
     app.SetAdvancePageDlg(c.dialog ? &dialog : nullptr);
     app.SetAdvanceType(c.type);
@@ -379,8 +394,10 @@ TEST_F(DvReceivePageTest, TheUiIsToldTheSwitchedPageInTheRecordItReads) {
   ASSERT_EQ(Deliver(PagePdu(8, 3, 1)), 0);
   ASSERT_EQ(app.records.size(), 1u);
   B record = app.records[0];
-  // Document 0x20000, page 3, then (after two bytes of padding) percent 0.
-  const B id_and_page = Hex("00000200 0300");
+  // The document's id, page 3, then (after two bytes of padding) percent 0.
+  B id_and_page = LittleEndian32(doc.GetDocID());
+  id_and_page.push_back(3);
+  id_and_page.push_back(0);
   const B percent = Hex("00000000");
   EXPECT_EQ(B(record.begin(), record.begin() + 6), id_and_page);
   EXPECT_EQ(B(record.begin() + 8, record.end()), percent);
@@ -421,9 +438,9 @@ TEST_F(DvReceivePageTest, ARotationKeepsThePreviousDegreeForUndo) {
 
 TEST_F(DvReceivePageTest, ObjectTablesAskOnlyForTheBlocksNotKnown) {
   // Header: version 7, size 16, application 0, type 9, size 30; then page 0,
-  // document 0x20000, parameter 0, two tables; the entries follow.
+  // document 0x30000, parameter 0, two tables; the entries follow.
   const B two =
-      Hex("07 10 00 09 1E000000 00000000 00000000 00000000 00000200 00000000 0200"
+      Hex("07 10 00 09 1E000000 00000000 00000000 00000000 00000300 00000000 0200"
           " 0100 11000000 0200 22000000");
   ASSERT_EQ(Deliver(two), 0);
   EXPECT_EQ(engine.requested, (std::vector<unsigned long>{0x11, 0x22}));
@@ -437,7 +454,7 @@ TEST_F(DvReceivePageTest, ObjectTablesAskOnlyForTheBlocksNotKnown) {
   EXPECT_EQ(doc.GetSharingObjectTableDataBlockItemCount(), 2);
   // Three announced, two there: refused, nothing added.
   const B short3 =
-      Hex("07 10 00 09 1E000000 00000000 00000000 00000000 00000200 00000000 0300"
+      Hex("07 10 00 09 1E000000 00000000 00000000 00000000 00000300 00000000 0300"
           " 0300 33000000 0400 44000000");
   EXPECT_EQ(Deliver(short3), -1);
   EXPECT_EQ(doc.GetSharingObjectTableDataBlockItemCount(), 2);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/tests/dv_logging_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/tests/dv_fake_engine.h"
 #include "documentshare/dvsrc/tests/dv_keeping_recorder.h"
@@ -68,7 +69,7 @@ class DvViewTest : public ::testing::Test {
   }
 
   platform::ManualClock clock;
-  CDvApp app;
+  LoggingApp app;
   FakeEngine engine;
   FakeTarget target;
   // Declared before the view, which borrows it.
