@@ -153,13 +153,12 @@ void CDvRemoteView::OnNewDocumentReceive(CPDDocumentPDU* pdu, CPDMemArchive& ar,
   if (type != 1) fit = !app->IsRovanta() ? 2 : (type == 3 ? 2 : 1);
   context.SetFitToWindow(fit);
   doc->GetZoomContext().SetFitToWindow(fit);
-#pragma pack(push, 1)
+  // Naturally aligned, as the UI reads it (the last word at offset 8).
   struct {
     uint32_t docId;
+    uint16_t page;
     uint32_t zero;
-    uint16_t zero2;
   } record{static_cast<uint32_t>(docId), 0, 0};
-#pragma pack(pop)
   app->NotifyChangeDocPage(0, &record);
   doc->OnCommand(kCmdNewDocument, docId);
   if (CDvApp::GetActiveDoc().document == doc) {
@@ -273,13 +272,12 @@ void CDvRemoteView::OnSwitchDocumentReceive(CPDDocumentPDU& pdu, unsigned long s
     doc->HandleAnimatingStep(doc->GetFocusPagePos());
   }
   if (switching) {
-#pragma pack(push, 1)
+    // Naturally aligned, as the UI reads it (the last word at offset 8).
     struct {
       uint32_t docId;
       uint16_t page;
       uint32_t zero;
     } record{static_cast<uint32_t>(id), static_cast<uint16_t>(doc->GetCurrentPageNo()), 0};
-#pragma pack(pop)
     app->NotifyChangeDocPage(0, &record);
   }
   app->SetCurrentDocumentByDocID(id);

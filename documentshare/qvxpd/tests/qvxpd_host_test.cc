@@ -3,6 +3,7 @@
 // reports ready after a jump, and keeps its wiring over a clear.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -14,6 +15,11 @@
 #include "platform/gfx/lsan_suppressions.h"  // the player window draws text
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
 namespace {
 
@@ -121,6 +127,87 @@ TEST_F(QvxpdHostTest, AJumpWaitsForTheCacheBlockItsPageNeeds) {
   EXPECT_GE(player_->PlayTime(), 1180u);
   EXPECT_LE(player_->PlayTime(), 1220u);
   EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kDeck = 0x30001;
+
+std::string Hex(CPDMemArchive& ar) {
+  return HexOf(std::vector<uint8_t>(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize()));
+}
+
+std::string NewDeck() {
+  CPDDocument source;
+  source.SetDocID(kDeck);
+  CPDDocumentHeader* header = source.GetPDDocumentHeader();
+  header->SetDocAppType(2);
+  CPDDocumentPDU pdu;
+  pdu.SetAction(1);
+  pdu.SetDocumentID(kDeck).SetParam(2ul << 30);
+  CPDMemArchive ar;
+  pdu.SerializeToArchive(ar, nullptr, 3);
+  header->SerializeToArchive(ar, source, 1);
+  ar << static_cast<uint32_t>(4);
+  ar.Write(reinterpret_cast<const unsigned char*>("Deck"), 4);
+  return Hex(ar);
+}
+
+std::string ShowDeck() {
+  CPDDocumentPDU pdu;
+  pdu.SetAction(3);
+  pdu.SetDocumentID(kDeck);
+  CPDMemArchive ar;
+  pdu.SerializeToArchive(ar, nullptr, 3);
+  return Hex(ar);
+}
+
+// A blank page of the given frame (twips).
+std::string BlankPage(unsigned long page, uint16_t width, uint16_t height) {
+  CPDDocument source;
+  CPDWbPageHeader header;
+  header.SetPageNo(static_cast<unsigned short>(page));
+  header.SetPageFrame(tagUPDRect16{0, 0, width, height});
+  CPDPagePDU pdu;
+  pdu.SetAction(2);
+  pdu.SetPageID(page).SetDocumentID(kDeck);
+  CPDMemArchive ar;
+  pdu.SerializeToArchive(ar, nullptr, 3);
+  header.SerializeToArchive(ar, source, 1);
+  ar << static_cast<uint32_t>(0);
+  return Hex(ar);
+}
+
+std::string TurnTo(unsigned long page) {
+  CPDPagePDU pdu;
+  pdu.SetAction(8);
+  pdu.SetPageID(page).SetDocumentID(kDeck);
+  CPDMemArchive ar;
+  pdu.SerializeToArchive(ar, nullptr, 3);
+  return Hex(ar);
+}
+
+TEST_F(QvxpdHostTest, ADocumentOfTwoPagesPlaysThroughTheViewerAndTheUiBridge) {
+  const std::string script = std::string("channel 6 qvxpd\n") +
+                             "at 0 6 doc_index type=2 event=18 doc=0x30001 hex=" + NewDeck() + "\n" +
+                             "at 0 6 doc_index type=2 event=20 doc=0x30001 hex=" + ShowDeck() + "\n" +
+                             "at 0 6 doc_index type=3 event=21 doc=0x30001 page=0 hex=" + BlankPage(0, 12000, 9000) +
+                             "\n" + "at 0 6 doc_index type=3 event=21 doc=0x30001 page=1 hex=" +
+                             BlankPage(1, 16000, 9000) + "\n" +
+                             "at 0 6 doc_index type=3 event=23 doc=0x30001 page=0 hex=" + TurnTo(0) + "\n" +
+                             "at 2000 6 doc_index type=3 event=23 doc=0x30001 page=1 hex=" + TurnTo(1) + "\n" +
+                             "at 100 6 sync\nat 5000 6 sync\n";
+  Create(script);
+  player_->Play();
+  // Each replayed PDU reaches the viewer and, through it, the UI bridge,
+  // which reads the viewer's records as they are laid out.
+  Run(3000ms);
+  EXPECT_FALSE(player_->AnyPluginFailed());
+  EXPECT_TRUE(player_->Channels()[0].failure.empty());
+  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
+  EXPECT_EQ(player_->PlayTime(), 3000u);
 }
 
 }  // namespace
