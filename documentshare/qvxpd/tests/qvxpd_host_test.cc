@@ -15,7 +15,9 @@
 #include "platform/gfx/lsan_suppressions.h"  // the player window draws text
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "platform/ui/window.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
@@ -144,6 +146,7 @@ std::string NewDeck() {
   source.SetDocID(kDeck);
   CPDDocumentHeader* header = source.GetPDDocumentHeader();
   header->SetDocAppType(2);
+  header->SetPageCount(2);
   CPDDocumentPDU pdu;
   pdu.SetAction(1);
   pdu.SetDocumentID(kDeck).SetParam(2ul << 30);
@@ -189,7 +192,37 @@ std::string TurnTo(unsigned long page) {
   return Hex(ar);
 }
 
-TEST_F(QvxpdHostTest, ADocumentOfTwoPagesPlaysThroughTheViewerAndTheUiBridge) {
+// A red frame on page 1.
+std::string Mark() {
+  CPDDocument source;
+  CPDAnnotRect rect;
+  tagPDAnnotRect r;
+  r.x1 = 1000, r.y1 = 1000, r.x2 = 8000, r.y2 = 6000, r.penWidth = 120, r.red = 255;
+  rect.SetPDAnnotRectStru(r);
+  rect.SetObjectID(0x80040001);
+  rect.SetPDDocument(&source);
+  CPDAnnotationPDU pdu;
+  pdu.SetAction(1);
+  pdu.SetPageID(0).SetDocumentID(kDeck).SetAnnotationID(0x80040001).SetNodeID(9);
+  CPDMemArchive ar;
+  pdu.SerializeToArchive(ar, nullptr, 3);
+  rect.SerializeToArchive(ar, 1);
+  return Hex(ar);
+}
+
+// Red pixels in the shot: the mark shows.
+int RedPixels(const platform::gfx::Image& shot) {
+  int red = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const auto p = shot.PixelAt(x, y);
+      red += p.r > 200 && p.g < 60 && p.b < 60;
+    }
+  }
+  return red;
+}
+
+TEST_F(QvxpdHostTest, ADocumentOfTwoPagesPlaysAndItsFirstPageIsDrawnInTheHostWindow) {
   const std::string script = std::string("channel 6 qvxpd\n") +
                              "at 0 6 doc_index type=2 event=18 doc=0x30001 hex=" + NewDeck() + "\n" +
                              "at 0 6 doc_index type=2 event=20 doc=0x30001 hex=" + ShowDeck() + "\n" +
@@ -197,13 +230,18 @@ TEST_F(QvxpdHostTest, ADocumentOfTwoPagesPlaysThroughTheViewerAndTheUiBridge) {
                              "\n" + "at 0 6 doc_index type=3 event=21 doc=0x30001 page=1 hex=" +
                              BlankPage(1, 16000, 9000) + "\n" +
                              "at 0 6 doc_index type=3 event=23 doc=0x30001 page=0 hex=" + TurnTo(0) + "\n" +
+                             "at 0 6 doc_index type=4 doc=0x30001 page=0 hex=" + Mark() + "\n" +
                              "at 2000 6 doc_index type=3 event=23 doc=0x30001 page=1 hex=" + TurnTo(1) + "\n" +
-                             "at 100 6 sync\nat 5000 6 sync\n";
+                             "at 100 6 sync\nat 1000 6 sync\nat 2000 6 sync\nat 2500 6 sync\nat 5000 6 sync\n";
   Create(script);
   player_->Play();
   // Each replayed PDU reaches the viewer and, through it, the UI bridge,
   // which reads the viewer's records as they are laid out.
-  Run(3000ms);
+  // At 1 s the first page is shown with its mark, drawn by the bundle's
+  // page view into the host's window.
+  Run(1000ms);
+  EXPECT_GT(RedPixels(player_->window().Snapshot()), 1000);
+  Run(2000ms);
   EXPECT_FALSE(player_->AnyPluginFailed());
   EXPECT_TRUE(player_->Channels()[0].failure.empty());
   EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
