@@ -634,3 +634,54 @@ TEST_F(DvAppTest, ReplayedDocumentPdusSendWholePageChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+B NewDeckPdu(unsigned long id, uint32_t pages) {
+  CPDDocument source;
+  source.SetDocID(id);
+  source.GetPDDocumentHeader()->SetDocAppType(2);
+  source.GetPDDocumentHeader()->SetPageCount(pages);
+  CPDDocumentPDU made;
+  made.SetAction(1);
+  made.SetDocumentID(id).SetParam(2ul << 30);
+  CPDMemArchive ar;
+  made.SerializeToArchive(ar, nullptr, 3);
+  source.GetPDDocumentHeader()->SerializeToArchive(ar, source, 1);
+  ar << static_cast<uint32_t>(0);
+  return Bytes(ar);
+}
+
+B BlankPagePdu(unsigned long id, unsigned long page) {
+  CPDDocument source;
+  CPDWbPageHeader header;
+  header.SetPageNo(static_cast<unsigned short>(page));
+  header.SetPageFrame(tagUPDRect16{0, 0, 12000, 9000});
+  CPDPagePDU pdu;
+  pdu.SetAction(2);
+  pdu.SetPageID(page).SetDocumentID(id);
+  CPDMemArchive ar;
+  pdu.SerializeToArchive(ar, nullptr, 3);
+  header.SerializeToArchive(ar, source, 1);
+  ar << static_cast<uint32_t>(0);
+  return Bytes(ar);
+}
+
+TEST_F(DvAppTest, AReplayedDocumentOfTwoPagesTurnsToItsSecondPage) {
+  EXPECT_EQ(Replay(NewDeckPdu(kDoc, 0)), 0);  // the appends count the pages
+  EXPECT_EQ(Replay(DocumentPdu(3, kDoc)), 0);
+  EXPECT_EQ(Replay(BlankPagePdu(kDoc, 0)), 0);
+  EXPECT_EQ(Replay(BlankPagePdu(kDoc, 1)), 0);
+  EXPECT_EQ(app->QVX_GetActiveDocID(), kDoc);
+  CPDDocument* doc = app->GetDocByDocID(kDoc);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetPageCount(), 2u);
+  EXPECT_TRUE(app->QVX_IsPageExist(kDoc, 1));
+  EXPECT_EQ(Replay(PagePdu(8, 0)), 0);
+  EXPECT_EQ(doc->GetCurrentPagePos(), 0);
+  EXPECT_EQ(Replay(PagePdu(8, 1)), 0);
+  EXPECT_EQ(doc->GetCurrentPagePos(), 1);
+  EXPECT_EQ(doc->GetFocusPagePos(), 1);
+}
+
+}  // namespace

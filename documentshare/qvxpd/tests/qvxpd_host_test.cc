@@ -146,7 +146,6 @@ std::string NewDeck() {
   source.SetDocID(kDeck);
   CPDDocumentHeader* header = source.GetPDDocumentHeader();
   header->SetDocAppType(2);
-  header->SetPageCount(2);
   CPDDocumentPDU pdu;
   pdu.SetAction(1);
   pdu.SetDocumentID(kDeck).SetParam(2ul << 30);
@@ -222,30 +221,43 @@ int RedPixels(const platform::gfx::Image& shot) {
   return red;
 }
 
-TEST_F(QvxpdHostTest, ADocumentOfTwoPagesPlaysAndItsFirstPageIsDrawnInTheHostWindow) {
-  const std::string script = std::string("channel 6 qvxpd\n") +
-                             "at 0 6 doc_index type=2 event=18 doc=0x30001 hex=" + NewDeck() + "\n" +
-                             "at 0 6 doc_index type=2 event=20 doc=0x30001 hex=" + ShowDeck() + "\n" +
-                             "at 0 6 doc_index type=3 event=21 doc=0x30001 page=0 hex=" + BlankPage(0, 12000, 9000) +
-                             "\n" + "at 0 6 doc_index type=3 event=21 doc=0x30001 page=1 hex=" +
-                             BlankPage(1, 16000, 9000) + "\n" +
-                             "at 0 6 doc_index type=3 event=23 doc=0x30001 page=0 hex=" + TurnTo(0) + "\n" +
-                             "at 0 6 doc_index type=4 doc=0x30001 page=0 hex=" + Mark() + "\n" +
-                             "at 2000 6 doc_index type=3 event=23 doc=0x30001 page=1 hex=" + TurnTo(1) + "\n" +
-                             "at 100 6 sync\nat 1000 6 sync\nat 2000 6 sync\nat 2500 6 sync\nat 5000 6 sync\n";
-  Create(script);
-  player_->Play();
-  // Each replayed PDU reaches the viewer and, through it, the UI bridge,
-  // which reads the viewer's records as they are laid out.
-  // At 1 s the first page is shown with its mark, drawn by the bundle's
-  // page view into the host's window.
-  Run(1000ms);
-  EXPECT_GT(RedPixels(player_->window().Snapshot()), 1000);
-  Run(2000ms);
-  EXPECT_FALSE(player_->AnyPluginFailed());
-  EXPECT_TRUE(player_->Channels()[0].failure.empty());
-  EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
-  EXPECT_EQ(player_->PlayTime(), 3000u);
+// A new document of two blank pages, shown, with a red frame on the first
+// page; the page turned to at 0, and a turn to the second page at 2 s.
+std::string TwoPages(unsigned long shownAtStart) {
+  return std::string("channel 6 qvxpd\n") + "at 0 6 doc_index type=2 event=18 doc=0x30001 hex=" + NewDeck() + "\n" +
+         "at 0 6 doc_index type=2 event=20 doc=0x30001 hex=" + ShowDeck() + "\n" +
+         "at 0 6 doc_index type=3 event=21 doc=0x30001 page=0 hex=" + BlankPage(0, 12000, 9000) + "\n" +
+         "at 0 6 doc_index type=3 event=21 doc=0x30001 page=1 hex=" + BlankPage(1, 16000, 9000) + "\n" +
+         "at 0 6 doc_index type=4 doc=0x30001 page=0 hex=" + Mark() + "\n" +
+         "at 0 6 doc_index type=3 event=23 doc=0x30001 page=" + std::to_string(shownAtStart) +
+         " hex=" + TurnTo(shownAtStart) + "\n" +
+         "at 2000 6 doc_index type=3 event=23 doc=0x30001 page=1 hex=" + TurnTo(1) + "\n" +
+         "at 100 6 sync\nat 1000 6 sync\nat 2000 6 sync\nat 2500 6 sync\nat 5000 6 sync\n";
+}
+
+// Each replayed PDU reaches the viewer and, through it, the UI bridge, which
+// reads the viewer's records as they are laid out; the page view draws the
+// page shown into the host's window: the first page with its mark, the
+// second without.
+TEST_F(QvxpdHostTest, ADocumentOfTwoPagesPlaysAndItsPagesAreDrawnInTheHostWindow) {
+  for (unsigned long shown : {0ul, 1ul}) {
+    SCOPED_TRACE(shown);
+    Create(TwoPages(shown));
+    player_->Play();
+    Run(1000ms);
+    const int red = RedPixels(player_->window().Snapshot());
+    if (shown == 0) {
+      EXPECT_GT(red, 1000);
+    } else {
+      EXPECT_EQ(red, 0);
+    }
+    Run(2000ms);
+    EXPECT_FALSE(player_->AnyPluginFailed());
+    EXPECT_TRUE(player_->Channels()[0].failure.empty());
+    EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
+    EXPECT_EQ(player_->PlayTime(), 3000u);
+    player_.reset();
+  }
 }
 
 }  // namespace
