@@ -1,4 +1,5 @@
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_doc_page_record.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -72,6 +73,8 @@ CDvApp::CDvApp() : CPDObject(), CPDNodeBase(nullptr) {
 // the node tree they joined.
 CDvApp::~CDvApp() {
   PDLogInfo(L"Begin CDvApp::~CDvApp()");
+  // The print step may still ask the UI: it ends before anything goes.
+  EndWithViewer();
   DestroyImageEngine();
   // A document added from outside may be gone already; only ours are touched.
   if (IsOwnDoc(Active().document)) UnbindFrom(Active().document);
@@ -374,21 +377,16 @@ void CDvApp::SendRotationStatus() {
 void CDvApp::SendPageChange() {
   CPDDoc* active = GetActiveDocument();
   if (active == nullptr) return;
-  // Natural alignment: the UI reads the percentage at offset 8.
-  struct {
-    uint32_t docId;
-    uint16_t page;
-    uint32_t percent;
-  } record{};
-  record.docId = static_cast<uint32_t>(active->GetDocID());
+  tagDvDocPageRecord record{};
+  record.dwDocID = static_cast<uint32_t>(active->GetDocID());
   CPDDocument* doc = AsDocument(active);
   const int focus = doc != nullptr ? doc->GetFocusPagePos() : 0;
-  record.page = static_cast<uint16_t>(focus);
+  record.wPage = static_cast<uint16_t>(focus);
   if (IsSpecialDoc(active) || active == m_pQsDoc.get()) {
-    record.percent = 100;
+    record.dwPercent = 100;
   } else if (doc != nullptr) {
     const tagPDPageOffsetItem* item = doc->GetPageOffsetItem(focus);
-    record.percent = item != nullptr ? 25u * std::min<uint32_t>(item->wDownloadLevel, 4) : 0;
+    record.dwPercent = item != nullptr ? 25u * std::min<uint32_t>(item->wDownloadLevel, 4) : 0;
   }
   NotifyChangeDocPage(0, &record);
 }

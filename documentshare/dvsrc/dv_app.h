@@ -883,12 +883,6 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   CDvPrintStep m_printStep;
   // Lets a print step's posted end know whether the viewer still exists.
   std::shared_ptr<char> m_pAlive = std::make_shared<char>(0);
-  // Declared last, so it runs first on destruction: ends a print job still
-  // held and the pending-document timer with the viewer.
-  struct PrintAndPendingEnd {
-    CDvApp* app;
-    ~PrintAndPendingEnd() { app->EndWithViewer(); }
-  } m_printAndPendingEnd{this};
 
   // ---- viewer object data ----
   std::unique_ptr<CPDDocument> m_pQsDoc;

@@ -40,8 +40,8 @@ int InitCCInterface(uint32_t channel, void* instance, IQVXCCPSECtl* ctl, IQVXPla
                     IQVXCCPSESink** outSink, IQVXPlayCCCtl** outCtl);
 void DeleteInstance(void* instance);
 
-// The engine's start-up set-up (the page's drawing lookup); once per
-// process, on the first instance.
+// The engine's start-up set-up (the annotation kinds, the page's drawing
+// lookup); once per process, on the first instance.
 void RegisterEngine();
 
 // How new adapters get their player (the idle stand-in when unset).

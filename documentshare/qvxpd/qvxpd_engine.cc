@@ -4,14 +4,19 @@
 #include <mutex>
 
 #include "documentshare/qvxpd/qvxpd_dll.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
 namespace qvxpd {
 
 void RegisterEngine() {
   static std::once_flag once;
-  // Objects a page draws are found on the page being drawn.
-  std::call_once(once, [] { PDInstallPageDrawLookup(); });
+  std::call_once(once, [] {
+    // Received annotations are made by their kind.
+    PDAnnotRegisterStandins();
+    // Objects a page draws are found on the page being drawn.
+    PDInstallPageDrawLookup();
+  });
 }
 
 }  // namespace qvxpd

@@ -19,6 +19,7 @@
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
@@ -600,6 +601,87 @@ TEST_F(DvAppTest, TheZoomShownIsTheFitModeOrTheFactorAndAnObjectPageIsWhole) {
   app->SwitchDocument(0x10000, 0);
   app.reset();
   EXPECT_EQ(CDvApp::GetActiveDoc().document, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// New and switched documents from a replay: the page changes they send
+// reach the UI whole (three words, the last at offset 8).
+TEST_F(DvAppTest, ReplayedDocumentPdusSendWholePageChanges) {
+  Shown(0x80000);
+  CPDDocument source;
+  source.SetDocID(kDoc);
+  CPDDocumentPDU made;
+  made.SetAction(1);
+  made.SetDocumentID(kDoc).SetParam(2ul << 30);
+  CPDMemArchive ar;
+  ASSERT_TRUE(made.SerializeToArchive(ar, nullptr, 3));
+  ASSERT_TRUE(source.GetPDDocumentHeader()->SerializeToArchive(ar, source, 1));
+  ar << static_cast<uint32_t>(0);
+  Record();
+  EXPECT_EQ(Replay(Bytes(ar)), 0);
+  ASSERT_TRUE(app->QVX_IsDocExist(kDoc));
+  ASSERT_FALSE(pageChanges.empty());
+  EXPECT_EQ(pageChanges.back().doc, kDoc);
+  EXPECT_EQ(pageChanges.back().percent, 0u);
+  pageChanges.clear();
+  app->GetDocByDocID(kDoc)->SetPageCount(2);
+  EXPECT_EQ(Replay(DocumentPdu(3, kDoc)), 0);
+  ASSERT_FALSE(pageChanges.empty());
+  EXPECT_EQ(pageChanges.back().doc, kDoc);
+}
+
+}  // namespace
+
+namespace {
+
+B NewDeckPdu(unsigned long id, uint32_t pages) {
+  CPDDocument source;
+  source.SetDocID(id);
+  source.GetPDDocumentHeader()->SetDocAppType(2);
+  source.GetPDDocumentHeader()->SetPageCount(pages);
+  CPDDocumentPDU made;
+  made.SetAction(1);
+  made.SetDocumentID(id).SetParam(2ul << 30);
+  CPDMemArchive ar;
+  made.SerializeToArchive(ar, nullptr, 3);
+  source.GetPDDocumentHeader()->SerializeToArchive(ar, source, 1);
+  ar << static_cast<uint32_t>(0);
+  return Bytes(ar);
+}
+
+B BlankPagePdu(unsigned long id, unsigned long page) {
+  CPDDocument source;
+  CPDWbPageHeader header;
+  header.SetPageNo(static_cast<unsigned short>(page));
+  header.SetPageFrame(tagUPDRect16{0, 0, 12000, 9000});
+  CPDPagePDU pdu;
+  pdu.SetAction(2);
+  pdu.SetPageID(page).SetDocumentID(id);
+  CPDMemArchive ar;
+  pdu.SerializeToArchive(ar, nullptr, 3);
+  header.SerializeToArchive(ar, source, 1);
+  ar << static_cast<uint32_t>(0);
+  return Bytes(ar);
+}
+
+TEST_F(DvAppTest, AReplayedDocumentOfTwoPagesTurnsToItsSecondPage) {
+  EXPECT_EQ(Replay(NewDeckPdu(kDoc, 0)), 0);  // the appends count the pages
+  EXPECT_EQ(Replay(DocumentPdu(3, kDoc)), 0);
+  EXPECT_EQ(Replay(BlankPagePdu(kDoc, 0)), 0);
+  EXPECT_EQ(Replay(BlankPagePdu(kDoc, 1)), 0);
+  EXPECT_EQ(app->QVX_GetActiveDocID(), kDoc);
+  CPDDocument* doc = app->GetDocByDocID(kDoc);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetPageCount(), 2u);
+  EXPECT_TRUE(app->QVX_IsPageExist(kDoc, 1));
+  EXPECT_EQ(Replay(PagePdu(8, 0)), 0);
+  EXPECT_EQ(doc->GetCurrentPagePos(), 0);
+  EXPECT_EQ(Replay(PagePdu(8, 1)), 0);
+  EXPECT_EQ(doc->GetCurrentPagePos(), 1);
+  EXPECT_EQ(doc->GetFocusPagePos(), 1);
 }
 
 }  // namespace
