@@ -104,7 +104,7 @@ DocPresenter::~DocPresenter() {
     doc_->RemoveView(view_.get());
     app_->RemoveDocument(doc_.get());
   }
-  CDvApp::SetActiveDoc({});
+  CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
   objects_.clear();
   doc_.reset();
   view_->SetArmEngine(nullptr);

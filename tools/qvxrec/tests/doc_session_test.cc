@@ -3,6 +3,7 @@
 // whose records read back through the recording's parser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -182,6 +183,7 @@ TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
 
   Collector c;
   bool cacheIndex = false;
+  int views = 0;
   for (const qvxpfw::RecordedRecord& r : channel->records) {
     ASSERT_EQ(r.kind, QVX_PSE_SEND_CC_INIT_DATA);
     CPSESendInitPDU block;
@@ -194,21 +196,34 @@ TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
     }
     const size_t before = c.played.size();
     ASSERT_TRUE(Parse(ar, &c, &Collector::Take, 0));
-    ASSERT_EQ(c.played.size(), before + 1);
+    // A view record (the starting zoom) has no interpreter; every other
+    // record gives exactly one, at its time.
+    ASSERT_LE(c.played.size(), before + 1);
+    if (c.played.size() == before) {
+      ++views;
+      continue;
+    }
     EXPECT_EQ(c.played.back().time, r.time);
   }
   EXPECT_TRUE(cacheIndex);
+  EXPECT_EQ(views, 1);
   ASSERT_FALSE(c.played.empty());
-  // The share comes first: the document, its pages, the switch to it.
+  // Recording starts with the viewer's own state (its information document,
+  // shown); the share comes next: the document, its pages, the switch to it.
   EXPECT_EQ(c.played[0].event, 18);
-  EXPECT_EQ(c.played[0].doc, 0x20001u);
+  EXPECT_EQ(c.played[0].doc, 0x10000u);
+  const auto share =
+      std::find_if(c.played.begin(), c.played.end(), [](const Played& p) { return p.doc == 0x20001u; });
+  ASSERT_NE(share, c.played.end());
+  EXPECT_EQ(share->event, 18);
   // Each turn records the page switch (23) at its time; the rectangle (6)
   // lands on page 2 at 3 s.
   // (The first page's switch is also written when it is announced.)
   std::vector<std::pair<uint32_t, unsigned long>> turns;
   std::vector<Played> annotations;
   for (const Played& p : c.played) {
-    if (p.event == 23 && (turns.empty() || turns.back() != std::make_pair(p.time, p.page))) {
+    const bool turn = p.event == 23 && p.doc == 0x20001u;
+    if (turn && (turns.empty() || turns.back() != std::make_pair(p.time, p.page))) {
       turns.emplace_back(p.time, p.page);
     }
     if (p.event == 6) annotations.push_back(p);
