@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
@@ -280,6 +285,108 @@ TEST_F(DvAppMenuTest, TabTitleArrivesAsUtf8AndIsToldOnlyForAKnownDocument) {
   app.sent.clear();
   EXPECT_EQ(app.SetDocTabTitle(0x40000, "Other"), 0);
   EXPECT_TRUE(app.sent.empty());
+}
+
+// The page view's commands, kept.
+class CommandView : public CDvWbView {
+ public:
+  using CDvWbView::CDvWbView;
+  int OnCommand(int command, unsigned long param) override {
+    commands.push_back(command);
+    (void)param;
+    return 1;
+  }
+  std::vector<int> commands;
+};
+
+class ClearApp : public MenuApp {
+ public:
+  CDvWbView* GetWbView() const override { return view; }
+  CommandView* view = nullptr;
+};
+
+class DvAppClearTest : public ::testing::Test {
+ protected:
+  static constexpr unsigned long kMe = 7;
+  void SetUp() override {
+    CDvApp::Reset();
+    CDvSessionCtrlContext::ResetForTesting();
+    PDAnnotRegisterStandins();
+    CDvSessionCtrlContext::m_dwClientFlags = 0x10000;  // annotation tools
+    app.view = &view;
+    remote.SetUserId(kMe);
+    doc.AddView(&remote);
+    doc.SetDocID(0x30000);
+    doc.SetPageCount(3);
+    for (unsigned long page : {0ul, 1ul}) {
+      doc.AddAnnotationPage(new CPDAnnotationPage(&doc, page));
+      Mark(page, kMe);
+    }
+    auto* page = new CPDWbPage(&doc);
+    page->SetPageNo(0);
+    doc.SetCurrentPage(page);
+    doc.SetCurrentPagePos(0);
+    doc.SetFocusPagePos(1);
+    app.AddDocument(&doc);
+    CDvApp::SetActiveDoc({true, 0, 0, &doc});
+    app.OnSessionAttach(0);
+  }
+  void TearDown() override {
+    CDvApp::Reset();
+    CDvSessionCtrlContext::ResetForTesting();
+    app.RemoveDocument(&doc);
+    doc.RemoveView(&remote);
+  }
+  void Mark(unsigned long page, unsigned long node) {
+    auto* line = new CPDAnnotLine();
+    line->SetNodeID(node);
+    doc.GetAnnotationPage(static_cast<long>(page))->AddAnnotationObject(line);
+  }
+  unsigned long Marks(long page) { return doc.GetAnnotationPage(page)->GetAnnotationObjectCount(); }
+
+  ClearApp app;
+  CommandView view{&app};
+  CDvRemoteView remote{app};
+  CPDDocument doc;
+};
+
+TEST_F(DvAppClearTest, MyAnnotationsAreClearedOnTheFocusPageUnlessSynchronised) {
+  doc.SetSynchronizeFlag(0);
+  EXPECT_EQ(app.ClearAnnotation(0, CDvApp::kClearMine), 1);
+  EXPECT_EQ(Marks(0), 1u);
+  EXPECT_EQ(Marks(1), 0u);
+
+  Mark(1, kMe);
+  doc.SetSynchronizeFlag(1);
+  app.ClearAnnotation(0x30000, CDvApp::kClearMine);
+  EXPECT_EQ(Marks(0), 0u);
+  EXPECT_EQ(Marks(1), 1u);
+}
+
+TEST_F(DvAppClearTest, EachClearAsksItsMenuItemFirst) {
+  // An agenda turns every clear item off; so do missing rights.
+  app.SetAgendaState(true);
+  app.ClearAnnotation(0, CDvApp::kClearMine);
+  app.ClearAnnotation(0, CDvApp::kClearAll);
+  EXPECT_EQ(Marks(1), 1u);
+  EXPECT_TRUE(view.commands.empty());
+  app.SetAgendaState(false);
+  CDvSessionCtrlContext::m_dwClientFlags = 0;
+  app.ClearAnnotation(0, CDvApp::kClearMine);
+  EXPECT_EQ(Marks(1), 1u);
+
+  // All annotations: a presenter's, through the page view.
+  app.ClearAnnotation(0, CDvApp::kClearAll);
+  EXPECT_TRUE(view.commands.empty());
+  doc.SetPresenter(1);
+  app.ClearAnnotation(0, CDvApp::kClearAll);
+  EXPECT_EQ(view.commands, std::vector<int>{10117});
+}
+
+TEST_F(DvAppClearTest, NothingIsClearedWithoutAPageView) {
+  app.view = nullptr;
+  EXPECT_EQ(app.ClearAnnotation(0, CDvApp::kClearMine), 0);
+  EXPECT_EQ(Marks(1), 1u);
 }
 
 }  // namespace
