@@ -1024,25 +1024,3 @@ int CDvApp::OnWbViewMouseMoved(int x, int y) {
 
 int CDvApp::OnWbViewOnTimer() { return PageViewMessage(m_pWbView.get(), 10, 0, nullptr); }
 
-void CDvApp::SetTagValue(unsigned int type, const std::wstring& name, const std::wstring& value) {
-  for (Tag& t : m_tags) {
-    if (t.type == type && t.name == name) {
-      t.value = value;
-      return;
-    }
-  }
-  m_tags.push_back({type, name, value});
-}
-
-unsigned long CDvApp::GetTagValue(unsigned int type, const std::wstring& name, wchar_t* out, size_t size) const {
-  const std::wstring* value = nullptr;
-  for (const Tag& t : m_tags) {
-    if (t.type == type && t.name == name) value = &t.value;
-  }
-  if (out != nullptr && size > 0) {
-    const size_t n = value != nullptr ? std::min(value->size(), size - 1) : 0;
-    if (n > 0) std::wmemcpy(out, value->data(), n);
-    out[n] = L'\0';
-  }
-  return value != nullptr ? static_cast<unsigned long>(value->size()) : 0;
-}

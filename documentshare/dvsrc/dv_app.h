@@ -64,6 +64,15 @@ struct DvUserInfo {
   uint32_t dwMute;
 };
 
+// The UI's record of a listed document.
+struct PD_DOC_INFO {
+  char title[1024];  // the tab title in UTF-8, terminated
+  uint32_t docId;
+  uint32_t position;  // 1-based place in the document list
+  uint8_t enabled;
+  uint8_t visible;
+};
+
 class CPDDoc;
 class CPDDocument;
 class CPDDocumentHeader;
@@ -278,7 +287,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   virtual int SyncDocument(unsigned long docId);
   // The fit mode of the application context.
   virtual void SetAppFitToWindow(int fit) { m_oContext.SetFitToWindow(fit); }
-  virtual void UpdateUICtrl(unsigned long /*flags*/) {}
+  virtual void UpdateUICtrl(unsigned long flags);
   // 1601: non-zero when every participant may share; false without one.
   virtual bool GetAnyoneCanShareFlag() const;
   // The session-control masks of the presenter and the attendees.
@@ -330,11 +339,14 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   int RotatePage(int page, int clockwise);
   // The turn of the active document's current page; 0 without one.
   int GetDocRotationDegree();
-  // Tag values by type and name.
-  void SetTagValue(unsigned int type, const std::wstring& name, const std::wstring& value);
-  // Writes at most size characters, always terminated (size 0 writes
-  // nothing); the stored value's length.
-  unsigned long GetTagValue(unsigned int type, const std::wstring& name, wchar_t* out, size_t size) const;
+  // Tag values of a document's placeholders, by document id and name (the
+  // name is stored bracketed). 0 for a null name or value, else 1.
+  int SetTagValue(unsigned long docId, const wchar_t* name, const wchar_t* value);
+  // The value's length in characters; 0 when none matches.
+  unsigned long GetTagValueLength(unsigned long docId, const wchar_t* name) const;
+  // Writes at most size characters of the value, always terminated (size 0
+  // writes nothing); 0 for a null buffer or name or when none matches.
+  int GetTagValue(unsigned long docId, const wchar_t* name, wchar_t* out, size_t size) const;
   void ClearTagValueList() { m_tags.clear(); }
 
   // ---- saving, pending documents, posted messages, print-to-PDF ----------
@@ -798,6 +810,53 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   void UnbindFrom(CPDDoc* doc);
 
  public:
+  // ---- menu capabilities and UI state; tags and document information ----
+  // Menu items 1 to 45 for the active document; false for any other item
+  // and without an active document.
+  using MACPDMenuItem = int;
+  void GetMenuCapbility(MACPDMenuItem item, bool* enabled);
+  // States 0 to 15 the menu items are built from; 0 (and *state untouched)
+  // without an active document.
+  long GetAnnotationState(long kind, long* state);
+  bool IsASDoc(const CPDDoc* doc) const;
+  // Bit 0x1: modified and savable; 0x2: the stored file can be read. Null
+  // is the active document.
+  unsigned long GetSaveFileState(CPDDoc* doc);
+  unsigned long GetSVSDocCount() const;
+  int PromptSaveDocument();
+  // The active document's undo and redo; 0 without one.
+  int Undo();
+  int Redo();
+  // 1 my annotations, 2 all annotations, 3 my pointer, 4 all pointers;
+  // each only while its menu item is enabled.
+  enum MACPDClearType : int { kClearMine = 1, kClearAll = 2, kClearMyPointer = 3, kClearAllPointers = 4 };
+  int ClearAnnotation(int docId, MACPDClearType type);
+  int SetDocTabTitle(int docId, const char* title);
+
+  // Group tags: stored by group and name as the documents spell it; applied
+  // to a document only on request. 0 for a null name or value, else 1.
+  int SetGroupTags(signed char group, const wchar_t* name, const wchar_t* value);
+  // 0 when there is no such document (id 0: the active one), else 1.
+  int DvApplyGroupTags(signed char group, long docId);
+  // -1, the record untouched, for an id not in the document list.
+  int GetDocInfo(unsigned long docId, PD_DOC_INFO& info);
+  int EnableDoc(CPDDoc* doc, int enable);
+  int VisibleDoc(CPDDoc* doc, int visible);
+  // 0-based list positions first to last; 0 when the range is not wholly in
+  // the list, else the OR of the results.
+  int EnableDocsRange(long first, long last, int enable);
+  int VisibleDocsRange(long first, long last, int visible);
+  void UpdateView() {}
+
+ protected:
+  // Where a document's placeholders take a tag's text, and whether a page
+  // shows a web object (no web objects are made yet).
+  virtual void ReplaceDocTagText(CPDDocument& doc, const wchar_t* name, const wchar_t* value);
+  virtual bool IsWebHMFPage(CPDDocument& /*doc*/, CPDWbPage* /*page*/) const { return false; }
+
+ private:
+  bool MediaPage(CPDDocument& doc);
+  bool HasMark(CPDDocument& doc, unsigned char kind);
 
  private:
   std::vector<CPDDocument*> m_documents;
@@ -821,8 +880,11 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   bool m_bFullScreen = false;
   bool m_bHost = false;
   std::wstring m_strNodeName;
+  // kind 0: a document's tag (key: document id); 1: a group tag (key: the
+  // group number).
   struct Tag {
-    unsigned int type;
+    uint32_t kind;
+    uint32_t key;
     std::wstring name, value;
   };
   std::vector<Tag> m_tags;

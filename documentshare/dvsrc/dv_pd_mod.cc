@@ -84,14 +84,14 @@ std::string CPDMod::GetDocTitle(int docID) const {
 CPDDocument* CPDMod::GetDocByDocID(unsigned long docID) const { return m_oApp.GetDocByDocID(docID); }
 
 int CPDMod::SetTagValue(unsigned int type, const char* name, const char* value) {
-  m_oApp.SetTagValue(type, Wide(name), Wide(value));
-  return 1;
+  if (name == nullptr || value == nullptr) return 0;
+  return m_oApp.SetTagValue(type, Wide(name).c_str(), Wide(value).c_str());
 }
 
 int CPDMod::GetTagValue(unsigned int type, const char* name, char* out, size_t size) {
   if (out == nullptr || size == 0) return 1;
   std::vector<wchar_t> wide(1024, L'\0');
-  m_oApp.GetTagValue(type, Wide(name), wide.data(), wide.size());
+  m_oApp.GetTagValue(type, Wide(name).c_str(), wide.data(), wide.size());
   std::string utf8 = PDUTF16String(wide.data()).toUTF8();
   // Cut at the caller's size, never inside a character.
   size_t n = std::min(utf8.size(), size - 1);

@@ -90,9 +90,11 @@ class CPDMod {
   virtual CPDDocument* GetDocByDocID(unsigned long docID) const;
 
   // ---- tags ----------------------------------------------------------------------
+  // type is the document id; 0 for a null name or value, else 1.
   virtual int SetTagValue(unsigned int type, const char* name, const char* value);
-  // Writes at most size bytes of the value as UTF-8 into out, always
-  // terminated (nothing for size 0); an unset tag gives an empty string. 1.
+  // Writes at most size bytes of the value (of the bracketed name) as UTF-8
+  // into out, always terminated (nothing for size 0); an unset tag gives an
+  // empty string. 1.
   virtual int GetTagValue(unsigned int type, const char* name, char* out, size_t size);
 
   // ---- navigation and views ------------------------------------------------------------

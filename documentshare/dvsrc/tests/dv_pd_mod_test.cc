@@ -240,7 +240,7 @@ TEST_F(CPDModTest, TagValuesAreCutToTheCallersBufferOnACharacter) {
   for (const auto& c : cases) {
     char out[16];
     std::memset(out, 'x', sizeof out);
-    EXPECT_EQ(mod->GetTagValue(1, "name", out, c.size), 1);
+    EXPECT_EQ(mod->GetTagValue(1, "[name]", out, c.size), 1);
     EXPECT_STREQ(out, c.expected) << c.size;
     if (c.size < sizeof out) {
       EXPECT_EQ(out[c.size], 'x') << "wrote past " << c.size;
