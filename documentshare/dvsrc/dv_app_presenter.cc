@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_doc_page_record.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
@@ -25,15 +26,6 @@ CPDDocument* ActiveDocument() {
   const CDvApp::ActiveDoc& active = CDvApp::GetActiveDoc();
   return active.present ? dynamic_cast<CPDDocument*>(active.document) : nullptr;
 }
-
-// The record of UI message 1017.
-#pragma pack(push, 1)
-struct PageChangeRecord {
-  uint32_t dwDocID;
-  uint16_t wFocusPage;
-  uint32_t dwPercent;
-};
-#pragma pack(pop)
 
 }  // namespace
 
@@ -88,7 +80,7 @@ void CDvApp::SetPresenter(int on) {
       const tagPDPageOffsetItem* item = active->GetPageOffsetItem(focus);
       percent = item != nullptr ? 25u * std::min<uint32_t>(item->wDownloadLevel, 4) : 0;
     }
-    PageChangeRecord record{static_cast<uint32_t>(id), static_cast<uint16_t>(focus), percent};
+    const tagDvDocPageRecord record{static_cast<uint32_t>(id), static_cast<uint16_t>(focus), percent};
     CDvRemoteView* remote = GetRemoteView();
     NotifyChangeDocPage(remote != nullptr ? static_cast<int>(remote->GetNodeID()) : 0, &record);
   }

@@ -133,7 +133,6 @@ int CDvApp::postOpenDocument(int ret) {
   }
   EndPrintJob();
   SetOpeningDocStatus(0);
-  ShowLoadingIndicator(false);
   return 1;
 }
 

@@ -77,18 +77,4 @@ Kind SniffFile(const std::string& path) {
   return seen ? Sniff(head) : Kind::kUnknown;
 }
 
-const char* Name(Kind kind) {
-  switch (kind) {
-    case Kind::kStoredDocument: return "stored document";
-    case Kind::kPdf: return "PDF";
-    case Kind::kJpeg: return "JPEG";
-    case Kind::kPng: return "PNG";
-    case Kind::kGif: return "GIF";
-    case Kind::kBmp: return "BMP";
-    case Kind::kPict: return "PICT";
-    case Kind::kUnknown: break;
-  }
-  return "unknown";
-}
-
 }  // namespace platform::filekind

@@ -26,6 +26,4 @@ Kind Sniff(std::span<const uint8_t> head);
 // The kind of the file at path; kUnknown when it cannot be read.
 Kind SniffFile(const std::string& path);
 
-const char* Name(Kind kind);
-
 }  // namespace platform::filekind

@@ -202,17 +202,25 @@ struct FreeType {
 struct Decompose {
   OutlineGlyph* glyph;
   OutlinePoint last;
+  // Tripled coordinates must stay 16-bit, and so must p0 + 2q of a conic;
+  // a face with larger units is refused (FT_Outline_Decompose then fails).
+  static bool Fits(const FT_Vector* v) {
+    constexpr FT_Pos kMax = 0x7FFF / 3;
+    return v->x >= -kMax && v->x <= kMax && v->y >= -kMax && v->y <= kMax;
+  }
   static OutlinePoint Three(const FT_Vector* v) {
     return OutlinePoint{static_cast<int32_t>(3 * v->x), static_cast<int32_t>(3 * v->y)};
   }
   static Decompose& Of(void* user) { return *static_cast<Decompose*>(user); }
   static int Move(const FT_Vector* to, void* user) {
+    if (!Fits(to)) return 1;
     Decompose& d = Of(user);
     d.last = Three(to);
     d.glyph->steps.push_back(OutlineStep{OutlineStep::kMove, {d.last}});
     return 0;
   }
   static int Line(const FT_Vector* to, void* user) {
+    if (!Fits(to)) return 1;
     Decompose& d = Of(user);
     d.last = Three(to);
     d.glyph->steps.push_back(OutlineStep{OutlineStep::kLine, {d.last}});
@@ -220,6 +228,7 @@ struct Decompose {
   }
   // p0 + 2/3 (q - p0), in thirds: p0 + 2q.
   static int Conic(const FT_Vector* control, const FT_Vector* to, void* user) {
+    if (!Fits(control) || !Fits(to)) return 1;
     Decompose& d = Of(user);
     const OutlinePoint q{static_cast<int32_t>(control->x), static_cast<int32_t>(control->y)};
     const OutlinePoint end = Three(to);
@@ -230,6 +239,7 @@ struct Decompose {
     return 0;
   }
   static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    if (!Fits(c1) || !Fits(c2) || !Fits(to)) return 1;
     Decompose& d = Of(user);
     d.last = Three(to);
     d.glyph->steps.push_back(OutlineStep{OutlineStep::kCurve, {Three(c1), Three(c2), d.last}});

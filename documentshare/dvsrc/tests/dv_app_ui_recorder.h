@@ -20,7 +20,7 @@ class UiRecorderApp : public LoggingApp {
     std::vector<std::wstring> texts;  // titles carried
     PDSlideInfo slide{};              // 1003
     PDTabItemRecord tab{};            // 1001 (title in texts)
-    std::vector<uint8_t> bytes;       // 1017: the record's first 10 bytes
+    std::vector<uint8_t> bytes;       // 1017: the record's 12 bytes, as the UI reads them
   };
 
   UiRecorderApp() { SetCallback(&NoCallback); }
@@ -62,7 +62,8 @@ class UiRecorderApp : public LoggingApp {
   void NotifyChangeDocPage(int kind, const void* record) override {
     Message m{1017, kind, 0, {}, {}, {}, {}};
     const auto* b = static_cast<const uint8_t*>(record);
-    m.bytes.assign(b, b + 10);
+    m.bytes.assign(b, b + 12);
+    m.bytes[6] = m.bytes[7] = 0;  // padding, which the UI skips
     messages.push_back(m);
   }
   void UpdateUICtrl(unsigned long flags) override { controls.push_back(static_cast<uint32_t>(flags)); }

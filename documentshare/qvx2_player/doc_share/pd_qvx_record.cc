@@ -47,14 +47,6 @@ void MarkDocuments(CDvApp& app, unsigned char captured, CDvRemoteView* clearFirs
 
 }  // namespace
 
-CPDQvxRecord::~CPDQvxRecord() {
-  m_pRemoteView = nullptr;
-  m_bIsRecording = 0;
-  m_bIsPaused = 0;
-  m_dwStartDocID = 0xFFFFFFFF;
-  m_dwMode = kDefaultMode;
-}
-
 // ---- recording state -----------------------------------------------------------------------
 
 void CPDQvxRecord::StartRecording(unsigned long conferenceId, CDvRemoteView* view, CDvApp* app) {

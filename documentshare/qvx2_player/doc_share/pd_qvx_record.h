@@ -32,7 +32,7 @@ class CPDQvxRecord {
   static constexpr int kBreakoutSession = 1;
 
   CPDQvxRecord() = default;
-  virtual ~CPDQvxRecord();
+  virtual ~CPDQvxRecord() = default;
   CPDQvxRecord(const CPDQvxRecord&) = delete;
   CPDQvxRecord& operator=(const CPDQvxRecord&) = delete;
 

@@ -924,8 +924,8 @@ void WheelFour(const Canvas& c, float p) {
   }
 }
 
-// Subtype 22 as the thirteen passes of its rules, numbered 1 to 13 in
-// the order below, one after another.
+// Subtype 22 as thirteen passes, numbered 1 to 13 in the order below, one
+// after another.
 void WheelEightInPasses(const Canvas& c, float p) {
   const int64_t H = c.H, B = c.B, F = c.F;
   const int64_t Hr = RoundD(static_cast<double>(H) / 2), Hf = H / 2;
