@@ -78,10 +78,6 @@ std::wstring CDvApp::GetItemTextByData(unsigned long docId) const {
   return doc->GetTabTitle();
 }
 
-void CDvApp::StartAutoAnimation(CPDDocument* doc, int, int) {
-  m_calls.push_back("StartAutoAnimation " + std::to_string(doc != nullptr ? doc->GetDocID() : 0));
-}
-
 int CDvApp::OnCommand(int command, unsigned long value) {
   m_calls.push_back("OnCommand " + std::to_string(command) + " " + std::to_string(value));
   return 0;
