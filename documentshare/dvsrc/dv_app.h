@@ -679,6 +679,10 @@ class CDvApp {
   unsigned long GetRefSessionSVS() const { return m_dwRefSessionSVS; }
   bool IsMediaStreamingSessionStarted() const { return m_bMediaStreamingSeesionStarted != 0; }
   bool HasMediaStreamingCloseTimer() const { return m_closeStreamingTimer.IsActive(); }
+  // Documents of application type 4 (stream documents).
+  int SvsDocumentCount() const;
+  // A new role with the session joined: an attendee closes nothing later.
+  void OnStreamingRoleChanged(bool presenter);
 
  private:
   std::vector<CPDDocument*> m_documents;
