@@ -20,6 +20,7 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_standins.h"
 #include "documentshare/dvsrc/dv_advance_page_dlg.h"
+#include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/dvsrc/dv_print_job.h"
 #include "documentshare/pdui/pd_file_types.h"
@@ -684,6 +685,40 @@ class CDvApp {
   // A new role with the session joined: an attendee closes nothing later.
   void OnStreamingRoleChanged(bool presenter);
 
+  // The agenda: a prepared stored document shown outside the sharing, with
+  // everybody's rights narrowed while it runs. Settings from the UI: flags
+  // bit 0 automatic advance, bit 1 return to beginning; UTF-8 texts.
+  struct tagAgendaSettingParam {
+    uint32_t dwFlags;
+    uint16_t wInterval;
+    uint32_t dwReserved;
+    const char* pszPath;
+    const char* pszName;
+  };
+  struct tagAgendaValue {
+    uint8_t bAutoAdvance;
+    uint8_t bReturnToBeginning;
+    uint8_t bAttendeeNavigation;
+    uint16_t wInterval;
+  };
+  // A null param or a non-zero mode stops, else starts; then the zoom and
+  // tool state goes to the UI again.
+  bool SetAgendaParam(tagAgendaSettingParam* param, int mode);
+  // True when the agenda now runs; a null param runs it without a document.
+  bool StartAgenda(tagAgendaSettingParam* param);
+  // Mode 0 changes nothing, 2 closes the agenda documents, others keep them.
+  // False when no agenda runs.
+  bool StopAgenda(int mode);
+  bool IsAgendaDoc(unsigned long docId) const;
+  // The agenda documents' notifications skip the conference data view.
+  void AddAgendaDoc(const CPDDoc* doc);
+  void RemoveAgendaDoc(const CPDDoc* doc);
+  CPDDoc* GetAgendaDocAt(int index) const;
+  int GetAgendaDocCount() const { return m_aAgendaDocs.GetCount(); }
+  void ClearAgendaDocs() { m_aAgendaDocs.RemoveAll(); }
+  void InitAgenda();
+  const tagAgendaValue& GetAgendaValue() const { return m_oAgendaValue; }
+
  private:
   std::vector<CPDDocument*> m_documents;
   bool m_bPresenter = false;
@@ -786,6 +821,8 @@ class CDvApp {
   uint32_t m_dwRefSessionSVS = 0;
   uint8_t m_bMediaStreamingSeesionStarted = 0;
   platform::ScopedTimer m_closeStreamingTimer;
+  tagAgendaValue m_oAgendaValue{0, 0, 0, 20};
+  CPDArrayBase<int, 16> m_aAgendaDocs;
   // Declared last, so it runs first on destruction: ends a print job still
   // held and the pending-document timer with the viewer.
   struct PrintAndPendingEnd {

@@ -10,6 +10,7 @@
 
 #include "documentshare/dvsrc/dv_advance_page_dlg.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "platform/base/run_loop.h"
@@ -59,6 +60,7 @@ class DvAppAdvanceTest : public ::testing::Test {
     tick.Cancel();
     platform::RunLoop::ResetForTesting();
     CDvApp::Reset();
+    CDvSessionCtrlContext::ResetForTesting();
   }
   CPDDocument& Doc(unsigned long id, unsigned long pages, bool active = true) {
     docs.push_back(std::make_unique<CPDDocument>());
