@@ -709,10 +709,6 @@ std::wstring CDvApp::GetItemTextByData(unsigned long docId) const {
   return doc->GetTabTitle();
 }
 
-void CDvApp::StartAutoAnimation(CPDDocument* doc, int, int) {
-  m_calls.push_back("StartAutoAnimation " + std::to_string(doc != nullptr ? doc->GetDocID() : 0));
-}
-
 bool CDvApp::IsInfoDoc(const CPDDoc* doc) const {
   return doc != nullptr && const_cast<CPDDoc*>(doc)->GetDocID() == kInfoDocID;
 }

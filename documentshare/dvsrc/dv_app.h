@@ -23,6 +23,8 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_standins.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
+#include "documentshare/dvsrc/dv_advance_page_dlg.h"
+#include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/dvsrc/dv_print_job.h"
 #include "documentshare/pdui/pd_file_types.h"
@@ -217,11 +219,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   void SetDeleteDocStatus(int status) { m_nDeletePending = status; }
   // Automatic advance: its dialog (null when none), its type and the
   // document whose pages advance.
-  struct CPDAdvancePageDlg {
-    int attendeeAdvance = 0;
-    int GetAttendeeAdvance() const { return attendeeAdvance; }
-    void SetAttendeeAdvance(int on) { attendeeAdvance = on; }
-  };
+  using CPDAdvancePageDlg = ::CPDAdvancePageDlg;
   CPDAdvancePageDlg* GetAdvancePageDlg() { return m_pAdvanceDlg; }
   void SetAdvancePageDlg(CPDAdvancePageDlg* dlg) { m_pAdvanceDlg = dlg; }
   int GetAdvanceType() const { return m_nAdvanceType; }
@@ -231,7 +229,10 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   void SetAdvanceDocByID(unsigned long docId);
   // Whether the document is one of the open documents.
   bool IsDoc(const CPDDoc* doc) const { return doc != nullptr && GetDocumentPosition(doc) >= 0; }
-  virtual void StartAutoAnimation(CPDDocument* doc, int from, int restart);
+  // The advanced document only: the countdown covers the focus page's
+  // timer-triggered animations, which start; background: it is not the
+  // active document.
+  virtual void StartAutoAnimation(CPDDocument* doc, int background, int start);
   // A command through the page view's command chain, whose last link is
   // HandleCommand; HandleCommand answers 1 for every command.
   int OnCommand(int command, unsigned long value) override;
@@ -858,6 +859,87 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   bool MediaPage(CPDDocument& doc);
   bool HasMark(CPDDocument& doc, unsigned char kind);
 
+ public:
+  // ---- automatic page advance, agenda and the media-streaming session ----
+  // Automatic page advance. Document id 0 is the active document; the
+  // information document never advances. The UI's one-second timer calls
+  // OnTimerHandleAdvancePage while its advance panel runs.
+  void StartAdvancePage(int docId, bool returnToBeginning, int interval);
+  void SetAdvPageReturnToBeginning(bool on);
+  void StopAdvancePage();
+  // -1 when nothing advances; 0 (and nothing stops) for another document.
+  int StopAdvancePage(unsigned long docId);
+  void OnTimerHandleAdvancePage();
+  // 1 in *out when the active document may advance now; 0 for a null out.
+  int GetAdvanceDocState(long* out);
+  // The notice for the session, sent only by a presenter outside an agenda.
+  void NotifyAdvancePage(int running, int seconds, int param);
+  void ClearAnimationContext(CPDDoc* doc);
+  void AdjustAdvanceRemaining(CPDDoc* doc, unsigned long seconds);
+  // 6016: the advance panel shows the remaining time.
+  void OnResetSpareTime(int seconds);
+  // 0 the advance type, 1 the new-quick-start value, 2 the page view's
+  // rights refresh; 1.
+  int SetParameters(long selector, int value);
+  int GetNewQuickStart() const { return m_nNewQuickStart; }
+
+  // The media-streaming session the host runs for streamed-movie objects:
+  // counted users, kept open for kMediaStreamingCloseDelay after the last
+  // presenter's user let go. Results are the UI's answers.
+  static constexpr platform::Duration kMediaStreamingCloseDelay = std::chrono::seconds(1800);
+  int StartMediaStreamingSession(int);
+  int StopMediaStreamingSession(int);
+  int StopMediaStreamingSession();
+  static void TimerCallback(void* timer, void* info);
+  int ReceiveMediaStreamingMessage(unsigned long message, unsigned long param, void* p1, void* p2);
+  // -1 for a null p1, nothing sent.
+  int SendMediaStreamingData(unsigned int param, void* p1, void* p2);
+  int SendMediaStreamingMessage(unsigned int param, void* p1, void* p2);
+  int SendMediaStreamingFullscreenMsg(unsigned int param, void* p1, void* p2);
+  int NotifySVSObject(unsigned long event, unsigned long param, void* p1, void* p2);
+  int GetOnLineWorkMode() const;
+  unsigned long GetRefSessionSVS() const { return m_dwRefSessionSVS; }
+  bool IsMediaStreamingSessionStarted() const { return m_bMediaStreamingSeesionStarted != 0; }
+  bool HasMediaStreamingCloseTimer() const { return m_closeStreamingTimer.IsActive(); }
+  // Documents of application type 4 (stream documents).
+  int SvsDocumentCount() const;
+  // A new role with the session joined: an attendee closes nothing later.
+  void OnStreamingRoleChanged(bool presenter);
+
+  // The agenda: a prepared stored document shown outside the sharing, with
+  // everybody's rights narrowed while it runs. Settings from the UI: flags
+  // bit 0 automatic advance, bit 1 return to beginning; UTF-8 texts.
+  struct tagAgendaSettingParam {
+    uint32_t dwFlags;
+    uint16_t wInterval;
+    uint32_t dwReserved;
+    const char* pszPath;
+    const char* pszName;
+  };
+  struct tagAgendaValue {
+    uint8_t bAutoAdvance;
+    uint8_t bReturnToBeginning;
+    uint8_t bAttendeeNavigation;
+    uint16_t wInterval;
+  };
+  // A null param or a non-zero mode stops, else starts; then the zoom and
+  // tool state goes to the UI again.
+  bool SetAgendaParam(tagAgendaSettingParam* param, int mode);
+  // True when the agenda now runs; a null param runs it without a document.
+  bool StartAgenda(tagAgendaSettingParam* param);
+  // Mode 0 changes nothing, 2 closes the agenda documents, others keep them.
+  // False when no agenda runs.
+  bool StopAgenda(int mode);
+  bool IsAgendaDoc(unsigned long docId) const;
+  // The agenda documents' notifications skip the conference data view.
+  void AddAgendaDoc(const CPDDoc* doc);
+  void RemoveAgendaDoc(const CPDDoc* doc);
+  CPDDoc* GetAgendaDocAt(int index) const;
+  int GetAgendaDocCount() const { return m_aAgendaDocs.GetCount(); }
+  void ClearAgendaDocs() { m_aAgendaDocs.RemoveAll(); }
+  void InitAgenda();
+  const tagAgendaValue& GetAgendaValue() const { return m_oAgendaValue; }
+
  private:
   std::vector<CPDDocument*> m_documents;
   bool m_bPresenter = false;
@@ -955,6 +1037,21 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   UiCallback m_fnCallback;
   bool m_bSynchronize = false;
   platform::ScopedTimer m_oMessageTimer;
+  // automatic page advance, agenda and the media-streaming session
+  int m_nNewQuickStart = 0;
+  // Made with the viewer; m_pAdvanceDlg points at it unless a caller sets
+  // another.
+  std::unique_ptr<CPDAdvancePageDlg> m_pOwnAdvanceDlg = MakeAdvancePageDlg();
+  std::unique_ptr<CPDAdvancePageDlg> MakeAdvancePageDlg() {
+    auto dlg = std::make_unique<CPDAdvancePageDlg>(this);
+    m_pAdvanceDlg = dlg.get();
+    return dlg;
+  }
+  uint32_t m_dwRefSessionSVS = 0;
+  uint8_t m_bMediaStreamingSeesionStarted = 0;
+  platform::ScopedTimer m_closeStreamingTimer;
+  tagAgendaValue m_oAgendaValue{0, 0, 0, 20};
+  CPDArrayBase<int, 16> m_aAgendaDocs;
 
   static std::wstring& ActiveType() {
     static std::wstring type;

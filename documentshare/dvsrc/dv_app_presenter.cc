@@ -85,6 +85,8 @@ void CDvApp::SetPresenter(int on) {
     NotifyChangeDocPage(remote != nullptr ? static_cast<int>(remote->GetNodeID()) : 0, &record);
   }
 
+  OnStreamingRoleChanged(presenter);
+
   // Ids first: closing changes the list.
   std::vector<unsigned long> streaming;
   for (CPDDocument* doc : m_documents) {

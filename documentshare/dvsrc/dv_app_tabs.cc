@@ -299,6 +299,11 @@ void CDvApp::CloseAdvancePageDlg() {
   if (GetAgendaState()) return;
   CPDAdvancePageDlg* dlg = GetAdvancePageDlg();
   if (dlg == nullptr) return;
+  if (dlg->GetStartAdvance()) {
+    dlg->SetStartAdvance(0);
+    NotifyAdvancePage(0, 0, 0);
+    dlg->ResetSpareTime();
+  }
   dlg->SetAttendeeAdvance(0);
   SendUiMessage(6025, 0, 0, nullptr);
   SetAdvanceDoc(nullptr);

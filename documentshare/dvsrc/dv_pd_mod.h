@@ -203,10 +203,22 @@ class CPDMod {
   virtual void OnWbSortViewScrollAdjust(int, int) {}
   virtual void OnSortViewKeyDown(unsigned short) {}
   virtual void PDWbSortCanvasMouseDown(int, int) {}
-  virtual int StartAdvancePage(int, bool, int) { return 0; }
-  virtual int StopAdvancePage() { return 0; }
-  virtual int OnTimerHandleAdvancePage() { return 0; }
-  virtual bool SetAdvPageReturnToBeginning(bool on) { return on; }
+  virtual int StartAdvancePage(int docId, bool returnToBeginning, int seconds) {
+    m_oApp.StartAdvancePage(docId, returnToBeginning, seconds);
+    return 0;
+  }
+  virtual int StopAdvancePage() {
+    m_oApp.StopAdvancePage();
+    return 0;
+  }
+  virtual int OnTimerHandleAdvancePage() {
+    m_oApp.OnTimerHandleAdvancePage();
+    return 0;
+  }
+  virtual bool SetAdvPageReturnToBeginning(bool on) {
+    m_oApp.SetAdvPageReturnToBeginning(on);
+    return on;
+  }
 
  private:
   CDvApp m_oApp;

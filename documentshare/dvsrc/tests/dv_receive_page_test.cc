@@ -345,8 +345,10 @@ TEST_F(DvReceivePageTest, SwitchesClampToTheDocumentAndMarkedOnesKeepTheAnimatio
         !app.GetCalls().empty() && app.GetCalls().back() == "StartAutoAnimation 196608";
     EXPECT_EQ(restarted, c.restarted);
   }
-  // A document that is not shown turns in the background.
+  // A document that is not shown turns in the background (without an
+  // advance dialog the viewer does not follow the presenter's switch).
   CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
+  app.SetAdvancePageDlg(nullptr);
   doc.SetPageCount(5);
   doc.SetFocusPagePos(0);
   app.ClearCalls();
@@ -376,7 +378,7 @@ TEST_F(DvReceivePageTest, AMarkedSwitchFollowsAutomaticAdvanceToItsDocument) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
-    dialog.attendeeAdvance = c.attendee;
+    dialog.SetAttendeeAdvance(c.attendee);
     app.SetAdvancePageDlg(c.dialog ? &dialog : nullptr);
     app.SetAdvanceType(c.type);
     app.SetAdvanceDoc(c.advancedDoc ? &doc : nullptr);

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cwctype>
 #include <functional>
 #include <memory>
 #include <new>
@@ -620,7 +621,11 @@ bool CPDDocument::LoadAnnotationPages(CPDArchive& ar, long size) {
 bool CPDDocument::OpenFile(const wchar_t* path) {
   if (path == nullptr) return false;
   const std::wstring name = path;
-  const bool hmf = name.size() >= 4 && name.compare(name.size() - 4, 4, L".hmf") == 0;
+  // Any case, as the viewer's own check accepts it: "PLAN.HMF" is a stored
+  // document too, not a picture.
+  const bool hmf = name.size() >= 4 && std::towlower(name[name.size() - 4]) == L'.' &&
+                   std::towlower(name[name.size() - 3]) == L'h' && std::towlower(name[name.size() - 2]) == L'm' &&
+                   std::towlower(name[name.size() - 1]) == L'f';
   if (!hmf) {
     // Pictures and PDF pages are imported by the viewer, page by page.
     CDvApp* app = GetApp();

@@ -215,6 +215,16 @@ TEST_F(PDDocumentFileTest, ThreePagesWithAnAnnotationRoundTrip) {
   EXPECT_TRUE(back.GetAnnotationPage(0)->IsBlankPage());
 }
 
+TEST_F(PDDocumentFileTest, AnExtensionInCapitalsStillOpensAsAStoredDocument) {
+  CPDDocument doc;
+  AddPages(doc, 2);
+  const std::wstring path = Path("PLAN.HMF");
+  ASSERT_TRUE(doc.Save(path.c_str(), 0, nullptr));
+  CPDDocument back;
+  ASSERT_TRUE(back.OpenFile(path.c_str()));
+  EXPECT_EQ(back.GetPageCount(), 2u);
+}
+
 // Notes each page record of notification 10014 while it is raised.
 class NewPageLog : public CPDView {
  public:
