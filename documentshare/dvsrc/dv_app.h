@@ -21,8 +21,10 @@
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm_standins.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/dvsrc/dv_print_job.h"
+#include "documentshare/dvsrc/dv_share_file_info.h"
 #include "documentshare/pdui/pd_file_types.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/point.h"
 
 // The current page of the active document: size in twips, turn in degrees.
 struct DvCurrentPageInfo {
@@ -638,6 +640,36 @@ class CDvApp {
   // The rights kept around an agenda, back to their start (for tests).
   static void ResetSessionControlForTesting();
 
+  // ---- annotation tool input; quick-start sharing ----
+  // A tool's finished gesture, its record in view pixels (laid out as the
+  // annotation tools send it: 1 pointer, 3 text with its UTF-8 text and
+  // font family as std::string*, 4 to 10 a two-point shape, 11 and 12 a
+  // stroke with its gesture points). The record is converted in place to
+  // the current page's twips (turned back by the page's turn, less the
+  // centring offset) and becomes an annotation object handed to the page
+  // view's drawing context. 1 when an object was handed on; 0 without a
+  // page view, for a tool that makes nothing, or a text that is not UTF-8.
+  int OnAnnoObjectCreate(int32_t tool, void* record, void* extra1, void* extra2);
+  // The tools that make nothing: 2 laser pointer, 14 eraser, 15 zoom in,
+  // 16 zoom out; p2 may be null (then it is p1). The page view's answer
+  // where it gives one, else 0.
+  int OnAnnoControlNotify(int32_t tool, platform::gfx::Point* p1, platform::gfx::Point* p2, void* unused);
+  // 6014 / 6015: the drawing focus on the page canvas; false without a
+  // callback or when the UI does not lock it.
+  bool WbViewLockFocus();
+  void WbViewUnLockFocus();
+  // 6086 / 6087 / 6088: the UI's cached page image of gc; the UI stores
+  // the drawing context or the finished image through the given address.
+  void WbCacheImageLock(const GraphicContext* gc, void** ctx);
+  void WbCacheImageUnlock(const GraphicContext* gc, void** image);
+  void WbFreeCacheImage();
+
+
+ private:
+  // The record converted in place and the object built from it; null for
+  // a tool that makes nothing.
+  CPDObject* BuildAnnotation(int32_t tool, void* record, void* extra1, void* extra2, bool& refused);
+
  private:
   std::vector<CPDDocument*> m_documents;
   bool m_bPresenter = false;
@@ -727,6 +759,7 @@ class CDvApp {
   CDvPrintStep m_printStep;
   // Lets a print step's posted end know whether the viewer still exists.
   std::shared_ptr<char> m_pAlive = std::make_shared<char>(0);
+  // ---- annotation tool input; quick-start sharing ----
   // Declared last, so it runs first on destruction: ends a print job still
   // held and the pending-document timer with the viewer.
   struct PrintAndPendingEnd {

@@ -194,8 +194,12 @@ class CPDMod {
   virtual int GetZoomFactor() { return 0; }
   virtual int SetZoom(int, int) { return 0; }
   virtual double GetRealZoomFactor() { return 1; }
-  virtual int OnAnnoControlNotify(MACPDToolType, platform::gfx::Point*, platform::gfx::Point*, void*) { return 0; }
-  virtual int OnAnnoObjectCreate(MACPDToolType, void*, void*, void*) { return 0; }
+  virtual int OnAnnoControlNotify(MACPDToolType tool, platform::gfx::Point* p1, platform::gfx::Point* p2, void* data) {
+    return m_oApp.OnAnnoControlNotify(tool, p1, p2, data);
+  }
+  virtual int OnAnnoObjectCreate(MACPDToolType tool, void* record, void* a, void* b) {
+    return m_oApp.OnAnnoObjectCreate(tool, record, a, b);
+  }
   virtual void OnPDWbSize() {}
   virtual void OnWbViewScrollAdjust(int, int) {}
   virtual void OnWbSortViewScrollAdjust(int, int) {}
