@@ -69,6 +69,7 @@ CPDDocument* CDvApp::GetDocByDocID(unsigned long docId) const {
   for (CPDDocument* doc : m_documents) {
     if (doc != nullptr && doc->GetDocID() == docId) return doc;
   }
+  if (m_pQsDoc != nullptr && docId == kQsDocID) return m_pQsDoc.get();
   return nullptr;
 }
 

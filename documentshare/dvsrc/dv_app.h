@@ -664,11 +664,31 @@ class CDvApp {
   void WbCacheImageUnlock(const GraphicContext* gc, void** image);
   void WbFreeCacheImage();
 
+  // The quick-start document (id 0xFFE0000): not in the document list,
+  // but found by GetDocByDocID. A second sharing only shows it again.
+  // info's document id is written: 0xFFE0000, or 0.
+  static constexpr unsigned long kQsDocID = 0xFFE0000;
+  CPDDocument* GetQsDoc() const { return m_pQsDoc.get(); }
+  void ShareQuickStart(tagMacPDShareFileInfo* info);
+  void ShareQuickStartWithoutHMFFile(tagMacPDShareFileInfo* info);
+  // 1 when the id is the quick-start document's and its frame changed
+  // (the page is then laid out again); else 0.
+  int QsSetFrameSize(long docId, const Rect* frame);
+  // The document's control properties; 0 without a document of that id.
+  int QsSetProperty(long docId, long page, const wchar_t* name, int kind, void* value);
+  int QsGetProperty(long docId, long page, const wchar_t* name, int kind, void** value);
+  // The quick-start document's tab title: the UI's localisation of
+  // "Quick Start" (6043), or that text.
+  virtual std::wstring GetQsTabTitle();
 
  private:
   // The record converted in place and the object built from it; null for
   // a tool that makes nothing.
   CPDObject* BuildAnnotation(int32_t tool, void* record, void* extra1, void* extra2, bool& refused);
+  // Announces a new quick-start document to the session, tabs it and
+  // tells the UI.
+  void AnnounceQsDoc(tagMacPDShareFileInfo* info);
+  void ReshowQsDoc(tagMacPDShareFileInfo* info);
 
  private:
   std::vector<CPDDocument*> m_documents;
@@ -760,6 +780,7 @@ class CDvApp {
   // Lets a print step's posted end know whether the viewer still exists.
   std::shared_ptr<char> m_pAlive = std::make_shared<char>(0);
   // ---- annotation tool input; quick-start sharing ----
+  std::unique_ptr<CPDDocument> m_pQsDoc;
   // Declared last, so it runs first on destruction: ends a print job still
   // held and the pending-document timer with the viewer.
   struct PrintAndPendingEnd {

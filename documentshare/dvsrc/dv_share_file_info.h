@@ -7,8 +7,8 @@
 #include <cstdint>
 
 struct tagMacPDShareFileInfo {
-  const char* pPath = nullptr;
-  const char* pTitle = nullptr;
-  uint32_t dwReserved = 0;
-  uint32_t dwDocID = 0;
+  const char* path = nullptr;
+  const char* title = nullptr;
+  int32_t value = 0;
+  uint32_t docID = 0;
 };
