@@ -327,6 +327,20 @@ TEST_F(DvAppAnnotTest, ToolsThatMakeNothingLeaveTheRecordAlone) {
   EXPECT_TRUE(view.commands.empty());
 }
 
+// A page view showing no document cannot place a mark: the object goes
+// (the leak checker sees it otherwise) and nothing is reported as made.
+TEST_F(DvAppAnnotTest, WithoutADocumentInTheViewTheObjectIsDropped) {
+  AnnotView empty{&app};
+  app.view = &empty;
+  tagPDAnnotShape rec = Shape(1, 10, 20, 30, 40);
+  EXPECT_EQ(app.OnAnnoObjectCreate(7, &rec, nullptr, nullptr), 0);
+  tagPDPointer pointer{};
+  EXPECT_EQ(app.OnAnnoObjectCreate(1, &pointer, nullptr, nullptr), 0);
+  EXPECT_TRUE(empty.objects.empty());
+  EXPECT_TRUE(view.objects.empty());
+  app.view = &view;
+}
+
 TEST_F(DvAppAnnotTest, ZoomToolsStepOnAClickAndFitADraggedBox) {
   Point p{100, 100};
   EXPECT_EQ(app.OnAnnoControlNotify(15, &p, &p, nullptr), 7);
