@@ -10,6 +10,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
@@ -415,6 +416,29 @@ TEST_F(DvAppAnnotTest, FocusAndCacheImageRequestsGoToTheUi) {
   EXPECT_EQ(g_asked[3].second, gc);
   EXPECT_EQ(g_asked[4].second, gc);
   app.SetCallback(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvAppAnnotTest, KeysNeedAnActiveDocumentAndThePageNavigationRight) {
+  // The viewer's own page view, made by the facade; keys reach it only
+  // with the right of the user's role.
+  CDvApp viewer;
+  viewer.CreateViews();
+  CDvApp::SetActiveDoc({true, 0, 0, nullptr});
+  EXPECT_EQ(viewer.OnWbViewKeyDown(40), 0);  // no active document
+  CDvApp::SetActiveDoc({true, 0, 0, &doc});
+  CDvSessionCtrlContext& rights = doc.GetSessionCtrlContext();
+  rights.SetCanDo(0, 0x100, 0);
+  const uint32_t before = static_cast<uint32_t>(doc.GetCurrentPagePos());
+  EXPECT_EQ(viewer.OnWbViewKeyDown(40), 0);  // an attendee without the right
+  EXPECT_EQ(static_cast<uint32_t>(doc.GetCurrentPagePos()), before);
+  viewer.SetPresenter(1);
+  rights.SetCanDo(1, 0x100, 0);
+  EXPECT_EQ(viewer.OnWbViewKeyDown(40), 0);  // a presenter whose right was taken
+  CDvApp::SetActiveDoc({true, 0, 0, &doc});
 }
 
 }  // namespace
