@@ -700,6 +700,7 @@ CPDDocument* CDvApp::GetDocumentFromDocID(unsigned long docId) const {
   for (CPDDocument* doc : m_documents) {
     if (doc != nullptr && doc->GetDocID() == docId) return doc;
   }
+  if (m_pQsDoc != nullptr && docId == kQsDocID) return m_pQsDoc.get();
   return nullptr;
 }
 
@@ -1001,7 +1002,13 @@ int PageViewMessage(CDvWbView* view, unsigned long message, unsigned long param,
 
 }  // namespace
 
-int CDvApp::OnWbViewKeyDown(unsigned short key) { return PageViewMessage(m_pWbView.get(), 5, key, nullptr); }
+// Keys turn pages: only with an active document and the page-navigation
+// right of the local user's role.
+int CDvApp::OnWbViewKeyDown(unsigned short key) {
+  auto* active = dynamic_cast<CPDDocument*>(Active().document);
+  if (active == nullptr || !active->GetSessionCtrlContext().CanDo(IsPresenter() ? 1 : 0, 0x100)) return 0;
+  return PageViewMessage(m_pWbView.get(), 5, key, nullptr);
+}
 
 int CDvApp::OnWbViewMouseDown(int x, int y, unsigned int) {
   tagPDPoint p{x, y};

@@ -27,10 +27,12 @@
 #include "documentshare/include/hmf/kq/pd_array.h"
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/dvsrc/dv_print_job.h"
+#include "documentshare/dvsrc/dv_share_file_info.h"
 #include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/point.h"
 
 // The current page of the active document: size in twips, turn in degrees.
 struct DvCurrentPageInfo {
@@ -940,6 +942,57 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   void InitAgenda();
   const tagAgendaValue& GetAgendaValue() const { return m_oAgendaValue; }
 
+ public:
+  // ---- annotation tool input; quick-start sharing ----
+  // A tool's finished gesture, its record in view pixels (laid out as the
+  // annotation tools send it: 1 pointer, 3 text with its UTF-8 text and
+  // font family as std::string*, 4 to 10 a two-point shape, 11 and 12 a
+  // stroke with its gesture points). The record is converted in place to
+  // the current page's twips (turned back by the page's turn, less the
+  // centring offset) and becomes an annotation object handed to the page
+  // view's drawing context. 1 when an object was handed on; 0 without a
+  // page view, for a tool that makes nothing, or a text that is not UTF-8.
+  int OnAnnoObjectCreate(int32_t tool, void* record, void* extra1, void* extra2);
+  // The tools that make nothing: 2 laser pointer, 14 eraser, 15 zoom in,
+  // 16 zoom out; p2 may be null (then it is p1). The page view's answer
+  // where it gives one, else 0.
+  int OnAnnoControlNotify(int32_t tool, platform::gfx::Point* p1, platform::gfx::Point* p2, void* unused);
+  // 6014 / 6015: the drawing focus on the page canvas; false without a
+  // callback or when the UI does not lock it.
+  bool WbViewLockFocus();
+  void WbViewUnLockFocus();
+  // 6086 / 6087 / 6088: the UI's cached page image of gc; the UI stores
+  // the drawing context or the finished image through the given address.
+  void WbCacheImageLock(const GraphicContext* gc, void** ctx);
+  void WbCacheImageUnlock(const GraphicContext* gc, void** image);
+  void WbFreeCacheImage();
+
+  // The quick-start document (id 0xFFE0000): not in the document list,
+  // but found by GetDocByDocID. A second sharing only shows it again.
+  // info's document id is written: 0xFFE0000, or 0.
+  void ShareQuickStart(tagMacPDShareFileInfo* info);
+  void ShareQuickStartWithoutHMFFile(tagMacPDShareFileInfo* info);
+  // 1 when the id is the quick-start document's and its frame changed
+  // (the page is then laid out again); else 0.
+  int QsSetFrameSize(long docId, const Rect* frame);
+  // The document's control properties; 0 without a document of that id.
+  int QsSetProperty(long docId, long page, const wchar_t* name, int kind, void* value);
+  int QsGetProperty(long docId, long page, const wchar_t* name, int kind, void** value);
+  // The quick-start document's tab title: the UI's localisation of
+  // "Quick Start" (6043), or that text.
+  virtual std::wstring GetQsTabTitle();
+
+ private:
+  // The record converted in place and the object built from it; null for
+  // a tool that makes nothing.
+  CPDObject* BuildAnnotation(int32_t tool, void* record, void* extra1, void* extra2, bool& refused);
+  // Announces a new quick-start document to the session, tabs it and
+  // tells the UI.
+  void AnnounceQsDoc(tagMacPDShareFileInfo* info);
+  void ReshowQsDoc(tagMacPDShareFileInfo* info);
+
+ public:
+
  private:
   std::vector<CPDDocument*> m_documents;
   bool m_bPresenter = false;
@@ -1052,6 +1105,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   platform::ScopedTimer m_closeStreamingTimer;
   tagAgendaValue m_oAgendaValue{0, 0, 0, 20};
   CPDArrayBase<int, 16> m_aAgendaDocs;
+  // ---- annotation tool input; quick-start sharing ----
 
   static std::wstring& ActiveType() {
     static std::wstring type;

@@ -134,7 +134,7 @@ class CPDMod {
   virtual int SynchronizeDisplays() { return 0; }
   virtual int GetPageCount(int) { return 0; }
   virtual int GetCurrentDocID() { return 0; }
-  virtual int QsSetFrameSize(int, Rect) { return 0; }
+  virtual int QsSetFrameSize(int docId, Rect frame) { return m_oApp.QsSetFrameSize(docId, &frame); }
   virtual void GetMenuCapbility(int, bool*) {}
   virtual int SetDocTabTitle(int, const char*) { return 0; }
   virtual int SetGroupTags(int, const char*, const char*) { return 0; }
@@ -158,18 +158,22 @@ class CPDMod {
   virtual int SetAgendaParam(tagAgendaSettingParam*, int) { return 0; }
   virtual int GetDocInfo(unsigned long, PD_DOC_INFO&) { return 0; }
   virtual int ReceiveMediaStreamingMessage(unsigned long, unsigned, void*, void*) { return 0; }
-  virtual int QsSetProperty(long, long, const char*, MACPDQsOption, void*) { return 0; }
-  virtual int QsGetProperty(long, long, const char*, MACPDQsOption, void**) { return 0; }
+  // The name is UTF-8; a text (kind 2) read back is UTF-8 too, valid until
+  // the next call.
+  virtual int QsSetProperty(long docId, long page, const char* name, MACPDQsOption kind, void* value);
+  virtual int QsGetProperty(long docId, long page, const char* name, MACPDQsOption kind, void** value);
   // Share-file record of a quick-start share: path, title, a value, the
   // document id (the engine writes 0xFFE0000 for the quick-start one).
-  struct ShareFileInfo {
-    const char* path = nullptr;
-    const char* title = nullptr;
-    int32_t value = 0;
-    int32_t docID = 0;
-  };
-  virtual int ShareQuickStart(ShareFileInfo&) { return 0; }
-  virtual int ShareQuickStartWithoutHMFFile(ShareFileInfo&) { return 0; }
+  using ShareFileInfo = tagMacPDShareFileInfo;
+  // 1 when the quick-start page is shared (its id is in info).
+  virtual int ShareQuickStart(ShareFileInfo& info) {
+    m_oApp.ShareQuickStart(&info);
+    return info.docID != 0 ? 1 : 0;
+  }
+  virtual int ShareQuickStartWithoutHMFFile(ShareFileInfo& info) {
+    m_oApp.ShareQuickStartWithoutHMFFile(&info);
+    return info.docID != 0 ? 1 : 0;
+  }
   // 1 opened, 2 still converting, 3 cancelled, else not opened.
   virtual int OpenFile(const char*, int, bool) { return 0; }
   virtual int SavePDOpenDocumentParams(ShareFileInfo& info, unsigned long style, bool several, bool agenda) {
@@ -196,8 +200,12 @@ class CPDMod {
   virtual int GetZoomFactor() { return 0; }
   virtual int SetZoom(int, int) { return 0; }
   virtual double GetRealZoomFactor() { return 1; }
-  virtual int OnAnnoControlNotify(MACPDToolType, platform::gfx::Point*, platform::gfx::Point*, void*) { return 0; }
-  virtual int OnAnnoObjectCreate(MACPDToolType, void*, void*, void*) { return 0; }
+  virtual int OnAnnoControlNotify(MACPDToolType tool, platform::gfx::Point* p1, platform::gfx::Point* p2, void* data) {
+    return m_oApp.OnAnnoControlNotify(tool, p1, p2, data);
+  }
+  virtual int OnAnnoObjectCreate(MACPDToolType tool, void* record, void* a, void* b) {
+    return m_oApp.OnAnnoObjectCreate(tool, record, a, b);
+  }
   virtual void OnPDWbSize() {}
   virtual void OnWbViewScrollAdjust(int, int) {}
   virtual void OnWbSortViewScrollAdjust(int, int) {}

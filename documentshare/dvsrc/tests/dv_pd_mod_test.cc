@@ -200,6 +200,8 @@ TEST_F(CPDModTest, CanvasPaintDrawsThePageViewOnAnOffscreenWindow) {
 
 TEST_F(CPDModTest, GotoStepsAreTheArrowKeysOfThePageView) {
   Attach();
+  // Keys turn pages only with the page-navigation right.
+  doc.GetSessionCtrlContext().SetCanDo(0, 0x100, 1);
   Moves moves;
   PDSetViewer(&moves);
   EXPECT_EQ(mod->Goto(0, kPDStepNext), 1);
