@@ -10,6 +10,7 @@
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_file_checks.h"
 #include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_text.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -33,11 +34,7 @@ std::string CanonicalPath(const char* path, size_t max) {
     out = real;
     std::free(real);
   }
-  if (out.size() > max) {
-    size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-  }
+  out.resize(DvUtf8CutLength(out, max));
   return out;
 }
 

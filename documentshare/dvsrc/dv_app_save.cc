@@ -8,6 +8,7 @@
 #include <string>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_text.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -65,11 +66,7 @@ std::string CDvApp::SafeFileNameComponent(const std::string& title) {
     const auto u = static_cast<unsigned char>(c);
     name.push_back(c == '/' || u < 0x20 || u == 0x7F ? '_' : c);
   }
-  if (name.size() > kMaxSaveNameBytes) {
-    size_t cut = kMaxSaveNameBytes;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
+  name.resize(DvUtf8CutLength(name, kMaxSaveNameBytes));
   if (name.empty() || name == "." || name == "..") return kUntitledName;
   return name;
 }

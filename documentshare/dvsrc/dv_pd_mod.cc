@@ -1,10 +1,10 @@
 #include "documentshare/dvsrc/dv_pd_mod.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_text.h"
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
@@ -94,8 +94,7 @@ int CPDMod::GetTagValue(unsigned int type, const char* name, char* out, size_t s
   m_oApp.GetTagValue(type, Wide(name).c_str(), wide.data(), wide.size());
   std::string utf8 = PDUTF16String(wide.data()).toUTF8();
   // Cut at the caller's size, never inside a character.
-  size_t n = std::min(utf8.size(), size - 1);
-  while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+  const size_t n = DvUtf8CutLength(utf8, size - 1);
   std::memcpy(out, utf8.data(), n);
   out[n] = '\0';
   return 1;
