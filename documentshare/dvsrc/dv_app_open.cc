@@ -9,6 +9,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_file_checks.h"
+#include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -35,20 +36,6 @@ constexpr int kSharingAppType = 2;
 constexpr int kModalMediaAlert = 5;
 // The course-material record keeps a path of at most this many bytes.
 constexpr size_t kCourseMaterialPathBytes = 1023;
-
-// File name without folder and extension, and extension without its dot.
-void SplitFileName(const std::wstring& path, std::wstring& name, std::wstring& ext) {
-  const size_t slash = path.find_last_of(L'/');
-  const std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  const size_t dot = file.find_last_of(L'.');
-  if (dot == std::wstring::npos) {
-    name = file;
-    ext.clear();
-  } else {
-    name = file.substr(0, dot);
-    ext = file.substr(dot + 1);
-  }
-}
 
 bool EqualsNoCase(const wchar_t* a, const wchar_t* b) {
   for (; *a != 0 && *b != 0; ++a, ++b) {

@@ -177,11 +177,11 @@ int CDvApp::OpenDocument(IDvPrintJob* job, unsigned long* docIdOut, const wchar_
       return 0;
     }
     if (path != nullptr) {
-      std::wstring name = path;
-      const size_t slash = name.find_last_of(L'/');
-      if (slash != std::wstring::npos) name.erase(0, slash + 1);
-      const size_t dot = name.find_last_of(L'.');
-      if (dot != std::wstring::npos && dot > 0) name.erase(dot);
+      const std::wstring full = path;
+      std::wstring name, ext;
+      SplitFileName(full, name, ext);
+      // A file name whose only dot leads (".foo") is all name in the tab.
+      if (name.empty() && !full.empty() && full.back() != L'/') name = L"." + ext;
       doc->SetTabTitle(name.c_str());
     }
   }

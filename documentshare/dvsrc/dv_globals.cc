@@ -126,6 +126,19 @@ void SplitPath(const wchar_t* path, wchar_t* dir, wchar_t* name, wchar_t* ext) {
   SplitPathOf(path, dir, name, ext);
 }
 
+void SplitFileName(const std::wstring& path, std::wstring& name, std::wstring& ext) {
+  const size_t slash = path.find_last_of(L'/');
+  const std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  const size_t dot = file.find_last_of(L'.');
+  if (dot == std::wstring::npos) {
+    name = file;
+    ext.clear();
+  } else {
+    name = file.substr(0, dot);
+    ext = file.substr(dot + 1);
+  }
+}
+
 int ConvertUTF8NameToHFSUniStr255(const char* name, HFSUniStr255* out) {
   constexpr int kParamErr = -50;
   std::u16string units;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
@@ -42,6 +43,9 @@ void PDCalcCheckMarkPoints(tagPOINT p1, tagPOINT p2, tagPOINT* out);
 // be null; each must hold the path's length + 1 characters.
 void SplitPath(const char* path, char* dir, char* name, char* ext);
 void SplitPath(const wchar_t* path, wchar_t* dir, wchar_t* name, wchar_t* ext);
+// The file name after the last '/', without its extension (from its last
+// '.', so ".foo" has an empty name), and the extension without its dot.
+void SplitFileName(const std::wstring& path, std::wstring& name, std::wstring& ext);
 
 // A file-system name: up to 255 UTF-16 units.
 struct HFSUniStr255 {

@@ -294,6 +294,31 @@ TEST_F(DvAppPrintTest, AnEmptyJobIsReportedAndEnded) {
   EXPECT_EQ(app->GetOpeningDocStatus(), 0);
 }
 
+// Without a prepared document the job's pages go into a new one, titled by
+// the file name without folder and extension.
+TEST_F(DvAppPrintTest, ANewDocumentForTheJobIsTitledByTheFileName) {
+  const struct {
+    const wchar_t* path;
+    const char* title;
+  } cases[] = {
+      {L"/docs/deck.ppt", "deck"},
+      {L"/docs/v1.2/deck.old.ppt", "deck.old"},
+      {L"/docs/notes", "notes"},
+      {L"/docs/.profile", ".profile"},
+      {L"plain.doc", "plain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    FakePrintJob job(log);
+    job.archives = {{1}};
+    unsigned long id = 0;
+    ASSERT_EQ(app->OpenDocument(&job, &id, c.path, 0), 1);
+    CPDDocument* doc = app->GetDocByDocID(id);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetTabTitle().toUTF8(), c.title);
+  }
+}
+
 TEST_F(DvAppPrintTest, OnlyThePrinterProxyBecomesTheJobsProcess) {
   StartConversion();
   EXPECT_EQ(CDvApp::AppEventHandler(41, "/Applications/TextEdit.app"), -9874);
