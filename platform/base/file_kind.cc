@@ -33,15 +33,6 @@ bool IsBmp(std::span<const uint8_t> head) {
   }
 }
 
-bool HasPdfHeader(std::span<const uint8_t> head) {
-  static constexpr char kHeader[] = "%PDF-";
-  const size_t n = std::min(head.size(), kSniffBytes);
-  for (size_t i = 0; i + 5 <= n; ++i) {
-    if (std::memcmp(head.data() + i, kHeader, 5) == 0) return true;
-  }
-  return false;
-}
-
 // A 512-byte file header, then the picture's 16-bit size and frame, then
 // its version opcode: 11 01 (version 1) or 00 11 02 FF (version 2).
 bool IsPict(std::span<const uint8_t> head) {
@@ -50,6 +41,15 @@ bool IsPict(std::span<const uint8_t> head) {
 }
 
 }  // namespace
+
+bool HasPdfHeader(std::span<const uint8_t> head) {
+  static constexpr char kHeader[] = "%PDF-";
+  const size_t n = std::min(head.size(), kSniffBytes);
+  for (size_t i = 0; i + 5 <= n; ++i) {
+    if (std::memcmp(head.data() + i, kHeader, 5) == 0) return true;
+  }
+  return false;
+}
 
 Kind Sniff(std::span<const uint8_t> head) {
   if (StartsWith(head, {'Z', 'P', 'D', 'F'})) return Kind::kStoredDocument;

@@ -23,6 +23,9 @@ constexpr size_t kSniffBytes = 1024;
 // 512-byte PICT file header.
 Kind Sniff(std::span<const uint8_t> head);
 
+// "%PDF-" anywhere in the first kSniffBytes of head.
+bool HasPdfHeader(std::span<const uint8_t> head);
+
 // The kind of the file at path; kUnknown when it cannot be read.
 Kind SniffFile(const std::string& path);
 

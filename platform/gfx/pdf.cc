@@ -4,10 +4,9 @@
 #include <cairo.h>
 #include <poppler.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 
+#include "platform/base/file_kind.h"
 #include "platform/gfx/cairo_context.h"
 
 namespace platform::gfx {
@@ -34,10 +33,7 @@ PdfDocument::~PdfDocument() = default;
 
 bool PdfDocument::Sniff(std::span<const uint8_t> data) {
   if (data.size() < 8 || data.size() > kMaxBytes) return false;
-  const size_t n = std::min<size_t>(data.size(), 1024);
-  for (size_t i = 0; i + 5 <= n; ++i)
-    if (std::memcmp(data.data() + i, "%PDF-", 5) == 0) return true;
-  return false;
+  return filekind::HasPdfHeader(data);
 }
 
 std::unique_ptr<PdfDocument> PdfDocument::FromData(std::span<const uint8_t> data) {
