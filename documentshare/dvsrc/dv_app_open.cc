@@ -139,7 +139,7 @@ void CDvApp::RemoveOpenedDocument(CPDDocument* doc) {
 
 // ---- the open -----------------------------------------------------------------------
 
-int CDvApp::OpenDocument(const wchar_t* path, unsigned long* docIdOut, const wchar_t* displayName, int shareFlag,
+int CDvApp::OpenDocument(const wchar_t* path, unsigned long* docIdOut, const wchar_t* displayName, int /*shareFlag*/,
                          unsigned long dwOpenStyle, unsigned long givenDocId, int openFileType) {
   if (GetOpeningDocStatus() != 0) return 0;
   if (path == nullptr) return 0;
