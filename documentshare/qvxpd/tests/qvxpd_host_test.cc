@@ -483,6 +483,8 @@ TEST_F(QvxpdHostTest, ADocumentOfTwoPagesPlaysAndItsPagesAreDrawnInTheHostWindow
       EXPECT_EQ(red, 0);
     }
     Run(2000ms);
+    // The turn recorded at 2 s has played: the second page, without the mark.
+    EXPECT_EQ(RedPixels(player_->window().Snapshot()), 0);
     EXPECT_FALSE(player_->AnyPluginFailed());
     EXPECT_TRUE(player_->Channels()[0].failure.empty());
     EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
