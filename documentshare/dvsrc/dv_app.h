@@ -618,7 +618,8 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   void ClearAllSlidesName() { m_slideNames.clear(); }
   const std::vector<std::wstring>& GetSlidesName() const { return m_slideNames; }
   // Command 10138 with {id, fit} for the page layout after a page change.
-  void OnUpdatePageLayout(unsigned long docId);
+  // Virtual: the document reaches it through its viewer pointer.
+  virtual void OnUpdatePageLayout(unsigned long docId);
   void OnZoomFitToWindow(int fit);
   // Only with a UI callback; entering is refused when the UI answers 1512.
   void FullScreen(int enter);

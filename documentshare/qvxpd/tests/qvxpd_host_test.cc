@@ -422,25 +422,27 @@ std::string TurnTo(unsigned long page) {
   return Hex(ar);
 }
 
-// A red frame on page 1.
-std::string Mark() {
+// A frame on a page: red on page 1, blue on page 2.
+std::string Mark(unsigned long page) {
   CPDDocument source;
   CPDAnnotRect rect;
   tagPDAnnotRect r;
-  r.x1 = 1000, r.y1 = 1000, r.x2 = 8000, r.y2 = 6000, r.penWidth = 120, r.red = 255;
+  r.x1 = 1000, r.y1 = 1000, r.x2 = 8000, r.y2 = 6000, r.penWidth = 120;
+  (page == 0 ? r.red : r.blue) = 255;
+  const uint32_t id = 0x80040001 + static_cast<uint32_t>(page);
   rect.SetPDAnnotRectStru(r);
-  rect.SetObjectID(0x80040001);
+  rect.SetObjectID(id);
   rect.SetPDDocument(&source);
   CPDAnnotationPDU pdu;
   pdu.SetAction(1);
-  pdu.SetPageID(0).SetDocumentID(kDeck).SetAnnotationID(0x80040001).SetNodeID(9);
+  pdu.SetPageID(page).SetDocumentID(kDeck).SetAnnotationID(id).SetNodeID(9);
   CPDMemArchive ar;
   pdu.SerializeToArchive(ar, nullptr, 3);
   rect.SerializeToArchive(ar, 1);
   return Hex(ar);
 }
 
-// Red pixels in the shot: the mark shows.
+// Pixels of one strong colour in the shot: a page's frame shows.
 int RedPixels(const platform::gfx::Image& shot) {
   int red = 0;
   for (int y = 0; y < shot.height(); ++y) {
@@ -452,14 +454,27 @@ int RedPixels(const platform::gfx::Image& shot) {
   return red;
 }
 
+int BluePixels(const platform::gfx::Image& shot) {
+  int blue = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const auto p = shot.PixelAt(x, y);
+      blue += p.b > 200 && p.r < 60 && p.g < 60;
+    }
+  }
+  return blue;
+}
+
 // A new document of two blank pages, shown, with a red frame on the first
-// page; the page turned to at 0, and a turn to the second page at 2 s.
+// page and a blue one on the second; the page turned to at 0, and a turn to
+// the second page at 2 s.
 std::string TwoPages(unsigned long shownAtStart) {
   return std::string("channel 6 qvxpd\n") + "at 0 6 doc_index type=2 event=18 doc=0x30001 hex=" + NewDeck() + "\n" +
          "at 0 6 doc_index type=2 event=20 doc=0x30001 hex=" + ShowDeck() + "\n" +
          "at 0 6 doc_index type=3 event=21 doc=0x30001 page=0 hex=" + BlankPage(0, 12000, 9000) + "\n" +
          "at 0 6 doc_index type=3 event=21 doc=0x30001 page=1 hex=" + BlankPage(1, 16000, 9000) + "\n" +
-         "at 0 6 doc_index type=4 doc=0x30001 page=0 hex=" + Mark() + "\n" +
+         "at 0 6 doc_index type=4 doc=0x30001 page=0 hex=" + Mark(0) + "\n" +
+         "at 0 6 doc_index type=4 doc=0x30001 page=1 hex=" + Mark(1) + "\n" +
          "at 0 6 doc_index type=3 event=23 doc=0x30001 page=" + std::to_string(shownAtStart) +
          " hex=" + TurnTo(shownAtStart) + "\n" +
          "at 2000 6 doc_index type=3 event=23 doc=0x30001 page=1 hex=" + TurnTo(1) + "\n" +
@@ -476,13 +491,21 @@ TEST_F(QvxpdHostTest, ADocumentOfTwoPagesPlaysAndItsPagesAreDrawnInTheHostWindow
     Create(TwoPages(shown));
     player_->Play();
     Run(1000ms);
-    const int red = RedPixels(player_->window().Snapshot());
+    const platform::gfx::Image first = player_->window().Snapshot();
     if (shown == 0) {
-      EXPECT_GT(red, 1000);
+      EXPECT_GT(RedPixels(first), 1000);
+      EXPECT_EQ(BluePixels(first), 0);
     } else {
-      EXPECT_EQ(red, 0);
+      EXPECT_EQ(RedPixels(first), 0);
+      EXPECT_GT(BluePixels(first), 1000);
     }
     Run(2000ms);
+    // The turn recorded at 2 s has played: the second page, with its frame.
+    const platform::gfx::Image second = player_->window().Snapshot();
+    EXPECT_EQ(RedPixels(second), 0);
+    EXPECT_GT(BluePixels(second), 1000);
+    // The turn recorded at 2 s has played: the second page, without the mark.
+    EXPECT_EQ(RedPixels(player_->window().Snapshot()), 0);
     EXPECT_FALSE(player_->AnyPluginFailed());
     EXPECT_TRUE(player_->Channels()[0].failure.empty());
     EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
@@ -172,13 +173,14 @@ bool CPDDocument::HandleChangeFocusCmd(unsigned long command, unsigned long para
 }
 
 void CPDDocument::ChangeCurrentPage(int page, unsigned char playSteps) {
-  // Page activation, layout and the viewer's refresh belong to the viewer,
-  // which is not built yet.
   NotifyViews(nullptr, kNotifyCurrentChanging, static_cast<unsigned long>(page));
   m_nCurrentPagePos = page;
   if (CPDView* sorter = GetSortView()) sorter->HandleCommand(kSortViewSelect, static_cast<unsigned long>(m_nCurrentPagePos));
   SynchronizeZoomFocusWithCurrent(page);
   SynchronizeFocusWithCurrent();
+  // The viewer lays the page out again, which also has the page view
+  // redrawn: nothing else tells it that the page moved.
+  if (CDvApp* app = GetApp()) app->OnUpdatePageLayout(GetDocID());
   if (playSteps != 0) HandleAnimatingStep(page);
   if (IsPresenter()) NotifyViews(nullptr, kNotifyCurrentChanged, static_cast<unsigned long>(page));
   m_oZoom.SetOrgX(0);
@@ -190,6 +192,7 @@ void CPDDocument::ChangeFocusPage(int page) {
   m_nFocusPagePos = page;
   SynchronizeCurrentWithFocus();
   SynchronizeZoomCurrentWithFocus(page);
+  if (CDvApp* app = GetApp()) app->OnUpdatePageLayout(GetDocID());
 }
 
 void CPDDocument::SynchronizeCurrentWithFocus() {
