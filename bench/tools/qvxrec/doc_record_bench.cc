@@ -39,16 +39,24 @@ void BM_RecordAnnotationEvents(benchmark::State& state) {
     state.PauseTiming();
     auto presenter = std::make_unique<qvxrec::DocPresenter>();
     CPDQvxRecord& recorder = presenter->recorder();
+    // Recording starts with the viewer's own state (its information document).
+    const size_t before = presenter->engine().IndexRecords().size();
     state.ResumeTiming();
     for (int i = 0; i < kEvents; ++i) {
       presenter->engine().SetTime(static_cast<uint32_t>(i * 10));
       CQVXPayLoad p;
       Fill(p, pdu, i);
-      if (!recorder.SendPdu(p, 2, 0)) state.SkipWithError("a record was dropped");
+      if (!recorder.SendPdu(p, 2, 0)) {
+        state.SkipWithError("a record was dropped");
+        return;
+      }
     }
     benchmark::DoNotOptimize(presenter->engine().IndexRecords().data());
     state.PauseTiming();
-    if (presenter->engine().IndexRecords().size() != kEvents) state.SkipWithError("records missing");
+    if (presenter->engine().IndexRecords().size() - before != kEvents) {
+      state.SkipWithError("records missing");
+      return;
+    }
     presenter.reset();
     state.ResumeTiming();
   }
