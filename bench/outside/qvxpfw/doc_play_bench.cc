@@ -134,7 +134,9 @@ void BM_DocumentRealTimePlay(benchmark::State& state) {
   }
   platform::RunLoop& loop = platform::RunLoop::Current();
   platform::ui::Window& window = rig.player->window();
-  platform::ScopedTimer frames(loop, 16ms, 16ms, [&window] { window.DisplayIfNeeded(); });
+  // GTK draws at its own frames; offscreen, a frame timer stands for them.
+  platform::ScopedTimer frames;
+  if (!gtk) frames = platform::ScopedTimer(loop, 16ms, 16ms, [&window] { window.DisplayIfNeeded(); });
   rig.player->Play(50u * 60000u);
   // What the jump brought is shown before the measured stretch.
   loop.RunFor(1s);
