@@ -71,7 +71,7 @@ struct DocRig {
     }
     return doc_index != SIZE_MAX;
   }
-  const qvxpfw::ChannelStatus Doc() const { return player->Channels()[doc_index]; }
+  qvxpfw::ChannelStatus Doc() const { return player->Channels()[doc_index]; }
   // The document panel in window coordinates.
   platform::gfx::Rect DocArea() const {
     platform::ui::View* panel = player->player_window().channel_view(doc_index);
