@@ -16,6 +16,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/image/img_codec.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -313,7 +314,9 @@ int CDvApp::QVX_GetActivePageID(unsigned long docId) { return QVX_GetCurrentPage
 int CDvApp::QVX_EnableQuickStar(unsigned char enable) {
   CPDDocument* qs = GetDocByDocID(kQsDocID);
   if (qs == nullptr) return 0;
-  qs->QsSetProperty(0, nullptr, 1, &enable);
+  // A flag property is on for any non-null value: off is a null value, not
+  // the address of a 0 byte.
+  qs->QsSetProperty(0, nullptr, PDQS_ENABLED, enable != 0 ? &enable : nullptr);
   return 1;
 }
 

@@ -168,11 +168,11 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
 
   // The thumbnail canvas: whether it shows (6027, false without an
   // answer), its rectangle (6011, left as it was), and the drawing focus on
-  // it (refused by default).
+  // it (6089 and 6090; refused without an answer).
   virtual bool IsSortVisible() const;
   virtual bool GetWbSortViewRect(Rect& rect) const;
-  virtual bool WbSortViewLockFocus() { return false; }
-  virtual void WbSortViewUnLockFocus() {}
+  virtual bool WbSortViewLockFocus();
+  virtual void WbSortViewUnLockFocus();
 
   // ---- documents the session opens, switches and closes ----------------------------
   // Stand-ins: a document made here belongs to the application; the calls
@@ -467,6 +467,11 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   // information (1003), the page view scrolled to its origin, the control
   // state, and both views refreshed.
   virtual void OnCurrentPageChanged(CPDDocument& doc);
+ public:
+  // ---- thumbnail keys ----
+  // A key of the thumbnail canvas (a Windows-style virtual key code) for
+  // the thumbnail view; 0 without one.
+  int OnSortViewKeyDown(unsigned short key);
 
  protected:
   // A message to the module-to-UI callback with every slot (message, two

@@ -24,6 +24,8 @@ namespace {
 constexpr unsigned long kAgendaPresenterRights = 6;
 constexpr unsigned long kAgendaAttendeeRights = 262;
 constexpr uint32_t kStoppedAgendaInterval = 60;
+// The reason of the users' change an agenda's stop reports to the node tree.
+constexpr unsigned long kAgendaUsersChanged = 10;
 
 bool FileExists(const char* path) {
   struct stat st {};
@@ -144,6 +146,8 @@ bool CDvApp::StopAgenda(int mode) {
   if (CDvWbView* view = GetWbView()) view->SyncViewport(0);
   SetAgendaState(false);
   SetAgendaPrivilege(1, 0, 0);
+  // The rights came back: the embedded objects learn it as a change of users.
+  CPDNodeBase::OnUserChanged(nullptr, kAgendaUsersChanged);
   SendUiMessage(1006, GetDocRotationStatus() ? 1 : 0, 0, nullptr);
   return true;
 }

@@ -209,7 +209,7 @@ class CPDMod {
   virtual void OnPDWbSize() {}
   virtual void OnWbViewScrollAdjust(int, int) {}
   virtual void OnWbSortViewScrollAdjust(int, int) {}
-  virtual void OnSortViewKeyDown(unsigned short) {}
+  virtual int OnSortViewKeyDown(unsigned short key) { return m_oApp.OnSortViewKeyDown(key); }
   virtual void PDWbSortCanvasMouseDown(int, int) {}
   virtual int StartAdvancePage(int docId, bool returnToBeginning, int seconds) {
     m_oApp.StartAdvancePage(docId, returnToBeginning, seconds);

@@ -1,27 +1,28 @@
 #include "tools/qvxrec/doc_presenter.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_palette.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_user.h"
-#include "documentshare/include/hmf/kq/pd_mem.h"
-#include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
-#include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
-#include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
-#include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/base/encoding.h"
+#include "platform/gfx/point.h"
 
 namespace qvxrec {
 namespace {
 
 // Document notifications the view's senders answer.
 constexpr unsigned long kNotifyCurrentPage = 10001;
-constexpr unsigned long kNotifyObjectCreated = 10010;
 constexpr unsigned long kNotifyNewDocument = 10013;
 constexpr unsigned long kNotifyNewPage = 10014;
 constexpr unsigned long kNotifyAnimationStep = 10045;
@@ -60,13 +61,20 @@ bool Fail(std::string* error, const std::string& why) {
   return false;
 }
 
-// UTF-16 units in memory from PDAllocMem, as the text annotation takes them.
-unsigned short* Units(const std::u16string& text) {
-  auto* units = static_cast<unsigned short*>(PDAllocMem((text.size() + 1) * sizeof(unsigned short)));
-  if (units == nullptr) return nullptr;
-  for (size_t i = 0; i < text.size(); ++i) units[i] = text[i];
-  units[text.size()] = 0;
-  return units;
+// The annotation tools of the page view, by the type the UI gives them.
+constexpr int32_t kPointerTool = 1;
+constexpr int32_t kTextTool = 3;
+constexpr int32_t kRectangleTool = 7;
+constexpr int32_t kHighlighterTool = 11;
+constexpr int32_t kPenTool = 12;
+constexpr char kTextFace[] = "DejaVu Sans";
+
+// Where a page point in twips lies on the presenter's page view: the
+// nearest pixel at the view's zoom (15 twips a pixel at zoom 1). The tools
+// hand the viewer pixels, so what is recorded is on the pixel grid.
+int16_t ViewPixel(int16_t twips) {
+  const long pixel = std::lround(static_cast<double>(twips) * DvGetZoomFactor() / 15.0);
+  return static_cast<int16_t>(std::clamp<long>(pixel, INT16_MIN, INT16_MAX));
 }
 
 }  // namespace
@@ -105,7 +113,7 @@ DocPresenter::~DocPresenter() {
     app_->RemoveDocument(doc_.get());
   }
   CDvApp::SetActiveDoc(CDvApp::ActiveDoc{});
-  objects_.clear();
+  if (doc_ != nullptr) app_->GetWbView()->RemoveDoc(doc_.get());
   doc_.reset();
   view_->SetArmEngine(nullptr);
   view_.reset();
@@ -134,6 +142,8 @@ bool DocPresenter::Share(const std::string& path, uint32_t docId, std::string* e
   app_->AddDocument(doc_.get());
   doc_->AddView(view_.get());
   view_->SetMasterDoc(doc_.get());
+  // The page view shows it: the annotation tools draw on it.
+  app_->GetWbView()->SetMasterDoc(doc_.get());
   CDvApp::SetActiveDoc({true, 0, 0, doc_.get()});
   view_->OnDocNotify(kNotifyNewDocument, docId);
   for (unsigned long page = 0; page < doc_->GetPageCount(); ++page) {
@@ -168,15 +178,14 @@ bool DocPresenter::BuildStep(uint32_t shapeGroup, uint32_t step, std::string* er
   return true;
 }
 
-bool DocPresenter::Create(std::unique_ptr<CPDIDObject> object, std::string* error) {
+bool DocPresenter::Draw(int32_t tool, void* record, void* extra1, void* extra2, std::string* error) {
   if (!Ready(error)) return false;
-  object->SetPDDocument(doc_.get());
-  object->SetObjectID(next_object_++);
-  CDvRemoteView::tagNS_OBJCREATE r{static_cast<uint32_t>(doc_->GetCurrentPagePos()), 2, object.get(),
-                                   static_cast<uint32_t>(doc_->GetDocID())};
-  view_->OnDocNotify(kNotifyObjectCreated, Address(&r));
+  // The tool's finished gesture goes to the viewer, which makes the object,
+  // adds it to the current page and so has the view record it.
+  if (app_->OnAnnoObjectCreate(tool, record, extra1, extra2) == 0) {
+    return Fail(error, "the viewer made no annotation of it");
+  }
   view_->Crack(0);
-  objects_.push_back(std::move(object));
   return true;
 }
 
@@ -189,65 +198,60 @@ bool DocPresenter::DrawStroke(Stroke kind, const std::vector<Point>& points, Col
   rec.green = colour.green;
   rec.blue = colour.blue;
   rec.pointCount = static_cast<uint32_t>(points.size());
-  PDPointArray array;
-  for (const Point& p : points) array.Add(tagPDPoint{p.x, p.y}, 0);
-  if (kind == Stroke::kPen) {
-    auto pen = std::make_unique<CPDAnnotFreeHand>();
-    pen->SetPDAnnotFreeHandStru(rec);
-    pen->SetPDAnnotFreeHandData(array);
-    return Create(std::move(pen), error);
+  std::vector<platform::gfx::Point> gesture;
+  gesture.reserve(points.size());
+  for (const Point& p : points) {
+    gesture.push_back({static_cast<double>(ViewPixel(p.x)), static_cast<double>(ViewPixel(p.y))});
   }
-  auto marker = std::make_unique<CPDAnnotHilight>();
-  marker->SetPDAnnotHilightStru(rec);
-  marker->SetPDAnnotHilightData(array);
-  return Create(std::move(marker), error);
+  return Draw(kind == Stroke::kPen ? kPenTool : kHighlighterTool, &rec, gesture.data(), nullptr, error);
 }
 
 bool DocPresenter::DrawRectangle(Point from, Point to, Colour colour, int16_t width, std::string* error) {
   tagPDAnnotRect rec;
-  rec.x1 = from.x;
-  rec.y1 = from.y;
-  rec.x2 = to.x;
-  rec.y2 = to.y;
+  rec.x1 = ViewPixel(from.x);
+  rec.y1 = ViewPixel(from.y);
+  rec.x2 = ViewPixel(to.x);
+  rec.y2 = ViewPixel(to.y);
   rec.penWidth = width;
   rec.red = colour.red;
   rec.green = colour.green;
   rec.blue = colour.blue;
-  auto rect = std::make_unique<CPDAnnotRect>();
-  rect->SetPDAnnotRectStru(rec);
-  return Create(std::move(rect), error);
+  return Draw(kRectangleTool, &rec, nullptr, nullptr, error);
 }
 
 bool DocPresenter::DrawText(Point at, const std::u16string& text, Colour colour, int16_t height,
                             std::string* error) {
   if (text.empty()) return Fail(error, "a text annotation needs its text");
+  std::string utf8;
+  if (!platform::text::Utf16ToUtf8(text, utf8)) return Fail(error, "the text is not valid UTF-16");
   tagPDAnnotText rec;
   rec.red = colour.red;
   rec.green = colour.green;
   rec.blue = colour.blue;
-  rec.x = at.x;
-  rec.y = at.y;
-  rec.height = height;
+  rec.x = ViewPixel(at.x);
+  rec.y = ViewPixel(at.y);
+  rec.height = ViewPixel(height);
+  // The text tool's metrics, in twips as the object keeps them.
   rec.ascent = static_cast<int16_t>(height * 4 / 5);
   rec.descent = static_cast<int16_t>(height - rec.ascent);
-  auto annotation = std::make_unique<CPDAnnotText>();
-  annotation->SetPDAnnotTextStru(rec);
-  const std::u16string face = u"DejaVu Sans";
-  annotation->SetPDAnnotTextFontName(Units(face), face.size());
-  annotation->SetPDAnnotTextExtraData(Units(text), text.size());
-  return Create(std::move(annotation), error);
+  std::string face = kTextFace;
+  return Draw(kTextTool, &rec, &utf8, &face, error);
 }
 
 bool DocPresenter::ShowPointer(Point at, Colour colour, std::string* error) {
+  if (!Ready(error)) return false;
+  // The pointer takes the colour of the presenter's pointer type: the
+  // palette entry of the colour asked for.
+  CDvPalette& palette = GetDvPalette();
+  const unsigned long word = colour.red | (colour.green << 8) | (static_cast<unsigned long>(colour.blue) << 16);
+  palette.AddColor(word);
+  const int index = palette.GetColorIndex(word);
+  if (index < 0) return Fail(error, "the pointer colour does not fit the palette");
+  app_->GetWbView()->SetCurPointerType(static_cast<uint16_t>(index));
   tagPDPointer rec;
-  rec.red = colour.red;
-  rec.green = colour.green;
-  rec.blue = colour.blue;
-  rec.x = at.x;
-  rec.y = at.y;
-  auto pointer = std::make_unique<CPDPointer>();
-  pointer->SetPDPointerStru(rec);
-  return Create(std::move(pointer), error);
+  rec.x = ViewPixel(at.x);
+  rec.y = ViewPixel(at.y);
+  return Draw(kPointerTool, &rec, nullptr, nullptr, error);
 }
 
 bool DocPresenter::Zoom(uint32_t percent, std::string* error) {

@@ -6,6 +6,12 @@
 // own operations and the view's senders, so the recorder writes what a
 // live session would.
 //
+// Annotations and pointers are drawn as the presenter's tools draw them:
+// the finished gesture, in pixels of the page view, goes to the viewer's
+// annotation tool input, which makes the object of the current page. Their
+// points are given here in page twips and land on the view's pixel grid
+// (the nearest pixel at the view's zoom; 15 twips a pixel at zoom 1).
+//
 // Every call into the viewer is in this class (doc_presenter.cc), so that
 // it can move onto the viewer object once that does these things itself.
 // Times are set by the caller on the engine before each action.
@@ -21,7 +27,6 @@
 class CDvApp;
 class CDvRemoteView;
 class CPDDocument;
-class CPDIDObject;
 class CPDObject;
 class CPDQvxRecord;
 
@@ -43,6 +48,8 @@ class DocPresenter {
   DocPresenter& operator=(const DocPresenter&) = delete;
 
   DocRecordingEngine& engine() { return engine_; }
+  // The shared document; null before Share.
+  CPDDocument* document() const { return doc_.get(); }
   // The session's recorder, recording from construction on.
   CPDQvxRecord& recorder();
 
@@ -64,17 +71,14 @@ class DocPresenter {
 
  private:
   bool Ready(std::string* error) const;
-  bool Create(std::unique_ptr<CPDIDObject> object, std::string* error);
+  // A finished gesture of annotation tool `tool` through the viewer.
+  bool Draw(int32_t tool, void* record, void* extra1, void* extra2, std::string* error);
 
   DocRecordingEngine engine_;
   std::unique_ptr<CDvApp> app_;
   std::unique_ptr<CPDObject> target_;
   std::unique_ptr<CDvRemoteView> view_;
   std::unique_ptr<CPDDocument> doc_;
-  // Annotations live as long as the session: the recorder reads them when
-  // a page is recorded again.
-  std::vector<std::unique_ptr<CPDIDObject>> objects_;
-  uint32_t next_object_ = 1;
 };
 
 }  // namespace qvxrec

@@ -34,25 +34,29 @@ int DocRecordingEngine::ApeSendData(unsigned long, unsigned long, short, unsigne
   mark_ = Mark::kNone;
   // What goes to the session itself is not part of the recording.
   if (!payload || data == nullptr) return 0;
-  CPDMemArchive in(data, length, 0);
+  // Both archives serve every record: one read in place on the caller's
+  // bytes, one written from its start again.
+  in_.Attach(data, length, 0);
+  in_.SetReadError(false);
   CQVXIndexRecord record;
   record.m_nTime = time_;
   // Read in place: the PDU bytes are written out again before the call ends.
   record.m_oPayLoad.SetBorrowData(true);
-  if (!record.m_oPayLoad.SerializeFrom(in, length) || static_cast<unsigned long>(in.Tell()) != length) {
+  const bool read = record.m_oPayLoad.SerializeFrom(in_, length) && static_cast<unsigned long>(in_.Tell()) == length;
+  in_.Attach(nullptr, 0, 0);
+  if (!read) {
     // A record that does not read back would not play: it is left out and
     // counted, and the session goes on.
     ++refused_;
     return 0;
   }
-  CPDMemArchive out;
-  if (!record.SerializeTo(out)) {
+  out_.Seek(CPDArchive::PDSeekBegin, 0);
+  if (!record.SerializeTo(out_)) {
     ++refused_;
     return 0;
   }
-  IndexRecord kept{time_, {}};
-  Append(kept.bytes, out);
-  index_.push_back(std::move(kept));
+  const uint8_t* written = out_.GetBuffer();
+  index_.push_back(IndexRecord{time_, std::vector<uint8_t>(written, written + out_.Tell())});
   return 0;
 }
 

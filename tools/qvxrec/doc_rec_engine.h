@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "outside/qvxpfw/recording.h"
 
 namespace qvxrec {
@@ -132,6 +133,9 @@ class DocRecordingEngine : public IArmNodeController {
   unsigned long next_entity_ = kFirstEntity;
   int refused_ = 0;
   std::vector<IndexRecord> index_;
+  // Scratch archives of the payload records, kept from one to the next.
+  CPDMemArchive in_;
+  CPDMemArchive out_;
   std::vector<uint8_t> cache_index_;
   std::vector<uint8_t> cache_data_;
 };

@@ -12,7 +12,12 @@
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"
+#include "documentshare/zpdf/pdcore/pd_anim_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_sequence.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -112,6 +117,83 @@ TEST_F(DvAppAdvanceTest, FiveSecondsCountDownAndTurnThePageOnTheFifthTick) {
   const std::vector<Notice> expected{
       {1, 4, 0, 0x40000}, {1, 3, 0, 0x40000}, {1, 2, 0, 0x40000}, {1, 1, 0, 0x40000}, {1, 5, 0, 0x40000}};
   EXPECT_EQ(app.view.notices, expected);
+}
+
+// The document's first page made anew with an animation time line whose
+// main sequence plays one effect after the previous, lasting effectMs (the
+// sequence adds 6 s after its last effect); an empty sequence for 0.
+CPDWbPage* TimeLinePage(CPDDocument& doc, CPDTimeLine*& made, uint32_t effectMs) {
+  auto* page = new CPDWbPage(&doc);
+  page->SetPageNo(0);
+  doc.SetCurrentPage(page);
+  doc.SetCurrentPagePos(0);
+  made = new CPDTimeLine(page);
+  made->SetPDDocument(&doc);
+  auto* main = new CPDSequence(made);
+  main->SetPDDocument(&doc);
+  if (effectMs != 0) PDAddScriptedEffect(main, tagPDEffectTiming{3, 0, effectMs, 1});
+  made->SetMainSequence(main);
+  page->SetPageTimeLine(made);
+  return page;
+}
+
+TEST_F(DvAppAdvanceTest, TheCountdownCoversTheFocusPagesAnimations) {
+  const struct {
+    const char* what;
+    uint32_t effectMs;
+    int interval;
+    long first;
+  } cases[] = {
+      {"7.5 s of animation stretch 5 s to 8 s", 1500, 5, 8},
+      {"a whole second more is one more", 2000, 5, 9},
+      {"a longer interval is kept", 1500, 10, 10},
+      {"an empty sequence adds nothing", 0, 5, 5},
+  };
+  unsigned long id = 0x40000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.messages.clear();
+    CPDDocument& doc = Doc(id++, 3);
+    CPDTimeLine* timeLine = nullptr;
+    CPDWbPage* page = TimeLinePage(doc, timeLine, c.effectMs);
+    std::unique_ptr<CPDTimeLine> owned(timeLine);
+    ASSERT_EQ(doc.GetFocusPage(), page);
+    app.StartAdvancePage(0, false, c.interval);
+    EXPECT_EQ(Shown(), (std::vector<long>{c.first}));
+    EXPECT_EQ(app.GetAdvancePageDlg()->GetSpareTime(), c.first);
+    app.StopAdvancePage();
+    page->SetPageTimeLine(nullptr);
+  }
+}
+
+TEST_F(DvAppAdvanceTest, AStretchedCountdownTurnsThePageWhenItRunsOut) {
+  CPDDocument& doc = Doc(0x40000, 3);
+  CPDTimeLine* timeLine = nullptr;
+  CPDWbPage* page = TimeLinePage(doc, timeLine, 1500);
+  std::unique_ptr<CPDTimeLine> owned(timeLine);
+  app.StartAdvancePage(0, false, 5);
+  StartTicks();
+  platform::RunLoop::Current().RunFor(7s);
+  EXPECT_EQ(PageTurns(), 0) << "the animations still play";
+  platform::RunLoop::Current().RunFor(1s);
+  EXPECT_EQ(PageTurns(), 1);
+  // The next countdown is stretched again for the page now in focus.
+  EXPECT_EQ(Shown().back(), 8);
+  tick.Cancel();
+  app.StopAdvancePage();
+  page->SetPageTimeLine(nullptr);
+}
+
+TEST_F(DvAppAdvanceTest, AnimationsSwitchedOffDoNotStretchTheCountdown) {
+  CPDDocument& doc = Doc(0x40000, 3);
+  CPDTimeLine* timeLine = nullptr;
+  CPDWbPage* page = TimeLinePage(doc, timeLine, 1500);
+  std::unique_ptr<CPDTimeLine> owned(timeLine);
+  doc.GetPDDocumentHeader()->GetDocHeaderStruct()->flags |= CPDDocumentHeader::kNoAnimation;
+  app.StartAdvancePage(0, false, 5);
+  EXPECT_EQ(Shown(), (std::vector<long>{5}));
+  app.StopAdvancePage();
+  page->SetPageTimeLine(nullptr);
 }
 
 TEST_F(DvAppAdvanceTest, PresentationsCarryTheParameter) {

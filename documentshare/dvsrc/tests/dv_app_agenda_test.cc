@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_app_ui_recorder.h"
@@ -229,6 +230,40 @@ TEST_F(DvAppAgendaTest, SetAgendaParamStartsAndStops) {
   EXPECT_TRUE(app.SetAgendaParam(nullptr, 1));
   EXPECT_FALSE(app.GetAgendaState());
   EXPECT_FALSE(app.StopAgenda(1));
+}
+
+// A node of the viewer's node tree that notes the users' changes it hears
+// of, and whether the agenda still ran then.
+class UsersProbe : public CPDNodeBase {
+ public:
+  UsersProbe(CPDNodeBase* parent, const CDvApp& app) : CPDNodeBase(parent), app_(app) {}
+  void OnUserChanged(CDvUser* user, unsigned long change) override {
+    heard.push_back({user, change, app_.GetAgendaState()});
+  }
+  struct Heard {
+    CDvUser* user;
+    unsigned long change;
+    bool agendaRunning;
+  };
+  std::vector<Heard> heard;
+
+ private:
+  const CDvApp& app_;
+};
+
+TEST_F(DvAppAgendaTest, StoppingTellsTheNodeTreeTheUsersChanged) {
+  UsersProbe probe(&app, app);
+  ASSERT_TRUE(app.StartAgenda(nullptr));
+  EXPECT_TRUE(probe.heard.empty());
+  ASSERT_TRUE(app.StopAgenda(0));
+  EXPECT_TRUE(probe.heard.empty()) << "mode 0 stops nothing";
+  ASSERT_TRUE(app.StopAgenda(1));
+  ASSERT_EQ(probe.heard.size(), 1u);
+  EXPECT_EQ(probe.heard[0].user, nullptr);
+  EXPECT_EQ(probe.heard[0].change, 10u);
+  EXPECT_FALSE(probe.heard[0].agendaRunning) << "told once the agenda has ended";
+  EXPECT_FALSE(app.StopAgenda(1));
+  EXPECT_EQ(probe.heard.size(), 1u) << "no agenda, no change";
 }
 
 TEST_F(DvAppAgendaTest, TheListHoldsIdsOnce) {

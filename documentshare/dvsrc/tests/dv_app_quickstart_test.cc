@@ -11,7 +11,10 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_string_object.h"
 #include "documentshare/zpdf/pdcore/pd_tags.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 
 namespace {
@@ -37,6 +40,52 @@ std::vector<unsigned int> g_ui;
 void Callback(unsigned int id, long, long, void* p1, void*, void*, void*) {
   g_ui.push_back(id);
   if (id == 6043) *static_cast<const wchar_t**>(p1) = L"Schnellstart";
+  if (id == 1504) *static_cast<int32_t*>(p1) = 1;  // the quick-start page may be shown
+}
+
+// A string object of the page holding text as UTF-16 units.
+CPDStringObject* Utf16(const std::wstring& text, CPDDocument* doc) {
+  auto* s = new CPDStringObject;
+  s->SetPDDocument(doc);
+  std::vector<unsigned char> bytes;
+  for (wchar_t c : text) {
+    bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+    bytes.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
+  }
+  s->SetPDStringObjectStru(tagPDStringObject{1, static_cast<uint32_t>(text.size())});
+  s->SetPDStringObjectExtraData(bytes.data(), 1, text.size());
+  return s;
+}
+
+uint32_t Add(CPDWbPage* page, CPDDocument* doc, CPDIDObject* obj, unsigned long set) {
+  obj->SetPDDocument(doc);
+  return static_cast<uint32_t>(page->AddObject(obj, set, 0));
+}
+
+// Page 0 of doc made anew with one shape group whose tag is the text
+// button "Ctl1".
+void PageWithTextButton(CPDDocument* doc) {
+  auto* page = new CPDWbPage(doc);
+  page->SetPageNo(0);
+  doc->SetCurrentPage(page);
+  doc->SetCurrentPagePos(0);
+  auto* tag = new CPDTag;
+  tag->SetIDs(Add(page, doc, Utf16(L"Tandor QS Text Button", doc), PDOBJSET_SHAREABLE),
+              Add(page, doc, Utf16(L"%TNDQS_RUN_BGN%Ctl1%TNDQS_RUN_END%", doc), PDOBJSET_SHAREABLE));
+  auto* tags = new CPDTags;
+  tags->SetPDDocument(doc);
+  tags->AddTag(tag);
+  auto* group = new CPDShapeGroup;
+  Add(page, doc, group, PDOBJSET_SHAPE_GROUP);
+  group->GetPDShapeGroupStru().tagsID = Add(page, doc, tags, PDOBJSET_SHAREABLE);
+  page->InitializeShapeGroup();
+}
+
+// The enabled flag of the control "Ctl1" on page 0; 9 when none answers.
+int Enabled(CPDDocument* doc) {
+  unsigned char on = 9;
+  if (!doc->QsGetProperty(0, L"Ctl1", PDQS_ENABLED, &on)) return 9;
+  return on;
 }
 
 class DvAppQuickStartTest : public ::testing::Test {
@@ -210,6 +259,65 @@ TEST_F(DvAppQuickStartTest, PropertiesOfNoDocumentOrNoPageAnswerZero) {
   }
   EXPECT_EQ(app.QsGetProperty(0xFFE0000, 0, L"Button1", PDQS_TEXT, nullptr), 0);
   EXPECT_EQ(app.QsSetProperty(0xFFE0000, 0, nullptr, PDQS_ENABLED, &on), 0);
+}
+
+TEST_F(DvAppQuickStartTest, PlaybackSwitchesTheControlsOffAndOn) {
+  EXPECT_EQ(app.QVX_EnableQuickStar(1), 0) << "no quick-start document";
+  tagMacPDShareFileInfo info{};
+  app.ShareQuickStartWithoutHMFFile(&info);
+  CPDDocument* doc = app.GetQsDoc();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(app.QVX_EnableQuickStar(0), 1) << "answered also when no control takes it";
+  PageWithTextButton(doc);
+  ASSERT_EQ(Enabled(doc), 1);
+  EXPECT_EQ(app.QVX_EnableQuickStar(0), 1);
+  EXPECT_EQ(Enabled(doc), 0);
+  EXPECT_EQ(app.QVX_EnableQuickStar(1), 1);
+  EXPECT_EQ(Enabled(doc), 1);
+  EXPECT_EQ(app.QVX_EnableQuickStar(2), 1);
+  EXPECT_EQ(Enabled(doc), 1) << "any non-zero byte is on";
+}
+
+TEST_F(DvAppQuickStartTest, ClosingTheShownQuickStartDocumentGoesBackToTheInformationDocument) {
+  app.CreateViews();
+  app.SetCallback(Callback);
+  tagMacPDShareFileInfo info{};
+  app.ShareQuickStartWithoutHMFFile(&info);
+  ASSERT_NE(app.GetQsDoc(), nullptr);
+  app.SwitchDocument(0xFFE0000, 1);
+  ASSERT_EQ(CDvApp::GetActiveDoc().document, app.GetQsDoc());
+  g_ui.clear();
+
+  EXPECT_EQ(app.ClearCurrentDocument(0xFFE0000, 1), 1);
+  EXPECT_EQ(app.GetQsDoc(), nullptr);
+  EXPECT_EQ(app.GetDocByDocID(0xFFE0000), nullptr);
+  EXPECT_EQ(app.QVX_EnableQuickStar(1), 0);
+  // The UI closes its tab and forgets the page, in this order.
+  const auto at = [](unsigned int id) { return std::find(g_ui.begin(), g_ui.end(), id) - g_ui.begin(); };
+  ASSERT_LT(at(1010), static_cast<long>(g_ui.size()));
+  ASSERT_LT(at(1505), static_cast<long>(g_ui.size()));
+  EXPECT_LT(at(1010), at(1505));
+  ASSERT_NE(CDvApp::GetActiveDoc().document, nullptr);
+  EXPECT_EQ(CDvApp::GetActiveDoc().document->GetDocID(), 0x10000u);
+  EXPECT_EQ(app.ClearCurrentDocument(0xFFE0000, 1), 0) << "closed once";
+
+  // A new sharing builds a new page.
+  tagMacPDShareFileInfo again{};
+  app.ShareQuickStartWithoutHMFFile(&again);
+  EXPECT_EQ(again.docID, 0xFFE0000u);
+  ASSERT_NE(app.GetQsDoc(), nullptr);
+  EXPECT_EQ(app.GetQsDoc()->GetPageCount(), 1u);
+  app.SetCallback(nullptr);
+}
+
+TEST_F(DvAppQuickStartTest, ClosingAQuickStartDocumentInTheBackgroundKeepsTheShownOne) {
+  tagMacPDShareFileInfo info{};
+  app.ShareQuickStartWithoutHMFFile(&info);
+  CPDDoc* shown = CDvApp::GetActiveDoc().document;
+  ASSERT_NE(shown, app.GetQsDoc());
+  EXPECT_EQ(app.ClearCurrentDocument(0xFFE0000, 0), 1);
+  EXPECT_EQ(app.GetQsDoc(), nullptr);
+  EXPECT_EQ(CDvApp::GetActiveDoc().document, shown);
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_session_ctrl_context.h"
+#include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
@@ -27,10 +30,16 @@ std::vector<unsigned int>& Sent() {
   static std::vector<unsigned int> ids;
   return ids;
 }
+// Whether the UI lets the thumbnail view draw (the thumbnail key test).
+bool& SortCanvasLocks() {
+  static bool locks = false;
+  return locks;
+}
 // The UI answers the page view's rectangle: the 80 x 50 canvas.
 void Callback(unsigned int id, long, long, void* p1, void*, void*, void*) {
   Sent().push_back(id);
   if (id == 6002 && p1 != nullptr) *static_cast<Rect*>(p1) = Rect{0, 0, 50, 80};
+  if (id == 6089 && p1 != nullptr) *static_cast<bool*>(p1) = SortCanvasLocks();
 }
 
 // What the bridge fills in recorded playback.
@@ -79,6 +88,7 @@ class CPDModTest : public ::testing::Test {
     DvSetApp(&mod->GetApp());
   }
   void TearDown() override {
+    SortCanvasLocks() = false;
     if (attached) {
       doc.RemoveView(mod->GetApp().GetWbView());
       mod->GetApp().RemoveDocument(&doc);
@@ -208,6 +218,33 @@ TEST_F(CPDModTest, GotoStepsAreTheArrowKeysOfThePageView) {
   EXPECT_EQ(mod->Goto(0, kPDStepPrevious), 1);
   EXPECT_EQ(mod->Goto(0, static_cast<MACPDStep>(2)), 0);
   EXPECT_EQ(moves.moves, (std::vector<int>{1, 0}));
+}
+
+TEST_F(CPDModTest, ThumbnailKeysMoveTheThumbnailSelection) {
+  Attach();
+  CDvApp& app = mod->GetApp();
+  CDvWbSortView& strip = *app.GetSortView();
+  doc.AddView(&strip);
+  strip.SetMasterDoc(&doc);
+  SortCanvasLocks() = true;
+
+  // Without the page-navigation right the key is not taken.
+  doc.GetSessionCtrlContext().SetCanDo(0, 0x100, 0);
+  EXPECT_EQ(mod->OnSortViewKeyDown(35), 0);
+  EXPECT_EQ(std::count(Sent().begin(), Sent().end(), 6089u), 0);
+  EXPECT_EQ(strip.GetCurrentPage(), 0u);
+
+  doc.GetSessionCtrlContext().SetCanDo(0, 0x100, 1);
+  Sent().clear();
+  EXPECT_EQ(mod->OnSortViewKeyDown(35), 0);  // End: the last page
+  EXPECT_EQ(strip.GetCurrentPage(), 1u);
+  EXPECT_EQ(std::count(Sent().begin(), Sent().end(), 6089u), 1) << "drawn inside the thumbnail canvas's lock";
+  EXPECT_EQ(std::count(Sent().begin(), Sent().end(), 6090u), 1);
+  mod->OnSortViewKeyDown(36);  // Home
+  EXPECT_EQ(strip.GetCurrentPage(), 0u);
+  doc.RemoveView(&strip);
+  strip.SetMasterDoc(nullptr);
+  CDvSessionCtrlContext::ResetForTesting();
 }
 
 TEST_F(CPDModTest, DocumentRotateAsksForTheOtherDirectionCode) {

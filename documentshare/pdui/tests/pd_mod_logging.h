@@ -164,7 +164,7 @@ class LoggingPDMod : public CPDMod {
   int OnWbViewMouseUp(int x, int y, unsigned flags) override { return Call("OnWbViewMouseUp", x, y, flags); }
   int OnWbViewMouseMoved(int x, int y) override { return Call("OnWbViewMouseMoved", x, y); }
   int OnWbViewKeyDown(unsigned short key) override { return Call("OnWbViewKeyDown", key); }
-  void OnSortViewKeyDown(unsigned short key) override { Log("OnSortViewKeyDown", key); }
+  int OnSortViewKeyDown(unsigned short key) override { return Call("OnSortViewKeyDown", key); }
   void PDWbSortCanvasMouseDown(int x, int y) override { Log("PDWbSortCanvasMouseDown", x, y); }
   int OnWbViewOnTimer() override { return Call("OnWbViewOnTimer"); }
 

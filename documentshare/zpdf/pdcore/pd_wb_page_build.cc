@@ -8,6 +8,7 @@
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
@@ -473,8 +474,15 @@ void CPDWbPage::EnableAutoAnimationTimer(unsigned char on, unsigned long tick) {
   m_dwAutoAnimationTimerStart = static_cast<uint32_t>(tick);
 }
 
-void CPDWbPage::StartAutoAnimation(void* view, unsigned long, unsigned char announceOnly) {
+// Time-line pages play, stop and time their automatic animations on their
+// time line; the rest below is the classic builds'.
+void CPDWbPage::StartAutoAnimation(void* view, unsigned long value, unsigned char announceOnly) {
   if (m_pDocument == nullptr || !IsShowAnimation()) return;
+  if (m_pCPDTimeLine != nullptr) {
+    tagPDRect rect = GetPageRect();
+    m_pCPDTimeLine->StartAutoAnimation(&rect, value);
+    return;
+  }
   m_bAutoAnimation = 1;
   CPDShapeGroup* group = m_pCurAnimatingGroup;
   if (group == nullptr || Delayed(group)) return;
@@ -485,12 +493,18 @@ void CPDWbPage::StartAutoAnimation(void* view, unsigned long, unsigned char anno
 }
 
 void CPDWbPage::StopAutoAnimation() {
+  if (IsTimeLineShown()) {
+    m_pCPDTimeLine->StopAutoAnimation();
+    return;
+  }
   m_bAutoAnimationTimer = 0;
   m_bAutoAnimation = 0;
 }
 
-unsigned long CPDWbPage::GetAutoAnimationDuration(unsigned char) {
-  if (m_pDocument == nullptr || !IsShowAnimation() || m_animatingGroups.empty()) return 0;
+unsigned long CPDWbPage::GetAutoAnimationDuration(unsigned char fromCurrent) {
+  if (m_pDocument == nullptr || !IsShowAnimation()) return 0;
+  if (m_pCPDTimeLine != nullptr) return m_pCPDTimeLine->GetAutoAnimationDuration(fromCurrent);
+  if (m_animatingGroups.empty()) return 0;
   unsigned long total = 0;
   const size_t n = m_animatingGroups.size();
   for (size_t i = 0; i < n; ++i) {

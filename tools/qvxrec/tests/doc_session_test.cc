@@ -91,6 +91,19 @@ TEST(DocRecordingEngine, APayloadBecomesAnIndexRecordAtTheScriptsTime) {
   e.ApeSendData(DocRecordingEngine::kApeHandle, 0x600, 2, cut.data(), cut.size(), 0, 1);
   EXPECT_EQ(e.IndexRecords().size(), 1u);
   EXPECT_EQ(e.refused(), 1);
+  // The refusal leaves nothing behind for the next record, nor does a
+  // longer record before a shorter one.
+  const std::string longerText =
+      "2A000000 17 04000000 70317032 03 00 01000200 02000000 FFFFFFFF FFFFFFFF FFFFFFFF 03000000 010203";
+  B longer = Hex(longerText);
+  Mark(e, 40);
+  e.ApeSendData(DocRecordingEngine::kApeHandle, 0x600, 2, longer.data(), longer.size(), 0, 1);
+  Mark(e, 40);
+  e.ApeSendData(DocRecordingEngine::kApeHandle, 0x600, 2, payload.data(), payload.size(), 0, 1);
+  ASSERT_EQ(e.IndexRecords().size(), 3u);
+  EXPECT_EQ(e.IndexRecords()[1].bytes, Hex("38000000 FFFFFFFF 0800 DC050000 " + longerText));
+  EXPECT_EQ(e.IndexRecords()[2].bytes, index);
+  EXPECT_EQ(e.refused(), 1);
 }
 
 TEST(DocRecordingEngine, AnnouncedBlocksGoToTheCacheWithTheirIndexEntries) {

@@ -163,6 +163,28 @@ TEST_F(PageTimeLineTest, KeyTableWithAnimationOnAndOff) {
   }
 }
 
+TEST_F(PageTimeLineTest, AutomaticPlayingIsTheTimeLines) {
+  // One effect after the previous, 1.5 s long: the sequence adds 6 s after
+  // its last effect.
+  auto* s = new CPDSequence(tl.get());
+  s->SetPDDocument(&doc);
+  PDAddScriptedEffect(s, tagPDEffectTiming{3, 0, 1500, 1}, 0, 0, &log);
+  tl->SetMainSequence(s);
+  AnimationShown(true);
+  EXPECT_EQ(page->GetAutoAnimationDuration(0), 7500u);
+  page->StartAutoAnimation(nullptr, 42, 0);
+  EXPECT_EQ(tl->GetAutoAnimationState(), 42) << "started on the time line with the value given";
+  EXPECT_TRUE(s->IsAutoAnimation());
+  page->StopAutoAnimation();
+  EXPECT_EQ(tl->GetAutoAnimationState(), -10);
+  EXPECT_FALSE(s->IsAutoAnimation());
+
+  AnimationShown(false);
+  EXPECT_EQ(page->GetAutoAnimationDuration(0), 0u);
+  page->StartAutoAnimation(nullptr, 42, 0);
+  EXPECT_EQ(tl->GetAutoAnimationState(), -10) << "nothing plays with animation off";
+}
+
 TEST_F(PageTimeLineTest, ForwardWithNothingLeftEmptiesTheNextPagesContextAndMovesOn) {
   Main(1);
   Start();
