@@ -172,7 +172,11 @@ TEST_F(QvxpdViewCompareTest, AJumpBackShowsTheEarlierPictureAgain) {
   const platform::gfx::Image played = Shot();
   Run(3000ms);
   player_->Jump(1500);
-  Run(100ms);
+  // The page's content comes from the recording's cache again, asked for
+  // on the conference data view's next quarter-second tick; the next turn
+  // is at 2 s.
+  Run(300ms);
+  EXPECT_LT(player_->PlayTime(), 2000u);
   const platform::gfx::Image back = Shot();
   ASSERT_FALSE(player_->AnyPluginFailed());
   EXPECT_EQ(qvxtesting::SameImageOrExplain(back, Reference(deck, 1), "session_back_to_1500"), "");
