@@ -4,6 +4,7 @@
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_wb_layout.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
+#include "documentshare/qvxpd/qvxpd_dll.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -12,7 +13,6 @@
 #include "platform/base/encoding.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
-#include "tools/qvxdeck/deck_builder.h"
 
 namespace qvxtesting {
 namespace {
@@ -47,7 +47,8 @@ class PageCanvas : public platform::ui::View {
 }  // namespace
 
 DocViewReference::DocViewReference() {
-  qvxdeck::RegisterEngine();
+  // The object kinds and drawing layers the plug-in itself registers.
+  qvxpd::RegisterEngine();
   app_ = std::make_unique<CDvApp>();
 }
 
