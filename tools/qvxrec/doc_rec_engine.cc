@@ -113,7 +113,8 @@ bool DocRecordingEngine::WriteInto(qvxpfw::Recording& rec, uint32_t channel, uin
     c->records.push_back(std::move(r));
     rec.AddDataFile(dataFileId, cache_data_);
   }
-  for (const IndexRecord& i : index_) {
+  for (size_t k = 0; k < index_.size(); ++k) {
+    const IndexRecord& i = index_[k];
     CPSESendInitPDU block;
     block.Set(kDocSession, 0, false, i.bytes);
     qvxpfw::RecordedRecord r;
@@ -121,6 +122,17 @@ bool DocRecordingEngine::WriteInto(qvxpfw::Recording& rec, uint32_t channel, uin
     r.kind = QVX_PSE_SEND_CC_INIT_DATA;
     r.bytes = QVXPduToBytes(block);
     c->records.push_back(std::move(r));
+    // The channel plays up to its last sync record: each moment of the
+    // session is followed by one, so what happened then shows then.
+    if (k + 1 == index_.size() || index_[k + 1].time != i.time) {
+      CPSESendSyncPDU sync;
+      sync.Set(0, i.time);
+      qvxpfw::RecordedRecord s;
+      s.time = i.time;
+      s.kind = QVX_PSE_SEND_CC_SYNC_DATA;
+      s.bytes = QVXPduToBytes(sync);
+      c->records.push_back(std::move(s));
+    }
   }
   rec.SortRecords();
   return true;

@@ -585,6 +585,11 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   bool IsPageDataBlockReady(unsigned long entity) const;
   bool ClearAllSharingObjectTableDataBlockItems();
   bool UpdateSharedDataBlock(unsigned long entity, unsigned long handle);
+  // Whether the focus page's content and every sharing-object table its
+  // header refers to have arrived (true without a focus page), and whether
+  // a shared-data entity carries the focus page or one of those tables.
+  bool IsFocusPageReady() const;
+  bool BelongToFocusPage(unsigned long entity) const;
   // False when the content could not be stored; the page is then not ready.
   bool SavePageContentDataBlock(CPDDataBlock* block, long page);
   long ClearCommSharedData();

@@ -25,6 +25,8 @@
 namespace {
 
 constexpr unsigned short kFontType = 37;
+// Told to the views when the focus page has all it needs to be drawn.
+constexpr unsigned long kNotifyFocusPageReady = 10043;
 
 tagPDObjectTableItem* FindItem(CPDObjectTable* table, unsigned long id) {
   if (table == nullptr) return nullptr;
@@ -415,6 +417,36 @@ bool CPDDocument::IsPageDataBlockReady(unsigned long entity) const {
 
 bool CPDDocument::ClearAllSharingObjectTableDataBlockItems() { return DeleteAll(m_blockItems); }
 
+bool CPDDocument::IsFocusPageReady() const {
+  if (m_nFocusPagePos == -1) return true;
+  if (m_nFocusPagePos < 0 || m_nFocusPagePos > 0xFFFF) return false;
+  const tagPDPageOffsetItem* item = GetPageOffsetItemAt(static_cast<unsigned short>(m_nFocusPagePos));
+  if (item == nullptr || item->pPageHeader == nullptr || item->bReady == 0) return false;
+  const CPDWbPageHeader& header = *item->pPageHeader;
+  for (unsigned short i = 0; i < header.GetRefSharingObjectTableIDCount(); ++i) {
+    const tagPDSharingObjectTableDataBlockItem* table =
+        GetSharingObjectTableDataBlockItem(header.GetRefSharingObjectTableIDAt(i));
+    if (table != nullptr && table->bReady == 0) return false;
+  }
+  return true;
+}
+
+bool CPDDocument::BelongToFocusPage(unsigned long entity) const {
+  if (m_nFocusPagePos == -1) return true;
+  if (m_nFocusPagePos < 0 || m_nFocusPagePos > 0xFFFF) return false;
+  const tagPDPageOffsetItem* item = GetPageOffsetItemAt(static_cast<unsigned short>(m_nFocusPagePos));
+  if (item == nullptr) return false;
+  if (item->dwEntityID == entity) return true;
+  if (item->pPageHeader == nullptr) return false;
+  const CPDWbPageHeader& header = *item->pPageHeader;
+  for (unsigned short i = 0; i < header.GetRefSharingObjectTableIDCount(); ++i) {
+    const tagPDSharingObjectTableDataBlockItem* table =
+        GetSharingObjectTableDataBlockItem(header.GetRefSharingObjectTableIDAt(i));
+    if (table != nullptr && table->dwEntityID == entity) return true;
+  }
+  return false;
+}
+
 bool CPDDocument::UpdateSharedDataBlock(unsigned long entity, unsigned long handle) {
   bool applied = false;
   bool pageApplied = false;
@@ -471,6 +503,12 @@ bool CPDDocument::UpdateSharedDataBlock(unsigned long entity, unsigned long hand
       block.Release();
       break;
     }
+  }
+  // The focus page waited for this block: its views show it now (once per
+  // focus page), where nothing else would draw it again.
+  if (applied && BelongToFocusPage(entity) && IsFocusPageReady() && m_nFocusPagePos != m_nLastFocusPage) {
+    m_nLastFocusPage = m_nFocusPagePos;
+    NotifyViews(nullptr, kNotifyFocusPageReady, static_cast<unsigned long>(m_nFocusPagePos));
   }
   if (pageApplied) {
     m_oRuntimeFont.FFSetupFont();

@@ -197,8 +197,20 @@ TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
   Collector c;
   bool cacheIndex = false;
   int views = 0;
+  // Each moment of the session ends with a sync record of its time, which
+  // lets the channel play up to it.
+  std::vector<uint32_t> syncs, moments;
   for (const qvxpfw::RecordedRecord& r : channel->records) {
+    if (r.kind == QVX_PSE_SEND_CC_SYNC_DATA) {
+      CPSESendSyncPDU sync;
+      ASSERT_EQ(QVXPduFromBytes(sync, r.bytes.data(), r.bytes.size()), 1);
+      EXPECT_EQ(sync.GetSyncTime(), r.time);
+      syncs.push_back(r.time);
+      continue;
+    }
     ASSERT_EQ(r.kind, QVX_PSE_SEND_CC_INIT_DATA);
+    // Nothing of a moment comes after its sync.
+    EXPECT_TRUE(syncs.empty() || syncs.back() < r.time) << r.time;
     CPSESendInitPDU block;
     ASSERT_EQ(QVXPduFromBytes(block, r.bytes.data(), r.bytes.size()), 1);
     std::vector<uint8_t> data(block.GetData(), block.GetData() + block.GetDataLen());
@@ -217,7 +229,10 @@ TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
       continue;
     }
     EXPECT_EQ(c.played.back().time, r.time);
+    if (moments.empty() || moments.back() != r.time) moments.push_back(r.time);
   }
+  EXPECT_EQ(syncs, moments);
+  EXPECT_EQ(syncs, (std::vector<uint32_t>{0, 1000, 2000, 3000, 4000}));
   EXPECT_TRUE(cacheIndex);
   EXPECT_EQ(views, 1);
   ASSERT_FALSE(c.played.empty());

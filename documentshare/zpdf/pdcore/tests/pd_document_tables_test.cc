@@ -310,6 +310,62 @@ TEST_F(PDDocumentTablesTest, PageBlocksAreChainedAndTheirOwnLinkIsCut) {
   doc.RemoveView(&view);
 }
 
+// Notes what the document tells its views.
+class NotedView : public CPDView {
+ public:
+  int OnDocNotify(unsigned long code, unsigned long value) override {
+    if (code == 10043) ready.push_back(value);
+    return 0;
+  }
+  std::vector<unsigned long> ready;  // focus-page-ready notices, by position
+};
+
+// The focus page is announced once it has its content and every table its
+// header refers to, whichever comes last; blocks of other pages and a
+// second block of a ready page announce nothing.
+TEST_F(PDDocumentTablesTest, TheFocusPageIsAnnouncedWhenAllItDrawsHasArrived) {
+  CPDDocument doc;
+  NotedView view;
+  doc.AddView(&view);
+  for (unsigned short page = 0; page < 2; ++page) {
+    tagPDPageOffsetItem* item = doc.AddPageOffsetItem(page);
+    item->dwEntityID = 80 + page;
+    item->pPageHeader = new CPDWbPageHeader();
+    item->pPageHeader->SetPageNo(page);
+  }
+  doc.GetPageOffsetItem(1)->pPageHeader->AddRefSharingObjectTableID(5);
+  doc.AddSharingObjectTableDataBlockItem(new tagPDSharingObjectTableDataBlockItem{5, 90, 0});
+  doc.SetFocusPagePos(1);
+  EXPECT_FALSE(doc.IsFocusPageReady());
+  EXPECT_TRUE(doc.BelongToFocusPage(81));
+  EXPECT_TRUE(doc.BelongToFocusPage(90));
+  EXPECT_FALSE(doc.BelongToFocusPage(80));
+
+  struct Step {
+    const char* what;
+    unsigned long entity;
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned long> ready;  // the notices so far
+  };
+  const std::vector<Step> steps = {
+      {"another page's content", 80, PageRecord(doc, 0, -1), {}},
+      {"the focus page's content, its table still missing", 81, PageRecord(doc, 1, -1), {}},
+      {"the table", 90, TableBytes(doc, 5, 1), {1}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Block block(step.bytes);
+    EXPECT_TRUE(doc.UpdateSharedDataBlock(step.entity, block.Handle()));
+    EXPECT_EQ(view.ready, step.ready);
+  }
+  EXPECT_TRUE(doc.IsFocusPageReady());
+  // Nothing new for the page already announced.
+  Block again(PageRecord(doc, 1, -1));
+  EXPECT_FALSE(doc.UpdateSharedDataBlock(81, again.Handle()));
+  EXPECT_EQ(view.ready, std::vector<unsigned long>{1});
+  doc.RemoveView(&view);
+}
+
 TEST_F(PDDocumentTablesTest, PageBlockThatCannotBeSavedLeavesThePageNotReady) {
   CPDDocument doc;
   doc.AddPageOffsetItem(0)->dwEntityID = 5;
