@@ -32,8 +32,10 @@ uInt Room(unsigned long n) { return n > UINT_MAX ? UINT_MAX : static_cast<uInt>(
 
 }  // namespace
 
-int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
-             unsigned long* destLen) {
+namespace {
+
+int FrameAtLevel(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+                 unsigned long* destLen, int level) {
   if (src == nullptr || dest == nullptr || destLen == nullptr || srcLen == 0) return Z_BUF_ERROR;
   if (*destLen < kPDFrameOverhead || srcLen > UINT_MAX) return Z_BUF_ERROR;
 
@@ -41,7 +43,7 @@ int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen
   std::memcpy(dest, kHeader, kHeaderSize);
 
   z_stream zs{};
-  int rc = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  int rc = deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   if (rc != Z_OK) return rc;
   zs.next_in = const_cast<Bytef*>(src);
   zs.avail_in = static_cast<uInt>(srcLen);
@@ -58,6 +60,18 @@ int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen
   PutLE32(trailer + 4, static_cast<uint32_t>(srcLen));
   *destLen = deflated + kPDFrameOverhead;
   return deflateEnd(&zs);
+}
+
+}  // namespace
+
+int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+             unsigned long* destLen) {
+  return FrameAtLevel(src, dest, srcLen, destLen, Z_DEFAULT_COMPRESSION);
+}
+
+int CompressFast(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+                 unsigned long* destLen) {
+  return FrameAtLevel(src, dest, srcLen, destLen, Z_BEST_SPEED);
 }
 
 int Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
