@@ -30,7 +30,8 @@ int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen
              unsigned long* destLen);
 // The same frame at zlib's fastest level, for large bodies such as page
 // bitmaps, where the default level takes about three times as long for a
-// body about a sixth smaller.
+// body about a sixth smaller. From 512 KiB on, up to four pieces are
+// deflated on threads of their own and joined into the one stream.
 int CompressFast(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
                  unsigned long* destLen);
 // Succeeds only for a whole frame whose data fit the room and whose CRC and

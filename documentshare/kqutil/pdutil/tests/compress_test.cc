@@ -72,7 +72,11 @@ TEST(CompressTest, BothLevelsWriteTheFrameAnyInflaterReads) {
     const char* name;
     Writer write;
   } writers[] = {{"default", &Compress}, {"fast", &CompressFast}};
-  const Bytes inputs[] = {Bytes{'x'}, Text(70000), Random(5000, 7)};
+  // The large ones are deflated in pieces by the fast writer: text whose
+  // matches reach back across the pieces' seams, and noise.
+  Bytes seams = Text(1300000);
+  for (size_t at = 0; at < seams.size(); at += 4099) seams[at] = static_cast<unsigned char>(at);
+  const Bytes inputs[] = {Bytes{'x'}, Text(70000), Random(5000, 7), seams, Random(600000, 3)};
   for (const auto& w : writers) {
     for (const Bytes& data : inputs) {
       Bytes frame(data.size() + 1024);
@@ -107,6 +111,10 @@ TEST(CompressTest, BothLevelsWriteTheFrameAnyInflaterReads) {
     EXPECT_EQ(w.write(text.data(), out.data(), text.size(), &len), -5) << w.name;
     EXPECT_EQ(w.write(text.data(), out.data(), 0, &len), -5) << w.name;
     EXPECT_EQ(len, 13u) << w.name;
+    const Bytes noise = Random(600000, 4);
+    len = out.size();
+    EXPECT_EQ(w.write(noise.data(), out.data(), noise.size(), &len), -5) << w.name;
+    EXPECT_EQ(len, out.size()) << w.name;
   }
 }
 
