@@ -11,6 +11,7 @@
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_file_checks.h"
 #include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
@@ -46,7 +47,7 @@ bool ReadWholeFile(const wchar_t* path, uint64_t limit, std::vector<uint8_t>& by
 // One picture page: a new page of the document, filled by build, with its
 // general shape and group handed to the page and the page stored.
 template <class Build>
-static int AddPicturePage(CPDDocument* doc, Build build) {
+static int AddPicturePage(CDvApp& app, CPDDocument* doc, Build build) {
   if (doc == nullptr) doc = dynamic_cast<CPDDocument*>(CDvApp::GetActiveDoc().document);
   if (doc == nullptr) return 0;
   CPDWbPage* page = doc->NewPage();
@@ -68,13 +69,15 @@ static int AddPicturePage(CPDDocument* doc, Build build) {
   if (!doc->SaveImportingPage()) return 0;
   tagPDBackgroundPage added{static_cast<uint32_t>(doc->GetDocID()), static_cast<uint32_t>(doc->GetPageCount() - 1)};
   doc->NotifyViews(nullptr, kPageAdded, reinterpret_cast<unsigned long>(&added));
+  // A shown thumbnail view lays itself out again, so the new page has a cell.
+  if (CDvWbSortView* sort = app.GetSortView(); sort != nullptr && app.IsSlideSort() != 0) sort->OnSize();
   return 1;
 }
 
 int CDvApp::AddNewPageFromJpgFile(const void* data, unsigned long length, CPDDocument* doc) {
   PDLog::TraceInfo(L" Start AddNewPageFromJpgFile [direct add it to zpdf,don't print it].....");
   if (data == nullptr) return 0;
-  const int added = AddPicturePage(doc, [&](CPDDocument* target, CPDShapeGeneral* shape) {
+  const int added = AddPicturePage(*this, doc, [&](CPDDocument* target, CPDShapeGeneral* shape) {
     return AddJpgPageFromMemory(static_cast<const char*>(data), length, target, shape) != 0;
   });
   if (added != 0) PDLog::TraceInfo(L"AddNewPageFromJpgFile Success");
@@ -90,7 +93,7 @@ int CDvApp::AddNewPageFromJpgFile(const wchar_t* path, CPDDocument* doc) {
 }
 
 int CDvApp::AddNewPageFromCGImage(const PDPixelImage& image, int rotation, CPDDocument* doc, int flag) {
-  return AddPicturePage(doc, [&](CPDDocument* target, CPDShapeGeneral* shape) {
+  return AddPicturePage(*this, doc, [&](CPDDocument* target, CPDShapeGeneral* shape) {
     return AddPixMapPageFromCGImage(image, rotation, target, shape, flag) != 0;
   });
 }
@@ -157,7 +160,7 @@ bool CDvApp::ImportPictureOrPdfFile(const wchar_t* path, CPDDocument* doc) {
   if (!platform::ReadFile(utf8, kPDMaxPictureFileBytes, bytes)) return false;
   if (kind == Kind::kJpeg) return AddNewPageFromJpgFile(bytes.data(), static_cast<unsigned long>(bytes.size()), doc) != 0;
   if (kind == Kind::kBmp) {
-    return AddPicturePage(doc, [&](CPDDocument* target, CPDShapeGeneral* shape) {
+    return AddPicturePage(*this, doc, [&](CPDDocument* target, CPDShapeGeneral* shape) {
       // The file's own 14-byte header comes before the packed bitmap.
       constexpr size_t kFileHeader = 14;
       if (bytes.size() <= kFileHeader) return false;

@@ -79,7 +79,9 @@ int CDvApp::OpenDocumentByPrinting(const char* path) {
   DvPrintHandlers().archive = true;
   DvPrintHandlers().printerProxy = true;
   const PDUTF16String widePath(path, 1);
-  if (office2004 || DvPrintApplicationIsKeyNoteApp(widePath.c_str())) {
+  bool printsItself = false;
+  DvPrintJob().With([&printsItself](IDvPrintJob& j) { printsItself = j.PrintsFileItself(); });
+  if (office2004 || DvPrintApplicationIsKeyNoteApp(widePath.c_str()) || printsItself) {
     PDLog::DebugInfo(L"CDvApp::OpenDocument, Begin printing using old method");
     int ret = -1;
     const std::string file = path;

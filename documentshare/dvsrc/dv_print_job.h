@@ -50,6 +50,9 @@ class IDvPrintJob {
   // The file the job prints ("" when printed by script).
   virtual std::string GetImportFile() = 0;
   virtual void SetPrinterProxyPSN(pid_t process) = 0;
+  // True when printing by script could not reach the job (it has no print
+  // queue): the job then prints the file itself.
+  virtual bool PrintsFileItself() { return false; }
 };
 
 // Owns at most one job; every access holds the lock.

@@ -61,7 +61,8 @@ extern "C" {
 
 int InitZipEngine(int) {
   g_ZipModule = {};
-  g_ZipModule.compress = &GZIP_Compress;
+  // Stored bitmaps are large: they are deflated at the fastest level.
+  g_ZipModule.compress = &CompressFast;
   g_ZipModule.decompress = &GZIP_Decompress;
   g_ZipModule.initialised = 1;
   return 1;

@@ -4,6 +4,7 @@
 
 #include "documentshare/pdui/pd_component_callback.h"
 #include "documentshare/pdui/pd_mgr_sink.h"
+#include "documentshare/pdui/pd_print_job_adapter.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/pdui/pd_ui_mgr.h"
 #include "platform/base/notification_center.h"
@@ -51,6 +52,7 @@ CPDBundle* CPDBundle::QVXInitialize(uintptr_t hostView, uintptr_t) {
   record.pszServerAddress = "QVXPD";
   record.nMeetingType = 1;
   m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
+  if (m_pPDMod) PDInstallPrintJobFactory(*m_pPDMod);
   ApplyPendingTabTitles();
   m_pPDUIMgr = std::make_unique<CPDUIMgr>(m_pWrapperView.get());
   m_pPDUIMgr->SetMeetingType(1);
@@ -72,6 +74,7 @@ int CPDBundle::Initialize(tagPDData& record) {
   if (m_pPDUIMgr) return 0;
   m_pSink = static_cast<IPDMgrSink*>(record.pHostSink);
   m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
+  if (m_pPDMod) PDInstallPrintJobFactory(*m_pPDMod);
   ApplyPendingTabTitles();
   m_pPDUIMgr = std::make_unique<CPDUIMgr>(static_cast<platform::ui::View*>(record.pParentView));
   m_pPDUIMgr->SetMeetingType(record.nMeetingType);

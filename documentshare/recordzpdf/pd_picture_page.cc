@@ -205,14 +205,17 @@ int MacPixmap2WinBitmapBmiandBits(const PDPixelImage& image, tagBITMAPINFO** hea
   const uint64_t total = stride * uint64_t(h);
   unsigned char* rows = nullptr;
   tagBITMAPINFO* info = nullptr;
+  // Every pixel byte is written below; only the header and the padding
+  // at the rows' ends are cleared.
   if (packed) {
-    auto* block = static_cast<unsigned char*>(PDAllocMem0(kHeaderBytes + total));
+    auto* block = static_cast<unsigned char*>(PDAllocMem(kHeaderBytes + total));
     if (block == nullptr) return -1;
+    std::memset(block, 0, kHeaderBytes);
     info = reinterpret_cast<tagBITMAPINFO*>(block);
     rows = block + kHeaderBytes;
   } else {
     info = static_cast<tagBITMAPINFO*>(PDAllocMem0(sizeof(tagBITMAPINFO)));
-    rows = static_cast<unsigned char*>(PDAllocMem0(total));
+    rows = static_cast<unsigned char*>(PDAllocMem(total));
     if (info == nullptr || rows == nullptr) {
       PDFreeMem(info);
       PDFreeMem(rows);
@@ -232,9 +235,11 @@ int MacPixmap2WinBitmapBmiandBits(const PDPixelImage& image, tagBITMAPINFO** hea
   // Blue, green, red from R, G, B, A (bytes 2, 1, 0) or A, R, G, B (3, 2, 1),
   // or from the low three bytes of a native word.
   const size_t b = alphaLast ? 2 : 3, g = alphaLast ? 1 : 2, r = alphaLast ? 0 : 1;
+  const size_t padding = size_t(stride - uint64_t(w) * 3);
   for (int64_t i = 0; i < h; ++i) {
     const uint8_t* s = image.pixels + size_t(h - 1 - i) * image.bytes_per_row;
     unsigned char* d = rows + size_t(i) * stride;
+    if (padding != 0) std::memset(d + size_t(w) * 3, 0, padding);
     if (image.native_words) {
       for (int64_t x = 0; x < w; ++x, s += 4, d += 3) {
         uint32_t word;

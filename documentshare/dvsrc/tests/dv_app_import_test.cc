@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/image/img_codec.h"
 #include "documentshare/recordzpdf/pd_picture_page.h"
@@ -31,6 +32,11 @@ namespace gfx = platform::gfx;
 class ImportApp : public CDvApp {
  public:
   int SendUiMessage(int code, long value1, long value2, void* data) override {
+    if (code == 6010) {  // is the thumbnail view shown
+      *static_cast<int32_t*>(data) = sortShown;
+      return 0;
+    }
+    if (code == 6012) sortFrames.push_back(*static_cast<tagMacPDRect*>(data));
     if (code == 6083) maximum.push_back(value1);
     if (code == 6084) {
       steps.push_back(*static_cast<float*>(data));
@@ -41,6 +47,8 @@ class ImportApp : public CDvApp {
   std::vector<long> maximum;
   std::vector<float> steps;
   std::function<void(size_t)> onStep;
+  int32_t sortShown = 0;
+  std::vector<tagMacPDRect> sortFrames;  // the thumbnail canvas frames set
 };
 
 // A PDF written with cairo: pages of the given sizes in points, each
@@ -165,6 +173,26 @@ TEST_F(DvAppImportTest, WhatIsNoPdfAddsNothing) {
   EXPECT_EQ(app.ImportPDFFile(nullptr, doc.get()), 0);
   EXPECT_EQ(doc->GetPageCount(), 0u);
   EXPECT_TRUE(app.maximum.empty());
+}
+
+// A shown thumbnail view is laid out again after each imported page, so
+// its strip has a row for every page there is; a hidden one is left alone.
+TEST_F(DvAppImportTest, AShownThumbnailViewGrowsARowWithEachImportedPage) {
+  doc->EnableDoc(1);
+  app.BindViews(doc.get());
+  ASSERT_EQ(app.GetSortView()->GetMasterDoc(), doc.get());
+  ASSERT_EQ(app.ImportPDFFile(ThreePages().c_str(), doc.get()), 1);
+  EXPECT_TRUE(app.sortFrames.empty());
+
+  app.sortShown = 1;
+  ASSERT_EQ(app.ImportPDFFile(ThreePages().c_str(), doc.get()), 1);
+  ASSERT_EQ(app.sortFrames.size(), 3u);
+  // One column: the strip is 10 + rows x row height high, rows 4, 5, 6.
+  const int32_t row = app.sortFrames[1].bottom - app.sortFrames[0].bottom;
+  EXPECT_GT(row, 0);
+  EXPECT_EQ(app.sortFrames[0].bottom, 10 + 4 * row);
+  EXPECT_EQ(app.sortFrames[2].bottom, 10 + 6 * row);
+  app.GetSortView()->RemoveDoc(doc.get());
 }
 
 TEST_F(DvAppImportTest, PdfDataSharesItsBudgetOverThePages) {

@@ -58,10 +58,12 @@ class FakePrintJob : public IDvPrintJob {
   void SetNeedArchiveCount(int count) override { m_log->need = count; }
   std::string GetImportFile() override { return importFile; }
   void SetPrinterProxyPSN(pid_t process) override { m_log->proxy = process; }
+  bool PrintsFileItself() override { return printsItself; }
 
   bool initializes = true;
   int printResult = 0;
   bool listening = false;
+  bool printsItself = false;
   std::string importFile;
   // Each archive stands for a PDF whose first byte is its page count.
   std::vector<std::vector<uint8_t>> archives;
@@ -109,6 +111,7 @@ class DvAppPrintTest : public ::testing::Test {
       auto job = std::make_unique<FakePrintJob>(log);
       job->initializes = initializes;
       job->printResult = appleEventResult;
+      job->printsItself = jobPrintsItself;
       current = job.get();
       return job;
     });
@@ -156,6 +159,7 @@ class DvAppPrintTest : public ::testing::Test {
   int appleEventResult = 0;
   int scriptResult = 0;
   int expectedJobs = 1;
+  bool jobPrintsItself = false;
   int started = -1;
 };
 
@@ -236,14 +240,26 @@ TEST_F(DvAppPrintTest, AJobThatCannotBeSetUpIsNotKept) {
   EXPECT_TRUE(app->With(6093).empty());
 }
 
-TEST_F(DvAppPrintTest, TheJobsOwnPrintingForOffice2004Files) {
-  app->office2004 = true;
-  StartConversion("/docs/old.doc");
-  EXPECT_EQ(started, 2);
-  EXPECT_EQ(log->calls, (std::vector<std::string>{"Initialize", "AEPrintFileToPdf /docs/old.doc",
-                                                 "AEStartReadPDFFile"}));
-  EXPECT_TRUE(app->With(6093).empty());
-  EXPECT_TRUE(app->With(6094).empty());
+// An Office 2004 file, and any file when the job has no print queue that
+// printing by script could reach, is printed by the job itself.
+TEST_F(DvAppPrintTest, TheJobsOwnPrintingForOffice2004FilesAndWithoutAQueue) {
+  const struct {
+    bool office2004, printsItself;
+  } cases[] = {{true, false}, {false, true}};
+  for (const auto& c : cases) {
+    SetUp();
+    app->office2004 = c.office2004;
+    jobPrintsItself = c.printsItself;
+    StartConversion("/docs/old.doc");
+    EXPECT_EQ(started, 2) << c.office2004;
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"Initialize", "AEPrintFileToPdf /docs/old.doc",
+                                                   "AEStartReadPDFFile"}))
+        << c.office2004;
+    EXPECT_TRUE(app->With(6093).empty()) << c.office2004;
+    EXPECT_TRUE(app->With(6094).empty()) << c.office2004;
+    log = std::make_shared<JobLog>();
+    TearDown();
+  }
 }
 
 // Closing the document (or shutting down) during the import stops after the

@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "documentshare/dvsrc/tests/dv_app_ui_fake.h"
@@ -175,6 +178,54 @@ TEST_F(DvAppSaveTest, AFailedWriteKeepsTheOldFileAndTheModifiedDocument) {
   // Without the limit the same save goes through.
   EXPECT_EQ(app.FileSave(0), 1);
   EXPECT_EQ(ReadAll(path).substr(0, 4), "ZPDF");
+  EXPECT_FALSE(doc->IsModified());
+}
+
+// Takes from the calling thread (for good) the capabilities by which root
+// writes files whatever their modes; false when it cannot.
+bool DropFilePermissionOverrides() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+    data[cap / 32].effective &= ~(1u << (cap % 32));
+    data[cap / 32].permitted &= ~(1u << (cap % 32));
+  }
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// A modified document whose file may not be written is not written: the
+// user is told and asked for another place, where it is saved.
+TEST_F(DvAppSaveTest, AFileThatMayNotBeWrittenIsSavedElsewhereThroughThePanel) {
+  const std::string path = saveFolder + "/locked.hmf";
+  WriteAll(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  CPDDocument* doc = DvMakeDocWithPages(app, 2);
+  doc->SetPathName(PDUTF16String(path, 1).c_str());
+  doc->SetModifiedFlag(1);
+  app.SetActiveDoc({true, 0, 0, doc});
+  const std::string elsewhere = saveFolder + "/elsewhere.hmf";
+  AnswerPanel(elsewhere, false);
+
+  // On a thread of its own, which can lose root's overrides and end, so
+  // that the rest of the tests keep them.
+  bool dropped = false, denied = false;
+  int result = -1;
+  std::thread saver([&] {
+    dropped = DropFilePermissionOverrides();
+    if (!dropped) return;
+    denied = ::access(path.c_str(), W_OK) != 0;
+    result = app.FileSave(0);
+  });
+  saver.join();
+  if (!dropped || !denied) GTEST_SKIP() << "the file permissions cannot be enforced here";
+
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(AlertTexts(), std::vector<std::string>{"You don't have permission to save this file!"});
+  EXPECT_EQ(app.With(6020).size(), 1u);
+  EXPECT_EQ(ReadAll(path), "old");
+  EXPECT_EQ(ReadAll(elsewhere).substr(0, 4), "ZPDF");
+  EXPECT_EQ(PDUTF16String(doc->GetPathName()).toUTF8(), elsewhere);
   EXPECT_FALSE(doc->IsModified());
 }
 

@@ -2,10 +2,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,8 +36,10 @@ uInt Room(unsigned long n) { return n > UINT_MAX ? UINT_MAX : static_cast<uInt>(
 
 }  // namespace
 
-int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
-             unsigned long* destLen) {
+namespace {
+
+int FrameAtLevel(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+                 unsigned long* destLen, int level) {
   if (src == nullptr || dest == nullptr || destLen == nullptr || srcLen == 0) return Z_BUF_ERROR;
   if (*destLen < kPDFrameOverhead || srcLen > UINT_MAX) return Z_BUF_ERROR;
 
@@ -41,7 +47,7 @@ int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen
   std::memcpy(dest, kHeader, kHeaderSize);
 
   z_stream zs{};
-  int rc = deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  int rc = deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   if (rc != Z_OK) return rc;
   zs.next_in = const_cast<Bytef*>(src);
   zs.avail_in = static_cast<uInt>(srcLen);
@@ -58,6 +64,117 @@ int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen
   PutLE32(trailer + 4, static_cast<uint32_t>(srcLen));
   *destLen = deflated + kPDFrameOverhead;
   return deflateEnd(&zs);
+}
+
+// Large bodies are deflated in pieces on several threads, each piece primed
+// with the 32 KiB before it and ended on a byte boundary by a sync flush
+// (the last one finishes the stream), so the pieces joined are one raw
+// deflate stream that any inflater reads.
+constexpr unsigned long kPieceBytes = 256 * 1024;
+constexpr unsigned kMaxPieces = 4;
+constexpr unsigned long kWindowBytes = 32 * 1024;
+
+struct Piece {
+  const unsigned char* data = nullptr;
+  unsigned long size = 0;
+  const unsigned char* primer = nullptr;  // the bytes just before data
+  unsigned long primerSize = 0;
+  bool last = false;
+  std::unique_ptr<unsigned char[]> out;  // not cleared: deflate writes it
+  unsigned long outSize = 0;
+  uLong crc = 0;
+  int rc = Z_OK;
+};
+
+void DeflatePiece(Piece& piece, int level) {
+  piece.crc = crc32(0L, piece.data, static_cast<uInt>(piece.size));
+  z_stream zs{};
+  piece.rc = deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  if (piece.rc != Z_OK) return;
+  if (piece.primerSize != 0) {
+    piece.rc = deflateSetDictionary(&zs, piece.primer, static_cast<uInt>(piece.primerSize));
+  }
+  // The bound covers a finished stream; a sync flush adds at most 5 bytes
+  // of an empty stored block, and a spare few more.
+  const unsigned long room = deflateBound(&zs, piece.size) + 16;
+  piece.out.reset(new (std::nothrow) unsigned char[room]);
+  if (piece.out == nullptr) piece.rc = Z_MEM_ERROR;
+  if (piece.rc == Z_OK) {
+    zs.next_in = const_cast<Bytef*>(piece.data);
+    zs.avail_in = static_cast<uInt>(piece.size);
+    zs.next_out = piece.out.get();
+    zs.avail_out = static_cast<uInt>(room);
+    const int rc = deflate(&zs, piece.last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool done = piece.last ? rc == Z_STREAM_END : rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0;
+    piece.rc = done ? Z_OK : (rc == Z_OK || rc == Z_STREAM_END ? Z_BUF_ERROR : rc);
+    piece.outSize = zs.total_out;
+  }
+  deflateEnd(&zs);
+}
+
+int FrameInPieces(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+                  unsigned long* destLen, int level, unsigned count) {
+  std::vector<Piece> pieces(count);
+  const unsigned long each = (srcLen + count - 1) / count;
+  for (unsigned i = 0; i < count; ++i) {
+    Piece& p = pieces[i];
+    const unsigned long start = each * i;
+    p.data = src + start;
+    p.size = std::min(each, srcLen - start);
+    p.primerSize = std::min(start, kWindowBytes);
+    p.primer = p.data - p.primerSize;
+    p.last = i + 1 == count;
+  }
+  {
+    std::vector<std::thread> helpers;
+    helpers.reserve(count - 1);
+    for (unsigned i = 1; i < count; ++i) {
+      try {
+        helpers.emplace_back(DeflatePiece, std::ref(pieces[i]), level);
+      } catch (const std::system_error&) {
+        DeflatePiece(pieces[i], level);  // no thread to be had: here, then
+      }
+    }
+    DeflatePiece(pieces[0], level);
+    for (std::thread& t : helpers) t.join();
+  }
+  unsigned long deflated = 0;
+  uLong crc = 0;
+  for (const Piece& p : pieces) {
+    if (p.rc != Z_OK) return p.rc;
+    deflated += p.outSize;
+    crc = crc32_combine(crc, p.crc, static_cast<z_off_t>(p.size));
+  }
+  if (deflated > *destLen - kPDFrameOverhead) return Z_BUF_ERROR;
+  static constexpr unsigned char kHeader[kHeaderSize] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x07};
+  std::memcpy(dest, kHeader, kHeaderSize);
+  unsigned char* at = dest + kHeaderSize;
+  for (const Piece& p : pieces) {
+    std::memcpy(at, p.out.get(), p.outSize);
+    at += p.outSize;
+  }
+  PutLE32(at, static_cast<uint32_t>(crc));
+  PutLE32(at + 4, static_cast<uint32_t>(srcLen));
+  *destLen = deflated + kPDFrameOverhead;
+  return Z_OK;
+}
+
+}  // namespace
+
+int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+             unsigned long* destLen) {
+  return FrameAtLevel(src, dest, srcLen, destLen, Z_DEFAULT_COMPRESSION);
+}
+
+int CompressFast(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+                 unsigned long* destLen) {
+  if (src == nullptr || dest == nullptr || destLen == nullptr || srcLen == 0) return Z_BUF_ERROR;
+  if (*destLen < kPDFrameOverhead || srcLen > UINT_MAX) return Z_BUF_ERROR;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned count =
+      static_cast<unsigned>(std::min<unsigned long>({srcLen / kPieceBytes, kMaxPieces, cores}));
+  if (count < 2) return FrameAtLevel(src, dest, srcLen, destLen, Z_BEST_SPEED);
+  return FrameInPieces(src, dest, srcLen, destLen, Z_BEST_SPEED, count);
 }
 
 int Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,

@@ -3,9 +3,10 @@
 // compressed blobs in a document archive.
 //
 // Frame: 1F 8B 08, a flags byte (written 0, up to 0x1F accepted), 00 07,
-// raw deflate data (default level, 15-bit window, memory level 8), then the
-// CRC-32 of the data and its length, both 4 bytes least significant first.
-// It is 14 bytes longer than the deflate data.
+// raw deflate data (15-bit window, memory level 8), then the CRC-32 of the
+// data and its length, both 4 bytes least significant first. It is 14 bytes
+// longer than the deflate data. The deflate level is the writer's choice:
+// any reader inflates either.
 //
 // Archive record: data length (u32), stored length (u32: the frame's
 // length, 0 when the data are stored as they are), then the frame or the
@@ -23,9 +24,16 @@ enum : unsigned long { kPDFrameOverhead = 14 };
 using PDCompressFunction = int (*)(const unsigned char* src, unsigned char* dest,
                                    unsigned long srcLen, unsigned long* destLen);
 
-// *destLen: the room at dest in bytes; on success the bytes written.
+// *destLen: the room at dest in bytes; on success the bytes written. At the
+// default level.
 int Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
              unsigned long* destLen);
+// The same frame at zlib's fastest level, for large bodies such as page
+// bitmaps, where the default level takes about three times as long for a
+// body about a sixth smaller. From 512 KiB on, up to four pieces are
+// deflated on threads of their own and joined into the one stream.
+int CompressFast(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
+                 unsigned long* destLen);
 // Succeeds only for a whole frame whose data fit the room and whose CRC and
 // length match; *destLen is left alone on any failure.
 int Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcLen,

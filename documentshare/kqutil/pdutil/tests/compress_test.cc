@@ -64,6 +64,60 @@ TEST(CompressTest, TenThousandAsRoundTrip) {
   EXPECT_EQ(back, data);
 }
 
+// Both levels write the same frame around a raw deflate stream that plain
+// zlib inflates; the fast one refuses what the default one refuses.
+TEST(CompressTest, BothLevelsWriteTheFrameAnyInflaterReads) {
+  using Writer = int (*)(const unsigned char*, unsigned char*, unsigned long, unsigned long*);
+  const struct {
+    const char* name;
+    Writer write;
+  } writers[] = {{"default", &Compress}, {"fast", &CompressFast}};
+  // The large ones are deflated in pieces by the fast writer: text whose
+  // matches reach back across the pieces' seams, and noise.
+  Bytes seams = Text(1300000);
+  for (size_t at = 0; at < seams.size(); at += 4099) seams[at] = static_cast<unsigned char>(at);
+  const Bytes inputs[] = {Bytes{'x'}, Text(70000), Random(5000, 7), seams, Random(600000, 3)};
+  for (const auto& w : writers) {
+    for (const Bytes& data : inputs) {
+      Bytes frame(data.size() + 1024);
+      unsigned long len = frame.size();
+      ASSERT_EQ(w.write(data.data(), frame.data(), data.size(), &len), 0) << w.name;
+      frame.resize(len);
+      EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 6), (Bytes{0x1F, 0x8B, 0x08, 0x00, 0x00, 0x07})) << w.name;
+      const uint32_t crc = crc32(0L, data.data(), data.size());
+      const uint32_t size = static_cast<uint32_t>(data.size());
+      EXPECT_EQ(Bytes(frame.end() - 8, frame.end()),
+                (Bytes{static_cast<unsigned char>(crc), static_cast<unsigned char>(crc >> 8),
+                       static_cast<unsigned char>(crc >> 16), static_cast<unsigned char>(crc >> 24),
+                       static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+                       static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)}))
+          << w.name;
+      z_stream zs{};
+      ASSERT_EQ(inflateInit2(&zs, -MAX_WBITS), Z_OK);
+      Bytes back(data.size() + 1);
+      zs.next_in = frame.data() + 6;
+      zs.avail_in = static_cast<uInt>(frame.size() - 14);
+      zs.next_out = back.data();
+      zs.avail_out = static_cast<uInt>(back.size());
+      EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END) << w.name;
+      EXPECT_EQ(zs.avail_in, 0u) << w.name;  // the stream ends where the trailer starts
+      back.resize(zs.total_out);
+      inflateEnd(&zs);
+      EXPECT_EQ(back, data) << w.name;
+    }
+    Bytes out(100);
+    unsigned long len = 13;
+    const Bytes text = Text(4000);
+    EXPECT_EQ(w.write(text.data(), out.data(), text.size(), &len), -5) << w.name;
+    EXPECT_EQ(w.write(text.data(), out.data(), 0, &len), -5) << w.name;
+    EXPECT_EQ(len, 13u) << w.name;
+    const Bytes noise = Random(600000, 4);
+    len = out.size();
+    EXPECT_EQ(w.write(noise.data(), out.data(), noise.size(), &len), -5) << w.name;
+    EXPECT_EQ(len, out.size()) << w.name;
+  }
+}
+
 TEST(CompressTest, CompressRefusesBadArguments) {
   const Bytes data = Text(4000);
   Bytes out(8000);
