@@ -118,6 +118,23 @@ bool DocRecordingEngine::WriteInto(qvxpfw::Recording& rec, uint32_t channel, uin
     r.bytes = QVXPduToBytes(block);
     c->records.push_back(std::move(r));
   }
+  // The service marks the channel's play time wherever something was
+  // recorded: the plug-in plays its records up to the last mark it was
+  // handed, so each one is shown at its own time.
+  uint32_t marked = 0;
+  bool any = false;
+  for (const IndexRecord& i : index_) {
+    if (any && i.time == marked) continue;
+    CPSESendSyncPDU sync;
+    sync.Set(0, i.time);
+    qvxpfw::RecordedRecord r;
+    r.time = i.time;
+    r.kind = QVX_PSE_SEND_CC_SYNC_DATA;
+    r.bytes = QVXPduToBytes(sync);
+    c->records.push_back(std::move(r));
+    marked = i.time;
+    any = true;
+  }
   rec.SortRecords();
   return true;
 }

@@ -46,8 +46,8 @@ class DocRecordingEngine : public IArmNodeController {
   int refused() const { return refused_; }
 
   // Adds the index records to channel (each a kind-1001 index block at its
-  // time), the cache index as one block at time 0 naming dataFileId, and
-  // the data file. False (error set) when the channel is missing or the
+  // time, followed by a sync record of that time), the cache index as one
+  // block at time 0 naming dataFileId, and the data file. False (error set) when the channel is missing or the
   // file id is taken.
   bool WriteInto(qvxpfw::Recording& rec, uint32_t channel, uint32_t dataFileId, std::string* error) const;
 

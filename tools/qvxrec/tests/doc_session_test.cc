@@ -184,7 +184,19 @@ TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
   Collector c;
   bool cacheIndex = false;
   int views = 0;
+  // Each time something was recorded is marked by a sync record of that
+  // time, after the time's index records.
+  std::vector<uint32_t> indexTimes, syncTimes;
   for (const qvxpfw::RecordedRecord& r : channel->records) {
+    if (r.kind == QVX_PSE_SEND_CC_SYNC_DATA) {
+      CPSESendSyncPDU sync;
+      ASSERT_EQ(QVXPduFromBytes(sync, r.bytes.data(), r.bytes.size()), 1);
+      EXPECT_EQ(sync.GetSyncTime(), r.time);
+      ASSERT_FALSE(indexTimes.empty());
+      EXPECT_EQ(indexTimes.back(), r.time);
+      syncTimes.push_back(r.time);
+      continue;
+    }
     ASSERT_EQ(r.kind, QVX_PSE_SEND_CC_INIT_DATA);
     CPSESendInitPDU block;
     ASSERT_EQ(QVXPduFromBytes(block, r.bytes.data(), r.bytes.size()), 1);
@@ -194,6 +206,7 @@ TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
       cacheIndex = true;
       continue;
     }
+    if (indexTimes.empty() || indexTimes.back() != r.time) indexTimes.push_back(r.time);
     const size_t before = c.played.size();
     ASSERT_TRUE(Parse(ar, &c, &Collector::Take, 0));
     // A view record (the starting zoom) has no interpreter; every other
@@ -206,6 +219,8 @@ TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
     EXPECT_EQ(c.played.back().time, r.time);
   }
   EXPECT_TRUE(cacheIndex);
+  EXPECT_EQ(syncTimes, indexTimes);
+  EXPECT_EQ(syncTimes, (std::vector<uint32_t>{0, 1000, 2000, 3000, 4000}));
   EXPECT_EQ(views, 1);
   ASSERT_FALSE(c.played.empty());
   // Recording starts with the viewer's own state (its information document,
