@@ -34,6 +34,7 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kForever = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kChannelLagMs = 500;
+constexpr uint32_t kDocumentChannel = 6;
 
 // One thing a channel view shows from `from` until before `until`.
 struct Item {
@@ -153,7 +154,7 @@ class SamplePlayTest : public ::testing::Test {
     qvxpfw::Recording recording;
     std::string error;
     ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
-                                       recording, &error))
+                                       recording, &error, QVX_SAMPLE_DOCUMENTS))
         << error;
     config.bundle_folder = app_;
     config.headless = false;
@@ -175,7 +176,7 @@ class SamplePlayTest : public ::testing::Test {
 
   void ExpectShownAt(uint32_t t, const std::vector<Item>& items) {
     const std::vector<std::string> texts = ViewTexts();
-    ASSERT_EQ(texts.size(), 6u);
+    ASSERT_EQ(texts.size(), 7u);  // the document and the six text channels
     const std::map<uint32_t, size_t> views = ViewOfChannel(ReadAll(QVX_SAMPLE_SCRIPT));
     for (const Item& item : items) {
       // A channel shows a record on its own timer, a little after its
@@ -202,8 +203,9 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
   const std::vector<Item> items = ExpectedItems(script);
   // Something for every channel, and the participant who leaves.
   const std::map<uint32_t, size_t> views = ViewOfChannel(script);
-  ASSERT_EQ(views.size(), 6u);
+  ASSERT_EQ(views.size(), 7u);
   for (const auto& [ch, view] : views) {
+    if (ch == kDocumentChannel) continue;  // pages, no text
     bool any = false;
     for (const Item& i : items) any = any || i.channel == ch;
     EXPECT_TRUE(any) << "channel " << ch;
@@ -211,7 +213,9 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
 
   qvxpfw::Recording recording;
   std::string error;
-  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
+  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error,
+                                     QVX_SAMPLE_DOCUMENTS))
+      << error;
   qvxpfw::Player::Config config;
   config.bundle_folder = app_;
   config.window_size = {1200, 600};
@@ -240,10 +244,11 @@ TEST_F(SamplePlayTest, FileTransferLinesShowTheMeetingsClock) {
   ASSERT_NO_FATAL_FAILURE(PlaySample(config));
   platform::RunLoop::Current().RunFor(115000ms);
   const std::vector<std::string> texts = ViewTexts();
-  ASSERT_EQ(texts.size(), 6u);
-  // The file offer at 110 s.
-  EXPECT_NE(texts[2].find("10:15:10 PM"), std::string::npos) << texts[2];
-  EXPECT_EQ(texts[2].find("AM"), std::string::npos) << texts[2];
+  ASSERT_EQ(texts.size(), 7u);
+  // The file offer at 110 s, in the file transfer's view (after the
+  // document's and the chat's).
+  EXPECT_NE(texts[3].find("10:15:10 PM"), std::string::npos) << texts[3];
+  EXPECT_EQ(texts[3].find("AM"), std::string::npos) << texts[3];
 }
 
 // At the window's default size every channel has its titled panel, and no
@@ -281,7 +286,8 @@ TEST_F(SamplePlayTest, TitledPanelsShowWholeColumnHeadersAt1280By800) {
       }
     }
   }
-  EXPECT_EQ(titles, (std::vector<std::string>{"Chat", "Participants", "Files", "Notes", "Questions", "Polls"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Document", "Chat", "Participants", "Files", "Notes", "Questions", "Polls"}));
   EXPECT_GT(tables, 0);
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "outside/qvxpfw/player_window.h"
+#include "outside/qvxpfw/recording.h"
 #include "platform/gfx/image.h"
 
 extern char** environ;
@@ -116,20 +117,38 @@ int DarkPixels(const platform::gfx::Image& img, int x0, int y0, int x1, int y1) 
   return n;
 }
 
+// Pixels of [x0, x1) x [y0, y1) near one colour (each channel within 40).
+int PixelsNear(const platform::gfx::Image& img, const platform::gfx::Rect& r, uint8_t red, uint8_t green,
+               uint8_t blue) {
+  int n = 0;
+  auto near = [](int a, int b) { return a - b < 40 && b - a < 40; };
+  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.origin.y + r.size.height); ++y) {
+    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.origin.x + r.size.width); ++x) {
+      const auto p = img.PixelAt(x, y);
+      n += near(p.r, red) && near(p.g, green) && near(p.b, blue) ? 1 : 0;
+    }
+  }
+  return n;
+}
+
 TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
-  // Play times and, per channel view (chat, list, files, notes, Q&A, poll),
-  // whether the script has put something there by then.
+  // Play times; per text channel view (chat, list, files, notes, Q&A,
+  // poll) whether the script has put something there by then; and which of
+  // the presenter's marks the document view shows then (each on the page
+  // it was drawn on: the pen ring and the highlight on the pictures, the
+  // frame on the bulleted list, the note on the handout).
   struct Stop {
     int ms;
     bool has[6];
+    bool ring, highlight, frame, note;
   };
   const Stop stops[] = {
-      {10000, {true, true, false, false, false, false}},
-      {45000, {true, true, false, true, false, false}},
-      {90000, {true, true, false, true, false, false}},
-      {150000, {true, true, true, true, true, false}},
-      {200000, {true, true, true, true, true, false}},
-      {260000, {true, true, true, true, true, true}},
+      {10000, {true, true, false, false, false, false}, false, false, false, false},
+      {45000, {true, true, false, true, false, false}, false, false, false, false},
+      {90000, {true, true, false, true, false, false}, true, true, false, false},
+      {150000, {true, true, true, true, true, false}, false, false, true, false},
+      {200000, {true, true, true, true, true, false}, false, false, false, true},
+      {260000, {true, true, true, true, true, true}, false, false, false, false},
   };
   std::string times;
   for (const Stop& s : stops) times += (times.empty() ? "" : ",") + std::to_string(s.ms / 1000);
@@ -137,25 +156,45 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
   ASSERT_TRUE(run.exited) << run.err;
   ASSERT_EQ(run.status, 0) << run.err;
 
+  // The panels as the window lays them out: the document in the main area.
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  std::vector<bool> main;
+  for (const qvxpfw::RecordedChannel& c : recording.channels()) main.push_back(c.bundle == "qvxpd");
+  ASSERT_GE(main.size(), 7u);
+  ASSERT_TRUE(main[0]) << "the document channel comes first";
+
   std::vector<std::string> seen;
   for (const Stop& s : stops) {
     const std::string path = dir_ + "/out/snapshot-" + std::to_string(s.ms) + "ms.png";
     auto img = platform::gfx::Image::FromPngFile(path);
     ASSERT_TRUE(img) << path;
-    // Each channel's panel as the window lays them out, below its title; a
-    // margin keeps a neighbour's edge out. The seventh panel is the voices'.
+    // Each channel's panel below its title; a margin keeps a neighbour's
+    // edge out.
     const std::vector<platform::gfx::Rect> panels =
-        qvxpfw::PlayerWindow::LayOut(std::vector<bool>(7, false), {double(img->width()), double(img->height())});
+        qvxpfw::PlayerWindow::LayOut(main, {double(img->width()), double(img->height())});
+    auto body = [&](size_t i) {
+      const platform::gfx::Rect& r = panels[i];
+      return platform::gfx::Rect(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
+                                 r.size.width - 4, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
+    };
     for (int c = 0; c < 6; ++c) {
-      const platform::gfx::Rect& r = panels[static_cast<size_t>(c)];
-      const int dark = DarkPixels(*img, static_cast<int>(r.origin.x) + 2,
-                                  static_cast<int>(r.origin.y + qvxpfw::PlayerWindow::kTitleHeight) + 2,
-                                  static_cast<int>(r.origin.x + r.size.width) - 2,
-                                  static_cast<int>(r.origin.y + r.size.height) - 2);
+      const platform::gfx::Rect r = body(static_cast<size_t>(c) + 1);
+      const int dark = DarkPixels(*img, static_cast<int>(r.origin.x), static_cast<int>(r.origin.y),
+                                  static_cast<int>(r.origin.x + r.size.width),
+                                  static_cast<int>(r.origin.y + r.size.height));
       if (s.has[c]) {
         EXPECT_GT(dark, 20) << "view " << c << " at " << s.ms << " ms";
       }
     }
+    const platform::gfx::Rect doc = body(0);
+    SCOPED_TRACE("document view at " + std::to_string(s.ms) + " ms");
+    const int red = PixelsNear(*img, doc, 0xD0, 0x20, 0x20) + PixelsNear(*img, doc, 0xC0, 0x20, 0x20);
+    EXPECT_EQ(PixelsNear(*img, doc, 0xF0, 0xE0, 0x20) > 500, s.highlight);
+    EXPECT_EQ(PixelsNear(*img, doc, 0x20, 0x40, 0xD0) > 300, s.frame);
+    EXPECT_EQ(red > 100, s.ring || s.note) << red;
+    if (s.ring) EXPECT_GT(red, 1000);
     const std::string bytes = ReadAll(path);
     for (const std::string& other : seen) EXPECT_TRUE(bytes != other) << "same image again at " << s.ms << " ms";
     seen.push_back(bytes);
