@@ -117,11 +117,11 @@ int DarkPixels(const platform::gfx::Image& img, int x0, int y0, int x1, int y1) 
   return n;
 }
 
-// Pixels of [x0, x1) x [y0, y1) near one colour (each channel within 40).
-int PixelsNear(const platform::gfx::Image& img, const platform::gfx::Rect& r, uint8_t red, uint8_t green,
-               uint8_t blue) {
+// Pixels of r within tolerance of one colour, in each channel.
+int PixelsNear(const platform::gfx::Image& img, const platform::gfx::Rect& r, uint32_t rgb, int tolerance) {
+  const int red = int(rgb >> 16), green = int(rgb >> 8 & 0xFF), blue = int(rgb & 0xFF);
   int n = 0;
-  auto near = [](int a, int b) { return a - b < 40 && b - a < 40; };
+  auto near = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
   for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.origin.y + r.size.height); ++y) {
     for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.origin.x + r.size.width); ++x) {
       const auto p = img.PixelAt(x, y);
@@ -131,24 +131,53 @@ int PixelsNear(const platform::gfx::Image& img, const platform::gfx::Rect& r, ui
   return n;
 }
 
+// How many pixels of one colour the document view shows: at least, at
+// most.
+struct Ink {
+  const char* what;
+  uint32_t rgb;
+  int tolerance;
+  int at_least;
+  int at_most;
+};
+
 TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
   // Play times; per text channel view (chat, list, files, notes, Q&A,
-  // poll) whether the script has put something there by then; and which of
-  // the presenter's marks the document view shows then (each on the page
-  // it was drawn on: the pen ring and the highlight on the pictures, the
-  // frame on the bulleted list, the note on the handout).
+  // poll) whether the script has put something there by then; and what
+  // the document view shows then: the page turned to (told by colours of
+  // its own) with the presenter's marks on it, and the marks of other
+  // pages gone.
+  constexpr int kAny = 1 << 30;
+  const Ink band{"the title page's band", 0x1F3A93, 16, 0, 0};
+  const Ink ring{"the pen ring", 0xD02020, 8, 0, 0};
+  const Ink highlight{"the highlight", 0xF0E020, 8, 0, 0};
+  const Ink frame{"the frame", 0x2040D0, 8, 0, 0};
+  const Ink note{"the note", 0xC02020, 8, 0, 0};
+  auto at_least = [](Ink i, int n) { return i.at_least = n, i.at_most = kAny, i; };
+  auto none = [](Ink i) { return i.at_least = 0, i.at_most = 20, i; };
   struct Stop {
     int ms;
     bool has[6];
-    bool ring, highlight, frame, note;
+    std::vector<Ink> document;
   };
   const Stop stops[] = {
-      {10000, {true, true, false, false, false, false}, false, false, false, false},
-      {45000, {true, true, false, true, false, false}, false, false, false, false},
-      {90000, {true, true, false, true, false, false}, true, true, false, false},
-      {150000, {true, true, true, true, true, false}, false, false, true, false},
-      {200000, {true, true, true, true, true, false}, false, false, false, true},
-      {260000, {true, true, true, true, true, true}, false, false, false, false},
+      {10000, {true, true, false, false, false, false}, {at_least(band, 50000), none(ring), none(highlight)}},
+      {45000,
+       {true, true, false, true, false, false},
+       {at_least({"the donut", 0x8040C0, 16, 0, 0}, 5000), none(band), none(highlight), none(frame)}},
+      {90000,
+       {true, true, false, true, false, false},
+       {at_least({"the photo's sky", 0x4888D8, 16, 0, 0}, 30000), at_least(ring, 1000), at_least(highlight, 500),
+        none(band)}},
+      {150000,
+       {true, true, true, true, true, false},
+       {at_least({"the bullets", 0x203040, 12, 0, 0}, 2000), at_least(frame, 1000), none(ring), none(highlight)}},
+      {200000,
+       {true, true, true, true, true, false},
+       {at_least({"the handout's teal", 0x189888, 16, 0, 0}, 100000), at_least(note, 200), none(frame)}},
+      {260000,
+       {true, true, true, true, true, true},
+       {Ink{"\"Thank you\"", 0x1F3A93, 16, 1000, 20000}, none(note), none(frame)}},
   };
   std::string times;
   for (const Stop& s : stops) times += (times.empty() ? "" : ",") + std::to_string(s.ms / 1000);
@@ -189,12 +218,11 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
       }
     }
     const platform::gfx::Rect doc = body(0);
-    SCOPED_TRACE("document view at " + std::to_string(s.ms) + " ms");
-    const int red = PixelsNear(*img, doc, 0xD0, 0x20, 0x20) + PixelsNear(*img, doc, 0xC0, 0x20, 0x20);
-    EXPECT_EQ(PixelsNear(*img, doc, 0xF0, 0xE0, 0x20) > 500, s.highlight);
-    EXPECT_EQ(PixelsNear(*img, doc, 0x20, 0x40, 0xD0) > 300, s.frame);
-    EXPECT_EQ(red > 100, s.ring || s.note) << red;
-    if (s.ring) EXPECT_GT(red, 1000);
+    for (const Ink& ink : s.document) {
+      const int n = PixelsNear(*img, doc, ink.rgb, ink.tolerance);
+      EXPECT_GE(n, ink.at_least) << ink.what << " at " << s.ms << " ms";
+      EXPECT_LE(n, ink.at_most) << ink.what << " at " << s.ms << " ms";
+    }
     const std::string bytes = ReadAll(path);
     for (const std::string& other : seen) EXPECT_TRUE(bytes != other) << "same image again at " << s.ms << " ms";
     seen.push_back(bytes);
