@@ -3,6 +3,7 @@
 // has put there by then.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -289,6 +290,62 @@ TEST_F(SamplePlayTest, TitledPanelsShowWholeColumnHeadersAt1280By800) {
   EXPECT_EQ(titles,
             (std::vector<std::string>{"Document", "Chat", "Participants", "Files", "Notes", "Questions", "Polls"}));
   EXPECT_GT(tables, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The document view after jumps (to the end, the start, into the meeting
+// and back) draws what a straight play to the same time draws: on the
+// pictures, the bulleted list, the handout and the closing page.
+TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
+  qvxpfw::Player::Config config;
+  config.window_size = {1200, 700};
+  // The document view's pixels after play to `to` (with jumps on the way
+  // when asked) and a second of play.
+  auto shot = [&](uint32_t to, bool jumps) {
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+    PlaySample(config);
+    if (player_ == nullptr) return platform::gfx::Image();
+    if (jumps) {
+      platform::RunLoop::Current().RunFor(100000ms);
+      for (uint32_t t : {299000u, 0u, 160000u, 30000u}) {
+        player_->Jump(t);
+        platform::RunLoop::Current().RunFor(500ms);
+      }
+      player_->Jump(to);
+    } else {
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(to));
+    }
+    platform::RunLoop::Current().RunFor(1000ms);
+    EXPECT_EQ(player_->PlayTime(), to + 1000);
+    const platform::gfx::Image window = player_->window().Snapshot();
+    platform::ui::View* panel = player_->player_window().channel_panel(0);
+    EXPECT_EQ(player_->player_window().channel_title(0), "Document");
+    const platform::gfx::Rect r = panel->ConvertRectToWindow(panel->bounds());
+    platform::gfx::Image out(static_cast<int>(r.size.width), static_cast<int>(r.size.height));
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x)
+        out.SetPixel(x, y, window.PixelAt(x + static_cast<int>(r.origin.x), y + static_cast<int>(r.origin.y)));
+    player_.reset();
+    return out;
+  };
+  for (uint32_t to : {92000u, 150000u, 196000u, 298000u}) {
+    SCOPED_TRACE("at " + std::to_string(to) + " ms");
+    const platform::gfx::Image straight = shot(to, false);
+    const platform::gfx::Image jumped = shot(to, true);
+    ASSERT_EQ(straight.width(), jumped.width());
+    ASSERT_EQ(straight.height(), jumped.height());
+    int differ = 0;
+    for (int y = 0; y < straight.height(); ++y)
+      for (int x = 0; x < straight.width(); ++x) {
+        const auto a = straight.PixelAt(x, y), b = jumped.PixelAt(x, y);
+        differ += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
+      }
+    EXPECT_LE(differ, straight.width() * straight.height() / 1000);
+  }
 }
 
 }  // namespace
