@@ -142,12 +142,28 @@ int CDvApp::OnCommand(int command, unsigned long value) {
 int CDvApp::HandleCommand(int command, unsigned long value) {
   switch (command) {
     case 10102: NewBlankPage(); break;
-    case 10109: m_bSynchronize = true; break;
+    case 10109:
+      FullScreen(1);
+      m_bSynchronize = true;
+      break;
+    case 10110:
+    case 10320: FullScreen(0); break;
+    case 10139: OnUpdatePageLayout(value); break;
+    case 10144: OnZoomFitToWindow(1); break;
+    case 10145: OnZoomFitToWindow(0); break;
+    case 10148: OnZoomFitToWindow(2); break;
     case 10150: ShareWhiteBoard(); break;
+    case 10200:
+      if (auto* doc = reinterpret_cast<CPDDocument*>(value); doc != nullptr && doc->IsVisibleDoc()) {
+        InsertTabItem(-1, doc->GetTabTitle().c_str(), doc->GetDocID(), 0);
+      }
+      break;
+    case 10307: OnSessionAttach(value); break;
     case 10327: SetCurrentCmdSet(static_cast<int>(value)); break;
     case 10328:
       if (value != 0) *reinterpret_cast<int32_t*>(value) = m_oContext.GetUpdateSessionCtrlInfo();
       break;
+    case 50001: OnComboxAddPage(reinterpret_cast<const void*>(value)); break;
     case 50002: SwitchDocument(value, 1); break;
     case 50003: ClearCurrentDocument(value, 1); break;
     default: break;
@@ -156,6 +172,7 @@ int CDvApp::HandleCommand(int command, unsigned long value) {
 }
 
 void CDvApp::OnSize() {
+  if (IsSlideSort() != 0) m_pSortView->OnSize();
   CPDDoc* active = GetActiveDocument();
   if (active != nullptr && active == m_pQsDoc.get()) {
     Rect r{};
@@ -327,6 +344,11 @@ void CDvApp::SetActiveDoc(CPDDoc* doc) {
   PDLogInfo(L"CDvApp::SetActiveDoc, docid = %d ", doc != nullptr ? static_cast<int>(doc->GetDocID()) : 0);
   if (doc != nullptr && !doc->IsEnableDoc()) return;
   if (m_pWbView != nullptr) m_pWbView->DisableDraw();
+  // Only a document the viewer still holds: one dropped from outside may be gone.
+  CPDDoc* before = Active().document;
+  if (before != nullptr && (IsOwnDoc(before) || GetDocumentPosition(before) >= 0) && !IsInfoDoc(before)) {
+    if (CPDDocument* previous = AsDocument(before)) previous->OnPageInactive(previous->GetFocusPage());
+  }
   ActiveDoc next;
   if (doc != nullptr) {
     next.present = true;
@@ -335,6 +357,7 @@ void CDvApp::SetActiveDoc(CPDDoc* doc) {
     next.document = doc;
   }
   Active() = next;
+  if (CPDDocument* shown = AsDocument(doc); shown != nullptr && !IsQsDoc(shown)) shown->OnPageActive();
   if (m_pWbView != nullptr) m_pWbView->EnableDraw();
 }
 
@@ -363,15 +386,9 @@ void CDvApp::SetCurrentDocument(CPDDoc* doc) {
   SendPageChange();
 }
 
-// Rotation is offered for a shared, non-presentation document whose user
-// may navigate pages, outside the agenda and off embedded-object pages.
 void CDvApp::SendRotationStatus() {
   if (!HasCallback()) return;
-  CPDDocument* doc = AsDocument(GetActiveDocument());
-  const bool allowed = doc != nullptr && !IsInfoDoc(doc) && !IsQsDoc(doc) && doc->GetAppType() != 1 &&
-                       doc->GetSessionCtrlContext().CanDo(doc->IsPresenter() ? 1 : 0, 0x100) && !GetAgendaState() &&
-                       !doc->IsCurrentPageIsHMFObjectPage();
-  CallUi(kMsgRotationStatus, allowed ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
+  CallUi(kMsgRotationStatus, GetDocRotationStatus() ? 1 : 0, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
 void CDvApp::SendPageChange() {

@@ -445,6 +445,29 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   // Waits for the background step of printing by script.
   void JoinPrintStep() { m_printStep.Join(); }
 
+  // ---- new documents, re-enrolment and the viewer's steps of a page change ----
+ public:
+  // A new list document of application type 0 titled from the opening file
+  // name (the text after "://", else the name less a trailing ".extension"
+  // that is still there), typed by the opening extension unless "hmf", its
+  // pages titled from the slide names given last (which it consumes). The
+  // conference data view is left out of its notifications unless
+  // keepSessionView. Null when none could be made.
+  CPDDoc* NewDocument(unsigned char switchTo, unsigned long* docIdOut, int keepSessionView,
+                      unsigned long courseFlags, unsigned char activate);
+  // The name and extension (without its dot) of the file being opened.
+  void SetOpeningFile(std::wstring name, std::wstring ext) {
+    m_strOpeningFileName = std::move(name);
+    m_strOpeningFileExt = std::move(ext);
+  }
+  // After a move between sessions: every document closed and the built-in
+  // ones made anew; attendee, not panelist, default rights. 1.
+  int ReEnroll(int breakOut);
+  // What the viewer does after a document's current page changed: slide
+  // information (1003), the page view scrolled to its origin, the control
+  // state, and both views refreshed.
+  virtual void OnCurrentPageChanged(CPDDocument& doc);
+
  protected:
   // A message to the module-to-UI callback with every slot (message, two
   // values, pointer 1, pointer 2, result pointer, pointer 3); false, with

@@ -114,15 +114,15 @@ int CDvApp::PreOpenDocument(const wchar_t* path) {
 
 // ---- documents made for an open ----------------------------------------------
 
+// Opened documents are shared from the start; the agenda keeps its own
+// away from the session itself. The document keeps the application type
+// the open chose for it (a stream, a converted office file), which
+// NewDocument would reset.
 CPDDocument* CDvApp::NewDocumentForOpen(unsigned long* docIdOut) {
-  CPDDocument* doc = CreateDocument(0, false);
-  if (doc == nullptr) return nullptr;
-  if (doc->GetDocID() == 0) {
-    // Until documents are numbered on creation: (counter << 16) | node.
-    static unsigned long counter = 0;
-    doc->SetDocID(((++counter & 0xFFFF) << 16) | 1);
-  }
-  if (docIdOut != nullptr) *docIdOut = doc->GetDocID();
+  const int type = m_oContext.GetAppType();
+  auto* doc = dynamic_cast<CPDDocument*>(NewDocument(0, docIdOut, 1, 0, 0));
+  m_oContext.SetAppType(type);
+  if (doc != nullptr) doc->OnSetAppType(type);
   return doc;
 }
 

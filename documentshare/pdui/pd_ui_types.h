@@ -14,11 +14,6 @@ struct Point {
 };
 
 
-struct tagSIZE {
-  int32_t cx;
-  int32_t cy;
-};
-
 // 1 normal, 2 full screen, 3 thumbnail.
 enum MACPDViewMode : int32_t { kPDViewNormal = 1, kPDViewFullScreen = 2, kPDViewThumbnail = 3 };
 

@@ -25,15 +25,6 @@ constexpr PluginPolicy MediaChannel(const char* title, uint32_t notices) {
   return p;
 }
 
-const char* DocumentFailure(uint32_t answer) {
-  switch (answer) {
-    case QVX_PD_FAIL_DATA_CUT: return "its recorded data is cut short";
-    case QVX_PD_FAIL_BLOCK_MISSING: return "a block of its document is missing from the recording";
-    case QVX_PD_FAIL_NO_DOCUMENT: return "its stored document does not load";
-    default: return nullptr;
-  }
-}
-
 constexpr PluginPolicy DocumentChannel() {
   PluginPolicy p;
   p.ready_after_jump = true;
@@ -43,7 +34,7 @@ constexpr PluginPolicy DocumentChannel() {
   p.notices = kNoticeInfo | kNoticeViewControl;
   p.main_area = true;
   p.title = "Document";
-  p.failure_text = &DocumentFailure;
+  p.failure_text = &QvxPdFailureText;
   return p;
 }
 

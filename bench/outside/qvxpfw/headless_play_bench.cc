@@ -8,46 +8,21 @@
 // real clock in a window (GTK, when a display exists) and offscreen, from
 // minute 50, as a share of one core; again after 300 jumps (goal: under 1 %).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/outside/qvxpfw/generated_meeting.h"
 #include "outside/qvxpfw/player.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/window_system.h"
 #include "tools/qvxrec/rec_script.h"
 
-extern char** environ;
-
 namespace {
 
-// The generator's script for that many minutes, read from its stdout.
-std::string GeneratedScript(int minutes) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const std::string count = std::to_string(minutes);
-  char* argv[] = {const_cast<char*>(QVX_GEN_MEETING), const_cast<char*>(count.c_str()), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, QVX_GEN_MEETING, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string out;
-  char buf[65536];
-  for (ssize_t n; spawned == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  return out;
-}
+using qvxbench::GeneratedScript;
 
 // The application folder and a manual clock (or the real one) for one
 // benchmark's plays.

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/image/img_codec.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -118,6 +120,28 @@ TEST_F(DvAppOpenTest, PdfFileBecomesANewDocumentOfItsPages) {
   EXPECT_EQ(app.GetOpeningDocStatus(), 0);
   EXPECT_EQ(app.GetImportingDoc(), nullptr);
   EXPECT_TRUE(app.alerts.empty());
+}
+
+TEST_F(DvAppOpenTest, AnOpenedFileIsTabbedByItsNameAndNumberedByTheNode) {
+  const struct {
+    const char* file;
+    const wchar_t* display;
+    const wchar_t* title;
+  } cases[] = {
+      {"report.final.pdf", nullptr, L"report.final"},
+      {"plain.pdf", L"/shown/Budget 2027.pdf", L"Budget 2027"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::wstring path = Write(c.file, TwoPagePdf());
+    unsigned long id = 0;
+    ASSERT_EQ(app.OpenDocument(path.c_str(), &id, c.display, 1, 0, 0, 0), 1);
+    CPDDocument* doc = app.GetDocByDocID(id);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(std::wstring(doc->GetTabTitle()), c.title);
+    EXPECT_EQ(std::memcmp(doc->GetPDDocumentHeader()->GetDocHeader().originalType, "PDF", 4), 0);
+    EXPECT_EQ(id & 0xFFFF, app.GetRemoteView()->GetNodeID() & 0xFFFF);
+  }
 }
 
 TEST_F(DvAppOpenTest, GivenIdWithOpenStyleFour) {

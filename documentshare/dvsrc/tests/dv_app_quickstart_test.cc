@@ -177,6 +177,7 @@ TEST_F(DvAppQuickStartTest, TheFrameLaysThePageOutOnlyWhenItChanges) {
   EXPECT_EQ(app.QsSetFrameSize(0xFFE0000, &frame), 0);  // no quick-start document yet
   tagMacPDShareFileInfo info{};
   app.ShareQuickStartWithoutHMFFile(&info);
+  app.layouts.clear();  // its new page was laid out
   EXPECT_EQ(app.QsSetFrameSize(0x30000, &frame), 0);
   EXPECT_TRUE(app.layouts.empty());
   EXPECT_EQ(app.QsSetFrameSize(0xFFE0000, &frame), 1);

@@ -200,9 +200,11 @@ TEST_F(DvReceivePageTest, AReplayedMeetingOpensItsDocumentAndTurnsToTheLastPage)
   ASSERT_TRUE(turn.SerializeToArchive(t, nullptr, 3));
   ASSERT_EQ(Deliver(Bytes(t)), 0);
   EXPECT_EQ(shown->GetCurrentPagePos(), 4);
-  // Only the open-active document was shown with messages 3 and 18.
+  // Only the open-active document was shown with messages 3 and 18; the
+  // turn then gave its slide information (1003).
   const std::vector<std::pair<int, long>> expected{{3, static_cast<long>(kDoc)},
-                                                   {18, static_cast<long>(kDoc)}};
+                                                   {18, static_cast<long>(kDoc)},
+                                                   {1003, static_cast<long>(kDoc)}};
   // (The viewer's own panel queries, ids from 6000, are not part of it.)
   std::vector<std::pair<int, long>> shownMessages;
   for (const auto& m : app.GetUiMessages()) {

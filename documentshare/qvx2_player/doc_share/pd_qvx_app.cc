@@ -471,12 +471,10 @@ bool CPDQvxApp::RequestShareDataToServer(uint32_t requestId, uint32_t channel, u
 void CPDQvxApp::ChannelFailed(uint32_t code) {
   if (m_nFailure != 0 || code == 0) return;
   m_nFailure = code;
-  const char* why = code == QVX_PD_FAIL_DATA_CUT        ? "its recorded data is cut short."
-                    : code == QVX_PD_FAIL_BLOCK_MISSING ? "a block of it is missing from the recording."
-                    : code == QVX_PD_FAIL_NO_DOCUMENT   ? "the stored document does not load."
-                                                        : "its data cannot be read.";
+  const char* why = QvxPdFailureText(code);
   PDLog::DebugError(L"(Qvx2) CPDQvxApp::ChannelFailed, code %u\n", code);
-  CPDBundle::GetInstance()->ShowPlaybackMessage(std::string("The shared document cannot be shown: ") + why);
+  CPDBundle::GetInstance()->ShowPlaybackMessage(std::string("The shared document cannot be shown: ") +
+                                                 (why != nullptr ? why : "its data cannot be read") + ".");
 }
 
 // ---- Cache index ----

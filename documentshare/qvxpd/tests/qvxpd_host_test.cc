@@ -271,7 +271,7 @@ TEST_F(CutDocumentTest, ACacheBlockTheRecordingCutOffFailsTheDocumentWhenItsPage
   player_->Play();
   Run(300ms);
   EXPECT_EQ(player_->Channels()[1].failure, "a block of its document is missing from the recording");
-  EXPECT_EQ(DocumentMessage(), "The shared document cannot be shown: a block of it is missing from the recording.");
+  EXPECT_EQ(DocumentMessage(), "The shared document cannot be shown: a block of its document is missing from the recording.");
   // Nothing waits for the block that will not come, after a jump either.
   EXPECT_EQ(player_->state(), qvxpfw::Player::State::kPlaying);
   player_->Jump(1000);

@@ -367,6 +367,12 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
     return full != nullptr ? full : GetWbView();
   }
   bool IsBackgroundMode() const { return false; }
+  // The current page shows: its offset item is marked activated and notes
+  // whether the page has an embedded-object node, which is told when this
+  // is the viewer's active document.
+  void OnPageActive();
+  // The page no longer shows: its embedded-object node is told.
+  void OnPageInactive(CPDWbPage* page);
   // Stores the type (the viewer, once it exists, is told with 10327); 0.
   int HandleSetAppType(int type) {
     m_nAppType = type;

@@ -173,6 +173,7 @@ bool CPDDocument::HandleChangeFocusCmd(unsigned long command, unsigned long para
 }
 
 void CPDDocument::ChangeCurrentPage(int page, unsigned char playSteps) {
+  if (m_nFocusPagePos != page) OnPageInactive(GetFocusPage());
   NotifyViews(nullptr, kNotifyCurrentChanging, static_cast<unsigned long>(page));
   m_nCurrentPagePos = page;
   if (CPDView* sorter = GetSortView()) sorter->HandleCommand(kSortViewSelect, static_cast<unsigned long>(m_nCurrentPagePos));
@@ -185,6 +186,24 @@ void CPDDocument::ChangeCurrentPage(int page, unsigned char playSteps) {
   if (IsPresenter()) NotifyViews(nullptr, kNotifyCurrentChanged, static_cast<unsigned long>(page));
   m_oZoom.SetOrgX(0);
   m_oZoom.SetOrgY(0);
+  if (CDvApp* app = GetApp()) app->OnCurrentPageChanged(*this);
+  OnPageActive();
+}
+
+void CPDDocument::OnPageActive() {
+  if (IsBackgroundMode()) return;
+  const long number = GetCurrentPageNo();
+  if (number == -2 || (number == 0xFFFF && GetDocID() == 0x10000)) return;
+  tagPDPageOffsetItem* item = GetPageOffsetItem(number);
+  if (item != nullptr) item->bActivated = 1;
+  CPDNodeBase* node = FindChildNode(static_cast<unsigned long>(number));
+  if (item != nullptr) item->bHasNode = node != nullptr ? 1 : 0;
+  if (node != nullptr && CDvApp::GetActiveDoc().document == static_cast<CPDDoc*>(this)) node->OnActive();
+}
+
+void CPDDocument::OnPageInactive(CPDWbPage* page) {
+  if (IsBackgroundMode() || page == nullptr || page->GetPageNo() == CPDWbPage::kNoPageNo) return;
+  if (CPDNodeBase* node = FindChildNode(static_cast<unsigned long>(page->GetPageNo()))) node->OnInactive();
 }
 
 void CPDDocument::ChangeFocusPage(int page) {

@@ -51,6 +51,7 @@ CPDWbPage* CPDDocument::LoadPage(long n, unsigned char thumbnail) {
     m_pCurrentPage = page;
     m_pWorkingPage = page;
     if (m_pRetiredPage != nullptr) {
+      if (thumbnail == 0) OnPageInactive(m_pRetiredPage);
       // Its content goes now; the object itself with the next page out.
       m_pRetiredPage->Destroy();
       m_pRetiredPage->AttachWbDoc(this);
@@ -88,6 +89,7 @@ CPDWbPage* CPDDocument::LoadPage(long n, unsigned char thumbnail) {
   if (tagPDPageOffsetItem* item = GetPageOffsetItem(n); item != nullptr && thumbnail == 0) {
     item->wDownloadLevel = 4;
   }
+  if (thumbnail == 0) OnPageActive();
   return page;
 }
 

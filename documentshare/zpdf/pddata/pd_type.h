@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
@@ -34,12 +35,6 @@ struct tagPDSize {
 struct tagPDPoint16 {
   int16_t x;
   int16_t y;
-};
-
-// A Windows-style size (frame sizes, reference sizes of outlines).
-struct tagSIZE {
-  int32_t cx;
-  int32_t cy;
 };
 
 struct tagPDLine {

@@ -45,6 +45,17 @@ enum : uint32_t {
   QVX_PD_FAIL_NO_DOCUMENT = 1103,    // the stored document does not load
 };
 
+// Why the document channel failed, as the host's message and the channel's
+// own view say it; null for any other answer.
+inline const char* QvxPdFailureText(uint32_t answer) {
+  switch (answer) {
+    case QVX_PD_FAIL_DATA_CUT: return "its recorded data is cut short";
+    case QVX_PD_FAIL_BLOCK_MISSING: return "a block of its document is missing from the recording";
+    case QVX_PD_FAIL_NO_DOCUMENT: return "its stored document does not load";
+    default: return nullptr;
+  }
+}
+
 // Play time meaning "none".
 inline constexpr uint32_t kQVXNoTime = 0xFFFFFFFFu;
 

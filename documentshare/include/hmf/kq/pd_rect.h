@@ -17,6 +17,12 @@ struct tagPOINT {
   int32_t y;
 };
 
+// A Windows-style size (frame sizes, reference sizes of outlines).
+struct tagSIZE {
+  int32_t cx;
+  int32_t cy;
+};
+
 // Values keep their low 16 bits.
 void SetRect(Rect& r, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void SetRectL(Rect& r, int32_t left, int32_t top, int32_t right, int32_t bottom);

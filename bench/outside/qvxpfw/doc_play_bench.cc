@@ -1,0 +1,240 @@
+// The document channel under the host: generated meetings
+// (scripts/gen-meeting --doc) whose presenter shares the sample
+// presentation beside the six text channels, played by the host with the
+// document plug-in from the application folder.
+//
+// BM_DocumentHourPlay: one hour played on a manual clock in an offscreen
+// window that is drawn whenever something changed (as a window system draws
+// at its next frame); the process's CPU time over the hour of play is the
+// share of a core the play costs (goal: under 1 %).
+// BM_DocumentRealTimePlay: the same hour from minute 50 on the real clock,
+// in a GTK window when a display exists or offscreen, one second of play
+// an iteration.
+// BM_DocumentJumpInFourHours: a jump to any time of a four-hour meeting,
+// playing or paused, until the document view was drawn again with what
+// the jump brought (goal: under 100 ms).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bench/outside/qvxpfw/generated_meeting.h"
+#include "outside/qvxpfw/player.h"
+#include "platform/base/paths.h"
+#include "platform/base/run_loop.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_system.h"
+#include "tools/qvxrec/rec_script.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kDocChannel = 6;
+
+// The application folder and the clock of one benchmark's plays.
+struct DocRig {
+  explicit DocRig(bool manual_clock) {
+    platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+    platform::RunLoop::ResetForTesting();
+    if (manual_clock) platform::RunLoop::Current().SetClock(&clock);
+  }
+  ~DocRig() {
+    player.reset();
+    platform::ui::WindowSystem::ResetForTesting();
+    platform::RunLoop::ResetForTesting();
+    platform::paths::ResetForTesting();
+  }
+  // The meeting of that many minutes with the document channel, in a
+  // window (never headless: the play runs until it is closed).
+  bool Load(int minutes, platform::ui::WindowBackendKind backend, std::string* error) {
+    const std::string script = qvxbench::GeneratedScript(minutes, QVX_BENCH_PRESENTATION);
+    if (script.empty()) {
+      *error = "scripts/gen-meeting --doc failed";
+      return false;
+    }
+    qvxpfw::Recording recording;
+    if (!qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, error)) return false;
+    qvxpfw::Player::Config config;
+    config.bundle_folder = QVX_BENCH_APP_DIR;
+    config.headless = false;
+    config.backend = backend;
+    player = qvxpfw::Player::Create(std::move(recording), config, error);
+    if (!player) return false;
+    for (size_t i = 0; i < player->Channels().size(); ++i) {
+      if (player->Channels()[i].id == kDocChannel) doc_index = i;
+    }
+    return doc_index != SIZE_MAX;
+  }
+  qvxpfw::ChannelStatus Doc() const { return player->Channels()[doc_index]; }
+  // The document panel in window coordinates.
+  platform::gfx::Rect DocArea() const {
+    platform::ui::View* panel = player->player_window().channel_view(doc_index);
+    return panel->ConvertRectToWindow(panel->bounds());
+  }
+  // What went wrong in the play, or "".
+  std::string Failure() const {
+    for (const qvxpfw::ChannelStatus& c : player->Channels()) {
+      if (!c.failure.empty()) return "channel " + std::to_string(c.id) + " failed: " + c.failure;
+    }
+    return "";
+  }
+
+  platform::ManualClock clock;
+  std::unique_ptr<qvxpfw::Player> player;
+  size_t doc_index = SIZE_MAX;
+};
+
+void BM_DocumentHourPlay(benchmark::State& state) {
+  // Written and loaded before the measured play.
+  DocRig rig(true);
+  std::string error;
+  if (!rig.Load(60, platform::ui::WindowBackendKind::kOffscreen, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  platform::ui::Window& window = rig.player->window();
+  // The window draws what changed, at most once a frame.
+  platform::ScopedTimer frames(loop, 16ms, 16ms, [&window] { window.DisplayIfNeeded(); });
+  for (auto _ : state) {
+    rig.player->Play();
+    loop.RunFor(60min);
+    state.SetIterationTime(3600.0);
+  }
+  const std::string failure = rig.Failure();
+  if (!failure.empty() || rig.player->PlayTime() < 59u * 60000u)
+    state.SkipWithError(failure.empty() ? "the play did not reach the hour" : failure.c_str());
+}
+BENCHMARK(BM_DocumentHourPlay)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// One second of real play an iteration, from minute 50; argument: GTK
+// window (1) or offscreen (0).
+void BM_DocumentRealTimePlay(benchmark::State& state) {
+  const bool gtk = state.range(0) != 0;
+  if (gtk && !(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
+    state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
+    return;
+  }
+  DocRig rig(false);
+  std::string error;
+  if (!rig.Load(60, gtk ? platform::ui::WindowBackendKind::kGtk : platform::ui::WindowBackendKind::kOffscreen,
+                &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  platform::ui::Window& window = rig.player->window();
+  // GTK draws at its own frames; offscreen, a frame timer stands for them.
+  platform::ScopedTimer frames;
+  if (!gtk) frames = platform::ScopedTimer(loop, 16ms, 16ms, [&window] { window.DisplayIfNeeded(); });
+  rig.player->Play(50u * 60000u);
+  // What the jump brought is shown before the measured stretch.
+  loop.RunFor(1s);
+  for (auto _ : state) loop.RunFor(1s);
+  if (rig.player->state() != qvxpfw::Player::State::kPlaying) state.SkipWithError("the play stopped");
+  const std::string failure = rig.Failure();
+  if (!failure.empty()) state.SkipWithError(failure.c_str());
+}
+BENCHMARK(BM_DocumentRealTimePlay)
+    ->ArgName("gtk")
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+bool SameArea(const platform::gfx::Image& a, const platform::gfx::Image& b, const platform::gfx::Rect& r) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  const int x0 = std::max(0, int(r.min_x())), x1 = std::min(a.width(), int(r.max_x()));
+  const int y0 = std::max(0, int(r.min_y())), y1 = std::min(a.height(), int(r.max_y()));
+  for (int y = y0; y < y1; ++y) {
+    const size_t at = y * a.stride() + size_t(x0) * 4;
+    if (x1 > x0 && std::memcmp(&a.pixels()[at], &b.pixels()[at], size_t(x1 - x0) * 4) != 0) return false;
+  }
+  return true;
+}
+
+// Real clock, offscreen window. Each iteration jumps and runs the loop until
+// the document channel waits for nothing, the clock runs again (or stands
+// paused) and the document panel, changed since the jump, was drawn. Paused,
+// the view must then stay as it is: a panel that still changes afterwards
+// means the jump was taken as done too early, and the run fails. Argument:
+// playing (1) or paused (0).
+void BM_DocumentJumpInFourHours(benchmark::State& state) {
+  const bool playing = state.range(0) != 0;
+  DocRig rig(false);
+  std::string error;
+  if (!rig.Load(240, platform::ui::WindowBackendKind::kOffscreen, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  platform::ui::Window& window = rig.player->window();
+  qvxpfw::Player& player = *rig.player;
+  const platform::gfx::Rect area = rig.DocArea();
+  player.Play();
+  loop.RunFor(1s);
+  if (!playing) player.Pause();
+  loop.RunFor(100ms);
+  window.DisplayIfNeeded();
+  const auto settled = [&] {
+    const qvxpfw::Player::State s = player.state();
+    return !rig.Doc().waiting && s != qvxpfw::Player::State::kWaiting &&
+           (s == qvxpfw::Player::State::kPlaying) == playing;
+  };
+  uint32_t t = 7;
+  int64_t passes = 0;
+  for (auto _ : state) {
+    t = (t * 1103515245u + 12345u) % (240u * 60000u);
+    player.Jump(t);
+    const auto start = std::chrono::steady_clock::now();
+    bool drawn = false;
+    while (std::chrono::steady_clock::now() - start < 5s) {
+      if (settled() && window.dirty_rect().Intersects(area)) {
+        window.DisplayIfNeeded();
+        drawn = true;
+        break;
+      }
+      ++passes;
+      loop.RunFor(1ms);
+    }
+    if (!drawn) {
+      state.SkipWithError(("the document view was not drawn within 5 s of the jump to " + std::to_string(t) + " ms")
+                              .c_str());
+      break;
+    }
+    if (!playing) {
+      state.PauseTiming();
+      const platform::gfx::Image shown = window.Snapshot();
+      loop.RunFor(300ms);
+      if (!SameArea(shown, window.Snapshot(), area)) {
+        state.SkipWithError(("the document view changed after the jump to " + std::to_string(t) +
+                             " ms was taken as drawn").c_str());
+        break;
+      }
+      state.ResumeTiming();
+    }
+  }
+  state.counters["loop_passes"] = benchmark::Counter(double(passes), benchmark::Counter::kAvgIterations);
+  const std::string failure = rig.Failure();
+  if (!failure.empty()) state.SkipWithError(failure.c_str());
+}
+BENCHMARK(BM_DocumentJumpInFourHours)
+    ->ArgName("playing")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+}  // namespace
