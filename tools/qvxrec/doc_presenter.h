@@ -75,6 +75,10 @@ class DocPresenter {
   std::unique_ptr<CPDObject> target_;
   std::unique_ptr<CDvRemoteView> view_;
   std::unique_ptr<CPDDocument> doc_;
+  // The stored document once more, for the builds of its pages; the page
+  // of it loaded (-1: none).
+  std::unique_ptr<CPDDocument> builds_;
+  long builds_page_ = -1;
   // Annotations live as long as the session: the recorder reads them when
   // a page is recorded again.
   std::vector<std::unique_ptr<CPDIDObject>> objects_;
