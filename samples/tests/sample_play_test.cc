@@ -3,6 +3,7 @@
 // has put there by then.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -34,6 +35,7 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kForever = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kChannelLagMs = 500;
+constexpr uint32_t kDocumentChannel = 6;
 
 // One thing a channel view shows from `from` until before `until`.
 struct Item {
@@ -153,7 +155,7 @@ class SamplePlayTest : public ::testing::Test {
     qvxpfw::Recording recording;
     std::string error;
     ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
-                                       recording, &error))
+                                       recording, &error, QVX_SAMPLE_DOCUMENTS))
         << error;
     config.bundle_folder = app_;
     config.headless = false;
@@ -175,7 +177,7 @@ class SamplePlayTest : public ::testing::Test {
 
   void ExpectShownAt(uint32_t t, const std::vector<Item>& items) {
     const std::vector<std::string> texts = ViewTexts();
-    ASSERT_EQ(texts.size(), 6u);
+    ASSERT_EQ(texts.size(), 7u);  // the document and the six text channels
     const std::map<uint32_t, size_t> views = ViewOfChannel(ReadAll(QVX_SAMPLE_SCRIPT));
     for (const Item& item : items) {
       // A channel shows a record on its own timer, a little after its
@@ -202,8 +204,9 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
   const std::vector<Item> items = ExpectedItems(script);
   // Something for every channel, and the participant who leaves.
   const std::map<uint32_t, size_t> views = ViewOfChannel(script);
-  ASSERT_EQ(views.size(), 6u);
+  ASSERT_EQ(views.size(), 7u);
   for (const auto& [ch, view] : views) {
+    if (ch == kDocumentChannel) continue;  // pages, no text
     bool any = false;
     for (const Item& i : items) any = any || i.channel == ch;
     EXPECT_TRUE(any) << "channel " << ch;
@@ -211,7 +214,9 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
 
   qvxpfw::Recording recording;
   std::string error;
-  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
+  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error,
+                                     QVX_SAMPLE_DOCUMENTS))
+      << error;
   qvxpfw::Player::Config config;
   config.bundle_folder = app_;
   config.window_size = {1200, 600};
@@ -240,10 +245,11 @@ TEST_F(SamplePlayTest, FileTransferLinesShowTheMeetingsClock) {
   ASSERT_NO_FATAL_FAILURE(PlaySample(config));
   platform::RunLoop::Current().RunFor(115000ms);
   const std::vector<std::string> texts = ViewTexts();
-  ASSERT_EQ(texts.size(), 6u);
-  // The file offer at 110 s.
-  EXPECT_NE(texts[2].find("10:15:10 PM"), std::string::npos) << texts[2];
-  EXPECT_EQ(texts[2].find("AM"), std::string::npos) << texts[2];
+  ASSERT_EQ(texts.size(), 7u);
+  // The file offer at 110 s, in the file transfer's view (after the
+  // document's and the chat's).
+  EXPECT_NE(texts[3].find("10:15:10 PM"), std::string::npos) << texts[3];
+  EXPECT_EQ(texts[3].find("AM"), std::string::npos) << texts[3];
 }
 
 // At the window's default size every channel has its titled panel, and no
@@ -281,8 +287,65 @@ TEST_F(SamplePlayTest, TitledPanelsShowWholeColumnHeadersAt1280By800) {
       }
     }
   }
-  EXPECT_EQ(titles, (std::vector<std::string>{"Chat", "Participants", "Files", "Notes", "Questions", "Polls"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Document", "Chat", "Participants", "Files", "Notes", "Questions", "Polls"}));
   EXPECT_GT(tables, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The document view after jumps (to the end, the start, into the meeting
+// and back) draws what a straight play to the same time draws: on the
+// pictures, the bulleted list, the handout and the closing page.
+TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
+  qvxpfw::Player::Config config;
+  config.window_size = {1200, 700};
+  // The document view's pixels after play to `to` (with jumps on the way
+  // when asked) and a second of play.
+  auto shot = [&](uint32_t to, bool jumps) {
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+    PlaySample(config);
+    if (player_ == nullptr) return platform::gfx::Image();
+    if (jumps) {
+      platform::RunLoop::Current().RunFor(100000ms);
+      for (uint32_t t : {299000u, 0u, 160000u, 30000u}) {
+        player_->Jump(t);
+        platform::RunLoop::Current().RunFor(500ms);
+      }
+      player_->Jump(to);
+    } else {
+      platform::RunLoop::Current().RunFor(std::chrono::milliseconds(to));
+    }
+    platform::RunLoop::Current().RunFor(1000ms);
+    EXPECT_EQ(player_->PlayTime(), to + 1000);
+    const platform::gfx::Image window = player_->window().Snapshot();
+    platform::ui::View* panel = player_->player_window().channel_panel(0);
+    EXPECT_EQ(player_->player_window().channel_title(0), "Document");
+    const platform::gfx::Rect r = panel->ConvertRectToWindow(panel->bounds());
+    platform::gfx::Image out(static_cast<int>(r.size.width), static_cast<int>(r.size.height));
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x)
+        out.SetPixel(x, y, window.PixelAt(x + static_cast<int>(r.origin.x), y + static_cast<int>(r.origin.y)));
+    player_.reset();
+    return out;
+  };
+  for (uint32_t to : {92000u, 150000u, 196000u, 298000u}) {
+    SCOPED_TRACE("at " + std::to_string(to) + " ms");
+    const platform::gfx::Image straight = shot(to, false);
+    const platform::gfx::Image jumped = shot(to, true);
+    ASSERT_EQ(straight.width(), jumped.width());
+    ASSERT_EQ(straight.height(), jumped.height());
+    int differ = 0;
+    for (int y = 0; y < straight.height(); ++y)
+      for (int x = 0; x < straight.width(); ++x) {
+        const auto a = straight.PixelAt(x, y), b = jumped.PixelAt(x, y);
+        differ += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
+      }
+    EXPECT_LE(differ, straight.width() * straight.height() / 1000);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "outside/qvxpfw/player_window.h"
+#include "outside/qvxpfw/recording.h"
 #include "platform/gfx/image.h"
 
 extern char** environ;
@@ -116,20 +117,67 @@ int DarkPixels(const platform::gfx::Image& img, int x0, int y0, int x1, int y1) 
   return n;
 }
 
+// Pixels of r within tolerance of one colour, in each channel.
+int PixelsNear(const platform::gfx::Image& img, const platform::gfx::Rect& r, uint32_t rgb, int tolerance) {
+  const int red = int(rgb >> 16), green = int(rgb >> 8 & 0xFF), blue = int(rgb & 0xFF);
+  int n = 0;
+  auto near = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.origin.y + r.size.height); ++y) {
+    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.origin.x + r.size.width); ++x) {
+      const auto p = img.PixelAt(x, y);
+      n += near(p.r, red) && near(p.g, green) && near(p.b, blue) ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// How many pixels of one colour the document view shows: at least, at
+// most.
+struct Ink {
+  const char* what;
+  uint32_t rgb;
+  int tolerance;
+  int at_least;
+  int at_most;
+};
+
 TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
-  // Play times and, per channel view (chat, list, files, notes, Q&A, poll),
-  // whether the script has put something there by then.
+  // Play times; per text channel view (chat, list, files, notes, Q&A,
+  // poll) whether the script has put something there by then; and what
+  // the document view shows then: the page turned to (told by colours of
+  // its own) with the presenter's marks on it, and the marks of other
+  // pages gone.
+  constexpr int kAny = 1 << 30;
+  const Ink band{"the title page's band", 0x1F3A93, 16, 0, 0};
+  const Ink ring{"the pen ring", 0xD02020, 8, 0, 0};
+  const Ink highlight{"the highlight", 0xF0E020, 8, 0, 0};
+  const Ink frame{"the frame", 0x2040D0, 8, 0, 0};
+  const Ink note{"the note", 0xC02020, 8, 0, 0};
+  auto at_least = [](Ink i, int n) { return i.at_least = n, i.at_most = kAny, i; };
+  auto none = [](Ink i) { return i.at_least = 0, i.at_most = 20, i; };
   struct Stop {
     int ms;
     bool has[6];
+    std::vector<Ink> document;
   };
   const Stop stops[] = {
-      {10000, {true, true, false, false, false, false}},
-      {45000, {true, true, false, true, false, false}},
-      {90000, {true, true, false, true, false, false}},
-      {150000, {true, true, true, true, true, false}},
-      {200000, {true, true, true, true, true, false}},
-      {260000, {true, true, true, true, true, true}},
+      {10000, {true, true, false, false, false, false}, {at_least(band, 50000), none(ring), none(highlight)}},
+      {45000,
+       {true, true, false, true, false, false},
+       {at_least({"the donut", 0x8040C0, 16, 0, 0}, 5000), none(band), none(highlight), none(frame)}},
+      {90000,
+       {true, true, false, true, false, false},
+       {at_least({"the photo's sky", 0x4888D8, 16, 0, 0}, 30000), at_least(ring, 1000), at_least(highlight, 500),
+        none(band)}},
+      {150000,
+       {true, true, true, true, true, false},
+       {at_least({"the bullets", 0x203040, 12, 0, 0}, 2000), at_least(frame, 1000), none(ring), none(highlight)}},
+      {200000,
+       {true, true, true, true, true, false},
+       {at_least({"the handout's teal", 0x189888, 16, 0, 0}, 100000), at_least(note, 200), none(frame)}},
+      {260000,
+       {true, true, true, true, true, true},
+       {Ink{"\"Thank you\"", 0x1F3A93, 16, 1000, 20000}, none(note), none(frame)}},
   };
   std::string times;
   for (const Stop& s : stops) times += (times.empty() ? "" : ",") + std::to_string(s.ms / 1000);
@@ -137,24 +185,43 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
   ASSERT_TRUE(run.exited) << run.err;
   ASSERT_EQ(run.status, 0) << run.err;
 
+  // The panels as the window lays them out: the document in the main area.
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  std::vector<bool> main;
+  for (const qvxpfw::RecordedChannel& c : recording.channels()) main.push_back(c.bundle == "qvxpd");
+  ASSERT_GE(main.size(), 7u);
+  ASSERT_TRUE(main[0]) << "the document channel comes first";
+
   std::vector<std::string> seen;
   for (const Stop& s : stops) {
     const std::string path = dir_ + "/out/snapshot-" + std::to_string(s.ms) + "ms.png";
     auto img = platform::gfx::Image::FromPngFile(path);
     ASSERT_TRUE(img) << path;
-    // Each channel's panel as the window lays them out, below its title; a
-    // margin keeps a neighbour's edge out. The seventh panel is the voices'.
+    // Each channel's panel below its title; a margin keeps a neighbour's
+    // edge out.
     const std::vector<platform::gfx::Rect> panels =
-        qvxpfw::PlayerWindow::LayOut(std::vector<bool>(7, false), {double(img->width()), double(img->height())});
+        qvxpfw::PlayerWindow::LayOut(main, {double(img->width()), double(img->height())});
+    auto body = [&](size_t i) {
+      const platform::gfx::Rect& r = panels[i];
+      return platform::gfx::Rect(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,
+                                 r.size.width - 4, r.size.height - qvxpfw::PlayerWindow::kTitleHeight - 4);
+    };
     for (int c = 0; c < 6; ++c) {
-      const platform::gfx::Rect& r = panels[static_cast<size_t>(c)];
-      const int dark = DarkPixels(*img, static_cast<int>(r.origin.x) + 2,
-                                  static_cast<int>(r.origin.y + qvxpfw::PlayerWindow::kTitleHeight) + 2,
-                                  static_cast<int>(r.origin.x + r.size.width) - 2,
-                                  static_cast<int>(r.origin.y + r.size.height) - 2);
+      const platform::gfx::Rect r = body(static_cast<size_t>(c) + 1);
+      const int dark = DarkPixels(*img, static_cast<int>(r.origin.x), static_cast<int>(r.origin.y),
+                                  static_cast<int>(r.origin.x + r.size.width),
+                                  static_cast<int>(r.origin.y + r.size.height));
       if (s.has[c]) {
         EXPECT_GT(dark, 20) << "view " << c << " at " << s.ms << " ms";
       }
+    }
+    const platform::gfx::Rect doc = body(0);
+    for (const Ink& ink : s.document) {
+      const int n = PixelsNear(*img, doc, ink.rgb, ink.tolerance);
+      EXPECT_GE(n, ink.at_least) << ink.what << " at " << s.ms << " ms";
+      EXPECT_LE(n, ink.at_most) << ink.what << " at " << s.ms << " ms";
     }
     const std::string bytes = ReadAll(path);
     for (const std::string& other : seen) EXPECT_TRUE(bytes != other) << "same image again at " << s.ms << " ms";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
@@ -13,7 +15,12 @@
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
+#include "documentshare/zpdf/pdcore/pd_format_objects.h"
+#include "documentshare/zpdf/pdcore/pd_large_object.h"
+#include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/base/encoding.h"
 #include "platform/gfx/point.h"
@@ -27,6 +34,8 @@ constexpr unsigned long kNotifyNewDocument = 10013;
 constexpr unsigned long kNotifyNewPage = 10014;
 constexpr unsigned long kNotifyAnimationStep = 10045;
 constexpr unsigned long kNotifySwitchDocument = 10300;
+// The animation event's action for the next step of a build.
+constexpr uint8_t kActionNextStep = 5;
 
 // The session's ids: conference handle, this user, the server's user and
 // the channel.
@@ -77,10 +86,25 @@ int16_t ViewPixel(int16_t twips) {
   return static_cast<int16_t>(std::clamp<long>(pixel, INT16_MIN, INT16_MAX));
 }
 
+// A stored document's pages read their shape groups, formats and drawing
+// records by kind (each shape kind as the base shape: nothing is drawn
+// here).
+void RegisterDocumentObjects() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterDrawingObjects();
+    RegisterFormatObjects();
+    RegisterShapeObjects();
+    PDPageRegisterStandins();
+    RegisterLargeObject();
+  });
+}
+
 }  // namespace
 
 DocPresenter::DocPresenter()
     : app_(std::make_unique<CDvApp>()), target_(std::make_unique<Target>()) {
+  RegisterDocumentObjects();
   view_ = std::make_unique<CDvRemoteView>(*app_);
   app_->SetPresenter(true);
   view_->SetCmdTarget(target_.get());
@@ -136,6 +160,9 @@ bool DocPresenter::Share(const std::string& path, uint32_t docId, std::string* e
   // presenter's client sends them, after the document.
   if (!doc->OpenFile(wide.c_str())) return Fail(error, "\"" + path + "\" does not open as a stored document");
   if (doc->GetPageCount() == 0) return Fail(error, "\"" + path + "\" has no pages");
+  auto builds = std::make_unique<CPDDocument>();
+  if (!builds->OpenFile(wide.c_str())) return Fail(error, "\"" + path + "\" does not open as a stored document");
+  builds_ = std::move(builds);
   doc->SetOpenedByMe(1);
   doc->SetPresenter(1);
   doc_ = std::move(doc);
@@ -169,10 +196,37 @@ bool DocPresenter::TurnTo(uint32_t page, std::string* error) {
   return true;
 }
 
+bool DocPresenter::NextBuildStep(std::string* error) {
+  if (!Ready(error)) return false;
+  const long pos = doc_->GetCurrentPagePos();
+  // The builds are stepped on the page as stored, in a document of its
+  // own: the shared document's pages are set up for the session and need
+  // not carry the stored build settings.
+  if (builds_page_ != pos) {
+    CPDWbPage* stored = builds_->LoadPage(pos, 0);
+    if (stored == nullptr) return Fail(error, "page " + std::to_string(pos) + " does not load");
+    builds_->SetCurrentPage(stored);
+    stored->InitializeShapeGroup();
+    builds_page_ = pos;
+  }
+  CPDWbPage* page = builds_->GetCurrentPage();
+  CPDShapeGroup* group = page != nullptr ? page->GetCurrentAnimatingShapeGroup() : nullptr;
+  while (group != nullptr && group->HasCompletedAllAnimatingSteps()) {
+    group = page->GetNextAnimatingShapeGroup(group);
+    if (group != nullptr) page->SetCurrentAnimatingShapeGroup(group);
+  }
+  if (group == nullptr) return Fail(error, "page " + std::to_string(pos) + " has no build step left");
+  const unsigned long step = group->GetCurAnimatingStep();
+  if (!BuildStep(static_cast<uint32_t>(group->GetObjectID()), static_cast<uint32_t>(step), error)) return false;
+  group->GotoAnimatingStepN(step + 1);
+  return true;
+}
+
 bool DocPresenter::BuildStep(uint32_t shapeGroup, uint32_t step, std::string* error) {
   if (!Ready(error)) return false;
   const uint32_t page = static_cast<uint32_t>(doc_->GetCurrentPagePos());
-  tagPDAnimationEventPDU r{1, page, static_cast<uint32_t>(doc_->GetDocID()), shapeGroup, step, 0};
+  tagPDAnimationEventPDU r{kActionNextStep, page, static_cast<uint32_t>(doc_->GetDocID()), shapeGroup, step,
+                           0xFFFFFFFF};
   view_->OnDocNotify(kNotifyAnimationStep, Address(&r));
   view_->Crack(0);
   return true;

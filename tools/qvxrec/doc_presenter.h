@@ -58,7 +58,11 @@ class DocPresenter {
   bool Share(const std::string& path, uint32_t docId, std::string* error);
   // Shows page (0-based) of the shared document.
   bool TurnTo(uint32_t page, std::string* error);
-  // The next build step of the current page (shape group, step index).
+  // The next build step of the current page as the presenter's click
+  // plays it: the page's current build group at its current step, moving
+  // on to the next group once a group's steps are all shown.
+  bool NextBuildStep(std::string* error);
+  // A build step of the current page named by shape group and step index.
   bool BuildStep(uint32_t shapeGroup, uint32_t step, std::string* error);
   // Annotations of the current page, in twips.
   bool DrawStroke(Stroke kind, const std::vector<Point>& points, Colour colour, int16_t width,
@@ -79,6 +83,10 @@ class DocPresenter {
   std::unique_ptr<CPDObject> target_;
   std::unique_ptr<CDvRemoteView> view_;
   std::unique_ptr<CPDDocument> doc_;
+  // The stored document once more, for the builds of its pages; the page
+  // of it loaded (-1: none).
+  std::unique_ptr<CPDDocument> builds_;
+  long builds_page_ = -1;
 };
 
 }  // namespace qvxrec

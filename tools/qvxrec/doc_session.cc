@@ -76,6 +76,10 @@ bool Play(DocPresenter& p, const SessionLine& l, const std::string& base_dir, st
     return n.ok && p.TurnTo(page, error);
   }
   if (l.word == "doc_build") {
+    if (!a.Has("group")) {
+      if (a.Has("step")) return Fail(error, "step= needs group=");
+      return p.NextBuildStep(error);
+    }
     const uint32_t group = n("group", 0), step = n("step", 0);
     return n.ok && p.BuildStep(group, step, error);
   }
@@ -144,7 +148,7 @@ const std::map<std::string, SessionWord>& DocSessionWords() {
   static const std::map<std::string, SessionWord> words = {
       {"doc_share", {"path doc file", "share a stored document (path=, doc= id, file= the cache's data file id)"}},
       {"doc_page", {"page", "turn to page= (0-based)"}},
-      {"doc_build", {"group step", "the next build step of the current page"}},
+      {"doc_build", {"group step", "the next build step of the current page (or group= at step=)"}},
       {"doc_pen", {"pt color width", "a pen stroke through pt=X:Y points (twips)"}},
       {"doc_highlight", {"pt color width", "a highlighter stroke through pt=X:Y points"}},
       {"doc_rect", {"from to color width", "a rectangle from= to= (X:Y)"}},

@@ -5,7 +5,7 @@
 //
 //   at MS CH doc_share path=FILE [doc=ID] [file=ID]   share a stored document
 //   at MS CH doc_page page=N                          turn to page N (0-based)
-//   at MS CH doc_build [group=ID] [step=N]            the next build step
+//   at MS CH doc_build [group=ID step=N]             the next build step (of group ID at step N)
 //   at MS CH doc_pen pt=X:Y pt=X:Y ... [color=RRGGBB] [width=N]
 //   at MS CH doc_highlight pt=X:Y ... [color=] [width=]
 //   at MS CH doc_rect from=X:Y to=X:Y [color=] [width=]

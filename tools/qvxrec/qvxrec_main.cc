@@ -1,6 +1,8 @@
-// qvxrec SCRIPT OUTPUT: builds a recording for the player framework from a
-// script (docs/recording-format.md). Exit status 0 on success, 1 on a bad
-// script or an unwritable output, 2 on bad usage.
+// qvxrec [--documents=DIR] SCRIPT OUTPUT: builds a recording for the player
+// framework from a script (docs/recording-format.md). Stored documents the
+// script shares by a relative path are found in DIR, by default the
+// script's own folder. Exit status 0 on success, 1 on a bad script or an
+// unwritable output, 2 on bad usage.
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -12,7 +14,10 @@
 namespace {
 
 void Usage(FILE* to) {
-  std::fprintf(to, "usage: qvxrec SCRIPT OUTPUT\n\nrecord words:\n");
+  std::fprintf(to,
+               "usage: qvxrec [--documents=DIR] SCRIPT OUTPUT\n"
+               "  --documents=DIR  shared documents with a relative path= are found in DIR\n"
+               "                   (default: the script's folder)\n\nrecord words:\n");
   for (const auto& [word, b] : qvxrec::RecordBuilderTable::Default().builders()) {
     std::fprintf(to, "  %-8s kind %u: %s\n           keys: sub %s\n", word.c_str(), b.kind,
                  b.help.c_str(), b.keys.c_str());
@@ -30,29 +35,45 @@ int main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
-  if (argc != 3) {
+  std::string documents;
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]).rfind("--documents=", 0) == 0) {
+    documents = std::string(argv[1]).substr(12);
+    if (documents.empty()) {
+      Usage(stderr);
+      return 2;
+    }
+    first = 2;
+  }
+  if (argc - first != 2) {
     Usage(stderr);
     return 2;
   }
+  const char* script = argv[first];
+  const char* output = argv[first + 1];
   // A script is text a person wrote: far below the cap.
   constexpr uint64_t kMaxScript = 64u << 20;
   std::string text;
   platform::FileReadError read_error;
-  if (!platform::ReadFile(argv[1], kMaxScript, text, &read_error)) {
-    std::fprintf(stderr, "qvxrec: cannot read %s: %s\n", argv[1], read_error.Describe(kMaxScript).c_str());
+  if (!platform::ReadFile(script, kMaxScript, text, &read_error)) {
+    std::fprintf(stderr, "qvxrec: cannot read %s: %s\n", script, read_error.Describe(kMaxScript).c_str());
     return 1;
   }
   qvxpfw::Recording recording;
   std::string error;
-  // Stored documents a script shares are found beside it.
-  std::string base_dir = argv[1];
-  const size_t slash = base_dir.rfind('/');
-  base_dir = slash == std::string::npos ? "." : base_dir.substr(0, slash == 0 ? 1 : slash);
+  // Stored documents a script shares are found beside it unless a folder
+  // is given.
+  std::string base_dir = documents;
+  if (base_dir.empty()) {
+    base_dir = script;
+    const size_t slash = base_dir.rfind('/');
+    base_dir = slash == std::string::npos ? "." : base_dir.substr(0, slash == 0 ? 1 : slash);
+  }
   if (!qvxrec::ParseRecScript(text, qvxrec::RecordBuilderTable::Default(), recording, &error, base_dir)) {
-    std::fprintf(stderr, "qvxrec: %s: %s\n", argv[1], error.c_str());
+    std::fprintf(stderr, "qvxrec: %s: %s\n", script, error.c_str());
     return 1;
   }
-  if (!recording.Save(argv[2], &error)) {
+  if (!recording.Save(output, &error)) {
     std::fprintf(stderr, "qvxrec: %s\n", error.c_str());
     return 1;
   }

@@ -13,6 +13,7 @@
 #include "documentshare/qvx2_player/doc_share/qvx_doc_view.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_network_pdu.h"
+#include "player/channels/common/qvx_cc_interface.h"
 
 uint32_t CQVXAntiReenter::m_uEnterTimes = 0;
 
@@ -240,6 +241,7 @@ void CPDQvxPlayer::OnTimer() {
       }
       if (t - first >= m_nStep) break;
       if (!Synchronize(r, *m_pView)) PlayRecord(r, target);
+      CheckDocumentLoaded(r);
       lastPlayed = S32(t);
     } else if (t > m_nTargetTime) {
       break;
@@ -347,12 +349,24 @@ bool CPDQvxPlayer::Jump(unsigned long time) {
   if (CPDPduDoc* doc = m_oPduMgr.FindDoc(key)) {
     m_rOwner.OnNotifyInfo(false);
     doc->Jump(t, *m_pView);
+    CheckDocumentLoaded(doc->GetNewDocPdu());
   } else {
     m_pView->QVX_SwitchDocument(kPDInfoDoc, 0);
     m_rOwner.OnNotifyInfo(true);
   }
   RestorePageDegree(t);
   return true;
+}
+
+void CPDQvxPlayer::CheckDocumentLoaded(const CPDPduIntp* record) {
+  // A new-document record without its document's bytes is a bare marker.
+  if (record == nullptr || record->GetType() != PD_PDU_TYPE_DOCUMENT || record->GetPduLength() == 0) return;
+  const int event = record->GetEventType();
+  if (event != QVX_EVENTTYPE_PD_DOC_NEW && event != QVX_EVENTTYPE_PD_DOC_NEW_EX) return;
+  const uint32_t docId = U32(record->GetDocID());
+  if (m_pView == nullptr || IsInfoOrQuickStart(docId) || m_pView->QVX_IsDocExist(docId)) return;
+  PDLog::DebugError(L"(Qvx2) CPDQvxPlayer, document %u did not load\n", static_cast<unsigned>(docId));
+  m_rOwner.ChannelFailed(QVX_PD_FAIL_NO_DOCUMENT);
 }
 
 bool CPDQvxPlayer::RestorePageDegree(uint32_t t) {

@@ -116,6 +116,10 @@ class CPDQvxPlayer : public IPDQvxPlayer, public IPDPduMgrOwner {
   // True when the record was dealt with and is not to be interpreted.
   bool Synchronize(CPDPduIntp* record, IQVXDocView& view);
   bool RestorePageDegree(uint32_t t);
+  // A shared document whose new-document record (with the document's
+  // bytes) has played, straight or brought back by a jump, and that the
+  // view does not hold: it did not load, and the channel cannot play on.
+  void CheckDocumentLoaded(const CPDPduIntp* record);
 
   bool m_bPaused = false;
   uint32_t m_nState = 0;

@@ -515,3 +515,37 @@ TEST_F(QvxpdHostTest, ADocumentOfTwoPagesPlaysAndItsPagesAreDrawnInTheHostWindow
 }
 
 }  // namespace
+
+namespace {
+
+// A new-document record whose document does not come out of its bytes:
+// the channel fails with its message; the whole record plays.
+TEST_F(QvxpdHostTest, ANewDocumentThatDoesNotLoadFailsTheChannel) {
+  const std::string whole = NewDeck();
+  const struct {
+    const char* name;
+    std::string hex;
+    const char* failure;
+  } cases[] = {
+      {"whole", whole, ""},
+      {"header cut to a half", whole.substr(0, whole.size() / 4 * 2), "its stored document does not load"},
+      {"four stray bytes", "DEADBEEF", "its stored document does not load"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(
+        Create(std::string("channel 6 qvxpd\n") + "at 0 6 doc_index type=2 event=18 doc=0x30001 hex=" + c.hex + "\n" +
+               "at 0 6 doc_index type=2 event=20 doc=0x30001 hex=" + ShowDeck() + "\n" +
+               "at 100 6 sync\nat 1000 6 sync\n"));
+    player_->Play();
+    Run(500ms);
+    EXPECT_EQ(player_->Channels()[0].failure, c.failure);
+    // A jump brings the same record back: the same answer.
+    player_->Jump(800);
+    Run(100ms);
+    EXPECT_EQ(player_->Channels()[0].failure, c.failure);
+    player_.reset();
+  }
+}
+
+}  // namespace

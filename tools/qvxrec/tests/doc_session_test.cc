@@ -2,9 +2,13 @@
 // engine's records against hand-written bytes, and a scripted session
 // whose records read back through the recording's parser.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,6 +266,58 @@ TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
   EXPECT_EQ(annotations[0].page, 2u);
 }
 
+// A click on a page whose shapes have no build: the line says so.
+TEST(DocSession, ABuildStepOnAPageWithoutBuildsNamesThePage) {
+  PDTempFolderScope tmp;
+  SaveDocument(PDUTF16String(tmp.Base() + "/four.hmf", 1));
+  qvxpfw::Recording rec;
+  std::string error;
+  EXPECT_FALSE(ParseRecScript("channel 6 qvxpd\nat 0 6 doc_share path=four.hmf\nat 1000 6 doc_page page=2\n"
+                              "at 2000 6 doc_build\n",
+                              RecordBuilderTable::Default(), rec, &error, tmp.Base()));
+  EXPECT_NE(error.find("line 4: doc_build: page 2 has no build step left"), std::string::npos) << error;
+}
+
+int RunQvxrec(std::vector<std::string> args) {
+  args.insert(args.begin(), QVXREC_PATH);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, QVXREC_PATH, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The tool finds a shared document beside the script, or in the folder
+// --documents names.
+TEST(DocSession, TheToolFindsSharedDocumentsBesideTheScriptOrInTheFolderGiven) {
+  PDTempFolderScope tmp;
+  const std::string docs = tmp.Base() + "/docs", scripts = tmp.Base() + "/scripts";
+  ASSERT_TRUE(std::filesystem::create_directory(docs));
+  ASSERT_TRUE(std::filesystem::create_directory(scripts));
+  SaveDocument(PDUTF16String(docs + "/four.hmf", 1));
+  std::ofstream(scripts + "/share.txt") << "channel 6 qvxpd\nat 0 6 doc_share path=four.hmf\n";
+  std::ofstream(docs + "/share.txt") << "channel 6 qvxpd\nat 0 6 doc_share path=four.hmf\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--documents=" + docs, scripts + "/share.txt", tmp.Base() + "/a.qvxrec"}, 0},
+      {{docs + "/share.txt", tmp.Base() + "/b.qvxrec"}, 0},
+      {{scripts + "/share.txt", tmp.Base() + "/c.qvxrec"}, 1},  // not beside it
+      {{"--documents=" + scripts, docs + "/share.txt", tmp.Base() + "/d.qvxrec"}, 1},
+      {{"--documents=", scripts + "/share.txt", tmp.Base() + "/e.qvxrec"}, 2},
+      {{"--documents=" + docs, scripts + "/share.txt"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_EQ(RunQvxrec(c.args), c.status);
+    if (c.args.size() == 3) EXPECT_EQ(std::filesystem::exists(c.args[2]), c.status == 0);
+  }
+}
+
 TEST(DocSession, BadLinesNameThemselves) {
   const struct {
     const char* line;
@@ -275,6 +331,8 @@ TEST(DocSession, BadLinesNameThemselves) {
       {"at 0 6 doc_zoom", "percent= is missing"},
       {"at 0 6 doc_pointer at=1:2 color=12", "color=12 is not RRGGBB"},
       {"at 0 6 doc_page page=1 bogus=2", "takes no bogus="},
+      {"at 0 6 doc_build", "no document is shared yet"},
+      {"at 0 6 doc_build step=2", "step= needs group="},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
