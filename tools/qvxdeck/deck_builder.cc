@@ -575,8 +575,9 @@ CPDEffect* NewEffect(CPDDocument& doc, CPDSequence* sequence, const AnimLine& a,
       break;
     }
   }
+  // The record's count is the sequence's count of effects.
+  sequence->SetPDSequenceStru(tagPDSequence{static_cast<uint16_t>(r.effectIndex + 1)});
   sequence->AddEffect(e);
-  sequence->SetPDSequenceStru(tagPDSequence{static_cast<uint16_t>(sequence->GetEffectCount())});
   return e;
 }
 
@@ -623,6 +624,9 @@ bool BuildAnimation(CPDDocument& doc, CPDWbPage* page, const Page& p, const std:
   tagPDTimeLine rec = tl->GetPDTimeLineStru();
   rec.interactiveCount = static_cast<uint32_t>(interactive.size());
   tl->SetPDTimeLineStru(rec);
+  // The sequences, effects, behaviours and kinds become the page's
+  // objects first, so the time line is stored with their ids.
+  tl->InitializeObject(doc);
   if (page->AddObject(tl, CPDTimeLine::kAnimationSet, 0) == 0) {
     delete tl;
     *error = "the page took no time line";
@@ -630,8 +634,6 @@ bool BuildAnimation(CPDDocument& doc, CPDWbPage* page, const Page& p, const std:
   }
   page->SetPageTimeLine(tl);
   page->GetPDPageHeader()->SetTimeLineFlag(true);
-  // The sequences, effects, behaviours and kinds become the page's objects.
-  tl->InitializeObject(doc);
   return true;
 }
 
