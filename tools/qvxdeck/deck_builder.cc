@@ -401,6 +401,23 @@ bool BuildTexts(PageBuilder& b, const Page& page) {
   return true;
 }
 
+// An animated page starts with its background group, as a slide does: the
+// time line keeps the first group in the page's background picture and
+// animates the groups above it.
+constexpr uint32_t kBackgroundGroupKind = 4;
+
+void BuildBackground(PageBuilder& b, const Page& page) {
+  if (page.anims.empty()) return;
+  auto* shape = new CPDShapeAutoBoxedShape;
+  shape->SetPDShapeAutoBoxedShapeStru(tagPDShapeAutoBoxedShape{1});
+  const Box all{0, 0, kPageWidth, kPageHeight};
+  Fill white;
+  white.kind = Fill::kSolid;
+  white.first = Colour{255, 255, 255};
+  b.Shape(shape, all, b.AddFill(white, "", nullptr), b.AddLine(Line{}), kNone, kNone);
+  b.Group(shape, all)->GetPDShapeGroupStru().kind = kBackgroundGroupKind;
+}
+
 bool BuildShapes(PageBuilder& b, const Page& page, const std::string& inputs, std::vector<CPDShapeGroup*>* groups,
                  std::string* error) {
   for (const ShapeLine& s : page.shapes) {
@@ -690,6 +707,7 @@ bool BuildDocument(const Script& script, const std::string& inputs, CPDDocument&
       page->SetPageFrame(kPageWidth, kPageHeight);
       PageBuilder b(doc, page);
       std::vector<CPDShapeGroup*> groups;
+      BuildBackground(b, p);
       ok = BuildEmbeds(b, p, error) && BuildShapes(b, p, inputs, &groups, error) && BuildPictures(b, p, inputs, error) &&
            BuildTexts(b, p) && BuildBullets(b, p) && BuildAnimation(doc, page, p, groups, error);
     }

@@ -242,12 +242,16 @@ TEST_F(SamplePresentation, TheAnimatedPageKeepsItsSequencesAndThePagesTheirTrans
   ASSERT_TRUE(page->GetTimeLineFlag());
   CPDTimeLine* tl = page->GetPageTimeLine();
   ASSERT_NE(tl, nullptr);
-  // The page's groups by z-order: the five shapes, then the heading.
+  // The page's groups by z-order: its white background first, of the
+  // background kind, then the five shapes and the heading.
   std::map<unsigned short, CPDShapeGroup*> byZ;
   for (CPDShapeGroup* g : page->GetShapeGroups()) byZ[g->GetZOrder()] = g;
+  ASSERT_EQ(byZ.size(), 7u);
+  EXPECT_EQ(byZ.begin()->second->GetPDShapeGroupStru().kind, 4u);
+  EXPECT_EQ(byZ.begin()->second->GetPDShapeGroupStru().size.cx, 14400);
+  byZ.erase(byZ.begin());
   std::vector<uint32_t> ids;
   for (auto& [z, g] : byZ) ids.push_back(static_cast<uint32_t>(g->GetObjectID()));
-  ASSERT_EQ(ids.size(), 6u);
 
   struct Want {
     uint32_t target;
