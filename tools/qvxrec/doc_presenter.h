@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/run_loop.h"
 #include "tools/qvxrec/doc_rec_engine.h"
 
 class CDvApp;
@@ -24,6 +25,7 @@ class CPDDocument;
 class CPDIDObject;
 class CPDObject;
 class CPDQvxRecord;
+class CPDWbPage;
 
 namespace qvxrec {
 
@@ -61,10 +63,25 @@ class DocPresenter {
   bool ShowPointer(Point at, Colour colour, std::string* error);
   // Zoom of the current page in percent.
   bool Zoom(uint32_t percent, std::string* error);
+  // The next step of the current page's animation, as the presenter's
+  // space key plays it; a press at a point of the page (twips), which plays
+  // the sequence the shape there triggers.
+  bool AnimationStep(std::string* error);
+  bool Press(Point at, std::string* error);
+  // The current page's animation plays on to ms: its timer ticks every
+  // 30 ms of the session's clock, each tick at its own time on the engine.
+  // A session that shows an animated page runs the main run loop on its
+  // own clock and leaves it on the system's: a caller with a clock of its
+  // own sets it again after the session.
+  void PlayUntil(uint32_t ms);
 
  private:
   bool Ready(std::string* error) const;
   bool Create(std::unique_ptr<CPDIDObject> object, std::string* error);
+  // The page the presenter sees: an animated page is shown on it.
+  class PageScreen;
+  CPDWbPage* AnimatedPage(std::string* error) const;
+  void ShowOnScreen(CPDWbPage* page);
 
   DocRecordingEngine engine_;
   std::unique_ptr<CDvApp> app_;
@@ -75,6 +92,11 @@ class DocPresenter {
   // a page is recorded again.
   std::vector<std::unique_ptr<CPDIDObject>> objects_;
   uint32_t next_object_ = 1;
+  // The session's clock, from its first animated page on; the main loop
+  // is left on the system's clock after.
+  std::unique_ptr<platform::ManualClock> clock_;
+  uint32_t now_ = 0;
+  std::unique_ptr<PageScreen> screen_;
 };
 
 }  // namespace qvxrec

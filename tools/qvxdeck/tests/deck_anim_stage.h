@@ -24,7 +24,6 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/image.h"
-#include "tools/qvxdeck/deck_render.h"
 
 namespace qvxdeck {
 
