@@ -35,6 +35,13 @@ using platform::gfx::Image;
 
 const std::string kDeck = std::string(QVX_SAMPLE_DIR) + "/presentation.hmf";
 
+// The channel's sync points, every 250 ms.
+std::string Syncs() {
+  std::string out;
+  for (int t = 100; t <= 7000; t += 250) out += "at " + std::to_string(t) + " 6 sync\n";
+  return out;
+}
+
 // Share at 0, the animated page at 500 ms, its first step at 1 s, its
 // second at 3 s, a press on the arrow (9000, 7000, 3000 x 1600 twips) at
 // 5 s.
@@ -44,8 +51,8 @@ std::string Session() {
          "at 500 6 doc_page page=6\n"
          "at 1000 6 doc_step\n"
          "at 3000 6 doc_step\n"
-         "at 5000 6 doc_press at=10500:7800\n"
-         "at 100 6 sync\nat 2000 6 sync\nat 4000 6 sync\nat 7000 6 sync\n";
+         "at 5000 6 doc_press at=10500:7800\n" +
+         Syncs();
 }
 
 class AnimatedPageHostTest : public ::testing::Test {
@@ -76,13 +83,15 @@ class AnimatedPageHostTest : public ::testing::Test {
 
 // ---- a small comparison of a shot with a reference frame -------------------
 
-// The box of the pixels that are not near white: in a reference frame
+// The box of the inked pixels: in a reference frame
 // (page pixels, y down) or in the document's part of a shot.
 struct Box {
   int left = 0, top = 0, right = -1, bottom = -1;
   bool empty() const { return right < left || bottom < top; }
 };
-bool Inked(Image::Pixel p) { return p.r < 200 || p.g < 200 || p.b < 200; }
+// Every colour of the page's shapes and text has a dark channel; the
+// window's light borders and greys have none.
+bool Inked(Image::Pixel p) { return std::min({p.r, p.g, p.b}) < 0x60; }
 
 Box InkOfFrame(const Image& frame) {
   Box b{frame.width(), frame.height(), -1, -1};
