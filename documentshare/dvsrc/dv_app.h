@@ -472,6 +472,16 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   // A key of the thumbnail canvas (a Windows-style virtual key code) for
   // the thumbnail view; 0 without one.
   int OnSortViewKeyDown(unsigned short key);
+ public:
+  // ---- the viewer the document engine's pages reach ----
+  // Makes this application the viewer the pages draw, build and animate
+  // through (their screen and off-screen contexts, snapshots, the cached
+  // page image, drawing focus, page moves), until it is destroyed or
+  // another viewer takes the place (dv_app_page_services.cc).
+  void InstallPageServices();
+
+ private:
+  std::shared_ptr<void> m_pageServices;  // unregisters itself when it goes
 
  protected:
   // A message to the module-to-UI callback with every slot (message, two

@@ -33,6 +33,7 @@ void CPDMod::SetFactoryForTesting(Factory factory) { FactorySlot() = std::move(f
 
 CPDMod::CPDMod(tagPDData& data, CDvApp::Callback callback) {
   m_oApp.CreateViews();
+  m_oApp.InstallPageServices();
   m_oApp.SetCallback(callback);
   CDvRemoteView* remote = m_oApp.GetRemoteView();
   remote->SetArmEngine(data.pEngine);

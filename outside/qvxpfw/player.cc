@@ -1,5 +1,7 @@
 #include "outside/qvxpfw/player.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <limits>
 
@@ -60,6 +62,7 @@ Player::Player(Recording recording, Config config)
 }
 
 std::unique_ptr<Player> Player::Create(Recording recording, Config config, std::string* error) {
+  std::srand(config.random_seed);
   std::unique_ptr<Player> p(new Player(std::move(recording), std::move(config)));
   if (!p->Load(error)) return nullptr;
   return p;

@@ -61,6 +61,10 @@ class Player {
     // with their instances are stepped on it, 1 ms of play at a time, so
     // their sound follows the play.
     platform::ManualClock* step_clock = nullptr;
+    // Seeds the C library's random numbers when the player is made, so the
+    // choices plug-ins draw from them (a slide transition picked at random
+    // among listed ones) come out the same on every play of a recording.
+    unsigned random_seed = 1;
   };
   using State = PlayClock::State;
   using ChannelStatus = qvxpfw::ChannelStatus;

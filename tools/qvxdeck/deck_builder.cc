@@ -15,19 +15,27 @@
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/recordzpdf/pd_pdf_import.h"
 #include "documentshare/recordzpdf/pd_picture_page.h"
+#include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pd_color_effect.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_resources.h"
+#include "documentshare/zpdf/pdcore/pd_effect.h"
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
+#include "documentshare/zpdf/pdcore/pd_filter_effect.h"
 #include "documentshare/zpdf/pdcore/pd_font.h"
 #include "documentshare/zpdf/pdcore/pd_format_objects.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"
 #include "documentshare/zpdf/pdcore/pd_line_format.h"
+#include "documentshare/zpdf/pdcore/pd_motion_effect.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
+#include "documentshare/zpdf/pdcore/pd_scale_effect.h"
+#include "documentshare/zpdf/pdcore/pd_sequence.h"
+#include "documentshare/zpdf/pdcore/pd_set_effect.h"
 #include "documentshare/zpdf/pdcore/pd_shadow_format.h"
 #include "documentshare/zpdf/pdcore/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
@@ -36,7 +44,10 @@
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
 #include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pd_transition.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "platform/base/file_io.h"
 #include "platform/gfx/image.h"
 #include "tools/qvxdeck/deck_font.h"
@@ -390,7 +401,25 @@ bool BuildTexts(PageBuilder& b, const Page& page) {
   return true;
 }
 
-bool BuildShapes(PageBuilder& b, const Page& page, const std::string& inputs, std::string* error) {
+// An animated page starts with its background group, as a slide does: the
+// time line keeps the first group in the page's background picture and
+// animates the groups above it.
+constexpr uint32_t kBackgroundGroupKind = 4;
+
+void BuildBackground(PageBuilder& b, const Page& page) {
+  if (page.anims.empty()) return;
+  auto* shape = new CPDShapeAutoBoxedShape;
+  shape->SetPDShapeAutoBoxedShapeStru(tagPDShapeAutoBoxedShape{1});
+  const Box all{0, 0, kPageWidth, kPageHeight};
+  Fill white;
+  white.kind = Fill::kSolid;
+  white.first = Colour{255, 255, 255};
+  b.Shape(shape, all, b.AddFill(white, "", nullptr), b.AddLine(Line{}), kNone, kNone);
+  b.Group(shape, all)->GetPDShapeGroupStru().kind = kBackgroundGroupKind;
+}
+
+bool BuildShapes(PageBuilder& b, const Page& page, const std::string& inputs, std::vector<CPDShapeGroup*>* groups,
+                 std::string* error) {
   for (const ShapeLine& s : page.shapes) {
     const uint32_t fill = b.AddFill(s.fill, inputs, error);
     if (fill == 0) {
@@ -424,7 +453,7 @@ bool BuildShapes(PageBuilder& b, const Page& page, const std::string& inputs, st
     b.Shape(shape, s.at, fill, b.AddLine(s.line), b.AddShadow(s.shadow), kNone);
     // The one format slot holds a shadow or a 3-D format, as the flag says.
     if (s.shadow.present) shape->SetShapeFlag(shape->GetShapeFlag() | CPDShape::kFlagShadow);
-    b.Group(shape, s.at);
+    groups->push_back(b.Group(shape, s.at));
   }
   return true;
 }
@@ -473,6 +502,166 @@ bool BuildBullets(PageBuilder& b, const Page& page) {
   return true;
 }
 
+// Presets the effects are stored with: an entrance by fading (the target
+// starts hidden), and one of the emphasis range (it starts shown).
+constexpr uint16_t kFadeEntrancePreset = 10;
+constexpr uint16_t kEmphasisPreset = 60;
+constexpr uint16_t kVisibilityProperty = 8;
+
+// One behaviour of the effect, as long as the effect, holding its kind
+// object; the effect owns both until the page's tables take them.
+void AddBehavior(CPDDocument& doc, CPDEffect* effect, uint8_t kind, CPDIDObject* object, uint32_t ms) {
+  auto* b = new CPDAnimationBehavior(effect);
+  b->SetPDDocument(&doc);
+  tagPDAnimationBehavior rec;
+  rec.kind = kind;
+  rec.timing.duration = ms;
+  rec.timing.repeatCount = 1;
+  rec.timing.speed = 1000;
+  b->SetPDAnimationBehaviorStru(rec);
+  object->SetPDDocument(&doc);
+  b->SetBehaviorEffect(object);
+  effect->AddBehavior(b);
+  effect->GetPDEffectStru().behaviorCount = static_cast<uint16_t>(effect->GetPDEffectStru().behaviorCount + 1);
+}
+
+CPDEffect* NewEffect(CPDDocument& doc, CPDSequence* sequence, const AnimLine& a, CPDShapeGroup* target,
+                     CPDShapeGroup* trigger) {
+  auto* e = new CPDEffect(sequence);
+  e->SetPDDocument(&doc);
+  tagPDEffect& r = e->GetPDEffectStru();
+  r.targetID = static_cast<uint32_t>(target->GetObjectID());
+  r.effectIndex = static_cast<uint16_t>(sequence->GetEffectCount());
+  r.timing.triggerType = static_cast<uint8_t>(a.start);
+  r.timing.duration = static_cast<uint32_t>(a.ms);
+  r.timing.repeatCount = 1;
+  r.timing.speed = 1000;
+  if (trigger != nullptr && sequence->GetEffectCount() == 0) {
+    r.timing.triggerObjectID = static_cast<uint32_t>(trigger->GetObjectID());
+  }
+  const uint32_t ms = static_cast<uint32_t>(a.ms);
+  switch (a.kind) {
+    case AnimLine::kFadeIn: {
+      r.presetID = kFadeEntrancePreset;
+      auto* set = new CPDSetEffect;
+      tagPDSetEffect shown;
+      shown.propertyCode = kVisibilityProperty;
+      shown.toValue.type = PDVT_BOOL;
+      shown.toValue.byValue = 1;
+      set->SetPDSetEffectStru(shown);
+      AddBehavior(doc, e, PDBEHAVIOR_SET, set, ms);
+      auto* fade = new CPDFilterEffect;
+      fade->SetPDFilterEffectStru(tagPDFilterEffect{CPDFilterEffect::kFade, 0, 1});
+      AddBehavior(doc, e, PDBEHAVIOR_FILTER, fade, ms);
+      break;
+    }
+    case AnimLine::kSpin: {
+      r.presetID = kEmphasisPreset;
+      auto* turn = new CPDRotationEffect;
+      tagPDRotationEffect rec;
+      rec.byAngle = static_cast<int16_t>(a.degrees * 10);
+      turn->SetPDRotationEffectStru(rec);
+      AddBehavior(doc, e, PDBEHAVIOR_ROTATION, turn, ms);
+      break;
+    }
+    case AnimLine::kPath: {
+      r.presetID = 0;
+      auto* motion = new CPDMotionEffect;
+      const tagPDPoint start = target->GetPDShapeGroupStru().position;
+      const size_t n = a.points.size() + 1;
+      auto* points = static_cast<tagPDPoint16*>(PDAllocMem(n * sizeof(tagPDPoint16)));
+      auto* types = static_cast<uint8_t*>(PDAllocMem0(n));
+      points[0] = tagPDPoint16{static_cast<int16_t>(start.x), static_cast<int16_t>(start.y)};
+      for (size_t i = 1; i < n; ++i) {
+        points[i] = tagPDPoint16{static_cast<int16_t>(a.points[i - 1].first),
+                                 static_cast<int16_t>(a.points[i - 1].second)};
+      }
+      motion->SetPathData(points, static_cast<uint32_t>(n * sizeof(tagPDPoint16)), types, static_cast<uint32_t>(n));
+      motion->GetPDMotionEffectStru().pointCount = static_cast<uint16_t>(n);
+      AddBehavior(doc, e, PDBEHAVIOR_MOTION, motion, ms);
+      break;
+    }
+    case AnimLine::kColour: {
+      r.presetID = kEmphasisPreset;
+      auto* colour = new CPDColorEffect;
+      tagPDColorEffect rec;
+      rec.colorFlags = 1 | CPDColorEffect::kFromCurrent;  // the fill, from the colour it has
+      rec.toColor = Pd(a.colour);
+      colour->SetPDColorEffectStru(rec);
+      AddBehavior(doc, e, PDBEHAVIOR_COLOR, colour, ms);
+      break;
+    }
+  }
+  // The record's count is the sequence's count of effects.
+  sequence->SetPDSequenceStru(tagPDSequence{static_cast<uint16_t>(r.effectIndex + 1)});
+  sequence->AddEffect(e);
+  return e;
+}
+
+// The page's time line: a main sequence of the effects without a trigger
+// shape, and one sequence a click on each trigger shape plays, in the
+// order the script first names them. Built owned by the time line, then
+// handed to the page's animation objects.
+bool BuildAnimation(CPDDocument& doc, CPDWbPage* page, const Page& p, const std::vector<CPDShapeGroup*>& groups,
+                    std::string* error) {
+  if (p.anims.empty()) return true;
+  auto* tl = new CPDTimeLine(page);
+  tl->SetPDDocument(&doc);
+  CPDSequence* main = nullptr;
+  std::vector<std::pair<int, CPDSequence*>> interactive;
+  for (const AnimLine& a : p.anims) {
+    if (a.shape < 1 || static_cast<size_t>(a.shape) > groups.size() ||
+        (a.trigger != 0 && static_cast<size_t>(a.trigger) > groups.size())) {
+      delete tl;
+      *error = "an animation names a shape the page does not have";
+      return false;
+    }
+    CPDSequence* sequence = nullptr;
+    if (a.trigger == 0) {
+      if (main == nullptr) {
+        main = new CPDSequence(tl);
+        main->SetPDDocument(&doc);
+        tl->SetMainSequence(main);
+      }
+      sequence = main;
+    } else {
+      for (const auto& [shape, s] : interactive) {
+        if (shape == a.trigger) sequence = s;
+      }
+      if (sequence == nullptr) {
+        sequence = new CPDSequence(tl);
+        sequence->SetPDDocument(&doc);
+        tl->AddInteractiveSequence(sequence);
+        interactive.emplace_back(a.trigger, sequence);
+      }
+    }
+    NewEffect(doc, sequence, a, groups[static_cast<size_t>(a.shape) - 1],
+              a.trigger != 0 ? groups[static_cast<size_t>(a.trigger) - 1] : nullptr);
+  }
+  tagPDTimeLine rec = tl->GetPDTimeLineStru();
+  rec.interactiveCount = static_cast<uint32_t>(interactive.size());
+  tl->SetPDTimeLineStru(rec);
+  // The sequences, effects, behaviours and kinds become the page's
+  // objects first, so the time line is stored with their ids.
+  tl->InitializeObject(doc);
+  if (page->AddObject(tl, CPDTimeLine::kAnimationSet, 0) == 0) {
+    delete tl;
+    *error = "the page took no time line";
+    return false;
+  }
+  page->SetPageTimeLine(tl);
+  page->GetPDPageHeader()->SetTimeLineFlag(true);
+  return true;
+}
+
+void BuildTransition(CPDWbPage* page, const Page& p) {
+  if (!p.transition.present) return;
+  tagPDTransition t{};
+  t.wTransitionCode = static_cast<uint16_t>(p.transition.code);
+  t.bySpeed = static_cast<uint8_t>(p.transition.speed);
+  page->SetPageTransition(t);
+}
+
 bool BuildPdfPage(CPDDocument& doc, CPDWbPage* page, const Page& p, const std::string& inputs, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!ReadInput(inputs, p.pdfFile, &bytes, error)) return false;
@@ -517,9 +706,12 @@ bool BuildDocument(const Script& script, const std::string& inputs, CPDDocument&
     } else {
       page->SetPageFrame(kPageWidth, kPageHeight);
       PageBuilder b(doc, page);
-      ok = BuildEmbeds(b, p, error) && BuildShapes(b, p, inputs, error) && BuildPictures(b, p, inputs, error) && BuildTexts(b, p) &&
-           BuildBullets(b, p);
+      std::vector<CPDShapeGroup*> groups;
+      BuildBackground(b, p);
+      ok = BuildEmbeds(b, p, error) && BuildShapes(b, p, inputs, &groups, error) && BuildPictures(b, p, inputs, error) &&
+           BuildTexts(b, p) && BuildBullets(b, p) && BuildAnimation(doc, page, p, groups, error);
     }
+    if (ok) BuildTransition(page, p);
     if (!ok) {
       *error = "page " + std::to_string(i + 1) + ": " + *error;
       return false;

@@ -147,6 +147,70 @@ bool SplitWords(const std::string& line, std::string* head, std::string* words) 
   return !words->empty();
 }
 
+bool Code(const std::string& s, int* out) {
+  int v = 0;
+  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  const char* from = s.data() + (hex ? 2 : 0);
+  const auto [end, ec] = std::from_chars(from, s.data() + s.size(), v, hex ? 16 : 10);
+  if (ec != std::errc() || end != s.data() + s.size() || v < 0 || v > 0xFFFF) return false;
+  *out = v;
+  return true;
+}
+
+bool ParsePoints(const std::string& s, std::vector<std::pair<int32_t, int32_t>>* out) {
+  for (const std::string& one : Split(s, ',')) {
+    const auto xy = Split(one, ':');
+    int x = 0, y = 0;
+    if (xy.size() != 2 || !Int(xy[0], 0, kMaxTwips, &x) || !Int(xy[1], 0, kMaxTwips, &y)) return false;
+    out->emplace_back(x, y);
+  }
+  // The path keeps its points in 16 bits of count.
+  return !out->empty() && out->size() < 1000;
+}
+
+// "anim KIND SHAPE MS [ARG] [on=..] [trigger=..]"
+std::string ParseAnim(const std::vector<std::string>& w, Page& page) {
+  static const char kUsage[] = "anim wants KIND SHAPE MS [ARG] [on=click|with|after] [trigger=SHAPE]";
+  if (page.kind != Page::kShapes && page.kind != Page::kTitle) return "animations belong on a title or shapes page";
+  if (w.size() < 4) return kUsage;
+  AnimLine a;
+  const int shapes = static_cast<int>(page.shapes.size());
+  if (!Int(w[2], 1, 0xFFFF, &a.shape) || !Int(w[3], 1, 600000, &a.ms)) return kUsage;
+  if (a.shape > shapes) return "no shape " + w[2] + " on the page yet";
+  size_t next = 4;
+  const std::string& kind = w[1];
+  if (kind == "fade-in") {
+    a.kind = AnimLine::kFadeIn;
+  } else if (kind == "spin") {
+    a.kind = AnimLine::kSpin;
+    if (w.size() <= next || !Int(w[next], -3600, 3600, &a.degrees) || a.degrees == 0) return "spin wants DEGREES";
+    ++next;
+  } else if (kind == "path") {
+    a.kind = AnimLine::kPath;
+    if (w.size() <= next || !ParsePoints(w[next], &a.points)) return "path wants X:Y[,X:Y..]";
+    ++next;
+  } else if (kind == "colour") {
+    a.kind = AnimLine::kColour;
+    if (w.size() <= next || !ParseColour(w[next], &a.colour)) return "colour wants RRGGBB";
+    ++next;
+  } else {
+    return "unknown animation '" + kind + "'";
+  }
+  for (; next < w.size(); ++next) {
+    const std::string& opt = w[next];
+    if (opt == "on=click") a.start = AnimLine::kOnClick;
+    else if (opt == "on=with") a.start = AnimLine::kWithPrevious;
+    else if (opt == "on=after") a.start = AnimLine::kAfterPrevious;
+    else if (opt.rfind("trigger=", 0) == 0) {
+      if (!Int(opt.substr(8), 1, 0xFFFF, &a.trigger) || a.trigger > shapes) return "no trigger shape " + opt.substr(8);
+    } else {
+      return "unknown anim option '" + opt + "'";
+    }
+  }
+  page.anims.push_back(std::move(a));
+  return "";
+}
+
 std::string ParseLine(const std::string& line, Script& script) {
   std::string head = line, words;
   const bool hasWords = line.find('|') != std::string::npos;
@@ -227,6 +291,16 @@ std::string ParseLine(const std::string& line, Script& script) {
       if (have == e) return "that face is embedded already";
     }
     page.embeds.push_back(std::move(e));
+    return "";
+  }
+  if (cmd == "anim") return hasWords ? "anim takes no words" : ParseAnim(w, page);
+  if (cmd == "transition") {
+    TransitionLine& t = page.transition;
+    if (t.present) return "one transition a page";
+    if (hasWords || w.size() < 2 || w.size() > 3 || !Code(w[1], &t.code)) return "transition wants CODE [speed=N]";
+    if (w.size() == 3 && (w[2].rfind("speed=", 0) != 0 || !Int(w[2].substr(6), 0, 2, &t.speed)))
+      return "transition speed is 0, 1 or 2";
+    t.present = true;
     return "";
   }
   if (cmd == "item") {

@@ -18,6 +18,23 @@
 //   embed FACE WEIGHT                    the page's characters in that face
 //                                        go into the document as an
 //                                        embedded subset of the installed face
+//   transition CODE [speed=N]            the slide transition shown when the
+//                                        page comes up: CODE the effect code
+//                                        (decimal or 0x hex, kind in the high
+//                                        byte, variant in the low), 0x0201 one
+//                                        of the listed codes picked at random
+//                                        when it plays; N 0 slow .. 2 fast
+//   anim KIND SHAPE MS [ARG] [on=click|with|after] [trigger=SHAPE]
+//       an effect of the page's animation, in the order of the lines; SHAPE
+//       is the number of a shape line of the page (1 the first), MS the
+//       effect's length. on= says what starts it (click by default);
+//       trigger= puts it in the sequence a click on that shape plays
+//       instead of the page's main sequence.
+//       KIND fade-in                     the shape comes in, fading
+//            spin DEGREES                turns by DEGREES
+//            path X:Y[,X:Y..]            its frame's corner moves through
+//                                        the points, from where it stands
+//            colour RRGGBB               its fill changes to the colour
 //
 // FACE is a face name with '_' for each space. Coordinates and sizes are
 // twips; files are named relative to the inputs
@@ -27,6 +44,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvxdeck {
@@ -107,6 +125,23 @@ struct Embed {
   bool operator==(const Embed&) const = default;
 };
 
+struct AnimLine {
+  enum Kind { kFadeIn, kSpin, kPath, kColour } kind = kFadeIn;
+  int shape = 0;  // 1-based number of the page's shape line
+  int ms = 0;
+  enum Start { kOnClick = 1, kWithPrevious = 2, kAfterPrevious = 3 } start = kOnClick;
+  int trigger = 0;  // shape whose click plays it; 0 the main sequence
+  int degrees = 0;
+  std::vector<std::pair<int32_t, int32_t>> points;
+  Colour colour;
+};
+
+struct TransitionLine {
+  bool present = false;
+  int code = 0;
+  int speed = 0;
+};
+
 struct Page {
   enum Kind { kTitle, kShapes, kPictures, kBullets, kPdf } kind = kTitle;
   std::vector<TextLine> texts;
@@ -116,6 +151,8 @@ struct Page {
   Bullets bullets;
   std::string pdfFile;
   int pdfPage = 1;
+  std::vector<AnimLine> anims;
+  TransitionLine transition;
 };
 
 struct Script {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -13,6 +14,11 @@
 #include "documentshare/dvsrc/dv_user.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
+#include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
@@ -21,7 +27,13 @@
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "platform/gfx/bitmap_context.h"
 #include "platform/base/encoding.h"
 #include "platform/gfx/point.h"
 
@@ -102,6 +114,89 @@ void RegisterDocumentObjects() {
 
 }  // namespace
 
+// The presenter's own screen for an animated page, so that its time line
+// plays as on the presenter's machine (its steps, and the animation
+// context it sends with them, follow what has played): a page view that
+// keeps the timer it is asked for and takes no notification, and a viewer
+// whose contexts are bitmaps of the page's size, a pixel for 15 twips.
+class DocPresenter::PageScreen : public PDViewer {
+ public:
+  PageScreen(CPDDocument& doc, CPDWbPage* page) : doc_(doc), page_(page), before_(PDGetViewer()) {
+    const tagUPDRect16 frame = page->GetPageFrame();
+    width_ = std::max(1, (frame.right - frame.left) / 15);
+    height_ = std::max(1, (frame.bottom - frame.top) / 15);
+    screen_ = std::make_unique<platform::gfx::BitmapContext>(width_, height_);
+    PDSetViewer(this);
+    doc_.AddView(&view_);
+    page_->InitializeShapeGroupXP();
+    page_->InitializeAnimationXP();
+    page_->SetCurrentSnapShot(CreateSnapShot(&view_), 0);
+    auto* background = CreateMemoryGC(&view_);
+    GraphicContext* handle = background;
+    page_->DrawRealBackground(&handle, 0);
+    page_->SetRealBackgroundBitmap(background);
+    page_->StartTimer();
+  }
+  ~PageScreen() override {
+    if (CPDTimeLine* tl = page_->GetPageTimeLine()) {
+      tl->DestroyTimer();
+      tl->FinishAnimation();
+    }
+    page_->InvalidSnapShot(1);
+    doc_.RemoveView(&view_);
+    if (PDGetViewer() == this) PDSetViewer(before_);
+  }
+  PageScreen(const PageScreen&) = delete;
+  PageScreen& operator=(const PageScreen&) = delete;
+
+  CPDWbPage* page() const { return page_; }
+  void* view() { return &view_; }
+  void Tick() { page_->OnTimerXP(&view_, CPDTimeLine::kTimerID, 0); }
+
+  GraphicContext* CreateGC(void* view) override {
+    return view != nullptr ? new GraphicContext(screen_.get(), Rect(), 0) : nullptr;
+  }
+  GraphicContext* CreateMemoryGC(void* view) override {
+    if (view == nullptr) return nullptr;
+    platform::gfx::BitmapContext* bitmap = CreateGCBitmap(nullptr, width_, height_);
+    if (bitmap == nullptr) return nullptr;
+    bitmap->SetFillColor(platform::gfx::Color::White());
+    bitmap->FillRect(platform::gfx::Rect(0, 0, width_, height_));
+    return new GraphicContext(bitmap, Rect(), 1);
+  }
+  void ReleaseGC(void*, GraphicContext* gc) override { delete gc; }
+  // The page drawn plain on white.
+  unsigned long CreateSnapShot(void* view) override {
+    GraphicContext* gc = CreateMemoryGC(view);
+    if (gc == nullptr) return 0;
+    GraphicContext* handle = gc;
+    page_->Draw(&handle);
+    auto* bitmap = dynamic_cast<platform::gfx::BitmapContext*>(gc->GetCurrentGC());
+    const unsigned long image = bitmap != nullptr ? PDNewImageHandle(bitmap->Snapshot()) : 0;
+    delete gc;
+    return image;
+  }
+  bool WbViewLockFocus() override { return true; }
+  platform::gfx::Context* GetScreenPtr(void*) override { return screen_.get(); }
+  tagPDRect GetFocusPageRect() override { return {0, 0, width_, height_}; }
+
+ private:
+  class View : public CDvWbView {
+   public:
+    int OnDocNotify(unsigned long code, unsigned long param) override { return CPDView::OnDocNotify(code, param); }
+    unsigned long CreateTimer(unsigned long, unsigned long, void*) override { return 1; }
+    unsigned long DeleteTimer(unsigned long) override { return 0; }
+  };
+  PDFloatRect Rect() const { return PDFloatRect{0, 0, float(width_), float(height_)}; }
+
+  CPDDocument& doc_;
+  CPDWbPage* page_;
+  PDViewer* before_;
+  int width_ = 1, height_ = 1;
+  std::unique_ptr<platform::gfx::BitmapContext> screen_;
+  View view_;
+};
+
 DocPresenter::DocPresenter()
     : app_(std::make_unique<CDvApp>()), target_(std::make_unique<Target>()) {
   RegisterDocumentObjects();
@@ -132,6 +227,7 @@ DocPresenter::DocPresenter()
 }
 
 DocPresenter::~DocPresenter() {
+  screen_.reset();
   if (doc_ != nullptr) {
     doc_->RemoveView(view_.get());
     app_->RemoveDocument(doc_.get());
@@ -141,6 +237,8 @@ DocPresenter::~DocPresenter() {
   doc_.reset();
   view_->SetArmEngine(nullptr);
   view_.reset();
+  // The main loop goes back to the system's clock.
+  if (clock_ != nullptr) platform::RunLoop::Main().SetClock(nullptr);
 }
 
 CPDQvxRecord& DocPresenter::recorder() { return *view_->GetQVXRecorder(); }
@@ -190,9 +288,11 @@ bool DocPresenter::TurnTo(uint32_t page, std::string* error) {
   }
   CPDWbPage* loaded = doc_->LoadPage(static_cast<long>(page), 0);
   if (loaded == nullptr) return Fail(error, "page " + std::to_string(page) + " does not load");
+  screen_.reset();
   doc_->SetCurrentPage(loaded);
   doc_->ChangeCurrentPage(static_cast<int>(page), 0);
   view_->Crack(0);
+  ShowOnScreen(doc_->GetCurrentPage());
   return true;
 }
 
@@ -220,6 +320,79 @@ bool DocPresenter::NextBuildStep(std::string* error) {
   if (!BuildStep(static_cast<uint32_t>(group->GetObjectID()), static_cast<uint32_t>(step), error)) return false;
   group->GotoAnimatingStepN(step + 1);
   return true;
+}
+
+void DocPresenter::ShowOnScreen(CPDWbPage* page) {
+  screen_.reset();
+  if (page == nullptr || page->GetTimeLineFlag() == 0 || page->GetPageTimeLine() == nullptr) return;
+  if (clock_ == nullptr) {
+    // From the first animated page on, the session's time is the main
+    // loop's clock, which the animations follow.
+    clock_ = std::make_unique<platform::ManualClock>();
+    clock_->Set(std::chrono::milliseconds(now_));
+    platform::RunLoop::Main().SetClock(clock_.get());
+  }
+  screen_ = std::make_unique<PageScreen>(*doc_, page);
+}
+
+CPDWbPage* DocPresenter::AnimatedPage(std::string* error) const {
+  if (!Ready(error)) return nullptr;
+  if (screen_ == nullptr) {
+    Fail(error, "page " + std::to_string(doc_->GetCurrentPagePos()) + " has no animation");
+    return nullptr;
+  }
+  return screen_->page();
+}
+
+bool DocPresenter::AnimationStep(std::string* error) {
+  CPDWbPage* page = AnimatedPage(error);
+  if (page == nullptr) return false;
+  page->OnKeyEventXP(screen_->view(), 32, 0, 0);
+  view_->Crack(0);
+  return true;
+}
+
+bool DocPresenter::Press(Point at, std::string* error) {
+  CPDWbPage* page = AnimatedPage(error);
+  if (page == nullptr) return false;
+  const tagPDPoint point{at.x, at.y};
+  // The topmost group whose frame holds the point: the session draws
+  // nothing, so its groups are found by their frames, edges included.
+  CPDShapeGroup* group = nullptr;
+  const std::vector<CPDShapeGroup*>& groups = page->GetShapeGroups();
+  for (auto it = groups.rbegin(); it != groups.rend() && group == nullptr; ++it) {
+    tagPDRect r{};
+    if (*it == nullptr) continue;
+    (*it)->GetNormalBoundRect(&r);
+    if (point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom) group = *it;
+  }
+  constexpr unsigned short kPress = 2;
+  page->OnMouseEventXP(screen_->view(), kPress, 0, point, 0, group);
+  view_->Crack(0);
+  return true;
+}
+
+void DocPresenter::PlayUntil(uint32_t ms) {
+  constexpr uint32_t kTick = CPDTimeLine::kTimerPeriodMs;
+  if (clock_ == nullptr) {
+    now_ = std::max(now_, ms);
+    engine_.SetTime(ms);
+    return;
+  }
+  while (now_ + kTick <= ms) {
+    now_ += kTick;
+    clock_->Advance(std::chrono::milliseconds(kTick));
+    if (screen_ != nullptr) {
+      engine_.SetTime(now_);
+      screen_->Tick();
+      view_->Crack(0);
+    }
+  }
+  if (now_ < ms) {
+    clock_->Advance(std::chrono::milliseconds(ms - now_));
+    now_ = ms;
+  }
+  engine_.SetTime(ms);
 }
 
 bool DocPresenter::BuildStep(uint32_t shapeGroup, uint32_t step, std::string* error) {

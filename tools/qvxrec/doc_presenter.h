@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/run_loop.h"
 #include "tools/qvxrec/doc_rec_engine.h"
 
 class CDvApp;
@@ -29,6 +30,7 @@ class CDvRemoteView;
 class CPDDocument;
 class CPDObject;
 class CPDQvxRecord;
+class CPDWbPage;
 
 namespace qvxrec {
 
@@ -72,11 +74,26 @@ class DocPresenter {
   bool ShowPointer(Point at, Colour colour, std::string* error);
   // Zoom of the current page in percent.
   bool Zoom(uint32_t percent, std::string* error);
+  // The next step of the current page's animation, as the presenter's
+  // space key plays it; a press at a point of the page (twips), which plays
+  // the sequence the shape there triggers.
+  bool AnimationStep(std::string* error);
+  bool Press(Point at, std::string* error);
+  // The current page's animation plays on to ms: its timer ticks every
+  // 30 ms of the session's clock, each tick at its own time on the engine.
+  // A session that shows an animated page runs the main run loop on its
+  // own clock and leaves it on the system's: a caller with a clock of its
+  // own sets it again after the session.
+  void PlayUntil(uint32_t ms);
 
  private:
   bool Ready(std::string* error) const;
   // A finished gesture of annotation tool `tool` through the viewer.
   bool Draw(int32_t tool, void* record, void* extra1, void* extra2, std::string* error);
+  // The page the presenter sees: an animated page is shown on it.
+  class PageScreen;
+  CPDWbPage* AnimatedPage(std::string* error) const;
+  void ShowOnScreen(CPDWbPage* page);
 
   DocRecordingEngine engine_;
   std::unique_ptr<CDvApp> app_;
@@ -87,6 +104,11 @@ class DocPresenter {
   // of it loaded (-1: none).
   std::unique_ptr<CPDDocument> builds_;
   long builds_page_ = -1;
+  // The session's clock, from its first animated page on; the main loop
+  // is left on the system's clock after.
+  std::unique_ptr<platform::ManualClock> clock_;
+  uint32_t now_ = 0;
+  std::unique_ptr<PageScreen> screen_;
 };
 
 }  // namespace qvxrec

@@ -134,6 +134,11 @@ bool Play(DocPresenter& p, const SessionLine& l, const std::string& base_dir, st
     if (!Point(a, "at", at, error) || !Colour(a, {0xE0, 0x10, 0x10}, c, error)) return false;
     return p.ShowPointer(at, c, error);
   }
+  if (l.word == "doc_step") return p.AnimationStep(error);
+  if (l.word == "doc_press") {
+    DocPresenter::Point at;
+    return Point(a, "at", at, error) && p.Press(at, error);
+  }
   if (l.word == "doc_zoom") {
     if (!a.Has("percent")) return Fail(error, "percent= is missing");
     const uint32_t percent = n("percent", 100);
@@ -155,6 +160,8 @@ const std::map<std::string, SessionWord>& DocSessionWords() {
       {"doc_text", {"at color height text", "a text annotation at= with text="}},
       {"doc_pointer", {"at color", "a pointer at= X:Y"}},
       {"doc_zoom", {"percent", "zoom the current page to percent="}},
+      {"doc_step", {"", "the next step of the current page's animation"}},
+      {"doc_press", {"at", "a press at= X:Y on the page: the sequence its shape triggers plays"}},
   };
   return words;
 }
@@ -172,7 +179,8 @@ bool RunDocSession(std::vector<SessionLine> lines, uint32_t channel, const std::
   }
   DocPresenter presenter;
   for (const SessionLine& l : lines) {
-    presenter.engine().SetTime(l.time);
+    // What the page animates up to this line is recorded at its own times.
+    presenter.PlayUntil(l.time);
     std::string why;
     if (!Play(presenter, l, base_dir, &why)) {
       return Fail(error, "line " + std::to_string(l.line_no) + ": " + l.word + ": " + why);

@@ -12,6 +12,8 @@
 //   at MS CH doc_text at=X:Y [color=] [height=N] text=...
 //   at MS CH doc_pointer at=X:Y [color=]
 //   at MS CH doc_zoom percent=N
+//   at MS CH doc_step                                 the next animation step
+//   at MS CH doc_press at=X:Y                         a press on the page
 // Coordinates are twips on the page.
 #pragma once
 

@@ -245,6 +245,7 @@ void CPDWbPage::InvalidSnapShot(unsigned char force) {
     DeleteGCObject(m_hCurrentSnapShot);
     m_hCurrentSnapShot = 0;
   }
+  if (m_pCPDTimeLine != nullptr) m_pCPDTimeLine->SetBackgroundBitmap(0, 0);
   if (m_pShapeEffect != nullptr) m_pShapeEffect->SetBackgroundBitmap(0);
   InvalidRealBackgroundBitmap();
 }
@@ -256,6 +257,8 @@ void CPDWbPage::SetCurrentSnapShot(unsigned long image, unsigned char) {
   // the old picture here; it is released instead.
   if (m_hCurrentSnapShot != 0) DeleteGCObject(m_hCurrentSnapShot);
   m_hCurrentSnapShot = image;
+  // The time line animates over the page as it was drawn last.
+  if (m_pCPDTimeLine != nullptr) m_pCPDTimeLine->SetBackgroundBitmap(image, 0);
 }
 
 void CPDWbPage::CreateSnapShot(void* view) {

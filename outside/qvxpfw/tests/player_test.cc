@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <atomic>
 #include <filesystem>
 #include <sstream>
@@ -154,6 +156,23 @@ TEST_F(PlayerTest, RecordsArriveInTimeOrderAsTheClockReachesThem) {
   // The plug-in's data-range notice reached the host.
   EXPECT_EQ(player_->Channels()[0].session_range, std::make_pair(100u, 900u));
   EXPECT_EQ(player_->state(), Player::State::kEnded);
+}
+
+// The random numbers plug-ins draw follow the seed the player was given:
+// the same seed, the same numbers, whatever was drawn before.
+TEST_F(PlayerTest, TheRandomNumbersFollowTheSeedThePlayerIsGiven) {
+  std::vector<int> draws[3];
+  const unsigned seeds[] = {7, 7, 8};
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 5 * i; ++k) std::rand();  // drawn before: no matter
+    Player::Config c = Config();
+    c.random_seed = seeds[i];
+    Create(kScript, std::move(c));
+    for (int k = 0; k < 4; ++k) draws[i].push_back(std::rand());
+    player_.reset();
+  }
+  EXPECT_EQ(draws[0], draws[1]);
+  EXPECT_NE(draws[0], draws[2]);
 }
 
 TEST_F(PlayerTest, ChannelsAreInterleavedByTimeWithTiesInChannelOrder) {

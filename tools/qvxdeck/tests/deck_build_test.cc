@@ -15,7 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_anim_behavior.h"
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
+#include "documentshare/zpdf/pdcore/pd_color_effect.h"
+#include "documentshare/zpdf/pdcore/pd_effect.h"
+#include "documentshare/zpdf/pdcore/pd_motion_effect.h"
+#include "documentshare/zpdf/pdcore/pd_scale_effect.h"
+#include "documentshare/zpdf/pdcore/pd_sequence.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
+#include "documentshare/zpdf/pdcore/pd_transition.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_space.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_runtime_font.h"
@@ -107,14 +115,14 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-TEST_F(SamplePresentation, StoredHeaderSaysSixPagesOfTheCurrentVersion) {
+TEST_F(SamplePresentation, StoredHeaderSaysNinePagesOfTheCurrentVersion) {
   ASSERT_GE(bytes.size(), 83u);
   // Signature, version 14, header size, the whole document's size.
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 7),
             (std::vector<uint8_t>{0x5A, 0x50, 0x44, 0x46, 0x0E, 0x53, 0x00}));
   EXPECT_EQ(Le32(bytes, 7), bytes.size());
-  EXPECT_EQ(Le32(bytes, 33), 6u);  // page count
-  EXPECT_EQ(doc.GetPageCount(), 6u);
+  EXPECT_EQ(Le32(bytes, 33), 9u);  // page count
+  EXPECT_EQ(doc.GetPageCount(), 9u);
 }
 
 TEST_F(SamplePresentation, PagesHoldWhatTheScriptAsks) {
@@ -222,6 +230,93 @@ TEST_F(SamplePresentation, PagesHoldWhatTheScriptAsks) {
   EXPECT_EQ(frame.bottom - frame.top, 9566);
 
   EXPECT_EQ(Strings(Page(5)).count(L"Thank you"), 1u);
+}
+
+// The animated page comes back with its time line: a main sequence of
+// the fade, the spin after it and the path on the next click, and the
+// arrow's sequence recolouring the heart; pages 7 to 9 keep their
+// transitions, page 8's the random one.
+TEST_F(SamplePresentation, TheAnimatedPageKeepsItsSequencesAndThePagesTheirTransitions) {
+  CPDWbPage* page = Page(6);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->GetTimeLineFlag());
+  CPDTimeLine* tl = page->GetPageTimeLine();
+  ASSERT_NE(tl, nullptr);
+  // The page's groups by z-order: its white background first, of the
+  // background kind, then the five shapes and the heading.
+  std::map<unsigned short, CPDShapeGroup*> byZ;
+  for (CPDShapeGroup* g : page->GetShapeGroups()) byZ[g->GetZOrder()] = g;
+  ASSERT_EQ(byZ.size(), 7u);
+  EXPECT_EQ(byZ.begin()->second->GetPDShapeGroupStru().kind, 4u);
+  EXPECT_EQ(byZ.begin()->second->GetPDShapeGroupStru().size.cx, 14400);
+  byZ.erase(byZ.begin());
+  std::vector<uint32_t> ids;
+  for (auto& [z, g] : byZ) ids.push_back(static_cast<uint32_t>(g->GetObjectID()));
+
+  struct Want {
+    uint32_t target;
+    uint8_t trigger;
+    uint16_t preset;
+    uint32_t ms;
+    std::vector<uint8_t> kinds;
+  };
+  auto check = [&](CPDSequence* s, const std::vector<Want>& want) {
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetEffectCount(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE(i);
+      CPDEffect* e = s->GetEffectAt(static_cast<unsigned short>(i));
+      const tagPDEffect& r = e->GetPDEffectStru();
+      EXPECT_EQ(r.targetID, want[i].target);
+      EXPECT_EQ(r.effectIndex, i);
+      EXPECT_EQ(r.timing.triggerType, want[i].trigger);
+      EXPECT_EQ(r.presetID, want[i].preset);
+      EXPECT_EQ(r.timing.duration, want[i].ms);
+      std::vector<uint8_t> kinds;
+      for (unsigned short k = 0; k < e->GetBehaviorCount(); ++k) {
+        kinds.push_back(e->GetBehaviorAt(k)->GetPDAnimationBehaviorStru().kind);
+      }
+      EXPECT_EQ(kinds, want[i].kinds);
+    }
+  };
+  check(tl->GetMainSequence(), {{ids[0], 1, 10, 800, {PDBEHAVIOR_SET, PDBEHAVIOR_FILTER}},
+                                {ids[1], 3, 60, 1000, {PDBEHAVIOR_ROTATION}},
+                                {ids[2], 1, 0, 1200, {PDBEHAVIOR_MOTION}}});
+  ASSERT_EQ(tl->GetInteractiveSequenceCount(), 1u);
+  check(tl->GetInteractiveSequenceAt(0), {{ids[3], 1, 60, 800, {PDBEHAVIOR_COLOR}}});
+  EXPECT_EQ(tl->GetInteractiveSequenceAt(0)->GetEffectAt(0)->GetPDEffectStru().timing.triggerObjectID, ids[4]);
+  EXPECT_EQ(byZ.begin()->second->IsInteractiveSequenceTrigger(page), nullptr);
+  EXPECT_EQ(std::next(byZ.begin(), 4)->second->IsInteractiveSequenceTrigger(page), tl->GetInteractiveSequenceAt(0));
+
+  // The kinds' own values: a full turn, the path through the script's
+  // points from where the oval stands, the heart's fill to blue.
+  auto kind = [&](unsigned short effect) {
+    return tl->GetMainSequence()->GetEffectAt(effect)->GetBehaviorAt(0)->GetBehaviorEffect();
+  };
+  auto* turn = dynamic_cast<CPDRotationEffect*>(kind(1));
+  ASSERT_NE(turn, nullptr);
+  EXPECT_EQ(turn->GetPDRotationEffectStru().byAngle, 3600);
+  auto* motion = dynamic_cast<CPDMotionEffect*>(kind(2));
+  ASSERT_NE(motion, nullptr);
+  ASSERT_EQ(motion->GetPDMotionEffectStru().pointCount, 3);
+  const tagPDPoint16* points = motion->GetPathPointData();
+  EXPECT_EQ(std::vector<int>({points[0].x, points[0].y, points[1].x, points[1].y, points[2].x, points[2].y}),
+            std::vector<int>({9600, 2000, 11600, 5000, 9600, 5000}));
+  auto* colour = dynamic_cast<CPDColorEffect*>(
+      tl->GetInteractiveSequenceAt(0)->GetEffectAt(0)->GetBehaviorAt(0)->GetBehaviorEffect());
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->GetPDColorEffectStru().colorFlags, 1u | CPDColorEffect::kFromCurrent);  // the fill, from its colour
+  EXPECT_EQ(colour->GetPDColorEffectStru().toColor.blue, 0xD0);
+
+  const std::pair<unsigned, uint16_t> transitions[] = {{5, 0}, {6, 0x0401}, {7, 0x0201}, {8, 0x0C01}};
+  for (const auto& [no, code] : transitions) {
+    CPDWbPage* p = Page(no);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->GetPageTransition(), nullptr);
+    EXPECT_EQ(p->GetPageTransition()->wTransitionCode, code) << no;
+  }
+  EXPECT_EQ(Page(8)->GetPageTransition()->bySpeed, 2);
+  EXPECT_FALSE(Page(7)->GetTimeLineFlag());
 }
 
 struct Probe {

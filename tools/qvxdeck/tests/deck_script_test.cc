@@ -127,6 +127,84 @@ TEST(DeckScript, RefusedLinesNameTheLineAndWhy) {
   }
 }
 
+TEST(DeckScript, AnimationAndTransitionLinesReadIntoTheirFields) {
+  using qvxdeck::AnimLine;
+  std::string error;
+  const auto script = ParseScript("page shapes\n"
+                                  "shape oval 0 0 10 10\n"
+                                  "shape star-5 20 0 10 10\n"
+                                  "anim fade-in 1 700\n"
+                                  "anim spin 2 800 -360 on=after\n"
+                                  "anim path 1 1200 3000:400,100:50 on=with\n"
+                                  "anim colour 2 500 2060D0 trigger=1\n"
+                                  "transition 0x0201 speed=2\n"
+                                  "page title\n"
+                                  "transition 769\n",
+                                  &error);
+  ASSERT_TRUE(script) << error;
+  const auto& a = script->pages[0].anims;
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_EQ(a[0].kind, AnimLine::kFadeIn);
+  EXPECT_EQ(a[0].shape, 1);
+  EXPECT_EQ(a[0].ms, 700);
+  EXPECT_EQ(a[0].start, AnimLine::kOnClick);
+  EXPECT_EQ(a[0].trigger, 0);
+  EXPECT_EQ(a[1].kind, AnimLine::kSpin);
+  EXPECT_EQ(a[1].degrees, -360);
+  EXPECT_EQ(a[1].start, AnimLine::kAfterPrevious);
+  EXPECT_EQ(a[2].kind, AnimLine::kPath);
+  EXPECT_EQ(a[2].start, AnimLine::kWithPrevious);
+  EXPECT_EQ(a[2].points, (std::vector<std::pair<int32_t, int32_t>>{{3000, 400}, {100, 50}}));
+  EXPECT_EQ(a[3].kind, AnimLine::kColour);
+  EXPECT_EQ(a[3].colour, (Colour{0x20, 0x60, 0xD0}));
+  EXPECT_EQ(a[3].trigger, 1);
+  EXPECT_TRUE(script->pages[0].transition.present);
+  EXPECT_EQ(script->pages[0].transition.code, 0x0201);
+  EXPECT_EQ(script->pages[0].transition.speed, 2);
+  EXPECT_EQ(script->pages[1].transition.code, 769);
+  EXPECT_EQ(script->pages[1].transition.speed, 0);
+  EXPECT_TRUE(script->pages[1].anims.empty());
+}
+
+TEST(DeckScript, RefusedAnimationAndTransitionLines) {
+  const std::string two = "page shapes\nshape oval 0 0 10 10\nshape oval 0 0 10 10\n";
+  struct Case {
+    std::string script;
+    const char* error;
+  } cases[] = {
+      {"page bullets\nanim fade-in 1 100\n", "line 2: animations belong on a title or shapes page"},
+      {two + "anim fade-in 3 100\n", "line 4: no shape 3 on the page yet"},
+      {"page shapes\nanim fade-in 1 100\nshape oval 0 0 10 10\n", "line 2: no shape 1"},
+      {two + "anim fade-in 0 100\n", "anim wants"},
+      {two + "anim fade-in 1 0\n", "anim wants"},
+      {two + "anim fade-in 1\n", "anim wants"},
+      {two + "anim wobble 1 100\n", "unknown animation 'wobble'"},
+      {two + "anim spin 1 100\n", "spin wants DEGREES"},
+      {two + "anim spin 1 100 0\n", "spin wants DEGREES"},
+      {two + "anim spin 1 100 9000\n", "spin wants DEGREES"},
+      {two + "anim path 1 100 10:x\n", "path wants"},
+      {two + "anim path 1 100 10:10,\n", "path wants"},
+      {two + "anim path 1 100 -5:10\n", "path wants"},
+      {two + "anim colour 1 100 blue\n", "colour wants RRGGBB"},
+      {two + "anim fade-in 1 100 on=hover\n", "unknown anim option 'on=hover'"},
+      {two + "anim fade-in 1 100 trigger=3\n", "no trigger shape 3"},
+      {two + "anim fade-in 1 100 | words\n", "anim takes no words"},
+      {"page title\ntransition\n", "transition wants CODE"},
+      {"page title\ntransition 0x10000\n", "transition wants CODE"},
+      {"page title\ntransition -1\n", "transition wants CODE"},
+      {"page title\ntransition 0xZZ\n", "transition wants CODE"},
+      {"page title\ntransition 769 speed=3\n", "transition speed is 0, 1 or 2"},
+      {"page title\ntransition 769 fast\n", "transition speed"},
+      {"page title\ntransition 769\ntransition 770\n", "line 3: one transition a page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string error;
+    EXPECT_FALSE(ParseScript(c.script, &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
 TEST(DeckScript, PresetNamesMapToTheEngineCodes) {
   const std::pair<const char*, int> names[] = {{"rectangle", 1}, {"donut", 18},  {"arc", 25},
                                                {"star-5", 92},   {"oval", 9},   {"right-arrow-callout", 53},

@@ -23,6 +23,7 @@
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "platform/base/run_loop.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/doc_rec_engine.h"
 #include "tools/qvxrec/doc_session.h"
@@ -318,6 +319,68 @@ TEST(DocSession, TheToolFindsSharedDocumentsBesideTheScriptOrInTheFolderGiven) {
   }
 }
 
+// The presenter's steps on the sample presentation's animated page: each
+// step and the press are recorded at their times with the presenter's
+// animation context, and between them what the presenter's page played
+// (its effects starting and ending) is recorded at the times it happened.
+TEST(DocSession, AnimationStepsAndAPressAreRecordedWithWhatThePresentersPagePlayed) {
+  const std::string script = std::string("channel 6 qvxpd\n") +
+                             "at 0 6 doc_share path=" QVXREC_SAMPLE_PRESENTATION "\n"
+                             "at 500 6 doc_page page=6\n"
+                             "at 1000 6 doc_step\n"
+                             "at 3000 6 doc_step\n"
+                             "at 5000 6 doc_press at=10500:7800\n"
+                             "at 6000 6 doc_press at=100:100\n";
+  qvxpfw::Recording rec;
+  std::string error;
+  ASSERT_TRUE(ParseRecScript(script, RecordBuilderTable::Default(), rec, &error)) << error;
+  platform::RunLoop::Main().SetClock(nullptr);
+  const qvxpfw::RecordedChannel* channel = rec.FindChannel(6);
+  ASSERT_NE(channel, nullptr);
+  Collector c;
+  for (const qvxpfw::RecordedRecord& r : channel->records) {
+    if (r.kind == QVX_PSE_SEND_CC_SYNC_DATA) continue;
+    CPSESendInitPDU block;
+    ASSERT_EQ(QVXPduFromBytes(block, r.bytes.data(), r.bytes.size()), 1);
+    if (block.GetSessionId() == 99) continue;
+    std::vector<uint8_t> data(block.GetData(), block.GetData() + block.GetDataLen());
+    CPDMemArchive ar(data.data(), static_cast<unsigned long>(data.size()), 0);
+    ASSERT_TRUE(Parse(ar, &c, &Collector::Take, 0));
+  }
+  std::vector<uint32_t> times;
+  for (const Played& p : c.played) {
+    if (p.event == 15) {
+      EXPECT_EQ(p.page, 6u);
+      times.push_back(p.time);
+    }
+  }
+  ASSERT_FALSE(times.empty());
+  auto at = [&](uint32_t t) { return std::count(times.begin(), times.end(), t); };
+  EXPECT_GE(at(1000), 1);
+  EXPECT_GE(at(3000), 1);
+  EXPECT_GE(at(5000), 1);
+  // The press beside every shape triggers nothing and sends nothing.
+  EXPECT_EQ(std::count_if(times.begin(), times.end(), [](uint32_t t) { return t >= 6000; }), 0);
+  // The fade and the spin after it played on the presenter's page from
+  // its first step on: their ends are recorded, a tick after they came.
+  EXPECT_GT(std::count_if(times.begin(), times.end(), [](uint32_t t) { return t > 1000 && t < 3000; }), 0);
+  EXPECT_EQ(std::count_if(times.begin(), times.end(), [](uint32_t t) { return t > 500 && t < 1000; }), 0);
+}
+
+TEST(DocSession, AStepNeedsAnAnimatedPage) {
+  PDTempFolderScope tmp;
+  SaveDocument(PDUTF16String(tmp.Base() + "/four.hmf", 1));
+  for (const char* word : {"doc_step", "doc_press at=10:10"}) {
+    SCOPED_TRACE(word);
+    qvxpfw::Recording r;
+    std::string error;
+    EXPECT_FALSE(ParseRecScript(std::string("channel 6 qvxpd\nat 0 6 doc_share path=four.hmf\nat 10 6 ") + word + "\n",
+                                RecordBuilderTable::Default(), r, &error, tmp.Base()));
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    EXPECT_NE(error.find("page 0 has no animation"), std::string::npos) << error;
+  }
+}
+
 TEST(DocSession, BadLinesNameThemselves) {
   const struct {
     const char* line;
@@ -333,6 +396,8 @@ TEST(DocSession, BadLinesNameThemselves) {
       {"at 0 6 doc_page page=1 bogus=2", "takes no bogus="},
       {"at 0 6 doc_build", "no document is shared yet"},
       {"at 0 6 doc_build step=2", "step= needs group="},
+      {"at 0 6 doc_step", "no document is shared yet"},
+      {"at 0 6 doc_press", "at=X:Y is missing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

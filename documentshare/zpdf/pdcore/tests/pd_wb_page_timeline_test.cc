@@ -370,6 +370,37 @@ TEST_F(PageTimeLineTest, RealBackgroundBitmapGoesToTheTimeLineAndIsDroppedOnce) 
   EXPECT_EQ(page->GetRealBackgroundBitmap(), 0u);
 }
 
+// The page view hands the page its snapshot after each full paint: the
+// time line animates over that picture, so a click can start an effect
+// only once the page has one; dropping the snapshot takes it away again.
+TEST_F(PageTimeLineTest, TheSnapshotIsWhatTheTimeLineAnimatesOver) {
+  Main(1);
+  tl->InitializeAnimation();
+  page->StartTimer();
+  auto picture = [](int w, int h) {
+    gfx::BitmapContext* bitmap = CreateGCBitmap(nullptr, w, h);
+    const unsigned long image = PDNewImageHandle(bitmap->Snapshot());
+    delete bitmap;
+    return image;
+  };
+  page->SetCurrentSnapShot(picture(8, 6), 0);
+  ASSERT_NE(tl->GetBackgroundBitmap(), 0u);
+  EXPECT_EQ(PDImageOf(tl->GetBackgroundBitmap())->width(), 8);
+  // The first background prepares the animation's drawing over it.
+  EXPECT_TRUE(tl->IsAnimationPrepared());
+  EXPECT_NE(tl->GetOffscreenBitmap(), 0u);
+  EXPECT_EQ(page->OnKeyEventXP(&view, 32, 0, 0), 1);
+  EXPECT_EQ(main->GetNextToClickEffectIndex(), 1);
+
+  // A later snapshot replaces the picture; the time line holds its own
+  // handle, so the page's release of the old one leaves it sound.
+  page->SetCurrentSnapShot(picture(9, 7), 0);
+  EXPECT_EQ(PDImageOf(tl->GetBackgroundBitmap())->width(), 9);
+  page->InvalidSnapShot(0);
+  EXPECT_EQ(page->GetCurrentSnapShot(), 0u);
+  EXPECT_EQ(tl->GetBackgroundBitmap(), 0u);
+}
+
 TEST_F(PageTimeLineTest, PageDrawingGoesThroughTheAnimatedDrawing) {
   Main(1);
   CPDShapeGroup* g = Box("g", {0, 0, 150, 150}, 1);
