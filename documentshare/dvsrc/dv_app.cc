@@ -72,6 +72,14 @@ CDvApp::CDvApp() : CPDObject(), CPDNodeBase(nullptr) {
 
 // Views go before the documents they are attached to; the documents before
 // the node tree they joined.
+bool CDvApp::GetCurrentPageInfo(DvCurrentPageInfo& info) const {
+  auto* doc = dynamic_cast<CPDDocument*>(GetActiveDocument());
+  CPDWbPage* page = doc != nullptr ? doc->GetCurrentPage() : nullptr;
+  if (page == nullptr || page->GetPDPageHeader() == nullptr) return false;
+  info = {page->GetPageWidth(), page->GetPageHeight(), page->GetPDPageHeader()->GetDocumentRotationDegree()};
+  return true;
+}
+
 CDvApp::~CDvApp() {
   PDLogInfo(L"Begin CDvApp::~CDvApp()");
   // The print step may still ask the UI: it ends before anything goes.

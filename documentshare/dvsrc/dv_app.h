@@ -156,12 +156,11 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   bool IsPresenter() const { return m_bPresenter; }
   void SetPresenter(int on);
 
-  virtual bool HasActiveDoc() const { return false; }
-  // False when there is no active document, current page or page header.
-  virtual bool GetCurrentPageInfo(DvCurrentPageInfo& info) const {
-    (void)info;
-    return false;
-  }
+  virtual bool HasActiveDoc() const { return GetActiveDocument() != nullptr; }
+  // The active document's current page: its size in twips and the turn
+  // of its document. False when there is no active document, current page
+  // or page header.
+  virtual bool GetCurrentPageInfo(DvCurrentPageInfo& info) const;
   // The page view's rectangle in pixels (6002); without a callback the
   // page view's own client rectangle, so that a headless host can draw.
   virtual bool GetWbViewRect(Rect& rect) const;

@@ -67,14 +67,6 @@ class AnnotApp : public CDvApp {
     r = viewRect;
     return true;
   }
-  bool HasActiveDoc() const override { return GetActiveDoc().document != nullptr; }
-  bool GetCurrentPageInfo(DvCurrentPageInfo& info) const override {
-    auto* doc = dynamic_cast<CPDDocument*>(GetActiveDoc().document);
-    CPDWbPage* page = doc != nullptr ? doc->GetCurrentPage() : nullptr;
-    if (page == nullptr || page->GetPDPageHeader() == nullptr) return false;
-    info = {page->GetPageWidth(), page->GetPageHeight(), page->GetPDPageHeader()->GetDocumentRotationDegree()};
-    return true;
-  }
 };
 
 class DvAppAnnotTest : public ::testing::Test {

@@ -59,14 +59,6 @@ class PageApp : public CDvApp {
     return true;
   }
   bool IsSupportShareContentCentered() const override { return centred; }
-  bool HasActiveDoc() const override { return GetActiveDoc().document != nullptr; }
-  bool GetCurrentPageInfo(DvCurrentPageInfo& info) const override {
-    auto* doc = dynamic_cast<CPDDocument*>(GetActiveDoc().document);
-    CPDWbPage* page = doc != nullptr ? doc->GetCurrentPage() : nullptr;
-    if (page == nullptr || page->GetPDPageHeader() == nullptr) return false;
-    info = {page->GetPageWidth(), page->GetPageHeight(), page->GetPDPageHeader()->GetDocumentRotationDegree()};
-    return true;
-  }
   void SetWbCanvasFrame(const Rect& frame) override { canvases.push_back(frame); }
   void WbViewScrollPointTo(int16_t v, int16_t h) override { scrolls.emplace_back(h, v); }
   void SetFocusToTativeFrame() override { ++refreshes; }
