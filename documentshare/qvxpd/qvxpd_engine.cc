@@ -5,15 +5,7 @@
 
 #include "documentshare/qvxpd/qvxpd_dll.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
-#include "documentshare/zpdf/pdcore/pd_drawing_records.h"
-#include "documentshare/zpdf/pdcore/pd_format_objects.h"
-#include "documentshare/zpdf/pdcore/pd_large_object.h"
-#include "documentshare/zpdf/pdcore/pd_page_standins.h"
-#include "documentshare/zpdf/pdcore/pd_shape_group.h"
-#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
-#include "documentshare/zpdf/pdcore/pd_wb_page.h"
-#include "documentshare/zpdf/pdmac/pd_draw_front.h"
-#include "documentshare/zpdf/pdmac/pd_rendering.h"
+#include "documentshare/zpdf/pdmac/pd_engine_setup.h"
 
 namespace qvxpd {
 
@@ -22,20 +14,8 @@ void RegisterEngine() {
   std::call_once(once, [] {
     // Received annotations are made by their kind.
     PDAnnotRegisterStandins();
-    // A shared document's pages hold drawing records, formats, shapes of
-    // every preset kind, time lines and large objects: each kind is made
-    // by the factory when its page is read.
-    RegisterDrawingObjects();
-    RegisterFormatObjects();
-    RegisterShapeObjects();
-    RegisterShapeKinds();
-    PDPageRegisterStandins();
-    RegisterLargeObject();
-    // Objects a page draws are found on the page being drawn, and draw
-    // through the drawing front and the graphics renderer.
-    PDInstallPageDrawLookup();
-    PDInstallDrawingFront();
-    PDInstallGraphicsRenderer();
+    // A shared document's pages: every kind they hold, and their drawing.
+    PDRegisterPageEngine();
   });
 }
 
