@@ -48,15 +48,22 @@ CDvApp::CDvApp() : CPDObject(), CPDNodeBase(nullptr) {
   if (InitImageEngine(0) != 0) PDLogInfo(L"InitImageEngine Fail");
   DvSetApp(this);
 
+  MakeBuiltInDocuments();
+  // The presenter flag of the session-control context is process-wide and
+  // starts at 0: it is left as the session set it.
+  m_pRemoteView->SetCmdTarget(this);
+
+  StartHandleMessageTimer();
+  PDLogInfo(L"End CDvApp::CDvApp()");
+}
+
+void CDvApp::MakeBuiltInDocuments() {
   m_pInfoDoc = std::make_unique<CPDDocument>(this);
   m_pInfoDoc->SetDocID(kInfoDocID);
   SetActiveDoc(m_pInfoDoc.get());
   std::wstring title = L"Info";
   GetLocalizedTabTitle(title, "Info");
   m_pInfoDoc->SetTabTitle(title.c_str());
-  // The presenter flag of the session-control context is process-wide and
-  // starts at 0: it is left as the session set it.
-
   m_pASDoc = std::make_unique<CPDDocument>(this);
   m_pASDoc->SetDocID(kASDocID);
 
@@ -64,10 +71,6 @@ CDvApp::CDvApp() : CPDObject(), CPDNodeBase(nullptr) {
   m_pInfoDoc->AddView(m_pSortView.get());
   m_pInfoDoc->AddView(m_pRemoteView.get());
   BindViews(m_pInfoDoc.get());
-  m_pRemoteView->SetCmdTarget(this);
-
-  StartHandleMessageTimer();
-  PDLogInfo(L"End CDvApp::CDvApp()");
 }
 
 // Views go before the documents they are attached to; the documents before

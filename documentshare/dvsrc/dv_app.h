@@ -482,6 +482,12 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
  private:
   std::shared_ptr<void> m_pageServices;  // unregisters itself when it goes
 
+ private:
+  // ---- the built-in documents ----
+  // The information document (made active, titled) and the application-
+  // sharing document, the views bound to the first.
+  void MakeBuiltInDocuments();
+
  protected:
   // A message to the module-to-UI callback with every slot (message, two
   // values, pointer 1, pointer 2, result pointer, pointer 3); false, with

@@ -115,19 +115,7 @@ int CDvApp::ReEnroll(int breakOut) {
   m_pInfoDoc.reset();
   m_pASDoc.reset();
 
-  m_pInfoDoc = std::make_unique<CPDDocument>(this);
-  m_pInfoDoc->SetDocID(kInfoDocID);
-  SetActiveDoc(m_pInfoDoc.get());
-  std::wstring title = L"Info";
-  GetLocalizedTabTitle(title, "Info");
-  m_pInfoDoc->SetTabTitle(title.c_str());
-  m_pASDoc = std::make_unique<CPDDocument>(this);
-  m_pASDoc->SetDocID(kASDocID);
-
-  m_pInfoDoc->AddView(m_pWbView.get());
-  m_pInfoDoc->AddView(m_pSortView.get());
-  m_pInfoDoc->AddView(m_pRemoteView.get());
-  BindViews(m_pInfoDoc.get());
+  MakeBuiltInDocuments();
 
   SetMeetingSession(1, static_cast<unsigned char>(breakOut != 0 ? 1 : 0));
   SetPresenter(0);
