@@ -34,9 +34,7 @@ unsigned long Compose(gfx::BitmapContext& buffer, const gfx::RetainedImage& pict
   buffer.SetBlendMode(gfx::BlendMode::kNormal);
   buffer.SetFillColor(newerDesign ? gfx::Color{0, 4 / 255.0, 4 / 255.0, 1} : gfx::Color::White());
   buffer.FillRect(all);
-  gfx::ImageDraw how;
-  how.follow_transform = true;
-  buffer.DrawImage(all, picture, how);
+  buffer.DrawImage(all, picture);
   buffer.Restore();
   return PDNewImageHandle(buffer.Snapshot());
 }

@@ -13,7 +13,7 @@
 // origins twips; client rectangle, canvas, page origin and buffers pixels.
 //
 // Painting draws into one off-screen bitmap shared by every page view
-// (bottom-left origin, y up), then copies it to the screen turned by the
+// (top-left origin, y down), then copies it to the screen turned by the
 // page's rotation. A page with a cached snapshot, unturned and not the
 // quick-start document, is repainted from the snapshot without drawing
 // its shapes. Main thread only.

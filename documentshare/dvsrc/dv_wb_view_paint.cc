@@ -83,8 +83,8 @@ int CDvWbView::CreateSnapShotBuffer(int w, int h, int recreate) {
 
 void CDvWbView::DrawPicture(gfx::Context& into, const gfx::RetainedImage& picture, int bw, int bh) {
   gfx::ImageDraw how;
-  // The picture turns with the context, as the buffer's own drawing does.
-  how.follow_transform = true;
+  // The buffer holds the page upright; the picture turns with the context
+  // and stays upright on the device.
   how.smooth = false;
   into.DrawImage(gfx::Rect(0, 0, bw, bh), picture, how);
 }

@@ -44,7 +44,8 @@ size_t PDCacheImageRep::Pick(int width, int height) {
   Bitmap& b = m_bitmaps[pick];
   if (b.context != nullptr && Held(b.given)) Drop(b);
   b.given = {};
-  if (b.context == nullptr) b.context = std::make_unique<gfx::BitmapContext>(width, height);
+  // The engine draws its frames into it from the top left, y down.
+  if (b.context == nullptr) b.context = std::make_unique<gfx::BitmapContext>(width, height, gfx::BitmapContext::Origin::kTopLeft);
   return pick;
 }
 

@@ -90,7 +90,8 @@ class PageApp : public CDvApp {
 };
 
 // A page that counts its draws and paints a red block over the top-left
-// quarter of itself, measured from the drawing rectangle's corner.
+// quarter of itself, measured from the drawing rectangle's top left (y
+// down, as the engine draws).
 class MarkPage : public CPDWbPage {
  public:
   using CPDWbPage::CPDWbPage;
@@ -103,7 +104,7 @@ class MarkPage : public CPDWbPage {
     gfx::Context& c = *gc->GetCurrentGC();
     c.Save();
     c.SetFillColor(gfx::Color{1, 0, 0, 1});
-    c.FillRect(gfx::Rect(r.x, r.y + r.height / 2, r.width / 2, r.height / 2));
+    c.FillRect(gfx::Rect(r.x, r.y, r.width / 2, r.height / 2));
     c.Restore();
   }
   int draws = 0;
@@ -357,18 +358,18 @@ TEST_F(DvWbViewTest, CentredQuarterTurnFillsATurnedBufferAndTurnsItOntoTheScreen
 // The screen a paint should leave, worked out here from the page's layout
 // in the buffer and the turn the screen applies: every screen pixel is
 // taken back through the turn into the buffer, where the page (white, its
-// top-left quarter red) lies at the page origin. Screen and buffer are
-// bitmaps with y up.
+// top-left quarter red) lies at the page origin. Screen and buffer run
+// from the top left, y down.
 gfx::Image ExpectedScreen(int sw, int sh, const gfx::AffineTransform& turn, gfx::Rect pageInBuffer) {
   gfx::Image out(sw, sh);
   const gfx::AffineTransform back = turn.Inverted();
   for (int row = 0; row < sh; ++row) {
     for (int x = 0; x < sw; ++x) {
-      const gfx::Point b = back.Apply(gfx::Point{x + 0.5, sh - row - 0.5});
+      const gfx::Point b = back.Apply(gfx::Point{x + 0.5, row + 0.5});
       gfx::Image::Pixel p{};
       if (pageInBuffer.Contains(b)) {
         const bool red = b.x < pageInBuffer.x() + pageInBuffer.width() / 2 &&
-                         b.y >= pageInBuffer.y() + pageInBuffer.height() / 2;
+                         b.y < pageInBuffer.y() + pageInBuffer.height() / 2;
         p = red ? gfx::Image::Pixel{255, 0, 0, 255} : gfx::Image::Pixel{255, 255, 255, 255};
       }
       out.SetPixel(x, row, p);
@@ -410,7 +411,8 @@ TEST_F(DvWbViewTest, PaintedScreenMatchesTheTurnedCentredPage) {
   for (const auto& c : cases) {
     SetPage(60, 80, c.degree);
     page->InvalidSnapShot(0);
-    gfx::BitmapContext screen(100, 80);
+    // A view's context: top left, y down.
+    gfx::BitmapContext screen(100, 80, gfx::BitmapContext::Origin::kTopLeft);
     view.SetScreenPtr(&screen);
     view.OnPaint(1);
     ASSERT_EQ(CDvWbView::GetGworldBuffer()->width(), c.bw) << c.degree;

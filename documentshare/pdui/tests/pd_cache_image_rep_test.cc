@@ -45,9 +45,10 @@ std::unique_ptr<BitmapContext> Picture(int w = kW, int h = kH) {
 }
 
 // What a lock has to start from: a clear bitmap with the picture blended
-// over it into the rectangle.
+// over it into the rectangle (from the top left, as the lent bitmaps run).
 std::vector<uint8_t> Expected(const Rect& rect, const BitmapContext* picture) {
-  BitmapContext want(static_cast<int>(rect.width()), static_cast<int>(rect.height()));
+  BitmapContext want(static_cast<int>(rect.width()), static_cast<int>(rect.height()),
+                     BitmapContext::Origin::kTopLeft);
   if (picture != nullptr) want.DrawImage(rect, picture->Snapshot());
   return want.PremultipliedRgba();
 }

@@ -53,7 +53,10 @@ void DrawPart(GraphicContext& destination, const GraphicContext& source, const R
 
   platform::gfx::Context* dc = destination.GetCurrentGC();
   ImageDraw how;
-  how.source = Rect(left, static_cast<int>(bh) - bottom, width, height);
+  // Rows of the source's pixels from the top: a source whose user space
+  // runs y up on its device holds the band mirrored.
+  const bool sourceYUp = source.GetCurrentGC()->CurrentTransform().d < 0;
+  how.source = Rect(left, sourceYUp ? static_cast<int>(bh) - bottom : top, width, height);
   how.smooth = false;
   RetainedImage part;
   if (picture == nullptr && static_cast<const platform::gfx::Context*>(bitmap) != dc) {
@@ -111,7 +114,10 @@ BitmapContext* CreateGCBitmap(void*, unsigned long width, unsigned long height) 
   if (width > static_cast<unsigned long>(Image::kMaxSide) ||
       height > static_cast<unsigned long>(Image::kMaxSide))
     return nullptr;
-  return new BitmapContext(static_cast<int>(width), static_cast<int>(height));
+  // The engine draws pages in device pixels from the top left, y down; text,
+  // PDF pages and plain images come out upright on the device, so the
+  // pixels must run the same way for them and for paths to agree.
+  return new BitmapContext(static_cast<int>(width), static_cast<int>(height), BitmapContext::Origin::kTopLeft);
 }
 
 const RetainedImage* PDImageOf(unsigned long image) {

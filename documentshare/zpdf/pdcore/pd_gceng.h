@@ -10,7 +10,8 @@
 #include "platform/gfx/bitmap_context.h"
 
 // A zeroed 32-bit bitmap context (R, G, B, A, colour premultiplied, origin
-// at the bottom left, y up); null when a side is 0 or too large. Hand it to
+// at the top left, y down, as the engine draws); null when a side is 0 or
+// too large. Hand it to
 // a GraphicContext with ownsBitmap 1, which frees it.
 platform::gfx::BitmapContext* CreateGCBitmap(void*, unsigned long width, unsigned long height);
 

@@ -48,7 +48,7 @@ OffscreenPool& Pool() {
 }
 
 // Whether the caller draws with y up on its device (a bitmap with its
-// origin at the bottom left, the default) rather than down.
+// origin at the bottom left) rather than down.
 bool DrawsYUp(GraphicContext* caller) {
   const platform::gfx::Context* cg = caller != nullptr ? caller->GetCurrentGC() : nullptr;
   return cg != nullptr && cg->CurrentTransform().d < 0;

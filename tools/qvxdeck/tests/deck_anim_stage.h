@@ -107,7 +107,7 @@ class AnimStage {
   gfx::Image Screen() const { return m_viewer.screen->ToImage(); }
   // Pixel (x, y) of a screen picture, y counted down from the page's top.
   static gfx::Image::Pixel Px(const gfx::Image& image, int x, int y) {
-    return image.PixelAt(x, image.height() - 1 - y);
+    return image.PixelAt(x, y);
   }
 
  private:
@@ -125,7 +125,7 @@ class AnimStage {
       const tagUPDRect16 frame = page->GetPageFrame();
       width = (frame.right - frame.left) / 15;
       height = (frame.bottom - frame.top) / 15;
-      screen = std::make_unique<gfx::BitmapContext>(width, height);
+      screen = std::make_unique<gfx::BitmapContext>(width, height, gfx::BitmapContext::Origin::kTopLeft);
     }
     GraphicContext* CreateGC(void* view) override {
       if (view == nullptr) return nullptr;

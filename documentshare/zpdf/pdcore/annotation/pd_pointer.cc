@@ -31,8 +31,8 @@ platform::gfx::Font LabelFont() {
   return font;
 }
 
-// Makes the bitmap's user space top-left, y down, like the page's.
-void FlipToTopDown(BitmapContext& image) {
+// Makes the bitmap's user space bottom-left, y up.
+void FlipToBottomUp(BitmapContext& image) {
   image.Translate(0, image.height());
   image.Scale(1, -1);
 }
@@ -218,7 +218,6 @@ void CPDPointer::Draw(void* target, CPDWbPage*) {
     image->SetBlendMode(platform::gfx::BlendMode::kClear);
     image->FillRect(GRect(0, 0, W, H));
     image->SetBlendMode(platform::gfx::BlendMode::kNormal);
-    FlipToTopDown(*image);
     const Color colour = Color::FromRgba8(m_rec.red, m_rec.green, m_rec.blue);
     image->SetFillColor(colour);
     image->SetStrokeColor(colour);
@@ -257,9 +256,10 @@ void CPDPointer::Draw(void* target, CPDWbPage*) {
   turned->SetBlendMode(platform::gfx::BlendMode::kClear);
   turned->FillRect(GRect(0, 0, tw, th));
   turned->SetBlendMode(platform::gfx::BlendMode::kNormal);
-  // In the bitmap's own space (y up), where an image drawn through the
-  // transform keeps its top row on top: turn clockwise on the device by R
-  // and move the result back into the turned bitmap.
+  // In a y-up space, where an image drawn through the transform keeps its
+  // top row on top: turn clockwise on the device by R and move the result
+  // back into the turned bitmap.
+  FlipToBottomUp(*turned);
   double x = 0, y = 0;
   switch (R) {
     case 90:

@@ -59,7 +59,7 @@ class MemoryViewer : public PDViewer {
   bool WbViewLockFocus() override { return true; }
   platform::gfx::Context* GetScreenPtr(void*) override { return &screen; }
 
-  platform::gfx::BitmapContext screen{kWidth, kHeight};
+  platform::gfx::BitmapContext screen{kWidth, kHeight, platform::gfx::BitmapContext::Origin::kTopLeft};
 };
 
 struct SentEvent {

@@ -36,16 +36,17 @@ TEST_F(GcEngTest, NewBitmapIsZeroedRgba) {
   std::unique_ptr<BitmapContext> bitmap(CreateGCBitmap(nullptr, 3, 2));
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->PremultipliedRgba(), std::vector<uint8_t>(24, 0));
-  // R, G, B, A in memory, colour premultiplied; y up from the bottom left.
+  // R, G, B, A in memory, colour premultiplied; y down from the top left,
+  // as the engine draws pages.
   bitmap->SetFillColor(Color{1.0, 0.0, 0.0, 0.5});
   bitmap->FillRect(Rect(0, 0, 1, 1));
   const std::vector<uint8_t> bytes = bitmap->PremultipliedRgba();
+  EXPECT_NEAR(bytes[0], 128, 1);
+  EXPECT_EQ(bytes[1], 0);
+  EXPECT_EQ(bytes[2], 0);
+  EXPECT_NEAR(bytes[3], 128, 1);
   const size_t bottomLeft = 1 * 3 * 4;
-  EXPECT_NEAR(bytes[bottomLeft + 0], 128, 1);
-  EXPECT_EQ(bytes[bottomLeft + 1], 0);
-  EXPECT_EQ(bytes[bottomLeft + 2], 0);
-  EXPECT_NEAR(bytes[bottomLeft + 3], 128, 1);
-  EXPECT_EQ(bytes[0 + 3], 0);
+  EXPECT_EQ(bytes[bottomLeft + 3], 0);
 }
 
 TEST_F(GcEngTest, RefusedSides) {
@@ -68,9 +69,8 @@ TEST_F(GcEngTest, CopyWithMarginIsClippedToTheSourceClip) {
   const Image out = BitmapOf(destination)->ToImage();
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) {
-      const int up = 9 - y;  // image rows from the top, context y from the bottom
-      const bool inside = x >= 2 && x < 7 && up >= 3 && up < 7;
-      EXPECT_EQ(out.PixelAt(x, y).a, inside ? 255 : 0) << x << "," << up;
+      const bool inside = x >= 2 && x < 7 && y >= 3 && y < 7;
+      EXPECT_EQ(out.PixelAt(x, y).a, inside ? 255 : 0) << x << "," << y;
     }
   }
   DeleteGC(&source);
@@ -93,13 +93,12 @@ TEST_F(GcEngTest, CopiedRectangleComesFromTheSamePlaceOfTheSource) {
   const Image out = BitmapOf(destination)->ToImage();
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 12; ++x) {
-      const int up = 7 - y;
-      const bool inside = x >= 2 && x < 8 && up >= 0 && up < 5;
+      const bool inside = x >= 2 && x < 8 && y >= 0 && y < 5;
       const Image::Pixel p = out.PixelAt(x, y);
-      EXPECT_EQ(p.a, inside ? 255 : 0) << x << "," << up;
+      EXPECT_EQ(p.a, inside ? 255 : 0) << x << "," << y;
       if (inside) {
-        EXPECT_EQ(p.r, 20 * x) << x << "," << up;
-        EXPECT_EQ(p.g, 30 * up) << x << "," << up;
+        EXPECT_EQ(p.r, 20 * x) << x << "," << y;
+        EXPECT_EQ(p.g, 30 * y) << x << "," << y;
       }
     }
   }
@@ -110,15 +109,13 @@ TEST_F(GcEngTest, CopiedRectangleComesFromTheSamePlaceOfTheSource) {
 // A rectangle of the source lands at the same place in the destination,
 // every other pixel untouched: whole and with margins, reaching outside
 // the bitmap, under a source clip, on the screen's path and the copy's.
-// (Rows are counted from the clip box's height, so the clip here keeps
-// the bitmap's height, as the page's contexts do.)
 TEST_F(GcEngTest, ARectangleCopiesExactlyItsPixels) {
   constexpr int kW = 24, kH = 20;
   struct Case {
     tagPDRect rect;
     long margin;
     Rect clip;  // empty: none
-    int left, top, right, bottom;  // what is copied, context pixels (y up)
+    int left, top, right, bottom;  // what is copied, context pixels
   } cases[] = {
       {{3, 4, 11, 9}, 0, Rect(), 3, 4, 11, 9},
       {{3, 4, 11, 9}, 2, Rect(), 1, 2, 13, 11},
@@ -163,10 +160,9 @@ TEST_F(GcEngTest, ARectangleCopiesExactlyItsPixels) {
       int wrong = 0;
       for (int row = 0; row < kH; ++row) {
         for (int x = 0; x < kW; ++x) {
-          const int up = kH - 1 - row;
-          const bool inside = x >= c.left && x < c.right && up >= c.top && up < c.bottom;
+          const bool inside = x >= c.left && x < c.right && row >= c.top && row < c.bottom;
           const Image::Pixel want = inside ? from.PixelAt(x, row) : g;
-          if (!(out.PixelAt(x, row) == want) && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << up;
+          if (!(out.PixelAt(x, row) == want) && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << row;
         }
       }
       DeleteGC(&source);
@@ -185,8 +181,8 @@ TEST_F(GcEngTest, DisplayWithoutRectangleDrawsTheImageIntoTheDrawingRect) {
   EXPECT_EQ(DisplayBitmap(&destination, nullptr, image, nullptr, 0, nullptr, 1), 1);
   EXPECT_EQ(DvGetCurrentGC(), nullptr);  // keepCurrent
   const Image out = BitmapOf(destination)->ToImage();
-  EXPECT_EQ(out.PixelAt(0, 3).b, 255);
-  EXPECT_EQ(out.PixelAt(3, 0).a, 0);
+  EXPECT_EQ(out.PixelAt(0, 0).b, 255);
+  EXPECT_EQ(out.PixelAt(3, 3).a, 0);
   EXPECT_EQ(DisplayBitmap(&destination, nullptr, 0, nullptr, 0, nullptr, 0), 0);
   GraphicContext* none = nullptr;
   EXPECT_EQ(DisplayBitmap(&none, nullptr, image, nullptr, 0, nullptr, 0), 0);

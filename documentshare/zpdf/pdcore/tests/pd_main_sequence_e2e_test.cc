@@ -314,7 +314,7 @@ class MainSequenceEndToEndTest : public PageViewTest {
   // The page as it is drawn without animation, on a bitmap like the
   // screen's.
   gfx::Image DrawPlain() {
-    gfx::BitmapContext bitmap(kW, kH);
+    gfx::BitmapContext bitmap(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
     bitmap.SetFillColor(gfx::Color::White());
     bitmap.FillRect(gfx::Rect(0, 0, kW, kH));
     GraphicContext gc(&bitmap, PDFloatRect{0, 0, float(kW), float(kH)}, 0);
@@ -350,7 +350,7 @@ class MainSequenceEndToEndTest : public PageViewTest {
     return viewer->screen->ToImage();
   }
   // Pixel (x, y) of the page, y down, on a y-up bitmap.
-  static gfx::Image::Pixel Px(const gfx::Image& image, int x, int y) { return image.PixelAt(x, kH - 1 - y); }
+  static gfx::Image::Pixel Px(const gfx::Image& image, int x, int y) { return image.PixelAt(x, y); }
   static bool Near(gfx::Image::Pixel p, gfx::Color c, int tolerance = 3) {
     auto near = [&](uint8_t v, double want) { return std::abs(int(v) - int(want * 255 + 0.5)) <= tolerance; };
     return near(p.r, c.r) && near(p.g, c.g) && near(p.b, c.b);

@@ -66,7 +66,7 @@ class PaintingShape : public CPDShape {
 class FakeViewer : public PDViewer {
  public:
   FakeViewer(CPDDocument& doc, int width, int height) : m_doc(doc), m_width(width), m_height(height) {
-    screen = std::make_unique<gfx::BitmapContext>(width, height);
+    screen = std::make_unique<gfx::BitmapContext>(width, height, gfx::BitmapContext::Origin::kTopLeft);
   }
 
   GraphicContext* CreateGC(void* view) override {
@@ -102,7 +102,7 @@ class FakeViewer : public PDViewer {
   void* GetWbView() override { return pageView; }
   gfx::Context* WbCacheImageLock(GraphicContext*) override {
     messages.push_back(6086);
-    cache = std::make_unique<gfx::BitmapContext>(m_width, m_height);
+    cache = std::make_unique<gfx::BitmapContext>(m_width, m_height, gfx::BitmapContext::Origin::kTopLeft);
     return cache.get();
   }
   unsigned long WbCacheImageUnlock(GraphicContext*) override {
@@ -124,8 +124,8 @@ class FakeViewer : public PDViewer {
     return Command(d, index == -1 ? 10108 : 10201);
   }
 
-  // The screen's pixel at page pixel (x, y) (the bitmaps are y-up).
-  gfx::Image::Pixel ScreenAt(int x, int y) const { return screen->ToImage().PixelAt(x, m_height - 1 - y); }
+  // The screen's pixel at page pixel (x, y).
+  gfx::Image::Pixel ScreenAt(int x, int y) const { return screen->ToImage().PixelAt(x, y); }
 
   std::unique_ptr<gfx::BitmapContext> screen;
   gfx::RecordingContext* recorder = nullptr;  // when set, the screen contexts draw into it

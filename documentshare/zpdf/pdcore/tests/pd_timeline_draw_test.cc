@@ -77,7 +77,7 @@ class DrawViewer : public FakeViewer {
     }
     if (!lendsPicture) return FakeViewer::WbCacheImageLock(gc);
     messages.push_back(6086);
-    cache = std::make_unique<gfx::BitmapContext>(gc->GetRect().width, gc->GetRect().height);
+    cache = std::make_unique<gfx::BitmapContext>(gc->GetRect().width, gc->GetRect().height, gfx::BitmapContext::Origin::kTopLeft);
     if (const auto* own = dynamic_cast<const gfx::BitmapContext*>(gc->GetCurrentGC())) {
       gfx::ImageDraw how;
       how.smooth = false;
@@ -208,7 +208,7 @@ class TimeLineDrawTest : public PageViewTest {
     DeleteGCObject(white);
   }
   unsigned long Image(gfx::Color c) {
-    gfx::BitmapContext b(kWidth, kHeight);
+    gfx::BitmapContext b(kWidth, kHeight, gfx::BitmapContext::Origin::kTopLeft);
     b.SetFillColor(c);
     b.FillRect(gfx::Rect(0, 0, kWidth, kHeight));
     return PDNewImageHandle(b.Snapshot());
@@ -216,7 +216,7 @@ class TimeLineDrawTest : public PageViewTest {
   void Dirty(tagPDRect r) { tl->AddOneDirtyRect(&r); }
   static gfx::Image::Pixel At(GraphicContext* gc, int x, int y) {
     auto* b = dynamic_cast<gfx::BitmapContext*>(gc->GetCurrentGC());
-    return b->ToImage().PixelAt(x, kHeight - 1 - y);
+    return b->ToImage().PixelAt(x, y);
   }
   std::vector<gfx::Rect> ScreenImages(const gfx::RecordingContext& r) const {
     std::vector<gfx::Rect> out;

@@ -85,7 +85,7 @@ class Viewer : public PDViewer {
     const gfx::RetainedImage image = cache.Unlock();
     return image.empty() ? 0 : PDNewImageHandle(image);
   }
-  gfx::BitmapContext screen{kW, kH};
+  gfx::BitmapContext screen{kW, kH, platform::gfx::BitmapContext::Origin::kTopLeft};
   PDCacheImageRep cache;
 };
 
@@ -136,7 +136,7 @@ class TimeLineKindsEndToEndTest : public testing::Test {
     tl = std::make_unique<CPDTimeLine>(page);
     tl->SetPDDocument(&doc);
     tl->InitializeDrawingObjects(page->GetShapeGroups());
-    gfx::BitmapContext white(kW, kH);
+    gfx::BitmapContext white(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
     white.SetFillColor(gfx::Color::White());
     white.FillRect(gfx::Rect(0, 0, kW, kH));
     const unsigned long image = PDNewImageHandle(white.Snapshot());
@@ -157,7 +157,7 @@ class TimeLineKindsEndToEndTest : public testing::Test {
     page->AddObject(o, set, 0);
   }
   gfx::Image DrawPlain() {
-    gfx::BitmapContext bitmap(kW, kH);
+    gfx::BitmapContext bitmap(kW, kH, gfx::BitmapContext::Origin::kTopLeft);
     bitmap.SetFillColor(gfx::Color::White());
     bitmap.FillRect(gfx::Rect(0, 0, kW, kH));
     GraphicContext gc(&bitmap, PDFloatRect{0, 0, float(kW), float(kH)}, 0);
@@ -225,7 +225,7 @@ class TimeLineKindsEndToEndTest : public testing::Test {
     return viewer.screen.ToImage();
   }
   // Pixel in page coordinates (y down).
-  static gfx::Image::Pixel At(const gfx::Image& image, int x, int y) { return image.PixelAt(x, kH - 1 - y); }
+  static gfx::Image::Pixel At(const gfx::Image& image, int x, int y) { return image.PixelAt(x, y); }
   static bool Near(gfx::Image::Pixel p, gfx::Color c, int tolerance = 3) {
     auto near = [&](uint8_t v, double want) { return std::abs(int(v) - int(want * 255 + 0.5)) <= tolerance; };
     return near(p.r, c.r) && near(p.g, c.g) && near(p.b, c.b);

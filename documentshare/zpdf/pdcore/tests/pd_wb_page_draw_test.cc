@@ -18,7 +18,7 @@ const gfx::Color kBlue = gfx::Color::FromRgba8(0, 0, 200);
 // A bitmap the page's size and a context handle over it.
 struct Target {
   Target() : bitmap(CreateGCBitmap(nullptr, 40, 30)), gc(bitmap, PDFloatRect{0, 0, 40, 30}, 1) {}
-  gfx::Image::Pixel At(int x, int y) const { return bitmap->ToImage().PixelAt(x, 29 - y); }
+  gfx::Image::Pixel At(int x, int y) const { return bitmap->ToImage().PixelAt(x, y); }
   gfx::BitmapContext* bitmap;  // owned by gc
   GraphicContext gc;
   GraphicContext* handle = &gc;

@@ -123,9 +123,9 @@ TEST_F(PageEndToEndTest, FlyFromLeftEndsWithTheGroupInPlace) {
   EXPECT_EQ(transit_test::Differences(*snapshot, *expected), "");
   EXPECT_EQ(transit_test::Differences(viewer->screen->ToImage(), *expected), "");
   // The group in place, under the high one where they meet.
-  EXPECT_TRUE(SameColor(expected->PixelAt(15, 30 - 1 - 15), kColors[2]));
-  EXPECT_TRUE(SameColor(expected->PixelAt(25, 30 - 1 - 18), kColors[0]));
-  EXPECT_TRUE(SameColor(expected->PixelAt(5, 30 - 1 - 5), kColors[1]));
+  EXPECT_TRUE(SameColor(expected->PixelAt(15, 15), kColors[2]));
+  EXPECT_TRUE(SameColor(expected->PixelAt(25, 18), kColors[0]));
+  EXPECT_TRUE(SameColor(expected->PixelAt(5, 5), kColors[1]));
 }
 
 // Every code a random pick can play, on the same page: the group ends in
