@@ -258,9 +258,6 @@ bool DocPresenter::Share(const std::string& path, uint32_t docId, std::string* e
   // presenter's client sends them, after the document.
   if (!doc->OpenFile(wide.c_str())) return Fail(error, "\"" + path + "\" does not open as a stored document");
   if (doc->GetPageCount() == 0) return Fail(error, "\"" + path + "\" has no pages");
-  auto builds = std::make_unique<CPDDocument>();
-  if (!builds->OpenFile(wide.c_str())) return Fail(error, "\"" + path + "\" does not open as a stored document");
-  builds_ = std::move(builds);
   doc->SetOpenedByMe(1);
   doc->SetPresenter(1);
   doc_ = std::move(doc);
@@ -299,17 +296,7 @@ bool DocPresenter::TurnTo(uint32_t page, std::string* error) {
 bool DocPresenter::NextBuildStep(std::string* error) {
   if (!Ready(error)) return false;
   const long pos = doc_->GetCurrentPagePos();
-  // The builds are stepped on the page as stored, in a document of its
-  // own: the shared document's pages are set up for the session and need
-  // not carry the stored build settings.
-  if (builds_page_ != pos) {
-    CPDWbPage* stored = builds_->LoadPage(pos, 0);
-    if (stored == nullptr) return Fail(error, "page " + std::to_string(pos) + " does not load");
-    builds_->SetCurrentPage(stored);
-    stored->InitializeShapeGroup();
-    builds_page_ = pos;
-  }
-  CPDWbPage* page = builds_->GetCurrentPage();
+  CPDWbPage* page = doc_->GetCurrentPage();
   CPDShapeGroup* group = page != nullptr ? page->GetCurrentAnimatingShapeGroup() : nullptr;
   while (group != nullptr && group->HasCompletedAllAnimatingSteps()) {
     group = page->GetNextAnimatingShapeGroup(group);

@@ -100,10 +100,6 @@ class DocPresenter {
   std::unique_ptr<CPDObject> target_;
   std::unique_ptr<CDvRemoteView> view_;
   std::unique_ptr<CPDDocument> doc_;
-  // The stored document once more, for the builds of its pages; the page
-  // of it loaded (-1: none).
-  std::unique_ptr<CPDDocument> builds_;
-  long builds_page_ = -1;
   // The session's clock, from its first animated page on; the main loop
   // is left on the system's clock after.
   std::unique_ptr<platform::ManualClock> clock_;

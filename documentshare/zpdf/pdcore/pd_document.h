@@ -668,6 +668,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   const std::vector<uint32_t>& GetMergedFontIDs() const { return m_mergedFonts; }
 
  private:
+  // The focus page when it is the page object held, without loading it.
+  CPDWbPage* HeldFocusPage();
   CPDView* FindViewOfType(int type) const;
   bool SetAllSlides(unsigned long slideCount, uint32_t status);
   CDvSessionCtrlContext m_oSessionCtrl;

@@ -173,7 +173,7 @@ bool CPDDocument::HandleChangeFocusCmd(unsigned long command, unsigned long para
 }
 
 void CPDDocument::ChangeCurrentPage(int page, unsigned char playSteps) {
-  if (m_nFocusPagePos != page) OnPageInactive(GetFocusPage());
+  if (m_nFocusPagePos != page) OnPageInactive(HeldFocusPage());
   NotifyViews(nullptr, kNotifyCurrentChanging, static_cast<unsigned long>(page));
   m_nCurrentPagePos = page;
   if (CPDView* sorter = GetSortView()) sorter->HandleCommand(kSortViewSelect, static_cast<unsigned long>(m_nCurrentPagePos));
@@ -188,6 +188,16 @@ void CPDDocument::ChangeCurrentPage(int page, unsigned char playSteps) {
   m_oZoom.SetOrgY(0);
   if (CDvApp* app = GetApp()) app->OnCurrentPageChanged(*this);
   OnPageActive();
+}
+
+// The page being left, when it is still the page held. A caller that has
+// already loaded the next page retired the one it replaced, and
+// deactivated it then; loading it again here would throw away the page
+// just loaded (its builds and time line with it).
+CPDWbPage* CPDDocument::HeldFocusPage() {
+  const int pos = m_nSynchronize != 0 ? m_nCurrentPagePos : m_nFocusPagePos;
+  if (pos < 0) return m_pInfoPage;
+  return pos == GetCurrentPageNo() ? m_pCurrentPage : nullptr;
 }
 
 void CPDDocument::OnPageActive() {

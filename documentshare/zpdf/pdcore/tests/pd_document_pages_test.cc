@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -39,6 +40,18 @@ void AddPages(CPDDocument& doc, unsigned n) {
 unsigned short FirstZ(CPDWbPage* page) {
   return page != nullptr && !page->GetShapeGroups().empty() ? page->GetShapeGroups()[0]->GetZOrder() : 0;
 }
+
+// A page-number node under a document that counts its deactivations.
+class InactiveCounter : public CPDNodeBase {
+ public:
+  InactiveCounter(CPDNodeBase* parent, unsigned long id, int& count) : CPDNodeBase(parent), id_(id), count_(count) {}
+  unsigned long GetNodeID() const override { return id_; }
+  void OnInactive() override { ++count_; }
+
+ private:
+  unsigned long id_;
+  int& count_;
+};
 
 class PDDocumentPagesTest : public ::testing::Test {
  protected:
@@ -77,6 +90,44 @@ TEST_F(PDDocumentPagesTest, ThePageTakenOutOfViewStaysValidUntilTheNextSwitch) {
   EXPECT_TRUE(first->IsBlankPage());  // its content went with it
   doc.LoadPage(2, 0);
   EXPECT_NE(doc.GetRetiredPage(), first);
+}
+
+// A page change keeps the page the caller loaded for it, whether the page
+// is loaded before the change or after it; the page left is deactivated,
+// the page entered is not.
+TEST_F(PDDocumentPagesTest, APageChangeKeepsThePageLoadedForIt) {
+  const struct {
+    const char* name;
+    bool loadFirst;
+    int synchronise;
+  } cases[] = {
+      {"loaded, then changed", true, 1},
+      {"loaded, then changed, focus apart", true, 0},
+      {"changed, then loaded", false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPDDocument doc;
+    AddPages(doc, 3);
+    int leftInactive = 0, enteredInactive = 0;
+    new InactiveCounter(&doc, 0, leftInactive);  // owned by the document
+    new InactiveCounter(&doc, 2, enteredInactive);
+    doc.SetSynchronizeFlag(c.synchronise);
+    doc.ChangeCurrentPage(0, 0);
+    doc.ChangeFocusPage(0);
+    ASSERT_EQ(FirstZ(doc.GetFocusPage()), 100);
+    leftInactive = enteredInactive = 0;
+
+    CPDWbPage* loaded = c.loadFirst ? doc.LoadPage(2, 0) : nullptr;
+    doc.ChangeCurrentPage(2, 0);
+    if (!c.loadFirst) loaded = doc.LoadPage(2, 0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(doc.GetCurrentPage(), loaded);
+    EXPECT_EQ(doc.GetCurrentPageNo(), 2);
+    EXPECT_EQ(FirstZ(doc.GetCurrentPage()), 102);
+    EXPECT_GE(leftInactive, 1);
+    EXPECT_EQ(enteredInactive, 0);
+  }
 }
 
 TEST_F(PDDocumentPagesTest, AReceivedBlockLoadsAndAMissingPageIsAskedFor) {
