@@ -18,6 +18,10 @@
 int CDvRemoteView::QueueBlock(BlockQueueKind kind, CPDDataBlock* block) {
   if (block == nullptr) return 0;
   m_blockQueues[kind].emplace_back(block);
+  // In playback the engine answers from the recording: a request waits for
+  // the next pass of the loop rather than a whole tick, so a page shown
+  // after a jump gets its content at once.
+  if ((kind == kRequestBlocks || kind == kRequestBlocksFirst) && QvxGetPlayingMode()) FireAtNextPass();
   return 1;
 }
 

@@ -39,3 +39,8 @@ void CPDLowerTimer::Remove(TimerRef timer) {
   if (m_timer != 0) m_pLoop->CancelTimer(m_timer);
   m_timer = 0;
 }
+
+bool CPDLowerTimer::FireAtNextPass() {
+  if (m_pLoop == nullptr || m_timer == 0) return false;
+  return m_pLoop->SetNextFire(m_timer, platform::Duration::zero());
+}

@@ -21,6 +21,9 @@ class CPDLowerTimer {
   // 0 removes the held timer and forgets it.
   void Remove(TimerRef timer);
   TimerRef GetTimer() const { return m_timer; }
+  // Brings the held timer's next tick forward to the loop's next pass; its
+  // interval goes on from there. False when no timer is held.
+  bool FireAtNextPass();
 
  protected:
   ~CPDLowerTimer() { Remove(0); }

@@ -201,6 +201,34 @@ TEST_F(DvBlocksTest, PlaybackServesOnlyTheRequestQueues) {
   EXPECT_EQ(requests.size(), 1u);  // only the entry without an id
 }
 
+// A page shown after a jump asks for its content; in playback the request
+// goes out at the loop's next pass, live it waits for the view's tick.
+TEST_F(DvBlocksTest, InPlaybackARequestGoesOutAtTheNextPassOfTheLoop) {
+  using namespace std::chrono_literals;
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  for (const bool playing : {true, false}) {
+    SCOPED_TRACE(playing ? "playing" : "live");
+    Connect(&blocks);
+    keeper.SetPlayMode(playing);
+    loop.RunFor(300ms);  // past the first ticks: the next one is ~200 ms away
+    blocks.log.clear();
+    view->RequestDataBlock(Block(6, false));
+    view->RequestDataBlockFirst(Block(7, false));
+    loop.RunFor(1ms);
+    if (playing) {
+      EXPECT_EQ(blocks.log, (std::vector<std::string>{"request 6", "request-first 7"}));
+    } else {
+      EXPECT_TRUE(blocks.log.empty());
+      loop.RunFor(250ms);
+      EXPECT_EQ(blocks.log, (std::vector<std::string>{"request 6", "request-first 7"}));
+    }
+    view->Uninitialize();
+    view.reset(bv = new BlockView(app));
+    view->SetCmdTarget(&target);
+    view->SetQVXRecorder(&keeper);
+  }
+}
+
 TEST_F(DvBlocksTest, ArrivingBlocksAndTheEngineWideCalls) {
   Connect(&blocks);
   view->SharedDataReceived(1, 5, 0x70, CDvRemoteView::kMemoryManagerError);

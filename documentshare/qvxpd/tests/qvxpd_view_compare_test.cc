@@ -173,9 +173,9 @@ TEST_F(QvxpdViewCompareTest, AJumpBackShowsTheEarlierPictureAgain) {
   Run(3000ms);
   player_->Jump(1500);
   // The page's content comes from the recording's cache again, asked for
-  // on the conference data view's next quarter-second tick; the next turn
-  // is at 2 s.
-  Run(300ms);
+  // at the loop's next pass: shown well within a tenth of a second (the
+  // conference data view's own tick is a quarter of a second).
+  Run(60ms);
   EXPECT_LT(player_->PlayTime(), 2000u);
   const platform::gfx::Image back = Shot();
   ASSERT_FALSE(player_->AnyPluginFailed());

@@ -590,6 +590,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // a shared-data entity carries the focus page or one of those tables.
   bool IsFocusPageReady() const;
   bool BelongToFocusPage(unsigned long entity) const;
+  // True when the block is the current page's content or one of the tables
+  // its header refers to.
+  bool BelongToCurrentPage(unsigned long entity) const;
   // False when the content could not be stored; the page is then not ready.
   bool SavePageContentDataBlock(CPDDataBlock* block, long page);
   long ClearCommSharedData();

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -27,6 +29,8 @@ namespace {
 constexpr unsigned short kFontType = 37;
 // Told to the views when the focus page has all it needs to be drawn.
 constexpr unsigned long kNotifyFocusPageReady = 10043;
+// Viewer command: a page's content arrived; parameter: its position.
+constexpr int kCmdPageArrived = 10209;
 
 tagPDObjectTableItem* FindItem(CPDObjectTable* table, unsigned long id) {
   if (table == nullptr) return nullptr;
@@ -431,20 +435,34 @@ bool CPDDocument::IsFocusPageReady() const {
   return true;
 }
 
-bool CPDDocument::BelongToFocusPage(unsigned long entity) const {
-  if (m_nFocusPagePos == -1) return true;
-  if (m_nFocusPagePos < 0 || m_nFocusPagePos > 0xFFFF) return false;
-  const tagPDPageOffsetItem* item = GetPageOffsetItemAt(static_cast<unsigned short>(m_nFocusPagePos));
+namespace {
+
+// The block is the content of the page at that position or a table its
+// header refers to.
+bool BelongsToPageAt(const CPDDocument& doc, long pos, unsigned long entity) {
+  if (pos < 0 || pos > 0xFFFF) return false;
+  const tagPDPageOffsetItem* item = doc.GetPageOffsetItemAt(static_cast<unsigned short>(pos));
   if (item == nullptr) return false;
   if (item->dwEntityID == entity) return true;
   if (item->pPageHeader == nullptr) return false;
   const CPDWbPageHeader& header = *item->pPageHeader;
   for (unsigned short i = 0; i < header.GetRefSharingObjectTableIDCount(); ++i) {
     const tagPDSharingObjectTableDataBlockItem* table =
-        GetSharingObjectTableDataBlockItem(header.GetRefSharingObjectTableIDAt(i));
+        doc.GetSharingObjectTableDataBlockItem(header.GetRefSharingObjectTableIDAt(i));
     if (table != nullptr && table->dwEntityID == entity) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool CPDDocument::BelongToFocusPage(unsigned long entity) const {
+  if (m_nFocusPagePos == -1) return true;
+  return BelongsToPageAt(*this, m_nFocusPagePos, entity);
+}
+
+bool CPDDocument::BelongToCurrentPage(unsigned long entity) const {
+  return BelongsToPageAt(*this, m_nCurrentPagePos, entity);
 }
 
 bool CPDDocument::UpdateSharedDataBlock(unsigned long entity, unsigned long handle) {
@@ -499,10 +517,19 @@ bool CPDDocument::UpdateSharedDataBlock(unsigned long entity, unsigned long hand
         applied = true;
         PDDebugInfo(L"UpdateSharedDataBlock,Countpages = %d,PageNo=%d",
                     static_cast<int>(m_pageItems.size()), static_cast<int>(item->wPageNo));
+        if (CDvApp* app = GetApp()) app->OnCommand(kCmdPageArrived, static_cast<unsigned long>(i));
+        if (item->pPageHeader != nullptr) {
+          SetPageRotationDegreeByPageID(item->wPageNo, item->pPageHeader->GetDocumentRotationDegree());
+        }
       }
       block.Release();
       break;
     }
+  }
+  // A build step that came before its page could be drawn is played now.
+  if (CDvApp::GetActiveDoc().document == static_cast<CPDDoc*>(this) &&
+      GetSharingObjectTableCount() == m_blockItems.size() && IsFocusPageReady()) {
+    HandleAnimatingStep(m_nFocusPagePos);
   }
   // The focus page waited for this block: its views show it now (once per
   // focus page), where nothing else would draw it again.
@@ -516,6 +543,14 @@ bool CPDDocument::UpdateSharedDataBlock(unsigned long entity, unsigned long hand
                  m_nCurrentPagePos >= 0 ? static_cast<unsigned short>(m_nCurrentPagePos) : 0xFFFF);
              current != nullptr && current->bReady != 0 && current->wPageNo == tablePage) {
     m_oRuntimeFont.FFSetupFont();
+  }
+  // In playback the current page's picture is drawn again with what came.
+  if (CDvRemoteView* remote = GetRemoteView(); remote != nullptr && remote->QvxGetPlayingMode()) {
+    if (CPDWbPage* current = GetCurrentPage()) {
+      if ((applied && BelongToCurrentPage(entity)) || GetCurrentPageNo() == static_cast<long>(tablePage)) {
+        current->InvalidSnapShot(0);
+      }
+    }
   }
   return applied;
 }

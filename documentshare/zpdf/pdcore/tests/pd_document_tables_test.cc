@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
@@ -364,6 +365,56 @@ TEST_F(PDDocumentTablesTest, TheFocusPageIsAnnouncedWhenAllItDrawsHasArrived) {
   EXPECT_FALSE(doc.UpdateSharedDataBlock(81, again.Handle()));
   EXPECT_EQ(view.ready, std::vector<unsigned long>{1});
   doc.RemoveView(&view);
+}
+
+// Notes the viewer commands the document sends.
+class CommandApp : public CDvApp {
+ public:
+  int OnCommand(int command, unsigned long value) override {
+    commands.emplace_back(command, value);
+    return 0;
+  }
+  std::vector<std::pair<int, unsigned long>> commands;
+};
+
+// A page's content that arrives tells the viewer (10209, the page's
+// position) and takes the rotation its announced header gives; a table
+// block sends nothing.
+TEST_F(PDDocumentTablesTest, AnArrivedPageTellsTheViewerAndTakesTheAnnouncedRotation) {
+  CommandApp app;
+  CPDDocument doc(&app);
+  for (unsigned short page = 0; page < 3; ++page) {
+    tagPDPageOffsetItem* item = doc.AddPageOffsetItem(page);
+    item->dwEntityID = 60 + page;
+    if (page != 1) {
+      item->pPageHeader = new CPDWbPageHeader();
+      item->pPageHeader->SetPageNo(page);
+      item->pPageHeader->SetDocumentRotationDegree(page == 0 ? 0 : 270);
+    }
+  }
+  doc.SetPageCount(3);
+  doc.AddSharingObjectTableDataBlockItem(new tagPDSharingObjectTableDataBlockItem{5, 90, 0});
+  struct Step {
+    unsigned long entity;
+    std::vector<unsigned char> bytes;
+    std::vector<std::pair<int, unsigned long>> commands;  // all so far
+  };
+  const std::vector<Step> steps = {
+      {90, TableBytes(doc, 5, 1), {}},
+      {62, PageRecord(doc, 2, -1), {{10209, 2}}},
+      {60, PageRecord(doc, 0, -1), {{10209, 2}, {10209, 0}}},
+      {61, PageRecord(doc, 1, -1), {{10209, 2}, {10209, 0}, {10209, 1}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.entity);
+    Block block(step.bytes);
+    EXPECT_TRUE(doc.UpdateSharedDataBlock(step.entity, block.Handle()));
+    EXPECT_EQ(app.commands, step.commands);
+  }
+  // The stored records came with rotation 0; page 2 was announced turned.
+  EXPECT_EQ(doc.GetPageRotationDegreeByPageID(0), 0);
+  EXPECT_EQ(doc.GetPageRotationDegreeByPageID(1), 0);
+  EXPECT_EQ(doc.GetPageRotationDegreeByPageID(2), 270);
 }
 
 TEST_F(PDDocumentTablesTest, PageBlockThatCannotBeSavedLeavesThePageNotReady) {
