@@ -186,8 +186,9 @@ bool CAEPrintFile::Initialize() {
   const std::string ppd =
       m_options.printerDescription.empty() ? PDPrinterDescriptionPath() : m_options.printerDescription;
   // Without a print server nothing is installed; the document is then
-  // converted without a queue.
-  m_bQueueInstalled = InstallTandorPDFPrinter(ppd.c_str()) == 0;
+  // converted without a queue. The queue sends to the listener's port.
+  const std::string device = TandorPDFPrinterDeviceFor(m_options.port);
+  m_bQueueInstalled = InstallTandorPDFPrinter(ppd.c_str(), device.c_str()) == 0;
   // The fixed version word takes the framework route, which changes nothing.
   if (!SetDefaultPrinter_10_5(kTandorPDFPrinterName)) {
     RemoveQueue();

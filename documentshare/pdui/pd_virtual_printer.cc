@@ -66,10 +66,12 @@ bool delete_printer(PrintServer& server, const char* printer) {
   return FailedPlain(server.Send(AdminRequest(platform::print::kOpDeletePrinter, printer)));
 }
 
-int InstallTandorPDFPrinter(const char* ppdPath) {
+std::string TandorPDFPrinterDeviceFor(unsigned short port) { return "socket://127.0.0.1:" + std::to_string(port); }
+
+int InstallTandorPDFPrinter(const char* ppdPath, const char* device) {
   std::unique_ptr<PrintServer> server = PrintSystem::Current().Connect();
   if (!server) return -1;
-  set_printer_device(*server, kTandorPDFPrinterName, kTandorPDFPrinterDevice);
+  set_printer_device(*server, kTandorPDFPrinterName, device);
   set_printer_file(*server, kTandorPDFPrinterName, ppdPath);
   enable_printer(*server, kTandorPDFPrinterName);
   return 0;

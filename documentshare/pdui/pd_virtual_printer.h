@@ -19,8 +19,12 @@ inline constexpr char kTandorPDFPrinterFile[] = "Tandor_PDF_Printer.ppd";
 inline constexpr unsigned kPDSystemVersion = 0x1050;
 
 // 0, or -1 when the server cannot be reached. The three requests run in
-// turn; one that fails does not stop the next and is not reported.
-int InstallTandorPDFPrinter(const char* ppdPath);
+// turn; one that fails does not stop the next and is not reported. device:
+// where the queue sends its data (the listener's address).
+int InstallTandorPDFPrinter(const char* ppdPath, const char* device = kTandorPDFPrinterDevice);
+// The queue's device for a listener on this loopback port; 9120 gives
+// kTandorPDFPrinterDevice.
+std::string TandorPDFPrinterDeviceFor(unsigned short port);
 int UninstallTandorPDFPrinter();
 // Each true when its request failed.
 bool set_printer_device(platform::print::PrintServer& server, const char* printer, const char* device);

@@ -89,6 +89,8 @@ class PrintIntegrationTest : public ::testing::Test {
       mkdir(path.c_str(), 0755);
     }
     port_ = pdui_test::FreeLoopbackPort();
+    do listener_port_ = pdui_test::FreeLoopbackPort();
+    while (listener_port_ == port_);
     std::ofstream(root_ + "/conf/cupsd.conf") << "Listen 127.0.0.1:" << port_ << "\n"
                                              << "LogLevel warn\nWebInterface No\nBrowsing Off\n"
                                                 "DefaultAuthType None\n"
@@ -137,6 +139,9 @@ class PrintIntegrationTest : public ::testing::Test {
     CAEPrintFile job;
     CAEPrintFile::ListenerOptions options;
     options.printerDescription = std::string(QVX_PDUI_SOURCE_DIR) + "/resources/Tandor_PDF_Printer.ppd";
+    // A port of its own: the fixed one is the host's, and another process
+    // there (a second suite, a running player) may hold it or send to it.
+    options.port = listener_port_;
     job.SetListenerOptionsForTesting(options);
     EXPECT_TRUE(job.Initialize());
     EXPECT_TRUE(job.IsQueueInstalled());
@@ -168,7 +173,8 @@ class PrintIntegrationTest : public ::testing::Test {
 
   std::string soffice_;
   std::string root_;
-  uint16_t port_ = 0;
+  uint16_t port_ = 0;           // the print server's
+  uint16_t listener_port_ = 0;  // where the queue sends the job
   pid_t cupsd_ = 0;
   platform::ScopedObserver ends_;
   std::mutex mutex_;

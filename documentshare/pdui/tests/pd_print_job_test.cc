@@ -243,6 +243,26 @@ TEST_F(ListenerTest, TheQueueLivesFromInitializeToTheCloseOrTheJobsEnd) {
   EXPECT_EQ(fake_.sent.size(), 8u);
 }
 
+// The queue sends where the job listens: the fixed port by default, the
+// listener's own port when it has another.
+TEST_F(ListenerTest, TheQueuesDeviceIsTheListenersPort) {
+  const auto device = [this] {
+    for (const platform::print::IppAttribute& a : fake_.sent.at(0).attributes)
+      if (a.name == "device-uri") return a.text;
+    return std::string();
+  };
+  EXPECT_TRUE(job_->Initialize());
+  EXPECT_EQ(device(), "socket://127.0.0.1:9120");
+  job_.reset();
+
+  fake_.sent.clear();
+  job_ = std::make_unique<CAEPrintFile>();
+  options_.port = 40123;
+  job_->SetListenerOptionsForTesting(options_);
+  EXPECT_TRUE(job_->Initialize());
+  EXPECT_EQ(device(), "socket://127.0.0.1:40123");
+}
+
 // The end reaches the viewer on the main loop through the UI manager.
 TEST_F(PduiTest, TheEndOfThePrintedDataReachesTheViewerOnTheMainLoop) {
   Start();

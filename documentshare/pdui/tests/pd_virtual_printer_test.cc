@@ -57,6 +57,15 @@ TEST_F(VirtualPrinterTest, InstallSendsDeviceDescriptionAndEnableEvenWhenOneFail
   EXPECT_EQ(fake_.sent.size(), 3u);
 }
 
+TEST_F(VirtualPrinterTest, TheDeviceNamesTheListenersPort) {
+  EXPECT_STREQ(TandorPDFPrinterDeviceFor(9120).c_str(), kTandorPDFPrinterDevice);
+  EXPECT_EQ(TandorPDFPrinterDeviceFor(1), "socket://127.0.0.1:1");
+  EXPECT_EQ(TandorPDFPrinterDeviceFor(65535), "socket://127.0.0.1:65535");
+  EXPECT_EQ(InstallTandorPDFPrinter("/x.ppd", "socket://127.0.0.1:40123"), 0);
+  ASSERT_FALSE(fake_.sent.empty());
+  EXPECT_EQ(fake_.sent[0].attributes, With({{G::kPrinter, T::kUri, "device-uri", "socket://127.0.0.1:40123", 0}}));
+}
+
 TEST_F(VirtualPrinterTest, EachRequestJudgesItsAnswer) {
   auto server = fake_.Connect();
   struct Case {
