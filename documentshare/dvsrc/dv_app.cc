@@ -73,8 +73,6 @@ void CDvApp::MakeBuiltInDocuments() {
   BindViews(m_pInfoDoc.get());
 }
 
-// Views go before the documents they are attached to; the documents before
-// the node tree they joined.
 bool CDvApp::GetCurrentPageInfo(DvCurrentPageInfo& info) const {
   auto* doc = dynamic_cast<CPDDocument*>(GetActiveDocument());
   CPDWbPage* page = doc != nullptr ? doc->GetCurrentPage() : nullptr;
@@ -83,6 +81,8 @@ bool CDvApp::GetCurrentPageInfo(DvCurrentPageInfo& info) const {
   return true;
 }
 
+// Views go before the documents they are attached to; the documents before
+// the node tree they joined.
 CDvApp::~CDvApp() {
   PDLogInfo(L"Begin CDvApp::~CDvApp()");
   // The print step may still ask the UI: it ends before anything goes.

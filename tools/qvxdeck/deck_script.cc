@@ -147,6 +147,8 @@ bool SplitWords(const std::string& line, std::string* head, std::string* words) 
   return !words->empty();
 }
 
+constexpr int kMaxSpinDegrees = 3276;
+
 bool Code(const std::string& s, int* out) {
   int v = 0;
   const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
@@ -183,7 +185,10 @@ std::string ParseAnim(const std::vector<std::string>& w, Page& page) {
     a.kind = AnimLine::kFadeIn;
   } else if (kind == "spin") {
     a.kind = AnimLine::kSpin;
-    if (w.size() <= next || !Int(w[next], -3600, 3600, &a.degrees) || a.degrees == 0) return "spin wants DEGREES";
+    // The turn is kept in tenths of a degree in 16 bits.
+    if (w.size() <= next || !Int(w[next], -kMaxSpinDegrees, kMaxSpinDegrees, &a.degrees) || a.degrees == 0) {
+      return "spin wants DEGREES (-" + std::to_string(kMaxSpinDegrees) + " to " + std::to_string(kMaxSpinDegrees) + ")";
+    }
     ++next;
   } else if (kind == "path") {
     a.kind = AnimLine::kPath;

@@ -31,7 +31,7 @@
 //       trigger= puts it in the sequence a click on that shape plays
 //       instead of the page's main sequence.
 //       KIND fade-in                     the shape comes in, fading
-//            spin DEGREES                turns by DEGREES
+//            spin DEGREES                turns by DEGREES (-3276 to 3276)
 //            path X:Y[,X:Y..]            its frame's corner moves through
 //                                        the points, from where it stands
 //            colour RRGGBB               its fill changes to the colour

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,7 +62,11 @@ const std::string& Deck() {
     }
     qvxdeck::Script one;
     one.pages.push_back(page);
-    const std::string out = "/tmp/deck_anim_bench_" + std::to_string(::getpid()) + ".hmf";
+    // In a private folder of this run, removed when the run ends.
+    static std::string folder = (std::filesystem::temp_directory_path() / "deck-anim-bench-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) return std::string();
+    std::atexit([] { std::filesystem::remove_all(folder); });
+    const std::string out = folder + "/deck.hmf";
     if (!qvxdeck::BuildPresentation(one, "/nonexistent", out, &error)) {
       std::fprintf(stderr, "deck_anim_bench: %s\n", error.c_str());
       return std::string();

@@ -151,6 +151,10 @@ TEST(DeckScript, AnimationAndTransitionLinesReadIntoTheirFields) {
   EXPECT_EQ(a[0].trigger, 0);
   EXPECT_EQ(a[1].kind, AnimLine::kSpin);
   EXPECT_EQ(a[1].degrees, -360);
+  std::string edge_error;
+  const auto edge = ParseScript("page shapes\nshape oval 0 0 10 10\nanim spin 1 100 -3276\n", &edge_error);
+  ASSERT_TRUE(edge) << edge_error;
+  EXPECT_EQ(edge->pages[0].anims[0].degrees, -3276);
   EXPECT_EQ(a[1].start, AnimLine::kAfterPrevious);
   EXPECT_EQ(a[2].kind, AnimLine::kPath);
   EXPECT_EQ(a[2].start, AnimLine::kWithPrevious);
@@ -182,6 +186,9 @@ TEST(DeckScript, RefusedAnimationAndTransitionLines) {
       {two + "anim spin 1 100\n", "spin wants DEGREES"},
       {two + "anim spin 1 100 0\n", "spin wants DEGREES"},
       {two + "anim spin 1 100 9000\n", "spin wants DEGREES"},
+      // Ten turns do not fit the stored tenths of a degree.
+      {two + "anim spin 1 100 3600\n", "spin wants DEGREES"},
+      {two + "anim spin 1 100 -3277\n", "spin wants DEGREES"},
       {two + "anim path 1 100 10:x\n", "path wants"},
       {two + "anim path 1 100 10:10,\n", "path wants"},
       {two + "anim path 1 100 -5:10\n", "path wants"},
