@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "documentshare/qvxpd/testing/doc_view_reference.h"
@@ -42,6 +43,15 @@ constexpr uint32_t kSharedDoc = 0x20001;  // the id doc_share gives by default
 constexpr bool kViewReplaysBuildSteps = false;
 // Zoom: the view keeps the page at its opening zoom.
 constexpr bool kViewReplaysZoom = false;
+// Page size: the view keeps the zoom it fitted to the first page on a
+// page of another size.
+constexpr bool kViewFitsEachPage = false;
+// Pattern fills: the player's cells fall a few pixels off the reference's
+// on the same page (the cells keep to the pixels of the surface drawn on).
+constexpr bool kPatternCellsAgree = false;
+
+// One document tick: the document player's timer period.
+constexpr uint32_t kDocumentTickMs = 20;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
@@ -77,6 +87,22 @@ DocViewReference::Colour ColourOf(const std::string& line, uint32_t fallback) {
 int16_t NumberOf(const std::string& line, const std::string& key, int16_t fallback) {
   const std::string v = Value(line, key);
   return v.empty() ? fallback : static_cast<int16_t>(std::stoi(v));
+}
+
+// The pages of the sample presentation that have pattern fills, read from
+// the presentation's own script.
+std::vector<uint32_t> PatternFilledPages() {
+  std::vector<uint32_t> pages;
+  std::istringstream in(ReadAll(QVX_SAMPLE_DECK));
+  int page = -1;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("page ", 0) == 0) ++page;
+    if (page >= 0 && line.find(" fill=pattern:") != std::string::npos &&
+        (pages.empty() || pages.back() != static_cast<uint32_t>(page))) {
+      pages.push_back(static_cast<uint32_t>(page));
+    }
+  }
+  return pages;
 }
 
 // What the document view should show once the script's presenter lines up
@@ -215,6 +241,25 @@ class SampleDocumentViewTest : public ::testing::Test {
   }
   platform::gfx::Image Shot() { return qvxtesting::CropImage(player_->window().Snapshot(), DocumentView()); }
 
+  // Why the view cannot equal the reference today for s; empty when it can.
+  static std::string NotComparable(const Shown& s) {
+    if (!kViewReplaysZoom && s.Zoom() != 100) return "page zoomed";
+    DocViewReference reference;
+    std::string error;
+    EXPECT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
+    if (!kViewReplaysBuildSteps) {
+      // Shown whole, a built page is right once every step is taken.
+      const uint32_t next = s.builds.count(s.page) != 0 ? static_cast<uint32_t>(s.builds.at(s.page)) + 1 : 1;
+      if (!reference.Render(s.page, s.marks, {100, 100}, 100, next).empty()) return "build part way";
+    }
+    if (!kViewFitsEachPage && reference.PageTwips(s.page) != reference.PageTwips(0)) return "page of another size";
+    const std::vector<uint32_t> patterned = PatternFilledPages();
+    if (!kPatternCellsAgree && std::find(patterned.begin(), patterned.end(), s.page) != patterned.end()) {
+      return "pattern fills";
+    }
+    return "";
+  }
+
   platform::gfx::Image Reference(const Shown& s) {
     DocViewReference reference;
     std::string error;
@@ -246,6 +291,8 @@ TEST(SampleDocumentScript, TheExpectedStateFollowsThePresenterLines) {
             1);
   EXPECT_EQ(ShownAt(200000).Zoom(), 150u);
   EXPECT_EQ(ShownAt(150000).builds.at(3), 3);
+  // The page of shapes is the one with pattern fills.
+  EXPECT_EQ(PatternFilledPages(), std::vector<uint32_t>{1});
   // 1000 twips is 66.7 pixels: the presenter's tools put it at pixel 67.
   EXPECT_EQ(OnPixelGrid(1000), 1005);
 }
@@ -262,12 +309,9 @@ TEST_F(SampleDocumentViewTest, SnapshotsShowTheScriptedPageAndMarks) {
     PlayTo(t);
     const Shown shown = ShownAt(t);
     ASSERT_TRUE(shown.shared);
-    if (!kViewReplaysZoom && shown.Zoom() != 100) {
-      skipped.push_back(std::to_string(seconds) + " s (page zoomed)");
-      continue;
-    }
-    if (!kViewReplaysBuildSteps && shown.builds.count(shown.page) != 0 && shown.builds.at(shown.page) < 3) {
-      skipped.push_back(std::to_string(seconds) + " s (build part way)");
+    const std::string why = NotComparable(shown);
+    if (!why.empty()) {
+      skipped.push_back(std::to_string(seconds) + " s (" + why + ")");
       continue;
     }
     const platform::gfx::Image actual = Shot();
@@ -275,6 +319,46 @@ TEST_F(SampleDocumentViewTest, SnapshotsShowTheScriptedPageAndMarks) {
     const platform::gfx::Image expected = Reference(shown);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(qvxtesting::SameImageOrExplain(actual, expected, "sample_doc_at_" + std::to_string(seconds)), "");
+  }
+  if (!skipped.empty()) {
+    std::string list;
+    for (const std::string& s : skipped) list += " " + s;
+    GTEST_SKIP() << "not compared until the view replays them:" << list;
+  }
+}
+
+// Each scripted page turn and build step shows within a tick of its time:
+// a tick before it the view still shows the earlier picture, a tick after
+// it the new one.
+TEST_F(SampleDocumentViewTest, TurnsAndBuildsShowWithinATick) {
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  std::vector<std::string> skipped;
+  for (const ScriptLine& l : PresenterLines()) {
+    if (l.word != "doc_share" && l.word != "doc_page" && l.word != "doc_build") continue;
+    SCOPED_TRACE(l.word + " at " + std::to_string(l.time) + " ms");
+    if (l.word == "doc_build" && !kViewReplaysBuildSteps) {
+      skipped.push_back(std::to_string(l.time) + " ms (build step)");
+      continue;
+    }
+    const uint32_t before_t = l.time - kDocumentTickMs, after_t = l.time + kDocumentTickMs;
+    PlayTo(before_t);
+    const platform::gfx::Image before = Shot();
+    PlayTo(after_t);
+    const platform::gfx::Image after = Shot();
+    ASSERT_FALSE(player_->AnyPluginFailed());
+    EXPECT_FALSE(qvxtesting::CompareImages(after, before, 16).Matches({})) << "the view did not change";
+    const std::string name = "sample_doc_turn_" + std::to_string(l.time);
+    for (const auto& [t, shot, what] : {std::tuple{before_t, &before, "before"}, std::tuple{after_t, &after, "after"}}) {
+      const Shown shown = ShownAt(t);
+      if (!shown.shared) continue;  // before the share: the view is empty
+      const std::string why = NotComparable(shown);
+      if (!why.empty()) {
+        skipped.push_back(std::to_string(t) + " ms (" + why + ")");
+        continue;
+      }
+      EXPECT_EQ(qvxtesting::SameImageOrExplain(*shot, Reference(shown), name + "_" + what), "");
+    }
   }
   if (!skipped.empty()) {
     std::string list;

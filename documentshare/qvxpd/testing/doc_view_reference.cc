@@ -141,6 +141,13 @@ platform::gfx::Image DocViewReference::Render(uint32_t page, const std::vector<R
   return Render(page, all, view);
 }
 
+platform::gfx::Size DocViewReference::PageTwips(uint32_t page) {
+  if (doc_ == nullptr || page >= static_cast<uint32_t>(doc_->GetPageCount())) return {};
+  CPDWbPage* loaded = doc_->LoadPage(static_cast<long>(page), 0);
+  if (loaded == nullptr) return {};
+  return {static_cast<double>(loaded->GetPageWidth()), static_cast<double>(loaded->GetPageHeight())};
+}
+
 bool DocViewReference::AddMark(const Mark& m) {
   CPDAnnotationPage* layer = doc_->GetAnnotationPage(static_cast<long>(m.page));
   if (layer == nullptr) {

@@ -60,6 +60,8 @@ class DocViewReference {
 
   // Opens the stored document at path under docId. False with *error set.
   bool Open(const std::string& path, uint32_t docId, std::string* error);
+  // The page's width and height in twips; 0 by 0 when it does not load.
+  platform::gfx::Size PageTwips(uint32_t page);
   // Page (0-based) with the rectangles on it that are given, at the view's
   // size in pixels; an empty image when the page does not load.
   platform::gfx::Image Render(uint32_t page, const std::vector<Rectangle>& marks, platform::gfx::Size view);
