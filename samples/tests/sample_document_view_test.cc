@@ -41,7 +41,8 @@ constexpr uint32_t kSharedDoc = 0x20001;  // the id doc_share gives by default
 // Known gaps of the view today, each switched on once the view replays it.
 // Click builds: the view shows a built page whole from its first step.
 constexpr bool kViewReplaysBuildSteps = false;
-// Zoom: the view keeps the page at its opening zoom.
+// Zoom: the view keeps the page at its opening zoom, and the reference
+// draws every page at it too; a zoomed time needs both.
 constexpr bool kViewReplaysZoom = false;
 // Page size: the view keeps the zoom it fitted to the first page on a
 // page of another size.
@@ -52,6 +53,10 @@ constexpr bool kPatternCellsAgree = false;
 
 // One document tick: the document player's timer period.
 constexpr uint32_t kDocumentTickMs = 20;
+
+// Channel differences within the usual tolerance, but no share of pixels
+// beyond it: a pointer covers fewer pixels than that share would allow.
+constexpr qvxtesting::ImageTolerance kExact{16, 0};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
@@ -250,7 +255,7 @@ class SampleDocumentViewTest : public ::testing::Test {
     if (!kViewReplaysBuildSteps) {
       // Shown whole, a built page is right once every step is taken.
       const uint32_t next = s.builds.count(s.page) != 0 ? static_cast<uint32_t>(s.builds.at(s.page)) + 1 : 1;
-      if (!reference.Render(s.page, s.marks, {100, 100}, 100, next).empty()) return "build part way";
+      if (!reference.Render(s.page, s.marks, {100, 100}, next).empty()) return "build part way";
     }
     if (!kViewFitsEachPage && reference.PageTwips(s.page) != reference.PageTwips(0)) return "page of another size";
     const std::vector<uint32_t> patterned = PatternFilledPages();
@@ -265,7 +270,7 @@ class SampleDocumentViewTest : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
     const uint32_t steps = s.builds.count(s.page) != 0 ? static_cast<uint32_t>(s.builds.at(s.page)) : 0;
-    return reference.Render(s.page, s.marks, DocumentView().size, s.Zoom(), steps);
+    return reference.Render(s.page, s.marks, DocumentView().size, steps);
   }
 
   platform::ManualClock clock_;
@@ -297,6 +302,41 @@ TEST(SampleDocumentScript, TheExpectedStateFollowsThePresenterLines) {
   EXPECT_EQ(OnPixelGrid(1000), 1005);
 }
 
+// Each kind of mark the script draws changes the reference's picture: a mark the reference dropped would make the comparisons above
+// pass on a view that lost it too.
+TEST(SampleDocumentReference, EveryMarkKindAndEachBuildStepShow) {
+  DocViewReference reference;
+  std::string error;
+  ASSERT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
+  const platform::gfx::Size view{640, 500};
+  const uint32_t page = 5;
+  const platform::gfx::Image bare = reference.Render(page, std::vector<Mark>{}, view);
+  ASSERT_FALSE(bare.empty());
+  const Shown all = ShownAt(300000);
+  std::vector<Mark::Kind> seen;
+  for (Mark m : all.marks) {
+    m.page = page;
+    SCOPED_TRACE(static_cast<int>(m.kind));
+    const platform::gfx::Image marked = reference.Render(page, {m}, view);
+    ASSERT_FALSE(marked.empty());
+    // Every pixel counts: a pointer is smaller than the share of pixels
+    // the default tolerance lets differ.
+    EXPECT_FALSE(qvxtesting::CompareImages(marked, bare, 16).Matches({16, 0}));
+    if (std::find(seen.begin(), seen.end(), m.kind) == seen.end()) seen.push_back(m.kind);
+  }
+  EXPECT_EQ(seen.size(), 5u) << "pen, highlighter, rectangle, text and pointer";
+  // Marks do not stay behind for the next picture.
+  const platform::gfx::Image again = reference.Render(page, std::vector<Mark>{}, view);
+  EXPECT_EQ(qvxtesting::SameImageOrExplain(again, bare, "reference_unmarked", {0, 0}), "");
+  // Each build step shows more; more steps than the page has is refused,
+  // not shown as the whole.
+  const platform::gfx::Image none = reference.Render(3, std::vector<Mark>{}, view, 0);
+  const platform::gfx::Image one = reference.Render(3, std::vector<Mark>{}, view, 1);
+  EXPECT_FALSE(qvxtesting::CompareImages(one, none, 16).Matches({0, 0}));
+  EXPECT_FALSE(reference.Render(3, std::vector<Mark>{}, view, 3).empty());
+  EXPECT_TRUE(reference.Render(3, std::vector<Mark>{}, view, 4).empty());
+}
+
 // At each snapshot time the view equals the engine's drawing of the page
 // the script shows then, with the marks drawn by then.
 TEST_F(SampleDocumentViewTest, SnapshotsShowTheScriptedPageAndMarks) {
@@ -318,7 +358,8 @@ TEST_F(SampleDocumentViewTest, SnapshotsShowTheScriptedPageAndMarks) {
     ASSERT_FALSE(player_->AnyPluginFailed());
     const platform::gfx::Image expected = Reference(shown);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(qvxtesting::SameImageOrExplain(actual, expected, "sample_doc_at_" + std::to_string(seconds)), "");
+    EXPECT_EQ(qvxtesting::SameImageOrExplain(actual, expected, "sample_doc_at_" + std::to_string(seconds), kExact),
+              "");
   }
   if (!skipped.empty()) {
     std::string list;
@@ -357,7 +398,7 @@ TEST_F(SampleDocumentViewTest, TurnsAndBuildsShowWithinATick) {
         skipped.push_back(std::to_string(t) + " ms (" + why + ")");
         continue;
       }
-      EXPECT_EQ(qvxtesting::SameImageOrExplain(*shot, Reference(shown), name + "_" + what), "");
+      EXPECT_EQ(qvxtesting::SameImageOrExplain(*shot, Reference(shown), name + "_" + what, kExact), "");
     }
   }
   if (!skipped.empty()) {

@@ -236,24 +236,23 @@ bool DocViewReference::AddMark(const Mark& m) {
 }
 
 platform::gfx::Image DocViewReference::Render(uint32_t page, const std::vector<Mark>& marks,
-                                              platform::gfx::Size view, uint32_t zoomPercent,
-                                              uint32_t buildSteps) {
+                                              platform::gfx::Size view, uint32_t buildSteps) {
   if (doc_ == nullptr || page >= static_cast<uint32_t>(doc_->GetPageCount())) return {};
   CPDWbPage* loaded = doc_->LoadPage(static_cast<long>(page), 0);
   if (loaded == nullptr) return {};
   doc_->SetCurrentPage(loaded);
   doc_->ChangeCurrentPage(static_cast<int>(page), 0);
+  // The presenter's view follows the page shown: with the focus elsewhere,
+  // asking for the focus page would load that one in this one's place.
+  doc_->SetFocusPagePos(static_cast<int>(page));
 
   doc_->ClearAllAnnotationPages();
   for (const Mark& m : marks) {
     if (m.page == page && !AddMark(m)) return {};
   }
-  if (zoomPercent == 0) return {};
-  const double zoom = zoomPercent / 100.0;
-  CPDZoomContext* zoomed = doc_->GetCurrentPageZoomContext(static_cast<long>(page));
-  if (zoomed == nullptr || static_cast<double>(zoomed->GetZoomFactor()) != zoom) {
-    doc_->ChangeCurrentPageZoom(static_cast<long>(page), zoom);
-  }
+  // The document keeps one page loaded: the one shown must still be it.
+  loaded = doc_->GetCurrentPage();
+  if (loaded == nullptr || doc_->GetCurrentPagePos() != static_cast<long>(page)) return {};
   // The click builds stepped as a presenter steps them: the group whose
   // turn it is, one step each.
   loaded->InitializeShapeGroup();

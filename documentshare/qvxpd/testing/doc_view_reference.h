@@ -65,12 +65,12 @@ class DocViewReference {
   // Page (0-based) with the rectangles on it that are given, at the view's
   // size in pixels; an empty image when the page does not load.
   platform::gfx::Image Render(uint32_t page, const std::vector<Rectangle>& marks, platform::gfx::Size view);
-  // The same with marks of any kind, the page zoomed to zoomPercent (100:
-  // the page as it opens) and buildSteps of its click builds taken. A mark
-  // that the engine refuses (a stroke of one point, a text that is not
-  // UTF-8), or more build steps than the page has, give an empty image.
+  // The same with marks of any kind and buildSteps of the page's click
+  // builds taken, at the page's opening zoom. A mark that the engine
+  // refuses (a stroke of one point, a text that is not UTF-8), or more
+  // build steps than the page has, give an empty image.
   platform::gfx::Image Render(uint32_t page, const std::vector<Mark>& marks, platform::gfx::Size view,
-                              uint32_t zoomPercent = 100, uint32_t buildSteps = 0);
+                              uint32_t buildSteps = 0);
 
  private:
   std::unique_ptr<CDvApp> app_;
