@@ -1,13 +1,20 @@
 #include "documentshare/qvxpd/testing/doc_view_reference.h"
 
+#include <optional>
+
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_wb_layout.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/qvxpd/qvxpd_dll.h"
+#include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_stroke.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_text.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_pointer.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "platform/base/encoding.h"
@@ -19,9 +26,40 @@ namespace {
 
 int16_t To16(double v) { return static_cast<int16_t>(static_cast<int32_t>(v)); }
 
+// The node the reference's marks come from: another participant's.
+constexpr unsigned long kPresenterNode = 0x7F01;
+
+// UTF-8 as 16-bit units in a PDAllocMem buffer, line feeds as carriage
+// returns, as the text tool hands them over; with terminator a final 0
+// unit that is counted. Null when the text is not UTF-8.
+unsigned short* Units(const std::string& utf8, bool terminator, unsigned long& count) {
+  std::u16string text;
+  if (!platform::text::Utf8ToUtf16(utf8, text)) return nullptr;
+  count = static_cast<unsigned long>(text.size() + (terminator ? 1 : 0));
+  auto* units = static_cast<unsigned short*>(PDAllocMem((text.size() + 1) * sizeof(unsigned short)));
+  if (units == nullptr) return nullptr;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    units[i] = (c == 10 || c == 0x2028) ? 13 : static_cast<unsigned short>(c);
+  }
+  units[text.size()] = 0;
+  return units;
+}
+
+PDPointArray PointsOf(const std::vector<DocViewReference::Point>& points) {
+  PDPointArray list;
+  for (const DocViewReference::Point& p : points) list.Add(tagPDPoint{p.x, p.y}, 0);
+  return list;
+}
+
+template <typename Record>
+void Paint(Record& rec, const DocViewReference::Colour& c) {
+  rec.red = c.red, rec.green = c.green, rec.blue = c.blue;
+}
+
 // What the plug-in's document view shows: its light grey, the canvas (at
-// least the page view's rectangle, at least the page) white over it, and
-// the page view drawing into the canvas.
+// least the page view's rectangle, at least the page) white over it inside
+// the two-pixel border, and the page view drawing into the canvas.
 class PageCanvas : public platform::ui::View {
  public:
   PageCanvas(const platform::gfx::Rect& frame, CDvApp& app, platform::gfx::Size canvas)
@@ -29,6 +67,9 @@ class PageCanvas : public platform::ui::View {
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect&) override {
     context.SetFillColor(platform::gfx::Color{2.0 / 3, 2.0 / 3, 2.0 / 3, 1});
     context.FillRect(platform::gfx::Rect(0, 0, frame().width(), frame().height()));
+    // The canvas shows inside the view's border only.
+    context.Save();
+    context.ClipToRect(platform::gfx::Rect(0, 0, frame().width() - 2, frame().height() - 2));
     const platform::gfx::Rect all(0, 0, canvas_.width, canvas_.height);
     context.SetFillColor(platform::gfx::Color::White());
     context.FillRect(all);
@@ -37,6 +78,7 @@ class PageCanvas : public platform::ui::View {
     view->SetClientRect(::Rect{0, 0, To16(all.height()), To16(all.width())});
     view->OnPaint(1);
     view->SetScreenPtr(nullptr);
+    context.Restore();
   }
 
  private:
@@ -82,52 +124,182 @@ bool DocViewReference::Open(const std::string& path, uint32_t docId, std::string
   return true;
 }
 
+DocViewReference::Mark DocViewReference::FromRectangle(const Rectangle& r) {
+  Mark m;
+  m.kind = Mark::Kind::kRectangle;
+  m.page = r.page;
+  m.points = {{r.x1, r.y1}, {r.x2, r.y2}};
+  m.colour = r.colour;
+  m.width = r.width;
+  return m;
+}
+
 platform::gfx::Image DocViewReference::Render(uint32_t page, const std::vector<Rectangle>& marks,
                                               platform::gfx::Size view) {
+  std::vector<Mark> all;
+  for (const Rectangle& r : marks) all.push_back(FromRectangle(r));
+  return Render(page, all, view);
+}
+
+platform::gfx::Size DocViewReference::PageTwips(uint32_t page) {
+  if (doc_ == nullptr || page >= static_cast<uint32_t>(doc_->GetPageCount())) return {};
+  CPDWbPage* loaded = doc_->LoadPage(static_cast<long>(page), 0);
+  if (loaded == nullptr) return {};
+  return {static_cast<double>(loaded->GetPageWidth()), static_cast<double>(loaded->GetPageHeight())};
+}
+
+bool DocViewReference::AddMark(const Mark& m) {
+  CPDAnnotationPage* layer = doc_->GetAnnotationPage(static_cast<long>(m.page));
+  if (layer == nullptr) {
+    layer = new CPDAnnotationPage(doc_.get(), m.page);
+    doc_->AddAnnotationPage(layer);
+  }
+  std::unique_ptr<CPDAnnotation> object;
+  switch (m.kind) {
+    case Mark::Kind::kRectangle: {
+      if (m.points.size() != 2) return false;
+      tagPDAnnotRect r;
+      r.x1 = m.points[0].x, r.y1 = m.points[0].y, r.x2 = m.points[1].x, r.y2 = m.points[1].y;
+      r.penWidth = m.width;
+      Paint(r, m.colour);
+      auto rect = std::make_unique<CPDAnnotRect>();
+      rect->SetPDAnnotRectStru(r);
+      object = std::move(rect);
+      break;
+    }
+    case Mark::Kind::kPen:
+    case Mark::Kind::kHighlighter: {
+      if (m.points.size() < 2) return false;
+      tagPDAnnotStroke r;
+      r.penWidth = m.width;
+      Paint(r, m.colour);
+      r.pointCount = static_cast<uint32_t>(m.points.size());
+      if (m.kind == Mark::Kind::kPen) {
+        auto stroke = std::make_unique<CPDAnnotFreeHand>();
+        stroke->SetPDAnnotFreeHandStru(r);
+        stroke->SetPDAnnotFreeHandData(PointsOf(m.points));
+        object = std::move(stroke);
+      } else {
+        auto stroke = std::make_unique<CPDAnnotHilight>();
+        stroke->SetPDAnnotHilightStru(r);
+        stroke->SetPDAnnotHilightData(PointsOf(m.points));
+        object = std::move(stroke);
+      }
+      break;
+    }
+    case Mark::Kind::kText: {
+      if (m.points.size() != 1 || m.text.empty()) return false;
+      unsigned long textLen = 0, faceLen = 0;
+      std::unique_ptr<unsigned short, void (*)(void*)> text(Units(m.text, true, textLen), PDFreeMem);
+      std::unique_ptr<unsigned short, void (*)(void*)> face(Units(m.face, false, faceLen), PDFreeMem);
+      if (text == nullptr || face == nullptr) return false;
+      tagPDAnnotText r;
+      Paint(r, m.colour);
+      r.x = m.points[0].x, r.y = m.points[0].y;
+      r.height = m.height;
+      r.ascent = static_cast<int16_t>(m.height * 4 / 5);
+      r.descent = static_cast<int16_t>(m.height - r.ascent);
+      auto note = std::make_unique<CPDAnnotText>();
+      note->SetPDAnnotTextStru(r);
+      note->SetPDAnnotTextFontName(face.release(), faceLen);
+      note->SetPDAnnotTextExtraData(text.release(), textLen);
+      object = std::move(note);
+      break;
+    }
+    case Mark::Kind::kPointer: {
+      if (m.points.size() != 1) return false;
+      tagPDPointer r;
+      Paint(r, m.colour);
+      r.x = m.points[0].x, r.y = m.points[0].y;
+      auto pointer = std::make_unique<CPDPointer>();
+      pointer->SetPDPointerStru(r);
+      if (!m.text.empty()) {
+        unsigned long len = 0;
+        unsigned short* label = Units(m.text, false, len);
+        if (label == nullptr) return false;
+        pointer->SetPDPointerTextData(label, len);
+      }
+      pointer->SetPDDocument(doc_.get());
+      pointer->SetNodeID(kPresenterNode);
+      pointer->SetObjectID(next_object_++);
+      if (layer->AddPointerObject(pointer.get()) == 0) return false;
+      pointer.release();
+      return true;
+    }
+  }
+  object->SetPDDocument(doc_.get());
+  object->SetNodeID(kPresenterNode);
+  object->SetObjectID(next_object_++);
+  if (layer->AddAnnotationObject(object.get()) == 0) return false;
+  object.release();
+  return true;
+}
+
+platform::gfx::Image DocViewReference::Render(uint32_t page, const std::vector<Mark>& marks,
+                                              platform::gfx::Size view, uint32_t buildSteps) {
   if (doc_ == nullptr || page >= static_cast<uint32_t>(doc_->GetPageCount())) return {};
   CPDWbPage* loaded = doc_->LoadPage(static_cast<long>(page), 0);
   if (loaded == nullptr) return {};
   doc_->SetCurrentPage(loaded);
   doc_->ChangeCurrentPage(static_cast<int>(page), 0);
+  // The presenter's view follows the page shown: with the focus elsewhere,
+  // asking for the focus page would load that one in this one's place.
+  doc_->SetFocusPagePos(static_cast<int>(page));
 
   doc_->ClearAllAnnotationPages();
-  for (const Rectangle& m : marks) {
-    if (m.page != page) continue;
-    CPDAnnotationPage* layer = doc_->GetAnnotationPage(static_cast<long>(page));
-    if (layer == nullptr) {
-      layer = new CPDAnnotationPage(doc_.get(), page);
-      doc_->AddAnnotationPage(layer);
+  for (const Mark& m : marks) {
+    if (m.page == page && !AddMark(m)) return {};
+  }
+  // The document keeps one page loaded: the one shown must still be it.
+  loaded = doc_->GetCurrentPage();
+  if (loaded == nullptr || doc_->GetCurrentPagePos() != static_cast<long>(page)) return {};
+  // The click builds stepped as a presenter steps them: the group whose
+  // turn it is, one step each.
+  loaded->InitializeShapeGroup();
+  for (uint32_t i = 0; i < buildSteps; ++i) {
+    CPDShapeGroup* group = loaded->GetCurrentAnimatingShapeGroup();
+    while (group != nullptr && group->HasCompletedAllAnimatingSteps()) {
+      group = loaded->GetNextAnimatingShapeGroup(group);
+      if (group != nullptr) loaded->SetCurrentAnimatingShapeGroup(group);
     }
-    tagPDAnnotRect r;
-    r.x1 = m.x1, r.y1 = m.y1, r.x2 = m.x2, r.y2 = m.y2;
-    r.penWidth = m.width;
-    r.red = m.colour.red, r.green = m.colour.green, r.blue = m.colour.blue;
-    auto rect = std::make_unique<CPDAnnotRect>();
-    rect->SetPDAnnotRectStru(r);
-    rect->SetPDDocument(doc_.get());
-    rect->SetObjectID(next_object_++);
-    if (layer->AddAnnotationObject(rect.get()) != 0) rect.release();
+    if (group == nullptr) return {};
+    group->GotoAnimatingStepN(group->GetCurAnimatingStep() + 1);
   }
   loaded->InvalidSnapShot(0);
 
   // The page view's rectangle is the document view less its border, as
-  // the plug-in's UI answers it.
-  app_->SetCallback([view](unsigned int id, long, long, void* p1, void*, void*, void*) {
+  // the plug-in's UI answers it; the canvas frame is the one the viewer
+  // asks the UI for.
+  std::optional<::Rect> asked;
+  app_->SetCallback([view, &asked](unsigned int id, long, long, void* p1, void*, void*, void*) {
     if (id == 6002 && p1 != nullptr) {
       *static_cast<::Rect*>(p1) = ::Rect{0, 0, To16(view.height - 2), To16(view.width - 2)};
     }
+    if (id == 6004 && p1 != nullptr) asked = *static_cast<const ::Rect*>(p1);
   });
   const int clientW = static_cast<int>(view.width) - 2, clientH = static_cast<int>(view.height) - 2;
   const CPDWbPageHeader* header = loaded->GetPDPageHeader();
-  const tagPOINT pixels = ConvertTwipToPixel(loaded->GetPageWidth(), loaded->GetPageHeight(), 0);
-  const ::Rect canvas = DvCanvasRect(pixels.x, pixels.y, clientW, clientH,
-                                     header != nullptr ? header->GetDocumentRotationDegree() : 0);
-  auto window = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, view);
-  window->content_view().AddSubview(std::make_unique<PageCanvas>(
-      platform::gfx::Rect(0, 0, view.width, view.height), *app_,
-      platform::gfx::Size{static_cast<double>(canvas.right - canvas.left),
-                          static_cast<double>(canvas.bottom - canvas.top)}));
-  platform::gfx::Image shot = window->Snapshot();
+  const int degree = header != nullptr ? header->GetDocumentRotationDegree() : 0;
+  auto paint = [&]() {
+    ::Rect canvas{};
+    if (asked) {
+      canvas = *asked;
+    } else {
+      const tagPOINT pixels = ConvertTwipToPixel(loaded->GetPageWidth(), loaded->GetPageHeight(), 0);
+      canvas = DvCanvasRect(pixels.x, pixels.y, clientW, clientH, degree);
+    }
+    auto window = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, view);
+    window->content_view().AddSubview(std::make_unique<PageCanvas>(
+        platform::gfx::Rect(0, 0, view.width, view.height), *app_,
+        platform::gfx::Size{static_cast<double>(canvas.right - canvas.left),
+                            static_cast<double>(canvas.bottom - canvas.top)}));
+    return window->Snapshot();
+  };
+  // The first drawing fits the page to the view; the viewer then sets the
+  // canvas for that zoom, as the plug-in's does.
+  paint();
+  app_->GetWbView()->InvalidateClient();
+  platform::gfx::Image shot = paint();
   app_->SetCallback(CDvApp::UiCallback());
   return shot;
 }

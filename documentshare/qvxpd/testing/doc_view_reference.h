@@ -34,6 +34,24 @@ class DocViewReference {
     Colour colour;
     int16_t width = 45;
   };
+  struct Point {
+    int16_t x = 0, y = 0;
+  };
+  // Any annotation a presenter draws, in page twips: a rectangle by its two
+  // corners, a pen or highlighter stroke through its points, a text or a
+  // pointer at its one point (the text's top left, the arrow's tip).
+  struct Mark {
+    enum class Kind { kRectangle, kPen, kHighlighter, kText, kPointer };
+    Kind kind = Kind::kRectangle;
+    uint32_t page = 0;
+    std::vector<Point> points;
+    Colour colour;
+    int16_t width = 45;    // the line of a rectangle or stroke
+    int16_t height = 360;  // a text's line height
+    std::string text;      // a text's words, a pointer's label (UTF-8)
+    std::string face = "DejaVu Sans";  // a text's typeface
+  };
+  static Mark FromRectangle(const Rectangle& r);
 
   DocViewReference();
   ~DocViewReference();
@@ -42,13 +60,23 @@ class DocViewReference {
 
   // Opens the stored document at path under docId. False with *error set.
   bool Open(const std::string& path, uint32_t docId, std::string* error);
+  // The page's width and height in twips; 0 by 0 when it does not load.
+  platform::gfx::Size PageTwips(uint32_t page);
   // Page (0-based) with the rectangles on it that are given, at the view's
   // size in pixels; an empty image when the page does not load.
   platform::gfx::Image Render(uint32_t page, const std::vector<Rectangle>& marks, platform::gfx::Size view);
+  // The same with marks of any kind and buildSteps of the page's click
+  // builds taken, at the page's opening zoom. A mark that the engine
+  // refuses (a stroke of one point, a text that is not UTF-8), or more
+  // build steps than the page has, give an empty image.
+  platform::gfx::Image Render(uint32_t page, const std::vector<Mark>& marks, platform::gfx::Size view,
+                              uint32_t buildSteps = 0);
 
  private:
   std::unique_ptr<CDvApp> app_;
   std::unique_ptr<CPDDocument> doc_;
+  bool AddMark(const Mark& mark);
+
   uint32_t next_object_ = 1;
 };
 

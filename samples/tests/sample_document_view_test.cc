@@ -1,0 +1,411 @@
+// The sample meeting's document view, played in-process by the host on a
+// manual clock, against the engine's own drawing of the stored document:
+// at the snapshot times it shows the page the script's presenter lines
+// have turned to, with the annotations they have drawn by then; and each
+// scripted page turn shows within a tick of its time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "documentshare/qvxpd/testing/doc_view_reference.h"
+#include "documentshare/qvxpd/testing/image_compare.h"
+#include "outside/qvxpfw/player.h"
+#include "outside/qvxpfw/recording.h"
+#include "platform/base/paths.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+#include "tools/qvxrec/rec_script.h"
+#include "tools/qvxrec/record_builders.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qvxtesting::DocViewReference;
+using Mark = DocViewReference::Mark;
+
+constexpr uint32_t kDocumentChannel = 6;
+constexpr uint32_t kSharedDoc = 0x20001;  // the id doc_share gives by default
+
+// Known gaps of the view today, each switched on once the view replays it.
+// Click builds: the view shows a built page whole from its first step.
+constexpr bool kViewReplaysBuildSteps = false;
+// Zoom: the view keeps the page at its opening zoom, and the reference
+// draws every page at it too; a zoomed time needs both.
+constexpr bool kViewReplaysZoom = false;
+// Page size: the view keeps the zoom it fitted to the first page on a
+// page of another size.
+constexpr bool kViewFitsEachPage = false;
+// Pattern fills: the player's cells fall a few pixels off the reference's
+// on the same page (the cells keep to the pixels of the surface drawn on).
+constexpr bool kPatternCellsAgree = false;
+
+// One document tick: the document player's timer period.
+constexpr uint32_t kDocumentTickMs = 20;
+
+// Channel differences within the usual tolerance, but no share of pixels
+// beyond it: a pointer covers fewer pixels than that share would allow.
+constexpr qvxtesting::ImageTolerance kExact{16, 0};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Value(const std::string& line, const std::string& key) {
+  const std::string k = " " + key + "=";
+  const size_t at = line.find(k);
+  if (at == std::string::npos) return "";
+  const size_t start = at + k.size();
+  if (key == "text") return line.substr(start);
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+// Where the presenter's tools put a twip: on the pixel grid of its view (15
+// twips a pixel), to the nearest pixel.
+int16_t OnPixelGrid(long twips) { return static_cast<int16_t>(std::lround(twips / 15.0) * 15); }
+
+DocViewReference::Point PointOf(const std::string& xy) {
+  const size_t colon = xy.find(':');
+  return {OnPixelGrid(std::stol(xy.substr(0, colon))), OnPixelGrid(std::stol(xy.substr(colon + 1)))};
+}
+
+DocViewReference::Colour ColourOf(const std::string& line, uint32_t fallback) {
+  const std::string hex = Value(line, "color");
+  const uint32_t v = hex.empty() ? fallback : static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+  return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+}
+
+int16_t NumberOf(const std::string& line, const std::string& key, int16_t fallback) {
+  const std::string v = Value(line, key);
+  return v.empty() ? fallback : static_cast<int16_t>(std::stoi(v));
+}
+
+// The pages of the sample presentation that have pattern fills, read from
+// the presentation's own script.
+std::vector<uint32_t> PatternFilledPages() {
+  std::vector<uint32_t> pages;
+  std::istringstream in(ReadAll(QVX_SAMPLE_DECK));
+  int page = -1;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("page ", 0) == 0) ++page;
+    if (page >= 0 && line.find(" fill=pattern:") != std::string::npos &&
+        (pages.empty() || pages.back() != static_cast<uint32_t>(page))) {
+      pages.push_back(static_cast<uint32_t>(page));
+    }
+  }
+  return pages;
+}
+
+// What the document view should show once the script's presenter lines up
+// to some time have played.
+struct Shown {
+  bool shared = false;
+  uint32_t page = 0;
+  std::vector<Mark> marks;        // of every page; the pointer at most once
+  std::map<uint32_t, int> builds;  // build steps taken, by page
+  std::map<uint32_t, uint32_t> zoom;  // percent, by page
+  uint32_t Zoom() const { return zoom.count(page) != 0 ? zoom.at(page) : 100; }
+};
+
+struct ScriptLine {
+  uint32_t time;
+  std::string word;
+  std::string text;
+};
+
+// The document channel's presenter lines, in time order.
+std::vector<ScriptLine> PresenterLines() {
+  std::vector<ScriptLine> lines;
+  std::istringstream in(ReadAll(QVX_SAMPLE_SCRIPT));
+  for (std::string text; std::getline(in, text);) {
+    std::istringstream words(text);
+    std::string at, word;
+    uint32_t ms = 0, channel = 0;
+    if (!(words >> at) || at != "at" || !(words >> ms >> channel >> word) || channel != kDocumentChannel) continue;
+    if (word.rfind("doc_", 0) == 0) lines.push_back({ms, word, text});
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const ScriptLine& a, const ScriptLine& b) { return a.time < b.time; });
+  return lines;
+}
+
+// The lines up to and including time t played on the view's state. The
+// recording words' defaults fill what a line leaves out.
+Shown ShownAt(uint32_t t) {
+  Shown s;
+  for (const ScriptLine& l : PresenterLines()) {
+    if (l.time > t) break;
+    const std::string& line = l.text;
+    Mark m;
+    m.page = s.page;
+    if (l.word == "doc_share") {
+      s = Shown{};
+      s.shared = true;
+      continue;
+    } else if (l.word == "doc_page") {
+      s.page = static_cast<uint32_t>(std::stoul(Value(line, "page")));
+      continue;
+    } else if (l.word == "doc_build") {
+      ++s.builds[s.page];
+      continue;
+    } else if (l.word == "doc_zoom") {
+      s.zoom[s.page] = static_cast<uint32_t>(std::stoul(Value(line, "percent")));
+      continue;
+    } else if (l.word == "doc_pen" || l.word == "doc_highlight") {
+      const bool pen = l.word == "doc_pen";
+      m.kind = pen ? Mark::Kind::kPen : Mark::Kind::kHighlighter;
+      std::istringstream words(line);
+      for (std::string w; words >> w;) {
+        if (w.rfind("pt=", 0) == 0) m.points.push_back(PointOf(w.substr(3)));
+      }
+      m.colour = ColourOf(line, pen ? 0xD02020 : 0xF0E020);
+      m.width = NumberOf(line, "width", pen ? 45 : 240);
+    } else if (l.word == "doc_rect") {
+      m.kind = Mark::Kind::kRectangle;
+      m.points = {PointOf(Value(line, "from")), PointOf(Value(line, "to"))};
+      m.colour = ColourOf(line, 0x2040D0);
+      m.width = NumberOf(line, "width", 45);
+    } else if (l.word == "doc_text") {
+      m.kind = Mark::Kind::kText;
+      m.points = {PointOf(Value(line, "at"))};
+      m.colour = ColourOf(line, 0x202020);
+      m.height = OnPixelGrid(NumberOf(line, "height", 360));
+      m.text = Value(line, "text");
+    } else if (l.word == "doc_pointer") {
+      // A presenter has one pointer: a new one takes the old one's place.
+      s.marks.erase(std::remove_if(s.marks.begin(), s.marks.end(),
+                                   [](const Mark& x) { return x.kind == Mark::Kind::kPointer; }),
+                    s.marks.end());
+      m.kind = Mark::Kind::kPointer;
+      m.points = {PointOf(Value(line, "at"))};
+      m.colour = ColourOf(line, 0xE01010);
+    } else {
+      ADD_FAILURE() << "a presenter line this test does not follow: " << line;
+      continue;
+    }
+    s.marks.push_back(m);
+  }
+  return s;
+}
+
+class SampleDocumentViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* app = getenv("QVX_APP_DIR");
+    ASSERT_NE(app, nullptr);
+    app_ = app;
+    platform::paths::SetApplicationFolderForTesting(app_);
+    platform::RunLoop::ResetForTesting();
+    platform::RunLoop::Current().SetClock(&clock_);
+  }
+  void TearDown() override {
+    player_.reset();
+    platform::RunLoop::ResetForTesting();
+    platform::paths::ResetForTesting();
+  }
+
+  void PlaySample() {
+    qvxpfw::Recording recording;
+    std::string error;
+    ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
+                                       recording, &error, QVX_SAMPLE_DOCUMENTS))
+        << error;
+    qvxpfw::Player::Config config;
+    config.bundle_folder = app_;
+    config.step_clock = &clock_;
+    player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+    ASSERT_TRUE(player_) << error;
+    player_->Play();
+  }
+  // Plays on to play time t.
+  void PlayTo(uint32_t t) {
+    const uint32_t now = player_->PlayTime();
+    if (t > now) platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - now));
+    ASSERT_EQ(player_->PlayTime(), t);
+  }
+
+  // The plug-in's own view in the window's coordinates.
+  platform::gfx::Rect DocumentView() {
+    platform::ui::View* body = player_->player_window().channel_view(0);
+    platform::ui::View* view = body->subviews().at(0);
+    return platform::gfx::Rect(view->ConvertPointToView(view->bounds().origin, nullptr), view->bounds().size);
+  }
+  platform::gfx::Image Shot() { return qvxtesting::CropImage(player_->window().Snapshot(), DocumentView()); }
+
+  // Why the view cannot equal the reference today for s; empty when it can.
+  static std::string NotComparable(const Shown& s) {
+    if (!kViewReplaysZoom && s.Zoom() != 100) return "page zoomed";
+    DocViewReference reference;
+    std::string error;
+    EXPECT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
+    if (!kViewReplaysBuildSteps) {
+      // Shown whole, a built page is right once every step is taken.
+      const uint32_t next = s.builds.count(s.page) != 0 ? static_cast<uint32_t>(s.builds.at(s.page)) + 1 : 1;
+      if (!reference.Render(s.page, s.marks, {100, 100}, next).empty()) return "build part way";
+    }
+    if (!kViewFitsEachPage && reference.PageTwips(s.page) != reference.PageTwips(0)) return "page of another size";
+    const std::vector<uint32_t> patterned = PatternFilledPages();
+    if (!kPatternCellsAgree && std::find(patterned.begin(), patterned.end(), s.page) != patterned.end()) {
+      return "pattern fills";
+    }
+    return "";
+  }
+
+  platform::gfx::Image Reference(const Shown& s) {
+    DocViewReference reference;
+    std::string error;
+    EXPECT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
+    const uint32_t steps = s.builds.count(s.page) != 0 ? static_cast<uint32_t>(s.builds.at(s.page)) : 0;
+    return reference.Render(s.page, s.marks, DocumentView().size, steps);
+  }
+
+  platform::ManualClock clock_;
+  std::string app_;
+  std::unique_ptr<qvxpfw::Player> player_;
+};
+
+TEST(SampleDocumentScript, TheExpectedStateFollowsThePresenterLines) {
+  // The reading of the script itself: a wrong reading would make every
+  // comparison below check the wrong picture.
+  const Shown before = ShownAt(2999);
+  EXPECT_FALSE(before.shared);
+  const Shown at45 = ShownAt(45000);
+  EXPECT_EQ(at45.page, 1u);
+  ASSERT_EQ(at45.marks.size(), 1u);
+  EXPECT_EQ(at45.marks[0].kind, Mark::Kind::kPointer);
+  EXPECT_EQ(at45.marks[0].points[0].x, 1800);
+  const Shown at260 = ShownAt(260000);
+  EXPECT_EQ(at260.page, 5u);
+  EXPECT_EQ(at260.Zoom(), 100u);
+  EXPECT_EQ(std::count_if(at260.marks.begin(), at260.marks.end(),
+                          [](const Mark& m) { return m.kind == Mark::Kind::kPointer; }),
+            1);
+  EXPECT_EQ(ShownAt(200000).Zoom(), 150u);
+  EXPECT_EQ(ShownAt(150000).builds.at(3), 3);
+  // The page of shapes is the one with pattern fills.
+  EXPECT_EQ(PatternFilledPages(), std::vector<uint32_t>{1});
+  // 1000 twips is 66.7 pixels: the presenter's tools put it at pixel 67.
+  EXPECT_EQ(OnPixelGrid(1000), 1005);
+}
+
+// Each kind of mark the script draws changes the reference's picture: a mark the reference dropped would make the comparisons above
+// pass on a view that lost it too.
+TEST(SampleDocumentReference, EveryMarkKindAndEachBuildStepShow) {
+  DocViewReference reference;
+  std::string error;
+  ASSERT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
+  const platform::gfx::Size view{640, 500};
+  const uint32_t page = 5;
+  const platform::gfx::Image bare = reference.Render(page, std::vector<Mark>{}, view);
+  ASSERT_FALSE(bare.empty());
+  const Shown all = ShownAt(300000);
+  std::vector<Mark::Kind> seen;
+  for (Mark m : all.marks) {
+    m.page = page;
+    SCOPED_TRACE(static_cast<int>(m.kind));
+    const platform::gfx::Image marked = reference.Render(page, {m}, view);
+    ASSERT_FALSE(marked.empty());
+    // Every pixel counts: a pointer is smaller than the share of pixels
+    // the default tolerance lets differ.
+    EXPECT_FALSE(qvxtesting::CompareImages(marked, bare, 16).Matches({16, 0}));
+    if (std::find(seen.begin(), seen.end(), m.kind) == seen.end()) seen.push_back(m.kind);
+  }
+  EXPECT_EQ(seen.size(), 5u) << "pen, highlighter, rectangle, text and pointer";
+  // Marks do not stay behind for the next picture.
+  const platform::gfx::Image again = reference.Render(page, std::vector<Mark>{}, view);
+  EXPECT_EQ(qvxtesting::SameImageOrExplain(again, bare, "reference_unmarked", {0, 0}), "");
+  // Each build step shows more; more steps than the page has is refused,
+  // not shown as the whole.
+  const platform::gfx::Image none = reference.Render(3, std::vector<Mark>{}, view, 0);
+  const platform::gfx::Image one = reference.Render(3, std::vector<Mark>{}, view, 1);
+  EXPECT_FALSE(qvxtesting::CompareImages(one, none, 16).Matches({0, 0}));
+  EXPECT_FALSE(reference.Render(3, std::vector<Mark>{}, view, 3).empty());
+  EXPECT_TRUE(reference.Render(3, std::vector<Mark>{}, view, 4).empty());
+}
+
+// At each snapshot time the view equals the engine's drawing of the page
+// the script shows then, with the marks drawn by then.
+TEST_F(SampleDocumentViewTest, SnapshotsShowTheScriptedPageAndMarks) {
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  std::vector<std::string> skipped;
+  for (uint32_t seconds : {10u, 45u, 90u, 150u, 200u, 260u}) {
+    const uint32_t t = seconds * 1000;
+    SCOPED_TRACE("at " + std::to_string(seconds) + " s");
+    PlayTo(t);
+    const Shown shown = ShownAt(t);
+    ASSERT_TRUE(shown.shared);
+    const std::string why = NotComparable(shown);
+    if (!why.empty()) {
+      skipped.push_back(std::to_string(seconds) + " s (" + why + ")");
+      continue;
+    }
+    const platform::gfx::Image actual = Shot();
+    ASSERT_FALSE(player_->AnyPluginFailed());
+    const platform::gfx::Image expected = Reference(shown);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(qvxtesting::SameImageOrExplain(actual, expected, "sample_doc_at_" + std::to_string(seconds), kExact),
+              "");
+  }
+  if (!skipped.empty()) {
+    std::string list;
+    for (const std::string& s : skipped) list += " " + s;
+    GTEST_SKIP() << "not compared until the view replays them:" << list;
+  }
+}
+
+// Each scripted page turn and build step shows within a tick of its time:
+// a tick before it the view still shows the earlier picture, a tick after
+// it the new one.
+TEST_F(SampleDocumentViewTest, TurnsAndBuildsShowWithinATick) {
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  std::vector<std::string> skipped;
+  for (const ScriptLine& l : PresenterLines()) {
+    if (l.word != "doc_share" && l.word != "doc_page" && l.word != "doc_build") continue;
+    SCOPED_TRACE(l.word + " at " + std::to_string(l.time) + " ms");
+    if (l.word == "doc_build" && !kViewReplaysBuildSteps) {
+      skipped.push_back(std::to_string(l.time) + " ms (build step)");
+      continue;
+    }
+    const uint32_t before_t = l.time - kDocumentTickMs, after_t = l.time + kDocumentTickMs;
+    PlayTo(before_t);
+    const platform::gfx::Image before = Shot();
+    PlayTo(after_t);
+    const platform::gfx::Image after = Shot();
+    ASSERT_FALSE(player_->AnyPluginFailed());
+    EXPECT_FALSE(qvxtesting::CompareImages(after, before, 16).Matches({})) << "the view did not change";
+    const std::string name = "sample_doc_turn_" + std::to_string(l.time);
+    for (const auto& [t, shot, what] : {std::tuple{before_t, &before, "before"}, std::tuple{after_t, &after, "after"}}) {
+      const Shown shown = ShownAt(t);
+      if (!shown.shared) continue;  // before the share: the view is empty
+      const std::string why = NotComparable(shown);
+      if (!why.empty()) {
+        skipped.push_back(std::to_string(t) + " ms (" + why + ")");
+        continue;
+      }
+      EXPECT_EQ(qvxtesting::SameImageOrExplain(*shot, Reference(shown), name + "_" + what, kExact), "");
+    }
+  }
+  if (!skipped.empty()) {
+    std::string list;
+    for (const std::string& s : skipped) list += " " + s;
+    GTEST_SKIP() << "not compared until the view replays them:" << list;
+  }
+}
+
+}  // namespace
