@@ -96,7 +96,7 @@ TEST(QvxpdViewOrientation, TextAndPdfPagesShowAsTheEngineDrawsThemUpright) {
       engine = *drawn;
     }
     const int w = engine.width(), h = engine.height();
-    const Image view = reference.Render(page, {}, platform::gfx::Size{double(w + 2), double(h + 2)});
+    const Image view = reference.Render(page, std::vector<qvxtesting::DocViewReference::Rectangle>{}, platform::gfx::Size{double(w + 2), double(h + 2)});
     ASSERT_GE(view.width(), w);
     ASSERT_GE(view.height(), h);
 
