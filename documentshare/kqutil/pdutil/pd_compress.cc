@@ -34,16 +34,20 @@ uint32_t GetLE32(const unsigned char* p) {
 
 uInt Room(unsigned long n) { return n > UINT_MAX ? UINT_MAX : static_cast<uInt>(n); }
 
-}  // namespace
+constexpr unsigned char kHeader[kHeaderSize] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x07};
 
-namespace {
+// The CRC-32 and the length of the body, after deflated bytes of it.
+void PutTrailer(unsigned char* dest, unsigned long deflated, uLong crc, unsigned long srcLen) {
+  unsigned char* trailer = dest + kHeaderSize + deflated;
+  PutLE32(trailer, static_cast<uint32_t>(crc));
+  PutLE32(trailer + 4, static_cast<uint32_t>(srcLen));
+}
 
 int FrameAtLevel(const unsigned char* src, unsigned char* dest, unsigned long srcLen,
                  unsigned long* destLen, int level) {
   if (src == nullptr || dest == nullptr || destLen == nullptr || srcLen == 0) return Z_BUF_ERROR;
   if (*destLen < kPDFrameOverhead || srcLen > UINT_MAX) return Z_BUF_ERROR;
 
-  static constexpr unsigned char kHeader[kHeaderSize] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x07};
   std::memcpy(dest, kHeader, kHeaderSize);
 
   z_stream zs{};
@@ -59,9 +63,7 @@ int FrameAtLevel(const unsigned char* src, unsigned char* dest, unsigned long sr
     return rc == Z_OK ? Z_BUF_ERROR : rc;
   }
   const unsigned long deflated = zs.total_out;
-  unsigned char* trailer = dest + kHeaderSize + deflated;
-  PutLE32(trailer, static_cast<uint32_t>(crc32(0L, src, static_cast<uInt>(srcLen))));
-  PutLE32(trailer + 4, static_cast<uint32_t>(srcLen));
+  PutTrailer(dest, deflated, crc32(0L, src, static_cast<uInt>(srcLen)), srcLen);
   *destLen = deflated + kPDFrameOverhead;
   return deflateEnd(&zs);
 }
@@ -146,15 +148,13 @@ int FrameInPieces(const unsigned char* src, unsigned char* dest, unsigned long s
     crc = crc32_combine(crc, p.crc, static_cast<z_off_t>(p.size));
   }
   if (deflated > *destLen - kPDFrameOverhead) return Z_BUF_ERROR;
-  static constexpr unsigned char kHeader[kHeaderSize] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x07};
   std::memcpy(dest, kHeader, kHeaderSize);
   unsigned char* at = dest + kHeaderSize;
   for (const Piece& p : pieces) {
     std::memcpy(at, p.out.get(), p.outSize);
     at += p.outSize;
   }
-  PutLE32(at, static_cast<uint32_t>(crc));
-  PutLE32(at + 4, static_cast<uint32_t>(srcLen));
+  PutTrailer(dest, deflated, crc, srcLen);
   *destLen = deflated + kPDFrameOverhead;
   return Z_OK;
 }
