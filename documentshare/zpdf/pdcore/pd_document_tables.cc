@@ -421,21 +421,18 @@ bool CPDDocument::IsPageDataBlockReady(unsigned long entity) const {
 
 bool CPDDocument::ClearAllSharingObjectTableDataBlockItems() { return DeleteAll(m_blockItems); }
 
-bool CPDDocument::IsFocusPageReady() const {
-  if (m_nFocusPagePos == -1) return true;
-  if (m_nFocusPagePos < 0 || m_nFocusPagePos > 0xFFFF) return false;
-  const tagPDPageOffsetItem* item = GetPageOffsetItemAt(static_cast<unsigned short>(m_nFocusPagePos));
-  if (item == nullptr || item->pPageHeader == nullptr || item->bReady == 0) return false;
-  const CPDWbPageHeader& header = *item->pPageHeader;
+namespace {
+
+// Whether a sharing-object table the page header refers to passes test.
+template <class Test>
+bool AnyReferencedTable(const CPDDocument& doc, const CPDWbPageHeader& header, Test test) {
   for (unsigned short i = 0; i < header.GetRefSharingObjectTableIDCount(); ++i) {
     const tagPDSharingObjectTableDataBlockItem* table =
-        GetSharingObjectTableDataBlockItem(header.GetRefSharingObjectTableIDAt(i));
-    if (table != nullptr && table->bReady == 0) return false;
+        doc.GetSharingObjectTableDataBlockItem(header.GetRefSharingObjectTableIDAt(i));
+    if (table != nullptr && test(*table)) return true;
   }
-  return true;
+  return false;
 }
-
-namespace {
 
 // The block is the content of the page at that position or a table its
 // header refers to.
@@ -445,16 +442,21 @@ bool BelongsToPageAt(const CPDDocument& doc, long pos, unsigned long entity) {
   if (item == nullptr) return false;
   if (item->dwEntityID == entity) return true;
   if (item->pPageHeader == nullptr) return false;
-  const CPDWbPageHeader& header = *item->pPageHeader;
-  for (unsigned short i = 0; i < header.GetRefSharingObjectTableIDCount(); ++i) {
-    const tagPDSharingObjectTableDataBlockItem* table =
-        doc.GetSharingObjectTableDataBlockItem(header.GetRefSharingObjectTableIDAt(i));
-    if (table != nullptr && table->dwEntityID == entity) return true;
-  }
-  return false;
+  return AnyReferencedTable(doc, *item->pPageHeader, [entity](const tagPDSharingObjectTableDataBlockItem& table) {
+    return table.dwEntityID == entity;
+  });
 }
 
 }  // namespace
+
+bool CPDDocument::IsFocusPageReady() const {
+  if (m_nFocusPagePos == -1) return true;
+  if (m_nFocusPagePos < 0 || m_nFocusPagePos > 0xFFFF) return false;
+  const tagPDPageOffsetItem* item = GetPageOffsetItemAt(static_cast<unsigned short>(m_nFocusPagePos));
+  if (item == nullptr || item->pPageHeader == nullptr || item->bReady == 0) return false;
+  return !AnyReferencedTable(*this, *item->pPageHeader,
+                             [](const tagPDSharingObjectTableDataBlockItem& table) { return table.bReady == 0; });
+}
 
 bool CPDDocument::BelongToFocusPage(unsigned long entity) const {
   if (m_nFocusPagePos == -1) return true;
