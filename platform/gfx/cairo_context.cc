@@ -178,6 +178,10 @@ void CairoContext::SetStrokeColor(const Color& c) {
 }
 void CairoContext::SetFillPattern(const RetainedImage& cell) { state_.fill_pattern = cell; }
 void CairoContext::SetStrokePattern(const RetainedImage& cell) { state_.stroke_pattern = cell; }
+void CairoContext::AnchorPatterns() {
+  const AffineTransform t = CurrentTransform();
+  state_.pattern_origin = {t.tx, t.ty};
+}
 
 void CairoContext::SetLineWidth(double width) {
   if (!std::isfinite(width) || width < 0) return (void)Refuse("bad line width");
@@ -237,12 +241,15 @@ void CairoContext::UseStroke() {
 }
 
 void CairoContext::UseCell(const RetainedImage& cell) {
-  // Pattern space is device space: the cells keep to device pixels.
+  // Pattern space is device space moved to the pattern origin: the cells
+  // keep to device pixels, counted from that origin.
   cairo_pattern_t* p = cairo_pattern_create_for_surface(cell.impl()->surface);
   cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
+  m.x0 -= state_.pattern_origin.x;
+  m.y0 -= state_.pattern_origin.y;
   cairo_pattern_set_matrix(p, &m);
   cairo_set_source(cr_, p);
   cairo_pattern_destroy(p);

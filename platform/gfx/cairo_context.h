@@ -35,6 +35,7 @@ class CairoContext : public Context {
   void SetStrokeColor(const Color& c) override;
   void SetFillPattern(const RetainedImage& cell) override;
   void SetStrokePattern(const RetainedImage& cell) override;
+  void AnchorPatterns() override;
   void SetLineWidth(double width) override;
   void SetLineCap(LineCap cap) override;
   void SetLineJoin(LineJoin join) override;
@@ -79,11 +80,12 @@ class CairoContext : public Context {
     RetainedImage stroke_pattern;  // used for strokes when set
     double alpha = 1;
     Shadow shadow;
+    Point pattern_origin;  // device point where cells start
   };
   void UseColor(const Color& c);
   void UseFill();
   void UseStroke();
-  // A cell tiled from device pixel (0, 0) as the source.
+  // A cell tiled from the pattern origin as the source.
   void UseCell(const RetainedImage& cell);
   // Runs draw (which sets its source and paints) under the shadow and
   // alpha of the state. Sources that are not a plain colour need a group

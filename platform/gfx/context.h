@@ -69,13 +69,19 @@ class Context {
   // Paint settings. A fill colour replaces a fill pattern and back.
   virtual void SetFillColor(const Color& c) = 0;
   virtual void SetStrokeColor(const Color& c) = 0;
-  // Fills (FillPath, FillRect) tile the cell from device pixel (0, 0), its
-  // row 0 at the top of the device, whatever the transform: the cells stay
-  // on the same device pixels when the user space moves.
+  // Fills (FillPath, FillRect) tile the cell from the pattern origin, one
+  // cell pixel a device pixel, its row 0 towards the top of the device,
+  // whatever the transform: the cells stay put when the user space moves.
   virtual void SetFillPattern(const RetainedImage& cell) = 0;
   // Strokes tile the cell the same way, opaque; a stroke colour replaces
   // it and back.
   virtual void SetStrokePattern(const RetainedImage& cell) = 0;
+  // The pattern origin starts at device pixel (0, 0). This moves it to
+  // where the user-space origin now lies on the device, until the state is
+  // restored: whoever hands a context over at an offset (a view in its
+  // window) calls it, so the drawing's cells do not depend on where its
+  // surface starts.
+  virtual void AnchorPatterns() = 0;
   virtual void SetLineWidth(double width) = 0;
   virtual void SetLineCap(LineCap cap) = 0;
   virtual void SetLineJoin(LineJoin join) = 0;

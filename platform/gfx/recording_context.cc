@@ -288,6 +288,11 @@ void RecordingContext::SetStrokePattern(const RetainedImage& cell) {
   op.image_height = cell.height();
 }
 
+// Carried in the paint of the ops that follow, not logged as an op.
+void RecordingContext::AnchorPatterns() {
+  state_.paint.pattern_origin = {state_.transform.tx, state_.transform.ty};
+}
+
 void RecordingContext::SetLineWidth(double width) {
   if (!std::isfinite(width) || width < 0) return (void)Refuse("bad line width");
   state_.line_width = width;

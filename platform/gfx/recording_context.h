@@ -30,6 +30,7 @@ class RecordingContext : public Context {
     Shadow shadow;
     bool fill_pattern = false;  // fills use a pattern, not the fill colour
     bool stroke_pattern = false;  // strokes use a pattern, not the stroke colour
+    Point pattern_origin;  // device point where pattern cells start
     LineCap cap = LineCap::kButt;
     LineJoin join = LineJoin::kMiter;
     double miter_limit = 10;
@@ -85,6 +86,7 @@ class RecordingContext : public Context {
   void SetStrokeColor(const Color& c) override;
   void SetFillPattern(const RetainedImage& cell) override;
   void SetStrokePattern(const RetainedImage& cell) override;
+  void AnchorPatterns() override;
   void SetLineWidth(double width) override;
   void SetLineCap(LineCap cap) override;
   void SetLineJoin(LineJoin join) override;

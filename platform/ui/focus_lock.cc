@@ -72,6 +72,7 @@ std::unique_ptr<FocusLock> FocusLock::LockFocusIfCanDraw(View& view) {
   gfx::Context& c = *lock->context_;
   c.ClipToRect(in_window);
   c.ConcatTransform(view.TransformToWindow());
+  c.AnchorPatterns();
   return lock;
 }
 

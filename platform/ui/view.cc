@@ -213,6 +213,9 @@ void DisplayRecursive(View* v, gfx::Context& ctx, const Rect& dirty, const Rect&
   if (area.IsEmpty()) return;
   ctx.Save();
   ctx.ConcatTransform(v->TransformToWindow());
+  // A view's pattern cells start at its own origin, wherever the view and
+  // the image of its window lie.
+  ctx.AnchorPatterns();
   const Rect local = v->ConvertRectFromWindow(area);
   ctx.ClipToRect(local);
   v->Draw(ctx, local);

@@ -47,9 +47,6 @@ constexpr bool kViewReplaysZoom = false;
 // Page size: the view keeps the zoom it fitted to the first page on a
 // page of another size.
 constexpr bool kViewFitsEachPage = false;
-// Pattern fills: the player's cells fall a few pixels off the reference's
-// on the same page (the cells keep to the pixels of the surface drawn on).
-constexpr bool kPatternCellsAgree = false;
 
 // One document tick: the document player's timer period.
 constexpr uint32_t kDocumentTickMs = 20;
@@ -92,22 +89,6 @@ DocViewReference::Colour ColourOf(const std::string& line, uint32_t fallback) {
 int16_t NumberOf(const std::string& line, const std::string& key, int16_t fallback) {
   const std::string v = Value(line, key);
   return v.empty() ? fallback : static_cast<int16_t>(std::stoi(v));
-}
-
-// The pages of the sample presentation that have pattern fills, read from
-// the presentation's own script.
-std::vector<uint32_t> PatternFilledPages() {
-  std::vector<uint32_t> pages;
-  std::istringstream in(ReadAll(QVX_SAMPLE_DECK));
-  int page = -1;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("page ", 0) == 0) ++page;
-    if (page >= 0 && line.find(" fill=pattern:") != std::string::npos &&
-        (pages.empty() || pages.back() != static_cast<uint32_t>(page))) {
-      pages.push_back(static_cast<uint32_t>(page));
-    }
-  }
-  return pages;
 }
 
 // What the document view should show once the script's presenter lines up
@@ -258,10 +239,6 @@ class SampleDocumentViewTest : public ::testing::Test {
       if (!reference.Render(s.page, s.marks, {100, 100}, next).empty()) return "build part way";
     }
     if (!kViewFitsEachPage && reference.PageTwips(s.page) != reference.PageTwips(0)) return "page of another size";
-    const std::vector<uint32_t> patterned = PatternFilledPages();
-    if (!kPatternCellsAgree && std::find(patterned.begin(), patterned.end(), s.page) != patterned.end()) {
-      return "pattern fills";
-    }
     return "";
   }
 
@@ -296,8 +273,6 @@ TEST(SampleDocumentScript, TheExpectedStateFollowsThePresenterLines) {
             1);
   EXPECT_EQ(ShownAt(200000).Zoom(), 150u);
   EXPECT_EQ(ShownAt(150000).builds.at(3), 3);
-  // The page of shapes is the one with pattern fills.
-  EXPECT_EQ(PatternFilledPages(), std::vector<uint32_t>{1});
   // 1000 twips is 66.7 pixels: the presenter's tools put it at pixel 67.
   EXPECT_EQ(OnPixelGrid(1000), 1005);
 }

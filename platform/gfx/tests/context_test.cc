@@ -239,6 +239,87 @@ TEST(ContextPixelTest, PatternCellsStayOnDevicePixels) {
   EXPECT_EQ(ctx.ToImage().PixelAt(1, 0), kRed);
 }
 
+// 8 x 8 cell whose every pixel tells its own column and row.
+Image PositionCell() {
+  Image cell(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) cell.SetPixel(x, y, {uint8_t(x * 32), uint8_t(y * 32), 200, 255});
+  return cell;
+}
+
+int Mod8(int v) { return ((v % 8) + 8) % 8; }
+
+TEST(ContextPixelTest, AnchoredPatternCellsStartWhereTheUserOriginLay) {
+  const Image cell = PositionCell();
+  const RetainedImage pattern(cell);
+  struct Case {
+    const char* what;
+    Origin origin;
+    Point shift;        // before anchoring
+    bool moved_after;   // a translation and a scale after anchoring
+    bool nested;        // anchored again inside a Save, then restored
+    Point anchor;       // device pixel where cell (0, 0) must fall
+  };
+  const Case cases[] = {
+      {"top-left", Origin::kTopLeft, {3, 5}, false, false, {3, 5}},
+      {"bottom-left", Origin::kBottomLeft, {3, 5}, false, false, {3, 11}},
+      {"moved after", Origin::kTopLeft, {3, 5}, true, false, {3, 5}},
+      {"restored", Origin::kTopLeft, {3, 5}, false, true, {3, 5}},
+      {"negative", Origin::kTopLeft, {-6, -1}, false, false, {-6, -1}},
+  };
+  for (const Case& c : cases) {
+    BitmapContext ctx(16, 16, c.origin);
+    ctx.Translate(c.shift.x, c.shift.y);
+    ctx.AnchorPatterns();
+    if (c.moved_after) {
+      ctx.Translate(2, 1);
+      ctx.Scale(2, 2);
+    }
+    if (c.nested) {
+      ctx.Save();
+      ctx.Translate(4, 4);
+      ctx.AnchorPatterns();
+      ctx.Restore();
+    }
+    ctx.SetFillPattern(pattern);
+    ctx.FillRect(Rect(-40, -40, 100, 100));
+    const Image out = ctx.ToImage();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        ASSERT_EQ(out.PixelAt(x, y), cell.PixelAt(Mod8(x - int(c.anchor.x)), Mod8(y - int(c.anchor.y))))
+            << c.what << " at " << x << "," << y;
+  }
+  // Strokes keep to the same origin.
+  BitmapContext ctx(16, 16, Origin::kTopLeft);
+  ctx.Translate(3, 5);
+  ctx.AnchorPatterns();
+  ctx.SetLineWidth(60);
+  ctx.SetStrokePattern(pattern);
+  ctx.BeginPath();
+  ctx.MoveTo({-20, 4});
+  ctx.LineTo({30, 4});
+  ctx.StrokePath();
+  const Image out = ctx.ToImage();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(out.PixelAt(x, y), cell.PixelAt(Mod8(x - 3), Mod8(y - 5))) << x << "," << y;
+
+  // The recording backend carries the origin in the paint of later ops.
+  RecordingContext rec;
+  rec.Translate(3, 5);
+  rec.Save();
+  rec.Translate(1, 1);
+  rec.AnchorPatterns();
+  rec.FillRect(Rect(0, 0, 1, 1));
+  rec.Restore();
+  rec.FillRect(Rect(0, 0, 1, 1));
+  const auto fills = rec.OpsOfKind(RecordingContext::OpKind::kFillRect);
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[0].paint.pattern_origin.x, 4);
+  EXPECT_EQ(fills[0].paint.pattern_origin.y, 6);
+  EXPECT_EQ(fills[1].paint.pattern_origin.x, 0);
+  EXPECT_EQ(fills[1].paint.pattern_origin.y, 0);
+}
+
 TEST(ContextPixelTest, StrokePatternTilesDevicePixelsUntilAColourReplacesIt) {
   const Image cell = CheckCell();
   const RetainedImage pattern(cell);
