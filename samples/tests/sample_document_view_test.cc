@@ -41,12 +41,6 @@ constexpr uint32_t kSharedDoc = 0x20001;  // the id doc_share gives by default
 // Known gaps of the view today, each switched on once the view replays it.
 // Click builds: the view shows a built page whole from its first step.
 constexpr bool kViewReplaysBuildSteps = false;
-// Zoom: the view keeps the page at its opening zoom, and the reference
-// draws every page at it too; a zoomed time needs both.
-constexpr bool kViewReplaysZoom = false;
-// Page size: the view keeps the zoom it fitted to the first page on a
-// page of another size.
-constexpr bool kViewFitsEachPage = false;
 
 // One document tick: the document player's timer period.
 constexpr uint32_t kDocumentTickMs = 20;
@@ -98,7 +92,10 @@ struct Shown {
   uint32_t page = 0;
   std::vector<Mark> marks;        // of every page; the pointer at most once
   std::map<uint32_t, int> builds;  // build steps taken, by page
-  std::map<uint32_t, uint32_t> zoom;  // percent, by page
+  // The presenter's zoom in percent, by page: recorded, but the view keeps
+  // each page fitted whole (its view records are not played back), so no
+  // picture depends on it.
+  std::map<uint32_t, uint32_t> zoom;
   uint32_t Zoom() const { return zoom.count(page) != 0 ? zoom.at(page) : 100; }
 };
 
@@ -229,7 +226,6 @@ class SampleDocumentViewTest : public ::testing::Test {
 
   // Why the view cannot equal the reference today for s; empty when it can.
   static std::string NotComparable(const Shown& s) {
-    if (!kViewReplaysZoom && s.Zoom() != 100) return "page zoomed";
     DocViewReference reference;
     std::string error;
     EXPECT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
@@ -238,7 +234,6 @@ class SampleDocumentViewTest : public ::testing::Test {
       const uint32_t next = s.builds.count(s.page) != 0 ? static_cast<uint32_t>(s.builds.at(s.page)) + 1 : 1;
       if (!reference.Render(s.page, s.marks, {100, 100}, next).empty()) return "build part way";
     }
-    if (!kViewFitsEachPage && reference.PageTwips(s.page) != reference.PageTwips(0)) return "page of another size";
     return "";
   }
 
@@ -313,7 +308,8 @@ TEST(SampleDocumentReference, EveryMarkKindAndEachBuildStepShow) {
 }
 
 // At each snapshot time the view equals the engine's drawing of the page
-// the script shows then, with the marks drawn by then.
+// the script shows then, with the marks drawn by then; at a time the
+// presenter has zoomed (200 s) the page still shows fitted whole.
 TEST_F(SampleDocumentViewTest, SnapshotsShowTheScriptedPageAndMarks) {
   PlaySample();
   ASSERT_NE(player_, nullptr);

@@ -295,12 +295,17 @@ platform::gfx::Image DocViewReference::Render(uint32_t page, const std::vector<M
                             static_cast<double>(canvas.bottom - canvas.top)}));
     return window->Snapshot();
   };
-  // The first drawing fits the page to the view; the viewer then sets the
-  // canvas for that zoom, as the plug-in's does.
+  // The player's viewer keeps the whole page in the view (a shared
+  // presentation's fit, set again at every jump): the page is laid out for
+  // it, the viewer sets the canvas for that zoom, and the page is drawn.
+  // The process zoom is the viewer's: given back afterwards.
+  const double zoom = DvGetZoomFactor();
+  app_->OnZoomFitToWindow(1);
   paint();
   app_->GetWbView()->InvalidateClient();
   platform::gfx::Image shot = paint();
   app_->SetCallback(CDvApp::UiCallback());
+  DvSetZoomFactor(zoom);
   return shot;
 }
 

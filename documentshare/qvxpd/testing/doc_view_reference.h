@@ -1,7 +1,8 @@
 // The document view as the engine draws it, made in a test without the
 // player: a viewer of its own opens a stored document, shows one page with
 // the annotations given, and its page view paints into an offscreen window
-// of the document view's size, as the plug-in's canvas does (white, then
+// of the document view's size, as the plug-in's canvas does (the page
+// fitted whole into the view; white, then
 // the page view over the whole view, client rectangle the view less the
 // two-pixel border). Shots of the host's window are compared with it.
 //
@@ -66,7 +67,8 @@ class DocViewReference {
   // size in pixels; an empty image when the page does not load.
   platform::gfx::Image Render(uint32_t page, const std::vector<Rectangle>& marks, platform::gfx::Size view);
   // The same with marks of any kind and buildSteps of the page's click
-  // builds taken, at the page's opening zoom. A mark that the engine
+  // builds taken, the whole page fitted into the view as the player's
+  // viewer shows a shared presentation. A mark that the engine
   // refuses (a stroke of one point, a text that is not UTF-8), or more
   // build steps than the page has, give an empty image.
   platform::gfx::Image Render(uint32_t page, const std::vector<Mark>& marks, platform::gfx::Size view,

@@ -4,7 +4,9 @@
 // jump as in a straight play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +19,14 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "tools/qvxdeck/deck_builder.h"
+#include "tools/qvxdeck/deck_inputs.h"
 #include "tools/qvxdeck/deck_script.h"
 #include "tools/qvxrec/rec_script.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using platform::gfx::Image;
 using qvxtesting::DocViewReference;
 
 constexpr uint32_t kSharedDoc = 0x20001;  // the id doc_share gives
@@ -133,6 +137,80 @@ TEST_F(QvxpdViewCompareTest, TwoPagesShowAsTheEngineDrawsThem) {
   EXPECT_EQ(qvxtesting::SameImageOrExplain(second, page2, "two_pages_at_3s"), "");
 }
 
+// A page filled with one colour, and an imported PDF page of another size
+// whose band runs across its top.
+const char kTwoSizes[] =
+    "page shapes\n"
+    "shape rectangle 0 0 14400 10800 fill=solid:1F3A93\n"
+    "page pdf handout.pdf 1\n";
+
+// Each page shows whole, fitted into the view: its right and bottom edges
+// where the fit puts them for that page's size, turning to the page of
+// another size and back. Checked against the geometry, not against the
+// engine's own drawing, which shares the view's code.
+TEST_F(QvxpdViewCompareTest, PagesOfTwoSizesEachShowFittedWhole) {
+  std::string error;
+  ASSERT_TRUE(qvxdeck::WriteInputs(tmp_.Base(), &error)) << error;
+  const auto script = qvxdeck::ParseScript(kTwoSizes, &error);
+  ASSERT_TRUE(script.has_value()) << error;
+  const std::string deck = tmp_.Base() + "/two_sizes.hmf";
+  ASSERT_TRUE(qvxdeck::BuildPresentation(*script, tmp_.Base(), deck, &error)) << error;
+  platform::gfx::Size twips[2];
+  {
+    DocViewReference reference;
+    ASSERT_TRUE(reference.Open(deck, kSharedDoc, &error)) << error;
+    twips[0] = reference.PageTwips(0), twips[1] = reference.PageTwips(1);
+  }
+  ASSERT_EQ(twips[0].width, 14400);
+  ASSERT_NE(twips[1].width, twips[0].width) << "the PDF page has a size of its own";
+
+  Play("channel 6 qvxpd\n"
+       "at 0 6 doc_share path=" + deck + "\n"
+       "at 2000 6 doc_page page=1\n"
+       "at 4000 6 doc_page page=0\n"
+       "at 100 6 sync\nat 6000 6 sync\n");
+  const platform::gfx::Size view = DocumentView().size;
+  // The client is the view less its two-pixel border.
+  const double cw = view.width - 2, ch = view.height - 2;
+  struct Check {
+    int at_ms;
+    uint32_t page;
+    Image::Pixel ink;
+  };
+  // The filled page's colour, the handout band's.
+  const Check checks[] = {{1000, 0, {0x1F, 0x3A, 0x93, 255}},
+                          {3000, 1, {120, 40, 140, 255}},
+                          {5000, 0, {0x1F, 0x3A, 0x93, 255}}};
+  int now = 0;
+  for (const Check& c : checks) {
+    SCOPED_TRACE("page " + std::to_string(c.page) + " at " + std::to_string(c.at_ms) + " ms");
+    Run(std::chrono::milliseconds(c.at_ms - now));
+    now = c.at_ms;
+    const Image shot = Shot();
+    ASSERT_FALSE(player_->AnyPluginFailed());
+    const platform::gfx::Size page = twips[c.page];
+    const double zoom = std::min(cw * 15 / page.width, ch * 15 / page.height);
+    const int w = static_cast<int>(std::lround(page.width / 15 * zoom));
+    const int h = static_cast<int>(std::lround(page.height / 15 * zoom));
+    auto near = [](Image::Pixel p, Image::Pixel q) {
+      return std::abs(p.r - q.r) < 24 && std::abs(p.g - q.g) < 24 && std::abs(p.b - q.b) < 24;
+    };
+    const Image::Pixel white{255, 255, 255, 255};
+    // Just inside and just outside the right edge, on the top band.
+    EXPECT_TRUE(near(shot.PixelAt(w - 3, 10), c.ink)) << "the page stops short of its fitted width " << w;
+    if (w + 3 < cw) {
+      EXPECT_TRUE(near(shot.PixelAt(w + 3, 10), white)) << "the page runs past its fitted width " << w;
+    }
+    if (c.page == 0) {
+      // The filled page: its bottom edge too.
+      EXPECT_TRUE(near(shot.PixelAt(10, h - 3), c.ink)) << "the page stops short of its fitted height " << h;
+      if (h + 3 < ch) {
+        EXPECT_TRUE(near(shot.PixelAt(10, h + 3), white)) << "the page runs past its fitted height " << h;
+      }
+    }
+  }
+}
+
 // The presenter's session of a four-page document: pages turned at 1, 2
 // and 4 s, a rectangle drawn on the third page at 3 s.
 const char kSession[] =
@@ -141,8 +219,10 @@ const char kSession[] =
     "at 3000 6 doc_rect from=1000:1000 to=5000:4000\n"
     "at 4000 6 doc_page page=3\n"
     "at 100 6 sync\nat 5000 6 sync\n";
-// The rectangle as doc_rect draws it by default.
-const DocViewReference::Rectangle kSessionRect{2, 1000, 1000, 5000, 4000, {0x20, 0x40, 0xD0}, 45};
+// The rectangle as doc_rect draws it by default: its corners where the
+// presenter's tools put them, on the pixel grid of its view (15 twips a
+// pixel). The player's view is not at zoom 1, so the grid shows.
+const DocViewReference::Rectangle kSessionRect{2, 1005, 1005, 4995, 4005, {0x20, 0x40, 0xD0}, 45};
 
 // Through the recorder and back through the host: each shot equals the
 // presenter's own view at that time, the rectangle included.

@@ -80,7 +80,7 @@ tagPOINT ConvertTwipToPixel(long x, long y, double zoom) {
   const GraphicContext* gc = DvGetCurrentGC();
   if (gc != nullptr && gc->GetMapMode() == GraphicContext::kMapPixels)
     return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
-  if (zoom == 0) zoom = 1;
+  if (zoom == 0) zoom = DvGetZoomFactor();
   return {Pixel(x, zoom), Pixel(y, zoom)};
 }
 

@@ -70,9 +70,9 @@ struct OldPainterCalls {
 OldPainterCalls GetOldPainterCalls();
 void ResetOldPainterCalls();
 
-// The viewer's conversion with its zoom and view extent at 1: unchanged
-// while the current context is in device units, else each coordinate
-// value / 15 x zoom + 0.5, truncated (zoom 0: the viewer's, 1).
+// The viewer's conversion with its view extent at 1: unchanged while the
+// current context is in device units, else each coordinate
+// value / 15 x zoom + 0.5, truncated (zoom 0: the process zoom).
 tagPOINT ConvertTwipToPixel(long x, long y, double zoom);
 
 }  // namespace pptstandin

@@ -37,15 +37,17 @@ void DvGetViewExtFactor(double& x, double& y) {
 
 namespace {
 
-// Half away from zero, so negative offsets round like positive ones.
+// At the process zoom, half away from zero, so negative offsets round like
+// positive ones.
 long TwipsToPixels(long value) {
-  const double v = static_cast<double>(value) / 15.0;
+  const double v = static_cast<double>(value) / 15.0 * g_dDvZoom;
   return static_cast<long>(v > 0 ? std::trunc(v + 0.5) : -std::trunc(0.5 - v));
 }
 
-// Kept inside 32 bits.
+// At the process zoom, truncated, kept inside 32 bits.
 int32_t PixelsToTwips(int32_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} * 15, INT32_MIN, INT32_MAX));
+  const double v = std::trunc(static_cast<double>(value) * 15 / g_dDvZoom);
+  return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX));
 }
 
 bool InTwips(const GraphicContext* gc) {

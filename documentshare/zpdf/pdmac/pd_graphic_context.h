@@ -107,11 +107,11 @@ void DvSetLastError(short code);
 short DvGetLastError();
 
 // Logical to device units on the current context: in twips (map mode 0)
-// value / 15, rounded half away
-// from zero; in pixels unchanged; unchanged with no
-// current context. The viewer's zoom and view extent are 1 until it exists.
-// The viewer's zoom (1 = 100 %) and view-extent factors, read by the
-// graphics-record renderer when it starts; 1 until set.
+// value / 15 x the process zoom, rounded half away from zero; in pixels
+// unchanged; unchanged with no current context.
+// The viewer's zoom (1 = 100 %) and view-extent factors: the zoom for every
+// twip conversion here, both for the graphics-record renderer when it
+// starts; 1 until set.
 void DvSetZoomFactor(double zoom);
 double DvGetZoomFactor();
 void DvSetViewExtFactor(double x, double y);
@@ -119,7 +119,7 @@ void DvGetViewExtFactor(double& x, double& y);
 long LPtoDP(long value);
 long ConvertTwipToPixel(long value);
 // The same for points on a given context, in place: twips to pixels (or
-// back, x 15) in map mode 0, unchanged in other map modes or with no
-// context. 1.
+// back, x 15 / zoom, truncated) in map mode 0, unchanged in other map
+// modes or with no context. 1.
 int LPtoDP(const GraphicContext* gc, tagPOINT* points, int count);
 int DPtoLP(const GraphicContext* gc, tagPOINT* points, int count);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -265,6 +266,42 @@ TEST(DocSession, AScriptedSessionReadsBackThroughTheRecordingParser) {
   ASSERT_EQ(annotations.size(), 1u);
   EXPECT_EQ(annotations[0].time, 3000u);
   EXPECT_EQ(annotations[0].page, 2u);
+}
+
+// The presenter's zoom is recorded as a view record (type 5) at its time,
+// carrying the zoom factor last, after the starting one the share writes.
+// Playback does not interpret view records, but the recording keeps them.
+TEST(DocSession, AZoomIsRecordedAsAViewRecordAtItsTime) {
+  PDTempFolderScope tmp;
+  SaveDocument(PDUTF16String(tmp.Base() + "/four.hmf", 1));
+  qvxpfw::Recording rec;
+  std::string error;
+  ASSERT_TRUE(ParseRecScript("channel 6 qvxpd\nat 0 6 doc_share path=four.hmf doc=0x20001\n"
+                             "at 1000 6 doc_page page=1\nat 2000 6 doc_zoom percent=150\n",
+                             RecordBuilderTable::Default(), rec, &error, tmp.Base()))
+      << error;
+  const qvxpfw::RecordedChannel* channel = rec.FindChannel(6);
+  ASSERT_NE(channel, nullptr);
+  std::vector<std::pair<uint32_t, float>> views;
+  for (const qvxpfw::RecordedRecord& r : channel->records) {
+    if (r.kind != QVX_PSE_SEND_CC_INIT_DATA) continue;
+    CPSESendInitPDU block;
+    ASSERT_EQ(QVXPduFromBytes(block, r.bytes.data(), r.bytes.size()), 1);
+    if (block.GetSessionId() == 99) continue;
+    std::vector<uint8_t> data(block.GetData(), block.GetData() + block.GetDataLen());
+    CPDMemArchive ar(data.data(), static_cast<unsigned long>(data.size()), 0);
+    CQVXIndexRecord index;
+    ASSERT_TRUE(index.SerializeFrom(ar));
+    if (index.m_oPayLoad.m_nType != 5) continue;
+    const unsigned long size = index.m_oPayLoad.m_oData.GetSize();
+    ASSERT_GE(size, 4u);
+    float zoom = 0;
+    std::memcpy(&zoom, index.m_oPayLoad.m_oData.GetMem() + size - 4, sizeof zoom);
+    views.emplace_back(index.m_nTime, zoom);
+  }
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(views[0].first, 0u);
+  EXPECT_EQ(views[1], std::make_pair(2000u, 1.5f));
 }
 
 // A click on a page whose shapes have no build: the line says so.

@@ -49,7 +49,7 @@ bool PixelMapped() {
 }
 
 long TwipToPixel(long v) {
-  return static_cast<long>(std::trunc(static_cast<double>(v) / 15.0 + 0.5));
+  return static_cast<long>(std::trunc(static_cast<double>(v) / 15.0 * DvGetZoomFactor() + 0.5));
 }
 }  // namespace
 
@@ -59,7 +59,9 @@ tagPOINT ConvertTwipToPixel(long x, long y) {
 }
 
 tagPOINT ConvertPixelToTwip(long x, long y) {
-  return {static_cast<int32_t>(x * 15), static_cast<int32_t>(y * 15)};
+  const double zoom = DvGetZoomFactor();
+  return {static_cast<int32_t>(static_cast<double>(x) * 15 / zoom),
+          static_cast<int32_t>(static_cast<double>(y) * 15 / zoom)};
 }
 
 int GetReverseDegree(int degrees) {

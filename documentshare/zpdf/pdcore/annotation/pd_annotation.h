@@ -88,9 +88,9 @@ class CPDAnnotKind : public CPDAnnotation {
   T& Self() { return static_cast<T&>(*this); }
 };
 
-// The viewer's conversions and answers as annotations use them. Until the
-// viewer exists: zoom 1, view extent 1, pages drawn at the view's origin,
-// and no current page (rotation 0) unless a test sets one.
+// The viewer's conversions and answers as annotations use them: the
+// process zoom (1 until a view sets one), view extent 1, pages drawn at the
+// view's origin, and no current page (rotation 0) unless a test sets one.
 namespace pdannot {
 
 // Twips to device pixels: v / 15 x zoom + 0.5, truncated; unchanged when

@@ -22,7 +22,10 @@ class CountedBitmap : public BitmapContext {
 
 class GraphicContextTest : public testing::Test {
  protected:
-  void TearDown() override { DvSetCurrentGC(nullptr); }
+  void TearDown() override {
+    DvSetCurrentGC(nullptr);
+    DvSetZoomFactor(1);
+  }
 };
 
 TEST_F(GraphicContextTest, FreshContextsOfEveryConstructor) {
@@ -136,6 +139,27 @@ TEST_F(GraphicContextTest, LogicalToDeviceFollowsTheCurrentMapMode) {
   for (const Case& c : cases) EXPECT_EQ(LPtoDP(c.twips), c.pixels) << c.twips;
   gc.SetMapMode(GraphicContext::kMapPixels);
   EXPECT_EQ(LPtoDP(1500), 1500);
+}
+
+// A view at another zoom: every twip conversion scales with it, lengths
+// and points alike, and back.
+TEST_F(GraphicContextTest, LogicalToDeviceFollowsTheProcessZoom) {
+  RecordingContext window;
+  GraphicContext gc(&window, PDFloatRect{}, 0);
+  gc.SetCurrentGC();
+  DvSetZoomFactor(1.5);
+  EXPECT_EQ(LPtoDP(1500), 150);
+  EXPECT_EQ(LPtoDP(-15), -2);  // -1.5, half away from zero
+  tagPOINT points[2] = {{1500, 300}, {0, -1500}};
+  LPtoDP(&gc, points, 2);
+  EXPECT_EQ(points[0].x, 150);
+  EXPECT_EQ(points[0].y, 30);
+  EXPECT_EQ(points[1].y, -150);
+  DPtoLP(&gc, points, 2);
+  EXPECT_EQ(points[0].x, 1500);
+  EXPECT_EQ(points[1].y, -1500);
+  DvSetZoomFactor(0.5);
+  EXPECT_EQ(LPtoDP(1500), 50);
 }
 
 }  // namespace

@@ -150,6 +150,30 @@ TEST_F(PDAnnotDrawTest, CheckMarkOrientationsBeyondThreeDrawAsZero) {
   EXPECT_TRUE(seven.HitTest(45, 60, 0));
 }
 
+// A view at another zoom: the marks are drawn at its scale and hit where
+// they are drawn.
+TEST_F(PDAnnotDrawTest, MarksFollowTheViewsZoom) {
+  struct Restore {
+    ~Restore() { DvSetZoomFactor(1); }
+  } restore;
+  DvSetZoomFactor(2);
+  CPDAnnotCheckMark mark;
+  mark.SetPDAnnotCheckMarkStru({0, Px(0), Px(0), Px(90), Px(60), 28, 0, 0, 0});
+  DrawOn(mark);
+  const auto moves = rec.OpsOfKind(Kind::kMoveTo);
+  const auto lines = rec.OpsOfKind(Kind::kLineTo);
+  ASSERT_EQ(moves.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(moves[0].points[0], (Point{0, 80}));
+  EXPECT_EQ(lines[0].points[0], (Point{90, 120}));
+  EXPECT_EQ(lines[1].points[0], (Point{180, 0}));
+  EXPECT_TRUE(mark.HitTest(90, 120, 0));
+  // Pixels of the view back to page twips.
+  const tagPOINT twips = pdannot::ConvertPixelToTwip(90, 120);
+  EXPECT_EQ(twips.x, Px(45));
+  EXPECT_EQ(twips.y, Px(60));
+}
+
 TEST_F(PDAnnotDrawTest, HitTolerances) {
   // 28 twips are 2 pixels: a line hits within 10, a rectangle's side
   // within 20; a 10-pixel highlighter within 5, an 8-pixel one within 4.
