@@ -1,8 +1,9 @@
 // The sample meeting's document view, played in-process by the host on a
 // manual clock, against the engine's own drawing of the stored document:
 // at the snapshot times it shows the page the script's presenter lines
-// have turned to, with the annotations they have drawn by then; and each
-// scripted page turn shows within a tick of its time.
+// have turned to, built as far as they have stepped it, with the
+// annotations they have drawn by then; and each scripted page turn and
+// build step shows within a tick of its time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,8 +40,6 @@ constexpr uint32_t kDocumentChannel = 6;
 constexpr uint32_t kSharedDoc = 0x20001;  // the id doc_share gives by default
 
 // Known gaps of the view today, each switched on once the view replays it.
-// Click builds: the view shows a built page whole from its first step.
-constexpr bool kViewReplaysBuildSteps = false;
 // Zoom: the view keeps the page at its opening zoom, and the reference
 // draws every page at it too; a zoomed time needs both.
 constexpr bool kViewReplaysZoom = false;
@@ -252,11 +251,6 @@ class SampleDocumentViewTest : public ::testing::Test {
     DocViewReference reference;
     std::string error;
     EXPECT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
-    if (!kViewReplaysBuildSteps) {
-      // Shown whole, a built page is right once every step is taken.
-      const uint32_t next = s.builds.count(s.page) != 0 ? static_cast<uint32_t>(s.builds.at(s.page)) + 1 : 1;
-      if (!reference.Render(s.page, s.marks, {100, 100}, next).empty()) return "build part way";
-    }
     if (!kViewFitsEachPage && reference.PageTwips(s.page) != reference.PageTwips(0)) return "page of another size";
     const std::vector<uint32_t> patterned = PatternFilledPages();
     if (!kPatternCellsAgree && std::find(patterned.begin(), patterned.end(), s.page) != patterned.end()) {
@@ -378,10 +372,6 @@ TEST_F(SampleDocumentViewTest, TurnsAndBuildsShowWithinATick) {
   for (const ScriptLine& l : PresenterLines()) {
     if (l.word != "doc_share" && l.word != "doc_page" && l.word != "doc_build") continue;
     SCOPED_TRACE(l.word + " at " + std::to_string(l.time) + " ms");
-    if (l.word == "doc_build" && !kViewReplaysBuildSteps) {
-      skipped.push_back(std::to_string(l.time) + " ms (build step)");
-      continue;
-    }
     const uint32_t before_t = l.time - kDocumentTickMs, after_t = l.time + kDocumentTickMs;
     PlayTo(before_t);
     const platform::gfx::Image before = Shot();
