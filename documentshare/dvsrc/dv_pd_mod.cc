@@ -118,6 +118,9 @@ void CPDMod::WbCanvasPaint(platform::gfx::Context* context, Rect rect) {
   view->SetScreenPtr(context);
   view->SetClientRect(rect);
   view->OnPaint(1);
+  // The context is the host's for this paint only: what is drawn between
+  // paints (a build step's frames) must not land on it afterwards.
+  view->SetScreenPtr(nullptr);
 }
 
 void CPDMod::WbSortCanvasPaint(platform::gfx::Context* context, LongRect rect) {

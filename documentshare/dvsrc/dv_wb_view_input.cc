@@ -318,7 +318,14 @@ void CDvWbView::OnSessionCtrlNotify(void* context) {
 
 long CDvWbView::OnAnimationAction(unsigned char action, unsigned long p1, unsigned long p2) {
   CPDWbPage* page = GetFocusPage();
-  return page != nullptr ? page->OnAnimationAction(this, action, p1, p2) : 0;
+  const long played = page != nullptr ? page->OnAnimationAction(this, action, p1, p2) : 0;
+  // The host's view keeps none of the step's frames: it draws the page
+  // again, as built now.
+  if (played != 0) {
+    InvalidateSnapShot();
+    RefreshBothViews();
+  }
+  return played;
 }
 
 long CDvWbView::OnAnimEventReceive(unsigned long page, unsigned char event, const void* data, unsigned long length) {

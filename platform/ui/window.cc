@@ -1,6 +1,7 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/ui/gtk_window_backend.h"
@@ -120,7 +121,12 @@ void Window::SetBackgroundColor(const gfx::Color& c) {
 }
 
 void Window::Invalidate(const Rect& window_rect) {
-  const Rect r = window_rect.Intersection(Rect(Point{}, size_));
+  // Out to whole pixels: a redraw clipped at a fraction of a pixel blends
+  // its edge rows with what they held, which then stays as a seam.
+  const double left = std::floor(window_rect.x()), top = std::floor(window_rect.y());
+  const Rect whole(left, top, std::ceil(window_rect.x() + window_rect.width()) - left,
+                   std::ceil(window_rect.y() + window_rect.height()) - top);
+  const Rect r = whole.Intersection(Rect(Point{}, size_));
   if (r.IsEmpty()) return;
   dirty_ = dirty_.Union(r);
   if (backend_) backend_->Invalidate(r);

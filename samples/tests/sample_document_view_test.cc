@@ -1,8 +1,9 @@
 // The sample meeting's document view, played in-process by the host on a
 // manual clock, against the engine's own drawing of the stored document:
 // at the snapshot times it shows the page the script's presenter lines
-// have turned to, with the annotations they have drawn by then; and each
-// scripted page turn shows within a tick of its time.
+// have turned to, built as far as they have stepped it, with the
+// annotations they have drawn by then; and each scripted page turn and
+// build step shows within a tick of its time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,10 +38,6 @@ using Mark = DocViewReference::Mark;
 
 constexpr uint32_t kDocumentChannel = 6;
 constexpr uint32_t kSharedDoc = 0x20001;  // the id doc_share gives by default
-
-// Known gaps of the view today, each switched on once the view replays it.
-// Click builds: the view shows a built page whole from its first step.
-constexpr bool kViewReplaysBuildSteps = false;
 
 // One document tick: the document player's timer period.
 constexpr uint32_t kDocumentTickMs = 20;
@@ -224,19 +221,6 @@ class SampleDocumentViewTest : public ::testing::Test {
   }
   platform::gfx::Image Shot() { return qvxtesting::CropImage(player_->window().Snapshot(), DocumentView()); }
 
-  // Why the view cannot equal the reference today for s; empty when it can.
-  static std::string NotComparable(const Shown& s) {
-    DocViewReference reference;
-    std::string error;
-    EXPECT_TRUE(reference.Open(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", kSharedDoc, &error)) << error;
-    if (!kViewReplaysBuildSteps) {
-      // Shown whole, a built page is right once every step is taken.
-      const uint32_t next = s.builds.count(s.page) != 0 ? static_cast<uint32_t>(s.builds.at(s.page)) + 1 : 1;
-      if (!reference.Render(s.page, s.marks, {100, 100}, next).empty()) return "build part way";
-    }
-    return "";
-  }
-
   platform::gfx::Image Reference(const Shown& s) {
     DocViewReference reference;
     std::string error;
@@ -313,29 +297,18 @@ TEST(SampleDocumentReference, EveryMarkKindAndEachBuildStepShow) {
 TEST_F(SampleDocumentViewTest, SnapshotsShowTheScriptedPageAndMarks) {
   PlaySample();
   ASSERT_NE(player_, nullptr);
-  std::vector<std::string> skipped;
   for (uint32_t seconds : {10u, 45u, 90u, 150u, 200u, 260u}) {
     const uint32_t t = seconds * 1000;
     SCOPED_TRACE("at " + std::to_string(seconds) + " s");
     PlayTo(t);
     const Shown shown = ShownAt(t);
     ASSERT_TRUE(shown.shared);
-    const std::string why = NotComparable(shown);
-    if (!why.empty()) {
-      skipped.push_back(std::to_string(seconds) + " s (" + why + ")");
-      continue;
-    }
     const platform::gfx::Image actual = Shot();
     ASSERT_FALSE(player_->AnyPluginFailed());
     const platform::gfx::Image expected = Reference(shown);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(qvxtesting::SameImageOrExplain(actual, expected, "sample_doc_at_" + std::to_string(seconds), kExact),
               "");
-  }
-  if (!skipped.empty()) {
-    std::string list;
-    for (const std::string& s : skipped) list += " " + s;
-    GTEST_SKIP() << "not compared until the view replays them:" << list;
   }
 }
 
@@ -345,14 +318,9 @@ TEST_F(SampleDocumentViewTest, SnapshotsShowTheScriptedPageAndMarks) {
 TEST_F(SampleDocumentViewTest, TurnsAndBuildsShowWithinATick) {
   PlaySample();
   ASSERT_NE(player_, nullptr);
-  std::vector<std::string> skipped;
   for (const ScriptLine& l : PresenterLines()) {
     if (l.word != "doc_share" && l.word != "doc_page" && l.word != "doc_build") continue;
     SCOPED_TRACE(l.word + " at " + std::to_string(l.time) + " ms");
-    if (l.word == "doc_build" && !kViewReplaysBuildSteps) {
-      skipped.push_back(std::to_string(l.time) + " ms (build step)");
-      continue;
-    }
     const uint32_t before_t = l.time - kDocumentTickMs, after_t = l.time + kDocumentTickMs;
     PlayTo(before_t);
     const platform::gfx::Image before = Shot();
@@ -364,18 +332,8 @@ TEST_F(SampleDocumentViewTest, TurnsAndBuildsShowWithinATick) {
     for (const auto& [t, shot, what] : {std::tuple{before_t, &before, "before"}, std::tuple{after_t, &after, "after"}}) {
       const Shown shown = ShownAt(t);
       if (!shown.shared) continue;  // before the share: the view is empty
-      const std::string why = NotComparable(shown);
-      if (!why.empty()) {
-        skipped.push_back(std::to_string(t) + " ms (" + why + ")");
-        continue;
-      }
       EXPECT_EQ(qvxtesting::SameImageOrExplain(*shot, Reference(shown), name + "_" + what, kExact), "");
     }
-  }
-  if (!skipped.empty()) {
-    std::string list;
-    for (const std::string& s : skipped) list += " " + s;
-    GTEST_SKIP() << "not compared until the view replays them:" << list;
   }
 }
 

@@ -298,7 +298,8 @@ namespace {
 
 // The document view after jumps (to the end, the start, into the meeting
 // and back) draws what a straight play to the same time draws: on the
-// pictures, the bulleted list, the handout and the closing page.
+// pictures, the bulleted list part built and whole, the handout and the
+// closing page.
 TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
   qvxpfw::Player::Config config;
   config.window_size = {1200, 700};
@@ -332,7 +333,9 @@ TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
     player_.reset();
     return out;
   };
-  for (uint32_t to : {92000u, 150000u, 196000u, 298000u}) {
+  // The bulleted list before its first build step (the jumps have passed
+  // it built), between its first and second steps, and whole.
+  for (uint32_t to : {92000u, 126500u, 137000u, 150000u, 196000u, 298000u}) {
     SCOPED_TRACE("at " + std::to_string(to) + " ms");
     const platform::gfx::Image straight = shot(to, false);
     const platform::gfx::Image jumped = shot(to, true);

@@ -161,13 +161,14 @@ CPDPduIntp* MakeIntp(const IntpSource& pdu) {
     case PD_PDU_TYPE_ANNOTATION: return ByAnnotationAction(pdu, ActionOf<CPDAnnotationPDU>(pdu));
     case PD_PDU_TYPE_POINTER: return ByPointerAction(pdu, ActionOf<CPDPointerPDU>(pdu));
     case PD_PDU_TYPE_LASERPOINTER: return ByLaserPointerAction(pdu, ActionOf<CPDLaserPointerPDU>(pdu));
-    // Views, privileges, animation events, session-data requests and slide
-    // status are not replayed.
+    // Views, privileges, session-data requests and slide status are not
+    // replayed.
     case PD_PDU_TYPE_VIEW:
     case PD_PDU_TYPE_PRIVILEDGE:
-    case PD_PDU_TYPE_ANIMATIONEVENT:
     case PD_PDU_REQUEST_UPDATE_SESSION_DATA:
     case PD_PDU_TYPE_SLIDESTATUS: return nullptr;
+    // The presenter's build steps: the page's classic builds follow them.
+    case PD_PDU_TYPE_ANIMATIONEVENT: return Make<CPDAnimationEventPduIntp>(pdu);
     case PD_PDU_TYPE_OBJECTTABLE: return Make<CPDObjectTablePduIntp>(pdu);
     case PD_PDU_BEGIN_IMPORT_FILE: return Make<CPDBeginImportFilePduIntp>(pdu);
     case PD_PDU_END_IMPORT_FILE: return Make<CPDEndImportFilePduIntp>(pdu);

@@ -263,4 +263,76 @@ TEST_F(QvxpdViewCompareTest, AJumpBackShowsTheEarlierPictureAgain) {
   EXPECT_EQ(qvxtesting::SameImageOrExplain(back, played, "session_back_against_play", {0, 0}), "");
 }
 
+// A title page, then a list built a first-level item a click.
+const char kBuiltDeck[] =
+    "page title\n"
+    "shape rectangle 0 0 14400 1200 fill=solid:1F3A93\n"
+    "text 1200 6600 600 DejaVu_Sans 700 202020 | Before the list\n"
+    "page bullets\n"
+    "text 1000 1200 560 DejaVu_Sans 700 202020 | The list\n"
+    "bullets 1000 1800 12400 8000 440 DejaVu_Sans 203040 build=click\n"
+    "item 1 | First\n"
+    "item 2 | Under the first\n"
+    "item 1 | Second\n"
+    "item 1 | Third\n";
+
+// The list's page turned to at 1 s and built at 2, 3 and 4 s, the title
+// page again at 6 s and the list at 7 s.
+const char kBuildSession[] =
+    "at 1000 6 doc_page page=1\n"
+    "at 2000 6 doc_build\n"
+    "at 3000 6 doc_build\n"
+    "at 4000 6 doc_build\n"
+    "at 6000 6 doc_page page=0\n"
+    "at 7000 6 doc_page page=1\n"
+    "at 100 6 sync\nat 8000 6 sync\n";
+
+// The recorded steps show one by one in a straight play, and a jump to any
+// time (onto the page before its first step, between steps, after the
+// last, to the start, back onto the page left built) shows the page as the
+// straight play does there: the page is never shown built further, or
+// less far, than the steps recorded by then.
+TEST_F(QvxpdViewCompareTest, RecordedBuildStepsShowInPlayAndAfterJumps) {
+  std::string error;
+  const auto script = qvxdeck::ParseScript(kBuiltDeck, &error);
+  ASSERT_TRUE(script.has_value()) << error;
+  const std::string deck = tmp_.Base() + "/built.hmf";
+  ASSERT_TRUE(qvxdeck::BuildPresentation(*script, tmp_.Base(), deck, &error)) << error;
+  Play("channel 6 qvxpd\nat 0 6 doc_share path=" + deck + "\n" + kBuildSession);
+  auto built = [&](uint32_t steps) {
+    DocViewReference reference;
+    std::string e;
+    EXPECT_TRUE(reference.Open(deck, kSharedDoc, &e)) << e;
+    return reference.Render(1, std::vector<DocViewReference::Mark>{}, DocumentView().size, steps);
+  };
+  const platform::gfx::Image none = built(0), one = built(1), two = built(2), all = built(3);
+  ASSERT_FALSE(all.empty());
+  // Each step shows more: a step lost or doubled cannot pass. A word is
+  // fewer pixels than the usual share of differing ones: none may differ.
+  constexpr qvxtesting::ImageTolerance kEveryPixel{16, 0};
+  EXPECT_FALSE(qvxtesting::CompareImages(one, none, 16).Matches(kEveryPixel));
+  EXPECT_FALSE(qvxtesting::CompareImages(two, one, 16).Matches(kEveryPixel));
+  EXPECT_FALSE(qvxtesting::CompareImages(all, two, 16).Matches(kEveryPixel));
+
+  struct At {
+    uint32_t ms;
+    const platform::gfx::Image* want;
+  };
+  const At straight[] = {{1500, &none}, {2500, &one}, {3500, &two}, {4500, &all}, {7500, &all}};
+  for (const At& a : straight) {
+    Run(std::chrono::milliseconds(a.ms - player_->PlayTime()));
+    EXPECT_EQ(qvxtesting::SameImageOrExplain(Shot(), *a.want, "built_play_" + std::to_string(a.ms), kEveryPixel), "");
+  }
+  const At jumps[] = {{1500, &none}, {3500, &two}, {4500, &all}, {500, nullptr}, {2500, &one},
+                      {7500, &all},  {1500, &none}, {2500, &one}};
+  for (const At& a : jumps) {
+    player_->Jump(a.ms);
+    Run(60ms);
+    if (a.want == nullptr) continue;  // the title page
+    EXPECT_EQ(qvxtesting::SameImageOrExplain(Shot(), *a.want, "built_jump_" + std::to_string(a.ms), kEveryPixel),
+              "");
+  }
+  ASSERT_FALSE(player_->AnyPluginFailed());
+}
+
 }  // namespace

@@ -5,3 +5,5 @@
 #pragma once
 
 void PDRegisterPagePlayers();
+// The build steps' player alone: slide transitions stay as they are.
+void PDRegisterBuildStepPlayer();

@@ -350,11 +350,9 @@ void CPDWbPage::AscendSortShapeGroup(std::vector<CPDShapeGroup*>& list, long fla
 }
 
 void CPDWbPage::InitializeShapeGroup() {
-  // During recorded playback the recorded presenter drives the builds.
-  bool local = true;
-  if (m_pDocument != nullptr) {
-    if (CDvRemoteView* view = m_pDocument->GetRemoteView()) local = !view->QvxGetPlayingMode();
-  }
+  // During recorded playback too a page starts before its first build: the
+  // recorded presenter's steps then take it on, as a received step does in
+  // a session (nothing steps it here, the local user not presenting).
   m_shapeGroups.clear();
   m_animatingGroups.clear();
   m_pCurAnimatingGroup = nullptr;
@@ -371,15 +369,11 @@ void CPDWbPage::InitializeShapeGroup() {
       m_shapeGroups.push_back(group);
       if (!group->HasAnimationSettings()) continue;
       group->ResetAnimating(this);
-      if (local) {
-        m_animatingGroups.push_back(group);
-      } else {
-        group->DisableAnimating();
-      }
+      m_animatingGroups.push_back(group);
     }
   }
   AscendSortShapeGroup(m_shapeGroups, 0);
-  if (IsPrintingPage() || !local) return;
+  if (IsPrintingPage()) return;
   AscendSortShapeGroup(m_animatingGroups, 1);
   m_pCurAnimatingGroup = m_animatingGroups.empty() ? nullptr : m_animatingGroups.front();
   PresetAnimatingStatus();

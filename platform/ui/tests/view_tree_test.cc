@@ -178,6 +178,39 @@ TEST_F(ViewTreeTest, InvalidationCollectsWindowRectsAndDrawsOnlyThere) {
   EXPECT_FALSE(window_->NeedsDisplay());
 }
 
+// A view of one colour, which can change.
+class Swatch : public View {
+ public:
+  explicit Swatch(const Rect& frame) : View(frame) {}
+  gfx::Color colour = gfx::Color::FromRgba8(255, 0, 0);
+  void Draw(gfx::Context& ctx, const Rect&) override {
+    ctx.SetFillColor(colour);
+    ctx.FillRect(bounds());
+  }
+};
+
+// A redraw asked for a rectangle with fractional edges covers the whole
+// pixels it touches: no row is left half old, half new (a grey seam across
+// a picture that only a later full redraw takes away).
+TEST(WindowRedraw, AFractionalRectRedrawsWholePixels) {
+  auto window = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {40, 40});
+  auto owned = std::make_unique<Swatch>(Rect(0, 0, 40, 40));
+  Swatch* swatch = owned.get();
+  window->content_view().AddSubview(std::move(owned));
+  ASSERT_EQ(window->Snapshot().PixelAt(5, 5).r, 255);
+  swatch->colour = gfx::Color::FromRgba8(0, 0, 255);
+  swatch->SetNeedsDisplayInRect(Rect(0, 10.5, 40, 10.25));
+  const gfx::Image after = window->Snapshot();
+  for (int x : {0, 20, 39}) {
+    SCOPED_TRACE(x);
+    for (int y : {10, 20}) {
+      EXPECT_EQ(after.PixelAt(x, y).b, 255) << y;
+      EXPECT_EQ(after.PixelAt(x, y).r, 0) << y;
+    }
+    for (int y : {9, 21}) EXPECT_EQ(after.PixelAt(x, y).r, 255) << y;
+  }
+}
+
 TEST_F(ViewTreeTest, FocusAndKeyRouting) {
   inner_->accepts_focus = true;
   right_->accepts_focus = true;

@@ -11,6 +11,8 @@
 
 #include "documentshare/qvx2_player/doc_share/pd_node_cmd.h"
 #include "documentshare/qvx2_player/doc_share/tests/doc_share_test_util.h"
+#include "documentshare/qvx2_player/doc_share/tests/fake_doc_view.h"
+#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 
 namespace {
@@ -298,10 +300,44 @@ TEST(InterpreterFactory, ChoosesByTheActionAsAFullDecodeWouldInEveryHeaderForm) 
 }
 
 TEST(InterpreterFactory, TypesThatAreNotReplayedGiveNoneAndTheirBytesAreFreed) {
-  for (unsigned char type : {5, 6, 11, 12, 25}) {
+  for (unsigned char type : {5, 6, 12, 25}) {
     SCOPED_TRACE(static_cast<int>(type));
     EXPECT_TRUE(ParseIndex(Block({{type, 0, {1, 2, 3}}})).intps.empty());
   }
+}
+
+// A presenter's build step as recorded: the current 16-byte header, then
+// action 5 (next step), page 3, document 0x20001, shape group 0xC0002,
+// param (the step before it) 1 and param1 0xFFFFFFFF.
+TEST(InterpreterFactory, ABuildStepRecordIsReplayedToTheViewAsRecorded) {
+  const Bytes pdu = Hex("07 10 00 0B 25000000 11111111 00000000"
+                        "05 03000000 01000200 0200 0C00 01000000 FFFFFFFF");
+  Collector got = ParseIndex(Block({{PD_PDU_TYPE_ANIMATIONEVENT, 0, pdu, 128000}}));
+  ASSERT_EQ(got.intps.size(), 1u);
+  CPDPduIntp& made = *got.intps[0];
+  EXPECT_EQ(std::type_index(typeid(made)), std::type_index(typeid(CPDAnimationEventPduIntp)));
+  EXPECT_EQ(made.GetType(), PD_PDU_TYPE_ANIMATIONEVENT);
+  EXPECT_EQ(made.GetTime(), 128000u);
+  EXPECT_EQ(made.GetPageID(), 3u);
+
+  docsharetest::FakeDocView view;
+  CPDPduTarget target(view);
+  EXPECT_TRUE(made(&target));
+  EXPECT_EQ(made.GetDirty(), 0);
+  ASSERT_EQ(view.deliveries.size(), 1u);
+  EXPECT_EQ(view.deliveries[0].bytes, pdu);
+  EXPECT_EQ(view.deliveries[0].sender, 0xFFFFFFFFu);
+  // What the live receiver reads from the bytes handed on.
+  Bytes handed = view.deliveries[0].bytes;
+  ReadArchive in(handed);
+  CPDAnimationEventPDU step;
+  ASSERT_TRUE(step.SerializeFromArchive(in.ar));
+  EXPECT_EQ(step.GetAction(), 5);
+  EXPECT_EQ(step.GetPageID(), 3u);
+  EXPECT_EQ(step.GetDocumentID(), 0x20001u);
+  EXPECT_EQ(step.GetShapeGroupID(), 0xC0002u);
+  EXPECT_EQ(step.GetParam(), 1u);
+  EXPECT_EQ(step.GetParam1(), 0xFFFFFFFFu);
 }
 
 TEST(InterpreterFactory, EventTypesAreFolded) {

@@ -410,15 +410,20 @@ TEST_F(ShapeGroupListTest, BuildOrderAndRecordedPlayback) {
   EXPECT_EQ(page.GetCurrentAnimatingShapeGroup(), groups[3]);
   EXPECT_EQ(page.GetAnimatingShapeGroupByIndex(3), nullptr);
 
+  // In recorded playback too the page starts before its first build, for
+  // the recorded steps to take it on: none is shown as built.
+  for (CPDShapeGroup* g : order) g->DisableAnimating();
   RemoteViewLog view;
   view.SetPlayingMode(true);
   doc.AddView(&view);
   page.InitializeShapeGroup();
-  EXPECT_TRUE(page.GetAnimatingShapeGroups().empty());
-  EXPECT_EQ(page.GetCurrentAnimatingShapeGroup(), nullptr);
+  EXPECT_EQ(page.GetAnimatingShapeGroups(), order);
+  EXPECT_EQ(page.GetCurrentAnimatingShapeGroup(), groups[3]);
   EXPECT_EQ(page.GetShapeGroups().size(), 4u);
-  for (int i : {0, 2, 3}) EXPECT_TRUE(groups[i]->IsAnimatingOver()) << i;
-  EXPECT_FALSE(groups[1]->IsAnimatingOver());
+  for (int i : {0, 2, 3}) {
+    EXPECT_FALSE(groups[i]->IsAnimatingOver()) << i;
+    EXPECT_EQ(groups[i]->GetCurAnimatingStep(), 0u) << i;
+  }
   doc.RemoveView(&view);
 }
 
