@@ -352,7 +352,9 @@ TEST(DocSession, TheToolFindsSharedDocumentsBesideTheScriptOrInTheFolderGiven) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     EXPECT_EQ(RunQvxrec(c.args), c.status);
-    if (c.args.size() == 3) EXPECT_EQ(std::filesystem::exists(c.args[2]), c.status == 0);
+    if (c.args.size() == 3) {
+      EXPECT_EQ(std::filesystem::exists(c.args[2]), c.status == 0);
+    }
   }
 }
 
