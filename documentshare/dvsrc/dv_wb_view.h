@@ -238,6 +238,8 @@ class CDvWbView : public CPDView {
   int NotifyHandled(unsigned long code, unsigned long param);
   // The paint's two paths.
   void PaintFast(CPDDocument* doc, CPDWbPage* page, int bw, int bh, int w, int h);
+  // While the page's slide transition is under way: its frame so far.
+  void PaintTransition(CPDWbPage* page, int bw, int bh, int w, int h, int degree);
   void PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& screen, int bw, int bh, int w, int h,
                  int degree);
   void SendDocumentSnapshot(const platform::gfx::RetainedImage& picture, int bw, int bh, int w, int h,

@@ -474,7 +474,7 @@ TEST_F(DvWbViewTest, FullPaintKeepsThePicturesOfPagesWithGroupsOnly) {
 TEST_F(DvWbViewTest, PageSwitchRunsTheSlideTransitionOnceThenCopiesAsUsual) {
   static int runs = 0;
   runs = 0;
-  CPDWbPage::SetPlayers(nullptr, [](void*, void*, unsigned long, CPDWbPage*, void*) {
+  CPDWbPage::SetPlayers(nullptr, [](void*, void*, unsigned long, CPDWbPage*, void*, CPDWbPage::TransitionRest*) {
     ++runs;
     return true;
   });

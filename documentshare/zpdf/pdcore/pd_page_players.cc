@@ -1,6 +1,9 @@
 #include "documentshare/zpdf/pdcore/pd_page_players.h"
 
+#include <memory>
+
 #include "documentshare/zpdf/mppt/pdppt.h"
+#include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/pdcore/pd_paragraph.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -10,8 +13,21 @@ void PDRegisterPagePlayers() {
       [](CPDShapeGroup* group, void* work, CPDWbPage* page, void* view) {
         group->Animating(work, page, static_cast<CPDView*>(view));
       },
-      [](void* work, void* viewContext, unsigned long picture, CPDWbPage* page, void* view) {
-        return IPDPPT::TransitSlide(work, viewContext, picture, page, view);
+      [](void* work, void* viewContext, unsigned long picture, CPDWbPage* page, void* view,
+         CPDWbPage::TransitionRest* rest) {
+        std::shared_ptr<pdtransit::Transition> transition =
+            IPDPPT::StartTransitSlide(work, viewContext, picture, page, view);
+        if (transition == nullptr) return false;
+        if (transition->Finished()) return true;
+        if (rest == nullptr) {
+          transition->Finish();
+          return true;
+        }
+        *rest = [transition](bool rush) {
+          if (rush) transition->Finish();
+          return transition->Step();
+        };
+        return true;
       });
   PDRegisterPictureBullets();
 }
