@@ -228,10 +228,24 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& scr
       how.smooth = false;
       next->DrawImage(gfx::Rect(-at.x, -at.y, bw, bh), pagePicture, how);
     }
+    // The old picture may be a whole page buffer: its page part, alike.
+    const gfx::RetainedImage* old = PDImageOf(m_hPreviousSnapShot);
+    if (old != nullptr && (old->width() != w || old->height() != h)) {
+      if (gfx::BitmapContext* part = CreateGCBitmap(nullptr, static_cast<unsigned long>(std::max(w, 0)),
+                                                    static_cast<unsigned long>(std::max(h, 0)))) {
+        gfx::ImageDraw how;
+        how.smooth = false;
+        part->DrawImage(gfx::Rect(-at.x, -at.y, old->width(), old->height()), *old, how);
+        const unsigned long cut = PDNewImageHandle(part->Snapshot());
+        delete part;
+        ReleasePreviousPageSnapShot();
+        m_hPreviousSnapShot = cut;
+      }
+    }
     GraphicContext nextPage(next, PDFloatRect{0, 0, static_cast<float>(w), static_cast<float>(h)}, 1);
     GraphicContext* nextHandle = next != nullptr ? &nextPage : &screen;
     page->StartSlideTransition(m_hPreviousSnapShot, &nextHandle, pageHandle, this);
-    m_bSwitchPage = 0;
+      m_bSwitchPage = 0;
     // Over at once, it drew its frames on the screen; under way, it goes on
     // from the view timer and the paints show its frame.
     if (page->IsInTransition()) PaintTransition(page, bw, bh, w, h, degree);

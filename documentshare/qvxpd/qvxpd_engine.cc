@@ -5,6 +5,7 @@
 
 #include "documentshare/qvxpd/qvxpd_dll.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
+#include "documentshare/zpdf/pdcore/pd_page_players.h"
 #include "documentshare/zpdf/pdmac/pd_engine_setup.h"
 
 namespace qvxpd {
@@ -16,6 +17,8 @@ void RegisterEngine() {
     PDAnnotRegisterStandins();
     // A shared document's pages: every kind they hold, and their drawing.
     PDRegisterPageEngine();
+    // Their slide transitions.
+    PDRegisterTransitionPlayer();
   });
 }
 

@@ -8,26 +8,34 @@
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 
+namespace {
+
+bool PlayTransition(void* work, void* viewContext, unsigned long picture, CPDWbPage* page, void* view,
+                    CPDWbPage::TransitionRest* rest) {
+  std::shared_ptr<pdtransit::Transition> transition =
+      IPDPPT::StartTransitSlide(work, viewContext, picture, page, view);
+  if (transition == nullptr) return false;
+  if (transition->Finished()) return true;
+  if (rest == nullptr) {
+    transition->Finish();
+    return true;
+  }
+  *rest = [transition](bool rush) {
+    if (rush) transition->Finish();
+    return transition->Step();
+  };
+  return true;
+}
+
+}  // namespace
+
+void PDRegisterTransitionPlayer() { CPDWbPage::SetTransitionPlayer(&PlayTransition); }
+
 void PDRegisterPagePlayers() {
   CPDWbPage::SetPlayers(
       [](CPDShapeGroup* group, void* work, CPDWbPage* page, void* view) {
         group->Animating(work, page, static_cast<CPDView*>(view));
       },
-      [](void* work, void* viewContext, unsigned long picture, CPDWbPage* page, void* view,
-         CPDWbPage::TransitionRest* rest) {
-        std::shared_ptr<pdtransit::Transition> transition =
-            IPDPPT::StartTransitSlide(work, viewContext, picture, page, view);
-        if (transition == nullptr) return false;
-        if (transition->Finished()) return true;
-        if (rest == nullptr) {
-          transition->Finish();
-          return true;
-        }
-        *rest = [transition](bool rush) {
-          if (rush) transition->Finish();
-          return transition->Step();
-        };
-        return true;
-      });
+      &PlayTransition);
   PDRegisterPictureBullets();
 }

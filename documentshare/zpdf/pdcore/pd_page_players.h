@@ -5,3 +5,5 @@
 #pragma once
 
 void PDRegisterPagePlayers();
+// Only what plays slide transitions; what plays build steps stays as it is.
+void PDRegisterTransitionPlayer();

@@ -245,6 +245,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   using TransitionPlayer = bool (*)(void* workContext, void* viewContext, unsigned long newPicture,
                                     CPDWbPage* page, void* view, TransitionRest* rest);
   static void SetPlayers(StepPlayer step, TransitionPlayer transition);
+  static void SetTransitionPlayer(TransitionPlayer transition);
 
   // ---- keyboard and mouse (pd_wb_page_input.cc) ----------------------------
   bool OnKeyEvent(void* view, unsigned short key, unsigned char released, unsigned long extra = 0);
@@ -503,6 +504,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // A transition under way past its start: its rest, the view and the
   // screen it draws on (a bitmap of the page that the view's paints show).
   void EndSlideTransition(unsigned long& previous, unsigned long borrowed, void* view);
+  class CurrentGCKeeper;
   TransitionRest m_transitionRest;
   void* m_pTransitionView = nullptr;
   GraphicContext* m_pTransitionScreenGC = nullptr;

@@ -5,6 +5,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
@@ -39,11 +40,30 @@ bool SameHighlight(CPDTagsContainer& container, CPDTags* a, CPDTags* b) {
 
 // ---- slide transition ------------------------------------------------------------
 
+// A step draws through the process-wide current context; the caller's
+// comes back after it, unless it was one of the transition's own.
+class CPDWbPage::CurrentGCKeeper {
+ public:
+  explicit CurrentGCKeeper(const CPDWbPage& page) : m_page(page), m_caller(DvGetCurrentGC()) {
+    m_own = m_caller != nullptr && (m_caller == page.m_pWorkGC || m_caller == page.m_pSnapshotGC ||
+                                    m_caller == page.m_pScreenGC || m_caller == page.m_pTransitionScreenGC);
+  }
+  ~CurrentGCKeeper() { DvSetCurrentGC(m_own ? nullptr : m_caller); }
+  CurrentGCKeeper(const CurrentGCKeeper&) = delete;
+  CurrentGCKeeper& operator=(const CurrentGCKeeper&) = delete;
+
+ private:
+  const CPDWbPage& m_page;
+  GraphicContext* m_caller;
+  bool m_own = false;
+};
+
 unsigned long CPDWbPage::StartSlideTransition(unsigned long& previous, void* viewContext, unsigned long newPicture,
                                               void* view) {
   if (previous == 0) return 1;
   // One at a time: one still under way ends on its last frame first.
   CompleteSlideTransition();
+  const CurrentGCKeeper keeper(*this);
   m_bTransition = 1;
   PDDebugInfo(L"Transition - start");
   const unsigned long borrowed = previous;
@@ -91,6 +111,7 @@ void CPDWbPage::EndSlideTransition(unsigned long& previous, unsigned long borrow
 
 bool CPDWbPage::StepSlideTransition() {
   if (!m_transitionRest) return false;
+  const CurrentGCKeeper keeper(*this);
   if (m_transitionRest(false)) {
     if (m_pDocument != nullptr) m_pDocument->NotifyViews(nullptr, kNotifyPageChanged, GetPageNo());
     return true;
@@ -101,6 +122,7 @@ bool CPDWbPage::StepSlideTransition() {
 
 void CPDWbPage::CompleteSlideTransition() {
   if (!m_transitionRest) return;
+  const CurrentGCKeeper keeper(*this);
   m_transitionTimer.Cancel();
   TransitionRest rest = std::move(m_transitionRest);
   m_transitionRest = nullptr;
@@ -108,6 +130,9 @@ void CPDWbPage::CompleteSlideTransition() {
   FinishSlideTransition(m_pTransitionView);
   m_pTransitionView = nullptr;
   m_bTransition = 0;
+  // The result is the page alone at the page's size; the view keeps a
+  // picture of its own kind, which its next paint makes afresh.
+  InvalidSnapShot(0);
   if (m_pDocument != nullptr) m_pDocument->NotifyViews(nullptr, kNotifyPageChanged, GetPageNo());
   PDDebugInfo(L"Transition - end");
 }
