@@ -26,6 +26,7 @@
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
+#include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/point.h"
 
@@ -250,6 +251,9 @@ class CDvWbView : public CPDView {
   CDvWbViewContext m_oContext;
   std::vector<std::unique_ptr<CDvZoomContext>> m_zoomStack;
   unsigned long m_hPreviousSnapShot = 0;
+  // When the switch was announced (main run loop's clock): the transition
+  // counts from then, not from the first paint.
+  platform::Duration m_switchAnnounced{0};
   int m_bSwitchPage = 0;
   int m_nLaserColumn = -1, m_nLaserRow = -1;
   uint32_t m_dwLaserDoc = 0xFFFFFFFFu, m_dwLaserPage = 0xFFFFFFFFu;

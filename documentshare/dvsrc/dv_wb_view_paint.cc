@@ -244,6 +244,7 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& scr
     }
     GraphicContext nextPage(next, PDFloatRect{0, 0, static_cast<float>(w), static_cast<float>(h)}, 1);
     GraphicContext* nextHandle = next != nullptr ? &nextPage : &screen;
+    page->SetSlideTransitionTurn(m_switchAnnounced);
     page->StartSlideTransition(m_hPreviousSnapShot, &nextHandle, pageHandle, this);
       m_bSwitchPage = 0;
     // Over at once, it drew its frames on the screen; under way, it goes on
@@ -412,6 +413,7 @@ void CDvWbView::SetPreviousPageSnapShot() {
   if (m_bSwitchPage != 0 && m_hPreviousSnapShot != 0) return;
   ReleasePreviousPageSnapShot();
   m_bSwitchPage = 1;
+  m_switchAnnounced = platform::RunLoop::Main().Now();
   CPDWbPage* page = GetFocusPage();
   // The page being left shows the end of its transition.
   if (page != nullptr) page->CompleteSlideTransition();

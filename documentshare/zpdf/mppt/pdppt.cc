@@ -391,8 +391,9 @@ bool IPDPPT::TransitSlide(void* oldTarget, void* newTarget, unsigned long value,
 }
 
 std::unique_ptr<pdtransit::Transition> IPDPPT::StartTransitSlide(void* oldTarget, void* newTarget,
-                                                                 unsigned long value, CPDWbPage* page, void* extra) {
-  return ::StartTransitSlide(oldTarget, newTarget, value, page, extra);
+                                                                 unsigned long value, CPDWbPage* page, void* extra,
+                                                                 std::optional<uint64_t> since) {
+  return ::StartTransitSlide(oldTarget, newTarget, value, page, extra, since);
 }
 
 bool IPDPPT::AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b) {

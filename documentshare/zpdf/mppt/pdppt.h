@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "documentshare/zpdf/mppt/GdiplusRender/gdiplus_play.h"
 #include "documentshare/zpdf/mppt/pdppt_standins.h"
@@ -81,7 +82,8 @@ class IPDPPT {
   // As TransitSlide, leaving what is not due yet to the transition's steps;
   // null when it refused.
   static std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* oldTarget, void* newTarget,
-                                                                  unsigned long value, CPDWbPage* page, void* extra);
+                                                                  unsigned long value, CPDWbPage* page, void* extra,
+                                                                  std::optional<uint64_t> since = std::nullopt);
   static bool AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page,
                                 void* b);
   static bool RenderPDShapeAutoShape(void* target, unsigned char autoShapeType, unsigned char adjustCount,

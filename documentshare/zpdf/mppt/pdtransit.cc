@@ -1,5 +1,6 @@
 #include "documentshare/zpdf/mppt/pdtransit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -57,6 +58,8 @@ std::function<int()> g_random;
 bool g_stepped = false;
 // Set while a transition is finished at once.
 bool g_rushed = false;
+// While a stepped transition starts: the time its clocks count from.
+std::optional<uint64_t> g_since;
 
 TransitionClock& Clock() {
   if (g_clock != nullptr) return *g_clock;
@@ -210,7 +213,7 @@ void Run::ShowPage(unsigned long flags) const {
 }
 
 StepClock::StepClock(float factor, float steps)
-    : m_perStep(factor * 100000.0f / steps), m_start(Clock().Now()) {}
+    : m_perStep(factor * 100000.0f / steps), m_start(g_since.value_or(Clock().Now())) {}
 
 bool StepClock::Advance() {
   if (g_rushed) {
@@ -420,14 +423,17 @@ unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned lon
 
 std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void* newPageContext,
                                                          unsigned long newPageImage, CPDTransitionPage* page,
-                                                         void* view) {
+                                                         void* view, std::optional<uint64_t> since) {
   auto transition = std::make_unique<pdtransit::Transition>();
   pdtransit::Transition* before = pdtransit::Starting::current;
   pdtransit::Starting::current = transition.get();
   unsigned char ran = 0;
   {
     const pdtransit::Stepped stepped;
+    // Never later than now: the step clock's differences stay positive.
+    if (since) pdtransit::g_since = std::min(*since, pdtransit::Clock().Now());
     ran = Dispatch(workContext, newPageContext, newPageImage, page, view);
+    pdtransit::g_since.reset();
   }
   pdtransit::Starting::current = before;
   if (ran == 0) return nullptr;
@@ -437,11 +443,12 @@ std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void
 }
 
 std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void* newPageContext,
-                                                         unsigned long newPageImage, CPDWbPage* page, void* view) {
+                                                         unsigned long newPageImage, CPDWbPage* page, void* view,
+                                                         std::optional<uint64_t> since) {
   if (page == nullptr) return nullptr;
   auto adapter = std::make_unique<pptstandin::TransitionPageOf>(page);
   std::unique_ptr<pdtransit::Transition> transition =
-      StartTransitSlide(workContext, newPageContext, newPageImage, adapter.get(), view);
+      StartTransitSlide(workContext, newPageContext, newPageImage, adapter.get(), view, since);
   if (transition != nullptr) pdtransit::Starting::Own(*transition, std::move(adapter));
   return transition;
 }

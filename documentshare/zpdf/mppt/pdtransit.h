@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
@@ -165,11 +166,14 @@ unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned lon
 // As TransitSlide, but only what is due at the start is drawn: the
 // transition returned goes on with its steps. Null where TransitSlide
 // answers 0. page must outlive the transition.
+// since: when the transition counts from, in microseconds of the main
+// run loop's clock (the page switch it belongs to); none: now.
 std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void* newPageContext,
-                                                         unsigned long newPageImage, CPDWbPage* page, void* view);
+                                                         unsigned long newPageImage, CPDWbPage* page, void* view,
+                                                         std::optional<uint64_t> since = std::nullopt);
 std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void* newPageContext,
                                                          unsigned long newPageImage, CPDTransitionPage* page,
-                                                         void* view);
+                                                         void* view, std::optional<uint64_t> since = std::nullopt);
 
 // Transition routines: work context and new-page context (each a pointer
 // to a GraphicContext*), the new-page image, the effect code, the speed,

@@ -1,6 +1,8 @@
 #include "documentshare/zpdf/pdcore/pd_page_players.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/mppt/pdtransit.h"
@@ -12,8 +14,11 @@ namespace {
 
 bool PlayTransition(void* work, void* viewContext, unsigned long picture, CPDWbPage* page, void* view,
                     CPDWbPage::TransitionRest* rest) {
+  std::optional<uint64_t> since;
+  if (const auto at = page != nullptr ? page->GetSlideTransitionTurn() : std::nullopt)
+    since = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(*at).count());
   std::shared_ptr<pdtransit::Transition> transition =
-      IPDPPT::StartTransitSlide(work, viewContext, picture, page, view);
+      IPDPPT::StartTransitSlide(work, viewContext, picture, page, view, since);
   if (transition == nullptr) return false;
   if (transition->Finished()) return true;
   if (rest == nullptr) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,11 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   bool StepSlideTransition();
   // Ends a transition under way at once, on its last frame.
   void CompleteSlideTransition();
+  // When the page switch the next transition belongs to was announced, on
+  // the main run loop's clock: the transition counts from then. Taken by
+  // the next StartSlideTransition.
+  void SetSlideTransitionTurn(platform::Duration at) { m_transitionTurn = at; }
+  std::optional<platform::Duration> GetSlideTransitionTurn() const { return m_transitionTurn; }
   // What a transition under way has shown so far (the page in pixels);
   // empty when none is.
   platform::gfx::RetainedImage GetTransitionFrame() const;
@@ -511,6 +517,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   void ShowShapeFrame(GraphicContext** target, bool ellipse, const tagPDRect& box, const tagPOINT* points,
                       size_t count, void* view);
   platform::ScopedTimer m_transitionTimer;
+  std::optional<platform::Duration> m_transitionTurn;
   unsigned long m_hCurrentSnapShot = 0;
   unsigned long m_hBackgroundSnapShot = 0;
   unsigned long m_hPreviousBitmap = 0;

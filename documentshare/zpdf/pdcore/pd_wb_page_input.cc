@@ -74,6 +74,7 @@ unsigned long CPDWbPage::StartSlideTransition(unsigned long& previous, void* vie
   TransitionRest rest;
   const bool ran = pdpageplay::g_transitionPlayer != nullptr &&
                    pdpageplay::g_transitionPlayer(&m_pWorkGC, viewContext, newPicture, this, view, &rest);
+  m_transitionTurn.reset();
   if (ran && rest) {
     // It goes on from the view timer, past the view's paint: the view
     // keeps its picture and the page holds one of its own until the last
