@@ -5,10 +5,10 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
-#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
 namespace pdpageplay {
 extern CPDWbPage::TransitionPlayer g_transitionPlayer;
@@ -44,7 +44,7 @@ bool SameHighlight(CPDTagsContainer& container, CPDTags* a, CPDTags* b) {
 // comes back after it, unless it was one of the transition's own.
 class CPDWbPage::CurrentGCKeeper {
  public:
-  explicit CurrentGCKeeper(const CPDWbPage& page) : m_page(page), m_caller(DvGetCurrentGC()) {
+  explicit CurrentGCKeeper(const CPDWbPage& page) : m_caller(DvGetCurrentGC()) {
     m_own = m_caller != nullptr && (m_caller == page.m_pWorkGC || m_caller == page.m_pSnapshotGC ||
                                     m_caller == page.m_pScreenGC || m_caller == page.m_pTransitionScreenGC);
   }
@@ -53,7 +53,6 @@ class CPDWbPage::CurrentGCKeeper {
   CurrentGCKeeper& operator=(const CurrentGCKeeper&) = delete;
 
  private:
-  const CPDWbPage& m_page;
   GraphicContext* m_caller;
   bool m_own = false;
 };
