@@ -291,9 +291,12 @@ void CDvWbView::OnLayoutPage(const LayoutRequest* request) {
   if (!GetApp()->GetWbViewRect(view)) view = Rect{0, 0, 0, 0};
   const double zoom =
       DvFitZoom(page != nullptr, pageSize, view.right - view.left, view.bottom - view.top, fit, degree);
+  const double before = doc->GetDocZoomFactor();
   doc->SetDocZoomFactor(zoom);
   doc->OnDocZoomContextChanged();
-  m_bSwitchPage = 0;
+  // A page turn lays its page out too: at an unchanged zoom the picture
+  // of the page left still fits, and the turn keeps its transition.
+  if (doc->GetDocZoomFactor() != before) m_bSwitchPage = 0;
 }
 
 void CDvWbView::QsOnLayoutPage(CPDDocument* doc, int flag) {

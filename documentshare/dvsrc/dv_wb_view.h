@@ -26,6 +26,7 @@
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "documentshare/zpdf/pdmac/pd_view.h"
+#include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/point.h"
 
@@ -238,6 +239,8 @@ class CDvWbView : public CPDView {
   int NotifyHandled(unsigned long code, unsigned long param);
   // The paint's two paths.
   void PaintFast(CPDDocument* doc, CPDWbPage* page, int bw, int bh, int w, int h);
+  // While the page's slide transition is under way: its frame so far.
+  void PaintTransition(CPDWbPage* page, int bw, int bh, int w, int h, int degree);
   void PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& screen, int bw, int bh, int w, int h,
                  int degree);
   void SendDocumentSnapshot(const platform::gfx::RetainedImage& picture, int bw, int bh, int w, int h,
@@ -248,6 +251,9 @@ class CDvWbView : public CPDView {
   CDvWbViewContext m_oContext;
   std::vector<std::unique_ptr<CDvZoomContext>> m_zoomStack;
   unsigned long m_hPreviousSnapShot = 0;
+  // When the switch was announced (main run loop's clock): the transition
+  // counts from then, not from the first paint.
+  platform::Duration m_switchAnnounced{0};
   int m_bSwitchPage = 0;
   int m_nLaserColumn = -1, m_nLaserRow = -1;
   uint32_t m_dwLaserDoc = 0xFFFFFFFFu, m_dwLaserPage = 0xFFFFFFFFu;

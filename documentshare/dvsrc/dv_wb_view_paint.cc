@@ -127,6 +127,12 @@ void CDvWbView::OnPaint(int flag) {
   if (IsCentered()) {
     m_pageOrigin = DvPageOrigin(tagPDSize{page->GetPageWidth(), page->GetPageHeight()}, W, H, degree, 0);
   }
+  // A transition under way is stepped to now and shows its frame; once
+  // over, the page paints as usual.
+  if (m_bSwitchPage == 0 && page->StepSlideTransition()) {
+    PaintTransition(page, bw, bh, w, h, degree);
+    return;
+  }
   if (DvUsesSnapshotPath(page->GetCurrentSnapShot() != 0, degree, IsQsDoc(doc))) {
     PaintFast(doc, page, bw, bh, w, h);
   } else {
@@ -152,6 +158,28 @@ void CDvWbView::PaintFast(CPDDocument* doc, CPDWbPage* page, int bw, int bh, int
   DrawPicture(*m_pScreen, picture, bw, bh);
   m_pScreen->Restore();
   if (GetApp() != nullptr && GetApp()->ShouldSendSnapshot()) SendDocumentSnapshot(picture, bw, bh, w, h, 0, false);
+}
+
+void CDvWbView::PaintTransition(CPDWbPage* page, int bw, int bh, int w, int h, int degree) {
+  gfx::BitmapContext& buffer = *m_pGwBuffer;
+  const bool centred = IsCentered();
+  const gfx::Point at = centred ? m_pageOrigin : gfx::Point{0, 0};
+  Clear(buffer, bw, bh);
+  Fill(buffer, gfx::Color::White(), centred ? gfx::Rect(at.x, at.y, w, h) : gfx::Rect(0, 0, bw, bh));
+  const gfx::RetainedImage frame = page->GetTransitionFrame();
+  if (!frame.empty()) {
+    gfx::ImageDraw how;
+    how.smooth = false;
+    buffer.DrawImage(gfx::Rect(at.x, at.y, frame.width(), frame.height()), frame, how);
+  }
+  Rect client{0, 0, 360, 360};
+  GetClientRect(&client);
+  const DvPageTurn turn =
+      DvPageTurnFor(w, h, client.right - client.left, client.bottom - client.top, degree, centred);
+  m_pScreen->Save();
+  DvApplyPageTurn(*m_pScreen, turn);
+  DrawPicture(*m_pScreen, buffer.Snapshot(), bw, bh);
+  m_pScreen->Restore();
 }
 
 void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& screen, int bw, int bh, int w, int h,
@@ -188,12 +216,43 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& scr
   GetClientRect(&client);
   const int W = client.right - client.left, H = client.bottom - client.top;
   const tagPDTransition* transition = page->GetPageTransition();
+  bool shown = false;
   if (m_bSwitchPage != 0 && transition != nullptr && transition->wTransitionCode != 0) {
-    // The transition draws its own frames, ending on the page picture.
-    GraphicContext* screenHandle = &screen;
-    page->StartSlideTransition(m_hPreviousSnapShot, &screenHandle, pageHandle, this);
-    m_bSwitchPage = 0;
-  } else {
+    // The transition takes the new page from a context holding the page
+    // alone, at the page's size.
+    const gfx::Point at = centred ? m_pageOrigin : gfx::Point{0, 0};
+    gfx::BitmapContext* next = CreateGCBitmap(nullptr, static_cast<unsigned long>(std::max(w, 0)),
+                                              static_cast<unsigned long>(std::max(h, 0)));
+    if (next != nullptr) {
+      gfx::ImageDraw how;
+      how.smooth = false;
+      next->DrawImage(gfx::Rect(-at.x, -at.y, bw, bh), pagePicture, how);
+    }
+    // The old picture may be a whole page buffer: its page part, alike.
+    const gfx::RetainedImage* old = PDImageOf(m_hPreviousSnapShot);
+    if (old != nullptr && (old->width() != w || old->height() != h)) {
+      if (gfx::BitmapContext* part = CreateGCBitmap(nullptr, static_cast<unsigned long>(std::max(w, 0)),
+                                                    static_cast<unsigned long>(std::max(h, 0)))) {
+        gfx::ImageDraw how;
+        how.smooth = false;
+        part->DrawImage(gfx::Rect(-at.x, -at.y, old->width(), old->height()), *old, how);
+        const unsigned long cut = PDNewImageHandle(part->Snapshot());
+        delete part;
+        ReleasePreviousPageSnapShot();
+        m_hPreviousSnapShot = cut;
+      }
+    }
+    GraphicContext nextPage(next, PDFloatRect{0, 0, static_cast<float>(w), static_cast<float>(h)}, 1);
+    GraphicContext* nextHandle = next != nullptr ? &nextPage : &screen;
+    page->SetSlideTransitionTurn(m_switchAnnounced);
+    page->StartSlideTransition(m_hPreviousSnapShot, &nextHandle, pageHandle, this);
+      m_bSwitchPage = 0;
+    // Over at once, it drew its frames on the screen; under way, it goes on
+    // from the view timer and the paints show its frame.
+    if (page->IsInTransition()) PaintTransition(page, bw, bh, w, h, degree);
+    shown = true;
+  }
+  if (!shown) {
     const DvPageTurn turn = DvPageTurnFor(w, h, W, H, degree, centred);
     m_pScreen->Save();
     DvApplyPageTurn(*m_pScreen, turn);
@@ -354,7 +413,10 @@ void CDvWbView::SetPreviousPageSnapShot() {
   if (m_bSwitchPage != 0 && m_hPreviousSnapShot != 0) return;
   ReleasePreviousPageSnapShot();
   m_bSwitchPage = 1;
+  m_switchAnnounced = platform::RunLoop::Main().Now();
   CPDWbPage* page = GetFocusPage();
+  // The page being left shows the end of its transition.
+  if (page != nullptr) page->CompleteSlideTransition();
   if (page != nullptr && page->GetCurrentSnapShot() != 0) {
     m_hPreviousSnapShot = page->GetCurrentSnapShot();
     page->SetCurrentSnapShotToNULL();

@@ -19,6 +19,8 @@ void RegisterEngine() {
     PDRegisterPageEngine();
     // The recorded presenter's click builds step the page shown.
     PDRegisterBuildStepPlayer();
+    // Their slide transitions.
+    PDRegisterTransitionPlayer();
   });
 }
 

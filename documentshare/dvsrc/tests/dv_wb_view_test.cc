@@ -185,6 +185,21 @@ TEST_F(DvWbViewTest, FitInWindowZoomFollowsThePagesTurn) {
   EXPECT_EQ(doc.GetDocZoomFactor(), 1.0);
 }
 
+// A page turn lays its page out again: at the zoom the page already had
+// the switch (and its slide transition) stands; a zoom that changes ends it.
+TEST_F(DvWbViewTest, ALayoutEndsAPageSwitchOnlyWhenTheZoomChanges) {
+  SetClient(800, 600);
+  SetPage(816, 1056, 0);
+  const CDvWbView::LayoutRequest fit{7, kDvFitPage};
+  view.OnLayoutPage(&fit);
+  view.SetIsSwitchPage(1);
+  view.OnLayoutPage(&fit);
+  EXPECT_EQ(view.GetIsSwitchPage(), 1);
+  SetPage(1056, 816, 0);  // another page shape: another zoom
+  view.OnLayoutPage(&fit);
+  EXPECT_EQ(view.GetIsSwitchPage(), 0);
+}
+
 TEST_F(DvWbViewTest, CanvasHoldsTheTurnedPageAndScrollsToTheOrigin) {
   SetClient(1000, 700);
   doc.GetZoomContext().SetOrgX(1500);
@@ -474,7 +489,7 @@ TEST_F(DvWbViewTest, FullPaintKeepsThePicturesOfPagesWithGroupsOnly) {
 TEST_F(DvWbViewTest, PageSwitchRunsTheSlideTransitionOnceThenCopiesAsUsual) {
   static int runs = 0;
   runs = 0;
-  CPDWbPage::SetPlayers(nullptr, [](void*, void*, unsigned long, CPDWbPage*, void*) {
+  CPDWbPage::SetPlayers(nullptr, [](void*, void*, unsigned long, CPDWbPage*, void*, CPDWbPage::TransitionRest*) {
     ++runs;
     return true;
   });

@@ -27,6 +27,8 @@
 #include "tools/qvxdeck/deck_builder.h"
 #include "tools/qvxdeck/tests/deck_anim_stage.h"
 #include "tools/qvxrec/rec_script.h"
+#include "documentshare/zpdf/mppt/pdtransit.h"
+#include "documentshare/zpdf/mppt/tests/fake_transition_page.h"
 
 namespace {
 
@@ -313,6 +315,185 @@ TEST_F(AnimatedPageHostTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows
     Run(0ms);
     Run(std::chrono::milliseconds(1));
     EXPECT_LE(Differs(player_->window().Snapshot(), straight[j.shot]), 0.005);
+  }
+  EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+// ---- slide transitions -----------------------------------------------------------
+
+// Share at 0 and show the first page; turn to the last page at 500 ms. It
+// comes in with a box out from the centre at speed 2: 28 steps over 70 ms.
+std::string TransitionSession() {
+  return "channel 6 qvxpd\n"
+         "at 0 6 doc_share path=" + kDeck + "\n"
+         "at 500 6 doc_page page=8\n" +
+         Syncs();
+}
+
+// The step clock's time, set by hand.
+class HeldClock final : public pdtransit::TransitionClock {
+ public:
+  uint64_t Now() override { return now; }
+  uint64_t now = 0;
+};
+
+// The first and the last page drawn as the page view draws them, and the
+// transition between them played by the engine alone: its screen after
+// steps at the given times from its start.
+class TransitionReference {
+ public:
+  TransitionReference() {
+    qvxdeck::RegisterEngine();
+    ok_ = doc_.OpenFile(PDUTF16String(kDeck.c_str(), 1).c_str());
+    // A page loaded retires the one before it: each is drawn in turn.
+    CPDWbPage* first = ok_ ? doc_.LoadPage(0, 0) : nullptr;
+    if (first != nullptr) from_ = Drawn(first);
+    CPDWbPage* last = first != nullptr ? doc_.LoadPage(8, 0) : nullptr;
+    ok_ = last != nullptr && last->GetPageTransition() != nullptr;
+    if (!ok_) return;
+    transition_ = *last->GetPageTransition();
+    to_ = Drawn(last);
+  }
+  bool ok() const { return ok_; }
+  const Image& from() const { return from_; }
+  const Image& to() const { return to_; }
+  uint16_t code() const { return transition_.wTransitionCode; }
+
+  // steps: the times (ms from the start) the transition is stepped at,
+  // the last one the time of the frame.
+  Image At(std::initializer_list<uint32_t> steps) const {
+    const int w = from_.width(), h = from_.height();
+    transit_test::PageContext work(w, h), next(w, h);
+    Put(work, from_);
+    Put(next, to_);
+    transit_test::FakeTransitionPage page(&work.gc, w, h);
+    page.transition = transition_;
+    page.screen.DrawImage(platform::gfx::Rect(0, 0, w, h), platform::gfx::RetainedImage(from_));
+    HeldClock clock;
+    pdtransit::SetTransitionClock(&clock);
+    std::unique_ptr<pdtransit::Transition> t = StartTransitSlide(&work.target, &next.target, 1, &page, nullptr);
+    for (uint32_t ms : steps) {
+      clock.now = ms * 1000ull;
+      if (t != nullptr) t->Step();
+    }
+    pdtransit::SetTransitionClock(nullptr);
+    return page.screen.ToImage();
+  }
+
+ private:
+  static void Put(transit_test::PageContext& into, const Image& picture) {
+    into.bitmap->DrawImage(platform::gfx::Rect(0, 0, picture.width(), picture.height()),
+                           platform::gfx::RetainedImage(picture));
+  }
+  Image Drawn(CPDWbPage* page) {
+    qvxdeck::AnimStage stage(doc_, page);
+    stage.Show();
+    return stage.Screen();
+  }
+  CPDDocument doc_;
+  tagPDTransition transition_{};
+  Image from_, to_;
+  bool ok_ = false;
+};
+
+class TransitionHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::RunLoop::ResetForTesting();
+    // The reference draws on a clock of its own: first.
+    reference_ = std::make_unique<TransitionReference>();
+    ASSERT_TRUE(reference_->ok());
+    ASSERT_EQ(reference_->code(), 0x0C01);
+    qvxpfw::Recording r;
+    std::string error;
+    ASSERT_TRUE(qvxrec::ParseRecScript(TransitionSession(), qvxrec::RecordBuilderTable::Default(), r, &error))
+        << error;
+    platform::RunLoop::Current().SetClock(&clock_);
+    qvxpfw::Player::Config c;
+    c.bundle_folder = QVXPD_APP_DIR;
+    c.window_size = {1280, 800};
+    c.step_clock = &clock_;
+    player_ = qvxpfw::Player::Create(std::move(r), std::move(c), &error);
+    ASSERT_TRUE(player_) << error;
+  }
+  void TearDown() override {
+    player_.reset();
+    platform::RunLoop::ResetForTesting();
+  }
+  static void Run(platform::Duration d) { platform::RunLoop::Current().RunFor(d); }
+  void RunTo(uint32_t t) { Run(std::chrono::milliseconds(t - player_->PlayTime())); }
+  Image Shot() { return player_->window().Snapshot(); }
+  platform::gfx::Rect Area() const {
+    platform::ui::View* view = player_->player_window().channel_view(0);
+    return view->ConvertRectToWindow(view->bounds());
+  }
+
+  platform::ManualClock clock_;
+  std::unique_ptr<TransitionReference> reference_;
+  std::unique_ptr<qvxpfw::Player> player_;
+};
+
+// The channel takes in its records every 20 ms: the page view hears of
+// the turn at 520 ms, and the transition counts from then. The first
+// paint after it (a shot at 540 ms) starts it 20 ms in and the page's
+// timer steps it every 30 ms from there.
+constexpr uint32_t kTurnHeard = 520;
+// Before, during (20 and 55 ms in, of 70) and after the transition.
+constexpr uint32_t kTransitionShots[] = {400, kTurnHeard + 20, kTurnHeard + 55, kTurnHeard + 180};
+
+TEST_F(TransitionHostTest, ShotsDuringTheTransitionShowTheEnginesFramesDueThen) {
+  player_->Play();
+  std::vector<Image> shots;
+  for (uint32_t t : kTransitionShots) {
+    RunTo(t);
+    ASSERT_EQ(player_->PlayTime(), t);
+    shots.push_back(Shot());
+  }
+  EXPECT_FALSE(player_->AnyPluginFailed());
+  const platform::gfx::Rect area = Area();
+  // Where the view shows the page: from the new page, shown whole at the end.
+  const Box ink = InkOfShot(shots[3], area);
+  ASSERT_FALSE(ink.empty());
+  const Mapping m = MapOf(InkOfFrame(reference_->to()), ink);
+  EXPECT_NEAR(m.sx, m.sy, 0.05);
+  EXPECT_LE(Mismatch(reference_->to(), shots[3], m), 0.02);
+  EXPECT_LE(Mismatch(reference_->from(), shots[0], m), 0.02);
+  // Stepped at the first paint (20 ms), at the timer's tick 30 ms later
+  // and at the shot.
+  const Image early = reference_->At({20});
+  const Image late = reference_->At({20, 50, 55});
+  EXPECT_LE(Mismatch(early, shots[1], m), 0.02);
+  // The new page the transition shows comes from the view's paint right
+  // after the turn, drawn at a zoom of about 1.05 that the later paints do
+  // not keep: its text stands a little smaller and higher than the
+  // reference's.
+  EXPECT_LE(Mismatch(late, shots[2], m), 0.05);
+  // Neither is a page whole, nor the other's moment.
+  EXPECT_GT(Mismatch(reference_->to(), shots[1], m), 0.02);
+  EXPECT_GT(Mismatch(reference_->to(), shots[2], m), 0.02);
+  EXPECT_GT(Mismatch(late, shots[1], m), 0.02);
+}
+
+// A jump back before the turn and one past the transition show what the
+// straight play showed then.
+TEST_F(TransitionHostTest, AJumpBackBeforeTheTurnAndPastTheTransitionShowsWhatAStraightPlayShows) {
+  player_->Play();
+  std::vector<Image> straight;
+  for (uint32_t t : kTransitionShots) {
+    RunTo(t);
+    straight.push_back(Shot());
+  }
+  struct Jump {
+    uint32_t to;
+    size_t shot;
+  } jumps[] = {{400, 0}, {kTurnHeard + 180, 3}, {400, 0}};
+  for (const Jump& j : jumps) {
+    SCOPED_TRACE(j.to);
+    player_->Jump(j.to);
+    // The page is drawn again on the loop's next passes.
+    Run(0ms);
+    Run(std::chrono::milliseconds(1));
+    EXPECT_LE(Differs(Shot(), straight[j.shot]), 0.005);
   }
   EXPECT_FALSE(player_->AnyPluginFailed());
 }

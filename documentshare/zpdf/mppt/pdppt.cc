@@ -390,6 +390,12 @@ bool IPDPPT::TransitSlide(void* oldTarget, void* newTarget, unsigned long value,
   return ::TransitSlide(oldTarget, newTarget, value, page, extra) == 1;
 }
 
+std::unique_ptr<pdtransit::Transition> IPDPPT::StartTransitSlide(void* oldTarget, void* newTarget,
+                                                                 unsigned long value, CPDWbPage* page, void* extra,
+                                                                 std::optional<uint64_t> since) {
+  return ::StartTransitSlide(oldTarget, newTarget, value, page, extra, since);
+}
+
 bool IPDPPT::AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b) {
   pptstandin::AnimateShapeGroup(group, effect, a, page, b);
   return ::AnimateShapeGroup(group, effect, a, page, b) == 1;

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "documentshare/zpdf/mppt/GdiplusRender/gdiplus_play.h"
 #include "documentshare/zpdf/mppt/pdppt_standins.h"
@@ -22,6 +24,9 @@ class CPDTextBox;
 class CPDThreeDFormat;
 class CPDWbPage;
 class GraphicContext;
+namespace pdtransit {
+class Transition;
+}
 
 unsigned char RenderPDShapeAutoShape(void* target, unsigned char autoShapeType, unsigned char adjustCount,
                                      const int32_t* adjust, unsigned short rotation, tagPDPoint centre,
@@ -74,6 +79,11 @@ class IPDPPT {
   static void DeletePDPPT(IPDPPT*&, int) {}
   static bool TransitSlide(void* oldTarget, void* newTarget, unsigned long value, CPDWbPage* page,
                            void* extra);
+  // As TransitSlide, leaving what is not due yet to the transition's steps;
+  // null when it refused.
+  static std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* oldTarget, void* newTarget,
+                                                                  unsigned long value, CPDWbPage* page, void* extra,
+                                                                  std::optional<uint64_t> since = std::nullopt);
   static bool AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page,
                                 void* b);
   static bool RenderPDShapeAutoShape(void* target, unsigned char autoShapeType, unsigned char adjustCount,

@@ -1,5 +1,6 @@
 #include "documentshare/zpdf/mppt/pdtransit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -7,6 +8,7 @@
 #include "documentshare/zpdf/mppt/pdppt_standins.h"
 #include "documentshare/zpdf/mppt/pdtransit_frame.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
 
 namespace gfx = platform::gfx;
@@ -38,11 +40,42 @@ class MonotonicClock final : public TransitionClock {
   void Pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 };
 
+// The clock timers and animations follow: a manual one in tests and
+// headless plays. Never paused: a stepped transition does not wait.
+class RunLoopClock final : public TransitionClock {
+ public:
+  uint64_t Now() override {
+    const auto now = platform::RunLoop::Main().Now();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+  }
+};
+
 MonotonicClock g_monotonic;
+RunLoopClock g_runLoop;
 TransitionClock* g_clock = nullptr;
 std::function<int()> g_random;
+// Set while a stepped transition starts or steps.
+bool g_stepped = false;
+// Set while a transition is finished at once.
+bool g_rushed = false;
+// While a stepped transition starts: the time its clocks count from.
+std::optional<uint64_t> g_since;
 
-TransitionClock& Clock() { return g_clock != nullptr ? *g_clock : g_monotonic; }
+TransitionClock& Clock() {
+  if (g_clock != nullptr) return *g_clock;
+  return g_stepped ? static_cast<TransitionClock&>(g_runLoop) : g_monotonic;
+}
+
+class Stepped {
+ public:
+  Stepped() : m_before(g_stepped) { g_stepped = true; }
+  ~Stepped() { g_stepped = m_before; }
+  Stepped(const Stepped&) = delete;
+  Stepped& operator=(const Stepped&) = delete;
+
+ private:
+  bool m_before;
+};
 
 GraphicContext* ContextOf(void* target) {
   return target != nullptr ? *static_cast<GraphicContext**>(target) : nullptr;
@@ -180,9 +213,14 @@ void Run::ShowPage(unsigned long flags) const {
 }
 
 StepClock::StepClock(float factor, float steps)
-    : m_perStep(factor * 100000.0f / steps), m_start(Clock().Now()) {}
+    : m_perStep(factor * 100000.0f / steps), m_start(g_since.value_or(Clock().Now())) {}
 
 bool StepClock::Advance() {
+  if (g_rushed) {
+    // Far past every routine's limit and unit count.
+    target += 1e9f;
+    return true;
+  }
   const uint64_t now = Clock().Now();
   const float elapsed = static_cast<float>(static_cast<uint32_t>(now - m_start));
   if (elapsed < m_perStep) return false;
@@ -192,6 +230,57 @@ bool StepClock::Advance() {
 }
 
 void StepClock::Pause() { Clock().Pause(); }
+
+// The transition a stepped start is filling in; null for a run in one call.
+struct Starting {
+  static inline Transition* current = nullptr;
+  static void Keep(Transition& t, std::function<Poll()> poll, std::function<void()> after) {
+    t.m_poll = std::move(poll);
+    t.m_after.push_back(std::move(after));
+  }
+  static bool Loops(const Transition& t) { return static_cast<bool>(t.m_poll); }
+  static void After(Transition& t, std::function<void()> after) { t.m_after.push_back(std::move(after)); }
+  static void Own(Transition& t, std::unique_ptr<CPDTransitionPage> page) { t.m_page = std::move(page); }
+};
+
+unsigned char Drive(std::function<Poll()> poll, std::function<void()> after) {
+  Transition* starting = Starting::current;
+  if (starting != nullptr && !Starting::Loops(*starting)) {
+    Starting::Keep(*starting, std::move(poll), std::move(after));
+    return 1;
+  }
+  for (Poll p = poll(); p != Poll::kDone; p = poll()) {
+    if (p == Poll::kIdle) Clock().Pause();
+  }
+  after();
+  return 1;
+}
+
+Transition::Transition() = default;
+Transition::~Transition() = default;
+
+bool Transition::Step() {
+  if (m_finished) return false;
+  const Stepped stepped;
+  if (m_poll) {
+    for (Poll p = m_poll(); p != Poll::kDone; p = m_poll()) {
+      if (p == Poll::kIdle) return true;
+    }
+  }
+  m_finished = true;
+  m_poll = nullptr;
+  std::vector<std::function<void()>> after = std::move(m_after);
+  m_after.clear();
+  for (auto& a : after) a();
+  return false;
+}
+
+void Transition::Finish() {
+  const bool before = g_rushed;
+  g_rushed = true;
+  Step();
+  g_rushed = before;
+}
 
 }  // namespace pdtransit
 
@@ -280,8 +369,13 @@ RoutineFn RoutineFnOf(Routine routine) {
 
 }  // namespace
 
-unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned long newPageImage,
-                           CPDTransitionPage* page, void* view) {
+namespace {
+
+// Runs the page's routine; while a stepped start fills in a transition,
+// the routine's loop goes to it and the work context's mapping mode is
+// put back when the transition ends.
+unsigned char Dispatch(void* workContext, void* newPageContext, unsigned long newPageImage, CPDTransitionPage* page,
+                       void* view) {
   GraphicContext* work = workContext != nullptr ? *static_cast<GraphicContext**>(workContext) : nullptr;
   GraphicContext* newPage =
       newPageContext != nullptr ? *static_cast<GraphicContext**>(newPageContext) : nullptr;
@@ -304,9 +398,59 @@ unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned lon
       routine != TransitNone)
     TransitNone(workContext, newPageContext, newPageImage, code, speed, &rect, page, view);
 
-  if (work != nullptr) work->SetMapMode(GraphicContext::kMapTwips);
   if (newPage != nullptr) newPage->SetMapMode(GraphicContext::kMapTwips);
+  auto restore = [work] {
+    if (work != nullptr) work->SetMapMode(GraphicContext::kMapTwips);
+  };
+  if (pdtransit::Starting::current != nullptr) {
+    pdtransit::Starting::After(*pdtransit::Starting::current, restore);
+  } else {
+    restore();
+  }
   return 1;
+}
+
+}  // namespace
+
+unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned long newPageImage,
+                           CPDTransitionPage* page, void* view) {
+  pdtransit::Transition* before = pdtransit::Starting::current;
+  pdtransit::Starting::current = nullptr;
+  const unsigned char ran = Dispatch(workContext, newPageContext, newPageImage, page, view);
+  pdtransit::Starting::current = before;
+  return ran;
+}
+
+std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void* newPageContext,
+                                                         unsigned long newPageImage, CPDTransitionPage* page,
+                                                         void* view, std::optional<uint64_t> since) {
+  auto transition = std::make_unique<pdtransit::Transition>();
+  pdtransit::Transition* before = pdtransit::Starting::current;
+  pdtransit::Starting::current = transition.get();
+  unsigned char ran = 0;
+  {
+    const pdtransit::Stepped stepped;
+    // Never later than now: the step clock's differences stay positive.
+    if (since) pdtransit::g_since = std::min(*since, pdtransit::Clock().Now());
+    ran = Dispatch(workContext, newPageContext, newPageImage, page, view);
+    pdtransit::g_since.reset();
+  }
+  pdtransit::Starting::current = before;
+  if (ran == 0) return nullptr;
+  // A routine without a loop has drawn everything: its end comes now.
+  transition->Step();
+  return transition;
+}
+
+std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void* newPageContext,
+                                                         unsigned long newPageImage, CPDWbPage* page, void* view,
+                                                         std::optional<uint64_t> since) {
+  if (page == nullptr) return nullptr;
+  auto adapter = std::make_unique<pptstandin::TransitionPageOf>(page);
+  std::unique_ptr<pdtransit::Transition> transition =
+      StartTransitSlide(workContext, newPageContext, newPageImage, adapter.get(), view, since);
+  if (transition != nullptr) pdtransit::Starting::Own(*transition, std::move(adapter));
+  return transition;
 }
 
 unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned long newPageImage, CPDWbPage* page,

@@ -5,13 +5,16 @@
 // A routine builds each frame in the page's work context (on entry it holds
 // the old page, as the screen does) and shows it through the page's step
 // callback, rectangle by rectangle; every routine that completes ends with
-// exactly one finishing call for the page rectangle. One call runs the
-// whole transition on the main thread, paced by a step clock; nothing
-// survives it.
+// exactly one finishing call for the page rectangle. TransitSlide runs the
+// whole transition in one call, paced by a step clock; StartTransitSlide
+// draws what is due at its start and leaves the rest to the returned
+// transition's steps, on the main run loop's clock.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
@@ -58,8 +61,9 @@ class CPDTransitionPage {
 
 namespace pdtransit {
 
-// The step clock's time source, 1,000,000 ticks a second. The product
-// reads the monotonic clock (processor time would count every thread).
+// The step clock's time source, 1,000,000 ticks a second. Without one set,
+// a transition run in one call reads the monotonic clock (processor time
+// would count every thread) and a stepped one the main run loop's clock.
 class TransitionClock {
  public:
   virtual ~TransitionClock() = default;
@@ -67,6 +71,9 @@ class TransitionClock {
   // Called between reads that brought no step; the product sleeps 1 ms.
   virtual void Pause() {}
 };
+
+// What one clock read of a routine's loop did.
+enum class Poll { kIdle, kDrew, kDone };
 
 // Process-wide hooks: the clock (null: the monotonic clock) and the
 // generator behind the random pick and the dissolve and bar draws (empty:
@@ -117,6 +124,35 @@ struct Frame {
 
 }  // namespace pdtransit
 
+namespace pdtransit {
+
+// A slide transition under way. Its frames follow the clock, not the
+// number of steps: a step draws everything due by now, so a late step
+// makes one larger jump. Main thread only; the work context and the page
+// must outlive it (the new-page context is read only at the start).
+class Transition {
+ public:
+  Transition();
+  ~Transition();  // an unfinished transition ends without its finishing call
+  Transition(const Transition&) = delete;
+  Transition& operator=(const Transition&) = delete;
+
+  // Draws the frames due now; false once the transition has ended.
+  bool Step();
+  // Draws the rest at once, as a step after the transition's end would.
+  void Finish();
+  bool Finished() const { return m_finished; }
+
+ private:
+  friend struct Starting;
+  std::function<Poll()> m_poll;
+  std::vector<std::function<void()>> m_after;
+  std::unique_ptr<CPDTransitionPage> m_page;  // the adapter the routines talk to
+  bool m_finished = false;
+};
+
+}  // namespace pdtransit
+
 // The codes a random transition picks from.
 extern const unsigned short aTransitionEntryEffect[53];
 
@@ -127,6 +163,17 @@ unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned lon
 // The same on the page's transition side.
 unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned long newPageImage,
                            CPDTransitionPage* page, void* view);
+// As TransitSlide, but only what is due at the start is drawn: the
+// transition returned goes on with its steps. Null where TransitSlide
+// answers 0. page must outlive the transition.
+// since: when the transition counts from, in microseconds of the main
+// run loop's clock (the page switch it belongs to); none: now.
+std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void* newPageContext,
+                                                         unsigned long newPageImage, CPDWbPage* page, void* view,
+                                                         std::optional<uint64_t> since = std::nullopt);
+std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void* newPageContext,
+                                                         unsigned long newPageImage, CPDTransitionPage* page,
+                                                         void* view, std::optional<uint64_t> since = std::nullopt);
 
 // Transition routines: work context and new-page context (each a pointer
 // to a GraphicContext*), the new-page image, the effect code, the speed,

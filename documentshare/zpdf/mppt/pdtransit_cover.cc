@@ -43,7 +43,7 @@ unsigned char TransitCover(void* workContext, void* newPageContext, unsigned lon
   // The new page does not change during the run: one picture of it serves
   // every step.
   const gfx::RetainedImage next = pdtransit::PictureOf(run.newPage);
-  RunSteps(run.factor, 22, 22, [&](float, float t) {
+  return RunSteps(run.factor, 22, 22, [=](float, float t) {
     const float k = 22 - t - 1;
     long x = f.left, y = f.top, vw = f.w, vh = f.h;
     if (t < 21) {
@@ -70,9 +70,7 @@ unsigned char TransitCover(void* workContext, void* newPageContext, unsigned lon
     if (run.work != nullptr) run.work->SetCurrentGC();
     DrawPart(run, next, x, y, sl, st, sl + vw, st + vh);
     run.Show(x, y, vw, vh, flags);
-  });
-  run.ShowPage(kTransitFinish);
-  return 1;
+  }, [run] { run.ShowPage(kTransitFinish); });
 }
 
 unsigned char TransitUnCover(void* workContext, void* newPageContext, unsigned long, unsigned short code,
@@ -85,7 +83,7 @@ unsigned char TransitUnCover(void* workContext, void* newPageContext, unsigned l
   const long w = f.w, h = f.h;
   const float dx = static_cast<float>(w) / 15.0f, dy = static_cast<float>(h) / 15.0f;
   const gfx::RetainedImage next = pdtransit::PictureOf(run.newPage);
-  RunSteps(run.factor, 15, 15, [&](float, float t) {
+  return RunSteps(run.factor, 15, 15, [=](float, float t) {
     const float k = 15 - t - 1;
     const long W1 = t >= 14 ? 1 : Rounded(static_cast<double>(k * dx));
     const long H1 = t >= 14 ? 1 : Rounded(static_cast<double>(k * dy));
@@ -122,11 +120,11 @@ unsigned char TransitUnCover(void* workContext, void* newPageContext, unsigned l
         break;
       }
     }
+  }, [=] {
+    DrawPart(run, next, f.left, f.top, 0, 0, w, h);
+    // The last step leaves a strip of the old page on the screen: show the
+    // whole new page before finishing.
+    run.ShowPage(kTransitShow);
+    run.ShowPage(kTransitFinish);
   });
-  DrawPart(run, next, f.left, f.top, 0, 0, w, h);
-  // The last step leaves a strip of the old page on the screen: show the
-  // whole new page before finishing.
-  run.ShowPage(kTransitShow);
-  run.ShowPage(kTransitFinish);
-  return 1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "documentshare/zpdf/mppt/pdtransit.h"
 #include "platform/gfx/retained.h"
@@ -44,6 +45,7 @@ platform::gfx::RetainedImage PictureOf(const GraphicContext* gc);
 
 // The step clock: per-step ticks = factor x 100,000 / steps; Advance adds
 // the whole time passed since the last step (partial time accumulates).
+// While a transition is rushed to its end every read brings the rest.
 class StepClock {
  public:
   StepClock(float factor, float steps);
@@ -58,20 +60,27 @@ class StepClock {
   uint64_t m_start;
 };
 
-// Runs steps until done reaches limit; draw(done, target) per step.
-template <class Draw>
-void RunSteps(float factor, float steps, float limit, Draw draw) {
-  StepClock clock(factor, steps);
-  float done = 0;
-  while (done < limit) {
-    clock.Advance();
-    if (clock.target > done) {
-      draw(done, clock.target);
-      done = clock.target;
-    } else {
-      clock.Pause();
-    }
-  }
+// Runs a routine's loop: poll reads the clock once and draws what is due,
+// until it answers kDone; then comes after. Called plainly, it runs in
+// place, pausing between reads that bring nothing. While a stepped
+// transition is being started, the loop and its end are handed to it and
+// run from its steps. 1.
+unsigned char Drive(std::function<Poll()> poll, std::function<void()> after);
+
+// Steps until done reaches limit; draw(done, target) per step, then after.
+// draw and after are kept beyond the call: they capture by value.
+template <class Draw, class After>
+unsigned char RunSteps(float factor, float steps, float limit, Draw draw, After after) {
+  return Drive(
+      [clock = StepClock(factor, steps), done = 0.0f, limit, draw]() mutable {
+        if (done >= limit) return Poll::kDone;
+        clock.Advance();
+        if (clock.target <= done) return Poll::kIdle;
+        draw(done, clock.target);
+        done = clock.target;
+        return done >= limit ? Poll::kDone : Poll::kDrew;
+      },
+      after);
 }
 
 }  // namespace pdtransit

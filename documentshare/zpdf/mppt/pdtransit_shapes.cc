@@ -65,12 +65,13 @@ tagPDTransitionShape Polygon(std::vector<tagPOINT> points) {
 template <class Shape>
 unsigned char RevealThrough(const Run& run, float steps, float limit, Shape shape) {
   run.Stage();
-  RunSteps(run.factor, steps, limit, [&](float, float t) {
-    run.page->OnAfterTransitingOneStepCallback(shape(t), run.view, kTransitShow);
-  });
-  run.ShowPage(kTransitShow);
-  run.ShowPage(kTransitFinish);
-  return 1;
+  return RunSteps(
+      run.factor, steps, limit,
+      [run, shape](float, float t) { run.page->OnAfterTransitingOneStepCallback(shape(t), run.view, kTransitShow); },
+      [run] {
+        run.ShowPage(kTransitShow);
+        run.ShowPage(kTransitFinish);
+      });
 }
 
 }  // namespace
@@ -81,14 +82,12 @@ unsigned char TransitPlusOut(void* workContext, void* newPageContext, unsigned l
   run.Stage();
   const Frame& f = run.frame;
   const long cx = f.left + f.w / 2, cy = f.top + f.h / 2;
-  RunSteps(run.factor, 19, 20, [&](float, float t) {
+  return RunSteps(run.factor, 19, 20, [=](float, float t) {
     const long a = t >= 19 ? f.w : Truncated(f.w * static_cast<double>(t) / 18);
     const long b = t >= 19 ? f.h : Truncated(f.h * static_cast<double>(t) / 18);
     run.Show(Box(cx - a, f.top, cx + a, f.bottom));
     run.Show(Box(f.left, cy - b, f.right, cy + b));
-  });
-  run.ShowPage(kTransitFinish);
-  return 1;
+  }, [run] { run.ShowPage(kTransitFinish); });
 }
 
 unsigned char TransitCircleOut(void* workContext, void* newPageContext, unsigned long, unsigned short,
@@ -97,7 +96,7 @@ unsigned char TransitCircleOut(void* workContext, void* newPageContext, unsigned
   const Frame& f = run.frame;
   const long cx = f.left + f.w / 2, cy = f.top + f.h / 2;
   const long rx = Truncated(f.w * 1.4143 * 0.5), ry = Truncated(f.h * 1.4143 * 0.5);
-  return RevealThrough(run, 18, 19, [&](float t) {
+  return RevealThrough(run, 18, 19, [=](float t) {
     const long x = t >= 18 ? rx : Truncated(rx * static_cast<double>(t) / 17);
     const long y = t >= 18 ? ry : Truncated(ry * static_cast<double>(t) / 17);
     tagPDTransitionShape s;
@@ -112,7 +111,7 @@ unsigned char TransitDiamondOut(void* workContext, void* newPageContext, unsigne
   const Run run(workContext, newPageContext, rect, page, view, speed);
   const Frame& f = run.frame;
   const long cx = f.left + f.w / 2, cy = f.top + f.h / 2;
-  return RevealThrough(run, 19, 20, [&](float t) {
+  return RevealThrough(run, 19, 20, [=](float t) {
     const long a = t >= 19 ? 2 * f.w : Truncated(2.0 * f.w * static_cast<double>(t) / 18);
     const long b = t >= 19 ? 2 * f.h : Truncated(2.0 * f.h * static_cast<double>(t) / 18);
     auto P = [](long x, long y) { return tagPOINT{static_cast<int32_t>(x), static_cast<int32_t>(y)}; };
@@ -124,7 +123,7 @@ unsigned char TransitWedge(void* workContext, void* newPageContext, unsigned lon
                            unsigned char speed, tagPDRect* rect, CPDTransitionPage* page, void* view) {
   const Run run(workContext, newPageContext, rect, page, view, speed);
   const std::vector<tagPOINT> table = CircleTable(run.frame);
-  return RevealThrough(run, 26, 27, [&](float t) {
+  return RevealThrough(run, 26, 27, [=](float t) {
     const long A = t >= 25 ? 180 : Truncated(180 * static_cast<double>(t) / 25);
     std::vector<tagPOINT> points{table[0]};
     for (long i = 361 - A; i <= 361; ++i) points.push_back(table[i]);
@@ -144,7 +143,7 @@ unsigned char TransitWheelSpoke(void* workContext, void* newPageContext, unsigne
   }
   const std::vector<tagPOINT> table = CircleTable(run.frame);
   const long each = 360 / spokes;
-  return RevealThrough(run, steps, steps + 1.0f, [&](float t) {
+  return RevealThrough(run, steps, steps + 1.0f, [=](float t) {
     const long c = t >= steps - 1 ? each : Truncated(360.0 / spokes * static_cast<double>(t) / (steps - 1));
     std::vector<tagPOINT> points{table[0]};
     for (long k = 0; k < spokes; ++k) {

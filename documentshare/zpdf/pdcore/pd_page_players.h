@@ -7,3 +7,5 @@
 void PDRegisterPagePlayers();
 // The build steps' player alone: slide transitions stay as they are.
 void PDRegisterBuildStepPlayer();
+// Only what plays slide transitions; what plays build steps stays as it is.
+void PDRegisterTransitionPlayer();

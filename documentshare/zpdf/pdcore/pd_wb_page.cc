@@ -52,6 +52,12 @@ CPDWbPage::CPDWbPage(CPDDocument* document) : m_pDocument(document) {
 CPDWbPage::~CPDWbPage() { Destroy(); }
 
 CPDWbPage* CPDWbPage::Destroy() {
+  // A transition under way stops where it is.
+  m_transitionTimer.Cancel();
+  m_transitionRest = nullptr;
+  delete m_pTransitionScreenGC;
+  m_pTransitionScreenGC = nullptr;
+  m_bTransition = 0;
   // A time-line page shown again starts where it was left.
   SaveAnimContext();
   InvalidRealBackgroundBitmap();

@@ -20,7 +20,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@
 #include "documentshare/zpdf/pdcore/pd_tags.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/pfrcore/pfr_font_recorder.h"
+#include "platform/base/run_loop.h"
+#include "platform/gfx/retained.h"
 
 class CPDDocument;
 class CPDAnimContext;
@@ -233,11 +237,16 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // group's own Animating, which needs the effect engine). Installed by
   // PDRegisterPagePlayers(); without one a build step plays nothing.
   using StepPlayer = void (*)(CPDShapeGroup* group, void* workContext, CPDWbPage* page, void* view);
-  // What plays a slide transition (the renderer's TransitSlide); false
-  // when it refused.
+  // The rest of a slide transition that goes on after its start: each
+  // call draws the frames due by the clock now (with rush, all that is
+  // left) and answers whether more follow.
+  using TransitionRest = std::function<bool(bool rush)>;
+  // What plays a slide transition (the renderer's); false when it refused.
+  // A transition that goes on after the call leaves its rest in *rest.
   using TransitionPlayer = bool (*)(void* workContext, void* viewContext, unsigned long newPicture,
-                                    CPDWbPage* page, void* view);
+                                    CPDWbPage* page, void* view, TransitionRest* rest);
   static void SetPlayers(StepPlayer step, TransitionPlayer transition);
+  static void SetTransitionPlayer(TransitionPlayer transition);
 
   // ---- keyboard and mouse (pd_wb_page_input.cc) ----------------------------
   bool OnKeyEvent(void* view, unsigned short key, unsigned char released, unsigned long extra = 0);
@@ -329,6 +338,20 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   void PrepareSlideTransition(void* view);
   void FinishSlideTransition(void* view);
   bool IsInTransition() const { return m_bTransition != 0; }
+  // A transition that goes on after StartSlideTransition steps on the
+  // view timer; a paint steps it to now first and shows its frame. False
+  // once no transition is under way.
+  bool StepSlideTransition();
+  // Ends a transition under way at once, on its last frame.
+  void CompleteSlideTransition();
+  // When the page switch the next transition belongs to was announced, on
+  // the main run loop's clock: the transition counts from then. Taken by
+  // the next StartSlideTransition.
+  void SetSlideTransitionTurn(platform::Duration at) { m_transitionTurn = at; }
+  std::optional<platform::Duration> GetSlideTransitionTurn() const { return m_transitionTurn; }
+  // What a transition under way has shown so far (the page in pixels);
+  // empty when none is.
+  platform::gfx::RetainedImage GetTransitionFrame() const;
   unsigned long OnAfterTransitingOneStepCallback(tagPDRect* rect, void* view, unsigned long flags);
   unsigned long OnAfterTransitingOneStepCallback(long x, long y, long width, long height, void* view,
                                                  unsigned long flags);
@@ -484,6 +507,17 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   GraphicContext* m_pWorkGC = nullptr;
   GraphicContext* m_pSnapshotGC = nullptr;
   unsigned char m_bTransition = 0;
+  // A transition under way past its start: its rest, the view and the
+  // screen it draws on (a bitmap of the page that the view's paints show).
+  void EndSlideTransition(unsigned long& previous, unsigned long borrowed, void* view);
+  class CurrentGCKeeper;
+  TransitionRest m_transitionRest;
+  void* m_pTransitionView = nullptr;
+  GraphicContext* m_pTransitionScreenGC = nullptr;
+  void ShowShapeFrame(GraphicContext** target, bool ellipse, const tagPDRect& box, const tagPOINT* points,
+                      size_t count, void* view);
+  platform::ScopedTimer m_transitionTimer;
+  std::optional<platform::Duration> m_transitionTurn;
   unsigned long m_hCurrentSnapShot = 0;
   unsigned long m_hBackgroundSnapShot = 0;
   unsigned long m_hPreviousBitmap = 0;

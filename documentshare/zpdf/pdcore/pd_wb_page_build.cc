@@ -65,6 +65,8 @@ void CPDWbPage::SetPlayers(StepPlayer step, TransitionPlayer transition) {
   pdpageplay::g_transitionPlayer = transition;
 }
 
+void CPDWbPage::SetTransitionPlayer(TransitionPlayer transition) { pdpageplay::g_transitionPlayer = transition; }
+
 bool CPDWbPage::IsShowAnimation() const {
   if (m_pDocument == nullptr) return false;
   const CPDDocumentHeader* header = m_pDocument->GetPDDocumentHeader();

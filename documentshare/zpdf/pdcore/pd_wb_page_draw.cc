@@ -485,11 +485,25 @@ void CPDWbPage::SetPageTransition(const tagPDTransition& transition) {
 void CPDWbPage::PrepareSlideTransition(void* view) {
   PrepareGCs(view);
   CreateBackgroundSnapShot(&m_pWorkGC);
+  // Besides the screen, every frame goes to the page's own picture of it,
+  // which outlives the paint a transition starts in.
+  delete m_pTransitionScreenGC;
+  m_pTransitionScreenGC = nullptr;
+  if (PDViewer* app = PDGetViewer(); app != nullptr && m_pWorkGC != nullptr)
+    m_pTransitionScreenGC = app->CreateMemoryGC(view);
 }
 
 void CPDWbPage::FinishSlideTransition(void* view) {
   ReleaseBackgroundSnapShot();
   ReleaseGCs(view);
+  delete m_pTransitionScreenGC;
+  m_pTransitionScreenGC = nullptr;
+}
+
+gfx::RetainedImage CPDWbPage::GetTransitionFrame() const {
+  if (!IsInTransition() || m_pTransitionScreenGC == nullptr) return {};
+  const auto* bitmap = dynamic_cast<const gfx::BitmapContext*>(m_pTransitionScreenGC->GetCurrentGC());
+  return bitmap != nullptr ? bitmap->Snapshot() : gfx::RetainedImage();
 }
 
 unsigned long CPDWbPage::OnAfterTransitingOneStepCallback(tagPDRect* rect, void* view, unsigned long flags) {
@@ -499,8 +513,10 @@ unsigned long CPDWbPage::OnAfterTransitingOneStepCallback(tagPDRect* rect, void*
     const PDFloatRect area = m_pWorkGC->GetRect();
     ClipTo(*rect, static_cast<long>(area.width), static_cast<long>(area.height));
   }
-  if ((flags & 0x08) == 0 && rect != nullptr)
+  if ((flags & 0x08) == 0 && rect != nullptr) {
     DisplayBitmap(&m_pScreenGC, &m_pWorkGC, m_hBackgroundSnapShot, rect, 0, view, 0);
+    DisplayBitmap(&m_pTransitionScreenGC, &m_pWorkGC, m_hBackgroundSnapShot, rect, 0, view, 0);
+  }
   if ((flags & 0x06) == 0x06) {
     KeepWorkPictureAsSnapshot();
   } else if ((flags & 0x01) != 0 && rect != nullptr) {
@@ -518,13 +534,21 @@ unsigned long CPDWbPage::OnAfterTransitingOneStepCallback(long x, long y, long w
 
 unsigned long CPDWbPage::OnAfterTransitingOneStepCallback(bool ellipse, const tagPDRect& box, const tagPOINT* points,
                                                           size_t count, void* view, unsigned long flags) {
-  if ((flags & 0x08) != 0 || m_pScreenGC == nullptr || m_pScreenGC->GetCurrentGC() == nullptr) return 1;
+  if ((flags & 0x08) != 0) return 1;
+  ShowShapeFrame(&m_pScreenGC, ellipse, box, points, count, view);
+  ShowShapeFrame(&m_pTransitionScreenGC, ellipse, box, points, count, view);
+  return 1;
+}
+
+void CPDWbPage::ShowShapeFrame(GraphicContext** target, bool ellipse, const tagPDRect& box, const tagPOINT* points,
+                               size_t count, void* view) {
+  if (*target == nullptr || (*target)->GetCurrentGC() == nullptr) return;
   tagPDRect rect = box;
   if (m_pWorkGC != nullptr) {
     const PDFloatRect area = m_pWorkGC->GetRect();
     ClipTo(rect, static_cast<long>(area.width), static_cast<long>(area.height));
   }
-  gfx::Context* screen = m_pScreenGC->GetCurrentGC();
+  gfx::Context* screen = (*target)->GetCurrentGC();
   screen->Save();
   screen->SetAntialias(false);
   screen->BeginPath();
@@ -544,7 +568,6 @@ unsigned long CPDWbPage::OnAfterTransitingOneStepCallback(bool ellipse, const ta
   }
   screen->ClosePath();
   screen->ClipToPath();
-  DisplayBitmap(&m_pScreenGC, &m_pWorkGC, m_hBackgroundSnapShot, &rect, 0, view, 0);
+  DisplayBitmap(target, &m_pWorkGC, m_hBackgroundSnapShot, &rect, 0, view, 0);
   screen->Restore();
-  return 1;
 }

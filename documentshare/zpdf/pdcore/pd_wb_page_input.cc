@@ -4,8 +4,11 @@
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 
 namespace pdpageplay {
 extern CPDWbPage::TransitionPlayer g_transitionPlayer;
@@ -13,7 +16,11 @@ extern CPDWbPage::TransitionPlayer g_transitionPlayer;
 
 namespace {
 
+namespace gfx = platform::gfx;
+
 constexpr unsigned long kNoGroup = 0xFFFFFFFFul;
+// Tells the views that show the page to draw it again.
+constexpr unsigned long kNotifyPageChanged = 10018;
 
 bool SameText(const wchar_t* a, const wchar_t* b) {
   if (a == nullptr || b == nullptr) return false;
@@ -33,17 +40,65 @@ bool SameHighlight(CPDTagsContainer& container, CPDTags* a, CPDTags* b) {
 
 // ---- slide transition ------------------------------------------------------------
 
+// A step draws through the process-wide current context; the caller's
+// comes back after it, unless it was one of the transition's own.
+class CPDWbPage::CurrentGCKeeper {
+ public:
+  explicit CurrentGCKeeper(const CPDWbPage& page) : m_caller(DvGetCurrentGC()) {
+    m_own = m_caller != nullptr && (m_caller == page.m_pWorkGC || m_caller == page.m_pSnapshotGC ||
+                                    m_caller == page.m_pScreenGC || m_caller == page.m_pTransitionScreenGC);
+  }
+  ~CurrentGCKeeper() { DvSetCurrentGC(m_own ? nullptr : m_caller); }
+  CurrentGCKeeper(const CurrentGCKeeper&) = delete;
+  CurrentGCKeeper& operator=(const CurrentGCKeeper&) = delete;
+
+ private:
+  GraphicContext* m_caller;
+  bool m_own = false;
+};
+
 unsigned long CPDWbPage::StartSlideTransition(unsigned long& previous, void* viewContext, unsigned long newPicture,
                                               void* view) {
   if (previous == 0) return 1;
+  // One at a time: one still under way ends on its last frame first.
+  CompleteSlideTransition();
+  const CurrentGCKeeper keeper(*this);
   m_bTransition = 1;
   PDDebugInfo(L"Transition - start");
   const unsigned long borrowed = previous;
   SetCurrentSnapShot(borrowed, 0);
   PrepareSlideTransition(view);
   DrawSnapShot(&m_pScreenGC);
+  DrawSnapShot(&m_pTransitionScreenGC);
+  TransitionRest rest;
   const bool ran = pdpageplay::g_transitionPlayer != nullptr &&
-                   pdpageplay::g_transitionPlayer(&m_pWorkGC, viewContext, newPicture, this, view);
+                   pdpageplay::g_transitionPlayer(&m_pWorkGC, viewContext, newPicture, this, view, &rest);
+  m_transitionTurn.reset();
+  if (ran && rest) {
+    // It goes on from the view timer, past the view's paint: the view
+    // keeps its picture and the page holds one of its own until the last
+    // frame replaces it; the frames go only to the page's own screen, which
+    // the view's paints show.
+    m_transitionRest = std::move(rest);
+    m_pTransitionView = view;
+    if (m_hCurrentSnapShot == borrowed) {
+      const gfx::RetainedImage* old = PDImageOf(borrowed);
+      m_hCurrentSnapShot = old != nullptr ? PDNewImageHandle(*old) : 0;
+    }
+    ReleaseScreenGC(view);
+    m_transitionTimer = platform::ScopedTimer(platform::RunLoop::Main(),
+                                              std::chrono::milliseconds(CPDTimeLine::kTimerPeriodMs),
+                                              std::chrono::milliseconds(CPDTimeLine::kTimerPeriodMs),
+                                              [this] { StepSlideTransition(); });
+    return 1;
+  }
+  EndSlideTransition(previous, borrowed, view);
+  if (!ran) return 0;
+  PDDebugInfo(L"Transition - end");
+  return 1;
+}
+
+void CPDWbPage::EndSlideTransition(unsigned long& previous, unsigned long borrowed, void* view) {
   FinishSlideTransition(view);
   // Until the last frame replaced it, the old picture is the view's.
   if (m_hCurrentSnapShot == borrowed) {
@@ -52,9 +107,34 @@ unsigned long CPDWbPage::StartSlideTransition(unsigned long& previous, void* vie
     previous = 0;
   }
   m_bTransition = 0;
-  if (!ran) return 0;
+}
+
+bool CPDWbPage::StepSlideTransition() {
+  if (!m_transitionRest) return false;
+  const CurrentGCKeeper keeper(*this);
+  if (m_transitionRest(false)) {
+    if (m_pDocument != nullptr) m_pDocument->NotifyViews(nullptr, kNotifyPageChanged, GetPageNo());
+    return true;
+  }
+  CompleteSlideTransition();
+  return false;
+}
+
+void CPDWbPage::CompleteSlideTransition() {
+  if (!m_transitionRest) return;
+  const CurrentGCKeeper keeper(*this);
+  m_transitionTimer.Cancel();
+  TransitionRest rest = std::move(m_transitionRest);
+  m_transitionRest = nullptr;
+  rest(true);
+  FinishSlideTransition(m_pTransitionView);
+  m_pTransitionView = nullptr;
+  m_bTransition = 0;
+  // The result is the page alone at the page's size; the view keeps a
+  // picture of its own kind, which its next paint makes afresh.
+  InvalidSnapShot(0);
+  if (m_pDocument != nullptr) m_pDocument->NotifyViews(nullptr, kNotifyPageChanged, GetPageNo());
   PDDebugInfo(L"Transition - end");
-  return 1;
 }
 
 // ---- keys ----------------------------------------------------------------------

@@ -151,7 +151,8 @@ class FakeViewer : public PDViewer {
 };
 
 // The page view: keeps the animating commands the document sends out
-// (notification 10045) as (code, group id, step).
+// (notification 10045) as (code, group id, step) and counts the requests
+// to draw a page again.
 class RecordingView : public WbViewLog {
  public:
   struct Sent {
@@ -164,9 +165,11 @@ class RecordingView : public WbViewLog {
       const auto* r = reinterpret_cast<const tagPDAnimationEventPDU*>(param);
       sent.push_back({r->action, r->shapeGroupID, static_cast<long>(static_cast<int32_t>(r->param))});
     }
+    if (code == 10018) ++pageRedraws;
     return 0;
   }
   std::vector<Sent> sent;
+  int pageRedraws = 0;  // notifications 10018: draw the page again
 };
 using Sent = RecordingView::Sent;
 

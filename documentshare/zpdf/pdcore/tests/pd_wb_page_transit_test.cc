@@ -66,7 +66,7 @@ class PageTransitTest : public PageViewTest {
   static inline std::vector<Frame> s_frames;
   static inline std::vector<tagPDRect> s_seen;
   static inline bool s_answer = true;
-  static bool Scripted(void* work, void*, unsigned long, CPDWbPage* p, void* view) {
+  static bool Scripted(void* work, void*, unsigned long, CPDWbPage* p, void* view, CPDWbPage::TransitionRest*) {
     GraphicContext* gc = *static_cast<GraphicContext**>(work);
     // As the engine does, the frames run in pixels.
     if (gc != nullptr) {
@@ -102,29 +102,85 @@ TEST_F(PageTransitTest, NothingToTransitFromDrawsNothing) {
 }
 
 // Every transition a random pick can choose, run by the transition engine
-// on this page: the screen and the page's snapshot end as the new page.
+// on this page and stepped on the view timer: one over at its start leaves
+// the new page as the page's snapshot; one stepped leaves none (the view
+// draws the page afresh); nothing of the transition is left.
 TEST_F(PageTransitTest, EveryRandomCodeEndsOnTheNewPage) {
-  transit_test::ScriptedClock clock(777);
-  pdtransit::SetTransitionClock(&clock);
   uint32_t seed = 1;
   pdtransit::SetTransitionRandom([&seed] {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int>((seed >> 16) & 0x7FFF);
   });
   const gfx::Image expected = nextBitmap->ToImage();
-  DeleteGCObject(previous);
   for (unsigned short code : aTransitionEntryEffect) {
     SCOPED_TRACE(::testing::Message() << std::hex << code);
+    DeleteGCObject(previous);
     previous = PDNewImageHandle(oldPage->Snapshot());
-    viewer->screen->SetFillColor(kOld);
-    viewer->screen->FillRect(gfx::Rect(0, 0, kWidth, kHeight));
     ASSERT_EQ(Play(code), 1u);
-    EXPECT_EQ(previous, 0u);  // the page released it when its result came
-    EXPECT_EQ(transit_test::Differences(viewer->screen->ToImage(), expected), "");
-    EXPECT_EQ(transit_test::Differences(Snapshot(), expected), "");
+    platform::RunLoop::Main().RunFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(page->IsInTransition());
+    if (page->GetCurrentSnapShot() != 0) EXPECT_EQ(transit_test::Differences(Snapshot(), expected), "");
+    EXPECT_TRUE(page->GetTransitionFrame().empty());
     EXPECT_EQ(Work(), nullptr);
     EXPECT_EQ(page->GetBackgroundSnapshot(), 0u);
   }
+}
+
+// A cover from the right (22 steps over 50 ms) on the view timer: the
+// frame the view shows follows the clock; the view keeps its picture and
+// is asked to draw the page after each step.
+TEST_F(PageTransitTest, ATransitionGoesOnFromTheViewTimer) {
+  const unsigned long mine = previous;
+  ASSERT_EQ(Play(0x0501), 1u);
+  EXPECT_TRUE(page->IsInTransition());
+  EXPECT_EQ(previous, mine);
+  EXPECT_NE(page->GetCurrentSnapShot(), mine);
+  const auto frameAt = [&](int x, int y) {
+    const gfx::RetainedImage frame = page->GetTransitionFrame();
+    gfx::BitmapContext into(kWidth, kHeight);
+    gfx::ImageDraw how;
+    how.smooth = false;
+    into.DrawImage(gfx::Rect(0, 0, kWidth, kHeight), frame, how);
+    return into.ToImage().PixelAt(x, y);
+  };
+  EXPECT_TRUE(transit_test::SameColor(frameAt(39, 5), kOld));
+
+  platform::RunLoop::Main().RunFor(std::chrono::milliseconds(30));
+  ASSERT_TRUE(page->IsInTransition());
+  // t = 13.2: x = rounded(7.8 x 40 / 22) = 14.
+  EXPECT_TRUE(transit_test::SameColor(frameAt(13, 5), kOld));
+  EXPECT_TRUE(transit_test::SameColor(frameAt(14, 5), transit_test::kNew[0]));
+  EXPECT_TRUE(transit_test::SameColor(frameAt(39, 25), transit_test::kNew[3]));  // its column 25
+  EXPECT_EQ(view.pageRedraws, 1);
+
+  platform::RunLoop::Main().RunFor(std::chrono::milliseconds(30));
+  EXPECT_FALSE(page->IsInTransition());
+  EXPECT_EQ(page->GetCurrentSnapShot(), 0u);  // the view draws the page afresh
+  EXPECT_EQ(view.pageRedraws, 2);
+  EXPECT_EQ(viewer->released, viewer->screenContexts);
+  EXPECT_EQ(previous, mine);  // the view's, released by the view
+}
+
+// A page turned again, or destroyed, while a transition is under way.
+TEST_F(PageTransitTest, ATransitionUnderWayEndsBeforeTheNextOrWithThePage) {
+  ASSERT_EQ(Play(0x0501), 1u);
+  page->CompleteSlideTransition();
+  EXPECT_FALSE(page->IsInTransition());
+  EXPECT_EQ(Work(), nullptr);
+  ASSERT_EQ(Play(0x0501), 1u);
+  ASSERT_EQ(Play(0x0301), 1u);  // the first ends on its last frame, the second starts
+  EXPECT_TRUE(page->IsInTransition());
+  platform::RunLoop::Main().RunFor(std::chrono::milliseconds(200));
+  EXPECT_FALSE(page->IsInTransition());
+  auto* other = new CPDWbPage(&doc);
+  other->SetPageFrame(kWidth * 15, kHeight * 15);
+  tagPDTransition t{};
+  t.wTransitionCode = 0x0501;
+  other->SetPageTransition(t);
+  ASSERT_EQ(other->StartSlideTransition(previous, &nextHandle, newPicture, &view), 1u);
+  EXPECT_TRUE(other->IsInTransition());
+  delete other;
+  platform::RunLoop::Main().RunFor(std::chrono::milliseconds(200));  // no timer left to fire
 }
 
 TEST_F(PageTransitTest, AnEngineThatNeverFinishesLeavesThePictureWithTheView) {
@@ -181,7 +237,8 @@ TEST_F(PageTransitTest, FrameRectanglesAreCutToTheWorkContext) {
 
 TEST_F(PageTransitTest, AShapeFrameShowsOnlyInsideTheShape) {
   static tagPDRect box{0, 0, 40, 30};
-  CPDWbPage::SetPlayers(nullptr, [](void* work, void*, unsigned long, CPDWbPage* p, void* view) {
+  CPDWbPage::SetPlayers(nullptr, [](void* work, void*, unsigned long, CPDWbPage* p, void* view,
+                                    CPDWbPage::TransitionRest*) {
     GraphicContext* gc = *static_cast<GraphicContext**>(work);
     gc->SetMapMode(GraphicContext::kMapPixels);
     gc->GetCurrentGC()->SetFillColor(kBlue);
