@@ -118,6 +118,9 @@ void CPDMod::WbCanvasPaint(platform::gfx::Context* context, Rect rect) {
   view->SetScreenPtr(context);
   view->SetClientRect(rect);
   view->OnPaint(1);
+  // The context is the canvas's for this paint only; frames between paints
+  // go through the focus lock.
+  view->SetScreenPtr(nullptr);
 }
 
 void CPDMod::WbSortCanvasPaint(platform::gfx::Context* context, LongRect rect) {

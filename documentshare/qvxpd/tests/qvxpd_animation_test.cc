@@ -215,13 +215,6 @@ class Reference {
 
 // The comparison itself, on a shot made from a frame by hand: the page
 // scaled by 0.9 and moved into a grey window passes; the same shot against
-// The page's time line draws its frames through the page view's screen
-// context, which only a paint of the canvas sets: between paints the
-// frames do not reach the host's window yet. Both host tests are kept, to
-// be switched on once they do.
-constexpr bool kFramesReachTheWindow = false;
-constexpr const char* kFramesSkip = "animation frames do not reach the host's window between paints yet";
-
 // a frame of another moment of the animation does not.
 TEST(ShotComparison, FindsThePageAndTellsItsMomentsApart) {
   Reference reference;
@@ -252,7 +245,6 @@ TEST(ShotComparison, FindsThePageAndTellsItsMomentsApart) {
 constexpr uint32_t kShots[] = {900, 1430, 2100, 2500, 2950, 3630, 4400, 5430, 6200};
 
 TEST_F(AnimatedPageHostTest, ShotsAtTheScriptedTimesShowThePagesOwnFrames) {
-  if (!kFramesReachTheWindow) GTEST_SKIP() << kFramesSkip;
   Reference reference;
   ASSERT_TRUE(reference.ok());
   player_->Play();
@@ -278,7 +270,7 @@ TEST_F(AnimatedPageHostTest, ShotsAtTheScriptedTimesShowThePagesOwnFrames) {
       star += std::abs(p.r - 0xF0) < 24 && std::abs(p.g - 0x80) < 24 && std::abs(p.b - 0x20) < 24 ? 1 : 0;
     }
   }
-  if (star < 200) GTEST_SKIP() << "the document view does not show the page's shapes";
+  ASSERT_GE(star, 200) << "the document view does not show the page's shapes";
   const Box shotInk = InkOfShot(shots[4], area);
   ASSERT_FALSE(shotInk.empty());
   const Mapping m = MapOf(InkOfFrame(still), shotInk);
@@ -294,7 +286,6 @@ TEST_F(AnimatedPageHostTest, ShotsAtTheScriptedTimesShowThePagesOwnFrames) {
 // A jump into the middle of the spin and of the path, and back into the
 // fade, show what the straight play showed at those times.
 TEST_F(AnimatedPageHostTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows) {
-  if (!kFramesReachTheWindow) GTEST_SKIP() << kFramesSkip;
   player_->Play();
   const uint32_t times[] = {1430, 2100, 3630};
   std::vector<Image> straight;
@@ -302,6 +293,9 @@ TEST_F(AnimatedPageHostTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows
     Run(std::chrono::milliseconds(t - player_->PlayTime()));
     straight.push_back(player_->window().Snapshot());
   }
+  // The moments differ on the window: the comparisons below can tell them apart.
+  EXPECT_GT(Differs(straight[0], straight[1]), 0.0004);
+  EXPECT_GT(Differs(straight[1], straight[2]), 0.0004);
   struct Jump {
     uint32_t to;
     size_t shot;
@@ -312,7 +306,8 @@ TEST_F(AnimatedPageHostTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows
     // The page is drawn again on the loop's next passes.
     Run(0ms);
     Run(std::chrono::milliseconds(1));
-    EXPECT_LE(Differs(player_->window().Snapshot(), straight[j.shot]), 0.005);
+    // A few hundred pixels tell the moments apart in the whole window.
+    EXPECT_LE(Differs(player_->window().Snapshot(), straight[j.shot]), 0.0001);
   }
   EXPECT_FALSE(player_->AnyPluginFailed());
 }
