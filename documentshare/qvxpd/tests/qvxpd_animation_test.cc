@@ -25,13 +25,19 @@
 #include "platform/ui/window.h"
 #include "outside/qvxpfw/player_window.h"
 #include "tools/qvxdeck/deck_builder.h"
-#include "tools/qvxdeck/tests/deck_anim_stage.h"
+#include "tools/qvxdeck/tests/deck_anim_shots.h"
 #include "tools/qvxrec/rec_script.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform::gfx::Image;
+using qvxdeck::Differs;
+using qvxdeck::InkOf;
+using qvxdeck::InkOfFrame;
+using qvxdeck::MapOf;
+using qvxdeck::Mismatch;
+using qvxdeck::ShotMapping;
 
 const std::string kDeck = std::string(QVX_SAMPLE_DIR) + "/presentation.hmf";
 
@@ -81,136 +87,12 @@ class AnimatedPageHostTest : public ::testing::Test {
   std::unique_ptr<qvxpfw::Player> player_;
 };
 
-// ---- a small comparison of a shot with a reference frame -------------------
-
-// The box of the inked pixels: in a reference frame
-// (page pixels, y down) or in the document's part of a shot.
-struct Box {
-  int left = 0, top = 0, right = -1, bottom = -1;
-  bool empty() const { return right < left || bottom < top; }
-};
-// Every colour of the page's shapes and text has a dark channel; the
-// window's light borders and greys have none.
-bool Inked(Image::Pixel p) { return std::min({p.r, p.g, p.b}) < 0x60; }
-
-Box InkOfFrame(const Image& frame) {
-  Box b{frame.width(), frame.height(), -1, -1};
-  for (int y = 0; y < frame.height(); ++y) {
-    for (int x = 0; x < frame.width(); ++x) {
-      if (!Inked(qvxdeck::AnimStage::Px(frame, x, y))) continue;
-      b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
-    }
-  }
-  return b;
-}
-Box InkOfShot(const Image& shot, const platform::gfx::Rect& area) {
-  Box b{shot.width(), shot.height(), -1, -1};
-  for (int y = int(area.y()); y < int(area.y() + area.height()); ++y) {
-    for (int x = int(area.x()); x < int(area.x() + area.width()); ++x) {
-      if (!Inked(shot.PixelAt(x, y))) continue;
-      b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
-    }
-  }
-  return b;
-}
-
-// Where the shot shows the page: the ink of one frame and of the shot at
-// the same time give the scale and the offset.
-struct Mapping {
-  double sx = 1, sy = 1, dx = 0, dy = 0;
-  int X(int x) const { return int(std::lround(dx + sx * x)); }
-  int Y(int y) const { return int(std::lround(dy + sy * y)); }
-};
-Mapping MapOf(const Box& frame, const Box& shot) {
-  Mapping m;
-  m.sx = double(shot.right - shot.left) / std::max(1, frame.right - frame.left);
-  m.sy = double(shot.bottom - shot.top) / std::max(1, frame.bottom - frame.top);
-  m.dx = shot.left - m.sx * frame.left;
-  m.dy = shot.top - m.sy * frame.top;
-  return m;
-}
-
-// Of a grid of points over the frame's page, the share whose shot pixel
-// matches no frame pixel near the point (edges, the scaling and a tick's
-// difference in timing are allowed for by the neighbourhood).
-double Mismatch(const Image& frame, const Image& shot, const Mapping& m) {
-  constexpr int kStep = 8, kNear = 3, kTolerance = 48;
-  int points = 0, bad = 0;
-  for (int y = kNear; y < frame.height() - kNear; y += kStep) {
-    for (int x = kNear; x < frame.width() - kNear; x += kStep) {
-      const int hx = m.X(x), hy = m.Y(y);
-      if (hx < 0 || hy < 0 || hx >= shot.width() || hy >= shot.height()) continue;
-      const Image::Pixel h = shot.PixelAt(hx, hy);
-      bool matched = false;
-      for (int ny = -kNear; ny <= kNear && !matched; ++ny) {
-        for (int nx = -kNear; nx <= kNear && !matched; ++nx) {
-          const Image::Pixel f = qvxdeck::AnimStage::Px(frame, x + nx, y + ny);
-          matched = std::abs(f.r - h.r) <= kTolerance && std::abs(f.g - h.g) <= kTolerance &&
-                    std::abs(f.b - h.b) <= kTolerance;
-        }
-      }
-      ++points;
-      bad += matched ? 0 : 1;
-    }
-  }
-  return points == 0 ? 1.0 : double(bad) / points;
-}
-
-// Whole shots of the same window: the share of pixels apart by more than
-// the tolerance on a channel.
-double Differs(const Image& a, const Image& b) {
-  if (a.width() != b.width() || a.height() != b.height()) return 1.0;
-  int bad = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const Image::Pixel p = a.PixelAt(x, y), q = b.PixelAt(x, y);
-      bad += std::abs(p.r - q.r) > 24 || std::abs(p.g - q.g) > 24 || std::abs(p.b - q.b) > 24 ? 1 : 0;
-    }
-  }
-  return double(bad) / (double(a.width()) * a.height());
-}
-
 // ---- the reference: the page's own time line on a manual clock ---------------
 
-// The session's steps as the page sees them from its showing at 500 ms:
-// frames at shot times less 500.
-class Reference {
+// The session's steps as the page sees them from its showing at 500 ms.
+class Reference : public qvxdeck::ScriptedFrames {
  public:
-  Reference() {
-    qvxdeck::RegisterEngine();
-    ok_ = doc_.OpenFile(PDUTF16String(kDeck.c_str(), 1).c_str());
-    page_ = ok_ ? doc_.LoadPage(6, 0) : nullptr;
-    ok_ = page_ != nullptr && page_->GetPageTimeLine() != nullptr;
-    if (!ok_) return;
-    stage_ = std::make_unique<qvxdeck::AnimStage>(doc_, page_);
-    stage_->Show();
-  }
-  bool ok() const { return ok_; }
-  Image At(uint32_t shotMs) {
-    const uint32_t t = shotMs - kShownAt;
-    for (const auto& [at, what] : kSteps) {
-      if (done_ < at && at <= t) {
-        stage_->At(at);
-        if (what == 's') stage_->Step();
-        if (what == 'p') stage_->Press(Arrow());
-        done_ = at;
-      }
-    }
-    return stage_->At(t);
-  }
-
- private:
-  static constexpr uint32_t kShownAt = 500;
-  static constexpr std::pair<uint32_t, char> kSteps[] = {{500, 's'}, {2500, 's'}, {4500, 'p'}};
-  CPDShapeGroup* Arrow() {
-    tagPDPoint at{10500, 7800};
-    return page_->GetShapeGroupFromMousePosForXP(at);
-  }
-  CPDDocument doc_;
-  CPDWbPage* page_ = nullptr;
-  bool ok_ = false;
-  std::unique_ptr<qvxdeck::AnimStage> stage_;
-  uint32_t done_ = 0;
+  Reference() : ScriptedFrames(kDeck, 6, 500, {{1000, false}, {3000, false}, {5000, true, {10500, 7800}}}) {}
 };
 
 // The comparison itself, on a shot made from a frame by hand: the page
@@ -222,7 +104,7 @@ TEST(ShotComparison, FindsThePageAndTellsItsMomentsApart) {
   const Image fading = reference.At(1430);
   const Image still = reference.At(2950);
   Image shot(1280, 800);
-  const Mapping placed{0.9, 0.9, 140, 60};
+  const ShotMapping placed{0.9, 0.9, 140, 60};
   for (int y = 0; y < shot.height(); ++y) {
     for (int x = 0; x < shot.width(); ++x) {
       const int fx = int((x - placed.dx) / placed.sx), fy = int((y - placed.dy) / placed.sy);
@@ -230,7 +112,7 @@ TEST(ShotComparison, FindsThePageAndTellsItsMomentsApart) {
       shot.SetPixel(x, y, inside ? qvxdeck::AnimStage::Px(still, fx, fy) : Image::Pixel{255, 255, 255, 255});
     }
   }
-  const Mapping m = MapOf(InkOfFrame(still), InkOfShot(shot, platform::gfx::Rect(0, 0, 1280, 800)));
+  const ShotMapping m = MapOf(InkOfFrame(still), InkOf(shot, platform::gfx::Rect(0, 0, 1280, 800)));
   EXPECT_NEAR(m.sx, 0.9, 0.01);
   EXPECT_NEAR(m.dx, 140, 2);
   EXPECT_NEAR(m.dy, 60, 2);
@@ -271,9 +153,9 @@ TEST_F(AnimatedPageHostTest, ShotsAtTheScriptedTimesShowThePagesOwnFrames) {
     }
   }
   ASSERT_GE(star, 200) << "the document view does not show the page's shapes";
-  const Box shotInk = InkOfShot(shots[4], area);
+  const qvxdeck::InkBox shotInk = InkOf(shots[4], area);
   ASSERT_FALSE(shotInk.empty());
-  const Mapping m = MapOf(InkOfFrame(still), shotInk);
+  const ShotMapping m = MapOf(InkOfFrame(still), shotInk);
   EXPECT_NEAR(m.sx, m.sy, 0.05);
 
   Reference again;
