@@ -166,14 +166,19 @@ TEST_F(AnimatedPageHostTest, ShotsAtTheScriptedTimesShowThePagesOwnFrames) {
 }
 
 // A jump into the middle of the spin and of the path, and back into the
-// fade, show what the straight play showed at those times.
-TEST_F(AnimatedPageHostTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows) {
-  player_->Play();
+// fade, show what the straight play showed at those times. drawnFirst: the
+// window is drawn before the first step, as a window on the screen is.
+void JumpIntoEffectsAndBack(qvxpfw::Player& player, bool drawnFirst) {
+  player.Play();
+  if (drawnFirst) {
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(900 - player.PlayTime()));
+    player.window().Snapshot();
+  }
   const uint32_t times[] = {1430, 2100, 3630};
   std::vector<Image> straight;
   for (uint32_t t : times) {
-    Run(std::chrono::milliseconds(t - player_->PlayTime()));
-    straight.push_back(player_->window().Snapshot());
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(t - player.PlayTime()));
+    straight.push_back(player.window().Snapshot());
   }
   // The moments differ on the window: the comparisons below can tell them apart.
   EXPECT_GT(Differs(straight[0], straight[1]), 0.0004);
@@ -184,14 +189,27 @@ TEST_F(AnimatedPageHostTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows
   } jumps[] = {{3630, 2}, {2100, 1}, {1430, 0}};
   for (const Jump& j : jumps) {
     SCOPED_TRACE(j.to);
-    player_->Jump(j.to);
+    player.Jump(j.to);
     // The page is drawn again on the loop's next passes.
-    Run(0ms);
-    Run(std::chrono::milliseconds(1));
+    platform::RunLoop::Current().RunFor(0ms);
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
     // A few hundred pixels tell the moments apart in the whole window.
-    EXPECT_LE(Differs(player_->window().Snapshot(), straight[j.shot]), 0.0001);
+    EXPECT_LE(Differs(player.window().Snapshot(), straight[j.shot]), 0.0001);
   }
-  EXPECT_FALSE(player_->AnyPluginFailed());
+  EXPECT_FALSE(player.AnyPluginFailed());
+}
+
+TEST_F(AnimatedPageHostTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows) {
+  JumpIntoEffectsAndBack(*player_, false);
+}
+
+// Known gap: once the page was drawn before its first step, a jump shows
+// it as it stood before that step.
+constexpr bool kJumpsRestoreADrawnPage = false;
+
+TEST_F(AnimatedPageHostTest, AJumpAfterThePageWasDrawnShowsWhatAStraightPlayShows) {
+  if (!kJumpsRestoreADrawnPage) GTEST_SKIP() << "a jump does not restore the effects of a page drawn before them yet";
+  JumpIntoEffectsAndBack(*player_, true);
 }
 
 }  // namespace
