@@ -51,9 +51,8 @@ constexpr bool kViewFitsEachPage = false;
 // Pattern fills: the player's cells fall a few pixels off the reference's
 // on the same page (the cells keep to the pixels of the surface drawn on).
 constexpr bool kPatternCellsAgree = false;
-// Jumps into the animated page: once the page was drawn before its first
-// step, a jump shows it as it stood then, whatever the steps taken by the
-// time jumped to.
+// Jumps into the animated page: a jump shows the page as it stood before
+// its first step, whatever the steps taken by the time jumped to.
 constexpr bool kViewJumpsIntoAnimations = false;
 
 // One document tick: the document player's timer period.
