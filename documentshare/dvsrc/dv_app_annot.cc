@@ -352,11 +352,18 @@ int CDvApp::OnAnnoControlNotify(int32_t tool, platform::gfx::Point* p1, platform
 bool CDvApp::WbViewLockFocus() {
   bool locked = false;
   long result = 0;
-  if (!AskUi(6014, 0, 0, &locked, nullptr, &result, nullptr)) return false;
+  platform::gfx::Context* focus = nullptr;
+  if (!AskUi(6014, 0, 0, &locked, &focus, &result, nullptr)) return false;
+  // The page view draws through the lock's context until the unlock.
+  if (locked) {
+    if (CDvWbView* view = GetWbView()) view->BeginFocusScreen(focus);
+  }
   return locked;
 }
 
 void CDvApp::WbViewUnLockFocus() {
+  // The lock's context goes with the lock.
+  if (CDvWbView* view = GetWbView()) view->EndFocusScreen();
   long result = 0;
   AskUi(6015, 0, 0, nullptr, nullptr, &result, nullptr);
 }

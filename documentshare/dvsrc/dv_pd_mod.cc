@@ -118,8 +118,8 @@ void CPDMod::WbCanvasPaint(platform::gfx::Context* context, Rect rect) {
   view->SetScreenPtr(context);
   view->SetClientRect(rect);
   view->OnPaint(1);
-  // The context is the host's for this paint only: what is drawn between
-  // paints (a build step's frames) must not land on it afterwards.
+  // The context is the canvas's for this paint only; frames between paints
+  // go through the focus lock.
   view->SetScreenPtr(nullptr);
 }
 

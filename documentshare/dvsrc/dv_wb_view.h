@@ -126,8 +126,25 @@ class CDvWbView : public CPDView {
 
   // ---- application, screen and client ------------------------------------
   void SetApp(CDvApp* app) { CPDView::SetApp(app); }
-  void SetScreenPtr(platform::gfx::Context* context) { m_pScreen = context; }
+  // The screen is borrowed: a paint's context for that paint, or the UI's
+  // focus-lock context while the lock is held; none in between.
+  void SetScreenPtr(platform::gfx::Context* context) {
+    m_pScreen = context;
+    m_bScreenFromFocusLock = false;
+  }
   platform::gfx::Context* GetScreenPtr() const { return m_pScreen; }
+  // Outside a paint, the focus lock's context becomes the screen until
+  // EndFocusScreen; a paint under way keeps its own.
+  void BeginFocusScreen(platform::gfx::Context* context) {
+    if (m_pScreen != nullptr || context == nullptr) return;
+    m_pScreen = context;
+    m_bScreenFromFocusLock = true;
+  }
+  void EndFocusScreen() {
+    if (!m_bScreenFromFocusLock) return;
+    m_pScreen = nullptr;
+    m_bScreenFromFocusLock = false;
+  }
   void SetClientRect(Rect rect) { m_rcClient = rect; }
   // The page-view rectangle from the viewer application; untouched without
   // one or without rect.
@@ -264,6 +281,7 @@ class CDvWbView : public CPDView {
   Rect m_rcClient{0, 0, 0, 0};
   platform::gfx::Point m_pageOrigin{0, 0};
   platform::gfx::Context* m_pScreen = nullptr;
+  bool m_bScreenFromFocusLock = false;
   int m_bDrawDisabled = 0;
 
   static inline std::unique_ptr<platform::gfx::BitmapContext> m_pGwBuffer;

@@ -62,7 +62,14 @@ bool DispatchUI(CPDBundle* b, CPDUIMgr* ui, const Args& a) {
     case 6011: ui->GetWbSortViewRect(static_cast<Rect*>(a.data)); return true;
     case 6012: ui->SetWbSortCanvasFrame(static_cast<const tagMacPDRect*>(a.data)); return true;
     case 6013: ui->PDSortViewRefresh(); return true;
-    case 6014: PutByte(a.data, ui->WbViewLockFocus()); return true;
+    case 6014: {
+      // The locked canvas's context goes back in data2 when asked for: the
+      // engine draws through it until the unlock.
+      const bool locked = ui->WbViewLockFocus();
+      PutByte(a.data, locked);
+      if (locked) Put<platform::gfx::Context*>(a.data2, ui->CurrentDrawingTarget());
+      return true;
+    }
     case 6015: ui->WbViewUnLockFocus(); return true;
     case 6016: ui->OnResetSpareTime(a.value1); return true;
     case 6017: ui->DrawLaserPointer(static_cast<int>(a.value1), static_cast<int>(a.value2)); return true;

@@ -363,6 +363,8 @@ RunLoop& RunLoop::Current() {
   return *loop;
 }
 
+Clock* RunLoop::clock() const { return impl_->clock; }
+
 void RunLoop::SetClock(Clock* clock) {
   Impl& d = *impl_;
   const Duration before = d.Now();

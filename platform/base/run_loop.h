@@ -81,6 +81,8 @@ class RunLoop {
   // Null restores the system's steady clock. The clock is borrowed. Timers
   // already scheduled keep their remaining delay on the new clock.
   void SetClock(Clock* clock);
+  // The clock installed now; null for the system's.
+  Clock* clock() const;
   Duration Now() const;
   // Null restores the default ppoll() waiter. The waiter is borrowed.
   void SetWaiter(RunLoopWaiter* waiter);

@@ -29,6 +29,7 @@
 #include "platform/ui/window.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
+#include "tools/qvxdeck/tests/deck_anim_shots.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ using Mark = DocViewReference::Mark;
 
 constexpr uint32_t kDocumentChannel = 6;
 constexpr uint32_t kSharedDoc = 0x20001;  // the id doc_share gives by default
+
+// A known gap of the view, switched on once the view replays it.
+// Jumps into the animated page: a jump shows the page as it stood before
+// its first step, whatever the steps taken by the time jumped to.
+constexpr bool kViewJumpsIntoAnimations = false;
 
 // One document tick: the document player's timer period.
 constexpr uint32_t kDocumentTickMs = 20;
@@ -82,6 +88,32 @@ int16_t NumberOf(const std::string& line, const std::string& key, int16_t fallba
   return v.empty() ? fallback : static_cast<int16_t>(std::stoi(v));
 }
 
+// The pages of the sample presentation with a line that has(line), read
+// from the presentation's own script.
+template <typename Has>
+std::vector<uint32_t> DeckPagesWith(Has has) {
+  std::vector<uint32_t> pages;
+  std::istringstream in(ReadAll(QVX_SAMPLE_DECK));
+  int page = -1;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("page ", 0) == 0) ++page;
+    if (page >= 0 && has(line) && (pages.empty() || pages.back() != static_cast<uint32_t>(page))) {
+      pages.push_back(static_cast<uint32_t>(page));
+    }
+  }
+  return pages;
+}
+// Pages with an animation sequence: the engine's static drawing is not
+// what they show while their effects run or wait.
+std::vector<uint32_t> AnimatedPages() {
+  return DeckPagesWith([](const std::string& l) { return l.rfind("anim ", 0) == 0; });
+}
+// Pages that come up with a slide transition: a tick after the turn the
+// transition is under way.
+std::vector<uint32_t> TransitionPages() {
+  return DeckPagesWith([](const std::string& l) { return l.rfind("transition ", 0) == 0; });
+}
+
 // What the document view should show once the script's presenter lines up
 // to some time have played.
 struct Shown {
@@ -89,6 +121,7 @@ struct Shown {
   uint32_t page = 0;
   std::vector<Mark> marks;        // of every page; the pointer at most once
   std::map<uint32_t, int> builds;  // build steps taken, by page
+  std::map<uint32_t, int> animation;  // animation steps and presses, by page
   // The presenter's zoom in percent, by page: recorded, but the view keeps
   // each page fitted whole (its view records are not played back), so no
   // picture depends on it.
@@ -139,6 +172,9 @@ Shown ShownAt(uint32_t t) {
       continue;
     } else if (l.word == "doc_zoom") {
       s.zoom[s.page] = static_cast<uint32_t>(std::stoul(Value(line, "percent")));
+      continue;
+    } else if (l.word == "doc_step" || l.word == "doc_press") {
+      ++s.animation[s.page];
       continue;
     } else if (l.word == "doc_pen" || l.word == "doc_highlight") {
       const bool pen = l.word == "doc_pen";
@@ -221,6 +257,13 @@ class SampleDocumentViewTest : public ::testing::Test {
   }
   platform::gfx::Image Shot() { return qvxtesting::CropImage(player_->window().Snapshot(), DocumentView()); }
 
+  // An animated page: the engine's still drawing is not what it shows
+  // while its effects run or wait; it is compared frame by frame below.
+  static bool Animated(const Shown& s) {
+    const std::vector<uint32_t> animated = AnimatedPages();
+    return std::find(animated.begin(), animated.end(), s.page) != animated.end();
+  }
+
   platform::gfx::Image Reference(const Shown& s) {
     DocViewReference reference;
     std::string error;
@@ -252,6 +295,14 @@ TEST(SampleDocumentScript, TheExpectedStateFollowsThePresenterLines) {
             1);
   EXPECT_EQ(ShownAt(200000).Zoom(), 150u);
   EXPECT_EQ(ShownAt(150000).builds.at(3), 3);
+  // The animated page, stepped twice and pressed once, then the two pages
+  // after it.
+  EXPECT_EQ(AnimatedPages(), std::vector<uint32_t>{6});
+  EXPECT_EQ(TransitionPages(), (std::vector<uint32_t>{6, 7, 8}));
+  const Shown animated = ShownAt(275000);
+  EXPECT_EQ(animated.page, 6u);
+  EXPECT_EQ(animated.animation.at(6), 3);
+  EXPECT_EQ(ShownAt(300000).page, 8u);
   // 1000 twips is 66.7 pixels: the presenter's tools put it at pixel 67.
   EXPECT_EQ(OnPixelGrid(1000), 1005);
 }
@@ -303,6 +354,7 @@ TEST_F(SampleDocumentViewTest, SnapshotsShowTheScriptedPageAndMarks) {
     PlayTo(t);
     const Shown shown = ShownAt(t);
     ASSERT_TRUE(shown.shared);
+    if (Animated(shown)) continue;
     const platform::gfx::Image actual = Shot();
     ASSERT_FALSE(player_->AnyPluginFailed());
     const platform::gfx::Image expected = Reference(shown);
@@ -332,9 +384,136 @@ TEST_F(SampleDocumentViewTest, TurnsAndBuildsShowWithinATick) {
     for (const auto& [t, shot, what] : {std::tuple{before_t, &before, "before"}, std::tuple{after_t, &after, "after"}}) {
       const Shown shown = ShownAt(t);
       if (!shown.shared) continue;  // before the share: the view is empty
+      const std::vector<uint32_t> transitions = TransitionPages();
+      if (t > l.time && l.word == "doc_page" &&
+          std::find(transitions.begin(), transitions.end(), shown.page) != transitions.end()) {
+        continue;  // the slide transition is under way
+      }
+      if (Animated(shown)) continue;
       EXPECT_EQ(qvxtesting::SameImageOrExplain(*shot, Reference(shown), name + "_" + what, kExact), "");
     }
   }
+}
+
+// ---- the animated page ----------------------------------------------------
+
+// The script's showing of the animated page: when it turns to it, and its
+// steps and presses there, as the page's own frames replay them.
+struct AnimatedVisit {
+  uint32_t page = 0, shown = 0;
+  std::vector<qvxdeck::ScriptedFrames::Action> actions;
+};
+AnimatedVisit AnimatedVisitOf(uint32_t page) {
+  AnimatedVisit v;
+  v.page = page;
+  bool on = false;
+  for (const ScriptLine& l : PresenterLines()) {
+    if (l.word == "doc_page") {
+      if (on) break;
+      on = std::stoul(Value(l.text, "page")) == page;
+      if (on) v.shown = l.time;
+    } else if (on && l.word == "doc_step") {
+      v.actions.push_back({l.time, false});
+    } else if (on && l.word == "doc_press") {
+      const DocViewReference::Point at = PointOf(Value(l.text, "at"));
+      v.actions.push_back({l.time, true, tagPDPoint{at.x, at.y}});
+    }
+  }
+  return v;
+}
+
+// Before, during and after each effect, after the visit's start: the fade
+// (800 ms from the first step) and the spin after it, the path (1.2 s from
+// the second), the heart's colour (800 ms from the press). The first comes
+// before the first step: headless the window is drawn at the shots only,
+// and the page animates from its first drawing on.
+constexpr uint32_t kAnimatedShots[] = {1500, 2400, 3300, 4500, 5600, 7000, 8400, 10000};
+constexpr size_t kStillShot = 3;  // the spin over, the path not begun: every shape at rest
+
+class SampleAnimatedPageTest : public SampleDocumentViewTest {
+ protected:
+  void SetUp() override {
+    SampleDocumentViewTest::SetUp();
+    const std::vector<uint32_t> animated = AnimatedPages();
+    ASSERT_EQ(animated.size(), 1u);
+    visit_ = AnimatedVisitOf(animated[0]);
+    ASSERT_GT(visit_.shown, 0u) << "the script never shows the animated page";
+    ASSERT_EQ(visit_.actions.size(), 3u);
+    // The last effect ends before the script leaves the page.
+    ASSERT_LT(visit_.shown + kAnimatedShots[std::size(kAnimatedShots) - 1], ShownPageChangeAfter(visit_.shown));
+  }
+  static uint32_t ShownPageChangeAfter(uint32_t t) {
+    for (const ScriptLine& l : PresenterLines()) {
+      if (l.time > t && l.word == "doc_page") return l.time;
+    }
+    return UINT32_MAX;
+  }
+  // The document view's part of the window at session time t.
+  platform::gfx::Image DocumentShotAt(uint32_t t) {
+    PlayTo(t);
+    return Shot();
+  }
+  AnimatedVisit visit_;
+};
+
+TEST_F(SampleAnimatedPageTest, ShotsBeforeDuringAndAfterEachEffectAreThePagesOwnFrames) {
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  std::vector<platform::gfx::Image> shots;
+  for (uint32_t at : kAnimatedShots) shots.push_back(DocumentShotAt(visit_.shown + at));
+  ASSERT_FALSE(player_->AnyPluginFailed());
+
+  // Frames of the page's own time line on a manual clock, outside the
+  // player, made once the shots are taken (the stage takes the run loop's
+  // clock while it lives).
+  std::vector<platform::gfx::Image> frames;
+  {
+    qvxdeck::ScriptedFrames reference(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", static_cast<int>(visit_.page),
+                                      visit_.shown, visit_.actions);
+    ASSERT_TRUE(reference.ok());
+    for (uint32_t at : kAnimatedShots) frames.push_back(reference.At(visit_.shown + at));
+  }
+  // The page sits at the view's top left at zoom 1, cut where the view
+  // ends: the still frame's ink gives the offset.
+  const qvxdeck::InkBox frameInk = qvxdeck::InkOfFrame(frames[kStillShot]);
+  const platform::gfx::Image& still = shots[kStillShot];
+  const qvxdeck::InkBox shotInk = qvxdeck::InkOf(still, platform::gfx::Rect(0, 0, still.width(), still.height()));
+  ASSERT_FALSE(shotInk.empty()) << "the document view shows nothing of the page";
+  const qvxdeck::ShotMapping m{1, 1, double(shotInk.left - frameInk.left), double(shotInk.top - frameInk.top)};
+  for (size_t i = 0; i < shots.size(); ++i) {
+    SCOPED_TRACE("at " + std::to_string(kAnimatedShots[i]) + " ms on the page");
+    EXPECT_LE(qvxdeck::Mismatch(frames[i], shots[i], m), 0.02);
+    // Each moment is told apart from the one before it.
+    if (i > 0) {
+      EXPECT_GT(qvxdeck::Mismatch(frames[i - 1], shots[i], m), 0.002);
+    }
+  }
+}
+
+// A jump into the middle of the spin and of the path, and back into the
+// fade, shows what the straight play showed at those times.
+TEST_F(SampleAnimatedPageTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows) {
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  const uint32_t fade = visit_.shown + kAnimatedShots[1], spin = visit_.shown + kAnimatedShots[2],
+                 path = visit_.shown + kAnimatedShots[4];
+  // Headless the window is drawn at the shots only, and the page animates
+  // from its first drawing on: a shot before the first step draws it.
+  DocumentShotAt(visit_.shown + kAnimatedShots[0]);
+  std::map<uint32_t, platform::gfx::Image> straight;
+  for (uint32_t t : {fade, spin, path}) straight[t] = DocumentShotAt(t);
+  EXPECT_GT(qvxdeck::Differs(straight[fade], straight[spin]), 0.001);
+  EXPECT_GT(qvxdeck::Differs(straight[spin], straight[path]), 0.001);
+  if (!kViewJumpsIntoAnimations) GTEST_SKIP() << "not compared until the view replays them: jumps into the animated page";
+  for (uint32_t to : {path, spin, fade}) {
+    SCOPED_TRACE("jump to " + std::to_string(to) + " ms");
+    player_->Jump(to);
+    // The page is drawn again on the loop's next passes.
+    platform::RunLoop::Current().RunFor(0ms);
+    platform::RunLoop::Current().RunFor(1ms);
+    EXPECT_LE(qvxdeck::Differs(Shot(), straight[to]), 0.0002);
+  }
+  EXPECT_FALSE(player_->AnyPluginFailed());
 }
 
 }  // namespace

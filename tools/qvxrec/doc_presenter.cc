@@ -235,8 +235,8 @@ DocPresenter::~DocPresenter() {
   doc_.reset();
   view_->SetArmEngine(nullptr);
   view_.reset();
-  // The main loop goes back to the system's clock.
-  if (clock_ != nullptr) platform::RunLoop::Main().SetClock(nullptr);
+  // The main loop goes back to the clock it had before the session's.
+  if (clock_ != nullptr) platform::RunLoop::Main().SetClock(callers_clock_);
 }
 
 CPDQvxRecord& DocPresenter::recorder() { return *view_->GetQVXRecorder(); }
@@ -315,6 +315,7 @@ void DocPresenter::ShowOnScreen(CPDWbPage* page) {
     // loop's clock, which the animations follow.
     clock_ = std::make_unique<platform::ManualClock>();
     clock_->Set(std::chrono::milliseconds(now_));
+    callers_clock_ = platform::RunLoop::Main().clock();
     platform::RunLoop::Main().SetClock(clock_.get());
   }
   screen_ = std::make_unique<PageScreen>(*doc_, page);

@@ -103,6 +103,7 @@ class DocPresenter {
   // The session's clock, from its first animated page on; the main loop
   // is left on the system's clock after.
   std::unique_ptr<platform::ManualClock> clock_;
+  platform::Clock* callers_clock_ = nullptr;  // the main loop's before clock_
   uint32_t now_ = 0;
   std::unique_ptr<PageScreen> screen_;
 };

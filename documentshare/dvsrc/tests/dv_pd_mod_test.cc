@@ -19,6 +19,7 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
+#include "platform/gfx/bitmap_context.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -35,11 +36,21 @@ bool& SortCanvasLocks() {
   static bool locks = false;
   return locks;
 }
+// The context the UI lends while the page canvas is focus-locked; null:
+// the lock is refused.
+gfx::Context*& FocusContext() {
+  static gfx::Context* context = nullptr;
+  return context;
+}
 // The UI answers the page view's rectangle: the 80 x 50 canvas.
-void Callback(unsigned int id, long, long, void* p1, void*, void*, void*) {
+void Callback(unsigned int id, long, long, void* p1, void* p2, void*, void*) {
   Sent().push_back(id);
   if (id == 6002 && p1 != nullptr) *static_cast<Rect*>(p1) = Rect{0, 0, 50, 80};
   if (id == 6089 && p1 != nullptr) *static_cast<bool*>(p1) = SortCanvasLocks();
+  if (id == 6014 && p1 != nullptr) {
+    *static_cast<bool*>(p1) = FocusContext() != nullptr;
+    if (FocusContext() != nullptr && p2 != nullptr) *static_cast<gfx::Context**>(p2) = FocusContext();
+  }
 }
 
 // What the bridge fills in recorded playback.
@@ -89,6 +100,7 @@ class CPDModTest : public ::testing::Test {
   }
   void TearDown() override {
     SortCanvasLocks() = false;
+    FocusContext() = nullptr;
     if (attached) {
       doc.RemoveView(mod->GetApp().GetWbView());
       mod->GetApp().RemoveDocument(&doc);
@@ -206,6 +218,46 @@ TEST_F(CPDModTest, CanvasPaintDrawsThePageViewOnAnOffscreenWindow) {
   }
   EXPECT_EQ(red, 40 * 25);  // the red quarter of the drawing rectangle
   EXPECT_GT(white, 0);      // the rest of the page
+}
+
+// The canvas lends its context for one paint. A frame drawn after the
+// paint returned (an animation tick) goes through the UI's focus lock and
+// never reaches the paint's context, freed here as a paint's is.
+TEST_F(CPDModTest, FramesBetweenPaintsDrawThroughTheFocusLockOnly) {
+  RedPage* page = Attach();
+  CPDView* view = mod->GetApp().GetWbView();
+  PDViewer* viewer = PDGetViewer();
+  ASSERT_NE(viewer, nullptr);
+  auto paint = std::make_unique<gfx::BitmapContext>(80, 50, gfx::BitmapContext::Origin::kTopLeft);
+  mod->WbCanvasPaint(paint.get(), Rect{0, 0, 50, 80});
+  ASSERT_EQ(page->draws, 1);
+  paint.reset();
+  EXPECT_EQ(viewer->GetScreenPtr(view), nullptr);
+
+  // Refused: there is no screen to draw on.
+  EXPECT_FALSE(viewer->WbViewLockFocus());
+  EXPECT_EQ(viewer->GetScreenPtr(view), nullptr);
+
+  gfx::BitmapContext focus(80, 50, gfx::BitmapContext::Origin::kTopLeft);
+  FocusContext() = &focus;
+  Sent().clear();
+  ASSERT_TRUE(viewer->WbViewLockFocus());
+  GraphicContext* gc = viewer->CreateGC(view);
+  ASSERT_NE(gc, nullptr);
+  ASSERT_EQ(gc->GetCurrentGC(), &focus);
+  gc->GetCurrentGC()->SetFillColor(gfx::Color{0, 0, 1, 1});
+  gc->GetCurrentGC()->FillRect(gfx::Rect(0, 0, 10, 10));
+  viewer->ReleaseGC(view, gc);
+  viewer->WbViewUnLockFocus();
+  EXPECT_EQ(viewer->GetScreenPtr(view), nullptr) << "the lock's context goes with the lock";
+  EXPECT_EQ(focus.ToImage().PixelAt(5, 5), (gfx::Image::Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(Sent(), (std::vector<unsigned int>{6014, 6015}));
+
+  // The next paint draws on its own context again.
+  gfx::BitmapContext again(80, 50, gfx::BitmapContext::Origin::kTopLeft);
+  mod->WbCanvasPaint(&again, Rect{0, 0, 50, 80});
+  EXPECT_EQ(page->draws, 2);
+  EXPECT_EQ(viewer->GetScreenPtr(view), nullptr);
 }
 
 TEST_F(CPDModTest, GotoStepsAreTheArrowKeysOfThePageView) {

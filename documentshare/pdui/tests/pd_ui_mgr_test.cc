@@ -53,12 +53,16 @@ TEST_F(PduiTest, FocusLockDrawsStraightOntoTheCanvasAndUnlockRestoresTheTarget) 
   Ui()->SetWbCanvasFrame(&canvas);
   window_->Snapshot();
   uint8_t locked = 7;
-  PDComponentCallBack(6014, 0, 0, &locked, nullptr, nullptr, nullptr);
+  // The engine asks for the lock's context in data2 and draws through it.
+  platform::gfx::Context* target = nullptr;
+  PDComponentCallBack(6014, 0, 0, &locked, &target, nullptr, nullptr);
   ASSERT_EQ(locked, 1);
-  platform::gfx::Context* target = Ui()->CurrentDrawingTarget();
   ASSERT_NE(target, nullptr);
-  PDComponentCallBack(6014, 0, 0, &locked, nullptr, nullptr, nullptr);
+  EXPECT_EQ(target, Ui()->CurrentDrawingTarget());
+  platform::gfx::Context* refused = reinterpret_cast<platform::gfx::Context*>(0x1);
+  PDComponentCallBack(6014, 0, 0, &locked, &refused, nullptr, nullptr);
   EXPECT_EQ(locked, 0);  // already locked
+  EXPECT_EQ(refused, reinterpret_cast<platform::gfx::Context*>(0x1));
   target->SetFillColor(Color{1, 0, 0, 1});
   target->FillRect(Rect(0, 0, 40, 40));  // the canvas's own top left
   PDComponentCallBack(6015, 0, 0, nullptr, nullptr, nullptr, nullptr);

@@ -34,8 +34,12 @@ void DrawPart(GraphicContext& destination, const GraphicContext& source, const R
     left = Short(rect.left), top = Short(rect.top), right = Short(rect.right),
     bottom = Short(rect.bottom);
   } else {
+    // Converted as the source counts, whichever context is current.
+    GraphicContext* previous = DvGetCurrentGC();
+    DvSetCurrentGC(const_cast<GraphicContext*>(&source));
     left = Short(ConvertTwipToPixel(rect.left)), top = Short(ConvertTwipToPixel(rect.top));
     right = Short(ConvertTwipToPixel(rect.right)), bottom = Short(ConvertTwipToPixel(rect.bottom));
+    DvSetCurrentGC(previous);
   }
   if (margin != 0) {
     left = Short(left - margin), top = Short(top - margin);

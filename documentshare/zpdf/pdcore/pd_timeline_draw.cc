@@ -41,9 +41,14 @@ unsigned long PictureOf(GraphicContext* gc) {
   return bitmap != nullptr ? PDNewImageHandle(bitmap->Snapshot()) : 0;
 }
 
+// The time line's rectangles are twips, its copies convert them through
+// the source context: its own contexts count in twips whatever mode the
+// viewer hands them out in.
 GraphicContext* NewMemoryGC(PDViewer* app, void* view) {
   GraphicContext* gc = app->CreateMemoryGC(view);
-  if (gc != nullptr) app->PrepareGC(view, gc);
+  if (gc == nullptr) return nullptr;
+  gc->SetMapMode(GraphicContext::kMapTwips);
+  app->PrepareGC(view, gc);
   return gc;
 }
 
@@ -409,8 +414,9 @@ void CPDTimeLine::UpdateSnapshot() {
   PDViewer* app = PDGetViewer();
   if (page == nullptr || view == nullptr) return;
   page->CreateSnapShot(view);
-  RenewScreenGC();
   if (app == nullptr || !app->WbViewLockFocus()) return;
+  // Renewed under the lock: the view's screen is the lock's context.
+  RenewScreenGC();
   page->DrawSnapShot(&m_hScreenGC);
   app->WbViewUnLockFocus();
 }

@@ -38,6 +38,7 @@ class AnimStage {
   AnimStage(CPDDocument& doc, CPDWbPage* page)
       : m_doc(doc), m_page(page), m_viewer(doc, page), m_before(CDvApp::GetActiveDoc()) {
     m_clock.Set(std::chrono::milliseconds(100000));
+    m_callersClock = platform::RunLoop::Main().clock();
     platform::RunLoop::Main().SetClock(&m_clock);
     PDSetViewer(&m_viewer);
     CDvApp::SetActiveDoc(CDvApp::ActiveDoc{true, 0, 0, &doc});
@@ -54,7 +55,7 @@ class AnimStage {
     m_doc.RemoveView(&m_view);
     CDvApp::SetActiveDoc(m_before);
     PDSetViewer(nullptr);
-    platform::RunLoop::Main().SetClock(nullptr);
+    platform::RunLoop::Main().SetClock(m_callersClock);
   }
   AnimStage(const AnimStage&) = delete;
   AnimStage& operator=(const AnimStage&) = delete;
@@ -179,6 +180,7 @@ class AnimStage {
   Viewer m_viewer;
   View m_view;
   platform::ManualClock m_clock;
+  platform::Clock* m_callersClock = nullptr;
   CDvApp::ActiveDoc m_before;
   uint32_t m_now = 0;
 };

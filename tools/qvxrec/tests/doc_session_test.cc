@@ -372,7 +372,12 @@ TEST(DocSession, AnimationStepsAndAPressAreRecordedWithWhatThePresentersPagePlay
                              "at 6000 6 doc_press at=100:100\n";
   qvxpfw::Recording rec;
   std::string error;
+  // The session plays on a clock of its own and gives the caller's back.
+  platform::ManualClock callers;
+  platform::RunLoop::Main().SetClock(&callers);
   ASSERT_TRUE(ParseRecScript(script, RecordBuilderTable::Default(), rec, &error)) << error;
+  EXPECT_EQ(platform::RunLoop::Main().clock(), &callers);
+  EXPECT_EQ(callers.Now(), platform::Duration::zero());
   platform::RunLoop::Main().SetClock(nullptr);
   const qvxpfw::RecordedChannel* channel = rec.FindChannel(6);
   ASSERT_NE(channel, nullptr);

@@ -106,6 +106,34 @@ TEST_F(GcEngTest, CopiedRectangleComesFromTheSamePlaceOfTheSource) {
   DeleteGC(&destination);
 }
 
+// A source counting in twips has its rectangle converted to its pixels,
+// whichever context is current then: a pixel context, none, or itself.
+TEST_F(GcEngTest, ATwipsSourcesRectangleIsConvertedWhateverIsCurrent) {
+  GraphicContext* source = NewBitmapGC(12, 8);
+  source->SetMapMode(GraphicContext::kMapTwips);
+  BitmapOf(source)->SetFillColor(Color{0, 0, 1, 1});
+  BitmapOf(source)->FillRect(Rect(0, 0, 12, 8));
+  GraphicContext* other = NewBitmapGC(4, 4);  // pixels
+  for (GraphicContext* current : {other, static_cast<GraphicContext*>(nullptr), source}) {
+    SCOPED_TRACE(current == other ? "pixel context current" : current == nullptr ? "none current" : "the source");
+    GraphicContext* destination = NewBitmapGC(12, 8);
+    DvSetCurrentGC(current);
+    tagPDRect rect{30, 15, 90, 60};  // pixels 2..6 across, 1..4 down
+    EXPECT_EQ(DisplayBitmap(&destination, &source, 1, &rect, 0, nullptr, 1), 1);
+    EXPECT_EQ(DvGetCurrentGC(), current);
+    const Image out = BitmapOf(destination)->ToImage();
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 12; ++x) {
+        const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
+        EXPECT_EQ(out.PixelAt(x, y).a, inside ? 255 : 0) << x << "," << y;
+      }
+    }
+    DeleteGC(&destination);
+  }
+  DeleteGC(&other);
+  DeleteGC(&source);
+}
+
 // A rectangle of the source lands at the same place in the destination,
 // every other pixel untouched: whole and with margins, reaching outside
 // the bitmap, under a source clip, on the screen's path and the copy's.

@@ -28,8 +28,9 @@ bool Same(gfx::Image::Pixel p, gfx::Color c) {
   return near(p.r, c.r) && near(p.g, c.g) && near(p.b, c.b) && p.a == 255;
 }
 
-// The page view as the time line sees it: memory contexts in pixels, the
-// focus lock, the screen's current target, snapshots sent.
+// The page view as the time line sees it: memory contexts handed out in
+// pixels (the time line counts its own in twips), the focus lock, the
+// screen's current target, snapshots sent.
 class DrawViewer : public FakeViewer {
  public:
   DrawViewer(CPDDocument& doc, int w, int h) : FakeViewer(doc, w, h) {}
@@ -213,7 +214,13 @@ class TimeLineDrawTest : public PageViewTest {
     b.FillRect(gfx::Rect(0, 0, kWidth, kHeight));
     return PDNewImageHandle(b.Snapshot());
   }
-  void Dirty(tagPDRect r) { tl->AddOneDirtyRect(&r); }
+  // A dirty rectangle given in pixels, recorded as the page records them:
+  // in twips, 15 a pixel at zoom 1.
+  void Dirty(tagPDRect r) {
+    tagPDRect twips{r.left * 15, r.top * 15, r.right * 15, r.bottom * 15};
+    tl->AddOneDirtyRect(&twips);
+  }
+  void DirtyTwips(tagPDRect r) { tl->AddOneDirtyRect(&r); }
   static gfx::Image::Pixel At(GraphicContext* gc, int x, int y) {
     auto* b = dynamic_cast<gfx::BitmapContext*>(gc->GetCurrentGC());
     return b->ToImage().PixelAt(x, y);
@@ -324,14 +331,14 @@ TEST_F(TimeLineDrawTest, FrameDrawsAnimatedGroupsAndWhatLiesAboveThem) {
     SCOPED_TRACE(c.level);
     tagPDAnimObject o{anim, c.level};
     tl->AddOneAnimObject(&o);
-    Dirty({100, 100, 200, 200});
+    DirtyTwips({100, 100, 200, 200});
     parts.Take();
     tl->Animate();
     EXPECT_EQ(parts.Take(), c.drawn);
     tl->RemoveOneAnimObject(&o);
   }
   // Nothing animated: the frame only restores and copies.
-  Dirty({100, 100, 200, 200});
+  DirtyTwips({100, 100, 200, 200});
   tl->Animate();
   EXPECT_TRUE(parts.Take().empty());
 }
@@ -605,7 +612,7 @@ TEST_F(TimeLineDrawTest, CopiesUseTheirMargins) {
     GraphicContext* from = c.toBackground ? tl->GetOffscreenGC() : tl->GetBackgroundGC();
     paint(to, kWhite);
     paint(from, kRed);
-    tagPDRect one{10, 10, 12, 12};
+    tagPDRect one{150, 150, 180, 180};  // twips: pixels 10 to 12
     tl->FreeDirtyRects();
     Dirty({10, 10, 12, 12});
     tagPDRect* rect = c.single ? &one : nullptr;

@@ -35,7 +35,10 @@ namespace {
 namespace gfx = platform::gfx;
 constexpr int kW = 200, kH = 120;
 
-// Fills its rectangle in one colour; page units are pixels here.
+// Page units are twips, 15 a pixel, as on a stored page.
+constexpr int32_t kTwips = 15;
+
+// Fills its rectangle in one colour, placed in twips on the pixel grid.
 class SolidShape : public CPDShape {
  public:
   explicit SolidShape(gfx::Color c) : m_color(c) {}
@@ -46,7 +49,7 @@ class SolidShape : public CPDShape {
     const tagPDSize size = GetShapeSize();
     cg->Save();
     cg->SetFillColor(m_color);
-    cg->FillRect(gfx::Rect(at.x, at.y, size.cx, size.cy));
+    cg->FillRect(gfx::Rect(at.x / kTwips, at.y / kTwips, size.cx / kTwips, size.cy / kTwips));
     cg->Restore();
     return true;
   }
@@ -93,7 +96,7 @@ const gfx::Color kRed = gfx::Color::FromRgba8(200, 0, 0);
 const gfx::Color kGreen = gfx::Color::FromRgba8(0, 160, 0);
 const gfx::Color kBlue = gfx::Color::FromRgba8(0, 0, 200);
 
-// Groups at rest: red (moves), green (fades), blue (wiped).
+// Groups at rest (pixels): red (moves), green (fades), blue (wiped).
 struct Placed {
   int32_t x, y, cx, cy;
   gfx::Color color;
@@ -112,7 +115,7 @@ class TimeLineKindsEndToEndTest : public testing::Test {
     doc.SetPDDocumentHeader(header);
     page = new CPDWbPage(&doc);
     doc.SetCurrentPage(page);
-    page->SetPageFrame(kW, kH);
+    page->SetPageFrame(kW * kTwips, kH * kTwips);
     doc.AddView(&view);
     PDSetViewer(&viewer);
     // Group 0 is the page's own background: white, under the three.
@@ -120,15 +123,16 @@ class TimeLineKindsEndToEndTest : public testing::Test {
       const Placed p = i < 0 ? Placed{0, 0, kW, kH, gfx::Color::White()} : kGroups[i];
       auto* shape = new SolidShape(p.color);
       Add(shape, PDOBJSET_SHAPE);
-      shape->SetShapeSize(tagPDSize{p.cx, p.cy});
+      const int32_t x = p.x * kTwips, y = p.y * kTwips, cx = p.cx * kTwips, cy = p.cy * kTwips;
+      shape->SetShapeSize(tagPDSize{cx, cy});
       auto* g = new CPDShapeGroup;
       Add(g, PDOBJSET_SHAPE_GROUP);
-      g->AddShapeItem(new tagPDShapeItem{p.x, p.y, shape});
-      shape->SetShapePosition(tagPDPoint{p.x, p.y});
+      g->AddShapeItem(new tagPDShapeItem{x, y, shape});
+      shape->SetShapePosition(tagPDPoint{x, y});
       tagPDShapeGroup& rec = g->GetPDShapeGroupStru();
       rec.zOrder = static_cast<uint16_t>(i + 1);
-      rec.position = tagPDPoint{p.x, p.y};
-      rec.size = tagPDSize{p.cx, p.cy};
+      rec.position = tagPDPoint{x, y};
+      rec.size = tagPDSize{cx, cy};
       if (i >= 0) groups.push_back(g);
     }
     page->InitializeShapeGroup();
@@ -187,9 +191,8 @@ class TimeLineKindsEndToEndTest : public testing::Test {
         auto* m = new CPDMotionEffect;
         const Placed& p = kGroups[0];
         // Out and back, so the page ends as it started.
-        const tagPDPoint16 path[3] = {{int16_t(p.x), int16_t(p.y)},
-                                      {int16_t(p.x + kMotionDx), int16_t(p.y)},
-                                      {int16_t(p.x), int16_t(p.y)}};
+        const auto x = int16_t(p.x * kTwips), y = int16_t(p.y * kTwips);
+        const tagPDPoint16 path[3] = {{x, y}, {int16_t(x + kMotionDx * kTwips), y}, {x, y}};
         auto* points = static_cast<tagPDPoint16*>(PDAllocMem(sizeof(path)));
         std::copy(path, path + 3, points);
         auto* types = static_cast<uint8_t*>(PDAllocMem0(3));
@@ -214,11 +217,11 @@ class TimeLineKindsEndToEndTest : public testing::Test {
   gfx::Image FrameAt(int ms) {
     const float progress = static_cast<float>(ms) / 1000.0f;
     GraphicContext* off = tl->GetOffscreenGC();
-    tagPDRect reference{0, 0, kW, kH};
+    tagPDRect reference{0, 0, kW * kTwips, kH * kTwips};
     for (auto& b : behaviors) b->Animate(&off, progress, &reference, tl.get());
     // What the sequence marks before a frame: the places of the running groups.
     for (const Placed& p : kGroups) {
-      tagPDRect r{p.x, p.y, p.x + p.cx + kMotionDx, p.y + p.cy};
+      tagPDRect r{p.x * kTwips, p.y * kTwips, (p.x + p.cx + kMotionDx) * kTwips, (p.y + p.cy) * kTwips};
       tl->AddOneDirtyRect(&r);
     }
     tl->Animate();
