@@ -9,7 +9,10 @@ gen=$1 qvxrec=$2 player=$3 deck=$4 out=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
 mkdir -p "$out" || fail "cannot make $out"
 "$gen" "--doc=$out/a b.hmf" 10 >/dev/null 2>&1 && fail "a path with a space was taken"
-"$gen" 10 | grep -q '^channel 6 qvxpoll$' || fail "without --doc the poll is not on channel 6"
+# Into a file: grep -q on a pipe may end the writer early, and pipefail
+# then takes its broken pipe for a failure.
+"$gen" 10 >"$out/plain-meeting.qvxscript" || fail "gen-meeting 10"
+grep -q '^channel 6 qvxpoll$' "$out/plain-meeting.qvxscript" || fail "without --doc the poll is not on channel 6"
 for minutes in 10 240; do
   script=$out/doc-meeting-${minutes}min.qvxscript rec=$out/doc-meeting-${minutes}min.qvxrec
   "$gen" "--doc=$deck" "$minutes" >"$script" || fail "gen-meeting --doc $minutes"

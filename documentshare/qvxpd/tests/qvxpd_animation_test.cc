@@ -348,9 +348,9 @@ TEST_F(TransitionHostTest, ShotsDuringTheTransitionShowTheEnginesFramesDueThen) 
   EXPECT_FALSE(player_->AnyPluginFailed());
   const platform::gfx::Rect area = Area();
   // Where the view shows the page: from the new page, shown whole at the end.
-  const Box ink = InkOfShot(shots[3], area);
+  const qvxdeck::InkBox ink = InkOf(shots[3], area);
   ASSERT_FALSE(ink.empty());
-  const Mapping m = MapOf(InkOfFrame(reference_->to()), ink);
+  const ShotMapping m = MapOf(InkOfFrame(reference_->to()), ink);
   EXPECT_NEAR(m.sx, m.sy, 0.05);
   EXPECT_LE(Mismatch(reference_->to(), shots[3], m), 0.02);
   EXPECT_LE(Mismatch(reference_->from(), shots[0], m), 0.02);
