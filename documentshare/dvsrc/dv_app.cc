@@ -2,6 +2,7 @@
 #include "documentshare/dvsrc/dv_doc_page_record.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwchar>
 #include <string>
 
@@ -274,6 +275,21 @@ bool CDvApp::QVX_ChangeCurrentPage(unsigned long docId, int page, unsigned char 
   if (doc == nullptr) return false;
   doc->ChangeCurrentPage(page, flag);
   return true;
+}
+
+// Turns are shown by the page view of the active document.
+bool CDvApp::QVX_DatePageTurn(unsigned long docId, unsigned long agoMs) {
+  CPDDocument* doc = GetDocByDocID(docId);
+  CDvWbView* view = GetWbView();
+  if (doc == nullptr || view == nullptr || doc->GetCurrentView() != view) return false;
+  view->DateSwitch(std::chrono::milliseconds(agoMs));
+  return true;
+}
+
+bool CDvApp::QVX_HoldPageForTurn(unsigned long docId) {
+  CPDDocument* doc = GetDocByDocID(docId);
+  CDvWbView* view = GetWbView();
+  return doc != nullptr && view != nullptr && doc->GetCurrentView() == view && view->HoldPageForSwitch();
 }
 
 unsigned long CDvApp::QVX_GetActiveDocID() {

@@ -488,6 +488,11 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   // sharing document, the views bound to the first.
   void MakeBuiltInDocuments();
 
+ public:
+  // ---- the recorded play time of a page turn ----
+  bool QVX_DatePageTurn(unsigned long docId, unsigned long agoMs) override;
+  bool QVX_HoldPageForTurn(unsigned long docId) override;
+
  protected:
   // A message to the module-to-UI callback with every slot (message, two
   // values, pointer 1, pointer 2, result pointer, pointer 3); false, with

@@ -212,6 +212,13 @@ class CDvWbView : public CPDView {
   unsigned long GetPreviousPageSnapShot() const { return m_hPreviousSnapShot; }
   void SetIsSwitchPage(int flag) { m_bSwitchPage = flag; }
   int GetIsSwitchPage() const { return m_bSwitchPage; }
+  // A switch still to be shown happened this long ago (the recorded turn's
+  // play time): its transition counts from then.
+  void DateSwitch(platform::Duration ago);
+  // The page shown now, drawn afresh, is the page the next switch leaves:
+  // a replayed turn leaves a page this view may never have painted. False
+  // when it cannot be drawn.
+  bool HoldPageForSwitch();
   void DrawLaserPointer(GraphicContext* gc);
   void DrawRealBackground(Rect& rect);
 

@@ -247,10 +247,13 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& scr
     page->SetSlideTransitionTurn(m_switchAnnounced);
     page->StartSlideTransition(m_hPreviousSnapShot, &nextHandle, pageHandle, this);
       m_bSwitchPage = 0;
-    // Over at once, it drew its frames on the screen; under way, it goes on
-    // from the view timer and the paints show its frame.
-    if (page->IsInTransition()) PaintTransition(page, bw, bh, w, h, degree);
-    shown = true;
+    // Under way, it goes on from the view timer and the paints show its
+    // frame. Over at once (its time gone by), its last frame is the page
+    // alone: the page is drawn as usual, with what lies on it.
+    if (page->IsInTransition()) {
+      PaintTransition(page, bw, bh, w, h, degree);
+      shown = true;
+    }
   }
   if (!shown) {
     const DvPageTurn turn = DvPageTurnFor(w, h, W, H, degree, centred);
@@ -423,6 +426,26 @@ void CDvWbView::SetPreviousPageSnapShot() {
   } else if (m_pGwBuffer != nullptr) {
     m_hPreviousSnapShot = PDNewImageHandle(m_pGwBuffer->Snapshot());
   }
+}
+
+void CDvWbView::DateSwitch(platform::Duration ago) {
+  if (m_bSwitchPage == 0) return;
+  const platform::Duration now = platform::RunLoop::Main().Now();
+  m_switchAnnounced = now - std::min(ago, now);
+}
+
+bool CDvWbView::HoldPageForSwitch() {
+  ReleasePreviousPageSnapShot();
+  m_bSwitchPage = 0;
+  CPDDocument* doc = MasterDocument();
+  if (doc == nullptr || doc->GetCurrentView() != this || GetFocusPage() == nullptr) return false;
+  GetFocusPage()->CompleteSlideTransition();
+  m_hPreviousSnapShot = CreateSnapShot();
+  if (m_hPreviousSnapShot == 0) return false;
+  // Held as a switch under way, the next one keeps this picture.
+  m_bSwitchPage = 1;
+  m_switchAnnounced = platform::RunLoop::Main().Now();
+  return true;
 }
 
 void CDvWbView::ReleasePreviousPageSnapShot() {

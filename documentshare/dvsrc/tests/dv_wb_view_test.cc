@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -509,13 +510,54 @@ TEST_F(DvWbViewTest, PageSwitchRunsTheSlideTransitionOnceThenCopiesAsUsual) {
   EXPECT_NE(view.GetPreviousPageSnapShot(), 0u);
   view.OnPaint(1);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(copies(), 1);  // the transition drew the frames
+  // Over at once, the transition leaves the page alone on the screen: the
+  // page is drawn as usual after it, with what lies on it.
+  EXPECT_EQ(copies(), 2);
   EXPECT_EQ(view.GetIsSwitchPage(), 0);
   EXPECT_EQ(view.GetPreviousPageSnapShot(), 0u);
   view.OnPaint(1);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(copies(), 2);
+  EXPECT_EQ(copies(), 3);
   CPDWbPage::SetPlayers(nullptr, nullptr);
+}
+
+// A replayed turn: the page shown is held, drawn afresh, as the picture
+// the next switch leaves (that switch keeps it), and the switch is dated
+// back, so the transition counts from the recorded turn.
+TEST_F(DvWbViewTest, AHeldPageAndADatedSwitchReachTheTransition) {
+  platform::ManualClock clock;
+  clock.Advance(1000ms);
+  platform::RunLoop::Main().SetClock(&clock);
+  static std::optional<platform::Duration> turn;
+  turn.reset();
+  CPDWbPage::SetPlayers(nullptr, [](void*, void*, unsigned long, CPDWbPage* p, void*, CPDWbPage::TransitionRest*) {
+    turn = p->GetSlideTransitionTurn();
+    return true;
+  });
+  tagPDTransition transition{};
+  transition.wTransitionCode = 1;
+  page->SetPageTransition(transition);
+  gfx::RecordingContext screen;
+  view.SetScreenPtr(&screen);
+  // No switch under way: dating it changes nothing.
+  view.DateSwitch(300ms);
+  EXPECT_EQ(view.GetIsSwitchPage(), 0);
+  // Never painted before, the page is drawn for the picture.
+  const int drawn = page->draws;
+  ASSERT_TRUE(view.HoldPageForSwitch());
+  EXPECT_GT(page->draws, drawn);
+  const unsigned long held = view.GetPreviousPageSnapShot();
+  EXPECT_NE(held, 0u);
+  EXPECT_EQ(view.GetIsSwitchPage(), 1);
+  view.OnDocNotify(10006, 0);  // the turn replayed
+  EXPECT_EQ(view.GetPreviousPageSnapShot(), held);
+  clock.Advance(20ms);
+  view.DateSwitch(55ms);
+  view.OnPaint(1);
+  ASSERT_TRUE(turn.has_value());
+  EXPECT_EQ(*turn, 1020ms - 55ms);
+  CPDWbPage::SetPlayers(nullptr, nullptr);
+  platform::RunLoop::Main().SetClock(nullptr);
 }
 
 TEST_F(DvWbViewTest, DrawingDisabledOrAnEmptyClientPaintsNothing) {

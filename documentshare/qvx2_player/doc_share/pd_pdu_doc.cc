@@ -393,6 +393,36 @@ bool CPDPduDoc::Jump(uint32_t t, IQVXDocView& view) {
   return page != nullptr ? page->Jump(t, view) : true;
 }
 
+bool CPDPduDoc::ReplayLastTurn(uint32_t t, uint32_t now, IQVXDocView& view) {
+  const CPDPduIntp* turn = nullptr;
+  // Before its first turn a document shows its first page.
+  uint32_t left = 0;
+  for (auto it = m_vecPagePdus.rbegin(); it != m_vecPagePdus.rend(); ++it) {
+    if ((*it)->GetEventType() != QVX_EVENTTYPE_PD_PAGE_SWITCH || U32((*it)->GetTime()) > t) continue;
+    if (turn != nullptr) {
+      left = U32((*it)->GetPageID());
+      break;
+    }
+    turn = *it;
+  }
+  if (turn == nullptr) return false;
+  const uint32_t at = U32(turn->GetTime());
+  const uint32_t shown = U32(turn->GetPageID());
+  CPDPduPage* from = FindPage(left);
+  CPDPduPage* to = FindPage(shown);
+  if (from == nullptr || to == nullptr || from == to || view.QVX_GetActiveDocID() != m_nDocID ||
+      view.QVX_GetCurrentPagePos(m_nDocID) != static_cast<int>(shown))
+    return false;
+  from->Rewind();
+  from->Jump(at, view);
+  // The turn comes from the page left as it stood then.
+  view.QVX_HoldPageForTurn(m_nDocID);
+  to->Rewind();
+  to->Jump(t, view);
+  view.QVX_DatePageTurn(m_nDocID, now > at ? now - at : 0);
+  return true;
+}
+
 bool CPDPduDoc::Synchronize(uint32_t t, IQVXDocView& view, bool switchFlag, bool pageFlag) {
   if (t < GetCreateTime()) return true;
   if (view.QVX_IsDocExist(m_nDocID)) {

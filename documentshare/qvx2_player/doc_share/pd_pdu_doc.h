@@ -70,6 +70,8 @@ class CPDPduPage {
   bool GetHMFObjectDataIDs(uint32_t objectId, std::vector<unsigned long>& ids);
   uint32_t GetLastPlayTime() const;
   const std::vector<CPDPduIntp*>& GetRecords() const { return m_vecPdus; }
+  // The next jump replays the page from its start.
+  void Rewind() { m_nLastPlayTime = kPDNoID; }
 
  private:
   bool Replay(uint32_t t, IQVXDocView& view, bool ex);
@@ -99,6 +101,11 @@ class CPDPduDoc {
   virtual bool Synchronize(uint32_t t, IQVXDocView& view, bool switchFlag, bool pageFlag);
   virtual bool AddPduIntp(CPDPduIntp* record);
   virtual bool PreRequestShareData(uint32_t from, uint32_t to, std::vector<unsigned long>& ids);
+  // After a jump to t, the pages drawable: the last page turn at or before
+  // t is played again from the page it left as it stood then, and dated
+  // at its recorded time against the play time now; the page turned to is
+  // played up to t again. False when there was no turn to another page.
+  bool ReplayLastTurn(uint32_t t, uint32_t now, IQVXDocView& view);
 
   uint32_t GetID() const { return m_nDocID; }
   uint32_t GetCreateTime() const;

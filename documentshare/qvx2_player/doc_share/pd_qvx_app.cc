@@ -595,6 +595,7 @@ bool CPDQvxApp::OnSkipReady() {
   m_setSkip.clear();
   // While blocked, readiness waits for the block to end (OnSyncReady).
   if (!m_bBlocked && m_bSkipWait) {
+    m_pPlayer->OnJumpReady(m_nPlayTime);
     if (m_pHostCtl != nullptr) m_pHostCtl->OnPlayReady(kDocChannel);
     PDLog::TraceInfo(L"(Qvx2) CPDQvxApp::OnSkipReady()-- OnPlayReady \n");
   }

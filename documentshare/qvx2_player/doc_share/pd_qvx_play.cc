@@ -1,5 +1,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_qvx_play.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <set>
@@ -59,9 +61,17 @@ void CPDQvxPlayer::Reset() {
   m_bPaused = false;
   m_nState = 0;
   m_nTargetTime = 0;
+  m_targetSetAt = platform::Duration(0);
+  m_bTurnAfterJump = false;
   m_nLastPlayTime = -1;
   m_nStep = 20;
   ResetCursor();
+}
+
+uint32_t CPDQvxPlayer::PlayTimeNow() const {
+  const platform::Duration since = platform::RunLoop::Main().Now() - m_targetSetAt;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  return m_nTargetTime + static_cast<uint32_t>(std::max<int64_t>(ms, 0));
 }
 
 void CPDQvxPlayer::ResetCursor() {
@@ -96,6 +106,7 @@ bool CPDQvxPlayer::Play(unsigned long time) {
   const int64_t behind = static_cast<int64_t>(S32(m_nTargetTime)) - m_nLastPlayTime;
   m_nStep = S32(m_nTargetTime) > m_nLastPlayTime && behind > 3000 ? 40 : 20;
   m_nTargetTime = t;
+  m_targetSetAt = platform::RunLoop::Main().Now();
   return true;
 }
 
@@ -298,6 +309,12 @@ bool CPDQvxPlayer::Synchronize(CPDPduIntp* record, IQVXDocView& view) {
                                                 : L"(Qvx2) Synchronize::switch page(%d) of doc(%d) \n",
                          pageId, docId);
         if (page != nullptr) page->Synchronize(t, view, true);
+        // Taken in on the tick after its time: the turn's transition counts
+        // from the recorded time.
+        if (event == QVX_EVENTTYPE_PD_PAGE_SWITCH && page != nullptr) {
+          const uint32_t now = PlayTimeNow();
+          view.QVX_DatePageTurn(docId, now > t ? now - t : 0);
+        }
         return true;
       default: return true;
     }
@@ -338,7 +355,9 @@ bool CPDQvxPlayer::Jump(unsigned long time) {
   if (m_pView == nullptr) return false;
   const uint32_t t = U32(time);
   m_nTargetTime = t;
+  m_targetSetAt = platform::RunLoop::Main().Now();
   m_nLastPlayTime = S32(t);
+  m_bTurnAfterJump = false;
   ResetCursor();
   const uint32_t key = m_oPduMgr.FindKeyDoc(t);
   if (key == kPDNoID || IsInfoOrQuickStart(key)) {
@@ -350,12 +369,20 @@ bool CPDQvxPlayer::Jump(unsigned long time) {
     m_rOwner.OnNotifyInfo(false);
     doc->Jump(t, *m_pView);
     CheckDocumentLoaded(doc->GetNewDocPdu());
+    m_bTurnAfterJump = true;
   } else {
     m_pView->QVX_SwitchDocument(kPDInfoDoc, 0);
     m_rOwner.OnNotifyInfo(true);
   }
   RestorePageDegree(t);
   return true;
+}
+
+bool CPDQvxPlayer::OnJumpReady(unsigned long time) {
+  if (!m_bTurnAfterJump || m_pView == nullptr) return false;
+  m_bTurnAfterJump = false;
+  CPDPduDoc* doc = m_oPduMgr.FindDoc(U32(m_pView->QVX_GetActiveDocID()));
+  return doc != nullptr && doc->ReplayLastTurn(m_nTargetTime, U32(time), *m_pView);
 }
 
 void CPDQvxPlayer::CheckDocumentLoaded(const CPDPduIntp* record) {

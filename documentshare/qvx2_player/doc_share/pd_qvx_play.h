@@ -17,6 +17,7 @@
 #include "documentshare/qvx2_player/doc_share/pd_pdu_doc.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_player_seam.h"
 #include "outside/tndbase/tnd_timer.h"
+#include "platform/base/run_loop.h"
 
 class CPDQvxApp;
 class CPDPduIntp;
@@ -70,6 +71,9 @@ class CPDQvxPlayer : public IPDQvxPlayer, public IPDPduMgrOwner {
   bool ResumeEx1(unsigned long time) override;
   bool Stop(unsigned long time) override;
   bool Clear() override;
+  // The last page turn before the jump is shown again as a straight play
+  // showed it, now that the pages can be drawn.
+  bool OnJumpReady(unsigned long time) override;
 
   int GetRealStatus() override { return static_cast<int>(m_nState); }
   bool AddPduIntp(std::unique_ptr<CPDPduIntp> intp) override;
@@ -121,9 +125,16 @@ class CPDQvxPlayer : public IPDQvxPlayer, public IPDPduMgrOwner {
   // view does not hold: it did not load, and the channel cannot play on.
   void CheckDocumentLoaded(const CPDPduIntp* record);
 
+  // The play time of now, from the last time set and when it was set.
+  uint32_t PlayTimeNow() const;
+
   bool m_bPaused = false;
   uint32_t m_nState = 0;
   uint32_t m_nTargetTime = 0;
+  // When the target time was set (the main run loop's clock).
+  platform::Duration m_targetSetAt{0};
+  // A jump waits for its data to show its last page turn again.
+  bool m_bTurnAfterJump = false;
   int32_t m_nLastPlayTime = -1;
   uint32_t m_nStep = 20;
   // Every record before the cursor has a time not after the last played

@@ -38,6 +38,11 @@ class IPDQvxPlayer {
   // Copies a PDU the live code sent into the receive queue; 1 when queued.
   virtual int OnReceivePdu(const unsigned char* data, unsigned long length, short priority,
                            unsigned long channelId) = 0;
+  // A jump's data is all in; the play time is the jump's.
+  virtual bool OnJumpReady(unsigned long time) {
+    (void)time;
+    return true;
+  }
 };
 
 // A player that keeps the interpreters and does nothing else (tools and

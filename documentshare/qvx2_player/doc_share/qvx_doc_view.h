@@ -31,4 +31,17 @@ class IQVXDocView {
   virtual int QVX_EnableQuickStar(unsigned char enable) = 0;
   virtual int QVX_GenPDU(CPDMemArchive& out, unsigned char* bytes, unsigned long length, unsigned short* param,
                          unsigned long type) = 0;
+  // The document's last page turn, still to be shown, happened agoMs of
+  // play time ago: its transition counts from then.
+  virtual bool QVX_DatePageTurn(unsigned long docId, unsigned long agoMs) {
+    (void)docId;
+    (void)agoMs;
+    return false;
+  }
+  // The document's page shown now is pictured as the page the next turn
+  // leaves.
+  virtual bool QVX_HoldPageForTurn(unsigned long docId) {
+    (void)docId;
+    return false;
+  }
 };

@@ -329,13 +329,13 @@ class TransitionHostTest : public ::testing::Test {
   std::unique_ptr<qvxpfw::Player> player_;
 };
 
-// The channel takes in its records every 20 ms: the page view hears of
-// the turn at 520 ms, and the transition counts from then. The first
-// paint after it (a shot at 540 ms) starts it 20 ms in and the page's
-// timer steps it every 30 ms from there.
-constexpr uint32_t kTurnHeard = 520;
+// The transition counts from the turn's recorded time, whenever the
+// channel takes the record in (it does every 20 ms). The first paint
+// after it (a shot 20 ms on) starts it 20 ms in and the page's timer
+// steps it every 30 ms from there.
+constexpr uint32_t kTurn = 500;
 // Before, during (20 and 55 ms in, of 70) and after the transition.
-constexpr uint32_t kTransitionShots[] = {400, kTurnHeard + 20, kTurnHeard + 55, kTurnHeard + 180};
+constexpr uint32_t kTransitionShots[] = {400, kTurn + 20, kTurn + 55, kTurn + 200};
 
 TEST_F(TransitionHostTest, ShotsDuringTheTransitionShowTheEnginesFramesDueThen) {
   player_->Play();
@@ -359,11 +359,7 @@ TEST_F(TransitionHostTest, ShotsDuringTheTransitionShowTheEnginesFramesDueThen) 
   const Image early = reference_->At({20});
   const Image late = reference_->At({20, 50, 55});
   EXPECT_LE(Mismatch(early, shots[1], m), 0.02);
-  // The new page the transition shows comes from the view's paint right
-  // after the turn, drawn at a zoom of about 1.05 that the later paints do
-  // not keep: its text stands a little smaller and higher than the
-  // reference's.
-  EXPECT_LE(Mismatch(late, shots[2], m), 0.05);
+  EXPECT_LE(Mismatch(late, shots[2], m), 0.02);
   // Neither is a page whole, nor the other's moment.
   EXPECT_GT(Mismatch(reference_->to(), shots[1], m), 0.02);
   EXPECT_GT(Mismatch(reference_->to(), shots[2], m), 0.02);
@@ -382,7 +378,7 @@ TEST_F(TransitionHostTest, AJumpBackBeforeTheTurnAndPastTheTransitionShowsWhatAS
   struct Jump {
     uint32_t to;
     size_t shot;
-  } jumps[] = {{400, 0}, {kTurnHeard + 180, 3}, {400, 0}};
+  } jumps[] = {{400, 0}, {kTurn + 180, 3}, {400, 0}};
   for (const Jump& j : jumps) {
     SCOPED_TRACE(j.to);
     player_->Jump(j.to);
@@ -390,6 +386,41 @@ TEST_F(TransitionHostTest, AJumpBackBeforeTheTurnAndPastTheTransitionShowsWhatAS
     Run(0ms);
     Run(std::chrono::milliseconds(1));
     EXPECT_LE(Differs(Shot(), straight[j.shot]), 0.005);
+  }
+  EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+// A jump into the transition, 20 and 55 ms after the turn, shows the
+// engine's frame due then, counted from the turn; so does one back into it
+// from past its end. A straight play stepped the box more often (it grows
+// by a pixel more each step), so the two stand within a few pixels.
+TEST_F(TransitionHostTest, AJumpIntoTheTransitionShowsWhatAStraightPlayShows) {
+  player_->Play();
+  std::vector<Image> straight;
+  for (uint32_t t : kTransitionShots) {
+    RunTo(t);
+    straight.push_back(Shot());
+  }
+  const Mapping m = MapOf(InkOfFrame(reference_->to()), InkOfShot(straight[3], Area()));
+  struct Jump {
+    uint32_t to;
+    size_t shot;
+  } jumps[] = {{kTurn + 20, 1}, {kTurn + 55, 2}, {kTurn + 180, 3}, {kTurn + 20, 1}};
+  for (const Jump& j : jumps) {
+    SCOPED_TRACE(j.to);
+    player_->Jump(j.to);
+    Run(0ms);
+    Run(std::chrono::milliseconds(1));
+    const Image shot = Shot();
+    if (j.shot == 3) {
+      EXPECT_LE(Mismatch(reference_->to(), shot, m), 0.02);
+      EXPECT_LE(Differs(shot, straight[j.shot]), 0.005);
+    } else {
+      // The shot is a millisecond on: the engine stepped once to then.
+      EXPECT_LE(Mismatch(reference_->At({player_->PlayTime() - kTurn}), shot, m), 0.02);
+      EXPECT_GT(Mismatch(reference_->to(), shot, m), 0.02);
+      EXPECT_LE(Differs(shot, straight[j.shot]), 0.015);
+    }
   }
   EXPECT_FALSE(player_->AnyPluginFailed());
 }

@@ -78,6 +78,14 @@ class LogView : public docsharetest::FakeDocView {
     log.push_back("close " + std::to_string(d));
     return true;
   }
+  bool QVX_DatePageTurn(unsigned long d, unsigned long ago) override {
+    log.push_back("date " + std::to_string(d) + " " + std::to_string(ago));
+    return true;
+  }
+  bool QVX_HoldPageForTurn(unsigned long d) override {
+    log.push_back("hold " + std::to_string(d));
+    return true;
+  }
   std::vector<std::string> Take() { return std::exchange(log, {}); }
 };
 

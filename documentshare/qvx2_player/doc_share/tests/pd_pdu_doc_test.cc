@@ -131,6 +131,43 @@ TEST_F(TreeTest, JumpingRebuildsTheKeyPageAndGoingBackClearsIt) {
   EXPECT_EQ(fresh.Take(), (std::vector<std::string>{"play 3", "page 131073/0", "play 4"}));
 }
 
+// After a jump the last turn is played again: the page it left as it
+// stood at the turn, held as the turn's old picture, then the page turned
+// to, replayed up to the jump, the turn dated from its recorded time.
+TEST_F(TreeTest, TheLastTurnBeforeAJumpIsPlayedAgainFromThePageItLeft) {
+  TwoPages();
+  CPDPduDoc& doc = *mgr.FindDoc(kDoc);
+  const struct {
+    uint32_t t, now;
+    bool replayed;
+    std::vector<std::string> log;
+  } cases[] = {
+      // The only turn so far is to the first page, which a document shows
+      // before any turn.
+      {500, 500, false, {}},
+      // From page 0 (nothing on it) to page 1 at 1000, its annotation due.
+      {2500, 2499, true,
+       {"page 131073/0", "clear 131073/0", "hold 131073", "page 131073/1", "clear 131073/1", "play 7",
+        "date 131073 1499"}},
+      // Back to page 0 at 3000: page 1 as it stood then, annotation and all.
+      {3100, 3100, true,
+       {"page 131073/1", "clear 131073/1", "play 7", "hold 131073", "page 131073/0", "clear 131073/0",
+        "date 131073 100"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    ASSERT_TRUE(doc.Jump(c.t, view));
+    view.Take();
+    EXPECT_EQ(doc.ReplayLastTurn(c.t, c.now, view), c.replayed);
+    EXPECT_EQ(view.Take(), c.log);
+  }
+  // Not the page the jump showed (another document's turn came after):
+  // nothing is played.
+  view.current[kDoc] = 0;
+  EXPECT_FALSE(doc.ReplayLastTurn(2500, 2500, view));
+  EXPECT_TRUE(view.Take().empty());
+}
+
 TEST_F(TreeTest, SynchronisingADocumentGoesToItsKeyPage) {
   // Switches only after t: the first switch's page.
   Owner o;

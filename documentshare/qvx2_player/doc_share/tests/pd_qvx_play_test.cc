@@ -250,6 +250,34 @@ TEST_F(PlayerTest, AJumpShowsTheKeyDocumentAndPageAndItsFirstRotations) {
   EXPECT_EQ(hostSink.notices.back().param, 1u);
 }
 
+// A turn taken in on the tick after its time is dated from its recorded
+// time; after a jump, once its data is in, the last turn is played again
+// once, dated against the jump's time.
+TEST_F(PlayerTest, PageTurnsCountFromTheirRecordedTime) {
+  TwoPages();
+  app->HandlePlayCmd(1, 0);
+  player().Play(990);
+  for (int i = 0; i < 3; ++i) Tick();  // the records at 0 and at 100
+  view.Take();
+  player().Play(1000);
+  Tick();  // a tick after the play time was set: the turn is 20 ms old
+  const std::vector<std::string> straight = view.Take();
+  const auto turn = std::find(straight.begin(), straight.end(), "page 131073/1");
+  ASSERT_NE(turn, straight.end());
+  ASSERT_NE(turn + 1, straight.end());
+  EXPECT_EQ(*(turn + 1), "date 131073 20");
+
+  EXPECT_FALSE(player().OnJumpReady(1500));  // no jump made
+  EXPECT_TRUE(player().Jump(1500));
+  view.Take();
+  EXPECT_TRUE(player().OnJumpReady(1500));
+  const std::vector<std::string> after = view.Take();
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.back(), "date 131073 500");
+  EXPECT_FALSE(player().OnJumpReady(1500));
+  EXPECT_TRUE(view.Take().empty());
+}
+
 TEST_F(PlayerTest, ATickInsideATickIsRefused) {
   Plain({{0, 1}, {5, 2}});
   app->HandlePlayCmd(1, 0);
@@ -362,13 +390,14 @@ TEST_F(PlayerTest, ARecordingDrivesTheViewThroughTheHostsRecords) {
       if (r.kind == 1005) Tick();
     }
   };
+  // Each turn is dated from its recorded time when it is taken in.
   playTo(500);
   EXPECT_EQ(view.Take(), (std::vector<std::string>{"play 1", "zoom 131073", "play 3", "page 131073/0",
-                                                  "switch 131073", "play 5"}));
+                                                  "switch 131073", "date 131073 40", "play 5"}));
   playTo(1500);
-  EXPECT_EQ(view.Take(), (std::vector<std::string>{"page 131073/1", "play 7"}));
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"page 131073/1", "date 131073 20", "play 7"}));
   playTo(3500);
-  EXPECT_EQ(view.Take(), (std::vector<std::string>{"page 131073/0"}));
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"page 131073/0", "date 131073 20"}));
 
   app->HandlePlayCmd(5, 1500);
   EXPECT_EQ(view.Take(), (std::vector<std::string>{"clear 131073/0", "clear 131073/1", "page 131073/1", "play 7"}));
