@@ -401,7 +401,7 @@ TEST_F(TransitionHostTest, AJumpIntoTheTransitionShowsWhatAStraightPlayShows) {
     RunTo(t);
     straight.push_back(Shot());
   }
-  const Mapping m = MapOf(InkOfFrame(reference_->to()), InkOfShot(straight[3], Area()));
+  const ShotMapping m = MapOf(InkOfFrame(reference_->to()), InkOf(straight[3], Area()));
   struct Jump {
     uint32_t to;
     size_t shot;
