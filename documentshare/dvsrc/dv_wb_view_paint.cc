@@ -246,11 +246,14 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& scr
     GraphicContext* nextHandle = next != nullptr ? &nextPage : &screen;
     page->SetSlideTransitionTurn(m_switchAnnounced);
     page->StartSlideTransition(m_hPreviousSnapShot, &nextHandle, pageHandle, this);
-      m_bSwitchPage = 0;
-    // Over at once, it drew its frames on the screen; under way, it goes on
-    // from the view timer and the paints show its frame.
-    if (page->IsInTransition()) PaintTransition(page, bw, bh, w, h, degree);
-    shown = true;
+    m_bSwitchPage = 0;
+    // Under way, it goes on from the view timer and the paints show its
+    // frame. Over at once, or with no earlier picture to go from (then it
+    // draws nothing), the page shows as in any paint.
+    if (page->IsInTransition()) {
+      PaintTransition(page, bw, bh, w, h, degree);
+      shown = true;
+    }
   }
   if (!shown) {
     const DvPageTurn turn = DvPageTurnFor(w, h, W, H, degree, centred);

@@ -509,12 +509,40 @@ TEST_F(DvWbViewTest, PageSwitchRunsTheSlideTransitionOnceThenCopiesAsUsual) {
   EXPECT_NE(view.GetPreviousPageSnapShot(), 0u);
   view.OnPaint(1);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(copies(), 1);  // the transition drew the frames
+  // Over at once: the page itself ends the paint, as in any other.
+  EXPECT_EQ(copies(), 2);
   EXPECT_EQ(view.GetIsSwitchPage(), 0);
   EXPECT_EQ(view.GetPreviousPageSnapShot(), 0u);
   view.OnPaint(1);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(copies(), 2);
+  EXPECT_EQ(copies(), 3);
+  CPDWbPage::SetPlayers(nullptr, nullptr);
+}
+
+// A turn announced before the view ever painted leaves no picture to go
+// from: the transition has nothing to draw, so the paint shows the page.
+TEST_F(DvWbViewTest, ASwitchWithNoEarlierPictureShowsThePageAtOnce) {
+  static int runs = 0;
+  runs = 0;
+  CPDWbPage::SetPlayers(nullptr, [](void*, void*, unsigned long, CPDWbPage*, void*, CPDWbPage::TransitionRest*) {
+    ++runs;
+    return true;
+  });
+  tagPDTransition transition{};
+  transition.wTransitionCode = 1;
+  page->SetPageTransition(transition);
+  gfx::RecordingContext screen;
+  view.SetScreenPtr(&screen);
+  view.OnDocNotify(10006, 0);
+  ASSERT_EQ(view.GetIsSwitchPage(), 1);
+  ASSERT_EQ(view.GetPreviousPageSnapShot(), 0u);
+  view.OnPaint(1);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(std::count_if(screen.ops().begin(), screen.ops().end(),
+                          [](const auto& op) { return op.kind == gfx::RecordingContext::OpKind::kDrawImage; }),
+            1);
+  EXPECT_EQ(page->draws, 1);
+  EXPECT_EQ(view.GetIsSwitchPage(), 0);
   CPDWbPage::SetPlayers(nullptr, nullptr);
 }
 
