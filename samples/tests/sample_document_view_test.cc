@@ -473,13 +473,14 @@ TEST_F(SampleAnimatedPageTest, ShotsBeforeDuringAndAfterEachEffectAreThePagesOwn
     ASSERT_TRUE(reference.ok());
     for (uint32_t at : kAnimatedShots) frames.push_back(reference.At(visit_.shown + at));
   }
-  // The page sits at the view's top left at zoom 1, cut where the view
-  // ends: the still frame's ink gives the offset.
+  // The page is fitted to the view: the still frame's ink against the
+  // shot's gives the scale and the offset, the same on both axes.
   const qvxdeck::InkBox frameInk = qvxdeck::InkOfFrame(frames[kStillShot]);
   const platform::gfx::Image& still = shots[kStillShot];
   const qvxdeck::InkBox shotInk = qvxdeck::InkOf(still, platform::gfx::Rect(0, 0, still.width(), still.height()));
   ASSERT_FALSE(shotInk.empty()) << "the document view shows nothing of the page";
-  const qvxdeck::ShotMapping m{1, 1, double(shotInk.left - frameInk.left), double(shotInk.top - frameInk.top)};
+  const qvxdeck::ShotMapping m = qvxdeck::MapOf(frameInk, shotInk);
+  EXPECT_NEAR(m.sx, m.sy, 0.01);
   for (size_t i = 0; i < shots.size(); ++i) {
     SCOPED_TRACE("at " + std::to_string(kAnimatedShots[i]) + " ms on the page");
     EXPECT_LE(qvxdeck::Mismatch(frames[i], shots[i], m), 0.02);
