@@ -246,7 +246,7 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& scr
     GraphicContext* nextHandle = next != nullptr ? &nextPage : &screen;
     page->SetSlideTransitionTurn(m_switchAnnounced);
     page->StartSlideTransition(m_hPreviousSnapShot, &nextHandle, pageHandle, this);
-      m_bSwitchPage = 0;
+    m_bSwitchPage = 0;
     // Under way, it goes on from the view timer and the paints show its
     // frame. Over at once (its time gone by), its last frame is the page
     // alone: the page is drawn as usual, with what lies on it.

@@ -521,6 +521,33 @@ TEST_F(DvWbViewTest, PageSwitchRunsTheSlideTransitionOnceThenCopiesAsUsual) {
   CPDWbPage::SetPlayers(nullptr, nullptr);
 }
 
+// A turn announced before the view ever painted leaves no picture to go
+// from: the transition has nothing to draw, so the paint shows the page.
+TEST_F(DvWbViewTest, ASwitchWithNoEarlierPictureShowsThePageAtOnce) {
+  static int runs = 0;
+  runs = 0;
+  CPDWbPage::SetPlayers(nullptr, [](void*, void*, unsigned long, CPDWbPage*, void*, CPDWbPage::TransitionRest*) {
+    ++runs;
+    return true;
+  });
+  tagPDTransition transition{};
+  transition.wTransitionCode = 1;
+  page->SetPageTransition(transition);
+  gfx::RecordingContext screen;
+  view.SetScreenPtr(&screen);
+  view.OnDocNotify(10006, 0);
+  ASSERT_EQ(view.GetIsSwitchPage(), 1);
+  ASSERT_EQ(view.GetPreviousPageSnapShot(), 0u);
+  view.OnPaint(1);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(std::count_if(screen.ops().begin(), screen.ops().end(),
+                          [](const auto& op) { return op.kind == gfx::RecordingContext::OpKind::kDrawImage; }),
+            1);
+  EXPECT_EQ(page->draws, 1);
+  EXPECT_EQ(view.GetIsSwitchPage(), 0);
+  CPDWbPage::SetPlayers(nullptr, nullptr);
+}
+
 // A replayed turn: the page shown is held, drawn afresh, as the picture
 // the next switch leaves (that switch keeps it), and the switch is dated
 // back, so the transition counts from the recorded turn.
