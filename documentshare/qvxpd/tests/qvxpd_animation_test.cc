@@ -63,13 +63,19 @@ std::string Session() {
          Syncs();
 }
 
-class AnimatedPageHostTest : public ::testing::Test {
+// The host playing a session's recording on a manual clock, in a window
+// of 1280 x 800.
+class HostPlayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { platform::RunLoop::ResetForTesting(); }
+  void TearDown() override {
+    player_.reset();
     platform::RunLoop::ResetForTesting();
+  }
+  void StartPlayer(const std::string& session) {
     qvxpfw::Recording r;
     std::string error;
-    ASSERT_TRUE(qvxrec::ParseRecScript(Session(), qvxrec::RecordBuilderTable::Default(), r, &error)) << error;
+    ASSERT_TRUE(qvxrec::ParseRecScript(session, qvxrec::RecordBuilderTable::Default(), r, &error)) << error;
     // The session ran on a clock of its own.
     platform::RunLoop::Current().SetClock(&clock_);
     qvxpfw::Player::Config c;
@@ -79,14 +85,18 @@ class AnimatedPageHostTest : public ::testing::Test {
     player_ = qvxpfw::Player::Create(std::move(r), std::move(c), &error);
     ASSERT_TRUE(player_) << error;
   }
-  void TearDown() override {
-    player_.reset();
-    platform::RunLoop::ResetForTesting();
-  }
   static void Run(platform::Duration d) { platform::RunLoop::Current().RunFor(d); }
 
   platform::ManualClock clock_;
   std::unique_ptr<qvxpfw::Player> player_;
+};
+
+class AnimatedPageHostTest : public HostPlayTest {
+ protected:
+  void SetUp() override {
+    HostPlayTest::SetUp();
+    StartPlayer(Session());
+  }
 };
 
 // ---- the reference: the page's own time line on a manual clock ---------------
@@ -292,31 +302,16 @@ class TransitionReference {
   bool ok_ = false;
 };
 
-class TransitionHostTest : public ::testing::Test {
+class TransitionHostTest : public HostPlayTest {
  protected:
   void SetUp() override {
-    platform::RunLoop::ResetForTesting();
+    HostPlayTest::SetUp();
     // The reference draws on a clock of its own: first.
     reference_ = std::make_unique<TransitionReference>();
     ASSERT_TRUE(reference_->ok());
     ASSERT_EQ(reference_->code(), 0x0C01);
-    qvxpfw::Recording r;
-    std::string error;
-    ASSERT_TRUE(qvxrec::ParseRecScript(TransitionSession(), qvxrec::RecordBuilderTable::Default(), r, &error))
-        << error;
-    platform::RunLoop::Current().SetClock(&clock_);
-    qvxpfw::Player::Config c;
-    c.bundle_folder = QVXPD_APP_DIR;
-    c.window_size = {1280, 800};
-    c.step_clock = &clock_;
-    player_ = qvxpfw::Player::Create(std::move(r), std::move(c), &error);
-    ASSERT_TRUE(player_) << error;
+    StartPlayer(TransitionSession());
   }
-  void TearDown() override {
-    player_.reset();
-    platform::RunLoop::ResetForTesting();
-  }
-  static void Run(platform::Duration d) { platform::RunLoop::Current().RunFor(d); }
   void RunTo(uint32_t t) { Run(std::chrono::milliseconds(t - player_->PlayTime())); }
   Image Shot() { return player_->window().Snapshot(); }
   platform::gfx::Rect Area() const {
@@ -324,9 +319,7 @@ class TransitionHostTest : public ::testing::Test {
     return view->ConvertRectToWindow(view->bounds());
   }
 
-  platform::ManualClock clock_;
   std::unique_ptr<TransitionReference> reference_;
-  std::unique_ptr<qvxpfw::Player> player_;
 };
 
 // The transition counts from the turn's recorded time, whenever the

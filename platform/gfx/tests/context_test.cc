@@ -13,6 +13,7 @@
 #include "platform/gfx/pdf.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/gfx/text_measurer.h"
+#include "platform/gfx/tests/position_cell.h"
 
 namespace platform::gfx {
 namespace {
@@ -239,15 +240,8 @@ TEST(ContextPixelTest, PatternCellsStayOnDevicePixels) {
   EXPECT_EQ(ctx.ToImage().PixelAt(1, 0), kRed);
 }
 
-// 8 x 8 cell whose every pixel tells its own column and row.
-Image PositionCell() {
-  Image cell(8, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) cell.SetPixel(x, y, {uint8_t(x * 32), uint8_t(y * 32), 200, 255});
-  return cell;
-}
-
-int Mod8(int v) { return ((v % 8) + 8) % 8; }
+using test_util::Mod8;
+using test_util::PositionCell;
 
 TEST(ContextPixelTest, AnchoredPatternCellsStartWhereTheUserOriginLay) {
   const Image cell = PositionCell();

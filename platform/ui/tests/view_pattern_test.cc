@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/retained.h"
+#include "platform/gfx/tests/position_cell.h"
 #include "platform/ui/focus_lock.h"
 #include "platform/ui/view.h"
 #include "platform/ui/view_snapshot.h"
@@ -18,15 +19,8 @@ namespace {
 using gfx::Image;
 using gfx::Rect;
 
-// 8 x 8 cell whose every pixel tells its own column and row.
-Image PositionCell() {
-  Image cell(8, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) cell.SetPixel(x, y, {uint8_t(x * 32), uint8_t(y * 32), 200, 255});
-  return cell;
-}
-
-int Mod8(int v) { return ((v % 8) + 8) % 8; }
+using gfx::test_util::Mod8;
+using gfx::test_util::PositionCell;
 
 class PatternFilled : public View {
  public:
