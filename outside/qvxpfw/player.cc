@@ -330,6 +330,10 @@ void Player::Tick() {
   DeliverUpTo(t);
   SetTimeEverywhere(t);
   if (!clock_.running()) return;  // a plug-in asked to wait
+  // Headless, the window is drawn as a shown one would be: what starts on
+  // a view's first drawing (a page's animations) starts on time, not at
+  // the next snapshot.
+  if (config_.headless) window_->window().DisplayIfNeeded();
   TakeSnapshotsUpTo(t);
   if (!clock_.running()) return;  // a failed snapshot stopped it
   // Headless, the last snapshot ends the play (nothing after it is seen),

@@ -491,6 +491,35 @@ TEST_F(SampleAnimatedPageTest, ShotsBeforeDuringAndAfterEachEffectAreThePagesOwn
   }
 }
 
+// Shots on the page only once its first effects are over and while the
+// path runs: the window is drawn as it would be on the screen, so the
+// effects ran on time although nothing was shot before them.
+TEST_F(SampleAnimatedPageTest, ShotsWithNoneBeforeThemOnThePageShowTheFramesDueThen) {
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  const uint32_t at[] = {kAnimatedShots[kStillShot], kAnimatedShots[kStillShot + 1]};
+  std::vector<platform::gfx::Image> shots;
+  for (uint32_t t : at) shots.push_back(DocumentShotAt(visit_.shown + t));
+  ASSERT_FALSE(player_->AnyPluginFailed());
+  std::vector<platform::gfx::Image> frames;
+  {
+    qvxdeck::ScriptedFrames reference(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", static_cast<int>(visit_.page),
+                                      visit_.shown, visit_.actions);
+    ASSERT_TRUE(reference.ok());
+    for (uint32_t t : at) frames.push_back(reference.At(visit_.shown + t));
+  }
+  const qvxdeck::InkBox frameInk = qvxdeck::InkOfFrame(frames[0]);
+  const qvxdeck::InkBox shotInk =
+      qvxdeck::InkOf(shots[0], platform::gfx::Rect(0, 0, shots[0].width(), shots[0].height()));
+  ASSERT_FALSE(shotInk.empty()) << "the document view shows nothing of the page";
+  const qvxdeck::ShotMapping m = qvxdeck::MapOf(frameInk, shotInk);
+  EXPECT_NEAR(m.sx, m.sy, 0.02);
+  for (size_t i = 0; i < shots.size(); ++i) {
+    SCOPED_TRACE("at " + std::to_string(at[i]) + " ms on the page");
+    EXPECT_LE(qvxdeck::Mismatch(frames[i], shots[i], m), 0.02);
+  }
+}
+
 // A jump into the middle of the spin and of the path, and back into the
 // fade, shows what the straight play showed at those times.
 TEST_F(SampleAnimatedPageTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows) {

@@ -29,6 +29,8 @@ namespace {
 constexpr unsigned short kFontType = 37;
 // Told to the views when the focus page has all it needs to be drawn.
 constexpr unsigned long kNotifyFocusPageReady = 10043;
+// The views draw their client again.
+constexpr unsigned long kNotifyRedraw = 10042;
 // Viewer command: a page's content arrived; parameter: its position.
 constexpr int kCmdPageArrived = 10209;
 
@@ -551,6 +553,9 @@ bool CPDDocument::UpdateSharedDataBlock(unsigned long entity, unsigned long hand
     if (CPDWbPage* current = GetCurrentPage()) {
       if ((applied && BelongToCurrentPage(entity)) || GetCurrentPageNo() == static_cast<long>(tablePage)) {
         current->InvalidSnapShot(0);
+        // and shown again: a view that drew before the block came (a
+        // window draws at once) would otherwise keep what it drew.
+        NotifyViews(nullptr, kNotifyRedraw, 0);
       }
     }
   }
