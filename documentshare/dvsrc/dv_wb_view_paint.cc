@@ -275,6 +275,7 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& scr
     Rect area = centred ? Rect{0, 0, static_cast<int16_t>(h), static_cast<int16_t>(w)} : client;
     DrawRealBackground(area);
     page->StartTimer();
+    if (CPDDocument* doc = page->GetPDDocument()) doc->ApplyPendingAnimContext(page);
   }
   ReleasePreviousPageSnapShot();
 }

@@ -440,6 +440,10 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   int PlayAllContentofNextSlide(unsigned char forward, CPDView* view);
   // Replays the build steps and the context held for a page entering view.
   void HandleAnimatingStep(long page);
+  // Restores the stored context of a pending page into its time line. The
+  // page stays pending while it has none (a page object made anew by a jump
+  // gets one only when it is first drawn). True when it was applied.
+  bool ApplyPendingAnimContext(CPDWbPage* page);
   void SetAnimatingStatus(unsigned long page, unsigned long group, long step);
   tagPDAnimatingStatus* GetAnimatingStatus(unsigned long page);
   unsigned char GetAnimationSyncFlag() const { return m_bAnimSync; }
@@ -673,6 +677,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
  private:
   // The focus page when it is the page object held, without loading it.
   CPDWbPage* HeldFocusPage();
+  // page is the page object of page number p (or null).
+  bool ApplyPendingAnimContext(uint32_t p, CPDWbPage* page);
   CPDView* FindViewOfType(int type) const;
   bool SetAllSlides(unsigned long slideCount, uint32_t status);
   CDvSessionCtrlContext m_oSessionCtrl;

@@ -10,6 +10,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 
@@ -232,13 +233,38 @@ void CPDDocument::HandleAnimatingStep(long page) {
     }
   }
   if (performed) DeleteAnimatingItem(p, 0, 1);
-  auto pending = std::find(m_pendingAnimPages.begin(), m_pendingAnimPages.end(), p);
-  if (pending == m_pendingAnimPages.end()) return;
-  m_pendingAnimPages.erase(pending);
+  if (view == nullptr || ApplyPendingAnimContext(p, pageObject)) return;
+  // Without a time line yet the page stays pending: it is applied when the
+  // page is first drawn.
+  if (std::find(m_pendingAnimPages.begin(), m_pendingAnimPages.end(), p) == m_pendingAnimPages.end()) return;
   CPDAnimContext* context = GetAnimContext(p);
   if (auto* wb = dynamic_cast<CDvWbView*>(view); wb != nullptr && context != nullptr) {
     wb->OnAnimEventReceive(p, kEventApplyContext, context, 1);
   }
+}
+
+bool CPDDocument::ApplyPendingAnimContext(CPDWbPage* page) {
+  return page != nullptr && ApplyPendingAnimContext(static_cast<uint32_t>(page->GetPageNo()), page);
+}
+
+bool CPDDocument::ApplyPendingAnimContext(uint32_t p, CPDWbPage* page) {
+  auto pending = std::find(m_pendingAnimPages.begin(), m_pendingAnimPages.end(), p);
+  if (pending == m_pendingAnimPages.end()) return false;
+  const CPDAnimContext* stored = GetAnimContext(p);
+  if (stored == nullptr) {
+    m_pendingAnimPages.erase(pending);  // dropped since
+    return false;
+  }
+  CPDTimeLine* timeLine = page != nullptr ? page->GetPageTimeLine() : nullptr;
+  if (timeLine == nullptr) return false;
+  m_pendingAnimPages.erase(pending);
+  // Restoring stores the page's context anew, which frees the one held
+  // here: the time line is given a copy.
+  std::unique_ptr<CPDAnimContext> context = stored->Clone();
+  if (context == nullptr) return false;
+  tagPDRect rect = page->GetPageRect();
+  timeLine->OnAnimEventReceive(kEventApplyContext, context.get(), &rect, 1);
+  return true;
 }
 
 void CPDDocument::SetAnimatingStatus(unsigned long page, unsigned long group, long step) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
+#include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "tools/qvxdeck/deck_builder.h"
@@ -143,6 +145,42 @@ TEST_F(SampleAnimation, FramesBeforeDuringAndAfterEachEffect) {
   ASSERT_TRUE(stage->Press(Shape(1)));
   const auto still = stage->At(stage->now() + 300);
   check("still", still, {{kHeart, kBlue}, {kOvalEnd, kGreen}, {kRectangle, kBlue}});
+}
+
+// A page object made anew (as a jump makes it) has no time line when its
+// context arrives: the document keeps the context pending and restores it
+// once the page is drawn with one. Both steps ended: the rectangle is in,
+// the oval rests at its path's end.
+TEST_F(SampleAnimation, APendingContextIsRestoredOnceThePageHasATimeLine) {
+  ASSERT_TRUE(stage->Step());
+  stage->At(60 + 30 + 800 + 1000 + 90);
+  ASSERT_TRUE(stage->Step());
+  const auto ended = stage->At(stage->now() + 30 + 1200 + 90);
+  ASSERT_TRUE(Near(At(ended, kOvalEnd), kGreen));
+  std::unique_ptr<CPDAnimContext> context = page->GetPageTimeLine()->SaveAnimContext()->Clone();
+  ASSERT_NE(context, nullptr);
+  stage.reset();
+
+  CPDDocument again;
+  ASSERT_TRUE(again.OpenFile(PDUTF16String(QVXDECK_SAMPLE_PRESENTATION, 1).c_str()));
+  again.OnAnimEventReceive(kAnimatedPage, 134, context.get(), 0, 1);
+  EXPECT_EQ(again.GetPendingAnimPages(), std::vector<uint32_t>{uint32_t(kAnimatedPage)});
+  CPDWbPage* fresh = again.LoadPage(kAnimatedPage, 0);
+  ASSERT_NE(fresh, nullptr);
+  AnimStage shown(again, fresh);
+  shown.Show();
+  const auto before = shown.At(60);
+  EXPECT_TRUE(Near(At(before, kRectangle), kWhite)) << Show(At(before, kRectangle));
+  EXPECT_TRUE(Near(At(before, kOvalHome), kGreen)) << Show(At(before, kOvalHome));
+
+  ASSERT_TRUE(again.ApplyPendingAnimContext(fresh));
+  EXPECT_TRUE(again.GetPendingAnimPages().empty());
+  EXPECT_FALSE(again.ApplyPendingAnimContext(fresh));  // applied once
+  const auto restored = shown.At(shown.now() + 90);
+  EXPECT_TRUE(Near(At(restored, kRectangle), kBlue)) << Show(At(restored, kRectangle));
+  EXPECT_TRUE(Near(At(restored, kOvalHome), kWhite)) << Show(At(restored, kOvalHome));
+  EXPECT_TRUE(Near(At(restored, kOvalEnd), kGreen)) << Show(At(restored, kOvalEnd));
+  EXPECT_TRUE(Near(At(restored, kStarTop), kOrange)) << Show(At(restored, kStarTop));
 }
 
 }  // namespace

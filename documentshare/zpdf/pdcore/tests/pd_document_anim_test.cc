@@ -219,7 +219,8 @@ TEST_F(PDDocumentAnimTest, APendingContextIsShownWhenItsPageIsEntered) {
   EXPECT_EQ(doc.GetPendingAnimPages(), std::vector<uint32_t>{2});
   ASSERT_EQ(view.GetAnimEvents().size(), 1u);  // the view shows the document: told at once
   doc.ChangeCurrentPage(2, 1);
-  EXPECT_TRUE(doc.GetPendingAnimPages().empty());
+  // The page has no time line to take it: it stays pending until it has.
+  EXPECT_EQ(doc.GetPendingAnimPages(), std::vector<uint32_t>{2});
   ASSERT_EQ(view.GetAnimEvents().size(), 2u);
   EXPECT_EQ(view.GetAnimEvents()[1], (std::vector<unsigned long>{2, 133, 1, 1}));
 
@@ -230,7 +231,7 @@ TEST_F(PDDocumentAnimTest, APendingContextIsShownWhenItsPageIsEntered) {
   EXPECT_FALSE(doc.IsThisPageExistForAnim(1));
   doc.ChangeCurrentPage(1, 1);
   EXPECT_EQ(view.GetAnimEvents().size(), 2u);
-  EXPECT_TRUE(doc.GetPendingAnimPages().empty());
+  EXPECT_EQ(doc.GetPendingAnimPages(), std::vector<uint32_t>{2});
 }
 
 TEST_F(PDDocumentAnimTest, ContextsAreKeptOncePerPageInsideThePageCount) {
