@@ -101,7 +101,7 @@ class DocPresenter {
   std::unique_ptr<CDvRemoteView> view_;
   std::unique_ptr<CPDDocument> doc_;
   // The session's clock, from its first animated page on; the main loop
-  // is left on the system's clock after.
+  // goes back to the caller's clock after.
   std::unique_ptr<platform::ManualClock> clock_;
   platform::Clock* callers_clock_ = nullptr;  // the main loop's before clock_
   uint32_t now_ = 0;
