@@ -453,6 +453,27 @@ class SampleAnimatedPageTest : public SampleDocumentViewTest {
     PlayTo(t);
     return Shot();
   }
+  // Frames of the page's own time line on a manual clock, outside the
+  // player, at these times on the page; made once the shots are taken (the
+  // stage takes the run loop's clock while it lives).
+  std::vector<platform::gfx::Image> FramesAt(const std::vector<uint32_t>& at) const {
+    std::vector<platform::gfx::Image> frames;
+    qvxdeck::ScriptedFrames reference(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", static_cast<int>(visit_.page),
+                                      visit_.shown, visit_.actions);
+    EXPECT_TRUE(reference.ok());
+    if (!reference.ok()) return frames;
+    for (uint32_t t : at) frames.push_back(reference.At(visit_.shown + t));
+    return frames;
+  }
+  // The page is fitted to the view: a still frame's ink and its shot's give
+  // the scale, the same on both axes, and the offset.
+  static qvxdeck::ShotMapping MappingOf(const platform::gfx::Image& frame, const platform::gfx::Image& shot) {
+    const qvxdeck::InkBox shotInk = qvxdeck::InkOf(shot, platform::gfx::Rect(0, 0, shot.width(), shot.height()));
+    EXPECT_FALSE(shotInk.empty()) << "the document view shows nothing of the page";
+    const qvxdeck::ShotMapping m = qvxdeck::MapOf(qvxdeck::InkOfFrame(frame), shotInk);
+    EXPECT_NEAR(m.sx, m.sy, 0.02);
+    return m;
+  }
   AnimatedVisit visit_;
 };
 
@@ -462,25 +483,10 @@ TEST_F(SampleAnimatedPageTest, ShotsBeforeDuringAndAfterEachEffectAreThePagesOwn
   std::vector<platform::gfx::Image> shots;
   for (uint32_t at : kAnimatedShots) shots.push_back(DocumentShotAt(visit_.shown + at));
   ASSERT_FALSE(player_->AnyPluginFailed());
-
-  // Frames of the page's own time line on a manual clock, outside the
-  // player, made once the shots are taken (the stage takes the run loop's
-  // clock while it lives).
-  std::vector<platform::gfx::Image> frames;
-  {
-    qvxdeck::ScriptedFrames reference(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", static_cast<int>(visit_.page),
-                                      visit_.shown, visit_.actions);
-    ASSERT_TRUE(reference.ok());
-    for (uint32_t at : kAnimatedShots) frames.push_back(reference.At(visit_.shown + at));
-  }
-  // The page is fitted to the view: the still frame's ink and the still
-  // shot's give the scale, the same on both axes, and the offset.
-  const qvxdeck::InkBox frameInk = qvxdeck::InkOfFrame(frames[kStillShot]);
-  const platform::gfx::Image& still = shots[kStillShot];
-  const qvxdeck::InkBox shotInk = qvxdeck::InkOf(still, platform::gfx::Rect(0, 0, still.width(), still.height()));
-  ASSERT_FALSE(shotInk.empty()) << "the document view shows nothing of the page";
-  const qvxdeck::ShotMapping m = qvxdeck::MapOf(frameInk, shotInk);
-  EXPECT_NEAR(m.sx, m.sy, 0.02);
+  const std::vector<platform::gfx::Image> frames =
+      FramesAt(std::vector<uint32_t>(std::begin(kAnimatedShots), std::end(kAnimatedShots)));
+  ASSERT_EQ(frames.size(), shots.size());
+  const qvxdeck::ShotMapping m = MappingOf(frames[kStillShot], shots[kStillShot]);
   for (size_t i = 0; i < shots.size(); ++i) {
     SCOPED_TRACE("at " + std::to_string(kAnimatedShots[i]) + " ms on the page");
     EXPECT_LE(qvxdeck::Mismatch(frames[i], shots[i], m), 0.02);
@@ -497,23 +503,13 @@ TEST_F(SampleAnimatedPageTest, ShotsBeforeDuringAndAfterEachEffectAreThePagesOwn
 TEST_F(SampleAnimatedPageTest, ShotsWithNoneBeforeThemOnThePageShowTheFramesDueThen) {
   PlaySample();
   ASSERT_NE(player_, nullptr);
-  const uint32_t at[] = {kAnimatedShots[kStillShot], kAnimatedShots[kStillShot + 1]};
+  const std::vector<uint32_t> at = {kAnimatedShots[kStillShot], kAnimatedShots[kStillShot + 1]};
   std::vector<platform::gfx::Image> shots;
   for (uint32_t t : at) shots.push_back(DocumentShotAt(visit_.shown + t));
   ASSERT_FALSE(player_->AnyPluginFailed());
-  std::vector<platform::gfx::Image> frames;
-  {
-    qvxdeck::ScriptedFrames reference(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", static_cast<int>(visit_.page),
-                                      visit_.shown, visit_.actions);
-    ASSERT_TRUE(reference.ok());
-    for (uint32_t t : at) frames.push_back(reference.At(visit_.shown + t));
-  }
-  const qvxdeck::InkBox frameInk = qvxdeck::InkOfFrame(frames[0]);
-  const qvxdeck::InkBox shotInk =
-      qvxdeck::InkOf(shots[0], platform::gfx::Rect(0, 0, shots[0].width(), shots[0].height()));
-  ASSERT_FALSE(shotInk.empty()) << "the document view shows nothing of the page";
-  const qvxdeck::ShotMapping m = qvxdeck::MapOf(frameInk, shotInk);
-  EXPECT_NEAR(m.sx, m.sy, 0.02);
+  const std::vector<platform::gfx::Image> frames = FramesAt(at);
+  ASSERT_EQ(frames.size(), shots.size());
+  const qvxdeck::ShotMapping m = MappingOf(frames[0], shots[0]);
   for (size_t i = 0; i < shots.size(); ++i) {
     SCOPED_TRACE("at " + std::to_string(at[i]) + " ms on the page");
     EXPECT_LE(qvxdeck::Mismatch(frames[i], shots[i], m), 0.02);
