@@ -11,6 +11,7 @@
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_rotation.h"
+#include "documentshare/dvsrc/dv_text.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annot_shapes.h"
@@ -123,20 +124,6 @@ void MapShapeRect(tagPDAnnotShape& rec, const PageMapping& m) {
   rec.x1 = r.left, rec.y1 = r.top, rec.x2 = r.right, rec.y2 = r.bottom;
 }
 
-// UTF-16 units in a buffer of PDAllocMem, line feeds and line separators
-// made carriage returns; with terminator, a final 0 unit that is counted.
-unsigned short* Units(const std::u16string& text, bool terminator, unsigned long& count) {
-  count = static_cast<unsigned long>(text.size() + (terminator ? 1 : 0));
-  auto* units = static_cast<unsigned short*>(PDAllocMem((text.size() + 1) * sizeof(unsigned short)));
-  if (units == nullptr) return nullptr;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    units[i] = (c == 10 || c == 0x2028) ? 13 : static_cast<unsigned short>(c);
-  }
-  units[text.size()] = 0;
-  return units;
-}
-
 // The stroke's gesture points, truncated, in twips.
 PDPointArray StrokePoints(const tagPDAnnotStroke& rec, const platform::gfx::Point* points) {
   PDPointArray list;
@@ -159,6 +146,20 @@ PDPointArray MappedPoints(const PDPointArray& in, const PageMapping& m) {
 }
 
 }  // namespace
+
+// UTF-16 units in a buffer of PDAllocMem, line feeds and line separators
+// made carriage returns; with terminator, a final 0 unit that is counted.
+unsigned short* DvTextUnits(const std::u16string& text, bool terminator, unsigned long& count) {
+  count = static_cast<unsigned long>(text.size() + (terminator ? 1 : 0));
+  auto* units = static_cast<unsigned short*>(PDAllocMem((text.size() + 1) * sizeof(unsigned short)));
+  if (units == nullptr) return nullptr;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    units[i] = (c == 10 || c == 0x2028) ? 13 : static_cast<unsigned short>(c);
+  }
+  units[text.size()] = 0;
+  return units;
+}
 
 CPDObject* CDvApp::BuildAnnotation(int32_t tool, void* record, void* extra1, void* extra2, bool& refused) {
   refused = false;
@@ -192,8 +193,8 @@ CPDObject* CDvApp::BuildAnnotation(int32_t tool, void* record, void* extra1, voi
         return nullptr;
       }
       unsigned long textLen = 0, fontLen = 0;
-      std::unique_ptr<unsigned short, void (*)(void*)> textUnits(Units(text16, true, textLen), PDFreeMem);
-      std::unique_ptr<unsigned short, void (*)(void*)> fontUnits(Units(family16, false, fontLen), PDFreeMem);
+      std::unique_ptr<unsigned short, void (*)(void*)> textUnits(DvTextUnits(text16, true, textLen), PDFreeMem);
+      std::unique_ptr<unsigned short, void (*)(void*)> fontUnits(DvTextUnits(family16, false, fontLen), PDFreeMem);
       if (textUnits == nullptr || fontUnits == nullptr) return nullptr;
       const tagPOINT t = ToTwips(rec.x, rec.y);
       rec.x = Low16(t.x);

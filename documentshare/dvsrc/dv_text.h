@@ -1,4 +1,5 @@
-// Small UTF-8 helpers the viewer shares where it cuts texts to a byte limit.
+// Small text helpers the viewer shares: texts cut to a byte limit, and the
+// 16-bit units its text annotations hold.
 #pragma once
 
 #include <cstddef>
@@ -13,3 +14,8 @@ inline size_t DvUtf8CutLength(const std::string& text, size_t max) {
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   return cut;
 }
+
+// text as 16-bit units in a PDAllocMem buffer, line feeds and line
+// separators made carriage returns (as the text tool hands them over); with
+// terminator a final 0 unit that is counted. Null when memory runs out.
+unsigned short* DvTextUnits(const std::u16string& text, bool terminator, unsigned long& count);

@@ -27,6 +27,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
+#include "samples/tests/script_text.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
 #include "tools/qvxdeck/tests/deck_anim_shots.h"
@@ -52,21 +53,8 @@ constexpr uint32_t kDocumentTickMs = 20;
 // beyond it: a pointer covers fewer pixels than that share would allow.
 constexpr qvxtesting::ImageTolerance kExact{16, 0};
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Value(const std::string& line, const std::string& key) {
-  const std::string k = " " + key + "=";
-  const size_t at = line.find(k);
-  if (at == std::string::npos) return "";
-  const size_t start = at + k.size();
-  if (key == "text") return line.substr(start);
-  return line.substr(start, line.find(' ', start) - start);
-}
+using sampletest::ReadAll;
+using sampletest::ValueOf;
 
 // Where the presenter's tools put a twip: on the pixel grid of its view (15
 // twips a pixel), to the nearest pixel.
@@ -78,13 +66,13 @@ DocViewReference::Point PointOf(const std::string& xy) {
 }
 
 DocViewReference::Colour ColourOf(const std::string& line, uint32_t fallback) {
-  const std::string hex = Value(line, "color");
+  const std::string hex = ValueOf(line, "color");
   const uint32_t v = hex.empty() ? fallback : static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
   return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
 int16_t NumberOf(const std::string& line, const std::string& key, int16_t fallback) {
-  const std::string v = Value(line, key);
+  const std::string v = ValueOf(line, key);
   return v.empty() ? fallback : static_cast<int16_t>(std::stoi(v));
 }
 
@@ -165,13 +153,13 @@ Shown ShownAt(uint32_t t) {
       s.shared = true;
       continue;
     } else if (l.word == "doc_page") {
-      s.page = static_cast<uint32_t>(std::stoul(Value(line, "page")));
+      s.page = static_cast<uint32_t>(std::stoul(ValueOf(line, "page")));
       continue;
     } else if (l.word == "doc_build") {
       ++s.builds[s.page];
       continue;
     } else if (l.word == "doc_zoom") {
-      s.zoom[s.page] = static_cast<uint32_t>(std::stoul(Value(line, "percent")));
+      s.zoom[s.page] = static_cast<uint32_t>(std::stoul(ValueOf(line, "percent")));
       continue;
     } else if (l.word == "doc_step" || l.word == "doc_press") {
       ++s.animation[s.page];
@@ -187,22 +175,22 @@ Shown ShownAt(uint32_t t) {
       m.width = NumberOf(line, "width", pen ? 45 : 240);
     } else if (l.word == "doc_rect") {
       m.kind = Mark::Kind::kRectangle;
-      m.points = {PointOf(Value(line, "from")), PointOf(Value(line, "to"))};
+      m.points = {PointOf(ValueOf(line, "from")), PointOf(ValueOf(line, "to"))};
       m.colour = ColourOf(line, 0x2040D0);
       m.width = NumberOf(line, "width", 45);
     } else if (l.word == "doc_text") {
       m.kind = Mark::Kind::kText;
-      m.points = {PointOf(Value(line, "at"))};
+      m.points = {PointOf(ValueOf(line, "at"))};
       m.colour = ColourOf(line, 0x202020);
       m.height = OnPixelGrid(NumberOf(line, "height", 360));
-      m.text = Value(line, "text");
+      m.text = ValueOf(line, "text");
     } else if (l.word == "doc_pointer") {
       // A presenter has one pointer: a new one takes the old one's place.
       s.marks.erase(std::remove_if(s.marks.begin(), s.marks.end(),
                                    [](const Mark& x) { return x.kind == Mark::Kind::kPointer; }),
                     s.marks.end());
       m.kind = Mark::Kind::kPointer;
-      m.points = {PointOf(Value(line, "at"))};
+      m.points = {PointOf(ValueOf(line, "at"))};
       m.colour = ColourOf(line, 0xE01010);
     } else {
       ADD_FAILURE() << "a presenter line this test does not follow: " << line;
@@ -410,12 +398,12 @@ AnimatedVisit AnimatedVisitOf(uint32_t page) {
   for (const ScriptLine& l : PresenterLines()) {
     if (l.word == "doc_page") {
       if (on) break;
-      on = std::stoul(Value(l.text, "page")) == page;
+      on = std::stoul(ValueOf(l.text, "page")) == page;
       if (on) v.shown = l.time;
     } else if (on && l.word == "doc_step") {
       v.actions.push_back({l.time, false});
     } else if (on && l.word == "doc_press") {
-      const DocViewReference::Point at = PointOf(Value(l.text, "at"));
+      const DocViewReference::Point at = PointOf(ValueOf(l.text, "at"));
       v.actions.push_back({l.time, true, tagPDPoint{at.x, at.y}});
     }
   }

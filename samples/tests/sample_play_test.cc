@@ -26,6 +26,7 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "player/channels/p_list/qvx_user_list.h"
+#include "samples/tests/script_text.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
 
@@ -45,21 +46,8 @@ struct Item {
   std::string text;
 };
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Key(const std::string& line, const std::string& key) {
-  const std::string k = " " + key + "=";
-  const size_t at = line.find(k);
-  if (at == std::string::npos) return "";
-  const size_t start = at + k.size();
-  if (key == "text") return line.substr(start);
-  return line.substr(start, line.find(' ', start) - start);
-}
+using sampletest::ReadAll;
+using sampletest::ValueOf;
 
 // Each channel's view: the window lays them out in the script's order.
 std::map<uint32_t, size_t> ViewOfChannel(const std::string& script) {
@@ -88,13 +76,13 @@ std::vector<Item> ExpectedItems(const std::string& script) {
     uint32_t ms = 0, channel = 0;
     if (!(words >> at) || at != "at" || !(words >> ms >> channel >> word)) continue;
     if (word == "chat_private" || word == "qa_question" || word == "qa_answer") {
-      items.push_back({channel, ms, kForever, Key(line, "text")});
+      items.push_back({channel, ms, kForever, ValueOf(line, "text")});
     } else if (word == "ftfile") {
-      const std::string src = Key(line, "src");
+      const std::string src = ValueOf(line, "src");
       items.push_back({channel, ms, kForever, src.substr(src.rfind('\\') + 1)});
     } else if (word == "note") {
       // Each note is the whole text so far: a line shows from its first note.
-      std::string text = Key(line, "text");
+      std::string text = ValueOf(line, "text");
       for (size_t pos = 0;;) {
         const size_t nl = text.find("\\n", pos);
         const std::string piece = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
@@ -104,7 +92,7 @@ std::vector<Item> ExpectedItems(const std::string& script) {
         pos = nl + 2;
       }
     } else if (word == "poll_result") {
-      const std::string q = Key(line, "q");
+      const std::string q = ValueOf(line, "q");
       items.push_back({channel, ms, kForever, q.substr(q.find(':') + 1)});
     } else if (word == "attendance" && channel == 2) {
       for (std::string w; words >> w;) {

@@ -4,6 +4,7 @@
 
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_globals.h"
+#include "documentshare/dvsrc/dv_text.h"
 #include "documentshare/dvsrc/dv_wb_layout.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/qvxpd/qvxpd_dll.h"
@@ -29,21 +30,11 @@ int16_t To16(double v) { return static_cast<int16_t>(static_cast<int32_t>(v)); }
 // The node the reference's marks come from: another participant's.
 constexpr unsigned long kPresenterNode = 0x7F01;
 
-// UTF-8 as 16-bit units in a PDAllocMem buffer, line feeds as carriage
-// returns, as the text tool hands them over; with terminator a final 0
-// unit that is counted. Null when the text is not UTF-8.
+// UTF-8 as the viewer's text units; null when the text is not UTF-8.
 unsigned short* Units(const std::string& utf8, bool terminator, unsigned long& count) {
   std::u16string text;
   if (!platform::text::Utf8ToUtf16(utf8, text)) return nullptr;
-  count = static_cast<unsigned long>(text.size() + (terminator ? 1 : 0));
-  auto* units = static_cast<unsigned short*>(PDAllocMem((text.size() + 1) * sizeof(unsigned short)));
-  if (units == nullptr) return nullptr;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    units[i] = (c == 10 || c == 0x2028) ? 13 : static_cast<unsigned short>(c);
-  }
-  units[text.size()] = 0;
-  return units;
+  return DvTextUnits(text, terminator, count);
 }
 
 PDPointArray PointsOf(const std::vector<DocViewReference::Point>& points) {
