@@ -286,6 +286,13 @@ bool CDvApp::QVX_DatePageTurn(unsigned long docId, unsigned long agoMs) {
   return true;
 }
 
+bool CDvApp::QVX_DateAnimEvent(unsigned long docId, unsigned long agoMs) {
+  CPDDocument* doc = GetDocByDocID(docId);
+  if (doc == nullptr) return false;
+  doc->DateNextAnimEvent(agoMs);
+  return true;
+}
+
 bool CDvApp::QVX_HoldPageForTurn(unsigned long docId) {
   CPDDocument* doc = GetDocByDocID(docId);
   CDvWbView* view = GetWbView();

@@ -492,6 +492,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   // ---- the recorded play time of a page turn ----
   bool QVX_DatePageTurn(unsigned long docId, unsigned long agoMs) override;
   bool QVX_HoldPageForTurn(unsigned long docId) override;
+  bool QVX_DateAnimEvent(unsigned long docId, unsigned long agoMs) override;
 
  protected:
   // A message to the module-to-UI callback with every slot (message, two

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
@@ -219,6 +220,9 @@ class CDvWbView : public CPDView {
   // a replayed turn leaves a page this view may never have painted. False
   // when it cannot be drawn.
   bool HoldPageForSwitch();
+  // Plays the focus page's replayed animation events on the view timer's
+  // ticks as they came (its last one and the time between the last two).
+  bool PlayDatedAnimEvents(CPDWbPage* page) const;
   void DrawLaserPointer(GraphicContext* gc);
   void DrawRealBackground(Rect& rect);
 
@@ -282,6 +286,8 @@ class CDvWbView : public CPDView {
   int m_nLaserColumn = -1, m_nLaserRow = -1;
   uint32_t m_dwLaserDoc = 0xFFFFFFFFu, m_dwLaserPage = 0xFFFFFFFFu;
   tagPDPoint m_lastLaserSent{-1, -1};
+  std::optional<uint32_t> m_lastTimerTick;
+  uint32_t m_timerPeriod = 0;
   tagPDPoint m_lastLaserDrawn{-1, -1};
   uint16_t m_wPointerType = 0;
   std::unique_ptr<platform::gfx::BitmapContext> m_pSnapShotBuffer;

@@ -11,6 +11,7 @@
 #include "documentshare/dvsrc/dv_slide_sort.h"
 #include "documentshare/dvsrc/dv_wb_layout.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
+#include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/annotation/pd_annotation.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
@@ -363,6 +364,10 @@ int CDvWbView::DefMessageHandler(unsigned long message, unsigned long param, voi
   if (doc == nullptr) return 0;
   CDvApp* app = GetApp();
   if (message == 10) {
+    const uint32_t now = GetTickCount();
+    if (m_lastTimerTick.has_value() && now - *m_lastTimerTick > 0 && now - *m_lastTimerTick < 1000)
+      m_timerPeriod = now - *m_lastTimerTick;
+    m_lastTimerTick = now;
     const bool laser = app != nullptr && app->GetCurrentToolType() == kLaserTool;
     if (Pacer().Tick(laser, !IsInfoDoc(doc) && !IsQsDoc(doc))) SendLaserPointer(m_lastLaserSent.x, m_lastLaserSent.y, 1);
   }
@@ -370,7 +375,10 @@ int CDvWbView::DefMessageHandler(unsigned long message, unsigned long param, voi
     app->PlaySystemBeep();
   CPDWbPage* page = GetFocusPage();
   if (message == 10 && doc->GetCurrentView() == this && page != nullptr && page->GetPageTimeLine() != nullptr) {
-    handled = page->OnTimerXP(this, param, reinterpret_cast<unsigned long>(data)) != 0;
+    // Events replayed since the last tick are played first, with the ticks
+    // they missed up to this one.
+    handled = PlayDatedAnimEvents(page) ||
+              page->OnTimerXP(this, param, reinterpret_cast<unsigned long>(data)) != 0;
     return 0;
   }
   if (page == nullptr) return 0;

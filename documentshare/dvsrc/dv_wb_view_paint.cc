@@ -12,7 +12,9 @@
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_gceng.h"
+#include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 
 namespace gfx = platform::gfx;
@@ -276,6 +278,7 @@ void CDvWbView::PaintFull(CPDDocument* doc, CPDWbPage* page, GraphicContext& scr
     DrawRealBackground(area);
     page->StartTimer();
     if (CPDDocument* doc = page->GetPDDocument()) doc->ApplyPendingAnimContext(page);
+    PlayDatedAnimEvents(page);
   }
   ReleasePreviousPageSnapShot();
 }
@@ -433,6 +436,12 @@ void CDvWbView::DateSwitch(platform::Duration ago) {
   if (m_bSwitchPage == 0) return;
   const platform::Duration now = platform::RunLoop::Main().Now();
   m_switchAnnounced = now - std::min(ago, now);
+}
+
+bool CDvWbView::PlayDatedAnimEvents(CPDWbPage* page) const {
+  if (page == nullptr || !page->HasDatedAnimEvents()) return false;
+  const uint32_t period = m_timerPeriod != 0 ? m_timerPeriod : static_cast<uint32_t>(CPDTimeLine::kTimerPeriodMs);
+  return page->PlayDatedAnimEvents(m_lastTimerTick.value_or(GetTickCount()), period);
 }
 
 bool CDvWbView::HoldPageForSwitch() {

@@ -119,8 +119,13 @@ bool CPDPduPage::Resume(uint32_t t, IQVXDocView& view) {
 }
 
 bool CPDPduPage::PlayUpTo(uint32_t t, IQVXDocView& view) {
-  for (CPDPduIntp* r : m_vecPdus)
-    if (U32(r->GetTime()) <= t && r->GetDirty()) Play(r, view);
+  for (CPDPduIntp* r : m_vecPdus) {
+    const uint32_t at = U32(r->GetTime());
+    if (at > t || !r->GetDirty()) continue;
+    // The page's animation steps play as of their own times.
+    if (r->GetType() == PD_PDU_TYPE_ANIMEVENT) view.QVX_DateAnimEvent(m_nDocID, t - at);
+    Play(r, view);
+  }
   return true;
 }
 

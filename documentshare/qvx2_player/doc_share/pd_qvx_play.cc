@@ -251,7 +251,15 @@ void CPDQvxPlayer::OnTimer() {
         started = true;
       }
       if (t - first >= m_nStep) break;
-      if (!Synchronize(r, *m_pView)) PlayRecord(r, target);
+      if (!Synchronize(r, *m_pView)) {
+        // Taken in on the tick after its time: an animation step plays as
+        // of its recorded time.
+        if (r->GetType() == PD_PDU_TYPE_ANIMEVENT) {
+          const uint32_t now = PlayTimeNow();
+          m_pView->QVX_DateAnimEvent(U32(r->GetDocID()), now > t ? now - t : 0);
+        }
+        PlayRecord(r, target);
+      }
       CheckDocumentLoaded(r);
       lastPlayed = S32(t);
     } else if (t > m_nTargetTime) {

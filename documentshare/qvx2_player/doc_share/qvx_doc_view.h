@@ -38,6 +38,13 @@ class IQVXDocView {
     (void)agoMs;
     return false;
   }
+  // The next animation event played was sent agoMs of play time ago: the
+  // page plays it as of then.
+  virtual bool QVX_DateAnimEvent(unsigned long docId, unsigned long agoMs) {
+    (void)docId;
+    (void)agoMs;
+    return false;
+  }
   // The document's page shown now is pictured as the page the next turn
   // leaves.
   virtual bool QVX_HoldPageForTurn(unsigned long docId) {

@@ -188,9 +188,6 @@ Image DocumentPart(qvxpfw::Player& player, const Image& shot) {
   return part;
 }
 
-// Known gap: a jump shows the page as it stood before its first step.
-constexpr bool kJumpsRestoreTheEffects = false;
-
 // A jump into the middle of the spin and of the path, and back into the
 // fade, show what the straight play showed at those times. The window is
 // drawn before the first step, as a window on the screen is: headless the
@@ -209,7 +206,6 @@ TEST_F(AnimatedPageHostTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows
   // tell them apart.
   EXPECT_GT(Differs(straight[0], straight[1]), 0.002);
   EXPECT_GT(Differs(straight[1], straight[2]), 0.002);
-  if (!kJumpsRestoreTheEffects) GTEST_SKIP() << "a jump does not restore the page's effects yet";
   struct Jump {
     uint32_t to;
     size_t shot;
@@ -220,7 +216,9 @@ TEST_F(AnimatedPageHostTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlayShows
     // The page is drawn again on the loop's next passes.
     Run(0ms);
     Run(std::chrono::milliseconds(1));
-    EXPECT_LE(Differs(DocumentPart(*player_, player_->window().Snapshot()), straight[j.shot]), 0.0002);
+    // The view timer keeps its beat across the jump, which falls elsewhere
+    // in its period: a tick's difference in timing is allowed for.
+    EXPECT_LE(Mismatch(straight[j.shot], DocumentPart(*player_, player_->window().Snapshot()), ShotMapping{}), 0.01);
   }
   EXPECT_FALSE(player_->AnyPluginFailed());
 }

@@ -140,3 +140,12 @@ class CPDAnimContext : public CPDObject {
   std::vector<std::unique_ptr<CPDSequenceStatus>> m_aSequences;
   std::vector<std::unique_ptr<CPDEffectStatus>> m_aEffects;
 };
+
+// An animation event the presenter sent at a tick now past (on the run
+// loop's clock), played late by the page's time line.
+struct PDDatedAnimEvent {
+  uint32_t tick = 0;
+  unsigned char type = 0;
+  std::unique_ptr<CPDAnimContext> context;
+  unsigned long value = 0;
+};

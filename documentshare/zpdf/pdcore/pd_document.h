@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,11 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
                         unsigned long length);
   void OnAnimEventReceive(unsigned long page, unsigned char eventType, const CPDAnimContext* context,
                           unsigned long length, unsigned char noView);
+  // The next animation event taken in was sent agoMs before now: the page
+  // it is for plays it at that time (a replayed recording's events).
+  void DateNextAnimEvent(unsigned long agoMs);
+  // While an event is being taken in: the tick it was sent at, when dated.
+  std::optional<uint32_t> DateOfAnimEventReceived() const { return m_receivedAnimEventTick; }
   // Newcomer synchronisation, in this order.
   void SendSyncFlageToServer();
   void SyncCurrentAnimationStausToRemote();
@@ -697,6 +703,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   std::vector<tagPDAnimatingStatus> m_animStatus;
   std::vector<std::unique_ptr<CPDAnimContext>> m_animContexts;
   std::vector<uint32_t> m_pendingAnimPages;
+  std::optional<uint32_t> m_nextAnimEventTick;
+  std::optional<uint32_t> m_receivedAnimEventTick;
   std::vector<std::unique_ptr<tagPDInfoTextItem>> m_infoItems;
   uint8_t m_bAnimSync = 0;
   struct ThumbnailEntry {

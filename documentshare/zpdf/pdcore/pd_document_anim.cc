@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
+#include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -313,6 +316,8 @@ CPDAnimContext* CPDDocument::GetAnimContext(unsigned long page) const {
 }
 
 void CPDDocument::ClearAllAnimatingItems(unsigned long page) {
+  if (CPDWbPage* held = HeldFocusPage(); held != nullptr && static_cast<unsigned long>(held->GetPageNo()) == page)
+    held->DropDatedAnimEvents();
   m_animContexts.erase(std::remove_if(m_animContexts.begin(), m_animContexts.end(),
                                       [&](const auto& c) { return static_cast<unsigned long>(c->GetPageNumber()) == page; }),
                        m_animContexts.end());
@@ -352,6 +357,7 @@ void CPDDocument::OnAnimEventReceive(unsigned long page, unsigned char eventType
               static_cast<unsigned int>(reinterpret_cast<uintptr_t>(this)), static_cast<int>(page),
               static_cast<int>(eventType));
   const auto p = static_cast<uint32_t>(page);
+  const std::optional<uint32_t> dated = std::exchange(m_nextAnimEventTick, std::nullopt);
   if (eventType == kEventDropContext) {
     ClearAllAnimatingItems(page);
     return;
@@ -369,7 +375,15 @@ void CPDDocument::OnAnimEventReceive(unsigned long page, unsigned char eventType
     m_pendingAnimPages.erase(std::remove(m_pendingAnimPages.begin(), m_pendingAnimPages.end(), p),
                              m_pendingAnimPages.end());
   }
-  if (auto* wb = dynamic_cast<CDvWbView*>(view)) wb->OnAnimEventReceive(page, eventType, context, length);
+  auto* wb = dynamic_cast<CDvWbView*>(view);
+  if (wb == nullptr) return;
+  m_receivedAnimEventTick = dated;
+  wb->OnAnimEventReceive(page, eventType, context, length);
+  m_receivedAnimEventTick.reset();
+}
+
+void CPDDocument::DateNextAnimEvent(unsigned long agoMs) {
+  m_nextAnimEventTick = GetTickCount() - static_cast<uint32_t>(agoMs);
 }
 
 // ---- newcomer synchronisation ----------------------------------------------------

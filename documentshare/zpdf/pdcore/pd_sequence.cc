@@ -28,7 +28,7 @@ void CPDSequence::ClearEffects() {
   m_aTriggerEffects.clear();
 }
 
-uint32_t CPDSequence::Now() const { return GetTickCount(); }
+uint32_t CPDSequence::Now() const { return m_pTimeLine != nullptr ? m_pTimeLine->Now() : GetTickCount(); }
 
 bool CPDSequence::IsIndefinite(const CPDEffect* e) const {
   return e != nullptr && e->GetPDEffectStru().timing.duration == tagPDTiming::kIndefinite;

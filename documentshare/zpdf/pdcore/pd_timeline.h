@@ -147,6 +147,21 @@ class CPDTimeLine : public CPDIDObject {
   void ResetAnimating(unsigned char bResetChild);
   void FinishAnimating(unsigned char bFinishChild);
 
+  // The time line's clock: the run loop's, set back while events taken in
+  // late are played at their own times.
+  uint32_t Now() const;
+  // The ticks that reach the time line: one at tick, and one every period.
+  struct TickGrid {
+    uint32_t tick = 0;
+    uint32_t period = kTimerPeriodMs;
+  };
+  // Plays the events in order, each at its tick, with the ticks of the
+  // grid that fell between them and since: the page stands as it would had
+  // it taken each event in at its time. Whether the last tick played was
+  // one at now.
+  static constexpr int kMaxCatchUpTicks = 400;
+  bool PlayDatedEvents(const std::vector<PDDatedAnimEvent>& events, tagPDRect* rect, TickGrid grid);
+
   bool IsInAnimating() const;
   bool IsMainSequenceAnimating() const { return IsInAnimating(); }
   bool IsInteractiveSequenceAnimating() const;
@@ -262,6 +277,7 @@ class CPDTimeLine : public CPDIDObject {
   unsigned long m_nTimerID = 0;
   CDvWbView* m_pTimerView = nullptr;
   uint32_t m_dwFrozenTick = 0;
+  uint32_t m_nClockLag = 0;
   unsigned long m_dwAdvanceRemaining = 0;
   // Image handles are the timeline's own references (0 for none).
   unsigned long m_hRealBackgroundBitmap = 0;

@@ -97,8 +97,60 @@ std::vector<CPDSequence*> CPDTimeLine::AllSequences() const {
   return all;
 }
 
+uint32_t CPDTimeLine::Now() const { return GetTickCount() - m_nClockLag; }
+
+bool CPDTimeLine::PlayDatedEvents(const std::vector<PDDatedAnimEvent>& events, tagPDRect* rect, TickGrid grid) {
+  if (events.empty()) return false;
+  const uint32_t now = GetTickCount();
+  const auto before = [](uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; };
+  const int64_t period = std::max<uint32_t>(grid.period, 1);
+  // The grid's first tick after t.
+  const auto nextTick = [&](uint32_t t) {
+    const int64_t into = ((static_cast<int64_t>(static_cast<int32_t>(t - grid.tick)) % period) + period) % period;
+    return t + static_cast<uint32_t>(period - into);
+  };
+  const auto idle = [&] { return !IsInAnimating() && !IsInteractiveSequenceAnimating() && m_nAutoAnimationState < 0; };
+  uint32_t last = 0;
+  bool ticked = false;
+  const auto tickAt = [&](uint32_t t) {
+    m_nClockLag = now - t;
+    OnTimer(rect);
+    last = t;
+    ticked = true;
+  };
+  // Ticks after at up to until. Nothing runs while the page is idle; an
+  // effect still running after many ticks (one repeating to the end of the
+  // slide) takes one step to the last of them.
+  const auto tickUntil = [&](uint32_t& at, uint32_t until) {
+    int count = 0;
+    for (uint32_t next = nextTick(at); !before(until, next); next = nextTick(at)) {
+      if (idle()) break;
+      if (++count > kMaxCatchUpTicks) {
+        const uint32_t lastTick = nextTick(until) - static_cast<uint32_t>(period);
+        if (before(at, lastTick)) tickAt(lastTick);
+        break;
+      }
+      tickAt(next);
+      at = next;
+    }
+    at = until;
+  };
+  uint32_t at = before(now, events.front().tick) ? now : events.front().tick;
+  for (const PDDatedAnimEvent& e : events) {
+    // In order, and none after now.
+    uint32_t due = before(e.tick, at) ? at : e.tick;
+    if (before(now, due)) due = now;
+    tickUntil(at, due);
+    m_nClockLag = now - due;
+    OnAnimEventReceive(e.type, e.context.get(), rect, e.value);
+  }
+  tickUntil(at, now);
+  m_nClockLag = 0;
+  return ticked && last == now;
+}
+
 int CPDTimeLine::OnTimer(tagPDRect* rect) {
-  const uint32_t t = GetTickCount();
+  const uint32_t t = Now();
   OnAutoAnimationTimer(rect, t);
   OnMonitorTimer(rect, t);
   OnAnimateTimer(rect, t);
@@ -193,7 +245,7 @@ bool CPDTimeLine::OnFlushAll(tagPDRect* rect) {
 bool CPDTimeLine::StartAutoAnimation(tagPDRect* rect, unsigned long value) {
   PrepareAnimation();
   m_nAutoAnimationState = static_cast<int32_t>(static_cast<uint32_t>(value));
-  const uint32_t t = GetTickCount();
+  const uint32_t t = Now();
   for (CPDSequence* s : m_aInteractiveSequences) {
     if (s != nullptr) s->OnFlushAll(OffscreenHandle(), rect, this);
   }
@@ -210,7 +262,7 @@ uint32_t CPDTimeLine::GetAutoAnimationDuration(unsigned char fromCurrent) const 
 }
 
 void CPDTimeLine::FreezeAnimation(unsigned char bReleaseAnimationResource) {
-  m_dwFrozenTick = GetTickCount();
+  m_dwFrozenTick = Now();
   DestroyTimer();
   if (bReleaseAnimationResource != 0) FinishAnimation();
 }
@@ -218,7 +270,7 @@ void CPDTimeLine::FreezeAnimation(unsigned char bReleaseAnimationResource) {
 void CPDTimeLine::MeltAnimation(unsigned char bRebuildAnimationResource) {
   CreateTimer();
   if (bRebuildAnimationResource != 0) PrepareAnimation();
-  DelayTriggerTick(GetTickCount() - m_dwFrozenTick);
+  DelayTriggerTick(Now() - m_dwFrozenTick);
 }
 
 void CPDTimeLine::DelayTriggerTick(uint32_t ms) {
@@ -393,7 +445,7 @@ void CPDTimeLine::RecordSequenceStatus(CPDSequence* sequence, long nextIndex, un
 }
 
 CPDAnimContext* CPDTimeLine::SaveAnimContext() {
-  const uint32_t t = GetTickCount();
+  const uint32_t t = Now();
   const std::vector<CPDSequence*> all = AllSequences();
   for (CPDSequence* s : all) s->RecordPendEffects(t);
   for (CPDSequence* s : all) {
@@ -406,7 +458,7 @@ CPDAnimContext* CPDTimeLine::SaveAnimContext() {
 
 void CPDTimeLine::RestoreAnimContext(const CPDAnimContext* context, tagPDRect* rect) {
   if (context == nullptr) return;
-  const uint32_t t = GetTickCount();
+  const uint32_t t = Now();
   // The given context may be the document's copy for this page, which the
   // reverts below replace: both copies are taken first. The one walked
   // stays as received while the local one changes as the effects and

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_animation_page.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
@@ -418,6 +419,12 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // context record (kind 136 carries none: size 0).
   bool OnAnimEventReceiveRecord(unsigned char kind, const unsigned char* payload, unsigned long size,
                                 unsigned long length, unsigned long sender);
+  // Events taken in while their document dates them (replayed ones) wait
+  // here until the time line can draw; it then plays them at their times,
+  // on the view timer's ticks. Whether the time line has ticked at now.
+  bool PlayDatedAnimEvents(uint32_t timerTick, uint32_t timerPeriod);
+  bool HasDatedAnimEvents() const { return !m_datedAnimEvents.empty(); }
+  void DropDatedAnimEvents() { m_datedAnimEvents.clear(); }
 
   // ---- quick-start effects (pd_wb_page_timeline.cc) ----
   // A control's notification for its group: the page's effect set is made
@@ -487,6 +494,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   std::vector<CPDShapeGroup*> m_notesGroups;
   unsigned char m_bAutoAnimation = 0;
   CPDTimeLine* m_pCPDTimeLine = nullptr;
+  std::vector<PDDatedAnimEvent> m_datedAnimEvents;
   bool m_bOwnsTimeLine = false;  // read after the tables of an early record
   unsigned char m_bSkipAnimation = 0;
   unsigned char m_bPrinting = 0;

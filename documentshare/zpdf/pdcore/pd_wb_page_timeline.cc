@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
@@ -339,9 +341,26 @@ bool CPDWbPage::OnAnimEventReceive(unsigned char kind, const CPDAnimContext* dat
   bool carriesContext = false;
   if (!IsReceivedKind(kind, carriesContext)) return false;
   if (carriesContext && data == nullptr) return false;
+  if (std::optional<uint32_t> tick = doc->DateOfAnimEventReceived()) {
+    PDDatedAnimEvent e;
+    e.tick = *tick;
+    e.type = kind;
+    e.context = carriesContext ? data->Clone() : nullptr;
+    e.value = length;
+    m_datedAnimEvents.push_back(std::move(e));
+    return true;
+  }
   tagPDRect rect = GetPageRect();
   m_pCPDTimeLine->OnAnimEventReceive(kind, carriesContext ? data : nullptr, &rect, length);
   return true;
+}
+
+bool CPDWbPage::PlayDatedAnimEvents(uint32_t timerTick, uint32_t timerPeriod) {
+  if (m_datedAnimEvents.empty() || m_pCPDTimeLine == nullptr || !m_pCPDTimeLine->HasOffscreenGC()) return false;
+  const std::vector<PDDatedAnimEvent> events = std::move(m_datedAnimEvents);
+  m_datedAnimEvents.clear();
+  tagPDRect rect = GetPageRect();
+  return m_pCPDTimeLine->PlayDatedEvents(events, &rect, CPDTimeLine::TickGrid{timerTick, timerPeriod});
 }
 
 bool CPDWbPage::OnAnimEventReceiveRecord(unsigned char kind, const unsigned char* payload, unsigned long size,
