@@ -124,7 +124,7 @@ bool CPDTimeLine::PlayDatedEvents(const std::vector<PDDatedAnimEvent>& events, t
   const auto tickUntil = [&](uint32_t& at, uint32_t until) {
     int count = 0;
     for (uint32_t next = nextTick(at); !before(until, next); next = nextTick(at)) {
-      if (idle()) break;
+      if (idle() && m_aDirtyRects.empty()) break;
       if (++count > kMaxCatchUpTicks) {
         const uint32_t lastTick = nextTick(until) - static_cast<uint32_t>(period);
         if (before(at, lastTick)) tickAt(lastTick);

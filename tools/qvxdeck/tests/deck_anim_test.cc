@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -18,6 +20,7 @@
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "tools/qvxdeck/deck_builder.h"
+#include "tools/qvxdeck/tests/deck_anim_shots.h"
 #include "tools/qvxdeck/tests/deck_anim_stage.h"
 
 namespace {
@@ -181,6 +184,104 @@ TEST_F(SampleAnimation, APendingContextIsRestoredOnceThePageHasATimeLine) {
   EXPECT_TRUE(Near(At(restored, kOvalHome), kWhite)) << Show(At(restored, kOvalHome));
   EXPECT_TRUE(Near(At(restored, kOvalEnd), kGreen)) << Show(At(restored, kOvalEnd));
   EXPECT_TRUE(Near(At(restored, kStarTop), kOrange)) << Show(At(restored, kStarTop));
+}
+
+// The page stepped by an attendee's time line as the presenter steps it,
+// each step taken on a tick with the context the presenter sent with it
+// (the page's as it stood then); the frames at the given times.
+struct SteppedOnTime {
+  std::vector<std::unique_ptr<CPDAnimContext>> contexts;
+  std::vector<platform::gfx::Image> frames;
+};
+SteppedOnTime StepOnTime(const std::vector<uint32_t>& steps, const std::vector<uint32_t>& frames) {
+  SteppedOnTime out;
+  CPDDocument doc;
+  if (!doc.OpenFile(PDUTF16String(QVXDECK_SAMPLE_PRESENTATION, 1).c_str())) return out;
+  CPDWbPage* page = doc.LoadPage(6, 0);
+  if (page == nullptr || page->GetPageTimeLine() == nullptr) return out;
+  AnimStage stage(doc, page);
+  stage.Show();
+  CPDTimeLine* line = page->GetPageTimeLine();
+  tagPDRect rect = page->GetPageRect();
+  size_t s = 0;
+  for (uint32_t f : frames) {
+    for (; s < steps.size() && steps[s] <= f; ++s) {
+      stage.At(steps[s]);
+      out.contexts.push_back(line->GetAnimContect()->Clone());
+      line->OnAnimEventReceive(129, out.contexts.back().get(), &rect, 0);
+    }
+    out.frames.push_back(stage.At(f));
+  }
+  return out;
+}
+
+// The steps as events sent ago ms before now.
+std::vector<PDDatedAnimEvent> Sent(const SteppedOnTime& sent, const std::vector<uint32_t>& ago, uint32_t now) {
+  std::vector<PDDatedAnimEvent> events;
+  for (size_t i = 0; i < ago.size() && i < sent.contexts.size(); ++i) {
+    PDDatedAnimEvent e;
+    e.tick = now - ago[i];
+    e.type = 129;
+    e.context = sent.contexts[i]->Clone();
+    events.push_back(std::move(e));
+  }
+  return events;
+}
+
+// Steps taken in late, after the page is shown anew (as a jump shows it),
+// are played at their own times with the ticks that fell since: the frame
+// is the one of steps taken on time, tick for tick. Steps at 480 and
+// 2580 ms on the page, frames in the spin after the fade and on the path.
+TEST_F(SampleAnimation, StepsPlayedLateAtTheirTimesGiveTheFramesOfStepsTakenOnTime) {
+  stage.reset();
+  const std::vector<uint32_t> steps = {480, 2580}, frames = {1500, 3180};
+  const SteppedOnTime onTime = StepOnTime(steps, frames);
+  ASSERT_EQ(onTime.frames.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(frames[i]);
+    CPDDocument again;
+    ASSERT_TRUE(again.OpenFile(PDUTF16String(QVXDECK_SAMPLE_PRESENTATION, 1).c_str()));
+    CPDWbPage* fresh = again.LoadPage(kAnimatedPage, 0);
+    ASSERT_NE(fresh, nullptr);
+    AnimStage shown(again, fresh);
+    shown.Show();
+    // Now is the frame's time on the page; the view timer ticks on it.
+    const uint32_t now = GetTickCount();
+    std::vector<uint32_t> ago;
+    for (uint32_t at : steps) {
+      if (at <= frames[i]) ago.push_back(frames[i] - at);
+    }
+    tagPDRect rect = fresh->GetPageRect();
+    EXPECT_TRUE(fresh->GetPageTimeLine()->PlayDatedEvents(Sent(onTime, ago, now), &rect,
+                                                          CPDTimeLine::TickGrid{now, AnimStage::kTickMs}));
+    EXPECT_EQ(qvxdeck::Differs(shown.Screen(), onTime.frames[i]), 0.0);
+    // The time line's clock is the loop's again.
+    EXPECT_EQ(fresh->GetPageTimeLine()->Now(), now);
+  }
+}
+
+// Steps taken ten minutes ago: the page stands as they left it, the oval
+// at its path's end.
+TEST_F(SampleAnimation, StepsTakenLongAgoLeaveThePageAsTheyEnded) {
+  stage.reset();
+  const SteppedOnTime sent = StepOnTime({480, 2580}, {3000});
+  ASSERT_EQ(sent.contexts.size(), 2u);
+  CPDDocument again;
+  ASSERT_TRUE(again.OpenFile(PDUTF16String(QVXDECK_SAMPLE_PRESENTATION, 1).c_str()));
+  CPDWbPage* fresh = again.LoadPage(kAnimatedPage, 0);
+  ASSERT_NE(fresh, nullptr);
+  AnimStage shown(again, fresh);
+  shown.Show();
+  const uint32_t now = GetTickCount();
+  tagPDRect rect = fresh->GetPageRect();
+  fresh->GetPageTimeLine()->PlayDatedEvents(Sent(sent, {600000, 597900}, now), &rect,
+                                            CPDTimeLine::TickGrid{now, AnimStage::kTickMs});
+  EXPECT_FALSE(fresh->GetPageTimeLine()->IsInAnimating());
+  const auto ended = shown.Screen();
+  EXPECT_TRUE(Near(At(ended, kRectangle), kBlue)) << Show(At(ended, kRectangle));
+  EXPECT_TRUE(Near(At(ended, kOvalHome), kWhite)) << Show(At(ended, kOvalHome));
+  EXPECT_TRUE(Near(At(ended, kOvalEnd), kGreen)) << Show(At(ended, kOvalEnd));
+  EXPECT_TRUE(Near(At(ended, kStarTop), kOrange)) << Show(At(ended, kStarTop));
 }
 
 }  // namespace

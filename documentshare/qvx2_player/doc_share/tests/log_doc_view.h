@@ -82,6 +82,10 @@ class LogView : public docsharetest::FakeDocView {
     log.push_back("date " + std::to_string(d) + " " + std::to_string(ago));
     return true;
   }
+  bool QVX_DateAnimEvent(unsigned long d, unsigned long ago) override {
+    log.push_back("step date " + std::to_string(d) + " " + std::to_string(ago));
+    return true;
+  }
   bool QVX_HoldPageForTurn(unsigned long d) override {
     log.push_back("hold " + std::to_string(d));
     return true;
@@ -91,7 +95,7 @@ class LogView : public docsharetest::FakeDocView {
 
 namespace tags {
 constexpr uint32_t kDoc = 0x20001;
-enum : unsigned char { kDocT = 2, kPageT = 3, kAnno = 4, kTable = 9, kHmf = 80 };
+enum : unsigned char { kDocT = 2, kPageT = 3, kAnno = 4, kTable = 9, kAnimEvent = 24, kHmf = 80 };
 enum : unsigned char { kDocNew = 18, kDocSwitch = 20, kPageNew = 21, kPageSwitch = 23 };
 }  // namespace tags
 

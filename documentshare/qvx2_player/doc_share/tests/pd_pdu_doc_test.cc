@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -129,6 +130,22 @@ TEST_F(TreeTest, JumpingRebuildsTheKeyPageAndGoingBackClearsIt) {
   EXPECT_TRUE(fresh.Take().empty());
   EXPECT_TRUE(first.JumpEx(700, fresh));
   EXPECT_EQ(fresh.Take(), (std::vector<std::string>{"play 3", "page 131073/0", "play 4"}));
+}
+
+// A jump plays the page's animation steps each as of its own time: dated
+// by its age at the time jumped to.
+TEST_F(TreeTest, AJumpDatesThePagesAnimationStepsFromTheirTimes) {
+  TwoPages();
+  mgr.AddPduIntp(Rec(1200, kAnimEvent, 129, kDoc, 1, 10));
+  mgr.AddPduIntp(Rec(2400, kAnimEvent, 129, kDoc, 1, 11));
+  CPDPduDoc& doc = *mgr.FindDoc(kDoc);
+  EXPECT_TRUE(doc.Jump(2500, view));
+  const std::vector<std::string> log = view.Take();
+  const std::vector<std::string> steps(std::find(log.begin(), log.end(), "step date 131073 1300"), log.end());
+  EXPECT_EQ(steps, (std::vector<std::string>{"step date 131073 1300", "play 10", "step date 131073 100", "play 11"}));
+  // Back before the second: only the first, of its age then.
+  EXPECT_TRUE(doc.FindPage(1)->Jump(1500, view));
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"clear 131073/1", "step date 131073 300", "play 10"}));
 }
 
 // After a jump the last turn is played again: the page it left as it

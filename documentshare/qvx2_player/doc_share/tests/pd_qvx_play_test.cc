@@ -278,6 +278,21 @@ TEST_F(PlayerTest, PageTurnsCountFromTheirRecordedTime) {
   EXPECT_TRUE(view.Take().empty());
 }
 
+// A step is taken in on the tick after its time: it plays as of its
+// recorded time.
+TEST_F(PlayerTest, AnimationStepsCountFromTheirRecordedTime) {
+  TwoPages();
+  Add(Rec(1210, kAnimEvent, 129, kDoc, 1, 10));
+  app->HandlePlayCmd(1, 0);
+  player().Play(1000);
+  for (int i = 0; i < 3; ++i) Tick();  // the records up to the turn at 1000
+  view.Take();
+  player().Play(1215);
+  Tick();  // at 1235
+  const std::vector<std::string> log = view.Take();
+  EXPECT_EQ(log, (std::vector<std::string>{"step date 131073 25", "play 10"}));
+}
+
 TEST_F(PlayerTest, ATickInsideATickIsRefused) {
   Plain({{0, 1}, {5, 2}});
   app->HandlePlayCmd(1, 0);
