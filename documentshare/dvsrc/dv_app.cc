@@ -235,7 +235,13 @@ bool CDvApp::QVX_OnInitArm(IArmNodeController* engine) { return m_pRemoteView->Q
 int CDvApp::QVX_OnDataIndication(unsigned short priority, unsigned char* bytes, unsigned long length,
                                  unsigned long sender) {
   CallUi(kMsgReplayedPdu, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  return m_pRemoteView->DataIndication(static_cast<short>(priority), bytes, length, sender);
+  const int result = m_pRemoteView->DataIndication(static_cast<short>(priority), bytes, length, sender);
+  // A record that was no animation event of a page shown dates nothing
+  // after it.
+  if (const std::optional<unsigned long> dated = std::exchange(m_datedAnimDoc, std::nullopt)) {
+    if (CPDDocument* doc = GetDocByDocID(*dated)) doc->DropAnimEventDate();
+  }
+  return result;
 }
 
 bool CDvApp::QVX_IsDocExist(unsigned long docId) { return GetDocByDocID(docId) != nullptr; }
@@ -290,6 +296,7 @@ bool CDvApp::QVX_DateAnimEvent(unsigned long docId, unsigned long agoMs) {
   CPDDocument* doc = GetDocByDocID(docId);
   if (doc == nullptr) return false;
   doc->DateNextAnimEvent(agoMs);
+  m_datedAnimDoc = docId;
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -1074,6 +1075,9 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   };
   std::vector<Tag> m_tags;
   std::unique_ptr<CDvRemoteView> m_pRemoteView;
+  // The document whose next animation event is dated: for the one record
+  // played next.
+  std::optional<unsigned long> m_datedAnimDoc;
   std::unique_ptr<CDvWbView> m_pWbView;
   std::unique_ptr<CDvWbSortView> m_pSortView;
   // tabs, page titles and UI state

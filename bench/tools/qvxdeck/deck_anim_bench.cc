@@ -14,8 +14,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
+#include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_shape.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
@@ -134,5 +138,54 @@ void BM_AnimatedPageFrames1080p(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * 0.03, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AnimatedPageFrames1080p)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A jump 3.63 s after the page's first step (one 1 s before the second) on
+// the page shown anew: the two steps played late, each at its time, with
+// the view timer's 50 ms ticks since the first (the page drawn and shown
+// again for each iteration is not timed).
+void BM_StepsPlayedLate1080p(benchmark::State& state) {
+  qvxdeck::RegisterEngine();
+  if (Deck().empty()) {
+    state.SkipWithError("the page was not built");
+    return;
+  }
+  // The contexts the presenter sent with the steps: the page's as it stood
+  // at each, from a play on time.
+  std::vector<std::unique_ptr<CPDAnimContext>> sent;
+  {
+    Play onTime;
+    if (onTime.stage == nullptr) {
+      state.SkipWithError("the page did not show");
+      return;
+    }
+    CPDTimeLine* line = onTime.page->GetPageTimeLine();
+    sent.push_back(line->GetAnimContect()->Clone());
+    onTime.stage->Step();
+    onTime.stage->At(3000);
+    sent.push_back(line->GetAnimContect()->Clone());
+  }
+  constexpr uint32_t kAgo[] = {3630, 630};
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto play = std::make_unique<Play>();
+    const uint32_t now = GetTickCount();
+    std::vector<PDDatedAnimEvent> events;
+    for (size_t i = 0; i < sent.size(); ++i) {
+      PDDatedAnimEvent e;
+      e.tick = now - kAgo[i];
+      e.type = 129;
+      e.context = sent[i]->Clone();
+      events.push_back(std::move(e));
+    }
+    tagPDRect rect = play->page->GetPageRect();
+    state.ResumeTiming();
+    play->page->GetPageTimeLine()->PlayDatedEvents(events, &rect, CPDTimeLine::TickGrid{now, 50});
+    state.PauseTiming();
+    if (!play->Busy()) state.SkipWithError("the second step is not running");
+    play.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StepsPlayedLate1080p)->Unit(benchmark::kMillisecond);
 
 }  // namespace

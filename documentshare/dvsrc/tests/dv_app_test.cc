@@ -6,20 +6,24 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+#include "documentshare/include/hmf/kq/kq_util.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/dvsrc/tests/dv_fake_engine.h"
 #include "documentshare/qvx2_player/doc_share/qvx_play_sink.h"
+#include "documentshare/zpdf/pdcore/pd_anim_context.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_document_header.h"
+#include "documentshare/zpdf/pdcore/pd_event_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_session_pdu.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
@@ -201,6 +205,26 @@ TEST_F(DvAppTest, WithoutACallbackTheReplayedPduIsStillDelivered) {
   CPDDocument& doc = Shown();
   EXPECT_EQ(Replay(PagePdu(8, 1)), 0);
   EXPECT_EQ(doc.GetCurrentPagePos(), 1);
+}
+
+// A date is for the one record played after it: one that is no
+// animation event of a page shown leaves no date for a later event.
+TEST_F(DvAppTest, AnAnimationEventsDateLastsForTheOneRecordPlayedAfterIt) {
+  CPDDocument& doc = Shown();
+  EXPECT_TRUE(app->QVX_DateAnimEvent(kDoc, 500));
+  EXPECT_EQ(doc.NextAnimEventDate(), std::optional<uint32_t>(GetTickCount() - 500));
+  CPDAnimContext context;
+  CPDAnimEventPDU event;
+  event.SetPDAnimEventPDUStru(tagPDAnimEventPDU{129, 5, static_cast<uint32_t>(kDoc), 0, 0});  // no such page
+  event.SetAnimContext(&context);
+  CPDMemArchive ar;
+  ASSERT_TRUE(event.SerializeToArchive(ar, nullptr, 3));
+  EXPECT_EQ(Replay(Bytes(ar)), 0);
+  EXPECT_EQ(doc.NextAnimEventDate(), std::nullopt);
+  EXPECT_TRUE(app->QVX_DateAnimEvent(kDoc, 500));
+  EXPECT_EQ(Replay(PagePdu(8, 1)), 0);
+  EXPECT_EQ(doc.NextAnimEventDate(), std::nullopt);
+  EXPECT_FALSE(app->QVX_DateAnimEvent(0x90000, 500));  // no such document
 }
 
 TEST_F(DvAppTest, TheReplaySenderReachesTheDispatcherUnchanged) {

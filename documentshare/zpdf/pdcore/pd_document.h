@@ -465,6 +465,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // The next animation event taken in was sent agoMs before now: the page
   // it is for plays it at that time (a replayed recording's events).
   void DateNextAnimEvent(unsigned long agoMs);
+  void DropAnimEventDate() { m_nextAnimEventTick.reset(); }
+  std::optional<uint32_t> NextAnimEventDate() const { return m_nextAnimEventTick; }
   // While an event is being taken in: the tick it was sent at, when dated.
   std::optional<uint32_t> DateOfAnimEventReceived() const { return m_receivedAnimEventTick; }
   // Newcomer synchronisation, in this order.

@@ -243,6 +243,8 @@ class CPDTimeLine : public CPDIDObject {
 
  private:
   void* OffscreenHandle() { return &m_hOffscreenGC; }
+  // One tick, its frame drawn or left to a later one.
+  void Tick(tagPDRect* rect, bool draw);
   void RenewScreenGC();
   void ReleaseBackgroundImages();
   // Copies between two of the contexts: the one rectangle with margin 0,

@@ -112,9 +112,11 @@ bool CPDTimeLine::PlayDatedEvents(const std::vector<PDDatedAnimEvent>& events, t
   const auto idle = [&] { return !IsInAnimating() && !IsInteractiveSequenceAnimating() && m_nAutoAnimationState < 0; };
   uint32_t last = 0;
   bool ticked = false;
-  const auto tickAt = [&](uint32_t t) {
+  // Only the last tick before an event or now is drawn: its frame repaints
+  // every rectangle the ticks before it left dirty.
+  const auto tickAt = [&](uint32_t t, bool draw) {
     m_nClockLag = now - t;
-    OnTimer(rect);
+    Tick(rect, draw);
     last = t;
     ticked = true;
   };
@@ -124,15 +126,17 @@ bool CPDTimeLine::PlayDatedEvents(const std::vector<PDDatedAnimEvent>& events, t
   const auto tickUntil = [&](uint32_t& at, uint32_t until) {
     int count = 0;
     for (uint32_t next = nextTick(at); !before(until, next); next = nextTick(at)) {
-      if (idle() && m_aDirtyRects.empty()) break;
+      if (idle()) break;
       if (++count > kMaxCatchUpTicks) {
         const uint32_t lastTick = nextTick(until) - static_cast<uint32_t>(period);
-        if (before(at, lastTick)) tickAt(lastTick);
+        if (before(at, lastTick)) tickAt(lastTick, true);
         break;
       }
-      tickAt(next);
+      tickAt(next, before(until, nextTick(next)));
       at = next;
     }
+    // What the last ticks left to draw.
+    if (!m_aDirtyRects.empty()) Animate();
     at = until;
   };
   uint32_t at = before(now, events.front().tick) ? now : events.front().tick;
@@ -150,13 +154,17 @@ bool CPDTimeLine::PlayDatedEvents(const std::vector<PDDatedAnimEvent>& events, t
 }
 
 int CPDTimeLine::OnTimer(tagPDRect* rect) {
+  Tick(rect, true);
+  return 1;
+}
+
+void CPDTimeLine::Tick(tagPDRect* rect, bool draw) {
   const uint32_t t = Now();
   OnAutoAnimationTimer(rect, t);
   OnMonitorTimer(rect, t);
   OnAnimateTimer(rect, t);
-  Animate();
+  if (draw) Animate();
   Determine();
-  return 1;
 }
 
 void CPDTimeLine::OnAutoAnimationTimer(tagPDRect* rect, uint32_t tick) {

@@ -230,14 +230,17 @@ std::vector<PDDatedAnimEvent> Sent(const SteppedOnTime& sent, const std::vector<
 
 // Steps taken in late, after the page is shown anew (as a jump shows it),
 // are played at their own times with the ticks that fell since: the frame
-// is the one of steps taken on time, tick for tick. Steps at 480 and
-// 2580 ms on the page, frames in the spin after the fade and on the path.
+// is the one of steps taken on time, tick for tick (only the last tick is
+// drawn, which may leave an edge's antialiasing a shade apart), and not
+// the frame of the tick before. Steps at 480 and 2580 ms on the page,
+// frames in the spin after the fade and on the path.
 TEST_F(SampleAnimation, StepsPlayedLateAtTheirTimesGiveTheFramesOfStepsTakenOnTime) {
   stage.reset();
-  const std::vector<uint32_t> steps = {480, 2580}, frames = {1500, 3180};
+  constexpr double kShade = 0.0005;
+  const std::vector<uint32_t> steps = {480, 2580}, frames = {1470, 1500, 3150, 3180};
   const SteppedOnTime onTime = StepOnTime(steps, frames);
   ASSERT_EQ(onTime.frames.size(), frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
+  for (size_t i : {1, 3}) {
     SCOPED_TRACE(frames[i]);
     CPDDocument again;
     ASSERT_TRUE(again.OpenFile(PDUTF16String(QVXDECK_SAMPLE_PRESENTATION, 1).c_str()));
@@ -254,7 +257,8 @@ TEST_F(SampleAnimation, StepsPlayedLateAtTheirTimesGiveTheFramesOfStepsTakenOnTi
     tagPDRect rect = fresh->GetPageRect();
     EXPECT_TRUE(fresh->GetPageTimeLine()->PlayDatedEvents(Sent(onTime, ago, now), &rect,
                                                           CPDTimeLine::TickGrid{now, AnimStage::kTickMs}));
-    EXPECT_EQ(qvxdeck::Differs(shown.Screen(), onTime.frames[i]), 0.0);
+    EXPECT_LE(qvxdeck::Differs(shown.Screen(), onTime.frames[i]), kShade);
+    EXPECT_GT(qvxdeck::Differs(shown.Screen(), onTime.frames[i - 1]), 4 * kShade);
     // The time line's clock is the loop's again.
     EXPECT_EQ(fresh->GetPageTimeLine()->Now(), now);
   }
