@@ -155,11 +155,13 @@ class CPDTimeLine : public CPDIDObject {
     uint32_t tick = 0;
     uint32_t period = kTimerPeriodMs;
   };
+  // The most ticks played between two events, or after the last one: an
+  // effect still running after them takes one step to the last tick.
+  static constexpr int kMaxCatchUpTicks = 400;
   // Plays the events in order, each at its tick, with the ticks of the
   // grid that fell between them and since: the page stands as it would had
   // it taken each event in at its time. Whether the last tick played was
   // one at now.
-  static constexpr int kMaxCatchUpTicks = 400;
   bool PlayDatedEvents(const std::vector<PDDatedAnimEvent>& events, tagPDRect* rect, TickGrid grid);
 
   bool IsInAnimating() const;
