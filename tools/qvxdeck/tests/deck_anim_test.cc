@@ -186,6 +186,22 @@ TEST_F(SampleAnimation, APendingContextIsRestoredOnceThePageHasATimeLine) {
   EXPECT_TRUE(Near(At(restored, kStarTop), kOrange)) << Show(At(restored, kStarTop));
 }
 
+// The sample deck opened anew and its animated page shown, as a jump
+// shows it.
+struct ShownAnew {
+  ShownAnew() {
+    if (!doc.OpenFile(PDUTF16String(QVXDECK_SAMPLE_PRESENTATION, 1).c_str())) return;
+    page = doc.LoadPage(6, 0);
+    if (page == nullptr || page->GetPageTimeLine() == nullptr) return;
+    stage = std::make_unique<AnimStage>(doc, page);
+    stage->Show();
+  }
+  CPDTimeLine* line() const { return page->GetPageTimeLine(); }
+  CPDDocument doc;
+  CPDWbPage* page = nullptr;
+  std::unique_ptr<AnimStage> stage;
+};
+
 // The page stepped by an attendee's time line as the presenter steps it,
 // each step taken on a tick with the context the presenter sent with it
 // (the page's as it stood then); the frames at the given times.
@@ -195,22 +211,17 @@ struct SteppedOnTime {
 };
 SteppedOnTime StepOnTime(const std::vector<uint32_t>& steps, const std::vector<uint32_t>& frames) {
   SteppedOnTime out;
-  CPDDocument doc;
-  if (!doc.OpenFile(PDUTF16String(QVXDECK_SAMPLE_PRESENTATION, 1).c_str())) return out;
-  CPDWbPage* page = doc.LoadPage(6, 0);
-  if (page == nullptr || page->GetPageTimeLine() == nullptr) return out;
-  AnimStage stage(doc, page);
-  stage.Show();
-  CPDTimeLine* line = page->GetPageTimeLine();
-  tagPDRect rect = page->GetPageRect();
+  ShownAnew shown;
+  if (shown.stage == nullptr) return out;
+  tagPDRect rect = shown.page->GetPageRect();
   size_t s = 0;
   for (uint32_t f : frames) {
     for (; s < steps.size() && steps[s] <= f; ++s) {
-      stage.At(steps[s]);
-      out.contexts.push_back(line->GetAnimContect()->Clone());
-      line->OnAnimEventReceive(129, out.contexts.back().get(), &rect, 0);
+      shown.stage->At(steps[s]);
+      out.contexts.push_back(shown.line()->GetAnimContect()->Clone());
+      shown.line()->OnAnimEventReceive(129, out.contexts.back().get(), &rect, 0);
     }
-    out.frames.push_back(stage.At(f));
+    out.frames.push_back(shown.stage->At(f));
   }
   return out;
 }
@@ -242,25 +253,20 @@ TEST_F(SampleAnimation, StepsPlayedLateAtTheirTimesGiveTheFramesOfStepsTakenOnTi
   ASSERT_EQ(onTime.frames.size(), frames.size());
   for (size_t i : {1, 3}) {
     SCOPED_TRACE(frames[i]);
-    CPDDocument again;
-    ASSERT_TRUE(again.OpenFile(PDUTF16String(QVXDECK_SAMPLE_PRESENTATION, 1).c_str()));
-    CPDWbPage* fresh = again.LoadPage(kAnimatedPage, 0);
-    ASSERT_NE(fresh, nullptr);
-    AnimStage shown(again, fresh);
-    shown.Show();
+    ShownAnew shown;
+    ASSERT_NE(shown.stage, nullptr);
     // Now is the frame's time on the page; the view timer ticks on it.
     const uint32_t now = GetTickCount();
     std::vector<uint32_t> ago;
     for (uint32_t at : steps) {
       if (at <= frames[i]) ago.push_back(frames[i] - at);
     }
-    tagPDRect rect = fresh->GetPageRect();
-    EXPECT_TRUE(fresh->GetPageTimeLine()->PlayDatedEvents(Sent(onTime, ago, now), &rect,
-                                                          CPDTimeLine::TickGrid{now, AnimStage::kTickMs}));
-    EXPECT_LE(qvxdeck::Differs(shown.Screen(), onTime.frames[i]), kShade);
-    EXPECT_GT(qvxdeck::Differs(shown.Screen(), onTime.frames[i - 1]), 4 * kShade);
+    tagPDRect rect = shown.page->GetPageRect();
+    EXPECT_TRUE(shown.line()->PlayDatedEvents(Sent(onTime, ago, now), &rect, CPDTimeLine::TickGrid{now, AnimStage::kTickMs}));
+    EXPECT_LE(qvxdeck::Differs(shown.stage->Screen(), onTime.frames[i]), kShade);
+    EXPECT_GT(qvxdeck::Differs(shown.stage->Screen(), onTime.frames[i - 1]), 4 * kShade);
     // The time line's clock is the loop's again.
-    EXPECT_EQ(fresh->GetPageTimeLine()->Now(), now);
+    EXPECT_EQ(shown.line()->Now(), now);
   }
 }
 
@@ -270,18 +276,13 @@ TEST_F(SampleAnimation, StepsTakenLongAgoLeaveThePageAsTheyEnded) {
   stage.reset();
   const SteppedOnTime sent = StepOnTime({480, 2580}, {3000});
   ASSERT_EQ(sent.contexts.size(), 2u);
-  CPDDocument again;
-  ASSERT_TRUE(again.OpenFile(PDUTF16String(QVXDECK_SAMPLE_PRESENTATION, 1).c_str()));
-  CPDWbPage* fresh = again.LoadPage(kAnimatedPage, 0);
-  ASSERT_NE(fresh, nullptr);
-  AnimStage shown(again, fresh);
-  shown.Show();
+  ShownAnew shown;
+  ASSERT_NE(shown.stage, nullptr);
   const uint32_t now = GetTickCount();
-  tagPDRect rect = fresh->GetPageRect();
-  fresh->GetPageTimeLine()->PlayDatedEvents(Sent(sent, {600000, 597900}, now), &rect,
-                                            CPDTimeLine::TickGrid{now, AnimStage::kTickMs});
-  EXPECT_FALSE(fresh->GetPageTimeLine()->IsInAnimating());
-  const auto ended = shown.Screen();
+  tagPDRect rect = shown.page->GetPageRect();
+  shown.line()->PlayDatedEvents(Sent(sent, {600000, 597900}, now), &rect, CPDTimeLine::TickGrid{now, AnimStage::kTickMs});
+  EXPECT_FALSE(shown.line()->IsInAnimating());
+  const auto ended = shown.stage->Screen();
   EXPECT_TRUE(Near(At(ended, kRectangle), kBlue)) << Show(At(ended, kRectangle));
   EXPECT_TRUE(Near(At(ended, kOvalHome), kWhite)) << Show(At(ended, kOvalHome));
   EXPECT_TRUE(Near(At(ended, kOvalEnd), kGreen)) << Show(At(ended, kOvalEnd));
