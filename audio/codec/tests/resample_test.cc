@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -132,6 +133,75 @@ TEST(CtndResampleTest, BlocksShorterThanTheFilterStayInBounds) {
   }
   // Once running the stream is the input, 16 samples late.
   for (size_t i = 100; i < got.size(); ++i) ASSERT_NEAR(got[i], all[i - 16], 0.05) << i;
+}
+
+// Amplitude of the component at hz in x (sampled at rate), by projection;
+// exact when the run holds whole cycles of every component.
+double Amplitude(const std::vector<float>& x, int rate, double hz) {
+  double c = 0, s = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double a = 2 * kPi * hz * static_cast<double>(i) / rate;
+    c += x[i] * std::cos(a);
+    s += x[i] * std::sin(a);
+  }
+  return 2.0 * std::hypot(c, s) / static_cast<double>(x.size());
+}
+
+// A tone through the converter in 10 ms blocks; the last half second of the
+// output, past the filter's start.
+std::vector<float> Convert(int in, int out, double hz) {
+  CtndResample r(in, out);
+  const int inBlock = in / 100, outBlock = out / 100;
+  std::vector<float> block(static_cast<size_t>(inBlock)), result(static_cast<size_t>(outBlock));
+  std::vector<float> tail;
+  for (int b = 0; b < 60; ++b) {
+    for (int i = 0; i < inBlock; ++i) {
+      block[static_cast<size_t>(i)] =
+          static_cast<float>(10000.0 * std::sin(2 * kPi * hz * static_cast<double>(b * inBlock + i) / in));
+    }
+    EXPECT_EQ(r.resample(block.data(), inBlock, result.data(), outBlock), outBlock);
+    if (b >= 10) tail.insert(tail.end(), result.begin(), result.end());
+  }
+  return tail;
+}
+
+// What the anti-imaging (rate up) or anti-aliasing (rate down) filter lets
+// through of what it must stop, against a tone in the pass band: raising
+// the rate, the images of a tone at an eighth of the lower rate; lowering
+// it, the alias of a tone above the output's Nyquist.
+TEST(CtndResampleTest, StopBandIsRejectedForEveryRatePair) {
+  const int rates[] = {8000, 16000, 32000, 48000};
+  for (int in : rates) {
+    for (int out : rates) {
+      if (in == out) continue;
+      SCOPED_TRACE(testing::Message() << in << " -> " << out);
+      const double pass = std::min(in, out) / 8.0;
+      const std::vector<float> passed = Convert(in, out, pass);
+      const double gain = Amplitude(passed, out, pass);
+      ASSERT_NEAR(gain, 10000.0, 200.0);
+      double leak = 0;
+      if (out > in) {
+        // Images at k x in -/+ the tone, as the output rate folds them.
+        for (int k = 1; k * in <= 2 * 48000; ++k) {
+          for (double image : {k * in - pass, k * in + pass}) {
+            double folded = std::fmod(image, out);
+            if (folded > out / 2.0) folded = out - folded;
+            if (std::fabs(folded - pass) > 1.0) leak = std::max(leak, Amplitude(passed, out, folded));
+          }
+        }
+      } else {
+        // An eighth of the output rate beside the output rate (above it
+        // when the input holds that), clear of the short filter's
+        // transition band.
+        const double stop = out * 9.0 / 8.0 < in / 2.0 ? out * 9.0 / 8.0 : out * 7.0 / 8.0;
+        double alias = std::fmod(stop, out);
+        if (alias > out / 2.0) alias = out - alias;
+        leak = Amplitude(Convert(in, out, stop), out, alias);
+      }
+      const double rejection = 20.0 * std::log10(gain / leak);
+      EXPECT_GE(rejection, 65.0);
+    }
+  }
 }
 
 }  // namespace
