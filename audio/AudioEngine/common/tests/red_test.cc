@@ -37,6 +37,11 @@ TEST_F(RedTest, ParseCases) {
       {"primary of 1025", Bytes({0x67}, 1025, 0x11), TNDAE_ERR_RED_MALFORMED, 1025, 103, 0, 255, 0},
       {"redundant 480 at 960", Bytes(Bytes({0x80 | 103, 0x0F, 0x01, 0xE0, 0x67}, 480, 0x22), 480, 0x33),
        0, 480, 103, 480, 103, 960},
+      // Lengths of ten bits: 600 = 0x258, 1023 = 0x3FF.
+      {"redundant 600 at 960", Bytes(Bytes({0x80 | 103, 0x0F, 0x02, 0x58, 0x67}, 600, 0x22), 100, 0x33),
+       0, 100, 103, 600, 103, 960},
+      {"redundant 1023 at 16383", Bytes(Bytes({0x80 | 103, 0xFF, 0xFF, 0xFF, 0x67}, 1023, 0x22), 1, 0x33),
+       0, 1, 103, 1023, 103, 16383},
       {"no redundant data", Bytes({0x80 | 103, 0x0F, 0x00, 0x00, 0x67}, 40, 0x33), 0, 40, 103, 0, 103, 960},
       {"second redundant header", Bytes({0x80 | 103, 0x0F, 0x01, 0xE0, 0x80 | 103}, 100, 0),
        TNDAE_ERR_RED_MALFORMED, 0, 255, 0, 103, 0},
@@ -124,6 +129,16 @@ TEST_F(RedTest, BuilderWritesTheLayoutAndRoundTrips) {
   EXPECT_EQ(out[14], 0x01);
   EXPECT_EQ(out[15], 0xE0);
   EXPECT_EQ(out[16], 103);
+
+  // 700 bytes (0x2BC): the length's top bits share the third byte.
+  red_->fragmentationDataLength[1] = 700;
+  red_->fragmentationDataLength[0] = 20;
+  ASSERT_EQ(BuildRedStream(*red_, 0, out, len), 0);
+  ASSERT_EQ(len, 12u + 5 + 700 + 20);
+  EXPECT_EQ(std::vector<unsigned char>(out + 12, out + 17), (std::vector<unsigned char>{0xE7, 0x0F, 0x02, 0xBC, 0x67}));
+  ASSERT_EQ(PharseRedStreaming(out + 12, static_cast<int>(len) - 12, back.get()), 0);
+  EXPECT_EQ(back->fragmentationDataLength[1], 700);
+  EXPECT_EQ(back->fragmentationDataLength[0], 20);
 
   // Primary only: one header byte.
   red_->fragmentationDataLength[1] = 0;
