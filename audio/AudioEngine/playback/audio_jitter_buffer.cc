@@ -24,12 +24,13 @@ struct RtpFields {
   unsigned long payloadLen = 0;
 };
 
-// False when the packet is shorter than its own header (CSRCs, extension).
+// False when the packet is shorter than its own header (CSRCs, extension)
+// or not of RTP version 2.
 bool ReadRtp(const unsigned char* data, unsigned long length, RtpFields& f) {
   if (data == nullptr) return false;
   const int clipped = length > static_cast<unsigned long>(INT_MAX) ? INT_MAX : static_cast<int>(length);
   const int h = RTP_Frame::get_header_size(data, clipped);
-  if (h < RTP_Frame::kFixedHeaderSize) return false;
+  if (h < RTP_Frame::kFixedHeaderSize || (data[0] >> 6) != 2) return false;
   f.seq = RTP_Frame::get_sequence_number(data);
   f.ts = RTP_Frame::get_timestamp(data);
   f.pt = static_cast<uint8_t>(RTP_Frame::get_payload_type(data));
@@ -131,7 +132,7 @@ int CAudioJitterBuffer::InputPrimaryPacket(unsigned char* data, unsigned long le
     m_ulInsertMapSeq += 1;
   } else {
     if (!ReadRtp(data, length, f)) {
-      TNDAE_ERROR_TRACE("[AJB buffer]:CAudioJitterBuffer::InputPrimaryPacket, packet shorter than its header, len:"
+      TNDAE_ERROR_TRACE("[AJB buffer]:CAudioJitterBuffer::InputPrimaryPacket, not RTP 2 or cut short, len:"
                         << length);
       return TNDAE_AJB_ERR_UNKNOWN_PAYLOAD;
     }

@@ -69,6 +69,15 @@ int CTndAePlaybackChannel::InputRtpData(const void* packet, unsigned length) {
   // dropped before any field is read.
   const int header = p ? RTP_Frame::get_header_size(p, static_cast<int>(std::min<unsigned>(length, 0x7FFFFFFF))) : -1;
   if (header < 0 || !m_pJitterBuffer) return 0;
+  // Only version 2 is RTP: other bytes would be read as fields they are not.
+  if ((p[0] >> 6) != 2) {
+    if (m_nBadVersionPackets++ == 0) {
+      TNDAE_WARNING_TRACE("CTndAePlaybackChannel::InputRtpData, channel " << m_iChannelID
+                                                                         << ": packets of RTP version "
+                                                                         << (p[0] >> 6) << " dropped");
+    }
+    return 0;
+  }
 
   const int pt = RTP_Frame::get_payload_type(p);
   const uint32_t ssrc = RTP_Frame::get_ssrc(p);
@@ -108,7 +117,8 @@ int CTndAePlaybackChannel::InputRtpData(const void* packet, unsigned length) {
     std::unique_ptr<unsigned char[]> frame(new unsigned char[RTP_Frame::kFixedHeaderSize + size]());
     unsigned char* f = frame.get();
     f[0] = 0x80;
-    f[1] = static_cast<unsigned char>(m_RedStruct.pl[i] & 0x7F);
+    // The carrier's marker (a talkspurt's start) belongs to its primary frame.
+    f[1] = static_cast<unsigned char>((primary ? (p[1] & 0x80) : 0) | (m_RedStruct.pl[i] & 0x7F));
     RTP_Frame::set_sequence_number(f, primary ? seq : static_cast<uint16_t>(seq - 1));
     RTP_Frame::set_timestamp(
         f, primary ? ts : ts - static_cast<uint32_t>(static_cast<uint16_t>(m_RedStruct.fragmentationTimeDiff[i])));

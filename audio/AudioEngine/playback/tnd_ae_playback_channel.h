@@ -49,6 +49,8 @@ class CTndAePlaybackChannel : public CTndAeAudioChannel {
   ITndAdaptiveJitterBuffer* GetJitterBuffer();
   unsigned GetAverageBufferMs() const { return m_nAverageBufferMs; }
   uint16_t GetLastSeq() const { return m_usLastSeq; }
+  // Packets dropped for an RTP version other than 2 (the first is traced).
+  unsigned GetBadVersionPackets() const { return m_nBadVersionPackets; }
 
  protected:
   int InitializeCodec() override;
@@ -71,4 +73,5 @@ class CTndAePlaybackChannel : public CTndAeAudioChannel {
   tagTndAEFecRecoveStruct m_FecRecover{};
   tagTndAERedStruct m_RedStruct{};
   unsigned m_nAverageBufferMs = 120;
+  unsigned m_nBadVersionPackets = 0;
 };

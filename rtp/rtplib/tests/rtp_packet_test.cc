@@ -169,7 +169,9 @@ TEST(RTPPacketTest, Validate) {
   };
   const Case cases[] = {
       {"plain", with({}, 20), 1},
+      {"version 0", with({{0, 0x00}}, 20), 0},
       {"version 1", with({{0, 0x40}}, 20), 0},
+      {"version 3", with({{0, 0xC0}}, 20), 0},
       {"payload type 72", with({{1, 72}}, 20), 0},
       {"payload type 76 with marker", with({{1, 0x80 | 76}}, 20), 0},
       {"payload type 77", with({{1, 77}}, 20), 1},

@@ -422,6 +422,9 @@ TEST_F(JitterBufferTest, PrimaryPacketsRefused) {
   pt127.pt = 127;
   const Case cases[] = {
       {"11 bytes", FromHex("8000 0001 00000000 0a0b0c")},
+      {"version 0", FromHex("0000 0001 00000000 0a0b0c0d ffff")},
+      {"version 1", FromHex("4000 0001 00000000 0a0b0c0d ffff")},
+      {"version 3", FromHex("c000 0001 00000000 0a0b0c0d ffff")},
       {"two CSRCs announced, one there", FromHex("8200 0001 00000000 0a0b0c0d 11111111")},
       {"extension words missing", FromHex("9000 0001 00000000 0a0b0c0d bede0002 01020304")},
       {"comfort noise", pt13.Build()},

@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/AudioEngine/common/i_tnd_ae_encryptor.h"
 #include "audio/AudioEngine/common/tnd_ae_media_block.h"
 #include "audio/AudioEngine/playback/i_speed_m.h"
 #include "platform/base/process_clock.h"
+#include "outside/util/util_adapter_trace.h"
 #include "platform/base/run_loop.h"
 #include "tools/audiofixtures/audio_fixture.h"
 
@@ -114,6 +117,48 @@ TEST_F(PlaybackChannelTest, RedPacketSplitsIntoPrimaryThenRedundantFrames) {
   // Sequence 99, timestamp 50000 - 960 = 49040.
   EXPECT_EQ(ch.inputs[1].bytes, (Bytes{0x80, 0x00, 0x00, 0x63, 0x00, 0x00, 0xBF, 0x90, 0x11, 0x22, 0x33, 0x44,
                                        0xAA, 0xBB, 0xCC, 0xDD}));
+}
+
+TEST_F(PlaybackChannelTest, CarriersMarkerGoesToThePrimaryFrameOnly) {
+  Bytes marked = kRedWithRedundant;
+  marked[1] = 0xFF;  // M=1, pt 127
+  RecordingChannel ch;
+  ch.InputRtpData(marked.data(), marked.size());
+  ASSERT_EQ(ch.inputs.size(), 2u);
+  EXPECT_EQ(ch.inputs[0].bytes[1], 0x80);  // M=1, pt 0
+  EXPECT_EQ(ch.inputs[1].bytes[1], 0x00);
+  // The jitter buffer takes the mark as a talkspurt's start.
+  const Bytes primaryOnly = {0x80, 0xFF, 0x12, 0x34, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09,
+                             0x08, 0x10, 0x20};
+  RecordingChannel single;
+  single.InputRtpData(primaryOnly.data(), primaryOnly.size());
+  ASSERT_EQ(single.inputs.size(), 1u);
+  EXPECT_EQ(single.inputs[0].bytes[1], 0x88);
+}
+
+TEST_F(PlaybackChannelTest, PacketsOfAnotherRtpVersionAreDroppedCountedAndTracedOnce) {
+  std::vector<std::string> lines;
+  util_set_trace_capture_for_testing([&](int, std::string_view line) { lines.emplace_back(line); });
+  const Bytes pcmu = {0x80, 0x00, 0x00, 0x07, 0x00, 0x00, 0x01, 0x00, 0xDE, 0xAD, 0xBE, 0xEF, 0xFF, 0xFF};
+  RecordingChannel ch;
+  unsigned dropped = 0;
+  for (const Bytes& good : {pcmu, kRedWithRedundant}) {
+    for (unsigned char version : {0x00, 0x40, 0xC0}) {
+      Bytes bad = good;
+      bad[0] = static_cast<unsigned char>(version | (bad[0] & 0x3F));
+      ch.InputRtpData(bad.data(), bad.size());
+      EXPECT_TRUE(ch.inputs.empty()) << int(version >> 6);
+      EXPECT_EQ(ch.GetBadVersionPackets(), ++dropped);
+    }
+  }
+  util_set_trace_capture_for_testing(nullptr);
+  size_t traced = 0;
+  for (const std::string& l : lines) traced += l.find("packets of RTP version 0 dropped") != std::string::npos;
+  EXPECT_EQ(traced, 1u);
+  for (const std::string& l : lines) EXPECT_EQ(l.find("packets of RTP version 1"), std::string::npos) << l;
+  ch.InputRtpData(pcmu.data(), pcmu.size());
+  EXPECT_EQ(ch.inputs.size(), 1u);
+  EXPECT_EQ(ch.GetBadVersionPackets(), dropped);
 }
 
 TEST_F(PlaybackChannelTest, RedPacketWithOnlyAPrimaryBlockGivesOnePrimaryInput) {
