@@ -223,12 +223,13 @@ void ThreadedAudioEngineChannel::StopPlayBack(int slot) {
   QueueCommand(kStopSlots);
 }
 
+// A stop asked before the start still runs first: stop then start restarts
+// the slot's engine channel.
 int ThreadedAudioEngineChannel::StartPlayBack(int slot) {
   if (slot < 1 || slot > 9) return 1;
   {
     std::lock_guard<std::mutex> lock(m_Lock);
     m_StartPending[slot] = true;
-    m_StopPending[slot] = false;
   }
   QueueCommand(kStartSlots);
   return 1;
@@ -333,22 +334,10 @@ void ThreadedAudioEngineChannel::RunCommand(int command) {
       m_nAllCountdown = kDelayTicks;
       break;
     }
-    case kStopSlots: {
-      std::lock_guard<std::mutex> lock(m_Lock);
-      for (int slot = 1; slot <= 9; ++slot) {
-        if (!m_StopPending[slot]) continue;
-        Real_StopPlayBack(slot, false);
-        m_StopPending[slot] = false;
-      }
-      break;
-    }
+    case kStopSlots:
     case kStartSlots: {
       std::lock_guard<std::mutex> lock(m_Lock);
-      for (int slot = 1; slot <= 9; ++slot) {
-        if (!m_StartPending[slot]) continue;
-        Real_StartPlayBack(slot);
-        m_StopPending[slot] = false;
-      }
+      for (int slot = 1; slot <= 9; ++slot) RunPendingStopStart(slot);
       break;
     }
     case kStartRecord:
@@ -470,6 +459,19 @@ bool ThreadedAudioEngineChannel::Real_StartPlayBack(int slot) {
     TAE_INFO("ThreadedAudioEngineChannel::StartPlayBack, start playout %d audio data successfully.", slot);
   }
   return true;
+}
+
+// A stop clears any start asked before it, so a stop and a start both
+// pending were asked in that order.
+void ThreadedAudioEngineChannel::RunPendingStopStart(int slot) {
+  if (m_StopPending[slot]) {
+    m_StopPending[slot] = false;
+    Real_StopPlayBack(slot, false);
+  }
+  if (m_StartPending[slot]) {
+    m_StartPending[slot] = false;
+    Real_StartPlayBack(slot);
+  }
 }
 
 void ThreadedAudioEngineChannel::Real_StopPlayBack(int slot, bool clear) {
@@ -806,6 +808,9 @@ void ThreadedAudioEngineChannel::Deliver(int slot, const void* bytes, int length
     }
     id = m_EngineChannel[slot];
     if (id < 0) return;
+    // A restart not yet carried out by the worker runs before the packet,
+    // which its stop would otherwise clear.
+    RunPendingStopStart(slot);
     Real_StartPlayBack(slot);
     if (!m_Playing[slot]) return;
     if (m_Active[slot] == 0) m_Active[slot] = 1;

@@ -127,6 +127,8 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   void BindSlot();
   bool Real_StartPlayBack(int slot);  // with m_Lock held
   void Real_StopPlayBack(int slot, bool clear);  // with m_Lock held
+  // The slot's asked-for stop, then its asked-for start; with m_Lock held.
+  void RunPendingStopStart(int slot);
   void Real_SetPlaybackVolume();
   void Real_ApplyOptions();
   int Real_SetSoundDevices();

@@ -180,17 +180,67 @@ TEST_F(EngineChannelTest, AnEngineThatFailsToInitialiseDropsEverything) {
   EXPECT_NE(Traces().find("index=1 error"), std::string::npos);
 }
 
-TEST_F(EngineChannelTest, ARestartWithinOneTickNeverStopsTheEngineChannel) {
+// Stops and starts asked of a playing slot within one tick: the slot ends
+// as the last one asked, and a stop followed by a start restarts it.
+TEST_F(EngineChannelTest, StopsAndStartsWithinOneTickRunInTheOrderAsked) {
+  enum Ask { kStop, kStart, kRestart };
+  struct Case {
+    const char* what;
+    std::vector<Ask> asks;
+    bool playing;
+    size_t stops, starts;  // starts counted after the first
+  };
+  const Case cases[] = {
+      {"restart", {kRestart}, true, 1, 1},
+      {"stop, start", {kStop, kStart}, true, 1, 1},
+      {"start, stop", {kStart, kStop}, false, 1, 0},
+      {"start, stop, start", {kStart, kStop, kStart}, true, 1, 1},
+      {"stop, start, stop", {kStop, kStart, kStop}, false, 1, 0},
+      {"start", {kStart}, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stepped();
+    {
+      MMAudioGIPSPlayChannel a;
+      a.StartPlay();
+      Step();
+      ASSERT_TRUE(Channel().IsPlaying(1));
+      for (Ask ask : c.asks) {
+        if (ask == kStop) a.StopPlay();
+        if (ask == kStart) a.StartPlay();
+        if (ask == kRestart) a.RestartChannel();
+      }
+      Step();
+      EXPECT_EQ(Channel().IsPlaying(1), c.playing);
+      EXPECT_EQ(Engine().stops.size(), c.stops);
+      EXPECT_EQ(Engine().starts.size(), 1 + c.starts);
+      // Nothing is left pending for a later command.
+      MMAudioGIPSPlayChannel b;
+      b.StartPlay();
+      Step();
+      EXPECT_EQ(Channel().IsPlaying(1), c.playing);
+    }
+    stepper_.reset();
+  }
+}
+
+// The packets that follow a restart (the first of a new talkspurt) are
+// not cleared by a stop that the worker carries out after them.
+TEST_F(EngineChannelTest, PacketsAfterARestartComeAfterItsStop) {
   Stepped();
   MMAudioGIPSPlayChannel a;
   a.StartPlay();
   Step();
-  ASSERT_TRUE(Channel().IsPlaying(1));
   a.RestartChannel();
+  const auto bytes = Packet(60);
+  a.ReceiveData(bytes.data(), 60, 0);
+  EXPECT_EQ(Engine().stops, std::vector<int>{0});
+  EXPECT_EQ(Engine().starts, (std::vector<int>{0, 0}));
+  EXPECT_EQ(Engine().packets.size(), 1u);
   Step();
+  EXPECT_EQ(Engine().stops, std::vector<int>{0});
   EXPECT_TRUE(Channel().IsPlaying(1));
-  EXPECT_TRUE(Engine().stops.empty());
-  EXPECT_EQ(Engine().starts, std::vector<int>{0});
 }
 
 TEST_F(EngineChannelTest, AfterStopPlayTheNextPacketStartsTheSlotAgain) {
