@@ -110,6 +110,27 @@ TEST_F(VoiceMixerTest, QuietSamplesAfterALoudOneStayLimitedForNinetyNine) {
   EXPECT_EQ(out[101], 1000);
 }
 
+// The hold carries over from one pass to the next, and each loud sample
+// starts it again.
+TEST_F(VoiceMixerTest, LimiterHoldCarriesAcrossPassesAndRestartsOnEachLoudSample) {
+  auto pass = [](std::vector<short> in) {
+    short* streams[1] = {in.data()};
+    std::vector<short> out(in.size());
+    CTndAeVoiceMixer::MixStream(out.data(), streams, static_cast<int>(in.size()), 1);
+    return out;
+  };
+  std::vector<short> first(50, 800);
+  first[10] = 30001;  // held through 11..109
+  first[40] = 30001;  // again: held through 41..139
+  const std::vector<short> a = pass(first);
+  EXPECT_EQ(a[9], 800);
+  EXPECT_EQ(a[10], 26250);
+  EXPECT_EQ(a[49], 700);
+  const std::vector<short> b = pass(std::vector<short>(100, 800));
+  for (int i = 0; i < 90; ++i) ASSERT_EQ(b[i], 700) << "sample " << 50 + i;
+  for (int i = 90; i < 100; ++i) ASSERT_EQ(b[i], 800) << "sample " << 50 + i;
+}
+
 TEST_F(VoiceMixerTest, RefusesBadArguments) {
   short s = 1000;
   short* in[11] = {&s, &s, &s, &s, &s, &s, &s, &s, &s, &s, &s};
