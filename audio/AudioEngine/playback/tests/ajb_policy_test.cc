@@ -153,6 +153,37 @@ TEST(TndAJBPolicy, BaseDelayFallsEveryThirteenthPacketInGrowingSteps) {
   EXPECT_EQ(drops, (std::vector<int>{1, 2}));
 }
 
+// The base delay a steady jitter pattern settles to. The first packet is
+// on time and is the reference; packet n (every 20 ms) arrives late by
+// pattern[n % size]. The base moves towards adj = 3 x jitter + offset by
+// 1/80 of the distance while 1.25 x base <= adj, else by 1/500, and each
+// step is truncated, so it stops where a step would be below 1 ms:
+// - {0, 0, 0, 60, 40, 20} (one packet held 60 ms, the two behind it
+//   arriving with it): the 60 ms peaks smooth the jitter to 45 (where
+//   (60 + 15 j) / 16 truncates to j); the offset, a quarter of each
+//   lateness and three quarters of the offset before, cycles 21, 25, 23,
+//   17, 12, 9, so adj peaks at 135 + 25 = 160 and at 1/80 the base climbs
+//   to 160 - 79 = 81.
+// - {900}: jitter 885, offset 897 (within 4 of 900), adj 3552; 1/80 takes
+//   the base past 3552 / 1.25, then 1/500 to 3552 - 499 = 3053.
+TEST(TndAJBPolicy, BaseDelaySettlesWhereTheDriftStepsFallBelowOneMillisecond) {
+  struct Case {
+    std::vector<int> lateness;
+    int jitter, base;
+  };
+  const Case cases[] = {{{0, 0, 0, 60, 40, 20}, 45, 81}, {{900}, 885, 3053}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    CTndAJBPolicy p;
+    Feed(p, 1000, 0, 0);
+    for (unsigned long n = 1; n <= 2000; ++n) {
+      Feed(p, 1000 + 20 * n + static_cast<unsigned long>(c.lateness[n % c.lateness.size()]), n, 320 * n);
+    }
+    EXPECT_EQ(Peer::Jitter(p), c.jitter);
+    EXPECT_EQ(p.GetAverageDelay(), c.base);
+  }
+}
+
 TEST(TndAJBPolicy, SetDelaySetsMinimumAndBaseAndRefusesAbove10000) {
   CTndAJBPolicy p;
   ASSERT_EQ(p.SetDelay(40, 3000), 0);

@@ -394,6 +394,29 @@ TEST_F(JitterBufferTest, EstimationDelayIsTheBufferedSpanPlusTheLead) {
   EXPECT_EQ(b.GetOptBufferSize(), 60u);
 }
 
+// A stream with a steady jitter pattern, played as it arrives: one packet
+// in six held 60 ms, the two behind it arriving with it. The delay the
+// buffer aims at settles where the policy's drift steps fall below 1 ms
+// (81 ms: the policy's own test derives it).
+TEST_F(JitterBufferTest, DelaySettlesUnderASteadyJitterPattern) {
+  const int lateness[6] = {0, 0, 0, 60, 40, 20};
+  CAudioJitterBuffer b;
+  int pulled = 0;
+  for (int n = 0; n < 1500; ++n) {
+    const int arrival = 20 * n + lateness[n % 6];
+    for (; 20 * pulled + 10 <= arrival; ++pulled) {
+      At(20 * pulled + 10);
+      Pull(b);
+    }
+    At(arrival);
+    Rtp r;
+    r.seq = static_cast<uint16_t>(n), r.ts = 160u * static_cast<uint32_t>(n);
+    ASSERT_EQ(Input(b, r), 0) << n;
+  }
+  EXPECT_EQ(b.GetOptBufferSize(), 81u);
+  EXPECT_LE(b.Size(), 6);
+}
+
 TEST_F(JitterBufferTest, StreamWithSsrcZeroPlays) {
   CAudioJitterBuffer b;
   At(0);
