@@ -809,8 +809,8 @@ void ThreadedAudioEngineChannel::Deliver(int slot, const void* bytes, int length
     id = m_EngineChannel[slot];
     if (id < 0) return;
     // A restart not yet carried out by the worker runs before the packet,
-    // which its stop would otherwise clear.
-    RunPendingStopStart(slot);
+    // which its stop would otherwise clear; a lone stop is left to it.
+    if (m_StopPending[slot] && m_StartPending[slot]) RunPendingStopStart(slot);
     Real_StartPlayBack(slot);
     if (!m_Playing[slot]) return;
     if (m_Active[slot] == 0) m_Active[slot] = 1;

@@ -241,6 +241,14 @@ TEST_F(EngineChannelTest, PacketsAfterARestartComeAfterItsStop) {
   Step();
   EXPECT_EQ(Engine().stops, std::vector<int>{0});
   EXPECT_TRUE(Channel().IsPlaying(1));
+  // A stop alone still waits for the worker.
+  a.StopPlay();
+  a.ReceiveData(bytes.data(), 60, 0);
+  EXPECT_EQ(Engine().stops, std::vector<int>{0});
+  EXPECT_EQ(Engine().packets.size(), 2u);
+  Step();
+  EXPECT_EQ(Engine().stops, (std::vector<int>{0, 0}));
+  EXPECT_FALSE(Channel().IsPlaying(1));
 }
 
 TEST_F(EngineChannelTest, AfterStopPlayTheNextPacketStartsTheSlotAgain) {
