@@ -150,17 +150,9 @@ int CTndAeCodecG711::SetG711CodecType(TNDAE_G711_TYPE type) {
 }
 
 int CTndAeCodecG711::InitializeEncode(tagTndAEEncodePara p) {
-  if (CheckSampleRateSupported(p.ulInputSampleRate) != TNDAE_CODEC_OK) {
-    m_bIsEncodeInitialized = false;
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodecG711::InitializeEncode, ulInputSampleRate:"
-                                                    << p.ulInputSampleRate << ",this=" << this);
-    return TNDAE_CODEC_REFUSED;
-  }
-  if (p.ulInputBitsPerSample != 16 || p.ulInputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR,
-                      kTag << "CTndAeCodecG711::InitializeEncode, intial error, ulInputBitsPerSample:"
-                           << p.ulInputBitsPerSample << ", ulInputChannelNumber:" << p.ulInputChannelNumber
-                           << ",this=" << this);
+  if (adapterframe::CheckEncodeInput(kTag, "CTndAeCodecG711", this,
+                                     CheckSampleRateSupported(p.ulInputSampleRate) == TNDAE_CODEC_OK, p,
+                                     m_bIsEncodeInitialized) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_REFUSED;
   }
   m_encodePara = p;
@@ -217,12 +209,9 @@ int CTndAeCodecG711::InitializeEncode(tagTndAEEncodePara p) {
 
 int CTndAeCodecG711::InitializeDecode(tagTndAEDecodePara p) {
   m_bIsDecodeInitialized = false;
-  if (CheckSampleRateSupported(p.ulOutputSampleRate) != TNDAE_CODEC_OK || p.ulOutputBitsPerSample != 16 ||
-      p.ulOutputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodecG711::InitializeDecode, ulOutputSampleRate:"
-                                                    << p.ulOutputSampleRate << ", ulOutputBitsPerSample:"
-                                                    << p.ulOutputBitsPerSample << ", ulOutputChannelNumber:"
-                                                    << p.ulOutputChannelNumber << ",this=" << this);
+  if (adapterframe::CheckDecodeOutput(kTag, "CTndAeCodecG711", this,
+                                      CheckSampleRateSupported(p.ulOutputSampleRate) == TNDAE_CODEC_OK,
+                                      p) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_REFUSED;
   }
   m_decodePara = p;

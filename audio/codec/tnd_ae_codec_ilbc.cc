@@ -59,17 +59,9 @@ int CTndAeCodeciLBC::CheckSampleRateSupported(unsigned long rate) {
 }
 
 int CTndAeCodeciLBC::InitializeEncode(tagTndAEEncodePara p) {
-  if (CheckSampleRateSupported(p.ulInputSampleRate) != TNDAE_CODEC_OK) {
-    m_bIsEncodeInitialized = false;
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciLBC::InitializeEncode, ulInputSampleRate:"
-                                                    << p.ulInputSampleRate << ",this=" << this);
-    return TNDAE_CODEC_REFUSED;
-  }
-  if (p.ulInputBitsPerSample != 16 || p.ulInputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR,
-                      kTag << "CTndAeCodeciLBC::InitializeEncode, intial error, ulInputBitsPerSample:"
-                           << p.ulInputBitsPerSample << ", ulInputChannelNumber:" << p.ulInputChannelNumber
-                           << ",this=" << this);
+  if (adapterframe::CheckEncodeInput(kTag, "CTndAeCodeciLBC", this,
+                                     CheckSampleRateSupported(p.ulInputSampleRate) == TNDAE_CODEC_OK, p,
+                                     m_bIsEncodeInitialized) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_REFUSED;
   }
   m_encodePara = p;
@@ -111,12 +103,9 @@ bool CTndAeCodeciLBC::PrepareScratch(uint32_t samples) {
 
 int CTndAeCodeciLBC::InitializeDecode(tagTndAEDecodePara p) {
   m_bIsDecodeInitialized = false;
-  if (CheckSampleRateSupported(p.ulOutputSampleRate) != TNDAE_CODEC_OK || p.ulOutputBitsPerSample != 16 ||
-      p.ulOutputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciLBC::InitializeDecode, ulOutputSampleRate:"
-                                                    << p.ulOutputSampleRate << ", ulOutputBitsPerSample:"
-                                                    << p.ulOutputBitsPerSample << ", ulOutputChannelNumber:"
-                                                    << p.ulOutputChannelNumber << ",this=" << this);
+  if (adapterframe::CheckDecodeOutput(kTag, "CTndAeCodeciLBC", this,
+                                      CheckSampleRateSupported(p.ulOutputSampleRate) == TNDAE_CODEC_OK,
+                                      p) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_ILBC_DECODE_FORMAT;
   }
   m_decodePara = p;

@@ -48,12 +48,9 @@ int CTndAeCodeciSAC::InitializeEncode(tagTndAEEncodePara p) {
                                                     << this);
     return TNDAE_CODEC_REFUSED;
   }
-  if (CheckSampleRateSupported(p.ulInputSampleRate) != TNDAE_CODEC_OK) {
-    m_bIsEncodeInitialized = false;
-    return TNDAE_CODEC_REFUSED;
-  }
-  if (p.ulInputBitsPerSample != 16 || p.ulInputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciSAC::InitializeEncode, intial error,this=" << this);
+  if (adapterframe::CheckEncodeInput(kTag, "CTndAeCodeciSAC", this,
+                                     CheckSampleRateSupported(p.ulInputSampleRate) == TNDAE_CODEC_OK, p,
+                                     m_bIsEncodeInitialized) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_REFUSED;
   }
   const bool wideOk = p.ulmaxInternalSampleRate == 16000 &&
@@ -116,10 +113,9 @@ int CTndAeCodeciSAC::InitializeEncode(tagTndAEEncodePara p) {
 int CTndAeCodeciSAC::InitializeDecode(tagTndAEDecodePara p) {
   if (m_pISACStruct == nullptr) return TNDAE_CODEC_REFUSED;
   m_bIsDecodeInitialized = false;
-  if (CheckSampleRateSupported(p.ulOutputSampleRate) != TNDAE_CODEC_OK || p.ulOutputBitsPerSample != 16 ||
-      p.ulOutputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciSAC::InitializeDecode, ulOutputSampleRate:"
-                                                    << p.ulOutputSampleRate << ",this=" << this);
+  if (adapterframe::CheckDecodeOutput(kTag, "CTndAeCodeciSAC", this,
+                                      CheckSampleRateSupported(p.ulOutputSampleRate) == TNDAE_CODEC_OK,
+                                      p) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_REFUSED;
   }
   m_decodePara = p;
