@@ -68,4 +68,26 @@ int CheckDecodeOutput(const char* tag, const char* codec, const void* self, bool
   return TNDAE_CODEC_REFUSED;
 }
 
+int CheckEncodeReady(const char* tag, const char* codec, const void* self, bool initialized, uint32_t inputRate) {
+  if (initialized && inputRate != 0) return TNDAE_CODEC_OK;
+  TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, tag << codec << "::EncodeFrame, m_bIsEncodeInitialized:"
+                                                 << static_cast<int>(initialized) << ",this=" << self);
+  return TNDAE_CODEC_ENCODE_NOT_INITIALIZED;
+}
+
+int CheckDecodeReady(const char* tag, const char* codec, const void* self, bool initialized, const unsigned char* out,
+                     uint32_t outCapacity, uint32_t minCapacity, uint32_t& outLen) {
+  if (!initialized) {
+    outLen = 0;
+    return TNDAE_CODEC_DECODE_NOT_INITIALIZED;
+  }
+  if (out == nullptr || outCapacity < minCapacity) {
+    outLen = 0;
+    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR,
+                      tag << codec << "::DecodeFrame, ulDstBufferLen:" << outCapacity << ",this=" << self);
+    return TNDAE_CODEC_BAD_BUFFERS;
+  }
+  return TNDAE_CODEC_OK;
+}
+
 }  // namespace adapterframe

@@ -36,4 +36,13 @@ int CheckEncodeInput(const char* tag, const char* codec, const void* self, bool 
                      bool& encodeInitialized);
 int CheckDecodeOutput(const char* tag, const char* codec, const void* self, bool rate_ok, const tagTndAEDecodePara& p);
 
+// EncodeFrame's first check: encoding set up, with an input rate. 0, or
+// TNDAE_CODEC_ENCODE_NOT_INITIALIZED traced.
+int CheckEncodeReady(const char* tag, const char* codec, const void* self, bool initialized, uint32_t inputRate);
+// DecodeFrame's first checks: decoding set up, and room for minCapacity
+// bytes. 0, or TNDAE_CODEC_DECODE_NOT_INITIALIZED or TNDAE_CODEC_BAD_BUFFERS
+// (traced) with outLen 0.
+int CheckDecodeReady(const char* tag, const char* codec, const void* self, bool initialized, const unsigned char* out,
+                     uint32_t outCapacity, uint32_t minCapacity, uint32_t& outLen);
+
 }  // namespace adapterframe

@@ -273,15 +273,8 @@ int CTndAeCodeciSAC::Deliver(int n, unsigned char* out, uint32_t outCapacity, ui
 }
 
 int CTndAeCodeciSAC::CheckDecodeCall(const unsigned char* out, uint32_t outCapacity, uint32_t& outLen) const {
-  if (!m_bIsDecodeInitialized) {
-    outLen = 0;
-    return TNDAE_CODEC_DECODE_NOT_INITIALIZED;
-  }
-  if (out == nullptr || outCapacity < kMinDecodeCapacity) {
-    outLen = 0;
-    return TNDAE_CODEC_BAD_BUFFERS;
-  }
-  return TNDAE_CODEC_OK;
+  return adapterframe::CheckDecodeReady(kTag, "CTndAeCodeciSAC", this, m_bIsDecodeInitialized, out, outCapacity,
+                                        kMinDecodeCapacity, outLen);
 }
 
 int CTndAeCodeciSAC::DecodeFrame(const unsigned char* in, uint32_t inLen, unsigned char* out, uint32_t outCapacity,
