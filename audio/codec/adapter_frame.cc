@@ -4,6 +4,7 @@
 
 #include "audio/codec/tandor_client_vad.h"
 #include "audio/codec/tnd_ae_codec.h"
+#include "audio/codec/tnd_ae_codec_trace.h"
 #include "audio/codec/tnd_resample.h"
 
 namespace adapterframe {
@@ -39,6 +40,54 @@ bool SetUpConverter(CtndResample*& resampler, bool& need, unsigned long from, un
   delete resampler;
   resampler = nullptr;
   return true;
+}
+
+int CheckEncodeInput(const char* tag, const char* codec, const void* self, bool rate_ok, const tagTndAEEncodePara& p,
+                     bool& encodeInitialized) {
+  if (!rate_ok) {
+    encodeInitialized = false;
+    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, tag << codec << "::InitializeEncode, ulInputSampleRate:"
+                                                   << p.ulInputSampleRate << ",this=" << self);
+    return TNDAE_CODEC_REFUSED;
+  }
+  if (p.ulInputBitsPerSample != 16 || p.ulInputChannelNumber != 1) {
+    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, tag << codec << "::InitializeEncode, intial error, ulInputBitsPerSample:"
+                                                   << p.ulInputBitsPerSample << ", ulInputChannelNumber:"
+                                                   << p.ulInputChannelNumber << ",this=" << self);
+    return TNDAE_CODEC_REFUSED;
+  }
+  return TNDAE_CODEC_OK;
+}
+
+int CheckDecodeOutput(const char* tag, const char* codec, const void* self, bool rate_ok, const tagTndAEDecodePara& p) {
+  if (rate_ok && p.ulOutputBitsPerSample == 16 && p.ulOutputChannelNumber == 1) return TNDAE_CODEC_OK;
+  TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR,
+                    tag << codec << "::InitializeDecode, ulOutputSampleRate:" << p.ulOutputSampleRate
+                        << ", ulOutputBitsPerSample:" << p.ulOutputBitsPerSample
+                        << ", ulOutputChannelNumber:" << p.ulOutputChannelNumber << ",this=" << self);
+  return TNDAE_CODEC_REFUSED;
+}
+
+int CheckEncodeReady(const char* tag, const char* codec, const void* self, bool initialized, uint32_t inputRate) {
+  if (initialized && inputRate != 0) return TNDAE_CODEC_OK;
+  TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, tag << codec << "::EncodeFrame, m_bIsEncodeInitialized:"
+                                                 << static_cast<int>(initialized) << ",this=" << self);
+  return TNDAE_CODEC_ENCODE_NOT_INITIALIZED;
+}
+
+int CheckDecodeReady(const char* tag, const char* codec, const void* self, bool initialized, const unsigned char* out,
+                     uint32_t outCapacity, uint32_t minCapacity, uint32_t& outLen) {
+  if (!initialized) {
+    outLen = 0;
+    return TNDAE_CODEC_DECODE_NOT_INITIALIZED;
+  }
+  if (out == nullptr || outCapacity < minCapacity) {
+    outLen = 0;
+    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR,
+                      tag << codec << "::DecodeFrame, ulDstBufferLen:" << outCapacity << ",this=" << self);
+    return TNDAE_CODEC_BAD_BUFFERS;
+  }
+  return TNDAE_CODEC_OK;
 }
 
 }  // namespace adapterframe

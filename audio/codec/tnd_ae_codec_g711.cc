@@ -150,17 +150,9 @@ int CTndAeCodecG711::SetG711CodecType(TNDAE_G711_TYPE type) {
 }
 
 int CTndAeCodecG711::InitializeEncode(tagTndAEEncodePara p) {
-  if (CheckSampleRateSupported(p.ulInputSampleRate) != TNDAE_CODEC_OK) {
-    m_bIsEncodeInitialized = false;
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodecG711::InitializeEncode, ulInputSampleRate:"
-                                                    << p.ulInputSampleRate << ",this=" << this);
-    return TNDAE_CODEC_REFUSED;
-  }
-  if (p.ulInputBitsPerSample != 16 || p.ulInputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR,
-                      kTag << "CTndAeCodecG711::InitializeEncode, intial error, ulInputBitsPerSample:"
-                           << p.ulInputBitsPerSample << ", ulInputChannelNumber:" << p.ulInputChannelNumber
-                           << ",this=" << this);
+  if (adapterframe::CheckEncodeInput(kTag, "CTndAeCodecG711", this,
+                                     CheckSampleRateSupported(p.ulInputSampleRate) == TNDAE_CODEC_OK, p,
+                                     m_bIsEncodeInitialized) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_REFUSED;
   }
   m_encodePara = p;
@@ -217,12 +209,9 @@ int CTndAeCodecG711::InitializeEncode(tagTndAEEncodePara p) {
 
 int CTndAeCodecG711::InitializeDecode(tagTndAEDecodePara p) {
   m_bIsDecodeInitialized = false;
-  if (CheckSampleRateSupported(p.ulOutputSampleRate) != TNDAE_CODEC_OK || p.ulOutputBitsPerSample != 16 ||
-      p.ulOutputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodecG711::InitializeDecode, ulOutputSampleRate:"
-                                                    << p.ulOutputSampleRate << ", ulOutputBitsPerSample:"
-                                                    << p.ulOutputBitsPerSample << ", ulOutputChannelNumber:"
-                                                    << p.ulOutputChannelNumber << ",this=" << this);
+  if (adapterframe::CheckDecodeOutput(kTag, "CTndAeCodecG711", this,
+                                      CheckSampleRateSupported(p.ulOutputSampleRate) == TNDAE_CODEC_OK,
+                                      p) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_REFUSED;
   }
   m_decodePara = p;
@@ -339,11 +328,9 @@ int CTndAeCodecG711::DetectVoice(const short* samples, uint32_t count, uint32_t&
 
 int CTndAeCodecG711::EncodeFrame(const unsigned char* src, uint32_t srcLen, unsigned char* dst,
                                  uint32_t dstCapacity, uint32_t& dstLen, TNDAE_AUDIO_CODEC_ENCODED_TYPE& encodedType) {
-  if (!m_bIsEncodeInitialized || m_encodePara.ulInputSampleRate == 0) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodecG711::EncodeFrame, m_bIsEncodeInitialized:"
-                                                    << static_cast<int>(m_bIsEncodeInitialized) << ",this=" << this);
-    return TNDAE_CODEC_ENCODE_NOT_INITIALIZED;
-  }
+  const int ready = adapterframe::CheckEncodeReady(kTag, "CTndAeCodecG711", this, m_bIsEncodeInitialized,
+                                                   m_encodePara.ulInputSampleRate);
+  if (ready != TNDAE_CODEC_OK) return ready;
   const uint32_t n = srcLen / 2;
   const uint64_t target = static_cast<uint64_t>(n) * kCodecRate / m_encodePara.ulInputSampleRate;
   if (src == nullptr || srcLen == 0 || target > kMaxFrameSamples || dst == nullptr ||
@@ -397,16 +384,9 @@ int CTndAeCodecG711::EncodeFrame(const unsigned char* src, uint32_t srcLen, unsi
 int CTndAeCodecG711::DecodeFrame(const unsigned char* in, uint32_t inLen, unsigned char* out, uint32_t outCapacity,
                                  uint32_t& outLen, uint32_t& outRate, bool bLost, const tagTndAEFecRecoveStruct*,
                                  uint32_t) {
-  if (!m_bIsDecodeInitialized) {
-    outLen = 0;
-    return TNDAE_CODEC_DECODE_NOT_INITIALIZED;
-  }
-  if (out == nullptr || outCapacity < kMinDecodeCapacity) {
-    outLen = 0;
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodecG711::DecodeFrame, ulDstBufferLen:" << outCapacity
-                                                    << ",this=" << this);
-    return TNDAE_CODEC_BAD_BUFFERS;
-  }
+  const int ready = adapterframe::CheckDecodeReady(kTag, "CTndAeCodecG711", this, m_bIsDecodeInitialized, out,
+                                                   outCapacity, kMinDecodeCapacity, outLen);
+  if (ready != TNDAE_CODEC_OK) return ready;
   if (bLost) {
     outLen = 0;
     return TNDAE_CODEC_OK;

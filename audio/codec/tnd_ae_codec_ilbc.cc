@@ -59,17 +59,9 @@ int CTndAeCodeciLBC::CheckSampleRateSupported(unsigned long rate) {
 }
 
 int CTndAeCodeciLBC::InitializeEncode(tagTndAEEncodePara p) {
-  if (CheckSampleRateSupported(p.ulInputSampleRate) != TNDAE_CODEC_OK) {
-    m_bIsEncodeInitialized = false;
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciLBC::InitializeEncode, ulInputSampleRate:"
-                                                    << p.ulInputSampleRate << ",this=" << this);
-    return TNDAE_CODEC_REFUSED;
-  }
-  if (p.ulInputBitsPerSample != 16 || p.ulInputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR,
-                      kTag << "CTndAeCodeciLBC::InitializeEncode, intial error, ulInputBitsPerSample:"
-                           << p.ulInputBitsPerSample << ", ulInputChannelNumber:" << p.ulInputChannelNumber
-                           << ",this=" << this);
+  if (adapterframe::CheckEncodeInput(kTag, "CTndAeCodeciLBC", this,
+                                     CheckSampleRateSupported(p.ulInputSampleRate) == TNDAE_CODEC_OK, p,
+                                     m_bIsEncodeInitialized) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_REFUSED;
   }
   m_encodePara = p;
@@ -111,12 +103,9 @@ bool CTndAeCodeciLBC::PrepareScratch(uint32_t samples) {
 
 int CTndAeCodeciLBC::InitializeDecode(tagTndAEDecodePara p) {
   m_bIsDecodeInitialized = false;
-  if (CheckSampleRateSupported(p.ulOutputSampleRate) != TNDAE_CODEC_OK || p.ulOutputBitsPerSample != 16 ||
-      p.ulOutputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciLBC::InitializeDecode, ulOutputSampleRate:"
-                                                    << p.ulOutputSampleRate << ", ulOutputBitsPerSample:"
-                                                    << p.ulOutputBitsPerSample << ", ulOutputChannelNumber:"
-                                                    << p.ulOutputChannelNumber << ",this=" << this);
+  if (adapterframe::CheckDecodeOutput(kTag, "CTndAeCodeciLBC", this,
+                                      CheckSampleRateSupported(p.ulOutputSampleRate) == TNDAE_CODEC_OK,
+                                      p) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_ILBC_DECODE_FORMAT;
   }
   m_decodePara = p;
@@ -171,11 +160,9 @@ int CTndAeCodeciLBC::SetParameter(tagTndAESetCodecPara para) {
 
 int CTndAeCodeciLBC::EncodeFrame(const unsigned char* src, uint32_t srcLen, unsigned char* dst,
                                  uint32_t dstCapacity, uint32_t& dstLen, TNDAE_AUDIO_CODEC_ENCODED_TYPE& encodedType) {
-  if (!m_bIsEncodeInitialized || m_encodePara.ulInputSampleRate == 0) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciLBC::EncodeFrame, m_bIsEncodeInitialized:"
-                                                    << static_cast<int>(m_bIsEncodeInitialized) << ",this=" << this);
-    return TNDAE_CODEC_ENCODE_NOT_INITIALIZED;
-  }
+  const int ready = adapterframe::CheckEncodeReady(kTag, "CTndAeCodeciLBC", this, m_bIsEncodeInitialized,
+                                                   m_encodePara.ulInputSampleRate);
+  if (ready != TNDAE_CODEC_OK) return ready;
   if (src == nullptr || srcLen == 0) {
     TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciLBC::EncodeFrame, pSrcData:"
                                                     << static_cast<const void*>(src) << ", ulSrcLen:" << srcLen
@@ -255,16 +242,9 @@ int CTndAeCodeciLBC::EncodeFrame(const unsigned char* src, uint32_t srcLen, unsi
 int CTndAeCodeciLBC::DecodeFrame(const unsigned char* in, uint32_t inLen, unsigned char* out, uint32_t outCapacity,
                                  uint32_t& outLen, uint32_t& outRate, bool bLost, const tagTndAEFecRecoveStruct*,
                                  uint32_t) {
-  if (!m_bIsDecodeInitialized) {
-    outLen = 0;
-    return TNDAE_CODEC_DECODE_NOT_INITIALIZED;
-  }
-  if (out == nullptr || outCapacity < kMinDecodeCapacity) {
-    outLen = 0;
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciLBC::DecodeFrame, ulDstBufferLen:" << outCapacity
-                                                    << ",this=" << this);
-    return TNDAE_CODEC_BAD_BUFFERS;
-  }
+  const int ready = adapterframe::CheckDecodeReady(kTag, "CTndAeCodeciLBC", this, m_bIsDecodeInitialized, out,
+                                                   outCapacity, kMinDecodeCapacity, outLen);
+  if (ready != TNDAE_CODEC_OK) return ready;
   if (bLost) {
     iLBC_decode(m_decodeBlock, nullptr, m_pLastDecodeInstance, 0);
   } else {

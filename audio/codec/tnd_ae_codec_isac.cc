@@ -48,12 +48,9 @@ int CTndAeCodeciSAC::InitializeEncode(tagTndAEEncodePara p) {
                                                     << this);
     return TNDAE_CODEC_REFUSED;
   }
-  if (CheckSampleRateSupported(p.ulInputSampleRate) != TNDAE_CODEC_OK) {
-    m_bIsEncodeInitialized = false;
-    return TNDAE_CODEC_REFUSED;
-  }
-  if (p.ulInputBitsPerSample != 16 || p.ulInputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciSAC::InitializeEncode, intial error,this=" << this);
+  if (adapterframe::CheckEncodeInput(kTag, "CTndAeCodeciSAC", this,
+                                     CheckSampleRateSupported(p.ulInputSampleRate) == TNDAE_CODEC_OK, p,
+                                     m_bIsEncodeInitialized) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_REFUSED;
   }
   const bool wideOk = p.ulmaxInternalSampleRate == 16000 &&
@@ -116,10 +113,9 @@ int CTndAeCodeciSAC::InitializeEncode(tagTndAEEncodePara p) {
 int CTndAeCodeciSAC::InitializeDecode(tagTndAEDecodePara p) {
   if (m_pISACStruct == nullptr) return TNDAE_CODEC_REFUSED;
   m_bIsDecodeInitialized = false;
-  if (CheckSampleRateSupported(p.ulOutputSampleRate) != TNDAE_CODEC_OK || p.ulOutputBitsPerSample != 16 ||
-      p.ulOutputChannelNumber != 1) {
-    TNDAE_CODEC_TRACE(TNDAE_CODEC_TRACE_ERROR, kTag << "CTndAeCodeciSAC::InitializeDecode, ulOutputSampleRate:"
-                                                    << p.ulOutputSampleRate << ",this=" << this);
+  if (adapterframe::CheckDecodeOutput(kTag, "CTndAeCodeciSAC", this,
+                                      CheckSampleRateSupported(p.ulOutputSampleRate) == TNDAE_CODEC_OK,
+                                      p) != TNDAE_CODEC_OK) {
     return TNDAE_CODEC_REFUSED;
   }
   m_decodePara = p;
@@ -277,15 +273,8 @@ int CTndAeCodeciSAC::Deliver(int n, unsigned char* out, uint32_t outCapacity, ui
 }
 
 int CTndAeCodeciSAC::CheckDecodeCall(const unsigned char* out, uint32_t outCapacity, uint32_t& outLen) const {
-  if (!m_bIsDecodeInitialized) {
-    outLen = 0;
-    return TNDAE_CODEC_DECODE_NOT_INITIALIZED;
-  }
-  if (out == nullptr || outCapacity < kMinDecodeCapacity) {
-    outLen = 0;
-    return TNDAE_CODEC_BAD_BUFFERS;
-  }
-  return TNDAE_CODEC_OK;
+  return adapterframe::CheckDecodeReady(kTag, "CTndAeCodeciSAC", this, m_bIsDecodeInitialized, out, outCapacity,
+                                        kMinDecodeCapacity, outLen);
 }
 
 int CTndAeCodeciSAC::DecodeFrame(const unsigned char* in, uint32_t inLen, unsigned char* out, uint32_t outCapacity,

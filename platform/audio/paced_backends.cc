@@ -1,12 +1,12 @@
 // The null and WAV-file devices: no sound server, their units paced on a
 // run loop timer.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/audio/audio_device.h"
@@ -107,11 +107,8 @@ class WavOutput : public PacedUnit {
   ~WavOutput() override { Close(); }
 
   bool Open() {
-    std::string tmpl = path_ + ".XXXXXX";
-    temp_.assign(tmpl.begin(), tmpl.end());
-    temp_.push_back('\0');
-    fd_ = mkostemp(temp_.data(), O_CLOEXEC);  // exclusive, 0600
-    if (fd_ < 0) return false;
+    save_ = std::make_unique<platform::AtomicSave>(path_);
+    if (!save_->ok()) return false;
     std::vector<uint8_t> header = Pcm16WavHeader(format_, 0);
     return WriteAll(header.data(), header.size());
   }
@@ -138,21 +135,19 @@ class WavOutput : public PacedUnit {
   }
 
   bool Finish() override {
-    if (fd_ < 0) return false;
+    if (!save_ || !save_->ok()) return false;
     std::vector<uint8_t> header = Pcm16WavHeader(format_, static_cast<uint32_t>(data_bytes_));
-    bool ok = !failed_ && pwrite(fd_, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size()) &&
-              fsync(fd_) == 0;
-    ok = close(fd_) == 0 && ok;
-    fd_ = -1;
-    if (ok && rename(temp_.data(), path_.c_str()) == 0) return true;
-    unlink(temp_.data());
-    return false;
+    const bool ok = !failed_ &&
+                    pwrite(save_->fd(), header.data(), header.size(), 0) == static_cast<ssize_t>(header.size()) &&
+                    save_->Commit(0600);
+    save_.reset();  // a file not saved leaves no temporary
+    return ok;
   }
 
   bool WriteAll(const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
-      ssize_t n = write(fd_, p, size);
+      ssize_t n = write(save_->fd(), p, size);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         failed_ = true;
@@ -168,8 +163,7 @@ class WavOutput : public PacedUnit {
   StoredVolume* volume_;
   RenderCallback render_;
   std::vector<std::array<uint8_t, 2>> pcm_;
-  std::vector<char> temp_;
-  int fd_ = -1;
+  std::unique_ptr<platform::AtomicSave> save_;
   bool failed_ = false;
   uint64_t data_bytes_ = 0;
   uint64_t skip_frames_;  // still to be left out

@@ -100,38 +100,63 @@ bool ReadFile(const std::string& path, uint64_t max_bytes, std::string& out, Fil
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode, std::string* error) {
-  if (path.empty()) return SetError(error, "empty path");
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = (slash == std::string::npos ? std::string("./") : folder) + "." + base + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return SetError(error, "cannot create a file beside " + path + ": " + std::strerror(errno));
-  auto give_up = [&](const std::string& what, int e) {
+AtomicSave::AtomicSave(std::string path, std::string* error) : path_(std::move(path)) {
+  if (path_.empty()) {
+    SetError(error, "empty path");
+    return;
+  }
+  const size_t slash = path_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "./" : path_.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  temp_ = folder + "." + base + ".XXXXXX";
+  fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    SetError(error, "cannot create a file beside " + path_ + ": " + std::strerror(errno));
+    temp_.clear();
+  }
+}
+
+AtomicSave::~AtomicSave() {
+  if (fd_ >= 0) close(fd_);
+  if (!temp_.empty()) unlink(temp_.c_str());
+}
+
+bool AtomicSave::Commit(mode_t mode, std::string* error) {
+  if (fd_ < 0) return SetError(error, "cannot write " + path_ + ": " + std::strerror(EBADF));
+  const int fd = fd_;
+  fd_ = -1;
+  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
+    const int e = errno;
     close(fd);
-    unlink(temp.c_str());
-    return SetError(error, what + path + ": " + std::strerror(e));
-  };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return give_up("cannot write ", n < 0 ? errno : EIO);
-    done += static_cast<size_t>(n);
+    return SetError(error, "cannot write " + path_ + ": " + std::strerror(e));
   }
-  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) return give_up("cannot write ", errno);
-  if (close(fd) != 0) {
-    const int e = errno;
-    unlink(temp.c_str());
-    return SetError(error, "cannot write " + path + ": " + std::strerror(e));
+  if (close(fd) != 0) return SetError(error, "cannot write " + path_ + ": " + std::strerror(errno));
+  if (rename(temp_.c_str(), path_.c_str()) != 0) {
+    return SetError(error, "cannot replace " + path_ + ": " + std::strerror(errno));
   }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    unlink(temp.c_str());
-    return SetError(error, "cannot replace " + path + ": " + std::strerror(e));
+  temp_.clear();
+  // The rename itself reaches the disk with its folder.
+  const size_t slash = path_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
   }
   return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode, std::string* error) {
+  AtomicSave save(path, error);
+  if (!save.ok()) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(save.fd(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return SetError(error, "cannot write " + path + ": " + std::strerror(n < 0 ? errno : EIO));
+    done += static_cast<size_t>(n);
+  }
+  return save.Commit(mode, error);
 }
 
 }  // namespace platform

@@ -38,11 +38,34 @@ bool ReadFile(const std::string& path, uint64_t max_bytes, std::vector<uint8_t>&
 // The same into text.
 bool ReadFile(const std::string& path, uint64_t max_bytes, std::string& out, FileReadError* error = nullptr);
 
-// Writes bytes to a new file beside path (exclusive, created 0600, then
-// given mode), flushes it to disk and renames it over path. On failure the
-// old file is untouched, the temporary removed, and error says which step
-// failed ("cannot create a file beside PATH: ...", "cannot write PATH: ...",
-// "cannot replace PATH: ...").
+// A save in place, for writers that stream or seek: a new file beside path
+// (exclusive, created 0600) that Commit flushes to disk, gives its mode and
+// renames over path. Until then the old file is untouched; a save that is
+// not committed, or whose commit fails, removes its temporary.
+class AtomicSave {
+ public:
+  // ok() says whether the temporary could be made; error says why not.
+  explicit AtomicSave(std::string path, std::string* error = nullptr);
+  ~AtomicSave();
+  AtomicSave(const AtomicSave&) = delete;
+  AtomicSave& operator=(const AtomicSave&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }  // open for writing until Commit
+  const std::string& temp_path() const { return temp_; }
+  // Errors: "cannot write PATH: ...", "cannot replace PATH: ...".
+  bool Commit(mode_t mode, std::string* error = nullptr);
+
+ private:
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
+// Writes bytes through an AtomicSave. On failure the old file is untouched,
+// the temporary removed, and error says which step failed ("cannot create a
+// file beside PATH: ...", "cannot write PATH: ...", "cannot replace PATH:
+// ...").
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t mode,
                          std::string* error = nullptr);
 

@@ -164,10 +164,15 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
     if (prefix.empty() || prefix == "/") continue;
     if (mkdir(prefix.c_str(), static_cast<mode_t>(mode)) != 0) {
       if (errno != EEXIST) return false;
-      if (!IsDirectory(prefix)) return false;
+      if (!IsDirectory(prefix)) {
+        errno = ENOTDIR;
+        return false;
+      }
     }
   }
-  return IsDirectory(path);
+  if (IsDirectory(path)) return true;
+  errno = ENOTDIR;
+  return false;
 }
 
 }  // namespace platform::paths

@@ -36,8 +36,9 @@ std::string PreferencesFolder(bool create = true);
 // with mode 0700.
 std::string TemporaryItemsFolder();
 
-// mkdir -p with the given mode for the folders it creates; true when path
-// is a directory afterwards.
+// mkdir -p with the given mode for the folders it creates: the one place
+// this is written. True when path is a directory afterwards; on failure
+// errno says why (ENOTDIR where a part of path is no folder).
 bool MakeDirectories(const std::string& path, unsigned mode = 0700);
 
 }  // namespace platform::paths

@@ -1,7 +1,5 @@
 #include "player/qvx_play/path_util.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -48,21 +46,8 @@ int MakeDirectory(const char* path) {
   if (path == nullptr) return 0;
   const size_t n = strnlen_s(path, kMaxMakeDirectoryPath + 1);
   if (n == 0 || n > kMaxMakeDirectoryPath) return 0;
-  std::string p(path, n);
-  if (p.back() != '/') p.push_back('/');
-  // Every prefix that ends at a separator, the root excluded.
-  for (size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
-    if (p[slash - 1] == '/') continue;  // "a//b"
-    const std::string prefix = p.substr(0, slash);
-    struct stat st {};
-    if (stat(prefix.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-      continue;
-    }
-    if (errno != ENOENT) return errno;
-    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-  }
-  return 0;
+  if (platform::paths::MakeDirectories(std::string(path, n), 0700)) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 bool IsProcessRunning(pid_t pid) { return platform::process::IsProcessRunning(pid); }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# scripts/check-layers passes on the tree, refuses includes planted from a
-# lower layer into a higher one, and lets any layer include a leaf library.
+# scripts/check-layers passes on the tree; in a scratch copy of it, refuses a
+# planted include that the table docs/layers.txt does not allow (a new back
+# edge in the document engine among them) and a file no row covers, and lets
+# through what the table allows: leaves, known exceptions, tests.
 set -uo pipefail
 top=$1
 check=$top/scripts/check-layers
@@ -10,38 +12,64 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-plant() {  # plant FILE INCLUDED: a fresh tree where FILE includes INCLUDED
-  rm -rf "$tmp/tree" && mkdir -p "$tmp/tree"
-  local f
-  for f in "$2" player/channels/common/qvx_cc_interface.h player/tracing/trace_front.h; do
-    mkdir -p "$tmp/tree/$(dirname "$f")" && : >"$tmp/tree/$f"
-  done
-  mkdir -p "$tmp/tree/$(dirname "$1")"
-  printf '#include <vector>\n#include "%s"\n' "$2" >"$tmp/tree/$1"
+tree=$tmp/tree
+mkdir -p "$tree/docs"
+cp "$top/docs/layers.txt" "$tree/docs/"
+(cd "$top" && find . -path ./build -prune -o -path ./.git -prune -o \( -name '*.h' -o -name '*.cc' \) -print0 |
+  tar --null -T - -cf -) | tar -xf - -C "$tree" || fail "cannot copy the tree"
+"$check" "$tree" || fail "the copy is refused"
+
+planted=planted_by_layers_test.cc
+plant() {  # plant FOLDER INCLUDED: FOLDER gets a new file that includes INCLUDED
+  rm -f "$(find "$tree" -name "$planted")"
+  mkdir -p "$tree/$1"
+  printf '#include <vector>\n#include "%s"\n' "$2" >"$tree/$1/$planted"
 }
 refused=(
-  "platform/base/a.cc outside/qvxpfw/b.h"
-  "outside/qvxpfw/a.cc documentshare/x/b.h"
-  "outside/qvxpfw/a.cc player/channels/common/qvx_cc_mgr.h"
-  "documentshare/x/a.h audio/y/b.h"
-  "player/channels/common/qvx_cc_interface.h player/channels/common/qvx_items.h"
+  "platform/base outside/tndbase/tnd_string.h"
+  "outside/qvxpfw documentshare/zpdf/pdcore/pd_object.h"
+  "outside/qvxpfw player/channels/common/qvx_cc_mgr.h"
+  "rtp/rtplib audio/codec/tnd_ae_codec.h"
+  "audio/codec mediachannels/audio/audio_ctrl.h"
+  "documentshare/kqutil documentshare/zpdf/pdcore/pd_object.h"
+  "documentshare/zpdf/pdmac documentshare/dvsrc/dv_app.h"
+  "documentshare/zpdf/pdcore documentshare/dvsrc/dv_palette.h"
+  "documentshare/dvsrc documentshare/qvxpd/qvxpd_dll.h"
 )
 allowed=(
-  "outside/qvxpfw/a.cc platform/base/b.h"
-  "outside/qvxpfw/a.cc player/channels/common/qvx_cc_interface.h"
-  "documentshare/x/a.cc player/tracing/trace_front.h"
-  "player/a.cc documentshare/x/b.h"
-  "platform/base/tests/a_test.cc player/x/b.h"
+  "outside/qvxpfw platform/base/export.h"
+  "outside/qvxpfw player/channels/common/qvx_cc_interface.h"
+  "player/channels/p_list documentshare/kqutil/safe_lib/safe_lib.h"
+  "documentshare/zpdf/pdcore documentshare/dvsrc/dv_app.h"
+  "documentshare/qvxpd documentshare/dvsrc/dv_app.h"
+  "mediachannels/audio audio/codec/tnd_ae_codec.h"
+  "platform/base/tests player/qvx_play/qvx_player.h"
+  "tools/qvxdeck documentshare/dvsrc/dv_app.h"
 )
 for pair in "${refused[@]}"; do
-  read -r file included <<<"$pair"
-  plant "$file" "$included"
-  out=$("$check" "$tmp/tree" 2>&1) && fail "$file including $included was let through"
-  [[ "$out" == *"$file includes $included from a higher layer"* ]] || fail "no message for $file: $out"
+  read -r folder included <<<"$pair"
+  [[ -e "$tree/$included" ]] || fail "$included is gone: pick another header for this case"
+  plant "$folder" "$included"
+  out=$("$check" "$tree" 2>&1) && fail "$folder including $included was let through"
+  [[ "$out" == *"$folder/$planted includes $included: "*" may not include "* ]] ||
+    fail "no message for $folder: $out"
 done
 for pair in "${allowed[@]}"; do
-  read -r file included <<<"$pair"
-  plant "$file" "$included"
-  "$check" "$tmp/tree" || fail "$file including $included was refused"
+  read -r folder included <<<"$pair"
+  [[ -e "$tree/$included" ]] || fail "$included is gone: pick another header for this case"
+  plant "$folder" "$included"
+  "$check" "$tree" || fail "$folder including $included was refused"
 done
+
+# A leaf includes only what its own row names.
+rm -f "$(find "$tree" -name "$planted")"
+printf '#include "player/channels/common/qvx_cc_mgr.h"\n' >>"$tree/player/channels/common/qvx_cc_interface.h"
+out=$("$check" "$tree" 2>&1) && fail "a leaf including the channel framework was let through"
+[[ "$out" == *"qvx_cc_interface.h includes player/channels/common/qvx_cc_mgr.h"* ]] || fail "no message: $out"
+cp "$top/player/channels/common/qvx_cc_interface.h" "$tree/player/channels/common/"
+
+# A new top-level folder needs its row first.
+mkdir -p "$tree/newfolder" && : >"$tree/newfolder/a.cc"
+out=$("$check" "$tree" 2>&1) && fail "a file with no row was let through"
+[[ "$out" == *"newfolder/a.cc has no row in docs/layers.txt"* ]] || fail "no message: $out"
 echo "check-layers: all cases as expected"

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/dvsrc/dv_arm_base.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "outside/qvxpfw/recording.h"
 
 namespace qvxrec {
 
-class DocRecordingEngine : public IArmNodeController {
+class DocRecordingEngine : public CArmNodeControllerBase {
  public:
   // The document channel's session id in the index blocks, the cache
   // index's session id, and the ids the engine hands out.
@@ -54,37 +54,18 @@ class DocRecordingEngine : public IArmNodeController {
   bool WriteInto(qvxpfw::Recording& rec, uint32_t channel, uint32_t dataFileId, std::string* error) const;
 
   // ---- IArmNodeController --------------------------------------------------
-  int Destroy() override { return 0; }
-  int Connect(IArmNodeControllerSink*, char*, unsigned char*, unsigned long, unsigned long) override { return 0; }
-  int Disconnect(IArmNodeControllerSink*, int) override { return 0; }
   int Config(short code, unsigned long parameter) override;
-  int ConferenceJoinRequest(char*, unsigned short, IArmConferenceSink*, unsigned long) override { return 0; }
-  int ConferenceLeaveRequest(char*, unsigned short, IArmConferenceSink*) override { return 0; }
   int ApeAttach(IArmApeSink*, char*, unsigned short, unsigned long* apeHandle) override {
     if (apeHandle != nullptr) *apeHandle = kApeHandle;
     return 0;
   }
-  int ApeEnroll(unsigned long, short, unsigned long, unsigned long, short, tagArmSessionResource*, unsigned char*,
-                unsigned long, unsigned long) override {
-    return 0;
-  }
   int ApeSendData(unsigned long apeHandle, unsigned long destination, short priority, unsigned char* data,
                   unsigned long length, int, unsigned long) override;
-  int ApeSendDataFlv(unsigned long, unsigned long, short, unsigned char*, unsigned long) override { return 0; }
-  int ApeSetServerBufferSize(unsigned long, unsigned long) override { return 0; }
-  int ApeTokenGrab(unsigned long, unsigned short) override { return 0; }
-  int ApeTokenGiveRequest(unsigned long, unsigned short, unsigned long) override { return 0; }
-  int ApeTokenGiveResponse(unsigned long, unsigned short, short) override { return 0; }
-  int ApeTokenPlease(unsigned long, unsigned short) override { return 0; }
-  int ApeTokenRelease(unsigned long, unsigned short) override { return 0; }
-  int ApeTokenTest(unsigned long, unsigned short) override { return 0; }
-  int ApeDetach(unsigned long) override { return 0; }
   int ApeGetBufferedData(unsigned long, short, unsigned long* bytes) override {
     if (bytes != nullptr) *bytes = 0;
     return 0;
   }
   int AllocHandle(unsigned long* id) override;
-  int FreeHandle(unsigned long) override { return 0; }
   int ApeSendSharedData(unsigned long apeHandle, unsigned long entityId, unsigned long memHandle,
                         unsigned long groupId) override;
   int ApeGetSendingSharedDataCount(unsigned long, int* count) override {
@@ -93,33 +74,16 @@ class DocRecordingEngine : public IArmNodeController {
   }
   int ApeGetSendingSharedDataInfoByIndex(unsigned long, int, unsigned long*) override { return 1; }
   int ApeGetSendingSharedDataInfo(unsigned long, unsigned long, unsigned long*) override { return 1; }
-  int ApeSendSharedDataFirst(unsigned long, unsigned long) override { return 0; }
-  int ApeDeleteSharedData(unsigned long, unsigned long) override { return 0; }
-  int ApeDeleteAllSharedData(unsigned long, unsigned long) override { return 0; }
   int ApeRequestSharedData(unsigned long, unsigned long, IArmSharedDataSink*) override { return 1; }
   int ApeRequestSharedDataFirst(unsigned long, unsigned long) override { return 1; }
-  int ApeCancelRequestSharedData(unsigned long, unsigned long) override { return 0; }
-  int ApeCancelAllRequestSharedDatas(unsigned long, unsigned long) override { return 0; }
   int GetNodeRecord(unsigned long, ARMNodeRecord**) override { return 1; }
-  int ApeRosterInquire(unsigned long) override { return 0; }
   int AllocHandle(unsigned long, unsigned long, IArmAllocHandleSink*) override { return 1; }
-  int ApeSendDataEx(unsigned long, unsigned long, short, unsigned char*, unsigned long, unsigned char*,
-                    unsigned long) override {
-    return 0;
-  }
   // No cipher: the session is recorded in the clear.
   int Encrypt(unsigned long, unsigned long, unsigned char*, unsigned long*, unsigned char**, int) override { return 1; }
   int Decrypt(unsigned long, unsigned long, unsigned char*, unsigned long*, unsigned char**, int) override { return 1; }
-  int FreeData(unsigned char*) override { return 0; }
   int VerifyUserCertificate(unsigned long, unsigned char*, unsigned long) override { return 1; }
-  int ApeSetShareDataSink(unsigned long, IArmSharedDataSink*) override { return 0; }
   int AllocNameHandle(unsigned long, NameHandle*, IArmAllocHandleSink*) override { return 1; }
-  int ApeSharedDataActionEx(unsigned long, unsigned long, tagCacheAction, unsigned long, unsigned long) override {
-    return 0;
-  }
   int ApeRequestSharedDataEx(unsigned long, unsigned long, IArmSharedDataSink*, unsigned long) override { return 1; }
-  int ApeSetCallBackProc(unsigned long, void*) override { return 0; }
-  int ApeSetSessionResource(unsigned long, short, tagArmSessionResource*) override { return 0; }
   int NCMemoryAlloc(unsigned long, unsigned long*) override { return 1; }
   int NCMemoryAddRef(unsigned long) override { return 1; }
   int NCMemoryRelease(unsigned long) override { return 1; }

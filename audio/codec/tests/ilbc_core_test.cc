@@ -15,6 +15,7 @@
 
 #include "audio/codec/ilbc/ilbc.h"
 #include "audio/codec/tests/codec_test_util.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ class IlbcCoreTest : public ::testing::Test {
   void SetUp() override { initILBC(); }
 };
 
-std::vector<unsigned char> FromHex(const std::string& hex) {
-  std::vector<unsigned char> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 int Bits(const int* ulp, int row) { return ulp[row * 5] + ulp[row * 5 + 1] + ulp[row * 5 + 2]; }
 
@@ -122,7 +117,7 @@ TEST_F(IlbcCoreTest, HandWrittenFrameMatchesPackerAndUnpacker) {
   // extra index 0x55 and gain 3; codebook indices 200, 1, 2, 3, 4, 5; gains
   // 17 then 0, 0, 0, 0, 5; every other field 0.
   const std::vector<unsigned char> frame =
-      FromHex("04103a2d4324800000000000000040000000000000000000000000002000300082030405400a");
+      Hex("04103a2d4324800000000000000040000000000000000000000000002000300082030405400a");
   iLBC_Frame_Params want{};
   want.lsf_i[0] = 1;
   want.lsf_i[1] = 2;
@@ -526,9 +521,9 @@ TEST_F(IlbcCoreTest, HandWrittenFrameWithExtensionIndex127IsConcealed) {
   // The fixture of HandWrittenFrameMatchesPackerAndUnpacker with the first
   // extension index 127: the 20 ms extension codebook has 126 vectors.
   const std::vector<unsigned char> good =
-      FromHex("04103a2d4324800000000000000040000000000000000000000000002000300082030405400a");
+      Hex("04103a2d4324800000000000000040000000000000000000000000002000300082030405400a");
   const std::vector<unsigned char> bad =
-      FromHex("04103a2fe324800000000000000040000000000000000000000000002000300082030405400a");
+      Hex("04103a2fe324800000000000000040000000000000000000000000002000300082030405400a");
   iLBC_Frame_Params p;
   iLBC_unpack(bad.data(), &p, 20);
   EXPECT_EQ(p.extra_cb_index[0], 127);

@@ -10,16 +10,11 @@
 #include "audio/codec/isac/isac_standin.h"
 #include "audio/codec/tests/codec_test_util.h"
 #include "audio/codec/tnd_ae_codec_isac.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace {
 
-std::vector<uint8_t> FromHex(const std::string& hex) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -47,16 +42,16 @@ TEST(IsacStandinTest, SilenceFramesAndTheirRedundantFormAreWrittenAsLaidOut) {
     EXPECT_EQ(WebRtcIsac_Encode(inst, silence.data(), packet), 0);
     EXPECT_EQ(WebRtcIsac_Encode(inst, silence.data(), packet), 0);
     ASSERT_EQ(WebRtcIsac_Encode(inst, silence.data(), packet), kIsacStandinFrameBytes);
-    EXPECT_EQ(std::vector<uint8_t>(packet, packet + kIsacStandinFrameBytes), FromHex(c.frame)) << c.khz;
+    EXPECT_EQ(std::vector<uint8_t>(packet, packet + kIsacStandinFrameBytes), Hex(c.frame)) << c.khz;
     ASSERT_EQ(WebRtcIsac_GetRedPayload(inst, red), kIsacStandinRedBytes);
-    EXPECT_EQ(std::vector<uint8_t>(red, red + kIsacStandinRedBytes), FromHex(c.red)) << c.khz;
+    EXPECT_EQ(std::vector<uint8_t>(red, red + kIsacStandinRedBytes), Hex(c.red)) << c.khz;
     WebRtcIsac_Free(inst);
   }
 }
 
 TEST(IsacStandinTest, HandWrittenFrameDecodesToItsPredictor) {
   // Predictor 1000 (0x03e8), step index 0, every code 0: a constant 1000.
-  const std::vector<uint8_t> frame = FromHex("0003e800" + Repeat("00", 120));
+  const std::vector<uint8_t> frame = Hex("0003e800" + Repeat("00", 120));
   for (uint16_t khz : {16, 32}) {
     ISACStruct* inst = nullptr;
     ASSERT_EQ(WebRtcIsac_Create(&inst), 0);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/dvsrc/dv_arm_base.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 
-class FakeEngine : public IArmNodeController {
+class FakeEngine : public CArmNodeControllerBase {
  public:
   struct Sent {
     unsigned long apeHandle;
@@ -107,44 +107,7 @@ class FakeEngine : public IArmNodeController {
     }
     return answer;
   }
-  int ApeSendDataFlv(unsigned long, unsigned long, short, unsigned char*, unsigned long) override {
-    return 0;
-  }
-  int ApeSetServerBufferSize(unsigned long, unsigned long) override { return 0; }
-  int ApeTokenGrab(unsigned long, unsigned short) override { return 0; }
-  int ApeTokenGiveRequest(unsigned long, unsigned short, unsigned long) override { return 0; }
-  int ApeTokenGiveResponse(unsigned long, unsigned short, short) override { return 0; }
-  int ApeTokenPlease(unsigned long, unsigned short) override { return 0; }
-  int ApeTokenRelease(unsigned long, unsigned short) override { return 0; }
-  int ApeTokenTest(unsigned long, unsigned short) override { return 0; }
   int ApeDetach(unsigned long) override { return Note("ApeDetach"); }
-  int ApeGetBufferedData(unsigned long, short, unsigned long*) override { return 0; }
-  int AllocHandle(unsigned long*) override { return 0; }
-  int FreeHandle(unsigned long) override { return 0; }
-  int ApeSendSharedData(unsigned long, unsigned long, unsigned long, unsigned long) override {
-    return 0;
-  }
-  int ApeGetSendingSharedDataCount(unsigned long, int*) override { return 0; }
-  int ApeGetSendingSharedDataInfoByIndex(unsigned long, int, unsigned long*) override { return 0; }
-  int ApeGetSendingSharedDataInfo(unsigned long, unsigned long, unsigned long*) override {
-    return 0;
-  }
-  int ApeSendSharedDataFirst(unsigned long, unsigned long) override { return 0; }
-  int ApeDeleteSharedData(unsigned long, unsigned long) override { return 0; }
-  int ApeDeleteAllSharedData(unsigned long, unsigned long) override { return 0; }
-  int ApeRequestSharedData(unsigned long, unsigned long, IArmSharedDataSink*) override {
-    return 0;
-  }
-  int ApeRequestSharedDataFirst(unsigned long, unsigned long) override { return 0; }
-  int ApeCancelRequestSharedData(unsigned long, unsigned long) override { return 0; }
-  int ApeCancelAllRequestSharedDatas(unsigned long, unsigned long) override { return 0; }
-  int GetNodeRecord(unsigned long, ARMNodeRecord**) override { return 0; }
-  int ApeRosterInquire(unsigned long) override { return 0; }
-  int AllocHandle(unsigned long, unsigned long, IArmAllocHandleSink*) override { return 0; }
-  int ApeSendDataEx(unsigned long, unsigned long, short, unsigned char*, unsigned long,
-                    unsigned char*, unsigned long) override {
-    return 0;
-  }
   int Encrypt(unsigned long apeHandle, unsigned long, unsigned char*, unsigned long* outLength,
               unsigned char** outBytes, int) override {
     return Crypt("Encrypt", apeHandle, outLength, outBytes);
@@ -155,29 +118,6 @@ class FakeEngine : public IArmNodeController {
   }
   int FreeData(unsigned char* bytes) override {
     freed.push_back(bytes);
-    return 0;
-  }
-  int VerifyUserCertificate(unsigned long, unsigned char*, unsigned long) override { return 0; }
-  int ApeSetShareDataSink(unsigned long, IArmSharedDataSink*) override { return 0; }
-  int AllocNameHandle(unsigned long, NameHandle*, IArmAllocHandleSink*) override { return 0; }
-  int ApeSharedDataActionEx(unsigned long, unsigned long, tagCacheAction, unsigned long,
-                            unsigned long) override {
-    return 0;
-  }
-  int ApeRequestSharedDataEx(unsigned long, unsigned long, IArmSharedDataSink*,
-                             unsigned long) override {
-    return 0;
-  }
-  int ApeSetCallBackProc(unsigned long, void*) override { return 0; }
-  int ApeSetSessionResource(unsigned long, short, tagArmSessionResource*) override { return 0; }
-  int NCMemoryAlloc(unsigned long, unsigned long*) override { return 0; }
-  int NCMemoryAddRef(unsigned long) override { return 0; }
-  int NCMemoryRelease(unsigned long) override { return 0; }
-  int NCMemoryGetSize(unsigned long, unsigned long*) override { return 0; }
-  int NCMemoryWrite(unsigned long, unsigned long, const unsigned char*, unsigned long) override {
-    return 0;
-  }
-  int NCMemoryRead(unsigned long, unsigned long, unsigned char*, unsigned long) override {
     return 0;
   }
 

@@ -20,7 +20,7 @@
 #include <set>
 #include <vector>
 
-#include "documentshare/dvsrc/dv_arm.h"
+#include "documentshare/dvsrc/dv_arm_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_base.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_cache.h"
 #include "documentshare/qvx2_player/doc_share/pd_qvx_player_seam.h"
@@ -64,7 +64,7 @@ struct tagQVXRenderModeRecord {
   uint32_t m_dwMode = 0;
 };
 
-class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySink, public IArmNodeController {
+class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySink, public CArmNodeControllerBase {
  public:
   enum : uint32_t { kStateIdle = 0, kStatePlaying = 1, kStatePaused = 2, kStateStopped = 4, kStateJumping = 5 };
   enum : uint32_t { kDocChannel = 6, kCacheChannel = 99 };
@@ -126,79 +126,23 @@ class CPDQvxApp : public IQVXPlayCCCtl, public IQVXCCPSESink, public IQVXPlaySin
   bool OnSyncWait();
   bool OnSyncReady();
 
-  // Conference engine. Every operation but the three that serve playback
-  // answers 0 and writes nothing.
-  int Destroy() override { return 0; }
-  int Connect(IArmNodeControllerSink*, char*, unsigned char*, unsigned long, unsigned long) override { return 0; }
-  int Disconnect(IArmNodeControllerSink*, int) override { return 0; }
-  int Config(short, unsigned long) override { return 0; }
-  int ConferenceJoinRequest(char*, unsigned short, IArmConferenceSink*, unsigned long) override { return 0; }
-  int ConferenceLeaveRequest(char*, unsigned short, IArmConferenceSink*) override { return 0; }
-  int ApeAttach(IArmApeSink*, char*, unsigned short, unsigned long*) override { return 0; }
-  int ApeEnroll(unsigned long, short, unsigned long, unsigned long, short, tagArmSessionResource*, unsigned char*,
-                unsigned long, unsigned long) override {
-    return 0;
-  }
+  // Conference engine: what playback serves. Every other operation keeps
+  // the base's default: it answers 0 and writes nothing.
   // Loops the PDU back into the player's queue.
   int ApeSendData(unsigned long apeHandle, unsigned long channelId, short priority, unsigned char* data,
                   unsigned long length, int, unsigned long) override;
-  int ApeSendDataFlv(unsigned long, unsigned long, short, unsigned char*, unsigned long) override { return 0; }
-  int ApeSetServerBufferSize(unsigned long, unsigned long) override { return 0; }
-  int ApeTokenGrab(unsigned long, unsigned short) override { return 0; }
-  int ApeTokenGiveRequest(unsigned long, unsigned short, unsigned long) override { return 0; }
-  int ApeTokenGiveResponse(unsigned long, unsigned short, short) override { return 0; }
-  int ApeTokenPlease(unsigned long, unsigned short) override { return 0; }
-  int ApeTokenRelease(unsigned long, unsigned short) override { return 0; }
-  int ApeTokenTest(unsigned long, unsigned short) override { return 0; }
-  int ApeDetach(unsigned long) override { return 0; }
-  int ApeGetBufferedData(unsigned long, short, unsigned long*) override { return 0; }
-  int AllocHandle(unsigned long*) override { return 0; }
-  int FreeHandle(unsigned long) override { return 0; }
-  int ApeSendSharedData(unsigned long, unsigned long, unsigned long, unsigned long) override { return 0; }
-  int ApeGetSendingSharedDataCount(unsigned long, int*) override { return 0; }
-  int ApeGetSendingSharedDataInfoByIndex(unsigned long, int, unsigned long*) override { return 0; }
-  int ApeGetSendingSharedDataInfo(unsigned long, unsigned long, unsigned long*) override { return 0; }
-  int ApeSendSharedDataFirst(unsigned long, unsigned long) override { return 0; }
-  int ApeDeleteSharedData(unsigned long, unsigned long) override { return 0; }
-  int ApeDeleteAllSharedData(unsigned long, unsigned long) override { return 0; }
   // Serves the block from the store or fetches it; -1 for a null sink.
   int ApeRequestSharedData(unsigned long apeHandle, unsigned long entityId, IArmSharedDataSink* sink) override;
   // Serves the block to its waiting sink first; -1 when it was requested
   // for a window and nobody waits for it.
   int ApeRequestSharedDataFirst(unsigned long apeHandle, unsigned long entityId) override;
-  int ApeCancelRequestSharedData(unsigned long, unsigned long) override { return 0; }
-  int ApeCancelAllRequestSharedDatas(unsigned long, unsigned long) override { return 0; }
-  int GetNodeRecord(unsigned long, ARMNodeRecord**) override { return 0; }
-  int ApeRosterInquire(unsigned long) override { return 0; }
-  int AllocHandle(unsigned long, unsigned long, IArmAllocHandleSink*) override { return 0; }
-  int ApeSendDataEx(unsigned long, unsigned long, short, unsigned char*, unsigned long, unsigned char*,
-                    unsigned long) override {
-    return 0;
-  }
   // No cipher in playback: both fail and hand back nothing.
   int Encrypt(unsigned long, unsigned long, unsigned char*, unsigned long* outLength, unsigned char** outBytes,
               int) override;
   int Decrypt(unsigned long, unsigned long, unsigned char*, unsigned long* outLength, unsigned char** outBytes,
               int) override;
-  int FreeData(unsigned char*) override { return 0; }
   // No certificate is ever verified in playback.
   int VerifyUserCertificate(unsigned long, unsigned char*, unsigned long) override { return -1; }
-  int ApeSetShareDataSink(unsigned long, IArmSharedDataSink*) override { return 0; }
-  int AllocNameHandle(unsigned long, NameHandle*, IArmAllocHandleSink*) override { return 0; }
-  int ApeSharedDataActionEx(unsigned long, unsigned long, tagCacheAction, unsigned long, unsigned long) override {
-    return 0;
-  }
-  int ApeRequestSharedDataEx(unsigned long, unsigned long, IArmSharedDataSink*, unsigned long) override {
-    return 0;
-  }
-  int ApeSetCallBackProc(unsigned long, void*) override { return 0; }
-  int ApeSetSessionResource(unsigned long, short, tagArmSessionResource*) override { return 0; }
-  int NCMemoryAlloc(unsigned long, unsigned long*) override { return 0; }
-  int NCMemoryAddRef(unsigned long) override { return 0; }
-  int NCMemoryRelease(unsigned long) override { return 0; }
-  int NCMemoryGetSize(unsigned long, unsigned long*) override { return 0; }
-  int NCMemoryWrite(unsigned long, unsigned long, const unsigned char*, unsigned long) override { return 0; }
-  int NCMemoryRead(unsigned long, unsigned long, unsigned char*, unsigned long) override { return 0; }
 
   // State, for the host's policy and for tests.
   uint32_t GetState() const { return m_nState; }

@@ -32,6 +32,7 @@
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "platform/base/file_io.h"
 
 namespace {
 
@@ -116,13 +117,6 @@ bool WriteWhole(const std::wstring& name, CPDMemArchive& bytes, const wchar_t* f
   return size <= 0 || file.Write(bytes.GetBuffer(), static_cast<unsigned long>(size)) == size;
 }
 
-bool SyncPath(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
-}
-
 }  // namespace
 
 // ---- saving ---------------------------------------------------------------------
@@ -142,18 +136,12 @@ bool CPDDocument::SaveAsOriginal(const wchar_t* path) {
 bool CPDDocument::WriteStoredFile(const wchar_t* path, bool early) {
   const std::string target = Utf8(path);
   if (target.empty()) return false;
-  const size_t slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = folder + "/." + base + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
+  platform::AtomicSave save(target);
+  if (!save.ok()) {
     PDDebugInfo(L"Open/Create File Error");
     return false;
   }
-  ::fchmod(fd, 0600);
-  ::close(fd);
-  const std::wstring tempName = PDUTF16String(temp, 1);
+  const std::wstring tempName = PDUTF16String(save.temp_path(), 1);
 
   bool ok = false;
   {
@@ -201,12 +189,8 @@ bool CPDDocument::WriteStoredFile(const wchar_t* path, bool early) {
       }
     }
   }
-  ok = ok && SyncPath(temp, O_RDONLY) && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  SyncPath(folder, O_RDONLY | O_DIRECTORY);
+  // The archive wrote through its own descriptor of the same file.
+  if (!ok || !save.Commit(0600)) return false;
   SetModifiedFlag(0);
   return true;
 }

@@ -13,22 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/testing/hex_bytes.h"
 #include "player/tracing/trace_front_testing.h"
 
 namespace audiotest {
 
 using Bytes = std::vector<uint8_t>;
 
-// Spaces are ignored.
-inline Bytes Hex(const std::string& hex) {
-  Bytes out;
-  std::string digits;
-  for (char c : hex) {
-    if (c != ' ') digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using qvx_testing::Hex;
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;

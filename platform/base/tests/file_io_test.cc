@@ -133,5 +133,35 @@ TEST_F(FileIoTest, SavesReplaceTheFileWholeOrLeaveItAlone) {
   EXPECT_FALSE(WriteFileAtomically("", second, 0600, &error));
 }
 
+// Writers that stream or seek save through the same road.
+TEST_F(FileIoTest, AStreamedSaveReplacesOnlyWhenCommitted) {
+  const std::string path = dir_ + "/streamed";
+  ASSERT_TRUE(WriteFileAtomically(path, std::vector<uint8_t>{'o', 'l', 'd'}, 0600));
+  {
+    AtomicSave abandoned(path);
+    ASSERT_TRUE(abandoned.ok());
+    ASSERT_EQ(write(abandoned.fd(), "never", 5), 5);
+  }
+  std::string back;
+  ASSERT_TRUE(ReadFile(path, 100, back));
+  EXPECT_EQ(back, "old");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"streamed"})) << "the abandoned temporary is removed";
+
+  AtomicSave save(path);
+  ASSERT_TRUE(save.ok());
+  EXPECT_EQ(save.temp_path().rfind(dir_ + "/.streamed.", 0), 0u);
+  ASSERT_EQ(write(save.fd(), "....body", 8), 8);
+  ASSERT_EQ(pwrite(save.fd(), "head", 4, 0), 4);
+  std::string error;
+  ASSERT_TRUE(save.Commit(0644, &error)) << error;
+  ASSERT_TRUE(ReadFile(path, 100, back));
+  EXPECT_EQ(back, "headbody");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"streamed"}));
+  EXPECT_FALSE(save.Commit(0644, &error)) << "a save commits once";
+}
+
 }  // namespace
 }  // namespace platform

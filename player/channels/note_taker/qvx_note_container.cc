@@ -3,9 +3,6 @@
 #include <string>
 
 #include "outside/kqppx/view.h"
-#include "player/channels/common/play_position.h"
-
-CQVXPlayerContainer::~CQVXPlayerContainer() { m_pView.reset(); }
 
 IQVXUICtrl* CQVXPlayerContainer::InitializeUI(uintptr_t parent) {
   if (m_pView) return this;
@@ -21,69 +18,6 @@ IQVXUICtrl* CQVXPlayerContainer::InitializeUI(uintptr_t parent) {
   m_pView->SetReadOnly(1);
   if (m_pView->GetState()) m_pView->SetFontMatching(1);
   return this;
-}
-
-int CQVXPlayerContainer::GetPlayPosition(uint32_t time) {
-  if (m_dwPlayTime == kQVXNoTime || time == kQVXNoTime || m_arrItems.IsEmpty()) return -1;
-  return QVXLastItemAtOrBefore(m_arrItems.GetSize(), time, [&](int i) -> std::optional<uint32_t> {
-    const BaseItem* item = m_arrItems.GetAt(i);
-    return item ? std::optional<uint32_t>(item->m_dwTime) : std::nullopt;
-  });
-}
-
-int CQVXPlayerContainer::UpdateWnd(int) {
-  // Items come from the parse timer, after the host delivered their
-  // records, so an item may arrive when the play time has passed it: what
-  // is shown is counted by index, not by time.
-  int now = GetPlayPosition(m_dwPlayTime);
-  if (now < m_nLastShown) {
-    if (m_pView && m_pView->GetState()) m_pView->ClearAll();
-    m_dwShownTime = 0;
-    m_nLastShown = -1;
-    return UpdateWnd(1);
-  }
-  if (m_nLastShown < now) {
-    bool haveView = m_pView && m_pView->GetState();
-    if (haveView && m_dwShownTime != 0) m_pView->UpdateScrollPosition();
-    for (int i = m_nLastShown + 1; i <= now; ++i) {
-      MessageItem* item = GetMessageItem(i);
-      // Time 0 is where nothing has been shown yet: such items never are.
-      if (item && item->m_dwTime != 0) AddItem(item);
-    }
-    m_nLastShown = now;
-    if (haveView) {
-      m_pView->RestoreScrollPosition();
-    }
-  }
-  m_dwShownTime = m_dwPlayTime;
-  return 1;
-}
-
-int CQVXPlayerContainer::HandleCmd() {
-  IQVXUICtrl::HandleCmd();
-  if (m_dwCommand == QVX_PFW_CC_CMD_CLEAR) {
-    // The items are gone; so is what the view showed of them.
-    m_nLastShown = -1;
-    m_dwShownTime = 0;
-    if (m_pView && m_pView->GetState()) m_pView->ClearAll();
-  }
-  if (m_dwCommand == QVX_PFW_CC_CMD_STOP && m_pView) {
-    m_dwPlayTime = 0;
-    m_dwShownTime = 0;
-    m_nLastShown = -1;
-    if (m_pView->GetState()) m_pView->ClearAll();
-  }
-  return 1;
-}
-
-int CQVXPlayerContainer::AddItem(MessageItem* item) {
-  if (item) AddItemToUI(item);
-  return 1;
-}
-
-MessageItem* CQVXPlayerContainer::GetMessageItem(int index) {
-  if (index < 0 || index >= m_arrItems.GetSize()) return nullptr;
-  return static_cast<MessageItem*>(m_arrItems.GetAt(index));
 }
 
 void CQVXPlayerContainer::ConvertToMacText(char* text) {

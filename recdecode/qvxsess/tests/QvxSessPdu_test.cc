@@ -11,7 +11,7 @@
 namespace {
 
 using qvxsess_test::Bytes;
-using qvxsess_test::FromHex;
+using qvxsess_test::Hex;
 using qvxsess_test::Readable;
 
 class QvxSessPduTest : public ::testing::Test {
@@ -21,7 +21,7 @@ class QvxSessPduTest : public ::testing::Test {
 };
 
 TEST_F(QvxSessPduTest, ApplicationDataT22FromHandWrittenBytes) {
-  const Bytes body = FromHex("51 00000052 00000053 54 55 0056 0057 0002 6f6b 00000058");
+  const Bytes body = Hex("51 00000052 00000053 54 55 0056 0057 0002 6f6b 00000058");
   CCmMessageBlock in(body.data(), static_cast<std::uint32_t>(body.size()));
   CMmApplicationDataPDUT22 pdu;
   ASSERT_EQ(pdu.Decode(in), CM_RESULT_OK);
@@ -45,7 +45,7 @@ TEST_F(QvxSessPduTest, ApplicationDataT22FromHandWrittenBytes) {
 }
 
 TEST_F(QvxSessPduTest, CombinedVoiceQvx2FromHandWrittenBytes) {
-  const Bytes body = FromHex("82 00000061 62 0063 00000001 aa 00000002 bbcc");
+  const Bytes body = Hex("82 00000061 62 0063 00000001 aa 00000002 bbcc");
   CCmMessageBlock in(body.data(), static_cast<std::uint32_t>(body.size()));
   CMmVOIPDataCombinedPDUQVX2 pdu;
   ASSERT_EQ(pdu.Decode(in), CM_RESULT_OK);

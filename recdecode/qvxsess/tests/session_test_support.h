@@ -13,23 +13,14 @@
 #include "outside/util/cm_message_block.h"
 #include "outside/util/util_adapter_trace.h"
 #include "outside/util/util_testing.h"
+#include "platform/base/testing/hex_bytes.h"
 #include "recdecode/qvxsess/MmClientReader.h"
 
 namespace qvxsess_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes FromHex(const std::string& hex) {
-  Bytes out;
-  std::string digits;
-  for (char c : hex) {
-    if (c != ' ') digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-    out.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 inline Bytes Readable(const CCmMessageBlock& b) { return Bytes(b.m_pReadPtr, b.m_pWritePtr); }
 

@@ -11,6 +11,7 @@
 
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/hex_bytes.h"
 #include "rtp/platform/rtp_config.h"
 #include "rtp/rtplib/i_mm_rtp_session.h"
 #include "rtp/rtplib/memutil.h"
@@ -22,24 +23,7 @@ namespace rtp_test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes Hex(const std::string& text) {
-  Bytes out;
-  int nibble = -1;
-  for (char c : text) {
-    int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else continue;
-    if (nibble < 0) {
-      nibble = v;
-    } else {
-      out.push_back(static_cast<uint8_t>(nibble << 4 | v));
-      nibble = -1;
-    }
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 inline uint32_t Get32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];

@@ -9,6 +9,7 @@
 #include "mediachannels/audio/voip/session_pdus.h"
 #include "mediachannels/audio/voip/voip_decipher.h"
 #include "mediachannels/audio/voip/voip_packets.h"
+#include "platform/base/testing/hex_bytes.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/rec_script.h"
 
@@ -17,10 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Hex(std::string text) {
-  std::erase(text, ' ');
-  return ParseHex(text).value();
-}
+using qvx_testing::Hex;
 
 struct Raw {
   uint32_t time = 0, ts = 0, flags = 0;

@@ -5,23 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/testing/hex_bytes.h"
 #include "tools/qvxrec/rec_script.h"
 
 namespace qvxrec {
 namespace {
 
-std::vector<uint8_t> Hex(const std::string& s) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i < s.size();) {
-    if (std::isxdigit(static_cast<unsigned char>(s[i]))) {
-      out.push_back(static_cast<uint8_t>(std::stoul(s.substr(i, 2), nullptr, 16)));
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 TEST(DocBuilders, RecordsOfTheDocumentChannel) {
   const struct {

@@ -25,6 +25,7 @@
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdcore/tests/pd_doc_test_util.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/hex_bytes.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "tools/qvxrec/doc_rec_engine.h"
 #include "tools/qvxrec/doc_session.h"
@@ -35,18 +36,7 @@ namespace {
 
 typedef std::vector<uint8_t> B;
 
-B Hex(const std::string& s) {
-  B out;
-  for (size_t i = 0; i < s.size();) {
-    if (std::isxdigit(static_cast<unsigned char>(s[i]))) {
-      out.push_back(static_cast<uint8_t>(std::stoul(s.substr(i, 2), nullptr, 16)));
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 unsigned long Address(const void* p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); }
 

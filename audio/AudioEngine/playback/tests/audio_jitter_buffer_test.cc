@@ -8,6 +8,7 @@
 
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/hex_bytes.h"
 
 struct CAudioJitterBufferPeer {
   static int MinDelay(const CAudioJitterBuffer& b) { return b.m_nMinDelay; }
@@ -64,21 +65,7 @@ struct Rtp {
   }
 };
 
-Bytes FromHex(const char* hex) {
-  Bytes b;
-  unsigned v = 0;
-  int n = 0;
-  for (const char* p = hex; *p != '\0'; ++p) {
-    if (*p == ' ') continue;
-    v = v * 16 + static_cast<unsigned>(*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
-    if (++n == 2) {
-      b.push_back(static_cast<unsigned char>(v));
-      v = 0;
-      n = 0;
-    }
-  }
-  return b;
-}
+using qvx_testing::Hex;
 
 class JitterBufferTest : public ::testing::Test {
  protected:
@@ -121,12 +108,12 @@ class JitterBufferTest : public ::testing::Test {
 
 TEST_F(JitterBufferTest, HandWrittenHeadersMatchTheBuilderAndAreReadAsLaidOut) {
   // V=2, M=1, PT=0, seq 65535, ts 0x0000a000, SSRC 0x0a0b0c0d, payload ff ff.
-  const Bytes plain = FromHex("80 80 ffff 0000a000 0a0b0c0d ffff");
+  const Bytes plain = Hex("80 80 ffff 0000a000 0a0b0c0d ffff");
   Rtp r;
   r.seq = 65535, r.ts = 0xA000, r.marker = true, r.payload = 2;
   EXPECT_EQ(r.Build(), plain);
   // CC=1, X=1: one CSRC, extension header with one word, payload 05 05.
-  const Bytes full = FromHex("91 00 0005 000000a0 0a0b0c0d 55667788 bede0001 01020304 0505");
+  const Bytes full = Hex("91 00 0005 000000a0 0a0b0c0d 55667788 bede0001 01020304 0505");
   Rtp f;
   f.seq = 5, f.ts = 0xA0, f.payload = 2, f.csrcs = {0x55667788}, f.extWords = 1;
   EXPECT_EQ(f.Build(), full);
@@ -444,12 +431,12 @@ TEST_F(JitterBufferTest, PrimaryPacketsRefused) {
   Rtp pt127;
   pt127.pt = 127;
   const Case cases[] = {
-      {"11 bytes", FromHex("8000 0001 00000000 0a0b0c")},
-      {"version 0", FromHex("0000 0001 00000000 0a0b0c0d ffff")},
-      {"version 1", FromHex("4000 0001 00000000 0a0b0c0d ffff")},
-      {"version 3", FromHex("c000 0001 00000000 0a0b0c0d ffff")},
-      {"two CSRCs announced, one there", FromHex("8200 0001 00000000 0a0b0c0d 11111111")},
-      {"extension words missing", FromHex("9000 0001 00000000 0a0b0c0d bede0002 01020304")},
+      {"11 bytes", Hex("8000 0001 00000000 0a0b0c")},
+      {"version 0", Hex("0000 0001 00000000 0a0b0c0d ffff")},
+      {"version 1", Hex("4000 0001 00000000 0a0b0c0d ffff")},
+      {"version 3", Hex("c000 0001 00000000 0a0b0c0d ffff")},
+      {"two CSRCs announced, one there", Hex("8200 0001 00000000 0a0b0c0d 11111111")},
+      {"extension words missing", Hex("9000 0001 00000000 0a0b0c0d bede0002 01020304")},
       {"comfort noise", pt13.Build()},
       {"RED as a primary frame", pt127.Build()},
   };
@@ -499,7 +486,7 @@ TEST_F(JitterBufferTest, RedundantFramesRefused) {
   Rtp p;
   p.seq = 10, p.ts = 1600;
   ASSERT_EQ(Input(b, p), 0);
-  Bytes shortRed = FromHex("8100 000b 000006e0 0a0b0c0d");
+  Bytes shortRed = Hex("8100 000b 000006e0 0a0b0c0d");
   EXPECT_EQ(b.InputPacket(shortRed.data(), shortRed.size(), true, false), 70008);
 }
 

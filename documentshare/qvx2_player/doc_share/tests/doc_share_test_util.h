@@ -10,24 +10,13 @@
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_archive.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace docsharetest {
 
 typedef std::vector<unsigned char> Bytes;
 
-// Hex digits; spaces and '|' separate.
-inline Bytes Hex(const std::string& s) {
-  Bytes out;
-  for (size_t i = 0; i < s.size();) {
-    if (std::isxdigit(static_cast<unsigned char>(s[i]))) {
-      out.push_back(static_cast<unsigned char>(std::stoul(s.substr(i, 2), nullptr, 16)));
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 // What a writer put into a fresh memory archive.
 template <class Fn>

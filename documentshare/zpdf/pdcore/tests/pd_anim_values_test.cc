@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documentshare/image/img_color.h"
+#include "platform/base/testing/hex_bytes.h"
 
 // Found by argument lookup: the rectangle is a global type.
 bool operator==(const tagPDRect& a, const tagPDRect& b) { return RectEqual(&a, &b); }
@@ -19,17 +20,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes Hex(const std::string& text) {
-  Bytes out;
-  std::string digits;
-  for (char c : text) {
-    if (c != ' ') digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-    out.push_back(static_cast<unsigned char>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 tagPDVariant Var(uint8_t type, uint32_t word) {
   tagPDVariant v;

@@ -14,6 +14,7 @@
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace pdobjtest {
 
@@ -33,18 +34,7 @@ inline CPDStringObject* NewUtf16String(const std::wstring& text, CPDDocument* do
   return s;
 }
 
-// "05 00 21" -> {5, 0, 0x21}; spaces are ignored.
-inline Bytes Hex(const std::string& text) {
-  Bytes out;
-  std::string digits;
-  for (char c : text) {
-    if (c != ' ') digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-    out.push_back(static_cast<unsigned char>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 inline Bytes Contents(CPDMemArchive& ar) {
   return Bytes(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize());

@@ -13,23 +13,13 @@
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_crypto.h"
 #include "documentshare/zpdf/pdcore/pd_network_pdu.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace pdtest {
 
 using Bytes = std::vector<unsigned char>;
 
-// "07 10 00 02" and the like; spaces are ignored.
-inline Bytes Hex(const std::string& text) {
-  Bytes out;
-  std::string digits;
-  for (char c : text) {
-    if (c != ' ' && c != '\n') digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-    out.push_back(static_cast<unsigned char>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;

@@ -16,21 +16,14 @@
 #include <vector>
 
 #include "outside/util/util_adapter_trace.h"
+#include "platform/base/testing/hex_bytes.h"
 #include "player/tracing/trace_front_testing.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Hex(const std::string& hex) {
-  Bytes out;
-  std::string digits;
-  for (char c : hex) {
-    if (c != ' ') digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using qvx_testing::Hex;
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;

@@ -12,20 +12,13 @@
 #include <vector>
 
 #include "mediachannels/common/records/mc_trace.h"
+#include "platform/base/testing/hex_bytes.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "player/tracing/trace_front_testing.h"
 
 namespace {
 
-std::vector<uint8_t> Hex(const std::string& hex) {
-  std::vector<uint8_t> out;
-  std::string digits;
-  for (char c : hex) {
-    if (c != ' ') digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using qvx_testing::Hex;
 
 TEST(MediaRecords, ADataRequestOfThreeEntries) {
   const tagReqFileInfo files[3] = {{1000, 72, 500}, {2000, 72, 0}, {3000, 100, 20}};

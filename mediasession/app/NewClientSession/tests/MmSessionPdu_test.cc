@@ -9,21 +9,14 @@
 
 #include "outside/util/util_adapter_trace.h"
 #include "outside/util/util_testing.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using ::testing::HasSubstr;
 
-Bytes FromHex(const std::string& hex) {
-  Bytes out;
-  std::string digits;
-  for (char c : hex) {
-    if (c != ' ') digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using qvx_testing::Hex;
 
 Bytes Readable(const CCmMessageBlock& b) { return Bytes(b.m_pReadPtr, b.m_pWritePtr); }
 
@@ -31,7 +24,7 @@ Bytes Readable(const CCmMessageBlock& b) { return Bytes(b.m_pReadPtr, b.m_pWrite
 // back the same bytes.
 template <class Pdu>
 void ExpectFixture(const std::string& hex, const std::function<void(const Pdu&)>& check) {
-  const Bytes body = FromHex(hex);
+  const Bytes body = Hex(hex);
   CCmMessageBlock in(body.data(), static_cast<std::uint32_t>(body.size()));
   Pdu pdu;
   ASSERT_EQ(pdu.Decode(in), CM_RESULT_OK) << hex;
@@ -45,7 +38,7 @@ void ExpectFixture(const std::string& hex, const std::function<void(const Pdu&)>
 // Every strict prefix of the body is refused.
 template <class Pdu>
 void ExpectPrefixesRefused(const std::string& hex, size_t from = 0) {
-  const Bytes body = FromHex(hex);
+  const Bytes body = Hex(hex);
   for (size_t n = from; n < body.size(); ++n) {
     CCmMessageBlock in(body.data(), static_cast<std::uint32_t>(n));
     Pdu pdu;
@@ -153,7 +146,7 @@ TEST_F(MmSessionPduTest, ShortBodiesAreRefused) {
   ExpectPrefixesRefused<CMmApplicationCommandPDUQVX2>(kCommandQvx2);
   // The voice PDU keeps whatever follows its header, once that is more
   // than the 4 lead bytes: header 18 bytes, lead 4.
-  const Bytes body = FromHex(kVoipT27);
+  const Bytes body = Hex(kVoipT27);
   for (size_t n = 0; n <= 18 + 4; ++n) {
     CCmMessageBlock in(body.data(), static_cast<std::uint32_t>(n));
     CMmVOIPDataCombinedPDUT27 pdu;
@@ -197,7 +190,7 @@ TEST_F(MmSessionPduTest, RefusedFieldsAndLengths) {
   };
   for (const auto& c : cases) {
     lines.clear();
-    const Bytes body = FromHex(c.hex);
+    const Bytes body = Hex(c.hex);
     CCmMessageBlock in(body.data(), static_cast<std::uint32_t>(body.size()));
     EXPECT_EQ(c.decode(in), CM_RESULT_FAILURE) << c.what;
     if (*c.trace != '\0') {
@@ -209,7 +202,7 @@ TEST_F(MmSessionPduTest, RefusedFieldsAndLengths) {
 }
 
 TEST_F(MmSessionPduTest, PacketsAreTakenWhileCountAndBytesLast) {
-  const Bytes body = FromHex(kVoipT27);
+  const Bytes body = Hex(kVoipT27);
   CCmMessageBlock in(body.data(), static_cast<std::uint32_t>(body.size()));
   CMmVOIPDataCombinedPDUT27 pdu;
   ASSERT_EQ(pdu.Decode(in), CM_RESULT_OK);
@@ -225,7 +218,7 @@ TEST_F(MmSessionPduTest, PacketsAreTakenWhileCountAndBytesLast) {
   EXPECT_EQ(pdu.GetPacket(packet, &remaining), CM_RESULT_FAILURE);
 
   // A length beyond the bytes there ends the run and leaves the packet as it was.
-  const Bytes cut = FromHex("05 0000000a 0b 0000 000c 000d 000e 0000000f 00000000 00000001 aa 00000009 bbcc");
+  const Bytes cut = Hex("05 0000000a 0b 0000 000c 000d 000e 0000000f 00000000 00000001 aa 00000009 bbcc");
   CCmMessageBlock in2(cut.data(), static_cast<std::uint32_t>(cut.size()));
   CMmVOIPDataCombinedPDUT27 pdu2;
   ASSERT_EQ(pdu2.Decode(in2), CM_RESULT_OK);
@@ -250,7 +243,7 @@ TEST_F(MmSessionPduTest, WritersBuildTheBodiesTheReadersTake) {
   voip.AddPacket("\xcc");
   CCmMessageBlock out(64);
   ASSERT_EQ(voip.Encode(out), CM_RESULT_OK);
-  EXPECT_EQ(Readable(out), FromHex(kVoipT27));
+  EXPECT_EQ(Readable(out), Hex(kVoipT27));
 
   // A payload the u16 length cannot carry is refused by the writer.
   CMmAppDataSvcEngine big;

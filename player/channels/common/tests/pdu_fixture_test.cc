@@ -11,29 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/testing/hex_bytes.h"
 #include "player/channels/common/qvx_pdu.h"
 
 namespace {
 
-// Hex digits with blanks between fields for reading; "z<n>" stands for n
-// zero bytes (the padding of the fixed-size names).
-std::vector<uint8_t> Hex(const std::string& text) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i < text.size();) {
-    if (isspace(static_cast<unsigned char>(text[i]))) {
-      ++i;
-    } else if (text[i] == 'z') {
-      size_t end = i + 1;
-      while (end < text.size() && isdigit(static_cast<unsigned char>(text[end]))) ++end;
-      out.insert(out.end(), std::stoul(text.substr(i + 1, end - i - 1)), 0);
-      i = end;
-    } else {
-      out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-      i += 2;
-    }
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 std::span<const uint8_t> B(const char* s) { return {reinterpret_cast<const uint8_t*>(s), strlen(s)}; }
 std::string Str(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }

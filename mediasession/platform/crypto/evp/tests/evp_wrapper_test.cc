@@ -1,4 +1,5 @@
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
+#include "platform/base/testing/hex_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Hex(const std::string& s) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2) out.push_back(std::stoi(s.substr(i, 2), nullptr, 16));
-  return out;
-}
+using qvx_testing::Hex;
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
