@@ -91,8 +91,15 @@ bool PDDrawStoredDocumentAsPdf(const std::string& path, platform::gfx::PdfWriter
     return false;
   }
   DrawingState state(&doc);
+  unsigned long drawn = 0;
   for (unsigned long n = 0; n < pages; ++n) {
+    // A page the document counts but holds no data for (announced by a
+    // presenter and never received) is no page of the PDF: drawn it would
+    // be a blank one of the default size.
+    if (doc.GetPageOffset(static_cast<long>(n)) < 0) continue;
     if (!DrawPage(doc, static_cast<unsigned short>(n), writer, error)) return false;
+    ++drawn;
   }
-  return true;
+  if (drawn == 0) *error = "\"" + path + "\" holds no page";
+  return drawn != 0;
 }

@@ -11,7 +11,8 @@ namespace platform::gfx {
 class PdfWriter;
 }
 
-// The pages of the stored document at path, in order, into writer. False
-// with *error set when the file does not open as a stored document, has no
-// page, or a page does not load or has a size a PDF page cannot take.
+// The pages of the stored document at path that it holds data for, in
+// order, into writer. False with *error set when the file does not open as
+// a stored document, holds no page, or a page does not load or has a size
+// a PDF page cannot take.
 bool PDDrawStoredDocumentAsPdf(const std::string& path, platform::gfx::PdfWriter& writer, std::string* error);

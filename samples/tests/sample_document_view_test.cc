@@ -19,12 +19,28 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+
 #include "documentshare/qvxpd/testing/doc_view_reference.h"
 #include "documentshare/qvxpd/testing/image_compare.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/paths.h"
+#include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/pdf.h"
+#include "platform/print/print_system.h"
+#include "platform/ui/file_panel.h"
+#include "platform/ui/key_event.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/modifiers.h"
+#include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "samples/tests/script_text.h"
@@ -523,6 +539,146 @@ TEST_F(SampleAnimatedPageTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlaySho
     // in its period: a tick's difference in timing is allowed for.
     EXPECT_LE(qvxdeck::Mismatch(straight[to], Shot(), qvxdeck::ShotMapping{}), 0.01);
   }
+  EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+// ---- the shown document printed and saved as PDF ----
+
+class SampleDocumentPdfTest : public SampleDocumentViewTest {
+ protected:
+  void SetUp() override {
+    SampleDocumentViewTest::SetUp();
+    dir_ = (std::filesystem::temp_directory_path() / "qvx-docpdf-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+    // No print server: the print is the exporter's PDF (the road through
+    // a queue is the document UI's own test).
+    printer_.connects = false;
+    platform::print::PrintSystem::SetForTesting(&printer_);
+  }
+  void TearDown() override {
+    platform::ui::Menu::ResetForTesting();
+    platform::ui::ResetFilePanelsForTesting();
+    platform::print::PrintSystem::SetForTesting(nullptr);
+    SampleDocumentViewTest::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+  // The next save panel answers path.
+  static void Answer(const std::string& path) {
+    platform::ui::ScriptedFilePanelStep step;
+    step.answer = platform::ui::FilePanelAnswer{{path}, {}};
+    platform::ui::ScriptFilePanelForTesting(step);
+  }
+  static std::string Tool(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  }
+  // Where the page lies in a shot of the document view: the title page's
+  // band spans its width along its top; the height follows from the
+  // page's shape.
+  static platform::gfx::Rect PageBox(const platform::gfx::Image& shot) {
+    int left = shot.width(), right = -1, top = shot.height();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const platform::gfx::Image::Pixel p = shot.PixelAt(x, y);
+        if (p.b > 0x70 && p.r < 0x40 && p.g < 0x60) {
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y);
+        }
+      }
+    const double width = right - left + 1;
+    return platform::gfx::Rect(left, top, width, std::round(width * 10800 / 14400));
+  }
+  // The checks every PDF of the shown document passes: the presentation's
+  // nine pages at its page size, its words as text, and a first page that
+  // poppler draws as the view showed it.
+  void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown) {
+    const std::string info = Tool("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:           9\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       720 x 540 pts"), std::string::npos) << info;
+    const std::string text = Tool("pdftotext -f 1 -l 1 '" + pdf + "' -");
+    EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
+    const auto doc = platform::gfx::PdfDocument::FromData(bytes);
+    ASSERT_TRUE(doc);
+    const platform::gfx::Rect box = PageBox(shown);
+    ASSERT_GT(box.width(), 200) << "no page in the view";
+    platform::gfx::BitmapContext page(int(box.width()), int(box.height()));
+    page.SetFillColor(platform::gfx::Color::White());
+    page.FillRect(platform::gfx::Rect(0, 0, box.width(), box.height()));
+    page.DrawPdfPage(*doc, 0, platform::gfx::Rect(0, 0, box.width(), box.height()));
+    EXPECT_EQ(qvxtesting::SameImageOrExplain(page.ToImage(), qvxtesting::CropImage(shown, box),
+                                             "sample_doc_pdf_page1", {48, 0.02}),
+              "");
+  }
+
+  std::string dir_;
+  platform::print::FakePrintSystem printer_;
+};
+
+// Ctrl+P and the view's menu print, Ctrl+S and the menu save as PDF: each
+// gives the document's pages, vector, with their text.
+TEST_F(SampleDocumentPdfTest, PrintAndSaveAsPdfGiveTheDocumentsVectorPages) {
+  struct Case {
+    bool print;
+    bool key;
+    const char* name;
+  };
+  const Case cases[] = {
+      {true, true, "ctrl-p"},
+      {true, false, "menu-print"},
+      {false, true, "ctrl-s"},
+      {false, false, "menu-save"},
+  };
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  PlayTo(10000);  // the title page, unmarked
+  const platform::gfx::Image shown = Shot();
+  const platform::gfx::Rect view = DocumentView();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = dir_ + "/" + c.name + ".pdf";
+    Answer(pdf);
+    if (c.key) {
+      // The root view has the focus: the key reaches the document view
+      // through the window.
+      player_->window().DispatchKeyEvent(
+          platform::ui::KeyEvent::Character(c.print ? "p" : "s", platform::ui::kShortcut));
+    } else {
+      const int item = c.print ? 0 : 1;
+      platform::ui::Menu::SetPopUpHandlerForTesting([item](const platform::ui::Menu& menu, platform::gfx::Point) {
+        return menu.item(item).title == (item == 0 ? "Print\u2026" : "Save as PDF\u2026") ? item : -1;
+      });
+      platform::ui::MouseEvent down;
+      down.type = platform::ui::MouseEvent::Type::kDown;
+      down.button = platform::ui::MouseEvent::Button::kSecondary;
+      down.location = platform::gfx::Point(view.x() + view.width() / 2, view.y() + view.height() / 2);
+      player_->window().DispatchMouseEvent(down);
+      down.type = platform::ui::MouseEvent::Type::kUp;
+      player_->window().DispatchMouseEvent(down);
+      platform::ui::Menu::ResetForTesting();
+    }
+    if (!c.print) {
+      // The save's exporter runs on: the player's only child process.
+      int status = 0;
+      ASSERT_GT(waitpid(-1, &status, 0), 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CheckPdf(pdf, shown);
+  }
+  // A cancelled panel makes nothing.
+  player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character("p", platform::ui::kShortcut));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 4);
+  // The document view has had the focus since its click: the play keys
+  // still reach the player.
+  const auto playing = player_->state();
+  player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character(" "));
+  EXPECT_NE(player_->state(), playing);
+  EXPECT_TRUE(printer_.printed.empty());
   EXPECT_FALSE(player_->AnyPluginFailed());
 }
 
