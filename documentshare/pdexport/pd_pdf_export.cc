@@ -69,7 +69,10 @@ bool DrawPage(CPDDocument& doc, unsigned short number, platform::gfx::PdfWriter&
                     0);
   gc.SetCurrentGC();
   GraphicContext* target = &gc;
-  page.Draw(&target);
+  // Every shape group whole, its click builds all taken: a print has no
+  // clicks. (A shape that enters by a timed effect stays as the page
+  // starts, not entered.)
+  page.Draw(&target, 1, 1, nullptr);
   if (CPDAnnotationPage* annotations = doc.GetAnnotationPage(number)) annotations->Draw(&target, &page);
   context->Restore();
   return true;

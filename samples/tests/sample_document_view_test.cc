@@ -23,9 +23,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 
+#include "documentshare/pdexport/pd_pdf_export.h"
 #include "documentshare/qvxpd/testing/doc_view_reference.h"
 #include "documentshare/qvxpd/testing/image_compare.h"
 #include "outside/qvxpfw/player.h"
@@ -542,6 +544,138 @@ TEST_F(SampleAnimatedPageTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlaySho
   EXPECT_FALSE(player_->AnyPluginFailed());
 }
 
+// ---- where the presenter's marks fall ----
+
+// A word of a page, in twips, as the engine lays the page out: from the
+// page's vector PDF, through poppler's text boxes.
+struct Word {
+  std::string text;
+  double x0, y0, x1, y1;
+};
+
+std::string ToolOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::vector<Word> WordsOf(const std::string& pdf, int page) {
+  std::vector<Word> words;
+  const std::string n = std::to_string(page + 1);
+  std::istringstream in(ToolOutput("pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' -"));
+  for (std::string line; std::getline(in, line);) {
+    double v[4];
+    const char* keys[] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
+    bool ok = line.find("<word ") != std::string::npos;
+    for (int i = 0; ok && i < 4; ++i) {
+      const size_t at = line.find(keys[i]);
+      ok = at != std::string::npos;
+      if (ok) v[i] = std::stod(line.substr(at + std::strlen(keys[i]))) * 20;
+    }
+    const size_t open = line.find('>'), close = line.rfind("</word>");
+    if (ok && open != std::string::npos && close != std::string::npos && close > open)
+      words.push_back({line.substr(open + 1, close - open - 1), v[0], v[1], v[2], v[3]});
+  }
+  return words;
+}
+
+// The highlight runs along the pictures' page title, the frame holds the
+// bulleted page's last item and no other, and the note on the handout sits
+// in the white beside its title band, above its panel: measured on the
+// presentation the deck tool built, not on numbers taken from the script.
+TEST(SampleDocumentMarks, TheMarksFallOnWhatTheyMark) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "qvx-marks-XXXXXX").string();
+  std::string made = dir;
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const std::string pdf = made + "/deck.pdf";
+  {
+    platform::gfx::PdfWriter writer;
+    std::string error;
+    ASSERT_TRUE(PDDrawStoredDocumentAsPdf(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", writer, &error)) << error;
+    const auto bytes = writer.Finish();
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(platform::WriteFileAtomically(pdf, *bytes, 0644));
+  }
+  const Shown end = ShownAt(300000);
+  auto markOf = [&end](Mark::Kind kind) -> const Mark* {
+    for (const Mark& m : end.marks)
+      if (m.kind == kind) return &m;
+    return nullptr;
+  };
+
+  const Mark* highlight = markOf(Mark::Kind::kHighlighter);
+  ASSERT_NE(highlight, nullptr);
+  const std::vector<Word> titles = WordsOf(pdf, static_cast<int>(highlight->page));
+  ASSERT_FALSE(titles.empty());
+  const Word& title = titles.front();
+  EXPECT_EQ(title.text, "Pictures");
+  for (const DocViewReference::Point& p : highlight->points) {
+    // Through the middle third of the line.
+    EXPECT_GT(p.y, title.y0 + (title.y1 - title.y0) / 3);
+    EXPECT_LT(p.y, title.y1 - (title.y1 - title.y0) / 3);
+  }
+  EXPECT_LE(highlight->points.front().x, title.x0 + 30);
+  EXPECT_GE(highlight->points.back().x, title.x1 - 30);
+
+  const Mark* frame = markOf(Mark::Kind::kRectangle);
+  ASSERT_NE(frame, nullptr);
+  const double left = std::min(frame->points[0].x, frame->points[1].x),
+               right = std::max(frame->points[0].x, frame->points[1].x),
+               top = std::min(frame->points[0].y, frame->points[1].y),
+               bottom = std::max(frame->points[0].y, frame->points[1].y);
+  const std::vector<Word> bullets = WordsOf(pdf, static_cast<int>(frame->page));
+  ASSERT_FALSE(bullets.empty());
+  const double lastLine = bullets.back().y0;
+  int inside = 0;
+  for (const Word& w : bullets) {
+    const bool held = w.x0 >= left && w.x1 <= right && w.y0 >= top && w.y1 <= bottom;
+    const bool apart = w.y1 <= top || w.y0 >= bottom;
+    SCOPED_TRACE(w.text);
+    if (w.y0 == lastLine) {
+      EXPECT_TRUE(held);
+      ++inside;
+    } else {
+      EXPECT_TRUE(apart);  // the frame's line crosses no other item
+    }
+  }
+  EXPECT_EQ(inside, 5) << "the bullet and \"Questions from the room\"";
+
+  const Mark* note = markOf(Mark::Kind::kText);
+  ASSERT_NE(note, nullptr);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
+  const auto doc = platform::gfx::PdfDocument::FromData(bytes);
+  ASSERT_TRUE(doc);
+  // At a pixel a point: the band from the top, down the page's left edge
+  // (the band is the only thing that reaches it); then down the middle from
+  // there, white until the panel.
+  const platform::gfx::Size size = doc->PageSize(static_cast<int>(note->page));
+  platform::gfx::BitmapContext back(int(size.width), int(size.height));
+  back.SetFillColor(platform::gfx::Color::White());
+  back.FillRect(platform::gfx::Rect(0, 0, size.width, size.height));
+  back.DrawPdfPage(*doc, static_cast<int>(note->page), platform::gfx::Rect(0, 0, size.width, size.height));
+  const platform::gfx::Image page = back.ToImage();
+  auto white = [&page](int x, int y) {
+    const platform::gfx::Image::Pixel p = page.PixelAt(x, y);
+    return p.r > 0xF0 && p.g > 0xF0 && p.b > 0xF0;
+  };
+  int y = 0;
+  while (y < page.height() && !white(1, y)) ++y;
+  const double bandBottom = y * 20.0;
+  while (y < page.height() && white(page.width() / 2, y)) ++y;
+  const double panelTop = y * 20.0;
+  ASSERT_GT(bandBottom, 0);
+  ASSERT_LT(panelTop, page.height() * 20.0);
+  EXPECT_GE(note->points[0].y, bandBottom);
+  EXPECT_LE(note->points[0].y + note->height, panelTop);
+  EXPECT_LT(note->points[0].x, size.width * 20 / 2);  // beside the band's start, on the page
+  std::filesystem::remove_all(made);
+}
+
 // ---- the shown document printed and saved as PDF ----
 
 class SampleDocumentPdfTest : public SampleDocumentViewTest {
@@ -568,15 +702,6 @@ class SampleDocumentPdfTest : public SampleDocumentViewTest {
     step.answer = platform::ui::FilePanelAnswer{{path}, {}};
     platform::ui::ScriptFilePanelForTesting(step);
   }
-  static std::string Tool(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-  }
   // Where the page lies in a shot of the document view: the title page's
   // band spans its width along its top; the height follows from the
   // page's shape.
@@ -596,10 +721,10 @@ class SampleDocumentPdfTest : public SampleDocumentViewTest {
   // nine pages at its page size, its words as text, and a first page that
   // poppler draws as the view showed it.
   void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown) {
-    const std::string info = Tool("pdfinfo '" + pdf + "'");
+    const std::string info = ToolOutput("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:           9\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       720 x 540 pts"), std::string::npos) << info;
-    const std::string text = Tool("pdftotext -f 1 -l 1 '" + pdf + "' -");
+    const std::string text = ToolOutput("pdftotext -f 1 -l 1 '" + pdf + "' -");
     EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));

@@ -124,14 +124,19 @@ class ShownDocumentPrintTest : public PduiTest {
     step.answer = platform::ui::FilePanelAnswer{{path}, {}};
     platform::ui::ScriptFilePanelForTesting(step);
   }
-  // Until the listener has ended and its end has run on the loop.
+  // Until the listener has ended and its end has run on the loop. The end
+  // reaches this test's observer and the player's on the listener's thread,
+  // in turn: the loop is run until the player's task has come and gone.
   bool WaitForPrintEnd() {
-    {
-      std::unique_lock lock(mutex_);
-      if (!ended_.wait_for(lock, 60s, [&] { return ends_seen_ > 0; })) return false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (Bundle()->IsPrintingShownDocument() && std::chrono::steady_clock::now() < deadline) {
+      {
+        std::unique_lock lock(mutex_);
+        ended_.wait_for(lock, 10ms, [&] { return ends_seen_ > 0; });
+      }
+      platform::RunLoop::Current().RunFor(1ms);
     }
-    for (int i = 0; i < 100 && Bundle()->IsPrintingShownDocument(); ++i) platform::RunLoop::Current().RunFor(1ms);
-    return !Bundle()->IsPrintingShownDocument();
+    return ends_seen_ > 0 && !Bundle()->IsPrintingShownDocument();
   }
   static std::string LastAlert() {
     const auto& alerts = platform::ui::ShownAlertsForTesting();
