@@ -28,6 +28,7 @@
 #include <iterator>
 
 #include "documentshare/pdexport/pd_pdf_export.h"
+#include "documentshare/pdexport/tests/command_output.h"
 #include "documentshare/qvxpd/testing/doc_view_reference.h"
 #include "documentshare/qvxpd/testing/image_compare.h"
 #include "outside/qvxpfw/player.h"
@@ -553,20 +554,12 @@ struct Word {
   double x0, y0, x1, y1;
 };
 
-std::string ToolOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using pdexport_test::CommandOutput;
 
 std::vector<Word> WordsOf(const std::string& pdf, int page) {
   std::vector<Word> words;
   const std::string n = std::to_string(page + 1);
-  std::istringstream in(ToolOutput("pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' -"));
+  std::istringstream in(CommandOutput("pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' -"));
   for (std::string line; std::getline(in, line);) {
     double v[4];
     const char* keys[] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
@@ -721,10 +714,10 @@ class SampleDocumentPdfTest : public SampleDocumentViewTest {
   // nine pages at its page size, its words as text, and a first page that
   // poppler draws as the view showed it.
   void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown) {
-    const std::string info = ToolOutput("pdfinfo '" + pdf + "'");
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:           9\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       720 x 540 pts"), std::string::npos) << info;
-    const std::string text = ToolOutput("pdftotext -f 1 -l 1 '" + pdf + "' -");
+    const std::string text = CommandOutput("pdftotext -f 1 -l 1 '" + pdf + "' -");
     EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "documentshare/pdexport/tests/command_output.h"
 #include "outside/pdfexporter/pdf_exporter.h"
 #include "platform/base/file_io.h"
 #include "platform/gfx/bitmap_context.h"
@@ -65,16 +66,6 @@ class PdfExportTest : public ::testing::Test {
     out.DrawPdfPage(doc, page, platform::gfx::Rect(0, 0, size.width, size.height));
     return out.ToImage();
   }
-  // What a poppler tool prints for the file.
-  static std::string Tool(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-  }
   static int Run(const std::vector<std::string>& args) {
     const char* app = std::getenv("QVX_APP_DIR");
     EXPECT_NE(app, nullptr);
@@ -110,12 +101,12 @@ TEST_F(PdfExportTest, PagesAreVectorPagesOfTheirOwnSizeWithTheirText) {
     EXPECT_EQ(doc->PageSize(page).height, 540) << page;
   }
   // Text runs, not pictures of them.
-  const std::string text = Tool("pdftotext -layout '" + pdf + "' -");
+  const std::string text = pdexport_test::CommandOutput("pdftotext -layout '" + pdf + "' -");
   EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;
   // The one picture is the run in the embedded face, which the engine's
   // font rasterizer draws, at four pixels a point: a line high, never a
   // page.
-  std::istringstream images(Tool("pdfimages -list '" + pdf + "'"));
+  std::istringstream images(pdexport_test::CommandOutput("pdfimages -list '" + pdf + "'"));
   int pictures = 0;
   for (std::string line; std::getline(images, line);) {
     std::istringstream row(line);

@@ -18,8 +18,8 @@
 #include "documentshare/pdui/pd_virtual_printer.h"
 #include "documentshare/pdui/tests/loopback_port.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
+#include "documentshare/pdui/tests/print_end_watch.h"
 #include "platform/base/file_io.h"
-#include "platform/base/notification_center.h"
 #include "platform/base/paths.h"
 #include "platform/gfx/pdf.h"
 #include "platform/print/print_system.h"
@@ -103,15 +103,10 @@ class ShownDocumentPrintTest : public PduiTest {
     options.printerDescription = std::string(QVX_PDUI_SOURCE_DIR) + "/resources/Tandor_PDF_Printer.ppd";
     options.onListening = [this] { printer_->Listening(); };
     Bundle()->SetShownPrintOptionsForTesting(options);
-    ends_ = platform::ScopedObserver(platform::NotificationCenter::Default(), kPDFFinishHandlerNotification,
-                                     [this](const platform::Notification&) {
-                                       std::lock_guard lock(mutex_);
-                                       ++ends_seen_;
-                                       ended_.notify_all();
-                                     });
+    ends_ = std::make_unique<PrintEndWatch>();
   }
   void TearDown() override {
-    ends_ = platform::ScopedObserver();
+    ends_.reset();
     PduiTest::TearDown();
     platform::print::PrintSystem::SetForTesting(nullptr);
     platform::ui::ResetAlertsForTesting();
@@ -130,13 +125,10 @@ class ShownDocumentPrintTest : public PduiTest {
   bool WaitForPrintEnd() {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (Bundle()->IsPrintingShownDocument() && std::chrono::steady_clock::now() < deadline) {
-      {
-        std::unique_lock lock(mutex_);
-        ended_.wait_for(lock, 10ms, [&] { return ends_seen_ > 0; });
-      }
+      ends_->WaitFor(1, 10ms);
       platform::RunLoop::Current().RunFor(1ms);
     }
-    return ends_seen_ > 0 && !Bundle()->IsPrintingShownDocument();
+    return ends_->seen() > 0 && !Bundle()->IsPrintingShownDocument();
   }
   static std::string LastAlert() {
     const auto& alerts = platform::ui::ShownAlertsForTesting();
@@ -152,10 +144,7 @@ class ShownDocumentPrintTest : public PduiTest {
   std::string dir_;
   uint16_t port_ = 0;
   std::unique_ptr<LoopbackPrintSystem> printer_;
-  platform::ScopedObserver ends_;
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  int ends_seen_ = 0;
+  std::unique_ptr<PrintEndWatch> ends_;
 };
 
 TEST_F(ShownDocumentPrintTest, ThroughTheQueueTheJobTheListenerTookIsTheFile) {
