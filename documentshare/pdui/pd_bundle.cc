@@ -90,6 +90,11 @@ int CPDBundle::Uninitialize() {
   if (m_pPDMod) m_pPDMod->KillPendingDocOpenTimer();
   if (m_pPDUIMgr && m_pPDMod) m_pPDMod->SetExitMeetingFlag(1);
   if (m_pPDMod && m_pPDMod->GetOpeningDocStatus()) return -1;
+  // A print under way ends with the player: its queue goes, nothing is
+  // written.
+  m_shownPrintEnd = platform::ScopedObserver();
+  if (m_pShownPrint) m_pShownPrint->AECloseDocument();
+  m_pShownPrint.reset();
   m_pPDUIMgr.reset();
   m_pPDMod.reset();
   m_pSink = nullptr;
@@ -113,6 +118,10 @@ void CPDBundle::ResetForTesting() {
   m_nSaveCounter = 0;
   m_nSaveAllCounter = 0;
   m_lastExporter = 0;
+  m_shownPrintEnd = platform::ScopedObserver();
+  m_pShownPrint.reset();
+  m_shownPrintOptions.reset();
+  m_nPrintCounter = 0;
 }
 
 CPDBundle* CPDBundle::disalbeSkipDraw() {

@@ -15,8 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "documentshare/pdui/pd_print_job.h"
 #include "documentshare/pdui/pd_ui_types.h"
+#include "platform/base/notification_center.h"
 #include "platform/gfx/context.h"
+#include "platform/gfx/point.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/controls.h"
 
@@ -27,6 +30,8 @@ struct tagPDData;
 
 namespace platform::ui {
 class View;
+class Window;
+struct KeyEvent;
 struct MouseEvent;
 }  // namespace platform::ui
 
@@ -229,6 +234,27 @@ class CPDBundle {
   // when the page cannot be drawn; none without the engine.
   std::optional<platform::gfx::Image> PDGetImageFromDoc(int docID, int pageNumber);
 
+  // ---- the shown document as PDF: the document view's menu and keys ----
+  // Save as PDF: a save panel for the PDF, then SaveASDocumentForPDF of the
+  // document shown.
+  void SaveShownDocumentAsPDF();
+  // Print: a save panel for the PDF; the document shown is saved into a
+  // work folder (print_N) and drawn by the exporter, and the PDF goes
+  // through the print-to-PDF road: printed to the virtual printer's queue,
+  // whose listener takes the printed job and writes it to the chosen path.
+  // Without a print server there is no queue and the exporter's PDF is
+  // the file. A print still under way refuses another.
+  void PrintShownDocument();
+  bool IsPrintingShownDocument() const { return m_pShownPrint != nullptr; }
+  // The view's menu at a point of window: "Print…", "Save as PDF…".
+  void ShowDocumentMenu(platform::ui::Window* window, platform::gfx::Point at);
+  // Ctrl+P prints, Ctrl+S saves as PDF; true when the key was one of them.
+  bool HandleDocumentKey(const platform::ui::KeyEvent& e);
+  // The listener's options for the print's job (its port, mainly).
+  void SetShownPrintOptionsForTesting(CAEPrintFile::ListenerOptions options) {
+    m_shownPrintOptions = std::move(options);
+  }
+
   // ---- recorded playback's message ----
   // A short line over the document view saying why the recorded document
   // cannot be shown (pd_bundle_message.cc); kept until the next start.
@@ -241,7 +267,8 @@ class CPDBundle {
   // The share type after the video-stream decision; false: the host
   // declined.
   bool DecideVideoStream(const char* path, int& type);
-  void StartExporter(const std::string& folder, const char* pdfPath, const char* mode);
+  // The exporter's pid; 0 (alert shown) when it did not start.
+  pid_t StartExporter(const std::string& folder, const char* pdfPath, const char* mode);
   std::string FreshWorkFolder(const char* prefix, unsigned& counter);
   void ThumbnailCheck();
   void CheckCtrlWithEndModalSession(bool presenter);
@@ -265,6 +292,14 @@ class CPDBundle {
   pid_t m_lastExporter = 0;
   std::vector<pid_t> m_exporters;
   void ApplyPendingTabTitles();
+  // The print of the shown document under way, where its PDF goes, and
+  // the observer of its listener's end.
+  void EndShownPrint(bool arrived);
+  std::unique_ptr<CAEPrintFile> m_pShownPrint;
+  std::string m_shownPrintTarget;
+  platform::ScopedObserver m_shownPrintEnd;
+  std::optional<CAEPrintFile::ListenerOptions> m_shownPrintOptions;
+  unsigned m_nPrintCounter = 0;
   // Recorded playback's message: the label lives over the wrapper view.
   std::unique_ptr<platform::ui::Label> m_pPlaybackMessage;
   std::string m_strPlaybackMessage;

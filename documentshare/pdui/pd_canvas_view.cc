@@ -136,7 +136,13 @@ void CPdCanvasView::Draw(platform::gfx::Context& context, const GRect&) {
 
 bool CPdCanvasView::MouseDown(const MouseEvent& e) {
   m_lastMouse = e.location;
-  CPDBundle::GetInstance()->OnWbViewMouseDown(&e, this);
+  CPDBundle* bundle = CPDBundle::GetInstance();
+  // In playback the view's own menu: print or save the document shown.
+  if (bundle->isQVXMode() && e.button == MouseEvent::Button::kSecondary) {
+    bundle->ShowDocumentMenu(window(), e.location);
+    return true;
+  }
+  bundle->OnWbViewMouseDown(&e, this);
   return true;
 }
 
@@ -159,6 +165,10 @@ void CPdCanvasView::MouseMoved(const MouseEvent& e) {
 }
 
 bool CPdCanvasView::KeyDown(const KeyEvent& e) {
+  CPDBundle* bundle = CPDBundle::GetInstance();
+  // In playback the page keys are the player's (play, pause, seek): only
+  // the document's print and save are taken here.
+  if (bundle->isQVXMode()) return bundle->HandleDocumentKey(e);
   const unsigned short code = GetPDKeyfromUniChar(PDUniCharFromKeyEvent(e));
   if (code == 0) return false;
   CPDBundle::GetInstance()->OnWbViewKeyDown(code);

@@ -211,7 +211,7 @@ std::string CPDBundle::FreshWorkFolder(const char* prefix, unsigned& counter) {
   return folder;
 }
 
-void CPDBundle::StartExporter(const std::string& folder, const char* pdfPath, const char* mode) {
+pid_t CPDBundle::StartExporter(const std::string& folder, const char* pdfPath, const char* mode) {
   // Exporters started before are reaped here once done; nothing waits for
   // them.
   std::erase_if(m_exporters, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
@@ -228,6 +228,7 @@ void CPDBundle::StartExporter(const std::string& folder, const char* pdfPath, co
     }
   }
   if (!started && m_pPDUIMgr) m_pPDUIMgr->ShowAlert(kNoPdfMessage);
+  return started ? m_lastExporter : 0;
 }
 
 void CPDBundle::SaveASDocumentForPDF(int docID, const char* pdfPath) {

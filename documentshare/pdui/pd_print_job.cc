@@ -21,6 +21,7 @@
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
 #include "platform/base/notification_center.h"
+#include "platform/print/print_system.h"
 
 namespace {
 
@@ -118,6 +119,13 @@ int CAEPrintFile::AEPrintFileToPdf(const std::string& document) {
   if (!m_bAppRunning) SetLaunchedProcess(launched);
   if (opened != kPDPrintOk) return opened;
   return driver.PrintToQueue(kind, document, kTandorPDFPrinterName);
+}
+
+int CAEPrintFile::AEPrintPdfToQueue(const std::string& pdf, const std::string& title) {
+  if (!m_bQueueInstalled) return kPDPrintCannotAsk;
+  m_document = pdf;
+  const int job = platform::print::PrintSystem::Current().PrintFile(kTandorPDFPrinterName, pdf, title);
+  return job > 0 ? kPDPrintOk : kPDPrintCannotAsk;
 }
 
 bool CAEPrintFile::MakeWorkingCopy() {

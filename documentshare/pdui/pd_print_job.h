@@ -67,6 +67,10 @@ class CAEPrintFile {
   // thread has a working copy converted to PDF and takes that file as the
   // one page archive.
   int AEPrintFileToPdf(const std::string& document);
+  // Prints a PDF file as it is (the queue passes PDF through unchanged)
+  // as one job titled title: 0 submitted, 98 without a queue or when the
+  // print server refused the job.
+  int AEPrintPdfToQueue(const std::string& pdf, const std::string& title);
   PDDocAppKind GetAppKind() const { return m_kind; }
   const std::string& GetImportFile() const { return m_document; }
   const std::string& GetWorkingCopy() const { return m_workingCopy; }

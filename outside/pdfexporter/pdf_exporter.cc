@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "platform/base/file_io.h"
-#include "platform/gfx/image.h"
 #include "platform/gfx/pdf.h"
 
 namespace pdfexporter {
@@ -17,16 +16,18 @@ namespace {
 
 constexpr size_t kMaxEntries = 100000;
 
-bool EndsWithPng(const std::string& name) {
-  if (name.size() < 5) return false;
-  std::string tail = name.substr(name.size() - 4);
+constexpr char kStoredExtension[] = ".hmf";
+
+bool EndsWithStoredExtension(const std::string& name) {
+  const size_t n = sizeof(kStoredExtension) - 1;
+  if (name.size() <= n) return false;
+  std::string tail = name.substr(name.size() - n);
   for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".png";
+  return tail == kStoredExtension;
 }
 
-// Entries of a folder of the given kind (regular files or folders; links
-// are neither), names only.
-std::vector<std::string> Entries(const std::string& folder, bool folders) {
+// The regular files of a folder (links are not), names only.
+std::vector<std::string> Files(const std::string& folder) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.c_str());
   if (!dir) return names;
@@ -35,7 +36,7 @@ std::vector<std::string> Entries(const std::string& folder, bool folders) {
     if (name == "." || name == "..") continue;
     struct stat st;
     if (lstat((folder + "/" + name).c_str(), &st) != 0) continue;
-    if (folders ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) names.push_back(name);
+    if (S_ISREG(st.st_mode)) names.push_back(name);
     if (names.size() >= kMaxEntries) break;
   }
   closedir(dir);
@@ -73,32 +74,17 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-std::vector<std::string> PagePictures(const std::string& folder) {
-  std::vector<std::string> pictures;
-  for (const std::string& name : Entries(folder, false))
-    if (EndsWithPng(name)) pictures.push_back(folder + "/" + name);
-  return pictures;
+std::vector<std::string> StoredDocuments(const std::string& folder) {
+  std::vector<std::string> documents;
+  for (const std::string& name : Files(folder))
+    if (EndsWithStoredExtension(name)) documents.push_back(folder + "/" + name);
+  return documents;
 }
 
-bool WritePdf(const std::vector<std::string>& pictures, const std::string& pdfPath, std::string* error) {
-  if (pictures.empty()) {
-    *error = "no pages for " + pdfPath;
-    return false;
-  }
+bool WritePdf(const std::string& document, const std::string& pdfPath, const DocumentDrawer& draw,
+              std::string* error) {
   platform::gfx::PdfWriter writer;
-  for (const std::string& path : pictures) {
-    const std::optional<platform::gfx::Image> image = platform::gfx::Image::FromPngFile(path);
-    if (!image || image->empty()) {
-      *error = "cannot read the page picture " + path;
-      return false;
-    }
-    platform::gfx::Context* page = writer.BeginPage(image->width(), image->height());
-    if (!page) {
-      *error = "page size refused: " + path;
-      return false;
-    }
-    page->DrawImage(platform::gfx::Rect(0, 0, image->width(), image->height()), *image);
-  }
+  if (!draw(document, writer, error)) return false;
   const std::optional<std::vector<uint8_t>> bytes = writer.Finish();
   if (!bytes) {
     *error = "cannot make the PDF " + pdfPath;
@@ -107,11 +93,11 @@ bool WritePdf(const std::vector<std::string>& pictures, const std::string& pdfPa
   return platform::WriteFileAtomically(pdfPath, *bytes, 0644, error);
 }
 
-Result Export(const std::string& folder, const std::string& pdfPath, Mode mode) {
+Result Export(const std::string& folder, const std::string& pdfPath, Mode mode, const DocumentDrawer& draw) {
   Result result;
-  auto one = [&](const std::string& pictures, const std::string& target) {
+  auto one = [&](const std::string& document, const std::string& target) {
     std::string error;
-    if (WritePdf(PagePictures(pictures), target, &error)) {
+    if (WritePdf(document, target, draw, &error)) {
       result.written.push_back(target);
     } else {
       result.ok = false;
@@ -124,15 +110,21 @@ Result Export(const std::string& folder, const std::string& pdfPath, Mode mode) 
     result.errors.push_back("not a folder: " + folder);
     return result;
   }
+  const std::vector<std::string> documents = StoredDocuments(folder);
+  if (documents.empty()) {
+    result.ok = false;
+    result.errors.push_back("no documents in " + folder);
+    return result;
+  }
   if (mode == Mode::kSave) {
-    one(folder, pdfPath);
+    // A save puts its one document in a folder of its own.
+    one(documents.front(), pdfPath);
   } else {
-    const std::vector<std::string> documents = Entries(folder, true);
-    if (documents.empty()) {
-      result.ok = false;
-      result.errors.push_back("no documents in " + folder);
+    for (const std::string& document : documents) {
+      std::string name = document.substr(folder.size() + 1);
+      name.resize(name.size() - (sizeof(kStoredExtension) - 1));
+      one(document, pdfPath + "/" + name + ".pdf");
     }
-    for (const std::string& name : documents) one(folder + "/" + name, pdfPath + "/" + name + ".pdf");
   }
   return result;
 }

@@ -8,6 +8,7 @@
 #include "platform/gfx/font.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/key_event.h"
+#include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -140,6 +141,19 @@ class PlayerWindow::SeekBarView : public platform::ui::View {
   std::string status_;
 };
 
+namespace {
+
+// Offers the key to the views under view that take keys, depth first.
+bool OfferKey(platform::ui::View* view, const platform::ui::KeyEvent& e) {
+  for (platform::ui::View* v : view->subviews()) {
+    if (v->AcceptsFirstResponder() && v->KeyDown(e)) return true;
+    if (OfferKey(v, e)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // Lays out the panels and the seek bar, again whenever its size changes,
 // and takes the play keys no channel view handled.
 class PlayerWindow::RootView : public platform::ui::View {
@@ -148,7 +162,15 @@ class PlayerWindow::RootView : public platform::ui::View {
   SeekBarView* bar = nullptr;
   std::vector<PanelView*> panels;
   bool AcceptsFirstResponder() const override { return true; }
-  bool KeyDown(const platform::ui::KeyEvent& e) override { return on_key && on_key(e); }
+  bool KeyDown(const platform::ui::KeyEvent& e) override {
+    if (on_key && on_key(e)) return true;
+    // A shortcut the player does not take is offered to the main panel's
+    // views (the shared document's print and save), wherever the focus.
+    if ((e.modifiers & platform::ui::kShortcut) == 0) return false;
+    for (PanelView* p : panels)
+      if (p->main() && OfferKey(p->body(), e)) return true;
+    return false;
+  }
   void Layout() {
     const Rect b = bounds();
     const double h = std::max(0.0, b.size.height - kSeekBarHeight);

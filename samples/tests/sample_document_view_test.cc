@@ -19,12 +19,31 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+
+#include "documentshare/pdexport/pd_pdf_export.h"
+#include "documentshare/pdexport/tests/command_output.h"
 #include "documentshare/qvxpd/testing/doc_view_reference.h"
 #include "documentshare/qvxpd/testing/image_compare.h"
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/recording.h"
 #include "platform/base/paths.h"
+#include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/pdf.h"
+#include "platform/print/print_system.h"
+#include "platform/ui/file_panel.h"
+#include "platform/ui/key_event.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/modifiers.h"
+#include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "samples/tests/script_text.h"
@@ -523,6 +542,261 @@ TEST_F(SampleAnimatedPageTest, AJumpIntoAnEffectAndBackShowsWhatAStraightPlaySho
     // in its period: a tick's difference in timing is allowed for.
     EXPECT_LE(qvxdeck::Mismatch(straight[to], Shot(), qvxdeck::ShotMapping{}), 0.01);
   }
+  EXPECT_FALSE(player_->AnyPluginFailed());
+}
+
+// ---- where the presenter's marks fall ----
+
+// A word of a page, in twips, as the engine lays the page out: from the
+// page's vector PDF, through poppler's text boxes.
+struct Word {
+  std::string text;
+  double x0, y0, x1, y1;
+};
+
+using pdexport_test::CommandOutput;
+
+std::vector<Word> WordsOf(const std::string& pdf, int page) {
+  std::vector<Word> words;
+  const std::string n = std::to_string(page + 1);
+  std::istringstream in(CommandOutput("pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' -"));
+  for (std::string line; std::getline(in, line);) {
+    double v[4];
+    const char* keys[] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
+    bool ok = line.find("<word ") != std::string::npos;
+    for (int i = 0; ok && i < 4; ++i) {
+      const size_t at = line.find(keys[i]);
+      ok = at != std::string::npos;
+      if (ok) v[i] = std::stod(line.substr(at + std::strlen(keys[i]))) * 20;
+    }
+    const size_t open = line.find('>'), close = line.rfind("</word>");
+    if (ok && open != std::string::npos && close != std::string::npos && close > open)
+      words.push_back({line.substr(open + 1, close - open - 1), v[0], v[1], v[2], v[3]});
+  }
+  return words;
+}
+
+// The highlight runs along the pictures' page title, the frame holds the
+// bulleted page's last item and no other, and the note on the handout sits
+// in the white beside its title band, above its panel: measured on the
+// presentation the deck tool built, not on numbers taken from the script.
+TEST(SampleDocumentMarks, TheMarksFallOnWhatTheyMark) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "qvx-marks-XXXXXX").string();
+  std::string made = dir;
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const std::string pdf = made + "/deck.pdf";
+  {
+    platform::gfx::PdfWriter writer;
+    std::string error;
+    ASSERT_TRUE(PDDrawStoredDocumentAsPdf(QVX_SAMPLE_DOCUMENTS "/presentation.hmf", writer, &error)) << error;
+    const auto bytes = writer.Finish();
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(platform::WriteFileAtomically(pdf, *bytes, 0644));
+  }
+  const Shown end = ShownAt(300000);
+  auto markOf = [&end](Mark::Kind kind) -> const Mark* {
+    for (const Mark& m : end.marks)
+      if (m.kind == kind) return &m;
+    return nullptr;
+  };
+
+  const Mark* highlight = markOf(Mark::Kind::kHighlighter);
+  ASSERT_NE(highlight, nullptr);
+  const std::vector<Word> titles = WordsOf(pdf, static_cast<int>(highlight->page));
+  ASSERT_FALSE(titles.empty());
+  const Word& title = titles.front();
+  EXPECT_EQ(title.text, "Pictures");
+  for (const DocViewReference::Point& p : highlight->points) {
+    // Through the middle third of the line.
+    EXPECT_GT(p.y, title.y0 + (title.y1 - title.y0) / 3);
+    EXPECT_LT(p.y, title.y1 - (title.y1 - title.y0) / 3);
+  }
+  EXPECT_LE(highlight->points.front().x, title.x0 + 30);
+  EXPECT_GE(highlight->points.back().x, title.x1 - 30);
+
+  const Mark* frame = markOf(Mark::Kind::kRectangle);
+  ASSERT_NE(frame, nullptr);
+  const double left = std::min(frame->points[0].x, frame->points[1].x),
+               right = std::max(frame->points[0].x, frame->points[1].x),
+               top = std::min(frame->points[0].y, frame->points[1].y),
+               bottom = std::max(frame->points[0].y, frame->points[1].y);
+  const std::vector<Word> bullets = WordsOf(pdf, static_cast<int>(frame->page));
+  ASSERT_FALSE(bullets.empty());
+  const double lastLine = bullets.back().y0;
+  int inside = 0;
+  for (const Word& w : bullets) {
+    const bool held = w.x0 >= left && w.x1 <= right && w.y0 >= top && w.y1 <= bottom;
+    const bool apart = w.y1 <= top || w.y0 >= bottom;
+    SCOPED_TRACE(w.text);
+    if (w.y0 == lastLine) {
+      EXPECT_TRUE(held);
+      ++inside;
+    } else {
+      EXPECT_TRUE(apart);  // the frame's line crosses no other item
+    }
+  }
+  EXPECT_EQ(inside, 5) << "the bullet and \"Questions from the room\"";
+
+  const Mark* note = markOf(Mark::Kind::kText);
+  ASSERT_NE(note, nullptr);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
+  const auto doc = platform::gfx::PdfDocument::FromData(bytes);
+  ASSERT_TRUE(doc);
+  // At a pixel a point: the band from the top, down the page's left edge
+  // (the band is the only thing that reaches it); then down the middle from
+  // there, white until the panel.
+  const platform::gfx::Size size = doc->PageSize(static_cast<int>(note->page));
+  platform::gfx::BitmapContext back(int(size.width), int(size.height));
+  back.SetFillColor(platform::gfx::Color::White());
+  back.FillRect(platform::gfx::Rect(0, 0, size.width, size.height));
+  back.DrawPdfPage(*doc, static_cast<int>(note->page), platform::gfx::Rect(0, 0, size.width, size.height));
+  const platform::gfx::Image page = back.ToImage();
+  auto white = [&page](int x, int y) {
+    const platform::gfx::Image::Pixel p = page.PixelAt(x, y);
+    return p.r > 0xF0 && p.g > 0xF0 && p.b > 0xF0;
+  };
+  int y = 0;
+  while (y < page.height() && !white(1, y)) ++y;
+  const double bandBottom = y * 20.0;
+  while (y < page.height() && white(page.width() / 2, y)) ++y;
+  const double panelTop = y * 20.0;
+  ASSERT_GT(bandBottom, 0);
+  ASSERT_LT(panelTop, page.height() * 20.0);
+  EXPECT_GE(note->points[0].y, bandBottom);
+  EXPECT_LE(note->points[0].y + note->height, panelTop);
+  EXPECT_LT(note->points[0].x, size.width * 20 / 2);  // beside the band's start, on the page
+  std::filesystem::remove_all(made);
+}
+
+// ---- the shown document printed and saved as PDF ----
+
+class SampleDocumentPdfTest : public SampleDocumentViewTest {
+ protected:
+  void SetUp() override {
+    SampleDocumentViewTest::SetUp();
+    dir_ = (std::filesystem::temp_directory_path() / "qvx-docpdf-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+    // No print server: the print is the exporter's PDF (the road through
+    // a queue is the document UI's own test).
+    printer_.connects = false;
+    platform::print::PrintSystem::SetForTesting(&printer_);
+  }
+  void TearDown() override {
+    platform::ui::Menu::ResetForTesting();
+    platform::ui::ResetFilePanelsForTesting();
+    platform::print::PrintSystem::SetForTesting(nullptr);
+    SampleDocumentViewTest::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+  // The next save panel answers path.
+  static void Answer(const std::string& path) {
+    platform::ui::ScriptedFilePanelStep step;
+    step.answer = platform::ui::FilePanelAnswer{{path}, {}};
+    platform::ui::ScriptFilePanelForTesting(step);
+  }
+  // Where the page lies in a shot of the document view: the title page's
+  // band spans its width along its top; the height follows from the
+  // page's shape.
+  static platform::gfx::Rect PageBox(const platform::gfx::Image& shot) {
+    int left = shot.width(), right = -1, top = shot.height();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const platform::gfx::Image::Pixel p = shot.PixelAt(x, y);
+        if (p.b > 0x70 && p.r < 0x40 && p.g < 0x60) {
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y);
+        }
+      }
+    const double width = right - left + 1;
+    return platform::gfx::Rect(left, top, width, std::round(width * 10800 / 14400));
+  }
+  // The checks every PDF of the shown document passes: the presentation's
+  // nine pages at its page size, its words as text, and a first page that
+  // poppler draws as the view showed it.
+  void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown) {
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:           9\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       720 x 540 pts"), std::string::npos) << info;
+    const std::string text = CommandOutput("pdftotext -f 1 -l 1 '" + pdf + "' -");
+    EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
+    const auto doc = platform::gfx::PdfDocument::FromData(bytes);
+    ASSERT_TRUE(doc);
+    const platform::gfx::Rect box = PageBox(shown);
+    ASSERT_GT(box.width(), 200) << "no page in the view";
+    platform::gfx::BitmapContext page(int(box.width()), int(box.height()));
+    page.SetFillColor(platform::gfx::Color::White());
+    page.FillRect(platform::gfx::Rect(0, 0, box.width(), box.height()));
+    page.DrawPdfPage(*doc, 0, platform::gfx::Rect(0, 0, box.width(), box.height()));
+    EXPECT_EQ(qvxtesting::SameImageOrExplain(page.ToImage(), qvxtesting::CropImage(shown, box),
+                                             "sample_doc_pdf_page1", {48, 0.02}),
+              "");
+  }
+
+  std::string dir_;
+  platform::print::FakePrintSystem printer_;
+};
+
+// Ctrl+P and the view's menu print, Ctrl+S and the menu save as PDF: each
+// gives the document's pages, vector, with their text.
+TEST_F(SampleDocumentPdfTest, PrintAndSaveAsPdfGiveTheDocumentsVectorPages) {
+  struct Case {
+    bool print;
+    bool key;
+    const char* name;
+  };
+  const Case cases[] = {
+      {true, true, "ctrl-p"},
+      {true, false, "menu-print"},
+      {false, true, "ctrl-s"},
+      {false, false, "menu-save"},
+  };
+  PlaySample();
+  ASSERT_NE(player_, nullptr);
+  PlayTo(10000);  // the title page, unmarked
+  const platform::gfx::Image shown = Shot();
+  const platform::gfx::Rect view = DocumentView();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = dir_ + "/" + c.name + ".pdf";
+    Answer(pdf);
+    if (c.key) {
+      // The root view has the focus: the key reaches the document view
+      // through the window.
+      player_->window().DispatchKeyEvent(
+          platform::ui::KeyEvent::Character(c.print ? "p" : "s", platform::ui::kShortcut));
+    } else {
+      const int item = c.print ? 0 : 1;
+      platform::ui::Menu::SetPopUpHandlerForTesting([item](const platform::ui::Menu& menu, platform::gfx::Point) {
+        return menu.item(item).title == (item == 0 ? "Print\u2026" : "Save as PDF\u2026") ? item : -1;
+      });
+      platform::ui::MouseEvent down;
+      down.type = platform::ui::MouseEvent::Type::kDown;
+      down.button = platform::ui::MouseEvent::Button::kSecondary;
+      down.location = platform::gfx::Point(view.x() + view.width() / 2, view.y() + view.height() / 2);
+      player_->window().DispatchMouseEvent(down);
+      down.type = platform::ui::MouseEvent::Type::kUp;
+      player_->window().DispatchMouseEvent(down);
+      platform::ui::Menu::ResetForTesting();
+    }
+    if (!c.print) {
+      // The save's exporter runs on: the player's only child process.
+      int status = 0;
+      ASSERT_GT(waitpid(-1, &status, 0), 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CheckPdf(pdf, shown);
+  }
+  // A cancelled panel makes nothing.
+  player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character("p", platform::ui::kShortcut));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 4);
+  // The document view has had the focus since its click: the play keys
+  // still reach the player.
+  const auto playing = player_->state();
+  player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Character(" "));
+  EXPECT_NE(player_->state(), playing);
+  EXPECT_TRUE(printer_.printed.empty());
   EXPECT_FALSE(player_->AnyPluginFailed());
 }
 

@@ -324,19 +324,16 @@ TEST_F(PdfSaveTest, AMissingOrUnstartableExporterIsReported) {
   EXPECT_EQ(Bundle()->LastExporterPidForTesting(), 0);
 }
 
-// End to end: the engine writes its page pictures into the work folder
-// and the exporter from the application folder makes the PDF.
+// End to end: the engine saves the stored document into the work folder
+// (here the sample presentation) and the exporter from the application
+// folder draws its pages into the PDF.
 TEST_F(PdfSaveTest, ASaveAsPdfMakesARealPdf) {
   const char* appDir = std::getenv("QVX_APP_DIR");
   ASSERT_NE(appDir, nullptr);
   platform::paths::SetApplicationFolderForTesting(appDir);
-  engine_->write_pdf_pages = [](const std::string& folder) {
-    for (int n = 1; n <= 2; ++n) {
-      platform::gfx::Image page(400, 300);
-      for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) page.SetPixel(x, y, {uint8_t(n == 1 ? 255 : 0), 0, uint8_t(n == 2 ? 255 : 0), 255});
-      ASSERT_TRUE(page.WritePngFile(folder + "/page" + std::to_string(n) + ".png"));
-    }
+  const std::string stored = std::string(appDir) + "/samples/presentation.hmf";
+  engine_->write_pdf_pages = [&stored](const std::string& folder) {
+    std::filesystem::copy_file(stored, folder + "/Minutes.hmf");
   };
   const std::string pdf = dir_ + "/Minutes.pdf";
   PDComponentCallBack(6041, 1, 0, const_cast<char*>(pdf.c_str()), nullptr, nullptr, nullptr);
@@ -349,14 +346,15 @@ TEST_F(PdfSaveTest, ASaveAsPdfMakesARealPdf) {
   ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
   const auto doc = platform::gfx::PdfDocument::FromData(bytes);
   ASSERT_TRUE(doc);
-  ASSERT_EQ(doc->page_count(), 2);
-  for (int page = 0; page < 2; ++page) {
-    platform::gfx::BitmapContext back(400, 300);
-    back.DrawPdfPage(*doc, page, platform::gfx::Rect(0, 0, 400, 300));
-    const platform::gfx::Image::Pixel p = back.ToImage().PixelAt(200, 150);
-    EXPECT_EQ(p.r > 200, page == 0);
-    EXPECT_EQ(p.b > 200, page == 1);
-  }
+  ASSERT_EQ(doc->page_count(), 9);
+  EXPECT_EQ(doc->PageSize(0).width, 720);
+  EXPECT_EQ(doc->PageSize(0).height, 540);
+  // The title page's band across its top.
+  platform::gfx::BitmapContext back(720, 540);
+  back.DrawPdfPage(*doc, 0, platform::gfx::Rect(0, 0, 720, 540));
+  const platform::gfx::Image::Pixel band = back.ToImage().PixelAt(360, 40);
+  EXPECT_EQ(band.r, 0x1F);
+  EXPECT_EQ(band.b, 0x93);
   EXPECT_TRUE(ShownAlertsForTesting().empty());
 }
 

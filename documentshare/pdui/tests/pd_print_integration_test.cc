@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "documentshare/pdui/tests/loopback_port.h"
+#include "documentshare/pdui/tests/print_end_watch.h"
 
 #include "documentshare/pdui/pd_doc_app_driver.h"
 #include "documentshare/pdui/pd_print_job.h"
@@ -109,15 +111,10 @@ class PrintIntegrationTest : public ::testing::Test {
     for (int i = 0; i < 100 && !Accepting(port_); ++i) std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(Accepting(port_)) << "the private print server did not start: " << Log();
     setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
-    ends_ = platform::ScopedObserver(platform::NotificationCenter::Default(), kPDFFinishHandlerNotification,
-                                     [this](const platform::Notification&) {
-                                       std::lock_guard lock(mutex_);
-                                       ++ends_seen_;
-                                       ended_.notify_all();
-                                     });
+    ends_ = std::make_unique<pdui_test::PrintEndWatch>();
   }
   void TearDown() override {
-    ends_ = platform::ScopedObserver();
+    ends_.reset();
     unsetenv("CUPS_SERVER");
     if (cupsd_) {
       kill(cupsd_, SIGTERM);  // the server this test started, by its pid
@@ -131,8 +128,7 @@ class PrintIntegrationTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   bool WaitForEnd(int count, std::chrono::seconds limit) {
-    std::unique_lock lock(mutex_);
-    return ended_.wait_for(lock, limit, [&] { return ends_seen_ >= count; });
+    return ends_->WaitFor(count, limit);
   }
   // Prints document through the queue; the pages that arrived.
   int PrintAndCount(const std::string& document, int endsBefore, std::string* firstPagePixels) {
@@ -176,10 +172,7 @@ class PrintIntegrationTest : public ::testing::Test {
   uint16_t port_ = 0;           // the print server's
   uint16_t listener_port_ = 0;  // where the queue sends the job
   pid_t cupsd_ = 0;
-  platform::ScopedObserver ends_;
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  int ends_seen_ = 0;
+  std::unique_ptr<pdui_test::PrintEndWatch> ends_;
 };
 
 TEST_F(PrintIntegrationTest, ATextDocumentAndAPresentationArriveAsPdfPages) {

@@ -1,11 +1,8 @@
 #include "outside/pdfexporter/pdf_exporter.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,15 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/file_io.h"
-#include "platform/gfx/bitmap_context.h"
-#include "platform/gfx/image.h"
 #include "platform/gfx/pdf.h"
 
-extern char** environ;
-
 namespace {
-
-using platform::gfx::Image;
 
 class PdfExporterTest : public ::testing::Test {
  protected:
@@ -32,46 +23,39 @@ class PdfExporterTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // A page picture of one colour.
-  void Picture(const std::string& path, int w, int h, Image::Pixel colour) {
-    Image image(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) image.SetPixel(x, y, colour);
-    ASSERT_TRUE(image.WritePngFile(path));
+  // A stored document as this fake engine reads it: its pages' widths in
+  // points, one a line.
+  void Document(const std::string& path, const std::vector<int>& widths) {
+    std::ofstream out(path);
+    for (int w : widths) out << w << "\n";
+  }
+  // Draws each listed page, 100 points high, red; refuses a file with no
+  // page.
+  static bool Draw(const std::string& document, platform::gfx::PdfWriter& writer, std::string* error) {
+    drawn().push_back(document);
+    std::ifstream in(document);
+    int pages = 0;
+    for (int w; in >> w; ++pages) {
+      platform::gfx::Context* page = writer.BeginPage(w, 100);
+      if (page == nullptr) return false;
+      page->SetFillColor(platform::gfx::Color{1, 0, 0, 1});
+      page->FillRect(platform::gfx::Rect(0, 0, w, 100));
+    }
+    if (pages == 0) *error = "no pages in " + document;
+    return pages > 0;
+  }
+  static std::vector<std::string>& drawn() {
+    static std::vector<std::string> list;
+    return list;
   }
   static std::unique_ptr<platform::gfx::PdfDocument> Open(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!platform::ReadFile(path, platform::gfx::PdfDocument::kMaxBytes, bytes)) return nullptr;
     return platform::gfx::PdfDocument::FromData(bytes);
   }
-  // The middle pixel of a page drawn back at its own size.
-  static Image::Pixel Middle(const platform::gfx::PdfDocument& doc, int page) {
-    const platform::gfx::Size size = doc.PageSize(page);
-    platform::gfx::BitmapContext out(int(size.width), int(size.height));
-    out.DrawPdfPage(doc, page, platform::gfx::Rect(0, 0, size.width, size.height));
-    return out.ToImage().PixelAt(int(size.width) / 2, int(size.height) / 2);
-  }
-  static int Run(const std::vector<std::string>& args) {
-    const char* app = std::getenv("QVX_APP_DIR");
-    EXPECT_NE(app, nullptr);
-    const std::string exe = std::string(app ? app : ".") + "/pdfexporter";
-    std::vector<std::string> all = {exe};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
 
   std::string dir_;
 };
-
-constexpr Image::Pixel kRed{255, 0, 0, 255};
-constexpr Image::Pixel kBlue{0, 0, 255, 255};
 
 TEST(PdfExporterOrderTest, DigitRunsCompareAsNumbers) {
   struct Case {
@@ -80,54 +64,52 @@ TEST(PdfExporterOrderTest, DigitRunsCompareAsNumbers) {
     bool less;
   };
   const Case cases[] = {
-      {"page2.png", "page10.png", true}, {"page10.png", "page2.png", false}, {"a.png", "b.png", true},
+      {"page2.hmf", "page10.hmf", true}, {"page10.png", "page2.png", false}, {"a.png", "b.png", true},
       {"p002.png", "p10.png", true},     {"p1.png", "p1.png", false},        {"p1", "p1a", true},
       {"p01", "p1", true},
   };
   for (const Case& c : cases) EXPECT_EQ(pdfexporter::NaturalLess(c.a, c.b), c.less) << c.a << " " << c.b;
 }
 
-TEST_F(PdfExporterTest, SaveMakesOnePageAPictureInNameOrder) {
-  Picture(dir_ + "/page10.png", 100, 300, kBlue);
-  Picture(dir_ + "/page2.png", 200, 100, kRed);
-  std::ofstream(dir_ + "/notes.txt") << "not a page";
-  ASSERT_EQ(symlink((dir_ + "/page2.png").c_str(), (dir_ + "/page3.png").c_str()), 0);
+TEST_F(PdfExporterTest, SaveWritesTheFoldersFirstDocumentAsOnePdf) {
+  drawn().clear();
+  Document(dir_ + "/Minutes 10.hmf", {300});
+  Document(dir_ + "/Minutes 2.HMF", {200, 400});
+  Document(dir_ + "/notes.txt", {50});
+  ASSERT_EQ(symlink((dir_ + "/Minutes 2.HMF").c_str(), (dir_ + "/Minutes 1.hmf").c_str()), 0);
+  EXPECT_EQ(pdfexporter::StoredDocuments(dir_),
+            (std::vector<std::string>{dir_ + "/Minutes 2.HMF", dir_ + "/Minutes 10.hmf"}));
   const std::string pdf = dir_ + "/out.pdf";
-  const pdfexporter::Result result = pdfexporter::Export(dir_, pdf, pdfexporter::Mode::kSave);
+  const pdfexporter::Result result = pdfexporter::Export(dir_, pdf, pdfexporter::Mode::kSave, Draw);
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.written, std::vector<std::string>{pdf});
+  EXPECT_EQ(drawn(), std::vector<std::string>{dir_ + "/Minutes 2.HMF"});
   const auto doc = Open(pdf);
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->page_count(), 2);
   EXPECT_EQ(doc->PageSize(0).width, 200);
-  EXPECT_EQ(doc->PageSize(0).height, 100);
-  EXPECT_EQ(doc->PageSize(1).height, 300);
-  const Image::Pixel first = Middle(*doc, 0);
-  EXPECT_GT(first.r, 240);
-  EXPECT_LT(first.b, 20);
-  EXPECT_GT(Middle(*doc, 1).b, 240);
+  EXPECT_EQ(doc->PageSize(1).width, 400);
+  EXPECT_EQ(doc->PageSize(1).height, 100);
 }
 
-TEST_F(PdfExporterTest, SaveAllMakesOnePdfADocumentFolder) {
+TEST_F(PdfExporterTest, SaveAllWritesEachDocumentUnderItsName) {
   ASSERT_EQ(mkdir((dir_ + "/work").c_str(), 0700), 0);
-  ASSERT_EQ(mkdir((dir_ + "/work/Minutes").c_str(), 0700), 0);
-  ASSERT_EQ(mkdir((dir_ + "/work/Plan").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir_ + "/work/Sub.hmf").c_str(), 0700), 0);  // a folder is no document
   ASSERT_EQ(mkdir((dir_ + "/out").c_str(), 0700), 0);
-  Picture(dir_ + "/work/Minutes/1.png", 50, 50, kRed);
-  Picture(dir_ + "/work/Plan/1.png", 50, 50, kBlue);
-  Picture(dir_ + "/work/Plan/2.png", 50, 50, kBlue);
+  Document(dir_ + "/work/Minutes.hmf", {50});
+  Document(dir_ + "/work/Plan_1.hmf", {50, 60});
   const pdfexporter::Result result =
-      pdfexporter::Export(dir_ + "/work", dir_ + "/out", pdfexporter::Mode::kSaveAll);
+      pdfexporter::Export(dir_ + "/work", dir_ + "/out", pdfexporter::Mode::kSaveAll, Draw);
   EXPECT_TRUE(result.ok);
-  EXPECT_EQ(result.written, (std::vector<std::string>{dir_ + "/out/Minutes.pdf", dir_ + "/out/Plan.pdf"}));
+  EXPECT_EQ(result.written, (std::vector<std::string>{dir_ + "/out/Minutes.pdf", dir_ + "/out/Plan_1.pdf"}));
   EXPECT_EQ(Open(dir_ + "/out/Minutes.pdf")->page_count(), 1);
-  EXPECT_EQ(Open(dir_ + "/out/Plan.pdf")->page_count(), 2);
+  EXPECT_EQ(Open(dir_ + "/out/Plan_1.pdf")->page_count(), 2);
 }
 
 TEST_F(PdfExporterTest, WhatCannotBeExportedLeavesNoFile) {
   ASSERT_EQ(mkdir((dir_ + "/empty").c_str(), 0700), 0);
   ASSERT_EQ(mkdir((dir_ + "/broken").c_str(), 0700), 0);
-  std::ofstream(dir_ + "/broken/1.png") << "not a picture";
+  Document(dir_ + "/broken/1.hmf", {});
   struct Case {
     std::string folder;
     pdfexporter::Mode mode;
@@ -136,26 +118,17 @@ TEST_F(PdfExporterTest, WhatCannotBeExportedLeavesNoFile) {
       {dir_ + "/empty", pdfexporter::Mode::kSave},
       {dir_ + "/broken", pdfexporter::Mode::kSave},
       {dir_ + "/empty", pdfexporter::Mode::kSaveAll},
+      {dir_ + "/broken", pdfexporter::Mode::kSaveAll},
       {dir_ + "/none", pdfexporter::Mode::kSave},
   };
   for (const Case& c : cases) {
-    const pdfexporter::Result result = pdfexporter::Export(c.folder, dir_ + "/out.pdf", c.mode);
+    const pdfexporter::Result result = pdfexporter::Export(c.folder, dir_ + "/out.pdf", c.mode, Draw);
     EXPECT_FALSE(result.ok) << c.folder;
     EXPECT_FALSE(result.errors.empty());
     EXPECT_TRUE(result.written.empty());
   }
   // Nothing left beside the target either.
   for (const auto& e : std::filesystem::directory_iterator(dir_)) EXPECT_TRUE(e.is_directory()) << e.path();
-}
-
-TEST_F(PdfExporterTest, TheProgramTakesExactlyFolderPathAndMode) {
-  Picture(dir_ + "/1.png", 40, 40, kRed);
-  EXPECT_EQ(Run({dir_, dir_ + "/a.pdf", "save"}), 0);
-  EXPECT_EQ(Open(dir_ + "/a.pdf")->page_count(), 1);
-  EXPECT_EQ(Run({dir_, dir_ + "/b.pdf"}), 2);
-  EXPECT_EQ(Run({dir_, dir_ + "/b.pdf", "print"}), 2);
-  EXPECT_EQ(Run({dir_ + "/none", dir_ + "/b.pdf", "save"}), 1);
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/b.pdf"));
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#include "documentshare/pdexport/pd_pdf_export.h"
+
+#include <memory>
+
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/zpdf/pdcore/pd_annotation_page.h"
+#include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
+#include "documentshare/zpdf/pdmac/pd_engine_setup.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/base/encoding.h"
+#include "platform/gfx/pdf.h"
+
+namespace {
+
+constexpr double kTwipsPerPoint = 20;
+// The engine's pixel is twips / 15 x the zoom. Pages are drawn at four
+// pixels a point, scaled down onto the page: what the engine rasterizes
+// itself (text in faces the document embeds) is then sharp in print, and
+// positions it rounds to whole pixels land within a quarter point.
+constexpr double kPixelsPerPoint = 4;
+constexpr double kDrawZoom = 15.0 / kTwipsPerPoint * kPixelsPerPoint;
+
+// The process-wide state the engine draws with, given back afterwards.
+class DrawingState {
+ public:
+  explicit DrawingState(CPDDocument* doc) : zoom_(DvGetZoomFactor()), active_(CDvApp::GetActiveDoc()) {
+    DvSetZoomFactor(kDrawZoom);
+    CDvApp::SetActiveDoc(CDvApp::ActiveDoc{true, 0, 0, doc});
+  }
+  ~DrawingState() {
+    CDvApp::SetActiveDoc(active_);
+    DvSetZoomFactor(zoom_);
+  }
+
+ private:
+  double zoom_;
+  CDvApp::ActiveDoc active_;
+};
+
+bool DrawPage(CPDDocument& doc, unsigned short number, platform::gfx::PdfWriter& writer, std::string* error) {
+  CPDWbPage page(&doc);
+  const bool loaded = doc.GetNewPage(number, &page);
+  // The document must not keep the page as its working page.
+  struct Detach {
+    CPDDocument& doc;
+    CPDWbPage& page;
+    ~Detach() { doc.DetachPage(&page); }
+  } detach{doc, page};
+  const std::string which = "page " + std::to_string(number + 1);
+  if (!loaded || page.GetPDPageHeader() == nullptr) {
+    *error = which + " does not load";
+    return false;
+  }
+  const double width = page.GetPageWidth() / kTwipsPerPoint, height = page.GetPageHeight() / kTwipsPerPoint;
+  platform::gfx::Context* context = writer.BeginPage(width, height);
+  if (context == nullptr) {
+    *error = which + " has a size a PDF page cannot take";
+    return false;
+  }
+  // The engine draws from the top left, y down; a PDF page runs y up.
+  context->Save();
+  context->Translate(0, height);
+  context->Scale(1 / kPixelsPerPoint, -1 / kPixelsPerPoint);
+  GraphicContext gc(context,
+                    PDFloatRect{0, 0, static_cast<float>(width * kPixelsPerPoint),
+                                static_cast<float>(height * kPixelsPerPoint)},
+                    0);
+  gc.SetCurrentGC();
+  GraphicContext* target = &gc;
+  // Every shape group whole, its click builds all taken: a print has no
+  // clicks. (A shape that enters by a timed effect stays as the page
+  // starts, not entered.)
+  page.Draw(&target, 1, 1, nullptr);
+  if (CPDAnnotationPage* annotations = doc.GetAnnotationPage(number)) annotations->Draw(&target, &page);
+  context->Restore();
+  return true;
+}
+
+}  // namespace
+
+bool PDDrawStoredDocumentAsPdf(const std::string& path, platform::gfx::PdfWriter& writer, std::string* error) {
+  PDRegisterPageEngine();
+  std::wstring wide;
+  CPDDocument doc;
+  if (!platform::text::Utf8ToWide(path, wide) || !doc.OpenFile(wide.c_str())) {
+    *error = "\"" + path + "\" does not open as a stored document";
+    return false;
+  }
+  const unsigned long pages = doc.GetPageCount();
+  if (pages == 0 || pages > 0xFFFF) {
+    *error = "\"" + path + "\" has no pages to print";
+    return false;
+  }
+  DrawingState state(&doc);
+  unsigned long drawn = 0;
+  for (unsigned long n = 0; n < pages; ++n) {
+    // A page the document counts but holds no data for (announced by a
+    // presenter and never received) is no page of the PDF: drawn it would
+    // be a blank one of the default size.
+    if (doc.GetPageOffset(static_cast<long>(n)) < 0) continue;
+    if (!DrawPage(doc, static_cast<unsigned short>(n), writer, error)) return false;
+    ++drawn;
+  }
+  if (drawn == 0) *error = "\"" + path + "\" holds no page";
+  return drawn != 0;
+}

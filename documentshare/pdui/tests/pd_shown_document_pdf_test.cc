@@ -1,0 +1,204 @@
+// The shown document printed through the print-to-PDF road: the
+// exporter's pages go to the virtual printer's queue, and the job its
+// listener takes is the file the user chose.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "documentshare/pdui/pd_print_job.h"
+#include "documentshare/pdui/pd_virtual_printer.h"
+#include "documentshare/pdui/tests/loopback_port.h"
+#include "documentshare/pdui/tests/pdui_fixture.h"
+#include "documentshare/pdui/tests/print_end_watch.h"
+#include "platform/base/file_io.h"
+#include "platform/base/paths.h"
+#include "platform/gfx/pdf.h"
+#include "platform/print/print_system.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/file_panel.h"
+
+namespace pdui_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A print server as far as the road needs one: it takes the job and, once
+// the listener listens, sends the file to it as its socket backend would.
+// refuse: the server turns the job down.
+class LoopbackPrintSystem : public platform::print::FakePrintSystem {
+ public:
+  explicit LoopbackPrintSystem(uint16_t port) : port_(port) {}
+  void Listening() {
+    std::lock_guard lock(mutex_);
+    listening_ = true;
+    changed_.notify_all();
+  }
+  int PrintFile(const std::string& printer, const std::string& path, const std::string& title) override {
+    const int job = FakePrintSystem::PrintFile(printer, path, title);
+    if (refuse) return 0;
+    {
+      std::unique_lock lock(mutex_);
+      if (!changed_.wait_for(lock, 30s, [&] { return listening_; })) return 0;
+    }
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadFile(path, CAEPrintFile::kMaxJobBytes, bytes)) return 0;
+    delivered = bytes;
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port_);
+    bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    for (size_t off = 0; ok && off < bytes.size();) {
+      const ssize_t n = send(s, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+      ok = n > 0;
+      off += ok ? static_cast<size_t>(n) : 0;
+    }
+    close(s);
+    return ok ? job : 0;
+  }
+  bool refuse = false;
+  std::vector<uint8_t> delivered;  // what reached the listener
+
+ private:
+  uint16_t port_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool listening_ = false;
+};
+
+class ShownDocumentPrintTest : public PduiTest {
+ protected:
+  void SetUp() override {
+    PduiTest::SetUp();
+    platform::ui::ResetAlertsForTesting();
+    platform::ui::ResetFilePanelsForTesting();
+    dir_ = (std::filesystem::temp_directory_path() / "qvx-shownpdf-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+    const char* app = std::getenv("QVX_APP_DIR");
+    ASSERT_NE(app, nullptr);
+    platform::paths::SetApplicationFolderForTesting(app);
+    StartLive(&sink_);
+    // The engine saves the shown document: here the sample presentation.
+    engine_->answers["SaveAsForPDF"] = 1;
+    const std::string stored = std::string(app) + "/samples/presentation.hmf";
+    engine_->write_pdf_pages = [stored](const std::string& folder) {
+      std::filesystem::copy_file(stored, folder + "/Shown.hmf");
+    };
+    port_ = pdui_test::FreeLoopbackPort();
+    printer_ = std::make_unique<LoopbackPrintSystem>(port_);
+    printer_->jobs = {1, 0};
+    platform::print::PrintSystem::SetForTesting(printer_.get());
+    CAEPrintFile::ListenerOptions options;
+    options.port = port_;
+    options.printerDescription = std::string(QVX_PDUI_SOURCE_DIR) + "/resources/Tandor_PDF_Printer.ppd";
+    options.onListening = [this] { printer_->Listening(); };
+    Bundle()->SetShownPrintOptionsForTesting(options);
+    ends_ = std::make_unique<PrintEndWatch>();
+  }
+  void TearDown() override {
+    ends_.reset();
+    PduiTest::TearDown();
+    platform::print::PrintSystem::SetForTesting(nullptr);
+    platform::ui::ResetAlertsForTesting();
+    platform::ui::ResetFilePanelsForTesting();
+    platform::paths::SetApplicationFolderForTesting("");
+    std::filesystem::remove_all(dir_);
+  }
+  static void Answer(const std::string& path) {
+    platform::ui::ScriptedFilePanelStep step;
+    step.answer = platform::ui::FilePanelAnswer{{path}, {}};
+    platform::ui::ScriptFilePanelForTesting(step);
+  }
+  // Until the listener has ended and its end has run on the loop. The end
+  // reaches this test's observer and the player's on the listener's thread,
+  // in turn: the loop is run until the player's task has come and gone.
+  bool WaitForPrintEnd() {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (Bundle()->IsPrintingShownDocument() && std::chrono::steady_clock::now() < deadline) {
+      ends_->WaitFor(1, 10ms);
+      platform::RunLoop::Current().RunFor(1ms);
+    }
+    return ends_->seen() > 0 && !Bundle()->IsPrintingShownDocument();
+  }
+  static std::string LastAlert() {
+    const auto& alerts = platform::ui::ShownAlertsForTesting();
+    return alerts.empty() ? std::string() : alerts.back().message;
+  }
+  int Requests(uint16_t operation) const {
+    int n = 0;
+    for (const platform::print::IppRequest& r : printer_->sent) n += r.operation == operation;
+    return n;
+  }
+
+  SinkFake sink_;
+  std::string dir_;
+  uint16_t port_ = 0;
+  std::unique_ptr<LoopbackPrintSystem> printer_;
+  std::unique_ptr<PrintEndWatch> ends_;
+};
+
+TEST_F(ShownDocumentPrintTest, ThroughTheQueueTheJobTheListenerTookIsTheFile) {
+  const std::string pdf = dir_ + "/Printed.pdf";
+  Answer(pdf);
+  Bundle()->PrintShownDocument();
+  ASSERT_TRUE(Bundle()->IsPrintingShownDocument());
+  EXPECT_EQ(Requests(platform::print::kOpAddModifyPrinter), 3);  // the queue, installed for the job
+  // One print at a time: a second asks for nothing.
+  Answer(dir_ + "/Second.pdf");
+  Bundle()->PrintShownDocument();
+  ASSERT_TRUE(WaitForPrintEnd());
+  ASSERT_EQ(printer_->printed.size(), 1u);
+  EXPECT_EQ(printer_->printed[0].rfind(std::string(kTandorPDFPrinterName) + " ", 0), 0u) << printer_->printed[0];
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::ReadFile(pdf, platform::gfx::PdfDocument::kMaxBytes, bytes));
+  EXPECT_EQ(bytes, printer_->delivered);  // the queue passes PDF through unchanged
+  const auto doc = platform::gfx::PdfDocument::FromData(bytes);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->page_count(), 9);
+  EXPECT_EQ(doc->PageSize(0).width, 720);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/Second.pdf"));
+  EXPECT_EQ(Requests(platform::print::kOpDeletePrinter), 1);  // and removed after it
+  EXPECT_TRUE(platform::ui::ShownAlertsForTesting().empty());
+}
+
+TEST_F(ShownDocumentPrintTest, WhatFailsIsReportedAndWritesNothing) {
+  struct Case {
+    const char* name;
+    bool engineSaves;
+    bool exporter;
+    bool serverTakesJob;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"the engine cannot save", false, true, true, "The document could not be printed."},
+      {"no exporter", true, false, true, "The PDF file could not be made."},
+      {"the server refuses the job", true, true, false, "The document could not be printed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ui::ResetAlertsForTesting();
+    engine_->answers["SaveAsForPDF"] = c.engineSaves ? 1 : 0;
+    if (!c.exporter) platform::paths::SetApplicationFolderForTesting(dir_);
+    printer_->refuse = !c.serverTakesJob;
+    const std::string pdf = dir_ + "/" + c.name + ".pdf";
+    Answer(pdf);
+    Bundle()->PrintShownDocument();
+    EXPECT_FALSE(Bundle()->IsPrintingShownDocument());
+    EXPECT_EQ(LastAlert(), c.alert);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    platform::paths::SetApplicationFolderForTesting(std::getenv("QVX_APP_DIR"));
+  }
+}
+
+}  // namespace
+}  // namespace pdui_test
