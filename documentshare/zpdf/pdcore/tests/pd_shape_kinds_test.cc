@@ -66,7 +66,7 @@ struct BodyCase {
 TEST_F(ShapeKindsTest, HandWrittenBodiesReadAndWriteBack) {
   const BodyCase cases[] = {
       {"boxed", "01", "", 1},
-      {"adjustable, two values", "05 02 80969800 80696 7FF", "", 5},
+      {"adjustable, two values", "05 02 80969800 806967FF", "", 5},
       {"adjustable, none", "05 00", "", 5},
       {"polyline", "C9 0200 0A00 F6FF 1E00 2800", "", 201},
       {"freeform with both lists", "CA 0200 0100 0200 0300 0400 00 01", "01000000 0500 0600 02", 202},
@@ -91,7 +91,7 @@ TEST_F(ShapeKindsTest, HandWrittenBodiesReadAndWriteBack) {
 }
 
 TEST_F(ShapeKindsTest, FieldsOfTheBodies) {
-  const Bytes adjustable = Concat(Concat(Hex("08 03 51 2A000000 01"), Hex(kBase)), Hex("05 02 80969800 80696 7FF"));
+  const Bytes adjustable = Concat(Concat(Hex("08 03 51 2A000000 01"), Hex(kBase)), Hex("05 02 80969800 806967FF"));
   auto a = ReadRecord(adjustable, PDSER_CURRENT);
   auto* auto5 = dynamic_cast<CPDShapeAutoShape*>(a.get());
   ASSERT_NE(auto5, nullptr);
