@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
@@ -97,6 +99,10 @@ class GtkWindowBackend : public WindowBackend {
     g_signal_connect(top_, "focus-in-event", G_CALLBACK(OnFocus), this);
     g_signal_connect(top_, "focus-out-event", G_CALLBACK(OnFocus), this);
     g_signal_connect(top_, "delete-event", G_CALLBACK(OnDelete), this);
+    // Files dropped from the file manager arrive as a URI list.
+    gtk_drag_dest_set(area_, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(area_);
+    g_signal_connect(area_, "drag-data-received", G_CALLBACK(OnDrop), this);
   }
 
   ~GtkWindowBackend() override { gtk_widget_destroy(top_); }
@@ -119,6 +125,13 @@ class GtkWindowBackend : public WindowBackend {
     SetSize(frame.size);
   }
   void SetBorderless(bool borderless) override { gtk_window_set_decorated(GTK_WINDOW(top_), !borderless); }
+  void SetFullScreen(bool full_screen) override {
+    if (full_screen) {
+      gtk_window_fullscreen(GTK_WINDOW(top_));
+    } else {
+      gtk_window_unfullscreen(GTK_WINDOW(top_));
+    }
+  }
   void Invalidate(const gfx::Rect& r) override {
     const int x0 = int(std::floor(r.x())), y0 = int(std::floor(r.y()));
     const int x1 = int(std::ceil(r.max_x())), y1 = int(std::ceil(r.max_y()));
@@ -239,6 +252,11 @@ class GtkWindowBackend : public WindowBackend {
       case GDK_KEY_Page_Up: ke.key = K::kPageUp; break;
       case GDK_KEY_Page_Down: ke.key = K::kPageDown; break;
       default: {
+        if (e->keyval >= GDK_KEY_F1 && e->keyval <= GDK_KEY_F24) {
+          ke.key = K::kFunction;
+          ke.function = int(e->keyval - GDK_KEY_F1) + 1;
+          break;
+        }
         const gunichar c = gdk_keyval_to_unicode(e->keyval);
         if (c >= 0x20 && c != 0x7F) {
           char buf[8];
@@ -263,6 +281,22 @@ class GtkWindowBackend : public WindowBackend {
   static gboolean OnFocus(GtkWidget*, GdkEventFocus* e, gpointer self) {
     static_cast<GtkWindowBackend*>(self)->window_.SetActive(e->in != 0);
     return FALSE;
+  }
+
+  static void OnDrop(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                     gpointer self) {
+    std::vector<std::string> paths;
+    if (gchar** uris = gtk_selection_data_get_uris(data)) {
+      for (gchar** u = uris; *u != nullptr; ++u) {
+        // Local files only; a remote URI has no path.
+        if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+          paths.emplace_back(path);
+          g_free(path);
+        }
+      }
+      g_strfreev(uris);
+    }
+    static_cast<GtkWindowBackend*>(self)->window_.BackendFilesDropped(paths);
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -238,7 +238,7 @@ TEST_F(PlayerTest, ABackwardJumpDeliversAgainAndEndsWith2002) {
 TEST_F(PlayerTest, KeysPauseJumpAndTheTimeBarFollows) {
   using platform::ui::KeyEvent;
   Player::Config config = Config();
-  config.window_size = {716, 200};  // a seek track of 400 pixels
+  config.window_size = {920, 200};  // a seek track of 400 pixels
   Create("channel 1 pfwtestchannel\nat 0 1 version text=rec-1\nat 25000 1 raw text=late\n", config);
   std::vector<uint32_t> seconds;
   player_->on_time = [&](uint32_t ms) { seconds.push_back(ms / 1000); };
@@ -250,7 +250,7 @@ TEST_F(PlayerTest, KeysPauseJumpAndTheTimeBarFollows) {
     platform::gfx::Image img = player_->window().Snapshot();
     int n = 0;
     const int y = static_cast<int>(track.origin.y + track.size.height / 2);
-    for (int x = 0; x < img.width(); ++x) {
+    for (int x = static_cast<int>(track.origin.x); x < static_cast<int>(track.max_x()); ++x) {
       const auto p = img.PixelAt(x, y);
       n += (p.b > 180 && p.r < 100) ? 1 : 0;
     }
@@ -273,7 +273,8 @@ TEST_F(PlayerTest, KeysPauseJumpAndTheTimeBarFollows) {
   key(KeyEvent::Special(KeyEvent::Key::kRight));
   key(KeyEvent::Special(KeyEvent::Key::kRight));
   EXPECT_EQ(player_->PlayTime(), 25000u) << "not past the end";
-  EXPECT_EQ(played(), 400);
+  // The knob covers a few of them.
+  EXPECT_NEAR(played(), 400, 3);
   key(KeyEvent::Special(KeyEvent::Key::kHome));
   EXPECT_EQ(player_->PlayTime(), 0u);
   EXPECT_EQ(played(), 0);
@@ -365,56 +366,113 @@ TEST_F(PlayerTest, MissingBundlesAreRefusedByName) {
 }
 
 TEST_F(PlayerTest, ChannelPanelsSitUnderTheirTitlesAndFollowTheWindow) {
+  using platform::gfx::Rect;
   Player::Config config = Config();
   config.window_size = {700, 200};
   Create(kScript, config);
   PlayerWindow& w = player_->player_window();
-  constexpr double kBar = PlayerWindow::kSeekBarHeight;
+  constexpr double kTop = PlayerWindow::kMenuBarHeight;
+  constexpr double kBar = PlayerWindow::kControlBarHeight;
   constexpr double kTitle = PlayerWindow::kTitleHeight;
-  // No main view: the panels share the width; the seek bar along the bottom.
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(0, 0, 350, 200 - kBar));
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(350, 0, 350, 200 - kBar));
-  EXPECT_EQ(w.seek_bar()->frame(), platform::gfx::Rect(0, 200 - kBar, 700, kBar));
+  // No main view: the panels share the width between the menu strip and
+  // the control bar.
+  EXPECT_EQ(w.side_column()->frame(), Rect(0, kTop, 700, 200 - kTop - kBar));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 350, 146));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(350, 0, 350, 146));
+  EXPECT_EQ(w.control_bar()->frame(), Rect(0, 200 - kBar, 700, kBar));
   // The plug-in's view sits under the title, one pixel clear of the separator.
-  EXPECT_EQ(w.channel_view(1)->frame(), platform::gfx::Rect(0, kTitle, 349, 200 - kBar - kTitle));
+  EXPECT_EQ(w.channel_view(1)->frame(), Rect(0, kTitle, 349, 146 - kTitle));
   player_->window().SetSize({600, 322});
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(300, 0, 300, 300));
-  EXPECT_EQ(w.seek_bar()->frame(), platform::gfx::Rect(0, 300, 600, kBar));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(300, 0, 300, 268));
+  EXPECT_EQ(w.control_bar()->frame(), Rect(0, 288, 600, kBar));
   // Too narrow for two side by side: one under the other.
   player_->window().SetSize({500, 322});
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(0, 0, 500, 150));
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 150, 500, 150));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 500, 134));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 134, 500, 134));
   // The plug-in's own view fills the body.
   ASSERT_EQ(w.channel_view(1)->subviews().size(), 1u);
-  EXPECT_EQ(w.channel_view(1)->subviews()[0]->frame(), platform::gfx::Rect(0, 0, 499, 150 - kTitle));
+  EXPECT_EQ(w.channel_view(1)->subviews()[0]->frame(), Rect(0, 0, 499, 134 - kTitle));
 }
 
 TEST(PlayerWindowLayout, PanelsTakeAsFewRowsAsKeepThemWideEnough) {
   using platform::gfx::Rect;
-  const double bar = PlayerWindow::kSeekBarHeight;
   struct Case {
     size_t panels;
     platform::gfx::Size size;
     std::vector<Rect> frames;
   } cases[] = {
-      {1, {200, 100 + bar}, {Rect(0, 0, 200, 100)}},
-      {3, {900, 100 + bar}, {Rect(0, 0, 300, 100), Rect(300, 0, 300, 100), Rect(600, 0, 300, 100)}},
+      {1, {200, 300}, {Rect(0, 0, 200, 300)}},
+      {3, {900, 300}, {Rect(0, 0, 300, 300), Rect(300, 0, 300, 300), Rect(600, 0, 300, 300)}},
       // Six text channels at 1280 x 800: three columns of two rows.
-      {6, {1280, 800}, {Rect(0, 0, 1280.0 / 3, 389), Rect(1280.0 / 3, 0, 1280.0 / 3, 389),
-                        Rect(2560.0 / 3, 0, 1280.0 / 3, 389), Rect(0, 389, 1280.0 / 3, 389),
-                        Rect(1280.0 / 3, 389, 1280.0 / 3, 389), Rect(2560.0 / 3, 389, 1280.0 / 3, 389)}},
+      {6, {1280, 746}, {Rect(0, 0, 1280.0 / 3, 373), Rect(1280.0 / 3, 0, 1280.0 / 3, 373),
+                        Rect(2560.0 / 3, 0, 1280.0 / 3, 373), Rect(0, 373, 1280.0 / 3, 373),
+                        Rect(1280.0 / 3, 373, 1280.0 / 3, 373), Rect(2560.0 / 3, 373, 1280.0 / 3, 373)}},
       // Five over two rows: the last row has fewer, wider panels.
-      {5, {900, 200 + bar}, {Rect(0, 0, 300, 100), Rect(300, 0, 300, 100), Rect(600, 0, 300, 100),
-                             Rect(0, 100, 450, 100), Rect(450, 100, 450, 100)}},
-      {2, {100, 200 + bar}, {Rect(0, 0, 100, 100), Rect(0, 100, 100, 100)}},
+      {5, {900, 400}, {Rect(0, 0, 300, 200), Rect(300, 0, 300, 200), Rect(600, 0, 300, 200),
+                       Rect(0, 200, 450, 200), Rect(450, 200, 450, 200)}},
+      {2, {100, 400}, {Rect(0, 0, 100, 200), Rect(0, 200, 100, 200)}},
+      // Rows never lower than a panel's minimum: the column scrolls.
+      {2, {100, 150}, {Rect(0, 0, 100, PlayerWindow::kMinPanelHeight),
+                       Rect(0, PlayerWindow::kMinPanelHeight, 100, PlayerWindow::kMinPanelHeight)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.panels) + " panels");
-    EXPECT_EQ(PlayerWindow::LayOut(std::vector<bool>(c.panels, false), c.size), c.frames);
+    const PlayerWindow::Layout l =
+        PlayerWindow::LayOut(std::vector<PlayerWindow::Slot>(c.panels, PlayerWindow::Slot{}), c.size, {}, false);
+    EXPECT_EQ(l.panels, c.frames);
+    EXPECT_EQ(l.side, Rect(0, 0, c.size.width, c.size.height));
+    EXPECT_EQ(l.side_content_height, c.frames.back().max_y());
   }
-  // A main view and two side panels.
-  EXPECT_EQ(PlayerWindow::LayOut({false, true, false}, {1000, 400 + bar}),
-            (std::vector<Rect>{Rect(700, 0, 300, 200), Rect(0, 0, 700, 400), Rect(700, 200, 300, 200)}));
+}
+
+TEST(PlayerWindowLayout, TheSideColumnSplitsByShareAboveAMinimumBesideTheMainArea) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  constexpr double kMin = PlayerWindow::kMinPanelHeight;
+  // A main view between two side panels, the divider where it starts.
+  PlayerWindow::Layout l = PlayerWindow::LayOut({Slot{}, Slot{true, 1}, Slot{}}, {1000, 400}, {}, false);
+  EXPECT_EQ(l.main_area, Rect(0, 0, 694, 400));
+  EXPECT_EQ(l.divider, Rect(694, 0, PlayerWindow::kDividerWidth, 400));
+  EXPECT_EQ(l.side, Rect(700, 0, 300, 400));
+  EXPECT_EQ(l.panels, (std::vector<Rect>{Rect(0, 0, 300, 200), Rect(0, 0, 694, 400), Rect(0, 200, 300, 200)}));
+  struct Case {
+    const char* what;
+    std::vector<double> shares;  // side panels; 0 takes no place
+    double height;
+    std::vector<double> heights;
+  } cases[] = {
+      {"by share", {3, 1}, 800, {600, 200}},
+      {"a share below the minimum takes the minimum from the others", {3, 1}, 400, {400 - kMin, kMin}},
+      {"too many to fit: all at the minimum, the column scrolls", {1, 1, 1, 1, 1}, 400, {kMin, kMin, kMin, kMin, kMin}},
+      {"a panel that takes no place", {1, 0, 1}, 400, {200, 0, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Slot> slots{Slot{true, 1}};
+    for (double share : c.shares) slots.push_back(Slot{false, share});
+    l = PlayerWindow::LayOut(slots, {1000, c.height}, {}, false);
+    double y = 0;
+    for (size_t k = 0; k < c.shares.size(); ++k) {
+      if (c.heights[k] == 0) {
+        EXPECT_TRUE(l.panels[k + 1].IsEmpty()) << k;
+        continue;
+      }
+      EXPECT_EQ(l.panels[k + 1], Rect(0, y, 300, c.heights[k])) << k;
+      y += c.heights[k];
+    }
+    EXPECT_EQ(l.side_content_height, y);
+  }
+  // The divider, dragged, is kept where both sides stay usable.
+  const std::vector<Slot> two{Slot{true, 1}, Slot{}};
+  EXPECT_EQ(PlayerWindow::LayOut(two, {1000, 400}, 400.0, false).side, Rect(600, 0, 400, 400));
+  EXPECT_EQ(PlayerWindow::LayOut(two, {1000, 400}, 900.0, false).main_area.size.width, PlayerWindow::kMinMainWidth);
+  EXPECT_EQ(PlayerWindow::LayOut(two, {1000, 400}, 20.0, false).side.size.width, PlayerWindow::kMinSideWidth);
+  // Full screen: the main area alone.
+  l = PlayerWindow::LayOut(two, {1000, 400}, 400.0, true);
+  EXPECT_EQ(l.main_area, Rect(0, 0, 1000, 400));
+  EXPECT_EQ(l.panels[0], Rect(0, 0, 1000, 400));
+  EXPECT_TRUE(l.side.IsEmpty());
+  EXPECT_TRUE(l.divider.IsEmpty());
 }
 
 // Played on, the seek bar is drawn again only when its text (whole seconds)
@@ -426,9 +484,9 @@ TEST(PlayerWindowSeekBar, RedrawsOnlyWhatChanged) {
     uint32_t play_ms;
     int redraws;
   } cases[] = {
-      // An hour over a 964-pixel track: the text each second, a pixel at
-      // 1.88, 5.62 and 9.34 s.
-      {3600000, 10000, 13},
+      // An hour over a 760-pixel track: the text each second, a pixel at
+      // 2.37 and 7.11 s.
+      {3600000, 10000, 12},
       // Ten seconds: a pixel every 10 ms, so every tick moves the bar.
       {10000, 1000, 50},
   };
@@ -459,18 +517,22 @@ TEST_F(PlayerTest, AMainViewTakesTheLargestAreaAndTheOthersStackBesideIt) {
   };
   Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n", config);
   PlayerWindow& w = player_->player_window();
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 700, 400));
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(700, 0, 300, 400));
+  using platform::gfx::Rect;
+  EXPECT_EQ(w.main_area()->frame(), Rect(0, PlayerWindow::kMenuBarHeight, 694, 368));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 0, 694, 368));
+  EXPECT_EQ(w.side_column()->frame(), Rect(700, PlayerWindow::kMenuBarHeight, 300, 368));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 300, 368));
   player_->window().SetSize({2000, 822});
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 1400, 800));
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(1400, 0, 600, 800));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 0, 1394, 768));
+  EXPECT_EQ(w.side_column()->frame(), Rect(1400, PlayerWindow::kMenuBarHeight, 600, 768));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 600, 768));
 }
 
 // A click on the seek bar, delivered through the window as a backend does,
 // jumps to the time under it; a click beside the track does nothing.
 TEST_F(PlayerTest, AClickOnTheSeekBarJumpsThere) {
   Player::Config config = Config();
-  config.window_size = {716, 200};
+  config.window_size = {920, 200};
   Create("channel 1 pfwtestchannel\nat 0 1 version text=rec-1\nat 20000 1 raw text=late\n", config);
   player_->Play();
   Run(1s);
@@ -492,7 +554,7 @@ TEST_F(PlayerTest, AClickOnTheSeekBarJumpsThere) {
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
   click(track.origin.x);
   EXPECT_EQ(player_->PlayTime(), 0u);
-  click(track.origin.x + track.size.width + 200);  // on the time text
+  click(track.origin.x + track.size.width + 60);  // on the time text
   EXPECT_EQ(player_->PlayTime(), 0u);
   Log();
 }
@@ -641,7 +703,7 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
       {"qvxpd", false, true, AnswerForm::kStoredRecords, 1006, 99, true, "Document"},
       {"qvxvideo", false, true, AnswerForm::kStoredRecords, 1004, 0, true, "Video"},
       {"qvxas", false, true, AnswerForm::kStoredRecords, 1004, 0, true, "Shared screen"},
-      {"qvxaudio", false, true, AnswerForm::kStoredRecords, 1004, 0, false, "Audio"},
+      {"qvxaudio", false, true, AnswerForm::kStoredRecords, 1004, 0, false, "Voices"},
       // The contract's defaults.
       {"someplugin", false, false, AnswerForm::kIndexRecord, 1001, 0, false, ""},
   };
@@ -657,6 +719,10 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
     EXPECT_STREQ(p.title, c.title);
   }
   EXPECT_EQ(PolicyFor("qvxaudio").notices, uint32_t{kNoticeTelephony});
+  // The voices draw nothing: no empty box for them.
+  EXPECT_FALSE(PolicyFor("qvxaudio").panel);
+  EXPECT_TRUE(PolicyFor("qvxchat").panel);
+  EXPECT_GT(PolicyFor("qvxchat").panel_share, PolicyFor("qvxnote").panel_share);
   EXPECT_EQ(PolicyFor("someplugin").notices, uint32_t{kNoticeAll});
   // Only the document names its failure answers; the others' answers to
   // records are not read.
