@@ -129,10 +129,13 @@ void Player::PlayOrPause() {
 }
 
 void Player::Seek(uint32_t t) {
+  t = std::min(t, end_time_);
+  // Let go where the last drag's jump already is: nothing to jump again.
+  const bool there = scrubbing_ && !scrub_task_pending_ && t == PlayTime();
   scrub_task_pending_ = false;
   const bool resume = scrubbing_ && scrub_resumes_;
   scrubbing_ = false;
-  Jump(std::min(t, end_time_));
+  if (!there) Jump(t);
   if (resume) Resume();
 }
 

@@ -613,6 +613,25 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
   return out;
 }
 
+std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& policies, Size window) {
+  std::vector<Slot> slots;
+  for (const PluginPolicy& p : policies) slots.push_back({p.main_area, p.main_area || p.panel ? p.panel_share : 0.0});
+  const Size area(window.width, std::max(0.0, window.height - kMenuBarHeight - kControlBarHeight));
+  const Layout l = LayOut(slots, area, std::nullopt, false);
+  std::vector<Rect> out;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const Rect& r = l.panels[i];
+    if (r.IsEmpty()) {
+      out.emplace_back();
+    } else if (slots[i].main) {
+      out.push_back(r.Offset(l.main_area.origin.x, kMenuBarHeight + l.main_area.origin.y));
+    } else {
+      out.push_back(r.Offset(l.side.origin.x, kMenuBarHeight + l.side.origin.y));
+    }
+  }
+  return out;
+}
+
 PlayerWindow::PlayerWindow(platform::ui::WindowBackendKind backend, Size size, Callbacks callbacks)
     : callbacks_(std::move(callbacks)) {
   window_ = platform::ui::Window::CreateWithBackend(backend, size, "qvxplayer");

@@ -55,7 +55,7 @@ class PlayerWindow {
   static constexpr double kMinSideWidth = 180;
   static constexpr double kMinMainWidth = 320;
   static constexpr double kDividerWidth = 6;
-  static constexpr double kMinPanelHeight = 110;
+  static constexpr double kMinPanelHeight = 80;
   static constexpr double kMinPanelWidth = 300;
   static constexpr uint32_t kStepMs = 10000;
   static constexpr double kVolumeStep = 0.1;
@@ -79,6 +79,12 @@ class PlayerWindow {
   // (clamped); none: kSideColumnShare of the width.
   static Layout LayOut(const std::vector<Slot>& slots, platform::gfx::Size size, std::optional<double> side_width,
                        bool full_screen);
+
+  // Each channel's panel in window coordinates in a window of that size, as
+  // a play lays them out before any scroll or drag (for those who measure
+  // snapshots); empty for a channel that takes no place.
+  static std::vector<platform::gfx::Rect> PanelsInWindow(const std::vector<PluginPolicy>& policies,
+                                                         platform::gfx::Size window);
 
   struct Callbacks {
     std::function<bool(const platform::ui::KeyEvent&)> on_key;  // keys neither a channel nor the window took

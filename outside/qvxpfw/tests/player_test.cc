@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/audio/playback_stream.h"
 #include "platform/base/bundle.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
@@ -442,7 +443,7 @@ TEST(PlayerWindowLayout, TheSideColumnSplitsByShareAboveAMinimumBesideTheMainAre
     std::vector<double> heights;
   } cases[] = {
       {"by share", {3, 1}, 800, {600, 200}},
-      {"a share below the minimum takes the minimum from the others", {3, 1}, 400, {400 - kMin, kMin}},
+      {"a share below the minimum takes the minimum from the others", {3, 1}, 300, {300 - kMin, kMin}},
       {"too many to fit: all at the minimum, the column scrolls", {1, 1, 1, 1, 1}, 400, {kMin, kMin, kMin, kMin, kMin}},
       {"a panel that takes no place", {1, 0, 1}, 400, {200, 0, 200}},
   };
@@ -557,6 +558,324 @@ TEST_F(PlayerTest, AClickOnTheSeekBarJumpsThere) {
   click(track.origin.x + track.size.width + 60);  // on the time text
   EXPECT_EQ(player_->PlayTime(), 0u);
   Log();
+}
+
+// The control bar and the keys, as a user meets them in a window (the
+// offscreen backend, the test's clock).
+class PlayerControlsTest : public PlayerTest {
+ protected:
+  void TearDown() override {
+    PlayerTest::TearDown();
+    platform::audio::ResetPlaybackSettings();
+  }
+  Player::Config Windowed() {
+    Player::Config c = Config();
+    c.window_size = {920, 300};  // a seek track of 400 pixels
+    c.headless = false;
+    return c;
+  }
+  // A five-minute play with a record every ten seconds.
+  static std::string FiveMinutes() {
+    std::string script = "channel 1 pfwtestchannel\nat 0 1 version text=rec-1\n";
+    for (int s = 10; s <= 300; s += 10) script += "at " + std::to_string(s * 1000) + " 1 raw text=s" + std::to_string(s) + "\n";
+    return script;
+  }
+  void Mouse(platform::ui::MouseEvent::Type type, platform::gfx::Point at, int clicks = 1) {
+    platform::ui::MouseEvent e;
+    e.type = type;
+    e.location = at;
+    e.click_count = clicks;
+    player_->window().DispatchMouseEvent(e);
+  }
+  void Click(platform::gfx::Point at, int clicks = 1) {
+    Mouse(platform::ui::MouseEvent::Type::kDown, at, clicks);
+    Mouse(platform::ui::MouseEvent::Type::kUp, at, clicks);
+  }
+  static platform::gfx::Point Centre(const platform::gfx::Rect& r) {
+    return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+  }
+  platform::gfx::Point OnTrack(uint32_t ms) {
+    const platform::gfx::Rect track = player_->player_window().SeekTrackInWindow();
+    return {track.origin.x + track.size.width * ms / player_->EndTime(), Centre(track).y};
+  }
+  void Key(platform::ui::KeyEvent e) { player_->window().DispatchKeyEvent(e); }
+  static size_t Count(const std::vector<std::string>& log, const std::string& prefix) {
+    return static_cast<size_t>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+  }
+};
+
+// A drag from 0:40 to 2:50: the picture follows the mouse (one jump per turn
+// of the loop, the sound paused), and the play goes on from where the bar
+// is let go.
+TEST_F(PlayerControlsTest, ADragOnTheSeekBarScrubsAndPlaysFromWhereItIsLetGo) {
+  using T = platform::ui::MouseEvent::Type;
+  Create(FiveMinutes(), Windowed());
+  player_->Play();
+  Run(40000ms);
+  ASSERT_EQ(player_->PlayTime(), 40000u);
+  Log();
+  Mouse(T::kDown, OnTrack(40000));
+  // Three moves before the loop turns: one jump, to the last.
+  Mouse(T::kDragged, OnTrack(60000));
+  Mouse(T::kDragged, OnTrack(80000));
+  Mouse(T::kDragged, OnTrack(100000));
+  Run(1ms);
+  std::vector<std::string> log = Log();
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  EXPECT_EQ(player_->PlayTime(), 100000u);
+  EXPECT_EQ(Count(log, "cmd 5 "), 1u);
+  EXPECT_THAT(log, Contains("cmd 5 100000"));
+  EXPECT_THAT(log, Contains("cmd 2 40000")) << "the sound pauses while dragging";
+  Mouse(T::kDragged, OnTrack(170000));
+  Run(1ms);
+  EXPECT_EQ(player_->PlayTime(), 170000u);
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  EXPECT_THAT(Log(), Contains("cmd 5 170000"));
+  Mouse(T::kUp, OnTrack(170000));
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  Run(10000ms);
+  EXPECT_EQ(player_->PlayTime(), 180000u);
+  log = Log();
+  EXPECT_THAT(log, Contains("cmd 3 170000"));
+  EXPECT_EQ(Count(log, "cmd 5 "), 0u) << "let go where the picture is: no jump again";
+  EXPECT_THAT(log, Contains("rec sub=0 kind=1004 t=180000 text=s180")) << "played on";
+  // Paused, a drag leaves it paused.
+  player_->Pause();
+  Mouse(T::kDown, OnTrack(180000));
+  Mouse(T::kDragged, OnTrack(30000));
+  Mouse(T::kUp, OnTrack(30000));
+  Run(1s);
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  EXPECT_EQ(player_->PlayTime(), 30000u);
+}
+
+// The play button shows what a click does (pause while playing), for a
+// click, Space, or the end of the play.
+TEST_F(PlayerControlsTest, ThePlayButtonsPictureFollowsThePlay) {
+  Create(FiveMinutes(), Windowed());
+  PlayerWindow& w = player_->player_window();
+  auto picture = [&] {
+    const platform::gfx::Rect r = w.PlayButtonInWindow();
+    const platform::gfx::Image img = player_->window().Snapshot();
+    std::vector<uint8_t> px;
+    for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.max_y()); ++y)
+      for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.max_x()); ++x) px.push_back(img.PixelAt(x, y).r);
+    return px;
+  };
+  // Dark runs across the button's middle: the triangle of play is one, the
+  // bars of pause two.
+  auto marks = [&] {
+    const platform::gfx::Rect r = w.PlayButtonInWindow();
+    const platform::gfx::Image img = player_->window().Snapshot();
+    const int y = static_cast<int>(r.origin.y + r.size.height / 2);
+    int runs = 0;
+    bool dark = false;
+    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.max_x()); ++x) {
+      const bool d = img.PixelAt(x, y).r < 100;
+      runs += d && !dark ? 1 : 0;
+      dark = d;
+    }
+    return runs;
+  };
+  const std::vector<uint8_t> play = picture();
+  EXPECT_EQ(marks(), 1);
+  EXPECT_FALSE(w.shows_pause());
+  Key(platform::ui::KeyEvent::Character(" "));
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  EXPECT_TRUE(w.shows_pause());
+  const std::vector<uint8_t> pause = picture();
+  EXPECT_NE(pause, play);
+  EXPECT_EQ(marks(), 2);
+  Key(platform::ui::KeyEvent::Character(" "));
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  EXPECT_EQ(picture(), play);
+  Click(Centre(w.PlayButtonInWindow()));
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  EXPECT_EQ(picture(), pause);
+  Run(301s);
+  EXPECT_EQ(player_->state(), Player::State::kEnded);
+  EXPECT_EQ(picture(), play);
+}
+
+// After the end, Home, a click on the bar, a step back or the play button
+// play again; End goes to the end.
+TEST_F(PlayerControlsTest, AfterTheEndASeekOrHomePlaysAgain) {
+  using platform::ui::KeyEvent;
+  Create(FiveMinutes(), Windowed());
+  PlayerWindow& w = player_->player_window();
+  player_->Play();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    uint32_t from;
+  } cases[] = {
+      {"Home", [&] { Key(KeyEvent::Special(KeyEvent::Key::kHome)); }, 0},
+      {"a click on the bar", [&] { Click(OnTrack(150000)); }, 150000},
+      {"a step back", [&] { Click(Centre(w.BackButtonInWindow())); }, 290000},
+      {"Left", [&] { Key(KeyEvent::Special(KeyEvent::Key::kLeft)); }, 290000},
+      {"the play button", [&] { Click(Centre(w.PlayButtonInWindow())); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Key(KeyEvent::Special(KeyEvent::Key::kEnd));
+    Run(100ms);
+    ASSERT_EQ(player_->state(), Player::State::kEnded);
+    ASSERT_EQ(player_->PlayTime(), 300000u);
+    c.act();
+    EXPECT_EQ(player_->state(), Player::State::kPlaying);
+    Run(1000ms);
+    EXPECT_EQ(player_->PlayTime(), c.from + 1000);
+  }
+  // A step forward from near the end stops at the end.
+  Click(Centre(w.ForwardButtonInWindow()));
+  EXPECT_EQ(player_->PlayTime(), 11000u);
+}
+
+// Up and Down, M, the mute button and the volume track set the player's
+// own stream; a pause corks it.
+TEST_F(PlayerControlsTest, VolumeMuteAndPauseReachThePlayersStream) {
+  using platform::ui::KeyEvent;
+  Create(FiveMinutes(), Windowed());
+  PlayerWindow& w = player_->player_window();
+  auto settings = [] { return platform::audio::CurrentPlaybackSettings(); };
+  player_->Play();
+  EXPECT_FALSE(settings().paused);
+  Key(KeyEvent::Special(KeyEvent::Key::kDown));
+  Key(KeyEvent::Special(KeyEvent::Key::kDown));
+  EXPECT_DOUBLE_EQ(player_->volume(), 0.8);
+  EXPECT_FLOAT_EQ(settings().volume, 0.8f);
+  for (int i = 0; i < 5; ++i) Key(KeyEvent::Special(KeyEvent::Key::kUp));
+  EXPECT_FLOAT_EQ(settings().volume, 1.0f) << "not above full";
+  const platform::gfx::Rect volume = w.VolumeTrackInWindow();
+  Click({volume.origin.x + volume.size.width / 4, Centre(volume).y});
+  EXPECT_FLOAT_EQ(settings().volume, 0.25f);
+  Log();
+  Key(KeyEvent::Character("m"));
+  EXPECT_TRUE(player_->muted());
+  EXPECT_TRUE(settings().muted);
+  EXPECT_EQ(settings().Gain(), 0.0f);
+  EXPECT_THAT(Log(), ElementsAre("cmd 7 1"));
+  Click(Centre(w.MuteButtonInWindow()));
+  EXPECT_FALSE(settings().muted);
+  EXPECT_THAT(Log(), ElementsAre("cmd 7 0"));
+  Key(KeyEvent::Character(" "));
+  EXPECT_TRUE(settings().paused);
+  Key(KeyEvent::Character(" "));
+  EXPECT_FALSE(settings().paused);
+  Run(301s);
+  EXPECT_TRUE(settings().paused) << "ended";
+  player_.reset();
+  EXPECT_FALSE(settings().paused);
+}
+
+class PlayerLayoutTest : public PlayerControlsTest {
+ protected:
+  // pfwtestchannel2 stands for the document in the main area.
+  Player::Config WithMain() {
+    Player::Config c = Windowed();
+    c.window_size = {1000, 454};
+    c.policies = [](const std::string& bundle) {
+      PluginPolicy p;
+      p.main_area = bundle == "pfwtestchannel2";
+      p.title = p.main_area ? "Document" : "Chat";
+      return p;
+    };
+    return c;
+  }
+  static platform::gfx::Rect InWindow(platform::ui::View* v) { return v->ConvertRectToWindow(v->bounds()); }
+};
+
+TEST_F(PlayerLayoutTest, ADividerDragMovesTheSplit) {
+  using T = platform::ui::MouseEvent::Type;
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n", WithMain());
+  PlayerWindow& w = player_->player_window();
+  const platform::gfx::Rect divider = InWindow(w.divider());
+  EXPECT_EQ(InWindow(w.channel_panel(1)).size.width, 694);
+  EXPECT_EQ(InWindow(w.channel_panel(0)).size.width, 300);
+  Mouse(T::kDown, Centre(divider));
+  Mouse(T::kDragged, {Centre(divider).x - 150, Centre(divider).y});
+  Mouse(T::kUp, {Centre(divider).x - 150, Centre(divider).y});
+  EXPECT_EQ(InWindow(w.channel_panel(1)).size.width, 544);
+  EXPECT_EQ(InWindow(w.channel_panel(0)).size.width, 450);
+  EXPECT_EQ(InWindow(w.divider()).origin.x, 544);
+  // The split stays where it was put as the window grows.
+  player_->window().SetSize({1400, 454});
+  EXPECT_EQ(InWindow(w.channel_panel(0)).size.width, 450);
+  EXPECT_EQ(InWindow(w.channel_panel(1)).size.width, 944);
+}
+
+// F11, or a double click on the main area, shows it alone over the whole
+// window; Escape (or again) returns.
+TEST_F(PlayerLayoutTest, FullScreenShowsTheMainAreaAloneAndEscapeReturns) {
+  using platform::ui::KeyEvent;
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n", WithMain());
+  PlayerWindow& w = player_->player_window();
+  const platform::gfx::Rect normal = InWindow(w.channel_panel(1));
+  const platform::gfx::Rect whole(0, 0, 1000, 454);
+  struct Case {
+    const char* what;
+    std::function<void()> enter, leave;
+  } cases[] = {
+      {"F11", [&] { Key(KeyEvent::Function(11)); }, [&] { Key(KeyEvent::Special(KeyEvent::Key::kEscape)); }},
+      {"F11 twice", [&] { Key(KeyEvent::Function(11)); }, [&] { Key(KeyEvent::Function(11)); }},
+      {"a double click", [&] { Click(Centre(normal)), Click(Centre(normal), 2); },
+       [&] { Click(Centre(whole)), Click(Centre(whole), 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.enter();
+    EXPECT_TRUE(w.full_screen());
+    EXPECT_TRUE(player_->window().full_screen());
+    EXPECT_EQ(InWindow(w.channel_panel(1)), whole);
+    EXPECT_TRUE(w.control_bar()->IsHidden());
+    EXPECT_TRUE(w.side_column()->IsHidden());
+    c.leave();
+    EXPECT_FALSE(w.full_screen());
+    EXPECT_FALSE(player_->window().full_screen());
+    EXPECT_EQ(InWindow(w.channel_panel(1)), normal);
+    EXPECT_FALSE(w.control_bar()->IsHidden());
+  }
+  // A double click in the side column is the panel's own.
+  Click(Centre(InWindow(w.channel_panel(0))), 2);
+  EXPECT_FALSE(w.full_screen());
+  // Escape alone does nothing to the window.
+  Key(KeyEvent::Special(KeyEvent::Key::kEscape));
+  EXPECT_FALSE(w.full_screen());
+}
+
+// A side panel only shows while it has something to show: a channel whose
+// policy has no panel, or whose plug-in's view went, leaves its place to
+// the others; a note brings it back.
+TEST_F(PlayerLayoutTest, NoPanelIsTitledAndEmpty) {
+  Player::Config config = Windowed();
+  config.window_size = {600, 454};
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p;
+    p.panel = bundle != "pfwtestchannel2";
+    p.title = p.panel ? "Chat" : "Voices";
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n", config);
+  PlayerWindow& w = player_->player_window();
+  EXPECT_TRUE(w.channel_panel(1)->IsHidden());
+  EXPECT_FALSE(w.channel_panel(0)->IsHidden());
+  EXPECT_EQ(InWindow(w.channel_panel(0)), InWindow(w.side_column()));
+  // The plug-in took its view away: its box goes at the next time shown.
+  platform::ui::View* view = w.channel_view(0)->subviews()[0];
+  std::unique_ptr<platform::ui::View> owned = view->RemoveFromSuperview();
+  player_->Play();
+  Run(20ms);
+  EXPECT_TRUE(w.channel_panel(0)->IsHidden());
+  // A failure note is something to show.
+  w.SetChannelNote(0, "failed: no data");
+  EXPECT_FALSE(w.channel_panel(0)->IsHidden());
+  // The plug-in keeps its view, whatever became of the panel.
+  if (owned) {
+    w.channel_view(0)->AddSubview(std::move(owned));
+  } else {
+    w.channel_view(0)->AddSubview(view);
+  }
 }
 
 TEST_F(PlayerTest, HeadlessWritesTheWindowAtTheAskedPlayTimes) {
