@@ -6,6 +6,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/playback_stream.h"
 #include "platform/base/run_loop.h"
+#include "platform/ipc/notifications.h"
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
 #include "platform/ui/window_system.h"
@@ -69,6 +70,7 @@ void Framework::ShowStartWindow(const std::string& status) {
   }
   const std::optional<platform::ui::WindowBackendKind> backend = WindowBackend();
   if (options.headless || !backend) return;
+  if (!window_backend_for_testing_) platform::ipc::DistributedNotificationCenter::SetMissingBusNotice(true);
   PlayerWindow::Callbacks callbacks;
   callbacks.on_open = [this](const std::string& path) { OpenLater(path); };
   callbacks.on_close = [this] { RequestQuit(); };
@@ -188,7 +190,11 @@ void Framework::OpenDocument(std::string path) {
   if (!config.headless) {
     if (const std::optional<platform::ui::WindowBackendKind> backend = WindowBackend()) {
       config.backend = *backend;
-      if (options.audio_file.empty() && !window_backend_for_testing_) NoteMissingSoundServer(stderr);
+      if (!window_backend_for_testing_) {
+        if (options.audio_file.empty()) NoteMissingSoundServer(stderr);
+        // A window run is where the desktop's notifications are heard.
+        platform::ipc::DistributedNotificationCenter::SetMissingBusNotice(true);
+      }
       // What the desktop's sound settings call the player's stream.
       platform::audio::SetPlaybackIdentity(kPlaybackStreamName, "video");
     } else {
