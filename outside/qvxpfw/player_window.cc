@@ -668,6 +668,7 @@ PlayerWindow::PlayerWindow(platform::ui::WindowBackendKind backend, Size size, C
   };
   root->divider = static_cast<DividerView*>(root->AddSubview(std::move(divider)));
   auto side = std::make_unique<platform::ui::ScrollView>();
+  side->SetHasHorizontalScroller(false);
   auto content = std::make_unique<platform::ui::View>();
   root->side_content = content.get();
   side->SetDocumentView(content.release());

@@ -340,3 +340,115 @@ TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a window's pixels are coloured (not white, grey or black), within r
+// (window coordinates): the page's pictures and marks.
+platform::gfx::Rect ColourBox(const platform::gfx::Image& img, const platform::gfx::Rect& r) {
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.max_y()); ++y) {
+    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.max_x()); ++x) {
+      const auto p = img.PixelAt(x, y);
+      if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 80) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return {};
+  return platform::gfx::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+// Rows of ink separated by blank rows, within r: the text lines shown.
+int TextLines(const platform::gfx::Image& img, const platform::gfx::Rect& r) {
+  int lines = 0;
+  bool in_line = false;
+  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.max_y()); ++y) {
+    bool ink = false;
+    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.max_x()) && !ink; ++x) {
+      const auto p = img.PixelAt(x, y);
+      ink = p.r < 160 && p.g < 160;
+    }
+    lines += ink && !in_line ? 1 : 0;
+    in_line = ink;
+  }
+  return lines;
+}
+
+platform::gfx::Rect InWindow(platform::ui::View* v) { return v->ConvertRectToWindow(v->bounds()); }
+
+// The page of the pictures, at each size a desktop gives the window: drawn
+// again in the same frame as the resize (no turn of the loop between), the
+// page fitted to the document's area, its content scaled with the fit.
+TEST_F(SamplePlayTest, TheDocumentPageIsFittedInTheFrameOfEveryResize) {
+  qvxpfw::Player::Config config;
+  ASSERT_NO_FATAL_FAILURE(PlaySample(config));
+  platform::RunLoop::Current().RunFor(100000ms);
+  qvxpfw::PlayerWindow& w = player_->player_window();
+  ASSERT_EQ(w.channel_title(0), "Document");
+  // The stored page is 14400 x 10800 twips: 4:3, as large as the area lets
+  // it, and what is on it scaled the same.
+  platform::gfx::Rect first;
+  double first_fit = 0;
+  for (const platform::gfx::Size size : {platform::gfx::Size{1280, 800}, platform::gfx::Size{1280, 720},
+                                         platform::gfx::Size{1580, 960}, platform::gfx::Size{1920, 1080},
+                                         platform::gfx::Size{1280, 800}}) {
+    SCOPED_TRACE(std::to_string(int(size.width)) + " x " + std::to_string(int(size.height)));
+    player_->window().SetSize(size);
+    const platform::gfx::Image shot = player_->window().Snapshot();
+    const platform::gfx::Rect area = InWindow(w.channel_view(0));
+    const platform::gfx::Rect ink = ColourBox(shot, area);
+    ASSERT_FALSE(ink.IsEmpty());
+    const double fit = std::min(area.size.width / 4, area.size.height / 3);
+    if (first.IsEmpty()) {
+      first = ink, first_fit = fit;
+      continue;
+    }
+    EXPECT_NEAR(ink.size.width, first.size.width * fit / first_fit, 2 + ink.size.width / 100);
+    EXPECT_NEAR(ink.size.height, first.size.height * fit / first_fit, 2 + ink.size.height / 100);
+  }
+}
+
+// At 1280 x 720, the smallest size asked for, the chat still shows eight
+// lines of its sixteen by then; every panel shown has its channel's view in
+// it, and the voices, which draw nothing, take none.
+TEST_F(SamplePlayTest, At1280By720TheChatShowsEightLinesAndNoPanelIsEmpty) {
+  qvxpfw::Player::Config config;
+  config.window_size = {1280, 720};
+  ASSERT_NO_FATAL_FAILURE(PlaySample(config));
+  platform::RunLoop::Current().RunFor(100000ms);
+  qvxpfw::PlayerWindow& w = player_->player_window();
+  ASSERT_EQ(w.channel_title(1), "Chat");
+  const platform::gfx::Image shot = player_->window().Snapshot();
+  EXPECT_GE(TextLines(shot, InWindow(w.channel_view(1))), 8);
+  for (size_t i = 0; w.channel_panel(i) != nullptr; ++i) {
+    if (w.channel_panel(i)->IsHidden()) continue;
+    SCOPED_TRACE(w.channel_title(i));
+    EXPECT_FALSE(w.channel_view(i)->subviews().empty());
+    EXPECT_GE(InWindow(w.channel_panel(i)).size.height, qvxpfw::PlayerWindow::kMinPanelHeight);
+  }
+}
+
+// The recording as built, voices and all.
+TEST_F(SamplePlayTest, TheVoicesOfTheRecordingTakeNoPanel) {
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  qvxpfw::Player::Config config;
+  config.bundle_folder = app_;
+  config.headless = false;
+  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+  ASSERT_TRUE(player_) << error;
+  player_->Play();
+  platform::RunLoop::Current().RunFor(30000ms);
+  qvxpfw::PlayerWindow& w = player_->player_window();
+  for (size_t i = 0; w.channel_panel(i) != nullptr; ++i) {
+    SCOPED_TRACE(w.channel_title(i));
+    if (player_->Channels()[i].bundle == "qvxaudio") {
+      EXPECT_TRUE(w.channel_panel(i)->IsHidden());
+    } else {
+      EXPECT_FALSE(w.channel_panel(i)->IsHidden());
+    }
+  }
+}
+
+}  // namespace
