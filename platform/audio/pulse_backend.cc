@@ -174,7 +174,11 @@ class PulseUnit : public AudioUnit {
     Locked lock(m_);
     if (!stream_ || s.paused == corked_) return;
     corked_ = s.paused;
-    if (pa_operation* op = pa_stream_cork(stream_, s.paused ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
+    // Done when this returns: whoever paused knows the server stopped asking.
+    Await(m_, pa_stream_cork(
+                  stream_, s.paused ? 1 : 0,
+                  [](pa_stream*, int, void* m) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(m), 0); },
+                  m_));
   }
   void Drop() {
     if (!stream_) return;
