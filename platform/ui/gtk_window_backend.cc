@@ -1,6 +1,9 @@
 #include "platform/ui/gtk_window_backend.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -329,6 +332,37 @@ std::unique_ptr<WindowBackend> CreateGtkWindowBackend(Window& window, gfx::Size 
 GdkWindow* GtkBackendGdkWindow(WindowBackend& backend) {
   auto* gtk = dynamic_cast<GtkWindowBackend*>(&backend);
   return gtk ? gtk_widget_get_window(gtk->area()) : nullptr;
+}
+
+gfx::Image GtkScreenshot(WindowBackend& backend) {
+  GdkWindow* w = GtkBackendGdkWindow(backend);
+  if (!w) return gfx::Image();
+  GdkPixbuf* pb = gdk_pixbuf_get_from_window(w, 0, 0, gdk_window_get_width(w), gdk_window_get_height(w));
+  if (!pb) return gfx::Image();
+  const int width = gdk_pixbuf_get_width(pb), height = gdk_pixbuf_get_height(pb);
+  const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+  const guchar* bytes = gdk_pixbuf_get_pixels(pb);
+  gfx::Image out(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = bytes + y * stride + x * channels;
+      out.SetPixel(x, y, {p[0], p[1], p[2], channels == 4 ? p[3] : guchar(255)});
+    }
+  }
+  g_object_unref(pb);
+  return out;
+}
+
+std::string GtkWindowManagerName() {
+  if (!g_gtk_running) return "";
+  GdkScreen* screen = gdk_screen_get_default();
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_SCREEN(screen)) {
+    const char* name = gdk_x11_screen_get_window_manager_name(screen);
+    return name != nullptr && std::string(name) != "unknown" ? name : "";
+  }
+#endif
+  return screen != nullptr ? "wayland" : "";
 }
 
 void GtkSetImageCursor(WindowBackend& backend, const ImageCursor& cursor) {
