@@ -421,6 +421,7 @@ class PlayerWindow::StartView : public platform::ui::View {
     button_ = static_cast<platform::ui::Button*>(AddSubview(std::move(button)));
   }
   platform::ui::Button* button() const { return button_; }
+  std::string status;  // why the last recording chosen did not play
   void Draw(platform::gfx::Context& context, const Rect&) override {
     const Rect b = bounds();
     context.SetFillColor(Color::FromRgba8(238, 240, 244));
@@ -434,8 +435,13 @@ class PlayerWindow::StartView : public platform::ui::View {
     context.StrokeRect(target);
     context.SetLineDash({}, 0);
     const std::string hint = "or drop a recording (.qvxrec) here";
-    context.DrawText(hint, Point(b.size.width / 2 - TextWidth(hint, UiFont()) / 2, button_->frame().max_y() + 24),
-                     UiFont(), kText);
+    const double y = button_->frame().max_y() + 24;
+    context.DrawText(hint, Point(b.size.width / 2 - TextWidth(hint, UiFont()) / 2, y), UiFont(), kText);
+    if (!status.empty()) {
+      const std::string shown = Fitted(status, UiFont(), target.size.width - 16);
+      context.DrawText(shown, Point(b.size.width / 2 - TextWidth(shown, UiFont()) / 2, y + 24), UiFont(),
+                       Color::FromRgba8(190, 30, 30));
+    }
   }
 
  protected:
@@ -470,9 +476,10 @@ class PlayerWindow::RootView : public platform::ui::View {
     const Rect b = bounds();
     const bool full = owner->full_screen_;
     menu->SetHidden(full);
-    bar->SetHidden(full);
+    // Nothing to play: no controls.
+    bar->SetHidden(full || panels.empty());
     const double top = full ? 0 : kMenuBarHeight;
-    const double bottom = full ? 0 : kControlBarHeight;
+    const double bottom = full || panels.empty() ? 0 : kControlBarHeight;
     menu->SetFrame(Rect(0, 0, b.size.width, kMenuBarHeight));
     bar->SetFrame(Rect(0, std::max(top, b.size.height - bottom), b.size.width, kControlBarHeight));
     const Rect area(0, top, b.size.width, std::max(0.0, b.size.height - top - bottom));
@@ -713,6 +720,8 @@ void PlayerWindow::SetStatus(const std::string& status) {
   if (status == status_) return;
   status_ = status;
   root_->bar->SetStatus(status);
+  root_->start->status = status;
+  root_->start->SetNeedsDisplay();
 }
 
 void PlayerWindow::ShowTime(uint32_t now_ms, uint32_t end_ms) {

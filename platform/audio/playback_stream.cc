@@ -23,7 +23,10 @@ template <typename F>
 void Change(F&& change) {
   Registry& r = Get();
   std::lock_guard lock(r.mu);
+  const PlaybackSettings before = r.settings;
   change(r.settings);
+  // The player says where it stands on every tick: only news is told.
+  if (r.settings == before) return;
   for (auto& [id, listener] : r.listeners) listener(r.settings);
 }
 

@@ -19,6 +19,7 @@ struct PlaybackSettings {
   bool paused = false;
   // What a sample is multiplied by.
   float Gain() const { return muted ? 0.0f : volume; }
+  friend bool operator==(const PlaybackSettings&, const PlaybackSettings&) = default;
 };
 
 PlaybackSettings CurrentPlaybackSettings();
@@ -33,9 +34,10 @@ void ResetPlaybackSettings();
 // Scales interleaved samples by the gain (nothing to do at 1).
 void ApplyGain(float* samples, size_t count, float gain);
 
-// Told after each change, on the changing thread, under the registry's
-// lock: a listener must not add or remove listeners, and whoever removes
-// one takes no lock the listener takes while removing it.
+// Told after each change (a call that changes nothing tells no one), on
+// the changing thread, under the registry's lock: a listener must not add
+// or remove listeners, and whoever removes one takes no lock the listener
+// takes while removing it.
 int AddPlaybackListener(std::function<void(const PlaybackSettings&)> listener);
 void RemovePlaybackListener(int id);
 

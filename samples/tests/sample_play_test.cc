@@ -27,6 +27,7 @@
 #include "platform/ui/window.h"
 #include "player/channels/p_list/qvx_user_list.h"
 #include "samples/tests/script_text.h"
+#include "samples/tests/window_shots.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
 
@@ -343,38 +344,8 @@ TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
 
 namespace {
 
-// Where a window's pixels are coloured (not white, grey or black), within r
-// (window coordinates): the page's pictures and marks.
-platform::gfx::Rect ColourBox(const platform::gfx::Image& img, const platform::gfx::Rect& r) {
-  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.max_y()); ++y) {
-    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.max_x()); ++x) {
-      const auto p = img.PixelAt(x, y);
-      if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 80) continue;
-      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-  }
-  if (x1 < 0) return {};
-  return platform::gfx::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-}
-
-// Rows of ink separated by blank rows, within r: the text lines shown.
-int TextLines(const platform::gfx::Image& img, const platform::gfx::Rect& r) {
-  int lines = 0;
-  bool in_line = false;
-  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.max_y()); ++y) {
-    bool ink = false;
-    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.max_x()) && !ink; ++x) {
-      const auto p = img.PixelAt(x, y);
-      ink = p.r < 160 && p.g < 160;
-    }
-    lines += ink && !in_line ? 1 : 0;
-    in_line = ink;
-  }
-  return lines;
-}
-
-platform::gfx::Rect InWindow(platform::ui::View* v) { return v->ConvertRectToWindow(v->bounds()); }
+using sampletest::InWindow;
+using sampletest::TextLines;
 
 // The page of the pictures, at each size a desktop gives the window: drawn
 // again in the same frame as the resize (no turn of the loop between), the
@@ -385,26 +356,13 @@ TEST_F(SamplePlayTest, TheDocumentPageIsFittedInTheFrameOfEveryResize) {
   platform::RunLoop::Current().RunFor(100000ms);
   qvxpfw::PlayerWindow& w = player_->player_window();
   ASSERT_EQ(w.channel_title(0), "Document");
-  // The stored page is 14400 x 10800 twips: 4:3, as large as the area lets
-  // it, and what is on it scaled the same.
-  platform::gfx::Rect first;
-  double first_fit = 0;
+  sampletest::PageFitFollower page;
   for (const platform::gfx::Size size : {platform::gfx::Size{1280, 800}, platform::gfx::Size{1280, 720},
                                          platform::gfx::Size{1580, 960}, platform::gfx::Size{1920, 1080},
                                          platform::gfx::Size{1280, 800}}) {
     SCOPED_TRACE(std::to_string(int(size.width)) + " x " + std::to_string(int(size.height)));
     player_->window().SetSize(size);
-    const platform::gfx::Image shot = player_->window().Snapshot();
-    const platform::gfx::Rect area = InWindow(w.channel_view(0));
-    const platform::gfx::Rect ink = ColourBox(shot, area);
-    ASSERT_FALSE(ink.IsEmpty());
-    const double fit = std::min(area.size.width / 4, area.size.height / 3);
-    if (first.IsEmpty()) {
-      first = ink, first_fit = fit;
-      continue;
-    }
-    EXPECT_NEAR(ink.size.width, first.size.width * fit / first_fit, 2 + ink.size.width / 100);
-    EXPECT_NEAR(ink.size.height, first.size.height * fit / first_fit, 2 + ink.size.height / 100);
+    page.Check(player_->window().Snapshot(), InWindow(w.channel_view(0)));
   }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
+#include "samples/tests/window_shots.h"
 
 namespace {
 
@@ -41,37 +42,9 @@ class FrameWatcher : public platform::ui::View {
   platform::ui::View* HitTest(platform::gfx::Point) override { return nullptr; }
 };
 
-Rect InWindow(platform::ui::View* v) { return v->ConvertRectToWindow(v->bounds()); }
-
-// Coloured pixels (the page's pictures and marks) within r.
-Rect ColourBox(const platform::gfx::Image& img, const Rect& r) {
-  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-  for (int y = static_cast<int>(r.origin.y); y < std::min<int>(img.height(), static_cast<int>(r.max_y())); ++y) {
-    for (int x = static_cast<int>(r.origin.x); x < std::min<int>(img.width(), static_cast<int>(r.max_x())); ++x) {
-      const auto p = img.PixelAt(x, y);
-      if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 80) continue;
-      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-  }
-  if (x1 < 0) return {};
-  return Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-}
-
-// Rows of dark ink separated by blank rows within r: text lines.
-int TextLines(const platform::gfx::Image& img, const Rect& r) {
-  int lines = 0;
-  bool in_line = false;
-  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.max_y()); ++y) {
-    bool ink = false;
-    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.max_x()) && !ink; ++x) {
-      const auto p = img.PixelAt(x, y);
-      ink = p.r < 160 && p.g < 160;
-    }
-    lines += ink && !in_line ? 1 : 0;
-    in_line = ink;
-  }
-  return lines;
-}
+using sampletest::ColourBox;
+using sampletest::InWindow;
+using sampletest::TextLines;
 
 class SampleWindowTest : public ::testing::Test {
  protected:
@@ -146,22 +119,12 @@ class SampleWindowTest : public ::testing::Test {
 // In the first frame at each new size the page is fitted to the document's
 // area: what is on it scaled with the fit of a 4:3 page.
 TEST_F(SampleWindowTest, TheFirstFrameAfterAResizeShowsThePageFitted) {
-  Rect first;
-  double first_fit = 0;
+  sampletest::PageFitFollower page;
   for (const Size size : {Size{1280, 800}, Size{1280, 720}, Size{1580, 960}, Size{1920, 1080}, Size{1280, 800}}) {
     SCOPED_TRACE(std::to_string(int(size.width)) + " x " + std::to_string(int(size.height)));
     const platform::gfx::Image shot = FirstFrameAt(size);
     ASSERT_EQ(shot.width(), int(size.width));
-    const Rect area = InWindow(Window().channel_view(0));
-    const Rect ink = ColourBox(shot, area);
-    ASSERT_FALSE(ink.IsEmpty());
-    const double fit = std::min(area.size.width / 4, area.size.height / 3);
-    if (first.IsEmpty()) {
-      first = ink, first_fit = fit;
-      continue;
-    }
-    EXPECT_NEAR(ink.size.width, first.size.width * fit / first_fit, 2 + ink.size.width / 100);
-    EXPECT_NEAR(ink.size.height, first.size.height * fit / first_fit, 2 + ink.size.height / 100);
+    page.Check(shot, InWindow(Window().channel_view(0)));
   }
 }
 

@@ -299,6 +299,7 @@ TEST_F(FrameworkPlayTest, WithoutADocumentAWindowOpensOneFromItsPanelOrADrop) {
   ASSERT_NE(f.start_window(), nullptr);
   EXPECT_EQ(f.start_window()->window().title(), "QVX2 Player");
   EXPECT_TRUE(f.start_window()->window().IsVisible());
+  EXPECT_TRUE(f.start_window()->control_bar()->IsHidden()) << "nothing to play";
 
   // A file the panel does not offer is no choice; the recording is.
   auto choose = [](std::string path) {
@@ -323,6 +324,7 @@ TEST_F(FrameworkPlayTest, WithoutADocumentAWindowOpensOneFromItsPanelOrADrop) {
   EXPECT_EQ(f.start_window(), nullptr);
   EXPECT_EQ(f.player()->state(), Player::State::kPlaying);
   EXPECT_EQ(f.player()->window().title(), "first.qvxrec");
+  EXPECT_FALSE(f.player()->player_window().control_bar()->IsHidden());
   platform::RunLoop::Current().RunFor(std::chrono::milliseconds(2000));
   EXPECT_EQ(f.player()->PlayTime(), 2001u);
 

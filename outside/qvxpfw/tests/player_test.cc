@@ -16,7 +16,10 @@
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/tick_thread.h"
+#include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/image.h"
+#include "platform/gfx/recording_context.h"
+#include "platform/gfx/text_measurer.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
@@ -81,6 +84,16 @@ class PlayerTest : public ::testing::Test {
       PluginPolicy p;
       p.rewire_after_clear = true;
       p.ready_after_jump = bundle.empty() || b == bundle;
+      return p;
+    };
+  }
+  // pfwtestchannel2 stands for the document in the main area, the other
+  // for a side panel of that title.
+  static PolicyLookup DocumentBeside(const char* side_title) {
+    return [side_title](const std::string& bundle) {
+      PluginPolicy p;
+      p.main_area = bundle == "pfwtestchannel2";
+      p.title = p.main_area ? "Document" : side_title;
       return p;
     };
   }
@@ -476,10 +489,52 @@ TEST(PlayerWindowLayout, TheSideColumnSplitsByShareAboveAMinimumBesideTheMainAre
   EXPECT_TRUE(l.divider.IsEmpty());
 }
 
+// A panel's title and note never run past the panel: what does not fit
+// ends in an ellipsis; what fits is drawn whole.
+TEST(PlayerWindowPanels, TitlesAndNotesAreCutWithAnEllipsisToFit) {
+  platform::gfx::FixedTextMeasurer measurer;  // 5.5 pixels a character at 11 points
+  platform::gfx::TextMeasurer::SetCurrent(&measurer);
+  const std::string long_title(100, 't');
+  struct Case {
+    std::string title, note;
+    std::vector<std::string> drawn;
+  } cases[] = {
+      {"Chat", "waiting for data", {"Chat", "waiting for data"}},
+      {long_title, "", {std::string(69, 't') + "\u2026"}},
+      {"Chat", std::string(100, 'n'), {"Chat", std::string(64, 'n') + "\u2026"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawn[0]);
+    PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {400, 200}, {});
+    PluginPolicy policy;
+    policy.title = c.title.c_str();
+    w.AddChannel(policy, "somechannel");
+    w.SetChannelNote(0, c.note.empty() ? "x" : c.note);
+    if (c.note.empty()) w.SetChannelNote(0, "");
+    w.channel_view(0)->AddSubview(std::make_unique<platform::ui::View>());
+    w.ShowTime(0, 0);
+    ASSERT_FALSE(w.channel_panel(0)->IsHidden());
+    platform::gfx::RecordingContext rec;
+    platform::ui::View* panel = w.channel_panel(0);
+    w.window().Draw(rec, panel->ConvertRectToWindow(panel->bounds()));
+    std::vector<std::string> texts;
+    for (const auto& op : rec.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText)) {
+      if (op.DeviceOrigin().y < panel->ConvertRectToWindow(panel->bounds()).origin.y + PlayerWindow::kTitleHeight) {
+        texts.push_back(op.text);
+        EXPECT_LE(op.DeviceOrigin().x + measurer.Width(op.text, op.font), 400 - 6) << op.text;
+      }
+    }
+    EXPECT_EQ(texts, c.drawn);
+  }
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+}
+
 // Played on, the seek bar is drawn again only when its text (whole seconds)
 // or its played part (whole pixels) changes, not on every 20 ms tick.
 TEST(PlayerWindowSeekBar, RedrawsOnlyWhatChanged) {
   PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {1280, 800}, {});
+  // Something to play: the controls show.
+  w.AddChannel(PluginPolicy{}, "somechannel")->AddSubview(std::make_unique<platform::ui::View>());
   struct Case {
     uint32_t end_ms;
     uint32_t play_ms;
@@ -510,12 +565,7 @@ TEST(PlayerWindowSeekBar, RedrawsOnlyWhatChanged) {
 TEST_F(PlayerTest, AMainViewTakesTheLargestAreaAndTheOthersStackBesideIt) {
   Player::Config config = Config();
   config.window_size = {1000, 422};
-  config.policies = [](const std::string& bundle) {
-    PluginPolicy p;
-    p.main_area = bundle == "pfwtestchannel2";
-    p.title = p.main_area ? "Document" : "";
-    return p;
-  };
+  config.policies = DocumentBeside("");
   Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n", config);
   PlayerWindow& w = player_->player_window();
   using platform::gfx::Rect;
@@ -775,12 +825,7 @@ class PlayerLayoutTest : public PlayerControlsTest {
   Player::Config WithMain() {
     Player::Config c = Windowed();
     c.window_size = {1000, 454};
-    c.policies = [](const std::string& bundle) {
-      PluginPolicy p;
-      p.main_area = bundle == "pfwtestchannel2";
-      p.title = p.main_area ? "Document" : "Chat";
-      return p;
-    };
+    c.policies = DocumentBeside("Chat");
     return c;
   }
   static platform::gfx::Rect InWindow(platform::ui::View* v) { return v->ConvertRectToWindow(v->bounds()); }

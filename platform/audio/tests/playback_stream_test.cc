@@ -37,6 +37,7 @@ TEST(PlaybackSettings, ListenersHearEveryChange) {
   const int id = AddPlaybackListener([&](const PlaybackSettings& s) { heard.push_back(s); });
   SetPlaybackIdentity("QVX2 Player", "video");
   SetPlaybackPaused(true);
+  SetPlaybackPaused(true);  // no news
   SetPlaybackVolume(0.5f);
   RemovePlaybackListener(id);
   SetPlaybackMuted(true);
