@@ -206,7 +206,22 @@ class CPDMod {
   virtual int OnAnnoObjectCreate(MACPDToolType tool, void* record, void* a, void* b) {
     return m_oApp.OnAnnoObjectCreate(tool, record, a, b);
   }
-  virtual void OnPDWbSize() {}
+  // The page view was laid out again (a resize or a scroll): at a new
+  // size the page is fitted again at once, in the frame of the resize.
+  virtual void OnPDWbSize() {
+    Rect r{};
+    if (m_bSizing || !m_oApp.GetWbViewRect(r)) return;
+    if (m_bSized && r.right - r.left == m_oWbSize.right - m_oWbSize.left &&
+        r.bottom - r.top == m_oWbSize.bottom - m_oWbSize.top) {
+      return;
+    }
+    m_bSized = true;
+    m_oWbSize = r;
+    // Laying the page out scrolls the view, which comes back here.
+    m_bSizing = true;
+    m_oApp.OnSize();
+    m_bSizing = false;
+  }
   virtual void OnWbViewScrollAdjust(int, int) {}
   virtual void OnWbSortViewScrollAdjust(int, int) {}
   virtual int OnSortViewKeyDown(unsigned short key) { return m_oApp.OnSortViewKeyDown(key); }
@@ -230,6 +245,9 @@ class CPDMod {
 
  private:
   CDvApp m_oApp;
+  Rect m_oWbSize{};
+  bool m_bSized = false;
+  bool m_bSizing = false;
 };
 
 // Titles kept for documents not yet added: items (text, document id, 1)

@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "platform/audio/audio_device.h"
+#include "platform/audio/playback_stream.h"
+#include "platform/base/run_loop.h"
+#include "platform/ipc/notifications.h"
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
 #include "platform/ui/window_system.h"
@@ -42,6 +45,48 @@ Framework::Framework(uint32_t a, uint32_t b, std::function<void()> quit,
     : a_(a), b_(b), quit_(std::move(quit)), failed_callback_(std::move(failed)) {
   TNDINFO2(kTraceModule, "QVXNewInstance(%u, %u)", a, b);
   LoadSessionReader();
+  // The launcher hands over the documents of its command line before its
+  // loop runs: when none came by the first turn, the user gets a window to
+  // open one from.
+  platform::RunLoop::Current().PostTask([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired() && documents_.empty() && !quit_requested_) ShowStartWindow("");
+  });
+}
+
+std::optional<platform::ui::WindowBackendKind> Framework::WindowBackend() const {
+  if (window_backend_for_testing_) return window_backend_for_testing_;
+  if (platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk()) {
+    return platform::ui::WindowBackendKind::kGtk;
+  }
+  return std::nullopt;
+}
+
+void Framework::ShowStartWindow(const std::string& status) {
+  Options options;
+  if (options_for_testing_) {
+    options = *options_for_testing_;
+  } else if (!Options::FromEnvironment(options, nullptr)) {
+    return;
+  }
+  const std::optional<platform::ui::WindowBackendKind> backend = WindowBackend();
+  if (options.headless || !backend) return;
+  if (!window_backend_for_testing_) platform::ipc::DistributedNotificationCenter::SetMissingBusNotice(true);
+  PlayerWindow::Callbacks callbacks;
+  callbacks.on_open = [this](const std::string& path) { OpenLater(path); };
+  callbacks.on_close = [this] { RequestQuit(); };
+  start_window_ = std::make_unique<PlayerWindow>(*backend, Player::Config().window_size, std::move(callbacks));
+  start_window_->SetTitle("QVX2 Player");
+  start_window_->SetStatus(status);
+  start_window_->Show();
+}
+
+void Framework::OpenLater(const std::string& path) {
+  // Not from inside the window that asked: opening replaces it.
+  platform::RunLoop::Current().PostTask([this, path, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) return;
+    opened_in_window_ = true;
+    OpenDocument(path);
+  });
 }
 
 void Framework::LoadSessionReader() {
@@ -68,6 +113,7 @@ Framework::~Framework() {
 
 void Framework::EndPlay() {
   player_.reset();
+  start_window_.reset();
   if (audio_file_named_) {
     platform::audio::SetProcessWavOutput({});
     audio_file_named_ = false;
@@ -142,9 +188,15 @@ void Framework::OpenDocument(std::string path) {
   config.output_folder = options.output_folder;
   config.headless = options.headless;
   if (!config.headless) {
-    if (platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk()) {
-      config.backend = platform::ui::WindowBackendKind::kGtk;
-      if (options.audio_file.empty()) NoteMissingSoundServer(stderr);
+    if (const std::optional<platform::ui::WindowBackendKind> backend = WindowBackend()) {
+      config.backend = *backend;
+      if (!window_backend_for_testing_) {
+        if (options.audio_file.empty()) NoteMissingSoundServer(stderr);
+        // A window run is where the desktop's notifications are heard.
+        platform::ipc::DistributedNotificationCenter::SetMissingBusNotice(true);
+      }
+      // What the desktop's sound settings call the player's stream.
+      platform::audio::SetPlaybackIdentity(kPlaybackStreamName, "video");
     } else {
       // Without a screen a real-time play would never end.
       TNDWARN2(kTraceModule, "no display: playing headless");
@@ -170,6 +222,8 @@ void Framework::OpenDocument(std::string path) {
   }
   player_->on_finished = [this] { RequestQuit(); };
   player_->on_window_closed = [this] { RequestQuit(); };
+  player_->on_open_request = [this](const std::string& next) { OpenLater(next); };
+  player_->player_window().SetTitle(path.substr(path.find_last_of('/') + 1));
   player_->on_failed = [this](const std::string& why) { Fail(why); };
   // The play goes on without that channel; the exit status tells of it.
   player_->on_plugin_failed = [this](uint32_t channel, const std::string& why) {
@@ -189,6 +243,12 @@ void Framework::OpenDocument(std::string path) {
 
 void Framework::Fail(const std::string& why) {
   TNDERROR2(kTraceModule, "cannot play: %s", why.c_str());
+  if (opened_in_window_ && !player_) {
+    // Chosen in the window: the user may choose another.
+    std::fprintf(stderr, "qvxplayer: cannot play: %s\n", why.c_str());
+    ShowStartWindow("cannot play: " + why);
+    if (start_window_) return;
+  }
   failed_ = true;
   if (failed_callback_) failed_callback_(why);
   RequestQuit();

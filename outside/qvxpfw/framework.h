@@ -34,6 +34,9 @@ class Bundle;
 
 namespace qvxpfw {
 
+// What the sound server shows the player's stream as.
+inline constexpr char kPlaybackStreamName[] = "QVX2 Player";
+
 // The recorded-session reader's bundle name in the application folder.
 inline constexpr char kSessionReaderBundle[] = "QVXSess";
 
@@ -47,7 +50,9 @@ class Framework {
   static constexpr int32_t kOpenDocumentMode = 1;
 
   // quit asks the hosting application to end its run loop; called at most
-  // once. failed is told why a document cannot be played.
+  // once. failed is told why a document cannot be played. Made on a run
+  // loop, it shows a window to open a recording from (when windows can be
+  // shown) if no document came by the loop's first turn.
   Framework(uint32_t a, uint32_t b, std::function<void()> quit,
             std::function<void(const std::string&)> failed = {});
   ~Framework();
@@ -86,9 +91,17 @@ class Framework {
   // Options are read from the environment when a document arrives; tests
   // may give them instead.
   void SetOptionsForTesting(Options options) { options_for_testing_ = std::move(options); }
+  // Windows get this backend instead of GTK's (none without a display).
+  void SetWindowBackendForTesting(platform::ui::WindowBackendKind kind) { window_backend_for_testing_ = kind; }
+  // The window shown while nothing plays (started without a document, or
+  // after a chosen one could not be played); null otherwise.
+  PlayerWindow* start_window() { return start_window_.get(); }
 
  private:
   void LoadSessionReader();
+  std::optional<platform::ui::WindowBackendKind> WindowBackend() const;
+  void ShowStartWindow(const std::string& status);
+  void OpenLater(const std::string& path);
   void OpenDocument(std::string path);
   void RequestQuit();
   void Fail(const std::string& why);
@@ -114,7 +127,11 @@ class Framework {
   std::unique_ptr<platform::ManualClock> headless_clock_;
   bool audio_file_named_ = false;
   std::unique_ptr<Player> player_;
+  std::unique_ptr<PlayerWindow> start_window_;
+  std::optional<platform::ui::WindowBackendKind> window_backend_for_testing_;
+  bool opened_in_window_ = false;
   std::unique_ptr<platform::Bundle> session_reader_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Text copied from a borrowed C string; nullopt for null.

@@ -7,6 +7,7 @@
 
 #include "outside/qvxpfw/data_requests.h"
 #include "outside/qvxpfw/plugin_set.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/base/paths.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/tick_thread.h"
@@ -70,8 +71,14 @@ std::unique_ptr<Player> Player::Create(Recording recording, Config config, std::
 
 bool Player::Load(std::string* error) {
   PlayerWindow::Callbacks callbacks;
-  callbacks.on_key = [this](const platform::ui::KeyEvent& e) { return HandleKey(e); };
-  callbacks.on_seek = [this](uint32_t t) { Jump(t); };
+  callbacks.on_play_pause = [this] { PlayOrPause(); };
+  callbacks.on_seek = [this](uint32_t t) { Seek(t); };
+  callbacks.on_scrub = [this](uint32_t t) { Scrub(t); };
+  callbacks.on_volume = [this](double v) { SetVolume(v); };
+  callbacks.on_mute = [this](bool m) { Mute(m); };
+  callbacks.on_open = [this](const std::string& path) {
+    if (on_open_request) on_open_request(path);
+  };
   callbacks.on_close = [this] {
     if (on_window_closed) on_window_closed();
   };
@@ -96,6 +103,7 @@ bool Player::Load(std::string* error) {
 }
 
 Player::~Player() {
+  if (!config_.headless) platform::audio::SetPlaybackPaused(false);
   tick_.Cancel();
   refresh_timer_.Cancel();
   wait_timer_.Cancel();
@@ -109,38 +117,68 @@ Player::~Player() {
   }
 }
 
-bool Player::HandleKey(const platform::ui::KeyEvent& e) {
-  using Key = platform::ui::KeyEvent::Key;
-  constexpr uint32_t kStepMs = 10000;
-  if (e.type != platform::ui::KeyEvent::Type::kDown) return false;
-  const uint32_t now = PlayTime();
-  if (e.key == Key::kCharacter && e.text == " ") {
-    if (state() == State::kPlaying || state() == State::kWaiting) {
-      Pause();
-    } else if (state() == State::kPaused) {
-      Resume();
+void Player::PlayOrPause() {
+  if (state() == State::kPlaying || state() == State::kWaiting) {
+    Pause();
+  } else if (state() == State::kPaused) {
+    Resume();
+  } else {
+    const uint32_t now = PlayTime();
+    Play(now < end_time_ ? now : 0);
+  }
+}
+
+void Player::Seek(uint32_t t) {
+  t = std::min(t, end_time_);
+  // Let go where the last drag's jump already is: nothing to jump again.
+  const bool there = scrubbing_ && !scrub_task_pending_ && t == PlayTime();
+  scrub_task_pending_ = false;
+  const bool resume = scrubbing_ && scrub_resumes_;
+  scrubbing_ = false;
+  if (!there) Jump(t);
+  if (resume) Resume();
+}
+
+void Player::Scrub(uint32_t t) {
+  if (!scrubbing_) {
+    // The sound stops while the picture follows the mouse; the play goes
+    // on from where the bar is let go.
+    scrubbing_ = true;
+    scrub_resumes_ = state() == State::kPlaying || state() == State::kWaiting || state() == State::kEnded;
+    if (state() == State::kEnded) {
+      clock_.Stand(State::kPaused);  // a jump from the end would play
     } else {
-      Play(now < end_time_ ? now : 0);
+      Pause();
     }
-    return true;
   }
-  switch (e.key) {
-    case Key::kLeft:
-      Jump(now > kStepMs ? now - kStepMs : 0);
-      return true;
-    case Key::kRight:
-      Jump(static_cast<uint32_t>(std::min<uint64_t>(end_time_, uint64_t{now} + kStepMs)));
-      return true;
-    case Key::kHome:
-      Jump(0);
-      return true;
-    default:
-      return false;
-  }
+  scrub_to_ = std::min(t, end_time_);
+  // Drags come faster than a jump is drawn: one jump per turn of the loop,
+  // to where the mouse is by then.
+  if (scrub_task_pending_) return;
+  scrub_task_pending_ = true;
+  loop_.PostTask([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired() || !scrub_task_pending_) return;
+    scrub_task_pending_ = false;
+    Jump(scrub_to_);
+  });
+}
+
+void Player::SetVolume(double volume) {
+  volume_ = volume;
+  platform::audio::SetPlaybackVolume(static_cast<float>(volume));
+  window_->ShowVolume(volume_, muted_);
+}
+
+void Player::ShowState() {
+  const bool playing = state() == State::kPlaying || state() == State::kWaiting;
+  window_->ShowPlaying(playing);
+  // The sound server stops asking for sound while nothing plays.
+  if (!config_.headless) platform::audio::SetPlaybackPaused(!playing);
 }
 
 void Player::ShowTime(uint32_t t) {
   window_->ShowTime(t, end_time_);
+  ShowState();
   if (on_time && t / 1000 != shown_second_) {
     shown_second_ = t / 1000;
     on_time(t);
@@ -199,6 +237,7 @@ void Player::Pause() {
   tick_.Cancel();
   wait_timer_.Cancel();
   plugins_->Command(QVX_PFW_CC_CMD_PAUSE, PlayTime());
+  ShowState();
   Settle();
 }
 
@@ -214,10 +253,13 @@ void Player::Stop() {
   wait_timer_.Cancel();
   plugins_->Command(QVX_PFW_CC_CMD_STOP, PlayTime());
   clock_.Stand(0, State::kStopped);
+  ShowState();
 }
 
 void Player::Jump(uint32_t t) {
-  const bool was_running = clock_.running() || state() == State::kWaiting;
+  // In a window a jump from the end plays again from there.
+  const bool was_running = clock_.running() || state() == State::kWaiting ||
+                           (state() == State::kEnded && !config_.headless && t < end_time_);
   requests_->DropPending();
   plugins_->Clear(t);
   for (size_t i = 0; i < plugins_->size(); ++i) {
@@ -259,7 +301,12 @@ void Player::Clear() {
   plugins_->Clear(PlayTime());
 }
 
-void Player::Mute(bool mute) { plugins_->Command(QVX_PFW_CC_CMD_MUTE, mute ? 1 : 0); }
+void Player::Mute(bool mute) {
+  muted_ = mute;
+  plugins_->Command(QVX_PFW_CC_CMD_MUTE, mute ? 1 : 0);
+  platform::audio::SetPlaybackMuted(mute);
+  window_->ShowVolume(volume_, muted_);
+}
 
 void Player::Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code) {
   delivered_any_ = true;
@@ -368,6 +415,7 @@ void Player::TakeSnapshotsUpTo(uint32_t t) {
 void Player::Finish() {
   tick_.Cancel();
   clock_.Stand(State::kEnded);
+  ShowState();
   if (config_.headless) {
     if (on_finished) on_finished();
   } else {

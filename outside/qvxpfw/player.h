@@ -89,6 +89,16 @@ class Player {
   // Clear command to every channel, then those that need it are wired again.
   void Clear();
   void Mute(bool mute);
+  // The control bar's and the keys' commands: play or pause by the state
+  // (after the end, from the start); a jump that plays on after a drag of
+  // the seek bar; a jump while the bar is dragged (one per turn of the
+  // loop; the sound waits for the release); the player's stream volume.
+  void PlayOrPause();
+  void Seek(uint32_t t);
+  void Scrub(uint32_t t);
+  void SetVolume(double volume);
+  double volume() const { return volume_; }
+  bool muted() const { return muted_; }
 
   State state() const { return clock_.state(); }
   uint32_t PlayTime() const { return clock_.Now(); }
@@ -110,6 +120,8 @@ class Player {
   std::function<void(uint32_t channel, const std::string&)> on_plugin_failed;
   // The window's close box.
   std::function<void()> on_window_closed;
+  // A recording chosen in the window's Open panel or dropped on it.
+  std::function<void(const std::string& path)> on_open_request;
   // The play time shown, each time its whole second changes. Headless
   // without it, the clock skips the ticks no timer or record needs.
   std::function<void(uint32_t ms)> on_time;
@@ -131,8 +143,8 @@ class Player {
   void SetTimeEverywhere(uint32_t t);
   void TakeSnapshotsUpTo(uint32_t t);
   void Settle();
-  // Space pauses and resumes, left and right jump 10 s, Home to the start.
-  bool HandleKey(const platform::ui::KeyEvent& e);
+  // The play button's picture and the sound server's cork follow the state.
+  void ShowState();
   void ShowTime(uint32_t t);
   void Finish();
   void Fail(const std::string& why);
@@ -172,6 +184,13 @@ class Player {
   int settle_left_ = 0;
   bool delivered_any_ = false;
   bool play_after_jump_ = false;  // a jump while playing: the play command follows when the clock moves
+  bool scrubbing_ = false;
+  bool scrub_resumes_ = false;
+  bool scrub_task_pending_ = false;
+  uint32_t scrub_to_ = 0;
+  double volume_ = 1;
+  bool muted_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace qvxpfw

@@ -7,9 +7,13 @@
 #include "platform/gfx/context.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/text_measurer.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/file_panel.h"
 #include "platform/ui/key_event.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/mouse_event.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -18,6 +22,7 @@ namespace qvxpfw {
 using platform::gfx::Color;
 using platform::gfx::Point;
 using platform::gfx::Rect;
+using platform::gfx::Size;
 
 std::string FormatPlayTime(uint32_t ms) {
   const uint32_t s = ms / 1000;
@@ -30,15 +35,60 @@ std::string FormatPlayTime(uint32_t ms) {
   return text;
 }
 
+namespace {
+
+const Color kText = Color::FromRgba8(40, 40, 48);
+const Color kStrip = Color::FromRgba8(228, 230, 235);
+const Color kLine = Color::FromRgba8(190, 192, 198);
+const Color kBlue = Color::FromRgba8(40, 100, 220);
+
+platform::gfx::Font UiFont(bool bold = false) {
+  platform::gfx::Font font;
+  font.size = 11;
+  font.bold = bold;
+  return font;
+}
+
+double TextWidth(const std::string& text, const platform::gfx::Font& font) {
+  return platform::gfx::TextMeasurer::Current().Width(text, font);
+}
+
+// text cut at a character boundary, with "…", to fit width.
+std::string Fitted(const std::string& text, const platform::gfx::Font& font, double width) {
+  if (TextWidth(text, font) <= width) return text;
+  static const std::string kEllipsis = "\u2026";
+  std::string cut = text;
+  while (!cut.empty()) {
+    size_t at = cut.size() - 1;
+    while (at > 0 && (static_cast<unsigned char>(cut[at]) & 0xC0) == 0x80) --at;
+    cut.resize(at);
+    if (TextWidth(cut + kEllipsis, font) <= width) return cut + kEllipsis;
+  }
+  return TextWidth(kEllipsis, font) <= width ? kEllipsis : "";
+}
+
+double Fraction(double x, const Rect& track) {
+  return track.size.width <= 0 ? 0.0 : std::clamp((x - track.origin.x) / track.size.width, 0.0, 1.0);
+}
+
+}  // namespace
+
 // A title strip over the plug-in's view; the note (waiting, failed) follows
-// the title in red.
+// the title in red. A title too long for the panel ends in an ellipsis.
 class PlayerWindow::PanelView : public platform::ui::View {
  public:
-  PanelView(std::string title, bool main) : title_(std::move(title)), main_(main) {
-    auto body = std::make_unique<platform::ui::View>();
-    body_ = AddSubview(std::move(body));
+  PanelView(std::string title, const PluginPolicy& policy) : title_(std::move(title)), policy_(policy) {
+    body_ = AddSubview(std::make_unique<platform::ui::View>());
   }
-  bool main() const { return main_; }
+  bool main() const { return policy_.main_area; }
+  double share() const { return policy_.panel_share; }
+  // Whether it takes a place: a main view always; a side panel when its
+  // plug-in put something in it, or when it has a note to show.
+  bool Placed() const {
+    if (policy_.main_area) return true;
+    if (!policy_.panel) return false;
+    return !body_->subviews().empty() || !note_.empty();
+  }
   const std::string& title() const { return title_; }
   const std::string& note() const { return note_; }
   platform::ui::View* body() const { return body_; }
@@ -49,19 +99,18 @@ class PlayerWindow::PanelView : public platform::ui::View {
   }
   void Draw(platform::gfx::Context& context, const Rect&) override {
     const Rect b = bounds();
-    context.SetFillColor(Color::FromRgba8(228, 230, 235));
+    context.SetFillColor(kStrip);
     context.FillRect(Rect(0, 0, b.size.width, kTitleHeight));
-    context.SetFillColor(Color::FromRgba8(190, 192, 198));
+    context.SetFillColor(kLine);
     context.FillRect(Rect(0, kTitleHeight - 1, b.size.width, 1));
     context.FillRect(Rect(b.size.width - 1, 0, 1, b.size.height));
-    platform::gfx::Font font;
-    font.size = 11;
-    font.bold = true;
-    context.DrawText(title_, Point(6, 13), font, Color::FromRgba8(40, 40, 48));
+    const double room = b.size.width - 12;
+    const std::string title = Fitted(title_, UiFont(true), room);
+    context.DrawText(title, Point(6, 13), UiFont(true), kText);
     if (!note_.empty()) {
-      const double after = 6 + platform::gfx::TextMeasurer::Current().Width(title_, font) + 8;
-      font.bold = false;
-      context.DrawText(note_, Point(after, 13), font, Color::FromRgba8(190, 30, 30));
+      const double after = 6 + TextWidth(title, UiFont(true)) + 8;
+      context.DrawText(Fitted(note_, UiFont(), room - after + 6), Point(after, 13), UiFont(),
+                       Color::FromRgba8(190, 30, 30));
     }
   }
 
@@ -75,70 +124,245 @@ class PlayerWindow::PanelView : public platform::ui::View {
 
  private:
   std::string title_;
-  bool main_;
+  PluginPolicy policy_;
   std::string note_;
   platform::ui::View* body_ = nullptr;
 };
 
-// The played part in blue over grey, the times and the status on the
-// right; a click jumps to the time under it.
-class PlayerWindow::SeekBarView : public platform::ui::View {
+// Play/pause, back and forward, the seek track, the times, mute and the
+// volume track, left to right; the status after the volume.
+class PlayerWindow::ControlBarView : public platform::ui::View {
  public:
-  std::function<void(uint32_t)> on_seek;
-  // Redraws when the shown seconds or the played part's whole pixels change,
-  // not on every tick.
+  static constexpr double kButton = 26;
+  static constexpr double kGap = 6;
+  static constexpr double kTimeWidth = 110;
+  static constexpr double kVolumeWidth = 80;
+  static constexpr double kStatusWidth = 180;
+
+  PlayerWindow* owner = nullptr;
+
+  Rect PlayButton() const { return Button(0); }
+  Rect BackButton() const { return Button(1); }
+  Rect ForwardButton() const { return Button(2); }
+  Rect Track() const {
+    const double left = Button(2).max_x() + 2 * kGap;
+    const double right = bounds().size.width - kGap - kStatusWidth - kVolumeWidth - kButton - kTimeWidth - 3 * kGap;
+    return Rect(left, bounds().size.height / 2 - 3, std::max(0.0, right - left), 6);
+  }
+  Rect TimeText() const { return Rect(Track().max_x() + kGap, 0, kTimeWidth, bounds().size.height); }
+  Rect MuteButton() const { return Rect(TimeText().max_x() + kGap, Top(), kButton, kButton); }
+  Rect VolumeTrack() const {
+    return Rect(MuteButton().max_x() + kGap, bounds().size.height / 2 - 2, kVolumeWidth, 4);
+  }
+
   void SetTime(uint32_t now, uint32_t end) {
     if (now == now_ && end == end_) return;
     const bool text_changed = now / 1000 != now_ / 1000 || end != end_;
     const double old_played = PlayedPixels();
     now_ = now;
     end_ = end;
+    if (dragging_) return;  // the knob follows the mouse, not the play
     if (text_changed || PlayedPixels() != old_played) SetNeedsDisplay();
+  }
+  void SetPlaying(bool playing) {
+    if (playing == playing_) return;
+    playing_ = playing;
+    SetNeedsDisplayInRect(PlayButton());
+  }
+  bool playing() const { return playing_; }
+  void SetVolume(double volume, bool muted) {
+    volume_ = volume;
+    muted_ = muted;
+    SetNeedsDisplay();
   }
   void SetStatus(const std::string& s) {
     status_ = s;
     SetNeedsDisplay();
   }
-  // The track: the left part of the bar, the texts to its right.
-  Rect Track() const {
-    const Rect b = bounds();
-    const double w = std::max(0.0, b.size.width - kTextWidth - 2 * kMargin);
-    return Rect(kMargin, b.size.height / 2 - 3, w, 6);
-  }
+
   bool MouseDown(const platform::ui::MouseEvent& e) override {
+    const Point p = ConvertFromWindow(e.location);
+    if (PlayButton().Contains(p)) {
+      if (owner->callbacks_.on_play_pause) owner->callbacks_.on_play_pause();
+      return true;
+    }
+    if (BackButton().Contains(p) || ForwardButton().Contains(p)) {
+      const bool back = BackButton().Contains(p);
+      const uint32_t to = back ? (now_ > kStepMs ? now_ - kStepMs : 0)
+                               : static_cast<uint32_t>(std::min<uint64_t>(end_, uint64_t{now_} + kStepMs));
+      if (owner->callbacks_.on_seek) owner->callbacks_.on_seek(to);
+      return true;
+    }
+    if (MuteButton().Contains(p)) {
+      owner->muted_ = !owner->muted_;
+      SetVolume(owner->volume_, owner->muted_);
+      if (owner->callbacks_.on_mute) owner->callbacks_.on_mute(owner->muted_);
+      return true;
+    }
+    const Rect volume = VolumeTrack();
+    if (p.x >= volume.origin.x - 4 && p.x <= volume.max_x() + 4) {
+      setting_volume_ = true;
+      SetVolumeAt(p.x);
+      return true;
+    }
     const Rect track = Track();
-    if (end_ == 0 || track.size.width <= 0 || e.location.x > track.origin.x + track.size.width + kMargin) {
+    if (end_ == 0 || track.size.width <= 0 || p.x < track.origin.x - kGap || p.x > track.max_x() + kGap) {
       return false;
     }
-    const double f = std::clamp((e.location.x - track.origin.x) / track.size.width, 0.0, 1.0);
-    if (on_seek) on_seek(static_cast<uint32_t>(f * end_ + 0.5));
+    // A press starts a drag; a press and release in place is a click.
+    dragging_ = true;
+    drag_moved_ = false;
+    drag_time_ = TimeAt(p.x);
+    SetNeedsDisplay();
     return true;
   }
+  bool MouseDragged(const platform::ui::MouseEvent& e) override {
+    const Point p = ConvertFromWindow(e.location);
+    if (setting_volume_) {
+      SetVolumeAt(p.x);
+      return true;
+    }
+    if (!dragging_) return false;
+    const uint32_t t = TimeAt(p.x);
+    if (t == drag_time_ && drag_moved_) return true;
+    drag_moved_ = true;
+    drag_time_ = t;
+    SetNeedsDisplay();
+    if (owner->callbacks_.on_scrub) owner->callbacks_.on_scrub(t);
+    return true;
+  }
+  bool MouseUp(const platform::ui::MouseEvent& e) override {
+    if (setting_volume_) {
+      setting_volume_ = false;
+      return true;
+    }
+    if (!dragging_) return false;
+    dragging_ = false;
+    const uint32_t t = TimeAt(ConvertFromWindow(e.location).x);
+    now_ = t;
+    SetNeedsDisplay();
+    if (owner->callbacks_.on_seek) owner->callbacks_.on_seek(t);
+    return true;
+  }
+
   void Draw(platform::gfx::Context& context, const Rect&) override {
     const Rect b = bounds();
     context.SetFillColor(Color::FromRgba8(245, 245, 247));
     context.FillRect(b);
+    context.SetFillColor(kLine);
+    context.FillRect(Rect(0, 0, b.size.width, 1));
+    DrawPlayButton(context);
+    DrawStepButton(context, BackButton(), "-10");
+    DrawStepButton(context, ForwardButton(), "+10");
     const Rect track = Track();
     context.SetFillColor(Color::FromRgba8(200, 200, 200));
     context.FillRect(track);
-    context.SetFillColor(Color::FromRgba8(40, 100, 220));
-    context.FillRect(Rect(track.origin.x, track.origin.y, PlayedPixels(), track.size.height));
-    platform::gfx::Font font;
-    font.size = 11;
-    std::string text = FormatPlayTime(now_) + " / " + FormatPlayTime(end_);
-    if (!status_.empty()) text += "  " + status_;
-    context.DrawText(text, Point(track.origin.x + track.size.width + kMargin, b.size.height / 2 + 4), font,
-                     Color::FromRgba8(40, 40, 48));
+    context.SetFillColor(kBlue);
+    const double played = PlayedPixels();
+    context.FillRect(Rect(track.origin.x, track.origin.y, played, track.size.height));
+    // The knob.
+    context.SetFillColor(kText);
+    context.FillRect(Rect(track.origin.x + played - 2, track.origin.y - 5, 5, track.size.height + 10));
+    const uint32_t shown = dragging_ ? drag_time_ : now_;
+    context.DrawText(FormatPlayTime(shown) + " / " + FormatPlayTime(end_), Point(TimeText().origin.x, b.size.height / 2 + 4),
+                     UiFont(), kText);
+    DrawMute(context);
+    const Rect volume = VolumeTrack();
+    context.SetFillColor(Color::FromRgba8(200, 200, 200));
+    context.FillRect(volume);
+    context.SetFillColor(muted_ ? Color::FromRgba8(150, 150, 150) : kBlue);
+    context.FillRect(Rect(volume.origin.x, volume.origin.y, std::round(volume.size.width * volume_), volume.size.height));
+    if (!status_.empty()) {
+      const double x = volume.max_x() + 2 * kGap;
+      context.DrawText(Fitted(status_, UiFont(), b.size.width - x - kGap), Point(x, b.size.height / 2 + 4), UiFont(),
+                       Color::FromRgba8(190, 30, 30));
+    }
   }
 
  private:
-  static constexpr double kMargin = 8;
-  static constexpr double kTextWidth = 300;
-  double Fraction() const { return end_ == 0 ? 0.0 : std::min(1.0, static_cast<double>(now_) / end_); }
-  double PlayedPixels() const { return std::round(Track().size.width * Fraction()); }
+  double Top() const { return std::floor((bounds().size.height - kButton) / 2); }
+  Rect Button(int i) const { return Rect(kGap + i * (kButton + 2), Top(), kButton, kButton); }
+  uint32_t TimeAt(double x) const { return static_cast<uint32_t>(Fraction(x, Track()) * end_ + 0.5); }
+  double PlayedPixels() const {
+    const uint32_t t = dragging_ ? drag_time_ : now_;
+    const double f = end_ == 0 ? 0.0 : std::min(1.0, static_cast<double>(t) / end_);
+    return std::round(Track().size.width * f);
+  }
+  void SetVolumeAt(double x) {
+    owner->volume_ = Fraction(x, VolumeTrack());
+    SetVolume(owner->volume_, owner->muted_);
+    if (owner->callbacks_.on_volume) owner->callbacks_.on_volume(owner->volume_);
+  }
+  void DrawFace(platform::gfx::Context& context, const Rect& r) {
+    context.SetFillColor(Color::FromRgba8(232, 233, 238));
+    context.FillRect(r);
+    context.SetStrokeColor(kLine);
+    context.SetLineWidth(1);
+    context.StrokeRect(r.Inset(0.5, 0.5));
+  }
+  void DrawPlayButton(platform::gfx::Context& context) {
+    const Rect r = PlayButton();
+    DrawFace(context, r);
+    context.SetFillColor(kText);
+    const double cx = r.origin.x + r.size.width / 2, cy = r.origin.y + r.size.height / 2;
+    if (playing_) {
+      // What a click does: pause.
+      context.FillRect(Rect(cx - 5, cy - 6, 4, 12));
+      context.FillRect(Rect(cx + 1, cy - 6, 4, 12));
+    } else {
+      context.BeginPath();
+      context.MoveTo(Point(cx - 4, cy - 7));
+      context.LineTo(Point(cx + 6, cy));
+      context.LineTo(Point(cx - 4, cy + 7));
+      context.ClosePath();
+      context.FillPath();
+    }
+  }
+  void DrawStepButton(platform::gfx::Context& context, const Rect& r, const std::string& label) {
+    DrawFace(context, r);
+    const double w = TextWidth(label, UiFont());
+    context.DrawText(label, Point(r.origin.x + (r.size.width - w) / 2, r.origin.y + r.size.height / 2 + 4), UiFont(),
+                     kText);
+  }
+  void DrawMute(platform::gfx::Context& context) {
+    const Rect r = MuteButton();
+    DrawFace(context, r);
+    const double x = r.origin.x + 6, cy = r.origin.y + r.size.height / 2;
+    context.SetFillColor(kText);
+    context.FillRect(Rect(x, cy - 3, 4, 6));
+    context.BeginPath();
+    context.MoveTo(Point(x + 4, cy - 3));
+    context.LineTo(Point(x + 9, cy - 7));
+    context.LineTo(Point(x + 9, cy + 7));
+    context.LineTo(Point(x + 4, cy + 3));
+    context.ClosePath();
+    context.FillPath();
+    context.SetStrokeColor(muted_ ? Color::FromRgba8(190, 30, 30) : kText);
+    context.SetLineWidth(1.5);
+    context.BeginPath();
+    if (muted_) {
+      context.MoveTo(Point(x + 11, cy - 4));
+      context.LineTo(Point(x + 17, cy + 4));
+      context.MoveTo(Point(x + 17, cy - 4));
+      context.LineTo(Point(x + 11, cy + 4));
+    } else {
+      context.MoveTo(Point(x + 12, cy - 4));
+      context.LineTo(Point(x + 14, cy));
+      context.LineTo(Point(x + 12, cy + 4));
+    }
+    context.StrokePath();
+  }
+
   uint32_t now_ = 0;
   uint32_t end_ = 0;
+  bool playing_ = false;
+  double volume_ = 1;
+  bool muted_ = false;
   std::string status_;
+  bool dragging_ = false;
+  bool drag_moved_ = false;
+  uint32_t drag_time_ = 0;
+  bool setting_volume_ = false;
 };
 
 namespace {
@@ -154,16 +378,114 @@ bool OfferKey(platform::ui::View* view, const platform::ui::KeyEvent& e) {
 
 }  // namespace
 
-// Lays out the panels and the seek bar, again whenever its size changes,
-// and takes the play keys no channel view handled.
+// The bar between the main area and the side column; dragging it moves the
+// split.
+class PlayerWindow::DividerView : public platform::ui::View {
+ public:
+  std::function<void(double x)> on_drag;  // root coordinates
+  bool MouseDown(const platform::ui::MouseEvent&) override { return true; }
+  bool MouseDragged(const platform::ui::MouseEvent& e) override {
+    if (on_drag) on_drag(superview()->ConvertFromWindow(e.location).x);
+    return true;
+  }
+  bool MouseUp(const platform::ui::MouseEvent&) override { return true; }
+  void Draw(platform::gfx::Context& context, const Rect&) override {
+    const Rect b = bounds();
+    context.SetFillColor(kStrip);
+    context.FillRect(b);
+    context.SetFillColor(kLine);
+    context.FillRect(Rect(0, 0, 1, b.size.height));
+    context.FillRect(Rect(b.size.width - 1, 0, 1, b.size.height));
+    for (int i = -1; i <= 1; ++i) context.FillRect(Rect(b.size.width / 2 - 1, b.size.height / 2 + i * 6 - 1, 2, 2));
+  }
+};
+
+// "File" along the top; a click pops up its menu.
+class PlayerWindow::MenuStripView : public platform::ui::View {
+ public:
+  std::function<void()> on_open;
+  Rect FileItem() const { return Rect(4, 0, TextWidth("File", UiFont()) + 16, bounds().size.height); }
+  bool MouseDown(const platform::ui::MouseEvent& e) override {
+    if (!FileItem().Contains(ConvertFromWindow(e.location))) return false;
+    platform::ui::Menu menu;
+    menu.AddItem("Open\u2026    Ctrl+O");
+    const Rect item = ConvertRectToWindow(FileItem());
+    if (menu.PopUp(window(), Point(item.origin.x, item.max_y())) == 0 && on_open) on_open();
+    return true;
+  }
+  void Draw(platform::gfx::Context& context, const Rect&) override {
+    const Rect b = bounds();
+    context.SetFillColor(Color::FromRgba8(250, 250, 251));
+    context.FillRect(b);
+    context.SetFillColor(kLine);
+    context.FillRect(Rect(0, b.size.height - 1, b.size.width, 1));
+    context.DrawText("File", Point(FileItem().origin.x + 8, 14), UiFont(), kText);
+  }
+};
+
+// What an empty window shows: where to open or drop a recording.
+class PlayerWindow::StartView : public platform::ui::View {
+ public:
+  explicit StartView(std::function<void()> open) {
+    auto button = std::make_unique<platform::ui::Button>(Rect(0, 0, 160, 32), "Open a recording\u2026");
+    button->action = [open = std::move(open)](platform::ui::Control&) {
+      if (open) open();
+    };
+    button_ = static_cast<platform::ui::Button*>(AddSubview(std::move(button)));
+  }
+  platform::ui::Button* button() const { return button_; }
+  std::string status;  // why the last recording chosen did not play
+  void Draw(platform::gfx::Context& context, const Rect&) override {
+    const Rect b = bounds();
+    context.SetFillColor(Color::FromRgba8(238, 240, 244));
+    context.FillRect(b);
+    // The drop target's dashed frame.
+    const Rect target = b.Inset(24, 24);
+    context.SetStrokeColor(Color::FromRgba8(150, 155, 165));
+    context.SetLineWidth(2);
+    static constexpr double kDash[] = {8, 6};
+    context.SetLineDash(kDash, 0);
+    context.StrokeRect(target);
+    context.SetLineDash({}, 0);
+    const std::string hint = "or drop a recording (.qvxrec) here";
+    const double y = button_->frame().max_y() + 24;
+    context.DrawText(hint, Point(b.size.width / 2 - TextWidth(hint, UiFont()) / 2, y), UiFont(), kText);
+    if (!status.empty()) {
+      const std::string shown = Fitted(status, UiFont(), target.size.width - 16);
+      context.DrawText(shown, Point(b.size.width / 2 - TextWidth(shown, UiFont()) / 2, y + 24), UiFont(),
+                       Color::FromRgba8(190, 30, 30));
+    }
+  }
+
+ protected:
+  void FrameChanged(const Rect&) override {
+    const Rect b = bounds();
+    button_->SetFrame(Rect(std::round(b.size.width / 2 - 80), std::round(b.size.height / 2 - 32), 160, 32));
+  }
+
+ private:
+  platform::ui::Button* button_ = nullptr;
+};
+
+// Lays out the strips, the areas and the panels, again whenever its size
+// changes, and takes the keys no channel view handled.
 class PlayerWindow::RootView : public platform::ui::View {
  public:
-  std::function<bool(const platform::ui::KeyEvent&)> on_key;
-  SeekBarView* bar = nullptr;
+  PlayerWindow* owner = nullptr;
+  MenuStripView* menu = nullptr;
+  ControlBarView* bar = nullptr;
+  DividerView* divider = nullptr;
+  platform::ui::View* main_area = nullptr;
+  platform::ui::ScrollView* side = nullptr;
+  platform::ui::View* side_content = nullptr;
+  StartView* start = nullptr;
   std::vector<PanelView*> panels;
+  std::vector<bool> placed;  // as last laid out
+  std::optional<double> side_width;
+
   bool AcceptsFirstResponder() const override { return true; }
   bool KeyDown(const platform::ui::KeyEvent& e) override {
-    if (on_key && on_key(e)) return true;
+    if (owner->HandleKey(e)) return true;
     // A shortcut the player does not take is offered to the main panel's
     // views (the shared document's print and save), wherever the focus.
     if ((e.modifiers & platform::ui::kShortcut) == 0) return false;
@@ -173,90 +495,272 @@ class PlayerWindow::RootView : public platform::ui::View {
   }
   void Layout() {
     const Rect b = bounds();
-    const double h = std::max(0.0, b.size.height - kSeekBarHeight);
-    if (bar != nullptr) bar->SetFrame(Rect(0, h, b.size.width, kSeekBarHeight));
-    std::vector<bool> main;
-    for (PanelView* p : panels) main.push_back(p->main());
-    const std::vector<Rect> frames = LayOut(main, b.size);
-    for (size_t i = 0; i < panels.size(); ++i) panels[i]->SetFrame(frames[i]);
+    const bool full = owner->full_screen_;
+    menu->SetHidden(full);
+    // Nothing to play: no controls.
+    bar->SetHidden(full || panels.empty());
+    const double top = full ? 0 : kMenuBarHeight;
+    const double bottom = full || panels.empty() ? 0 : kControlBarHeight;
+    menu->SetFrame(Rect(0, 0, b.size.width, kMenuBarHeight));
+    bar->SetFrame(Rect(0, std::max(top, b.size.height - bottom), b.size.width, kControlBarHeight));
+    const Rect area(0, top, b.size.width, std::max(0.0, b.size.height - top - bottom));
+    start->SetHidden(!panels.empty());
+    start->SetFrame(area);
+
+    std::vector<Slot> slots;
+    placed.clear();
+    for (PanelView* p : panels) {
+      placed.push_back(p->Placed());
+      slots.push_back({p->main(), p->Placed() ? p->share() : 0.0});
+    }
+    const PlayerWindow::Layout l = LayOut(slots, area.size, side_width, full);
+    main_area->SetFrame(l.main_area.Offset(0, top));
+    divider->SetHidden(l.divider.IsEmpty());
+    divider->SetFrame(l.divider.Offset(0, top));
+    side->SetHidden(l.side.IsEmpty());
+    side->SetFrame(l.side.Offset(0, top));
+    const bool scrolls = l.side_content_height > l.side.size.height + 0.5;
+    side->SetHasVerticalScroller(scrolls);
+    side_content->SetFrame(Rect(0, 0, side->content_size().width, std::max(l.side_content_height, l.side.size.height)));
+    // Side panels give the scroller its width when it shows.
+    const double k = l.side.size.width > 0 ? side->content_size().width / l.side.size.width : 1;
+    for (size_t i = 0; i < panels.size(); ++i) {
+      PanelView* p = panels[i];
+      if (!placed[i]) {
+        p->SetHidden(true);
+        continue;
+      }
+      p->SetHidden(false);
+      Rect r = l.panels[i];
+      if (!p->main()) r = Rect(r.origin.x * k, r.origin.y, r.size.width * k, r.size.height);
+      p->SetFrame(r);
+    }
+    side->ReflectScrolledClipView();
+  }
+  void RelayoutIfPlacesChanged() {
+    for (size_t i = 0; i < panels.size(); ++i) {
+      if (i >= placed.size() || placed[i] != panels[i]->Placed()) {
+        Layout();
+        return;
+      }
+    }
   }
 
  protected:
   void FrameChanged(const Rect&) override { Layout(); }
 };
 
-std::vector<Rect> PlayerWindow::LayOut(const std::vector<bool>& main, platform::gfx::Size size) {
+PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size size, std::optional<double> side_width,
+                                          bool full_screen) {
+  Layout out;
+  out.panels.resize(slots.size());
   const double w = size.width;
-  const double h = std::max(0.0, size.height - kSeekBarHeight);
+  const double h = std::max(0.0, size.height);
   std::vector<size_t> mains, sides;
-  for (size_t i = 0; i < main.size(); ++i) (main[i] ? mains : sides).push_back(i);
-  std::vector<Rect> out(main.size());
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].main) {
+      mains.push_back(i);
+    } else if (slots[i].share > 0) {
+      sides.push_back(i);
+    }
+  }
   // Side by side in the area, equal widths.
   auto columns = [&](const std::vector<size_t>& which, const Rect& area) {
     const double each = area.size.width / static_cast<double>(which.size());
     for (size_t k = 0; k < which.size(); ++k) {
-      out[which[k]] = Rect(area.origin.x + each * static_cast<double>(k), area.origin.y, each, area.size.height);
+      out.panels[which[k]] = Rect(area.origin.x + each * static_cast<double>(k), area.origin.y, each, area.size.height);
     }
   };
-  if (sides.empty() && mains.empty()) return out;
+  if (full_screen && !mains.empty()) {
+    out.main_area = Rect(0, 0, w, h);
+    columns(mains, Rect(0, 0, w, h));
+    return out;
+  }
+  if (sides.empty()) {
+    out.main_area = Rect(0, 0, w, h);
+    if (!mains.empty()) columns(mains, out.main_area);
+    return out;
+  }
   if (mains.empty()) {
-    // As few rows as keep every panel wide enough (one at the least).
+    // As few rows as keep every panel wide enough (one at the least); the
+    // panels sit in the side column, which then spans the window.
+    out.side = Rect(0, 0, w, h);
     size_t rows = 1;
     const size_t n = sides.size();
     while (rows < n && w / static_cast<double>((n + rows - 1) / rows) < kMinPanelWidth) ++rows;
     const size_t cols = (n + rows - 1) / rows;
-    const double row_h = h / static_cast<double>(rows);
+    const double row_h = std::max(kMinPanelHeight, h / static_cast<double>(rows));
     for (size_t r = 0; r * cols < n; ++r) {
       const std::vector<size_t> row(sides.begin() + static_cast<ptrdiff_t>(r * cols),
                                     sides.begin() + static_cast<ptrdiff_t>(std::min(n, (r + 1) * cols)));
       columns(row, Rect(0, row_h * static_cast<double>(r), w, row_h));
     }
+    out.side_content_height = row_h * static_cast<double>(rows);
     return out;
   }
-  const double side_w = sides.empty() ? 0.0 : std::floor(w * kSideColumnShare);
-  columns(mains, Rect(0, 0, w - side_w, h));
-  // The side column: equal heights, one panel under another.
-  const double each = sides.empty() ? 0.0 : h / static_cast<double>(sides.size());
-  for (size_t k = 0; k < sides.size(); ++k) out[sides[k]] = Rect(w - side_w, each * static_cast<double>(k), side_w, each);
+  // The split: the divider where it was put, kept so both sides stay usable.
+  double side_w = side_width.value_or(std::floor(w * kSideColumnShare));
+  side_w = std::min(side_w, w - kMinMainWidth - kDividerWidth);
+  side_w = std::floor(std::max(side_w, std::min(kMinSideWidth, w / 2)));
+  const double main_w = std::max(0.0, w - side_w - kDividerWidth);
+  out.main_area = Rect(0, 0, main_w, h);
+  columns(mains, out.main_area);
+  out.divider = Rect(main_w, 0, kDividerWidth, h);
+  out.side = Rect(main_w + kDividerWidth, 0, side_w, h);
+  // The column: heights by share, none below the minimum; what the
+  // minimums take is taken from the others' shares.
+  double total = 0;
+  for (size_t i : sides) total += slots[i].share;
+  std::vector<double> heights(sides.size());
+  std::vector<bool> fixed(sides.size(), false);
+  double free_h = h, free_share = total;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t k = 0; k < sides.size(); ++k) {
+      if (fixed[k]) continue;
+      const double want = free_share > 0 ? free_h * slots[sides[k]].share / free_share : 0;
+      if (want < kMinPanelHeight) {
+        fixed[k] = true;
+        heights[k] = kMinPanelHeight;
+        free_h = std::max(0.0, free_h - kMinPanelHeight);
+        free_share -= slots[sides[k]].share;
+        changed = true;
+      }
+    }
+  }
+  for (size_t k = 0; k < sides.size(); ++k) {
+    if (!fixed[k]) heights[k] = free_share > 0 ? free_h * slots[sides[k]].share / free_share : 0;
+  }
+  double y = 0;
+  for (size_t k = 0; k < sides.size(); ++k) {
+    const double top = std::round(y);
+    y += heights[k];
+    out.panels[sides[k]] = Rect(0, top, side_w, std::round(y) - top);
+  }
+  out.side_content_height = std::round(y);
   return out;
 }
 
-PlayerWindow::PlayerWindow(platform::ui::WindowBackendKind backend, platform::gfx::Size size, Callbacks callbacks) {
+std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& policies, Size window) {
+  std::vector<Slot> slots;
+  for (const PluginPolicy& p : policies) slots.push_back({p.main_area, p.main_area || p.panel ? p.panel_share : 0.0});
+  const Size area(window.width, std::max(0.0, window.height - kMenuBarHeight - kControlBarHeight));
+  const Layout l = LayOut(slots, area, std::nullopt, false);
+  std::vector<Rect> out;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const Rect& r = l.panels[i];
+    if (r.IsEmpty()) {
+      out.emplace_back();
+    } else if (slots[i].main) {
+      out.push_back(r.Offset(l.main_area.origin.x, kMenuBarHeight + l.main_area.origin.y));
+    } else {
+      out.push_back(r.Offset(l.side.origin.x, kMenuBarHeight + l.side.origin.y));
+    }
+  }
+  return out;
+}
+
+PlayerWindow::PlayerWindow(platform::ui::WindowBackendKind backend, Size size, Callbacks callbacks)
+    : callbacks_(std::move(callbacks)) {
   window_ = platform::ui::Window::CreateWithBackend(backend, size, "qvxplayer");
-  window_->on_close_request = [close = std::move(callbacks.on_close)] {
-    if (close) close();
+  window_->on_close_request = [this] {
+    if (callbacks_.on_close) callbacks_.on_close();
+  };
+  window_->on_files_dropped = [this](const std::vector<std::string>& paths) {
+    if (callbacks_.on_open) callbacks_.on_open(paths.front());
+  };
+  // A double click on the main area, before the views there see it: the
+  // document view takes every click of its own.
+  window_->mouse_monitor = [this](const platform::ui::MouseEvent& e) {
+    if (e.type != platform::ui::MouseEvent::Type::kDown || e.click_count != 2 ||
+        e.button != platform::ui::MouseEvent::Button::kPrimary || root_->panels.empty()) {
+      return false;
+    }
+    const Rect area = root_->main_area->ConvertRectToWindow(root_->main_area->bounds());
+    if (root_->main_area->IsHidden() || area.IsEmpty() || !area.Contains(e.location)) return false;
+    bool any_main = false;
+    for (PanelView* p : root_->panels) any_main |= p->main();
+    if (!any_main) return false;
+    SetFullScreen(!full_screen_);
+    return true;
   };
   auto root = std::make_unique<RootView>();
-  root->on_key = std::move(callbacks.on_key);
-  auto bar = std::make_unique<SeekBarView>();
-  bar->on_seek = std::move(callbacks.on_seek);
-  root->bar = static_cast<SeekBarView*>(root->AddSubview(std::move(bar)));
+  root->owner = this;
+  root->main_area = root->AddSubview(std::make_unique<platform::ui::View>());
+  auto divider = std::make_unique<DividerView>();
+  divider->on_drag = [this](double x) {
+    const double w = root_->bounds().size.width;
+    root_->side_width = w - x - kDividerWidth / 2;
+    root_->Layout();
+    root_->SetNeedsDisplay();
+  };
+  root->divider = static_cast<DividerView*>(root->AddSubview(std::move(divider)));
+  auto side = std::make_unique<platform::ui::ScrollView>();
+  side->SetHasHorizontalScroller(false);
+  auto content = std::make_unique<platform::ui::View>();
+  root->side_content = content.get();
+  side->SetDocumentView(content.release());
+  root->side = static_cast<platform::ui::ScrollView*>(root->AddSubview(std::move(side)));
+  // The scroll view borrows its document view; the root keeps it alive.
+  side_content_owner_.reset(root->side_content);
+  root->start = static_cast<StartView*>(root->AddSubview(std::make_unique<StartView>([this] { RunOpenPanel(); })));
+  auto menu = std::make_unique<MenuStripView>();
+  menu->on_open = [this] { RunOpenPanel(); };
+  root->menu = static_cast<MenuStripView*>(root->AddSubview(std::move(menu)));
+  auto bar = std::make_unique<ControlBarView>();
+  bar->owner = this;
+  root->bar = static_cast<ControlBarView*>(root->AddSubview(std::move(bar)));
   root->SetAutoresizingMask(platform::ui::View::kFillSuperview);
   root_ = static_cast<RootView*>(window_->content_view().AddSubview(std::move(root)));
   root_->SetFrame(Rect(0, 0, size.width, size.height));
 }
 
-PlayerWindow::~PlayerWindow() = default;
+PlayerWindow::~PlayerWindow() {
+  // The plug-ins' views leave the tree with their panels; the column's
+  // content goes after the scroll view that shows it.
+  window_.reset();
+  side_content_owner_.reset();
+}
 
 platform::ui::View* PlayerWindow::AddChannel(const PluginPolicy& policy, const std::string& bundle) {
-  auto panel = std::make_unique<PanelView>(policy.title[0] != '\0' ? policy.title : bundle, policy.main_area);
-  PanelView* p = static_cast<PanelView*>(root_->AddSubview(std::move(panel)));
+  auto panel = std::make_unique<PanelView>(policy.title[0] != '\0' ? policy.title : bundle, policy);
+  platform::ui::View* parent = policy.main_area ? root_->main_area : root_->side_content;
+  PanelView* p = static_cast<PanelView*>(parent->AddSubview(std::move(panel)));
   root_->panels.push_back(p);
   root_->Layout();
   return p->body();
 }
 
 void PlayerWindow::SetChannelNote(size_t index, const std::string& note) {
-  if (index < root_->panels.size()) root_->panels[index]->SetNote(note);
+  if (index >= root_->panels.size()) return;
+  root_->panels[index]->SetNote(note);
+  root_->RelayoutIfPlacesChanged();
 }
 
 void PlayerWindow::SetStatus(const std::string& status) {
   if (status == status_) return;
   status_ = status;
   root_->bar->SetStatus(status);
+  root_->start->status = status;
+  root_->start->SetNeedsDisplay();
 }
 
-void PlayerWindow::ShowTime(uint32_t now_ms, uint32_t end_ms) { root_->bar->SetTime(now_ms, end_ms); }
+void PlayerWindow::ShowTime(uint32_t now_ms, uint32_t end_ms) {
+  now_ms_ = now_ms;
+  end_ms_ = end_ms;
+  root_->bar->SetTime(now_ms, end_ms);
+  root_->RelayoutIfPlacesChanged();
+}
+
+void PlayerWindow::ShowPlaying(bool playing) { root_->bar->SetPlaying(playing); }
+
+void PlayerWindow::ShowVolume(double volume, bool muted) {
+  volume_ = std::clamp(volume, 0.0, 1.0);
+  muted_ = muted;
+  root_->bar->SetVolume(volume_, muted_);
+}
+
+void PlayerWindow::SetTitle(const std::string& title) { window_->SetTitle(title); }
 
 void PlayerWindow::Show() {
   window_->MakeFirstResponder(root_);
@@ -266,6 +770,84 @@ void PlayerWindow::Show() {
 bool PlayerWindow::SavePng(const std::string& path) {
   window_->DisplayIfNeeded();
   return window_->SavePng(path);
+}
+
+void PlayerWindow::SetFullScreen(bool on) {
+  if (on == full_screen_) return;
+  full_screen_ = on;
+  window_->SetFullScreen(on);
+  root_->Layout();
+  root_->SetNeedsDisplay();
+}
+
+void PlayerWindow::RunOpenPanel() {
+  platform::ui::OpenPanelSpec spec;
+  spec.title = "Open a recording";
+  for (const char* ext : kRecordingExtensions) spec.allowedTypes.emplace_back(ext);
+  const std::optional<platform::ui::FilePanelAnswer> answer = platform::ui::RunOpenPanel(spec);
+  if (!answer || answer->paths.empty()) return;
+  if (callbacks_.on_open) callbacks_.on_open(answer->paths.front());
+}
+
+void PlayerWindow::StepVolume(double delta) {
+  volume_ = std::clamp(std::round((volume_ + delta) * 10) / 10, 0.0, 1.0);
+  root_->bar->SetVolume(volume_, muted_);
+  if (callbacks_.on_volume) callbacks_.on_volume(volume_);
+}
+
+bool PlayerWindow::HandleKey(const platform::ui::KeyEvent& e) {
+  using Key = platform::ui::KeyEvent::Key;
+  if (e.type != platform::ui::KeyEvent::Type::kDown) return false;
+  const bool plain = (e.modifiers & (platform::ui::kControl | platform::ui::kAlt | platform::ui::kSuper)) == 0;
+  if (e.key == Key::kFunction && e.function == 11) {
+    SetFullScreen(!full_screen_);
+    return true;
+  }
+  if (e.key == Key::kEscape && full_screen_) {
+    SetFullScreen(false);
+    return true;
+  }
+  if (e.key == Key::kCharacter && (e.modifiers & platform::ui::kControl) && (e.text == "o" || e.text == "O")) {
+    RunOpenPanel();
+    return true;
+  }
+  if (!root_->panels.empty() && plain) {
+    auto seek = [this](uint32_t t) {
+      if (callbacks_.on_seek) callbacks_.on_seek(t);
+      return true;
+    };
+    switch (e.key) {
+      case Key::kCharacter:
+        if (e.text == " ") {
+          if (callbacks_.on_play_pause) callbacks_.on_play_pause();
+          return true;
+        }
+        if (e.text == "m" || e.text == "M") {
+          muted_ = !muted_;
+          root_->bar->SetVolume(volume_, muted_);
+          if (callbacks_.on_mute) callbacks_.on_mute(muted_);
+          return true;
+        }
+        break;
+      case Key::kLeft:
+        return seek(now_ms_ > kStepMs ? now_ms_ - kStepMs : 0);
+      case Key::kRight:
+        return seek(static_cast<uint32_t>(std::min<uint64_t>(end_ms_, uint64_t{now_ms_} + kStepMs)));
+      case Key::kHome:
+        return seek(0);
+      case Key::kEnd:
+        return seek(end_ms_);
+      case Key::kUp:
+        StepVolume(kVolumeStep);
+        return true;
+      case Key::kDown:
+        StepVolume(-kVolumeStep);
+        return true;
+      default:
+        break;
+    }
+  }
+  return callbacks_.on_key && callbacks_.on_key(e);
 }
 
 platform::ui::View* PlayerWindow::channel_view(size_t index) const {
@@ -286,8 +868,23 @@ platform::ui::View* PlayerWindow::channel_panel(size_t index) const {
   return index < root_->panels.size() ? root_->panels[index] : nullptr;
 }
 
-platform::ui::View* PlayerWindow::seek_bar() const { return root_->bar; }
+platform::ui::View* PlayerWindow::control_bar() const { return root_->bar; }
+platform::ui::View* PlayerWindow::divider() const { return root_->divider; }
+platform::ui::View* PlayerWindow::main_area() const { return root_->main_area; }
+platform::ui::View* PlayerWindow::side_column() const { return root_->side; }
 
 Rect PlayerWindow::SeekTrackInWindow() const { return root_->bar->ConvertRectToWindow(root_->bar->Track()); }
+Rect PlayerWindow::PlayButtonInWindow() const { return root_->bar->ConvertRectToWindow(root_->bar->PlayButton()); }
+Rect PlayerWindow::BackButtonInWindow() const { return root_->bar->ConvertRectToWindow(root_->bar->BackButton()); }
+Rect PlayerWindow::ForwardButtonInWindow() const {
+  return root_->bar->ConvertRectToWindow(root_->bar->ForwardButton());
+}
+Rect PlayerWindow::MuteButtonInWindow() const { return root_->bar->ConvertRectToWindow(root_->bar->MuteButton()); }
+Rect PlayerWindow::VolumeTrackInWindow() const { return root_->bar->ConvertRectToWindow(root_->bar->VolumeTrack()); }
+Rect PlayerWindow::OpenButtonInWindow() const {
+  return root_->start->button()->ConvertRectToWindow(root_->start->button()->bounds());
+}
+Rect PlayerWindow::FileMenuInWindow() const { return root_->menu->ConvertRectToWindow(root_->menu->FileItem()); }
+bool PlayerWindow::shows_pause() const { return root_->bar->playing(); }
 
 }  // namespace qvxpfw

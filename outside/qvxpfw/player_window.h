@@ -1,16 +1,32 @@
-// The window of one play. The views of the document, share and video
-// plug-ins take the main area; every other channel sits in a titled panel
-// of a side column (with no main view the panels fill the window in as few
-// rows as keep each at least kMinPanelWidth wide). A seek bar along the bottom shows the current and total
-// time and jumps where it is clicked; a status line says when the play
-// waits for data or a plug-in failed. The layout follows every resize, and
-// a headless snapshot is the same layout at the configured size.
-// Main thread only.
+// The window of one play. A menu strip along the top (File: Open), the
+// control bar along the bottom, and between them the main area and the
+// side column, split by a divider the user can drag.
+//
+// The views of the document, share and video plug-ins take the main area,
+// side by side; every other channel sits in a titled panel of the side
+// column, one under another, each as tall as its share of the column and
+// never less than kMinPanelHeight (the column scrolls when they do not fit).
+// A channel whose plug-in put nothing in its view takes no panel; so does
+// one whose policy says it has none. With no main view the panels fill the
+// window in as few rows as keep each at least kMinPanelWidth wide.
+//
+// The control bar: play/pause (its picture shows what a click does), back
+// and forward 10 s, the seek bar (a click jumps; a drag scrubs, the play
+// position set on release), the time and the length, mute and volume, and
+// the status (waiting for data). Keys: Space, Left/Right 10 s, Home, End,
+// Up/Down volume, M mute, F11 full screen (Escape leaves it), Ctrl+O open;
+// a double click on the main area toggles full screen too, which shows the
+// main area alone over the whole screen.
+//
+// With no channel at all the window invites a recording: an Open button and
+// a drop target. The layout follows every resize at once; a headless
+// snapshot is the same layout at the configured size. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,20 +43,57 @@ class Window;
 
 namespace qvxpfw {
 
+// The file types the Open panel offers.
+inline constexpr const char* kRecordingExtensions[] = {"qvxrec"};
+
 class PlayerWindow {
  public:
-  static constexpr double kSeekBarHeight = 22;
+  static constexpr double kMenuBarHeight = 20;
+  static constexpr double kControlBarHeight = 34;
   static constexpr double kTitleHeight = 18;
   static constexpr double kSideColumnShare = 0.3;
+  static constexpr double kMinSideWidth = 180;
+  static constexpr double kMinMainWidth = 320;
+  static constexpr double kDividerWidth = 6;
+  static constexpr double kMinPanelHeight = 80;
   static constexpr double kMinPanelWidth = 300;
+  static constexpr uint32_t kStepMs = 10000;
+  static constexpr double kVolumeStep = 0.1;
 
-  // Where each channel's panel goes in a window of that size, in channel
-  // order; main[i] says whether channel i's view takes the main area.
-  static std::vector<platform::gfx::Rect> LayOut(const std::vector<bool>& main, platform::gfx::Size size);
+  // One channel's place in the layout.
+  struct Slot {
+    bool main = false;
+    double share = 1;  // of the side column's height
+  };
+  struct Layout {
+    platform::gfx::Rect main_area;  // root coordinates
+    platform::gfx::Rect divider;    // empty without a side column
+    platform::gfx::Rect side;       // the side column's frame
+    double side_content_height = 0;
+    // Per slot: main panels in root coordinates, side panels in the
+    // column's content coordinates.
+    std::vector<platform::gfx::Rect> panels;
+  };
+  // The layout of the area between the menu strip and the control bar (or
+  // the whole size in full screen). side_width: where the divider was put
+  // (clamped); none: kSideColumnShare of the width.
+  static Layout LayOut(const std::vector<Slot>& slots, platform::gfx::Size size, std::optional<double> side_width,
+                       bool full_screen);
+
+  // Each channel's panel in window coordinates in a window of that size, as
+  // a play lays them out before any scroll or drag (for those who measure
+  // snapshots); empty for a channel that takes no place.
+  static std::vector<platform::gfx::Rect> PanelsInWindow(const std::vector<PluginPolicy>& policies,
+                                                         platform::gfx::Size window);
 
   struct Callbacks {
-    std::function<bool(const platform::ui::KeyEvent&)> on_key;  // keys no channel took
-    std::function<void(uint32_t ms)> on_seek;                    // a click on the seek bar
+    std::function<bool(const platform::ui::KeyEvent&)> on_key;  // keys neither a channel nor the window took
+    std::function<void()> on_play_pause;
+    std::function<void(uint32_t ms)> on_seek;   // a click, a step, a key, the end of a drag
+    std::function<void(uint32_t ms)> on_scrub;  // the seek bar dragged there
+    std::function<void(double volume)> on_volume;  // 0..1
+    std::function<void(bool muted)> on_mute;
+    std::function<void(const std::string& path)> on_open;  // chosen in the Open panel or dropped
     std::function<void()> on_close;
   };
 
@@ -54,36 +107,72 @@ class PlayerWindow {
   // Shown after the panel's title, e.g. "waiting for data" or "failed".
   void SetChannelNote(size_t index, const std::string& note);
   void SetStatus(const std::string& status);
+  // Also lays the panels out again when a plug-in filled or emptied its view.
   void ShowTime(uint32_t now_ms, uint32_t end_ms);
+  void ShowPlaying(bool playing);
+  void ShowVolume(double volume, bool muted);
+  // The recording's name in the title bar.
+  void SetTitle(const std::string& title);
   void Show();
   bool SavePng(const std::string& path);
+
+  // Full screen: the main area alone, over the whole window.
+  void SetFullScreen(bool on);
+  bool full_screen() const { return full_screen_; }
+  // The Open panel, filtered to recordings; a chosen file goes to on_open.
+  void RunOpenPanel();
 
   platform::ui::Window& window() { return *window_; }
   // The view a channel's plug-in lives in, in channel order.
   platform::ui::View* channel_view(size_t index) const;
   const std::string& channel_title(size_t index) const;
   const std::string& channel_note(size_t index) const;
-  // The panel (title and body) around it.
+  // The panel (title and body) around it; hidden while it takes no place.
   platform::ui::View* channel_panel(size_t index) const;
-  platform::ui::View* seek_bar() const;
+  platform::ui::View* control_bar() const;
+  platform::ui::View* divider() const;
+  platform::ui::View* main_area() const;
+  platform::ui::View* side_column() const;
   // The seek bar's track in window coordinates: a click at x jumps to
   // (x - left) / width of the play.
   platform::gfx::Rect SeekTrackInWindow() const;
+  // The play/pause button, the step buttons and mute in window coordinates.
+  platform::gfx::Rect PlayButtonInWindow() const;
+  platform::gfx::Rect BackButtonInWindow() const;
+  platform::gfx::Rect ForwardButtonInWindow() const;
+  platform::gfx::Rect MuteButtonInWindow() const;
+  platform::gfx::Rect VolumeTrackInWindow() const;
+  platform::gfx::Rect OpenButtonInWindow() const;
+  platform::gfx::Rect FileMenuInWindow() const;
+  // What the play button shows: the pause picture while playing.
+  bool shows_pause() const;
   const std::string& status() const { return status_; }
 
  private:
   class RootView;
   class PanelView;
-  class SeekBarView;
+  class ControlBarView;
+  class DividerView;
+  class MenuStripView;
+  class StartView;
 
+  void Relayout();
+  bool HandleKey(const platform::ui::KeyEvent& e);
+  void StepVolume(double delta);
+
+  Callbacks callbacks_;
   std::unique_ptr<platform::ui::Window> window_;
   RootView* root_ = nullptr;  // owned by the window's content view
+  std::unique_ptr<platform::ui::View> side_content_owner_;  // the side column's content
   std::string status_;
+  bool full_screen_ = false;
+  uint32_t now_ms_ = 0;
+  uint32_t end_ms_ = 0;
+  double volume_ = 1;
+  bool muted_ = false;
 };
 
-}  // namespace qvxpfw
-
-namespace qvxpfw {
 // A play time as M:SS, or H:MM:SS from an hour on.
 std::string FormatPlayTime(uint32_t ms);
+
 }  // namespace qvxpfw

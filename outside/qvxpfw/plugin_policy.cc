@@ -6,8 +6,9 @@
 namespace qvxpfw {
 namespace {
 
-constexpr PluginPolicy TextChannel(const char* title) {
+constexpr PluginPolicy TextChannel(const char* title, double share = 1) {
   PluginPolicy p;
+  p.panel_share = share;
   p.rewire_after_clear = true;
   p.notices = kNoticeSessionRange;
   p.title = title;
@@ -39,8 +40,9 @@ constexpr PluginPolicy DocumentChannel() {
 }
 
 constexpr PluginPolicyEntry kPluginPolicies[] = {
-    {"qvxchat", TextChannel("Chat")},
-    {"qvxplist", TextChannel("Participants")},
+    // The chat reads best with many lines, the list of people with several.
+    {"qvxchat", TextChannel("Chat", 3)},
+    {"qvxplist", TextChannel("Participants", 2)},
     {"qvxft", TextChannel("Files")},
     {"qvxnote", TextChannel("Notes")},
     {"qvxqa", TextChannel("Questions")},
@@ -50,8 +52,11 @@ constexpr PluginPolicyEntry kPluginPolicies[] = {
     {"qvxvideo", MediaChannel("Video", 0)},
     {"qvxmstream", MediaChannel("Media", 0)},
     {"qvxaudio", [] {
-       PluginPolicy p = MediaChannel("Audio", kNoticeTelephony);
-       p.main_area = false;  // no picture: a panel of its own
+       PluginPolicy p = MediaChannel("Voices", kNoticeTelephony);
+       // It draws nothing: who speaks has no view of its own yet, and an
+       // empty titled box would only take room.
+       p.main_area = false;
+       p.panel = false;
        p.one_instance = true;  // telephony and VoIP share its eight play channels
        return p;
      }()},

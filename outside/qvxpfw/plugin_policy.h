@@ -55,6 +55,11 @@ struct PluginPolicy {
   // titled panel of the side column.
   bool main_area = false;
   const char* title = "";
+  // A side panel's share of the column's height, against the others'.
+  double panel_share = 1;
+  // False: its view takes no place in the window (a plug-in with nothing
+  // to show there).
+  bool panel = true;
   // When set, an answer from command_error_from on to a record or a data
   // need fails the channel too, and this names what failed (null for an
   // answer it does not know: the number is shown).

@@ -2,7 +2,10 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "platform/audio/playback_stream.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -99,10 +102,30 @@ class PulseUnit : public AudioUnit {
   ~PulseUnit() override { Close(); }
 
   bool Start() override {
+    if (!StartStream()) return false;
+    if (!input_) {
+      // Outside the main loop's lock: the registry's lock comes first.
+      listener_ = AddPlaybackListener([this](const PlaybackSettings& s) { Follow(s); });
+      Follow(CurrentPlaybackSettings());
+    }
+    return true;
+  }
+
+  bool StartStream() {
     Locked lock(m_);
     if (stream_) return true;
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, format_.sample_rate, static_cast<uint8_t>(format_.channels)};
-    stream_ = pa_stream_new(c_, input_ ? "capture" : "playback", &spec, nullptr);
+    if (input_) {
+      stream_ = pa_stream_new(c_, "capture", &spec, nullptr);
+    } else {
+      // The desktop's mixer shows the player's name and what it plays.
+      const PlaybackSettings settings = CurrentPlaybackSettings();
+      pa_proplist* props = pa_proplist_new();
+      pa_proplist_sets(props, PA_PROP_MEDIA_NAME, settings.name.c_str());
+      if (!settings.role.empty()) pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, settings.role.c_str());
+      stream_ = pa_stream_new_with_proplist(c_, settings.name.c_str(), &spec, nullptr, props);
+      pa_proplist_free(props);
+    }
     if (!stream_) return false;
     pa_stream_set_state_callback(stream_, &PulseUnit::OnState, this);
     uint32_t bytes = static_cast<uint32_t>(block_frames_ * format_.channels * sizeof(float));
@@ -128,6 +151,10 @@ class PulseUnit : public AudioUnit {
     return true;
   }
   void Stop() override {
+    if (listener_ != 0) {
+      RemovePlaybackListener(listener_);
+      listener_ = 0;
+    }
     Locked lock(m_);
     Drop();
   }
@@ -142,6 +169,17 @@ class PulseUnit : public AudioUnit {
   StreamFormat format() const override { return format_; }
 
  private:
+  void Follow(const PlaybackSettings& s) {
+    gain_.store(s.Gain());
+    Locked lock(m_);
+    if (!stream_ || s.paused == corked_) return;
+    corked_ = s.paused;
+    // Done when this returns: whoever paused knows the server stopped asking.
+    Await(m_, pa_stream_cork(
+                  stream_, s.paused ? 1 : 0,
+                  [](pa_stream*, int, void* m) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(m), 0); },
+                  m_));
+  }
   void Drop() {
     if (!stream_) return;
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -150,6 +188,7 @@ class PulseUnit : public AudioUnit {
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
+    corked_ = false;
   }
   static void OnState(pa_stream*, void* self) { pa_threaded_mainloop_signal(static_cast<PulseUnit*>(self)->m_, 0); }
   static void OnWrite(pa_stream* s, size_t nbytes, void* p) {
@@ -160,6 +199,7 @@ class PulseUnit : public AudioUnit {
       size_t n = std::min(frames, self->block_frames_);
       std::fill_n(self->scratch_.begin(), n * self->format_.channels, 0.0f);
       if (self->render_) self->render_(self->scratch_.data(), n);
+      ApplyGain(self->scratch_.data(), n * self->format_.channels, self->gain_.load());
       if (pa_stream_write(s, self->scratch_.data(), n * frame, nullptr, 0, PA_SEEK_RELATIVE) != 0) return;
       frames -= n;
     }
@@ -202,6 +242,9 @@ class PulseUnit : public AudioUnit {
   InputCallback capture_;
   std::vector<float> scratch_;
   pa_stream* stream_ = nullptr;
+  int listener_ = 0;
+  std::atomic<float> gain_{1.0f};
+  bool corked_ = false;  // under the main loop's lock
 };
 
 class PulseBackend : public Backend {

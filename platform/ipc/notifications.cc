@@ -30,11 +30,18 @@ constexpr size_t kMaxValues = 4096;
 constexpr size_t kMaxKnownSenders = 1024;
 
 std::atomic<bool> g_no_bus_logged{false};
+std::atomic<bool> g_bus_missing{false};
+std::atomic<bool> g_notice_wanted{false};
 
-void LogNoBusOnce() {
+void SayNoBusOnce() {
   if (!g_no_bus_logged.exchange(true)) {
     std::fputs("platform/ipc: no session bus; distributed notifications are dropped\n", stderr);
   }
+}
+
+void LogNoBusOnce() {
+  g_bus_missing.store(true);
+  if (g_notice_wanted.load()) SayNoBusOnce();
 }
 
 bool HasNul(const std::string& s) { return s.find('\0') != std::string::npos; }
@@ -170,6 +177,11 @@ DistributedNotificationCenter& DistributedNotificationCenter::Default() {
   return *slot;
 }
 
+void DistributedNotificationCenter::SetMissingBusNotice(bool on) {
+  g_notice_wanted.store(on);
+  if (on && g_bus_missing.load()) SayNoBusOnce();
+}
+
 void DistributedNotificationCenter::ResetForTesting() {
   std::unique_ptr<DistributedNotificationCenter> old;
   {
@@ -177,6 +189,7 @@ void DistributedNotificationCenter::ResetForTesting() {
     old = std::move(DefaultSlot());
   }
   g_no_bus_logged.store(false);
+  g_bus_missing.store(false);
 }
 
 DistributedNotificationCenter::ObserverId DistributedNotificationCenter::AddObserver(

@@ -1,6 +1,8 @@
 // Distributed notifications: a name with string values, posted to every
 // process of the same user that observes it, over the D-Bus session bus.
-// Without a bus, posts are dropped (and logged to stderr once).
+// Without a bus, posts are dropped; stderr is told once, and only in a
+// process that asked for the notice (SetMissingBusNotice): a run that needs
+// no notifications (a help text, a headless play) stays quiet.
 //
 // A notification from another user's process is dropped, as is one whose
 // sender has already left the bus by the time it is handled (its user can
@@ -26,6 +28,9 @@ using NotificationCallback =
 
 class DistributedNotificationCenter {
  public:
+  // Whether a missing bus is said on stderr (once per process); off until
+  // turned on. Turned on after the bus was found missing, it says so then.
+  static void SetMissingBusNotice(bool on);
   // The process-wide centre, attached to the main run loop on first use.
   static DistributedNotificationCenter& Default();
   // Drops the default centre and the "no bus" note, so the next use starts

@@ -1,9 +1,14 @@
 #include "platform/ui/gtk_window_backend.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
@@ -97,6 +102,10 @@ class GtkWindowBackend : public WindowBackend {
     g_signal_connect(top_, "focus-in-event", G_CALLBACK(OnFocus), this);
     g_signal_connect(top_, "focus-out-event", G_CALLBACK(OnFocus), this);
     g_signal_connect(top_, "delete-event", G_CALLBACK(OnDelete), this);
+    // Files dropped from the file manager arrive as a URI list.
+    gtk_drag_dest_set(area_, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(area_);
+    g_signal_connect(area_, "drag-data-received", G_CALLBACK(OnDrop), this);
   }
 
   ~GtkWindowBackend() override { gtk_widget_destroy(top_); }
@@ -119,6 +128,13 @@ class GtkWindowBackend : public WindowBackend {
     SetSize(frame.size);
   }
   void SetBorderless(bool borderless) override { gtk_window_set_decorated(GTK_WINDOW(top_), !borderless); }
+  void SetFullScreen(bool full_screen) override {
+    if (full_screen) {
+      gtk_window_fullscreen(GTK_WINDOW(top_));
+    } else {
+      gtk_window_unfullscreen(GTK_WINDOW(top_));
+    }
+  }
   void Invalidate(const gfx::Rect& r) override {
     const int x0 = int(std::floor(r.x())), y0 = int(std::floor(r.y()));
     const int x1 = int(std::ceil(r.max_x())), y1 = int(std::ceil(r.max_y()));
@@ -239,6 +255,11 @@ class GtkWindowBackend : public WindowBackend {
       case GDK_KEY_Page_Up: ke.key = K::kPageUp; break;
       case GDK_KEY_Page_Down: ke.key = K::kPageDown; break;
       default: {
+        if (e->keyval >= GDK_KEY_F1 && e->keyval <= GDK_KEY_F24) {
+          ke.key = K::kFunction;
+          ke.function = int(e->keyval - GDK_KEY_F1) + 1;
+          break;
+        }
         const gunichar c = gdk_keyval_to_unicode(e->keyval);
         if (c >= 0x20 && c != 0x7F) {
           char buf[8];
@@ -263,6 +284,22 @@ class GtkWindowBackend : public WindowBackend {
   static gboolean OnFocus(GtkWidget*, GdkEventFocus* e, gpointer self) {
     static_cast<GtkWindowBackend*>(self)->window_.SetActive(e->in != 0);
     return FALSE;
+  }
+
+  static void OnDrop(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                     gpointer self) {
+    std::vector<std::string> paths;
+    if (gchar** uris = gtk_selection_data_get_uris(data)) {
+      for (gchar** u = uris; *u != nullptr; ++u) {
+        // Local files only; a remote URI has no path.
+        if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+          paths.emplace_back(path);
+          g_free(path);
+        }
+      }
+      g_strfreev(uris);
+    }
+    static_cast<GtkWindowBackend*>(self)->window_.BackendFilesDropped(paths);
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
@@ -295,6 +332,37 @@ std::unique_ptr<WindowBackend> CreateGtkWindowBackend(Window& window, gfx::Size 
 GdkWindow* GtkBackendGdkWindow(WindowBackend& backend) {
   auto* gtk = dynamic_cast<GtkWindowBackend*>(&backend);
   return gtk ? gtk_widget_get_window(gtk->area()) : nullptr;
+}
+
+gfx::Image GtkScreenshot(WindowBackend& backend) {
+  GdkWindow* w = GtkBackendGdkWindow(backend);
+  if (!w) return gfx::Image();
+  GdkPixbuf* pb = gdk_pixbuf_get_from_window(w, 0, 0, gdk_window_get_width(w), gdk_window_get_height(w));
+  if (!pb) return gfx::Image();
+  const int width = gdk_pixbuf_get_width(pb), height = gdk_pixbuf_get_height(pb);
+  const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+  const guchar* bytes = gdk_pixbuf_get_pixels(pb);
+  gfx::Image out(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = bytes + y * stride + x * channels;
+      out.SetPixel(x, y, {p[0], p[1], p[2], channels == 4 ? p[3] : guchar(255)});
+    }
+  }
+  g_object_unref(pb);
+  return out;
+}
+
+std::string GtkWindowManagerName() {
+  if (!g_gtk_running) return "";
+  GdkScreen* screen = gdk_screen_get_default();
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_SCREEN(screen)) {
+    const char* name = gdk_x11_screen_get_window_manager_name(screen);
+    return name != nullptr && std::string(name) != "unknown" ? name : "";
+  }
+#endif
+  return screen != nullptr ? "wayland" : "";
 }
 
 void GtkSetImageCursor(WindowBackend& backend, const ImageCursor& cursor) {

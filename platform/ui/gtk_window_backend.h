@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gfx/image.h"
 #include "platform/gfx/point.h"
 #include "platform/gfx/size.h"
 #include "platform/ui/window_backend.h"
@@ -27,6 +28,11 @@ void GtkSetImageCursor(WindowBackend& backend, const ImageCursor& cursor);
 // The GDK window a GTK backend draws into (null for another backend or
 // before it is shown).
 GdkWindow* GtkBackendGdkWindow(WindowBackend& backend);
+// What the display shows of the window now, read back from it (not drawn
+// again): empty for another backend or a window not shown.
+gfx::Image GtkScreenshot(WindowBackend& backend);
+// The window manager's name, or "" while none runs.
+std::string GtkWindowManagerName();
 // Shows the menu modally (the run loop keeps running) and returns the item
 // chosen, or -1.
 int GtkPopUpMenu(const Menu& menu, Window& window, gfx::Point location, int placed_item);

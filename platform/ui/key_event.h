@@ -13,6 +13,7 @@ struct KeyEvent {
     kCharacter,  // see text
     kReturn, kTab, kEscape, kBackspace, kDelete,
     kLeft, kRight, kUp, kDown, kHome, kEnd, kPageUp, kPageDown,
+    kFunction,  // F1..F24, see function
     kOther,
   };
 
@@ -20,6 +21,7 @@ struct KeyEvent {
   Key key = Key::kCharacter;
   std::string text;
   uint32_t modifiers = 0;  // Modifier bits
+  int function = 0;        // 1 for F1, ...; 0 unless key is kFunction
   bool is_repeat = false;
 
   static KeyEvent Character(std::string text, uint32_t modifiers = 0) {
@@ -34,6 +36,11 @@ struct KeyEvent {
     e.modifiers = modifiers;
     if (key == Key::kTab) e.text = "\t";
     if (key == Key::kReturn) e.text = "\r";
+    return e;
+  }
+  static KeyEvent Function(int number, uint32_t modifiers = 0) {
+    KeyEvent e = Special(Key::kFunction, modifiers);
+    e.function = number;
     return e;
   }
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/table_view.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -234,6 +236,17 @@ void TableView::Draw(gfx::Context& context, const gfx::Rect& dirty) {
 bool TableView::MouseDown(const MouseEvent& e) {
   gfx::Point p = ConvertFromWindow(e.location);
   if (p.y < header_height_) {
+    double edge = 0;
+    for (const Column& c : columns_) {
+      edge += c.width;
+      if (std::fabs(p.x - edge) <= kEdgeGrip) {
+        resizing_any_ = true;
+        resizing_ = c.property;
+        resize_from_x_ = p.x;
+        resize_from_width_ = c.width;
+        return true;
+      }
+    }
     double x = 0;
     for (const Column& c : columns_) {
       if (p.x >= x && p.x < x + c.width) {
@@ -251,6 +264,18 @@ bool TableView::MouseDown(const MouseEvent& e) {
   }
   size_t row = RowAtPoint(p);
   Select(row == SIZE_MAX ? kNoItem : rows_[row]);
+  return true;
+}
+
+bool TableView::MouseDragged(const MouseEvent& e) {
+  if (!resizing_any_) return false;
+  SetColumnWidth(resizing_, resize_from_width_ + ConvertFromWindow(e.location).x - resize_from_x_);
+  return true;
+}
+
+bool TableView::MouseUp(const MouseEvent&) {
+  if (!resizing_any_) return false;
+  resizing_any_ = false;
   return true;
 }
 

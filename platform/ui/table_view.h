@@ -2,7 +2,9 @@
 // item, sorted by one column, with at most one selected row. Items are
 // numbers the owner chooses (an address, say); the view asks the owner for
 // each cell's text when it draws and for the order of two items when it
-// sorts, so it never holds the owner's data. Main thread only.
+// sorts, so it never holds the owner's data. A drag on the edge between two
+// column titles widens or narrows the column on its left (within its
+// minimum and maximum). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -100,7 +102,11 @@ class TableView : public View {
 
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
   bool MouseDown(const MouseEvent& e) override;
+  bool MouseDragged(const MouseEvent& e) override;
+  bool MouseUp(const MouseEvent& e) override;
   bool ScrollWheel(const ScrollEvent& e) override;
+  // How near a column's right edge a press in the header takes the edge.
+  static constexpr double kEdgeGrip = 3;
   bool AcceptsFirstResponder() const override { return true; }
   bool KeyDown(const KeyEvent& e) override;
 
@@ -126,6 +132,11 @@ class TableView : public View {
   double header_height_ = 20;
   double scroll_ = 0;
   gfx::Font font_;
+  // The column whose edge is dragged, and where the drag started.
+  uint32_t resizing_ = 0;
+  bool resizing_any_ = false;
+  double resize_from_x_ = 0;
+  double resize_from_width_ = 0;
 };
 
 }  // namespace platform::ui

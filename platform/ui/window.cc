@@ -100,6 +100,16 @@ void Window::BackendCloseRequested() {
   if (on_close_request) on_close_request();
 }
 
+void Window::BackendFilesDropped(const std::vector<std::string>& paths) {
+  if (on_files_dropped && !paths.empty()) on_files_dropped(paths);
+}
+
+void Window::SetFullScreen(bool full_screen) {
+  if (full_screen == full_screen_) return;
+  full_screen_ = full_screen;
+  backend_->SetFullScreen(full_screen);
+}
+
 void Window::SetTitle(const std::string& title) {
   title_ = title;
   backend_->SetTitle(title);
@@ -180,6 +190,7 @@ View* Window::ViewAt(Point p) { return content_->HitTest(p); }
 
 void Window::DispatchMouseEvent(const MouseEvent& e) {
   ++g_input_events;
+  if (mouse_monitor && mouse_monitor(e)) return;
   using T = MouseEvent::Type;
   switch (e.type) {
     case T::kDown: {

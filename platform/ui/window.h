@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gfx/context.h"
 #include "platform/gfx/image.h"
@@ -53,6 +54,10 @@ class Window {
   void SetScreenFrame(const gfx::Rect& frame);
   bool borderless() const { return borderless_; }
   void SetBorderless(bool borderless);
+  // The window covers its screen (the backend resizes it; offscreen it
+  // keeps its size).
+  bool full_screen() const { return full_screen_; }
+  void SetFullScreen(bool full_screen);
 
   // Drawing. Views report what changed; the backend draws it later, or now
   // with DisplayIfNeeded. dirty_rect is the area waiting to be drawn.
@@ -93,11 +98,17 @@ class Window {
   // Called when the user asks to close the window (the window stays open;
   // the handler decides).
   std::function<void()> on_close_request;
+  // Files dropped on the window (absolute paths).
+  std::function<void(const std::vector<std::string>& paths)> on_files_dropped;
+  // Sees every mouse event before the view under it; true takes it (it then
+  // goes to no view).
+  std::function<bool(const MouseEvent& e)> mouse_monitor;
 
   // Backend side.
   WindowBackend& backend() { return *backend_; }
   void BackendResized(gfx::Size size);
   void BackendCloseRequested();
+  void BackendFilesDropped(const std::vector<std::string>& paths);
 
  private:
   friend class View;
@@ -125,6 +136,7 @@ class Window {
   Cursor cursor_ = Cursor::kArrow;
   gfx::Point screen_origin_;
   bool borderless_ = false;
+  bool full_screen_ = false;
 };
 
 }  // namespace platform::ui

@@ -31,6 +31,8 @@ class WindowBackend {
   virtual void SetScreenFrame(const gfx::Rect& frame) { SetSize(frame.size); }
   // No title bar or border.
   virtual void SetBorderless(bool borderless) { (void)borderless; }
+  // Covers its screen without decorations, or back to the frame it had.
+  virtual void SetFullScreen(bool full_screen) { (void)full_screen; }
 };
 
 }  // namespace platform::ui

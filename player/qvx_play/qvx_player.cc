@@ -48,6 +48,17 @@ std::optional<std::string> g_parentNameForTesting;
 std::optional<std::string> g_serverNameForTesting;
 std::optional<bool> g_terminalForTesting;
 
+std::optional<bool> g_displayForTesting;
+
+bool HasDisplay() {
+  if (g_displayForTesting) return *g_displayForTesting;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = getenv(name);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
+}
+
 bool StdinIsTerminal() { return g_terminalForTesting ? *g_terminalForTesting : isatty(STDIN_FILENO) == 1; }
 
 std::string ParentProcessName() {
@@ -253,14 +264,18 @@ int QvxPlayerMain(int argc, char** argv) {
     std::fputs("qvxplayer " QVX_PLAYER_VERSION "\n", stdout);
     return 0;
   }
-  // Started by hand with nothing to play: nothing would ever end the run.
-  // Without a terminal it is the file manager's start, which sends the
-  // documents as events.
-  if (command_line.paths.empty() && StdinIsTerminal()) {
-    std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
-    return 2;
-  }
   for (const auto& [variable, value] : command_line.settings) setenv(variable.c_str(), value.c_str(), 1);
+  // Started by hand with nothing to play and no window to open one from:
+  // nothing would ever end the run. With a display the framework shows
+  // that window; without a terminal it is the file manager's start, which
+  // sends the documents as events.
+  if (command_line.paths.empty() && StdinIsTerminal()) {
+    qvxpfw::Options options;
+    if (!qvxpfw::Options::FromEnvironment(options, nullptr) || options.headless || !HasDisplay()) {
+      std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
+      return 2;
+    }
+  }
 
   signal(SIGPIPE, SIG_IGN);
   InitToolBox(-1);
@@ -327,6 +342,8 @@ void SetParentProcessName(std::optional<std::string> name) {
 
 void SetStdinIsTerminal(std::optional<bool> terminal) { g_terminalForTesting = terminal; }
 
+void SetHasDisplay(std::optional<bool> display) { g_displayForTesting = display; }
+
 void SetEventServerName(std::optional<std::string> name) {
   g_serverNameForTesting = std::move(name);
 }
@@ -339,6 +356,7 @@ void Reset() {
   g_parentNameForTesting.reset();
   g_serverNameForTesting.reset();
   g_terminalForTesting.reset();
+  g_displayForTesting.reset();
 }
 
 }  // namespace qvx_play_testing

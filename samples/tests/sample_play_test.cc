@@ -27,6 +27,7 @@
 #include "platform/ui/window.h"
 #include "player/channels/p_list/qvx_user_list.h"
 #include "samples/tests/script_text.h"
+#include "samples/tests/window_shots.h"
 #include "tools/qvxrec/rec_script.h"
 #include "tools/qvxrec/record_builders.h"
 
@@ -336,6 +337,75 @@ TEST_F(SamplePlayTest, TheDocumentAfterJumpsEqualsAStraightPlay) {
         differ += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
       }
     EXPECT_LE(differ, straight.width() * straight.height() / 1000);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using sampletest::InWindow;
+using sampletest::TextLines;
+
+// The page of the pictures, at each size a desktop gives the window: drawn
+// again in the same frame as the resize (no turn of the loop between), the
+// page fitted to the document's area, its content scaled with the fit.
+TEST_F(SamplePlayTest, TheDocumentPageIsFittedInTheFrameOfEveryResize) {
+  qvxpfw::Player::Config config;
+  ASSERT_NO_FATAL_FAILURE(PlaySample(config));
+  platform::RunLoop::Current().RunFor(100000ms);
+  qvxpfw::PlayerWindow& w = player_->player_window();
+  ASSERT_EQ(w.channel_title(0), "Document");
+  sampletest::PageFitFollower page;
+  for (const platform::gfx::Size size : {platform::gfx::Size{1280, 800}, platform::gfx::Size{1280, 720},
+                                         platform::gfx::Size{1580, 960}, platform::gfx::Size{1920, 1080},
+                                         platform::gfx::Size{1280, 800}}) {
+    SCOPED_TRACE(std::to_string(int(size.width)) + " x " + std::to_string(int(size.height)));
+    player_->window().SetSize(size);
+    page.Check(player_->window().Snapshot(), InWindow(w.channel_view(0)));
+  }
+}
+
+// At 1280 x 720, the smallest size asked for, the chat still shows eight
+// lines of its sixteen by then; every panel shown has its channel's view in
+// it, and the voices, which draw nothing, take none.
+TEST_F(SamplePlayTest, At1280By720TheChatShowsEightLinesAndNoPanelIsEmpty) {
+  qvxpfw::Player::Config config;
+  config.window_size = {1280, 720};
+  ASSERT_NO_FATAL_FAILURE(PlaySample(config));
+  platform::RunLoop::Current().RunFor(100000ms);
+  qvxpfw::PlayerWindow& w = player_->player_window();
+  ASSERT_EQ(w.channel_title(1), "Chat");
+  const platform::gfx::Image shot = player_->window().Snapshot();
+  EXPECT_GE(TextLines(shot, InWindow(w.channel_view(1))), 8);
+  for (size_t i = 0; w.channel_panel(i) != nullptr; ++i) {
+    if (w.channel_panel(i)->IsHidden()) continue;
+    SCOPED_TRACE(w.channel_title(i));
+    EXPECT_FALSE(w.channel_view(i)->subviews().empty());
+    EXPECT_GE(InWindow(w.channel_panel(i)).size.height, qvxpfw::PlayerWindow::kMinPanelHeight);
+  }
+}
+
+// The recording as built, voices and all.
+TEST_F(SamplePlayTest, TheVoicesOfTheRecordingTakeNoPanel) {
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  qvxpfw::Player::Config config;
+  config.bundle_folder = app_;
+  config.headless = false;
+  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+  ASSERT_TRUE(player_) << error;
+  player_->Play();
+  platform::RunLoop::Current().RunFor(30000ms);
+  qvxpfw::PlayerWindow& w = player_->player_window();
+  for (size_t i = 0; w.channel_panel(i) != nullptr; ++i) {
+    SCOPED_TRACE(w.channel_title(i));
+    if (player_->Channels()[i].bundle == "qvxaudio") {
+      EXPECT_TRUE(w.channel_panel(i)->IsHidden());
+    } else {
+      EXPECT_FALSE(w.channel_panel(i)->IsHidden());
+    }
   }
 }
 

@@ -189,10 +189,10 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
   qvxpfw::Recording recording;
   std::string error;
   ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
-  std::vector<bool> main;
-  for (const qvxpfw::RecordedChannel& c : recording.channels()) main.push_back(c.bundle == "qvxpd");
-  ASSERT_GE(main.size(), 7u);
-  ASSERT_TRUE(main[0]) << "the document channel comes first";
+  std::vector<qvxpfw::PluginPolicy> policies;
+  for (const qvxpfw::RecordedChannel& c : recording.channels()) policies.push_back(qvxpfw::PolicyFor(c.bundle));
+  ASSERT_GE(policies.size(), 7u);
+  ASSERT_TRUE(policies[0].main_area) << "the document channel comes first";
 
   std::vector<std::string> seen;
   for (const Stop& s : stops) {
@@ -202,7 +202,7 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
     // Each channel's panel below its title; a margin keeps a neighbour's
     // edge out.
     const std::vector<platform::gfx::Rect> panels =
-        qvxpfw::PlayerWindow::LayOut(main, {double(img->width()), double(img->height())});
+        qvxpfw::PlayerWindow::PanelsInWindow(policies, {double(img->width()), double(img->height())});
     auto body = [&](size_t i) {
       const platform::gfx::Rect& r = panels[i];
       return platform::gfx::Rect(r.origin.x + 2, r.origin.y + qvxpfw::PlayerWindow::kTitleHeight + 2,

@@ -163,16 +163,19 @@ TEST_F(QvxpdHostTest, TheDocumentTakesTheMainAreaAndThePlayKeysStillWork) {
   Create(script, {1280, 800});
   qvxpfw::PlayerWindow& w = player_->player_window();
   ASSERT_EQ(w.channel_title(1), "Document");
-  // 800 less the 22-pixel time bar; the side column is 30 % of 1280.
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 896, 778));
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(896, 0, 384, 389));
-  EXPECT_EQ(w.channel_panel(2)->frame(), platform::gfx::Rect(896, 389, 384, 389));
+  // 800 less the menu strip and the control bar; the side column is 30 % of
+  // 1280 beyond the divider, the chat three times the notes' height.
+  EXPECT_EQ(w.main_area()->frame(), platform::gfx::Rect(0, 20, 890, 746));
+  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 890, 746));
+  EXPECT_EQ(w.side_column()->frame(), platform::gfx::Rect(896, 20, 384, 746));
+  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(0, 0, 384, 560));
+  EXPECT_EQ(w.channel_panel(2)->frame(), platform::gfx::Rect(0, 560, 384, 186));
   // The plug-in's own view fills its panel's body, and follows a resize.
   platform::ui::View* body = w.channel_view(1);
   ASSERT_EQ(body->subviews().size(), 1u);
   EXPECT_EQ(body->subviews()[0]->frame(), body->bounds());
   player_->window().SetSize({1600, 1000});
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 1120, 978));
+  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 1114, 946));
   EXPECT_EQ(body->subviews()[0]->frame(), body->bounds());
 
   using platform::ui::KeyEvent;

@@ -18,6 +18,11 @@
 #include "platform/base/bundle.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/file_panel.h"
+#include "platform/ui/key_event.h"
+#include "platform/ui/modifiers.h"
+#include "platform/ui/mouse_event.h"
+#include "platform/ui/window.h"
 #include "outside/qvxpfw/tests/test_folder.h"
 #include "tools/qvxrec/rec_script.h"
 
@@ -273,6 +278,100 @@ TEST_F(FrameworkPlayTest, BadOptionsFailTheDocument) {
   unsetenv("QVXPFW_SNAPSHOTS");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_THAT(failures[0], HasSubstr("QVXPFW_SNAPSHOTS"));
+}
+
+// Started without a document where windows can be shown, the framework
+// shows a window to open a recording from; one chosen in its Open panel,
+// or dropped on it, plays in a window named after it.
+TEST_F(FrameworkPlayTest, WithoutADocumentAWindowOpensOneFromItsPanelOrADrop) {
+  using platform::ui::KeyEvent;
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  const std::string first = Write("first.qvxrec", "channel 1 pfwtestchannel\nat 60000 1 raw text=hello\n");
+  const std::string second = Write("second.qvxrec", "channel 1 pfwtestchannel\nat 60000 1 raw text=hello\n");
+  int quits = 0;
+  std::vector<std::string> failures;
+  Framework f(0, 0, [&] { ++quits; }, [&](const std::string& why) { failures.push_back(why); });
+  f.SetOptionsForTesting(Options());
+  f.SetWindowBackendForTesting(platform::ui::WindowBackendKind::kOffscreen);
+  EXPECT_EQ(f.start_window(), nullptr) << "not before the loop's first turn";
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
+  ASSERT_NE(f.start_window(), nullptr);
+  EXPECT_EQ(f.start_window()->window().title(), "QVX2 Player");
+  EXPECT_TRUE(f.start_window()->window().IsVisible());
+  EXPECT_TRUE(f.start_window()->control_bar()->IsHidden()) << "nothing to play";
+
+  // A file the panel does not offer is no choice; the recording is.
+  auto choose = [](std::string path) {
+    platform::ui::ScriptedFilePanelStep step;
+    step.answer = platform::ui::FilePanelAnswer{{std::move(path)}, {}};
+    platform::ui::ScriptFilePanelForTesting(std::move(step));
+  };
+  choose(dir_ + "/notes.txt");
+  f.start_window()->window().DispatchKeyEvent(KeyEvent::Character("o", platform::ui::kControl));
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
+  EXPECT_EQ(f.player(), nullptr);
+  choose(first);
+  const platform::gfx::Rect open = f.start_window()->OpenButtonInWindow();
+  platform::ui::MouseEvent e;
+  e.type = platform::ui::MouseEvent::Type::kDown;
+  e.location = {open.origin.x + 5, open.origin.y + 5};
+  f.start_window()->window().DispatchMouseEvent(e);
+  e.type = platform::ui::MouseEvent::Type::kUp;
+  f.start_window()->window().DispatchMouseEvent(e);
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
+  ASSERT_NE(f.player(), nullptr);
+  EXPECT_EQ(f.start_window(), nullptr);
+  EXPECT_EQ(f.player()->state(), Player::State::kPlaying);
+  EXPECT_EQ(f.player()->window().title(), "first.qvxrec");
+  EXPECT_FALSE(f.player()->player_window().control_bar()->IsHidden());
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(2000));
+  EXPECT_EQ(f.player()->PlayTime(), 2001u);
+
+  // Dropped on the playing window, another recording replaces it.
+  f.player()->window().BackendFilesDropped({second});
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
+  ASSERT_NE(f.player(), nullptr);
+  EXPECT_EQ(f.player()->window().title(), "second.qvxrec");
+  EXPECT_THAT(f.documents(), ElementsAre(first, second));
+  EXPECT_THAT(failures, IsEmpty());
+  EXPECT_EQ(quits, 0);
+  platform::ui::ResetFilePanelsForTesting();
+  platform::RunLoop::Current().SetClock(nullptr);
+}
+
+// A chosen file that does not play brings the window back, saying why;
+// closing it ends the run.
+TEST_F(FrameworkPlayTest, AChosenFileThatDoesNotPlayLeavesTheWindowUp) {
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  int quits = 0;
+  Framework f(0, 0, [&] { ++quits; });
+  f.SetOptionsForTesting(Options());
+  f.SetWindowBackendForTesting(platform::ui::WindowBackendKind::kOffscreen);
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
+  ASSERT_NE(f.start_window(), nullptr);
+  f.start_window()->window().BackendFilesDropped({dir_ + "/absent.qvxrec"});
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
+  EXPECT_EQ(f.player(), nullptr);
+  ASSERT_NE(f.start_window(), nullptr);
+  EXPECT_THAT(f.start_window()->status(), HasSubstr("absent.qvxrec"));
+  EXPECT_FALSE(f.failed());
+  EXPECT_EQ(quits, 0);
+  f.start_window()->window().BackendCloseRequested();
+  EXPECT_EQ(quits, 1);
+  platform::RunLoop::Current().SetClock(nullptr);
+}
+
+// Headless, or with nowhere to show a window, nothing is shown.
+TEST_F(FrameworkPlayTest, HeadlessWithoutADocumentShowsNoWindow) {
+  Options headless;
+  headless.headless = true;
+  Framework f(0, 0, nullptr);
+  f.SetOptionsForTesting(headless);
+  f.SetWindowBackendForTesting(platform::ui::WindowBackendKind::kOffscreen);
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(1));
+  EXPECT_EQ(f.start_window(), nullptr);
 }
 
 TEST(Framework, PlayTimesReadAsMinutesAndSeconds) {

@@ -11,11 +11,15 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/audio/playback_stream.h"
 #include "platform/base/bundle.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/tick_thread.h"
+#include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/image.h"
+#include "platform/gfx/recording_context.h"
+#include "platform/gfx/text_measurer.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
 #include "platform/ui/view.h"
@@ -80,6 +84,16 @@ class PlayerTest : public ::testing::Test {
       PluginPolicy p;
       p.rewire_after_clear = true;
       p.ready_after_jump = bundle.empty() || b == bundle;
+      return p;
+    };
+  }
+  // pfwtestchannel2 stands for the document in the main area, the other
+  // for a side panel of that title.
+  static PolicyLookup DocumentBeside(const char* side_title) {
+    return [side_title](const std::string& bundle) {
+      PluginPolicy p;
+      p.main_area = bundle == "pfwtestchannel2";
+      p.title = p.main_area ? "Document" : side_title;
       return p;
     };
   }
@@ -238,7 +252,7 @@ TEST_F(PlayerTest, ABackwardJumpDeliversAgainAndEndsWith2002) {
 TEST_F(PlayerTest, KeysPauseJumpAndTheTimeBarFollows) {
   using platform::ui::KeyEvent;
   Player::Config config = Config();
-  config.window_size = {716, 200};  // a seek track of 400 pixels
+  config.window_size = {920, 200};  // a seek track of 400 pixels
   Create("channel 1 pfwtestchannel\nat 0 1 version text=rec-1\nat 25000 1 raw text=late\n", config);
   std::vector<uint32_t> seconds;
   player_->on_time = [&](uint32_t ms) { seconds.push_back(ms / 1000); };
@@ -250,7 +264,7 @@ TEST_F(PlayerTest, KeysPauseJumpAndTheTimeBarFollows) {
     platform::gfx::Image img = player_->window().Snapshot();
     int n = 0;
     const int y = static_cast<int>(track.origin.y + track.size.height / 2);
-    for (int x = 0; x < img.width(); ++x) {
+    for (int x = static_cast<int>(track.origin.x); x < static_cast<int>(track.max_x()); ++x) {
       const auto p = img.PixelAt(x, y);
       n += (p.b > 180 && p.r < 100) ? 1 : 0;
     }
@@ -273,7 +287,8 @@ TEST_F(PlayerTest, KeysPauseJumpAndTheTimeBarFollows) {
   key(KeyEvent::Special(KeyEvent::Key::kRight));
   key(KeyEvent::Special(KeyEvent::Key::kRight));
   EXPECT_EQ(player_->PlayTime(), 25000u) << "not past the end";
-  EXPECT_EQ(played(), 400);
+  // The knob covers a few of them.
+  EXPECT_NEAR(played(), 400, 3);
   key(KeyEvent::Special(KeyEvent::Key::kHome));
   EXPECT_EQ(player_->PlayTime(), 0u);
   EXPECT_EQ(played(), 0);
@@ -365,70 +380,169 @@ TEST_F(PlayerTest, MissingBundlesAreRefusedByName) {
 }
 
 TEST_F(PlayerTest, ChannelPanelsSitUnderTheirTitlesAndFollowTheWindow) {
+  using platform::gfx::Rect;
   Player::Config config = Config();
   config.window_size = {700, 200};
   Create(kScript, config);
   PlayerWindow& w = player_->player_window();
-  constexpr double kBar = PlayerWindow::kSeekBarHeight;
+  constexpr double kTop = PlayerWindow::kMenuBarHeight;
+  constexpr double kBar = PlayerWindow::kControlBarHeight;
   constexpr double kTitle = PlayerWindow::kTitleHeight;
-  // No main view: the panels share the width; the seek bar along the bottom.
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(0, 0, 350, 200 - kBar));
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(350, 0, 350, 200 - kBar));
-  EXPECT_EQ(w.seek_bar()->frame(), platform::gfx::Rect(0, 200 - kBar, 700, kBar));
+  // No main view: the panels share the width between the menu strip and
+  // the control bar.
+  EXPECT_EQ(w.side_column()->frame(), Rect(0, kTop, 700, 200 - kTop - kBar));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 350, 146));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(350, 0, 350, 146));
+  EXPECT_EQ(w.control_bar()->frame(), Rect(0, 200 - kBar, 700, kBar));
   // The plug-in's view sits under the title, one pixel clear of the separator.
-  EXPECT_EQ(w.channel_view(1)->frame(), platform::gfx::Rect(0, kTitle, 349, 200 - kBar - kTitle));
+  EXPECT_EQ(w.channel_view(1)->frame(), Rect(0, kTitle, 349, 146 - kTitle));
   player_->window().SetSize({600, 322});
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(300, 0, 300, 300));
-  EXPECT_EQ(w.seek_bar()->frame(), platform::gfx::Rect(0, 300, 600, kBar));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(300, 0, 300, 268));
+  EXPECT_EQ(w.control_bar()->frame(), Rect(0, 288, 600, kBar));
   // Too narrow for two side by side: one under the other.
   player_->window().SetSize({500, 322});
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(0, 0, 500, 150));
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 150, 500, 150));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 500, 134));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 134, 500, 134));
   // The plug-in's own view fills the body.
   ASSERT_EQ(w.channel_view(1)->subviews().size(), 1u);
-  EXPECT_EQ(w.channel_view(1)->subviews()[0]->frame(), platform::gfx::Rect(0, 0, 499, 150 - kTitle));
+  EXPECT_EQ(w.channel_view(1)->subviews()[0]->frame(), Rect(0, 0, 499, 134 - kTitle));
 }
 
 TEST(PlayerWindowLayout, PanelsTakeAsFewRowsAsKeepThemWideEnough) {
   using platform::gfx::Rect;
-  const double bar = PlayerWindow::kSeekBarHeight;
   struct Case {
     size_t panels;
     platform::gfx::Size size;
     std::vector<Rect> frames;
   } cases[] = {
-      {1, {200, 100 + bar}, {Rect(0, 0, 200, 100)}},
-      {3, {900, 100 + bar}, {Rect(0, 0, 300, 100), Rect(300, 0, 300, 100), Rect(600, 0, 300, 100)}},
+      {1, {200, 300}, {Rect(0, 0, 200, 300)}},
+      {3, {900, 300}, {Rect(0, 0, 300, 300), Rect(300, 0, 300, 300), Rect(600, 0, 300, 300)}},
       // Six text channels at 1280 x 800: three columns of two rows.
-      {6, {1280, 800}, {Rect(0, 0, 1280.0 / 3, 389), Rect(1280.0 / 3, 0, 1280.0 / 3, 389),
-                        Rect(2560.0 / 3, 0, 1280.0 / 3, 389), Rect(0, 389, 1280.0 / 3, 389),
-                        Rect(1280.0 / 3, 389, 1280.0 / 3, 389), Rect(2560.0 / 3, 389, 1280.0 / 3, 389)}},
+      {6, {1280, 746}, {Rect(0, 0, 1280.0 / 3, 373), Rect(1280.0 / 3, 0, 1280.0 / 3, 373),
+                        Rect(2560.0 / 3, 0, 1280.0 / 3, 373), Rect(0, 373, 1280.0 / 3, 373),
+                        Rect(1280.0 / 3, 373, 1280.0 / 3, 373), Rect(2560.0 / 3, 373, 1280.0 / 3, 373)}},
       // Five over two rows: the last row has fewer, wider panels.
-      {5, {900, 200 + bar}, {Rect(0, 0, 300, 100), Rect(300, 0, 300, 100), Rect(600, 0, 300, 100),
-                             Rect(0, 100, 450, 100), Rect(450, 100, 450, 100)}},
-      {2, {100, 200 + bar}, {Rect(0, 0, 100, 100), Rect(0, 100, 100, 100)}},
+      {5, {900, 400}, {Rect(0, 0, 300, 200), Rect(300, 0, 300, 200), Rect(600, 0, 300, 200),
+                       Rect(0, 200, 450, 200), Rect(450, 200, 450, 200)}},
+      {2, {100, 400}, {Rect(0, 0, 100, 200), Rect(0, 200, 100, 200)}},
+      // Rows never lower than a panel's minimum: the column scrolls.
+      {2, {100, 150}, {Rect(0, 0, 100, PlayerWindow::kMinPanelHeight),
+                       Rect(0, PlayerWindow::kMinPanelHeight, 100, PlayerWindow::kMinPanelHeight)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.panels) + " panels");
-    EXPECT_EQ(PlayerWindow::LayOut(std::vector<bool>(c.panels, false), c.size), c.frames);
+    const PlayerWindow::Layout l =
+        PlayerWindow::LayOut(std::vector<PlayerWindow::Slot>(c.panels, PlayerWindow::Slot{}), c.size, {}, false);
+    EXPECT_EQ(l.panels, c.frames);
+    EXPECT_EQ(l.side, Rect(0, 0, c.size.width, c.size.height));
+    EXPECT_EQ(l.side_content_height, c.frames.back().max_y());
   }
-  // A main view and two side panels.
-  EXPECT_EQ(PlayerWindow::LayOut({false, true, false}, {1000, 400 + bar}),
-            (std::vector<Rect>{Rect(700, 0, 300, 200), Rect(0, 0, 700, 400), Rect(700, 200, 300, 200)}));
+}
+
+TEST(PlayerWindowLayout, TheSideColumnSplitsByShareAboveAMinimumBesideTheMainArea) {
+  using platform::gfx::Rect;
+  using Slot = PlayerWindow::Slot;
+  constexpr double kMin = PlayerWindow::kMinPanelHeight;
+  // A main view between two side panels, the divider where it starts.
+  PlayerWindow::Layout l = PlayerWindow::LayOut({Slot{}, Slot{true, 1}, Slot{}}, {1000, 400}, {}, false);
+  EXPECT_EQ(l.main_area, Rect(0, 0, 694, 400));
+  EXPECT_EQ(l.divider, Rect(694, 0, PlayerWindow::kDividerWidth, 400));
+  EXPECT_EQ(l.side, Rect(700, 0, 300, 400));
+  EXPECT_EQ(l.panels, (std::vector<Rect>{Rect(0, 0, 300, 200), Rect(0, 0, 694, 400), Rect(0, 200, 300, 200)}));
+  struct Case {
+    const char* what;
+    std::vector<double> shares;  // side panels; 0 takes no place
+    double height;
+    std::vector<double> heights;
+  } cases[] = {
+      {"by share", {3, 1}, 800, {600, 200}},
+      {"a share below the minimum takes the minimum from the others", {3, 1}, 300, {300 - kMin, kMin}},
+      {"too many to fit: all at the minimum, the column scrolls", {1, 1, 1, 1, 1}, 400, {kMin, kMin, kMin, kMin, kMin}},
+      {"a panel that takes no place", {1, 0, 1}, 400, {200, 0, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Slot> slots{Slot{true, 1}};
+    for (double share : c.shares) slots.push_back(Slot{false, share});
+    l = PlayerWindow::LayOut(slots, {1000, c.height}, {}, false);
+    double y = 0;
+    for (size_t k = 0; k < c.shares.size(); ++k) {
+      if (c.heights[k] == 0) {
+        EXPECT_TRUE(l.panels[k + 1].IsEmpty()) << k;
+        continue;
+      }
+      EXPECT_EQ(l.panels[k + 1], Rect(0, y, 300, c.heights[k])) << k;
+      y += c.heights[k];
+    }
+    EXPECT_EQ(l.side_content_height, y);
+  }
+  // The divider, dragged, is kept where both sides stay usable.
+  const std::vector<Slot> two{Slot{true, 1}, Slot{}};
+  EXPECT_EQ(PlayerWindow::LayOut(two, {1000, 400}, 400.0, false).side, Rect(600, 0, 400, 400));
+  EXPECT_EQ(PlayerWindow::LayOut(two, {1000, 400}, 900.0, false).main_area.size.width, PlayerWindow::kMinMainWidth);
+  EXPECT_EQ(PlayerWindow::LayOut(two, {1000, 400}, 20.0, false).side.size.width, PlayerWindow::kMinSideWidth);
+  // Full screen: the main area alone.
+  l = PlayerWindow::LayOut(two, {1000, 400}, 400.0, true);
+  EXPECT_EQ(l.main_area, Rect(0, 0, 1000, 400));
+  EXPECT_EQ(l.panels[0], Rect(0, 0, 1000, 400));
+  EXPECT_TRUE(l.side.IsEmpty());
+  EXPECT_TRUE(l.divider.IsEmpty());
+}
+
+// A panel's title and note never run past the panel: what does not fit
+// ends in an ellipsis; what fits is drawn whole.
+TEST(PlayerWindowPanels, TitlesAndNotesAreCutWithAnEllipsisToFit) {
+  platform::gfx::FixedTextMeasurer measurer;  // 5.5 pixels a character at 11 points
+  platform::gfx::TextMeasurer::SetCurrent(&measurer);
+  const std::string long_title(100, 't');
+  struct Case {
+    std::string title, note;
+    std::vector<std::string> drawn;
+  } cases[] = {
+      {"Chat", "waiting for data", {"Chat", "waiting for data"}},
+      {long_title, "", {std::string(69, 't') + "\u2026"}},
+      {"Chat", std::string(100, 'n'), {"Chat", std::string(64, 'n') + "\u2026"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawn[0]);
+    PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {400, 200}, {});
+    PluginPolicy policy;
+    policy.title = c.title.c_str();
+    w.AddChannel(policy, "somechannel");
+    w.SetChannelNote(0, c.note.empty() ? "x" : c.note);
+    if (c.note.empty()) w.SetChannelNote(0, "");
+    w.channel_view(0)->AddSubview(std::make_unique<platform::ui::View>());
+    w.ShowTime(0, 0);
+    ASSERT_FALSE(w.channel_panel(0)->IsHidden());
+    platform::gfx::RecordingContext rec;
+    platform::ui::View* panel = w.channel_panel(0);
+    w.window().Draw(rec, panel->ConvertRectToWindow(panel->bounds()));
+    std::vector<std::string> texts;
+    for (const auto& op : rec.OpsOfKind(platform::gfx::RecordingContext::OpKind::kDrawText)) {
+      if (op.DeviceOrigin().y < panel->ConvertRectToWindow(panel->bounds()).origin.y + PlayerWindow::kTitleHeight) {
+        texts.push_back(op.text);
+        EXPECT_LE(op.DeviceOrigin().x + measurer.Width(op.text, op.font), 400 - 6) << op.text;
+      }
+    }
+    EXPECT_EQ(texts, c.drawn);
+  }
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
 
 // Played on, the seek bar is drawn again only when its text (whole seconds)
 // or its played part (whole pixels) changes, not on every 20 ms tick.
 TEST(PlayerWindowSeekBar, RedrawsOnlyWhatChanged) {
   PlayerWindow w(platform::ui::WindowBackendKind::kOffscreen, {1280, 800}, {});
+  // Something to play: the controls show.
+  w.AddChannel(PluginPolicy{}, "somechannel")->AddSubview(std::make_unique<platform::ui::View>());
   struct Case {
     uint32_t end_ms;
     uint32_t play_ms;
     int redraws;
   } cases[] = {
-      // An hour over a 964-pixel track: the text each second, a pixel at
-      // 1.88, 5.62 and 9.34 s.
-      {3600000, 10000, 13},
+      // An hour over a 760-pixel track: the text each second, a pixel at
+      // 2.37 and 7.11 s.
+      {3600000, 10000, 12},
       // Ten seconds: a pixel every 10 ms, so every tick moves the bar.
       {10000, 1000, 50},
   };
@@ -451,26 +565,25 @@ TEST(PlayerWindowSeekBar, RedrawsOnlyWhatChanged) {
 TEST_F(PlayerTest, AMainViewTakesTheLargestAreaAndTheOthersStackBesideIt) {
   Player::Config config = Config();
   config.window_size = {1000, 422};
-  config.policies = [](const std::string& bundle) {
-    PluginPolicy p;
-    p.main_area = bundle == "pfwtestchannel2";
-    p.title = p.main_area ? "Document" : "";
-    return p;
-  };
+  config.policies = DocumentBeside("");
   Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n", config);
   PlayerWindow& w = player_->player_window();
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 700, 400));
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(700, 0, 300, 400));
+  using platform::gfx::Rect;
+  EXPECT_EQ(w.main_area()->frame(), Rect(0, PlayerWindow::kMenuBarHeight, 694, 368));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 0, 694, 368));
+  EXPECT_EQ(w.side_column()->frame(), Rect(700, PlayerWindow::kMenuBarHeight, 300, 368));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 300, 368));
   player_->window().SetSize({2000, 822});
-  EXPECT_EQ(w.channel_panel(1)->frame(), platform::gfx::Rect(0, 0, 1400, 800));
-  EXPECT_EQ(w.channel_panel(0)->frame(), platform::gfx::Rect(1400, 0, 600, 800));
+  EXPECT_EQ(w.channel_panel(1)->frame(), Rect(0, 0, 1394, 768));
+  EXPECT_EQ(w.side_column()->frame(), Rect(1400, PlayerWindow::kMenuBarHeight, 600, 768));
+  EXPECT_EQ(w.channel_panel(0)->frame(), Rect(0, 0, 600, 768));
 }
 
 // A click on the seek bar, delivered through the window as a backend does,
 // jumps to the time under it; a click beside the track does nothing.
 TEST_F(PlayerTest, AClickOnTheSeekBarJumpsThere) {
   Player::Config config = Config();
-  config.window_size = {716, 200};
+  config.window_size = {920, 200};
   Create("channel 1 pfwtestchannel\nat 0 1 version text=rec-1\nat 20000 1 raw text=late\n", config);
   player_->Play();
   Run(1s);
@@ -492,9 +605,322 @@ TEST_F(PlayerTest, AClickOnTheSeekBarJumpsThere) {
   EXPECT_EQ(player_->state(), Player::State::kPlaying);
   click(track.origin.x);
   EXPECT_EQ(player_->PlayTime(), 0u);
-  click(track.origin.x + track.size.width + 200);  // on the time text
+  click(track.origin.x + track.size.width + 60);  // on the time text
   EXPECT_EQ(player_->PlayTime(), 0u);
   Log();
+}
+
+// The control bar and the keys, as a user meets them in a window (the
+// offscreen backend, the test's clock).
+class PlayerControlsTest : public PlayerTest {
+ protected:
+  void TearDown() override {
+    PlayerTest::TearDown();
+    platform::audio::ResetPlaybackSettings();
+  }
+  Player::Config Windowed() {
+    Player::Config c = Config();
+    c.window_size = {920, 300};  // a seek track of 400 pixels
+    c.headless = false;
+    return c;
+  }
+  // A five-minute play with a record every ten seconds.
+  static std::string FiveMinutes() {
+    std::string script = "channel 1 pfwtestchannel\nat 0 1 version text=rec-1\n";
+    for (int s = 10; s <= 300; s += 10) script += "at " + std::to_string(s * 1000) + " 1 raw text=s" + std::to_string(s) + "\n";
+    return script;
+  }
+  void Mouse(platform::ui::MouseEvent::Type type, platform::gfx::Point at, int clicks = 1) {
+    platform::ui::MouseEvent e;
+    e.type = type;
+    e.location = at;
+    e.click_count = clicks;
+    player_->window().DispatchMouseEvent(e);
+  }
+  void Click(platform::gfx::Point at, int clicks = 1) {
+    Mouse(platform::ui::MouseEvent::Type::kDown, at, clicks);
+    Mouse(platform::ui::MouseEvent::Type::kUp, at, clicks);
+  }
+  static platform::gfx::Point Centre(const platform::gfx::Rect& r) {
+    return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+  }
+  platform::gfx::Point OnTrack(uint32_t ms) {
+    const platform::gfx::Rect track = player_->player_window().SeekTrackInWindow();
+    return {track.origin.x + track.size.width * ms / player_->EndTime(), Centre(track).y};
+  }
+  void Key(platform::ui::KeyEvent e) { player_->window().DispatchKeyEvent(e); }
+  static size_t Count(const std::vector<std::string>& log, const std::string& prefix) {
+    return static_cast<size_t>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+  }
+};
+
+// A drag from 0:40 to 2:50: the picture follows the mouse (one jump per turn
+// of the loop, the sound paused), and the play goes on from where the bar
+// is let go.
+TEST_F(PlayerControlsTest, ADragOnTheSeekBarScrubsAndPlaysFromWhereItIsLetGo) {
+  using T = platform::ui::MouseEvent::Type;
+  Create(FiveMinutes(), Windowed());
+  player_->Play();
+  Run(40000ms);
+  ASSERT_EQ(player_->PlayTime(), 40000u);
+  Log();
+  Mouse(T::kDown, OnTrack(40000));
+  // Three moves before the loop turns: one jump, to the last.
+  Mouse(T::kDragged, OnTrack(60000));
+  Mouse(T::kDragged, OnTrack(80000));
+  Mouse(T::kDragged, OnTrack(100000));
+  Run(1ms);
+  std::vector<std::string> log = Log();
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  EXPECT_EQ(player_->PlayTime(), 100000u);
+  EXPECT_EQ(Count(log, "cmd 5 "), 1u);
+  EXPECT_THAT(log, Contains("cmd 5 100000"));
+  EXPECT_THAT(log, Contains("cmd 2 40000")) << "the sound pauses while dragging";
+  Mouse(T::kDragged, OnTrack(170000));
+  Run(1ms);
+  EXPECT_EQ(player_->PlayTime(), 170000u);
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  EXPECT_THAT(Log(), Contains("cmd 5 170000"));
+  Mouse(T::kUp, OnTrack(170000));
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  Run(10000ms);
+  EXPECT_EQ(player_->PlayTime(), 180000u);
+  log = Log();
+  EXPECT_THAT(log, Contains("cmd 3 170000"));
+  EXPECT_EQ(Count(log, "cmd 5 "), 0u) << "let go where the picture is: no jump again";
+  EXPECT_THAT(log, Contains("rec sub=0 kind=1004 t=180000 text=s180")) << "played on";
+  // Paused, a drag leaves it paused.
+  player_->Pause();
+  Mouse(T::kDown, OnTrack(180000));
+  Mouse(T::kDragged, OnTrack(30000));
+  Mouse(T::kUp, OnTrack(30000));
+  Run(1s);
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  EXPECT_EQ(player_->PlayTime(), 30000u);
+}
+
+// The play button shows what a click does (pause while playing), for a
+// click, Space, or the end of the play.
+TEST_F(PlayerControlsTest, ThePlayButtonsPictureFollowsThePlay) {
+  Create(FiveMinutes(), Windowed());
+  PlayerWindow& w = player_->player_window();
+  auto picture = [&] {
+    const platform::gfx::Rect r = w.PlayButtonInWindow();
+    const platform::gfx::Image img = player_->window().Snapshot();
+    std::vector<uint8_t> px;
+    for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(r.max_y()); ++y)
+      for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.max_x()); ++x) px.push_back(img.PixelAt(x, y).r);
+    return px;
+  };
+  // Dark runs across the button's middle: the triangle of play is one, the
+  // bars of pause two.
+  auto marks = [&] {
+    const platform::gfx::Rect r = w.PlayButtonInWindow();
+    const platform::gfx::Image img = player_->window().Snapshot();
+    const int y = static_cast<int>(r.origin.y + r.size.height / 2);
+    int runs = 0;
+    bool dark = false;
+    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(r.max_x()); ++x) {
+      const bool d = img.PixelAt(x, y).r < 100;
+      runs += d && !dark ? 1 : 0;
+      dark = d;
+    }
+    return runs;
+  };
+  const std::vector<uint8_t> play = picture();
+  EXPECT_EQ(marks(), 1);
+  EXPECT_FALSE(w.shows_pause());
+  Key(platform::ui::KeyEvent::Character(" "));
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  EXPECT_TRUE(w.shows_pause());
+  const std::vector<uint8_t> pause = picture();
+  EXPECT_NE(pause, play);
+  EXPECT_EQ(marks(), 2);
+  Key(platform::ui::KeyEvent::Character(" "));
+  EXPECT_EQ(player_->state(), Player::State::kPaused);
+  EXPECT_EQ(picture(), play);
+  Click(Centre(w.PlayButtonInWindow()));
+  EXPECT_EQ(player_->state(), Player::State::kPlaying);
+  EXPECT_EQ(picture(), pause);
+  Run(301s);
+  EXPECT_EQ(player_->state(), Player::State::kEnded);
+  EXPECT_EQ(picture(), play);
+}
+
+// After the end, Home, a click on the bar, a step back or the play button
+// play again; End goes to the end.
+TEST_F(PlayerControlsTest, AfterTheEndASeekOrHomePlaysAgain) {
+  using platform::ui::KeyEvent;
+  Create(FiveMinutes(), Windowed());
+  PlayerWindow& w = player_->player_window();
+  player_->Play();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    uint32_t from;
+  } cases[] = {
+      {"Home", [&] { Key(KeyEvent::Special(KeyEvent::Key::kHome)); }, 0},
+      {"a click on the bar", [&] { Click(OnTrack(150000)); }, 150000},
+      {"a step back", [&] { Click(Centre(w.BackButtonInWindow())); }, 290000},
+      {"Left", [&] { Key(KeyEvent::Special(KeyEvent::Key::kLeft)); }, 290000},
+      {"the play button", [&] { Click(Centre(w.PlayButtonInWindow())); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Key(KeyEvent::Special(KeyEvent::Key::kEnd));
+    Run(100ms);
+    ASSERT_EQ(player_->state(), Player::State::kEnded);
+    ASSERT_EQ(player_->PlayTime(), 300000u);
+    c.act();
+    EXPECT_EQ(player_->state(), Player::State::kPlaying);
+    Run(1000ms);
+    EXPECT_EQ(player_->PlayTime(), c.from + 1000);
+  }
+  // A step forward from near the end stops at the end.
+  Click(Centre(w.ForwardButtonInWindow()));
+  EXPECT_EQ(player_->PlayTime(), 11000u);
+}
+
+// Up and Down, M, the mute button and the volume track set the player's
+// own stream; a pause corks it.
+TEST_F(PlayerControlsTest, VolumeMuteAndPauseReachThePlayersStream) {
+  using platform::ui::KeyEvent;
+  Create(FiveMinutes(), Windowed());
+  PlayerWindow& w = player_->player_window();
+  auto settings = [] { return platform::audio::CurrentPlaybackSettings(); };
+  player_->Play();
+  EXPECT_FALSE(settings().paused);
+  Key(KeyEvent::Special(KeyEvent::Key::kDown));
+  Key(KeyEvent::Special(KeyEvent::Key::kDown));
+  EXPECT_DOUBLE_EQ(player_->volume(), 0.8);
+  EXPECT_FLOAT_EQ(settings().volume, 0.8f);
+  for (int i = 0; i < 5; ++i) Key(KeyEvent::Special(KeyEvent::Key::kUp));
+  EXPECT_FLOAT_EQ(settings().volume, 1.0f) << "not above full";
+  const platform::gfx::Rect volume = w.VolumeTrackInWindow();
+  Click({volume.origin.x + volume.size.width / 4, Centre(volume).y});
+  EXPECT_FLOAT_EQ(settings().volume, 0.25f);
+  Log();
+  Key(KeyEvent::Character("m"));
+  EXPECT_TRUE(player_->muted());
+  EXPECT_TRUE(settings().muted);
+  EXPECT_EQ(settings().Gain(), 0.0f);
+  EXPECT_THAT(Log(), ElementsAre("cmd 7 1"));
+  Click(Centre(w.MuteButtonInWindow()));
+  EXPECT_FALSE(settings().muted);
+  EXPECT_THAT(Log(), ElementsAre("cmd 7 0"));
+  Key(KeyEvent::Character(" "));
+  EXPECT_TRUE(settings().paused);
+  Key(KeyEvent::Character(" "));
+  EXPECT_FALSE(settings().paused);
+  Run(301s);
+  EXPECT_TRUE(settings().paused) << "ended";
+  player_.reset();
+  EXPECT_FALSE(settings().paused);
+}
+
+class PlayerLayoutTest : public PlayerControlsTest {
+ protected:
+  // pfwtestchannel2 stands for the document in the main area.
+  Player::Config WithMain() {
+    Player::Config c = Windowed();
+    c.window_size = {1000, 454};
+    c.policies = DocumentBeside("Chat");
+    return c;
+  }
+  static platform::gfx::Rect InWindow(platform::ui::View* v) { return v->ConvertRectToWindow(v->bounds()); }
+};
+
+TEST_F(PlayerLayoutTest, ADividerDragMovesTheSplit) {
+  using T = platform::ui::MouseEvent::Type;
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n", WithMain());
+  PlayerWindow& w = player_->player_window();
+  const platform::gfx::Rect divider = InWindow(w.divider());
+  EXPECT_EQ(InWindow(w.channel_panel(1)).size.width, 694);
+  EXPECT_EQ(InWindow(w.channel_panel(0)).size.width, 300);
+  Mouse(T::kDown, Centre(divider));
+  Mouse(T::kDragged, {Centre(divider).x - 150, Centre(divider).y});
+  Mouse(T::kUp, {Centre(divider).x - 150, Centre(divider).y});
+  EXPECT_EQ(InWindow(w.channel_panel(1)).size.width, 544);
+  EXPECT_EQ(InWindow(w.channel_panel(0)).size.width, 450);
+  EXPECT_EQ(InWindow(w.divider()).origin.x, 544);
+  // The split stays where it was put as the window grows.
+  player_->window().SetSize({1400, 454});
+  EXPECT_EQ(InWindow(w.channel_panel(0)).size.width, 450);
+  EXPECT_EQ(InWindow(w.channel_panel(1)).size.width, 944);
+}
+
+// F11, or a double click on the main area, shows it alone over the whole
+// window; Escape (or again) returns.
+TEST_F(PlayerLayoutTest, FullScreenShowsTheMainAreaAloneAndEscapeReturns) {
+  using platform::ui::KeyEvent;
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n", WithMain());
+  PlayerWindow& w = player_->player_window();
+  const platform::gfx::Rect normal = InWindow(w.channel_panel(1));
+  const platform::gfx::Rect whole(0, 0, 1000, 454);
+  struct Case {
+    const char* what;
+    std::function<void()> enter, leave;
+  } cases[] = {
+      {"F11", [&] { Key(KeyEvent::Function(11)); }, [&] { Key(KeyEvent::Special(KeyEvent::Key::kEscape)); }},
+      {"F11 twice", [&] { Key(KeyEvent::Function(11)); }, [&] { Key(KeyEvent::Function(11)); }},
+      {"a double click", [&] { Click(Centre(normal)), Click(Centre(normal), 2); },
+       [&] { Click(Centre(whole)), Click(Centre(whole), 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.enter();
+    EXPECT_TRUE(w.full_screen());
+    EXPECT_TRUE(player_->window().full_screen());
+    EXPECT_EQ(InWindow(w.channel_panel(1)), whole);
+    EXPECT_TRUE(w.control_bar()->IsHidden());
+    EXPECT_TRUE(w.side_column()->IsHidden());
+    c.leave();
+    EXPECT_FALSE(w.full_screen());
+    EXPECT_FALSE(player_->window().full_screen());
+    EXPECT_EQ(InWindow(w.channel_panel(1)), normal);
+    EXPECT_FALSE(w.control_bar()->IsHidden());
+  }
+  // A double click in the side column is the panel's own.
+  Click(Centre(InWindow(w.channel_panel(0))), 2);
+  EXPECT_FALSE(w.full_screen());
+  // Escape alone does nothing to the window.
+  Key(KeyEvent::Special(KeyEvent::Key::kEscape));
+  EXPECT_FALSE(w.full_screen());
+}
+
+// A side panel only shows while it has something to show: a channel whose
+// policy has no panel, or whose plug-in's view went, leaves its place to
+// the others; a note brings it back.
+TEST_F(PlayerLayoutTest, NoPanelIsTitledAndEmpty) {
+  Player::Config config = Windowed();
+  config.window_size = {600, 454};
+  config.policies = [](const std::string& bundle) {
+    PluginPolicy p;
+    p.panel = bundle != "pfwtestchannel2";
+    p.title = p.panel ? "Chat" : "Voices";
+    return p;
+  };
+  Create("channel 1 pfwtestchannel\nchannel 2 pfwtestchannel2\n", config);
+  PlayerWindow& w = player_->player_window();
+  EXPECT_TRUE(w.channel_panel(1)->IsHidden());
+  EXPECT_FALSE(w.channel_panel(0)->IsHidden());
+  EXPECT_EQ(InWindow(w.channel_panel(0)), InWindow(w.side_column()));
+  // The plug-in took its view away: its box goes at the next time shown.
+  platform::ui::View* view = w.channel_view(0)->subviews()[0];
+  std::unique_ptr<platform::ui::View> owned = view->RemoveFromSuperview();
+  player_->Play();
+  Run(20ms);
+  EXPECT_TRUE(w.channel_panel(0)->IsHidden());
+  // A failure note is something to show.
+  w.SetChannelNote(0, "failed: no data");
+  EXPECT_FALSE(w.channel_panel(0)->IsHidden());
+  // The plug-in keeps its view, whatever became of the panel.
+  if (owned) {
+    w.channel_view(0)->AddSubview(std::move(owned));
+  } else {
+    w.channel_view(0)->AddSubview(view);
+  }
 }
 
 TEST_F(PlayerTest, HeadlessWritesTheWindowAtTheAskedPlayTimes) {
@@ -641,7 +1067,7 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
       {"qvxpd", false, true, AnswerForm::kStoredRecords, 1006, 99, true, "Document"},
       {"qvxvideo", false, true, AnswerForm::kStoredRecords, 1004, 0, true, "Video"},
       {"qvxas", false, true, AnswerForm::kStoredRecords, 1004, 0, true, "Shared screen"},
-      {"qvxaudio", false, true, AnswerForm::kStoredRecords, 1004, 0, false, "Audio"},
+      {"qvxaudio", false, true, AnswerForm::kStoredRecords, 1004, 0, false, "Voices"},
       // The contract's defaults.
       {"someplugin", false, false, AnswerForm::kIndexRecord, 1001, 0, false, ""},
   };
@@ -657,6 +1083,10 @@ TEST(PluginPolicies, TheTableKeysPoliciesByBundleName) {
     EXPECT_STREQ(p.title, c.title);
   }
   EXPECT_EQ(PolicyFor("qvxaudio").notices, uint32_t{kNoticeTelephony});
+  // The voices draw nothing: no empty box for them.
+  EXPECT_FALSE(PolicyFor("qvxaudio").panel);
+  EXPECT_TRUE(PolicyFor("qvxchat").panel);
+  EXPECT_GT(PolicyFor("qvxchat").panel_share, PolicyFor("qvxnote").panel_share);
   EXPECT_EQ(PolicyFor("someplugin").notices, uint32_t{kNoticeAll});
   // Only the document names its failure answers; the others' answers to
   // records are not read.

@@ -77,6 +77,13 @@ TEST(NoBusTest, PostsAreDroppedAndNothingElseFails) {
     {
       DistributedNotificationCenter centre(loop);
       ::testing::internal::CaptureStderr();
+      // Not asked for: nothing is said.
+      DistributedNotificationCenter::SetMissingBusNotice(false);
+      EXPECT_FALSE(centre.Post("CurrentWriteFileNotification"));
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+      ::testing::internal::CaptureStderr();
+      // Asked for after the bus was found missing: said at once.
+      DistributedNotificationCenter::SetMissingBusNotice(true);
       EXPECT_NE(centre.AddObserver("CurrentWriteFileNotification", [](auto&, auto&) {}), 0u);
       EXPECT_FALSE(centre.Post("CurrentWriteFileNotification", {{"kCurrentWriteFileNameKey", "/x"}}));
       EXPECT_FALSE(centre.Post("CurrentWriteFileNotification"));
@@ -86,6 +93,7 @@ TEST(NoBusTest, PostsAreDroppedAndNothingElseFails) {
       // Said once, however often it happens.
       EXPECT_NE(err.find("no session bus"), std::string::npos) << err;
       EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+      DistributedNotificationCenter::SetMissingBusNotice(false);
     }
     EventServer server;
     EXPECT_FALSE(server.Start("qvxplayer", loop));

@@ -135,6 +135,40 @@ TEST_F(TableViewTest, ClicksSelectRowsAndSortByTheHeader) {
   EXPECT_EQ(Order(), (std::vector<std::string>{"a", "b"}));
 }
 
+// A drag on the edge after a column's title widens or narrows it, within
+// its limits, and sorts nothing.
+TEST_F(TableViewTest, AColumnsTitleEdgeDragsItsWidth) {
+  auto drag = [&](double from, double to) {
+    MouseEvent e;
+    e.type = MouseEvent::Type::kDown;
+    e.location = {from, 5};
+    window_->DispatchMouseEvent(e);
+    e.type = MouseEvent::Type::kDragged;
+    e.location = {to, 5};
+    window_->DispatchMouseEvent(e);
+    e.type = MouseEvent::Type::kUp;
+    window_->DispatchMouseEvent(e);
+  };
+  struct Case {
+    double from, to;
+    double name, time;
+  } cases[] = {
+      {100, 160, 160, 150},   // the name column's edge, widened
+      {161, 101, 100, 150},   // within the grip, narrowed back
+      {100, 0, 30, 150},      // not below its minimum
+      {30, 400, 200, 150},    // nor above its maximum
+      {200, 100, 100, 150},
+      {250, 280, 100, 180},   // the time column's edge
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    drag(c.from, c.to);
+    EXPECT_EQ(table_->ColumnWidth(kName), c.name);
+    EXPECT_EQ(table_->ColumnWidth(kTime), c.time);
+  }
+  EXPECT_EQ(table_->sort_property(), kName) << "an edge is no title";
+}
+
 TEST_F(TableViewTest, SelectedRowIsFilledAndRemovingItClearsTheSelection) {
   Add(1, "only");
   ASSERT_TRUE(table_->Select(1));

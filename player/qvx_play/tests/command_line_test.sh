@@ -33,9 +33,9 @@ for c in "${cases[@]}"; do
     || fail "$args: $stream is: $(cat "$stream")"
 done
 
-# No argument in a terminal: usage on stderr, status 2 (script gives the
-# player a terminal; its own exit status is the player's).
-timeout 60 script -qec "$player 2>err" /dev/null >/dev/null
+# No argument in a terminal without a display: usage on stderr, status 2
+# (script gives the player a terminal; its own exit status is the player's).
+timeout 60 script -qec "env -u DISPLAY -u WAYLAND_DISPLAY $player 2>err" /dev/null >/dev/null
 got=$?
 [[ $got == 2 ]] || fail "no argument in a terminal: status $got; stderr: $(cat err)"
 grep -q '^Usage: qvxplayer ' err || fail "no argument in a terminal: stderr is: $(cat err)"

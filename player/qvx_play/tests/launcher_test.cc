@@ -428,14 +428,38 @@ TEST_F(LauncherTest, SigtermIsAnOrdinaryQuitAndAFailureStaysAFailure) {
   EXPECT_EQ(RunMain({bad}, [] { raise(SIGTERM); }, /*keep_running=*/true), 1);
 }
 
-TEST_F(LauncherTest, NoArgumentInATerminalPrintsTheUsageAndTouchesNothing) {
+// From a terminal with nothing to play, the usage, unless a display can
+// show the framework's window to open a recording from.
+TEST_F(LauncherTest, NoArgumentInATerminalPrintsTheUsageWithoutADisplay) {
   app_.InstallRecordingFramework("complete");
   qvx_play_testing::SetStdinIsTerminal(true);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunMain({}), 2);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), qvxpfw::Options::Help("qvxplayer"));
-  EXPECT_THAT(app_.TakeLog(), ::testing::IsEmpty());
-  platform::RunLoop::ResetForTesting();
+  struct Case {
+    const char* what;
+    bool display;
+    std::vector<std::string> args;
+    bool usage;
+  } cases[] = {
+      {"no display", false, {}, true},
+      {"a display, but headless", true, {"--headless"}, true},
+      {"a display", true, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvx_play_testing::SetHasDisplay(c.display);
+    ::testing::internal::CaptureStderr();
+    const int status = RunMain(c.args);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    unsetenv("QVXPFW_HEADLESS");
+    if (c.usage) {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(err, qvxpfw::Options::Help("qvxplayer"));
+      EXPECT_THAT(app_.TakeLog(), ::testing::IsEmpty());
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_THAT(app_.TakeLog(), ::testing::Contains("QVXNewInstance(0, 0)"));
+    }
+    platform::RunLoop::ResetForTesting();
+  }
 }
 
 TEST_F(LauncherTest, TheStandInQuitsAfterItsDocument) {

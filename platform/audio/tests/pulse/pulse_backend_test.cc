@@ -1,9 +1,12 @@
 // Runs against the server PULSE_SERVER names, which must have a null sink
 // called "qvx_null" (scripts/test starts a private one); skips otherwise.
 #include "platform/audio/pulse_backend.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/audio/tests/pulse/tone_analysis.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -105,6 +108,41 @@ TEST_F(PulseBackendTest, ToneComesBackFromTheMonitorAtItsFrequencyAndLevel) {
   EXPECT_NEAR(20 * std::log10(tone.rms / (kAmp / std::sqrt(2.0))), 0.0, 1.0);
   ASSERT_GE(tone.crossings, 200u);
   EXPECT_EQ(tone.period, 48u);  // 1 kHz at 48 kHz
+}
+
+// What the server says of its playback streams.
+std::string SinkInputs() {
+  std::string out;
+  if (FILE* p = popen("pactl list sink-inputs 2>/dev/null", "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The player's stream shows under its name and role, and a pause corks it.
+TEST_F(PulseBackendTest, APlaybackStreamCarriesThePlayersNameRoleAndCork) {
+  if (SinkInputs().find("Sink Input") != std::string::npos) GTEST_SKIP() << "another stream plays on the server";
+  SetPlaybackIdentity("QVX2 Player", "video");
+  auto out = backend_->OpenOutput(kSink, {{48000, 2}, 480, nullptr}, [](float*, size_t) {});
+  ASSERT_TRUE(out && out->Start());
+  std::string inputs = SinkInputs();
+  if (inputs.find("media.name") == std::string::npos) GTEST_SKIP() << "no pactl to ask the server";
+  EXPECT_NE(inputs.find("media.name = \"QVX2 Player\""), std::string::npos) << inputs;
+  EXPECT_NE(inputs.find("media.role = \"video\""), std::string::npos) << inputs;
+  EXPECT_NE(inputs.find("Corked: no"), std::string::npos) << inputs;
+  SetPlaybackPaused(true);
+  EXPECT_NE(SinkInputs().find("Corked: yes"), std::string::npos);
+  SetPlaybackPaused(false);
+  EXPECT_NE(SinkInputs().find("Corked: no"), std::string::npos);
+  // A stream started while paused starts corked.
+  out->Stop();
+  SetPlaybackPaused(true);
+  ASSERT_TRUE(out->Start());
+  EXPECT_NE(SinkInputs().find("Corked: yes"), std::string::npos);
+  out->Stop();
+  ResetPlaybackSettings();
 }
 
 }  // namespace

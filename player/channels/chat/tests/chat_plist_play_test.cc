@@ -39,9 +39,10 @@ bool Near(Pixel p, int r, int g, int b, int tolerance) {
   return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
 }
 
-// The channel views sit under their panel titles, above the seek bar.
-constexpr int kTop = static_cast<int>(qvxpfw::PlayerWindow::kTitleHeight);
-constexpr int kBottom = kHeight - static_cast<int>(qvxpfw::PlayerWindow::kSeekBarHeight);
+// The channel views sit under the menu strip and their panel titles, above
+// the control bar.
+constexpr int kTop = static_cast<int>(qvxpfw::PlayerWindow::kMenuBarHeight + qvxpfw::PlayerWindow::kTitleHeight);
+constexpr int kBottom = kHeight - static_cast<int>(qvxpfw::PlayerWindow::kControlBarHeight);
 
 // Pixels in [x0, x1) x [y0, y1) of the channel views that match.
 template <class F>

@@ -124,11 +124,13 @@ TEST_F(QaPollHostTest, ARecordingWithBothChannelsPlaysAndSnapshots) {
   ASSERT_TRUE(early && late);
   // Red "Q:" marks on the left; the poll's dark blue header on the right
   // only once the results are in.
-  // Over the channel views only: under the panel titles, above the seek bar.
+  // Over the channel views only: under the menu strip and the panel titles,
+  // above the control bar.
   auto count = [](const platform::gfx::Image& img, int x0, int x1, auto pred) {
     int n = 0;
-    const int bottom = img.height() - static_cast<int>(qvxpfw::PlayerWindow::kSeekBarHeight);
-    for (int y = static_cast<int>(qvxpfw::PlayerWindow::kTitleHeight); y < bottom; ++y)
+    const int bottom = img.height() - static_cast<int>(qvxpfw::PlayerWindow::kControlBarHeight);
+    const int top = static_cast<int>(qvxpfw::PlayerWindow::kMenuBarHeight + qvxpfw::PlayerWindow::kTitleHeight);
+    for (int y = top; y < bottom; ++y)
       for (int x = x0; x < x1; ++x) n += pred(img.PixelAt(x, y)) ? 1 : 0;
     return n;
   };

@@ -1,0 +1,85 @@
+#include "platform/audio/playback_stream.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace platform::audio {
+namespace {
+
+struct Registry {
+  std::mutex mu;
+  PlaybackSettings settings;
+  std::map<int, std::function<void(const PlaybackSettings&)>> listeners;
+  int next_id = 1;
+};
+
+Registry& Get() {
+  static auto* r = new Registry;  // units may stop during exit
+  return *r;
+}
+
+template <typename F>
+void Change(F&& change) {
+  Registry& r = Get();
+  std::lock_guard lock(r.mu);
+  const PlaybackSettings before = r.settings;
+  change(r.settings);
+  // The player says where it stands on every tick: only news is told.
+  if (r.settings == before) return;
+  for (auto& [id, listener] : r.listeners) listener(r.settings);
+}
+
+}  // namespace
+
+PlaybackSettings CurrentPlaybackSettings() {
+  Registry& r = Get();
+  std::lock_guard lock(r.mu);
+  return r.settings;
+}
+
+void SetPlaybackIdentity(const std::string& name, const std::string& role) {
+  Change([&](PlaybackSettings& s) {
+    s.name = name.empty() ? PlaybackSettings().name : name;
+    s.role = role;
+  });
+}
+
+void SetPlaybackVolume(float volume) {
+  // NaN falls to silence rather than through the clamp.
+  const float v = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
+  Change([v](PlaybackSettings& s) { s.volume = v; });
+}
+
+void SetPlaybackMuted(bool muted) {
+  Change([muted](PlaybackSettings& s) { s.muted = muted; });
+}
+
+void SetPlaybackPaused(bool paused) {
+  Change([paused](PlaybackSettings& s) { s.paused = paused; });
+}
+
+void ResetPlaybackSettings() {
+  Change([](PlaybackSettings& s) { s = PlaybackSettings(); });
+}
+
+void ApplyGain(float* samples, size_t count, float gain) {
+  if (gain == 1.0f) return;
+  for (size_t i = 0; i < count; ++i) samples[i] *= gain;
+}
+
+int AddPlaybackListener(std::function<void(const PlaybackSettings&)> listener) {
+  Registry& r = Get();
+  std::lock_guard lock(r.mu);
+  const int id = r.next_id++;
+  r.listeners.emplace(id, std::move(listener));
+  return id;
+}
+
+void RemovePlaybackListener(int id) {
+  Registry& r = Get();
+  std::lock_guard lock(r.mu);
+  r.listeners.erase(id);
+}
+
+}  // namespace platform::audio

@@ -1,0 +1,44 @@
+// How the process's playback shows on a sound server and how it plays: one
+// name and media role for its streams, a volume and mute of its own (not
+// the device's), and paused, which corks the streams so the server stops
+// asking for sound. The server backend's output units take the settings as
+// they start and follow every change; file and null devices ignore them, so
+// headless output never depends on them. Any thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform::audio {
+
+struct PlaybackSettings {
+  std::string name = "playback";
+  std::string role;  // media.role; empty: none
+  float volume = 1.0f;  // 0..1
+  bool muted = false;
+  bool paused = false;
+  // What a sample is multiplied by.
+  float Gain() const { return muted ? 0.0f : volume; }
+  friend bool operator==(const PlaybackSettings&, const PlaybackSettings&) = default;
+};
+
+PlaybackSettings CurrentPlaybackSettings();
+void SetPlaybackIdentity(const std::string& name, const std::string& role);
+// Clamped to 0..1.
+void SetPlaybackVolume(float volume);
+void SetPlaybackMuted(bool muted);
+void SetPlaybackPaused(bool paused);
+// Back to the defaults (tests).
+void ResetPlaybackSettings();
+
+// Scales interleaved samples by the gain (nothing to do at 1).
+void ApplyGain(float* samples, size_t count, float gain);
+
+// Told after each change (a call that changes nothing tells no one), on
+// the changing thread, under the registry's lock: a listener must not add
+// or remove listeners, and whoever removes one takes no lock the listener
+// takes while removing it.
+int AddPlaybackListener(std::function<void(const PlaybackSettings&)> listener);
+void RemovePlaybackListener(int id);
+
+}  // namespace platform::audio

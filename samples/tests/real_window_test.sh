@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The real-window tests on a virtual display with a window manager, and the
+# player started with nothing to play: its window must come up.
+#   real_window_test.sh WINDOW_TESTS PLAYER
+set -uo pipefail
+tests=$1
+player=$2
+command -v xvfb-run >/dev/null || { echo "no xvfb-run"; exit 77; }
+command -v openbox >/dev/null || { echo "no window manager (openbox)"; exit 77; }
+command -v xdotool >/dev/null || { echo "no xdotool"; exit 77; }
+exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  trap "kill $wm 2>/dev/null" EXIT
+  "$0" || exit 1
+  # Started with nothing to play (as from the application menu), a window
+  # to open a recording from comes up.
+  start=$(date +%s%N)
+  NO_AT_BRIDGE=1 "$1" </dev/null >/dev/null 2>"${TMPDIR:-/tmp}/qvx-start-window.err" &
+  pid=$!
+  found=""
+  for _ in $(seq 200); do
+    found=$(xdotool search --name "^QVX2 Player\$" 2>/dev/null | head -1)
+    [ -n "$found" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    xdotool sleep 0.05
+  done
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+  if [ -z "$found" ]; then
+    echo "no window came up for the player started without a recording"
+    cat "${TMPDIR:-/tmp}/qvx-start-window.err"
+    exit 1
+  fi
+  echo "start window up after $(( ($(date +%s%N) - start) / 1000000 )) ms"
+' "$tests" "$player"

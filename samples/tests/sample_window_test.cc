@@ -1,0 +1,189 @@
+// The sample in a real window under a window manager (run by
+// real_window_test.sh on a virtual display; skipped without one): what the
+// display shows, read back from it, after resizes, full screen and a drag
+// of the divider. Every wait is bounded; nothing is timed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "outside/qvxpfw/player.h"
+#include "outside/qvxpfw/recording.h"
+#include "platform/base/paths.h"
+#include "platform/base/run_loop.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/gtk_window_backend.h"
+#include "platform/ui/key_event.h"
+#include "platform/ui/mouse_event.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_system.h"
+#include "samples/tests/window_shots.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::gfx::Rect;
+using platform::gfx::Size;
+
+// Sees every frame the window draws (it draws nothing and takes no event).
+class FrameWatcher : public platform::ui::View {
+ public:
+  Size drawn_at;
+  int frames = 0;
+  void Draw(platform::gfx::Context&, const Rect&) override {
+    ++frames;
+    if (window() != nullptr) drawn_at = window()->size();
+  }
+  platform::ui::View* HitTest(platform::gfx::Point) override { return nullptr; }
+};
+
+using sampletest::ColourBox;
+using sampletest::InWindow;
+using sampletest::TextLines;
+
+class SampleWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::ui::WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+    setenv("NO_AT_BRIDGE", "1", 1);
+    platform::RunLoop::ResetForTesting();
+    ASSERT_TRUE(platform::ui::WindowSystem::UseGtk());
+    if (!WaitFor([] { return !platform::ui::GtkWindowManagerName().empty(); }, 20s)) {
+      GTEST_SKIP() << "no window manager runs";
+    }
+    const char* app = getenv("QVX_APP_DIR");
+    ASSERT_NE(app, nullptr);
+    platform::paths::SetApplicationFolderForTesting(app);
+    qvxpfw::Recording recording;
+    std::string error;
+    ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+    qvxpfw::Player::Config config;
+    config.bundle_folder = app;
+    config.backend = platform::ui::WindowBackendKind::kGtk;
+    config.headless = false;
+    config.window_size = {1280, 800};
+    player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+    ASSERT_TRUE(player_) << error;
+    watcher_ = static_cast<FrameWatcher*>(
+        player_->window().content_view().AddSubview(std::make_unique<FrameWatcher>()));
+    watcher_->SetAutoresizingMask(platform::ui::View::kFillSuperview);
+    watcher_->SetFrame(Rect(0, 0, 1280, 800));
+    // The pictures' page, standing.
+    player_->Play();
+    player_->Jump(100000);
+    player_->Pause();
+    ASSERT_TRUE(WaitFor([&] { return !ColourBox(Shot(), InWindow(Window().channel_view(0))).IsEmpty(); }, 60s))
+        << "the page never showed";
+  }
+  void TearDown() override {
+    player_.reset();
+    platform::ui::WindowSystem::ResetForTesting();
+    platform::RunLoop::ResetForTesting();
+    platform::paths::ResetForTesting();
+  }
+  qvxpfw::PlayerWindow& Window() { return player_->player_window(); }
+  platform::gfx::Image Shot() { return platform::ui::GtkScreenshot(player_->window().backend()); }
+  // Runs the loop until ready() or the bound.
+  static bool WaitFor(const std::function<bool()>& ready, platform::Duration bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      platform::RunLoop::Current().RunFor(10ms);
+    }
+    return true;
+  }
+  // The first frame drawn at that size; what the display shows then.
+  platform::gfx::Image FirstFrameAt(Size size) {
+    watcher_->drawn_at = {};
+    if (player_->window().size() == size) {
+      watcher_->SetNeedsDisplay();
+    } else {
+      // As a user resizes it: the window manager decides, GTK allocates,
+      // the window follows.
+      player_->window().backend().SetSize(size);
+    }
+    EXPECT_TRUE(WaitFor([&] { return watcher_->drawn_at == size; }, 20s))
+        << "drawn at " << watcher_->drawn_at.width << " x " << watcher_->drawn_at.height;
+    return Shot();
+  }
+
+  std::unique_ptr<qvxpfw::Player> player_;
+  FrameWatcher* watcher_ = nullptr;
+};
+
+// In the first frame at each new size the page is fitted to the document's
+// area: what is on it scaled with the fit of a 4:3 page.
+TEST_F(SampleWindowTest, TheFirstFrameAfterAResizeShowsThePageFitted) {
+  sampletest::PageFitFollower page;
+  for (const Size size : {Size{1280, 800}, Size{1280, 720}, Size{1580, 960}, Size{1920, 1080}, Size{1280, 800}}) {
+    SCOPED_TRACE(std::to_string(int(size.width)) + " x " + std::to_string(int(size.height)));
+    const platform::gfx::Image shot = FirstFrameAt(size);
+    ASSERT_EQ(shot.width(), int(size.width));
+    page.Check(shot, InWindow(Window().channel_view(0)));
+  }
+}
+
+// At 1280 x 720 the chat shows eight lines; no panel shown is empty, and
+// none is the voices'.
+TEST_F(SampleWindowTest, At1280By720TheChatShowsEightLines) {
+  const platform::gfx::Image shot = FirstFrameAt({1280, 720});
+  ASSERT_EQ(Window().channel_title(1), "Chat");
+  EXPECT_GE(TextLines(shot, InWindow(Window().channel_view(1))), 8);
+  for (size_t i = 0; Window().channel_panel(i) != nullptr; ++i) {
+    if (Window().channel_panel(i)->IsHidden()) continue;
+    SCOPED_TRACE(Window().channel_title(i));
+    EXPECT_FALSE(Window().channel_view(i)->subviews().empty());
+    EXPECT_NE(Window().channel_title(i), "Voices");
+  }
+}
+
+// F11 puts the document area alone over the whole screen; Escape returns.
+TEST_F(SampleWindowTest, F11ShowsTheDocumentAloneOverTheScreenAndEscapeReturns) {
+  FirstFrameAt({1280, 800});
+  player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Function(11));
+  ASSERT_TRUE(WaitFor([&] { return watcher_->drawn_at.width > 1280; }, 20s)) << "not full screen";
+  const Size full = player_->window().size();
+  EXPECT_EQ(InWindow(Window().channel_panel(0)), Rect(0, 0, full.width, full.height));
+  const platform::gfx::Image shot = Shot();
+  // No control bar along the bottom: the page's or its background's colour.
+  const auto bottom = shot.PixelAt(4, shot.height() - 4);
+  EXPECT_FALSE(bottom.r == 245 && bottom.g == 245 && bottom.b == 247);
+  EXPECT_FALSE(ColourBox(shot, Rect(0, 0, full.width, full.height)).IsEmpty());
+  player_->window().DispatchKeyEvent(platform::ui::KeyEvent::Special(platform::ui::KeyEvent::Key::kEscape));
+  EXPECT_TRUE(WaitFor([&] { return watcher_->drawn_at == Size{1280, 800}; }, 20s));
+  EXPECT_FALSE(Window().control_bar()->IsHidden());
+}
+
+// A drag of the divider moves the split, on the display too.
+TEST_F(SampleWindowTest, ADividerDragChangesTheSplit) {
+  using T = platform::ui::MouseEvent::Type;
+  FirstFrameAt({1280, 800});
+  const Rect before = InWindow(Window().divider());
+  const double y = before.origin.y + before.size.height / 2;
+  auto mouse = [&](T type, double x) {
+    platform::ui::MouseEvent e;
+    e.type = type;
+    e.location = {x, y};
+    player_->window().DispatchMouseEvent(e);
+  };
+  mouse(T::kDown, before.origin.x + 3);
+  mouse(T::kDragged, before.origin.x - 200);
+  mouse(T::kUp, before.origin.x - 200);
+  const Rect after = InWindow(Window().divider());
+  EXPECT_NEAR(after.origin.x, before.origin.x - 200, 4);
+  const int frames = watcher_->frames;
+  ASSERT_TRUE(WaitFor([&] { return watcher_->frames > frames; }, 20s));
+  const platform::gfx::Image shot = Shot();
+  // The divider's face where it went; the document's area narrower.
+  const auto face = shot.PixelAt(static_cast<int>(after.origin.x + 2), static_cast<int>(y) + 20);
+  EXPECT_EQ(face.r, 228);
+  EXPECT_EQ(face.b, 235);
+  EXPECT_NEAR(InWindow(Window().channel_panel(0)).size.width, before.origin.x - 200, 4);
+}
+
+}  // namespace
