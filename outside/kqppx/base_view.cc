@@ -210,6 +210,7 @@ char BaseView::KeyChar(const KeyEvent& e) {
     case KeyEvent::Key::kCharacter:
       if (e.text.size() == 1 && static_cast<unsigned char>(e.text[0]) < 0x80) return e.text[0];
       return 0;
+    case KeyEvent::Key::kFunction:
     case KeyEvent::Key::kOther: return 0;
   }
   return 0;
