@@ -444,6 +444,15 @@ void RunLoop::PostTask(std::function<void()> fn) {
   if (ThisThread() != impl_->owner || impl_->in_wait) impl_->Wake();
 }
 
+bool RunLoop::HasPendingTasks() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return !impl_->tasks.empty();
+}
+
+Duration RunLoop::NextTimerDue() const {
+  return impl_->queue.empty() ? kNever : impl_->queue.begin()->first;
+}
+
 RunLoop::SourceId RunLoop::AddFdSource(int fd, int events, std::function<void(int revents)> fn,
                                        RunLoopMode mode) {
   if (fd < 0 || !fn) return 0;

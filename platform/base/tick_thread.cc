@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/base/process_clock.h"
 
 namespace platform {
@@ -23,6 +25,11 @@ struct TickThread::Control {
   bool step = false;      // stepped: run what is due
   bool tick_now = false;  // stepped: one tick at once
   bool done = true;
+  // Stepped: when the loop next has a timer due (its clock), set after each
+  // step; the first tick is due at once.
+  Duration next_due{0};
+  RunLoop::TimerId timer = 0;       // the tick's, on loop
+  std::atomic<bool> waking{false};  // a wake is posted and has not run
   std::thread thread;
 };
 
@@ -38,6 +45,13 @@ struct Registry {
   std::mutex mu;
   ManualClock* clock = nullptr;
   std::vector<std::weak_ptr<TickThread::Control>> threads;
+  // The attached stepping loop and its timer; whether a RunDue is running
+  // and a thread was woken during it.
+  RunLoop* step_loop = nullptr;
+  RunLoop::TimerId step_timer = 0;
+  pid_t step_thread = 0;
+  bool in_step = false;
+  bool woken_in_step = false;
 };
 
 Registry& GetRegistry() {
@@ -47,6 +61,32 @@ Registry& GetRegistry() {
 
 void RunTick(TickThread::Control& c) {
   if (!c.quit.load(std::memory_order_acquire)) c.tick();
+}
+
+// Re-arms the attached stepping loop's timer to now, from the registry's
+// state at the time (nothing when the stepper has gone).
+void ArmStepTimerNow(Registry& r) {
+  if (r.step_loop && r.step_timer) r.step_loop->SetNextFire(r.step_timer, Duration(0));
+}
+
+// A stepped thread has new work: the stepper must look at it soon.
+void NotifyStepper() {
+  Registry& r = GetRegistry();
+  std::lock_guard<std::mutex> lock(r.mu);
+  if (r.in_step) {
+    r.woken_in_step = true;  // RunDue goes round again
+    return;
+  }
+  if (!r.step_loop) return;
+  if (gettid() == r.step_thread) {
+    ArmStepTimerNow(r);
+    return;
+  }
+  r.step_loop->PostTask([] {
+    Registry& reg = GetRegistry();
+    std::lock_guard<std::mutex> inner(reg.mu);
+    if (reg.step_thread == gettid()) ArmStepTimerNow(reg);
+  });
 }
 
 void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clock,
@@ -60,6 +100,7 @@ void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clo
   {
     std::lock_guard<std::mutex> lock(c->mu);
     c->loop = &loop;
+    c->timer = timer;
   }
   ready->set_value();
   if (!stepped_clock) {
@@ -74,7 +115,9 @@ void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clo
       lk.unlock();
       if (now) RunTick(*c);
       if (!c->quit.load(std::memory_order_acquire)) loop.RunUntilIdle();
+      const Duration next = loop.NextTimerDue();
       lk.lock();
+      c->next_due = next;
       c->done = true;
       c->cv.notify_all();
     }
@@ -87,13 +130,21 @@ void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clo
   c->cv.notify_all();
 }
 
-void StepOnce(TickThread::Control& c) {
+// Whether the thread has something due at now: a timer or a posted task.
+bool IsDue(TickThread::Control& c, Duration now) {
+  return c.next_due <= now || c.loop->HasPendingTasks();
+}
+
+// Runs what is due on the thread, if anything; whether it ran.
+bool StepOnce(TickThread::Control& c, Duration now) {
   std::unique_lock<std::mutex> lk(c.mu);
-  if (c.ended || !c.loop || c.quit.load(std::memory_order_acquire)) return;
+  if (c.ended || !c.loop || c.quit.load(std::memory_order_acquire)) return false;
+  if (!IsDue(c, now)) return false;
   c.step = true;
   c.done = false;
   c.cv.notify_all();
   c.cv.wait(lk, [&] { return c.done || c.ended; });
+  return true;
 }
 
 }  // namespace
@@ -127,6 +178,32 @@ void TickThread::Start(Duration interval, std::function<void()> tick) {
   std::future<void> started = ready.get_future();
   control_->thread = std::thread(ThreadMain, control_, clock, interval, &ready);
   started.wait();
+  if (control_->stepped) NotifyStepper();  // its first tick is due
+}
+
+void TickThread::SetNextTick(Duration delay) {
+  if (!control_) return;
+  RunLoop& loop = RunLoop::Current();
+  loop.SetNextFire(control_->timer, delay);
+}
+
+void TickThread::Wake() {
+  if (!control_) return;
+  Control& c = *control_;
+  if (c.waking.exchange(true, std::memory_order_acq_rel)) return;
+  {
+    std::lock_guard<std::mutex> lock(c.mu);
+    if (!c.loop || c.quit.load(std::memory_order_acquire)) {
+      c.waking.store(false, std::memory_order_release);
+      return;
+    }
+    Control* raw = &c;
+    c.loop->PostTask([raw] {
+      raw->waking.store(false, std::memory_order_release);
+      RunLoop::Current().SetNextFire(raw->timer, Duration(0));
+    });
+  }
+  if (c.stepped) NotifyStepper();
 }
 
 void TickThread::Quit() {
@@ -173,8 +250,42 @@ TickThreadStepper::TickThreadStepper(ManualClock& clock) {
 TickThreadStepper::~TickThreadStepper() {
   Registry& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mu);
+  if (r.step_loop && r.step_timer) r.step_loop->CancelTimer(r.step_timer);
+  r.step_loop = nullptr;
+  r.step_timer = 0;
+  r.step_thread = 0;
   r.clock = nullptr;
   r.threads.clear();
+}
+
+void TickThreadStepper::Attach(RunLoop& loop) {
+  Registry& r = GetRegistry();
+  std::lock_guard<std::mutex> lock(r.mu);
+  if (r.step_loop) return;
+  r.step_loop = &loop;
+  r.step_thread = gettid();
+  r.step_timer = loop.AddTimer(Duration(0), Duration(0), [this] { RunDue(); });
+}
+
+Duration TickThreadStepper::NextDue() const {
+  Registry& r = GetRegistry();
+  std::vector<std::shared_ptr<TickThread::Control>> live;
+  Duration now{0};
+  {
+    std::lock_guard<std::mutex> lock(r.mu);
+    if (!r.clock) return Duration::max();
+    now = r.clock->Now();
+    for (const auto& w : r.threads) {
+      if (auto c = w.lock()) live.push_back(std::move(c));
+    }
+  }
+  Duration next = Duration::max();
+  for (const auto& c : live) {
+    std::lock_guard<std::mutex> lock(c->mu);
+    if (c->ended || !c->loop || c->quit.load(std::memory_order_acquire)) continue;
+    next = std::min(next, IsDue(*c, now) ? now : c->next_due);
+  }
+  return next;
 }
 
 bool TickThreadStepper::Active() {
@@ -193,16 +304,36 @@ bool TickThreadStepper::HasThreads() const {
 }
 
 void TickThreadStepper::RunDue() {
-  std::vector<std::shared_ptr<TickThread::Control>> live;
-  {
-    Registry& r = GetRegistry();
-    std::lock_guard<std::mutex> lock(r.mu);
-    std::erase_if(r.threads, [](const std::weak_ptr<TickThread::Control>& w) { return w.expired(); });
-    for (const auto& w : r.threads) {
-      if (auto c = w.lock()) live.push_back(std::move(c));
+  Registry& r = GetRegistry();
+  // A thread's step can give another (or itself) work at the same time: go
+  // round until a round runs nobody, within a bound.
+  constexpr int kMaxRounds = 16;
+  for (int round = 0; round < kMaxRounds; ++round) {
+    std::vector<std::shared_ptr<TickThread::Control>> live;
+    Duration now{0};
+    {
+      std::lock_guard<std::mutex> lock(r.mu);
+      if (!r.clock) return;
+      now = r.clock->Now();
+      r.in_step = true;
+      r.woken_in_step = false;
+      std::erase_if(r.threads, [](const std::weak_ptr<TickThread::Control>& w) { return w.expired(); });
+      for (const auto& w : r.threads) {
+        if (auto c = w.lock()) live.push_back(std::move(c));
+      }
     }
+    bool ran = false;
+    for (const auto& c : live) ran |= StepOnce(*c, now);
+    std::lock_guard<std::mutex> lock(r.mu);
+    r.in_step = false;
+    if (!ran && !r.woken_in_step) break;
   }
-  for (const auto& c : live) StepOnce(*c);
+  const Duration next = NextDue();
+  std::lock_guard<std::mutex> lock(r.mu);
+  if (r.step_loop && r.step_timer && r.step_thread == gettid()) {
+    const Duration now = r.clock->Now();
+    r.step_loop->SetNextFire(r.step_timer, next == Duration::max() ? next : std::max(next - now, Duration(0)));
+  }
 }
 
 void TickThreadStepper::RunFor(Duration span) {
