@@ -71,6 +71,7 @@ struct Frame {
   explicit Frame(RunLoopMode m) : mode(m) {}
   RunLoopMode mode;
   std::atomic<bool> stop{false};
+  Duration end = kNever;  // a RunFor's
   Frame* outer = nullptr;
 };
 
@@ -270,6 +271,7 @@ struct RunLoop::Impl {
     const Duration start = Now();
     const Duration end =
         kind == Kind::kFor ? SatAdd(start, std::max(span, Duration::zero())) : kNever;
+    f.end = end;
     while (!f.stop) {
       // On the real clock, the round that starts at or after the end is the
       // last one: it handles what is due and ready, without waiting.
@@ -451,6 +453,12 @@ bool RunLoop::HasPendingTasks() const {
 
 Duration RunLoop::NextTimerDue() const {
   return impl_->queue.empty() ? kNever : impl_->queue.begin()->first;
+}
+
+Duration RunLoop::NextTimerOrRunEnd() const {
+  Duration next = NextTimerDue();
+  for (const Frame* f = impl_->innermost; f; f = f->outer) next = std::min(next, f->end);
+  return next;
 }
 
 RunLoop::SourceId RunLoop::AddFdSource(int fd, int events, std::function<void(int revents)> fn,

@@ -52,6 +52,7 @@ struct Registry {
   pid_t step_thread = 0;
   bool in_step = false;
   bool woken_in_step = false;
+  bool in_step_timer = false;  // the attached loop's timer is running
 };
 
 Registry& GetRegistry() {
@@ -61,6 +62,11 @@ Registry& GetRegistry() {
 
 void RunTick(TickThread::Control& c) {
   if (!c.quit.load(std::memory_order_acquire)) c.tick();
+}
+
+pid_t ThisThread() {
+  thread_local const pid_t tid = gettid();
+  return tid;
 }
 
 // Re-arms the attached stepping loop's timer to now, from the registry's
@@ -78,14 +84,14 @@ void NotifyStepper() {
     return;
   }
   if (!r.step_loop) return;
-  if (gettid() == r.step_thread) {
+  if (ThisThread() == r.step_thread) {
     ArmStepTimerNow(r);
     return;
   }
   r.step_loop->PostTask([] {
     Registry& reg = GetRegistry();
     std::lock_guard<std::mutex> inner(reg.mu);
-    if (reg.step_thread == gettid()) ArmStepTimerNow(reg);
+    if (reg.step_thread == ThisThread()) ArmStepTimerNow(reg);
   });
 }
 
@@ -263,8 +269,34 @@ void TickThreadStepper::Attach(RunLoop& loop) {
   std::lock_guard<std::mutex> lock(r.mu);
   if (r.step_loop) return;
   r.step_loop = &loop;
-  r.step_thread = gettid();
-  r.step_timer = loop.AddTimer(Duration(0), Duration(0), [this] { RunDue(); });
+  r.step_thread = ThisThread();
+  r.step_timer = loop.AddTimer(Duration(0), Duration(0), [this, &loop] { RunDueUntilTheLoopsNext(loop); });
+}
+
+void TickThreadStepper::RunDueUntilTheLoopsNext(RunLoop& loop) {
+  Registry& r = GetRegistry();
+  ManualClock* clock = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(r.mu);
+    clock = r.clock;
+    r.in_step_timer = true;
+  }
+  // While the threads' next work comes before the loop's own next timer
+  // (this one, firing, is not among them) or the end of its run, and
+  // nothing else waits on the loop, the clock goes straight there: one round of the loop for many
+  // steps of the threads.
+  RunDue();
+  while (clock && loop.clock() == clock) {
+    const Duration next = NextDue();
+    if (next == Duration::max() || next >= loop.NextTimerOrRunEnd() || loop.HasPendingTasks()) break;
+    if (next > clock->Now()) clock->Set(next);
+    RunDue();
+  }
+  {
+    std::lock_guard<std::mutex> lock(r.mu);
+    r.in_step_timer = false;
+  }
+  Rearm();
 }
 
 Duration TickThreadStepper::NextDue() const {
@@ -328,9 +360,19 @@ void TickThreadStepper::RunDue() {
     r.in_step = false;
     if (!ran && !r.woken_in_step) break;
   }
+  bool in_timer;
+  {
+    std::lock_guard<std::mutex> lock(r.mu);
+    in_timer = r.in_step_timer;
+  }
+  if (!in_timer) Rearm();
+}
+
+void TickThreadStepper::Rearm() {
+  Registry& r = GetRegistry();
   const Duration next = NextDue();
   std::lock_guard<std::mutex> lock(r.mu);
-  if (r.step_loop && r.step_timer && r.step_thread == gettid()) {
+  if (r.step_loop && r.step_timer && r.step_thread == ThisThread()) {
     const Duration now = r.clock->Now();
     r.step_loop->SetNextFire(r.step_timer, next == Duration::max() ? next : std::max(next - now, Duration(0)));
   }

@@ -89,6 +89,11 @@ class TickThreadStepper {
   bool HasThreads() const;
   // True while a stepper exists.
   static bool Active();
+
+ private:
+  void RunDueUntilTheLoopsNext(RunLoop& loop);
+  // Arms the attached loop's timer for NextDue().
+  void Rearm();
 };
 
 }  // namespace platform
