@@ -250,6 +250,17 @@ struct RunLoop::Impl {
     }
   }
 
+  // A Run on a manual clock goes through rounds as fast as the machine
+  // allows: its fds are looked at once per millisecond of real time at
+  // most (tasks are looked at directly).
+  bool SparePoll() {
+    if (!manual) return false;
+    const auto real = std::chrono::steady_clock::now();
+    if (real - last_manual_poll < std::chrono::milliseconds(1)) return true;
+    last_manual_poll = real;
+    return false;
+  }
+
   // Keeps the frame stack right even when a callback throws.
   struct FrameScope {
     FrameScope(Impl& d, Frame& f) : d(d), f(f) {
@@ -286,8 +297,12 @@ struct RunLoop::Impl {
         timeout = deadline == kNever ? kNoLimit : std::max(deadline - Now(), Duration::zero());
       }
       // Ready fds alone neither earn another idle round nor hold the manual
-      // clock back: a hung-up fd stays ready for ever.
-      PollAndDispatch(f, timeout);
+      // clock back: a hung-up fd stays ready for ever. On a manual clock a
+      // busy round is followed by another before the clock moves: the fds
+      // are looked at there, once.
+      if (!(manual && busy && kind != Kind::kIdle) && !(kind == Kind::kRun && SparePoll())) {
+        PollAndDispatch(f, timeout);
+      }
       if (f.stop) break;
       if (kind == Kind::kIdle) {
         if (!busy && !HasTasks()) break;
@@ -341,6 +356,7 @@ struct RunLoop::Impl {
   bool in_wait = false;  // the owner is inside the waiter (which may run callbacks)
   int wake_fd = -1;
   std::atomic<bool> wake_pending{false};
+  std::chrono::steady_clock::time_point last_manual_poll{};
 
   std::mutex mu;  // guards tasks, and innermost for other threads
   std::deque<std::function<void()>> tasks;

@@ -28,6 +28,9 @@ struct TickThread::Control {
   // Stepped: when the loop next has a timer due (its clock), set after each
   // step; the first tick is due at once.
   Duration next_due{0};
+  // Stepped: how far this step may move the clock on by itself, running the
+  // loop from timer to timer while no one else has work (now: not at all).
+  Duration until{0};
   RunLoop::TimerId timer = 0;       // the tick's, on loop
   std::atomic<bool> waking{false};  // a wake is posted and has not run
   std::thread thread;
@@ -67,6 +70,14 @@ void RunTick(TickThread::Control& c) {
 pid_t ThisThread() {
   thread_local const pid_t tid = gettid();
   return tid;
+}
+
+// Whether, during a step, another thread or the stepping loop was given
+// work.
+bool OthersGotWork() {
+  Registry& r = GetRegistry();
+  std::lock_guard<std::mutex> lock(r.mu);
+  return r.woken_in_step || (r.step_loop && r.step_loop->HasPendingTasks());
 }
 
 // Re-arms the attached stepping loop's timer to now, from the registry's
@@ -116,11 +127,20 @@ void ThreadMain(std::shared_ptr<TickThread::Control> c, ManualClock* stepped_clo
     while (!c->quit.load(std::memory_order_acquire)) {
       c->cv.wait(lk, [&] { return c->step || c->tick_now || c->quit.load(std::memory_order_acquire); });
       const bool now = c->tick_now;
+      const Duration until = c->until;
       c->tick_now = false;
       c->step = false;
       lk.unlock();
       if (now) RunTick(*c);
       if (!c->quit.load(std::memory_order_acquire)) loop.RunUntilIdle();
+      // A whole stretch at once: the clock moves on to this loop's next
+      // timer while that comes before anyone else's work.
+      while (!now && !c->quit.load(std::memory_order_acquire)) {
+        const Duration due = loop.NextTimerDue();
+        if (due >= until || OthersGotWork()) break;
+        if (due > stepped_clock->Now()) stepped_clock->Set(due);
+        loop.RunUntilIdle();
+      }
       const Duration next = loop.NextTimerDue();
       lk.lock();
       c->next_due = next;
@@ -141,12 +161,14 @@ bool IsDue(TickThread::Control& c, Duration now) {
   return c.next_due <= now || c.loop->HasPendingTasks();
 }
 
-// Runs what is due on the thread, if anything; whether it ran.
-bool StepOnce(TickThread::Control& c, Duration now) {
+// Runs what is due on the thread, if anything, letting it go on by itself
+// up to until; whether it ran.
+bool StepOnce(TickThread::Control& c, Duration now, Duration until) {
   std::unique_lock<std::mutex> lk(c.mu);
   if (c.ended || !c.loop || c.quit.load(std::memory_order_acquire)) return false;
   if (!IsDue(c, now)) return false;
   c.step = true;
+  c.until = until;
   c.done = false;
   c.cv.notify_all();
   c.cv.wait(lk, [&] { return c.done || c.ended; });
@@ -285,12 +307,14 @@ void TickThreadStepper::RunDueUntilTheLoopsNext(RunLoop& loop) {
   // (this one, firing, is not among them) or the end of its run, and
   // nothing else waits on the loop, the clock goes straight there: one round of the loop for many
   // steps of the threads.
-  RunDue();
-  while (clock && loop.clock() == clock) {
+  const bool own_clock = clock && loop.clock() == clock;
+  RunDueWithin(own_clock ? loop.NextTimerOrRunEnd() : Duration(0));
+  while (own_clock) {
     const Duration next = NextDue();
-    if (next == Duration::max() || next >= loop.NextTimerOrRunEnd() || loop.HasPendingTasks()) break;
+    const Duration limit = loop.NextTimerOrRunEnd();
+    if (next == Duration::max() || next >= limit || loop.HasPendingTasks()) break;
     if (next > clock->Now()) clock->Set(next);
-    RunDue();
+    RunDueWithin(limit);
   }
   {
     std::lock_guard<std::mutex> lock(r.mu);
@@ -335,7 +359,9 @@ bool TickThreadStepper::HasThreads() const {
   return false;
 }
 
-void TickThreadStepper::RunDue() {
+void TickThreadStepper::RunDue() { RunDueWithin(Duration(0)); }
+
+void TickThreadStepper::RunDueWithin(Duration limit) {
   Registry& r = GetRegistry();
   // A thread's step can give another (or itself) work at the same time: go
   // round until a round runs nobody, within a bound.
@@ -355,7 +381,17 @@ void TickThreadStepper::RunDue() {
       }
     }
     bool ran = false;
-    for (const auto& c : live) ran |= StepOnce(*c, now);
+    for (const auto& c : live) {
+      // Up to the first time another thread has something due.
+      Duration until = limit;
+      for (const auto& other : live) {
+        if (other == c || until <= now) continue;
+        std::lock_guard<std::mutex> lock(other->mu);
+        if (other->ended || !other->loop || other->quit.load(std::memory_order_acquire)) continue;
+        until = std::min(until, IsDue(*other, now) ? now : other->next_due);
+      }
+      ran |= StepOnce(*c, now, until);
+    }
     std::lock_guard<std::mutex> lock(r.mu);
     r.in_step = false;
     if (!ran && !r.woken_in_step) break;

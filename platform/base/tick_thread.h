@@ -92,6 +92,9 @@ class TickThreadStepper {
 
  private:
   void RunDueUntilTheLoopsNext(RunLoop& loop);
+  // RunDue, each thread stepped free to move the clock on by itself up to
+  // limit while no one else has work due before.
+  void RunDueWithin(Duration limit);
   // Arms the attached loop's timer for NextDue().
   void Rearm();
 };
