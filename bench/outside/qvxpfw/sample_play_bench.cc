@@ -4,17 +4,27 @@
 // of a core it costs (goals: 1 % playing, 0.2 % paused), and the counter
 // wakes_per_second the voluntary context switches of all the process's
 // threads over the measured stretch, per second (goal paused: at most 50).
+//
+// And as a user converts it: played headless on a manual clock from start
+// to end, its voices into a WAV file and its eight snapshots into PNGs
+// (BM_SampleHeadless), against its parts played alone one after the other,
+// the voices (channels 5 and 20) to the WAV file and the rest with the
+// snapshots (BM_SampleHeadlessPartsAlone). Goal: the whole costs at most
+// 1.5 times the CPU of its parts.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "outside/qvxpfw/player.h"
 #include "outside/qvxpfw/recording.h"
+#include "platform/audio/audio_device.h"
 #include "platform/base/paths.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/window_system.h"
@@ -97,5 +107,71 @@ BENCHMARK(BM_SampleInWindow)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// The sample's channels that keep shows: all, only the voices, or all
+// but the voices.
+enum class Part { kAll, kVoices, kRest };
+
+// Plays the part of the sample headless to its end; false with error set.
+bool PlayHeadless(Part part, const std::string& folder, std::string* error) {
+  qvxpfw::Recording recording;
+  if (!recording.Load(QVX_SAMPLE_RECORDING, error)) return false;
+  std::erase_if(recording.channels(), [part](const qvxpfw::RecordedChannel& c) {
+    const bool voice = c.id == 5 || c.id == 20;
+    return (part == Part::kVoices && !voice) || (part == Part::kRest && voice);
+  });
+  platform::ManualClock clock;
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock);
+  platform::audio::WavBackendOptions wav;
+  if (part != Part::kRest) wav.output_path = folder + "/meeting.wav";
+  platform::audio::SetProcessWavOutput(wav);
+  qvxpfw::Player::Config config;
+  config.bundle_folder = QVX_BENCH_APP_DIR;
+  config.headless = true;
+  config.step_clock = &clock;
+  config.output_folder = folder;
+  if (part != Part::kVoices) config.snapshot_times_ms = {10000, 45000, 90000, 150000, 200000, 260000, 266000, 271000};
+  bool finished = false;
+  {
+    std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, error);
+    if (!player) return false;
+    player->on_finished = [&] {
+      finished = true;
+      loop.Stop();
+    };
+    player->Play(0);
+    loop.RunFor(std::chrono::hours(1));
+  }
+  platform::audio::SetProcessWavOutput({});
+  platform::RunLoop::ResetForTesting();
+  if (!finished) *error = "the play did not end";
+  return finished;
+}
+
+void SampleHeadless(benchmark::State& state, std::vector<Part> parts) {
+  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qvxpfw-sample-bench";
+  for (auto _ : state) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (Part part : parts) {
+      std::string error;
+      if (!PlayHeadless(part, folder.string(), &error)) {
+        state.SkipWithError(error.c_str());
+        break;
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
+  platform::paths::ResetForTesting();
+}
+
+void BM_SampleHeadless(benchmark::State& state) { SampleHeadless(state, {Part::kAll}); }
+BENCHMARK(BM_SampleHeadless)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SampleHeadlessPartsAlone(benchmark::State& state) { SampleHeadless(state, {Part::kVoices, Part::kRest}); }
+BENCHMARK(BM_SampleHeadlessPartsAlone)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -72,6 +72,16 @@ class PlayerTest : public ::testing::Test {
     return out;
   }
   void Tick() { platform::RunLoop::Current().RunFor(20ms); }
+  // An object-data command the player sends, which comes back to it.
+  void SendObjectDataBack() {
+    const unsigned char data[] = {1};
+    CPDNodePath path;
+    path.Push(kDoc);
+    path.Push(1);
+    path.Push(7);
+    CPDUSender pdu(path, PD_NODECMD_OBJECT_DATA, CPDUSenderCmdBag(1, data, 1));
+    EXPECT_EQ(app->ApeSendData(0, 6, 0, const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0, 1), 1);
+  }
 
   platform::ManualClock clock;
   FakeHostCtl host;
@@ -323,13 +333,7 @@ TEST_F(PlayerTest, TheTimerSleepsWhileThereIsNothingToPlay) {
   Tick();
   EXPECT_FALSE(player().IsTimerRunning());
   Tick();
-  const unsigned char data[] = {1};
-  CPDNodePath path;
-  path.Push(kDoc);
-  path.Push(1);
-  path.Push(7);
-  CPDUSender pdu(path, PD_NODECMD_OBJECT_DATA, CPDUSenderCmdBag(1, data, 1));
-  EXPECT_EQ(app->ApeSendData(0, 6, 0, const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0, 1), 1);
+  SendObjectDataBack();
   EXPECT_TRUE(player().IsTimerRunning());
   Tick();
   EXPECT_EQ(player().GetQueuedCount(), 0u);
@@ -343,13 +347,7 @@ TEST_F(PlayerTest, TheTimerSleepsWhileThereIsNothingToPlay) {
 }
 
 TEST_F(PlayerTest, LoopedBackPdusAreTakenOnTheNextTick) {
-  const unsigned char data[] = {1};
-  CPDNodePath path;
-  path.Push(kDoc);
-  path.Push(1);
-  path.Push(7);
-  CPDUSender pdu(path, PD_NODECMD_OBJECT_DATA, CPDUSenderCmdBag(1, data, 1));
-  EXPECT_EQ(app->ApeSendData(0, 6, 0, const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0, 1), 1);
+  SendObjectDataBack();
   EXPECT_EQ(player().GetQueuedCount(), 1u);
   Tick();
   EXPECT_EQ(player().GetQueuedCount(), 0u);
