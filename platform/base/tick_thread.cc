@@ -305,8 +305,8 @@ void TickThreadStepper::RunDueUntilTheLoopsNext(RunLoop& loop) {
   }
   // While the threads' next work comes before the loop's own next timer
   // (this one, firing, is not among them) or the end of its run, and
-  // nothing else waits on the loop, the clock goes straight there: one round of the loop for many
-  // steps of the threads.
+  // nothing else waits on the loop, the clock goes straight there: one
+  // round of the loop for many steps of the threads.
   const bool own_clock = clock && loop.clock() == clock;
   RunDueWithin(own_clock ? loop.NextTimerOrRunEnd() : Duration(0));
   while (own_clock) {

@@ -73,9 +73,12 @@ class TickThreadStepper {
 
   // Keeps a timer on loop (whose clock is the stepper's, moved on by the
   // loop itself), armed for the earliest time a tick thread has something
-  // due, that lets the threads run it; a wake re-arms it. So the loop's
-  // clock stops wherever a thread has work and nowhere else. For the
-  // loop's own thread, which must outlive neither the loop nor this.
+  // due, that lets the threads run it; a wake re-arms it. When it fires,
+  // the threads run from one due time to the next up to the loop's next
+  // timer or the end of its run, each going on by itself (moving the
+  // clock) while no one else has work before: the loop turns once for
+  // many steps, and a thread's handing over comes once a stretch. For the
+  // loop's own thread; the loop must outlive this.
   void Attach(RunLoop& loop);
   // Moves the clock on by span, in steps of at most 1 ms; after each step
   // every live tick thread runs what has come due.
