@@ -2,11 +2,15 @@
 // rendered at 200 percent, turned into the page's stored bitmap and the
 // page written to the document's page file), against poppler rendering the
 // same pages alone into bitmaps of the same size over white, in the same
-// run. Pages per second in items.
+// run. Pages per second in items. Storing a page costs more than drawing
+// it: the reference for the import is poppler's drawing with what storing
+// the pixels takes at the least, each bitmap deflated at zlib's fastest
+// level and written to a file (BM_PopplerRenderDeflateAndWritePages).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <poppler.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -119,5 +123,46 @@ void BM_PopplerRenderPages(benchmark::State& state) {
   g_bytes_unref(bytes);
 }
 BENCHMARK(BM_PopplerRenderPages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PopplerRenderDeflateAndWritePages(benchmark::State& state) {
+  const std::vector<uint8_t>& deck = Deck();
+  GBytes* bytes = g_bytes_new(deck.data(), deck.size());
+  PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+  if (document == nullptr) {
+    g_bytes_unref(bytes);
+    return state.SkipWithError("no document");
+  }
+  const std::string path = Folder() + "/pages.bin";
+  std::vector<uint8_t> packed;
+  for (auto _ : state) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return state.SkipWithError("no file");
+    for (int p = 0; p < kPages; ++p) {
+      PopplerPage* page = poppler_document_get_page(document, p);
+      double w = 0, h = 0;
+      poppler_page_get_size(page, &w, &h);
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w * 2), int(h * 2));
+      cairo_t* cr = cairo_create(surface);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      cairo_scale(cr, 2, 2);
+      poppler_page_render(page, cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      const uLong size = uLong(cairo_image_surface_get_stride(surface)) * uLong(cairo_image_surface_get_height(surface));
+      uLongf length = compressBound(size);
+      packed.resize(length);
+      compress2(packed.data(), &length, cairo_image_surface_get_data(surface), size, Z_BEST_SPEED);
+      std::fwrite(packed.data(), 1, length, out);
+      cairo_surface_destroy(surface);
+      g_object_unref(page);
+    }
+    std::fclose(out);
+  }
+  state.SetItemsProcessed(state.iterations() * kPages);
+  g_object_unref(document);
+  g_bytes_unref(bytes);
+}
+BENCHMARK(BM_PopplerRenderDeflateAndWritePages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
