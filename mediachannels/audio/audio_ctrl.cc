@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "mediasession/app/NewClientSession/IMmAVSyncController.h"
 #include "outside/util/cm_time_value.h"
 #include "platform/base/bundle.h"
+#include "platform/base/process_clock.h"
 #include "player/channels/common/qvx_pdu.h"
 #include "rtp/rtplib/rtp_packet.h"
 
@@ -119,9 +121,60 @@ bool CAudioCtrl::HasDecryptor() { return m_pDecryptor != nullptr; }
 // ---------------------------------------------------------------- the tick
 
 void CAudioCtrl::OnTimer() {
-  if (!m_bPlaying.load(std::memory_order_acquire)) return;
+  // Awake: what is queued from here on is seen below.
+  m_WakeBelow.store(0);
+  if (!m_bPlaying.load(std::memory_order_acquire)) {
+    // Play and resume wake it.
+    m_Thread.SetNextTick(platform::TickThread::kUntilWoken);
+    return;
+  }
   ServeQueue(m_TelQueue, true);
   ServeQueue(m_VoipQueue, false);
+  ScheduleNextTick();
+}
+
+void CAudioCtrl::ScheduleNextTick() {
+  constexpr uint64_t kNone = uint64_t{1} << 32;
+  const auto head = [](PointerList& q) {
+    uint64_t t = kNone;
+    q.TakeFirstIf([&](const ACBufInfo& b) {
+      t = b.time;
+      return false;
+    });
+    return t;
+  };
+  // Published before the queues are looked at again: a packet queued
+  // meanwhile is either seen here or wakes the tick.
+  uint64_t first = std::min(head(m_TelQueue), head(m_VoipQueue));
+  for (;;) {
+    m_WakeBelow.store(first);
+    const uint64_t again = std::min(head(m_TelQueue), head(m_VoipQueue));
+    if (again >= first) break;
+    first = again;
+  }
+  if (first == kNone) {
+    m_Thread.SetNextTick(platform::TickThread::kUntilWoken);
+    return;
+  }
+  const uint32_t time = static_cast<uint32_t>(first);
+  if (time < m_PlayStartTime.load(std::memory_order_acquire) || !m_bHaveSync.load(std::memory_order_acquire)) {
+    m_Thread.SetNextTick(platform::Duration(0));
+    return;
+  }
+  // The tick that plays it is the first whose count reaches its due count;
+  // the count moves on at each whole millisecond of the process clock.
+  const uint32_t due = m_SyncTick.load(std::memory_order_acquire) + (time - m_SyncTime.load(std::memory_order_acquire));
+  const int32_t ms = static_cast<int32_t>(due - static_cast<uint32_t>(GetTickCount()));
+  if (ms <= 0) {
+    m_Thread.SetNextTick(platform::Duration(0));
+    return;
+  }
+  const platform::Duration into = platform::ProcessClock().Now() % std::chrono::milliseconds(1);
+  m_Thread.SetNextTick(std::chrono::milliseconds(ms) - into);
+}
+
+void CAudioCtrl::WakeFor(uint32_t time) {
+  if (uint64_t{time} < m_WakeBelow.load()) m_Thread.Wake();
 }
 
 void CAudioCtrl::ServeQueue(PointerList& queue, bool telephony) {
@@ -241,6 +294,7 @@ std::unique_ptr<CRTPPacket> CAudioCtrl::BuildRTPPacket(int length, const uint8_t
 void CAudioCtrl::Queue(PointerList& queue, const uint8_t* bytes, uint32_t length, uint32_t time, bool telephony) {
   if (queue.AppendInOrder(new ACBufInfo(bytes, static_cast<int>(length), 0, time)))
     AC_INFO(telephony ? "####tele___#### pre buffer invlid\n" : "####voip___#### pre buffer invlid\n");
+  WakeFor(time);
 }
 
 void CAudioCtrl::SetTelephonySessions(const uint8_t* bytes, uint32_t count) {
@@ -387,6 +441,7 @@ void CAudioCtrl::SetSyncPoint(uint32_t time) {
   m_SyncTime.store(time, std::memory_order_release);
   m_SyncTick.store(static_cast<uint32_t>(GetTickCount()), std::memory_order_release);
   m_bHaveSync.store(true, std::memory_order_release);
+  WakeTick();  // what is queued falls due at other times now
 }
 
 // ---------------------------------------------------------------- requests
@@ -515,6 +570,7 @@ int CAudioCtrl::HandlePlayCmd(uint32_t command, uint32_t time) {
       m_bPlaying.store(true);
       m_bJumped.store(false);
       for (auto& c : m_pChannels) c->StartPlay();
+      WakeTick();
       break;
     case QVX_PFW_CC_CMD_PAUSE:
       m_bPlaying.store(false);
@@ -526,6 +582,7 @@ int CAudioCtrl::HandlePlayCmd(uint32_t command, uint32_t time) {
       m_bJumped.store(false);
       m_PlayStartTime.store(time);
       SetSyncPoint(time);
+      WakeTick();
       break;
     case QVX_PFW_CC_CMD_STOP:
       m_bPlaying.store(false);

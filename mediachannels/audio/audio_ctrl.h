@@ -3,7 +3,9 @@
 // packet queues (telephony on channel 5, VoIP on channel 20), eight play
 // channels on the threaded engine channel (0 to 6 for VoIP speakers, 7 for
 // telephony) and a thread of its own whose 1 ms tick plays each queued
-// packet when its time has come.
+// packet when its time has come. The tick sleeps to the millisecond the
+// first queued packet comes due, and while paused or with nothing queued
+// until something changes that.
 //
 // Threads: the host's thread calls every interface operation; the
 // controller's thread runs the tick. An entry the tick takes from a queue
@@ -74,6 +76,12 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
  private:
   void OnTimer();
   void ServeQueue(PointerList& queue, bool telephony);
+  // After a tick: sleeps until the first queued packet is due.
+  void ScheduleNextTick();
+  // Wakes the tick when a packet of this time must play before the one it
+  // sleeps for.
+  void WakeFor(uint32_t time);
+  void WakeTick() { m_Thread.Wake(); }
   void OnReceivedVoice(int length, const uint8_t* bytes);
   void OnReceivedCmd(int length, const uint8_t* bytes);
   std::unique_ptr<CRTPPacket> BuildRTPPacket(int length, const uint8_t* bytes);
@@ -135,6 +143,10 @@ class CAudioCtrl : public IQVXCCPSESink, public IQVXPlayCCCtl {
 
   PointerList m_VoipQueue;
   PointerList m_TelQueue;
+
+  // Queued packets earlier than this wake the sleeping tick (1 << 32:
+  // every packet; 0: none, the tick is awake or paused).
+  std::atomic<uint64_t> m_WakeBelow{0};
 
   std::atomic<bool> m_bRunning{true};
   platform::TickThread m_Thread;

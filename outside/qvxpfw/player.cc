@@ -90,12 +90,9 @@ bool Player::Load(std::string* error) {
       },
       error);
   if (!loaded) return false;
-  // The plug-ins start their threads with their instances: without any, the
-  // clock keeps jumping from timer to timer.
-  if (stepper_ && stepper_->HasThreads()) {
-    const platform::Duration step = std::chrono::milliseconds(1);
-    step_timer_ = platform::ScopedTimer(loop_, step, step, [this] { stepper_->RunDue(); });
-  }
+  // The plug-ins' threads run whenever one has something due, and the clock
+  // jumps from one such time (or timer of ours) to the next.
+  if (stepper_) stepper_->Attach(loop_);
   next_.assign(plugins_->size(), 0);
   ShowTime(0);
   window_->Show();
@@ -110,7 +107,6 @@ Player::~Player() {
   // Plug-ins first (their views leave ours), then the window, then the code.
   plugins_->DeleteInstances();
   window_.reset();
-  step_timer_.Cancel();
   if (stepper_) {
     stepper_.reset();
     platform::SetProcessClock(nullptr);

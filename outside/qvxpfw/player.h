@@ -180,7 +180,6 @@ class Player {
   platform::ScopedTimer refresh_timer_;
   platform::ScopedTimer wait_timer_;
   std::unique_ptr<platform::TickThreadStepper> stepper_;
-  platform::ScopedTimer step_timer_;
   int settle_left_ = 0;
   bool delivered_any_ = false;
   bool play_after_jump_ = false;  // a jump while playing: the play command follows when the clock moves

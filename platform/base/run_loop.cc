@@ -71,6 +71,7 @@ struct Frame {
   explicit Frame(RunLoopMode m) : mode(m) {}
   RunLoopMode mode;
   std::atomic<bool> stop{false};
+  Duration end = kNever;  // a RunFor's
   Frame* outer = nullptr;
 };
 
@@ -249,6 +250,17 @@ struct RunLoop::Impl {
     }
   }
 
+  // A Run on a manual clock goes through rounds as fast as the machine
+  // allows: its fds are looked at once per millisecond of real time at
+  // most (tasks are looked at directly).
+  bool SparePoll() {
+    if (!manual) return false;
+    const auto real = std::chrono::steady_clock::now();
+    if (real - last_manual_poll < std::chrono::milliseconds(1)) return true;
+    last_manual_poll = real;
+    return false;
+  }
+
   // Keeps the frame stack right even when a callback throws.
   struct FrameScope {
     FrameScope(Impl& d, Frame& f) : d(d), f(f) {
@@ -270,6 +282,7 @@ struct RunLoop::Impl {
     const Duration start = Now();
     const Duration end =
         kind == Kind::kFor ? SatAdd(start, std::max(span, Duration::zero())) : kNever;
+    f.end = end;
     while (!f.stop) {
       // On the real clock, the round that starts at or after the end is the
       // last one: it handles what is due and ready, without waiting.
@@ -284,8 +297,12 @@ struct RunLoop::Impl {
         timeout = deadline == kNever ? kNoLimit : std::max(deadline - Now(), Duration::zero());
       }
       // Ready fds alone neither earn another idle round nor hold the manual
-      // clock back: a hung-up fd stays ready for ever.
-      PollAndDispatch(f, timeout);
+      // clock back: a hung-up fd stays ready for ever. On a manual clock a
+      // busy round is followed by another before the clock moves: the fds
+      // are looked at there, once.
+      if (!(manual && busy && kind != Kind::kIdle) && !(kind == Kind::kRun && SparePoll())) {
+        PollAndDispatch(f, timeout);
+      }
       if (f.stop) break;
       if (kind == Kind::kIdle) {
         if (!busy && !HasTasks()) break;
@@ -339,6 +356,7 @@ struct RunLoop::Impl {
   bool in_wait = false;  // the owner is inside the waiter (which may run callbacks)
   int wake_fd = -1;
   std::atomic<bool> wake_pending{false};
+  std::chrono::steady_clock::time_point last_manual_poll{};
 
   std::mutex mu;  // guards tasks, and innermost for other threads
   std::deque<std::function<void()>> tasks;
@@ -442,6 +460,21 @@ void RunLoop::PostTask(std::function<void()> fn) {
   // The owner looks at the queue before it next waits; only a wait already
   // in progress needs waking.
   if (ThisThread() != impl_->owner || impl_->in_wait) impl_->Wake();
+}
+
+bool RunLoop::HasPendingTasks() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return !impl_->tasks.empty();
+}
+
+Duration RunLoop::NextTimerDue() const {
+  return impl_->queue.empty() ? kNever : impl_->queue.begin()->first;
+}
+
+Duration RunLoop::NextTimerOrRunEnd() const {
+  Duration next = NextTimerDue();
+  for (const Frame* f = impl_->innermost; f; f = f->outer) next = std::min(next, f->end);
+  return next;
 }
 
 RunLoop::SourceId RunLoop::AddFdSource(int fd, int events, std::function<void(int revents)> fn,

@@ -108,6 +108,13 @@ class RunLoop {
 
   // Thread-safe; the task runs on this loop's thread in any mode.
   void PostTask(std::function<void()> fn);
+  // Thread-safe: whether a posted task waits to run.
+  bool HasPendingTasks() const;
+  // The earliest fire time of a scheduled timer in any mode, on the loop's
+  // clock; Duration::max() when none is.
+  Duration NextTimerDue() const;
+  // The same, or the end of a RunFor in progress when that comes first.
+  Duration NextTimerOrRunEnd() const;
 
   // Calls fn with FdEvents while fd is ready for events (kReadable and/or
   // kWritable); kError is always reported (a hang-up also reports kReadable

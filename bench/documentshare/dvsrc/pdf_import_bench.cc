@@ -2,15 +2,20 @@
 // rendered at 200 percent, turned into the page's stored bitmap and the
 // page written to the document's page file), against poppler rendering the
 // same pages alone into bitmaps of the same size over white, in the same
-// run. Pages per second in items.
+// run. Pages per second in items. Storing a page costs more than drawing
+// it: the reference for the import is poppler's drawing with what storing
+// the pixels takes at the least, each bitmap deflated at zlib's fastest
+// level and written to a file (BM_PopplerRenderDeflateAndWritePages).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <poppler.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +93,11 @@ void BM_ImportPdfAsPages(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportPdfAsPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_PopplerRenderPages(benchmark::State& state) {
+// Poppler draws every page of the deck at 200 percent into a bitmap over
+// white, each iteration, and hands each to use; begin and end come around
+// an iteration's pages.
+void PopplerPages(benchmark::State& state, const std::function<void(cairo_surface_t*)>& use,
+                  const std::function<bool()>& begin = [] { return true; }, const std::function<void()>& end = [] {}) {
   const std::vector<uint8_t>& deck = Deck();
   GBytes* bytes = g_bytes_new(deck.data(), deck.size());
   PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
@@ -97,6 +106,10 @@ void BM_PopplerRenderPages(benchmark::State& state) {
     return state.SkipWithError("no document");
   }
   for (auto _ : state) {
+    if (!begin()) {
+      state.SkipWithError("no file");
+      break;
+    }
     for (int p = 0; p < kPages; ++p) {
       PopplerPage* page = poppler_document_get_page(document, p);
       double w = 0, h = 0;
@@ -109,15 +122,38 @@ void BM_PopplerRenderPages(benchmark::State& state) {
       poppler_page_render(page, cr);
       cairo_destroy(cr);
       cairo_surface_flush(surface);
-      benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+      use(surface);
       cairo_surface_destroy(surface);
       g_object_unref(page);
     }
+    end();
   }
   state.SetItemsProcessed(state.iterations() * kPages);
   g_object_unref(document);
   g_bytes_unref(bytes);
 }
+
+void BM_PopplerRenderPages(benchmark::State& state) {
+  PopplerPages(state, [](cairo_surface_t* surface) { benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)); });
+}
 BENCHMARK(BM_PopplerRenderPages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PopplerRenderDeflateAndWritePages(benchmark::State& state) {
+  const std::string path = Folder() + "/pages.bin";
+  std::vector<uint8_t> packed;
+  FILE* out = nullptr;
+  PopplerPages(
+      state,
+      [&](cairo_surface_t* surface) {
+        const uLong size =
+            uLong(cairo_image_surface_get_stride(surface)) * uLong(cairo_image_surface_get_height(surface));
+        uLongf length = compressBound(size);
+        packed.resize(length);
+        compress2(packed.data(), &length, cairo_image_surface_get_data(surface), size, Z_BEST_SPEED);
+        std::fwrite(packed.data(), 1, length, out);
+      },
+      [&] { return (out = std::fopen(path.c_str(), "wb")) != nullptr; }, [&] { std::fclose(out); });
+}
+BENCHMARK(BM_PopplerRenderDeflateAndWritePages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

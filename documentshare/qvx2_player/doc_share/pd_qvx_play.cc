@@ -95,7 +95,12 @@ bool CPDQvxPlayer::Unitialize() {
 
 bool CPDQvxPlayer::HandlePlayCmd(unsigned long command, unsigned long) {
   m_nState = U32(command);
+  WakeTimer();
   return true;
+}
+
+void CPDQvxPlayer::WakeTimer() {
+  if (!m_oTimer.IsRunning() && m_pView != nullptr) m_oTimer.Run();
 }
 
 bool CPDQvxPlayer::Play(unsigned long time) {
@@ -107,6 +112,7 @@ bool CPDQvxPlayer::Play(unsigned long time) {
   m_nStep = S32(m_nTargetTime) > m_nLastPlayTime && behind > 3000 ? 40 : 20;
   m_nTargetTime = t;
   m_targetSetAt = platform::RunLoop::Main().Now();
+  WakeTimer();
   return true;
 }
 
@@ -126,6 +132,7 @@ bool CPDQvxPlayer::PauseEx(unsigned long) {
 bool CPDQvxPlayer::Resume(unsigned long time) {
   m_bPaused = false;
   m_nState = 1;
+  WakeTimer();
   if (m_pView != nullptr) m_oPduMgr.Resume(U32(time), *m_pView);
   return true;
 }
@@ -133,6 +140,7 @@ bool CPDQvxPlayer::Resume(unsigned long time) {
 bool CPDQvxPlayer::ResumeEx(unsigned long) {
   m_bPaused = false;
   m_nState = 1;
+  WakeTimer();
   return true;
 }
 
@@ -180,6 +188,7 @@ int CPDQvxPlayer::OnReceivePdu(const unsigned char* data, unsigned long length, 
                                unsigned long channelId) {
   auto entry = std::make_unique<CPduEntry>(data, length, priority, U32(channelId));
   m_queue.push_back(std::move(entry));
+  WakeTimer();
   return 1;
 }
 
@@ -230,7 +239,12 @@ void CPDQvxPlayer::OnTimer() {
       }
     }
   }
-  if (m_bPaused || m_pView == nullptr || m_nState != 1) return;
+  if (m_bPaused || m_pView == nullptr || m_nState != 1) {
+    // Nothing to play until a record, a command or a resume comes: each
+    // of those starts the timer again.
+    if (m_queue.empty() && m_vecPending.empty()) m_oTimer.Stop();
+    return;
+  }
 
   CPDPduTarget target(*m_pView);
   int32_t lastPlayed = m_nLastPlayTime;

@@ -98,8 +98,11 @@ class CPDQvxPlayer : public IPDQvxPlayer, public IPDPduMgrOwner {
   bool IsPaused() const { return m_bPaused; }
   size_t GetQueuedCount() const { return m_queue.size(); }
   size_t GetPendingCount() const { return m_vecPending.size(); }
+  // Whether the play timer runs (it stops while there is nothing to play).
+  bool IsTimerRunning() const { return m_oTimer.IsRunning(); }
 
  private:
+  void WakeTimer();
   class CPlayTimer : public TNDTimer {
    public:
     explicit CPlayTimer(CPDQvxPlayer& player) : m_rPlayer(player) {}

@@ -32,6 +32,10 @@ enum : int {
 
 constexpr int kSilencePacketLen = 21;
 constexpr int kDelayTicks = 10;
+// The output level is read every 100 ticks while voices arrive, and for
+// a second after the last one.
+constexpr int64_t kLevelReadUs = 100 * 1000;
+constexpr int64_t kLevelAfterLastPacketUs = 1000 * 1000;
 // The least delay of the engine's jitter buffer.
 constexpr uint32_t kEnginePlayoutLeadMs = 60;
 
@@ -184,6 +188,7 @@ void ThreadedAudioEngineChannel::QueueCommand(int command) {
   if (rv != 0 && command != kEnd) {
     TAE_WARN("ThreadedAudioEngineChannel::QueueCommand command %d refused: the command list is full", command);
   }
+  m_Worker.Wake();
 }
 
 int ThreadedAudioEngineChannel::CreatePlayChannel() {
@@ -311,8 +316,33 @@ void ThreadedAudioEngineChannel::OnTick() {
   }
   DrainPlaybackQueues();
   RunDelays();
-  ++m_nTicks;
-  if (m_nTicks % 100 == 0) Real_GetPlaybackVolume();
+  const int64_t now = NowUs();
+  if (now - m_LevelReadUs >= kLevelReadUs || now < m_LevelReadUs) {
+    m_LevelReadUs = now;
+    Real_GetPlaybackVolume();
+  }
+  ScheduleNextTick();
+}
+
+void ThreadedAudioEngineChannel::ScheduleNextTick() {
+  bool countingDown;
+  {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    countingDown = ((m_bStartAllPending || m_bStopAllPending) && m_nAllCountdown > 0) ||
+                   ((m_bRecordStartPending || m_bRecordStopPending) && m_nRecordCountdown > 0);
+  }
+  if (countingDown) return;  // the next 1 ms tick counts on
+  // Published before the last packet's time is read: a packet delivered
+  // meanwhile is either seen here or wakes the tick.
+  m_bReadingLevel.store(false);
+  const int64_t now = NowUs();
+  if (now - m_LastPacketUs.load() < kLevelAfterLastPacketUs) {
+    m_bReadingLevel.store(true);
+    const int64_t next = m_LevelReadUs + kLevelReadUs - now;
+    m_Worker.SetNextTick(std::chrono::microseconds(std::max<int64_t>(next, 0)));
+    return;
+  }
+  m_Worker.SetNextTick(platform::TickThread::kUntilWoken);
 }
 
 void ThreadedAudioEngineChannel::RunCommand(int command) {
@@ -817,6 +847,8 @@ void ThreadedAudioEngineChannel::Deliver(int slot, const void* bytes, int length
     engine = m_pEngine;
   }
   const int rv = engine->ReceivedRTPPacket(id, bytes, static_cast<unsigned>(length));
+  m_LastPacketUs.store(NowUs());
+  if (!m_bReadingLevel.load() && !m_bReadingLevel.exchange(true)) m_Worker.Wake();
   if (rv == -1) {
     const int refused = m_nRefused.fetch_add(1);
     if (refused % 300 == 0)

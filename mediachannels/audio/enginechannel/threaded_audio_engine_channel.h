@@ -1,6 +1,8 @@
 // The audio plug-in's output path: one process-wide object that owns the
 // audio engine, a worker thread with a 1 ms tick and a numbered command
-// list. Play channels hold playback slots 1 to 9 of it, each bound to one
+// list. The tick runs each millisecond only while a delayed start or stop
+// counts down; otherwise it sleeps until a command comes, and while voices
+// arrive it wakes for the output level every 100 ms. Play channels hold playback slots 1 to 9 of it, each bound to one
 // engine playback channel; slot 0 is the engine's record channel.
 //
 // Packets go to the engine synchronously on the caller's thread; creating,
@@ -139,6 +141,8 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   void SortCodecs(bool ilbc160);
   void DrainPlaybackQueues();
   void RunDelays();
+  // After a tick: when the next one must run.
+  void ScheduleNextTick();
   void TearDown();
   int CheckInputeLowLeveL();
   void Deliver(int slot, const void* bytes, int length, bool fromQueue);
@@ -208,6 +212,10 @@ class ThreadedAudioEngineChannel : public ITndAeTransport {
   std::atomic<bool> m_bEndRequested{false};
   bool m_bEnded = false;
   int64_t m_MarkUs = 0;
-  uint64_t m_nTicks = 0;
+  // The last output level reading, the last packet handed to the engine
+  // (process clock, µs) and whether the tick wakes for the readings.
+  int64_t m_LevelReadUs = 0;
+  std::atomic<int64_t> m_LastPacketUs{INT64_MIN / 2};
+  std::atomic<bool> m_bReadingLevel{false};
   platform::TickThread m_Worker;
 };

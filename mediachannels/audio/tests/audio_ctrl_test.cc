@@ -242,6 +242,43 @@ TEST_F(AudioCtrlTest, VoipPlaysOnTheSpeakersChannelNeverBeforeItIsDue) {
   EXPECT_EQ(Packets().size(), 4u);
 }
 
+// The plug-in's threads run only when there is something to do: the
+// controller's at the millisecond the first queued packet is due, nothing
+// while paused, and the engine worker, which reads the output level every
+// 100 ms while voices arrive, not once they have stopped for a second.
+TEST_F(AudioCtrlTest, ThePlugInsThreadsSleepUntilAPacketIsDueAndWhilePaused) {
+  Make();
+  Users(0, 100000);
+  const voipwriter::Speaker speakers[] = {{9, true}};
+  Raw(20, 0, 0, voipwriter::SpeakerList(speakers));
+  const auto packet = [&](uint32_t t) {
+    Raw(20, t, 0x40, voipwriter::Form0(0x0005, 8000, 9, 13, Bytes(24, 0x11), Bytes(24, 0x22)));
+  };
+  ctl_->HandlePlayCmd(1, 1000);
+  const platform::Duration played = clock_.Now();
+  stepper_->RunFor(1ms);
+  EXPECT_EQ(stepper_->NextDue(), platform::Duration::max());
+  packet(1040);
+  EXPECT_EQ(stepper_->NextDue(), clock_.Now());  // woken
+  stepper_->RunFor(1ms);
+  EXPECT_EQ(stepper_->NextDue(), played + 40ms);
+
+  ctl_->HandlePlayCmd(2, 1002);
+  stepper_->RunFor(50ms);
+  EXPECT_TRUE(Packets().empty());
+  EXPECT_EQ(stepper_->NextDue(), platform::Duration::max());
+
+  ctl_->HandlePlayCmd(3, 1000);
+  const platform::Duration resumed = clock_.Now();
+  stepper_->RunFor(1ms);
+  EXPECT_EQ(stepper_->NextDue(), resumed + 40ms);
+  stepper_->RunFor(39ms);
+  EXPECT_EQ(Packets().size(), 2u);
+  EXPECT_LE(stepper_->NextDue(), clock_.Now() + 100ms);
+  stepper_->RunFor(1200ms);
+  EXPECT_EQ(stepper_->NextDue(), platform::Duration::max());
+}
+
 // After a jump (and after a resume) the first packet each play channel
 // gets starts a talkspurt: its RTP marker bit (0x80 in byte 1) is set, so
 // that the engine does not time it against the packets before the jump.

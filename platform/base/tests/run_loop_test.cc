@@ -40,6 +40,29 @@ TEST_F(RunLoopTest, RepeatingTimerFiresOncePerPeriodWithoutDrift) {
   EXPECT_EQ(fired.size(), 10u);
 }
 
+// What a caller moving the clock itself needs: the next timer (a one-shot
+// one that is firing is no longer scheduled), the end of the run when that
+// comes first, and whether another thread posted work.
+TEST_F(RunLoopTest, NextTimerRunEndAndPendingTasksAsSeenFromACallback) {
+  std::vector<std::pair<Duration, Duration>> seen;  // next timer, next stop
+  bool posted = true;
+  loop().AddTimer(10ms, 0ms, [&] {
+    seen.emplace_back(loop().NextTimerDue(), loop().NextTimerOrRunEnd());
+    posted = loop().HasPendingTasks();
+  });
+  loop().AddTimer(30ms, 0ms, [&] { seen.emplace_back(loop().NextTimerDue(), loop().NextTimerOrRunEnd()); });
+  loop().AddTimer(80ms, 0ms, [] {});
+  loop().RunFor(50ms);
+  EXPECT_EQ(seen, (std::vector<std::pair<Duration, Duration>>{{30ms, 30ms}, {80ms, 50ms}}));
+  EXPECT_FALSE(posted);
+  RunLoop& mine = loop();
+  std::thread([&mine] { mine.PostTask([] {}); }).join();
+  EXPECT_TRUE(loop().HasPendingTasks());
+  loop().RunFor(40ms);
+  EXPECT_FALSE(loop().HasPendingTasks());
+  EXPECT_EQ(loop().NextTimerDue(), Duration::max());
+}
+
 TEST_F(RunLoopTest, ShortTimersOnTheirPeriodsInOneSpan) {
   // The system's own periods, side by side: 1 ms, 20 ms, 30 ms, 200 ms.
   int audio = 0, tick = 0, anim = 0, channel = 0;

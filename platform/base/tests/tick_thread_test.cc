@@ -1,12 +1,13 @@
 // The 1 ms threads: stepped by a manual clock they run exactly what is due
-// and nothing else; free-running they end on request without waiting for
-// the clock.
+// and nothing else; a tick sleeps as long as it asks and a wake brings it
+// on; free-running they end on request without waiting for the clock.
 #include "platform/base/tick_thread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <vector>
 
 #include "platform/base/process_clock.h"
@@ -82,6 +83,90 @@ TEST(TickThread, DestroyingARunningThreadEndsItWithoutATick) {
     t.Start(1ms, [&] { ++ticks; });
   }
   EXPECT_EQ(ticks.load(), 0);
+}
+
+// A tick that asks for its next run: 5 ms on, then only when woken.
+struct SleepyTick {
+  explicit SleepyTick(platform::ManualClock& c) : clock(c) {}
+  void Start() {
+    thread.Start(1ms, [this] {
+      times.push_back(clock.Now());
+      thread.SetNextTick(times.size() < 3 ? platform::Duration(5ms) : TickThread::kUntilWoken);
+    });
+  }
+  platform::ManualClock& clock;
+  std::vector<platform::Duration> times;
+  TickThread thread;
+};
+
+TEST(TickThread, ASteppedTickSleepsAsAskedAndAWakeBringsItOn) {
+  platform::ManualClock clock;
+  clock.Set(100s);
+  TickThreadStepper stepper(clock);
+  SleepyTick t(clock);
+  t.Start();
+  stepper.RunFor(40ms);
+  EXPECT_EQ(t.times, (std::vector<platform::Duration>{100s + 1ms, 100s + 6ms, 100s + 11ms}));
+  EXPECT_EQ(stepper.NextDue(), platform::Duration::max());
+  t.thread.Wake();
+  t.thread.Wake();  // one wake on its way is enough
+  EXPECT_EQ(stepper.NextDue(), clock.Now());
+  stepper.RunDue();
+  ASSERT_EQ(t.times.size(), 4u);
+  EXPECT_EQ(t.times.back(), 100s + 40ms);
+  stepper.RunFor(20ms);
+  EXPECT_EQ(t.times.size(), 4u);
+}
+
+TEST(TickThread, AnAttachedStepperRunsTheThreadsAtTheirTimesOnTheLoopsClock) {
+  platform::ManualClock clock;
+  clock.Set(7s);
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock);
+  {
+    TickThreadStepper stepper(clock);
+    stepper.Attach(loop);
+    SleepyTick t(clock);
+    t.Start();
+    // The loop's own timer sees each time the clock stops at.
+    std::vector<platform::Duration> stops;
+    platform::ScopedTimer probe(loop, 2ms, 0ms, [&] {
+      stops.push_back(clock.Now());
+      t.thread.Wake();  // from the stepping thread, in one of its callbacks
+    });
+    loop.RunFor(100ms);
+    EXPECT_EQ(t.times, (std::vector<platform::Duration>{7s, 7s + 2ms, 7s + 7ms}));
+    EXPECT_EQ(stops, std::vector<platform::Duration>{7s + 2ms});
+    EXPECT_EQ(clock.Now(), 7s + 100ms);
+  }
+  platform::RunLoop::ResetForTesting();
+}
+
+TEST(TickThread, AFreeRunningTickAskedToSleepRunsOnWake) {
+  platform::ManualClock clock;  // frozen: no timer on it ever comes due
+  platform::SetProcessClock(&clock);
+  std::atomic<int> ticks{0};
+  std::promise<void> first, second;
+  std::atomic<bool> end{false};
+  TickThread t;
+  t.Start(1ms, [&] {
+    if (end) {
+      t.Quit();
+      return;
+    }
+    const int n = ++ticks;
+    if (n == 1) first.set_value();
+    if (n == 2) second.set_value();
+    t.SetNextTick(TickThread::kUntilWoken);
+  });
+  ASSERT_EQ(first.get_future().wait_for(60s), std::future_status::ready);
+  t.Wake();
+  EXPECT_EQ(second.get_future().wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(ticks.load(), 2);
+  end = true;
+  t.RunOnceAndJoin();
+  platform::ResetProcessClockForTesting();
 }
 
 }  // namespace

@@ -72,6 +72,16 @@ class PlayerTest : public ::testing::Test {
     return out;
   }
   void Tick() { platform::RunLoop::Current().RunFor(20ms); }
+  // An object-data command the player sends, which comes back to it.
+  void SendObjectDataBack() {
+    const unsigned char data[] = {1};
+    CPDNodePath path;
+    path.Push(kDoc);
+    path.Push(1);
+    path.Push(7);
+    CPDUSender pdu(path, PD_NODECMD_OBJECT_DATA, CPDUSenderCmdBag(1, data, 1));
+    EXPECT_EQ(app->ApeSendData(0, 6, 0, const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0, 1), 1);
+  }
 
   platform::ManualClock clock;
   FakeHostCtl host;
@@ -307,14 +317,37 @@ TEST_F(PlayerTest, ATickInsideATickIsRefused) {
   EXPECT_EQ(Plays(), (std::vector<std::string>{"1", "2"}));
 }
 
+// Paused (or before the play starts) with nothing queued, the timer stops
+// at its next tick; a record, a play time or a resume starts it again, and
+// the play goes on from where it was.
+TEST_F(PlayerTest, TheTimerSleepsWhileThereIsNothingToPlay) {
+  Plain({{0, 1}, {30, 2}});
+  Tick();
+  EXPECT_FALSE(player().IsTimerRunning());
+  app->HandlePlayCmd(1, 0);
+  EXPECT_TRUE(player().IsTimerRunning());
+  player().Play(10);
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"1"}));
+  player().PauseEx(0);
+  Tick();
+  EXPECT_FALSE(player().IsTimerRunning());
+  Tick();
+  SendObjectDataBack();
+  EXPECT_TRUE(player().IsTimerRunning());
+  Tick();
+  EXPECT_EQ(player().GetQueuedCount(), 0u);
+  Tick();
+  EXPECT_FALSE(player().IsTimerRunning());
+  player().ResumeEx(0);
+  player().Play(40);
+  Tick();
+  EXPECT_EQ(Plays(), (std::vector<std::string>{"2"}));
+  EXPECT_TRUE(player().IsTimerRunning());
+}
+
 TEST_F(PlayerTest, LoopedBackPdusAreTakenOnTheNextTick) {
-  const unsigned char data[] = {1};
-  CPDNodePath path;
-  path.Push(kDoc);
-  path.Push(1);
-  path.Push(7);
-  CPDUSender pdu(path, PD_NODECMD_OBJECT_DATA, CPDUSenderCmdBag(1, data, 1));
-  EXPECT_EQ(app->ApeSendData(0, 6, 0, const_cast<unsigned char*>(pdu.GetFirst()), pdu.GetSize(), 0, 1), 1);
+  SendObjectDataBack();
   EXPECT_EQ(player().GetQueuedCount(), 1u);
   Tick();
   EXPECT_EQ(player().GetQueuedCount(), 0u);

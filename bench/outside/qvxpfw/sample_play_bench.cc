@@ -1,0 +1,177 @@
+// The sample meeting as a user watches it: in a GTK window on the real
+// clock, with its voices and its document, from 20 s in (voices speak
+// there), playing or paused. Process CPU time over real time is the share
+// of a core it costs (goals: 1 % playing, 0.2 % paused), and the counter
+// wakes_per_second the voluntary context switches of all the process's
+// threads over the measured stretch, per second (goal paused: at most 50).
+//
+// And as a user converts it: played headless on a manual clock from start
+// to end, its voices into a WAV file and its eight snapshots into PNGs
+// (BM_SampleHeadless), against its parts played alone one after the other,
+// the voices (channels 5 and 20) to the WAV file and the rest with the
+// snapshots (BM_SampleHeadlessPartsAlone). Goal: the whole costs at most
+// 1.5 times the CPU of its parts.
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outside/qvxpfw/player.h"
+#include "outside/qvxpfw/recording.h"
+#include "platform/audio/audio_device.h"
+#include "platform/base/paths.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/window_system.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The sum of voluntary_ctxt_switches over the process's threads now.
+long long VoluntarySwitches() {
+  long long sum = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return 0;
+  while (dirent* e = readdir(tasks)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string path = std::string("/proc/self/task/") + e->d_name + "/status";
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) continue;  // the thread has ended
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      long long n = 0;
+      if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &n) == 1) sum += n;
+    }
+    std::fclose(f);
+  }
+  closedir(tasks);
+  return sum;
+}
+
+void BM_SampleInWindow(benchmark::State& state) {
+  const bool paused = state.range(0) != 0;
+  if (!(platform::ui::WindowSystem::HasDisplay() && platform::ui::WindowSystem::UseGtk())) {
+    state.SkipWithError("no display (scripts/bench runs under xvfb-run when there is none)");
+    return;
+  }
+  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+  platform::RunLoop::ResetForTesting();
+  {
+    std::string error;
+    qvxpfw::Recording recording;
+    if (!recording.Load(QVX_SAMPLE_RECORDING, &error)) {
+      state.SkipWithError(("the sample: " + error).c_str());
+      return;
+    }
+    qvxpfw::Player::Config config;
+    config.bundle_folder = QVX_BENCH_APP_DIR;
+    config.headless = false;
+    config.backend = platform::ui::WindowBackendKind::kGtk;
+    std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, &error);
+    if (!player) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    platform::RunLoop& loop = platform::RunLoop::Current();
+    player->Play(20000);
+    loop.RunFor(1500ms);
+    if (paused) {
+      player->Pause();
+      loop.RunFor(500ms);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const long long before = VoluntarySwitches();
+    for (auto _ : state) loop.RunFor(1s);
+    const long long after = VoluntarySwitches();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["wakes_per_second"] = double(after - before) / seconds;
+    const auto expected = paused ? qvxpfw::Player::State::kPaused : qvxpfw::Player::State::kPlaying;
+    if (player->state() != expected) state.SkipWithError("the play left its state");
+    player.reset();
+  }
+  platform::ui::WindowSystem::ResetForTesting();
+  platform::RunLoop::ResetForTesting();
+  platform::paths::ResetForTesting();
+}
+BENCHMARK(BM_SampleInWindow)
+    ->ArgNames({"paused"})
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The sample's channels that keep shows: all, only the voices, or all
+// but the voices.
+enum class Part { kAll, kVoices, kRest };
+
+// Plays the part of the sample headless to its end; false with error set.
+bool PlayHeadless(Part part, const std::string& folder, std::string* error) {
+  qvxpfw::Recording recording;
+  if (!recording.Load(QVX_SAMPLE_RECORDING, error)) return false;
+  std::erase_if(recording.channels(), [part](const qvxpfw::RecordedChannel& c) {
+    const bool voice = c.id == 5 || c.id == 20;
+    return (part == Part::kVoices && !voice) || (part == Part::kRest && voice);
+  });
+  platform::ManualClock clock;
+  platform::RunLoop::ResetForTesting();
+  platform::RunLoop& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock);
+  platform::audio::WavBackendOptions wav;
+  if (part != Part::kRest) wav.output_path = folder + "/meeting.wav";
+  platform::audio::SetProcessWavOutput(wav);
+  qvxpfw::Player::Config config;
+  config.bundle_folder = QVX_BENCH_APP_DIR;
+  config.headless = true;
+  config.step_clock = &clock;
+  config.output_folder = folder;
+  if (part != Part::kVoices) config.snapshot_times_ms = {10000, 45000, 90000, 150000, 200000, 260000, 266000, 271000};
+  bool finished = false;
+  {
+    std::unique_ptr<qvxpfw::Player> player = qvxpfw::Player::Create(std::move(recording), config, error);
+    if (!player) return false;
+    player->on_finished = [&] {
+      finished = true;
+      loop.Stop();
+    };
+    player->Play(0);
+    loop.RunFor(std::chrono::hours(1));
+  }
+  platform::audio::SetProcessWavOutput({});
+  platform::RunLoop::ResetForTesting();
+  if (!finished) *error = "the play did not end";
+  return finished;
+}
+
+void SampleHeadless(benchmark::State& state, std::vector<Part> parts) {
+  platform::paths::SetApplicationFolderForTesting(QVX_BENCH_APP_DIR);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qvxpfw-sample-bench";
+  for (auto _ : state) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (Part part : parts) {
+      std::string error;
+      if (!PlayHeadless(part, folder.string(), &error)) {
+        state.SkipWithError(error.c_str());
+        break;
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
+  platform::paths::ResetForTesting();
+}
+
+void BM_SampleHeadless(benchmark::State& state) { SampleHeadless(state, {Part::kAll}); }
+BENCHMARK(BM_SampleHeadless)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SampleHeadlessPartsAlone(benchmark::State& state) { SampleHeadless(state, {Part::kVoices, Part::kRest}); }
+BENCHMARK(BM_SampleHeadlessPartsAlone)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
