@@ -83,6 +83,11 @@ class Framework {
   // Whether the recorded-session reader was loaded at start.
   bool session_reader_loaded() const { return session_reader_ != nullptr; }
 
+  // Ends the play: its WAV file is finished, or dropped when the play was
+  // cut short before its end (a signal, a failure), and what could not be
+  // written makes failed() true. The destructor calls it too.
+  void Close() { EndPlay(false); }
+
   // Options are read from the environment when a document arrives; tests
   // may give them instead.
   void SetOptionsForTesting(Options options) { options_for_testing_ = std::move(options); }
@@ -92,7 +97,10 @@ class Framework {
   void OpenDocument(std::string path);
   void RequestQuit();
   void Fail(const std::string& why);
-  void EndPlay();
+  // replaced: a new document takes the play's place (not a failure).
+  void EndPlay(bool replaced);
+  // What a play cut short left unwritten, or "".
+  std::string Unwritten(size_t snapshots) const;
 
   uint32_t a_;
   uint32_t b_;
@@ -113,6 +121,9 @@ class Framework {
   // Headless plays run on a clock of their own, moved from timer to timer.
   std::unique_ptr<platform::ManualClock> headless_clock_;
   bool audio_file_named_ = false;
+  std::string audio_file_;
+  // The play reached its end (headless) or its window was closed.
+  bool ended_ = false;
   std::unique_ptr<Player> player_;
   std::unique_ptr<platform::Bundle> session_reader_;
 };

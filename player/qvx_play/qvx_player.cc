@@ -261,6 +261,21 @@ int QvxPlayerMain(int argc, char** argv) {
     return 2;
   }
   for (const auto& [variable, value] : command_line.settings) setenv(variable.c_str(), value.c_str(), 1);
+  // An output that would replace what must stay (a device, a FIFO, the
+  // recording itself) is refused before anything plays.
+  qvxpfw::Options options;
+  if (!qvxpfw::Options::FromEnvironment(options, &option_error)) {
+    std::fprintf(stderr, "qvxplayer: %s\n", option_error.c_str());
+    return 2;
+  }
+  for (const std::string& path : command_line.paths) {
+    if (!options.CheckOutputs(path, &option_error)) {
+      std::fprintf(stderr, "qvxplayer: %s\n", option_error.c_str());
+      return 2;
+    }
+  }
+  // What plays that were killed left behind.
+  platform::paths::ClearStaleTemporaryItems();
 
   signal(SIGPIPE, SIG_IGN);
   InitToolBox(-1);

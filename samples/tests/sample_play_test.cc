@@ -163,15 +163,15 @@ class SamplePlayTest : public ::testing::Test {
     return out;
   }
 
-  void ExpectShownAt(uint32_t t, const std::vector<Item>& items) {
+  void ExpectShownAt(uint32_t t, const std::vector<Item>& items, uint32_t lag_ms = kChannelLagMs) {
     const std::vector<std::string> texts = ViewTexts();
     ASSERT_EQ(texts.size(), 7u);  // the document and the six text channels
     const std::map<uint32_t, size_t> views = ViewOfChannel(ReadAll(QVX_SAMPLE_SCRIPT));
     for (const Item& item : items) {
       // A channel shows a record on its own timer, a little after its
       // delivery: what changed in that last moment is not checked.
-      if ((item.from <= t && uint64_t{t} < uint64_t{item.from} + kChannelLagMs) ||
-          (item.until <= t && uint64_t{t} < uint64_t{item.until} + kChannelLagMs)) {
+      if ((item.from <= t && uint64_t{t} < uint64_t{item.from} + lag_ms) ||
+          (item.until <= t && uint64_t{t} < uint64_t{item.until} + lag_ms)) {
         continue;
       }
       const bool due = item.from <= t && t < item.until;
@@ -223,6 +223,41 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
     platform::RunLoop::Current().RunFor(1000ms);
     ExpectShownAt(player_->PlayTime(), items);
   }
+}
+
+// Headless, a snapshot shows every record stamped at or before its time,
+// those stamped right at it too (the chat line of 90 s at 90 s).
+TEST_F(SamplePlayTest, AHeadlessSnapshotShowsWhatIsStampedAtItsTime) {
+  const std::string script = ReadAll(QVX_SAMPLE_SCRIPT);
+  const std::vector<Item> items = ExpectedItems(script);
+  ASSERT_TRUE(std::any_of(items.begin(), items.end(), [](const Item& i) { return i.from == 90000; }));
+  char tmpl[] = "/tmp/qvx-sample-snapshot-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  qvxpfw::Recording recording;
+  std::string error;
+  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error,
+                                     QVX_SAMPLE_DOCUMENTS))
+      << error;
+  qvxpfw::Player::Config config;
+  config.bundle_folder = app_;
+  config.window_size = {1200, 600};
+  config.headless = true;
+  config.snapshot_times_ms = {90000};
+  config.until_ms = 90000;  // the views stay as the snapshot saw them
+  config.output_folder = tmpl;
+  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
+  ASSERT_TRUE(player_) << error;
+  // Right after the snapshot, before any timer of the channels runs again.
+  bool finished = false;
+  player_->on_finished = [&] {
+    finished = true;
+    ASSERT_EQ(player_->snapshots().size(), 1u);
+    ExpectShownAt(90000, items, 0);
+  };
+  player_->Play();
+  platform::RunLoop::Current().RunFor(100s);
+  ASSERT_TRUE(finished);
+  std::filesystem::remove_all(tmpl);
 }
 
 // Every channel's lines carry the meeting's own clock: the base time of its

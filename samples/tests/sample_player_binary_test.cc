@@ -52,13 +52,14 @@ class SamplePlayerBinary : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Runs qvxplayer headless on one document; snapshots go to dir_/out.
-  PlayRun Play(const std::string& document, const std::string& snapshots = "") {
+  PlayRun Play(const std::string& document, const std::string& snapshots = "", std::vector<std::string> more_env = {}) {
     std::vector<std::string> args = {app_ + "/qvxplayer", document};
     std::vector<std::string> env = {"QVXPFW_HEADLESS=1", "QVXPFW_OUTPUT=" + dir_ + "/out",
                                     "HOME=" + dir_, "XDG_CONFIG_HOME=" + dir_,
                                     "XDG_DATA_HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_,
                                     "TMPDIR=" + dir_, "TZ=UTC"};
     if (!snapshots.empty()) env.push_back("QVXPFW_SNAPSHOTS=" + snapshots);
+    env.insert(env.end(), more_env.begin(), more_env.end());
     // Sanitizer settings of the test run reach the player too; in a
     // sanitized build the font stack's own process-long blocks are not
     // the player's leaks.
@@ -243,7 +244,6 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {"cut.qvxrec", sample.substr(0, sample.size() / 2), "truncated"},
       {"header.qvxrec", sample.substr(0, 6), "truncated"},
       {"nobundle.qvxrec", missing_bundle, "qvxnone"},
   };
@@ -254,6 +254,12 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
     EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot play:")) << c.name;
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.name;
   }
+  // Cut short later, what is whole plays; one line says where it was cut.
+  const PlayRun cut = Play(WriteFile("cut.qvxrec", sample.substr(0, sample.size() / 2)), "", {"QVXPFW_UNTIL=20"});
+  ASSERT_TRUE(cut.exited) << cut.err;
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_THAT(cut.err, HasSubstr(": truncated recording: "));
+  EXPECT_THAT(cut.err, HasSubstr(" is cut short: playing what is whole"));
 }
 
 }  // namespace
