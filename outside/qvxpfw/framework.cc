@@ -218,9 +218,12 @@ void Framework::OpenDocument(std::string path) {
     RequestQuit();
   };
   player_->on_failed = [this](const std::string& why) { Fail(why); };
-  // The play goes on without that channel; the exit status tells of it.
-  player_->on_plugin_failed = [this](uint32_t channel, const std::string& why) {
-    plugin_failed_ = true;
+  // The play goes on without that channel; the exit status tells of it,
+  // unless the recording was cut short: a channel may fail on what the cut
+  // left out.
+  const bool cut_short = !cut.empty();
+  player_->on_plugin_failed = [this, cut_short](uint32_t channel, const std::string& why) {
+    if (!cut_short) plugin_failed_ = true;
     std::fprintf(stderr, "qvxpfw: channel %u failed: %s\n", channel, why.c_str());
   };
   if (!config.headless) {

@@ -78,7 +78,7 @@ class Framework {
   // The play of the last document; null when it could not be played.
   Player* player() { return player_.get(); }
   // Set once a document could not be played, or a channel plug-in failed
-  // during a play.
+  // during the play of a recording that is whole.
   bool failed() const { return failed_ || plugin_failed_; }
   // Whether the recorded-session reader was loaded at start.
   bool session_reader_loaded() const { return session_reader_ != nullptr; }

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <span>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -261,5 +263,75 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
   EXPECT_THAT(cut.err, HasSubstr(": truncated recording: "));
   EXPECT_THAT(cut.err, HasSubstr(" is cut short: playing what is whole"));
 }
+
+// The sweep: the sample cut short at seeded places and corrupted in seeded
+// bytes, each played briefly by the built (sanitized) player. Every case is
+// a clean message or a play, never a crash or a hang (the play is bounded
+// by --until, the run by the test's time limit); a cut plays what precedes
+// it. Ten shards of five cuts and ten corruptions, so ctest runs them side
+// by side.
+class SampleSweep : public SamplePlayerBinary, public ::testing::WithParamInterface<int> {
+ protected:
+  void ExpectCleanEnd(const PlayRun& run, const std::string& what) {
+    ASSERT_TRUE(run.exited) << what << ": killed; stderr: " << run.err;
+    EXPECT_THAT(run.status, ::testing::AnyOf(0, 1)) << what << ": " << run.err;
+    if (run.status == 1) EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot play:")) << what;
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("runtime error"))) << what;
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("Sanitizer"))) << what;
+  }
+};
+
+TEST_P(SampleSweep, CutsAndCorruptionsEndCleanly) {
+  constexpr int kCuts = 5, kCorruptions = 10;
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  ASSERT_GT(sample.size(), 1000u);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(sample.data()), sample.size());
+  qvxpfw::Recording whole;
+  std::string error;
+  ASSERT_TRUE(whole.Parse(bytes, &error)) << error;
+  std::mt19937 random(0x5eed0000u + static_cast<uint32_t>(GetParam()));
+  const std::vector<std::string> until = {"QVXPFW_UNTIL=8"};
+  for (int k = 0; k < kCuts; ++k) {
+    const size_t cut = std::uniform_int_distribution<size_t>(1, sample.size() - 1)(random);
+    const std::string what = "cut at " + std::to_string(cut);
+    // What precedes the cut is what is read: each channel's first records.
+    qvxpfw::Recording part;
+    std::string cut_text;
+    const bool taken = part.Parse(bytes.first(cut), &error, &cut_text);
+    size_t kept = 0;
+    if (taken) {
+      EXPECT_THAT(cut_text, HasSubstr("truncated recording")) << what;
+      ASSERT_LE(part.channels().size(), whole.channels().size()) << what;
+      for (size_t i = 0; i < part.channels().size(); ++i) {
+        const auto& got = part.channels()[i].records;
+        const auto& want = whole.channels()[i].records;
+        ASSERT_LE(got.size(), want.size()) << what;
+        for (size_t r = 0; r < got.size(); ++r) EXPECT_EQ(got[r].bytes, want[r].bytes) << what;
+        // Only the channel being read when the bytes ended may lack records.
+        if (i + 1 < part.channels().size()) EXPECT_EQ(got.size(), want.size()) << what;
+        kept += got.size();
+      }
+    }
+    const PlayRun run = Play(WriteFile("cut.qvxrec", sample.substr(0, cut)), "", until);
+    ExpectCleanEnd(run, what);
+    EXPECT_EQ(run.status, taken ? 0 : 1) << what << ": " << run.err;
+    if (taken) EXPECT_THAT(run.err, HasSubstr("playing what is whole")) << what;
+    if (!taken) EXPECT_THAT(run.err, HasSubstr("truncated recording")) << what;
+    EXPECT_TRUE(taken || kept == 0) << what;
+  }
+  for (int k = 0; k < kCorruptions; ++k) {
+    std::string damaged = sample;
+    const int n = std::uniform_int_distribution<int>(1, 4)(random);
+    std::string what = "bytes";
+    for (int b = 0; b < n; ++b) {
+      const size_t at = std::uniform_int_distribution<size_t>(0, damaged.size() - 1)(random);
+      damaged[at] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+      what += " " + std::to_string(at);
+    }
+    ExpectCleanEnd(Play(WriteFile("damaged.qvxrec", damaged), "", until), what);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SampleSweep, ::testing::Range(0, 10));
 
 }  // namespace

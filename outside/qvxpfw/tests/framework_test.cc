@@ -280,6 +280,18 @@ TEST_F(FrameworkPlayTest, ARecordingCutShortPlaysWhatIsWhole) {
   f.Close();
   EXPECT_FALSE(f.failed());
   EXPECT_THAT(failures, IsEmpty());
+
+  // A channel that fails on what the cut left out fails no run.
+  setenv("PFW_TEST_FAIL_COMMAND", "1", 1);
+  Framework g(0, 0, [] { platform::RunLoop::Current().Stop(); });
+  g.SetOptionsForTesting(o);
+  g.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  unsetenv("PFW_TEST_FAIL_COMMAND");
+  ASSERT_NE(g.player(), nullptr);
+  platform::RunLoop::Current().Run();
+  EXPECT_TRUE(g.player()->AnyPluginFailed());
+  g.Close();
+  EXPECT_FALSE(g.failed());
 }
 
 // The WAV named: written at the end of the play (silence of its length
