@@ -1,12 +1,16 @@
 // The built player on the built sample, as a user runs it: headless
 // snapshots of the whole window, and clear refusals of broken recordings.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <span>
 #include <fstream>
@@ -54,7 +58,9 @@ class SamplePlayerBinary : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Runs qvxplayer headless on one document; snapshots go to dir_/out.
-  PlayRun Play(const std::string& document, const std::string& snapshots = "", std::vector<std::string> more_env = {}) {
+  // while_running is called with the player's pid before it is waited for.
+  PlayRun Play(const std::string& document, const std::string& snapshots = "", std::vector<std::string> more_env = {},
+               const std::function<void(pid_t)>& while_running = {}) {
     std::vector<std::string> args = {app_ + "/qvxplayer", document};
     std::vector<std::string> env = {"QVXPFW_HEADLESS=1", "QVXPFW_OUTPUT=" + dir_ + "/out",
                                     "HOME=" + dir_, "XDG_CONFIG_HOME=" + dir_,
@@ -89,6 +95,7 @@ class SamplePlayerBinary : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0);
     if (rc != 0) return run;
+    if (while_running) while_running(pid);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
     run.exited = WIFEXITED(status);
@@ -262,6 +269,50 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
   EXPECT_EQ(cut.status, 0) << cut.err;
   EXPECT_THAT(cut.err, HasSubstr(": truncated recording: "));
   EXPECT_THAT(cut.err, HasSubstr(" is cut short: playing what is whole"));
+}
+
+// Waits (without polling) until an entry whose name starts with prefix is
+// made in folder; false when none is within 120 s.
+bool WaitForEntry(const std::string& folder, const std::string& prefix) {
+  const int fd = inotify_init1(IN_CLOEXEC);
+  if (fd < 0 || inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) return false;
+  bool seen = false;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    seen = seen || e.path().filename().string().rfind(prefix, 0) == 0;
+  }
+  alignas(inotify_event) char buf[4096];
+  while (!seen) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 120000) <= 0) break;
+    const ssize_t n = read(fd, buf, sizeof buf);
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+      if (ev->len > 0 && std::string(ev->name).rfind(prefix, 0) == 0) seen = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+    }
+  }
+  close(fd);
+  return seen;
+}
+
+// SIGTERM in the middle of a play: the WAV being written goes, the old
+// one stays, and the run fails (its asked-for outputs are not written).
+TEST_F(SamplePlayerBinary, ASignalDuringThePlayKeepsTheOldWavAndFails) {
+  const std::string wav = dir_ + "/meeting.wav";
+  std::ofstream(wav) << "old";
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, "", {"QVXPFW_AUDIO=" + wav}, [&](pid_t pid) {
+    // The sound channel has begun the file beside it.
+    EXPECT_TRUE(WaitForEntry(dir_, "meeting.wav."));
+    kill(pid, SIGTERM);
+  });
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("cut short"));
+  EXPECT_THAT(run.err, HasSubstr(wav + " not written"));
+  EXPECT_EQ(ReadAll(wav), "old");
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    EXPECT_EQ(e.path().filename().string().rfind("meeting.wav.", 0), std::string::npos) << e.path();
+  }
 }
 
 // The sweep: the sample cut short at seeded places and corrupted in seeded
