@@ -148,151 +148,89 @@ std::string PreferencesFolder(bool create) {
 
 namespace {
 
-constexpr char kInUsePrefix[] = ".inuse-";
-
 std::mutex g_tempMu;
-// Folders this process marked, each with the locked file that says so.
-std::vector<std::pair<std::string, int>>& MarkedFolders() {
-  static auto* marked = new std::vector<std::pair<std::string, int>>;
-  return *marked;
-}
-// The fresh folders made in place of a planted one, by the name refused.
-std::vector<std::pair<std::string, std::string>>& FreshFolders() {
-  static auto* fresh = new std::vector<std::pair<std::string, std::string>>;
-  return *fresh;
+// The folders this process uses, each with a descriptor that holds a
+// shared lock on it for as long as the process runs.
+std::vector<std::pair<std::string, int>>& HeldFolders() {
+  static auto* held = new std::vector<std::pair<std::string, int>>;
+  return *held;
 }
 
-// A file .inuse-PID in folder, locked for as long as this process runs:
-// what is in the folder may be another running process's while one of
-// them is locked. Made whole and locked before its name appears.
-void MarkInUse(const std::string& folder) {
-  const std::string name = folder + "/" + kInUsePrefix + std::to_string(getpid());
-  auto& marked = MarkedFolders();
-  for (auto it = marked.begin(); it != marked.end(); ++it) {
+int HeldLock(const std::string& folder) {
+  for (auto it = HeldFolders().begin(); it != HeldFolders().end(); ++it) {
     if (it->first != folder) continue;
     struct stat held {}, there {};
-    if (fstat(it->second, &held) == 0 && lstat(name.c_str(), &there) == 0 && held.st_ino == there.st_ino &&
+    if (fstat(it->second, &held) == 0 && lstat(folder.c_str(), &there) == 0 && held.st_ino == there.st_ino &&
         held.st_dev == there.st_dev) {
-      return;
+      return it->second;
     }
     close(it->second);  // the folder was made anew
-    marked.erase(it);
+    HeldFolders().erase(it);
     break;
   }
-  unlink(name.c_str());  // a marker of an earlier process with this pid
-  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    if (flock(fd, LOCK_EX) != 0 || linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      close(fd);
-      fd = -1;
-    }
-  }
-  if (fd < 0) {
-    fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
-      close(fd);
-      fd = -1;
-    }
-  }
-  if (fd >= 0) MarkedFolders().emplace_back(folder, fd);
+  return -1;
 }
 
-bool IsOurMarker(const std::string& folder, const std::string& name) {
-  return name == kInUsePrefix + std::to_string(getpid()) &&
-         std::any_of(MarkedFolders().begin(), MarkedFolders().end(),
-                     [&](const auto& m) { return m.first == folder; });
-}
-
-// True when another process that runs still uses folder (holds its marker);
-// the markers of those that no longer run go.
-bool InUseByOthers(const std::string& folder) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(kInUsePrefix, 0) != 0 || IsOurMarker(folder, name)) continue;
-    const int fd = open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (!held) unlink(entry.path().c_str());
+// What is in the folder may be another running process's while it holds
+// its lock; one that clears the folder waits for none and blocks them.
+void HoldInUse(const std::string& folder) {
+  if (HeldLock(folder) >= 0) return;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_SH) != 0) {
     close(fd);
-    if (held) return true;
+    return;
   }
-  return false;
+  HeldFolders().emplace_back(folder, fd);
 }
 
-// Removes everything in folder but this process's marker; links are
-// removed, never followed.
-size_t ClearFolder(const std::string& folder) {
-  size_t removed = 0;
-  std::error_code ec;
-  std::vector<std::filesystem::path> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (!IsOurMarker(folder, entry.path().filename().string())) entries.push_back(entry.path());
-  }
-  for (const auto& path : entries) {
-    std::error_code ignored;
-    if (std::filesystem::remove_all(path, ignored) > 0) ++removed;
-  }
-  return removed;
-}
-
-// The usual folder, or "" when it is not ours to use.
-std::string UsualTemporaryFolder(std::string& base, std::string& name) {
-  base = AbsoluteEnv("XDG_RUNTIME_DIR");
+std::string UsualTemporaryFolder() {
+  std::string base = AbsoluteEnv("XDG_RUNTIME_DIR");
   if (base.empty() || !IsDirectory(base)) base = AbsoluteEnv("TMPDIR");
   if (base.empty() || !IsDirectory(base)) base = "/tmp";
   const std::string app = ApplicationName();
   if (app.empty()) return "";
-  name = app + "-" + std::to_string(geteuid());
-  const std::string folder = base + "/" + name;
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
-  // An existing entry may be a link or somebody else's folder planted in a
-  // shared /tmp; refuse it rather than write our files there.
-  return IsPrivateFolder(folder) ? folder : "";
+  return base + "/" + app + "-" + std::to_string(geteuid());
 }
 
 }  // namespace
 
+std::string TemporaryItemsFolderPath() { return UsualTemporaryFolder(); }
+
 std::string TemporaryItemsFolder() {
+  const std::string folder = UsualTemporaryFolder();
+  if (folder.empty()) return "";
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  // An existing entry may be a link or somebody else's folder planted in a
+  // shared /tmp; refuse it rather than write our files there.
+  if (!IsPrivateFolder(folder)) return "";
   std::lock_guard<std::mutex> lock(g_tempMu);
-  std::string base, name;
-  std::string folder = UsualTemporaryFolder(base, name);
-  if (folder.empty() && !name.empty()) {
-    // Refused: a fresh folder of this process's own beside it instead.
-    const std::string refused = base + "/" + name;
-    for (const auto& [r, fresh] : FreshFolders()) {
-      if (r == refused && IsPrivateFolder(fresh)) folder = fresh;
-    }
-    if (folder.empty()) {
-      std::string templ = refused + ".XXXXXX";
-      if (mkdtemp(templ.data()) == nullptr) return "";
-      folder = templ;
-      FreshFolders().emplace_back(refused, folder);
-    }
-  }
-  if (!folder.empty()) MarkInUse(folder);
+  HoldInUse(folder);
   return folder;
 }
 
 size_t ClearStaleTemporaryItems() {
   const std::string folder = TemporaryItemsFolder();
+  if (folder.empty()) return 0;
   std::lock_guard<std::mutex> lock(g_tempMu);
+  const int held = HeldLock(folder);
+  if (held < 0) return 0;
+  // Only while no other process holds the folder: this one's own shared
+  // lock goes for the moment, and an exclusive one is tried beside it.
+  flock(held, LOCK_UN);
   size_t removed = 0;
-  std::string base, name;
-  const std::string usual = UsualTemporaryFolder(base, name);
-  if (!usual.empty() && !InUseByOthers(usual)) removed += ClearFolder(usual);
-  if (name.empty()) return removed;
-  // The fresh folders of processes that found the usual one planted.
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
-    const std::string n = entry.path().filename().string();
-    const std::string path = entry.path().string();
-    if (n.size() != name.size() + 7 || n.compare(0, name.size() + 1, name + ".") != 0 || path == folder) continue;
-    if (!IsPrivateFolder(path) || InUseByOthers(path)) continue;
-    ClearFolder(path);
-    if (rmdir(path.c_str()) == 0) ++removed;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) entries.push_back(entry.path());
+    for (const auto& path : entries) {
+      std::error_code ignored;  // links are removed, never followed
+      if (std::filesystem::remove_all(path, ignored) > 0) ++removed;
+    }
   }
+  if (fd >= 0) close(fd);
+  flock(held, LOCK_SH);
   return removed;
 }
 

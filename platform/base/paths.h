@@ -33,15 +33,15 @@ void ResetForTesting();
 std::string ApplicationSupportFolder(bool create = true);
 std::string PreferencesFolder(bool create = true);
 // <base>/<app>-<euid>, base = $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
-// Always created. When what is there is not a real directory (no symlink)
-// owned by us with mode 0700, a fresh private folder
-// <base>/<app>-<euid>.XXXXXX of this process's own takes its place; "" only
-// when neither can be made. The process marks the folder as in use (a
-// locked file in it) for as long as it runs.
+// Always created; "" unless it is a real directory (no symlink) owned by us
+// with mode 0700. The process holds the folder as in use (a shared lock on
+// it) for as long as it runs.
 std::string TemporaryItemsFolder();
+// The path TemporaryItemsFolder() uses, whether it is there or usable.
+std::string TemporaryItemsFolderPath();
 // Clears what processes that no longer run left in the temporary items
-// folder (only when no other running process uses it), and the fresh
-// folders of such processes; how many entries went.
+// folder: everything in it, when no other running process holds it (else
+// nothing). How many entries went.
 size_t ClearStaleTemporaryItems();
 
 // mkdir -p with the given mode for the folders it creates; true when path

@@ -274,6 +274,16 @@ int QvxPlayerMain(int argc, char** argv) {
       return 2;
     }
   }
+  // The document engine keeps its pages in the private temporary folder:
+  // one planted by someone else (a link, another user's folder) would
+  // leave the document blank.
+  if (platform::paths::TemporaryItemsFolder().empty()) {
+    std::fprintf(stderr,
+                 "qvxplayer: cannot play: no private temporary folder: %s is not a folder of this user's alone "
+                 "(a link, another user's, or open to others)\n",
+                 platform::paths::TemporaryItemsFolderPath().c_str());
+    return 1;
+  }
   // What plays that were killed left behind.
   platform::paths::ClearStaleTemporaryItems();
 

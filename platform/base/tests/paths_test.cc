@@ -81,35 +81,27 @@ TEST_F(PathsTest, TemporaryItemsFolderRefusesPlantedEntries) {
   std::filesystem::create_directories(root_ + "/elsewhere");
   chmod((root_ + "/elsewhere").c_str(), 0700);
 
-  // Refused, a fresh private folder of this process's own takes its place,
-  // the same for the life of the process.
-  const auto expect_fresh = [&](const char* what) {
-    const std::string got = TemporaryItemsFolder();
-    EXPECT_EQ(got.rfind(folder + ".", 0), 0u) << what << ": " << got;
-    EXPECT_EQ(got.size(), folder.size() + 7) << what;
-    EXPECT_EQ(ModeOf(got), 0700u) << what;
-    EXPECT_EQ(TemporaryItemsFolder(), got) << what;
-    EXPECT_TRUE(std::filesystem::is_empty(root_ + "/elsewhere")) << what;
-  };
   ASSERT_EQ(symlink((root_ + "/elsewhere").c_str(), folder.c_str()), 0);
-  expect_fresh("link");
+  EXPECT_EQ(TemporaryItemsFolder(), "");
+  EXPECT_EQ(TemporaryItemsFolderPath(), folder);
   unlink(folder.c_str());
 
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   chmod(folder.c_str(), 0755);
-  expect_fresh("open to others");
+  EXPECT_EQ(TemporaryItemsFolder(), "");
   rmdir(folder.c_str());
 
   std::ofstream(folder) << "x";
-  expect_fresh("a file");
+  EXPECT_EQ(TemporaryItemsFolder(), "");
   unlink(folder.c_str());
 
   if (geteuid() == 0) {  // only root can hand a folder to someone else
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     ASSERT_EQ(chown(folder.c_str(), 12345, 12345), 0);
-    expect_fresh("someone else's");
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(TemporaryItemsFolder(), "");
   }
+  // Nothing to clear in what is not ours.
+  EXPECT_EQ(ClearStaleTemporaryItems(), 0u);
 }
 
 // What killed processes left goes at the next start; nothing goes while
@@ -117,29 +109,29 @@ TEST_F(PathsTest, TemporaryItemsFolderRefusesPlantedEntries) {
 TEST_F(PathsTest, StaleTemporaryItemsAreClearedWhenNoOtherProcessUsesThem) {
   const std::string folder = TemporaryItemsFolder();
   ASSERT_FALSE(folder.empty());
-  const std::string mine = ".inuse-" + std::to_string(getpid());
-  ASSERT_TRUE(std::filesystem::exists(folder + "/" + mine));
   std::filesystem::create_directories(folder + "/tandorpdf-abc/sub");
   std::ofstream(folder + "/KQ123.tmp") << "x";
   std::filesystem::create_directories(root_ + "/outside");
   std::ofstream(root_ + "/outside/keep") << "x";
   std::filesystem::create_symlink(root_ + "/outside", folder + "/link");
 
-  // A marker another running process holds locked.
-  const std::string other = folder + "/.inuse-999999999";
-  const int held = open(other.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  // Another running process holds the folder as this one does.
+  const int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_SH), 0);
   EXPECT_EQ(ClearStaleTemporaryItems(), 0u);
   EXPECT_TRUE(std::filesystem::exists(folder + "/KQ123.tmp"));
 
-  // That process ended: its marker and everything else but ours go.
-  close(held);
+  // That process ended: everything goes, links without what they point at.
+  close(other);
   EXPECT_EQ(ClearStaleTemporaryItems(), 3u);
-  std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) left.push_back(e.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{mine});
-  EXPECT_TRUE(std::filesystem::exists(root_ + "/outside/keep"));  // links are not followed
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/outside/keep"));
+  // This process holds it again: another one's clearing leaves it alone.
+  const int next = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(next, 0);
+  EXPECT_NE(flock(next, LOCK_EX | LOCK_NB), 0);
+  close(next);
 }
 
 TEST_F(PathsTest, MakeDirectories) {

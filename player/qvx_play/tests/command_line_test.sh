@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The launcher's command line through the real binary: exit status and
 # messages of --help, -h, --version, a missing file, a bad option, outputs
-# that must not be written, no argument in a terminal, and Ctrl-C during a
-# run.
+# that must not be written, a planted temporary folder, no argument in a
+# terminal, and Ctrl-C during a run.
 #   command_line_test.sh QVXPLAYER
 set -uo pipefail
 player=$1
@@ -48,6 +48,16 @@ for c in "${cases[@]}"; do
 done
 
 cmp -s "$tmp/rec.qvxrec" "$tmp/rec.orig" || fail "the recording was changed"
+
+# A temporary folder planted by someone else (here a link) is refused.
+mkdir -m 0700 "$tmp/run" "$tmp/elsewhere"
+ln -s "$tmp/elsewhere" "$tmp/run/qvxplayer-$(id -u)"
+XDG_RUNTIME_DIR=$tmp/run timeout 60 "$player" "$tmp/rec.qvxrec" </dev/null >out 2>err
+got=$?
+[[ $got == 1 ]] || fail "planted temporary folder: status $got; stderr: $(cat err)"
+grep -q "^qvxplayer: cannot play: no private temporary folder: $tmp/run/qvxplayer-$(id -u) is not" err \
+  || fail "planted temporary folder: stderr is: $(cat err)"
+[[ -z "$(ls -A "$tmp/elsewhere")" ]] || fail "the planted folder was written to"
 [[ -p "$tmp/pipe.wav" ]] || fail "the FIFO was replaced"
 
 # No argument in a terminal: usage on stderr, status 2 (script gives the
