@@ -77,7 +77,8 @@ std::string Framework::Unwritten(size_t snapshots) const {
 
 void Framework::EndPlay(bool replaced) {
   const bool had_play = player_ != nullptr;
-  const bool cut_short = had_play && !ended_;
+  // Ended: headless at its end, in a window closed or standing at its end.
+  const bool cut_short = had_play && !ended_ && player_->state() != Player::State::kEnded;
   const uint32_t played = player_ ? player_->PlayTime() : 0;
   const std::string unwritten = cut_short ? Unwritten(player_->PendingSnapshots()) : "";
   // A play cut short leaves what was at the WAV's path as it was.
