@@ -191,7 +191,8 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
   };
   std::string times;
   for (const Stop& s : stops) times += (times.empty() ? "" : ",") + std::to_string(s.ms / 1000);
-  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times);
+  const std::string wav = dir_ + "/meeting.wav";
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_AUDIO=" + wav});
   ASSERT_TRUE(run.exited) << run.err;
   ASSERT_EQ(run.status, 0) << run.err;
 
@@ -199,6 +200,13 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
   qvxpfw::Recording recording;
   std::string error;
   ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  // The play runs past the last snapshot to the end of the recording, and
+  // the WAV with it (48 kHz, two channels of 16 bits; the engine's playout
+  // lead, a few tens of ms, is left out of the file).
+  ASSERT_LT(stops[std::size(stops) - 1].ms, recording.LastRecordTime());
+  const double wav_seconds = double(std::filesystem::file_size(wav) - 44) / (48000 * 4);
+  EXPECT_GT(wav_seconds, recording.LastRecordTime() / 1000.0 - 0.2);
+  EXPECT_LT(wav_seconds, recording.LastRecordTime() / 1000.0 + 0.2);
   std::vector<bool> main;
   for (const qvxpfw::RecordedChannel& c : recording.channels()) main.push_back(c.bundle == "qvxpd");
   ASSERT_GE(main.size(), 7u);
@@ -326,7 +334,9 @@ class SampleSweep : public SamplePlayerBinary, public ::testing::WithParamInterf
   void ExpectCleanEnd(const PlayRun& run, const std::string& what) {
     ASSERT_TRUE(run.exited) << what << ": killed; stderr: " << run.err;
     EXPECT_THAT(run.status, ::testing::AnyOf(0, 1)) << what << ": " << run.err;
-    if (run.status == 1) EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot play:")) << what;
+    if (run.status == 1) {
+      EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot play:")) << what;
+    }
     EXPECT_THAT(run.err, ::testing::Not(HasSubstr("runtime error"))) << what;
     EXPECT_THAT(run.err, ::testing::Not(HasSubstr("Sanitizer"))) << what;
   }
@@ -359,15 +369,16 @@ TEST_P(SampleSweep, CutsAndCorruptionsEndCleanly) {
         ASSERT_LE(got.size(), want.size()) << what;
         for (size_t r = 0; r < got.size(); ++r) EXPECT_EQ(got[r].bytes, want[r].bytes) << what;
         // Only the channel being read when the bytes ended may lack records.
-        if (i + 1 < part.channels().size()) EXPECT_EQ(got.size(), want.size()) << what;
+        if (i + 1 < part.channels().size()) {
+          EXPECT_EQ(got.size(), want.size()) << what;
+        }
         kept += got.size();
       }
     }
     const PlayRun run = Play(WriteFile("cut.qvxrec", sample.substr(0, cut)), "", until);
     ExpectCleanEnd(run, what);
     EXPECT_EQ(run.status, taken ? 0 : 1) << what << ": " << run.err;
-    if (taken) EXPECT_THAT(run.err, HasSubstr("playing what is whole")) << what;
-    if (!taken) EXPECT_THAT(run.err, HasSubstr("truncated recording")) << what;
+    EXPECT_THAT(run.err, HasSubstr(taken ? "playing what is whole" : "truncated recording")) << what;
     EXPECT_TRUE(taken || kept == 0) << what;
   }
   for (int k = 0; k < kCorruptions; ++k) {
