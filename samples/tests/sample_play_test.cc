@@ -138,18 +138,22 @@ class SamplePlayTest : public ::testing::Test {
     platform::paths::ResetForTesting();
   }
 
-  // Plays the sample in a window that runs until stopped; the clock is the test's.
-  void PlaySample(qvxpfw::Player::Config config) {
+  // The sample's player, made from its script; the clock is the test's.
+  void CreateSample(qvxpfw::Player::Config config) {
     qvxpfw::Recording recording;
     std::string error;
     ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
                                        recording, &error, QVX_SAMPLE_DOCUMENTS))
         << error;
     config.bundle_folder = app_;
-    config.headless = false;
     player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
     ASSERT_TRUE(player_) << error;
-    player_->Play();
+  }
+  // Plays the sample in a window that runs until stopped.
+  void PlaySample(qvxpfw::Player::Config config) {
+    config.headless = false;
+    CreateSample(config);
+    if (player_) player_->Play();
   }
 
   // The text each channel view shows, in channel order.
@@ -200,18 +204,10 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
     EXPECT_TRUE(any) << "channel " << ch;
   }
 
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error,
-                                     QVX_SAMPLE_DOCUMENTS))
-      << error;
   qvxpfw::Player::Config config;
-  config.bundle_folder = app_;
   config.window_size = {1200, 600};
-  config.headless = false;  // runs on until stopped; the clock is the test's
-  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
-  ASSERT_TRUE(player_) << error;
-  player_->Play();
+  PlaySample(config);
+  ASSERT_TRUE(player_);
 
   // Forward in play, then jumps back and forth, each followed by a little
   // play so that the channels' own timers run.
@@ -233,20 +229,14 @@ TEST_F(SamplePlayTest, AHeadlessSnapshotShowsWhatIsStampedAtItsTime) {
   ASSERT_TRUE(std::any_of(items.begin(), items.end(), [](const Item& i) { return i.from == 90000; }));
   char tmpl[] = "/tmp/qvx-sample-snapshot-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error,
-                                     QVX_SAMPLE_DOCUMENTS))
-      << error;
   qvxpfw::Player::Config config;
-  config.bundle_folder = app_;
   config.window_size = {1200, 600};
   config.headless = true;
   config.snapshot_times_ms = {90000};
   config.until_ms = 90000;  // the views stay as the snapshot saw them
   config.output_folder = tmpl;
-  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
-  ASSERT_TRUE(player_) << error;
+  CreateSample(config);
+  ASSERT_TRUE(player_);
   // Right after the snapshot, before any timer of the channels runs again.
   bool finished = false;
   player_->on_finished = [&] {
