@@ -108,15 +108,43 @@ void Framework::LoadSessionReader() {
 
 Framework::~Framework() {
   TNDINFO2(kTraceModule, "QVXDeleteInstance");
-  EndPlay();
+  EndPlay(false);
 }
 
-void Framework::EndPlay() {
-  player_.reset();
+std::string Framework::Unwritten(size_t snapshots) const {
+  std::string what = audio_file_named_ ? audio_file_ : "";
+  if (snapshots > 0) {
+    if (!what.empty()) what += " and ";
+    what += std::to_string(snapshots) + (snapshots == 1 ? " snapshot" : " snapshots");
+  }
+  return what;
+}
+
+void Framework::EndPlay(bool replaced) {
+  const bool had_play = player_ != nullptr;
+  // Ended: headless at its end, in a window closed or standing at its end.
+  const bool cut_short = had_play && !ended_ && player_->state() != Player::State::kEnded;
+  const uint32_t played = player_ ? player_->PlayTime() : 0;
+  const std::string unwritten = cut_short ? Unwritten(player_->PendingSnapshots()) : "";
+  // A play cut short leaves what was at the WAV's path as it was.
+  if (cut_short && audio_file_named_) platform::audio::DiscardProcessWavOutput();
+  player_.reset();  // the sound channels close their files here
   start_window_.reset();
+  ended_ = false;
   if (audio_file_named_) {
+    const platform::audio::WavOutputReport report = platform::audio::ProcessWavOutputReport();
+    std::string why = report.failure;
+    // Nothing in the recording plays sound: its length of silence.
+    if (had_play && !cut_short && why.empty() && !report.opened) {
+      const uint64_t frames = uint64_t{played} * platform::audio::StreamFormat{}.sample_rate / 1000;
+      platform::audio::WriteSilentWav(audio_file_, {}, frames, &why);
+    }
     platform::audio::SetProcessWavOutput({});
     audio_file_named_ = false;
+    if (had_play && !cut_short && !why.empty()) Fail("cannot write " + audio_file_ + ": " + why);
+  }
+  if (!replaced && !failed_ && !unwritten.empty()) {
+    Fail("the play was cut short at " + FormatPlayTime(played) + ": " + unwritten + " not written");
   }
   if (headless_clock_) {
     platform::RunLoop::Current().SetClock(nullptr);
@@ -166,7 +194,7 @@ void Framework::OpenDocument(std::string path) {
   TNDINFO2(kTraceModule, "QVX2_SetControlParams mode 1: document %s", path.c_str());
   documents_.push_back(path);
   // One play at a time: a new document replaces the one playing.
-  EndPlay();
+  EndPlay(true);
 
   Options options;
   std::string error;
@@ -176,10 +204,20 @@ void Framework::OpenDocument(std::string path) {
     Fail(error);
     return;
   }
-  Recording recording;
-  if (!recording.Load(path, &error)) {
+  if (!options.CheckOutputs(path, &error)) {
     Fail(error);
     return;
+  }
+  Recording recording;
+  std::string cut;
+  if (!recording.Load(path, &error, Recording::kMaxFileSize, &cut)) {
+    Fail(error);
+    return;
+  }
+  if (!cut.empty()) {
+    // What is whole plays; the records that need what is missing find it missing.
+    TNDWARN2(kTraceModule, "%s: %s", path.c_str(), cut.c_str());
+    std::fprintf(stderr, "qvxpfw: %s: %s: playing what is whole\n", path.c_str(), cut.c_str());
   }
 
   Player::Config config;
@@ -187,6 +225,7 @@ void Framework::OpenDocument(std::string path) {
   config.snapshot_times_ms = options.snapshot_times_ms;
   config.output_folder = options.output_folder;
   config.headless = options.headless;
+  config.until_ms = options.until_ms;
   if (!config.headless) {
     if (const std::optional<platform::ui::WindowBackendKind> backend = WindowBackend()) {
       config.backend = *backend;
@@ -210,24 +249,36 @@ void Framework::OpenDocument(std::string path) {
     config.step_clock = headless_clock_.get();
   }
   if (!options.audio_file.empty()) {
+    // Files a killed play left beside it.
+    platform::audio::ClearStaleWavTemporaries(options.audio_file);
     // Before the audio plug-in starts its engine.
     platform::audio::SetProcessWavOutput({options.audio_file, ""});
     audio_file_named_ = true;
+    audio_file_ = options.audio_file;
   }
   player_ = Player::Create(std::move(recording), config, &error);
   if (!player_) {
-    EndPlay();
+    EndPlay(true);
     Fail(path + ": " + error);
     return;
   }
-  player_->on_finished = [this] { RequestQuit(); };
-  player_->on_window_closed = [this] { RequestQuit(); };
+  player_->on_finished = [this] {
+    ended_ = true;
+    RequestQuit();
+  };
+  player_->on_window_closed = [this] {
+    ended_ = true;
+    RequestQuit();
+  };
   player_->on_open_request = [this](const std::string& next) { OpenLater(next); };
   player_->player_window().SetTitle(path.substr(path.find_last_of('/') + 1));
   player_->on_failed = [this](const std::string& why) { Fail(why); };
-  // The play goes on without that channel; the exit status tells of it.
-  player_->on_plugin_failed = [this](uint32_t channel, const std::string& why) {
-    plugin_failed_ = true;
+  // The play goes on without that channel; the exit status tells of it,
+  // unless the recording was cut short: a channel may fail on what the cut
+  // left out.
+  const bool cut_short = !cut.empty();
+  player_->on_plugin_failed = [this, cut_short](uint32_t channel, const std::string& why) {
+    if (!cut_short) plugin_failed_ = true;
     std::fprintf(stderr, "qvxpfw: channel %u failed: %s\n", channel, why.c_str());
   };
   if (!config.headless) {

@@ -83,10 +83,15 @@ class Framework {
   // The play of the last document; null when it could not be played.
   Player* player() { return player_.get(); }
   // Set once a document could not be played, or a channel plug-in failed
-  // during a play.
+  // during the play of a recording that is whole.
   bool failed() const { return failed_ || plugin_failed_; }
   // Whether the recorded-session reader was loaded at start.
   bool session_reader_loaded() const { return session_reader_ != nullptr; }
+
+  // Ends the play: its WAV file is finished, or dropped when the play was
+  // cut short before its end (a signal, a failure), and what could not be
+  // written makes failed() true. The destructor calls it too.
+  void Close() { EndPlay(false); }
 
   // Options are read from the environment when a document arrives; tests
   // may give them instead.
@@ -105,7 +110,10 @@ class Framework {
   void OpenDocument(std::string path);
   void RequestQuit();
   void Fail(const std::string& why);
-  void EndPlay();
+  // replaced: a new document takes the play's place (not a failure).
+  void EndPlay(bool replaced);
+  // What a play cut short left unwritten, or "".
+  std::string Unwritten(size_t snapshots) const;
 
   uint32_t a_;
   uint32_t b_;
@@ -126,6 +134,9 @@ class Framework {
   // Headless plays run on a clock of their own, moved from timer to timer.
   std::unique_ptr<platform::ManualClock> headless_clock_;
   bool audio_file_named_ = false;
+  std::string audio_file_;
+  // The play reached its end (headless) or its window was closed.
+  bool ended_ = false;
   std::unique_ptr<Player> player_;
   std::unique_ptr<PlayerWindow> start_window_;
   std::optional<platform::ui::WindowBackendKind> window_backend_for_testing_;

@@ -1,5 +1,7 @@
 #include "outside/qvxpfw/options.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 namespace qvxpfw {
@@ -68,6 +70,12 @@ constexpr Options::Spec kOptions[] = {
     {"--audio", "FILE", "QVXPFW_AUDIO",
      "write the meeting's sound to this WAV file (on the play timeline) instead of playing it on a sound device",
      [](const std::string& v, Options& o) { return !v.empty() && (o.audio_file = v, true); }},
+    {"--until", "SECONDS", "QVXPFW_UNTIL",
+     "headless: end the play at this play time in seconds (up to 3 decimals) instead of at the end of the recording",
+     [](const std::string& v, Options& o) {
+       uint32_t ms = 0;
+       return ParseSeconds(v, ms) && (o.until_ms = ms, true);
+     }},
     {"--help", nullptr, nullptr, "print this help and exit (also -h)", nullptr},
     {"--version", nullptr, nullptr, "print the version and exit", nullptr},
 };
@@ -79,6 +87,46 @@ std::string Usage(const Options::Spec& s) {
 }  // namespace
 
 std::span<const Options::Spec> Options::Table() { return kOptions; }
+
+std::string Options::SnapshotPath(const std::string& folder, uint32_t ms) {
+  return folder + "/snapshot-" + std::to_string(ms) + "ms.png";
+}
+
+bool Options::CheckOutputs(const std::string& recording, std::string* error) const {
+  auto fail = [&](std::string why) {
+    if (error != nullptr) *error = std::move(why);
+    return false;
+  };
+  for (const uint32_t ms : snapshot_times_ms) {
+    if (until_ms && ms > *until_ms) {
+      return fail("the snapshot at " + std::to_string(ms) + " ms is after the end asked for (" +
+                  std::to_string(*until_ms) + " ms)");
+    }
+  }
+  struct stat played {};
+  const bool have_recording = stat(recording.c_str(), &played) == 0;
+  // The output files are written beside themselves and renamed over what
+  // is there: only a regular file that is not the recording may be replaced.
+  auto check_file = [&](const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return true;
+    if (!S_ISREG(st.st_mode)) return fail("cannot write " + path + ": it exists and is not a regular file");
+    if (have_recording && st.st_dev == played.st_dev && st.st_ino == played.st_ino) {
+      return fail("cannot write " + path + ": it is the recording being played");
+    }
+    return true;
+  };
+  if (!audio_file.empty() && !check_file(audio_file)) return false;
+  if (snapshot_times_ms.empty()) return true;
+  struct stat folder {};
+  if (stat(output_folder.c_str(), &folder) == 0 && !S_ISDIR(folder.st_mode)) {
+    return fail("cannot write into " + output_folder + ": it is not a folder");
+  }
+  for (const uint32_t ms : snapshot_times_ms) {
+    if (!check_file(SnapshotPath(output_folder, ms))) return false;
+  }
+  return true;
+}
 
 bool Options::Parse(const Lookup& lookup, Options& out, std::string* error) {
   Options o;

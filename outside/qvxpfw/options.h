@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -21,6 +22,17 @@ struct Options {
   std::string output_folder = ".";
   // The WAV file the voices are written to instead of a sound device; empty: none.
   std::string audio_file;
+  // Where a headless play ends instead of at the end of the recording.
+  std::optional<uint32_t> until_ms;
+
+  // The file a snapshot at that play time is written to.
+  static std::string SnapshotPath(const std::string& folder, uint32_t ms);
+  // False with error set when an asked-for output cannot be written as
+  // asked without harm: a snapshot after the end asked for, an output
+  // folder that is something else, or an output file (WAV, snapshot) that
+  // exists and is not a regular file or is the recording itself (the same
+  // file, by device and inode).
+  bool CheckOutputs(const std::string& recording, std::string* error) const;
 
   // One row of the table.
   struct Spec {

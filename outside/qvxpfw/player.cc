@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "outside/qvxpfw/data_requests.h"
+#include "outside/qvxpfw/options.h"
 #include "outside/qvxpfw/plugin_set.h"
 #include "platform/audio/playback_stream.h"
 #include "platform/base/paths.h"
@@ -51,6 +52,7 @@ Player::Player(Recording recording, Config config)
       plugins_(std::make_unique<PluginSet>(*events_, config_.policies)),
       requests_(std::make_unique<DataRequests>(recording_, *plugins_, loop_)) {
   end_time_ = recording_.LastRecordTime();
+  play_end_ = config_.until_ms.value_or(end_time_);
   pending_snapshots_ = config_.snapshot_times_ms;
   std::sort(pending_snapshots_.begin(), pending_snapshots_.end());
   pending_snapshots_.erase(std::unique(pending_snapshots_.begin(), pending_snapshots_.end()),
@@ -314,13 +316,27 @@ void Player::Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code)
                                                         rec.bytes.empty() ? nullptr : rec.bytes.data()));
 }
 
+uint32_t Player::IntakeLead() const {
+  uint32_t lead = 0;
+  // Two of its passes: one surely runs between the delivery and the snapshot.
+  for (size_t i = 0; i < plugins_->size(); ++i) lead = std::max(lead, 2 * plugins_->at(i).policy.intake_ms);
+  return lead;
+}
+
+uint32_t Player::DeliveryLimit(size_t index, uint32_t t) const {
+  const uint32_t intake = plugins_->at(index).policy.intake_ms;
+  if (!config_.headless || intake == 0 || pending_snapshots_.empty()) return t;
+  const uint32_t shot = pending_snapshots_.front();
+  return shot > t && shot - t <= 2 * intake ? shot : t;
+}
+
 void Player::DeliverUpTo(uint32_t t) {
   // Stops as soon as a plug-in asks to wait: the rest waits with the clock.
   while (clock_.running()) {
     size_t best = plugins_->size();
     for (size_t i = 0; i < plugins_->size(); ++i) {
       const auto& recs = plugins_->at(i).recorded->records;
-      if (next_[i] >= recs.size() || recs[next_[i]].time > t) continue;
+      if (next_[i] >= recs.size() || recs[next_[i]].time > DeliveryLimit(i, t)) continue;
       if (best == plugins_->size() ||
           recs[next_[i]].time < plugins_->at(best).recorded->records[next_[best]].time) {
         best = i;
@@ -333,12 +349,18 @@ void Player::DeliverUpTo(uint32_t t) {
 }
 
 uint32_t Player::NextDueTime(uint32_t now) const {
-  uint64_t next = end_time_;
+  uint64_t next = play_end_;
   for (size_t i = 0; i < plugins_->size(); ++i) {
     const auto& recs = plugins_->at(i).recorded->records;
     if (next_[i] < recs.size()) next = std::min<uint64_t>(next, recs[next_[i]].time);
   }
-  if (!pending_snapshots_.empty()) next = std::min<uint64_t>(next, pending_snapshots_.front());
+  if (!pending_snapshots_.empty()) {
+    const uint32_t shot = pending_snapshots_.front();
+    next = std::min<uint64_t>(next, shot);
+    // The early delivery before it.
+    const uint32_t lead = IntakeLead();
+    if (lead > 0 && shot > now + lead) next = std::min<uint64_t>(next, shot - lead);
+  }
   return static_cast<uint32_t>(std::max<uint64_t>(next, now));
 }
 
@@ -358,10 +380,11 @@ void Player::ScheduleTick() {
       }
     }
   }
-  // Land exactly on a snapshot time.
+  // Land exactly on a snapshot time, and on the end asked for.
   if (!pending_snapshots_.empty() && pending_snapshots_.front() > now) {
     delay = std::min(delay, pending_snapshots_.front() - now);
   }
+  if (config_.until_ms && play_end_ > now) delay = std::min(delay, play_end_ - now);
   const platform::Duration d = std::chrono::milliseconds(delay);
   if (tick_.id() != 0 && loop_.SetNextFire(tick_.id(), d)) return;
   tick_ = platform::ScopedTimer(loop_, d, platform::Duration(0), [this] { Tick(); });
@@ -379,11 +402,10 @@ void Player::Tick() {
   if (config_.headless) window_->window().DisplayIfNeeded();
   TakeSnapshotsUpTo(t);
   if (!clock_.running()) return;  // a failed snapshot stopped it
-  // Headless, the last snapshot ends the play (nothing after it is seen),
-  // or the end of the records when none was asked for; in a window the
-  // clock stops at the end of the records and the views stay.
-  const bool shots_done = config_.headless && !config_.snapshot_times_ms.empty() && pending_snapshots_.empty();
-  if (shots_done || (t >= end_time_ && pending_snapshots_.empty())) {
+  // The play ends at the end of the records (or a snapshot after them), or
+  // at the end asked for: headless it quits there (the sound runs to it); in
+  // a window the clock stops there and the views stay.
+  if (t >= play_end_ && (pending_snapshots_.empty() || config_.until_ms)) {
     Finish();
     return;
   }
@@ -398,7 +420,7 @@ void Player::TakeSnapshotsUpTo(uint32_t t) {
       Fail("cannot make the output folder " + config_.output_folder);
       return;
     }
-    const std::string path = config_.output_folder + "/snapshot-" + std::to_string(at) + "ms.png";
+    const std::string path = Options::SnapshotPath(config_.output_folder, at);
     if (!window_->SavePng(path)) {
       Fail("cannot write " + path);
       return;
@@ -413,6 +435,7 @@ void Player::Finish() {
   clock_.Stand(State::kEnded);
   ShowState();
   if (config_.headless) {
+    finished_ = true;
     if (on_finished) on_finished();
   } else {
     Settle();

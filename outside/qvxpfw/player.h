@@ -47,9 +47,11 @@ class Player {
     std::string bundle_folder;  // where NAME.bundle is looked for
     platform::ui::WindowBackendKind backend = platform::ui::WindowBackendKind::kOffscreen;
     platform::gfx::Size window_size{1280, 800};
-    // Headless: the play ends (on_finished) after the last snapshot, or at
-    // the last record without snapshots. In a window it runs until closed.
+    // Headless: the play ends (on_finished) at the end of the recording (its
+    // last record, or a later snapshot), or at until_ms when given. In a
+    // window it runs until closed; its clock stands at that end.
     bool headless = true;
+    std::optional<uint32_t> until_ms;
     std::vector<uint32_t> snapshot_times_ms;  // any order
     std::string output_folder = ".";          // snapshot-<ms>.png go here
     // The longest the clock waits for a plug-in that waits for data.
@@ -103,6 +105,10 @@ class Player {
   State state() const { return clock_.state(); }
   uint32_t PlayTime() const { return clock_.Now(); }
   uint32_t EndTime() const { return end_time_; }
+  // The headless play reached its end (on_finished was called).
+  bool finished() const { return finished_; }
+  // Asked-for snapshots not written (yet).
+  size_t PendingSnapshots() const { return pending_snapshots_.size(); }
   platform::ui::Window& window() { return window_->window(); }
   PlayerWindow& player_window() { return *window_; }
   std::vector<ChannelStatus> Channels() const;
@@ -139,6 +145,13 @@ class Player {
   uint32_t NextDueTime(uint32_t now) const;
   void Tick();
   void DeliverUpTo(uint32_t t);
+  // Headless, a plug-in that takes records in on a timer of its own gets
+  // those up to the next snapshot that much earlier, so the snapshot shows
+  // what is stamped at or before its time: the latest time its records are
+  // delivered to at play time t.
+  uint32_t DeliveryLimit(size_t index, uint32_t t) const;
+  // How long before a snapshot that is.
+  uint32_t IntakeLead() const;
   void Deliver(size_t index, const RecordedRecord& rec, uint32_t sub_code);
   void SetTimeEverywhere(uint32_t t);
   void TakeSnapshotsUpTo(uint32_t t);
@@ -173,6 +186,8 @@ class Player {
   std::unique_ptr<DataRequests> requests_;
   uint32_t shown_second_ = UINT32_MAX;
   uint32_t end_time_ = 0;
+  uint32_t play_end_ = 0;  // where the clock ends: until_ms or end_time_
+  bool finished_ = false;
   std::vector<size_t> next_;                 // per channel: first record not delivered yet
   std::vector<uint32_t> pending_snapshots_;  // ascending
   std::vector<std::string> written_;

@@ -12,6 +12,7 @@ constexpr PluginPolicy TextChannel(const char* title, double share = 1) {
   p.rewire_after_clear = true;
   p.notices = kNoticeSessionRange;
   p.title = title;
+  p.intake_ms = 200;  // the channel manager's timer
   return p;
 }
 

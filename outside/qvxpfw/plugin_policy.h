@@ -60,6 +60,9 @@ struct PluginPolicy {
   // False: its view takes no place in the window (a plug-in with nothing
   // to show there).
   bool panel = true;
+  // It takes delivered records in on a timer of its own, this often (ms),
+  // and shows them by play time; 0: at once.
+  uint32_t intake_ms = 0;
   // When set, an answer from command_error_from on to a record or a data
   // need fails the channel too, and this names what failed (null for an
   // answer it does not know: the number is shown).

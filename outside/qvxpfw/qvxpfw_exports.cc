@@ -50,6 +50,8 @@ QVX_EXPORT int32_t QVXDeleteInstance(uint32_t handle) {
     TNDWARN2(kTraceModule, "QVXDeleteInstance: unknown handle %u", handle);
     return -1;
   }
+  // The play's files are finished first: one that cannot be written fails it.
+  framework->Close();
   const bool failed = framework->failed();
   framework.reset();
   return failed ? 1 : 0;

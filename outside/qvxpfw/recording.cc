@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/base/encoding.h"
 #include "platform/base/file_io.h"
 
 namespace qvxpfw {
@@ -74,10 +75,14 @@ bool Recording::Sniff(std::span<const uint8_t> bytes) {
 
 bool Recording::IsPlainBundleName(const std::string& name) {
   if (name.empty() || name.size() > kMaxBundleName || name == "." || name == "..") return false;
-  // Names reach the terminal and the trace: no control bytes.
-  for (const char ch : name) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (u < 0x20 || u == 0x7F || ch == '/') return false;
+  // Names reach the terminal and the trace: UTF-8 only (no lone byte
+  // 0x80-0x9F an 8-bit terminal reads as a control) and no control
+  // character, C0, DEL or C1 (U+0080-U+009F, bytes C2 80-C2 9F).
+  if (!platform::text::IsValidUtf8(name)) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto u = static_cast<unsigned char>(name[i]);
+    if (u < 0x20 || u == 0x7F || u == '/') return false;
+    if (u == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F) return false;
   }
   return name.find("..") == std::string::npos;
 }
@@ -98,7 +103,7 @@ bool Recording::CheckHeader(std::span<const uint8_t> bytes, std::string* error) 
   return true;
 }
 
-bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
+bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error, std::string* cut) {
   Clear();
   Recording r;
   if (!CheckHeader(bytes, error)) return false;
@@ -109,7 +114,17 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
   uint32_t channel_count = 0, file_count = 0;
   c.U32(channel_count);
   c.U32(file_count);
-  if (channel_count > c.left() / kChannelFixed) {
+  // Where the bytes end early: refused, or (when the caller takes a file
+  // cut short) what is complete is kept and the cut described.
+  size_t records_read = 0;
+  const auto cut_short = [&](std::string what, size_t from) {
+    what = "truncated recording: " + what + " at byte " + std::to_string(from) + " is cut short";
+    if (cut == nullptr || (records_read == 0 && r.files_.empty())) return Fail(error, std::move(what));
+    *cut = std::move(what);
+    *this = std::move(r);
+    return true;
+  };
+  if (cut == nullptr && channel_count > c.left() / kChannelFixed) {
     return Fail(error, "truncated recording: " + std::to_string(channel_count) +
                            " channels cannot fit in the file");
   }
@@ -118,8 +133,9 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
     RecordedChannel ch;
     uint16_t name_len = 0;
     std::span<const uint8_t> name;
+    const size_t channel_at = c.pos();
     if (!c.U32(ch.id) || !c.U16(name_len) || !c.Bytes(name_len, name)) {
-      return Fail(error, "truncated recording: channel " + std::to_string(i) + " is cut short" + At(c));
+      return cut_short("channel " + std::to_string(i), channel_at);
     }
     ch.bundle.assign(name.begin(), name.end());
     if (!IsPlainBundleName(ch.bundle)) {
@@ -130,20 +146,30 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
       return Fail(error, "channel id " + std::to_string(ch.id) + " appears twice");
     }
     uint32_t record_count = 0;
-    if (!c.U32(record_count) || record_count > c.left() / kRecordFixed) {
+    const size_t count_at = c.pos();
+    if (!c.U32(record_count)) {
+      return cut_short("the record count of channel " + std::to_string(ch.id), count_at);
+    }
+    if (cut == nullptr && record_count > c.left() / kRecordFixed) {
       return Fail(error, "truncated recording: the records of channel " + std::to_string(ch.id) +
                              " cannot fit in the file" + At(c));
     }
-    ch.records.reserve(record_count);
+    ch.records.reserve(std::min<size_t>(record_count, c.left() / kRecordFixed));
     uint32_t last_time = 0;
     for (uint32_t k = 0; k < record_count; ++k) {
       RecordedRecord rec;
       uint32_t len = 0;
       std::span<const uint8_t> data;
+      const size_t record_at = c.pos();
       if (!c.U32(rec.time) || !c.U32(rec.sub_code) || !c.U32(rec.kind) || !c.U32(len) ||
           !c.Bytes(len, data)) {
-        return Fail(error, "truncated recording: record " + std::to_string(k) + " of channel " +
-                               std::to_string(ch.id) + " is cut short" + At(c));
+        r.channels_.push_back(std::move(ch));
+        return cut_short("record " + std::to_string(k) + " of channel " + std::to_string(r.channels_.back().id),
+                         record_at);
+      }
+      if (rec.time == kNoTime) {
+        return Fail(error, "record " + std::to_string(k) + " of channel " + std::to_string(ch.id) + ": time " +
+                               std::to_string(rec.time) + " is not a play time in ms");
       }
       if (rec.time < last_time) {
         return Fail(error, "records of channel " + std::to_string(ch.id) + " are not in time order");
@@ -151,10 +177,11 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
       last_time = rec.time;
       rec.bytes.assign(data.begin(), data.end());
       ch.records.push_back(std::move(rec));
+      ++records_read;
     }
     r.channels_.push_back(std::move(ch));
   }
-  if (file_count > c.left() / kFileFixed) {
+  if (cut == nullptr && file_count > c.left() / kFileFixed) {
     return Fail(error, "truncated recording: " + std::to_string(file_count) +
                            " data files cannot fit in the file");
   }
@@ -163,11 +190,20 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
     DataFile f;
     uint32_t len = 0;
     std::span<const uint8_t> data;
-    if (!c.U32(f.id) || !c.U32(len) || !c.Bytes(len, data)) {
-      return Fail(error, "truncated recording: data file " + std::to_string(i) + " is cut short" + At(c));
-    }
+    const size_t file_at = c.pos();
+    if (!c.U32(f.id) || !c.U32(len)) return cut_short("data file " + std::to_string(i), file_at);
     if (!file_ids.insert(f.id).second) {
       return Fail(error, "data file id " + std::to_string(f.id) + " appears twice");
+    }
+    if (!c.Bytes(len, data)) {
+      // What is there is kept: the records that need the rest find it missing.
+      const size_t there = c.left();
+      c.Bytes(there, data);
+      f.bytes.assign(data.begin(), data.end());
+      r.files_.push_back(std::move(f));
+      return cut_short("data file " + std::to_string(r.files_.back().id) + " (" + std::to_string(there) + " of its " +
+                           std::to_string(len) + " bytes there)",
+                       file_at);
     }
     f.bytes.assign(data.begin(), data.end());
     r.files_.push_back(std::move(f));
@@ -179,7 +215,7 @@ bool Recording::Parse(std::span<const uint8_t> bytes, std::string* error) {
   return true;
 }
 
-bool Recording::Load(const std::string& path, std::string* error, uint64_t max_bytes) {
+bool Recording::Load(const std::string& path, std::string* error, uint64_t max_bytes, std::string* cut) {
   Clear();
   std::vector<uint8_t> bytes;
   platform::FileReadError read_error;
@@ -205,7 +241,7 @@ bool Recording::Load(const std::string& path, std::string* error, uint64_t max_b
     }
   }
   std::string why;
-  if (!Parse(bytes, &why)) return Fail(error, path + ": " + why);
+  if (!Parse(bytes, &why, cut)) return Fail(error, path + ": " + why);
   return true;
 }
 
@@ -220,6 +256,7 @@ bool Recording::Check(std::string* error) const {
     if (ch.records.size() > UINT32_MAX) return Fail(error, "too many records");
     uint32_t last = 0;
     for (const RecordedRecord& rec : ch.records) {
+      if (rec.time == kNoTime) return Fail(error, "a record of channel " + std::to_string(ch.id) + " has no play time");
       if (rec.time < last) {
         return Fail(error, "records of channel " + std::to_string(ch.id) + " are not in time order");
       }

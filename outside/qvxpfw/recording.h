@@ -44,20 +44,27 @@ class Recording {
   static constexpr size_t kHeaderSize = 4 + 2 + 2 + 4 + 4;
   // Load refuses larger files before reading past the header.
   static constexpr uint64_t kMaxFileSize = uint64_t{512} << 20;
+  // Not a play time: the clock can never pass it.
+  static constexpr uint32_t kNoTime = 0xFFFFFFFFu;
 
   // True when the bytes start like a recording of any version.
   static bool Sniff(std::span<const uint8_t> bytes);
-  // A plain bundle name: 1..kMaxBundleName bytes, no '/', control byte
-  // (NUL, escape, ...) or "..", not "." or "..".
+  // A plain bundle name: 1..kMaxBundleName bytes of UTF-8, no '/', control
+  // character (NUL, escape, ..., DEL, U+0080-U+009F) or "..", not "." or "..".
   static bool IsPlainBundleName(const std::string& name);
   // True when bytes start with a whole header this reader can read (magic,
   // version, flags); error says why not.
   static bool CheckHeader(std::span<const uint8_t> bytes, std::string* error);
 
-  bool Parse(std::span<const uint8_t> bytes, std::string* error);
+  // With cut, a file that ends early is taken: every channel, record and
+  // data file read whole is kept (and the data file being read, as far as it
+  // goes), and cut says where the bytes ended. Without cut, or when not one
+  // record or data file is whole, it is refused like any damage.
+  bool Parse(std::span<const uint8_t> bytes, std::string* error, std::string* cut = nullptr);
   // Reads a regular file: its header is checked first, then its size
   // against max_bytes, then the whole file is parsed.
-  bool Load(const std::string& path, std::string* error, uint64_t max_bytes = kMaxFileSize);
+  bool Load(const std::string& path, std::string* error, uint64_t max_bytes = kMaxFileSize,
+            std::string* cut = nullptr);
   // False (error set) when the recording breaks a rule Parse checks, so a
   // writer never produces a file the reader refuses.
   bool Serialize(std::vector<uint8_t>& out, std::string* error) const;

@@ -130,4 +130,23 @@ std::unique_ptr<Backend> OpenBackend(const std::string& client_name, const WavBa
 void SetProcessWavOutput(const WavBackendOptions& options);
 WavBackendOptions ProcessWavOutput();
 
+// What became of the process's WAV output file since it was named: whether
+// a unit opened it, and why it could not be written ("" when nothing failed).
+struct WavOutputReport {
+  bool opened = false;
+  std::string failure;
+};
+WavOutputReport ProcessWavOutputReport();
+// The play was cut short: the units writing the process's output file drop
+// their temporary file when they close, and what was at its path stays.
+void DiscardProcessWavOutput();
+
+// A WAV of that many frames of silence at path, written as the WAV device
+// writes its files; false with error set (the system's reason) when it
+// cannot be.
+bool WriteSilentWav(const std::string& path, const StreamFormat& format, uint64_t frames, std::string* error);
+// Removes the temporary files the WAV device left beside path for
+// processes that no longer run; how many.
+size_t ClearStaleWavTemporaries(const std::string& path);
+
 }  // namespace platform::audio

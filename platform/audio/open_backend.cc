@@ -1,4 +1,5 @@
 #include "platform/audio/audio_device.h"
+#include "platform/audio/process_wav.h"
 #include "platform/audio/pulse_backend.h"
 
 #include <mutex>
@@ -14,21 +15,50 @@ std::unique_ptr<Backend> OpenBackend(const std::string& client_name, const WavBa
 namespace {
 
 std::mutex g_processWavMu;
-WavBackendOptions& ProcessWav() {
-  static WavBackendOptions* options = new WavBackendOptions;
-  return *options;
+struct ProcessWavState {
+  WavBackendOptions options;
+  WavOutputReport report;
+  bool discard = false;
+};
+ProcessWavState& ProcessWav() {
+  static ProcessWavState* state = new ProcessWavState;
+  return *state;
 }
 
 }  // namespace
 
 void SetProcessWavOutput(const WavBackendOptions& options) {
   std::lock_guard<std::mutex> lock(g_processWavMu);
-  ProcessWav() = options;
+  ProcessWav() = ProcessWavState{options, {}, false};
+}
+
+WavOutputReport ProcessWavOutputReport() {
+  std::lock_guard<std::mutex> lock(g_processWavMu);
+  return ProcessWav().report;
+}
+
+void DiscardProcessWavOutput() {
+  std::lock_guard<std::mutex> lock(g_processWavMu);
+  ProcessWav().discard = true;
+}
+
+void NoteProcessWavOutput(const std::string& path, bool opened, const std::string& failure) {
+  std::lock_guard<std::mutex> lock(g_processWavMu);
+  ProcessWavState& s = ProcessWav();
+  if (path.empty() || path != s.options.output_path) return;
+  s.report.opened = s.report.opened || opened;
+  if (s.report.failure.empty()) s.report.failure = failure;
+}
+
+bool ProcessWavOutputDiscarded(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_processWavMu);
+  const ProcessWavState& s = ProcessWav();
+  return s.discard && !path.empty() && path == s.options.output_path;
 }
 
 WavBackendOptions ProcessWavOutput() {
   std::lock_guard<std::mutex> lock(g_processWavMu);
-  return ProcessWav();
+  return ProcessWav().options;
 }
 
 }  // namespace platform::audio

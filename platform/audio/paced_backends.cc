@@ -1,5 +1,9 @@
 // The null and WAV-file devices: no sound server, their units paced on a
 // run loop timer.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +15,7 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/block_pacer.h"
+#include "platform/audio/process_wav.h"
 #include "platform/audio/stored_volume.h"
 #include "platform/audio/wav_format.h"
 #include "platform/base/file_io.h"
@@ -99,18 +104,92 @@ class SampleInput : public PacedUnit {
   InputCallback input_;
 };
 
+// A 16-bit WAV written to a temporary file beside its path (exclusive,
+// 0600, named PATH.PID.XXXXXX so that one left by a process that no longer
+// runs can be told) and renamed over the path when finished.
+class WavFile {
+ public:
+  explicit WavFile(std::string path) : path_(std::move(path)) {}
+  ~WavFile() { Drop(); }
+
+  bool Open(const StreamFormat& format) {
+    format_ = format;
+    std::string tmpl = path_ + "." + std::to_string(getpid()) + ".XXXXXX";
+    temp_.assign(tmpl.begin(), tmpl.end());
+    temp_.push_back('\0');
+    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) return Failed(errno);
+    std::vector<uint8_t> header = Pcm16WavHeader(format_, 0);
+    return Append(header.data(), header.size(), false);
+  }
+  // False once the file is full (what comes later is lost) or failed.
+  bool Append(const void* data, size_t size, bool samples = true) {
+    if (fd_ < 0 || !failure_.empty()) return false;
+    if (samples && data_bytes_ + size > kMaxWavDataBytes) return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t left = size; left > 0;) {
+      ssize_t n = write(fd_, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Failed(n < 0 ? errno : ENOSPC);
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    if (samples) data_bytes_ += size;
+    return true;
+  }
+  // The header, then the rename; false (failure() says why) when the file
+  // could not be written whole.
+  bool Finish() {
+    if (fd_ < 0) return false;
+    std::vector<uint8_t> header = Pcm16WavHeader(format_, static_cast<uint32_t>(data_bytes_));
+    if (failure_.empty() && pwrite(fd_, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
+      Failed(errno);
+    }
+    if (failure_.empty() && fsync(fd_) != 0) Failed(errno);
+    if (close(fd_) != 0 && failure_.empty()) Failed(errno);
+    fd_ = -1;
+    if (failure_.empty() && rename(temp_.data(), path_.c_str()) == 0) {
+      temp_.clear();
+      return true;
+    }
+    if (failure_.empty()) Failed(errno);
+    Drop();
+    return false;
+  }
+  // The temporary file goes; what is at the path stays.
+  void Drop() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) unlink(temp_.data());
+    temp_.clear();
+  }
+  const std::string& path() const { return path_; }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  bool Failed(int error_number) {
+    if (failure_.empty()) failure_ = std::strerror(error_number);
+    return false;
+  }
+  std::string path_;
+  StreamFormat format_;
+  std::vector<char> temp_;
+  int fd_ = -1;
+  std::string failure_;
+  uint64_t data_bytes_ = 0;
+};
+
 class WavOutput : public PacedUnit {
  public:
   WavOutput(const UnitOptions& o, std::string path, uint32_t skip_ms, StoredVolume* volume, RenderCallback render)
-      : PacedUnit(o, Sane(o.format)), path_(std::move(path)), volume_(volume), render_(std::move(render)),
+      : PacedUnit(o, Sane(o.format)), file_(std::move(path)), volume_(volume), render_(std::move(render)),
         pcm_(buffer_.size()), skip_frames_(uint64_t{format_.sample_rate} * skip_ms / 1000) {}
   ~WavOutput() override { Close(); }
 
   bool Open() {
-    save_ = std::make_unique<platform::AtomicSave>(path_);
-    if (!save_->ok()) return false;
-    std::vector<uint8_t> header = Pcm16WavHeader(format_, 0);
-    return WriteAll(header.data(), header.size());
+    opened_ = file_.Open(format_);
+    NoteProcessWavOutput(file_.path(), opened_, file_.failure());
+    return opened_;
   }
 
  private:
@@ -127,45 +206,27 @@ class WavOutput : public PacedUnit {
     const size_t skip = static_cast<size_t>(std::min<uint64_t>(skip_frames_, block_frames_));
     skip_frames_ -= skip;
     const size_t first = skip * format_.channels;
-    uint64_t bytes = (pcm_.size() - first) * 2;
-    if (bytes == 0) return;
-    if (failed_ || data_bytes_ + bytes > kMaxWavDataBytes) return;  // the file is full; later blocks are lost
-    if (!WriteAll(pcm_.data() + first, bytes)) return;
-    data_bytes_ += bytes;
+    const size_t bytes = (pcm_.size() - first) * 2;
+    if (bytes > 0) file_.Append(pcm_.data() + first, bytes);  // a full file loses later blocks
   }
 
   bool Finish() override {
-    if (!save_ || !save_->ok()) return false;
-    std::vector<uint8_t> header = Pcm16WavHeader(format_, static_cast<uint32_t>(data_bytes_));
-    const bool ok = !failed_ &&
-                    pwrite(save_->fd(), header.data(), header.size(), 0) == static_cast<ssize_t>(header.size()) &&
-                    save_->Commit(0600);
-    save_.reset();  // a file not saved leaves no temporary
+    // A play cut short keeps what was at the path.
+    if (ProcessWavOutputDiscarded(file_.path())) {
+      file_.Drop();
+      return false;
+    }
+    if (!opened_) return false;
+    const bool ok = file_.Finish();
+    NoteProcessWavOutput(file_.path(), true, file_.failure());
     return ok;
   }
 
-  bool WriteAll(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-      ssize_t n = write(save_->fd(), p, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed_ = true;
-        return false;
-      }
-      p += n;
-      size -= static_cast<size_t>(n);
-    }
-    return true;
-  }
-
-  std::string path_;
+  WavFile file_;
+  bool opened_ = false;
   StoredVolume* volume_;
   RenderCallback render_;
   std::vector<std::array<uint8_t, 2>> pcm_;
-  std::unique_ptr<platform::AtomicSave> save_;
-  bool failed_ = false;
-  uint64_t data_bytes_ = 0;
   uint64_t skip_frames_;  // still to be left out
 };
 
@@ -245,6 +306,49 @@ class WavBackend : public PacedBackend {
 std::unique_ptr<Backend> CreateNullBackend() { return std::make_unique<NullBackend>(); }
 std::unique_ptr<Backend> CreateWavBackend(const WavBackendOptions& options) {
   return std::make_unique<WavBackend>(options);
+}
+
+bool WriteSilentWav(const std::string& path, const StreamFormat& format, uint64_t frames, std::string* error) {
+  WavFile file(path);
+  const std::vector<uint8_t> zeros(size_t{64} << 10, 0);
+  uint64_t left = frames * format.channels * 2;
+  bool ok = file.Open(format);
+  while (ok && left > 0) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+    ok = file.Append(zeros.data(), n);
+    left -= n;
+  }
+  ok = ok && file.Finish();
+  if (!ok && error != nullptr) *error = file.failure().empty() ? "the file would be too large" : file.failure();
+  return ok;
+}
+
+size_t ClearStaleWavTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string stem = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  size_t removed = 0;
+  while (const dirent* e = readdir(dir)) {
+    // STEM.PID.XXXXXX
+    const std::string name = e->d_name;
+    if (name.size() <= stem.size() + 8 || name.compare(0, stem.size(), stem) != 0) continue;
+    const std::string rest = name.substr(stem.size());
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || rest.size() - dot - 1 != 6) continue;
+    if (rest.find_first_not_of("0123456789") != dot || dot > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dot)));
+    // Only a writer that no longer runs (a pid that is someone else's now
+    // keeps its file: it may be a play of another user's).
+    if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string full = folder + "/" + name;
+    struct stat st {};
+    if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (unlink(full.c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
 }
 
 }  // namespace platform::audio

@@ -1,12 +1,17 @@
 #include "platform/base/paths.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform::paths {
@@ -141,18 +146,92 @@ std::string PreferencesFolder(bool create) {
   return XdgFolder("XDG_CONFIG_HOME", ".config", create);
 }
 
-std::string TemporaryItemsFolder() {
+namespace {
+
+std::mutex g_tempMu;
+// The folders this process uses, each with a descriptor that holds a
+// shared lock on it for as long as the process runs.
+std::vector<std::pair<std::string, int>>& HeldFolders() {
+  static auto* held = new std::vector<std::pair<std::string, int>>;
+  return *held;
+}
+
+int HeldLock(const std::string& folder) {
+  for (auto it = HeldFolders().begin(); it != HeldFolders().end(); ++it) {
+    if (it->first != folder) continue;
+    struct stat held {}, there {};
+    if (fstat(it->second, &held) == 0 && lstat(folder.c_str(), &there) == 0 && held.st_ino == there.st_ino &&
+        held.st_dev == there.st_dev) {
+      return it->second;
+    }
+    close(it->second);  // the folder was made anew
+    HeldFolders().erase(it);
+    break;
+  }
+  return -1;
+}
+
+// What is in the folder may be another running process's while it holds
+// its lock; one that clears the folder waits for none and blocks them.
+void HoldInUse(const std::string& folder) {
+  if (HeldLock(folder) >= 0) return;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_SH) != 0) {
+    close(fd);
+    return;
+  }
+  HeldFolders().emplace_back(folder, fd);
+}
+
+std::string UsualTemporaryFolder() {
   std::string base = AbsoluteEnv("XDG_RUNTIME_DIR");
   if (base.empty() || !IsDirectory(base)) base = AbsoluteEnv("TMPDIR");
   if (base.empty() || !IsDirectory(base)) base = "/tmp";
   const std::string app = ApplicationName();
   if (app.empty()) return "";
-  const std::string folder = base + "/" + app + "-" + std::to_string(geteuid());
+  return base + "/" + app + "-" + std::to_string(geteuid());
+}
+
+}  // namespace
+
+std::string TemporaryItemsFolderPath() { return UsualTemporaryFolder(); }
+
+std::string TemporaryItemsFolder() {
+  const std::string folder = UsualTemporaryFolder();
+  if (folder.empty()) return "";
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
   // An existing entry may be a link or somebody else's folder planted in a
   // shared /tmp; refuse it rather than write our files there.
   if (!IsPrivateFolder(folder)) return "";
+  std::lock_guard<std::mutex> lock(g_tempMu);
+  HoldInUse(folder);
   return folder;
+}
+
+size_t ClearStaleTemporaryItems() {
+  const std::string folder = TemporaryItemsFolder();
+  if (folder.empty()) return 0;
+  std::lock_guard<std::mutex> lock(g_tempMu);
+  const int held = HeldLock(folder);
+  if (held < 0) return 0;
+  // Only while no other process holds the folder: this one's own shared
+  // lock goes for the moment, and an exclusive one is tried beside it.
+  flock(held, LOCK_UN);
+  size_t removed = 0;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) entries.push_back(entry.path());
+    for (const auto& path : entries) {
+      std::error_code ignored;  // links are removed, never followed
+      if (std::filesystem::remove_all(path, ignored) > 0) ++removed;
+    }
+  }
+  if (fd >= 0) close(fd);
+  flock(held, LOCK_SH);
+  return removed;
 }
 
 bool MakeDirectories(const std::string& path, unsigned mode) {

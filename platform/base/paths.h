@@ -6,6 +6,7 @@
 // Functions that return a folder return "" when it cannot be found or made.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,15 @@ std::string ApplicationSupportFolder(bool create = true);
 std::string PreferencesFolder(bool create = true);
 // <base>/<app>-<euid>, base = $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
 // Always created; "" unless it is a real directory (no symlink) owned by us
-// with mode 0700.
+// with mode 0700. The process holds the folder as in use (a shared lock on
+// it) for as long as it runs.
 std::string TemporaryItemsFolder();
+// The path TemporaryItemsFolder() uses, whether it is there or usable.
+std::string TemporaryItemsFolderPath();
+// Clears what processes that no longer run left in the temporary items
+// folder: everything in it, when no other running process holds it (else
+// nothing). How many entries went.
+size_t ClearStaleTemporaryItems();
 
 // mkdir -p with the given mode for the folders it creates: the one place
 // this is written. True when path is a directory afterwards; on failure

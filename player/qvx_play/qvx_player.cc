@@ -265,17 +265,39 @@ int QvxPlayerMain(int argc, char** argv) {
     return 0;
   }
   for (const auto& [variable, value] : command_line.settings) setenv(variable.c_str(), value.c_str(), 1);
+  // An output that would replace what must stay (a device, a FIFO, the
+  // recording itself) is refused before anything plays.
+  qvxpfw::Options options;
+  if (!qvxpfw::Options::FromEnvironment(options, &option_error)) {
+    std::fprintf(stderr, "qvxplayer: %s\n", option_error.c_str());
+    return 2;
+  }
   // Started by hand with nothing to play and no window to open one from:
   // nothing would ever end the run. With a display the framework shows
   // that window; without a terminal it is the file manager's start, which
   // sends the documents as events.
-  if (command_line.paths.empty() && StdinIsTerminal()) {
-    qvxpfw::Options options;
-    if (!qvxpfw::Options::FromEnvironment(options, nullptr) || options.headless || !HasDisplay()) {
-      std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
+  if (command_line.paths.empty() && StdinIsTerminal() && (options.headless || !HasDisplay())) {
+    std::fputs(qvxpfw::Options::Help("qvxplayer").c_str(), stderr);
+    return 2;
+  }
+  for (const std::string& path : command_line.paths) {
+    if (!options.CheckOutputs(path, &option_error)) {
+      std::fprintf(stderr, "qvxplayer: %s\n", option_error.c_str());
       return 2;
     }
   }
+  // The document engine keeps its pages in the private temporary folder:
+  // one planted by someone else (a link, another user's folder) would
+  // leave the document blank.
+  if (platform::paths::TemporaryItemsFolder().empty()) {
+    std::fprintf(stderr,
+                 "qvxplayer: cannot play: no private temporary folder: %s is not a folder of this user's alone "
+                 "(a link, another user's, or open to others)\n",
+                 platform::paths::TemporaryItemsFolderPath().c_str());
+    return 1;
+  }
+  // What plays that were killed left behind.
+  platform::paths::ClearStaleTemporaryItems();
 
   signal(SIGPIPE, SIG_IGN);
   InitToolBox(-1);

@@ -139,18 +139,22 @@ class SamplePlayTest : public ::testing::Test {
     platform::paths::ResetForTesting();
   }
 
-  // Plays the sample in a window that runs until stopped; the clock is the test's.
-  void PlaySample(qvxpfw::Player::Config config) {
+  // The sample's player, made from its script; the clock is the test's.
+  void CreateSample(qvxpfw::Player::Config config) {
     qvxpfw::Recording recording;
     std::string error;
     ASSERT_TRUE(qvxrec::ParseRecScript(ReadAll(QVX_SAMPLE_SCRIPT), qvxrec::RecordBuilderTable::Default(),
                                        recording, &error, QVX_SAMPLE_DOCUMENTS))
         << error;
     config.bundle_folder = app_;
-    config.headless = false;
     player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
     ASSERT_TRUE(player_) << error;
-    player_->Play();
+  }
+  // Plays the sample in a window that runs until stopped.
+  void PlaySample(qvxpfw::Player::Config config) {
+    config.headless = false;
+    CreateSample(config);
+    if (player_) player_->Play();
   }
 
   // The text each channel view shows, in channel order.
@@ -164,15 +168,15 @@ class SamplePlayTest : public ::testing::Test {
     return out;
   }
 
-  void ExpectShownAt(uint32_t t, const std::vector<Item>& items) {
+  void ExpectShownAt(uint32_t t, const std::vector<Item>& items, uint32_t lag_ms = kChannelLagMs) {
     const std::vector<std::string> texts = ViewTexts();
     ASSERT_EQ(texts.size(), 7u);  // the document and the six text channels
     const std::map<uint32_t, size_t> views = ViewOfChannel(ReadAll(QVX_SAMPLE_SCRIPT));
     for (const Item& item : items) {
       // A channel shows a record on its own timer, a little after its
       // delivery: what changed in that last moment is not checked.
-      if ((item.from <= t && uint64_t{t} < uint64_t{item.from} + kChannelLagMs) ||
-          (item.until <= t && uint64_t{t} < uint64_t{item.until} + kChannelLagMs)) {
+      if ((item.from <= t && uint64_t{t} < uint64_t{item.from} + lag_ms) ||
+          (item.until <= t && uint64_t{t} < uint64_t{item.until} + lag_ms)) {
         continue;
       }
       const bool due = item.from <= t && t < item.until;
@@ -201,18 +205,10 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
     EXPECT_TRUE(any) << "channel " << ch;
   }
 
-  qvxpfw::Recording recording;
-  std::string error;
-  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error,
-                                     QVX_SAMPLE_DOCUMENTS))
-      << error;
   qvxpfw::Player::Config config;
-  config.bundle_folder = app_;
   config.window_size = {1200, 600};
-  config.headless = false;  // runs on until stopped; the clock is the test's
-  player_ = qvxpfw::Player::Create(std::move(recording), config, &error);
-  ASSERT_TRUE(player_) << error;
-  player_->Play();
+  PlaySample(config);
+  ASSERT_TRUE(player_);
 
   // Forward in play, then jumps back and forth, each followed by a little
   // play so that the channels' own timers run.
@@ -224,6 +220,35 @@ TEST_F(SamplePlayTest, EveryChannelFollowsTheScriptThroughJumps) {
     platform::RunLoop::Current().RunFor(1000ms);
     ExpectShownAt(player_->PlayTime(), items);
   }
+}
+
+// Headless, a snapshot shows every record stamped at or before its time,
+// those stamped right at it too (the chat line of 90 s at 90 s).
+TEST_F(SamplePlayTest, AHeadlessSnapshotShowsWhatIsStampedAtItsTime) {
+  const std::string script = ReadAll(QVX_SAMPLE_SCRIPT);
+  const std::vector<Item> items = ExpectedItems(script);
+  ASSERT_TRUE(std::any_of(items.begin(), items.end(), [](const Item& i) { return i.from == 90000; }));
+  char tmpl[] = "/tmp/qvx-sample-snapshot-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  qvxpfw::Player::Config config;
+  config.window_size = {1200, 600};
+  config.headless = true;
+  config.snapshot_times_ms = {90000};
+  config.until_ms = 90000;  // the views stay as the snapshot saw them
+  config.output_folder = tmpl;
+  CreateSample(config);
+  ASSERT_TRUE(player_);
+  // Right after the snapshot, before any timer of the channels runs again.
+  bool finished = false;
+  player_->on_finished = [&] {
+    finished = true;
+    ASSERT_EQ(player_->snapshots().size(), 1u);
+    ExpectShownAt(90000, items, 0);
+  };
+  player_->Play();
+  platform::RunLoop::Current().RunFor(100s);
+  ASSERT_TRUE(finished);
+  std::filesystem::remove_all(tmpl);
 }
 
 // Every channel's lines carry the meeting's own clock: the base time of its

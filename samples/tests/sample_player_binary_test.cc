@@ -1,12 +1,18 @@
 // The built player on the built sample, as a user runs it: headless
 // snapshots of the whole window, and clear refusals of broken recordings.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <random>
+#include <span>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,13 +58,16 @@ class SamplePlayerBinary : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Runs qvxplayer headless on one document; snapshots go to dir_/out.
-  PlayRun Play(const std::string& document, const std::string& snapshots = "") {
+  // while_running is called with the player's pid before it is waited for.
+  PlayRun Play(const std::string& document, const std::string& snapshots = "", std::vector<std::string> more_env = {},
+               const std::function<void(pid_t)>& while_running = {}) {
     std::vector<std::string> args = {app_ + "/qvxplayer", document};
     std::vector<std::string> env = {"QVXPFW_HEADLESS=1", "QVXPFW_OUTPUT=" + dir_ + "/out",
                                     "HOME=" + dir_, "XDG_CONFIG_HOME=" + dir_,
                                     "XDG_DATA_HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_,
                                     "TMPDIR=" + dir_, "TZ=UTC"};
     if (!snapshots.empty()) env.push_back("QVXPFW_SNAPSHOTS=" + snapshots);
+    env.insert(env.end(), more_env.begin(), more_env.end());
     // Sanitizer settings of the test run reach the player too; in a
     // sanitized build the font stack's own process-long blocks are not
     // the player's leaks.
@@ -86,6 +95,7 @@ class SamplePlayerBinary : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0);
     if (rc != 0) return run;
+    if (while_running) while_running(pid);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
     run.exited = WIFEXITED(status);
@@ -181,7 +191,8 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
   };
   std::string times;
   for (const Stop& s : stops) times += (times.empty() ? "" : ",") + std::to_string(s.ms / 1000);
-  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times);
+  const std::string wav = dir_ + "/meeting.wav";
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, times, {"QVXPFW_AUDIO=" + wav});
   ASSERT_TRUE(run.exited) << run.err;
   ASSERT_EQ(run.status, 0) << run.err;
 
@@ -189,6 +200,13 @@ TEST_F(SamplePlayerBinary, SixSnapshotsShowEveryChannelWithContentByThen) {
   qvxpfw::Recording recording;
   std::string error;
   ASSERT_TRUE(recording.Load(QVX_SAMPLE_RECORDING, &error)) << error;
+  // The play runs past the last snapshot to the end of the recording, and
+  // the WAV with it (48 kHz, two channels of 16 bits; the engine's playout
+  // lead, a few tens of ms, is left out of the file).
+  ASSERT_LT(stops[std::size(stops) - 1].ms, recording.LastRecordTime());
+  const double wav_seconds = double(std::filesystem::file_size(wav) - 44) / (48000 * 4);
+  EXPECT_GT(wav_seconds, recording.LastRecordTime() / 1000.0 - 0.2);
+  EXPECT_LT(wav_seconds, recording.LastRecordTime() / 1000.0 + 0.2);
   std::vector<qvxpfw::PluginPolicy> policies;
   for (const qvxpfw::RecordedChannel& c : recording.channels()) policies.push_back(qvxpfw::PolicyFor(c.bundle));
   ASSERT_GE(policies.size(), 7u);
@@ -243,7 +261,6 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {"cut.qvxrec", sample.substr(0, sample.size() / 2), "truncated"},
       {"header.qvxrec", sample.substr(0, 6), "truncated"},
       {"nobundle.qvxrec", missing_bundle, "qvxnone"},
   };
@@ -254,6 +271,129 @@ TEST_F(SamplePlayerBinary, BrokenRecordingsAreRefusedWithAMessage) {
     EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot play:")) << c.name;
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.name;
   }
+  // Cut short later, what is whole plays; one line says where it was cut.
+  const PlayRun cut = Play(WriteFile("cut.qvxrec", sample.substr(0, sample.size() / 2)), "", {"QVXPFW_UNTIL=20"});
+  ASSERT_TRUE(cut.exited) << cut.err;
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_THAT(cut.err, HasSubstr(": truncated recording: "));
+  EXPECT_THAT(cut.err, HasSubstr(" is cut short: playing what is whole"));
 }
+
+// Waits (without polling) until an entry whose name starts with prefix is
+// made in folder; false when none is within 120 s.
+bool WaitForEntry(const std::string& folder, const std::string& prefix) {
+  const int fd = inotify_init1(IN_CLOEXEC);
+  if (fd < 0 || inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) return false;
+  bool seen = false;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    seen = seen || e.path().filename().string().rfind(prefix, 0) == 0;
+  }
+  alignas(inotify_event) char buf[4096];
+  while (!seen) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 120000) <= 0) break;
+    const ssize_t n = read(fd, buf, sizeof buf);
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+      if (ev->len > 0 && std::string(ev->name).rfind(prefix, 0) == 0) seen = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+    }
+  }
+  close(fd);
+  return seen;
+}
+
+// SIGTERM in the middle of a play: the WAV being written goes, the old
+// one stays, and the run fails (its asked-for outputs are not written).
+TEST_F(SamplePlayerBinary, ASignalDuringThePlayKeepsTheOldWavAndFails) {
+  const std::string wav = dir_ + "/meeting.wav";
+  std::ofstream(wav) << "old";
+  const PlayRun run = Play(QVX_SAMPLE_RECORDING, "", {"QVXPFW_AUDIO=" + wav}, [&](pid_t pid) {
+    // The sound channel has begun the file beside it.
+    EXPECT_TRUE(WaitForEntry(dir_, "meeting.wav."));
+    kill(pid, SIGTERM);
+  });
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("cut short"));
+  EXPECT_THAT(run.err, HasSubstr(wav + " not written"));
+  EXPECT_EQ(ReadAll(wav), "old");
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    EXPECT_EQ(e.path().filename().string().rfind("meeting.wav.", 0), std::string::npos) << e.path();
+  }
+}
+
+// The sweep: the sample cut short at seeded places and corrupted in seeded
+// bytes, each played briefly by the built (sanitized) player. Every case is
+// a clean message or a play, never a crash or a hang (the play is bounded
+// by --until, the run by the test's time limit); a cut plays what precedes
+// it. Ten shards of five cuts and ten corruptions, so ctest runs them side
+// by side.
+class SampleSweep : public SamplePlayerBinary, public ::testing::WithParamInterface<int> {
+ protected:
+  void ExpectCleanEnd(const PlayRun& run, const std::string& what) {
+    ASSERT_TRUE(run.exited) << what << ": killed; stderr: " << run.err;
+    EXPECT_THAT(run.status, ::testing::AnyOf(0, 1)) << what << ": " << run.err;
+    if (run.status == 1) {
+      EXPECT_THAT(run.err, HasSubstr("qvxplayer: cannot play:")) << what;
+    }
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("runtime error"))) << what;
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("Sanitizer"))) << what;
+  }
+};
+
+TEST_P(SampleSweep, CutsAndCorruptionsEndCleanly) {
+  constexpr int kCuts = 5, kCorruptions = 10;
+  const std::string sample = ReadAll(QVX_SAMPLE_RECORDING);
+  ASSERT_GT(sample.size(), 1000u);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(sample.data()), sample.size());
+  qvxpfw::Recording whole;
+  std::string error;
+  ASSERT_TRUE(whole.Parse(bytes, &error)) << error;
+  std::mt19937 random(0x5eed0000u + static_cast<uint32_t>(GetParam()));
+  const std::vector<std::string> until = {"QVXPFW_UNTIL=8"};
+  for (int k = 0; k < kCuts; ++k) {
+    const size_t cut = std::uniform_int_distribution<size_t>(1, sample.size() - 1)(random);
+    const std::string what = "cut at " + std::to_string(cut);
+    // What precedes the cut is what is read: each channel's first records.
+    qvxpfw::Recording part;
+    std::string cut_text;
+    const bool taken = part.Parse(bytes.first(cut), &error, &cut_text);
+    size_t kept = 0;
+    if (taken) {
+      EXPECT_THAT(cut_text, HasSubstr("truncated recording")) << what;
+      ASSERT_LE(part.channels().size(), whole.channels().size()) << what;
+      for (size_t i = 0; i < part.channels().size(); ++i) {
+        const auto& got = part.channels()[i].records;
+        const auto& want = whole.channels()[i].records;
+        ASSERT_LE(got.size(), want.size()) << what;
+        for (size_t r = 0; r < got.size(); ++r) EXPECT_EQ(got[r].bytes, want[r].bytes) << what;
+        // Only the channel being read when the bytes ended may lack records.
+        if (i + 1 < part.channels().size()) {
+          EXPECT_EQ(got.size(), want.size()) << what;
+        }
+        kept += got.size();
+      }
+    }
+    const PlayRun run = Play(WriteFile("cut.qvxrec", sample.substr(0, cut)), "", until);
+    ExpectCleanEnd(run, what);
+    EXPECT_EQ(run.status, taken ? 0 : 1) << what << ": " << run.err;
+    EXPECT_THAT(run.err, HasSubstr(taken ? "playing what is whole" : "truncated recording")) << what;
+    EXPECT_TRUE(taken || kept == 0) << what;
+  }
+  for (int k = 0; k < kCorruptions; ++k) {
+    std::string damaged = sample;
+    const int n = std::uniform_int_distribution<int>(1, 4)(random);
+    std::string what = "bytes";
+    for (int b = 0; b < n; ++b) {
+      const size_t at = std::uniform_int_distribution<size_t>(0, damaged.size() - 1)(random);
+      damaged[at] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+      what += " " + std::to_string(at);
+    }
+    ExpectCleanEnd(Play(WriteFile("damaged.qvxrec", damaged), "", until), what);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SampleSweep, ::testing::Range(0, 10));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Adds the voices of a sample meeting to its recording script: each
-// utterance, spoken at build time into say-K.wav, is taken to 8 kHz and
-// written as its speaker's VoIP packets (in the speaker's codec, enciphered
+// utterance, spoken at build time into say-K.wav, is taken to the rate its
+// speaker's codec encodes (16 kHz for Opus, else 8 kHz) and written as its
+// speaker's VoIP packets (in the speaker's codec, enciphered
 // under the recording's key when it has one) at its play time, or for the
 // dial-in participant as channel 5's telephony track.
 //   qvxvoices BASE_SCRIPT VOICES WAV_FOLDER OUT_SCRIPT
@@ -63,15 +64,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qvxvoices: cannot read %s\n", path.c_str());
       return 1;
     }
-    const audiofixture::Wav narrow = audiofixture::Resample(spoken, 8000);
     if (voices.speakers[u.speaker].telephony) {
-      dialled_in.push_back({u.ms, narrow.samples});
+      dialled_in.push_back({u.ms, audiofixture::Resample(spoken, 8000).samples});
     } else {
       const qvxvoices::Speaker& s = voices.speakers[u.speaker];
       const qvxvoices::VoipVoice voice{s.ssrc, u.isac ? qvxvoices::Codec::kIsac : s.codec, s.red && !u.isac,
                                        s.lostMs, s.lateMs, voices.key};
-      const std::string lines = qvxvoices::VoipLines(narrow.samples, u.ms, voice, seq[u.speaker]);
-      if (lines.empty() && !narrow.samples.empty()) {
+      const audiofixture::Wav speech =
+          audiofixture::Resample(spoken, static_cast<int>(qvxvoices::SpeechRate(voice.codec)));
+      const std::string lines = qvxvoices::VoipLines(speech.samples, u.ms, voice, seq[u.speaker]);
+      if (lines.empty() && !speech.samples.empty()) {
         std::fprintf(stderr, "qvxvoices: cannot encode %s\n", path.c_str());
         return 1;
       }

@@ -1,6 +1,7 @@
 #include "tools/qvxvoices/voice_lines.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "audio/AudioEngine/common/tnd_ae_red.h"
@@ -78,18 +79,21 @@ uint32_t RtpRate(Codec codec) {
   }
 }
 
-std::vector<std::vector<uint8_t>> EncodeFrames(std::span<const int16_t> samples8k, Codec codec) {
+uint32_t SpeechRate(Codec codec) { return codec == Codec::kOpus ? 16000 : 8000; }
+
+std::vector<std::vector<uint8_t>> EncodeFrames(std::span<const int16_t> samples, Codec codec) {
   tagTndAECodecInst inst{};
   if (EnumerateTndAECodec(&inst, CodecIndex(codec)) != 0) return {};
   ITndAeCodec* encoder = nullptr;
   if (CreateTndAECodecInstance(&encoder, inst) != 0 || !encoder) return {};
   const uint32_t frameMs = codec == Codec::kIsac ? 30 : 20;
-  tagTndAEEncodePara para = audiofixture::EngineEncodePara(8000, frameMs, codec == Codec::kOpus ? 24000 : 32000);
+  const uint32_t rate = SpeechRate(codec);
+  tagTndAEEncodePara para = audiofixture::EngineEncodePara(rate, frameMs, 32000);
   para.nOpusUseVBR = 0;
   std::vector<std::vector<uint8_t>> frames;
   if (encoder->InitializeEncode(para) == 0) {
-    const size_t n = 8 * frameMs;
-    std::vector<int16_t> padded(samples8k.begin(), samples8k.end());
+    const size_t n = rate / 1000 * frameMs;
+    std::vector<int16_t> padded(samples.begin(), samples.end());
     padded.resize((padded.size() + n - 1) / n * n, 0);
     std::vector<uint8_t> buf(4000);
     for (size_t at = 0; at < padded.size(); at += n) {
@@ -108,8 +112,8 @@ std::vector<std::vector<uint8_t>> EncodeFrames(std::span<const int16_t> samples8
   return frames;
 }
 
-std::string VoipLines(std::span<const int16_t> samples8k, uint32_t startMs, const VoipVoice& voice, uint16_t& seq) {
-  const auto frames = EncodeFrames(samples8k, voice.codec);
+std::string VoipLines(std::span<const int16_t> samples, uint32_t startMs, const VoipVoice& voice, uint16_t& seq) {
+  const auto frames = EncodeFrames(samples, voice.codec);
   const uint32_t unit = PacketMs(voice.codec);
   const uint8_t pt = PayloadType(voice.codec);
   std::vector<Packet> packets;
@@ -193,8 +197,13 @@ std::string TelephonyTrackLines(const std::vector<TimedSpeech>& utterances) {
   }
   length = (length + kBlock - 1) / kBlock * kBlock + kBlock;
   std::vector<int16_t> track(length, 0);
+  int peak = 0;
   for (const TimedSpeech& u : utterances) {
     std::copy(u.samples8k.begin(), u.samples8k.end(), track.begin() + ptrdiff_t(size_t(u.ms - start) * 8));
+    for (const int16_t v : u.samples8k) peak = std::max(peak, std::abs(int{v}));
+  }
+  if (peak > kTelephonyPeak) {
+    for (int16_t& v : track) v = static_cast<int16_t>(int64_t{v} * kTelephonyPeak / peak);
   }
   const uint64_t end = start + length / 8;
   return "at 0 5 tel_sessions session=" + std::to_string(start) + ":" + std::to_string(end) +

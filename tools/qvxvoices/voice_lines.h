@@ -1,7 +1,7 @@
 // Recorded voice as lines of the recording tool's script (docs/recording-
-// format.md): 8 kHz speech encoded by our codec library, as VoIP packets on
-// channel 20 or telephony WAV blocks on channel 5, each line at its play
-// time.
+// format.md): speech encoded by our codec library (wideband, 16 kHz, for
+// Opus; 8 kHz for the others), as VoIP packets on channel 20 or telephony
+// WAV blocks on channel 5, each line at its play time.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,11 @@ struct VoipVoice {
   std::string key;                       // MEETINGKEY:SITE:CONFERENCE:RANDOMHEX, or empty
 };
 
-// The packets' length in ms and RTP clock rate of each codec's packets.
+// The packets' length in ms and RTP clock rate of each codec's packets,
+// and the rate of the speech each encodes.
 uint32_t PacketMs(Codec codec);
 uint32_t RtpRate(Codec codec);
+uint32_t SpeechRate(Codec codec);
 
 // One utterance's packets from startMs; the RTP time stamp is the play time
 // at the codec's RTP rate. G.711 (payload types 0 and 8) goes in 10 ms
@@ -34,13 +36,15 @@ uint32_t RtpRate(Codec codec);
 // sequence number and carries on from call to call; a lost packet uses its
 // number up. A late packet is recorded 5 ms after the one that follows it.
 // With a key every packet is enciphered. Empty when the encoder fails.
-std::string VoipLines(std::span<const int16_t> samples8k, uint32_t startMs, const VoipVoice& voice, uint16_t& seq);
+// samples are at SpeechRate(voice.codec).
+std::string VoipLines(std::span<const int16_t> samples, uint32_t startMs, const VoipVoice& voice, uint16_t& seq);
 
 // The encoded frames of codec (20 ms, or 30 ms for the iSAC stand-in) of
-// the 8 kHz signal, the last one padded with silence. Opus runs at a
-// constant 24 kbit/s with in-band FEC, iLBC in its 20 ms mode. Empty when
-// the encoder cannot be made.
-std::vector<std::vector<uint8_t>> EncodeFrames(std::span<const int16_t> samples8k, Codec codec);
+// the signal at SpeechRate(codec), the last one padded with silence. Opus
+// runs at a constant 32 kbit/s with in-band FEC (enough for it to keep its
+// wide band), iLBC in its 20 ms mode. Empty when the encoder cannot be
+// made.
+std::vector<std::vector<uint8_t>> EncodeFrames(std::span<const int16_t> samples, Codec codec);
 
 // 20 ms blocks of 160 bytes (mu-law, as the telephony WAV file holds them)
 // from startMs, as raw records of channel 5.
@@ -54,7 +58,10 @@ struct TimedSpeech {
 // A dial-in participant's utterances (in time order) as one telephony
 // recording: the session table and WAV head, then the blocks of one track
 // from the first utterance to a silent block after the last, silence
-// between them. Empty without utterances.
+// between them. A track louder than kTelephonyPeak is scaled down to it:
+// the player's mixer limiter steps its gain at 30001, which clicks.
+// Empty without utterances.
+inline constexpr int kTelephonyPeak = 20000;
 std::string TelephonyTrackLines(const std::vector<TimedSpeech>& utterances);
 
 }  // namespace qvxvoices

@@ -53,7 +53,7 @@ namespace {
 // either side. Loads come before stores. Uninstrumented like the copy it is
 // inlined into: instrumented locals inside an uninstrumented frame leave
 // their shadow marks behind on the stack.
-__attribute__((target("avx2"), always_inline, no_sanitize_address)) inline void CopyUpTo32(
+__attribute__((target("avx2"), always_inline, no_sanitize_address, no_sanitize_thread)) inline void CopyUpTo32(
     char* w, const char* s, size_t k) {
   if (k >= 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
@@ -86,7 +86,7 @@ __attribute__((target("avx2"), always_inline, no_sanitize_address)) inline void 
 // Completes a copy whose bytes below `done` are already written by copying
 // [done, end): one 32-byte move ending at `end` when there is room behind it
 // (it rewrites some bytes with the values they already have), else exactly.
-__attribute__((target("avx2"), always_inline, no_sanitize_address)) inline void Finish(
+__attribute__((target("avx2"), always_inline, no_sanitize_address, no_sanitize_thread)) inline void Finish(
     char* w, const char* s, size_t done, size_t end) {
   if (end >= 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + end - 32));
@@ -100,10 +100,11 @@ __attribute__((target("avx2"), always_inline, no_sanitize_address)) inline void 
 
 // One pass, 32 bytes at a time. Aligned loads take whole 32-byte blocks,
 // which never cross a page, so they may take in bytes around the string that
-// the caller does not own (hence no address-sanitizer instrumentation here);
+// the caller does not own (hence no address- or thread-sanitizer
+// instrumentation here: to the latter they look like reads of freed blocks);
 // those bytes are masked out and never decide anything. Unaligned loads and
 // all stores cover only bytes below both the terminator and `lim`.
-__attribute__((target("avx2"), no_sanitize_address)) size_t CopyBoundedAvx2(char* w,
+__attribute__((target("avx2"), no_sanitize_address, no_sanitize_thread)) size_t CopyBoundedAvx2(char* w,
                                                                             const char* s,
                                                                             size_t lim) {
   if (lim == 0) return 0;

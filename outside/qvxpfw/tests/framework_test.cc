@@ -269,6 +269,100 @@ TEST_F(FrameworkPlayTest, ThePlayerApplicationExitsWithStatus1OnABrokenRecording
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
+// A recording cut short plays what is whole.
+TEST_F(FrameworkPlayTest, ARecordingCutShortPlaysWhatIsWhole) {
+  std::vector<std::string> failures;
+  Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); },
+              [&](const std::string& why) { failures.push_back(why); });
+  Options o = Headless();
+  o.snapshot_times_ms.clear();
+  f.SetOptionsForTesting(o);
+  const std::string doc = Write("cut.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=a\nat 300 1 raw text=b\n", 1);
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  ASSERT_NE(f.player(), nullptr);
+  EXPECT_EQ(f.player()->EndTime(), 100u);
+  platform::RunLoop::Current().Run();
+  f.Close();
+  EXPECT_FALSE(f.failed());
+  EXPECT_THAT(failures, IsEmpty());
+
+  // A channel that fails on what the cut left out fails no run.
+  setenv("PFW_TEST_FAIL_COMMAND", "1", 1);
+  Framework g(0, 0, [] { platform::RunLoop::Current().Stop(); });
+  g.SetOptionsForTesting(o);
+  g.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  unsetenv("PFW_TEST_FAIL_COMMAND");
+  ASSERT_NE(g.player(), nullptr);
+  platform::RunLoop::Current().Run();
+  EXPECT_TRUE(g.player()->AnyPluginFailed());
+  g.Close();
+  EXPECT_FALSE(g.failed());
+}
+
+// The WAV named: written at the end of the play (silence of its length
+// when nothing plays sound), or the run fails saying why not.
+TEST_F(FrameworkPlayTest, TheWavIsWrittenOrItsFailureFailsTheRun) {
+  const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=hello\n");
+  struct Case {
+    std::string wav;
+    const char* failure;  // null: written
+  } cases[] = {
+      {dir_ + "/meeting.wav", nullptr},
+      {dir_ + "/missing/meeting.wav", "cannot write {}: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> failures;
+    Framework f(0, 0, [] { platform::RunLoop::Current().Stop(); },
+                [&](const std::string& why) { failures.push_back(why); });
+    Options o = Headless();
+    o.audio_file = c.wav;
+    f.SetOptionsForTesting(o);
+    f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+    ASSERT_NE(f.player(), nullptr);
+    platform::RunLoop::Current().Run();
+    EXPECT_FALSE(f.failed());
+    f.Close();
+    if (c.failure == nullptr) {
+      EXPECT_FALSE(f.failed()) << c.wav;
+      EXPECT_THAT(failures, IsEmpty());
+      // 500 ms at 48 kHz, two channels of 16 bits, behind the 44-byte header.
+      EXPECT_EQ(std::filesystem::file_size(c.wav), 44u + 500 * 48 * 4);
+    } else {
+      std::string want = c.failure;
+      want.replace(want.find("{}"), 2, c.wav);
+      EXPECT_TRUE(f.failed()) << c.wav;
+      EXPECT_THAT(failures, ElementsAre(want));
+    }
+  }
+}
+
+// Ended before the play did (a signal): the old WAV stays, nothing is left
+// beside it, and the outputs not written fail the run.
+TEST_F(FrameworkPlayTest, APlayCutShortKeepsTheOldFileAndFails) {
+  const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\nat 100 1 raw text=hello\n");
+  const std::string wav = dir_ + "/meeting.wav";
+  std::ofstream(wav) << "old";
+  std::vector<std::string> failures;
+  Framework f(0, 0, nullptr, [&](const std::string& why) { failures.push_back(why); });
+  Options o = Headless();
+  o.audio_file = wav;
+  f.SetOptionsForTesting(o);
+  f.SetControlParams(Framework::kOpenDocumentMode, Control(doc.c_str()));
+  ASSERT_NE(f.player(), nullptr);
+  platform::RunLoop::Current().RunFor(std::chrono::milliseconds(200));
+  f.Close();
+  EXPECT_TRUE(f.failed());
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_THAT(failures[0], HasSubstr("cut short"));
+  EXPECT_THAT(failures[0], HasSubstr(wav + " and 1 snapshot not written"));
+  std::ifstream in(wav);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "old");
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) entries += e.path().filename() != "ok.qvxrec";
+  EXPECT_EQ(entries, 1u);
+}
+
 TEST_F(FrameworkPlayTest, BadOptionsFailTheDocument) {
   const std::string doc = Write("ok.qvxrec", "channel 1 pfwtestchannel\n");
   setenv("QVXPFW_SNAPSHOTS", "soon", 1);

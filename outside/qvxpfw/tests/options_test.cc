@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -42,6 +47,69 @@ TEST(Options, ReadsEveryVariable) {
   EXPECT_EQ(o.audio_file, "/tmp/x/meeting.wav");
 }
 
+TEST(Options, UntilIsAPlayTimeInSeconds) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Options::Parse(Env({{"QVXPFW_UNTIL", "12.5"}}), o, &error)) << error;
+  EXPECT_EQ(o.until_ms, 12500u);
+  ASSERT_TRUE(Options::Parse(Env({}), o, &error));
+  EXPECT_FALSE(o.until_ms.has_value());
+  EXPECT_FALSE(Options::Parse(Env({{"QVXPFW_UNTIL", "soon"}}), o, &error));
+}
+
+// Outputs are renamed over what is at their paths: only a regular file
+// other than the recording may be there.
+TEST(Options, OutputsThatMustNotBeReplacedAreRefused) {
+  char tmpl[] = "/tmp/qvxpfw-options-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const std::string rec = dir + "/in.qvxrec";
+  std::ofstream(rec) << "QVXR";
+  std::ofstream(dir + "/old.wav") << "old";
+  ASSERT_EQ(link(rec.c_str(), (dir + "/linked.wav").c_str()), 0);
+  ASSERT_EQ(symlink(rec.c_str(), (dir + "/symlink.wav").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo.wav").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir + "/folder.wav");
+  std::filesystem::create_directory(dir + "/shots");
+  std::filesystem::create_directory(dir + "/shots/snapshot-1000ms.png");
+  struct Case {
+    std::string audio, output;
+    std::vector<uint32_t> shots;
+    std::optional<uint32_t> until;
+    const char* refused;  // null: fine
+  } cases[] = {
+      {dir + "/new.wav", "", {}, {}, nullptr},
+      {dir + "/old.wav", "", {}, {}, nullptr},
+      {rec, "", {}, {}, "it is the recording being played"},
+      {dir + "/linked.wav", "", {}, {}, "it is the recording being played"},
+      {dir + "/symlink.wav", "", {}, {}, "not a regular file"},
+      {dir + "/fifo.wav", "", {}, {}, "not a regular file"},
+      {"/dev/null", "", {}, {}, "not a regular file"},
+      {dir + "/folder.wav", "", {}, {}, "not a regular file"},
+      {"", dir + "/new", {1000}, {}, nullptr},
+      {"", rec, {1000}, {}, "is not a folder"},
+      {"", dir + "/shots", {500, 1000}, {}, "snapshot-1000ms.png: it exists and is not a regular file"},
+      {"", dir, {1000, 3000}, 2000, "after the end asked for"},
+      {"", dir, {2000}, 2000, nullptr},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.audio_file = c.audio;
+    if (!c.output.empty()) o.output_folder = c.output;
+    o.snapshot_times_ms = c.shots;
+    o.until_ms = c.until;
+    std::string error;
+    const bool ok = o.CheckOutputs(rec, &error);
+    if (c.refused == nullptr) {
+      EXPECT_TRUE(ok) << c.audio << c.output << ": " << error;
+    } else {
+      EXPECT_FALSE(ok) << c.audio << c.output;
+      EXPECT_NE(error.find(c.refused), std::string::npos) << error;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Options, BadValuesNameTheVariable) {
   for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{
            {"QVXPFW_HEADLESS", "maybe"},
@@ -61,7 +129,7 @@ TEST(Options, BadValuesNameTheVariable) {
 TEST(Options, HelpListsEveryOptionOfTheTable) {
   const std::string help = Options::Help("qvxplayer");
   EXPECT_EQ(help.rfind("Usage: qvxplayer [OPTION]... RECORDING...\n", 0), 0u);
-  ASSERT_EQ(Options::Table().size(), 6u);
+  ASSERT_EQ(Options::Table().size(), 7u);
   for (const Options::Spec& s : Options::Table()) {
     EXPECT_NE(help.find(std::string("  ") + s.flag), std::string::npos) << s.flag;
     if (s.variable != nullptr) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "platform/audio/playback_stream.h"
@@ -958,23 +959,26 @@ TEST_F(PlayerTest, HeadlessWritesTheWindowAtTheAskedPlayTimes) {
   std::filesystem::remove_all(dir);
 }
 
-// Headless with snapshots, the last snapshot ends the play: the records
-// after it are never read into the plug-ins.
-struct SnapshotEnd {
+// Headless, the play runs to the end of the recording (or to a snapshot
+// after it, or to the end asked for), whatever the snapshot times: what
+// comes after the last snapshot is still played (its sound is written).
+struct PlayEnd {
   std::vector<uint32_t> shots;
+  std::optional<uint32_t> until;
   uint32_t ends_at;
   size_t delivered;
 };
 
-class HeadlessSnapshotEndTest : public PlayerTest, public ::testing::WithParamInterface<SnapshotEnd> {};
+class HeadlessPlayEndTest : public PlayerTest, public ::testing::WithParamInterface<PlayEnd> {};
 
-TEST_P(HeadlessSnapshotEndTest, HeadlessEndsAfterTheLastSnapshot) {
-  const SnapshotEnd& k = GetParam();
-  const std::string dir = MakeTestFolder("qvxpfw_player_last_snapshot");
+TEST_P(HeadlessPlayEndTest, HeadlessPlaysToTheEndOfTheRecordingOrTheEndAskedFor) {
+  const PlayEnd& k = GetParam();
+  const std::string dir = MakeTestFolder("qvxpfw_player_play_end");
   ASSERT_FALSE(dir.empty());
   Player::Config c = Config();
   c.headless = true;
   c.snapshot_times_ms = k.shots;
+  c.until_ms = k.until;
   c.output_folder = dir;
   c.window_size = {200, 100};
   Create("channel 1 pfwtestchannel\n"
@@ -995,10 +999,14 @@ TEST_P(HeadlessSnapshotEndTest, HeadlessEndsAfterTheLastSnapshot) {
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shots, HeadlessSnapshotEndTest,
-                         ::testing::Values(SnapshotEnd{{1000}, 1000, 1}, SnapshotEnd{{1000, 7200000}, 7200000, 2},
+INSTANTIATE_TEST_SUITE_P(Shots, HeadlessPlayEndTest,
+                         ::testing::Values(PlayEnd{{1000}, {}, 14400000, 3}, PlayEnd{{1000, 7200000}, {}, 14400000, 3},
+                                           PlayEnd{{}, {}, 14400000, 3},
                                            // past the last record: the play runs on to the shot
-                                           SnapshotEnd{{20000000}, 20000000, 3}));
+                                           PlayEnd{{20000000}, {}, 20000000, 3},
+                                           // the end asked for, exactly, before or after the records' end
+                                           PlayEnd{{1000}, 3600000, 3600000, 2}, PlayEnd{{}, 3599999, 3599999, 1},
+                                           PlayEnd{{}, 15000000, 15000000, 3}));
 
 // Headless, the clock goes straight to the next thing that is due when no
 // other timer would run before it; records still arrive on the tick they

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,130 @@ TEST(Recording, DamagedFilesAreRefused) {
   }
 }
 
+// One channel 5 "ab" with two records, one data file 7 of 3 bytes, written
+// from the layout.
+const std::vector<uint8_t> kTwoRecords = {
+    'Q', 'V', 'X', 'R', 0x01, 0x00, 0x00, 0x00,  // magic, version 1, flags
+    0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // 1 channel, 1 data file
+    0x05, 0x00, 0x00, 0x00, 0x02, 0x00, 'a', 'b',  // channel 5, "ab"
+    0x02, 0x00, 0x00, 0x00,  // 2 records
+    0xe8, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 1000 ms, sub 0, kind 1004
+    0x01, 0x00, 0x00, 0x00, 'x',  // 1 byte
+    0xd0, 0x07, 0x00, 0x00, 0xd6, 0x07, 0x00, 0x00, 0xec, 0x03, 0x00, 0x00,  // 2000 ms, sub 2006, kind 1004
+    0x02, 0x00, 0x00, 0x00, 'y', 'z',  // 2 bytes (ends at byte 63)
+    0x07, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 'd', 'e', 'f',  // file 7, 3 bytes
+};
+
+TEST(Recording, ReadsTheLayout) {
+  Recording r;
+  std::string error;
+  ASSERT_TRUE(r.Parse(kTwoRecords, &error)) << error;
+  ASSERT_EQ(r.channels().size(), 1u);
+  const RecordedChannel& ch = r.channels()[0];
+  EXPECT_EQ(ch.id, 5u);
+  EXPECT_EQ(ch.bundle, "ab");
+  ASSERT_EQ(ch.records.size(), 2u);
+  EXPECT_EQ(ch.records[1].time, 2000u);
+  EXPECT_EQ(ch.records[1].sub_code, 2006u);
+  EXPECT_EQ(ch.records[1].kind, 1004u);
+  EXPECT_EQ(ch.records[1].bytes, (std::vector<uint8_t>{'y', 'z'}));
+  ASSERT_NE(r.FindDataFile(7), nullptr);
+  EXPECT_EQ(r.FindDataFile(7)->bytes, (std::vector<uint8_t>{'d', 'e', 'f'}));
+}
+
+TEST(Recording, ARecordAtTheEndOfTimeIsRefused) {
+  // The clock never passes 0xFFFFFFFF: a play would never end.
+  std::vector<uint8_t> b = kTwoRecords;
+  for (size_t i = 45; i < 49; ++i) b[i] = 0xff;
+  Recording r;
+  std::string error;
+  EXPECT_FALSE(r.Parse(b, &error));
+  EXPECT_NE(error.find("record 1 of channel 5: time 4294967295 is not a play time"), std::string::npos) << error;
+  std::string cut;
+  EXPECT_FALSE(r.Parse(b, &error, &cut));
+  Recording w;
+  w.AddChannel(1, "a").records = {RecordedRecord{Recording::kNoTime, 0, 1004, {1}}};
+  std::vector<uint8_t> out;
+  EXPECT_FALSE(w.Serialize(out, &error));
+}
+
+TEST(Recording, ACutShortFileKeepsWhatIsWhole) {
+  struct Case {
+    size_t size;
+    size_t records;        // kept, in order
+    int file_bytes;        // bytes of data file 7 kept; -1: no data file
+    const char* cut;       // in the description; null: refused
+  } cases[] = {
+      {15, 0, -1, nullptr},  // the header
+      {28, 0, -1, nullptr},  // channel and count, no record whole
+      {44, 0, -1, nullptr},  // inside the first record
+      {45, 1, -1, "record 1 of channel 5 at byte 45 is cut short"},
+      {62, 1, -1, "record 1 of channel 5 at byte 45 is cut short"},
+      {63, 2, -1, "data file 0 at byte 63 is cut short"},
+      {70, 2, -1, "data file 0 at byte 63 is cut short"},
+      {71, 2, 0, "data file 7 (0 of its 3 bytes there) at byte 63 is cut short"},
+      {73, 2, 2, "data file 7 (2 of its 3 bytes there) at byte 63 is cut short"},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    std::string error, cut;
+    const bool taken = r.Parse(std::span(kTwoRecords).first(c.size), &error, &cut);
+    if (c.cut == nullptr) {
+      EXPECT_FALSE(taken) << c.size;
+      EXPECT_NE(error.find("truncated recording"), std::string::npos) << c.size << ": " << error;
+      EXPECT_TRUE(r.channels().empty());
+      continue;
+    }
+    ASSERT_TRUE(taken) << c.size << ": " << error;
+    EXPECT_EQ(cut, std::string("truncated recording: ") + c.cut) << c.size;
+    ASSERT_EQ(r.channels().size(), 1u) << c.size;
+    ASSERT_EQ(r.channels()[0].records.size(), c.records) << c.size;
+    EXPECT_EQ(r.channels()[0].records[0].bytes, (std::vector<uint8_t>{'x'}));
+    if (c.file_bytes < 0) {
+      EXPECT_TRUE(r.data_files().empty()) << c.size;
+    } else {
+      ASSERT_NE(r.FindDataFile(7), nullptr) << c.size;
+      EXPECT_EQ(r.FindDataFile(7)->bytes.size(), static_cast<size_t>(c.file_bytes)) << c.size;
+    }
+  }
+  // The whole file is no cut.
+  Recording r;
+  std::string error, cut;
+  ASSERT_TRUE(r.Parse(kTwoRecords, &error, &cut));
+  EXPECT_TRUE(cut.empty());
+}
+
+TEST(Recording, EveryCutKeepsTheRecordsBeforeIt) {
+  const Recording whole = FromScript(kScript);
+  const std::vector<uint8_t> bytes = Bytes(whole);
+  // Where each record ends, in file order.
+  std::vector<size_t> ends;
+  size_t at = Recording::kHeaderSize;
+  for (const RecordedChannel& ch : whole.channels()) {
+    at += 4 + 2 + ch.bundle.size() + 4;
+    for (const RecordedRecord& rec : ch.records) ends.push_back(at += 16 + rec.bytes.size());
+  }
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    Recording r;
+    std::string error, cut;
+    const size_t whole_records = static_cast<size_t>(std::count_if(ends.begin(), ends.end(), [n](size_t e) { return e <= n; }));
+    if (!r.Parse(std::span(bytes).first(n), &error, &cut)) {
+      EXPECT_EQ(whole_records, 0u) << n << ": " << error;
+      continue;
+    }
+    EXPECT_NE(cut.find("truncated recording"), std::string::npos) << n;
+    size_t kept = 0;
+    for (size_t i = 0; i < r.channels().size(); ++i) {
+      const auto& got = r.channels()[i].records;
+      const auto& want = whole.channels()[i].records;
+      ASSERT_LE(got.size(), want.size());
+      for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].bytes, want[k].bytes) << n;
+      kept += got.size();
+    }
+    EXPECT_EQ(kept, whole_records) << n;
+  }
+}
+
 TEST(Recording, TheWriterRefusesWhatTheReaderWould) {
   Recording r;
   r.AddChannel(1, "../evil");
@@ -129,9 +254,15 @@ TEST(Recording, TheWriterRefusesWhatTheReaderWould) {
 }
 
 TEST(Recording, PlainBundleNames) {
-  for (const char* ok : {"qvxchat", "qvxchat.bundle", "a-b_c"}) EXPECT_TRUE(Recording::IsPlainBundleName(ok)) << ok;
+  for (const char* ok : {"qvxchat", "qvxchat.bundle", "a-b_c", "caf\xc3\xa9", "a\xc2\xa0z", "\xc4\x80"}) {
+    EXPECT_TRUE(Recording::IsPlainBundleName(ok)) << ok;
+  }
+  // C1 controls: as UTF-8 (C2 80-9F) and as lone bytes an 8-bit terminal
+  // reads as CSI, OSC...; bytes that are not UTF-8 at all.
   const std::vector<std::string> bad_names = {"", ".", "..", "a/b", "/abs", "..x", "x/..", std::string(256, 'a'),
-                                              "chat\x1b]0;title\x07", "a\nb", "a\rb", "a\tb", "a\x7f"};
+                                              "chat\x1b]0;title\x07", "a\nb", "a\rb", "a\tb", "a\x7f",
+                                              "a\xc2\x9b" "2J", "a\xc2\x80", "a\x9b" "2J", "a\x9d" "0;t\x9c", "\x85",
+                                              "a\xff", "a\xc3"};
   for (const std::string& bad : bad_names) {
     EXPECT_FALSE(Recording::IsPlainBundleName(bad)) << bad;
   }

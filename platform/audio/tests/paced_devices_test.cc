@@ -1,7 +1,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -215,4 +217,77 @@ TEST_F(PacedDevicesTest, WavInputRefusesABrokenFile) {
 }
 
 }  // namespace
+
+// The process's output file: what became of it is told to its owner, and
+// a play cut short leaves what was at its path.
+TEST_F(PacedDevicesTest, TheProcessOutputReportsFailureAndCanBeDropped) {
+  const std::string path = dir_ + "/meeting.wav";
+  WriteFileAtomically(path, std::vector<uint8_t>{'o', 'l', 'd'}, 0600, nullptr);
+  SetProcessWavOutput({path, ""});
+  auto wav = CreateWavBackend({path, ""});
+  auto out = wav->OpenOutput("", Options({1000, 1}, 2), nullptr);
+  ASSERT_TRUE(out);
+  EXPECT_TRUE(ProcessWavOutputReport().opened);
+  out->Start();
+  loop().RunFor(4ms);
+  DiscardProcessWavOutput();
+  EXPECT_FALSE(out->Close());
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(path, 1 << 20, bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(DirEntries(), (std::vector<std::string>{"meeting.wav"}));
+
+  // A folder that is not there: the unit cannot open, and says why.
+  const std::string lost = dir_ + "/missing/meeting.wav";
+  SetProcessWavOutput({lost, ""});
+  EXPECT_FALSE(CreateWavBackend({lost, ""})->OpenOutput("", Options({1000, 1}, 2), nullptr));
+  EXPECT_FALSE(ProcessWavOutputReport().opened);
+  EXPECT_EQ(ProcessWavOutputReport().failure, "No such file or directory");
+  SetProcessWavOutput({});
+  EXPECT_EQ(ProcessWavOutputReport().failure, "");
+}
+
+TEST_F(PacedDevicesTest, SilenceIsWrittenAsTheDeviceWritesItsFiles) {
+  const std::string path = dir_ + "/silence.wav";
+  std::string error;
+  ASSERT_TRUE(WriteSilentWav(path, {8000, 2}, 3, &error)) << error;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(path, 1 << 20, bytes));
+  // RIFF, 36 + 12, WAVE, fmt of 16: PCM, 2 channels, 8000 Hz, 32000 B/s,
+  // frames of 4 bytes, 16 bits; data of 12 bytes of zeros.
+  std::vector<uint8_t> want = {'R', 'I', 'F', 'F', 48, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                               16, 0, 0, 0, 1, 0, 2, 0, 0x40, 0x1f, 0, 0, 0x00, 0x7d, 0, 0,
+                               4, 0, 16, 0, 'd', 'a', 't', 'a', 12, 0, 0, 0};
+  want.resize(want.size() + 12, 0);
+  EXPECT_EQ(bytes, want);
+  EXPECT_EQ(DirEntries(), (std::vector<std::string>{"silence.wav"}));
+  EXPECT_FALSE(WriteSilentWav(dir_ + "/missing/x.wav", {8000, 2}, 3, &error));
+  EXPECT_EQ(error, "No such file or directory");
+  // A folder at the path: nothing is replaced, nothing left beside it.
+  std::filesystem::create_directory(dir_ + "/folder.wav");
+  EXPECT_FALSE(WriteSilentWav(dir_ + "/folder.wav", {8000, 2}, 3, &error));
+  EXPECT_EQ(error, "Is a directory");
+  EXPECT_EQ(DirEntries().size(), 2u);
+}
+
+TEST_F(PacedDevicesTest, StaleTemporariesOfProcessesThatNoLongerRunAreCleared) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(gone, &status, 0), gone);
+  const std::string path = dir_ + "/meeting.wav";
+  const std::vector<std::string> kept = {"meeting.wav", "meeting.wav." + std::to_string(getppid()) + ".abcdef",
+                                         "meeting.wav." + std::to_string(gone) + ".abc", "other.wav." +
+                                         std::to_string(gone) + ".abcdef"};
+  for (const std::string& name : kept) WriteFileAtomically(dir_ + "/" + name, std::vector<uint8_t>{1}, 0600, nullptr);
+  WriteFileAtomically(dir_ + "/meeting.wav." + std::to_string(gone) + ".Zz09aB", std::vector<uint8_t>{1}, 0600, nullptr);
+  EXPECT_EQ(ClearStaleWavTemporaries(path), 1u);
+  std::vector<std::string> left = DirEntries();
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> want = kept;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
+}
+
 }  // namespace platform::audio

@@ -1,10 +1,13 @@
 #include "platform/base/paths.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/base/tests/scratch_env.h"
 
@@ -80,6 +83,7 @@ TEST_F(PathsTest, TemporaryItemsFolderRefusesPlantedEntries) {
 
   ASSERT_EQ(symlink((root_ + "/elsewhere").c_str(), folder.c_str()), 0);
   EXPECT_EQ(TemporaryItemsFolder(), "");
+  EXPECT_EQ(TemporaryItemsFolderPath(), folder);
   unlink(folder.c_str());
 
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -96,6 +100,38 @@ TEST_F(PathsTest, TemporaryItemsFolderRefusesPlantedEntries) {
     ASSERT_EQ(chown(folder.c_str(), 12345, 12345), 0);
     EXPECT_EQ(TemporaryItemsFolder(), "");
   }
+  // Nothing to clear in what is not ours.
+  EXPECT_EQ(ClearStaleTemporaryItems(), 0u);
+}
+
+// What killed processes left goes at the next start; nothing goes while
+// another process that uses the folder runs.
+TEST_F(PathsTest, StaleTemporaryItemsAreClearedWhenNoOtherProcessUsesThem) {
+  const std::string folder = TemporaryItemsFolder();
+  ASSERT_FALSE(folder.empty());
+  std::filesystem::create_directories(folder + "/tandorpdf-abc/sub");
+  std::ofstream(folder + "/KQ123.tmp") << "x";
+  std::filesystem::create_directories(root_ + "/outside");
+  std::ofstream(root_ + "/outside/keep") << "x";
+  std::filesystem::create_symlink(root_ + "/outside", folder + "/link");
+
+  // Another running process holds the folder as this one does.
+  const int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_SH), 0);
+  EXPECT_EQ(ClearStaleTemporaryItems(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/KQ123.tmp"));
+
+  // That process ended: everything goes, links without what they point at.
+  close(other);
+  EXPECT_EQ(ClearStaleTemporaryItems(), 3u);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/outside/keep"));
+  // This process holds it again: another one's clearing leaves it alone.
+  const int next = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(next, 0);
+  EXPECT_NE(flock(next, LOCK_EX | LOCK_NB), 0);
+  close(next);
 }
 
 TEST_F(PathsTest, MakeDirectories) {

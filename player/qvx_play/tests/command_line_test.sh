@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The launcher's command line through the real binary: exit status and
-# messages of --help, -h, --version, a missing file, a bad option, no
-# argument in a terminal, and Ctrl-C during a run.
+# messages of --help, -h, --version, a missing file, a bad option, outputs
+# that must not be written, a planted temporary folder, no argument in a
+# terminal, and Ctrl-C during a run.
 #   command_line_test.sh QVXPLAYER
 set -uo pipefail
 player=$1
@@ -12,8 +13,21 @@ trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 1
 export HOME=$tmp
 
+# What an output must not replace: the recording itself (by name or by a
+# second link), a device, a FIFO.
+printf 'QVXR' >"$tmp/rec.qvxrec"
+ln "$tmp/rec.qvxrec" "$tmp/same.wav"
+mkfifo "$tmp/pipe.wav"
+cp "$tmp/rec.qvxrec" "$tmp/rec.orig"
+
 # args | status | stream | text a line of the stream starts with
 cases=(
+  "--audio=$tmp/rec.qvxrec $tmp/rec.qvxrec|2|err|qvxplayer: cannot write $tmp/rec.qvxrec: it is the recording being played"
+  "--audio=$tmp/same.wav $tmp/rec.qvxrec|2|err|qvxplayer: cannot write $tmp/same.wav: it is the recording being played"
+  "--audio=/dev/null $tmp/rec.qvxrec|2|err|qvxplayer: cannot write /dev/null: it exists and is not a regular file"
+  "--audio=$tmp/pipe.wav $tmp/rec.qvxrec|2|err|qvxplayer: cannot write $tmp/pipe.wav: it exists and is not a regular file"
+  "--snapshots=1 --output=$tmp/rec.qvxrec $tmp/rec.qvxrec|2|err|qvxplayer: cannot write into $tmp/rec.qvxrec: it is not a folder"
+  "--snapshots=5 --until=2 $tmp/rec.qvxrec|2|err|qvxplayer: the snapshot at 5000 ms is after the end asked for (2000 ms)"
   "--help|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
   "-h|0|out|Usage: qvxplayer [OPTION]... RECORDING..."
   "--version|0|out|qvxplayer 1."
@@ -32,6 +46,19 @@ for c in "${cases[@]}"; do
   awk -v t="$text" 'index($0, t) == 1 { found = 1 } END { exit !found }' "$stream" \
     || fail "$args: $stream is: $(cat "$stream")"
 done
+
+cmp -s "$tmp/rec.qvxrec" "$tmp/rec.orig" || fail "the recording was changed"
+
+# A temporary folder planted by someone else (here a link) is refused.
+mkdir -m 0700 "$tmp/run" "$tmp/elsewhere"
+ln -s "$tmp/elsewhere" "$tmp/run/qvxplayer-$(id -u)"
+XDG_RUNTIME_DIR=$tmp/run timeout 60 "$player" "$tmp/rec.qvxrec" </dev/null >out 2>err
+got=$?
+[[ $got == 1 ]] || fail "planted temporary folder: status $got; stderr: $(cat err)"
+grep -q "^qvxplayer: cannot play: no private temporary folder: $tmp/run/qvxplayer-$(id -u) is not" err \
+  || fail "planted temporary folder: stderr is: $(cat err)"
+[[ -z "$(ls -A "$tmp/elsewhere")" ]] || fail "the planted folder was written to"
+[[ -p "$tmp/pipe.wav" ]] || fail "the FIFO was replaced"
 
 # No argument in a terminal without a display: usage on stderr, status 2
 # (script gives the player a terminal; its own exit status is the player's).

@@ -1,7 +1,10 @@
 // The voices file and the script lines made from speech.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -182,12 +185,12 @@ TEST(VoiceLines, EachCodecHasItsPacketsAndALatePacketComesAfterItsSuccessor) {
     size_t payloadBytes;  // of each packet
   } cases[] = {
       {Codec::kUlaw, "0", 6, "8080", 80}, {Codec::kAlaw, "8", 6, "8080", 80},
-      {Codec::kOpus, "101", 3, "48960", 60}, {Codec::kIlbc, "102", 3, "8160", 38},
+      {Codec::kOpus, "101", 3, "48960", 80}, {Codec::kIlbc, "102", 3, "8160", 38},
       {Codec::kIsac, "", 2, "16480", 124},
   };
-  const std::vector<int16_t> silence(480, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.codec));
+    const std::vector<int16_t> silence(SpeechRate(c.codec) * 60 / 1000, 0);
     VoipVoice voice;
     voice.ssrc = 7;
     voice.codec = c.codec;
@@ -266,6 +269,61 @@ TEST(VoiceLines, TheDialInParticipantIsOneTelephonyTrack) {
   ASSERT_TRUE(qvxrec::ParseRecScript("channel 5 qvxaudio\n" + lines, qvxrec::RecordBuilderTable::Default(), r, &error))
       << error;
   EXPECT_EQ(r.channels()[0].records.size(), 6u);
+}
+
+// Opus speech is taken at 16 kHz: its frames say wideband (the TOC byte's
+// configuration 8 or more: SILK wideband, hybrid or CELT), not the
+// narrowband (0-3) an 8 kHz input gives.
+TEST(VoiceLines, OpusIsWideband) {
+  ASSERT_EQ(SpeechRate(Codec::kOpus), 16000u);
+  std::vector<int16_t> tones(16000 / 5);
+  for (size_t i = 0; i < tones.size(); ++i) {
+    const double t = double(i) / 16000;
+    tones[i] = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 440 * t) + 6000 * std::sin(2 * M_PI * 5500 * t));
+  }
+  const auto frames = EncodeFrames(tones, Codec::kOpus);
+  ASSERT_EQ(frames.size(), 10u);
+  std::string configs;
+  for (const auto& f : frames) configs += std::to_string(f.empty() ? -1 : f[0] >> 3) + " ";
+  // The encoder widens its band over its first frames.
+  for (size_t k = 5; k < frames.size(); ++k) {
+    ASSERT_FALSE(frames[k].empty());
+    EXPECT_GE(frames[k][0] >> 3, 8) << configs;
+  }
+}
+
+int16_t FromUlaw(uint8_t code) {
+  const int u = ~code & 0xff;
+  const int magnitude = ((((u & 0x0f) << 3) + 0x84) << ((u & 0x70) >> 4)) - 0x84;
+  return static_cast<int16_t>(u & 0x80 ? -magnitude : magnitude);
+}
+
+// A full-scale dial-in voice is scaled to the telephony peak, so the
+// mixer's limiter (which steps at 30001) never acts on it; a quiet one is
+// left as it is.
+TEST(VoiceLines, TheTelephonyTrackStaysBelowTheLimiter) {
+  struct Case {
+    int16_t level;
+    int want_peak_from, want_peak_to;  // decoded mu-law
+  } cases[] = {{32767, kTelephonyPeak * 9 / 10, kTelephonyPeak}, {-32768, kTelephonyPeak * 9 / 10, kTelephonyPeak},
+               {8000, 7500, 8200}};
+  for (const Case& c : cases) {
+    std::vector<int16_t> loud(160);
+    for (size_t i = 0; i < loud.size(); ++i) loud[i] = static_cast<int16_t>(i % 2 ? c.level : c.level / 2);
+    std::istringstream lines(TelephonyTrackLines({{1000, loud}}));
+    int peak = 0;
+    for (std::string line; std::getline(lines, line);) {
+      const size_t at = line.find(" raw hex=");
+      if (at == std::string::npos) continue;
+      const std::string hex = line.substr(at + 9);
+      for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        peak = std::max(peak, std::abs(int{FromUlaw(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)))}));
+      }
+    }
+    EXPECT_GE(peak, c.want_peak_from) << c.level;
+    EXPECT_LE(peak, c.want_peak_to) << c.level;
+    EXPECT_LT(peak, 30001);
+  }
 }
 
 }  // namespace
