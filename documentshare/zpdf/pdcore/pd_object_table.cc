@@ -260,6 +260,15 @@ bool CPDObjectTable::ReadOneObject(CPDArchive& ar, CPDWbPage* page, unsigned cha
   CPDDocument& doc = *m_pDocument;
   const long pos = ar.GetPosition();
   std::unique_ptr<CPDIDObject> obj = CPDIDObject::CreateObject(ar, doc, mode, page);
+  if (obj && obj->GetObjectType() == CPDTimeLine::kType && IsEarlyForm(mode, false)) {
+    // An early time line has no object header and follows the page's last
+    // table: a record of its type inside an early table is not one. Kept
+    // as it stands, so the table writes back what it read.
+    PDLog::DebugWarn(L"CPDObjectTable: early table %u holds a record of the time line's type; kept unread",
+                     static_cast<unsigned>(m_stru.wTableID));
+    obj = std::make_unique<CPDUnknownObject>();
+    obj->SetPDDocument(&doc);
+  }
   if (!obj) {
     // A code no class reads: skip the record by its stored size.
     CPDReadErrorScope scope(ar);
