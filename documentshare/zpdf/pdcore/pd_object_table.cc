@@ -315,8 +315,13 @@ bool CPDObjectTable::SerializeFromArchive(CPDArchive& ar, CPDWbPage* page, unsig
     CPDReadLimit limit(ar, end);
     if (indexed) ar.SetPosition(bodyStart + static_cast<long>(8 * count));
     m_items.reserve(m_items.size() + count);
-    for (unsigned long i = 0; i < count && ar.GetReadableSize() > 0; ++i) {
-      if (!ReadOneObject(ar, page, mode)) break;
+    unsigned long read = 0;
+    while (read < count && ar.GetReadableSize() > 0 && ReadOneObject(ar, page, mode)) ++read;
+    // The objects after a damaged one are lost: said once, so a page that
+    // draws short can be told from a whole one.
+    if (read < count) {
+      PDLog::DebugWarn(L"CPDObjectTable: table %u holds %lu of its %lu objects; the rest cannot be read",
+                       static_cast<unsigned>(m_stru.wTableID), read, count);
     }
   }
   ar.SetPosition(end);
