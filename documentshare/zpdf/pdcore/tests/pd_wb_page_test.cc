@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
-#include "documentshare/kqutil/tests/test_folder.h"
-#include "player/tracing/trace_front_testing.h"
+#include "documentshare/zpdf/pdcore/tests/pd_trace_capture.h"
 
 namespace {
 
@@ -159,18 +154,9 @@ TEST_F(WbPageTest, DamagedRecordsFailThePage) {
 // A page that reads short says so once, with what was lost; a whole page
 // says nothing.
 TEST_F(WbPageTest, DamageThatShortensAPageIsTracedOnce) {
-  kqutil_test::TestFolder folder;
-  ASSERT_FALSE(folder.path().empty());
-  const std::string traceFile = folder.path() + "/traces.txt";
-  ASSERT_EQ(setenv("KQUTIL_TRACE_FILE", traceFile.c_str(), 1), 0);
-  ASSERT_TRUE(tndtra_rebind_for_testing(PDPAGE_FAKE_APP_DIR));
-  auto take = [&] {
-    std::ifstream in(traceFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::remove(traceFile.c_str());
-    return text.str();
-  };
+  PDTraceCapture traces(PDPAGE_FAKE_APP_DIR);
+  ASSERT_TRUE(traces.Bound());
+  auto take = [&] { return traces.Take(); };
   auto count = [](const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -197,8 +183,6 @@ TEST_F(WbPageTest, DamageThatShortensAPageIsTracedOnce) {
     EXPECT_EQ(page.GetShapeGroups().size(), 1u);
     EXPECT_EQ(count(take(), "4|PD|CPDObjectTable: table 0 holds 1 of its 2 objects; the rest cannot be read\n"), 1u);
   }
-  tndtra_unbind_for_testing();
-  unsetenv("KQUTIL_TRACE_FILE");
 }
 #endif
 
