@@ -36,7 +36,10 @@ macro(qvx_setup)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       message(FATAL_ERROR "QVX_FUZZ needs clang")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    # Undefined behaviour stops the target, so it is a finding rather than a
+    # line in the log.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
   endif()
   if(QVX_TESTS)
@@ -267,7 +270,8 @@ function(qvx_fuzz name)
     string(APPEND cmds "cp -r '${src_corpus}/.' '${corpus}/' && ")
   endif()
   if(A_SEED_TOOL)
-    add_dependencies(fuzz_all ${A_SEED_TOOL})
+    # Built with the target: a campaign of one target seeds its corpus too.
+    add_dependencies(${name} ${A_SEED_TOOL})
     string(APPEND cmds "'$<TARGET_FILE:${A_SEED_TOOL}>' '${corpus}' && ")
   endif()
   add_test(NAME fuzz.${name}

@@ -91,7 +91,12 @@ void Sessions(const std::string& dir) {
     std::atomic<int32_t> senders = 1;
     unsigned char rr[1024] = {};
     const int rrSize = sources.ProcessRR(rr, &senders, 0xABCD);
-    Record(out, 1, rr, static_cast<size_t>(rrSize));
+    // Compounded with a source description: the CNAME "alice" of the
+    // session's source, its end and padding to the word.
+    std::vector<unsigned char> compound(rr, rr + rrSize);
+    const unsigned char sdes[] = {0x81, 202, 0, 3, 0, 0, 0x10, 0, 1, 5, 'a', 'l', 'i', 'c', 'e', 0};
+    compound.insert(compound.end(), sdes, sdes + sizeof sdes);
+    Record(out, 1, compound.data(), compound.size());
     unsigned char sr[1024] = {};
     const int srSize = sources.ProcessSR(sr, &senders, 0xABCD, 160, _time_t(5, 0), 300, 3);
     Record(out, 1, sr, static_cast<size_t>(srSize));

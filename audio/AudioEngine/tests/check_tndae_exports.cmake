@@ -1,6 +1,6 @@
 # The engine library exports the fixed-point filters under their plain
-# names and keeps its copy of the sample-rate converter and the voice
-# detector to itself (the codec library exports those).
+# names; the sample-rate converter and the voice detector are the codec
+# library's, never the engine's.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -1,6 +1,7 @@
 #include "documentshare/zpdf/pdcore/pd_anim_property.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iterator>
 
@@ -109,6 +110,10 @@ void Unknown(uint16_t code, const void* owner, const wchar_t* ownerName) {
   PDLog::DebugInfo(L"ERROR - Unknow property in %ls%d", ownerName, address);
 }
 
+// Page coordinates are stored in 16 bits: a position set beyond them stops
+// at their edge, so the shape's rectangles stay within 32 bits.
+int32_t PageCoordinate(int32_t v) { return std::clamp<int32_t>(v, INT16_MIN, INT16_MAX); }
+
 tagPDVariant Entry(uint8_t type, uint32_t word) {
   tagPDVariant v;
   v.type = type;
@@ -128,8 +133,8 @@ const tagPDPropertyInfo* PDFindPropertyInfo(uint16_t code) {
 void PDPropertyWrite(const tagPDPropertyInfo& info, const tagPDPropertyValue& v, CPDShapeGroup& g,
                      tagPDAnimObject* t) {
   switch (info.op) {
-    case O::kX: g.ResetPosition({v.n, g.GetCurRefPosition(t).y}, t); break;
-    case O::kY: g.ResetPosition({g.GetCurRefPosition(t).x, v.n}, t); break;
+    case O::kX: g.ResetPosition({PageCoordinate(v.n), g.GetCurRefPosition(t).y}, t); break;
+    case O::kY: g.ResetPosition({g.GetCurRefPosition(t).x, PageCoordinate(v.n)}, t); break;
     case O::kWidth: g.ResetSize({v.n, g.GetCurRefSize(t).cy}, t); break;
     case O::kHeight: g.ResetSize({g.GetCurRefSize(t).cx, v.n}, t); break;
     case O::kOpacity: g.ResetOpacity(v.f, t); break;

@@ -10,6 +10,7 @@
 // never reaches an undefined float-to-integer cast.
 #pragma once
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -38,6 +39,12 @@ template <class T = int32_t>
 T PDRound(double v) {
   if (std::isnan(v)) return 0;
   return v > 0 ? PDTruncate<T>(std::trunc(v + 0.5)) : PDTruncate<T>(-std::trunc(0.5 - v));
+}
+
+// Integer rectangle edges built from animated geometry stop at the ends of
+// 32 bits instead of wrapping.
+inline int32_t PDSaturate(int64_t v) {
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
 
 // ---- typed value ----------------------------------------------------------

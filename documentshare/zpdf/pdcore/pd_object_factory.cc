@@ -175,7 +175,10 @@ std::unique_ptr<CPDIDObject> CPDIDObject::CreateObject(CPDArchive& ar, CPDDocume
   unsigned char kind = 0, autoType = 0;
   if (type == CPDObjectFactory::kShapeType) {
     CPDObjectHeader header;
-    if (header.ReadObjHeaderFromArchive(ar, doc, mode) > 0 && ar.ReadExact(&kind, 1) && kind == 1) {
+    // The kind is the record's first body byte; a record that ends with its
+    // header has none, and the byte after it is the next record's.
+    const int n = header.ReadObjHeaderFromArchive(ar, doc, mode);
+    if (n > 0 && static_cast<unsigned long>(n) < header.Get_ObjectSize() && ar.ReadExact(&kind, 1) && kind == 1) {
       // The auto-shape type follows the common shape fields; without a
       // reader for them the type stays 0, an unknown auto shape.
       ar.Seek(CPDArchive::PDSeekBegin, start);

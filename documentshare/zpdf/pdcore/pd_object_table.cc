@@ -260,6 +260,15 @@ bool CPDObjectTable::ReadOneObject(CPDArchive& ar, CPDWbPage* page, unsigned cha
   CPDDocument& doc = *m_pDocument;
   const long pos = ar.GetPosition();
   std::unique_ptr<CPDIDObject> obj = CPDIDObject::CreateObject(ar, doc, mode, page);
+  if (obj && obj->GetObjectType() == CPDTimeLine::kType && IsEarlyForm(mode, false)) {
+    // An early time line has no object header and follows the page's last
+    // table: a record of its type inside an early table is not one. Kept
+    // as it stands, so the table writes back what it read.
+    PDLog::DebugWarn(L"CPDObjectTable: early table %u holds a record of the time line's type; kept unread",
+                     static_cast<unsigned>(m_stru.wTableID));
+    obj = std::make_unique<CPDUnknownObject>();
+    obj->SetPDDocument(&doc);
+  }
   if (!obj) {
     // A code no class reads: skip the record by its stored size.
     CPDReadErrorScope scope(ar);
@@ -306,8 +315,13 @@ bool CPDObjectTable::SerializeFromArchive(CPDArchive& ar, CPDWbPage* page, unsig
     CPDReadLimit limit(ar, end);
     if (indexed) ar.SetPosition(bodyStart + static_cast<long>(8 * count));
     m_items.reserve(m_items.size() + count);
-    for (unsigned long i = 0; i < count && ar.GetReadableSize() > 0; ++i) {
-      if (!ReadOneObject(ar, page, mode)) break;
+    unsigned long read = 0;
+    while (read < count && ar.GetReadableSize() > 0 && ReadOneObject(ar, page, mode)) ++read;
+    // The objects after a damaged one are lost: said once, so a page that
+    // draws short can be told from a whole one.
+    if (read < count) {
+      PDLog::DebugWarn(L"CPDObjectTable: table %u holds %lu of its %lu objects; the rest cannot be read",
+                       static_cast<unsigned>(m_stru.wTableID), read, count);
     }
   }
   ar.SetPosition(end);

@@ -19,7 +19,7 @@ bool SamePoint(const tagPDPoint& a, const tagPDPoint& b) { return a.x == b.x && 
 
 // Animated geometry can reach the ends of 32 bits; rectangles built from
 // it saturate instead of wrapping.
-int32_t Sat(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t Sat(int64_t v) { return PDSaturate(v); }
 
 }  // namespace
 

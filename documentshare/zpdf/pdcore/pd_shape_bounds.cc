@@ -8,6 +8,7 @@
 
 #include "documentshare/image/gem_point.h"
 #include "documentshare/image/gem_shadow.h"
+#include "documentshare/zpdf/pdcore/pd_anim_values.h"
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pd_line_format.h"
 #include "documentshare/zpdf/pdcore/pd_shadow_format.h"
@@ -26,8 +27,12 @@ void Unite(tagPDRect& r, const tagPDRect& o) {
   r.bottom = std::max(r.bottom, o.bottom);
 }
 
-// v + 0.5 truncated toward zero.
-int32_t Rnd(double v) { return static_cast<int32_t>(v + 0.5); }
+// v + 0.5 truncated toward zero, saturated at 32 bits.
+int32_t Rnd(double v) { return PDTruncate<int32_t>(v + 0.5); }
+
+// Edges move in 64 bits and stop at the ends of 32: a shape an effect moved
+// far out still has a rectangle.
+int32_t Moved(int32_t edge, int64_t by) { return PDSaturate(int64_t{edge} + by); }
 
 }  // namespace
 
@@ -40,8 +45,8 @@ float CPDShape::ConvertPDPercentToPPTPercent(int32_t percent) { return static_ca
 void CPDShape::SetDisplayBoundRect() {
   if (!IsZero(m_rcDisplayBound)) return;
   const tagPDPoint p = m_ptPosition;
-  tagPDRect r{p.x, p.y, p.x + m_rec.size.cx, p.y + m_rec.size.cy};
-  SetShapeCentroid(tagPDPoint{p.x + (m_rec.size.cx >> 1), p.y + (m_rec.size.cy >> 1)});
+  tagPDRect r{p.x, p.y, Moved(p.x, m_rec.size.cx), Moved(p.y, m_rec.size.cy)};
+  SetShapeCentroid(tagPDPoint{Moved(p.x, m_rec.size.cx >> 1), Moved(p.y, m_rec.size.cy >> 1)});
   InflateDisplayBoundRect(&r);
   m_rcShapeDisplayBound = r;
   if (!HasTextBox()) {
@@ -99,11 +104,11 @@ void CPDShape::InflateByLineFormat(tagPDRect* rect) {
   if (rect == nullptr || !HasStrokeLineFormat()) return;
   CPDStrokeLineFormat* line = GetCPDStrokeLineFormat(nullptr);
   if (line == nullptr) return;
-  const int32_t w = line->GetPDStrokeLineFormatStru().width;
-  rect->left -= w;
-  rect->top -= w;
-  rect->right += w + (w >> 1);
-  rect->bottom += w + (w >> 1);
+  const int64_t w = line->GetPDStrokeLineFormatStru().width;
+  rect->left = Moved(rect->left, -w);
+  rect->top = Moved(rect->top, -w);
+  rect->right = Moved(rect->right, w + (w >> 1));
+  rect->bottom = Moved(rect->bottom, w + (w >> 1));
 }
 
 void CPDShape::InflateByShadowFormat(tagPDRect* rect) {
@@ -112,52 +117,52 @@ void CPDShape::InflateByShadowFormat(tagPDRect* rect) {
   if (format == nullptr) return;
   const tagPDShadowFormat rec = format->GetShadowFormatStru();
   if (rec.extendedFlag == 0) {
-    const int32_t w = rect->right - rect->left, h = rect->bottom - rect->top;
-    tagPDRect o{rect->left + rec.offsetX, rect->top + rec.offsetY, rect->right + rec.offsetX,
-                rect->bottom + rec.offsetY};
+    const int64_t w = int64_t{rect->right} - rect->left, h = int64_t{rect->bottom} - rect->top;
+    tagPDRect o{Moved(rect->left, rec.offsetX), Moved(rect->top, rec.offsetY), Moved(rect->right, rec.offsetX),
+                Moved(rect->bottom, rec.offsetY)};
     const double k = 0.8660254;
     switch (rec.shadowType) {
       case 3:
-        o.left -= Rnd(k * h);
-        o.top -= Rnd(k * h);
+        o.left = Moved(o.left, -int64_t{Rnd(k * h)});
+        o.top = Moved(o.top, -int64_t{Rnd(k * h)});
         break;
       case 4:
-        o.left -= Rnd(k * h);
-        o.top -= Rnd(k * h);
-        o.right += Rnd(k * h);
-        o.bottom += Rnd(k * h);
+        o.left = Moved(o.left, -int64_t{Rnd(k * h)});
+        o.top = Moved(o.top, -int64_t{Rnd(k * h)});
+        o.right = Moved(o.right, Rnd(k * h));
+        o.bottom = Moved(o.bottom, Rnd(k * h));
         break;
       case 7:
       case 8:
-        o.left -= Rnd(k * h);
-        o.top -= Rnd(0.5 * h);
-        o.right += Rnd(k * h);
-        o.bottom += Rnd(0.5 * h);
+        o.left = Moved(o.left, -int64_t{Rnd(k * h)});
+        o.top = Moved(o.top, -int64_t{Rnd(0.5 * h)});
+        o.right = Moved(o.right, Rnd(k * h));
+        o.bottom = Moved(o.bottom, Rnd(0.5 * h));
         break;
       case 10:
-        o.left -= Rnd(0.25 * w);
-        o.top -= Rnd(0.25 * h);
-        o.right += Rnd(0.25 * w);
-        o.bottom += Rnd(0.25 * h);
+        o.left = Moved(o.left, -int64_t{Rnd(0.25 * w)});
+        o.top = Moved(o.top, -int64_t{Rnd(0.25 * h)});
+        o.right = Moved(o.right, Rnd(0.25 * w));
+        o.bottom = Moved(o.bottom, Rnd(0.25 * h));
         break;
       case 11:
-        o.left -= 2400;
-        o.top -= 2400;
+        o.left = Moved(o.left, -2400);
+        o.top = Moved(o.top, -2400);
         break;
       case 12:
-        o.right += 2400;
-        o.bottom += 2400;
+        o.right = Moved(o.right, 2400);
+        o.bottom = Moved(o.bottom, 2400);
         break;
       case 15:
       case 16:
-        o.left -= 2400;
-        o.top -= 1680;
-        o.right += 2400;
-        o.bottom += 1680;
+        o.left = Moved(o.left, -2400);
+        o.top = Moved(o.top, -1680);
+        o.right = Moved(o.right, 2400);
+        o.bottom = Moved(o.bottom, 1680);
         break;
       case 20:
-        o.top -= h;
-        o.bottom += h;
+        o.top = Moved(o.top, -h);
+        o.bottom = Moved(o.bottom, h);
         break;
       default:
         break;
@@ -168,8 +173,10 @@ void CPDShape::InflateByShadowFormat(tagPDRect* rect) {
   if (rec.extendedKind != CPDShadowFormat::kOuter) return;  // an inner shadow stays inside
   const tagPDPoint p = m_ptPosition;
   const tagPDSize s = m_rec.size;
-  const tagGemIntPoint corners[4] = {{p.x, p.y}, {p.x + s.cx, p.y}, {p.x + s.cx, p.y + s.cy}, {p.x, p.y + s.cy}};
-  ComputeBoundedRectByShadow(corners, 4, rec, tagGemIntPoint{p.x + s.cx / 2, p.y + s.cy / 2}, m_rec.rotation, rect);
+  const int32_t right = Moved(p.x, s.cx), bottom = Moved(p.y, s.cy);
+  const tagGemIntPoint corners[4] = {{p.x, p.y}, {right, p.y}, {right, bottom}, {p.x, bottom}};
+  ComputeBoundedRectByShadow(corners, 4, rec, tagGemIntPoint{Moved(p.x, s.cx / 2), Moved(p.y, s.cy / 2)},
+                             m_rec.rotation, rect);
   // The outline reaches out by its width around the shadow too.
   InflateByLineFormat(rect);
 }

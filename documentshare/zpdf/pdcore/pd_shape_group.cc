@@ -119,6 +119,7 @@ bool CPDShapeGroup::ReadEntries(CPDArchive& ar, CPDWbPage* page, unsigned long c
   std::vector<unsigned char> block(count * kEntrySize);
   if (!ar.ReadExact(block.data(), block.size())) return false;
   if (page == nullptr && m_pDocument != nullptr) page = m_pDocument->GetWorkingPage();
+  unsigned long lost = 0;
   for (unsigned long i = 0; i < count; ++i) {
     const unsigned char* e = block.data() + i * kEntrySize;
     const int32_t x = static_cast<int16_t>(e[0] | e[1] << 8);
@@ -127,18 +128,28 @@ bool CPDShapeGroup::ReadEntries(CPDArchive& ar, CPDWbPage* page, unsigned long c
     CPDIDObject* obj = page != nullptr ? page->GetObjectByID(id) : nullptr;
     if (obj == nullptr || obj->GetObjectType() == kUnknownType || obj->IsUnknownObject() ||
         obj->GetObjectType() != CPDShape::kType || IsGlobalObject(id)) {
+      if (page != nullptr && !IsGlobalObject(id)) ++lost;
       continue;
     }
     auto* shape = dynamic_cast<CPDShape*>(obj);
     // A shape has one group: a shape another group already places is not
     // taken again, or that group would keep an item naming it after the
     // shape is gone.
-    if (shape == nullptr || (shape->GetShapeGroup() != nullptr && shape->GetShapeGroup() != this)) continue;
+    if (shape == nullptr || (shape->GetShapeGroup() != nullptr && shape->GetShapeGroup() != this)) {
+      ++lost;
+      continue;
+    }
     shape->SetShapeGroup(this);
     AddShapeItem(new tagPDShapeItem{x, y, shape});
     shape->SetShapePosition(tagPDPoint{x, y});
     const tagPDSize& size = shape->GetShapeSize();
     shape->SetShapeCentroid(tagPDPoint{x + (size.cx >> 1), y + (size.cy >> 1)});
+  }
+  // Said once per group, so a page that draws short can be told from a
+  // whole one.
+  if (lost > 0) {
+    PDLog::DebugWarn(L"CPDShapeGroup %x: %lu of its %lu shapes are not on the page; it draws without them",
+                     static_cast<unsigned>(GetObjectID()), lost, count);
   }
   return true;
 }

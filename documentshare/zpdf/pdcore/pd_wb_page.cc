@@ -572,6 +572,8 @@ bool CPDWbPage::ReadTables(CPDMemArchive& block, bool early, long& endOfLast) {
     if (!table->SerializeFromArchive(block, this, early ? PDSER_EARLY : PDSER_CURRENT)) {
       // A table fails before it reads any object, so it installed no time line.
       delete table;
+      PDLog::DebugWarn(L"CPDWbPage%d: object table at %ld cannot be read; the page ends before it",
+                       static_cast<int>(GetPageNo()), pos);
       return false;
     }
     endOfLast = block.GetPosition();
@@ -581,7 +583,11 @@ bool CPDWbPage::ReadTables(CPDMemArchive& block, bool early, long& endOfLast) {
     // The chain must move forward and stay inside the block, or a
     // damaged record could walk it for ever.
     const long long nextPos = static_cast<long long>(next) - h;
-    if (nextPos < endOfLast || nextPos >= blockLength) return false;
+    if (nextPos < endOfLast || nextPos >= blockLength) {
+      PDLog::DebugWarn(L"CPDWbPage%d: the next object table (%ld) is outside the page; the page ends before it",
+                       static_cast<int>(GetPageNo()), static_cast<long>(next));
+      return false;
+    }
     pos = static_cast<long>(nextPos);
   }
 }
@@ -614,6 +620,8 @@ bool CPDWbPage::Do_Read(CPDArchive& ar, bool early) {
           m_bOwnsTimeLine = true;
         } else {
           delete timeLine;
+          PDLog::DebugWarn(L"CPDWbPage%d: its time line cannot be read; the page plays without animation",
+                           static_cast<int>(GetPageNo()));
         }
       }
     }

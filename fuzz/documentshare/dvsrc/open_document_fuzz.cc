@@ -54,11 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
   static const char* const kNames[] = {"doc.hmf", "pic.pct", "pic.jpg", "pic.bmp", "doc.pdf", "pic.gif",
                                        "pic.png", "movie.swf", "movie.flv", "talk.mp4", "notes.txt", "x.dat"};
-  for (const char* name : kNames) {
-    const std::wstring path = Write(name, data, size);
-    for (int type : {0, 3}) {
-      CDvApp app;
-      app.SetPresenter(type == 3);
+  // One viewer per kind of open: making one writes its built-in documents
+  // to disk and destroying it removes them, which cost ten times the opens
+  // themselves when every name had its own.
+  for (int type : {0, 3}) {
+    CDvApp app;
+    app.SetPresenter(type == 3);
+    for (const char* name : kNames) {
+      const std::wstring path = Write(name, data, size);
       unsigned long id = 0;
       const int result = app.OpenDocument(path.c_str(), &id, nullptr, 1, 0, 0, type);
       if (result != 0 && result != 1) std::abort();

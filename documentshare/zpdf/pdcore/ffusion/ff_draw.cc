@@ -42,6 +42,35 @@ uint32_t Coverage(const platform::gfx::GlyphBitmap& g, uint8_t bits, int col, in
   return byte < g.bits.size() ? g.bits[byte] : 0;
 }
 
+// Pixels [x0, x1) x [y0, y1) of a text's box, counted from its top-left:
+// the part a drawing can show. Only that part gets a bitmap; a box that
+// huge advances stretch far past the context is mostly never seen.
+struct Window {
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  uint64_t Width() const { return static_cast<uint64_t>(x1 - x0); }
+  uint64_t Height() const { return static_cast<uint64_t>(y1 - y0); }
+};
+
+// The window of a w x h box that a region given in box pixels reaches, with
+// a pixel of margin for the smoothing of a zoomed or turned bitmap. Rows
+// are cut only where the box runs down the page (top above bottom).
+Window WindowOf(uint64_t w, uint64_t h, bool rowsDown, double left, double top, double right, double bottom) {
+  auto to = [](double v, uint64_t n) -> int64_t {
+    if (!(v > 0)) return 0;
+    return v >= static_cast<double>(n) ? static_cast<int64_t>(n) : static_cast<int64_t>(v);
+  };
+  Window r;
+  r.x0 = to(std::floor(left) - 1, w);
+  r.x1 = std::max(r.x0, to(std::ceil(right) + 1, w));
+  if (!rowsDown) {
+    r.y1 = static_cast<int64_t>(h);
+    return r;
+  }
+  r.y0 = to(std::floor(top) - 1, h);
+  r.y1 = std::max(r.y0, to(std::ceil(bottom) + 1, h));
+  return r;
+}
+
 }  // namespace
 
 // ---- Bitmaps
@@ -52,15 +81,18 @@ bool CFFSpace::CopyCharDataToBitmap(const T2K* scaler, uint8_t bits, PDTextScale
   const platform::gfx::GlyphBitmap& g = scaler->glyph;
   if (g.bits.empty()) return false;
   if (bits != 1 && bits != 8) return false;
-  const int rows = std::min<int64_t>(g.height, bitmap->height);
-  const int cols = std::min<int64_t>(g.width, bitmap->width);
-  const int64_t start = static_cast<int64_t>(x + row * static_cast<float>(bitmap->rowBytes));
+  // Each glyph pixel lands inside the bitmap or nowhere: a glyph across an
+  // edge of the bitmap is cut there, never wrapped onto the next row.
+  const auto x0 = static_cast<int64_t>(x), row0 = static_cast<int64_t>(row);
   const auto size = static_cast<int64_t>(bitmap->data.size());
-  for (int i = 0; i < rows; ++i) {
-    const int64_t line = start + static_cast<int64_t>(i) * bitmap->rowBytes;
-    for (int j = 0; j < cols; ++j) {
-      const int64_t at = line + j;
-      if (at < 0 || at >= size) continue;
+  for (int i = 0; i < g.height; ++i) {
+    const int64_t line = row0 + i;
+    if (line < 0 || line >= static_cast<int64_t>(bitmap->height)) continue;
+    for (int j = 0; j < g.width; ++j) {
+      const int64_t col = x0 + j;
+      if (col < 0 || col >= static_cast<int64_t>(bitmap->width)) continue;
+      const int64_t at = line * bitmap->rowBytes + col;
+      if (at >= size) continue;
       const uint32_t c = Coverage(g, bits, j, g.height - 1 - i);
       if (c != 0) bitmap->data[static_cast<size_t>(at)] = static_cast<uint8_t>(c);
     }
@@ -79,6 +111,8 @@ void CFFSpace::FFMakeDIB(int32_t x, int32_t row, const T2K* scaler, uint8_t bits
     if (line < 0) continue;
     const int64_t base = line * rowBytes + static_cast<int64_t>(x) * 4;
     for (int j = 0; j < g.width; ++j) {
+      const int64_t col = static_cast<int64_t>(x) + j;
+      if (col < 0 || 4 * col >= static_cast<int64_t>(rowBytes)) continue;  // cut at the edge, not wrapped
       const uint8_t a = Alpha(Coverage(g, bits, j, g.height - 1 - i));
       const int64_t at = base + static_cast<int64_t>(j) * 4 + 3;
       if (a != 0 && at >= 0 && at < static_cast<int64_t>(size)) buffer[at] = a;
@@ -308,13 +342,37 @@ bool CFFSpace::FFTextOut(int32_t x, int32_t y, const wchar_t* str, uint32_t coun
 
   const uint64_t w = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(info.right) - info.left));
   const uint64_t h = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(info.bottom) - info.top));
+  desc->escapement = static_cast<int16_t>(desc->escapement % 3600);
+  const float degrees = desc->escapement * 0.1f;
+  const float zx = std::fabs(static_cast<float>(desc->xScale)), zy = std::fabs(static_cast<float>(desc->yScale));
+  // The clip taken back through the turn (either way round, to be safe) and
+  // the zoom into the box's own pixels.
+  Window win;
+  {
+    const platform::gfx::Rect clip = m_pContext->ClipBoundingBox();
+    const double corners[4][2] = {
+        {clip.min_x(), clip.min_y()}, {clip.max_x(), clip.min_y()}, {clip.max_x(), clip.max_y()}, {clip.min_x(), clip.max_y()}};
+    double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    const double turn = static_cast<double>(degrees) * std::numbers::pi / 180;
+    for (double a : {turn, -turn}) {
+      const double c = std::cos(a), sn = std::sin(a);
+      for (const auto& q : corners) {
+        const double dx = q[0] - centre.x, dy = q[1] - centre.y;
+        const double ux = (centre.x + dx * c - dy * sn - x) / zx + x - info.left;
+        const double uy = (centre.y + dx * sn + dy * c - y) / zy + y - (static_cast<double>(info.top) - 1);
+        lo[0] = std::min(lo[0], ux), hi[0] = std::max(hi[0], ux);
+        lo[1] = std::min(lo[1], uy), hi[1] = std::max(hi[1], uy);
+      }
+    }
+    win = WindowOf(w, h, info.top <= info.bottom, lo[0], lo[1], hi[0], hi[1]);
+  }
   bool drawn = false;
   PDTextScaleBitmap coverage;
   coverage.bits = 8;
-  coverage.width = static_cast<uint32_t>(std::min<uint64_t>(w, UINT32_MAX));
-  coverage.height = static_cast<uint32_t>(std::min<uint64_t>(h, UINT32_MAX));
-  coverage.rowBytes = RowBytes(w, 8);
-  const uint64_t size = static_cast<uint64_t>(coverage.rowBytes) * h;
+  coverage.width = static_cast<uint32_t>(std::min<uint64_t>(win.Width(), UINT32_MAX));
+  coverage.height = static_cast<uint32_t>(std::min<uint64_t>(win.Height(), UINT32_MAX));
+  coverage.rowBytes = RowBytes(win.Width(), 8);
+  const uint64_t size = static_cast<uint64_t>(coverage.rowBytes) * win.Height();
   if (size > kMaxImageBytes) return false;
   if (size != 0) {
     try {
@@ -343,8 +401,10 @@ bool CFFSpace::FFTextOut(int32_t x, int32_t y, const wchar_t* str, uint32_t coun
       const int64_t gy = Pixel(penY) + dir * (g.top >> 6);
       const int64_t row = static_cast<int64_t>(h) - g.height - std::llabs(gy);
       if (gx < 0 || gx > static_cast<int64_t>(w) || row < 0 || row > static_cast<int64_t>(h)) return false;
+      // Into the window: columns from its left, rows from its bottom.
+      const int64_t wx = gx - win.x0, wrow = row - (static_cast<int64_t>(h) - win.y1);
       if (!g.bits.empty() &&
-          !CopyCharDataToBitmap(m_pCurScaler, bits, &coverage, static_cast<float>(gx), static_cast<float>(row))) {
+          !CopyCharDataToBitmap(m_pCurScaler, bits, &coverage, static_cast<float>(wx), static_cast<float>(wrow))) {
         return false;
       }
       if (dx == nullptr) {
@@ -355,10 +415,9 @@ bool CFFSpace::FFTextOut(int32_t x, int32_t y, const wchar_t* str, uint32_t coun
       penY += dir * advY;
     }
 
-    desc->escapement = static_cast<int16_t>(desc->escapement % 3600);
-    const float degrees = desc->escapement * 0.1f;
-    tagPDRect rect{info.left, info.top - 1, info.right, info.bottom - 1};
-    const float zx = std::fabs(static_cast<float>(desc->xScale)), zy = std::fabs(static_cast<float>(desc->yScale));
+    const int64_t boxTop = static_cast<int64_t>(info.top) - 1;
+    tagPDRect rect{Clamp32(info.left + win.x0), Clamp32(boxTop + win.y0), Clamp32(info.left + win.x1),
+                   Clamp32(info.top <= info.bottom ? boxTop + win.y1 : static_cast<int64_t>(info.bottom) - 1)};
     if (zx != 1 || zy != 1) rect = TextRectZoom(rect, tagPDPoint{x, y}, zx, zy);
     if (desc->escapement != 0) rect = TextRectRotate(rect, tagPDPoint{centre.x, centre.y}, -degrees);
     const uint64_t K = std::max<uint64_t>(5, static_cast<uint64_t>(std::llabs(static_cast<int64_t>(rect.right) - rect.left)));
@@ -419,7 +478,13 @@ bool CFFSpace::FFTextOutCustom(int32_t x, int32_t y, const wchar_t* str, uint32_
 
   const uint64_t w = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(info.right) - info.left));
   const uint64_t h = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(info.bottom) - info.top));
-  const uint64_t size = 4 * w * h;
+  // The box is in pixels of the image's scale.
+  const platform::gfx::Rect clip = m_pContext->ClipBoundingBox();
+  const Window win = WindowOf(w, h, info.top <= info.bottom, clip.min_x() * scale - info.left,
+                              clip.min_y() * scale - info.top, clip.max_x() * scale - info.left,
+                              clip.max_y() * scale - info.top);
+  const uint64_t ww = win.Width(), wh = win.Height();
+  const uint64_t size = 4 * ww * wh;
   if (size > kMaxImageBytes) return false;
   bool drawn = false;
   if (size != 0) {
@@ -446,13 +511,16 @@ bool CFFSpace::FFTextOutCustom(int32_t x, int32_t y, const wchar_t* str, uint32_
       const int64_t gx = Pixel(penX) + (g.left >> 6);
       const int64_t gy = Pixel(penY) + dir * (g.top >> 6);
       const int64_t row = static_cast<int64_t>(h) - g.height - std::llabs(gy);
-      FFMakeDIB(Clamp32(gx), Clamp32(row), m_pCurScaler, bits, image.data(), static_cast<uint32_t>(size),
-                static_cast<uint32_t>(4 * w), 0, 0, 0, 0);
+      // Into the window: columns from its left, rows from its bottom.
+      FFMakeDIB(Clamp32(gx - win.x0), Clamp32(row - (static_cast<int64_t>(h) - win.y1)), m_pCurScaler, bits,
+                image.data(), static_cast<uint32_t>(size), static_cast<uint32_t>(4 * ww), 0, 0, 0, 0);
       if (!rtl) penX += advX;
       penY += dir * advY;
     }
-    DrawImageBytes(image.data(), static_cast<uint32_t>(w), static_cast<uint32_t>(h), info.left / scale,
-                   info.top / scale, static_cast<double>(w) / scale, static_cast<double>(h) / scale, *desc);
+    const double left = static_cast<double>(info.left) + static_cast<double>(win.x0);
+    const double top = static_cast<double>(info.top) + static_cast<double>(win.y0);
+    DrawImageBytes(image.data(), static_cast<uint32_t>(ww), static_cast<uint32_t>(wh), left / scale, top / scale,
+                   static_cast<double>(ww) / scale, static_cast<double>(wh) / scale, *desc);
     drawn = true;
   }
   // Underline and strike-out from the layout's end points, which already

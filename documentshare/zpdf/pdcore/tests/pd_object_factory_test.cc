@@ -256,6 +256,28 @@ TEST_F(PDObjectFactoryTest, ShapeKinds) {
   }
 }
 
+// A shape record that ends with its header has no kind: the byte after it
+// belongs to the next record and decides nothing (found by the shape fuzz
+// target, whose copy of such a record read differently).
+TEST_F(PDObjectFactoryTest, AShapeKindIsTakenOnlyFromItsOwnRecord) {
+  RegisterEverything();
+  for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
+    SCOPED_TRACE(mode == PDSER_CURRENT ? "current" : "early");
+    const Bytes rec = Record(81, {}, mode);
+    std::vector<std::string> names;
+    for (const Bytes& next : {Bytes{}, Bytes{2}, Bytes{1, 0x11, 0x22, 42, 9}}) {
+      Bytes all = rec;
+      all.insert(all.end(), next.begin(), next.end());
+      CPDMemArchive ar(all.data(), all.size(), 0);
+      names.push_back(NameOf(CPDIDObject::CreateObject(ar, doc_, mode, nullptr).get()));
+      EXPECT_EQ(ar.Tell(), 0);
+    }
+    EXPECT_EQ(names[0], "CPDShapeGeneral");
+    EXPECT_EQ(names[1], names[0]);
+    EXPECT_EQ(names[2], names[0]);
+  }
+}
+
 TEST_F(PDObjectFactoryTest, AutoShapeWithoutItsCommonReaderIsUnknown) {
   CPDObjectFactory::RegisterShape(PDShapeClass::AutoBoxedShape,
                                   &MakeShapeClass<PDShapeClass::AutoBoxedShape>);

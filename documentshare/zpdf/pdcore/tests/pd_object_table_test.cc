@@ -137,6 +137,30 @@ TEST_F(ObjectTableTest, RecordNoClassReadsIsSkippedBySize) {
   EXPECT_EQ(table.GetItemAt(0)->pObject->GetObjectID(), 2u);
 }
 
+// An early time line has no header and never sits in a table: a record of
+// its type there (type 128, then two records no class reads) is kept as it
+// stands. Taken for a time line it was written without its header and lost
+// on reading back.
+TEST_F(ObjectTableTest, EarlyTableKeepsARecordOfTheTimeLineTypeAsItStands) {
+  Fixture f;
+  const Bytes records = {0x80, 0x00, 0x07, 0x01, 0xAA, 0xBB, 0xCC,  // type 128, 1-byte size 7, id 1
+                         0xC8, 0x00, 0x05, 0x02, 0xDD,              // type 200, size 5, id 2
+                         0xC9, 0x00, 0x04, 0x03};                   // type 201, size 4, id 3
+  f.u32(3).u32(static_cast<uint32_t>(records.size())).u8(4).u8(0).u16(2).i32(-1).append(records);
+  Reader in(f.bytes);
+  ASSERT_TRUE(table.SerializeFromArchive(in.ar(), nullptr, PDSER_EARLY));
+  ASSERT_EQ(table.GetItemCount(), 3u);
+  for (unsigned long i = 0; i < 3; ++i) EXPECT_TRUE(table.GetItemAt(i)->pObject->IsUnknownObject()) << i;
+  EXPECT_EQ(table.GetItemAt(0)->dwObjectID, 1u);
+  CPDMemArchive out;
+  ASSERT_TRUE(table.SerializeToArchive(out, PDSER_EARLY));
+  EXPECT_EQ(Contents(out), f.bytes);
+  Reader back(Contents(out));
+  CPDObjectTable again(&doc);
+  ASSERT_TRUE(again.SerializeFromArchive(back.ar(), nullptr, PDSER_EARLY));
+  EXPECT_EQ(again.GetItemCount(), 3u);
+}
+
 TEST_F(ObjectTableTest, ObjectThatFailsToWriteFailsTheTable) {
   table.SetObjectSet(4);
   table.AddObject(Group(doc, 1));

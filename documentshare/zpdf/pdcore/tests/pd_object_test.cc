@@ -5,17 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <vector>
 
 #include "documentshare/zpdf/pdcore/pd_doc.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
-#include "documentshare/kqutil/tests/test_folder.h"
 #include "documentshare/zpdf/pdcore/tests/pd_test_record.h"
-#include "player/tracing/trace_front_testing.h"
+#include "documentshare/zpdf/pdcore/tests/pd_trace_capture.h"
 
 namespace {
 
@@ -260,18 +257,9 @@ TEST_F(PDObjectTest, BadHeadersAreRefused) {
 #ifdef PDCORE_FAKE_APP_DIR
 // Each refusal is logged with its own text, at warning level under "PD".
 TEST_F(PDObjectTest, RefusalsAreLoggedWithTheirTexts) {
-  kqutil_test::TestFolder folder;
-  ASSERT_FALSE(folder.path().empty());
-  const std::string trace_file = folder.path() + "/traces.txt";
-  ASSERT_EQ(setenv("KQUTIL_TRACE_FILE", trace_file.c_str(), 1), 0);
-  ASSERT_TRUE(tndtra_rebind_for_testing(PDCORE_FAKE_APP_DIR));
-  auto take = [&] {
-    std::ifstream in(trace_file);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::remove(trace_file.c_str());
-    return s.str();
-  };
+  PDTraceCapture traces(PDCORE_FAKE_APP_DIR);
+  ASSERT_TRUE(traces.Bound());
+  auto take = [&] { return traces.Take(); };
   const std::string kHeader =
       "4|PD|Object Size error or read object header error,must cancel the follow operation\n";
   for (unsigned char mode : {PDSER_CURRENT, PDSER_EARLY}) {
@@ -302,8 +290,6 @@ TEST_F(PDObjectTest, RefusalsAreLoggedWithTheirTexts) {
     EXPECT_TRUE(good.SerializeFromArchive(in, mode, nullptr));
     EXPECT_EQ(take(), "");
   }
-  tndtra_unbind_for_testing();
-  unsetenv("KQUTIL_TRACE_FILE");
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -606,18 +607,38 @@ TEST_F(PropertyTest, GroupTargetsDecideWhatIsReached) {
   EXPECT_EQ(group->GetAnimStatus(PDANIM_STATUS_SKEW, &whole), 0);
 }
 
-// Found by the property fuzz target: a move to the end of 32 bits made the
-// shape's drawing rectangle overflow.
-TEST_F(PropertyTest, MovesToTheEndsOf32BitsKeepTheirDrawingRectangles) {
-  for (float x : {3e9f, -3e9f}) {
-    SCOPED_TRACE(x);
-    auto e = Set(1, Float(x));
-    EXPECT_EQ(e->Animate(1, &pageRect, nullptr, &whole), 1);
-    EXPECT_GT(std::abs(static_cast<double>(X())), 2e9);
-    const tagPDRect r = group->GetCurDrawingRectXP(&whole, 1);
-    EXPECT_LE(r.left, r.right);
-    e->Animate(-1, &pageRect, nullptr, &whole);
-    EXPECT_EQ(X(), 100);
+// A move to the end of 32 bits made the drawing rectangle of a shape with an
+// outline overflow. Set and property effects stop a position at the edge of
+// the page's 16-bit coordinates; undoing the move brings the shape back.
+TEST_F(PropertyTest, MovesFarOffThePageStopAtTheEdgeOfPageCoordinates) {
+  shape->SetShapeStrokeLineID(AddLine(1, 30));
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct Case {
+    float to;
+    int32_t at;
+  } cases[] = {{inf, INT16_MAX},       {1e10f, INT16_MAX},   {3e9f, INT16_MAX}, {2147483520.0f, INT16_MAX},
+               {32768.0f, INT16_MAX}, {32767.0f, INT16_MAX}, {-3e9f, INT16_MIN}, {-inf, INT16_MIN}};
+  for (uint16_t code : {1, 2}) {
+    for (const Case& c : cases) {
+      for (bool viaSet : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "code " << code << " to " << c.to << (viaSet ? " set" : " property"));
+        auto set = Set(code, Float(c.to));
+        auto property = Property(code, Float(0), Float(c.to));
+        auto animate = [&](float p) {
+          return viaSet ? set->Animate(p, &pageRect, nullptr, &whole) : property->Animate(p, &pageRect, nullptr, &whole);
+        };
+        EXPECT_EQ(animate(1), 1);
+        const tagPDPoint p = group->GetCurRefPosition(&whole);
+        EXPECT_EQ(code == 1 ? p.x : p.y, c.at);
+        EXPECT_EQ(code == 1 ? p.y : p.x, code == 1 ? 200 : 100);
+        const tagPDRect r = group->GetCurDrawingRectXP(&whole, 1);
+        EXPECT_LE(r.left, r.right);
+        EXPECT_LE(r.top, r.bottom);
+        animate(-1);
+        EXPECT_EQ(X(), 100);
+        EXPECT_EQ(group->GetCurRefPosition(&whole).y, 200);
+      }
+    }
   }
 }
 

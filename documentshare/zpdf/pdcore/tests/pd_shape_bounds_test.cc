@@ -1,6 +1,8 @@
 // Display bounds of shapes and groups.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
 
 // Found by argument-dependent lookup, so beside the rectangle's own namespace.
@@ -64,6 +66,32 @@ TEST_F(ShapeBoundsTest, FrameWidenedByRotationLineAndShadow) {
     }
     EXPECT_EQ(s->GetDisplayBoundRect(), c.want);
     EXPECT_EQ(s->GetShapeDisplayBoundRect(), c.want);
+  }
+}
+
+// A frame at the ends of 32 bits widens up to them and no further.
+TEST_F(ShapeBoundsTest, FramesAtTheEndsOf32BitsSaturate) {
+  struct Case {
+    const char* name;
+    tagPDPoint at;
+    unsigned char shadowKind;
+    tagPDRect want;
+  } cases[] = {
+      {"line, far right", {INT32_MAX - 20, INT32_MAX - 20}, 0, {INT32_MAX - 50, INT32_MAX - 50, INT32_MAX, INT32_MAX}},
+      {"line, far left", {INT32_MIN, INT32_MIN}, 0, {INT32_MIN, INT32_MIN, INT32_MIN + 145, INT32_MIN + 145}},
+      {"shadow kind 12", {INT32_MAX - 20, 0}, 12, {INT32_MAX - 50, -30, INT32_MAX, 2545}},
+      {"shadow kind 11", {INT32_MIN, 0}, 11, {INT32_MIN, -2430, INT32_MIN + 145, 145}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPDShape* s = AddShape(new CPDShape, CPDShape::kNoID, AddLine(1, 30));
+    s->SetShapeSize(tagPDSize{100, 100});
+    s->SetShapePosition(c.at);
+    if (c.shadowKind != 0) {
+      s->SetShapeFlag(CPDShape::kFlagShadow);
+      s->SetShapeShadowID(AddShadow(Classic(c.shadowKind, 0, 0)));
+    }
+    EXPECT_EQ(s->GetDisplayBoundRect(), c.want);
   }
 }
 

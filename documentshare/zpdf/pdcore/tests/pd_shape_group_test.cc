@@ -7,6 +7,7 @@
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/ffusion/ff_viewer_standin.h"
 #include "documentshare/zpdf/pdcore/tests/pd_shape_test_util.h"
+#include "documentshare/zpdf/pdcore/tests/pd_trace_capture.h"
 
 namespace {
 
@@ -138,6 +139,31 @@ TEST_F(ShapeGroupTest, EntriesThatNameNoUsableShapeAreSkipped) {
   EXPECT_EQ(out[9], 1);
   EXPECT_EQ(g->GetSerializeSize(), 64u + 12);
 }
+
+#ifdef PDSHAPE_FAKE_APP_DIR
+// The entries a group loses (an id no object on the page has, an object
+// that is no shape) are traced once; a shared object is not the page's to
+// hold and is not counted.
+TEST_F(ShapeGroupTest, EntriesLostOnReadingAreTracedOnce) {
+  PDTraceCapture traces(PDSHAPE_FAKE_APP_DIR);
+  ASSERT_TRUE(traces.Bound());
+  CPDShape* shape = FramedShape();
+  const uint32_t fill = AddFill(1, {1, 2, 3});
+  Bytes record = Hex("08 03 50 36000000 07 00 04 0000 0000 0000 0000 0000 0000 FFFFFFFF FFFFFFFF FFFFFFFF");
+  for (uint32_t id : {fill, 0x80000005u, 0x00FFFFFFu, static_cast<uint32_t>(shape->GetObjectID())}) {
+    record = Concat(Concat(record, Hex("0100 0200")), U32(id));
+  }
+  record[3] = static_cast<unsigned char>(record.size());
+  bool ok = false;
+  auto g = ReadGroup(record, PDSER_CURRENT, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(traces.Take(), "4|PD|CPDShapeGroup 7: 2 of its 4 shapes are not on the page; it draws without them\n");
+  // A group whose shapes are all there says nothing.
+  auto whole = ReadGroup(CurrentGroupRecord(static_cast<uint32_t>(FramedShape()->GetObjectID())), PDSER_CURRENT, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(traces.Take(), "");
+}
+#endif
 
 TEST_F(ShapeGroupTest, KindsAndPlacementsAsStored) {
   auto* g = AddGroup({FramedShape()});

@@ -8,6 +8,7 @@
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/tests/pd_page_test_util.h"
 #include "documentshare/zpdf/pdcore/tests/pd_remote_view_log.h"
+#include "documentshare/zpdf/pdcore/tests/pd_trace_capture.h"
 
 namespace {
 
@@ -148,6 +149,42 @@ TEST_F(WbPageTest, DamagedRecordsFailThePage) {
     EXPECT_FALSE(Read(page, b));
   }
 }
+
+#ifdef PDPAGE_FAKE_APP_DIR
+// A page that reads short says so once, with what was lost; a whole page
+// says nothing.
+TEST_F(WbPageTest, DamageThatShortensAPageIsTracedOnce) {
+  PDTraceCapture traces(PDPAGE_FAKE_APP_DIR);
+  ASSERT_TRUE(traces.Bound());
+  auto take = [&] { return traces.Take(); };
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  const Bytes plain = PlainPageRecord();
+  {
+    CPDWbPage page(&doc);
+    ASSERT_TRUE(Read(page, plain));
+    EXPECT_EQ(take().find("4|PD|CPDWbPage3: "), std::string::npos);
+  }
+  {
+    Bytes b = plain;
+    Put32(b, kH + 19, kH - 1);  // the next table behind the first
+    CPDWbPage page(&doc);
+    EXPECT_FALSE(Read(page, b));
+    EXPECT_EQ(count(take(), "4|PD|CPDWbPage3: the next object table (84) is outside the page; the page ends before it\n"), 1u);
+  }
+  {
+    Bytes b = plain;
+    Put32(b, kH + 1, 2);  // the table claims two objects and holds one
+    CPDWbPage page(&doc);
+    EXPECT_TRUE(Read(page, b));
+    EXPECT_EQ(page.GetShapeGroups().size(), 1u);
+    EXPECT_EQ(count(take(), "4|PD|CPDObjectTable: table 0 holds 1 of its 2 objects; the rest cannot be read\n"), 1u);
+  }
+}
+#endif
 
 // A page whose block is well over 1,024 bytes and compresses.
 void FillGroups(CPDWbPage& page, CPDDocument& doc, int n) {

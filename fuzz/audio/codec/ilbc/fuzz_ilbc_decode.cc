@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t frameBytes = static_cast<size_t>(dec.no_of_bytes);
   size_t at = 1;
   float out[BLOCKL_MAX];
-  for (int frames = 0; at < size && frames < 64; ++frames) {
+  // Each frame costs the enhancer's correlation search, a fixed amount of
+  // work; a dozen frames reach every state that lasts across frames.
+  for (int frames = 0; at < size && frames < 12; ++frames) {
     const bool lost = (data[at++] & 1) != 0;
     if (lost) {
       iLBC_decode(out, nullptr, &dec, 0);

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "documentshare/zpdf/pdcore/pd_temp_file.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "fuzz/documentshare/zpdf/pdcore/pddoc_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PDUTF16String path(in, 1);
     if (doc.Load(path.c_str())) {
       const unsigned long pages = doc.GetPageCount();
-      for (unsigned long n = 0; n < pages && n < 8; ++n) doc.LoadPage(static_cast<long>(n), 0);
+      for (unsigned long n = 0; n < pages && n < 8; ++n) {
+        doc.LoadPage(static_cast<long>(n), 0);
+        // The header alone, as the page list and the sizes read it.
+        std::unique_ptr<CPDWbPageHeader> header(doc.LoadPageHeader(static_cast<long>(n)));
+      }
+      doc.GetDocumentTotalSize();
       const PDUTF16String saved(out, 1);
       if (!doc.Save(saved.c_str(), 0, nullptr)) std::abort();
       CPDDocument back;

@@ -140,5 +140,15 @@ int main(int argc, char** argv) {
       Save(dir, "ids" + suffix, control, ids);
     }
   }
+  {
+    // An early table holding a record of the time line's type and two
+    // records no class reads: it once lost the first on a round trip.
+    const unsigned char bytes[] = {3,    0,    0,    0,    16,   0,    0,    0,    4,    0,    2,    0,
+                                   0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x07, 0x01, 0xAA, 0xBB, 0xCC, 0xC8,
+                                   0x00, 0x05, 0x02, 0xDD, 0xC9, 0x00, 0x04, 0x03};
+    CPDMemArchive ar;
+    ar.Write(bytes, sizeof bytes);
+    Save(dir, "table_timeline_type_early", 1, ar);
+  }
   return 0;
 }

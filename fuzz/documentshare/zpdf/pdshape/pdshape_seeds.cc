@@ -105,5 +105,15 @@ int main(int argc, char** argv) {
            byKind);
     }
   }
+  {
+    // A shape record that ends with its header, then a byte of what
+    // follows: once taken for the shape's kind.
+    const unsigned char bytes[] = {0x2A, 0x03, 0x51, 0x2A, 0, 0, 0, 0, 0x01, 0x00, 0xFF, 'N', '1', '0', '_',
+                                   '_',  'c',  'x',  'x',  'a', 'b', 'i', 'v', '1', '2',  '1',  '_',  '_', 'v',
+                                   'm',  'i',  '_',  'c',  'l', 'a', 's', 'y', 'p', 'e',  '_',  'i',  '_', 'i'};
+    CPDMemArchive ar;
+    ar.Write(bytes, sizeof bytes);
+    Save(dir + "/kind_past_the_record", pdshapefuzz::kKinds, ar);
+  }
   return 0;
 }

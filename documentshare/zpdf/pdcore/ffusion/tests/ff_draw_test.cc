@@ -187,12 +187,58 @@ TEST_F(FFDrawTest, RightToLeftPlacesGlyphsLeftOfThePenOnBothRoads) {
   space_.FFSetAlignment(kFFAlignLeft | kFFAlignBaseline | kFFAlignRtl);
   for (int scaled : {0, 1}) {
     SCOPED_TRACE(scaled);
-    RecordingContext rec;
+    // A device reaching left of 0, where the first glyph lands.
+    RecordingContext rec(platform::gfx::Rect(-1000, -1000, 3000, 3000));
     ASSERT_TRUE(Draw(rec, L"AA", nullptr, scaled));
     const auto images = rec.OpsOfKind(Op::kDrawImage);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_LE(images[0].rect.origin.x + images[0].rect.size.width, 100);
     EXPECT_NEAR(images[0].rect.origin.x, 100 - 120 + 10, 1);
+  }
+}
+
+// Two glyphs pushed apart by huge advances once made a bitmap of the whole
+// stretch (hundreds of megabytes, seconds): the bitmap now covers what the
+// device shows, on both roads, upright or turned.
+TEST_F(FFDrawTest, HugeAdvancesBuildNoBitmapBeyondTheDevice) {
+  Select(pfr_test::Pfr0Box());
+  for (int scaled : {0, 1}) {
+    for (int16_t escapement : {0, 450}) {
+      SCOPED_TRACE(testing::Message() << "scaled " << scaled << " escapement " << escapement);
+      desc_.escapement = escapement;
+      int32_t dx[] = {1900000000, 1900000000};
+      RecordingContext rec(platform::gfx::Rect(0, 0, 300, 300));
+      Draw(rec, L"AA", dx, scaled);
+      for (const RecordingContext::Op& op : rec.OpsOfKind(Op::kDrawImage)) {
+        EXPECT_LE(op.image_width, 310);
+        EXPECT_LE(op.image_height, 310);
+      }
+    }
+  }
+}
+
+// What a small device shows is what the same part of a larger one shows.
+TEST_F(FFDrawTest, ASmallerDeviceShowsTheSamePixels) {
+  Select(pfr_test::Pfr0Box());
+  for (int scaled : {0, 1}) {
+    for (int16_t escapement : {0, 300}) {
+      SCOPED_TRACE(testing::Message() << "scaled " << scaled << " escapement " << escapement);
+      desc_.escapement = escapement;
+      BitmapContext large(300, 300, BitmapContext::Origin::kTopLeft);
+      BitmapContext small(140, 130, BitmapContext::Origin::kTopLeft);
+      ASSERT_TRUE(Draw(large, L"AA", nullptr, scaled));
+      Draw(small, L"AA", nullptr, scaled);
+      const platform::gfx::Image a = large.ToImage(), b = small.ToImage();
+      int differ = 0, inked = 0;
+      for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+          if (a.PixelAt(x, y).a != 0) ++inked;
+          if (!(a.PixelAt(x, y) == b.PixelAt(x, y))) ++differ;
+        }
+      }
+      EXPECT_GT(inked, 100);
+      EXPECT_EQ(differ, 0);
+    }
   }
 }
 

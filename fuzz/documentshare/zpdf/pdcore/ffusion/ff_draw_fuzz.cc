@@ -2,7 +2,7 @@
 // eight bytes pick the road, alignment, grey level, style, escapement,
 // scales, transparency and enlarge factor; then pairs of bytes are the
 // characters and, when asked, a second run of the same count gives the
-// advances. Everything goes to a recording context.
+// advances. Everything goes to a page-sized recording context.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   space.SetENLARGEFACTOR(enlarge);
   space.SetSCALEFACTOR(scaled ? 0.5f : 1.0f);
   space.FFSetAlignment(static_cast<uint32_t>(align) | ((flags & 0x80) != 0 ? 0x100u : 0u));
-  platform::gfx::RecordingContext rec;
+  // A page-sized device, as the viewer draws into.
+  platform::gfx::RecordingContext rec(platform::gfx::Rect(0, 0, 1024, 768));
   space.FFSetDC(&rec);
   tagPDPoint pos{0, 0};
   space.FFTextOut(200, 300, text.data(), static_cast<uint32_t>(units), withDx ? dx.data() : nullptr, pos, &desc,

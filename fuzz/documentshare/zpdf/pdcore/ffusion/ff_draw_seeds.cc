@@ -40,5 +40,10 @@ int main(int argc, char** argv) {
     Save(dir + "/" + s.name, bytes);
     ++n;
   }
+  // Two turned glyphs on the scaled road with advances that spread them
+  // over a box of hundreds of megabytes: slow until the bitmap was bounded
+  // by what the device shows.
+  Save(dir + "/huge advances", {0x5D, 0x22, 0x78, 0x03, 0x20, 0x18, 0, 0, 'A', 0, 'B', 0, 0, 0xFA, 0, 0, 0, 0, 0, 0,
+                                'T', 'A', 0});
   return n > 0 ? 0 : 1;
 }
