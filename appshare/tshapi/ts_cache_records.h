@@ -72,29 +72,23 @@ struct TSCacheColorTableOrder : TSRecord<TSCacheColorTableOrder, 7> {
   uint64_t VariableSize() const { return uint64_t{entryCount} * TSColorRGB::kSize; }
 };
 
-// The AND mask, then the XOR mask, both one bit per pixel.
-struct TSUpdateMonoPointerPDU : TSRecord<TSUpdateMonoPointerPDU, 13> {
-  static constexpr uint8_t kType = 36;
+// The pointer shapes: the AND mask, then for the mono pointer the XOR mask
+// (one bit per pixel), for the colour pointer a 24-bit image.
+template <class Derived, uint8_t Type, uint64_t ImageBits>
+struct TSPointerShapeRecord : TSRecord<Derived, 13> {
+  static constexpr uint8_t kType = Type;
   uint32_t asceId = 0;
   uint8_t pointerIndex = 0;
   TSPoint16 hotSpot;
   uint16_t width = 0;
   uint16_t height = 0;
   TS_FIELDS(asceId, pointerIndex, hotSpot, width, height)
-  uint64_t VariableSize() const { return 2 * TSPlaneBytes(width, 1, height); }
+  uint64_t VariableSize() const {
+    return TSPlaneBytes(width, 1, height) + TSPlaneBytes(width, ImageBits, height);
+  }
 };
-
-// The AND mask, then a 24-bit image.
-struct TSUpdateColorPointerPDU : TSRecord<TSUpdateColorPointerPDU, 13> {
-  static constexpr uint8_t kType = 37;
-  uint32_t asceId = 0;
-  uint8_t pointerIndex = 0;
-  TSPoint16 hotSpot;
-  uint16_t width = 0;
-  uint16_t height = 0;
-  TS_FIELDS(asceId, pointerIndex, hotSpot, width, height)
-  uint64_t VariableSize() const { return TSPlaneBytes(width, 1, height) + TSPlaneBytes(width, 24, height); }
-};
+struct TSUpdateMonoPointerPDU : TSPointerShapeRecord<TSUpdateMonoPointerPDU, 36, 1> {};
+struct TSUpdateColorPointerPDU : TSPointerShapeRecord<TSUpdateColorPointerPDU, 37, 24> {};
 
 // The five 16-bit and five 8-bit fields of the font description; the
 // character height is the first, the weight the fifth 16-bit field.
@@ -118,34 +112,20 @@ struct TSUpdateFontPDU : TSRecord<TSUpdateFontPDU, 23> {
             byte1, byte2, byte3, byte4, byte5)
 };
 
-// n UTF-16 characters follow.
-struct TSUpdateStringPDU : TSRecord<TSUpdateStringPDU, 7> {
-  static constexpr uint8_t kType = 39;
+// n 16-bit values follow: UTF-16 characters of a string or a face name,
+// or i16 advances.
+template <class Derived, uint8_t Type>
+struct TSWordsRecord : TSRecord<Derived, 7> {
+  static constexpr uint8_t kType = Type;
   uint32_t asceId = 0;
-  uint8_t stringIndex = 0;
-  uint16_t charCount = 0;
-  TS_FIELDS(asceId, stringIndex, charCount)
-  uint64_t VariableSize() const { return uint64_t{charCount} * 2; }
-};
-
-struct TSUpdateFontFaceNamePDU : TSRecord<TSUpdateFontFaceNamePDU, 7> {
-  static constexpr uint8_t kType = 40;
-  uint32_t asceId = 0;
-  uint8_t faceNameIndex = 0;
-  uint16_t charCount = 0;
-  TS_FIELDS(asceId, faceNameIndex, charCount)
-  uint64_t VariableSize() const { return uint64_t{charCount} * 2; }
-};
-
-// n i16 advances follow.
-struct TSUpdateDeltaXPDU : TSRecord<TSUpdateDeltaXPDU, 7> {
-  static constexpr uint8_t kType = 41;
-  uint32_t asceId = 0;
-  uint8_t deltaXIndex = 0;
+  uint8_t index = 0;
   uint16_t count = 0;
-  TS_FIELDS(asceId, deltaXIndex, count)
+  TS_FIELDS(asceId, index, count)
   uint64_t VariableSize() const { return uint64_t{count} * 2; }
 };
+struct TSUpdateStringPDU : TSWordsRecord<TSUpdateStringPDU, 39> {};
+struct TSUpdateFontFaceNamePDU : TSWordsRecord<TSUpdateFontFaceNamePDU, 40> {};
+struct TSUpdateDeltaXPDU : TSWordsRecord<TSUpdateDeltaXPDU, 41> {};
 
 struct TSNewCacheBitmapOrder : TSRecord<TSNewCacheBitmapOrder, 21> {
   static constexpr uint8_t kType = 181;

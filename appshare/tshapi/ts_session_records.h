@@ -85,25 +85,28 @@ struct TSPointerMovePDU : TSRecord<TSPointerMovePDU, 8> {
   TS_FIELDS(asceId, x, y)
 };
 
-struct TSSystemPointerPDU : TSRecord<TSSystemPointerPDU, 4> {
-  static constexpr uint8_t kType = 25;
+// Records that are the header alone.
+template <class Derived, uint8_t Type>
+struct TSHeaderOnlyRecord : TSRecord<Derived, 4> {
+  static constexpr uint8_t kType = Type;
   uint32_t asceId = 0;
   TS_FIELDS(asceId)
 };
+// Show the system pointer.
+struct TSSystemPointerPDU : TSHeaderOnlyRecord<TSSystemPointerPDU, 25> {};
+struct TSKeyFrameOrder : TSHeaderOnlyRecord<TSKeyFrameOrder, 180> {};
+struct TSUpdateScreenRectOrder : TSHeaderOnlyRecord<TSUpdateScreenRectOrder, 183> {};
 
-struct TSMonoPointerPDU : TSRecord<TSMonoPointerPDU, 5> {
-  static constexpr uint8_t kType = 26;
+// Show the pointer cached at the index.
+template <class Derived, uint8_t Type>
+struct TSPointerIndexRecord : TSRecord<Derived, 5> {
+  static constexpr uint8_t kType = Type;
   uint32_t asceId = 0;
   uint8_t cacheIndex = 0;
   TS_FIELDS(asceId, cacheIndex)
 };
-
-struct TSColorPointerPDU : TSRecord<TSColorPointerPDU, 5> {
-  static constexpr uint8_t kType = 27;
-  uint32_t asceId = 0;
-  uint8_t cacheIndex = 0;
-  TS_FIELDS(asceId, cacheIndex)
-};
+struct TSMonoPointerPDU : TSPointerIndexRecord<TSMonoPointerPDU, 26> {};
+struct TSColorPointerPDU : TSPointerIndexRecord<TSColorPointerPDU, 27> {};
 
 struct TSPointingDeviceEvent : TSRecord<TSPointingDeviceEvent, 9> {
   static constexpr uint8_t kType = 110;
@@ -145,18 +148,6 @@ struct TSControlCommandPDU : TSRecord<TSControlCommandPDU, 10> {
   uint8_t argument = 0;
   uint32_t value = 0;
   TS_FIELDS(asceId, command, argument, value)
-};
-
-struct TSKeyFrameOrder : TSRecord<TSKeyFrameOrder, 4> {
-  static constexpr uint8_t kType = 180;
-  uint32_t asceId = 0;
-  TS_FIELDS(asceId)
-};
-
-struct TSUpdateScreenRectOrder : TSRecord<TSUpdateScreenRectOrder, 4> {
-  static constexpr uint8_t kType = 183;
-  uint32_t asceId = 0;
-  TS_FIELDS(asceId)
 };
 
 // The sender appends u16 values after the option; how many depends on the

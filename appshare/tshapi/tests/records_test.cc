@@ -590,7 +590,7 @@ TEST(PduRecords, VariablePartsAreCheckedWithTheirOwnRules) {
   bits.height = 2;
   bits.bitsPerPixel = 32;
   TSUpdateStringPDU text;
-  text.charCount = 3;
+  text.count = 3;
   TSCacheColorTableOrder table;
   table.entryCount = 2;
   TSCacheBitmapOrder bitmap;
