@@ -77,8 +77,9 @@ struct TSScreenBltOrder : TSRecord<TSScreenBltOrder, 22> {
             regionIndex)
 };
 
-struct TSMemoryBltOrder : TSRecord<TSMemoryBltOrder, 27> {
-  static constexpr uint8_t kType = 53;
+// Bytes 0-24 of the MemoryBlt orders, old and new.
+template <class Derived, uint32_t Size>
+struct TSMemoryBltHead : TSRecord<Derived, Size> {
   uint32_t asceId = 0;
   uint16_t applicationId = 0;
   uint16_t bitmapId = 0;
@@ -93,10 +94,16 @@ struct TSMemoryBltOrder : TSRecord<TSMemoryBltOrder, 27> {
   uint8_t foreColorIndex = 0;
   int16_t sourceX = 0;
   int16_t sourceY = 0;
+};
+#define TS_MEMORYBLT_HEAD                                                                  \
+  asceId, applicationId, bitmapId, colorTableIndex, cacheId, x, y, width, height, rop3, \
+      backColorIndex, foreColorIndex, sourceX, sourceY
+
+struct TSMemoryBltOrder : TSMemoryBltHead<TSMemoryBltOrder, 27> {
+  static constexpr uint8_t kType = 53;
   uint8_t cacheIndex = 0;
   uint8_t regionIndex = 0;
-  TS_FIELDS(asceId, applicationId, bitmapId, colorTableIndex, cacheId, x, y, width, height, rop3,
-            backColorIndex, foreColorIndex, sourceX, sourceY, cacheIndex, regionIndex)
+  TS_FIELDS(TS_MEMORYBLT_HEAD, cacheIndex, regionIndex)
 };
 
 struct TSMemory3WayBltOrder : TSRecord<TSMemory3WayBltOrder, 30> {
@@ -364,27 +371,12 @@ struct TSPieOrder : TSRecord<TSPieOrder, 36> {
 
 // A MemoryBlt up to the source position, then the bitmap from the new
 // bitmap cache, named by its index and the PDU id it came with.
-struct TSNewMemoryBltOrder : TSRecord<TSNewMemoryBltOrder, 32> {
+struct TSNewMemoryBltOrder : TSMemoryBltHead<TSNewMemoryBltOrder, 32> {
   static constexpr uint8_t kType = 182;
-  uint32_t asceId = 0;
-  uint16_t applicationId = 0;
-  uint16_t bitmapId = 0;
-  uint8_t colorTableIndex = 0;
-  uint8_t cacheId = 0;
-  int16_t x = 0;
-  int16_t y = 0;
-  int16_t width = 0;
-  int16_t height = 0;
-  uint8_t rop3 = 0;
-  uint8_t backColorIndex = 0;
-  uint8_t foreColorIndex = 0;
-  int16_t sourceX = 0;
-  int16_t sourceY = 0;
   uint16_t cacheIndex = 0;
   uint32_t pduId = 0;
   uint8_t regionIndex = 0;
-  TS_FIELDS(asceId, applicationId, bitmapId, colorTableIndex, cacheId, x, y, width, height, rop3,
-            backColorIndex, foreColorIndex, sourceX, sourceY, cacheIndex, pduId, regionIndex)
+  TS_FIELDS(TS_MEMORYBLT_HEAD, cacheIndex, pduId, regionIndex)
 };
 
 // Colours and brush travel inline.
