@@ -6,10 +6,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "appshare/tshapi/ts_byte_order.h"
 #include "appshare/tshapi/ts_mem_archive.h"
@@ -150,3 +152,14 @@ struct TSRecord {
  public:
   void AfterRead() {}
 };
+
+// Reads count records of T from the bytes after a fixed part (monitor
+// records, rectangles, points, blocks); nullopt, with nothing read, when
+// they do not all fit.
+template <class T>
+std::optional<std::vector<T>> TSReadRecords(std::span<const uint8_t> bytes, uint64_t count) {
+  if (count > bytes.size() / T::kSize) return std::nullopt;
+  std::vector<T> records(static_cast<size_t>(count));
+  for (size_t i = 0; i < records.size(); ++i) records[i].SerializeFrom(bytes.data() + i * T::kSize);
+  return records;
+}

@@ -520,6 +520,18 @@ TEST(PduRecords, MonitorCountOutsideOneToSixteenCarriesNoRecords) {
   EXPECT_FALSE(TSCheckPduLength(3, pdu(2, 1), &trace));
   EXPECT_EQ(trace, "TS_UPDATELOCALINFOEX_PDU Invalid Pdu");
 
+  auto two = pdu(2, 2);
+  TSUpdateLocalInfoExPDU header;
+  header.SerializeFrom(two.data());
+  std::span<const uint8_t> after = std::span<const uint8_t>(two).subspan(header.GetPDUSize());
+  auto monitors = TSReadRecords<TSMonitorInfo>(after, header.MonitorCount());
+  ASSERT_TRUE(monitors);
+  ASSERT_EQ(monitors->size(), 2u);
+  EXPECT_EQ(+(*monitors)[1].monitorIndex, 0x0101);
+  EXPECT_FALSE(TSReadRecords<TSMonitorInfo>(after.first(39), 2));
+  EXPECT_FALSE(TSReadRecords<TSMonitorInfo>(after, 0xFFFFFFFFFFFFFFFFull));
+  EXPECT_TRUE(TSReadRecords<TSMonitorInfo>(after.first(0), 0));
+
   TSMonitorInfo monitor;
   monitor.monitorIndex = 1;
   monitor.bitsPerPixel = 32;

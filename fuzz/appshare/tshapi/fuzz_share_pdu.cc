@@ -27,11 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (info.type == TSUpdateLocalInfoExPDU::kType) {
       TSUpdateLocalInfoExPDU record;
       record.SerializeFrom(data);
-      const uint8_t* at = data + record.GetPDUSize();
-      for (uint32_t i = 0; i < record.MonitorCount(); ++i) {
-        TSMonitorInfo monitor;
-        if (!monitor.SerializeFrom(std::span(at, data + size))) __builtin_trap();
-        at += monitor.GetSize();
+      if (!TSReadRecords<TSMonitorInfo>(pdu.subspan(record.GetPDUSize()), record.MonitorCount())) {
+        __builtin_trap();
       }
     }
   }
