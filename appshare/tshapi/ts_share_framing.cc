@@ -25,7 +25,8 @@ void PutLittleEndian32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-void TSPacketRunWriter::AddPacket(uint8_t type, std::span<const uint8_t> pdu) {
+bool TSPacketRunWriter::AddPacket(uint8_t type, std::span<const uint8_t> pdu) {
+  if (pdu.size() > std::numeric_limits<uint32_t>::max() - TSDataPacket::kSize) return false;
   TSDataPacket header;
   header.type = type;
   header.length = static_cast<uint32_t>(pdu.size() + TSDataPacket::kSize);
@@ -33,6 +34,7 @@ void TSPacketRunWriter::AddPacket(uint8_t type, std::span<const uint8_t> pdu) {
   m_bytes.resize(at + TSDataPacket::kSize);
   header.WriteTo(std::span<uint8_t, TSDataPacket::kSize>(m_bytes.data() + at, TSDataPacket::kSize));
   m_bytes.insert(m_bytes.end(), pdu.begin(), pdu.end());
+  return true;
 }
 
 std::optional<std::vector<uint8_t>> TSWritePduBlock(std::span<const uint8_t> packetRun,

@@ -19,15 +19,16 @@ class TSPacketRunWriter {
   // One packet of the record's own type: its fixed part, then the variable
   // part as given.
   template <class R>
-  void Add(const R& record, std::span<const uint8_t> variable = {}) {
+  bool Add(const R& record, std::span<const uint8_t> variable = {}) {
     std::vector<uint8_t> pdu(R::kSize);
     TSMemArchive archive(pdu.data(), R::kSize);
     record.SerializeTo(archive);
     pdu.insert(pdu.end(), variable.begin(), variable.end());
-    AddPacket(R::kType, pdu);
+    return AddPacket(R::kType, pdu);
   }
-  // A packet of any type around the given PDU bytes.
-  void AddPacket(uint8_t type, std::span<const uint8_t> pdu);
+  // A packet of any type around the given PDU bytes; false, with nothing
+  // added, when its length does not fit the header's 32 bits.
+  bool AddPacket(uint8_t type, std::span<const uint8_t> pdu);
 
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
