@@ -1,0 +1,28 @@
+// Byte-order helpers of the share records. Share records are little-endian
+// field by field; every reader and writer converts each 2- and 4-byte field
+// through TSSwapByteOrder, which swaps only when g_nLittleEndian is 0 (the
+// host is taken as little-endian from load on). Longer fields and byte
+// strings are copied as they stand.
+#pragma once
+
+#include <cstdint>
+
+extern int g_nLittleEndian;
+
+// Sets g_nLittleEndian back to 1 (also the tests' reset hook); returns 1.
+int TSTestLittleEndian();
+// Reverses a field of at most 4 bytes in place when g_nLittleEndian is 0.
+void TSSwapByteOrder(void* buffer, uint32_t length);
+
+// Both copy length bytes and then convert the destination; they return the
+// position after the field.
+const uint8_t* TSReadStream(const uint8_t* src, void* dest, uint32_t length);
+uint8_t* TSWriteStream(uint8_t* dest, const void* src, uint32_t length);
+
+// Field readers write exactly the field's width at dest.
+const uint8_t* TSReadBYTE(const uint8_t* src, void* dest);
+const uint8_t* TSReadWORD(const uint8_t* src, void* dest);
+const uint8_t* TSReadDWORD(const uint8_t* src, void* dest);
+uint8_t* TSWriteBYTE(uint8_t* dest, uint8_t value);
+uint8_t* TSWriteWORD(uint8_t* dest, uint16_t value);
+uint8_t* TSWriteDWORD(uint8_t* dest, uint32_t value);
