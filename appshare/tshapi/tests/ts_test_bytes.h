@@ -1,29 +1,16 @@
-// Hex fixtures for the share record tests: pairs of hex digits, anything
-// else separates.
+// Fixtures for the share record tests.
 #pragma once
 
-#include <cctype>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "appshare/tshapi/ts_mem_archive.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace tstest {
 
-inline std::vector<uint8_t> Hex(std::string_view s) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < s.size();) {
-    if (std::isxdigit(static_cast<unsigned char>(s[i]))) {
-      auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10; };
-      out.push_back(static_cast<uint8_t>(digit(s[i]) * 16 + digit(s[i + 1])));
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  return out;
-}
+using qvx_testing::Hex;
 
 // The record's fixed part as its own writer writes it.
 template <class R>
