@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,90 @@ inline std::string HardCodeText() {
 }
 inline Bytes MasterV1Key(const std::string& hardCode, const std::string& config) {
   return Cat(Md5(Text(hardCode)), Md5(Text(config)));
+}
+
+inline std::string Hex32(std::uint32_t v) {
+  char t[9];
+  std::snprintf(t, sizeof t, "%08x", v);
+  return t;
+}
+
+// The clear header: version, the two values, the body length.
+inline Bytes Header(unsigned char version, std::uint32_t v1, std::uint32_t v2, std::size_t bodyLen) {
+  return Cat(Bytes{version}, FromHex(Hex32(v1) + Hex32(v2) + Hex32(static_cast<std::uint32_t>(bodyLen))));
+}
+
+// Version-2 padding: g = 16 - n mod 16 bytes of value g.
+inline Bytes PadV2(Bytes serial) {
+  const std::size_t g = 16 - serial.size() % 16;
+  serial.insert(serial.end(), g, static_cast<unsigned char>(g));
+  return serial;
+}
+
+inline Bytes TestIv() {
+  Bytes iv(16);
+  for (int i = 0; i < 16; ++i) iv[i] = static_cast<unsigned char>(0xC0 + i);
+  return iv;
+}
+
+// A version-2 ticket built by hand around a padded plaintext, under the
+// shared key's AES and HMAC keys.
+inline Bytes SealV2Bytes(const Bytes& plain, unsigned char flag = 1, std::uint32_t v1 = 0xA1A2A3A4,
+                         std::uint32_t v2 = 0xB1B2B3B4) {
+  const Bytes iv = TestIv();
+  const Bytes signedPart = Cat(Cat(Bytes{flag}, iv), Cbc(SharedAesKey(), plain, true, iv.data()));
+  const Bytes body = Cat(signedPart, Hmac(SharedHmacKey(), signedPart));
+  return Cat(Header(2, v1, v2, body.size()), body);
+}
+inline std::string SealV2(const Bytes& plain, unsigned char flag = 1) { return ToBase64(SealV2Bytes(plain, flag)); }
+
+// A version-1 ticket built by hand: the serialisation, its MD5 (or the
+// given check bytes) and the version-1 padding, under the master key.
+inline std::string SealV1(const Bytes& serial, const std::string& config, unsigned char version = 1,
+                          const Bytes* check = nullptr) {
+  Bytes plain = Cat(serial, check ? *check : Md5(serial));
+  const std::size_t g = 16 - (serial.size() + 16) % 16;
+  plain.insert(plain.end(), g, static_cast<unsigned char>(g));
+  const Bytes ct = Cbc(MasterV1Key(HardCodeText(), config), plain, true);
+  return ToBase64(Cat(Header(version, 0xA1A2A3A4, 0xB1B2B3B4, ct.size()), ct));
+}
+
+struct Opened {
+  Bytes header;  // the 13 clear bytes
+  unsigned char flag = 0;
+  Bytes iv;
+  Bytes plain;  // version 2: without padding; version 1: with MD5 and padding
+};
+
+// Opens a writer's version-2 ticket by hand, checking its MAC and padding.
+inline Opened OpenV2(const std::string& text) {
+  const Bytes t = FromBase64(text);
+  Opened o;
+  if (t.size() < 13 + 49) {
+    ADD_FAILURE() << "short ticket";
+    return o;
+  }
+  o.header.assign(t.begin(), t.begin() + 13);
+  const Bytes body(t.begin() + 13, t.end());
+  EXPECT_EQ(Header(2, 0, 0, body.size()).back(), o.header.back());
+  const Bytes signedPart(body.begin(), body.end() - 32);
+  EXPECT_EQ(Bytes(body.end() - 32, body.end()), Hmac(SharedHmacKey(), signedPart));
+  o.flag = body[0];
+  o.iv.assign(body.begin() + 1, body.begin() + 17);
+  o.plain = Cbc(SharedAesKey(), Bytes(body.begin() + 17, body.end() - 32), false, o.iv.data());
+  const unsigned g = o.plain.back();
+  EXPECT_TRUE(g >= 1 && g <= 16);
+  for (unsigned i = 0; i < g && i < o.plain.size(); ++i) EXPECT_EQ(o.plain[o.plain.size() - 1 - i], g);
+  o.plain.resize(o.plain.size() - std::min<std::size_t>(g, o.plain.size()));
+  return o;
+}
+
+inline Opened OpenV1(const std::string& text, const std::string& config) {
+  const Bytes t = FromBase64(text);
+  Opened o;
+  o.header.assign(t.begin(), t.begin() + 13);
+  o.plain = Cbc(MasterV1Key(HardCodeText(), config), Bytes(t.begin() + 13, t.end()), false);
+  return o;
 }
 
 // Seconds since 1970 the tests run at.
