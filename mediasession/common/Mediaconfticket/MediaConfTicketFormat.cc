@@ -90,21 +90,33 @@ int ReadAttributes(const char* what, unsigned char* plain, std::uint32_t len, bo
   return CM_RESULT_OK;
 }
 
-const confticket::OpenMessages kOpenV1 = {
-    "CMediaConfTicketFormat::DecryptV1, Error to Base64 decode",
-    "CMediaConfTicketFormat::DecryptV1() m_pAuthTicketFormat->m_dwLength ",
-    "CMediaConfTicketFormat::DecryptV1() Error to DecryptoEx attribute",
-    nullptr, nullptr, nullptr, nullptr,
-};
-
-const confticket::OpenMessages kOpenV2 = {
-    "CMediaConfTicketFormat::DecryptV2, Error to Base64 decode",
-    "CMediaConfTicketFormat::DecryptV2() m_pAuthTicketFormat->m_dwLength ",
-    "CMediaConfTicketFormat::DecryptV2() Error to DecryptoEx attribute",
-    "CMediaConfTicketFormat::DecryptV2() Error to padding_len",
-    "CMediaConfTicketFormat::DecryptV2() Error to padding_len: padding data is wrong",
-    "CMediaConfTicketFormat::DecryptV2() Error to HMacSHA256 attribute",
-    "CMediaConfTicketFormat::DecryptV2() Error, invalid ticket: HMAC mismatch",
+const confticket::ReaderMessages kReader = {
+    "CMediaConfTicketFormat::Decrypt() Error for m_pEncrypt is NULL",
+    "CMediaConfTicketFormat::Decrypt, Error to Base64 decode",
+    "CMediaConfTicketFormat::DecryptV1() Error for m_pEncrypt is NULL",
+    "CMediaConfTicketFormat::DecryptV2() Error for m_pSecEncrypt is NULL",
+    "CMediaConfTicketFormat::DecryptV1()",
+    "CMediaConfTicketFormat::DecryptV2()",
+    {
+        "CMediaConfTicketFormat::DecryptV1, Error to Base64 decode",
+        "CMediaConfTicketFormat::DecryptV1() m_pAuthTicketFormat->m_dwLength ",
+        "CMediaConfTicketFormat::DecryptV1() Error to DecryptoEx attribute",
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    },
+    {
+        "CMediaConfTicketFormat::DecryptV2, Error to Base64 decode",
+        "CMediaConfTicketFormat::DecryptV2() m_pAuthTicketFormat->m_dwLength ",
+        "CMediaConfTicketFormat::DecryptV2() Error to DecryptoEx attribute",
+        "CMediaConfTicketFormat::DecryptV2() Error to padding_len",
+        "CMediaConfTicketFormat::DecryptV2() Error to padding_len: padding data is wrong",
+        "CMediaConfTicketFormat::DecryptV2() Error to HMacSHA256 attribute",
+        "CMediaConfTicketFormat::DecryptV2() Error, invalid ticket: HMAC mismatch",
+    },
+    "CMediaConfTicketFormat::DecryptV1() Error to MD5 attribute",
+    "CMediaConfTicketFormat::DecryptV1() Error, invalid ticket: MD5 mismatch",
 };
 
 }  // namespace
@@ -158,70 +170,25 @@ int CMediaConfTicketFormat::GetVersion(unsigned char* strTicket, std::uint32_t d
 
 int CMediaConfTicketFormat::Decrypt(unsigned char* strTicket, std::uint32_t dwLength, CAuthTicketFormat*& pFormat,
                                     CAuthTicketAttributes*& pAttrib) {
-  if (!m_pEncrypt || !strTicket) {
-    MS_ERROR_TRACE("CMediaConfTicketFormat::Decrypt() Error for m_pEncrypt is NULL");
-    return CM_RESULT_NOT_INITIALIZED;
-  }
-  const std::uint32_t trimmed = GetTicketTrimLen(strTicket, dwLength);
-  unsigned char* bytes = nullptr;
-  std::uint32_t n = 0;
-  if (m_pEncrypt->Base64(strTicket, trimmed, 0, bytes, n, 1) != CM_RESULT_OK || n == 0) {
-    MS_ERROR_TRACE("CMediaConfTicketFormat::Decrypt, Error to Base64 decode");
-    return CM_RESULT_FAILURE;
-  }
-  const unsigned char version = bytes[0];
+  unsigned char version = 0;
+  std::uint32_t trimmed = 0;
+  if (const int rv = confticket::PeekVersion(m_pEncrypt, strTicket, dwLength, kReader, version, trimmed);
+      rv != CM_RESULT_OK)
+    return rv;
   MS_INFO_TRACE("CMediaConfTicketFormat::Decrypt, ticketVersion " << static_cast<unsigned>(version));
   return version == 2 ? DecryptV2(strTicket, trimmed, pFormat, pAttrib) : DecryptV1(strTicket, trimmed, pFormat, pAttrib);
 }
 
 int CMediaConfTicketFormat::DecryptV1(unsigned char* strTicket, std::uint32_t dwLength, CAuthTicketFormat*& pFormat,
                                       CAuthTicketAttributes*& pAttrib) {
-  if (!m_pEncrypt || !strTicket || !m_bV1Keyed) {
-    MS_ERROR_TRACE("CMediaConfTicketFormat::DecryptV1() Error for m_pEncrypt is NULL");
-    return CM_RESULT_NOT_INITIALIZED;
-  }
-  return Open(false, strTicket, dwLength, pFormat, pAttrib);
+  return confticket::OpenTicket(m_pEncrypt, m_bV1Keyed, false, kReader, strTicket, dwLength, *m_pAuthTicketFormat,
+                                m_pAuthTicketAttrib, ReadAttributes, pFormat, pAttrib);
 }
 
 int CMediaConfTicketFormat::DecryptV2(unsigned char* strTicket, std::uint32_t dwLength, CAuthTicketFormat*& pFormat,
                                       CAuthTicketAttributes*& pAttrib) {
-  if (!m_pSecEncrypt || !strTicket) {
-    MS_ERROR_TRACE("CMediaConfTicketFormat::DecryptV2() Error for m_pSecEncrypt is NULL");
-    return CM_RESULT_NOT_INITIALIZED;
-  }
-  return Open(true, strTicket, dwLength, pFormat, pAttrib);
-}
-
-int CMediaConfTicketFormat::Open(bool v2, unsigned char* strTicket, std::uint32_t dwLength,
-                                 CAuthTicketFormat*& pFormat, CAuthTicketAttributes*& pAttrib) {
-  CMediaConfEncrypt& enc = v2 ? *m_pSecEncrypt : *m_pEncrypt;
-  const char* what = v2 ? "CMediaConfTicketFormat::DecryptV2()" : "CMediaConfTicketFormat::DecryptV1()";
-  unsigned char* plain = nullptr;
-  std::uint32_t plainLen = 0;
-  if (const int rv = confticket::OpenBody(enc, strTicket, dwLength, v2, v2 ? kOpenV2 : kOpenV1,
-                                          *m_pAuthTicketFormat, plain, plainLen);
-      rv != CM_RESULT_OK)
-    return rv;
-  if (m_pAuthTicketAttrib) confticket::FreeTexts(*m_pAuthTicketAttrib);
-  delete m_pAuthTicketAttrib;
-  m_pAuthTicketAttrib = new CAuthTicketAttributes;
-  CAuthTicketAttributes& a = *m_pAuthTicketAttrib;
-  std::uint32_t span = 0;
-  const std::uint32_t readable = v2 ? plainLen : (plainLen >= confticket::kMd5Size ? plainLen - confticket::kMd5Size : 0);
-  if (const int rv = ReadAttributes(what, plain, readable, v2, a, span); rv != CM_RESULT_OK) {
-    if (rv == CM_RESULT_FAILURE) MS_ERROR_TRACE(what << " Error to read attribute");
-    return rv;
-  }
-  if (!v2 && confticket::CheckMd5(enc, plain, plainLen, span,
-                                  "CMediaConfTicketFormat::DecryptV1() Error to MD5 attribute",
-                                  "CMediaConfTicketFormat::DecryptV1() Error, invalid ticket: MD5 mismatch") !=
-                 CM_RESULT_OK) {
-    MS_ERROR_TRACE(what << " refused ticket of UserId=" << a.m_dwUserId);
-    return CM_RESULT_FAILURE;
-  }
-  pFormat = m_pAuthTicketFormat;
-  pAttrib = m_pAuthTicketAttrib;
-  return CM_RESULT_OK;
+  return confticket::OpenTicket(m_pSecEncrypt, true, true, kReader, strTicket, dwLength, *m_pAuthTicketFormat,
+                                m_pAuthTicketAttrib, ReadAttributes, pFormat, pAttrib);
 }
 
 int CMediaConfTicketFormat::Encrypt(unsigned char cVersion, std::uint32_t dwValue1, std::uint32_t dwValue2,

@@ -110,8 +110,6 @@ class QVX_EXPORT CMediaConfTicketFormat : public CCmReferenceControlT<CCmMutexNu
   int SealV2(unsigned char cVersion, std::uint32_t dwValue1, std::uint32_t dwValue2, CAuthTicketAttributes* pAttrib,
              const std::uint64_t* confId64, const char* name, unsigned char*& lpOut, std::uint32_t& dwOutLength,
              unsigned char* lpIV, int iIVLen, unsigned char cEncryptFlag);
-  int Open(bool v2, unsigned char* strTicket, std::uint32_t dwLength, CAuthTicketFormat*& pFormat,
-           CAuthTicketAttributes*& pAttrib);
 
   CAuthTicketAttributes* m_pAuthTicketAttrib = nullptr;
   CAuthTicketFormat* m_pAuthTicketFormat = nullptr;

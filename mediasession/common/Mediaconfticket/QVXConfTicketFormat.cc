@@ -38,7 +38,7 @@ int WriteAttributes(const char* name, const CAuthQVXTicketAttributes& a, std::ve
   return CM_RESULT_OK;
 }
 
-int ReadAttributes(const char* what, unsigned char* plain, std::uint32_t len, CAuthQVXTicketAttributes& a,
+int ReadAttributes(const char* what, unsigned char* plain, std::uint32_t len, bool, CAuthQVXTicketAttributes& a,
                    std::uint32_t& span) {
   CCmMessageBlock block(plain, len);
   confticket::Stream s(block);
@@ -63,21 +63,33 @@ int ReadAttributes(const char* what, unsigned char* plain, std::uint32_t len, CA
   return CM_RESULT_OK;
 }
 
-const confticket::OpenMessages kOpenV1 = {
-    "CQVXConfTicketFormat::DecryptV1, Error to Base64 decode ",
-    "CQVXConfTicketFormat::DecryptV1, m_pAuthTicketFormat->m_dwLength ",
-    "CQVXConfTicketFormat::DecryptV1 , Error to DecryptoEx attribute",
-    nullptr, nullptr, nullptr, nullptr,
-};
-
-const confticket::OpenMessages kOpenV2 = {
-    "CQVXConfTicketFormat::DecryptV2, Error to Base64 decode ",
-    "CQVXConfTicketFormat::DecryptV2, m_pAuthTicketFormat->m_dwLength ",
-    "CQVXConfTicketFormat::DecryptV2 , Error to DecryptoEx attribute",
-    "CQVXConfTicketFormat::DecryptV2() Error to padding_len",
-    "CQVXConfTicketFormat::DecryptV2() Error to padding_len: padding data is wrong",
-    "CQVXConfTicketFormat::DecryptV2 , Error to HMacSha256 attribute",
-    "CQVXConfTicketFormat::DecryptV2 , Error, invalid ticket: HMAC mismatch",
+const confticket::ReaderMessages kReader = {
+    "CQVXConfTicketFormat::Decrypt() Error for m_pEncrypt is NULL",
+    "CQVXConfTicketFormat::Decrypt, Error to Base64 decode",
+    "CQVXConfTicketFormat::DecryptV1, Error for m_pEncrypt is NULL",
+    "CQVXConfTicketFormat::DecryptV2, Error for m_pSecEncrypt is NULL",
+    "CQVXConfTicketFormat::DecryptV1,",
+    "CQVXConfTicketFormat::DecryptV2,",
+    {
+        "CQVXConfTicketFormat::DecryptV1, Error to Base64 decode ",
+        "CQVXConfTicketFormat::DecryptV1, m_pAuthTicketFormat->m_dwLength ",
+        "CQVXConfTicketFormat::DecryptV1 , Error to DecryptoEx attribute",
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    },
+    {
+        "CQVXConfTicketFormat::DecryptV2, Error to Base64 decode ",
+        "CQVXConfTicketFormat::DecryptV2, m_pAuthTicketFormat->m_dwLength ",
+        "CQVXConfTicketFormat::DecryptV2 , Error to DecryptoEx attribute",
+        "CQVXConfTicketFormat::DecryptV2() Error to padding_len",
+        "CQVXConfTicketFormat::DecryptV2() Error to padding_len: padding data is wrong",
+        "CQVXConfTicketFormat::DecryptV2 , Error to HMacSha256 attribute",
+        "CQVXConfTicketFormat::DecryptV2 , Error, invalid ticket: HMAC mismatch",
+    },
+    "CQVXConfTicketFormat::DecryptV1 , Error to MD5 attribute",
+    "CQVXConfTicketFormat::DecryptV1 , Error, invalid ticket: MD5 mismatch",
 };
 
 const confticket::SealMessages kSealV1 = {
@@ -130,65 +142,24 @@ int CQVXConfTicketFormat::Initialize(const char* strConfigCode, const char* strS
 
 int CQVXConfTicketFormat::Decrypt(unsigned char* strTicket, std::uint32_t dwLength, CAuthQVXTicketFormat*& pFormat,
                                   CAuthQVXTicketAttributes*& pAttrib) {
-  if (!m_pEncrypt || !strTicket) {
-    MS_ERROR_TRACE("CQVXConfTicketFormat::Decrypt() Error for m_pEncrypt is NULL");
-    return CM_RESULT_NOT_INITIALIZED;
-  }
-  const std::uint32_t trimmed = GetTicketTrimLen(strTicket, dwLength);
-  unsigned char* bytes = nullptr;
-  std::uint32_t n = 0;
-  if (m_pEncrypt->Base64(strTicket, trimmed, 0, bytes, n, 1) != CM_RESULT_OK || n == 0) {
-    MS_ERROR_TRACE("CQVXConfTicketFormat::Decrypt, Error to Base64 decode");
-    return CM_RESULT_FAILURE;
-  }
-  return bytes[0] == 2 ? DecryptV2(strTicket, trimmed, pFormat, pAttrib) : DecryptV1(strTicket, trimmed, pFormat, pAttrib);
+  unsigned char version = 0;
+  std::uint32_t trimmed = 0;
+  if (const int rv = confticket::PeekVersion(m_pEncrypt, strTicket, dwLength, kReader, version, trimmed);
+      rv != CM_RESULT_OK)
+    return rv;
+  return version == 2 ? DecryptV2(strTicket, trimmed, pFormat, pAttrib) : DecryptV1(strTicket, trimmed, pFormat, pAttrib);
 }
 
 int CQVXConfTicketFormat::DecryptV1(unsigned char* strTicket, std::uint32_t dwLength, CAuthQVXTicketFormat*& pFormat,
                                     CAuthQVXTicketAttributes*& pAttrib) {
-  if (!m_pEncrypt || !strTicket || !m_bV1Keyed) {
-    MS_ERROR_TRACE("CQVXConfTicketFormat::DecryptV1, Error for m_pEncrypt is NULL");
-    return CM_RESULT_NOT_INITIALIZED;
-  }
-  return Open(false, strTicket, dwLength, pFormat, pAttrib);
+  return confticket::OpenTicket(m_pEncrypt, m_bV1Keyed, false, kReader, strTicket, dwLength, *m_pAuthTicketFormat,
+                                m_pAuthTicketAttrib, ReadAttributes, pFormat, pAttrib);
 }
 
 int CQVXConfTicketFormat::DecryptV2(unsigned char* strTicket, std::uint32_t dwLength, CAuthQVXTicketFormat*& pFormat,
                                     CAuthQVXTicketAttributes*& pAttrib) {
-  if (!m_pSecEncrypt || !strTicket) {
-    MS_ERROR_TRACE("CQVXConfTicketFormat::DecryptV2, Error for m_pSecEncrypt is NULL");
-    return CM_RESULT_NOT_INITIALIZED;
-  }
-  return Open(true, strTicket, dwLength, pFormat, pAttrib);
-}
-
-int CQVXConfTicketFormat::Open(bool v2, unsigned char* strTicket, std::uint32_t dwLength,
-                               CAuthQVXTicketFormat*& pFormat, CAuthQVXTicketAttributes*& pAttrib) {
-  CQVXConfEncrypt& enc = v2 ? *m_pSecEncrypt : *m_pEncrypt;
-  const char* what = v2 ? "CQVXConfTicketFormat::DecryptV2," : "CQVXConfTicketFormat::DecryptV1,";
-  unsigned char* plain = nullptr;
-  std::uint32_t plainLen = 0;
-  if (const int rv = confticket::OpenBody(enc, strTicket, dwLength, v2, v2 ? kOpenV2 : kOpenV1,
-                                          *m_pAuthTicketFormat, plain, plainLen);
-      rv != CM_RESULT_OK)
-    return rv;
-  if (m_pAuthTicketAttrib) confticket::FreeTexts(*m_pAuthTicketAttrib);
-  delete m_pAuthTicketAttrib;
-  m_pAuthTicketAttrib = new CAuthQVXTicketAttributes;
-  CAuthQVXTicketAttributes& a = *m_pAuthTicketAttrib;
-  std::uint32_t span = 0;
-  const std::uint32_t readable = v2 ? plainLen : (plainLen >= confticket::kMd5Size ? plainLen - confticket::kMd5Size : 0);
-  if (const int rv = ReadAttributes(what, plain, readable, a, span); rv != CM_RESULT_OK) {
-    if (rv == CM_RESULT_FAILURE) MS_ERROR_TRACE(what << " Error to read attribute");
-    return rv;
-  }
-  if (!v2 && confticket::CheckMd5(enc, plain, plainLen, span, "CQVXConfTicketFormat::DecryptV1 , Error to MD5 attribute",
-                                  "CQVXConfTicketFormat::DecryptV1 , Error, invalid ticket: MD5 mismatch") !=
-                 CM_RESULT_OK)
-    return CM_RESULT_FAILURE;
-  pFormat = m_pAuthTicketFormat;
-  pAttrib = m_pAuthTicketAttrib;
-  return CM_RESULT_OK;
+  return confticket::OpenTicket(m_pSecEncrypt, true, true, kReader, strTicket, dwLength, *m_pAuthTicketFormat,
+                                m_pAuthTicketAttrib, ReadAttributes, pFormat, pAttrib);
 }
 
 int CQVXConfTicketFormat::Encrypt(unsigned char cVersion, std::uint32_t dwValue1, std::uint32_t dwValue2,

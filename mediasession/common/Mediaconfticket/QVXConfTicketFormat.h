@@ -78,9 +78,6 @@ class QVX_EXPORT CQVXConfTicketFormat : public CCmReferenceControlT<CCmMutexNull
   static std::uint32_t GetTicketTrimLen(unsigned char* strTicket, std::uint32_t dwLength);
 
  private:
-  int Open(bool v2, unsigned char* strTicket, std::uint32_t dwLength, CAuthQVXTicketFormat*& pFormat,
-           CAuthQVXTicketAttributes*& pAttrib);
-
   CAuthQVXTicketAttributes* m_pAuthTicketAttrib = nullptr;
   CAuthQVXTicketFormat* m_pAuthTicketFormat = nullptr;
   CQVXConfEncrypt* m_pEncrypt = nullptr;

@@ -239,4 +239,72 @@ void FreeTexts(A& a) {
   a.m_pTextA = a.m_pTextB = a.m_pTextC = nullptr;
 }
 
+// The trace texts of one ticket format's decoders.
+struct ReaderMessages {
+  const char* decryptNull;
+  const char* decryptBase64;
+  const char* v1Null;
+  const char* v2Null;
+  const char* v1What;  // starts the version-1 record traces
+  const char* v2What;
+  OpenMessages v1;
+  OpenMessages v2;
+  const char* md5Error;
+  const char* md5Mismatch;
+};
+
+// The version byte of a ticket text (either alphabet, suffix cut off) and
+// the text's trimmed length.
+template <class E>
+int PeekVersion(E* enc, unsigned char* text, std::uint32_t len, const ReaderMessages& m, unsigned char& version,
+                std::uint32_t& trimmed) {
+  if (!enc || !text) {
+    MS_ERROR_TRACE(m.decryptNull);
+    return CM_RESULT_NOT_INITIALIZED;
+  }
+  trimmed = TrimLen(text, len);
+  unsigned char* bytes = nullptr;
+  std::uint32_t n = 0;
+  if (enc->Base64(text, trimmed, 0, bytes, n, 1) != CM_RESULT_OK || n == 0) {
+    MS_ERROR_TRACE(m.decryptBase64);
+    return CM_RESULT_FAILURE;
+  }
+  version = bytes[0];
+  return CM_RESULT_OK;
+}
+
+// One decode: the body opened, a new record (the last one and its texts
+// freed) read by read(what, plain, len, v2, record, span), version 1's MD5
+// checked over the span the record took. Header and record are handed out
+// on success only.
+template <class E, class H, class A, class Read>
+int OpenTicket(E* enc, bool keyed, bool v2, const ReaderMessages& m, unsigned char* text, std::uint32_t len,
+               H& header, A*& record, Read read, H*& outHeader, A*& outRecord) {
+  if (!enc || !text || !keyed) {
+    MS_ERROR_TRACE((v2 ? m.v2Null : m.v1Null));
+    return CM_RESULT_NOT_INITIALIZED;
+  }
+  const char* what = v2 ? m.v2What : m.v1What;
+  unsigned char* plain = nullptr;
+  std::uint32_t plainLen = 0;
+  if (const int rv = OpenBody(*enc, text, len, v2, v2 ? m.v2 : m.v1, header, plain, plainLen); rv != CM_RESULT_OK)
+    return rv;
+  if (record) FreeTexts(*record);
+  delete record;
+  record = new A;
+  std::uint32_t span = 0;
+  const std::uint32_t readable = v2 ? plainLen : (plainLen >= kMd5Size ? plainLen - kMd5Size : 0);
+  if (const int rv = read(what, plain, readable, v2, *record, span); rv != CM_RESULT_OK) {
+    if (rv == CM_RESULT_FAILURE) MS_ERROR_TRACE(what << " Error to read attribute UserId=" << record->m_dwUserId);
+    return rv;
+  }
+  if (!v2 && CheckMd5(*enc, plain, plainLen, span, m.md5Error, m.md5Mismatch) != CM_RESULT_OK) {
+    MS_ERROR_TRACE(what << " refused ticket of UserId=" << record->m_dwUserId);
+    return CM_RESULT_FAILURE;
+  }
+  outHeader = &header;
+  outRecord = record;
+  return CM_RESULT_OK;
+}
+
 }  // namespace confticket
