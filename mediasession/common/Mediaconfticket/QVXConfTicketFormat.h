@@ -5,21 +5,14 @@
 
 #include <cstdint>
 
+#include "mediasession/common/Mediaconfticket/MediaConfTicketFormat.h"
 #include "mediasession/common/Mediaconfticket/QVXConfEncrypt.h"
 #include "outside/util/cm_ensure_single_thread.h"
 #include "outside/util/cm_reference_control_t.h"
 #include "platform/base/export.h"
 
-class QVX_EXPORT CAuthQVXTicketFormat {
- public:
-  virtual ~CAuthQVXTicketFormat() { delete[] m_pBody; }
-
-  std::uint8_t m_cVersion = 0;
-  std::uint32_t m_dwValue1 = 0;
-  std::uint32_t m_dwValue2 = 0;
-  std::uint32_t m_dwLength = 0;
-  unsigned char* m_pBody = nullptr;
-};
+// The clear header, as that of media-conference tickets.
+class QVX_EXPORT CAuthQVXTicketFormat : public CAuthTicketFormat {};
 
 // The texts are not freed here (see CAuthTicketAttributes).
 class QVX_EXPORT CAuthQVXTicketAttributes {

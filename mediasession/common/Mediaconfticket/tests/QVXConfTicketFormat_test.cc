@@ -41,38 +41,9 @@ Bytes Serial(std::uint32_t stamp = kNow) {
   return FromHex(UpToAttrib5Hex(stamp) + "02 7879 77777777 66666666 00000001 7a");
 }
 
-class QVXConfTicketTest : public ConfTest {
+class QVXConfTicketTest : public TicketTest<CQVXConfTicketFormat, CAuthQVXTicketFormat, CAuthQVXTicketAttributes> {
  protected:
-  void SetUp() override {
-    ConfTest::SetUp();
-    hard_ = HardCodeText();
-    g_chHardCodeRN = hard_.c_str();
-    shared_ = SharedKeyText();
-    ASSERT_EQ(f_.Initialize(kConfig, shared_.c_str()), 0);
-  }
-  void TearDown() override {
-    g_chHardCodeRN = nullptr;
-    ConfTest::TearDown();
-  }
-  int Open(std::string text) {
-    text.push_back('\0');
-    return f_.Decrypt(reinterpret_cast<unsigned char*>(text.data()), static_cast<std::uint32_t>(text.size() - 1),
-                      header_, attrib_);
-  }
-  std::string Make(unsigned char version, CAuthQVXTicketAttributes a, int* rv = nullptr) {
-    unsigned char* out = nullptr;
-    std::uint32_t n = 0;
-    Bytes iv = TestIv();
-    const int r = f_.Encrypt(version, 0xA1A2A3A4, 0xB1B2B3B4, &a, out, n, iv.data(), 16);
-    if (rv) *rv = r;
-    EXPECT_TRUE(rv || r == 0) << r;
-    return r == 0 ? std::string(reinterpret_cast<char*>(out), n) : std::string();
-  }
-
-  std::string hard_, shared_;
-  CQVXConfTicketFormat f_;
-  CAuthQVXTicketFormat* header_ = nullptr;
-  CAuthQVXTicketAttributes* attrib_ = nullptr;
+  QVXConfTicketTest() : TicketTest(kConfig) {}
 };
 
 TEST_F(QVXConfTicketTest, HandWrittenTicketsOpenWithEachValueInItsField) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mediasession/common/Mediaconfticket/MediaConfTicketFormat.h"
 #include "mediasession/platform/crypto/cm_base64.h"
 #include "mediasession/platform/crypto/cm_crypto.h"
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
@@ -219,6 +220,45 @@ class ConfTest : public ::testing::Test {
 
   platform::ManualClock clock_;
   std::vector<std::string> lines_;
+};
+
+// A ticket format, initialised with the built-in key text and the shared
+// key, with helpers that open and make ticket texts.
+template <class Format, class Header, class Attributes>
+class TicketTest : public ConfTest {
+ protected:
+  explicit TicketTest(const char* config) : config_(config) {}
+  void SetUp() override {
+    ConfTest::SetUp();
+    hard_ = HardCodeText();
+    g_chHardCodeRN = hard_.c_str();
+    shared_ = SharedKeyText();
+    ASSERT_EQ(f_.Initialize(config_, shared_.c_str()), 0);
+  }
+  void TearDown() override {
+    g_chHardCodeRN = nullptr;
+    ConfTest::TearDown();
+  }
+  int Open(std::string text) {
+    text.push_back('\0');
+    return f_.Decrypt(reinterpret_cast<unsigned char*>(text.data()), static_cast<std::uint32_t>(text.size() - 1),
+                      header_, attrib_);
+  }
+  std::string Make(unsigned char version, Attributes a, int* rv = nullptr) {
+    unsigned char* out = nullptr;
+    std::uint32_t n = 0;
+    Bytes iv = TestIv();
+    const int r = f_.Encrypt(version, 0xA1A2A3A4, 0xB1B2B3B4, &a, out, n, iv.data(), 16);
+    if (rv) *rv = r;
+    EXPECT_TRUE(rv || r == 0) << r;
+    return r == 0 ? std::string(reinterpret_cast<char*>(out), n) : std::string();
+  }
+
+  const char* config_;
+  std::string hard_, shared_;
+  Format f_;
+  Header* header_ = nullptr;
+  Attributes* attrib_ = nullptr;
 };
 
 }  // namespace conftest
