@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "mediasession/common/Mediaconfticket/tests/conf_test_support.h"
 #include "platform/base/preferences.h"
@@ -46,6 +48,33 @@ std::string TailHex(std::uint32_t stamp = kNow, std::uint32_t life = 3600) {
 Bytes Serial(std::uint32_t stamp = kNow, std::uint32_t life = 3600) {
   return FromHex(std::string(kHeadHex) + "00000d48" + TailHex(stamp, life));
 }
+
+// A preferences folder of this test's own, so that tests running side by
+// side never see each other's settings.
+class OwnPreferences {
+ public:
+  OwnPreferences() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mediasess-prefs-XXXXXX";
+    if (mkdtemp(pattern.data())) folder_ = pattern;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+  }
+  ~OwnPreferences() {
+    if (had_)
+      setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+  bool ok() const { return !folder_.empty(); }
+
+ private:
+  std::string folder_, old_;
+  bool had_ = false;
+};
 
 class MediaConfTicketTest : public TicketTest<CMediaConfTicketFormat, CAuthTicketFormat, CAuthTicketAttributes> {
  protected:
@@ -309,8 +338,9 @@ TEST_F(MediaConfTicketTest, NullSharedKeyLeavesVersionOneWorking) {
 }
 
 TEST_F(MediaConfTicketTest, WithoutTheBuiltInKeyTextVersionOneIsOff) {
+  OwnPreferences own;
+  ASSERT_TRUE(own.ok());
   g_chHardCodeRN = nullptr;
-  platform::Preferences(kMsPreferencesId).Remove(kMsHardCodeRNKey);
   CMediaConfTicketFormat f;
   ASSERT_EQ(f.Initialize(kConfig, shared_.c_str()), 0);
   CAuthTicketAttributes a = Record();
@@ -327,6 +357,8 @@ TEST_F(MediaConfTicketTest, WithoutTheBuiltInKeyTextVersionOneIsOff) {
 }
 
 TEST_F(MediaConfTicketTest, BuiltInKeyTextIsReadFromTheSettings) {
+  OwnPreferences own;
+  ASSERT_TRUE(own.ok());
   g_chHardCodeRN = nullptr;
   platform::Preferences prefs(kMsPreferencesId);
   ASSERT_TRUE(prefs.SetString(kMsHardCodeRNKey, hard_));
@@ -338,7 +370,6 @@ TEST_F(MediaConfTicketTest, BuiltInKeyTextIsReadFromTheSettings) {
   CAuthTicketFormat* h = nullptr;
   CAuthTicketAttributes* r = nullptr;
   EXPECT_EQ(f.Decrypt(reinterpret_cast<unsigned char*>(v1.data()), static_cast<std::uint32_t>(v1.size()), h, r), 0);
-  prefs.Remove(kMsHardCodeRNKey);
 }
 
 TEST_F(MediaConfTicketTest, GetVersionRefusesNullAndBadText) {
