@@ -171,8 +171,17 @@ int DeriveFromSharedKey(const Messages& m, State& s, const SharedKeyMessages& km
     MS_ERROR_TRACE(km.lengthError);
     return CM_RESULT_FAILURE;
   }
-  unsigned char shared[32];
+  // The shared key and what follows from it are secret: no copy is left
+  // behind on any way out.
+  struct Wiped {
+    unsigned char shared[32];
+    unsigned char keyAndTwo[33];
+    ~Wiped() { memzero_s(this, sizeof *this); }
+  } w;
+  unsigned char* const shared = w.shared;
+  unsigned char* const keyAndTwo = w.keyAndTwo;
   std::memcpy(shared, decoded, 32);
+  memzero_s(decoded, decodedLen);
   unsigned char one = '1';
   unsigned char* key = nullptr;
   int keyLen = 0;
@@ -181,9 +190,9 @@ int DeriveFromSharedKey(const Messages& m, State& s, const SharedKeyMessages& km
     return CM_RESULT_OUT_OF_MEMORY;
   }
   SetKey(s, key, static_cast<std::uint32_t>(keyLen));
-  unsigned char keyAndTwo[33];
   std::memcpy(keyAndTwo, key, 32);
   keyAndTwo[32] = '2';
+  memzero_s(key, 32);
   ICmCrypto::Free(key);
   unsigned char* hmacKey = nullptr;
   int hmacKeyLen = 0;
@@ -195,10 +204,8 @@ int DeriveFromSharedKey(const Messages& m, State& s, const SharedKeyMessages& km
   s.hmacKey = new unsigned char[32];
   std::memcpy(s.hmacKey, hmacKey, 32);
   s.hmacKeyLen = 32;
+  memzero_s(hmacKey, 32);
   ICmCrypto::Free(hmacKey);
-  // The shared key is secret: leave no copy behind.
-  memzero_s(shared, sizeof shared);
-  memzero_s(keyAndTwo, sizeof keyAndTwo);
   return CM_RESULT_OK;
 }
 

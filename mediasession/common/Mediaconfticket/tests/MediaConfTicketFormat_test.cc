@@ -135,6 +135,14 @@ TEST_F(MediaConfTicketTest, WritersLayOutTheBytesOfTheFormat) {
   EXPECT_EQ(o2.flag, 1);
   EXPECT_EQ(o2.iv, TestIv());
   EXPECT_EQ(o2.plain, Serial());
+  ASSERT_EQ(Open(v2), 0);
+  ExpectRecord(*attrib_);
+  unsigned char version = 0;
+  std::string t = v2;
+  ASSERT_EQ(CMediaConfTicketFormat::GetVersion(reinterpret_cast<unsigned char*>(t.data()),
+                                               static_cast<std::uint32_t>(t.size()), version),
+            0);
+  EXPECT_EQ(version, 2);
   f_.SetEncrypt(5);
   EXPECT_EQ(OpenV2(Make(2, Record())).flag, 5);
 
@@ -143,6 +151,9 @@ TEST_F(MediaConfTicketTest, WritersLayOutTheBytesOfTheFormat) {
   // 62 bytes, their MD5, then 2 bytes of padding.
   EXPECT_EQ(o1.header, Header(7, 0xA1A2A3A4, 0xB1B2B3B4, 80));
   EXPECT_EQ(o1.plain, Cat(Cat(Serial(), Md5(Serial())), Bytes{2, 2}));
+  ASSERT_EQ(Open(v1), 0);
+  EXPECT_EQ(header_->m_cVersion, 7);
+  ExpectRecord(*attrib_);
 
   // A 64-bit conference id takes 8 bytes in its place.
   CAuthTicketAttributes a = Record();
