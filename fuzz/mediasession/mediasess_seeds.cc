@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/mediasession/common/Mediaconfticket/conf_ticket_fuzz.h"
+#include "mediasession/common/Mediaconfticket/MediaCBTokenFormat.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
+#include "mediasession/common/Mediaconfticket/QVXConfTicketFormat.h"
 #include "mediasession/common/cm_byte_stream.h"
 #include "outside/util/cm_message_block.h"
 
@@ -51,6 +54,84 @@ void Packets(const std::string& dir) {
   }
 }
 
+// The attribute record inside one of our version-2 tickets.
+std::vector<unsigned char> RecordOf(const std::string& text) {
+  CMediaConfEncrypt enc;
+  if (enc.Initialize(0, nullptr, nullptr, 0, 0, 0, 0, ticketfuzz::kSharedKey, 2) != 0) return {};
+  std::vector<unsigned char> copy(text.begin(), text.end());
+  unsigned char* bytes = nullptr;
+  std::uint32_t n = 0;
+  if (copy.empty() || enc.Base64(copy.data(), static_cast<std::uint32_t>(copy.size()), 0, bytes, n, 0) != 0 ||
+      n < 13 + 49 + 16)
+    return {};
+  const std::vector<unsigned char> ticket(bytes, bytes + n);
+  enc.SetIV(const_cast<unsigned char*>(ticket.data()) + 14, 16);
+  std::vector<unsigned char> ct(ticket.begin() + 30, ticket.end() - 32);
+  unsigned char* plain = nullptr;
+  std::uint32_t plainLen = 0;
+  if (enc.Decrypt(ct.data(), static_cast<std::uint32_t>(ct.size()), plain, plainLen) != 0 || plainLen == 0) return {};
+  return std::vector<unsigned char>(plain, plain + plainLen - plain[plainLen - 1]);
+}
+
+// Our own tickets as texts (form 0) and their records (forms 1 and 2).
+template <class Format, class Attributes>
+void Tickets(const std::string& dir, Attributes a) {
+  ticketfuzz::SetUpProcess();
+  Format f;
+  if (f.Initialize(ticketfuzz::kConfig, ticketfuzz::kSharedKey) != 0) return;
+  unsigned char iv[16];
+  for (int i = 0; i < 16; ++i) iv[i] = static_cast<unsigned char>(i * 7);
+  char textA[] = "text-a", textB[] = "tb", textC[] = "text-c";
+  a.m_dwTextALen = 6;
+  a.m_pTextA = textA;
+  a.m_cTextBLen = 2;
+  a.m_pTextB = textB;
+  a.m_dwTextCLen = 6;
+  a.m_pTextC = textC;
+  a.m_dwTimeStamp = ticketfuzz::kNow;
+  a.m_dwLifeTime = 3600;
+  a.m_dwUserId = 7;
+  for (unsigned char version : {1, 2}) {
+    unsigned char* out = nullptr;
+    std::uint32_t n = 0;
+    if (f.Encrypt(version, 1, 2, &a, out, n, iv, 16) != 0) continue;
+    std::string seed(1, '\0');
+    seed.append(reinterpret_cast<char*>(out), n);
+    const std::string text(reinterpret_cast<char*>(out), n);
+    Save(dir, version == 1 ? "text_v1" : "text_v2", seed.data(), seed.size());
+    seed += ".wav";
+    Save(dir, version == 1 ? "text_v1_wav" : "text_v2_wav", seed.data(), seed.size());
+    if (version == 2) {
+      std::vector<unsigned char> record = RecordOf(text);
+      for (unsigned char form : {1, 2}) {
+        std::vector<unsigned char> r(record);
+        r.insert(r.begin(), form);
+        Save(dir, form == 1 ? "record_v2" : "record_v1", r.data(), r.size());
+      }
+    }
+  }
+}
+
+// Tokens of our own maker, for users 7 and 8.
+void Tokens(const std::string& dir) {
+  for (int version : {5, 70000}) {
+    CCmString token;
+    const std::string key = "fuzz-key-" + std::to_string(version);
+    if (CMediaCBTokenFormat::Make(12, 3400, 7, version, key, token) != 0) continue;
+    std::string seed(1, '\x07');
+    seed += token;
+    Save(dir, version == 5 ? "token_5" : "token_70000", seed.data(), seed.size());
+    seed += ".smi";
+    Save(dir, version == 5 ? "token_5_smi" : "token_70000_smi", seed.data(), seed.size());
+  }
+}
+
+void Base64Texts(const std::string& dir) {
+  const char* texts[] = {"Zm9vYmFy", "Zg==Zm9v", "-_-_", "Zm9", ""};
+  for (std::size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i)
+    Save(dir, ("text" + std::to_string(i)).c_str(), texts[i], std::strlen(texts[i]));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,5 +139,11 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   if (dir.find("cm_byte_stream_fuzz") != std::string::npos) Streams(dir);
   if (dir.find("mm_packet_decrypt_fuzz") != std::string::npos) Packets(dir);
+  if (dir.find("media_ticket_fuzz") != std::string::npos)
+    Tickets<CMediaConfTicketFormat>(dir, CAuthTicketAttributes());
+  if (dir.find("qvx_ticket_fuzz") != std::string::npos)
+    Tickets<CQVXConfTicketFormat>(dir, CAuthQVXTicketAttributes());
+  if (dir.find("cb_token_fuzz") != std::string::npos) Tokens(dir);
+  if (dir.find("base64_decode_fuzz") != std::string::npos) Base64Texts(dir);
   return 0;
 }

@@ -61,6 +61,9 @@ class QVX_EXPORT ICmCrypto {
                                int iKeyLen, signed char bEncrypt, unsigned char*& lpOutData,
                                int& iOutDataLength, signed char bStream, unsigned char* lpIV,
                                int iIVLen, CryptoType nType);
+  // A non-zero bEncode encodes, zero decodes (CCmBase64Algorithm).
+  static CmResult Base64(unsigned char* lpInData, unsigned int len, signed char bEncode,
+                         unsigned char*& out, unsigned int& outLen);
   static CmResult SaveToFile(unsigned char* lpData, int len, const char* strFileName);
   static CmResult ReadFromFile(const char* strFileName, unsigned char*& out, int& outLen);
   static void Free(void* p);

@@ -1,6 +1,7 @@
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -67,6 +68,10 @@ bool RandomBytes(std::uint8_t* out, std::size_t len) {
 
 void RandomAdd(const void* data, std::size_t len, double entropy) {
   if (data && len <= INT_MAX) RAND_add(data, static_cast<int>(len), entropy);
+}
+
+bool ConstantTimeEqual(const void* a, const void* b, std::size_t len) {
+  return CRYPTO_memcmp(a, b, len) == 0;
 }
 
 void ClearErrors() { ERR_clear_error(); }

@@ -136,4 +136,15 @@ TEST(EvpWrapper, RandomBytesDiffer) {
   EXPECT_NE(a, b);
 }
 
+TEST(EvpWrapper, ConstantTimeEqualLooksAtEveryByte) {
+  const unsigned char a[4] = {1, 2, 3, 4};
+  for (int i = 0; i < 4; ++i) {
+    unsigned char b[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(evpwrap::ConstantTimeEqual(a, b, 4));
+    b[i] ^= 0x80;
+    EXPECT_FALSE(evpwrap::ConstantTimeEqual(a, b, 4)) << i;
+    EXPECT_TRUE(evpwrap::ConstantTimeEqual(a, b, static_cast<std::size_t>(i)));
+  }
+}
+
 }  // namespace

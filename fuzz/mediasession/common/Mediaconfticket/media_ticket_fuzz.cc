@@ -1,0 +1,7 @@
+// Media-conference tickets from outside; see conf_ticket_fuzz.h.
+#include "fuzz/mediasession/common/Mediaconfticket/conf_ticket_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ticketfuzz::Run<CMediaConfTicketFormat, CAuthTicketFormat, CAuthTicketAttributes>(data, size);
+  return 0;
+}
