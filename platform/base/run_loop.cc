@@ -21,6 +21,9 @@ namespace {
 
 constexpr Duration kNever = Duration::max();
 constexpr Duration kNoLimit{-1};
+// The longest move of a manual clock before which a Run may leave its fds
+// unlooked at (a few audio and document ticks).
+constexpr Duration kLongestSparedLeap = std::chrono::milliseconds(20);
 
 Duration SatAdd(Duration a, Duration b) {
   if (b > Duration::zero() && a > kNever - b) return kNever;
@@ -251,10 +254,14 @@ struct RunLoop::Impl {
   }
 
   // A Run on a manual clock goes through rounds as fast as the machine
-  // allows: its fds are looked at once per millisecond of real time at
-  // most (tasks are looked at directly).
-  bool SparePoll() {
+  // allows: while the clock's next move is a short one its fds are looked
+  // at once per millisecond of real time at most (tasks are looked at
+  // directly). Before a longer leap they are always looked at, so that the
+  // clock never jumps past an fd that is ready.
+  bool SparePoll(RunLoopMode mode) {
     if (!manual) return false;
+    const Duration next = NextDue(mode);
+    if (next == kNever || next - Now() > kLongestSparedLeap) return false;
     const auto real = std::chrono::steady_clock::now();
     if (real - last_manual_poll < std::chrono::milliseconds(1)) return true;
     last_manual_poll = real;
@@ -300,7 +307,7 @@ struct RunLoop::Impl {
       // clock back: a hung-up fd stays ready for ever. On a manual clock a
       // busy round is followed by another before the clock moves: the fds
       // are looked at there, once.
-      if (!(manual && busy && kind != Kind::kIdle) && !(kind == Kind::kRun && SparePoll())) {
+      if (!(manual && busy && kind != Kind::kIdle) && !(kind == Kind::kRun && SparePoll(mode))) {
         PollAndDispatch(f, timeout);
       }
       if (f.stop) break;

@@ -514,5 +514,32 @@ TEST_F(RunLoopTest, WaiterIsUsedAndTimersBehaveTheSame) {
   loop().SetWaiter(nullptr);
 }
 
+// Run on a manual clock looks at its fds sparingly, but never leaves one
+// that is ready behind a long leap of the clock: a pipe written by a task
+// stops the run before the far timer, however soon after the last look.
+TEST_F(RunLoopTest, AReadyFdIsSeenBeforeTheManualClockLeapsToAFarTimer) {
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_CLOEXEC | O_NONBLOCK), 0);
+  bool far_fired = false;
+  loop().AddTimer(std::chrono::hours(1), 0ms, [&] {
+    far_fired = true;
+    loop().Stop();
+  });
+  loop().AddFdSource(p[0], RunLoop::kReadable, [&](int) {
+    char buf[8];
+    while (read(p[0], buf, sizeof buf) > 0) {
+    }
+    loop().Stop();
+  });
+  for (int round = 0; round < 2; ++round) {
+    loop().PostTask([&] { ASSERT_EQ(write(p[1], "x", 1), 1); });
+    loop().Run();
+    EXPECT_FALSE(far_fired) << round;
+    EXPECT_EQ(now(), Duration(0)) << round;
+  }
+  close(p[0]);
+  close(p[1]);
+}
+
 }  // namespace
 }  // namespace platform
