@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
@@ -163,6 +164,19 @@ TEST_F(DvReceiveDocTest, ANewDocumentIsMadeFromItsHeaderAndTitled) {
   }
   // None was the one to show: no viewer messages.
   EXPECT_TRUE(app.GetUiMessages().empty());
+}
+
+TEST_F(DvReceiveDocTest, ANewDocumentTakesTheTitleTheUiKeptForIt) {
+  RestoreDocTabTitle(0x80000, "Kept");
+  RestoreDocTabTitle(0x90000, "Another's");
+  EXPECT_EQ(Deliver(NewDocument(0x80000, 1, "Deck")), 0);
+  CPDDocument* doc = app.GetDocByDocID(0x80000);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTabTitle(), std::wstring(L"Kept"));
+  // Applied once: only the other document's title is still kept.
+  ASSERT_EQ(g_aTabRenameStack.GetCount(), 1);
+  EXPECT_EQ(g_aTabRenameStack[0]->GetData(), 0x90000u);
+  ClearTabRenameStack();
 }
 
 TEST_F(DvReceiveDocTest, OnlyTheOpenActiveDocumentIsShownWithMessages3And18) {

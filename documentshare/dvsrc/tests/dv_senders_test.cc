@@ -211,6 +211,25 @@ TEST_F(DvSendersTest, NewDocumentAnnouncesHeaderAndTitleWithTheHeaderRecorded) {
   app.RemoveDocument(&hidden);
 }
 
+TEST_F(DvSendersTest, NewDocumentOfAPanelistCarriesThePanelistBit) {
+  app.SetPresenter(false);
+  app.SetPanelist(1);
+  view->OnDocNotify(10013, 7);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  const B& sent = engine.sent[0].bytes;
+  ASSERT_GE(sent.size(), 25u);
+  // After the 16-byte header: action 1, the document id, then the
+  // parameter with the panelist bit 0 and the application type 2 on top.
+  EXPECT_EQ(B(sent.begin() + 16, sent.begin() + 25), Hex("01 07000000 01000080"));
+
+  // A panelist who presents opens as presenter: no bit.
+  app.SetPresenter(true);
+  engine.sent.clear();
+  view->OnDocNotify(10013, 7);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(B(engine.sent[0].bytes.begin() + 16, engine.sent[0].bytes.begin() + 25), Hex("01 07000000 00000080"));
+}
+
 TEST_F(DvSendersTest, ClosedDocumentIsSentAndRecordedAsTheSameBytes) {
   view->OnDocNotify(10301, 7);
   ASSERT_EQ(engine.sent.size(), 1u);
