@@ -149,10 +149,11 @@ TEST_F(GroupAccessTest, GroupOfTwoShapesHasNoTextUnitsAndNoTextColours) {
   EXPECT_EQ(word + character + first + last, 36);
   EXPECT_TRUE(Take().empty());
 
-  // Colours with the single-shape bit: nothing read, nothing given.
+  // Colours with the single-shape bit: nothing read, nothing given, and
+  // the count left as it was.
   uint32_t count = 77;
   EXPECT_EQ(g->GetCurColor(count, 0x400, nullptr), nullptr);
-  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(count, 77u);
   tagPDColor some[4] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
   g->ResetColor(some, 4, 0x403, nullptr);
   EXPECT_TRUE(Take().empty());
@@ -182,6 +183,19 @@ TEST_F(GroupAccessTest, ColoursAreGivenBackOnlyUpToTheFirstShapeMadeAsAPicture) 
   EXPECT_EQ(Take(), (Log{"colors a", "colors A", "colors b", "colors B"}));
   g->ResetColor(colours, count, 63, nullptr);
   EXPECT_EQ(Take(), (Log{"reset a 6 97", "reset A 5 65 65"}));
+  PDFreeMem(colours);
+}
+
+TEST_F(GroupAccessTest, NoShapeAfterOneMadeAsAPictureTakesColoursBack) {
+  CPDShapeGroup* g = Group("abc");
+  shapes[1]->SetShapeFlag(static_cast<unsigned char>(shapes[1]->GetShapeFlag() | CPDShape::kFlagWasPicture));
+  uint32_t count = 0;
+  tagPDColor* colours = g->GetCurColor(count, 63, nullptr);
+  EXPECT_EQ(count, 9u);
+  Take();
+  g->ResetColor(colours, count, 63, nullptr);
+  // The walk ends at b: c, after it, keeps its colours too.
+  EXPECT_EQ(Take(), (Log{"reset a 9 97", "reset A 8 65 65"}));
   PDFreeMem(colours);
 }
 
