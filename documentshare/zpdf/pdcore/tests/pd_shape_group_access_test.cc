@@ -174,29 +174,32 @@ TEST_F(GroupAccessTest, GroupOfTwoShapesHasNoTextUnitsAndNoTextColours) {
   PDFreeMem(colours);
 }
 
+// Every shape is read, but colours go back only up to the first shape
+// made as a picture: the walk ends there, so a shape after it (c) keeps
+// its colours too.
 TEST_F(GroupAccessTest, ColoursAreGivenBackOnlyUpToTheFirstShapeMadeAsAPicture) {
-  CPDShapeGroup* g = Group("ab");
-  shapes[1]->SetShapeFlag(static_cast<unsigned char>(shapes[1]->GetShapeFlag() | CPDShape::kFlagWasPicture));
-  uint32_t count = 0;
-  tagPDColor* colours = g->GetCurColor(count, 63, nullptr);
-  EXPECT_EQ(count, 6u);
-  EXPECT_EQ(Take(), (Log{"colors a", "colors A", "colors b", "colors B"}));
-  g->ResetColor(colours, count, 63, nullptr);
-  EXPECT_EQ(Take(), (Log{"reset a 6 97", "reset A 5 65 65"}));
-  PDFreeMem(colours);
-}
-
-TEST_F(GroupAccessTest, NoShapeAfterOneMadeAsAPictureTakesColoursBack) {
-  CPDShapeGroup* g = Group("abc");
-  shapes[1]->SetShapeFlag(static_cast<unsigned char>(shapes[1]->GetShapeFlag() | CPDShape::kFlagWasPicture));
-  uint32_t count = 0;
-  tagPDColor* colours = g->GetCurColor(count, 63, nullptr);
-  EXPECT_EQ(count, 9u);
-  Take();
-  g->ResetColor(colours, count, 63, nullptr);
-  // The walk ends at b: c, after it, keeps its colours too.
-  EXPECT_EQ(Take(), (Log{"reset a 9 97", "reset A 8 65 65"}));
-  PDFreeMem(colours);
+  const struct {
+    const char* letters;
+    uint32_t count;
+    Log read, reset;
+  } cases[] = {
+      {"ab", 6, {"colors a", "colors A", "colors b", "colors B"}, {"reset a 6 97", "reset A 5 65 65"}},
+      {"abc", 9, {"colors a", "colors A", "colors b", "colors B", "colors c", "colors C"},
+       {"reset a 9 97", "reset A 8 65 65"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letters);
+    shapes.clear();
+    CPDShapeGroup* g = Group(c.letters);
+    shapes[1]->SetShapeFlag(static_cast<unsigned char>(shapes[1]->GetShapeFlag() | CPDShape::kFlagWasPicture));
+    uint32_t count = 0;
+    tagPDColor* colours = g->GetCurColor(count, 63, nullptr);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(Take(), c.read);
+    g->ResetColor(colours, count, 63, nullptr);
+    EXPECT_EQ(Take(), c.reset);
+    PDFreeMem(colours);
+  }
 }
 
 TEST_F(GroupAccessTest, ObjectDecidesWhichPartIsReached) {
