@@ -319,6 +319,21 @@ TEST_F(DvReceiveDocTest, DeleteTakesEffectOnlyFromTheServerThePresenterOrAReplay
   EXPECT_EQ(app.GetDeleteDocStatus(), 1);
 }
 
+// A replayed switch to the document shown replays the focus page's held
+// steps (which loads the page) unless its parameter is 1.
+TEST_F(DvReceiveDocTest, ASwitchWithParameterOneDoesNotReplayTheStep) {
+  for (unsigned long param : {0ul, 1ul}) {
+    SCOPED_TRACE(param);
+    CDvApp::Reset();
+    CPDDocument& doc = Open(0x70000 + param, true);
+    doc.SetFocusPagePos(1);
+    ASSERT_EQ(doc.GetCurrentPage(), nullptr);
+    Deliver(DocumentPdu(3, 0x70000 + param, param));
+    EXPECT_EQ(doc.GetCurrentPage() != nullptr, param == 0);
+    app.RemoveDocument(&doc);
+  }
+}
+
 TEST_F(DvReceiveDocTest, SwitchShowsTheDocumentUnlessTheViewerKeepsWhatItShows) {
   const struct {
     const char* what;
