@@ -212,30 +212,45 @@ function(qvx_test name)
   _qvx_executable_common(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   # gtest_discover_tests keeps only the first entry of a list-valued
-  # property, so tests get exactly one variable: the application folder,
-  # and labels are joined into one entry.
+  # property, so tests get exactly one variable: the application folder.
   set(props ENVIRONMENT "QVX_APP_DIR=${QVX_APP_DIR}")
-  if(A_LABELS)
-    string(REPLACE ";" "\\;" labels "${A_LABELS}")
-    list(APPEND props LABELS "${labels}")
-    if("threads" IN_LIST A_LABELS)
-      add_dependencies(threads_tests ${name})
-    endif()
-    # The sound tests share one null sink (two playing at once hear each
-    # other), and their streams are real time: a loaded machine starves them.
-    if("sound" IN_LIST A_LABELS)
-      list(APPEND props RUN_SERIAL TRUE)
-    endif()
-    # The print listener's port is fixed (the queue's device names it): one
-    # test that listens on it at a time.
-    if("print_port" IN_LIST A_LABELS)
-      list(APPEND props RESOURCE_LOCK print_port)
-    endif()
+  # What the binary's tests share with their neighbours on the machine.
+  set(shared)
+  if("threads" IN_LIST A_LABELS)
+    add_dependencies(threads_tests ${name})
   endif()
+  # The sound tests share one null sink (two playing at once hear each
+  # other), and their streams are real time: a loaded machine starves them.
+  if("sound" IN_LIST A_LABELS)
+    list(APPEND shared RUN_SERIAL TRUE)
+  endif()
+  # The print listener's port is fixed (the queue's device names it): one
+  # test that listens on it at a time.
+  if("print_port" IN_LIST A_LABELS)
+    list(APPEND shared RESOURCE_LOCK print_port)
+  endif()
+  # Each test alone (for -R and the labelled runs)...
+  list(APPEND props ${shared})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ${props})
+  # ...labelled "single" and the binary's labels once they are discovered:
+  # a list-valued property does not survive the discovery's own arguments.
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_file}
+    "foreach(t IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"single;${A_LABELS}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  # ...and the whole binary in one process in a shuffled order, so a test
+  # that leans on what another left behind fails. The seed is printed;
+  # --gtest_random_seed=N with --gtest_shuffle repeats an order.
+  add_test(NAME ${name}.whole
+    COMMAND ${name} --gtest_shuffle --gtest_random_seed=0
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name}.whole PROPERTIES
+    ENVIRONMENT "QVX_APP_DIR=${QVX_APP_DIR}" LABELS whole TIMEOUT 1800 ${shared})
 endfunction()
 
 function(qvx_benchmark name)

@@ -10,6 +10,7 @@
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/dv_wb_sort_view.h"
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
@@ -92,6 +93,9 @@ CDvApp::~CDvApp() {
   // A document added from outside may be gone already; only ours are touched.
   if (IsOwnDoc(Active().document)) UnbindFrom(Active().document);
   if (IsOwnDoc(Active().document) || Active().document == nullptr) Active() = ActiveDoc{};
+  // The presenter flag is process-wide: a viewer made later (the plug-in
+  // made anew) must not find this one's presenter role.
+  if (m_bPresenter) CDvSessionCtrlContext::m_bPresenter = 0;
   m_pPlaySink = nullptr;
   m_fnCallback = nullptr;
   m_pQsDoc.reset();
@@ -877,6 +881,18 @@ void CDvApp::OnWbViewScrollAdjust(int x, int y) {
   const tagPOINT twips = ConvertPixelToTwip(x, y, DvGetZoomFactor());
   m_pWbView->SetViewOrgX(twips.x);
   m_pWbView->SetViewOrgY(twips.y);
+}
+
+void CDvApp::OnWbSortViewScrollAdjust(int /*x*/, int y) {
+  if (m_pSortView != nullptr) m_pSortView->SetViewOrgY(y);
+}
+
+void CDvApp::PDWbSortCanvasMouseDown(int x, int y) {
+  if (m_pSortView == nullptr) return;
+  tagMacPDPoint point{};
+  point.v = y;
+  point.h = x;
+  m_pSortView->OnLButtonDown(point);
 }
 
 int CDvApp::GetDocPageCount() {

@@ -70,6 +70,16 @@ struct DvUserInfo {
 };
 
 // The UI's record of a listed document.
+// The agenda settings from the UI: flags bit 0 automatic advance, bit 1
+// return to beginning; UTF-8 texts.
+struct tagAgendaSettingParam {
+  uint32_t dwFlags;
+  uint16_t wInterval;
+  uint32_t dwReserved;
+  const char* pszPath;
+  const char* pszName;
+};
+
 struct PD_DOC_INFO {
   char title[1024];  // the tab title in UTF-8, terminated
   uint32_t docId;
@@ -147,11 +157,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
 
   // The text of a document's entry in the document list (its tab title).
   std::wstring GetItemTextByData(unsigned long docId) const;
-  // Whether a panelist opened the document (0: no).
-  virtual int IsOpenByPanelist(unsigned long /*docId*/) const { return 0; }
-  // A command for the page view's command chain, and a report of the zoom
-  // and synchronisation state to the user interface.
-  virtual void OnWbViewCommand(int /*command*/, unsigned long /*value*/) {}
+  // A report of the zoom and synchronisation state to the user interface.
   virtual void NotifyUIZoomState();
   // Whether the local user is the presenter.
   bool IsPresenter() const { return m_bPresenter; }
@@ -189,7 +195,6 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   // matches; false when there is none.
   virtual bool OpenCourseMaterialFile(unsigned long docId, CPDDocumentHeader& header);
   virtual void RenameTabItem(unsigned long docId, const wchar_t* text, int flag);
-  virtual void RenameTabtitlefromStack(CPDDocument* /*doc*/) {}
   // Closes the document (id 0: the active one); 0 for an unknown id and
   // for the information and application-sharing documents, 1 when closed.
   virtual int ClearCurrentDocument(unsigned long docId, int notifySession);
@@ -261,7 +266,8 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   // ---- what the page view asks of the viewer application -----------------
   // Each is a UI message or a viewer state; the stand-in answers "nothing".
   virtual CDvWbView* GetWbView() const { return m_pWbView.get(); }
-  virtual bool IsSupportShareContentCentered() const { return false; }
+  // Shared content is centred on the newer UI design line.
+  virtual bool IsSupportShareContentCentered() const { return IsRovanta(); }
   // The document being imported (0: none).
   virtual unsigned long GetCurrentImportingDocID() const;
   // 6004: the canvas frame; 6007: scroll the canvas to a point (pixels).
@@ -294,9 +300,10 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   // 1601: non-zero when every participant may share; false without one.
   virtual bool GetAnyoneCanShareFlag() const;
   // The session-control masks of the presenter and the attendees.
-  virtual unsigned long GetPresenterSessionMask() const { return 0; }
-  virtual unsigned long GetAttendeeSessionMask() const { return 0; }
-  virtual void PlaySystemBeep() {}
+  // (the rights kept for the agenda).
+  virtual unsigned long GetPresenterSessionMask() const { return s_dwPresenter; }
+  virtual unsigned long GetAttendeeSessionMask() const { return s_dwAttendee; }
+  virtual void PlaySystemBeep();
   // The local user's node name.
   virtual std::wstring GetNodeName() const { return m_strNodeName; }
   void SetNodeName(std::wstring name) { m_strNodeName = std::move(name); }
@@ -315,8 +322,6 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   bool HasCallback() const { return static_cast<bool>(m_fnCallback); }
   // One call of the callback with every slot given; false without one.
   bool CallUi(unsigned int id, long value1, long value2, void* p1, void* p2, void* result, void* p3) const;
-  // The views are made with the viewer; kept for the facade's start-up.
-  void CreateViews() {}
   CDvWbSortView* GetSortView() const { return m_pSortView.get(); }
   void SetHost(bool on) { m_bHost = on; }
   bool GetHost() const { return m_bHost; }
@@ -412,6 +417,10 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   static void HandlePostMessageTimerCallback(void* timer, void* info);
   void HandlePostMessage();
   size_t GetPostedMessageCount() const { return m_postedMessages.size(); }
+  // The user closes a tab (0: the active document): a document still being
+  // opened is only marked for deletion; one that may be saved and is
+  // modified or has no readable file asks first; the close is posted.
+  void CloseDocument(int docId);
   // Closes the document for good (message 1021, then the close).
   virtual void RealCloseDocument(int docId);
 
@@ -804,8 +813,6 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   int AsyncSwitchPage(CPDDocument* doc, long page);
   int AsyncPreviousPage(CPDDocument* doc);
   int AsyncNextPage(CPDDocument* doc);
-  void AsyncSwitchDoc() {}
-  void AsyncEndShow() {}
   // A whiteboard document with one page, shared and shown.
   void ShareWhiteBoard();
   // A page after the last of the active document; a whiteboard when a
@@ -829,12 +836,17 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   void SelectSlide(int, int page);
   void NewPage() { HandleCommand(10102, 0); }
   void OnWbViewScrollAdjust(int x, int y);
+  // The thumbnail view's vertical origin (x is not used), and a click on
+  // its canvas.
+  void OnWbSortViewScrollAdjust(int x, int y);
+  void PDWbSortCanvasMouseDown(int x, int y);
   int GetDocPageCount();
   int GetDocCurrentPage();
   void SwitchToDocPage(int pos);
   int GetDocAppType(int docId);
   long GetPageCount(int docId);
   bool GetDocCurrentPageIsHMFObjectPage(int docId);
+  // No effect; the position back.
   int SetComboxPos(int pos) { return pos; }
   void OnIdle() {}
   // UI wrappers, one message each; without a callback the preset stands.
@@ -962,13 +974,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   // The agenda: a prepared stored document shown outside the sharing, with
   // everybody's rights narrowed while it runs. Settings from the UI: flags
   // bit 0 automatic advance, bit 1 return to beginning; UTF-8 texts.
-  struct tagAgendaSettingParam {
-    uint32_t dwFlags;
-    uint16_t wInterval;
-    uint32_t dwReserved;
-    const char* pszPath;
-    const char* pszName;
-  };
+  using tagAgendaSettingParam = ::tagAgendaSettingParam;
   struct tagAgendaValue {
     uint8_t bAutoAdvance;
     uint8_t bReturnToBeginning;

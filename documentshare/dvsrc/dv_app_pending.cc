@@ -4,8 +4,11 @@
 #include <utility>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_print_job.h"
+#include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
+#include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 
 namespace {
@@ -136,6 +139,42 @@ void CDvApp::HandlePostMessage() {
     RealCloseDocument(static_cast<int>(posted));
     i = 0;  // the close may have posted or removed entries
   }
+}
+
+void CDvApp::CloseDocument(int docId) {
+  PDLog::DebugInfo(L"CDvApp::CloseDocument,nDocID = %ld", static_cast<long>(docId));
+  CPDDocument* doc = docId == 0 ? dynamic_cast<CPDDocument*>(GetActiveDocument()) : GetDocByDocID(static_cast<uint32_t>(docId));
+  if (doc == nullptr) return;
+  const int id = static_cast<int>(doc->GetDocID());
+  if (GetOpeningDocStatus() != 0 && doc == m_pCurrentImportingDoc) {
+    SetDeleteDocStatus(1);
+    return;
+  }
+  const uint32_t rights =
+      doc->IsPresenter() ? CDvSessionCtrlContext::m_dwPresenterFlags : CDvSessionCtrlContext::m_dwClientFlags;
+  const bool mayAsk = (rights & 0x2u) != 0 && GetSiteLevelEnableSaveInSharing() != 0;
+  CPDFileArchive file;
+  const bool stored = doc->GetPathName() != nullptr && *doc->GetPathName() != 0 && file.OpenFile(doc->GetPathName(), 3, 3);
+  if (mayAsk && (!stored || doc->IsModified())) {
+    if (doc == m_pCurrentImportingDoc && DvPrintHandlers().archive) {
+      SetDeleteDocStatus(1);
+      PostMessage(kCloseDocument, id);
+      return;
+    }
+    const PDUTF16String question("Do you want to save the current document?", 1);
+    switch (ShowWarningWindowforSave(question.c_str())) {
+      case 1:
+        if (FileSave(id) != 0) PostMessage(kCloseDocument, id);
+        break;
+      case 2:
+        PostMessage(kCloseDocument, id);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  PostMessage(kCloseDocument, id);
 }
 
 void CDvApp::RealCloseDocument(int docId) {

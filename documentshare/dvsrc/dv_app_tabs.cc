@@ -16,6 +16,7 @@
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/base/number_format.h"
+#include "platform/ui/beep.h"
 
 namespace {
 
@@ -212,6 +213,8 @@ void CDvApp::OnZoomFitToWindow(int fit) {
   if (active != nullptr) active->GetZoomContext().SetFitToWindow(fit);
   if (fit != 0 && active != nullptr) OnCommand(10139, active->GetDocID());
 }
+
+void CDvApp::PlaySystemBeep() { platform::ui::Beep(); }
 
 void CDvApp::NotifyUIZoomState() {
   CPDDocument* doc = ActiveDocument();

@@ -1,6 +1,7 @@
 #include "documentshare/dvsrc/dv_pd_mod.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "documentshare/dvsrc/dv_remote_view.h"
@@ -9,6 +10,8 @@
 #include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/gfx/bitmap_context.h"
 
 CPDArrayBase<CItem*, 16> g_aTabRenameStack;
 
@@ -32,7 +35,6 @@ CPDMod* CPDMod::CreatePDModInstance(tagPDData& data, CDvApp::Callback callback) 
 void CPDMod::SetFactoryForTesting(Factory factory) { FactorySlot() = std::move(factory); }
 
 CPDMod::CPDMod(tagPDData& data, CDvApp::Callback callback) {
-  m_oApp.CreateViews();
   m_oApp.InstallPageServices();
   m_oApp.SetCallback(callback);
   CDvRemoteView* remote = m_oApp.GetRemoteView();
@@ -136,6 +138,36 @@ int CPDMod::OnWbViewMouseDown(int x, int y, unsigned int m) { return m_oApp.OnWb
 int CPDMod::OnWbViewMouseUp(int x, int y, unsigned int m) { return m_oApp.OnWbViewMouseUp(x, y, m); }
 int CPDMod::OnWbViewMouseMoved(int x, int y) { return m_oApp.OnWbViewMouseMoved(x, y); }
 int CPDMod::OnWbViewOnTimer() { return m_oApp.OnWbViewOnTimer(); }
+
+int CPDMod::SetGroupTags(signed char kind, const char* name, const char* value) {
+  return m_oApp.SetGroupTags(kind, name != nullptr ? Wide(name).c_str() : nullptr,
+                             value != nullptr ? Wide(value).c_str() : nullptr);
+}
+
+unsigned long CPDMod::GetTagValueLength(unsigned int type, const char* name) {
+  return m_oApp.GetTagValueLength(type, Wide(name).c_str());
+}
+
+int CPDMod::ShareWebContent(const char* address, int kind) {
+  m_oApp.ShareWebContent(Wide(address).c_str(), kind);
+  return 0;
+}
+
+int CPDMod::OpenFile(const char* path, int fileType, bool flag) {
+  if (m_oApp.GetOpeningDocStatus() != 0) return 0;
+  const std::wstring wide = Wide(path);
+  return m_oApp.OpenDocument(wide.c_str(), nullptr, nullptr, 1, flag ? 2 : 0, 0, fileType);
+}
+
+platform::gfx::BitmapContext* CPDMod::CreateDocAsCG(int docID, const char* path, int page, int width, int height,
+                                                    const char* imageType, int* rotation) {
+  if (rotation != nullptr) *rotation = 0;
+  std::unique_ptr<GraphicContext> gc(m_oApp.CreateDocAsCG(docID, path, page, width, height, imageType, rotation));
+  if (gc == nullptr) return nullptr;
+  // The caller takes the bitmap the viewer drew into.
+  gc->SetOwnsBitmap(0);
+  return static_cast<platform::gfx::BitmapContext*>(gc->GetCurrentGC());
+}
 
 void RestoreDocTabTitle(int docID, const char* title) {
   auto* item = new CItem(PDUTF16String(title != nullptr ? title : "", 1), static_cast<unsigned long>(docID), 1);

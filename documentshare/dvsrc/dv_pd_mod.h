@@ -47,8 +47,6 @@ class BitmapContext;
 struct Point;
 }  // namespace platform::gfx
 class IQVXPlaySink;
-struct tagAgendaSettingParam;
-struct PD_DOC_INFO;
 
 // The module-to-UI callback (the same shape the viewer application sends
 // its UI messages through).
@@ -57,8 +55,8 @@ using MACPDToolType = int32_t;
 using MACPDQsOption = int32_t;
 
 // Operations are virtual so that the UI bridge's tests can watch them
-// through a subclass; those without a body of their own here answer 0 and
-// do nothing until the viewer carries them.
+// through a subclass. Where the viewer's operation answers nothing, the
+// facade answers 0.
 class CPDMod {
  public:
   using Factory = std::function<CPDMod*(tagPDData&, PDCallBack)>;
@@ -116,48 +114,99 @@ class CPDMod {
   // ---- the rest of what the UI bridge calls ------------------------------------------
   virtual void KillPendingDocOpenTimer() { m_oApp.KillPendingDocOpenTimer(); }
   virtual void SetExitMeetingFlag(int flag) { m_oApp.SetExitMeetingFlag(flag); }
-  virtual bool GetOpeningDocStatus() { return false; }
-  virtual void SetPanelist(bool) {}
-  virtual void SetSessionCtrlInfo(long, long) {}
-  virtual int NewWhiteBoard() { return 0; }
-  virtual int NewPage() { return 0; }
-  virtual int SelectDocument(int) { return 0; }
-  virtual int GetDocAppType(int) { return 0; }
-  virtual void* ClearCurrentDocument(int) { return nullptr; }
-  virtual void CloseDocument(int) {}
+  virtual bool GetOpeningDocStatus() { return m_oApp.GetOpeningDocStatus() != 0; }
+  virtual int SetPanelist(bool on) {
+    m_oApp.SetPanelist(on ? 1 : 0);
+    return 0;
+  }
+  virtual int SetSessionCtrlInfo(long presenterRights, long clientFlags) {
+    m_oApp.SetSessionCtrlInfo(static_cast<unsigned long>(presenterRights), static_cast<unsigned long>(clientFlags));
+    return 0;
+  }
+  virtual void NewWhiteBoard() { m_oApp.ShareWhiteBoard(); }
+  // The viewer's own command answers nothing; 0.
+  virtual int NewPage() {
+    m_oApp.NewPage();
+    return 0;
+  }
+  virtual int SelectDocument(int docID) {
+    m_oApp.SwitchDocument(static_cast<unsigned long>(static_cast<uint32_t>(docID)), 1);
+    return 0;
+  }
+  virtual int GetDocAppType(int docID) { return m_oApp.GetDocAppType(docID); }
+  virtual int ClearCurrentDocument(int docID) {
+    return m_oApp.ClearCurrentDocument(static_cast<unsigned long>(static_cast<uint32_t>(docID)), 1);
+  }
+  virtual void CloseDocument(int docID) { m_oApp.CloseDocument(docID); }
   virtual void SetSiteLevelEnableSaveInSharing(bool on) { m_oApp.SetSiteLevelEnableSaveInSharing(on ? 1 : 0); }
   virtual int SaveFile() { return m_oApp.FileSave(0); }
   virtual int SaveAsFile() { return m_oApp.FileSaveAs(); }
-  virtual int Undo() { return 0; }
-  virtual int Redo() { return 0; }
-  virtual int SelectPage(int, int) { return 0; }
-  virtual int SynchronizeDisplays() { return 0; }
-  virtual int GetPageCount(int) { return 0; }
-  virtual int GetCurrentDocID() { return 0; }
+  virtual int Undo() { return m_oApp.Undo(); }
+  virtual int Redo() { return m_oApp.Redo(); }
+  virtual int SelectPage(int docID, int page) {
+    m_oApp.SelectSlide(docID, page);
+    return 0;
+  }
+  virtual int SynchronizeDisplays() {
+    m_oApp.SynchronizeDisplays();
+    return 0;
+  }
+  virtual int GetPageCount(int docID) { return static_cast<int>(m_oApp.GetPageCount(docID)); }
+  virtual int GetCurrentDocID() { return static_cast<int>(m_oApp.GetCurrentDocID()); }
   virtual int QsSetFrameSize(int docId, Rect frame) { return m_oApp.QsSetFrameSize(docId, &frame); }
-  virtual void GetMenuCapbility(int, bool*) {}
-  virtual int SetDocTabTitle(int, const char*) { return 0; }
-  virtual int SetGroupTags(int, const char*, const char*) { return 0; }
-  virtual bool CanceImporingDoc() { return false; }
+  virtual int GetMenuCapbility(int item, bool* enabled) {
+    m_oApp.GetMenuCapbility(item, enabled);
+    return 0;
+  }
+  virtual void SetDocTabTitle(int docID, const char* title) { m_oApp.SetDocTabTitle(docID, title); }
+  virtual int SetGroupTags(signed char kind, const char* name, const char* value);
+  virtual void CanceImporingDoc() { m_oApp.SetDeleteDocStatus(1); }
   virtual bool CheckOpenPendingDocTimerFinished() { return CDvApp::m_bOpenPendingDocTimerFinished; }
-  virtual void* GetCurrentImportingDoc() { return nullptr; }
+  virtual CPDDocument* GetCurrentImportingDoc() { return m_oApp.GetCurrentImportingDoc(); }
   virtual int SaveAllFiles(const char* folder, int type) { return m_oApp.SaveAllFiles(folder, type); }
-  virtual int PDClearAnnotation(int, int) { return 0; }
-  virtual int ReEnroll(bool, long*) { return 0; }
-  virtual int ImportSnapShot(const char*) { return 0; }
-  virtual int GetDocCurrentPageIsHMFObjectPage(int) { return 0; }
+  virtual int PDClearAnnotation(int docID, int type) {
+    m_oApp.ClearAnnotation(docID, static_cast<CDvApp::MACPDClearType>(type));
+    return 0;
+  }
+  // The pointer is not used.
+  virtual int ReEnroll(bool breakOut, long*) {
+    m_oApp.ReEnroll(breakOut ? 1 : 0);
+    return 0;
+  }
+  virtual int ImportSnapShot(const char* path) { return OpenFile(path, 1, false); }
+  virtual int GetDocCurrentPageIsHMFObjectPage(int docID) { return m_oApp.GetDocCurrentPageIsHMFObjectPage(docID) ? 1 : 0; }
   virtual int GetSaveAllFileState() { return m_oApp.GetSaveAllFileState(); }
-  virtual int SetQVX2Status(unsigned long, unsigned long, unsigned long) { return 0; }
-  virtual int CaptureSnapshot(signed char) { return 0; }
-  virtual bool IsAgendaDoc(unsigned long) { return false; }
-  virtual int SetPractiveSession(bool) { return 0; }
-  virtual int SetPracticeDocInfo(long, long) { return 0; }
-  virtual int ShareWebContent(const char*, int) { return 0; }
-  virtual int ApplyGroupTags(int, unsigned long) { return 0; }
-  virtual int SetParameters(long, int) { return 0; }
-  virtual int SetAgendaParam(tagAgendaSettingParam*, int) { return 0; }
-  virtual int GetDocInfo(unsigned long, PD_DOC_INFO&) { return 0; }
-  virtual int ReceiveMediaStreamingMessage(unsigned long, unsigned, void*, void*) { return 0; }
+  virtual int SetQVX2Status(unsigned long command, unsigned long a, unsigned long b) {
+    return m_oApp.QvxDoCommand(command, a, b);
+  }
+  virtual int CaptureSnapshot(signed char on) { return m_oApp.CaptureSnapshot(on); }
+  virtual bool IsAgendaDoc(unsigned long docID) { return m_oApp.IsAgendaDoc(docID); }
+  virtual int SetPractiveSession(bool on) {
+    m_oApp.SetPractiveSession(on ? 1 : 0);
+    return 0;
+  }
+  virtual int SetPracticeDocInfo(long docID, long lastIndex) {
+    m_oApp.SetPracticeInfo(docID, lastIndex);
+    return 0;
+  }
+  virtual int ShareWebContent(const char* address, int kind);
+  virtual int ApplyGroupTags(signed char kind, int value) { return m_oApp.DvApplyGroupTags(kind, value); }
+  virtual int SetParameters(long id, int value) {
+    m_oApp.SetParameters(id, value);
+    return 0;
+  }
+  // 0 when the viewer took the settings, else -1.
+  virtual int SetAgendaParam(tagAgendaSettingParam* param, int mode) { return m_oApp.SetAgendaParam(param, mode) ? 0 : -1; }
+  virtual int GetDocInfo(unsigned long docID, PD_DOC_INFO& info) { return m_oApp.GetDocInfo(docID, info); }
+  virtual int ReceiveMediaStreamingMessage(unsigned long message, unsigned param, void* p1, void* p2) {
+    m_oApp.ReceiveMediaStreamingMessage(message, param, p1, p2);
+    return 0;
+  }
+  // The viewer's tag operations.
+  virtual unsigned long GetTagValueLength(unsigned int type, const char* name);
+  virtual void ClearTagValueList() { m_oApp.ClearTagValueList(); }
+  // Nothing; 0.
+  virtual int NewInstance() { return 0; }
   // The name is UTF-8; a text (kind 2) read back is UTF-8 too, valid until
   // the next call.
   virtual int QsSetProperty(long docId, long page, const char* name, MACPDQsOption kind, void* value);
@@ -174,8 +223,9 @@ class CPDMod {
     m_oApp.ShareQuickStartWithoutHMFFile(&info);
     return info.docID != 0 ? 1 : 0;
   }
-  // 1 opened, 2 still converting, 3 cancelled, else not opened.
-  virtual int OpenFile(const char*, int, bool) { return 0; }
+  // 1 opened, 2 still converting, 3 cancelled, else not opened; 0 at once
+  // while another document is being opened.
+  virtual int OpenFile(const char* path, int fileType, bool flag);
   virtual int SavePDOpenDocumentParams(ShareFileInfo& info, unsigned long style, bool several, bool agenda) {
     return m_oApp.SavePDOpenDocumentParams(info.path, style, several ? 1 : 0, agenda ? 1 : 0);
   }
@@ -187,19 +237,23 @@ class CPDMod {
   }
   // A page picture (page 0-based) with the page's rotation in degrees;
   // null when the page cannot be drawn. The caller owns the context.
-  virtual platform::gfx::BitmapContext* CreateDocAsCG(int, const char*, int, int, int, const char*, int* rotation) {
-    if (rotation != nullptr) *rotation = 0;
-    return nullptr;
-  }
+  virtual platform::gfx::BitmapContext* CreateDocAsCG(int docID, const char* path, int page, int width, int height,
+                                                      const char* imageType, int* rotation);
   // On the main loop, when the print job's listener has ended.
   virtual void OnPDFPrintFinished() {
     if (DvPrintHandlers().archive) CDvApp::PDFFinishedHandler(nullptr, nullptr, nullptr);
   }
-  virtual int SelectViewMode(int, int, int) { return 0; }
-  virtual void NotifyUIViewState() {}
-  virtual int GetZoomFactor() { return 0; }
-  virtual int SetZoom(int, int) { return 0; }
-  virtual double GetRealZoomFactor() { return 1; }
+  virtual int SelectViewMode(int docID, int mode, int value) {
+    m_oApp.SelectViewMode(docID, mode, value);
+    return 0;
+  }
+  virtual void NotifyUIViewState() { m_oApp.NotifyUIZoomState(); }
+  virtual int GetZoomFactor() { return static_cast<int>(m_oApp.GetZoomFactor()); }
+  virtual int SetZoom(int docID, int zoom) {
+    m_oApp.SetZoom(docID, zoom);
+    return 0;
+  }
+  virtual double GetRealZoomFactor() { return static_cast<double>(m_oApp.GetRealZoomFactor()); }
   virtual int OnAnnoControlNotify(MACPDToolType tool, platform::gfx::Point* p1, platform::gfx::Point* p2, void* data) {
     return m_oApp.OnAnnoControlNotify(tool, p1, p2, data);
   }
@@ -222,10 +276,10 @@ class CPDMod {
     m_oApp.OnSize();
     m_bSizing = false;
   }
-  virtual void OnWbViewScrollAdjust(int, int) {}
-  virtual void OnWbSortViewScrollAdjust(int, int) {}
+  virtual void OnWbViewScrollAdjust(int x, int y) { m_oApp.OnWbViewScrollAdjust(x, y); }
+  virtual void OnWbSortViewScrollAdjust(int x, int y) { m_oApp.OnWbSortViewScrollAdjust(x, y); }
   virtual int OnSortViewKeyDown(unsigned short key) { return m_oApp.OnSortViewKeyDown(key); }
-  virtual void PDWbSortCanvasMouseDown(int, int) {}
+  virtual void PDWbSortCanvasMouseDown(int x, int y) { m_oApp.PDWbSortCanvasMouseDown(x, y); }
   virtual int StartAdvancePage(int docId, bool returnToBeginning, int seconds) {
     m_oApp.StartAdvancePage(docId, returnToBeginning, seconds);
     return 0;

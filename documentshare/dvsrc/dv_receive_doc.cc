@@ -9,6 +9,7 @@
 #include <string>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
 #include "documentshare/dvsrc/dv_doc_page_record.h"
 #include "documentshare/dvsrc/dv_pdu_text.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
@@ -116,7 +117,7 @@ void CDvRemoteView::OnNewDocumentReceive(CPDDocumentPDU* pdu, CPDMemArchive& ar,
       doc->SetTabTitle(title.c_str());
     }
   }
-  app->RenameTabtitlefromStack(doc);
+  app->RenameTabtitlefromStack(*doc);
   if (app->GetPresenter() && type == kRefusedAppType) {
     app->ClearCurrentDocument(docId, 1);
     OnClearDocument(docId);
@@ -172,7 +173,7 @@ void CDvRemoteView::OnReceiveSyncEnd(unsigned long userId) {
     PDLog::DebugInfo(L"SyncTask Enable attendee sync button ");
   }
   CDvApp* app = GetApp();
-  if (app != nullptr) app->OnWbViewCommand(kCmdSyncButtons, kSyncButtonsOn);
+  if (app != nullptr && app->GetWbView() != nullptr) app->GetWbView()->OnCommand(kCmdSyncButtons, kSyncButtonsOn);
   SetSync(false);
   if (app != nullptr) app->NotifyUIZoomState();
 }

@@ -231,7 +231,7 @@ void CDvRemoteView::OnNewDocument(unsigned long docId) {
   pdu.SetDocumentID(docId);
   pdu.SetEncryption(CPDCrypto::IsEnabled() ? 1 : 0);
   CDvApp* app = GetApp();
-  const int panelist = app != nullptr ? app->IsOpenByPanelist(docId) : 0;
+  const int panelist = app != nullptr ? (app->IsOpenByPanelist() ? 1 : 0) : 0;
   unsigned long param = static_cast<unsigned long>(panelist);
   const int type = doc->GetAppType();
   if (type >= 0 && type < 4) param |= static_cast<unsigned long>(type) << 30;
@@ -741,7 +741,7 @@ void CDvRemoteView::OnSyncViewport(unsigned long record) {
   AppendRotation(ar, doc, r.dwPage);
   CDvApp* app = GetApp();
   if (m_dwReplyToUserID == 0 && BackupCurrentUserIDList() != 0) {
-    if (app != nullptr) app->OnWbViewCommand(kCmdSyncButtons, kSyncButtonsPresenter);
+    if (app != nullptr && app->GetWbView() != nullptr) app->GetWbView()->OnCommand(kCmdSyncButtons, kSyncButtonsPresenter);
     SetSync(true);
     PDLog::DebugInfo(L"SyncTask Disable prestenter sync button ,attendee = %d",
                      static_cast<int>(m_pendingSyncUsers.size()));
@@ -781,7 +781,7 @@ void CDvRemoteView::OnNeedSyncViewport(unsigned long record) {
   if (r.nFitMode == 0) ar << static_cast<float>(r.dZoom);
   AppendRotation(ar, dynamic_cast<CPDDocument*>(shown), r.dwPage);
   CDvApp* app = GetApp();
-  if (app != nullptr) app->OnWbViewCommand(kCmdSyncButtons, kSyncButtonsAttendee);
+  if (app != nullptr && app->GetWbView() != nullptr) app->GetWbView()->OnCommand(kCmdSyncButtons, kSyncButtonsAttendee);
   PDLog::DebugInfo(L"SyncTask Disnable attendee sync button ");
   SetSync(true);
   if (app != nullptr) app->NotifyUIZoomState();

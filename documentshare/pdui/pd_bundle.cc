@@ -550,7 +550,10 @@ int CPDBundle::PDIsAgendaDoc(unsigned long docID, bool* isAgenda) {
 
 int CPDBundle::PDSetDocTabTitle(int docID, const char* title) {
   if (!title) return 0;
-  if (m_pPDMod) return m_pPDMod->SetDocTabTitle(docID, title);
+  if (m_pPDMod) {
+    m_pPDMod->SetDocTabTitle(docID, title);
+    return 0;
+  }
   m_pendingTitles.emplace_back(docID, title);
   return 0;
 }

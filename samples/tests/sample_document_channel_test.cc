@@ -121,7 +121,9 @@ TEST(SampleDocumentChannel, EachPresenterLineIsRecordedAtItsTimeOnItsPage) {
       });
     };
     if (l.word == "doc_share") {
-      EXPECT_TRUE(has(PD_PDU_TYPE_DOCUMENT, 18, false));
+      // The sample deck is a presentation: its header is recorded as one
+      // loaded (17).
+      EXPECT_TRUE(has(PD_PDU_TYPE_DOCUMENT, 17, false));
       EXPECT_TRUE(has(PD_PDU_TYPE_PAGE, 23, true));
     } else if (l.word == "doc_page") {
       EXPECT_TRUE(has(PD_PDU_TYPE_PAGE, 23, true));

@@ -47,6 +47,7 @@
 #include "documentshare/zpdf/pdcore/pd_timeline.h"
 #include "documentshare/zpdf/pdcore/pd_transition.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
+#include "documentshare/zpdf/pdcore/pd_document_header.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page_header.h"
 #include "platform/base/file_io.h"
 #include "platform/gfx/image.h"
@@ -729,6 +730,12 @@ bool BuildPresentation(const Script& script, const std::string& inputs, const st
   RegisterEngine();
   CPDDocument doc;
   if (!BuildDocument(script, inputs, doc, error)) return false;
+  // Stored as the presentation it is, so that opening it shows slides.
+  doc.OnSetAppType(1);
+  if (CPDDocumentHeader* header = doc.GetPDDocumentHeader()) {
+    header->SetDocAppType(1);
+    header->SetOriginalDocType(L"PPT");
+  }
   const std::wstring path = Wide(out);
   if (!doc.Save(path.c_str(), 0, nullptr)) {
     *error = "cannot save " + out;

@@ -92,7 +92,6 @@ class DvAppAgendaTest : public ::testing::Test {
 };
 
 TEST_F(DvAppAgendaTest, OpensTheStoredDocumentOutsideTheSharing) {
-  app.CreateViews();
   app.SetPresenter(1);
   Settings s = For(Stored("Plan.HMF"));
   ASSERT_TRUE(app.StartAgenda(&s));

@@ -418,7 +418,6 @@ TEST_F(DvAppAnnotTest, KeysNeedAnActiveDocumentAndThePageNavigationRight) {
   // The viewer's own page view, made by the facade; keys reach it only
   // with the right of the user's role.
   CDvApp viewer;
-  viewer.CreateViews();
   CDvApp::SetActiveDoc({true, 0, 0, nullptr});
   EXPECT_EQ(viewer.OnWbViewKeyDown(40), 0);  // no active document
   CDvApp::SetActiveDoc({true, 0, 0, &doc});

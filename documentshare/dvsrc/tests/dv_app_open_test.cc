@@ -330,6 +330,49 @@ TEST_F(DvAppOpenTest, ConversionThatDidNotStartEndsTheOpen) {
   EXPECT_EQ(Open(Write("deck.pdf", TwoPagePdf())), 1);
 }
 
+// A stored document of several pages reports one progress step a page
+// after giving the page count as the maximum, and stops as soon as the
+// user closes the document being opened.
+TEST_F(DvAppOpenTest, OpeningAStoredDocumentReportsProgressAndStopsWhenClosed) {
+  const std::string p = tmp.Base() + "/long.hmf";
+  const std::wstring path(p.begin(), p.end());
+  {
+    CDvApp maker;
+    CPDDocument source(&maker);
+    for (int i = 0; i < 6; ++i) {
+      ASSERT_NE(source.NewPage(), nullptr);
+      ASSERT_TRUE(source.SaveImportingPage());
+    }
+    ASSERT_TRUE(source.Save(path.c_str(), 0, nullptr));
+  }
+  std::vector<long> maxima;
+  app.SetCallback([&](unsigned int id, long v1, long, void*, void*, void*, void*) {
+    if (id == 6083) maxima.push_back(v1);
+  });
+  app.onStep = [](int) {};
+  CPDDocument whole(&app);
+  EXPECT_TRUE(whole.OpenFile(path.c_str()));
+  EXPECT_EQ(maxima, std::vector<long>{6});
+  EXPECT_EQ(app.steps, 6);
+
+  app.steps = 0;
+  app.onStep = [&](int step) {
+    if (step == 2) app.SetDeleteDocStatus(1);
+  };
+  CPDDocument closed(&app);
+  EXPECT_FALSE(closed.OpenFile(path.c_str()));
+  EXPECT_EQ(app.steps, 2);
+  app.SetDeleteDocStatus(0);
+
+  app.steps = 0;
+  app.onStep = [&](int) { app.SetExitMeetingFlag(1); };
+  CPDDocument leaving(&app);
+  EXPECT_FALSE(leaving.OpenFile(path.c_str()));
+  EXPECT_EQ(app.steps, 1);
+  app.SetExitMeetingFlag(0);
+  app.onStep = nullptr;
+}
+
 TEST_F(DvAppOpenTest, StoredDocumentOpensUnderTheGivenId) {
   const std::wstring path = SavedDocument("deck.hmf", false);
   unsigned long id = 0;

@@ -137,7 +137,6 @@ class DvAppQuickStartTest : public ::testing::Test {
 };
 
 TEST_F(DvAppQuickStartTest, AnEmptyPageIsSharedOnceAndShownAgainAfter) {
-  app.CreateViews();
   app.SetCallback(Callback);
   tagMacPDShareFileInfo info{nullptr, "Quick Start", 0, 0};
   app.ShareQuickStartWithoutHMFFile(&info);
@@ -279,7 +278,6 @@ TEST_F(DvAppQuickStartTest, PlaybackSwitchesTheControlsOffAndOn) {
 }
 
 TEST_F(DvAppQuickStartTest, ClosingTheShownQuickStartDocumentGoesBackToTheInformationDocument) {
-  app.CreateViews();
   app.SetCallback(Callback);
   tagMacPDShareFileInfo info{};
   app.ShareQuickStartWithoutHMFFile(&info);

@@ -440,7 +440,6 @@ class LayoutApp : public UiRecorderApp {
 
 TEST_F(DvAppTabsTest, APageChangeLaysThePageOutInTheFitModeThatApplies) {
   LayoutApp layout;
-  layout.CreateViews();
   CPDDocument& doc = Doc(0x30000, 2);
   layout.AddDocument(&doc);
   doc.AddView(layout.GetSortView());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,7 @@ class CPDModTest : public ::testing::Test {
     DvSetApp(nullptr);
     mod.reset();
     CDvApp::Reset();
+    DvSetZoomFactor(1.0);
     PDSetViewer(nullptr);
     ClearTabRenameStack();
     CDvWbView::FreeGworldBuffer();
@@ -179,6 +181,19 @@ TEST_F(CPDModTest, PointerColourIsTheLowHalfOfTheRecordsIndex) {
   std::unique_ptr<CPDMod> other(CPDMod::CreatePDModInstance(coloured, &Callback));
   EXPECT_EQ(other->GetApp().GetWbView()->GetCurrentPointerType(), 3);
   EXPECT_TRUE(other->IsPresenter());
+}
+
+TEST_F(CPDModTest, APresenterFacadeGoneLeavesNoPresenterRoleBehind) {
+  tagPDData presenter = Playback();
+  presenter.bPresenter = 1;
+  std::unique_ptr<CPDMod> other(CPDMod::CreatePDModInstance(presenter, &Callback));
+  ASSERT_TRUE(CDvSessionCtrlContext().IsPresenter());
+  other.reset();
+  // The plug-in made anew as an attendee: its documents answer for an
+  // attendee, so a right the attendees lack stays refused.
+  std::unique_ptr<CPDMod> next(CPDMod::CreatePDModInstance(data, &Callback));
+  EXPECT_FALSE(CDvSessionCtrlContext().IsPresenter());
+  EXPECT_FALSE(next->IsPresenter());
 }
 
 // A page canvas (y up, as the page view draws) that paints through the
@@ -342,6 +357,81 @@ TEST_F(CPDModTest, TagValuesAreCutToTheCallersBufferOnACharacter) {
   EXPECT_STREQ(out, "");
   EXPECT_EQ(mod->GetTagValue(1, "name", out, 0), 1);
   EXPECT_EQ(out[1], 'x');
+}
+
+// Each wired operation, called through the facade on a whiteboard the
+// facade itself shared, changes the viewer's documents as the operation
+// says.
+TEST_F(CPDModTest, WiredOperationsChangeTheViewersDocuments) {
+  CDvApp& app = mod->GetApp();
+  const unsigned short before = mod->GetDocCount();
+  mod->NewWhiteBoard();
+  ASSERT_EQ(mod->GetDocCount(), before + 1);
+  const int board = static_cast<int>(mod->GetDocIDByIndex(before));
+  CPDDocument* wb = app.GetDocByDocID(static_cast<unsigned long>(board));
+  ASSERT_NE(wb, nullptr);
+  EXPECT_EQ(mod->GetCurrentDocID(), board);
+  EXPECT_EQ(mod->GetDocAppType(board), 3);
+
+  struct Step {
+    const char* what;
+    std::function<void()> call;
+    std::function<bool()> holds;
+  };
+  const Step steps[] = {
+      {"NewPage adds a page after the last", [&] { mod->NewPage(); }, [&] { return mod->GetPageCount(board) == 2; }},
+      {"SelectPage shows the first page", [&] { mod->SelectPage(board, 0); },
+       [&] { return wb->GetCurrentPagePos() == 0; }},
+      {"DocumentRotate turns the page", [&] { mod->DocumentRotate(0); },
+       [&] { return app.GetDocRotationDegree() == 90; }},
+      {"Undo takes the turn back", [&] { EXPECT_NE(mod->Undo(), 0); }, [&] { return app.GetDocRotationDegree() == 0; }},
+      {"Redo turns it again", [&] { EXPECT_NE(mod->Redo(), 0); }, [&] { return app.GetDocRotationDegree() == 90; }},
+      {"SetZoom sets the process zoom", [&] { mod->SetZoom(board, 20000); },
+       [&] { return mod->GetZoomFactor() == 20000 && mod->GetRealZoomFactor() == 20000; }},
+      {"SetPanelist reaches the viewer", [&] { EXPECT_EQ(mod->SetPanelist(true), 0); },
+       [&] { return app.IsPanelist(); }},
+      {"SetQVX2Status is the viewer's command", [&] { mod->SetQVX2Status(0, 0, 0); }, [] { return true; }},
+      {"a second whiteboard is shown", [&] { mod->NewWhiteBoard(); },
+       [&] { return mod->GetDocCount() == before + 2 && mod->GetCurrentDocID() != board; }},
+      {"SelectDocument shows the first again", [&] { mod->SelectDocument(board); },
+       [&] { return mod->GetCurrentDocID() == board; }},
+      {"CloseDocument closes it once the posted close runs",
+       [&] {
+         wb->SetModifiedFlag(0);
+         CDvSessionCtrlContext::m_dwPresenterFlags &= ~0x2u;  // nobody may save: no question
+         CDvSessionCtrlContext::m_dwClientFlags &= ~0x2u;
+         mod->CloseDocument(board);
+         app.HandlePostMessage();
+       },
+       [&] { return app.GetDocByDocID(static_cast<unsigned long>(board)) == nullptr && mod->GetDocCount() == before + 1; }},
+  };
+  for (const Step& step : steps) {
+    step.call();
+    EXPECT_TRUE(step.holds()) << step.what;
+  }
+  CDvSessionCtrlContext::ResetForTesting();
+}
+
+TEST_F(CPDModTest, OpenFileAndImportSnapShotAreRefusedWhileADocumentOpens) {
+  mod->GetApp().SetOpeningDocStatus(1);
+  EXPECT_EQ(mod->OpenFile("/nonexistent/a.png", 0, false), 0);
+  EXPECT_EQ(mod->ImportSnapShot("/nonexistent/a.png"), 0);
+  EXPECT_TRUE(mod->GetOpeningDocStatus());
+  mod->GetApp().SetOpeningDocStatus(0);
+  EXPECT_FALSE(mod->GetOpeningDocStatus());
+  mod->CanceImporingDoc();
+  EXPECT_EQ(mod->GetApp().GetDeleteDocStatus(), 1);
+}
+
+TEST_F(CPDModTest, APageDrawnForTheUiIsTheCallersBitmap) {
+  mod->NewWhiteBoard();
+  const int board = static_cast<int>(mod->GetCurrentDocID());
+  int rotation = -1;
+  std::unique_ptr<gfx::BitmapContext> page(mod->CreateDocAsCG(board, nullptr, 0, 40, 30, "jpg", &rotation));
+  ASSERT_NE(page, nullptr);
+  EXPECT_GE(page->width(), 40);
+  EXPECT_EQ(rotation, 0);
+  EXPECT_EQ(mod->CreateDocAsCG(board, nullptr, 5, 40, 30, "jpg", &rotation), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
 #include "documentshare/dvsrc/dv_session_ctrl_context.h"
 #include "documentshare/dvsrc/tests/dv_roster_helpers.h"
 #include "documentshare/dvsrc/tests/dv_view_fixture.h"
@@ -165,6 +166,19 @@ TEST_F(DvReceiveDocTest, ANewDocumentIsMadeFromItsHeaderAndTitled) {
   EXPECT_TRUE(app.GetUiMessages().empty());
 }
 
+TEST_F(DvReceiveDocTest, ANewDocumentTakesTheTitleTheUiKeptForIt) {
+  RestoreDocTabTitle(0x80000, "Kept");
+  RestoreDocTabTitle(0x90000, "Another's");
+  EXPECT_EQ(Deliver(NewDocument(0x80000, 1, "Deck")), 0);
+  CPDDocument* doc = app.GetDocByDocID(0x80000);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTabTitle(), std::wstring(L"Kept"));
+  // Applied once: only the other document's title is still kept.
+  ASSERT_EQ(g_aTabRenameStack.GetCount(), 1);
+  EXPECT_EQ(g_aTabRenameStack[0]->GetData(), 0x90000u);
+  ClearTabRenameStack();
+}
+
 TEST_F(DvReceiveDocTest, OnlyTheOpenActiveDocumentIsShownWithMessages3And18) {
   app.SetOpenActiveDocID(0x50000);
   Deliver(NewDocument(0x60000, 1, "Other"));
@@ -303,6 +317,21 @@ TEST_F(DvReceiveDocTest, DeleteTakesEffectOnlyFromTheServerThePresenterOrAReplay
   Deliver(DocumentPdu(2, 0xC0000), kServer);
   EXPECT_EQ(app.GetDocByDocID(0xC0000), &opening);
   EXPECT_EQ(app.GetDeleteDocStatus(), 1);
+}
+
+// A replayed switch to the document shown replays the focus page's held
+// steps (which loads the page) unless its parameter is 1.
+TEST_F(DvReceiveDocTest, ASwitchWithParameterOneDoesNotReplayTheStep) {
+  for (unsigned long param : {0ul, 1ul}) {
+    SCOPED_TRACE(param);
+    CDvApp::Reset();
+    CPDDocument& doc = Open(0x70000 + param, true);
+    doc.SetFocusPagePos(1);
+    ASSERT_EQ(doc.GetCurrentPage(), nullptr);
+    Deliver(DocumentPdu(3, 0x70000 + param, param));
+    EXPECT_EQ(doc.GetCurrentPage() != nullptr, param == 0);
+    app.RemoveDocument(&doc);
+  }
 }
 
 TEST_F(DvReceiveDocTest, SwitchShowsTheDocumentUnlessTheViewerKeepsWhatItShows) {

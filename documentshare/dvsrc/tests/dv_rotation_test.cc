@@ -28,7 +28,10 @@ class FakeApp : public CDvApp {
 
 class DvRotationTest : public testing::Test {
  protected:
-  void SetUp() override { DvSetApp(&app); }
+  void SetUp() override {
+    DvSetApp(&app);
+    DvSetZoomFactor(1.0);  // process-wide: another viewer may have changed it
+  }
   void TearDown() override {
     DvSetApp(nullptr);
     DvSetZoomFactor(1.0);

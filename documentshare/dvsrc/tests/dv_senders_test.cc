@@ -211,6 +211,65 @@ TEST_F(DvSendersTest, NewDocumentAnnouncesHeaderAndTitleWithTheHeaderRecorded) {
   app.RemoveDocument(&hidden);
 }
 
+TEST_F(DvSendersTest, NewDocumentOfAPanelistCarriesThePanelistBit) {
+  app.SetPresenter(false);
+  app.SetPanelist(1);
+  view->OnDocNotify(10013, 7);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  const B& sent = engine.sent[0].bytes;
+  ASSERT_GE(sent.size(), 25u);
+  // After the 16-byte header: action 1, the document id, then the
+  // parameter with the panelist bit 0 and the application type 2 on top.
+  EXPECT_EQ(B(sent.begin() + 16, sent.begin() + 25), Hex("01 07000000 01000080"));
+
+  // A panelist who presents opens as presenter: no bit.
+  app.SetPresenter(true);
+  engine.sent.clear();
+  view->OnDocNotify(10013, 7);
+  ASSERT_EQ(engine.sent.size(), 1u);
+  EXPECT_EQ(B(engine.sent[0].bytes.begin() + 16, engine.sent[0].bytes.begin() + 25), Hex("01 07000000 00000080"));
+}
+
+// Notes which view heard a document start anew (10013), in order.
+class StartLog : public CPDView {
+ public:
+  StartLog(std::vector<std::string>& heard, std::string name, int type) : m_heard(heard), m_name(std::move(name)) {
+    SetViewType(type);
+  }
+  int OnDocNotify(unsigned long code, unsigned long) override {
+    if (code == 10013) m_heard.push_back(m_name);
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>& m_heard;
+  std::string m_name;
+};
+
+// While recording, the page view hears that the document starts anew
+// after every other view, and even when it is the view set aside.
+TEST_F(DvSendersTest, WhileRecordingThePageViewHearsANewDocumentLast) {
+  std::vector<std::string> heard;
+  StartLog page(heard, "page", 1), sorter(heard, "sorter", 3);
+  CPDDocument fresh;
+  fresh.SetDocID(0x50000);
+  fresh.AddView(&page);
+  fresh.AddView(&sorter);
+  fresh.AddView(view.get());
+  fresh.SetExcludeView(&page);
+  for (bool recording : {true, false}) {
+    SCOPED_TRACE(recording);
+    recorder().SetRecording(recording);
+    heard.clear();
+    fresh.OnCommand(10101, 0x50000);
+    EXPECT_EQ(heard, recording ? (std::vector<std::string>{"sorter", "page"}) : (std::vector<std::string>{"sorter"}));
+  }
+  fresh.SetExcludeView(nullptr);
+  fresh.RemoveView(view.get());
+  fresh.RemoveView(&sorter);
+  fresh.RemoveView(&page);
+}
+
 TEST_F(DvSendersTest, ClosedDocumentIsSentAndRecordedAsTheSameBytes) {
   view->OnDocNotify(10301, 7);
   ASSERT_EQ(engine.sent.size(), 1u);

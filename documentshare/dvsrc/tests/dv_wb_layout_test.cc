@@ -216,6 +216,7 @@ TEST(DvLaserViewToPageTest, ViewPointsMapOntoThePagesOwnCorners) {
   // A 600 x 800 pixel page (9000 x 12000 twips) centred in a 1200 x 700
   // client, zoom 1. Turned by 90 it shows 800 wide and 600 high, its own
   // top-left corner at the top right.
+  DvSetZoomFactor(1.0);  // the zoom is process-wide
   const tagPDSize page{9000, 12000};
   struct Row {
     int degree;

@@ -29,16 +29,16 @@ class LoggingPDMod : public CPDMod {
   int SetMeetingType(int type) override { return Call("SetMeetingType", type); }
   int SetHost(bool on) override { return Call("SetHost", on); }
   int SetPresenter(bool on) override { return Call("SetPresenter", on); }
-  void SetPanelist(bool on) override { Log("SetPanelist", on); }
-  void SetSessionCtrlInfo(long a, long b) override { Log("SetSessionCtrlInfo", a, b); }
+  int SetPanelist(bool on) override { return Call("SetPanelist", on); }
+  int SetSessionCtrlInfo(long a, long b) override { return Call("SetSessionCtrlInfo", a, b); }
   bool IsPresenter() const override { return Answer("IsPresenter") != 0; }
 
   // Documents and pages.
-  int NewWhiteBoard() override { return Call("NewWhiteBoard"); }
+  void NewWhiteBoard() override { Log("NewWhiteBoard"); }
   int NewPage() override { return Call("NewPage"); }
   int SelectDocument(int docID) override { return Call("SelectDocument", docID); }
   int GetDocAppType(int docID) override { return Call("GetDocAppType", docID); }
-  void* ClearCurrentDocument(int docID) override { Log("ClearCurrentDocument", docID); return nullptr; }
+  int ClearCurrentDocument(int docID) override { return Call("ClearCurrentDocument", docID); }
   void CloseDocument(int docID) override { Log("CloseDocument", docID); }
   CPDDocument* GetDocByDocID(unsigned long docID) const override {
     return reinterpret_cast<CPDDocument*>(static_cast<intptr_t>(Call("GetDocByDocID", docID)));
@@ -56,17 +56,20 @@ class LoggingPDMod : public CPDMod {
   int QsSetFrameSize(int docID, Rect frame) override {
     return Call("QsSetFrameSize", docID, frame.top, frame.left, frame.bottom, frame.right);
   }
-  void GetMenuCapbility(int item, bool* available) override {
+  int GetMenuCapbility(int item, bool* available) override {
     Log("GetMenuCapbility", item);
     auto it = answers.find("GetMenuCapbility " + std::to_string(item));
     if (available && it != answers.end()) *available = it->second != 0;
+    return 0;
   }
-  int SetDocTabTitle(int docID, const char* title) override { return Call("SetDocTabTitle", docID, title ? title : ""); }
-  int SetGroupTags(int docID, const char* tag, const char* value) override { return Call("SetGroupTags", docID, tag, value); }
-  bool CanceImporingDoc() override { return Call("CanceImporingDoc") != 0; }
+  void SetDocTabTitle(int docID, const char* title) override { Log("SetDocTabTitle", docID, title ? title : ""); }
+  int SetGroupTags(signed char kind, const char* tag, const char* value) override {
+    return Call("SetGroupTags", int(kind), tag, value);
+  }
+  void CanceImporingDoc() override { Log("CanceImporingDoc"); }
   bool CheckOpenPendingDocTimerFinished() override { return Call("CheckOpenPendingDocTimerFinished") != 0; }
-  void* GetCurrentImportingDoc() override {
-    return reinterpret_cast<void*>(static_cast<intptr_t>(Call("GetCurrentImportingDoc")));
+  CPDDocument* GetCurrentImportingDoc() override {
+    return reinterpret_cast<CPDDocument*>(static_cast<intptr_t>(Call("GetCurrentImportingDoc")));
   }
 
   int Goto(int docID, MACPDStep step) override { return Call("Goto", docID, int(step)); }
@@ -84,7 +87,7 @@ class LoggingPDMod : public CPDMod {
   int SetPractiveSession(bool on) override { return Call("SetPractiveSession", on); }
   int SetPracticeDocInfo(long a, long b) override { return Call("SetPracticeDocInfo", a, b); }
   int ShareWebContent(const char* url, int kind) override { return Call("ShareWebContent", url ? url : "", kind); }
-  int ApplyGroupTags(int docID, unsigned long tags) override { return Call("ApplyGroupTags", docID, tags); }
+  int ApplyGroupTags(signed char kind, int value) override { return Call("ApplyGroupTags", int(kind), value); }
   int SetParameters(long a, int b) override { return Call("SetParameters", a, b); }
   int SetAgendaParam(tagAgendaSettingParam* param, int count) override {
     return Call("SetAgendaParam", param != nullptr, count);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/pdui/pd_bundle.h"
 #include "documentshare/pdui/pd_mgr_sink.h"
 #include "documentshare/pdui/tests/pd_mod_logging.h"
@@ -128,6 +129,8 @@ class PduiTest : public ::testing::Test {
     CPDMod::SetFactoryForTesting(nullptr);
     window_.reset();
     platform::RunLoop::ResetForTesting();
+    // A real viewer leaves its zoom in the process-wide factor.
+    DvSetZoomFactor(1.0);
   }
 
   static CPDBundle* Bundle() { return CPDBundle::GetInstance(); }

@@ -10,9 +10,7 @@ namespace pptstandin {
 namespace {
 int g_shadowCalls = 0;
 OldPainterCalls g_oldCalls;
-std::vector<PlayedEffect> g_played;
-bool g_logging = false;
-AnimateObserver g_observer = nullptr;
+AnimateHook g_hook = nullptr;
 
 int32_t Pixel(long twips, double zoom) {
   const double v = static_cast<double>(twips) / 15.0 * zoom + 0.5;
@@ -45,18 +43,10 @@ unsigned long TransitionPageOf::OnAfterTransitingOneStepCallback(const tagPDTran
                                                    shape.points.size(), view, flags);
 }
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* context, CPDWbPage* page, void*) {
-  // Kept only once a test has asked for it: a player would grow it with
-  // every build step.
-  if (g_logging) g_played.push_back({group, effect});
-  if (g_observer != nullptr) g_observer(group, context, page);
+  if (g_hook != nullptr) g_hook(group, effect, context, page);
   return 1;
 }
-void SetAnimateObserver(AnimateObserver observer) { g_observer = observer; }
-const std::vector<PlayedEffect>& GetPlayedEffects() { return g_played; }
-void ResetPlayedEffects() {
-  g_played.clear();
-  g_logging = true;
-}
+void SetAnimateHookForTesting(AnimateHook hook) { g_hook = hook; }
 
 int WindowsPlayPicture(GraphicContext*, tagPDPptShapePicture&, tagPDPptFillFormat&, tagPDPptLineFormat&,
                        tagPDPptShadowFormat&) {

@@ -41,21 +41,12 @@ class TransitionPageOf final : public CPDTransitionPage {
   CPDWbPage* m_pPage;
 };
 
-// The log of entry effects the facade was asked to play, for the group's
-// tests: 1.
+// One child step of a group's entry effect: 1.
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b);
-// The entry-effect steps it was asked to play, in order, from the first
-// ResetPlayedEffects on (nothing is kept before).
-struct PlayedEffect {
-  CPDShapeGroup* group;
-  unsigned short effect;
-};
-const std::vector<PlayedEffect>& GetPlayedEffects();
-void ResetPlayedEffects();
-// Called for each step played, as the effect would draw the group then;
+// Tests watch the steps played through this (tests/played_effects.h);
 // null for none.
-using AnimateObserver = void (*)(CPDShapeGroup* group, void* context, CPDWbPage* page);
-void SetAnimateObserver(AnimateObserver observer);
+using AnimateHook = void (*)(CPDShapeGroup* group, unsigned short effect, void* context, CPDWbPage* page);
+void SetAnimateHookForTesting(AnimateHook hook);
 
 // The older painter: draws nothing, answers 1; counts its calls for tests.
 int WindowsPlayPicture(GraphicContext* gc, tagPDPptShapePicture& picture, tagPDPptFillFormat& fill,

@@ -149,7 +149,6 @@ const CPDCommDisp* CPDDocument::DispatchCommData(const CPDCommDisp* data) {
   return CPDNodeBase::DispatchCommData(data);
 }
 
-void CPDDocument::OnParamData(const CPDCommDisp*, int& handled) { handled = 0; }
 
 unsigned char CPDDocument::GetVersion() {
   return m_pHeader != nullptr ? m_pHeader->GetVersion() : m_byVersion;

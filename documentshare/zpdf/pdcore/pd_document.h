@@ -179,8 +179,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // Kinds 1 (the node) and 2 (the document).
   bool QueryNodeInterface(QueryNode kind, void** out) override;
   const CPDCommDisp* DispatchCommData(const CPDCommDisp* data) override;
-  // Records of types 300 to 398; handled stays 1 when taken. Nothing takes
-  // them until the stored-file loader is written.
+  // Records of types 300 to 398; handled stays 1 when taken: published
+  // data (option 2) whose items are large-object id lists.
   virtual void OnParamData(const CPDCommDisp* data, int& handled);
   unsigned char GetVersion() override;
   unsigned char GetOriginalDocVersion() override;
@@ -374,11 +374,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   void OnPageActive();
   // The page no longer shows: its embedded-object node is told.
   void OnPageInactive(CPDWbPage* page);
-  // Stores the type (the viewer, once it exists, is told with 10327); 0.
-  int HandleSetAppType(int type) {
-    m_nAppType = type;
-    return 0;
-  }
+  // Stores the type and tells the viewer with its command 10327; 0.
+  int HandleSetAppType(int type);
   bool IsNormalZoomCurrentPage() const { return true; }
   // Kinds 1 and 2 are the document itself.
   bool QueryNodeInterface(unsigned long kind, void** out) {
@@ -560,8 +557,21 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // Asks the session for the large-object table of a document another
   // participant opened, unless it has one; true when asked.
   bool GetLargeObjectInfo();
+  // Publishes the ids of every large-object table (the open one last) of
+  // a document this participant opened; true with nothing to publish,
+  // false for another participant's document.
+  bool SetLargeObjectInfo();
+  // Published ids read into new open large-object tables, one a table.
+  void GetLargeObjectInfo(const unsigned char* data, unsigned long length);
+  // The ids published: per table (the open one last) a u16 count, the u16
+  // table id and the u32 object ids; an empty table writes nothing. any
+  // tells whether there was a table.
+  bool WriteLargeObjectIDs(CPDArchive& ar, bool& any);
 
   // ---- sharing-object tables ----------------------------------------------
+  // The tables made anew from the temporary sharing-object file (their
+  // objects stay there); the number of tables.
+  unsigned short ResetAllSharingObjectTables();
   bool AddSharingObjectTable(CPDObjectTable* table);
   unsigned short GetSharingObjectTableCount();
   CPDObjectTable* GetSharingObjectTableAt(unsigned short index);
@@ -660,8 +670,15 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // Refuses a file whose signature, version or sizes are wrong, or whose
   // chains leave the file or turn back; the document is then empty.
   bool Load(const wchar_t* path);
-  // A stored document (".hmf"); other files are not imported yet.
+  // A stored document (".hmf"), its pages announced one by one with the
+  // viewer's progress (false when the viewer deletes the document or leaves
+  // the meeting meanwhile); a picture or PDF file is imported by the viewer.
   bool OpenFile(const wchar_t* path);
+  // Command 10101: the document starts anew. Page positions 0, the focus
+  // page last reported ready forgotten, the views told with 10013 (while
+  // recording the page view last, set aside or not), an agenda document
+  // announced by the session view, the path name cleared.
+  void NewDocument(unsigned long docId);
   // How saving asks a large object (type 191) its large-object type; set
   // by the large-object library when it registers its class. Without it no
   // large object is kept in the stored file.

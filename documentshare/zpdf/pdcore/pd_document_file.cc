@@ -24,7 +24,9 @@
 #include <string>
 
 #include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
+#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -38,8 +40,19 @@ namespace {
 
 constexpr uint32_t kSignature = 0x4644505A;  // "ZPDF" read little-endian
 constexpr uint8_t kCurrentVersion = 14;
+// Told to the views when the document starts anew.
+constexpr unsigned long kNotifyNewDocument = 10013;
+constexpr unsigned long kQuickStartDocID = 0xFFE0000;
 
 // Copies n bytes from the source's position to the target's.
+// "PPT" in any case, or a newer presentation format's extension.
+bool IsPresentationType(const wchar_t* type) {
+  if (type == nullptr) return false;
+  std::wstring upper;
+  for (const wchar_t* c = type; *c != 0; ++c) upper.push_back(static_cast<wchar_t>(std::towupper(*c)));
+  return upper == L"PPT" || CDvApp::IsPowerPoint2007File(type);
+}
+
 bool CopyBytes(CPDArchive& from, CPDArchive& to, unsigned long n) {
   unsigned char buffer[64 * 1024];
   while (n > 0) {
@@ -455,15 +468,27 @@ bool CPDDocument::LoadSections(CPDArchive& ar, long size) {
   if (h.pageCount > static_cast<uint32_t>(size)) return false;
   SetPDDocumentHeader(header.release());
 
-  const bool presentation = PDUTF16String(m_pHeader->GetOriginalDocType()).toUTF8() == "PPT";
+  const bool presentation = IsPresentationType(m_pHeader->GetOriginalDocType().c_str());
+  CDvApp* app = GetApp();
   OnSetAppType(presentation ? 1 : 2);
-  m_oZoom.SetFitToWindow(presentation ? 1 : 2);
+  HandleSetAppType(presentation ? 1 : 2);
+  m_oZoom.SetFitToWindow(presentation || (app != nullptr && app->IsRovanta()) ? 1 : 2);
   IntializeSlieStatus();
   m_slideStatus.clear();
+
+  // The document starts anew (its views hear 10013) before it takes the
+  // file's pages; then the header is the file's again.
+  if (GetDocID() != kQuickStartDocID) {
+    const tagPDDocumentHeader core = m_pHeader->GetDocHeader();
+    m_pHeader->SetPageCount(0);
+    OnCommand(10101, GetDocID());
+    m_pHeader->SetDocHeaderStruct(core);
+  }
 
   const int32_t large = m_pHeader->GetLargeObjectOffset();
   if (large != -1 && static_cast<uint32_t>(large) < h.documentSize) {
     if (large < h.headerSize || !LoadAllLargeObjectsData(ar, size)) return false;
+    SetLargeObjectInfo();
   }
   return LoadAllPagesData(ar, size) && LoadAllShareObjectsData(ar, size) && LoadAnnotationPages(ar, size);
 }
@@ -568,6 +593,46 @@ bool CPDDocument::LoadAllShareObjectsData(CPDArchive& ar, long size) {
   }
 }
 
+unsigned short CPDDocument::ResetAllSharingObjectTables() {
+  ClearAllSharingObjectTables();
+  if (m_strSharingFile.empty() || !IsTempFileExist() || IsTempFileEmpty()) return 0;
+  CPDFileArchive file;
+  if (!OpenSharingFile(file, 3)) {
+    PDDebugInfo(L"ResetAllSharingObjectTables - Open existing temp file error!");
+    return 0;
+  }
+  const long size = file.GetArchiveSize();
+  long p = 0;
+  while (p >= 0 && p < size) {
+    auto table = std::make_unique<CPDObjectTable>(this);
+    if (file.Seek(CPDArchive::PDSeekBegin, p) != p || !table->SerializeTableFromArchive(file, 1) ||
+        file.HasReadError()) {
+      break;
+    }
+    const unsigned long objects = table->GetObjectNumber();
+    if (objects > table->GetObjectTableSize() / 8) break;
+    // The index: (u32 id, i32 offset) per object; the objects stay in the file.
+    bool whole = true;
+    for (unsigned long i = 0; i < objects && whole; ++i) {
+      unsigned int id = 0;
+      int offset = 0;
+      file >> id >> offset;
+      auto* item = new tagPDObjectTableItem{id, offset, nullptr};
+      if (file.HasReadError() || !table->AddItem(item)) {
+        delete item;
+        whole = false;
+      }
+    }
+    if (!whole) break;
+    const long next = table->GetNextObjectTable();
+    AddSharingObjectTable(table.release());
+    // Records only follow one another in this file.
+    if (next != -1 && next <= p) break;
+    p = next;
+  }
+  return GetSharingObjectTableCount();
+}
+
 bool CPDDocument::LoadAllLargeObjectsData(CPDArchive& ar, long size) {
   const long section = m_pHeader->GetLargeObjectOffset();
   long p = 0;
@@ -602,6 +667,31 @@ bool CPDDocument::LoadAnnotationPages(CPDArchive& ar, long size) {
   return true;
 }
 
+int CPDDocument::HandleSetAppType(int type) {
+  m_nAppType = type;
+  if (CDvApp* app = GetApp()) app->OnCommand(10327, static_cast<unsigned long>(type));
+  return 0;
+}
+
+void CPDDocument::NewDocument(unsigned long docId) {
+  m_nCurrentPagePos = 0;
+  m_nFocusPagePos = 0;
+  m_nLastFocusPage = -1;
+  CDvRemoteView* remote = GetRemoteView();
+  CPDQvxRecord* recorder = remote != nullptr ? remote->GetQVXRecorder() : nullptr;
+  CPDView* board = recorder != nullptr && recorder->IsRecording() ? GetWbView() : nullptr;
+  // While recording, the page view hears it last and whether or not it is
+  // the view set aside, so that the recording starts from its state.
+  NotifyViews(board, kNotifyNewDocument, docId);
+  if (board != nullptr) board->OnDocNotify(kNotifyNewDocument, docId);
+  // The agenda document is announced by the session view itself, which it
+  // was kept out of.
+  if (GetDocManager().IsAgendaDoc(1) && (docId & 0xFFFFu) == 0 && GetExcludeView() != nullptr && remote != nullptr) {
+    remote->OnNewDocument(docId);
+  }
+  SetPathName(L"");
+}
+
 bool CPDDocument::OpenFile(const wchar_t* path) {
   if (path == nullptr) return false;
   const std::wstring name = path;
@@ -610,20 +700,31 @@ bool CPDDocument::OpenFile(const wchar_t* path) {
   const bool hmf = name.size() >= 4 && std::towlower(name[name.size() - 4]) == L'.' &&
                    std::towlower(name[name.size() - 3]) == L'h' && std::towlower(name[name.size() - 2]) == L'm' &&
                    std::towlower(name[name.size() - 1]) == L'f';
+  CDvApp* app = GetApp();
   if (!hmf) {
-    // Pictures and PDF pages are imported by the viewer, page by page.
-    CDvApp* app = GetApp();
-    return app != nullptr && app->ImportPictureOrPdfFile(path, this);
+    // Pictures and PDF pages are imported by the viewer into the document
+    // started anew.
+    if (app == nullptr) return false;
+    OnCommand(10101, GetDocID());
+    const bool imported = app->ImportPictureOrPdfFile(path, this);
+    if (imported) SetModifiedFlag(0);
+    return imported;
   }
   const bool loaded = Load(path);
   MergeFontForConvert();
   if (!loaded) return false;
   SetModifiedFlag(0);
   SetPathName(path);
+  const unsigned long pages = GetPageCount();
+  if (app != nullptr) app->SetLoadingMaxValue(static_cast<int>(pages));
   // Each page is announced by its page record, which lives for the call.
-  for (unsigned long i = 0; i < GetPageCount(); ++i) {
+  for (unsigned long i = 0; i < pages; ++i) {
     tagPDBackgroundPage record{static_cast<uint32_t>(GetDocID()), static_cast<uint32_t>(i)};
     NotifyViews(nullptr, 10014, reinterpret_cast<unsigned long>(&record));
+    if (app == nullptr) continue;
+    app->LoadingIncrementBy(1);
+    // The user closed the document or left the meeting meanwhile.
+    if (app->GetDeleteDocStatus() != 0 || app->GetExitMeetingFlag() != 0) return false;
   }
   return true;
 }

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
@@ -118,6 +120,57 @@ bool CPDDocument::GetLargeObjectInfo() {
   if (IsOpenedByMe() || m_pOpenLargeTable != nullptr) return false;
   return GetDataTranser().SetPublicData(PD_USERDATA_ASK, PD_PUBROOM_PARAMETER, GetDocID(), nullptr,
                                         0, nullptr, 0, 0, 0);
+}
+
+bool CPDDocument::WriteLargeObjectIDs(CPDArchive& ar, bool& any) {
+  any = false;
+  for (CPDObjectTable* table : m_largeTables) {
+    any = true;
+    if (!table->SerializeObjectIDToArchive(ar)) return false;
+  }
+  if (m_pOpenLargeTable != nullptr) {
+    any = true;
+    if (!m_pOpenLargeTable->SerializeObjectIDToArchive(ar)) return false;
+  }
+  return true;
+}
+
+bool CPDDocument::SetLargeObjectInfo() {
+  if (!IsOpenedByMe()) return false;
+  CPDMemArchive ar;
+  bool any = false;
+  if (!WriteLargeObjectIDs(ar, any)) return false;
+  if (!any) return true;
+  return GetDataTranser().SetPublicData(PD_USERDATA_SET, PD_PUBROOM_PARAMETER, GetDocID(), ar.GetBuffer(),
+                                        static_cast<unsigned long>(ar.GetArchiveSize()), nullptr, 0, 0, 0);
+}
+
+void CPDDocument::GetLargeObjectInfo(const unsigned char* data, unsigned long length) {
+  if (data == nullptr || length == 0) return;
+  CPDMemArchive ar(const_cast<unsigned char*>(data), static_cast<long>(length), 0);
+  // One table's ids after the other; a record cut short ends the list.
+  while (ar.Tell() < static_cast<long>(length)) {
+    const long at = ar.Tell();
+    auto* table = new (std::nothrow) CPDObjectTable(this);
+    if (table == nullptr) return;
+    table->SetObjectSet(PDOBJSET_LARGE);
+    if (!table->SerializeObjectIDFromArchive(ar) || ar.Tell() <= at) {
+      delete table;
+      return;
+    }
+    SetLargeObjectTableAvailable(table);
+  }
+}
+
+void CPDDocument::OnParamData(const CPDCommDisp* data, int& handled) {
+  if (data == nullptr || data->GetType() != DispOf(PD_DISP_PUBLICDATA, PD_USERDATA_SET)) {
+    handled = 0;
+    return;
+  }
+  const auto* published = static_cast<const CPDCommDispPublicData*>(data);
+  const RoomData* items = published->GetData();
+  if (items == nullptr) return;
+  for (unsigned long i = 0; i < published->GetNum(); ++i) GetLargeObjectInfo(items[i].m_pData, items[i].m_dwSize);
 }
 
 bool CPDDocument::HasLargeObject() {

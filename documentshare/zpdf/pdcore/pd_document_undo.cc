@@ -294,6 +294,9 @@ bool CPDDocument::ClearAllAnnotations(long page) {
 int CPDDocument::HandleCommand(int command, unsigned long param) {
   (void)param;
   switch (command) {
+    case 10101:
+      NewDocument(param);
+      return 1;
     case 10129:
     case 10313:
     case 10324:

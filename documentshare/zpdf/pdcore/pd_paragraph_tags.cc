@@ -133,8 +133,10 @@ void CPDParagraph::DeletePiece(CPDText* text) {
 
 void CPDParagraph::UnInitializeTagData() {
   if (m_bTagData == 0) return;
+  // The pieces are the paragraph's own; the texts they were cut from are
+  // the page's and are bound again by whoever rebuilds the list.
   for (CPDText* t : m_aStringText) DeletePiece(t);
-  m_aStringText = !m_aShownBefore.empty() ? m_aShownBefore : m_aTextsBefore;
+  m_aStringText.clear();
   m_aShownBefore.clear();
   m_aTextsBefore.clear();
   m_bTagData = 0;
@@ -229,9 +231,10 @@ void CPDParagraph::LayOutTags(const wchar_t* tag, CPDDocument*, long formerBotto
       continue;
     }
     if (IsTelConferenceTag(name)) {
-      // The value stays one line at the tag's place (no line service
-      // splits it); what follows goes after it.
-      penAfter(t);
+      // A matching tag's value would be laid out line by line from the
+      // pen; no line service splits it here, so it gives no lines and the
+      // pen stays where it was. Another tag's text is passed over.
+      if (!t->CompareTagName(tag)) penAfter(t);
       afterTag = true;
       continue;
     }

@@ -672,8 +672,9 @@ void CPDShapeGroup::ResetColor(tagPDColor* colours, uint32_t count, uint16_t whi
 }
 
 tagPDColor* CPDShapeGroup::GetCurColor(uint32_t& count, uint16_t which, tagPDAnimObject* target) {
-  count = 0;
+  // A refusal leaves the caller's count as it was.
   if ((which & kColorSingleShapeOnly) != 0 && m_items.size() >= 2) return nullptr;
+  count = 0;
   std::vector<tagPDColor> all;
   auto append = [&](tagPDColor* part, uint32_t n) {
     if (part != nullptr) all.insert(all.end(), part, part + n);

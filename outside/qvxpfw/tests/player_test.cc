@@ -74,6 +74,8 @@ class PlayerTest : public ::testing::Test {
         b->GetFunctionAs<void (*)(uint32_t)>("PfwTestChannel_FailCommand")(0);
         b->GetFunctionAs<void (*)(int)>("PfwTestChannel_SetKeepsWiring")(0);
         b->GetFunctionAs<void (*)(int)>("PfwTestChannel_SetReadyOnJump")(1);
+        // What this test left unread is not the next test's.
+        b->GetFunctionAs<const char* (*)()>("PfwTestChannel_TakeLog")();
       }
     }
     platform::RunLoop::ResetForTesting();

@@ -125,6 +125,15 @@ TEST_F(SamplePresentation, StoredHeaderSaysNinePagesOfTheCurrentVersion) {
   EXPECT_EQ(doc.GetPageCount(), 9u);
 }
 
+TEST_F(SamplePresentation, StoredAsAPresentation) {
+  // The header's last words: the original version with the application
+  // type (1, a presentation) in its second byte, then the original type.
+  EXPECT_EQ(bytes[76], 1);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 79, bytes.begin() + 83), (std::vector<uint8_t>{'P', 'P', 'T', 0}));
+  EXPECT_TRUE(doc.IsPresentation());
+  EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), 1);
+}
+
 TEST_F(SamplePresentation, PagesHoldWhatTheScriptAsks) {
   // Title: a bar and the texts in two faces.
   CPDWbPage* title = Page(0);

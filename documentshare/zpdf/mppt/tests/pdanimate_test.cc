@@ -9,6 +9,7 @@
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/mppt/pdppt_standins.h"
+#include "documentshare/zpdf/mppt/tests/played_effects.h"
 #include "documentshare/zpdf/mppt/tests/fake_animation_page.h"
 #include "documentshare/zpdf/mppt/tests/fake_transition_page.h"
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -236,6 +238,75 @@ class NewPageLog : public CPDView {
   }
   std::vector<std::pair<uint32_t, uint32_t>> pages;
 };
+
+// Notes every notification with the view's name, in the order heard.
+class OrderLog : public CPDView {
+ public:
+  OrderLog(std::vector<std::pair<std::string, unsigned long>>& heard, std::string name, int type)
+      : m_heard(heard), m_name(std::move(name)) {
+    SetViewType(type);
+  }
+  int OnDocNotify(unsigned long code, unsigned long param) override {
+    if (code == 10013) m_heard.emplace_back(m_name, param);
+    return 0;
+  }
+
+ private:
+  std::vector<std::pair<std::string, unsigned long>>& m_heard;
+  std::string m_name;
+};
+
+TEST_F(PDDocumentFileTest, NewDocumentCommandStartsThePagesAtZeroAndTellsTheViews) {
+  CPDDocument doc;
+  doc.SetDocID(0x30000);
+  std::vector<std::pair<std::string, unsigned long>> heard;
+  OrderLog sorter(heard, "sorter", 3), page(heard, "page", 1), aside(heard, "aside", 4);
+  doc.AddView(&sorter);
+  doc.AddView(&page);
+  doc.AddView(&aside);
+  doc.SetExcludeView(&aside);
+  doc.SetCurrentPagePos(4);
+  doc.SetFocusPagePos(5);
+  doc.SetPathName(L"/somewhere/deck.hmf");
+  EXPECT_EQ(doc.OnCommand(10101, 0x30000), 1);
+  EXPECT_EQ(doc.GetCurrentPagePos(), 0);
+  EXPECT_EQ(doc.GetFocusPagePos(), 0);
+  EXPECT_STREQ(doc.GetPathName(), L"");
+  // In attach order; the view set aside hears nothing.
+  const std::vector<std::pair<std::string, unsigned long>> expected{{"sorter", 0x30000}, {"page", 0x30000}};
+  EXPECT_EQ(heard, expected);
+  doc.SetExcludeView(nullptr);
+  doc.RemoveView(&sorter);
+  doc.RemoveView(&page);
+  doc.RemoveView(&aside);
+}
+
+// The header's original type names a presentation in any case, or by one
+// of the newer presentation extensions; the application type stored in
+// the header does not decide.
+TEST_F(PDDocumentFileTest, TheOriginalTypeDecidesWhetherAFileIsAPresentation) {
+  const struct {
+    std::array<unsigned char, 4> type;
+    int appType;
+    long fit;
+  } cases[] = {
+      {{'P', 'P', 'T', 0}, 1, 1}, {{'p', 'p', 't', 0}, 1, 1}, {{'P', 'p', 'T', 0}, 1, 1},
+      {{'p', 'p', 't', 'x'}, 1, 1}, {{'P', 'P', 'S', 'X'}, 1, 1}, {{'H', 'M', 'F', 0}, 2, 2},
+      {{0, 0, 0, 0}, 2, 2}, {{'P', 'P', 0, 0}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type.begin(), c.type.end()).c_str());
+    Bytes file = StoredFile();
+    std::copy(c.type.begin(), c.type.end(), file.begin() + kHeader - 4);
+    const std::wstring path = WriteFile("typed.hmf", file);
+    CPDDocument doc;
+    ASSERT_TRUE(doc.OpenFile(path.c_str()));
+    EXPECT_EQ(doc.GetAppType(), c.appType);
+    EXPECT_EQ(doc.GetZoomContext().GetFitToWindow(), c.fit);
+    // The file's own page count stands after the document started anew.
+    EXPECT_EQ(doc.GetPageCount(), 2u);
+  }
+}
 
 TEST_F(PDDocumentFileTest, OpeningAFileAnnouncesEachPageByItsRecord) {
   CPDDocument doc;

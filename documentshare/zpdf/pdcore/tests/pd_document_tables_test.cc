@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFBase/tests/hmf_test_bytes.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_disp.h"
 #include "documentshare/zpdf/pdcore/pd_datablock.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
 #include "documentshare/zpdf/pdcore/pd_large_object.h"
@@ -485,6 +487,72 @@ TEST_F(PDDocumentTablesTest, LargeObjectsById) {
   EXPECT_EQ(doc.GetLargeObjectTableCount(), 1);
   EXPECT_EQ(doc.GetLargeObjectByID(id, &found), large);
   EXPECT_FALSE(doc.IsDocEmbedded());
+}
+
+// The ids of the large objects of a document this participant opened
+// reach a participant who received it through the published record.
+TEST_F(PDDocumentTablesTest, LargeObjectIdsTravelFromTheOpenerToAReceiver) {
+  CPDDocument sender;
+  sender.SetDocID(0x40000);
+  sender.SetOpenedByMe(1);
+  CPDObjectTable* first = sender.NewLargeObjectTableAvailable();
+  ASSERT_TRUE(first->AddItem(new tagPDObjectTableItem{0xC0000001u, -1, nullptr}));
+  ASSERT_TRUE(first->AddItem(new tagPDObjectTableItem{0xC0000002u, -1, nullptr}));
+  auto* second = new CPDObjectTable(&sender);
+  second->SetObjectSet(PDOBJSET_LARGE);
+  second->SetObjectTableID(1);
+  ASSERT_TRUE(second->AddItem(new tagPDObjectTableItem{0xC0040001u, -1, nullptr}));
+  sender.SetLargeObjectTableAvailable(second);
+
+  CPDMemArchive ar;
+  bool any = false;
+  ASSERT_TRUE(sender.WriteLargeObjectIDs(ar, any));
+  EXPECT_TRUE(any);
+  const std::vector<unsigned char> published(ar.GetBuffer(), ar.GetBuffer() + ar.GetArchiveSize());
+  // Per table: u16 count, u16 table id, the u32 ids; the open table last.
+  EXPECT_EQ(published, hmftest::Hex("0200 0000 010000C0 020000C0 0100 0100 010004C0"));
+
+  CPDDocument receiver;
+  receiver.SetDocID(0x40000);
+  RoomData item;
+  item.m_dwID = 0x40000;
+  item.m_pData = published.data();
+  item.m_dwSize = static_cast<unsigned long>(published.size());
+  CPDCommDispPublicData record(PD_USERDATA_SET, 1, &item, nullptr, 0);
+  receiver.DispatchCommData(&record);
+  ASSERT_EQ(receiver.GetLargeObjectTableCount(), 1);
+  CPDObjectTable* older = receiver.GetLargeObjectTableAt(0);
+  CPDObjectTable* open = receiver.GetLargeObjectTableAvailable();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(older->GetObjectTableID(), 0);
+  ASSERT_EQ(older->GetItemCount(), 2u);
+  EXPECT_EQ(older->GetItemAt(1)->dwObjectID, 0xC0000002u);
+  EXPECT_EQ(open->GetObjectTableID(), 1);
+  ASSERT_EQ(open->GetItemCount(), 1u);
+  EXPECT_EQ(open->GetItemAt(0)->dwObjectID, 0xC0040001u);
+
+  // Another record type is not taken; a list cut short keeps what it read.
+  CPDDocument other;
+  const std::vector<unsigned char> cut(published.begin(), published.end() - 2);
+  item.m_pData = cut.data();
+  item.m_dwSize = static_cast<unsigned long>(cut.size());
+  CPDCommDispPublicData appended(PD_USERDATA_APPEND, 1, &item, nullptr, 0);
+  other.DispatchCommData(&appended);
+  EXPECT_EQ(other.GetLargeObjectTableAvailable(), nullptr);
+  CPDCommDispPublicData cutRecord(PD_USERDATA_SET, 1, &item, nullptr, 0);
+  other.DispatchCommData(&cutRecord);
+  ASSERT_NE(other.GetLargeObjectTableAvailable(), nullptr);
+  EXPECT_EQ(other.GetLargeObjectTableAvailable()->GetItemCount(), 2u);
+  EXPECT_EQ(other.GetLargeObjectTableCount(), 0);
+}
+
+TEST_F(PDDocumentTablesTest, OnlyTheOpenerPublishesLargeObjectIds) {
+  CPDDocument received;
+  received.SetOpenedByMe(0);
+  EXPECT_FALSE(received.SetLargeObjectInfo());
+  CPDDocument mine;
+  mine.SetOpenedByMe(1);
+  EXPECT_TRUE(mine.SetLargeObjectInfo());  // nothing to publish
 }
 
 }  // namespace

@@ -221,10 +221,13 @@ TEST_F(ParagraphTagTest, LongValueWrapsAndASecondValueRemovesItsContinuationLine
   }
   EXPECT_EQ(tags, (std::vector<std::wstring>{L"Bo"}));
 
-  // Undone, the paragraph shows its own texts again and cuts them afresh.
+  // Undone, the pieces go; bound again, the paragraph shows its own texts
+  // and cuts them afresh.
   p->UnInitializeTagData();
   EXPECT_FALSE(p->HasTagData());
   EXPECT_TRUE(p->GetTextsBeforeReplacement().empty());
+  EXPECT_TRUE(p->GetStringText().empty());
+  p->InitializeText(nullptr);
   EXPECT_EQ(StringOf(p->GetStringText().at(0)), L"[name]");
   p->SetTagName(L"[name]", L"Cy", &doc);
   EXPECT_EQ(StringOf(p->GetStringText().at(0)), L"Cy");
@@ -263,8 +266,10 @@ TEST_F(ParagraphTagTest, ReplacementDuringASplitOutlivesTheClones) {
   p->UnInitializeTagData();
   EXPECT_FALSE(p->HasTagData());
   EXPECT_TRUE(p->GetTextsBeforeReplacement().empty());
-  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
+  EXPECT_TRUE(p->GetStringText().empty());
   EXPECT_EQ(StringOf(own), L"Hi [n] yo");
+  p->InitializeText(nullptr);
+  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
   // And it cuts afresh from its own text.
   p->SetTagName(L"[n]", L"Cy", &doc);
   EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi ", L"Cy", L" yo"}));
@@ -278,9 +283,12 @@ TEST_F(ParagraphTagTest, UndoDuringASplitGivesBackTheParagraphsOwnTexts) {
   CPDText* own = p->GetStringText().at(0);
   ASSERT_EQ(p->InitializeTextXP(2), 3);
   p->SetTagName(L"[n]", L"Ann", &doc);
+  // The pieces go and the list is empty; the own text stays the page's.
   p->UnInitializeTagData();
-  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
+  EXPECT_TRUE(p->GetStringText().empty());
+  EXPECT_EQ(StringOf(own), L"Hi [n] yo");
   p->UninitializeTextXP();
+  p->InitializeText(nullptr);
   EXPECT_EQ(p->GetTextArray(), (std::vector<CPDText*>{own}));
   // Split again, the units are cut from the paragraph's own text.
   ASSERT_EQ(p->InitializeTextXP(2), 3);
@@ -307,6 +315,19 @@ TEST_F(ParagraphTagTest, BindingTheTextsAgainDropsTheCut) {
   EXPECT_EQ(StringOf(own), L"Hi [n] yo");
 }
 
+// A matching teleconference tag gives no lines here: the pen stays where
+// it was, so the text after the tag follows the text before it.
+TEST_F(ParagraphTagTest, AMatchingTeleconferenceTagLeavesThePenWhereItWas) {
+  CPDParagraph* p = Tagged({L"Dial [teleconference info] now"});
+  Frame(AddBox(Ids({p})));
+  p->SetTagName(L"[teleconference info]", L"555", &doc);
+  ASSERT_EQ(Pieces(p), (std::vector<std::wstring>{L"Dial ", L"555", L" now"}));
+  CPDText* dial = p->GetStringText()[0];
+  CPDText* after = p->GetStringText()[2];
+  EXPECT_EQ(after->GetPDTextStru().x, dial->GetTextRect().right);
+
+}
+
 TEST_F(ParagraphTagTest, WrappedPieceLeavingTheParagraphEndsInAnEllipsis) {
   CPDParagraph* p = Tagged({L"[name]"});
   Frame(AddBox(Ids({p})));
@@ -317,6 +338,26 @@ TEST_F(ParagraphTagTest, WrappedPieceLeavingTheParagraphEndsInAnEllipsis) {
   EXPECT_EQ(s.substr(s.size() - 3), L"...");
   EXPECT_EQ(s.find_first_not_of(L'W'), s.size() - 3);
   EXPECT_EQ(p->GetStringText()[0]->GetDeltaBufferSize(), 4 * s.size());
+}
+
+// The piece that would leave the paragraph ends in an ellipsis only when
+// it has more than three characters: the text before the tag leaves room
+// for three (700 of 1000 twips used) or four (600) characters of the value.
+TEST_F(ParagraphTagTest, OnlyAPieceOfMoreThanThreeCharactersTakesTheEllipsis) {
+  const struct {
+    const wchar_t* text;
+    std::vector<std::wstring> pieces;
+  } cases[] = {
+      {L"abcdefg[n]", {L"abcdefg", L"WWW", L"WWW"}},
+      {L"abcdef[n]", {L"abcdef", L"W..."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::wstring(c.text).size());
+    CPDParagraph* p = Tagged({c.text});
+    Frame(AddBox(Ids({p})));
+    p->SetTagName(L"[n]", L"WWWWWW", &doc);
+    EXPECT_EQ(Pieces(p), c.pieces);
+  }
 }
 
 TEST_F(ParagraphTagTest, ValueBeyondTheCharacterCountIsCutToWhatFits) {

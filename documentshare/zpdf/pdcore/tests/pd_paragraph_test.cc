@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "documentshare/zpdf/mppt/pdppt_standins.h"
+#include "documentshare/zpdf/mppt/tests/played_effects.h"
 #include "documentshare/zpdf/pdcore/pd_drawing_records.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/tests/pd_text_frame_test_util.h"

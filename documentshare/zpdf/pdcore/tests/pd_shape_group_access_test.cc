@@ -149,10 +149,11 @@ TEST_F(GroupAccessTest, GroupOfTwoShapesHasNoTextUnitsAndNoTextColours) {
   EXPECT_EQ(word + character + first + last, 36);
   EXPECT_TRUE(Take().empty());
 
-  // Colours with the single-shape bit: nothing read, nothing given.
+  // Colours with the single-shape bit: nothing read, nothing given, and
+  // the count left as it was.
   uint32_t count = 77;
   EXPECT_EQ(g->GetCurColor(count, 0x400, nullptr), nullptr);
-  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(count, 77u);
   tagPDColor some[4] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
   g->ResetColor(some, 4, 0x403, nullptr);
   EXPECT_TRUE(Take().empty());
@@ -173,16 +174,32 @@ TEST_F(GroupAccessTest, GroupOfTwoShapesHasNoTextUnitsAndNoTextColours) {
   PDFreeMem(colours);
 }
 
+// Every shape is read, but colours go back only up to the first shape
+// made as a picture: the walk ends there, so a shape after it (c) keeps
+// its colours too.
 TEST_F(GroupAccessTest, ColoursAreGivenBackOnlyUpToTheFirstShapeMadeAsAPicture) {
-  CPDShapeGroup* g = Group("ab");
-  shapes[1]->SetShapeFlag(static_cast<unsigned char>(shapes[1]->GetShapeFlag() | CPDShape::kFlagWasPicture));
-  uint32_t count = 0;
-  tagPDColor* colours = g->GetCurColor(count, 63, nullptr);
-  EXPECT_EQ(count, 6u);
-  EXPECT_EQ(Take(), (Log{"colors a", "colors A", "colors b", "colors B"}));
-  g->ResetColor(colours, count, 63, nullptr);
-  EXPECT_EQ(Take(), (Log{"reset a 6 97", "reset A 5 65 65"}));
-  PDFreeMem(colours);
+  const struct {
+    const char* letters;
+    uint32_t count;
+    Log read, reset;
+  } cases[] = {
+      {"ab", 6, {"colors a", "colors A", "colors b", "colors B"}, {"reset a 6 97", "reset A 5 65 65"}},
+      {"abc", 9, {"colors a", "colors A", "colors b", "colors B", "colors c", "colors C"},
+       {"reset a 9 97", "reset A 8 65 65"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letters);
+    shapes.clear();
+    CPDShapeGroup* g = Group(c.letters);
+    shapes[1]->SetShapeFlag(static_cast<unsigned char>(shapes[1]->GetShapeFlag() | CPDShape::kFlagWasPicture));
+    uint32_t count = 0;
+    tagPDColor* colours = g->GetCurColor(count, 63, nullptr);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(Take(), c.read);
+    g->ResetColor(colours, count, 63, nullptr);
+    EXPECT_EQ(Take(), c.reset);
+    PDFreeMem(colours);
+  }
 }
 
 TEST_F(GroupAccessTest, ObjectDecidesWhichPartIsReached) {

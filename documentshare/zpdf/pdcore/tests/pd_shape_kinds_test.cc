@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "documentshare/zpdf/mppt/pdppt_standins.h"
+#include "documentshare/zpdf/mppt/tests/played_effects.h"
 #include "documentshare/zpdf/mppt/tests/fake_playback.h"
 #include "documentshare/zpdf/pdcore/pd_page_standins.h"
 #include "documentshare/zpdf/pdcore/pd_shape_general.h"
