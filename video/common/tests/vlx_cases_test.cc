@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <cstdlib>
 #include <string>
+#include <time.h>
 
+#include "video/common/vlx_clock.h"
 #include "video/common/vlx_mem.h"
 #include "video/common/vlx_module.h"
+#include "video/common/vlx_task_base.h"
 #include "video/common/vlx_trace.h"
 #include "video/common/vlx_unknown.h"
 
@@ -55,6 +59,35 @@ std::string Folder(const char* image) {
   char out[256];
   const int rv = GetModuleFolderOfImage(image, out, sizeof out);
   return rv == 0 ? std::string(out) : "error " + std::to_string(rv);
+}
+
+std::string Parts(const VLX_::CCmTimeValue& v) {
+  return std::to_string(v.GetSec()) + "," + std::to_string(v.GetUsec());
+}
+
+std::string Ticks(long long us) {
+  const vlx_tick_type t(us);
+  char b[64];
+  std::snprintf(b, sizeof b, "%d:%d:%d.%d.%d", t.hour, t.minute, t.second, t.millisecond, t.microsecond);
+  return b;
+}
+
+std::string Calendar(const char* zone, long long us) {
+  const char* old = getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", zone, 1);
+  tzset();
+  const vlx_time_type t(us);
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  char b[96];
+  std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d.%03d wd%d yd%d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second, t.millisecond, t.microsecond, t.weekday, t.yearday);
+  return b;
 }
 
 struct Case {
@@ -191,6 +224,36 @@ const Case kCases[] = {
        EXPECT_EQ(GetModuleFolderOfImage("/usr/lib/x.so", small, sizeof small), -1);
        EXPECT_EQ(small[0], '\0');
        EXPECT_EQ(GetModuleFolderOfImage("/x.so", nullptr, 8), -1);
+     }},
+    {"Normalize",
+     [] {
+       const struct {
+         int32_t sec, usec;
+         const char* expected;
+       } rows[] = {{1, 2500000, "3,500000"}, {-1, -2500000, "-3,-500000"}, {2, -300000, "1,700000"},
+                   {-2, 300000, "-1,-700000"}, {0, -5, "0,-5"}, {0, 999999, "0,999999"}};
+       for (const auto& r : rows) {
+         VLX_::CCmTimeValue v(r.sec, r.usec);
+         v.Normalize();
+         EXPECT_EQ(Parts(v), r.expected) << r.sec << "," << r.usec;
+       }
+       EXPECT_EQ(Parts(VLX_::CCmTimeValue(1, 600000) + VLX_::CCmTimeValue(0, 500000)), "2,100000");
+       EXPECT_EQ(Parts(VLX_::CCmTimeValue(1, 0) - VLX_::CCmTimeValue(0, 1)), "0,999999");
+       EXPECT_TRUE(VLX_::CCmTimeValue(1, 0) > VLX_::CCmTimeValue(0, 999999));
+       EXPECT_TRUE(VLX_::CCmTimeValue::s_tvZero < VLX_::CCmTimeValue::s_tvMax);
+     }},
+    {"tick breakdowns",
+     [] {
+       EXPECT_EQ(Ticks(3723004005LL), "1:2:3.4.5");
+       EXPECT_EQ(Ticks(90000000000LL), "25:0:0.0.0");
+       EXPECT_EQ(Ticks(-1500), "0:0:0.-1.-500");
+       EXPECT_EQ(Ticks(-3723004005LL), "-1:-2:-3.-4.-5");
+     }},
+    {"calendar of the epoch in a fixed zone",
+     [] {
+       EXPECT_EQ(Calendar("UTC0", 0), "1970-01-01 00:00:00.000.000 wd4 yd0");
+       EXPECT_EQ(Calendar("EST5", 0), "1969-12-31 19:00:00.000.000 wd3 yd364");
+       EXPECT_EQ(Calendar("UTC0", 86400000000LL * 59 + 3723004005LL), "1970-03-01 01:02:03.004.005 wd0 yd59");
      }},
 };
 
