@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "player/tracing/trace_front.h"
@@ -11,10 +12,18 @@
 
 namespace {
 constexpr char kModule[] = "Engine";
+// Lines come from any thread; a capture is called under its lock, so once
+// removed it is called no more.
+std::mutex g_capture_mu;
 VlxTraceCapture g_capture;
+std::atomic<bool> g_capturing{false};
 }  // namespace
 
-void vlx_set_trace_capture_for_testing(VlxTraceCapture capture) { g_capture = std::move(capture); }
+void vlx_set_trace_capture_for_testing(VlxTraceCapture capture) {
+  std::lock_guard<std::mutex> lock(g_capture_mu);
+  g_capture = std::move(capture);
+  g_capturing.store(static_cast<bool>(g_capture), std::memory_order_release);
+}
 
 std::atomic<CVlxTrace*> CVlxTrace::s_ptrace{nullptr};
 CVlxMutex CVlxTrace::s_Mutex;
@@ -45,7 +54,10 @@ void CVlxTrace::trace_string(unsigned long level, char* text) {
     return;
   }
   if (level > VLX_TRACE_INFO || text == nullptr) return;
-  if (g_capture) g_capture(level, text);
+  if (g_capturing.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(g_capture_mu);
+    if (g_capture) g_capture(level, text);
+  }
   if (level == VLX_TRACE_INFO) {
     TNDINFO2(kModule, "%s", text);
   } else if (level == VLX_TRACE_WARNING) {

@@ -7,5 +7,5 @@
 #include <string_view>
 
 using VlxTraceCapture = std::function<void(unsigned long level, std::string_view line)>;
-// Empty to stop. Install it before other threads trace.
+// Empty to stop; once this returns the old capture is called no more.
 void vlx_set_trace_capture_for_testing(VlxTraceCapture capture);
