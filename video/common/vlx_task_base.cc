@@ -108,15 +108,19 @@ int32_t ComConditionVariable::Wait(const CCmTimeValue* timeout) {
   return m_cond.WaitUntil(m_mutex, deadline) ? VLX_S_OK : VLX_E_TIMEOUT;
 }
 
+namespace {
+int32_t LockEvent(CVlxMutex& mutex) {
+  const int32_t rv = mutex.Lock();
+  if (rv != VLX_S_OK) VLX_ASSERT_TRACE(MODULE, "((VLX_S_OK == rv))");
+  return rv;
+}
+}  // namespace
+
 ComEvent::ComEvent(bool manualReset, bool initialState, const char*)
     : m_bManualReset(manualReset), m_bSignaled(initialState) {}
 
 int32_t ComEvent::Wait(const CCmTimeValue* timeout) {
-  const int32_t rv = m_mutex.Lock();
-  if (rv != VLX_S_OK) {
-    VLX_ASSERT_TRACE(MODULE, "((VLX_S_OK == rv))");
-    return rv;
-  }
+  if (const int32_t rv = LockEvent(m_mutex); rv != VLX_S_OK) return rv;
   int32_t result = VLX_S_OK;
   if (m_bSignaled) {
     if (!m_bManualReset) m_bSignaled = false;
@@ -130,11 +134,7 @@ int32_t ComEvent::Wait(const CCmTimeValue* timeout) {
 }
 
 int32_t ComEvent::Signal() {
-  const int32_t rv = m_mutex.Lock();
-  if (rv != VLX_S_OK) {
-    VLX_ASSERT_TRACE(MODULE, "((VLX_S_OK == rv))");
-    return rv;
-  }
+  if (const int32_t rv = LockEvent(m_mutex); rv != VLX_S_OK) return rv;
   int32_t result = VLX_S_OK;
   if (m_bManualReset) {
     m_bSignaled = true;
@@ -149,11 +149,7 @@ int32_t ComEvent::Signal() {
 }
 
 int32_t ComEvent::Pulse() {
-  const int32_t rv = m_mutex.Lock();
-  if (rv != VLX_S_OK) {
-    VLX_ASSERT_TRACE(MODULE, "((VLX_S_OK == rv))");
-    return rv;
-  }
+  if (const int32_t rv = LockEvent(m_mutex); rv != VLX_S_OK) return rv;
   const int32_t result = m_bManualReset ? m_cond.Broadcast() : m_cond.Signal();
   m_bSignaled = false;
   m_mutex.UnLock();
