@@ -1,6 +1,7 @@
 #include "outside/util/cm_clock_condition.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -37,6 +38,7 @@ namespace {
 struct Registry {
   std::mutex mu;
   std::vector<CCmClockCondition::State*> states;
+  std::atomic<size_t> count{0};  // states.size(), read without the lock
   std::mutex count_mu;
   std::condition_variable count_cv;
   int blocked = 0;
@@ -50,6 +52,8 @@ Registry& GetRegistry() {
 void OnClockMoved(const platform::Clock& moved) {
   if (&moved != &platform::ProcessClock()) return;
   Registry& r = GetRegistry();
+  // Loops move their clocks often; with nobody waiting a move costs nothing.
+  if (r.count.load(std::memory_order_acquire) == 0) return;
   std::lock_guard<std::mutex> lock(r.mu);
   std::vector<CCmClockCondition::State*> seen;
   for (CCmClockCondition::State* s : r.states) {
@@ -65,12 +69,14 @@ void Register(CCmClockCondition::State* s) {
   Registry& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mu);
   r.states.push_back(s);
+  r.count.store(r.states.size(), std::memory_order_release);
 }
 
 void Unregister(CCmClockCondition::State* s) {
   Registry& r = GetRegistry();
   std::lock_guard<std::mutex> lock(r.mu);
   r.states.erase(std::find(r.states.begin(), r.states.end(), s));
+  r.count.store(r.states.size(), std::memory_order_release);
 }
 
 void CountBlocked(int delta) {

@@ -1,6 +1,7 @@
 #include "video/common/vlx_task_thread.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "video/common/vlx_trace.h"
 
@@ -302,7 +303,8 @@ void* BaseThread::ThreadProc(void* arg) {
 }
 
 int32_t BaseThread::Join() {
-  const int err = pthread_join(m_Handle, nullptr);
+  // No thread to wait for: joining a handle never made would crash.
+  const int err = m_Tid == -1 ? ESRCH : pthread_join(m_Handle, nullptr);
   if (err != 0) {
     VLX_ERROR_TRACE("BaseThread::Join, pthread_join() failed! err=" << err);
     return VLX_E_FAIL;
@@ -310,7 +312,7 @@ int32_t BaseThread::Join() {
   return VLX_S_OK;
 }
 
-int32_t BaseThread::Terminate() { return pthread_cancel(m_Handle); }
+int32_t BaseThread::Terminate() { return m_Tid == -1 ? ESRCH : pthread_cancel(m_Handle); }
 
 int32_t BaseThread::Destory() {
   VLX_INFO_TRACE("BaseThread::Destory");

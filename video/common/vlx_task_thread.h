@@ -164,7 +164,7 @@ class BaseThread {
   virtual ITimerQueue* GetTimerQueue() { return nullptr; }
   virtual ~BaseThread() = default;
 
-  int32_t Join();
+  int32_t Join();  // VLX_E_FAIL also when no thread was started
   int32_t Terminate();
   int32_t Destory();  // deletes this
   static void* ThreadProc(void* arg);

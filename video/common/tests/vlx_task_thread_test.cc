@@ -311,6 +311,9 @@ TEST(TaskThreadCreateTest, ABadFlagStartsNothingAndSendEventIsNotSupported) {
   EXPECT_EQ(deleted, 0);  // still the caller's
   delete e;
   EXPECT_EQ(t->GetEventQueue()->GetPendingEventsCount(), 0u);
+  // Nothing started: nothing to join or cancel.
+  EXPECT_EQ(t->Join(), VLX_E_FAIL);
+  EXPECT_NE(t->Terminate(), 0);
   ASSERT_EQ(t->Create(7, VLX_::TF_JOINABLE), VLX_S_OK);
   t->Stop(nullptr);
   EXPECT_EQ(t->Join(), VLX_S_OK);
