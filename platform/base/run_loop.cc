@@ -17,6 +17,17 @@
 #include <vector>
 
 namespace platform {
+
+namespace {
+std::atomic<ClockMoveHook> g_clock_move_hook{nullptr};
+}  // namespace
+
+void SetClockMoveHook(ClockMoveHook hook) { g_clock_move_hook.store(hook, std::memory_order_release); }
+
+void ManualClock::Moved() const {
+  if (ClockMoveHook hook = g_clock_move_hook.load(std::memory_order_acquire)) hook(*this);
+}
+
 namespace {
 
 constexpr Duration kNever = Duration::max();

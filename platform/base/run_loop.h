@@ -36,16 +36,30 @@ class Clock {
   virtual Duration Now() const = 0;  // monotonic, arbitrary origin
 };
 
-// Other threads may read it while a test moves it.
+// Other threads may read it while a test moves it. Every move is told to
+// the clock-move hook before Set or Advance returns.
 class ManualClock : public Clock {
  public:
   Duration Now() const override { return Duration(now_.load(std::memory_order_acquire)); }
-  void Set(Duration t) { now_.store(t.count(), std::memory_order_release); }
-  void Advance(Duration d) { now_.fetch_add(d.count(), std::memory_order_acq_rel); }
+  void Set(Duration t) {
+    now_.store(t.count(), std::memory_order_release);
+    Moved();
+  }
+  void Advance(Duration d) {
+    now_.fetch_add(d.count(), std::memory_order_acq_rel);
+    Moved();
+  }
 
  private:
+  void Moved() const;
   std::atomic<Duration::rep> now_{0};
 };
+
+// Called on the moving thread after a ManualClock moved, so that threads
+// waiting for a time on that clock can look at it again. One per process;
+// null for none.
+using ClockMoveHook = void (*)(const Clock& moved);
+void SetClockMoveHook(ClockMoveHook hook);
 
 enum class RunLoopMode { kDefault, kCommon, kModalPanel, kEventTracking };
 

@@ -26,7 +26,6 @@
 #include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/dvsrc/dv_remote_view.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/qvx2_player/doc_share/pd_qvx_record.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -678,8 +677,7 @@ void CPDDocument::NewDocument(unsigned long docId) {
   m_nFocusPagePos = 0;
   m_nLastFocusPage = -1;
   CDvRemoteView* remote = GetRemoteView();
-  CPDQvxRecord* recorder = remote != nullptr ? remote->GetQVXRecorder() : nullptr;
-  CPDView* board = recorder != nullptr && recorder->IsRecording() ? GetWbView() : nullptr;
+  CPDView* board = remote != nullptr && remote->IsRecording() ? GetWbView() : nullptr;
   // While recording, the page view hears it last and whether or not it is
   // the view set aside, so that the recording starts from its state.
   NotifyViews(board, kNotifyNewDocument, docId);

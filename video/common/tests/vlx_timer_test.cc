@@ -1,0 +1,134 @@
+#include "video/common/vlx_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using VLX_::CCmTimeValue;
+
+class RecordingSink : public CVlxTimerSink {
+ public:
+  void OnTimer(CVlxTimer* timer) override {
+    ++fired;
+    last = timer;
+    thread = std::this_thread::get_id();
+  }
+  int fired = 0;
+  CVlxTimer* last = nullptr;
+  std::thread::id thread;
+};
+
+class VlxTimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { loop().SetClock(&clock_); }
+  void TearDown() override { platform::RunLoop::ResetForTesting(); }
+  static platform::RunLoop& loop() { return platform::RunLoop::Current(); }
+  platform::ManualClock clock_;
+};
+
+TEST_F(VlxTimerTest, IntervalsHaveMillisecondResolution) {
+  struct Row {
+    CCmTimeValue interval;
+    platform::Duration period;  // 0: fires once
+  };
+  const Row rows[] = {{CCmTimeValue(0, 30000), 30ms}, {CCmTimeValue(1, 999999), 1999ms}, {CCmTimeValue(0, 999), 0ms}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.interval.GetTotalInUsec());
+    RecordingSink sink;
+    CVlxTimer timer;
+    ASSERT_EQ(timer.Schedule(&sink, r.interval, 1), VLX_S_OK);
+    EXPECT_TRUE(timer.IsScheduled());
+    if (r.period == 0ms) {
+      loop().RunFor(0ms);
+      EXPECT_EQ(sink.fired, 1);
+      loop().RunFor(10s);
+      EXPECT_EQ(sink.fired, 1);
+      continue;
+    }
+    loop().RunFor(r.period - 1ms);
+    EXPECT_EQ(sink.fired, 0);
+    loop().RunFor(1ms);
+    EXPECT_EQ(sink.fired, 1);
+    EXPECT_EQ(sink.last, &timer);
+    loop().RunFor(r.period * 3);
+    EXPECT_EQ(sink.fired, 4);  // the count is not used
+  }
+}
+
+TEST_F(VlxTimerTest, ANullSinkIsRefusedAndLeavesTheTimerAsItWas) {
+  RecordingSink sink;
+  CVlxTimer timer;
+  ASSERT_EQ(timer.Schedule(&sink, CCmTimeValue(0, 30000), 0), VLX_S_OK);
+  const platform::RunLoop::TimerId id = timer.GetRunLoopTimer();
+  EXPECT_EQ(timer.Schedule(nullptr, CCmTimeValue(0, 10000), 0), VLX_E_POINTER);
+  EXPECT_EQ(timer.GetRunLoopTimer(), id);
+  loop().RunFor(30ms);
+  EXPECT_EQ(sink.fired, 1);
+}
+
+TEST_F(VlxTimerTest, ASecondScheduleKeepsTheIntervalAndCallsTheNewSink) {
+  RecordingSink first, second;
+  CVlxTimer timer;
+  ASSERT_EQ(timer.Schedule(&first, CCmTimeValue(0, 30000), 0), VLX_S_OK);
+  ASSERT_EQ(timer.Schedule(&second, CCmTimeValue(0, 10000), 0), VLX_S_OK);
+  loop().RunFor(29ms);
+  EXPECT_EQ(second.fired, 0);
+  loop().RunFor(1ms);
+  EXPECT_EQ(first.fired, 0);
+  EXPECT_EQ(second.fired, 1);
+}
+
+TEST_F(VlxTimerTest, FiresOnlyWhileItsOwnLoopRunsAndNeverAfterCancel) {
+  RecordingSink sink;
+  CVlxTimer timer;
+  EXPECT_EQ(timer.Cancel(), VLX_S_OK);  // never scheduled
+  ASSERT_EQ(timer.Schedule(&sink, CCmTimeValue(0, 30000), 0), VLX_S_OK);
+  clock_.Advance(100ms);
+  std::thread other([this] {
+    platform::RunLoop& own = platform::RunLoop::Current();
+    own.SetClock(&clock_);
+    own.RunFor(100ms);
+    own.SetClock(nullptr);
+  });
+  other.join();
+  EXPECT_EQ(sink.fired, 0);
+  loop().RunUntilIdle();
+  EXPECT_EQ(sink.fired, 1);
+  EXPECT_EQ(sink.thread, std::this_thread::get_id());
+
+  // Neither a stale nor a foreign timer reaches the sink.
+  const platform::RunLoop::TimerId id = timer.GetRunLoopTimer();
+  EXPECT_EQ(timer.Cancel(), VLX_S_OK);
+  EXPECT_FALSE(timer.IsScheduled());
+  loop().RunFor(1s);
+  EXPECT_EQ(sink.fired, 1);
+  OnTimeout(id, &timer);
+  OnTimeout(id + 1000, &timer);
+  OnTimeout(id, nullptr);
+  EXPECT_EQ(sink.fired, 1);
+
+  // Scheduled again: a new run-loop timer, with the new interval.
+  ASSERT_EQ(timer.Schedule(&sink, CCmTimeValue(0, 50000), 0), VLX_S_OK);
+  EXPECT_NE(timer.GetRunLoopTimer(), id);
+  loop().RunFor(50ms);
+  EXPECT_EQ(sink.fired, 2);
+}
+
+TEST_F(VlxTimerTest, CountsLiveTimers) {
+  const int32_t before = CVlxTimer::slRef.load();
+  RecordingSink sink;
+  {
+    CVlxTimer timer;
+    EXPECT_EQ(CVlxTimer::slRef.load(), before + 1);
+    ASSERT_EQ(timer.Schedule(&sink, CCmTimeValue(0, 30000), 0), VLX_S_OK);
+  }
+  EXPECT_EQ(CVlxTimer::slRef.load(), before);
+  loop().RunFor(1s);  // the destructor cancelled it
+  EXPECT_EQ(sink.fired, 0);
+}
+
+}  // namespace

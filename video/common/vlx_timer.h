@@ -1,0 +1,56 @@
+// The repeating timer of the engine's objects: a timer on the run loop of
+// the thread that schedules it (platform::RunLoop, common mode), calling
+// one sink. It fires only while that thread runs its loop, never after
+// Cancel. An interval below 1 ms makes a timer that fires once. The count
+// is not used: a timer repeats until cancelled.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/base/run_loop.h"
+#include "video/common/vlx_mutex.h"
+#include "video/common/vlx_task_base.h"
+
+class CVlxTimer;
+
+class CVlxTimerSink {
+ public:
+  virtual void OnTimer(CVlxTimer* timer) = 0;
+  virtual ~CVlxTimerSink() = default;
+};
+
+class CVlxTimer {
+ public:
+  CVlxTimer();
+  virtual ~CVlxTimer();  // cancels
+  CVlxTimer(const CVlxTimer&) = delete;
+  CVlxTimer& operator=(const CVlxTimer&) = delete;
+
+  // VLX_E_POINTER for a null sink (nothing changes); VLX_E_FAIL when the
+  // loop gives no timer. A timer scheduled already only takes the new
+  // sink: its interval and loop stay.
+  int32_t Schedule(CVlxTimerSink* sink, const VLX_::CCmTimeValue& interval, unsigned long count);
+  int32_t Cancel();  // 0; the sink stays, a later Schedule makes a new timer
+  // Calls the sink when fired is this object's run-loop timer.
+  void Tick(platform::RunLoop::TimerId fired);
+
+  bool IsScheduled() const { return m_bScheduled; }
+  platform::RunLoop::TimerId GetRunLoopTimer() const { return m_Timer; }
+
+  // Live timers in the process.
+  static std::atomic<int32_t> slRef;
+
+ private:
+  friend void OnTimeout(platform::RunLoop::TimerId fired, void* info);
+
+  bool m_bScheduled = false;
+  platform::RunLoop::TimerId m_Timer = 0;
+  platform::RunLoop* m_pLoop = nullptr;
+  CVlxMutex m_mutex;
+  CVlxTimerSink* m_pSink = nullptr;
+};
+
+// The run loop's callback; info is the CVlxTimer. A cancelled or foreign
+// timer does nothing.
+void OnTimeout(platform::RunLoop::TimerId fired, void* info);

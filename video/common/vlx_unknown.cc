@@ -1,0 +1,32 @@
+#include "video/common/vlx_unknown.h"
+
+int32_t GetInterface(IYwUnknown* unknown, void** out) {
+  if (out == nullptr) return VLX_E_POINTER;
+  *out = unknown;
+  unknown->AddRef();
+  return VLX_S_OK;
+}
+
+int32_t CYwUnknown::AddRef() {
+  m_mutex.Lock();
+  ++m_lRef;
+  m_mutex.UnLock();
+  return m_lRef;
+}
+
+int32_t CYwUnknown::Release() {
+  m_mutex.Lock();
+  const int32_t before = m_lRef--;
+  if (before == 1) m_lRef = 1;  // 1 while the destructor runs
+  m_mutex.UnLock();
+  if (before != 1) return m_lRef;
+  delete this;
+  return 0;
+}
+
+int32_t CYwUnknown::QueryInterface(const _YWUUID& iid, void** out) {
+  if (out == nullptr) return VLX_E_POINTER;
+  if (iid == YWIID_IYwUnknown) return GetInterface(this, out);
+  *out = nullptr;
+  return VLX_E_NOINTERFACE;
+}
