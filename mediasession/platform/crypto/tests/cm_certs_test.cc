@@ -6,6 +6,7 @@
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <unistd.h>
@@ -406,7 +407,7 @@ TEST_F(CertTest, RsaWrapsForA1024BitRecipient) {
                              nullptr, nullptr);
   });
   X509_REQ_free(r);
-  EVP_PKEY_free(k);
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> owned(k, EVP_PKEY_free);
   Instance ca;
   ASSERT_EQ(ca->Init(Path("ca.pem").c_str(), Path("cakey.pem").c_str(), "ca-pass"), CM_RESULT_OK);
   Text cert;
@@ -425,6 +426,18 @@ TEST_F(CertTest, RsaWrapsForA1024BitRecipient) {
   EXPECT_NE(wrapped.bytes(), again.bytes());  // OAEP is randomised
   ASSERT_EQ(recipient->DecryptSessionKey(wrapped.p, wrapped.len, unwrapped.p, unwrapped.len), CM_RESULT_OK);
   EXPECT_EQ(unwrapped.bytes(), key16);
+
+  // Plain RSA-OAEP with SHA-1, as any peer would undo it.
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(k, nullptr);
+  ASSERT_EQ(EVP_PKEY_decrypt_init(ctx), 1);
+  ASSERT_EQ(EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_OAEP_PADDING), 1);
+  ASSERT_EQ(EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha1()), 1);
+  Bytes plain(128);
+  size_t plain_len = plain.size();
+  ASSERT_EQ(EVP_PKEY_decrypt(ctx, plain.data(), &plain_len, wrapped.p, 128), 1);
+  EVP_PKEY_CTX_free(ctx);
+  plain.resize(plain_len);
+  EXPECT_EQ(plain, key16);
 
   Bytes damaged = wrapped.bytes();
   damaged[5] ^= 0x40;
