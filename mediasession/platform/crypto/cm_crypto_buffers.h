@@ -8,9 +8,7 @@
 #include <string>
 
 // n zero bytes (at least one), or null when out of memory.
-inline unsigned char* CmNewBytes(std::size_t n) {
-  return new (std::nothrow) unsigned char[n ? n : 1]();
-}
+inline unsigned char* CmNewBytes(std::size_t n) { return new (std::nothrow) unsigned char[n ? n : 1](); }
 
 // The whole text and a terminating zero.
 inline char* CmNewText(const std::string& text) {

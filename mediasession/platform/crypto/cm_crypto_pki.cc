@@ -20,6 +20,23 @@ void Refuse(const std::string& line, const std::string& sink_text) {
   evpwrap::PrintErrors(CCmCrypto::GetBioError());
 }
 
+// A file loader's refusal: its error line, the sink text, OpenSSL's errors.
+struct LoaderRefusal {
+  const char* who;
+  bio_st* sink;
+  void operator()(const std::string& line, const std::string& sink_text) const {
+    MS_ERROR_TRACE(who << line.c_str());
+    evpwrap::SinkPuts(sink, sink_text);
+    evpwrap::PrintErrors(sink);
+  }
+  // The file BIO or the opening failed; nothing for a file that read.
+  void OpenFailure(evpwrap::FileRead r, const std::string& what, const char* file) const {
+    if (r == evpwrap::FileRead::kNoBio) (*this)("create BIO fail", "Create BIO fail\n");
+    if (r == evpwrap::FileRead::kOpen)
+      (*this)("error opening " + what + " " + file, "Error opening " + what + " " + file + "\n");
+  }
+};
+
 }  // namespace
 
 CCmCrypto::~CCmCrypto() {
@@ -52,7 +69,8 @@ CmResult CCmCrypto::Init(const char* cafile, const char* cakeyfile, const char* 
   MS_ASSERT_PTR_RETURN(cafile, CM_RESULT_NULL_POINTER);
   MS_ASSERT_PTR_RETURN(cakeyfile, CM_RESULT_NULL_POINTER);
   MS_ASSERT_PTR_RETURN(passwd, CM_RESULT_NULL_POINTER);
-  MS_INFO_TRACE("CCmCrypto::Init," << " cafile=" << cafile << " cakeyfile=" << cakeyfile);
+  MS_INFO_TRACE("CCmCrypto::Init,"
+                << " cafile=" << cafile << " cakeyfile=" << cakeyfile);
   if (!AcquireBioError()) {
     MS_ERROR_TRACE("CCmCrypto::Init, create s_pBioError fail");
     return CM_RESULT_FAILURE;
@@ -64,8 +82,7 @@ CmResult CCmCrypto::Init(const char* cafile, const char* cakeyfile, const char* 
   if (!m_caCert) {
     MS_ERROR_TRACE("CCmCrypto::Init, load ca certificate fail");
     rv = CM_RESULT_FAILURE;
-  } else if (!(m_caKey = load_key(s_pBioError, cakeyfile, FORMAT_PEM, 0, passwd, nullptr,
-                                  "Private key"))) {
+  } else if (!(m_caKey = load_key(s_pBioError, cakeyfile, FORMAT_PEM, 0, passwd, nullptr, "Private key"))) {
     MS_ERROR_TRACE("CCmCrypto::Init, load ca private key fail");
     rv = CM_RESULT_FAILURE;
   }
@@ -131,57 +148,41 @@ void CCmCrypto::Destroy() {
 
 // ---- loaders and callbacks ----------------------------------------------------
 
-x509_st* CCmCrypto::load_cert(bio_st* err, const char* file, int format, engine_st*,
-                              const char* what) {
+x509_st* CCmCrypto::load_cert(bio_st* err, const char* file, int format, engine_st*, const char* what) {
   const std::string w = what ? what : "";
-  auto refuse = [&](const std::string& line, const std::string& sink_text) {
-    MS_ERROR_TRACE("CCmCrypto::load_cert, " << line.c_str());
-    evpwrap::SinkPuts(err, sink_text);
-    evpwrap::PrintErrors(err);
-    return nullptr;
-  };
-  if (!file) return refuse("no keyfile specified", "no keyfile specified\n");
+  LoaderRefusal refuse{"CCmCrypto::load_cert, ", err};
+  if (!file) return refuse("no keyfile specified", "no keyfile specified\n"), nullptr;
   if (format != FORMAT_PEM)
-    return refuse("bad input format specified for " + w, "bad input format specified for " + w + "\n");
+    return refuse("bad input format specified for " + w, "bad input format specified for " + w + "\n"), nullptr;
   x509_st* cert = nullptr;
-  switch (evpwrap::ReadCertFile(file, &cert)) {
-    case evpwrap::FileRead::kOk: return cert;
-    case evpwrap::FileRead::kNoBio: return refuse("create BIO fail", "Create BIO fail\n");
-    case evpwrap::FileRead::kOpen:
-      return refuse("error opening " + w + " " + file, "Error opening " + w + " " + file + "\n");
-    case evpwrap::FileRead::kUnreadable: break;
-  }
-  return refuse("unable to load certificate", "unable to load certificate\n");
+  const evpwrap::FileRead r = evpwrap::ReadCertFile(file, &cert);
+  if (r == evpwrap::FileRead::kUnreadable)
+    refuse("unable to load certificate", "unable to load certificate\n");
+  else
+    refuse.OpenFailure(r, w, file);
+  return cert;
 }
 
-evp_pkey_st* CCmCrypto::load_key(bio_st* err, const char* file, int format, int, const char* pass,
-                                 engine_st*, const char* what) {
+evp_pkey_st* CCmCrypto::load_key(bio_st* err, const char* file, int format, int, const char* pass, engine_st*,
+                                 const char* what) {
   const std::string w = what ? what : "";
-  auto refuse = [&](const std::string& line, const std::string& sink_text) {
-    MS_ERROR_TRACE("CCmCrypto::load_key, " << line.c_str());
-    evpwrap::SinkPuts(err, sink_text);
-    evpwrap::PrintErrors(err);
-    return nullptr;
-  };
-  if (!file) return refuse("no keyfile specified", "no keyfile specified\n");
+  LoaderRefusal refuse{"CCmCrypto::load_key, ", err};
+  if (!file) return refuse("no keyfile specified", "no keyfile specified\n"), nullptr;
   if (format != FORMAT_PEM)
-    return refuse("bad input format specified for key file", "bad input format specified for key file\n");
+    return refuse("bad input format specified for key file", "bad input format specified for key file\n"), nullptr;
   evp_pkey_st* key = nullptr;
-  switch (evpwrap::ReadKeyFile(file, pass, &key)) {
-    case evpwrap::FileRead::kOk: return key;
-    case evpwrap::FileRead::kNoBio: return refuse("create BIO fail", "Create BIO fail\n");
-    case evpwrap::FileRead::kOpen:
-      return refuse("error opening " + w + " " + file, "Error opening " + w + " " + file + "\n");
-    case evpwrap::FileRead::kUnreadable: break;
-  }
-  return refuse("unable to load " + w, "unable to load " + w + "\n");
+  const evpwrap::FileRead r = evpwrap::ReadKeyFile(file, pass, &key);
+  if (r == evpwrap::FileRead::kUnreadable)
+    refuse("unable to load " + w, "unable to load " + w + "\n");
+  else
+    refuse.OpenFailure(r, w, file);
+  return key;
 }
 
 x509_st* CCmCrypto::load_cert_mem(const char* pem) {
   if (!pem) return nullptr;
   x509_st* cert = evpwrap::ReadCertPem(pem, std::strlen(pem));
-  if (!cert)
-    Refuse("CCmCrypto::load_cert_mem, unable to load certificate", "unable to load certificate\n");
+  if (!cert) Refuse("CCmCrypto::load_cert_mem, unable to load certificate", "unable to load certificate\n");
   return cert;
 }
 
@@ -213,14 +214,11 @@ int CCmCrypto::add_ext_req(stack_st* list, int nid, char* value) {
   return evpwrap::AddRequestExtension(list, nid, value) ? 1 : 0;
 }
 
-int CCmCrypto::verify_callback(int ok, x509_store_ctx_st* ctx) {
-  return evpwrap::ReportVerify(ok, ctx, s_pBioError);
-}
+int CCmCrypto::verify_callback(int ok, x509_store_ctx_st* ctx) { return evpwrap::ReportVerify(ok, ctx, s_pBioError); }
 
 // ---- requests and certificates ----------------------------------------------------
 
-CmResult CCmCrypto::CreateReqPrivatePair(const char* username, const char* passwd, char*& req,
-                                         char*& key) {
+CmResult CCmCrypto::CreateReqPrivatePair(const char* username, const char* passwd, char*& req, char*& key) {
   MS_ASSERT_PTR_RETURN(username, CM_RESULT_NULL_POINTER);
   MS_ASSERT_PTR_RETURN(passwd, CM_RESULT_NULL_POINTER);
   CmResult rv = CM_RESULT_FAILURE;
@@ -252,8 +250,7 @@ CmResult CCmCrypto::CreateReqPrivatePair(const char* username, const char* passw
 CmResult CCmCrypto::CreateCert(const char* certReq, unsigned int serial, char*& cert) {
   MS_ASSERT_PTR_RETURN(certReq, CM_RESULT_NULL_POINTER);
   std::string pem;
-  const evpwrap::Issue issued =
-      evpwrap::IssueCert(certReq, std::strlen(certReq), m_caCert, m_caKey, serial, pem);
+  const evpwrap::Issue issued = evpwrap::IssueCert(certReq, std::strlen(certReq), m_caCert, m_caKey, serial, pem);
   const char* why = nullptr;
   switch (issued) {
     case evpwrap::Issue::kOk: break;

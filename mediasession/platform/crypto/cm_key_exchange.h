@@ -10,27 +10,26 @@ class CCmCrypto;
 
 class QVX_EXPORT CCmKeyExchangehandler {
  public:
-  static CmResult EncryptSessionKey(unsigned short nType, CCmCrypto* crypto, unsigned char* lpKey,
-                                    int iKeyLen, const char* strRecvCert, unsigned char*& lpEKey,
-                                    int& iEKeyLength);
-  static CmResult DecryptSessionKey(unsigned short nType, CCmCrypto* crypto, unsigned char* lpEKey,
-                                    int iEKeyLength, unsigned char*& lpKey, int& iKeyLength);
+  static CmResult EncryptSessionKey(unsigned short nType, CCmCrypto* crypto, unsigned char* lpKey, int iKeyLen,
+                                    const char* strRecvCert, unsigned char*& lpEKey, int& iEKeyLength);
+  static CmResult DecryptSessionKey(unsigned short nType, CCmCrypto* crypto, unsigned char* lpEKey, int iEKeyLength,
+                                    unsigned char*& lpKey, int& iKeyLength);
 };
 
 class QVX_EXPORT CCmKeyExchange_RSA {
  public:
-  static CmResult EncryptSessionKey(CCmCrypto* crypto, unsigned char* lpKey, int iKeyLen,
-                                    const char* strRecvCert, unsigned char*& lpEKey, int& iEKeyLength);
-  static CmResult DecryptSessionKey(CCmCrypto* crypto, unsigned char* lpEKey, int iEKeyLength,
-                                    unsigned char*& lpKey, int& iKeyLength);
+  static CmResult EncryptSessionKey(CCmCrypto* crypto, unsigned char* lpKey, int iKeyLen, const char* strRecvCert,
+                                    unsigned char*& lpEKey, int& iEKeyLength);
+  static CmResult DecryptSessionKey(CCmCrypto* crypto, unsigned char* lpEKey, int iEKeyLength, unsigned char*& lpKey,
+                                    int& iKeyLength);
 };
 
 // The message carries the sender's certificate and is verified against the
 // recipient's CA certificate; its PEM text is as long as it needs to be.
 class QVX_EXPORT CCmKeyExchange_PKCS7 {
  public:
-  static CmResult EncryptSessionKey(CCmCrypto* crypto, unsigned char* lpKey, int iKeyLen,
-                                    const char* strRecvCert, unsigned char*& lpEKey, int& iEKeyLength);
-  static CmResult DecryptSessionKey(CCmCrypto* crypto, unsigned char* lpEKey, int iEKeyLength,
-                                    unsigned char*& lpKey, int& iKeyLength);
+  static CmResult EncryptSessionKey(CCmCrypto* crypto, unsigned char* lpKey, int iKeyLen, const char* strRecvCert,
+                                    unsigned char*& lpEKey, int& iEKeyLength);
+  static CmResult DecryptSessionKey(CCmCrypto* crypto, unsigned char* lpEKey, int iEKeyLength, unsigned char*& lpKey,
+                                    int& iKeyLength);
 };

@@ -90,8 +90,7 @@ x509_st* ReadCertPem(const char* pem, std::size_t len) {
 
 evp_pkey_st* ReadKeyPem(const char* pem, std::size_t len, const char* password) {
   BioPtr bio = MemReader(pem, len);
-  return bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, PemPassword, const_cast<char*>(password))
-             : nullptr;
+  return bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, PemPassword, const_cast<char*>(password)) : nullptr;
 }
 
 namespace {
@@ -142,10 +141,10 @@ bool FillRequest(X509_req_st* req, evp_pkey_st* key, const char* common_name) {
   if (!req || !key || !common_name) return false;
   X509_NAME* name = X509_REQ_get_subject_name(req);
   return X509_REQ_set_version(req, 0) == 1 && X509_REQ_set_pubkey(req, key) == 1 &&
-         X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("UN"),
-                                    -1, -1, 0) == 1 &&
-         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                    reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0) == 1 &&
+         X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("UN"), -1, -1, 0) ==
+             1 &&
+         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1,
+                                    -1, 0) == 1 &&
          X509_REQ_sign(req, key, EVP_sha256()) > 0;
 }
 
@@ -175,8 +174,7 @@ bool AddRequestExtension(stack_st* list, int nid, const char* value) {
 std::string KeyPem(evp_pkey_st* key, const char* password) {
   if (!key || !password) return {};
   return PemOf([&](BIO* b) {
-    return PEM_write_bio_PrivateKey(b, key, EVP_des_ede3_cbc(),
-                                    reinterpret_cast<const unsigned char*>(password),
+    return PEM_write_bio_PrivateKey(b, key, EVP_des_ede3_cbc(), reinterpret_cast<const unsigned char*>(password),
                                     static_cast<int>(std::strlen(password)), nullptr, nullptr);
   });
 }
@@ -189,8 +187,8 @@ std::string CertPem(x509_st* cert) {
   return cert ? PemOf([&](BIO* b) { return PEM_write_bio_X509(b, cert); }) : std::string();
 }
 
-Issue IssueCert(const char* req_pem, std::size_t len, x509_st* ca_cert, evp_pkey_st* ca_key,
-                unsigned int serial, std::string& cert_pem) {
+Issue IssueCert(const char* req_pem, std::size_t len, x509_st* ca_cert, evp_pkey_st* ca_key, unsigned int serial,
+                std::string& cert_pem) {
   BioPtr bio = MemReader(req_pem, len);
   ReqPtr req(bio ? PEM_read_bio_X509_REQ(bio.get(), nullptr, nullptr, nullptr) : nullptr);
   if (!req) return Issue::kUnreadableRequest;
@@ -204,8 +202,7 @@ Issue IssueCert(const char* req_pem, std::size_t len, x509_st* ca_cert, evp_pkey
   CertPtr x(X509_new());
   X509_NAME* subject = X509_REQ_get_subject_name(req.get());
   if (!x || X509_set_version(x.get(), 2) != 1 || X509_set_issuer_name(x.get(), subject) != 1 ||
-      X509_set_subject_name(x.get(), subject) != 1 ||
-      !X509_gmtime_adj(X509_getm_notBefore(x.get()), 0) ||
+      X509_set_subject_name(x.get(), subject) != 1 || !X509_gmtime_adj(X509_getm_notBefore(x.get()), 0) ||
       !X509_gmtime_adj(X509_getm_notAfter(x.get()), 31536000L) || X509_set_pubkey(x.get(), pkey) != 1)
     return Issue::kSign;
   if (!ca_cert) return Issue::kNoCaCert;
@@ -220,8 +217,7 @@ Issue IssueCert(const char* req_pem, std::size_t len, x509_st* ca_cert, evp_pkey
     const char* value;
   } kExtensions[] = {
       {NID_basic_constraints, "critical,CA:FALSE"},
-      {NID_key_usage,
-       "critical,digitalSignature,nonRepudiation,keyEncipherment,dataEncipherment,keyAgreement"},
+      {NID_key_usage, "critical,digitalSignature,nonRepudiation,keyEncipherment,dataEncipherment,keyAgreement"},
       {NID_subject_key_identifier, "hash"},
       // One extension with the four types: current verifiers refuse a
       // certificate that repeats an extension.
@@ -236,8 +232,7 @@ Issue IssueCert(const char* req_pem, std::size_t len, x509_st* ca_cert, evp_pkey
 
 namespace {
 
-Rsa RsaOaep(EVP_PKEY* key, bool encrypt, const std::uint8_t* in, std::size_t len,
-            std::vector<std::uint8_t>& out) {
+Rsa RsaOaep(EVP_PKEY* key, bool encrypt, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out) {
   if (!key || !EVP_PKEY_is_a(key, "RSA")) return Rsa::kNotRsa;
   if (!in && len != 0) return Rsa::kFailed;
   KeyCtxPtr ctx(EVP_PKEY_CTX_new(key, nullptr));
@@ -260,28 +255,24 @@ Rsa RsaOaep(EVP_PKEY* key, bool encrypt, const std::uint8_t* in, std::size_t len
 
 }  // namespace
 
-Rsa RsaOaepEncrypt(x509_st* cert, const std::uint8_t* in, std::size_t len,
-                   std::vector<std::uint8_t>& out) {
+Rsa RsaOaepEncrypt(x509_st* cert, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out) {
   return RsaOaep(cert ? X509_get0_pubkey(cert) : nullptr, true, in, len, out);
 }
 
-Rsa RsaOaepDecrypt(evp_pkey_st* key, const std::uint8_t* in, std::size_t len,
-                   std::vector<std::uint8_t>& out) {
+Rsa RsaOaepDecrypt(evp_pkey_st* key, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out) {
   return RsaOaep(key, false, in, len, out);
 }
 
-SealStep Pkcs7Seal(x509_st* signer_cert, evp_pkey_st* signer_key, x509_st* recipient,
-                   const std::uint8_t* data, std::size_t len, std::string& pem) {
+SealStep Pkcs7Seal(x509_st* signer_cert, evp_pkey_st* signer_key, x509_st* recipient, const std::uint8_t* data,
+                   std::size_t len, std::string& pem) {
   const EVP_CIPHER* cipher = EVP_get_cipherbyname("aes-128-cbc");
   if (!cipher) return SealStep::kNoCipher;
-  if (!recipient || !signer_cert || !signer_key || (!data && len != 0) || len > INT_MAX)
-    return SealStep::kNoRecipients;
+  if (!recipient || !signer_cert || !signer_key || (!data && len != 0) || len > INT_MAX) return SealStep::kNoRecipients;
   P7Ptr p7(PKCS7_new());
   if (!p7 || PKCS7_set_type(p7.get(), NID_pkcs7_signedAndEnveloped) != 1) return SealStep::kNew;
   PKCS7_SIGNER_INFO* si = PKCS7_add_signature(p7.get(), signer_cert, signer_key, EVP_sha1());
   if (!si) return SealStep::kAddSignature;
-  if (PKCS7_add_signed_attribute(si, NID_pkcs9_contentType, V_ASN1_OBJECT,
-                                 OBJ_nid2obj(NID_pkcs7_data)) != 1 ||
+  if (PKCS7_add_signed_attribute(si, NID_pkcs9_contentType, V_ASN1_OBJECT, OBJ_nid2obj(NID_pkcs7_data)) != 1 ||
       PKCS7_add_certificate(p7.get(), signer_cert) != 1)
     return SealStep::kAddSignature;
   if (PKCS7_set_cipher(p7.get(), cipher) != 1) return SealStep::kSetCipher;
@@ -298,8 +289,8 @@ SealStep Pkcs7Seal(x509_st* signer_cert, evp_pkey_st* signer_key, x509_st* recip
   return pem.empty() ? SealStep::kWrite : SealStep::kOk;
 }
 
-OpenStep Pkcs7Open(const std::uint8_t* pem, std::size_t len, x509_st* ca, evp_pkey_st* key,
-                   x509_st* cert, VerifyCallback verify_cb, std::vector<std::uint8_t>& data) {
+OpenStep Pkcs7Open(const std::uint8_t* pem, std::size_t len, x509_st* ca, evp_pkey_st* key, x509_st* cert,
+                   VerifyCallback verify_cb, std::vector<std::uint8_t>& data) {
   data.clear();
   BioPtr in = MemReader(pem, len);
   if (!in) return OpenStep::kNoBio;
@@ -330,8 +321,8 @@ OpenStep Pkcs7Open(const std::uint8_t* pem, std::size_t len, x509_st* ca, evp_pk
   ERR_clear_error();
   StoreCtxPtr ctx(X509_STORE_CTX_new());
   for (int i = 0; i < sk_PKCS7_SIGNER_INFO_num(signers); ++i) {
-    if (!ctx || PKCS7_dataVerify(store.get(), ctx.get(), body.get(), p7.get(),
-                                 sk_PKCS7_SIGNER_INFO_value(signers, i)) <= 0) {
+    if (!ctx ||
+        PKCS7_dataVerify(store.get(), ctx.get(), body.get(), p7.get(), sk_PKCS7_SIGNER_INFO_value(signers, i)) <= 0) {
       data.clear();
       return OpenStep::kVerify;
     }

@@ -73,16 +73,14 @@ enum class Issue {
   kSign,
   kWrite,
 };
-Issue IssueCert(const char* req_pem, std::size_t len, x509_st* ca_cert, evp_pkey_st* ca_key,
-                unsigned int serial, std::string& cert_pem);
+Issue IssueCert(const char* req_pem, std::size_t len, x509_st* ca_cert, evp_pkey_st* ca_key, unsigned int serial,
+                std::string& cert_pem);
 
 // RSA-OAEP (SHA-1) with the certificate's public key or a private key.
 // kNotRsa: the key is not an RSA key.
 enum class Rsa { kOk, kNotRsa, kFailed };
-Rsa RsaOaepEncrypt(x509_st* cert, const std::uint8_t* in, std::size_t len,
-                   std::vector<std::uint8_t>& out);
-Rsa RsaOaepDecrypt(evp_pkey_st* key, const std::uint8_t* in, std::size_t len,
-                   std::vector<std::uint8_t>& out);
+Rsa RsaOaepEncrypt(x509_st* cert, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out);
+Rsa RsaOaepDecrypt(evp_pkey_st* key, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out);
 
 // A signed and enveloped PKCS #7 message in PEM: content enciphered with
 // AES-128-CBC for the recipient, signed with SHA-1 by signer_key with the
@@ -101,16 +99,16 @@ enum class SealStep {
   kNoBio,
   kWrite,
 };
-SealStep Pkcs7Seal(x509_st* signer_cert, evp_pkey_st* signer_key, x509_st* recipient,
-                   const std::uint8_t* data, std::size_t len, std::string& pem);
+SealStep Pkcs7Seal(x509_st* signer_cert, evp_pkey_st* signer_key, x509_st* recipient, const std::uint8_t* data,
+                   std::size_t len, std::string& pem);
 
 // Opens such a message for the holder of key and cert, reading the whole
 // content, and verifies every signer against a store holding only `ca`,
 // whose verification reports go to verify_cb.
 using VerifyCallback = int (*)(int ok, x509_store_ctx_st* ctx);
 enum class OpenStep { kOk, kNoBio, kReadPem, kStore, kDataDecode, kNoContent, kNoSigners, kVerify };
-OpenStep Pkcs7Open(const std::uint8_t* pem, std::size_t len, x509_st* ca, evp_pkey_st* key,
-                   x509_st* cert, VerifyCallback verify_cb, std::vector<std::uint8_t>& data);
+OpenStep Pkcs7Open(const std::uint8_t* pem, std::size_t len, x509_st* ca, evp_pkey_st* key, x509_st* cert,
+                   VerifyCallback verify_cb, std::vector<std::uint8_t>& data);
 
 // The verification callback's report to the sink: on a failure the error
 // number and text (CERT_CHAIN_TOO_LONG past depth 5), then the issuer line

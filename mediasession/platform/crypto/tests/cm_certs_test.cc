@@ -90,13 +90,13 @@ struct Ca {
     X509_gmtime_adj(X509_getm_notAfter(x), 3600L * 24 * 30);
     X509_NAME* n = X509_get_subject_name(x);
     for (const auto& [field, value] : name)
-      X509_NAME_add_entry_by_txt(n, field.c_str(), MBSTRING_ASC,
-                                 reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0);
+      X509_NAME_add_entry_by_txt(n, field.c_str(), MBSTRING_ASC, reinterpret_cast<const unsigned char*>(value.c_str()),
+                                 -1, -1, 0);
     X509_set_issuer_name(x, n);
     X509_set_pubkey(x, key);
-    for (auto [nid, value] : {std::pair{NID_basic_constraints, "critical,CA:TRUE"},
-                              std::pair{NID_key_usage, "critical,keyCertSign,cRLSign"},
-                              std::pair{NID_subject_key_identifier, "hash"}})
+    for (auto [nid, value] :
+         {std::pair{NID_basic_constraints, "critical,CA:TRUE"},
+          std::pair{NID_key_usage, "critical,keyCertSign,cRLSign"}, std::pair{NID_subject_key_identifier, "hash"}})
       CCmCrypto::add_ext(x, nid, const_cast<char*>(value));
     X509_sign(x, key, EVP_sha256());
     Ca ca;
@@ -134,8 +134,7 @@ class CertTest : public ::testing::Test {
     mallory_ = new Identity(Issue("other", "mallory", "pw-m", 23));
   }
   static void TearDownTestSuite() {
-    for (const char* f : {"ca.pem", "cakey.pem", "other.pem", "otherkey.pem", "garbage.pem"})
-      unlink(Path(f).c_str());
+    for (const char* f : {"ca.pem", "cakey.pem", "other.pem", "otherkey.pem", "garbage.pem"}) unlink(Path(f).c_str());
     rmdir(dir_->c_str());
     delete dir_;
     delete ca_;
@@ -157,8 +156,7 @@ class CertTest : public ::testing::Test {
   // whose files are prefix.pem and prefixkey.pem.
   static Identity Issue(const std::string& prefix, const char* user, const char* pass, unsigned serial) {
     Instance ca;
-    EXPECT_EQ(ca->Init(Path((prefix + ".pem").c_str()).c_str(),
-                       Path((prefix + "key.pem").c_str()).c_str(), "ca-pass"),
+    EXPECT_EQ(ca->Init(Path((prefix + ".pem").c_str()).c_str(), Path((prefix + "key.pem").c_str()).c_str(), "ca-pass"),
               CM_RESULT_OK);
     Text req, key, cert;
     EXPECT_EQ(ca->CreateReqPrivatePair(user, pass, req.p, key.p), CM_RESULT_OK);
@@ -167,8 +165,7 @@ class CertTest : public ::testing::Test {
   }
 
   static void InitClient(Instance& i, const Identity& id, const std::string* ca) {
-    ASSERT_EQ(i->Init(ca ? ca->c_str() : nullptr, id.cert.c_str(), id.key.c_str(), id.pass.c_str()),
-              CM_RESULT_OK);
+    ASSERT_EQ(i->Init(ca ? ca->c_str() : nullptr, id.cert.c_str(), id.key.c_str(), id.pass.c_str()), CM_RESULT_OK);
   }
 
   bool HasLine(const std::string& part) const {
@@ -264,9 +261,9 @@ TEST_F(CertTest, IssuedCertificateIsASha256LeafOfTheCa) {
   EXPECT_EQ(crit, 1);
   BASIC_CONSTRAINTS_free(bc);
   EXPECT_EQ(X509_check_ca(x), 0);
-  EXPECT_EQ(X509_get_key_usage(x), static_cast<uint32_t>(KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION |
-                                                         KU_KEY_ENCIPHERMENT | KU_DATA_ENCIPHERMENT |
-                                                         KU_KEY_AGREEMENT));
+  EXPECT_EQ(X509_get_key_usage(x),
+            static_cast<uint32_t>(KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION | KU_KEY_ENCIPHERMENT |
+                                  KU_DATA_ENCIPHERMENT | KU_KEY_AGREEMENT));
   EXPECT_GE(X509_get_ext_by_NID(x, NID_subject_key_identifier, -1), 0);
   EXPECT_EQ(X509_get_extension_flags(x) & EXFLAG_INVALID, 0u);
   X509_free(x);
@@ -332,8 +329,7 @@ TEST_F(CertTest, InitFromFilesWithAnUnreadableKeyLeavesNothingBehind) {
     EXPECT_TRUE(HasLine("crypto has not initialized yet"));
     ASSERT_EQ(c->Init(Path("ca.pem").c_str(), Path("cakey.pem").c_str(), "ca-pass"), CM_RESULT_OK);
     EXPECT_NE(CCmCrypto::GetBioError(), nullptr);
-    EXPECT_EQ(c->Init(Path("ca.pem").c_str(), Path("cakey.pem").c_str(), "ca-pass"),
-              CM_RESULT_ALREADY_INITIALIZED);
+    EXPECT_EQ(c->Init(Path("ca.pem").c_str(), Path("cakey.pem").c_str(), "ca-pass"), CM_RESULT_ALREADY_INITIALIZED);
     for (const auto& l : lines_) EXPECT_EQ(l.find("ca-pass"), std::string::npos) << l;
   }
   // The last initialised instance gone, so is the shared sink.
@@ -403,8 +399,8 @@ TEST_F(CertTest, RsaWrapsForA1024BitRecipient) {
   ASSERT_EQ(CCmCrypto::mkreq(r, k, 0, 0, 0, "frank"), 1);
   const std::string req = WritePem([&](BIO* b) { PEM_write_bio_X509_REQ(b, r); });
   const std::string key = WritePem([&](BIO* b) {
-    PEM_write_bio_PrivateKey(b, k, EVP_des_ede3_cbc(), reinterpret_cast<const unsigned char*>("pw"), 2,
-                             nullptr, nullptr);
+    PEM_write_bio_PrivateKey(b, k, EVP_des_ede3_cbc(), reinterpret_cast<const unsigned char*>("pw"), 2, nullptr,
+                             nullptr);
   });
   X509_REQ_free(r);
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> owned(k, EVP_PKEY_free);
@@ -447,8 +443,7 @@ TEST_F(CertTest, RsaWrapsForA1024BitRecipient) {
   EXPECT_TRUE(HasLine("str=RSA operation error"));
   // Alice's key does not open what was wrapped for the recipient.
   EXPECT_EQ(sender->DecryptSessionKey(wrapped.p, wrapped.len, none.p, none.len), CM_RESULT_FAILURE);
-  EXPECT_EQ(sender->EncryptSessionKey(key16.data(), 16, "no certificate", none.p, none.len),
-            CM_RESULT_FAILURE);
+  EXPECT_EQ(sender->EncryptSessionKey(key16.data(), 16, "no certificate", none.p, none.len), CM_RESULT_FAILURE);
   EXPECT_EQ(none.p, nullptr);
 }
 
@@ -525,8 +520,7 @@ TEST_F(CertTest, Pkcs7RefusesAMessageWithoutSigners) {
   InitClient(bob, *bob_, &ca_->cert_pem);
   Buf none;
   Bytes in(pem.begin(), pem.end());
-  EXPECT_EQ(bob->DecryptSessionKey(in.data(), static_cast<int>(in.size()), none.p, none.len),
-            CM_RESULT_FAILURE);
+  EXPECT_EQ(bob->DecryptSessionKey(in.data(), static_cast<int>(in.size()), none.p, none.len), CM_RESULT_FAILURE);
   EXPECT_EQ(none.p, nullptr);
   EXPECT_TRUE(HasLine("there are no signatures on this data"));
 }
@@ -545,27 +539,24 @@ TEST_F(CertTest, Pkcs7NeedsTheInstanceCredentials) {
   // Without a CA certificate nothing unwraps, whatever the input.
   for (const Bytes& in : {msg.bytes(), garbage}) {
     Buf none;
-    EXPECT_EQ(no_ca->DecryptSessionKey(const_cast<unsigned char*>(in.data()), static_cast<int>(in.size()),
-                                       none.p, none.len),
-              CM_RESULT_FAILURE);
+    EXPECT_EQ(
+        no_ca->DecryptSessionKey(const_cast<unsigned char*>(in.data()), static_cast<int>(in.size()), none.p, none.len),
+        CM_RESULT_FAILURE);
     EXPECT_EQ(none.p, nullptr);
   }
   EXPECT_TRUE(HasLine("CCmKeyExchange_PKCS7::DecryptSessionKey, CA certificate is not available "));
   Buf none;
-  EXPECT_EQ(no_client->EncryptSessionKey(key.data(), 16, bob_->cert.c_str(), none.p, none.len),
-            CM_RESULT_FAILURE);
+  EXPECT_EQ(no_client->EncryptSessionKey(key.data(), 16, bob_->cert.c_str(), none.p, none.len), CM_RESULT_FAILURE);
   EXPECT_TRUE(HasLine("CCmKeyExchange_PKCS7::EncryptSessionKey, client certificate is not available ["));
   EXPECT_EQ(none.p, nullptr);
   EXPECT_EQ(bob->DecryptSessionKey(garbage.data(), 300, none.p, none.len), CM_RESULT_FAILURE);
   EXPECT_TRUE(HasLine("PEM_read_bio_PKCS7() failed"));
-  EXPECT_EQ(alice->EncryptSessionKey(key.data(), 16, "not a certificate", none.p, none.len),
-            CM_RESULT_FAILURE);
+  EXPECT_EQ(alice->EncryptSessionKey(key.data(), 16, "not a certificate", none.p, none.len), CM_RESULT_FAILURE);
   EXPECT_EQ(none.p, nullptr);
 
   // An unknown exchange type is refused both ways.
   ASSERT_EQ(bob->SetMode(static_cast<ICmCrypto::CryptoType>(300)), CM_RESULT_OK);
-  EXPECT_EQ(bob->EncryptSessionKey(key.data(), 16, alice_->cert.c_str(), none.p, none.len),
-            CM_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(bob->EncryptSessionKey(key.data(), 16, alice_->cert.c_str(), none.p, none.len), CM_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(bob->DecryptSessionKey(msg.p, msg.len, none.p, none.len), CM_RESULT_INVALID_ARGUMENT);
   EXPECT_TRUE(HasLine("CCmKeyExchangehandler::EncryptSessionKey, unknown type, nType=300"));
   EXPECT_TRUE(HasLine("CCmKeyExchangehandler::DecryptSessionKey, unknown type, nType=300"));
