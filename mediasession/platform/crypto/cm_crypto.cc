@@ -218,9 +218,8 @@ CmResult ICmCrypto::ReadFromFile(const char* strFileName, unsigned char*& out, i
     MS_ERROR_TRACE(why);
     return CM_RESULT_FAILURE;
   }
-  unsigned char* buf = CmNewBytes(data.size());
+  unsigned char* buf = CmNewCopy(data.data(), data.size());
   if (!buf) return CM_RESULT_OUT_OF_MEMORY;
-  if (!data.empty()) std::memcpy(buf, data.data(), data.size());
   out = buf;
   outLen = static_cast<int>(data.size());
   return CM_RESULT_OK;

@@ -31,9 +31,8 @@ void ToSink(const char* text) {
 
 // Hands `bytes` to the caller in a buffer of their own.
 CmResult HandOut(const std::vector<unsigned char>& bytes, unsigned char*& out, int& out_len) {
-  unsigned char* p = CmNewBytes(bytes.size());
+  unsigned char* p = CmNewCopy(bytes.data(), bytes.size());
   if (!p) return CM_RESULT_OUT_OF_MEMORY;
-  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
   out = p;
   out_len = static_cast<int>(bytes.size());
   return CM_RESULT_OK;

@@ -330,6 +330,16 @@ OpenStep Pkcs7Open(const std::uint8_t* pem, std::size_t len, x509_st* ca, evp_pk
   return OpenStep::kOk;
 }
 
+namespace {
+
+void PrintTime(BIO* out, const char* label, const ASN1_TIME* t) {
+  BIO_puts(out, label);
+  ASN1_TIME_print(out, t);
+  BIO_puts(out, "\n");
+}
+
+}  // namespace
+
 int ReportVerify(int ok, x509_store_ctx_st* ctx, void* sink) {
   BIO* out = static_cast<BIO*>(sink);
   X509* cert = X509_STORE_CTX_get_current_cert(ctx);
@@ -348,17 +358,9 @@ int ReportVerify(int ok, x509_store_ctx_st* ctx, void* sink) {
       break;
     }
     case X509_V_ERR_CERT_NOT_YET_VALID:
-    case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD:
-      BIO_puts(out, "notBefore=");
-      ASN1_TIME_print(out, X509_get0_notBefore(cert));
-      BIO_puts(out, "\n");
-      break;
+    case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD: PrintTime(out, "notBefore=", X509_get0_notBefore(cert)); break;
     case X509_V_ERR_CERT_HAS_EXPIRED:
-    case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD:
-      BIO_puts(out, "notAfter=");
-      ASN1_TIME_print(out, X509_get0_notAfter(cert));
-      BIO_puts(out, "\n");
-      break;
+    case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD: PrintTime(out, "notAfter=", X509_get0_notAfter(cert)); break;
     default: break;
   }
   return ok;
