@@ -151,9 +151,14 @@ void CCmCrypto::Destroy() {
 x509_st* CCmCrypto::load_cert(bio_st* err, const char* file, int format, engine_st*, const char* what) {
   const std::string w = what ? what : "";
   LoaderRefusal refuse{"CCmCrypto::load_cert, ", err};
-  if (!file) return refuse("no keyfile specified", "no keyfile specified\n"), nullptr;
-  if (format != FORMAT_PEM)
-    return refuse("bad input format specified for " + w, "bad input format specified for " + w + "\n"), nullptr;
+  if (!file) {
+    refuse("no keyfile specified", "no keyfile specified\n");
+    return nullptr;
+  }
+  if (format != FORMAT_PEM) {
+    refuse("bad input format specified for " + w, "bad input format specified for " + w + "\n");
+    return nullptr;
+  }
   x509_st* cert = nullptr;
   const evpwrap::FileRead r = evpwrap::ReadCertFile(file, &cert);
   if (r == evpwrap::FileRead::kUnreadable)
@@ -167,9 +172,14 @@ evp_pkey_st* CCmCrypto::load_key(bio_st* err, const char* file, int format, int,
                                  const char* what) {
   const std::string w = what ? what : "";
   LoaderRefusal refuse{"CCmCrypto::load_key, ", err};
-  if (!file) return refuse("no keyfile specified", "no keyfile specified\n"), nullptr;
-  if (format != FORMAT_PEM)
-    return refuse("bad input format specified for key file", "bad input format specified for key file\n"), nullptr;
+  if (!file) {
+    refuse("no keyfile specified", "no keyfile specified\n");
+    return nullptr;
+  }
+  if (format != FORMAT_PEM) {
+    refuse("bad input format specified for key file", "bad input format specified for key file\n");
+    return nullptr;
+  }
   evp_pkey_st* key = nullptr;
   const evpwrap::FileRead r = evpwrap::ReadKeyFile(file, pass, &key);
   if (r == evpwrap::FileRead::kUnreadable)

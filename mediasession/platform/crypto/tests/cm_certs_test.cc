@@ -334,6 +334,13 @@ TEST_F(CertTest, InitFromFilesWithAnUnreadableKeyLeavesNothingBehind) {
   }
   // The last initialised instance gone, so is the shared sink.
   EXPECT_EQ(CCmCrypto::GetBioError(), nullptr);
+  Instance a, b;
+  ASSERT_EQ(a->Init(ca_->cert_pem.c_str(), nullptr, nullptr, nullptr), CM_RESULT_OK);
+  ASSERT_EQ(b->Init(Path("ca.pem").c_str(), Path("cakey.pem").c_str(), "ca-pass"), CM_RESULT_OK);
+  a->Destroy();
+  EXPECT_NE(CCmCrypto::GetBioError(), nullptr);
+  b->Destroy();
+  EXPECT_EQ(CCmCrypto::GetBioError(), nullptr);
 }
 
 TEST_F(CertTest, FileLoadersNeverFallBackToStandardInput) {
