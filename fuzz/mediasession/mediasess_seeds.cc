@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz/mediasession/common/Mediaconfticket/conf_ticket_fuzz.h"
+#include "fuzz/mediasession/platform/crypto/fuzz_credentials.h"
 #include "mediasession/common/Mediaconfticket/MediaCBTokenFormat.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "mediasession/common/Mediaconfticket/QVXConfTicketFormat.h"
@@ -132,6 +133,36 @@ void Base64Texts(const std::string& dir) {
     Save(dir, ("text" + std::to_string(i)).c_str(), texts[i], std::strlen(texts[i]));
 }
 
+// Wrapped keys of both exchanges, made for throwaway credentials: they take
+// the target through the parsers though its own keys differ.
+void WrappedKeys(const std::string& dir) {
+  const credfuzz::Credentials c = credfuzz::Make();
+  auto* crypto = static_cast<CCmCrypto*>(CreateCrypto());
+  crypto->AddReference();
+  if (crypto->Init(c.ca_cert.c_str(), c.cert.c_str(), c.key.c_str(), credfuzz::kPassword) == 0) {
+    unsigned char key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    for (unsigned char type : {0, 1}) {
+      crypto->SetMode(type ? ICmCrypto::KeyExchange_RSA : ICmCrypto::KeyExchange_PKCS7);
+      unsigned char* out = nullptr;
+      int n = 0;
+      if (crypto->EncryptSessionKey(key, 16, c.cert.c_str(), out, n) != 0) continue;
+      std::vector<unsigned char> seed(1, type);
+      seed.insert(seed.end(), out, out + n);
+      ICmCrypto::Free(out);
+      Save(dir, type ? "rsa" : "pkcs7", seed.data(), seed.size());
+    }
+    crypto->Destroy();
+  }
+  crypto->ReleaseReference();
+}
+
+void PemTexts(const std::string& dir) {
+  const credfuzz::Credentials c = credfuzz::Make();
+  Save(dir, "ca_cert", c.ca_cert.data(), c.ca_cert.size());
+  Save(dir, "cert", c.cert.data(), c.cert.size());
+  Save(dir, "key", c.key.data(), c.key.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,5 +176,7 @@ int main(int argc, char** argv) {
     Tickets<CQVXConfTicketFormat>(dir, CAuthQVXTicketAttributes());
   if (dir.find("cb_token_fuzz") != std::string::npos) Tokens(dir);
   if (dir.find("base64_decode_fuzz") != std::string::npos) Base64Texts(dir);
+  if (dir.find("key_exchange_decrypt_fuzz") != std::string::npos) WrappedKeys(dir);
+  if (dir.find("pem_load_fuzz") != std::string::npos) PemTexts(dir);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mediasession/common/ms_trace.h"
+#include "mediasession/platform/crypto/cm_crypto_buffers.h"
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
 #include "platform/base/file_io.h"
 
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int AES_BLOCK_SIZE = 16;
 
-unsigned char* NewZeroed(std::size_t n) { return new (std::nothrow) unsigned char[n ? n : 1](); }
 
 // Block-mode AES with the last partial block filled up with zeros when
 // enciphering; deciphering takes whole blocks only.
@@ -65,43 +65,6 @@ void CCmBioErrorTrace::Destory(bio_st* bio) { evpwrap::FreeErrorSink(bio); }
 
 ICmCrypto* CreateCrypto() { return new (std::nothrow) CCmCrypto(); }
 
-// Loading credentials and the session-key exchange are not part of this
-// build yet; their slots refuse.
-CmResult CCmCrypto::Init(const char* cafile, const char* cakeyfile, const char*) {
-  MS_ASSERT_PTR_RETURN(cafile, CM_RESULT_NULL_POINTER);
-  MS_ASSERT_PTR_RETURN(cakeyfile, CM_RESULT_NULL_POINTER);
-  if (m_initialized) {
-    MS_ERROR_TRACE("CCmCrypto::Init, already initialized");
-    return CM_RESULT_ALREADY_INITIALIZED;
-  }
-  return CM_RESULT_FAILURE;
-}
-
-CmResult CCmCrypto::Init(const char*, const char*, const char*, const char*) {
-  if (m_initialized) {
-    MS_ERROR_TRACE("CCmCrypto::Init, already initialized");
-    return CM_RESULT_ALREADY_INITIALIZED;
-  }
-  return CM_RESULT_FAILURE;
-}
-
-void CCmCrypto::Destroy() {
-  if (!m_initialized) {
-    MS_ERROR_TRACE("CCmCrypto::Destroy, crypto has not initialized yet");
-    return;
-  }
-  if (s_dwBioErrorRef == 0) {
-    MsAssertFailed(__FILE__, __LINE__, "s_dwBioErrorRef>0");
-  } else if (--s_dwBioErrorRef == 0) {
-    CCmBioErrorTrace::Destory(s_pBioError);
-    s_pBioError = nullptr;
-    m_initialized = false;
-  } else {
-    m_initialized = false;
-  }
-  evpwrap::ClearErrors();
-}
-
 CmResult CCmCrypto::SetMode(CryptoType nType) {
   const int v = static_cast<int>(nType);
   if (v >= 512) {
@@ -114,19 +77,6 @@ CmResult CCmCrypto::SetMode(CryptoType nType) {
   }
   return CM_RESULT_OK;
 }
-
-CmResult CCmCrypto::CreateReqPrivatePair(const char* username, const char* passwd, char*&, char*&) {
-  MS_ASSERT_PTR_RETURN(username, CM_RESULT_NULL_POINTER);
-  MS_ASSERT_PTR_RETURN(passwd, CM_RESULT_NULL_POINTER);
-  return CM_RESULT_FAILURE;
-}
-
-CmResult CCmCrypto::CreateCert(const char* certReq, unsigned int, char*&) {
-  MS_ASSERT_PTR_RETURN(certReq, CM_RESULT_NULL_POINTER);
-  return CM_RESULT_FAILURE;
-}
-
-signed char CCmCrypto::VefityPrivateKey(const char*, const char*) { return 0; }
 
 CmResult CCmCrypto::CreateSessionKey(int iKeyLen, unsigned char*& lpKey) {
   MS_INFO_TRACE("CCmCrypto::CreateSessionKey," << " iKeyLen=" << iKeyLen);
@@ -148,28 +98,12 @@ CmResult CCmCrypto::CreateSessionKey(int iKeyLen, unsigned char*& lpKey) {
       return CM_RESULT_FAILURE;
     }
   }
-  unsigned char* out = NewZeroed(static_cast<std::size_t>(iKeyLen));
+  unsigned char* out = CmNewBytes(static_cast<std::size_t>(iKeyLen));
   if (!out) return CM_RESULT_OUT_OF_MEMORY;
   std::memcpy(out, key, static_cast<std::size_t>(iKeyLen));
   lpKey = out;
   evpwrap::ClearErrors();
   return CM_RESULT_OK;
-}
-
-CmResult CCmCrypto::EncryptSessionKey(unsigned char* lpKey, int iKeyLen, const char* strRecvCert,
-                                      unsigned char*&, int&) {
-  MS_ASSERT_PTR_RETURN(lpKey, CM_RESULT_NULL_POINTER);
-  MS_ASSERT_PTR_RETURN(strRecvCert, CM_RESULT_NULL_POINTER);
-  MS_INFO_TRACE("CCmCrypto::EncryptSessionKey," << " iKeyLen=" << iKeyLen << " strRecvCert=" << strRecvCert);
-  evpwrap::ClearErrors();
-  return CM_RESULT_FAILURE;
-}
-
-CmResult CCmCrypto::DecryptSessionKey(unsigned char* lpEKey, int iEKeyLength, unsigned char*&, int&) {
-  MS_ASSERT_PTR_RETURN(lpEKey, CM_RESULT_NULL_POINTER);
-  MS_INFO_TRACE("CCmCrypto::DecryptSessionKey, iEKeyLength=" << iEKeyLength);
-  evpwrap::ClearErrors();
-  return CM_RESULT_FAILURE;
 }
 
 CmResult CCmCrypto::CryptoData(unsigned char* lpInData, int iInDataLength, unsigned char* lpKey,
@@ -186,7 +120,7 @@ namespace {
 
 // A new digest buffer for the caller, zero-filled before the digest.
 CmResult NewDigest(evpwrap::Digest d, const unsigned char* in, unsigned int len, unsigned char*& out) {
-  unsigned char* buf = NewZeroed(evpwrap::DigestSize(d));
+  unsigned char* buf = CmNewBytes(evpwrap::DigestSize(d));
   if (!buf) return CM_RESULT_OUT_OF_MEMORY;
   if (!evpwrap::DigestBytes(d, in, len, buf)) {
     delete[] buf;
@@ -212,7 +146,7 @@ CmResult ICmCrypto::HMacSha256(unsigned char* lpInData, unsigned int len, unsign
                                int keyLen, unsigned char*& out, int& outLen) {
   MS_ASSERT_PTR_RETURN(lpInData, CM_RESULT_NULL_POINTER);
   if (keyLen < 0 || (lpKey == nullptr && keyLen != 0)) return CM_RESULT_INVALID_ARGUMENT;
-  unsigned char* d = NewZeroed(evpwrap::kSha256Size);
+  unsigned char* d = CmNewBytes(evpwrap::kSha256Size);
   if (!d) return CM_RESULT_OUT_OF_MEMORY;
   if (!evpwrap::HmacSha256(lpKey, static_cast<std::size_t>(keyLen), lpInData, len, d)) {
     delete[] d;
@@ -240,7 +174,7 @@ CmResult ICmCrypto::CryptoDataEx(unsigned char* lpInData, int iInDataLength, uns
   CmResult rv = CM_RESULT_OK;
   std::size_t out_len = len;
   if (!bStream && bEncrypt) out_len = (len + 15) / 16 * 16;
-  unsigned char* out = NewZeroed(out_len);
+  unsigned char* out = CmNewBytes(out_len);
   if (!out) return CM_RESULT_OUT_OF_MEMORY;
   if (bStream) {
     if (iKeyLen < 0 || !evpwrap::AesKeyLengthValid(static_cast<std::size_t>(iKeyLen)))
@@ -284,9 +218,8 @@ CmResult ICmCrypto::ReadFromFile(const char* strFileName, unsigned char*& out, i
     MS_ERROR_TRACE(why);
     return CM_RESULT_FAILURE;
   }
-  unsigned char* buf = NewZeroed(data.size());
+  unsigned char* buf = CmNewCopy(data.data(), data.size());
   if (!buf) return CM_RESULT_OUT_OF_MEMORY;
-  if (!data.empty()) std::memcpy(buf, data.data(), data.size());
   out = buf;
   outLen = static_cast<int>(data.size());
   return CM_RESULT_OK;

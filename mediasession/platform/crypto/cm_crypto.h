@@ -13,6 +13,12 @@
 #include "platform/base/export.h"
 
 struct bio_st;
+struct x509_st;
+struct evp_pkey_st;
+struct X509_req_st;
+struct x509_store_ctx_st;
+struct stack_st;
+struct engine_st;
 
 // Files above this size are refused by ReadFromFile.
 constexpr std::size_t kCmCryptoMaxFileSize = 16u * 1024 * 1024;
@@ -81,7 +87,9 @@ class QVX_EXPORT CCmBioErrorTrace {
 class QVX_EXPORT CCmCrypto : public ICmCrypto, public CCmReferenceControlT<CCmMutexThread> {
  public:
   CCmCrypto() = default;
-  ~CCmCrypto() override = default;
+  // Frees a CA certificate and key still held; the shared sink's count is
+  // Destroy's business.
+  ~CCmCrypto() override;
 
   int AddReference() override { return CCmReferenceControlT::AddReference(); }
   int ReleaseReference() override { return CCmReferenceControlT::ReleaseReference(); }
@@ -104,6 +112,7 @@ class QVX_EXPORT CCmCrypto : public ICmCrypto, public CCmReferenceControlT<CCmMu
                       signed char bStream, unsigned char* lpIV, int iIVLen) override;
 
   static bio_st* GetBioError() { return s_pBioError; }
+  x509_st* GetCaCert() const { return m_caCert; }
   const std::string& GetClientCert() const { return m_clientCert; }
   const std::string& GetClientPriKey() const { return m_clientPriKey; }
   const std::string& GetClientPasswd() const { return m_clientPasswd; }
@@ -112,11 +121,41 @@ class QVX_EXPORT CCmCrypto : public ICmCrypto, public CCmReferenceControlT<CCmMu
 
   static const char* hardwiredseed;
 
+  // The password callback's argument.
+  struct pw_cb_data {
+    const char* password;
+  };
+  static constexpr int FORMAT_PEM = 3;
+  static constexpr int FORMAT_ENGINE = 7;
+
+  // PEM loaders; null on failure, with the reason in the trace and the
+  // sink. Neither reads standard input: no file name is a failure, and
+  // the prompt flag is ignored. The engine is not used.
+  static x509_st* load_cert(bio_st* err, const char* file, int format, engine_st* engine,
+                            const char* what);
+  static evp_pkey_st* load_key(bio_st* err, const char* file, int format, int prompt,
+                               const char* pass, engine_st* engine, const char* what);
+  static x509_st* load_cert_mem(const char* pem);
+  static evp_pkey_st* load_key_mem(const char* pem, const char* pass);
+  static int password_callback(char* buf, int size, int rwflag, pw_cb_data* data);
+  // RSA key-generation progress, one character on standard error.
+  static void callback(int p, int n, void* arg);
+  static int mkreq(X509_req_st* req, evp_pkey_st* key, int, int, int, const char* cn);
+  static int add_ext(x509_st* cert, int nid, char* value);
+  static int add_ext_req(stack_st* list, int nid, char* value);
+  static int verify_callback(int ok, x509_store_ctx_st* ctx);
+
  private:
   static bio_st* s_pBioError;
   static unsigned int s_dwBioErrorRef;
 
+  // Counts this instance as a user of the shared sink, making it first.
+  bool AcquireBioError();
+  void ReleaseBioError();
+
   bool m_initialized = false;
+  x509_st* m_caCert = nullptr;
+  evp_pkey_st* m_caKey = nullptr;
   std::string m_clientCert;
   std::string m_clientPriKey;
   std::string m_clientPasswd;

@@ -195,7 +195,7 @@ TEST_F(CryptoTest, SessionKeysAreFreshAndOfTheTwoLengths) {
   EXPECT_EQ(c->ReleaseReference(), 0);
 }
 
-TEST_F(CryptoTest, ModesDestroyAndStandInSlots) {
+TEST_F(CryptoTest, ModesAndDestroyOfAFreshInstance) {
   auto* c = static_cast<CCmCrypto*>(CreateCrypto());
   c->AddReference();
   EXPECT_EQ(c->SetMode(static_cast<ICmCrypto::CryptoType>(255)), CM_RESULT_INVALID_ARGUMENT);
@@ -211,7 +211,8 @@ TEST_F(CryptoTest, ModesDestroyAndStandInSlots) {
   unsigned char k[16] = {};
   unsigned char* e = nullptr;
   int el = 0;
-  EXPECT_EQ(c->EncryptSessionKey(k, 16, "cert", e, el), CM_RESULT_FAILURE);
+  // The key-exchange type 300 is refused by the exchange handler.
+  EXPECT_EQ(c->EncryptSessionKey(k, 16, "cert", e, el), CM_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(c->EncryptSessionKey(k, 16, nullptr, e, el), CM_RESULT_NULL_POINTER);
   EXPECT_EQ(e, nullptr);
   ICmCrypto::Free(nullptr);
