@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "mediasession/common/cm_result.h"
 #include "platform/base/export.h"
@@ -35,15 +35,17 @@ class QVX_EXPORT CRawTcpDataProcessor {
   CmResult InputReceivedData(CCmMessageBlock& message, ICmTransport* transport);
   void NotifyDataReceived(CCmMessageBlock& message, ICmTransport* transport);
 
-  // Bytes held for the frame being collected and any after it.
-  std::uint32_t GetSavedLength() const { return static_cast<std::uint32_t>(m_saved.size()); }
+  // Bytes held of the frame being collected.
+  std::uint32_t GetSavedLength() const;
 
  private:
-  // Delivers the complete frames at the start of [p, p + n); answers how
-  // many bytes they took.
-  std::uint32_t Deliver(const std::uint8_t* p, std::uint32_t n, ICmTransport* transport);
+  // Hands the sink [from, to) of the block, then gives the block its
+  // readable bytes back.
+  void DeliverWithin(CCmMessageBlock& block, std::uint8_t* from, std::uint8_t* to, ICmTransport* transport);
 
   IRawTcpDataProcessorSink* m_pSink = nullptr;
-  std::vector<std::uint8_t> m_saved;
+  // The frame that spans received blocks, collected in one block with room
+  // for the largest frame; made on first need.
+  std::unique_ptr<CCmMessageBlock> m_pSavedMb;
   std::uint32_t m_wDataLen = 0;  // frame being collected, prefix included; 0 before its prefix
 };

@@ -36,8 +36,12 @@ TEST(RawTcpDataProcessor, SplitAtEveryOffsetDeliversEachFrameOnceInOrder) {
       CRawTcpDataProcessor p;
       Collect sink;
       p.SetSink(&sink);
+      // A frame goes up as soon as its last byte has arrived.
+      auto whole_by = [](std::size_t fed) { return (fed >= 5) + (fed >= 7) + (fed >= 11); };
       Feed(p, kStream, 0, cut);
+      EXPECT_EQ(sink.frames.size(), static_cast<std::size_t>(whole_by(cut)));
       Feed(p, kStream, cut, cut2);
+      EXPECT_EQ(sink.frames.size(), static_cast<std::size_t>(whole_by(cut2)));
       Feed(p, kStream, cut2, kStream.size());
       EXPECT_EQ(sink.frames, kFrames);
       EXPECT_EQ(p.GetSavedLength(), 0u);  // ends on a frame boundary
