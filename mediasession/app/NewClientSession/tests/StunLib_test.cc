@@ -292,6 +292,46 @@ TEST(StunLib, SmallBuildersWriteTheirLayout) {
   EXPECT_EQ(stunlib_encodeStunKeepAliveReq(nullptr, id, ka, 19), 0u);
 }
 
+TEST(StunLib, FlowAttributesLayoutAndPlaceAroundIntegrity) {
+  auto m = Fresh();
+  m->msgHdr.msgType = STUN_MSG_BindRequestMsg;
+  std::memcpy(m->msgHdr.id, kRfcId.data(), 12);
+  m->hasMalice = m->hasMDAgent = m->hasMDRespDN = m->hasMDRespUP = true;
+  m->mdAgent.flowdataPresent = true;
+  m->mdAgent.first = StunFlowData{true, 1, 2, 3, 0x11111111, 0x33333333};
+  m->mdAgent.second = StunFlowData{true, 7, 0, 4, 0x22222222, 0x44444444};
+  m->mdRespDN = StunFlowData{true, 0, 0, 1, 5, 6};
+  Bytes out(512);
+  const std::uint32_t n = stunlib_encodeMessage(m.get(), out.data(), 512, Key(), kKeyLen, nullptr);
+  ASSERT_EQ(n, 20u + 40 + 32 + 24 + 4 + 8);
+  // A request: MD-AGENT and MD-RESP-DN before MESSAGE-INTEGRITY, MD-RESP-UP
+  // (no flow data: empty) after it.
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), Hex("00 01 00 6c"));
+  EXPECT_EQ(Bytes(out.begin() + 20, out.begin() + 92),
+            Hex("0c 02 00 24 | 01 00 00 20 | z12 | 29 80 | e2 00 | 11 11 11 11 | 22 22 22 22 | 33 33 33 33 | "
+                "44 44 44 44 | 0c 04 00 1c | 02 00 00 18 | z12 | 00 80 | 00 00 | 00 00 00 05 | 00 00 00 06"));
+  EXPECT_EQ(Bytes(out.begin() + 92, out.begin() + 96), Hex("00 08 00 14"));
+  EXPECT_EQ(Bytes(out.begin() + 116, out.begin() + 120), Hex("0c 03 00 00"));
+  EXPECT_EQ(Bytes(out.begin() + 120, out.begin() + 124), Hex("80 28 00 04"));
+  auto back = Decode(Bytes(out.begin(), out.begin() + n));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->hasMalice);
+  EXPECT_TRUE(stunlib_checkIntegrity(out.data(), n, back.get(), Key(), kKeyLen));
+  EXPECT_EQ(back->mdAgent.second.class1, 7);
+  EXPECT_EQ(back->mdAgent.second.class3, 4);
+  EXPECT_EQ(back->mdAgent.first.class3, 3);
+  EXPECT_EQ(back->mdAgent.second.value2, 0x44444444u);
+  EXPECT_EQ(back->mdRespDN.class3, 1);
+  EXPECT_EQ(back->mdRespDN.value2, 6u);
+  EXPECT_TRUE(back->hasMDRespUP);
+  // An IE that overruns its attribute is only a flow-data error.
+  const Bytes bad = Header(0x0001, Hex("0c 03 00 04 02 00 00 18"));
+  auto b2 = Decode(bad);
+  ASSERT_NE(b2, nullptr);
+  EXPECT_TRUE(b2->hasMDRespUP);
+  EXPECT_FALSE(b2->hasMalice);
+}
+
 TEST(StunLib, NamesClassesAndComparisons) {
   EXPECT_STREQ(stunlib_getErrorReason(4, 33), "???");
   EXPECT_STREQ(stunlib_getErrorReason(4, 87), "Role Conflict");
