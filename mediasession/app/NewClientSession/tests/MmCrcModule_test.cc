@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
@@ -117,6 +118,27 @@ TEST_F(CrcModuleTest, UnusableKeyOrIvLeavesThatSideUnset) {
   // A later unusable key unsets a side that was set.
   m.SetEncryptKey(CCmString(7, 'k'), Str(kIv));
   EXPECT_EQ(Protect(m, Packet(20)), Packet(20));
+}
+
+// The sending thread protects packets while the other thread replaces the
+// key: every trailer is whole under the old key or the new one.
+TEST(CrcModule, KeyReplacedWhileSendingGivesWholeTrailers) {
+  const CCmString k1(24, 'a'), k2(32, 'b'), iv(16, 'c');
+  CMmCrcModule sender(CrcModuleParam{1, 2, 4});
+  sender.SetEncryptKey(k1, iv);
+  std::vector<Bytes> sent;
+  std::thread t([&] {
+    for (int i = 0; i < 2000; ++i) sent.push_back(Protect(sender, Packet(40)));
+  });
+  for (int i = 0; i < 400; ++i) sender.SetEncryptKey(i % 2 ? k1 : k2, iv);
+  t.join();
+  CMmCrcModule under1(CrcModuleParam{1, 2, 4}), under2(CrcModuleParam{1, 2, 4});
+  under1.SetDecryptKey(k1, iv);
+  under2.SetDecryptKey(k2, iv);
+  for (const Bytes& p : sent) {
+    Bytes a = p, b = p;
+    EXPECT_TRUE(Verify(under1, a) == 0 || Verify(under2, b) == 0);
+  }
 }
 
 TEST(CrcModule, GenerateCrcKeyMakesKeyAndIvOfTheirSizes) {
