@@ -173,14 +173,12 @@ CmResult CMmStunBindOperator::SendStunMessage(const CCmString& key, StunMessage*
   return SendEncoded(buf, n, aTrptId, false);
 }
 
-// bytes: two free bytes, then len bytes of message.
-CmResult CMmStunBindOperator::SendEncoded(const std::uint8_t* bytes, std::uint32_t len, ICmTransport* aTrptId,
+CmResult CMmStunBindOperator::SendEncoded(std::uint8_t* bytes, std::uint32_t len, ICmTransport* aTrptId,
                                           bool keepAlive) {
-  std::uint8_t* framed = const_cast<std::uint8_t*>(bytes);
   const std::uint8_t* start = bytes + 2;
   std::uint32_t total = len;
   if (!m_bIsUDP) {
-    RtpOverTcpFormat(framed, len + 2);
+    RtpOverTcpFormat(bytes, len + 2);
     start = bytes;
     total = len + 2;
   }

@@ -62,7 +62,8 @@ class QVX_EXPORT CMmStunBindOperator {
   static bool StunBytes(CCmMessageBlock& message, bool isUdp, const std::uint8_t*& bytes, std::uint32_t& len);
   bool SentId(const std::uint8_t* id) const;
   void RememberId(const std::uint8_t* id);
-  CmResult SendEncoded(const std::uint8_t* bytes, std::uint32_t len, ICmTransport* transport, bool keepAlive);
+  // bytes: two free bytes for the framing, then len bytes of message.
+  CmResult SendEncoded(std::uint8_t* bytes, std::uint32_t len, ICmTransport* transport, bool keepAlive);
 
   CCmString str_IcePwd;
   CCmString str_IceUfrag;
