@@ -800,12 +800,14 @@ bool stunlib_addError(StunMessage* msg, const char* reason, std::uint16_t errorC
 }
 
 bool stunlib_addRequestedTransport(StunMessage* msg, std::uint8_t protocol) {
+  if (msg == nullptr) return false;
   msg->requestedTransportProtocol = protocol;
   std::memset(msg->requestedTransportRffu, 0, 3);
   return msg->hasRequestedTransport = true;
 }
 
 bool stunlib_addRequestedAddrFamily(StunMessage* msg, int sa_family) {
+  if (msg == nullptr) return false;
   if (sa_family == AF_INET) msg->requestedAddrFamily = STUN_ADDR_IPv4Family;
   else if (sa_family == AF_INET6) msg->requestedAddrFamily = STUN_ADDR_IPv6Family;
   else return false;
@@ -814,6 +816,7 @@ bool stunlib_addRequestedAddrFamily(StunMessage* msg, int sa_family) {
 }
 
 bool stunlib_addChannelNumber(StunMessage* msg, std::uint16_t channelNumber) {
+  if (msg == nullptr) return false;
   msg->channelNumber = channelNumber;
   msg->channelNumberRffu = 0;
   return msg->hasChannelNumber = true;
