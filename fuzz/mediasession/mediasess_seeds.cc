@@ -7,10 +7,15 @@
 
 #include "fuzz/mediasession/common/Mediaconfticket/conf_ticket_fuzz.h"
 #include "fuzz/mediasession/platform/crypto/fuzz_credentials.h"
+#include "mediasession/app/NewClientSession/ICmTransport.h"
+#include "mediasession/app/NewClientSession/MmCrcModule.h"
+#include "mediasession/app/NewClientSession/MmStunBindOperator.h"
+#include "mediasession/app/NewClientSession/StunLib.h"
 #include "mediasession/common/Mediaconfticket/MediaCBTokenFormat.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "mediasession/common/Mediaconfticket/QVXConfTicketFormat.h"
 #include "mediasession/common/cm_byte_stream.h"
+#include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_message_block.h"
 
 namespace {
@@ -165,6 +170,93 @@ void PemTexts(const std::string& dir) {
 
 }  // namespace
 
+// Keeps what the bind operator sends.
+class SeedTransport : public ICmTransport {
+ public:
+  CmResult SendData(CCmMessageBlock& data, void*) override {
+    sent.emplace_back(data.m_pReadPtr, data.m_pWritePtr);
+    return 0;
+  }
+  CmResult GetOption(std::uint32_t id, void* arg) override {
+    if (id != CM_OPT_TRANSPORT_PEER_ADDR) return 30000001;
+    *static_cast<CCmInetAddr*>(arg) = CCmInetAddr("192.0.2.1", 1);
+    return 0;
+  }
+  CmResult SetOption(std::uint32_t, void*) override { return 30000001; }
+  CmResult Disconnect(CmResult) override { return 0; }
+  std::vector<std::vector<unsigned char>> sent;
+};
+
+// Binding requests (signed with "key", the fuzz target's own password),
+// responses and keep-alives, on UDP and framed; one TURN-style message
+// with most attributes.
+void StunMessages(const std::string& dir, bool framed) {
+  SeedTransport t;
+  CMmStunBindOperator peer(1);
+  peer.Initialize("peer-key", "peer", "key", "own", framed ? 0 : 1);
+  peer.SendStunRequest(&t, 1);
+  peer.SendStunKeepLive(&t);
+  CMmStunBindOperator own(1);
+  own.Initialize("key", "own", "peer-key", "peer", framed ? 0 : 1);
+  if (!t.sent.empty()) {
+    CCmMessageBlock request(t.sent[0].data(), static_cast<std::uint32_t>(t.sent[0].size()));
+    own.ProcessStunMessage(request, &t);
+  }
+  for (size_t i = 0; i < t.sent.size(); ++i)
+    Save(dir, ((framed ? "tcp_bind" : "bind") + std::to_string(i)).c_str(), t.sent[i].data(), t.sent[i].size());
+  if (framed) return;
+  static StunMessage m;
+  m.msgHdr.msgType = STUN_MSG_AllocateErrorResponseMsg;
+  stunlib_addSoftware(&m, "seed", 0);
+  stunlib_addRealm(&m, "realm", 0);
+  stunlib_addNonce(&m, "nonce", 0);
+  stunlib_addError(&m, "Unauthorized", 401, 0);
+  m.hasUnknownAttributes = true;
+  m.unknownAttributes.numAttributes = 3;
+  m.hasLifetime = m.hasEvenPort = m.hasDontFragment = true;
+  m.hasXorRelayAddress = true;
+  stunlib_setIP4Address(&m.xorRelayAddress, 0xC0000201, 3478);
+  m.xorPeerAddrEntries = 1;
+  const unsigned char v6[16] = {0x20, 0x01, 0x0d, 0xb8};
+  stunlib_setIP6Address(&m.xorPeerAddress[0], v6, 5000);
+  const unsigned char payload[5] = {1, 2, 3, 4, 5};
+  m.hasData = true;
+  m.data.pData = payload;
+  m.data.dataLen = 5;
+  m.hasMalice = m.hasMDAgent = m.hasMDRespUP = true;
+  m.mdAgent.flowdataPresent = true;
+  m.mdRespUP.present = true;
+  unsigned char out[1024];
+  const std::uint32_t n = stunlib_encodeMessage(&m, out, sizeof out, reinterpret_cast<const unsigned char*>("key"), 3,
+                                                nullptr);
+  Save(dir, "turn", out, n);
+}
+
+// Frames of our own prefix writer; the first byte picks the piece sizes.
+void Frames(const std::string& dir) {
+  std::vector<unsigned char> seed = {7};
+  for (std::uint32_t len : {0u, 1u, 5u, 300u}) {
+    std::vector<unsigned char> frame(len + 2, static_cast<unsigned char>(len));
+    CMmStunBindOperator::RtpOverTcpFormat(frame.data(), len + 2);
+    seed.insert(seed.end(), frame.begin(), frame.end());
+  }
+  Save(dir, "frames", seed.data(), seed.size());
+}
+
+// Packets protected under the fuzz target's key.
+void CrcPackets(const std::string& dir) {
+  CMmCrcModule m(CrcModuleParam{1, 2, 4});
+  m.SetEncryptKey(CCmString(24, 'k'), CCmString(16, 'v'));
+  for (std::uint32_t len : {1u, 32u, 200u}) {
+    auto* block = new CCmMessageBlock(len + 16);
+    std::vector<unsigned char> p(len, 0x80);
+    block->Write(p.data(), len);
+    m.GenerateCrcCipher(block);
+    Save(dir, ("packet" + std::to_string(len)).c_str(), block->m_pReadPtr, block->GetTopLevelLength());
+    block->DestroyChained();
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -178,5 +270,11 @@ int main(int argc, char** argv) {
   if (dir.find("base64_decode_fuzz") != std::string::npos) Base64Texts(dir);
   if (dir.find("key_exchange_decrypt_fuzz") != std::string::npos) WrappedKeys(dir);
   if (dir.find("pem_load_fuzz") != std::string::npos) PemTexts(dir);
+  if (dir.find("stun_message_fuzz") != std::string::npos) {
+    StunMessages(dir, false);
+    StunMessages(dir, true);
+  }
+  if (dir.find("raw_tcp_framing_fuzz") != std::string::npos) Frames(dir);
+  if (dir.find("crc_verify_fuzz") != std::string::npos) CrcPackets(dir);
   return 0;
 }

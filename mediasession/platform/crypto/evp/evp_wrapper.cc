@@ -51,14 +51,28 @@ bool DigestBytes(Digest d, const std::uint8_t* data, std::size_t len, std::uint8
          n == DigestSize(d);
 }
 
-bool HmacSha256(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* data,
-                std::size_t len, std::uint8_t* out) {
+namespace {
+
+bool HmacWith(const EVP_MD* md, std::size_t size, const std::uint8_t* key, std::size_t key_len,
+              const std::uint8_t* data, std::size_t len, std::uint8_t* out) {
   if (!out || (!data && len != 0) || (!key && key_len != 0) || key_len > INT_MAX) return false;
   static const std::uint8_t kEmpty = 0;
   unsigned int n = 0;
-  return HMAC(EVP_sha256(), key ? key : &kEmpty, static_cast<int>(key_len), data ? data : &kEmpty,
-              len, out, &n) != nullptr &&
-         n == kSha256Size;
+  return HMAC(md, key ? key : &kEmpty, static_cast<int>(key_len), data ? data : &kEmpty, len, out, &n) !=
+             nullptr &&
+         n == size;
+}
+
+}  // namespace
+
+bool HmacSha256(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* data,
+                std::size_t len, std::uint8_t* out) {
+  return HmacWith(EVP_sha256(), kSha256Size, key, key_len, data, len, out);
+}
+
+bool HmacSha1(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* data, std::size_t len,
+              std::uint8_t* out) {
+  return HmacWith(EVP_sha1(), kSha1Size, key, key_len, data, len, out);
 }
 
 bool RandomBytes(std::uint8_t* out, std::size_t len) {

@@ -23,6 +23,10 @@ bool DigestBytes(Digest d, const std::uint8_t* data, std::size_t len, std::uint8
 bool HmacSha256(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* data,
                 std::size_t len, std::uint8_t* out);
 
+// Writes 20 bytes to out.
+bool HmacSha1(const std::uint8_t* key, std::size_t key_len, const std::uint8_t* data,
+              std::size_t len, std::uint8_t* out);
+
 // Compares len bytes in a time that does not depend on where they differ.
 bool ConstantTimeEqual(const void* a, const void* b, std::size_t len);
 

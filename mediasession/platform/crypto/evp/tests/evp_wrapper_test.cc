@@ -63,6 +63,23 @@ TEST(EvpWrapper, HmacSha256MatchesRfc4231) {
   }
 }
 
+// RFC 2202 test cases 1 and 2.
+TEST(EvpWrapper, HmacSha1MatchesRfc2202) {
+  struct Case {
+    Bytes key;
+    Bytes data;
+    std::string expected;
+  } const cases[] = {
+      {Bytes(20, 0x0b), Text("Hi There"), "b617318655057264e28bc0b6fb378c8ef146be00"},
+      {Text("Jefe"), Text("what do ya want for nothing?"), "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
+  };
+  for (const auto& c : cases) {
+    Bytes out(20);
+    ASSERT_TRUE(evpwrap::HmacSha1(c.key.data(), c.key.size(), c.data.data(), c.data.size(), out.data()));
+    EXPECT_EQ(out, Hex(c.expected));
+  }
+}
+
 // NIST SP 800-38A, F.2.1, F.2.5 (CBC) and F.4.1 (OFB): the first two blocks.
 TEST(EvpWrapper, AesMatchesSp80038a) {
   const Bytes iv = Hex("000102030405060708090a0b0c0d0e0f");

@@ -1,0 +1,130 @@
+#include "mediasession/app/NewClientSession/MmCrcModule.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "mediasession/common/ms_trace.h"
+#include "mediasession/platform/crypto/evp/evp_wrapper.h"
+#include "outside/util/cm_crc16.h"
+#include "outside/util/cm_message_block.h"
+
+struct CMmCrcModule::Side {
+  // Run changes the cipher's working state; each side is run by one
+  // thread only (sending or receiving), the object is otherwise fixed.
+  mutable evpwrap::AesCipher cipher;
+  std::uint8_t iv[kMmCrcIvSize];
+};
+
+CMmCrcModule::CMmCrcModule(const CrcModuleParam& param)
+    : m_ConfID(param.ConfID), m_UserID(param.UserID), m_SessionType(param.SessionType) {
+  MS_INFO_TRACE("CMmCrcModule::CMmCrcModule, ConfID=" << m_ConfID << ", UserID=" << m_UserID
+                                                      << ", SessionType=" << static_cast<int>(m_SessionType)
+                                                      << " this=" << this);
+}
+
+CMmCrcModule::~CMmCrcModule() = default;
+
+std::shared_ptr<const CMmCrcModule::Side> CMmCrcModule::MakeSide(const CCmString& key, const CCmString& iv,
+                                                                 bool encrypt, const char* what) {
+  MS_INFO_TRACE("CMmCrcModule::" << what << ", strKey.length()=" << static_cast<std::uint32_t>(key.size())
+                                 << ", strIv.length()=" << static_cast<std::uint32_t>(iv.size())
+                                 << " ConfID = " << m_ConfID << ", UserID=" << m_UserID
+                                 << ", SessionType=" << static_cast<int>(m_SessionType) << " this=" << this);
+  if (!evpwrap::AesKeyLengthValid(key.size()) || iv.size() < kMmCrcIvSize) {
+    MS_WARNING_TRACE("CMmCrcModule::" << what << ", key or IV of unusable length, side left unset" << " this="
+                                      << this);
+    return nullptr;
+  }
+  auto side = std::make_shared<Side>();
+  if (!side->cipher.Init(evpwrap::AesMode::kCbc, encrypt, reinterpret_cast<const std::uint8_t*>(key.data()),
+                         key.size()))
+    return nullptr;
+  std::memcpy(side->iv, iv.data(), kMmCrcIvSize);
+  return side;
+}
+
+void CMmCrcModule::SetDecryptKey(const CCmString& strKey, const CCmString& strIv) {
+  std::atomic_store(&m_decrypt, MakeSide(strKey, strIv, false, "SetDecryptKey"));
+}
+
+void CMmCrcModule::SetEncryptKey(const CCmString& strKey, const CCmString& strIv) {
+  std::atomic_store(&m_encrypt, MakeSide(strKey, strIv, true, "SetEncryptKey"));
+}
+
+std::uint16_t CMmCrcModule::CrcOf(const std::uint8_t* bytes, std::uint32_t len) {
+  std::uint16_t crc = 0;
+  const std::uint8_t lengthBytes[2] = {static_cast<std::uint8_t>(len & 0xFF),
+                                       static_cast<std::uint8_t>((len >> 8) & 0xFF)};
+  CalcCRC16(crc, lengthBytes, 2);
+  CalcCRC16(crc, bytes, len < kMmCrcCoveredBytes ? len : kMmCrcCoveredBytes);
+  return crc;
+}
+
+void CMmCrcModule::GenerateCrcCipher(CCmMessageBlock*& message) {
+  const std::shared_ptr<const Side> side = std::atomic_load(&m_encrypt);
+  if (!side) {
+    MS_INFO_TRACE("CMmCrcModule::GenerateCrcCipher, encrypt key not set"
+                  << " ConfID = " << m_ConfID << ", UserID=" << m_UserID
+                  << ", SessionType=" << static_cast<int>(m_SessionType) << " this=" << this);
+    return;
+  }
+  if (message == nullptr) return;
+  const std::uint32_t len = message->GetTopLevelLength();
+  const std::uint16_t crc = CrcOf(message->m_pReadPtr, len);
+  std::uint8_t block[kMmCrcTrailerSize] = {static_cast<std::uint8_t>(crc & 0xFF), static_cast<std::uint8_t>(crc >> 8)};
+  std::uint8_t trailer[kMmCrcTrailerSize];
+  if (!side->cipher.Run(side->iv, block, kMmCrcTrailerSize, trailer)) {
+    MS_ERROR_TRACE("CMmCrcModule::GenerateCrcCipher, encrypt failed" << " this=" << this);
+    return;
+  }
+  if (message->Write(trailer, kMmCrcTrailerSize) == 0) return;
+  auto* bigger = new CCmMessageBlock(len + kMmCrcTrailerSize);
+  bigger->Write(message->m_pReadPtr, len);
+  bigger->Write(trailer, kMmCrcTrailerSize);
+  message->DestroyChained();
+  message = bigger;
+}
+
+CmResult CMmCrcModule::VerifyCrcCipher(CCmMessageBlock& message) {
+  const std::shared_ptr<const Side> side = std::atomic_load(&m_decrypt);
+  if (!side) {
+    MS_INFO_TRACE("CMmCrcModule::VerifyCrcCipher, decrypt key not set" << " this=" << this);
+    return MM_CRC_NO_KEY;
+  }
+  const std::uint32_t n = message.GetTopLevelLength();
+  if (n <= kMmCrcTrailerSize) {
+    MS_INFO_TRACE("CMmCrcModule::VerifyCrcCipher, data length error, len =" << n << " this=" << this);
+    return MM_CRC_TOO_SHORT;
+  }
+  const std::uint32_t len = n - kMmCrcTrailerSize;
+  std::uint8_t plain[kMmCrcTrailerSize];
+  if (!side->cipher.Run(side->iv, message.m_pReadPtr + len, kMmCrcTrailerSize, plain)) {
+    MS_INFO_TRACE("CMmCrcModule::VerifyCrcCipher, peak CipherCRC error, ret =" << CM_RESULT_FAILURE << " this="
+                                                                              << this);
+    return CM_RESULT_FAILURE;
+  }
+  const std::uint16_t received = static_cast<std::uint16_t>(plain[0] | plain[1] << 8);
+  const std::uint16_t computed = CrcOf(message.m_pReadPtr, len);
+  if (received != computed) {
+    MS_ERROR_TRACE("CMmCrcModule::VerifyCrcCipher failed crc in PDU is " << received << ", calculate is "
+                                                                         << computed << ", dwDataLen=" << len
+                                                                         << " this=" << this);
+    return CM_RESULT_FAILURE;
+  }
+  message.RetreatTopLevelWritePtr(kMmCrcTrailerSize);
+  return CM_RESULT_OK;
+}
+
+bool CMmCrcModule::GenerateCrcKey(CCmString& key, CCmString& iv) {
+  std::uint8_t k[kMmCrcKeySize];
+  std::uint8_t v[kMmCrcIvSize];
+  const bool ok = evpwrap::RandomBytes(k, sizeof k) && evpwrap::RandomBytes(v, sizeof v);
+  if (!ok) {
+    key.clear();
+    iv.clear();
+    return false;
+  }
+  key.assign(reinterpret_cast<const char*>(k), sizeof k);
+  iv.assign(reinterpret_cast<const char*>(v), sizeof v);
+  return true;
+}
