@@ -30,6 +30,8 @@ class T120_Byte_Stream {
   void seek(uint32_t position);
   uint32_t tell() const { return position_; }
   unsigned char* get_data() const { return data_; }
+  uint32_t limit() const { return limit_; }
+  bool bounded() const { return bounded_; }
   // Bytes left before the limit (unbounded streams answer UINT32_MAX).
   uint32_t remaining() const;
 
