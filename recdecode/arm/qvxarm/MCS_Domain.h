@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "recdecode/arm/qvxarm/MCS_Pdu.h"
-
-class T120_Data_Packet;
+#include "recdecode/arm/qvxarm/T120_Data_Packet.h"
 
 // Segmentation flags of the send-data and cache-data bodies.
 inline constexpr uint8_t kMcsFirstSegment = 0x80;
