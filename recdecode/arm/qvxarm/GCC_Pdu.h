@@ -109,17 +109,7 @@ struct GCC_NamedHandle {
 
 class GCC_Pdu : public MCS_Pdu {};
 
-// A body whose members and field list fit on a few lines.
-#define GCC_BODY(name, bound, members, list) \
-  class name : public GCC_Pdu {             \
-   public:                                  \
-    members                                 \
-    template <class F>                      \
-    void fields(F& f) {                     \
-      list                                  \
-    }                                       \
-    T120_FIELD_LIST(bound)                  \
-  };
+#define GCC_BODY(name, bound, members, list) T120_BODY(GCC_Pdu, name, bound, members, list)
 
 // A key with no value yet.
 #define GCC_UNSET_KEY GCC_Session_Key key = GCC_Session_Key::unset();

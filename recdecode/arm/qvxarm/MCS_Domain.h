@@ -29,51 +29,40 @@ class MCS_Packet_Pdu : public MCS_Pdu {
   T120_Data_Packet* packet_ = nullptr;
 };
 
-#define MCS_BODY(base, name, bound, members, list) \
-  class name : public base {                     \
-   public:                                       \
-    members                                      \
-    template <class F>                           \
-    void fields(F& f) {                          \
-      list                                       \
-    }                                            \
-    T120_FIELD_LIST(bound)                       \
-  };
-
-MCS_BODY(MCS_Pdu, MCS_Pdu_ANrq, 1, uint8_t value = 0;, f.u8(value);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_ANcf, 31, uint16_t result = 0; uint32_t user_id = 0;,
+T120_BODY(MCS_Pdu, MCS_Pdu_ANrq, 1, uint8_t value = 0;, f.u8(value);)
+T120_BODY(MCS_Pdu, MCS_Pdu_ANcf, 31, uint16_t result = 0; uint32_t user_id = 0;,
          f.u16(result); if (result == 0) f.u32(user_id);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_DNrq, 6, uint16_t value = 64; std::vector<uint32_t> ids;,
+T120_BODY(MCS_Pdu, MCS_Pdu_DNrq, 6, uint16_t value = 64; std::vector<uint32_t> ids;,
          f.u16(value); f.numbers(ids, 4096, 4);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_CLrq, 6, uint16_t value = 64; std::vector<uint32_t> ids;,
+T120_BODY(MCS_Pdu, MCS_Pdu_CLrq, 6, uint16_t value = 64; std::vector<uint32_t> ids;,
          f.u16(value); f.numbers(ids, 1024, 4);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_CJrq, 31, uint32_t value1 = 0; uint32_t value2 = 0;, f.u32(value1); f.u32(value2);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_CJcf, 31,
+T120_BODY(MCS_Pdu, MCS_Pdu_CJrq, 31, uint32_t value1 = 0; uint32_t value2 = 0;, f.u32(value1); f.u32(value2);)
+T120_BODY(MCS_Pdu, MCS_Pdu_CJcf, 31,
          uint8_t flags = 0; uint16_t value1 = 0; uint32_t value2 = 0; uint32_t value3 = 0; uint32_t value4 = 0;,
          f.u8(flags); f.u16(value1); f.u32(value2); f.u32(value3); if (flags & kMcsFirstSegment) f.u32(value4);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_TGrq, 31, uint32_t value1 = 0; uint16_t value2 = 0;, f.u32(value1); f.u16(value2);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_TGcf, 31, uint16_t value1 = 0; uint32_t value2 = 0; uint16_t value3 = 0; uint16_t value4 = 0;,
+T120_BODY(MCS_Pdu, MCS_Pdu_TGrq, 31, uint32_t value1 = 0; uint16_t value2 = 0;, f.u32(value1); f.u16(value2);)
+T120_BODY(MCS_Pdu, MCS_Pdu_TGcf, 31, uint16_t value1 = 0; uint32_t value2 = 0; uint16_t value3 = 0; uint16_t value4 = 0;,
          f.u16(value1); f.u32(value2); f.u16(value3); f.u16(value4);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_TVrq, 31, uint32_t value1 = 0; uint16_t value2 = 0; uint32_t value3 = 0;,
+T120_BODY(MCS_Pdu, MCS_Pdu_TVrq, 31, uint32_t value1 = 0; uint16_t value2 = 0; uint32_t value3 = 0;,
          f.u32(value1); f.u16(value2); f.u32(value3);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_TVrs, 31, uint16_t value1 = 0; uint32_t value2 = 0; uint16_t value3 = 0;,
+T120_BODY(MCS_Pdu, MCS_Pdu_TVrs, 31, uint16_t value1 = 0; uint32_t value2 = 0; uint16_t value3 = 0;,
          f.u16(value1); f.u32(value2); f.u16(value3);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_TTcf, 31, uint32_t value1 = 0; uint16_t value2 = 0; uint16_t value3 = 0;,
+T120_BODY(MCS_Pdu, MCS_Pdu_TTcf, 31, uint32_t value1 = 0; uint16_t value2 = 0; uint16_t value3 = 0;,
          f.u32(value1); f.u16(value2); f.u16(value3);)
 // D, A, B (the channel) and C identify the user-data unit a segment belongs to.
-MCS_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq, 26,
+T120_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq, 26,
          uint8_t d = 0; uint32_t a = 0; uint32_t b = 0; uint16_t c = 0; uint8_t flags = 0;
          uint32_t total_length = 0; uint32_t extension = 0; MCS_User_Data data;,
          f.u8(d); f.u32(a); f.u32(b); f.u16(c); f.u8(flags);
          if (flags & kMcsFirstSegment) { f.u32(total_length); f.u32(extension); }
          f.ud(data);)
-MCS_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq_Flv, 30,
+T120_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq_Flv, 30,
          uint8_t value1 = 0; uint32_t value2 = 0; uint32_t value3 = 0; uint16_t value4 = 0; uint32_t value5 = 0;
          uint8_t flags = 0; uint32_t total_length = 0; uint32_t extension = 0; MCS_User_Data data;,
          f.u8(value1); f.u32(value2); f.u32(value3); f.u16(value4); f.u32(value5); f.u8(flags);
          if (flags & kMcsFirstSegment) { f.u32(total_length); f.u32(extension); }
          f.ud(data);)
-MCS_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq_H264_Data, 40,
+T120_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq_H264_Data, 40,
          uint32_t value1 = 0; uint16_t value2 = 0; uint32_t value3 = 0; uint32_t value4 = 0; uint32_t value5 = 0;
          uint16_t value6 = 0; uint8_t value7 = 0; uint32_t value8 = 0; uint8_t flags = 0;
          uint32_t total_length = 0; uint32_t extension = 0; MCS_User_Data data;,
@@ -81,12 +70,12 @@ MCS_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq_H264_Data, 40,
          f.u32(value8); f.u8(flags);
          if (flags & kMcsFirstSegment) { f.u32(total_length); f.u32(extension); }
          f.ud(data);)
-MCS_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq_H264_Cmd, 33,
+T120_BODY(MCS_Packet_Pdu, MCS_Pdu_SDrq_H264_Cmd, 33,
          uint32_t value1 = 0; uint32_t value2 = 0; uint32_t value3 = 0; uint16_t value4 = 0; uint8_t value5 = 0;
          uint8_t value6 = 0; uint32_t value7 = 0;,
          f.u32(value1); f.u32(value2); f.u32(value3); f.u16(value4); f.u8(value5); f.u8(value6); f.u32(value7);)
 // Two u32 together are the cache id; a non-zero status ends the body.
-MCS_BODY(MCS_Packet_Pdu, MCS_Pdu_KSrq, 32,
+T120_BODY(MCS_Packet_Pdu, MCS_Pdu_KSrq, 32,
          uint32_t cache_id1 = 0; uint32_t cache_id2 = 0; uint16_t status = 0; uint8_t flags = 0;
          uint32_t total_length = 0; uint32_t extension = 0; MCS_User_Data data;,
          f.u32(cache_id1); f.u32(cache_id2); f.u16(status);
@@ -95,7 +84,7 @@ MCS_BODY(MCS_Packet_Pdu, MCS_Pdu_KSrq, 32,
            if (flags & kMcsFirstSegment) { f.u32(total_length); f.u32(extension); }
            f.ud(data);
          })
-MCS_BODY(MCS_Packet_Pdu, MCS_Pdu_KSrqEx, 64,
+T120_BODY(MCS_Packet_Pdu, MCS_Pdu_KSrqEx, 64,
          uint32_t value1 = 0; uint32_t cache_id1 = 0; uint32_t cache_id2 = 0; uint32_t value2 = 0; uint32_t value3 = 0;
          uint8_t value4 = 1; uint32_t value5 = 16777216; GCC_Session_Key key; uint16_t status = 0;
          uint32_t value6 = 0; uint32_t value7 = 0; uint8_t flags = 0; uint32_t total_length = 0; uint32_t extension = 0;
@@ -107,25 +96,25 @@ MCS_BODY(MCS_Packet_Pdu, MCS_Pdu_KSrqEx, 64,
            if (flags & kMcsFirstSegment) { f.u32(total_length); f.u32(extension); }
            f.ud(data);
          })
-MCS_BODY(MCS_Pdu, MCS_Pdu_KSFrq, 32, uint32_t value = 0;, f.u32(value);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_KScf, 32, uint32_t value1 = 0; uint16_t value2 = 0;, f.u32(value1); f.u16(value2);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_KCArq, 32, uint32_t value = 0;, f.u32(value);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_KRrq2, 32, uint32_t value = 0;, f.u32(value);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_KRrqEx, 32,
+T120_BODY(MCS_Pdu, MCS_Pdu_KSFrq, 32, uint32_t value = 0;, f.u32(value);)
+T120_BODY(MCS_Pdu, MCS_Pdu_KScf, 32, uint32_t value1 = 0; uint16_t value2 = 0;, f.u32(value1); f.u16(value2);)
+T120_BODY(MCS_Pdu, MCS_Pdu_KCArq, 32, uint32_t value = 0;, f.u32(value);)
+T120_BODY(MCS_Pdu, MCS_Pdu_KRrq2, 32, uint32_t value = 0;, f.u32(value);)
+T120_BODY(MCS_Pdu, MCS_Pdu_KRrqEx, 32,
          uint32_t value1 = 0; uint32_t value2 = 0; uint32_t value3 = 0; uint8_t value4 = 1; uint32_t value5 = 0;
          uint32_t value6 = 0;,
          f.u32(value1); f.u32(value2); f.u32(value3); f.u8(value4); f.u32(value5); f.u32(value6);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_KScfEx, 32,
+T120_BODY(MCS_Pdu, MCS_Pdu_KScfEx, 32,
          uint32_t value1 = 0; uint32_t value2 = 0; uint32_t value3 = 0; uint32_t value4 = 0; uint8_t value5 = 0;
          uint16_t value6 = 0; uint32_t value7 = 0; uint32_t value8 = 0;,
          f.u32(value1); f.u32(value2); f.u32(value3); f.u32(value4); f.u8(value5); f.u16(value6); f.u32(value7);
          f.u32(value8);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_TRSrq, 32, uint32_t value = 0;, f.u32(value);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_FSrq, 32, uint16_t value1 = 0; uint32_t value2 = 0; uint32_t value3 = 0;,
+T120_BODY(MCS_Pdu, MCS_Pdu_TRSrq, 32, uint32_t value = 0;, f.u32(value);)
+T120_BODY(MCS_Pdu, MCS_Pdu_FSrq, 32, uint16_t value1 = 0; uint32_t value2 = 0; uint32_t value3 = 0;,
          f.u16(value1); f.u32(value2); f.u32(value3);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_FFrq, 32, uint32_t value1 = 0; uint16_t value2 = 0; uint32_t value3 = 0;,
+T120_BODY(MCS_Pdu, MCS_Pdu_FFrq, 32, uint32_t value1 = 0; uint16_t value2 = 0; uint32_t value3 = 0;,
          f.u32(value1); f.u16(value2); f.u32(value3);)
-MCS_BODY(MCS_Pdu, MCS_Pdu_FAin, 32,
+T120_BODY(MCS_Pdu, MCS_Pdu_FAin, 32,
          uint32_t value1 = 0; std::vector<uint32_t> values; uint8_t value2 = 0; uint8_t value3 = 0; uint8_t value4 = 0;
          uint8_t value5 = 0;,
          f.u32(value1); f.numbers(values, 4096, 2); f.u8(value2); f.u8(value3); f.u8(value4); f.u8(value5);)

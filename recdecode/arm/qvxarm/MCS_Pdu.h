@@ -131,6 +131,18 @@ class MCS_Pdu : public T120_Object {
   void visit(T120Fields& f) override { fields(f); }          \
   uint32_t fixed_bound() const override { return bound; }
 
+// A body whose members and field list fit on a few lines.
+#define T120_BODY(base, name, bound, members, list) \
+  class name : public base {                      \
+   public:                                        \
+    members                                       \
+    template <class F>                            \
+    void fields(F& f) {                           \
+      list                                        \
+    }                                             \
+    T120_FIELD_LIST(bound)                        \
+  };
+
 class T120FieldReader : public T120Fields {
  public:
   // With a packet, user data stays in the packet's bytes.
