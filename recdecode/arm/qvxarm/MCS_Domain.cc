@@ -26,6 +26,16 @@ void MCS_Packet_Pdu::bind_packet(T120_Data_Packet* packet) {
 
 unsigned char MCS_Pdu_SDrq_Ex::encode(T120_Byte_Stream& out) {
   if (packet() != nullptr) return 1;
+  return encode_pdu(out);
+}
+
+unsigned char MCS_Pdu_SDrq_Ex::encode_head(T120_Byte_Stream& out) {
+  T120FieldWriter writer(out);
+  head(writer);
+  return 1;
+}
+
+unsigned char MCS_Pdu_SDrq_Ex::encode_pdu(T120_Byte_Stream& out) {
   T120FieldWriter writer(out);
   visit(writer);
   encode_position = writer.first_ud_position();

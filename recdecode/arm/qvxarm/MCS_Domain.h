@@ -214,18 +214,26 @@ class MCS_Pdu_SDrq_Ex : public MCS_Packet_Pdu {
     f.u8(flags);
   }
   template <class F>
-  void fields(F& f) {
+  void head(F& f) {
     header(f);
     if (flags & kMcsFirstSegment) {
       f.u32(total_length1);
       f.u32(total_length2);
       f.u32(check_value);
     }
+  }
+  template <class F>
+  void fields(F& f) {
+    head(f);
     f.ud(data1);
     f.ud(data2);
   }
   T120_FIELD_LIST(41)
   unsigned char encode(T120_Byte_Stream& out) override;
+  // The header, flags and, on a first segment, the totals and check value.
+  unsigned char encode_head(T120_Byte_Stream& out);
+  // Everything, even when packet-backed.
+  unsigned char encode_pdu(T120_Byte_Stream& out);
 
   // Splits a container (flags 0xC0, data 2 the single byte 0, data 1 the
   // packed entries) into new owned PDUs appended to OUT, each holding one

@@ -88,6 +88,10 @@ TEST_F(McsDomainTest, ExtendedSendDataFromHandWrittenBytes) {
     EXPECT_EQ(pdu.calc_encode_buf_size(), 2u + 1 + 41);
     EXPECT_EQ(EncodeWithin(pdu), bytes);
     EXPECT_EQ(pdu.encode_position, bytes.size() - 7);
+    std::vector<uint8_t> head(64);
+    T120_Byte_Stream w{std::span<uint8_t>(head)};
+    pdu.encode_head(w);
+    EXPECT_EQ(Bytes(head.begin(), head.begin() + w.tell()), Bytes(bytes.begin(), bytes.end() - 11));
   }
 }
 
@@ -200,7 +204,20 @@ TEST_F(McsDomainTest, PacketBackedBodyKeepsItsPacket) {
   T120_Byte_Stream w{std::span<uint8_t>(out)};
   EXPECT_EQ(body->encode(w), 1);
   EXPECT_EQ(w.tell(), 0u);  // the packet already holds the bytes
-  domain->release_reference();  // releases the body, which releases the packet
+  domain->release_reference();
+
+  T120_Data_Packet* two_parts = PacketOf(Hex("003e 01 0002 00000003 04 00000005 00000006 0007 40 00000001 aa 00000000"));
+  MCS_Pdu_Domain ex;
+  T120_Byte_Stream in = StreamOver(two_parts);
+  ASSERT_EQ(ex.decode(in, two_parts), 1);
+  two_parts->release_reference();
+  auto* send = dynamic_cast<MCS_Pdu_SDrq_Ex*>(ex.body());
+  ASSERT_NE(send, nullptr);
+  std::vector<uint8_t> all(64);
+  T120_Byte_Stream whole{std::span<uint8_t>(all)};
+  EXPECT_EQ(send->encode_pdu(whole), 1);
+  EXPECT_EQ(Bytes(all.begin(), all.begin() + whole.tell()),
+            Hex("01 0002 00000003 04 00000005 00000006 0007 40 00000001 aa 00000000"));  // releases the body, which releases the packet
 }
 
 TEST_F(McsDomainTest, EveryTagRoundTrips) {
