@@ -58,6 +58,40 @@ TEST(GccPduTest, SessionCreateRequestFromHandWrittenBytes) {
   EXPECT_EQ(EncodeWithin(pdu), expected);
 }
 
+TEST(GccPduTest, NodeRecordFromHandWrittenBytes) {
+  const Bytes bytes = Hex(
+      "00000000 0011 07 | 00000001 00000002 | 0001 \"n\" | 0001 \"t\""
+      "| 0000000a 0000000c 0000000b | 00000002 abcd");
+  GCC_Conference_Pdu pdu;
+  auto* body = Decoded<GCC_Pdu_CRUrq>(pdu, bytes);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->value, 7);
+  EXPECT_EQ(body->node.node_id, 1u);
+  EXPECT_EQ(body->node.value, 2u);
+  EXPECT_STREQ(body->node.name, "n");
+  EXPECT_STREQ(body->node.text, "t");
+  EXPECT_EQ(body->node.f1, 10u);  // on the wire F1, F3, F2
+  EXPECT_EQ(body->node.f2, 11u);
+  EXPECT_EQ(body->node.f3, 12u);
+  ASSERT_EQ(body->node.data.length, 2u);
+  EXPECT_EQ(pdu.calc_encode_buf_size(), 6u + 385 + 2);
+  EXPECT_EQ(EncodeWithin(pdu), bytes);
+}
+
+TEST(GccPduTest, ConstructorDefaults) {
+  GCC_Pdu_SessionActionNotify notify(49);
+  EXPECT_EQ(notify.key, GCC_Session_Key::unset());
+  EXPECT_EQ(notify.time_low, 0xFFFFFFFFu);
+  EXPECT_EQ(notify.conf_id.value(), "9999999999");
+  EXPECT_EQ(notify.conf_id.type(), TND_CONFID_INTEGER);
+  EXPECT_EQ(GCC_Pdu_SessionActionNotify(1049).conf_id.type(), TND_CONFID_STRING);
+  EXPECT_EQ(GCC_Pdu_CTrq().value, 140);
+  EXPECT_EQ(GCC_Pdu_CLrq().value, 1);
+  EXPECT_EQ(GCC_Pdu_SCRrs().key.session_type, 255);
+  EXPECT_EQ(GCC_Pdu_SCLrq_s().value2, 140);
+  EXPECT_EQ(GCC_Pdu_CTrq().calc_encode_buf_size(), 32u);  // a bound, not the size
+}
+
 TEST(GccPduTest, ResourceValuesFollowTheirType) {
   struct Case {
     uint16_t type;

@@ -114,6 +114,30 @@ TEST_F(McsDomainTest, ShortBodies) {
   EXPECT_EQ(join.value4, 4u);
 }
 
+TEST_F(McsDomainTest, CacheDataFromHandWrittenBytes) {
+  const Bytes bytes = Hex(
+      "00000001 00000002 00000003 00000004 00000005 | 06 | 00000007 | 0008 00000009 | 0000 | 0000000a 0000000b"
+      "| c0 0000000c 0000000d | 00000001 ee");
+  MCS_Pdu_KSrqEx pdu;
+  EXPECT_EQ(pdu.value4, 1);
+  EXPECT_EQ(pdu.value5, 16777216u);
+  Owned(bytes, pdu);
+  EXPECT_EQ(pdu.cache_id1, 2u);
+  EXPECT_EQ(pdu.cache_id2, 3u);
+  EXPECT_EQ(pdu.value4, 6);
+  EXPECT_EQ(pdu.value5, 7u);
+  EXPECT_EQ(pdu.key.session_type, 8);
+  EXPECT_EQ(pdu.key.session_id, 9u);
+  EXPECT_EQ(pdu.value7, 11u);
+  EXPECT_EQ(pdu.total_length, 12u);
+  EXPECT_EQ(pdu.extension, 13u);
+  EXPECT_EQ(pdu.data.data[0], 0xee);
+  EXPECT_EQ(EncodeWithin(pdu), bytes);
+  EXPECT_EQ(MCS_Pdu_DNrq().value, 64);
+  EXPECT_EQ(MCS_Pdu_KRcf2().value4, 0xFFFFFFFFu);
+  EXPECT_EQ(MCS_Pdu_KRrqEx().value4, 1);
+}
+
 TEST_F(McsDomainTest, SessionIdHasTwentyFourBits) {
   const Bytes bytes = Hex("09 | 0102 | ab123456 | 04 00000005 00000006 0007 c0 00000003 00000000 00000001 ee");
   MCS_Pdu_SDrq2 pdu;
