@@ -104,31 +104,30 @@ class SampleInput : public PacedUnit {
   InputCallback input_;
 };
 
-// A 16-bit WAV written to a temporary file beside its path (exclusive,
-// 0600, named PATH.PID.XXXXXX so that one left by a process that no longer
-// runs can be told) and renamed over the path when finished.
+// A 16-bit WAV written through an atomic save: a temporary file beside its
+// path, renamed over the path when finished.
 class WavFile {
  public:
   explicit WavFile(std::string path) : path_(std::move(path)) {}
-  ~WavFile() { Drop(); }
 
   bool Open(const StreamFormat& format) {
     format_ = format;
-    std::string tmpl = path_ + "." + std::to_string(getpid()) + ".XXXXXX";
-    temp_.assign(tmpl.begin(), tmpl.end());
-    temp_.push_back('\0');
-    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd_ < 0) return Failed(errno);
+    save_ = std::make_unique<platform::AtomicSave>(path_);
+    if (!save_->ok()) {
+      const int e = errno;
+      save_.reset();
+      return Failed(e);
+    }
     std::vector<uint8_t> header = Pcm16WavHeader(format_, 0);
     return Append(header.data(), header.size(), false);
   }
   // False once the file is full (what comes later is lost) or failed.
   bool Append(const void* data, size_t size, bool samples = true) {
-    if (fd_ < 0 || !failure_.empty()) return false;
+    if (!save_ || !failure_.empty()) return false;
     if (samples && data_bytes_ + size > kMaxWavDataBytes) return false;
     const auto* p = static_cast<const uint8_t*>(data);
     for (size_t left = size; left > 0;) {
-      ssize_t n = write(fd_, p, left);
+      ssize_t n = write(save_->fd(), p, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return Failed(n < 0 ? errno : ENOSPC);
       p += n;
@@ -140,29 +139,18 @@ class WavFile {
   // The header, then the rename; false (failure() says why) when the file
   // could not be written whole.
   bool Finish() {
-    if (fd_ < 0) return false;
+    if (!save_) return false;
     std::vector<uint8_t> header = Pcm16WavHeader(format_, static_cast<uint32_t>(data_bytes_));
-    if (failure_.empty() && pwrite(fd_, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
+    if (failure_.empty() &&
+        pwrite(save_->fd(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
       Failed(errno);
     }
-    if (failure_.empty() && fsync(fd_) != 0) Failed(errno);
-    if (close(fd_) != 0 && failure_.empty()) Failed(errno);
-    fd_ = -1;
-    if (failure_.empty() && rename(temp_.data(), path_.c_str()) == 0) {
-      temp_.clear();
-      return true;
-    }
-    if (failure_.empty()) Failed(errno);
-    Drop();
-    return false;
+    if (failure_.empty() && !save_->Commit(0600)) Failed(errno);
+    save_.reset();  // a file not saved leaves no temporary
+    return failure_.empty();
   }
   // The temporary file goes; what is at the path stays.
-  void Drop() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) unlink(temp_.data());
-    temp_.clear();
-  }
+  void Drop() { save_.reset(); }
   const std::string& path() const { return path_; }
   const std::string& failure() const { return failure_; }
 
@@ -173,8 +161,7 @@ class WavFile {
   }
   std::string path_;
   StreamFormat format_;
-  std::vector<char> temp_;
-  int fd_ = -1;
+  std::unique_ptr<platform::AtomicSave> save_;
   std::string failure_;
   uint64_t data_bytes_ = 0;
 };

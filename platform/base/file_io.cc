@@ -108,7 +108,9 @@ AtomicSave::AtomicSave(std::string path, std::string* error) : path_(std::move(p
   const size_t slash = path_.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "./" : path_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  temp_ = folder + "." + base + ".XXXXXX";
+  // PATH.PID.XXXXXX: one that a process which no longer runs left behind
+  // can be told and cleared.
+  temp_ = folder + base + "." + std::to_string(getpid()) + ".XXXXXX";
   fd_ = mkostemp(temp_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     SetError(error, "cannot create a file beside " + path_ + ": " + std::strerror(errno));

@@ -39,9 +39,10 @@ bool ReadFile(const std::string& path, uint64_t max_bytes, std::vector<uint8_t>&
 bool ReadFile(const std::string& path, uint64_t max_bytes, std::string& out, FileReadError* error = nullptr);
 
 // A save in place, for writers that stream or seek: a new file beside path
-// (exclusive, created 0600) that Commit flushes to disk, gives its mode and
-// renames over path. Until then the old file is untouched; a save that is
-// not committed, or whose commit fails, removes its temporary.
+// (PATH.PID.XXXXXX, exclusive, created 0600) that Commit flushes to disk,
+// gives its mode and renames over path. Until then the old file is
+// untouched; a save that is not committed, or whose commit fails, removes
+// its temporary.
 class AtomicSave {
  public:
   // ok() says whether the temporary could be made; error says why not.

@@ -149,7 +149,7 @@ TEST_F(FileIoTest, AStreamedSaveReplacesOnlyWhenCommitted) {
 
   AtomicSave save(path);
   ASSERT_TRUE(save.ok());
-  EXPECT_EQ(save.temp_path().rfind(dir_ + "/.streamed.", 0), 0u);
+  EXPECT_EQ(save.temp_path().rfind(dir_ + "/streamed." + std::to_string(getpid()) + ".", 0), 0u);
   ASSERT_EQ(write(save.fd(), "....body", 8), 8);
   ASSERT_EQ(pwrite(save.fd(), "head", 4, 0), 4);
   std::string error;

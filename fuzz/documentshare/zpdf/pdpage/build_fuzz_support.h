@@ -126,7 +126,6 @@ class Scene {
     doc.RemoveView(&view);
     platform::RunLoop::Main().SetClock(nullptr);
     PDSetViewer(nullptr);
-    pptstandin::ResetPlayedEffects();
     pdshapestandin::ResetForTesting();
     CDvSessionCtrlContext::ResetForTesting();
   }
