@@ -6,6 +6,7 @@
 #include "appshare/playback/as_qd_helpers.h"
 #include "platform/gfx/raster/rop.h"
 #include "platform/gfx/raster/scaled_copy.h"
+#include "platform/gfx/raster/scan.h"
 
 namespace raster = platform::gfx::raster;
 
@@ -124,6 +125,46 @@ void MoveTo(int16_t h, int16_t v) {
   if (g_port) g_port->penLoc = Point{v, h};
 }
 
+namespace {
+
+raster::IntRect DeviceRect(const GrafPort& port, const Rect& r) {
+  return raster::IntRect{r.left - port.originH, r.top - port.originV, r.right - r.left, r.bottom - r.top};
+}
+
+// Applies the pen's pattern in its mode over an area of device pixels.
+void PaintArea(GrafPort& port, raster::Region area) {
+  if (!port.bits) return;
+  area.Intersect(DeviceClip(port));
+  const int16_t mode = port.penMode;
+  const uint8_t rop3 = uint8_t(AS_TxMode2Rop3(1, mode >= patCopy && mode <= notPatBic ? mode - patCopy : 0));
+  const uint32_t fore = Rgb(port.foreColor), back = Rgb(port.backColor);
+  const PixPat* pix = port.penPixPat ? *port.penPixPat : nullptr;
+  const PixMap* cell = pix && pix->patType == 1 && pix->patMap ? *pix->patMap : nullptr;
+  const int cw = cell ? cell->bounds.right - cell->bounds.left : 8;
+  const int ch = cell ? cell->bounds.bottom - cell->bounds.top : 8;
+  if (cw <= 0 || ch <= 0) return;
+  for (const raster::IntRect& r : area.Rects()) {
+    for (int py = r.y; py < r.y + r.height; ++py) {
+      uint32_t* row = port.bits->Row(py);
+      const int cy = (((py + port.originV - port.patOriginV) % ch) + ch) % ch;
+      for (int px = r.x; px < r.x + r.width; ++px) {
+        const int cx = (((px + port.originH - port.patOriginH) % cw) + cw) % cw;
+        uint32_t p;
+        if (cell) {
+          p = PixMapPixel(*cell, cx, cy);
+        } else if (pix && pix->patType == 2) {
+          p = Rgb(pix->rgb);
+        } else {
+          p = ((port.penPat[cy] >> (7 - cx)) & 1) ? fore : back;
+        }
+        row[px] = raster::Rop3(rop3, p, 0, row[px]) | raster::Bitmap32::kOpaque;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void LineTo(int16_t h, int16_t v) {
   if (!g_port) return;
   GrafPort& port = *g_port;
@@ -148,18 +189,40 @@ void LineTo(int16_t h, int16_t v) {
       y += sy;
     }
   }
-  area.Intersect(DeviceClip(port));
-  const uint8_t rop3 =
-      uint8_t(AS_TxMode2Rop3(1, port.penMode >= patCopy && port.penMode <= notPatBic ? port.penMode - patCopy : 0));
-  const uint32_t fore = Rgb(port.foreColor), back = Rgb(port.backColor);
-  for (const raster::IntRect& r : area.Rects()) {
-    for (int py = r.y; py < r.y + r.height; ++py) {
-      uint32_t* row = port.bits->Row(py);
-      const uint8_t bits = port.penPat[unsigned(py + port.originV) & 7];
-      for (int px = r.x; px < r.x + r.width; ++px) {
-        const bool on = (bits >> (7 - (unsigned(px + port.originH) & 7))) & 1;
-        row[px] = raster::Rop3(rop3, on ? fore : back, 0, row[px]) | raster::Bitmap32::kOpaque;
-      }
-    }
-  }
+  PaintArea(port, area);
+}
+
+void PaintRect(const Rect& r) {
+  if (g_port) PaintArea(*g_port, raster::Region(DeviceRect(*g_port, r)));
+}
+
+void FrameRect(const Rect& r) {
+  if (!g_port) return;
+  raster::Region frame(DeviceRect(*g_port, r));
+  const Rect inner{int16_t(r.top + g_port->penHeight), int16_t(r.left + g_port->penWidth),
+                   int16_t(r.bottom - g_port->penHeight), int16_t(r.right - g_port->penWidth)};
+  frame.Subtract(raster::Region(DeviceRect(*g_port, inner)));
+  PaintArea(*g_port, frame);
+}
+
+void PaintRgn(const raster::Region& local) {
+  if (!g_port) return;
+  raster::Region area = local;
+  area.Translate(-g_port->originH, -g_port->originV);
+  PaintArea(*g_port, area);
+}
+
+void PaintPoly(const std::vector<Point>& vertices) {
+  if (!g_port) return;
+  std::vector<raster::IntPoint> points;
+  for (const Point& p : vertices) points.push_back({p.h - g_port->originH, p.v - g_port->originV});
+  PaintArea(*g_port, raster::ScanPolygon(points));
+}
+
+void PaintOval(const Rect& r) {
+  if (g_port) PaintArea(*g_port, raster::ScanOval(DeviceRect(*g_port, r)));
+}
+
+void PaintArc(const Rect& r, int16_t start_angle, int16_t arc_angle) {
+  if (g_port) PaintArea(*g_port, raster::ScanArc(DeviceRect(*g_port, r), start_angle, arc_angle));
 }

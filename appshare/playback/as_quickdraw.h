@@ -108,6 +108,10 @@ struct GrafPort {
   int16_t penWidth = 1, penHeight = 1;
   int16_t penMode = patCopy;
   Pattern penPat = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  // A full-colour or solid pen pattern in place of penPat when set.
+  PixPatHandle penPixPat = nullptr;
+  // Local coordinates where pattern cells start.
+  int16_t patOriginH = 0, patOriginV = 0;
   Point penLoc;
 };
 using GrafPtr = GrafPort*;
@@ -130,3 +134,12 @@ void StdBits(const PixMap& src, const Rect& src_rect, const Rect& dst_rect, int1
 // its top left on the path, in the pen mode and pattern.
 void MoveTo(int16_t h, int16_t v);
 void LineTo(int16_t h, int16_t v);
+
+// Shapes painted with the pen's pattern and mode, within the clip. A frame
+// is the pen's width inside the rectangle's edge.
+void PaintRect(const Rect& r);
+void FrameRect(const Rect& r);
+void PaintRgn(const platform::gfx::raster::Region& local);
+void PaintPoly(const std::vector<Point>& vertices);  // even-odd
+void PaintOval(const Rect& r);
+void PaintArc(const Rect& r, int16_t start_angle, int16_t arc_angle);
