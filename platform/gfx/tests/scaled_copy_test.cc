@@ -2,6 +2,8 @@
 // the clip, the transparent colour and the raster operation.
 #include "platform/gfx/raster/scaled_copy.h"
 
+#include "platform/gfx/raster/rop.h"
+
 #include <gtest/gtest.h>
 
 namespace platform::gfx::raster {
@@ -33,6 +35,32 @@ TEST(ScaledCopyTest, HalvesTakingPixelCentresAndSkipsTransparent) {
   // XOR (0x66) against what is there.
   ScaledCopy(dest, IntRect{2, 0, 1, 1}, source, IntRect{3, 0, 1, 1}, 0x66);
   EXPECT_EQ(dest.At(2, 0) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
+}  // namespace platform::gfx::raster
+
+namespace platform::gfx::raster {
+namespace {
+
+// Long rows of codes that do not read the destination take their own
+// path; every code must still match the one-pixel evaluator there.
+TEST(LongRowTest, EveryCodeMatchesTheEvaluatorOnLongRows) {
+  constexpr int kW = 1500;
+  Bitmap32 src(kW, 1), pattern(8, 1), start(kW, 1);
+  for (int x = 0; x < kW; ++x) {
+    src.Set(x, 0, uint32_t(x * 2654435761u) >> 8);
+    start.Set(x, 0, uint32_t(x * 40503u + 7) & 0xFFFFFF);
+  }
+  for (int x = 0; x < 8; ++x) pattern.Set(x, 0, 0x123456u * uint32_t(x + 1));
+  for (int code = 0; code < 256; ++code) {
+    Bitmap32 dest = start.Copy();
+    Blit3(dest, IntRect{1, 0, kW - 1, 1}, uint8_t(code), Rop3Operands{&src, 1, 0, &pattern, 0, 0});
+    for (int x = 1; x < kW; x += 7) {
+      const uint32_t want = Rop3(uint8_t(code), pattern.At(x % 8, 0), src.At(x, 0), start.At(x, 0)) & 0xFFFFFF;
+      ASSERT_EQ(dest.At(x, 0) & 0xFFFFFF, want) << "code " << code << " x " << x;
+    }
+  }
 }
 
 }  // namespace
