@@ -36,3 +36,43 @@ class CASMacPointer {
  private:
   int Change(TSPoint16 hot_spot, uint16_t w, uint16_t h, int bits, const uint8_t* mask, const uint8_t* second);
 };
+
+// A 1-bit 16 x 16 cursor: data and mask rows, most significant bit left.
+struct Cursor {
+  uint16_t data[16] = {};
+  uint16_t mask[16] = {};
+  Point hotSpot;
+};
+
+struct CCrsr {
+  int16_t crsrType = 0;
+  PixMapHandle crsrMap = nullptr;
+  uint8_t** crsrData = nullptr;
+};
+using CCrsrHandle = CCrsr**;
+
+// A pointer turned into cursor records: a 1-bit cursor, and a colour cursor
+// record with its pixel map and pixel data.
+class CASMacCursor {
+ public:
+  static constexpr uint8_t kNone = 0, kAllocated = 1, kCopied = 2;
+
+  CASMacCursor() = default;
+  CASMacCursor(const CASMacCursor&) = delete;
+  CASMacCursor& operator=(const CASMacCursor&) = delete;
+  virtual ~CASMacCursor() { Close(); }
+
+  int Init();
+  void ChangeCursor(const CASMacPointer* pointer);
+  CCrsrHandle GetCCursor() { return m_state == kCopied ? &m_pCCrsr : nullptr; }
+  const Cursor* GetCursor() const { return m_state == kCopied ? &m_cursor : nullptr; }
+  void Close();
+  uint8_t GetState() const { return m_state; }
+
+ private:
+  Cursor m_cursor;
+  CCrsr* m_pCCrsr = nullptr;
+  PixMap* m_pPixMap = nullptr;
+  uint8_t* m_pData = nullptr;
+  uint8_t m_state = kNone;
+};

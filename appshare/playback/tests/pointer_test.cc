@@ -90,3 +90,42 @@ TEST(PointerTest, PointPositionSwapsItsAxes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CursorTest, PointerCopiedIntoOneBitRecords) {
+  CASMacCursor cursor;
+  EXPECT_EQ(cursor.GetCursor(), nullptr);
+  ASSERT_EQ(cursor.Init(), 1);
+  EXPECT_EQ(cursor.GetCursor(), nullptr);  // nothing copied yet
+  CASMacPointer empty;
+  cursor.ChangeCursor(&empty);
+  EXPECT_EQ(cursor.GetState(), CASMacCursor::kAllocated);
+
+  // 32 x 32: AND mask clear in the left half, XOR mask set in the top half.
+  std::vector<uint8_t> and_mask(4 * 32), xor_mask(4 * 32);
+  for (int r = 0; r < 32; ++r) {
+    const uint8_t a[4] = {0x00, 0x00, 0xFF, 0xFF};
+    for (int i = 0; i < 4; ++i) and_mask[r * 4 + i] = a[i];
+    const bool top = r >= 16;  // bottom-up rows
+    for (int i = 0; i < 4; ++i) xor_mask[r * 4 + i] = top ? 0xFF : 0x00;
+  }
+  CASMacPointer pointer;
+  ASSERT_EQ(pointer.ChangeToMonoPointer(P(4, 9), 32, 32, and_mask.data(), xor_mask.data()), 1);
+  cursor.ChangeCursor(&pointer);
+  const Cursor* c = cursor.GetCursor();
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(cursor.GetCCursor(), nullptr);
+  EXPECT_EQ((*cursor.GetCCursor())->crsrType, int16_t(0x8001));
+  EXPECT_EQ((**(*cursor.GetCCursor())->crsrMap).rowBytes, 0x8040);
+  for (int y = 0; y < 16; ++y) {
+    EXPECT_EQ(c->mask[y], 0xFF00) << y;                   // black left half
+    EXPECT_EQ(c->data[y], y < 8 ? 0x0000 : 0xFFFF) << y;  // white top half
+  }
+  EXPECT_EQ(c->hotSpot.v, 9);
+  EXPECT_EQ(c->hotSpot.h, 4);
+  cursor.Close();
+  EXPECT_EQ(cursor.GetCursor(), nullptr);
+}
+
+}  // namespace
