@@ -7,6 +7,7 @@
 #include "platform/gfx/raster/rop.h"
 #include "platform/gfx/raster/scaled_copy.h"
 #include "platform/gfx/raster/scan.h"
+#include "platform/gfx/raster/text.h"
 
 namespace raster = platform::gfx::raster;
 
@@ -225,4 +226,20 @@ void PaintOval(const Rect& r) {
 
 void PaintArc(const Rect& r, int16_t start_angle, int16_t arc_angle) {
   if (g_port) PaintArea(*g_port, raster::ScanArc(DeviceRect(*g_port, r), start_angle, arc_angle));
+}
+
+int16_t GetFNum(const std::string& face) { return int16_t(raster::RasterFonts::Shared().FontNumber(face)); }
+
+void DrawText(std::string_view text) {
+  if (!g_port || !g_port->bits) return;
+  GrafPort& port = *g_port;
+  raster::TextRun run;
+  run.font = port.txFont;
+  run.style = port.txFace;
+  run.size = port.txSize;
+  run.space_extra = port.spExtra;
+  const raster::Region clip = DeviceClip(port);
+  const int32_t advance = raster::RasterFonts::Shared().Draw(
+      *port.bits, port.penLoc.h - port.originH, port.penLoc.v - port.originV, text, run, Rgb(port.foreColor), &clip);
+  port.penLoc.h = int16_t(port.penLoc.h + (advance >> 16));
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx/raster/bitmap32.h"
@@ -113,6 +115,12 @@ struct GrafPort {
   // Local coordinates where pattern cells start.
   int16_t patOriginH = 0, patOriginV = 0;
   Point penLoc;
+  // Text: a font number, style bits (bold 1, italic 2, underline 4), size
+  // in pixels, and 16.16 pixels added to each space.
+  int16_t txFont = 0;
+  uint8_t txFace = 0;
+  int16_t txSize = 12;
+  int32_t spExtra = 0;
 };
 using GrafPtr = GrafPort*;
 
@@ -143,3 +151,8 @@ void PaintRgn(const platform::gfx::raster::Region& local);
 void PaintPoly(const std::vector<Point>& vertices);  // even-odd
 void PaintOval(const Rect& r);
 void PaintArc(const Rect& r, int16_t start_angle, int16_t arc_angle);
+
+// 8-bit text in the fore colour from the pen location on its baseline,
+// within the clip; the pen moves on by the text's advance.
+void DrawText(std::string_view text);
+int16_t GetFNum(const std::string& face);

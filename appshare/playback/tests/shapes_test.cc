@@ -129,3 +129,32 @@ TEST(ShapesTest, EvenOddPolygonAndArcs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShapesTest, TextDrawsFromThePenWithinTheClip) {
+  Bitmap32 bits(100, 40);
+  GrafPort port;
+  InitPortOver(port, bits);
+  port.foreColor = RGBColor{0xFFFF, 0, 0};
+  port.txSize = 20;
+  port.txFont = GetFNum("no such face 77");
+  SetPort(&port);
+  ClipRect(Rect{0, 0, 40, 30});
+  MoveTo(5, 30);
+  DrawText("HH");
+  EXPECT_GT(port.penLoc.h, 5 + 20);
+  int lit = 0, right = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (bits.At(x, y) & 0xFFFFFF) {
+        ++lit;
+        right = std::max(right, x);
+        EXPECT_EQ(bits.At(x, y) & 0xFFFFFF, 0xFF0000u);
+      }
+  EXPECT_GT(lit, 40);
+  EXPECT_LT(right, 30);
+  SetPort(nullptr);
+}
+
+}  // namespace
