@@ -27,6 +27,15 @@ void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*
 void Quiet(j_common_ptr, int) {}
 void QuietOutput(j_common_ptr) {}
 
+// Errors return to the frame's recovery point; warnings go nowhere.
+jpeg_error_mgr* QuietErrors(ErrorManager* err) {
+  jpeg_error_mgr* mgr = jpeg_std_error(&err->mgr);
+  mgr->error_exit = ErrorExit;
+  mgr->emit_message = Quiet;
+  mgr->output_message = QuietOutput;
+  return mgr;
+}
+
 struct Destination {
   jpeg_destination_mgr pub;
   JpegEncodeJob* job;
@@ -123,10 +132,7 @@ bool Encode(EncodeFrame* f, JpegEncodeJob* job) {
   f->dest.buffer = nullptr;
   f->dest.allocated = 0;
   f->dest.unwritten = 0;
-  f->cinfo.err = jpeg_std_error(&f->err.mgr);
-  f->err.mgr.error_exit = ErrorExit;
-  f->err.mgr.emit_message = Quiet;
-  f->err.mgr.output_message = QuietOutput;
+  f->cinfo.err = QuietErrors(&f->err);
   if (setjmp(f->err.env)) {
     std::free(f->row);
     job->allocator.release(f->dest.buffer);
@@ -179,10 +185,7 @@ struct DecodeFrame {
 bool Decode(DecodeFrame* f, JpegDecodeJob* job) {
   f->row = nullptr;
   f->started = false;
-  f->cinfo.err = jpeg_std_error(&f->err.mgr);
-  f->err.mgr.error_exit = ErrorExit;
-  f->err.mgr.emit_message = Quiet;
-  f->err.mgr.output_message = QuietOutput;
+  f->cinfo.err = QuietErrors(&f->err);
   if (setjmp(f->err.env)) {
     std::free(f->row);
     if (f->started && job->abandon) job->abandon(job->context);

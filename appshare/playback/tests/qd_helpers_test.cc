@@ -164,6 +164,16 @@ TEST(QdHelpersTest, AnsiToUnicodeSignExtends) {
   EXPECT_EQ(l.GetWString()[1023], 0);
 }
 
+// A one-row 32-bit pixel map over X, R, G, B bytes.
+PixMap Direct(uint8_t* bytes, int16_t width) {
+  PixMap pm;
+  pm.baseAddr = bytes;
+  pm.rowBytes = uint16_t(width * 4) | kPixMapFlag;
+  pm.bounds = Rect{0, 0, 1, width};
+  pm.pixelSize = 32;
+  return pm;
+}
+
 // Transfer modes treat black as 1 in each colour bit (white as 0), so each
 // mode is its logical operation on the inverted bits.
 TEST(QdHelpersTest, SourceModesOnDirectPixels) {
@@ -186,12 +196,7 @@ TEST(QdHelpersTest, SourceModesOnDirectPixels) {
         InitPortOver(port, target);
         UTL_SetPort(&port);
         uint8_t src[4] = {0, uint8_t(s >> 16), uint8_t(s >> 8), uint8_t(s)};
-        PixMap pm;
-        pm.baseAddr = src;
-        pm.rowBytes = 4 | kPixMapFlag;
-        pm.bounds = Rect{0, 0, 1, 1};
-        pm.pixelSize = 32;
-        StdBits(pm, Rect{0, 0, 1, 1}, Rect{0, 0, 1, 1}, mode, nullptr);
+        StdBits(Direct(src, 1), Rect{0, 0, 1, 1}, Rect{0, 0, 1, 1}, mode, nullptr);
         const uint32_t want = ~ops[mode](~s, ~d) & 0xFFFFFF;
         EXPECT_EQ(target.At(0, 0) & 0xFFFFFF, want) << "mode " << mode << " s " << std::hex << s << " d " << d;
       }
@@ -208,12 +213,7 @@ TEST(QdHelpersTest, TransparentLeavesTheBackColour) {
   InitPortOver(port, target);
   UTL_SetPort(&port);
   uint8_t src[8] = {0, 0xFF, 0xFF, 0xFF, 0, 0x00, 0x00, 0x10};
-  PixMap pm;
-  pm.baseAddr = src;
-  pm.rowBytes = 8 | kPixMapFlag;
-  pm.bounds = Rect{0, 0, 1, 2};
-  pm.pixelSize = 32;
-  StdBits(pm, Rect{0, 0, 1, 2}, Rect{0, 0, 1, 2}, transparent, nullptr);
+  StdBits(Direct(src, 2), Rect{0, 0, 1, 2}, Rect{0, 0, 1, 2}, transparent, nullptr);
   EXPECT_EQ(target.At(0, 0) & 0xFFFFFF, 0x123456u);
   EXPECT_EQ(target.At(1, 0) & 0xFFFFFF, 0x000010u);
   SetPort(nullptr);

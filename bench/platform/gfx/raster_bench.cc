@@ -11,6 +11,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/platform/gfx/raster_noise.h"
 #include "platform/gfx/jpeg_memory.h"
 #include "platform/gfx/raster/bitmap32.h"
 
@@ -18,16 +19,6 @@ namespace platform::gfx {
 namespace {
 
 constexpr int kW = 1920, kH = 1200;
-
-raster::Bitmap32 Noise(int w, int h, uint32_t seed) {
-  raster::Bitmap32 b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      b.Set(x, y, seed >> 8);
-    }
-  return b;
-}
 
 void Blit(benchmark::State& state, uint8_t code) {
   raster::Bitmap32 dst = Noise(kW, kH, 1), src = Noise(kW, kH, 2), pattern = Noise(8, 8, 3);
