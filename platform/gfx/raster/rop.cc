@@ -53,9 +53,11 @@ void Row(uint32_t* dest, const uint32_t* source, const uint32_t* pattern, size_t
   constexpr bool uses_s = ((R >> 2) & 0x33) != (R & 0x33);
   constexpr bool uses_d = ((R >> 1) & 0x55) != (R & 0x55);
 #if defined(__SSE2__)
-  // A long row that does not read the destination is written past the
-  // cache: no read of the old pixels, no eviction of the operands.
-  if constexpr (!uses_d) {
+  // A long row made from the source without reading the destination is
+  // written past the cache: no read of the old pixels, no eviction of the
+  // operands. (Rows from the small tiled pattern alone are faster through
+  // the cache.)
+  if constexpr (!uses_d && uses_s) {
     if (n >= 1024) {
       size_t i = 0;
       for (; i < n && (reinterpret_cast<uintptr_t>(dest + i) & 15); ++i)
