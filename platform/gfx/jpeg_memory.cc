@@ -83,24 +83,23 @@ struct Source {
   jpeg_source_mgr pub;
   const uint8_t* data;
   uint64_t length;
-  uint64_t offset;
-  JOCTET staging[kStaging];
+  uint64_t offset;  // bytes handed to libjpeg
 };
 
 void InitSource(j_decompress_ptr cinfo) {
   auto* s = reinterpret_cast<Source*>(cinfo->src);
-  s->pub.next_input_byte = s->staging;
+  s->pub.next_input_byte = nullptr;
   s->pub.bytes_in_buffer = 0;
 }
 
+// The stream is in memory already: libjpeg reads it in place, all that is
+// left at once (its fast Huffman path wants a few kilobytes ahead).
 boolean FillSource(j_decompress_ptr cinfo) {
   auto* s = reinterpret_cast<Source*>(cinfo->src);
   if (s->offset >= s->length) return FALSE;  // suspend: the data ended
-  const uint64_t n = s->length - s->offset < kStaging ? s->length - s->offset : kStaging;
-  std::memcpy(s->staging, s->data + s->offset, size_t(n));
-  s->offset += n;
-  s->pub.next_input_byte = s->staging;
-  s->pub.bytes_in_buffer = size_t(n);
+  s->pub.next_input_byte = s->data + s->offset;
+  s->pub.bytes_in_buffer = size_t(s->length - s->offset);
+  s->offset = s->length;
   return TRUE;
 }
 

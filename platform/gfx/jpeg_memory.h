@@ -1,7 +1,8 @@
 // JPEG coding in memory over libjpeg's 6.2 interface, row by row through
-// callbacks of the caller, with its own allocator for the output, 4 KiB
-// staging buffers on both sides, and failures (a damaged or cut stream,
-// an allocation refused) reported as false with nothing left allocated.
+// callbacks of the caller: the output written through a 4 KiB staging
+// buffer into blocks of the caller's allocator, the input read in place,
+// and failures (a damaged or cut stream, an allocation refused) reported as
+// false with nothing left allocated.
 #pragma once
 
 #include <cstddef>

@@ -111,9 +111,13 @@ bool PlainDecode(const std::vector<uint8_t>& stream, uint8_t* out, jpeg_decompre
   jpeg_read_header(cinfo, TRUE);
   cinfo->out_color_space = JCS_RGB;
   jpeg_start_decompress(cinfo);
+  // Row by row into one buffer and on to the picture, as the memory
+  // coder hands its rows to its caller.
+  static std::vector<uint8_t> row_buffer(size_t(kW) * 3);
   while (cinfo->output_scanline < cinfo->output_height) {
-    JSAMPROW row = out + size_t(cinfo->output_scanline) * kW * 3;
+    JSAMPROW row = row_buffer.data();
     jpeg_read_scanlines(cinfo, &row, 1);
+    std::memcpy(out + size_t(cinfo->output_scanline - 1) * kW * 3, row, size_t(kW) * 3);
   }
   jpeg_finish_decompress(cinfo);
   jpeg_destroy_decompress(cinfo);
