@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/gfx/raster_noise.h"
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/cairo_pixels.h"
 #include "platform/gfx/lsan_suppressions.h"
@@ -110,16 +111,6 @@ void BM_TextLaidOutEachPaint(benchmark::State& state) {
 BENCHMARK(BM_TextLaidOutEachPaint);
 
 constexpr int kScreenW = 1920, kScreenH = 1080;
-
-raster::Bitmap32 Noise(int w, int h, uint32_t seed) {
-  raster::Bitmap32 b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      b.Set(x, y, seed >> 8);
-    }
-  return b;
-}
 
 // Arg: the three-operand code.
 void BM_Rop3Blit1080p(benchmark::State& state) {

@@ -1,6 +1,11 @@
 #include "platform/gfx/raster/rop.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace platform::gfx::raster {
@@ -9,38 +14,69 @@ namespace {
 
 // Result of a one-operand function given by its two-bit table (bit 0: at
 // x = 0, bit 1: at x = 1).
-template <unsigned T>
-inline uint32_t Of1(uint32_t x) {
-  if constexpr (T == 0) return 0;
+// V is a word or a vector of words.
+template <unsigned T, typename V>
+inline V Of1(V x) {
+  if constexpr (T == 0) return V{};
   if constexpr (T == 1) return ~x;
   if constexpr (T == 2) return x;
-  return ~uint32_t(0);
+  return ~V{};
 }
 
 // Bitwise choice: c ? a : b in every bit.
-inline uint32_t Mux(uint32_t c, uint32_t a, uint32_t b) { return b ^ (c & (a ^ b)); }
+template <typename V>
+inline V Mux(V c, V a, V b) {
+  return b ^ (c & (a ^ b));
+}
 
 // Splits the code on P, then on S; what is left depends on D alone. Codes
 // whose halves agree fold to fewer operations.
-template <unsigned R>
-inline uint32_t Eval(uint32_t p, uint32_t s, uint32_t d) {
+template <unsigned R, typename V = uint32_t>
+inline V Eval(V p, V s, V d) {
   constexpr unsigned p1 = R >> 4, p0 = R & 15;
   auto with_s = [&](auto nibble) {
     constexpr unsigned n = decltype(nibble)::value;
-    if constexpr ((n >> 2) == (n & 3)) return Of1<(n & 3)>(d);
-    else return Mux(s, Of1<(n >> 2)>(d), Of1<(n & 3)>(d));
+    if constexpr ((n >> 2) == (n & 3))
+      return Of1<(n & 3)>(d);
+    else
+      return Mux<V>(s, Of1<(n >> 2)>(d), Of1<(n & 3)>(d));
   };
-  if constexpr (p1 == p0) return with_s(std::integral_constant<unsigned, p0>{});
+  if constexpr (p1 == p0)
+    return with_s(std::integral_constant<unsigned, p0>{});
   else
-    return Mux(p, with_s(std::integral_constant<unsigned, p1>{}),
-               with_s(std::integral_constant<unsigned, p0>{}));
+    return Mux<V>(p, with_s(std::integral_constant<unsigned, p1>{}), with_s(std::integral_constant<unsigned, p0>{}));
 }
 
 template <unsigned R>
-void Row(uint32_t* dest, const uint32_t* source, const uint32_t* pattern, size_t n,
-         uint32_t set_bits) {
+void Row(uint32_t* dest, const uint32_t* source, const uint32_t* pattern, size_t n, uint32_t set_bits) {
   constexpr bool uses_p = (R >> 4) != (R & 15);
   constexpr bool uses_s = ((R >> 2) & 0x33) != (R & 0x33);
+  constexpr bool uses_d = ((R >> 1) & 0x55) != (R & 0x55);
+#if defined(__SSE2__)
+  // A long row made from the source without reading the destination is
+  // written past the cache: no read of the old pixels, no eviction of the
+  // operands. (Rows from the small tiled pattern alone are faster through
+  // the cache.)
+  if constexpr (!uses_d && uses_s) {
+    if (n >= 1024) {
+      size_t i = 0;
+      for (; i < n && (reinterpret_cast<uintptr_t>(dest + i) & 15); ++i)
+        dest[i] = Eval<R>(uses_p ? pattern[i] : 0u, uses_s ? source[i] : 0u, 0u) | set_bits;
+      using V4 = uint32_t __attribute__((vector_size(16)));
+      const V4 set = {set_bits, set_bits, set_bits, set_bits};
+      for (; i + 4 <= n; i += 4) {
+        V4 pv{}, sv{};
+        if constexpr (uses_p) std::memcpy(&pv, pattern + i, 16);
+        if constexpr (uses_s) std::memcpy(&sv, source + i, 16);
+        const V4 r = Eval<R, V4>(pv, sv, V4{}) | set;
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dest + i), reinterpret_cast<const __m128i&>(r));
+      }
+      for (; i < n; ++i) dest[i] = Eval<R>(uses_p ? pattern[i] : 0u, uses_s ? source[i] : 0u, 0u) | set_bits;
+      _mm_sfence();
+      return;
+    }
+  }
+#endif
   for (size_t i = 0; i < n; ++i) {
     const uint32_t p = uses_p ? pattern[i] : 0;
     const uint32_t s = uses_s ? source[i] : 0;
@@ -58,8 +94,7 @@ constexpr std::array<RopRow, 256> RowTable(std::index_sequence<I...>) {
   return {&Row<I>...};
 }
 template <size_t... I>
-constexpr std::array<uint32_t (*)(uint32_t, uint32_t, uint32_t), 256> OneTable(
-    std::index_sequence<I...>) {
+constexpr std::array<uint32_t (*)(uint32_t, uint32_t, uint32_t), 256> OneTable(std::index_sequence<I...>) {
   return {&One<I>...};
 }
 
@@ -83,9 +118,7 @@ uint8_t Rop2ToRop3(int code) {
   return uint8_t(r);
 }
 
-uint32_t Rop2(int code, uint32_t pen, uint32_t dest) {
-  return Rop3(Rop2ToRop3(code), pen, 0, dest);
-}
+uint32_t Rop2(int code, uint32_t pen, uint32_t dest) { return Rop3(Rop2ToRop3(code), pen, 0, dest); }
 
 bool Rop3UsesPattern(uint8_t code) { return (code >> 4) != (code & 15); }
 bool Rop3UsesSource(uint8_t code) { return ((code >> 2) & 0x33) != (code & 0x33); }

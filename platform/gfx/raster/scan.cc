@@ -1,0 +1,77 @@
+#include "platform/gfx/raster/scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace platform::gfx::raster {
+
+namespace {
+
+// Adds one row's runs [x0, x1) to the rectangles of a region in the making.
+void AddRun(std::vector<IntRect>& rects, int32_t y, int32_t x0, int32_t x1) {
+  if (x1 > x0) rects.push_back(IntRect{x0, y, x1 - x0, 1});
+}
+
+}  // namespace
+
+Region ScanPolygon(std::span<const IntPoint> points) {
+  if (points.size() < 3) return Region();
+  int32_t top = points[0].y, bottom = points[0].y;
+  for (const IntPoint& p : points) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  std::vector<IntRect> rects;
+  std::vector<double> xs;
+  for (int32_t y = top; y < bottom; ++y) {
+    const double cy = y + 0.5;
+    xs.clear();
+    for (size_t i = 0; i < points.size(); ++i) {
+      const IntPoint& a = points[i];
+      const IntPoint& b = points[(i + 1) % points.size()];
+      if ((a.y <= cy) == (b.y <= cy)) continue;  // no crossing (horizontal edges too)
+      xs.push_back(a.x + (cy - a.y) * double(b.x - a.x) / double(b.y - a.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    // Even-odd: pixels whose centres lie between crossings 0-1, 2-3, ...
+    for (size_t i = 0; i + 1 < xs.size(); i += 2)
+      AddRun(rects, y, int32_t(std::ceil(xs[i] - 0.5)), int32_t(std::ceil(xs[i + 1] - 0.5)));
+  }
+  return Region(std::span<const IntRect>(rects));
+}
+
+Region ScanOval(const IntRect& bounds) { return ScanArc(bounds, 0, 360); }
+
+Region ScanArc(const IntRect& bounds, int start_degrees, int arc_degrees) {
+  if (bounds.empty() || arc_degrees == 0) return Region();
+  const double rx = bounds.width / 2.0, ry = bounds.height / 2.0;
+  const double cx = bounds.x + rx, cy = bounds.y + ry;
+  const bool whole = arc_degrees >= 360 || arc_degrees <= -360;
+  // Clockwise from 12 o'clock; a negative arc is the same wedge started at
+  // its other end.
+  int start = start_degrees, sweep = arc_degrees;
+  if (sweep < 0) start += sweep, sweep = -sweep;
+  start = ((start % 360) + 360) % 360;
+  std::vector<IntRect> rects;
+  for (int32_t y = bounds.y; y < bounds.y + bounds.height; ++y) {
+    int32_t run = -1;
+    for (int32_t x = bounds.x; x <= bounds.x + bounds.width; ++x) {
+      bool in = false;
+      if (x < bounds.x + bounds.width) {
+        // In the unit circle the rectangle maps to, so angles follow it.
+        const double ux = (x + 0.5 - cx) / rx, uy = (y + 0.5 - cy) / ry;
+        in = ux * ux + uy * uy <= 1.0;
+        if (in && !whole) {
+          double angle = std::atan2(ux, -uy) * 180.0 / M_PI;  // 0 up, clockwise
+          if (angle < 0) angle += 360;
+          double from = angle - start;
+          if (from < 0) from += 360;
+          in = from <= sweep;
+        }
+      }
+      if (in && run < 0) run = x;
+      if (!in && run >= 0) AddRun(rects, y, run, x), run = -1;
+    }
+  }
+  return Region(std::span<const IntRect>(rects));
+}
+
+}  // namespace platform::gfx::raster
