@@ -133,10 +133,8 @@ void CPDParagraph::DeletePiece(CPDText* text) {
 
 void CPDParagraph::UnInitializeTagData() {
   if (m_bTagData == 0) return;
-  // The pieces are the paragraph's own; the texts they were cut from are
-  // the page's and are bound again by whoever rebuilds the list.
   for (CPDText* t : m_aStringText) DeletePiece(t);
-  m_aStringText.clear();
+  m_aStringText = !m_aShownBefore.empty() ? m_aShownBefore : m_aTextsBefore;
   m_aShownBefore.clear();
   m_aTextsBefore.clear();
   m_bTagData = 0;

@@ -221,13 +221,10 @@ TEST_F(ParagraphTagTest, LongValueWrapsAndASecondValueRemovesItsContinuationLine
   }
   EXPECT_EQ(tags, (std::vector<std::wstring>{L"Bo"}));
 
-  // Undone, the pieces go; bound again, the paragraph shows its own texts
-  // and cuts them afresh.
+  // Undone, the paragraph shows its own texts again and cuts them afresh.
   p->UnInitializeTagData();
   EXPECT_FALSE(p->HasTagData());
   EXPECT_TRUE(p->GetTextsBeforeReplacement().empty());
-  EXPECT_TRUE(p->GetStringText().empty());
-  p->InitializeText(nullptr);
   EXPECT_EQ(StringOf(p->GetStringText().at(0)), L"[name]");
   p->SetTagName(L"[name]", L"Cy", &doc);
   EXPECT_EQ(StringOf(p->GetStringText().at(0)), L"Cy");
@@ -266,10 +263,8 @@ TEST_F(ParagraphTagTest, ReplacementDuringASplitOutlivesTheClones) {
   p->UnInitializeTagData();
   EXPECT_FALSE(p->HasTagData());
   EXPECT_TRUE(p->GetTextsBeforeReplacement().empty());
-  EXPECT_TRUE(p->GetStringText().empty());
-  EXPECT_EQ(StringOf(own), L"Hi [n] yo");
-  p->InitializeText(nullptr);
   EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
+  EXPECT_EQ(StringOf(own), L"Hi [n] yo");
   // And it cuts afresh from its own text.
   p->SetTagName(L"[n]", L"Cy", &doc);
   EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi ", L"Cy", L" yo"}));
@@ -283,12 +278,9 @@ TEST_F(ParagraphTagTest, UndoDuringASplitGivesBackTheParagraphsOwnTexts) {
   CPDText* own = p->GetStringText().at(0);
   ASSERT_EQ(p->InitializeTextXP(2), 3);
   p->SetTagName(L"[n]", L"Ann", &doc);
-  // The pieces go and the list is empty; the own text stays the page's.
   p->UnInitializeTagData();
-  EXPECT_TRUE(p->GetStringText().empty());
-  EXPECT_EQ(StringOf(own), L"Hi [n] yo");
+  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
   p->UninitializeTextXP();
-  p->InitializeText(nullptr);
   EXPECT_EQ(p->GetTextArray(), (std::vector<CPDText*>{own}));
   // Split again, the units are cut from the paragraph's own text.
   ASSERT_EQ(p->InitializeTextXP(2), 3);
