@@ -122,6 +122,10 @@ bool CPDObjectFactory::RegisterShape(PDShapeClass cls, ShapeCreator creator) {
   return true;
 }
 
+bool CPDObjectFactory::HasShape(PDShapeClass cls) {
+  return cls != PDShapeClass::Unknown && Reg().shapes[static_cast<size_t>(cls)] != nullptr;
+}
+
 void CPDObjectFactory::SetShapeCommonReader(ShapeCommonReader reader) { Reg().shapeReader = reader; }
 void CPDObjectFactory::SetToolTipInit(ToolTipInit init) { Reg().toolTip = init; }
 void CPDObjectFactory::ResetForTesting() { Reg() = Registry{}; }

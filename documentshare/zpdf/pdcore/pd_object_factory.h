@@ -55,6 +55,8 @@ class CPDObjectFactory {
   // RegisterShape; 72, 97 and 253 are made by their owners).
   static bool Register(unsigned short type, Creator creator);
   static bool RegisterShape(PDShapeClass cls, ShapeCreator creator);
+  // Whether a class has its creator already.
+  static bool HasShape(PDShapeClass cls);
   static void SetShapeCommonReader(ShapeCommonReader reader);
   static void SetToolTipInit(ToolTipInit init);
 

@@ -333,11 +333,14 @@ void RegisterShapeObjects() {
     return std::make_unique<CPDShapeGroup>();
   });
   CPDObjectFactory::SetShapeCommonReader(&ReadShapeCommon);
-  // Until the kinds have classes of their own each reads as the base
-  // shape; the framing keeps a kind's data as the record's unread bytes.
+  // A kind without a class of its own reads as the base shape; the framing
+  // keeps its data as the record's unread bytes. A kind registered already
+  // keeps its class: a reader set up later in the same process (the
+  // recorder's) must not turn a drawing engine's shapes into bare ones.
   for (PDShapeClass cls : {PDShapeClass::General, PDShapeClass::AutoBoxedShape, PDShapeClass::AutoShape,
                            PDShapeClass::AutoPolyline, PDShapeClass::AutoFreeform, PDShapeClass::Picture,
                            PDShapeClass::Media}) {
+    if (CPDObjectFactory::HasShape(cls)) continue;
     CPDObjectFactory::RegisterShape(cls, []() -> std::unique_ptr<CPDIDObject> { return std::make_unique<CPDShape>(); });
   }
 }

@@ -91,6 +91,16 @@ TEST_F(ShapeKindsTest, HandWrittenBodiesReadAndWriteBack) {
   }
 }
 
+// A reader of stored pages set up after the kinds (the recorder's, in the
+// same process as a viewer) leaves each kind its own class.
+TEST_F(ShapeKindsTest, BaseShapeReadersRegisteredLaterKeepTheKinds) {
+  RegisterShapeObjects();
+  const Bytes body = Concat(Hex(kBase), Hex("05 02 80969800 806967FF"));
+  const Bytes record = Concat(Concat(Concat(Hex("08 03 51"), U32(static_cast<uint32_t>(8 + body.size()))), Hex("01")), body);
+  std::unique_ptr<CPDIDObject> obj = ReadRecord(record, PDSER_CURRENT);
+  EXPECT_NE(dynamic_cast<CPDShapeAutoShape*>(obj.get()), nullptr) << "read as the bare base shape";
+}
+
 TEST_F(ShapeKindsTest, FieldsOfTheBodies) {
   const Bytes adjustable = Concat(Concat(Hex("08 03 51 2A000000 01"), Hex(kBase)), Hex("05 02 80969800 806967FF"));
   auto a = ReadRecord(adjustable, PDSER_CURRENT);
