@@ -134,7 +134,7 @@ void CPDParagraph::DeletePiece(CPDText* text) {
 void CPDParagraph::UnInitializeTagData() {
   if (m_bTagData == 0) return;
   for (CPDText* t : m_aStringText) DeletePiece(t);
-  m_aStringText = !m_aShownBefore.empty() ? m_aShownBefore : m_aTextsBefore;
+  m_aStringText.clear();
   m_aShownBefore.clear();
   m_aTextsBefore.clear();
   m_bTagData = 0;
@@ -146,7 +146,10 @@ void CPDParagraph::UnInitializeTagData() {
 void CPDParagraph::SetTagName(const wchar_t* tag, const wchar_t* value, CPDDocument* doc) {
   if (tag == nullptr || value == nullptr || !HasTagName()) return;
   const long formerBottom = GetBoundRect().bottom;
-  if (m_aTextsBefore.empty()) {
+  // Only a first replacement cuts. Once the display list holds owned
+  // pieces they are reused, even when the texts they were cut from are gone
+  // (clones of a split that was undone): cutting again would lose them.
+  if (m_aTextsBefore.empty() && m_bTagData == 0) {
     RestoreStringText();
     UninitializeStringText();
     InializeTag(doc);

@@ -221,10 +221,13 @@ TEST_F(ParagraphTagTest, LongValueWrapsAndASecondValueRemovesItsContinuationLine
   }
   EXPECT_EQ(tags, (std::vector<std::wstring>{L"Bo"}));
 
-  // Undone, the paragraph shows its own texts again and cuts them afresh.
+  // Undone, the pieces go; bound again, the paragraph shows its own texts
+  // and cuts them afresh.
   p->UnInitializeTagData();
   EXPECT_FALSE(p->HasTagData());
   EXPECT_TRUE(p->GetTextsBeforeReplacement().empty());
+  EXPECT_TRUE(p->GetStringText().empty());
+  p->InitializeText(nullptr);
   EXPECT_EQ(StringOf(p->GetStringText().at(0)), L"[name]");
   p->SetTagName(L"[name]", L"Cy", &doc);
   EXPECT_EQ(StringOf(p->GetStringText().at(0)), L"Cy");
@@ -263,8 +266,10 @@ TEST_F(ParagraphTagTest, ReplacementDuringASplitOutlivesTheClones) {
   p->UnInitializeTagData();
   EXPECT_FALSE(p->HasTagData());
   EXPECT_TRUE(p->GetTextsBeforeReplacement().empty());
-  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
+  EXPECT_TRUE(p->GetStringText().empty());
   EXPECT_EQ(StringOf(own), L"Hi [n] yo");
+  p->InitializeText(nullptr);
+  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
   // And it cuts afresh from its own text.
   p->SetTagName(L"[n]", L"Cy", &doc);
   EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi ", L"Cy", L" yo"}));
@@ -278,15 +283,36 @@ TEST_F(ParagraphTagTest, UndoDuringASplitGivesBackTheParagraphsOwnTexts) {
   CPDText* own = p->GetStringText().at(0);
   ASSERT_EQ(p->InitializeTextXP(2), 3);
   p->SetTagName(L"[n]", L"Ann", &doc);
+  // The pieces go and the list is empty; the own text stays the page's.
   p->UnInitializeTagData();
-  EXPECT_EQ(p->GetStringText(), (std::vector<CPDText*>{own}));
+  EXPECT_TRUE(p->GetStringText().empty());
+  EXPECT_EQ(StringOf(own), L"Hi [n] yo");
   p->UninitializeTextXP();
+  p->InitializeText(nullptr);
   EXPECT_EQ(p->GetTextArray(), (std::vector<CPDText*>{own}));
   // Split again, the units are cut from the paragraph's own text.
   ASSERT_EQ(p->InitializeTextXP(2), 3);
   p->SetTagName(L"[n]", L"Bo", &doc);
   p->UninitializeTextXP();
   EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi", L" ", L"Bo", L" yo"}));
+}
+
+// A cut made from a split's clones, undone, cut again while the units live
+// and then kept past the units' end: every piece is freed once
+// (LeakSanitizer) and the later values go into the pieces kept.
+TEST_F(ParagraphTagTest, ACutKeptPastTheSplitItWasMadeFromIsReused) {
+  CPDParagraph* p = Tagged({L"Hi [n] yo"});
+  Frame(AddBox(Ids({p})));
+  ASSERT_EQ(p->InitializeTextXP(2), 3);
+  p->SetTagName(L"[n]", L"Ann", &doc);
+  p->UnInitializeTagData();
+  EXPECT_TRUE(p->GetStringText().empty());
+  // Cut again from the units' clones, which then go.
+  p->SetTagName(L"[n]", L"Bo", &doc);
+  p->UninitializeTextXP();
+  ASSERT_TRUE(p->HasTagData());
+  p->SetTagName(L"[n]", L"Cy", &doc);
+  EXPECT_EQ(Pieces(p), (std::vector<std::wstring>{L"Hi", L" ", L"Cy", L" yo"}));
 }
 
 // Binding the texts again lets go of the pieces cut from the earlier
