@@ -44,6 +44,22 @@ TEST(TransitBlinds, SixBandsGrowByTheUnitAndNeverPassThePitch) {
   EXPECT_EQ(Differences(scene.Screen(), scene.NewPage()), "");
 }
 
+// A height that six does not divide: the pitch keeps its fraction, the
+// bands' tops and the unit are rounded, not cut.
+TEST(TransitBlinds, BandsOfAHeightSixDoesNotDivideAreRoundedIntoPlace) {
+  Scene scene(90, 100, OneStep(9));
+  ASSERT_EQ(scene.Call(TransitBlinds, 0x0301), 1);
+  const std::vector<Box> shown = Boxes(scene.page.Steps());
+  ASSERT_GE(shown.size(), 12u);
+  // Pitch 16.67, unit rounded(1.85) + 1 = 3, slices of 4 overlapping by one.
+  const long first[] = {0, 17, 33, 50, 67, 83}, second[] = {3, 20, 36, 53, 70, 86};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(shown[i], (Box{0, first[i], 90, 4}));
+    EXPECT_EQ(shown[6 + i], (Box{0, second[i], 90, 4}));
+  }
+  EXPECT_EQ(Differences(scene.Screen(), scene.NewPage()), "");
+}
+
 TEST(TransitBlinds, VerticalBandsRunAcross) {
   Scene scene(600, 40, OneStep(9));
   ASSERT_EQ(scene.Call(TransitBlinds, 0x0302), 1);
