@@ -21,13 +21,14 @@ struct Layout {
   unsigned nameLength = 2, nameOffset = 85;
   unsigned refCount = 2, refOffset = 89;
   Bytes extra;  // between the name and the list
+  uint16_t frame[4] = {0, 0, 12240, 15840};  // left, top, right, bottom
 };
 
 // Page 3, frame 12240 x 15840, name "AB", referenced tables 2 and 5.
 Bytes HeaderFixture(const Layout& l = {}) {
   Fixture f;
   f.u16(l.headerSize).u32(0).u16(3);
-  f.u16(0).u16(0).u16(12240).u16(15840);  // frame
+  f.u16(l.frame[0]).u16(l.frame[1]).u16(l.frame[2]).u16(l.frame[3]);  // frame
   f.u16(0).u16(0).u16(0).u16(0);          // bound
   f.append(ZeroTransition());
   f.u32(0).u16(l.nameLength).u16(l.nameOffset).u16(0).u16(0xFFFF).u8(0).u32(0);
@@ -73,6 +74,25 @@ TEST_F(PageHeaderTest, HandLaidHeaderReadsAndIsWhatTheWriterMakes) {
   made.AddRefSharingObjectTableID(5);
   made.AddRefSharingObjectTableID(2);
   EXPECT_EQ(Write(made), fixture);
+}
+
+// A frame away from the origin: its four values in their stored order, the
+// size from the differences.
+TEST_F(PageHeaderTest, AFrameAwayFromTheOriginKeepsItsEdges) {
+  Layout l;
+  l.frame[0] = 100, l.frame[1] = 250, l.frame[2] = 12340, l.frame[3] = 16090;
+  const Bytes fixture = HeaderFixture(l);
+  CPDWbPageHeader h;
+  Reader in(fixture);
+  ASSERT_TRUE(h.SerializeFromArchive(in.ar(), doc, PDSER_CURRENT));
+  const tagUPDRect16 frame = h.GetPageFrame();
+  EXPECT_EQ(frame.left, 100);
+  EXPECT_EQ(frame.top, 250);
+  EXPECT_EQ(frame.right, 12340);
+  EXPECT_EQ(frame.bottom, 16090);
+  EXPECT_EQ(h.GetPageWidth(), 12240);
+  EXPECT_EQ(h.GetPageHeight(), 15840);
+  EXPECT_EQ(Write(h), fixture);
 }
 
 TEST_F(PageHeaderTest, InPlaceRewriteKeepsTheReadLayout) {
