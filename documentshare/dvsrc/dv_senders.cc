@@ -501,9 +501,9 @@ void CDvRemoteView::OnChangeCurrentPage(unsigned long pagePos) {
     pdu.SetQVXFlag(flag);
     CPDMemArchive ar;
     if (Write(pdu, ar)) SendAndRecord(ar, pdu.GetPDUType(), 0, kNoRecord, id, pagePos);
-    // The page shows the animation step it was left at; a printing page
-    // and a document being switched to keep theirs.
-    if (!page->IsPrintingPage() && !doc->IsFromSwitchDoc()) page->RestoreAnimContext();
+    // The page shows the animation step it was left at; a printing or
+    // thumbnail page and a document being switched to keep theirs.
+    if (!page->IsPrintingPage() && !page->IsThumbnailPage() && !doc->IsFromSwitchDoc()) page->RestoreAnimContext();
   }
   doc->SetTriggerType(0);
 }

@@ -70,6 +70,7 @@ CPDWbPage* CPDDocument::LoadPage(long n, unsigned char thumbnail) {
     fetch();
     return page;
   }
+  page->SetThumbnailPage(thumbnail);
   const long offset = n >= 0 ? GetPageOffset(n) : -1;
   if (offset < 0) {
     PDDebugInfo(L"LoadPage - No related page found!");

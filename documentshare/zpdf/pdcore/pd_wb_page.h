@@ -364,6 +364,9 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
 
   bool IsPrintingPage() const { return m_bPrinting != 0; }
   void SetPrintingPage(unsigned char on) { m_bPrinting = on; }
+  // Loaded for the thumbnail view, not shown as the current page.
+  bool IsThumbnailPage() const { return m_bThumbnail != 0; }
+  void SetThumbnailPage(unsigned char on) { m_bThumbnail = on; }
   // Marks set by the page's embedded objects: one cannot be shown here;
   // one is a media stream.
   bool IsNotSupportHMF() const { return m_bNotSupportHMF != 0; }
@@ -498,6 +501,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   bool m_bOwnsTimeLine = false;  // read after the tables of an early record
   unsigned char m_bSkipAnimation = 0;
   unsigned char m_bPrinting = 0;
+  unsigned char m_bThumbnail = 0;
   unsigned char m_bNotSupportHMF = 0;
   unsigned char m_bHaveTandorStm = 0;
   std::wstring m_strThumbnailName;

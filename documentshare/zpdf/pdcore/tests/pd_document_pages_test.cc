@@ -81,6 +81,21 @@ TEST_F(PDDocumentPagesTest, PagesLoadFromThePageFileByTheirOffsets) {
   EXPECT_EQ(doc.GetPage(1, 0), current);
 }
 
+// A page loaded for the thumbnails says so, and is not taken as shown: no
+// download level is set for it.
+TEST_F(PDDocumentPagesTest, APageLoadedForTheThumbnailsIsMarked) {
+  CPDDocument doc;
+  AddPages(doc, 2);
+  CPDWbPage* thumb = doc.LoadPage(1, 1);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_TRUE(thumb->IsThumbnailPage());
+  EXPECT_EQ(FirstZ(thumb), 101);
+  EXPECT_NE(doc.GetPageOffsetItem(1)->wDownloadLevel, 4);
+  CPDWbPage* shown = doc.LoadPage(0, 0);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(shown->IsThumbnailPage());
+}
+
 TEST_F(PDDocumentPagesTest, ThePageTakenOutOfViewStaysValidUntilTheNextSwitch) {
   CPDDocument doc;
   AddPages(doc, 3);
