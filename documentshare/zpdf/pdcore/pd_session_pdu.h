@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "documentshare/include/hmf/kq/pd_array.h"
+#include "documentshare/zpdf/pdcore/annotation/pd_annot_records.h"
 #include "documentshare/zpdf/pdcore/pd_network_pdu.h"
 #include "documentshare/dvsrc/dv_page_context.h"
 #include "documentshare/zpdf/pddata/pd_type.h"
@@ -269,6 +270,19 @@ class CPDPointerPDU : public CPDNetworkPDU {
     m_ptNew = p;
     return *this;
   }
+  // The pointer's place travels; the rest of its record stays with the
+  // sender's PDU.
+  CPDPointerPDU& SetNewPointer(const tagPDPointer& p) {
+    m_pointer = p;
+    m_ptNew = tagPDPoint{p.x, p.y};
+    return *this;
+  }
+  tagPDPointer GetNewPointer() const {
+    tagPDPointer p = m_pointer;
+    p.x = static_cast<int16_t>(m_ptNew.x);
+    p.y = static_cast<int16_t>(m_ptNew.y);
+    return p;
+  }
 
  private:
   void ReadFields(CPDArchive& ar, CPDPduPayload& payload);
@@ -279,6 +293,7 @@ class CPDPointerPDU : public CPDNetworkPDU {
   uint32_t m_dwNodeID = 0;
   uint32_t m_dwParam = 0;
   tagPDPoint m_ptNew{};
+  tagPDPointer m_pointer{};
 };
 
 // Type 22: the laser pointer is shown or moved (1) or removed (3).

@@ -80,6 +80,16 @@ std::vector<TypeCase> Cases() {
          });
        },
        Hex("02 04000000 05000000 06000000 07000000 64000000 FEFFFFFF")},
+      {"pointer moved, set from a pointer record", 7,
+       [] {
+         return Make<CPDPointerPDU>([](auto& p) {
+           tagPDPointer mark;
+           mark.red = 9, mark.x = 300, mark.y = -5, mark.shapeID = 2;
+           p.SetAction(2);
+           p.SetPointerID(4).SetDocumentID(5).SetNodeID(6).SetParam(7).SetNewPointer(mark);
+         });
+       },
+       Hex("02 04000000 05000000 06000000 07000000 2C010000 FBFFFFFF")},
       {"pointer deleted", 7,
        [] {
          return Make<CPDPointerPDU>([](auto& p) {
@@ -323,6 +333,23 @@ TEST(PDPduTypesTest, EncryptionFlagsFollowTheClassAndAction) {
   closed.SetAction(2);
   closed.SetEncryption(1);
   EXPECT_FALSE(closed.IsEncrypted());
+}
+
+// The pointer record's place is the PDU's new position; what does not
+// travel stays with the PDU that was given it.
+TEST(PDSessionPduTest, ANewPointerRecordGivesThePositionAndKeepsTheRest) {
+  CPDPointerPDU pdu;
+  tagPDPointer mark;
+  mark.green = 7, mark.x = 120, mark.y = 80, mark.shapeID = 3;
+  pdu.SetNewPointer(mark);
+  EXPECT_EQ(pdu.GetNewPosition().x, 120);
+  EXPECT_EQ(pdu.GetNewPosition().y, 80);
+  pdu.SetNewPosition({10, 20});
+  const tagPDPointer back = pdu.GetNewPointer();
+  EXPECT_EQ(back.x, 10);
+  EXPECT_EQ(back.y, 20);
+  EXPECT_EQ(back.green, 7);
+  EXPECT_EQ(back.shapeID, 3);
 }
 
 TEST(PDSessionPduTest, ShortPayloadKeepsTheConstructorValues) {
