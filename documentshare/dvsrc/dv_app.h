@@ -641,12 +641,12 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
  private:
   // The open's steps by file kind; early receives a result that ends the
   // open at once.
-  CPDDocument* NewDocumentForOpen(unsigned long* docIdOut);
-  CPDDocument* DocumentForOpen(unsigned long* docIdOut, bool& created);
+  CPDDocument* NewDocumentForOpen(unsigned long* docIdOut, int shareFlag, unsigned long dwOpenStyle);
+  CPDDocument* DocumentForOpen(unsigned long* docIdOut, bool& created, int shareFlag, unsigned long dwOpenStyle);
   void RemoveOpenedDocument(CPDDocument* doc);
-  bool OpenStoredDocument(const wchar_t* path, unsigned long* docIdOut, unsigned long dwOpenStyle,
+  bool OpenStoredDocument(const wchar_t* path, unsigned long* docIdOut, int shareFlag, unsigned long dwOpenStyle,
                           unsigned long givenDocId, int& early);
-  bool OpenPictureOrPdf(const wchar_t* path, unsigned long* docIdOut, unsigned long dwOpenStyle,
+  bool OpenPictureOrPdf(const wchar_t* path, unsigned long* docIdOut, int shareFlag, unsigned long dwOpenStyle,
                         unsigned long givenDocId, bool pdf);
   bool ShareMediaFile(const wchar_t* path, int openFileType);
 

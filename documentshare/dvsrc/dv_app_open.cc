@@ -114,21 +114,23 @@ int CDvApp::PreOpenDocument(const wchar_t* path) {
 
 // ---- documents made for an open ----------------------------------------------
 
-// Opened documents are shared from the start; the agenda keeps its own
-// away from the session itself. The document keeps the application type
-// the open chose for it (a stream, a converted office file), which
-// NewDocument would reset.
-CPDDocument* CDvApp::NewDocumentForOpen(unsigned long* docIdOut) {
+// A document opened to share keeps the session view among its views; one
+// opened for this participant alone (the agenda's, a received file) does
+// not. The open style goes into its flags. The document keeps the
+// application type the open chose for it (a stream, a converted office
+// file), which NewDocument would reset.
+CPDDocument* CDvApp::NewDocumentForOpen(unsigned long* docIdOut, int shareFlag, unsigned long dwOpenStyle) {
   const int type = m_oContext.GetAppType();
-  auto* doc = dynamic_cast<CPDDocument*>(NewDocument(0, docIdOut, 1, 0, 0));
+  auto* doc = dynamic_cast<CPDDocument*>(NewDocument(0, docIdOut, shareFlag, dwOpenStyle, 0));
   m_oContext.SetAppType(type);
   if (doc != nullptr) doc->OnSetAppType(type);
   return doc;
 }
 
-CPDDocument* CDvApp::DocumentForOpen(unsigned long* docIdOut, bool& created) {
+CPDDocument* CDvApp::DocumentForOpen(unsigned long* docIdOut, bool& created, int shareFlag,
+                                     unsigned long dwOpenStyle) {
   created = m_pCurrentImportingDoc == nullptr;
-  return created ? NewDocumentForOpen(docIdOut) : m_pCurrentImportingDoc;
+  return created ? NewDocumentForOpen(docIdOut, shareFlag, dwOpenStyle) : m_pCurrentImportingDoc;
 }
 
 void CDvApp::RemoveOpenedDocument(CPDDocument* doc) {
@@ -139,7 +141,7 @@ void CDvApp::RemoveOpenedDocument(CPDDocument* doc) {
 
 // ---- the open -----------------------------------------------------------------------
 
-int CDvApp::OpenDocument(const wchar_t* path, unsigned long* docIdOut, const wchar_t* displayName, int /*shareFlag*/,
+int CDvApp::OpenDocument(const wchar_t* path, unsigned long* docIdOut, const wchar_t* displayName, int shareFlag,
                          unsigned long dwOpenStyle, unsigned long givenDocId, int openFileType) {
   if (GetOpeningDocStatus() != 0) return 0;
   if (path == nullptr) return 0;
@@ -184,11 +186,11 @@ int CDvApp::OpenDocument(const wchar_t* path, unsigned long* docIdOut, const wch
   bool ok = false;
   if (DvVerifyHMFFile(path)) {
     int early = -1;
-    ok = OpenStoredDocument(path, docIdOut, dwOpenStyle, givenDocId, early);
+    ok = OpenStoredDocument(path, docIdOut, shareFlag, dwOpenStyle, givenDocId, early);
     if (early >= 0) return early;
   } else if (DvVerifyPictFile(path) || DvVerifyJpegFile(path) || DvVerifyBmpFile(path) || DvVerifyPdfFile(path) ||
              DvVerifyGifFile(path) || DvVerifyPngFile(path)) {
-    ok = OpenPictureOrPdf(path, docIdOut, dwOpenStyle, givenDocId, DvVerifyPdfFile(path));
+    ok = OpenPictureOrPdf(path, docIdOut, shareFlag, dwOpenStyle, givenDocId, DvVerifyPdfFile(path));
   } else if (DvVerifyFlashFile(path) && !(DvIsEnableFlvByQT(path) && openFileType == 3)) {
     ShareHMFObject(L"TandorFlh", path, nullptr, DvGetFileSize(path), kSharingAppType, 0);
     ok = true;
@@ -227,7 +229,7 @@ int CDvApp::OpenDocument(const wchar_t* path, unsigned long* docIdOut, const wch
   return result;
 }
 
-bool CDvApp::OpenStoredDocument(const wchar_t* path, unsigned long* docIdOut, unsigned long dwOpenStyle,
+bool CDvApp::OpenStoredDocument(const wchar_t* path, unsigned long* docIdOut, int shareFlag, unsigned long dwOpenStyle,
                                 unsigned long givenDocId, int& early) {
   if (!CanOpenSupportHMF()) {
     CPDDocument probe(this);
@@ -240,7 +242,7 @@ bool CDvApp::OpenStoredDocument(const wchar_t* path, unsigned long* docIdOut, un
     }
   }
   bool created = false;
-  CPDDocument* doc = DocumentForOpen(docIdOut, created);
+  CPDDocument* doc = DocumentForOpen(docIdOut, created, shareFlag, dwOpenStyle);
   if (doc == nullptr) return false;
   SetImportingDoc(doc);
   if (dwOpenStyle == 4 && givenDocId != 0) {
@@ -253,10 +255,10 @@ bool CDvApp::OpenStoredDocument(const wchar_t* path, unsigned long* docIdOut, un
   return ok;
 }
 
-bool CDvApp::OpenPictureOrPdf(const wchar_t* path, unsigned long* docIdOut, unsigned long dwOpenStyle,
+bool CDvApp::OpenPictureOrPdf(const wchar_t* path, unsigned long* docIdOut, int shareFlag, unsigned long dwOpenStyle,
                               unsigned long givenDocId, bool pdf) {
   bool created = false;
-  CPDDocument* doc = DocumentForOpen(docIdOut, created);
+  CPDDocument* doc = DocumentForOpen(docIdOut, created, shareFlag, dwOpenStyle);
   if (doc == nullptr) return false;
   SetImportingDoc(doc);
   if (dwOpenStyle == 4 && givenDocId != 0) {
@@ -301,13 +303,13 @@ int CDvApp::ShareHMFObject(const wchar_t* componentName, const wchar_t* filePath
   CPDDocument* doc = nullptr;
   bool created = false;
   if (newDocument != 0) {
-    doc = NewDocumentForOpen(nullptr);
+    doc = NewDocumentForOpen(nullptr, 1, 0);
     created = true;
   } else if (m_pCurrentImportingDoc != nullptr) {
     doc = m_pCurrentImportingDoc;
     doc->OnSetAppType(appType);
   } else {
-    doc = DocumentForOpen(nullptr, created);
+    doc = DocumentForOpen(nullptr, created, 1, 0);
   }
   if (doc == nullptr) return 0;
   doc->OnCommand(kDocumentOpened, doc->GetDocID());

@@ -152,6 +152,28 @@ TEST_F(DvAppOpenTest, GivenIdWithOpenStyleFour) {
   ASSERT_NE(app.GetDocByDocID(0x12345), nullptr);
 }
 
+// An open to share keeps the session view among the document's views; an
+// open for this participant alone leaves it out. The open style goes into
+// the document's flags.
+TEST_F(DvAppOpenTest, TheShareFlagAndOpenStyleReachTheNewDocument) {
+  const struct {
+    int share;
+    unsigned long style;
+    bool sessionViewLeftOut;
+  } cases[] = {{1, 0, false}, {0, 0, true}, {0, 2, true}, {1, 2, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "share " << c.share << " style " << c.style);
+    const std::wstring path = Write("doc" + std::to_string(n++) + ".pdf", TwoPagePdf());
+    unsigned long id = 0;
+    ASSERT_EQ(app.OpenDocument(path.c_str(), &id, nullptr, c.share, c.style, 0, 0), 1);
+    CPDDocument* doc = app.GetDocByDocID(id);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetExcludeView() == app.GetRemoteView(), c.sessionViewLeftOut);
+    EXPECT_EQ(doc->GetCourseMaterialData() & c.style, c.style);
+  }
+}
+
 TEST_F(DvAppOpenTest, RefusalsAndTheirAlerts) {
   const std::wstring unknown = Write("notes.xyz", {'a'});
   const std::wstring onlyExtension = Write(".pdf", TwoPagePdf());

@@ -263,7 +263,7 @@ TEST_F(PDQvxRecordTest, OnePayloadRecordReachesTheEngineAfterItsMarker) {
   EXPECT_EQ(engine.calls, (std::vector<std::string>{"Config", "ApeSendData"}));
   ASSERT_EQ(engine.configs.size(), 1u);
   EXPECT_EQ(engine.configs[0].first, -200);
-  EXPECT_EQ(engine.configs[0].second, (std::vector<uint32_t>{engine.attachHandle, 40}));
+  EXPECT_EQ(engine.configs[0].second, (std::vector<uint32_t>{static_cast<uint32_t>(engine.attachHandle), 40}));
   ASSERT_EQ(engine.sent.size(), 1u);
   EXPECT_EQ(engine.sent[0].destination, kChannel);
   EXPECT_EQ(engine.sent[0].priority, 3);
@@ -276,7 +276,7 @@ TEST_F(PDQvxRecordTest, OnePayloadRecordReachesTheEngineAfterItsMarker) {
   // A block is announced with its own marker; without a view nothing is.
   EXPECT_TRUE(recorder().SendData(12, 0));
   ASSERT_EQ(engine.configs.size(), 2u);
-  EXPECT_EQ(engine.configs[1].second, (std::vector<uint32_t>{engine.attachHandle, 128}));
+  EXPECT_EQ(engine.configs[1].second, (std::vector<uint32_t>{static_cast<uint32_t>(engine.attachHandle), 128}));
   CPDQvxRecord lone;
   EXPECT_TRUE(lone.SendData(12, 0));
 }

@@ -119,7 +119,9 @@ TEST_F(PageTransitTest, EveryRandomCodeEndsOnTheNewPage) {
     ASSERT_EQ(Play(code), 1u);
     platform::RunLoop::Main().RunFor(std::chrono::milliseconds(200));
     EXPECT_FALSE(page->IsInTransition());
-    if (page->GetCurrentSnapShot() != 0) EXPECT_EQ(transit_test::Differences(Snapshot(), expected), "");
+    if (page->GetCurrentSnapShot() != 0) {
+      EXPECT_EQ(transit_test::Differences(Snapshot(), expected), "");
+    }
     EXPECT_TRUE(page->GetTransitionFrame().empty());
     EXPECT_EQ(Work(), nullptr);
     EXPECT_EQ(page->GetBackgroundSnapshot(), 0u);
