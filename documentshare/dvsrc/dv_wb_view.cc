@@ -366,11 +366,14 @@ void CDvWbView::OnZoomContextChanged() {
   CDvApp* app = GetApp();
   if (app == nullptr) return;
   int percent = static_cast<int>(DvGetZoomFactor() * 100);
-  if (auto* active = dynamic_cast<CPDDocument*>(CDvApp::GetActiveDoc().document)) {
+  auto* active = dynamic_cast<CPDDocument*>(CDvApp::GetActiveDoc().document);
+  if (active != nullptr) {
     CPDWbPage* page = active->GetFocusPage();
     if (page != nullptr && page->GetPageWidth() == 1 && page->GetPageHeight() == 1) percent = 100;
   }
   app->NotifyUIZoomChange(percent);
+  // Embedded objects follow the zoom through their document's node.
+  if (active != nullptr) active->OnSize();
 }
 
 void CDvWbView::OnFocusPageZoomChanged(CPDWbPage* page) {

@@ -188,6 +188,22 @@ TEST_F(DvWbViewTest, FitInWindowZoomFollowsThePagesTurn) {
 
 // A page turn lays its page out again: at the zoom the page already had
 // the switch (and its slide transition) stands; a zoom that changes ends it.
+// A node under the document that counts the size changes it is told of.
+class SizeCounter : public CPDNodeBase {
+ public:
+  explicit SizeCounter(CPDNodeBase* parent) : CPDNodeBase(parent) {}
+  void OnSize() override { ++sizes; }
+  int sizes = 0;
+};
+
+// A zoom change reaches the active document's nodes, so that embedded
+// objects follow it.
+TEST_F(DvWbViewTest, AZoomChangeReachesTheDocumentsNodes) {
+  auto* object = new SizeCounter(&doc);  // owned by the document
+  view.OnZoomContextChanged();
+  EXPECT_EQ(object->sizes, 1);
+}
+
 TEST_F(DvWbViewTest, ALayoutEndsAPageSwitchOnlyWhenTheZoomChanges) {
   SetClient(800, 600);
   SetPage(816, 1056, 0);
