@@ -686,6 +686,18 @@ TEST_F(MmSessionPduTest, EntryCountsAreBoundedByTheBytesLeft) {
   EXPECT_EQ(c.Decode(b), CM_RESULT_FAILURE);
   EXPECT_EQ(c.m_pChannels, nullptr);
 
+  // Entries of the smallest sizes, exactly as many bytes as the bound asks.
+  const Bytes smallest = Hex("02 00000101 00000000 00000002 | z16 0000 z4 00 | z16 0000 z4 00");
+  CCmMessageBlock s1(smallest.data(), static_cast<std::uint32_t>(smallest.size()));
+  CMmRosterChangePDUResponse r2;
+  ASSERT_EQ(r2.Decode2(s1), CM_RESULT_OK);
+  EXPECT_EQ(r2.m_dwCount, 2u);
+  const Bytes smallChannels = Hex("000000e1 00000000 01 00000002 | z12 0000 05 | z12 0000 05");
+  CCmMessageBlock s2(smallChannels.data(), static_cast<std::uint32_t>(smallChannels.size()));
+  CMmChannelChangePDUResponse c2;
+  ASSERT_EQ(c2.Decode(s2), CM_RESULT_OK);
+  EXPECT_EQ(c2.m_pChannels[1].m_byKind, 5);
+
   // Count 0 gives no array and success.
   const Bytes none = Hex("000000e1 00000000 01 00000000");
   CCmMessageBlock d(none.data(), static_cast<std::uint32_t>(none.size()));
