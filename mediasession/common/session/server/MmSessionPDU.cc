@@ -40,10 +40,31 @@ CmResult ReadCountedPayload(CMmByteStream& s, CCmMessageBlock& mb, std::uint16_t
     MsAssertFailed(__FILE__, __LINE__, assertion);
     return CM_RESULT_FAILURE;
   }
-  data.resize(len);
-  if (len != 0) s.Read(data.data(), len);
-  return MmStreamResult(s.IsGood());
+  if (len == 0) return CM_RESULT_OK;
+  // One copy straight from the block: the length was checked against the
+  // bytes there.
+  const std::uint8_t* p = mb.GetTopLevelReadPtr();
+  if (p == nullptr) return CM_RESULT_FAILURE;
+  data = CCmString(reinterpret_cast<const char*>(p), len);
+  mb.AdvanceTopLevelReadPtr(len);
+  return CM_RESULT_OK;
 }
+
+// Big-endian fields of a header already read in one piece.
+struct BigEndian {
+  const std::uint8_t* p;
+  std::uint8_t U8() { return *p++; }
+  std::uint16_t U16() {
+    const auto v = static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+    p += 2;
+    return v;
+  }
+  std::uint32_t U32() {
+    const std::uint32_t v = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    p += 4;
+    return v;
+  }
+};
 
 // The payload to send: the borrowed pointer when set, else the string.
 void WriteCountedPayload(CMmByteStream& s, const std::uint8_t* p, std::uint16_t len, const CCmString& data) {
@@ -695,16 +716,38 @@ CmResult CMmAppDataSvcEngine::Encode(CCmMessageBlock& mb) {
 CmResult CMmAppDataSvcEngine::Decode(CCmMessageBlock& mb) {
   MS_ASSERT_RETURN(m_recved_data.empty(), CM_RESULT_FAILURE);
   CMmByteStream s(mb);
-  s >> m_byDataType >> m_wFlag;
-  m_SourceID.Decode(s);
-  m_TargetID.Decode(s);
-  s >> m_byDataKind;
-  m_SessionID.Decode(s);
+  // Media data: the fixed fields in one read when they are all there; a
+  // short message is read field by field, so those before its end are kept.
+  if (mb.GetTopLevelLength() >= 24) {
+    std::uint8_t head[24];
+    s.Read(head, 16);
+    BigEndian r{head};
+    m_byDataType = r.U8();
+    m_wFlag = r.U16();
+    m_SourceID.m_dwSessionID = r.U32();
+    m_TargetID.m_dwSessionID = r.U32();
+    m_byDataKind = r.U8();
+    m_SessionID.m_dwSessionID = r.U32();
+    if (m_byDataType == 1) {
+      s.Read(head + 16, 8);
+      m_FeedInfo.m_wFeedType = r.U16();
+      m_FeedInfo.m_dwFeedID = r.U32();
+      m_FeedInfo.m_byFeedFlag = r.U8();
+      m_byFlowType = r.U8();
+    }
+  } else {
+    s >> m_byDataType >> m_wFlag;
+    m_SourceID.Decode(s);
+    m_TargetID.Decode(s);
+    s >> m_byDataKind;
+    m_SessionID.Decode(s);
+    if (s.IsGood() && m_byDataType == 1) {
+      m_FeedInfo.Decode(s);
+      s >> m_byFlowType;
+    }
+  }
   if (!s.IsGood()) return CM_RESULT_FAILURE;
-  if (m_byDataType == 1) {
-    m_FeedInfo.Decode(s);
-    s >> m_byFlowType;
-  } else if (m_byDataType != 0) {
+  if (m_byDataType > 1) {
     MS_ERROR_TRACE("CMmAppDataSvcEngine, Decode, Data Type Errror, " << static_cast<unsigned>(m_byDataType));
     return CM_RESULT_FAILURE;
   }
@@ -732,12 +775,28 @@ CmResult AppMediaStreamingData::Encode(CCmMessageBlock& mb) {
 CmResult AppMediaStreamingData::Decode(CCmMessageBlock& mb) {
   MS_ASSERT_RETURN(m_recved_data.empty(), CM_RESULT_FAILURE);
   CMmByteStream s(mb);
-  s >> m_byVersion >> m_byFlowType >> m_wFlag;
-  m_SessionID.Decode(s);
-  m_SourceID.Decode(s);
-  m_TargetID.Decode(s);
-  s >> m_byDataKind;
-  m_FeedInfo.Decode(s);
+  if (mb.GetTopLevelLength() >= 24) {
+    std::uint8_t head[24];
+    s.Read(head, 24);
+    BigEndian r{head};
+    m_byVersion = r.U8();
+    m_byFlowType = r.U8();
+    m_wFlag = r.U16();
+    m_SessionID.m_dwSessionID = r.U32();
+    m_SourceID.m_dwSessionID = r.U32();
+    m_TargetID.m_dwSessionID = r.U32();
+    m_byDataKind = r.U8();
+    m_FeedInfo.m_wFeedType = r.U16();
+    m_FeedInfo.m_dwFeedID = r.U32();
+    m_FeedInfo.m_byFeedFlag = r.U8();
+  } else {
+    s >> m_byVersion >> m_byFlowType >> m_wFlag;
+    m_SessionID.Decode(s);
+    m_SourceID.Decode(s);
+    m_TargetID.Decode(s);
+    s >> m_byDataKind;
+    m_FeedInfo.Decode(s);
+  }
   if (!s.IsGood()) return CM_RESULT_FAILURE;
   return ReadCountedPayload(s, mb, m_wDataLen, m_recved_data, "m_wDataLen == msg_block.GetChainedLength()");
 }

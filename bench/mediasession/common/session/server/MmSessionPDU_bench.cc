@@ -63,4 +63,16 @@ void BM_MemcpyPayload(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyPayload);
 
+// The floor of any decode that owns its payload: one allocation and copy.
+void BM_CopyPayloadToString(benchmark::State& state) {
+  std::vector<std::uint8_t> src(kPayload, 0x5a);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(src.data());
+    CCmString copy(reinterpret_cast<const char*>(src.data()), kPayload);
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPayload);
+}
+BENCHMARK(BM_CopyPayloadToString);
+
 }  // namespace
