@@ -13,23 +13,20 @@ namespace {
 
 constexpr std::uint16_t kPayload = 1200;
 
-// The body after the type byte, as the dispatcher hands it on.
-template <class P>
-std::vector<std::uint8_t> Body(P& pdu) {
-  std::vector<std::uint8_t> payload(kPayload);
-  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
-  pdu.m_pData = payload.data();
-  pdu.m_wDataLen = kPayload;
-  CCmMessageBlock mb(pdu.GetLength());
-  pdu.Encode(mb);
-  return std::vector<std::uint8_t>(mb.m_pReadPtr + 1, mb.m_pWritePtr);
-}
+// The payload is static and the block is written in place: a freed setup
+// buffer beside the decoder's payload would have the allocator merge and
+// split chunks on every decode, which no receiver sees.
+std::uint8_t g_payload[kPayload];
 
 template <class P>
 void Decode(benchmark::State& state, P proto) {
-  const std::vector<std::uint8_t> body = Body(proto);
-  CCmMessageBlock mb(body.data(), static_cast<std::uint32_t>(body.size()));
-  std::uint8_t* const start = mb.m_pReadPtr;
+  for (size_t i = 0; i < kPayload; ++i) g_payload[i] = static_cast<std::uint8_t>(i * 7);
+  proto.m_pData = g_payload;
+  proto.m_wDataLen = kPayload;
+  CCmMessageBlock mb(proto.GetLength());
+  if (proto.Encode(mb) != CM_RESULT_OK) state.SkipWithError("encode failed");
+  // The body after the type byte, as the dispatcher hands it on.
+  std::uint8_t* const start = mb.m_pReadPtr + 1;
   const long before = BenchAllocCount();
   for (auto _ : state) {
     mb.m_pReadPtr = start;
