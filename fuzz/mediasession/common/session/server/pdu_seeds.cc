@@ -6,6 +6,7 @@
 
 #include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/session/server/tests/pdu_test_support.h"
+#include "recdecode/qvxsess/QvxSessPdu.h"
 
 namespace {
 
@@ -137,6 +138,26 @@ void Dispatch() {
   SavePdu(voip);
 }
 
+// A recorded form only the reader knows: its type byte, then its body.
+template <class P>
+void SaveRecorded(std::uint8_t type, const P& p) {
+  CCmMessageBlock mb(4096);
+  mb.Write(&type, 1);
+  if (p.Encode(mb) != CM_RESULT_OK) return;
+  Save(mb.m_pReadPtr, mb.GetTopLevelLength());
+}
+
+void Recorded() {
+  CMmApplicationDataPDUT22 t22;
+  t22.m_Data = "t22 data";
+  SaveRecorded(37, t22);
+  CMmVOIPDataCombinedPDUQVX2 voip;
+  voip.m_byCount = 2;
+  voip.AddPacket("ab");
+  voip.AddPacket("cde");
+  SaveRecorded(52, voip);
+}
+
 void Records() {
   CMmRosterInfo r = RosterWithMedia();
   CCmMessageBlock a(512);
@@ -164,7 +185,10 @@ void Texts() {
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   g_dir = argv[1];
-  if (g_dir.find("session_pdu_dispatch_fuzz") != std::string::npos) Dispatch();
+  if (g_dir.find("session_pdu_dispatch_fuzz") != std::string::npos) {
+    Dispatch();
+    Recorded();
+  }
   if (g_dir.find("roster_channel_fuzz") != std::string::npos) Records();
   if (g_dir.find("sprop_text_fuzz") != std::string::npos) Texts();
   return 0;

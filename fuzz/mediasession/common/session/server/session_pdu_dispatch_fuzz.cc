@@ -7,6 +7,7 @@
 #include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/session/server/tests/pdu_test_support.h"
 #include "outside/util/util_adapter_trace.h"
+#include "recdecode/qvxsess/QvxSessPdu.h"
 
 namespace {
 
@@ -17,6 +18,17 @@ void Try(const std::uint8_t* body, std::uint32_t size) {
   if (mmpdu_test::DecodeAny(p, in) != CM_RESULT_OK) return;
   CCmMessageBlock out(size + 16);
   mmpdu_test::EncodeAny(p, out);
+}
+
+// The recorded forms only the reader knows: written back by their own
+// writers, which take the body without the type byte.
+template <class P>
+void TryRecorded(const std::uint8_t* body, std::uint32_t size) {
+  CCmMessageBlock in(body, size);
+  P p;
+  if (p.Decode(in) != CM_RESULT_OK) return;
+  CCmMessageBlock out(size + 16);
+  p.Encode(out);
 }
 
 void Voice(const std::uint8_t* body, std::uint32_t size) {
@@ -54,10 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 24: Try<CMmChannelSubscribePDUResponse>(body, n); break;
     case 25: Try<CMmRosterChangePDUResponse>(body, n); break;
     case 26: Try<CMmSessionStatusPUDResponse>(body, n); break;
+    case 37: TryRecorded<CMmApplicationDataPDUT22>(body, n); break;
     case 39: Try<CMmApplicationDataPDUQVX2>(body, n); break;
     case 49: Try<CMmSessionJoinPDURequestQVX2Play>(body, n); break;
     case 51:
     case 76: Try<CMmApplicationCommandPDUQVX2>(body, n); break;
+    case 52: TryRecorded<CMmVOIPDataCombinedPDUQVX2>(body, n); break;
     case 68: Try<CMmPerfReptPDU>(body, n); break;
     case 69: Try<CMmSessionRejectUserPDU>(body, n); break;
     case 70:

@@ -769,6 +769,20 @@ TEST_F(MmSessionPduTest, ExtendedBindTracesWhichPartFailed) {
   EXPECT_TRUE(Traced("CMmBindRequestEx::Encode, failed"));
 }
 
+TEST_F(MmSessionPduTest, BorrowedSpansWithoutBytesFailTheWrite) {
+  CCmMessageBlock out(64);
+  CMmSessionJoinPDURequest join;
+  join.m_Join.m_wTicketLen = 3;  // and no ticket pointer
+  EXPECT_EQ(join.Encode(out), CM_RESULT_FAILURE);
+  CMmApplicationCommandPDUQVX2 cmd;
+  static const std::uint8_t kData[] = {1};
+  cmd.m_pData = kData;
+  cmd.m_wDataLen = 0;  // a pointer with no length sends an empty text
+  CCmMessageBlock out2(64);
+  ASSERT_EQ(cmd.Encode(out2), CM_RESULT_OK);
+  EXPECT_EQ(Readable(out2), Hex("33 00 00000000 00000000 0000 0000 00000000"));
+}
+
 TEST_F(MmSessionPduTest, ZeroLengthStringKeepsWhatTheObjectHeld) {
   const Bytes body = Hex("0010 0000");
   CCmMessageBlock in(body.data(), static_cast<std::uint32_t>(body.size()));
