@@ -49,7 +49,12 @@ class QVX_EXPORT CMmSID {
 };
 
 // Only stored and copied here; they travel as 32-bit numbers.
-enum mediaType_e : std::uint32_t { MEDIA_TYPE_NONE = 0, MEDIA_TYPE_AUDIO = 1, MEDIA_TYPE_VIDEO = 2, MEDIA_TYPE_SHARE = 3 };
+enum mediaType_e : std::uint32_t {
+  MEDIA_TYPE_NONE = 0,
+  MEDIA_TYPE_AUDIO = 1,
+  MEDIA_TYPE_VIDEO = 2,
+  MEDIA_TYPE_SHARE = 3
+};
 enum mediaStatus_e : std::uint32_t { MEDIA_STATUS_NONE = 0, MEDIA_STATUS_ACTIVE = 1, MEDIA_STATUS_INACTIVE = 2 };
 
 // One simulcast stream of a payload type.
@@ -177,7 +182,9 @@ class QVX_EXPORT CMmRosterMedia {
   void UpdateMediaCSI(unsigned int csi);
   void UpdateRtpHeadExtList(std::list<RTPHeadExtend> const& list) { m_RtpHeadExtList = list; }
   bool GetSimulStreamList(std::list<CMediaPTSimulStream>& out) const;
-  static std::uint16_t GetPayloadSize(std::list<CMediaPayLoad> const& l) { return static_cast<std::uint16_t>(l.size()); }
+  static std::uint16_t GetPayloadSize(std::list<CMediaPayLoad> const& l) {
+    return static_cast<std::uint16_t>(l.size());
+  }
   static std::uint16_t GetPTSimulStreamSize(std::list<CMediaPTSimulStream> const& l) {
     return static_cast<std::uint16_t>(l.size());
   }

@@ -549,7 +549,7 @@ class QVX_EXPORT CMmAppDataSvcEngine : public CMmSessionPDUBase {
   CMmSID m_TargetID;
   std::uint8_t m_byDataKind = 0;
   CMmSID m_SessionID;
-  IntelNetFeedInfo m_FeedInfo;  // data type 1 only
+  IntelNetFeedInfo m_FeedInfo;    // data type 1 only
   std::uint8_t m_byFlowType = 0;  // data type 1 only
   std::uint16_t m_wDataLen = 0;
   const std::uint8_t* m_pData = nullptr;  // borrowed for Encode

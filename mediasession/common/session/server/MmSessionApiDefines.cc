@@ -18,8 +18,7 @@ CmResult CMmSID::Encode(CCmMessageBlock& mb) const {
 // Simulcast streams, payloads, media information ---------------------------
 
 CMediaPTSimulStream::CMediaPTSimulStream(unsigned char payloadType, unsigned char sourceId, unsigned int simulId,
-                                         std::string const& maxBps, std::string const& maxFs,
-                                         std::string const& maxFps)
+                                         std::string const& maxBps, std::string const& maxFs, std::string const& maxFps)
     : m_byPayloadType(payloadType),
       m_bySourceId(sourceId),
       m_dwSimulId(simulId),

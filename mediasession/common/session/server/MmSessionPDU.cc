@@ -343,8 +343,8 @@ CmResult CMmChannelChangePDUResponse::Decode(CCmMessageBlock& mb) {
   // The count is bounded by what the bytes left can hold before anything
   // is allocated.
   if (m_dwCount > mb.GetTopLevelLength() / kMmChannelInfoMinLength) {
-    MS_ERROR_TRACE("CMmChannelChangePDUResponse::Decode, count " << m_dwCount << " over "
-                                                                  << mb.GetTopLevelLength() << " bytes");
+    MS_ERROR_TRACE("CMmChannelChangePDUResponse::Decode, count " << m_dwCount << " over " << mb.GetTopLevelLength()
+                                                                 << " bytes");
     return CM_RESULT_FAILURE;
   }
   delete[] m_pChannels;
@@ -398,8 +398,8 @@ CmResult CMmRosterChangePDUResponse::Decode2(CCmMessageBlock& mb) {
   s >> m_dwValue >> m_dwCount;
   if (!s.IsGood()) return CM_RESULT_FAILURE;
   if (m_dwCount > mb.GetTopLevelLength() / kMmRosterInfo2MinLength) {
-    MS_ERROR_TRACE("CMmRosterChangePDUResponse::Decode2, count " << m_dwCount << " over "
-                                                                  << mb.GetTopLevelLength() << " bytes");
+    MS_ERROR_TRACE("CMmRosterChangePDUResponse::Decode2, count " << m_dwCount << " over " << mb.GetTopLevelLength()
+                                                                 << " bytes");
     return CM_RESULT_FAILURE;
   }
   delete[] m_pRosters;
@@ -516,9 +516,8 @@ CmResult CMmBindRequestEx::Decode(CCmMessageBlock& mb) {
   });
 }
 
-CMmBindRequestExV2::CMmBindRequestExV2(CMmSID user, CCmString const& confText, CMmSID session,
-                                       unsigned int appDataType, unsigned int clientVersion,
-                                       StMmRevedInfo const& reserved)
+CMmBindRequestExV2::CMmBindRequestExV2(CMmSID user, CCmString const& confText, CMmSID session, unsigned int appDataType,
+                                       unsigned int clientVersion, StMmRevedInfo const& reserved)
     : m_UserID(user),
       m_SessionID(session),
       m_strConfID(confText),

@@ -34,8 +34,7 @@ void Decode(benchmark::State& state, P proto) {
     if (pdu.Decode(mb) != CM_RESULT_OK) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(pdu.m_recved_data.data());
   }
-  state.counters["allocs"] =
-      static_cast<double>(BenchAllocCount() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs"] = static_cast<double>(BenchAllocCount() - before) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPayload);
 }
 

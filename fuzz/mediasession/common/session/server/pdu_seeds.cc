@@ -175,8 +175,8 @@ void Records() {
 }
 
 void Texts() {
-  for (const std::string t : {"1 2 97 max-mbps=100;max-fs=920;max-fps=30", "ticket=abc&x=1&port=8080",
-                              "10.0.0.1:8080", "  -42 x", "a=b;c=d;max-fs=99999999999"})
+  for (const std::string t : {"1 2 97 max-mbps=100;max-fs=920;max-fps=30", "ticket=abc&x=1&port=8080", "10.0.0.1:8080",
+                              "  -42 x", "a=b;c=d;max-fs=99999999999"})
     Save(t.data(), t.size());
 }
 

@@ -33,19 +33,19 @@ class RosterTypesTest : public ::testing::Test {
 
 // One payload "H264" with two streams of 2-character texts.
 CMmRosterMedia SampleMedia() {
-  CMediaPayLoad payload(97, "H264",
-                        {CMediaPTSimulStream(97, 1, 2, "10", "92", "30"), CMediaPTSimulStream(97, 2, 3, "20", "24", "15")});
+  CMediaPayLoad payload(
+      97, "H264", {CMediaPTSimulStream(97, 1, 2, "10", "92", "30"), CMediaPTSimulStream(97, 2, 3, "20", "24", "15")});
   return CMmRosterMedia(7, MEDIA_TYPE_VIDEO, MEDIA_STATUS_ACTIVE, "", 9, {payload});
 }
 
 TEST_F(RosterTypesTest, RosterMediaMatchesItsHandWrittenBytes) {
   CMmRosterMedia media = SampleMedia();
   media.UpdateRtpHeadExtList({RTPHeadExtend{"ab", 5}});
-  const Bytes wire = Hex(
-      "00000007 00000002 00000001 0000 00000009 | 0001 | 61 0004 \"H264\" 0002"
-      " | 61 01 00000002 0002 \"10\" 0002 \"92\" 0002 \"30\""
-      " | 61 02 00000003 0002 \"20\" 0002 \"24\" 0002 \"15\""
-      " | 0001 | 0005 0002 \"ab\"");
+  const Bytes wire =
+      Hex("00000007 00000002 00000001 0000 00000009 | 0001 | 61 0004 \"H264\" 0002"
+          " | 61 01 00000002 0002 \"10\" 0002 \"92\" 0002 \"30\""
+          " | 61 02 00000003 0002 \"20\" 0002 \"24\" 0002 \"15\""
+          " | 0001 | 0005 0002 \"ab\"");
   EXPECT_EQ(media.GetLength(), wire.size());
   CCmMessageBlock out(static_cast<std::uint32_t>(wire.size()));
   ASSERT_EQ(media.Encode(out), CM_RESULT_OK);
@@ -191,8 +191,8 @@ TEST_F(RosterTypesTest, CountedInformationLivesWhileReferenced) {
 }
 
 TEST_F(RosterTypesTest, ListLookups) {
-  CMediaPayLoad h264(97, "H264", {CMediaPTSimulStream(97, 1, 2, "10", "920", "30"),
-                                 CMediaPTSimulStream(97, 2, 3, "20", "240", "15")});
+  CMediaPayLoad h264(
+      97, "H264", {CMediaPTSimulStream(97, 1, 2, "10", "920", "30"), CMediaPTSimulStream(97, 2, 3, "20", "240", "15")});
   CMediaPayLoad opus(111, "opus", {});
   CRosterMediaInfo info(1, MEDIA_TYPE_VIDEO, MEDIA_STATUS_ACTIVE, "", 2, {h264, opus});
 

@@ -31,9 +31,9 @@ TEST_F(HelpersTest, Consearch) {
     const char* key;
     int at;  // -1: not found
   } const rows[] = {
-      {"abcdef", -1, "ef", 4}, {"abcdef", -1, "abcdefg", -1}, {"abcdef", -1, "cd", 2},
-      {"abcdef", 5, "ef", -1},  // the span ends before the key does
-      {"abcdef", 0, "a", -1},   {"aab", -1, "ab", 1},
+      {"abcdef", -1, "ef", 4}, {"abcdef", -1, "abcdefg", -1},
+      {"abcdef", -1, "cd", 2}, {"abcdef", 5, "ef", -1},  // the span ends before the key does
+      {"abcdef", 0, "a", -1},  {"aab", -1, "ab", 1},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.data) + " / " + r.key);
@@ -56,10 +56,8 @@ TEST_F(HelpersTest, KeyStrcontent) {
     int remaining;
     bool found;
   } const rows[] = {
-      {"ticket=abc&x=1", "abc", 10, 4, true},
-      {"x=1&ticket=abc", "abc", 14, 0, true},
-      {"x=1&ticket=", nullptr, 11, 0, true},
-      {"ticket=&x", nullptr, 7, 2, true},
+      {"ticket=abc&x=1", "abc", 10, 4, true}, {"x=1&ticket=abc", "abc", 14, 0, true},
+      {"x=1&ticket=", nullptr, 11, 0, true},  {"ticket=&x", nullptr, 7, 2, true},
       {"x=1", nullptr, 0, 3, false},
   };
   for (const auto& r : rows) {
@@ -89,11 +87,8 @@ TEST_F(HelpersTest, KeyNumber) {
     int cursorAt;
     bool found;
   } const rows[] = {
-      {"port=8080&x", 8080, 9, true},
-      {"port=x", -1, 5, true},  // no digits: unchanged
-      {"port=", -1, 5, true},
-      {"x=1", -1, 0, false},
-      {"port=99999999999", INT_MAX, 16, true},  // saturates
+      {"port=8080&x", 8080, 9, true}, {"port=x", -1, 5, true},  // no digits: unchanged
+      {"port=", -1, 5, true},         {"x=1", -1, 0, false},   {"port=99999999999", INT_MAX, 16, true},  // saturates
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
@@ -115,8 +110,12 @@ TEST_F(HelpersTest, SplitIpaddrPort) {
     int hostLen;
     unsigned short port;
   } const rows[] = {
-      {"10.0.0.1:8080", 13, 8, 8080}, {"10.0.0.1:", 9, 8, 7},   {":80", 3, 3, 7},
-      {"host", 4, 4, 7},              {"h:80x", 4, 1, 80},      {"h:x", 2, 1, 7},
+      {"10.0.0.1:8080", 13, 8, 8080},
+      {"10.0.0.1:", 9, 8, 7},
+      {":80", 3, 3, 7},
+      {"host", 4, 4, 7},
+      {"h:80x", 4, 1, 80},
+      {"h:x", 2, 1, 7},
       {"h:65537", 7, 1, 1},  // the low 16 bits
   };
   for (const auto& r : rows) {

@@ -77,24 +77,21 @@ std::vector<Case> Cases() {
   v.push_back(Pdu<CMmSessionJoinPDURequest>("join, no user information",
                                             "0a | 01 02 0003 | 0002 \"tk\" | 00000004 | 00000000",
                                             [](auto& p) { Join(p.m_Join, 2); }));
-  v.push_back(Pdu<CMmSessionJoinPDURequest>("join with user information",
-                                            "0a | 01 02 0003 | 0002 \"tk\" | 00000004 | 00000001 | 0003 \"use\"",
-                                            [](auto& p) {
-                                              static const std::uint8_t kUser[] = {'u', 's', 'e'};
-                                              Join(p.m_Join, 2);
-                                              p.m_Join.m_pUserInfo = kUser;
-                                              p.m_Join.m_wUserInfoLen = 3;
-                                            }));
+  v.push_back(Pdu<CMmSessionJoinPDURequest>(
+      "join with user information", "0a | 01 02 0003 | 0002 \"tk\" | 00000004 | 00000001 | 0003 \"use\"", [](auto& p) {
+        static const std::uint8_t kUser[] = {'u', 's', 'e'};
+        Join(p.m_Join, 2);
+        p.m_Join.m_pUserInfo = kUser;
+        p.m_Join.m_wUserInfoLen = 3;
+      }));
   v.push_back(Pdu<CMmSessionJoinPDURequest>("join, empty user information",
-                                            "0a | 01 02 0003 | 0002 \"tk\" | 00000004 | 00000001 | 0000",
-                                            [](auto& p) {
+                                            "0a | 01 02 0003 | 0002 \"tk\" | 00000004 | 00000001 | 0000", [](auto& p) {
                                               static const std::uint8_t kNone[] = {0};
                                               Join(p.m_Join, 2);
                                               p.m_Join.m_pUserInfo = kNone;
                                             }));
-  v.push_back(Pdu<CMmSessionJoinPDURequestQVX2Play>("join for play",
-                                                    "31 | 01 10 0003 | 0002 \"tk\" | 00000004 | 00000000",
-                                                    [](auto& p) { Join(p.m_Join, 16); }));
+  v.push_back(Pdu<CMmSessionJoinPDURequestQVX2Play>(
+      "join for play", "31 | 01 10 0003 | 0002 \"tk\" | 00000004 | 00000000", [](auto& p) { Join(p.m_Join, 16); }));
   v.push_back(Pdu<CMmCommPduStdJoinSessRequest>(
       "join with versions",
       "ce | 00000011 00000012 00000013 | 00000006 00000000 0001 \"a\" 0000 | 00 00 | 01 02 0003 0002 \"tk\" 00000004 "
@@ -123,15 +120,15 @@ std::vector<Case> Cases() {
     p.m_SessionID = CMmSID(0x21);
     p.m_dwReason = 0x22;
   }));
-  v.push_back(Pdu<CMmChannelJoinPDURequest>("channel join",
-                                            "0f | 00000031 00000032 00000033 | 00000000 | fffffffe", [](auto& p) {
+  v.push_back(Pdu<CMmChannelJoinPDURequest>("channel join", "0f | 00000031 00000032 00000033 | 00000000 | fffffffe",
+                                            [](auto& p) {
                                               p.m_SessionID = CMmSID(0x31);
                                               p.m_ChannelID = CMmSID(0x32);
                                               p.m_UserID = CMmSID(0x33);
                                               p.m_cJoinOption = -2;
                                             }));
-  v.push_back(Pdu<CMmChannelLeavePDURequest>("channel leave",
-                                             "11 | 00000031 00000032 00000033 | 00000034 | 00000035", [](auto& p) {
+  v.push_back(Pdu<CMmChannelLeavePDURequest>("channel leave", "11 | 00000031 00000032 00000033 | 00000034 | 00000035",
+                                             [](auto& p) {
                                                p.m_SessionID = CMmSID(0x31);
                                                p.m_ChannelID = CMmSID(0x32);
                                                p.m_UserID = CMmSID(0x33);
@@ -154,16 +151,16 @@ std::vector<Case> Cases() {
                                                  p.m_SessionID = CMmSID(0x52);
                                                  p.m_strConfID = "12345678901";
                                                }));
-  v.push_back(Pdu<CMmBindRequestEx>(
-      "extended bind", "d2 | 00000051 00000052 | 00000053 00000054 00000055 | 00000006 00000000 0000 0000",
-      [](auto& p) {
-        p.m_UserID = CMmSID(0x51);
-        p.m_SessionID = CMmSID(0x52);
-        p.m_dwConfID = 0x53;
-        p.m_dwAppDataType = 0x54;
-        p.m_dwClientVersion = 0x55;
-        Resv(p.m_ResvInfo, "");
-      }));
+  v.push_back(Pdu<CMmBindRequestEx>("extended bind",
+                                    "d2 | 00000051 00000052 | 00000053 00000054 00000055 | 00000006 00000000 0000 0000",
+                                    [](auto& p) {
+                                      p.m_UserID = CMmSID(0x51);
+                                      p.m_SessionID = CMmSID(0x52);
+                                      p.m_dwConfID = 0x53;
+                                      p.m_dwAppDataType = 0x54;
+                                      p.m_dwClientVersion = 0x55;
+                                      Resv(p.m_ResvInfo, "");
+                                    }));
   v.push_back(Pdu<CMmBindRequestExV2>(
       "extended bind, conference id text",
       "d8 | 00000051 00000052 | 000b \"12345678901\" | 00000054 00000055 | 00000006 00000000 0000 0000", [](auto& p) {
@@ -171,12 +168,12 @@ std::vector<Case> Cases() {
         Resv(r, "");
         p = CMmBindRequestExV2(CMmSID(0x51), "12345678901", CMmSID(0x52), 0x54, 0x55, r);
       }));
-  v.push_back(Pdu<CMmPduSessionDataCRCNegotiateRqst>("CRC offer", "dc | 0010 | 00000001 | 0000 | 0002 aabb | 0003 ccddee",
-                                                     [](auto& p) {
-                                                       p.m_wSessionType = 16;
-                                                       p.m_dataCRC_IVEn = "\xaa\xbb";
-                                                       p.m_dataCRC_Key = "\xcc\xdd\xee";
-                                                     }));
+  v.push_back(Pdu<CMmPduSessionDataCRCNegotiateRqst>(
+      "CRC offer", "dc | 0010 | 00000001 | 0000 | 0002 aabb | 0003 ccddee", [](auto& p) {
+        p.m_wSessionType = 16;
+        p.m_dataCRC_IVEn = "\xaa\xbb";
+        p.m_dataCRC_Key = "\xcc\xdd\xee";
+      }));
   v.push_back(Pdu<CMmPduSessionMediaNegotiateRqst>("SDP offer", "fc | 0004 | 0005 \"v=0;x\"", [](auto& p) {
     p.m_wSessionType = 4;
     p.m_strSdp = "v=0;x";
@@ -190,8 +187,8 @@ std::vector<Case> Cases() {
                                               }));
   v.push_back(Pdu<CMmSVCClientInfoCollection>("client information, empty text", "46 | 00000061 | 00000000 | 00000000",
                                               [](auto& p) { p.m_ID = CMmSID(0x61); }));
-  v.push_back(Pdu<CMmApplicationCommandPduT27>("empty command", "4c | 07 | 00000081 | 00000000 | 0009 | 0000 | 00000082",
-                                               [](auto& p) {
+  v.push_back(Pdu<CMmApplicationCommandPduT27>("empty command",
+                                               "4c | 07 | 00000081 | 00000000 | 0009 | 0000 | 00000082", [](auto& p) {
                                                  p.m_byCommand = 7;
                                                  p.m_TargetID = CMmSID(0x81);
                                                  p.m_wValue = 9;
@@ -207,17 +204,17 @@ std::vector<Case> Cases() {
         p.m_wDataLen = 2;
         p.m_SessionID = CMmSID(0x82);
       }));
-  v.push_back(Pdu<CMmAppDataSvcEngine>(
-      "scalable video, data type 0", "50 | 00 | 0102 | 00000091 00000092 | 93 | 00000094 | 000a 00112233445566778899",
-      [](auto& p) {
-        p.m_wFlag = 0x0102;
-        p.m_SourceID = CMmSID(0x91);
-        p.m_TargetID = CMmSID(0x92);
-        p.m_byDataKind = 0x93;
-        p.m_SessionID = CMmSID(0x94);
-        p.m_pData = kPayload10;
-        p.m_wDataLen = 10;
-      }));
+  v.push_back(Pdu<CMmAppDataSvcEngine>("scalable video, data type 0",
+                                       "50 | 00 | 0102 | 00000091 00000092 | 93 | 00000094 | 000a 00112233445566778899",
+                                       [](auto& p) {
+                                         p.m_wFlag = 0x0102;
+                                         p.m_SourceID = CMmSID(0x91);
+                                         p.m_TargetID = CMmSID(0x92);
+                                         p.m_byDataKind = 0x93;
+                                         p.m_SessionID = CMmSID(0x94);
+                                         p.m_pData = kPayload10;
+                                         p.m_wDataLen = 10;
+                                       }));
   v.push_back(Pdu<CMmAppDataSvcEngine>(
       "scalable video, data type 1",
       "50 | 01 | 0102 | 00000091 00000092 | 93 | 00000094 | 0005 00000006 07 | c8 | 000a 00112233445566778899",
@@ -276,8 +273,8 @@ std::vector<Case> Cases() {
         p.m_dwJoinTag = 0xb4;
       }));
   v.push_back(Pdu<CMmSessionJoinPDUResponseV2>(
-      "join response, conference id text",
-      "c3 | 00000005 | 000000b1 000000b2 | 00 | 0005 \"12345\" | 1f90 | 000000b4", [](auto& p) {
+      "join response, conference id text", "c3 | 00000005 | 000000b1 000000b2 | 00 | 0005 \"12345\" | 1f90 | 000000b4",
+      [](auto& p) {
         p.m_dwResult = 5;
         p.m_SessionID = CMmSID(0xb1);
         p.m_UserID = CMmSID(0xb2);
@@ -370,26 +367,27 @@ std::vector<Case> Cases() {
     static const char* const kHex[] = {"45 | 00000141 00000142 | 0000fdf5 | 00",
                                        "45 | 00000141 00000142 | 0000fdf5 | 01 | 00000005",
                                        "45 | 00000141 00000142 | 0000fdf5 | 02 | 0002 \"hi\""};
-    v.push_back(Pdu<CMmSessionRejectUserPDU>("reject user, detail kind " + std::to_string(kind), kHex[kind],
-                                             [kind](auto& p) {
-                                               p.m_SessionID = CMmSID(0x141);
-                                               p.m_UserID = CMmSID(0x142);
-                                               p.m_dwReason = 65013;
-                                               p.m_byDetailKind = static_cast<std::uint8_t>(kind);
-                                               p.m_dwDetail = kind == 1 ? 5 : 0;
-                                               if (kind == 2) p.m_strDetail = "hi";
-                                             }));
+    v.push_back(
+        Pdu<CMmSessionRejectUserPDU>("reject user, detail kind " + std::to_string(kind), kHex[kind], [kind](auto& p) {
+          p.m_SessionID = CMmSID(0x141);
+          p.m_UserID = CMmSID(0x142);
+          p.m_dwReason = 65013;
+          p.m_byDetailKind = static_cast<std::uint8_t>(kind);
+          p.m_dwDetail = kind == 1 ? 5 : 0;
+          if (kind == 2) p.m_strDetail = "hi";
+        }));
   }
-  v.push_back(Pdu<CMmRecvStausRptPDU>(
-      "receive status report", "46 | 01 | 00000151 00000152 00000153 | 00000154 | 0001 0002 0003 0004 0005 0006",
-      [](auto& p) {
-        p.m_byFirst = 1;
-        p.m_ID1 = CMmSID(0x151);
-        p.m_ID2 = CMmSID(0x152);
-        p.m_ID3 = CMmSID(0x153);
-        p.m_Report.dwUserID = 0x154;
-        for (int i = 0; i < 6; ++i) p.m_Report.wValues[i] = static_cast<std::uint16_t>(i + 1);
-      }));
+  v.push_back(Pdu<CMmRecvStausRptPDU>("receive status report",
+                                      "46 | 01 | 00000151 00000152 00000153 | 00000154 | 0001 0002 0003 0004 0005 0006",
+                                      [](auto& p) {
+                                        p.m_byFirst = 1;
+                                        p.m_ID1 = CMmSID(0x151);
+                                        p.m_ID2 = CMmSID(0x152);
+                                        p.m_ID3 = CMmSID(0x153);
+                                        p.m_Report.dwUserID = 0x154;
+                                        for (int i = 0; i < 6; ++i)
+                                          p.m_Report.wValues[i] = static_cast<std::uint16_t>(i + 1);
+                                      }));
   v.push_back(Pdu<CMmSessionServerEncryptInfoExPdu>(
       "server encryption information",
       "51 | 00000161 | 00000162 | 0003 | 00000163 | 0002 \"rr\" | 00000164 | 0002 \"iv\"", [](auto& p) {
@@ -402,27 +400,29 @@ std::vector<Case> Cases() {
         p.m_strIV = "iv";
       }));
   for (int flag = 0; flag < 2; ++flag) {
-    static const char* const kHex[] = {"c9 | 00 | 00000171 00000172 | a1 a2 | 0001 0002 | 00000003 | 00000173 | 0002 aabb",
-                                       "c9 | 01 | 00000171 00000172 | a1 a2 | 0001 0002 | 00000003 | 00000173 | 09 | "
-                                       "0002 aabb"};
-    v.push_back(Pdu<CMmPduRoomlkVideoData>("video-room data, flag " + std::to_string(flag), kHex[flag],
-                                           [flag](auto& p) {
-                                             p.proce_flag = static_cast<std::uint8_t>(flag);
-                                             p.m_SessionID = CMmSID(0x171);
-                                             p.m_SourceID = CMmSID(0x172);
-                                             p.m_byA = 0xa1;
-                                             p.m_byB = 0xa2;
-                                             p.m_wValue1 = 1;
-                                             p.m_wValue2 = 2;
-                                             p.m_dwValue = 3;
-                                             p.m_ThirdID = CMmSID(0x173);
-                                             p.m_byFlag = flag == 1 ? 9 : 0;
-                                             p.m_Data = "\xaa\xbb";
-                                           }));
+    static const char* const kHex[] = {
+        "c9 | 00 | 00000171 00000172 | a1 a2 | 0001 0002 | 00000003 | 00000173 | 0002 aabb",
+        "c9 | 01 | 00000171 00000172 | a1 a2 | 0001 0002 | 00000003 | 00000173 | 09 | "
+        "0002 aabb"};
+    v.push_back(
+        Pdu<CMmPduRoomlkVideoData>("video-room data, flag " + std::to_string(flag), kHex[flag], [flag](auto& p) {
+          p.proce_flag = static_cast<std::uint8_t>(flag);
+          p.m_SessionID = CMmSID(0x171);
+          p.m_SourceID = CMmSID(0x172);
+          p.m_byA = 0xa1;
+          p.m_byB = 0xa2;
+          p.m_wValue1 = 1;
+          p.m_wValue2 = 2;
+          p.m_dwValue = 3;
+          p.m_ThirdID = CMmSID(0x173);
+          p.m_byFlag = flag == 1 ? 9 : 0;
+          p.m_Data = "\xaa\xbb";
+        }));
   }
   v.push_back(Pdu<CMmQosDownLinkReportPdu>("downlink report v0",
                                            "d4 | 00 | 00000001 00000002 00000003 00000004 00000005", [](auto& p) {
-                                             for (int i = 0; i < 5; ++i) p.m_dwValues[i] = static_cast<std::uint32_t>(i + 1);
+                                             for (int i = 0; i < 5; ++i)
+                                               p.m_dwValues[i] = static_cast<std::uint32_t>(i + 1);
                                            }));
   v.push_back(Pdu<CMmQosDownLinkReportPdu>(
       "downlink report v1", "d4 | 01 | 00000001 00000002 00000003 00000004 00000005 | 06 | 00000007 00000008",
@@ -438,12 +438,12 @@ std::vector<Case> Cases() {
     p.m_dwAppType = 4;
     p.m_strText = "ok";
   }));
-  v.push_back(Pdu<CMmBindDataChannelResponse>("bind response", "16 | 00000000 | 00000181 00000182 | 00000183",
-                                              [](auto& p) {
-                                                p.m_ID1 = CMmSID(0x181);
-                                                p.m_ID2 = CMmSID(0x182);
-                                                p.m_dwValue = 0x183;
-                                              }));
+  v.push_back(
+      Pdu<CMmBindDataChannelResponse>("bind response", "16 | 00000000 | 00000181 00000182 | 00000183", [](auto& p) {
+        p.m_ID1 = CMmSID(0x181);
+        p.m_ID2 = CMmSID(0x182);
+        p.m_dwValue = 0x183;
+      }));
   v.push_back(Pdu<CMmBindDataTptResponseNew>(
       "bind response new", "d7 | 00000000 | 00000181 00000182 | 00000183 | 00000006 00000000 0000 0002 \"zz\"",
       [](auto& p) {
@@ -722,25 +722,56 @@ TEST_F(MmSessionPduTest, RefusedFieldsTraceWhy) {
     const char* hex;
     const char* trace;
   } const rows[] = {
-      {"reject user kind 3", [](CCmMessageBlock& b) { CMmSessionRejectUserPDU p; return p.Decode(b); },
+      {"reject user kind 3",
+       [](CCmMessageBlock& b) {
+         CMmSessionRejectUserPDU p;
+         return p.Decode(b);
+       },
        "00000141 00000142 0000fdf5 03", "FALSE"},
-      {"video-room flag 2", [](CCmMessageBlock& b) { CMmPduRoomlkVideoData p; return p.Decode(b); },
-       "02 00000171 00000172 a1 a2 0001 0002 00000003 00000173 0002 aabb", "CMmPduRoomlkVideoData::Decode, proce_flag: 2"},
-      {"video-room payload one byte long", [](CCmMessageBlock& b) { CMmPduRoomlkVideoData p; return p.Decode(b); },
+      {"video-room flag 2",
+       [](CCmMessageBlock& b) {
+         CMmPduRoomlkVideoData p;
+         return p.Decode(b);
+       },
+       "02 00000171 00000172 a1 a2 0001 0002 00000003 00000173 0002 aabb",
+       "CMmPduRoomlkVideoData::Decode, proce_flag: 2"},
+      {"video-room payload one byte long",
+       [](CCmMessageBlock& b) {
+         CMmPduRoomlkVideoData p;
+         return p.Decode(b);
+       },
        "00 00000171 00000172 a1 a2 0001 0002 00000003 00000173 0002 aabbcc",
        "m_wDataLen == m_block.GetChainedLength()"},
-      {"scalable video payload one byte long", [](CCmMessageBlock& b) { CMmAppDataSvcEngine p; return p.Decode(b); },
+      {"scalable video payload one byte long",
+       [](CCmMessageBlock& b) {
+         CMmAppDataSvcEngine p;
+         return p.Decode(b);
+       },
        "00 0102 00000091 00000092 93 00000094 0001 aabb", "m_wDataLen == m_block.GetChainedLength()"},
       {"bind response new, reserved information short",
-       [](CCmMessageBlock& b) { CMmBindDataTptResponseNew p; return p.Decode(b); },
+       [](CCmMessageBlock& b) {
+         CMmBindDataTptResponseNew p;
+         return p.Decode(b);
+       },
        "00000000 00000181 00000182 00000183 00000006 00000000 0000",
        "CMmBindDataTptResponseNew::Decode, decode resvinfo failed"},
-      {"bind response new, base short", [](CCmMessageBlock& b) { CMmBindDataTptResponseNew p; return p.Decode(b); },
+      {"bind response new, base short",
+       [](CCmMessageBlock& b) {
+         CMmBindDataTptResponseNew p;
+         return p.Decode(b);
+       },
        "00000000 00000181 00000182", "CMmBindDataTptResponseNew::Decode, decode base failed"},
-      {"string of length 0xFFFF", [](CCmMessageBlock& b) { CMmQosControlPdu p; return p.Decode(b); },
+      {"string of length 0xFFFF",
+       [](CCmMessageBlock& b) {
+         CMmQosControlPdu p;
+         return p.Decode(b);
+       },
        "01 00000004 ffff 6f6b", "too long"},
       {"client information longer than the block",
-       [](CCmMessageBlock& b) { CMmSVCClientInfoCollection p; return p.Decode(b) ? CM_RESULT_OK : CM_RESULT_FAILURE; },
+       [](CCmMessageBlock& b) {
+         CMmSVCClientInfoCollection p;
+         return p.Decode(b) ? CM_RESULT_OK : CM_RESULT_FAILURE;
+       },
        "00000061 ffffffff 00000000", ""},
   };
   for (const auto& r : rows) {
