@@ -107,6 +107,11 @@ class QVX_EXPORT StMmRevedInfo {
 // The fields every join form sends, from the encryption type on.
 class QVX_EXPORT CMmSessionJoinFields {
  public:
+  CMmSessionJoinFields() = default;
+  // A copy's pointers into decoded text point into its own copies of it.
+  CMmSessionJoinFields(const CMmSessionJoinFields& o) { *this = o; }
+  CMmSessionJoinFields& operator=(const CMmSessionJoinFields& o);
+
   // Sets the flag from whether user information is given.
   void Encode(CMmByteStream& s);
   void Decode(CMmByteStream& s);

@@ -102,6 +102,24 @@ CmResult StMmRevedInfo::Decode(CCmMessageBlock& mb) {
 
 // Session, channel and role ----------------------------------------------------
 
+CMmSessionJoinFields& CMmSessionJoinFields::operator=(const CMmSessionJoinFields& o) {
+  if (this == &o) return *this;
+  m_byEncryptType = o.m_byEncryptType;
+  m_bySessionType = o.m_bySessionType;
+  m_wSequence = o.m_wSequence;
+  m_wTicketLen = o.m_wTicketLen;
+  m_dwJoinTag = o.m_dwJoinTag;
+  m_dwUserInfoFlag = o.m_dwUserInfoFlag;
+  m_wUserInfoLen = o.m_wUserInfoLen;
+  m_strTicket = o.m_strTicket;
+  m_strUserInfo = o.m_strUserInfo;
+  const auto* ownTicket = reinterpret_cast<const std::uint8_t*>(o.m_strTicket.data());
+  const auto* ownUser = reinterpret_cast<const std::uint8_t*>(o.m_strUserInfo.data());
+  m_pTicket = o.m_pTicket == ownTicket ? reinterpret_cast<const std::uint8_t*>(m_strTicket.data()) : o.m_pTicket;
+  m_pUserInfo = o.m_pUserInfo == ownUser ? reinterpret_cast<const std::uint8_t*>(m_strUserInfo.data()) : o.m_pUserInfo;
+  return *this;
+}
+
 void CMmSessionJoinFields::Encode(CMmByteStream& s) {
   s << m_byEncryptType << m_bySessionType << m_wSequence;
   WriteSpan(s, m_pTicket, m_wTicketLen);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -812,6 +813,18 @@ TEST_F(MmSessionPduTest, BorrowedSpansWithoutBytesFailTheWrite) {
   CCmMessageBlock out2(64);
   ASSERT_EQ(cmd.Encode(out2), CM_RESULT_OK);
   EXPECT_EQ(Readable(out2), Hex("33 00 00000000 00000000 0000 0000 00000000"));
+}
+
+TEST_F(MmSessionPduTest, CopyOfADecodedJoinOwnsItsText) {
+  const Bytes wire = Hex("0a 01 02 0003 0002 \"tk\" 00000004 00000001 0003 \"use\"");
+  auto source = std::make_unique<CMmSessionJoinPDURequest>();
+  CCmMessageBlock in(wire.data() + 1, static_cast<std::uint32_t>(wire.size() - 1));
+  ASSERT_EQ(source->Decode(in), CM_RESULT_OK);
+  CMmSessionJoinPDURequest copy(*source);
+  source.reset();  // ASan sees any pointer left into the source
+  CCmMessageBlock out(static_cast<std::uint32_t>(wire.size()));
+  ASSERT_EQ(copy.Encode(out), CM_RESULT_OK);
+  EXPECT_EQ(Readable(out), wire);
 }
 
 TEST_F(MmSessionPduTest, ZeroLengthStringKeepsWhatTheObjectHeld) {
