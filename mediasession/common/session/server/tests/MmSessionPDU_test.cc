@@ -787,7 +787,7 @@ TEST_F(MmSessionPduTest, RefusedFieldsTraceWhy) {
   }
 }
 
-TEST_F(MmSessionPduTest, ExtendedBindTracesWhichPartFailed) {
+TEST_F(MmSessionPduTest, ExtendedBindTracesWhatFailed) {
   StMmRevedInfo resv;
   resv.m_strText1 = "abc";
   CMmBindRequestExV2 p(CMmSID(1), "12345678901", CMmSID(2), 4, 5, resv);
