@@ -27,19 +27,17 @@ class CCmByteStreamT {
 
   explicit CCmByteStreamT(Block& block) : m_Block(block) {}
 
+  // Small enough to inline, so a field's read or write is a fixed-size
+  // copy; the trace of a failure stays out of line.
   CCmByteStreamT& Read(void* dst, std::uint32_t n) {
     if (m_ResultRead == 0) m_ResultRead = static_cast<int>(m_Block.Read(dst, n, nullptr, true));
-    if (m_ResultRead != 0)
-      MS_ERROR_TRACE("CCmByteStreamT::Read, can't read. m_ResultRead=" << m_ResultRead << " this="
-                                                                       << static_cast<const void*>(this));
+    if (m_ResultRead != 0) TraceReadFailed();
     return *this;
   }
 
   CCmByteStreamT& Write(const void* src, std::uint32_t n) {
     if (m_ResultWrite == 0) m_ResultWrite = static_cast<int>(m_Block.Write(src, n, nullptr));
-    if (m_ResultWrite != 0)
-      MS_ERROR_TRACE("CCmByteStreamT::Write, can't write. m_ResultWrite=" << m_ResultWrite << " this="
-                                                                          << static_cast<const void*>(this));
+    if (m_ResultWrite != 0) TraceWriteFailed();
     return *this;
   }
 
@@ -55,8 +53,9 @@ class CCmByteStreamT {
     return *this;
   }
 
+  // Always inlined: a PDU is mostly fixed-size fields.
   template <class T, class = std::enable_if_t<std::is_integral_v<T> && sizeof(T) <= 4>>
-  CCmByteStreamT& operator<<(T v) {
+  [[gnu::always_inline]] CCmByteStreamT& operator<<(T v) {
     using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
                                  std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
     const U net = Convertor::Swap(static_cast<U>(v));
@@ -64,7 +63,7 @@ class CCmByteStreamT {
   }
 
   template <class T, class = std::enable_if_t<std::is_integral_v<T> && sizeof(T) <= 4>>
-  CCmByteStreamT& operator>>(T& v) {
+  [[gnu::always_inline]] CCmByteStreamT& operator>>(T& v) {
     using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
                                  std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
     U net = 0;
@@ -90,7 +89,8 @@ class CCmByteStreamT {
     }
     // Checked first, so a failed read leaves the string as it was.
     if (m_Block.GetTopLevelLength() < n) {
-      Read(nullptr, n);
+      m_ResultRead = static_cast<int>(CM_RESULT_STREAM_ERROR);
+      TraceReadFailed();
       return *this;
     }
     s.clear();
@@ -100,6 +100,15 @@ class CCmByteStreamT {
   }
 
   bool IsGood() const { return m_ResultRead == 0 && m_ResultWrite == 0; }
+
+  [[gnu::noinline, gnu::cold]] void TraceReadFailed() const {
+    MS_ERROR_TRACE("CCmByteStreamT::Read, can't read. m_ResultRead=" << m_ResultRead << " this="
+                                                                     << static_cast<const void*>(this));
+  }
+  [[gnu::noinline, gnu::cold]] void TraceWriteFailed() const {
+    MS_ERROR_TRACE("CCmByteStreamT::Write, can't write. m_ResultWrite=" << m_ResultWrite << " this="
+                                                                        << static_cast<const void*>(this));
+  }
 
   Block& m_Block;
   int m_ResultRead = 0;

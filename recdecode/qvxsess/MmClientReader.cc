@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "mediasession/app/NewClientSession/MmSessionPdu.h"
+#include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/ms_trace.h"
 #include "recdecode/qvxsess/QvxSessPdu.h"
 
@@ -112,7 +112,7 @@ int CMmClientReader::HandleMmSessionData(unsigned long id, unsigned char* data, 
     case MM_PDU_VOIP_COMBINED_T27: {
       CMmVOIPDataCombinedPDUT27 pdu;
       pdu.Decode(mb);  // a short block leaves no packets to take
-      pdu.m_byCount = PacketCount(pdu.m_byCount);
+      pdu.packet_num = PacketCount(pdu.packet_num);
       std::uint8_t remaining = 0;
       CCmString packet;
       for (;;) {
@@ -131,7 +131,7 @@ int CMmClientReader::HandleMmSessionData(unsigned long id, unsigned char* data, 
         MS_ERROR_TRACE("HandleMmSessionData, Decode Error, this=" << static_cast<const void*>(this));
         return -1;
       }
-      return DeliverData(id, pdu.m_Data, pdu.IsEncrypted(), MM_CLEAR_BYTES_SVC_ENGINE) ? 0 : -1;
+      return DeliverData(id, pdu.m_recved_data, pdu.IsEncrypted(), MM_CLEAR_BYTES_SVC_ENGINE) ? 0 : -1;
     }
     case MM_PDU_APP_MEDIA_STREAMING: {
       AppMediaStreamingData pdu;
@@ -139,7 +139,7 @@ int CMmClientReader::HandleMmSessionData(unsigned long id, unsigned char* data, 
         MS_ERROR_TRACE("HandleMmSessionData, AppMediaStreamingData, Decode Error");
         return -1;
       }
-      Deliver(false, id, pdu.m_Data);
+      Deliver(false, id, pdu.m_recved_data);
       return 0;
     }
   }

@@ -1,5 +1,28 @@
 #include "recdecode/qvxsess/QvxSessPdu.h"
 
+void CMmAppDataHeader::Decode(CMmByteStream& s) {
+  s >> m_byDataType >> m_dwSequence;
+  m_SessionID.Decode(s);
+  s >> m_bySubType >> m_byPriority >> m_wAppType >> m_wFlag;
+}
+
+void CMmAppDataHeader::Encode(CMmByteStream& s) const {
+  s << m_byDataType << m_dwSequence;
+  m_SessionID.Encode(s);
+  s << m_bySubType << m_byPriority << m_wAppType << m_wFlag;
+}
+
+bool MmTakeLengthPrefixed(const CCmString& buf, std::size_t& pos, CCmString& packet) {
+  if (pos > buf.size() || buf.size() - pos < 4) return false;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(buf.data()) + pos;
+  const std::uint32_t len = static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+                            static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+  if (buf.size() - pos - 4 < len) return false;
+  packet.assign(reinterpret_cast<const char*>(p + 4), len);
+  pos += 4 + static_cast<std::size_t>(len);
+  return true;
+}
+
 CmResult CMmApplicationDataPDUT22::Decode(CCmMessageBlock& mb) {
   CMmByteStream s(mb);
   CMmAppDataHeader::Decode(s);

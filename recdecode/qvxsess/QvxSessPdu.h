@@ -1,10 +1,32 @@
 // The two session PDUs only recorded session data carries; same framing
-// and results as the session client's PDUs (MmSessionPdu.h).
+// and results as the session client's PDUs (MmSessionPDU.h). Encode writes
+// the body only; the record's type byte comes first.
 #pragma once
 
 #include <cstdint>
 
-#include "mediasession/app/NewClientSession/MmSessionPdu.h"
+#include "mediasession/common/h/MmSessionPDU.h"
+
+// The fields the recorded application data begins with, up to its flag
+// word.
+class CMmAppDataHeader {
+ public:
+  void Decode(CMmByteStream& s);
+  void Encode(CMmByteStream& s) const;
+  bool IsEncrypted() const { return (m_wFlag & MM_PDU_FLAG_ENCRYPTED) != 0; }
+
+  std::uint8_t m_byDataType = 0;
+  std::uint32_t m_dwSequence = 0;
+  CMmSID m_SessionID;
+  std::uint8_t m_bySubType = 0;
+  std::uint8_t m_byPriority = 0;
+  std::uint16_t m_wAppType = 0;
+  std::uint16_t m_wFlag = 0;
+};
+
+// Packets of a packet area: a u32 big-endian length and the bytes. False,
+// with pos unchanged, when buf holds no whole length and packet at pos.
+bool MmTakeLengthPrefixed(const CCmString& buf, std::size_t& pos, CCmString& packet);
 
 // Application data: the application-data header, the string payload, the
 // source.

@@ -2,10 +2,11 @@
 // type, clear and encrypted under the target's key.
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fuzz/recdecode/qvxsess/fuzz_session_key.h"
-#include "mediasession/app/NewClientSession/MmSessionPdu.h"
+#include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "recdecode/qvxsess/MmClientReader.h"
 #include "recdecode/qvxsess/QvxSessPdu.h"
@@ -18,8 +19,15 @@ template <class Pdu>
 void Save(const char* name, std::uint8_t keyed, std::uint8_t type, const Pdu& pdu) {
   CCmMessageBlock mb(70000);
   mb.Write(&keyed, 1);
-  mb.Write(&type, 1);
-  if (pdu.Encode(mb) != CM_RESULT_OK) return;
+  // A session PDU writes its own type byte, which the record's replaces.
+  if constexpr (std::is_base_of_v<CMmSessionPDUBase, Pdu>) {
+    Pdu copy = pdu;
+    copy.m_byType = type;
+    if (copy.Encode(mb) != CM_RESULT_OK) return;
+  } else {
+    mb.Write(&type, 1);
+    if (pdu.Encode(mb) != CM_RESULT_OK) return;
+  }
   FILE* f = std::fopen((g_dir + "/" + name).c_str(), "wb");
   if (f == nullptr) return;
   std::fwrite(mb.m_pReadPtr, 1, mb.GetTopLevelLength(), f);
@@ -51,6 +59,12 @@ std::string Plain(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
   return s;
+}
+
+// A recorded voice PDU's packet area starts with 4 lead bytes.
+void AddRecordedPacket(CMmVOIPDataCombinedPDUT27& pdu, const CCmString& packet) {
+  if (pdu.m_strPacketArea.empty()) pdu.m_strPacketArea.assign(4, '\0');
+  MmAppendLengthPrefixed(pdu.m_strPacketArea, packet);
 }
 
 }  // namespace
@@ -85,28 +99,28 @@ int main(int argc, char** argv) {
   Save("t27_encrypted", 1, MM_PDU_APP_DATA_T27, t27);
 
   CMmVOIPDataCombinedPDUT27 voip;
-  voip.m_byCount = 2;
-  voip.AddPacket(Plain(10));
-  voip.AddPacket(Plain(30));
+  voip.packet_num = 2;
+  AddRecordedPacket(voip, Plain(10));
+  AddRecordedPacket(voip, Plain(30));
   Save("voip_t27_clear", 0, MM_PDU_VOIP_COMBINED_T27, voip);
   CMmVOIPDataCombinedPDUT27 voip_enc;
-  voip_enc.m_byCount = 2;
+  voip_enc.packet_num = 2;
   voip_enc.m_wFlag = MM_PDU_FLAG_ENCRYPTED;
-  voip_enc.AddPacket(sender.Encrypt(Plain(40), MM_CLEAR_BYTES_VOIP_T27));
-  voip_enc.AddPacket(sender.Encrypt(Plain(20), MM_CLEAR_BYTES_VOIP_T27));
+  AddRecordedPacket(voip_enc, sender.Encrypt(Plain(40), MM_CLEAR_BYTES_VOIP_T27));
+  AddRecordedPacket(voip_enc, sender.Encrypt(Plain(20), MM_CLEAR_BYTES_VOIP_T27));
   Save("voip_t27_encrypted", 1, MM_PDU_VOIP_COMBINED_T27, voip_enc);
 
   CMmAppDataSvcEngine svc;
-  svc.m_byVersion = 1;
-  svc.m_Data = Plain(30);
+  svc.m_byDataType = 1;
+  svc.m_recved_data = Plain(30);
   Save("svc_clear", 0, MM_PDU_APP_DATA_SVC_ENGINE, svc);
   CMmAppDataSvcEngine svc_enc;
   svc_enc.m_wFlag = MM_PDU_FLAG_ENCRYPTED;
-  svc_enc.m_Data = sender.Encrypt(Plain(100), MM_CLEAR_BYTES_SVC_ENGINE);
+  svc_enc.m_recved_data = sender.Encrypt(Plain(100), MM_CLEAR_BYTES_SVC_ENGINE);
   Save("svc_encrypted", 1, MM_PDU_APP_DATA_SVC_ENGINE, svc_enc);
 
   AppMediaStreamingData streaming;
-  streaming.m_Data = Plain(12);
+  streaming.m_recved_data = Plain(12);
   Save("streaming", 0, MM_PDU_APP_MEDIA_STREAMING, streaming);
   return 0;
 }

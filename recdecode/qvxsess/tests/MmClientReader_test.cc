@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mediasession/app/NewClientSession/MmSessionPdu.h"
+#include "mediasession/common/h/MmSessionPDU.h"
 #include "outside/util/util_adapter_trace.h"
 #include "outside/util/util_testing.h"
 #include "recdecode/qvxsess/IMmSessionReader.h"
@@ -61,11 +61,11 @@ CMmApplicationDataPDUT22 AppDataT22(const std::string& payload) {
 CMmApplicationCommandPDUQVX2 Command(const std::string& payload) {
   CMmApplicationCommandPDUQVX2 p;
   p.m_byCommand = 3;
-  p.m_SessionID = CMmSID(5);
-  p.m_dwSequence = 9;
-  p.m_wCommandType = 2;
+  p.m_TargetID = CMmSID(5);
+  p.m_dwValue = 9;
+  p.m_wValue = 2;
   p.m_Data = payload;
-  p.m_SourceID = CMmSID(6);
+  p.m_SessionID = CMmSID(6);
   return p;
 }
 
@@ -80,7 +80,7 @@ CMmVOIPDataCombinedPDUQVX2 VoipQvx2(std::uint8_t count, const std::vector<std::s
 
 CMmAppDataPduT27 AppDataT27(const std::string& payload, bool encrypted = false) {
   CMmAppDataPduT27 p;
-  p.m_byDataType = 2;
+  p.m_byFirst = 2;
   p.m_SessionID = CMmSID(5);
   p.m_wFlag = encrypted ? MM_PDU_FLAG_ENCRYPTED : 0x0001;
   p.m_Data = payload;
@@ -90,26 +90,26 @@ CMmAppDataPduT27 AppDataT27(const std::string& payload, bool encrypted = false) 
 
 CMmVOIPDataCombinedPDUT27 VoipT27(std::uint8_t count, const std::vector<std::string>& packets, bool encrypted = false) {
   CMmVOIPDataCombinedPDUT27 p;
-  p.m_byCount = count;
-  p.m_SessionID = CMmSID(5);
+  p.packet_num = count;
+  p.m_ChannelID = CMmSID(5);
   p.m_wFlag = encrypted ? MM_PDU_FLAG_ENCRYPTED : 0;
-  for (const auto& packet : packets) p.AddPacket(packet);
+  for (const auto& packet : packets) qvxsess_test::AddRecordedPacket(p, packet);
   return p;
 }
 
 CMmAppDataSvcEngine SvcEngine(const std::string& payload, bool encrypted = false, std::uint8_t version = 0) {
   CMmAppDataSvcEngine p;
-  p.m_byVersion = version;
+  p.m_byDataType = version;
   p.m_wFlag = encrypted ? MM_PDU_FLAG_ENCRYPTED : 0;
   p.m_SessionID = CMmSID(5);
-  p.m_Data = payload;
+  p.m_recved_data = payload;
   return p;
 }
 
 AppMediaStreamingData Streaming(const std::string& payload) {
   AppMediaStreamingData p;
   p.m_SessionID = CMmSID(5);
-  p.m_Data = payload;
+  p.m_recved_data = payload;
   return p;
 }
 
@@ -165,7 +165,7 @@ TEST_F(MmClientReaderTest, EachTypeReachesItsSlotWithItsPayload) {
       {"'L' truncated in its payload", Cut(Block('L', Command("cmd")), 5), -1, {}},
       {"'G' truncated", Cut(Block('G', AppDataT27(payload)), 3), -1, {}},
       {"'P' truncated", Cut(Block('P', SvcEngine(payload)), 1), -1, {}},
-      {"'P' version 2", Block('P', SvcEngine(payload, false, 2)), -1, {}},
+      {"'P' version 2", qvxsess_test::WithByte(Block('P', SvcEngine(payload)), 1, 2), -1, {}},
       {"209 truncated", Cut(Block(209, Streaming(payload)), 1), -1, {}},
       {"'4' header cut", Cut(Block('4', VoipQvx2(1, {})), 1), 0, {}},
       {"'H' without packets", Block('H', VoipT27(2, {})), 0, {}},

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "mediasession/app/NewClientSession/MmSessionPdu.h"
+#include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "outside/util/util_adapter_trace.h"
 #include "outside/util/util_testing.h"
@@ -113,17 +113,17 @@ class QVXSessTest : public qvxsess_test::TracingTest {
     const std::string h1 = Plain(17 + 20, 'A');
     const std::string h2 = Plain(17 + 3, '0');
     CMmVOIPDataCombinedPDUT27 voip;
-    voip.m_byCount = 2;
+    voip.packet_num = 2;
     voip.m_wFlag = MM_PDU_FLAG_ENCRYPTED;
-    voip.AddPacket(sender.Encrypt(h1, 17));
-    voip.AddPacket(sender.Encrypt(h2, 17));
+    qvxsess_test::AddRecordedPacket(voip, sender.Encrypt(h1, 17));
+    qvxsess_test::AddRecordedPacket(voip, sender.Encrypt(h2, 17));
     out.push_back({"'H'", Block('H', voip), {h1, h2}});
 
     const std::string p = Plain(48 + 100, '!');
     CMmAppDataSvcEngine svc;
-    svc.m_byVersion = 1;
+    svc.m_byDataType = 1;
     svc.m_wFlag = MM_PDU_FLAG_ENCRYPTED;
-    svc.m_Data = sender.Encrypt(p, 48);
+    svc.m_recved_data = sender.Encrypt(p, 48);
     out.push_back({"'P'", Block('P', svc), {p}});
     return out;
   }
@@ -159,11 +159,11 @@ TEST_F(QVXSessTest, VoicePacketThatFailsKeepsTheOnesBefore) {
   ASSERT_EQ(SetKey(), 0);
   const std::string first = Plain(17 + 30, 'k');
   CMmVOIPDataCombinedPDUT27 voip;
-  voip.m_byCount = 3;
+  voip.packet_num = 3;
   voip.m_wFlag = MM_PDU_FLAG_ENCRYPTED;
-  voip.AddPacket(sender.Encrypt(first, 17));
-  voip.AddPacket(Plain(17 + 5, 'z'));  // no whole cipher block behind the prefix
-  voip.AddPacket(sender.Encrypt(first, 17));
+  qvxsess_test::AddRecordedPacket(voip, sender.Encrypt(first, 17));
+  qvxsess_test::AddRecordedPacket(voip, Plain(17 + 5, 'z'));  // no whole cipher block behind the prefix
+  qvxsess_test::AddRecordedPacket(voip, sender.Encrypt(first, 17));
   EXPECT_EQ(Handle(Block('H', voip)), -1);
   EXPECT_EQ(sink.calls, Expected({first}));
 }

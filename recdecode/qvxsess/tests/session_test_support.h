@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "mediasession/common/h/MmSessionPDU.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/util_adapter_trace.h"
 #include "outside/util/util_testing.h"
@@ -24,13 +26,31 @@ using qvx_testing::Hex;
 
 inline Bytes Readable(const CCmMessageBlock& b) { return Bytes(b.m_pReadPtr, b.m_pWritePtr); }
 
-// The type byte, then the body the PDU's writer makes.
+// The type byte, then the body the PDU's writer makes. A session PDU
+// writes its own type byte, which the record's type replaces.
 template <class Pdu>
 Bytes Block(std::uint8_t type, const Pdu& pdu) {
   CCmMessageBlock mb(70000);
-  mb.Write(&type, 1);
-  EXPECT_EQ(pdu.Encode(mb), CM_RESULT_OK);
+  if constexpr (std::is_base_of_v<CMmSessionPDUBase, Pdu>) {
+    Pdu copy = pdu;
+    copy.m_byType = type;
+    EXPECT_EQ(copy.Encode(mb), CM_RESULT_OK);
+  } else {
+    mb.Write(&type, 1);
+    EXPECT_EQ(pdu.Encode(mb), CM_RESULT_OK);
+  }
   return Readable(mb);
+}
+
+// A recorded voice PDU's packet area starts with 4 lead bytes.
+inline void AddRecordedPacket(CMmVOIPDataCombinedPDUT27& pdu, const CCmString& packet) {
+  if (pdu.m_strPacketArea.empty()) pdu.m_strPacketArea.assign(4, '\0');
+  MmAppendLengthPrefixed(pdu.m_strPacketArea, packet);
+}
+
+inline Bytes WithByte(Bytes b, size_t at, std::uint8_t value) {
+  b.at(at) = value;
+  return b;
 }
 
 class TracingTest : public ::testing::Test {

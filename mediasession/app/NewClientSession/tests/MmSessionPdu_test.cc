@@ -1,10 +1,11 @@
-#include "mediasession/app/NewClientSession/MmSessionPdu.h"
+#include "mediasession/common/h/MmSessionPDU.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "outside/util/util_adapter_trace.h"
@@ -21,7 +22,7 @@ using qvx_testing::Hex;
 Bytes Readable(const CCmMessageBlock& b) { return Bytes(b.m_pReadPtr, b.m_pWritePtr); }
 
 // Decodes the hand-written body, checks the fields, and has the writer give
-// back the same bytes.
+// back the same bytes (with the type byte first for a PDU).
 template <class Pdu>
 void ExpectFixture(const std::string& hex, const std::function<void(const Pdu&)>& check) {
   const Bytes body = Hex(hex);
@@ -30,9 +31,12 @@ void ExpectFixture(const std::string& hex, const std::function<void(const Pdu&)>
   ASSERT_EQ(pdu.Decode(in), CM_RESULT_OK) << hex;
   EXPECT_EQ(in.GetTopLevelLength(), 0u) << hex;
   check(pdu);
-  CCmMessageBlock out(static_cast<std::uint32_t>(body.size()));
-  ASSERT_EQ(pdu.Encode(out), CM_RESULT_OK) << hex;
-  EXPECT_EQ(Readable(out), body) << hex;
+  Bytes expected = body;
+  if constexpr (std::is_base_of_v<CMmSessionPDUBase, Pdu>) expected.insert(expected.begin(), pdu.m_byType);
+  CCmMessageBlock out(static_cast<std::uint32_t>(expected.size()));
+  Pdu copy = pdu;
+  ASSERT_EQ(copy.Encode(out), CM_RESULT_OK) << hex;
+  EXPECT_EQ(Readable(out), expected) << hex;
 }
 
 // Every strict prefix of the body is refused.
@@ -53,7 +57,7 @@ const char kSvcEngineV0[] = "00 0000 00000021 00000022 23 00000024 0001 ee";
 const char kStreaming[] = "31 32 0033 00000034 00000035 00000036 37 0038 00000039 3a 0003 010203";
 const char kCommandQvx2[] = "41 00000042 00000043 0044 0002 6869 00000045";
 
-class MmSessionPduTest : public ::testing::Test {
+class MmSessionPduRecordedTest : public ::testing::Test {
  protected:
   void SetUp() override {
     util_reset_for_testing();
@@ -63,7 +67,7 @@ class MmSessionPduTest : public ::testing::Test {
   std::vector<std::string> lines;
 };
 
-TEST_F(MmSessionPduTest, HandWrittenBodiesReadFieldByFieldAndWriteBack) {
+TEST_F(MmSessionPduRecordedTest, HandWrittenBodiesReadFieldByFieldAndWriteBack) {
   ExpectFixture<CMmSID>("cafebabe", [](const CMmSID& p) { EXPECT_EQ(p.m_dwSessionID, 0xCAFEBABEu); });
   ExpectFixture<IntelNetFeedInfo>("0102 03040506 07", [](const IntelNetFeedInfo& p) {
     EXPECT_EQ(p.m_wFeedType, 0x0102);
@@ -71,74 +75,76 @@ TEST_F(MmSessionPduTest, HandWrittenBodiesReadFieldByFieldAndWriteBack) {
     EXPECT_EQ(p.m_byFeedFlag, 7);
   });
   ExpectFixture<CMmAppDataPduT27>(kAppDataT27, [](const CMmAppDataPduT27& p) {
-    EXPECT_EQ(p.m_byDataType, 1);
-    EXPECT_EQ(p.m_dwSequence, 2u);
-    EXPECT_EQ(p.m_SessionID.m_dwSessionID, 3u);
-    EXPECT_EQ(p.m_bySubType, 4);
-    EXPECT_EQ(p.m_byPriority, 5);
-    EXPECT_EQ(p.m_wAppType, 6);
+    EXPECT_EQ(p.m_byFirst, 1);
+    EXPECT_EQ(p.m_dwValue, 2u);
+    EXPECT_EQ(p.m_SourceID.m_dwSessionID, 3u);
+    EXPECT_EQ(p.m_byA, 4);
+    EXPECT_EQ(p.m_byB, 5);
+    EXPECT_EQ(p.m_wValue, 6);
     EXPECT_EQ(p.m_wFlag, 0x0100);
     EXPECT_TRUE(p.IsEncrypted());
-    EXPECT_EQ(p.m_wReserved, 7);
-    EXPECT_EQ(p.m_dwTimeStamp, 8u);
-    EXPECT_EQ(p.m_SourceID.m_dwSessionID, 9u);
+    EXPECT_EQ(p.m_wValue2, 7);
+    EXPECT_EQ(p.m_dwValue2, 8u);
+    EXPECT_EQ(p.m_SessionID.m_dwSessionID, 9u);
     EXPECT_EQ(p.m_Data, "abc");
   });
   ExpectFixture<CMmVOIPDataCombinedPDUT27>(kVoipT27, [](const CMmVOIPDataCombinedPDUT27& p) {
-    EXPECT_EQ(p.m_byCount, 2);
-    EXPECT_EQ(p.m_SessionID.m_dwSessionID, 10u);
-    EXPECT_EQ(p.m_byCodec, 11);
+    EXPECT_EQ(p.packet_num, 2);
+    EXPECT_EQ(p.m_ChannelID.m_dwSessionID, 10u);
+    EXPECT_EQ(p.m_byReserved, 11);
     EXPECT_TRUE(p.IsEncrypted());
-    EXPECT_EQ(p.m_wSequence, 12);
-    EXPECT_EQ(p.m_wReserved1, 13);
-    EXPECT_EQ(p.m_wReserved2, 14);
-    EXPECT_EQ(p.m_dwTimeStamp, 15u);
-    EXPECT_EQ(p.m_Rest.size(), 4u + 6u + 5u);
+    EXPECT_EQ(p.m_wValue2, 12);
+    EXPECT_EQ(p.m_wValue3, 13);
+    EXPECT_EQ(p.m_wValue4, 14);
+    EXPECT_EQ(p.m_dwValue, 15u);
+    EXPECT_EQ(p.m_strPacketArea.size(), 4u + 6u + 5u);
+    EXPECT_EQ(p.m_dwIndex, 4u);
   });
   ExpectFixture<CMmAppDataSvcEngine>(kSvcEngineV1, [](const CMmAppDataSvcEngine& p) {
-    EXPECT_EQ(p.m_byVersion, 1);
+    EXPECT_EQ(p.m_byDataType, 1);
     EXPECT_TRUE(p.IsEncrypted());
-    EXPECT_EQ(p.m_SessionID.m_dwSessionID, 0x11u);
-    EXPECT_EQ(p.m_SourceID.m_dwSessionID, 0x12u);
-    EXPECT_EQ(p.m_byDataType, 0x13);
-    EXPECT_EQ(p.m_DestID.m_dwSessionID, 0x14u);
+    EXPECT_EQ(p.m_SourceID.m_dwSessionID, 0x11u);
+    EXPECT_EQ(p.m_TargetID.m_dwSessionID, 0x12u);
+    EXPECT_EQ(p.m_byDataKind, 0x13);
+    EXPECT_EQ(p.m_SessionID.m_dwSessionID, 0x14u);
     EXPECT_EQ(p.m_FeedInfo.m_wFeedType, 0x15);
     EXPECT_EQ(p.m_FeedInfo.m_dwFeedID, 0x16u);
     EXPECT_EQ(p.m_FeedInfo.m_byFeedFlag, 0x17);
-    EXPECT_EQ(p.m_byFeedType, 0x18);
+    EXPECT_EQ(p.m_byFlowType, 0x18);
     EXPECT_EQ(p.m_wDataLen, 2);
-    EXPECT_EQ(p.m_Data, "\xdd\xdd");
+    EXPECT_EQ(p.m_recved_data, "\xdd\xdd");
   });
   ExpectFixture<CMmAppDataSvcEngine>(kSvcEngineV0, [](const CMmAppDataSvcEngine& p) {
-    EXPECT_EQ(p.m_byVersion, 0);
+    EXPECT_EQ(p.m_byDataType, 0);
     EXPECT_FALSE(p.IsEncrypted());
-    EXPECT_EQ(p.m_DestID.m_dwSessionID, 0x24u);
-    EXPECT_EQ(p.m_Data, "\xee");
+    EXPECT_EQ(p.m_SessionID.m_dwSessionID, 0x24u);
+    EXPECT_EQ(p.m_recved_data, "\xee");
   });
   ExpectFixture<AppMediaStreamingData>(kStreaming, [](const AppMediaStreamingData& p) {
-    EXPECT_EQ(p.m_byType, 0x31);
-    EXPECT_EQ(p.m_bySubType, 0x32);
-    EXPECT_EQ(p.m_wSequence, 0x33);
+    EXPECT_EQ(p.m_byVersion, 0x31);
+    EXPECT_EQ(p.m_byFlowType, 0x32);
+    EXPECT_EQ(p.m_wFlag, 0x33);
     EXPECT_EQ(p.m_SessionID.m_dwSessionID, 0x34u);
     EXPECT_EQ(p.m_SourceID.m_dwSessionID, 0x35u);
-    EXPECT_EQ(p.m_DestID.m_dwSessionID, 0x36u);
-    EXPECT_EQ(p.m_byFlag, 0x37);
+    EXPECT_EQ(p.m_TargetID.m_dwSessionID, 0x36u);
+    EXPECT_EQ(p.m_byDataKind, 0x37);
     EXPECT_EQ(p.m_FeedInfo.m_wFeedType, 0x38);
     EXPECT_EQ(p.m_FeedInfo.m_dwFeedID, 0x39u);
     EXPECT_EQ(p.m_FeedInfo.m_byFeedFlag, 0x3a);
-    EXPECT_EQ(p.m_Data, std::string("\x01\x02\x03"));
+    EXPECT_EQ(p.m_recved_data, std::string("\x01\x02\x03"));
   });
   ExpectFixture<CMmApplicationCommandPDUQVX2>(kCommandQvx2, [](const CMmApplicationCommandPDUQVX2& p) {
     EXPECT_EQ(p.m_byCommand, 0x41);
-    EXPECT_EQ(p.m_SessionID.m_dwSessionID, 0x42u);
-    EXPECT_EQ(p.m_dwSequence, 0x43u);
-    EXPECT_EQ(p.m_wCommandType, 0x44);
+    EXPECT_EQ(p.m_TargetID.m_dwSessionID, 0x42u);
+    EXPECT_EQ(p.m_dwValue, 0x43u);
+    EXPECT_EQ(p.m_wValue, 0x44);
     EXPECT_EQ(p.m_Data, "hi");
-    EXPECT_EQ(p.m_SourceID.m_dwSessionID, 0x45u);
+    EXPECT_EQ(p.m_wDataLen, 2);
+    EXPECT_EQ(p.m_SessionID.m_dwSessionID, 0x45u);
   });
 }
 
-TEST_F(MmSessionPduTest, ShortBodiesAreRefused) {
+TEST_F(MmSessionPduRecordedTest, ShortBodiesAreRefused) {
   ExpectPrefixesRefused<CMmAppDataPduT27>(kAppDataT27);
   ExpectPrefixesRefused<CMmAppDataSvcEngine>(kSvcEngineV1);
   ExpectPrefixesRefused<CMmAppDataSvcEngine>(kSvcEngineV0);
@@ -157,7 +163,7 @@ TEST_F(MmSessionPduTest, ShortBodiesAreRefused) {
   EXPECT_EQ(pdu.Decode(in), CM_RESULT_OK);
 }
 
-TEST_F(MmSessionPduTest, RefusedFieldsAndLengths) {
+TEST_F(MmSessionPduRecordedTest, RefusedFieldsAndLengths) {
   struct Case {
     const char* what;
     std::function<CmResult(CCmMessageBlock&)> decode;
@@ -176,14 +182,14 @@ TEST_F(MmSessionPduTest, RefusedFieldsAndLengths) {
       {"service engine already holding a payload",
        [](CCmMessageBlock& b) {
          CMmAppDataSvcEngine p;
-         p.m_Data = "x";
+         p.m_recved_data = "x";
          return p.Decode(b);
        },
-       kSvcEngineV0, ""},
+       kSvcEngineV0, "m_recved_data.empty()"},
       {"streaming already holding a payload",
        [](CCmMessageBlock& b) {
          AppMediaStreamingData p;
-         p.m_Data = "x";
+         p.m_recved_data = "x";
          return p.Decode(b);
        },
        kStreaming, ""},
@@ -201,7 +207,7 @@ TEST_F(MmSessionPduTest, RefusedFieldsAndLengths) {
   }
 }
 
-TEST_F(MmSessionPduTest, PacketsAreTakenWhileCountAndBytesLast) {
+TEST_F(MmSessionPduRecordedTest, PacketsAreTakenWhileCountAndBytesLast) {
   const Bytes body = Hex(kVoipT27);
   CCmMessageBlock in(body.data(), static_cast<std::uint32_t>(body.size()));
   CMmVOIPDataCombinedPDUT27 pdu;
@@ -229,25 +235,27 @@ TEST_F(MmSessionPduTest, PacketsAreTakenWhileCountAndBytesLast) {
   EXPECT_EQ(remaining, 4);
 }
 
-TEST_F(MmSessionPduTest, WritersBuildTheBodiesTheReadersTake) {
+TEST_F(MmSessionPduRecordedTest, WritersBuildTheBodiesTheReadersTake) {
   CMmVOIPDataCombinedPDUT27 voip;
-  voip.m_byCount = 2;
-  voip.m_SessionID = CMmSID(10);
-  voip.m_byCodec = 11;
+  voip.packet_num = 2;
+  voip.m_ChannelID = CMmSID(10);
+  voip.m_byReserved = 11;
   voip.m_wFlag = MM_PDU_FLAG_ENCRYPTED;
-  voip.m_wSequence = 12;
-  voip.m_wReserved1 = 13;
-  voip.m_wReserved2 = 14;
-  voip.m_dwTimeStamp = 15;
-  voip.AddPacket("\xaa\xbb");
-  voip.AddPacket("\xcc");
+  voip.m_wValue2 = 12;
+  voip.m_wValue3 = 13;
+  voip.m_wValue4 = 14;
+  voip.m_dwValue = 15;
+  // The recorded form: 4 lead bytes before the packets.
+  voip.m_strPacketArea.assign(4, '\0');
+  MmAppendLengthPrefixed(voip.m_strPacketArea, "\xaa\xbb");
+  MmAppendLengthPrefixed(voip.m_strPacketArea, "\xcc");
   CCmMessageBlock out(64);
   ASSERT_EQ(voip.Encode(out), CM_RESULT_OK);
-  EXPECT_EQ(Readable(out), Hex(kVoipT27));
+  EXPECT_EQ(Readable(out), Hex(std::string("48 ") + kVoipT27));
 
   // A payload the u16 length cannot carry is refused by the writer.
   CMmAppDataSvcEngine big;
-  big.m_Data.assign(0x10000, 'x');
+  big.m_recved_data.assign(0x10000, 'x');
   CCmMessageBlock room(0x20000);
   EXPECT_EQ(big.Encode(room), CM_RESULT_FAILURE);
   // And a block without room.
