@@ -172,7 +172,15 @@ void rs_multiply_add(unsigned char* dst, const unsigned char* src, unsigned char
   const unsigned char* row = CRsFec::gf_mul_table[c];
   const int whole = len / 16 * 16;
   alignas(16) unsigned char scratch[kMax];
-  for (int i = 0; i < whole; ++i) scratch[i] = row[src[i]];
+  // Eight lookups per 64-bit load of src; the bytes are those of the
+  // byte-wise translation.
+  for (int i = 0; i < whole; i += 8) {
+    uint64_t s;
+    std::memcpy(&s, src + i, 8);
+    uint64_t t = 0;
+    for (int b = 0; b < 8; ++b) t |= uint64_t{row[(s >> (8 * b)) & 0xFF]} << (8 * b);
+    std::memcpy(scratch + i, &t, 8);
+  }
   gf_add(dst, scratch, whole);
   for (int i = whole; i < len; ++i) dst[i] ^= row[src[i]];
 }
