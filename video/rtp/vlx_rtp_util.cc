@@ -1,10 +1,8 @@
 #include "video/rtp/vlx_rtp_util.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "rtp/platform/rtp_time.h"
 
@@ -14,9 +12,7 @@ const int g_byte_order_probe = 1;
 
 bool LittleEndianHost() { return *reinterpret_cast<const unsigned char*>(&g_byte_order_probe) != 0; }
 
-std::mutex g_seed_mu;
-std::atomic<bool> g_seeded{false};
-std::atomic<int> g_seeds{0};
+VlxRandomSeeding g_seeding;
 
 // In front of every block: the block's own address and the length asked
 // for. A full pointer needs 8 bytes, so the block carries 16 bytes of
@@ -69,14 +65,14 @@ void deployXorProcess(unsigned char* dst, unsigned char* a, unsigned char* b, in
   for (int i = blocks * 8; i < len; ++i) dst[i] = a[i] ^ b[i];
 }
 
-int random32() {
-  if (!g_seeded.load(std::memory_order_acquire)) {
-    std::lock_guard<std::mutex> lock(g_seed_mu);
-    if (!g_seeded.load(std::memory_order_relaxed)) {
+int vlx_rtp_random(VlxRandomSeeding& seeding) {
+  if (!seeding.seeded.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(seeding.mu);
+    if (!seeding.seeded.load(std::memory_order_relaxed)) {
       const _time_t t = _time_t::now();
       std::srand(t.getsecond() | t.getfraction());
-      g_seeds.fetch_add(1);
-      g_seeded.store(true, std::memory_order_release);
+      seeding.seeds.fetch_add(1);
+      seeding.seeded.store(true, std::memory_order_release);
     }
   }
   int v;
@@ -86,13 +82,17 @@ int random32() {
   return v;
 }
 
-void vlx_rtp_reset_random_for_testing() {
-  std::lock_guard<std::mutex> lock(g_seed_mu);
-  g_seeded.store(false);
-  g_seeds.store(0);
+void VlxRandomSeeding::ResetForTesting() {
+  std::lock_guard<std::mutex> lock(mu);
+  seeded.store(false);
+  seeds.store(0);
 }
 
-int vlx_rtp_random_seeds_for_testing() { return g_seeds.load(); }
+int random32() { return vlx_rtp_random(g_seeding); }
+
+void vlx_rtp_reset_random_for_testing() { g_seeding.ResetForTesting(); }
+
+int vlx_rtp_random_seeds_for_testing() { return g_seeding.seeds.load(); }
 
 void* vlx_malloc(unsigned int len) {
   auto* block = static_cast<unsigned char*>(std::malloc(size_t{len} + kSlack));

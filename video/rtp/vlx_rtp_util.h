@@ -3,6 +3,9 @@
 // aligned allocator that keeps its bookkeeping in front of the block.
 #pragma once
 
+#include <atomic>
+#include <mutex>
+
 #include "platform/base/export.h"
 
 extern "C" {
@@ -31,6 +34,17 @@ QVX_EXPORT void* vlx_malloc1(unsigned int len, unsigned int offset);
 QVX_EXPORT void vlx_free(void* p);
 }
 
-// Test hooks (not exported): forget the seeding, and count it.
+// A generator seeding of its own: the library function has one, the RTP
+// session another, and each seeds the system's generator once per process.
+struct VlxRandomSeeding {
+  std::mutex mu;
+  std::atomic<bool> seeded{false};
+  std::atomic<int> seeds{0};  // for tests
+  void ResetForTesting();
+};
+int vlx_rtp_random(VlxRandomSeeding& seeding);
+
+// Test hooks (not exported): forget the library function's seeding, and
+// count it.
 void vlx_rtp_reset_random_for_testing();
 int vlx_rtp_random_seeds_for_testing();
