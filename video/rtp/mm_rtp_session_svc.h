@@ -30,9 +30,10 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
   void deliveFUPacket(unsigned short start, unsigned short end, bool complete);
   int getFUPacketsPayloadSize(unsigned short start, unsigned short end);
 
+ protected:
+  uint8_t m_nalHeader = 0;  // the send half's, while one STAP-A or FU-A run is built
+
  private:
   // The unit boundary test of one media-list packet: S for start, E for end.
   bool BoundaryTest(unsigned short seq, unsigned char fuBit);
-
-  uint8_t m_nalHeader = 0;  // the send half's, while one STAP-A or FU-A run is built
 };

@@ -154,6 +154,11 @@ TEST_F(SvcSessionTest, StartFragmentWithoutBytesIsNotHandedOver) {
   EXPECT_TRUE(sink.calls.empty());
   EXPECT_EQ(trace.lines, (std::vector<std::string>{"VLX Warning: [VlxRtp]: CMMRTPSession4SVC::deliveFUPacket "
                                                    "Payload size less than header size"}));
+  // A forced hand-over counts the unit though it gives nothing, so it is
+  // never marked delivered.
+  EXPECT_EQ(session.ForceHandover(6000), 0);
+  EXPECT_EQ(session.ForceHandover(6000), 0);
+  EXPECT_TRUE(sink.calls.empty());
 }
 
 // A stream of single, STAP-A and FU-A units, shuffled: each NAL unit comes
