@@ -11,6 +11,9 @@ VlxRandomSeeding g_sessionSeeding;
 
 const void* Ptr(const void* p) { return p; }
 
+constexpr int kXorFecHeader = 24;
+constexpr int kRsFecHeader = 20;
+
 }  // namespace
 
 CMMRTPSessionBase::CMMRTPSessionBase(IVlxRTPSessionSink* sink, unsigned int ssrc)
@@ -156,12 +159,24 @@ int CMMRTPSessionBase::inputReceivedFECPacket(CVlxRtpPacket* raw) {
     VLXRTP_ERROR_TRACE("CMMRTPSessionBase::inputReceivedFECPacket invalid parameter: fecPacket = " << Ptr(raw));
     return -1;
   }
+  // FEC fields are read only from a packet that holds its whole FEC header.
+  const int fecHeader = m_fecType == 0 ? kXorFecHeader : kRsFecHeader;
+  if (packet->get_payload_size() < fecHeader - CVlxRtpPacket::kFixedHeader ||
+      packet->get_packet_size() < fecHeader) {
+    VLXRTP_WARNING_TRACE("CMMRTPSessionBase::inputReceivedFECPacket fec packet is shorter than its header"
+                         << ", packetLen = " << packet->get_packet_size());
+    return -1;
+  }
   const uint16_t seq = packet->get_sequence_number();
   if (m_fecList.count(seq) != 0) return 0;
   ++m_stat.validFec;
   m_stat.validFecBytes += static_cast<uint32_t>(packet->get_buffer_size());
   bool keep = false;
   recoverPacketWithFEC(packet.get(), keep);
+  if (keep && m_fecList.size() >= kMaxFecList) {
+    VLXRTP_WARNING_TRACE("CMMRTPSessionBase::inputReceivedFECPacket fec list is full, fecSeq = " << seq);
+    keep = false;
+  }
   if (keep) {
     const unsigned int ts = packet->get_timestamp();
     m_fecList[seq] = std::move(packet);

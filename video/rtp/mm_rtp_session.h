@@ -36,6 +36,8 @@ struct stVlxRtpTSInfo {
 class CMMRTPSessionBase : public IVlxRTPSession {
  public:
   static constexpr uint32_t kPurgeAgeMs = 5000;
+  // Every media packet walks the FEC list, so it stays short.
+  static constexpr size_t kMaxFecList = 512;
 
   CMMRTPSessionBase(IVlxRTPSessionSink* sink, unsigned int ssrc);
   ~CMMRTPSessionBase() override;
@@ -91,7 +93,13 @@ class CMMRTPSessionBase : public IVlxRTPSession {
   // FEC recovery.
   void recoverPacketWithFEC();
   void recoverPacketWithFEC(CVlxRtpPacket* fec, bool& keep);
+  void recoverPacketWithXORFEC(CRTPFECPacket* fec, bool& keep);
+  void recoverPacketWithRSFEC(CVlxRtpPacket* fec, bool& keep);
   void dealRecoverPacketList();
+  CVlxRtpPacket* getFECPacketBySeq(unsigned short seq) const;
+  CVlxRtpPacket* getRecoverPacketBySeq(unsigned short seq) const;
+  // The media list's packet, else the recover list's, else null.
+  CVlxRtpPacket* getPresentPacketBySeq(unsigned short seq) const;
 
   // Settings and statistics, for the owner and tests.
   unsigned int GetMediaPayloadType() const { return m_mediaPayloadType; }

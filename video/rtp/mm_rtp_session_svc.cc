@@ -35,8 +35,6 @@ CMMRTPSession4SVC::CMMRTPSession4SVC(IVlxRTPSessionSink* sink, unsigned int ssrc
 
 CMMRTPSession4SVC::~CMMRTPSession4SVC() = default;
 
-int CMMRTPSession4SVC::setPacketPayload(int, int, int, unsigned char*, CVlxRtpPacket*) { return -1; }
-
 // Unit boundaries.
 
 bool CMMRTPSession4SVC::BoundaryTest(unsigned short seq, unsigned char fuBit) {

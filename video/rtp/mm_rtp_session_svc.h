@@ -21,6 +21,12 @@ class CMMRTPSession4SVC : public CMMRTPSessionBase {
   bool isStartSeq(unsigned short seq) override;
   bool isEndSeq(unsigned short seq) override;
 
+  // The send half's payload writers: a single NAL unit packet, one unit of
+  // a STAP-A packet, one FU-A fragment.
+  int setSinglePayload(int length, unsigned char* data, CVlxRtpPacket* packet);
+  int setAUPayload(int index, int length, unsigned char* data, CVlxRtpPacket* packet);
+  int setFUPayload(int index, int count, int length, unsigned char* data, CVlxRtpPacket* packet);
+
   void deliveSinglePacket(CVlxRtpPacket* packet);
   void splitAUPacketEx(CVlxRtpPacket* packet);
   void splitAUPacket(CVlxRtpPacket* packet);

@@ -173,16 +173,6 @@ TEST(SessionObject, SequenceCountersAreDrawnOnTheSessionsOwnSeeding) {
   EXPECT_EQ(vlx_rtp_random_seeds_for_testing(), 0);  // the library function's seeding is apart
 }
 
-TEST(SessionObject, SendHalfIsNotBuiltYet) {
-  CMMRTPSession4SVC s(nullptr, 1);
-  CVlxRtpPacket p(1300);
-  unsigned char nal[2] = {0x65, 0x01};
-  EXPECT_EQ(s.CreateSinglePacket(0, 2, nal, &p), -1);
-  EXPECT_EQ(s.CreateFuaPackets(0, 2, nal, 1, &p), -1);
-  EXPECT_EQ(s.CreateRsFecPackets(&p, 1, &p, 1), -1);
-  EXPECT_EQ(p.get_packet_size(), 0);
-}
-
 TEST(SessionObject, XorFecInputIsTraced) {
   CMMRTPSessionBase s(nullptr, 1);
   ASSERT_EQ(s.SetFecType(0), 0);

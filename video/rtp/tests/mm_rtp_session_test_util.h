@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,3 +57,30 @@ inline std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+
+// n packet objects of one capacity laid out one after another, as the send
+// half takes them; the packet class has no default constructor.
+class PacketArray {
+ public:
+  PacketArray(int n, int capacity)
+      : n_(n), p_(static_cast<CVlxRtpPacket*>(::operator new(sizeof(CVlxRtpPacket) * static_cast<size_t>(n)))) {
+    for (int i = 0; i < n; ++i) new (&p_[i]) CVlxRtpPacket(capacity);
+  }
+  ~PacketArray() {
+    for (int i = 0; i < n_; ++i) p_[i].~CVlxRtpPacket();
+    ::operator delete(p_);
+  }
+  PacketArray(const PacketArray&) = delete;
+  PacketArray& operator=(const PacketArray&) = delete;
+  PacketArray(PacketArray&& o) noexcept : n_(o.n_), p_(o.p_) {
+    o.n_ = 0;
+    o.p_ = nullptr;
+  }
+  CVlxRtpPacket& operator[](int i) { return p_[i]; }
+  CVlxRtpPacket* data() { return p_; }
+  int size() const { return n_; }
+
+ private:
+  int n_;
+  CVlxRtpPacket* p_;
+};
