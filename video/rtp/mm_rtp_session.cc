@@ -76,6 +76,7 @@ void CMMRTPSessionBase::clearAllList() {
   m_mediaList.clear();
   m_fecList.clear();
   m_recoverList.clear();
+  m_arrived.clear();
 }
 
 // Receive entry.
@@ -146,6 +147,7 @@ int CMMRTPSessionBase::inputReceivedMediaPacket(CVlxRtpPacket* raw) {
   m_stat.validMediaBytes += static_cast<uint32_t>(packet->get_buffer_size());
   const unsigned int ts = packet->get_timestamp();
   m_mediaList[seq] = std::move(packet);
+  m_arrived.push_back(seq);  // the pass below takes it
   updateMediaDataInfo(ts, seq);
   dealPacket(raw);
   recoverPacketWithFEC();

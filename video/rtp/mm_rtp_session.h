@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "video/rtp/vlx_rtp_session.h"
 #include "video/rtp/vlx_rtp_util.h"
@@ -96,6 +97,9 @@ class CMMRTPSessionBase : public IVlxRTPSession {
   void recoverPacketWithXORFEC(CRTPFECPacket* fec, bool& keep);
   void recoverPacketWithRSFEC(CVlxRtpPacket* fec, bool& keep);
   void dealRecoverPacketList();
+  // Whether a media packet in `arrived` or the recover list lies in the
+  // FEC packet's protected range.
+  bool groupHasArrival(CVlxRtpPacket* fec, const std::vector<uint16_t>& arrived) const;
   CVlxRtpPacket* getFECPacketBySeq(unsigned short seq) const;
   CVlxRtpPacket* getRecoverPacketBySeq(unsigned short seq) const;
   // The media list's packet, else the recover list's, else null.
@@ -135,6 +139,12 @@ class CMMRTPSessionBase : public IVlxRTPSession {
   PacketList m_fecList;
   PacketList m_recoverList;
   std::map<uint32_t, std::unique_ptr<stVlxRtpTSInfo>> m_tsList;
+  // Media packets taken in (received or rebuilt) since the last recovery
+  // pass, which follows each at once. A kept FEC packet can only come to
+  // something when a media packet of its group arrives, so a pass retries
+  // only those: removals never make a kept packet useful, and a new parity
+  // packet of a group is tried with all the group's packets itself.
+  std::vector<uint16_t> m_arrived;
   uint32_t m_newestTS = 0;
   uint32_t m_firstRecvTime = 0;
   uint32_t m_lastRecvTime = 0;

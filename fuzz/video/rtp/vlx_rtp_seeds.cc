@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "video/rtp/mm_rtp_session_svc.h"
 #include "video/rtp/rtp_fec_packet.h"
+#include "video/rtp/vlx_rtcp_stack.h"
 #include "video/rtp/vlx_rtp_packet.h"
 
 namespace {
@@ -59,6 +61,79 @@ void Streams(const std::string& dir) {
   std::fclose(f);
 }
 
+void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// Streams from the send half: groups of four media packets with their FEC,
+// the second packet of each group lost, in the order sent.
+void SentStream(const std::string& dir, unsigned long fecType) {
+  CMMRTPSession4SVC sender(nullptr, 0x01020304);
+  sender.SetFecType(fecType);
+  std::vector<unsigned char> stream = {static_cast<unsigned char>(fecType)};
+  for (int g = 0; g < 3; ++g) {
+    CVlxRtpPacket media[4] = {CVlxRtpPacket(300), CVlxRtpPacket(300), CVlxRtpPacket(300), CVlxRtpPacket(300)};
+    std::vector<unsigned char> nal(60 + 30 * g, static_cast<unsigned char>(g));
+    nal[0] = 0x41;
+    sender.CreateSinglePacket(3000u * g, 40, nal.data(), &media[0]);
+    sender.CreateSinglePacket(3000u * g, 50, nal.data(), &media[1]);
+    sender.CreateFuaPackets(3000u * g, static_cast<int>(nal.size()), nal.data(), 2, &media[2]);
+    for (int i = 0; i < 4; ++i)
+      if (i != 1) Append(stream, media[i], 0);
+    if (fecType == 0) {
+      CRTPFECPacket fec(300);
+      sender.CreateXorFecPackets(media, 4, 0xF, &fec);
+      Append(stream, fec, 0x01);
+    } else {
+      CVlxRtpPacketForEncRsFEC fecs[2];
+      sender.CreateRsFecPackets(media, 4, fecs, 2);
+      Append(stream, fecs[1], 0x01);
+    }
+  }
+  WriteFile(dir + (fecType == 0 ? "/xor_stream" : "/rs_stream"), stream);
+}
+
+// Compound packets from the stack's own writers.
+void Rtcp(const std::string& dir) {
+  CVlxRTCPStack s;
+  unsigned char buf[2048];
+  _SenderInfo info = {1, 2, 3, 4, 5};
+  _ReportBlock blocks[2] = {{7, 0x00000120, 1000, 3, 4, 5}, {8, 0, 2000, 6, 7, 8}};
+  _SdesItem item = {};
+  item.ssrc = 9;
+  item.type = 1;
+  item.length = 11;
+  std::memcpy(item.text, "user@host.x", 11);
+  unsigned char name[4] = {'q', 'v', 'x', '1'}, data[6] = {1, 2, 3, 4, 5, 6}, fci[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  unsigned int bye[2] = {9, 10};
+  std::vector<unsigned char> compound;
+  auto add = [&](int rv, int len) {
+    if (rv == 0) compound.insert(compound.end(), buf, buf + len);
+  };
+  int len = sizeof buf;
+  add(s.CreateSenderReportPacket(9, &info, blocks, 2, buf, len), len);
+  len = sizeof buf;
+  add(s.CreateSdesPacket(&item, 1, buf, len), len);
+  WriteFile(dir + "/sr_sdes", compound);
+  compound.clear();
+  len = sizeof buf;
+  add(s.CreateReceiverReportPacket(9, blocks, 1, buf, len), len);
+  len = sizeof buf;
+  add(s.CreatePSFBPacket(9, 7, 1, nullptr, 0, buf, len), len);
+  len = sizeof buf;
+  add(s.CreateRTPFBPacket(9, 7, 1, fci, 8, buf, len), len);
+  WriteFile(dir + "/rr_feedback", compound);
+  compound.clear();
+  len = sizeof buf;
+  add(s.CreateAppPacket(9, 3, name, data, 6, buf, len), len);
+  len = sizeof buf;
+  add(s.CreateByePacket(bye, 2, buf, len), len);
+  WriteFile(dir + "/app_bye", compound);
+}
+
 void Packets(const std::string& dir);
 
 }  // namespace
@@ -68,6 +143,12 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   if (dir.find("vlx_rtp_session_fuzz") != std::string::npos) {
     Streams(dir);
+    SentStream(dir, 0);
+    SentStream(dir, 1);
+    return 0;
+  }
+  if (dir.find("vlx_rtcp_stack_fuzz") != std::string::npos) {
+    Rtcp(dir);
     return 0;
   }
   Packets(dir);

@@ -152,7 +152,8 @@ TEST(SessionRecoverXor, RebuildsCsrcsAndExtension) {
   // CC 2, X set, payload type 98, a one-octet-element extension of one word.
   const Bytes rich = Hex("92 62 00 0A | 00 00 0B B8 | 11 22 33 44 | 00 00 00 01 | 00 00 00 02 |"
                          "BE DE 00 01 | 10 AB 00 00 | 41 01 02 03 04 05");
-  const Bytes plain = RtpPacket(98, 11, 3000, Cat({0x41}, Filled(40, 9)));
+  // The present packet has a CSRC of its own, so the count must be undone.
+  const Bytes plain = Cat(Hex("81 62 00 0B | 00 00 0B B8 | 11 22 33 44 | 00 00 00 09 | 41"), Filled(40, 9));
   ASSERT_EQ(s.Feed(plain), 0);
   s.Feed(XorFec({rich, plain}));
   ASSERT_TRUE(s.HasMedia(10));
