@@ -48,11 +48,34 @@ CVlxRtpPacket* CMMRTPSessionBase::getPresentPacketBySeq(unsigned short seq) cons
   return p != nullptr ? p : getRecoverPacketBySeq(seq);
 }
 
+bool CMMRTPSessionBase::groupHasArrival(CVlxRtpPacket* fec, const std::vector<uint16_t>& arrived) const {
+  uint16_t base = 0;
+  int span = kMaskBits;
+  if (m_fecType == 0) {
+    auto* x = dynamic_cast<CRTPFECPacket*>(fec);
+    if (x == nullptr) return true;  // tried, and dropped, as it stands
+    base = x->get_fec_sequence_number_base();
+  } else {
+    base = rs_fec_fields::Base(*fec);
+    span = rs_fec_fields::Mask(*fec);
+  }
+  auto inGroup = [&](uint16_t s) { return static_cast<uint16_t>(s - base) < span; };
+  for (uint16_t s : arrived)
+    if (inGroup(s)) return true;
+  // Packets rebuilt earlier in the same walk count as arrivals too.
+  for (const auto& entry : m_recoverList)
+    if (inGroup(entry.first)) return true;
+  return false;
+}
+
 void CMMRTPSessionBase::recoverPacketWithFEC() {
+  std::vector<uint16_t> arrived;
+  arrived.swap(m_arrived);
   for (auto it = m_fecList.begin(); it != m_fecList.end();) {
     auto cur = it++;
     CVlxRtpPacket* fec = cur->second.get();
     if (fec == nullptr) continue;
+    if (!groupHasArrival(fec, arrived)) continue;  // its group is as it was: still kept
     bool keep = false;
     recoverPacketWithFEC(fec, keep);
     if (!keep) {
@@ -202,12 +225,20 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CVlxRtpPacket* fec, bool& keep) {
 
   std::vector<int> received, missing;
   std::vector<CVlxRtpPacket*> packets;  // per received position
+  received.reserve(static_cast<size_t>(k));
+  packets.reserve(static_cast<size_t>(k));
   for (int x = 0; x < k; ++x) {
     if (CVlxRtpPacket* q = getPresentPacketBySeq(static_cast<uint16_t>(mediaBase + x))) {
       received.push_back(x);
       packets.push_back(q);
     } else {
       missing.push_back(x);
+      // More missing than parity packets: the group cannot be decoded yet,
+      // whatever the rest holds.
+      if (static_cast<int>(missing.size()) > m) {
+        keep = true;
+        return;
+      }
     }
   }
   if (missing.empty()) return;
@@ -318,6 +349,7 @@ void CMMRTPSessionBase::dealRecoverPacketList() {
     CVlxRtpPacket* raw = packet.get();
     const unsigned int ts = raw->get_timestamp();
     m_mediaList[seq] = std::move(packet);
+    m_arrived.push_back(seq);  // the pass after the batch takes it
     updateMediaDataInfo(ts, seq);
     dealPacket(raw);
     ++taken;
