@@ -141,10 +141,11 @@ void WriteHeader(CVlxRTCPStack& s, unsigned char* buf, unsigned char count, unsi
 
 // Zero fill up to a whole word; the size written, which the length field
 // carries.
-int Finish(CVlxRTCPStack& s, unsigned char* buf, int written, int& len) {
+int Finish(unsigned char* buf, int written, int& len) {
   const int size = Words(written);
   std::memset(buf + written, 0, static_cast<size_t>(size - written));
-  s.SetPacketLength(static_cast<unsigned short>(size), buf);
+  // The word count directly: a packet may pass the 16-bit octet count.
+  Store16(buf + 2, static_cast<unsigned short>(size / 4));
   len = size;
   return 0;
 }
@@ -162,7 +163,7 @@ int CVlxRTCPStack::CreateSenderReportPacket(unsigned int ssrc, _SenderInfo* info
   SetSyncSource(ssrc, buf + 4);
   int at = 8 + SetSenderInfo(info, buf + 8);
   for (int k = 0; k < n; ++k) at += SetReportBlock(&blocks[k], buf + at);
-  return Finish(*this, buf, at, len);
+  return Finish(buf, at, len);
 }
 
 int CVlxRTCPStack::CreateReceiverReportPacket(unsigned int ssrc, _ReportBlock* blocks, int n, unsigned char* buf,
@@ -173,7 +174,7 @@ int CVlxRTCPStack::CreateReceiverReportPacket(unsigned int ssrc, _ReportBlock* b
   SetSyncSource(ssrc, buf + 4);
   int at = 8;
   for (int k = 0; k < n; ++k) at += SetReportBlock(&blocks[k], buf + at);
-  return Finish(*this, buf, at, len);
+  return Finish(buf, at, len);
 }
 
 int CVlxRTCPStack::CreateSdesPacket(_SdesItem* items, int n, unsigned char* buf, int& len) {
@@ -182,7 +183,7 @@ int CVlxRTCPStack::CreateSdesPacket(_SdesItem* items, int n, unsigned char* buf,
   WriteHeader(*this, buf, static_cast<unsigned char>(n), kSDES);
   int at = kHeader;
   for (int k = 0; k < n; ++k) at += SetSdesItem(&items[k], buf + at);
-  return Finish(*this, buf, at, len);
+  return Finish(buf, at, len);
 }
 
 int CVlxRTCPStack::CreateByePacket(unsigned int* ssrcs, int n, unsigned char* buf, int& len) {
@@ -190,7 +191,7 @@ int CVlxRTCPStack::CreateByePacket(unsigned int* ssrcs, int n, unsigned char* bu
   if (Room(buf, len, kHeader + 4L * n) != 0) return -1;
   WriteHeader(*this, buf, static_cast<unsigned char>(n), kBYE);
   for (int k = 0; k < n; ++k) SetSyncSource(ssrcs[k], buf + kHeader + 4 * k);
-  return Finish(*this, buf, kHeader + 4 * n, len);
+  return Finish(buf, kHeader + 4 * n, len);
 }
 
 int CVlxRTCPStack::CreateAppPacket(unsigned int ssrc, unsigned char subtype, unsigned char* name,
@@ -203,7 +204,7 @@ int CVlxRTCPStack::CreateAppPacket(unsigned int ssrc, unsigned char subtype, uns
   SetSyncSource(ssrc, buf + 4);
   std::memcpy(buf + 8, name, 4);
   std::memcpy(buf + kFbFixed, data, static_cast<size_t>(dataLen));
-  return Finish(*this, buf, kFbFixed + dataLen, len);
+  return Finish(buf, kFbFixed + dataLen, len);
 }
 
 int CVlxRTCPStack::CreateFeedback(unsigned char type, unsigned int senderSsrc, unsigned int mediaSsrc,
@@ -215,7 +216,7 @@ int CVlxRTCPStack::CreateFeedback(unsigned char type, unsigned int senderSsrc, u
   SetSyncSource(senderSsrc, buf + 4);
   SetSyncSource(mediaSsrc, buf + 8);
   if (fciLen > 0) std::memcpy(buf + kFbFixed, fci, static_cast<size_t>(fciLen));
-  return Finish(*this, buf, kFbFixed + fciLen, len);
+  return Finish(buf, kFbFixed + fciLen, len);
 }
 
 int CVlxRTCPStack::CreateRTPFBPacket(unsigned int senderSsrc, unsigned int mediaSsrc, unsigned char fmt,

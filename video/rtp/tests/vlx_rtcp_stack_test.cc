@@ -118,6 +118,16 @@ TEST_F(RtcpStackTest, AppByeAndFeedbackBytes) {
   EXPECT_EQ(Out(buf, len), Hex("8F CD 00 04 | 00 00 00 05 | 00 00 00 06 | 0A 0B 0C 00"));
 }
 
+TEST_F(RtcpStackTest, AppDataPastTheOctetCountOfSixteenBits) {
+  std::vector<unsigned char> data(70000, 0x5A), big(70012 + 4);
+  unsigned char name[4] = {'b', 'i', 'g', '!'};
+  int len = static_cast<int>(big.size());
+  ASSERT_EQ(s.CreateAppPacket(1, 0, name, data.data(), 70000, big.data(), len), 0);
+  EXPECT_EQ(len, 70012);
+  EXPECT_EQ(s.GetPacketLength(big.data()), 70012 / 4);
+  EXPECT_TRUE(s.IsValidRtcpPacket(big.data(), len));
+}
+
 TEST_F(RtcpStackTest, RefusedRequests) {
   _ReportBlock block = {};
   _SdesItem item = {};
