@@ -196,8 +196,7 @@ CVlxRtpPacket* CMMRTPSessionBase::recoverPacket(unsigned short seq, CRTPFECPacke
   const int header = size <= capacity ? CVlxRtpPacket::get_header_size(p->get_buffer(), size) : 0;
   if (header == 0) {
     VLXRTP_WARNING_TRACE("CMMRTPSessionBase::recoverPacket recovered packet is dropped, its sizes do not fit"
-                         << ", recoveredSeq = " << seq << ", recoveredLen = " << size << ", bufferLen = "
-                         << capacity);
+                         << ", recoveredSeq = " << seq << ", recoveredLen = " << size << ", bufferLen = " << capacity);
     return nullptr;
   }
   p->set_payload_size(size - header);
@@ -300,11 +299,10 @@ void CMMRTPSessionBase::recoverPacketWithRSFEC(CVlxRtpPacket* fec, bool& keep) {
   for (unsigned char* o : outs) allocated = allocated && o != nullptr;
   const int count = static_cast<int>(missing.size());
   // A failed decode gives no packet; it counts with the mismatches.
-  bool decoded = allocated &&
-                 CRsFec::Decode(model, strings.data(), sizes.data(), received.data(), outs.data(), missing.data(),
-                                count) == 0 &&
-                 CRsFec::Decode(model, lengthStrings.data(), 4, received.data(), lengthOuts.data(), missing.data(),
-                                count) == 0;
+  bool decoded =
+      allocated &&
+      CRsFec::Decode(model, strings.data(), sizes.data(), received.data(), outs.data(), missing.data(), count) == 0 &&
+      CRsFec::Decode(model, lengthStrings.data(), 4, received.data(), lengthOuts.data(), missing.data(), count) == 0;
   bool mismatch = !decoded;
   for (int r = 0; decoded && r < count; ++r) {
     const unsigned char* lb = lengthOuts[r];

@@ -70,8 +70,7 @@ int CMMRTPSessionBase::setPacketHeader(unsigned long timestamp, CVlxRtpPacket* p
   return 0;
 }
 
-int CMMRTPSessionBase::setPacketPayload(int index, int count, int length, unsigned char* data,
-                                        CVlxRtpPacket* packet) {
+int CMMRTPSessionBase::setPacketPayload(int index, int count, int length, unsigned char* data, CVlxRtpPacket* packet) {
   if (packet == nullptr || data == nullptr) {
     VLXRTP_ERROR_TRACE("CMMRTPSessionBase::setPacketPayload invalid parameter"
                        << ", packet = " << Ptr(packet) << ", data = " << Ptr(data));
@@ -143,8 +142,7 @@ int CMMRTPSessionBase::CreateFuaPackets(unsigned long timestamp, int length, uns
   return 0;
 }
 
-int CMMRTPSessionBase::CreateXorFecPackets(CVlxRtpPacket* packets, int count, unsigned int mask,
-                                           CRTPFECPacket* fec) {
+int CMMRTPSessionBase::CreateXorFecPackets(CVlxRtpPacket* packets, int count, unsigned int mask, CRTPFECPacket* fec) {
   if (packets == nullptr || fec == nullptr) {
     VLXRTP_ERROR_TRACE("CMMRTPSessionBase::CreateXorFecPackets invalid parameter: pPacket = "
                        << Ptr(packets) << ", pFecPacket = " << Ptr(fec));
@@ -294,8 +292,7 @@ int CMMRTPSessionBase::CreateRsFecPackets(CVlxRtpPacket* packets, int k, CVlxRtp
 
 // The SVC session's payloads.
 
-int CMMRTPSession4SVC::setPacketPayload(int index, int count, int length, unsigned char* data,
-                                        CVlxRtpPacket* packet) {
+int CMMRTPSession4SVC::setPacketPayload(int index, int count, int length, unsigned char* data, CVlxRtpPacket* packet) {
   if (count < 0) {
     VLXRTP_WARNING_TRACE("CMMRTPSession4SVC::setPacketPayload payload count is samller zero, count = " << count);
     return -1;
@@ -307,8 +304,8 @@ int CMMRTPSession4SVC::setPacketPayload(int index, int count, int length, unsign
 
 int CMMRTPSession4SVC::setSinglePayload(int length, unsigned char* data, CVlxRtpPacket* packet) {
   if (packet == nullptr || data == nullptr) {
-    VLXRTP_ERROR_TRACE("CMMRTPSession4SVC::setSinglePayload invalid parameter: packet = "
-                       << Ptr(packet) << ", data = " << Ptr(data));
+    VLXRTP_ERROR_TRACE("CMMRTPSession4SVC::setSinglePayload invalid parameter: packet = " << Ptr(packet)
+                                                                                          << ", data = " << Ptr(data));
     return -1;
   }
   if (!Fits(*packet, length)) return -1;
@@ -321,7 +318,7 @@ int CMMRTPSession4SVC::setSinglePayload(int length, unsigned char* data, CVlxRtp
 int CMMRTPSession4SVC::setAUPayload(int index, int length, unsigned char* data, CVlxRtpPacket* packet) {
   if (packet == nullptr || data == nullptr) {
     VLXRTP_ERROR_TRACE("CMMRTPSession4SVC::setAUPayload invalid parameter: packet = " << Ptr(packet)
-                                                                                       << ", data = " << Ptr(data));
+                                                                                      << ", data = " << Ptr(data));
     return -1;
   }
   const int at = packet->get_payload_size() + (index == 1 ? 1 : 0);
@@ -340,7 +337,7 @@ int CMMRTPSession4SVC::setAUPayload(int index, int length, unsigned char* data, 
 int CMMRTPSession4SVC::setFUPayload(int index, int count, int length, unsigned char* data, CVlxRtpPacket* packet) {
   if (packet == nullptr || data == nullptr) {
     VLXRTP_ERROR_TRACE("CMMRTPSession4SVC::setFUPayload invalid parameter: packet = " << Ptr(packet)
-                                                                                       << ", data = " << Ptr(data));
+                                                                                      << ", data = " << Ptr(data));
     return -1;
   }
   if (index == 1) {
@@ -352,8 +349,8 @@ int CMMRTPSession4SVC::setFUPayload(int index, int count, int length, unsigned c
   if (!Fits(*packet, static_cast<long>(length) + 2)) return -1;
   unsigned char* payload = packet->get_payload_ptr();
   payload[0] = static_cast<unsigned char>((m_nalHeader & 0xE0) | kFuA);
-  payload[1] = static_cast<unsigned char>((m_nalHeader & 0x1F) | (index == 1 ? kFuStart : 0) |
-                                          (index == count ? kFuEnd : 0));
+  payload[1] =
+      static_cast<unsigned char>((m_nalHeader & 0x1F) | (index == 1 ? kFuStart : 0) | (index == count ? kFuEnd : 0));
   std::memcpy(payload + 2, data, static_cast<size_t>(length));
   packet->set_payload_size(length + 2);
   return 0;

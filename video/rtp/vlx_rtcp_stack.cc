@@ -68,8 +68,7 @@ unsigned int CVlxRTCPStack::GetSyncSource(unsigned char* p) { return p == nullpt
 
 int CVlxRTCPStack::SetSenderInfo(_SenderInfo* info, unsigned char* p) {
   if (info == nullptr || p == nullptr) return 0;
-  const uint32_t w[5] = {info->ntpSeconds, info->ntpFraction, info->rtpTimestamp, info->packetCount,
-                         info->octetCount};
+  const uint32_t w[5] = {info->ntpSeconds, info->ntpFraction, info->rtpTimestamp, info->packetCount, info->octetCount};
   for (int i = 0; i < 5; ++i) Store32(p + 4 * i, w[i]);
   return kSenderInfo;
 }
@@ -194,8 +193,8 @@ int CVlxRTCPStack::CreateByePacket(unsigned int* ssrcs, int n, unsigned char* bu
   return Finish(buf, kHeader + 4 * n, len);
 }
 
-int CVlxRTCPStack::CreateAppPacket(unsigned int ssrc, unsigned char subtype, unsigned char* name,
-                                   unsigned char* data, int dataLen, unsigned char* buf, int& len) {
+int CVlxRTCPStack::CreateAppPacket(unsigned int ssrc, unsigned char subtype, unsigned char* name, unsigned char* data,
+                                   int dataLen, unsigned char* buf, int& len) {
   if (buf == nullptr || name == nullptr || data == nullptr || dataLen < 0) return -1;
   // The size asked for is the content's; the fill is written inside it or
   // counted on top, so check the whole words.

@@ -60,10 +60,10 @@ class IVlxRTCPStack {
   virtual int CreateByePacket(unsigned int* ssrcs, int n, unsigned char* buf, int& len) = 0;
   virtual int CreateAppPacket(unsigned int ssrc, unsigned char subtype, unsigned char* name, unsigned char* data,
                               int dataLen, unsigned char* buf, int& len) = 0;
-  virtual int CreateRTPFBPacket(unsigned int senderSsrc, unsigned int mediaSsrc, unsigned char fmt,
-                                unsigned char* fci, int fciLen, unsigned char* buf, int& len) = 0;
-  virtual int CreatePSFBPacket(unsigned int senderSsrc, unsigned int mediaSsrc, unsigned char fmt,
-                               unsigned char* fci, int fciLen, unsigned char* buf, int& len) = 0;
+  virtual int CreateRTPFBPacket(unsigned int senderSsrc, unsigned int mediaSsrc, unsigned char fmt, unsigned char* fci,
+                                int fciLen, unsigned char* buf, int& len) = 0;
+  virtual int CreatePSFBPacket(unsigned int senderSsrc, unsigned int mediaSsrc, unsigned char fmt, unsigned char* fci,
+                               int fciLen, unsigned char* buf, int& len) = 0;
   virtual int CreateCompoundPacket(unsigned char** packets, int* sizes, int n, unsigned char* buf, int& len) = 0;
   // 0; -1 for a refused argument or a last packet running past the input
   // (not handed over); -2 at a zero length field.
@@ -94,14 +94,13 @@ class CVlxRTCPStack : public IVlxRTCPStack {
   enum : unsigned char { kSR = 200, kRR = 201, kSDES = 202, kBYE = 203, kAPP = 204, kRTPFB = 205, kPSFB = 206 };
 
   ~CVlxRTCPStack() override;
-  int CreateSenderReportPacket(unsigned int ssrc, _SenderInfo* info, _ReportBlock* blocks, int n,
-                               unsigned char* buf, int& len) override;
-  int CreateReceiverReportPacket(unsigned int ssrc, _ReportBlock* blocks, int n, unsigned char* buf,
-                                 int& len) override;
+  int CreateSenderReportPacket(unsigned int ssrc, _SenderInfo* info, _ReportBlock* blocks, int n, unsigned char* buf,
+                               int& len) override;
+  int CreateReceiverReportPacket(unsigned int ssrc, _ReportBlock* blocks, int n, unsigned char* buf, int& len) override;
   int CreateSdesPacket(_SdesItem* items, int n, unsigned char* buf, int& len) override;
   int CreateByePacket(unsigned int* ssrcs, int n, unsigned char* buf, int& len) override;
-  int CreateAppPacket(unsigned int ssrc, unsigned char subtype, unsigned char* name, unsigned char* data,
-                      int dataLen, unsigned char* buf, int& len) override;
+  int CreateAppPacket(unsigned int ssrc, unsigned char subtype, unsigned char* name, unsigned char* data, int dataLen,
+                      unsigned char* buf, int& len) override;
   int CreateRTPFBPacket(unsigned int senderSsrc, unsigned int mediaSsrc, unsigned char fmt, unsigned char* fci,
                         int fciLen, unsigned char* buf, int& len) override;
   int CreatePSFBPacket(unsigned int senderSsrc, unsigned int mediaSsrc, unsigned char fmt, unsigned char* fci,

@@ -24,9 +24,7 @@ constexpr unsigned int kSsrc = 0x11223344;  // RtpPacket's
 
 class RecvSession : public CMMRTPSession4SVC {
  public:
-  RecvSession(IVlxRTPSessionSink* sink, unsigned long fecType) : CMMRTPSession4SVC(sink, kSsrc) {
-    SetFecType(fecType);
-  }
+  RecvSession(IVlxRTPSessionSink* sink, unsigned long fecType) : CMMRTPSession4SVC(sink, kSsrc) { SetFecType(fecType); }
   size_t Fecs() const { return m_fecList.size(); }
   bool HasMedia(uint16_t seq) const { return m_mediaList.count(seq) != 0; }
   int Feed(const Bytes& b, unsigned long now = 1000) {
@@ -91,9 +89,8 @@ std::map<uint16_t, Bytes> Units(const RecordingSink& sink) {
 }
 
 size_t Count(const RtpTraceLines& trace, const std::string& part) {
-  return static_cast<size_t>(std::count_if(trace.lines.begin(), trace.lines.end(), [&](const std::string& l) {
-    return l.find(part) != std::string::npos;
-  }));
+  return static_cast<size_t>(std::count_if(trace.lines.begin(), trace.lines.end(),
+                                           [&](const std::string& l) { return l.find(part) != std::string::npos; }));
 }
 
 TEST(SessionRecoverXor, RebuildsTheOneMissingPacketOnArrival) {
@@ -109,8 +106,9 @@ TEST(SessionRecoverXor, RebuildsTheOneMissingPacketOnArrival) {
   EXPECT_EQ(sink.calls.back().payload, Unit(group[2]));
   EXPECT_EQ(s.Fecs(), 0u);
   EXPECT_EQ(s.GetStatistics().recoveredMedia, 1u);
-  EXPECT_EQ(Count(trace, "CMMRTPSessionBase::recoverPacketWithXORFEC recoveredSeq = 102, recoveredTS = 3000, "
-                         "sourceID = 287454020"),
+  EXPECT_EQ(Count(trace,
+                  "CMMRTPSessionBase::recoverPacketWithXORFEC recoveredSeq = 102, recoveredTS = 3000, "
+                  "sourceID = 287454020"),
             1u);
   ASSERT_EQ(s.Feed(group[2]), 0);  // the real one is a duplicate now
   EXPECT_EQ(sink.calls.size(), 5u);
@@ -150,8 +148,9 @@ TEST(SessionRecoverXor, RebuildsCsrcsAndExtension) {
   RecordingSink sink;
   RecvSession s(&sink, 0);
   // CC 2, X set, payload type 98, a one-octet-element extension of one word.
-  const Bytes rich = Hex("92 62 00 0A | 00 00 0B B8 | 11 22 33 44 | 00 00 00 01 | 00 00 00 02 |"
-                         "BE DE 00 01 | 10 AB 00 00 | 41 01 02 03 04 05");
+  const Bytes rich =
+      Hex("92 62 00 0A | 00 00 0B B8 | 11 22 33 44 | 00 00 00 01 | 00 00 00 02 |"
+          "BE DE 00 01 | 10 AB 00 00 | 41 01 02 03 04 05");
   // The present packet has a CSRC of its own, so the count must be undone.
   const Bytes plain = Cat(Hex("81 62 00 0B | 00 00 0B B8 | 11 22 33 44 | 00 00 00 09 | 41"), Filled(40, 9));
   ASSERT_EQ(s.Feed(plain), 0);
@@ -187,10 +186,9 @@ TEST_P(SessionRecoverXorBad, IsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionRecoverXorBad,
-    ::testing::Values(BadRebuild{"LengthPastTheBuffer", 15, 0xFF},  // length recovery low octet
+    ::testing::Values(BadRebuild{"LengthPastTheBuffer", 15, 0xFF},    // length recovery low octet
                       BadRebuild{"ExtensionPastTheLength", 0, 0x90},  // X set: BE DE would be read from payload
-                      BadRebuild{"CsrcsPastTheLength", 0, 0x8F},
-                      BadRebuild{"ReservedPayloadType", 16, 72}),
+                      BadRebuild{"CsrcsPastTheLength", 0, 0x8F}, BadRebuild{"ReservedPayloadType", 16, 72}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SessionRecoverXor, ShortFecPacketsAreDroppedUnread) {
@@ -277,8 +275,9 @@ TEST(SessionRecoverRs, ShortParityPayload) {
   Bytes fec = RsHeader(800, 30, 0, 1, 2, Bytes(100, 0));  // 100 < the 113 octets of packet 30
   RtpTraceLines trace;
   s.Feed(fec);
-  EXPECT_EQ(Count(trace, "fec payoad size is dubitable, fecPayloadSize = 100, maxPacketLen = 113, "
-                         "maxFecPayloadLen = 100"),
+  EXPECT_EQ(Count(trace,
+                  "fec payoad size is dubitable, fecPayloadSize = 100, maxPacketLen = 113, "
+                  "maxFecPayloadLen = 100"),
             1u);
   EXPECT_EQ(s.Fecs(), 0u);
   EXPECT_EQ(sink.calls.size(), 1u);
@@ -296,8 +295,9 @@ TEST(SessionRecoverRs, BadDecodedLengthBuildsNoPacket) {
     RtpTraceLines trace;
     s.Feed(fec);
     EXPECT_TRUE(sink.calls.empty()) << length;
-    EXPECT_EQ(Count(trace, "recover seq number is differ with request, fecSeq = 700, fecIndex = 0, fecBaseSeq = "
-                           "700, fecNum = 1, packetBaseSeq = 40, packetNum = 1"),
+    EXPECT_EQ(Count(trace,
+                    "recover seq number is differ with request, fecSeq = 700, fecIndex = 0, fecBaseSeq = "
+                    "700, fecNum = 1, packetBaseSeq = 40, packetNum = 1"),
               1u)
         << length;
   }

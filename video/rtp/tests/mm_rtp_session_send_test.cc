@@ -29,9 +29,7 @@ class SendSession : public CMMRTPSession4SVC {
 };
 
 Bytes Wire(const CVlxRtpPacket& p) { return Bytes(p.get_buffer(), p.get_buffer() + p.get_packet_size()); }
-Bytes Payload(const CVlxRtpPacket& p) {
-  return Bytes(p.get_payload_ptr(), p.get_payload_ptr() + p.get_payload_size());
-}
+Bytes Payload(const CVlxRtpPacket& p) { return Bytes(p.get_payload_ptr(), p.get_payload_ptr() + p.get_payload_size()); }
 
 CVlxRtpPacket FromHex(const char* hex) {
   Bytes b = Hex(hex);

@@ -77,7 +77,7 @@ TEST_F(RtcpStackTest, SdesChunk) {
   ASSERT_EQ(n, 1);
   EXPECT_EQ(back[0].ssrc, 0x01020304u);
   EXPECT_EQ(std::memcmp(back[0].text, "abcdefghi", 9), 0);
-  EXPECT_EQ(s.GetRtcpPacketSsrc(buf, len), 0u);  // not read from the chunk
+  EXPECT_EQ(s.GetRtcpPacketSsrc(buf, len), 0u);    // not read from the chunk
   EXPECT_EQ(s.GetSdesItem(buf, 18, back, n), -1);  // shorter than its length field
   buf[3] = 4;
   n = 2;
