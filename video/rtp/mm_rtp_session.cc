@@ -60,10 +60,12 @@ void CMMRTPSessionBase::displayStatisticInfo() {
     const uint32_t span = m_lastRecvTime - m_firstRecvTime;
     VLXRTP_INFO_TRACE("CMMRTPSessionBase::displayStatisticInfo SourceID = "
                       << m_ssrc << ", ReceivedTime = " << span << " ms"
-                      << ", ReceivedPacketNumber = " << m_stat.received << ", ReceivedPacketBytes = "
-                      << m_stat.receivedBytes << ", ReceivedMediaPacketNumber = " << m_stat.receivedMedia
-                      << ", ReceivedValidMediaPacketNumber = " << m_stat.validMedia << ", ReceivedFECPacketNumber = "
-                      << m_stat.receivedFec << ", ReceivedValidFECPacketNumber = " << m_stat.validFec
+                      << ", ReceivedPacketNumber = " << m_stat.received
+                      << ", ReceivedPacketBytes = " << m_stat.receivedBytes
+                      << ", ReceivedMediaPacketNumber = " << m_stat.receivedMedia
+                      << ", ReceivedValidMediaPacketNumber = " << m_stat.validMedia
+                      << ", ReceivedFECPacketNumber = " << m_stat.receivedFec
+                      << ", ReceivedValidFECPacketNumber = " << m_stat.validFec
                       << ", RecoveredMediaPacketNumber = " << m_stat.recoveredMedia
                       << ", DeliveredDataBytes = " << m_stat.deliveredBytes);
   }
@@ -129,8 +131,7 @@ int CMMRTPSessionBase::InputReceivedData(unsigned char* data, int len, unsigned 
     ++m_stat.receivedMedia;
     return inputReceivedMediaPacket(packet.release());
   }
-  VLXRTP_INFO_TRACE("CMMRTPSessionBase::InputReceivedData payload type is unknown"
-                    << ", type  = " << pt);
+  VLXRTP_INFO_TRACE("CMMRTPSessionBase::InputReceivedData payload type is unknown" << ", type  = " << pt);
   return 1;
 }
 
@@ -162,7 +163,8 @@ int CMMRTPSessionBase::inputReceivedFECPacket(CVlxRtpPacket* raw) {
   }
   // FEC fields are read only from a packet that holds its whole FEC header.
   const int fecHeader = m_fecType == 0 ? kXorFecHeader : kRsFecHeader;
-  if (packet->get_payload_size() < fecHeader - CVlxRtpPacket::kFixedHeader || packet->get_packet_size() < fecHeader) {
+  if (packet->get_payload_size() < fecHeader - CVlxRtpPacket::kFixedHeader ||
+      packet->get_packet_size() < fecHeader) {
     VLXRTP_WARNING_TRACE("CMMRTPSessionBase::inputReceivedFECPacket fec packet is shorter than its header"
                          << ", packetLen = " << packet->get_packet_size());
     return -1;

@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
 namespace {
 
 void Packets(const std::string& dir) {
+
   CVlxRtpPacket plain(1300);
   plain.set_payload_type(96);
   plain.set_sequence_number(7);
