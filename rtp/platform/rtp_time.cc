@@ -12,9 +12,10 @@ _time_t _time_t::now() {
   return _time_t(static_cast<unsigned int>(us / kMicros), static_cast<unsigned int>(us % kMicros));
 }
 
-void _time_t::set_by_sec_usec(unsigned int s, unsigned int us) {
+_time_t& _time_t::set_by_sec_usec(unsigned int s, unsigned int us) {
   m_sec = s;
   m_usec = us;
+  return *this;
 }
 
 void _time_t::set_by_sec_frac(unsigned int s, unsigned int f) {
@@ -38,12 +39,12 @@ void _time_t::Shift(long long us) {
   m_usec = static_cast<unsigned int>(total % kMicros);
 }
 
-_time_t _time_t::operator+(double us) {
+_time_t& _time_t::operator+(double us) {
   Shift(static_cast<long long>(us));
   return *this;
 }
 
-_time_t _time_t::operator-(double us) {
+_time_t& _time_t::operator-(double us) {
   Shift(-static_cast<long long>(us));
   return *this;
 }
@@ -88,4 +89,7 @@ double _timer_t::get_elapsed_time() {
   return elapsed;
 }
 
-void _timer_t::seek(double t) { m_paused_us -= t - get_elapsed_time(); }
+_timer_t& _timer_t::seek(double t) {
+  m_paused_us -= t - get_elapsed_time();
+  return *this;
+}

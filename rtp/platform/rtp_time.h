@@ -5,7 +5,14 @@
 
 #include "platform/base/export.h"
 
-class QVX_EXPORT _time_t {
+// The RTP library exports these classes. A library that compiles this
+// source in for its own use defines RTP_TIME_API empty, so the two never
+// export the same names.
+#ifndef RTP_TIME_API
+#define RTP_TIME_API QVX_EXPORT
+#endif
+
+class RTP_TIME_API _time_t {
  public:
   _time_t() = default;
   _time_t(const _time_t&) = default;
@@ -19,15 +26,15 @@ class QVX_EXPORT _time_t {
   unsigned int getusecond() const { return m_usec; }
   // NTP fraction of the microseconds.
   unsigned int getfraction() const { return usec2frac(m_usec); }
-  void set_by_sec_usec(unsigned int s, unsigned int us);
+  _time_t& set_by_sec_usec(unsigned int s, unsigned int us);
   void set_by_sec_frac(unsigned int s, unsigned int f);
   static unsigned int frac2usec(unsigned int f);
   static unsigned int usec2frac(unsigned int us);
 
   // Add or subtract microseconds in place (microseconds stay below
   // 1000000; the value stops at 0) and return the value.
-  _time_t operator+(double us);
-  _time_t operator-(double us);
+  _time_t& operator+(double us);
+  _time_t& operator-(double us);
   // The difference in microseconds (negative when other is later).
   double operator-(const _time_t& other) const;
 
@@ -46,7 +53,7 @@ class QVX_EXPORT _time_t {
   unsigned int m_usec = 0;
 };
 
-class QVX_EXPORT _timer_t {
+class RTP_TIME_API _timer_t {
  public:
   _timer_t();
   virtual ~_timer_t() = default;
@@ -56,7 +63,8 @@ class QVX_EXPORT _timer_t {
   void stop();
   // Microseconds run, pauses left out; 0 while stopped.
   double get_elapsed_time();
-  void seek(double t);
+  // Sets the elapsed time to t; returns the timer.
+  _timer_t& seek(double t);
 
  private:
   _time_t m_start;
