@@ -72,9 +72,9 @@ void CTraceIndexMgr::close() {
   file_ = nullptr;
 }
 
-void CTraceIndexMgr::reset() {
+void CTraceIndexMgr::reset(const char* dir) {
   close();
-  dir_ = "./";
+  dir_ = dir;
   chosen_ = false;
   check_header_ = true;
 }

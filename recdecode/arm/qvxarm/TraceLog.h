@@ -33,8 +33,9 @@ class CTraceIndexMgr {
   const char* logPath(const char* dir);
 
   void close();
-  // Back to the start state, the header to be checked again.
-  void reset();
+  // Back to the start state (in dir, not chosen), the header to be
+  // checked again.
+  void reset(const char* dir = "./");
 
  private:
   std::string Path() const { return dir_ + "/" + kFileName; }
