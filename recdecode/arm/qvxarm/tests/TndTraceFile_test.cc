@@ -107,23 +107,28 @@ TEST_F(TndTraceFileTest, RecordOf1025BytesIsRefusedAnd1024Written) {
 }
 
 TEST_F(TndTraceFileTest, FullRingDropsOldestRecordsAlsoWhenTheirLengthWraps) {
-  CTndTraceFile area(0, 0, 0, 0, 112);  // first ring: capacity 100
+  CTndTraceFile area(0, 0, 0, 0, 73);  // first ring: capacity 61
   const uint32_t ring = CTndTraceFile::kModuleAreas;
-  // Records of 33 bytes: the fourth starts at 99, its length split over the end.
+  // Records of 20 bytes: the fourth starts at 60, its length split over the
+  // end. A misread length is skipped a byte at a time, which finds the next
+  // record unless the bytes on the way read as a length that overshoots it:
+  // the second value holds one (0x0030).
+  trace_test::g_micros = 0x0A0B0C0Dull * 1000;
   const RingState after[] = {
-      {100, 33, 0}, {100, 66, 0}, {100, 99, 0},
-      {100, 32, 33},  // drops the first
-      {100, 65, 66}, {100, 98, 99},
-      {100, 31, 32},  // drops the fourth, whose length is read across the wrap
+      {61, 20, 0}, {61, 40, 0}, {61, 60, 0},
+      {61, 19, 20},  // drops the first
+      {61, 39, 40}, {61, 59, 60},
+      {61, 18, 19},  // drops the fourth, whose length is read across the wrap
   };
   for (size_t i = 0; i < std::size(after); ++i) {
-    CTndTraceFormator f = StringOf(18, static_cast<char>('a' + i));
-    ASSERT_EQ(area.WriteTrace(1, 0, 0, f), 1) << i;
+    CTndTraceFormator f;
+    f << 0x7F7F7F7Ful << 0x00300000ul;
+    ASSERT_EQ(area.WriteTrace(1, 0x31, 0x32, f), 1) << i;
     EXPECT_EQ(Ring(area, ring), after[i]) << "record " << i;
     if (i == 5) {
       // The fourth record's length: its high byte last in the ring, its low byte first.
-      EXPECT_EQ(Slice(area, ring + 12 + 99, 1), Hex("00"));
-      EXPECT_EQ(Slice(area, ring + 12, 4), Hex("21 00 00 00"));
+      EXPECT_EQ(Slice(area, ring + 12 + 60, 1), Hex("00"));
+      EXPECT_EQ(Slice(area, ring + 12, 4), Hex("14 31 32 0A"));
     }
   }
 }
