@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mediasession/platform/crypto/evp/evp_pki.h"
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
 
 namespace {
@@ -269,6 +270,44 @@ void tnd_SSL_init() {}
 void swap_order(uint8_t* buffer, int n, int flag) {
   if (buffer != nullptr && n > 1 && flag != 0) std::reverse(buffer, buffer + n);
 }
+
+// --- RSA -------------------------------------------------------------------
+
+evp_pkey_st* tnd_RSA_key_generate() { return evpwrap::GenerateRsaKey(1024, 65537, nullptr); }
+
+void tnd_RSA_key_destroy(evp_pkey_st* rsa) {
+  if (rsa != nullptr) evpwrap::FreeKey(rsa);
+}
+
+namespace {
+
+int RsaCall(bool encrypt, evp_pkey_st* rsa, const uint8_t* from, int fromLen, uint8_t* to, unsigned int& outLen) {
+  const unsigned int capacity = outLen;
+  outLen = 0;
+  if (rsa == nullptr || to == nullptr || fromLen < 0 || (from == nullptr && fromLen > 0)) return TND_CRYPTO_FAILURE;
+  std::vector<uint8_t> result;
+  const evpwrap::Rsa done = encrypt ? evpwrap::RsaPkcs1Encrypt(rsa, from, static_cast<size_t>(fromLen), result)
+                                    : evpwrap::RsaPkcs1Decrypt(rsa, from, static_cast<size_t>(fromLen), result);
+  if (done != evpwrap::Rsa::kOk || result.empty() || result.size() > capacity) return TND_CRYPTO_FAILURE;
+  std::memcpy(to, result.data(), result.size());
+  outLen = static_cast<unsigned int>(result.size());
+  return TND_OK;
+}
+
+}  // namespace
+
+int tnd_RSA_public_key_encrypt(evp_pkey_st* rsa, const uint8_t* from, int fromLen, uint8_t* to, unsigned int& outLen) {
+  return RsaCall(true, rsa, from, fromLen, to, outLen);
+}
+
+int tnd_RSA_private_key_decrypt(evp_pkey_st* rsa, const uint8_t* from, int fromLen, uint8_t* to,
+                                unsigned int& outLen) {
+  return RsaCall(false, rsa, from, fromLen, to, outLen);
+}
+
+int tnd_RSA_key_encode() { return 0; }
+int tnd_RSA_key_decode() { return 0; }
+int tnd_AES_generate_key() { return 0; }
 
 // --- HKDF --------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 // which stored recordings rely on), AES-CBC with PKCS#7 padding, the
 // AES+HMAC blob (version byte, IV, ciphertext, HMAC-SHA256 over all
 // before it; version 5 carried as URL-safe base64 with keys from HKDF),
-// HKDF, HMAC-SHA256, SHA-256, random bytes and base64. Everything goes
+// HKDF, HMAC-SHA256, SHA-256, random bytes, RSA and base64. Everything goes
 // through the EVP wrapper. Results: 0 done, 601 bad argument or too small
 // an output, 632 cryptographic failure.
 #pragma once
@@ -52,6 +52,20 @@ int tnd_generate_rand_bytes(uint8_t* buffer, int n);
 void tnd_free(void* buffer);
 void tnd_SSL_init();
 void swap_order(uint8_t* buffer, int n, int flag);
+
+// RSA keys (OpenSSL's, freed with tnd_RSA_key_destroy) and PKCS #1 v1.5
+// encryption. outLen: the capacity of to (the key's size will do) going in,
+// the result's length (0 on failure) coming out. 632 on failure.
+struct evp_pkey_st;
+evp_pkey_st* tnd_RSA_key_generate();  // 1024 bits, exponent 65537
+void tnd_RSA_key_destroy(evp_pkey_st* rsa);
+int tnd_RSA_public_key_encrypt(evp_pkey_st* rsa, const uint8_t* from, int fromLen, uint8_t* to, unsigned int& outLen);
+int tnd_RSA_private_key_decrypt(evp_pkey_st* rsa, const uint8_t* from, int fromLen, uint8_t* to,
+                                unsigned int& outLen);
+// Kept for callers; they do nothing.
+int tnd_RSA_key_encode();
+int tnd_RSA_key_decode();
+int tnd_AES_generate_key();
 
 // RFC 5869 over HMAC with SHA-1 or SHA-256.
 enum Hash_Function { HASH_SHA1 = 0, HASH_SHA256 = 1, HASH_NONE = 2 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mediasession/platform/crypto/evp/evp_pki.h"
 #include "platform/base/testing/hex_bytes.h"
 
 namespace {
@@ -234,6 +235,31 @@ TEST(TndCryptTest, DigestsAndRandomBytes) {
   EXPECT_EQ(order[0], 1);
   swap_order(order, 4, 1);
   EXPECT_EQ(Bytes(order, order + 4), Hex("04 03 02 01"));
+}
+
+TEST(TndCryptTest, RsaKeysEncryptWithPkcs1Padding) {
+  evp_pkey_st* key = tnd_RSA_key_generate();
+  ASSERT_NE(key, nullptr);
+  const Bytes secret = Text("session secret");
+  uint8_t cipher[128];
+  unsigned int len = sizeof cipher;
+  ASSERT_EQ(tnd_RSA_public_key_encrypt(key, secret.data(), static_cast<int>(secret.size()), cipher, len), TND_OK);
+  EXPECT_EQ(len, 128u);  // 1024 bits
+  uint8_t plain[128];
+  unsigned int plain_len = sizeof plain;
+  ASSERT_EQ(tnd_RSA_private_key_decrypt(key, cipher, static_cast<int>(len), plain, plain_len), TND_OK);
+  EXPECT_EQ(Bytes(plain, plain + plain_len), secret);
+  // Not OAEP: the other padding does not undo it.
+  std::vector<uint8_t> other;
+  EXPECT_NE(evpwrap::RsaOaepDecrypt(key, cipher, len, other), evpwrap::Rsa::kOk);
+  cipher[5] ^= 1;
+  plain_len = sizeof plain;
+  EXPECT_EQ(tnd_RSA_private_key_decrypt(key, cipher, 128, plain, plain_len), TND_CRYPTO_FAILURE);
+  EXPECT_EQ(plain_len, 0u);
+  len = 127;  // too small for the result
+  EXPECT_EQ(tnd_RSA_public_key_encrypt(key, secret.data(), 3, cipher, len), TND_CRYPTO_FAILURE);
+  tnd_RSA_key_destroy(key);
+  tnd_RSA_key_destroy(nullptr);
 }
 
 TEST(TndCryptTest, Base64TakesBothAlphabetsAndPadsTheLastGroup) {
