@@ -81,6 +81,26 @@ std::vector<T*> Pointers(std::vector<T>& items) {
   return out;
 }
 
+// Session PDUs are read in place: their user data points into the caller's
+// block, which lives for the whole call, and is copied only into a unit
+// under reassembly. The packet stands for that block.
+template <class Pdu>
+struct InPlace {
+  Pdu* pdu = new Pdu();
+  T120_Data_Packet* block = new T120_Data_Packet();
+  InPlace() {
+    pdu->add_reference();
+    block->add_reference();
+    pdu->bind_packet(block);
+  }
+  ~InPlace() {
+    pdu->release_reference();
+    block->release_reference();
+  }
+  InPlace(const InPlace&) = delete;
+  InPlace& operator=(const InPlace&) = delete;
+};
+
 }  // namespace
 
 CQVXARM::~CQVXARM() { clean(); }
@@ -301,12 +321,8 @@ void CQVXARM::dropUsrPkt(MCS_User_Data_Packet* packet) {
 }
 
 int CQVXARM::handleSendData(GCC_Session_Key& key, T120_Byte_Stream& in) {
-  MCS_Pdu_SDrq2* pdu = new MCS_Pdu_SDrq2();
-  pdu->add_reference();
-  struct Release {
-    MCS_Pdu_SDrq2* p;
-    ~Release() { p->release_reference(); }
-  } hold{pdu};
+  InPlace<MCS_Pdu_SDrq2> hold;
+  MCS_Pdu_SDrq2* pdu = hold.pdu;
   pdu->decode(in);
   if (pdu->session_type != key.session_type) return kQvxArmRefused;
   key.session_id = pdu->session_id;
@@ -348,12 +364,8 @@ int CQVXARM::handleSendData(GCC_Session_Key& key, T120_Byte_Stream& in) {
 }
 
 int CQVXARM::handleSendDataEx(GCC_Session_Key& key, T120_Byte_Stream& in) {
-  MCS_Pdu_SDrq_Ex* pdu = new MCS_Pdu_SDrq_Ex();
-  pdu->add_reference();
-  struct Release {
-    MCS_Pdu_SDrq_Ex* p;
-    ~Release() { p->release_reference(); }
-  } hold{pdu};
+  InPlace<MCS_Pdu_SDrq_Ex> hold;
+  MCS_Pdu_SDrq_Ex* pdu = hold.pdu;
   pdu->decode(in);
   if (pdu->key.session_type != key.session_type) return kQvxArmRefused;
   key.session_id = pdu->key.session_id;
@@ -450,12 +462,8 @@ bool CQVXARM::beginCache(uint32_t key1, uint32_t key2, uint32_t total, uint32_t 
 }
 
 int CQVXARM::handleCacheDataEx(GCC_Session_Key& key, T120_Byte_Stream& in) {
-  MCS_Pdu_KSrqEx* pdu = new MCS_Pdu_KSrqEx();
-  pdu->add_reference();
-  struct Release {
-    MCS_Pdu_KSrqEx* p;
-    ~Release() { p->release_reference(); }
-  } hold{pdu};
+  InPlace<MCS_Pdu_KSrqEx> hold;
+  MCS_Pdu_KSrqEx* pdu = hold.pdu;
   pdu->decode(in);
   if (pdu->key.session_type != key.session_type) return kQvxArmRefused;
   key.session_id = pdu->key.session_id;
