@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,32 @@ TEST_F(QvxArmTest, CacheRunStopsAtTheFirstFailingRecord) {
   EXPECT_EQ(Arm().pending_cache_items(), 0u);  // the second was not looked at
   EXPECT_EQ(Cache(Hex("00 01")), 200);
   EXPECT_EQ(Cache({}), 0);
+}
+
+// A sink that throws from every report.
+class ThrowingSink : public RecordingSink {
+ public:
+  void OnSendData(GCC_Session_Key*, uint32_t, uint32_t, uint8_t, uint8_t, const uint8_t*, uint32_t) override {
+    throw 7;
+  }
+  void OnCacheData(uint32_t, uint32_t, const uint8_t*, uint32_t) override { throw std::runtime_error("sink"); }
+  void OnCLin(uint8_t) override { throw 8; }
+};
+
+TEST_F(QvxArmTest, ThrowsOfTheSinkAreCaughtOnTheSessionAndCachePathsOnly) {
+  ThrowingSink throwing;
+  arm_->Init(&throwing);
+  GCC_Session_Key session{3, 0};
+  EXPECT_EQ(Session(SendData(0xC0, 2, Hex("0a0b")), session), 200);
+  EXPECT_EQ(session.session_id, 0x123456u);  // changed before the sink threw
+  const Bytes key = Key32();
+  EXPECT_EQ(Conf(CKey(key)), 0);
+  const Bytes legacy = LegacyCipher("thrown away", key);
+  EXPECT_EQ(Cache(CacheRecord(1, 0xC0, static_cast<uint32_t>(legacy.size()), legacy)), 200);
+  EXPECT_EQ(Arm().pending_cache_items(), 0u);
+  // Conference blocks guard only their decoding.
+  const Bytes clin = Hex("00000000 0006 01");
+  EXPECT_THROW(Conf(clin), int);
 }
 
 TEST_F(QvxArmTest, EntryPointsRefuseMissingArgumentsAndSink) {
