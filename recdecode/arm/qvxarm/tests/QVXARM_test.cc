@@ -174,7 +174,7 @@ TEST_F(QvxArmTest, ConferenceRecordingGivesTheExactCallLog) {
   EXPECT_EQ(Arm().key_length(), 32u);
 
   EXPECT_EQ(Conf(Roster17(0x10, Node(5, false))), 0);  // update kind 0
-  EXPECT_EQ(Conf(Roster18(V(Node(1, false), Node(2, true)), V(Node(3, false)), V(Node(4, false)))), 0);
+  EXPECT_EQ(Conf(Roster18(V(Node(1, false), Node(2, true)), V(Node(3, false), Node(6, false)), V(Node(4, false)))), 0);
   const GCC_Session_Key collected{5, 1};
   EXPECT_EQ(Conf(SessionCreate(collected, V(Resource("doc", 3, Hex("0102"))), 8)), 0);
   EXPECT_EQ(Conf(SessionCreate({2, 7}, V(Resource("chat", 6)), 8)), 0);
@@ -203,7 +203,7 @@ TEST_F(QvxArmTest, ConferenceRecordingGivesTheExactCallLog) {
       "ConfCreate conf-9 t1 t2 t3 4 5 6 t4 [randomstrings:3=" + HexOf(TextBytes(random).data(), random.size()) +
           ",TND_CONFID_TYPE:2]",
       "NodeRoster 1 1 1 0 [5]",
-      "NodeRoster 4 3 1 1 [1,3,4,-]",
+      "NodeRoster 5 4 1 2 [1,3,6,4,-]",
       "SessionResources 2/7 [chat:6=0] 8",
       "ResourceUpdate 1 r",
       "SessionResourceUpdate 2/7 1",
@@ -352,6 +352,13 @@ TEST_F(QvxArmTest, TheFirstOfTwoEqualBeginsIsDroppedAndAShortUnitIsNotReported) 
   EXPECT_EQ(Session(SendData(0x00, 0, Hex("0203")), session), 0);  // overflows: dropped
   EXPECT_EQ(Arm().pending_units(), 0u);
   EXPECT_EQ(sink_.log.size(), 1u);
+  // Units that differ in C alone are two units.
+  EXPECT_EQ(Session(SendData(0x80, 1, {}, 3, 10, 0x0101), session), 3);
+  EXPECT_EQ(Session(SendData(0x80, 1, {}, 3, 10, 0x0202), session), 3);
+  EXPECT_EQ(Arm().pending_units(), 2u);
+  EXPECT_EQ(Session(SendData(0x40, 0, Hex("05"), 3, 10, 0x0101), session), 0);
+  EXPECT_EQ(sink_.log.back(), "SendData 3/1193046 10 20 1 1 05");
+  EXPECT_EQ(Arm().pending_units(), 1u);
 }
 
 TEST_F(QvxArmTest, CacheRunStopsAtTheFirstFailingRecord) {

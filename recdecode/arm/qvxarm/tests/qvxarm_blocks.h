@@ -136,7 +136,8 @@ inline Bytes Typed(uint16_t type, const Bytes& body) {
 }
 
 // One-part send data: session type 3, id 0x123456.
-inline Bytes SendData(uint8_t flags, uint32_t total, const Bytes& data, uint16_t session_type = 3, uint32_t a = 10) {
+inline Bytes SendData(uint8_t flags, uint32_t total, const Bytes& data, uint16_t session_type = 3, uint32_t a = 10,
+                      uint16_t c = 0x1234) {
   MCS_Pdu_SDrq2 pdu;
   pdu.session_type = session_type;
   pdu.session_id = 0x123456;
@@ -144,7 +145,7 @@ inline Bytes SendData(uint8_t flags, uint32_t total, const Bytes& data, uint16_t
   s.d = 1;
   s.a = a;
   s.b = 20;
-  s.c = 0x1234;  // the sink sees 0x34
+  s.c = c;  // the sink sees its low byte
   s.flags = flags;
   s.total_length = total;
   if (!data.empty()) s.data.assign(data.data(), static_cast<uint32_t>(data.size()));
