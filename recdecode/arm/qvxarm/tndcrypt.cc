@@ -309,6 +309,45 @@ int tnd_RSA_key_encode() { return 0; }
 int tnd_RSA_key_decode() { return 0; }
 int tnd_AES_generate_key() { return 0; }
 
+// --- Big numbers ---------------------------------------------------------------
+
+int serialize_bignum_to(const bignum_st* bn, uint8_t* out, size_t capacity) {
+  std::vector<uint32_t> words;
+  bool negative = false;
+  int flags = 0;
+  if (out == nullptr || !evpwrap::BigNumWords(bn, words, negative, flags)) return 0;
+  const size_t size = 16 + 4 * words.size();
+  if (capacity < size) return 0;
+  const uint32_t head[4] = {static_cast<uint32_t>(flags), negative ? 1u : 0u, static_cast<uint32_t>(words.size()),
+                            static_cast<uint32_t>(words.size())};
+  size_t at = 0;
+  auto put = [&](uint32_t v) {
+    out[at++] = static_cast<uint8_t>(v >> 24);
+    out[at++] = static_cast<uint8_t>(v >> 16);
+    out[at++] = static_cast<uint8_t>(v >> 8);
+    out[at++] = static_cast<uint8_t>(v);
+  };
+  for (uint32_t v : head) put(v);
+  for (uint32_t w : words) put(w);
+  return static_cast<int>(size);
+}
+
+int serialize_bignum_from(bignum_st* bn, const uint8_t* in, size_t len) {
+  if (bn == nullptr || in == nullptr || len < 16) return 0;
+  auto get = [&](size_t at) {
+    return uint32_t{in[at]} << 24 | uint32_t{in[at + 1]} << 16 | uint32_t{in[at + 2]} << 8 | uint32_t{in[at + 3]};
+  };
+  const uint32_t negative = get(4);
+  const int32_t allocated = static_cast<int32_t>(get(12));
+  if (allocated <= 0) return 16;
+  const uint64_t size = 16 + uint64_t{4} * static_cast<uint32_t>(allocated);
+  if (size > len) return 0;
+  std::vector<uint32_t> words(static_cast<size_t>(allocated));
+  for (size_t i = 0; i < words.size(); ++i) words[i] = get(16 + 4 * i);
+  if (!evpwrap::SetBigNumWords(bn, words.data(), words.size(), negative != 0)) return 0;
+  return static_cast<int>(size);
+}
+
 // --- HKDF --------------------------------------------------------------------
 
 HKDF::HKDF(Hash_Function hash) : hash_(hash) {

@@ -67,6 +67,15 @@ int tnd_RSA_key_encode();
 int tnd_RSA_key_decode();
 int tnd_AES_generate_key();
 
+// A big number as four big-endian u32 (flags, sign, used words, allocated
+// words) and the allocated digit words, least significant first. The
+// library keeps its numbers' storage to itself, so the allocated count
+// written is the used one. Both answer the bytes written or read; reading
+// needs len bytes at in and answers 0 when they are too few.
+struct bignum_st;
+int serialize_bignum_to(const bignum_st* bn, uint8_t* out, size_t capacity);
+int serialize_bignum_from(bignum_st* bn, const uint8_t* in, size_t len);
+
 // RFC 5869 over HMAC with SHA-1 or SHA-256.
 enum Hash_Function { HASH_SHA1 = 0, HASH_SHA256 = 1, HASH_NONE = 2 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mediasession/platform/crypto/evp/evp_pki.h"
+#include "mediasession/platform/crypto/evp/evp_wrapper.h"
 #include "platform/base/testing/hex_bytes.h"
 
 namespace {
@@ -260,6 +261,27 @@ TEST(TndCryptTest, RsaKeysEncryptWithPkcs1Padding) {
   EXPECT_EQ(tnd_RSA_public_key_encrypt(key, secret.data(), 3, cipher, len), TND_CRYPTO_FAILURE);
   tnd_RSA_key_destroy(key);
   tnd_RSA_key_destroy(nullptr);
+}
+
+TEST(TndCryptTest, BigNumbersAreWordsLeastSignificantFirst) {
+  bignum_st* in = evpwrap::NewBigNum();
+  const uint32_t words[] = {0x9ABCDEF0, 0x12345678, 0x00000001};
+  ASSERT_TRUE(evpwrap::SetBigNumWords(in, words, 3, true));
+  uint8_t out[64];
+  const int n = serialize_bignum_to(in, out, sizeof out);
+  // Flags (allocated by OpenSSL), negative, 3 words used and allocated, digits.
+  EXPECT_EQ(Bytes(out, out + n), Hex("00000001 00000001 00000003 00000003 | 9ABCDEF0 12345678 00000001"));
+  EXPECT_EQ(serialize_bignum_to(in, out, 27), 0);
+  bignum_st* back = evpwrap::NewBigNum();
+  EXPECT_EQ(serialize_bignum_from(back, out, static_cast<size_t>(n) - 1), 0);  // one byte short
+  EXPECT_EQ(serialize_bignum_from(back, out, static_cast<size_t>(n)), n);
+  uint8_t again[64];
+  EXPECT_EQ(serialize_bignum_to(back, again, sizeof again), n);
+  EXPECT_EQ(Bytes(again, again + n), Bytes(out, out + n));
+  const Bytes none = Hex("00000001 00000000 00000000 00000000");
+  EXPECT_EQ(serialize_bignum_from(back, none.data(), none.size()), 16);
+  evpwrap::FreeBigNum(in);
+  evpwrap::FreeBigNum(back);
 }
 
 TEST(TndCryptTest, Base64TakesBothAlphabetsAndPadsTheLastGroup) {
