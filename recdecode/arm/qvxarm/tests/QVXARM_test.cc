@@ -369,6 +369,12 @@ TEST_F(QvxArmTest, CacheRunStopsAtTheFirstFailingRecord) {
   EXPECT_EQ(Arm().pending_cache_items(), 0u);  // the second was not looked at
   EXPECT_EQ(Cache(Hex("00 01")), 200);
   EXPECT_EQ(Cache({}), 0);
+  // Announced totals above the cap are refused on both cache paths.
+  EXPECT_EQ(Cache(CacheRecord(9, 0x80, CQVXARM::kMaxUnitBytes + 1, Hex("01"))), 2);
+  GCC_Session_Key session{3, 0};
+  EXPECT_EQ(Session(CacheEx(9, 0x80, CQVXARM::kMaxUnitBytes + 1, Hex("01")), session), 2);
+  EXPECT_EQ(Session(CacheEx(9, 0x80, CQVXARM::kMaxUnitBytes, Hex("01")), session), 3);
+  EXPECT_EQ(Arm().pending_cache_items(), 1u);
 }
 
 // A sink that throws from every report.
