@@ -100,19 +100,6 @@ void init_config(const char* path) {
 
 const char* get_tandor_home_env() { return g_cur_env; }
 
-char* trim_string(char* text) {
-  if (text == nullptr) return nullptr;
-  while (IsBlank(*text)) ++text;
-  size_t n = std::strlen(text);
-  while (n > 0 && IsBlank(text[n - 1])) text[--n] = '\0';
-  return text;
-}
-
-bool is_comment_line(const char* text) {
-  if (text == nullptr) return false;
-  while (IsBlank(*text)) ++text;
-  return *text == '#';
-}
 
 int read_init_file(FILE* file, const char* section, const char* key, char* out, size_t size) {
   if (file == nullptr || section == nullptr || key == nullptr || out == nullptr) return 0;

@@ -10,6 +10,7 @@
 
 #include "outside/util/cm_string.h"
 #include "platform/base/export.h"
+#include "rtp/rtplib/config_text.h"
 
 // "<user configuration folder>/", or "" when there is none.
 QVX_EXPORT const char* get_tandor_home_dir();
@@ -25,8 +26,6 @@ QVX_EXPORT const char* get_tandor_home_env();
 // into out and answers 1, else 0 with out untouched.
 QVX_EXPORT int read_init_file(FILE* file, const char* section, const char* key, char* out,
                               size_t size);
-QVX_EXPORT char* trim_string(char* text);
-QVX_EXPORT bool is_comment_line(const char* text);
 
 QVX_EXPORT bool get_string_param(const char* section, const char* key, char* out, size_t size);
 QVX_EXPORT int get_int_param(const char* section, const char* key);

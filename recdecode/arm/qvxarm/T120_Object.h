@@ -19,7 +19,8 @@ class T120_Object {
   virtual void assert_valid() const {}
   virtual bool is_valid() const { return valid_mark_ == kValidMark; }
 
-  const char* get_obj_key() const { return obj_key_; }
+  // Made when first asked for: every PDU and packet has a key, few are read.
+  const char* get_obj_key() const;
   // Texts of 64 characters or more are ignored.
   void set_obj_key(const char* text);
   uint16_t ref_count() const { return ref_count_; }
@@ -29,7 +30,8 @@ class T120_Object {
   void set_obj_key_prefix(const char* prefix);
 
  private:
-  char obj_key_[64] = {};
+  mutable char obj_key_[64] = {};
+  mutable const char* key_prefix_ = nullptr;  // the key is still to be made from it
   uint16_t ref_count_ = 0;
   uint16_t valid_mark_ = kValidMark;
 };

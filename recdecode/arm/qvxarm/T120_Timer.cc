@@ -19,6 +19,8 @@ void set_t120_microsecond_clock(T120MicrosecondClock clock) { g_clock = clock ? 
 
 uint32_t get_tick_count() { return static_cast<uint32_t>(g_clock() / 1000); }
 
+uint64_t t120_microseconds() { return g_clock(); }
+
 uint32_t T120_Timer_Manager::max_size_ = 1024;
 
 T120_Timer_Manager& T120_Timer_Manager::instance() {

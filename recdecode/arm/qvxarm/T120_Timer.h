@@ -12,6 +12,8 @@ using T120MicrosecondClock = uint64_t (*)();
 void set_t120_microsecond_clock(T120MicrosecondClock clock);
 // Milliseconds, wrapping at 32 bits.
 uint32_t get_tick_count();
+// The clock itself, for stamps that need finer parts of it.
+uint64_t t120_microseconds();
 
 class T120_Timer_Manager;
 

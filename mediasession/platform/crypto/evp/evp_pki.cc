@@ -232,12 +232,13 @@ Issue IssueCert(const char* req_pem, std::size_t len, x509_st* ca_cert, evp_pkey
 
 namespace {
 
-Rsa RsaOaep(EVP_PKEY* key, bool encrypt, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out) {
+Rsa RsaCrypt(EVP_PKEY* key, bool encrypt, int padding, const std::uint8_t* in, std::size_t len,
+             std::vector<std::uint8_t>& out) {
   if (!key || !EVP_PKEY_is_a(key, "RSA")) return Rsa::kNotRsa;
   if (!in && len != 0) return Rsa::kFailed;
   KeyCtxPtr ctx(EVP_PKEY_CTX_new(key, nullptr));
   if (!ctx || (encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) != 1)
+      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), padding) != 1)
     return Rsa::kFailed;
   static const std::uint8_t kEmpty = 0;
   const std::uint8_t* src = in ? in : &kEmpty;
@@ -256,11 +257,19 @@ Rsa RsaOaep(EVP_PKEY* key, bool encrypt, const std::uint8_t* in, std::size_t len
 }  // namespace
 
 Rsa RsaOaepEncrypt(x509_st* cert, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out) {
-  return RsaOaep(cert ? X509_get0_pubkey(cert) : nullptr, true, in, len, out);
+  return RsaCrypt(cert ? X509_get0_pubkey(cert) : nullptr, true, RSA_PKCS1_OAEP_PADDING, in, len, out);
 }
 
 Rsa RsaOaepDecrypt(evp_pkey_st* key, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out) {
-  return RsaOaep(key, false, in, len, out);
+  return RsaCrypt(key, false, RSA_PKCS1_OAEP_PADDING, in, len, out);
+}
+
+Rsa RsaPkcs1Encrypt(evp_pkey_st* key, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out) {
+  return RsaCrypt(key, true, RSA_PKCS1_PADDING, in, len, out);
+}
+
+Rsa RsaPkcs1Decrypt(evp_pkey_st* key, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out) {
+  return RsaCrypt(key, false, RSA_PKCS1_PADDING, in, len, out);
 }
 
 SealStep Pkcs7Seal(x509_st* signer_cert, evp_pkey_st* signer_key, x509_st* recipient, const std::uint8_t* data,

@@ -81,6 +81,10 @@ Issue IssueCert(const char* req_pem, std::size_t len, x509_st* ca_cert, evp_pkey
 enum class Rsa { kOk, kNotRsa, kFailed };
 Rsa RsaOaepEncrypt(x509_st* cert, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out);
 Rsa RsaOaepDecrypt(evp_pkey_st* key, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out);
+// The same with PKCS #1 v1.5 padding, with the key's public half (encrypt)
+// or its private half (decrypt).
+Rsa RsaPkcs1Encrypt(evp_pkey_st* key, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out);
+Rsa RsaPkcs1Decrypt(evp_pkey_st* key, const std::uint8_t* in, std::size_t len, std::vector<std::uint8_t>& out);
 
 // A signed and enveloped PKCS #7 message in PEM: content enciphered with
 // AES-128-CBC for the recipient, signed with SHA-1 by signer_key with the

@@ -1,6 +1,7 @@
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
 
 #include <openssl/bio.h>
+#include <openssl/bn.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -198,6 +199,40 @@ void FreeErrorSink(void* bio) {
 
 void PrintErrors(void* bio) {
   if (bio) ERR_print_errors(static_cast<BIO*>(bio));
+}
+
+}  // namespace evpwrap
+
+namespace evpwrap {
+
+bignum_st* NewBigNum() { return BN_new(); }
+
+void FreeBigNum(bignum_st* bn) { BN_free(bn); }
+
+bool BigNumWords(const bignum_st* bn, std::vector<std::uint32_t>& words, bool& negative, int& flags) {
+  if (!bn) return false;
+  const int bytes = BN_num_bytes(bn);
+  std::vector<unsigned char> le(static_cast<std::size_t>((bytes + 3) / 4 * 4));
+  if (!le.empty() && BN_bn2lebinpad(bn, le.data(), static_cast<int>(le.size())) < 0) return false;
+  words.assign(le.size() / 4, 0);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    words[i] = std::uint32_t{le[4 * i]} | std::uint32_t{le[4 * i + 1]} << 8 | std::uint32_t{le[4 * i + 2]} << 16 |
+               std::uint32_t{le[4 * i + 3]} << 24;
+  }
+  negative = BN_is_negative(bn) != 0;
+  flags = BN_get_flags(bn, ~0);
+  return true;
+}
+
+bool SetBigNumWords(bignum_st* bn, const std::uint32_t* words, std::size_t n, bool negative) {
+  if (!bn || (!words && n != 0) || n > INT_MAX / 4) return false;
+  std::vector<unsigned char> le(n * 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int b = 0; b < 4; ++b) le[4 * i + b] = static_cast<unsigned char>(words[i] >> (8 * b));
+  }
+  if (!BN_lebin2bn(le.data(), static_cast<int>(le.size()), bn)) return false;
+  BN_set_negative(bn, negative ? 1 : 0);
+  return true;
 }
 
 }  // namespace evpwrap

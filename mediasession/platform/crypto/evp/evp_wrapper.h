@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace evpwrap {
 
@@ -76,5 +77,18 @@ void* NewErrorSink(ErrorSinkWrite write);
 void FreeErrorSink(void* bio);
 // Writes OpenSSL's queued errors on this thread to the sink.
 void PrintErrors(void* bio);
+
+}  // namespace evpwrap
+
+struct bignum_st;
+
+namespace evpwrap {
+
+// OpenSSL big numbers as 32-bit words, least significant first, with their
+// sign and flags.
+bignum_st* NewBigNum();
+void FreeBigNum(bignum_st* bn);
+bool BigNumWords(const bignum_st* bn, std::vector<std::uint32_t>& words, bool& negative, int& flags);
+bool SetBigNumWords(bignum_st* bn, const std::uint32_t* words, std::size_t n, bool negative);
 
 }  // namespace evpwrap
