@@ -1,0 +1,139 @@
+// A scripted stand-in for the codec bundles. Every entry point and object
+// operation appends a line to a log and answers what the test scripted
+// (0 by default); which entry points exist is chosen per build by the
+// bundle's export list.
+//   QvxFakeCodecSet(key, value): the answer of "CreateSVCVHDController",
+//     "CreateSVCDecoder", "decoder.<position>" ...; "nullobject" makes the
+//     Create functions give no object.
+//   QvxFakeCodecLog(): the calls so far, one per line.
+//   QvxFakeCodecReset(): forgets log and script.
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "outside/cadex/svc_codec_api.h"
+#include "platform/base/export.h"
+
+namespace {
+
+std::mutex g_mutex;
+std::map<std::string, int32_t> g_script;
+std::string g_log;
+
+int32_t Call(const std::string& what, const std::string& detail = "") {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_log += what + detail + "\n";
+  auto it = g_script.find(what);
+  return it == g_script.end() ? 0 : it->second;
+}
+
+bool NullObject() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_script.find("nullobject");
+  return it != g_script.end() && it->second != 0;
+}
+
+std::string Hex(const void* p, size_t n) {
+  std::string out;
+  char b[4];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof b, "%02X", static_cast<const unsigned char*>(p)[i]);
+    out += b;
+  }
+  return out;
+}
+
+class FakeVHD : public ISVCVHDController {
+ public:
+  int32_t Control(int32_t id, void* value) override {
+    return Call("vhd.0", " " + std::to_string(id) + " " + (value ? Hex(value, sizeof(SvcDecodeParam)) : "null"));
+  }
+};
+
+class FakeDecoder final : public ISVCDecoder {
+ public:
+  int32_t Initialize(SvcDecodeParam* param, int32_t) override {
+    return Call("decoder.0", " " + (param ? Hex(param, sizeof *param) : std::string("null")));
+  }
+  int32_t Uninitialize() override { return Call("decoder.1"); }
+  int32_t Placeholder2() override { return Call("decoder.2"); }
+  int32_t DecodeFrame(const unsigned char*, int32_t length, unsigned char**, SvcDecodeOutputInfo*) override {
+    return Call("decoder.3", " " + std::to_string(length));
+  }
+  int32_t DecodeFrameToBuffer(const unsigned char*, int32_t length, unsigned char*, int32_t, int32_t*, int32_t*,
+                              int32_t*, int32_t*) override {
+    return Call("decoder.4", " " + std::to_string(length));
+  }
+  int32_t SetOption(int32_t id, void*) override { return Call("decoder.5", " " + std::to_string(id)); }
+  int32_t GetOption(int32_t id, void*) override { return Call("decoder.6", " " + std::to_string(id)); }
+};
+
+class FakeVp final : public IVpInterface {
+ public:
+  int32_t Placeholder0() override { return Call("vp.0"); }
+  int32_t Placeholder1() override { return Call("vp.1"); }
+  int32_t Placeholder2() override { return Call("vp.2"); }
+  int32_t Placeholder3() override { return Call("vp.3"); }
+  int32_t Placeholder4() override { return Call("vp.4"); }
+  int32_t Process(int32_t method, VpPictureDesc*, VpPictureDesc*) override {
+    return Call("vp.5", " " + std::to_string(method));
+  }
+};
+
+FakeVHD g_vhd;
+
+}  // namespace
+
+extern "C" {
+
+QVX_EXPORT void QvxFakeCodecSet(const char* key, int32_t value) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_script[key] = value;
+}
+
+QVX_EXPORT const char* QvxFakeCodecLog() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  static std::string copy;
+  copy = g_log;
+  return copy.c_str();
+}
+
+QVX_EXPORT void QvxFakeCodecReset() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_script.clear();
+  g_log.clear();
+}
+
+QVX_EXPORT int32_t CreateSVCVHDController(void** out, int32_t reserved) {
+  const int32_t rv = Call("CreateSVCVHDController", " " + std::to_string(reserved));
+  if (out != nullptr) *out = NullObject() ? nullptr : static_cast<ISVCVHDController*>(&g_vhd);
+  return rv;
+}
+
+QVX_EXPORT int32_t DestroySVCVHDController() { return Call("DestroySVCVHDController"); }
+
+QVX_EXPORT int32_t CreateSVCDecoder(void** out) {
+  const int32_t rv = Call("CreateSVCDecoder");
+  if (out != nullptr) *out = NullObject() ? nullptr : static_cast<ISVCDecoder*>(new FakeDecoder());
+  return rv;
+}
+
+QVX_EXPORT int32_t DestroySVCDecoder(void* decoder) {
+  delete static_cast<FakeDecoder*>(static_cast<ISVCDecoder*>(decoder));
+  return Call("DestroySVCDecoder");
+}
+
+QVX_EXPORT int32_t CreateVpInterface(void** out, int32_t version) {
+  const int32_t rv = Call("CreateVpInterface", " " + std::to_string(version));
+  if (out != nullptr) *out = NullObject() ? nullptr : static_cast<IVpInterface*>(new FakeVp());
+  return rv;
+}
+
+QVX_EXPORT int32_t DestroyVpInterface(void* vp, int32_t version) {
+  delete static_cast<FakeVp*>(static_cast<IVpInterface*>(vp));
+  return Call("DestroyVpInterface", " " + std::to_string(version));
+}
+
+}  // extern "C"
