@@ -205,10 +205,12 @@ CVlxVideoSample* CVlxVideoSampleAllocator::GetFreeSample_MostSharing(size_t size
 
 void CVlxVideoSampleAllocator::ReturnSample(CVlxVideoSample* sample) {
   bool dropOwner = false;
+  const bool trims = m_dwTrimPeriod != 0 && m_dwMaxIdle != 0;
+  // Read before the lock: the clock costs more than the rest of a return.
+  const uint32_t now = trims ? VlxSampleClockMs() : 0;
   {
     CVlxMutexGuardT<CVlxMutex> guard(m_mutex);
-    if (m_dwTrimPeriod != 0 && m_dwMaxIdle != 0) {
-      const uint32_t now = VlxSampleClockMs();
+    if (trims) {
       ReduceFreeList(now, sample);
       sample->m_dwReturnTime = now;
     }
