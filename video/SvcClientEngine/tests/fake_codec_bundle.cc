@@ -3,8 +3,11 @@
 // (0 by default); which entry points exist is chosen per build by the
 // bundle's export list.
 //   QvxFakeCodecSet(key, value): the answer of "CreateSVCVHDController",
-//     "CreateSVCDecoder", "decoder.<position>" ...; "nullobject" makes the
-//     Create functions give no object.
+//     "CreateSVCDecoder", "decoder.<position>", "vp.5" ...; "decoder.3.null"
+//     answers the decode call that takes the picture out; "option.<id>" is
+//     what get-option writes; "info.<field>" fills the output info of that
+//     call (kind, status, width, height, strideY, strideUV); "nullobject"
+//     makes the Create functions give no object.
 //   QvxFakeCodecLog(): the calls so far, one per line.
 //   QvxFakeCodecReset(): forgets log and script.
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "outside/cadex/svc_codec_api.h"
 #include "platform/base/export.h"
@@ -29,11 +33,13 @@ int32_t Call(const std::string& what, const std::string& detail = "") {
   return it == g_script.end() ? 0 : it->second;
 }
 
-bool NullObject() {
+int32_t Value(const std::string& key, int32_t fallback = 0) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = g_script.find("nullobject");
-  return it != g_script.end() && it->second != 0;
+  auto it = g_script.find(key);
+  return it == g_script.end() ? fallback : it->second;
 }
+
+bool NullObject() { return Value("nullobject") != 0; }
 
 std::string Hex(const void* p, size_t n) {
   std::string out;
@@ -52,6 +58,8 @@ class FakeVHD : public ISVCVHDController {
   }
 };
 
+FakeVHD g_vhd;
+
 class FakeDecoder final : public ISVCDecoder {
  public:
   int32_t Initialize(SvcDecodeParam* param, int32_t) override {
@@ -59,15 +67,46 @@ class FakeDecoder final : public ISVCDecoder {
   }
   int32_t Uninitialize() override { return Call("decoder.1"); }
   int32_t Placeholder2() override { return Call("decoder.2"); }
-  int32_t DecodeFrame(const unsigned char*, int32_t length, unsigned char**, SvcDecodeOutputInfo*) override {
-    return Call("decoder.3", " " + std::to_string(length));
+  int32_t DecodeFrame(const unsigned char* src, int32_t length, unsigned char** planes,
+                      SvcDecodeOutputInfo* info) override {
+    if (src != nullptr) return Call("decoder.3", " " + std::to_string(length));
+    const int32_t rv = Call("decoder.3.null", " null");
+    info->uiBufferKind = static_cast<uint32_t>(Value("info.kind"));
+    info->uiStatus = static_cast<uint32_t>(Value("info.status"));
+    info->uiWidth = static_cast<uint32_t>(Value("info.width"));
+    info->uiHeight = static_cast<uint32_t>(Value("info.height"));
+    info->uiStrideY = static_cast<uint32_t>(Value("info.strideY", static_cast<int32_t>(info->uiWidth)));
+    info->uiStrideUV = static_cast<uint32_t>(Value("info.strideUV", static_cast<int32_t>(info->uiWidth / 2)));
+    const size_t rows = info->uiHeight;
+    y_.assign(info->uiStrideY * rows, 0x10);
+    u_.assign(info->uiStrideUV * (rows / 2 + 1), 0x80);
+    v_.assign(info->uiStrideUV * (rows / 2 + 1), 0x80);
+    planes[0] = y_.data();
+    planes[1] = u_.data();
+    planes[2] = v_.data();
+    return rv;
   }
   int32_t DecodeFrameToBuffer(const unsigned char*, int32_t length, unsigned char*, int32_t, int32_t*, int32_t*,
                               int32_t*, int32_t*) override {
     return Call("decoder.4", " " + std::to_string(length));
   }
-  int32_t SetOption(int32_t id, void*) override { return Call("decoder.5", " " + std::to_string(id)); }
-  int32_t GetOption(int32_t id, void*) override { return Call("decoder.6", " " + std::to_string(id)); }
+  int32_t SetOption(int32_t id, void* value) override {
+    std::string what = " " + std::to_string(id);
+    if (id == 12) {
+      what += value == static_cast<void*>(static_cast<ISVCVHDController*>(&g_vhd)) ? " vhd" : " other";
+    } else if (value != nullptr) {
+      what += " " + std::to_string(*static_cast<int32_t*>(value));
+    }
+    return Call("decoder.5", what);
+  }
+  int32_t GetOption(int32_t id, void* value) override {
+    const int32_t rv = Call("decoder.6", " " + std::to_string(id));
+    *static_cast<int32_t*>(value) = Value("option." + std::to_string(id));
+    return rv;
+  }
+
+ private:
+  std::vector<unsigned char> y_, u_, v_;
 };
 
 class FakeVp final : public IVpInterface {
@@ -77,12 +116,18 @@ class FakeVp final : public IVpInterface {
   int32_t Placeholder2() override { return Call("vp.2"); }
   int32_t Placeholder3() override { return Call("vp.3"); }
   int32_t Placeholder4() override { return Call("vp.4"); }
-  int32_t Process(int32_t method, VpPictureDesc*, VpPictureDesc*) override {
-    return Call("vp.5", " " + std::to_string(method));
+  // Logs the destination as the caller laid it out: colour code, size,
+  // strides and the planes' offsets from the first.
+  int32_t Process(int32_t method, VpPictureDesc* src, VpPictureDesc* dst) override {
+    std::string what = " " + std::to_string(method) + " src " + std::to_string(src->iColorFormat) + " " +
+                       std::to_string(src->iWidth) + "x" + std::to_string(src->iHeight) + " dst " +
+                       std::to_string(static_cast<uint32_t>(dst->iColorFormat)) + " " + std::to_string(dst->iWidth) +
+                       "x" + std::to_string(dst->iHeight);
+    for (int i = 0; i < 3; ++i) what += " " + std::to_string(dst->iStride[i]);
+    for (int i = 1; i < 3; ++i) what += " +" + std::to_string(dst->pPlane[i] - dst->pPlane[0]);
+    return Call("vp.5", what);
   }
 };
-
-FakeVHD g_vhd;
 
 }  // namespace
 

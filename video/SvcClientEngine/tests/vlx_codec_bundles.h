@@ -18,6 +18,24 @@
 
 namespace vlx_test {
 
+// The scripted bundle's own controls, on a handle of its own.
+class FakeCodec {
+ public:
+  explicit FakeCodec(const std::string& bundlePath) : bundle_(platform::Bundle::Open(bundlePath)) {
+    if (bundle_ == nullptr || !bundle_->Load()) ADD_FAILURE() << "no fake codec at " << bundlePath;
+  }
+  std::string Log() {
+    auto log = bundle_ ? bundle_->GetFunctionAs<const char* (*)()>("QvxFakeCodecLog") : nullptr;
+    return log != nullptr ? log() : "";
+  }
+  void Script(const char* key, int32_t value) {
+    if (bundle_) bundle_->GetFunctionAs<void (*)(const char*, int32_t)>("QvxFakeCodecSet")(key, value);
+  }
+
+ private:
+  std::unique_ptr<platform::Bundle> bundle_;
+};
+
 class CodecFolder {
  public:
   CodecFolder() {
@@ -47,22 +65,13 @@ class CodecFolder {
   }
 
   // Opens the installed decoder bundle before the loader does.
-  void Probe(const std::string& bundlePath) {
-    probe_ = platform::Bundle::Open(bundlePath);
-    ASSERT_NE(probe_, nullptr);
-    ASSERT_TRUE(probe_->Load());
-  }
-  std::string Log() {
-    auto log = probe_->GetFunctionAs<const char* (*)()>("QvxFakeCodecLog");
-    return log != nullptr ? log() : "";
-  }
-  void Script(const char* key, int32_t value) {
-    probe_->GetFunctionAs<void (*)(const char*, int32_t)>("QvxFakeCodecSet")(key, value);
-  }
+  void Probe(const std::string& bundlePath) { probe_ = std::make_unique<FakeCodec>(bundlePath); }
+  std::string Log() { return probe_->Log(); }
+  void Script(const char* key, int32_t value) { probe_->Script(key, value); }
 
  private:
   std::string root_;
-  std::unique_ptr<platform::Bundle> probe_;
+  std::unique_ptr<FakeCodec> probe_;
 };
 
 }  // namespace vlx_test
