@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "video/SvcClientEngine/vlx_deliverer.h"
 
@@ -42,6 +43,33 @@ class FakeDeliverer : public IVlxVideoDeliverer {
  private:
   const int32_t result_;
   const bool keep_;
+};
+
+// A receiver of surface pictures that records the rectangles it was given.
+class SurfaceDeliverer : public FakeDeliverer, public IVlxVideoDeliverer_VA {
+ public:
+  explicit SurfaceDeliverer(unsigned long mask = 1, int32_t result = VLX_S_OK) : mask_(mask), result_(result) {}
+  int32_t AddRef() override { return FakeDeliverer::AddRef(); }
+  int32_t Release() override { return FakeDeliverer::Release(); }
+  int32_t QueryInterface(const _YWUUID& iid, void** out) override {
+    if (out != nullptr && iid == VLXIID_IVlxVideoDeliverer_VA) {
+      return GetInterface(static_cast<IVlxVideoDeliverer_VA*>(this), out);
+    }
+    return FakeDeliverer::QueryInterface(iid, out);
+  }
+  int32_t VAGetCurrentSupportedType(unsigned long* mask) override {
+    *mask = mask_;
+    return VLX_S_OK;
+  }
+  int32_t VADeliverImage(const VAContent* content) override {
+    rects.push_back(*static_cast<const VAShareHandleInfo*>(content->pInfo));
+    return result_;
+  }
+  std::vector<VAShareHandleInfo> rects;
+
+ private:
+  unsigned long mask_;
+  int32_t result_;
 };
 
 }  // namespace vlx_test

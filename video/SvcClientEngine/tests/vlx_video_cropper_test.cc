@@ -10,32 +10,7 @@
 namespace {
 
 using vlx_test::FakeDeliverer;
-
-// A receiver of surface pictures that records the rectangles it was given.
-class SurfaceDeliverer : public FakeDeliverer, public IVlxVideoDeliverer_VA {
- public:
-  explicit SurfaceDeliverer(unsigned long mask = 1) : mask_(mask) {}
-  int32_t AddRef() override { return FakeDeliverer::AddRef(); }
-  int32_t Release() override { return FakeDeliverer::Release(); }
-  int32_t QueryInterface(const _YWUUID& iid, void** out) override {
-    if (out != nullptr && iid == VLXIID_IVlxVideoDeliverer_VA) {
-      return GetInterface(static_cast<IVlxVideoDeliverer_VA*>(this), out);
-    }
-    return FakeDeliverer::QueryInterface(iid, out);
-  }
-  int32_t VAGetCurrentSupportedType(unsigned long* mask) override {
-    *mask = mask_;
-    return VLX_S_OK;
-  }
-  int32_t VADeliverImage(const VAContent* content) override {
-    rects.push_back(*static_cast<const VAShareHandleInfo*>(content->pInfo));
-    return VLX_S_OK;
-  }
-  std::vector<VAShareHandleInfo> rects;
-
- private:
-  unsigned long mask_;
-};
+using vlx_test::SurfaceDeliverer;
 
 struct Env {
   Env() {
