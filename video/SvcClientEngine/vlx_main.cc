@@ -1,6 +1,8 @@
 #include "video/SvcClientEngine/vlx_main.h"
 
 #include "video/SvcClientEngine/vlx_codec_module.h"
+#include "video/SvcClientEngine/vlx_colorspace_converter.h"
+#include "video/SvcClientEngine/vlx_video_cropper.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
 #include "video/common/vlx_mutex.h"
 #include "video/common/vlx_trace.h"
@@ -60,6 +62,27 @@ int32_t VlxUninit() {
   UninitDecodeModule();
   VLX_INFO_TRACE("VlxUninit(). really done");
   return VLX_S_OK;
+}
+
+namespace {
+constexpr const char* kModule = "client/SvcClientEngine/VlxMain";
+}  // namespace
+
+int32_t VlxCreateVideoCropper(unsigned long width, unsigned long height, IVlxVideoSampleAllocator* allocator,
+                              IVlxVideoDeliverer** out) {
+  if (out == nullptr) {
+    VLX_ASSERT_TRACE(kModule, "(ppCropper)");
+    return VLX_E_INVALIDARG;
+  }
+  return CreateVideoCropper(width, height, allocator != nullptr ? allocator : g_pVlxVideoSampleAllocator, out);
+}
+
+int32_t VlxCreateVideoColorspaceConverter(int type, IVlxVideoSampleAllocator* allocator, IVlxVideoDeliverer** out) {
+  if (out == nullptr) {
+    VLX_ASSERT_TRACE(kModule, "(ppVideoColorspaceConverter)");
+    return VLX_E_INVALIDARG;
+  }
+  return CreateVideoColorspaceConverter(type, allocator != nullptr ? allocator : g_pVlxVideoSampleAllocator, out);
 }
 
 uint32_t VlxGetGlobalRefForTesting() {

@@ -9,6 +9,7 @@
 #include "platform/base/export.h"
 
 class IVlxVideoSampleAllocator;
+class IVlxVideoDeliverer;
 
 extern "C" {
 // 0; the allocator's own failure unchanged, or VLX_E_CREATE when the
@@ -19,6 +20,13 @@ QVX_EXPORT int32_t VlxUninit();
 // The default allocator of every producer made without its own; null
 // while the library is not initialised.
 QVX_EXPORT extern IVlxVideoSampleAllocator* g_pVlxVideoSampleAllocator;
+
+// The cropper and the colour-space converter, on the shared allocator
+// when allocator is null; VLX_E_INVALIDARG for a null out.
+QVX_EXPORT int32_t VlxCreateVideoCropper(unsigned long width, unsigned long height,
+                                         IVlxVideoSampleAllocator* allocator, IVlxVideoDeliverer** out);
+QVX_EXPORT int32_t VlxCreateVideoColorspaceConverter(int type, IVlxVideoSampleAllocator* allocator,
+                                                     IVlxVideoDeliverer** out);
 }
 
 // Tests: the count of VlxInit calls not yet matched.

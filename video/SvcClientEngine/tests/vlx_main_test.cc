@@ -5,6 +5,7 @@
 #include "video/SvcClientEngine/tests/vlx_codec_bundles.h"
 #include "video/SvcClientEngine/tests/vlx_test_support.h"
 #include "video/SvcClientEngine/vlx_codec_module.h"
+#include "video/SvcClientEngine/vlx_deliverer.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
 
 namespace {
@@ -73,6 +74,23 @@ TEST_F(VlxMainTest, ASampleHeldPastTheLastUninitIsReleasedCleanly) {
   video_frame_struct_ format{VlxI420, 64, 64, 30.0f, 1};
   EXPECT_EQ(held->SetVideoFormat(&format), VLX_S_OK);
   EXPECT_EQ(held->Release(), 0);  // the pool and both samples go now
+}
+
+// The stages made by the entry points take the shared allocator when
+// given none: their pictures come from its pool.
+TEST_F(VlxMainTest, StageFactoriesFallBackOnTheSharedAllocator) {
+  vlx_test::TraceLines trace;
+  IVlxVideoDeliverer* out = nullptr;
+  EXPECT_EQ(VlxCreateVideoCropper(160, 90, nullptr, nullptr), VLX_E_INVALIDARG);
+  EXPECT_EQ(VlxCreateVideoColorspaceConverter(1, nullptr, nullptr), VLX_E_INVALIDARG);
+  EXPECT_EQ(trace.Starting("VLX Error: client/SvcClientEngine/VlxMain:").size(), 2u);
+  EXPECT_EQ(VlxCreateVideoCropper(160, 90, nullptr, &out), VLX_E_FAIL) << "no shared allocator yet";
+  ASSERT_EQ(VlxInit(), VLX_S_OK);
+  ASSERT_EQ(VlxCreateVideoCropper(160, 90, nullptr, &out), VLX_S_OK);
+  out->Release();
+  ASSERT_EQ(VlxCreateVideoColorspaceConverter(1, nullptr, &out), VLX_S_OK);
+  out->Release();
+  EXPECT_EQ(VlxUninit(), VLX_S_OK);
 }
 
 }  // namespace
