@@ -64,6 +64,12 @@ class CodecFolder {
                           std::filesystem::copy_options::recursive);
   }
 
+  // Copies a bundle of the application folder to folder/as.
+  void InstallBuilt(const std::string& name, const std::string& as) {
+    std::filesystem::copy(std::string(VLX_APP_BUNDLES) + "/" + name + ".bundle", root_ + "/" + as,
+                          std::filesystem::copy_options::recursive);
+  }
+
   // Opens the installed decoder bundle before the loader does.
   void Probe(const std::string& bundlePath) { probe_ = std::make_unique<FakeCodec>(bundlePath); }
   std::string Log() { return probe_->Log(); }

@@ -241,4 +241,44 @@ TEST(VlxColorspaceConverterTest, Cases) {
   }
 }
 
+// With the real processing bundle: the pictures carry the colours.
+TEST(VlxColorspaceConverterTest, WithTheProcessingBundle) {
+  vlx_test::CodecFolder folder;
+  folder.InstallBuilt("cadexvp", "cadexvp.bundle");
+  IVlxVideoSampleAllocator* allocator = nullptr;
+  CreateVideoSampleAllocator(64, &allocator);
+  struct Route {
+    VlxVideoType target;
+    size_t at;  // where the first pixel's red byte lands
+  };
+  for (const Route route : {Route{VlxRGB24, 0}, Route{VlxBGR24, 2}, Route{VlxBGR24Flip, 2}}) {
+    SCOPED_TRACE(route.target);
+    IVlxVideoDeliverer* converter = nullptr;
+    ASSERT_EQ(CreateVideoColorspaceConverter(route.target, allocator, &converter), VLX_S_OK);
+    FakeDeliverer receiver(VLX_S_OK, true);
+    static_cast<CVlxVideoColorspaceConverter*>(converter)->AppendVideoDeliverer(&receiver);
+    // BT.601 red: Y 81, U 90, V 240 gives R,G,B 254, 0, 0.
+    IVlxVideoSample* in = nullptr;
+    allocator->GetSample(16 * 8 * 3 / 2, &in);
+    unsigned char* p = nullptr;
+    in->GetDataPointer(&p);
+    std::fill(p, p + 128, 81);
+    std::fill(p + 128, p + 160, 90);
+    std::fill(p + 160, p + 192, 240);
+    const video_frame_struct_ format{VlxI420, 16, 8, 25.0f, 1};
+    in->SetVideoFormat(&format);
+    ASSERT_EQ(converter->DeliverImage(in), VLX_S_OK);
+    ASSERT_NE(receiver.kept.load(), nullptr);
+    unsigned char* out = nullptr;
+    receiver.kept.load()->GetDataPointer(&out);
+    EXPECT_NEAR(out[route.at], 254, 1);
+    EXPECT_NEAR(out[1], 0, 1);
+    EXPECT_NEAR(out[2 - route.at], 0, 1);
+    receiver.DropKept();
+    in->Release();
+    converter->Release();
+  }
+  allocator->Release();
+}
+
 }  // namespace
