@@ -54,13 +54,13 @@ struct VpPictureDesc {
 };
 
 // Given to the decoder bundle's option 12 and created by it.
-class ISVCVHDController {
+class ICadexVhdController {
  public:
   // Called with (17, decode parameters) once per decoder initialisation.
   virtual int32_t Control(int32_t id, void* value) = 0;
 };
 
-class ISVCDecoder {
+class ICadexDecoder {
  public:
   virtual int32_t Initialize(SvcDecodeParam* param, int32_t reserved) = 0;  // 0 success
   virtual int32_t Uninitialize() = 0;
@@ -79,7 +79,7 @@ class ISVCDecoder {
   virtual int32_t GetOption(int32_t id, void* value) = 0;
 };
 
-class IVpInterface {
+class ICadexVp {
  public:
   virtual int32_t Placeholder0() = 0;
   virtual int32_t Placeholder1() = 0;
@@ -93,7 +93,7 @@ class IVpInterface {
 struct SVCEncodingParam;
 struct FrameBSInfo;
 
-class ISVCEncoder {
+class ICadexEncoder {
  public:
   virtual int32_t Initialize(SVCEncodingParam* param, int32_t reserved) = 0;  // 0 success
   virtual int32_t Placeholder1() = 0;

@@ -100,7 +100,7 @@ int FromI420(const uint8_t* y, int sy, const uint8_t* u, int su, const uint8_t* 
   }
 }
 
-class CadexVp final : public IVpInterface {
+class CadexVp final : public ICadexVp {
  public:
   int32_t Placeholder0() override { return kCadexVpBadMethod; }
   int32_t Placeholder1() override { return kCadexVpBadMethod; }
@@ -172,12 +172,12 @@ QVX_EXPORT int32_t CreateVpInterface(void** out, int32_t version) {
   if (out == nullptr) return kCadexVpBadPicture;
   *out = nullptr;
   if (version != kVpInterfaceVersion) return kCadexVpBadMethod;
-  *out = static_cast<IVpInterface*>(new (std::nothrow) CadexVp());
+  *out = static_cast<ICadexVp*>(new (std::nothrow) CadexVp());
   return *out != nullptr ? kCadexVpOk : kCadexVpNoMemory;
 }
 
 QVX_EXPORT int32_t DestroyVpInterface(void* vp, int32_t) {
-  delete static_cast<CadexVp*>(static_cast<IVpInterface*>(vp));
+  delete static_cast<CadexVp*>(static_cast<ICadexVp*>(vp));
   return kCadexVpOk;
 }
 

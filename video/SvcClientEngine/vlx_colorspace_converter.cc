@@ -140,7 +140,7 @@ bool CVlxVideoColorspaceConverter::Init(VlxVideoType target, IVlxVideoSampleAllo
   }
   void* vp = nullptr;
   const int32_t rv = reinterpret_cast<PFN_CreateVpInterface>(m_pfnCreateVpInterface)(&vp, kVpInterfaceVersion);
-  m_pVp = static_cast<IVpInterface*>(vp);
+  m_pVp = static_cast<ICadexVp*>(vp);
   if (m_pVp == nullptr) {
     VLX_ERROR_TRACE("CVlxVideoColorspaceConverter::Init() CreateVpInterface failed. errorcode = " << rv);
     return false;

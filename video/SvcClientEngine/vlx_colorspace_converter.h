@@ -17,7 +17,7 @@
 #include "video/common/vlx_mem.h"
 #include "video/common/vlx_unknown.h"
 
-class IVpInterface;
+class ICadexVp;
 struct VpPictureDesc;
 
 namespace platform {
@@ -60,7 +60,7 @@ class CVlxVideoColorspaceConverter : public CYwUnknown,
   platform::Bundle* m_hModule_VP = nullptr;
   const void* m_pfnCreateVpInterface = nullptr;
   const void* m_pfnDestroyVpInterface = nullptr;
-  IVpInterface* m_pVp = nullptr;
+  ICadexVp* m_pVp = nullptr;
 };
 
 // VLX_E_INVALIDARG for a null out; VLX_E_FAIL when Init fails. out

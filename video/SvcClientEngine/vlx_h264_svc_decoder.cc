@@ -66,7 +66,7 @@ int32_t CVlxH264SvcDecoder::Init(VlxVideoType type, VlxVideoCodecType codecType)
     DEC_ASSERT("(VLX_S_OK == ret)");
     return VLX_E_FAIL;
   }
-  m_pDecoder = static_cast<ISVCDecoder*>(object);
+  m_pDecoder = static_cast<ICadexDecoder*>(object);
   if (m_pDecoder == nullptr) {
     DEC_ASSERT("(m_pDecoder)");
     return VLX_E_POINTER;
@@ -105,7 +105,7 @@ int32_t CVlxH264SvcDecoder::Init(VlxVideoType type, VlxVideoCodecType codecType)
   const int32_t initialised = m_pDecoder->Initialize(&param, 0);
 
   if (void* vhd = VlxGetVHDController()) {
-    static_cast<ISVCVHDController*>(vhd)->Control(17, &param);
+    static_cast<ICadexVhdController*>(vhd)->Control(17, &param);
     m_pDecoder->SetOption(12, vhd);
   }
 
@@ -123,7 +123,7 @@ int32_t CVlxH264SvcDecoder::Init(VlxVideoType type, VlxVideoCodecType codecType)
   }
   void* vp = nullptr;
   reinterpret_cast<PFN_CreateVpInterface>(m_spCreateVpInterface)(&vp, kVpInterfaceVersion);
-  m_pCadexVP = static_cast<IVpInterface*>(vp);
+  m_pCadexVP = static_cast<ICadexVp*>(vp);
   if (m_pCadexVP == nullptr) {
     DEC_ASSERT("(m_pCadexVP)");
     return VLX_E_FAIL;

@@ -17,8 +17,8 @@
 #include "video/SvcClientEngine/vlx_video_sample.h"
 #include "video/common/vlx_mutex.h"
 
-class ISVCDecoder;
-class IVpInterface;
+class ICadexDecoder;
+class ICadexVp;
 
 typedef int VlxVideoCodecType;
 
@@ -74,7 +74,7 @@ class CVlxH264SvcDecoder : public IVlxDecoder {
   void LTRMarkFeedback(int32_t result);
   int32_t ReadOption(int id, int32_t fallback);
 
-  ISVCDecoder* m_pDecoder = nullptr;
+  ICadexDecoder* m_pDecoder = nullptr;
   IVlxVideoDecoderSink* m_pSink;
   CVlxMutex m_mutex;
   bool m_bInit = false;
@@ -87,6 +87,6 @@ class CVlxH264SvcDecoder : public IVlxDecoder {
   const void* m_spfuncDestroy = nullptr;
   const void* m_spCreateVpInterface = nullptr;
   const void* m_spDestroyVpInterface = nullptr;
-  IVpInterface* m_pCadexVP = nullptr;
+  ICadexVp* m_pCadexVP = nullptr;
   IVlxVideoSampleAllocator* m_pAlloc;
 };

@@ -26,7 +26,7 @@ class CadexVpTest : public ::testing::Test {
     ASSERT_NE(destroy_, nullptr);
     void* vp = nullptr;
     ASSERT_EQ(create_(&vp, kVpInterfaceVersion), kCadexVpOk);
-    vp_ = static_cast<IVpInterface*>(vp);
+    vp_ = static_cast<ICadexVp*>(vp);
   }
   void TearDown() override {
     if (vp_ != nullptr) destroy_(vp_, kVpInterfaceVersion);
@@ -54,7 +54,7 @@ class CadexVpTest : public ::testing::Test {
   std::unique_ptr<platform::Bundle> bundle_;
   PFN_CreateVpInterface create_ = nullptr;
   PFN_DestroyVpInterface destroy_ = nullptr;
-  IVpInterface* vp_ = nullptr;
+  ICadexVp* vp_ = nullptr;
 };
 
 // Expected values worked out from the BT.601 limited-range equations

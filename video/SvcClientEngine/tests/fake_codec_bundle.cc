@@ -51,7 +51,7 @@ std::string Hex(const void* p, size_t n) {
   return out;
 }
 
-class FakeVHD : public ISVCVHDController {
+class FakeVHD : public ICadexVhdController {
  public:
   int32_t Control(int32_t id, void* value) override {
     return Call("vhd.0", " " + std::to_string(id) + " " + (value ? Hex(value, sizeof(SvcDecodeParam)) : "null"));
@@ -60,7 +60,7 @@ class FakeVHD : public ISVCVHDController {
 
 FakeVHD g_vhd;
 
-class FakeDecoder final : public ISVCDecoder {
+class FakeDecoder final : public ICadexDecoder {
  public:
   int32_t Initialize(SvcDecodeParam* param, int32_t) override {
     return Call("decoder.0", " " + (param ? Hex(param, sizeof *param) : std::string("null")));
@@ -93,7 +93,7 @@ class FakeDecoder final : public ISVCDecoder {
   int32_t SetOption(int32_t id, void* value) override {
     std::string what = " " + std::to_string(id);
     if (id == 12) {
-      what += value == static_cast<void*>(static_cast<ISVCVHDController*>(&g_vhd)) ? " vhd" : " other";
+      what += value == static_cast<void*>(static_cast<ICadexVhdController*>(&g_vhd)) ? " vhd" : " other";
     } else if (value != nullptr) {
       what += " " + std::to_string(*static_cast<int32_t*>(value));
     }
@@ -109,7 +109,7 @@ class FakeDecoder final : public ISVCDecoder {
   std::vector<unsigned char> y_, u_, v_;
 };
 
-class FakeVp final : public IVpInterface {
+class FakeVp final : public ICadexVp {
  public:
   int32_t Placeholder0() override { return Call("vp.0"); }
   int32_t Placeholder1() override { return Call("vp.1"); }
@@ -153,7 +153,7 @@ QVX_EXPORT void QvxFakeCodecReset() {
 
 QVX_EXPORT int32_t CreateSVCVHDController(void** out, int32_t reserved) {
   const int32_t rv = Call("CreateSVCVHDController", " " + std::to_string(reserved));
-  if (out != nullptr) *out = NullObject() ? nullptr : static_cast<ISVCVHDController*>(&g_vhd);
+  if (out != nullptr) *out = NullObject() ? nullptr : static_cast<ICadexVhdController*>(&g_vhd);
   return rv;
 }
 
@@ -161,23 +161,23 @@ QVX_EXPORT int32_t DestroySVCVHDController() { return Call("DestroySVCVHDControl
 
 QVX_EXPORT int32_t CreateSVCDecoder(void** out) {
   const int32_t rv = Call("CreateSVCDecoder");
-  if (out != nullptr) *out = NullObject() ? nullptr : static_cast<ISVCDecoder*>(new FakeDecoder());
+  if (out != nullptr) *out = NullObject() ? nullptr : static_cast<ICadexDecoder*>(new FakeDecoder());
   return rv;
 }
 
 QVX_EXPORT int32_t DestroySVCDecoder(void* decoder) {
-  delete static_cast<FakeDecoder*>(static_cast<ISVCDecoder*>(decoder));
+  delete static_cast<FakeDecoder*>(static_cast<ICadexDecoder*>(decoder));
   return Call("DestroySVCDecoder");
 }
 
 QVX_EXPORT int32_t CreateVpInterface(void** out, int32_t version) {
   const int32_t rv = Call("CreateVpInterface", " " + std::to_string(version));
-  if (out != nullptr) *out = NullObject() ? nullptr : static_cast<IVpInterface*>(new FakeVp());
+  if (out != nullptr) *out = NullObject() ? nullptr : static_cast<ICadexVp*>(new FakeVp());
   return rv;
 }
 
 QVX_EXPORT int32_t DestroyVpInterface(void* vp, int32_t version) {
-  delete static_cast<FakeVp*>(static_cast<IVpInterface*>(vp));
+  delete static_cast<FakeVp*>(static_cast<ICadexVp*>(vp));
   return Call("DestroyVpInterface", " " + std::to_string(version));
 }
 

@@ -64,7 +64,7 @@ TEST(SvcCodecApiTest, PictureDescriptorOrder) {
 
 // Each operation answers its own slot number, so a call through slot N of
 // the table shows which operation sits there.
-class SlotDecoder : public ISVCDecoder {
+class SlotDecoder : public ICadexDecoder {
  public:
   int32_t Initialize(SvcDecodeParam*, int32_t) override { return 0; }
   int32_t Uninitialize() override { return 1; }
@@ -78,7 +78,7 @@ class SlotDecoder : public ISVCDecoder {
   int32_t GetOption(int32_t, void*) override { return 6; }
 };
 
-class SlotEncoder : public ISVCEncoder {
+class SlotEncoder : public ICadexEncoder {
  public:
   int32_t Initialize(SVCEncodingParam*, int32_t) override { return 0; }
   int32_t Placeholder1() override { return 1; }
@@ -91,7 +91,7 @@ class SlotEncoder : public ISVCEncoder {
   int32_t SetOption(int32_t, void*) override { return 8; }
 };
 
-class SlotVp : public IVpInterface {
+class SlotVp : public ICadexVp {
  public:
   int32_t Placeholder0() override { return 0; }
   int32_t Placeholder1() override { return 1; }
@@ -101,7 +101,7 @@ class SlotVp : public IVpInterface {
   int32_t Process(int32_t, VpPictureDesc*, VpPictureDesc*) override { return 5; }
 };
 
-class SlotVHD : public ISVCVHDController {
+class SlotVHD : public ICadexVhdController {
  public:
   int32_t Control(int32_t id, void*) override { return id; }
 };
@@ -114,7 +114,7 @@ F Slot(void* object, int n) {
 
 TEST(SvcCodecApiTest, OperationsSitAtTheirSlots) {
   SlotDecoder decoder;
-  void* d = static_cast<ISVCDecoder*>(&decoder);
+  void* d = static_cast<ICadexDecoder*>(&decoder);
   SvcDecodeParam param{};
   SvcDecodeOutputInfo info{};
   int32_t n = 0;
@@ -130,7 +130,7 @@ TEST(SvcCodecApiTest, OperationsSitAtTheirSlots) {
   EXPECT_EQ(Slot<int32_t (*)(void*, int32_t, void*)>(d, 6)(d, 0, nullptr), 6);
 
   SlotEncoder encoder;
-  void* e = static_cast<ISVCEncoder*>(&encoder);
+  void* e = static_cast<ICadexEncoder*>(&encoder);
   EXPECT_EQ(Slot<int32_t (*)(void*, void*, int32_t)>(e, 0)(e, nullptr, 0), 0);
   EXPECT_EQ(Slot<int32_t (*)(void*)>(e, 2)(e), 2);
   EXPECT_EQ(Slot<int32_t (*)(void*, const unsigned char*, void*)>(e, 3)(e, nullptr, nullptr), 3);
@@ -139,11 +139,11 @@ TEST(SvcCodecApiTest, OperationsSitAtTheirSlots) {
   EXPECT_EQ(Slot<int32_t (*)(void*, int32_t, void*)>(e, 8)(e, 2, nullptr), 8);
 
   SlotVp vp;
-  void* v = static_cast<IVpInterface*>(&vp);
+  void* v = static_cast<ICadexVp*>(&vp);
   EXPECT_EQ(Slot<int32_t (*)(void*, int32_t, VpPictureDesc*, VpPictureDesc*)>(v, 5)(v, 1, nullptr, nullptr), 5);
 
   SlotVHD vhd;
-  void* h = static_cast<ISVCVHDController*>(&vhd);
+  void* h = static_cast<ICadexVhdController*>(&vhd);
   EXPECT_EQ(Slot<int32_t (*)(void*, int32_t, void*)>(h, 0)(h, 17, &param), 17);
 }
 
