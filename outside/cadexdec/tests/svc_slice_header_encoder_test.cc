@@ -1,12 +1,12 @@
 // The reader on a stream made by another hand: OpenH264's encoder.
 #include <gtest/gtest.h>
-#include <wels/codec_api.h>
 
 #include <cstring>
 #include <span>
 #include <vector>
 
 #include "outside/cadexdec/svc_slice_header.h"
+#include "outside/cadexdec/tests/openh264_test_encoder.h"
 
 namespace {
 
@@ -28,26 +28,9 @@ std::vector<std::vector<uint8_t>> Units(const SFrameBSInfo& info) {
 }
 
 TEST(SvcHeaderReaderTest, FrameNumbersOfAnEncodedStream) {
-  ISVCEncoder* encoder = nullptr;
-  ASSERT_EQ(WelsCreateSVCEncoder(&encoder), 0);
-  SEncParamBase param{};
-  param.iUsageType = CAMERA_VIDEO_REAL_TIME;
-  param.iPicWidth = 64;
-  param.iPicHeight = 48;
-  param.iTargetBitrate = 200000;
-  param.fMaxFrameRate = 15;
-  ASSERT_EQ(encoder->Initialize(&param), 0);
-
+  cadex_testing::TestEncoder encoder(64, 48, 200000, 15);
+  ASSERT_TRUE(encoder.ok());
   std::vector<uint8_t> frame(64 * 48 * 3 / 2, 128);
-  SSourcePicture picture{};
-  picture.iColorFormat = videoFormatI420;
-  picture.iPicWidth = 64;
-  picture.iPicHeight = 48;
-  picture.iStride[0] = 64;
-  picture.iStride[1] = picture.iStride[2] = 32;
-  picture.pData[0] = frame.data();
-  picture.pData[1] = frame.data() + 64 * 48;
-  picture.pData[2] = frame.data() + 64 * 48 * 5 / 4;
 
   cadex::SvcHeaderReader reader;
   std::vector<uint32_t> frameNums;
@@ -55,10 +38,8 @@ TEST(SvcHeaderReaderTest, FrameNumbersOfAnEncodedStream) {
   for (int i = 0; i < 4; ++i) {
     // A moving bar, so every picture is coded.
     for (int y = 0; y < 48; ++y) frame[y * 64 + (i * 8) % 64] = static_cast<uint8_t>(40 * i);
-    picture.uiTimeStamp = i * 66;
-    SFrameBSInfo info{};
-    if (i == 3) encoder->ForceIntraFrame(true);
-    ASSERT_EQ(encoder->EncodeFrame(&picture, &info), 0);
+    SFrameBSInfo info;
+    ASSERT_TRUE(encoder.Encode(frame, i * 66, info, i == 3));
     bool sliceSeen = false;
     for (const auto& unit : Units(info)) {
       cadex::SvcSliceHeader slice;
@@ -69,8 +50,6 @@ TEST(SvcHeaderReaderTest, FrameNumbersOfAnEncodedStream) {
     }
     ASSERT_TRUE(sliceSeen) << "picture " << i;
   }
-  encoder->Uninitialize();
-  WelsDestroySVCEncoder(encoder);
   EXPECT_EQ(frameNums, (std::vector<uint32_t>{0, 1, 2, 0}));
   EXPECT_EQ(idrs, (std::vector<bool>{true, false, false, true}));
 }
