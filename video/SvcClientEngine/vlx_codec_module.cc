@@ -128,6 +128,10 @@ void* VlxGetVHDController() {
 void VlxResetDecodeModuleForTesting() {
   DecodeModules& m = Modules();
   CVlxMutexGuardT<CVlxMutex> guard(m.lock);
+  if (m.vhd != nullptr && m.decoder != nullptr) {
+    auto destroy = reinterpret_cast<PFN_DestroySVCVHDController>(m.decoder->QueryMethod("DestroySVCVHDController"));
+    if (destroy != nullptr) destroy();
+  }
   DestroyModules(m);
   m.users = 0;
   m.vhd = nullptr;

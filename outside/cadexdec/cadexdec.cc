@@ -1,0 +1,238 @@
+#include "outside/cadexdec/cadexdec.h"
+
+#include <wels/codec_api.h>
+
+#include <cstring>
+#include <new>
+#include <span>
+
+#include "outside/cadex/svc_codec_api.h"
+#include "outside/cadexdec/svc_slice_header.h"
+#include "platform/base/export.h"
+
+namespace {
+
+// The VHD controller has nothing to control here; it only answers.
+class CadexVhd final : public ICadexVhdController {
+ public:
+  int32_t Control(int32_t, void*) override { return 0; }
+};
+
+CadexVhd* g_vhd = nullptr;
+
+class CadexDecoder final : public ICadexDecoder {
+ public:
+  ~CadexDecoder() { Uninitialize(); }
+
+  int32_t Initialize(SvcDecodeParam* param, int32_t) override {
+    if (param != nullptr) colour_ = param->iOutputColorFormat;
+    if (decoder_ != nullptr) return 0;
+    if (WelsCreateDecoder(&decoder_) != 0 || decoder_ == nullptr) return 1;
+    SDecodingParam p{};
+    p.eEcActiveIdc = ERROR_CON_DISABLE;
+    p.sVideoProperty.size = sizeof p.sVideoProperty;
+    p.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_SVC;
+    if (decoder_->Initialize(&p) != 0) {
+      WelsDestroyDecoder(decoder_);
+      decoder_ = nullptr;
+      return 1;
+    }
+    return 0;
+  }
+
+  int32_t Uninitialize() override {
+    if (decoder_ == nullptr) return 0;
+    decoder_->Uninitialize();
+    WelsDestroyDecoder(decoder_);
+    decoder_ = nullptr;
+    return 0;
+  }
+
+  int32_t Placeholder2() override { return kCadexDecRefused; }
+
+  int32_t DecodeFrame(const unsigned char* src, int32_t length, unsigned char** planes,
+                      SvcDecodeOutputInfo* info) override {
+    if (src == nullptr) return TakePicture(planes, info);
+    if (decoder_ == nullptr || length <= 0) return kCadexDecRefused;
+    ready_ = false;
+    const int32_t headers = ReadHeaders(std::span<const unsigned char>(src, static_cast<size_t>(length)));
+    if ((headers & kCadexDecNoIdr) != 0) return headers;
+    unsigned char* out[3] = {nullptr, nullptr, nullptr};
+    SBufferInfo buffer{};
+    const DECODING_STATE state = decoder_->DecodeFrameNoDelay(src, length, out, &buffer);
+    if (buffer.iBufferStatus == 1) {
+      for (int i = 0; i < 3; ++i) planes_[i] = out[i];
+      width_ = buffer.UsrData.sSystemBuffer.iWidth;
+      height_ = buffer.UsrData.sSystemBuffer.iHeight;
+      strideY_ = buffer.UsrData.sSystemBuffer.iStride[0];
+      strideUV_ = buffer.UsrData.sSystemBuffer.iStride[1];
+      ready_ = true;
+    }
+    int32_t result = headers;
+    if (state != dsErrorFree && !ready_) result |= kCadexDecRefused;
+    return result;
+  }
+
+  int32_t DecodeFrameToBuffer(const unsigned char*, int32_t, unsigned char*, int32_t, int32_t*, int32_t*, int32_t*,
+                              int32_t*) override {
+    return kCadexDecRefused;
+  }
+
+  int32_t SetOption(int32_t id, void* value) override {
+    if (id == 12) {
+      vhd_ = value;
+      return 0;
+    }
+    if (value == nullptr) return 1;
+    const int32_t v = *static_cast<int32_t*>(value);
+    if (id == 0) {
+      colour_ = v;
+    } else if (id == 5) {
+      mode_ = v;
+    } else {
+      return 1;
+    }
+    return 0;
+  }
+
+  int32_t GetOption(int32_t id, void* value) override {
+    if (value == nullptr) return 1;
+    int32_t v = 0;
+    switch (id) {
+      case 0:
+        v = colour_;
+        break;
+      case 4:
+        v = broken_ ? 1 : 0;
+        break;
+      case 5:
+        v = mode_;
+        break;
+      case 7:
+        v = frameNum_;
+        break;
+      case 8:
+        v = idrPicId_;
+        break;
+      case 9:
+        v = marked_ ? 1 : 0;
+        break;
+      case 10:
+        v = ltrFrameNum_;
+        break;
+      default:
+        return 1;
+    }
+    *static_cast<int32_t*>(value) = v;
+    return 0;
+  }
+
+ private:
+  int32_t TakePicture(unsigned char** planes, SvcDecodeOutputInfo* info) {
+    if (info == nullptr || planes == nullptr) return kCadexDecRefused;
+    *info = SvcDecodeOutputInfo{};
+    if (!ready_) return 0;
+    for (int i = 0; i < 3; ++i) planes[i] = planes_[i];
+    info->uiStatus = 1;
+    info->uiWidth = static_cast<uint32_t>(width_);
+    info->uiHeight = static_cast<uint32_t>(height_);
+    info->uiStrideY = static_cast<uint32_t>(strideY_);
+    info->uiStrideUV = static_cast<uint32_t>(strideUV_);
+    ready_ = false;
+    return 0;
+  }
+
+  // Walks the unit's NAL units: parameter sets are kept, the first base-
+  // layer slice of the picture decides IDR, gap and marking.
+  int32_t ReadHeaders(std::span<const unsigned char> unit) {
+    bool seen = false;
+    cadex::SvcSliceHeader first;
+    size_t start = 0;
+    auto take = [&](size_t end) {
+      if (end <= start) return;
+      cadex::SvcSliceHeader slice;
+      if (!reader_.ReadNal(unit.subspan(start, end - start), slice)) return;
+      if (!seen && slice.nal.dependency_id == 0 && slice.nal.quality_id == 0) {
+        first = slice;
+        seen = true;
+      }
+    };
+    for (size_t i = 0; i + 3 <= unit.size(); ++i) {
+      if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) {
+        size_t end = i;
+        while (end > start && unit[end - 1] == 0) --end;  // the 4-byte form's leading zero
+        take(end);
+        start = i + 3;
+        i += 2;
+      }
+    }
+    take(unit.size());
+    if (!seen) return haveIdr_ ? 0 : kCadexDecNoIdr;
+
+    const cadex::SvcPps* pps = reader_.Pps(first.pps_id);
+    const cadex::SvcSps* sps = pps != nullptr ? reader_.Sps(pps->sps_id) : nullptr;
+    const uint32_t maxFrameNum = sps != nullptr ? (1u << sps->log2_max_frame_num) : 16u;
+    int32_t result = 0;
+    if (first.idr) {
+      haveIdr_ = true;
+      broken_ = false;
+      idrPicId_ = static_cast<int32_t>(first.idr_pic_id);
+    } else if (!haveIdr_) {
+      return kCadexDecNoIdr;
+    } else if (first.frame_num != (prevRefFrameNum_ + 1) % maxFrameNum && first.frame_num != prevRefFrameNum_) {
+      result |= kCadexDecFrameGap;
+      broken_ = true;
+    }
+    frameNum_ = static_cast<int32_t>(first.frame_num);
+    if (first.nal.nal_ref_idc != 0) prevRefFrameNum_ = first.frame_num;
+    marked_ = first.long_term_reference || first.marks_long_term;
+    if (marked_) ltrFrameNum_ = static_cast<int32_t>(first.frame_num);
+    return result;
+  }
+
+  ISVCDecoder* decoder_ = nullptr;
+  cadex::SvcHeaderReader reader_;
+  int32_t colour_ = 23;
+  int32_t mode_ = 0;
+  void* vhd_ = nullptr;
+  bool haveIdr_ = false;
+  bool broken_ = false;
+  uint32_t prevRefFrameNum_ = 0;
+  int32_t frameNum_ = -1;
+  int32_t idrPicId_ = 0;
+  bool marked_ = false;
+  int32_t ltrFrameNum_ = 0;
+  bool ready_ = false;
+  unsigned char* planes_[3] = {};
+  int width_ = 0, height_ = 0, strideY_ = 0, strideUV_ = 0;
+};
+
+}  // namespace
+
+extern "C" {
+
+QVX_EXPORT int32_t CreateSVCDecoder(void** out) {
+  if (out == nullptr) return 1;
+  *out = static_cast<ICadexDecoder*>(new (std::nothrow) CadexDecoder());
+  return *out != nullptr ? 0 : 1;
+}
+
+QVX_EXPORT int32_t DestroySVCDecoder(void* decoder) {
+  delete static_cast<CadexDecoder*>(static_cast<ICadexDecoder*>(decoder));
+  return 0;
+}
+
+QVX_EXPORT int32_t CreateSVCVHDController(void** out, int32_t) {
+  if (out == nullptr) return 1;
+  if (g_vhd == nullptr) g_vhd = new (std::nothrow) CadexVhd();
+  *out = static_cast<ICadexVhdController*>(g_vhd);
+  return g_vhd != nullptr ? 0 : 1;
+}
+
+QVX_EXPORT int32_t DestroySVCVHDController() {
+  delete g_vhd;
+  g_vhd = nullptr;
+  return 0;
+}
+
+}  // extern "C"
