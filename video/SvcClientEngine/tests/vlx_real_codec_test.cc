@@ -80,12 +80,12 @@ struct Stream {
   std::vector<std::vector<uint8_t>> sources;
 };
 
-Stream Encode(int frames) {
+Stream Encode(int frames, int w = kW, int h = kH) {
   Stream s;
-  cadex_testing::TestEncoder encoder(kW, kH, 4000000, 30);
+  cadex_testing::TestEncoder encoder(w, h, 4000000, 30);
   EXPECT_TRUE(encoder.ok());
   for (int i = 0; i < frames; ++i) {
-    s.sources.push_back(Frame(i));
+    s.sources.push_back(w == kW && h == kH ? Frame(i) : std::vector<uint8_t>(w * h * 3 / 2, static_cast<uint8_t>(60 + i)));
     SFrameBSInfo info;
     EXPECT_TRUE(encoder.Encode(s.sources.back(), i * 33, info));
     s.units.push_back(AccessUnit(info));
@@ -148,6 +148,21 @@ TEST(VlxRealCodecTest, DecodesToRgbCloseToTheSource) {
     }
   }
   EXPECT_LE(total / (kW * kH * 3), 3.0);
+}
+
+TEST(VlxRealCodecTest, ANewIdrOfAnotherSizeBringsSamplesOfThatSize) {
+  Stream small = Encode(2);
+  Stream large = Encode(2, 640, 360);
+  Env env;
+  ASSERT_EQ(env.Decode(small.units[0], 0), VLX_S_OK);
+  ASSERT_EQ(env.Decode(small.units[1], 1), VLX_S_OK);
+  EXPECT_EQ(env.sink.lastWidth, kW);
+  ASSERT_EQ(env.Decode(large.units[0], 2), VLX_S_OK);
+  EXPECT_EQ(env.sink.lastWidth, 640);
+  EXPECT_EQ(env.sink.lastHeight, 360);
+  EXPECT_EQ(env.sink.last.size(), 640u * 3 * 360);
+  ASSERT_EQ(env.Decode(large.units[1], 3), VLX_S_OK);
+  EXPECT_EQ(env.sink.pictures, 4);
 }
 
 TEST(VlxRealCodecTest, AStreamStartingWithAPictureThatIsNoIdrLosesTheKeyFrame) {
