@@ -1,5 +1,6 @@
 #include "outside/cadexdec/cadexdec.h"
 
+#include <libyuv.h>
 #include <wels/codec_api.h>
 
 #include <cstring>
@@ -73,9 +74,32 @@ class CadexDecoder final : public ICadexDecoder {
     return result;
   }
 
-  int32_t DecodeFrameToBuffer(const unsigned char*, int32_t, unsigned char*, int32_t, int32_t*, int32_t*, int32_t*,
-                              int32_t*) override {
-    return kCadexDecRefused;
+  int32_t DecodeFrameToBuffer(const unsigned char* src, int32_t length, unsigned char* dst, int32_t,
+                              int32_t* capacity, int32_t* width, int32_t* height, int32_t* unused) override {
+    if (dst == nullptr || capacity == nullptr || width == nullptr || height == nullptr) return kCadexDecRefused;
+    if (colour_ != 1 && colour_ != 5) return kCadexDecRefused;
+    *width = 0;
+    *height = 0;
+    if (unused != nullptr) *unused = 0;
+    unsigned char* planes[3] = {};
+    SvcDecodeOutputInfo info{};
+    int32_t result = DecodeFrame(src, length, planes, &info);
+    if (result != 0) return result;
+    result = TakePicture(planes, &info);
+    if (result != 0 || info.uiStatus != 1) return result;
+    const size_t row = 3 * static_cast<size_t>(info.uiWidth);
+    const size_t needed = row * info.uiHeight;
+    if (*capacity < 0 || static_cast<size_t>(*capacity) < needed) return kCadexDecBufferTooSmall;
+    const int w = static_cast<int>(info.uiWidth), h = static_cast<int>(info.uiHeight);
+    const int sy = static_cast<int>(info.uiStrideY), suv = static_cast<int>(info.uiStrideUV);
+    const int rv = colour_ == 5
+                       ? libyuv::I420ToRGB24(planes[0], sy, planes[1], suv, planes[2], suv, dst, static_cast<int>(row), w, h)
+                       : libyuv::I420ToRAW(planes[0], sy, planes[1], suv, planes[2], suv, dst, static_cast<int>(row), w, h);
+    if (rv != 0) return kCadexDecRefused;
+    *capacity = static_cast<int32_t>(needed);
+    *width = w;
+    *height = h;
+    return 0;
   }
 
   int32_t SetOption(int32_t id, void* value) override {

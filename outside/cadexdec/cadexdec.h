@@ -8,8 +8,12 @@
 //   0x10  no IDR picture to stand on yet: the unit is withheld, and so is
 //         every unit until the next IDR;
 //   0x02  a gap in frame_num before this picture;
-//   0x04  the decoder refused the unit.
-// Decode into a buffer (position 4) is not offered: it answers 0x04.
+//   0x04  the decoder refused the unit;
+//   0x08  (decode into a buffer) the buffer is too small: nothing written.
+// Decode into a buffer (position 4) converts the picture into the caller's
+// buffer in the output colour code, 5 (B,G,R) or 1 (R,G,B), in rows of 3w
+// bytes; it gives the width, height and bytes written (0 x 0 without a
+// picture). Other codes answer 0x04.
 //
 // Options (set: position 5, get: position 6; 32-bit values):
 //   0   output colour code (kept; the pictures are I420)
@@ -29,4 +33,5 @@ enum : int32_t {
   kCadexDecNoIdr = 0x10,
   kCadexDecFrameGap = 0x02,
   kCadexDecRefused = 0x04,
+  kCadexDecBufferTooSmall = 0x08,
 };
