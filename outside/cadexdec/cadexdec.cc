@@ -30,6 +30,7 @@ class CadexDecoder final : public ICadexDecoder {
     if (decoder_ != nullptr) return 0;
     if (WelsCreateDecoder(&decoder_) != 0 || decoder_ == nullptr) return 1;
     SDecodingParam p{};
+    p.uiTargetDqLayer = 0xFF;  // the highest layer present
     p.eEcActiveIdc = ERROR_CON_DISABLE;
     p.sVideoProperty.size = sizeof p.sVideoProperty;
     p.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_SVC;

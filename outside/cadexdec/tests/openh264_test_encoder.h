@@ -21,6 +21,30 @@ class TestEncoder {
     param.fMaxFrameRate = fps;
     ok_ = encoder_->Initialize(&param) == 0;
   }
+  // Two spatial layers (the lower one half the size) over two temporal
+  // layers: a scalable stream.
+  TestEncoder(int width, int height, int bitrate) : width_(width), height_(height) {
+    if (WelsCreateSVCEncoder(&encoder_) != 0) return;
+    SEncParamExt param{};
+    encoder_->GetDefaultParams(&param);
+    param.iUsageType = CAMERA_VIDEO_REAL_TIME;
+    param.iPicWidth = width;
+    param.iPicHeight = height;
+    param.iTargetBitrate = bitrate;
+    param.iRCMode = RC_BITRATE_MODE;
+    param.fMaxFrameRate = 30;
+    param.iTemporalLayerNum = 2;
+    param.iSpatialLayerNum = 2;
+    for (int i = 0; i < 2; ++i) {
+      SSpatialLayerConfig& layer = param.sSpatialLayers[i];
+      layer.iVideoWidth = i == 0 ? width / 2 : width;
+      layer.iVideoHeight = i == 0 ? height / 2 : height;
+      layer.fFrameRate = 30;
+      layer.iSpatialBitrate = i == 0 ? bitrate / 3 : bitrate * 2 / 3;
+      layer.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
+    }
+    ok_ = encoder_->InitializeExt(&param) == 0;
+  }
   ~TestEncoder() {
     if (encoder_ == nullptr) return;
     if (ok_) encoder_->Uninitialize();

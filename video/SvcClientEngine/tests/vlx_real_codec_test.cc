@@ -150,6 +150,45 @@ TEST(VlxRealCodecTest, DecodesToRgbCloseToTheSource) {
   EXPECT_LE(total / (kW * kH * 3), 3.0);
 }
 
+// One access unit of every layer, or of the spatial layers below top.
+std::vector<uint8_t> AccessUnitBelow(const SFrameBSInfo& info, int top) {
+  std::vector<uint8_t> unit;
+  for (int l = 0; l < info.iLayerNum; ++l) {
+    const SLayerBSInfo& layer = info.sLayerInfo[l];
+    if (layer.uiLayerType == VIDEO_CODING_LAYER && layer.uiSpatialId >= top) continue;
+    int length = 0;
+    for (int n = 0; n < layer.iNalCount; ++n) length += layer.pNalLengthInByte[n];
+    unit.insert(unit.end(), layer.pBsBuf, layer.pBsBuf + length);
+  }
+  return unit;
+}
+
+TEST(VlxRealCodecTest, TwoSpatialLayersDecodeAtTheTopSizeOrWithoutItAtTheLower) {
+  cadex_testing::TestEncoder encoder(640, 360, 2000000);
+  ASSERT_TRUE(encoder.ok());
+  std::vector<std::vector<uint8_t>> whole, base;
+  for (int i = 0; i < 4; ++i) {
+    std::vector<uint8_t> frame(640 * 360 * 3 / 2, 128);
+    for (int y = 0; y < 360; ++y) frame[y * 640 + (y + 9 * i) % 640] = 230;
+    SFrameBSInfo info;
+    ASSERT_TRUE(encoder.Encode(frame, i * 33, info));
+    whole.push_back(AccessUnitBelow(info, 99));
+    base.push_back(AccessUnitBelow(info, 1));
+  }
+  {
+    Env env;
+    for (size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(env.Decode(whole[i], i), VLX_S_OK) << "unit " << i;
+    EXPECT_EQ(env.sink.pictures, 4);
+    EXPECT_EQ(env.sink.lastWidth, 640);
+    EXPECT_EQ(env.sink.lastHeight, 360);
+  }
+  Env env;
+  for (size_t i = 0; i < base.size(); ++i) ASSERT_EQ(env.Decode(base[i], i), VLX_S_OK) << "unit " << i;
+  EXPECT_EQ(env.sink.pictures, 4);
+  EXPECT_EQ(env.sink.lastWidth, 320);
+  EXPECT_EQ(env.sink.lastHeight, 180);
+}
+
 TEST(VlxRealCodecTest, ANewIdrOfAnotherSizeBringsSamplesOfThatSize) {
   Stream small = Encode(2);
   Stream large = Encode(2, 640, 360);
