@@ -2,10 +2,17 @@
 // streams from OpenH264's encoder.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "outside/cadex/svc_codec_api.h"
 #include "outside/cadexdec/tests/openh264_test_encoder.h"
 #include "video/SvcClientEngine/tests/vlx_codec_bundles.h"
 #include "video/SvcClientEngine/vlx_codec_module.h"
@@ -202,6 +209,74 @@ TEST(VlxRealCodecTest, ANewIdrOfAnotherSizeBringsSamplesOfThatSize) {
   EXPECT_EQ(env.sink.last.size(), 640u * 3 * 360);
   ASSERT_EQ(env.Decode(large.units[1], 3), VLX_S_OK);
   EXPECT_EQ(env.sink.pictures, 4);
+}
+
+// The last picture of a stream as FFmpeg's decoder sees it, as I420.
+std::vector<uint8_t> FfmpegLastPicture(const std::vector<std::vector<uint8_t>>& units, int& w, int& h) {
+  std::vector<uint8_t> out;
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext* ctx = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+  if (ctx == nullptr) return out;
+  ctx->thread_count = 1;
+  ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  auto drain = [&] {
+    while (avcodec_receive_frame(ctx, frame) == 0) {
+      w = frame->width;
+      h = frame->height;
+      out.clear();
+      for (int plane = 0; plane < 3; ++plane) {
+        const int pw = plane == 0 ? w : w / 2, ph = plane == 0 ? h : h / 2;
+        for (int y = 0; y < ph; ++y) {
+          const uint8_t* row = frame->data[plane] + y * frame->linesize[plane];
+          out.insert(out.end(), row, row + pw);
+        }
+      }
+    }
+  };
+  if (avcodec_open2(ctx, codec, nullptr) == 0) {
+    for (const auto& unit : units) {
+      packet->data = const_cast<uint8_t*>(unit.data());
+      packet->size = static_cast<int>(unit.size());
+      avcodec_send_packet(ctx, packet);
+      drain();
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&ctx);
+  return out;
+}
+
+TEST(VlxRealCodecTest, AgreesWithFfmpegWithinOne) {
+  Stream stream = Encode(5);
+  int w = 0, h = 0;
+  const std::vector<uint8_t> oracle = FfmpegLastPicture(stream.units, w, h);
+  ASSERT_EQ(w, kW);
+  ASSERT_EQ(h, kH);
+  Env env;
+  for (size_t i = 0; i < stream.units.size(); ++i) ASSERT_EQ(env.Decode(stream.units[i], i), VLX_S_OK);
+  // FFmpeg's picture through the same processing bundle.
+  void* object = nullptr;
+  auto create = reinterpret_cast<PFN_CreateVpInterface>(VlxGetVPModule()->QueryMethod("CreateVpInterface"));
+  auto destroy = reinterpret_cast<PFN_DestroyVpInterface>(VlxGetVPModule()->QueryMethod("DestroyVpInterface"));
+  ASSERT_NE(create, nullptr);
+  create(&object, kVpInterfaceVersion);
+  auto* processor = static_cast<ICadexVp*>(object);
+  std::vector<uint8_t> yuv = oracle;
+  std::vector<uint8_t> rgb(kW * 3 * kH);
+  VpPictureDesc src{{yuv.data(), yuv.data() + kW * kH, yuv.data() + kW * kH * 5 / 4}, 8, {kW, kW / 2, kW / 2}, 0, 0,
+                    kW, kH, 23, 0};
+  VpPictureDesc dst{{rgb.data(), rgb.data(), rgb.data()}, 8, {kW * 3, kW * 3, kW * 3}, 0, 0, kW, kH, 1, 0};
+  ASSERT_EQ(processor->Process(1, &src, &dst), 0);
+  destroy(processor, kVpInterfaceVersion);
+  ASSERT_EQ(env.sink.last.size(), rgb.size());
+  int worst = 0;
+  for (size_t i = 0; i < rgb.size(); ++i) worst = std::max(worst, std::abs(env.sink.last[i] - rgb[i]));
+  EXPECT_LE(worst, 1);
 }
 
 TEST(VlxRealCodecTest, AStreamStartingWithAPictureThatIsNoIdrLosesTheKeyFrame) {
