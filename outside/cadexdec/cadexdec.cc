@@ -6,6 +6,9 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "outside/cadex/svc_codec_api.h"
 #include "outside/cadexdec/svc_slice_header.h"
@@ -28,25 +31,13 @@ class CadexDecoder final : public ICadexDecoder {
   int32_t Initialize(SvcDecodeParam* param, int32_t) override {
     if (param != nullptr) colour_ = param->iOutputColorFormat;
     if (decoder_ != nullptr) return 0;
-    if (WelsCreateDecoder(&decoder_) != 0 || decoder_ == nullptr) return 1;
-    SDecodingParam p{};
-    p.uiTargetDqLayer = 0xFF;  // the highest layer present
-    p.eEcActiveIdc = ERROR_CON_DISABLE;
-    p.sVideoProperty.size = sizeof p.sVideoProperty;
-    p.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_SVC;
-    if (decoder_->Initialize(&p) != 0) {
-      WelsDestroyDecoder(decoder_);
-      decoder_ = nullptr;
-      return 1;
-    }
-    return 0;
+    decoder_ = NewDecoder();
+    return decoder_ != nullptr ? 0 : 1;
   }
 
   int32_t Uninitialize() override {
-    if (decoder_ == nullptr) return 0;
-    decoder_->Uninitialize();
-    WelsDestroyDecoder(decoder_);
-    decoder_ = nullptr;
+    FreeDecoder(decoder_);
+    FreeDecoder(base_);
     return 0;
   }
 
@@ -59,16 +50,23 @@ class CadexDecoder final : public ICadexDecoder {
     ready_ = false;
     const int32_t headers = ReadHeaders(std::span<const unsigned char>(src, static_cast<size_t>(length)));
     if ((headers & kCadexDecNoIdr) != 0) return headers;
-    unsigned char* out[3] = {nullptr, nullptr, nullptr};
-    SBufferInfo buffer{};
-    const DECODING_STATE state = decoder_->DecodeFrameNoDelay(src, length, out, &buffer);
-    if (buffer.iBufferStatus == 1) {
-      for (int i = 0; i < 3; ++i) planes_[i] = out[i];
-      width_ = buffer.UsrData.sSystemBuffer.iWidth;
-      height_ = buffer.UsrData.sSystemBuffer.iHeight;
-      strideY_ = buffer.UsrData.sSystemBuffer.iStride[0];
-      strideUV_ = buffer.UsrData.sSystemBuffer.iStride[1];
-      ready_ = true;
+    const DECODING_STATE state = Decode(decoder_, src, length);
+    // A scalable stream also feeds its base layer to a decoder of its own,
+    // whose picture stands in when the full one gives none (a lost
+    // enhancement layer).
+    if (scalable_) {
+      if (base_ == nullptr) base_ = NewDecoder();
+      const std::vector<unsigned char> baseUnit = BaseLayer(std::span<const unsigned char>(src, length));
+      if (base_ != nullptr && !baseUnit.empty()) {
+        const bool full = ready_;
+        const Picture fullPicture = taken_;
+        ready_ = false;
+        Decode(base_, baseUnit.data(), static_cast<int32_t>(baseUnit.size()));
+        if (full) {  // the full picture wins
+          taken_ = fullPicture;
+          ready_ = true;
+        }
+      }
     }
     int32_t result = headers;
     if (state != dsErrorFree && !ready_) result |= kCadexDecRefused;
@@ -153,16 +151,85 @@ class CadexDecoder final : public ICadexDecoder {
   }
 
  private:
+  struct Picture {
+    unsigned char* planes[3] = {};
+    int width = 0, height = 0, strideY = 0, strideUV = 0;
+  };
+
+  static ISVCDecoder* NewDecoder() {
+    ISVCDecoder* decoder = nullptr;
+    if (WelsCreateDecoder(&decoder) != 0 || decoder == nullptr) return nullptr;
+    SDecodingParam p{};
+    p.uiTargetDqLayer = 0xFF;  // the highest layer present
+    p.eEcActiveIdc = ERROR_CON_DISABLE;
+    p.sVideoProperty.size = sizeof p.sVideoProperty;
+    p.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_SVC;
+    if (decoder->Initialize(&p) != 0) {
+      WelsDestroyDecoder(decoder);
+      return nullptr;
+    }
+    return decoder;
+  }
+
+  static void FreeDecoder(ISVCDecoder*& decoder) {
+    if (decoder == nullptr) return;
+    decoder->Uninitialize();
+    WelsDestroyDecoder(decoder);
+    decoder = nullptr;
+  }
+
+  // A picture goes to taken_ and sets ready_.
+  DECODING_STATE Decode(ISVCDecoder* decoder, const unsigned char* src, int32_t length) {
+    unsigned char* out[3] = {nullptr, nullptr, nullptr};
+    SBufferInfo buffer{};
+    const DECODING_STATE state = decoder->DecodeFrameNoDelay(src, length, out, &buffer);
+    if (buffer.iBufferStatus == 1) {
+      for (int i = 0; i < 3; ++i) taken_.planes[i] = out[i];
+      taken_.width = buffer.UsrData.sSystemBuffer.iWidth;
+      taken_.height = buffer.UsrData.sSystemBuffer.iHeight;
+      taken_.strideY = buffer.UsrData.sSystemBuffer.iStride[0];
+      taken_.strideUV = buffer.UsrData.sSystemBuffer.iStride[1];
+      ready_ = true;
+    }
+    return state;
+  }
+
+  // The unit without what belongs to the enhancement layers: the prefix,
+  // subset sequence sets and scalable slices.
+  static std::vector<unsigned char> BaseLayer(std::span<const unsigned char> unit) {
+    std::vector<unsigned char> out;
+    size_t start = std::string_view::npos;
+    auto flush = [&](size_t end) {
+      if (start == std::string_view::npos || end <= start) return;
+      const uint8_t type = unit[start] & 0x1F;
+      if (type == 14 || type == 15 || type == 20) return;
+      static const unsigned char kStart[4] = {0, 0, 0, 1};
+      out.insert(out.end(), kStart, kStart + 4);
+      out.insert(out.end(), unit.begin() + static_cast<std::ptrdiff_t>(start), unit.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    for (size_t i = 0; i + 3 <= unit.size(); ++i) {
+      if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) {
+        size_t end = i;
+        while (end > 0 && unit[end - 1] == 0 && (start == std::string_view::npos || end > start)) --end;
+        flush(end);
+        start = i + 3;
+        i += 2;
+      }
+    }
+    flush(unit.size());
+    return out;
+  }
+
   int32_t TakePicture(unsigned char** planes, SvcDecodeOutputInfo* info) {
     if (info == nullptr || planes == nullptr) return kCadexDecRefused;
     *info = SvcDecodeOutputInfo{};
     if (!ready_) return 0;
-    for (int i = 0; i < 3; ++i) planes[i] = planes_[i];
+    for (int i = 0; i < 3; ++i) planes[i] = taken_.planes[i];
     info->uiStatus = 1;
-    info->uiWidth = static_cast<uint32_t>(width_);
-    info->uiHeight = static_cast<uint32_t>(height_);
-    info->uiStrideY = static_cast<uint32_t>(strideY_);
-    info->uiStrideUV = static_cast<uint32_t>(strideUV_);
+    info->uiWidth = static_cast<uint32_t>(taken_.width);
+    info->uiHeight = static_cast<uint32_t>(taken_.height);
+    info->uiStrideY = static_cast<uint32_t>(taken_.strideY);
+    info->uiStrideUV = static_cast<uint32_t>(taken_.strideUV);
     ready_ = false;
     return 0;
   }
@@ -177,6 +244,7 @@ class CadexDecoder final : public ICadexDecoder {
       if (end <= start) return;
       cadex::SvcSliceHeader slice;
       if (!reader_.ReadNal(unit.subspan(start, end - start), slice)) return;
+      if (slice.nal.nal_unit_type == 20) scalable_ = true;
       if (!seen && slice.nal.dependency_id == 0 && slice.nal.quality_id == 0) {
         first = slice;
         seen = true;
@@ -228,8 +296,9 @@ class CadexDecoder final : public ICadexDecoder {
   bool marked_ = false;
   int32_t ltrFrameNum_ = 0;
   bool ready_ = false;
-  unsigned char* planes_[3] = {};
-  int width_ = 0, height_ = 0, strideY_ = 0, strideUV_ = 0;
+  bool scalable_ = false;  // a scalable slice was seen
+  ISVCDecoder* base_ = nullptr;
+  Picture taken_;  // the picture the next take-out hands over
 };
 
 }  // namespace

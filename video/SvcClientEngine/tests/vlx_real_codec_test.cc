@@ -189,8 +189,18 @@ TEST(VlxRealCodecTest, TwoSpatialLayersDecodeAtTheTopSizeOrWithoutItAtTheLower) 
     EXPECT_EQ(env.sink.lastWidth, 640);
     EXPECT_EQ(env.sink.lastHeight, 360);
   }
+  {
+    Env env;
+    for (size_t i = 0; i < base.size(); ++i) ASSERT_EQ(env.Decode(base[i], i), VLX_S_OK) << "unit " << i;
+    EXPECT_EQ(env.sink.pictures, 4);
+    EXPECT_EQ(env.sink.lastWidth, 320);
+    EXPECT_EQ(env.sink.lastHeight, 180);
+  }
+  // The top layer of the last unit is lost on the way: its base layer shows.
   Env env;
-  for (size_t i = 0; i < base.size(); ++i) ASSERT_EQ(env.Decode(base[i], i), VLX_S_OK) << "unit " << i;
+  for (size_t i = 0; i + 1 < whole.size(); ++i) ASSERT_EQ(env.Decode(whole[i], i), VLX_S_OK) << "unit " << i;
+  EXPECT_EQ(env.sink.lastWidth, 640);
+  ASSERT_EQ(env.Decode(base.back(), 3), VLX_S_OK);
   EXPECT_EQ(env.sink.pictures, 4);
   EXPECT_EQ(env.sink.lastWidth, 320);
   EXPECT_EQ(env.sink.lastHeight, 180);
