@@ -269,9 +269,12 @@ class CadexDecoder final : public ICadexDecoder {
     if (first.idr) {
       haveIdr_ = true;
       broken_ = false;
+      haveLtr_ = false;
       idrPicId_ = static_cast<int32_t>(first.idr_pic_id);
     } else if (!haveIdr_) {
       return kCadexDecNoIdr;
+    } else if (broken_ && haveLtr_ && first.uses_long_term) {
+      broken_ = false;  // the sender recovers from a long-term picture we hold
     } else if (first.frame_num != (prevRefFrameNum_ + 1) % maxFrameNum && first.frame_num != prevRefFrameNum_) {
       result |= kCadexDecFrameGap;
       broken_ = true;
@@ -279,7 +282,11 @@ class CadexDecoder final : public ICadexDecoder {
     frameNum_ = static_cast<int32_t>(first.frame_num);
     if (first.nal.nal_ref_idc != 0) prevRefFrameNum_ = first.frame_num;
     marked_ = first.long_term_reference || first.marks_long_term;
-    if (marked_) ltrFrameNum_ = static_cast<int32_t>(first.frame_num);
+    // Only a marking on intact references gives a picture to recover from.
+    if (marked_ && !broken_) {
+      ltrFrameNum_ = static_cast<int32_t>(first.frame_num);
+      haveLtr_ = true;
+    }
     return result;
   }
 
@@ -290,6 +297,7 @@ class CadexDecoder final : public ICadexDecoder {
   void* vhd_ = nullptr;
   bool haveIdr_ = false;
   bool broken_ = false;
+  bool haveLtr_ = false;  // a long-term picture since the last IDR
   uint32_t prevRefFrameNum_ = 0;
   int32_t frameNum_ = -1;
   int32_t idrPicId_ = 0;

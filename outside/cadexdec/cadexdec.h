@@ -18,6 +18,8 @@
 // Options (set: position 5, get: position 6; 32-bit values):
 //   0   output colour code (kept; the pictures are I420)
 //   4   0 while the references are intact, 1 from a gap until the next IDR
+//       or the next picture that refers to a long-term picture marked
+//       while the references were intact
 //   5   decode mode (kept)
 //   7   frame_num of the last picture, -1 before the first
 //   8   idr_pic_id of the last IDR

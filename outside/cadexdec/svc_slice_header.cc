@@ -84,15 +84,19 @@ void SkipScalingList(BitReader& r, int size) {
 // Enough for every list a slice can name; a longer loop is a damaged unit.
 constexpr int kMaxLoop = 64;
 
-void SkipRefPicListModification(BitReader& r) {
-  if (!r.Flag()) return;
+// True when the modification names a long-term picture (operation 2).
+bool ReadRefPicListModification(BitReader& r) {
+  bool longTerm = false;
+  if (!r.Flag()) return false;
   for (int i = 0; i <= kMaxLoop; ++i) {
     const uint32_t idc = r.Ue();
-    if (r.Failed() || idc == 3) return;
+    if (r.Failed() || idc == 3) return longTerm;
     if (idc > 5) break;
+    if (idc == 2) longTerm = true;
     r.Ue();  // abs_diff_pic_num_minus1, long_term_pic_num or abs_diff_view_idx_minus1
   }
   r.Fail();
+  return false;
 }
 
 void SkipPredWeightTable(BitReader& r, uint32_t chromaArrayType, uint32_t l0, uint32_t l1, bool b) {
@@ -348,8 +352,8 @@ bool SvcHeaderReader::ReadSlice(const SvcNalHeader& nal, std::span<const uint8_t
       }
     }
     if (s.slice_type != 2 && s.slice_type != 4) {
-      SkipRefPicListModification(r);
-      if (b) SkipRefPicListModification(r);
+      s.uses_long_term = ReadRefPicListModification(r);
+      if (b && ReadRefPicListModification(r)) s.uses_long_term = true;
     }
     if ((pps->weighted_pred && p) || (pps->weighted_bipred_idc == 1 && b)) {
       bool own = true;

@@ -69,6 +69,8 @@ struct SvcSliceHeader {
   bool marks_long_term = false;      // operation 6: this picture becomes long-term
   uint32_t long_term_frame_idx = 0;
   bool adaptive_marking = false;
+  // The reference lists name a long-term picture.
+  bool uses_long_term = false;
 };
 
 class SvcHeaderReader {

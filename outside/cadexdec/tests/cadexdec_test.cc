@@ -12,6 +12,7 @@
 #include "outside/cadex/svc_codec_api.h"
 #include "outside/cadexdec/tests/openh264_test_encoder.h"
 #include "platform/base/bundle.h"
+#include "platform/base/testing/hex_bytes.h"
 
 namespace {
 
@@ -123,6 +124,45 @@ TEST_F(CadexDecTest, AGapSetsBit2AndTheBrokenState) {
   int32_t state = 0;
   decoder_->GetOption(4, &state);
   EXPECT_EQ(state, 1);
+}
+
+// Hand-written units (the header reader's test set): an IDR kept as
+// long-term, P 1, P 3 (P 2 lost), then P 4 whose list names long-term
+// picture 0 (modification: op 2, long_term_pic_num 0, op 3). The decoder
+// itself refuses these bodies; the header side is what is looked at.
+TEST_F(CadexDecTest, ALongTermPictureEndsTheBrokenState) {
+  struct Step {
+    const char* unit;
+    int32_t gapBit;
+    int32_t state;
+  };
+  const Step steps[] = {
+      {"00000001 67 42C01E ED0283F2 00000001 68 CE3C80 00000001 65 88810060", 0, 0},
+      {"00000001 41 9A2108", 0, 0},
+      {"00000001 41 9A6308", kCadexDecFrameGap, 1},
+      {"00000001 41 9A842E44", 0, 0},
+  };
+  void* object = nullptr;
+  bundle_->GetFunctionAs<PFN_CreateSVCDecoder>("CreateSVCDecoder")(&object);
+  auto* decoder = static_cast<ICadexDecoder*>(object);
+  SvcDecodeParam param{};
+  ASSERT_EQ(decoder->Initialize(&param, 0), 0);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.unit);
+    std::vector<uint8_t> unit = qvx_testing::Hex(step.unit);
+    unsigned char* planes[3] = {};
+    SvcDecodeOutputInfo info{};
+    const int32_t r = decoder->DecodeFrame(unit.data(), static_cast<int32_t>(unit.size()), planes, &info);
+    EXPECT_EQ(r & kCadexDecFrameGap, step.gapBit);
+    int32_t state = -1;
+    decoder->GetOption(4, &state);
+    EXPECT_EQ(state, step.state);
+  }
+  int32_t ltr = -1;
+  decoder->GetOption(10, &ltr);
+  EXPECT_EQ(ltr, 0) << "the IDR's frame_num";
+  decoder->Uninitialize();
+  destroy_(decoder);
 }
 
 }  // namespace

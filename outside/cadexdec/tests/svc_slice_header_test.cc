@@ -57,6 +57,13 @@ TEST(SvcHeaderReaderTest, IdrAndLongTermMarkings) {
   EXPECT_TRUE(slice.adaptive_marking);
   EXPECT_TRUE(slice.marks_long_term);
   EXPECT_EQ(slice.long_term_frame_idx, 2u);
+  EXPECT_FALSE(slice.uses_long_term);
+
+  // frame_num 0100 | poc lsb 001000 | no override | list change: op 2
+  // (ue 2), long_term_pic_num ue 0, op 3 | sliding window | stop
+  ASSERT_TRUE(reader.ReadNal(Unit("41 | 9A 84 2E 44"), slice));
+  EXPECT_EQ(slice.frame_num, 4u);
+  EXPECT_TRUE(slice.uses_long_term);
 }
 
 TEST(SvcHeaderReaderTest, ScalableSliceOnItsSubsetSequence) {
