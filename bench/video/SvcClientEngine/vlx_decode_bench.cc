@@ -28,14 +28,7 @@ const std::vector<std::vector<uint8_t>>& Stream() {
       }
       SFrameBSInfo info;
       if (!encoder.Encode(frame, i * 33, info)) break;
-      std::vector<uint8_t> unit;
-      for (int l = 0; l < info.iLayerNum; ++l) {
-        const SLayerBSInfo& layer = info.sLayerInfo[l];
-        int length = 0;
-        for (int n = 0; n < layer.iNalCount; ++n) length += layer.pNalLengthInByte[n];
-        unit.insert(unit.end(), layer.pBsBuf, layer.pBsBuf + length);
-      }
-      out.push_back(std::move(unit));
+      out.push_back(cadex_testing::AccessUnit(info));
     }
     return out;
   }();

@@ -23,12 +23,8 @@ std::vector<uint8_t> Encoded() {
     frame[i * 7] = 200;
     SFrameBSInfo info;
     if (!encoder.Encode(frame, i * 100, info)) break;
-    for (int l = 0; l < info.iLayerNum; ++l) {
-      const SLayerBSInfo& layer = info.sLayerInfo[l];
-      int length = 0;
-      for (int n = 0; n < layer.iNalCount; ++n) length += layer.pNalLengthInByte[n];
-      stream.insert(stream.end(), layer.pBsBuf, layer.pBsBuf + length);
-    }
+    const std::vector<uint8_t> unit = cadex_testing::AccessUnit(info);
+    stream.insert(stream.end(), unit.begin(), unit.end());
   }
   return stream;
 }

@@ -18,16 +18,7 @@ namespace {
 
 constexpr int kW = 64, kH = 48;
 
-std::vector<uint8_t> AccessUnit(const SFrameBSInfo& info) {
-  std::vector<uint8_t> unit;
-  for (int l = 0; l < info.iLayerNum; ++l) {
-    const SLayerBSInfo& layer = info.sLayerInfo[l];
-    int length = 0;
-    for (int n = 0; n < layer.iNalCount; ++n) length += layer.pNalLengthInByte[n];
-    unit.insert(unit.end(), layer.pBsBuf, layer.pBsBuf + length);
-  }
-  return unit;
-}
+using cadex_testing::AccessUnit;
 
 class CadexDecTest : public ::testing::Test {
  protected:

@@ -77,4 +77,17 @@ class TestEncoder {
   bool ok_ = false;
 };
 
+// One coded picture as one access unit: every layer's units in order, with
+// their start codes.
+inline std::vector<uint8_t> AccessUnit(const SFrameBSInfo& info) {
+  std::vector<uint8_t> unit;
+  for (int l = 0; l < info.iLayerNum; ++l) {
+    const SLayerBSInfo& layer = info.sLayerInfo[l];
+    int length = 0;
+    for (int n = 0; n < layer.iNalCount; ++n) length += layer.pNalLengthInByte[n];
+    unit.insert(unit.end(), layer.pBsBuf, layer.pBsBuf + length);
+  }
+  return unit;
+}
+
 }  // namespace cadex_testing

@@ -71,16 +71,7 @@ std::vector<uint8_t> Frame(int i) {
   return f;
 }
 
-std::vector<uint8_t> AccessUnit(const SFrameBSInfo& info) {
-  std::vector<uint8_t> unit;
-  for (int l = 0; l < info.iLayerNum; ++l) {
-    const SLayerBSInfo& layer = info.sLayerInfo[l];
-    int length = 0;
-    for (int n = 0; n < layer.iNalCount; ++n) length += layer.pNalLengthInByte[n];
-    unit.insert(unit.end(), layer.pBsBuf, layer.pBsBuf + length);
-  }
-  return unit;
-}
+using cadex_testing::AccessUnit;
 
 struct Stream {
   std::vector<std::vector<uint8_t>> units;
