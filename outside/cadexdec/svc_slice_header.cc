@@ -76,7 +76,15 @@ bool HasChromaInfo(uint32_t profile) {
 void SkipScalingList(BitReader& r, int size) {
   int last = 8, next = 8;
   for (int j = 0; j < size && !r.Failed(); ++j) {
-    if (next != 0) next = (last + r.Se() + 256) % 256;
+    if (next != 0) {
+      const int32_t delta = r.Se();
+      // delta_scale is -128..127; anything else is a damaged set.
+      if (delta < -128 || delta > 127) {
+        r.Fail();
+        return;
+      }
+      next = (last + delta + 256) % 256;
+    }
     last = next == 0 ? last : next;
   }
 }

@@ -117,6 +117,12 @@ TEST(SvcHeaderReaderTest, EmulationPreventionAndRefusals) {
     EXPECT_FALSE(reader.ReadNal(Unit(r.unit), slice));
     EXPECT_EQ(slice.frame_num, 99u) << "a refused unit leaves the slice as it was";
   }
+  // High profile, id 0 | chroma ue 1 | depths ue 0, ue 0 | no bypass |
+  // scaling matrix, list 0 present, delta_scale se 200: out of its range
+  // (a run of such deltas overflowed the scale arithmetic).
+  SvcHeaderReader fresh;
+  fresh.ReadNal(Unit("67 | 64 00 1E | AD 80 64 3C"), slice);
+  EXPECT_EQ(fresh.Sps(0), nullptr);
   // A cut sequence set does not replace the one it would have.
   reader.ReadNal(Unit("67 | 42 C0 1E | ED"), slice);
   ASSERT_NE(reader.Sps(0), nullptr);
