@@ -81,7 +81,7 @@ int InitDecodeModule() {
   if (m.vp == nullptr) m.vp = IVlxModule::Create("cadexvp.bundle");
   if (m.decoder != nullptr) {
     VLX_INFO_TRACE("--------------------------------create VHD DLL handle\n");
-    auto create = reinterpret_cast<PFN_CreateSVCVHDController>(m.decoder->QueryMethod("CreateSVCVHDController"));
+    auto create = VlxEntryPoint<PFN_CreateSVCVHDController>(m.decoder->QueryMethod("CreateSVCVHDController"));
     if (create != nullptr && create(&m.vhd, 0) == 0) {
       VLX_INFO_TRACE("--------------------------------create VHDController successfully\n");
     }
@@ -96,7 +96,7 @@ int UninitDecodeModule() {
   CVlxMutexGuardT<CVlxMutex> guard(m.lock);
   --m.users;
   if (m.decoder != nullptr) {
-    auto destroy = reinterpret_cast<PFN_DestroySVCVHDController>(m.decoder->QueryMethod("DestroySVCVHDController"));
+    auto destroy = VlxEntryPoint<PFN_DestroySVCVHDController>(m.decoder->QueryMethod("DestroySVCVHDController"));
     if (destroy != nullptr) {
       destroy();
       m.vhd = nullptr;
@@ -129,7 +129,7 @@ void VlxResetDecodeModuleForTesting() {
   DecodeModules& m = Modules();
   CVlxMutexGuardT<CVlxMutex> guard(m.lock);
   if (m.vhd != nullptr && m.decoder != nullptr) {
-    auto destroy = reinterpret_cast<PFN_DestroySVCVHDController>(m.decoder->QueryMethod("DestroySVCVHDController"));
+    auto destroy = VlxEntryPoint<PFN_DestroySVCVHDController>(m.decoder->QueryMethod("DestroySVCVHDController"));
     if (destroy != nullptr) destroy();
   }
   DestroyModules(m);

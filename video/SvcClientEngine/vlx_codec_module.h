@@ -50,6 +50,12 @@ int InitDecodeModule();
 // last user. 0.
 int UninitDecodeModule();
 
+// An entry point found by QueryMethod, as the function type it has.
+template <typename F>
+F VlxEntryPoint(const void* address) {
+  return reinterpret_cast<F>(const_cast<void*>(address));
+}
+
 // The decode modules and the controller as they stand; null when absent.
 IVlxModule* VlxGetDecodeModule();
 IVlxModule* VlxGetVPModule();

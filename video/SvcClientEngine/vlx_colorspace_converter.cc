@@ -5,6 +5,7 @@
 
 #include "outside/cadex/svc_codec_api.h"
 #include "platform/base/bundle.h"
+#include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_codec_util.h"
 #include "video/common/vlx_module.h"
 #include "video/common/vlx_trace.h"
@@ -139,7 +140,7 @@ bool CVlxVideoColorspaceConverter::Init(VlxVideoType target, IVlxVideoSampleAllo
     return false;
   }
   void* vp = nullptr;
-  const int32_t rv = reinterpret_cast<PFN_CreateVpInterface>(m_pfnCreateVpInterface)(&vp, kVpInterfaceVersion);
+  const int32_t rv = VlxEntryPoint<PFN_CreateVpInterface>(m_pfnCreateVpInterface)(&vp, kVpInterfaceVersion);
   m_pVp = static_cast<ICadexVp*>(vp);
   if (m_pVp == nullptr) {
     VLX_ERROR_TRACE("CVlxVideoColorspaceConverter::Init() CreateVpInterface failed. errorcode = " << rv);
@@ -155,7 +156,7 @@ void CVlxVideoColorspaceConverter::Uninit() {
   m_Target = 0;
   if (m_pAllocator != nullptr) m_pAllocator->Release();
   m_pAllocator = nullptr;
-  if (m_pVp != nullptr) reinterpret_cast<PFN_DestroyVpInterface>(m_pfnDestroyVpInterface)(m_pVp, kVpInterfaceVersion);
+  if (m_pVp != nullptr) VlxEntryPoint<PFN_DestroyVpInterface>(m_pfnDestroyVpInterface)(m_pVp, kVpInterfaceVersion);
   m_pVp = nullptr;
   m_pfnCreateVpInterface = nullptr;
   m_pfnDestroyVpInterface = nullptr;

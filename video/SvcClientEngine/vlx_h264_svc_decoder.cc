@@ -61,7 +61,7 @@ int32_t CVlxH264SvcDecoder::Init(VlxVideoType type, VlxVideoCodecType codecType)
     return VLX_E_FAIL;
   }
   void* object = nullptr;
-  const int32_t created = reinterpret_cast<PFN_CreateSVCDecoder>(m_spfuncCreate)(&object);
+  const int32_t created = VlxEntryPoint<PFN_CreateSVCDecoder>(m_spfuncCreate)(&object);
   if (created != VLX_S_OK) {
     DEC_ASSERT("(VLX_S_OK == ret)");
     return VLX_E_FAIL;
@@ -122,7 +122,7 @@ int32_t CVlxH264SvcDecoder::Init(VlxVideoType type, VlxVideoCodecType codecType)
     return VLX_E_FAIL;
   }
   void* vp = nullptr;
-  reinterpret_cast<PFN_CreateVpInterface>(m_spCreateVpInterface)(&vp, kVpInterfaceVersion);
+  VlxEntryPoint<PFN_CreateVpInterface>(m_spCreateVpInterface)(&vp, kVpInterfaceVersion);
   m_pCadexVP = static_cast<ICadexVp*>(vp);
   if (m_pCadexVP == nullptr) {
     DEC_ASSERT("(m_pCadexVP)");
@@ -139,14 +139,14 @@ int32_t CVlxH264SvcDecoder::Unint() {
   if (m_pDecoder != nullptr) {
     result = m_pDecoder->Uninitialize();
     if (result != 0) VLX_INFO_TRACE("CVlxH264SvcDecoder::Unint() failed,lret=" << result);
-    reinterpret_cast<PFN_DestroySVCDecoder>(m_spfuncDestroy)(m_pDecoder);
+    VlxEntryPoint<PFN_DestroySVCDecoder>(m_spfuncDestroy)(m_pDecoder);
     m_pDecoder = nullptr;
   } else {
     VLX_ERROR_TRACE("CVlxH264SvcDecoder::Unint(),m_pDecoder=" << static_cast<const void*>(m_pDecoder));
   }
   VLX_INFO_TRACE("CVlxH264SvcDecoder::Unint end,this=" << static_cast<const void*>(this));
   if (m_pCadexVP != nullptr) {
-    reinterpret_cast<PFN_DestroyVpInterface>(m_spDestroyVpInterface)(m_pCadexVP, kVpInterfaceVersion);
+    VlxEntryPoint<PFN_DestroyVpInterface>(m_spDestroyVpInterface)(m_pCadexVP, kVpInterfaceVersion);
     m_pCadexVP = nullptr;
   }
   m_spCreateVpInterface = nullptr;

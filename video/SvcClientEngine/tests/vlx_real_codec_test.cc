@@ -262,8 +262,8 @@ TEST(VlxRealCodecTest, AgreesWithFfmpegWithinOne) {
   for (size_t i = 0; i < stream.units.size(); ++i) ASSERT_EQ(env.Decode(stream.units[i], i), VLX_S_OK);
   // FFmpeg's picture through the same processing bundle.
   void* object = nullptr;
-  auto create = reinterpret_cast<PFN_CreateVpInterface>(VlxGetVPModule()->QueryMethod("CreateVpInterface"));
-  auto destroy = reinterpret_cast<PFN_DestroyVpInterface>(VlxGetVPModule()->QueryMethod("DestroyVpInterface"));
+  auto create = VlxEntryPoint<PFN_CreateVpInterface>(VlxGetVPModule()->QueryMethod("CreateVpInterface"));
+  auto destroy = VlxEntryPoint<PFN_DestroyVpInterface>(VlxGetVPModule()->QueryMethod("DestroyVpInterface"));
   ASSERT_NE(create, nullptr);
   create(&object, kVpInterfaceVersion);
   auto* processor = static_cast<ICadexVp*>(object);
