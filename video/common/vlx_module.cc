@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/base/bundle.h"
 
@@ -30,9 +32,23 @@ int GetModuleFolderOfImage(const char* image, char* out, int size) {
   return 0;
 }
 
+namespace {
+std::mutex g_imageMutex;
+std::string g_testImage;
+}  // namespace
+
+void vlx_set_module_image_for_testing(const char* image) {
+  std::lock_guard<std::mutex> lock(g_imageMutex);
+  g_testImage = image != nullptr ? image : "";
+}
+
 int GetCurrentModulePath(char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
   std::memset(out, 0, static_cast<size_t>(size));
+  {
+    std::lock_guard<std::mutex> lock(g_imageMutex);
+    if (!g_testImage.empty()) return GetModuleFolderOfImage(g_testImage.c_str(), out, size);
+  }
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&GetCurrentModulePath), &info) == 0 || info.dli_fname == nullptr) {
     return -2;

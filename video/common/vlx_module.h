@@ -15,6 +15,9 @@ int GetCurrentModulePath(char* out, int size);
 // The same rule on a given image path: one component off a file with an
 // extension, four off one without.
 int GetModuleFolderOfImage(const char* image, char* out, int size);
+// Tests: GetCurrentModulePath takes its folder from this image path instead
+// of the loader's; null goes back to the loader's.
+void vlx_set_module_image_for_testing(const char* image);
 
 // A bundle by its absolute path, code loaded at the first look-up; null for
 // null, a relative path (the folder it was built on was unknown: nothing

@@ -9,17 +9,19 @@ int32_t GetInterface(IYwUnknown* unknown, void** out) {
 
 int32_t CYwUnknown::AddRef() {
   m_mutex.Lock();
-  ++m_lRef;
+  // Read under the lock: another thread may change it the moment it opens.
+  const int32_t now = ++m_lRef;
   m_mutex.UnLock();
-  return m_lRef;
+  return now;
 }
 
 int32_t CYwUnknown::Release() {
   m_mutex.Lock();
   const int32_t before = m_lRef--;
+  const int32_t now = m_lRef;
   if (before == 1) m_lRef = 1;  // 1 while the destructor runs
   m_mutex.UnLock();
-  if (before != 1) return m_lRef;
+  if (before != 1) return now;
   delete this;
   return 0;
 }

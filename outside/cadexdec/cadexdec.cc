@@ -1,0 +1,340 @@
+#include "outside/cadexdec/cadexdec.h"
+
+#include <libyuv.h>
+#include <wels/codec_api.h>
+
+#include <cstring>
+#include <new>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "outside/cadex/svc_codec_api.h"
+#include "outside/cadexdec/svc_slice_header.h"
+#include "platform/base/export.h"
+
+namespace {
+
+// The VHD controller has nothing to control here; it only answers.
+class CadexVhd final : public ICadexVhdController {
+ public:
+  int32_t Control(int32_t, void*) override { return 0; }
+};
+
+CadexVhd* g_vhd = nullptr;
+
+class CadexDecoder final : public ICadexDecoder {
+ public:
+  ~CadexDecoder() { Uninitialize(); }
+
+  int32_t Initialize(SvcDecodeParam* param, int32_t) override {
+    if (param != nullptr) colour_ = param->iOutputColorFormat;
+    if (decoder_ != nullptr) return 0;
+    decoder_ = NewDecoder();
+    return decoder_ != nullptr ? 0 : 1;
+  }
+
+  int32_t Uninitialize() override {
+    FreeDecoder(decoder_);
+    FreeDecoder(base_);
+    return 0;
+  }
+
+  int32_t Placeholder2() override { return kCadexDecRefused; }
+
+  int32_t DecodeFrame(const unsigned char* src, int32_t length, unsigned char** planes,
+                      SvcDecodeOutputInfo* info) override {
+    if (src == nullptr) return TakePicture(planes, info);
+    if (decoder_ == nullptr || length <= 0) return kCadexDecRefused;
+    ready_ = false;
+    const int32_t headers = ReadHeaders(std::span<const unsigned char>(src, static_cast<size_t>(length)));
+    if ((headers & kCadexDecNoIdr) != 0) return headers;
+    const DECODING_STATE state = Decode(decoder_, src, length);
+    // A scalable stream also feeds its base layer to a decoder of its own,
+    // whose picture stands in when the full one gives none (a lost
+    // enhancement layer).
+    if (scalable_) {
+      if (base_ == nullptr) base_ = NewDecoder();
+      const std::vector<unsigned char> baseUnit = BaseLayer(std::span<const unsigned char>(src, length));
+      if (base_ != nullptr && !baseUnit.empty()) {
+        const bool full = ready_;
+        const Picture fullPicture = taken_;
+        ready_ = false;
+        Decode(base_, baseUnit.data(), static_cast<int32_t>(baseUnit.size()));
+        if (full) {  // the full picture wins
+          taken_ = fullPicture;
+          ready_ = true;
+        }
+      }
+    }
+    int32_t result = headers;
+    if (state != dsErrorFree && !ready_) result |= kCadexDecRefused;
+    return result;
+  }
+
+  int32_t DecodeFrameToBuffer(const unsigned char* src, int32_t length, unsigned char* dst, int32_t,
+                              int32_t* capacity, int32_t* width, int32_t* height, int32_t* unused) override {
+    if (dst == nullptr || capacity == nullptr || width == nullptr || height == nullptr) return kCadexDecRefused;
+    if (colour_ != 1 && colour_ != 5) return kCadexDecRefused;
+    *width = 0;
+    *height = 0;
+    if (unused != nullptr) *unused = 0;
+    unsigned char* planes[3] = {};
+    SvcDecodeOutputInfo info{};
+    int32_t result = DecodeFrame(src, length, planes, &info);
+    if (result != 0) return result;
+    result = TakePicture(planes, &info);
+    if (result != 0 || info.uiStatus != 1) return result;
+    const size_t row = 3 * static_cast<size_t>(info.uiWidth);
+    const size_t needed = row * info.uiHeight;
+    if (*capacity < 0 || static_cast<size_t>(*capacity) < needed) return kCadexDecBufferTooSmall;
+    const int w = static_cast<int>(info.uiWidth), h = static_cast<int>(info.uiHeight);
+    const int sy = static_cast<int>(info.uiStrideY), suv = static_cast<int>(info.uiStrideUV);
+    const int rv = colour_ == 5
+                       ? libyuv::I420ToRGB24(planes[0], sy, planes[1], suv, planes[2], suv, dst, static_cast<int>(row), w, h)
+                       : libyuv::I420ToRAW(planes[0], sy, planes[1], suv, planes[2], suv, dst, static_cast<int>(row), w, h);
+    if (rv != 0) return kCadexDecRefused;
+    *capacity = static_cast<int32_t>(needed);
+    *width = w;
+    *height = h;
+    return 0;
+  }
+
+  int32_t SetOption(int32_t id, void* value) override {
+    if (id == 12) {
+      vhd_ = value;
+      return 0;
+    }
+    if (value == nullptr) return 1;
+    const int32_t v = *static_cast<int32_t*>(value);
+    if (id == 0) {
+      colour_ = v;
+    } else if (id == 5) {
+      mode_ = v;
+    } else {
+      return 1;
+    }
+    return 0;
+  }
+
+  int32_t GetOption(int32_t id, void* value) override {
+    if (value == nullptr) return 1;
+    int32_t v = 0;
+    switch (id) {
+      case 0:
+        v = colour_;
+        break;
+      case 4:
+        v = broken_ ? 1 : 0;
+        break;
+      case 5:
+        v = mode_;
+        break;
+      case 7:
+        v = frameNum_;
+        break;
+      case 8:
+        v = idrPicId_;
+        break;
+      case 9:
+        v = marked_ ? 1 : 0;
+        break;
+      case 10:
+        v = ltrFrameNum_;
+        break;
+      default:
+        return 1;
+    }
+    *static_cast<int32_t*>(value) = v;
+    return 0;
+  }
+
+ private:
+  struct Picture {
+    unsigned char* planes[3] = {};
+    int width = 0, height = 0, strideY = 0, strideUV = 0;
+  };
+
+  static ISVCDecoder* NewDecoder() {
+    ISVCDecoder* decoder = nullptr;
+    if (WelsCreateDecoder(&decoder) != 0 || decoder == nullptr) return nullptr;
+    SDecodingParam p{};
+    p.uiTargetDqLayer = 0xFF;  // the highest layer present
+    p.eEcActiveIdc = ERROR_CON_DISABLE;
+    p.sVideoProperty.size = sizeof p.sVideoProperty;
+    p.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_SVC;
+    if (decoder->Initialize(&p) != 0) {
+      WelsDestroyDecoder(decoder);
+      return nullptr;
+    }
+    return decoder;
+  }
+
+  static void FreeDecoder(ISVCDecoder*& decoder) {
+    if (decoder == nullptr) return;
+    decoder->Uninitialize();
+    WelsDestroyDecoder(decoder);
+    decoder = nullptr;
+  }
+
+  // A picture goes to taken_ and sets ready_.
+  DECODING_STATE Decode(ISVCDecoder* decoder, const unsigned char* src, int32_t length) {
+    unsigned char* out[3] = {nullptr, nullptr, nullptr};
+    SBufferInfo buffer{};
+    const DECODING_STATE state = decoder->DecodeFrameNoDelay(src, length, out, &buffer);
+    if (buffer.iBufferStatus == 1) {
+      for (int i = 0; i < 3; ++i) taken_.planes[i] = out[i];
+      taken_.width = buffer.UsrData.sSystemBuffer.iWidth;
+      taken_.height = buffer.UsrData.sSystemBuffer.iHeight;
+      taken_.strideY = buffer.UsrData.sSystemBuffer.iStride[0];
+      taken_.strideUV = buffer.UsrData.sSystemBuffer.iStride[1];
+      ready_ = true;
+    }
+    return state;
+  }
+
+  // The unit without what belongs to the enhancement layers: the prefix,
+  // subset sequence sets and scalable slices.
+  static std::vector<unsigned char> BaseLayer(std::span<const unsigned char> unit) {
+    std::vector<unsigned char> out;
+    size_t start = std::string_view::npos;
+    auto flush = [&](size_t end) {
+      if (start == std::string_view::npos || end <= start) return;
+      const uint8_t type = unit[start] & 0x1F;
+      if (type == 14 || type == 15 || type == 20) return;
+      static const unsigned char kStart[4] = {0, 0, 0, 1};
+      out.insert(out.end(), kStart, kStart + 4);
+      out.insert(out.end(), unit.begin() + static_cast<std::ptrdiff_t>(start), unit.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    for (size_t i = 0; i + 3 <= unit.size(); ++i) {
+      if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) {
+        size_t end = i;
+        while (end > 0 && unit[end - 1] == 0 && (start == std::string_view::npos || end > start)) --end;
+        flush(end);
+        start = i + 3;
+        i += 2;
+      }
+    }
+    flush(unit.size());
+    return out;
+  }
+
+  int32_t TakePicture(unsigned char** planes, SvcDecodeOutputInfo* info) {
+    if (info == nullptr || planes == nullptr) return kCadexDecRefused;
+    *info = SvcDecodeOutputInfo{};
+    if (!ready_) return 0;
+    for (int i = 0; i < 3; ++i) planes[i] = taken_.planes[i];
+    info->uiStatus = 1;
+    info->uiWidth = static_cast<uint32_t>(taken_.width);
+    info->uiHeight = static_cast<uint32_t>(taken_.height);
+    info->uiStrideY = static_cast<uint32_t>(taken_.strideY);
+    info->uiStrideUV = static_cast<uint32_t>(taken_.strideUV);
+    ready_ = false;
+    return 0;
+  }
+
+  // Walks the unit's NAL units: parameter sets are kept, the first base-
+  // layer slice of the picture decides IDR, gap and marking.
+  int32_t ReadHeaders(std::span<const unsigned char> unit) {
+    bool seen = false;
+    cadex::SvcSliceHeader first;
+    size_t start = 0;
+    auto take = [&](size_t end) {
+      if (end <= start) return;
+      cadex::SvcSliceHeader slice;
+      if (!reader_.ReadNal(unit.subspan(start, end - start), slice)) return;
+      if (slice.nal.nal_unit_type == 20) scalable_ = true;
+      if (!seen && slice.nal.dependency_id == 0 && slice.nal.quality_id == 0) {
+        first = slice;
+        seen = true;
+      }
+    };
+    for (size_t i = 0; i + 3 <= unit.size(); ++i) {
+      if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) {
+        size_t end = i;
+        while (end > start && unit[end - 1] == 0) --end;  // the 4-byte form's leading zero
+        take(end);
+        start = i + 3;
+        i += 2;
+      }
+    }
+    take(unit.size());
+    if (!seen) return haveIdr_ ? 0 : kCadexDecNoIdr;
+
+    const cadex::SvcPps* pps = reader_.Pps(first.pps_id);
+    const cadex::SvcSps* sps = pps != nullptr ? reader_.Sps(pps->sps_id) : nullptr;
+    const uint32_t maxFrameNum = sps != nullptr ? (1u << sps->log2_max_frame_num) : 16u;
+    int32_t result = 0;
+    if (first.idr) {
+      haveIdr_ = true;
+      broken_ = false;
+      haveLtr_ = false;
+      idrPicId_ = static_cast<int32_t>(first.idr_pic_id);
+    } else if (!haveIdr_) {
+      return kCadexDecNoIdr;
+    } else if (broken_ && haveLtr_ && first.uses_long_term) {
+      broken_ = false;  // the sender recovers from a long-term picture we hold
+    } else if (first.frame_num != (prevRefFrameNum_ + 1) % maxFrameNum && first.frame_num != prevRefFrameNum_) {
+      result |= kCadexDecFrameGap;
+      broken_ = true;
+    }
+    frameNum_ = static_cast<int32_t>(first.frame_num);
+    if (first.nal.nal_ref_idc != 0) prevRefFrameNum_ = first.frame_num;
+    marked_ = first.long_term_reference || first.marks_long_term;
+    // Only a marking on intact references gives a picture to recover from.
+    if (marked_ && !broken_) {
+      ltrFrameNum_ = static_cast<int32_t>(first.frame_num);
+      haveLtr_ = true;
+    }
+    return result;
+  }
+
+  ISVCDecoder* decoder_ = nullptr;
+  cadex::SvcHeaderReader reader_;
+  int32_t colour_ = 23;
+  int32_t mode_ = 0;
+  void* vhd_ = nullptr;
+  bool haveIdr_ = false;
+  bool broken_ = false;
+  bool haveLtr_ = false;  // a long-term picture since the last IDR
+  uint32_t prevRefFrameNum_ = 0;
+  int32_t frameNum_ = -1;
+  int32_t idrPicId_ = 0;
+  bool marked_ = false;
+  int32_t ltrFrameNum_ = 0;
+  bool ready_ = false;
+  bool scalable_ = false;  // a scalable slice was seen
+  ISVCDecoder* base_ = nullptr;
+  Picture taken_;  // the picture the next take-out hands over
+};
+
+}  // namespace
+
+extern "C" {
+
+QVX_EXPORT int32_t CreateSVCDecoder(void** out) {
+  if (out == nullptr) return 1;
+  *out = static_cast<ICadexDecoder*>(new (std::nothrow) CadexDecoder());
+  return *out != nullptr ? 0 : 1;
+}
+
+QVX_EXPORT int32_t DestroySVCDecoder(void* decoder) {
+  delete static_cast<CadexDecoder*>(static_cast<ICadexDecoder*>(decoder));
+  return 0;
+}
+
+QVX_EXPORT int32_t CreateSVCVHDController(void** out, int32_t) {
+  if (out == nullptr) return 1;
+  if (g_vhd == nullptr) g_vhd = new (std::nothrow) CadexVhd();
+  *out = static_cast<ICadexVhdController*>(g_vhd);
+  return g_vhd != nullptr ? 0 : 1;
+}
+
+QVX_EXPORT int32_t DestroySVCVHDController() {
+  delete g_vhd;
+  g_vhd = nullptr;
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,132 @@
+// Headers written out bit by bit from the H.264 syntax, then packed.
+#include "outside/cadexdec/svc_slice_header.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/base/testing/hex_bytes.h"
+
+namespace {
+
+using cadex::SvcHeaderReader;
+using cadex::SvcSliceHeader;
+using qvx_testing::Hex;
+
+// Baseline, level 3.0, id 0: ue 0 | log2_max_frame_num-4 ue 0 | poc type
+// ue 0 | log2_max_poc_lsb-4 ue 2 | max refs ue 1 | no gaps | width-1 ue 19
+// | height-1 ue 14 | frame_mbs_only | direct_8x8 | no crop | no vui | stop
+const char* kSps = "67 | 42 C0 1E | ED 02 83 F2";
+// id 0 on sps 0, CAVLC, no slice groups, one reference each way, no
+// weights, qp deltas 0, deblocking control, stop.
+const char* kPps = "68 | CE 3C 80";
+// first_mb 0 | I (7) | pps 0 | frame_num 0000 | idr_pic_id ue 3 | poc lsb
+// 000000 | no_output 0 | long_term_reference 1 | stop
+const char* kIdr = "65 | 88 81 00 60";
+// ref_idc 2 | first_mb 0 | P (5) | pps 0 | frame_num 0011 | poc lsb 000110
+// | no override | no list change | adaptive 1 | op 6 (ue 6), idx ue 2 |
+// op 0 | stop
+const char* kP = "41 | 9A 63 13 BC";
+
+std::vector<uint8_t> Unit(const char* hex) { return Hex(hex); }
+
+TEST(SvcHeaderReaderTest, IdrAndLongTermMarkings) {
+  SvcHeaderReader reader;
+  SvcSliceHeader slice;
+  EXPECT_FALSE(reader.ReadNal(Unit(kSps), slice));
+  EXPECT_FALSE(reader.ReadNal(Unit(kPps), slice));
+  ASSERT_NE(reader.Sps(0), nullptr);
+  EXPECT_EQ(reader.Sps(0)->log2_max_frame_num, 4u);
+  EXPECT_EQ(reader.Sps(0)->log2_max_poc_lsb, 6u);
+  EXPECT_EQ(reader.Sps(0)->width_mbs, 20u);
+  EXPECT_EQ(reader.Sps(0)->height_map_units, 15u);
+
+  ASSERT_TRUE(reader.ReadNal(Unit(kIdr), slice));
+  EXPECT_TRUE(slice.idr);
+  EXPECT_EQ(slice.slice_type, 2u);
+  EXPECT_EQ(slice.frame_num, 0u);
+  EXPECT_EQ(slice.idr_pic_id, 3u);
+  EXPECT_TRUE(slice.long_term_reference);
+  EXPECT_FALSE(slice.marks_long_term);
+
+  ASSERT_TRUE(reader.ReadNal(Unit(kP), slice));
+  EXPECT_FALSE(slice.idr);
+  EXPECT_EQ(slice.nal.nal_ref_idc, 2u);
+  EXPECT_EQ(slice.slice_type, 0u);
+  EXPECT_EQ(slice.frame_num, 3u);
+  EXPECT_TRUE(slice.adaptive_marking);
+  EXPECT_TRUE(slice.marks_long_term);
+  EXPECT_EQ(slice.long_term_frame_idx, 2u);
+  EXPECT_FALSE(slice.uses_long_term);
+
+  // frame_num 0100 | poc lsb 001000 | no override | list change: op 2
+  // (ue 2), long_term_pic_num ue 0, op 3 | sliding window | stop
+  ASSERT_TRUE(reader.ReadNal(Unit("41 | 9A 84 2E 44"), slice));
+  EXPECT_EQ(slice.frame_num, 4u);
+  EXPECT_TRUE(slice.uses_long_term);
+}
+
+TEST(SvcHeaderReaderTest, ScalableSliceOnItsSubsetSequence) {
+  SvcHeaderReader reader;
+  SvcSliceHeader slice;
+  reader.ReadNal(Unit(kSps), slice);
+  reader.ReadNal(Unit(kPps), slice);
+  // Scalable baseline (83), id 1: ue 1 | chroma 4:2:0 ue 1 | depths ue 0,
+  // ue 0 | no bypass | no scaling | frame_num bits ue 0 | poc type ue 2 |
+  // refs ue 1 | no gaps | width-1 ue 39 | height-1 ue 22 | frame_mbs_only
+  reader.ReadNal(Unit("6F | 53 00 1E | 4B 2D 01 40 5F 20"), slice);
+  // pps 1 on sps 1, otherwise as pps 0
+  reader.ReadNal(Unit("68 | 48 E3 C8"), slice);
+  // NAL 20, ref_idc 3 | extension: svc, not IDR, priority 0 | inter-layer
+  // prediction, dependency 1, quality 0 | temporal 2, output, reserved 11
+  // slice: first_mb 0 | P (5) | pps 1 | frame_num 0010 | no override | no
+  // list change | sliding window | stop
+  ASSERT_TRUE(reader.ReadNal(Unit("74 | 80 10 47 | 99 10 80"), slice));
+  EXPECT_TRUE(slice.nal.has_svc_extension);
+  EXPECT_EQ(slice.nal.dependency_id, 1u);
+  EXPECT_EQ(slice.nal.quality_id, 0u);
+  EXPECT_EQ(slice.nal.temporal_id, 2u);
+  EXPECT_EQ(slice.frame_num, 2u);
+  EXPECT_FALSE(slice.idr);
+  EXPECT_FALSE(slice.adaptive_marking);
+  EXPECT_EQ(reader.Sps(0)->width_mbs, 20u) << "the subset sequence is kept apart";
+}
+
+TEST(SvcHeaderReaderTest, EmulationPreventionAndRefusals) {
+  EXPECT_EQ(SvcHeaderReader::Unescape(Hex("00 00 03 01 00 00 03 00 03")), Hex("00 00 01 00 00 00 03"));
+
+  struct Refusal {
+    const char* name;
+    const char* unit;
+  };
+  const Refusal refusals[] = {
+      {"a slice on an unknown picture set (pps ue 1)", "65 | 88 40 40 18"},
+      {"a slice cut before its marking", "65 | 88 81"},
+      {"a forbidden bit", "E5 | 88 81 00 60"},
+      {"a scalable unit without its extension", "74 80"},
+      {"a slice type above 9", "65 | 05 50"},
+      {"an empty unit", ""},
+  };
+  SvcHeaderReader reader;
+  SvcSliceHeader slice;
+  reader.ReadNal(Unit(kSps), slice);
+  reader.ReadNal(Unit(kPps), slice);
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    slice.frame_num = 99;
+    EXPECT_FALSE(reader.ReadNal(Unit(r.unit), slice));
+    EXPECT_EQ(slice.frame_num, 99u) << "a refused unit leaves the slice as it was";
+  }
+  // High profile, id 0 | chroma ue 1 | depths ue 0, ue 0 | no bypass |
+  // scaling matrix, list 0 present, delta_scale se 200: out of its range
+  // (a run of such deltas overflowed the scale arithmetic).
+  SvcHeaderReader fresh;
+  fresh.ReadNal(Unit("67 | 64 00 1E | AD 80 64 3C"), slice);
+  EXPECT_EQ(fresh.Sps(0), nullptr);
+  // A cut sequence set does not replace the one it would have.
+  reader.ReadNal(Unit("67 | 42 C0 1E | ED"), slice);
+  ASSERT_NE(reader.Sps(0), nullptr);
+  EXPECT_EQ(reader.Sps(0)->width_mbs, 20u);
+}
+
+}  // namespace

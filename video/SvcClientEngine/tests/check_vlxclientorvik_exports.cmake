@@ -1,0 +1,18 @@
+# The engine library exports its entry points under plain names and keeps
+# its classes, and its copy of the base kit, to itself.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+foreach(name VlxInit VlxUninit VlxCreateVideoCropper VlxCreateVideoColorspaceConverter)
+  if(NOT out MATCHES " T ${name}\n")
+    message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
+  endif()
+endforeach()
+if(NOT out MATCHES " [BD] g_pVlxVideoSampleAllocator\n")
+  message(FATAL_ERROR "${LIBRARY} does not export g_pVlxVideoSampleAllocator:\n${out}")
+endif()
+if(out MATCHES "CVlx|CDelivererMgr|CYwUnknown|InitDecodeModule|CTextFormator")
+  message(FATAL_ERROR "${LIBRARY} exports internals:\n${out}")
+endif()

@@ -1,0 +1,82 @@
+// Pictures from four producer threads fan out through one list while a
+// fifth thread changes the list's receivers; run under the sanitizers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "video/SvcClientEngine/tests/vlx_fake_deliverer.h"
+#include "video/SvcClientEngine/tests/vlx_test_support.h"
+#include "video/SvcClientEngine/vlx_deliverer.h"
+#include "video/SvcClientEngine/vlx_video_sample.h"
+
+namespace {
+
+using vlx_test::FakeDeliverer;
+
+unsigned long CountVisit(IVlxVideoDeliverer*, void* user) {
+  static_cast<std::atomic<int>*>(user)->fetch_add(1);
+  return 0;
+}
+
+class VlxEngineThreadsTest : public vlx_test::ManualTime {};
+
+TEST_F(VlxEngineThreadsTest, ProducersAndAListChangingUnderThem) {
+  IVlxVideoSampleAllocator* allocator = nullptr;
+  ASSERT_EQ(CreateVideoSampleAllocator(64, &allocator), VLX_S_OK);
+  CDelivererMgr list;
+  FakeDeliverer steady(VLX_S_OK, /*keep=*/true);
+  FakeDeliverer comings[3] = {FakeDeliverer(VLX_S_OK, true), FakeDeliverer(VLX_E_FAIL), FakeDeliverer()};
+  list.AppendVideoDeliverer(&steady);
+
+  constexpr int kPictures = 3000;
+  std::atomic<bool> producing{true};
+  std::atomic<int> visits{0};
+  std::vector<std::thread> producers;
+  for (int t = 0; t < 4; ++t) {
+    producers.emplace_back([&, t] {
+      for (int i = 0; i < kPictures; ++i) {
+        IVlxVideoSample* sample = nullptr;
+        // Three sizes, so samples are replaced as well as reused.
+        const size_t size = 1024 * static_cast<size_t>(1 + (i + t) % 3);
+        ASSERT_EQ(allocator->GetSample(size, &sample), VLX_S_OK);
+        unsigned char* data = nullptr;
+        sample->GetDataPointer(&data);
+        data[0] = static_cast<unsigned char>(i);
+        data[size - 1] = static_cast<unsigned char>(t);
+        list.DoDeliverImage(sample);
+        sample->Release();
+        if (i % 16 == 0) list.EnumVideoDeliverer(&CountVisit, &visits);
+      }
+    });
+  }
+  std::thread changer([&] {
+    int round = 0;
+    while (producing.load()) {
+      FakeDeliverer& d = comings[round++ % 3];
+      list.AppendVideoDeliverer(&d);
+      list.EnumVideoDeliverer(&CountVisit, &visits);
+      list.RemoveVideoDeliverer(&d);
+      d.DropKept();
+    }
+  });
+  for (std::thread& t : producers) t.join();
+  producing.store(false);
+  changer.join();
+
+  EXPECT_EQ(steady.delivered, 4 * kPictures);
+  EXPECT_EQ(steady.refs, 1);
+  for (FakeDeliverer& d : comings) EXPECT_EQ(d.refs, 0);
+  EXPECT_GT(visits.load(), 0);
+  steady.DropKept();
+  list.ClearAll();
+  EXPECT_EQ(steady.refs, 0);
+  // Every sample came home.
+  EXPECT_LE(static_cast<CVlxVideoSampleAllocator*>(allocator)->GetFreeCount(), 8u);
+  allocator->AddRef();
+  EXPECT_EQ(allocator->Release(), 1);
+  allocator->Release();
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "video/SvcClientEngine/vlx_main.h"
+
+#include "video/SvcClientEngine/vlx_codec_module.h"
+#include "video/SvcClientEngine/vlx_colorspace_converter.h"
+#include "video/SvcClientEngine/vlx_video_cropper.h"
+#include "video/SvcClientEngine/vlx_video_sample.h"
+#include "video/common/vlx_mutex.h"
+#include "video/common/vlx_trace.h"
+
+IVlxVideoSampleAllocator* g_pVlxVideoSampleAllocator = nullptr;
+
+namespace {
+
+CVlxMutex& GlobalLock() {
+  static CVlxMutex* lock = new CVlxMutex();
+  return *lock;
+}
+
+uint32_t g_uGlobalRef = 0;
+
+}  // namespace
+
+int32_t VlxInit() {
+  VLX_INFO_TRACE("VlxInit(). begin");
+  CVlxMutexGuardT<CVlxMutex> guard(GlobalLock());
+  if (g_uGlobalRef != 0) {
+    ++g_uGlobalRef;
+    VLX_INFO_TRACE("VlxInit(). inc ref");
+    return VLX_S_OK;
+  }
+  const int rv = CreateVideoSampleAllocator(64, &g_pVlxVideoSampleAllocator);
+  if (rv != 0) {
+    VLX_ERROR_TRACE("VlxInit(), CreateVideoSampleAllocator failed! wrt = " << static_cast<unsigned int>(rv));
+    return rv;
+  }
+  if (InitDecodeModule() != 0) {
+    VLX_ERROR_TRACE("VlxInit(),  Init decode module failed.  ");
+    // The next VlxInit starts from the beginning again.
+    g_pVlxVideoSampleAllocator->Release();
+    g_pVlxVideoSampleAllocator = nullptr;
+    return VLX_E_CREATE;
+  }
+  g_uGlobalRef = 1;
+  VLX_INFO_TRACE("VlxInit(). really done");
+  return VLX_S_OK;
+}
+
+int32_t VlxUninit() {
+  VLX_INFO_TRACE("VlxUninit(). begin");
+  CVlxMutexGuardT<CVlxMutex> guard(GlobalLock());
+  if (g_uGlobalRef == 0) {
+    VLX_ERROR_TRACE("VlxUninit(), no VlxInit be called before!");
+    return VLX_E_FAIL;
+  }
+  if (--g_uGlobalRef != 0) {
+    VLX_INFO_TRACE("VlxUninit(). dec ref");
+    return VLX_S_OK;
+  }
+  // Samples still held keep the allocator alive until they come home.
+  if (g_pVlxVideoSampleAllocator != nullptr) g_pVlxVideoSampleAllocator->Release();
+  g_pVlxVideoSampleAllocator = nullptr;
+  UninitDecodeModule();
+  VLX_INFO_TRACE("VlxUninit(). really done");
+  return VLX_S_OK;
+}
+
+namespace {
+constexpr const char* kModule = "client/SvcClientEngine/VlxMain";
+}  // namespace
+
+int32_t VlxCreateVideoCropper(unsigned long width, unsigned long height, IVlxVideoSampleAllocator* allocator,
+                              IVlxVideoDeliverer** out) {
+  if (out == nullptr) {
+    VLX_ASSERT_TRACE(kModule, "(ppCropper)");
+    return VLX_E_INVALIDARG;
+  }
+  return CreateVideoCropper(width, height, allocator != nullptr ? allocator : g_pVlxVideoSampleAllocator, out);
+}
+
+int32_t VlxCreateVideoColorspaceConverter(int type, IVlxVideoSampleAllocator* allocator, IVlxVideoDeliverer** out) {
+  if (out == nullptr) {
+    VLX_ASSERT_TRACE(kModule, "(ppVideoColorspaceConverter)");
+    return VLX_E_INVALIDARG;
+  }
+  return CreateVideoColorspaceConverter(type, allocator != nullptr ? allocator : g_pVlxVideoSampleAllocator, out);
+}
+
+uint32_t VlxGetGlobalRefForTesting() {
+  CVlxMutexGuardT<CVlxMutex> guard(GlobalLock());
+  return g_uGlobalRef;
+}
+
+void VlxResetMainForTesting() {
+  CVlxMutexGuardT<CVlxMutex> guard(GlobalLock());
+  if (g_pVlxVideoSampleAllocator != nullptr) g_pVlxVideoSampleAllocator->Release();
+  g_pVlxVideoSampleAllocator = nullptr;
+  g_uGlobalRef = 0;
+  VlxResetDecodeModuleForTesting();
+}

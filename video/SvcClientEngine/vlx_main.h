@@ -1,0 +1,36 @@
+// The library's start and end: the first VlxInit makes the process-wide
+// sample allocator and loads the decode modules, the VlxUninit that
+// matches the last VlxInit releases both. Calls are serialised by one
+// recursive lock; any number of balanced pairs may follow each other.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/export.h"
+
+class IVlxVideoSampleAllocator;
+class IVlxVideoDeliverer;
+
+extern "C" {
+// 0; the allocator's own failure unchanged, or VLX_E_CREATE when the
+// decode modules could not be made. A failed first call counts nothing.
+QVX_EXPORT int32_t VlxInit();
+// 0; VLX_E_FAIL without a VlxInit to match.
+QVX_EXPORT int32_t VlxUninit();
+// The default allocator of every producer made without its own; null
+// while the library is not initialised.
+QVX_EXPORT extern IVlxVideoSampleAllocator* g_pVlxVideoSampleAllocator;
+
+// The cropper and the colour-space converter, on the shared allocator
+// when allocator is null; VLX_E_INVALIDARG for a null out.
+QVX_EXPORT int32_t VlxCreateVideoCropper(unsigned long width, unsigned long height,
+                                         IVlxVideoSampleAllocator* allocator, IVlxVideoDeliverer** out);
+QVX_EXPORT int32_t VlxCreateVideoColorspaceConverter(int type, IVlxVideoSampleAllocator* allocator,
+                                                     IVlxVideoDeliverer** out);
+}
+
+// Tests: the count of VlxInit calls not yet matched.
+uint32_t VlxGetGlobalRefForTesting();
+// Tests: back to a library never initialised (the allocator released,
+// the decode modules destroyed).
+void VlxResetMainForTesting();
