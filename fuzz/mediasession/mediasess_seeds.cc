@@ -173,6 +173,9 @@ void PemTexts(const std::string& dir) {
 // Keeps what the bind operator sends.
 class SeedTransport : public ICmTransport {
  public:
+  std::uint32_t AddReference() override { return 1; }
+  std::uint32_t ReleaseReference() override { return 1; }
+  CmResult OpenWithSink(ICmTransportSink*) override { return 0; }
   CmResult SendData(CCmMessageBlock& data, void*) override {
     sent.emplace_back(data.m_pReadPtr, data.m_pWritePtr);
     return 0;
