@@ -260,6 +260,26 @@ void CrcPackets(const std::string& dir) {
   }
 }
 
+// A server's answer to an attempt's first check request, and a stray
+// request, each behind the mode byte: UDP, then a stream in 3-byte pieces.
+void AttemptAnswers(const std::string& dir) {
+  for (bool framed : {false, true}) {
+    SeedTransport toServer, toClient;
+    CMmStunBindOperator check(1);
+    check.Initialize("key", "own", "peer-key", "peer", framed ? 0 : 1);
+    CMmStunBindOperator server(4);
+    server.Initialize("peer-key", "peer", "key", "own", framed ? 0 : 1);
+    check.SendStunRequest(&toServer, 0);
+    server.SendStunRequest(&toClient, 0);
+    if (toServer.sent.empty()) continue;
+    CCmMessageBlock request(toServer.sent[0].data(), static_cast<std::uint32_t>(toServer.sent[0].size()));
+    server.ProcessStunMessage(request, &toClient);
+    std::vector<unsigned char> seed = {static_cast<unsigned char>(framed ? 4 : 1)};
+    for (const auto& m : toClient.sent) seed.insert(seed.end(), m.begin(), m.end());
+    Save(dir, framed ? "stream_answer" : "udp_answer", seed.data(), seed.size());
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -279,5 +299,6 @@ int main(int argc, char** argv) {
   }
   if (dir.find("raw_tcp_framing_fuzz") != std::string::npos) Frames(dir);
   if (dir.find("crc_verify_fuzz") != std::string::npos) CrcPackets(dir);
+  if (dir.find("stun_attempt_receive_fuzz") != std::string::npos) AttemptAnswers(dir);
   return 0;
 }
