@@ -1,0 +1,223 @@
+#include "platform/net/tls_stream.h"
+
+#include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace platform::net {
+
+namespace {
+
+std::mutex g_mu;
+std::string g_extraAnchor;
+std::map<std::uint32_t, CertificateInfo> g_refused;
+std::set<std::string> g_offered;   // keys handed out by GetCertificate's records
+std::set<std::string> g_accepted;  // host + fingerprint
+
+std::string KeyOf(const std::string& host, const std::string& sha256) { return host + " " + sha256; }
+
+std::uint32_t CodeOf(int err) {
+  switch (err) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return kCertExpired;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return kCertNameMismatch;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+      return kCertUnknownIssuer;
+    case X509_V_ERR_UNABLE_TO_GET_CRL:
+      return kCertRevocationUnknown;
+    case X509_V_ERR_CERT_REVOKED:
+      return kCertRevoked;
+    default:
+      return kCertInvalid;
+  }
+}
+
+std::string Fingerprint(X509* cert) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (X509_digest(cert, EVP_sha256(), md, &len) != 1) return {};
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < len; ++i) {
+    out += kHex[md[i] >> 4];
+    out += kHex[md[i] & 15];
+  }
+  return out;
+}
+
+std::string Subject(X509* cert) {
+  char buf[512] = {};
+  X509_NAME_oneline(X509_get_subject_name(cert), buf, sizeof buf);
+  return buf;
+}
+
+int g_exIndex = -1;
+
+}  // namespace
+
+struct TlsStream::Impl {
+  SSL_CTX* ctx = nullptr;
+  SSL* ssl = nullptr;
+  std::string host;
+  std::uint32_t certFailure = 0;
+  ~Impl() {
+    if (ssl) SSL_free(ssl);
+    if (ctx) SSL_CTX_free(ctx);
+  }
+};
+
+namespace {
+
+// Lets a refused chain through only when its leaf was accepted for this
+// host; otherwise remembers the first refusal and its leaf.
+int Verify(int ok, X509_STORE_CTX* store) {
+  SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* impl = static_cast<TlsStream::Impl*>(SSL_get_ex_data(ssl, g_exIndex));
+  if (ok || impl == nullptr) return ok;
+  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(store);
+  X509* leaf = chain != nullptr && sk_X509_num(chain) > 0 ? sk_X509_value(chain, 0) : X509_STORE_CTX_get0_cert(store);
+  const std::string sha = leaf != nullptr ? Fingerprint(leaf) : std::string();
+  std::lock_guard<std::mutex> lock(g_mu);
+  if (!sha.empty() && g_accepted.count(KeyOf(impl->host, sha))) return 1;
+  if (impl->certFailure == 0) {
+    impl->certFailure = CodeOf(X509_STORE_CTX_get_error(store));
+    if (leaf != nullptr) {
+      CertificateInfo info{impl->host, Subject(leaf), sha, KeyOf(impl->host, sha)};
+      g_offered.insert(info.key);
+      g_refused[impl->certFailure] = info;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SetExtraTrustAnchorFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_extraAnchor = path;
+}
+
+bool GetCertificate(std::uint32_t code, CertificateInfo& out) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto it = g_refused.find(code);
+  if (it == g_refused.end()) return false;
+  out = it->second;
+  return true;
+}
+
+void SetActionForCert(const std::string& key, bool accept) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  if (!g_offered.count(key)) return;
+  if (accept)
+    g_accepted.insert(key);
+  else
+    g_accepted.erase(key);
+}
+
+void ResetTrustForTesting() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_extraAnchor.clear();
+  g_refused.clear();
+  g_offered.clear();
+  g_accepted.clear();
+}
+
+TlsStream::TlsStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TlsStream::~TlsStream() = default;
+
+std::unique_ptr<TlsStream> TlsStream::Client(int fd, const std::string& host) {
+  static std::once_flag once;
+  std::call_once(once, [] { g_exIndex = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr); });
+  auto impl = std::make_unique<Impl>();
+  impl->host = host;
+  impl->ctx = SSL_CTX_new(TLS_client_method());
+  if (impl->ctx == nullptr) return nullptr;
+  SSL_CTX_set_min_proto_version(impl->ctx, TLS1_2_VERSION);
+  SSL_CTX_set_default_verify_paths(impl->ctx);
+  std::string anchor;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    anchor = g_extraAnchor;
+  }
+  if (!anchor.empty()) SSL_CTX_load_verify_locations(impl->ctx, anchor.c_str(), nullptr);
+  SSL_CTX_set_verify(impl->ctx, SSL_VERIFY_PEER, &Verify);
+  impl->ssl = SSL_new(impl->ctx);
+  if (impl->ssl == nullptr) return nullptr;
+  SSL_set_ex_data(impl->ssl, g_exIndex, impl.get());
+  SSL_set_fd(impl->ssl, fd);
+  in6_addr a6;
+  in_addr a4;
+  X509_VERIFY_PARAM* param = SSL_get0_param(impl->ssl);
+  if (inet_pton(AF_INET, host.c_str(), &a4) == 1 || inet_pton(AF_INET6, host.c_str(), &a6) == 1) {
+    X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str());
+  } else {
+    SSL_set_tlsext_host_name(impl->ssl, host.c_str());
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
+  }
+  SSL_set_connect_state(impl->ssl);
+  return std::unique_ptr<TlsStream>(new TlsStream(std::move(impl)));
+}
+
+TlsStream::Io TlsStream::Handshake() {
+  ERR_clear_error();
+  const int rc = SSL_do_handshake(impl_->ssl);
+  if (rc == 1) return Io::kDone;
+  switch (SSL_get_error(impl_->ssl, rc)) {
+    case SSL_ERROR_WANT_READ:
+      return Io::kWantRead;
+    case SSL_ERROR_WANT_WRITE:
+      return Io::kWantWrite;
+    default:
+      failure_ = impl_->certFailure != 0 ? impl_->certFailure : kTlsHandshakeFailed;
+      return Io::kFailed;
+  }
+}
+
+TlsStream::Io TlsStream::Read(std::uint8_t* buf, std::size_t n, std::size_t& got) {
+  got = 0;
+  ERR_clear_error();
+  const int rc = SSL_read_ex(impl_->ssl, buf, n, &got) == 1 ? 1 : 0;
+  if (rc == 1) return Io::kDone;
+  switch (SSL_get_error(impl_->ssl, 0)) {
+    case SSL_ERROR_WANT_READ:
+      return Io::kWantRead;
+    case SSL_ERROR_WANT_WRITE:
+      return Io::kWantWrite;
+    case SSL_ERROR_ZERO_RETURN:
+      return Io::kClosed;
+    default:
+      return Io::kFailed;
+  }
+}
+
+TlsStream::Io TlsStream::Write(const std::uint8_t* buf, std::size_t n, std::size_t& put) {
+  put = 0;
+  ERR_clear_error();
+  if (SSL_write_ex(impl_->ssl, buf, n, &put) == 1) return Io::kDone;
+  switch (SSL_get_error(impl_->ssl, 0)) {
+    case SSL_ERROR_WANT_READ:
+      return Io::kWantRead;
+    case SSL_ERROR_WANT_WRITE:
+      return Io::kWantWrite;
+    default:
+      return Io::kFailed;
+  }
+}
+
+bool TlsStream::HasPending() const { return SSL_pending(impl_->ssl) > 0; }
+
+}  // namespace platform::net
