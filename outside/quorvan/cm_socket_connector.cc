@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "outside/util/cm_message_block.h"
 #include "outside/util/cm_time_value.h"
 #include "platform/base/run_loop.h"
+#include "platform/net/tls_stream.h"
 
 namespace {
 
@@ -68,6 +71,9 @@ class SocketTransport final : public ICmTransport {
     if (m_count.Release(left)) delete this;
     return left;
   }
+
+  // Everything goes through this TLS session, which has done its handshake.
+  void SetTls(std::unique_ptr<platform::net::TlsStream> tls) { m_tls = std::move(tls); }
 
   // Bytes that go out before anything the caller sends.
   void QueueFirst(const std::string& bytes) { m_out.insert(m_out.end(), bytes.begin(), bytes.end()); }
@@ -161,6 +167,17 @@ class SocketTransport final : public ICmTransport {
   void Flush() {
     const bool had = !m_out.empty();
     while (!m_out.empty()) {
+      if (m_tls) {
+        std::size_t put = 0;
+        const auto io = m_tls->Write(m_out.data(), m_out.size(), put);
+        if (io == platform::net::TlsStream::Io::kDone) {
+          m_out.erase(m_out.begin(), m_out.begin() + static_cast<std::ptrdiff_t>(put));
+          continue;
+        }
+        if (io == platform::net::TlsStream::Io::kWantRead || io == platform::net::TlsStream::Io::kWantWrite) break;
+        Lost();
+        return;
+      }
       const ssize_t n = ::send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
       if (n > 0) {
         m_out.erase(m_out.begin(), m_out.begin() + n);
@@ -192,6 +209,23 @@ class SocketTransport final : public ICmTransport {
 
   void Read() {
     std::vector<std::uint8_t> buf(kReadSize);
+    if (m_tls) {
+      // Everything libssl can decrypt now: nothing may wait in its buffer
+      // for a readiness that will not come.
+      while (m_fd >= 0 && m_sink != nullptr) {
+        std::size_t got = 0;
+        const auto io = m_tls->Read(buf.data(), buf.size(), got);
+        if (io == platform::net::TlsStream::Io::kDone) {
+          CCmMessageBlock block(buf.data(), static_cast<std::uint32_t>(got));
+          m_sink->OnReceive(block, this, nullptr);
+          continue;
+        }
+        if (io == platform::net::TlsStream::Io::kWantRead || io == platform::net::TlsStream::Io::kWantWrite) return;
+        Lost();
+        return;
+      }
+      return;
+    }
     const ssize_t n = ::recv(m_fd, buf.data(), buf.size(), 0);
     if (n > 0) {
       CCmMessageBlock block(buf.data(), static_cast<std::uint32_t>(n));
@@ -212,11 +246,12 @@ class SocketTransport final : public ICmTransport {
   platform::RunLoop::SourceId m_source = 0;
   ICmTransportSink* m_sink = nullptr;
   std::vector<std::uint8_t> m_out;
+  std::unique_ptr<platform::net::TlsStream> m_tls;
 };
 
 class SocketConnector final : public ICmConnector {
  public:
-  explicit SocketConnector(std::uint32_t kind) : m_kind(kind) {}
+  SocketConnector(std::uint32_t type, std::uint32_t kind) : m_type(type), m_kind(kind) {}
   ~SocketConnector() override { Stop(); }
 
   std::uint32_t AddReference() override { return m_count.Add(); }
@@ -233,6 +268,10 @@ class SocketConnector final : public ICmConnector {
     m_sink = aSink;
     m_loop = &platform::RunLoop::Current();
     m_header = aAddrPeer.HasHttpHeader() ? std::string(aAddrPeer.GetHttpHeader()) : std::string();
+    // The certificate must be the one of the host that was meant, also
+    // when a test redirects the connection.
+    m_host = aAddrPeer.GetHostName().empty() ? std::string(aAddrPeer.GetIpDisplayName())
+                                             : std::string(aAddrPeer.GetHostName());
     sockaddr_storage ss{};
     socklen_t len = 0;
     if (!Resolve(aAddrPeer, ss, len)) {
@@ -246,13 +285,18 @@ class SocketConnector final : public ICmConnector {
       return;
     }
     SetNonBlocking(m_fd);
+    if (!udp) {
+      // Media and session messages are small and must not wait for ACKs.
+      const int one = 1;
+      setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
     const int rc = ::connect(m_fd, reinterpret_cast<sockaddr*>(&ss), len);
-    if (rc == 0) {
-      Later(0);
+    if (rc != 0 && errno != EINPROGRESS) {
+      Later(CM_ERROR_NETWORK_CONNECT_ERROR);
       return;
     }
-    if (errno != EINPROGRESS) {
-      Later(CM_ERROR_NETWORK_CONNECT_ERROR);
+    if (rc == 0 && !UsesTls()) {
+      Later(0);
       return;
     }
     m_source = m_loop->AddFdSource(m_fd, platform::RunLoop::kWritable, [this](int) { OnWritable(); });
@@ -299,11 +343,49 @@ class SocketConnector final : public ICmConnector {
     });
   }
 
+  bool UsesTls() const {
+    return m_kind == CM_TRANSPORT_KIND_TLS || (m_kind == CM_TRANSPORT_KIND_GATEWAY && !(m_type & 0x1));
+  }
+
   void OnWritable() {
+    if (m_tls) {
+      Shake();
+      return;
+    }
     int err = 0;
     socklen_t len = sizeof err;
     if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-    Finish(err == 0 ? 0 : CM_ERROR_NETWORK_CONNECT_ERROR);
+    if (err != 0) {
+      Finish(CM_ERROR_NETWORK_CONNECT_ERROR);
+      return;
+    }
+    if (!UsesTls()) {
+      Finish(0);
+      return;
+    }
+    m_tls = platform::net::TlsStream::Client(m_fd, m_host);
+    if (!m_tls) {
+      Finish(platform::net::kTlsHandshakeFailed);
+      return;
+    }
+    Shake();
+  }
+
+  void Shake() {
+    switch (m_tls->Handshake()) {
+      case platform::net::TlsStream::Io::kDone:
+        Finish(0);
+        return;
+      case platform::net::TlsStream::Io::kWantRead:
+        m_loop->SetFdSourceEvents(m_source, platform::RunLoop::kReadable);
+        return;
+      case platform::net::TlsStream::Io::kWantWrite:
+        m_loop->SetFdSourceEvents(m_source, platform::RunLoop::kWritable);
+        return;
+      default:
+        Finish(m_tls->Failure());
+        return;
+    }
   }
 
   void Finish(CmResult reason) {
@@ -313,6 +395,7 @@ class SocketConnector final : public ICmConnector {
     if (reason == 0 && m_fd >= 0) {
       transport = new SocketTransport(m_fd, m_kind);
       m_fd = -1;
+      if (m_tls) transport->SetTls(std::move(m_tls));
       if (!m_header.empty()) transport->QueueFirst(m_header);
       transport->AddReference();
     }
@@ -331,11 +414,13 @@ class SocketConnector final : public ICmConnector {
     }
     m_source = 0;
     m_timer = 0;
+    m_tls.reset();
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
   }
 
   SingleThreadCount m_count;
+  std::uint32_t m_type;
   std::uint32_t m_kind;
   ICmAcceptorConnectorSink* m_sink = nullptr;
   platform::RunLoop* m_loop = nullptr;
@@ -343,6 +428,8 @@ class SocketConnector final : public ICmConnector {
   platform::RunLoop::TimerId m_timer = 0;
   int m_fd = -1;
   std::string m_header;
+  std::string m_host;
+  std::unique_ptr<platform::net::TlsStream> m_tls;
 };
 
 }  // namespace
@@ -351,10 +438,9 @@ ICmConnector* CreateSocketConnector(std::uint32_t aType, std::uint32_t aKind) {
   switch (aKind) {
     case CM_TRANSPORT_KIND_UDP:
     case CM_TRANSPORT_KIND_TCP:
-      return new SocketConnector(aKind);
+    case CM_TRANSPORT_KIND_TLS:
     case CM_TRANSPORT_KIND_GATEWAY:
-      // Only the plain on-premises gateway; a TLS one needs the TLS layer.
-      return (aType & 0x1) ? new SocketConnector(aKind) : nullptr;
+      return new SocketConnector(aType, aKind);
     default:
       return nullptr;
   }

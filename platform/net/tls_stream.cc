@@ -1,11 +1,15 @@
 #include "platform/net/tls_stream.h"
 
 #include <arpa/inet.h>
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <set>
@@ -65,6 +69,43 @@ std::string Subject(X509* cert) {
 }
 
 int g_exIndex = -1;
+
+// A socket BIO whose writes never raise SIGPIPE: a peer that went away is
+// an error result, not the end of the process.
+int BioWrite(BIO* bio, const char* data, int len) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t n = ::send(static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio))), data,
+                           static_cast<size_t>(len), MSG_NOSIGNAL);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) BIO_set_retry_write(bio);
+  return static_cast<int>(n);
+}
+
+int BioRead(BIO* bio, char* data, int len) {
+  BIO_clear_retry_flags(bio);
+  const ssize_t n =
+      ::recv(static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio))), data, static_cast<size_t>(len), 0);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) BIO_set_retry_read(bio);
+  return static_cast<int>(n);
+}
+
+long BioCtrl(BIO*, int cmd, long, void*) { return cmd == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int BioCreate(BIO* bio) {
+  BIO_set_init(bio, 1);
+  return 1;
+}
+
+BIO_METHOD* SocketMethod() {
+  static BIO_METHOD* method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "qvx socket");
+    BIO_meth_set_write(m, &BioWrite);
+    BIO_meth_set_read(m, &BioRead);
+    BIO_meth_set_ctrl(m, &BioCtrl);
+    BIO_meth_set_create(m, &BioCreate);
+    return m;
+  }();
+  return method;
+}
 
 }  // namespace
 
@@ -157,7 +198,10 @@ std::unique_ptr<TlsStream> TlsStream::Client(int fd, const std::string& host) {
   impl->ssl = SSL_new(impl->ctx);
   if (impl->ssl == nullptr) return nullptr;
   SSL_set_ex_data(impl->ssl, g_exIndex, impl.get());
-  SSL_set_fd(impl->ssl, fd);
+  BIO* bio = BIO_new(SocketMethod());
+  if (bio == nullptr) return nullptr;
+  BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+  SSL_set_bio(impl->ssl, bio, bio);
   in6_addr a6;
   in_addr a4;
   X509_VERIFY_PARAM* param = SSL_get0_param(impl->ssl);
@@ -190,8 +234,7 @@ TlsStream::Io TlsStream::Handshake() {
 TlsStream::Io TlsStream::Read(std::uint8_t* buf, std::size_t n, std::size_t& got) {
   got = 0;
   ERR_clear_error();
-  const int rc = SSL_read_ex(impl_->ssl, buf, n, &got) == 1 ? 1 : 0;
-  if (rc == 1) return Io::kDone;
+  if (SSL_read_ex(impl_->ssl, buf, n, &got) == 1) return Io::kDone;
   switch (SSL_get_error(impl_->ssl, 0)) {
     case SSL_ERROR_WANT_READ:
       return Io::kWantRead;
@@ -218,6 +261,6 @@ TlsStream::Io TlsStream::Write(const std::uint8_t* buf, std::size_t n, std::size
   }
 }
 
-bool TlsStream::HasPending() const { return SSL_pending(impl_->ssl) > 0; }
+bool TlsStream::HasPending() const { return SSL_has_pending(impl_->ssl) == 1; }
 
 }  // namespace platform::net

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -107,14 +109,25 @@ class TestPki {
   std::unique_ptr<KeyPair> ca, other, valid, expired, wrongHost, unknownIssuer;
 };
 
-// Serves TLS with one certificate on a free loopback port. reply, when
-// set, sees everything read so far and answers the bytes to send (once
-// per call).
+// Serves TLS with one certificate on a free loopback port, to any number
+// of connections. reply, when set, sees everything a connection has read
+// so far and answers the bytes to send on it.
 class TlsServer {
  public:
   using Reply = std::function<std::string(const std::string& readSoFar)>;
 
+  struct Conn {
+    int fd = -1;
+    SSL* ssl = nullptr;
+    platform::RunLoop::SourceId src = 0;
+    std::string read;
+    bool handshakeDone = false;
+    bool peerClosed = false;
+  };
+
   explicit TlsServer(const KeyPair& kp) {
+    // The server's own writes to a client that went away.
+    ::signal(SIGPIPE, SIG_IGN);
     m_ctx = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate(m_ctx, kp.cert);
     SSL_CTX_use_PrivateKey(m_ctx, kp.key);
@@ -131,86 +144,91 @@ class TlsServer {
   }
   ~TlsServer() {
     platform::RunLoop::Current().RemoveFdSource(m_src);
-    DropConn();
+    for (auto& c : conns) Drop(*c);
     ::close(m_fd);
     SSL_CTX_free(m_ctx);
   }
 
   std::uint16_t port = 0;
-  std::string read;
-  bool handshakeDone = false;
-  bool peerClosed = false;
-  int accepted = 0;
+  std::vector<std::unique_ptr<Conn>> conns;
   Reply reply;
 
-  // Sends bytes on the open connection now.
-  void Send(const std::string& bytes) {
-    if (m_ssl != nullptr) SSL_write(m_ssl, bytes.data(), static_cast<int>(bytes.size()));
+  // The first connection's bytes (empty before one).
+  const std::string& read() const {
+    static const std::string none;
+    return conns.empty() ? none : conns.front()->read;
   }
-  // Ends the open connection (a TLS close, then the socket).
-  void Close() {
-    if (m_ssl != nullptr) SSL_shutdown(m_ssl);
-    DropConn();
+  // Sends on the newest connection now.
+  void Send(const std::string& bytes) {
+    if (!conns.empty() && conns.back()->ssl != nullptr)
+      SSL_write(conns.back()->ssl, bytes.data(), static_cast<int>(bytes.size()));
+  }
+  // Ends every connection (a TLS close, then the socket).
+  void CloseAll() {
+    for (auto& c : conns) {
+      if (c->ssl != nullptr) SSL_shutdown(c->ssl);
+      Drop(*c);
+    }
   }
 
  private:
-  void DropConn() {
-    if (m_csrc) platform::RunLoop::Current().RemoveFdSource(m_csrc);
-    m_csrc = 0;
-    if (m_ssl) SSL_free(m_ssl);
-    m_ssl = nullptr;
-    if (m_cfd >= 0) ::close(m_cfd);
-    m_cfd = -1;
+  void Drop(Conn& c) {
+    if (c.src) platform::RunLoop::Current().RemoveFdSource(c.src);
+    c.src = 0;
+    if (c.ssl) SSL_free(c.ssl);
+    c.ssl = nullptr;
+    if (c.fd >= 0) ::close(c.fd);
+    c.fd = -1;
   }
   void Accept() {
-    const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
-    if (c < 0) return;
-    DropConn();
-    ++accepted;
-    handshakeDone = false;
-    m_cfd = c;
-    m_ssl = SSL_new(m_ctx);
-    SSL_set_fd(m_ssl, c);
-    SSL_set_accept_state(m_ssl);
-    m_csrc = platform::RunLoop::Current().AddFdSource(c, platform::RunLoop::kReadable, [this](int) { Step(); });
-    Step();
+    const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
+    if (fd < 0) return;
+    // Small answers go out at once, not after the peer's delayed ACK.
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    conns.push_back(std::make_unique<Conn>());
+    Conn* c = conns.back().get();
+    c->fd = fd;
+    c->ssl = SSL_new(m_ctx);
+    SSL_set_fd(c->ssl, fd);
+    SSL_set_accept_state(c->ssl);
+    c->src = platform::RunLoop::Current().AddFdSource(fd, platform::RunLoop::kReadable, [this, c](int) { Step(*c); });
+    Step(*c);
   }
-  void Step() {
-    if (m_ssl == nullptr) return;
-    if (!handshakeDone) {
+  void Step(Conn& c) {
+    if (c.ssl == nullptr) return;
+    if (!c.handshakeDone) {
       ERR_clear_error();
-      if (SSL_do_handshake(m_ssl) != 1) {
-        const int e = SSL_get_error(m_ssl, 0);
-        if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) DropConn();
+      if (SSL_do_handshake(c.ssl) != 1) {
+        const int e = SSL_get_error(c.ssl, 0);
+        if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) Drop(c);
         return;
       }
-      handshakeDone = true;
+      c.handshakeDone = true;
     }
     char buf[4096];
     for (;;) {
-      const int n = SSL_read(m_ssl, buf, sizeof buf);
+      ERR_clear_error();  // a client's refusal on this thread leaves its errors
+      const int n = SSL_read(c.ssl, buf, sizeof buf);
       if (n > 0) {
-        read.append(buf, n);
+        c.read.append(buf, n);
         continue;
       }
-      const int e = SSL_get_error(m_ssl, n);
+      const int e = SSL_get_error(c.ssl, n);
       if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) break;
-      peerClosed = true;
-      DropConn();
+      c.peerClosed = true;
+      Drop(c);
       return;
     }
     if (reply) {
-      const std::string out = reply(read);
-      if (!out.empty()) Send(out);
+      const std::string out = reply(c.read);
+      if (!out.empty()) SSL_write(c.ssl, out.data(), static_cast<int>(out.size()));
     }
   }
 
   SSL_CTX* m_ctx;
   int m_fd;
   platform::RunLoop::SourceId m_src;
-  int m_cfd = -1;
-  SSL* m_ssl = nullptr;
-  platform::RunLoop::SourceId m_csrc = 0;
 };
 
 }  // namespace net_testing

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ class TlsStreamTest : public ::testing::Test {
   std::uint32_t Connect(net_testing::TlsServer& server, const std::string& host) {
     if (fd >= 0) ::close(fd);
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -113,9 +116,12 @@ TEST_F(TlsStreamTest, BytesGoBothWaysAfterTheHandshake) {
     platform::RunLoop::Current().RunUntilIdle();
     std::uint8_t buf[16];
     std::size_t n = 0;
-    if (stream->Read(buf, sizeof buf, n) == TlsStream::Io::kDone) got.append(reinterpret_cast<char*>(buf), n);
+    const auto io = stream->Read(buf, sizeof buf, n);
+    if (io == TlsStream::Io::kDone) got.append(reinterpret_cast<char*>(buf), n);
   }
   EXPECT_EQ(got, "pong");
+  ASSERT_EQ(server.conns.size(), 1u);
+  EXPECT_EQ(server.read(), "ping");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -148,6 +149,8 @@ class TcpServer {
   void Accept() {
     const int c = ::accept(m_fd, nullptr, nullptr);
     if (c < 0) return;
+    const int one = 1;
+    setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     peers.push_back(std::make_unique<StunPeer>(CreateSocketTransportForFd(c, CM_TRANSPORT_KIND_TCP), false, m_answer));
   }
   Answer m_answer;
