@@ -91,7 +91,9 @@ TEST_F(SessionTls, GatewayReadsTheRequestTextFirstAfterTheHandshake) {
     EXPECT_EQ(owner.reasons, std::vector<CmResult>{0u});
     // Every attempt that got through spoke the same text, and nothing else yet.
     for (auto& conn : gateway.conns) {
-      if (!conn->read.empty()) EXPECT_EQ(conn->read, text);
+      if (!conn->read.empty()) {
+        EXPECT_EQ(conn->read, text);
+      }
     }
     // Session data follows the text on the winning connection.
     CCmMessageBlock data("\x80\x01", 2);
