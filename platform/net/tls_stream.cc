@@ -1,5 +1,7 @@
 #include "platform/net/tls_stream.h"
 
+#include "platform/net/tls_verify.h"
+
 #include <arpa/inet.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -109,11 +111,11 @@ BIO_METHOD* SocketMethod() {
 
 }  // namespace
 
-struct TlsStream::Impl {
+struct TlsStream::Impl : VerifyState {
   SSL_CTX* ctx = nullptr;
   SSL* ssl = nullptr;
-  std::string host;
-  std::uint32_t certFailure = 0;
+  in_addr addr4{};
+  in6_addr addr6{};
   ~Impl() {
     if (ssl) SSL_free(ssl);
     if (ctx) SSL_CTX_free(ctx);
@@ -126,7 +128,7 @@ namespace {
 // host; otherwise remembers the first refusal and its leaf.
 int Verify(int ok, X509_STORE_CTX* store) {
   SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-  auto* impl = static_cast<TlsStream::Impl*>(SSL_get_ex_data(ssl, g_exIndex));
+  auto* impl = static_cast<VerifyState*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), g_exIndex));
   if (ok || impl == nullptr) return ok;
   STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(store);
   X509* leaf = chain != nullptr && sk_X509_num(chain) > 0 ? sk_X509_value(chain, 0) : X509_STORE_CTX_get0_cert(store);
@@ -179,39 +181,50 @@ void ResetTrustForTesting() {
 TlsStream::TlsStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TlsStream::~TlsStream() = default;
 
-std::unique_ptr<TlsStream> TlsStream::Client(int fd, const std::string& host) {
+namespace {
+
+void InitIndex() {
   static std::once_flag once;
-  std::call_once(once, [] { g_exIndex = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr); });
-  auto impl = std::make_unique<Impl>();
-  impl->host = host;
-  impl->ctx = SSL_CTX_new(TLS_client_method());
-  if (impl->ctx == nullptr) return nullptr;
-  SSL_CTX_set_min_proto_version(impl->ctx, TLS1_2_VERSION);
-  SSL_CTX_set_default_verify_paths(impl->ctx);
+  std::call_once(once, [] { g_exIndex = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr); });
+}
+
+}  // namespace
+
+bool PrepareClientContext(SSL_CTX* ctx, VerifyState* state) {
+  InitIndex();
+  if (ctx == nullptr || state == nullptr) return false;
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  if (SSL_CTX_set_default_verify_paths(ctx) != 1) return false;
   std::string anchor;
   {
     std::lock_guard<std::mutex> lock(g_mu);
     anchor = g_extraAnchor;
   }
-  if (!anchor.empty()) SSL_CTX_load_verify_locations(impl->ctx, anchor.c_str(), nullptr);
-  SSL_CTX_set_verify(impl->ctx, SSL_VERIFY_PEER, &Verify);
+  if (!anchor.empty()) SSL_CTX_load_verify_locations(ctx, anchor.c_str(), nullptr);
+  SSL_CTX_set_ex_data(ctx, g_exIndex, state);
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, &Verify);
+  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
+  in6_addr a6;
+  in_addr a4;
+  if (inet_pton(AF_INET, state->host.c_str(), &a4) == 1 || inet_pton(AF_INET6, state->host.c_str(), &a6) == 1)
+    return X509_VERIFY_PARAM_set1_ip_asc(param, state->host.c_str()) == 1;
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  return X509_VERIFY_PARAM_set1_host(param, state->host.c_str(), 0) == 1;
+}
+
+std::unique_ptr<TlsStream> TlsStream::Client(int fd, const std::string& host) {
+  auto impl = std::make_unique<Impl>();
+  impl->host = host;
+  impl->ctx = SSL_CTX_new(TLS_client_method());
+  if (!PrepareClientContext(impl->ctx, impl.get())) return nullptr;
   impl->ssl = SSL_new(impl->ctx);
   if (impl->ssl == nullptr) return nullptr;
-  SSL_set_ex_data(impl->ssl, g_exIndex, impl.get());
   BIO* bio = BIO_new(SocketMethod());
   if (bio == nullptr) return nullptr;
   BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
   SSL_set_bio(impl->ssl, bio, bio);
-  in6_addr a6;
-  in_addr a4;
-  X509_VERIFY_PARAM* param = SSL_get0_param(impl->ssl);
-  if (inet_pton(AF_INET, host.c_str(), &a4) == 1 || inet_pton(AF_INET6, host.c_str(), &a6) == 1) {
-    X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str());
-  } else {
+  if (inet_pton(AF_INET, host.c_str(), &impl->addr4) != 1 && inet_pton(AF_INET6, host.c_str(), &impl->addr6) != 1)
     SSL_set_tlsext_host_name(impl->ssl, host.c_str());
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
-  }
   SSL_set_connect_state(impl->ssl);
   return std::unique_ptr<TlsStream>(new TlsStream(std::move(impl)));
 }
