@@ -284,18 +284,34 @@ HttpRequest::HttpRequest(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 HttpRequest::~HttpRequest() = default;
 
-std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, Sink* sink) {
+namespace {
+
+// False for a line that would end early or hold another.
+bool AddHeaders(HttpRequest::Impl& impl, const std::vector<std::string>& headers) {
+  for (const std::string& h : headers) {
+    if (h.find_first_of(std::string("\r\n\0", 3)) != std::string::npos || h.find(':') == std::string::npos) return false;
+    impl.headers = curl_slist_append(impl.headers, h.c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, Sink* sink,
+                                              const std::vector<std::string>& headers) {
   auto impl = Make(url, sink);
-  if (!impl) return nullptr;
+  if (!impl || !AddHeaders(*impl, headers)) return nullptr;
   curl_easy_setopt(impl->easy, CURLOPT_HTTPGET, 1L);
+  if (impl->headers) curl_easy_setopt(impl->easy, CURLOPT_HTTPHEADER, impl->headers);
   impl->driver = &Driver::Current();
   impl->driver->Add(impl->easy, impl.get());
   return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(impl)));
 }
 
-std::unique_ptr<HttpRequest> HttpRequest::Post(const std::string& url, const std::string& contentType, Sink* sink) {
+std::unique_ptr<HttpRequest> HttpRequest::Post(const std::string& url, const std::string& contentType, Sink* sink,
+                                               const std::vector<std::string>& headers) {
   auto impl = Make(url, sink);
-  if (!impl) return nullptr;
+  if (!impl || !AddHeaders(*impl, headers)) return nullptr;
   impl->posting = true;
   curl_easy_setopt(impl->easy, CURLOPT_POST, 1L);
   curl_easy_setopt(impl->easy, CURLOPT_READFUNCTION, &HttpRequest::Impl::OnRead);

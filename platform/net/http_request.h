@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::net {
 
@@ -48,9 +49,12 @@ class HttpRequest {
 
   // Null when the request cannot be made. The sink is borrowed and must
   // outlive the request.
-  static std::unique_ptr<HttpRequest> Get(const std::string& url, Sink* sink);
+  // headers: whole "Name: value" lines without their line end.
+  static std::unique_ptr<HttpRequest> Get(const std::string& url, Sink* sink,
+                                          const std::vector<std::string>& headers = {});
   // The body is sent as it is appended, until FinishBody.
-  static std::unique_ptr<HttpRequest> Post(const std::string& url, const std::string& contentType, Sink* sink);
+  static std::unique_ptr<HttpRequest> Post(const std::string& url, const std::string& contentType, Sink* sink,
+                                           const std::vector<std::string>& headers = {});
   ~HttpRequest();
   HttpRequest(const HttpRequest&) = delete;
   HttpRequest& operator=(const HttpRequest&) = delete;
