@@ -208,7 +208,10 @@ class SocketTransport final : public ICmTransport {
   }
 
   void Read() {
-    std::vector<std::uint8_t> buf(kReadSize);
+    // One buffer for the connection's life: a read per message must not
+    // allocate and clear 64 KiB.
+    if (m_readBuf.empty()) m_readBuf.resize(kReadSize);
+    std::vector<std::uint8_t>& buf = m_readBuf;
     if (m_tls) {
       // Everything libssl can decrypt now: nothing may wait in its buffer
       // for a readiness that will not come.
@@ -246,6 +249,7 @@ class SocketTransport final : public ICmTransport {
   platform::RunLoop::SourceId m_source = 0;
   ICmTransportSink* m_sink = nullptr;
   std::vector<std::uint8_t> m_out;
+  std::vector<std::uint8_t> m_readBuf;
   std::unique_ptr<platform::net::TlsStream> m_tls;
 };
 
