@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -276,12 +278,82 @@ class SocketConnector final : public ICmConnector {
     // when a test redirects the connection.
     m_host = aAddrPeer.GetHostName().empty() ? std::string(aAddrPeer.GetIpDisplayName())
                                              : std::string(aAddrPeer.GetHostName());
+    std::string host = aAddrPeer.GetIpDisplayName();
+    std::uint16_t port = aAddrPeer.GetPort();
+    {
+      std::lock_guard<std::mutex> lock(g_redirectMu);
+      auto it = g_redirects.find({host, port});
+      if (it == g_redirects.end() && !aAddrPeer.GetHostName().empty())
+        it = g_redirects.find({aAddrPeer.GetHostName(), port});
+      if (it != g_redirects.end()) {
+        host = it->second.first;
+        port = it->second.second;
+      }
+    }
+    if (aTimeout != nullptr && aTimeout->GetTotalInUsec() > 0)
+      m_timer = m_loop->AddTimer(std::chrono::microseconds(aTimeout->GetTotalInUsec()), platform::Duration::zero(),
+                                 [this] {
+                                   m_timer = 0;
+                                   Finish(CM_ERROR_NETWORK_CONNECT_TIMEOUT);
+                                 });
     sockaddr_storage ss{};
     socklen_t len = 0;
-    if (!Resolve(aAddrPeer, ss, len)) {
-      Later(CM_ERROR_NETWORK_DNS_FAILURE);
+    if (Lookup(host, port, AI_NUMERICHOST, ss, len)) {
+      ConnectTo(ss, len);
       return;
     }
+    // A name: resolved on a thread of its own, so the loop never waits
+    // for the resolver.
+    auto token = std::make_shared<bool>(true);
+    m_resolving = token;
+    platform::RunLoop* loop = m_loop;
+    const int socktype = m_kind == CM_TRANSPORT_KIND_UDP ? SOCK_DGRAM : SOCK_STREAM;
+    try {
+      std::thread([token, loop, host, port, socktype, this] {
+        sockaddr_storage found{};
+        socklen_t foundLen = 0;
+        const bool ok = LookupAs(host, port, 0, socktype, found, foundLen);
+        loop->PostTask([token, ok, found, foundLen, this] {
+          if (!*token) return;  // cancelled or destroyed meanwhile
+          m_resolving.reset();
+          if (!ok) {
+            Finish(CM_ERROR_NETWORK_DNS_FAILURE);
+            return;
+          }
+          ConnectTo(found, foundLen);
+        });
+      }).detach();
+    } catch (const std::system_error&) {
+      m_resolving.reset();
+      Later(CM_ERROR_NETWORK_DNS_FAILURE);
+    }
+  }
+
+  void CancelConnect(CmResult) override {
+    m_sink = nullptr;
+    Stop();
+  }
+
+ private:
+  static bool LookupAs(const std::string& host, std::uint16_t port, int flags, int socktype, sockaddr_storage& ss,
+                       socklen_t& len) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = socktype;
+    hints.ai_flags = flags;
+    addrinfo* res = nullptr;
+    const std::string service = std::to_string(port);
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &res) != 0 || res == nullptr) return false;
+    std::memcpy(&ss, res->ai_addr, res->ai_addrlen);
+    len = res->ai_addrlen;
+    freeaddrinfo(res);
+    return true;
+  }
+  bool Lookup(const std::string& host, std::uint16_t port, int flags, sockaddr_storage& ss, socklen_t& len) const {
+    return LookupAs(host, port, flags, m_kind == CM_TRANSPORT_KIND_UDP ? SOCK_DGRAM : SOCK_STREAM, ss, len);
+  }
+
+  void ConnectTo(const sockaddr_storage& ss, socklen_t len) {
     const bool udp = m_kind == CM_TRANSPORT_KIND_UDP;
     m_fd = ::socket(ss.ss_family, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
     if (m_fd < 0) {
@@ -294,7 +366,7 @@ class SocketConnector final : public ICmConnector {
       const int one = 1;
       setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
-    const int rc = ::connect(m_fd, reinterpret_cast<sockaddr*>(&ss), len);
+    const int rc = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&ss), len);
     if (rc != 0 && errno != EINPROGRESS) {
       Later(CM_ERROR_NETWORK_CONNECT_ERROR);
       return;
@@ -304,45 +376,12 @@ class SocketConnector final : public ICmConnector {
       return;
     }
     m_source = m_loop->AddFdSource(m_fd, platform::RunLoop::kWritable, [this](int) { OnWritable(); });
-    if (aTimeout != nullptr && aTimeout->GetTotalInUsec() > 0)
-      m_timer = m_loop->AddTimer(std::chrono::microseconds(aTimeout->GetTotalInUsec()), platform::Duration::zero(),
-                                 [this] { Finish(CM_ERROR_NETWORK_CONNECT_TIMEOUT); });
-  }
-
-  void CancelConnect(CmResult) override {
-    m_sink = nullptr;
-    Stop();
-  }
-
- private:
-  bool Resolve(const CCmInetAddr& addr, sockaddr_storage& ss, socklen_t& len) {
-    std::string host = addr.GetIpDisplayName();
-    std::uint16_t port = addr.GetPort();
-    {
-      std::lock_guard<std::mutex> lock(g_redirectMu);
-      auto it = g_redirects.find({host, port});
-      if (it == g_redirects.end() && !addr.GetHostName().empty()) it = g_redirects.find({addr.GetHostName(), port});
-      if (it != g_redirects.end()) {
-        host = it->second.first;
-        port = it->second.second;
-      }
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = m_kind == CM_TRANSPORT_KIND_UDP ? SOCK_DGRAM : SOCK_STREAM;
-    addrinfo* res = nullptr;
-    const std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &res) != 0 || res == nullptr) return false;
-    std::memcpy(&ss, res->ai_addr, res->ai_addrlen);
-    len = res->ai_addrlen;
-    freeaddrinfo(res);
-    return true;
   }
 
   // The indication never comes from inside AsycConnect.
   void Later(CmResult reason) {
-    m_timer = m_loop->AddTimer(platform::Duration::zero(), platform::Duration::zero(), [this, reason] {
-      m_timer = 0;
+    m_later = m_loop->AddTimer(platform::Duration::zero(), platform::Duration::zero(), [this, reason] {
+      m_later = 0;
       Finish(reason);
     });
   }
@@ -415,9 +454,13 @@ class SocketConnector final : public ICmConnector {
     if (m_loop != nullptr) {
       if (m_source != 0) m_loop->RemoveFdSource(m_source);
       if (m_timer != 0) m_loop->CancelTimer(m_timer);
+      if (m_later != 0) m_loop->CancelTimer(m_later);
     }
+    if (m_resolving) *m_resolving = false;
+    m_resolving.reset();
     m_source = 0;
     m_timer = 0;
+    m_later = 0;
     m_tls.reset();
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
@@ -430,6 +473,9 @@ class SocketConnector final : public ICmConnector {
   platform::RunLoop* m_loop = nullptr;
   platform::RunLoop::SourceId m_source = 0;
   platform::RunLoop::TimerId m_timer = 0;
+  platform::RunLoop::TimerId m_later = 0;
+  // Set while a name is being resolved; false once the answer is unwanted.
+  std::shared_ptr<bool> m_resolving;
   int m_fd = -1;
   std::string m_header;
   std::string m_host;

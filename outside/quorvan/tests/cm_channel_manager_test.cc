@@ -1,7 +1,11 @@
 #include "outside/quorvan/cm_channel_manager.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -231,6 +235,55 @@ TEST(QuorvanProxy, ListAndCredentialsReachTheNetworkLayer) {
   EXPECT_EQ(SetProxyUsernameAndPassword("user", "secret"), 0);
   EXPECT_EQ(SetSPAHostFlag("gw.example", 1), 0);
   platform::net::ResetProxyForTesting();
+}
+
+}  // namespace
+
+namespace {
+
+// A host name goes to the resolver on a thread of its own; the loop stays free.
+TEST(QuorvanConnector, ANameIsResolvedOffTheLoopThread) {
+  const int l = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(l, 1);
+  socklen_t len = sizeof a;
+  getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+  ICmConnector* conn = nullptr;
+  ASSERT_EQ(CCmConnectionManager::Instance()->CreateConnectionClient(0x00020001, conn), 0u);
+  struct Sink : ICmAcceptorConnectorSink {
+    void OnConnectIndication(CmResult r, ICmTransport*, ICmAcceptorConnectorId*) override { reasons.push_back(r); }
+    std::vector<CmResult> reasons;
+  } sink;
+  CCmInetAddr byName;
+  ASSERT_EQ(byName.Set("localhost", ntohs(a.sin_port)), 0);
+  EXPECT_FALSE(byName.IsResolved());
+  conn->AsycConnect(&sink, byName, nullptr, nullptr);
+  EXPECT_TRUE(sink.reasons.empty());
+  ASSERT_TRUE(Pump([&] { return !sink.reasons.empty(); }));
+  EXPECT_EQ(sink.reasons, std::vector<CmResult>{0u});
+  conn->ReleaseReference();
+  ::close(l);
+  platform::RunLoop::ResetForTesting();
+}
+
+TEST(QuorvanConnector, CancellingWhileTheNameResolvesTellsNothing) {
+  ICmConnector* conn = nullptr;
+  ASSERT_EQ(CCmConnectionManager::Instance()->CreateConnectionClient(0x00020001, conn), 0u);
+  struct Sink : ICmAcceptorConnectorSink {
+    void OnConnectIndication(CmResult r, ICmTransport*, ICmAcceptorConnectorId*) override { reasons.push_back(r); }
+    std::vector<CmResult> reasons;
+  } sink;
+  CCmInetAddr byName;
+  byName.Set("localhost", 9);
+  conn->AsycConnect(&sink, byName, nullptr, nullptr);
+  conn->CancelConnect(0);
+  conn->ReleaseReference();
+  for (int i = 0; i < 2000; ++i) platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_TRUE(sink.reasons.empty());
+  platform::RunLoop::ResetForTesting();
 }
 
 }  // namespace
