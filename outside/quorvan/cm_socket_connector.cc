@@ -106,10 +106,12 @@ class SocketTransport final : public ICmTransport {
   CmResult GetOption(std::uint32_t aCommand, void* aArg) override {
     if (aArg == nullptr) return 30000005;
     switch (aCommand) {
+      case CM_OPT_TRANSPORT_LOCAL_ADDR:
       case CM_OPT_TRANSPORT_PEER_ADDR: {
         sockaddr_storage ss{};
         socklen_t len = sizeof ss;
-        if (m_fd < 0 || getpeername(m_fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return 30000001;
+        auto* name = aCommand == CM_OPT_TRANSPORT_PEER_ADDR ? &getpeername : &getsockname;
+        if (m_fd < 0 || name(m_fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return 30000001;
         auto* out = static_cast<CCmInetAddr*>(aArg);
         std::uint16_t port = 0;
         char text[INET6_ADDRSTRLEN] = {};

@@ -15,6 +15,7 @@ using CmResult = std::uint32_t;
 
 // Option ids of GetOption and SetOption.
 enum : std::uint32_t {
+  CM_OPT_TRANSPORT_LOCAL_ADDR = 104,     // CCmInetAddr
   CM_OPT_TRANSPORT_PEER_ADDR = 105,      // CCmInetAddr
   CM_OPT_TRANSPORT_TCP_KEEPALIVE = 106,  // signed char: still open
   CM_OPT_TRANSPORT_TRAN_TYPE = 107,      // std::uint32_t, one of CM_TRANSPORT_KIND_*

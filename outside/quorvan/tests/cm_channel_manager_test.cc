@@ -14,6 +14,7 @@
 #include "outside/quorvan/cm_proxy.h"
 #include "outside/quorvan/cm_socket_connector.h"
 #include "outside/util/cm_certificate.h"
+#include "outside/util/cm_com_auto_ptr.h"
 #include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/cm_time_value.h"
@@ -254,8 +255,12 @@ TEST(QuorvanConnector, ANameIsResolvedOffTheLoopThread) {
   ICmConnector* conn = nullptr;
   ASSERT_EQ(CCmConnectionManager::Instance()->CreateConnectionClient(0x00020001, conn), 0u);
   struct Sink : ICmAcceptorConnectorSink {
-    void OnConnectIndication(CmResult r, ICmTransport*, ICmAcceptorConnectorId*) override { reasons.push_back(r); }
+    void OnConnectIndication(CmResult r, ICmTransport* t, ICmAcceptorConnectorId*) override {
+      reasons.push_back(r);
+      transport = t;
+    }
     std::vector<CmResult> reasons;
+    CCmComAutoPtr<ICmTransport> transport;
   } sink;
   CCmInetAddr byName;
   ASSERT_EQ(byName.Set("localhost", ntohs(a.sin_port)), 0);
@@ -264,6 +269,14 @@ TEST(QuorvanConnector, ANameIsResolvedOffTheLoopThread) {
   EXPECT_TRUE(sink.reasons.empty());
   ASSERT_TRUE(Pump([&] { return !sink.reasons.empty(); }));
   EXPECT_EQ(sink.reasons, std::vector<CmResult>{0u});
+  ASSERT_TRUE(sink.transport);
+  CCmInetAddr local, peer;
+  ASSERT_EQ(sink.transport->GetOption(CM_OPT_TRANSPORT_LOCAL_ADDR, &local), 0u);
+  ASSERT_EQ(sink.transport->GetOption(CM_OPT_TRANSPORT_PEER_ADDR, &peer), 0u);
+  EXPECT_EQ(peer.GetPort(), ntohs(a.sin_port));
+  EXPECT_NE(local.GetPort(), peer.GetPort());
+  EXPECT_EQ(local.GetIpDisplayName(), "127.0.0.1");
+  sink.transport = nullptr;
   conn->ReleaseReference();
   ::close(l);
   platform::RunLoop::ResetForTesting();

@@ -313,6 +313,16 @@ TEST_F(DetectionTest, SslTypeWithTheDerivationBitGivesTwoNumberedAttempts) {
   EXPECT_EQ(made[1]->addr.GetPort(), 443);
 }
 
+TEST_F(DetectionTest, TheTwoGatewayTypesGiveThreeAttempts) {
+  UseScripted();
+  Add(0x74040108, 443, 2);
+  Add(0x74000104, 443, 2);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[0]->type, 0x74000108u);
+  EXPECT_EQ(made[1]->type, 0x74000104u);
+  EXPECT_EQ(made[2]->type, 0x74000104u);
+}
+
 TEST(DetectionDerivedType, FirstMatchingBitDecides) {
   struct Case {
     std::uint32_t in, out;
