@@ -1,6 +1,10 @@
 #include "platform/net/http_request.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -139,6 +143,77 @@ TEST_F(HttpTest, CancelledRequestTellsNothing) {
   for (int i = 0; i < 200; ++i) platform::RunLoop::Current().RunUntilIdle();
   EXPECT_TRUE(r.results.empty());
   EXPECT_TRUE(r.pieces.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A plain HTTP proxy on loopback that answers every CONNECT with one status.
+class RefusingProxy {
+ public:
+  explicit RefusingProxy(int status) : m_status(status) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_fd, 4);
+    socklen_t len = sizeof a;
+    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    m_src = platform::RunLoop::Current().AddFdSource(m_fd, platform::RunLoop::kReadable, [this](int) {
+      const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
+      if (c >= 0) m_conns.push_back(c);
+      if (c >= 0)
+        m_srcs.push_back(platform::RunLoop::Current().AddFdSource(c, platform::RunLoop::kReadable, [this, c](int) {
+          char buf[2048];
+          const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+          if (n <= 0) return;
+          request.append(buf, static_cast<size_t>(n));
+          if (request.find("\r\n\r\n") == std::string::npos) return;
+          const std::string answer = "HTTP/1.1 " + std::to_string(m_status) + " No\r\nContent-Length: 0\r\n\r\n";
+          ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }));
+    });
+  }
+  ~RefusingProxy() {
+    for (auto s : m_srcs) platform::RunLoop::Current().RemoveFdSource(s);
+    platform::RunLoop::Current().RemoveFdSource(m_src);
+    for (int c : m_conns) ::close(c);
+    ::close(m_fd);
+  }
+  std::uint16_t port = 0;
+  std::string request;
+
+ private:
+  int m_status;
+  int m_fd;
+  platform::RunLoop::SourceId m_src;
+  std::vector<int> m_conns;
+  std::vector<platform::RunLoop::SourceId> m_srcs;
+};
+
+TEST_F(HttpTest, ProxyRefusalsHaveTheirOwnCodes) {
+  unsetenv("no_proxy");
+  struct Case {
+    int status;
+    std::uint32_t want;
+  } cases[] = {{407, platform::net::kProxyAuthRefused}, {403, platform::net::kProxyTunnelRefused}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    RefusingProxy proxy(c.status);
+    platform::net::SetProxy("http://127.0.0.1:" + std::to_string(proxy.port));
+    platform::net::SetProxyCredentials("user", "secret");
+    Recorder r;
+    auto req = HttpRequest::Get("https://mcc.example/ticket", &r);
+    ASSERT_TRUE(Pump([&] { return !r.results.empty(); }));
+    EXPECT_EQ(r.results, std::vector<std::uint32_t>{c.want});
+    EXPECT_EQ(proxy.request.find("CONNECT mcc.example:443 HTTP/1.1\r\n"), 0u);
+    // The credentials go to the proxy, not in the clear anywhere else.
+    EXPECT_NE(proxy.request.find("Proxy-Authorization: Basic "), std::string::npos);
+  }
+  setenv("no_proxy", "*", 1);
 }
 
 }  // namespace
