@@ -29,7 +29,7 @@ const char* GetCertificate(long aId) {
   thread_local std::string text;
   platform::net::CertificateInfo info;
   if (aId < 0 || !platform::net::GetCertificate(static_cast<std::uint32_t>(aId), info)) return nullptr;
-  text = "Host: " + info.host + "\nSubject: " + info.subject + "\nSHA-256: " + info.sha256 + "\n";
+  text = "Host: " + info.host + "\nSubject: " + info.subject + "\nSHA-256: " + info.sha256 + "\n" + info.pem;
   return text.c_str();
 }
 

@@ -6,6 +6,7 @@
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -61,6 +62,19 @@ std::string Fingerprint(X509* cert) {
     out += kHex[md[i] >> 4];
     out += kHex[md[i] & 15];
   }
+  return out;
+}
+
+std::string Pem(X509* cert) {
+  BIO* mem = BIO_new(BIO_s_mem());
+  if (mem == nullptr) return {};
+  std::string out;
+  if (PEM_write_bio_X509(mem, cert) == 1) {
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(mem, &data);
+    if (n > 0) out.assign(data, static_cast<std::size_t>(n));
+  }
+  BIO_free(mem);
   return out;
 }
 
@@ -138,7 +152,7 @@ int Verify(int ok, X509_STORE_CTX* store) {
   if (impl->certFailure == 0) {
     impl->certFailure = CodeOf(X509_STORE_CTX_get_error(store));
     if (leaf != nullptr) {
-      CertificateInfo info{impl->host, Subject(leaf), sha, KeyOf(impl->host, sha)};
+      CertificateInfo info{impl->host, Subject(leaf), sha, Pem(leaf), KeyOf(impl->host, sha)};
       g_offered.insert(info.key);
       g_refused[impl->certFailure] = info;
     }

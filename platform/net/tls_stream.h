@@ -32,6 +32,7 @@ struct CertificateInfo {
   std::string host;     // what was being reached
   std::string subject;  // one-line form of the subject name
   std::string sha256;   // fingerprint, lower-case hex without separators
+  std::string pem;      // the certificate itself
   std::string key;      // what SetActionForCert takes for this host and certificate
 };
 

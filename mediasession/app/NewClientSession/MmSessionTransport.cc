@@ -8,8 +8,12 @@ namespace _NEWCS_ {
 namespace {
 
 // A text that would end its header line early, or the header, never goes
-// to the gateway.
-bool FitsOnOneLine(const CCmString& text) { return text.find_first_of(std::string("\r\n\0", 3)) == CCmString::npos; }
+// to the gateway: no control byte at all.
+bool FitsOnOneLine(const CCmString& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -227,7 +231,7 @@ void CMmSessionTransport::SpaConnDataTptBySSL(const CCmInetAddr& aGwAddr, SPA_DA
   }
   CCmString text;
   if (!BuildGatewayRequest(*pHeader, bOption, strOption, false, text)) {
-    MS_ERROR_TRACE("CMmSessionTransport::SpaConnDataTptBySSL, gateway text holds a line break");
+    MS_ERROR_TRACE("CMmSessionTransport::SpaConnDataTptBySSL, gateway text holds a control byte");
     return;
   }
   MS_INFO_TRACE("CMmSessionTransport::SpaConnDataTptBySSL, media_data_type=" << m_dwMediaDataType
@@ -251,7 +255,7 @@ void CMmSessionTransport::PellasConnDataTptByTcp(const CCmInetAddr& aGwAddr, SPA
   if (bOption) return;
   CCmString text;
   if (!BuildGatewayRequest(*pHeader, 0, CCmString(), true, text)) {
-    MS_ERROR_TRACE("CMmSessionTransport::PellasConnDataTptByTcp, gateway text holds a line break");
+    MS_ERROR_TRACE("CMmSessionTransport::PellasConnDataTptByTcp, gateway text holds a control byte");
     return;
   }
   MS_INFO_TRACE("httpheadr=" << text.c_str());

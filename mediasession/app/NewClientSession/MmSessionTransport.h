@@ -80,7 +80,8 @@ class QVX_EXPORT CMmSessionTransport : public ICmAcceptorConnectorSink, public I
                               signed char bOption);
 
   // The gateway request of SpaConnDataTptBySSL (plain names only when
-  // bPlain is set); false when a text would break its line.
+  // bPlain is set); false when a text holds a control byte (CR, LF, NUL,
+  // any other), which could end its line or add one.
   bool BuildGatewayRequest(const SPA_DATA_HEADER& aHeader, signed char bOption, const CCmString& strOption,
                            bool bPlain, CCmString& aText) const;
 

@@ -60,6 +60,7 @@ TEST_F(CertificateCalls, TheTextOfARefusalIsTheKeyThatTrustsIt) {
   EXPECT_EQ(kept.find("Host: localhost\nSubject: "), 0u);
   EXPECT_NE(kept.find("CN=localhost"), std::string::npos);
   EXPECT_NE(kept.find("\nSHA-256: "), std::string::npos);
+  EXPECT_NE(kept.find("\n-----BEGIN CERTIFICATE-----\n"), std::string::npos);
   EXPECT_EQ(GetCertificate(12037), nullptr);
   EXPECT_NE(SetActionForCert("Host: localhost\nSubject: x\n", 2), 0);
   // A fingerprint nobody was shown trusts nothing.

@@ -199,8 +199,8 @@ TEST_F(SessionTransportTest, OnPremisesGatewayUsesPlainNamesAndSkipsWithTheOptio
   t.m_pConnector = nullptr;
 }
 
-TEST_F(SessionTransportTest, GatewayTextsWithLineBreaksOrNulAddNoAttempt) {
-  const std::string bad[] = {"a\rb", "a\nb", std::string("a\0b", 3)};
+TEST_F(SessionTransportTest, GatewayTextsWithControlBytesAddNoAttempt) {
+  const std::string bad[] = {"a\rb", "a\nb", std::string("a\0b", 3), "a\tb", "a\x7f"};
   for (const std::string& text : bad) {
     for (int field = 0; field < 3; ++field) {
       Transport x;
