@@ -280,6 +280,14 @@ void AttemptAnswers(const std::string& dir) {
   }
 }
 
+// One PDU of each type the command connection hands on, and an unknown one.
+void CommandPdus(const std::string& dir) {
+  for (unsigned char type : {12, 195, 25, 212, 21, 31, 13}) {
+    const unsigned char pdu[] = {type, 0, 0, 0, 1, 0, 2, 'o', 'k'};
+    Save(dir, ("pdu" + std::to_string(type)).c_str(), pdu, sizeof pdu);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -300,5 +308,6 @@ int main(int argc, char** argv) {
   if (dir.find("raw_tcp_framing_fuzz") != std::string::npos) Frames(dir);
   if (dir.find("crc_verify_fuzz") != std::string::npos) CrcPackets(dir);
   if (dir.find("stun_attempt_receive_fuzz") != std::string::npos) AttemptAnswers(dir);
+  if (dir.find("command_receive_fuzz") != std::string::npos) CommandPdus(dir);
   return 0;
 }
