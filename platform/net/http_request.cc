@@ -25,11 +25,13 @@ std::string g_proxyPassword;
 class Driver {
  public:
   static Driver& Current() {
-    if (!Slot()) Slot().reset(new Driver());
+    if (Slot() == nullptr) Slot() = new Driver();
     return *Slot();
   }
-  static std::unique_ptr<Driver>& Slot() {
-    thread_local std::unique_ptr<Driver> driver;
+  // Left to the end of the thread on purpose: the thread's run loop may be
+  // gone before a thread-exit destructor would run.
+  static Driver*& Slot() {
+    thread_local Driver* driver = nullptr;
     return driver;
   }
 
@@ -271,7 +273,10 @@ void SetProxyCredentials(const std::string& user, const std::string& password) {
   g_proxyPassword = password;
 }
 
-void ResetHttpForTesting() { Driver::Slot().reset(); }
+void ResetHttpForTesting() {
+  delete Driver::Slot();
+  Driver::Slot() = nullptr;
+}
 
 void ResetProxyForTesting() {
   std::lock_guard<std::mutex> lock(g_proxyMu);
