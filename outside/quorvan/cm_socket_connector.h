@@ -1,9 +1,12 @@
 // The framework's own connections: non-blocking sockets that are sources
 // of the run loop of the thread that connects them. UDP sockets are
-// connected to their peer, so each send is one datagram to it; TCP
+// connected to their peer, so each send is one datagram to it; stream
 // connections queue what the kernel does not take and tell the sink
-// OnSend once the queue has drained. A gateway connection sends the
-// address's attached header text before anything else.
+// OnSend once the queue has drained. TLS kinds run the network layer's TLS
+// stream, checked against the host that was meant; a refused certificate
+// is the connect result. A gateway connection sends the address's attached
+// header text before anything else (after the handshake). Host names are
+// resolved on a thread of their own.
 #pragma once
 
 #include <cstdint>
