@@ -173,6 +173,9 @@ void PemTexts(const std::string& dir) {
 // Keeps what the bind operator sends.
 class SeedTransport : public ICmTransport {
  public:
+  std::uint32_t AddReference() override { return 1; }
+  std::uint32_t ReleaseReference() override { return 1; }
+  CmResult OpenWithSink(ICmTransportSink*) override { return 0; }
   CmResult SendData(CCmMessageBlock& data, void*) override {
     sent.emplace_back(data.m_pReadPtr, data.m_pWritePtr);
     return 0;
@@ -257,6 +260,34 @@ void CrcPackets(const std::string& dir) {
   }
 }
 
+// A server's answer to an attempt's first check request, and a stray
+// request, each behind the mode byte: UDP, then a stream in 3-byte pieces.
+void AttemptAnswers(const std::string& dir) {
+  for (bool framed : {false, true}) {
+    SeedTransport toServer, toClient;
+    CMmStunBindOperator check(1);
+    check.Initialize("key", "own", "peer-key", "peer", framed ? 0 : 1);
+    CMmStunBindOperator server(4);
+    server.Initialize("peer-key", "peer", "key", "own", framed ? 0 : 1);
+    check.SendStunRequest(&toServer, 0);
+    server.SendStunRequest(&toClient, 0);
+    if (toServer.sent.empty()) continue;
+    CCmMessageBlock request(toServer.sent[0].data(), static_cast<std::uint32_t>(toServer.sent[0].size()));
+    server.ProcessStunMessage(request, &toClient);
+    std::vector<unsigned char> seed = {static_cast<unsigned char>(framed ? 4 : 1)};
+    for (const auto& m : toClient.sent) seed.insert(seed.end(), m.begin(), m.end());
+    Save(dir, framed ? "stream_answer" : "udp_answer", seed.data(), seed.size());
+  }
+}
+
+// One PDU of each type the command connection hands on, and an unknown one.
+void CommandPdus(const std::string& dir) {
+  for (unsigned char type : {12, 195, 25, 212, 21, 31, 13}) {
+    const unsigned char pdu[] = {type, 0, 0, 0, 1, 0, 2, 'o', 'k'};
+    Save(dir, ("pdu" + std::to_string(type)).c_str(), pdu, sizeof pdu);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -276,5 +307,7 @@ int main(int argc, char** argv) {
   }
   if (dir.find("raw_tcp_framing_fuzz") != std::string::npos) Frames(dir);
   if (dir.find("crc_verify_fuzz") != std::string::npos) CrcPackets(dir);
+  if (dir.find("stun_attempt_receive_fuzz") != std::string::npos) AttemptAnswers(dir);
+  if (dir.find("command_receive_fuzz") != std::string::npos) CommandPdus(dir);
   return 0;
 }

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 #include "outside/util/cm_error.h"
 #include "outside/util/cm_thread_manager.h"
+#include "platform/base/run_loop.h"
 
 namespace {
 
@@ -46,8 +49,64 @@ CCmThreadManager* CCmThreadManager::Instance() {
   return &manager;
 }
 
+namespace {
+
+std::mutex g_registryMu;
+std::map<int, ACmThread*>& Registry() {
+  static auto* registry = new std::map<int, ACmThread*>();  // lives until the process ends
+  return *registry;
+}
+
+}  // namespace
+
+int CCmThreadManager::CreateUserTaskThread(const char* aName, ACmThread*& aThread, int aFlag, int aType, int aId) {
+  aThread = nullptr;
+  if (aId == TT_MAIN || aId == TT_CURRENT) return CM_ERROR_FAILURE;
+  // Held while the thread starts, so two callers of one id get one thread.
+  std::lock_guard<std::mutex> lock(g_registryMu);
+  auto it = Registry().find(aId);
+  if (it != Registry().end()) {
+    aThread = it->second;
+    return CM_OK;
+  }
+  ACmThread* made = nullptr;
+  const int rv = ::CreateUserTaskThread(aName, &made, aFlag, aType);
+  if (rv != CM_OK || made == nullptr) return CM_ERROR_FAILURE;
+  Registry()[aId] = made;
+  aThread = made;
+  return CM_OK;
+}
+
+int CCmThreadManager::HeartBeat() {
+  if (!OnMainThread()) return CM_ERROR_FAILURE;
+  LearnIfMain();
+  platform::RunLoop::Current().RunUntilIdle();
+  return CM_OK;
+}
+
+int CCmThreadManager::CleanupOnlyOne() {
+  if (!OnMainThread()) return CM_ERROR_FAILURE;
+  g_mainKnown.store(false, std::memory_order_release);
+  return CM_OK;
+}
+
+void CCmThreadManager::ResetForTesting() {
+  std::map<int, ACmThread*> threads;
+  {
+    std::lock_guard<std::mutex> lock(g_registryMu);
+    threads.swap(Registry());
+  }
+  for (auto& [id, thread] : threads) thread->Destory(0);
+}
+
 ACmThread* CCmThreadManager::GetThread(int aType) {
-  if (aType != TT_MAIN || !g_mainKnown.load(std::memory_order_acquire)) return nullptr;
+  if (aType == TT_CURRENT) return GetThreadById(GetThreadSelfId());
+  if (aType != TT_MAIN) {
+    std::lock_guard<std::mutex> lock(g_registryMu);
+    auto it = Registry().find(aType);
+    return it != Registry().end() ? it->second : nullptr;
+  }
+  if (!g_mainKnown.load(std::memory_order_acquire)) return nullptr;
   if (ACmThread* attached = GetThreadById(g_mainId)) return attached;
   return &g_mainRecord;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "outside/util/cm_assertion_report.h"
+#include "outside/util/cm_certificate.h"
 #include "outside/util/cm_text_formator.h"
 #include "outside/util/cm_time_value.h"
 #include "outside/util/util_testing.h"
@@ -74,6 +75,7 @@ bool is_module_trace_enabled(int level, const char* module) {
 }
 
 void util_reset_for_testing() {
+  ResetServerTypeForTesting();
   g_mask.store(kDefaultMask);
   g_assertions.store(0);
   util_set_trace_capture_for_testing(nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 TEST(MessageBlock, ReadsAndWritesStayInsideTheBytes) {
@@ -92,6 +94,66 @@ TEST(MessageBlock, TopLevelPointerStepsStayInsideTheData) {
   c.m_Flag = CCmMessageBlock::READ_LOCKED;
   EXPECT_EQ(c.GetTopLevelReadPtr(), nullptr);
   util_reset_for_testing();
+}
+
+}  // namespace
+
+namespace {
+
+CCmMessageBlock* Block(const char* text) {
+  return new CCmMessageBlock(text, static_cast<std::uint32_t>(std::strlen(text)));
+}
+
+TEST(MessageBlockChain, LengthsPeekFlattenAndCombineSeeEveryBlock) {
+  CCmMessageBlock* chain = Block("abc");
+  chain->Append(Block(""));
+  chain->Append(Block("defg"));
+  auto* roomy = new CCmMessageBlock(10);
+  roomy->Write("h", 1);
+  chain->Append(roomy);
+  EXPECT_EQ(chain->GetTopLevelLength(), 3u);
+  EXPECT_EQ(chain->GetChainedLength(), 8u);
+  // Nine bytes after "h"; an empty block still holds one byte of room.
+  EXPECT_EQ(chain->GetChainedSpace(), 10u);
+  EXPECT_EQ(chain->FlattenChained(), "abcdefgh");
+  char got[5] = {};
+  ASSERT_EQ(chain->Peek(got, 4, 2), 0);
+  EXPECT_STREQ(got, "cdef");
+  EXPECT_NE(chain->Peek(got, 4, 5), 0);  // only three bytes from there
+  EXPECT_EQ(chain->GetChainedLength(), 8u);  // peeking moved nothing
+  CCmMessageBlock* copy = chain->DuplicateChained();
+  EXPECT_EQ(copy->FlattenChained(), "abcdefgh");
+  copy->DestroyChained();
+  ASSERT_EQ(chain->CombineSingleBuffer(), 0);
+  EXPECT_EQ(chain->GetNext(), nullptr);
+  EXPECT_EQ(chain->GetTopLevelLength(), 8u);
+  chain->DestroyChained();
+}
+
+TEST(MessageBlockChain, DisjointSplitsAfterNBytes) {
+  struct Case {
+    std::uint32_t n;
+    const char* kept;
+    const char* rest;  // null: nothing left
+  } cases[] = {
+      {0, "", "abcdef"}, {2, "ab", "cdef"}, {3, "abc", "def"}, {4, "abcd", "ef"}, {6, "abcdef", nullptr},
+      {9, "abcdef", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    CCmMessageBlock* chain = Block("abc");
+    chain->Append(Block("def"));
+    CCmMessageBlock* rest = chain->Disjoint(c.n);
+    EXPECT_EQ(chain->FlattenChained(), c.kept);
+    if (c.rest == nullptr) {
+      EXPECT_EQ(rest, nullptr);
+    } else {
+      ASSERT_NE(rest, nullptr);
+      EXPECT_EQ(rest->FlattenChained(), c.rest);
+      rest->DestroyChained();
+    }
+    chain->DestroyChained();
+  }
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ namespace {
 
 class NullTransport : public ICmTransport {
  public:
+  std::uint32_t AddReference() override { return 1; }
+  std::uint32_t ReleaseReference() override { return 1; }
+  CmResult OpenWithSink(ICmTransportSink*) override { return 0; }
   CmResult SendData(CCmMessageBlock&, void*) override { return 0; }
   CmResult GetOption(std::uint32_t id, void* arg) override {
     if (id != CM_OPT_TRANSPORT_PEER_ADDR) return 30000001;

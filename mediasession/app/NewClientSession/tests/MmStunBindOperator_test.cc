@@ -25,6 +25,9 @@ using qvx_testing::Hex;
 // Keeps what is sent; reports a fixed peer address.
 class FakeTransport : public ICmTransport {
  public:
+  std::uint32_t AddReference() override { return 1; }
+  std::uint32_t ReleaseReference() override { return 1; }
+  CmResult OpenWithSink(ICmTransportSink*) override { return 0; }
   explicit FakeTransport(const char* peer) : m_peer(peer, 40000) {}
   CmResult SendData(CCmMessageBlock& data, void*) override {
     if (m_fail) return 30000001;

@@ -1,0 +1,50 @@
+// The session manager as the transports see it: the handlers they call on
+// the session task thread, each PDU handler with the block positioned after
+// the type byte. The manager's own work is not built yet: every handler
+// does nothing here, and tests derive to record the calls.
+#pragma once
+
+#include <cstdint>
+
+#include "mediasession/common/cm_result.h"
+#include "outside/util/cm_string.h"
+#include "platform/base/export.h"
+
+class CCmMessageBlock;
+
+namespace _NEWCS_ {
+
+class CMmSessionTransport;
+class CMmCommandTransport;
+class CMmDataTransportProxy;
+
+class QVX_EXPORT CMmClientSessionManager {
+ public:
+  virtual ~CMmClientSessionManager() = default;
+
+  virtual void OnConnect(CmResult, signed char, CMmSessionTransport*) {}
+  virtual void OnDisconnect(CmResult, signed char, CMmSessionTransport*) {}
+  virtual void OnMCSConnectCertification(CmResult, const CCmString&, CMmSessionTransport*) {}
+
+  virtual void OnMCSSessionJoin(CCmMessageBlock*, signed char, CMmSessionTransport*) {}
+  virtual void OnMCSSessionLeave(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSChannelJoin(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSChannelLeave(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSBindDataChannel(CCmMessageBlock*, CMmDataTransportProxy*, void*) {}
+  virtual void OnMCSChannelChange(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSChannelSubscribe(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSRosterChange(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSSessionStatus(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSCommandReceive(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSPerfRpt(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMcsRejectUser(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSBandWidthAdjust(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMcsEncryptInfo(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMcsDownLinkReport(CCmMessageBlock*, unsigned int) {}
+  virtual void OnMCSDataCRCAnswer(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSMediaSDPAnswer(CCmMessageBlock*, CMmSessionTransport*) {}
+  // Null: no data connection of that type under that command transport.
+  virtual CMmDataTransportProxy* find_its_data_tpt(CMmCommandTransport*, unsigned int) { return nullptr; }
+};
+
+}  // namespace _NEWCS_

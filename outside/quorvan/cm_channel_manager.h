@@ -1,0 +1,83 @@
+// The framework's HTTP(S) request channels, over the network layer's
+// requests on the caller's run loop.
+//
+// A channel is opened with its sink once its method and headers are set.
+// GET: the answer's arrival is OnConnect(0, channel, -1), its body follows
+// in OnReceive pieces, in order, and its end is OnDisconnect(0). POST: the
+// channel is up on the next loop turn (OnConnect(0)); each SendData
+// appends to the body that is on its way; Disconnect(0) ends the body,
+// and the answer follows as for a GET. A request that gets no answer is
+// OnConnect(code, channel, id): for a refused certificate the code is the
+// certificate's and id is what GetCertificate takes, else id is -1.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "outside/quorvan/cm_transport.h"
+#include "outside/util/cm_string.h"
+#include "platform/base/export.h"
+
+// Options of a channel.
+enum : std::uint32_t {
+  CM_OPT_CHANNEL_HTTP_STATUS = 200,  // GetOption: long, the answer's status (0 before one)
+};
+
+class QVX_EXPORT CCmHttpUrl {
+ public:
+  // Null unless the text is an absolute http:// or https:// URL with a host.
+  static CCmHttpUrl* Parse(const CCmString& aText);
+
+  std::uint32_t AddReference() { return ++m_count; }
+  std::uint32_t ReleaseReference();
+
+  const CCmString& GetScheme() const { return m_scheme; }
+  const CCmString& GetHost() const { return m_host; }
+  std::uint16_t GetPort() const { return m_port; }
+  void SetPort(std::uint16_t aPort) { m_port = aPort; }
+  // The path and query, "/" at least.
+  const CCmString& GetPath() const { return m_path; }
+  // The URL as it is requested, with the port.
+  CCmString ToText() const;
+
+ private:
+  CCmHttpUrl() = default;
+  std::uint32_t m_count = 0;
+  CCmString m_scheme, m_host, m_path;
+  std::uint16_t m_port = 0;
+};
+
+class ICmChannel;
+
+class ICmChannelSink : public ICmTransportSink {
+ public:
+  virtual void OnConnect(CmResult aReason, ICmChannel* aChannel, long aCertificateId) = 0;
+};
+
+class ICmChannel : public ICmTransport {
+ public:
+  virtual CmResult AsyncOpen(ICmChannelSink* aSink) = 0;
+};
+
+class ICmChannelHttpClient : public ICmChannel {
+ public:
+  virtual CmResult SetRequestMethod(const CCmString& aMethod) = 0;
+  // Values holding CR, LF or NUL are refused, so no text can add a header.
+  virtual CmResult SetRequestHeader(const CCmString& aName, const CCmString& aValue) = 0;
+  virtual CmResult GetResponseStatus(long& aStatus) = 0;
+};
+
+class QVX_EXPORT CCmChannelManager {
+ public:
+  static CCmChannelManager* Instance();
+
+  // 0 with a new URL (one reference, the caller's), or 30000001.
+  CmResult CreateUrl(CCmHttpUrl*& aUrl, const CCmString& aText);
+  // 0 with a new channel (one reference, the caller's). The flag is kept
+  // for callers and not used.
+  CmResult CreateChannelHttpClient(ICmChannelHttpClient*& aChannel, CCmHttpUrl* aUrl, std::uint32_t aFlag = 4);
+
+ private:
+  CCmChannelManager() = default;
+};

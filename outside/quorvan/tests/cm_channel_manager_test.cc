@@ -1,0 +1,302 @@
+#include "outside/quorvan/cm_channel_manager.h"
+
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "outside/quorvan/cm_connection_manager.h"
+#include "outside/quorvan/cm_proxy.h"
+#include "outside/quorvan/cm_socket_connector.h"
+#include "outside/util/cm_certificate.h"
+#include "outside/util/cm_com_auto_ptr.h"
+#include "outside/util/cm_inet_addr.h"
+#include "outside/util/cm_message_block.h"
+#include "outside/util/cm_time_value.h"
+#include "outside/util/util_testing.h"
+#include "platform/base/run_loop.h"
+#include "platform/net/http_request.h"
+#include "platform/net/testing/test_pki.h"
+#include "platform/net/tls_stream.h"
+
+namespace {
+
+template <class Pred>
+bool Pump(Pred pred) {
+  for (int i = 0; i < 20000; ++i) {
+    if (pred()) return true;
+    platform::RunLoop::Current().RunUntilIdle();
+  }
+  return pred();
+}
+
+class ChannelSink : public ICmChannelSink {
+ public:
+  void OnConnect(CmResult r, ICmChannel*, long id) override {
+    connects.push_back(r);
+    certId = id;
+  }
+  void OnReceive(CCmMessageBlock& d, ICmTransport*, void*) override { pieces.push_back(d.FlattenChained()); }
+  void OnSend(ICmTransport*, void*) override {}
+  void OnDisconnect(CmResult r, ICmTransport*) override { disconnects.push_back(r); }
+  std::string Body() const {
+    std::string all;
+    for (auto& p : pieces) all += p;
+    return all;
+  }
+  std::vector<CmResult> connects, disconnects;
+  std::vector<std::string> pieces;
+  long certId = -2;
+};
+
+class QuorvanNet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    util_reset_for_testing();
+    platform::net::ResetTrustForTesting();
+    platform::net::SetExtraTrustAnchorFile(pki.caFile);
+    setenv("no_proxy", "*", 1);
+  }
+  void TearDown() override {
+    platform::net::ResetHttpForTesting();
+    platform::net::ResetProxyForTesting();
+    platform::net::ResetTrustForTesting();
+    CCmConnectionManager::ResetForTesting();
+    platform::RunLoop::ResetForTesting();
+    util_reset_for_testing();
+  }
+  ICmChannelHttpClient* Channel(const std::string& url) {
+    CCmHttpUrl* u = nullptr;
+    EXPECT_EQ(CCmChannelManager::Instance()->CreateUrl(u, url), 0u);
+    if (u == nullptr) return nullptr;
+    ICmChannelHttpClient* c = nullptr;
+    EXPECT_EQ(CCmChannelManager::Instance()->CreateChannelHttpClient(c, u, 4), 0u);
+    u->ReleaseReference();
+    return c;
+  }
+  net_testing::TestPki pki;
+};
+
+TEST_F(QuorvanNet, HttpsGetToAFakeControllerGivesStatusAndBody) {
+  for (long status : {200L, 600L, 625L}) {
+    SCOPED_TRACE(status);
+    net_testing::TlsServer controller(*pki.valid);
+    std::string request;
+    controller.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      request = got;
+      return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: 9\r\n\r\nabc";
+    };
+    ICmChannelHttpClient* ch = Channel("https://localhost:" + std::to_string(controller.port) + "/tndms.smi?ticket=T");
+    ASSERT_NE(ch, nullptr);
+    ASSERT_EQ(ch->SetRequestMethod("GET"), 0u);
+    ASSERT_EQ(ch->SetRequestHeader("X-TND-Redirection-Address", "http://mcc:443"), 0u);
+    ChannelSink sink;
+    ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
+    ASSERT_TRUE(Pump([&] { return !sink.pieces.empty(); }));
+    EXPECT_EQ(sink.connects, std::vector<CmResult>{0u});
+    controller.reply = nullptr;
+    controller.Send("def");
+    ASSERT_TRUE(Pump([&] { return sink.pieces.size() >= 2; }));
+    controller.Send("ghi");
+    ASSERT_TRUE(Pump([&] { return !sink.disconnects.empty(); }));
+    EXPECT_EQ(sink.disconnects, std::vector<CmResult>{0u});
+    EXPECT_EQ(sink.pieces[0], "abc");
+    EXPECT_EQ(sink.Body(), "abcdefghi");
+    long got = 0;
+    ch->GetResponseStatus(got);
+    EXPECT_EQ(got, status);
+    EXPECT_EQ(request.find("GET /tndms.smi?ticket=T HTTP/1.1\r\n"), 0u);
+    EXPECT_NE(request.find("\r\nX-TND-Redirection-Address: http://mcc:443\r\n"), std::string::npos);
+    ch->ReleaseReference();
+  }
+}
+
+TEST_F(QuorvanNet, ARefusedCertificateIsAConnectFailureWithItsId) {
+  net_testing::TlsServer controller(*pki.unknownIssuer);
+  ICmChannelHttpClient* ch = Channel("https://localhost:" + std::to_string(controller.port) + "/");
+  ChannelSink sink;
+  ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
+  ASSERT_TRUE(Pump([&] { return !sink.connects.empty(); }));
+  EXPECT_EQ(sink.connects, std::vector<CmResult>{12045u});
+  ASSERT_EQ(sink.certId, 12045);
+  const char* text = GetCertificate(sink.certId);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(std::string(text).find("CN=localhost"), std::string::npos);
+  ch->ReleaseReference();
+}
+
+TEST_F(QuorvanNet, HeadersAndUrlsCannotSmuggleText) {
+  ICmChannelHttpClient* ch = Channel("https://localhost:1/");
+  EXPECT_NE(ch->SetRequestHeader("X-A", "v\r\nX-B: w"), 0u);
+  EXPECT_NE(ch->SetRequestHeader("X-A\n", "v"), 0u);
+  EXPECT_NE(ch->SetRequestHeader("X-A", std::string("v\0w", 3)), 0u);
+  EXPECT_NE(ch->SetRequestMethod("GET /x HTTP/1.0\r\n"), 0u);
+  ch->ReleaseReference();
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* host;
+    int port;
+    const char* path;
+  } cases[] = {
+      {"https://mcc.example/tndms.smi?ticket=1", true, "mcc.example", 443, "/tndms.smi?ticket=1"},
+      {"http://10.0.0.1:8080", true, "10.0.0.1", 8080, "/"},
+      {"https://[2001:db8::1]:444/a", true, "[2001:db8::1]", 444, "/a"},
+      {"https://h?x=1", true, "h", 443, "/?x=1"},
+      {"ftp://h/", false, "", 0, ""},
+      {"https://user:pw@h/", false, "", 0, ""},
+      {"https://h:99999/", false, "", 0, ""},
+      {"https://h/a b", false, "", 0, ""},
+      {"https:///x", false, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CCmHttpUrl* u = nullptr;
+    const CmResult rv = CCmChannelManager::Instance()->CreateUrl(u, c.text);
+    EXPECT_EQ(rv == 0, c.ok);
+    if (u == nullptr) continue;
+    EXPECT_EQ(u->GetHost(), c.host);
+    EXPECT_EQ(u->GetPort(), c.port);
+    EXPECT_EQ(u->GetPath(), c.path);
+    u->ReleaseReference();
+  }
+}
+
+TEST_F(QuorvanNet, PostChannelBodyGrowsWithEachSend) {
+  net_testing::TlsServer controller(*pki.valid);
+  ICmChannelHttpClient* ch = Channel("https://localhost:" + std::to_string(controller.port) + "/mcc");
+  ASSERT_EQ(ch->SetRequestMethod("POST"), 0u);
+  ChannelSink sink;
+  ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
+  ASSERT_TRUE(Pump([&] { return !sink.connects.empty(); }));
+  CCmMessageBlock one("pdu-1", 5);
+  ASSERT_EQ(ch->SendData(one, nullptr), 0u);
+  ASSERT_TRUE(Pump([&] { return controller.read().find("pdu-1") != std::string::npos; }));
+  CCmMessageBlock two("pdu-2", 5);
+  ASSERT_EQ(ch->SendData(two, nullptr), 0u);
+  ASSERT_TRUE(Pump([&] { return controller.read().find("pdu-2") != std::string::npos; }));
+  controller.reply = [](const std::string& got) {
+    return got.find("\r\n0\r\n\r\n") != std::string::npos ? std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+                                                           : std::string();
+  };
+  ch->Disconnect(0);  // the body ends; the answer still comes
+  ASSERT_TRUE(Pump([&] { return !sink.disconnects.empty(); }));
+  EXPECT_EQ(sink.Body(), "ok");
+  EXPECT_EQ(sink.connects, std::vector<CmResult>{0u});
+  ch->ReleaseReference();
+}
+
+// A TLS connection to port 443 through the redirect hook, with the
+// certificate checked against the host that was meant.
+TEST_F(QuorvanNet, TlsConnectorChecksTheHostThatWasMeant) {
+  struct Case {
+    const net_testing::KeyPair* kp;
+    CmResult want;
+  } cases[] = {{pki.valid.get(), 0}, {pki.expired.get(), 12037}, {pki.wrongHost.get(), 12038},
+               {pki.unknownIssuer.get(), 12045}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    net_testing::TlsServer server(*c.kp);
+    SetSocketRedirectForTesting("127.0.0.1", 443, "127.0.0.1", server.port);
+    ICmConnector* conn = nullptr;
+    ASSERT_EQ(CCmConnectionManager::Instance()->CreateConnectionClient(0x00020008, conn), 0u);
+    struct Sink : ICmAcceptorConnectorSink {
+      void OnConnectIndication(CmResult r, ICmTransport* t, ICmAcceptorConnectorId*) override {
+        reasons.push_back(r);
+        if (t) {
+          std::uint32_t kind = 0;
+          t->GetOption(CM_OPT_TRANSPORT_TRAN_TYPE, &kind);
+          kinds.push_back(kind);
+        }
+      }
+      std::vector<CmResult> reasons;
+      std::vector<std::uint32_t> kinds;
+    } sink;
+    CCmTimeValue timeout(15, 0);
+    conn->AsycConnect(&sink, CCmInetAddr("127.0.0.1", 443), &timeout, nullptr);
+    ASSERT_TRUE(Pump([&] { return !sink.reasons.empty(); }));
+    EXPECT_EQ(sink.reasons, std::vector<CmResult>{c.want});
+    if (c.want == 0) {
+      EXPECT_EQ(sink.kinds, std::vector<std::uint32_t>{CM_TRANSPORT_KIND_TLS});
+    }
+    conn->ReleaseReference();
+  }
+}
+
+TEST(QuorvanProxy, ListAndCredentialsReachTheNetworkLayer) {
+  EXPECT_FALSE(IsAuthDialogPopup());
+  EXPECT_EQ(InitProxy(1), 0);
+  EXPECT_EQ(SetProxyList("mcc.example", "proxy.example:3128;other:8080"), 0);
+  EXPECT_EQ(SetProxyUsernameAndPassword("user", "secret"), 0);
+  EXPECT_EQ(SetSPAHostFlag("gw.example", 1), 0);
+  platform::net::ResetProxyForTesting();
+}
+
+}  // namespace
+
+namespace {
+
+// A host name goes to the resolver on a thread of its own; the loop stays free.
+TEST(QuorvanConnector, ANameIsResolvedOffTheLoopThread) {
+  const int l = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(l, 1);
+  socklen_t len = sizeof a;
+  getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+  ICmConnector* conn = nullptr;
+  ASSERT_EQ(CCmConnectionManager::Instance()->CreateConnectionClient(0x00020001, conn), 0u);
+  struct Sink : ICmAcceptorConnectorSink {
+    void OnConnectIndication(CmResult r, ICmTransport* t, ICmAcceptorConnectorId*) override {
+      reasons.push_back(r);
+      transport = t;
+    }
+    std::vector<CmResult> reasons;
+    CCmComAutoPtr<ICmTransport> transport;
+  } sink;
+  CCmInetAddr byName;
+  ASSERT_EQ(byName.Set("localhost", ntohs(a.sin_port)), 0);
+  EXPECT_FALSE(byName.IsResolved());
+  conn->AsycConnect(&sink, byName, nullptr, nullptr);
+  EXPECT_TRUE(sink.reasons.empty());
+  ASSERT_TRUE(Pump([&] { return !sink.reasons.empty(); }));
+  EXPECT_EQ(sink.reasons, std::vector<CmResult>{0u});
+  ASSERT_TRUE(sink.transport);
+  CCmInetAddr local, peer;
+  ASSERT_EQ(sink.transport->GetOption(CM_OPT_TRANSPORT_LOCAL_ADDR, &local), 0u);
+  ASSERT_EQ(sink.transport->GetOption(CM_OPT_TRANSPORT_PEER_ADDR, &peer), 0u);
+  EXPECT_EQ(peer.GetPort(), ntohs(a.sin_port));
+  EXPECT_NE(local.GetPort(), peer.GetPort());
+  EXPECT_EQ(local.GetIpDisplayName(), "127.0.0.1");
+  sink.transport = nullptr;
+  conn->ReleaseReference();
+  ::close(l);
+  platform::RunLoop::ResetForTesting();
+}
+
+TEST(QuorvanConnector, CancellingWhileTheNameResolvesTellsNothing) {
+  ICmConnector* conn = nullptr;
+  ASSERT_EQ(CCmConnectionManager::Instance()->CreateConnectionClient(0x00020001, conn), 0u);
+  struct Sink : ICmAcceptorConnectorSink {
+    void OnConnectIndication(CmResult r, ICmTransport*, ICmAcceptorConnectorId*) override { reasons.push_back(r); }
+    std::vector<CmResult> reasons;
+  } sink;
+  CCmInetAddr byName;
+  byName.Set("localhost", 9);
+  conn->AsycConnect(&sink, byName, nullptr, nullptr);
+  conn->CancelConnect(0);
+  conn->ReleaseReference();
+  for (int i = 0; i < 2000; ++i) platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_TRUE(sink.reasons.empty());
+  platform::RunLoop::ResetForTesting();
+}
+
+}  // namespace

@@ -1,0 +1,363 @@
+#include "platform/net/http_request.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/base/run_loop.h"
+#include "platform/net/tls_stream.h"
+#include "platform/net/tls_verify.h"
+
+namespace platform::net {
+
+namespace {
+
+std::mutex g_proxyMu;
+std::string g_proxy;
+std::string g_proxyUser;
+std::string g_proxyPassword;
+
+// One multi handle per thread, on that thread's loop.
+class Driver {
+ public:
+  static Driver& Current() {
+    if (Slot() == nullptr) Slot() = new Driver();
+    return *Slot();
+  }
+  // Left to the end of the thread on purpose: the thread's run loop may be
+  // gone before a thread-exit destructor would run.
+  static Driver*& Slot() {
+    thread_local Driver* driver = nullptr;
+    return driver;
+  }
+
+  void Add(CURL* easy, HttpRequest::Impl* impl) {
+    m_owners[easy] = impl;
+    curl_multi_add_handle(m_multi, easy);
+    Kick();
+  }
+  void Remove(CURL* easy) {
+    m_owners.erase(easy);
+    curl_multi_remove_handle(m_multi, easy);
+  }
+  ~Driver() {
+    for (auto& [fd, id] : m_sources) m_loop->RemoveFdSource(id);
+    if (m_timer) m_loop->CancelTimer(m_timer);
+    if (m_kick) m_loop->CancelTimer(m_kick);
+    curl_multi_cleanup(m_multi);
+  }
+
+  void Kick() {
+    if (m_kick == 0)
+      m_kick = m_loop->AddTimer(Duration::zero(), Duration::zero(), [this] {
+        m_kick = 0;
+        Action(CURL_SOCKET_TIMEOUT, 0);
+      });
+  }
+
+ private:
+  Driver() : m_loop(&RunLoop::Current()) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    m_multi = curl_multi_init();
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Driver::OnSocket);
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Driver::OnTimer);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+  }
+  static int OnSocket(CURL*, curl_socket_t s, int what, void* self, void*) {
+    auto* d = static_cast<Driver*>(self);
+    auto it = d->m_sources.find(s);
+    if (what == CURL_POLL_REMOVE) {
+      if (it != d->m_sources.end()) {
+        d->m_loop->RemoveFdSource(it->second);
+        d->m_sources.erase(it);
+      }
+      return 0;
+    }
+    int events = 0;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= RunLoop::kReadable;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= RunLoop::kWritable;
+    if (it != d->m_sources.end()) {
+      d->m_loop->SetFdSourceEvents(it->second, events);
+    } else {
+      d->m_sources[s] = d->m_loop->AddFdSource(s, events, [d, s](int revents) {
+        int mask = 0;
+        if (revents & RunLoop::kReadable) mask |= CURL_CSELECT_IN;
+        if (revents & RunLoop::kWritable) mask |= CURL_CSELECT_OUT;
+        if (revents & RunLoop::kError) mask |= CURL_CSELECT_ERR;
+        d->Action(s, mask);
+      });
+    }
+    return 0;
+  }
+
+  static int OnTimer(CURLM*, long ms, void* self) {
+    auto* d = static_cast<Driver*>(self);
+    if (d->m_timer) d->m_loop->CancelTimer(d->m_timer);
+    d->m_timer = 0;
+    if (ms >= 0)
+      d->m_timer = d->m_loop->AddTimer(std::chrono::milliseconds(ms), Duration::zero(), [d] {
+        d->m_timer = 0;
+        d->Action(CURL_SOCKET_TIMEOUT, 0);
+      });
+    return 0;
+  }
+
+  void Action(curl_socket_t s, int mask);
+
+  RunLoop* m_loop;
+  CURLM* m_multi = nullptr;
+  std::map<curl_socket_t, RunLoop::SourceId> m_sources;
+  RunLoop::TimerId m_timer = 0;
+  RunLoop::TimerId m_kick = 0;
+  std::map<CURL*, HttpRequest::Impl*> m_owners;
+};
+
+}  // namespace
+
+struct HttpRequest::Impl {
+  CURL* easy = nullptr;
+  HttpRequest::Sink* sink = nullptr;
+  Driver* driver = nullptr;
+  curl_slist* headers = nullptr;
+  VerifyState verify;
+  bool statusSent = false;
+  bool done = false;
+  bool posting = false;
+  bool bodyFinished = false;
+  bool paused = false;
+  std::vector<std::uint8_t> body;  // of a POST, not yet handed to curl
+
+  ~Impl() {
+    if (easy) {
+      if (driver) driver->Remove(easy);
+      curl_easy_cleanup(easy);
+    }
+    if (headers) curl_slist_free_all(headers);
+  }
+
+  long Status() const {
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    return code;
+  }
+
+  void SendStatus() {
+    if (statusSent) return;
+    statusSent = true;
+    sink->OnStatus(Status());
+  }
+
+  static size_t OnWrite(char* data, size_t size, size_t n, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    if (impl->done) return 0;
+    impl->SendStatus();
+    impl->sink->OnBody(reinterpret_cast<const std::uint8_t*>(data), size * n);
+    return size * n;
+  }
+
+  static size_t OnRead(char* buf, size_t size, size_t n, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    const size_t room = size * n;
+    if (impl->body.empty()) {
+      if (impl->bodyFinished) return 0;
+      impl->paused = true;
+      return CURL_READFUNC_PAUSE;
+    }
+    const size_t k = std::min(room, impl->body.size());
+    std::copy(impl->body.begin(), impl->body.begin() + static_cast<std::ptrdiff_t>(k), buf);
+    impl->body.erase(impl->body.begin(), impl->body.begin() + static_cast<std::ptrdiff_t>(k));
+    return k;
+  }
+
+  static CURLcode OnSslContext(CURL*, void* ctx, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    return PrepareClientContext(static_cast<SSL_CTX*>(ctx), &impl->verify) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+  }
+
+  void Finish(CURLcode code) {
+    if (done) return;
+    done = true;
+    std::uint32_t result = 0;
+    const long status = Status();
+    if (code != CURLE_OK) {
+      result = kHttpFailed;
+      if (verify.certFailure != 0) result = verify.certFailure;
+      long proxyCode = 0;
+      curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &proxyCode);
+      if (proxyCode == 407) result = kProxyAuthRefused;
+      else if (proxyCode != 0 && proxyCode != 200) result = kProxyTunnelRefused;
+    } else {
+      SendStatus();
+    }
+    sink->OnDone(result, status);
+  }
+};
+
+void Driver::Action(curl_socket_t s, int mask) {
+  int running = 0;
+  curl_multi_socket_action(m_multi, s, mask, &running);
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    auto it = m_owners.find(msg->easy_handle);
+    if (it == m_owners.end()) continue;
+    HttpRequest::Impl* impl = it->second;
+    const CURLcode code = msg->data.result;
+    // The sink may delete the request from OnDone.
+    impl->Finish(code);
+  }
+}
+
+namespace {
+
+std::unique_ptr<HttpRequest::Impl> Make(const std::string& url, HttpRequest::Sink* sink) {
+  if (sink == nullptr) return nullptr;
+  auto impl = std::make_unique<HttpRequest::Impl>();
+  impl->sink = sink;
+  impl->easy = curl_easy_init();
+  if (impl->easy == nullptr) return nullptr;
+  CURL* e = impl->easy;
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpRequest::Impl::OnWrite);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, impl.get());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, impl.get());
+  // The one certificate check, in the TLS context: curl's own would stop
+  // a per-host acceptance. Without the hook curl checks by itself.
+  CURLU* parsed = curl_url();
+  char* host = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host != nullptr) {
+    std::string h = host;
+    if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+    impl->verify.host = h;
+    curl_free(host);
+  }
+  curl_url_cleanup(parsed);
+  if (curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &HttpRequest::Impl::OnSslContext) == CURLE_OK &&
+      curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, impl.get()) == CURLE_OK && !impl->verify.host.empty()) {
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 0L);
+  } else {
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_proxyMu);
+    if (!g_proxy.empty()) curl_easy_setopt(e, CURLOPT_PROXY, g_proxy.c_str());
+    if (!g_proxyUser.empty()) {
+      curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, g_proxyUser.c_str());
+      curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, g_proxyPassword.c_str());
+    }
+  }
+  return impl;
+}
+
+}  // namespace
+
+void SetProxy(const std::string& proxyUrl) {
+  std::lock_guard<std::mutex> lock(g_proxyMu);
+  g_proxy = proxyUrl;
+}
+
+void SetProxyCredentials(const std::string& user, const std::string& password) {
+  std::lock_guard<std::mutex> lock(g_proxyMu);
+  g_proxyUser = user;
+  g_proxyPassword = password;
+}
+
+void ResetHttpForTesting() {
+  delete Driver::Slot();
+  Driver::Slot() = nullptr;
+}
+
+void ResetProxyForTesting() {
+  std::lock_guard<std::mutex> lock(g_proxyMu);
+  g_proxy.clear();
+  g_proxyUser.clear();
+  g_proxyPassword.clear();
+}
+
+HttpRequest::HttpRequest(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+HttpRequest::~HttpRequest() = default;
+
+namespace {
+
+// False for a line that would end early or hold another.
+bool AddHeaders(HttpRequest::Impl& impl, const std::vector<std::string>& headers) {
+  for (const std::string& h : headers) {
+    if (h.find_first_of(std::string("\r\n\0", 3)) != std::string::npos || h.find(':') == std::string::npos) return false;
+    impl.headers = curl_slist_append(impl.headers, h.c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, Sink* sink,
+                                              const std::vector<std::string>& headers) {
+  auto impl = Make(url, sink);
+  if (!impl || !AddHeaders(*impl, headers)) return nullptr;
+  curl_easy_setopt(impl->easy, CURLOPT_HTTPGET, 1L);
+  if (impl->headers) curl_easy_setopt(impl->easy, CURLOPT_HTTPHEADER, impl->headers);
+  impl->driver = &Driver::Current();
+  impl->driver->Add(impl->easy, impl.get());
+  return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(impl)));
+}
+
+std::unique_ptr<HttpRequest> HttpRequest::Post(const std::string& url, const std::string& contentType, Sink* sink,
+                                               const std::vector<std::string>& headers) {
+  auto impl = Make(url, sink);
+  if (!impl || !AddHeaders(*impl, headers)) return nullptr;
+  impl->posting = true;
+  curl_easy_setopt(impl->easy, CURLOPT_POST, 1L);
+  curl_easy_setopt(impl->easy, CURLOPT_READFUNCTION, &HttpRequest::Impl::OnRead);
+  curl_easy_setopt(impl->easy, CURLOPT_READDATA, impl.get());
+  // A body of unknown length goes out chunked.
+  impl->headers = curl_slist_append(impl->headers, "Transfer-Encoding: chunked");
+  impl->headers = curl_slist_append(impl->headers, "Expect:");
+  if (!contentType.empty()) impl->headers = curl_slist_append(impl->headers, ("Content-Type: " + contentType).c_str());
+  curl_easy_setopt(impl->easy, CURLOPT_HTTPHEADER, impl->headers);
+  impl->driver = &Driver::Current();
+  impl->driver->Add(impl->easy, impl.get());
+  return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(impl)));
+}
+
+void HttpRequest::AppendBody(const std::uint8_t* data, std::size_t n) {
+  if (!impl_->posting || impl_->bodyFinished || impl_->done || n == 0) return;
+  impl_->body.insert(impl_->body.end(), data, data + n);
+  if (impl_->paused) {
+    impl_->paused = false;
+    curl_easy_pause(impl_->easy, CURLPAUSE_CONT);
+    impl_->driver->Kick();
+  }
+}
+
+void HttpRequest::FinishBody() {
+  if (!impl_->posting || impl_->bodyFinished) return;
+  impl_->bodyFinished = true;
+  if (impl_->paused) {
+    impl_->paused = false;
+    curl_easy_pause(impl_->easy, CURLPAUSE_CONT);
+    impl_->driver->Kick();
+  }
+}
+
+void HttpRequest::Cancel() {
+  if (impl_->done) return;
+  impl_->done = true;
+  if (impl_->driver) impl_->driver->Remove(impl_->easy);
+  impl_->driver = nullptr;
+}
+
+bool HttpRequest::IsDone() const { return impl_->done; }
+
+}  // namespace platform::net

@@ -1,0 +1,75 @@
+// HTTP(S) requests over libcurl's multi interface, driven by the run loop
+// of the thread that starts them: curl's sockets are sources of that loop
+// and its time-outs are timers on it. Every callback runs on that thread.
+// HTTPS uses the same certificate check as the TLS streams; a refusal ends
+// the request with the certificate's code (see tls_stream.h).
+//
+// Proxies: the environment's (http_proxy, https_proxy, no_proxy) unless
+// one is set here; credentials are sent to the proxy only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::net {
+
+// Results besides the certificate codes.
+enum : std::uint32_t {
+  kHttpFailed = 31000010,             // no answer: refused, reset, time-out, bad response
+  kHttpCancelled = 31000011,
+  kProxyAuthRefused = 31000019,       // the proxy refused the credentials
+  kProxyTunnelRefused = 31000020,     // the proxy refused the tunnel
+};
+
+// Empty: the environment decides.
+void SetProxy(const std::string& proxyUrl);
+void SetProxyCredentials(const std::string& user, const std::string& password);
+void ResetProxyForTesting();
+// Tests, before the run loop is reset: closes this thread's connections.
+// No request of the thread may be left.
+void ResetHttpForTesting();
+
+class HttpRequest {
+ public:
+  class Sink {
+   public:
+    // The status line's code, once, before any body.
+    virtual void OnStatus(long status) { (void)status; }
+    // The body in the order it arrives, in pieces of any size.
+    virtual void OnBody(const std::uint8_t* data, std::size_t n) = 0;
+    // Last: 0 when an answer came (whatever its status), else a code.
+    virtual void OnDone(std::uint32_t result, long status) = 0;
+
+   protected:
+    virtual ~Sink() = default;
+  };
+
+  // Null when the request cannot be made. The sink is borrowed and must
+  // outlive the request.
+  // headers: whole "Name: value" lines without their line end.
+  static std::unique_ptr<HttpRequest> Get(const std::string& url, Sink* sink,
+                                          const std::vector<std::string>& headers = {});
+  // The body is sent as it is appended, until FinishBody.
+  static std::unique_ptr<HttpRequest> Post(const std::string& url, const std::string& contentType, Sink* sink,
+                                           const std::vector<std::string>& headers = {});
+  ~HttpRequest();
+  HttpRequest(const HttpRequest&) = delete;
+  HttpRequest& operator=(const HttpRequest&) = delete;
+
+  void AppendBody(const std::uint8_t* data, std::size_t n);
+  void FinishBody();
+  // Ends the request; nothing more reaches the sink.
+  void Cancel();
+  bool IsDone() const;
+
+  struct Impl;
+
+ private:
+  explicit HttpRequest(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::net

@@ -1,0 +1,219 @@
+#include "platform/net/http_request.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/run_loop.h"
+#include "platform/net/testing/test_pki.h"
+#include "platform/net/tls_stream.h"
+
+namespace {
+
+using platform::net::HttpRequest;
+
+class Recorder : public HttpRequest::Sink {
+ public:
+  void OnStatus(long s) override { statuses.push_back(s); }
+  void OnBody(const std::uint8_t* d, std::size_t n) override { pieces.emplace_back(reinterpret_cast<const char*>(d), n); }
+  void OnDone(std::uint32_t r, long s) override {
+    results.push_back(r);
+    doneStatus = s;
+  }
+  std::string Body() const {
+    std::string all;
+    for (const auto& p : pieces) all += p;
+    return all;
+  }
+  std::vector<long> statuses;
+  std::vector<std::string> pieces;
+  std::vector<std::uint32_t> results;
+  long doneStatus = -1;
+};
+
+template <class Pred>
+bool Pump(Pred pred) {
+  for (int i = 0; i < 20000; ++i) {
+    if (pred()) return true;
+    platform::RunLoop::Current().RunUntilIdle();
+  }
+  return pred();
+}
+
+class HttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::net::ResetTrustForTesting();
+    platform::net::SetExtraTrustAnchorFile(pki.caFile);
+    // Loopback never goes through a proxy of the environment.
+    platform::net::SetProxy("");
+    setenv("no_proxy", "*", 1);
+  }
+  void TearDown() override {
+    platform::net::ResetHttpForTesting();
+    platform::net::ResetProxyForTesting();
+    platform::net::ResetTrustForTesting();
+    platform::RunLoop::ResetForTesting();
+  }
+  std::string Url(const net_testing::TlsServer& s, const char* path) {
+    return "https://localhost:" + std::to_string(s.port) + path;
+  }
+  net_testing::TestPki pki;
+};
+
+TEST_F(HttpTest, GetGivesStatusAndBodyInOrder) {
+  for (long status : {200L, 600L, 625L}) {
+    SCOPED_TRACE(status);
+    net_testing::TlsServer controller(*pki.valid);
+    const std::string body = "first piece|second piece|third";
+    controller.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos || got.find("GET /ticket?x=1 HTTP/1.1\r\n") != 0) return std::string();
+      return "HTTP/1.1 " + std::to_string(status) + " Whatever\r\nContent-Length: " + std::to_string(body.size()) +
+             "\r\n\r\nfirst piece|";
+    };
+    Recorder r;
+    auto req = HttpRequest::Get(Url(controller, "/ticket?x=1"), &r);
+    ASSERT_TRUE(req);
+    ASSERT_TRUE(Pump([&] { return !r.pieces.empty(); }));
+    controller.reply = nullptr;
+    controller.Send("second piece|");
+    ASSERT_TRUE(Pump([&] { return r.pieces.size() >= 2; }));
+    controller.Send("third");
+    ASSERT_TRUE(Pump([&] { return !r.results.empty(); }));
+    EXPECT_EQ(r.statuses, std::vector<long>{status});
+    EXPECT_EQ(r.results, std::vector<std::uint32_t>{0u});
+    EXPECT_EQ(r.doneStatus, status);
+    EXPECT_EQ(r.pieces.front(), "first piece|");
+    EXPECT_EQ(r.Body(), body);
+  }
+}
+
+TEST_F(HttpTest, BadCertificatesEndTheRequestWithTheirCodes) {
+  struct Case {
+    const net_testing::KeyPair* kp;
+    std::uint32_t want;
+  } cases[] = {{pki.expired.get(), 12037}, {pki.wrongHost.get(), 12038}, {pki.unknownIssuer.get(), 12045}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    net_testing::TlsServer controller(*c.kp);
+    Recorder r;
+    auto req = HttpRequest::Get(Url(controller, "/"), &r);
+    ASSERT_TRUE(Pump([&] { return !r.results.empty(); }));
+    EXPECT_EQ(r.results, std::vector<std::uint32_t>{c.want});
+    EXPECT_TRUE(r.pieces.empty());
+  }
+}
+
+TEST_F(HttpTest, PostBodyGrowsAsTheCallerSends) {
+  net_testing::TlsServer controller(*pki.valid);
+  Recorder r;
+  auto req = HttpRequest::Post(Url(controller, "/mcc"), "application/octet-stream", &r);
+  ASSERT_TRUE(req);
+  ASSERT_TRUE(Pump([&] { return controller.read().find("\r\n\r\n") != std::string::npos; }));
+  EXPECT_EQ(controller.read().find("POST /mcc HTTP/1.1\r\n"), 0u);
+  EXPECT_NE(controller.read().find("Transfer-Encoding: chunked\r\n"), std::string::npos);
+  req->AppendBody(reinterpret_cast<const std::uint8_t*>("abc"), 3);
+  ASSERT_TRUE(Pump([&] { return controller.read().find("3\r\nabc\r\n") != std::string::npos; }));
+  req->AppendBody(reinterpret_cast<const std::uint8_t*>("defgh"), 5);
+  ASSERT_TRUE(Pump([&] { return controller.read().find("5\r\ndefgh\r\n") != std::string::npos; }));
+  EXPECT_TRUE(r.results.empty());
+  controller.reply = [](const std::string& got) {
+    return got.find("\r\n0\r\n\r\n") != std::string::npos ? std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+                                                           : std::string();
+  };
+  req->FinishBody();
+  ASSERT_TRUE(Pump([&] { return !r.results.empty(); }));
+  EXPECT_EQ(r.results, std::vector<std::uint32_t>{0u});
+  EXPECT_EQ(r.Body(), "ok");
+  EXPECT_LT(controller.read().find("abc"), controller.read().find("defgh"));
+}
+
+TEST_F(HttpTest, CancelledRequestTellsNothing) {
+  net_testing::TlsServer controller(*pki.valid);
+  Recorder r;
+  auto req = HttpRequest::Get(Url(controller, "/"), &r);
+  ASSERT_TRUE(Pump([&] { return controller.read().find("\r\n\r\n") != std::string::npos; }));
+  req->Cancel();
+  controller.Send("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+  for (int i = 0; i < 200; ++i) platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_TRUE(r.results.empty());
+  EXPECT_TRUE(r.pieces.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A plain HTTP proxy on loopback that answers every CONNECT with one status.
+class RefusingProxy {
+ public:
+  explicit RefusingProxy(int status) : m_status(status) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_fd, 4);
+    socklen_t len = sizeof a;
+    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    m_src = platform::RunLoop::Current().AddFdSource(m_fd, platform::RunLoop::kReadable, [this](int) {
+      const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
+      if (c >= 0) m_conns.push_back(c);
+      if (c >= 0)
+        m_srcs.push_back(platform::RunLoop::Current().AddFdSource(c, platform::RunLoop::kReadable, [this, c](int) {
+          char buf[2048];
+          const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+          if (n <= 0) return;
+          request.append(buf, static_cast<size_t>(n));
+          if (request.find("\r\n\r\n") == std::string::npos) return;
+          const std::string answer = "HTTP/1.1 " + std::to_string(m_status) + " No\r\nContent-Length: 0\r\n\r\n";
+          ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }));
+    });
+  }
+  ~RefusingProxy() {
+    for (auto s : m_srcs) platform::RunLoop::Current().RemoveFdSource(s);
+    platform::RunLoop::Current().RemoveFdSource(m_src);
+    for (int c : m_conns) ::close(c);
+    ::close(m_fd);
+  }
+  std::uint16_t port = 0;
+  std::string request;
+
+ private:
+  int m_status;
+  int m_fd;
+  platform::RunLoop::SourceId m_src;
+  std::vector<int> m_conns;
+  std::vector<platform::RunLoop::SourceId> m_srcs;
+};
+
+TEST_F(HttpTest, ProxyRefusalsHaveTheirOwnCodes) {
+  unsetenv("no_proxy");
+  struct Case {
+    int status;
+    std::uint32_t want;
+  } cases[] = {{407, platform::net::kProxyAuthRefused}, {403, platform::net::kProxyTunnelRefused}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    RefusingProxy proxy(c.status);
+    platform::net::SetProxy("http://127.0.0.1:" + std::to_string(proxy.port));
+    platform::net::SetProxyCredentials("user", "secret");
+    Recorder r;
+    auto req = HttpRequest::Get("https://mcc.example/ticket", &r);
+    ASSERT_TRUE(Pump([&] { return !r.results.empty(); }));
+    EXPECT_EQ(r.results, std::vector<std::uint32_t>{c.want});
+    EXPECT_EQ(proxy.request.find("CONNECT mcc.example:443 HTTP/1.1\r\n"), 0u);
+    // The credentials go to the proxy, not in the clear anywhere else.
+    EXPECT_NE(proxy.request.find("Proxy-Authorization: Basic "), std::string::npos);
+  }
+  setenv("no_proxy", "*", 1);
+}
+
+}  // namespace
