@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 #include "embedded/inlayplayer/sync_records.h"
@@ -353,6 +357,136 @@ TEST_F(InlayAppTest, MuteEverybodyWhilePlayingWhenAsked) {
   app->OnMute(true);
   app->OnMute(false);
   EXPECT_EQ(container.mute_all, (std::vector<unsigned char>{1, 0}));
+}
+
+
+TEST_F(InlayAppTest, MediaFromTheCreationArguments) {
+  char path[] = "/tmp/inlay_media_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  struct Case {
+    const char* what;
+    HMFCtx ctx;
+    const char* data1;
+    const char* data2;
+    bool url;
+    std::wstring media, local, org;
+  };
+  const std::wstring wpath(path, path + std::strlen(path));
+  const Case cases[] = {
+      {"saved file", HMF_CTX_CREATED, "http://src/a.flv", path, false, L"", wpath, L"http://src/a.flv"},
+      {"address", HMF_CTX_RESTORED, "http://a.com/x", nullptr, true, L"http://a.com/x", L"", L""},
+      {"existing file", HMF_CTX_CREATED, path, nullptr, false, L"", wpath, L""},
+      {"missing file is dropped", HMF_CTX_CREATED, "/nonexistent/inlay.flv", nullptr, false, L"", L"", L""},
+  };
+  for (const Case& c : cases) {
+    bool accepted = false;
+    CInlayPlayerApp o(&container, "TandorVdo", c.ctx, const_cast<char*>(c.data1),
+                      const_cast<char*>(c.data2), accepted);
+    EXPECT_EQ(o.IsURLMedia(), c.url) << c.what;
+    EXPECT_EQ(std::wstring(o.GetLocation()), c.media) << c.what;
+    EXPECT_EQ(std::wstring(o.LocalFile() ? o.LocalFile() : L""), c.local) << c.what;
+    EXPECT_EQ(std::wstring(o.OrgName()), c.org) << c.what;
+  }
+  unlink(path);
+}
+
+TEST_F(InlayAppTest, MediaFromTheSavedProperties) {
+  container.SetPersistText(5, u"www.site.org");
+  {
+    bool accepted = false;
+    CInlayPlayerApp web(&container, "TandorWeb", HMF_CTX_NONE, nullptr, nullptr, accepted);
+    EXPECT_TRUE(web.IsURLMedia());  // any text is an address for a web page
+    EXPECT_EQ(std::wstring(web.GetLocation()), L"www.site.org");
+    CInlayPlayerApp movie(&container, "TandorVdo", HMF_CTX_NONE, nullptr, nullptr, accepted);
+    EXPECT_FALSE(movie.IsURLMedia());
+    EXPECT_EQ(std::wstring(movie.GetLocation()), L"www.site.org");
+  }
+  container.SetPersistText(8, u"/local/clip.flv");
+  bool accepted = false;
+  CInlayPlayerApp movie(&container, "TandorVdo", HMF_CTX_NONE, nullptr, nullptr, accepted);
+  EXPECT_EQ(std::wstring(movie.GetLocation()), L"/local/clip.flv");
+  EXPECT_EQ(std::wstring(movie.LocalFile()), L"/local/clip.flv");
+  EXPECT_EQ(std::wstring(movie.OrgName()), L"www.site.org");
+}
+
+TEST_F(InlayAppTest, LocalStatusesFollowTheLifecycle) {
+  Make("TandorVdo");
+  EXPECT_EQ(container.LocalStatus(kStatusHandled), 0u);
+  app->OnKillActive();
+  EXPECT_EQ(container.LocalStatus(kStatusHandled), 1u);
+  EXPECT_EQ(container.LocalStatus(kStatusNotViewing), 1u);
+  app->OnSetActive(0);
+  EXPECT_EQ(container.LocalStatus(kStatusNotViewing), 0u);
+  app->OnError(104, false, nullptr);
+  EXPECT_FALSE(app->IsBeforeLoading());
+  EXPECT_EQ(container.LocalStatus(kStatusCannotPlay), 1u);
+  EXPECT_FALSE(app->IsVisible());
+  app->DestroyActiveUI();
+  for (unsigned long id = kStatusHandled; id <= kStatus803; ++id) EXPECT_EQ(container.LocalStatus(id), 0u) << id;
+}
+
+TEST_F(InlayAppTest, PresenterDropsItsParameterDataWithItsActiveUI) {
+  MakePresenter("TandorVdo");
+  EXPECT_EQ(container.parameter_requests, std::vector<unsigned long>{1});
+  std::vector<uint8_t> error = Hex("05000000");
+  app->OnPubDataBlock(1, error.data(), error.size(), nullptr);
+  EXPECT_EQ(container.published, std::vector<unsigned long>{1});
+  EXPECT_EQ(app->PresenterError(), 5);
+  app->DestroyActiveUI();
+  EXPECT_EQ(container.remove_all_parameters, 1);
+}
+
+TEST_F(InlayAppTest, FullScreenIsRememberedWhenBothFlagsAreSet) {
+  container.SetPersistInt(1, 1);
+  container.SetPersistInt(2, 1);
+  Make("TandorVdo");
+  player->SetStatus(VIDEO_STATUS_PLAYING);
+  app->DestroyActiveUI();
+  EXPECT_EQ(container.transient[kPropLastFullScreen].bVal, 1);
+  EXPECT_EQ(container.transient[kPropLastStatus].lVal, 4);
+  app->OnStartSlideShow();
+  EXPECT_EQ(app->LastState().nStatus, 1);
+  EXPECT_EQ(app->LastState().pos.m_nValue, -1);
+}
+
+TEST_F(InlayAppTest, UsersChangeTenEndsTheAgendaAnswer) {
+  container.open_mode = 2;
+  MakePresenter("TandorVdo");
+  EXPECT_TRUE(app->IsAgendaDoc());
+  app->OnUsersChanged(static_cast<HMFUsersChange>(10), 0);
+  EXPECT_FALSE(app->IsAgendaDoc());
+  ASSERT_EQ(container.sent.size(), 1u);  // a presenter sends its scene to everybody
+  EXPECT_TRUE(container.sent[0].to_all);
+}
+
+TEST_F(InlayAppTest, PresenterSeeksAreSentToEverybody) {
+  MakePresenter("TandorVdo");
+  const CVideoPos at(777);
+  app->SetScene(6, &at);
+  app->SetScene(6, nullptr);
+  app->SetScene(4, &at);
+  ASSERT_EQ(container.sent.size(), 1u);
+  CSceneRecord r;
+  ASSERT_TRUE(CSceneRecord::Parse(container.sent[0].bytes, r));
+  EXPECT_EQ(r.scene().nStatus, 6);
+  EXPECT_EQ(r.scene().pos.m_nValue, 777);
+}
+
+TEST_F(InlayAppTest, WebPageInContextZeroReportsNoNavigation) {
+  CInlayPlayerApp::SetPlayerFactoryForTesting(nullptr);  // the real web player
+  container.SetPersistText(5, u"a.com");
+  bool accepted = false;
+  app = new CInlayPlayerApp(&container, "TandorWeb", HMF_CTX_NONE, nullptr, nullptr, accepted);
+  tagHMFRect r{0, 0, 200, 100};
+  ASSERT_EQ(app->CreateActiveUI(&parent, &r), 0);
+  // The page was attached, but no command announced it.
+  auto* web = dynamic_cast<CWebCtrlView*>(app->GetPlayer());
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->GetMoviePath(), "http://a.com");
+  EXPECT_TRUE(container.sent.empty());
+  EXPECT_EQ(container.block_progress.size(), 1u);  // an address marks its download complete
 }
 
 }  // namespace
