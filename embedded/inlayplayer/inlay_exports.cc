@@ -29,7 +29,12 @@ QVX_EXPORT int HMFCreateInstance(IHMFContainerBase* container, const char* objec
     object->Release();
     return HMF_E_REFUSED;
   }
-  if (out != nullptr) *out = object;
+  if (out == nullptr) {
+    // Nobody would own it.
+    object->Release();
+    return HMF_E_INVALIDARG;
+  }
+  *out = object;
   return 0;
 }
 
