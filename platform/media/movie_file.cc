@@ -1,0 +1,287 @@
+#include "platform/media/movie_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace platform::media {
+
+namespace {
+
+// A picture decode reads at most this many packets: a damaged file cannot
+// keep it going for ever.
+constexpr int kMaxPacketsPerPicture = 20000;
+constexpr int kIoBufferSize = 4096;
+
+void QuietLogs() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+std::string PathFromUrl(const std::string& s) {
+  static const char kFile[] = "file://";
+  if (s.compare(0, sizeof kFile - 1, kFile) != 0) return s;
+  std::string out;
+  const std::string rest = s.substr(sizeof kFile - 1);
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+      out += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += rest[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+struct MovieFile::Impl {
+  AVFormatContext* fmt = nullptr;
+  AVIOContext* avio = nullptr;
+  std::vector<uint8_t> bytes;
+  int64_t pos = 0;
+  int video = -1;
+  int audio = -1;
+  AVCodecContext* vdec = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  AVFrame* best = nullptr;
+  SwsContext* sws = nullptr;
+  gfx::Size natural;
+
+  ~Impl() {
+    sws_freeContext(sws);
+    av_frame_free(&best);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&vdec);
+    avformat_close_input(&fmt);
+    if (avio != nullptr) {
+      av_freep(&avio->buffer);
+      avio_context_free(&avio);
+    }
+  }
+
+  static int Read(void* opaque, uint8_t* buf, int size) {
+    auto* self = static_cast<Impl*>(opaque);
+    const int64_t left = static_cast<int64_t>(self->bytes.size()) - self->pos;
+    if (left <= 0) return AVERROR_EOF;
+    const int n = static_cast<int>(std::min<int64_t>(left, size));
+    std::memcpy(buf, self->bytes.data() + self->pos, static_cast<size_t>(n));
+    self->pos += n;
+    return n;
+  }
+
+  static int64_t Seek(void* opaque, int64_t offset, int whence) {
+    auto* self = static_cast<Impl*>(opaque);
+    const int64_t size = static_cast<int64_t>(self->bytes.size());
+    switch (whence & ~AVSEEK_FORCE) {
+      case AVSEEK_SIZE:
+        return size;
+      case SEEK_SET:
+        break;
+      case SEEK_CUR:
+        offset += self->pos;
+        break;
+      case SEEK_END:
+        offset += size;
+        break;
+      default:
+        return -1;
+    }
+    if (offset < 0 || offset > size) return -1;
+    self->pos = offset;
+    return offset;
+  }
+
+  // After the container is open: streams, the picture decoder, sizes.
+  bool Prepare() {
+    if (avformat_find_stream_info(fmt, nullptr) < 0) return false;
+    video = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (video >= 0) {
+      AVStream* st = fmt->streams[video];
+      const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+      vdec = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+      if (vdec == nullptr || avcodec_parameters_to_context(vdec, st->codecpar) < 0 ||
+          avcodec_open2(vdec, codec, nullptr) < 0 || st->codecpar->width <= 0 ||
+          st->codecpar->height <= 0 || st->codecpar->width > gfx::Image::kMaxSide ||
+          st->codecpar->height > gfx::Image::kMaxSide) {
+        avcodec_free_context(&vdec);
+        video = -1;
+      } else {
+        const AVRational sar = av_guess_sample_aspect_ratio(fmt, st, nullptr);
+        double w = st->codecpar->width;
+        if (sar.num > 0 && sar.den > 0) w = w * sar.num / sar.den;
+        natural = gfx::Size{std::clamp(std::round(w), 1.0, double(gfx::Image::kMaxSide)),
+                            double(st->codecpar->height)};
+      }
+    }
+    if (video < 0 && audio < 0) return false;
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    best = av_frame_alloc();
+    return packet != nullptr && frame != nullptr && best != nullptr;
+  }
+
+  // Takes the frames the decoder has; true once one starts after target.
+  bool Drain(int64_t target, bool& have) {
+    while (avcodec_receive_frame(vdec, frame) == 0) {
+      const int64_t pts = frame->best_effort_timestamp;
+      if (!have || pts == AV_NOPTS_VALUE || pts <= target) {
+        av_frame_unref(best);
+        av_frame_move_ref(best, frame);
+        have = true;
+        if (pts != AV_NOPTS_VALUE && pts > target) return true;
+      } else {
+        av_frame_unref(frame);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool Decode(int64_t target) {
+    avcodec_flush_buffers(vdec);
+    if (av_seek_frame(fmt, video, target, AVSEEK_FLAG_BACKWARD) < 0) {
+      av_seek_frame(fmt, video, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE);
+    }
+    bool have = false;
+    bool done = false;
+    for (int n = 0; n < kMaxPacketsPerPicture && !done; ++n) {
+      const int r = av_read_frame(fmt, packet);
+      if (r < 0) break;
+      if (packet->stream_index == video) {
+        // A packet the decoder refuses is skipped; its frames are lost, not the rest.
+        avcodec_send_packet(vdec, packet);
+        done = Drain(target, have);
+      }
+      av_packet_unref(packet);
+    }
+    if (!done) {
+      avcodec_send_packet(vdec, nullptr);
+      Drain(target, have);
+    }
+    return have;
+  }
+
+  bool Convert(gfx::Image& out) {
+    if (best->width <= 0 || best->height <= 0) return false;
+    const int w = static_cast<int>(natural.width);
+    const int h = static_cast<int>(natural.height);
+    if (uint64_t(w) * uint64_t(h) > gfx::Image::kMaxPixels) return false;
+    sws = sws_getCachedContext(sws, best->width, best->height, static_cast<AVPixelFormat>(best->format), w,
+                               h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (sws == nullptr) return false;
+    gfx::Image image(w, h);
+    if (image.empty()) return false;
+    uint8_t* dst[4] = {image.pixels().data(), nullptr, nullptr, nullptr};
+    const int dst_stride[4] = {static_cast<int>(image.stride()), 0, 0, 0};
+    if (sws_scale(sws, best->data, best->linesize, 0, best->height, dst, dst_stride) <= 0) return false;
+    out = std::move(image);
+    return true;
+  }
+};
+
+MovieFile::MovieFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MovieFile::~MovieFile() = default;
+
+std::unique_ptr<MovieFile> MovieFile::Open(const std::string& path_or_url) {
+  QuietLogs();
+  const std::string path = PathFromUrl(path_or_url);
+  if (path.empty()) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  if (avformat_open_input(&impl->fmt, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  if (!impl->Prepare()) return nullptr;
+  return std::unique_ptr<MovieFile>(new MovieFile(std::move(impl)));
+}
+
+std::unique_ptr<MovieFile> MovieFile::OpenMemory(std::vector<uint8_t> bytes) {
+  QuietLogs();
+  auto impl = std::make_unique<Impl>();
+  impl->bytes = std::move(bytes);
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+  if (buffer == nullptr) return nullptr;
+  impl->avio = avio_alloc_context(buffer, kIoBufferSize, 0, impl.get(), &Impl::Read, nullptr, &Impl::Seek);
+  if (impl->avio == nullptr) {
+    av_free(buffer);
+    return nullptr;
+  }
+  impl->fmt = avformat_alloc_context();
+  if (impl->fmt == nullptr) return nullptr;
+  impl->fmt->pb = impl->avio;
+  impl->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // On failure avformat_open_input frees the context (not our I/O).
+  if (avformat_open_input(&impl->fmt, nullptr, nullptr, nullptr) < 0) return nullptr;
+  if (!impl->Prepare()) return nullptr;
+  return std::unique_ptr<MovieFile>(new MovieFile(std::move(impl)));
+}
+
+TimeValue MovieFile::Duration() const {
+  int64_t us = impl_->fmt->duration;
+  if (us == AV_NOPTS_VALUE || us < 0) us = 0;
+  return TimeValue{av_rescale(us, 1000, AV_TIME_BASE), 1000};
+}
+
+gfx::Size MovieFile::NaturalSize() const { return impl_->video >= 0 ? impl_->natural : gfx::Size{}; }
+bool MovieFile::HasVideo() const { return impl_->video >= 0; }
+bool MovieFile::HasAudio() const { return impl_->audio >= 0; }
+
+double MovieFile::FrameRate() const {
+  if (impl_->video < 0) return 0;
+  const AVRational r = av_guess_frame_rate(impl_->fmt, impl_->fmt->streams[impl_->video], nullptr);
+  return r.num > 0 && r.den > 0 ? av_q2d(r) : 0;
+}
+
+int MovieFile::AudioSampleRate() const {
+  return impl_->audio >= 0 ? impl_->fmt->streams[impl_->audio]->codecpar->sample_rate : 0;
+}
+
+int MovieFile::AudioChannels() const {
+  return impl_->audio >= 0 ? impl_->fmt->streams[impl_->audio]->codecpar->ch_layout.nb_channels : 0;
+}
+
+bool MovieFile::PictureAt(TimeValue t, gfx::Image& out) {
+  if (impl_->video < 0 || t.scale <= 0) return false;
+  AVStream* st = impl_->fmt->streams[impl_->video];
+  int64_t target = av_rescale_q(t.value, AVRational{1, t.scale}, st->time_base);
+  if (st->start_time != AV_NOPTS_VALUE) target += st->start_time;
+  if (!impl_->Decode(target)) return false;
+  return impl_->Convert(out);
+}
+
+const std::vector<std::string>& MovieFile::DemuxableExtensions() {
+  static const std::vector<std::string> list = [] {
+    std::set<std::string> found;
+    void* it = nullptr;
+    while (const AVInputFormat* f = av_demuxer_iterate(&it)) {
+      // A format found by its content alone answers to its own names.
+      std::string all = f->extensions != nullptr ? f->extensions : f->name;
+      size_t start = 0;
+      while (start <= all.size()) {
+        size_t comma = all.find(',', start);
+        if (comma == std::string::npos) comma = all.size();
+        std::string ext = all.substr(start, comma - start);
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!ext.empty()) found.insert(ext);
+        start = comma + 1;
+      }
+    }
+    return std::vector<std::string>(found.begin(), found.end());
+  }();
+  return list;
+}
+
+}  // namespace platform::media
