@@ -1,6 +1,7 @@
 #include "tools/mkclip/clip_writer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 extern "C" {
@@ -61,9 +62,7 @@ bool Fail(std::string* error, const char* what) {
   return false;
 }
 
-}  // namespace
-
-bool WriteClip(const std::string& path, const ClipOptions& o, std::string* error) {
+bool Write(const std::string& path, const ClipOptions& o, std::string* error) {
   av_log_set_level(AV_LOG_QUIET);
   Writer w;
   if (avformat_alloc_output_context2(&w.fmt, nullptr, nullptr, path.c_str()) < 0 || w.fmt == nullptr) {
@@ -164,6 +163,14 @@ bool WriteClip(const std::string& path, const ClipOptions& o, std::string* error
   if (w.aenc != nullptr && !w.Flush(w.aenc, w.ast, nullptr)) return Fail(error, "sound encoding failed");
   if (av_write_trailer(w.fmt) < 0) return Fail(error, "the container could not be finished");
   return true;
+}
+
+}  // namespace
+
+bool WriteClip(const std::string& path, const ClipOptions& options, std::string* error) {
+  if (Write(path, options, error)) return true;
+  std::remove(path.c_str());  // no half-written clip left behind
+  return false;
 }
 
 }  // namespace mkclip
