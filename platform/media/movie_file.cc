@@ -58,11 +58,17 @@ struct MovieFile::Impl {
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   AVFrame* best = nullptr;
+  AVFrame* ahead = nullptr;  // decoded past the last target, shown next
+  int64_t best_pts = AV_NOPTS_VALUE;
+  int64_t ahead_pts = AV_NOPTS_VALUE;
+  bool have_ahead = false;
+  bool positioned = false;  // the decoder follows on from best
   SwsContext* sws = nullptr;
   gfx::Size natural;
 
   ~Impl() {
     sws_freeContext(sws);
+    av_frame_free(&ahead);
     av_frame_free(&best);
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -133,36 +139,59 @@ struct MovieFile::Impl {
     packet = av_packet_alloc();
     frame = av_frame_alloc();
     best = av_frame_alloc();
-    return packet != nullptr && frame != nullptr && best != nullptr;
+    ahead = av_frame_alloc();
+    return packet != nullptr && frame != nullptr && best != nullptr && ahead != nullptr;
   }
 
-  // Takes the frames the decoder has; true once one starts after target.
+  // Takes the frames the decoder has; true once one starts after target
+  // (kept as the frame ahead).
   bool Drain(int64_t target, bool& have) {
     while (avcodec_receive_frame(vdec, frame) == 0) {
       const int64_t pts = frame->best_effort_timestamp;
       if (!have || pts == AV_NOPTS_VALUE || pts <= target) {
         av_frame_unref(best);
         av_frame_move_ref(best, frame);
+        best_pts = pts;
         have = true;
         if (pts != AV_NOPTS_VALUE && pts > target) return true;
       } else {
-        av_frame_unref(frame);
+        av_frame_unref(ahead);
+        av_frame_move_ref(ahead, frame);
+        ahead_pts = pts;
+        have_ahead = true;
         return true;
       }
     }
     return false;
   }
 
+  // Going forward a little from the last picture decodes on from there;
+  // anything else seeks to the key frame before the target.
   bool Decode(int64_t target) {
-    avcodec_flush_buffers(vdec);
-    if (av_seek_frame(fmt, video, target, AVSEEK_FLAG_BACKWARD) < 0) {
-      av_seek_frame(fmt, video, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE);
-    }
+    AVStream* st = fmt->streams[video];
+    const int64_t forward = av_rescale_q(5, AVRational{1, 1}, st->time_base);
     bool have = false;
+    if (positioned && best_pts != AV_NOPTS_VALUE && best_pts <= target && target - best_pts <= forward) {
+      have = true;
+      if (have_ahead) {
+        if (ahead_pts == AV_NOPTS_VALUE || ahead_pts > target) return true;
+        av_frame_unref(best);
+        av_frame_move_ref(best, ahead);
+        best_pts = ahead_pts;
+        have_ahead = false;
+      }
+    } else {
+      avcodec_flush_buffers(vdec);
+      av_frame_unref(ahead);
+      have_ahead = false;
+      if (av_seek_frame(fmt, video, target, AVSEEK_FLAG_BACKWARD) < 0) {
+        av_seek_frame(fmt, video, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE);
+      }
+    }
+    positioned = true;
     bool done = false;
     for (int n = 0; n < kMaxPacketsPerPicture && !done; ++n) {
-      const int r = av_read_frame(fmt, packet);
-      if (r < 0) break;
+      if (av_read_frame(fmt, packet) < 0) break;
       if (packet->stream_index == video) {
         // A packet the decoder refuses is skipped; its frames are lost, not the rest.
         avcodec_send_packet(vdec, packet);
@@ -173,7 +202,10 @@ struct MovieFile::Impl {
     if (!done) {
       avcodec_send_packet(vdec, nullptr);
       Drain(target, have);
+      // The decoder is drained; the next picture starts with a seek.
+      positioned = false;
     }
+    if (!have) positioned = false;
     return have;
   }
 

@@ -1,0 +1,209 @@
+#include "platform/media/movie.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/base/process_clock.h"
+#include "platform/base/run_loop.h"
+
+namespace platform::media {
+
+namespace {
+
+Movie::Factory& TestFactory() {
+  static Movie::Factory factory;
+  return factory;
+}
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(ProcessClock().Now()).count();
+}
+
+// Decodes the pictures of one movie on a thread of its own, from its own
+// reader (FFmpeg's contexts are not shared between threads).
+class PictureThread {
+ public:
+  explicit PictureThread(std::unique_ptr<MovieFile> file) : file_(std::move(file)) {
+    thread_ = std::thread([this] { Loop(); });
+  }
+  ~PictureThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+  // Asks for the picture of ms; a newer request replaces an older one.
+  void Request(int64_t ms) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (ms == wanted_) return;
+      wanted_ = ms;
+    }
+    cv_.notify_all();
+  }
+
+  // The picture of ms, once decoded.
+  gfx::Image Wait(int64_t ms) {
+    Request(ms);
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return done_ == ms || stop_; });
+    return picture_;
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [&] { return stop_ || (wanted_ >= 0 && wanted_ != done_); });
+      if (stop_) return;
+      const int64_t ms = wanted_;
+      lock.unlock();
+      gfx::Image picture;
+      const bool ok = file_->PictureAt(TimeValue{ms, 1000}, picture);
+      lock.lock();
+      if (ok) picture_ = std::move(picture);
+      done_ = ms;
+      cv_.notify_all();
+    }
+  }
+
+  std::unique_ptr<MovieFile> file_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  int64_t wanted_ = -1;
+  int64_t done_ = -1;
+  gfx::Image picture_;
+  std::thread thread_;
+};
+
+class FFmpegMovie : public Movie {
+ public:
+  FFmpegMovie(std::string url, std::unique_ptr<MovieFile> info, std::unique_ptr<MovieFile> decoder)
+      : url_(std::move(url)), info_(std::move(info)), loop_(RunLoop::Current()) {
+    duration_ms_ = info_->Duration().value;
+    const double fps = info_->FrameRate();
+    tick_ = fps > 0 ? std::chrono::milliseconds(std::clamp<int64_t>(int64_t(1000 / fps), 10, 100))
+                    : std::chrono::milliseconds(100);
+    if (decoder) pictures_ = std::make_unique<PictureThread>(std::move(decoder));
+  }
+  ~FFmpegMovie() override { CancelTick(); }
+
+  const std::string& url() const override { return url_; }
+  TimeValue duration() const override { return TimeValue{duration_ms_, 1000}; }
+  TimeValue currentTime() const override { return TimeValue{NowPosition(), 1000}; }
+  void setCurrentTime(TimeValue t) override {
+    const int64_t ms = t.scale > 0 ? t.value * 1000 / t.scale : 0;
+    base_ms_ = std::clamp<int64_t>(ms, 0, duration_ms_);
+    since_ms_ = NowMs();
+    ended_ = false;
+    TimeChanged();
+  }
+  int32_t timeScale() const override { return 1000; }
+  gfx::Size naturalSize() const override { return info_->NaturalSize(); }
+  bool hasVideo() const override { return info_->HasVideo(); }
+  bool hasAudio() const override { return info_->HasAudio(); }
+
+  void play() override {
+    if (NowPosition() >= duration_ms_) setCurrentTime(TimeValue{0, 1000});
+    setRate(1);
+  }
+  void stop() override { setRate(0); }
+  void gotoBeginning() override { setCurrentTime(TimeValue{0, 1000}); }
+  float rate() const override { return rate_; }
+  void setRate(float rate) override {
+    if (rate < 0) rate = 0;
+    if (rate == rate_) return;
+    base_ms_ = NowPosition();
+    since_ms_ = NowMs();
+    rate_ = rate;
+    if (rate_ > 0) {
+      ended_ = false;
+      StartTick();
+    } else {
+      CancelTick();
+    }
+    if (delegate_ != nullptr) delegate_->movieRateDidChange(*this);
+  }
+  float volume() const override { return volume_; }
+  void setVolume(float v) override { volume_ = std::clamp(v, 0.0f, 1.0f); }
+  bool muted() const override { return muted_; }
+  void setMuted(bool m) override { muted_ = m; }
+  void setDelegate(MovieDelegate* d) override { delegate_ = d; }
+
+  gfx::Image currentPicture() override {
+    if (!pictures_) return {};
+    return pictures_->Wait(NowPosition());
+  }
+
+ private:
+  int64_t NowPosition() const {
+    if (rate_ <= 0) return base_ms_;
+    const int64_t p = base_ms_ + static_cast<int64_t>((NowMs() - since_ms_) * double(rate_));
+    return std::clamp<int64_t>(p, 0, duration_ms_);
+  }
+  void StartTick() {
+    if (timer_ != 0) return;
+    timer_ = loop_.AddTimer(tick_, tick_, [this] { Tick(); });
+  }
+  void CancelTick() {
+    if (timer_ != 0) loop_.CancelTimer(timer_);
+    timer_ = 0;
+  }
+  void TimeChanged() {
+    const int64_t now = NowPosition();
+    if (pictures_) pictures_->Request(now);
+    if (now != reported_ms_) {
+      reported_ms_ = now;
+      if (delegate_ != nullptr) delegate_->movieTimeDidChange(*this);
+    }
+  }
+  void Tick() {
+    TimeChanged();
+    if (rate_ > 0 && NowPosition() >= duration_ms_ && !ended_) {
+      ended_ = true;
+      setRate(0);
+      if (delegate_ != nullptr) delegate_->movieDidEnd(*this);
+    }
+  }
+
+  std::string url_;
+  std::unique_ptr<MovieFile> info_;
+  std::unique_ptr<PictureThread> pictures_;
+  RunLoop& loop_;
+  RunLoop::TimerId timer_ = 0;
+  Duration tick_;
+  int64_t duration_ms_ = 0;
+  int64_t base_ms_ = 0;
+  int64_t since_ms_ = 0;
+  int64_t reported_ms_ = -1;
+  float rate_ = 0;
+  float volume_ = 1;
+  bool muted_ = false;
+  bool ended_ = false;
+  MovieDelegate* delegate_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Movie> Movie::Open(const std::string& path_or_url) {
+  if (TestFactory()) return TestFactory()(path_or_url);
+  auto info = MovieFile::Open(path_or_url);
+  if (!info) return nullptr;
+  std::unique_ptr<MovieFile> decoder;
+  if (info->HasVideo()) {
+    decoder = MovieFile::Open(path_or_url);
+    if (!decoder) return nullptr;
+  }
+  return std::make_unique<FFmpegMovie>(path_or_url, std::move(info), std::move(decoder));
+}
+
+void Movie::SetFactoryForTesting(Factory factory) { TestFactory() = std::move(factory); }
+
+}  // namespace platform::media
