@@ -1,5 +1,7 @@
 #include "embedded/inlayplayer/inlay_helpers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "platform/base/encoding.h"
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
+#include "platform/media/movie_file.h"
 
 namespace {
 
@@ -101,7 +104,16 @@ bool IsSupportMediaFormat(const wchar_t* extension) {
   for (const wchar_t* known : {L".swf", L".flv"}) {
     if (wcsicmp_s(extension, kMaxPath, known, &diff) == 0 && diff == 0) return true;
   }
-  return false;
+  // Any other: the formats the movie layer reads, without the dot, in
+  // lower case.
+  std::string ext;
+  if (extension[0] != L'.' ||
+      !platform::text::WideToUtf8(std::wstring_view(extension + 1, wcsnlen_s(extension + 1, kMaxPath)), ext)) {
+    return false;
+  }
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto& known = platform::media::MovieFile::DemuxableExtensions();
+  return std::binary_search(known.begin(), known.end(), ext);
 }
 
 std::string InlayLocalized(const std::string& key) {

@@ -17,8 +17,8 @@ bool isURL(const char* text);
 // A new[] UTF-8 copy of terminated UTF-16 text; null for null or text that
 // does not convert.
 char* ConvertPDTChar(const uint16_t* utf16);
-// Empty or null, ".swf" and ".flv" (any case). Other formats come with the
-// movie player.
+// Empty or null, ".swf" and ".flv" (any case), and the extensions of the
+// formats the movie layer reads (with their dot, any case).
 bool IsSupportMediaFormat(const wchar_t* extension);
 
 // The English key's text in the bundle's "Localizable" table, else the key.

@@ -9,6 +9,7 @@
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
+#include "embedded/inlayplayer/movie/moov_ctrl_view.h"
 #include "embedded/inlayplayer/sync_records.h"
 #include "embedded/inlayplayer/web/pd_web_container.h"
 #include "platform/base/encoding.h"
@@ -40,8 +41,9 @@ std::unique_ptr<CBaseCtrlView> MakePlayer(int kind) {
   if (Factory()) {
     if (auto p = Factory()(kind)) return p;
   }
-  // The movie and Flash players come with their own views; until then those
-  // kinds get the plain base.
+  // The Flash player comes with its own views; until then that kind gets
+  // the plain base.
+  if (kind == 1) return std::make_unique<CMoovCtrlView>();
   if (kind == 3) return std::make_unique<CWebCtrlView>();
   return std::make_unique<CBaseCtrlView>();
 }

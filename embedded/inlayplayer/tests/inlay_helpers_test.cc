@@ -62,13 +62,16 @@ TEST(InlayHelpersTest, DownloadPercentInSixtyFourBits) {
   EXPECT_EQ(DownloadPercent(0xFFFFFFF0ul, 0xFFFFFFFFul), 99);
 }
 
-TEST(InlayHelpersTest, MediaFormatsUntilTheMoviePlayerComes) {
-  EXPECT_TRUE(IsSupportMediaFormat(nullptr));
-  EXPECT_TRUE(IsSupportMediaFormat(L""));
-  EXPECT_TRUE(IsSupportMediaFormat(L".swf"));
-  EXPECT_TRUE(IsSupportMediaFormat(L".FLV"));
-  EXPECT_FALSE(IsSupportMediaFormat(L".mov"));
-  EXPECT_FALSE(IsSupportMediaFormat(L".flvx"));
+TEST(InlayHelpersTest, MediaFormats) {
+  struct Case {
+    const wchar_t* ext;
+    bool ok;
+  };
+  for (const Case& c : {Case{nullptr, true}, Case{L"", true}, Case{L".swf", true}, Case{L".FLV", true},
+                        Case{L".mov", true}, Case{L".MP4", true}, Case{L".wav", true}, Case{L".flvx", false},
+                        Case{L"mov", false}, Case{L".doc", false}, Case{L".", false}}) {
+    EXPECT_EQ(IsSupportMediaFormat(c.ext), c.ok) << (c.ext ? c.ext : L"(null)");
+  }
 }
 
 TEST(InlayHelpersTest, StringTestsAndConversion) {

@@ -284,7 +284,7 @@ TEST_F(InlayAppTest, CompletedDownloadAttachesPlayableFilesOnly) {
   EXPECT_EQ(player->attached[0], "file:///tmp/dl/Clip.FLV");
   EXPECT_TRUE(app->IsOpened());
   EXPECT_FALSE(player->FileMissing());
-  wchar_t mov[] = L"/tmp/dl/clip.mov";
+  wchar_t mov[] = L"/tmp/dl/clip.doc";
   app->OnFileDownloadProgress(0, mov, mov, 10, 10, nullptr);
   EXPECT_EQ(player->attached.size(), 1u);
   EXPECT_TRUE(player->FileMissing());

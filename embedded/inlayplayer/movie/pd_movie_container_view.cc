@@ -1,0 +1,220 @@
+#include "embedded/inlayplayer/movie/pd_movie_container_view.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "embedded/inlayplayer/inlay_helpers.h"
+#include "embedded/inlayplayer/movie/moov_ctrl_view.h"
+#include "embedded/inlayplayer/movie/pd_movie_control.h"
+#include "platform/gfx/context.h"
+#include "platform/media/movie.h"
+
+namespace {
+constexpr auto kTimerPeriod = std::chrono::milliseconds(500);
+constexpr int kButtonWidth = 14;
+constexpr int kButtonHeight = 13;
+}  // namespace
+
+std::string MovieTimeText(long p, long d) {
+  char text[64];
+  std::snprintf(text, sizeof text, " %02ld:%02ld:%02ld  / %02ld:%02ld:%02ld", p / 3600, (p % 3600) / 60,
+                p % 60, d / 3600, (d % 3600) / 60, d % 60);
+  return text;
+}
+
+void CPDMovieView::Draw(platform::gfx::Context& context, const platform::gfx::Rect&) {
+  if (movie_ == nullptr || !movie_->hasVideo()) return;
+  const platform::gfx::Image picture = movie_->currentPicture();
+  if (picture.empty()) return;
+  const platform::gfx::Rect b = bounds();
+  const double scale = std::min(b.width() / picture.width(), b.height() / picture.height());
+  const double w = picture.width() * scale;
+  const double h = picture.height() * scale;
+  context.DrawImage(platform::gfx::Rect(b.x() + (b.width() - w) / 2, b.y() + (b.height() - h) / 2, w, h),
+                    picture);
+}
+
+CPDMovieContainerView::CPDMovieContainerView(const platform::gfx::Rect& frame) : View(frame) {
+  // What the interface file held: the movie view, the group with its two
+  // texts and the strip with its buttons, slider and separators.
+  pMovieView = static_cast<CPDMovieView*>(
+      AddSubview(std::make_unique<CPDMovieView>(platform::gfx::Rect(0, 0, 350, 220))));
+  pControlGroup = AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 350, kGroupHeight)));
+  pPlayStateTxt = pControlGroup->AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 200, kTextHeight)));
+  pTimeTxt = pControlGroup->AddSubview(
+      std::make_unique<View>(platform::gfx::Rect(0, 0, kTimeTextWidth, kTextHeight)));
+  pMovUIControl = pControlGroup->AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 350, kStripHeight)));
+  auto button = [&](const char* image, const char* tip) {
+    auto* b = static_cast<CPDStripButton*>(pMovUIControl->AddSubview(
+        std::make_unique<CPDStripButton>(platform::gfx::Rect(0, 1, kButtonWidth, kButtonHeight))));
+    b->setButtonImage(image, std::string(image) + "_disable");
+    b->setToolTip(InlayLocalized(tip));
+    return b;
+  };
+  pVolBtn = button("volume", "Volume");
+  pStartBtn = button("play_control", "Play");
+  pStopBtn = button("stop_control", "Stop");
+  pInfoBtn = button("property", "Properties");
+  pFullScreenBtn = button("fullscreen", "Full-screen Playback");
+  pAttStatisticsBtn = button("userlist", "Attendee Statistics");
+  pProSlider = static_cast<CPDStripButton*>(
+      pMovUIControl->AddSubview(std::make_unique<CPDStripButton>(platform::gfx::Rect(54, 0, 100, 16))));
+  pProSlider->setToolTip(InlayLocalized("Location Slider"));
+  for (auto*& split : m_pSplit) split = pMovUIControl->AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 1, kStripHeight)));
+  SetControllerActivate(false);
+}
+
+CPDMovieContainerView::~CPDMovieContainerView() {
+  if (m_pTimer != 0) platform::RunLoop::Current().CancelTimer(m_pTimer);
+}
+
+void CPDMovieContainerView::FrameChanged(const platform::gfx::Rect&) {
+  if (m_bLayingOut) return;
+  if (m_pPDMoovCtrlView != nullptr) {
+    m_pPDMoovCtrlView->LayoutToFitMovie();
+  } else {
+    LayOut();
+  }
+}
+
+void CPDMovieContainerView::LayOut() {
+  const int W = static_cast<int>(bounds().width());
+  const int H = static_cast<int>(bounds().height());
+  const int MW = static_cast<int>(pMovieView->bounds().width());
+  const int MH = static_cast<int>(pMovieView->bounds().height());
+  const int GW = MW < 300 ? 300 : MW;
+  const int GH = static_cast<int>(pControlGroup->frame().height());
+  const int top = (H - (MH + GH)) / 2;
+  pControlGroup->SetFrame(platform::gfx::Rect((W - GW) / 2, top + MH, GW, GH));
+  pMovieView->SetFrameOrigin(platform::gfx::Point{double((W - MW) / 2), double(top)});
+  // The views are flipped: the movie sits above the group, the texts above
+  // the strip.
+  const int UH = static_cast<int>(pMovUIControl->frame().height());
+  const int TH = static_cast<int>(pPlayStateTxt->frame().height());
+  const int TW = static_cast<int>(pTimeTxt->frame().width());
+  pPlayStateTxt->SetFrame(platform::gfx::Rect(0, 0, GW - TW - 2, TH));
+  pTimeTxt->SetFrame(platform::gfx::Rect(GW - TW - 2, 0, TW, TH));
+  pMovUIControl->SetFrame(platform::gfx::Rect(0, TH, GW, UH));
+  struct Place {
+    platform::ui::View* view;
+    int x;
+  };
+  const Place places[] = {
+      {pVolBtn, 5},          {m_pSplit[0], 24},       {pStartBtn, 29},         {m_pSplit[1], 48},
+      {m_pSplit[2], GW - 95}, {pStopBtn, GW - 90},    {m_pSplit[3], GW - 71},  {pInfoBtn, GW - 66},
+      {m_pSplit[4], GW - 47}, {pFullScreenBtn, GW - 42}, {m_pSplit[5], GW - 23}, {pAttStatisticsBtn, GW - 18},
+  };
+  for (const Place& p : places) {
+    const bool split = p.view->frame().width() == 1;
+    p.view->SetFrameOrigin(platform::gfx::Point{double(p.x), split ? 0.0 : 1.0});
+  }
+  pProSlider->SetFrame(platform::gfx::Rect(54, 0, GW - 154, pProSlider->frame().height()));
+  SetNeedsDisplay();
+}
+
+void CPDMovieContainerView::ShowTime(long position, long duration) {
+  m_szTimeText = MovieTimeText(position, duration);
+}
+
+void CPDMovieContainerView::SetPDMovieControl(CPDMovieControl* control) {
+  m_pPDMovieControl = control;
+  auto& loop = platform::RunLoop::Current();
+  if (m_pTimer != 0) loop.CancelTimer(m_pTimer);
+  m_pTimer = 0;
+  if (control == nullptr) return;
+  const long d = control->GetDuration();
+  m_nSliderMax = static_cast<int>(d);
+  m_nSliderValue = 0;
+  ShowTime(0, d);
+  m_pTimer = loop.AddTimer(kTimerPeriod, kTimerPeriod, [this] { OnTimer(); });
+}
+
+void CPDMovieContainerView::OnTimer() {
+  if (m_pPDMovieControl != nullptr) {
+    const long d = m_pPDMovieControl->GetDuration();
+    const long p = m_pPDMovieControl->GetCurrentPosition();
+    m_nSliderMax = static_cast<int>(d);
+    m_nSliderValue = static_cast<int>(p);
+    ShowTime(p, d);
+    // A clip of a second or more ends at its last whole second; a shorter
+    // one when it has really reached its end (its whole seconds are always
+    // equal, so that test would stop it on every tick).
+    bool at_end = false;
+    if (d >= 1) {
+      at_end = p == d;
+    } else if (platform::media::Movie* m = m_pPDMovieControl->GetMovie()) {
+      at_end = m->currentTime().Seconds() >= m->duration().Seconds() && m_pPDMovieControl->IsPlaying();
+    }
+    if (at_end) OnStop();
+  }
+  if (m_pPDMoovCtrlView != nullptr) m_pPDMoovCtrlView->Idle();
+}
+
+void CPDMovieContainerView::OnStart() {
+  if (m_pPDMovieControl == nullptr) return;
+  if (m_pPDMovieControl->IsPlaying()) {
+    pStartBtn->setButtonImage("play_control", "play_control_disable");
+    pStartBtn->setToolTip(InlayLocalized("Play"));
+    m_pPDMovieControl->Pause();
+  } else {
+    pStartBtn->setButtonImage("pause_control", "pause_control_disable");
+    pStartBtn->setToolTip(InlayLocalized("Pause"));
+    m_pPDMovieControl->Play();
+  }
+  pStopBtn->setEnabled(true);
+  pStartBtn->SetNeedsDisplay();
+}
+
+void CPDMovieContainerView::OnStop() {
+  if (m_pPDMovieControl == nullptr) return;
+  m_pPDMovieControl->Stop();
+  pStartBtn->setButtonImage("play_control", "play_control_disable");
+  pStartBtn->setToolTip(InlayLocalized("Play"));
+  pStopBtn->setEnabled(false);
+  LayOut();
+  if (m_pPDMoovCtrlView != nullptr) m_pPDMoovCtrlView->SetUIStopFlag(true);
+}
+
+void CPDMovieContainerView::OnUpdateControllerState() {
+  if (m_pPDMovieControl == nullptr || !m_pPDMovieControl->IsPlaying()) {
+    pStartBtn->setButtonImage("play_control", "play_control_disable");
+    pStartBtn->setToolTip(InlayLocalized("Play"));
+  } else {
+    pStartBtn->setButtonImage("pause_control", "pause_control_disable");
+    pStartBtn->setToolTip(InlayLocalized("Pause"));
+  }
+  pStartBtn->SetNeedsDisplay();
+}
+
+void CPDMovieContainerView::SetControllerActivate(bool flag) {
+  const bool hasVideo = pMovieView->movie() != nullptr && pMovieView->movie()->hasVideo();
+  m_bControllerActivate = flag;
+  pStartBtn->setEnabled(flag);
+  pProSlider->setEnabled(flag);
+  pStopBtn->setEnabled(flag && m_pPDMovieControl != nullptr && m_pPDMovieControl->IsPlaying());
+  const bool full = hasVideo && (m_pPDMoovCtrlView == nullptr || m_pPDMoovCtrlView->IsCanFullScreen());
+  pFullScreenBtn->setEnabled(full);
+  pVolBtn->setEnabled(full);
+}
+
+void CPDMovieContainerView::SetAttendeeStatisticsCtl(bool flag) {
+  m_bAttendeeStatisticsCtl = flag;
+  pAttStatisticsBtn->setEnabled(flag);
+}
+
+void CPDMovieContainerView::OnChangeProgress(int seconds) {
+  if (m_pPDMovieControl == nullptr) return;
+  m_nSliderValue = seconds;
+  m_pPDMovieControl->GoToTime(seconds);
+  if (m_pPDMoovCtrlView != nullptr) m_pPDMoovCtrlView->OnSeekChange(static_cast<long>(seconds) * 1000);
+}
+
+bool CPDMovieContainerView::IsOnlyAudio() const {
+  return pMovieView->movie() != nullptr && !pMovieView->movie()->hasVideo();
+}
+
+void CPDMovieContainerView::ClearButtonTarget() {
+  for (CPDStripButton* b : {pVolBtn, pStartBtn, pStopBtn, pAttStatisticsBtn, pFullScreenBtn, pInfoBtn, pProSlider}) {
+    b->setHasTarget(false);
+  }
+}

@@ -1,0 +1,145 @@
+// The view a movie or sound object shows in the page: black, the movie
+// view, and below it the control group (play-state text, time text and the
+// control strip), centred together; a 0.5-second timer keeps the time
+// text and the position slider current and stops the movie at its end.
+// The strip's buttons are simple stand-in views (picture names, tooltip,
+// enabled) until the widget library's flat button is available. Main
+// thread only. Not owned: the player and its movie control.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/base/notification_center.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/view.h"
+
+namespace platform::media {
+class Movie;
+}
+
+class CMoovCtrlView;
+class CPDMovieControl;
+
+// Shows the movie's picture of the current time, aspect kept.
+class CPDMovieView : public platform::ui::View {
+ public:
+  using View::View;
+  void setMovie(platform::media::Movie* movie) {
+    movie_ = movie;
+    SetNeedsDisplay();
+  }
+  platform::media::Movie* movie() const { return movie_; }
+  void setControllerVisible(bool v) { controller_visible_ = v; }
+  void setEditable(bool e) { editable_ = e; }
+  bool AcceptsFirstResponder() const override { return false; }
+  bool MouseDown(const platform::ui::MouseEvent&) override { return true; }
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+
+ private:
+  platform::media::Movie* movie_ = nullptr;
+  bool controller_visible_ = false;
+  bool editable_ = false;
+};
+
+// A button of the strip: its pictures, tooltip and enabled state.
+class CPDStripButton : public platform::ui::View {
+ public:
+  using View::View;
+  void setButtonImage(const std::string& normal, const std::string& disabled) {
+    image_ = normal;
+    disabled_image_ = disabled;
+  }
+  const std::string& image() const { return image_; }
+  void setToolTip(const std::string& t) { tooltip_ = t; }
+  const std::string& toolTip() const { return tooltip_; }
+  void setEnabled(bool e) { enabled_ = e; }
+  bool isEnabled() const { return enabled_; }
+  void setHasTarget(bool t) { has_target_ = t; }
+  bool hasTarget() const { return has_target_; }
+
+ private:
+  std::string image_;
+  std::string disabled_image_;
+  std::string tooltip_;
+  bool enabled_ = true;
+  bool has_target_ = true;
+};
+
+class CPDMovieContainerView : public platform::ui::View {
+ public:
+  // The heights of the group's parts, as the interface file had them.
+  static constexpr int kStripHeight = 20;
+  static constexpr int kTextHeight = 14;
+  static constexpr int kTimeTextWidth = 110;
+  static constexpr int kGroupHeight = kStripHeight + kTextHeight;
+
+  explicit CPDMovieContainerView(const platform::gfx::Rect& frame);
+  ~CPDMovieContainerView() override;
+
+  CPDMovieView* MovieView() const { return pMovieView; }
+  void SetPDMoovCtrlView(CMoovCtrlView* player) { m_pPDMoovCtrlView = player; }
+  void SetPDMovieControl(CPDMovieControl* control);
+  void OnTimer();
+  void SetPlayState(const std::string& text) { m_szPlayState = text; }
+  const std::string& PlayState() const { return m_szPlayState; }
+  const std::string& TimeText() const { return m_szTimeText; }
+  int SliderMax() const { return m_nSliderMax; }
+  int SliderValue() const { return m_nSliderValue; }
+
+  void OnStart();
+  void OnStop();
+  void OnUpdateControllerState();
+  void SetControllerActivate(bool flag);
+  bool ControllerActivate() const { return m_bControllerActivate; }
+  void SetAttendeeStatisticsCtl(bool flag);
+  bool AttendeeStatisticsCtl() const { return m_bAttendeeStatisticsCtl; }
+  void OnChangeProgress(int seconds);
+  bool IsOnlyAudio() const;
+  bool isFullScreen() const { return false; }
+  void CloseFullScreenWindow(bool menuBarVisible) { m_bMenBarVisible = menuBarVisible; }
+  void ClearButtonTarget();
+  void LayOut();
+
+  platform::ui::View* ControlGroup() const { return pControlGroup; }
+  CPDStripButton* StartButton() const { return pStartBtn; }
+  CPDStripButton* StopButton() const { return pStopBtn; }
+  CPDStripButton* VolumeButton() const { return pVolBtn; }
+  CPDStripButton* FullScreenButton() const { return pFullScreenBtn; }
+  CPDStripButton* AttendeeButton() const { return pAttStatisticsBtn; }
+  platform::ui::View* Slider() const { return pProSlider; }
+
+ protected:
+  void FrameChanged(const platform::gfx::Rect& old_frame) override;
+
+ private:
+  void ShowTime(long position, long duration);
+
+  CPDMovieView* pMovieView = nullptr;
+  platform::ui::View* pControlGroup = nullptr;
+  platform::ui::View* pPlayStateTxt = nullptr;
+  platform::ui::View* pTimeTxt = nullptr;
+  platform::ui::View* pMovUIControl = nullptr;
+  CPDStripButton* pVolBtn = nullptr;
+  CPDStripButton* pStartBtn = nullptr;
+  CPDStripButton* pStopBtn = nullptr;
+  CPDStripButton* pAttStatisticsBtn = nullptr;
+  CPDStripButton* pFullScreenBtn = nullptr;
+  CPDStripButton* pInfoBtn = nullptr;
+  CPDStripButton* pProSlider = nullptr;
+  platform::ui::View* m_pSplit[6] = {};
+  CMoovCtrlView* m_pPDMoovCtrlView = nullptr;
+  CPDMovieControl* m_pPDMovieControl = nullptr;
+  platform::RunLoop::TimerId m_pTimer = 0;
+  std::string m_szPlayState;
+  std::string m_szTimeText;
+  int m_nSliderMax = 0;
+  int m_nSliderValue = 0;
+  bool m_bAttendeeStatisticsCtl = false;
+  bool m_bControllerActivate = false;
+  bool m_bMenBarVisible = true;
+  bool m_bLayingOut = false;
+};
+
+// " HH:MM:SS  / HH:MM:SS" of a position and a duration in whole seconds.
+std::string MovieTimeText(long position, long duration);
