@@ -6,12 +6,26 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/audio/audio_device.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
 
 namespace platform::media {
 
 namespace {
+
+constexpr uint32_t kSoundRate = 48000;
+constexpr uint32_t kSoundChannels = 2;
+
+struct AudioOutput {
+  audio::Backend* backend = nullptr;
+  RunLoop* loop = nullptr;
+};
+
+AudioOutput& Output() {
+  static AudioOutput output;
+  return output;
+}
 
 Movie::Factory& TestFactory() {
   static Movie::Factory factory;
@@ -83,17 +97,78 @@ class PictureThread {
   std::thread thread_;
 };
 
+// The movie's sound: the output unit's render callback reads from a reader
+// of its own, from where the movie last started or was moved to. The
+// callback runs on the device's thread, hence the lock.
+class SoundFeed {
+ public:
+  SoundFeed(std::unique_ptr<MovieFile> reader, const AudioOutput& out) : reader_(std::move(reader)) {
+    audio::UnitOptions options;
+    options.format = audio::StreamFormat{kSoundRate, kSoundChannels};
+    options.loop = out.loop;
+    unit_ = out.backend->OpenOutput("", options, [this](float* buffer, size_t frames) { Render(buffer, frames); });
+    if (unit_) unit_->Start();
+  }
+  ~SoundFeed() {
+    if (unit_) {
+      unit_->Stop();
+      unit_->Close();
+    }
+  }
+  void Play(int64_t from_ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seek_ms_ = from_ms;
+    playing_ = true;
+  }
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    playing_ = false;
+  }
+  void MoveTo(int64_t ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seek_ms_ = ms;
+  }
+  void SetGain(float gain) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    gain_ = gain;
+  }
+
+ private:
+  void Render(float* buffer, size_t frames) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!playing_) return;
+    if (seek_ms_ >= 0) {
+      reader_->SeekAudio(TimeValue{seek_ms_, 1000}, kSoundRate, kSoundChannels);
+      seek_ms_ = -1;
+    }
+    const size_t got = reader_->ReadAudio(buffer, frames);
+    for (size_t i = 0; i < got * kSoundChannels; ++i) buffer[i] *= gain_;
+  }
+
+  std::unique_ptr<MovieFile> reader_;
+  std::unique_ptr<audio::AudioUnit> unit_;
+  std::mutex mutex_;
+  bool playing_ = false;
+  int64_t seek_ms_ = 0;
+  float gain_ = 1;
+};
+
 class FFmpegMovie : public Movie {
  public:
-  FFmpegMovie(std::string url, std::unique_ptr<MovieFile> info, std::unique_ptr<MovieFile> decoder)
+  FFmpegMovie(std::string url, std::unique_ptr<MovieFile> info, std::unique_ptr<MovieFile> decoder,
+              std::unique_ptr<MovieFile> sound)
       : url_(std::move(url)), info_(std::move(info)), loop_(RunLoop::Current()) {
+    if (sound) sound_ = std::make_unique<SoundFeed>(std::move(sound), Output());
     duration_ms_ = info_->Duration().value;
     const double fps = info_->FrameRate();
     tick_ = fps > 0 ? std::chrono::milliseconds(std::clamp<int64_t>(int64_t(1000 / fps), 10, 100))
                     : std::chrono::milliseconds(100);
     if (decoder) pictures_ = std::make_unique<PictureThread>(std::move(decoder));
   }
-  ~FFmpegMovie() override { CancelTick(); }
+  ~FFmpegMovie() override {
+    CancelTick();
+    sound_.reset();  // no render callback after this
+  }
 
   const std::string& url() const override { return url_; }
   TimeValue duration() const override { return TimeValue{duration_ms_, 1000}; }
@@ -103,6 +178,7 @@ class FFmpegMovie : public Movie {
     base_ms_ = std::clamp<int64_t>(ms, 0, duration_ms_);
     since_ms_ = NowMs();
     ended_ = false;
+    if (sound_) sound_->MoveTo(base_ms_);
     TimeChanged();
   }
   int32_t timeScale() const override { return 1000; }
@@ -126,15 +202,23 @@ class FFmpegMovie : public Movie {
     if (rate_ > 0) {
       ended_ = false;
       StartTick();
+      if (sound_) sound_->Play(base_ms_);
     } else {
       CancelTick();
+      if (sound_) sound_->Stop();
     }
     if (delegate_ != nullptr) delegate_->movieRateDidChange(*this);
   }
   float volume() const override { return volume_; }
-  void setVolume(float v) override { volume_ = std::clamp(v, 0.0f, 1.0f); }
+  void setVolume(float v) override {
+    volume_ = std::clamp(v, 0.0f, 1.0f);
+    if (sound_) sound_->SetGain(muted_ ? 0 : volume_);
+  }
   bool muted() const override { return muted_; }
-  void setMuted(bool m) override { muted_ = m; }
+  void setMuted(bool m) override {
+    muted_ = m;
+    if (sound_) sound_->SetGain(muted_ ? 0 : volume_);
+  }
   void setDelegate(MovieDelegate* d) override { delegate_ = d; }
 
   gfx::Image currentPicture() override {
@@ -176,6 +260,7 @@ class FFmpegMovie : public Movie {
   std::string url_;
   std::unique_ptr<MovieFile> info_;
   std::unique_ptr<PictureThread> pictures_;
+  std::unique_ptr<SoundFeed> sound_;
   RunLoop& loop_;
   RunLoop::TimerId timer_ = 0;
   Duration tick_;
@@ -201,8 +286,12 @@ std::unique_ptr<Movie> Movie::Open(const std::string& path_or_url) {
     decoder = MovieFile::Open(path_or_url);
     if (!decoder) return nullptr;
   }
-  return std::make_unique<FFmpegMovie>(path_or_url, std::move(info), std::move(decoder));
+  std::unique_ptr<MovieFile> sound;
+  if (info->HasAudio() && Output().backend != nullptr) sound = MovieFile::Open(path_or_url);
+  return std::make_unique<FFmpegMovie>(path_or_url, std::move(info), std::move(decoder), std::move(sound));
 }
+
+void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop) { Output() = AudioOutput{backend, loop}; }
 
 void Movie::SetFactoryForTesting(Factory factory) { TestFactory() = std::move(factory); }
 

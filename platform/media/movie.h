@@ -14,13 +14,24 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/size.h"
 #include "platform/media/movie_file.h"
 
+namespace platform::audio {
+class Backend;
+}
+
 namespace platform::media {
 
 class Movie;
+
+// Where movies opened from now on play their sound: a backend (borrowed;
+// it must outlive those movies) and the loop its paced units time
+// themselves on (null: a thread of their own). Null backend: no sound.
+// The host sets it when it starts the layer and clears it when it stops.
+void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop);
 
 // Events of a movie; all methods default to nothing. Not owned.
 class MovieDelegate {

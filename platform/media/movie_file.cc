@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -65,8 +66,22 @@ struct MovieFile::Impl {
   bool positioned = false;  // the decoder follows on from best
   SwsContext* sws = nullptr;
   gfx::Size natural;
+  // Sound.
+  AVCodecContext* adec = nullptr;
+  SwrContext* swr = nullptr;
+  AVFrame* aframe = nullptr;
+  int out_rate = 0;
+  int out_channels = 0;
+  int64_t skip_frames = 0;  // output frames before the asked time, dropped
+  std::vector<float> pending;  // converted, not yet handed out
+  size_t pending_pos = 0;
+  bool audio_eof = false;
+  int64_t skip_target_ms = 0;
 
   ~Impl() {
+    swr_free(&swr);
+    av_frame_free(&aframe);
+    avcodec_free_context(&adec);
     sws_freeContext(sws);
     av_frame_free(&ahead);
     av_frame_free(&best);
@@ -209,6 +224,100 @@ struct MovieFile::Impl {
     return have;
   }
 
+  bool OpenAudioDecoder() {
+    if (adec != nullptr) return true;
+    AVStream* st = fmt->streams[audio];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    adec = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+    if (adec == nullptr || avcodec_parameters_to_context(adec, st->codecpar) < 0 ||
+        avcodec_open2(adec, codec, nullptr) < 0) {
+      avcodec_free_context(&adec);
+      return false;
+    }
+    aframe = av_frame_alloc();
+    return aframe != nullptr;
+  }
+
+  bool SeekAudio(int64_t ms, int rate, int channels) {
+    if (audio < 0 || rate <= 0 || channels <= 0 || channels > 8 || !OpenAudioDecoder()) return false;
+    AVStream* st = fmt->streams[audio];
+    int64_t target = av_rescale_q(ms, AVRational{1, 1000}, st->time_base);
+    if (st->start_time != AV_NOPTS_VALUE) target += st->start_time;
+    avcodec_flush_buffers(adec);
+    if (av_seek_frame(fmt, audio, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    swr_free(&swr);
+    AVChannelLayout out_layout;
+    av_channel_layout_default(&out_layout, channels);
+    const int r = swr_alloc_set_opts2(&swr, &out_layout, AV_SAMPLE_FMT_FLT, rate, &adec->ch_layout,
+                                      adec->sample_fmt, adec->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&out_layout);
+    if (r < 0 || swr == nullptr || swr_init(swr) < 0) return false;
+    out_rate = rate;
+    out_channels = channels;
+    skip_frames = -1;  // set from the first decoded frame's time
+    skip_target_ms = ms;
+    pending.clear();
+    pending_pos = 0;
+    audio_eof = false;
+    return true;
+  }
+
+  // Decodes the next sound frame into pending; false at the end.
+  bool DecodeAudio() {
+    for (int n = 0; n < kMaxPacketsPerPicture; ++n) {
+      if (avcodec_receive_frame(adec, aframe) == 0) {
+        if (skip_frames < 0) {
+          AVStream* st = fmt->streams[audio];
+          int64_t pts = aframe->best_effort_timestamp;
+          if (pts == AV_NOPTS_VALUE) pts = 0;
+          if (st->start_time != AV_NOPTS_VALUE) pts -= st->start_time;
+          const int64_t at_ms = av_rescale_q(pts, st->time_base, AVRational{1, 1000});
+          skip_frames = std::max<int64_t>(0, (skip_target_ms - at_ms) * out_rate / 1000);
+        }
+        const int max_out = swr_get_out_samples(swr, aframe->nb_samples);
+        if (max_out < 0) return false;
+        pending.assign(size_t(max_out) * out_channels, 0.0f);
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pending.data())};
+        const int got = swr_convert(swr, out, max_out, const_cast<const uint8_t**>(aframe->extended_data),
+                                    aframe->nb_samples);
+        av_frame_unref(aframe);
+        if (got < 0) return false;
+        pending.resize(size_t(got) * out_channels);
+        pending_pos = 0;
+        return true;
+      }
+      if (audio_eof) return false;
+      if (av_read_frame(fmt, packet) < 0) {
+        avcodec_send_packet(adec, nullptr);
+        audio_eof = true;
+        continue;
+      }
+      if (packet->stream_index == audio) avcodec_send_packet(adec, packet);
+      av_packet_unref(packet);
+    }
+    return false;
+  }
+
+  size_t ReadAudio(float* out, size_t frames) {
+    if (swr == nullptr) return 0;
+    size_t written = 0;
+    while (written < frames) {
+      if (pending_pos >= pending.size() && !DecodeAudio()) break;
+      size_t have = (pending.size() - pending_pos) / size_t(out_channels);
+      if (skip_frames > 0) {
+        const size_t drop = std::min<size_t>(have, size_t(skip_frames));
+        pending_pos += drop * size_t(out_channels);
+        skip_frames -= int64_t(drop);
+        continue;
+      }
+      const size_t n = std::min(have, frames - written);
+      std::memcpy(out + written * size_t(out_channels), pending.data() + pending_pos, n * out_channels * sizeof(float));
+      pending_pos += n * size_t(out_channels);
+      written += n;
+    }
+    return written;
+  }
+
   bool Convert(gfx::Image& out) {
     if (best->width <= 0 || best->height <= 0) return false;
     const int w = static_cast<int>(natural.width);
@@ -293,6 +402,13 @@ bool MovieFile::PictureAt(TimeValue t, gfx::Image& out) {
   if (!impl_->Decode(target)) return false;
   return impl_->Convert(out);
 }
+
+bool MovieFile::SeekAudio(TimeValue t, int rate, int channels) {
+  if (t.scale <= 0) return false;
+  return impl_->SeekAudio(av_rescale(t.value, 1000, t.scale), rate, channels);
+}
+
+size_t MovieFile::ReadAudio(float* interleaved, size_t frames) { return impl_->ReadAudio(interleaved, frames); }
 
 const std::vector<std::string>& MovieFile::DemuxableExtensions() {
   static const std::vector<std::string> list = [] {

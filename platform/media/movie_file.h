@@ -52,6 +52,13 @@ class MovieFile {
   // nothing decodes.
   bool PictureAt(TimeValue t, gfx::Image& out);
 
+  // Sound from t on (one reader serves pictures or sound, not both), as
+  // interleaved floats at the given rate and channel
+  // count: SeekAudio, then ReadAudio as often as needed. ReadAudio fills
+  // what it can and answers the frames written (fewer at the end).
+  bool SeekAudio(TimeValue t, int rate, int channels);
+  size_t ReadAudio(float* interleaved, size_t frames);
+
   // File name extensions (lower case, without the dot) of the formats
   // FFmpeg can read.
   static const std::vector<std::string>& DemuxableExtensions();

@@ -4,10 +4,14 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/audio/audio_device.h"
+#include "platform/audio/wav_format.h"
+#include "platform/base/file_io.h"
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
 #include "tools/mkclip/clip_writer.h"
@@ -135,6 +139,41 @@ TEST_F(MovieTest, FactoryServesTestMovies) {
   EXPECT_EQ(asked, 1);
   Movie::SetFactoryForTesting(nullptr);
   EXPECT_NE(Movie::Open(dir_ + "/clip.mov"), nullptr);
+}
+
+TEST_F(MovieTest, SoundPlaysThroughTheOutputUnit) {
+  const std::string wav = dir_ + "/out.wav";
+  {
+    auto backend = audio::CreateWavBackend(audio::WavBackendOptions{wav, "", 0});
+    SetMovieAudioOutput(backend.get(), &RunLoop::Current());
+    auto movie = Movie::Open(Clip(3));
+    SetMovieAudioOutput(nullptr, nullptr);
+    ASSERT_NE(movie, nullptr);
+    movie->setCurrentTime(TimeValue{1000, 1000});
+    movie->play();
+    RunLoop::Current().RunFor(std::chrono::seconds(1));
+    movie->stop();
+    RunLoop::Current().RunFor(std::chrono::milliseconds(200));
+  }
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(wav, 64 << 20, bytes));
+  audio::WavData data;
+  ASSERT_TRUE(audio::ParseWav(bytes, data));
+  ASSERT_EQ(data.format.channels, 2u);
+  // The tone while it played: 440 Hz is 880 sign changes a second.
+  int changes = 0;
+  size_t loud = 0;
+  float peak = 0;
+  for (size_t i = 2; i < data.samples.size(); i += 2) {
+    const float a = data.samples[i - 2], b = data.samples[i];
+    if ((a < 0) != (b < 0)) ++changes;
+    if (std::abs(b) > 0.01f) ++loud;
+    peak = std::max(peak, std::abs(b));
+  }
+  const double played = double(loud) / data.format.sample_rate;
+  EXPECT_NEAR(played, 1.0, 0.05);
+  EXPECT_NEAR(changes / played, 880, 30);
+  EXPECT_NEAR(peak, 12000.0 / 32767, 0.02);
 }
 
 }  // namespace
