@@ -4,17 +4,20 @@
 #include "documentshare/HMF-SDK/HMFBase/hmf_interface.h"
 #include "embedded/inlayplayer/inlay_player_app.h"
 #include "platform/base/export.h"
+#include "platform/media/movie.h"
 
 extern "C" {
 
-// The movie toolbox needs no start here: the movie player opens its
-// decoders when it opens a file.
-QVX_EXPORT int HMFInitialize() { return 0; }
+QVX_EXPORT int HMFInitialize() {
+  platform::media::StartMovieLayer("inlayplayer");
+  return 0;
+}
 
 QVX_EXPORT int HMFDeleteInstance() { return 0; }
 
 QVX_EXPORT int HMFCleanup() {
   HMFDeleteInstance();
+  platform::media::StopMovieLayer();
   return 0;
 }
 

@@ -293,6 +293,31 @@ std::unique_ptr<Movie> Movie::Open(const std::string& path_or_url) {
 
 void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop) { Output() = AudioOutput{backend, loop}; }
 
+namespace {
+struct Layer {
+  int starts = 0;
+  std::unique_ptr<audio::Backend> backend;
+};
+Layer& TheLayer() {
+  static Layer layer;
+  return layer;
+}
+}  // namespace
+
+void StartMovieLayer(const std::string& client_name) {
+  Layer& layer = TheLayer();
+  if (layer.starts++ > 0 || Output().backend != nullptr) return;
+  layer.backend = audio::OpenBackend(client_name, audio::WavBackendOptions{});
+  SetMovieAudioOutput(layer.backend.get(), nullptr);
+}
+
+void StopMovieLayer() {
+  Layer& layer = TheLayer();
+  if (layer.starts == 0 || --layer.starts > 0) return;
+  if (layer.backend && Output().backend == layer.backend.get()) SetMovieAudioOutput(nullptr, nullptr);
+  layer.backend.reset();
+}
+
 void Movie::SetFactoryForTesting(Factory factory) { TestFactory() = std::move(factory); }
 
 }  // namespace platform::media

@@ -33,6 +33,13 @@ class Movie;
 // The host sets it when it starts the layer and clears it when it stops.
 void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop);
 
+// Starting the layer gives movies the sound server (or, without one, the
+// null device) unless an output was set; stopping closes what starting
+// opened. Both for the thread that opens movies; counted, so nested
+// starts need as many stops.
+void StartMovieLayer(const std::string& client_name);
+void StopMovieLayer();
+
 // Events of a movie; all methods default to nothing. Not owned.
 class MovieDelegate {
  public:
