@@ -53,37 +53,75 @@ class PictureThread {
   }
 
   // Asks for the picture of ms; a newer request replaces an older one.
-  void Request(int64_t ms) {
+  // next, when not negative, is the time likely asked for after it: the
+  // thread decodes that picture too while the caller draws this one.
+  void Request(int64_t ms, int64_t next = -1) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (ms == wanted_) return;
-      wanted_ = ms;
+      next_wanted_ = next;
+      RequestLocked(ms);
     }
     cv_.notify_all();
   }
 
   // The picture of ms, once decoded.
-  gfx::Image Wait(int64_t ms) {
-    Request(ms);
+  std::shared_ptr<const MoviePicture> Wait(int64_t ms) {
     std::unique_lock<std::mutex> lock(mutex_);
+    RequestLocked(ms);
+    cv_.notify_all();
     cv_.wait(lock, [&] { return done_ == ms || stop_; });
     return picture_;
   }
 
  private:
+  void RequestLocked(int64_t ms) {
+    if (ms == wanted_) return;
+    wanted_ = ms;
+    if (ms == ahead_ms_ && ahead_) RequestLockedServed();
+  }
+  // The picture decoded ahead is the one wanted.
+  void RequestLockedServed() {
+    picture_ = std::move(ahead_);
+    done_ = wanted_;
+    ahead_ms_ = -1;
+    cv_.notify_all();
+  }
+
+  std::shared_ptr<const MoviePicture> Decode(int64_t ms) {
+    auto picture = std::make_shared<MoviePicture>();
+    if (!file_->PictureWordsAt(TimeValue{ms, 1000}, picture->words, picture->width, picture->height)) {
+      return nullptr;
+    }
+    return picture;
+  }
+
   void Loop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      cv_.wait(lock, [&] { return stop_ || (wanted_ >= 0 && wanted_ != done_); });
+      cv_.wait(lock, [&] {
+        return stop_ || (wanted_ >= 0 && wanted_ != done_) || (next_wanted_ > done_ && next_wanted_ != ahead_ms_);
+      });
       if (stop_) return;
-      const int64_t ms = wanted_;
-      lock.unlock();
-      gfx::Image picture;
-      const bool ok = file_->PictureAt(TimeValue{ms, 1000}, picture);
-      lock.lock();
-      if (ok) picture_ = std::move(picture);
-      done_ = ms;
-      cv_.notify_all();
+      if (wanted_ >= 0 && wanted_ != done_) {
+        const int64_t ms = wanted_;
+        lock.unlock();
+        auto picture = Decode(ms);
+        lock.lock();
+        if (picture) picture_ = std::move(picture);
+        done_ = ms;
+        cv_.notify_all();
+      } else {
+        const int64_t ms = next_wanted_;
+        lock.unlock();
+        auto picture = Decode(ms);
+        lock.lock();
+        ahead_ = std::move(picture);
+        ahead_ms_ = ms;
+        // Asked for meanwhile: it is the answer.
+        if (wanted_ == ms && done_ != ms) {
+          RequestLockedServed();
+        }
+      }
     }
   }
 
@@ -93,7 +131,10 @@ class PictureThread {
   bool stop_ = false;
   int64_t wanted_ = -1;
   int64_t done_ = -1;
-  gfx::Image picture_;
+  int64_t next_wanted_ = -1;
+  int64_t ahead_ms_ = -1;
+  std::shared_ptr<const MoviePicture> ahead_;
+  std::shared_ptr<const MoviePicture> picture_;
   std::thread thread_;
 };
 
@@ -221,8 +262,8 @@ class FFmpegMovie : public Movie {
   }
   void setDelegate(MovieDelegate* d) override { delegate_ = d; }
 
-  gfx::Image currentPicture() override {
-    if (!pictures_) return {};
+  std::shared_ptr<const MoviePicture> currentNativePicture() override {
+    if (!pictures_) return nullptr;
     return pictures_->Wait(NowPosition());
   }
 
@@ -242,7 +283,11 @@ class FFmpegMovie : public Movie {
   }
   void TimeChanged() {
     const int64_t now = NowPosition();
-    if (pictures_) pictures_->Request(now);
+    if (pictures_) {
+      const int64_t step = std::chrono::duration_cast<std::chrono::milliseconds>(tick_).count();
+      const int64_t next = rate_ > 0 ? std::min<int64_t>(now + int64_t(step * double(rate_)), duration_ms_) : -1;
+      pictures_->Request(now, next);
+    }
     if (now != reported_ms_) {
       reported_ms_ = now;
       if (delegate_ != nullptr) delegate_->movieTimeDidChange(*this);
@@ -276,6 +321,20 @@ class FFmpegMovie : public Movie {
 };
 
 }  // namespace
+
+gfx::Image Movie::currentPicture() {
+  const std::shared_ptr<const MoviePicture> p = currentNativePicture();
+  if (!p || p->width <= 0 || p->height <= 0) return {};
+  gfx::Image image(p->width, p->height);
+  if (image.empty()) return image;
+  for (int y = 0; y < p->height; ++y) {
+    for (int x = 0; x < p->width; ++x) {
+      const uint32_t w = p->words[size_t(y) * size_t(p->width) + size_t(x)];
+      image.SetPixel(x, y, gfx::Image::Pixel{uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w), uint8_t(w >> 24)});
+    }
+  }
+  return image;
+}
 
 std::unique_ptr<Movie> Movie::Open(const std::string& path_or_url) {
   if (TestFactory()) return TestFactory()(path_or_url);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
@@ -26,6 +27,13 @@ class Backend;
 namespace platform::media {
 
 class Movie;
+
+// A decoded picture as native words 0xAARRGGBB, rows from the top.
+struct MoviePicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> words;
+};
 
 // Where movies opened from now on play their sound: a backend (borrowed;
 // it must outlive those movies) and the loop its paced units time
@@ -88,7 +96,10 @@ class Movie {
   virtual void setDelegate(MovieDelegate* delegate) = 0;
   // The picture of the current time, waiting for the decode thread when it
   // is not ready yet; empty without a picture stream.
-  virtual gfx::Image currentPicture() = 0;
+  virtual gfx::Image currentPicture();
+  // The same without a conversion (what a view draws); null without a
+  // picture. The picture is shared and never changes.
+  virtual std::shared_ptr<const MoviePicture> currentNativePicture() = 0;
 };
 
 }  // namespace platform::media

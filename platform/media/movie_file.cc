@@ -318,20 +318,40 @@ struct MovieFile::Impl {
     return written;
   }
 
-  bool Convert(gfx::Image& out) {
-    if (best->width <= 0 || best->height <= 0) return false;
-    const int w = static_cast<int>(natural.width);
-    const int h = static_cast<int>(natural.height);
-    if (uint64_t(w) * uint64_t(h) > gfx::Image::kMaxPixels) return false;
-    sws = sws_getCachedContext(sws, best->width, best->height, static_cast<AVPixelFormat>(best->format), w,
-                               h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  // Scales best to the natural size in the given layout, 4 bytes a pixel.
+  bool Scale(AVPixelFormat format, uint8_t* dst, int w, int h) {
+    sws = sws_getCachedContext(sws, best->width, best->height, static_cast<AVPixelFormat>(best->format), w, h,
+                               format, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (sws == nullptr) return false;
+    uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
+    const int strides[4] = {w * 4, 0, 0, 0};
+    return sws_scale(sws, best->data, best->linesize, 0, best->height, planes, strides) > 0;
+  }
+
+  bool NaturalSides(int& w, int& h) const {
+    if (best->width <= 0 || best->height <= 0) return false;
+    w = static_cast<int>(natural.width);
+    h = static_cast<int>(natural.height);
+    return uint64_t(w) * uint64_t(h) <= gfx::Image::kMaxPixels;
+  }
+
+  bool Convert(gfx::Image& out) {
+    int w = 0, h = 0;
+    if (!NaturalSides(w, h)) return false;
     gfx::Image image(w, h);
-    if (image.empty()) return false;
-    uint8_t* dst[4] = {image.pixels().data(), nullptr, nullptr, nullptr};
-    const int dst_stride[4] = {static_cast<int>(image.stride()), 0, 0, 0};
-    if (sws_scale(sws, best->data, best->linesize, 0, best->height, dst, dst_stride) <= 0) return false;
+    if (image.empty() || !Scale(AV_PIX_FMT_RGBA, image.pixels().data(), w, h)) return false;
     out = std::move(image);
+    return true;
+  }
+
+  bool ConvertWords(std::vector<uint32_t>& words, int& width, int& height) {
+    int w = 0, h = 0;
+    if (!NaturalSides(w, h)) return false;
+    words.resize(size_t(w) * size_t(h));
+    // RGB32 is FFmpeg's native-endian 0xAARRGGBB.
+    if (!Scale(AV_PIX_FMT_RGB32, reinterpret_cast<uint8_t*>(words.data()), w, h)) return false;
+    width = w;
+    height = h;
     return true;
   }
 };
@@ -409,6 +429,15 @@ bool MovieFile::SeekAudio(TimeValue t, int rate, int channels) {
 }
 
 size_t MovieFile::ReadAudio(float* interleaved, size_t frames) { return impl_->ReadAudio(interleaved, frames); }
+
+bool MovieFile::PictureWordsAt(TimeValue t, std::vector<uint32_t>& words, int& width, int& height) {
+  if (impl_->video < 0 || t.scale <= 0) return false;
+  AVStream* st = impl_->fmt->streams[impl_->video];
+  int64_t target = av_rescale_q(t.value, AVRational{1, t.scale}, st->time_base);
+  if (st->start_time != AV_NOPTS_VALUE) target += st->start_time;
+  if (!impl_->Decode(target)) return false;
+  return impl_->ConvertWords(words, width, height);
+}
 
 const std::vector<std::string>& MovieFile::DemuxableExtensions() {
   static const std::vector<std::string> list = [] {

@@ -51,6 +51,9 @@ class MovieFile {
   // RGBA at the natural size. False without a picture stream or when
   // nothing decodes.
   bool PictureAt(TimeValue t, gfx::Image& out);
+  // The same as native 32-bit words 0xAARRGGBB (opaque), rows from the
+  // top, for drawing without a conversion.
+  bool PictureWordsAt(TimeValue t, std::vector<uint32_t>& words, int& width, int& height);
 
   // Sound from t on (one reader serves pictures or sound, not both), as
   // interleaved floats at the given rate and channel

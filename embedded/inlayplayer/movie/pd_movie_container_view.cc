@@ -1,5 +1,6 @@
 #include "embedded/inlayplayer/movie/pd_movie_container_view.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -24,14 +25,20 @@ std::string MovieTimeText(long p, long d) {
 
 void CPDMovieView::Draw(platform::gfx::Context& context, const platform::gfx::Rect&) {
   if (movie_ == nullptr || !movie_->hasVideo()) return;
-  const platform::gfx::Image picture = movie_->currentPicture();
-  if (picture.empty()) return;
+  std::shared_ptr<const platform::media::MoviePicture> picture = movie_->currentNativePicture();
+  if (!picture || picture->width <= 0 || picture->height <= 0) return;
+  if (picture != shown_) {
+    retained_ = platform::gfx::RetainedImage::FromWords(picture->words.data(), picture->width, picture->height,
+                                                        size_t(picture->width));
+    shown_ = std::move(picture);
+  }
+  if (retained_.empty()) return;
   const platform::gfx::Rect b = bounds();
-  const double scale = std::min(b.width() / picture.width(), b.height() / picture.height());
-  const double w = picture.width() * scale;
-  const double h = picture.height() * scale;
+  const double scale = std::min(b.width() / retained_.width(), b.height() / retained_.height());
+  const double w = retained_.width() * scale;
+  const double h = retained_.height() * scale;
   context.DrawImage(platform::gfx::Rect(b.x() + (b.width() - w) / 2, b.y() + (b.height() - h) / 2, w, h),
-                    picture);
+                    retained_, platform::gfx::ImageDraw{});
 }
 
 CPDMovieContainerView::CPDMovieContainerView(const platform::gfx::Rect& frame) : View(frame) {

@@ -11,11 +11,13 @@
 #include <string>
 
 #include "platform/base/notification_center.h"
+#include "platform/gfx/retained.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/view.h"
 
 namespace platform::media {
 class Movie;
+struct MoviePicture;
 }
 
 class CMoovCtrlView;
@@ -27,6 +29,8 @@ class CPDMovieView : public platform::ui::View {
   using View::View;
   void setMovie(platform::media::Movie* movie) {
     movie_ = movie;
+    shown_.reset();
+    retained_ = {};
     SetNeedsDisplay();
   }
   platform::media::Movie* movie() const { return movie_; }
@@ -38,6 +42,10 @@ class CPDMovieView : public platform::ui::View {
 
  private:
   platform::media::Movie* movie_ = nullptr;
+  // The last picture drawn and its converted form, so a redraw of the same
+  // frame copies nothing.
+  std::shared_ptr<const platform::media::MoviePicture> shown_;
+  platform::gfx::RetainedImage retained_;
   bool controller_visible_ = false;
   bool editable_ = false;
 };

@@ -35,7 +35,7 @@ class FakeMovie : public platform::media::Movie {
   bool muted() const override { return muted_; }
   void setMuted(bool m) override { muted_ = m; }
   void setDelegate(platform::media::MovieDelegate*) override {}
-  platform::gfx::Image currentPicture() override { return {}; }
+  std::shared_ptr<const platform::media::MoviePicture> currentNativePicture() override { return nullptr; }
 
   // Moves the time on as playing would.
   void AdvanceSeconds(double s) { setCurrentTime({now_ + static_cast<int64_t>(s * 600), 600}); }
