@@ -343,7 +343,9 @@ void CMoovCtrlView::Show() {
 void CMoovCtrlView::CloseFullScreenWindow() {
   CPDMovieContainerView* view = ContainerView();
   if (view == nullptr) return;
-  const bool menuBar = m_pSuperView != nullptr && m_pSuperView->window() != nullptr;
+  // A host window with a title bar shows the menu bar afterwards.
+  const bool menuBar = m_pSuperView != nullptr && m_pSuperView->window() != nullptr &&
+                       !m_pSuperView->window()->borderless();
   view->CloseFullScreenWindow(menuBar);
 }
 

@@ -7,6 +7,10 @@
 #include "embedded/inlayplayer/inlay_helpers.h"
 #include "embedded/inlayplayer/movie/moov_ctrl_view.h"
 #include "embedded/inlayplayer/movie/pd_movie_control.h"
+#include "embedded/inlayplayer/movie/pd_movie_panels.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/window.h"
+#include "platform/base/encoding.h"
 #include "platform/gfx/context.h"
 #include "platform/media/movie.h"
 
@@ -69,10 +73,120 @@ CPDMovieContainerView::CPDMovieContainerView(const platform::gfx::Rect& frame) :
   pProSlider->setToolTip(InlayLocalized("Location Slider"));
   for (auto*& split : m_pSplit) split = pMovUIControl->AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 1, kStripHeight)));
   SetControllerActivate(false);
+  auto& center = platform::NotificationCenter::Default();
+  m_volumeObserver = platform::ScopedObserver(center, "TNDQVXSetVloumeNotification",
+                                              [this](const platform::Notification& n) { setVolume(n); });
+  m_mutedObserver = platform::ScopedObserver(center, "TNDQVXSetMutedNotification",
+                                             [this](const platform::Notification& n) { setMuted(n); });
 }
 
 CPDMovieContainerView::~CPDMovieContainerView() {
+  // The full-screen window holds this view; it leaves it before the window goes.
+  if (m_pPDFullScreenWindow && superview() != nullptr) RemoveFromSuperview();
+  m_volumeObserver.Reset();
+  m_mutedObserver.Reset();
   if (m_pTimer != 0) platform::RunLoop::Current().CancelTimer(m_pTimer);
+}
+
+void CPDMovieContainerView::setVolume(const platform::Notification& n) {
+  if (m_pPDMovieControl == nullptr) return;
+  m_pPDMovieControl->SetVolume(static_cast<float>(n.Get<double>("TNDQVXSetVloumeNotificationValueKey", 1.0)));
+}
+
+void CPDMovieContainerView::setMuted(const platform::Notification& n) {
+  if (m_pPDMovieControl == nullptr) return;
+  m_pPDMovieControl->SetMuted(n.Get<bool>("TNDQVXSetMutedNotificationValueKey", false));
+}
+
+void CPDMovieContainerView::SetPlayState(const std::string& text) {
+  m_szPlayState = text;
+  if (m_pMovieAttendeeControl && m_pMovieAttendeeControl->IsVisible()) RefreshAttendees();
+}
+
+void CPDMovieContainerView::RefreshAttendees() {
+  const tagStatisticStatus s =
+      m_pPDMoovCtrlView != nullptr ? m_pPDMoovCtrlView->GetStatisticStatus() : tagStatisticStatus{};
+  m_pMovieAttendeeControl->SetRows(AttendeeRowsFrom(s));
+}
+
+void CPDMovieContainerView::OnAttendee() {
+  if (!m_pMovieAttendeeControl) m_pMovieAttendeeControl = std::make_unique<CPDMovieAttendee>();
+  RefreshAttendees();
+  m_pMovieAttendeeControl->Show();
+}
+
+void CPDMovieContainerView::OnProperty() {
+  if (!m_pMoviePropertyControl) m_pMoviePropertyControl = std::make_unique<CPDMovieProperty>();
+  CPDMovieProperty& panel = *m_pMoviePropertyControl;
+  const std::string unknown = InlayLocalized("unknown");
+  auto text = [&](const wchar_t* w) {
+    std::string out;
+    if (w == nullptr || !platform::text::WideToUtf8(w, out)) return unknown;
+    return out;
+  };
+  if (m_pPDMoovCtrlView != nullptr) {
+    CMoovCtrlView& p = *m_pPDMoovCtrlView;
+    panel.SetTitle(text(p.GetMovieFileTitle(nullptr)));
+    const wchar_t* location = p.GetMovieFileLocal(nullptr);
+    panel.SetLocation(location == nullptr ? unknown : p.IsShowLocation() ? text(location) : std::string());
+    panel.SetFormat(text(p.GetMovieFileFormat(nullptr)));
+    panel.SetDuration(text(p.GetMovieFileDuration()));
+    panel.SetSize(text(p.GetMovieFileSize(nullptr)));
+  } else {
+    for (auto set : {&CPDMovieProperty::SetTitle, &CPDMovieProperty::SetLocation, &CPDMovieProperty::SetFormat,
+                     &CPDMovieProperty::SetDuration, &CPDMovieProperty::SetSize}) {
+      (panel.*set)(unknown);
+    }
+  }
+  const bool audio = IsOnlyAudio();
+  panel.SetWindowTitle(InlayLocalized(audio ? "Audio Object Properties" : "Video Object Properties"));
+  panel.SetSessionTitle(InlayLocalized(audio ? "Audio Object" : "Video Object"));
+  panel.Show();
+}
+
+void CPDMovieContainerView::OnFullScreen() {
+  if (m_pPDMoovCtrlView == nullptr || !m_pPDMoovCtrlView->IsMovieReady()) return;
+  m_bMenBarVisible = IsMenuBarVisible();
+  SetMenuBarVisible(false);
+  pControlGroup->SetHidden(true);
+  platform::ui::Window* host = window();
+  if (host != nullptr) host->Hide();
+  const platform::gfx::Rect rect = host != nullptr ? platform::ui::Screen::MainFrame() : platform::gfx::Rect();
+  m_pPDFullScreenWindow = std::make_unique<CPDMovieFullScreenWindow>(rect);
+  m_pPDFullScreenWindow->window().SetBackgroundColor(platform::gfx::Color::Black());
+  m_pPDFullScreenWindow->window().Show();
+  m_pPDFullScreenWindow->window().SetActive(true);
+  m_pPDFullScreenWindow->SetMovieContainerView(this);
+  m_pPDMoovCtrlView->ReAttachMovieView(m_pPDFullScreenWindow->content(), true);
+}
+
+void CPDMovieContainerView::EndFullScreen(bool menuBarVisible) {
+  SetMenuBarVisible(menuBarVisible);
+  pControlGroup->SetHidden(false);
+  // The window goes once this call, which may come from its own key event,
+  // has returned.
+  if (m_pPDFullScreenWindow) {
+    if (superview() != nullptr) RemoveFromSuperview();
+    m_pPDFullScreenWindow->SetMovieContainerView(nullptr);
+    m_pPDFullScreenWindow->window().Hide();
+    auto* closing = m_pPDFullScreenWindow.release();
+    platform::RunLoop::Current().PostTask([closing] { delete closing; });
+  }
+  if (m_pPDMoovCtrlView != nullptr) {
+    platform::ui::View* host = m_pPDMoovCtrlView->GetSuperView();
+    if (host != nullptr && host->window() != nullptr) {
+      host->window()->Show();
+      host->window()->SetActive(true);
+    }
+    m_pPDMoovCtrlView->ReAttachMovieView(host, false);
+  }
+}
+
+void CPDMovieContainerView::OnExitFullScreen() { EndFullScreen(m_bMenBarVisible); }
+
+void CPDMovieContainerView::CloseFullScreenWindow(bool menuBarVisible) {
+  if (!m_pPDFullScreenWindow) return;
+  EndFullScreen(menuBarVisible);
 }
 
 void CPDMovieContainerView::FrameChanged(const platform::gfx::Rect&) {
@@ -207,6 +321,7 @@ void CPDMovieContainerView::SetControllerActivate(bool flag) {
 void CPDMovieContainerView::SetAttendeeStatisticsCtl(bool flag) {
   m_bAttendeeStatisticsCtl = flag;
   pAttStatisticsBtn->setEnabled(flag);
+  if (!flag && m_pMovieAttendeeControl && m_pMovieAttendeeControl->IsVisible()) m_pMovieAttendeeControl->OnOK();
 }
 
 void CPDMovieContainerView::OnChangeProgress(int seconds) {

@@ -22,6 +22,9 @@ struct MoviePicture;
 
 class CMoovCtrlView;
 class CPDMovieControl;
+class CPDMovieAttendee;
+class CPDMovieProperty;
+class CPDMovieFullScreenWindow;
 
 // Shows the movie's picture of the current time, aspect kept.
 class CPDMovieView : public platform::ui::View {
@@ -89,7 +92,8 @@ class CPDMovieContainerView : public platform::ui::View {
   void SetPDMoovCtrlView(CMoovCtrlView* player) { m_pPDMoovCtrlView = player; }
   void SetPDMovieControl(CPDMovieControl* control);
   void OnTimer();
-  void SetPlayState(const std::string& text) { m_szPlayState = text; }
+  // Shows the text; refreshes the attendee window when it is open.
+  void SetPlayState(const std::string& text);
   const std::string& PlayState() const { return m_szPlayState; }
   const std::string& TimeText() const { return m_szTimeText; }
   int SliderMax() const { return m_nSliderMax; }
@@ -104,8 +108,20 @@ class CPDMovieContainerView : public platform::ui::View {
   bool AttendeeStatisticsCtl() const { return m_bAttendeeStatisticsCtl; }
   void OnChangeProgress(int seconds);
   bool IsOnlyAudio() const;
-  bool isFullScreen() const { return false; }
-  void CloseFullScreenWindow(bool menuBarVisible) { m_bMenBarVisible = menuBarVisible; }
+  bool isFullScreen() const { return m_pPDFullScreenWindow != nullptr; }
+  // The object ends full screen; the menu bar's visibility becomes the flag.
+  void CloseFullScreenWindow(bool menuBarVisible);
+  // The user ends full screen; the menu bar comes back as it was.
+  void OnExitFullScreen();
+  void OnFullScreen();
+  void OnProperty();
+  void OnAttendee();
+  // Volume and mute notifications of the document plug-in.
+  void setVolume(const platform::Notification& n);
+  void setMuted(const platform::Notification& n);
+  CPDMovieAttendee* AttendeeWindow() const { return m_pMovieAttendeeControl.get(); }
+  CPDMovieProperty* PropertyWindow() const { return m_pMoviePropertyControl.get(); }
+  CPDMovieFullScreenWindow* FullScreenWindow() const { return m_pPDFullScreenWindow.get(); }
   void ClearButtonTarget();
   void LayOut();
 
@@ -122,6 +138,8 @@ class CPDMovieContainerView : public platform::ui::View {
 
  private:
   void ShowTime(long position, long duration);
+  void EndFullScreen(bool menuBarVisible);
+  void RefreshAttendees();
 
   CPDMovieView* pMovieView = nullptr;
   platform::ui::View* pControlGroup = nullptr;
@@ -143,6 +161,11 @@ class CPDMovieContainerView : public platform::ui::View {
   std::string m_szTimeText;
   int m_nSliderMax = 0;
   int m_nSliderValue = 0;
+  std::unique_ptr<CPDMovieFullScreenWindow> m_pPDFullScreenWindow;
+  std::unique_ptr<CPDMovieAttendee> m_pMovieAttendeeControl;
+  std::unique_ptr<CPDMovieProperty> m_pMoviePropertyControl;
+  platform::ScopedObserver m_volumeObserver;
+  platform::ScopedObserver m_mutedObserver;
   bool m_bAttendeeStatisticsCtl = false;
   bool m_bControllerActivate = false;
   bool m_bMenBarVisible = true;
