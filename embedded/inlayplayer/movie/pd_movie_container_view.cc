@@ -38,9 +38,10 @@ void CPDMovieView::Draw(platform::gfx::Context& context, const platform::gfx::Re
   }
   if (retained_.empty()) return;
   const platform::gfx::Rect b = bounds();
-  const double scale = std::min(b.width() / retained_.width(), b.height() / retained_.height());
-  const double w = retained_.width() * scale;
-  const double h = retained_.height() * scale;
+  const double sx = b.width() / retained_.width();
+  const double sy = b.height() / retained_.height();
+  const double w = retained_.width() * (keep_aspect_ ? std::min(sx, sy) : sx);
+  const double h = retained_.height() * (keep_aspect_ ? std::min(sx, sy) : sy);
   context.DrawImage(platform::gfx::Rect(b.x() + (b.width() - w) / 2, b.y() + (b.height() - h) / 2, w, h),
                     retained_, platform::gfx::ImageDraw{});
 }
@@ -54,7 +55,8 @@ CPDMovieContainerView::CPDMovieContainerView(const platform::gfx::Rect& frame) :
   pPlayStateTxt = pControlGroup->AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 200, kTextHeight)));
   pTimeTxt = pControlGroup->AddSubview(
       std::make_unique<View>(platform::gfx::Rect(0, 0, kTimeTextWidth, kTextHeight)));
-  pMovUIControl = pControlGroup->AddSubview(std::make_unique<View>(platform::gfx::Rect(0, 0, 350, kStripHeight)));
+  pMovUIControl =
+      pControlGroup->AddSubview(std::make_unique<CPDMovUIControl>(platform::gfx::Rect(0, 0, 350, kStripHeight)));
   auto button = [&](const char* image, const char* tip) {
     auto* b = static_cast<CPDStripButton*>(pMovUIControl->AddSubview(
         std::make_unique<CPDStripButton>(platform::gfx::Rect(0, 1, kButtonWidth, kButtonHeight))));
@@ -86,6 +88,67 @@ CPDMovieContainerView::~CPDMovieContainerView() {
   m_volumeObserver.Reset();
   m_mutedObserver.Reset();
   if (m_pTimer != 0) platform::RunLoop::Current().CancelTimer(m_pTimer);
+}
+
+void CPDMovUIControl::Draw(platform::gfx::Context& context, const platform::gfx::Rect&) {
+  if (auto picture = InlayPicture("control_bg")) context.DrawImage(bounds(), *picture);
+}
+
+void CPDMovieContainerView::Draw(platform::gfx::Context& context, const platform::gfx::Rect&) {
+  context.SetFillColor(platform::gfx::Color::Black());
+  context.FillRect(bounds());
+  const platform::gfx::Rect target(pMovieView->frame().origin, pMovieView->bounds().size);
+  const char* name = nullptr;
+  if (m_pPDMoovCtrlView != nullptr && m_pPDMoovCtrlView->IsMovieReady()) {
+    if (IsOnlyAudio()) name = "audiobg";
+  } else {
+    name = "movie_bg";
+  }
+  if (name == nullptr) return;
+  auto picture = InlayPicture(name);
+  if (!picture || picture->empty()) return;
+  if (picture->width() <= target.width() && picture->height() <= target.height()) {
+    const int dx = static_cast<int>(target.width() - picture->width()) / 2;
+    const int dy = static_cast<int>(target.height() - picture->height()) / 2;
+    context.DrawImage(platform::gfx::Rect(target.x() + dx, target.y() + dy, picture->width(), picture->height()),
+                      *picture);
+  } else {
+    context.DrawImage(target, *picture);
+  }
+}
+
+void CPDMovieContainerView::OnVolume() {
+  if (m_pPDMovieVolume) {
+    m_pPDMovieVolume->window().Hide();
+    m_pPDMovieVolume.reset();
+    return;
+  }
+  m_pPDMovieVolume = std::make_unique<CPDMovieVolume>();
+  m_pPDMovieVolume->SetPDMovieContainer(this);
+  m_fRestorVolume = m_pPDMovieControl != nullptr ? m_pPDMovieControl->GetVolume() : 0;
+  m_pPDMovieVolume->SetVolumeValue(m_fRestorVolume);
+  // The panel rises above the button.
+  platform::gfx::Point at = pVolBtn->ConvertToWindow(platform::gfx::Point{0, 0});
+  if (platform::ui::Window* w = window()) {
+    at.x += w->screen_frame().x();
+    at.y += w->screen_frame().y();
+  }
+  m_pPDMovieVolume->window().SetScreenFrame(platform::gfx::Rect(at.x, at.y - 90, 22, 90));
+  m_pPDMovieVolume->window().Show();
+  m_pPDMovieVolume->window().SetActive(true);
+}
+
+void CPDMovieContainerView::OnChangeVolume(double v) {
+  if (m_pPDMovieControl != nullptr) {
+    m_fRestorVolume = v;
+    m_pPDMovieControl->SetVolume(static_cast<float>(v));
+  }
+  if (m_pPDMovieVolume) {
+    m_pPDMovieVolume->window().Hide();
+    // Dropped once the slider's action that called this has returned.
+    auto* closing = m_pPDMovieVolume.release();
+    platform::RunLoop::Current().PostTask([closing] { delete closing; });
+  }
 }
 
 void CPDMovieContainerView::setVolume(const platform::Notification& n) {
@@ -239,6 +302,10 @@ void CPDMovieContainerView::ShowTime(long position, long duration) {
 
 void CPDMovieContainerView::SetPDMovieControl(CPDMovieControl* control) {
   m_pPDMovieControl = control;
+  if (m_pPDMovieVolume) {
+    m_pPDMovieVolume->window().Hide();
+    m_pPDMovieVolume.reset();
+  }
   auto& loop = platform::RunLoop::Current();
   if (m_pTimer != 0) loop.CancelTimer(m_pTimer);
   m_pTimer = 0;

@@ -25,6 +25,7 @@ class CPDMovieControl;
 class CPDMovieAttendee;
 class CPDMovieProperty;
 class CPDMovieFullScreenWindow;
+class CPDMovieVolume;
 
 // Shows the movie's picture of the current time, aspect kept.
 class CPDMovieView : public platform::ui::View {
@@ -41,6 +42,8 @@ class CPDMovieView : public platform::ui::View {
   void setEditable(bool e) { editable_ = e; }
   bool AcceptsFirstResponder() const override { return false; }
   bool MouseDown(const platform::ui::MouseEvent&) override { return true; }
+  // True (the default): the picture keeps its aspect; false: it fills the view.
+  void setPreservesAspectRatio(bool keep) { keep_aspect_ = keep; }
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
 
  private:
@@ -50,7 +53,15 @@ class CPDMovieView : public platform::ui::View {
   std::shared_ptr<const platform::media::MoviePicture> shown_;
   platform::gfx::RetainedImage retained_;
   bool controller_visible_ = false;
+  bool keep_aspect_ = true;
   bool editable_ = false;
+};
+
+// The strip's background: the picture "control_bg" stretched over it.
+class CPDMovUIControl : public platform::ui::View {
+ public:
+  using View::View;
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
 };
 
 // A button of the strip: its pictures, tooltip and enabled state.
@@ -119,6 +130,12 @@ class CPDMovieContainerView : public platform::ui::View {
   // Volume and mute notifications of the document plug-in.
   void setVolume(const platform::Notification& n);
   void setMuted(const platform::Notification& n);
+  // The volume button: opens the pop-up, or closes an open one.
+  void OnVolume();
+  void OnChangeVolume(double v);
+  CPDMovieVolume* VolumePanel() const { return m_pPDMovieVolume.get(); }
+  double RestoreVolume() const { return m_fRestorVolume; }
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
   CPDMovieAttendee* AttendeeWindow() const { return m_pMovieAttendeeControl.get(); }
   CPDMovieProperty* PropertyWindow() const { return m_pMoviePropertyControl.get(); }
   CPDMovieFullScreenWindow* FullScreenWindow() const { return m_pPDFullScreenWindow.get(); }
@@ -162,6 +179,8 @@ class CPDMovieContainerView : public platform::ui::View {
   int m_nSliderMax = 0;
   int m_nSliderValue = 0;
   std::unique_ptr<CPDMovieFullScreenWindow> m_pPDFullScreenWindow;
+  std::unique_ptr<CPDMovieVolume> m_pPDMovieVolume;
+  double m_fRestorVolume = 0;
   std::unique_ptr<CPDMovieAttendee> m_pMovieAttendeeControl;
   std::unique_ptr<CPDMovieProperty> m_pMoviePropertyControl;
   platform::ScopedObserver m_volumeObserver;

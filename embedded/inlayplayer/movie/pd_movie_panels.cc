@@ -1,9 +1,11 @@
 #include "embedded/inlayplayer/movie/pd_movie_panels.h"
 
 #include <cstdio>
+#include <map>
 
 #include "embedded/inlayplayer/inlay_helpers.h"
 #include "embedded/inlayplayer/movie/pd_movie_container_view.h"
+#include "platform/base/bundle.h"
 #include "platform/gfx/context.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/key_event.h"
@@ -104,6 +106,32 @@ void CPDMovieAttendee::SetRows(const AttendeeRows& rows) {
 }
 
 CPDMovieProperty::CPDMovieProperty() : window_(platform::ui::Window::Create(platform::gfx::Size{360, 220})) {}
+
+CPDMovieVolume::CPDMovieVolume() : window_(platform::ui::Window::Create(platform::gfx::Size{22, 90})) {
+  window_->SetBorderless(true);
+  window_->SetBackgroundColor(platform::gfx::Color{0.828125, 0.828125, 0.828125, 1});
+}
+
+void CPDMovieVolume::changeVolume(double v) {
+  value_ = v;
+  if (m_pPDMovieContainer != nullptr) m_pPDMovieContainer->OnChangeVolume(v);
+}
+
+std::shared_ptr<const platform::gfx::Image> InlayPicture(const std::string& name) {
+  static std::map<std::string, std::shared_ptr<const platform::gfx::Image>> cache;
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  std::shared_ptr<const platform::gfx::Image> image;
+  if (platform::Bundle* b = platform::Bundle::FindLoaded(kInlayBundleIdentifier)) {
+    const std::string path = b->ResourcePath(name + ".png");
+    if (!path.empty()) {
+      if (auto png = platform::gfx::Image::FromPngFile(path)) image = std::make_shared<platform::gfx::Image>(*png);
+    }
+  }
+  // Only found pictures are kept: a bundle loaded later may still have them.
+  if (image) cache[name] = image;
+  return image;
+}
 
 CPDMovieFullScreenWindow::CPDMovieFullScreenWindow(const platform::gfx::Rect& rect)
     : window_(platform::ui::Window::Create(rect.size)) {

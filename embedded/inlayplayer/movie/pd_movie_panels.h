@@ -98,6 +98,31 @@ class CPDMovieProperty {
   std::string session_, title_, location_, format_, duration_, size_;
 };
 
+// The volume pop-up: a borderless 22 × 90 panel with one slider; a chosen
+// value goes to the container view, which closes the panel.
+class CPDMovieVolume {
+ public:
+  CPDMovieVolume();
+  void SetVolumeValue(double v) { value_ = v; }
+  double VolumeValue() const { return value_; }
+  void SetPDMovieContainer(CPDMovieContainerView* view) { m_pPDMovieContainer = view; }
+  // The slider's action, on mouse-up.
+  void changeVolume(double v);
+  void resignKeyWindow() {
+    if (window_->IsVisible()) window_->Hide();
+  }
+  bool canBecomeKeyWindow() const { return true; }
+  platform::ui::Window& window() { return *window_; }
+
+ private:
+  std::unique_ptr<platform::ui::Window> window_;
+  double value_ = 0;
+  CPDMovieContainerView* m_pPDMovieContainer = nullptr;
+};
+
+// A picture of the bundle's resources ("NAME.png"); null when missing.
+std::shared_ptr<const platform::gfx::Image> InlayPicture(const std::string& name);
+
 class CPDMovieFullScreenWindow {
  public:
   // A borderless window over rect that ends full screen on Escape or the

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "embedded/inlayplayer/movie/moov_ctrl_view.h"
 #include "embedded/inlayplayer/movie/pd_movie_container_view.h"
 #include "embedded/inlayplayer/tests/fake_movie.h"
+#include "platform/base/bundle.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/key_event.h"
@@ -174,6 +176,41 @@ TEST_F(FullScreenTest, VolumeAndMuteNotificationsReachTheMovie) {
   m.values["TNDQVXSetMutedNotificationValueKey"] = true;
   platform::NotificationCenter::Default().Post(m);
   EXPECT_TRUE(player->Movie()->muted());
+}
+
+TEST_F(FullScreenTest, VolumePopUpOpensClosesAndSetsTheVolume) {
+  CPDMovieContainerView& view = *player->ContainerView();
+  player->Movie()->setVolume(0.5f);
+  view.OnVolume();
+  ASSERT_NE(view.VolumePanel(), nullptr);
+  EXPECT_DOUBLE_EQ(view.VolumePanel()->VolumeValue(), 0.5);
+  EXPECT_TRUE(view.VolumePanel()->window().borderless());
+  view.OnVolume();  // a second click closes it
+  EXPECT_EQ(view.VolumePanel(), nullptr);
+  view.OnVolume();
+  view.VolumePanel()->changeVolume(0.25);
+  EXPECT_FLOAT_EQ(player->Movie()->volume(), 0.25f);
+  EXPECT_EQ(view.VolumePanel(), nullptr);
+  EXPECT_DOUBLE_EQ(view.RestoreVolume(), 0.25);
+}
+
+TEST(MovieContainerDrawingTest, IdlePictureOnBlackFromTheBundle) {
+  const char* app = std::getenv("QVX_APP_DIR");
+  ASSERT_NE(app, nullptr);
+  auto bundle = platform::Bundle::Open(std::string(app) + "/inlayplayer.bundle");
+  ASSERT_NE(bundle, nullptr);
+  ASSERT_TRUE(bundle->Load());
+  auto picture = InlayPicture("movie_bg");
+  ASSERT_NE(picture, nullptr);
+  CPDMovieContainerView view(platform::gfx::Rect(0, 0, 600, 400));
+  view.LayOut();
+  const auto shot = platform::ui::SnapshotView(view);
+  const auto mv = view.MovieView()->frame();
+  const int dx = static_cast<int>(mv.width() - picture->width()) / 2;
+  const int dy = static_cast<int>(mv.height() - picture->height()) / 2;
+  // Not ready: "movie_bg" centred in the movie's place, black around it.
+  EXPECT_EQ(shot.PixelAt(int(mv.x()) + dx + 5, int(mv.y()) + dy + 2), picture->PixelAt(5, 2));
+  EXPECT_EQ(shot.PixelAt(2, 2), (platform::gfx::Image::Pixel{0, 0, 0, 255}));
 }
 
 }  // namespace
