@@ -137,6 +137,7 @@ CPDMovieFullScreenWindow::CPDMovieFullScreenWindow(const platform::gfx::Rect& re
     : window_(platform::ui::Window::Create(rect.size)) {
   window_->SetBorderless(true);
   window_->SetScreenFrame(rect);
+  window_->SetFullScreen(true);
   auto content = std::make_unique<FullScreenContent>(this);
   content->SetFrame(platform::gfx::Rect(0, 0, rect.width(), rect.height()));
   content->SetAutoresizingMask(platform::ui::View::kFillSuperview);

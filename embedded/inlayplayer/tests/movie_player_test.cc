@@ -267,6 +267,21 @@ TEST_F(MoviePlayerTest, PropertyTexts) {
   EXPECT_EQ(player->GetMoviePath(), "/media/clip.mov");
 }
 
+TEST_F(MoviePlayerTest, UnopenableFileLeavesANullMovie) {
+  platform::media::Movie::SetFactoryForTesting([](const std::string&) { return nullptr; });
+  Open();
+  player->SetScene(4, nullptr);
+  EXPECT_TRUE(player->AttachMovieFromFileURL("file:///media/broken.mov"));
+  EXPECT_TRUE(sink.Has("openok 4"));
+  EXPECT_TRUE(sink.Has("end 0"));
+  EXPECT_FALSE(player->IsMovieReady());
+  EXPECT_EQ(player->GetCurrentPosition().m_nValue, 0);
+  EXPECT_EQ(Container().TimeText(), " 00:00:00  / 00:00:00");
+  EXPECT_EQ(player->GetMoviePath(), "unknown");
+  Container().OnStart();  // the controls do nothing
+  Container().OnTimer();
+}
+
 TEST_F(MoviePlayerTest, UnitsOfTime) {
   EXPECT_EQ(MovieTimeToSeconds(1799, 600), 2);
   EXPECT_EQ(MovieTimeToSeconds(5, 0), 0);
@@ -283,7 +298,9 @@ TEST(MoviePlayerObjectTest, DeletedDuringTheOpen) {
   bool opened = false;
   platform::media::Movie::SetFactoryForTesting([&](const std::string&) -> std::unique_ptr<platform::media::Movie> {
     opened = true;
-    app->DestroyActiveUI();  // what a host deactivation inside the loop does
+    // The open runs the loop, and the host deactivates the object meanwhile.
+    platform::RunLoop::Current().PostTask([&] { app->DestroyActiveUI(); });
+    platform::RunLoop::Current().RunUntilIdle();
     return std::make_unique<FakeMovie>(5, platform::gfx::Size{320, 240});
   });
   bool accepted = false;
