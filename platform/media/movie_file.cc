@@ -363,8 +363,15 @@ std::unique_ptr<MovieFile> MovieFile::Open(const std::string& path_or_url) {
   QuietLogs();
   const std::string path = PathFromUrl(path_or_url);
   if (path.empty()) return nullptr;
+  // Files only: an address of another scheme is no file here, and
+  // FFmpeg is not to open network connections or other protocols for it.
+  if (path.find("://") != std::string::npos) return nullptr;
   auto impl = std::make_unique<Impl>();
-  if (avformat_open_input(&impl->fmt, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int r = avformat_open_input(&impl->fmt, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (r < 0) return nullptr;
   if (!impl->Prepare()) return nullptr;
   return std::unique_ptr<MovieFile>(new MovieFile(std::move(impl)));
 }

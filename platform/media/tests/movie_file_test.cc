@@ -109,6 +109,9 @@ TEST_F(MovieFileTest, SoundOnlyAndUnreadableFiles) {
   EXPECT_EQ(MovieFile::Open(text), nullptr);
   EXPECT_EQ(MovieFile::Open(dir_ + "/missing.mov"), nullptr);
   EXPECT_EQ(MovieFile::Open(""), nullptr);
+  // Only files: no other protocol is opened.
+  EXPECT_EQ(MovieFile::Open("http://127.0.0.1:9/clip.mov"), nullptr);
+  EXPECT_EQ(MovieFile::Open("concat:" + text + "|" + text), nullptr);
   EXPECT_EQ(MovieFile::OpenMemory({}), nullptr);
 }
 
