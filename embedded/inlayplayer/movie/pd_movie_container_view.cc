@@ -90,6 +90,12 @@ CPDMovieContainerView::~CPDMovieContainerView() {
   if (m_pTimer != 0) platform::RunLoop::Current().CancelTimer(m_pTimer);
 }
 
+void CPDStripButton::Draw(platform::gfx::Context& context, const platform::gfx::Rect&) {
+  const std::string& name = enabled_ ? image_ : disabled_image_;
+  if (name.empty()) return;
+  if (auto picture = InlayPicture(name)) context.DrawImage(bounds(), *picture);
+}
+
 void CPDMovUIControl::Draw(platform::gfx::Context& context, const platform::gfx::Rect&) {
   if (auto picture = InlayPicture("control_bg")) context.DrawImage(bounds(), *picture);
 }

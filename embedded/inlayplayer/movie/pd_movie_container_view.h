@@ -79,6 +79,8 @@ class CPDStripButton : public platform::ui::View {
   bool isEnabled() const { return enabled_; }
   void setHasTarget(bool t) { has_target_ = t; }
   bool hasTarget() const { return has_target_; }
+  // Its picture, or the disabled one, over its bounds.
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
 
  private:
   std::string image_;
