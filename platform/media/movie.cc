@@ -370,6 +370,13 @@ void StartMovieLayer(const std::string& client_name) {
   SetMovieAudioOutput(layer.backend.get(), nullptr);
 }
 
+void ResetMovieLayerForTesting() {
+  Layer& layer = TheLayer();
+  layer.starts = 0;
+  SetMovieAudioOutput(nullptr, nullptr);
+  layer.backend.reset();
+}
+
 void StopMovieLayer() {
   Layer& layer = TheLayer();
   if (layer.starts == 0 || --layer.starts > 0) return;

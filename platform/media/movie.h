@@ -47,6 +47,8 @@ void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop);
 // starts need as many stops.
 void StartMovieLayer(const std::string& client_name);
 void StopMovieLayer();
+// Closes what the layer opened and clears the output (tests).
+void ResetMovieLayerForTesting();
 
 // Events of a movie; all methods default to nothing. Not owned.
 class MovieDelegate {

@@ -117,8 +117,17 @@ void CPDMovieVolume::changeVolume(double v) {
   if (m_pPDMovieContainer != nullptr) m_pPDMovieContainer->OnChangeVolume(v);
 }
 
-std::shared_ptr<const platform::gfx::Image> InlayPicture(const std::string& name) {
+namespace {
+std::map<std::string, std::shared_ptr<const platform::gfx::Image>>& PictureCache() {
   static std::map<std::string, std::shared_ptr<const platform::gfx::Image>> cache;
+  return cache;
+}
+}  // namespace
+
+void ResetInlayPicturesForTesting() { PictureCache().clear(); }
+
+std::shared_ptr<const platform::gfx::Image> InlayPicture(const std::string& name) {
+  auto& cache = PictureCache();
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   std::shared_ptr<const platform::gfx::Image> image;

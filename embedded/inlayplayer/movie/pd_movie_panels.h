@@ -122,6 +122,8 @@ class CPDMovieVolume {
 
 // A picture of the bundle's resources ("NAME.png"); null when missing.
 std::shared_ptr<const platform::gfx::Image> InlayPicture(const std::string& name);
+// Forgets the pictures read so far.
+void ResetInlayPicturesForTesting();
 
 class CPDMovieFullScreenWindow {
  public:

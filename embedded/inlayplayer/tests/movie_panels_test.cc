@@ -211,6 +211,7 @@ TEST(MovieContainerDrawingTest, IdlePictureOnBlackFromTheBundle) {
   // Not ready: "movie_bg" centred in the movie's place, black around it.
   EXPECT_EQ(shot.PixelAt(int(mv.x()) + dx + 5, int(mv.y()) + dy + 2), picture->PixelAt(5, 2));
   EXPECT_EQ(shot.PixelAt(2, 2), (platform::gfx::Image::Pixel{0, 0, 0, 255}));
+  ResetInlayPicturesForTesting();
 }
 
 }  // namespace
