@@ -1,0 +1,197 @@
+// The view a movie or sound object shows in the page: black, the movie
+// view, and below it the control group (play-state text, time text and the
+// control strip), centred together; a 0.5-second timer keeps the time
+// text and the position slider current and stops the movie at its end.
+// The strip's buttons are simple stand-in views (picture names, tooltip,
+// enabled) until the widget library's flat button is available. Main
+// thread only. Not owned: the player and its movie control.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/base/notification_center.h"
+#include "platform/gfx/retained.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/view.h"
+
+namespace platform::media {
+class Movie;
+struct MoviePicture;
+}
+
+class CMoovCtrlView;
+class CPDMovieControl;
+class CPDMovieAttendee;
+class CPDMovieProperty;
+class CPDMovieFullScreenWindow;
+class CPDMovieVolume;
+
+// Shows the movie's picture of the current time, aspect kept.
+class CPDMovieView : public platform::ui::View {
+ public:
+  using View::View;
+  void setMovie(platform::media::Movie* movie) {
+    movie_ = movie;
+    shown_.reset();
+    retained_ = {};
+    SetNeedsDisplay();
+  }
+  platform::media::Movie* movie() const { return movie_; }
+  void setControllerVisible(bool v) { controller_visible_ = v; }
+  void setEditable(bool e) { editable_ = e; }
+  bool AcceptsFirstResponder() const override { return false; }
+  bool MouseDown(const platform::ui::MouseEvent&) override { return true; }
+  // True (the default): the picture keeps its aspect; false: it fills the view.
+  void setPreservesAspectRatio(bool keep) { keep_aspect_ = keep; }
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+
+ private:
+  platform::media::Movie* movie_ = nullptr;
+  // The last picture drawn and its converted form, so a redraw of the same
+  // frame copies nothing.
+  std::shared_ptr<const platform::media::MoviePicture> shown_;
+  platform::gfx::RetainedImage retained_;
+  bool controller_visible_ = false;
+  bool keep_aspect_ = true;
+  bool editable_ = false;
+};
+
+// The strip's background: the picture "control_bg" stretched over it.
+class CPDMovUIControl : public platform::ui::View {
+ public:
+  using View::View;
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+};
+
+// A button of the strip: its pictures, tooltip and enabled state.
+class CPDStripButton : public platform::ui::View {
+ public:
+  using View::View;
+  void setButtonImage(const std::string& normal, const std::string& disabled) {
+    image_ = normal;
+    disabled_image_ = disabled;
+  }
+  const std::string& image() const { return image_; }
+  void setToolTip(const std::string& t) { tooltip_ = t; }
+  const std::string& toolTip() const { return tooltip_; }
+  void setEnabled(bool e) { enabled_ = e; }
+  bool isEnabled() const { return enabled_; }
+  void setHasTarget(bool t) { has_target_ = t; }
+  bool hasTarget() const { return has_target_; }
+  // Its picture, or the disabled one, over its bounds.
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+
+ private:
+  std::string image_;
+  std::string disabled_image_;
+  std::string tooltip_;
+  bool enabled_ = true;
+  bool has_target_ = true;
+};
+
+class CPDMovieContainerView : public platform::ui::View {
+ public:
+  // The heights of the group's parts, as the interface file had them.
+  static constexpr int kStripHeight = 20;
+  static constexpr int kTextHeight = 14;
+  static constexpr int kTimeTextWidth = 110;
+  static constexpr int kGroupHeight = kStripHeight + kTextHeight;
+
+  explicit CPDMovieContainerView(const platform::gfx::Rect& frame);
+  ~CPDMovieContainerView() override;
+
+  CPDMovieView* MovieView() const { return pMovieView; }
+  void SetPDMoovCtrlView(CMoovCtrlView* player) { m_pPDMoovCtrlView = player; }
+  void SetPDMovieControl(CPDMovieControl* control);
+  void OnTimer();
+  // Shows the text; refreshes the attendee window when it is open.
+  void SetPlayState(const std::string& text);
+  const std::string& PlayState() const { return m_szPlayState; }
+  const std::string& TimeText() const { return m_szTimeText; }
+  int SliderMax() const { return m_nSliderMax; }
+  int SliderValue() const { return m_nSliderValue; }
+
+  void OnStart();
+  void OnStop();
+  void OnUpdateControllerState();
+  void SetControllerActivate(bool flag);
+  bool ControllerActivate() const { return m_bControllerActivate; }
+  void SetAttendeeStatisticsCtl(bool flag);
+  bool AttendeeStatisticsCtl() const { return m_bAttendeeStatisticsCtl; }
+  void OnChangeProgress(int seconds);
+  bool IsOnlyAudio() const;
+  bool isFullScreen() const { return m_pPDFullScreenWindow != nullptr; }
+  // The object ends full screen; the menu bar's visibility becomes the flag.
+  void CloseFullScreenWindow(bool menuBarVisible);
+  // The user ends full screen; the menu bar comes back as it was.
+  void OnExitFullScreen();
+  void OnFullScreen();
+  void OnProperty();
+  void OnAttendee();
+  // Volume and mute notifications of the document plug-in.
+  void setVolume(const platform::Notification& n);
+  void setMuted(const platform::Notification& n);
+  // The volume button: opens the pop-up, or closes an open one.
+  void OnVolume();
+  void OnChangeVolume(double v);
+  CPDMovieVolume* VolumePanel() const { return m_pPDMovieVolume.get(); }
+  double RestoreVolume() const { return m_fRestorVolume; }
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+  CPDMovieAttendee* AttendeeWindow() const { return m_pMovieAttendeeControl.get(); }
+  CPDMovieProperty* PropertyWindow() const { return m_pMoviePropertyControl.get(); }
+  CPDMovieFullScreenWindow* FullScreenWindow() const { return m_pPDFullScreenWindow.get(); }
+  void ClearButtonTarget();
+  void LayOut();
+
+  platform::ui::View* ControlGroup() const { return pControlGroup; }
+  CPDStripButton* StartButton() const { return pStartBtn; }
+  CPDStripButton* StopButton() const { return pStopBtn; }
+  CPDStripButton* VolumeButton() const { return pVolBtn; }
+  CPDStripButton* FullScreenButton() const { return pFullScreenBtn; }
+  CPDStripButton* AttendeeButton() const { return pAttStatisticsBtn; }
+  platform::ui::View* Slider() const { return pProSlider; }
+
+ protected:
+  void FrameChanged(const platform::gfx::Rect& old_frame) override;
+
+ private:
+  void ShowTime(long position, long duration);
+  void EndFullScreen(bool menuBarVisible);
+  void RefreshAttendees();
+
+  CPDMovieView* pMovieView = nullptr;
+  platform::ui::View* pControlGroup = nullptr;
+  platform::ui::View* pPlayStateTxt = nullptr;
+  platform::ui::View* pTimeTxt = nullptr;
+  platform::ui::View* pMovUIControl = nullptr;
+  CPDStripButton* pVolBtn = nullptr;
+  CPDStripButton* pStartBtn = nullptr;
+  CPDStripButton* pStopBtn = nullptr;
+  CPDStripButton* pAttStatisticsBtn = nullptr;
+  CPDStripButton* pFullScreenBtn = nullptr;
+  CPDStripButton* pInfoBtn = nullptr;
+  CPDStripButton* pProSlider = nullptr;
+  platform::ui::View* m_pSplit[6] = {};
+  CMoovCtrlView* m_pPDMoovCtrlView = nullptr;
+  CPDMovieControl* m_pPDMovieControl = nullptr;
+  platform::RunLoop::TimerId m_pTimer = 0;
+  std::string m_szPlayState;
+  std::string m_szTimeText;
+  int m_nSliderMax = 0;
+  int m_nSliderValue = 0;
+  std::unique_ptr<CPDMovieFullScreenWindow> m_pPDFullScreenWindow;
+  std::unique_ptr<CPDMovieVolume> m_pPDMovieVolume;
+  double m_fRestorVolume = 0;
+  std::unique_ptr<CPDMovieAttendee> m_pMovieAttendeeControl;
+  std::unique_ptr<CPDMovieProperty> m_pMoviePropertyControl;
+  platform::ScopedObserver m_volumeObserver;
+  platform::ScopedObserver m_mutedObserver;
+  bool m_bAttendeeStatisticsCtl = false;
+  bool m_bControllerActivate = false;
+  bool m_bMenBarVisible = true;
+  bool m_bLayingOut = false;
+};
+
+// " HH:MM:SS  / HH:MM:SS" of a position and a duration in whole seconds.
+std::string MovieTimeText(long position, long duration);

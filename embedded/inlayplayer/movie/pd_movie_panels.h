@@ -1,0 +1,147 @@
+// The windows the movie strip's buttons open: the property panel, the
+// attendee statistics with one bar row per status, and the borderless
+// full-screen window that Escape or "PDExitHMFFullScreen" ends. Panels
+// are windows of platform/ui; their interface files become code. Main
+// thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "embedded/inlayplayer/player_base.h"
+#include "platform/base/notification_center.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+
+class CPDMovieContainerView;
+
+// Posted to end full-screen play.
+inline constexpr char kPDExitHMFFullScreen[] = "PDExitHMFFullScreen";
+
+// "%.1f %@" of the size with a unit from "byte"/"bytes" to "TB": divided by
+// 1024 while at least 1000.
+std::string reduceBytes(unsigned long bytes);
+// One statistics row: count and total padded to the total's digits, two
+// blanks, the localized "attendees".
+std::string GetDisplayString(int count, int total);
+
+// The rows of the attendee window from the player's statistics:
+// downloading, not viewing, not playing, network, not in sync.
+struct AttendeeRows {
+  int count[5] = {};
+  int total = 0;
+};
+AttendeeRows AttendeeRowsFrom(const tagStatisticStatus& s);
+
+// Whether the menu bar shows. There is no menu bar to hide here; the flag
+// keeps what full-screen play saved and restores.
+bool IsMenuBarVisible();
+void SetMenuBarVisible(bool visible);
+
+class CPDAttendeeStatusView : public platform::ui::View {
+ public:
+  using View::View;
+  void setStatusValue(int count, int total) {
+    m_nSubNumber = count;
+    m_nTotalNumber = total;
+    SetNeedsDisplay();
+  }
+  int count() const { return m_nSubNumber; }
+  int total() const { return m_nTotalNumber; }
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+
+ private:
+  int32_t m_nTotalNumber = 0;
+  int32_t m_nSubNumber = 0;
+};
+
+class CPDMovieAttendee {
+ public:
+  CPDMovieAttendee();
+  void SetRows(const AttendeeRows& rows);
+  CPDAttendeeStatusView* Row(int i) const { return rows_[i]; }
+  platform::ui::Window& window() { return *window_; }
+  void Show() { window_->Show(); }
+  void OnOK() { window_->Hide(); }
+  bool IsVisible() const { return window_->IsVisible(); }
+
+ private:
+  std::unique_ptr<platform::ui::Window> window_;
+  CPDAttendeeStatusView* rows_[5] = {};
+};
+
+class CPDMovieProperty {
+ public:
+  CPDMovieProperty();
+  void SetWindowTitle(const std::string& t) { window_->SetTitle(t); }
+  void SetSessionTitle(const std::string& t) { session_ = t; }
+  void SetTitle(const std::string& t) { title_ = t; }
+  void SetLocation(const std::string& t) { location_ = t; }
+  void SetFormat(const std::string& t) { format_ = t; }
+  void SetDuration(const std::string& t) { duration_ = t; }
+  void SetSize(const std::string& t) { size_ = t; }
+  void Show() { window_->Show(); }
+  void OnOK() { window_->Hide(); }
+  void OnCancel() { window_->Hide(); }
+  platform::ui::Window& window() { return *window_; }
+  const std::string& session() const { return session_; }
+  const std::string& title() const { return title_; }
+  const std::string& location() const { return location_; }
+  const std::string& format() const { return format_; }
+  const std::string& duration() const { return duration_; }
+  const std::string& size() const { return size_; }
+
+ private:
+  std::unique_ptr<platform::ui::Window> window_;
+  std::string session_, title_, location_, format_, duration_, size_;
+};
+
+// The volume pop-up: a borderless 22 × 90 panel with one slider; a chosen
+// value goes to the container view, which closes the panel.
+class CPDMovieVolume {
+ public:
+  CPDMovieVolume();
+  void SetVolumeValue(double v) { value_ = v; }
+  double VolumeValue() const { return value_; }
+  void SetPDMovieContainer(CPDMovieContainerView* view) { m_pPDMovieContainer = view; }
+  // The slider's action, on mouse-up.
+  void changeVolume(double v);
+  void resignKeyWindow() {
+    if (window_->IsVisible()) window_->Hide();
+  }
+  bool canBecomeKeyWindow() const { return true; }
+  platform::ui::Window& window() { return *window_; }
+
+ private:
+  std::unique_ptr<platform::ui::Window> window_;
+  double value_ = 0;
+  CPDMovieContainerView* m_pPDMovieContainer = nullptr;
+};
+
+// A picture of the bundle's resources ("NAME.png"); null when missing.
+std::shared_ptr<const platform::gfx::Image> InlayPicture(const std::string& name);
+// Forgets the pictures read so far.
+void ResetInlayPicturesForTesting();
+
+class CPDMovieFullScreenWindow {
+ public:
+  // A borderless window over rect that ends full screen on Escape or the
+  // exit notification, by telling the container view.
+  explicit CPDMovieFullScreenWindow(const platform::gfx::Rect& rect);
+  ~CPDMovieFullScreenWindow();
+  void SetMovieContainerView(CPDMovieContainerView* view) { m_pMovieContainerView = view; }
+  CPDMovieContainerView* MovieContainerView() const { return m_pMovieContainerView; }
+  bool canBecomeKeyWindow() const { return true; }
+  void cancelOperation();
+  platform::ui::Window& window() { return *window_; }
+  // Where the container view goes.
+  platform::ui::View* content() const { return content_; }
+
+ private:
+  std::unique_ptr<platform::ui::Window> window_;
+  platform::ui::View* content_ = nullptr;
+  CPDMovieContainerView* m_pMovieContainerView = nullptr;
+  platform::ScopedObserver observer_;
+};

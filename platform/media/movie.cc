@@ -1,0 +1,389 @@
+#include "platform/media/movie.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/audio/audio_device.h"
+#include "platform/base/process_clock.h"
+#include "platform/base/run_loop.h"
+
+namespace platform::media {
+
+namespace {
+
+constexpr uint32_t kSoundRate = 48000;
+constexpr uint32_t kSoundChannels = 2;
+
+struct AudioOutput {
+  audio::Backend* backend = nullptr;
+  RunLoop* loop = nullptr;
+};
+
+AudioOutput& Output() {
+  static AudioOutput output;
+  return output;
+}
+
+Movie::Factory& TestFactory() {
+  static Movie::Factory factory;
+  return factory;
+}
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(ProcessClock().Now()).count();
+}
+
+// Decodes the pictures of one movie on a thread of its own, from its own
+// reader (FFmpeg's contexts are not shared between threads).
+class PictureThread {
+ public:
+  explicit PictureThread(std::unique_ptr<MovieFile> file) : file_(std::move(file)) {
+    thread_ = std::thread([this] { Loop(); });
+  }
+  ~PictureThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+  // Asks for the picture of ms; a newer request replaces an older one.
+  // next, when not negative, is the time likely asked for after it: the
+  // thread decodes that picture too while the caller draws this one.
+  void Request(int64_t ms, int64_t next = -1) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      next_wanted_ = next;
+      RequestLocked(ms);
+    }
+    cv_.notify_all();
+  }
+
+  // The picture of ms, once decoded.
+  std::shared_ptr<const MoviePicture> Wait(int64_t ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    RequestLocked(ms);
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return done_ == ms || stop_; });
+    return picture_;
+  }
+
+ private:
+  void RequestLocked(int64_t ms) {
+    if (ms == wanted_) return;
+    wanted_ = ms;
+    if (ms == ahead_ms_ && ahead_) RequestLockedServed();
+  }
+  // The picture decoded ahead is the one wanted.
+  void RequestLockedServed() {
+    picture_ = std::move(ahead_);
+    done_ = wanted_;
+    ahead_ms_ = -1;
+    cv_.notify_all();
+  }
+
+  std::shared_ptr<const MoviePicture> Decode(int64_t ms) {
+    auto picture = std::make_shared<MoviePicture>();
+    if (!file_->PictureWordsAt(TimeValue{ms, 1000}, picture->words, picture->width, picture->height)) {
+      return nullptr;
+    }
+    return picture;
+  }
+
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [&] {
+        return stop_ || (wanted_ >= 0 && wanted_ != done_) || (next_wanted_ > done_ && next_wanted_ != ahead_ms_);
+      });
+      if (stop_) return;
+      if (wanted_ >= 0 && wanted_ != done_) {
+        const int64_t ms = wanted_;
+        lock.unlock();
+        auto picture = Decode(ms);
+        lock.lock();
+        if (picture) picture_ = std::move(picture);
+        done_ = ms;
+        cv_.notify_all();
+      } else {
+        const int64_t ms = next_wanted_;
+        lock.unlock();
+        auto picture = Decode(ms);
+        lock.lock();
+        ahead_ = std::move(picture);
+        ahead_ms_ = ms;
+        // Asked for meanwhile: it is the answer.
+        if (wanted_ == ms && done_ != ms) {
+          RequestLockedServed();
+        }
+      }
+    }
+  }
+
+  std::unique_ptr<MovieFile> file_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  int64_t wanted_ = -1;
+  int64_t done_ = -1;
+  int64_t next_wanted_ = -1;
+  int64_t ahead_ms_ = -1;
+  std::shared_ptr<const MoviePicture> ahead_;
+  std::shared_ptr<const MoviePicture> picture_;
+  std::thread thread_;
+};
+
+// The movie's sound: the output unit's render callback reads from a reader
+// of its own, from where the movie last started or was moved to. The
+// callback runs on the device's thread, hence the lock.
+class SoundFeed {
+ public:
+  SoundFeed(std::unique_ptr<MovieFile> reader, const AudioOutput& out) : reader_(std::move(reader)) {
+    audio::UnitOptions options;
+    options.format = audio::StreamFormat{kSoundRate, kSoundChannels};
+    options.loop = out.loop;
+    unit_ = out.backend->OpenOutput("", options, [this](float* buffer, size_t frames) { Render(buffer, frames); });
+    if (unit_) unit_->Start();
+  }
+  ~SoundFeed() {
+    if (unit_) {
+      unit_->Stop();
+      unit_->Close();
+    }
+  }
+  void Play(int64_t from_ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seek_ms_ = from_ms;
+    playing_ = true;
+  }
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    playing_ = false;
+  }
+  void MoveTo(int64_t ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seek_ms_ = ms;
+  }
+  void SetGain(float gain) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    gain_ = gain;
+  }
+
+ private:
+  void Render(float* buffer, size_t frames) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!playing_) return;
+    if (seek_ms_ >= 0) {
+      reader_->SeekAudio(TimeValue{seek_ms_, 1000}, kSoundRate, kSoundChannels);
+      seek_ms_ = -1;
+    }
+    const size_t got = reader_->ReadAudio(buffer, frames);
+    for (size_t i = 0; i < got * kSoundChannels; ++i) buffer[i] *= gain_;
+  }
+
+  std::unique_ptr<MovieFile> reader_;
+  std::unique_ptr<audio::AudioUnit> unit_;
+  std::mutex mutex_;
+  bool playing_ = false;
+  int64_t seek_ms_ = 0;
+  float gain_ = 1;
+};
+
+class FFmpegMovie : public Movie {
+ public:
+  FFmpegMovie(std::string url, std::unique_ptr<MovieFile> info, std::unique_ptr<MovieFile> decoder,
+              std::unique_ptr<MovieFile> sound)
+      : url_(std::move(url)), info_(std::move(info)), loop_(RunLoop::Current()) {
+    if (sound) sound_ = std::make_unique<SoundFeed>(std::move(sound), Output());
+    duration_ms_ = info_->Duration().value;
+    const double fps = info_->FrameRate();
+    tick_ = fps > 0 ? std::chrono::milliseconds(std::clamp<int64_t>(int64_t(1000 / fps), 10, 100))
+                    : std::chrono::milliseconds(100);
+    if (decoder) pictures_ = std::make_unique<PictureThread>(std::move(decoder));
+  }
+  ~FFmpegMovie() override {
+    CancelTick();
+    sound_.reset();  // no render callback after this
+  }
+
+  const std::string& url() const override { return url_; }
+  TimeValue duration() const override { return TimeValue{duration_ms_, 1000}; }
+  TimeValue currentTime() const override { return TimeValue{NowPosition(), 1000}; }
+  void setCurrentTime(TimeValue t) override {
+    const int64_t ms = t.scale > 0 ? t.value * 1000 / t.scale : 0;
+    base_ms_ = std::clamp<int64_t>(ms, 0, duration_ms_);
+    since_ms_ = NowMs();
+    ended_ = false;
+    if (sound_) sound_->MoveTo(base_ms_);
+    TimeChanged();
+  }
+  int32_t timeScale() const override { return 1000; }
+  gfx::Size naturalSize() const override { return info_->NaturalSize(); }
+  bool hasVideo() const override { return info_->HasVideo(); }
+  bool hasAudio() const override { return info_->HasAudio(); }
+
+  void play() override {
+    if (NowPosition() >= duration_ms_) setCurrentTime(TimeValue{0, 1000});
+    setRate(1);
+  }
+  void stop() override { setRate(0); }
+  void gotoBeginning() override { setCurrentTime(TimeValue{0, 1000}); }
+  float rate() const override { return rate_; }
+  void setRate(float rate) override {
+    if (rate < 0) rate = 0;
+    if (rate == rate_) return;
+    base_ms_ = NowPosition();
+    since_ms_ = NowMs();
+    rate_ = rate;
+    if (rate_ > 0) {
+      ended_ = false;
+      StartTick();
+      if (sound_) sound_->Play(base_ms_);
+    } else {
+      CancelTick();
+      if (sound_) sound_->Stop();
+    }
+    if (delegate_ != nullptr) delegate_->movieRateDidChange(*this);
+  }
+  float volume() const override { return volume_; }
+  void setVolume(float v) override {
+    volume_ = std::clamp(v, 0.0f, 1.0f);
+    if (sound_) sound_->SetGain(muted_ ? 0 : volume_);
+  }
+  bool muted() const override { return muted_; }
+  void setMuted(bool m) override {
+    muted_ = m;
+    if (sound_) sound_->SetGain(muted_ ? 0 : volume_);
+  }
+  void setDelegate(MovieDelegate* d) override { delegate_ = d; }
+
+  std::shared_ptr<const MoviePicture> currentNativePicture() override {
+    if (!pictures_) return nullptr;
+    return pictures_->Wait(NowPosition());
+  }
+
+ private:
+  int64_t NowPosition() const {
+    if (rate_ <= 0) return base_ms_;
+    const int64_t p = base_ms_ + static_cast<int64_t>((NowMs() - since_ms_) * double(rate_));
+    return std::clamp<int64_t>(p, 0, duration_ms_);
+  }
+  void StartTick() {
+    if (timer_ != 0) return;
+    timer_ = loop_.AddTimer(tick_, tick_, [this] { Tick(); });
+  }
+  void CancelTick() {
+    if (timer_ != 0) loop_.CancelTimer(timer_);
+    timer_ = 0;
+  }
+  void TimeChanged() {
+    const int64_t now = NowPosition();
+    if (pictures_) {
+      const int64_t step = std::chrono::duration_cast<std::chrono::milliseconds>(tick_).count();
+      const int64_t next = rate_ > 0 ? std::min<int64_t>(now + int64_t(step * double(rate_)), duration_ms_) : -1;
+      pictures_->Request(now, next);
+    }
+    if (now != reported_ms_) {
+      reported_ms_ = now;
+      if (delegate_ != nullptr) delegate_->movieTimeDidChange(*this);
+    }
+  }
+  void Tick() {
+    TimeChanged();
+    if (rate_ > 0 && NowPosition() >= duration_ms_ && !ended_) {
+      ended_ = true;
+      setRate(0);
+      if (delegate_ != nullptr) delegate_->movieDidEnd(*this);
+    }
+  }
+
+  std::string url_;
+  std::unique_ptr<MovieFile> info_;
+  std::unique_ptr<PictureThread> pictures_;
+  std::unique_ptr<SoundFeed> sound_;
+  RunLoop& loop_;
+  RunLoop::TimerId timer_ = 0;
+  Duration tick_;
+  int64_t duration_ms_ = 0;
+  int64_t base_ms_ = 0;
+  int64_t since_ms_ = 0;
+  int64_t reported_ms_ = -1;
+  float rate_ = 0;
+  float volume_ = 1;
+  bool muted_ = false;
+  bool ended_ = false;
+  MovieDelegate* delegate_ = nullptr;
+};
+
+}  // namespace
+
+gfx::Image Movie::currentPicture() {
+  const std::shared_ptr<const MoviePicture> p = currentNativePicture();
+  if (!p || p->width <= 0 || p->height <= 0) return {};
+  gfx::Image image(p->width, p->height);
+  if (image.empty()) return image;
+  for (int y = 0; y < p->height; ++y) {
+    for (int x = 0; x < p->width; ++x) {
+      const uint32_t w = p->words[size_t(y) * size_t(p->width) + size_t(x)];
+      image.SetPixel(x, y, gfx::Image::Pixel{uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w), uint8_t(w >> 24)});
+    }
+  }
+  return image;
+}
+
+std::unique_ptr<Movie> Movie::Open(const std::string& path_or_url) {
+  if (TestFactory()) return TestFactory()(path_or_url);
+  auto info = MovieFile::Open(path_or_url);
+  if (!info) return nullptr;
+  std::unique_ptr<MovieFile> decoder;
+  if (info->HasVideo()) {
+    decoder = MovieFile::Open(path_or_url);
+    if (!decoder) return nullptr;
+  }
+  std::unique_ptr<MovieFile> sound;
+  if (info->HasAudio() && Output().backend != nullptr) sound = MovieFile::Open(path_or_url);
+  return std::make_unique<FFmpegMovie>(path_or_url, std::move(info), std::move(decoder), std::move(sound));
+}
+
+void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop) { Output() = AudioOutput{backend, loop}; }
+
+namespace {
+struct Layer {
+  int starts = 0;
+  std::unique_ptr<audio::Backend> backend;
+};
+Layer& TheLayer() {
+  static Layer layer;
+  return layer;
+}
+}  // namespace
+
+void StartMovieLayer(const std::string& client_name) {
+  Layer& layer = TheLayer();
+  if (layer.starts++ > 0 || Output().backend != nullptr) return;
+  layer.backend = audio::OpenBackend(client_name, audio::WavBackendOptions{});
+  SetMovieAudioOutput(layer.backend.get(), nullptr);
+}
+
+void ResetMovieLayerForTesting() {
+  Layer& layer = TheLayer();
+  layer.starts = 0;
+  SetMovieAudioOutput(nullptr, nullptr);
+  layer.backend.reset();
+}
+
+void StopMovieLayer() {
+  Layer& layer = TheLayer();
+  if (layer.starts == 0 || --layer.starts > 0) return;
+  if (layer.backend && Output().backend == layer.backend.get()) SetMovieAudioOutput(nullptr, nullptr);
+  layer.backend.reset();
+}
+
+void Movie::SetFactoryForTesting(Factory factory) { TestFactory() = std::move(factory); }
+
+}  // namespace platform::media

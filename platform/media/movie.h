@@ -1,0 +1,107 @@
+// A movie as the players use it: open a file or file URL, play and stop at a
+// rate, go to a time, volume and mute, natural size, and the picture of
+// the current time. Time runs on the platform clock (ProcessClock) while
+// the movie plays; a timer on the run loop of the thread that opened it
+// moves the time on and delivers the time-change, end and rate-change
+// events there, so a test's manual clock drives all of it. Each movie
+// decodes its pictures on one thread of its own, stopped by a flag and
+// joined when the movie goes. Loops are off: play stops at the end.
+//
+// Everything but the decode thread is for the opening thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/run_loop.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/size.h"
+#include "platform/media/movie_file.h"
+
+namespace platform::audio {
+class Backend;
+}
+
+namespace platform::media {
+
+class Movie;
+
+// A decoded picture as native words 0xAARRGGBB, rows from the top.
+struct MoviePicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> words;
+};
+
+// Where movies opened from now on play their sound: a backend (borrowed;
+// it must outlive those movies) and the loop its paced units time
+// themselves on (null: a thread of their own). Null backend: no sound.
+// The host sets it when it starts the layer and clears it when it stops.
+void SetMovieAudioOutput(audio::Backend* backend, RunLoop* loop);
+
+// Starting the layer gives movies the sound server (or, without one, the
+// null device) unless an output was set; stopping closes what starting
+// opened. Both for the thread that opens movies; counted, so nested
+// starts need as many stops.
+void StartMovieLayer(const std::string& client_name);
+void StopMovieLayer();
+// Closes what the layer opened and clears the output (tests).
+void ResetMovieLayerForTesting();
+
+// Events of a movie; all methods default to nothing. Not owned.
+class MovieDelegate {
+ public:
+  virtual ~MovieDelegate() = default;
+  virtual void movieTimeDidChange(Movie&) {}
+  virtual void movieDidEnd(Movie&) {}
+  virtual void movieRateDidChange(Movie&) {}
+};
+
+class Movie {
+ public:
+  using Factory = std::function<std::unique_ptr<Movie>(const std::string& url)>;
+
+  // The factory's movie, or one over FFmpeg; null when the file cannot be
+  // read.
+  static std::unique_ptr<Movie> Open(const std::string& path_or_url);
+  // Null restores the FFmpeg movies. For tests that need a movie of their
+  // own (a long one, one whose open runs the loop).
+  static void SetFactoryForTesting(Factory factory);
+
+  virtual ~Movie() = default;
+
+  virtual const std::string& url() const = 0;
+  virtual TimeValue duration() const = 0;
+  virtual TimeValue currentTime() const = 0;
+  // Clamped to 0 .. duration; sends a time change.
+  virtual void setCurrentTime(TimeValue t) = 0;
+  virtual int32_t timeScale() const = 0;
+  // Sample aspect applied; zero for sound only.
+  virtual gfx::Size naturalSize() const = 0;
+  virtual bool hasVideo() const = 0;
+  virtual bool hasAudio() const = 0;
+
+  // Rate 1 from the current time (from the start when at the end).
+  virtual void play() = 0;
+  // Rate 0; the time stays.
+  virtual void stop() = 0;
+  virtual void gotoBeginning() = 0;
+  virtual float rate() const = 0;
+  virtual void setRate(float rate) = 0;
+  virtual float volume() const = 0;  // 0 to 1
+  virtual void setVolume(float volume) = 0;
+  virtual bool muted() const = 0;
+  virtual void setMuted(bool muted) = 0;
+
+  virtual void setDelegate(MovieDelegate* delegate) = 0;
+  // The picture of the current time, waiting for the decode thread when it
+  // is not ready yet; empty without a picture stream.
+  virtual gfx::Image currentPicture();
+  // The same without a conversion (what a view draws); null without a
+  // picture. The picture is shared and never changes.
+  virtual std::shared_ptr<const MoviePicture> currentNativePicture() = 0;
+};
+
+}  // namespace platform::media

@@ -1,0 +1,141 @@
+#include "platform/media/movie_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/mkclip/clip_writer.h"
+
+namespace platform::media {
+namespace {
+
+class MovieFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/movie_file_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Clip(const std::string& name, const mkclip::ClipOptions& o) {
+    const std::string path = dir_ + "/" + name;
+    std::string error;
+    EXPECT_TRUE(mkclip::WriteClip(path, o, &error)) << error;
+    return path;
+  }
+  static int FrameAtCentre(const gfx::Image& image) {
+    const auto p = image.PixelAt(image.width() / 2, image.height() / 2);
+    return mkclip::FrameFromColour(p.r, p.g, p.b);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(MovieFileTest, ClipReportsSizeDurationAndStreams) {
+  mkclip::ClipOptions o;
+  o.seconds = 5;
+  auto movie = MovieFile::Open(Clip("clip.mov", o));
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->NaturalSize(), (gfx::Size{320, 240}));
+  EXPECT_NEAR(movie->Duration().Seconds(), 5.0, 0.05);
+  EXPECT_EQ(movie->Duration().scale, 1000);
+  EXPECT_TRUE(movie->HasVideo());
+  EXPECT_TRUE(movie->HasAudio());
+  EXPECT_DOUBLE_EQ(movie->FrameRate(), 25.0);
+  EXPECT_EQ(movie->AudioSampleRate(), 44100);
+  EXPECT_EQ(movie->AudioChannels(), 2);
+}
+
+TEST_F(MovieFileTest, ExactSeekShowsTheFrameOfThatTime) {
+  mkclip::ClipOptions o;
+  o.seconds = 5;
+  auto movie = MovieFile::Open("file://" + Clip("seek.mov", o));
+  ASSERT_NE(movie, nullptr);
+  struct Case {
+    double seconds;
+    int frame;
+  };
+  // 2 s is frame 50 at 25 fps, between key frames (one a second).
+  for (const Case& c : {Case{2.0, 50}, Case{0.0, 0}, Case{2.03, 50}, Case{1.0, 25}, Case{4.96, 124},
+                        Case{0.5, 12}}) {
+    gfx::Image picture;
+    ASSERT_TRUE(movie->PictureAt(TimeValue::FromSeconds(c.seconds), picture)) << c.seconds;
+    EXPECT_EQ(picture.width(), 320);
+    EXPECT_EQ(FrameAtCentre(picture), c.frame) << c.seconds;
+  }
+  // Asked in another time scale, the same frame.
+  gfx::Image picture;
+  ASSERT_TRUE(movie->PictureAt(TimeValue{1200, 600}, picture));
+  EXPECT_EQ(FrameAtCentre(picture), 50);
+}
+
+TEST_F(MovieFileTest, SampleAspectWidensTheNaturalSize) {
+  mkclip::ClipOptions o;
+  o.seconds = 1;
+  o.audio = false;
+  o.sar_num = 2;
+  o.sar_den = 1;
+  auto movie = MovieFile::Open(Clip("wide.mov", o));
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->NaturalSize(), (gfx::Size{640, 240}));
+  EXPECT_FALSE(movie->HasAudio());
+  gfx::Image picture;
+  ASSERT_TRUE(movie->PictureAt(TimeValue{0, 1000}, picture));
+  EXPECT_EQ(picture.width(), 640);
+}
+
+TEST_F(MovieFileTest, SoundOnlyAndUnreadableFiles) {
+  mkclip::ClipOptions o;
+  o.seconds = 1;
+  o.video = false;
+  auto sound = MovieFile::Open(Clip("tone.wav", o));
+  ASSERT_NE(sound, nullptr);
+  EXPECT_FALSE(sound->HasVideo());
+  EXPECT_TRUE(sound->HasAudio());
+  EXPECT_NEAR(sound->Duration().Seconds(), 1.0, 0.05);
+  gfx::Image picture;
+  EXPECT_FALSE(sound->PictureAt(TimeValue{0, 1000}, picture));
+
+  const std::string text = dir_ + "/notes.mov";
+  std::ofstream(text) << "not a movie at all";
+  EXPECT_EQ(MovieFile::Open(text), nullptr);
+  EXPECT_EQ(MovieFile::Open(dir_ + "/missing.mov"), nullptr);
+  EXPECT_EQ(MovieFile::Open(""), nullptr);
+  // Only files: no other protocol is opened.
+  EXPECT_EQ(MovieFile::Open("http://127.0.0.1:9/clip.mov"), nullptr);
+  EXPECT_EQ(MovieFile::Open("concat:" + text + "|" + text), nullptr);
+  EXPECT_EQ(MovieFile::OpenMemory({}), nullptr);
+}
+
+TEST_F(MovieFileTest, OpensFromMemoryToo) {
+  mkclip::ClipOptions o;
+  o.seconds = 1;
+  const std::string path = Clip("mem.mov", o);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto movie = MovieFile::OpenMemory(std::move(bytes));
+  ASSERT_NE(movie, nullptr);
+  gfx::Image picture;
+  ASSERT_TRUE(movie->PictureAt(TimeValue::FromSeconds(0.4), picture));
+  EXPECT_EQ(FrameAtCentre(picture), 10);
+}
+
+TEST_F(MovieFileTest, DemuxableExtensions) {
+  const auto& list = MovieFile::DemuxableExtensions();
+  for (const char* ext : {"mov", "mp4", "avi", "wav", "flv", "mkv"}) {
+    EXPECT_TRUE(std::binary_search(list.begin(), list.end(), ext)) << ext;
+  }
+  EXPECT_FALSE(std::binary_search(list.begin(), list.end(), "doc"));
+  EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+}
+
+}  // namespace
+}  // namespace platform::media

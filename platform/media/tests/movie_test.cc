@@ -1,0 +1,180 @@
+#include "platform/media/movie.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/audio/audio_device.h"
+#include "platform/audio/wav_format.h"
+#include "platform/base/file_io.h"
+#include "platform/base/process_clock.h"
+#include "platform/base/run_loop.h"
+#include "tools/mkclip/clip_writer.h"
+
+namespace platform::media {
+namespace {
+
+class Events : public MovieDelegate {
+ public:
+  void movieTimeDidChange(Movie&) override { ++times; }
+  void movieDidEnd(Movie&) override { ++ends; }
+  void movieRateDidChange(Movie& m) override { rates.push_back(m.rate()); }
+  int times = 0;
+  int ends = 0;
+  std::vector<float> rates;
+};
+
+class MovieTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/movie_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    clock_.Set(std::chrono::seconds(50));
+    SetProcessClock(&clock_);
+    RunLoop::Current().SetClock(&clock_);
+  }
+  void TearDown() override {
+    RunLoop::Current().SetClock(nullptr);
+    SetProcessClock(nullptr);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string Clip(double seconds, bool video = true) {
+    mkclip::ClipOptions o;
+    o.seconds = seconds;
+    o.video = video;
+    const std::string path = dir_ + (video ? "/clip.mov" : "/tone.wav");
+    EXPECT_TRUE(mkclip::WriteClip(path, o));
+    return path;
+  }
+  static int FrameAtCentre(const gfx::Image& image) {
+    const auto p = image.PixelAt(image.width() / 2, image.height() / 2);
+    return mkclip::FrameFromColour(p.r, p.g, p.b);
+  }
+
+  ManualClock clock_;
+  std::string dir_;
+};
+
+TEST_F(MovieTest, PlaysOnTheClockAndShowsTheFrameOfTheTime) {
+  auto movie = Movie::Open(Clip(5));
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->naturalSize(), (gfx::Size{320, 240}));
+  EXPECT_NEAR(movie->duration().Seconds(), 5.0, 0.05);
+  EXPECT_TRUE(movie->hasVideo());
+  EXPECT_TRUE(movie->hasAudio());
+  EXPECT_EQ(FrameAtCentre(movie->currentPicture()), 0);
+
+  Events events;
+  movie->setDelegate(&events);
+  movie->play();
+  RunLoop::Current().RunFor(std::chrono::seconds(2));
+  EXPECT_EQ(movie->currentTime().value, 2000);
+  EXPECT_GT(events.times, 10);
+  EXPECT_EQ(FrameAtCentre(movie->currentPicture()), 50);
+
+  movie->stop();
+  RunLoop::Current().RunFor(std::chrono::seconds(1));  // stopped: time stays
+  EXPECT_EQ(movie->currentTime().value, 2000);
+  EXPECT_EQ(events.rates, (std::vector<float>{1, 0}));
+}
+
+TEST_F(MovieTest, EndEventFiresOnceAndPlayStartsAgainFromTheBeginning) {
+  auto movie = Movie::Open(Clip(1));
+  ASSERT_NE(movie, nullptr);
+  Events events;
+  movie->setDelegate(&events);
+  movie->play();
+  RunLoop::Current().RunFor(std::chrono::seconds(3));
+  EXPECT_EQ(events.ends, 1);
+  EXPECT_EQ(movie->rate(), 0);
+  EXPECT_EQ(movie->currentTime(), movie->duration());
+  EXPECT_EQ(FrameAtCentre(movie->currentPicture()), 24);  // the last frame stays
+  movie->play();
+  EXPECT_EQ(movie->currentTime().value, 0);
+  RunLoop::Current().RunFor(std::chrono::milliseconds(400));
+  EXPECT_EQ(movie->currentTime().value, 400);
+}
+
+TEST_F(MovieTest, TimeIsClampedAndGoesToTheBeginning) {
+  auto movie = Movie::Open(Clip(2));
+  ASSERT_NE(movie, nullptr);
+  movie->setCurrentTime(TimeValue{99, 1});
+  EXPECT_EQ(movie->currentTime(), movie->duration());
+  movie->setCurrentTime(TimeValue{-5, 1000});
+  EXPECT_EQ(movie->currentTime().value, 0);
+  movie->setCurrentTime(TimeValue{600, 600});
+  EXPECT_EQ(movie->currentTime().value, 1000);
+  EXPECT_EQ(FrameAtCentre(movie->currentPicture()), 25);
+  movie->gotoBeginning();
+  EXPECT_EQ(movie->currentTime().value, 0);
+  movie->setVolume(3);
+  EXPECT_EQ(movie->volume(), 1);
+  movie->setMuted(true);
+  EXPECT_TRUE(movie->muted());
+}
+
+TEST_F(MovieTest, SoundOnlyAndUnreadableFiles) {
+  auto sound = Movie::Open(Clip(1, false));
+  ASSERT_NE(sound, nullptr);
+  EXPECT_FALSE(sound->hasVideo());
+  EXPECT_EQ(sound->naturalSize(), gfx::Size{});
+  EXPECT_TRUE(sound->currentPicture().empty());
+  EXPECT_EQ(Movie::Open(dir_ + "/none.mov"), nullptr);
+}
+
+TEST_F(MovieTest, FactoryServesTestMovies) {
+  int asked = 0;
+  Movie::SetFactoryForTesting([&](const std::string&) -> std::unique_ptr<Movie> {
+    ++asked;
+    return nullptr;
+  });
+  EXPECT_EQ(Movie::Open(Clip(1)), nullptr);
+  EXPECT_EQ(asked, 1);
+  Movie::SetFactoryForTesting(nullptr);
+  EXPECT_NE(Movie::Open(dir_ + "/clip.mov"), nullptr);
+}
+
+TEST_F(MovieTest, SoundPlaysThroughTheOutputUnit) {
+  const std::string wav = dir_ + "/out.wav";
+  {
+    auto backend = audio::CreateWavBackend(audio::WavBackendOptions{wav, "", 0});
+    SetMovieAudioOutput(backend.get(), &RunLoop::Current());
+    auto movie = Movie::Open(Clip(3));
+    SetMovieAudioOutput(nullptr, nullptr);
+    ASSERT_NE(movie, nullptr);
+    movie->setCurrentTime(TimeValue{1000, 1000});
+    movie->play();
+    RunLoop::Current().RunFor(std::chrono::seconds(1));
+    movie->stop();
+    RunLoop::Current().RunFor(std::chrono::milliseconds(200));
+  }
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(wav, 64 << 20, bytes));
+  audio::WavData data;
+  ASSERT_TRUE(audio::ParseWav(bytes, data));
+  ASSERT_EQ(data.format.channels, 2u);
+  // The tone while it played: 440 Hz is 880 sign changes a second.
+  int changes = 0;
+  size_t loud = 0;
+  float peak = 0;
+  for (size_t i = 2; i < data.samples.size(); i += 2) {
+    const float a = data.samples[i - 2], b = data.samples[i];
+    if ((a < 0) != (b < 0)) ++changes;
+    if (std::abs(b) > 0.01f) ++loud;
+    peak = std::max(peak, std::abs(b));
+  }
+  const double played = double(loud) / data.format.sample_rate;
+  EXPECT_NEAR(played, 1.0, 0.05);
+  EXPECT_NEAR(changes / played, 880, 30);
+  EXPECT_NEAR(peak, 12000.0 / 32767, 0.02);
+}
+
+}  // namespace
+}  // namespace platform::media
