@@ -27,14 +27,13 @@ Entry* NewEntry(uint64_t total) {
 }
 
 // Stores entry at the slot; a failed allocation clears the slot instead.
+// A slot the cache cannot grow to is refused and the entry freed.
 TShReceiveResult Store(tagTShASCEInfo* set, int cache, int32_t index, void* entry) {
-  TShStoreRecordEntry(set, cache, index, entry);
-  return TShReceiveResult::kStored;
+  return TShStoreRecordEntry(set, cache, index, entry) ? TShReceiveResult::kStored : TShReceiveResult::kRefused;
 }
 
 TShReceiveResult StoreInline(tagTShASCEInfo* set, int cache, int32_t index, const uint8_t* value) {
-  CacheSetItem(&set->caches[cache], value, index);
-  return TShReceiveResult::kStored;
+  return CacheSetItem(&set->caches[cache], value, index) ? TShReceiveResult::kStored : TShReceiveResult::kRefused;
 }
 
 // Converts count 16-bit units from the wire into host order.
@@ -94,8 +93,8 @@ TShReceiveResult NewCacheBitmap(tagTShASCEInfo* set, Bytes pdu) {
   if (pdu.size() - r.kSize < r.dataSize) return TShReceiveResult::kIgnored;
   if (r.bitsPerPixel >= 33) return Refuse("TS_UPDATECACHE_NEWPDU invalid BPS");
   auto* entry = NewBitmap(r.width, r.height, r.bitsPerPixel, r.dataSize, r.compression, pdu.data() + r.kSize);
-  const bool stored = TShStoreRecordEntry(set, kTShNewBitmapCache, r.cacheIndex, entry);
-  if (stored) CacheSetItemPduId(&set->caches[kTShNewBitmapCache], r.cacheIndex, entry ? r.pduId : 0);
+  if (!TShStoreRecordEntry(set, kTShNewBitmapCache, r.cacheIndex, entry)) return TShReceiveResult::kRefused;
+  CacheSetItemPduId(&set->caches[kTShNewBitmapCache], r.cacheIndex, entry ? r.pduId : 0);
   return TShReceiveResult::kStored;
 }
 

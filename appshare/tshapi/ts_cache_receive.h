@@ -15,7 +15,8 @@ enum class TShReceiveResult {
   kStored,   // the slot holds the record's entry (or was cleared: no memory)
   kShown,    // the colour-bits pointer went to its handler
   kIgnored,  // the record's data does not fit: nothing changed, nothing said
-  kRefused,  // refused (traced where the record has a message)
+  kRefused,  // refused (traced where the record has a message), or a slot
+             // beyond what its cache can grow to
   kNotCacheUpdate,
 };
 
