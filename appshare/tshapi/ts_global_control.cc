@@ -70,6 +70,7 @@ uint32_t CTShareGlobalControl::Initialize() {
   showlossless = showlossy = 1;
   rapBlockWidth = 64;
   rapBlockHeight = 64;
+  rapBlockCopy = 1;
   keyFrameInterval = 1000;
   checkCachePduId = 0;
   showingEntry = nullptr;
