@@ -20,13 +20,15 @@ struct tagTShareRegistration {
   TShareCallback slot[kTShareCallbackSlots] = {};
 };
 
-// The typed forms of the slots the engine itself calls.
+// The typed forms of the slots the engine itself calls. Every callback
+// takes the context and then the sender's ASCE id.
 constexpr int kTShMonoPointerSlot = 9;
 constexpr int kTShColorPointerSlot = 10;
-using TShMonoPointerProc = int (*)(tagTsAsce* context, TSPoint16 hotSpot, uint16_t width, uint16_t height,
-                                   const uint8_t* andMask, const uint8_t* xorMask);
-using TShColorPointerProc = int (*)(tagTsAsce* context, TSPoint16 hotSpot, uint16_t width, uint16_t height,
-                                    uint16_t bitsPerPixel, const uint8_t* andMask, const uint8_t* image);
+using TShMonoPointerProc = int (*)(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                                   uint16_t height, const uint8_t* andMask, const uint8_t* xorMask);
+using TShColorPointerProc = int (*)(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                                    uint16_t height, uint16_t bitsPerPixel, const uint8_t* andMask,
+                                    const uint8_t* image);
 
 template <class Proc>
 TShareCallback TShAsCallback(Proc proc) {

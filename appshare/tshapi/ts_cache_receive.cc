@@ -167,7 +167,7 @@ TShReceiveResult ColorBitsPointer(tagTsAsce* context, Bytes pdu) {
   auto proc = context ? TShCallbackAt<TShColorPointerProc>(context->registration, kTShColorPointerSlot) : nullptr;
   if (proc != nullptr) {
     const uint8_t* andMask = pdu.data() + r.kSize;
-    proc(context, r.hotSpot, r.width, r.height, r.bitsPerPixel, andMask, andMask + mask);
+    proc(context, r.asceId, r.hotSpot, r.width, r.height, r.bitsPerPixel, andMask, andMask + mask);
   }
   return TShReceiveResult::kShown;
 }

@@ -252,15 +252,17 @@ TEST_F(CacheReceiveTest, NewBitmapGrowsTheCacheAndKeepsItsPduId) {
 
 struct PointerCall {
   int calls = 0;
+  uint32_t asceId = 0;
   TSPoint16 hotSpot;
   uint16_t width = 0, height = 0, bits = 0;
   std::vector<uint8_t> mask, image;
 };
 PointerCall g_pointer;
 
-int RecordColorPointer(tagTsAsce*, TSPoint16 hotSpot, uint16_t w, uint16_t h, uint16_t bits, const uint8_t* mask,
+int RecordColorPointer(tagTsAsce*, uint32_t asceId, TSPoint16 hotSpot, uint16_t w, uint16_t h, uint16_t bits, const uint8_t* mask,
                        const uint8_t* image) {
   ++g_pointer.calls;
+  g_pointer.asceId = asceId;
   g_pointer.hotSpot = hotSpot;
   g_pointer.width = w;
   g_pointer.height = h;
@@ -275,9 +277,10 @@ TEST_F(CacheReceiveTest, ColorBitsPointerGoesToItsHandlerAndIsNotCached) {
   context.registration.slot[kTShColorPointerSlot] = TShAsCallback(RecordColorPointer);
   g_pointer = PointerCall{};
   // hot spot (1,2) | 2 x 1 | 32 bpp | AND mask row | two B,G,R,X pixels
-  const auto pdu = Hex("01000000 0100 0200 0200 0100 2000 | 80000000 | 01020300 04050600");
+  const auto pdu = Hex("05000000 0100 0200 0200 0100 2000 | 80000000 | 01020300 04050600");
   EXPECT_EQ(TShReceiveCacheUpdate(&context, &set, 185, pdu), Result::kShown);
   ASSERT_EQ(g_pointer.calls, 1);
+  EXPECT_EQ(g_pointer.asceId, 5u);
   EXPECT_EQ(g_pointer.hotSpot.x, 1);
   EXPECT_EQ(g_pointer.hotSpot.y, 2);
   EXPECT_EQ(g_pointer.width, 2);

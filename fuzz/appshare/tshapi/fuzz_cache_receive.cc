@@ -14,7 +14,7 @@ namespace {
 
 const uint8_t kTypes[] = {30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 181, 185};
 
-int Shown(tagTsAsce*, TSPoint16, uint16_t w, uint16_t h, uint16_t bits, const uint8_t* mask, const uint8_t* image) {
+int Shown(tagTsAsce*, uint32_t, TSPoint16, uint16_t w, uint16_t h, uint16_t bits, const uint8_t* mask, const uint8_t* image) {
   // Touch the last byte of each plane: it must lie inside the record.
   const uint64_t maskBytes = (uint64_t(w) + 31) / 32 * 4 * h;
   const uint64_t imageBytes = (uint64_t(w) * bits + 31) / 32 * 4 * h;
