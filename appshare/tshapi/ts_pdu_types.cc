@@ -6,7 +6,7 @@
 #include "appshare/tshapi/ts_cache_records.h"
 #include "appshare/tshapi/ts_order_records.h"
 #include "appshare/tshapi/ts_session_records.h"
-#include "player/tracing/trace_front.h"
+#include "appshare/util/as_trace.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ constexpr TSPduTypeInfo kTypes[] = {TS_PDU_LIST(TS_ROW_COMMA)};
 
 void Trace(const char* message, std::string* trace) {
   if (message[0] == '\0') return;
-  TNDWARN("%s", message);
+  AsTrace(8, "%s", message);
   if (trace != nullptr) *trace = message;
 }
 

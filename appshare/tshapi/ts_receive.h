@@ -1,0 +1,58 @@
+// The receive dispatcher: one decoded PDU at a time, by its type. Session
+// records go to their callback slot, cache updates into the remote cache
+// set. A slot left null ignores its PDUs. Refused records change nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "appshare/tshapi/ts_asce.h"
+#include "appshare/tshapi/ts_value_records.h"
+
+// Slots the dispatcher calls, each (context, sender's ASCE id, values...).
+enum TShSlot : int {
+  kTShJoinSlot = 0,
+  kTShLocalInfoSlot = 1,
+  kTShLocalInfoExSlot = 2,
+  kTShHostSlot = 3,
+  kTShUnhostSlot = 4,
+  kTShUpdateWindowSlot = 5,
+  kTShCapabilitySlot = 6,
+  kTShPointerMoveSlot = 7,
+  kTShSystemPointerSlot = 8,
+  kTShPointingDeviceSlot = 23,
+  kTShCodePointSlot = 24,
+  kTShVirtualKeySlot = 25,
+  kTShClearCacheSlot = 34,
+  kTShInputControlSlot = 36,
+  kTShControlCommandSlot = 37,
+};
+
+using TShJoinProc = int (*)(tagTsAsce*, uint32_t asceId, uint8_t flags, uint8_t nameLength, const uint8_t* name,
+                            uint16_t dataLength, const uint8_t* data);
+using TShLocalInfoProc = int (*)(tagTsAsce*, uint32_t asceId, const TSLocalInfo* info);
+using TShLocalInfoExProc = int (*)(tagTsAsce*, uint32_t asceId, const TSLocalInfoEx* info,
+                                   const TSMonitorInfo* monitors);
+using TShHostProc = int (*)(tagTsAsce*, uint32_t asceId, uint16_t applicationId, uint8_t nameLength,
+                            const uint8_t* name);
+using TShUnhostProc = int (*)(tagTsAsce*, uint32_t asceId, uint16_t applicationId);
+using TShUpdateWindowProc = int (*)(tagTsAsce*, uint32_t asceId, uint16_t applicationId, uint32_t windowId,
+                                    uint8_t windowFlags, TSRect16 windowRect);
+using TShCapabilityProc = int (*)(tagTsAsce*, uint32_t asceId, uint16_t length, const uint8_t* data);
+using TShPointerMoveProc = int (*)(tagTsAsce*, uint32_t asceId, TSPoint16 position);
+using TShSystemPointerProc = int (*)(tagTsAsce*, uint32_t asceId);
+using TShPointingDeviceProc = int (*)(tagTsAsce*, uint32_t asceId, uint32_t unused, uint8_t event, int16_t x,
+                                      int16_t y);
+using TShCodePointProc = int (*)(tagTsAsce*, uint32_t asceId, uint32_t unused, uint8_t event, uint16_t codePoint);
+using TShVirtualKeyProc = int (*)(tagTsAsce*, uint32_t asceId, uint32_t unused, uint8_t event, uint16_t key1,
+                                  uint16_t key2);
+using TShClearCacheProc = int (*)(tagTsAsce*, uint32_t asceId, uint8_t action);
+using TShInputControlProc = int (*)(tagTsAsce*, uint32_t asceId, uint8_t action);
+using TShControlCommandProc = int (*)(tagTsAsce*, uint32_t asceId, uint8_t command, uint8_t argument,
+                                      uint32_t value);
+
+// Desktops announced beyond this side (or with no area) are refused.
+constexpr int16_t kTShMaxDesktopSide = 8192;
+
+// pdu: the bytes after the packet header; pduId only labels traces.
+// Always 0.
+int TShReceiveDataCallBack(tagTsAsce* context, uint8_t type, const uint8_t* pdu, int length, uint32_t pduId);
