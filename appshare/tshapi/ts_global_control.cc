@@ -50,6 +50,17 @@ void CTShareArray::Release() {
   capacity = count = 0;
 }
 
+CTSharePendingPduList::CTSharePendingPduList(const uint8_t* run, uint32_t size, uint32_t id, uint16_t type)
+    : pduId(id), optionType(type) {
+  if (run == nullptr || size == 0) return;
+  data = static_cast<uint8_t*>(TShAllocMem(size));
+  if (data == nullptr) return;
+  std::memcpy(data, run, size);
+  dataSize = size;
+}
+
+CTSharePendingPduList::~CTSharePendingPduList() { TShFreeMem(data); }
+
 CTShareGlobalControl::CTShareGlobalControl() { Initialize(); }
 
 CTShareGlobalControl::~CTShareGlobalControl() {
@@ -75,10 +86,7 @@ uint32_t CTShareGlobalControl::Initialize() {
   checkCachePduId = 0;
   showingEntry = nullptr;
   for (int32_t i = 0; i < m_PendingPduList.count; ++i) {
-    auto* entry = static_cast<CTSharePendingPduList*>(m_PendingPduList.items[i]);
-    if (entry == nullptr) continue;
-    TShFreeMem(entry->data);
-    delete entry;
+    delete static_cast<CTSharePendingPduList*>(m_PendingPduList.items[i]);
   }
   m_PendingPduList.Release();
   for (int32_t i = 0; i < keyFrameList.count; ++i) TShFreeMem(keyFrameList.items[i]);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // A growable array of pointers that does not own what they point to.
 class CTShareArray {
@@ -30,12 +31,36 @@ class CTShareArray {
   int32_t count = 0;
 };
 
-// A PDU held back until the cache data it needs has arrived; its data block
-// comes from the share allocator and goes with the entry.
+// A PDU held back until the cache data it needs has arrived, or a group-end
+// marker (option type 0xFFFF). Its data is a private copy of the packet run
+// from the share allocator and goes with the entry.
 struct CTSharePendingPduList {
-  virtual ~CTSharePendingPduList() = default;
+  static constexpr uint16_t kGroupEnd = 0xFFFF;
+  struct Dependency {
+    uint32_t cachePduId;
+    uint16_t cacheIndex;
+    bool waiting;  // counted in `waiting` until its delivery
+  };
+
+  CTSharePendingPduList() : optionType(kGroupEnd) {}  // a group-end marker
+  // Copies the run; without memory the entry keeps its place and plays nothing.
+  CTSharePendingPduList(const uint8_t* run, uint32_t size, uint32_t pduId, uint16_t type);
+  ~CTSharePendingPduList();
+  CTSharePendingPduList(const CTSharePendingPduList&) = delete;
+  CTSharePendingPduList& operator=(const CTSharePendingPduList&) = delete;
+
+  bool IsGroupEnd() const { return optionType == kGroupEnd; }
+
+  uint32_t pduId = 0;
+  uint16_t optionType = 0;
   uint8_t* data = nullptr;
-  uint32_t length = 0;
+  uint32_t dataSize = 0;
+  int32_t waiting = 0;
+  // The last pair read, for the traces; every pair is kept in dependencies.
+  uint32_t dependencyPduId = 0;
+  uint16_t dependencyIndex = 0;
+  uint32_t showCounter = 0;
+  std::vector<Dependency> dependencies;
 };
 
 class CTShareGlobalControl {

@@ -206,8 +206,9 @@ TEST_F(GlobalControlTest, InitializeRestoresTheSettingsAndEmptiesTheLists) {
   g_GlobalCtrl.dlcquality = 90;
   g_GlobalCtrl.rapBlockCopy = 0;
   g_GlobalCtrl.rapBytesTotal = 500;
-  auto* pending = new CTSharePendingPduList;
-  pending->data = static_cast<uint8_t*>(TShAllocMem(32));
+  const uint8_t run[6] = {20, 6, 0, 0, 0, 0};
+  auto* pending = new CTSharePendingPduList(run, sizeof run, 1, 0);
+  ASSERT_NE(pending->data, nullptr);
   ASSERT_TRUE(g_GlobalCtrl.m_PendingPduList.Add(pending));
   ASSERT_TRUE(g_GlobalCtrl.rapBlockList.Add(TShAllocMem(13)));
   ASSERT_TRUE(g_GlobalCtrl.keyFrameList.Add(TShAllocMem(8)));
