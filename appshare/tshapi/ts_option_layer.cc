@@ -46,22 +46,15 @@ int GroupEnd(tagTsAsce* context, uint16_t type) {
 }  // namespace
 
 int TShRcvConnectDataCallBackX(tagTsAsce* context, const uint8_t* run, int size, uint32_t pduId) {
-  if (run == nullptr || size <= 0) return 0;
-  uint64_t left = uint64_t(size);
-  const uint8_t* packet = run;
-  while (left >= 6) {
-    const uint8_t type = packet[0];
-    const uint32_t length = U32(packet + 1);
-    if (type < 1 || type > 199 || length > left || length < 5) {
-      AsTrace(8, "Invalid package is receieved. packet#=%d", type);
-      return 0;
-    }
-    TShReceiveDataCallBack(context, type, packet + 5, int(length - 5), pduId);
-    if (length == left) break;
-    packet += length;
-    left -= length;
-    if (left <= 5) break;
-  }
+  uint8_t badType = 0;
+  const bool whole = TShWalkPackets(
+      run, size,
+      [&](uint8_t type, const uint8_t* pdu, uint32_t length) {
+        TShReceiveDataCallBack(context, type, pdu, int(length), pduId);
+        return true;
+      },
+      &badType);
+  if (!whole) AsTrace(8, "Invalid package is receieved. packet#=%d", badType);
   return 0;
 }
 

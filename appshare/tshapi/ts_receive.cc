@@ -221,3 +221,55 @@ int TShReceiveDataCallBack(tagTsAsce* context, uint8_t type, const uint8_t* data
   }
   return 0;
 }
+
+int EnumPDU(TShPeekCallback callback, void* user, uint8_t type, const uint8_t* data, int length) {
+  if (callback == nullptr || data == nullptr || length <= 0) return 0;
+  const Bytes pdu(data, size_t(length));
+  // The name and data handed on lie inside the PDU.
+  auto fits = [&](auto& record) {
+    if (!record.SerializeFrom(pdu)) return false;
+    if constexpr (requires { record.VariableSize(); }) return record.VariableSize() <= pdu.size() - record.kSize;
+    return true;
+  };
+  int goOn = 1;
+  switch (type) {
+    case TSAscePDU::kType: {
+      TSAscePDU r;
+      if (!fits(r)) return 0;
+      const uint8_t* name = data + r.kSize;
+      goOn = callback(type, r.asceId, r.flags, r.nameLength, uintptr_t(name), r.dataLength,
+                      uintptr_t(name + r.nameLength), user);
+      break;
+    }
+    case TSUpdateLocalInfoPDU::kType: {
+      TSUpdateLocalInfoPDU r;
+      if (!fits(r)) return 0;
+      goOn = callback(type, r.asceId, uint32_t(int32_t(r.localInfo.desktopWidth)),
+                      uint32_t(int32_t(r.localInfo.desktopHeight)), 0, 0, 0, user);
+      break;
+    }
+    case TSApplicationPDU::kType: {
+      TSApplicationPDU r;
+      if (!fits(r) || r.action != 0) return 0;
+      goOn = callback(type, r.asceId, r.nameLength, uintptr_t(data + r.kSize), 0, 0, 0, user);
+      break;
+    }
+    case TSClearCachePDU::kType: {
+      TSClearCachePDU r;
+      if (!fits(r)) return 0;
+      goOn = callback(type, r.asceId, r.action, 0, 0, 0, 0, user);
+      break;
+    }
+    default: return 0;
+  }
+  return goOn ? 0 : -1;
+}
+
+int TShPeekSpecialPDU(TShPeekCallback callback, void* user, const uint8_t* run, int size) {
+  int result = 0;
+  TShWalkPackets(run, size, [&](uint8_t type, const uint8_t* pdu, uint32_t length) {
+    result = EnumPDU(callback, user, type, pdu, int(length));
+    return result == 0;
+  });
+  return result;
+}

@@ -56,3 +56,39 @@ constexpr int16_t kTShMaxDesktopSide = 8192;
 // pdu: the bytes after the packet header; pduId only labels traces.
 // Always 0.
 int TShReceiveDataCallBack(tagTsAsce* context, uint8_t type, const uint8_t* pdu, int length, uint32_t pduId);
+
+// Read-only walk over a packet run for the session records that announce a
+// sender: type, six values (pointer-sized, as they may be pointers into the
+// PDU), the caller's value; nonzero goes on.
+using TShPeekCallback = int (*)(uint8_t type, uintptr_t v1, uintptr_t v2, uintptr_t v3, uintptr_t v4, uintptr_t v5,
+                                uintptr_t v6, void* user);
+// 0, or -1 when the callback asked to stop.
+int TShPeekSpecialPDU(TShPeekCallback callback, void* user, const uint8_t* run, int size);
+// Joins (1), local information (2), hosted applications (5, action 0) and
+// clear-cache records (12) reach the callback; any other type gives 0.
+int EnumPDU(TShPeekCallback callback, void* user, uint8_t type, const uint8_t* pdu, int length);
+
+// Walks a packet run: every packet of type 1 to 199 whose length (at least
+// its 5-byte header) fits goes to visit, which returns false to stop. False
+// when a packet was invalid (its type is then in *badType).
+template <class Visit>
+bool TShWalkPackets(const uint8_t* run, int size, Visit visit, uint8_t* badType = nullptr) {
+  if (run == nullptr || size <= 0) return true;
+  uint64_t left = uint64_t(size);
+  const uint8_t* packet = run;
+  while (left >= 6) {
+    const uint8_t type = packet[0];
+    const uint32_t length = uint32_t(packet[1]) | uint32_t(packet[2]) << 8 | uint32_t(packet[3]) << 16 |
+                            uint32_t(packet[4]) << 24;
+    if (type < 1 || type > 199 || length > left || length < 5) {
+      if (badType) *badType = type;
+      return false;
+    }
+    if (!visit(type, packet + 5, length - 5)) return true;
+    if (length == left) break;
+    packet += length;
+    left -= length;
+    if (left <= 5) break;
+  }
+  return true;
+}

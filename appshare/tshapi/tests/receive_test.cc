@@ -192,4 +192,42 @@ TEST_F(ReceiveTest, PointerMovesAndMouseEventsReachTheirSlots) {
   EXPECT_EQ(Traces(), std::vector<std::string>{"TS_POINTERMOVE_PDU Invalid Pdu "});
 }
 
+struct Peeked {
+  std::vector<std::string> seen;
+  size_t stopAfter = 100;
+};
+
+int Peek(uint8_t type, uintptr_t v1, uintptr_t v2, uintptr_t v3, uintptr_t v4, uintptr_t v5, uintptr_t v6,
+         void* user) {
+  auto* p = static_cast<Peeked*>(user);
+  std::string line = std::to_string(type) + ":" + std::to_string(v1) + "," + std::to_string(v2);
+  if (type != 5) line += "," + std::to_string(v3);
+  if (type == 1) line += " " + HexOf(reinterpret_cast<const uint8_t*>(v4), v3) + " " +
+                         HexOf(reinterpret_cast<const uint8_t*>(v6), v5);
+  if (type == 5) line += " " + HexOf(reinterpret_cast<const uint8_t*>(v3), v2);
+  p->seen.push_back(line);
+  return p->seen.size() < p->stopAfter;
+}
+
+TEST(PeekTest, TheSpecialRecordsOfARunReachTheCallback) {
+  const auto run = Hex(
+      "01 10000000 | 09000000 12 02 0100 4142 99"  // join
+      "14 0D000000 | 09000000 0100 0200"           // pointer move: not special
+      "02 0D000000 | 09000000 0004 0003"           // local information
+      "05 0F000000 | 09000000 01 0700 02 4142"     // application no longer hosted
+      "05 0F000000 | 09000000 00 0700 02 4142"     // application hosted
+      "0C 0A000000 | 09000000 08");                // clear cache
+  Peeked p;
+  EXPECT_EQ(TShPeekSpecialPDU(Peek, &p, run.data(), int(run.size())), 0);
+  EXPECT_EQ(p.seen, (std::vector<std::string>{"1:9,18,2 4142 99", "2:9,1024,768", "5:9,2 4142", "12:9,8,0"}));
+  Peeked stop;
+  stop.stopAfter = 2;
+  EXPECT_EQ(TShPeekSpecialPDU(Peek, &stop, run.data(), int(run.size())), -1);
+  EXPECT_EQ(stop.seen.size(), 2u);
+  // A join whose name runs past its PDU is not handed on.
+  const auto shortJoin = Hex("09000000 12 05 0100 4142");
+  EXPECT_EQ(EnumPDU(Peek, &p, 1, shortJoin.data(), int(shortJoin.size())), 0);
+  EXPECT_EQ(p.seen.size(), 4u);
+}
+
 }  // namespace
