@@ -1,0 +1,212 @@
+#include "appshare/playback/as_playback_exports.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "appshare/tshapi/ts_global_control.h"
+#include "appshare/tshapi/ts_option_layer.h"
+#include "appshare/tshapi/ts_receive.h"
+#include "appshare/util/as_trace.h"
+#include "appshare/tshapi/ts_alloc.h"
+#include "appshare/tshapi/ts_image_engines.h"
+#include "platform/base/testing/hex_bytes.h"
+
+namespace {
+
+using qvx_testing::Hex;
+using Bytes = std::vector<uint8_t>;
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+Bytes Little32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes Big32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
+
+// A pointer move of ASCE 4 to (x, 7).
+Bytes Move(uint8_t x) { return Cat({Hex("14 0D000000 04000000"), {x, 0}, Hex("0700")}); }
+// An uncompressed PDU block of the packets.
+Bytes Block(const Bytes& run) { return Cat({Little32(0), run}); }
+// A share record of version 1 holding one block.
+Bytes Record(const Bytes& block) { return Cat({Hex("0000 0001"), block}); }
+
+class PlaybackCtrlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(KQNewInstance(nullptr), 1);
+    ctrl = g_sharePlayBackCtrl;
+    AsTakeTracesForTesting();
+  }
+  void TearDown() override {
+    KQDeleteInstance();
+    TShResetGlobalControlForTesting();
+  }
+  uint8_t Play(const Bytes& record, const Bytes& companion = {}) {
+    uint8_t changed = 0xEE;
+    AsHandleData(record.data(), uint32_t(record.size()), companion.empty() ? nullptr : companion.data(),
+                 uint32_t(companion.size()), &changed);
+    return changed;
+  }
+  int16_t PointerX() const { return ctrl->pointer.GetPointerPosition().x; }
+  CSharePlayBackCtrl* ctrl = nullptr;
+};
+
+TEST_F(PlaybackCtrlTest, ANewInstanceHasADarkCyanImageAndNoPointer) {
+  int w = 0, h = 0;
+  ASOffScreen* image = AsGetOffScreenData(&w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(w, 1920);
+  EXPECT_EQ(h, 1200);
+  EXPECT_EQ(image->bits.At(0, 0) & 0xFFFFFF, 0x007F7Fu);
+  EXPECT_EQ(image->bits.At(1919, 1199) & 0xFFFFFF, 0x007F7Fu);
+  EXPECT_EQ(AsGetCursorData(nullptr, nullptr), -1);
+  EXPECT_EQ(KQNewInstance(nullptr), 0);
+  EXPECT_EQ(g_sharePlayBackCtrl, ctrl);
+  EXPECT_STREQ(ctrl->context.endpointName, "TEMP");
+  EXPECT_EQ(ctrl->context.optionFlags, 8);
+}
+
+TEST_F(PlaybackCtrlTest, ShareRecordFraming) {
+  const Bytes move = Move(9);
+  struct Case {
+    const char* name;
+    Bytes record;
+    int16_t x;  // the pointer's x afterwards: -1 when nothing played
+    uint8_t changed;
+  } cases[] = {
+      {"one block", Record(Block(move)), 9, 1},
+      {"version 2", Cat({Hex("0000 0002"), Block(move)}), -1, 0},
+      {"seven bytes", Hex("0000 0001 000000"), -1, 0},
+      {"marker, blocks of 7 and 20", Cat({Hex("0000 0001 FFFFFFFF"), Big32(7), Hex("00000000 000000"), Big32(20),
+                                          Block(Cat({move, Hex("00 00 00")}))}),
+       -1, 0},
+      {"marker, last block ends at the end", Cat({Hex("0000 0001 FFFFFFFF"), Big32(17), Block(move)}), 9, 1},
+      {"marker, block past the end", Cat({Hex("0000 0001 FFFFFFFF"), Big32(18), Block(move)}), -1, 0},
+      {"size 0xFFFFFFFF", Record(Cat({Little32(0xFFFFFFFF), move})), -1, 0},
+      {"a five-byte run", Record(Block(Hex("14 05000000"))), -1, 0},
+      {"a type above 199", Record(Block(Cat({Hex("C8 0D000000 04000000 0100 0100"), move}))), -1, 0},
+      {"a packet longer than the run", Record(Block(Hex("14 0E000000 04000000 0900 0700"))), -1, 0},
+      {"an unplayed type is skipped", Record(Block(Cat({Hex("10 0B000000 04000000 0000"), move}))), 9, 1},
+  };
+  for (const Case& c : cases) {
+    ctrl->pointer.m_position.x = -1;
+    EXPECT_EQ(Play(c.record), c.changed) << c.name;
+    EXPECT_EQ(PointerX(), c.x) << c.name;
+  }
+}
+
+TEST_F(PlaybackCtrlTest, ASixByteRunPlaysItsOnePacket) {
+  Play(Record(Block(Hex("14 06000000 04"))));  // reaches the dispatcher, which finds it short
+  auto traces = AsTakeTracesForTesting();
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_EQ(traces[0].text, "TS_POINTERMOVE_PDU Invalid Pdu ");
+}
+
+TEST_F(PlaybackCtrlTest, CompressedBlocksMustInflateToTheirSize) {
+  Bytes run;
+  for (int i = 0; i < 40; ++i) run = Cat({run, Move(3)});
+  run = Cat({run, Move(5)});
+  uint32_t memberLength = 0;
+  auto* packed = static_cast<uint8_t*>(ZipCompress(run.data(), uint32_t(run.size()), &memberLength));
+  ASSERT_NE(packed, nullptr);
+  const Bytes member(packed, packed + memberLength);
+  TShFreeMem(packed);
+  EXPECT_EQ(Play(Record(Cat({Little32(uint32_t(run.size())), member}))), 1);
+  EXPECT_EQ(PointerX(), 5);
+  ctrl->pointer.m_position.x = -1;
+  const Bytes offByOne = Cat({Little32(uint32_t(run.size() + 1)), member});
+  uint8_t changed = 7;
+  ctrl->HandleASPduData(offByOne.data(), uint32_t(offByOne.size()), nullptr, 0, &changed);
+  EXPECT_EQ(changed, 7);  // dropped before anything was said
+  EXPECT_EQ(PointerX(), -1);
+}
+
+TEST_F(PlaybackCtrlTest, CompanionBuffers) {
+  // Five bytes do not count: the packet goes straight to the dispatcher.
+  EXPECT_EQ(Play(Record(Block(Move(2))), Hex("0100000006")), 1);
+  EXPECT_EQ(PointerX(), 2);
+  EXPECT_EQ(g_GlobalCtrl.checkCachePduId, 0u);
+  // Option type 3 drops the block.
+  EXPECT_EQ(Play(Record(Block(Move(4))), Hex("01000000 0300")), 0);
+  EXPECT_EQ(PointerX(), 2);
+  // Option type 6 plays at once, through the option layer.
+  EXPECT_EQ(Play(Record(Block(Move(6))), Hex("02000000 0600")), 1);
+  EXPECT_EQ(PointerX(), 6);
+  EXPECT_EQ(g_GlobalCtrl.checkCachePduId, 1u);
+}
+
+int DrawsSomething(tagTsAsce* context, uint32_t, const TSLocalInfo*) {
+  TShOwnerOf(context)->GetOffscreenForPlaybackDraw();
+  return 0;
+}
+
+TEST_F(PlaybackCtrlTest, TheImageOutranksThePointerInTheChangedIndicator) {
+  // A callback that takes the image for drawing, in the local-information slot.
+  ctrl->context.registration.slot[kTShLocalInfoSlot] = TShAsCallback(DrawsSomething);
+  EXPECT_EQ(Play(Record(Block(Cat({Move(1), Hex("02 0D000000 04000000 8000 4000")})))), 2);
+  EXPECT_EQ(Play(Record(Block(Move(1)))), 1);
+}
+
+TEST_F(PlaybackCtrlTest, LocalInformationRecreatesTheImageOnlyForANewSize) {
+  ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+  image->bits.Set(5, 5, 0x123456);
+  Play(Record(Block(Hex("02 0D000000 04000000 8007 B004"))));  // 1920 x 1200
+  EXPECT_EQ(AsGetOffScreenData(nullptr, nullptr), image);
+  EXPECT_EQ(image->bits.At(5, 5) & 0xFFFFFF, 0x123456u);
+  Play(Record(Block(Hex("02 0D000000 04000000 0004 0003"))));  // 1024 x 768
+  int w = 0, h = 0;
+  image = AsGetOffScreenData(&w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  EXPECT_EQ(image->bits.At(5, 5) & 0xFFFFFF, 0x007F7Fu);
+  // Beyond the desktop limit: refused, the image kept.
+  Play(Record(Block(Hex("02 0D000000 04000000 0120 0003"))));
+  EXPECT_EQ(AsGetOffScreenData(&w, &h), image);
+  EXPECT_EQ(w, 1024);
+}
+
+TEST_F(PlaybackCtrlTest, ThePointerIsReportedOnceItHasAShapeAndAPosition) {
+  // The remote sender, a mono pointer 16 x 16 at hot spot (2, 3), selected, then moved.
+  Bytes shape = Hex("24 92000000 04000000 01 0200 0300 1000 1000");
+  shape.resize(shape.size() + 2 * 64, 0);
+  Play(Record(Block(Cat({Hex("0C 0A000000 04000000 00"), shape, Hex("1A 0A000000 04000000 01")}))));
+  EXPECT_EQ(AsGetCursorData(nullptr, nullptr), -1);
+  Play(Record(Block(Move(10))));
+  const PixMap* first = nullptr;
+  const PixMap* second = nullptr;
+  EXPECT_EQ(AsGetCursorData(&first, &second), int32_t((8 << 16) | 4));
+  EXPECT_NE(first, nullptr);
+  EXPECT_NE(second, nullptr);
+}
+
+TEST_F(PlaybackCtrlTest, ClearingForgetsTheCachesAndTheHeldPdus) {
+  Play(Record(Block(Cat({Hex("0C 0A000000 04000000 00"), Hex("22 0D000000 04000000 05 112233")}))));
+  ASSERT_EQ(TShGetColorCacheItem(&ctrl->context.remoteASCEInfo, 5)->red, 0x11);
+  // Held back: a type 0 record naming cache data that is not there.
+  Play(Record(Block(Move(3))), Hex("14000000 0000 0100 64000000 0300"));
+  ASSERT_GT(g_GlobalCtrl.m_PendingPduList.count, 0);
+  AsQvx2Clear();
+  EXPECT_EQ(TShGetColorCacheItem(&ctrl->context.remoteASCEInfo, 5)->red, 0);
+  EXPECT_EQ(g_GlobalCtrl.m_PendingPduList.count, 0);
+  EXPECT_NE(AsGetOffScreenData(nullptr, nullptr), nullptr);
+}
+
+TEST(PlaybackEntryPointsTest, WithoutAControllerNothingHappens) {
+  ASSERT_EQ(g_sharePlayBackCtrl, nullptr);
+  const Bytes record = Record(Block(Move(1)));
+  uint8_t changed = 9, handled = 9;
+  EXPECT_EQ(AsHandleData(record.data(), uint32_t(record.size()), nullptr, 0, &changed), 0);
+  EXPECT_EQ(changed, 9);
+  EXPECT_EQ(AsHandlePdu(record.data() + 8, 13, nullptr, 0, &handled, &changed), 0);
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(AsGetOffScreenData(nullptr, nullptr), nullptr);
+  EXPECT_EQ(AsGetCursorData(nullptr, nullptr), -1);
+  AsQvx2Clear();
+  EXPECT_EQ(KQDeleteInstance(), 0);
+}
+
+}  // namespace
