@@ -125,7 +125,7 @@ void CacheUpdate(tagTsAsce* context, uint8_t type, Bytes pdu) {
 
 }  // namespace
 
-int TShReceiveDataCallBack(tagTsAsce* context, uint8_t type, const uint8_t* data, int length, uint32_t) {
+int TShReceiveDataCallBack(tagTsAsce* context, uint8_t type, const uint8_t* data, int length, uint32_t pduId) {
   if (context == nullptr || data == nullptr || length <= 0) {
     AsTrace(8, "TShReceiveDataCallBack invalid argument");
     return 0;
@@ -217,7 +217,7 @@ int TShReceiveDataCallBack(tagTsAsce* context, uint8_t type, const uint8_t* data
         proc(context, r.asceId, r.command, r.argument, r.value);
       break;
     }
-    default: break;  // drawing orders and the records playback never passes on
+    default: TShReceiveDrawingOrder(context, type, pdu, pduId); break;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "appshare/tshapi/ts_asce.h"
 #include "appshare/tshapi/ts_value_records.h"
@@ -50,12 +51,38 @@ using TShInputControlProc = int (*)(tagTsAsce*, uint32_t asceId, uint8_t action)
 using TShControlCommandProc = int (*)(tagTsAsce*, uint32_t asceId, uint8_t command, uint8_t argument,
                                       uint32_t value);
 
+// The drawing slots filled so far: MemoryBlt (also for the new and RAP
+// forms), Memory3WayBlt and OpaqueRectangle. Bitmaps arrive decoded,
+// bottom row first; clip rectangles as a count and an array (count -1 and
+// none when the order's region is missing).
+constexpr int kTShMemoryBltSlot = 13;
+constexpr int kTShMemory3WayBltSlot = 14;
+constexpr int kTShOpaqueRectangleSlot = 18;
+using TShMemoryBltProc = int (*)(tagTsAsce*, uint32_t asceId, uint16_t applicationId, uint16_t bitmapId, int16_t x,
+                                 int16_t y, int16_t width, int16_t height, uint8_t rop3, int16_t sourceX,
+                                 int16_t sourceY, TSColor back, TSColor fore, int16_t bitmapWidth,
+                                 int16_t bitmapHeight, uint8_t bitsPerPixel, const TSColorRGB* colorTable,
+                                 uint32_t colorTableCount, const uint8_t* bits, int16_t clipCount,
+                                 const TSRect16* clipRects, TSColor unused);
+using TShMemory3WayBltProc = int (*)(tagTsAsce*, uint32_t asceId, uint16_t applicationId, uint16_t bitmapId,
+                                     int16_t x, int16_t y, int16_t width, int16_t height, uint8_t rop3,
+                                     int16_t sourceX, int16_t sourceY, TSColor back, TSColor fore,
+                                     const TSBrush* brush, int16_t brushWidth, int16_t brushHeight,
+                                     uint8_t brushBitsPerPixel, const uint8_t* brushBits, int16_t bitmapWidth,
+                                     int16_t bitmapHeight, uint8_t bitsPerPixel, const TSColorRGB* colorTable,
+                                     const uint8_t* bits, int16_t clipCount, const TSRect16* clipRects);
+using TShOpaqueRectangleProc = int (*)(tagTsAsce*, uint32_t asceId, uint16_t applicationId, uint16_t bitmapId,
+                                       int16_t x, int16_t y, int16_t width, int16_t height, TSColor fill,
+                                       int16_t clipCount, const TSRect16* clipRects);
+
 // Desktops announced beyond this side (or with no area) are refused.
 constexpr int16_t kTShMaxDesktopSide = 8192;
 
 // pdu: the bytes after the packet header; pduId only labels traces.
 // Always 0.
 int TShReceiveDataCallBack(tagTsAsce* context, uint8_t type, const uint8_t* pdu, int length, uint32_t pduId);
+// The drawing orders' cases; false for a type that has none here.
+bool TShReceiveDrawingOrder(tagTsAsce* context, uint8_t type, std::span<const uint8_t> pdu, uint32_t pduId);
 
 // Read-only walk over a packet run for the session records that announce a
 // sender: type, six values (pointer-sized, as they may be pointers into the

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "appshare/tshapi/ts_cache_records.h"
 #include "appshare/tshapi/ts_global_control.h"
+#include "appshare/tshapi/ts_order_records.h"
+#include "appshare/tshapi/ts_session_records.h"
 #include "appshare/tshapi/ts_option_layer.h"
 #include "appshare/tshapi/ts_receive.h"
 #include "appshare/util/as_trace.h"
@@ -193,6 +196,98 @@ TEST_F(PlaybackCtrlTest, ClearingForgetsTheCachesAndTheHeldPdus) {
   EXPECT_EQ(TShGetColorCacheItem(&ctrl->context.remoteASCEInfo, 5)->red, 0);
   EXPECT_EQ(g_GlobalCtrl.m_PendingPduList.count, 0);
   EXPECT_NE(AsGetOffScreenData(nullptr, nullptr), nullptr);
+}
+
+// A packet written by the record's own writer, then its variable part.
+template <class R>
+Bytes Written(const R& record, const Bytes& variable = {}) {
+  Bytes out(TSDataPacket::kSize + R::kSize);
+  TSDataPacket header;
+  header.type = R::kType;
+  header.length = uint32_t(out.size() + variable.size());
+  TSMemArchive archive(out.data(), uint32_t(out.size()));
+  header.SerializeTo(archive);
+  record.SerializeTo(archive);
+  return Cat({out, variable});
+}
+
+int g_blts = 0;
+Bytes g_bits, g_table, g_clip;
+int16_t g_x = 0, g_bitmapWidth = 0;
+uint8_t g_backRed = 0;
+int CountBlt(tagTsAsce*, uint32_t, uint16_t, uint16_t, int16_t x, int16_t, int16_t, int16_t, uint8_t, int16_t,
+             int16_t, TSColor back, TSColor, int16_t bw, int16_t bh, uint8_t, const TSColorRGB* table, uint32_t,
+             const uint8_t* bits, int16_t clipCount, const TSRect16* clip, TSColor) {
+  ++g_blts;
+  g_x = x;
+  g_bitmapWidth = bw;
+  g_backRed = back.red;
+  g_bits.assign(bits, bits + size_t(bw) * size_t(bh));
+  g_table.assign(reinterpret_cast<const uint8_t*>(table), reinterpret_cast<const uint8_t*>(table) + 6);
+  g_clip.assign(reinterpret_cast<const uint8_t*>(clip), reinterpret_cast<const uint8_t*>(clip) + 8 * clipCount);
+  return 0;
+}
+
+TEST_F(PlaybackCtrlTest, ABlockOfCacheUpdatesAndAMemoryBltReachesItsSlotOnce) {
+  ctrl->context.registration.slot[kTShMemoryBltSlot] = TShAsCallback(CountBlt);
+  g_blts = 0;
+  TSUpdateRegionOrder region;
+  region.asceId = 4;
+  region.regionIndex = 2;
+  region.rectCount = 1;
+  TSRect16 rect;
+  rect.left = 1;
+  rect.top = 2;
+  rect.right = 30;
+  rect.bottom = 40;
+  Bytes rectBytes(8);
+  TSMemArchive rectArchive(rectBytes.data(), 8);
+  rect.SerializeTo(rectArchive);
+  TSCacheColorTableOrder table;
+  table.asceId = 4;
+  table.colorTableIndex = 1;
+  table.entryCount = 2;
+  TSCacheColorOrder colour;
+  colour.asceId = 4;
+  colour.colorIndex = 6;
+  colour.color.red = 0x55;
+  Bytes raw(32 * 8, 1);  // 32 x 8 at 8 bits
+  raw[0] = 7;
+  uint32_t packedLength = 0;
+  auto* packed = static_cast<uint8_t*>(ZipCompress(raw.data(), uint32_t(raw.size()), &packedLength));
+  ASSERT_NE(packed, nullptr);
+  TSCacheBitmapOrder bitmap;
+  bitmap.asceId = 4;
+  bitmap.cacheId = 2;
+  bitmap.width = 32;
+  bitmap.height = 8;
+  bitmap.bitsPerPixel = 8;
+  bitmap.dataSize = packedLength;
+  bitmap.cacheIndex = 3;
+  bitmap.compression = 2;
+  const Bytes bitmapPacket = Written(bitmap, Bytes(packed, packed + packedLength));
+  TShFreeMem(packed);
+  TSMemoryBltOrder blt;
+  blt.asceId = 4;
+  blt.colorTableIndex = 1;
+  blt.cacheId = 2;
+  blt.x = 12;
+  blt.width = 32;
+  blt.height = 8;
+  blt.rop3 = 0xCC;
+  blt.backColorIndex = 6;
+  blt.cacheIndex = 3;
+  blt.regionIndex = 2;
+  const Bytes run = Cat({Written(region, rectBytes), Written(table, Hex("010203 040506")), Written(colour),
+                         bitmapPacket, Written(blt)});
+  Play(Record(Block(run)));
+  EXPECT_EQ(g_blts, 1);
+  EXPECT_EQ(g_x, 12);
+  EXPECT_EQ(g_bitmapWidth, 32);
+  EXPECT_EQ(g_backRed, 0x55);
+  EXPECT_EQ(g_bits, raw);
+  EXPECT_EQ(g_table, Hex("010203 040506"));
+  EXPECT_EQ(g_clip, Hex("0100 0200 1E00 2800"));
 }
 
 TEST(PlaybackEntryPointsTest, WithoutAControllerNothingHappens) {
