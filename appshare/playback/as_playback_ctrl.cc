@@ -1,6 +1,7 @@
 #include "appshare/playback/as_playback_ctrl.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "appshare/playback/as_shadow_session.h"
@@ -40,7 +41,12 @@ class SavedPort {
 }  // namespace
 
 bool IsPlayBackNeededPdu(uint8_t type) {
-  return std::find(std::begin(kNeededTypes), std::end(kNeededTypes), type) != std::end(kNeededTypes);
+  static const auto needed = [] {
+    std::array<bool, 256> table{};
+    for (uint8_t t : kNeededTypes) table[t] = true;
+    return table;
+  }();
+  return needed[type];
 }
 
 CSharePlayBackCtrl* TShOwnerOf(tagTsAsce* context) {
