@@ -75,6 +75,80 @@ using TShOpaqueRectangleProc = int (*)(tagTsAsce*, uint32_t asceId, uint16_t app
                                        int16_t x, int16_t y, int16_t width, int16_t height, TSColor fill,
                                        int16_t clipCount, const TSRect16* clipRects);
 
+// The other drawing slots. A brush comes with its brush bitmap (width,
+// height, bits per pixel, colour table, decoded bits; zeros and nulls when
+// the brush has none).
+enum TShDrawingSlot : int {
+  kTShDestinationBltSlot = 11,
+  kTShPatternBltSlot = 12,
+  kTShScreenBltSlot = 15,
+  kTShFrameSlot = 16,
+  kTShRectangleSlot = 17,
+  kTShLineSlot = 19,
+  kTShDesktopSaveSlot = 20,
+  kTShTextSlot = 21,
+  kTShExtTextSlot = 22,
+  kTShPathSlot = 26,
+  kTShFloodFillSlot = 27,
+  kTShPieSlot = 28,
+  kTShIE5MemoryDCSlot = 41,
+  kTShIE5BitBltSlot = 42,
+};
+struct TShBrushValues {
+  const TSBrush* brush;
+  int16_t width, height;
+  uint8_t bitsPerPixel;
+  const TSColorRGB* colorTable;
+  const uint8_t* bits;
+};
+using TShDestinationBltProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, int16_t x,
+                                      int16_t y, int16_t width, int16_t height, uint8_t rop3, int16_t clipCount,
+                                      const TSRect16* clip);
+using TShPatternBltProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, int16_t x,
+                                  int16_t y, int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore,
+                                  const TShBrushValues* brush, int16_t clipCount, const TSRect16* clip,
+                                  uint8_t fillOption);
+using TShScreenBltProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, int16_t x,
+                                 int16_t y, int16_t width, int16_t height, uint8_t rop3, int16_t sourceX,
+                                 int16_t sourceY, int16_t clipCount, const TSRect16* clip);
+using TShFrameProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, int16_t frameCount,
+                             const TSRect16* frameRects, int16_t frameWidth, int16_t frameHeight, uint8_t rop3,
+                             TSColor back, TSColor fore, const TShBrushValues* brush, int16_t clipCount,
+                             const TSRect16* clip);
+using TShRectangleProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId,
+                                 uint8_t backgroundMode, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                                 TSColor back, TSColor fore, uint8_t rop2, const TSPen* pen,
+                                 const TShBrushValues* brush, int16_t clipCount, const TSRect16* clip);
+using TShLineProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode,
+                            int16_t startX, int16_t startY, int16_t endX, int16_t endY, TSColor back, TSColor fore,
+                            uint8_t rop2, const TSPen* pen, int16_t clipCount, const TSRect16* clip);
+using TShDesktopSaveProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, uint8_t action,
+                                   uint32_t saveId, int16_t left, int16_t top, int16_t right, int16_t bottom);
+// The font: its five 16-bit fields (height first, weight fifth), its five
+// 8-bit fields, then the face name's UTF-16 units and a 0.
+using TShTextProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode,
+                            int16_t x, int16_t y, TSColor back, TSColor fore, int16_t charExtra, uint32_t textOptions,
+                            const uint8_t* font, uint16_t charCount, const uint16_t* chars,
+                            const TSRect16* textRect, const int16_t* advances, int16_t clipCount,
+                            const TSRect16* clip, uint16_t extra1, uint16_t extra2);
+using TShPathProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode,
+                            int8_t pathAction, int8_t pathOption, TSColor back, TSColor fore, uint8_t rop2,
+                            const TSPen* pen, uint8_t brushOption, const TShBrushValues* brush, uint16_t pointCount,
+                            const TSPoint16* points, const uint8_t* types, int16_t clipCount, const TSRect16* clip);
+using TShFloodFillProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, int16_t x,
+                                 int16_t y, TSColor boundary, uint8_t fillType, TSColor back, TSColor fore,
+                                 const TShBrushValues* brush, int16_t clipCount, const TSRect16* clip);
+using TShPieProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, uint8_t pieKind,
+                           TSRect16 boundRect, TSPoint16 firstRadial, TSPoint16 secondRadial, uint8_t arcDirection,
+                           uint8_t backgroundMode, uint8_t rop2, TSColor back, TSColor fore, const TSPen* pen,
+                           const TShBrushValues* brush, int16_t clipCount, const TSRect16* clip);
+using TShIE5MemoryDCProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, uint8_t action,
+                                   int16_t width, int16_t height, uint8_t bitsPerPixel);
+using TShIE5BitBltProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, uint16_t bitmapId, int16_t x,
+                                 int16_t y, int16_t width, int16_t height, int16_t sourceX, int16_t sourceY,
+                                 uint8_t rop3, TSColor back, TSColor fore, int16_t clipCount, const TSRect16* clip,
+                                 uint16_t unused);
+
 // Desktops announced beyond this side (or with no area) are refused.
 constexpr int16_t kTShMaxDesktopSide = 8192;
 
