@@ -49,6 +49,11 @@ bool IsPlayBackNeededPdu(uint8_t type) {
   return needed[type];
 }
 
+void ResetSharePlayBackForTesting() {
+  delete g_sharePlayBackCtrl;
+  g_sharePlayBackCtrl = nullptr;
+}
+
 CSharePlayBackCtrl* TShOwnerOf(tagTsAsce* context) {
   return context ? static_cast<CSharePlayBackCtrl*>(context->owner) : nullptr;
 }

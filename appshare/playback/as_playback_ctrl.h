@@ -80,5 +80,8 @@ class CSharePlayBackCtrl {
 
 extern CSharePlayBackCtrl* g_sharePlayBackCtrl;
 
+// Tests: no controller, as before the first KQNewInstance.
+void ResetSharePlayBackForTesting();
+
 // The controller that owns a context (null when it has none).
 CSharePlayBackCtrl* TShOwnerOf(tagTsAsce* context);

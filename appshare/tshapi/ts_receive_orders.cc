@@ -2,6 +2,7 @@
 // the remote cache set, cached bitmaps are decoded for the call and released
 // after it, and the renderer slot gets the values.
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -143,8 +144,18 @@ void NewMemoryBlt(tagTsAsce* context, Bytes pdu, uint32_t pduId) {
   CallMemoryBlt(context, o, *bitmap, table, table ? table->entryCount : 0, bits.bits(), ClipOf(region));
 }
 
-void MemoryBltRAP(tagTsAsce* context, Bytes pdu) {
+// Every RAP order that passed its checks is counted; the count is traced
+// every 50 orders and after a pause of more than 9999 processor ticks.
+void CountRap() {
   static uint32_t s_rapCount = 0;
+  static std::clock_t s_last = std::clock();
+  const std::clock_t now = std::clock();
+  ++s_rapCount;
+  if (s_rapCount % 50 == 0 || now - s_last > 9999) AsTrace(1, "RAP PDU %d", int(s_rapCount));
+  s_last = now;
+}
+
+void MemoryBltRAP(tagTsAsce* context, Bytes pdu) {
   TSMemoryBltOrderRAP r;
   tagTShASCEInfo* set;
   if (!Read(TSMemoryBltOrderRAP::kType, pdu, r) || (set = TShGetRemoteASCEInfo(context, r.order.asceId)) == nullptr)
@@ -161,7 +172,11 @@ void MemoryBltRAP(tagTsAsce* context, Bytes pdu) {
     return;
   }
   DecodedBits decoded;
-  if (!DecodedBits::Decode(*bitmap, RawSize::kExact, &decoded) || decoded.bits() == nullptr) return;
+  if (!DecodedBits::Decode(*bitmap, RawSize::kExact, &decoded)) return;
+  if (decoded.bits() == nullptr) {  // a compression kind of no decoder
+    CountRap();
+    return;
+  }
   // The blocks patch a picture of our own, never the cached entry.
   const uint64_t size = uint64_t(bitmap->height) * ((uint64_t(bitmap->width) * bitmap->bitsPerPixel + 31) / 32 * 4);
   auto* bits = static_cast<uint8_t*>(TShAllocMem(size));
@@ -173,7 +188,7 @@ void MemoryBltRAP(tagTsAsce* context, Bytes pdu) {
     const TSColorTableCacheStruct* table =
         bitmap->bitsPerPixel <= 8 && !decoded.jpeg() ? TShGetColorTableCacheItem(set, o.colorTableIndex) : nullptr;
     CallMemoryBlt(context, o, *bitmap, table, 0, bits, ClipOf(region));
-    if (++s_rapCount % 50 == 0) AsTrace(1, "RAP PDU %d", int(s_rapCount));
+    CountRap();
   }
   TShFreeMem(bits);
 }

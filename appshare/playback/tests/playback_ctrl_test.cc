@@ -45,6 +45,7 @@ class PlaybackCtrlTest : public ::testing::Test {
   }
   void TearDown() override {
     KQDeleteInstance();
+    ResetSharePlayBackForTesting();
     TShResetGlobalControlForTesting();
   }
   uint8_t Play(const Bytes& record, const Bytes& companion = {}) {
@@ -141,15 +142,19 @@ TEST_F(PlaybackCtrlTest, CompanionBuffers) {
   EXPECT_EQ(g_GlobalCtrl.checkCachePduId, 1u);
 }
 
-int DrawsSomething(tagTsAsce* context, uint32_t, const TSLocalInfo*) {
+// What every drawing callback does first: take the image for drawing.
+int DrawsSomething(tagTsAsce* context, uint32_t, uint16_t, uint16_t, int16_t, int16_t, int16_t, int16_t, TSColor,
+                   int16_t, const TSRect16*) {
   TShOwnerOf(context)->GetOffscreenForPlaybackDraw();
   return 0;
 }
 
 TEST_F(PlaybackCtrlTest, TheImageOutranksThePointerInTheChangedIndicator) {
-  // A callback that takes the image for drawing, in the local-information slot.
-  ctrl->context.registration.slot[kTShLocalInfoSlot] = TShAsCallback(DrawsSomething);
-  EXPECT_EQ(Play(Record(Block(Cat({Move(1), Hex("02 0D000000 04000000 8000 4000")})))), 2);
+  ctrl->context.registration.slot[kTShOpaqueRectangleSlot] = TShAsCallback(DrawsSomething);
+  const Bytes fill = Hex("39 17000000 04000000 0000 0000 0000 0000 0400 0400 00 00");
+  EXPECT_EQ(Play(Record(Block(Cat({Move(1), fill})))), 1);  // no sender known yet: the order is dropped
+  const Bytes adopt = Hex("0C 0A000000 04000000 00");
+  EXPECT_EQ(Play(Record(Block(Cat({adopt, Move(1), fill})))), 2);
   EXPECT_EQ(Play(Record(Block(Move(1)))), 1);
 }
 
