@@ -94,10 +94,6 @@ int TShareClearLocalCache(tagTsAsce* context) {
 
 uint32_t TSAPI_GetShareID(const tagTsAsce* context) { return context->localASCEInfo.asceId; }
 
-tagTShASCEInfo* TShGetRemoteASCEInfo(tagTsAsce* context, uint32_t) {
-  return context->remoteASCEInfo.asceId != 0 ? &context->remoteASCEInfo : nullptr;
-}
-
 int TShareSetCommBuffer(tagTsAsce* c, uint8_t* a, uint32_t n) { return Set(c->inSend1, c->sendBuffer1, a, n); }
 int TShareSetCommBufferP0(tagTsAsce* c, uint8_t* a, uint32_t n) { return Set(c->inSend2, c->sendBuffer2, a, n); }
 int TShareSetCommBufferP1(tagTsAsce* c, uint8_t* a, uint32_t n) { return Set(c->inSend3, c->sendBuffer3, a, n); }

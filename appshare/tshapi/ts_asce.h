@@ -85,7 +85,9 @@ int TShareClearLocalCache(tagTsAsce* context);
 uint32_t TSAPI_GetShareID(const tagTsAsce* context);
 // The remote cache set once a remote ASCE id is known, else null; there is
 // one remote sender, so the id is not compared.
-tagTShASCEInfo* TShGetRemoteASCEInfo(tagTsAsce* context, uint32_t asceId);
+inline tagTShASCEInfo* TShGetRemoteASCEInfo(tagTsAsce* context, uint32_t) {
+  return context->remoteASCEInfo.asceId != 0 ? &context->remoteASCEInfo : nullptr;
+}
 
 // Send buffers: 0 done, 1 refused (a packet is open in that buffer; the
 // getters then report null and 0).

@@ -24,9 +24,15 @@ Proc Slot(tagTsAsce* context, int slot) {
   return TShCallbackAt<Proc>(context->registration, slot);
 }
 
+// Orders without a variable part need only their fixed size; the table's
+// check (and its message) is for the others and for refusals.
 template <class R>
 bool Read(uint8_t type, Bytes pdu, R& record) {
-  if (!TSCheckPduLength(type, pdu)) return false;
+  if constexpr (requires { record.VariableSize(); }) {
+    if (!TSCheckPduLength(type, pdu)) return false;
+  } else if (pdu.size() < R::kSize) {
+    return TSCheckPduLength(type, pdu);
+  }
   record.SerializeFrom(pdu.data());
   return true;
 }
@@ -101,7 +107,7 @@ void CallMemoryBlt(tagTsAsce* context, const Order& o, const TSBitmapCacheStruct
        clip.count, clip.rects, TSColor{});
 }
 
-void MemoryBlt(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void MemoryBlt(tagTsAsce* context, Bytes pdu) {
   TSMemoryBltOrder o;
   tagTShASCEInfo* set;
   if (!Read(TSMemoryBltOrder::kType, pdu, o) || (set = TShGetRemoteASCEInfo(context, o.asceId)) == nullptr) return;
@@ -115,7 +121,7 @@ void MemoryBlt(tagTsAsce* context, Bytes pdu) {
   CallMemoryBlt(context, o, *bitmap, table, 0, bits.bits(), ClipOf(region));
 }
 
-void NewMemoryBlt(tagTsAsce* context, Bytes pdu, uint32_t pduId) {
+[[gnu::noinline]] void NewMemoryBlt(tagTsAsce* context, Bytes pdu, uint32_t pduId) {
   TSNewMemoryBltOrder o;
   tagTShASCEInfo* set;
   if (!Read(TSNewMemoryBltOrder::kType, pdu, o) || (set = TShGetRemoteASCEInfo(context, o.asceId)) == nullptr) return;
@@ -155,7 +161,7 @@ void CountRap() {
   s_last = now;
 }
 
-void MemoryBltRAP(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void MemoryBltRAP(tagTsAsce* context, Bytes pdu) {
   TSMemoryBltOrderRAP r;
   tagTShASCEInfo* set;
   if (!Read(TSMemoryBltOrderRAP::kType, pdu, r) || (set = TShGetRemoteASCEInfo(context, r.order.asceId)) == nullptr)
@@ -193,7 +199,7 @@ void MemoryBltRAP(tagTsAsce* context, Bytes pdu) {
   TShFreeMem(bits);
 }
 
-void Memory3WayBlt(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void Memory3WayBlt(tagTsAsce* context, Bytes pdu) {
   TSMemory3WayBltOrder o;
   tagTShASCEInfo* set;
   if (!Read(TSMemory3WayBltOrder::kType, pdu, o) || (set = TShGetRemoteASCEInfo(context, o.asceId)) == nullptr) return;
@@ -222,7 +228,7 @@ void Memory3WayBlt(tagTsAsce* context, Bytes pdu) {
        int16_t(bitmap->height), bitmap->bitsPerPixel, TableOf(table), bits.bits(), clip.count, clip.rects);
 }
 
-void OpaqueRectangle(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void OpaqueRectangle(tagTsAsce* context, Bytes pdu) {
   TSOpaqueRectangleOrder o;
   tagTShASCEInfo* set;
   if (!Read(TSOpaqueRectangleOrder::kType, pdu, o) || (set = TShGetRemoteASCEInfo(context, o.asceId)) == nullptr)
@@ -273,7 +279,7 @@ tagTShASCEInfo* Take(tagTsAsce* context, uint8_t type, Bytes pdu, R& o) {
 
 TSColor ColorAt(tagTShASCEInfo* set, uint8_t index) { return *TShGetColorCacheItem(set, index); }
 
-void DestinationBlt(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void DestinationBlt(tagTsAsce* context, Bytes pdu) {
   TSDestinationBltOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShDestinationBltProc>(context, kTShDestinationBltSlot);
@@ -282,7 +288,7 @@ void DestinationBlt(tagTsAsce* context, Bytes pdu) {
   proc(context, o.asceId, o.applicationId, o.bitmapId, o.x, o.y, o.width, o.height, o.rop3, clip.count, clip.rects);
 }
 
-void PatternBlt(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void PatternBlt(tagTsAsce* context, Bytes pdu) {
   TSPatternBltOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShPatternBltProc>(context, kTShPatternBltSlot);
@@ -297,7 +303,7 @@ void PatternBlt(tagTsAsce* context, Bytes pdu) {
        o.fillOption);
 }
 
-void NewPatternBlt(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void NewPatternBlt(tagTsAsce* context, Bytes pdu) {
   TSNewPatternBltOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShPatternBltProc>(context, kTShPatternBltSlot);
@@ -312,7 +318,7 @@ void NewPatternBlt(tagTsAsce* context, Bytes pdu) {
        &brush, clip.count, clip.rects, o.fillOption);
 }
 
-void ScreenBlt(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void ScreenBlt(tagTsAsce* context, Bytes pdu) {
   TSScreenBltOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShScreenBltProc>(context, kTShScreenBltSlot);
@@ -322,7 +328,7 @@ void ScreenBlt(tagTsAsce* context, Bytes pdu) {
        clip.count, clip.rects);
 }
 
-void Frame(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void Frame(tagTsAsce* context, Bytes pdu) {
   TSFrameOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShFrameProc>(context, kTShFrameSlot);
@@ -340,7 +346,7 @@ void Frame(tagTsAsce* context, Bytes pdu) {
 // A pen index beyond the pen cache reads as the all-zero pen.
 const TSPen* PenAt(tagTShASCEInfo* set, uint8_t index) { return TShGetPenCacheItem(set, index); }
 
-void Rectangle(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void Rectangle(tagTsAsce* context, Bytes pdu) {
   TSRectangleOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShRectangleProc>(context, kTShRectangleSlot);
@@ -355,7 +361,7 @@ void Rectangle(tagTsAsce* context, Bytes pdu) {
        clip.count, clip.rects);
 }
 
-void Line(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void Line(tagTsAsce* context, Bytes pdu) {
   TSLineOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShLineProc>(context, kTShLineSlot);
@@ -366,7 +372,7 @@ void Line(tagTsAsce* context, Bytes pdu) {
        clip.rects);
 }
 
-void DesktopSave(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void DesktopSave(tagTsAsce* context, Bytes pdu) {
   TSDesktopSaveOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShDesktopSaveProc>(context, kTShDesktopSaveSlot);
@@ -405,12 +411,12 @@ void Text(tagTsAsce* context, const Order& o, int16_t x, int16_t y, tagTShASCEIn
        advances, clip.count, clip.rects, o.extra1, o.extra2);
 }
 
-void TextOrder(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void TextOrder(tagTsAsce* context, Bytes pdu) {
   TSTextOrder o;
   if (tagTShASCEInfo* set = Take(context, o.kType, pdu, o)) Text(context, o, o.startX, o.startY, set, kTShTextSlot, nullptr, nullptr);
 }
 
-void ExtTextOrder(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void ExtTextOrder(tagTsAsce* context, Bytes pdu) {
   TSExtTextOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   if (set == nullptr) return;
@@ -425,7 +431,7 @@ void ExtTextOrder(tagTsAsce* context, Bytes pdu) {
   Text(context, o, o.x, o.y, set, kTShExtTextSlot, &textRect, o.UsesDeltaX() ? advances.data() : nullptr);
 }
 
-void Path(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void Path(tagTsAsce* context, Bytes pdu) {
   TSPathOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShPathProc>(context, kTShPathSlot);
@@ -444,7 +450,7 @@ void Path(tagTsAsce* context, Bytes pdu) {
        brush.values(), o.pointCount, points->data(), types, clip.count, clip.rects);
 }
 
-void FloodFill(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void FloodFill(tagTsAsce* context, Bytes pdu) {
   TSFloodFillOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShFloodFillProc>(context, kTShFloodFillSlot);
@@ -458,7 +464,7 @@ void FloodFill(tagTsAsce* context, Bytes pdu) {
        ColorAt(set, o.backColorIndex), ColorAt(set, o.foreColorIndex), brush.values(), clip.count, clip.rects);
 }
 
-void Pie(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void Pie(tagTsAsce* context, Bytes pdu) {
   TSPieOrder o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShPieProc>(context, kTShPieSlot);
@@ -473,7 +479,7 @@ void Pie(tagTsAsce* context, Bytes pdu) {
        PenAt(set, o.penIndex), brush.values(), clip.count, clip.rects);
 }
 
-void IE5MemoryDC(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void IE5MemoryDC(tagTsAsce* context, Bytes pdu) {
   TSIE5MemoryDCPDU o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShIE5MemoryDCProc>(context, kTShIE5MemoryDCSlot);
@@ -481,7 +487,7 @@ void IE5MemoryDC(tagTsAsce* context, Bytes pdu) {
   proc(context, o.asceId, o.applicationID, o.bitmapID, o.nAction, o.bitmapWidth, o.bitmapHeight, o.bitsPixel);
 }
 
-void IE5BitBlt(tagTsAsce* context, Bytes pdu) {
+[[gnu::noinline]] void IE5BitBlt(tagTsAsce* context, Bytes pdu) {
   TSIE5BitBltPDU o;
   tagTShASCEInfo* set = Take(context, o.kType, pdu, o);
   auto proc = Slot<TShIE5BitBltProc>(context, kTShIE5BitBltSlot);
@@ -495,6 +501,8 @@ void IE5BitBlt(tagTsAsce* context, Bytes pdu) {
 
 }  // namespace
 
+// Each case stays a function of its own: the switch itself then needs no
+// frame for every case's locals.
 bool TShReceiveDrawingOrder(tagTsAsce* context, uint8_t type, Bytes pdu, uint32_t pduId) {
   switch (type) {
     case TSMemoryBltOrder::kType: MemoryBlt(context, pdu); return true;

@@ -95,8 +95,6 @@ void CacheFinal(AsCache* cache) {
   cache->entryCount = 0;
 }
 
-void* CacheGetItem(AsCache* cache, int32_t index) { return InRange(cache, index) ? Slot(cache, index) : nullptr; }
-
 int32_t CacheClearAll(AsCache* cache) {
   if (cache == nullptr || cache->slots == nullptr) return 0;
   for (int32_t i = 0; i < cache->entryCount; ++i) {

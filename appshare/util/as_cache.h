@@ -9,6 +9,7 @@
 // procedures get pointers to the two pointers. Single-threaded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -37,8 +38,12 @@ constexpr int32_t kAsCacheMaxEntries = 5000;
 int CacheInit(AsCache* cache, int32_t count, int32_t entrySize, AsCacheCompareProc compare,
               AsCacheCopyProc copy, AsCacheDeleteProc remove);
 void CacheFinal(AsCache* cache);
-// The slot's address (an empty one too), null out of range.
-void* CacheGetItem(AsCache* cache, int32_t index);
+// The slot's address (an empty one too), null out of range. Inline: every
+// index of every drawing order is resolved through it.
+inline void* CacheGetItem(AsCache* cache, int32_t index) {
+  if (cache == nullptr || cache->slots == nullptr || index < 0 || index >= cache->entryCount) return nullptr;
+  return cache->slots + size_t(index) * size_t(cache->entrySize);
+}
 int32_t CacheClearAll(AsCache* cache);
 void CacheClear(AsCache* cache, int32_t index);
 void CacheResetItemTime(AsCache* cache, int32_t index);
