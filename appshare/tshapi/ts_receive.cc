@@ -5,6 +5,7 @@
 
 #include "appshare/tshapi/ts_cache_receive.h"
 #include "appshare/tshapi/ts_cache_records.h"
+#include "appshare/tshapi/ts_annotation_records.h"
 #include "appshare/tshapi/ts_pdu_types.h"
 #include "appshare/tshapi/ts_session_records.h"
 #include "appshare/util/as_trace.h"
@@ -123,6 +124,96 @@ void CacheUpdate(tagTsAsce* context, uint8_t type, Bytes pdu) {
   TShReceiveCacheUpdate(context, set, type, pdu);
 }
 
+// How a record without a drawing case reaches its handler.
+struct RecordRoute {
+  int slot;
+  bool onlyWhenSet;  // not even decoded without a handler
+  bool needsRemote;
+};
+
+template <class R>
+void RecordCase(tagTsAsce* context, uint8_t type, Bytes pdu, RecordRoute route) {
+  auto proc = Slot<TShRecordProc>(context, route.slot);
+  if (route.onlyWhenSet && proc == nullptr) return;
+  R r;
+  if (!Read(type, pdu, r)) return;
+  if (route.needsRemote && TShGetRemoteASCEInfo(context, r.asceId) == nullptr) return;
+  if (proc == nullptr) return;
+  uint64_t variable = 0;
+  if constexpr (requires { r.VariableSize(); }) variable = r.VariableSize();
+  proc(context, r.asceId, &r, variable ? pdu.data() + r.kSize : nullptr, uint32_t(variable));
+}
+
+template <class R>
+void PointsCase(tagTsAsce* context, uint8_t type, Bytes pdu, int slot, bool onlyWhenSet) {
+  auto proc = Slot<TShPointsAnnotationProc>(context, slot);
+  if (onlyWhenSet && proc == nullptr) return;
+  R r;
+  if (!Read(type, pdu, r) || proc == nullptr) return;
+  auto points = TSReadRecords<TSPoint16>(pdu.subspan(r.kSize), r.pointCount);
+  if (!points) return;
+  proc(context, r.asceId, &r, points->data(), r.pointCount);
+}
+
+void TextAnnotation(tagTsAsce* context, Bytes pdu) {
+  auto proc = Slot<TShTextAnnotationProc>(context, 49);
+  TSTextAnnotationPDU r;
+  if (!Read(TSTextAnnotationPDU::kType, pdu, r)) return;
+  // Copies that end in a 0, so the trace can print them.
+  const uint8_t* face = pdu.data() + r.kSize;
+  std::vector<uint8_t> faceName(face, face + r.faceNameLength);
+  std::vector<uint8_t> text(face + r.faceNameLength, face + r.faceNameLength + r.textLength);
+  faceName.push_back(0);
+  text.push_back(0);
+  const tagTSAnnotFontAttribute font = r.font;
+  AsTrace(1, "send2 text annotation font:%s, text:%s, fontsize:%d, textsize:%d\n",
+          reinterpret_cast<const char*>(faceName.data()), reinterpret_cast<const char*>(text.data()),
+          r.faceNameLength, r.textLength);
+  if (proc != nullptr) proc(context, r.asceId, &r, &font, faceName.data(), r.faceNameLength, text.data(), r.textLength);
+}
+
+// The records playback's type table never lets through.
+bool OtherRecord(tagTsAsce* context, uint8_t type, Bytes pdu) {
+  switch (type) {
+    case TSHilightAnnotationPDU::kType: PointsCase<TSHilightAnnotationPDU>(context, type, pdu, 40, false); return true;
+    case TSFreehandAnnotationPDU::kType: PointsCase<TSFreehandAnnotationPDU>(context, type, pdu, 45, true); return true;
+    case TSNewHilightAnnotationPDU::kType:
+      PointsCase<TSNewHilightAnnotationPDU>(context, type, pdu, 52, true);
+      return true;
+    case TSLineAnnotationPDU::kType: RecordCase<TSLineAnnotationPDU>(context, type, pdu, {46, false, false}); return true;
+    case TSEllipseAnnotationPDU::kType:
+      RecordCase<TSEllipseAnnotationPDU>(context, type, pdu, {47, false, false});
+      return true;
+    case TSRectAnnotationPDU::kType: RecordCase<TSRectAnnotationPDU>(context, type, pdu, {48, false, false}); return true;
+    case TSTextAnnotationPDU::kType: TextAnnotation(context, pdu); return true;
+    case TSCheckAnnotationPDU::kType: RecordCase<TSCheckAnnotationPDU>(context, type, pdu, {50, true, false}); return true;
+    case TSXMarkAnnotationPDU::kType: RecordCase<TSXMarkAnnotationPDU>(context, type, pdu, {51, true, false}); return true;
+    case TSPointerAnnotationPDU::kType:
+      RecordCase<TSPointerAnnotationPDU>(context, type, pdu, {53, true, false});
+      return true;
+    case TSLaserPointerAnnotationPDU::kType:
+      RecordCase<TSLaserPointerAnnotationPDU>(context, type, pdu, {54, true, false});
+      return true;
+    case TSDelAnnotationPDU::kType: RecordCase<TSDelAnnotationPDU>(context, type, pdu, {55, true, false}); return true;
+    case TSReplyAnnotationPDU::kType: RecordCase<TSReplyAnnotationPDU>(context, type, pdu, {56, true, false}); return true;
+    case TSUndoRedoAnnotationPDU::kType:
+      RecordCase<TSUndoRedoAnnotationPDU>(context, type, pdu, {57, true, false});
+      return true;
+    case TSCreateConsolePDU::kType: RecordCase<TSCreateConsolePDU>(context, type, pdu, {29, false, true}); return true;
+    case TSCloseConsolePDU::kType: RecordCase<TSCloseConsolePDU>(context, type, pdu, {30, false, true}); return true;
+    case TSRemoteCloseConsolePDU::kType:
+      RecordCase<TSRemoteCloseConsolePDU>(context, type, pdu, {31, false, true});
+      return true;
+    case TSOutputToConsolePDU::kType: RecordCase<TSOutputToConsolePDU>(context, type, pdu, {32, false, true}); return true;
+    case TSSetConsoleCursorPDU::kType:
+      RecordCase<TSSetConsoleCursorPDU>(context, type, pdu, {33, false, true});
+      return true;
+    case TSClipboardPDU::kType: RecordCase<TSClipboardPDU>(context, type, pdu, {43, false, false}); return true;
+    case TSBinaryDataPDU::kType: RecordCase<TSBinaryDataPDU>(context, type, pdu, {44, false, false}); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 int TShReceiveDataCallBack(tagTsAsce* context, uint8_t type, const uint8_t* data, int length, uint32_t pduId) {
@@ -217,7 +308,9 @@ int TShReceiveDataCallBack(tagTsAsce* context, uint8_t type, const uint8_t* data
         proc(context, r.asceId, r.command, r.argument, r.value);
       break;
     }
-    default: TShReceiveDrawingOrder(context, type, pdu, pduId); break;
+    default:
+      if (!TShReceiveDrawingOrder(context, type, pdu, pduId)) OtherRecord(context, type, pdu);
+      break;
   }
   return 0;
 }

@@ -149,6 +149,20 @@ using TShIE5BitBltProc = int (*)(tagTsAsce*, uint32_t, uint16_t applicationId, u
                                  uint8_t rop3, TSColor back, TSColor fore, int16_t clipCount, const TSRect16* clip,
                                  uint16_t unused);
 
+// Annotation, console, clipboard and binary-data records, which playback
+// never installs handlers for: each handler gets the decoded record (its
+// class by type) and the bytes of its variable part. The point annotations
+// get their points in host order; the text annotation its rebuilt font, the
+// face name and a copy of the text.
+using TShRecordProc = int (*)(tagTsAsce*, uint32_t asceId, const void* record, const uint8_t* variable,
+                              uint32_t variableLength);
+using TShPointsAnnotationProc = int (*)(tagTsAsce*, uint32_t asceId, const void* record, const TSPoint16* points,
+                                        uint16_t count);
+struct tagTSAnnotFontAttribute;
+using TShTextAnnotationProc = int (*)(tagTsAsce*, uint32_t asceId, const void* record,
+                                      const tagTSAnnotFontAttribute* font, const uint8_t* faceName,
+                                      uint16_t faceNameLength, const uint8_t* text, uint16_t textLength);
+
 // Desktops announced beyond this side (or with no area) are refused.
 constexpr int16_t kTShMaxDesktopSide = 8192;
 
