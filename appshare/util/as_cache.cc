@@ -43,13 +43,16 @@ bool InRange(const AsCache* cache, int32_t index) {
 
 uint8_t* Slot(AsCache* cache, int32_t index) { return cache->slots + size_t(index) * size_t(cache->entrySize); }
 
-// One block: the slots, then the times, then the PDU ids.
+// One block: the slots, then the times, then the PDU ids. The times start
+// on an 8-byte boundary: inline slots of 3, 5, 15 or 18 bytes would leave
+// them misaligned once the cache grows to an odd count.
 bool Allocate(AsCache* cache, int32_t count) {
-  const uint64_t bytes = uint64_t(count) * (uint64_t(cache->entrySize) + 8);
+  const uint64_t slotBytes = (uint64_t(count) * uint64_t(cache->entrySize) + 7) & ~uint64_t(7);
+  const uint64_t bytes = slotBytes + uint64_t(count) * 8;
   auto* block = static_cast<uint8_t*>(std::calloc(bytes ? size_t(bytes) : 1, 1));
   if (block == nullptr) return false;
   cache->slots = block;
-  cache->times = reinterpret_cast<uint32_t*>(block + uint64_t(count) * uint64_t(cache->entrySize));
+  cache->times = reinterpret_cast<uint32_t*>(block + slotBytes);
   cache->pduIds = cache->times + count;
   cache->entryCount = count;
   return true;

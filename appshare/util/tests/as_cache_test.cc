@@ -196,4 +196,21 @@ TEST_F(AsCacheTest, DigestLookupMatchesSizeAndDigest) {
   EXPECT_EQ(index, 2);
 }
 
+// Found by the share-record fuzz target: a colour cache (3-byte slots)
+// grown to 201 slots put its time stamps on an odd address.
+TEST_F(AsCacheTest, TimesAndIdsStayAlignedWhateverTheSlotSize) {
+  for (int32_t size : {3, 5, 15, 18}) {
+    AsCache c;
+    ASSERT_EQ(CacheInit(&c, 128, size, nullptr, nullptr, nullptr), 1);
+    const uint8_t value[18] = {1, 2, 3};
+    ASSERT_EQ(CacheSetItem(&c, value, 200), 1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(c.times) % alignof(uint32_t), 0u) << size;
+    CacheSetItemTime(&c, 200);
+    CacheSetItemPduId(&c, 200, 9);
+    EXPECT_EQ(CacheGetItemPduId(&c, 200), 9u);
+    EXPECT_EQ(static_cast<uint8_t*>(CacheGetItem(&c, 200))[2], 3);
+    CacheFinal(&c);
+  }
+}
+
 }  // namespace
