@@ -9,6 +9,7 @@
 #include <span>
 
 #include "appshare/tshapi/ts_asce.h"
+#include "appshare/tshapi/ts_cache_records.h"
 #include "appshare/tshapi/ts_value_records.h"
 
 enum class TShReceiveResult {
@@ -19,9 +20,6 @@ enum class TShReceiveResult {
              // beyond what its cache can grow to
   kNotCacheUpdate,
 };
-
-// Pointer shapes beyond this side are refused: the pointer cannot show them.
-constexpr uint32_t kTShMaxPointerSide = 256;
 
 // pdu: the bytes after the packet header. Types 30 to 41 and 181 go into
 // set; type 185 (the colour-bits pointer) goes to the context's colour
