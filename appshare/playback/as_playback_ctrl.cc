@@ -78,8 +78,9 @@ int CSharePlayBackCtrl::Initialize() {
   return 1;
 }
 
+// The current port is left as it was, unless it was the image this
+// replaces (then there is none).
 int CSharePlayBackCtrl::CreateOffScreen(uint32_t width, uint32_t height, int depth) {
-  SavedPort saved;
   if (offScreen && width == imageWidth && height == imageHeight) return 1;
   if (offScreen) CloseOffScreen();
   imageWidth = width;

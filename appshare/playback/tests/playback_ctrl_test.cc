@@ -177,6 +177,19 @@ TEST_F(PlaybackCtrlTest, LocalInformationRecreatesTheImageOnlyForANewSize) {
   EXPECT_EQ(w, 1024);
 }
 
+TEST_F(PlaybackCtrlTest, ANewImageNeverLeavesTheOldOneCurrent) {
+  ASOffScreen* old = AsGetOffScreenData(nullptr, nullptr);
+  SetPort(&old->port);
+  ctrl->OnUpdateLocalInfo(1024, 768);
+  EXPECT_NE(AsGetOffScreenData(nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetPort(), nullptr);
+  GrafPort mine;
+  SetPort(&mine);
+  ctrl->OnUpdateLocalInfo(800, 600);
+  EXPECT_EQ(GetPort(), &mine);
+  SetPort(nullptr);
+}
+
 TEST_F(PlaybackCtrlTest, ThePointerIsReportedOnceItHasAShapeAndAPosition) {
   // The remote sender, a mono pointer 16 x 16 at hot spot (2, 3), selected, then moved.
   Bytes shape = Hex("24 92000000 04000000 01 0200 0300 1000 1000");
