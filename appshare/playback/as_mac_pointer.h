@@ -6,12 +6,13 @@
 
 #include "appshare/playback/as_quickdraw.h"
 #include "appshare/playback/ts_converters.h"
+#include "appshare/tshapi/ts_cache_records.h"
 #include "appshare/tshapi/ts_value_records.h"
 
 class CASMacPointer {
  public:
   // Shapes beyond this side are refused.
-  static constexpr uint16_t kMaxSide = 256;
+  static constexpr uint16_t kMaxSide = kTShMaxPointerSide;
   static constexpr uint8_t kPositionKnown = 1, kShapeComplete = 2;
 
   CASMacPointer() { m_position.x = m_position.y = -1; }

@@ -1,31 +1,11 @@
 #include "appshare/tshapi/ts_byte_order.h"
 
-#include <algorithm>
-#include <cstring>
 
 int g_nLittleEndian = 1;
 
 int TSTestLittleEndian() {
   g_nLittleEndian = 1;
   return 1;
-}
-
-void TSSwapByteOrder(void* buffer, uint32_t length) {
-  if (g_nLittleEndian != 0 || length > 4) return;
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  std::reverse(bytes, bytes + length);
-}
-
-const uint8_t* TSReadStream(const uint8_t* src, void* dest, uint32_t length) {
-  std::memcpy(dest, src, length);
-  TSSwapByteOrder(dest, length);
-  return src + length;
-}
-
-uint8_t* TSWriteStream(uint8_t* dest, const void* src, uint32_t length) {
-  std::memcpy(dest, src, length);
-  TSSwapByteOrder(dest, length);
-  return dest + length;
 }
 
 const uint8_t* TSReadBYTE(const uint8_t* src, void* dest) { return TSReadStream(src, dest, 1); }

@@ -7,6 +7,10 @@
 
 #include "appshare/tshapi/ts_value_records.h"
 
+// Pointer shapes beyond this side are refused when received: the pointer
+// cannot show them.
+constexpr uint16_t kTShMaxPointerSide = 256;
+
 // Bytes of one bottom-up bitmap plane: rows padded to 4 bytes.
 inline uint64_t TSPlaneBytes(uint64_t width, uint64_t bitsPerPixel, uint64_t height) {
   return (width * bitsPerPixel + 31) / 32 * 4 * height;

@@ -206,6 +206,14 @@ void* ZipDecompress(const uint8_t* member, uint32_t length, uint32_t expected) {
   return out;
 }
 
+int ZipDecompressInto(const uint8_t* member, uint32_t length, uint8_t* dest, uint32_t* size) {
+  if (size == nullptr) return -5;
+  unsigned long inflated = *size;
+  const int result = GZIP_Decompress(member, dest, length, &inflated);
+  if (result == 0) *size = uint32_t(inflated);
+  return result;
+}
+
 uint32_t TestZipIsAcceptable(const uint8_t* bits, int width, int height, int bpp) {
   if (bpp <= 8) return 1;
   if (!bits || !SaneSize(width, height) || (bpp != 16 && bpp != 24 && bpp != 32)) return 0;

@@ -34,6 +34,9 @@ void* JpegDecompressBitmap(const uint8_t* stream, uint32_t length, int bits_per_
 void* ZipCompress(const uint8_t* data, uint32_t length, uint32_t* compressed_size);
 // Null unless exactly `expected` bytes inflated.
 void* ZipDecompress(const uint8_t* member, uint32_t length, uint32_t expected);
+// Inflates a gzip member into the caller's buffer of *size bytes; 0 with
+// *size the inflated length, else the inflater's error (*size untouched).
+int ZipDecompressInto(const uint8_t* member, uint32_t length, uint8_t* dest, uint32_t* size);
 uint32_t TestZipIsAcceptable(const uint8_t* bits, int width, int height, int bits_per_pixel);
 
 void* TranslateTo32BitColorImage(const uint8_t* bits, int width, int height, int bits_per_pixel,

@@ -1,12 +1,13 @@
 #include "appshare/tshapi/ts_pdu_types.h"
 
+#include <array>
 #include <cstdio>
 
 #include "appshare/tshapi/ts_annotation_records.h"
 #include "appshare/tshapi/ts_cache_records.h"
 #include "appshare/tshapi/ts_order_records.h"
 #include "appshare/tshapi/ts_session_records.h"
-#include "player/tracing/trace_front.h"
+#include "appshare/util/as_trace.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ constexpr TSPduTypeInfo kTypes[] = {TS_PDU_LIST(TS_ROW_COMMA)};
 
 void Trace(const char* message, std::string* trace) {
   if (message[0] == '\0') return;
-  TNDWARN("%s", message);
+  AsTrace(8, "%s", message);
   if (trace != nullptr) *trace = message;
 }
 
@@ -148,10 +149,13 @@ void Trace(const char* message, std::string* trace) {
 std::span<const TSPduTypeInfo> TSPduTypes() { return kTypes; }
 
 const TSPduTypeInfo* TSFindPduType(uint8_t type) {
-  for (const TSPduTypeInfo& info : kTypes) {
-    if (info.type == type) return &info;
-  }
-  return nullptr;
+  // Every received PDU asks: one look-up by type, not a scan.
+  static const auto byType = [] {
+    std::array<const TSPduTypeInfo*, 256> table{};
+    for (const TSPduTypeInfo& info : kTypes) table[info.type] = &info;
+    return table;
+  }();
+  return byType[type];
 }
 
 bool TSCheckPduLength(uint8_t type, std::span<const uint8_t> pdu, std::string* trace) {

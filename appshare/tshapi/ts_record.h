@@ -22,8 +22,9 @@ class TSFieldReader {
  public:
   explicit TSFieldReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
 
+  // Always inlined: a record's reader is a run of these, one per field.
   template <class T>
-  T Get() {
+  [[gnu::always_inline]] T Get() {
     T value{};
     if constexpr (requires(T& t) { t.ReadFields(*this); }) {
       value.ReadFields(*this);
@@ -42,7 +43,7 @@ class TSFieldReader {
   bool Failed() const { return m_failed; }
 
  private:
-  bool Take(size_t n) {
+  [[gnu::always_inline]] bool Take(size_t n) {
     if (m_failed || m_bytes.size() - m_position < n) {
       m_failed = true;
       return false;

@@ -1,0 +1,325 @@
+#include "appshare/playback/as_playback_exports.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "appshare/tshapi/ts_cache_records.h"
+#include "appshare/tshapi/ts_global_control.h"
+#include "appshare/tshapi/ts_order_records.h"
+#include "appshare/tshapi/ts_session_records.h"
+#include "appshare/tshapi/ts_option_layer.h"
+#include "appshare/tshapi/ts_receive.h"
+#include "appshare/util/as_trace.h"
+#include "appshare/tshapi/ts_alloc.h"
+#include "appshare/tshapi/ts_image_engines.h"
+#include "platform/base/testing/hex_bytes.h"
+
+namespace {
+
+using qvx_testing::Hex;
+using Bytes = std::vector<uint8_t>;
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+Bytes Little32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes Big32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
+
+// A pointer move of ASCE 4 to (x, 7).
+Bytes Move(uint8_t x) { return Cat({Hex("14 0D000000 04000000"), {x, 0}, Hex("0700")}); }
+// An uncompressed PDU block of the packets.
+Bytes Block(const Bytes& run) { return Cat({Little32(0), run}); }
+// A share record of version 1 holding one block.
+Bytes Record(const Bytes& block) { return Cat({Hex("0000 0001"), block}); }
+
+class PlaybackCtrlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(KQNewInstance(nullptr), 1);
+    ctrl = g_sharePlayBackCtrl;
+    AsTakeTracesForTesting();
+  }
+  void TearDown() override {
+    KQDeleteInstance();
+    ResetSharePlayBackForTesting();
+    TShResetGlobalControlForTesting();
+  }
+  uint8_t Play(const Bytes& record, const Bytes& companion = {}) {
+    uint8_t changed = 0xEE;
+    AsHandleData(record.data(), uint32_t(record.size()), companion.empty() ? nullptr : companion.data(),
+                 uint32_t(companion.size()), &changed);
+    return changed;
+  }
+  int16_t PointerX() const { return ctrl->pointer.GetPointerPosition().x; }
+  CSharePlayBackCtrl* ctrl = nullptr;
+};
+
+TEST_F(PlaybackCtrlTest, ANewInstanceHasADarkCyanImageAndNoPointer) {
+  int w = 0, h = 0;
+  ASOffScreen* image = AsGetOffScreenData(&w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(w, 1920);
+  EXPECT_EQ(h, 1200);
+  EXPECT_EQ(image->bits.At(0, 0) & 0xFFFFFF, 0x007F7Fu);
+  EXPECT_EQ(image->bits.At(1919, 1199) & 0xFFFFFF, 0x007F7Fu);
+  EXPECT_EQ(AsGetCursorData(nullptr, nullptr), -1);
+  EXPECT_EQ(KQNewInstance(nullptr), 0);
+  EXPECT_EQ(g_sharePlayBackCtrl, ctrl);
+  EXPECT_STREQ(ctrl->context.endpointName, "TEMP");
+  EXPECT_EQ(ctrl->context.optionFlags, 8);
+}
+
+TEST_F(PlaybackCtrlTest, ShareRecordFraming) {
+  const Bytes move = Move(9);
+  struct Case {
+    const char* name;
+    Bytes record;
+    int16_t x;  // the pointer's x afterwards: -1 when nothing played
+    uint8_t changed;
+  } cases[] = {
+      {"one block", Record(Block(move)), 9, 1},
+      {"version 2", Cat({Hex("0000 0002"), Block(move)}), -1, 0},
+      {"seven bytes", Hex("0000 0001 000000"), -1, 0},
+      {"marker, blocks of 7 and 20", Cat({Hex("0000 0001 FFFFFFFF"), Big32(7), Hex("00000000 000000"), Big32(20),
+                                          Block(Cat({move, Hex("00 00 00")}))}),
+       -1, 0},
+      {"marker, last block ends at the end", Cat({Hex("0000 0001 FFFFFFFF"), Big32(17), Block(move)}), 9, 1},
+      {"marker, block past the end", Cat({Hex("0000 0001 FFFFFFFF"), Big32(18), Block(move)}), -1, 0},
+      {"size 0xFFFFFFFF", Record(Cat({Little32(0xFFFFFFFF), move})), -1, 0},
+      {"a five-byte run", Record(Block(Hex("14 05000000"))), -1, 0},
+      {"a type above 199", Record(Block(Cat({Hex("C8 0D000000 04000000 0100 0100"), move}))), -1, 0},
+      {"a packet longer than the run", Record(Block(Hex("14 0E000000 04000000 0900 0700"))), -1, 0},
+      {"an unplayed type is skipped", Record(Block(Cat({Hex("10 0B000000 04000000 0000"), move}))), 9, 1},
+  };
+  for (const Case& c : cases) {
+    ctrl->pointer.m_position.x = -1;
+    EXPECT_EQ(Play(c.record), c.changed) << c.name;
+    EXPECT_EQ(PointerX(), c.x) << c.name;
+  }
+}
+
+TEST_F(PlaybackCtrlTest, ASixByteRunPlaysItsOnePacket) {
+  Play(Record(Block(Hex("14 06000000 04"))));  // reaches the dispatcher, which finds it short
+  auto traces = AsTakeTracesForTesting();
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_EQ(traces[0].text, "TS_POINTERMOVE_PDU Invalid Pdu ");
+}
+
+TEST_F(PlaybackCtrlTest, CompressedBlocksMustInflateToTheirSize) {
+  Bytes run;
+  for (int i = 0; i < 40; ++i) run = Cat({run, Move(3)});
+  run = Cat({run, Move(5)});
+  uint32_t memberLength = 0;
+  auto* packed = static_cast<uint8_t*>(ZipCompress(run.data(), uint32_t(run.size()), &memberLength));
+  ASSERT_NE(packed, nullptr);
+  const Bytes member(packed, packed + memberLength);
+  TShFreeMem(packed);
+  EXPECT_EQ(Play(Record(Cat({Little32(uint32_t(run.size())), member}))), 1);
+  EXPECT_EQ(PointerX(), 5);
+  ctrl->pointer.m_position.x = -1;
+  const Bytes offByOne = Cat({Little32(uint32_t(run.size() + 1)), member});
+  uint8_t changed = 7;
+  ctrl->HandleASPduData(offByOne.data(), uint32_t(offByOne.size()), nullptr, 0, &changed);
+  EXPECT_EQ(changed, 7);  // dropped before anything was said
+  EXPECT_EQ(PointerX(), -1);
+}
+
+TEST_F(PlaybackCtrlTest, CompanionBuffers) {
+  // Five bytes do not count: the packet goes straight to the dispatcher.
+  EXPECT_EQ(Play(Record(Block(Move(2))), Hex("0100000006")), 1);
+  EXPECT_EQ(PointerX(), 2);
+  EXPECT_EQ(g_GlobalCtrl.checkCachePduId, 0u);
+  // Option type 3 drops the block.
+  EXPECT_EQ(Play(Record(Block(Move(4))), Hex("01000000 0300")), 0);
+  EXPECT_EQ(PointerX(), 2);
+  // Option type 6 plays at once, through the option layer.
+  EXPECT_EQ(Play(Record(Block(Move(6))), Hex("02000000 0600")), 1);
+  EXPECT_EQ(PointerX(), 6);
+  EXPECT_EQ(g_GlobalCtrl.checkCachePduId, 1u);
+}
+
+// What every drawing callback does first: take the image for drawing.
+int DrawsSomething(tagTsAsce* context, uint32_t, uint16_t, uint16_t, int16_t, int16_t, int16_t, int16_t, TSColor,
+                   int16_t, const TSRect16*) {
+  TShOwnerOf(context)->GetOffscreenForPlaybackDraw();
+  return 0;
+}
+
+TEST_F(PlaybackCtrlTest, TheImageOutranksThePointerInTheChangedIndicator) {
+  ctrl->context.registration.slot[kTShOpaqueRectangleSlot] = TShAsCallback(DrawsSomething);
+  const Bytes fill = Hex("39 17000000 04000000 0000 0000 0000 0000 0400 0400 00 00");
+  EXPECT_EQ(Play(Record(Block(Cat({Move(1), fill})))), 1);  // no sender known yet: the order is dropped
+  const Bytes adopt = Hex("0C 0A000000 04000000 00");
+  EXPECT_EQ(Play(Record(Block(Cat({adopt, Move(1), fill})))), 2);
+  EXPECT_EQ(Play(Record(Block(Move(1)))), 1);
+}
+
+TEST_F(PlaybackCtrlTest, LocalInformationRecreatesTheImageOnlyForANewSize) {
+  ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+  image->bits.Set(5, 5, 0x123456);
+  Play(Record(Block(Hex("02 0D000000 04000000 8007 B004"))));  // 1920 x 1200
+  EXPECT_EQ(AsGetOffScreenData(nullptr, nullptr), image);
+  EXPECT_EQ(image->bits.At(5, 5) & 0xFFFFFF, 0x123456u);
+  Play(Record(Block(Hex("02 0D000000 04000000 0004 0003"))));  // 1024 x 768
+  int w = 0, h = 0;
+  image = AsGetOffScreenData(&w, &h);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  EXPECT_EQ(image->bits.At(5, 5) & 0xFFFFFF, 0x007F7Fu);
+  // Beyond the desktop limit: refused, the image kept.
+  Play(Record(Block(Hex("02 0D000000 04000000 0120 0003"))));
+  EXPECT_EQ(AsGetOffScreenData(&w, &h), image);
+  EXPECT_EQ(w, 1024);
+}
+
+TEST_F(PlaybackCtrlTest, ANewImageNeverLeavesTheOldOneCurrent) {
+  ASOffScreen* old = AsGetOffScreenData(nullptr, nullptr);
+  SetPort(&old->port);
+  ctrl->OnUpdateLocalInfo(1024, 768);
+  EXPECT_NE(AsGetOffScreenData(nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetPort(), nullptr);
+  GrafPort mine;
+  SetPort(&mine);
+  ctrl->OnUpdateLocalInfo(800, 600);
+  EXPECT_EQ(GetPort(), &mine);
+  SetPort(nullptr);
+}
+
+TEST_F(PlaybackCtrlTest, ThePointerIsReportedOnceItHasAShapeAndAPosition) {
+  // The remote sender, a mono pointer 16 x 16 at hot spot (2, 3), selected, then moved.
+  Bytes shape = Hex("24 92000000 04000000 01 0200 0300 1000 1000");
+  shape.resize(shape.size() + 2 * 64, 0);
+  Play(Record(Block(Cat({Hex("0C 0A000000 04000000 00"), shape, Hex("1A 0A000000 04000000 01")}))));
+  EXPECT_EQ(AsGetCursorData(nullptr, nullptr), -1);
+  Play(Record(Block(Move(10))));
+  const PixMap* first = nullptr;
+  const PixMap* second = nullptr;
+  EXPECT_EQ(AsGetCursorData(&first, &second), int32_t((8 << 16) | 4));
+  EXPECT_NE(first, nullptr);
+  EXPECT_NE(second, nullptr);
+}
+
+TEST_F(PlaybackCtrlTest, ClearingForgetsTheCachesAndTheHeldPdus) {
+  Play(Record(Block(Cat({Hex("0C 0A000000 04000000 00"), Hex("22 0D000000 04000000 05 112233")}))));
+  ASSERT_EQ(TShGetColorCacheItem(&ctrl->context.remoteASCEInfo, 5)->red, 0x11);
+  // Held back: a type 0 record naming cache data that is not there.
+  Play(Record(Block(Move(3))), Hex("14000000 0000 0100 64000000 0300"));
+  ASSERT_GT(g_GlobalCtrl.m_PendingPduList.count, 0);
+  AsQvx2Clear();
+  EXPECT_EQ(TShGetColorCacheItem(&ctrl->context.remoteASCEInfo, 5)->red, 0);
+  EXPECT_EQ(g_GlobalCtrl.m_PendingPduList.count, 0);
+  EXPECT_NE(AsGetOffScreenData(nullptr, nullptr), nullptr);
+}
+
+// A packet written by the record's own writer, then its variable part.
+template <class R>
+Bytes Written(const R& record, const Bytes& variable = {}) {
+  Bytes out(TSDataPacket::kSize + R::kSize);
+  TSDataPacket header;
+  header.type = R::kType;
+  header.length = uint32_t(out.size() + variable.size());
+  TSMemArchive archive(out.data(), uint32_t(out.size()));
+  header.SerializeTo(archive);
+  record.SerializeTo(archive);
+  return Cat({out, variable});
+}
+
+int g_blts = 0;
+Bytes g_bits, g_table, g_clip;
+int16_t g_x = 0, g_bitmapWidth = 0;
+uint8_t g_backRed = 0;
+int CountBlt(tagTsAsce*, uint32_t, uint16_t, uint16_t, int16_t x, int16_t, int16_t, int16_t, uint8_t, int16_t,
+             int16_t, TSColor back, TSColor, int16_t bw, int16_t bh, uint8_t, const TSColorRGB* table, uint32_t,
+             const uint8_t* bits, int16_t clipCount, const TSRect16* clip, TSColor) {
+  ++g_blts;
+  g_x = x;
+  g_bitmapWidth = bw;
+  g_backRed = back.red;
+  g_bits.assign(bits, bits + size_t(bw) * size_t(bh));
+  g_table.assign(reinterpret_cast<const uint8_t*>(table), reinterpret_cast<const uint8_t*>(table) + 6);
+  g_clip.assign(reinterpret_cast<const uint8_t*>(clip), reinterpret_cast<const uint8_t*>(clip) + 8 * clipCount);
+  return 0;
+}
+
+TEST_F(PlaybackCtrlTest, ABlockOfCacheUpdatesAndAMemoryBltReachesItsSlotOnce) {
+  ctrl->context.registration.slot[kTShMemoryBltSlot] = TShAsCallback(CountBlt);
+  g_blts = 0;
+  TSUpdateRegionOrder region;
+  region.asceId = 4;
+  region.regionIndex = 2;
+  region.rectCount = 1;
+  TSRect16 rect;
+  rect.left = 1;
+  rect.top = 2;
+  rect.right = 30;
+  rect.bottom = 40;
+  Bytes rectBytes(8);
+  TSMemArchive rectArchive(rectBytes.data(), 8);
+  rect.SerializeTo(rectArchive);
+  TSCacheColorTableOrder table;
+  table.asceId = 4;
+  table.colorTableIndex = 1;
+  table.entryCount = 2;
+  TSCacheColorOrder colour;
+  colour.asceId = 4;
+  colour.colorIndex = 6;
+  colour.color.red = 0x55;
+  Bytes raw(32 * 8, 1);  // 32 x 8 at 8 bits
+  raw[0] = 7;
+  uint32_t packedLength = 0;
+  auto* packed = static_cast<uint8_t*>(ZipCompress(raw.data(), uint32_t(raw.size()), &packedLength));
+  ASSERT_NE(packed, nullptr);
+  TSCacheBitmapOrder bitmap;
+  bitmap.asceId = 4;
+  bitmap.cacheId = 2;
+  bitmap.width = 32;
+  bitmap.height = 8;
+  bitmap.bitsPerPixel = 8;
+  bitmap.dataSize = packedLength;
+  bitmap.cacheIndex = 3;
+  bitmap.compression = 2;
+  const Bytes bitmapPacket = Written(bitmap, Bytes(packed, packed + packedLength));
+  TShFreeMem(packed);
+  TSMemoryBltOrder blt;
+  blt.asceId = 4;
+  blt.colorTableIndex = 1;
+  blt.cacheId = 2;
+  blt.x = 12;
+  blt.width = 32;
+  blt.height = 8;
+  blt.rop3 = 0xCC;
+  blt.backColorIndex = 6;
+  blt.cacheIndex = 3;
+  blt.regionIndex = 2;
+  const Bytes run = Cat({Written(region, rectBytes), Written(table, Hex("010203 040506")), Written(colour),
+                         bitmapPacket, Written(blt)});
+  Play(Record(Block(run)));
+  EXPECT_EQ(g_blts, 1);
+  EXPECT_EQ(g_x, 12);
+  EXPECT_EQ(g_bitmapWidth, 32);
+  EXPECT_EQ(g_backRed, 0x55);
+  EXPECT_EQ(g_bits, raw);
+  EXPECT_EQ(g_table, Hex("010203 040506"));
+  EXPECT_EQ(g_clip, Hex("0100 0200 1E00 2800"));
+}
+
+TEST(PlaybackEntryPointsTest, WithoutAControllerNothingHappens) {
+  ASSERT_EQ(g_sharePlayBackCtrl, nullptr);
+  const Bytes record = Record(Block(Move(1)));
+  uint8_t changed = 9, handled = 9;
+  EXPECT_EQ(AsHandleData(record.data(), uint32_t(record.size()), nullptr, 0, &changed), 0);
+  EXPECT_EQ(changed, 9);
+  EXPECT_EQ(AsHandlePdu(record.data() + 8, 13, nullptr, 0, &handled, &changed), 0);
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(AsGetOffScreenData(nullptr, nullptr), nullptr);
+  EXPECT_EQ(AsGetCursorData(nullptr, nullptr), -1);
+  AsQvx2Clear();
+  EXPECT_EQ(KQDeleteInstance(), 0);
+}
+
+}  // namespace
