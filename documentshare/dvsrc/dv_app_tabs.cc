@@ -284,6 +284,7 @@ void CDvApp::FullScreen(int enter) {
   CPDDocument* doc = ActiveDocument();
   CDvWbView* view = GetWbView();
   if (doc != nullptr && view != nullptr) {
+    doc->OnWbViewChange();
     view->OnSessionCtrlNotify(&doc->GetSessionCtrlContext());
     NotifyUIZoomChange(static_cast<int>(DvGetZoomFactor() * 100));
   }

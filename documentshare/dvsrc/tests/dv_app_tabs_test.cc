@@ -353,6 +353,37 @@ TEST_F(DvAppTabsTest, FullScreenWaitsForTheUIsConsentToEnterButAlwaysLeaves) {
   EXPECT_TRUE(app.messages.empty());
 }
 
+// A node under the document that keeps the window it was moved into and
+// counts the size changes.
+class WindowNode : public CPDNodeBase {
+ public:
+  explicit WindowNode(CPDNodeBase* parent) : CPDNodeBase(parent) {}
+  void OnSetParent(unsigned long window) override { parents.push_back(window); }
+  void OnSize() override { ++sizes; }
+  std::vector<unsigned long> parents;
+  int sizes = 0;
+};
+
+// Entering or leaving full screen moves the active document's nodes into
+// the page view's window of the moment, then resizes them.
+TEST_F(DvAppTabsTest, FullScreenMovesTheDocumentsNodesIntoThePageViewsWindow) {
+  docs.push_back(std::make_unique<CPDDocument>(&app));
+  CPDDocument& d = *docs.back();
+  d.SetDocID(7);
+  app.AddDocument(&d);
+  CDvApp::SetActiveDoc({true, 0, 0, &d});
+  auto* node = new WindowNode(&d);  // owned by the document
+  int32_t window = 0x4321;
+  app.SetCallback([&window](unsigned int id, long, long, void* p1, void*, void*, void*) {
+    if (id == 6024 && p1 != nullptr) *static_cast<int32_t*>(p1) = window;
+  });
+  app.FullScreen(1);
+  window = 0x1234;
+  app.FullScreen(0);
+  EXPECT_EQ(node->parents, (std::vector<unsigned long>{0x4321, 0x1234}));
+  EXPECT_EQ(node->sizes, 2);
+}
+
 TEST_F(DvAppTabsTest, TheSessionAttachesOnce) {
   app.OnSessionAttach(3);
   app.OnSessionAttach(3);

@@ -178,6 +178,9 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   unsigned long GetNodeID() const override;
   // Kinds 1 (the node) and 2 (the document).
   bool QueryNodeInterface(QueryNode kind, void** out) override;
+  // The page view's window changed (full screen and back): the document's
+  // nodes move into the new one and take its size.
+  void OnWbViewChange();
   const CPDCommDisp* DispatchCommData(const CPDCommDisp* data) override;
   // Records of types 300 to 398; handled stays 1 when taken: published
   // data (option 2) whose items are large-object id lists.

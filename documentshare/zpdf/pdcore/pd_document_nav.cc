@@ -412,3 +412,9 @@ bool CPDDocument::QsSetFrameSize(const tagPDRect* rect) {
   m_rcQsFrame = *rect;
   return true;
 }
+
+void CPDDocument::OnWbViewChange() {
+  CDvApp* app = GetApp();
+  OnSetParent(app != nullptr ? static_cast<unsigned long>(app->GetValidWbHWnd()) : 0);
+  OnSize();
+}
