@@ -20,6 +20,16 @@
 
 namespace {
 
+// The process's trace is made when the process starts, as in the player,
+// not inside whichever test first writes a line: made inside a test, it
+// would keep that test's folders and settings for every later one.
+class ProcessTrace : public ::testing::Environment {
+ public:
+  void SetUp() override { CCmT120Trace::instance(); }
+};
+[[maybe_unused]] ::testing::Environment* const kProcessTrace =
+    ::testing::AddGlobalTestEnvironment(new ProcessTrace);
+
 using Lines = std::vector<std::pair<int, std::string>>;
 Lines& Captured() {
   static Lines lines;
