@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace evpwrap {
 
@@ -76,5 +77,28 @@ void* NewErrorSink(ErrorSinkWrite write);
 void FreeErrorSink(void* bio);
 // Writes OpenSSL's queued errors on this thread to the sink.
 void PrintErrors(void* bio);
+
+}  // namespace evpwrap
+
+namespace evpwrap {
+
+// A digest fed piece by piece; Final writes DigestSize bytes and ends it.
+class DigestStream {
+ public:
+  DigestStream();
+  ~DigestStream();
+  DigestStream(const DigestStream&) = delete;
+  DigestStream& operator=(const DigestStream&) = delete;
+  bool Init(Digest d);
+  bool Update(const std::uint8_t* data, std::size_t len);
+  bool Final(std::uint8_t* out);
+
+ private:
+  void* ctx_ = nullptr;  // EVP_MD_CTX
+};
+
+// Standard Base64 (RFC 4648 alphabet) of one text without line breaks;
+// false when it does not decode.
+bool Base64Decode(const char* text, std::size_t len, std::vector<std::uint8_t>& out);
 
 }  // namespace evpwrap
