@@ -1,10 +1,23 @@
 #include "gpc/common/gpc_utils.h"
 
+#include <locale.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
+#include <wctype.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+
+#include "gpc/common/gpc_trace.h"
+#include "platform/base/encoding.h"
+#include "platform/base/paths.h"
+#include "platform/base/process_info.h"
 
 const char* localizedExtNameFromLanguageID(const char* value) {
   static const char* const kNames[] = {"English", "English", "zh_CN",  "zh_TW", "Japanese", "ko",  "French",
@@ -122,4 +135,211 @@ char* strtok_s(char* text, size_t* remaining, const char* delimiters, char** con
     --left;
     ++p;
   }
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trimmed(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+bool SameIgnoringCase(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
+
+}  // namespace
+
+char* KQTrimStringA(char* text) {
+  if (!text) return nullptr;
+  size_t n = strlen(text);
+  while (n > 0 && IsBlank(text[n - 1])) text[--n] = '\0';
+  while (IsBlank(*text)) ++text;
+  return text;
+}
+
+char* KQTrimString(char* text) { return KQTrimStringA(text); }
+
+bool KQReadIni(FILE* file, const char* section, const char* key, char* out, size_t size) {
+  if (!file || !section || !key || !out || size == 0) return false;
+  char line[2048];
+  bool entered = false;
+  while (fgets(line, sizeof line, file)) {
+    std::string text(line);
+    size_t open = text.find('['), close = text.find(']');
+    if (open != std::string::npos && close != std::string::npos) {
+      if (entered) return false;
+      if (close > open && SameIgnoringCase(Trimmed(text.substr(open + 1, close - open - 1)), section)) entered = true;
+      continue;
+    }
+    if (!entered) continue;
+    size_t eq = text.find('=');
+    if (eq == std::string::npos) continue;
+    if (!SameIgnoringCase(Trimmed(text.substr(0, eq)), key)) continue;
+    std::string value = Trimmed(text.substr(eq + 1));
+    if (!value.empty() && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) {
+      value = value.size() >= 2 ? Trimmed(value.substr(1, value.size() - 2)) : "";
+    }
+    size_t n = std::min(value.size(), size - 1);
+    memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return true;
+  }
+  return false;
+}
+
+size_t KQGetPrivateProfileString(const char* section, const char* key, const char* default_value, char* out,
+                                 size_t size, const char* path) {
+  if (!out || size == 0) return 0;
+  if (path) {
+    if (FILE* f = fopen(path, "r")) {
+      bool found = KQReadIni(f, section, key, out, size);
+      fclose(f);
+      if (found) return strlen(out);
+    }
+  }
+  const char* d = default_value ? default_value : "";
+  size_t n = size >= 2 ? std::min(strlen(d), size - 2) : 0;
+  memcpy(out, d, n);
+  out[n] = '\0';
+  return n;
+}
+
+int32_t KQGetPrivateProfileInt(const char* section, const char* key, int32_t default_value, const char* path) {
+  char value[256];
+  if (!path) return default_value;
+  FILE* f = fopen(path, "r");
+  if (!f) return default_value;
+  bool found = KQReadIni(f, section, key, value, sizeof value);
+  fclose(f);
+  if (!found) return default_value;
+  char* end = nullptr;
+  long n = strtol(value, &end, 10);
+  if (end == value) return 0;
+  return static_cast<int32_t>(std::clamp<long>(n, INT32_MIN, INT32_MAX));
+}
+
+void FormalizeVersionString(std::string& out, const char* source) {
+  if (!source) {
+    MacErrorTrace("ASSERT %s failed at file %s, line %d\r\n", "lpszSrc", __FILE__, __LINE__);
+    return;
+  }
+  std::vector<std::string> parts = divideStr(source, " ,\t\r\n");
+  if (parts.empty()) return;
+  std::string joined;
+  for (size_t i = 0; i < parts.size(); ++i) joined += (i ? "," : "") + parts[i];
+  out = joined;
+  MacInfoTrace("FormalizeVersionString, version = %s", out.c_str());
+}
+
+bool isLink(const char* path) {
+  if (!path) {
+    MacErrorTrace("ASSERT %s failed at file %s, line %d\r\n", "path", __FILE__, __LINE__);
+    return false;
+  }
+  struct stat st;
+  return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isDir(const char* path) {
+  if (!path) {
+    MacErrorTrace("ASSERT %s failed at file %s, line %d\r\n", "path", __FILE__, __LINE__);
+    return false;
+  }
+  struct stat st;
+  return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+std::string GetApplicationSupportDirectory() { return platform::paths::ApplicationSupportFolder(true); }
+
+bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0775) == 0; }
+
+std::string GetTempPath() { return platform::paths::TemporaryItemsFolder(); }
+
+namespace {
+uint32_t g_temp_counter = 1;
+}
+
+void ResetTempFileCounterForTesting() { g_temp_counter = 1; }
+
+uint32_t GetTempFileName(const std::string& folder, const std::string& prefix, std::string& out) {
+  out = folder + prefix + std::to_string(g_temp_counter) + ".tmp";
+  while (FileExists(out)) {
+    if (++g_temp_counter > 9999) {
+      g_temp_counter = 9999;
+      return 0;
+    }
+    out = folder + prefix + std::to_string(g_temp_counter) + ".tmp";
+  }
+  return g_temp_counter;
+}
+
+bool RemoveFile(const std::string& path) {
+  if (path.empty()) return true;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  bool gone = S_ISDIR(st.st_mode) ? std::filesystem::remove_all(path) > 0 : unlink(path.c_str()) == 0;
+  if (gone) {
+    MacInfoTrace("RemoveFile: remove file[%s] success!", path.c_str());
+    return true;
+  }
+  MacErrorTrace("RemoveFile: remove file[%s] again, still failed!", path.c_str());
+  return false;
+}
+
+int32_t GetPIDForProcessName(const char* name) {
+  if (!name) return -1;
+  for (const platform::process::ProcessEntry& p : platform::process::RunningProcesses())
+    if (p.uid == getuid() && strcasecmp(p.name.c_str(), name) == 0) return static_cast<int32_t>(p.pid);
+  return -1;
+}
+
+uint8_t strToChar(char high, char low) {
+  auto digit = [](char c, bool* ok) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    *ok = false;
+    return 0;
+  };
+  bool ok = true;
+  int h = digit(high, &ok);
+  if (!ok) return 0;
+  int l = digit(low, &ok);
+  if (!ok) return static_cast<uint8_t>(h);
+  return static_cast<uint8_t>(h * 16 + l);
+}
+
+std::vector<uint8_t> decodeFromHexidecimal(const std::string& text) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(strToChar(text[i], text[i + 1]));
+  return out;
+}
+
+int safe_strcasecmp(const char* a, const char* b) {
+  if (!a || !b) return -1;
+  std::wstring wa, wb;
+  if (!platform::text::Utf8ToWide(a, wa) || !platform::text::Utf8ToWide(b, wb)) return -1;
+  if (wa.size() != wb.size()) return -1;
+  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  for (size_t i = 0; i < wa.size(); ++i) {
+    wint_t x = utf8 ? towlower_l(static_cast<wint_t>(wa[i]), utf8) : towlower(static_cast<wint_t>(wa[i]));
+    wint_t y = utf8 ? towlower_l(static_cast<wint_t>(wb[i]), utf8) : towlower(static_cast<wint_t>(wb[i]));
+    if (x != y) return -1;
+  }
+  return 0;
+}
+
+size_t safe_strlen(const char* text) {
+  if (!text) return 0;
+  std::u16string units;
+  if (!platform::text::Utf8ToUtf16(text, units)) return 0;
+  return units.size();
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,49 @@ void replaceall(std::string& text, const std::string& search, const std::string&
 // *remaining, the delimiters, and the position to continue from in
 // *context. Answers the next token (terminated in place) or null.
 char* strtok_s(char* text, size_t* remaining, const char* delimiters, char** context);
+
+// Ini-style reader (the component manifest): finds key in section, both
+// without regard to case, in lines of up to 2047 bytes. The value is
+// trimmed, loses one pair of matching quotes, and is cut to size - 1
+// characters. A line with "[" and "]" is a section header, and the next
+// header after the wanted section ends the search.
+bool KQReadIni(FILE* file, const char* section, const char* key, char* out, size_t size);
+// The value's length, or the default (cut to size - 2 characters) and its length.
+size_t KQGetPrivateProfileString(const char* section, const char* key, const char* default_value, char* out,
+                                 size_t size, const char* path);
+// The value as a decimal number: the default when the file or key is
+// missing, 0 when the value is no number.
+int32_t KQGetPrivateProfileInt(const char* section, const char* key, int32_t default_value, const char* path);
+// Removes blanks, tabs, CR and LF at the end in place; answers the first
+// position after the leading ones.
+char* KQTrimStringA(char* text);
+char* KQTrimString(char* text);
+
+// Version texts split at " ,\t\r\n" and joined with ",".
+void FormalizeVersionString(std::string& out, const char* source);
+
+// Files and folders; nothing follows the final link.
+bool isLink(const char* path);
+bool isDir(const char* path);
+bool FileExists(const std::string& path);
+std::string GetApplicationSupportDirectory();
+bool MakeDirectory(const std::string& path);
+std::string GetTempPath();
+// folder + prefix + N + ".tmp" for the first N from the process's counter
+// whose name is free; 0 (out keeps the last name tried) past 9999.
+uint32_t GetTempFileName(const std::string& folder, const std::string& prefix, std::string& out);
+void ResetTempFileCounterForTesting();
+bool RemoveFile(const std::string& path);
+
+// The first running process of ours whose name equals name ignoring case; -1 when none.
+int32_t GetPIDForProcessName(const char* name);
+
+// Hexadecimal text to bytes, two digits at a time; a last single digit
+// is ignored, a pair that is not hexadecimal gives what its leading
+// valid digits give.
+std::vector<uint8_t> decodeFromHexidecimal(const std::string& text);
+uint8_t strToChar(char high, char low);
+// 0 when both are present and equal ignoring case (Unicode, UTF-8 input), else -1.
+int safe_strcasecmp(const char* a, const char* b);
+// UTF-16 units of a UTF-8 text; 0 for none.
+size_t safe_strlen(const char* text);
