@@ -30,6 +30,41 @@ const char* localizedExtNameFromLanguageID(const char* value) {
   return kNames[id - 1];
 }
 
+namespace {
+
+// 978307200 seconds lie between the Unix epoch and 2001-01-01 UTC.
+constexpr double kSecondsFrom1970To2001 = 978307200.0;
+
+std::function<double()>& TestClock() {
+  static std::function<double()> clock;
+  return clock;
+}
+
+}  // namespace
+
+double GpcAbsoluteTimeNow() {
+  if (TestClock()) return TestClock()();
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  return static_cast<double>(now.tv_sec) + now.tv_usec / 1e6 - kSecondsFrom1970To2001;
+}
+
+void SetGpcClockForTesting(std::function<double()> clock) { TestClock() = std::move(clock); }
+
+bool GpcIsProductVersionFolderName(const char* value) {
+  if (!value) return false;
+  size_t n = strlen(value);
+  if (n == 0 || n > 32) return false;
+  if (strcmp(value, ".") == 0 || strcmp(value, "..") == 0) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = value[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 uint32_t GetTickCount() {
   static std::mutex mutex;
   static timeval start{};

@@ -5,12 +5,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 // The language description of a gpclocalsetting value ("English" for an
 // unknown value or none); it completes table names such as "Localizable_".
 const char* localizedExtNameFromLanguageID(const char* value);
+
+// Seconds since 1 January 2001 00:00:00 UTC, the time base of start-work
+// times and time stamps. Tests pin it.
+double GpcAbsoluteTimeNow();
+void SetGpcClockForTesting(std::function<double()> clock);  // empty restores the system clock
+
+// True when value may name the product-version folder: 1 to 32 characters
+// of letters, digits, ".", "_" and "-", and neither "." nor "..".
+bool GpcIsProductVersionFolderName(const char* value);
 
 // Milliseconds since the process's start time (taken again when the clock
 // went back before it), and b - a with wrap-around.

@@ -8,21 +8,13 @@
 #include <mutex>
 #include <vector>
 
+#include "gpc/common/gpc_time_reporter.h"
 #include "gpc/common/gpc_trace.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
 
 namespace {
 
-// 978307200 seconds lie between the Unix epoch and 2001-01-01 UTC.
-constexpr double kSecondsFrom1970To2001 = 978307200.0;
-
-std::function<double()>& TestClock() {
-  static std::function<double()> clock;
-  return clock;
-}
-
-double g_start_work_time = 0;
 
 bool EqualsIgnoringCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
@@ -44,32 +36,7 @@ void AppendRecord(std::string& out, const char* name, const char* value) {
 
 }  // namespace
 
-double GpcAbsoluteTimeNow() {
-  if (TestClock()) return TestClock()();
-  auto now = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration<double>(now).count() - kSecondsFrom1970To2001;
-}
-
-void SetGpcClockForTesting(std::function<double()> clock) {
-  TestClock() = std::move(clock);
-  g_start_work_time = 0;
-}
-
-double GpcStartWorkTime() { return g_start_work_time; }
-
-bool GpcIsProductVersionFolderName(const char* value) {
-  if (!value) return false;
-  size_t n = strlen(value);
-  if (n == 0 || n > 32) return false;
-  if (strcmp(value, ".") == 0 || strcmp(value, "..") == 0) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = value[i];
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-              c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
+double GpcStartWorkTime() { return gpctimereporter::sharedInstance().gpcStartWorkTime; }
 
 std::string GpcProductFolder(const std::string& product_version) {
   std::string base = platform::paths::ApplicationSupportFolder(true);
@@ -80,7 +47,7 @@ std::string GpcProductFolder(const std::string& product_version) {
 
 bool SaveParameters(int32_t count, const char* const* names, const char* const* values) {
   double start = GpcAbsoluteTimeNow();
-  g_start_work_time = start;
+  gpctimereporter::sharedInstance().gpcStartWorkTime = start;
   if (count < 0 || (count > 0 && (!names || !values))) return false;
 
   std::string support = platform::paths::ApplicationSupportFolder(true);

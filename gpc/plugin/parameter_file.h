@@ -10,22 +10,15 @@
 #include <functional>
 #include <string>
 
+#include "gpc/common/gpc_utils.h"
+
 inline constexpr char kGpcParameterFileName[] = "tandorparameters.txt";
 inline constexpr char kGpcTandorFolderName[] = "Tandor Folder";
 inline constexpr char kGpcRecordSeparator[] = "-=-";
 
-// Seconds since 1 January 2001 00:00:00 UTC, the time base of start-work
-// times. Tests pin it.
-double GpcAbsoluteTimeNow();
-void SetGpcClockForTesting(std::function<double()> clock);  // empty restores the system clock
-
-// The start-work time of the last SaveParameters (0 before the first);
-// the time-stamp reporter takes it from here.
+// The start-work time of the last SaveParameters (0 before the first),
+// as the time-stamp reporter holds it.
 double GpcStartWorkTime();
-
-// True when value may name the product-version folder: 1 to 32 characters
-// of letters, digits, ".", "_" and "-", and neither "." nor "..".
-bool GpcIsProductVersionFolderName(const char* value);
 
 // Writes the file for these parameters. The folder is named by the first
 // gpcproductversion (any case); the file goes through a temporary of mode
