@@ -13,11 +13,14 @@ std::string DigestOfFile(const std::string& path, int kind, size_t size) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return "";
   void* state = c.DigestBegin(kind);
-  uint8_t block[4096];
+  // Larger reads than the 4 KiB the digest needs: the per-read cost of
+  // small blocks, not the digest, dominated large packages.
+  std::vector<uint8_t> buffer(256 * 1024);
+  uint8_t* block = buffer.data();
   bool ok = state != nullptr;
   size_t total = 0;
   while (ok) {
-    ssize_t n = read(fd, block, sizeof block);
+    ssize_t n = read(fd, block, buffer.size());
     if (n < 0) ok = false;
     if (n <= 0) break;
     total += static_cast<size_t>(n);

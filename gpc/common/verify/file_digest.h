@@ -1,5 +1,5 @@
 // File digests and Base64 through the crypto holder: lower-case hex of
-// SHA-1 or SHA-256 read in 4096-byte blocks, "" when the file cannot be
+// SHA-1 or SHA-256 of the whole file, "" when the file cannot be
 // read, is empty, or the crypto functions are missing.
 #pragma once
 
