@@ -7,6 +7,8 @@
 
 #include "gpc/common/verify/certificate_util.h"
 
+extern const char kGpcTraceModule[] = "GPCPlugin";
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -5,6 +5,8 @@
 
 #include "gpc/common/gpc_utils.h"
 
+extern const char kGpcTraceModule[] = "GPCPlugin";
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 1 << 16) return 0;
   FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "r");

@@ -6,6 +6,8 @@
 
 #include "gpc/common/gpc_utils.h"
 
+extern const char kGpcTraceModule[] = "GPCPlugin";
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   size_t split = data[0] % 8;
