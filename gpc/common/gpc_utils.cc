@@ -1,5 +1,8 @@
 #include "gpc/common/gpc_utils.h"
 
+#include <dirent.h>
+#include <plist/plist.h>
+#include <fcntl.h>
 #include <locale.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,10 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "gpc/common/gpc_trace.h"
+#include "platform/base/bundle.h"
 #include "platform/base/encoding.h"
+#include "platform/base/file_io.h"
 #include "platform/base/paths.h"
 #include "platform/base/process_info.h"
 
@@ -289,7 +296,10 @@ bool isDir(const char* path) {
 
 bool FileExists(const std::string& path) {
   struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0;
+  if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+  // A versioned library counts only with its unversioned link made afresh.
+  if (path.find(".dylib") != std::string::npos) return IsDylibFileExists(path, true);
+  return true;
 }
 
 std::string GetApplicationSupportDirectory() { return platform::paths::ApplicationSupportFolder(true); }
@@ -377,4 +387,213 @@ size_t safe_strlen(const char* text) {
   std::u16string units;
   if (!platform::text::Utf8ToUtf16(text, units)) return 0;
   return units.size();
+}
+
+bool GpcIsLoadableObject(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char header[20] = {};
+  ssize_t n = read(fd, header, sizeof header);
+  close(fd);
+  if (n < static_cast<ssize_t>(sizeof header) || memcmp(header, "\x7f" "ELF", 4) != 0) return false;
+  const unsigned char want_class = sizeof(void*) == 8 ? 2 : 1;
+  if (header[4] != want_class || header[5] != 1) return false;  // little-endian only
+  uint16_t machine = static_cast<uint16_t>(header[18] | header[19] << 8);
+#if defined(__x86_64__)
+  return machine == 62;
+#elif defined(__aarch64__)
+  return machine == 183;
+#else
+  return machine != 0;
+#endif
+}
+
+platform::Bundle* LoadLibrary(const std::string& path) {
+  if (path.empty()) return nullptr;
+  std::unique_ptr<platform::Bundle> bundle = platform::Bundle::Open(path);
+  if (!bundle || !GpcIsLoadableObject(bundle->ExecutablePath()) || !bundle->Load()) return nullptr;
+  return bundle.release();
+}
+
+bool FreeLibrary(platform::Bundle* bundle) {
+  delete bundle;
+  return true;
+}
+
+void* GetFunctionPointer(platform::Bundle* bundle, const char* name) {
+  return bundle && name ? bundle->GetFunction(name) : nullptr;
+}
+
+bool FSGetDirectoryItems(const std::string& folder, std::vector<std::string>& entries) {
+  entries.clear();
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  while (const dirent* e = readdir(dir)) {
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) entries.push_back(e->d_name);
+  }
+  closedir(dir);
+  return true;
+}
+
+namespace {
+
+// base-version.ext: the part before the first "-" and after the last ".".
+void SplitVersioned(const std::string& name, std::string& base, std::string& extension) {
+  size_t dash = name.find('-');
+  if (dash == std::string::npos) {
+    base = name;
+    extension.clear();
+    return;
+  }
+  base = name.substr(0, dash);
+  size_t dot = name.rfind('.');
+  extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+}
+
+std::optional<std::string> BundleVersionOf(const std::string& plist_path) {
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadFile(plist_path, 1u << 20, bytes) || bytes.empty()) {
+    MacWarnTrace("GetFileVersionString(...) createDictionary failed");
+    return std::nullopt;
+  }
+  plist_t root = nullptr;
+  plist_from_xml(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &root);
+  std::optional<std::string> out;
+  if (root && plist_get_node_type(root) == PLIST_DICT) {
+    plist_t v = plist_dict_get_item(root, "CFBundleVersion");
+    char* text = nullptr;
+    if (v && plist_get_node_type(v) == PLIST_STRING) plist_get_string_val(v, &text);
+    if (text) out = text;
+    free(text);
+  }
+  if (root) plist_free(root);
+  return out;
+}
+
+bool IsPlainFile(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool GetVersionFromDylib(const std::string& path, std::string& version, std::string& entry) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return false;
+  std::string folder = path.substr(0, slash), name = path.substr(slash + 1), base, extension;
+  if (name.find('-') != std::string::npos) {
+    SplitVersioned(name, base, extension);
+  } else {
+    base = name;
+  }
+  std::vector<std::string> entries;
+  if (!FSGetDirectoryItems(folder, entries)) {
+    MacErrorTrace("GetVersionFromDylib, Cannot find folder(%s)", folder.c_str());
+    return false;
+  }
+  for (const std::string& e : entries) {
+    if (!IsPlainFile(folder + "/" + e)) continue;
+    size_t dash = e.find('-'), dot = e.rfind('.');
+    if (dash == std::string::npos || dot == std::string::npos || dot <= dash) continue;
+    std::string b, x;
+    SplitVersioned(e, b, x);
+    if ((!base.empty() && b != base) || (!extension.empty() && x != extension)) continue;
+    std::string v = e.substr(dash + 1, dot - dash - 1);
+    if (v.empty()) continue;
+    replaceall(v, ".", ",");
+    version = v;
+    entry = e;
+    return true;
+  }
+  return false;
+}
+
+bool GetFileVersionString(const char* path, char* buffer, size_t size) {
+  if (!path || !buffer || size == 0) {
+    MacErrorTrace("ASSERT %s failed at file %s, line %d\r\n", "0", __FILE__, __LINE__);
+    return false;
+  }
+  buffer[0] = '\0';
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    MacWarnTrace("GetFileVersionString, file(%s) not exist", path);
+    return false;
+  }
+  auto copy = [&](const std::string& v) {
+    size_t n = std::min(v.size(), size - 1);
+    memcpy(buffer, v.data(), n);
+    buffer[n] = '\0';
+  };
+  std::string p(path);
+  if (!S_ISDIR(st.st_mode)) {
+    std::string version, entry;
+    if (GetVersionFromDylib(p, version, entry)) {
+      MacInfoTrace("GetFileVersionString,%s version is %s", path, version.c_str());
+      copy(version);
+    }
+    return buffer[0] != '\0';
+  }
+  MacInfoTrace("GetFileVersionString, path = %s is a Folder", path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  std::string name = p.substr(p.rfind('/') + 1);
+  std::string base = name.substr(0, name.rfind('.'));
+  bool framework = name.find(".framework") != std::string::npos;
+  if (framework || name.find(".app") != std::string::npos || name.find(".bundle") != std::string::npos) {
+    // Our bundles keep their shared object at the top: NAME.so.
+    std::string exec = p + "/" + base + ".so";
+    if (stat(exec.c_str(), &st) != 0) {
+      MacWarnTrace("GetFileVersionString for path = %s, execfile not exist", path);
+      return false;
+    }
+  }
+  // Our bundles keep Info.plist at the top of the folder.
+  std::optional<std::string> version = BundleVersionOf(p + "/Info.plist");
+  if (!version || version->empty()) {
+    MacWarnTrace("GetFileVersionString(...) get CFBundleVersion failed");
+    return true;
+  }
+  std::string v = version->substr(0, 254);
+  replaceall(v, ".", ",");
+  copy(v);
+  MacInfoTrace("GetFileVersionString(...) version = %s", buffer);
+  return true;
+}
+
+bool IsDylibFileExists(const std::string& versioned_path, bool relink) {
+  size_t dash = versioned_path.rfind('-');
+  std::string link = dash == std::string::npos ? "" : versioned_path.substr(0, dash) + ".dylib";
+  struct stat st;
+  if (lstat(versioned_path.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) {
+    RemoveFile(versioned_path);
+    if (relink && !link.empty() && unlink(link.c_str()) != 0)
+      MacErrorTrace("try to unlink file(%s) failed", link.c_str());
+    return false;
+  }
+  if (!relink || link.empty()) return false;
+  if (unlink(link.c_str()) != 0) {
+    MacErrorTrace("try to unlink file(%s) failed", link.c_str());
+    return false;
+  }
+  return symlink(versioned_path.c_str(), link.c_str()) == 0;
+}
+
+void DeleteFiles(const std::string& folder, const std::string& base, const std::string& extension) {
+  std::vector<std::string> entries;
+  if (!isDir(folder.c_str()) || !FSGetDirectoryItems(folder, entries)) {
+    MacErrorTrace("ASSERT %s failed at file %s, line %d\r\n", "0", __FILE__, __LINE__);
+    return;
+  }
+  for (const std::string& e : entries) {
+    std::string path = folder + "/" + e;
+    if (isDir(path.c_str())) continue;
+    std::string b, x;
+    if (e.find('-') != std::string::npos) {
+      SplitVersioned(e, b, x);
+    } else if (size_t dot = e.rfind('.'); dot != std::string::npos) {
+      b = e.substr(0, dot);
+      x = e.substr(dot + 1);
+    }
+    if ((base.empty() || b == base) && (extension.empty() || x == extension)) RemoveFile(path);
+  }
 }

@@ -84,3 +84,26 @@ uint8_t strToChar(char high, char low);
 int safe_strcasecmp(const char* a, const char* b);
 // UTF-16 units of a UTF-8 text; 0 for none.
 size_t safe_strlen(const char* text);
+
+namespace platform {
+class Bundle;
+}
+
+// Code bundles: opened only when their shared object is an ELF file of this
+// process's class and machine (a bundle built for another one is refused
+// before the loader sees it).
+platform::Bundle* LoadLibrary(const std::string& path);
+bool FreeLibrary(platform::Bundle* bundle);
+void* GetFunctionPointer(platform::Bundle* bundle, const char* name);
+// True when the file begins with an ELF header of this process's class and machine.
+bool GpcIsLoadableObject(const std::string& path);
+
+// Every entry of a folder (names only, in listing order); false when it
+// cannot be listed.
+bool FSGetDirectoryItems(const std::string& folder, std::vector<std::string>& entries);
+// Version texts with "," for "." of a bundle folder's Info.plist or of a
+// versioned library (base-1.2.3.ext beside it).
+bool GetFileVersionString(const char* path, char* buffer, size_t size);
+bool GetVersionFromDylib(const std::string& path, std::string& version, std::string& entry);
+bool IsDylibFileExists(const std::string& versioned_path, bool relink);
+void DeleteFiles(const std::string& folder, const std::string& base, const std::string& extension);

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -139,6 +140,75 @@ TEST(TextsTest, HexCaseAndLength) {
   EXPECT_EQ(safe_strlen(nullptr), 0u);
   EXPECT_EQ(GetPIDForProcessName(platform::process::ProcessName(getpid()).c_str()) > 0, true);
   EXPECT_EQ(GetPIDForProcessName("no-such-process-x"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+void WritePlist(const std::string& path, const char* version) {
+  std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                         "<key>CFBundleVersion</key><string>"
+                      << version << "</string>\n</dict>\n</plist>\n";
+}
+
+TEST_F(FilesTest, VersionsOfBundlesAndLibraries) {
+  char out[64];
+  std::filesystem::create_directories(dir_ + "/kqgpcext64.bundle");
+  WritePlist(dir_ + "/kqgpcext64.bundle/Info.plist", "31.17.2.10");
+  // A bundle without its code is not installed.
+  EXPECT_FALSE(GetFileVersionString((dir_ + "/kqgpcext64.bundle").c_str(), out, sizeof out));
+  Write("kqgpcext64.bundle/kqgpcext64.so", "code");
+  EXPECT_TRUE(GetFileVersionString((dir_ + "/kqgpcext64.bundle").c_str(), out, sizeof out));
+  EXPECT_STREQ(out, "31,17,2,10");
+  // A folder without an extension needs no code.
+  std::filesystem::create_directories(dir_ + "/plain");
+  WritePlist(dir_ + "/plain/Info.plist", "1.0");
+  EXPECT_TRUE(GetFileVersionString((dir_ + "/plain").c_str(), out, sizeof out));
+  EXPECT_STREQ(out, "1,0");
+  EXPECT_FALSE(GetFileVersionString((dir_ + "/absent").c_str(), out, sizeof out));
+
+  Write("libx-1.2.3.dylib", "lib");
+  Write("liby-9.dylib", "lib");
+  std::string version, entry;
+  ASSERT_TRUE(GetVersionFromDylib(dir_ + "/libx-0.0.dylib", version, entry));
+  EXPECT_EQ(version, "1,2,3");
+  EXPECT_EQ(entry, "libx-1.2.3.dylib");
+  EXPECT_TRUE(GetFileVersionString((dir_ + "/libx-1.2.3.dylib").c_str(), out, sizeof out));
+  EXPECT_STREQ(out, "1,2,3");
+  EXPECT_FALSE(GetVersionFromDylib(dir_ + "/libz-1.dylib", version, entry));
+
+  // The unversioned link must be there to be made again.
+  EXPECT_FALSE(FileExists(dir_ + "/libx-1.2.3.dylib"));
+  ASSERT_EQ(symlink("elsewhere", (dir_ + "/libx.dylib").c_str()), 0);
+  EXPECT_TRUE(FileExists(dir_ + "/libx-1.2.3.dylib"));
+  EXPECT_EQ(std::filesystem::read_symlink(dir_ + "/libx.dylib").string(), dir_ + "/libx-1.2.3.dylib");
+}
+
+TEST_F(FilesTest, DeleteFilesByBaseAndExtension) {
+  for (const char* name : {"a-1.dylib", "a-2.so", "b-1.dylib", "a.txt", "c"}) Write(name, "");
+  DeleteFiles(dir_, "a", "dylib");
+  std::vector<std::string> left;
+  ASSERT_TRUE(FSGetDirectoryItems(dir_, left));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a-2.so", "a.txt", "b-1.dylib", "c"}));
+  DeleteFiles(dir_, "a", "");
+  ASSERT_TRUE(FSGetDirectoryItems(dir_, left));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"b-1.dylib", "c"}));
+}
+
+TEST_F(FilesTest, OnlyObjectsOfThisMachineLoad) {
+  EXPECT_TRUE(GpcIsLoadableObject("/proc/self/exe"));
+  std::string other = Write("other.so", std::string("\x7f" "ELF\x01\x01\x01", 7) + std::string(13, '\0'));
+  EXPECT_FALSE(GpcIsLoadableObject(other));
+  EXPECT_FALSE(GpcIsLoadableObject(Write("text.so", "not an object at all")));
+  std::filesystem::create_directories(dir_ + "/fake.bundle");
+  Write("fake.bundle/fake.so", "not an object at all, padded");
+  EXPECT_EQ(LoadLibrary(dir_ + "/fake.bundle"), nullptr);
+  EXPECT_EQ(LoadLibrary(""), nullptr);
+  EXPECT_TRUE(FreeLibrary(nullptr));
+  EXPECT_EQ(GetFunctionPointer(nullptr, "x"), nullptr);
 }
 
 }  // namespace

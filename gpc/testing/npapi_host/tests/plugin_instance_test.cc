@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "gpc/common/gpc_utils.h"
 #include "gpc/testing/npapi_host/npapi_host.h"
 #include "platform/base/paths.h"
 #include "player/qvx_play/qvx_page_parameters.h"
@@ -118,4 +119,15 @@ TEST(PluginLoadTest, OldOrNewerBrowsers) {
   bundle->GetFunctionAs<NP_ShutdownFunc>("NP_Shutdown")();
 }
 
+TEST(PluginLoadTest, TheBundleIsAnObjectOfThisMachine) {
+  platform::Bundle* bundle = LoadLibrary(GPC_PLUGIN_BUNDLE);
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_NE(GetFunctionPointer(bundle, "NP_GetEntryPoints"), nullptr);
+  // Only the entry points leave the bundle.
+  EXPECT_EQ(GetFunctionPointer(bundle, "SaveParameters"), nullptr);
+  EXPECT_TRUE(FreeLibrary(bundle));
+}
+
 }  // namespace
+
+extern const char kGpcTraceModule[] = "GPCPlugin";
