@@ -143,9 +143,9 @@ void NPP_URLNotify(NPP instance, const char* url, NPReason reason, void* notify_
   w->OnGetUrlNotify(url, reason);
 }
 
-void NPP_Print(NPP, void* platform_print) {
+void NPP_Print(NPP, NPPrint* print) {
   // Nothing is printed; a full-page print is told so.
-  (void)platform_print;
+  if (print && print->mode == NP_FULL) print->print.fullPrint.pluginPrinted = 0;
 }
 
 int16_t NPP_HandleEvent(NPP instance, void* event) {

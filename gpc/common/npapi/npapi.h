@@ -60,6 +60,23 @@ struct NPWindow {
   uint32_t width, height;
 };
 
+struct NPFullPrint {
+  NPBool pluginPrinted;  // the plug-in answers whether it printed the page
+  NPBool printOne;
+  void* platformPrint;
+};
+struct NPEmbedPrint {
+  NPWindow window;
+  void* platformPrint;
+};
+struct NPPrint {
+  uint16_t mode;  // NP_FULL or NP_EMBED
+  union {
+    NPFullPrint fullPrint;
+    NPEmbedPrint embedPrint;
+  } print;
+};
+
 struct NPSavedData {
   int32_t len;
   void* buf;
@@ -105,7 +122,7 @@ struct NPPluginFuncs {
   void (*asfile)(NPP, NPStream*, const char* fname);
   int32_t (*writeready)(NPP, NPStream*);
   int32_t (*write)(NPP, NPStream*, int32_t offset, int32_t len, void* buffer);
-  void (*print)(NPP, void* platform_print);
+  void (*print)(NPP, NPPrint* print);
   int16_t (*event)(NPP, void* event);
   void (*urlnotify)(NPP, const char* url, NPReason, void* notify_data);
   void* javaClass;

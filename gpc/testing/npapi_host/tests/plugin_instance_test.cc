@@ -10,6 +10,7 @@
 #include "gpc/testing/npapi_host/npapi_host.h"
 #include "platform/base/paths.h"
 #include "player/qvx_play/qvx_page_parameters.h"
+#include "player/tracing/trace_record.h"
 
 namespace {
 
@@ -101,6 +102,32 @@ TEST_F(PluginInstanceTest, LoadTimeEntryPoints) {
   EXPECT_EQ(host_.plugin().destroy(nullptr, nullptr), NPERR_INVALID_INSTANCE_ERROR);
   EXPECT_EQ(host_.plugin().newp(nullptr, nullptr, 1, 0, nullptr, nullptr, nullptr), NPERR_INVALID_INSTANCE_ERROR);
   EXPECT_EQ(host_.plugin().event(host_.instance(), nullptr), 0);
+  NPPrint full{};
+  full.mode = NP_FULL;
+  full.print.fullPrint.pluginPrinted = 1;
+  host_.plugin().print(host_.instance(), &full);
+  EXPECT_EQ(full.print.fullPrint.pluginPrinted, 0);
+}
+
+TEST_F(PluginInstanceTest, TheTraceFileHoldsThePluginsRecords) {
+  ASSERT_EQ(host_.New(Page()), NPERR_NO_ERROR);
+  host_.set_page_url("https://evil.example.org/");
+  host_.Advance(std::chrono::milliseconds(0));
+  host_.AnswerRequests();
+  std::string path = platform::paths::TemporaryItemsFolder() + "/tndgpc.ykt";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::string file = bytes.str();
+  std::vector<tndtrace::TraceRecord> records;
+  ASSERT_TRUE(tndtrace::ParseTraceFile({reinterpret_cast<const uint8_t*>(file.data()), file.size()}, &records));
+  ASSERT_FALSE(records.empty());
+  bool refused_logged = false;
+  for (const auto& r : records) {
+    EXPECT_EQ(r.module, "GPCPlugin");
+    refused_logged |= r.text.find("CGpcWindow::WriteErrorLog,errorcode =111") != std::string::npos;
+  }
+  EXPECT_TRUE(refused_logged);
 }
 
 TEST(PluginLoadTest, OldOrNewerBrowsers) {
