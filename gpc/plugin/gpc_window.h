@@ -106,15 +106,11 @@ class CGpcWindow : public CSiteCheck<CGpcWindow> {
   void* m_nativeWindow = nullptr;
   std::unique_ptr<CGpcExtMgr> m_extMgr;
   bool m_loadRequest = false;
-  void* m_extensionHandle = nullptr;
-  int32_t m_currentItemIndex = -1;
   std::deque<CFrameTarget> m_frameTargets;
   std::vector<std::unique_ptr<CItem>> m_params;
   int32_t m_managerStarted = 0;
   int32_t m_stopped = 1;
   int32_t m_reentrance = 0;
-  int32_t m_useOwnExtension = 0;
-  int32_t m_httpDownloadMode = 1;
   // The embedding page must be approved before the manager starts.
   bool m_hostPageRequested = false;
   bool m_hostPageApproved = false;
