@@ -112,11 +112,14 @@ TEST_F(TraceFileTest, RecordsCarryThePluginModuleAndDebugNeedsTheTracer) {
   GPCTraceCatcher::sharedInstance();
   MacDebugTrace("hidden");
   MacWarnTrace("shown %d", 4);
+  MacErrorTrace("%s", "100%s %d done");  // finished text: written as it stands
   std::vector<tndtrace::TraceRecord> records = Records();
-  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].module, "GPCPlugin");
   EXPECT_EQ(records[0].text, "shown 4");
   EXPECT_EQ(records[0].stamp.level, 4u);
+  EXPECT_EQ(records[1].text, "100%s %d done");
+  EXPECT_EQ(records[1].stamp.level, 8u);
   std::string head = ReadWholeFile(path_).substr(0, 4);
   EXPECT_EQ(head, "TNDT");
   struct stat st {};
