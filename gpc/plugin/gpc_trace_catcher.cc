@@ -102,6 +102,12 @@ void GPCTraceCatcher::Keep(TraceLine line) {
   }
 }
 
+void GPCTraceCatcher::setAllTraceInfo(std::deque<TraceLine> lines) {
+  m_allTraceInfo.clear();
+  m_encodedLengths.clear();
+  for (TraceLine& line : lines) Keep(std::move(line));
+}
+
 void GPCTraceCatcher::_traceCatcherEntery(const platform::Notification& n) {
   auto level = n.values.find(kGpcTraceLevelKey);
   auto content = n.values.find(kGpcTraceContentKey);

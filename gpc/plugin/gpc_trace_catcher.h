@@ -45,7 +45,8 @@ class GPCTraceCatcher {
   std::vector<TraceLine> filterAllTraceWithCondition(int condition) const;
   static std::string stringValueForAllTrace_sizeLimit(const std::vector<TraceLine>& lines, size_t limit);
   const std::deque<TraceLine>& allTraceInfo() const { return m_allTraceInfo; }
-  void setAllTraceInfo(std::deque<TraceLine> lines) { m_allTraceInfo = std::move(lines); }
+  // Replaces the kept lines (none drops them); only what an answer can use stays.
+  void setAllTraceInfo(std::deque<TraceLine> lines);
 
   // The answer a query gets: the kept warnings and errors, or "no%20error";
   // reset clears what is kept afterwards.

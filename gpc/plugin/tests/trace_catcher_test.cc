@@ -63,6 +63,18 @@ TEST_F(TraceCatcherTest, TheNewestLinesThatFitOldestFirst) {
   EXPECT_TRUE(Query(false).ends_with("\nline%201999"));
 }
 
+TEST_F(TraceCatcherTest, ReplacingTheKeptLinesKeepsTheBound) {
+  GPCTraceCatcher* catcher = GPCTraceCatcher::sharedInstance();
+  for (int i = 0; i < 20; ++i) MacWarnTrace("%s", std::string(400, 'w').c_str());
+  catcher->setAllTraceInfo({});
+  EXPECT_EQ(Query(false), "no%20error");
+  using L = GPCTraceCatcher::TraceLine;
+  catcher->setAllTraceInfo({L{1, "info", "m"}, L{2, std::string(2000, 'a'), "m"}, L{3, std::string(2000, 'b'), "m"}});
+  ASSERT_EQ(catcher->allTraceInfo().size(), 1u);
+  MacErrorTrace("tail");
+  EXPECT_EQ(Query(false), std::string(2000, 'b') + "\ntail");
+}
+
 TEST_F(TraceCatcherTest, StringValueOfLinesTable) {
   using L = GPCTraceCatcher::TraceLine;
   struct Case {
