@@ -270,6 +270,14 @@ std::optional<std::string> Bundle::InfoValue(const std::string& key) const {
 
 std::string Bundle::ResourcesFolder() const { return impl_->path + "/Resources"; }
 
+std::optional<std::string> Bundle::LocalizedString(const std::string& key, const std::string& table) const {
+  const std::string path = ResourcePath(table + ".strings");
+  if (path.empty()) return std::nullopt;
+  plist_file::PlistPtr dict;
+  if (plist_file::ReadXmlDict(path, 1u << 20, dict) != plist_file::ReadStatus::kOk) return std::nullopt;
+  return plist_file::StringValue(static_cast<plist_t>(dict.get()), key);
+}
+
 std::string Bundle::ResourcePath(const std::string& name) const {
   // Relative names inside Resources only ("en.lproj/x.strings" is fine).
   if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return "";

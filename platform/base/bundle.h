@@ -56,6 +56,9 @@ class Bundle {
   // and may not climb out with "..".
   std::string ResourcePath(const std::string& name) const;
   std::string ResourcesFolder() const;
+  // The text under key in the string table Resources/<table>.strings (an
+  // XML property list whose root is a dictionary); nullopt without one.
+  std::optional<std::string> LocalizedString(const std::string& key, const std::string& table) const;
   // The last load or lookup error text.
   const std::string& LastError() const;
 

@@ -22,6 +22,9 @@ using NotificationValue = std::variant<bool, int64_t, double, std::string>;
 struct Notification {
   std::string name;
   std::map<std::string, NotificationValue> values;
+  // A dictionary the observers may write into (a query answered before
+  // Post returns); null when the poster wants no answer.
+  std::map<std::string, NotificationValue>* reply = nullptr;
 
   // The value under key when it holds a T, else fallback.
   template <typename T>

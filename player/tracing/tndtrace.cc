@@ -220,6 +220,34 @@ void Load(const Settings& settings) {
   init->initFileName(path.c_str());
 }
 
+bool LoadFixedFile(const std::string& path, const std::string& tracer_name) {
+  std::call_once(g_fork_hook_once, [] { pthread_atfork(nullptr, nullptr, &ForgetPidInChild); });
+  ForgetPidInChild();
+  g_btndtra_debugmode.store(tndtra_is_debugmode(tracer_name));
+  if (path.empty() || path.size() >= sizeof g_tndtra_path) return false;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat st {};
+  // Truncated only once it is known to be a plain file of ours.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || fchmod(fd, 0600) != 0 ||
+      ftruncate(fd, 0) != 0) {
+    close(fd);
+    return false;
+  }
+  uint8_t header[kFileHeaderSize];
+  BuildFileHeader(header);
+  if (!WriteAll(fd, header, sizeof header)) {
+    close(fd);
+    return false;
+  }
+  pthread_mutex_lock(&g_tndtra_lock);
+  const int old = g_tndtra_fp.exchange(fd);
+  nlStrCpy(g_tndtra_path, sizeof g_tndtra_path, path.c_str());
+  pthread_mutex_unlock(&g_tndtra_lock);
+  if (old >= 0) close(old);
+  return true;
+}
+
 void Close() { CloseTraceFile(); }
 
 void ResetForTesting() {

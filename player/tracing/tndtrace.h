@@ -20,6 +20,11 @@ struct Settings {
 // The bundle's load step: decide debug mode, trim older files, create the
 // trace file, announce it and install the crash handler.
 void Load(const Settings& settings = Settings());
+// The load step of a component that keeps one fixed trace file: decide
+// debug mode, then create or truncate the file at path (mode 0600, never
+// through a link, only a regular file of ours) and write its header. No
+// history clean-up, announcement or crash handler. False without a file.
+bool LoadFixedFile(const std::string& path, const std::string& tracer_name = "tndtracer");
 // Closes the trace file (process exit).
 void Close();
 // Closes the file, removes the crash handler and the announcer, and forgets

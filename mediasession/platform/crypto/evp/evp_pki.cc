@@ -376,3 +376,113 @@ int ReportVerify(int ok, x509_store_ctx_st* ctx, void* sink) {
 }
 
 }  // namespace evpwrap
+
+namespace evpwrap {
+
+x509_st* ReadCertDer(const std::uint8_t* der, std::size_t len) {
+  if (!der || len == 0 || len > (1u << 24)) return nullptr;
+  const unsigned char* p = der;
+  X509* cert = d2i_X509(nullptr, &p, static_cast<long>(len));
+  if (cert && p != der + len) {
+    X509_free(cert);
+    return nullptr;
+  }
+  return cert;
+}
+
+bool CertCommonName(x509_st* cert, std::string& out) {
+  out.clear();
+  if (!cert) return false;
+  X509_NAME* name = X509_get_subject_name(cert);
+  int at = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
+  if (at < 0) return false;
+  ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at));
+  unsigned char* utf8 = nullptr;
+  int n = ASN1_STRING_to_UTF8(&utf8, data);
+  if (n < 0) return false;
+  out.assign(reinterpret_cast<char*>(utf8), static_cast<size_t>(n));
+  OPENSSL_free(utf8);
+  return true;
+}
+
+evp_pkey_st* CertRsaPublicKey(x509_st* cert) {
+  if (!cert) return nullptr;
+  EVP_PKEY* key = X509_get_pubkey(cert);
+  if (key && EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
+    EVP_PKEY_free(key);
+    return nullptr;
+  }
+  return key;
+}
+
+bool CertAllowsCodeSigning(x509_st* cert) {
+  if (!cert) return false;
+  uint32_t flags = X509_get_extension_flags(cert);
+  if (flags & EXFLAG_INVALID) return false;
+  if (!(flags & EXFLAG_XKUSAGE)) return true;
+  return (X509_get_extended_key_usage(cert) & XKU_CODE_SIGN) != 0;
+}
+
+int CertExpiredError() { return X509_V_ERR_CERT_HAS_EXPIRED; }
+
+int VerifyCertChain(x509_st* leaf, const std::vector<x509_st*>& untrusted, bool use_system,
+                    const std::string& extra_anchor_file, bool allow_expired) {
+  if (!leaf) return X509_V_ERR_UNSPECIFIED;
+  X509_STORE* store = X509_STORE_new();
+  STACK_OF(X509)* chain = sk_X509_new_null();
+  X509_STORE_CTX* ctx = X509_STORE_CTX_new();
+  int result = X509_V_ERR_UNSPECIFIED;
+  bool ready = store && chain && ctx;
+  if (ready && use_system) ready = X509_STORE_set_default_paths(store) == 1;
+  if (ready && !extra_anchor_file.empty())
+    ready = X509_STORE_load_file(store, extra_anchor_file.c_str()) == 1;
+  for (x509_st* c : untrusted)
+    if (ready && c) ready = sk_X509_push(chain, c) > 0;
+  if (ready && X509_STORE_CTX_init(ctx, store, leaf, chain) == 1) {
+    if (allow_expired) X509_STORE_CTX_set_flags(ctx, X509_V_FLAG_NO_CHECK_TIME);
+    result = X509_verify_cert(ctx) == 1 ? 0 : X509_STORE_CTX_get_error(ctx);
+  }
+  ERR_clear_error();
+  X509_STORE_CTX_free(ctx);
+  sk_X509_free(chain);
+  X509_STORE_free(store);
+  return result;
+}
+
+bool RsaPkcs1SignBlock(evp_pkey_st* key, const std::uint8_t* block, std::size_t len, std::vector<std::uint8_t>& sig) {
+  sig.clear();
+  if (!key || !block) return false;
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+  size_t n = 0;
+  bool ok = ctx && EVP_PKEY_sign_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+            EVP_PKEY_sign(ctx, nullptr, &n, block, len) == 1;
+  if (ok) {
+    sig.resize(n);
+    ok = EVP_PKEY_sign(ctx, sig.data(), &n, block, len) == 1;
+    sig.resize(ok ? n : 0);
+  }
+  EVP_PKEY_CTX_free(ctx);
+  ERR_clear_error();
+  return ok;
+}
+
+bool RsaPkcs1RecoverBlock(evp_pkey_st* key, const std::uint8_t* sig, std::size_t len,
+                          std::vector<std::uint8_t>& block) {
+  block.clear();
+  if (!key || !sig || len == 0) return false;
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+  size_t n = 0;
+  bool ok = ctx && EVP_PKEY_verify_recover_init(ctx) == 1 &&
+            EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+            EVP_PKEY_verify_recover(ctx, nullptr, &n, sig, len) == 1;
+  if (ok) {
+    block.resize(n);
+    ok = EVP_PKEY_verify_recover(ctx, block.data(), &n, sig, len) == 1;
+    block.resize(ok ? n : 0);
+  }
+  EVP_PKEY_CTX_free(ctx);
+  ERR_clear_error();
+  return ok;
+}
+
+}  // namespace evpwrap

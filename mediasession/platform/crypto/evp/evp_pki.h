@@ -120,3 +120,33 @@ OpenStep Pkcs7Open(const std::uint8_t* pem, std::size_t len, x509_st* ca, evp_pk
 int ReportVerify(int ok, x509_store_ctx_st* ctx, void* sink);
 
 }  // namespace evpwrap
+
+namespace evpwrap {
+
+// A certificate from DER bytes; null when they hold none (or trail bytes).
+x509_st* ReadCertDer(const std::uint8_t* der, std::size_t len);
+// The subject's common name (UTF-8); false when it has none.
+bool CertCommonName(x509_st* cert, std::string& out);
+// The certificate's RSA public key; null for any other key.
+evp_pkey_st* CertRsaPublicKey(x509_st* cert);
+// True when the certificate may sign code: an extended key usage that
+// names code signing, or none at all.
+bool CertAllowsCodeSigning(x509_st* cert);
+
+// Chain verification against the system's anchors (when use_system) and
+// the anchors of extra_anchor_file (PEM, when not empty); the untrusted
+// certificates only build the chain. allow_expired skips the time checks.
+// 0 when the chain verifies, else the verifier's error number.
+int VerifyCertChain(x509_st* leaf, const std::vector<x509_st*>& untrusted, bool use_system,
+                    const std::string& extra_anchor_file, bool allow_expired);
+// The verifier's error number for an expired certificate.
+int CertExpiredError();
+
+// PKCS #1 v1.5 with the block given as it is (the caller's DigestInfo):
+// signing with a private key, and recovering the block from a signature
+// with the public key. False when the key or the padding does not fit.
+bool RsaPkcs1SignBlock(evp_pkey_st* key, const std::uint8_t* block, std::size_t len, std::vector<std::uint8_t>& sig);
+bool RsaPkcs1RecoverBlock(evp_pkey_st* key, const std::uint8_t* sig, std::size_t len,
+                          std::vector<std::uint8_t>& block);
+
+}  // namespace evpwrap

@@ -91,4 +91,23 @@ void FreeBigNum(bignum_st* bn);
 bool BigNumWords(const bignum_st* bn, std::vector<std::uint32_t>& words, bool& negative, int& flags);
 bool SetBigNumWords(bignum_st* bn, const std::uint32_t* words, std::size_t n, bool negative);
 
+// A digest fed piece by piece; Final writes DigestSize bytes and ends it.
+class DigestStream {
+ public:
+  DigestStream();
+  ~DigestStream();
+  DigestStream(const DigestStream&) = delete;
+  DigestStream& operator=(const DigestStream&) = delete;
+  bool Init(Digest d);
+  bool Update(const std::uint8_t* data, std::size_t len);
+  bool Final(std::uint8_t* out);
+
+ private:
+  void* ctx_ = nullptr;  // EVP_MD_CTX
+};
+
+// Standard Base64 (RFC 4648 alphabet) of one text without line breaks;
+// false when it does not decode.
+bool Base64Decode(const char* text, std::size_t len, std::vector<std::uint8_t>& out);
+
 }  // namespace evpwrap

@@ -1,0 +1,8 @@
+#include "gpc/plugin/gpc_deployment.h"
+
+GpcDeployment& GpcDeploymentSettings() {
+  static GpcDeployment settings;
+  return settings;
+}
+
+void ResetGpcDeploymentForTesting() { GpcDeploymentSettings() = GpcDeployment{}; }

@@ -1,0 +1,376 @@
+#include "gpc/plugin/gpc_window.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "gpc/common/gpc_trace.h"
+#include "gpc/common/gpc_url_encode.h"
+#include "gpc/common/gpc_utils.h"
+#include "gpc/plugin/gpc_deployment.h"
+#include "gpc/plugin/gpc_trace_catcher.h"
+#include "gpc/plugin/np_browser.h"
+#include "gpc/plugin/parameter_file.h"
+#include "platform/base/bundle.h"
+
+namespace {
+
+bool EqualsIgnoringCase(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+
+constexpr char kMessageKey[] = "Setup was unsuccessful. Please restart browser and try again.\n\n\nError [%d]";
+
+// Joins a query to an endpoint the page gave: "?" when it has none, "&"
+// unless it already ends in a separator. An endpoint without "?" that ends
+// in "&" is malformed and used as it is.
+std::string JoinQuery(const std::string& endpoint, const std::string& query, bool* malformed) {
+  *malformed = false;
+  bool has_query = endpoint.find('?') != std::string::npos;
+  char last = endpoint.empty() ? '\0' : endpoint.back();
+  if (!has_query) {
+    if (last == '&') {
+      *malformed = true;
+      return endpoint;
+    }
+    return endpoint + "?" + query;
+  }
+  if (last == '?' || last == '&') return endpoint + query;
+  return endpoint + "&" + query;
+}
+
+}  // namespace
+
+void CGpcExtMgr::Init() {
+  // The extension download and load are not part of this build yet; the
+  // step is where they start.
+  (void)m_window;
+}
+
+bool ValidateParameterLength(const char* name, const char* value) {
+  if (!name || !value) return false;
+  size_t n = strlen(value);
+  if (EqualsIgnoringCase(name, "GpcProductVersion") || EqualsIgnoringCase(name, "GpcProductRoot")) return n <= 32;
+  if (EqualsIgnoringCase(name, "GpcComponentName")) return n <= 64;
+  return true;
+}
+
+CGpcWindow::CGpcWindow(NPP instance) : m_nppInstance(instance), m_extMgr(std::make_unique<CGpcExtMgr>(*this)) {
+  m_timer = platform::ScopedTimer(platform::RunLoop::Current(), platform::Duration(0), kGpcTimerInterval,
+                                  [this] { OnTimer(); });
+}
+
+CGpcWindow::~CGpcWindow() = default;
+
+bool CGpcWindow::ValidateParameterLength(const char* name, const char* value) const {
+  return ::ValidateParameterLength(name, value);
+}
+
+bool CGpcWindow::FApprovedDomain(const char* url, uint32_t flags, const IObjectSafetySiteLock::SiteList* list,
+                                 int32_t count) {
+  MacDebugTrace("CGpcWindow::FApprovedDomain,url=%s", url ? url : "");
+  if (CSiteCheckBase::FApprovedDomain(url, flags, list, count)) return true;
+  const char* lock = GetParameter("gpcsitelock");
+  if (!lock && m_embedNames) {
+    for (int32_t i = 0; i < m_embedCount; ++i)
+      if (EqualsIgnoringCase(m_embedNames[i], "gpcsitelock")) {
+        lock = m_embedValues[i];
+        break;
+      }
+  }
+  if (!lock) lock = "1";
+  MacInfoTrace("siteLockFlag = %s", lock);
+  return strcmp(lock, "0") == 0 && GpcDeploymentSettings().allow_site_lock_off;
+}
+
+bool CGpcWindow::SetParameters(int32_t count, const char* const* names, const char* const* values) {
+  if (count < 0 || (count > 0 && (!names || !values))) return false;
+  // The root is checked before anything is written, and the file carries
+  // the accepted (https) form the launcher will use.
+  std::vector<std::string> checked(values, values + count);
+  m_embedNames = names;
+  m_embedValues = values;
+  m_embedCount = count;
+  bool refused = false;
+  for (int32_t i = 0; i < count && !refused; ++i) {
+    if (!names[i] || !values[i]) continue;
+    if (EqualsIgnoringCase(names[i], "GpcUrlRoot")) {
+      std::string root = CorrectSchemaofUrlRoot(values[i]);
+      if (root.empty()) {
+        MacErrorTrace("CGpcWindow::SetParameters, Mac parameter[%s,%s] is not corrent!", names[i], values[i]);
+        refused = true;
+      }
+      checked[i] = root;
+    }
+  }
+  m_embedNames = nullptr;
+  m_embedValues = nullptr;
+  m_embedCount = 0;
+  if (refused) return false;
+
+  std::vector<const char*> checked_values;
+  for (const std::string& v : checked) checked_values.push_back(v.c_str());
+  if (!SaveParameters(count, names, checked_values.data())) {
+    MacErrorTrace("CGpcWindow::SetParameters,call SaveParameters is failed!");
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const char* name = names[i] ? names[i] : "";
+    MacInfoTrace("CGpcWindow::SetParameters,%d : %s = %s ", i, name, checked_values[i]);
+    m_params.push_back(std::make_unique<CItem>(CItem{name, checked[i]}));
+  }
+  m_stopped = 0;
+  return true;
+}
+
+void CGpcWindow::StoreParameter(const std::string& name, const std::string& value) {
+  if (name.empty() || value.empty()) return;
+  for (auto& item : m_params) {
+    if (EqualsIgnoringCase(item->name.c_str(), name.c_str())) {
+      item->value = value;
+      return;
+    }
+  }
+  m_params.push_back(std::make_unique<CItem>(CItem{name, value}));
+}
+
+bool CGpcWindow::SetParameter(const char* name, const char* value) {
+  if (!name || !value) return false;
+  bool length_ok = ValidateParameterLength(name, value);
+  if (EqualsIgnoringCase(name, "GpcUrlRoot")) {
+    std::string root = CorrectSchemaofUrlRoot(value);
+    if (!root.empty() && length_ok) {
+      StoreParameter(name, root);
+      MacInfoTrace("CGpcWindow::SetParameter :[%s],[%s]", name, root.c_str());
+      return true;
+    }
+  } else if (length_ok) {
+    StoreParameter(name, value);
+    return true;
+  }
+  MacErrorTrace("CGpcWindow::SetParameter, Mac parameter[%s,%s] is not corrent!", name, value);
+  return false;
+}
+
+const char* CGpcWindow::GetParameter(const char* name) const {
+  if (!name) return nullptr;
+  for (const auto& item : m_params) {
+    if (!item->name.empty() && EqualsIgnoringCase(item->name.c_str(), name))
+      return item->value.empty() ? nullptr : item->value.c_str();
+  }
+  return nullptr;
+}
+
+bool CGpcWindow::GetParameterAt(int32_t index, const char** name, const char** value) const {
+  if (!name || !value || index < 0 || index >= GetParameterCount()) return false;
+  const CItem& item = *m_params[static_cast<size_t>(index)];
+  *name = item.name.empty() ? nullptr : item.name.c_str();
+  *value = item.value.empty() ? nullptr : item.value.c_str();
+  return true;
+}
+
+void CGpcWindow::RequestHostPage() {
+  if (m_hostPageRequested || !m_nppInstance) return;
+  NPError err = NPN_GetURLNotify(m_nppInstance, kGpcHostPageRequest, nullptr,
+                                 reinterpret_cast<void*>(NOTIFICATION_GET_HOSTSITE));
+  if (err == NPERR_NO_ERROR)
+    m_hostPageRequested = true;
+  else
+    MacWarnTrace("CGpcWindow::OnTimer,requesting the host page failed: %d", err);
+}
+
+void CGpcWindow::OnTimer() {
+  if (m_stopped) {
+    CheckLocationChanging();
+    return;
+  }
+  if (!m_hostPageApproved) {
+    RequestHostPage();
+    CheckLocationChanging();
+    return;
+  }
+  if (!m_managerStarted) {
+    m_managerStarted = 1;
+    m_extMgr->Init();
+  }
+  if (m_loadRequest) m_loadRequest = false;
+  if (m_reentrance > 0) return;
+  ++m_reentrance;
+  CheckLocationChanging();
+  --m_reentrance;
+}
+
+int16_t CGpcWindow::SetWindow(void* window) {
+  if (!m_nativeWindow && window) m_nativeWindow = window;
+  return 0;
+}
+
+bool CGpcWindow::HandleEvent(void* /*event*/, bool /*flag*/) { return false; }
+
+void CGpcWindow::OnHostPageData(const void* data, int32_t length) {
+  if (!data || length <= 0) return;
+  std::string url(static_cast<const char*>(data), static_cast<size_t>(length));
+  url.resize(strlen(url.c_str()));
+  MacInfoTrace("NPWRAP : NPP_Write,The URL of the host page: %s", url.c_str());
+  std::vector<IObjectSafetySiteLock::SiteList> sites = rgslTrustedSites();
+  if (FApprovedDomain(url.c_str(), 0, sites.data(), static_cast<int32_t>(sites.size()))) {
+    m_hostPageApproved = true;
+    m_stopped = 0;
+  } else {
+    ShowMessage(111, nullptr);
+  }
+}
+
+bool CGpcWindow::ChangeLocation(const char* frame, const char* url) {
+  MacDebugTrace("CGpcWindow::ChangeLocation");
+  AddFrameTargetLocation(frame, url);
+  return true;
+}
+
+void CGpcWindow::AddFrameTargetLocation(const char* frame, const char* url) {
+  if (!url) {
+    MacWarnTrace("CGpcWindow::AddFrameTargetLocation,url is nil!");
+    return;
+  }
+  m_frameTargets.push_back(CFrameTarget{frame ? frame : "", url, false, 0});
+}
+
+const CFrameTarget* CGpcWindow::GetNextFrameTargetLocation() const {
+  return m_frameTargets.empty() ? nullptr : &m_frameTargets.front();
+}
+
+void CGpcWindow::RemoveNextFrameTargetLocation() {
+  if (!m_frameTargets.empty()) m_frameTargets.pop_front();
+}
+
+void CGpcWindow::CheckLocationChanging() {
+  if (!m_nppInstance) {
+    MacWarnTrace("CGpcWindow::CheckLocationChanging,m_nppInstance is nil!");
+    return;
+  }
+  if (m_frameTargets.empty() || m_frameTargets.front().requested) return;
+  CFrameTarget& target = m_frameTargets.front();
+  const char* frame = target.frame.empty() ? nullptr : target.frame.c_str();
+  NPError err = NPN_GetURLNotify(m_nppInstance, target.url.c_str(), frame, &target);
+  if (err == NPERR_NO_ERROR) {
+    target.requested = true;
+    if (frame)
+      MacInfoTrace("CGpcWindow::CheckLocationChanging,Requesting url[%s] at frame[%s] succeeded!",
+                   target.url.c_str(), frame);
+    else
+      MacInfoTrace("CGpcWindow::CheckLocationChanging,Requesting url[%s] succeeded!", target.url.c_str());
+  } else if (frame) {
+    MacWarnTrace("CGpcWindow::CheckLocationChanging,Requesting url[%s] at frame[%s] failed!", target.url.c_str(),
+                 frame);
+  } else {
+    MacWarnTrace("CGpcWindow::CheckLocationChanging,Requesting url[%s] failed!", target.url.c_str());
+  }
+}
+
+NPError CGpcWindow::OnNppDestroyStream(NPStream* stream, NPReason reason) {
+  if (!stream || !stream->url) {
+    MacWarnTrace("CGpcWindow::OnNppDestroyStream,stream or request url is nil!");
+    return NPERR_NO_DATA;
+  }
+  if (m_frameTargets.empty()) return NPERR_NO_ERROR;
+  CFrameTarget& target = m_frameTargets.front();
+  if (!target.url.empty() && (target.url == stream->url || stream->notifyData == &target)) {
+    target.requested = false;
+    if (reason == NPRES_DONE) m_frameTargets.pop_front();
+  }
+  return NPERR_NO_ERROR;
+}
+
+void CGpcWindow::OnGetUrlNotify(const char* url, NPReason reason) {
+  if (url && !m_frameTargets.empty() && EqualsIgnoringCase(m_frameTargets.front().url.c_str(), url)) {
+    CFrameTarget& target = m_frameTargets.front();
+    target.requested = false;
+    if (reason == NPRES_DONE) {
+      m_frameTargets.pop_front();
+      return;
+    }
+    ++target.retries;
+    MacWarnTrace("CGpcWindow::OnGetUrlNotify,url[%s] failed, retry count : %d", url, target.retries);
+    if (target.retries >= 4) {
+      MacErrorTrace("CGpcWindow::OnGetUrlNotify,url[%s] failed after 3 times retry,remove this target!", url);
+      m_frameTargets.pop_front();
+    }
+    return;
+  }
+  MacDebugTrace("CGpcWindow::OnGetUrlNotify,%zu frame targets", m_frameTargets.size());
+}
+
+std::string CGpcWindow::LoadResourceString(int number) const {
+  if (number != 100 && number != 103 && number != 107 && number != 109 && number != 111) return "";
+  std::string format = kMessageKey;
+  std::string table = std::string("Localizable_") + localizedExtNameFromLanguageID(GetParameter("gpclocalsetting"));
+  if (platform::Bundle* bundle = platform::Bundle::FindLoaded(kGpcPluginIdentifier)) {
+    if (auto text = bundle->LocalizedString(kMessageKey, table)) format = *text;
+  }
+  if (format.empty() || format.find("%d") == std::string::npos) {
+    MacErrorTrace("CGpcWindow::LoadResourceString,invalid format string,nResourceId[%d]", number);
+    return "";
+  }
+  // The table's text is ours but is still only filled where its %d stands.
+  std::string out = format;
+  size_t at = out.find("%d");
+  out.replace(at, 2, std::to_string(number));
+  return out;
+}
+
+void CGpcWindow::ShowMessage(int number, const char* /*detail*/) {
+  WriteErrorLog(number, nullptr);
+  std::string text = LoadResourceString(number);
+  if (text.empty()) {
+    MacErrorTrace("CGpcWindow::ShowMessage,get [%d] resource string failed!", number);
+    return;
+  }
+  ShowMessage(text.c_str());
+}
+
+void CGpcWindow::ShowMessage(const char* text) {
+  if (!text) return;
+  size_t capacity = 6 * strlen(text);
+  std::vector<char> encoded(capacity + 1);
+  URLEncode(text, encoded.data(), capacity);
+  const char* page = GetParameter("GpcErrorPageUrl");
+  if (!page) {
+    MacErrorTrace("CGpcWindow::ShowMessage: ErrorPageURL is nil.");
+    return;
+  }
+  bool malformed = false;
+  std::string url = JoinQuery(page, std::string("ErrorType=1&ErrorMsg=") + encoded.data(), &malformed);
+  if (malformed) MacWarnTrace("CGpcWindow::ShowMessage: ErrorPageURL is not right.");
+  MacInfoTrace("CGpcWindow::ShowMessage,url is %s", url.c_str());
+  ChangeLocation("_top", url.c_str());
+}
+
+int CGpcWindow::WriteErrorLog(int code, const char* detail) {
+  MacInfoTrace("CGpcWindow::WriteErrorLog,errorcode =%d", code);
+  std::string traces = GPCTraceCatcher::sharedInstance()->QueryTraces(true);
+  const char* logging = GetParameter("LoggingURL");
+  const char* meeting = GetParameter("MeetingID");
+  const char* session = GetParameter("SessionID");
+  if (!logging) {
+    MacWarnTrace("CGpcWindow::WriteErrorLog,LoggingURL is nil!");
+    return 0;
+  }
+  if (!meeting) {
+    MacWarnTrace("CGpcWindow::WriteErrorLog,MeetingID is nil!");
+    return 0;
+  }
+  if (!session) {
+    MacWarnTrace("CGpcWindow::WriteErrorLog,SessionID is nil!");
+    return 0;
+  }
+  MacInfoTrace("CGpcWindow::WriteErrorLog,JMF parameters: %s,%s,%s", logging, meeting, session);
+  std::string query = std::string("ConfID=") + meeting + "&SessionID=" + session +
+                      "&Module=1&ErrorCode=" + std::to_string(code);
+  if (detail) query += std::string("&OptInfo1=") + detail;
+  query += "&OptInfo3=" + traces;
+  bool malformed = false;
+  std::string url = JoinQuery(logging, query, &malformed);
+  if (malformed) MacWarnTrace("CGpcWindow::WriteErrorLog,LoggingURL is not right!");
+  ChangeLocation(nullptr, url.c_str());
+  MacInfoTrace("CGpcWindow::WriteErrorLog,Save the error message log to [%s] is [%s]", url.c_str(), "SUCCESS");
+  return 1;
+}

@@ -1,0 +1,129 @@
+// One plug-in instance: the embed's parameters, the site lock, the 50 ms
+// step, and the queue of browser navigations and requests (frame targets)
+// through which everything the instance tells the page goes out.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gpc/common/npapi/npapi.h"
+#include "gpc/plugin/site_check.h"
+#include "platform/base/run_loop.h"
+
+class CGpcWindow;
+
+// Checks, downloads and loads the extension; started on the first step of
+// an approved instance.
+class CGpcExtMgr {
+ public:
+  explicit CGpcExtMgr(CGpcWindow& window) : m_window(window) {}
+  virtual ~CGpcExtMgr() = default;
+  void Init();
+
+ private:
+  CGpcWindow& m_window;
+};
+
+struct CFrameTarget {
+  std::string frame;  // empty: the answer comes back to the plug-in
+  std::string url;
+  bool requested = false;
+  int32_t retries = 0;
+};
+
+inline constexpr platform::Duration kGpcTimerInterval = std::chrono::milliseconds(50);
+
+// Notification data of the request for the embedding page's URL.
+inline constexpr intptr_t NOTIFICATION_GET_HOSTSITE = 100;
+// What the browser is asked for to learn the embedding page's URL.
+inline constexpr char kGpcHostPageRequest[] = "javascript:window.location.href";
+
+class CGpcWindow : public CSiteCheck<CGpcWindow> {
+ public:
+  struct CItem {
+    std::string name;
+    std::string value;
+  };
+
+  explicit CGpcWindow(NPP instance);
+  ~CGpcWindow() override;
+  CGpcWindow(const CGpcWindow&) = delete;
+  CGpcWindow& operator=(const CGpcWindow&) = delete;
+
+  // Site lock: the list's answer, or any host when the page switched its
+  // lock off and the deployment allows that.
+  bool FApprovedDomain(const char* url, uint32_t flags, const IObjectSafetySiteLock::SiteList* list,
+                       int32_t count) override;
+
+  // Parameters.
+  bool SetParameters(int32_t count, const char* const* names, const char* const* values);
+  bool SetParameter(const char* name, const char* value);
+  const char* GetParameter(const char* name) const;
+  int32_t GetParameterCount() const { return static_cast<int32_t>(m_params.size()); }
+  bool GetParameterAt(int32_t index, const char** name, const char** value) const;
+
+  // The step of the instance's 50 ms timer.
+  void OnTimer();
+  int16_t SetWindow(void* window);
+  bool HandleEvent(void* event, bool flag);
+
+  // Frame targets.
+  bool ChangeLocation(const char* frame, const char* url);
+  void AddFrameTargetLocation(const char* frame, const char* url);
+  void CheckLocationChanging();
+  const CFrameTarget* GetNextFrameTargetLocation() const;
+  void RemoveNextFrameTargetLocation();
+  NPError OnNppDestroyStream(NPStream* stream, NPReason reason);
+  void OnGetUrlNotify(const char* url, NPReason reason);
+  const std::deque<CFrameTarget>& FrameTargets() const { return m_frameTargets; }
+
+  // The embedding page's URL arrived (a stream of the host-page request).
+  void OnHostPageData(const void* data, int32_t length);
+
+  // Messages and the error log.
+  void ShowMessage(int number, const char* detail);
+  void ShowMessage(const char* text);
+  std::string LoadResourceString(int number) const;
+  int WriteErrorLog(int code, const char* detail);
+
+  void* GetGpcCookie() { return this; }
+  void* GetPluginNativeWindow() const { return m_nativeWindow; }
+  void StopDownload() { m_stopped = 1; }
+
+  bool IsStopped() const { return m_stopped != 0; }
+  bool IsManagerStarted() const { return m_managerStarted != 0; }
+  bool IsHostPageApproved() const { return m_hostPageApproved; }
+
+ private:
+  bool ValidateParameterLength(const char* name, const char* value) const;
+  void StoreParameter(const std::string& name, const std::string& value);
+  void RequestHostPage();
+
+  NPP m_nppInstance;
+  void* m_nativeWindow = nullptr;
+  std::unique_ptr<CGpcExtMgr> m_extMgr;
+  bool m_loadRequest = false;
+  std::deque<CFrameTarget> m_frameTargets;
+  std::vector<std::unique_ptr<CItem>> m_params;
+  int32_t m_managerStarted = 0;
+  int32_t m_stopped = 1;
+  int32_t m_reentrance = 0;
+  // The embedding page must be approved before the manager starts.
+  bool m_hostPageRequested = false;
+  bool m_hostPageApproved = false;
+  // The embed's own arrays while SetParameters checks the root, so the
+  // page's gpcsitelock counts before anything is kept.
+  const char* const* m_embedNames = nullptr;
+  const char* const* m_embedValues = nullptr;
+  int32_t m_embedCount = 0;
+  // The 50 ms step on the current run loop.
+  platform::ScopedTimer m_timer;
+};
+
+bool ValidateParameterLength(const char* name, const char* value);
+
+// Plug-in bundle identifier; its Resources hold the "Localizable_<lang>" tables.
+inline constexpr char kGpcPluginIdentifier[] = "com.brantel.tandor.plugin.gpc64";
