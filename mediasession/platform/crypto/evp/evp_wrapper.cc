@@ -232,20 +232,30 @@ bool SetBigNumWords(bignum_st* bn, const std::uint32_t* words, std::size_t n, bo
   }
   if (!BN_lebin2bn(le.data(), static_cast<int>(le.size()), bn)) return false;
   BN_set_negative(bn, negative ? 1 : 0);
+  return true;
+}
+
 DigestStream::DigestStream() = default;
 DigestStream::~DigestStream() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
+
 bool DigestStream::Init(Digest d) {
   if (!ctx_) ctx_ = EVP_MD_CTX_new();
   if (!ctx_) return false;
   const EVP_MD* md = d == Digest::kMd5 ? EVP_md5() : d == Digest::kSha1 ? EVP_sha1() : EVP_sha256();
   return EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), md, nullptr) == 1;
+}
+
 bool DigestStream::Update(const std::uint8_t* data, std::size_t len) {
   if (!ctx_) return false;
   return len == 0 || EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), data, len) == 1;
+}
+
 bool DigestStream::Final(std::uint8_t* out) {
   if (!ctx_) return false;
   unsigned int n = 0;
   return EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), out, &n) == 1;
+}
+
 bool Base64Decode(const char* text, std::size_t len, std::vector<std::uint8_t>& out) {
   out.clear();
   if (!text || len == 0 || len > (1u << 30) || len % 4 != 0) return false;
@@ -254,6 +264,7 @@ bool Base64Decode(const char* text, std::size_t len, std::vector<std::uint8_t>& 
   if (n < 0) {
     out.clear();
     return false;
+  }
   // EVP_DecodeBlock counts the padding as zero bytes.
   size_t pad = (text[len - 1] == '=') + (len > 1 && text[len - 2] == '=');
   out.resize(static_cast<size_t>(n) - pad);
