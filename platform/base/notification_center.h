@@ -22,6 +22,9 @@ using NotificationValue = std::variant<bool, int64_t, double, std::string>;
 struct Notification {
   std::string name;
   std::map<std::string, NotificationValue> values;
+  // The object the notification is about (a view, a menu), borrowed for
+  // the delivery; null when it names none.
+  const void* object = nullptr;
 
   // The value under key when it holds a T, else fallback.
   template <typename T>

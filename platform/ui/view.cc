@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/current_context.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -218,7 +219,10 @@ void DisplayRecursive(View* v, gfx::Context& ctx, const Rect& dirty, const Rect&
   ctx.AnchorPatterns();
   const Rect local = v->ConvertRectFromWindow(area);
   ctx.ClipToRect(local);
-  v->Draw(ctx, local);
+  {
+    ScopedCurrentContext current(&ctx);
+    v->Draw(ctx, local);
+  }
   ctx.Restore();
   for (View* sub : std::vector<View*>(v->subviews())) DisplayRecursive(sub, ctx, dirty, own);
 }
