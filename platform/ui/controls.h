@@ -24,7 +24,8 @@ class Control : public View {
   void SetEnabled(bool enabled);
   std::function<void(Control&)> action;
   // Calls the action when there is one and the control is enabled.
-  void SendAction();
+  // Controls that do more on a click (pop a menu up) add it here.
+  virtual void SendAction();
 
  protected:
   bool enabled_ = true;
@@ -45,6 +46,8 @@ class Button : public Control {
   void SetState(bool on);
   // As a click: a check box toggles, then the action is sent.
   void PerformClick();
+  // Pressed: the mouse went down on it and is not yet up.
+  bool IsHighlighted() const { return pressed_; }
 
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
   bool MouseDown(const MouseEvent& e) override;
