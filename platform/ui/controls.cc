@@ -287,6 +287,10 @@ bool TextField::KeyDown(const KeyEvent& e) {
 void TextField::Draw(gfx::Context& c, const gfx::Rect&) {
   const gfx::Rect b = bounds();
   if (bordered_) Frame(c, b, gfx::Color::White());
+  DrawInterior(c, b);
+}
+
+void TextField::DrawInterior(gfx::Context& c, const gfx::Rect& b) {
   c.Save();
   c.ClipToRect(b);
   const double baseline = b.y() + b.height() / 2 + font_.size / 3;

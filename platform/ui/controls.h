@@ -114,6 +114,7 @@ class TextField : public Control {
   void SetEditable(bool editable) { editable_ = editable; }
   void SetBordered(bool bordered) { bordered_ = bordered; }
   void SetFont(gfx::Font font);
+  const gfx::Font& font() const { return font_; }
   void SetTextColor(const gfx::Color& color);
   size_t caret() const { return caret_; }
   // Called after each accepted edit.
@@ -123,6 +124,10 @@ class TextField : public Control {
   bool MouseDown(const MouseEvent& e) override;
   bool KeyDown(const KeyEvent& e) override;
   bool AcceptsFirstResponder() const override { return editable_ && enabled_; }
+
+ protected:
+  // The text inside the frame; the border is drawn before it.
+  virtual void DrawInterior(gfx::Context& context, const gfx::Rect& frame);
 
  private:
   bool TryEdit(std::string candidate, size_t caret);
