@@ -89,6 +89,8 @@ std::unique_ptr<View> View::RemoveFromSuperview() {
 
 void View::SetWindowForTree(Window* w) {
   if (window_ == w) return;
+  WindowWillChange(w);
+  if (window_ == w) return;  // the hook moved it there already
   if (window_) window_->ForgetSubtree(this);
   window_ = w;
   for (View* sub : subviews_) sub->SetWindowForTree(w);

@@ -143,6 +143,9 @@ class View {
   virtual void FrameChanged(const gfx::Rect& old_frame) { (void)old_frame; }
   // The superview's size changed; the default applies the autoresizing mask.
   virtual void SuperviewSizeChanged(gfx::Size old_size);
+  // The view is about to enter or leave a window (window() is still the
+  // old one; new_window is null when it leaves every window).
+  virtual void WindowWillChange(Window* new_window) { (void)new_window; }
   // The view entered or left a window.
   virtual void WindowChanged() {}
 
