@@ -18,25 +18,7 @@ using platform::gfx::Rect;
 using platform::gfx::RecordingContext;
 using Op = RecordingContext::OpKind;
 
-class SmallViewsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    window_ = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {200, 100});
-  }
-  template <typename T>
-  T* Add(const Rect& frame) {
-    return static_cast<T*>(window_->content_view().AddSubview(std::make_unique<T>(frame)));
-  }
-  std::vector<RecordingContext::Op> Ops(Op kind) {
-    RecordingContext rec;
-    window_->Draw(rec, Rect(0, 0, 200, 100));
-    std::vector<RecordingContext::Op> out;
-    for (const auto& op : rec.ops())
-      if (op.kind == kind) out.push_back(op);
-    return out;
-  }
-  std::unique_ptr<platform::ui::Window> window_;
-};
+using SmallViewsTest = WindowTest;
 
 TEST_F(SmallViewsTest, EngravedTextHasALightCopyOnePointBelowTheBlackOne) {
   platform::gfx::FixedTextMeasurer fixed;

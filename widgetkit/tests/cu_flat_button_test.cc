@@ -22,37 +22,18 @@ platform::ui::ViewImage::Ptr Solid(int w, int h, Pixel p) {
   return MakeImage(w, h, [p](int, int) { return p; });
 }
 
-class FlatButtonTest : public ::testing::Test {
+class FlatButtonTest : public WindowTest {
  protected:
   void SetUp() override {
-    window_ = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {200, 100});
+    WindowTest::SetUp();
     window_->SetBackgroundColor(platform::gfx::Color::FromRgba8(200, 200, 200));
   }
   void TearDown() override {
     platform::ui::Menu::ResetForTesting();
     TNDNSMenu::ResetForTesting();
   }
-  template <typename T>
-  T* Add(const Rect& frame) {
-    return static_cast<T*>(window_->content_view().AddSubview(std::make_unique<T>(frame)));
-  }
-  void Mouse(MouseEvent::Type type, platform::gfx::Point at) {
-    MouseEvent e;
-    e.type = type;
-    e.location = at;
-    window_->DispatchMouseEvent(e);
-  }
-  // The image drawing ops of the window's tree, in order.
-  std::vector<RecordingContext::Op> Draws(Op kind = Op::kDrawImage) {
-    RecordingContext rec;
-    window_->Draw(rec, Rect(0, 0, 200, 100));
-    std::vector<RecordingContext::Op> out;
-    for (const auto& op : rec.ops())
-      if (op.kind == kind) out.push_back(op);
-    return out;
-  }
+  std::vector<RecordingContext::Op> Draws() { return Ops(Op::kDrawImage); }
   Pixel At(int x, int y) { return window_->Snapshot().PixelAt(x, y); }
-  std::unique_ptr<platform::ui::Window> window_;
 };
 
 struct Delegate : CUFlatButtonDelegate {

@@ -2,10 +2,16 @@
 // context while it lives, read back at user-space points.
 #pragma once
 
+#include <memory>
 #include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/gfx/bitmap_context.h"
 #include "platform/gfx/image.h"
+#include "platform/gfx/recording_context.h"
+#include "platform/ui/window.h"
 #include "platform/ui/current_context.h"
 #include "platform/ui/view_image.h"
 
@@ -46,6 +52,35 @@ inline Pixel ImageAt(const platform::ui::ViewImage& image, int x, int y) {
   const platform::gfx::Image& px = image.pixels();
   return px.PixelAt(x, px.height() - 1 - y);
 }
+
+// An offscreen window of 200 x 100 to put controls in, drive with the
+// mouse and record.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {200, 100});
+  }
+  template <typename T>
+  T* Add(const platform::gfx::Rect& frame) {
+    return static_cast<T*>(window_->content_view().AddSubview(std::make_unique<T>(frame)));
+  }
+  void Mouse(platform::ui::MouseEvent::Type type, platform::gfx::Point at) {
+    platform::ui::MouseEvent e;
+    e.type = type;
+    e.location = at;
+    window_->DispatchMouseEvent(e);
+  }
+  // The window's drawing ops of one kind, in order.
+  std::vector<platform::gfx::RecordingContext::Op> Ops(platform::gfx::RecordingContext::OpKind kind) {
+    platform::gfx::RecordingContext rec;
+    window_->Draw(rec, platform::gfx::Rect(0, 0, 200, 100));
+    std::vector<platform::gfx::RecordingContext::Op> out;
+    for (const auto& op : rec.ops())
+      if (op.kind == kind) out.push_back(op);
+    return out;
+  }
+  std::unique_ptr<platform::ui::Window> window_;
+};
 
 }  // namespace widgetkit_testing
 
