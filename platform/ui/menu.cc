@@ -1,5 +1,7 @@
 #include "platform/ui/menu.h"
 
+#include <algorithm>
+
 #include "platform/base/notification_center.h"
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/mouse_event.h"
@@ -88,6 +90,29 @@ int Menu::AddSeparator() {
   i.enabled = false;
   items_.push_back(std::move(i));
   return int(items_.size()) - 1;
+}
+
+int Menu::InsertItem(int index, Item item) {
+  const size_t at = std::min(items_.size(), size_t(std::max(0, index)));
+  if (item.submenu) item.submenu->supermenu_ = this;
+  items_.insert(items_.begin() + ptrdiff_t(at), std::move(item));
+  return int(at);
+}
+
+void Menu::RemoveItem(int index) {
+  if (index < 0 || size_t(index) >= items_.size()) return;
+  Item& i = items_[size_t(index)];
+  if (i.submenu && i.submenu->supermenu_ == this) i.submenu->supermenu_ = nullptr;
+  items_.erase(items_.begin() + index);
+}
+
+void Menu::RemoveAllItems() {
+  while (!items_.empty()) RemoveItem(int(items_.size()) - 1);
+}
+
+void Menu::SetItemImage(int index, ViewImage::Ptr image) {
+  if (index < 0 || size_t(index) >= items_.size()) return;
+  items_[size_t(index)].image = std::move(image);
 }
 
 const Menu::Item& Menu::item(int index) const {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/gfx/point.h"
+#include "platform/ui/view_image.h"
 
 namespace platform::ui {
 
@@ -38,6 +39,8 @@ class Menu {
     uint32_t command = 0;
     std::function<void()> action;
     std::shared_ptr<Menu> submenu;
+    ViewImage::Ptr image;  // shown before the title
+    std::string tool_tip;
   };
   using PopUpHandler = std::function<int(const Menu& menu, gfx::Point window_location)>;
   // An item of a context menu or of one of its submenus; none: menu null.
@@ -54,10 +57,15 @@ class Menu {
 
   int AddItem(std::string title, uint32_t command = 0);
   int AddSeparator();
+  // At index (cut to 0..count); the index it got.
+  int InsertItem(int index, Item item);
+  void RemoveItem(int index);  // out of range: nothing
+  void SetItemImage(int index, ViewImage::Ptr image);
+  void SetItemEnabled(int index, bool enabled);
+  void RemoveAllItems();
   size_t count() const { return items_.size(); }
   // Out-of-range indexes: an empty item / ignored.
   const Item& item(int index) const;
-  void SetItemEnabled(int index, bool enabled);
   bool IsItemEnabled(int index) const { return item(index).enabled && !item(index).separator; }
   void SetItemAction(int index, std::function<void()> action);
   // The submenu opens from the item; null removes it.
