@@ -507,5 +507,6 @@ bool CountryPopupButton::MouseDown(const platform::ui::MouseEvent& e) {
   if (delegate_ && !delegate_->popupCountryCodeWindow()) return true;
   const int chosen = menu_->menu().PopUp(window(), e.location, std::max(0, selected_));
   if (chosen >= 0 && menu_->entry(chosen) && menu_->entry(chosen)->key) Select(chosen);
+  if (menuDidClose) menuDidClose();
   return true;
 }

@@ -136,6 +136,8 @@ class QVX_EXPORT CountryPopupButton : public platform::ui::Control {
   static void setHideRealFlagCountryList(const std::string& ids) { CountrySourceData::setHideRealFlagCountryList(ids); }
   Delegate* delegate() const { return delegate_; }
   void setDelegate(Delegate* d) { delegate_ = d; }
+  // After the menu has closed (whatever was chosen).
+  std::function<void()> menuDidClose;
 
   void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
   bool MouseDown(const platform::ui::MouseEvent& e) override;

@@ -128,3 +128,13 @@ bool KYRENEUserNameInputFormater::isPartialStringValid_newEditingString_errorDes
   if (partial && *partial == " ") return false;
   return true;
 }
+
+bool KYRENEUSPhoneInputFormater::JudgeEdit(std::string* partial, size_t* caret, const std::string& original,
+                                           size_t start, size_t length, bool* replaced) const {
+  KYRENETextRange proposed{caret ? *caret : 0, 0};
+  const bool ok =
+      isPartialStringValid_proposedSelectedRange_originalString_originalSelectedRange_errorDescription(
+          partial, &proposed, original, {start, length}, nullptr, replaced);
+  if (caret) *caret = proposed.location;
+  return ok;
+}

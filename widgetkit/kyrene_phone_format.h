@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "platform/base/export.h"
+#include "platform/ui/controls.h"
 #include "widgetkit/country_source_data.h"
 
 class QVX_EXPORT KYRENECountryPhoneFormat {
@@ -42,9 +44,15 @@ struct KYRENETextRange {
 using KYRENEObjectValue =
     std::variant<std::monostate, std::string, std::vector<std::variant<std::monostate, std::string>>>;
 
-class QVX_EXPORT KYRENEUSPhoneInputFormater {
+// Plugs into a text field as its formatter: every edit is judged below.
+class QVX_EXPORT KYRENEUSPhoneInputFormater : public platform::ui::Formatter {
  public:
   KYRENEUSPhoneInputFormater() = default;
+  // A phone number is text, not a number.
+  std::string StringForValue(std::optional<double>) const override { return ""; }
+  std::optional<double> ValueForString(const std::string&) const override { return std::nullopt; }
+  bool JudgeEdit(std::string* partial, size_t* caret, const std::string& original, size_t start, size_t length,
+                 bool* replaced) const override;
   void setMaxSize(int max) { max_size_ = max; }
   int maxSize() const { return max_size_; }
   // The calling code's number; nothing for none or "".

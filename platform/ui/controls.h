@@ -96,6 +96,16 @@ class Formatter {
   virtual std::optional<double> ValueForString(const std::string& text) const = 0;
   // False refuses the edit (the text stays as it was).
   virtual bool IsPartialStringValid(const std::string& partial) const { (void)partial; return true; }
+  // The same with the caret: the edit turned original (with [start,
+  // start + length) selected) into *partial with the caret at *caret. A
+  // formatter that rewrites the edit changes both, sets *replaced and
+  // answers false; the field then shows what it wrote.
+  virtual bool JudgeEdit(std::string* partial, size_t* caret, const std::string& original, size_t start,
+                         size_t length, bool* replaced) const {
+    (void)caret, (void)original, (void)start, (void)length;
+    *replaced = false;
+    return IsPartialStringValid(*partial);
+  }
 };
 
 // One line of text. Editable fields take the keyboard as first responder:
@@ -130,7 +140,8 @@ class TextField : public Control {
   virtual void DrawInterior(gfx::Context& context, const gfx::Rect& frame);
 
  private:
-  bool TryEdit(std::string candidate, size_t caret);
+  // start and length: what the edit replaced in the old text.
+  bool TryEdit(std::string candidate, size_t caret, size_t start, size_t length);
   std::string text_;
   size_t caret_ = 0;
   const Formatter* formatter_ = nullptr;

@@ -1,0 +1,295 @@
+#include "widgetkit/kyrene_phone_input_field.h"
+
+#include <cctype>
+
+#include "platform/ui/mouse_event.h"
+#include "platform/ui/window.h"
+
+using platform::gfx::Rect;
+using platform::ui::ViewImage;
+
+KYRENEImageButton::KYRENEImageButton(const Rect& frame) : Button(frame) {}
+
+void KYRENEImageButton::setImage(ViewImage::Ptr image) {
+  image_ = std::move(image);
+  SetNeedsDisplay();
+}
+
+void KYRENEImageButton::WindowChanged() {
+  if (tracking_tag_) RemoveTrackingArea(tracking_tag_);
+  tracking_tag_ = window() ? AddTrackingArea(bounds(), platform::ui::TrackingArea::kEnteredAndExited) : 0;
+  mouse_in_frame_ = false;
+}
+
+void KYRENEImageButton::Draw(platform::gfx::Context& ctx, const Rect& dirty) {
+  ctx.SetFillColor(platform::gfx::Color::White());
+  ctx.FillRect(bounds());
+  if (!image_) return;
+  image_->SetFlipped(IsFlipped());
+  // The dirty part, from the same part of the image (whose y runs up).
+  const double h = image_->size().height;
+  const Rect from(dirty.x(), IsFlipped() ? h - dirty.max_y() : dirty.y(), dirty.width(), dirty.height());
+  image_->Draw(ctx, dirty, from, ViewImage::Operation::kSourceOver, mouse_in_frame_ ? 1.0 : 0.7);
+}
+
+void KYRENEImageButton::MouseEntered(const platform::ui::MouseEvent&) {
+  mouse_in_frame_ = true;
+  SetNeedsDisplay();
+}
+
+void KYRENEImageButton::MouseExited(const platform::ui::MouseEvent&) {
+  mouse_in_frame_ = false;
+  if (!IsHighlighted()) SetNeedsDisplay();
+}
+
+KYRENETokenField::KYRENETokenField(const Rect& frame) : TextField(frame) {}
+
+void KYRENETokenField::setEnabled(bool enabled) {
+  SetEnabled(enabled);
+  SetTextColor(platform::gfx::Color::Black());  // black either way
+}
+
+void PhoneTockenField::setEditable(bool editable) {
+  SetEditable(editable);
+  if (button_) button_->SetEnabled(editable);
+}
+
+void PhoneTockenField::setEnabled(bool enabled) {
+  KYRENETokenField::setEnabled(enabled);
+  if (button_) button_->SetEnabled(enabled);
+}
+
+namespace {
+
+std::string Digits(const std::string& s) { return KYRENECountryPhoneFormat::GetDigitString(&s); }
+
+platform::ui::ViewImage::Ptr Resource(const std::string& name) {
+  return ViewImage::ByReferencingFile(CountrySourceData::ResourceFolder() + "/" + name + ".png");
+}
+
+// Menus of the input fields are told apart by their use; each build takes
+// the next one.
+int g_plain_menu_use = 2;
+int g_internal_menu_use = 2;
+
+}  // namespace
+
+int KYRENEPhoneInputField_new::DigitLimit(const std::string& code) {
+  if (code == USCountryCode) return 10;
+  if (code.size() == 4 && code[0] == '1') return 7;
+  return 30;
+}
+
+std::string KYRENEPhoneInputField_new::getUSPhoneFormatString(const std::string& text) {
+  return KYRENECountryPhoneFormat::GetUSAPhoneFormatString(&text);
+}
+
+std::optional<std::string> KYRENEPhoneInputField_new::GetFormatedString(const std::string& text) {
+  if (text.empty() || std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  std::string d;
+  for (char c : text)
+    if (c >= '0' && c <= '9' && d.size() < 10) d += c;
+  if (d.size() > 6) d.insert(6, "-");
+  if (d.size() > 3) d.insert(3, ")");
+  if (!d.empty()) d.insert(0, "(");
+  return d;
+}
+
+KYRENEPhoneInputField_new::KYRENEPhoneInputField_new(const Rect& frame) : View(frame) {
+  Build(std::make_unique<CountryPopupButton>(Rect(0, 0, 54, frame.height())));
+}
+
+KYRENEPhoneInputField_new::KYRENEPhoneInputField_new(const Rect& frame, int app_value_id) : View(frame) {
+  Build(std::make_unique<CountryPopupButton>(Rect(0, 0, 54, frame.height()), app_value_id));
+  if (std::optional<std::string> code = country_->getSelectedItemCountryCode())
+    SetCountryCode_maxNumber(*code, DigitLimit(*code));
+}
+
+KYRENEPhoneInputField_new::~KYRENEPhoneInputField_new() { number_->SetFormatter(nullptr); }
+
+void KYRENEPhoneInputField_new::Build(std::unique_ptr<CountryPopupButton> button) {
+  const double w = frame().width(), h = frame().height();
+  choose_image_ = Resource("choose");
+  clear_image_ = Resource("clear");
+  country_ = static_cast<CountryPopupButton*>(AddSubview(std::move(button)));
+  country_->menuDidClose = [this] { menuDidClose(); };
+  number_ = static_cast<PhoneTockenField*>(AddSubview(std::make_unique<PhoneTockenField>(Rect(56, 0, w - 56, h))));
+  number_->SetBordered(false);
+  number_->on_change = [this](platform::ui::TextField&) { controlTextDidChange(); };
+  tool_ = static_cast<KYRENEImageButton*>(AddSubview(std::make_unique<KYRENEImageButton>(Rect(w - 14, 4, 13, 13))));
+  tool_->setImage(choose_image_);
+  tool_->tool_tip = "Recent phone numbers";
+  tool_->action = [this](platform::ui::Control&) { OnChooseRecent(); };
+  number_->setToolButton(tool_);
+  update_timer_ = platform::ScopedTimer(platform::RunLoop::Current(), {}, {}, [this] { UpdateToolButton(); });
+  setToolButton(false);
+  support_history_ = true;
+}
+
+void KYRENEPhoneInputField_new::setEnabled(bool enabled) {
+  number_->setEnabled(enabled);
+  country_->SetEnabled(enabled);
+}
+
+bool KYRENEPhoneInputField_new::isEnabled() const { return number_->IsEnabled() && country_->IsEnabled(); }
+
+void KYRENEPhoneInputField_new::InstallFormatterLater() {
+  install_timer_ = platform::ScopedTimer(platform::RunLoop::Current(), std::chrono::milliseconds(500), {}, [this] {
+    std::unique_ptr<KYRENEUSPhoneInputFormater> fresh = getPhoneFormat();
+    number_->SetFormatter(fresh.get());
+    formatter_ = std::move(fresh);
+  });
+}
+
+std::unique_ptr<KYRENEUSPhoneInputFormater> KYRENEPhoneInputField_new::getPhoneFormat() const {
+  auto f = std::make_unique<KYRENEUSPhoneInputFormater>();
+  f->setMaxSize(DigitLimit(country_code_.empty() ? USCountryCode : country_code_));
+  f->setCountryCode(&country_code_);
+  return f;
+}
+
+void KYRENEPhoneInputField_new::SetCountryCode_maxNumber(const std::string& code, int max) {
+  if (!pellas_ && (code == country_code_ || !country_->isCountryCodeInList(code))) return;
+  if (formatter_) {
+    formatter_->setMaxSize(max);
+    formatter_->setCountryCode(&code);
+    country_code_ = code;
+    InstallFormatterLater();
+    SelectCode(code);
+    return;
+  }
+  InstallFormatterLater();
+  country_code_ = code;
+  if (should_select_menu_) SelectCode(code);
+  should_select_menu_ = true;
+}
+
+void KYRENEPhoneInputField_new::menuDidClose() {
+  if (IsHidden()) return;
+  country_timer_ = platform::ScopedTimer(platform::RunLoop::Current(), std::chrono::milliseconds(200), {},
+                                         [this] { beforeSetContryCode(); });
+}
+
+void KYRENEPhoneInputField_new::beforeSetContryCode() {
+  should_select_menu_ = false;
+  const std::string code = country_->getSelectedItemCountryCode().value_or(USCountryCode);
+  SetCountryCode_maxNumber(code, DigitLimit(code));
+  const std::string text = number_->StringValue();
+  if (text.empty()) return;
+  std::string digits = Digits(text);
+  if (code == USCountryCode) {
+    if (digits.size() > 10) digits.resize(10);
+    digits = getUSPhoneFormatString(digits);
+  } else if (code.size() == 4 && code[0] == '1') {
+    if (digits.size() > 7) digits.resize(7);
+  }
+  number_->SetStringValue(digits);
+}
+
+void KYRENEPhoneInputField_new::controlTextDidChange() {
+  const std::string text = number_->StringValue();
+  const std::string laid =
+      country_code_ == USCountryCode ? getUSPhoneFormatString(text) : KYRENECountryPhoneFormat::GetDefaultPhoneFormatString(&text);
+  SetPhoneNumber(&laid);
+  UpdateToolButton();
+  if (delegate_) delegate_->phoneNumberChanged(this);
+}
+
+void KYRENEPhoneInputField_new::SetPhoneNumber(const std::string* number) {
+  std::string s = number ? *number : std::string();
+  if (country_code_ == USCountryCode) s = getUSPhoneFormatString(s);
+  if (s != number_->StringValue()) number_->SetStringValue(s);
+  UpdateToolButton();
+}
+
+void KYRENEPhoneInputField_new::setSupportHistory(bool on) {
+  support_history_ = on;
+  UpdateToolButton();
+}
+
+void KYRENEPhoneInputField_new::UpdateToolButton() {
+  if (number_->StringValue().empty()) {
+    tool_->setImage(choose_image_);
+    tool_->tool_tip = "Recent phone numbers";
+    tool_->action = [this](platform::ui::Control&) { OnChooseRecent(); };
+    if (!support_history_) tool_->SetHidden(true);
+  } else {
+    tool_->setImage(clear_image_);
+    tool_->tool_tip = "Clear this entry";
+    tool_->action = [this](platform::ui::Control&) { OnClear(); };
+    tool_->SetHidden(false);
+  }
+  tool_->SetNeedsDisplay();
+}
+
+void KYRENEPhoneInputField_new::OnChooseRecent() {
+  if (!delegate_) return;
+  std::shared_ptr<platform::ui::Menu> menu = delegate_->GetRecentMenu(this);
+  if (!menu) return;
+  platform::ui::MouseEvent e;
+  e.type = platform::ui::MouseEvent::Type::kUp;
+  e.location = tool_->ConvertToWindow(tool_->bounds().origin);
+  menu->PopUpContextMenu(tool_, e);
+}
+
+void KYRENEPhoneInputField_new::OnChooseHistoryItem(const std::string& title) {
+  if (delegate_) delegate_->onChoosePhone(title);
+  controlTextDidChange();
+}
+
+void KYRENEPhoneInputField_new::OnClear() {
+  if (!number_->IsEditable() || !number_->IsEnabled()) return;
+  number_->SetStringValue("");
+  controlTextDidChange();
+  UpdateToolButton();
+}
+
+void KYRENEPhoneInputField_new::OnClearHistory() {
+  if (delegate_) delegate_->clearHistory(this);
+}
+
+void KYRENEPhoneInputField_new::adjustPhoneInputFrame() {
+  const Rect f = number_->frame();
+  const double w = frame().width();
+  if (country_->IsHidden()) number_->SetFrame(Rect(0, f.y(), w, f.height()));
+  else number_->SetFrame(Rect(56, f.y(), w - 56, f.height()));
+}
+
+void KYRENEPhoneInputField_new::FrameChanged(const Rect&) { adjustPhoneInputFrame(); }
+
+void KYRENEPhoneInputField_new::switchToPellasMode(bool on) {
+  pellas_ = on;
+  if (on == country_->IsHidden()) return;
+  if (on) {
+    saved_index_ = country_->selected_index();
+    country_->SetHidden(true);
+    adjustPhoneInputFrame();
+    SetCountryCode_maxNumber(VZCountryCode, 30);
+    number_->SetStringValue(Digits(number_->StringValue()));
+  } else {
+    country_->SetHidden(false);
+    if (saved_index_ >= 0 && country_->countryMenu()) {
+      if (const CountryMenuItem* e = country_->countryMenu()->entry(saved_index_); e && e->key)
+        country_->setItemSelectedByCountryID(*e->key);
+    }
+    beforeSetContryCode();
+    adjustPhoneInputFrame();
+  }
+}
+
+void KYRENEPhoneInputField_new::initButtonMenuWithFlitrationString(const std::string* filter) {
+  const int use = g_plain_menu_use++;
+  if (filter) country_->initMenuWithAppValueID_flitrationString(use, filter);
+  else country_->initMenuWithAppValueID(use);
+  if (std::optional<std::string> code = country_->getSelectedItemCountryCode())
+    SetCountryCode_maxNumber(*code, DigitLimit(*code));
+}
+
+void KYRENEPhoneInputField_new::initButtonMenuWithFlitrationString_isInternalCall_withName(const std::string* filter,
+                                                                                          bool internal,
+                                                                                          const std::string* name) {
+  const int use = g_internal_menu_use++;
+  country_->initMenuWithAppValueID_flitrationString_isInternalCall_withName(use, filter, internal, name);
+  if (std::optional<std::string> code = country_->getSelectedItemCountryCode())
+    SetCountryCode_maxNumber(*code, DigitLimit(*code));
+}
