@@ -15,10 +15,55 @@ void KYRENEImageButton::setImage(ViewImage::Ptr image) {
   SetNeedsDisplay();
 }
 
-void KYRENEImageButton::WindowChanged() {
+void KYRENEImageButton::RedrawAround() {
+  if (superview()) superview()->SetNeedsDisplay();
+  else SetNeedsDisplay();
+}
+
+void KYRENEImageButton::cleanup() {
   if (tracking_tag_) RemoveTrackingArea(tracking_tag_);
-  tracking_tag_ = window() ? AddTrackingArea(bounds(), platform::ui::TrackingArea::kEnteredAndExited) : 0;
+  tracking_tag_ = 0;
+}
+
+void KYRENEImageButton::updateRect() {
+  cleanup();
+  tracking_tag_ = AddTrackingArea(bounds(), platform::ui::TrackingArea::kEnteredAndExited);
+  RedrawAround();
+}
+
+void KYRENEImageButton::WindowChanged() {
+  if (window()) updateRect();
+  else cleanup();
   mouse_in_frame_ = false;
+}
+
+void KYRENEImageButton::addCursorRect_cursor(const Rect& rect, platform::ui::Cursor cursor) {
+  cursor_tags_.push_back(AddTrackingArea(rect, 0, cursor));
+  need_cursor_reset_ = true;
+}
+
+void KYRENEImageButton::resetCursorRects() {
+  mouse_in_frame_ = false;
+  updateRect();
+  if (need_cursor_reset_) {
+    for (int tag : cursor_tags_) RemoveTrackingArea(tag);
+    cursor_tags_.clear();
+    if (IsEnabled()) cursor_tags_.push_back(AddTrackingArea(bounds(), 0, platform::ui::Cursor::kPointingHand));
+  }
+  RedrawAround();
+}
+
+bool KYRENEImageButton::MouseDown(const platform::ui::MouseEvent& e) {
+  const bool handled = Button::MouseDown(e);
+  mouse_down_ = true;
+  RedrawAround();
+  return handled;
+}
+
+bool KYRENEImageButton::MouseUp(const platform::ui::MouseEvent& e) {
+  const bool handled = Button::MouseUp(e);
+  mouse_down_ = false;
+  return handled;
 }
 
 void KYRENEImageButton::Draw(platform::gfx::Context& ctx, const Rect& dirty) {
@@ -34,12 +79,12 @@ void KYRENEImageButton::Draw(platform::gfx::Context& ctx, const Rect& dirty) {
 
 void KYRENEImageButton::MouseEntered(const platform::ui::MouseEvent&) {
   mouse_in_frame_ = true;
-  SetNeedsDisplay();
+  RedrawAround();
 }
 
 void KYRENEImageButton::MouseExited(const platform::ui::MouseEvent&) {
   mouse_in_frame_ = false;
-  if (!IsHighlighted()) SetNeedsDisplay();
+  if (!mouse_down_) RedrawAround();
 }
 
 KYRENETokenField::KYRENETokenField(const Rect& frame) : TextField(frame) {}

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/export.h"
 #include "platform/base/run_loop.h"
@@ -21,16 +22,28 @@
 #include "widgetkit/kyrene_phone_format.h"
 
 // A button drawn only from its image over white, dimmed while the pointer
-// is outside it.
+// is outside it. Once anyone gives it a cursor rectangle it keeps a
+// pointing hand over itself while enabled; otherwise it never changes the
+// cursor.
 class QVX_EXPORT KYRENEImageButton : public platform::ui::Button {
  public:
   explicit KYRENEImageButton(const platform::gfx::Rect& frame);
+  ~KYRENEImageButton() override { cleanup(); }
   void setImage(platform::ui::ViewImage::Ptr image);
   const platform::ui::ViewImage::Ptr& image() const { return image_; }
   std::string tool_tip;
   bool mouse_in_frame() const { return mouse_in_frame_; }
+  bool mouse_down() const { return mouse_down_; }
+  bool mouseDownCanMoveWindow() const { return false; }
+
+  void cleanup();
+  void updateRect();
+  void resetCursorRects();
+  void addCursorRect_cursor(const platform::gfx::Rect& rect, platform::ui::Cursor cursor);
 
   void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
+  bool MouseDown(const platform::ui::MouseEvent& e) override;
+  bool MouseUp(const platform::ui::MouseEvent& e) override;
   void MouseEntered(const platform::ui::MouseEvent& e) override;
   void MouseExited(const platform::ui::MouseEvent& e) override;
 
@@ -38,9 +51,13 @@ class QVX_EXPORT KYRENEImageButton : public platform::ui::Button {
   void WindowChanged() override;
 
  private:
+  void RedrawAround();
   platform::ui::ViewImage::Ptr image_;
   bool mouse_in_frame_ = false;
+  bool mouse_down_ = false;
+  bool need_cursor_reset_ = false;
   int tracking_tag_ = 0;
+  std::vector<int> cursor_tags_;
 };
 
 // A text field whose text stays black when it is disabled.

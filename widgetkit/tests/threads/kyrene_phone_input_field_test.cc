@@ -133,3 +133,47 @@ TEST(PhoneFormatedStringTest, CompactLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+class ImageButtonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {100, 100});
+    button_ = static_cast<KYRENEImageButton*>(
+        window_->content_view().AddSubview(std::make_unique<KYRENEImageButton>(Rect(10, 10, 20, 20))));
+    platform::gfx::Image black(20, 20);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) black.SetPixel(x, y, {0, 0, 0, 255});
+    button_->setImage(platform::ui::ViewImage::FromImage(black));
+  }
+  void Move(platform::gfx::Point p) {
+    platform::ui::MouseEvent e;
+    e.type = platform::ui::MouseEvent::Type::kMoved;
+    e.location = p;
+    window_->DispatchMouseEvent(e);
+  }
+  std::unique_ptr<platform::ui::Window> window_;
+  KYRENEImageButton* button_ = nullptr;
+};
+
+TEST_F(ImageButtonTest, DimmedOutsideAndTheHandOnlyOnceACursorRectWasGiven) {
+  // Black at 70 % over white: 77.
+  EXPECT_NEAR(window_->Snapshot().PixelAt(20, 20).r, 77, 1);
+  Move({20, 20});
+  EXPECT_TRUE(button_->mouse_in_frame());
+  EXPECT_EQ(window_->Snapshot().PixelAt(20, 20).r, 0);
+  EXPECT_EQ(window_->cursor(), platform::ui::Cursor::kArrow);  // nobody asked for a cursor
+  Move({80, 80});
+  button_->addCursorRect_cursor(Rect(0, 0, 5, 5), platform::ui::Cursor::kIBeam);
+  button_->resetCursorRects();  // from now on the button keeps its own hand
+  Move({25, 25});
+  EXPECT_EQ(window_->cursor(), platform::ui::Cursor::kPointingHand);
+  button_->SetEnabled(false);
+  button_->resetCursorRects();
+  Move({80, 80});
+  Move({25, 25});
+  EXPECT_EQ(window_->cursor(), platform::ui::Cursor::kArrow);
+}
+
+}  // namespace
