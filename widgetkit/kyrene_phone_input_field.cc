@@ -119,17 +119,11 @@ int g_internal_menu_use = 2;
 
 }  // namespace
 
-int KYRENEPhoneInputField_new::DigitLimit(const std::string& code) {
-  if (code == USCountryCode) return 10;
-  if (code.size() == 4 && code[0] == '1') return 7;
-  return 30;
-}
-
-std::string KYRENEPhoneInputField_new::getUSPhoneFormatString(const std::string& text) {
+std::string KYRENEPhoneInputFieldBase::getUSPhoneFormatString(const std::string& text) {
   return KYRENECountryPhoneFormat::GetUSAPhoneFormatString(&text);
 }
 
-std::optional<std::string> KYRENEPhoneInputField_new::GetFormatedString(const std::string& text) {
+std::optional<std::string> KYRENEPhoneInputFieldBase::GetFormatedString(const std::string& text) {
   if (text.empty() || std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
   std::string d;
   for (char c : text)
@@ -140,25 +134,18 @@ std::optional<std::string> KYRENEPhoneInputField_new::GetFormatedString(const st
   return d;
 }
 
-KYRENEPhoneInputField_new::KYRENEPhoneInputField_new(const Rect& frame) : View(frame) {
-  Build(std::make_unique<CountryPopupButton>(Rect(0, 0, 54, frame.height())));
+KYRENEPhoneInputFieldBase::KYRENEPhoneInputFieldBase(const Rect& frame, double offset)
+    : View(frame), offset_(offset) {}
+
+KYRENEPhoneInputFieldBase::~KYRENEPhoneInputFieldBase() {
+  if (number_) number_->SetFormatter(nullptr);
 }
 
-KYRENEPhoneInputField_new::KYRENEPhoneInputField_new(const Rect& frame, int app_value_id) : View(frame) {
-  Build(std::make_unique<CountryPopupButton>(Rect(0, 0, 54, frame.height()), app_value_id));
-  if (std::optional<std::string> code = country_->getSelectedItemCountryCode())
-    SetCountryCode_maxNumber(*code, DigitLimit(*code));
-}
-
-KYRENEPhoneInputField_new::~KYRENEPhoneInputField_new() { number_->SetFormatter(nullptr); }
-
-void KYRENEPhoneInputField_new::Build(std::unique_ptr<CountryPopupButton> button) {
+void KYRENEPhoneInputFieldBase::BuildNumberField() {
   const double w = frame().width(), h = frame().height();
   choose_image_ = Resource("choose");
   clear_image_ = Resource("clear");
-  country_ = static_cast<CountryPopupButton*>(AddSubview(std::move(button)));
-  country_->menuDidClose = [this] { menuDidClose(); };
-  number_ = static_cast<PhoneTockenField*>(AddSubview(std::make_unique<PhoneTockenField>(Rect(56, 0, w - 56, h))));
+  number_ = static_cast<PhoneTockenField*>(AddSubview(std::make_unique<PhoneTockenField>(Rect(offset_, 0, w - offset_, h))));
   number_->SetBordered(false);
   number_->on_change = [this](platform::ui::TextField&) { controlTextDidChange(); };
   tool_ = static_cast<KYRENEImageButton*>(AddSubview(std::make_unique<KYRENEImageButton>(Rect(w - 14, 4, 13, 13))));
@@ -167,23 +154,134 @@ void KYRENEPhoneInputField_new::Build(std::unique_ptr<CountryPopupButton> button
   tool_->action = [this](platform::ui::Control&) { OnChooseRecent(); };
   number_->setToolButton(tool_);
   update_timer_ = platform::ScopedTimer(platform::RunLoop::Current(), {}, {}, [this] { UpdateToolButton(); });
-  setToolButton(false);
-  support_history_ = true;
 }
 
-void KYRENEPhoneInputField_new::setEnabled(bool enabled) {
+void KYRENEPhoneInputFieldBase::InstallFormatterLater(const std::string& code, int max) {
+  install_timer_ = platform::ScopedTimer(platform::RunLoop::Current(), std::chrono::milliseconds(500), {},
+                                         [this, code, max] {
+                                           auto fresh = std::make_unique<KYRENEUSPhoneInputFormater>();
+                                           fresh->setMaxSize(max);
+                                           fresh->setCountryCode(&code);
+                                           number_->SetFormatter(fresh.get());
+                                           formatter_ = std::move(fresh);
+                                         });
+}
+
+void KYRENEPhoneInputFieldBase::setEnabled(bool enabled) {
   number_->setEnabled(enabled);
-  country_->SetEnabled(enabled);
+  country_part()->SetEnabled(enabled);
 }
 
-bool KYRENEPhoneInputField_new::isEnabled() const { return number_->IsEnabled() && country_->IsEnabled(); }
+bool KYRENEPhoneInputFieldBase::isEnabled() const { return number_->IsEnabled() && country_part()->IsEnabled(); }
 
-void KYRENEPhoneInputField_new::InstallFormatterLater() {
-  install_timer_ = platform::ScopedTimer(platform::RunLoop::Current(), std::chrono::milliseconds(500), {}, [this] {
-    std::unique_ptr<KYRENEUSPhoneInputFormater> fresh = getPhoneFormat();
-    number_->SetFormatter(fresh.get());
-    formatter_ = std::move(fresh);
-  });
+void KYRENEPhoneInputFieldBase::controlTextDidChange() {
+  const std::string text = number_->StringValue();
+  const std::string laid = country_code_ == USCountryCode ? getUSPhoneFormatString(text)
+                                                          : KYRENECountryPhoneFormat::GetDefaultPhoneFormatString(&text);
+  SetPhoneNumber(&laid);
+  UpdateToolButton();
+  if (delegate_) delegate_->phoneNumberChanged(this);
+}
+
+void KYRENEPhoneInputFieldBase::SetPhoneNumber(const std::string* number) {
+  std::string s = number ? *number : std::string();
+  if (country_code_ == USCountryCode) s = getUSPhoneFormatString(s);
+  if (s != number_->StringValue()) number_->SetStringValue(s);
+  UpdateToolButton();
+}
+
+void KYRENEPhoneInputFieldBase::setSupportHistory(bool on) {
+  support_history_ = on;
+  UpdateToolButton();
+}
+
+void KYRENEPhoneInputFieldBase::UpdateToolButton() {
+  if (number_->StringValue().empty()) {
+    tool_->setImage(choose_image_);
+    tool_->tool_tip = "Recent phone numbers";
+    tool_->action = [this](platform::ui::Control&) { OnChooseRecent(); };
+    if (!support_history_) tool_->SetHidden(true);
+  } else {
+    tool_->setImage(clear_image_);
+    tool_->tool_tip = "Clear this entry";
+    tool_->action = [this](platform::ui::Control&) { OnClear(); };
+    tool_->SetHidden(false);
+  }
+  tool_->SetNeedsDisplay();
+}
+
+void KYRENEPhoneInputFieldBase::switch2VZMode() {
+  platform::ui::Control* part = country_part();
+  if (part->IsHidden()) return;
+  part->SetHidden(true);
+  const Rect f = number_->frame();
+  number_->SetFrame(Rect(f.x() - offset_, f.y(), f.width() + offset_, f.height()));
+  SetCountryCode_maxNumber(VZCountryCode, 30);
+}
+
+void KYRENEPhoneInputFieldBase::OnChooseRecent() {
+  if (!delegate_) return;
+  std::shared_ptr<platform::ui::Menu> menu = delegate_->GetRecentMenu(this);
+  if (!menu) return;
+  platform::ui::MouseEvent e;
+  e.type = platform::ui::MouseEvent::Type::kUp;
+  e.location = tool_->ConvertToWindow(tool_->bounds().origin);
+  menu->PopUpContextMenu(tool_, e);
+}
+
+void KYRENEPhoneInputFieldBase::OnChooseHistoryItem(const std::string& title) {
+  if (delegate_) delegate_->onChoosePhone(title);
+  controlTextDidChange();
+}
+
+void KYRENEPhoneInputFieldBase::OnClear() {
+  if (!number_->IsEditable() || !number_->IsEnabled()) return;
+  number_->SetStringValue("");
+  controlTextDidChange();
+  UpdateToolButton();
+}
+
+void KYRENEPhoneInputFieldBase::OnClearHistory() {
+  if (delegate_) delegate_->clearHistory(this);
+}
+
+KYRENEPhoneInputField::KYRENEPhoneInputField(const Rect& frame) : KYRENEPhoneInputFieldBase(frame, 45) {
+  label_ = static_cast<platform::ui::Label*>(AddSubview(std::make_unique<platform::ui::Label>(Rect(0, 0, 43, frame.height()), "+1")));
+  BuildNumberField();
+  SetCountryCode_maxNumber(USCountryCode, 10);
+  setToolButton(false);
+}
+
+void KYRENEPhoneInputField::SetCountryCode_maxNumber(const std::string& code, int max) {
+  if (code == country_code_) return;
+  InstallFormatterLater(code, max);
+  country_code_ = code;
+  label_->SetStringValue("+" + code);
+}
+
+int KYRENEPhoneInputField_new::DigitLimit(const std::string& code) {
+  if (code == USCountryCode) return 10;
+  if (code.size() == 4 && code[0] == '1') return 7;
+  return 30;
+}
+
+KYRENEPhoneInputField_new::KYRENEPhoneInputField_new(const Rect& frame) : KYRENEPhoneInputFieldBase(frame, 56) {
+  Build(std::make_unique<CountryPopupButton>(Rect(0, 0, 54, frame.height())));
+}
+
+KYRENEPhoneInputField_new::KYRENEPhoneInputField_new(const Rect& frame, int app_value_id)
+    : KYRENEPhoneInputFieldBase(frame, 56) {
+  Build(std::make_unique<CountryPopupButton>(Rect(0, 0, 54, frame.height()), app_value_id));
+  if (std::optional<std::string> code = country_->getSelectedItemCountryCode())
+    SetCountryCode_maxNumber(*code, DigitLimit(*code));
+}
+
+void KYRENEPhoneInputField_new::Build(std::unique_ptr<CountryPopupButton> button) {
+  country_ = static_cast<CountryPopupButton*>(AddSubview(std::move(button)));
+  country_->menuDidClose = [this] { menuDidClose(); };
+  BuildNumberField();
+  should_select_menu_ = false;
+  setToolButton(false);
 }
 
 std::unique_ptr<KYRENEUSPhoneInputFormater> KYRENEPhoneInputField_new::getPhoneFormat() const {
@@ -199,11 +297,11 @@ void KYRENEPhoneInputField_new::SetCountryCode_maxNumber(const std::string& code
     formatter_->setMaxSize(max);
     formatter_->setCountryCode(&code);
     country_code_ = code;
-    InstallFormatterLater();
+    InstallFormatterLater(code, max);
     SelectCode(code);
     return;
   }
-  InstallFormatterLater();
+  InstallFormatterLater(code, max);
   country_code_ = code;
   if (should_select_menu_) SelectCode(code);
   should_select_menu_ = true;
@@ -231,68 +329,6 @@ void KYRENEPhoneInputField_new::beforeSetContryCode() {
   number_->SetStringValue(digits);
 }
 
-void KYRENEPhoneInputField_new::controlTextDidChange() {
-  const std::string text = number_->StringValue();
-  const std::string laid =
-      country_code_ == USCountryCode ? getUSPhoneFormatString(text) : KYRENECountryPhoneFormat::GetDefaultPhoneFormatString(&text);
-  SetPhoneNumber(&laid);
-  UpdateToolButton();
-  if (delegate_) delegate_->phoneNumberChanged(this);
-}
-
-void KYRENEPhoneInputField_new::SetPhoneNumber(const std::string* number) {
-  std::string s = number ? *number : std::string();
-  if (country_code_ == USCountryCode) s = getUSPhoneFormatString(s);
-  if (s != number_->StringValue()) number_->SetStringValue(s);
-  UpdateToolButton();
-}
-
-void KYRENEPhoneInputField_new::setSupportHistory(bool on) {
-  support_history_ = on;
-  UpdateToolButton();
-}
-
-void KYRENEPhoneInputField_new::UpdateToolButton() {
-  if (number_->StringValue().empty()) {
-    tool_->setImage(choose_image_);
-    tool_->tool_tip = "Recent phone numbers";
-    tool_->action = [this](platform::ui::Control&) { OnChooseRecent(); };
-    if (!support_history_) tool_->SetHidden(true);
-  } else {
-    tool_->setImage(clear_image_);
-    tool_->tool_tip = "Clear this entry";
-    tool_->action = [this](platform::ui::Control&) { OnClear(); };
-    tool_->SetHidden(false);
-  }
-  tool_->SetNeedsDisplay();
-}
-
-void KYRENEPhoneInputField_new::OnChooseRecent() {
-  if (!delegate_) return;
-  std::shared_ptr<platform::ui::Menu> menu = delegate_->GetRecentMenu(this);
-  if (!menu) return;
-  platform::ui::MouseEvent e;
-  e.type = platform::ui::MouseEvent::Type::kUp;
-  e.location = tool_->ConvertToWindow(tool_->bounds().origin);
-  menu->PopUpContextMenu(tool_, e);
-}
-
-void KYRENEPhoneInputField_new::OnChooseHistoryItem(const std::string& title) {
-  if (delegate_) delegate_->onChoosePhone(title);
-  controlTextDidChange();
-}
-
-void KYRENEPhoneInputField_new::OnClear() {
-  if (!number_->IsEditable() || !number_->IsEnabled()) return;
-  number_->SetStringValue("");
-  controlTextDidChange();
-  UpdateToolButton();
-}
-
-void KYRENEPhoneInputField_new::OnClearHistory() {
-  if (delegate_) delegate_->clearHistory(this);
-}
-
 void KYRENEPhoneInputField_new::adjustPhoneInputFrame() {
   const Rect f = number_->frame();
   const double w = frame().width();
@@ -300,7 +336,9 @@ void KYRENEPhoneInputField_new::adjustPhoneInputFrame() {
   else number_->SetFrame(Rect(56, f.y(), w - 56, f.height()));
 }
 
-void KYRENEPhoneInputField_new::FrameChanged(const Rect&) { adjustPhoneInputFrame(); }
+void KYRENEPhoneInputField_new::FrameChanged(const Rect&) {
+  if (number_) adjustPhoneInputFrame();
+}
 
 void KYRENEPhoneInputField_new::switchToPellasMode(bool on) {
   pellas_ = on;

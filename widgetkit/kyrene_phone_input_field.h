@@ -81,49 +81,100 @@ class QVX_EXPORT PhoneTockenField : public KYRENETokenField {
   KYRENEImageButton* button_ = nullptr;
 };
 
-class QVX_EXPORT KYRENEPhoneInputField_new : public platform::ui::View {
+// What both generations of the input share: the number field with its
+// tool button, the calling code and its formatter, the owner's delegate.
+class QVX_EXPORT KYRENEPhoneInputFieldBase : public platform::ui::View {
  public:
   // The owner's side; what it does not override it does not answer.
   class Delegate {
    public:
     virtual ~Delegate() = default;
-    virtual void phoneNumberChanged(KYRENEPhoneInputField_new* field) { (void)field; }
-    virtual std::shared_ptr<platform::ui::Menu> GetRecentMenu(KYRENEPhoneInputField_new* field) {
+    virtual void phoneNumberChanged(KYRENEPhoneInputFieldBase* field) { (void)field; }
+    virtual std::shared_ptr<platform::ui::Menu> GetRecentMenu(KYRENEPhoneInputFieldBase* field) {
       (void)field;
       return nullptr;
     }
     virtual void onChoosePhone(const std::string& title) { (void)title; }
-    virtual void clearHistory(KYRENEPhoneInputField_new* field) { (void)field; }
+    virtual void clearHistory(KYRENEPhoneInputFieldBase* field) { (void)field; }
   };
+  ~KYRENEPhoneInputFieldBase() override;
 
-  explicit KYRENEPhoneInputField_new(const platform::gfx::Rect& frame);
-  KYRENEPhoneInputField_new(const platform::gfx::Rect& frame, int app_value_id);
-  ~KYRENEPhoneInputField_new() override;
-
-  // Digits a calling code takes.
-  static int DigitLimit(const std::string& code);
   // '(234)567-8901' from the first ten digits; nothing for "" or text
   // that starts with a letter.
   static std::optional<std::string> GetFormatedString(const std::string& text);
   static std::string getUSPhoneFormatString(const std::string& text);
 
+  virtual void SetCountryCode_maxNumber(const std::string& code, int max) = 0;
+  const std::string& GetCountryCode() const { return country_code_; }
   void setEnabled(bool enabled);
   bool isEnabled() const;
   void SetDelegate(Delegate* delegate) { delegate_ = delegate; }
   void SetPhoneNumber(const std::string* number);
   std::string GetPhoneNumber() const { return number_->StringValue(); }
-  void SetCountryCode_maxNumber(const std::string& code, int max);
-  const std::string& GetCountryCode() const { return country_code_; }
   bool IsUSPhoneFormat() const { return true; }
   static bool IsValidPhoneNumber(const std::string* s) { return s && !s->empty(); }
   PhoneTockenField* tokenField() const { return number_; }
   KYRENEImageButton* toolButton() const { return tool_; }
-  CountryPopupButton* countryButton() const { return country_; }
   void setSupportHistory(bool on);
   bool supportHistory() const { return support_history_; }
   // Shows or hides the whole input field.
   void setToolButton(bool shown) { SetHidden(!shown); }
   void UpdateToolButton();
+  // Hides the country part and takes digits only, up to 30.
+  void switch2VZMode();
+  // The number field's text changed by typing.
+  void controlTextDidChange();
+
+  // Actions of the tool button.
+  void OnChooseRecent();
+  void OnChooseHistoryItem(const std::string& title);
+  void OnClear();
+  void OnClearHistory();
+
+ protected:
+  // offset: where the number field starts, right of the country part.
+  KYRENEPhoneInputFieldBase(const platform::gfx::Rect& frame, double offset);
+  void BuildNumberField();
+  virtual platform::ui::Control* country_part() const = 0;
+  // A formatter for code and max goes in half a second later.
+  void InstallFormatterLater(const std::string& code, int max);
+
+  double offset_;
+  PhoneTockenField* number_ = nullptr;  // owned through the subview list
+  KYRENEImageButton* tool_ = nullptr;
+  std::unique_ptr<KYRENEUSPhoneInputFormater> formatter_;
+  std::string country_code_;
+  bool support_history_ = true;
+  Delegate* delegate_ = nullptr;
+  platform::ui::ViewImage::Ptr choose_image_, clear_image_;
+  platform::ScopedTimer install_timer_, update_timer_;
+};
+
+// The first generation: the country part is a label "+<code>" the owner
+// sets.
+class QVX_EXPORT KYRENEPhoneInputField : public KYRENEPhoneInputFieldBase {
+ public:
+  explicit KYRENEPhoneInputField(const platform::gfx::Rect& frame);
+  void SetCountryCode_maxNumber(const std::string& code, int max) override;
+  platform::ui::Label* countryLabel() const { return label_; }
+
+ protected:
+  platform::ui::Control* country_part() const override { return label_; }
+
+ private:
+  platform::ui::Label* label_ = nullptr;
+};
+
+// The second: the user picks the country in a country pop-up button.
+class QVX_EXPORT KYRENEPhoneInputField_new : public KYRENEPhoneInputFieldBase {
+ public:
+  explicit KYRENEPhoneInputField_new(const platform::gfx::Rect& frame);
+  KYRENEPhoneInputField_new(const platform::gfx::Rect& frame, int app_value_id);
+
+  // Digits a calling code takes.
+  static int DigitLimit(const std::string& code);
+  void SetCountryCode_maxNumber(const std::string& code, int max) override;
+  CountryPopupButton* countryButton() const { return country_; }
   int getCountryButtonOffset() const { return 56; }
   void adjustPhoneInputFrame();
   void initButtonMenuWithFlitrationString(const std::string* filter);
@@ -136,33 +187,18 @@ class QVX_EXPORT KYRENEPhoneInputField_new : public platform::ui::View {
   void closePopupButtonMenu() { country_->closeMenu(); }
   std::unique_ptr<KYRENEUSPhoneInputFormater> getPhoneFormat() const;
   void switchToPellasMode(bool on);
-  // The number field's text changed by typing.
-  void controlTextDidChange();
-
-  // Actions of the tool button.
-  void OnChooseRecent();
-  void OnChooseHistoryItem(const std::string& title);
-  void OnClear();
-  void OnClearHistory();
 
  protected:
   void FrameChanged(const platform::gfx::Rect& old_frame) override;
+  platform::ui::Control* country_part() const override { return country_; }
 
  private:
   void Build(std::unique_ptr<CountryPopupButton> button);
-  void InstallFormatterLater();
   void SelectCode(const std::string& code) { country_->setItemSelectedByCountryCode(code); }
 
   CountryPopupButton* country_ = nullptr;  // owned through the subview list
-  PhoneTockenField* number_ = nullptr;
-  KYRENEImageButton* tool_ = nullptr;
-  std::unique_ptr<KYRENEUSPhoneInputFormater> formatter_;
-  std::string country_code_;
-  bool support_history_ = true;
-  Delegate* delegate_ = nullptr;
   bool should_select_menu_ = false;
   int saved_index_ = -1;
   bool pellas_ = false;
-  platform::ui::ViewImage::Ptr choose_image_, clear_image_;
-  platform::ScopedTimer install_timer_, country_timer_, update_timer_;
+  platform::ScopedTimer country_timer_;
 };

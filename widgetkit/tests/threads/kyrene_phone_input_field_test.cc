@@ -104,7 +104,7 @@ TEST_F(PhoneInputTest, ModeWithoutACountry) {
 }
 
 struct Owner : KYRENEPhoneInputField_new::Delegate {
-  void phoneNumberChanged(KYRENEPhoneInputField_new*) override { ++changes; }
+  void phoneNumberChanged(KYRENEPhoneInputFieldBase*) override { ++changes; }
   int changes = 0;
 };
 
@@ -123,13 +123,42 @@ TEST_F(PhoneInputTest, TheClearButtonEmptiesTheFieldAndTellsTheOwner) {
   EXPECT_FALSE(field_->toolButton()->IsEnabled());
 }
 
+TEST_F(PhoneInputTest, TheFirstGenerationShowsTheCodeItIsGiven) {
+  auto* old = static_cast<KYRENEPhoneInputField*>(
+      window_->content_view().AddSubview(std::make_unique<KYRENEPhoneInputField>(Rect(10, 50, 300, 22))));
+  EXPECT_EQ(old->countryLabel()->StringValue(), "+1");
+  EXPECT_EQ(old->tokenField()->frame(), Rect(45, 0, 255, 22));
+  EXPECT_TRUE(old->IsHidden());  // the owner shows it
+  old->setToolButton(true);
+  Settle();
+  old->SetCountryCode_maxNumber("44", 30);
+  EXPECT_EQ(old->countryLabel()->StringValue(), "+44");
+  window_->MakeFirstResponder(old->tokenField());
+  auto type = [&](const char* c) {
+    platform::ui::KeyEvent e;
+    e.text = c;
+    window_->DispatchKeyEvent(e);
+  };
+  type("(");  // the North American rules still hold for half a second
+  EXPECT_EQ(old->GetPhoneNumber(), "");
+  type("2");
+  EXPECT_EQ(old->GetPhoneNumber(), "2");  // laid out to digits on the change
+  Settle();
+  type("(");
+  EXPECT_EQ(old->GetPhoneNumber(), "2");  // refused now
+  old->switch2VZMode();
+  old->switch2VZMode();  // the second changes nothing
+  EXPECT_EQ(old->tokenField()->frame(), Rect(0, 0, 300, 22));
+  EXPECT_EQ(old->GetCountryCode(), "0");
+}
+
 TEST(PhoneFormatedStringTest, CompactLayout) {
   struct Case {
     const char* in;
     std::optional<std::string> out;
   } cases[] = {{"a123", std::nullopt}, {"", std::nullopt}, {"+1 234", "(123)4"}, {"2345678901", "(234)567-8901"},
                {"23456", "(234)56"}, {"23", "(23"}, {"+", ""}, {"234567890123", "(234)567-8901"}};
-  for (const Case& c : cases) EXPECT_EQ(KYRENEPhoneInputField_new::GetFormatedString(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(KYRENEPhoneInputFieldBase::GetFormatedString(c.in), c.out) << c.in;
 }
 
 }  // namespace
