@@ -28,17 +28,6 @@ std::string Utf8Prefix(const std::u16string& text, size_t n) {
   return t.Utf8();
 }
 
-std::vector<std::string> SplitIds(const std::string& s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = s.find(';', start);
-    out.push_back(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return out;
-    start = end + 1;
-  }
-}
-
 Menu::Item Separator() {
   Menu::Item item;
   item.separator = true;
@@ -175,7 +164,7 @@ std::pair<CountryMenuItem, Menu::Item> CountryMenu::InternalEntry() const {
 
 bool CountryMenu::InFilter(const std::string& id) const {
   if (!filter_) return true;
-  const std::vector<std::string> ids = SplitIds(*filter_);
+  const std::vector<std::string> ids = widgetkit::SplitIds(*filter_);
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
@@ -207,7 +196,7 @@ void CountryMenu::addRecentlyCallMenuItems() {
 std::vector<std::string> CountryMenu::getCountrieIDListSortByName() const {
   std::vector<std::string> out;
   if (!filter_) return out;
-  const std::vector<std::string> ids = SplitIds(*filter_);
+  const std::vector<std::string> ids = widgetkit::SplitIds(*filter_);
   CountrySourceData* table = CountrySourceData::sharedSourceData();
   for (const CountryRecord& r : table->records())
     if (std::find(ids.begin(), ids.end(), r.country_id) != ids.end()) out.push_back(r.country_id);

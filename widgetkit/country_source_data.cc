@@ -27,17 +27,6 @@ CountrySourceData* _sharedSourceData = nullptr;
 std::optional<std::vector<std::string>> _toHideFlagCountryArray;
 std::optional<std::string> g_resource_folder;
 
-std::vector<std::string> Split(const std::string& s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = s.find(';', start);
-    out.push_back(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return out;
-    start = end + 1;
-  }
-}
-
 bool OnHideList(const std::vector<std::string>& hide, const std::string& id) {
   return std::find(hide.begin(), hide.end(), id) != hide.end();
 }
@@ -65,7 +54,7 @@ CountrySourceData* CountrySourceData::sharedSourceData() {
 
 void CountrySourceData::setHideRealFlagCountryList(const std::string& ids) {
   std::lock_guard<std::mutex> lock(g_shared_mu);
-  _toHideFlagCountryArray = Split(ids);
+  _toHideFlagCountryArray = widgetkit::SplitIds(ids);
 }
 
 CountrySourceData::CountrySourceData() : alive_(std::make_shared<CountrySourceData*>(this)) {
@@ -225,7 +214,7 @@ std::optional<std::string> ConvertIDToCode(const std::string* ids) {
   CountrySourceData* table = CountrySourceData::sharedSourceData();
   std::string out;
   bool first = true;
-  for (const std::string& piece : Split(*ids)) {
+  for (const std::string& piece : widgetkit::SplitIds(*ids)) {
     if (!first) out += ';';
     first = false;
     const std::string* code = table->getCountryCodeByCountryID(piece);
@@ -233,3 +222,18 @@ std::optional<std::string> ConvertIDToCode(const std::string* ids) {
   }
   return out;
 }
+
+namespace widgetkit {
+
+std::vector<std::string> SplitIds(const std::string& s) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = s.find(';', start);
+    out.push_back(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return out;
+    start = end + 1;
+  }
+}
+
+}  // namespace widgetkit

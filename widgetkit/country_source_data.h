@@ -112,6 +112,11 @@ class QVX_EXPORT CountrySourceData {
   std::shared_ptr<CountrySourceData*> alive_;
 };
 
+namespace widgetkit {
+// The pieces of a list separated by ";" (one empty piece for "").
+std::vector<std::string> SplitIds(const std::string& list);
+}  // namespace widgetkit
+
 // Country IDs separated by ";" to their calling codes (an unknown ID stays
 // as it is), separated by ";"; nothing for nothing.
 QVX_EXPORT std::optional<std::string> ConvertIDToCode(const std::string* ids);

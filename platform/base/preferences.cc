@@ -35,11 +35,12 @@ std::string StringOf(plist_t node) {
   return p != nullptr ? std::string(p, static_cast<size_t>(length)) : std::string();
 }
 
-std::map<std::string, std::vector<std::string>> ArrayValues(plist_t dict) {
-  std::map<std::string, std::vector<std::string>> values;
+// Calls fn with each key and value of the dictionary.
+template <typename F>
+void ForEachEntry(plist_t dict, F fn) {
   plist_dict_iter iter = nullptr;
   plist_dict_new_iter(dict, &iter);
-  if (iter == nullptr) return values;
+  if (iter == nullptr) return;
   for (;;) {
     char* key = nullptr;
     plist_t node = nullptr;
@@ -48,41 +49,31 @@ std::map<std::string, std::vector<std::string>> ArrayValues(plist_t dict) {
       free(key);
       break;
     }
-    if (key != nullptr && plist_get_node_type(node) == PLIST_ARRAY) {
-      std::vector<std::string>& out = values[key];
-      const uint32_t n = plist_array_get_size(node);
-      for (uint32_t i = 0; i < n; ++i) {
-        plist_t item = plist_array_get_item(node, i);
-        if (item != nullptr && plist_get_node_type(item) == PLIST_STRING) out.push_back(StringOf(item));
-      }
-    }
+    if (key != nullptr) fn(key, node);
     free(key);
   }
   free(iter);
+}
+
+std::map<std::string, std::vector<std::string>> ArrayValues(plist_t dict) {
+  std::map<std::string, std::vector<std::string>> values;
+  ForEachEntry(dict, [&](const char* key, plist_t node) {
+    if (plist_get_node_type(node) != PLIST_ARRAY) return;
+    std::vector<std::string>& out = values[key];
+    const uint32_t n = plist_array_get_size(node);
+    for (uint32_t i = 0; i < n; ++i) {
+      plist_t item = plist_array_get_item(node, i);
+      if (item != nullptr && plist_get_node_type(item) == PLIST_STRING) out.push_back(StringOf(item));
+    }
+  });
   return values;
 }
 
 std::map<std::string, std::string> StringValues(plist_t dict) {
   std::map<std::string, std::string> values;
-  plist_dict_iter iter = nullptr;
-  plist_dict_new_iter(dict, &iter);
-  if (iter == nullptr) return values;
-  for (;;) {
-    char* key = nullptr;
-    plist_t node = nullptr;
-    plist_dict_next_item(dict, iter, &key, &node);
-    if (node == nullptr) {
-      free(key);
-      break;
-    }
-    if (key != nullptr && plist_get_node_type(node) == PLIST_STRING) {
-      uint64_t length = 0;
-      const char* p = plist_get_string_ptr(node, &length);
-      if (p != nullptr) values[key] = std::string(p, static_cast<size_t>(length));
-    }
-    free(key);
-  }
-  free(iter);
+  ForEachEntry(dict, [&](const char* key, plist_t node) {
+    if (plist_get_node_type(node) == PLIST_STRING) values[key] = StringOf(node);
+  });
   return values;
 }
 
