@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -169,6 +170,20 @@ TEST_F(CountryTableTest, AMissingStripStillMakesTheTableReady) {
   auto flag = t->getImageByIndex(0);
   ASSERT_NE(flag, nullptr);
   EXPECT_FALSE(flag->IsValid());
+}
+
+TEST_F(CountryTableTest, TheBuiltPicturesGiveEveryRowAFlag) {
+  const char* app = std::getenv("QVX_APP_DIR");
+  if (!app) GTEST_SKIP() << "no application folder";
+  CountrySourceData::SetResourceFolder(std::string(app) + "/widgetkit.resources");
+  CountrySourceData* t = CountrySourceData::sharedSourceData();
+  WaitForFlags(t);
+  ASSERT_TRUE(t->isReady());
+  auto first = t->getImageByIndex(0), generic = t->getDefaultCountryImage();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->size(), (platform::gfx::Size{16, 10}));
+  EXPECT_EQ(first->pixels().PixelAt(8, 5).a, 255);
+  EXPECT_NE(first->pixels().PixelAt(8, 5), generic->pixels().PixelAt(8, 5));
 }
 
 TEST(CountrySplitTest, AnImageIsCutIntoEqualParts) {
