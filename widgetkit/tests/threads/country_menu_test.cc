@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/preferences.h"
+#include "platform/base/run_loop.h"
 #include "platform/base/tests/scratch_env.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/lsan_suppressions.h"
@@ -150,6 +151,22 @@ TEST_F(CountryMenuTest, ThePopUpButtonStartsOnTheUnitedStatesOrTheLastChoice) {
   EXPECT_EQ(Stored(5), (std::vector<std::string>{"44"}));
   CountryPopupButton next(platform::gfx::Rect(0, 0, 200, 24), 5);
   EXPECT_EQ(next.getSelectedItemCountryID(), std::optional<std::string>("44"));
+}
+
+TEST_F(CountryMenuTest, FlagsReachAMenuBuiltBeforeTheyWereCut) {
+  CountryPopupButton b(platform::gfx::Rect(0, 0, 200, 24), 6);
+  CountryMenu* m = b.countryMenu();
+  ASSERT_NE(m, nullptr);
+  ASSERT_FALSE(CountrySourceData::sharedSourceData()->isReady());
+  EXPECT_EQ(m->menu().item(1).image, nullptr);
+  platform::ScopedObserver stop(platform::NotificationCenter::Default(), kImageReadyNotification,
+                                [](const platform::Notification&) { platform::RunLoop::Current().Stop(); });
+  platform::ScopedTimer guard(platform::RunLoop::Current(), std::chrono::seconds(30), {},
+                              [] { platform::RunLoop::Current().Stop(); });
+  platform::RunLoop::Current().Run();
+  ASSERT_TRUE(CountrySourceData::sharedSourceData()->isReady());
+  EXPECT_NE(m->menu().item(1).image, nullptr);
+  EXPECT_EQ(m->menu().item(0).image, nullptr);  // the header has none
 }
 
 }  // namespace
