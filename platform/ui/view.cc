@@ -45,6 +45,11 @@ bool View::IsDescendantOf(const View* other) const {
   return false;
 }
 
+void View::SortSubviews(const std::function<bool(const View*, const View*)>& less) {
+  std::stable_sort(subviews_.begin(), subviews_.end(), less);
+  SetNeedsDisplay();
+}
+
 void View::AddSubview(View* v) {
   if (!v || IsDescendantOf(v)) return;  // no cycles
   std::unique_ptr<View> owned = v->RemoveFromSuperview();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,6 +66,9 @@ class View {
   // otherwise, and for a view without superview).
   std::unique_ptr<View> RemoveFromSuperview();
   bool IsDescendantOf(const View* other) const;
+  // Reorders the subviews (their drawing order) by less, keeping the order
+  // of equal ones.
+  void SortSubviews(const std::function<bool(const View* a, const View* b)>& less);
 
   // Geometry.
   const gfx::Rect& frame() const { return frame_; }
