@@ -79,6 +79,20 @@ TEST_F(TabViewTest, TabsThatDoNotFitGoToTheOverflowMenu) {
   for (CUITabItem* t : tabs_->getTabsArray()) EXPECT_FALSE(t->IsHidden());
 }
 
+TEST_F(TabViewTest, ATabEndingInTheButtonsRoomIsHiddenToo) {
+  tabs_->insertTabItemAfter_forTag_withCloseButton_atIndex("Meeting 1", 1, true, 99);
+  tabs_->insertTabItemAfter_forTag_withCloseButton_atIndex("Meeting 2", 2, true, 99);
+  tabs_->addTabItem_forTag_withCloseButton("abc", 3, true);  // 18 + 60 wide: ends at 283
+  tabs_->insertTabItemAfter_forTag_withCloseButton_atIndex("Meeting 4", 4, true, 99);
+  EXPECT_EQ(tabs_->getItemWithTag(3)->frame().max_x(), 283);
+  EXPECT_TRUE(tabs_->getItemWithTag(3)->IsHidden());  // past 300 - 20
+  EXPECT_TRUE(tabs_->getItemWithTag(4)->IsHidden());
+  EXPECT_EQ(tabs_->overflowButton()->frame().x(), 205);
+  ASSERT_EQ(tabs_->overflow_menu()->count(), 2u);
+  EXPECT_EQ(tabs_->overflow_menu()->item(0).title, "Meeting 4");  // from the last tab back
+  EXPECT_EQ(tabs_->overflow_menu()->item(1).title, "abc");
+}
+
 TEST_F(TabViewTest, AClickRightOfTheOverflowButtonSelectsNothing) {
   Three();
   Click({60, 10});  // on tab 1, away from its close button
