@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "widgetkit/cu_draw_tool.h"
 #include "widgetkit/rovanta_image_button.h"
 #include "widgetkit/rovanta_link_button.h"
 #include "widgetkit/tests/widgetkit_test_util.h"
@@ -30,6 +31,28 @@ Rect AvatarPictureRect(double width, double label_y, double label_h) {
   return a.image()->frame();
 }
 
+Rect PanelAfterTools(int n) {
+  CUDrawToolChoosePanel panel;
+  for (int i = 0; i < n; ++i) panel.AddTool(i, nullptr);
+  return panel.frame();
+}
+
+Rect PanelTool(int n, int i) {
+  CUDrawToolChoosePanel panel;
+  for (int k = 0; k < n; ++k) panel.AddTool(k, nullptr);
+  return panel.tool(i)->frame();
+}
+
+Rect SwatchRect(double w, double h) {
+  RovantaCUDrawToolColorButton b(Rect(0, 0, w, h));
+  platform::gfx::RecordingContext rec;
+  b.Draw(rec, b.bounds());
+  int fills = 0;
+  for (const auto& op : rec.ops())
+    if (op.kind == platform::gfx::RecordingContext::OpKind::kFillRect && ++fills == 2) return op.rect;
+  return {};
+}
+
 TEST(WidgetGeometryTest, OneTableForTheNewerControls) {
   struct Case {
     const char* what;
@@ -42,6 +65,11 @@ TEST(WidgetGeometryTest, OneTableForTheNewerControls) {
       {"six-state, too wide", SixStateImageRect(25, 24, 30, 10), Rect(0, 0, 25, 24)},
       {"six-state, too high", SixStateImageRect(25, 24, 10, 30), Rect(0, 0, 25, 24)},
       {"avatar picture", AvatarPictureRect(60, 0, 16), Rect(10, 23, 40, 40)},
+      {"palette, empty panel", PanelAfterTools(0), Rect(0, 0, 4, 31)},
+      {"palette, three tools", PanelAfterTools(3), Rect(0, 0, 58, 31)},
+      {"palette, third tool", PanelTool(3, 2), Rect(38, 2, 18, 27)},
+      {"palette, pop button", CUDrawToolPopButton(Rect(5, 6, 1, 1)).frame(), Rect(5, 6, 40, 27)},
+      {"palette, swatch", SwatchRect(25, 24), Rect(3, 3, 18, 18)},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
