@@ -428,6 +428,8 @@ int GtkPopUpMenu(const Menu& menu, Window& window, gfx::Point location, int plac
   return state.chosen;
 }
 
+bool GtkIntegrationRunning() { return g_gtk_running; }
+
 bool StartGtkIntegration() {
   if (!g_gtk_initialised) {
     if (!gtk_init_check(nullptr, nullptr)) return false;

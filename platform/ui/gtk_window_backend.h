@@ -45,5 +45,7 @@ void GtkCancelPopUpMenu();
 // hooks.
 bool StartGtkIntegration();
 void StopGtkIntegration();
+// Whether StartGtkIntegration ran and no stop came since.
+bool GtkIntegrationRunning();
 
 }  // namespace platform::ui

@@ -25,7 +25,9 @@ HotKeyService* g_current = nullptr;
 
 HotKeyService& HotKeyService::Current() {
   static QuietHotKeyService* quiet = new QuietHotKeyService();
-  return g_current ? *g_current : *quiet;
+  if (g_current) return *g_current;
+  if (HotKeyService* x = X11()) return *x;
+  return *quiet;
 }
 
 void HotKeyService::SetCurrentForTesting(HotKeyService* service) { g_current = service; }

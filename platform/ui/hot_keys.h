@@ -2,8 +2,10 @@
 // even while another one is active. Codes and modifiers are the system's
 // virtual key codes and modifier masks as the callers hold them. A service
 // registers them and hands each press, as an event carrying the hot key's
-// id, to the one handler installed. The current service is a stand-in
-// where registrations succeed and no key is ever pressed; tests install
+// id, to the one handler installed. Where the GTK backend runs on X11 the
+// current service grabs the keys on the root window (a combination another
+// client holds is refused as taken); elsewhere it is a stand-in where
+// registrations succeed and no key is ever pressed. Tests install
 // FakeHotKeyService, which also presses keys and refuses combinations on
 // request. Main thread only.
 #pragma once
@@ -44,6 +46,8 @@ class HotKeyService {
   virtual int32_t InstallHandler(Handler handler) = 0;
 
   static HotKeyService& Current();
+  // The X11 service on the GTK backend's display; null without one.
+  static HotKeyService* X11();
   // Borrowed; null restores the stand-in.
   static void SetCurrentForTesting(HotKeyService* service);
 };
