@@ -442,6 +442,10 @@ bool CUITabView::MouseDown(const platform::ui::MouseEvent& e) {
   }
   if (e.button != platform::ui::MouseEvent::Button::kPrimary) return true;
   if (e.click_count <= 1) {
+    if (allow_edit_) {
+      dragging_ = true;
+      last_drag_ = p;
+    }
     if (item->tag() == active_->tag()) return true;
     if (!item->IsHidden()) setActiveItem(item);
     selected_tag_ = item->tag();
@@ -450,6 +454,35 @@ bool CUITabView::MouseDown(const platform::ui::MouseEvent& e) {
     StartEditingInView(active_);
   }
   return true;
+}
+
+bool CUITabView::MouseDragged(const platform::ui::MouseEvent& e) {
+  if (!dragging_) return false;
+  const platform::gfx::Point p = ConvertFromWindow(e.location);
+  OffsetLocationByX_AndY(p.x - last_drag_.x, p.y - last_drag_.y);
+  last_drag_ = p;
+  return true;
+}
+
+bool CUITabView::MouseUp(const platform::ui::MouseEvent&) {
+  dragging_ = false;
+  layoutButtons();
+  return true;
+}
+
+void CUITabView::OffsetLocationByX_AndY(double dx, double dy) {
+  (void)dy;  // tabs move along the strip only
+  if (!active_) return;
+  active_->SetNeedsDisplay();
+  const platform::gfx::Point moved{active_->frame().x() + dx, active_->frame().y()};
+  active_->SetFrameOrigin(moved);
+  const platform::gfx::Point probe{moved.x + active_->frame().width() * 0.5, moved.y};
+  if (CUITabItem* other = GetTabItemAtPoint(probe, active_->tag())) {
+    Swap(active_, other);
+    layoutButtons();
+    active_->SetFrameOrigin(moved);  // it stays under the pointer
+  }
+  SetNeedsDisplay();
 }
 
 void CUITabView::StartEditingInView(CUITabItem* item) {

@@ -138,13 +138,22 @@ class QVX_EXPORT CUITabView : public platform::ui::View {
 
   static int CompareTabViews(const platform::ui::View* a, const platform::ui::View* b);
 
+  // One drag step of the active tab: it follows the pointer and trades
+  // places with the tab under its middle.
+  void OffsetLocationByX_AndY(double dx, double dy);
+  bool dragging() const { return dragging_; }
+
   void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
   bool MouseDown(const platform::ui::MouseEvent& e) override;
+  bool MouseDragged(const platform::ui::MouseEvent& e) override;
+  bool MouseUp(const platform::ui::MouseEvent& e) override;
 
  protected:
   void FrameChanged(const platform::gfx::Rect& old_frame) override;
 
  private:
+  bool dragging_ = false;
+  platform::gfx::Point last_drag_;
   void Add(std::unique_ptr<CUITabItem> item, int index, int tag);
   void resetDividerLineDrawingOption(CUITabItem* now, CUITabItem* before);
   void Swap(CUITabItem* a, CUITabItem* b);

@@ -185,6 +185,28 @@ TEST_F(TabViewTest, EditingNeedsTheFlagAndAnEmptyTitleBecomesDefault) {
   EXPECT_EQ(tabs_->GetActiveItem()->title(), DEFAULT_TITLE);
 }
 
+TEST_F(TabViewTest, DraggingTheActiveTabTradesPlaces) {
+  tabs_->SetFrameSize({400, 24});
+  tabs_->SetAllowEditTabItem(true);
+  Three();
+  Click({60, 10});  // tab 1 active
+  MouseEvent e;
+  e.type = MouseEvent::Type::kDown;
+  e.location = {60, 10};
+  window_->DispatchMouseEvent(e);
+  EXPECT_TRUE(tabs_->dragging());
+  e.type = MouseEvent::Type::kDragged;
+  e.location = {125, 10};  // its middle passes over tab 2
+  window_->DispatchMouseEvent(e);
+  EXPECT_EQ(tabs_->getIndexOfItem(tabs_->getItemWithTag(1)), 1);
+  EXPECT_EQ(tabs_->getItemWithTag(1)->frame().x(), 70);  // under the pointer
+  e.type = MouseEvent::Type::kUp;
+  window_->DispatchMouseEvent(e);
+  EXPECT_FALSE(tabs_->dragging());
+  EXPECT_EQ(tabs_->getItemWithTag(1)->frame().x(), 105);  // snapped into its slot
+  EXPECT_EQ(tabs_->getItemWithTag(2)->frame().x(), 5);
+}
+
 TEST_F(TabViewTest, WideTitlesAreShortenedWithTheirToolTip) {
   tabs_->SetFrameSize({400, 24});
   tabs_->insertTabItemAfter_forTag_withCloseButton_atIndex("A rather long meeting title", 1, true, 0);
