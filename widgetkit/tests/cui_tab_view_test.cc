@@ -18,18 +18,16 @@ using platform::ui::MouseEvent;
 
 // 6 points a character: titles of seven or more characters give tabs 100
 // wide when inserted.
-class TabViewTest : public widgetkit_testing::WindowTest {
+class TabViewTest : public widgetkit_testing::FixedTextWindowTest {
  protected:
   void SetUp() override {
-    platform::gfx::TextMeasurer::SetCurrent(&fixed_);
-    WindowTest::SetUp();
+    FixedTextWindowTest::SetUp();
     window_->SetSize({400, 100});
     tabs_ = Add<CUITabView>(Rect(0, 0, 300, 24));
   }
   void TearDown() override {
-    window_.reset();
-    platform::RunLoop::Current().RunUntilIdle();
-    platform::gfx::TextMeasurer::SetCurrent(nullptr);
+    FixedTextWindowTest::TearDown();
+    platform::RunLoop::Current().RunUntilIdle();  // tabs closed from their own buttons
   }
   void Three() {
     for (int t = 1; t <= 3; ++t) tabs_->insertTabItemAfter_forTag_withCloseButton_atIndex("Meeting " + std::to_string(t), t, true, 99);
@@ -43,7 +41,6 @@ class TabViewTest : public widgetkit_testing::WindowTest {
     e.type = MouseEvent::Type::kUp;
     window_->DispatchMouseEvent(e);
   }
-  platform::gfx::FixedTextMeasurer fixed_;
   CUITabView* tabs_ = nullptr;
 };
 

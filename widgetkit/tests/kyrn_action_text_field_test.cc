@@ -9,26 +9,15 @@ namespace {
 
 using platform::gfx::Rect;
 using platform::ui::MouseEvent;
-using widgetkit_testing::WindowTest;
 
-// Every character is 6 points wide (12-point text), lines 12 high.
-class ActionTextFieldTest : public WindowTest {
+class ActionTextFieldTest : public widgetkit_testing::FixedTextWindowTest {
  protected:
-  void SetUp() override {
-    platform::gfx::TextMeasurer::SetCurrent(&fixed_);
-    WindowTest::SetUp();
-  }
-  void TearDown() override {
-    window_.reset();
-    platform::gfx::TextMeasurer::SetCurrent(nullptr);
-  }
   KYRNActionTextField* Field(double width, const char* text, KYRNActionTextField::Alignment a) {
     auto* f = Add<KYRNActionTextField>(Rect(0, 0, width, 20));
     f->SetStringValue(text);
     f->setAlignment(a);
     return f;
   }
-  platform::gfx::FixedTextMeasurer fixed_;
 };
 
 struct Clicks : KYRNActionTextFieldDelegate {

@@ -9,19 +9,7 @@ namespace {
 
 using platform::gfx::Rect;
 
-// 6 points a character at 12 points; lines 12 high.
-class WrapTextTest : public widgetkit_testing::WindowTest {
- protected:
-  void SetUp() override {
-    platform::gfx::TextMeasurer::SetCurrent(&fixed_);
-    WindowTest::SetUp();
-  }
-  void TearDown() override {
-    window_.reset();
-    platform::gfx::TextMeasurer::SetCurrent(nullptr);
-  }
-  platform::gfx::FixedTextMeasurer fixed_;
-};
+using WrapTextTest = widgetkit_testing::FixedTextWindowTest;
 
 TEST_F(WrapTextTest, TheLastLineIsItsOneWord) {
   auto* v = Add<RovantaWrapTextView>(Rect(0, 0, 60, 24));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/window.h"
@@ -80,6 +81,21 @@ class WindowTest : public ::testing::Test {
     return out;
   }
   std::unique_ptr<platform::ui::Window> window_;
+};
+
+// The same with text measured 6 points a character at 12 points (lines
+// 12 high), whatever fonts are installed.
+class FixedTextWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    platform::gfx::TextMeasurer::SetCurrent(&fixed_);
+    WindowTest::SetUp();
+  }
+  void TearDown() override {
+    window_.reset();
+    platform::gfx::TextMeasurer::SetCurrent(nullptr);
+  }
+  platform::gfx::FixedTextMeasurer fixed_;
 };
 
 }  // namespace widgetkit_testing
