@@ -22,6 +22,9 @@ using NotificationValue = std::variant<bool, int64_t, double, std::string>;
 struct Notification {
   std::string name;
   std::map<std::string, NotificationValue> values;
+  // The object the notification is about (a view, a menu), borrowed for
+  // the delivery; null when it names none.
+  const void* object = nullptr;
   // A dictionary the observers may write into (a query answered before
   // Post returns); null when the poster wants no answer.
   std::map<std::string, NotificationValue>* reply = nullptr;

@@ -46,6 +46,7 @@ cairo_operator_t Operator(BlendMode m) {
     case BlendMode::kClear: return CAIRO_OPERATOR_CLEAR;
     case BlendMode::kCopy: return CAIRO_OPERATOR_SOURCE;
     case BlendMode::kXor: return CAIRO_OPERATOR_XOR;
+    case BlendMode::kPlusLighter: return CAIRO_OPERATOR_ADD;
   }
   return CAIRO_OPERATOR_OVER;
 }

@@ -15,11 +15,12 @@ enum class LineCap { kButt, kRound, kSquare };
 enum class LineJoin { kMiter, kRound, kBevel };
 
 // Separable and non-separable blend modes, then the Porter-Duff ones the
-// drawing code uses (clear, copy, xor).
+// drawing code uses (clear, copy, xor), then plus-lighter: source and
+// destination added, each channel saturating at 1.
 enum class BlendMode {
   kNormal, kMultiply, kScreen, kOverlay, kDarken, kLighten, kColorDodge, kColorBurn,
   kHardLight, kSoftLight, kDifference, kExclusion, kHue, kSaturation, kColor, kLuminosity,
-  kClear, kCopy, kXor,
+  kClear, kCopy, kXor, kPlusLighter,
 };
 
 // Colour stops at offsets from 0 to 1, in ascending order.

@@ -83,6 +83,29 @@ void Path::AddArcXY(Point center, double rx, double ry, double a0, double a1) {
   }
 }
 
+void Path::ArcToPoint(Point p1, Point p2, double radius) {
+  if (!has_current_ || !(radius > 0) || !std::isfinite(radius)) return LineTo(p1);
+  const double ax = current_.x - p1.x, ay = current_.y - p1.y;
+  const double bx = p2.x - p1.x, by = p2.y - p1.y;
+  const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+  if (!(la > 0) || !(lb > 0)) return LineTo(p1);
+  const double ux = ax / la, uy = ay / la, vx = bx / lb, vy = by / lb;
+  const double cross = ux * vy - uy * vx;
+  if (std::fabs(cross) < 1e-12) return LineTo(p1);  // no corner to round
+  const double angle = std::acos(std::clamp(ux * vx + uy * vy, -1.0, 1.0));
+  const double along = radius / std::tan(angle / 2);
+  const double bis = std::hypot(ux + vx, uy + vy);
+  const double to_centre = radius / std::sin(angle / 2);
+  const Point t1{p1.x + ux * along, p1.y + uy * along};
+  const Point t2{p1.x + vx * along, p1.y + vy * along};
+  const Point c{p1.x + (ux + vx) / bis * to_centre, p1.y + (uy + vy) / bis * to_centre};
+  const double a0 = std::atan2(t1.y - c.y, t1.x - c.x);
+  double sweep = std::atan2(t2.y - c.y, t2.x - c.x) - a0;
+  if (sweep > kPi) sweep -= 2 * kPi;
+  if (sweep < -kPi) sweep += 2 * kPi;
+  AddArcXY(c, radius, radius, a0, a0 + sweep);  // joined by a line to t1
+}
+
 void Path::Append(const Path& other) {
   elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
   if (other.has_current_) {

@@ -41,6 +41,11 @@ class Path {
   // a line from the current point when there is one. A sweep beyond a whole
   // turn draws one whole turn.
   void AddArc(Point center, double radius, double y_scale, double a0, double a1);
+  // A line from the current point towards p1 that turns into an arc of
+  // `radius` tangent to both the line to p1 and the line from p1 to p2,
+  // ending where the arc meets the second line. Without a current point, a
+  // radius of 0 or less, or points in a line, a line to p1.
+  void ArcToPoint(Point p1, Point p2, double radius);
   void Append(const Path& other);
   Path Transformed(const AffineTransform& t) const;
 

@@ -60,7 +60,7 @@ const char* BlendName(BlendMode m) {
   static const char* const kNames[] = {
       "normal", "multiply", "screen", "overlay", "darken", "lighten", "color-dodge",
       "color-burn", "hard-light", "soft-light", "difference", "exclusion", "hue", "saturation",
-      "color", "luminosity", "clear", "copy", "xor"};
+      "color", "luminosity", "clear", "copy", "xor", "plus-lighter"};
   const size_t i = size_t(m);
   return i < std::size(kNames) ? kNames[i] : "?";
 }

@@ -231,8 +231,10 @@ void TextField::SetTextColor(const gfx::Color& color) {
   SetNeedsDisplay();
 }
 
-bool TextField::TryEdit(std::string candidate, size_t caret) {
-  if (formatter_ && !formatter_->IsPartialStringValid(candidate)) return false;
+bool TextField::TryEdit(std::string candidate, size_t caret, size_t start, size_t length) {
+  bool replaced = false;
+  if (formatter_ && !formatter_->JudgeEdit(&candidate, &caret, text_, start, length, &replaced) && !replaced)
+    return false;
   text_ = std::move(candidate);
   caret_ = std::min(caret, text_.size());
   SetNeedsDisplay();
@@ -256,7 +258,7 @@ bool TextField::KeyDown(const KeyEvent& e) {
       if (e.text.empty() || static_cast<unsigned char>(e.text[0]) < 0x20) return false;
       std::string next = text_;
       next.insert(caret_, e.text);
-      TryEdit(std::move(next), caret_ + e.text.size());
+      TryEdit(std::move(next), caret_ + e.text.size(), caret_, 0);
       return true;
     }
     case KeyEvent::Key::kBackspace:
@@ -264,14 +266,14 @@ bool TextField::KeyDown(const KeyEvent& e) {
         const size_t from = PrevBoundary(text_, caret_);
         std::string next = text_;
         next.erase(from, caret_ - from);
-        TryEdit(std::move(next), from);
+        TryEdit(std::move(next), from, from, caret_ - from);
       }
       return true;
     case KeyEvent::Key::kDelete:
       if (caret_ < text_.size()) {
         std::string next = text_;
         next.erase(caret_, NextBoundary(text_, caret_) - caret_);
-        TryEdit(std::move(next), caret_);
+        TryEdit(std::move(next), caret_, caret_, NextBoundary(text_, caret_) - caret_);
       }
       return true;
     case KeyEvent::Key::kLeft: caret_ = PrevBoundary(text_, caret_); break;
@@ -287,6 +289,10 @@ bool TextField::KeyDown(const KeyEvent& e) {
 void TextField::Draw(gfx::Context& c, const gfx::Rect&) {
   const gfx::Rect b = bounds();
   if (bordered_) Frame(c, b, gfx::Color::White());
+  DrawInterior(c, b);
+}
+
+void TextField::DrawInterior(gfx::Context& c, const gfx::Rect& b) {
   c.Save();
   c.ClipToRect(b);
   const double baseline = b.y() + b.height() / 2 + font_.size / 3;

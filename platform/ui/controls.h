@@ -24,7 +24,8 @@ class Control : public View {
   void SetEnabled(bool enabled);
   std::function<void(Control&)> action;
   // Calls the action when there is one and the control is enabled.
-  void SendAction();
+  // Controls that do more on a click (pop a menu up) add it here.
+  virtual void SendAction();
 
  protected:
   bool enabled_ = true;
@@ -45,6 +46,8 @@ class Button : public Control {
   void SetState(bool on);
   // As a click: a check box toggles, then the action is sent.
   void PerformClick();
+  // Pressed: the mouse went down on it and is not yet up.
+  bool IsHighlighted() const { return pressed_; }
 
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
   bool MouseDown(const MouseEvent& e) override;
@@ -93,6 +96,16 @@ class Formatter {
   virtual std::optional<double> ValueForString(const std::string& text) const = 0;
   // False refuses the edit (the text stays as it was).
   virtual bool IsPartialStringValid(const std::string& partial) const { (void)partial; return true; }
+  // The same with the caret: the edit turned original (with [start,
+  // start + length) selected) into *partial with the caret at *caret. A
+  // formatter that rewrites the edit changes both, sets *replaced and
+  // answers false; the field then shows what it wrote.
+  virtual bool JudgeEdit(std::string* partial, size_t* caret, const std::string& original, size_t start,
+                         size_t length, bool* replaced) const {
+    (void)caret, (void)original, (void)start, (void)length;
+    *replaced = false;
+    return IsPartialStringValid(*partial);
+  }
 };
 
 // One line of text. Editable fields take the keyboard as first responder:
@@ -111,6 +124,7 @@ class TextField : public Control {
   void SetEditable(bool editable) { editable_ = editable; }
   void SetBordered(bool bordered) { bordered_ = bordered; }
   void SetFont(gfx::Font font);
+  const gfx::Font& font() const { return font_; }
   void SetTextColor(const gfx::Color& color);
   size_t caret() const { return caret_; }
   // Called after each accepted edit.
@@ -121,8 +135,13 @@ class TextField : public Control {
   bool KeyDown(const KeyEvent& e) override;
   bool AcceptsFirstResponder() const override { return editable_ && enabled_; }
 
+ protected:
+  // The text inside the frame; the border is drawn before it.
+  virtual void DrawInterior(gfx::Context& context, const gfx::Rect& frame);
+
  private:
-  bool TryEdit(std::string candidate, size_t caret);
+  // start and length: what the edit replaced in the old text.
+  bool TryEdit(std::string candidate, size_t caret, size_t start, size_t length);
   std::string text_;
   size_t caret_ = 0;
   const Formatter* formatter_ = nullptr;

@@ -380,6 +380,14 @@ void GtkSetImageCursor(WindowBackend& backend, const ImageCursor& cursor) {
   if (c) g_object_unref(c);
 }
 
+namespace {
+GtkWidget* g_shown_menu = nullptr;
+}  // namespace
+
+void GtkCancelPopUpMenu() {
+  if (g_shown_menu) gtk_menu_popdown(GTK_MENU(g_shown_menu));
+}
+
 int GtkPopUpMenu(const Menu& menu, Window& window, gfx::Point location, int placed_item) {
   (void)placed_item;  // GTK places the menu's corner at the point
   auto* backend = dynamic_cast<GtkWindowBackend*>(&window.backend());
@@ -411,11 +419,16 @@ int GtkPopUpMenu(const Menu& menu, Window& window, gfx::Point location, int plac
   gtk_menu_popup_at_rect(GTK_MENU(gmenu), gtk_widget_get_window(backend->area()), &at,
                          GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
   if (gtk_widget_get_visible(gmenu)) {
+    GtkWidget* outer = g_shown_menu;
+    g_shown_menu = gmenu;
     while (!state.done) RunLoop::Current().Run(RunLoopMode::kEventTracking);
+    g_shown_menu = outer;
   }
   gtk_widget_destroy(gmenu);
   return state.chosen;
 }
+
+bool GtkIntegrationRunning() { return g_gtk_running; }
 
 bool StartGtkIntegration() {
   if (!g_gtk_initialised) {

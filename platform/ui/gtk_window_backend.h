@@ -36,11 +36,16 @@ std::string GtkWindowManagerName();
 // Shows the menu modally (the run loop keeps running) and returns the item
 // chosen, or -1.
 int GtkPopUpMenu(const Menu& menu, Window& window, gfx::Point location, int placed_item);
+// Closes the menu GtkPopUpMenu shows, with nothing chosen; nothing when
+// none is up.
+void GtkCancelPopUpMenu();
 
 // WindowSystem's side: start GTK (false without a display or when GTK
 // refuses) and hook the main run loop and clipboard up to it; undo the
 // hooks.
 bool StartGtkIntegration();
 void StopGtkIntegration();
+// Whether StartGtkIntegration ran and no stop came since.
+bool GtkIntegrationRunning();
 
 }  // namespace platform::ui

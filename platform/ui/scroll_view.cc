@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/scroller.h"
+
 namespace platform::ui {
 
 using gfx::Point;
@@ -32,6 +34,60 @@ View* ScrollView::document_view() const {
   // A borrowed document view that was destroyed has left the clip view.
   const auto& subs = clip_->subviews();
   return std::find(subs.begin(), subs.end(), document_) != subs.end() ? document_ : nullptr;
+}
+
+Scroller* ScrollView::horizontal_scroller() {
+  if (!horizontal_) return nullptr;
+  if (!horizontal_object_) SetHorizontalScroller(std::make_unique<Scroller>());
+  return horizontal_object_;
+}
+
+Scroller* ScrollView::vertical_scroller() {
+  if (!vertical_) return nullptr;
+  if (!vertical_object_) SetVerticalScroller(std::make_unique<Scroller>());
+  return vertical_object_;
+}
+
+void ScrollView::SetHorizontalScroller(std::unique_ptr<Scroller> scroller) {
+  Install(horizontal_object_, std::move(scroller), true);
+}
+
+void ScrollView::SetVerticalScroller(std::unique_ptr<Scroller> scroller) {
+  Install(vertical_object_, std::move(scroller), false);
+}
+
+void ScrollView::Install(Scroller*& slot, std::unique_ptr<Scroller> scroller, bool horizontal) {
+  if (slot) (void)slot->RemoveFromSuperview();  // and destroyed
+  slot = scroller.get();
+  if (!scroller) return Tile();
+  scroller->action = [this](Control& c) { ScrollerMoved(static_cast<const Scroller&>(c)); };
+  scroller->SetHorizontal(horizontal);
+  AddSubview(std::move(scroller));
+  Tile();
+}
+
+void ScrollView::ScrollerMoved(const Scroller& s) {
+  const View* doc = document_view();
+  if (!doc) return;
+  const Size clip = clip_->bounds().size;
+  Point p = clip_->bounds().origin;
+  if (&s == horizontal_object_) p.x = s.value() * std::max(0.0, doc->frame().width() - clip.width);
+  else p.y = s.value() * std::max(0.0, doc->frame().height() - clip.height);
+  ScrollToPoint(p);
+}
+
+void ScrollView::UpdateScrollers() {
+  const View* doc = document_view();
+  const Size doc_size = doc ? doc->frame().size : Size{0, 0};
+  const Rect visible = clip_->bounds();
+  auto update = [](Scroller* s, double shown, double whole, double at) {
+    if (!s) return;
+    const double hidden = whole - shown;
+    s->SetKnobProportion(whole > 0 ? shown / whole : 1);
+    s->SetValue(hidden > 0 ? at / hidden : 0);
+  };
+  update(horizontal_object_, visible.width(), doc_size.width, visible.x());
+  update(vertical_object_, visible.height(), doc_size.height, visible.y());
 }
 
 void ScrollView::SetHasHorizontalScroller(bool on) {
@@ -71,6 +127,7 @@ void ScrollView::ScrollToPoint(Point p) {
 
 void ScrollView::ReflectScrolledClipView() {
   clip_->SetBoundsOrigin(Clamp(clip_->bounds().origin));
+  UpdateScrollers();
   SetNeedsDisplay();
   if (on_did_scroll) on_did_scroll();
 }
@@ -88,7 +145,7 @@ void ScrollView::Draw(gfx::Context& context, const Rect&) {
   const Size doc_size = doc ? doc->frame().size : Size{0, 0};
   const Rect visible = clip_->bounds();
   context.SetFillColor(gfx::Color{0.85, 0.85, 0.85, 1});
-  if (vertical_) {
+  if (vertical_ && !vertical_object_) {
     const Rect track(content.width, 0, kScrollerWidth, content.height);
     context.FillRect(track);
     if (doc_size.height > content.height && content.height > 0) {
@@ -98,7 +155,7 @@ void ScrollView::Draw(gfx::Context& context, const Rect&) {
       context.SetFillColor(gfx::Color{0.85, 0.85, 0.85, 1});
     }
   }
-  if (horizontal_) {
+  if (horizontal_ && !horizontal_object_) {
     const Rect track(0, content.height, content.width, kScrollerWidth);
     context.FillRect(track);
     if (doc_size.width > content.width && content.width > 0) {
@@ -120,6 +177,14 @@ void ScrollView::FrameChanged(const Rect&) { Tile(); }
 void ScrollView::Tile() {
   const Size content = content_size();
   clip_->SetFrame(Rect(Point{0, 0}, content));
+  if (horizontal_object_) {
+    horizontal_object_->SetHidden(!horizontal_);
+    horizontal_object_->SetFrame(Rect(0, content.height, content.width, kScrollerWidth));
+  }
+  if (vertical_object_) {
+    vertical_object_->SetHidden(!vertical_);
+    vertical_object_->SetFrame(Rect(content.width, 0, kScrollerWidth, content.height));
+  }
   ReflectScrolledClipView();
 }
 

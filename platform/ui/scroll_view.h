@@ -15,6 +15,8 @@
 
 namespace platform::ui {
 
+class Scroller;
+
 class ScrollView : public View {
  public:
   static constexpr double kScrollerWidth = 15;
@@ -34,6 +36,15 @@ class ScrollView : public View {
   void SetHasVerticalScroller(bool on);
   // The size of the clip view: the frame less the scrollers shown.
   gfx::Size content_size() const;
+  // The scroller objects along the edges, made when first asked for (until
+  // then the view draws plain bars itself); null where there is no
+  // scroller. A scroller set here is owned, placed along its edge, follows
+  // the scroll position and scrolls the view when it moves; it replaces
+  // the one before.
+  Scroller* horizontal_scroller();
+  Scroller* vertical_scroller();
+  void SetHorizontalScroller(std::unique_ptr<Scroller> scroller);
+  void SetVerticalScroller(std::unique_ptr<Scroller> scroller);
 
   // The part of the document shown, in document coordinates.
   gfx::Rect DocumentVisibleRect() const;
@@ -62,6 +73,11 @@ class ScrollView : public View {
  private:
   void Tile();
   gfx::Point Clamp(gfx::Point p) const;
+  void Install(Scroller*& slot, std::unique_ptr<Scroller> scroller, bool horizontal);
+  void ScrollerMoved(const Scroller& s);
+  void UpdateScrollers();
+  Scroller* horizontal_object_ = nullptr;  // owned through the subview list
+  Scroller* vertical_object_ = nullptr;
 
   View* clip_ = nullptr;  // owned through the subview list
   View* document_ = nullptr;

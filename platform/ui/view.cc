@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/current_context.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -42,6 +43,11 @@ bool View::IsDescendantOf(const View* other) const {
   for (const View* v = this; v; v = v->superview_)
     if (v == other) return true;
   return false;
+}
+
+void View::SortSubviews(const std::function<bool(const View*, const View*)>& less) {
+  std::stable_sort(subviews_.begin(), subviews_.end(), less);
+  SetNeedsDisplay();
 }
 
 void View::AddSubview(View* v) {
@@ -88,6 +94,8 @@ std::unique_ptr<View> View::RemoveFromSuperview() {
 
 void View::SetWindowForTree(Window* w) {
   if (window_ == w) return;
+  WindowWillChange(w);
+  if (window_ == w) return;  // the hook moved it there already
   if (window_) window_->ForgetSubtree(this);
   window_ = w;
   for (View* sub : subviews_) sub->SetWindowForTree(w);
@@ -218,7 +226,10 @@ void DisplayRecursive(View* v, gfx::Context& ctx, const Rect& dirty, const Rect&
   ctx.AnchorPatterns();
   const Rect local = v->ConvertRectFromWindow(area);
   ctx.ClipToRect(local);
-  v->Draw(ctx, local);
+  {
+    ScopedCurrentContext current(&ctx);
+    v->Draw(ctx, local);
+  }
   ctx.Restore();
   for (View* sub : std::vector<View*>(v->subviews())) DisplayRecursive(sub, ctx, dirty, own);
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,6 +66,9 @@ class View {
   // otherwise, and for a view without superview).
   std::unique_ptr<View> RemoveFromSuperview();
   bool IsDescendantOf(const View* other) const;
+  // Reorders the subviews (their drawing order) by less, keeping the order
+  // of equal ones.
+  void SortSubviews(const std::function<bool(const View* a, const View* b)>& less);
 
   // Geometry.
   const gfx::Rect& frame() const { return frame_; }
@@ -143,6 +147,9 @@ class View {
   virtual void FrameChanged(const gfx::Rect& old_frame) { (void)old_frame; }
   // The superview's size changed; the default applies the autoresizing mask.
   virtual void SuperviewSizeChanged(gfx::Size old_size);
+  // The view is about to enter or leave a window (window() is still the
+  // old one; new_window is null when it leaves every window).
+  virtual void WindowWillChange(Window* new_window) { (void)new_window; }
   // The view entered or left a window.
   virtual void WindowChanged() {}
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/base/run_loop.h"
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/input_events.h"
 #include "platform/ui/image_cursor.h"
@@ -187,6 +188,13 @@ bool Window::IsInTree(const View* view) {
 }
 
 View* Window::ViewAt(Point p) { return content_->HitTest(p); }
+
+void Window::PostMouseEvent(const MouseEvent& e) {
+  std::weak_ptr<Window*> alive = alive_;
+  RunLoop::Current().PostTask([alive, e] {
+    if (auto w = alive.lock()) (*w)->DispatchMouseEvent(e);
+  });
+}
 
 void Window::DispatchMouseEvent(const MouseEvent& e) {
   ++g_input_events;

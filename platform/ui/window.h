@@ -79,6 +79,9 @@ class Window {
 
   // Events (window coordinates).
   void DispatchMouseEvent(const MouseEvent& e);
+  // Dispatches e from the current run loop as soon as it runs tasks
+  // (nothing if the window is gone by then), as an event the system queued.
+  void PostMouseEvent(const MouseEvent& e);
   void DispatchScrollEvent(const ScrollEvent& e);
   void DispatchKeyEvent(const KeyEvent& e);
 
@@ -137,6 +140,8 @@ class Window {
   gfx::Point screen_origin_;
   bool borderless_ = false;
   bool full_screen_ = false;
+  // Posted events hold it to find out whether the window is still there.
+  std::shared_ptr<Window*> alive_ = std::make_shared<Window*>(this);
 };
 
 }  // namespace platform::ui

@@ -100,6 +100,30 @@ TEST_F(PreferencesTest, OtherValueTypesInTheFileSurviveAWrite) {
   EXPECT_NE(text.find("<string>new</string>"), std::string::npos);
 }
 
+TEST_F(PreferencesTest, StringArraysAreReadAndWritten) {
+  std::filesystem::create_directories(root_ + "/config/qvxplayer");
+  std::ofstream(PrefsFile()) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>Recent</key><array><string>44</string><integer>7</integer><string>1_1</string></array>
+<key>Name</key><string>old</string>
+</dict></plist>)";
+  Preferences prefs("com.qvx.player");
+  EXPECT_EQ(prefs.GetStringArray("Recent"), (std::vector<std::string>{"44", "1_1"}));  // the number is skipped
+  EXPECT_FALSE(prefs.GetStringArray("Name"));  // not an array
+  EXPECT_FALSE(prefs.GetString("Recent"));
+  ASSERT_TRUE(prefs.SetStringArray("Recent", {"33", "49"}));
+  ASSERT_TRUE(prefs.SetStringArray("Empty", {}));
+  EXPECT_FALSE(prefs.SetStringArray("Bad", {std::string("a\x01")}));
+  const std::string text = FileText(PrefsFile());
+  EXPECT_NE(text.find("<string>33</string>"), std::string::npos);
+  EXPECT_NE(text.find("<string>old</string>"), std::string::npos);
+  Preferences again("com.qvx.player");
+  EXPECT_EQ(again.GetStringArray("Recent"), (std::vector<std::string>{"33", "49"}));
+  EXPECT_EQ(again.GetStringArray("Empty"), std::vector<std::string>{});
+  ASSERT_TRUE(again.SetString("Name", "new"));  // a string change keeps the arrays
+  EXPECT_EQ(Preferences("com.qvx.player").GetStringArray("Recent"), (std::vector<std::string>{"33", "49"}));
+}
+
 TEST_F(PreferencesTest, SynchronizeSeesOutsideChangesAndReportsBrokenFiles) {
   Preferences prefs("com.qvx.player");
   ASSERT_TRUE(prefs.SetString("A", "1"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/scroller.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -190,6 +191,31 @@ TEST(ImageCursorTest, ShownWhileTheMouseIsInItsRectangle) {
   move(61, 50);
   EXPECT_EQ(ImageCursors::ShownIn(*w), nullptr);
   EXPECT_EQ(ImageCursors::At(*v, Point{10, 50}), nullptr);
+}
+
+TEST(ScrollViewTest, ScrollerObjectsFollowTheScrollAndScrollTheView) {
+  ScrollView sv(gfx::Rect(0, 0, 100, 100));
+  View doc(gfx::Rect(0, 0, 400, 170));
+  sv.SetDocumentView(&doc);
+  sv.SetHasHorizontalScroller(false);
+  EXPECT_EQ(sv.horizontal_scroller(), nullptr);  // none along that edge
+  Scroller* v = sv.vertical_scroller();
+  ASSERT_NE(v, nullptr);
+  EXPECT_FALSE(v->IsHorizontal());
+  EXPECT_EQ(v->frame(), gfx::Rect(85, 0, 15, 100));
+  EXPECT_DOUBLE_EQ(v->knob_proportion(), 100.0 / 170);
+  EXPECT_DOUBLE_EQ(v->value(), 0);
+  sv.ScrollToPoint({0, 35});
+  EXPECT_DOUBLE_EQ(v->value(), 0.5);
+  v->SetValue(1);
+  v->SendAction();  // as a drag does
+  EXPECT_EQ(sv.DocumentVisibleRect().y(), 70);
+  auto mine = std::make_unique<Scroller>();
+  Scroller* raw = mine.get();
+  sv.SetVerticalScroller(std::move(mine));
+  EXPECT_EQ(sv.vertical_scroller(), raw);
+  EXPECT_DOUBLE_EQ(raw->value(), 1);
+  EXPECT_EQ(raw->superview(), &sv);
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+// The annotation tool palette's parts: square tool buttons with a
+// bevelled frame, a tool button with a pop part that opens related tools,
+// colour swatches over the 16-colour pen palette (two looks), a radio
+// group that keeps at most one tool on, and a floating panel that shows a
+// row of alternative tools and reports the one picked. Tools are known
+// only by their tags and images. Coordinates are unflipped (origin at the
+// bottom left). Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/base/export.h"
+#include "platform/gfx/color.h"
+#include "platform/ui/view.h"
+#include "platform/ui/view_image.h"
+#include "platform/ui/window.h"
+#include "widgetkit/cu_button_base.h"
+
+struct AnnopenColor {
+  uint16_t red, green, blue;
+};
+QVX_EXPORT extern const AnnopenColor g_AnnopenColors[16];
+QVX_EXPORT extern float kColorItemWidth;
+QVX_EXPORT extern float kColorItemHeight;
+
+class QVX_EXPORT CUDrawToolItem {
+ public:
+  CUDrawToolItem(int type, platform::ui::ViewImage* image) : tool_type(type), tool_image(image) {}
+  int tool_type;
+  platform::ui::ViewImage* tool_image;  // not owned
+};
+
+// What the palette's buttons share: an on/off state and the bevelled frames.
+class QVX_EXPORT CUDrawToolButtonBase : public CUButtonBase {
+ public:
+  using CUButtonBase::CUButtonBase;
+  bool IsFlipped() const override { return false; }
+  int tag() const { return tag_; }  // the tool
+  void SetTag(int tag) { tag_ = tag; }
+  bool toolState() const { return on_; }
+  void setToolState(bool on);
+  void setToolImage(platform::ui::ViewImage::Ptr image);
+  const platform::ui::ViewImage::Ptr& toolImage() const { return image_; }
+  void drawNormalFrame(platform::gfx::Context& ctx) const;
+  void drawHighlightFrame(platform::gfx::Context& ctx) const;
+  // At its size centred in rect (differences cut to whole points), or
+  // scaled into it; half opacity while disabled.
+  void drawImageAtCenter(platform::gfx::Context& ctx, const platform::ui::ViewImage* image,
+                         const platform::gfx::Rect& rect) const;
+
+ protected:
+  // The ground and frame of a tool button.
+  void DrawToolGround(platform::gfx::Context& ctx) const;
+  platform::ui::ViewImage::Ptr image_;
+  bool on_ = false;
+  int tag_ = 0;
+};
+
+class QVX_EXPORT CUDrawToolButton : public CUDrawToolButtonBase {
+ public:
+  using CUDrawToolButtonBase::CUDrawToolButtonBase;
+  void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
+};
+
+class QVX_EXPORT CUDrawToolPopButton : public CUDrawToolButtonBase {
+ public:
+  explicit CUDrawToolPopButton(const platform::gfx::Rect& frame);
+  static constexpr platform::gfx::Rect kPopPart{18, 0, 18, 27};
+  bool popPressed() const { return pop_pressed_; }
+  // Told when a press on the pop part is released over it.
+  std::function<void(CUDrawToolPopButton&)> OnPopupButtonAction;
+  void drawImage(platform::gfx::Context& ctx, int part);
+
+  void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
+  bool MouseDown(const platform::ui::MouseEvent& e) override;
+  bool MouseUp(const platform::ui::MouseEvent& e) override;
+
+ private:
+  bool mouse_down_ = false, pop_pressed_ = false;
+};
+
+class QVX_EXPORT CUDrawToolColorButton : public CUDrawToolButtonBase {
+ public:
+  using CUDrawToolButtonBase::CUDrawToolButtonBase;
+  void setColorIndex(int index);  // outside 0..15: 0
+  int colorIndex() const { return index_; }
+  static platform::gfx::Color PaletteColor(int index);
+  void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
+
+ private:
+  int index_ = 0;
+};
+
+class QVX_EXPORT RovantaCUDrawToolColorButton : public CUDrawToolColorButton {
+ public:
+  using CUDrawToolColorButton::CUDrawToolColorButton;
+  void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
+};
+
+class QVX_EXPORT CUButtonStateGroup {
+ public:
+  void AddButton(CUDrawToolButtonBase* button) { buttons_.push_back(button); }  // borrowed
+  // With an on button: every other one of the group goes off.
+  void UpdateState(CUDrawToolButtonBase* button);
+  void ClearAllState();
+  const std::vector<CUDrawToolButtonBase*>& GetButtonArray() const { return buttons_; }
+
+ private:
+  std::vector<CUDrawToolButtonBase*> buttons_;
+};
+
+// A borderless floating window with a row of tools; picking one tells the
+// delegate, empties the panel and hides it.
+class QVX_EXPORT CUDrawToolChoosePanel {
+ public:
+  static constexpr int kMaxTools = 10;
+  CUDrawToolChoosePanel();
+  ~CUDrawToolChoosePanel();
+  void AddTool(int tag, platform::ui::ViewImage::Ptr image);
+  void RemoveAllTool();
+  platform::ui::View* FindButtonUnderMouse(platform::gfx::Point p);
+  bool canBecomeKeyWindow() const { return true; }
+  void resignKeyWindow();
+  void setEventDelegate(std::function<void(CUDrawToolButton&)> delegate) { delegate_ = std::move(delegate); }
+  void OnToolAction(CUDrawToolButton& button);
+
+  platform::ui::Window& window() { return *window_; }
+  const platform::gfx::Rect& frame() const { return frame_; }
+  int toolCount() const { return count_; }
+  CUDrawToolButton* tool(int i) const { return i >= 0 && i < count_ ? tools_[size_t(i)] : nullptr; }
+
+ private:
+  std::unique_ptr<platform::ui::Window> window_;
+  platform::gfx::Rect frame_{0, 0, 4, 31};
+  int count_ = 0;
+  std::array<CUDrawToolButton*, kMaxTools> tools_{};
+  std::function<void(CUDrawToolButton&)> delegate_;
+};

@@ -1,0 +1,108 @@
+#include "widgetkit/cu_draw_tool.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/run_loop.h"
+#include "widgetkit/tests/widgetkit_test_util.h"
+
+namespace {
+
+using platform::gfx::Rect;
+using platform::ui::MouseEvent;
+using namespace widgetkit_testing;
+
+TEST(DrawToolTest, PaletteColoursAndIndexes) {
+  CUDrawToolColorButton b(Rect(0, 0, 20, 20));
+  b.setColorIndex(15);
+  EXPECT_EQ(b.colorIndex(), 15);
+  EXPECT_EQ(CUDrawToolColorButton::PaletteColor(15), (platform::gfx::Color{0x1C00 / 65535.0, 0x6D00 / 65535.0, 0xC800 / 65535.0, 1}));
+  for (int bad : {16, -1}) {
+    b.setColorIndex(bad);
+    EXPECT_EQ(b.colorIndex(), 0);
+  }
+  EXPECT_EQ(CUDrawToolColorButton::PaletteColor(0), (platform::gfx::Color{0xFF00 / 65535.0, 0, 0, 1}));
+  EXPECT_EQ(CUDrawToolColorButton::PaletteColor(13), (platform::gfx::Color{0xC000 / 65535.0, 0xC000 / 65535.0, 0xC000 / 65535.0, 1}));
+  EXPECT_EQ(kColorItemWidth, 18.0f);
+}
+
+TEST(DrawToolTest, TheRadioGroupKeepsOneOn) {
+  CUDrawToolButton a(Rect(0, 0, 18, 27)), b(Rect(0, 0, 18, 27)), c(Rect(0, 0, 18, 27));
+  CUButtonStateGroup g;
+  for (auto* x : {&a, &b, &c}) g.AddButton(x);
+  a.setToolState(true);
+  b.setToolState(true);
+  g.UpdateState(&c);  // off: nothing changes
+  EXPECT_TRUE(a.toolState() && b.toolState());
+  g.UpdateState(&b);
+  EXPECT_FALSE(a.toolState());
+  EXPECT_TRUE(b.toolState());
+  g.ClearAllState();
+  EXPECT_FALSE(b.toolState());
+}
+
+TEST(DrawToolTest, ThePanelGrowsBy18AToolAndEmptiesAfterAPick) {
+  CUDrawToolChoosePanel panel;
+  EXPECT_EQ(panel.frame(), Rect(0, 0, 4, 31));
+  std::vector<int> picked;
+  panel.setEventDelegate([&](CUDrawToolButton& b) { picked.push_back(b.tag()); });
+  for (int t : {7, 8, 9}) panel.AddTool(t, MakeImage(10, 10, [](int, int) { return kRed; }));
+  EXPECT_EQ(panel.frame(), Rect(0, 0, 58, 31));
+  std::vector<double> xs;
+  for (int i = 0; i < panel.toolCount(); ++i) xs.push_back(panel.tool(i)->frame().x());
+  EXPECT_EQ(xs, (std::vector<double>{2, 20, 38}));
+  EXPECT_EQ(panel.FindButtonUnderMouse({25, 10}), panel.tool(1));
+  panel.tool(1)->PerformClick();
+  EXPECT_EQ(picked, (std::vector<int>{8}));
+  EXPECT_EQ(panel.frame(), Rect(0, 0, 4, 31));
+  EXPECT_EQ(panel.toolCount(), 0);
+  platform::RunLoop::Current().RunUntilIdle();
+}
+
+TEST(DrawToolTest, APopPressReleasedOffThePopPartSendsNothing) {
+  auto window = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {100, 60});
+  auto* b = static_cast<CUDrawToolPopButton*>(
+      window->content_view().AddSubview(std::make_unique<CUDrawToolPopButton>(Rect(10, 10, 99, 99))));
+  EXPECT_EQ(b->frame(), Rect(10, 10, 40, 27));  // always 40 x 27
+  int pops = 0, actions = 0;
+  b->OnPopupButtonAction = [&](CUDrawToolPopButton&) { ++pops; };
+  b->action = [&](platform::ui::Control&) { ++actions; };
+  auto at = [&](MouseEvent::Type t, platform::gfx::Point p) {
+    MouseEvent e;
+    e.type = t;
+    e.location = p;
+    window->DispatchMouseEvent(e);
+  };
+  // The button is unflipped: window y 20 is 17 up from its bottom.
+  at(MouseEvent::Type::kDown, {40, 20});  // the pop part (x 18..36)
+  EXPECT_TRUE(b->popPressed());
+  at(MouseEvent::Type::kUp, {40, 20});
+  EXPECT_EQ(pops, 1);
+  at(MouseEvent::Type::kDown, {40, 20});
+  at(MouseEvent::Type::kUp, {15, 20});  // released over the main part
+  EXPECT_EQ(pops, 1);
+  EXPECT_FALSE(b->popPressed());
+  at(MouseEvent::Type::kDown, {15, 20});  // the main part: a plain click
+  at(MouseEvent::Type::kUp, {15, 20});
+  EXPECT_EQ(actions, 1);
+  EXPECT_EQ(pops, 1);
+}
+
+TEST(DrawToolTest, ADisabledToolDrawsItsImageAtHalfOpacity) {
+  CUDrawToolButton b(Rect(0, 0, 18, 27));
+  b.setToolImage(MakeImage(10, 10, [](int, int) { return kRed; }));
+  b.SetEnabled(false);
+  platform::gfx::RecordingContext rec;
+  b.Draw(rec, b.bounds());
+  bool found = false;
+  for (const auto& op : rec.ops())
+    if (op.kind == platform::gfx::RecordingContext::OpKind::kDrawImage) {
+      EXPECT_EQ(op.rect, Rect(4, 8.5, 10, 10));
+      EXPECT_DOUBLE_EQ(op.paint.alpha, 0.5);
+      found = true;
+    }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
