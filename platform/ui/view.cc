@@ -58,8 +58,18 @@ View* View::AddSubview(std::unique_ptr<View> v) {
   return raw;
 }
 
-void View::AttachSubview(View* v, std::unique_ptr<View> owned) {
-  subviews_.push_back(v);
+void View::AddSubviewBelowOthers(View* v) {
+  if (!v || IsDescendantOf(v)) return;
+  std::unique_ptr<View> owned = v->RemoveFromSuperview();
+  AttachSubview(v, std::move(owned), true);
+}
+
+void View::AttachSubview(View* v, std::unique_ptr<View> owned, bool below_others) {
+  if (below_others) {
+    subviews_.insert(subviews_.begin(), v);
+  } else {
+    subviews_.push_back(v);
+  }
   if (owned) owned_.push_back(std::move(owned));
   v->superview_ = this;
   v->SetWindowForTree(window_);

@@ -61,6 +61,8 @@ class View {
   void AddSubview(View* v);
   // As above, and this view owns it. Returns it.
   View* AddSubview(std::unique_ptr<View> v);
+  // Moves v (borrowed) to the start, below every other subview.
+  void AddSubviewBelowOthers(View* v);
   // Gives back ownership when the superview owned this view (null
   // otherwise, and for a view without superview).
   std::unique_ptr<View> RemoveFromSuperview();
@@ -148,7 +150,7 @@ class View {
 
  private:
   friend class Window;
-  void AttachSubview(View* v, std::unique_ptr<View> owned);
+  void AttachSubview(View* v, std::unique_ptr<View> owned, bool below_others = false);
   void DetachFromSuperview();
   void SetWindowForTree(Window* w);
   // Transform from own coordinates to the superview's.

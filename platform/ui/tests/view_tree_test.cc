@@ -300,6 +300,19 @@ TEST_F(ViewTreeTest, OwnershipBorrowedAndOwnedSubviews) {
   outer_ = inner_ = right_ = nullptr;
 }
 
+TEST_F(ViewTreeTest, ASubviewAddedBelowOthersDrawsFirstAndIsHitLast) {
+  auto under = std::make_unique<Probe>("under", outer_->bounds(), &log_);
+  outer_->AddSubviewBelowOthers(under.get());
+  ASSERT_FALSE(outer_->subviews().empty());
+  EXPECT_EQ(outer_->subviews().front(), under.get());
+  EXPECT_EQ(under->window(), window_.get());
+  // Moving it again keeps one entry.
+  const size_t count = outer_->subviews().size();
+  outer_->AddSubviewBelowOthers(under.get());
+  EXPECT_EQ(outer_->subviews().size(), count);
+  EXPECT_EQ(outer_->subviews().front(), under.get());
+}
+
 // Handlers may take views out of the tree, their own included.
 class SelfRemover : public View {
  public:
