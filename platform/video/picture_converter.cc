@@ -23,20 +23,17 @@ bool PictureConverter::Convert(PictureFormat format, std::span<const uint8_t> da
                                int height) {
   const size_t needed = NeededLength(format, width, height);
   if (needed == 0 || data.size() < needed) return false;
-  const size_t size = size_t(width) * 4 * size_t(height);
-  if (pixels_.size() != size) pixels_.resize(size);
+  if (!image_.Reset(width, height)) return false;
   const int src_stride = int(RowBytes(format, width));
-  const int dst_stride = width * 4;
+  const int dst_stride = int(image_.stride());
   // The converter's "RAW" is R,G,B in memory, which is what arrives here.
   const int rv = format == PictureFormat::kRgb24
-                     ? libyuv::RAWToARGB(data.data(), src_stride, pixels_.data(), dst_stride, width,
+                     ? libyuv::RAWToARGB(data.data(), src_stride, image_.data(), dst_stride, width,
                                          height)
-                     : libyuv::YUY2ToARGB(data.data(), src_stride, pixels_.data(), dst_stride,
+                     : libyuv::YUY2ToARGB(data.data(), src_stride, image_.data(), dst_stride,
                                           width, height);
-  if (rv != 0) return false;
-  width_ = width;
-  height_ = height;
-  return true;
+  image_.MarkDirty();
+  return rv == 0;
 }
 
 }  // namespace platform::video

@@ -1,6 +1,6 @@
 // Turns decoded pictures (packed RGB24, R first with rows padded to four
-// bytes, or packed YUY2 in BT.601 studio range) into one reused picture of
-// native-endian ARGB32 words, the order cairo paints without converting.
+// bytes, or packed YUY2 in BT.601 studio range) into one reused picture in
+// cairo's own word order, drawn from there without a second conversion.
 // A picture whose sides or length do not fit is refused and the previous
 // picture stays. Not locked: one thread converts and reads at a time.
 #pragma once
@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
+
+#include "platform/gfx/native_image.h"
 
 namespace platform::video {
 
@@ -25,18 +26,18 @@ class PictureConverter {
   // False, leaving the previous picture, for bad sides or too few bytes.
   bool Convert(PictureFormat format, std::span<const uint8_t> data, int width, int height);
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  size_t stride() const { return size_t(width_) * 4; }
-  bool empty() const { return width_ == 0; }
-  // Rows from the top; opaque.
-  std::span<const uint8_t> pixels() const { return pixels_; }
-  std::span<uint8_t> mutable_pixels() { return pixels_; }
+  int width() const { return image_.width(); }
+  int height() const { return image_.height(); }
+  size_t stride() const { return image_.stride(); }
+  bool empty() const { return image_.empty(); }
+  // Rows from the top, stride() bytes apart; opaque.
+  std::span<const uint8_t> pixels() const {
+    return {image_.data(), image_.stride() * size_t(image_.height())};
+  }
+  const platform::gfx::NativeImage& image() const { return image_; }
 
  private:
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<uint8_t> pixels_;
+  platform::gfx::NativeImage image_;
 };
 
 }  // namespace platform::video
