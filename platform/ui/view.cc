@@ -98,6 +98,7 @@ std::unique_ptr<View> View::RemoveFromSuperview() {
 
 void View::SetWindowForTree(Window* w) {
   if (window_ == w) return;
+  WindowWillChange(w);
   if (window_) window_->ForgetSubtree(this);
   window_ = w;
   for (View* sub : subviews_) sub->SetWindowForTree(w);
@@ -190,6 +191,7 @@ Rect View::VisibleRect() const {
 
 void View::SetHidden(bool hidden) {
   if (hidden == hidden_) return;
+  HiddenWillChange(hidden);
   if (hidden && superview_) superview_->SetNeedsDisplayInRect(frame_);
   hidden_ = hidden;
   if (hidden && window_) {
@@ -199,7 +201,10 @@ void View::SetHidden(bool hidden) {
       window_->mouse_owner_ = nullptr;
   }
   if (!hidden) SetNeedsDisplay();
+  HiddenChanged();
 }
+
+bool View::InLiveResize() const { return window_ && window_->in_live_resize(); }
 
 bool View::IsHiddenOrHasHiddenAncestor() const {
   for (const View* v = this; v; v = v->superview_)

@@ -96,6 +96,8 @@ class View {
   bool IsHidden() const { return hidden_; }
   void SetHidden(bool hidden);
   bool IsHiddenOrHasHiddenAncestor() const;
+  // Whether its window is in a live resize.
+  bool InLiveResize() const;
 
   // Drawing. Draw gets a context in the view's own coordinates, clipped to
   // its visible part, and the part that needs drawing.
@@ -147,6 +149,14 @@ class View {
   virtual void SuperviewSizeChanged(gfx::Size old_size);
   // The view entered or left a window.
   virtual void WindowChanged() {}
+  // Before that: the window it is about to be in (null: none).
+  virtual void WindowWillChange(Window* new_window) { (void)new_window; }
+  // Its own hidden state is about to change / changed.
+  virtual void HiddenWillChange(bool hidden) { (void)hidden; }
+  virtual void HiddenChanged() {}
+  // Its window began or ended a live resize.
+  virtual void LiveResizeWillStart() {}
+  virtual void LiveResizeDidEnd() {}
 
  private:
   friend class Window;
