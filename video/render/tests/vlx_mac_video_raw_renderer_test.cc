@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,7 +49,7 @@ class CountedSample : public IVlxVideoSample {
   int32_t SetVideoFormat(const video_frame_struct_*) override { return VLX_E_FAIL; }
 
   unsigned char* data() { return bytes_.data(); }
-  int refs = 0;
+  std::atomic<int> refs{0};
   bool null_data = false;
 
  private:
@@ -67,9 +69,10 @@ class FakeRenderView : public platform::ui::View, public VlxMacRenderView {
 
   int renderFrame_Length_Width_Height_ColorSpace(char* pixels, size_t length, int width, int height,
                                                  int colorSpace) override {
+    ++frames;
     last_pixels = pixels;
     // The old picture must still be held while the view swaps it out.
-    const int previous_refs = g_previous ? g_previous->refs : -1;
+    const int previous_refs = g_previous ? g_previous->refs.load() : -1;
     Log("frame " + std::to_string(length) + " " + std::to_string(width) + "x" +
         std::to_string(height) + " cs" + std::to_string(colorSpace) + " prev" +
         std::to_string(previous_refs));
@@ -103,6 +106,7 @@ class FakeRenderView : public platform::ui::View, public VlxMacRenderView {
   void cleanUp() override { Log("cleanUp"); }
 
   char* last_pixels = nullptr;
+  std::atomic<int> frames{0};
 
  private:
   static std::string RectText(const VlxRenderRect& r) {
@@ -222,13 +226,13 @@ TEST_F(RawRendererTest, DeliveriesByPixelTypeAndLength) {
     EXPECT_EQ(renderer_->DeliverImage(&sample), k.result);
     EXPECT_EQ(log_, k.line[0] ? std::vector<std::string>{k.line} : std::vector<std::string>{});
     // A refused picture is held all the same; one without data is not.
-    EXPECT_EQ(sample.refs, k.line[0] ? 1 : 0);
+    EXPECT_EQ(sample.refs.load(), k.line[0] ? 1 : 0);
     if (k.line[0]) {
       EXPECT_EQ(g_view->last_pixels, reinterpret_cast<char*>(sample.data()));
     }
     renderer_->Release();
     renderer_ = nullptr;
-    EXPECT_EQ(sample.refs, 0);
+    EXPECT_EQ(sample.refs.load(), 0);
   }
   Create();
   EXPECT_EQ(renderer_->DeliverImage(nullptr), VLX_E_INVALIDARG);
@@ -243,18 +247,18 @@ TEST_F(RawRendererTest, TheNewestSampleIsHeldAndTheOldOneDroppedOnlyAfterTheHand
   g_previous = &first;
   ASSERT_EQ(renderer_->DeliverImage(&second), 0);
   EXPECT_EQ(log_.back(), "frame 8 2x2 cs1 prev1");  // first still held inside renderFrame
-  EXPECT_EQ(first.refs, 0);
-  EXPECT_EQ(second.refs, 1);
+  EXPECT_EQ(first.refs.load(), 0);
+  EXPECT_EQ(second.refs.load(), 1);
 
   // The zero-length sample leaves the held one where it is.
   CountedSample empty(VlxRGB24, 2, 2, 0);
   EXPECT_EQ(renderer_->DeliverImage(&empty), VLX_E_INVALIDARG);
-  EXPECT_EQ(second.refs, 1);
+  EXPECT_EQ(second.refs.load(), 1);
 
   log_.clear();
   EXPECT_EQ(renderer_->ClearStream(), 0);
   EXPECT_EQ(log_, std::vector<std::string>{"clearFrame"});
-  EXPECT_EQ(second.refs, 0);
+  EXPECT_EQ(second.refs.load(), 0);
 }
 
 TEST_F(RawRendererTest, AfterUninitDeliveriesAnswerOneAndTakeNoReference) {
@@ -263,18 +267,39 @@ TEST_F(RawRendererTest, AfterUninitDeliveriesAnswerOneAndTakeNoReference) {
   CountedSample held(VlxRGB24, 2, 2, 16);
   ASSERT_EQ(renderer_->DeliverImage(&held), 0);
   raw->Uninit();
-  EXPECT_EQ(held.refs, 0);
+  EXPECT_EQ(held.refs.load(), 0);
   EXPECT_EQ(log_.back(), "cleanUp");
   EXPECT_EQ(host_.subviews().size(), 1u);
   CountedSample late(VlxRGB24, 2, 2, 16);
   EXPECT_EQ(renderer_->DeliverImage(&late), 1);
-  EXPECT_EQ(late.refs, 0);
+  EXPECT_EQ(late.refs.load(), 0);
   raw->Uninit();  // twice is harmless, and so is the destructor's
   EXPECT_EQ(std::count(log_.begin(), log_.end(), "cleanUp"), 1);
 
   CVlxMacVideoRawRenderer never_inited;
   EXPECT_EQ(never_inited.DeliverImage(&late), 1);
-  EXPECT_EQ(late.refs, 0);
+  EXPECT_EQ(late.refs.load(), 0);
+}
+
+// A delivering thread racing the teardown never reaches a view that is
+// gone, and leaves no reference behind.
+TEST_F(RawRendererTest, TeardownWhileAnotherThreadDelivers) {
+  Create();
+  g_log = nullptr;
+  auto* raw = static_cast<CVlxMacVideoRawRenderer*>(renderer_);
+  CountedSample sample(VlxRGB24, 2, 2, 16);
+  std::atomic<bool> go{false};
+  std::thread deliverer([&] {
+    while (!go) {
+    }
+    for (int i = 0; i < 2000; ++i) renderer_->DeliverImage(&sample);
+  });
+  go = true;
+  while (g_view && g_view->frames < 50) std::this_thread::yield();
+  raw->Uninit();
+  deliverer.join();
+  EXPECT_EQ(g_view, nullptr);
+  EXPECT_EQ(sample.refs.load(), 0);
 }
 
 TEST_F(RawRendererTest, SettingsAndOverlaysAreForwarded) {
