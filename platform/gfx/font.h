@@ -20,4 +20,11 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;
 };
 
+// The face the system's own controls and captions use; a size of 0 or
+// less is its default size.
+inline constexpr double kUserInterfaceFontSize = 13;
+inline Font UserInterfaceFont(double size = 0) {
+  return Font{"DejaVu Sans", size > 0 ? size : kUserInterfaceFontSize, false, false, nullptr};
+}
+
 }  // namespace platform::gfx

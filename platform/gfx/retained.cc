@@ -24,6 +24,22 @@ RetainedImage::RetainedImage(const Image& image) {
   height_ = image.height();
 }
 
+RetainedImage RetainedImage::Blank(int width, int height) {
+  RetainedImage r;
+  if (width < 1 || height < 1 || width > Image::kMaxSide || height > Image::kMaxSide) return r;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return r;
+  }
+  auto impl = std::make_shared<Impl>();
+  impl->surface = s;
+  r.impl_ = std::move(impl);
+  r.width_ = width;
+  r.height_ = height;
+  return r;
+}
+
 RetainedImage RetainedImage::FromWords(const uint32_t* words, int width, int height,
                                        size_t stride_words) {
   RetainedImage r;

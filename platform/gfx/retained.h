@@ -34,6 +34,9 @@ class RetainedImage {
   // copy, no conversion. Empty for sides outside 1..Image::kMaxSide.
   static RetainedImage FromWords(const uint32_t* words, int width, int height,
                                  size_t stride_words);
+  // Transparent, without copying anything in; empty for sides outside
+  // 1..Image::kMaxSide.
+  static RetainedImage Blank(int width, int height);
   // The pixels of a bitmap context without a copy, for drawing an
   // off-screen right away: what the context draws later shows through.
   static RetainedImage ViewOf(const BitmapContext& bitmap);

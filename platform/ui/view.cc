@@ -64,8 +64,18 @@ View* View::AddSubview(std::unique_ptr<View> v) {
   return raw;
 }
 
-void View::AttachSubview(View* v, std::unique_ptr<View> owned) {
-  subviews_.push_back(v);
+void View::AddSubviewBelowOthers(View* v) {
+  if (!v || IsDescendantOf(v)) return;
+  std::unique_ptr<View> owned = v->RemoveFromSuperview();
+  AttachSubview(v, std::move(owned), true);
+}
+
+void View::AttachSubview(View* v, std::unique_ptr<View> owned, bool below_others) {
+  if (below_others) {
+    subviews_.insert(subviews_.begin(), v);
+  } else {
+    subviews_.push_back(v);
+  }
   if (owned) owned_.push_back(std::move(owned));
   v->superview_ = this;
   v->SetWindowForTree(window_);
@@ -188,6 +198,7 @@ Rect View::VisibleRect() const {
 
 void View::SetHidden(bool hidden) {
   if (hidden == hidden_) return;
+  HiddenWillChange(hidden);
   if (hidden && superview_) superview_->SetNeedsDisplayInRect(frame_);
   hidden_ = hidden;
   if (hidden && window_) {
@@ -197,7 +208,10 @@ void View::SetHidden(bool hidden) {
       window_->mouse_owner_ = nullptr;
   }
   if (!hidden) SetNeedsDisplay();
+  HiddenChanged();
 }
+
+bool View::InLiveResize() const { return window_ && window_->in_live_resize(); }
 
 bool View::IsHiddenOrHasHiddenAncestor() const {
   for (const View* v = this; v; v = v->superview_)

@@ -62,6 +62,8 @@ class View {
   void AddSubview(View* v);
   // As above, and this view owns it. Returns it.
   View* AddSubview(std::unique_ptr<View> v);
+  // Moves v (borrowed) to the start, below every other subview.
+  void AddSubviewBelowOthers(View* v);
   // Gives back ownership when the superview owned this view (null
   // otherwise, and for a view without superview).
   std::unique_ptr<View> RemoveFromSuperview();
@@ -98,6 +100,8 @@ class View {
   bool IsHidden() const { return hidden_; }
   void SetHidden(bool hidden);
   bool IsHiddenOrHasHiddenAncestor() const;
+  // Whether its window is in a live resize.
+  bool InLiveResize() const;
 
   // Drawing. Draw gets a context in the view's own coordinates, clipped to
   // its visible part, and the part that needs drawing.
@@ -152,10 +156,18 @@ class View {
   virtual void WindowWillChange(Window* new_window) { (void)new_window; }
   // The view entered or left a window.
   virtual void WindowChanged() {}
+  // Before that: the window it is about to be in (null: none).
+  virtual void WindowWillChange(Window* new_window) { (void)new_window; }
+  // Its own hidden state is about to change / changed.
+  virtual void HiddenWillChange(bool hidden) { (void)hidden; }
+  virtual void HiddenChanged() {}
+  // Its window began or ended a live resize.
+  virtual void LiveResizeWillStart() {}
+  virtual void LiveResizeDidEnd() {}
 
  private:
   friend class Window;
-  void AttachSubview(View* v, std::unique_ptr<View> owned);
+  void AttachSubview(View* v, std::unique_ptr<View> owned, bool below_others = false);
   void DetachFromSuperview();
   void SetWindowForTree(Window* w);
   // Transform from own coordinates to the superview's.

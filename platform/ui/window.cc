@@ -392,6 +392,30 @@ bool Window::SelectKeyView(bool forward) {
 bool Window::SelectNextKeyView() { return SelectKeyView(true); }
 bool Window::SelectPreviousKeyView() { return SelectKeyView(false); }
 
+void Window::BeginLiveResize() {
+  if (in_live_resize_) return;
+  in_live_resize_ = true;
+  std::vector<View*> views;
+  CollectTree(content_.get(), views);
+  const uint64_t forgets = forget_count_;
+  for (View* v : views) {
+    if (forget_count_ != forgets) break;
+    v->LiveResizeWillStart();
+  }
+}
+
+void Window::EndLiveResize() {
+  if (!in_live_resize_) return;
+  in_live_resize_ = false;
+  std::vector<View*> views;
+  CollectTree(content_.get(), views);
+  const uint64_t forgets = forget_count_;
+  for (View* v : views) {
+    if (forget_count_ != forgets) break;
+    v->LiveResizeDidEnd();
+  }
+}
+
 void Window::SetActive(bool active) {
   if (active == active_) return;
   active_ = active;

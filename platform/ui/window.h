@@ -94,6 +94,19 @@ class Window {
   bool IsActive() const { return active_; }
   void SetActive(bool active);
 
+  // A live resize (the user dragging the window's edge) begins and ends;
+  // every view in the window is told.
+  void BeginLiveResize();
+  void EndLiveResize();
+  bool in_live_resize() const { return in_live_resize_; }
+
+  // Kept for views that make their window see-through; backends do not
+  // apply them.
+  bool IsOpaque() const { return opaque_; }
+  void SetOpaque(bool opaque) { opaque_ = opaque; }
+  double alpha_value() const { return alpha_value_; }
+  void SetAlphaValue(double alpha) { alpha_value_ = alpha; }
+
   // Cursor.
   Cursor cursor() const { return cursor_; }
   void SetCursor(Cursor cursor);
@@ -132,6 +145,9 @@ class Window {
   bool active_ = true;
   gfx::Rect dirty_;
   gfx::Color background_ = gfx::Color::White();
+  bool in_live_resize_ = false;
+  bool opaque_ = true;
+  double alpha_value_ = 1;
   uint64_t forget_count_ = 0;  // views left the tree (callbacks may remove them)
   View* first_responder_ = nullptr;
   View* mouse_owner_ = nullptr;  // took the press, gets drags and the release

@@ -300,6 +300,68 @@ TEST_F(ViewTreeTest, OwnershipBorrowedAndOwnedSubviews) {
   outer_ = inner_ = right_ = nullptr;
 }
 
+TEST_F(ViewTreeTest, ASubviewAddedBelowOthersDrawsFirstAndIsHitLast) {
+  auto under = std::make_unique<Probe>("under", outer_->bounds(), &log_);
+  outer_->AddSubviewBelowOthers(under.get());
+  ASSERT_FALSE(outer_->subviews().empty());
+  EXPECT_EQ(outer_->subviews().front(), under.get());
+  EXPECT_EQ(under->window(), window_.get());
+  // Moving it again keeps one entry.
+  const size_t count = outer_->subviews().size();
+  outer_->AddSubviewBelowOthers(under.get());
+  EXPECT_EQ(outer_->subviews().size(), count);
+  EXPECT_EQ(outer_->subviews().front(), under.get());
+}
+
+// Logs the hooks a view gets about its window, hidden state and resizes.
+class HookProbe : public View {
+ public:
+  HookProbe(const Rect& frame, std::vector<std::string>* log) : View(frame), log_(log) {}
+  void WindowWillChange(Window* w) override { log_->push_back(w ? "will-move window" : "will-move none"); }
+  void WindowChanged() override { log_->push_back(window() ? "moved window" : "moved none"); }
+  void HiddenWillChange(bool hidden) override {
+    log_->push_back(std::string("will-hide ") + (hidden ? "1" : "0") + (IsHidden() ? " was1" : " was0"));
+  }
+  void HiddenChanged() override { log_->push_back(std::string("hidden ") + (IsHidden() ? "1" : "0")); }
+  void LiveResizeWillStart() override {
+    log_->push_back(std::string("resize-start ") + (InLiveResize() ? "in" : "out"));
+  }
+  void LiveResizeDidEnd() override {
+    log_->push_back(std::string("resize-end ") + (InLiveResize() ? "in" : "out"));
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(ViewTreeTest, HooksForWindowMovesHiddenStateAndLiveResizes) {
+  HookProbe probe(Rect(0, 0, 10, 10), &log_);
+  outer_->AddSubview(&probe);
+  probe.SetHidden(true);
+  probe.SetHidden(true);  // no change, no hooks
+  probe.SetHidden(false);
+  window_->BeginLiveResize();
+  window_->BeginLiveResize();
+  window_->EndLiveResize();
+  (void)probe.RemoveFromSuperview();
+  const std::vector<std::string> expected = {
+      "will-move window", "moved window", "will-hide 1 was0", "hidden 1",
+      "will-hide 0 was1", "hidden 0",     "resize-start in",  "resize-end out",
+      "will-move none",   "moved none",
+  };
+  std::vector<std::string> hooks;
+  for (const std::string& line : log_)
+    if (line.find(' ') != std::string::npos && line.rfind("draw", 0) != 0) hooks.push_back(line);
+  EXPECT_EQ(hooks, expected);
+
+  EXPECT_TRUE(window_->IsOpaque());
+  EXPECT_EQ(window_->alpha_value(), 1);
+  window_->SetOpaque(false);
+  window_->SetAlphaValue(0.5);
+  EXPECT_FALSE(window_->IsOpaque());
+  EXPECT_EQ(window_->alpha_value(), 0.5);
+}
+
 // Handlers may take views out of the tree, their own included.
 class SelfRemover : public View {
  public:

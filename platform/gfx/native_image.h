@@ -1,0 +1,37 @@
+// A picture kept in cairo's own word order (native-endian 0xAARRGGBB,
+// premultiplied), written in place once per picture and drawn through
+// image() without converting or copying. The pixels are shared with every
+// RetainedImage taken from it, so whoever writes the next picture must keep
+// drawers out (the render views hold their drawing lock for both).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/gfx/retained.h"
+
+namespace platform::gfx {
+
+class NativeImage {
+ public:
+  // New pixels (transparent) only when the size changes; false, keeping
+  // the old picture, for sides outside 1..Image::kMaxSide or when no
+  // memory could be had.
+  bool Reset(int width, int height);
+
+  int width() const { return image_.width(); }
+  int height() const { return image_.height(); }
+  bool empty() const { return image_.empty(); }
+  // Rows from the top, stride() bytes apart; null when empty.
+  uint8_t* data();
+  const uint8_t* data() const;
+  size_t stride() const;
+  // After writing: the next drawing sees the new pixels.
+  void MarkDirty();
+  const RetainedImage& image() const { return image_; }
+
+ private:
+  RetainedImage image_;
+};
+
+}  // namespace platform::gfx
