@@ -156,8 +156,6 @@ class View {
   virtual void WindowWillChange(Window* new_window) { (void)new_window; }
   // The view entered or left a window.
   virtual void WindowChanged() {}
-  // Before that: the window it is about to be in (null: none).
-  virtual void WindowWillChange(Window* new_window) { (void)new_window; }
   // Its own hidden state is about to change / changed.
   virtual void HiddenWillChange(bool hidden) { (void)hidden; }
   virtual void HiddenChanged() {}
