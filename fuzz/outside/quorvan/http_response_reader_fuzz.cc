@@ -1,6 +1,7 @@
 // An HTTP answer from any server: read whole and in pieces whose sizes come
 // from the first byte, with small limits so that each one is reached. Both
-// readings must agree.
+// readings must agree on the outcome, and on the status and body of a
+// complete answer.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t at = 0; at < size; at += step) pieces.Feed(data + at, std::min(step, size - at), b);
   const auto sa = whole.Finish();
   const auto sb = pieces.Finish();
-  if (sa != sb || a != b || whole.GetStatus() != pieces.GetStatus() || a.size() > limits.body) std::abort();
+  // A refused answer may have handed on some body first; a complete one
+  // must be the same however it arrived.
+  if (sa != sb || a.size() > limits.body || b.size() > limits.body) std::abort();
+  if (sa == CCmHttpResponseReader::State::kDone && (a != b || whole.GetStatus() != pieces.GetStatus())) std::abort();
   return 0;
 }
