@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "mediasession/app/NewClientSession/MmSessionTransport.h"
 #include "mediasession/common/ms_trace.h"
 #include "outside/util/cm_certificate.h"
 #include "outside/util/cm_message_block.h"
@@ -74,10 +75,7 @@ void CMmMccTransport::SetHttpsPortForTesting(std::uint16_t aPort) { g_httpsPort.
 
 void CMmMccTransport::ResetForTesting() { g_httpsPort.store(443); }
 
-bool CMmMccTransport::IsSSLCertification(CmResult aResult) {
-  return aResult == 12037 || aResult == 12038 || aResult == 12045 || aResult == 12057 || aResult == 12169 ||
-         aResult == 12170;
-}
+bool CMmMccTransport::IsSSLCertification(CmResult aResult) { return CMmSessionTransport::IsSSLCertification(aResult); }
 
 bool CMmMccTransport::IsPellas() const { return m_pSession != nullptr && m_pSession->m_dwServerType == 1; }
 
