@@ -345,42 +345,43 @@ TEST_F(MccConnect, RefusedRequestsOpenNoChannel) {
   EXPECT_TRUE(s.calls.empty());
 }
 
-TEST_F(MccConnect, PellasRaceCarriesTheHeadersAndReportsOneResult) {
-  struct Row {
-    const char* name;
-    bool answerFirst, answerSecond;
-    const char* want;
-  } rows[] = {
-      {"both answer", true, true, "OnConnect 0 this"},
-      {"the first connection is dropped", false, true, "OnConnect 0 this"},
-      {"the second connection is dropped", true, false, "OnConnect 0 this"},
+// Which connections of the race the controller answers; the other one is
+// closed unanswered. One race per test, so each ends with a fresh network
+// layer.
+struct RaceRow {
+  const char* name;
+  bool answerFirst, answerSecond;
+};
+
+class MccRace : public MccConnect, public ::testing::WithParamInterface<RaceRow> {};
+
+TEST_P(MccRace, CarriesTheHeadersAndReportsOneSuccess) {
+  const RaceRow r = GetParam();
+  HttpServer controller;
+  controller.reply = [&](std::size_t i, const std::string&) {
+    return (i == 0 ? r.answerFirst : r.answerSecond) ? Answer(200, "B") : std::string();
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    HttpServer controller;
-    controller.reply = [&](std::size_t i, const std::string&) {
-      return (i == 0 ? r.answerFirst : r.answerSecond) ? Answer(200, "B") : std::string();
-    };
-    Session s;
-    s.m_nPlainHttp = 1;
-    s.m_dwServerType = 1;
-    CMmMccTransport t(CCmChannelManager::Instance(), &s);
-    s.self = &t;
-    ASSERT_EQ(Connect(t, "127.0.0.1", controller.port), 0u);
-    // The losing request may be cancelled before the server has read it.
-    ASSERT_TRUE(PumpUntil([&] { return s.calls.size() >= 2; }, 20000));
-    for (int i = 0; i < 100; ++i) platform::RunLoop::Current().RunUntilIdle();
-    ASSERT_FALSE(s.calls.empty());
-    EXPECT_EQ(s.calls[0], r.want);
-    EXPECT_EQ(std::count(s.calls.begin(), s.calls.end(), std::string("OnConnect 0 this")), 1);
-    EXPECT_EQ(std::count(s.calls.begin(), s.calls.end(), std::string("OnReceiveMCCResponse 200 B")), 1);
-    const std::string host = "127.0.0.1:" + std::to_string(controller.port);
-    for (const std::string& req : controller.requests) {
-      EXPECT_NE(req.find("\r\nX-TND-Redirection-Address: http://" + host + "\r\n"), std::string::npos) << req;
-      EXPECT_NE(req.find("\r\nHost: " + host + "\r\n"), std::string::npos) << req;
-    }
+  Session s;
+  s.m_nPlainHttp = 1;
+  s.m_dwServerType = 1;
+  CMmMccTransport t(CCmChannelManager::Instance(), &s);
+  s.self = &t;
+  ASSERT_EQ(Connect(t, "127.0.0.1", controller.port), 0u);
+  // The losing request may be cancelled before the server has read it.
+  ASSERT_TRUE(PumpUntil([&] { return s.calls.size() >= 2; }, 20000));
+  for (int i = 0; i < 100; ++i) platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"OnConnect 0 this", "OnReceiveMCCResponse 200 B"}));
+  const std::string host = "127.0.0.1:" + std::to_string(controller.port);
+  for (const std::string& req : controller.requests) {
+    EXPECT_NE(req.find("\r\nX-TND-Redirection-Address: http://" + host + "\r\n"), std::string::npos) << req;
+    EXPECT_NE(req.find("\r\nHost: " + host + "\r\n"), std::string::npos) << req;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, MccRace,
+                         ::testing::Values(RaceRow{"BothAnswer", true, true}, RaceRow{"FirstDropped", false, true},
+                                           RaceRow{"SecondDropped", true, false}),
+                         [](const ::testing::TestParamInfo<RaceRow>& i) { return std::string(i.param.name); });
 
 TEST_F(MccConnect, PellasRaceWithBothFailedReportsOneFailure) {
   transport_testing::RefusingPort closed;
