@@ -15,6 +15,7 @@
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "mediasession/common/Mediaconfticket/QVXConfTicketFormat.h"
 #include "mediasession/common/cm_byte_stream.h"
+#include "mediasession/common/h/MmSessionPDU.h"
 #include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_message_block.h"
 
@@ -285,6 +286,14 @@ void CommandPdus(const std::string& dir) {
   for (unsigned char type : {12, 195, 25, 212, 21, 31, 13}) {
     const unsigned char pdu[] = {type, 0, 0, 0, 1, 0, 2, 'o', 'k'};
     Save(dir, ("pdu" + std::to_string(type)).c_str(), pdu, sizeof pdu);
+  }
+  CMmQosControlPdu qos;
+  qos.m_dwAppType = 3;
+  qos.m_strText = "qos";
+  CCmMessageBlock block(64);
+  if (qos.Encode(block) == 0) {
+    const std::string bytes = block.FlattenChained();
+    Save(dir, "pdu213", bytes.data(), bytes.size());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/ms_trace.h"
 #include "outside/quorvan/cm_connection_manager.h"
 #include "outside/util/cm_certificate.h"
@@ -141,13 +142,24 @@ void CMmCommandTransport::OnReceive(CCmMessageBlock& aData, ICmTransport*, void*
     case 70: m->OnMCSBandWidthAdjust(b, this); break;
     case 81: m->OnMcsEncryptInfo(b, this); break;
     case 212: m->OnMcsDownLinkReport(b, 200); break;
-    case 213: break;  // QoS control: its reader is not in this library yet
+    case 213: OnRecvQosControlPdu(aData); break;
     case 221: m->OnMCSDataCRCAnswer(b, this); break;
     case 253: m->OnMCSMediaSDPAnswer(b, this); break;
     default:
       MS_WARNING_TRACE("CMmCommandTransport::OnReceive(), Unknow head type = " << static_cast<unsigned>(type));
       break;
   }
+}
+
+void CMmCommandTransport::OnRecvQosControlPdu(CCmMessageBlock& aData) {
+  CMmQosControlPdu pdu;
+  if (pdu.Decode(aData) != CM_RESULT_OK) {
+    MsAssertFailed(__FILE__, __LINE__, "QosControlPdu.Decode");
+    return;
+  }
+  // Only looked up: the PDU has no further effect on this side.
+  if (m_pSessMgr->find_its_data_tpt(this, pdu.m_dwAppType) == nullptr)
+    MS_ERROR_TRACE("CMmCommandTransport::OnRecvQosControlPdu, app_type: " << pdu.m_dwAppType);
 }
 
 }  // namespace _NEWCS_

@@ -54,6 +54,8 @@ class QVX_EXPORT CMmCommandTransport : public CMmSessionTransport {
   static void ResetForTesting();
 
  private:
+  void OnRecvQosControlPdu(CCmMessageBlock& aData);
+
   CCmConnectionManager* m_pConnMgr;
   CMmClientSessionManager* m_pSessMgr;
 };

@@ -15,6 +15,7 @@
 #include "outside/util/util_adapter_trace.h"
 #include "outside/util/util_testing.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/testing/hex_bytes.h"
 #include "platform/net/testing/test_pki.h"
 #include "platform/net/tls_stream.h"
 
@@ -68,6 +69,11 @@ class Manager : public _NEWCS_::CMmClientSessionManager {
     Pdu("OnMCSMediaSDPAnswer", b, 0, t);
   }
 
+  _NEWCS_::CMmDataTransportProxy* find_its_data_tpt(CMmCommandTransport* c, unsigned int type) override {
+    lookups.push_back({c, type});
+    return nullptr;
+  }
+
   struct Call {
     std::string name;
     long a, b;
@@ -75,6 +81,7 @@ class Manager : public _NEWCS_::CMmClientSessionManager {
     std::string rest;
   };
   std::vector<Call> calls;
+  std::vector<std::pair<CMmCommandTransport*, unsigned int>> lookups;
   CCmString certificate;
 
  private:
@@ -83,6 +90,46 @@ class Manager : public _NEWCS_::CMmClientSessionManager {
     calls.push_back({n, v, 0, t, b->FlattenChained()});
   }
 };
+
+// Type 213: one byte, a big-endian application data type, a u16-length
+// text; the data connection of that type is looked up and nothing else.
+TEST(CommandTransportDispatch, QosControlLooksUpTheDataConnectionOfItsType) {
+  util_reset_for_testing();
+  std::vector<std::string> lines;
+  util_set_trace_capture_for_testing([&](int level, std::string_view line) {
+    if (level <= 1) lines.emplace_back(line);
+  });
+  struct Row {
+    const char* hex;
+    bool decoded;
+    unsigned int type;
+  } rows[] = {
+      {"D5 07 00 01 02 2A 00 03 61 62 63", true, 0x0001022A},
+      {"D5 00 00 00 00 05 00 00", true, 5},
+      {"D5 07 00 01 02", false, 0},           // the type runs short
+      {"D5 07 00 00 00 05 00 04 61", false, 0},  // the text runs short
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.hex);
+    Manager m;
+    CMmCommandTransport t(CCmConnectionManager::Instance(), &m, 0);
+    const std::vector<std::uint8_t> pdu = qvx_testing::Hex(r.hex);
+    CCmMessageBlock block(pdu.data(), static_cast<std::uint32_t>(pdu.size()));
+    lines.clear();
+    t.OnReceive(block, nullptr, nullptr);
+    EXPECT_TRUE(m.calls.empty());
+    if (r.decoded) {
+      ASSERT_EQ(m.lookups.size(), 1u);
+      EXPECT_EQ(m.lookups[0].first, &t);
+      EXPECT_EQ(m.lookups[0].second, r.type);
+      ASSERT_EQ(lines.size(), 1u);  // none is registered in the stand-in
+      EXPECT_NE(lines[0].find("OnRecvQosControlPdu, app_type: " + std::to_string(r.type)), std::string::npos);
+    } else {
+      EXPECT_TRUE(m.lookups.empty());
+    }
+  }
+  util_reset_for_testing();
+}
 
 TEST(CommandTransportDispatch, EveryTypeReachesItsHandlerAfterTheTypeByte) {
   util_reset_for_testing();

@@ -1,0 +1,88 @@
+// The request a client session makes to the media connection controller
+// before it joins: the controller URL with the ticket query, one HTTP(S)
+// channel to it (two racing ones, each with a redirection header, for a
+// Pellas deployment), and the reports to the session: the channel is up,
+// the answer (body and HTTP status), a drop, or a refused certificate.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "mediasession/app/NewClientSession/MmClientSession.h"
+#include "outside/quorvan/cm_channel_manager.h"
+#include "outside/util/cm_reference_control_t.h"
+#include "outside/util/cm_string.h"
+#include "platform/base/export.h"
+
+namespace _NEWCS_ {
+
+class QVX_EXPORT CMmMccTransport : public ICmChannelSink, public CCmReferenceControlT<CCmMutexNullSingleThread> {
+ public:
+  CMmMccTransport(CCmChannelManager* aChannelMgr, CMmClientSession* aSession);
+  ~CMmMccTransport() override;
+
+  void OnReceive(CCmMessageBlock& aData, ICmTransport* aTrptId, void* aPara) override;
+  void OnSend(ICmTransport* aTrptId, void* aPara) override;
+  void OnDisconnect(CmResult aReason, ICmTransport* aTrptId) override;
+  void OnConnect(CmResult aResult, ICmChannel* aChannel, long aCertificateId) override;
+
+  // aMccAddr is host text, perhaps with a colon and the port already.
+  CmResult Connect(const char* aMccAddr, std::uint16_t aPort, std::uint8_t aSessType, const std::uint8_t* aTicket,
+                   std::uint32_t aTicketLen, const void* aLocationId, std::uint32_t aLocationIdLen,
+                   const CCmString* aMcsAddr, const std::uint8_t* aCbToken, std::uint32_t aCbTokenLen);
+  // The same for a break-out session; aHost marks the break-out host.
+  CmResult Connect(signed char aHost, std::uint16_t aSequence, const char* aMccAddr, std::uint16_t aPort,
+                   std::uint8_t aSessType, const std::uint8_t* aTicket, std::uint32_t aTicketLen,
+                   const void* aLocationId, std::uint32_t aLocationIdLen, const CCmString* aMcsAddr,
+                   const std::uint8_t* aCbToken, std::uint32_t aCbTokenLen);
+
+  // Append the page and the query to aUrl: 0, or 30000001 for a session
+  // type without a page.
+  CmResult FormatTicket(CCmString& aUrl, std::uint8_t aSessType, const std::uint8_t* aTicket,
+                        std::uint32_t aTicketLen, const CCmString* aMcsAddr, const void* aLocationId,
+                        std::uint32_t aLocationIdLen, const std::uint8_t* aCbToken, std::uint32_t aCbTokenLen);
+  CmResult FormatBOTicket(CCmString& aUrl, std::uint8_t aSessType, const std::uint8_t* aTicket,
+                          std::uint32_t aTicketLen, const CCmString* aMcsAddr, signed char aHost,
+                          std::uint16_t aSequence, const void* aLocationId, std::uint32_t aLocationIdLen,
+                          const std::uint8_t* aCbToken, std::uint32_t aCbTokenLen);
+
+  CmResult Send(CCmMessageBlock* aMsg);
+  CmResult Disconnect(CmResult aReason);
+
+  bool IsReconnect() const { return m_bReconnect; }
+  void IsReconnect(signed char aOn) { m_bReconnect = aOn != 0; }
+  void NeetToConnectAnotherMCC(signed char aOn) { m_bAnotherMcc = aOn != 0; }
+  static bool IsSSLCertification(CmResult aResult);
+
+  // The HTTPS port is 443; tests on loopback choose another.
+  static void SetHttpsPortForTesting(std::uint16_t aPort);
+  static void ResetForTesting();
+
+  // Set by the session when it leaves its server; never cleared.
+  bool m_bReleased = false;
+
+  // The answer body is gathered up to this size; more fails the request.
+  static constexpr std::size_t kMaxResponseBody = 64 * 1024;
+
+ private:
+  CmResult Open(bool aBreakOut, signed char aHost, std::uint16_t aSequence, const char* aMccAddr,
+                std::uint16_t aPort, std::uint8_t aSessType, const std::uint8_t* aTicket, std::uint32_t aTicketLen,
+                const void* aLocationId, std::uint32_t aLocationIdLen, const CCmString* aMcsAddr,
+                const std::uint8_t* aCbToken, std::uint32_t aCbTokenLen);
+  CmResult CreateChannel(CCmHttpUrl* aUrl, ICmChannelHttpClient*& aChannel, const char* aFailTrace);
+  bool IsPellas() const;
+  static void Drop(ICmChannelHttpClient*& aChannel);
+
+  CMmClientSession* m_pSession;
+  bool m_bReconnect = false;
+  bool m_bAnotherMcc = false;
+  CCmChannelManager* m_pChannelMgr;
+  ICmChannelHttpClient* m_pMainChannel = nullptr;
+  ICmChannelHttpClient* m_pFirstChannel = nullptr;
+  ICmChannelHttpClient* m_pSecondChannel = nullptr;
+  std::map<ICmChannel*, CmResult> m_ConnectResults;
+  std::string m_body;  // the answer so far, of the main channel
+};
+
+}  // namespace _NEWCS_
