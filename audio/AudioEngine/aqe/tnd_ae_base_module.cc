@@ -6,6 +6,7 @@
 #include <new>
 
 #include "audio/AudioEngine/aqe/tnd_ae_aqe_trace.h"
+#include "audio/AudioEngine/aqe/tnd_ae_com_auto_ptr.h"
 #include "audio/AudioEngine/aqe/tnd_ae_media_block_ref.h"
 #include "audio/AudioEngine/common/i_tnd_media_process.h"
 #include "audio/AudioEngine/common/tnd_ae_media_block.h"
@@ -242,18 +243,27 @@ int CBaseModule::SendToNext(CTndAeMediaBlock* pDataBlock, int len_ms) {
   AQE_ASSERT_RETURN(NULL != pDataBlock, TNDAE_AQE_ERR_NULL_POINTER);
   AQE_ASSERT_INTERVAL_RETURN(len_ms, TNDAE_AQE_ERR_INTERVAL);
   int result = TNDAE_AQE_ERR_FAILED;
+  // The extra branch's copy is taken before the main successor sees the
+  // block: a buffer there may hand the block itself to another thread's
+  // chain, which works on it in place.
+  CBaseModule* extra = IsStarted() ? m_pExtraNextModule.Get() : nullptr;
+  CAeComAutoPtr<CTndAeMediaBlock> copy;
+  int copied = TNDAE_AQE_ERR_FAILED;
+  if (extra != nullptr) {
+    const unsigned unread = static_cast<unsigned>(pDataBlock->GetLeftLength());
+    copy = new CTndAeMediaBlock(std::max(kCopyBlockSize, unread));
+    copied = CopyMediaBlock(copy.Get(), pDataBlock);
+  }
   if (CBaseModule* next = m_pNextModule.Get(); next != nullptr && IsStarted()) {
     TndAeBlockRef block(pDataBlock);
     CBaseModulePtr hold(next);  // the call's own count
     result = next->OnInputData(pDataBlock, len_ms);
   }
-  if (CBaseModule* extra = m_pExtraNextModule.Get(); extra != nullptr && IsStarted()) {
-    const unsigned unread = static_cast<unsigned>(pDataBlock->GetLeftLength());
-    TndAeBlockRef copy(new CTndAeMediaBlock(std::max(kCopyBlockSize, unread)));
-    result = CopyMediaBlock(copy.get(), pDataBlock);
+  if (extra != nullptr) {
+    result = copied;
     if (result == TNDAE_SUCCESS) {
       CBaseModulePtr hold(extra);
-      result = extra->OnInputData(copy.get(), len_ms);
+      result = extra->OnInputData(copy.Get(), len_ms);
     }
   }
   AQE_INFO_TRACE_AT(40, "[AE AQE Base] SendToNext *** end");

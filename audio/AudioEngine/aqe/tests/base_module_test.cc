@@ -176,6 +176,25 @@ TEST_F(BaseModuleTest, SendToNextGivesTheMainSuccessorTheBlockAndTheExtraOneACop
   EXPECT_EQ(m2->SendToNext(nullptr, 10), 20002);
 }
 
+// The main successor may hand the block to another thread's chain that
+// works on it in place (a buffer's far end): the extra branch's copy is
+// taken before, and holds what was sent.
+TEST_F(BaseModuleTest, TheExtraCopyIsTakenBeforeTheMainSuccessorSeesTheBlock) {
+  auto m = Make();
+  auto extra = Make();
+  auto main = Make();
+  ASSERT_EQ(m->Connect(extra.Get(), main.Get()), 0);
+  m->Start();
+  TndAeBlockRef block(MakeBlock(16000, Ramp(160)));
+  const std::vector<unsigned char> sent = Unread<unsigned char>(block.get());
+  main->onInput = [](CTndAeMediaBlock* b) {
+    std::memset(b->GetReadPtr(), 0, static_cast<size_t>(b->GetLeftLength()));
+  };
+  m->SendToNext(block.get(), 10);
+  ASSERT_EQ(extra->received.size(), 1u);
+  EXPECT_EQ(extra->bytes[0], sent);
+}
+
 TEST_F(BaseModuleTest, ASuccessorUnlinkedInsideItsOwnInputLivesUntilSendToNextReturns) {
   bool destroyed = false;
   auto m = Make();
