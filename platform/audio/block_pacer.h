@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/base/run_loop.h"
@@ -28,8 +31,21 @@ class BlockPacer {
   // loop, the current tick is the last).
   void Stop();
   bool running() const { return running_; }
+  // Held, a running pacer keeps no timer (nothing to play while paused
+  // should not wake anyone); let go, it starts its count again from then.
+  // Any thread: the change happens on the pacer's loop.
+  void SetHeld(bool held);
 
  private:
+  // What a change from another thread reaches the pacer through: it may be
+  // gone, or its own thread ended, by the time the change runs.
+  struct Gate {
+    std::mutex mu;
+    BlockPacer* pacer = nullptr;
+    RunLoop* loop = nullptr;  // where changes run; null while none runs
+    bool held = false;
+  };
+  void ApplyHeld(bool held);
   Duration TimeOf(uint64_t blocks) const;
   void Arm(RunLoop& loop);
   void Fire(RunLoop& loop);
@@ -44,6 +60,8 @@ class BlockPacer {
   uint64_t blocks_ = 0;
   RunLoop* thread_loop_ = nullptr;
   std::thread thread_;
+  std::promise<void> stop_posted_;
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
 }  // namespace platform::audio

@@ -15,6 +15,7 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/block_pacer.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/audio/process_wav.h"
 #include "platform/audio/stored_volume.h"
 #include "platform/audio/wav_format.h"
@@ -60,6 +61,7 @@ class PacedUnit : public AudioUnit {
  protected:
   virtual void Tick() = 0;
   virtual bool Finish() { return true; }
+  void Hold(bool held) { pacer_.SetHeld(held); }
 
   StreamFormat format_;
   size_t block_frames_;
@@ -73,8 +75,17 @@ class PacedUnit : public AudioUnit {
 
 class NullOutput : public PacedUnit {
  public:
-  NullOutput(const UnitOptions& o, RenderCallback render) : PacedUnit(o, Sane(o.format)), render_(std::move(render)) {}
-  ~NullOutput() override { Close(); }
+  // Paused, it plays nothing and so keeps no timer, as a corked server
+  // stream stops asking; the file device plays on, so headless output is
+  // the same whatever the window shows.
+  NullOutput(const UnitOptions& o, RenderCallback render) : PacedUnit(o, Sane(o.format)), render_(std::move(render)) {
+    listener_ = AddPlaybackListener([this](const PlaybackSettings& s) { Hold(s.paused); });
+    Hold(CurrentPlaybackSettings().paused);
+  }
+  ~NullOutput() override {
+    RemovePlaybackListener(listener_);
+    Close();
+  }
 
  private:
   void Tick() override {
@@ -82,6 +93,7 @@ class NullOutput : public PacedUnit {
     if (render_) render_(buffer_.data(), block_frames_);
   }
   RenderCallback render_;
+  int listener_ = 0;
 };
 
 // Delivers samples (silence once they run out, or throughout when empty).

@@ -2,8 +2,9 @@
 // name and media role for its streams, a volume and mute of its own (not
 // the device's), and paused, which corks the streams so the server stops
 // asking for sound. The server backend's output units take the settings as
-// they start and follow every change; file and null devices ignore them, so
-// headless output never depends on them. Any thread.
+// they start and follow every change; file devices ignore them, so
+// headless output never depends on them, and the null output only stops
+// pacing while paused. Any thread.
 #pragma once
 
 #include <functional>

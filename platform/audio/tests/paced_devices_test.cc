@@ -11,6 +11,7 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/block_pacer.h"
+#include "platform/audio/playback_stream.h"
 #include "platform/audio/wav_format.h"
 #include "platform/base/file_io.h"
 #include "platform/base/run_loop.h"
@@ -22,12 +23,14 @@ class PacedDevicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RunLoop::ResetForTesting();
+    ResetPlaybackSettings();
     loop().SetClock(&clock_);
     char tmpl[] = "/tmp/qvx-audio-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
   }
   void TearDown() override {
+    ResetPlaybackSettings();
     RunLoop::ResetForTesting();
     std::filesystem::remove_all(dir_);
   }
@@ -67,6 +70,68 @@ TEST_F(PacedDevicesTest, PacerStartsOverWhenFarBehind) {
   clock_.Advance(55ms);  // the loop was held up
   loop().RunFor(20ms);
   EXPECT_EQ(fired, (std::vector<Duration>{10ms, 65ms, 75ms, 85ms}));
+}
+
+TEST_F(PacedDevicesTest, AHeldPacerKeepsNoTimerAndCountsAgainFromItsRelease) {
+  std::vector<Duration> fired;
+  BlockPacer pacer(&loop(), 1000, 10, [&] { fired.push_back(clock_.Now()); });
+  pacer.SetHeld(true);  // before the start too
+  pacer.Start();
+  loop().RunFor(25ms);
+  EXPECT_TRUE(fired.empty());
+  EXPECT_EQ(loop().NextTimerDue(), Duration::max());
+  pacer.SetHeld(false);
+  loop().RunFor(25ms);  // let go at 25 ms
+  pacer.SetHeld(true);
+  loop().RunFor(50ms);
+  EXPECT_EQ(loop().NextTimerDue(), Duration::max());
+  pacer.SetHeld(false);
+  pacer.SetHeld(true);  // taken back before it ran: stays held
+  loop().RunFor(50ms);
+  pacer.SetHeld(false);
+  loop().RunFor(10ms);
+  EXPECT_EQ(fired, (std::vector<Duration>{35ms, 45ms, 160ms}));
+  // Stopped while held, it starts held; a change after the stop counts at
+  // the next start.
+  pacer.SetHeld(true);
+  pacer.Stop();
+  pacer.SetHeld(false);
+  pacer.Start();
+  loop().RunFor(10ms);
+  EXPECT_EQ(fired.back(), 170ms);
+}
+
+// Paused, the null output renders nothing until play goes on; the file
+// output renders throughout, so what it records never depends on a pause.
+TEST_F(PacedDevicesTest, OnlyTheNullOutputRestsWhilePaused) {
+  auto null = CreateNullBackend();
+  auto wav = CreateWavBackend({dir_ + "/out.wav", ""});
+  int null_blocks = 0, wav_blocks = 0;
+  auto a = null->OpenOutput("", Options({1000, 1}, 10), [&](float*, size_t) { ++null_blocks; });
+  auto b = wav->OpenOutput("", Options({1000, 1}, 10), [&](float*, size_t) { ++wav_blocks; });
+  ASSERT_TRUE(a && b && a->Start() && b->Start());
+  loop().RunFor(30ms);
+  SetPlaybackPaused(true);
+  loop().RunFor(100ms);
+  EXPECT_TRUE(a->IsRunning());
+  EXPECT_EQ(null_blocks, 3);
+  EXPECT_EQ(wav_blocks, 13);
+  SetPlaybackPaused(false);
+  loop().RunFor(30ms);
+  EXPECT_EQ(null_blocks, 6);
+  EXPECT_EQ(wav_blocks, 16);
+  // Opened while paused, it waits for play too.
+  SetPlaybackPaused(true);
+  int late_blocks = 0;
+  auto c = null->OpenOutput("", Options({1000, 1}, 10), [&](float*, size_t) { ++late_blocks; });
+  ASSERT_TRUE(c && c->Start());
+  loop().RunFor(30ms);
+  EXPECT_EQ(late_blocks, 0);
+  a.reset();  // gone while a change may be queued for it
+  SetPlaybackPaused(false);
+  loop().RunFor(30ms);
+  EXPECT_EQ(late_blocks, 3);
+  EXPECT_TRUE(b->Close());
 }
 
 TEST_F(PacedDevicesTest, DefaultDevicesOnEveryBackend) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_device.h"
+#include "platform/audio/playback_stream.h"
 
 namespace platform::audio {
 namespace {
@@ -43,6 +44,41 @@ TEST(OwnThreadUnitTest, CallbacksRunOnTheUnitsThreadUntilStop) {
     cv.wait(lock, [&] { return calls > after_stop; });
   }
   EXPECT_TRUE(out->Close());
+}
+
+// Pausing and playing from another thread reaches the unit's own thread:
+// play goes on after every pause, and a unit closed while paused, or while
+// a change for it is on its way, goes cleanly.
+TEST(OwnThreadUnitTest, PauseAndPlayFromAnotherThread) {
+  ResetPlaybackSettings();
+  auto null = CreateNullBackend();
+  std::mutex mu;
+  std::condition_variable cv;
+  int calls = 0;
+  auto out = null->OpenOutput("", {{48000, 2}, 48, nullptr}, [&](float*, size_t) {
+    std::lock_guard lock(mu);
+    ++calls;
+    cv.notify_all();
+  });
+  ASSERT_TRUE(out && out->Start());
+  for (int round = 0; round < 20; ++round) {
+    SetPlaybackPaused(true);
+    int before;
+    {
+      std::lock_guard lock(mu);
+      before = calls;
+    }
+    SetPlaybackPaused(false);
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return calls > before; });
+  }
+  SetPlaybackPaused(true);
+  EXPECT_TRUE(out->Close());
+  auto again = null->OpenOutput("", {{48000, 2}, 48, nullptr}, nullptr);
+  ASSERT_TRUE(again && again->Start());
+  SetPlaybackPaused(false);
+  again.reset();
+  ResetPlaybackSettings();
 }
 
 }  // namespace
