@@ -33,34 +33,3 @@ int GetColorSpace(VlxVideoType type) {
       return -1;
   }
 }
-
-namespace {
-
-void PutBE32(unsigned char* at, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  at[0] = static_cast<unsigned char>(v >> 24);
-  at[1] = static_cast<unsigned char>(v >> 16);
-  at[2] = static_cast<unsigned char>(v >> 8);
-  at[3] = static_cast<unsigned char>(v);
-}
-
-}  // namespace
-
-int32_t CVlxFBMsgLTRRequest::Encode(unsigned char*& out, unsigned long& len) {
-  PutBE32(m_Buffer, m_nFeedbackType);
-  PutBE32(m_Buffer + 4, m_nIDRPicId);
-  PutBE32(m_Buffer + 8, m_nLastCorrectFrameNum);
-  PutBE32(m_Buffer + 12, m_nCurrentFrameNum);
-  out = m_Buffer;
-  len = sizeof m_Buffer;
-  return VLX_S_OK;
-}
-
-int32_t CVlxFBMsgLTRMark::Encode(unsigned char*& out, unsigned long& len) {
-  PutBE32(m_Buffer, m_nFeedbackType);
-  PutBE32(m_Buffer + 4, m_nIDRPicId);
-  PutBE32(m_Buffer + 8, m_nLTRFrameNum);
-  out = m_Buffer;
-  len = sizeof m_Buffer;
-  return VLX_S_OK;
-}
