@@ -41,18 +41,6 @@ void DvSetApp(CDvApp* app) {
   g_pDvApp = app;
 }
 
-tagPOINT ConvertTwipToPixel(long x, long y, double zoom) {
-  if (zoom == 0) zoom = DvGetZoomFactor();
-  const GraphicContext* gc = DvGetCurrentGC();
-  if (gc != nullptr && gc->GetMapMode() == GraphicContext::kMapPixels) {
-    return {ToInt32(static_cast<double>(x)), ToInt32(static_cast<double>(y))};
-  }
-  double fx = 1, fy = 1;
-  DvGetViewExtFactor(fx, fy);
-  return {ToInt32(static_cast<double>(x) / 15 * zoom * fx + 0.5),
-          ToInt32(static_cast<double>(y) / 15 * zoom * fy + 0.5)};
-}
-
 tagPOINT ConvertPixelToTwip(long x, long y, double zoom) {
   if (zoom == 0) zoom = DvGetZoomFactor();
   return {ToInt32(static_cast<double>(x) * 15 / zoom), ToInt32(static_cast<double>(y) * 15 / zoom)};

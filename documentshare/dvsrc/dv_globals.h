@@ -18,10 +18,7 @@ class CDvApp;
 CDvApp* DvGetApp();
 void DvSetApp(CDvApp* app);
 
-// Twips to pixels: x / 15 * zoom * view-extent factor + 0.5, truncated
-// toward zero; zoom 0 means the process zoom. Unchanged when the current
-// graphic context maps in pixels.
-tagPOINT ConvertTwipToPixel(long x, long y, double zoom);
+// Twips to pixels: ConvertTwipToPixel of the drawing layer.
 // Pixels to twips: x * 15 / zoom, truncated toward zero; zoom 0 means the
 // process zoom (always positive). No view-extent factor, no map-mode test.
 tagPOINT ConvertPixelToTwip(long x, long y, double zoom);

@@ -326,8 +326,8 @@ unsigned char AnimateCover(CPDShapeGroup* group, CPDAnimationPage* page, void* v
   p.Reveal();
   GraphicContext* gc = pdanimate::ContextOf(offscreen);
   if (gc != nullptr) gc->SetCurrentGC();
-  const tagPOINT a = pptstandin::ConvertTwipToPixel(p.x, p.y, 0);
-  const tagPOINT b = pptstandin::ConvertTwipToPixel(p.x + p.w, p.y + p.h, 0);
+  const tagPOINT a = ConvertTwipToPixel(p.x, p.y, 0);
+  const tagPOINT b = ConvertTwipToPixel(p.x + p.w, p.y + p.h, 0);
   const long X = a.x, Y = a.y, W = static_cast<long>(b.x) - a.x, H = static_cast<long>(b.y) - a.y;
   if (gc != nullptr) gc->SetMapMode(GraphicContext::kMapPixels);
   for (long i = 0; i < n; ++i) {

@@ -39,8 +39,8 @@ struct PixelBox {
   long x, y, w, h;
 };
 PixelBox PixelsOf(long x, long y, long w, long h) {
-  const tagPOINT a = pptstandin::ConvertTwipToPixel(x, y, 0);
-  const tagPOINT b = pptstandin::ConvertTwipToPixel(x + w, y + h, 0);
+  const tagPOINT a = ConvertTwipToPixel(x, y, 0);
+  const tagPOINT b = ConvertTwipToPixel(x + w, y + h, 0);
   return {a.x, a.y, static_cast<long>(b.x) - a.x, static_cast<long>(b.y) - a.y};
 }
 

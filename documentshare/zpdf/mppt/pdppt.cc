@@ -292,15 +292,15 @@ unsigned char RenderPDShapePicture(void* target, CPDShapePicture* picture, tagPD
   GraphicContext* gc = ContextOf(target);
   if (gc == nullptr || doc == nullptr || picture == nullptr) return 0;
   gc->SetCurrentGC();
-  tagPOINT devPosition = pptstandin::ConvertTwipToPixel(position.x, position.y, 0);
-  const tagPOINT far = pptstandin::ConvertTwipToPixel(static_cast<long>(position.x) + size.cx,
+  tagPOINT devPosition = ConvertTwipToPixel(position.x, position.y, 0);
+  const tagPOINT far = ConvertTwipToPixel(static_cast<long>(position.x) + size.cx,
                                                       static_cast<long>(position.y) + size.cy, 0);
   const int64_t cx = int64_t(far.x) - devPosition.x, cy = int64_t(far.y) - devPosition.y;
   if (!Fits32(cx) || !Fits32(cy)) return 1;
   tagSIZE devSize{cx == 0 ? 1 : static_cast<int32_t>(cx), cy == 0 ? 1 : static_cast<int32_t>(cy)};
   const float radians = ConvertPDRotationToWindowsRotation(static_cast<int16_t>(rotation));
   tagPOINT devCentre =
-      centre != nullptr ? pptstandin::ConvertTwipToPixel(centre->x, centre->y, 0)
+      centre != nullptr ? ConvertTwipToPixel(centre->x, centre->y, 0)
                         : tagPOINT{static_cast<int32_t>(devPosition.x + int64_t(devSize.cx) / 2),
                                    static_cast<int32_t>(devPosition.y + int64_t(devSize.cy) / 2)};
 

@@ -1,6 +1,6 @@
 // Stand-ins for neighbours the renderer's entries use that are not built
-// yet: the text box's shadow, the slide transition engine, the older shape painter and the
-// viewer's twip-to-pixel conversion. Each is the least the entries need;
+// yet: the text box's shadow and the older shape painter, and the test
+// hook on the entry-effect steps. Each is the least the entries need;
 // replace them when their own components land.
 #pragma once
 
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "documentshare/zpdf/mppt/pdpptrn.h"
-#include "documentshare/zpdf/mppt/pdtransit.h"
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_shape_picture.h"
 
@@ -23,23 +22,6 @@ namespace pptstandin {
 int TextBoxShadow(CPDTextBox* box, void* target, tagPDAnimObject* anim, CPDWbPage* page);
 int TextBoxShadowCalls();
 void ResetTextBoxShadowCalls();
-
-// The page's transition side: the header's transition record and size,
-// and the page's own step callbacks.
-class TransitionPageOf final : public CPDTransitionPage {
- public:
-  explicit TransitionPageOf(CPDWbPage* page) : m_pPage(page) {}
-  const tagPDTransition* GetPageTransition() override;
-  unsigned short GetPageWidth() override;
-  unsigned short GetPageHeight() override;
-  using CPDTransitionPage::OnAfterTransitingOneStepCallback;
-  unsigned long OnAfterTransitingOneStepCallback(tagPDRect* rect, void* view, unsigned long flags) override;
-  unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void* view,
-                                                 unsigned long flags) override;
-
- private:
-  CPDWbPage* m_pPage;
-};
 
 // One child step of a group's entry effect: 1.
 int AnimateShapeGroup(CPDShapeGroup* group, unsigned short effect, void* a, CPDWbPage* page, void* b);
@@ -60,10 +42,5 @@ struct OldPainterCalls {
 };
 OldPainterCalls GetOldPainterCalls();
 void ResetOldPainterCalls();
-
-// The viewer's conversion with its view extent at 1: unchanged while the
-// current context is in device units, else each coordinate
-// value / 15 x zoom + 0.5, truncated (zoom 0: the process zoom).
-tagPOINT ConvertTwipToPixel(long x, long y, double zoom);
 
 }  // namespace pptstandin

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "documentshare/zpdf/mppt/pdppt_standins.h"
+#include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/mppt/pdtransit_frame.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
 #include "platform/base/run_loop.h"
@@ -381,7 +381,7 @@ unsigned char Dispatch(void* workContext, void* newPageContext, unsigned long ne
       newPageContext != nullptr ? *static_cast<GraphicContext**>(newPageContext) : nullptr;
   if (workContext == nullptr || newPageContext == nullptr || newPageImage == 0 || page == nullptr) return 0;
   if (newPage != nullptr) newPage->SetCurrentGC();
-  const tagPOINT size = pptstandin::ConvertTwipToPixel(page->GetPageWidth(), page->GetPageHeight(), 0);
+  const tagPOINT size = ConvertTwipToPixel(page->GetPageWidth(), page->GetPageHeight(), 0);
   tagPDRect rect{0, 0, size.x, size.y};
   if (work != nullptr) work->SetMapMode(GraphicContext::kMapPixels);
   if (newPage != nullptr) newPage->SetMapMode(GraphicContext::kMapPixels);
@@ -442,11 +442,46 @@ std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void
   return transition;
 }
 
+namespace {
+
+// The page's transition side: the header's transition record and size,
+// and the page's own step callbacks.
+class TransitionPageOf final : public CPDTransitionPage {
+ public:
+  explicit TransitionPageOf(CPDWbPage* page) : m_pPage(page) {}
+  const tagPDTransition* GetPageTransition() override;
+  unsigned short GetPageWidth() override;
+  unsigned short GetPageHeight() override;
+  using CPDTransitionPage::OnAfterTransitingOneStepCallback;
+  unsigned long OnAfterTransitingOneStepCallback(tagPDRect* rect, void* view, unsigned long flags) override;
+  unsigned long OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void* view,
+                                                 unsigned long flags) override;
+
+ private:
+  CPDWbPage* m_pPage;
+};
+
+const tagPDTransition* TransitionPageOf::GetPageTransition() {
+  CPDWbPageHeader* header = m_pPage->GetPDPageHeader();
+  return header != nullptr ? &header->GetPageTransition() : nullptr;
+}
+unsigned short TransitionPageOf::GetPageWidth() { return m_pPage->GetPageWidth(); }
+unsigned short TransitionPageOf::GetPageHeight() { return m_pPage->GetPageHeight(); }
+unsigned long TransitionPageOf::OnAfterTransitingOneStepCallback(tagPDRect* rect, void* view, unsigned long flags) {
+  return m_pPage->OnAfterTransitingOneStepCallback(rect, view, flags);
+}
+unsigned long TransitionPageOf::OnAfterTransitingOneStepCallback(const tagPDTransitionShape& shape, void* view,
+                                                                 unsigned long flags) {
+  return m_pPage->OnAfterTransitingOneStepCallback(shape.ellipse, shape.box, shape.points.data(),
+                                                   shape.points.size(), view, flags);
+}
+}  // namespace
+
 std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void* newPageContext,
                                                          unsigned long newPageImage, CPDWbPage* page, void* view,
                                                          std::optional<uint64_t> since) {
   if (page == nullptr) return nullptr;
-  auto adapter = std::make_unique<pptstandin::TransitionPageOf>(page);
+  auto adapter = std::make_unique<TransitionPageOf>(page);
   std::unique_ptr<pdtransit::Transition> transition =
       StartTransitSlide(workContext, newPageContext, newPageImage, adapter.get(), view, since);
   if (transition != nullptr) pdtransit::Starting::Own(*transition, std::move(adapter));
@@ -456,7 +491,7 @@ std::unique_ptr<pdtransit::Transition> StartTransitSlide(void* workContext, void
 unsigned char TransitSlide(void* workContext, void* newPageContext, unsigned long newPageImage, CPDWbPage* page,
                            void* view) {
   if (page == nullptr) return 0;
-  pptstandin::TransitionPageOf adapter(page);
+  TransitionPageOf adapter(page);
   return TransitSlide(workContext, newPageContext, newPageImage, &adapter, view);
 }
 

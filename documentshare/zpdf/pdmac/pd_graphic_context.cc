@@ -58,6 +58,26 @@ bool InTwips(const GraphicContext* gc) {
 
 long LPtoDP(long value) { return InTwips(DvGetCurrentGC()) ? TwipsToPixels(value) : value; }
 
+namespace {
+int32_t Int32Of(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
+tagPOINT ConvertTwipToPixel(long x, long y, double zoom) {
+  if (zoom == 0) zoom = DvGetZoomFactor();
+  const GraphicContext* gc = DvGetCurrentGC();
+  if (gc != nullptr && gc->GetMapMode() == GraphicContext::kMapPixels) {
+    return {Int32Of(static_cast<double>(x)), Int32Of(static_cast<double>(y))};
+  }
+  double fx = 1, fy = 1;
+  DvGetViewExtFactor(fx, fy);
+  return {Int32Of(static_cast<double>(x) / 15 * zoom * fx + 0.5),
+          Int32Of(static_cast<double>(y) / 15 * zoom * fy + 0.5)};
+}
+
+
 int LPtoDP(const GraphicContext* gc, tagPOINT* points, int count) {
   if (!InTwips(gc) || points == nullptr) return 1;
   for (int i = 0; i < count; ++i) {

@@ -118,6 +118,10 @@ void DvSetViewExtFactor(double x, double y);
 void DvGetViewExtFactor(double& x, double& y);
 long LPtoDP(long value);
 long ConvertTwipToPixel(long value);
+// A point from twips to pixels: x / 15 * zoom * view-extent factor + 0.5,
+// truncated toward zero; zoom 0 means the process zoom. Unchanged when the
+// current graphic context maps in pixels.
+tagPOINT ConvertTwipToPixel(long x, long y, double zoom);
 // The same for points on a given context, in place: twips to pixels (or
 // back, x 15 / zoom, truncated) in map mode 0, unchanged in other map
 // modes or with no context. 1.
