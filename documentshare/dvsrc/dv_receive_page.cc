@@ -175,8 +175,11 @@ int CDvRemoteView::OnAppendPageReceive(CPDDocument& doc, CPDPagePDU& pdu, CPDMem
         L"(Data) New Page PDU Received, Page Content Data Block, PageNo=%d, EntityID=%d",
         static_cast<int>(page), static_cast<int>(entity));
   }
+  // A page the document holds already is the same page again: playback
+  // replays a page's append until its content has arrived.
+  const bool known = doc.GetPageOffsetItem(page) != nullptr;
   const bool counts =
-      !fromServer || (!content && (doc.GetCourseMaterialData() & kCourseCountsServerPages) != 0);
+      !known && (!fromServer || (!content && (doc.GetCourseMaterialData() & kCourseCountsServerPages) != 0));
   if (counts) doc.SetPageCount(doc.GetPageCount() + 1);
   const tagUPDRect16 frame = header.GetPageFrame();
   CPDWbPageHeader* kept = tail.header.get();

@@ -272,9 +272,12 @@ TEST_F(DvReceivePageTest, TheFirstPageAsksForTheLargeObjectTable) {
 }
 
 TEST_F(DvReceivePageTest, AppendingThePageTwiceKeepsOneItemButAnnouncesBoth) {
+  const unsigned long before = doc.GetPageCount();
   ASSERT_EQ(Deliver(Append(0, true, "", 0x500)), 0);
   ASSERT_EQ(Deliver(Append(0, true, "", 0x500)), 0);
   EXPECT_EQ(Items(), 1);
+  // Replayed until its content arrives, the page still counts once.
+  EXPECT_EQ(doc.GetPageCount(), before + 1);
   EXPECT_EQ(doc.GetAnnotationPageCount(), 2);
   EXPECT_EQ(log.pages, (std::vector<uint32_t>{0, 0}));
 }
