@@ -167,24 +167,27 @@ int CDvApp::PDFFinishedHandler(void*, void*, void*) {
   return 0;
 }
 
-int CDvApp::OpenDocument(IDvPrintJob* job, unsigned long* docIdOut, const wchar_t* path, int /*shareFlag*/) {
+int CDvApp::OpenDocument(IDvPrintJob* job, unsigned long* docIdOut, const wchar_t* path, int shareFlag) {
   if (job == nullptr || job->GetPageArchiveCount() < 1 || job->GetPageCount() < 1) return 0;
-  if (path != nullptr) OnCommand(10327, 2);
+  PreOpenDocument(path);
+  if (path != nullptr) {
+    std::wstring name, ext;
+    SplitFileName(path, name, ext);
+    // A file name whose only dot leads (".foo") is all name.
+    if (name.empty() && !ext.empty()) {
+      name = L"." + ext;
+      ext.clear();
+    }
+    m_strOpeningFileName = name;
+    m_strOpeningFileExt = ext;
+  }
   SetOpeningDocStatus(1);
   CPDDocument* doc = m_pCurrentImportingDoc;
   if (doc == nullptr) {
-    doc = CreateDocument(0, false);
+    doc = dynamic_cast<CPDDocument*>(NewDocument(0, docIdOut, shareFlag, 0, 0));
     if (doc == nullptr) {
       SetOpeningDocStatus(0);
       return 0;
-    }
-    if (path != nullptr) {
-      const std::wstring full = path;
-      std::wstring name, ext;
-      SplitFileName(full, name, ext);
-      // A file name whose only dot leads (".foo") is all name in the tab.
-      if (name.empty() && !full.empty() && full.back() != L'/') name = L"." + ext;
-      doc->SetTabTitle(name.c_str());
     }
   }
   const unsigned long id = doc->GetDocID();

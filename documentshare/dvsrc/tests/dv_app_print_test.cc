@@ -335,6 +335,23 @@ TEST_F(DvAppPrintTest, ANewDocumentForTheJobIsTitledByTheFileName) {
   }
 }
 
+// The job's document is made like any opened one: numbered by this node,
+// with the session view only when it is opened to share.
+TEST_F(DvAppPrintTest, TheJobsDocumentIsNumberedByTheNodeAndSharedOnlyWhenAsked) {
+  ASSERT_NE(app->GetRemoteView(), nullptr);
+  for (int share : {0, 1}) {
+    SCOPED_TRACE(share);
+    FakePrintJob job(log);
+    job.archives = {{1}};
+    unsigned long id = 0;
+    ASSERT_EQ(app->OpenDocument(&job, &id, L"/docs/deck.ppt", share), 1);
+    CPDDocument* doc = app->GetDocByDocID(id);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(id & 0xFFFF, app->GetRemoteView()->GetNodeID() & 0xFFFF);
+    EXPECT_EQ(doc->GetExcludeView(), share != 0 ? nullptr : static_cast<CPDView*>(app->GetRemoteView()));
+  }
+}
+
 TEST_F(DvAppPrintTest, OnlyThePrinterProxyBecomesTheJobsProcess) {
   StartConversion();
   EXPECT_EQ(CDvApp::AppEventHandler(41, "/Applications/TextEdit.app"), -9874);
