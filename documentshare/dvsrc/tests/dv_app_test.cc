@@ -201,6 +201,28 @@ TEST_F(DvAppTest, AReplayedPduSendsOneMessage1540AndThenReachesTheDispatcher) {
   EXPECT_EQ(pageChanges.back().page, 1);
 }
 
+// A page read into view tells the UI how much of it is there; a page read
+// for its thumbnail tells nothing.
+TEST_F(DvAppTest, APageReadIntoViewReportsItsDownloadPercentage) {
+  CPDDocument* doc = app->CreateDocument(0, false);
+  doc->SetDocID(kDoc);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(doc->NewPage(), nullptr);
+    ASSERT_TRUE(doc->SaveImportingPage());
+  }
+  ASSERT_EQ(doc->GetPageCount(), 2u);
+  Record();
+  ASSERT_NE(doc->LoadPage(1, 1), nullptr);
+  EXPECT_TRUE(pageChanges.empty());
+  ASSERT_NE(doc->LoadPage(1, 0), nullptr);
+  ASSERT_EQ(pageChanges.size(), 1u);
+  EXPECT_EQ(pageChanges[0].doc, kDoc);
+  EXPECT_EQ(pageChanges[0].page, 1);
+  EXPECT_EQ(pageChanges[0].percent, 100u);
+  EXPECT_EQ(ui.back().a1, static_cast<long>(app->GetRemoteView()->GetNodeID()));
+  EXPECT_EQ(doc->GetPageOffsetItem(1)->wDownloadLevel, 4);
+}
+
 TEST_F(DvAppTest, WithoutACallbackTheReplayedPduIsStillDelivered) {
   CPDDocument& doc = Shown();
   EXPECT_EQ(Replay(PagePdu(8, 1)), 0);

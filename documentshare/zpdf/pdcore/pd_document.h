@@ -629,6 +629,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   // numbered -2 (0xFFFE) when its record has not arrived (its data is then
   // asked for); null past the last page or when the file cannot be opened.
   CPDWbPage* LoadPage(long page, unsigned char thumbnail);
+  // Tells the viewer the download percentage of a page just loaded into view.
+  void NotifyPageDownload(CPDWbPage& page);
   CPDWbPage* GetPage(unsigned short page, unsigned char thumbnail);
   // Quick-start requests by control id to the groups of a page; false
   // without the page.

@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_doc_page_record.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"
@@ -87,11 +89,28 @@ CPDWbPage* CPDDocument::LoadPage(long n, unsigned char thumbnail) {
     return empty;
   }
   page->SetModifiedFlag(0);
-  if (tagPDPageOffsetItem* item = GetPageOffsetItem(n); item != nullptr && thumbnail == 0) {
-    item->wDownloadLevel = 4;
-  }
   if (thumbnail == 0) OnPageActive();
+  if (thumbnail == 0 && page->GetPageNo() == n) NotifyPageDownload(*page);
   return page;
+}
+
+// The viewer shows how much of the page shown is there: all of it once read,
+// unless embedded objects of someone else's document still arrive.
+void CPDDocument::NotifyPageDownload(CPDWbPage& page) {
+  CDvApp* app = GetApp();
+  if (app == nullptr || app->IsInfoDoc(this)) return;
+  const long n = page.GetPageNo();
+  uint32_t percent = 0;
+  if (tagPDPageOffsetItem* item = GetPageOffsetItem(n)) {
+    if (!page.HasHMFEmbeddedObject() || IsOpenedByMe()) item->wDownloadLevel = 4;
+    percent = 25u * std::min<uint32_t>(item->wDownloadLevel, 4);
+  }
+  tagDvDocPageRecord record;
+  record.dwDocID = static_cast<uint32_t>(GetDocID());
+  record.wPage = static_cast<uint16_t>(n);
+  record.dwPercent = percent;
+  CDvRemoteView* remote = GetRemoteView();
+  app->NotifyChangeDocPage(remote != nullptr ? static_cast<int>(remote->GetNodeID()) : 0, &record);
 }
 
 CPDWbPage* CPDDocument::GetPage(unsigned short page, unsigned char thumbnail) {
