@@ -223,6 +223,53 @@ TEST_F(DvAppTest, APageReadIntoViewReportsItsDownloadPercentage) {
   EXPECT_EQ(doc->GetPageOffsetItem(1)->wDownloadLevel, 4);
 }
 
+// An embedded object's progress reaches the UI for the page shown of the
+// document shown only, and only when its level changes.
+TEST_F(DvAppTest, AnEmbeddedObjectsProgressIsReportedForThePageShown) {
+  class PageNode : public CPDNodeBase {
+   public:
+    explicit PageNode(unsigned long page) : CPDNodeBase(nullptr), m_page(page) {}
+    unsigned long GetNodeID() const override { return m_page; }
+    void OnDownloadSize(double& received, double& total) override {
+      received = this->received;
+      total = 100;
+    }
+    double received = 0;
+
+   private:
+    unsigned long m_page;
+  };
+  CPDDocument* doc = app->CreateDocument(0, false);
+  doc->SetDocID(kDoc);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(doc->NewPage(), nullptr);
+    ASSERT_TRUE(doc->SaveImportingPage());
+  }
+  app->SwitchDocument(kDoc, 0);
+  ASSERT_NE(doc->LoadPage(1, 0), nullptr);
+  Record();
+  PageNode shown(1), other(0);
+  doc->GetPageOffsetItem(1)->wDownloadLevel = 0;
+  shown.received = 50;
+  doc->UpdateHMFDataDownloadRate(&shown);
+  ASSERT_EQ(pageChanges.size(), 1u);
+  EXPECT_EQ(pageChanges[0].doc, kDoc);
+  EXPECT_EQ(pageChanges[0].page, 1);
+  EXPECT_EQ(pageChanges[0].percent, 50u);
+  shown.received = 60;  // still two quarters
+  doc->UpdateHMFDataDownloadRate(&shown);
+  other.received = 100;
+  doc->UpdateHMFDataDownloadRate(&other);
+  EXPECT_EQ(pageChanges.size(), 1u);
+  EXPECT_EQ(doc->GetPageOffsetItem(0)->wDownloadLevel, 4) << "stored though not shown";
+
+  CPDDocument* hidden = app->CreateDocument(0, false);
+  hidden->SetDocID(kDoc + 1);
+  hidden->AddPageOffsetItem(1);
+  hidden->UpdateHMFDataDownloadRate(&shown);
+  EXPECT_EQ(pageChanges.size(), 1u) << "not the document shown";
+}
+
 TEST_F(DvAppTest, WithoutACallbackTheReplayedPduIsStillDelivered) {
   CPDDocument& doc = Shown();
   EXPECT_EQ(Replay(PagePdu(8, 1)), 0);

@@ -631,6 +631,8 @@ class CPDDocument : public CPDNodeBase, public CPDDoc {
   CPDWbPage* LoadPage(long page, unsigned char thumbnail);
   // Tells the viewer the download percentage of a page just loaded into view.
   void NotifyPageDownload(CPDWbPage& page);
+  // Message 1017 to the viewer: the document, the page and its percentage.
+  void TellViewerPageDownload(long page, uint32_t percent);
   CPDWbPage* GetPage(unsigned short page, unsigned char thumbnail);
   // Quick-start requests by control id to the groups of a page; false
   // without the page.

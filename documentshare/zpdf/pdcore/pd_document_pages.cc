@@ -105,9 +105,15 @@ void CPDDocument::NotifyPageDownload(CPDWbPage& page) {
     if (!page.HasHMFEmbeddedObject() || IsOpenedByMe()) item->wDownloadLevel = 4;
     percent = 25u * std::min<uint32_t>(item->wDownloadLevel, 4);
   }
+  TellViewerPageDownload(n, percent);
+}
+
+void CPDDocument::TellViewerPageDownload(long page, uint32_t percent) {
+  CDvApp* app = GetApp();
+  if (app == nullptr) return;
   tagDvDocPageRecord record;
   record.dwDocID = static_cast<uint32_t>(GetDocID());
-  record.wPage = static_cast<uint16_t>(n);
+  record.wPage = static_cast<uint16_t>(page);
   record.dwPercent = percent;
   CDvRemoteView* remote = GetRemoteView();
   app->NotifyChangeDocPage(remote != nullptr ? static_cast<int>(remote->GetNodeID()) : 0, &record);

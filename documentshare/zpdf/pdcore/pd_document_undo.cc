@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "documentshare/dvsrc/dv_app.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_page.h"
 #include "documentshare/zpdf/pdcore/pd_annotation_standins.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
@@ -385,8 +386,14 @@ void CPDDocument::UpdateHMFDataDownloadRate(CPDNodeBase* node) {
     const double quarters = downloaded * 4 / total;
     level = quarters >= 4 ? 4 : quarters > 0 ? static_cast<uint16_t>(quarters) : 0;
   }
-  // The viewer, once it exists, is told of the new percentage here.
+  if (item->wDownloadLevel == level) return;
   item->wDownloadLevel = level;
+  // Only the page shown of the document shown has a progress on screen.
+  CDvApp* app = GetApp();
+  if (app != nullptr && app->GetActiveDocument() == this &&
+      static_cast<long>(node->GetNodeID()) == GetCurrentPageNo()) {
+    TellViewerPageDownload(static_cast<long>(node->GetNodeID()), 25u * level);
+  }
 }
 
 bool CPDDocument::IsCurrentPageIsHMFObjectPage() const {

@@ -72,7 +72,7 @@ TEST_F(PDDocumentPagesTest, PagesLoadFromThePageFileByTheirOffsets) {
     EXPECT_EQ(doc.GetCurrentPageNo(), n);
     EXPECT_EQ(FirstZ(page), 100 + n);
     EXPECT_FALSE(page->IsModified());
-    EXPECT_EQ(doc.GetPageOffsetItem(n)->wDownloadLevel, 4);
+    EXPECT_EQ(doc.GetPageOffsetItem(n)->wDownloadLevel, 0) << "no viewer to show the progress";
   }
   // Past the last page: nothing, the current page stays.
   CPDWbPage* current = doc.GetCurrentPage();
