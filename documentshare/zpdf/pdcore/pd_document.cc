@@ -192,6 +192,12 @@ void CPDDocument::SetCurrentPage(CPDWbPage* page) {
   CPDWbPage* old = m_pCurrentPage;
   m_pCurrentPage = page;
   if (m_pWorkingPage == old) m_pWorkingPage = nullptr;
+  if (page != nullptr) m_pWorkingPage = page;
+  if (old != nullptr && page != nullptr) {
+    page->SetInPageInactive(1);
+    OnPageInactive(old);
+    page->SetInPageInactive(0);
+  }
   delete old;
 }
 

@@ -53,12 +53,19 @@ CPDWbPage* CPDDocument::LoadPage(long n, unsigned char thumbnail) {
     m_pCurrentPage = page;
     m_pWorkingPage = page;
     if (m_pRetiredPage != nullptr) {
-      if (thumbnail == 0) OnPageInactive(m_pRetiredPage);
+      if (thumbnail == 0) {
+        page->SetInPageInactive(1);
+        OnPageInactive(m_pRetiredPage);
+        page->SetInPageInactive(0);
+      }
       // Its content goes now; the object itself with the next page out.
       m_pRetiredPage->Destroy();
       m_pRetiredPage->AttachWbDoc(this);
     }
   }
+
+  // A load from within that step leaves the page to the load that started it.
+  if (page->GetInPageInactive() != 0) return page;
 
   CDvRemoteView* remote = GetRemoteView();
   auto fetch = [&] {

@@ -367,6 +367,9 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   // Loaded for the thumbnail view, not shown as the current page.
   bool IsThumbnailPage() const { return m_bThumbnail != 0; }
   void SetThumbnailPage(unsigned char on) { m_bThumbnail = on; }
+  // Set while the page it replaces is told it left view.
+  unsigned char GetInPageInactive() const { return m_bInPageInactive; }
+  void SetInPageInactive(unsigned char on) { m_bInPageInactive = on; }
   // Marks set by the page's embedded objects: one cannot be shown here;
   // one is a media stream.
   bool IsNotSupportHMF() const { return m_bNotSupportHMF != 0; }
@@ -502,6 +505,7 @@ class CPDWbPage : public CPDObject, public CPDAnimationPage {
   unsigned char m_bSkipAnimation = 0;
   unsigned char m_bPrinting = 0;
   unsigned char m_bThumbnail = 0;
+  unsigned char m_bInPageInactive = 0;
   unsigned char m_bNotSupportHMF = 0;
   unsigned char m_bHaveTandorStm = 0;
   std::wstring m_strThumbnailName;

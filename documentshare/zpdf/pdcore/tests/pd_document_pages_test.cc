@@ -145,6 +145,52 @@ TEST_F(PDDocumentPagesTest, APageChangeKeepsThePageLoadedForIt) {
   }
 }
 
+// A node of the page leaving view that loads another page from within its
+// notice: the page being loaded is left to the outer load, read once.
+class ReloadOnInactive : public CPDNodeBase {
+ public:
+  ReloadOnInactive(CPDDocument* doc, unsigned long id) : CPDNodeBase(doc), doc_(doc), id_(id) {}
+  unsigned long GetNodeID() const override { return id_; }
+  void OnInactive() override {
+    CPDWbPage* page = doc_->LoadPage(2, 0);
+    innerNo = page != nullptr ? static_cast<int16_t>(page->GetPageNo()) : 0;
+    innerGroups = page != nullptr ? page->GetShapeGroups().size() : 99;
+  }
+  long innerNo = 0;
+  size_t innerGroups = 99;
+
+ private:
+  CPDDocument* doc_;
+  unsigned long id_;
+};
+
+TEST_F(PDDocumentPagesTest, ALoadFromWithinThePageInactiveStepLeavesThePageToTheOuterLoad) {
+  CPDDocument doc;
+  AddPages(doc, 3);
+  ASSERT_NE(doc.LoadPage(1, 0), nullptr);
+  const size_t groups = doc.GetCurrentPage()->GetShapeGroups().size();
+  auto* node = new ReloadOnInactive(&doc, 1);  // owned by the document
+  CPDWbPage* page = doc.LoadPage(0, 0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(node->innerNo, -2) << "the inner load returns the page still loading";
+  EXPECT_EQ(node->innerGroups, 0u);
+  EXPECT_EQ(doc.GetCurrentPage(), page);
+  EXPECT_EQ(doc.GetCurrentPageNo(), 0);
+  EXPECT_EQ(FirstZ(page), 100);
+  EXPECT_EQ(page->GetShapeGroups().size(), groups) << "read once";
+  EXPECT_EQ(page->GetInPageInactive(), 0);
+
+  // The same step when a page still loading is made current directly.
+  ASSERT_NE(doc.LoadPage(1, 0), nullptr);
+  node->innerNo = 0;
+  auto* replacement = new CPDWbPage(&doc);
+  replacement->SetPageNo(static_cast<unsigned short>(-2));
+  doc.SetCurrentPage(replacement);
+  EXPECT_EQ(doc.GetCurrentPage(), replacement);
+  EXPECT_EQ(node->innerNo, -2) << "the replacement is returned as it is";
+  EXPECT_EQ(replacement->GetShapeGroups().size(), 0u);
+}
+
 TEST_F(PDDocumentPagesTest, AReceivedBlockLoadsAndAMissingPageIsAskedFor) {
   RemoteViewLog view;  // outlives the document
   CPDDocument doc;
