@@ -1,5 +1,6 @@
 // The processing object over libyuv. Mind libyuv's names: its "RAW" is
 // R,G,B in memory (our code 1) and its "RGB24" is B,G,R (our code 5).
+// I420 to RGB is our own routine, for accurate blue.
 #include "outside/cadexvp/cadexvp.h"
 
 #include <libyuv.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "outside/cadex/svc_codec_api.h"
+#include "outside/cadexvp/rgb_from_i420.h"
 #include "platform/base/export.h"
 
 namespace {
@@ -83,15 +85,21 @@ int ToI420(const Picture& s, uint8_t* y, int sy, uint8_t* u, int su, uint8_t* v,
 }
 
 // From I420 planes into the destination; a reversed destination is
-// written bottom up.
+// written bottom up. Throws std::bad_alloc when the RGB rows cannot grow.
 int FromI420(const uint8_t* y, int sy, const uint8_t* u, int su, const uint8_t* v, int sv, const Picture& d, int w,
-             int h) {
-  const int rows = d.reversed ? -h : h;
+             int h, cadexvp::RgbRowScratch& rgbRows) {
   switch (d.kind) {
     case Kind::kRgb:
-      return libyuv::I420ToRAW(y, sy, u, su, v, sv, d.plane[0], d.stride[0], w, rows);
-    case Kind::kBgr:
-      return libyuv::I420ToRGB24(y, sy, u, su, v, sv, d.plane[0], d.stride[0], w, rows);
+    case Kind::kBgr: {
+      uint8_t* out = d.plane[0];
+      int stride = d.stride[0];
+      if (d.reversed) {
+        out += static_cast<ptrdiff_t>(h - 1) * stride;
+        stride = -stride;
+      }
+      cadexvp::RgbFromI420(y, sy, u, su, v, sv, out, stride, w, h, d.kind == Kind::kBgr, rgbRows);
+      return 0;
+    }
     case Kind::kYuy2:
       return libyuv::I420ToYUY2(y, sy, u, su, v, sv, d.plane[0], d.stride[0], w, h);
     default:
@@ -138,7 +146,11 @@ class CadexVp final : public ICadexVp {
     } else if (s.kind == Kind::kYuy2 && d.kind == Kind::kYuy2) {
       libyuv::CopyPlane(s.plane[0], s.stride[0], d.plane[0], d.stride[0], 2 * w, h);
     } else if (Planar(s.kind)) {
-      rv = FromI420(s.plane[0], s.stride[0], s.plane[1], s.stride[1], s.plane[2], s.stride[2], d, w, h);
+      try {
+        rv = FromI420(s.plane[0], s.stride[0], s.plane[1], s.stride[1], s.plane[2], s.stride[2], d, w, h, rgbRows_);
+      } catch (const std::bad_alloc&) {
+        return kCadexVpNoMemory;
+      }
     } else if (Planar(d.kind)) {
       rv = ToI420(s, d.plane[0], d.stride[0], d.plane[1], d.stride[1], d.plane[2], d.stride[2], w, h);
     } else {
@@ -148,20 +160,21 @@ class CadexVp final : public ICadexVp {
       const size_t chroma = static_cast<size_t>(cw) * ch;
       try {
         scratch_.resize(luma + 2 * chroma);
+        uint8_t* y = scratch_.data();
+        uint8_t* u = y + luma;
+        uint8_t* v = u + chroma;
+        rv = ToI420(s, y, w, u, cw, v, cw, w, h);
+        if (rv == 0) rv = FromI420(y, w, u, cw, v, cw, d, w, h, rgbRows_);
       } catch (const std::bad_alloc&) {
         return kCadexVpNoMemory;
       }
-      uint8_t* y = scratch_.data();
-      uint8_t* u = y + luma;
-      uint8_t* v = u + chroma;
-      rv = ToI420(s, y, w, u, cw, v, cw, w, h);
-      if (rv == 0) rv = FromI420(y, w, u, cw, v, cw, d, w, h);
     }
     return rv == 0 ? kCadexVpOk : kCadexVpConvertFailed;
   }
 
  private:
   std::vector<uint8_t> scratch_;
+  cadexvp::RgbRowScratch rgbRows_;
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 // the RGB codes also with the reversed-row bit 0x80000000, in BT.601
 // limited range. The conversion runs over the destination's size, which
 // must not exceed the source's. Any pair goes, through an I420 picture
-// where no direct routine exists.
+// where no direct routine exists. From I420 (or YV12) to RGB every channel
+// lands within one step of the exact BT.601 equations.
 //
 // Process(method, src, dst) results:
 #pragma once

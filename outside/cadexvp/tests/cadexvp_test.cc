@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -61,22 +63,31 @@ class CadexVpTest : public ::testing::Test {
 //   R = 1.164(Y-16) + 1.596(V-128)
 //   G = 1.164(Y-16) - 0.392(U-128) - 0.813(V-128)
 //   B = 1.164(Y-16) + 2.017(U-128)
-// rounded and clamped to 0..255. libyuv keeps the blue coefficient at 2.0
-// (its 6-bit fixed point tops out there), so a strongly blue chroma lands
-// up to 2 off: the blue channel of blue and of yellow gets that tolerance.
+// rounded and clamped to 0..255. The rows from "blue on black" down need
+// the blue coefficient above 2.0: held at 2.0, blue lands 2 or 3 off.
 TEST_F(CadexVpTest, PrimariesAndGreysFromI420) {
   struct Colour {
     const char* name;
     uint8_t y, u, v;
     int r, g, b;
-    int blueTolerance = 1;
   };
   const Colour colours[] = {
-      {"red", 81, 90, 240, 254, 0, 0},        {"green", 145, 54, 34, 0, 255, 1},
-      {"blue", 41, 240, 110, 0, 0, 255, 2},      {"white", 235, 128, 128, 255, 255, 255},
-      {"black", 16, 128, 128, 0, 0, 0},       {"grey 50", 50, 128, 128, 40, 40, 40},
-      {"grey 128", 128, 128, 128, 130, 130, 130}, {"grey 200", 200, 128, 128, 214, 214, 214},
-      {"yellow", 210, 16, 146, 255, 255, 0, 2},
+      {"red", 81, 90, 240, 254, 0, 0},
+      {"green", 145, 54, 34, 0, 255, 1},
+      {"blue", 41, 240, 110, 0, 0, 255},
+      {"white", 235, 128, 128, 255, 255, 255},
+      {"black", 16, 128, 128, 0, 0, 0},
+      {"grey 50", 50, 128, 128, 40, 40, 40},
+      {"grey 128", 128, 128, 128, 130, 130, 130},
+      {"grey 200", 200, 128, 128, 214, 214, 214},
+      {"yellow", 210, 16, 146, 255, 255, 0},
+      {"blue on black", 16, 240, 128, 0, 0, 226},
+      {"deep blue", 30, 240, 110, 0, 0, 242},
+      {"least U on white", 235, 16, 128, 255, 255, 29},
+      {"U 0 at luma 255", 255, 0, 128, 255, 255, 20},
+      {"U 5 at luma 240", 240, 5, 128, 255, 255, 13},
+      {"U 255 at luma 0", 0, 255, 128, 0, 0, 238},
+      {"U 255 V 0 at luma 0", 0, 255, 0, 0, 36, 238},
   };
   for (const Colour& c : colours) {
     SCOPED_TRACE(c.name);
@@ -92,11 +103,77 @@ TEST_F(CadexVpTest, PrimariesAndGreysFromI420) {
       const int at = px < 8 ? 3 * px : 8 + 3 * (px - 8);
       EXPECT_NEAR(rgb[at], c.r, 1) << "pixel " << px;
       EXPECT_NEAR(rgb[at + 1], c.g, 1);
-      EXPECT_NEAR(rgb[at + 2], c.b, c.blueTolerance);
-      EXPECT_NEAR(bgr[at], c.b, c.blueTolerance) << "B,G,R order";
+      EXPECT_NEAR(rgb[at + 2], c.b, 1);
+      EXPECT_NEAR(bgr[at], c.b, 1) << "B,G,R order";
+      EXPECT_NEAR(bgr[at + 1], c.g, 1);
       EXPECT_NEAR(bgr[at + 2], c.r, 1);
     }
     EXPECT_EQ(rgb[6], 0xEE) << "the row's padding is left alone";
+    EXPECT_EQ(bgr[7], 0xEE);
+  }
+}
+
+// Every luma and blue-difference value, for red-difference values from
+// both ends and the middle, on rows long enough for the wide paths.
+TEST_F(CadexVpTest, EveryLumaAndChromaWithinOneOfTheEquations) {
+  constexpr int w = 512, h = 512;  // pixel pair x/2 has luma x/2, chroma row y/2 has U y/2
+  std::vector<uint8_t> i420(w * h * 3 / 2);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) i420[y * w + x] = static_cast<uint8_t>(x / 2);
+  }
+  for (int cy = 0; cy < h / 2; ++cy) {
+    for (int cx = 0; cx < w / 2; ++cx) i420[w * h + cy * w / 2 + cx] = static_cast<uint8_t>(cy);
+  }
+  std::vector<uint8_t> rgb(w * 3 * h);
+  for (int v : {0, 1, 16, 100, 128, 200, 240, 255}) {
+    SCOPED_TRACE(v);
+    std::fill(i420.begin() + w * h * 5 / 4, i420.end(), static_cast<uint8_t>(v));
+    VpPictureDesc src = Planar(23, i420.data(), w, h);
+    VpPictureDesc dst = Packed(1, rgb.data(), w * 3, w, h);
+    ASSERT_EQ(vp_->Process(1, &src, &dst), kCadexVpOk);
+    int worst[3] = {};
+    for (int y = 0; y < h; y += 2) {
+      for (int x = 0; x < w; x += 2) {
+        const double Y = 1.164383 * (x / 2 - 16), U = y / 2 - 128.0, V = v - 128.0;
+        const double exact[3] = {Y + 1.596027 * V, Y - 0.391762 * U - 0.812968 * V, Y + 2.017232 * U};
+        for (int c = 0; c < 3; ++c) {
+          const int want = static_cast<int>(std::lround(std::clamp(exact[c], 0.0, 255.0)));
+          for (int at : {y * w * 3 + 3 * x + c, (y + 1) * w * 3 + 3 * (x + 1) + c}) {
+            worst[c] = std::max(worst[c], std::abs(rgb[at] - want));
+          }
+        }
+      }
+    }
+    EXPECT_LE(worst[0], 1) << "red";
+    EXPECT_LE(worst[1], 1) << "green";
+    EXPECT_LE(worst[2], 1) << "blue";
+  }
+}
+
+// Three by three: the last column and row have chroma of their own, and a
+// reversed destination gets the bottom row first.
+TEST_F(CadexVpTest, OddSizesAndReversedRowsFromI420) {
+  // Luma rows 16, 128, 235; chroma neutral except the right column (blue).
+  std::vector<uint8_t> i420 = {16, 16, 16, 128, 128, 128, 235, 235, 235, 128, 240, 128, 240, 128, 110, 128, 110};
+  VpPictureDesc src = Planar(23, i420.data(), 3, 3);
+  src.pPlane[1] = i420.data() + 9;
+  src.pPlane[2] = i420.data() + 13;
+  src.iStride[1] = src.iStride[2] = 2;
+  const int want[3][3][3] = {
+      {{0, 0, 0}, {0, 0, 0}, {0, 0, 226}},
+      {{130, 130, 130}, {130, 130, 130}, {102, 101, 255}},
+      {{255, 255, 255}, {255, 255, 255}, {226, 226, 255}},
+  };
+  std::vector<uint8_t> out(3 * 12, 0xEE);
+  VpPictureDesc dst = Packed(static_cast<int32_t>(0x80000001u), out.data(), 12, 3, 3);
+  ASSERT_EQ(vp_->Process(1, &src, &dst), kCadexVpOk);
+  for (int row = 0; row < 3; ++row) {
+    for (int x = 0; x < 3; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(out[(2 - row) * 12 + 3 * x + c], want[row][x][c], 1) << "row " << row << " pixel " << x;
+      }
+    }
+    EXPECT_EQ(out[row * 12 + 9], 0xEE) << "padding";
   }
 }
 
