@@ -75,7 +75,7 @@ class ViewTest : public ::testing::Test {
   Pixel At(int x, int y) { return window_->Snapshot().PixelAt(x, y); }
   void Advance(double seconds) {
     platform::RunLoop::Current().RunFor(
-        std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
+        std::chrono::round<platform::Duration>(std::chrono::duration<double>(seconds)));
   }
 
   platform::ManualClock clock_;
