@@ -13,33 +13,33 @@ moviekit::TraceSink& Sink() {
   return *s;
 }
 
+std::string Format(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::vector<char> buffer(size_t(n) + 1);
+  std::vsnprintf(buffer.data(), buffer.size(), format, args);
+  return std::string(buffer.data(), size_t(n));
+}
+
 // The media plug-ins' trace entries, one copy of our own (hidden, so it
-// takes nothing from the audio bundle's exported ones).
-int MacTrace2(int level, const char* module, const char* format, ...) {
+// takes nothing from the audio bundle's exported ones). A test's sink sees
+// what the trace front would have written.
+__attribute__((format(printf, 3, 4))) int MacTrace2(int level, const char* module, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const int r = TNDTRACE2(level, module, nullptr, format, args);
+  int r = 0;
+  if (Sink()) Sink()(level, module, Format(format, args));
+  else r = TNDTRACE2(level, module, nullptr, format, args);
   va_end(args);
   return r;
 }
 
 void Log(int level, const char* module, const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text;
-  if (n > 0) {
-    std::vector<char> buffer(size_t(n) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    text.assign(buffer.data(), size_t(n));
-  }
-  const char* m = module != nullptr ? module : "";
-  if (Sink()) {
-    Sink()(level, m, text);
-    return;
-  }
-  MacTrace2(level, m, "%s", text.c_str());
+  const std::string text = Format(format, args);
+  MacTrace2(level, module != nullptr ? module : "", "%s", text.c_str());
 }
 
 }  // namespace
