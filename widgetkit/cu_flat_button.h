@@ -33,7 +33,7 @@ namespace widgetkit {
 
 // The image at its own size centred in rect, the differences cut to whole
 // points before halving; stretched over rect when it does not fit.
-void DrawImageAtCenter(platform::gfx::Context& ctx, const platform::ui::ViewImage* image,
+QVX_EXPORT void DrawImageAtCenter(platform::gfx::Context& ctx, const platform::ui::ViewImage* image,
                        const platform::gfx::Rect& rect);
 
 // Pops a button's menu up as a tracked context menu for the click that

@@ -24,6 +24,6 @@ namespace widgetkit {
 
 // A rectangle with elliptical corners of rx by ry, each cut to half the
 // side it sits on; no corners (a plain rectangle) for radii of 0 or less.
-platform::gfx::Path RoundedRectPath(const platform::gfx::Rect& rect, double rx, double ry);
+QVX_EXPORT platform::gfx::Path RoundedRectPath(const platform::gfx::Rect& rect, double rx, double ry);
 
 }  // namespace widgetkit

@@ -226,6 +226,7 @@ class FFmpegMovie : public Movie {
   gfx::Size naturalSize() const override { return info_->NaturalSize(); }
   bool hasVideo() const override { return info_->HasVideo(); }
   bool hasAudio() const override { return info_->HasAudio(); }
+  const std::vector<MovieTrack>& tracks() const override { return info_->Tracks(); }
 
   void play() override {
     if (NowPosition() >= duration_ms_) setCurrentTime(TimeValue{0, 1000});
@@ -321,6 +322,11 @@ class FFmpegMovie : public Movie {
 };
 
 }  // namespace
+
+const std::vector<MovieTrack>& Movie::tracks() const {
+  static const std::vector<MovieTrack> none;
+  return none;
+}
 
 gfx::Image Movie::currentPicture() {
   const std::shared_ptr<const MoviePicture> p = currentNativePicture();

@@ -82,6 +82,8 @@ class Movie {
   virtual gfx::Size naturalSize() const = 0;
   virtual bool hasVideo() const = 0;
   virtual bool hasAudio() const = 0;
+  // Its tracks; none unless the movie knows them.
+  virtual const std::vector<MovieTrack>& tracks() const;
 
   // Rate 1 from the current time (from the start when at the end).
   virtual void play() = 0;

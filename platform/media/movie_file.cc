@@ -66,6 +66,7 @@ struct MovieFile::Impl {
   bool positioned = false;  // the decoder follows on from best
   SwsContext* sws = nullptr;
   gfx::Size natural;
+  std::vector<MovieTrack> tracks;
   // Sound.
   AVCodecContext* adec = nullptr;
   SwrContext* swr = nullptr;
@@ -151,11 +152,57 @@ struct MovieFile::Impl {
       }
     }
     if (video < 0 && audio < 0) return false;
+    DescribeTracks();
     packet = av_packet_alloc();
     frame = av_frame_alloc();
     best = av_frame_alloc();
     ahead = av_frame_alloc();
     return packet != nullptr && frame != nullptr && best != nullptr && ahead != nullptr;
+  }
+
+  void DescribeTracks() {
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+      const AVStream* st = fmt->streams[i];
+      const AVCodecParameters* par = st->codecpar;
+      MovieTrack t;
+      if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+        t.media_type = kVideoMediaType;
+        t.has_frame_rate = true;
+      } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+        t.media_type = kSoundMediaType;
+      } else {
+        continue;
+      }
+      t.sample_count = std::max<int64_t>(st->nb_frames, 0);
+      t.display_duration = st->duration != AV_NOPTS_VALUE && st->duration > 0 ? st->duration : 0;
+      // A time scale is whole ticks a second.
+      if (st->time_base.num == 1 && st->time_base.den > 0) t.time_scale = st->time_base.den;
+      t.mpeg = par->codec_id == AV_CODEC_ID_MPEG1VIDEO || par->codec_id == AV_CODEC_ID_MPEG2VIDEO;
+      if (t.mpeg && par->extradata != nullptr && par->extradata_size > 0) {
+        t.encoded_frame_rate =
+            MpegSequenceFrameRate(std::span<const uint8_t>(par->extradata, size_t(par->extradata_size)));
+      }
+      if (t.mpeg && t.encoded_frame_rate == 0) t.encoded_frame_rate = FirstPacketFrameRate(int(i));
+      tracks.push_back(t);
+    }
+  }
+
+  // Streams without a global header carry the sequence header in their
+  // first packet: read up to it, then go back to the start.
+  int32_t FirstPacketFrameRate(int stream) {
+    AVPacket* p = av_packet_alloc();
+    if (p == nullptr) return 0;
+    int32_t rate = 0;
+    for (int read = 0; read < 64 && av_read_frame(fmt, p) >= 0; ++read) {
+      const bool ours = p->stream_index == stream;
+      if (ours && p->data != nullptr && p->size > 0)
+        rate = MpegSequenceFrameRate(std::span<const uint8_t>(p->data, size_t(p->size)));
+      av_packet_unref(p);
+      if (ours) break;
+    }
+    av_packet_free(&p);
+    av_seek_frame(fmt, -1, 0, AVSEEK_FLAG_BACKWARD);
+    return rate;
   }
 
   // Takes the frames the decoder has; true once one starts after target
@@ -411,6 +458,21 @@ double MovieFile::FrameRate() const {
   if (impl_->video < 0) return 0;
   const AVRational r = av_guess_frame_rate(impl_->fmt, impl_->fmt->streams[impl_->video], nullptr);
   return r.num > 0 && r.den > 0 ? av_q2d(r) : 0;
+}
+
+const std::vector<MovieTrack>& MovieFile::Tracks() const { return impl_->tracks; }
+
+int32_t MpegSequenceFrameRate(std::span<const uint8_t> bytes) {
+  // The rate codes 1 to 8 of the sequence header, as numerator / denominator.
+  static constexpr int kRates[9][2] = {{0, 1},     {24000, 1001}, {24, 1}, {25, 1},     {30000, 1001},
+                                       {30, 1},    {50, 1},       {60000, 1001}, {60, 1}};
+  for (size_t i = 0; i + 8 <= bytes.size(); ++i) {
+    if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1 || bytes[i + 3] != 0xB3) continue;
+    const int code = bytes[i + 7] & 0x0F;
+    if (code < 1 || code > 8) return 0;
+    return int32_t((int64_t(kRates[code][0]) * 65536 + kRates[code][1] / 2) / kRates[code][1]);
+  }
+  return 0;
 }
 
 int MovieFile::AudioSampleRate() const {

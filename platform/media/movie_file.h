@@ -13,6 +13,7 @@
 
 #include "platform/gfx/image.h"
 #include "platform/gfx/size.h"
+#include "platform/media/movie_track.h"
 
 namespace platform::media {
 
@@ -45,6 +46,8 @@ class MovieFile {
   bool HasVideo() const;
   bool HasAudio() const;
   double FrameRate() const;  // 0 without a picture stream
+  // One entry a picture or sound stream, in stream order.
+  const std::vector<MovieTrack>& Tracks() const;
   int AudioSampleRate() const;
   int AudioChannels() const;
 

@@ -73,6 +73,13 @@ void Screen::RemoveChangeObserver(ObserverId id) {
 
 void Screen::SetFrameForTesting(const gfx::Rect& frame) { S().test_frame = frame; }
 
+namespace {
+gfx::Point g_mouse_location;
+}
+
+gfx::Point Screen::MouseLocation() { return g_mouse_location; }
+void Screen::SetMouseLocation(gfx::Point p) { g_mouse_location = p; }
+
 void Screen::NotifyChangeForTesting(uint32_t changes) { Notify(changes); }
 
 }  // namespace platform::ui

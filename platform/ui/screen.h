@@ -23,6 +23,10 @@ class Screen {
   using ObserverId = uint64_t;
 
   static gfx::Rect MainFrame();
+  // Where the mouse last was in screen coordinates (top-left), as the
+  // windows saw it; tests may place it.
+  static gfx::Point MouseLocation();
+  static void SetMouseLocation(gfx::Point p);
   // Called with the change bits; 0 for an empty callback.
   static ObserverId AddChangeObserver(std::function<void(uint32_t changes)> fn);
   static void RemoveChangeObserver(ObserverId id);

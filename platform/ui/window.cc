@@ -1,5 +1,7 @@
 #include "platform/ui/window.h"
 
+#include "platform/ui/screen.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -64,6 +66,8 @@ Window::Window(WindowBackendKind kind, Size size, const std::string& title)
 }
 
 Window::~Window() {
+  if (parent_ != nullptr) parent_->RemoveChildWindow(this);
+  for (Window* child : std::vector<Window*>(children_)) RemoveChildWindow(child);
   ImageCursors::SetShown(*this, nullptr);
   content_.reset();  // views still reach the window while they go
   backend_.reset();
@@ -114,6 +118,20 @@ void Window::SetFullScreen(bool full_screen) {
 void Window::SetTitle(const std::string& title) {
   title_ = title;
   backend_->SetTitle(title);
+}
+
+void Window::AddChildWindow(Window* child) {
+  if (child == nullptr || child == this || child->parent_ == this) return;
+  if (child->parent_ != nullptr) child->parent_->RemoveChildWindow(child);
+  child->parent_ = this;
+  children_.push_back(child);
+}
+
+void Window::RemoveChildWindow(Window* child) {
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it == children_.end()) return;
+  children_.erase(it);
+  child->parent_ = nullptr;
 }
 
 void Window::Show() {
@@ -198,6 +216,7 @@ void Window::PostMouseEvent(const MouseEvent& e) {
 
 void Window::DispatchMouseEvent(const MouseEvent& e) {
   ++g_input_events;
+  Screen::SetMouseLocation({e.location.x + screen_origin_.x, e.location.y + screen_origin_.y});
   if (mouse_monitor && mouse_monitor(e)) return;
   using T = MouseEvent::Type;
   switch (e.type) {

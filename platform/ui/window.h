@@ -107,6 +107,28 @@ class Window {
   double alpha_value() const { return alpha_value_; }
   void SetAlphaValue(double alpha) { alpha_value_ = alpha; }
 
+  // Stacking and ownership, kept for windows that float over others
+  // (tool tips, pop-up panels, a picture lifted over its place); backends
+  // do not apply them. A child window goes with its parent: it is
+  // detached when either goes.
+  enum Level : int { kNormalLevel = 0, kFloatingLevel = 3, kStatusLevel = 25, kPopUpMenuLevel = 101 };
+  int level() const { return level_; }
+  void SetLevel(int level) { level_ = level; }
+  Window* parent_window() const { return parent_; }
+  const std::vector<Window*>& child_windows() const { return children_; }
+  // Adds child (borrowed) above this window; it leaves its old parent.
+  void AddChildWindow(Window* child);
+  void RemoveChildWindow(Window* child);
+  // A window that never takes the keyboard.
+  bool CanBecomeKey() const { return can_become_key_; }
+  void SetCanBecomeKey(bool can) { can_become_key_ = can; }
+  bool HasShadow() const { return has_shadow_; }
+  void SetHasShadow(bool shadow) { has_shadow_ = shadow; }
+  bool HidesOnDeactivate() const { return hides_on_deactivate_; }
+  void SetHidesOnDeactivate(bool hides) { hides_on_deactivate_ = hides; }
+  bool IsMiniaturized() const { return miniaturized_; }
+  void SetMiniaturized(bool m) { miniaturized_ = m; }
+
   // Cursor.
   Cursor cursor() const { return cursor_; }
   void SetCursor(Cursor cursor);
@@ -148,6 +170,13 @@ class Window {
   bool in_live_resize_ = false;
   bool opaque_ = true;
   double alpha_value_ = 1;
+  int level_ = kNormalLevel;
+  Window* parent_ = nullptr;
+  std::vector<Window*> children_;
+  bool can_become_key_ = true;
+  bool has_shadow_ = true;
+  bool hides_on_deactivate_ = false;
+  bool miniaturized_ = false;
   uint64_t forget_count_ = 0;  // views left the tree (callbacks may remove them)
   View* first_responder_ = nullptr;
   View* mouse_owner_ = nullptr;  // took the press, gets drags and the release

@@ -70,8 +70,8 @@ bool Write(const std::string& path, const ClipOptions& o, std::string* error) {
   }
   w.pkt = av_packet_alloc();
   if (o.video) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    if (codec == nullptr) return Fail(error, "no MPEG-4 encoder");
+    const AVCodec* codec = avcodec_find_encoder(o.mpeg2 ? AV_CODEC_ID_MPEG2VIDEO : AV_CODEC_ID_MPEG4);
+    if (codec == nullptr) return Fail(error, "no picture encoder");
     w.vst = avformat_new_stream(w.fmt, nullptr);
     w.venc = avcodec_alloc_context3(codec);
     w.venc->width = o.width;
@@ -120,7 +120,11 @@ bool Write(const std::string& path, const ClipOptions& o, std::string* error) {
     if (avio_open(&w.fmt->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return Fail(error, "cannot write the file");
     w.opened_io = true;
   }
-  if (avformat_write_header(w.fmt, nullptr) < 0) return Fail(error, "the container refused the streams");
+  AVDictionary* mux_options = nullptr;
+  if (o.time_scale > 0 && o.video) av_dict_set_int(&mux_options, "video_track_timescale", o.time_scale, 0);
+  const int header = avformat_write_header(w.fmt, &mux_options);
+  av_dict_free(&mux_options);
+  if (header < 0) return Fail(error, "the container refused the streams");
 
   const int64_t frames = o.video ? std::llround(o.seconds * o.fps) : 0;
   const int64_t samples = o.audio ? std::llround(o.seconds * o.sample_rate) : 0;

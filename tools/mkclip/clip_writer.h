@@ -1,4 +1,4 @@
-// Test clips written with libavcodec: MPEG-4 pictures whose flat colour
+// Test clips written with libavcodec: MPEG-4 (or MPEG-2) pictures whose flat colour
 // codes the frame number, and a sine tone as 16-bit PCM, in any container
 // FFmpeg writes (chosen by the file name). Nothing about them is committed;
 // tests and benchmarks write the clips they need.
@@ -22,6 +22,11 @@ struct ClipOptions {
   // Pixel aspect (sample aspect ratio); 1:1 by default.
   int sar_num = 1;
   int sar_den = 1;
+  // MPEG-2 pictures instead of MPEG-4.
+  bool mpeg2 = false;
+  // The picture track's time scale in containers that keep one (MPEG-4,
+  // QuickTime); 0 leaves it to the container.
+  int time_scale = 0;
 };
 
 struct Rgb {

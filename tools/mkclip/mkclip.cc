@@ -1,5 +1,5 @@
 // mkclip OUT [--size WxH] [--fps N] [--seconds S] [--tone HZ] [--no-audio]
-//        [--no-video] [--sar N:D]
+//        [--no-video] [--sar N:D] [--mpeg2] [--timescale N]
 // Writes a test clip: MPEG-4 pictures whose colour codes the frame number,
 // and a sine tone; the container follows OUT's extension (.mov, .mp4, .avi,
 // .mkv, .wav, ...).
@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: mkclip OUT [--size WxH] [--fps N] [--seconds S] [--tone HZ] "
-                         "[--no-audio] [--no-video] [--sar N:D]\n");
+                         "[--no-audio] [--no-video] [--sar N:D] [--mpeg2] [--timescale N]\n");
     return 2;
   }
   mkclip::ClipOptions o;
@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
     } else if (a == "--tone") {
       o.tone_hz = std::atof(v);
       ++i;
+    } else if (a == "--timescale") {
+      o.time_scale = std::atoi(v);
+      ++i;
+    } else if (a == "--mpeg2") {
+      o.mpeg2 = true;
     } else if (a == "--sar" && std::sscanf(v, "%d:%d", &o.sar_num, &o.sar_den) == 2) {
       ++i;
     } else if (a == "--no-audio") {

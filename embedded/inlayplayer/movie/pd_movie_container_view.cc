@@ -27,25 +27,6 @@ std::string MovieTimeText(long p, long d) {
   return text;
 }
 
-void CPDMovieView::Draw(platform::gfx::Context& context, const platform::gfx::Rect&) {
-  if (movie_ == nullptr || !movie_->hasVideo()) return;
-  std::shared_ptr<const platform::media::MoviePicture> picture = movie_->currentNativePicture();
-  if (!picture || picture->width <= 0 || picture->height <= 0) return;
-  if (picture != shown_) {
-    retained_ = platform::gfx::RetainedImage::FromWords(picture->words.data(), picture->width, picture->height,
-                                                        size_t(picture->width));
-    shown_ = std::move(picture);
-  }
-  if (retained_.empty()) return;
-  const platform::gfx::Rect b = bounds();
-  const double sx = b.width() / retained_.width();
-  const double sy = b.height() / retained_.height();
-  const double w = retained_.width() * (keep_aspect_ ? std::min(sx, sy) : sx);
-  const double h = retained_.height() * (keep_aspect_ ? std::min(sx, sy) : sy);
-  context.DrawImage(platform::gfx::Rect(b.x() + (b.width() - w) / 2, b.y() + (b.height() - h) / 2, w, h),
-                    retained_, platform::gfx::ImageDraw{});
-}
-
 CPDMovieContainerView::CPDMovieContainerView(const platform::gfx::Rect& frame) : View(frame) {
   // What the interface file held: the movie view, the group with its two
   // texts and the strip with its buttons, slider and separators.

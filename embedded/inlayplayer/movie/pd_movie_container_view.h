@@ -13,6 +13,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/gfx/retained.h"
 #include "platform/base/run_loop.h"
+#include "platform/media/movie_view.h"
 #include "platform/ui/view.h"
 
 namespace platform::media {
@@ -28,32 +29,16 @@ class CPDMovieFullScreenWindow;
 class CPDMovieVolume;
 
 // Shows the movie's picture of the current time, aspect kept.
-class CPDMovieView : public platform::ui::View {
+class CPDMovieView : public platform::media::MovieView {
  public:
-  using View::View;
-  void setMovie(platform::media::Movie* movie) {
-    movie_ = movie;
-    shown_.reset();
-    retained_ = {};
-    SetNeedsDisplay();
-  }
-  platform::media::Movie* movie() const { return movie_; }
+  using MovieView::MovieView;
   void setControllerVisible(bool v) { controller_visible_ = v; }
   void setEditable(bool e) { editable_ = e; }
   bool AcceptsFirstResponder() const override { return false; }
   bool MouseDown(const platform::ui::MouseEvent&) override { return true; }
-  // True (the default): the picture keeps its aspect; false: it fills the view.
-  void setPreservesAspectRatio(bool keep) { keep_aspect_ = keep; }
-  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
 
  private:
-  platform::media::Movie* movie_ = nullptr;
-  // The last picture drawn and its converted form, so a redraw of the same
-  // frame copies nothing.
-  std::shared_ptr<const platform::media::MoviePicture> shown_;
-  platform::gfx::RetainedImage retained_;
   bool controller_visible_ = false;
-  bool keep_aspect_ = true;
   bool editable_ = false;
 };
 

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)movie->Duration();
   (void)movie->NaturalSize();
   (void)movie->FrameRate();
+  (void)movie->Tracks();
   platform::gfx::Image picture;
   movie->PictureAt(platform::media::TimeValue{0, 1000}, picture);
   return 0;

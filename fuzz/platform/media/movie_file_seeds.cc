@@ -15,6 +15,13 @@ int main(int argc, char** argv) {
   o.channels = 1;
   bool ok = true;
   for (const char* name : {"clip.mov", "clip.avi", "clip.mkv"}) ok &= mkclip::WriteClip(folder + "/" + name, o);
+  // MPEG-2 pictures, whose sequence header gives the encoded rate.
+  mkclip::ClipOptions mpeg = o;
+  mpeg.mpeg2 = true;
+  mpeg.audio = false;
+  mpeg.fps = 25;
+  mpeg.time_scale = 600;
+  ok &= mkclip::WriteClip(folder + "/mpeg2.mp4", mpeg);
   o.video = false;
   ok &= mkclip::WriteClip(folder + "/tone.wav", o);
   return ok ? 0 : 1;

@@ -137,5 +137,42 @@ TEST_F(MovieFileTest, DemuxableExtensions) {
   EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
 }
 
+TEST_F(MovieFileTest, TracksTellSamplesDurationScaleAndMpegRate) {
+  mkclip::ClipOptions o;
+  o.width = 64;
+  o.height = 48;
+  o.fps = 30;
+  o.seconds = 2;
+  o.time_scale = 600;
+  auto movie = MovieFile::Open(Clip("tracks.mov", o));
+  ASSERT_NE(movie, nullptr);
+  const std::vector<MovieTrack>& tracks = movie->Tracks();
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[0].media_type, FourCC("vide"));
+  EXPECT_TRUE(tracks[0].has_frame_rate);
+  EXPECT_EQ(tracks[0].sample_count, 60);
+  EXPECT_EQ(tracks[0].time_scale, 600);
+  EXPECT_EQ(tracks[0].display_duration, 1200);
+  EXPECT_FALSE(tracks[0].mpeg);
+  EXPECT_EQ(tracks[1].media_type, 0x736F756Eu);  // 'soun'
+  EXPECT_FALSE(tracks[1].has_frame_rate);
+
+  mkclip::ClipOptions m = o;
+  m.mpeg2 = true;
+  m.fps = 25;
+  m.audio = false;
+  auto mpeg = MovieFile::Open(Clip("tracks_mpeg2.mp4", m));
+  ASSERT_NE(mpeg, nullptr);
+  ASSERT_EQ(mpeg->Tracks().size(), 1u);
+  EXPECT_TRUE(mpeg->Tracks()[0].mpeg);
+  EXPECT_EQ(mpeg->Tracks()[0].encoded_frame_rate, 25 << 16);
+  // Reading the rate left the file at its start: the first picture decodes.
+  gfx::Image picture;
+  ASSERT_TRUE(mpeg->PictureAt(TimeValue{0, 1000}, picture));
+  EXPECT_EQ(FrameAtCentre(picture), 0);
+  ASSERT_TRUE(mpeg->PictureAt(TimeValue{1000, 1000}, picture));
+  EXPECT_EQ(FrameAtCentre(picture), 25);
+}
+
 }  // namespace
 }  // namespace platform::media

@@ -1,0 +1,49 @@
+#include "platform/media/movie_view.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "moviekit/tests/fake_movie.h"
+#include "platform/gfx/recording_context.h"
+
+namespace {
+
+using platform::gfx::Rect;
+using platform::gfx::RecordingContext;
+
+struct PictureMovie : moviekit_testing::FakeMovie {
+  std::shared_ptr<const platform::media::MoviePicture> currentNativePicture() override {
+    auto p = std::make_shared<platform::media::MoviePicture>();
+    p->width = 40;
+    p->height = 20;
+    p->words.assign(800, 0xFF00FF00u);
+    return p;
+  }
+};
+
+TEST(MovieViewTest, ThePictureKeepsItsAspectCentredOrFillsTheView) {
+  PictureMovie movie;
+  platform::media::MovieView view(Rect(0, 0, 100, 100));
+  RecordingContext none;
+  view.Draw(none, view.bounds());
+  EXPECT_TRUE(none.OpsOfKind(RecordingContext::OpKind::kDrawImage).empty());
+  view.setMovie(&movie);
+  RecordingContext rec;
+  view.Draw(rec, view.bounds());
+  auto draws = rec.OpsOfKind(RecordingContext::OpKind::kDrawImage);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].rect, Rect(0, 25, 100, 50));
+  view.setPreservesAspectRatio(false);
+  rec.Clear();
+  view.Draw(rec, view.bounds());
+  draws = rec.OpsOfKind(RecordingContext::OpKind::kDrawImage);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].rect, Rect(0, 0, 100, 100));
+  movie.video_ = false;
+  rec.Clear();
+  view.Draw(rec, view.bounds());
+  EXPECT_TRUE(rec.OpsOfKind(RecordingContext::OpKind::kDrawImage).empty());
+}
+
+}  // namespace

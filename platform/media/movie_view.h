@@ -1,0 +1,32 @@
+// A view that shows a movie's current picture, scaled to its bounds and
+// centred (keeping the picture's aspect unless told otherwise). It never
+// owns the movie. Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "platform/gfx/retained.h"
+#include "platform/media/movie.h"
+#include "platform/ui/view.h"
+
+namespace platform::media {
+
+class MovieView : public ui::View {
+ public:
+  using View::View;
+  void setMovie(Movie* movie);
+  Movie* movie() const { return movie_; }
+  void setPreservesAspectRatio(bool keep) { keep_aspect_ = keep; }
+  bool preservesAspectRatio() const { return keep_aspect_; }
+  void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
+
+ private:
+  Movie* movie_ = nullptr;
+  // The last picture drawn and its converted form, so a redraw of the same
+  // frame converts nothing.
+  std::shared_ptr<const MoviePicture> shown_;
+  gfx::RetainedImage retained_;
+  bool keep_aspect_ = true;
+};
+
+}  // namespace platform::media
