@@ -1,6 +1,5 @@
 #include "video/common/vlx_rtp_monitor.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "video/common/rtp_extend.h"
@@ -216,9 +215,7 @@ void CVlxRtpMonitor::CountJitter(uint32_t timestamp, uint32_t now) {
   const uint32_t timestampMs = timestamp / kRtpClockPerMs;
   int32_t d = 0;
   if (m_dwReceived > 1) d = static_cast<int32_t>((now - m_dwPrevArrival) - (timestampMs - m_dwPrevTimestampMs));
-  // |D| of INT32_MIN does not fit; it is as far off as a packet can be.
-  const int32_t magnitude = d == INT32_MIN ? INT32_MAX : std::abs(d);
-  m_iJitter += static_cast<int32_t>((int64_t{magnitude} - m_iJitter) / 16);
+  m_iJitter = VlxJitterStep(m_iJitter, d);
   m_dwPrevArrival = now;
   m_dwPrevTimestampMs = timestampMs;
 }
