@@ -3,6 +3,7 @@
 #include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_colorspace_converter.h"
 #include "video/SvcClientEngine/vlx_video_cropper.h"
+#include "video/SvcClientEngine/vlx_engine_imp.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
 #include "video/common/vlx_mutex.h"
 #include "video/common/vlx_trace.h"
@@ -67,6 +68,29 @@ int32_t VlxUninit() {
 namespace {
 constexpr const char* kModule = "client/SvcClientEngine/VlxMain";
 }  // namespace
+
+int32_t VlxInitThreadContext() { return VLX_S_OK; }
+int32_t VlxUninitThreadContext() { return VLX_S_OK; }
+int32_t InitDefalutEngine() { return VLX_S_OK; }
+
+int32_t VlxCreateEngine(IVlxEngine** ppEngine) {
+  if (ppEngine == nullptr) {
+    VLX_ASSERT_TRACE(kModule, "(ppEngine)");
+    return VLX_E_INVALIDARG;
+  }
+  *ppEngine = new CVlxEngineImp();
+  if (*ppEngine == nullptr) {
+    VLX_ASSERT_TRACE(kModule, "(*ppEngine)");
+    return VLX_E_CREATE;
+  }
+  (*ppEngine)->AddRef();
+  return VLX_S_OK;
+}
+
+int32_t VlxSetExternalTraceSink(IVlxTraceSink* sink) {
+  CVlxTrace::instance()->SetExternalSink(sink);
+  return VLX_S_OK;
+}
 
 int32_t VlxCreateVideoCropper(unsigned long width, unsigned long height, IVlxVideoSampleAllocator* allocator,
                               IVlxVideoDeliverer** out) {

@@ -10,6 +10,8 @@
 
 class IVlxVideoSampleAllocator;
 class IVlxVideoDeliverer;
+class IVlxEngine;
+class IVlxTraceSink;
 
 extern "C" {
 // 0; the allocator's own failure unchanged, or VLX_E_CREATE when the
@@ -21,6 +23,17 @@ QVX_EXPORT int32_t VlxUninit();
 // while the library is not initialised.
 QVX_EXPORT extern IVlxVideoSampleAllocator* g_pVlxVideoSampleAllocator;
 
+// Nothing to set up per thread: 0.
+QVX_EXPORT int32_t VlxInitThreadContext();
+QVX_EXPORT int32_t VlxUninitThreadContext();
+// A new engine with one reference; VLX_E_INVALIDARG for a null out. Needs
+// no VlxInit: an engine made before it gives its listen channels no
+// default allocator.
+QVX_EXPORT int32_t VlxCreateEngine(IVlxEngine** ppEngine);
+// Lines go to sink from the next one on; null sends them to the trace
+// bundle again. 0.
+QVX_EXPORT int32_t VlxSetExternalTraceSink(IVlxTraceSink* sink);
+
 // The cropper and the colour-space converter, on the shared allocator
 // when allocator is null; VLX_E_INVALIDARG for a null out.
 QVX_EXPORT int32_t VlxCreateVideoCropper(unsigned long width, unsigned long height,
@@ -28,6 +41,9 @@ QVX_EXPORT int32_t VlxCreateVideoCropper(unsigned long width, unsigned long heig
 QVX_EXPORT int32_t VlxCreateVideoColorspaceConverter(int type, IVlxVideoSampleAllocator* allocator,
                                                      IVlxVideoDeliverer** out);
 }
+
+// Kept for hosts that call it; does nothing. 0.
+int32_t InitDefalutEngine();
 
 // Tests: the count of VlxInit calls not yet matched.
 uint32_t VlxGetGlobalRefForTesting();
