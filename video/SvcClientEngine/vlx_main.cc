@@ -2,8 +2,9 @@
 
 #include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_colorspace_converter.h"
-#include "video/SvcClientEngine/vlx_video_cropper.h"
 #include "video/SvcClientEngine/vlx_engine_imp.h"
+#include "video/SvcClientEngine/vlx_service_stand_ins.h"
+#include "video/SvcClientEngine/vlx_video_cropper.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
 #include "video/common/vlx_mutex.h"
 #include "video/common/vlx_trace.h"
@@ -89,6 +90,66 @@ int32_t VlxCreateEngine(IVlxEngine** ppEngine) {
 
 int32_t VlxSetExternalTraceSink(IVlxTraceSink* sink) {
   CVlxTrace::instance()->SetExternalSink(sink);
+  return VLX_S_OK;
+}
+
+namespace {
+// The argument test of the factories: the assertion line and
+// VLX_E_INVALIDARG for a null pointer.
+bool Present(const void* p, const char* text) {
+  if (p != nullptr) return true;
+  VLX_ASSERT_TRACE(kModule, text);
+  return false;
+}
+}  // namespace
+
+int32_t VlxCreateVideoRenderer(void* parentView, IVlxVideoRenderer** ppVideoRenderer) {
+  if (!Present(ppVideoRenderer, "(ppVideoRenderer)") || !Present(parentView, "(hRenderWnd)")) return VLX_E_INVALIDARG;
+  return CreateVideoRenderer(parentView, ppVideoRenderer);
+}
+
+int32_t VlxCreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format,
+                                IVlxVideoSampleAllocator* allocator, IVlxVideoCapEngine** ppCapEngine) {
+  if (!Present(ppCapEngine, "(ppCapEngine)")) return VLX_E_INVALIDARG;
+  return CreateVideoCapEngine(device, format, allocator != nullptr ? allocator : g_pVlxVideoSampleAllocator,
+                              ppCapEngine);
+}
+
+int32_t VlxCreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** ppCapEnum) {
+  if (!Present(ppCapEnum, "(ppCapEnum)")) return VLX_E_INVALIDARG;
+  return CreateEnumVideoCapDevice(ppCapEnum);
+}
+
+int32_t VlxCreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink* pSink,
+                                         IYwUnknown** ppVideoCapDevicesNotifier) {
+  if (!Present(pSink, "(pSink)") || !Present(ppVideoCapDevicesNotifier, "(ppVideoCapDevicesNotifier)"))
+    return VLX_E_INVALIDARG;
+  return CreateVideoCapDevicesNotifier(pSink, ppVideoCapDevicesNotifier);
+}
+
+int32_t VlxCreateEncodeController(IVlxEncodeController** ppEncodeController, int type) {
+  if (!Present(ppEncodeController, "(ppEncodeController)")) return VLX_E_INVALIDARG;
+  *ppEncodeController = CreateEncodeController(type);
+  return *ppEncodeController != nullptr ? VLX_S_OK : VLX_E_CREATE;
+}
+
+int32_t VlxCreatePerformanceAuditor(IVlxPerformanceAuditor** ppVlxPerformanceAuditor) {
+  if (!Present(ppVlxPerformanceAuditor, "(ppVlxPerformanceAuditor)")) return VLX_E_INVALIDARG;
+  return CreatePerformanceAuditor(ppVlxPerformanceAuditor);
+}
+
+int32_t VlxCreateStaticPerformanceController(IVlxStaticPerformanceController** ppVlxStaticController) {
+  if (!Present(ppVlxStaticController, "(ppVlxStaticController)")) return VLX_E_INVALIDARG;
+  return CreateStaticPerformanceController(ppVlxStaticController);
+}
+
+int32_t VlxCreateAudioRenderer(IVlxAudioRender** out) {
+  if (out != nullptr) *out = new CVlxMacAudioPlayer();
+  return VLX_S_OK;
+}
+
+int32_t VlxDestroyAudioRenderer(IVlxAudioRender* renderer) {
+  delete renderer;
   return VLX_S_OK;
 }
 

@@ -6,7 +6,10 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 foreach(name VlxInit VlxUninit VlxInitThreadContext VlxUninitThreadContext VlxCreateEngine VlxSetExternalTraceSink
-             VlxCreateVideoCropper VlxCreateVideoColorspaceConverter)
+             VlxCreateVideoCropper VlxCreateVideoColorspaceConverter VlxCreateVideoRenderer VlxCreateVideoCapEngine
+             VlxCreateEnumVideoCapDevice VlxCreateVideoCapDevicesNotifier VlxCreateEncodeController
+             VlxCreatePerformanceAuditor VlxCreateStaticPerformanceController VlxCreateAudioRenderer
+             VlxDestroyAudioRenderer)
   if(NOT out MATCHES " T ${name}\n")
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()

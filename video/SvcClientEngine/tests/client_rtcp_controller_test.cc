@@ -84,8 +84,9 @@ class FakeEngine : public IVlxEngine {
   }
   int LTRRecoveryRequestIndication(unsigned long ssrc, void* request) override {
     const auto* r = static_cast<LTR_Recover_Request_s*>(request);
-    ltrRequests.push_back({ssrc, {r->uiFeedbackType, r->uiIDRPicId, static_cast<uint32_t>(r->iLastCorrectFrameNum),
-                                  static_cast<uint32_t>(r->iCurrentFrameNum)}});
+    ltrRequests.push_back({ssrc,
+                           {r->uiFeedbackType, r->uiIDRPicId, static_cast<uint32_t>(r->iLastCorrectFrameNum),
+                            static_cast<uint32_t>(r->iCurrentFrameNum)}});
     return 0;
   }
   int LTRMarkingFeedbackIndication(unsigned long ssrc, void* feedback) override {
@@ -185,11 +186,11 @@ TEST_F(ClientRtcpControllerTest, GccFeedbackBecomesNetworkStatistics) {
   const Case cases[] = {
       {"measured", "00 01 82 B8 | 00 00 01 F4 | 00 00 00 23 | 00 01 2C | 1A", true, 101, 500, 35, 307200},
       {"ahead of the clock", "00 01 87 04 | 00 00 00 00 | 00 00 00 00 | 00 00 00 | 00", true, 0, 1, 0, 0},
-      {"1100 ms older", "00 01 82 B8 | 00 00 00 00 | 00 00 00 00 | 00 00 00 | 00", false},
-      {"9999 ms older", "00 01 5F F5 | 00 00 00 00 | 00 00 00 00 | 00 00 00 | 00", false},
+      {"1100 ms older", "00 01 82 B8 | 00 00 00 00 | 00 00 00 00 | 00 00 00 | 00", false, 0, 0, 0, 0},
+      {"9999 ms older", "00 01 5F F5 | 00 00 00 00 | 00 00 00 00 | 00 00 00 | 00", false, 0, 0, 0, 0},
       {"10000 ms older: a new clock", "00 01 5F F4 | 00 00 00 00 | 00 00 00 00 | 00 00 01 | FF", true, 996, 9900, 0,
        1024},
-      {"the same again", "00 01 5F F4 | 00 00 00 00 | 00 00 00 00 | 00 00 01 | FF", false},
+      {"the same again", "00 01 5F F4 | 00 00 00 00 | 00 00 00 00 | 00 00 01 | FF", false, 0, 0, 0, 0},
       {"newer than that", "00 01 5F F5 | 00 00 00 00 | 00 00 00 00 | 00 00 00 | 00", true, 0, 9899, 0, 0},
   };
   size_t expected = 0;
@@ -207,8 +208,9 @@ TEST_F(ClientRtcpControllerTest, GccFeedbackBecomesNetworkStatistics) {
     EXPECT_EQ(s.stat.jitter, c.jitter) << c.name;
     EXPECT_EQ(s.stat.recvRate, c.rate) << c.name;
   }
-  EXPECT_TRUE(trace.Has("[RTCP]received a GCCFB message from 5 to 9, rtt=500,jitter=35,recv_rate=307200bps, "
-                        "loss_ratio=101"));
+  EXPECT_TRUE(
+      trace.Has("[RTCP]received a GCCFB message from 5 to 9, rtt=500,jitter=35,recv_rate=307200bps, "
+                "loss_ratio=101"));
   EXPECT_EQ(trace.Count("[RTCP] This GCCFB message is an older message, drop it!"), 3);
 
   // An FCI of another size decodes to nothing and is dropped.
@@ -249,8 +251,9 @@ TEST_F(ClientRtcpControllerTest, TheFiveSends) {
   char name[512] = {};
   EXPECT_EQ(controller_->SendSdesPacket(7, name, 512), 0);
   ASSERT_EQ(transport_.sent.size(), 1u);
-  EXPECT_EQ(transport_.sent[0], Hex("81 CA 00 0E | 00 00 00 07 | 01 2C | \"user_name=@ssrc_id=7:media_type=VIDEO_CAMERA\""
-                                    "| 00 00"));
+  EXPECT_EQ(transport_.sent[0],
+            Hex("81 CA 00 0E | 00 00 00 07 | 01 2C | \"user_name=@ssrc_id=7:media_type=VIDEO_CAMERA\""
+                "| 00 00"));
   EXPECT_TRUE(transport_.flags[0]);
 
   transport_.result = 77;
@@ -275,7 +278,8 @@ TEST_F(ClientRtcpControllerTest, TheFiveSends) {
   mark.m_nLTRFrameNum = 7;
   ASSERT_EQ(mark.Encode(fci, len), 0);
   EXPECT_EQ(controller_->LTRMarkingFeedback(0, 9, fci), 0);
-  EXPECT_EQ(transport_.sent[4], Hex("8F CE 00 06 | 00 00 00 00 | 00 00 00 09 | 00 00 00 04 | 00 00 00 03 | 00 00 00 07"));
+  EXPECT_EQ(transport_.sent[4],
+            Hex("8F CE 00 06 | 00 00 00 00 | 00 00 00 09 | 00 00 00 04 | 00 00 00 03 | 00 00 00 07"));
   for (bool f : transport_.flags) EXPECT_TRUE(f);
 }
 

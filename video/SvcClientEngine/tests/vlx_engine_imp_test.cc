@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,8 +14,10 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/testing/hex_bytes.h"
 #include "video/SvcClientEngine/vlx_main.h"
+#include "video/SvcClientEngine/vlx_service_stand_ins.h"
 #include "video/common/rtp_extend.h"
 #include "video/common/vlx_result.h"
+#include "video/common/vlx_trace.h"
 #include "video/common/vlx_trace_testing.h"
 #include "video/rtp/vlx_rtp_packet.h"
 
@@ -93,9 +96,7 @@ class VlxEngineImpTest : public ::testing::Test {
     platform::RunLoop::ResetForTesting();
     platform::ResetProcessClockForTesting();
   }
-  size_t Monitors() {
-    return static_cast<CVlxRtpMonitorManager*>(own_->GetMonitorManagerForTesting())->MonitorCount();
-  }
+  size_t Monitors() { return static_cast<CVlxRtpMonitorManager*>(own_->GetMonitorManagerForTesting())->MonitorCount(); }
   CVlxVideoSourceChannel* Source(unsigned long ssrc, IVlxTransportSink* sink = nullptr) {
     IVlxVideoSourceChannel* out = nullptr;
     EXPECT_EQ(engine_->CreateVideoSourceChannel(ssrc, 1, sink, &out), 0);
@@ -191,8 +192,8 @@ TEST_F(VlxEngineImpTest, NetworkStatisticsReachTheSourceChannelWithTheCongestion
   struct Case {
     int loss, rtt, status;
   };
-  const Case cases[] = {{150, 600, 1}, {250, 100, 2}, {100, 151, 1}, {0, 150, 0},
-                        {0, 501, 2},   {0, 500, 1},   {101, 0, 1},   {200, 0, 1}, {201, 0, 2}};
+  const Case cases[] = {{150, 600, 1}, {250, 100, 2}, {100, 151, 1}, {0, 150, 0}, {0, 501, 2},
+                        {0, 500, 1},   {101, 0, 1},   {200, 0, 1},   {201, 0, 2}};
   for (const auto& c : cases) {
     tagNetStat stat = {c.loss, c.rtt, 35, 307200};
     EXPECT_EQ(engine_->UpdateNetStat(3, stat), 0);
@@ -225,8 +226,8 @@ TEST_F(VlxEngineImpTest, OneDescriptionPer5000MsForTheWholeEngine) {
     unsigned long now;
     bool sent;
   };
-  const Step steps[] = {{3000, false},       {5000, true},        {9999, false},      {10000, true},
-                        {0xFFFFF000, true},  {0x00000387, false}, {0x00000388, true}};
+  const Step steps[] = {{3000, false},      {5000, true},        {9999, false},     {10000, true},
+                        {0xFFFFF000, true}, {0x00000387, false}, {0x00000388, true}};
   size_t expected = 0;
   for (const auto& s : steps) {
     EXPECT_EQ(own_->SendSdesPacket(s.now, 7), 0);
@@ -374,6 +375,119 @@ TEST_F(TwoEnginesTest, KeyFrameLossAndGccFeedbackCrossOver) {
   // Echoed 100150, held 0 ms, back at 100000 on the same clock: ahead, 1.
   EXPECT_EQ(calls.upLink[0].rtt, 1u);
   EXPECT_EQ(calls.upLink[0].rate, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
+  struct Case {
+    const char* name;
+    std::function<int32_t()> call;
+    int32_t result;
+    std::vector<std::string> asserts;  // in order; nothing else
+  };
+  int someView = 0;
+  auto* view = static_cast<void*>(&someView);
+  auto* sink = reinterpret_cast<IVlxVideoCapDeviceNotifierSink*>(&someView);
+  IVlxVideoRenderer* renderer = nullptr;
+  IYwUnknown* notifier = nullptr;
+  IVlxEnumVideoCapDevice* devices = nullptr;
+  IVlxVideoCapEngine* capture = nullptr;
+  IVlxEncodeController* encode = reinterpret_cast<IVlxEncodeController*>(&someView);
+  IVlxPerformanceAuditor* auditor = nullptr;
+  IVlxStaticPerformanceController* performance = nullptr;
+  const Case cases[] = {
+      {"renderer, both null",
+       [&] { return VlxCreateVideoRenderer(nullptr, nullptr); },
+       VLX_E_INVALIDARG,
+       {"(ppVideoRenderer)"}},
+      {"renderer, no view",
+       [&] { return VlxCreateVideoRenderer(nullptr, &renderer); },
+       VLX_E_INVALIDARG,
+       {"(hRenderWnd)"}},
+      {"renderer, not yet built", [&] { return VlxCreateVideoRenderer(view, &renderer); }, VLX_E_FAIL, {}},
+      {"notifier, both null",
+       [&] { return VlxCreateVideoCapDevicesNotifier(nullptr, nullptr); },
+       VLX_E_INVALIDARG,
+       {"(pSink)"}},
+      {"notifier, no out",
+       [&] { return VlxCreateVideoCapDevicesNotifier(sink, nullptr); },
+       VLX_E_INVALIDARG,
+       {"(ppVideoCapDevicesNotifier)"}},
+      {"notifier, not yet built", [&] { return VlxCreateVideoCapDevicesNotifier(sink, &notifier); }, VLX_E_FAIL, {}},
+      {"capture engine",
+       [&] { return VlxCreateVideoCapEngine(nullptr, nullptr, nullptr, nullptr); },
+       VLX_E_INVALIDARG,
+       {"(ppCapEngine)"}},
+      {"capture engine, not yet built",
+       [&] { return VlxCreateVideoCapEngine(nullptr, nullptr, nullptr, &capture); },
+       VLX_E_FAIL,
+       {}},
+      {"devices", [&] { return VlxCreateEnumVideoCapDevice(nullptr); }, VLX_E_INVALIDARG, {"(ppCapEnum)"}},
+      {"devices, not yet built", [&] { return VlxCreateEnumVideoCapDevice(&devices); }, VLX_E_FAIL, {}},
+      {"encode controller",
+       [&] { return VlxCreateEncodeController(nullptr, 0); },
+       VLX_E_INVALIDARG,
+       {"(ppEncodeController)"}},
+      {"encode controller, none made", [&] { return VlxCreateEncodeController(&encode, 0); }, VLX_E_CREATE, {}},
+      {"auditor",
+       [&] { return VlxCreatePerformanceAuditor(nullptr); },
+       VLX_E_INVALIDARG,
+       {"(ppVlxPerformanceAuditor)"}},
+      {"auditor, not yet built", [&] { return VlxCreatePerformanceAuditor(&auditor); }, VLX_E_FAIL, {}},
+      {"static controller",
+       [&] { return VlxCreateStaticPerformanceController(nullptr); },
+       VLX_E_INVALIDARG,
+       {"(ppVlxStaticController)"}},
+      {"static controller, not yet built",
+       [&] { return VlxCreateStaticPerformanceController(&performance); },
+       VLX_E_FAIL,
+       {}},
+      {"engine", [&] { return VlxCreateEngine(nullptr); }, VLX_E_INVALIDARG, {"(ppEngine)"}},
+  };
+  for (const auto& c : cases) {
+    TraceLines trace;
+    EXPECT_EQ(c.call(), c.result) << c.name;
+    std::vector<std::string> asserts;
+    for (const auto& l : trace.lines) {
+      const auto at = l.find("Assert failed: ");
+      if (at != std::string::npos) asserts.push_back(l.substr(at + 15));
+    }
+    EXPECT_EQ(asserts, c.asserts) << c.name;
+  }
+  EXPECT_EQ(encode, nullptr);
+
+  // The audio renderer: nothing made for a null out, always 0.
+  EXPECT_EQ(VlxCreateAudioRenderer(nullptr), 0);
+  IVlxAudioRender* audio = nullptr;
+  EXPECT_EQ(VlxCreateAudioRenderer(&audio), 0);
+  EXPECT_NE(audio, nullptr);
+  EXPECT_EQ(VlxDestroyAudioRenderer(audio), 0);
+  EXPECT_EQ(VlxDestroyAudioRenderer(nullptr), 0);
+}
+
+class CapturingSink : public IVlxTraceSink {
+ public:
+  int OnTrace(unsigned long, char* text, int) override {
+    lines.emplace_back(text);
+    return 0;
+  }
+  std::vector<std::string> lines;
+};
+
+TEST(VlxEntryPoints, AnExternalTraceSinkTakesTheLinesUntilRemoved) {
+  CapturingSink sink;
+  EXPECT_EQ(VlxSetExternalTraceSink(&sink), 0);
+  VlxCreateEngine(nullptr);
+  EXPECT_EQ(VlxSetExternalTraceSink(nullptr), 0);
+  ASSERT_EQ(sink.lines.size(), 1u);
+  EXPECT_NE(sink.lines[0].find("(ppEngine)"), std::string::npos);
+  TraceLines trace;
+  VlxCreateEngine(nullptr);
+  EXPECT_TRUE(trace.Has("(ppEngine)"));
+  EXPECT_EQ(sink.lines.size(), 1u);
 }
 
 }  // namespace
