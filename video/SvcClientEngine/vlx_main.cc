@@ -13,10 +13,9 @@ IVlxVideoSampleAllocator* g_pVlxVideoSampleAllocator = nullptr;
 
 namespace {
 
-CVlxMutex& GlobalLock() {
-  static CVlxMutex* lock = new CVlxMutex();
-  return *lock;
-}
+// Serialises VlxInit and VlxUninit; made at load and never destroyed, so a
+// late VlxUninit during exit still finds it.
+CVlxMutex& g_lockGlobal = *new CVlxMutex();
 
 uint32_t g_uGlobalRef = 0;
 
@@ -24,7 +23,7 @@ uint32_t g_uGlobalRef = 0;
 
 int32_t VlxInit() {
   VLX_INFO_TRACE("VlxInit(). begin");
-  CVlxMutexGuardT<CVlxMutex> guard(GlobalLock());
+  CVlxMutexGuardT<CVlxMutex> guard(g_lockGlobal);
   if (g_uGlobalRef != 0) {
     ++g_uGlobalRef;
     VLX_INFO_TRACE("VlxInit(). inc ref");
@@ -49,7 +48,7 @@ int32_t VlxInit() {
 
 int32_t VlxUninit() {
   VLX_INFO_TRACE("VlxUninit(). begin");
-  CVlxMutexGuardT<CVlxMutex> guard(GlobalLock());
+  CVlxMutexGuardT<CVlxMutex> guard(g_lockGlobal);
   if (g_uGlobalRef == 0) {
     VLX_ERROR_TRACE("VlxUninit(), no VlxInit be called before!");
     return VLX_E_FAIL;
@@ -171,12 +170,12 @@ int32_t VlxCreateVideoColorspaceConverter(int type, IVlxVideoSampleAllocator* al
 }
 
 uint32_t VlxGetGlobalRefForTesting() {
-  CVlxMutexGuardT<CVlxMutex> guard(GlobalLock());
+  CVlxMutexGuardT<CVlxMutex> guard(g_lockGlobal);
   return g_uGlobalRef;
 }
 
 void VlxResetMainForTesting() {
-  CVlxMutexGuardT<CVlxMutex> guard(GlobalLock());
+  CVlxMutexGuardT<CVlxMutex> guard(g_lockGlobal);
   if (g_pVlxVideoSampleAllocator != nullptr) g_pVlxVideoSampleAllocator->Release();
   g_pVlxVideoSampleAllocator = nullptr;
   g_uGlobalRef = 0;
