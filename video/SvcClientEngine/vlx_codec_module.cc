@@ -55,6 +55,7 @@ struct DecodeModules {
   IVlxModule* vp = nullptr;
   int users = 0;
   void* vhd = nullptr;
+  bool failForTesting = false;
 };
 
 DecodeModules& Modules() {
@@ -77,6 +78,7 @@ int InitDecodeModule() {
   VLX_INFO_TRACE("CVlxModule  Init decode Module g_pDecodeModule is"
                  << static_cast<long>(reinterpret_cast<intptr_t>(m.decoder)) << ", g_pVPModule is "
                  << static_cast<const void*>(m.vp));
+  if (m.failForTesting) return -1;
   if (m.decoder == nullptr) m.decoder = IVlxModule::Create("cadexdec.bundle");
   if (m.vp == nullptr) m.vp = IVlxModule::Create("cadexvp.bundle");
   if (m.decoder != nullptr) {
@@ -134,5 +136,12 @@ void VlxResetDecodeModuleForTesting() {
   }
   DestroyModules(m);
   m.users = 0;
+  m.failForTesting = false;
   m.vhd = nullptr;
+}
+
+void VlxFailDecodeModuleForTesting(bool fail) {
+  DecodeModules& m = Modules();
+  CVlxMutexGuardT<CVlxMutex> guard(m.lock);
+  m.failForTesting = fail;
 }

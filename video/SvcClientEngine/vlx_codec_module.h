@@ -62,3 +62,5 @@ IVlxModule* VlxGetVPModule();
 void* VlxGetVHDController();
 // Tests: destroys both modules and forgets every user.
 void VlxResetDecodeModuleForTesting();
+// Tests: while set, InitDecodeModule fails with -1 and counts no user.
+void VlxFailDecodeModuleForTesting(bool fail);

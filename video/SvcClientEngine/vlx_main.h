@@ -10,6 +10,19 @@
 
 class IVlxVideoSampleAllocator;
 class IVlxVideoDeliverer;
+class IVlxEngine;
+class IVlxTraceSink;
+class IVlxVideoRenderer;
+class IVlxVideoCapDevice;
+class IVlxVideoCapEngine;
+class IVlxEnumVideoCapDevice;
+class IVlxVideoCapDeviceNotifierSink;
+class IVlxEncodeController;
+class IVlxPerformanceAuditor;
+class IVlxStaticPerformanceController;
+class IVlxAudioRender;
+class IYwUnknown;
+struct video_frame_struct_;
 
 extern "C" {
 // 0; the allocator's own failure unchanged, or VLX_E_CREATE when the
@@ -21,13 +34,45 @@ QVX_EXPORT int32_t VlxUninit();
 // while the library is not initialised.
 QVX_EXPORT extern IVlxVideoSampleAllocator* g_pVlxVideoSampleAllocator;
 
+// Nothing to set up per thread: 0.
+QVX_EXPORT int32_t VlxInitThreadContext();
+QVX_EXPORT int32_t VlxUninitThreadContext();
+// A new engine with one reference; VLX_E_INVALIDARG for a null out. Needs
+// no VlxInit: an engine made before it gives its listen channels no
+// default allocator.
+QVX_EXPORT int32_t VlxCreateEngine(IVlxEngine** ppEngine);
+// Lines go to sink from the next one on; null sends them to the trace
+// bundle again. 0.
+QVX_EXPORT int32_t VlxSetExternalTraceSink(IVlxTraceSink* sink);
+
+// The rendering, capture and control factories: each tests its pointer
+// arguments (VLX_E_INVALIDARG, nothing created) and hands over; a null
+// allocator is replaced by the shared one.
+QVX_EXPORT int32_t VlxCreateVideoRenderer(void* parentView, IVlxVideoRenderer** ppVideoRenderer);
+QVX_EXPORT int32_t VlxCreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format,
+                                           IVlxVideoSampleAllocator* allocator, IVlxVideoCapEngine** ppCapEngine);
+QVX_EXPORT int32_t VlxCreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** ppCapEnum);
+QVX_EXPORT int32_t VlxCreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink* pSink,
+                                                    IYwUnknown** ppVideoCapDevicesNotifier);
+// VLX_E_CREATE when no controller of that type could be made.
+QVX_EXPORT int32_t VlxCreateEncodeController(IVlxEncodeController** ppEncodeController, int type);
+QVX_EXPORT int32_t VlxCreatePerformanceAuditor(IVlxPerformanceAuditor** ppVlxPerformanceAuditor);
+QVX_EXPORT int32_t VlxCreateStaticPerformanceController(IVlxStaticPerformanceController** ppVlxStaticController);
+// 0 always; a null out creates nothing. The renderer is not reference
+// counted: VlxDestroyAudioRenderer ends it (null is ignored).
+QVX_EXPORT int32_t VlxCreateAudioRenderer(IVlxAudioRender** out);
+QVX_EXPORT int32_t VlxDestroyAudioRenderer(IVlxAudioRender* renderer);
+
 // The cropper and the colour-space converter, on the shared allocator
 // when allocator is null; VLX_E_INVALIDARG for a null out.
-QVX_EXPORT int32_t VlxCreateVideoCropper(unsigned long width, unsigned long height,
-                                         IVlxVideoSampleAllocator* allocator, IVlxVideoDeliverer** out);
+QVX_EXPORT int32_t VlxCreateVideoCropper(unsigned long width, unsigned long height, IVlxVideoSampleAllocator* allocator,
+                                         IVlxVideoDeliverer** out);
 QVX_EXPORT int32_t VlxCreateVideoColorspaceConverter(int type, IVlxVideoSampleAllocator* allocator,
                                                      IVlxVideoDeliverer** out);
 }
+
+// Kept for hosts that call it; does nothing. 0.
+int32_t InitDefalutEngine();
 
 // Tests: the count of VlxInit calls not yet matched.
 uint32_t VlxGetGlobalRefForTesting();

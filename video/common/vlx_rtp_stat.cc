@@ -1,6 +1,7 @@
 #include "video/common/vlx_rtp_stat.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "video/common/vlx_trace.h"
@@ -11,6 +12,11 @@ constexpr const char* kModule = "common/VlxRtpStat";
 
 bool VlxSeqNewer(uint16_t a, uint16_t b) {
   return (a > b && a - b <= 62534) || (a < b && b - a >= 62535);
+}
+
+int32_t VlxJitterStep(int32_t jitter, int32_t d) {
+  const int32_t magnitude = d == INT32_MIN ? INT32_MAX : std::abs(d);
+  return static_cast<int32_t>(jitter + (int64_t{magnitude} - jitter) / 16);
 }
 
 int CVlxRtpThruputStat::OnTraffIn(unsigned long bytes, unsigned long now, signed char smooth, double weight) {
@@ -47,7 +53,7 @@ int CVlxRtpStat::InputData(unsigned short, unsigned long sendTime, unsigned long
   int32_t d = 0;
   if (m_bStarted) d = static_cast<int32_t>((t - m_dwLastArrival) - (s - m_dwLastSend));
   m_bStarted = true;
-  m_iJitter += (std::abs(d) - m_iJitter) / 16;
+  m_iJitter = VlxJitterStep(m_iJitter, d);
   m_dwLastArrival = t;
   m_dwLastSend = s;
   return 0;
@@ -79,8 +85,11 @@ void CVlxDelayCal::OnTickIn(unsigned long sendTime, unsigned long now) {
   } else {
     UpdateReference(now, 0);
   }
-  const int32_t q = std::abs(d - m_iReference);
-  const int32_t e = q + 15 * m_iQueuingDelay;
+  // Send times that jump by years apart the arrivals would overflow the
+  // 32-bit sums; they are held at the largest delay instead.
+  const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
+  const int32_t q = clamp(std::llabs(int64_t{d} - m_iReference));
+  const int32_t e = clamp(q + 15 * int64_t{m_iQueuingDelay});
   m_iQueuingDelay = e / 16;
   const auto v = static_cast<int32_t>((t - m_dwLastArrival) - (s - m_dwLastSend));
   m_dwLastArrival = t;

@@ -88,5 +88,9 @@ class CMmLossRateCal {
   uint32_t m_dwMaxCycleNums;
 };
 
+// One step of a smoothed jitter: jitter + (|d| - jitter) / 16, truncated
+// toward zero. A d of INT32_MIN counts as INT32_MAX, whose size it has.
+int32_t VlxJitterStep(int32_t jitter, int32_t d);
+
 // a is newer than b, allowing for wrap and up to 3000 reordered packets.
 bool VlxSeqNewer(uint16_t a, uint16_t b);

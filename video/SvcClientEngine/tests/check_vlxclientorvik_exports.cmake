@@ -5,7 +5,11 @@ execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
-foreach(name VlxInit VlxUninit VlxCreateVideoCropper VlxCreateVideoColorspaceConverter)
+foreach(name VlxInit VlxUninit VlxInitThreadContext VlxUninitThreadContext VlxCreateEngine VlxSetExternalTraceSink
+             VlxCreateVideoCropper VlxCreateVideoColorspaceConverter VlxCreateVideoRenderer VlxCreateVideoCapEngine
+             VlxCreateEnumVideoCapDevice VlxCreateVideoCapDevicesNotifier VlxCreateEncodeController
+             VlxCreatePerformanceAuditor VlxCreateStaticPerformanceController VlxCreateAudioRenderer
+             VlxDestroyAudioRenderer)
   if(NOT out MATCHES " T ${name}\n")
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()
@@ -13,6 +17,6 @@ endforeach()
 if(NOT out MATCHES " [BD] g_pVlxVideoSampleAllocator\n")
   message(FATAL_ERROR "${LIBRARY} does not export g_pVlxVideoSampleAllocator:\n${out}")
 endif()
-if(out MATCHES "CVlx|CDelivererMgr|CYwUnknown|InitDecodeModule|CTextFormator")
+if(out MATCHES "CVlx|CDelivererMgr|CYwUnknown|InitDecodeModule|CTextFormator|RtpMonitor")
   message(FATAL_ERROR "${LIBRARY} exports internals:\n${out}")
 endif()

@@ -93,4 +93,47 @@ TEST_F(VlxMainTest, StageFactoriesFallBackOnTheSharedAllocator) {
   EXPECT_EQ(VlxUninit(), VLX_S_OK);
 }
 
+// The allocator and the decode module come with the first of three
+// VlxInit calls and go with the third VlxUninit, once each.
+TEST_F(VlxMainTest, ThreeInitsAndThreeUninitsCreateAndReleaseOnce) {
+  vlx_test::TraceLines trace;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(VlxInit(), VLX_S_OK);
+  IVlxVideoSampleAllocator* shared = g_pVlxVideoSampleAllocator;
+  ASSERT_NE(shared, nullptr);
+  shared->AddRef();  // ours, to see how often the library releases it
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(VlxUninit(), VLX_S_OK);
+    EXPECT_EQ(g_pVlxVideoSampleAllocator, shared);
+    EXPECT_NE(VlxGetDecodeModule(), nullptr);
+  }
+  ASSERT_EQ(VlxUninit(), VLX_S_OK);
+  EXPECT_EQ(g_pVlxVideoSampleAllocator, nullptr);
+  EXPECT_EQ(VlxGetDecodeModule(), nullptr);
+  EXPECT_EQ(shared->Release(), 0);  // the library let go of exactly one
+  EXPECT_EQ(VlxUninit(), VLX_E_FAIL);
+  EXPECT_EQ(trace.Starting("VLX Info: VlxInit(). really done").size(), 1u);
+  EXPECT_EQ(trace.Starting("VLX Info: VlxInit(). inc ref").size(), 2u);
+  EXPECT_EQ(trace.Starting("VLX Info: VlxUninit(). dec ref").size(), 2u);
+  EXPECT_EQ(trace.Starting("VLX Info: VlxUninit(). really done").size(), 1u);
+  EXPECT_EQ(trace.Starting("VLX Error: VlxUninit(), no VlxInit be called before!").size(), 1u);
+}
+
+// A decode module that cannot load: the allocator just made goes again
+// and the count stays 0, so the next VlxInit makes a full first attempt.
+TEST_F(VlxMainTest, ADecodeModuleThatCannotLoadIsTriedAgain) {
+  vlx_test::TraceLines trace;
+  VlxFailDecodeModuleForTesting(true);
+  EXPECT_EQ(VlxInit(), VLX_E_CREATE);
+  VlxFailDecodeModuleForTesting(false);
+  EXPECT_EQ(g_pVlxVideoSampleAllocator, nullptr);
+  EXPECT_EQ(VlxGetGlobalRefForTesting(), 0u);
+  EXPECT_EQ(trace.Starting("VLX Error: VlxInit(),  Init decode module failed.  ").size(), 1u);
+  EXPECT_EQ(VlxUninit(), VLX_E_FAIL);
+
+  ASSERT_EQ(VlxInit(), VLX_S_OK);
+  EXPECT_NE(g_pVlxVideoSampleAllocator, nullptr);
+  EXPECT_EQ(VlxGetGlobalRefForTesting(), 1u);
+  EXPECT_EQ(VlxUninit(), VLX_S_OK);
+}
+
 }  // namespace

@@ -64,6 +64,31 @@ TEST(VlxRtpStat, JitterFollowsTheDifferenceOfSpacings) {
   }
 }
 
+TEST(VlxRtpStat, ASpacingDifferenceOfTheLowestValueCountsAsTheHighest) {
+  // Arrivals 0x80000000 ms closer than the sends: d is INT32_MIN.
+  CVlxRtpStat s;
+  s.InputData(0, 0, 0);
+  s.InputData(0, 0x80000000ul, 0);
+  EXPECT_EQ(s.m_iJitter, INT32_MAX / 16);
+  EXPECT_EQ(VlxJitterStep(0, INT32_MIN), INT32_MAX / 16);
+  EXPECT_EQ(VlxJitterStep(INT32_MAX, INT32_MIN), INT32_MAX);
+  EXPECT_EQ(VlxJitterStep(20, 0), 19);
+  EXPECT_EQ(VlxJitterStep(10, 0), 10);
+}
+
+TEST(VlxDelayCal, SendTimesFarApartHoldTheLargestDelay) {
+  // The reference goes to the lowest delay the 32-bit difference can hold,
+  // then one of the highest follows: their distance does not fit 32 bits.
+  CVlxDelayCal c;
+  c.OnTickIn(0, 0);
+  c.OnTickIn(0x80000000ul, 0);
+  EXPECT_EQ(c.m_iReference, INT32_MIN);
+  c.OnTickIn(0, 0x7FFFFFFFul);
+  EXPECT_EQ(c.m_iQueuingDelay, INT32_MAX / 16);
+  c.OnTickIn(0, 0x7FFFFFFFul);
+  EXPECT_EQ(c.m_iQueuingDelay, INT32_MAX / 16);
+}
+
 TEST(VlxDelayCal, AStepOfTwoHundredMillisecondsRisesTowardIt) {
   CVlxDelayCal c;
   unsigned long send = 10000;

@@ -1,0 +1,149 @@
+// Stand-ins for the engine's channels until their own code exists: the
+// engine constructs, initialises, feeds and releases them through these
+// classes. Each keeps what it was given and counts the handler calls; a
+// test can make the next Initialize fail.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "video/SvcClientEngine/vlx_engine.h"
+#include "video/common/vlx_mutex.h"
+#include "video/common/vlx_unknown.h"
+
+class IVlxRtpMonitor;
+
+// The uplink report a source channel hands its congestion policy.
+struct tagUpLinkNetStat {
+  uint32_t lossRate;   // 1/1000
+  uint32_t rtt;        // ms
+  uint32_t jitter;     // ms
+  uint32_t recvRate;   // bit/s
+  uint32_t rate;       // bit/s; 0 for none
+  uint32_t congestion;
+};
+
+class IVlxVideoListenChannel : public IYwUnknown {
+ protected:
+  ~IVlxVideoListenChannel() = default;
+};
+
+// The operations the engine calls on its source channels.
+class IVlxVideoSourceChannel : public IYwUnknown {
+ public:
+  virtual int SetRtpTransportSink(IVlxTransportSink* sink) = 0;
+  virtual int UpdateUpLinkNetStat(tagUpLinkNetStat& stat) = 0;
+  virtual int HandleKeyFrameLost() = 0;
+  virtual int HandleLTRrecoveryRequest(void* request) = 0;
+  virtual int HandleLTRMarking(void* feedback) = 0;
+
+ protected:
+  ~IVlxVideoSourceChannel() = default;
+};
+
+class IVlxAudioListenChannel {
+ public:
+  virtual ~IVlxAudioListenChannel() = default;
+};
+
+class IVlxAudioSourceChannel {
+ public:
+  virtual ~IVlxAudioSourceChannel() = default;
+};
+
+class CVlxVideoListenChannel : public IVlxVideoListenChannel, private CYwUnknown {
+ public:
+  CVlxVideoListenChannel(IVlxEngine* engine, unsigned long ssrc, IVlxRtpMonitor* monitor,
+                         IVlxVideoSampleAllocator* allocator);
+  ~CVlxVideoListenChannel() override;
+
+  int32_t AddRef() override { return CYwUnknown::AddRef(); }
+  int32_t Release() override { return CYwUnknown::Release(); }
+  int32_t QueryInterface(const _YWUUID& iid, void** out) override;
+
+  int Initialize(VlxVideoType videoType, VlxVideoCodecType codecType, VlxListenChannelThreadMode threadMode);
+  // The decoder's callbacks, passed to the engine as the channel's own do.
+  int OnKeyFrameLost();
+  int OnLTRrecoveryRequest(void* request);
+  int OnLTRMarking(void* feedback);
+
+  IVlxEngine* Engine() const { return m_pEngine; }
+  unsigned long Ssrc() const { return m_uSourceId; }
+  IVlxRtpMonitor* Monitor() const { return m_pRtpMonitor; }
+  IVlxVideoSampleAllocator* Allocator() const { return m_pAllocator; }
+
+  // Tests: the result of the next Initialize (0 to succeed) and the live
+  // count.
+  static std::atomic<int> s_nextInitializeResult;
+  static std::atomic<int> s_live;
+
+ private:
+  IVlxEngine* m_pEngine;
+  unsigned long m_uSourceId;
+  IVlxRtpMonitor* m_pRtpMonitor;
+  IVlxVideoSampleAllocator* m_pAllocator;
+};
+
+class CVlxVideoSourceChannel : public IVlxVideoSourceChannel, private CYwUnknown {
+ public:
+  CVlxVideoSourceChannel(unsigned long ssrc, IVlxEngine* engine);
+  ~CVlxVideoSourceChannel() override;
+
+  int32_t AddRef() override { return CYwUnknown::AddRef(); }
+  int32_t Release() override { return CYwUnknown::Release(); }
+  int32_t QueryInterface(const _YWUUID& iid, void** out) override;
+
+  int Initialize(VlxVideoCodecType codecType);
+  int SetRtpTransportSink(IVlxTransportSink* sink) override;
+  int UpdateUpLinkNetStat(tagUpLinkNetStat& stat) override;
+  int HandleKeyFrameLost() override;
+  int HandleLTRrecoveryRequest(void* request) override;
+  int HandleLTRMarking(void* feedback) override;
+
+  struct Calls {
+    int keyFrameLost = 0;
+    int ltrRequests = 0;
+    int ltrMarkings = 0;
+    std::vector<tagUpLinkNetStat> upLink;
+  };
+  Calls GetCalls();
+  IVlxTransportSink* TransportSink() const { return m_pRtpTransportSink; }
+  IVlxEngine* Engine() const { return m_pEngine; }
+  unsigned long Ssrc() const { return m_uSourceId; }
+
+  // Tests: the result of the next Initialize and of the handlers, and the
+  // live count.
+  static std::atomic<int> s_nextInitializeResult;
+  static std::atomic<int> s_handlerResult;
+  static std::atomic<int> s_live;
+
+ private:
+  unsigned long m_uSourceId;
+  IVlxEngine* m_pEngine;  // kept for the channel's own code
+  IVlxTransportSink* m_pRtpTransportSink = nullptr;
+  CVlxMutex m_mutex;
+  Calls m_calls;
+};
+
+class CAudioListenChannel : public IVlxAudioListenChannel {
+ public:
+  CAudioListenChannel(IVlxEngine* engine, unsigned long ssrc) : m_pEngine(engine), m_uSsrc(ssrc) {}
+  IVlxEngine* Engine() const { return m_pEngine; }
+  unsigned long Ssrc() const { return m_uSsrc; }
+
+ private:
+  IVlxEngine* m_pEngine;
+  unsigned long m_uSsrc;
+};
+
+class CAudioSourceChannel : public IVlxAudioSourceChannel {
+ public:
+  CAudioSourceChannel(IVlxEngine* engine, unsigned long ssrc) : m_pEngine(engine), m_uSsrc(ssrc) {}
+  IVlxEngine* Engine() const { return m_pEngine; }
+  unsigned long Ssrc() const { return m_uSsrc; }
+
+ private:
+  IVlxEngine* m_pEngine;
+  unsigned long m_uSsrc;
+};

@@ -1,0 +1,37 @@
+// Stand-ins for the rendering, capture, encode-control and audio services
+// that share the engine library, until their own code exists: each factory
+// checks its out-pointer as the real one will and then answers
+// VLX_E_FAIL; the audio renderer is an empty object.
+#pragma once
+
+#include "video/SvcClientEngine/vlx_video_sample.h"
+#include "video/common/vlx_unknown.h"
+
+class IVlxVideoRenderer;
+class IVlxVideoCapDevice;
+class IVlxVideoCapEngine;
+class IVlxEnumVideoCapDevice;
+class IVlxVideoCapDeviceNotifierSink;
+class IVlxEncodeController;
+class IVlxPerformanceAuditor;
+class IVlxStaticPerformanceController;
+
+typedef int VlxEncodeControllerType;
+
+class IVlxAudioRender {
+ public:
+  virtual ~IVlxAudioRender() = default;
+};
+
+class CVlxMacAudioPlayer : public IVlxAudioRender {};
+
+// VLX_E_INVALIDARG for a null out, else VLX_E_FAIL.
+int CreateVideoRenderer(void* parentView, IVlxVideoRenderer** out);
+int CreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format, IVlxVideoSampleAllocator* allocator,
+                         IVlxVideoCapEngine** out);
+int CreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** out);
+int CreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink* sink, IYwUnknown** out);
+int CreatePerformanceAuditor(IVlxPerformanceAuditor** out);
+int CreateStaticPerformanceController(IVlxStaticPerformanceController** out);
+// Null: no encode controller can be made yet.
+IVlxEncodeController* CreateEncodeController(VlxEncodeControllerType type);
