@@ -374,7 +374,9 @@ TEST_F(FlashTest, APresentersClickInThePageStartsThePlayer) {
     script.evaluations[kIsPlaying] = "true";
     Tick();
     EXPECT_EQ(player->GetStatus(), c.status) << c.role;
-    if (c.role == 1) EXPECT_EQ(View().PlayState(), "Playing");
+    if (c.role == 1) {
+      EXPECT_EQ(View().PlayState(), "Playing");
+    }
     script.evaluations.clear();
     player.reset();
   }
@@ -434,9 +436,9 @@ TEST_F(FlashTest, DestroyedInsideAScriptCallTheControlGoesHalfASecondLater) {
   EXPECT_EQ(player, nullptr);
   // The call ended right after its script call.
   EXPECT_EQ(script.calls.back(), "SetReady()");
-  EXPECT_EQ(view->superview(), &host);
+  EXPECT_EQ(host.subviews().size(), 1u);
   loop().RunFor(milliseconds(499));
-  EXPECT_EQ(view->superview(), &host);
+  EXPECT_EQ(host.subviews().size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(file));
   loop().RunFor(milliseconds(1));
   EXPECT_TRUE(host.subviews().empty());
