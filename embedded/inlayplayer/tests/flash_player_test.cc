@@ -34,6 +34,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/view.h"
+#include "platform/ui/window.h"
 #include "platform/ui/workspace.h"
 
 using inlay_testing::FlashScript;
@@ -120,6 +121,7 @@ class FlashTest : public ::testing::Test {
     prefs.Remove(kFlashTrustFolderKey);
     prefs.Remove(kFlashSettingsPageKey);
     platform::audio::ResetPlaybackSettings();
+    SetMenuBarVisible(true);
     loop().SetClock(nullptr);
     std::filesystem::remove_all(dir);
   }
@@ -556,6 +558,117 @@ TEST_F(FlashTest, TheTimerStopsAVideoThatReachedItsEnd) {
   EXPECT_FALSE(Control().isFLVPlaying());
   EXPECT_EQ(View().PlayState(), "Stopped");
   EXPECT_EQ(script.Count("StopMovie()"), 1u);
+}
+
+TEST_F(FlashTest, ThePlayButtonTogglesAVideo) {
+  NewPlayer();
+  player->AttachMovieFromFileURL("file:///v/a.flv");
+  loop().RunUntilIdle();
+  script.answers["GetCurrPos"] = FlashScriptValue::Number(2.5);
+  script.calls.clear();
+  View().OnStart();
+  EXPECT_EQ(Only(script.calls, {"StartMovie", "SeekMovie"}),
+            (std::vector<std::string>{"StartMovie('file:///v/a.flv')", "SeekMovie(2.5)"}));
+  EXPECT_EQ(player->GetStatus(), VIDEO_STATUS_PLAYING);
+  EXPECT_EQ(View().PlayState(), "Playing");
+  EXPECT_TRUE(View().StopButton()->isEnabled());
+  View().OnStart();
+  EXPECT_EQ(script.Count("PauseMovie()"), 1u);
+  EXPECT_FALSE(Control().isFLVPlaying());
+  EXPECT_EQ(player->GetStatus(), VIDEO_STATUS_PAUSED);
+  EXPECT_EQ(View().PlayState(), "Paused");
+  EXPECT_EQ(View().StartButton()->image(), "play_control");
+}
+
+TEST_F(FlashTest, FullScreenReloadsThePageAndTheMovieKeepsPlaying) {
+  SetMenuBarVisible(true);
+  NewPlayer(400, 300);
+  player->AttachMovieFromFileURL("file:///m/a.swf");
+  loop().RunUntilIdle();
+  player->Play(CVideoPos(0));
+  ASSERT_EQ(player->GetStatus(), VIDEO_STATUS_PLAYING);
+  const size_t pages = script.pages.size();
+  CPDFlashContainerView& view = View();
+  sink.log.clear();
+
+  view.OnFullScreen();
+  ASSERT_NE(view.FullScreenWindow(), nullptr);
+  EXPECT_EQ(view.superview(), view.FullScreenWindow()->content());
+  EXPECT_TRUE(view.ControlGroup()->IsHidden());
+  EXPECT_FALSE(IsMenuBarVisible());
+  EXPECT_FALSE(player->IsMovieReady());  // the page reloads
+  loop().RunUntilIdle();
+  EXPECT_GT(script.pages.size(), pages);
+  EXPECT_TRUE(player->IsMovieReady());
+  // Stopped and played again; the tick starts the reloaded movie.
+  EXPECT_TRUE(InOrder(sink.log, {"state 0>2", "state 0>4"}));
+  EXPECT_EQ(player->GetStatus(), VIDEO_STATUS_PLAYING);
+  script.calls.clear();
+  Tick();
+  EXPECT_EQ(script.Count("StartMovie()"), 1u);
+
+  platform::ui::KeyEvent esc;
+  esc.type = platform::ui::KeyEvent::Type::kDown;
+  esc.key = platform::ui::KeyEvent::Key::kEscape;
+  view.FullScreenWindow()->window().DispatchKeyEvent(esc);
+  EXPECT_EQ(view.FullScreenWindow(), nullptr);
+  EXPECT_EQ(view.superview(), &host);
+  EXPECT_EQ(view.frame(), platform::gfx::Rect(0, 0, 400, 300));
+  EXPECT_FALSE(view.ControlGroup()->IsHidden());
+  EXPECT_TRUE(IsMenuBarVisible());
+  loop().RunUntilIdle();
+  EXPECT_TRUE(player->IsMovieReady());
+  EXPECT_EQ(player->GetStatus(), VIDEO_STATUS_PLAYING);
+}
+
+TEST_F(FlashTest, ThePropertyPanels) {
+  // Without a player every text is "unknown".
+  {
+    CPDFlashContainerView bare(platform::gfx::Rect(0, 0, 350, 254));
+    bare.OnProperty();
+    ASSERT_NE(bare.FlashPropertyWindow(), nullptr);
+    EXPECT_EQ(bare.FlashPropertyWindow()->title(), "unknown");
+    EXPECT_EQ(bare.FlashPropertyWindow()->location(), "unknown");
+    EXPECT_EQ(bare.FlashPropertyWindow()->size(), "unknown");
+    EXPECT_EQ(bare.MoviePropertyWindow(), nullptr);
+  }
+  const std::string file = dir + "/intro.swf";
+  { std::ofstream(file) << "abc"; }
+  const std::wstring wide(file.begin(), file.end());
+  struct Case {
+    const char* url;
+    bool showLocation;
+    bool moviePanel;
+  } cases[] = {{"file:///m/intro.swf", false, false},
+               {"file:///m/intro.swf", true, false},
+               {"file:///v/intro.flv", true, true}};
+  for (const Case& c : cases) {
+    NewPlayer();
+    player->AttachMovieFromFileURL(c.url);
+    player->SetNeedShowLocation(c.showLocation);
+    player->GetMovieFileTitle(L"intro.swf");
+    player->GetMovieFileLocal(L"/talks");
+    player->GetMovieFileFormat(L".flv");
+    player->GetMovieFileSize(wide.c_str());
+    View().OnProperty();
+    const std::string location = c.showLocation ? "/talks" : "";
+    if (c.moviePanel) {
+      ASSERT_EQ(View().FlashPropertyWindow(), nullptr);
+      const CPDMovieProperty& panel = *View().MoviePropertyWindow();
+      EXPECT_EQ(panel.title(), "intro");
+      EXPECT_EQ(panel.location(), location);
+      EXPECT_EQ(panel.size(), stringFromFileSize(3));
+      EXPECT_EQ(panel.format(), "flv");
+      EXPECT_EQ(panel.duration(), "unknown");
+    } else {
+      ASSERT_EQ(View().MoviePropertyWindow(), nullptr);
+      const CPDFlashProperty& panel = *View().FlashPropertyWindow();
+      EXPECT_EQ(panel.title(), "intro");
+      EXPECT_EQ(panel.location(), location) << c.showLocation;
+      EXPECT_EQ(panel.size(), stringFromFileSize(3));
+    }
+    player.reset();
+  }
 }
 
 TEST_F(FlashTest, ControlsByRole) {
