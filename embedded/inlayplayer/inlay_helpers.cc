@@ -1,5 +1,7 @@
 #include "embedded/inlayplayer/inlay_helpers.h"
 
+#include "player/tracing/trace_front.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -217,4 +219,18 @@ uint32_t InlayTickCount() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
       platform::RunLoop::Main().Now());
   return static_cast<uint32_t>(ms.count());
+}
+
+namespace {
+std::function<void(int, const std::string&)>& TraceSink() {
+  static std::function<void(int, const std::string&)> sink;
+  return sink;
+}
+}  // namespace
+
+void SetInlayTraceSinkForTesting(std::function<void(int, const std::string&)> sink) { TraceSink() = std::move(sink); }
+
+void InlayTrace(int level, const std::string& text) {
+  TNDTRACERAW(level, "inlayplayer", nullptr, text.c_str());
+  if (TraceSink()) TraceSink()(level, text);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The bundle's identifier; its Resources hold the text table.
@@ -36,6 +37,11 @@ std::string stringMovieDuration(long seconds);
 void SplitPath(const wchar_t* path, wchar_t* directory, wchar_t* name, wchar_t* extension);
 // count little-endian 16-bit values to host order.
 void SwapTwoByte(unsigned short* out, const unsigned char* in, unsigned long count);
+
+// One trace line of the bundle (level 1 debug, 2 info, 4 warning, 8 error),
+// through the trace front; a test can also take the lines.
+void InlayTrace(int level, const std::string& text);
+void SetInlayTraceSinkForTesting(std::function<void(int level, const std::string& text)> sink);
 
 // Milliseconds of the main run loop's clock, low 32 bits.
 uint32_t InlayTickCount();

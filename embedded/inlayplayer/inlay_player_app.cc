@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
+#include "embedded/inlayplayer/flash/flash_ctrl_view.h"
 #include "embedded/inlayplayer/inlay_helpers.h"
 #include "embedded/inlayplayer/movie/moov_ctrl_view.h"
 #include "embedded/inlayplayer/sync_records.h"
@@ -41,9 +42,8 @@ std::unique_ptr<CBaseCtrlView> MakePlayer(int kind) {
   if (Factory()) {
     if (auto p = Factory()(kind)) return p;
   }
-  // The Flash player comes with its own views; until then that kind gets
-  // the plain base.
   if (kind == 1) return std::make_unique<CMoovCtrlView>();
+  if (kind == 2) return std::make_unique<CFlashCtrlView>();
   if (kind == 3) return std::make_unique<CWebCtrlView>();
   return std::make_unique<CBaseCtrlView>();
 }

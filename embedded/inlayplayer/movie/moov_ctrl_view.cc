@@ -381,6 +381,17 @@ bool CMoovCtrlView::AttachMovieFromFileURL(const char* url) {
     delete this;
     return false;
   }
+  // A file that cannot be read or decoded: the object keeps its frame with
+  // a notice, and the page plays on without it.
+  if (!movie) {
+    if (m_failedURL != url) {
+      InlayTrace(4, std::string("CMoovCtrlView::AttachMovieFromFileURL, cannot open the clip ") + url);
+      m_failedURL = url;
+    }
+  } else {
+    m_failedURL.clear();
+  }
+  if (CPDMovieContainerView* view = ContainerView()) view->SetCannotPlay(!movie);
   m_pMovie = std::move(movie);
   return AttachSteps();
 }

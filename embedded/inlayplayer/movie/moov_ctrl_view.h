@@ -95,4 +95,6 @@ class CMoovCtrlView : public CBaseCtrlView {
   std::unique_ptr<platform::media::Movie> m_pMovie;
   std::unique_ptr<CPDMovieControl> m_pMovieControl;
   uint8_t m_bTimeChangeSeen = 0;
+  // The last file that would not open, traced once.
+  std::string m_failedURL;
 };

@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "platform/base/encoding.h"
 #include "platform/gfx/context.h"
+#include "platform/gfx/text_measurer.h"
 #include "platform/media/movie.h"
 
 namespace {
@@ -91,17 +92,32 @@ void CPDMovieContainerView::Draw(platform::gfx::Context& context, const platform
   } else {
     name = "movie_bg";
   }
-  if (name == nullptr) return;
-  auto picture = InlayPicture(name);
-  if (!picture || picture->empty()) return;
-  if (picture->width() <= target.width() && picture->height() <= target.height()) {
-    const int dx = static_cast<int>(target.width() - picture->width()) / 2;
-    const int dy = static_cast<int>(target.height() - picture->height()) / 2;
-    context.DrawImage(platform::gfx::Rect(target.x() + dx, target.y() + dy, picture->width(), picture->height()),
-                      *picture);
-  } else {
-    context.DrawImage(target, *picture);
+  auto picture = name != nullptr ? InlayPicture(name) : nullptr;
+  if (picture && !picture->empty()) {
+    if (picture->width() <= target.width() && picture->height() <= target.height()) {
+      const int dx = static_cast<int>(target.width() - picture->width()) / 2;
+      const int dy = static_cast<int>(target.height() - picture->height()) / 2;
+      context.DrawImage(
+          platform::gfx::Rect(target.x() + dx, target.y() + dy, picture->width(), picture->height()), *picture);
+    } else {
+      context.DrawImage(target, *picture);
+    }
   }
+  if (m_bCannotPlay) DrawCannotPlay(context, target);
+}
+
+void CPDMovieContainerView::DrawCannotPlay(platform::gfx::Context& context, const platform::gfx::Rect& target) {
+  const std::string text = InlayLocalized("This clip cannot be played");
+  const platform::gfx::Font font{"DejaVu Sans", 12};
+  auto& measurer = platform::gfx::TextMeasurer::Current();
+  const double w = measurer.Width(text, font);
+  const auto metrics = measurer.Metrics(font);
+  const double x = target.x() + std::max(0.0, (target.width() - w) / 2);
+  const double y = target.y() + (target.height() + metrics.ascent - metrics.descent) / 2;
+  context.Save();
+  context.ClipToRect(target);
+  context.DrawText(text, platform::gfx::Point{x, y}, font, platform::gfx::Color::White());
+  context.Restore();
 }
 
 void CPDMovieContainerView::OnVolume() {

@@ -128,6 +128,12 @@ class CPDMovieContainerView : public platform::ui::View {
   CPDMovieFullScreenWindow* FullScreenWindow() const { return m_pPDFullScreenWindow.get(); }
   void ClearButtonTarget();
   void LayOut();
+  // The clip would not open: the notice shows over the movie's place.
+  void SetCannotPlay(bool cannot) {
+    m_bCannotPlay = cannot;
+    SetNeedsDisplay();
+  }
+  bool CannotPlay() const { return m_bCannotPlay; }
 
   platform::ui::View* ControlGroup() const { return pControlGroup; }
   CPDStripButton* StartButton() const { return pStartBtn; }
@@ -142,6 +148,7 @@ class CPDMovieContainerView : public platform::ui::View {
 
  private:
   void ShowTime(long position, long duration);
+  void DrawCannotPlay(platform::gfx::Context& context, const platform::gfx::Rect& target);
   void EndFullScreen(bool menuBarVisible);
   void RefreshAttendees();
 
@@ -176,6 +183,7 @@ class CPDMovieContainerView : public platform::ui::View {
   bool m_bControllerActivate = false;
   bool m_bMenBarVisible = true;
   bool m_bLayingOut = false;
+  bool m_bCannotPlay = false;
 };
 
 // " HH:MM:SS  / HH:MM:SS" of a position and a duration in whole seconds.

@@ -114,7 +114,11 @@ CPDMovieVolume::CPDMovieVolume() : window_(platform::ui::Window::Create(platform
 
 void CPDMovieVolume::changeVolume(double v) {
   value_ = v;
-  if (m_pPDMovieContainer != nullptr) m_pPDMovieContainer->OnChangeVolume(v);
+  if (m_pPDMovieContainer != nullptr) {
+    m_pPDMovieContainer->OnChangeVolume(v);
+  } else if (on_change_) {
+    on_change_(v);
+  }
 }
 
 namespace {
@@ -160,5 +164,11 @@ CPDMovieFullScreenWindow::~CPDMovieFullScreenWindow() { observer_.Reset(); }
 
 void CPDMovieFullScreenWindow::cancelOperation() {
   observer_.Reset();
-  if (m_pMovieContainerView != nullptr) m_pMovieContainerView->OnExitFullScreen();
+  if (m_pMovieContainerView != nullptr) {
+    m_pMovieContainerView->OnExitFullScreen();
+  } else if (on_exit_) {
+    // A copy: the handler may drop it.
+    auto exit = on_exit_;
+    exit();
+  }
 }

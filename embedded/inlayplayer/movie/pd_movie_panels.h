@@ -106,6 +106,8 @@ class CPDMovieVolume {
   void SetVolumeValue(double v) { value_ = v; }
   double VolumeValue() const { return value_; }
   void SetPDMovieContainer(CPDMovieContainerView* view) { m_pPDMovieContainer = view; }
+  // For an owner other than a movie container view: told the chosen value.
+  void SetChangeHandler(std::function<void(double)> handler) { on_change_ = std::move(handler); }
   // The slider's action, on mouse-up.
   void changeVolume(double v);
   void resignKeyWindow() {
@@ -118,6 +120,7 @@ class CPDMovieVolume {
   std::unique_ptr<platform::ui::Window> window_;
   double value_ = 0;
   CPDMovieContainerView* m_pPDMovieContainer = nullptr;
+  std::function<void(double)> on_change_;
 };
 
 // A picture of the bundle's resources ("NAME.png"); null when missing.
@@ -133,6 +136,8 @@ class CPDMovieFullScreenWindow {
   ~CPDMovieFullScreenWindow();
   void SetMovieContainerView(CPDMovieContainerView* view) { m_pMovieContainerView = view; }
   CPDMovieContainerView* MovieContainerView() const { return m_pMovieContainerView; }
+  // For a view other than a movie container view: told when full screen ends.
+  void SetExitHandler(std::function<void()> handler) { on_exit_ = std::move(handler); }
   bool canBecomeKeyWindow() const { return true; }
   void cancelOperation();
   platform::ui::Window& window() { return *window_; }
@@ -143,5 +148,6 @@ class CPDMovieFullScreenWindow {
   std::unique_ptr<platform::ui::Window> window_;
   platform::ui::View* content_ = nullptr;
   CPDMovieContainerView* m_pMovieContainerView = nullptr;
+  std::function<void()> on_exit_;
   platform::ScopedObserver observer_;
 };

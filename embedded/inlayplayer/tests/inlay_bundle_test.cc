@@ -72,6 +72,16 @@ TEST_F(InlayBundleTest, ExportsAnswerAsTheHostExpects) {
   o->Release();  // destroys the active UI first
 }
 
+TEST_F(InlayBundleTest, BothFlashPageTextsAreExported) {
+  for (const char* name : {"g_htmlTemplate", "g_htmlFLVTemplate"}) {
+    const auto* text = static_cast<const char*>(GetProcAddress(bundle, name));
+    ASSERT_NE(text, nullptr) << name;
+    const std::string page(text);
+    EXPECT_EQ(page.find("%@"), page.rfind("%@")) << name;
+    EXPECT_NE(page.find("<title>HTML Example File</title>"), std::string::npos) << name;
+  }
+}
+
 TEST_F(InlayBundleTest, AttendeeFollowsThePresentersNavigation) {
   FakeContainer presenter;
   presenter.role = 1;

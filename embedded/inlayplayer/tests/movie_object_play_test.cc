@@ -96,4 +96,57 @@ TEST(MovieObjectPlayTest, PlaysThreeSecondsOfAFiveSecondClip) {
   std::filesystem::remove_all(dir);
 }
 
+// The frame an object shows after the presenter's jump into the middle is
+// the frame a straight play shows at the same movie time.
+TEST(MovieObjectPlayTest, AJumpShowsTheSameFrameAsAStraightPlay) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/movie_jump_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string clip = dir + "/clip.mov";
+  mkclip::ClipOptions o;
+  o.seconds = 5;
+  ASSERT_TRUE(mkclip::WriteClip(clip, o));
+  platform::ManualClock clock;
+  clock.Set(std::chrono::seconds(1000));
+  platform::SetProcessClock(&clock);
+  auto& loop = platform::RunLoop::Current();
+  loop.SetClock(&clock);
+  platform::media::SetMovieAudioOutput(nullptr, nullptr);
+
+  // Plays from start (ms) for run (ms); the frame number in the middle of the movie.
+  auto frameAfter = [&](int start, int run) {
+    inlay_testing::FakeContainer container;
+    platform::ui::View page{platform::gfx::Rect(0, 0, 800, 600)};
+    bool accepted = false;
+    auto* app = new CInlayPlayerApp(&container, "TandorVdo", HMF_CTX_CREATED, const_cast<char*>("clip.mov"),
+                                    const_cast<char*>(clip.c_str()), accepted);
+    tagHMFRect r{50, 40, 650, 440};
+    EXPECT_EQ(app->CreateActiveUI(&page, &r), 0);
+    auto* player = dynamic_cast<CMoovCtrlView*>(app->GetPlayer());
+    tagVideoStatus play;
+    play.nStatus = 4;
+    play.pos = start;
+    std::vector<uint8_t> record = CSceneRecord::BuildScene(play);
+    app->OnCommandData(record.data(), record.size(), 1, 0);
+    loop.RunFor(std::chrono::milliseconds(run));
+    const platform::gfx::Image shot = platform::ui::SnapshotView(page);
+    CPDMovieContainerView* view = player->ContainerView();
+    const auto mv = view->MovieView()->frame();
+    const auto at = view->frame().origin;
+    const auto p = shot.PixelAt(static_cast<int>(at.x + mv.x() + mv.width() / 2),
+                                static_cast<int>(at.y + mv.y() + mv.height() / 2));
+    app->Release();
+    loop.RunUntilIdle();
+    return mkclip::FrameFromColour(p.r, p.g, p.b);
+  };
+  const int straight = frameAfter(0, 3000);
+  const int jumped = frameAfter(2000, 1000);
+  EXPECT_NEAR(straight, 75, 1);
+  EXPECT_NEAR(jumped, straight, 1);
+
+  loop.SetClock(nullptr);
+  platform::SetProcessClock(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -1,0 +1,131 @@
+#include "embedded/inlayplayer/flash/pd_flash_view.h"
+
+#include <algorithm>
+
+#include "platform/base/run_loop.h"
+#include "platform/gfx/context.h"
+#include "platform/gfx/text_measurer.h"
+
+namespace {
+
+constexpr char kElement[] = "document.getElementById('movie').";
+
+CPDFlashElementFactory& Factory() {
+  static CPDFlashElementFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void SetFlashElementFactoryForTesting(CPDFlashElementFactory factory) { Factory() = std::move(factory); }
+
+// ---- the placeholder ------------------------------------------------------------------
+
+CPDFlashPlaceholder::CPDFlashPlaceholder(const std::string& page) {
+  // The page's own functions: "function NAME(".
+  static const std::string kFunction = "function ";
+  for (size_t at = page.find(kFunction); at != std::string::npos; at = page.find(kFunction, at + 1)) {
+    const size_t start = at + kFunction.size();
+    const size_t open = page.find('(', start);
+    if (open == std::string::npos) break;
+    functions_.insert(page.substr(start, open - start));
+  }
+}
+
+FlashScriptValue CPDFlashPlaceholder::CallFunction(const std::string& name, const std::vector<FlashScriptValue>& args) {
+  if (!Defines(name)) return {};
+  if (name == "SetFrame") {
+    if (args.size() >= 2 && args[0].IsNumber() && args[1].IsNumber()) {
+      box_ = platform::gfx::Rect(0, 0, std::max(0.0, args[0].number), std::max(0.0, args[1].number));
+    }
+  } else if (name == "StartMovie") {
+    playing_ = true;
+    status_ = "play";
+  } else if (name == "PauseMovie") {
+    playing_ = false;
+    status_ = "pause";
+  } else if (name == "StopMovie") {
+    playing_ = false;
+    status_ = "stop";
+  } else if (name == "GetCurrPos" || name == "GetDuration") {
+    return FlashScriptValue::Number(0);
+  } else if (name == "GetPlayStatus") {
+    return FlashScriptValue::String(status_);
+  }
+  return {};
+}
+
+std::string CPDFlashPlaceholder::Evaluate(const std::string& expression) {
+  if (expression.compare(0, sizeof kElement - 1, kElement) != 0) return {};
+  const std::string call = expression.substr(sizeof kElement - 1);
+  if (call == "IsPlaying()") return playing_ ? "true" : "false";
+  if (call == "TotalFrames()" || call == "CurrentFrame()") return "0";
+  return {};
+}
+
+void CPDFlashPlaceholder::Draw(platform::gfx::Context& context) {
+  if (box_.width() <= 0 || box_.height() <= 0) return;
+  context.Save();
+  context.ClipToRect(box_);
+  context.SetFillColor(platform::gfx::Color{0.15, 0.15, 0.15, 1});
+  context.FillRect(box_);
+  const platform::gfx::Font font{"DejaVu Sans", 12};
+  auto& measurer = platform::gfx::TextMeasurer::Current();
+  const double w = measurer.Width(kNotice, font);
+  const auto metrics = measurer.Metrics(font);
+  // Centred; a box narrower than the text shows its start.
+  const double x = box_.x() + std::max(0.0, (box_.width() - w) / 2);
+  const double y = box_.y() + (box_.height() + metrics.ascent - metrics.descent) / 2;
+  context.DrawText(kNotice, platform::gfx::Point{x, y}, font, platform::gfx::Color::White());
+  context.Restore();
+}
+
+// ---- the web view -------------------------------------------------------------------------
+
+CPDFlashView::CPDFlashView(const platform::gfx::Rect& frame) : CPDWebView(frame) {}
+
+CPDFlashView::~CPDFlashView() { *alive_ = false; }
+
+void CPDFlashView::loadHTMLString(const std::string& html) {
+  if (isClosed()) return;
+  page_ = html;
+  element_.reset();
+  loading_ = true;
+  const unsigned generation = ++generation_;
+  std::weak_ptr<bool> alive = alive_;
+  platform::RunLoop::Current().PostTask([this, alive, generation] {
+    if (auto a = alive.lock(); a && *a) FinishLoad(generation);
+  });
+  SetNeedsDisplay();
+}
+
+void CPDFlashView::FinishLoad(unsigned generation) {
+  // A later load replaced this one.
+  if (generation != generation_ || isClosed()) return;
+  loading_ = false;
+  if (Factory()) element_ = Factory()(page_);
+  if (!element_) element_ = std::make_unique<CPDFlashPlaceholder>(page_);
+  SetNeedsDisplay();
+  if (CPDWebFrameLoadDelegate* d = frameLoadDelegate()) d->webView_didFinishLoadForFrame(this, true);
+}
+
+FlashScriptValue CPDFlashView::callWebScriptMethod(const std::string& name, const std::vector<FlashScriptValue>& args) {
+  if (!element_) return {};
+  return element_->CallFunction(name, args);
+}
+
+std::string CPDFlashView::stringByEvaluatingJavaScriptFromString(const std::string& expression) {
+  if (!element_) return {};
+  return element_->Evaluate(expression);
+}
+
+platform::ui::View* CPDFlashView::HitTest(platform::gfx::Point point) {
+  if (!mouseEnable()) return nullptr;
+  return CPDWebView::HitTest(point);
+}
+
+void CPDFlashView::Draw(platform::gfx::Context& context, const platform::gfx::Rect&) {
+  context.SetFillColor(platform::gfx::Color::Black());
+  context.FillRect(bounds());
+  if (element_) element_->Draw(context);
+}

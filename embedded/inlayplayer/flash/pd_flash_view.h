@@ -1,0 +1,122 @@
+// The web view a Flash object's page loads into, and the one small bridge
+// through which the page's script surface is answered. There is no Flash
+// runtime on this system: the embedded element is our placeholder, which
+// draws a notice over the embed's box and answers like a clip that never
+// advances. The page text loads as given; its load finishes on a later
+// pass of the run loop (the element exists from then on, so a call made
+// while the page loads reaches nothing). Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "embedded/inlayplayer/web/pd_web_view.h"
+#include "platform/gfx/rect.h"
+
+namespace platform::gfx {
+class Context;
+}
+
+// A value crossing the script bridge.
+struct FlashScriptValue {
+  enum class Kind { kUndefined, kNumber, kString, kBool };
+  Kind kind = Kind::kUndefined;
+  double number = 0;
+  std::string text;
+  bool boolean = false;
+
+  static FlashScriptValue Number(double n) {
+    FlashScriptValue v;
+    v.kind = Kind::kNumber;
+    v.number = n;
+    return v;
+  }
+  static FlashScriptValue String(std::string s) {
+    FlashScriptValue v;
+    v.kind = Kind::kString;
+    v.text = std::move(s);
+    return v;
+  }
+  static FlashScriptValue Bool(bool b) {
+    FlashScriptValue v;
+    v.kind = Kind::kBool;
+    v.boolean = b;
+    return v;
+  }
+  bool IsNumber() const { return kind == Kind::kNumber; }
+  bool IsString() const { return kind == Kind::kString; }
+};
+
+// The loaded page's script surface: its functions by name, and script
+// expressions evaluated to text ("" for nothing).
+class CPDFlashScriptElement {
+ public:
+  virtual ~CPDFlashScriptElement() = default;
+  virtual FlashScriptValue CallFunction(const std::string& name, const std::vector<FlashScriptValue>& args) = 0;
+  virtual std::string Evaluate(const std::string& expression) = 0;
+  // Draws over the page, in the web view's coordinates.
+  virtual void Draw(platform::gfx::Context& context) { (void)context; }
+};
+
+// Makes the element of a page that finished loading, from its text.
+using CPDFlashElementFactory = std::function<std::unique_ptr<CPDFlashScriptElement>(const std::string& page)>;
+// Null restores the placeholder.
+void SetFlashElementFactoryForTesting(CPDFlashElementFactory factory);
+
+// The placeholder element. It answers the functions the page text defines
+// and the element expressions the pages use: lengths and positions 0,
+// the play state as last commanded.
+class CPDFlashPlaceholder : public CPDFlashScriptElement {
+ public:
+  static constexpr char kNotice[] = "Flash content cannot be played on this system";
+
+  explicit CPDFlashPlaceholder(const std::string& page);
+  FlashScriptValue CallFunction(const std::string& name, const std::vector<FlashScriptValue>& args) override;
+  std::string Evaluate(const std::string& expression) override;
+  void Draw(platform::gfx::Context& context) override;
+
+  // The embed's box as the page last set it.
+  const platform::gfx::Rect& Box() const { return box_; }
+  bool Defines(const std::string& function) const { return functions_.count(function) != 0; }
+
+ private:
+  std::set<std::string> functions_;
+  platform::gfx::Rect box_;
+  bool playing_ = false;
+  std::string status_ = "stop";
+};
+
+class CPDFlashView : public CPDWebView {
+ public:
+  explicit CPDFlashView(const platform::gfx::Rect& frame);
+  ~CPDFlashView() override;
+
+  // Replaces the page; the frame-load delegate hears of the finished load
+  // on a later pass of the run loop.
+  void loadHTMLString(const std::string& html);
+  const std::string& pageText() const { return page_; }
+  bool isLoading() const { return loading_; }
+
+  // The window script object's call of a page function; undefined while
+  // no page has loaded.
+  FlashScriptValue callWebScriptMethod(const std::string& name, const std::vector<FlashScriptValue>& args);
+  std::string stringByEvaluatingJavaScriptFromString(const std::string& expression);
+  CPDFlashScriptElement* element() const { return element_.get(); }
+
+  bool AcceptsFirstResponder() const override { return true; }
+  // Clicks and mouse moves reach the page only while the mouse is enabled.
+  platform::ui::View* HitTest(platform::gfx::Point point) override;
+  void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+
+ private:
+  void FinishLoad(unsigned generation);
+
+  std::string page_;
+  std::unique_ptr<CPDFlashScriptElement> element_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  unsigned generation_ = 0;
+  bool loading_ = false;
+};
