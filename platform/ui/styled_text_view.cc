@@ -44,6 +44,7 @@ void StyledTextView::Clear() {
 
 void StyledTextView::OnTextChanged(const StyledText::Change& c) {
   layout_.TextChanged(c);
+  if (!editing_) undo_.clear(), redo_.clear();
   if (c.kind == StyledText::Change::Kind::kReplace) {
     // The selection keeps its place relative to the text around it.
     const std::ptrdiff_t delta = std::ptrdiff_t(c.new_end) - std::ptrdiff_t(c.old_end);
@@ -179,18 +180,87 @@ bool StyledTextView::CopySelection() {
 
 void StyledTextView::DeleteSelection() {
   if (sel_start_ >= sel_end_) return;
-  const size_t at = sel_start_;
-  text_.Replace(sel_start_, sel_end_, u"", text_.AttributesAt(at));
-  sel_start_ = sel_end_ = anchor_ = at;
+  Replace(sel_start_, sel_end_, u"", text_.AttributesAt(sel_start_), false);
+}
+
+TextAttributes StyledTextView::InsertAttributes() const {
+  return text_.length() == 0 ? defaults_
+         : sel_start_ > 0    ? text_.AttributesAt(sel_start_ - 1)
+                             : text_.AttributesAt(0);
 }
 
 void StyledTextView::InsertText(std::u16string_view text) {
-  TextAttributes attrs = text_.length() == 0 ? defaults_
-                         : sel_start_ > 0    ? text_.AttributesAt(sel_start_ - 1)
-                                             : text_.AttributesAt(0);
-  const size_t at = sel_start_;
-  text_.Replace(sel_start_, sel_end_, text, attrs);
-  sel_start_ = sel_end_ = anchor_ = at + text.size();
+  Replace(sel_start_, sel_end_, text, InsertAttributes(), false);
+}
+
+void StyledTextView::ReplaceSelection(std::u16string_view text, const TextAttributes& attributes) {
+  Replace(sel_start_, sel_end_, text, attributes, false);
+}
+
+void StyledTextView::Replace(size_t start, size_t end, std::u16string_view text,
+                             const TextAttributes& attributes, bool typing) {
+  start = std::min(start, text_.length());
+  end = std::clamp(end, start, text_.length());
+  Edit edit;
+  edit.at = start;
+  edit.removed = text_.text().substr(start, end - start);
+  for (const StyledText::Run& r : text_.runs()) {
+    const size_t a = std::max(start, r.start), b = std::min(end, r.start + r.length);
+    if (a < b) edit.removed_runs.push_back({a - start, b - a, r.attributes});
+  }
+  edit.inserted.assign(text);
+  edit.inserted_attributes = attributes;
+  edit.sel_start = sel_start_, edit.sel_end = sel_end_;
+  edit.typing = typing;
+  Put(start, end, edit.inserted, {}, attributes);
+  sel_start_ = sel_end_ = anchor_ = start + text.size();
+  redo_.clear();
+  if (!undo_.empty()) {
+    Edit& last = undo_.back();
+    if (typing && last.typing && edit.removed.empty() && last.at + last.inserted.size() == start &&
+        last.inserted_attributes == attributes) {
+      last.inserted += edit.inserted;
+      return;
+    }
+  }
+  undo_.push_back(std::move(edit));
+}
+
+void StyledTextView::Put(size_t start, size_t end, const std::u16string& text,
+                         const std::vector<StyledText::Run>& runs, const TextAttributes& attributes) {
+  editing_ = true;
+  text_.Replace(start, end, text, runs.empty() ? attributes : runs.front().attributes);
+  for (const StyledText::Run& r : runs) {
+    if (r.attributes == runs.front().attributes) continue;
+    text_.ModifyAttributes(start + r.start, start + r.start + r.length,
+                           [&](TextAttributes& a) { a = r.attributes; });
+  }
+  editing_ = false;
+}
+
+void StyledTextView::Undo() {
+  if (undo_.empty()) return;
+  Edit edit = std::move(undo_.back());
+  undo_.pop_back();
+  Put(edit.at, edit.at + edit.inserted.size(), edit.removed, edit.removed_runs, edit.inserted_attributes);
+  SetSelection(edit.sel_start, edit.sel_end);
+  redo_.push_back(std::move(edit));
+}
+
+void StyledTextView::Redo() {
+  if (redo_.empty()) return;
+  Edit edit = std::move(redo_.back());
+  redo_.pop_back();
+  Put(edit.at, edit.at + edit.removed.size(), edit.inserted, {}, edit.inserted_attributes);
+  const size_t end = edit.at + edit.inserted.size();
+  SetSelection(end, end);
+  edit.typing = false;  // typing after a redo starts a step of its own
+  undo_.push_back(std::move(edit));
+}
+
+void StyledTextView::SetTabWidth(double width) {
+  layout_.SetTabWidth(width);
+  SetNeedsDisplay();
 }
 
 void StyledTextView::Draw(gfx::Context& ctx, const Rect& dirty) {
@@ -284,7 +354,7 @@ bool StyledTextView::KeyDown(const KeyEvent& e) {
   switch (e.key) {
     case K::kCharacter:
       if (e.text.empty()) return false;
-      InsertText(StyledText::FromUtf8(e.text));
+      Replace(sel_start_, sel_end_, StyledText::FromUtf8(e.text), InsertAttributes(), true);
       return true;
     case K::kReturn:
       InsertText(u"\r");

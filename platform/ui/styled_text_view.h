@@ -71,6 +71,20 @@ class StyledTextView : public View {
   // as a paste command, not typing).
   void DeleteSelection();
   void InsertText(std::u16string_view text);
+  // Replaces the selection with text in the given attributes and selects
+  // the end of it.
+  void ReplaceSelection(std::u16string_view text, const TextAttributes& attributes);
+
+  // The edits above and typing can be undone and redone, in order; typing
+  // at the end of the last typing joins it. Changing storage() directly
+  // (appending, SetText, Clear) forgets them.
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  void Undo();
+  void Redo();
+
+  // Tab stops every width points; 0 draws a tab as the font's character.
+  void SetTabWidth(double width);
 
   // Scrolling.
   double ScrollValue();
@@ -113,6 +127,22 @@ class StyledTextView : public View {
   void FrameChanged(const gfx::Rect& old_frame) override;
 
  private:
+  struct Edit {
+    size_t at = 0;
+    std::u16string removed;
+    std::vector<StyledText::Run> removed_runs;  // starts from at
+    std::u16string inserted;
+    TextAttributes inserted_attributes;
+    size_t sel_start = 0, sel_end = 0;  // before the edit
+    bool typing = false;
+  };
+  // What typed or inserted text takes: the character before the selection's.
+  TextAttributes InsertAttributes() const;
+  void Replace(size_t start, size_t end, std::u16string_view text, const TextAttributes& attributes,
+               bool typing);
+  // Puts text with its runs (or one run of attributes) in place of [start, end).
+  void Put(size_t start, size_t end, const std::u16string& text, const std::vector<StyledText::Run>& runs,
+           const TextAttributes& attributes);
   void OnTextChanged(const StyledText::Change& change);
   void UpdateLayoutWidth();
   gfx::Point ToLayout(gfx::Point view_point);
@@ -130,6 +160,8 @@ class StyledTextView : public View {
   double scroll_ = 0;
   bool keeps_end_visible_ = false;
   bool at_end_ = true;  // for keeps_end_visible_: where the reader was
+  std::vector<Edit> undo_, redo_;
+  bool editing_ = false;  // our own edit is changing the text
 };
 
 }  // namespace platform::ui

@@ -27,6 +27,13 @@ void TextLayout::SetWidth(double width) {
   InvalidateAll();
 }
 
+void TextLayout::SetTabWidth(double width) {
+  if (!(width > 0)) width = 0;
+  if (width == tab_width_) return;
+  tab_width_ = width;
+  InvalidateAll();
+}
+
 void TextLayout::SetDefaultAttributes(const TextAttributes& attributes) {
   defaults_ = attributes;
   InvalidateAll();
@@ -241,10 +248,20 @@ void TextLayout::LayoutParagraph(size_t index, Paragraph& p) {
     while (a < b) {
       const size_t r = hint = text_.RunIndexAt(a, hint);
       const StyledText::Run& run = text_.runs()[r];
-      const size_t stop = std::min(b, run.start + run.length);
-      const double w = m.Width(text_.Utf8(a, stop), run.attributes.font());
-      if (!line.fragments.empty() && line.fragments.back().end == a &&
-          line.fragments.back().attributes == run.attributes) {
+      size_t stop = std::min(b, run.start + run.length);
+      // A tab is a fragment of its own, reaching the next stop.
+      const bool tab = tab_width_ > 0 && t[a] == u'\t';
+      if (tab) {
+        stop = a + 1;
+      } else if (tab_width_ > 0) {
+        for (size_t i = a; i < stop; ++i)
+          if (t[i] == u'\t') { stop = i; break; }
+      }
+      const double w = tab ? (std::floor(x / tab_width_) + 1) * tab_width_ - x
+                           : m.Width(text_.Utf8(a, stop), run.attributes.font());
+      if (!tab && !line.fragments.empty() && line.fragments.back().end == a &&
+          line.fragments.back().attributes == run.attributes &&
+          !(tab_width_ > 0 && t[line.fragments.back().start] == u'\t')) {
         line.fragments.back().end = stop;
         line.fragments.back().width += w;
       } else {
@@ -323,6 +340,7 @@ double TextLayout::XAt(const Line& line, size_t index) {
   for (const Fragment& f : line.fragments) {
     if (index <= f.end && index >= f.start) {
       if (index == f.end) return f.x + f.width;
+      if (index == f.start) return f.x;
       return f.x + gfx::TextMeasurer::Current().Width(text_.Utf8(f.start, index), f.attributes.font());
     }
   }

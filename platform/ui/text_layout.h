@@ -47,6 +47,10 @@ class TextLayout {
 
   void SetWidth(double width);
   double width() const { return width_; }
+  // Tab stops every width points from the line's start; 0 measures a tab
+  // as the font's own character.
+  void SetTabWidth(double width);
+  double tab_width() const { return tab_width_; }
   // Used for the height of empty lines in empty text runs.
   void SetDefaultAttributes(const TextAttributes& attributes);
   void TextChanged(const StyledText::Change& change);
@@ -88,6 +92,7 @@ class TextLayout {
   const StyledText& text_;
   TextAttributes defaults_;
   double width_ = 0;
+  double tab_width_ = 0;
   std::vector<Paragraph> paragraphs_;
   size_t first_invalid_ = 0;  // paragraphs before it are laid out and placed
   size_t paragraph_layouts_ = 0;

@@ -132,6 +132,81 @@ TEST_F(PinnedTest, WrapsAfterBlanksAndCutsLongWords) {
   }
 }
 
+// Tabs reach the next stop from the line's start (always moving on); with
+// no stops they are measured as characters.
+TEST_F(PinnedTest, TabsReachTheNextStop) {
+  struct Case {
+    const char* text;
+    double tab;
+    size_t index;  // of the character after the tab
+    double x;
+  } cases[] = {
+      {"a\tb", 20, 2, 20}, {"abcd\tb", 20, 5, 40}, {"abc\t\tb", 20, 5, 40},
+      {"a\tb", 0, 2, 10}, {"ab\tc d\te", 15, 7, 45},
+  };
+  for (const Case& c : cases) {
+    StyledText t;
+    TextLayout layout(t);
+    t.on_change = [&](const StyledText::Change& ch) { layout.TextChanged(ch); };
+    layout.SetWidth(1000);
+    layout.SetTabWidth(c.tab);
+    t.AppendUtf8(c.text, Attrs(kRed));
+    const auto rects = layout.RectsForRange(c.index, c.index + 1);
+    ASSERT_EQ(rects.size(), 1u) << c.text;
+    EXPECT_EQ(rects[0].x(), c.x) << c.text << " tab " << c.tab;
+    EXPECT_EQ(layout.IndexAt({c.x + 1, 1}), c.index) << c.text;
+  }
+  // A new width lays the text out again.
+  StyledText t;
+  TextLayout layout(t);
+  t.on_change = [&](const StyledText::Change& ch) { layout.TextChanged(ch); };
+  layout.SetWidth(1000);
+  t.AppendUtf8("a\tb", Attrs(kRed));
+  EXPECT_EQ(layout.RectsForRange(2, 3)[0].x(), 10);
+  layout.SetTabWidth(30);
+  EXPECT_EQ(layout.RectsForRange(2, 3)[0].x(), 30);
+}
+
+// Edits undo and redo in order with their runs; typing joins; code changing
+// the text forgets the steps.
+TEST_F(PinnedTest, EditsUndoAndRedoInOrder) {
+  StyledTextView view(Rect(0, 0, 200, 100));
+  view.SetReadOnly(false);
+  view.AppendText(std::string_view("ab"), Attrs(kRed));
+  view.AppendText(std::string_view("cd"), Attrs(kBlue));
+  EXPECT_FALSE(view.CanUndo());
+  view.SetSelection(1, 3);
+  view.DeleteSelection();
+  EXPECT_EQ(view.storage().Utf8(), "ad");
+  view.SetSelection(2, 2);
+  for (const char* k : {"x", "y", "z"}) {
+    KeyEvent e;
+    e.type = KeyEvent::Type::kDown;
+    e.key = KeyEvent::Key::kCharacter;
+    e.text = k;
+    ASSERT_TRUE(view.KeyDown(e));
+  }
+  EXPECT_EQ(view.storage().Utf8(), "adxyz");
+  view.Undo();  // the typing, as one step
+  EXPECT_EQ(view.storage().Utf8(), "ad");
+  view.Undo();
+  EXPECT_EQ(view.storage().Utf8(), "abcd");
+  EXPECT_EQ(view.selection_start(), 1u);
+  EXPECT_EQ(view.selection_end(), 3u);
+  EXPECT_EQ(view.storage().AttributesAt(1).color, kRed) << "runs come back";
+  EXPECT_EQ(view.storage().AttributesAt(2).color, kBlue);
+  EXPECT_FALSE(view.CanUndo());
+  view.Redo();
+  view.Redo();
+  EXPECT_EQ(view.storage().Utf8(), "adxyz");
+  EXPECT_FALSE(view.CanRedo());
+  view.Undo();
+  view.ReplaceSelection(u"Q", Attrs(kRed));  // a new edit drops what could be redone
+  EXPECT_FALSE(view.CanRedo());
+  view.AppendText(std::string_view("!"), Attrs(kRed));
+  EXPECT_FALSE(view.CanUndo());
+}
+
 TEST_F(PinnedTest, AppendsLayOutOnlyWhatIsNew) {
   StyledText t;
   TextLayout layout(t);

@@ -78,10 +78,7 @@ OSStatus ReplaceSelection(TxnObject& e, std::u16string_view units) {
   if (e.IsReadOnly()) return kTxnReadOnlyErr;
   const size_t start = e.selection_start();
   auto& s = e.storage();
-  const platform::ui::TextAttributes a =
-      s.length() ? s.AttributesAt(start) : e.default_attributes();
-  s.Replace(start, e.selection_end(), units, a);
-  e.SetSelection(start + units.size(), start + units.size());
+  e.ReplaceSelection(units, s.length() ? s.AttributesAt(start) : e.default_attributes());
   return PPx::noErr;
 }
 
@@ -139,6 +136,7 @@ OSStatus SetData(TndMLTEView& view, YASTControlState& st, TxnObject& e, uint32_t
       std::memcpy(&width, buf, 2);
       e.tab_width = width;
       e.tab_type = -1;
+      e.SetTabWidth(width);
       return PPx::noErr;
     }
     case kTagReadOnly: {
@@ -251,8 +249,12 @@ OSStatus ProcessCommand(TndMLTEView& view, TxnObject& e, uint32_t command) {
       break;
     }
     case kCmdRedo:
+      e.Redo();
+      r = PPx::noErr;
+      break;
     case kCmdUndo:
-      r = PPx::noErr;  // the text object keeps no undo history
+      e.Undo();
+      r = PPx::noErr;
       break;
     case kCmdSelectAll:
       e.SelectAll();
@@ -273,8 +275,8 @@ std::optional<bool> CommandDisabled(TxnObject& e, uint32_t command) {
     case kCmdCopy:
     case kCmdCut: return !HasSelection(e);
     case kCmdPaste: return !platform::ui::Clipboard::Get().HasText();
-    case kCmdRedo:
-    case kCmdUndo: return true;
+    case kCmdRedo: return !e.CanRedo();
+    case kCmdUndo: return !e.CanUndo();
     case kCmdSelectAll: return e.storage().length() == 0;
     default: return std::nullopt;
   }

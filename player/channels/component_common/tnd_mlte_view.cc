@@ -282,7 +282,10 @@ OSStatus TndMLTEView::SetEngineControl(TxnObject& e, uint32_t tag, TXNControlDat
     case TxnObject::kIOPrivileges: e.SetReadOnly(v.uValue != 0); return PPx::noErr;
     case TxnObject::kDrag: e.drag_off = v.uValue != 0; return PPx::noErr;
     case TxnObject::kFontSubstitution: e.font_substitution = v.uValue != 0; return PPx::noErr;
-    case TxnObject::kTabSettings: e.tab_width = int16_t(v.sValue); return PPx::noErr;
+    case TxnObject::kTabSettings:
+      e.tab_width = int16_t(v.sValue);
+      e.SetTabWidth(e.tab_width);
+      return PPx::noErr;
     case TxnObject::kMargins: {
       if (v.pointer == nullptr) return PPx::paramErr;
       const auto* m = static_cast<const TXNMargins*>(v.pointer);

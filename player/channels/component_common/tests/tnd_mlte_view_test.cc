@@ -342,6 +342,7 @@ TEST_F(MlteTest, ControlDataTags) {
   int16_t tab_back = 0;
   EXPECT_EQ(GetData(FourCC("tabs"), &tab_back, 2, &written), 0);
   EXPECT_EQ(tab_back, 24);
+  EXPECT_EQ(view_->GetTextView()->layout().tab_width(), 24) << "the text is laid out with it";
   const uint8_t off = 0;
   EXPECT_EQ(SetData(FourCC("ftab"), &off, 1), 0);
   EXPECT_FALSE(view_->GetState()->fTabMovesFocus);
@@ -405,7 +406,29 @@ TEST_F(MlteTest, EditCommands) {
   EXPECT_EQ(platform::ui::Clipboard::Get().Text(), "hello ");
   EXPECT_EQ(Command(ev::kCommandProcess, FourCC("past")), 0);
   EXPECT_EQ(view_->GetText().Utf8(), "hello world");
+  // Undo and redo walk back over the paste and the cut, and forward again.
+  EXPECT_EQ(Command(ev::kCommandUpdateStatus, FourCC("undo"), kFromMenu, &menu, 0), 0);
+  EXPECT_TRUE(menu.IsItemEnabled(0));
+  EXPECT_EQ(Command(ev::kCommandUpdateStatus, FourCC("redo"), kFromMenu, &menu, 0), 0);
+  EXPECT_FALSE(menu.IsItemEnabled(0));
   EXPECT_EQ(Command(ev::kCommandProcess, FourCC("undo")), 0);
+  EXPECT_EQ(view_->GetText().Utf8(), "world");
+  EXPECT_EQ(Command(ev::kCommandProcess, FourCC("undo")), 0);
+  EXPECT_EQ(view_->GetText().Utf8(), "hello world");
+  EXPECT_EQ(view_->GetTextView()->selection_start(), 0u) << "the cut's selection is back";
+  EXPECT_EQ(view_->GetTextView()->selection_end(), 6u);
+  EXPECT_EQ(Command(ev::kCommandUpdateStatus, FourCC("undo"), kFromMenu, &menu, 0), 0);
+  EXPECT_FALSE(menu.IsItemEnabled(0));
+  EXPECT_EQ(Command(ev::kCommandProcess, FourCC("redo")), 0);
+  EXPECT_EQ(view_->GetText().Utf8(), "world");
+  EXPECT_EQ(Command(ev::kCommandUpdateStatus, FourCC("redo"), kFromMenu, &menu, 0), 0);
+  EXPECT_TRUE(menu.IsItemEnabled(0));
+  // Text the channel appends is not the reader's edit: the steps are gone.
+  Append("!");
+  EXPECT_EQ(Command(ev::kCommandUpdateStatus, FourCC("redo"), kFromMenu, &menu, 0), 0);
+  EXPECT_FALSE(menu.IsItemEnabled(0));
+  EXPECT_EQ(Command(ev::kCommandProcess, FourCC("undo")), 0);
+  EXPECT_EQ(view_->GetText().Utf8(), "world!");
   EXPECT_EQ(Command(ev::kCommandProcess, FourCC("what")), PPx::eventNotHandledErr);
 
   // Empty text: "Select All" is disabled.
