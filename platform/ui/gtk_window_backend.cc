@@ -43,6 +43,7 @@ const char* CursorName(Cursor c) {
     case Cursor::kArrow: return "default";
     case Cursor::kPointingHand: return "pointer";
     case Cursor::kIBeam: return "text";
+    case Cursor::kResizeUpDown: return "ns-resize";
   }
   return "default";
 }

@@ -16,6 +16,7 @@ constexpr gfx::Rect kDefaultFrame(0, 0, 1280, 1024);
 
 struct State {
   gfx::Rect test_frame;
+  gfx::Rect test_visible;
   std::vector<std::pair<Screen::ObserverId, std::shared_ptr<std::function<void(uint32_t)>>>> observers;
   Screen::ObserverId next = 1;
   bool gtk_hooked = false;
@@ -59,6 +60,21 @@ gfx::Rect Screen::MainFrame() {
   return S().test_frame.IsEmpty() ? kDefaultFrame : S().test_frame;
 }
 
+gfx::Rect Screen::MainVisibleFrame() {
+  if (WindowSystem::Current() == WindowBackendKind::kGtk) {
+    if (GdkDisplay* display = gdk_display_get_default()) {
+      GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+      if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+      if (monitor) {
+        GdkRectangle r;
+        gdk_monitor_get_workarea(monitor, &r);
+        return gfx::Rect(r.x, r.y, r.width, r.height);
+      }
+    }
+  }
+  return S().test_visible.IsEmpty() ? MainFrame() : S().test_visible;
+}
+
 Screen::ObserverId Screen::AddChangeObserver(std::function<void(uint32_t)> fn) {
   if (!fn) return 0;
   HookGtk();
@@ -72,6 +88,8 @@ void Screen::RemoveChangeObserver(ObserverId id) {
 }
 
 void Screen::SetFrameForTesting(const gfx::Rect& frame) { S().test_frame = frame; }
+
+void Screen::SetVisibleFrameForTesting(const gfx::Rect& frame) { S().test_visible = frame; }
 
 void Screen::NotifyChangeForTesting(uint32_t changes) { Notify(changes); }
 

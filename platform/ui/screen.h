@@ -23,6 +23,9 @@ class Screen {
   using ObserverId = uint64_t;
 
   static gfx::Rect MainFrame();
+  // The part of the main screen windows may use (without panels and docks):
+  // GTK's work area; offscreen the frame unless tests set one.
+  static gfx::Rect MainVisibleFrame();
   // Called with the change bits; 0 for an empty callback.
   static ObserverId AddChangeObserver(std::function<void(uint32_t changes)> fn);
   static void RemoveChangeObserver(ObserverId id);
@@ -30,6 +33,7 @@ class Screen {
   // Offscreen: the frame MainFrame answers (an empty one restores the
   // default), and a change told to every observer.
   static void SetFrameForTesting(const gfx::Rect& frame);
+  static void SetVisibleFrameForTesting(const gfx::Rect& frame);
   static void NotifyChangeForTesting(uint32_t changes);
 };
 

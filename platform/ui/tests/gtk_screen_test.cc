@@ -21,6 +21,10 @@ TEST(ScreenTest, OffscreenFrameIsSettableAndChangesReachObservers) {
   EXPECT_EQ(Screen::MainFrame(), gfx::Rect(0, 0, 1280, 1024));
   Screen::SetFrameForTesting(gfx::Rect(0, 0, 800, 600));
   EXPECT_EQ(Screen::MainFrame(), gfx::Rect(0, 0, 800, 600));
+  EXPECT_EQ(Screen::MainVisibleFrame(), gfx::Rect(0, 0, 800, 600));  // follows the frame
+  Screen::SetVisibleFrameForTesting(gfx::Rect(0, 22, 800, 578));
+  EXPECT_EQ(Screen::MainVisibleFrame(), gfx::Rect(0, 22, 800, 578));
+  Screen::SetVisibleFrameForTesting(gfx::Rect());
   Screen::SetFrameForTesting(gfx::Rect());
   uint32_t seen = 0;
   const auto id = Screen::AddChangeObserver([&](uint32_t c) { seen |= c; });
