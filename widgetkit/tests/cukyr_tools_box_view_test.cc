@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/run_loop.h"
+#include "platform/gfx/recording_context.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/modifiers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
@@ -525,6 +528,159 @@ TEST_F(KYRTest, TitleBarLayoutAndLogoFlash) {
   EXPECT_FALSE(logo->IsFlashing());
   logo->SetAlertState(false);
   EXPECT_EQ(logo->shown_image(), normal);
+}
+
+TEST_F(KYRTest, NewMinimumKeepsThePanelInPanelModeAndShrinksItInToolbarMode) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    CUKYRToolsBoxView box(Rect(0, 0, 390, 200));
+    window_->content_view().AddSubview(&box);
+    box.SetWindowHost(&host_);
+    box.setWorkMode(mode);
+    auto a = MakeItem(150, 100, 150);
+    box.AddItem(a, 0);
+    a->SetMinSize(Size{0, 50});  // 75 total, below the canvas
+    EXPECT_EQ(a->minSizeNeeded(), 75);
+    EXPECT_EQ(H(*a), mode == 0 ? 150 : 75);
+    box.cleanUp();
+  }
+}
+
+TEST_F(KYRTest, CloseDocksFirstAndRemoveDocksAFloatingPanel) {
+  auto a = MakeItem(150, 0, 150), b = MakeItem(100, 0, 100);
+  box_->AddItem(a, 0);
+  box_->AddItem(b, 0);
+  a->MakeFloat(true, 0, 0);
+  sink_.codes.clear();
+  EXPECT_TRUE(a->Close());
+  EXPECT_EQ(sink_.codes, (std::vector<int32_t>{0, 7, 1}));
+  EXPECT_EQ(a->superview(), nullptr);
+  b->MakeFloat(true, 0, 0);
+  sink_.codes.clear();
+  box_->RemoveItem(b.get());
+  EXPECT_EQ(sink_.codes, (std::vector<int32_t>{0, 7, 1}));
+  EXPECT_EQ(box_->GetItemCount(), 0);
+  EXPECT_FALSE(b->IsFloat());
+}
+
+TEST_F(KYRTest, FloatWindowLimitsAndItsCloseButtonFreesThePanel) {
+  platform::ui::Screen::SetVisibleFrameForTesting(Rect(0, 0, 1280, 1000));
+  auto fixed = MakeItem(150, 150, 150), free = MakeItem(150, 0, 0);
+  box_->AddItem(fixed, 0);
+  box_->AddItem(free, 0);
+  fixed->MakeFloat(true, 0, 0);
+  free->MakeFloat(true, 0, 0);
+  using S = widgetkit::TBFloatWindowBase;
+  EXPECT_FALSE(fixed->float_window()->style_mask() & S::kResizable);
+  EXPECT_TRUE(free->float_window()->style_mask() & S::kResizable);
+  EXPECT_EQ(free->float_window()->minSize(), (Size{360, 25}));
+  EXPECT_EQ(free->float_window()->maxSize(), (Size{640, 1000}));
+  EXPECT_EQ(free->float_window()->level(), S::kPopUpMenuWindowLevel - 3);
+  // The window keeps the panel at its content plus the title and drag bars.
+  free->float_window()->setFrame_display(Rect(10, 10, 400, 300), true);
+  EXPECT_EQ(free->frame().size, (Size{400, 325}));
+  EXPECT_EQ(free->GetCanvasView()->frame(), Rect(0, 0, 400, 300));
+  sink_.codes.clear();
+  free->float_window()->window().BackendCloseRequested();
+  EXPECT_EQ(sink_.codes, (std::vector<int32_t>{1}));
+  EXPECT_FALSE(free->IsFloat());
+  EXPECT_EQ(free->GetLastCloseFrame(), Rect(10, 10, 400, 300));
+  EXPECT_EQ(box_->GetItemCount(), 1);
+  platform::ui::Screen::SetVisibleFrameForTesting(Rect());
+}
+
+TEST_F(KYRTest, TitleMenuOnRightOrControlClickOnly) {
+  platform::ui::Menu::ResetForTesting();
+  int popped = 0;
+  platform::ui::Menu::SetContextHandlerForTesting([&](platform::ui::Menu&) {
+    ++popped;
+    return platform::ui::Menu::Choice{};
+  });
+  auto a = MakeItem(150, 0, 150);
+  box_->AddItem(a, 0);
+  platform::ui::Menu menu;
+  menu.AddItem("Pop out");
+  auto click = [&](MouseEvent::Button button, uint32_t modifiers, int count) {
+    MouseEvent e;
+    e.type = MouseEvent::Type::kDown;
+    e.location = {100, 10};
+    e.button = button;
+    e.modifiers = modifiers;
+    e.click_count = count;
+    window_->DispatchMouseEvent(e);
+    e.type = MouseEvent::Type::kUp;
+    window_->DispatchMouseEvent(e);
+  };
+  click(MouseEvent::Button::kSecondary, 0, 1);
+  EXPECT_EQ(popped, 0);  // no menu yet
+  a->SetAttachedMenu(&menu);
+  click(MouseEvent::Button::kSecondary, 0, 1);
+  click(MouseEvent::Button::kPrimary, platform::ui::kControl, 1);
+  EXPECT_EQ(popped, 2);
+  click(MouseEvent::Button::kPrimary, 0, 1);
+  click(MouseEvent::Button::kSecondary, 0, 2);
+  EXPECT_EQ(popped, 2);
+  // The float window's own title bar.
+  a->MakeFloat(true, 0, 0);
+  auto* fw = static_cast<CUKYRTBViewItemFloatWindow*>(a->float_window());
+  MouseEvent e;
+  e.type = MouseEvent::Type::kDown;
+  e.button = MouseEvent::Button::kSecondary;
+  EXPECT_TRUE(fw->sendEvent(e, true));
+  EXPECT_FALSE(fw->sendEvent(e, false));
+  EXPECT_EQ(popped, 3);
+  platform::ui::Menu::ResetForTesting();
+}
+
+TEST_F(KYRTest, SharedBoxFloatAtAPlaceTitleAndAlertPoint) {
+  CUKYRToolsBoxView* shared = CUKYRToolsBoxView::sharedInstance();
+  EXPECT_EQ(shared, CUKYRToolsBoxView::sharedInstance());
+  EXPECT_EQ(shared->frame(), Rect(0, 0, 390, 0));
+  CUKYRToolsBoxView::ResetSharedForTesting();
+
+  auto a = MakeItem(150, 0, 150);
+  box_->AddItem(a, 0);
+  auto* item = static_cast<CUKYRToolsBoxViewItemContainer*>(a.get());
+  // Collapsed: the middle of the title bar's lower edge, on the screen
+  // (window top-left (100, 100), main screen 1024 high, y up).
+  a->collapse();
+  EXPECT_EQ(item->GetPanelAlertPointInLockedRoom(), (Point{100 + 195, 1024 - 100 - 24}));
+  a->expand();
+  EXPECT_EQ(item->GetPanelAlertPointInLockedRoom(), (Point{0, 0}));
+  sink_.codes.clear();
+  auto* fw = a->MakeFloat2(300, 200);
+  ASSERT_NE(fw, nullptr);
+  EXPECT_FALSE(fw->isVisible());
+  EXPECT_EQ(fw->frame().origin, (Point{300, 200}));
+  EXPECT_EQ(fw->frame().width(), 340);
+  EXPECT_EQ(sink_.codes, (std::vector<int32_t>{6}));
+  const std::string title = "Chat";
+  a->SetViewTitle(&title);
+  EXPECT_EQ(fw->window().title(), "Chat");
+  EXPECT_EQ(item->viewTitle(), "Chat");
+  a->SetViewTitle(nullptr);
+  EXPECT_EQ(item->viewTitle(), "");
+  box_->cleanUp();
+  EXPECT_FALSE(a->IsFloat());
+  EXPECT_EQ(box_->GetItemCount(), 0);
+  sink_.codes.clear();
+  box_->AddItem(a, 0);
+  EXPECT_TRUE(sink_.codes.empty());  // the sink is forgotten
+}
+
+TEST_F(KYRTest, PanelColours) {
+  auto a = MakeItem(150, 0, 150);
+  box_->AddItem(a, 0);
+  platform::gfx::RecordingContext rec;
+  window_->Draw(rec, Rect(0, 0, 400, 600));
+  std::vector<platform::gfx::Color> fills;
+  for (const auto& op : rec.ops())
+    if (op.kind == platform::gfx::RecordingContext::OpKind::kFillRect) fills.push_back(op.color);
+  const platform::gfx::Color grey{0.828125, 0.828125, 0.828125, 1}, bar{0.390625, 0.390625, 0.390625, 1};
+  ASSERT_GE(fills.size(), 4u);  // after the window's background
+  EXPECT_EQ(fills[1], grey);  // the box
+  EXPECT_EQ(fills[2], bar);   // the drag bar
+  EXPECT_EQ(fills[3], grey);  // the canvas
 }
 
 }  // namespace
