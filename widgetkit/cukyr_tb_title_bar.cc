@@ -49,7 +49,7 @@ void DrawStretched(const ViewImage::Ptr& image, platform::gfx::Context& ctx, con
 
 Point EventScreenPoint(const platform::ui::View& view, const platform::ui::MouseEvent& e) {
   if (platform::ui::Window* w = view.window()) return ScreenPointFromWindow(*w, e.location);
-  return e.location;
+  return CurrentMouseLocation();
 }
 
 // Title menu.

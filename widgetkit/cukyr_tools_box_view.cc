@@ -29,32 +29,24 @@ namespace {
 
 int32_t Trunc(double v) { return int32_t(v); }
 
-// The top of the main screen in the window layer's y-down coordinates.
-double MainTop() {
-  const Rect m = platform::ui::Screen::MainFrame();
-  return m.y() + m.height();
-}
-
 }  // namespace
 
 Point ScreenPointFromWindow(const platform::ui::Window& window, Point p) {
   const Rect f = window.screen_frame();
-  return Point{f.x() + p.x, MainTop() - (f.y() + p.y)};
+  return platform::ui::Screen::PointToYUp(Point{f.x() + p.x, f.y() + p.y});
 }
 
 Rect WindowScreenFrame(const platform::ui::Window& window) {
-  const Rect f = window.screen_frame();
-  return Rect(f.x(), MainTop() - (f.y() + f.height()), f.width(), f.height());
+  return platform::ui::Screen::RectToYUp(window.screen_frame());
 }
 
 void SetWindowScreenFrame(platform::ui::Window& window, const Rect& r) {
-  window.SetScreenFrame(Rect(r.x(), MainTop() - (r.y() + r.height()), r.width(), r.height()));
+  window.SetScreenFrame(platform::ui::Screen::RectFromYUp(r));
 }
 
-Rect MainScreenVisibleFrame() {
-  const Rect v = platform::ui::Screen::MainVisibleFrame();
-  return Rect(v.x(), MainTop() - (v.y() + v.height()), v.width(), v.height());
-}
+Rect MainScreenVisibleFrame() { return platform::ui::Screen::RectToYUp(platform::ui::Screen::MainVisibleFrame()); }
+
+Point CurrentMouseLocation() { return platform::ui::Screen::PointToYUp(platform::ui::Screen::PointerLocation()); }
 
 std::string ToolsBoxTip(const char* key) { return key; }
 
@@ -226,7 +218,7 @@ Point ToolsBoxViewBase::EventScreenLocation(const platform::ui::MouseEvent& e, T
   // A drag that floats a panel out keeps coming from the box's window.
   if (window()) return ScreenPointFromWindow(*window(), e.location);
   if (item && item->window()) return ScreenPointFromWindow(*item->window(), e.location);
-  return e.location;
+  return CurrentMouseLocation();
 }
 
 void ToolsBoxViewBase::MouseDownOnViewItemTitleBar(const platform::ui::MouseEvent& e, ToolsBoxItemBase* item) {
@@ -478,7 +470,7 @@ bool ToolsBoxViewBase::viewNeedIncreaseSizeForExpandImpl_ToolbarMode(ToolsBoxIte
   const int32_t max = host->ToolboxViewMaxSize();
   if (max >= n + Height()) return host->NeedSizeChangeForToolboxView(GetViewTotalHeight() + n);
   const int32_t k = Trunc(n + bounds().height() - max);
-  const bool ok = item ? TwoPassSearch(Candidates(item, Order::kSorted), k, true) : false;
+  const bool ok = TwoPassSearch(Candidates(item, Order::kSorted), k, true);
   host->NeedSizeChangeForToolboxView(GetViewTotalHeight() + n);
   return ok;
 }

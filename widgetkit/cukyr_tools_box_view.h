@@ -65,6 +65,8 @@ QVX_EXPORT platform::gfx::Point ScreenPointFromWindow(const platform::ui::Window
 QVX_EXPORT platform::gfx::Rect WindowScreenFrame(const platform::ui::Window& window);
 QVX_EXPORT void SetWindowScreenFrame(platform::ui::Window& window, const platform::gfx::Rect& frame);
 QVX_EXPORT platform::gfx::Rect MainScreenVisibleFrame();
+// Where the pointer is, outside any event.
+QVX_EXPORT platform::gfx::Point CurrentMouseLocation();
 
 // A tooltip text of the box's table: the host's translation, else the key.
 QVX_EXPORT std::string ToolsBoxTip(const char* key);

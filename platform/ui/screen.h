@@ -26,6 +26,19 @@ class Screen {
   // The part of the main screen windows may use (without panels and docks):
   // GTK's work area; offscreen the frame unless tests set one.
   static gfx::Rect MainVisibleFrame();
+
+  // Screen coordinates y up from the main screen's bottom-left corner, the
+  // way the system's window code places windows; the layer's own are y
+  // down from the top left. The same flip both ways.
+  static gfx::Point PointToYUp(gfx::Point p);
+  static gfx::Point PointFromYUp(gfx::Point p) { return PointToYUp(p); }
+  static gfx::Rect RectToYUp(const gfx::Rect& r);
+  static gfx::Rect RectFromYUp(const gfx::Rect& r) { return RectToYUp(r); }
+
+  // Where the pointer is (top-left screen coordinates), outside any event:
+  // GTK's pointer device; offscreen a fake pointer tests place.
+  static gfx::Point PointerLocation();
+  static void SetPointerLocationForTesting(gfx::Point p);
   // Called with the change bits; 0 for an empty callback.
   static ObserverId AddChangeObserver(std::function<void(uint32_t changes)> fn);
   static void RemoveChangeObserver(ObserverId id);

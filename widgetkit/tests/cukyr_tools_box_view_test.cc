@@ -394,6 +394,21 @@ TEST_F(KYRTest, DragThresholds) {
   }
 }
 
+TEST_F(KYRTest, ADragOutsideAnyWindowStartsWhereThePointerIs) {
+  CUKYRToolsBoxView box(Rect(0, 0, 390, 300));
+  auto item = MakeItem(150, 0, 150);
+  box.AddItem(item, 0);
+  ASSERT_EQ(item->window(), nullptr);
+  platform::ui::Screen::SetPointerLocationForTesting(Point{33, 44});
+  MouseEvent e;
+  e.location = {5, 5};
+  box.MouseDownOnViewItemTitleBar(e, item.get());
+  platform::ui::Screen::SetPointerLocationForTesting(Point{});
+  EXPECT_TRUE(box.drag_started());
+  EXPECT_EQ(box.drag_start_point(), (Point{33, 1024 - 44}));  // y up
+  box.cleanUp();
+}
+
 TEST_F(KYRTest, FloatOutByDragThenDockBack) {
   auto a = MakeItem(150, 0, 150);
   box_->AddItem(a, 0);
