@@ -304,6 +304,117 @@ TEST_F(KYRTest, ToolbarNegotiationTable) {
   EXPECT_EQ(box_->viewNeedIncreaseSizeForDrag(a.get(), 40), 0);
 }
 
+// Toolbar-mode negotiation for A over B and C: a 300-point box holding
+// three 100-point panels with minimums of 50, the window's maximum given.
+struct ToolbarCase {
+  const char* name;
+  enum Op { kExpand, kRequest, kCollapseRelease, kDragShrink } op;
+  int32_t n;
+  int32_t max;
+  bool in_window;
+  bool focus_c;
+  bool answer;
+  std::vector<int32_t> heights;  // A, B, C afterwards
+  std::vector<bool> expanded;    // B, C afterwards
+  std::vector<int32_t> asked;    // heights asked of the window
+};
+
+TEST_F(KYRTest, ToolbarNegotiationCases) {
+  using C = ToolbarCase;
+  const std::vector<ToolbarCase> cases = {
+      {"window can grow: its own answer", C::kExpand, 60, 400, true, false, false, {100, 100, 100}, {true, true},
+       {360}},
+      {"beyond the maximum: the lowest gives", C::kExpand, 60, 330, true, false, true, {100, 100, 70}, {true, true},
+       {330}},
+      {"the focused one gives last", C::kExpand, 60, 330, true, true, true, {100, 70, 100}, {true, true}, {330}},
+      {"both shrink", C::kExpand, 60, 300, true, false, true, {100, 90, 50}, {true, true}, {300}},
+      {"collapse both and still short", C::kExpand, 200, 300, true, false, false, {100, 24, 24}, {false, false},
+       {348}},
+      {"the lowest collapses", C::kExpand, 126, 300, true, false, true, {100, 50, 24}, {true, false}, {300}},
+      {"the focused one collapses last", C::kExpand, 126, 300, true, true, true, {100, 24, 50}, {false, true},
+       {300}},
+      {"no window", C::kExpand, 60, 400, false, false, false, {100, 100, 100}, {true, true}, {}},
+      {"request beyond the maximum ignores focus", C::kRequest, 60, 330, true, true, true, {100, 100, 70},
+       {true, true}, {330}},
+      {"request for nothing", C::kRequest, 0, 300, true, false, true, {100, 100, 100}, {true, true}, {}},
+      {"collapse gives the total back", C::kCollapseRelease, 76, 300, true, false, false, {100, 100, 100},
+       {true, true}, {300}},
+      {"drag shrink tells the window first", C::kDragShrink, 30, 300, true, false, true, {70, 100, 100},
+       {true, true}, {270}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUKYRToolsBoxView box(Rect(0, 0, 390, 300));
+    if (c.in_window) window_->content_view().AddSubview(&box);
+    box.SetWindowHost(&host_);
+    std::vector<std::shared_ptr<CUKYRToolsBoxViewItemContainer>> items;
+    for (int i = 0; i < 3; ++i) {
+      items.push_back(MakeItem(100, 50, 100));  // kept 100 high while added
+      box.AddItem(items.back(), 0);
+    }
+    for (auto& i : items) i->SetMaxSize(Size{0, 0});
+    box.setWorkMode(1);
+    ASSERT_EQ(box.GetViewTotalHeight(), 300);
+    if (c.focus_c) {
+      auto* field = new platform::ui::TextField(Rect(0, 0, 50, 20));
+      items[2]->GetCanvasView()->AddSubview(std::unique_ptr<platform::ui::View>(field));
+      ASSERT_TRUE(window_->MakeFirstResponder(field));
+    }
+    host_.max = c.max;
+    host_.answer = c.answer;  // the window's own answer, where it is the answer
+    host_.asked.clear();
+    ToolsBoxItemBase* a = items[0].get();
+    bool got = false;
+    switch (c.op) {
+      case C::kExpand: got = box.viewNeedIncreaseSizeForExpand(a, c.n); break;
+      case C::kRequest: got = box.viewRequestSpaceIncrease(a, c.n, 2) != 0; break;
+      case C::kCollapseRelease: got = box.viewNeedDecreaseSizeForCollapse(a, c.n); break;
+      case C::kDragShrink: got = box.viewNeedDecreaseSizeForDrag(a, c.n) == c.n; break;
+    }
+    EXPECT_EQ(got, c.answer);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(H(*items[i]), c.heights[i]) << i;
+    EXPECT_EQ(items[1]->IsExpanded(), c.expanded[0]);
+    EXPECT_EQ(items[2]->IsExpanded(), c.expanded[1]);
+    EXPECT_EQ(host_.asked, c.asked);
+    host_.answer = true;
+    window_->MakeFirstResponder(nullptr);
+    box.cleanUp();
+  }
+}
+
+// Panel-mode room for an added panel: A and B of 100 (minimum 50, maximum
+// 100) in a 300-point box, so 100 points are free.
+TEST_F(KYRTest, PanelAddCases) {
+  struct Case {
+    const char* name;
+    int32_t h, mode;
+    bool added_expanded;
+    std::vector<int32_t> heights;  // A, B, the new one after relayout
+  };
+  const std::vector<Case> cases = {
+      {"fits the free space", 100, 0, true, {100, 100, 100}},
+      {"mode 0 takes free space only", 150, 0, false, {100, 100, 24}},
+      {"mode 1 takes spare height", 150, 1, true, {100, 50, 150}},
+      {"mode 1 does not collapse", 250, 1, false, {100, 100, 24}},
+      {"mode 2 collapses the others", 250, 2, true, {24, 24, 252}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUKYRToolsBoxView box(Rect(0, 0, 390, 300));
+    window_->content_view().AddSubview(&box);
+    auto a = MakeItem(100, 50, 100), b = MakeItem(100, 50, 100);
+    box.AddItem(a, 0);
+    box.AddItem(b, 0);
+    auto n = MakeItem(c.h);
+    box.AddItem(n, c.mode);
+    EXPECT_EQ(n->IsExpanded(), c.added_expanded);
+    EXPECT_EQ(H(*a), c.heights[0]);
+    EXPECT_EQ(H(*b), c.heights[1]);
+    EXPECT_EQ(H(*n), c.heights[2]);
+    box.cleanUp();
+  }
+}
+
 TEST_F(KYRTest, ToolbarAddTallerThanTheRoomCollapsesTheOthers) {
   box_->setWorkMode(1);
   box_->SetFrameSize(Size{390, 200});
