@@ -40,6 +40,7 @@ TBFloatWindowBase::TBFloatWindowBase(ToolsBoxItemBase* item, Size content_size, 
     : item_(item), window_(platform::ui::Window::Create(content_size, title)), style_(style), level_(level) {
   ToolsBoxViewBase* box = item->GetToolsBoxView();
   all_spaces_ = box && box->GetSpaceSupport();
+  if (all_spaces_) window_->SetOnAllDesktops(true);
 }
 
 TBFloatWindowBase::~TBFloatWindowBase() { Detach(); }

@@ -136,6 +136,13 @@ class GtkWindowBackend : public WindowBackend {
       gtk_window_unfullscreen(GTK_WINDOW(top_));
     }
   }
+  void SetOnAllDesktops(bool on) override {
+    if (on) {
+      gtk_window_stick(GTK_WINDOW(top_));
+    } else {
+      gtk_window_unstick(GTK_WINDOW(top_));
+    }
+  }
   void Invalidate(const gfx::Rect& r) override {
     const int x0 = int(std::floor(r.x())), y0 = int(std::floor(r.y()));
     const int x1 = int(std::ceil(r.max_x())), y1 = int(std::ceil(r.max_y()));

@@ -111,6 +111,12 @@ void Window::SetFullScreen(bool full_screen) {
   backend_->SetFullScreen(full_screen);
 }
 
+void Window::SetOnAllDesktops(bool on) {
+  if (on == on_all_desktops_) return;
+  on_all_desktops_ = on;
+  backend_->SetOnAllDesktops(on);
+}
+
 void Window::SetTitle(const std::string& title) {
   title_ = title;
   backend_->SetTitle(title);

@@ -695,7 +695,10 @@ TEST_F(KYRTest, FloatWindowLimitsAndItsCloseButtonFreesThePanel) {
   box_->AddItem(fixed, 0);
   box_->AddItem(free, 0);
   fixed->MakeFloat(true, 0, 0);
+  box_->SetSpaceSupport(true);  // windows made from now on join every desktop
   free->MakeFloat(true, 0, 0);
+  EXPECT_FALSE(fixed->float_window()->window().on_all_desktops());
+  EXPECT_TRUE(free->float_window()->window().on_all_desktops());
   using S = widgetkit::TBFloatWindowBase;
   EXPECT_FALSE(fixed->float_window()->style_mask() & S::kResizable);
   EXPECT_TRUE(free->float_window()->style_mask() & S::kResizable);

@@ -68,6 +68,8 @@ TEST(GtkBackendTest, ScreenIsTheDisplayAndABorderlessWindowTakesItsFrame) {
     w->Show();
     EXPECT_EQ(w->screen_frame(), screen);
     EXPECT_TRUE(w->borderless());
+    w->SetOnAllDesktops(true);
+    EXPECT_TRUE(w->on_all_desktops());
     EXPECT_FALSE(Screen::MainVisibleFrame().IsEmpty());
     // The pointer outside events is the display's.
     if (Display* dpy = XOpenDisplay(nullptr)) {
