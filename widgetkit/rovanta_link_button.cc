@@ -6,21 +6,11 @@
 #include "platform/ui/text_layout.h"
 #include "platform/ui/window.h"
 #include "widgetkit/tnd_meeting_additions.h"
+#include "widgetkit/tnd_text_measuring.h"
 
 using platform::gfx::Rect;
 
 namespace widgetkit {
-
-float widthForHeight(const platform::ui::StyledText& text, float height) {
-  (void)height;  // one line at any height: unbounded width never wraps
-  if (text.length() == 0) return 0;
-  platform::ui::TextLayout layout(text);
-  layout.SetWidth(1e9);
-  double w = 0;
-  for (const auto& p : layout.Paragraphs())
-    for (const auto& line : p.lines) w = std::max(w, line.width);
-  return float(w);
-}
 
 LinkButtonLayout LayOutImageAndTitle(const Rect& b, platform::gfx::Size image, double tw, double font_size) {
   const double iw = image.width, ih = image.height;
@@ -111,7 +101,7 @@ void RovantaLinkButton::Draw(platform::gfx::Context& ctx, const Rect&) {
   a.size = font_.size;
   text.AppendUtf8(title(), a);
   const widgetkit::LinkButtonLayout l =
-      widgetkit::LayOutImageAndTitle(b, image_->size(), widgetkit::widthForHeight(text, float(font_.size + 4)), font_.size);
+      widgetkit::LayOutImageAndTitle(b, image_->size(), TndMeetingAdditions::widthForHeight(text, float(font_.size + 4)), font_.size);
   ctx.Save();
   ctx.ClipToRect(l.title);
   ctx.DrawText(title(), {l.title.x(), l.title.y() + ascent}, font_, colour);

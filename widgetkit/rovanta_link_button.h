@@ -15,10 +15,6 @@
 
 namespace widgetkit {
 
-// The width text needs laid out at that height in unbounded width; 0 for
-// none.
-QVX_EXPORT float widthForHeight(const platform::ui::StyledText& text, float height);
-
 // Where an image button's image and title go within bounds b.
 struct LinkButtonLayout {
   platform::gfx::Rect image, title;

@@ -9,7 +9,7 @@
 
 #include "documentshare/dvsrc/dv_globals.h"
 #include "documentshare/include/hmf/kq/pd_log.h"
-#include "documentshare/pdcommon/ns_string_wchar.h"
+#include "widgetkit/wchar/ns_string_wchar.h"
 #include "documentshare/pdui/pd_doc_kinds.h"
 #include "documentshare/pdui/pd_media_types.h"
 #include "documentshare/zpdf/pdcore/pd_archive.h"

@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
-#include "documentshare/pdcommon/ns_string_wchar.h"
+#include "widgetkit/wchar/ns_string_wchar.h"
 #include "platform/base/encoding.h"
 
 namespace {

@@ -272,7 +272,7 @@ Rect AVToolTipSlider::getCellVisibleRect() const {
 bool AVToolTipSlider::_checkMouseInsideRect() const {
   const platform::ui::Window* w = window();
   if (w == nullptr) return false;
-  const Point screen = platform::ui::Screen::MouseLocation();
+  const Point screen = platform::ui::Screen::PointerLocation();
   const Rect frame = w->screen_frame();
   const Point p = ConvertFromWindow({screen.x - frame.x(), screen.y - frame.y()});
   return _getCellTrackRect().Contains(p);
@@ -282,7 +282,7 @@ void AVToolTipSlider::_showQTTimeTip() {
   if (listener() == nullptr || !mySelShowToolTip || isTracking() || !_checkMouseInsideRect()) return;
   const Rect in_window = ConvertRectToWindow(getCellVisibleRect());
   const Rect frame = window()->screen_frame();
-  const Point mouse = platform::ui::Screen::MouseLocation();
+  const Point mouse = platform::ui::Screen::PointerLocation();
   // 4 points inside the bar's top edge, on the screen.
   mySelShowToolTip(this, Point{mouse.x, frame.y() + in_window.min_y() + 4});
 }

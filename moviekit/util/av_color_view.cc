@@ -79,7 +79,7 @@ bool AVTrackingColorView::KeyDown(const platform::ui::KeyEvent& e) {
 bool AVTrackingColorView::_checkMouseInsideRect() const {
   const platform::ui::Window* w = window();
   if (w == nullptr) return false;
-  const platform::gfx::Point screen = platform::ui::Screen::MouseLocation();
+  const platform::gfx::Point screen = platform::ui::Screen::PointerLocation();
   const Rect frame = w->screen_frame();
   return VisibleRect().Contains(ConvertFromWindow({screen.x - frame.x(), screen.y - frame.y()}));
 }

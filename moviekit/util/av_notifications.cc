@@ -24,7 +24,7 @@ const char* PointText(double x, double y, char (&buffer)[64]) {
 }
 
 void PostEmbedPlayerAction(const platform::ui::View* view, bool show, const char* view_id) {
-  const platform::gfx::Point at = platform::ui::Screen::MouseLocation();
+  const platform::gfx::Point at = platform::ui::Screen::PointerLocation();
   char text[64];
   platform::Notification n;
   n.name = AVActionForEmbedPlayerNotification;

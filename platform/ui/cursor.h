@@ -3,6 +3,7 @@
 
 namespace platform::ui {
 
-enum class Cursor { kArrow, kPointingHand, kIBeam };
+// kResizeUpDown: over an edge that drags to resize vertically.
+enum class Cursor { kArrow, kPointingHand, kIBeam, kResizeUpDown };
 
 }  // namespace platform::ui

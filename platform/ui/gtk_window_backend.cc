@@ -43,6 +43,7 @@ const char* CursorName(Cursor c) {
     case Cursor::kArrow: return "default";
     case Cursor::kPointingHand: return "pointer";
     case Cursor::kIBeam: return "text";
+    case Cursor::kResizeUpDown: return "ns-resize";
   }
   return "default";
 }
@@ -133,6 +134,13 @@ class GtkWindowBackend : public WindowBackend {
       gtk_window_fullscreen(GTK_WINDOW(top_));
     } else {
       gtk_window_unfullscreen(GTK_WINDOW(top_));
+    }
+  }
+  void SetOnAllDesktops(bool on) override {
+    if (on) {
+      gtk_window_stick(GTK_WINDOW(top_));
+    } else {
+      gtk_window_unstick(GTK_WINDOW(top_));
     }
   }
   void Invalidate(const gfx::Rect& r) override {

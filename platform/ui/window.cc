@@ -115,6 +115,12 @@ void Window::SetFullScreen(bool full_screen) {
   backend_->SetFullScreen(full_screen);
 }
 
+void Window::SetOnAllDesktops(bool on) {
+  if (on == on_all_desktops_) return;
+  on_all_desktops_ = on;
+  backend_->SetOnAllDesktops(on);
+}
+
 void Window::SetTitle(const std::string& title) {
   title_ = title;
   backend_->SetTitle(title);
@@ -216,7 +222,7 @@ void Window::PostMouseEvent(const MouseEvent& e) {
 
 void Window::DispatchMouseEvent(const MouseEvent& e) {
   ++g_input_events;
-  Screen::SetMouseLocation({e.location.x + screen_origin_.x, e.location.y + screen_origin_.y});
+  Screen::SetPointerLocation({e.location.x + screen_origin_.x, e.location.y + screen_origin_.y});
   if (mouse_monitor && mouse_monitor(e)) return;
   using T = MouseEvent::Type;
   switch (e.type) {

@@ -58,6 +58,9 @@ class Window {
   // keeps its size).
   bool full_screen() const { return full_screen_; }
   void SetFullScreen(bool full_screen);
+  // Shown on every desktop (workspace) rather than only on its own.
+  bool on_all_desktops() const { return on_all_desktops_; }
+  void SetOnAllDesktops(bool on);
 
   // Drawing. Views report what changed; the backend draws it later, or now
   // with DisplayIfNeeded. dirty_rect is the area waiting to be drawn.
@@ -185,6 +188,7 @@ class Window {
   gfx::Point screen_origin_;
   bool borderless_ = false;
   bool full_screen_ = false;
+  bool on_all_desktops_ = false;
   // Posted events hold it to find out whether the window is still there.
   std::shared_ptr<Window*> alive_ = std::make_shared<Window*>(this);
 };

@@ -33,6 +33,8 @@ class WindowBackend {
   virtual void SetBorderless(bool borderless) { (void)borderless; }
   // Covers its screen without decorations, or back to the frame it had.
   virtual void SetFullScreen(bool full_screen) { (void)full_screen; }
+  // On every desktop of the screen, or on its own only.
+  virtual void SetOnAllDesktops(bool on) { (void)on; }
 };
 
 }  // namespace platform::ui

@@ -1,4 +1,5 @@
 #include "widgetkit/rovanta_link_button.h"
+#include "widgetkit/tnd_text_measuring.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,9 @@ TEST(LinkButtonGeometryTest, WidthForHeightIsOneLine) {
   platform::gfx::FixedTextMeasurer fixed;
   platform::gfx::TextMeasurer::SetCurrent(&fixed);
   platform::ui::StyledText t;
-  EXPECT_EQ(widgetkit::widthForHeight(t, 20), 0);
+  EXPECT_EQ(TndMeetingAdditions::widthForHeight(t, 20), 0);
   t.AppendUtf8("join the meeting now", {});
-  EXPECT_EQ(widgetkit::widthForHeight(t, 5), 20 * 6);
+  EXPECT_EQ(TndMeetingAdditions::widthForHeight(t, 5), 20 * 6);
   platform::gfx::TextMeasurer::SetCurrent(nullptr);
 }
 

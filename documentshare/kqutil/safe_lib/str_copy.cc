@@ -169,14 +169,5 @@ rsize_t strnlen_s(const char* s, rsize_t dmax) {
   return BoundedLen(s, dmax);
 }
 
-rsize_t wcsnlen_s(const wchar_t* s, rsize_t dmax) {
-  if (s == nullptr) return 0;
-  if (dmax == 0) {
-    Fail("wcsnlen_s: dmax is 0", SAFE_LIB_EZERO);
-    return 0;
-  }
-  return BoundedLen(s, dmax);
-}
-
 }  // extern "C"
 

@@ -13,6 +13,10 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 
+// X11's headers define plain words as macros: they come last.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace platform::ui {
 namespace {
 
@@ -21,6 +25,17 @@ TEST(ScreenTest, OffscreenFrameIsSettableAndChangesReachObservers) {
   EXPECT_EQ(Screen::MainFrame(), gfx::Rect(0, 0, 1280, 1024));
   Screen::SetFrameForTesting(gfx::Rect(0, 0, 800, 600));
   EXPECT_EQ(Screen::MainFrame(), gfx::Rect(0, 0, 800, 600));
+  EXPECT_EQ(Screen::MainVisibleFrame(), gfx::Rect(0, 0, 800, 600));  // follows the frame
+  Screen::SetVisibleFrameForTesting(gfx::Rect(0, 22, 800, 578));
+  EXPECT_EQ(Screen::MainVisibleFrame(), gfx::Rect(0, 22, 800, 578));
+  Screen::SetVisibleFrameForTesting(gfx::Rect());
+  // y up from the bottom left of the 800 x 600 screen, and back.
+  EXPECT_EQ(Screen::PointToYUp(gfx::Point{10, 20}), (gfx::Point{10, 580}));
+  EXPECT_EQ(Screen::RectToYUp(gfx::Rect(10, 20, 100, 50)), gfx::Rect(10, 530, 100, 50));
+  EXPECT_EQ(Screen::RectFromYUp(gfx::Rect(10, 530, 100, 50)), gfx::Rect(10, 20, 100, 50));
+  Screen::SetPointerLocation(gfx::Point{33, 44});
+  EXPECT_EQ(Screen::PointerLocation(), (gfx::Point{33, 44}));
+  Screen::SetPointerLocation(gfx::Point{});
   Screen::SetFrameForTesting(gfx::Rect());
   uint32_t seen = 0;
   const auto id = Screen::AddChangeObserver([&](uint32_t c) { seen |= c; });
@@ -53,6 +68,16 @@ TEST(GtkBackendTest, ScreenIsTheDisplayAndABorderlessWindowTakesItsFrame) {
     w->Show();
     EXPECT_EQ(w->screen_frame(), screen);
     EXPECT_TRUE(w->borderless());
+    w->SetOnAllDesktops(true);
+    EXPECT_TRUE(w->on_all_desktops());
+    EXPECT_FALSE(Screen::MainVisibleFrame().IsEmpty());
+    // The pointer outside events is the display's.
+    if (Display* dpy = XOpenDisplay(nullptr)) {
+      XTestFakeMotionEvent(dpy, -1, 123, 234, 0);
+      XSync(dpy, False);
+      EXPECT_EQ(Screen::PointerLocation(), (gfx::Point{123, 234}));
+      XCloseDisplay(dpy);
+    }
     Beep();
     // An image cursor through GTK.
     View* v = w->content_view().AddSubview(std::make_unique<View>(gfx::Rect(0, 0, 50, 50)));

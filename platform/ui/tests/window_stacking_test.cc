@@ -54,9 +54,9 @@ TEST(WindowStackingTest, TheMouseLocationFollowsDispatchedEventsOnTheScreen) {
   e.type = MouseEvent::Type::kMoved;
   e.location = {10, 20};
   w->DispatchMouseEvent(e);
-  EXPECT_EQ(Screen::MouseLocation(), (gfx::Point{310, 220}));
-  Screen::SetMouseLocation({1, 2});
-  EXPECT_EQ(Screen::MouseLocation(), (gfx::Point{1, 2}));
+  EXPECT_EQ(Screen::PointerLocation(), (gfx::Point{310, 220}));
+  Screen::SetPointerLocation({1, 2});
+  EXPECT_EQ(Screen::PointerLocation(), (gfx::Point{1, 2}));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-#include "documentshare/pdcommon/ns_string_wchar.h"
+#include "widgetkit/wchar/ns_string_wchar.h"
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "platform/base/encoding.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the widget library is built for little-endian hosts");
+
+bool MacIsLittleEndian() { return true; }
 
 namespace wchar {
 
