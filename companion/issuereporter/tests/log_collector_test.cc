@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -96,7 +97,7 @@ TEST_F(LogFolderTest, LatestLogOfEachKind) {
                                                          P("tndtra_gpc_12182026_101010.ykt")}));
   const std::vector<std::string> all = c.allLogs();
   EXPECT_EQ(all.size(), 5u);
-  for (const std::string& skipped : {"notes.ykt", "TNDTRA_12172026_194500.YKT", "tndtra_12312030_235959.ykt",
+  for (const char* skipped : {"notes.ykt", "TNDTRA_12172026_194500.YKT", "tndtra_12312030_235959.ykt",
                                      "tndtra_12302030_000000.ykt", "tndtra_12292030_000000.ykt"})
     EXPECT_EQ(std::count(all.begin(), all.end(), P(skipped)), 0) << skipped;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/testing/hex_bytes.h"
@@ -19,10 +20,12 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Entry {
+  Entry(std::string n, std::string b = {}, mode_t t = AE_IFREG, mode_t p = 0644, std::string l = {})
+      : name(std::move(n)), body(std::move(b)), type(t), perm(p), link(std::move(l)) {}
   std::string name;
   std::string body;
-  mode_t type = AE_IFREG;
-  mode_t perm = 0644;
+  mode_t type;
+  mode_t perm;
   std::string link;  // symlink target
 };
 
