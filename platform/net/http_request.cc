@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -15,6 +16,26 @@
 namespace platform::net {
 
 namespace {
+
+// The host (without IPv6 brackets) and port of an http(s) URL.
+bool HostAndPort(const char* url, std::string& host, long& port) {
+  CURLU* parsed = curl_url();
+  char* h = nullptr;
+  char* p = nullptr;
+  bool ok = false;
+  if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &h, 0) == CURLUE_OK && h != nullptr &&
+      curl_url_get(parsed, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK && p != nullptr) {
+    host = h;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    port = std::strtol(p, nullptr, 10);
+    ok = !host.empty();
+  }
+  curl_free(h);
+  curl_free(p);
+  curl_url_cleanup(parsed);
+  return ok;
+}
 
 std::mutex g_proxyMu;
 std::string g_proxy;
@@ -125,6 +146,9 @@ struct HttpRequest::Impl {
   Driver* driver = nullptr;
   curl_slist* headers = nullptr;
   VerifyState verify;
+  std::string urlHost;
+  long urlPort = 0;
+  std::string pinnedLeaf;
   bool statusSent = false;
   bool done = false;
   bool posting = false;
@@ -174,8 +198,21 @@ struct HttpRequest::Impl {
     return k;
   }
 
-  static CURLcode OnSslContext(CURL*, void* ctx, void* self) {
+  static CURLcode OnSslContext(CURL* easy, void* ctx, void* self) {
     auto* impl = static_cast<Impl*>(self);
+    // After a redirect the connection may be to another host: check it
+    // against that one, and take the one accepted leaf only where it was
+    // accepted.
+    std::string host;
+    long port = 0;
+    char* effective = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr &&
+        HostAndPort(effective, host, port))
+      impl->verify.host = host;
+    else
+      port = impl->urlPort;
+    impl->verify.acceptLeaf =
+        impl->verify.host == impl->urlHost && port == impl->urlPort ? impl->pinnedLeaf : std::string();
     return PrepareClientContext(static_cast<SSL_CTX*>(ctx), &impl->verify) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
   }
 
@@ -231,16 +268,7 @@ std::unique_ptr<HttpRequest::Impl> Make(const std::string& url, HttpRequest::Sin
   curl_easy_setopt(e, CURLOPT_PRIVATE, impl.get());
   // The one certificate check, in the TLS context: curl's own would stop
   // a per-host acceptance. Without the hook curl checks by itself.
-  CURLU* parsed = curl_url();
-  char* host = nullptr;
-  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host != nullptr) {
-    std::string h = host;
-    if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
-    impl->verify.host = h;
-    curl_free(host);
-  }
-  curl_url_cleanup(parsed);
+  if (HostAndPort(url.c_str(), impl->urlHost, impl->urlPort)) impl->verify.host = impl->urlHost;
   if (curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &HttpRequest::Impl::OnSslContext) == CURLE_OK &&
       curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, impl.get()) == CURLE_OK && !impl->verify.host.empty()) {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -313,6 +341,33 @@ std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, Sink* sink
   return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(impl)));
 }
 
+std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, Sink* sink, const HttpGetOptions& options,
+                                              const std::vector<std::string>& headers) {
+  auto impl = Make(url, sink);
+  if (!impl || !AddHeaders(*impl, headers)) return nullptr;
+  CURL* e = impl->easy;
+  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  if (options.timeoutSeconds > 0)
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutSeconds * 1000.0 + 0.5));
+  if (!options.userAgent.empty()) {
+    if (options.userAgent.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return nullptr;
+    curl_easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
+  }
+  if (options.noCache) {
+    impl->headers = curl_slist_append(impl->headers, "Cache-Control: no-cache");
+    impl->headers = curl_slist_append(impl->headers, "Pragma: no-cache");
+  }
+  if (options.followRedirects) {
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, options.maxRedirects);
+  }
+  impl->pinnedLeaf = options.acceptLeafSha256;
+  if (impl->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, impl->headers);
+  impl->driver = &Driver::Current();
+  impl->driver->Add(impl->easy, impl.get());
+  return std::unique_ptr<HttpRequest>(new HttpRequest(std::move(impl)));
+}
+
 std::unique_ptr<HttpRequest> HttpRequest::Post(const std::string& url, const std::string& contentType, Sink* sink,
                                                const std::vector<std::string>& headers) {
   auto impl = Make(url, sink);
@@ -359,5 +414,40 @@ void HttpRequest::Cancel() {
 }
 
 bool HttpRequest::IsDone() const { return impl_->done; }
+
+bool HttpRequest::RefusedCertificate(CertificateInfo& out) const {
+  if (impl_->verify.certFailure == 0 || impl_->verify.refusedSha256.empty()) return false;
+  out = CertificateInfo{impl_->verify.host, impl_->verify.refusedSubject, impl_->verify.refusedSha256,
+                        impl_->verify.refusedPem, std::string()};
+  return true;
+}
+
+const std::string& HttpRequest::Host() const { return impl_->urlHost; }
+long HttpRequest::Port() const { return impl_->urlPort; }
+
+bool IsCertificateCode(std::uint32_t result) {
+  switch (result) {
+    case kCertExpired:
+    case kCertNameMismatch:
+    case kCertUnknownIssuer:
+    case kCertRevocationUnknown:
+    case kCertInvalid:
+    case kCertRevoked:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int TrustResultOf(std::uint32_t result) {
+  switch (result) {
+    case kCertExpired:
+    case kCertNameMismatch:
+    case kCertUnknownIssuer:
+      return 5;
+    default:
+      return IsCertificateCode(result) ? 6 : 4;
+  }
+}
 
 }  // namespace platform::net

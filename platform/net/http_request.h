@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/tls_stream.h"
+
 namespace platform::net {
 
 // Results besides the certificate codes.
@@ -31,6 +33,24 @@ void ResetProxyForTesting();
 // Tests, before the run loop is reset: closes this thread's connections.
 // No request of the thread may be left.
 void ResetHttpForTesting();
+
+// What a GET may ask for besides its headers.
+struct HttpGetOptions {
+  double timeoutSeconds = 0;  // the whole request; 0: no limit
+  std::string userAgent;      // empty: none sent
+  bool noCache = false;       // asks every cache on the way for a fresh answer
+  bool followRedirects = false;  // to https only, at most maxRedirects
+  long maxRedirects = 10;
+  // One leaf certificate (lower-case hex SHA-256) taken for this request
+  // although its chain is refused; only on the host and port of the URL.
+  std::string acceptLeafSha256;
+};
+
+// How a result reads as a trust evaluation: 4 trusted (no certificate
+// refusal), 5 a refusal the user may overrule (unknown issuer or
+// self-signed, expired, host mismatch), 6 any other certificate refusal.
+int TrustResultOf(std::uint32_t result);
+bool IsCertificateCode(std::uint32_t result);
 
 class HttpRequest {
  public:
@@ -52,6 +72,8 @@ class HttpRequest {
   // headers: whole "Name: value" lines without their line end.
   static std::unique_ptr<HttpRequest> Get(const std::string& url, Sink* sink,
                                           const std::vector<std::string>& headers = {});
+  static std::unique_ptr<HttpRequest> Get(const std::string& url, Sink* sink, const HttpGetOptions& options,
+                                          const std::vector<std::string>& headers = {});
   // The body is sent as it is appended, until FinishBody.
   static std::unique_ptr<HttpRequest> Post(const std::string& url, const std::string& contentType, Sink* sink,
                                            const std::vector<std::string>& headers = {});
@@ -64,6 +86,12 @@ class HttpRequest {
   // Ends the request; nothing more reaches the sink.
   void Cancel();
   bool IsDone() const;
+  // After a certificate refusal: the refused leaf (host and port of the
+  // connection, subject, fingerprint, PEM; key empty). False when none.
+  bool RefusedCertificate(CertificateInfo& out) const;
+  // The host and port the URL names (the scheme's port when it names none).
+  const std::string& Host() const;
+  long Port() const;
 
   struct Impl;
 

@@ -147,10 +147,16 @@ int Verify(int ok, X509_STORE_CTX* store) {
   STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(store);
   X509* leaf = chain != nullptr && sk_X509_num(chain) > 0 ? sk_X509_value(chain, 0) : X509_STORE_CTX_get0_cert(store);
   const std::string sha = leaf != nullptr ? Fingerprint(leaf) : std::string();
+  if (!sha.empty() && !impl->acceptLeaf.empty() && sha == impl->acceptLeaf) return 1;
   std::lock_guard<std::mutex> lock(g_mu);
   if (!sha.empty() && g_accepted.count(KeyOf(impl->host, sha))) return 1;
   if (impl->certFailure == 0) {
     impl->certFailure = CodeOf(X509_STORE_CTX_get_error(store));
+    impl->refusedSha256 = sha;
+    if (leaf != nullptr) {
+      impl->refusedPem = Pem(leaf);
+      impl->refusedSubject = Subject(leaf);
+    }
     if (leaf != nullptr) {
       CertificateInfo info{impl->host, Subject(leaf), sha, Pem(leaf), KeyOf(impl->host, sha)};
       g_offered.insert(info.key);

@@ -14,6 +14,13 @@ namespace platform::net {
 struct VerifyState {
   std::string host;
   std::uint32_t certFailure = 0;
+  // A leaf fingerprint (lower-case hex SHA-256) this one connection takes
+  // although the chain is refused; empty: none.
+  std::string acceptLeaf;
+  // The first refused leaf: its fingerprint and PEM.
+  std::string refusedSha256;
+  std::string refusedPem;
+  std::string refusedSubject;
 };
 
 // The system store plus the extra anchor, the host (or IP address) check,

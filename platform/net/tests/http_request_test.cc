@@ -216,4 +216,109 @@ TEST_F(HttpTest, ProxyRefusalsHaveTheirOwnCodes) {
   setenv("no_proxy", "*", 1);
 }
 
+
+TEST_F(HttpTest, GetOptionsSendUserAgentAndNoCache) {
+  net_testing::TlsServer controller(*pki.valid);
+  controller.reply = [](const std::string& got) {
+    if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+    return std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  };
+  Recorder r;
+  platform::net::HttpGetOptions o;
+  o.userAgent = "Agent/1.0";
+  o.noCache = true;
+  auto req = HttpRequest::Get(Url(controller, "/m"), &r, o);
+  ASSERT_TRUE(req);
+  ASSERT_TRUE(Pump([&] { return !r.results.empty(); }));
+  EXPECT_EQ(r.Body(), "ok");
+  EXPECT_NE(controller.read().find("\r\nUser-Agent: Agent/1.0\r\n"), std::string::npos);
+  EXPECT_NE(controller.read().find("\r\nCache-Control: no-cache\r\n"), std::string::npos);
+  EXPECT_NE(controller.read().find("\r\nPragma: no-cache\r\n"), std::string::npos);
+  // A user agent that would end the header line is refused.
+  o.userAgent = "a\r\nX-Evil: 1";
+  EXPECT_FALSE(HttpRequest::Get(Url(controller, "/m"), &r, o));
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedWhenAsked) {
+  net_testing::TlsServer controller(*pki.valid);
+  controller.reply = [&](const std::string& got) {
+    // Each connection sees its own bytes; answer by the last request line.
+    if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+    const std::size_t last = got.rfind("GET ");
+    if (got.compare(last, 7, "GET /a ") == 0)
+      return "HTTP/1.1 302 Found\r\nLocation: " + Url(controller, "/b") + "\r\nContent-Length: 0\r\n\r\n";
+    if (got.compare(last, 7, "GET /b ") == 0) return std::string("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody");
+    return std::string();
+  };
+  Recorder plain;
+  auto first = HttpRequest::Get(Url(controller, "/a"), &plain);
+  ASSERT_TRUE(Pump([&] { return !plain.results.empty(); }));
+  EXPECT_EQ(plain.doneStatus, 302);
+  Recorder followed;
+  platform::net::HttpGetOptions o;
+  o.followRedirects = true;
+  auto second = HttpRequest::Get(Url(controller, "/a"), &followed, o);
+  ASSERT_TRUE(Pump([&] { return !followed.results.empty(); }));
+  EXPECT_EQ(followed.doneStatus, 200);
+  EXPECT_EQ(followed.Body(), "body");
+}
+
+TEST_F(HttpTest, OneAcceptedLeafOpensOnlyThatHostAndPort) {
+  auto self = net_testing::Make("localhost", nullptr, -3600, 86400, "DNS:localhost,IP:127.0.0.1", false);
+  net_testing::TlsServer a(*self);
+  net_testing::TlsServer b(*self);
+  auto answer = [](const std::string& got) {
+    if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+    return std::string("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+  };
+  a.reply = answer;
+  b.reply = answer;
+  Recorder refused;
+  auto req = HttpRequest::Get(Url(a, "/"), &refused);
+  ASSERT_TRUE(Pump([&] { return !refused.results.empty(); }));
+  ASSERT_EQ(refused.results.front(), platform::net::kCertUnknownIssuer);
+  EXPECT_EQ(platform::net::TrustResultOf(refused.results.front()), 5);
+  platform::net::CertificateInfo info;
+  ASSERT_TRUE(req->RefusedCertificate(info));
+  EXPECT_EQ(info.sha256.size(), 64u);
+  EXPECT_EQ(req->Host(), "localhost");
+  EXPECT_EQ(req->Port(), a.port);
+
+  platform::net::HttpGetOptions o;
+  o.acceptLeafSha256 = info.sha256;
+  Recorder taken;
+  auto again = HttpRequest::Get(Url(a, "/"), &taken, o);
+  ASSERT_TRUE(Pump([&] { return !taken.results.empty(); }));
+  EXPECT_EQ(taken.results.front(), 0u);
+  EXPECT_EQ(taken.Body(), "x");
+  // A redirect to another port does not carry the acceptance along.
+  a.reply = [&](const std::string& got) {
+    if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+    return "HTTP/1.1 302 Found\r\nLocation: " + Url(b, "/") + "\r\nContent-Length: 0\r\n\r\n";
+  };
+  o.followRedirects = true;
+  Recorder moved;
+  auto redirected = HttpRequest::Get(Url(a, "/"), &moved, o);
+  ASSERT_TRUE(Pump([&] { return !moved.results.empty(); }));
+  EXPECT_EQ(moved.results.front(), platform::net::kCertUnknownIssuer);
+  EXPECT_TRUE(moved.pieces.empty());
+  // Another fingerprint opens nothing.
+  o = {};
+  o.acceptLeafSha256 = std::string(64, 'a');
+  Recorder wrong;
+  auto wrongPin = HttpRequest::Get(Url(b, "/"), &wrong, o);
+  ASSERT_TRUE(Pump([&] { return !wrong.results.empty(); }));
+  EXPECT_EQ(wrong.results.front(), platform::net::kCertUnknownIssuer);
+}
+
+TEST(HttpTrustResult, CodesMapToTrustResults) {
+  using namespace platform::net;
+  struct Case {
+    std::uint32_t code;
+    int want;
+  } cases[] = {{0, 4},  {kHttpFailed, 4},      {kCertUnknownIssuer, 5}, {kCertExpired, 5},
+               {kCertNameMismatch, 5}, {kCertRevoked, 6}, {kCertInvalid, 6}, {kCertRevocationUnknown, 6}};
+  for (const Case& c : cases) EXPECT_EQ(TrustResultOf(c.code), c.want) << c.code;
+}
+
 }  // namespace
