@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,22 +84,12 @@ TEST(ShareBuilderTest, UnknownRecordsAndFieldsAreRefused) {
 
 constexpr uint32_t kCyan = 0x007F7F, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
-const char kScript[] = R"(channel 3 qvxas
-at 0 3 share asce=4 pdu=UpdateLocalInfoPDU:localInfo.desktopWidth=640:localInfo.desktopHeight=480
-# colours 0 black, 1 red, 2 green, 3 blue; region 0 the desktop, 1 two squares
-at 10 3 share asce=4 zip=1 pdu=CacheColorOrder:colorIndex=0 pdu=CacheColorOrder:colorIndex=1:color.red=255 pdu=CacheColorOrder:colorIndex=2:color.green=255 pdu=CacheColorOrder:colorIndex=3:color.blue=255 pdu=UpdateRegionOrder:regionIndex=0:rectCount=1:hex=000000008002E001 pdu=UpdateRegionOrder:regionIndex=1:rectCount=2:hex=90010A00A4011E00AE010A00C2011E00
-at 20 3 share asce=4 pdu=OpaqueRectangleOrder:x=10:y=10:width=100:height=50:fillColorIndex=1:regionIndex=0
-at 30 3 share asce=4 pdu=OpaqueRectangleOrder:x=400:y=10:width=50:height=20:fillColorIndex=3:regionIndex=1
-at 40 3 share asce=4 pdu=CacheBrushOrder:brushIndex=1:brush.style=2:brush.hatch=1:brush.color.blue=255 pdu=PatternBltOrder:x=200:y=10:width=40:height=20:rop3=0xF0:backColorIndex=2:brushIndex=1:regionIndex=0
-# a 4 x 2 bitmap, bottom row first (B, G, R, X), zip-compressed in its cache
-at 50 3 share asce=4 pdu=CacheBitmapOrder:cacheId=0:width=4:height=2:bitsPerPixel=32:dataSize=@var:cacheIndex=0:compression=2:gzip=FF0000000000FF0000FF0000FF0000000000FF0000FF0000FF0000000000FF00 pdu=MemoryBltOrder:cacheId=0:cacheIndex=0:x=300:y=100:width=2:height=1:rop3=0xCC:regionIndex=0
-at 60 3 share asce=4 pdu=ScreenBltOrder:x=10:y=100:width=100:height=50:rop3=0xCC:sourceX=10:sourceY=10:regionIndex=0
-at 70 3 share asce=4 pdu=CachePenOrder:penIndex=1:pen.width=1:pen.color.red=255 pdu=LineOrder:backgroundMode=1:startX=10:startY=300:endX=109:endY=300:rop2=13:penIndex=1:regionIndex=0
-at 80 3 share asce=4 pdu=UpdateFontFaceNamePDU:index=0:count=4:hex=530061006E007300 pdu=UpdateFontPDU:fontIndex=0:faceNameLength=4:faceNameIndex=0:height=16:weight=400 pdu=UpdateStringPDU:index=0:count=2:hex=48006900 pdu=TextOrder:backgroundMode=1:startX=100:startY=350:backColorIndex=2:foreColorIndex=0:fontIndex=0:numOfChars=2:stringIndex=0:regionIndex=0
-# an 8 x 8 mono pointer: AND mask clear, XOR mask a block; then moves
-at 90 3 share asce=4 pdu=UpdateMonoPointerPDU:pointerIndex=0:hotSpot.x=1:hotSpot.y=1:width=8:height=8:hex=0000000000000000000000000000000000000000000000000000000000000000F0000000F0000000F0000000F0000000F0000000F0000000F0000000F0000000 pdu=MonoPointerPDU:cacheIndex=0 pdu=PointerMovePDU:x=50:y=60
-at 100 3 share asce=4 pdu=PointerMovePDU:x=70:y=80
-)";
+std::string ReadScript() {
+  std::ifstream in(QVXREC_SHARE_SCRIPT);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // The bundle as the share channel loads it, by name from the application
 // folder.
@@ -132,7 +124,9 @@ class SharePlaybackScriptTest : public ::testing::Test {
 TEST_F(SharePlaybackScriptTest, ARecordedSharePlaysIntoTheOffScreenImage) {
   qvxpfw::Recording recording;
   std::string error;
-  ASSERT_TRUE(qvxrec::ParseRecScript(kScript, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
+  const std::string script = ReadScript();
+  ASSERT_FALSE(script.empty()) << QVXREC_SHARE_SCRIPT;
+  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
   const qvxpfw::RecordedChannel* channel = recording.FindChannel(3);
   ASSERT_NE(channel, nullptr);
   ASSERT_EQ(channel->records.size(), 11u);
