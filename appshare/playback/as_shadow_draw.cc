@@ -44,14 +44,18 @@ std::string RectText(const Rect& r) {
 }
 
 // The walk over a rectangle in tiles of w x h from its top-left, in rows;
-// the last tile of a row or column is cut at the rectangle's edge.
+// the last tile of a row or column is cut at the rectangle's edge. Tiles
+// that miss the port (local coordinates) would draw nothing and are skipped.
 template <class Visit>
 void WalkTiles(const Rect& rect, int w, int h, Visit visit) {
+  GrafPtr port = GetPort();
+  const Rect bounds = port ? port->portRect : Rect{};
   int left = rect.left, top = rect.top;
   for (;;) {
     const int right = std::min<int>(rect.right, left + w);
     const int bottom = std::min<int>(rect.bottom, top + h);
-    visit(left, top, right, bottom);
+    if (right > bounds.left && left < bounds.right && bottom > bounds.top && top < bounds.bottom)
+      visit(left, top, right, bottom);
     if (right >= rect.right && bottom >= rect.bottom) return;
     if (right < rect.right) {
       left += w;

@@ -97,6 +97,24 @@ TEST(ShadowDrawTest, APowerOfTwoBrushIsPaintedInChunksOfAHundred) {
   EXPECT_EQ(wide.Count(kWhite), 260 * 130 - 250 * 120);
 }
 
+TEST(ShadowDrawTest, AHugeFillPaintsOnlyTheChunksOverThePort) {
+  // A solid pattern knows no tile limit; a full-colour cell does.
+  PixPatHandle red = NewPixPat();
+  MakeRGBPat(red, Colour(kRed));
+  World target(12, 12);
+  ShadowPatternBlt(Rect{-30000, -30000, 30000, 30000}, Colour(kWhite), Colour(0), patCopy, red, nullptr, 0, nullptr);
+  EXPECT_EQ(target.Count(kRed), 144);
+  EXPECT_EQ(ShadowPatternChunksForTesting(), 1);
+  DisposePixPat(red);
+  World cell(8, 8, false);
+  cell.Fill(kBlue);
+  CellPattern pattern(cell);
+  SetPort(GWorldPort(target.world));
+  ShadowPatternBlt(Rect{-30000, -30000, 30000, 30000}, Colour(kWhite), Colour(0), patCopy, pattern.Handle(), nullptr,
+                   0, nullptr);
+  EXPECT_EQ(target.Count(kBlue), 0);
+}
+
 TEST(ShadowDrawTest, APatternOriginShiftsThePatternNotThePixels) {
   World cell(8, 8, false);
   cell.Fill(kRed);
