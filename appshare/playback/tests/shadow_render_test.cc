@@ -129,6 +129,38 @@ TEST_F(ShadowRenderTest, ANegativeBitmapHeightIsTracedAndDrawsNothing) {
   EXPECT_EQ(traces.back().text, "The bitmapHeight should not be a negative number.");
 }
 
+// The level-2 lines, written before anything is checked: also without an
+// owner. DestinationBlt and PatternBlt write none.
+TEST_F(ShadowRenderTest, OrdersTraceTheirValuesAtLevelTwo) {
+  void* owner = ctx->owner;
+  for (bool withOwner : {true, false}) {
+    ctx->owner = withOwner ? owner : nullptr;
+    AsTakeTracesForTesting();
+    TSShadow_ScreenBlt(ctx, 0, 3, 1, 4, 5, 6, 7, 0xCC, 8, 9, 1, &all_);
+    TSShadow_IE5MemoryDC(ctx, 0, 3, 1, 1, 8, 6, 32);
+    TSShadow_ClearCache(ctx, 0, 4);
+    TSShadow_DestinationBlt(ctx, 0, 0, 0, 2, 3, 4, 5, 0x00, 1, &all_);
+    std::vector<std::string> lines;
+    for (const AsTraceLine& t : AsTakeTracesForTesting()) {
+      EXPECT_EQ(t.text.find("DestinationBlt"), std::string::npos) << t.text;
+      if (t.text.find("TSShadow_") == std::string::npos) continue;
+      EXPECT_EQ(t.level, 2) << t.text;
+      lines.push_back(t.text);
+    }
+    ASSERT_EQ(lines.size(), 3u) << withOwner;
+    EXPECT_EQ(lines[0].rfind("[as_shadow_render.cc:", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].find(']')),
+              "] TSShadow_ScreenBlt ::  applicationID = 3 bitmapID = 1 rop3 = 0xcc destination = 4, 5, 6, 7 "
+              "sourceX = 8 sourceY = 9");
+    EXPECT_EQ(lines[1],
+              "TSShadow_IE5MemoryDC ::  applicationID = 3 bitmapID = 1 nAction = 1 bitmapWidth = 8 "
+              "bitmapHeight = 6 bitsPixel = 32");
+    EXPECT_EQ(lines[2].substr(lines[2].find(']')), "] TSShadow_ClearCache4\n");
+  }
+  ctx->owner = owner;
+  EXPECT_EQ(gMemDCSize, 1);  // only the call with an owner made the surface
+}
+
 TEST_F(ShadowRenderTest, ThreeWayBltCopiesLikeMemoryBltOrIgnoresTheSourcePosition) {
   const auto bits = Bitmap32Rows({{0x112233, 0x445566, 0x778899}, {0xAABBCC, 0xDDEEFF, 0x102030}});
   TSBrush brush;
