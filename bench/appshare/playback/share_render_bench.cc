@@ -1,11 +1,14 @@
 // The share renderer at work: a recorded block of drawing orders played
 // through AsHandleData into the off-screen image (orders per second), and a
-// 1024 x 768 memory surface swapped out and back in against zlib's deflate
-// and inflate of the same pixels through the same gzip member helpers.
+// 1024 x 768 memory surface swapped out and back in against zlib's own
+// deflate (default level, with the member's CRC) and inflate of the same
+// pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include <zlib.h>
 
 #include "appshare/playback/as_playback_exports.h"
 #include "appshare/playback/as_shadow_render.h"
@@ -14,11 +17,6 @@
 #include "appshare/tshapi/ts_order_records.h"
 #include "appshare/tshapi/ts_session_records.h"
 #include "appshare/tshapi/ts_share_framing.h"
-
-extern "C" {
-int GZIP_Compress(const unsigned char* src, unsigned char* dest, unsigned long srcLen, unsigned long* destLen);
-int GZIP_Decompress(const unsigned char* src, unsigned char* dest, unsigned long srcLen, unsigned long* destLen);
-}
 
 namespace {
 
@@ -156,14 +154,28 @@ void BM_DeflateInflateSameBytes(benchmark::State& state) {
   ShadowIE5MemoryDC(3, 1, 1, 1024, 768, 32);
   GWorldPtr world = ShadowGetGWordByBID(3, 1);
   Paint(world);
-  const auto* pixels = reinterpret_cast<const unsigned char*>(world->bits.Row(0));
-  const unsigned long size = 1024ul * 768 * 4;
-  std::vector<unsigned char> member(size + size / 8 + 64), back(size);
+  auto* pixels = reinterpret_cast<Bytef*>(world->bits.Row(0));
+  const uLong size = 1024ul * 768 * 4;
+  std::vector<Bytef> packed(deflateBound(nullptr, size)), back(size);
   for (auto _ : state) {
-    unsigned long packed = member.size(), unpacked = back.size();
-    GZIP_Compress(pixels, member.data(), size, &packed);
-    GZIP_Decompress(member.data(), back.data(), packed, &unpacked);
-    benchmark::DoNotOptimize(unpacked);
+    z_stream out{};
+    deflateInit2(&out, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    out.next_in = pixels;
+    out.avail_in = uInt(size);
+    out.next_out = packed.data();
+    out.avail_out = uInt(packed.size());
+    deflate(&out, Z_FINISH);
+    benchmark::DoNotOptimize(crc32(0, pixels, uInt(size)));
+    z_stream in{};
+    inflateInit2(&in, -MAX_WBITS);
+    in.next_in = packed.data();
+    in.avail_in = uInt(out.total_out);
+    in.next_out = back.data();
+    in.avail_out = uInt(back.size());
+    if (inflate(&in, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate failed");
+    benchmark::DoNotOptimize(crc32(0, back.data(), uInt(in.total_out)));
+    deflateEnd(&out);
+    inflateEnd(&in);
   }
   SharePlayBack_Close();
 }
