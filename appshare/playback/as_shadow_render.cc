@@ -13,6 +13,7 @@
 #include "appshare/playback/as_shadow_session.h"
 #include "appshare/playback/as_shadow_surface.h"
 #include "appshare/util/as_trace.h"
+#include "player/tracing/trace_front.h"
 
 CTSBitmap2PixMap* _gTSBitmap2PixMap = nullptr;
 CTSBrush2Pattern* _gTSBrush2Pattern = nullptr;
@@ -189,8 +190,16 @@ CTSSaveMyGWorld::~CTSSaveMyGWorld() {
   if (m_port) SetPort(m_port);
 }
 
-CFuncTrace::CFuncTrace(const char* name) : m_name(name) {}
-CFuncTrace::~CFuncTrace() = default;
+namespace {
+constexpr int kBundleTraceLevel = 1;  // fixed in this bundle: no enter or leave lines
+}
+
+CFuncTrace::CFuncTrace(const char* name) : m_name(name) {
+  if (kBundleTraceLevel >= 6) OutputDebugString(1, ("Enter  -- " + std::string(m_name) + "\n").c_str());
+}
+CFuncTrace::~CFuncTrace() {
+  if (kBundleTraceLevel >= 6) OutputDebugString(1, ("Leave  -- " + std::string(m_name) + "\n").c_str());
+}
 
 // ---- converters
 
