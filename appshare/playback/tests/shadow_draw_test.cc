@@ -293,6 +293,28 @@ TEST(ShadowDrawTest, PiesOfOtherKindsDrawNothing) {
   DisposePixPat(red);
 }
 
+TEST(ShadowDrawTest, AnArcFramesItsQuarterInTheForeColourAndNeverFills) {
+  PixPatHandle red = NewPixPat();
+  MakeRGBPat(red, Colour(kRed));
+  World target(20, 20);
+  ShadowPie(3, Rect{0, 0, 20, 20}, 0, 90, 1, 1, 1, Colour(kWhite), Colour(kBlue), patCopy, kSolidPat, patCopy, red,
+            nullptr);
+  EXPECT_EQ(target.Count(kRed), 0);
+  const int ink = target.Count(kBlue);
+  EXPECT_GT(ink, 10);
+  int topRight = 0;
+  for (int y = 0; y <= 10; ++y)
+    for (int x = 9; x < 20; ++x) topRight += target.At(x, y) == kBlue;
+  EXPECT_EQ(topRight, ink);
+  EXPECT_EQ(target.At(15, 5), kWhite);
+  // Without a pen pattern an arc draws nothing.
+  target.Fill(kWhite);
+  ShadowPie(3, Rect{0, 0, 20, 20}, 0, 90, 1, 1, 1, Colour(kWhite), Colour(kBlue), patCopy, nullptr, patCopy, red,
+            nullptr);
+  EXPECT_EQ(target.Count(kWhite), 400);
+  DisposePixPat(red);
+}
+
 TEST(ShadowDrawTest, PowersOfTwo) {
   EXPECT_EQ(IsPowerOf2(1), 0);
   EXPECT_EQ(IsPowerOf2(2), 1);
