@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "appshare/playback/as_shadow_render.h"
 #include "appshare/playback/as_shadow_session.h"
 #include "appshare/tshapi/ts_alloc.h"
 #include "appshare/tshapi/ts_image_engines.h"
@@ -62,16 +63,19 @@ CSharePlayBackCtrl::CSharePlayBackCtrl(PlaybackHostCallback host) : hostCallback
 
 CSharePlayBackCtrl::~CSharePlayBackCtrl() {
   TShareFinalize(&context);
+  SharePlayBack_Close();
   CloseOffScreen();
   pointer.Close();
   AS_FreeMem(workBuffer);
 }
 
 int CSharePlayBackCtrl::Initialize() {
+  SharePlayBack_Init();
   workBufferSize = kWorkBufferSize;
   workBuffer = static_cast<uint8_t*>(AS_AllocMem(workBufferSize));
   tagTShareRegistration registration;
   TShInstallSessionCallbacks(&registration);
+  TShInstallDrawingCallbacks(&registration);
   context.owner = this;
   TShareInitialize(&context, &registration, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 8, "TEMP");
   CreateOffScreen(kInitialWidth, kInitialHeight, 32);

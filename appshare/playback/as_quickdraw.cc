@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <unordered_set>
 
 #include "appshare/playback/as_qd_helpers.h"
 #include "platform/gfx/raster/rop.h"
@@ -40,6 +42,7 @@ uint32_t PixMapPixel(const PixMap& pm, int x, int y) {
   const int w = pm.bounds.right - pm.bounds.left;
   const int h = pm.bounds.bottom - pm.bounds.top;
   if (!pm.baseAddr || x < 0 || y < 0 || x >= w || y >= h) return 0;
+  if (pm.pmExt) return static_cast<const raster::Bitmap32*>(pm.pmExt)->At(x, y) & 0xFFFFFF;
   const uint8_t* row = pm.baseAddr + size_t(y) * (pm.rowBytes & 0x3FFF);
   switch (pm.pixelSize) {
     case 32: {
@@ -66,6 +69,7 @@ uint32_t PixMapPixel(const PixMap& pm, int x, int y) {
 }
 
 raster::Bitmap32 PixMapToBitmap(const PixMap& pm) {
+  if (pm.pmExt) return static_cast<const raster::Bitmap32*>(pm.pmExt)->Copy();
   const int w = pm.bounds.right - pm.bounds.left;
   const int h = pm.bounds.bottom - pm.bounds.top;
   raster::Bitmap32 out(w, h);
@@ -104,22 +108,40 @@ Rect GetPortBounds(GrafPtr port) { return port ? port->portRect : Rect{}; }
 
 void StdBits(const PixMap& src, const Rect& src_rect, const Rect& dst_rect, int16_t mode, const raster::Region* mask) {
   if (!g_port || !g_port->bits) return;
-  const raster::Bitmap32 source = PixMapToBitmap(src);
+  raster::IntRect from{src_rect.left - src.bounds.left, src_rect.top - src.bounds.top,
+                       src_rect.right - src_rect.left, src_rect.bottom - src_rect.top};
+  // A world's pixels are read in place; a copy inside one port reads a
+  // copy of the source part first, as the two may overlap.
+  const auto* direct = static_cast<const raster::Bitmap32*>(src.pmExt);
+  raster::Bitmap32 converted;
+  const raster::Bitmap32* source = direct;
+  if (direct && direct == g_port->bits) {
+    raster::IntRect part = from;
+    const int x0 = std::max(part.x, 0), y0 = std::max(part.y, 0);
+    const int x1 = std::min(part.x + part.width, direct->width()), y1 = std::min(part.y + part.height, direct->height());
+    if (x1 <= x0 || y1 <= y0) return;
+    converted = raster::Bitmap32(x1 - x0, y1 - y0);
+    for (int y = y0; y < y1; ++y) std::copy(direct->Row(y) + x0, direct->Row(y) + x1, converted.Row(y - y0));
+    from.x -= x0;
+    from.y -= y0;
+    source = &converted;
+  } else if (!direct) {
+    converted = PixMapToBitmap(src);
+    source = &converted;
+  }
   raster::Region clip = DeviceClip(*g_port);
   if (mask) {
     raster::Region m = *mask;
     m.Translate(-g_port->originH, -g_port->originV);
     clip.Intersect(m);
   }
-  const raster::IntRect from{src_rect.left - src.bounds.left, src_rect.top - src.bounds.top,
-                             src_rect.right - src_rect.left, src_rect.bottom - src_rect.top};
   const raster::IntRect to{dst_rect.left - g_port->originH, dst_rect.top - g_port->originV,
                            dst_rect.right - dst_rect.left, dst_rect.bottom - dst_rect.top};
   if (mode == transparent) {
-    raster::ScaledCopy(*g_port->bits, to, source, from, 0xCC, &clip, Rgb(g_port->backColor));
+    raster::ScaledCopy(*g_port->bits, to, *source, from, 0xCC, &clip, Rgb(g_port->backColor));
     return;
   }
-  raster::ScaledCopy(*g_port->bits, to, source, from, uint8_t(AS_TxMode2Rop3(0, mode & 7)), &clip);
+  raster::ScaledCopy(*g_port->bits, to, *source, from, uint8_t(AS_TxMode2Rop3(0, mode & 7)), &clip);
 }
 
 void MoveTo(int16_t h, int16_t v) {
@@ -158,6 +180,8 @@ void PaintArea(GrafPort& port, raster::Region area) {
         } else {
           p = ((port.penPat[cy] >> (7 - cx)) & 1) ? fore : back;
         }
+        // Transparent: the pattern's back-colour pixels leave the destination.
+        if (mode == transparent && p == back) continue;
         row[px] = raster::Rop3(rop3, p, 0, row[px]) | raster::Bitmap32::kOpaque;
       }
     }
@@ -242,4 +266,208 @@ void DrawText(std::string_view text) {
   const int32_t advance = raster::RasterFonts::Shared().Draw(
       *port.bits, port.penLoc.h - port.originH, port.penLoc.v - port.originV, text, run, Rgb(port.foreColor), &clip);
   port.penLoc.h = int16_t(port.penLoc.h + (advance >> 16));
+}
+
+namespace {
+
+uint8_t g_hiliteMode = kHiliteBit;
+std::unordered_set<GrafPtr>& LiveWorldPorts() {
+  static std::unordered_set<GrafPtr> ports;
+  return ports;
+}
+RGBColor g_hiliteRGB{0, 0, 0xFFFF};
+
+// Fills an area of device pixels with one colour, within the clip.
+void FillArea(GrafPort& port, raster::Region area, uint32_t rgb) {
+  if (!port.bits) return;
+  area.Intersect(DeviceClip(port));
+  for (const raster::IntRect& r : area.Rects()) {
+    for (int py = r.y; py < r.y + r.height; ++py) {
+      uint32_t* row = port.bits->Row(py);
+      std::fill(row + r.x, row + r.x + r.width, rgb | raster::Bitmap32::kOpaque);
+    }
+  }
+}
+
+}  // namespace
+
+void FramePoly(const std::vector<Point>& vertices) {
+  if (!g_port || vertices.empty()) return;
+  MoveTo(vertices[0].h, vertices[0].v);
+  for (size_t i = 1; i < vertices.size(); ++i) LineTo(vertices[i].h, vertices[i].v);
+}
+
+void FrameRgn(const raster::Region& local) {
+  if (!g_port) return;
+  raster::Region outer = local;
+  outer.Translate(-g_port->originH, -g_port->originV);
+  raster::Region inner = outer;
+  const int pw = g_port->penWidth, ph = g_port->penHeight;
+  const int shifts[4][2] = {{pw, 0}, {-pw, 0}, {0, ph}, {0, -ph}};
+  for (const auto& s : shifts) {
+    raster::Region moved = outer;
+    moved.Translate(s[0], s[1]);
+    inner.Intersect(moved);
+  }
+  outer.Subtract(inner);
+  PaintArea(*g_port, outer);
+}
+
+void FrameArc(const Rect& r, int16_t start_angle, int16_t arc_angle) {
+  if (!g_port) return;
+  const raster::IntRect outer = DeviceRect(*g_port, r);
+  raster::Region edge = raster::ScanArc(outer, start_angle, arc_angle);
+  const raster::IntRect inner{outer.x + g_port->penWidth, outer.y + g_port->penHeight,
+                              outer.width - 2 * g_port->penWidth, outer.height - 2 * g_port->penHeight};
+  if (!inner.empty()) edge.Subtract(raster::ScanOval(inner));
+  PaintArea(*g_port, edge);
+}
+
+void EraseRect(const Rect& r) {
+  if (g_port) FillArea(*g_port, raster::Region(DeviceRect(*g_port, r)), Rgb(g_port->backColor));
+}
+
+void InvertRect(const Rect& r) {
+  if (!g_port || !g_port->bits) return;
+  GrafPort& port = *g_port;
+  raster::Region area(DeviceRect(port, r));
+  area.Intersect(DeviceClip(port));
+  const bool hilite = (g_hiliteMode & kHiliteBit) == 0;
+  const uint32_t back = Rgb(port.backColor), mark = Rgb(g_hiliteRGB);
+  for (const raster::IntRect& a : area.Rects()) {
+    for (int py = a.y; py < a.y + a.height; ++py) {
+      uint32_t* row = port.bits->Row(py);
+      for (int px = a.x; px < a.x + a.width; ++px) {
+        const uint32_t p = row[px] & 0xFFFFFF;
+        uint32_t out = p ^ 0xFFFFFF;
+        if (hilite) out = p == back ? mark : p == mark ? back : p;
+        row[px] = out | raster::Bitmap32::kOpaque;
+      }
+    }
+  }
+  if (hilite) g_hiliteMode |= kHiliteBit;
+}
+
+void FillCRect(const Rect& r, PixPatHandle pattern) {
+  if (!g_port || !pattern || !*pattern) return;
+  GrafPort& port = *g_port;
+  const int16_t mode = port.penMode;
+  const PixPatHandle pen = port.penPixPat;
+  port.penMode = patCopy;
+  port.penPixPat = pattern;
+  PaintArea(port, raster::Region(DeviceRect(port, r)));
+  port.penMode = mode;
+  port.penPixPat = pen;
+}
+
+void PenMode(int16_t mode) {
+  if (g_port) g_port->penMode = mode;
+}
+void PenPat(const Pattern pattern) {
+  if (!g_port) return;
+  std::copy(pattern, pattern + 8, g_port->penPat);
+  g_port->penPixPat = nullptr;
+}
+void PenPixPat(PixPatHandle pattern) {
+  if (!g_port || !pattern || !*pattern) return;
+  // A one-bit pixel pattern draws as its one-bit cell.
+  if ((*pattern)->patType == 0) {
+    PenPat((*pattern)->pat1Data);
+    return;
+  }
+  g_port->penPixPat = pattern;
+}
+void PenSize(int16_t width, int16_t height) {
+  if (!g_port) return;
+  g_port->penWidth = width;
+  g_port->penHeight = height;
+}
+void RGBForeColor(const RGBColor& c) {
+  if (g_port) g_port->foreColor = c;
+}
+void RGBBackColor(const RGBColor& c) {
+  if (g_port) g_port->backColor = c;
+}
+void SetClip(const raster::Region& local) {
+  if (!g_port) return;
+  g_port->clip = local;
+  g_port->clipSet = true;
+}
+void TextFont(int16_t font) {
+  if (g_port) g_port->txFont = font;
+}
+void TextFace(uint8_t face) {
+  if (g_port) g_port->txFace = face;
+}
+void TextSize(int16_t size) {
+  if (g_port) g_port->txSize = size;
+}
+void SpaceExtra(int32_t extra) {
+  if (g_port) g_port->spExtra = extra;
+}
+
+PixPatHandle NewPixPat() {
+  auto** handle = new PixPat*;
+  *handle = new PixPat{};
+  return handle;
+}
+void DisposePixPat(PixPatHandle pattern) {
+  if (!pattern) return;
+  delete *pattern;
+  delete pattern;
+}
+void MakeRGBPat(PixPatHandle pattern, const RGBColor& c) {
+  if (!pattern || !*pattern) return;
+  (*pattern)->patType = 2;
+  (*pattern)->rgb = c;
+}
+
+uint8_t LMGetHiliteMode() { return g_hiliteMode; }
+void LMSetHiliteMode(uint8_t mode) { g_hiliteMode = mode; }
+RGBColor LMGetHiliteRGB() { return g_hiliteRGB; }
+void LMSetHiliteRGB(const RGBColor& c) { g_hiliteRGB = c; }
+
+int16_t NewGWorld(GWorldPtr* world, int16_t pixelSize, const Rect& bounds, CTabHandle, void*, uint32_t) {
+  if (!world) return kMemFullErr;
+  *world = nullptr;
+  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  if (w <= 0 || h <= 0) return kMemFullErr;
+  auto made = std::make_unique<GWorldRec>();
+  made->bits = raster::Bitmap32(w, h);
+  if (made->bits.empty()) return kMemFullErr;
+  for (int y = 0; y < h; ++y) std::fill(made->bits.Row(y), made->bits.Row(y) + w, 0xFFFFFFFFu);
+  InitPortOver(made->port, made->bits);
+  (void)pixelSize;
+  made->pixMap = PortPixMap(&made->port);
+  LiveWorldPorts().insert(&made->port);
+  *world = made.release();
+  return 0;
+}
+
+void DisposeGWorld(GWorldPtr world) {
+  if (!world) return;
+  if (g_port == &world->port) g_port = nullptr;
+  LiveWorldPorts().erase(&world->port);
+  delete world;
+}
+
+PixMapHandle GetGWorldPixMap(GWorldPtr world) { return world ? &world->pixMapPtr : nullptr; }
+bool IsLiveWorldPort(GrafPtr port) { return LiveWorldPorts().count(port) != 0; }
+GrafPtr GWorldPort(GWorldPtr world) { return world ? &world->port : nullptr; }
+uint8_t* GetPixBaseAddr(PixMapHandle pm) { return pm && *pm ? (*pm)->baseAddr : nullptr; }
+
+PixMap PortPixMap(GrafPtr port) {
+  PixMap pm = NewPixMapDefaults();
+  if (!port || !port->bits || port->bits->empty()) return pm;
+  raster::Bitmap32& bits = *port->bits;
+  pm.baseAddr = reinterpret_cast<uint8_t*>(bits.Row(0));
+  // The row-bytes field holds 14 bits; the true stride is the bitmap's.
+  pm.rowBytes = uint16_t(std::min<int64_t>(int64_t(bits.width()) * 4, 0x3FFF) | kPixMapFlag);
+  pm.bounds = Rect{0, 0, int16_t(bits.height()), int16_t(bits.width())};
+  pm.pixelType = kDirectPixelType;
+  pm.pixelSize = 32;
+  pm.cmpCount = 3;
+  pm.cmpSize = 8;
+  pm.pmExt = &bits;
+  return pm;
 }

@@ -152,6 +152,68 @@ void PaintPoly(const std::vector<Point>& vertices);  // even-odd
 void PaintOval(const Rect& r);
 void PaintArc(const Rect& r, int16_t start_angle, int16_t arc_angle);
 
+void FramePoly(const std::vector<Point>& vertices);
+void FrameRgn(const platform::gfx::raster::Region& local);
+// The oval's edge, a pen width deep, within the wedge.
+void FrameArc(const Rect& r, int16_t start_angle, int16_t arc_angle);
+// The back colour over the rectangle, whatever the pen.
+void EraseRect(const Rect& r);
+// Inverts the colour bits; with the highlight bit of the highlight mode
+// cleared it swaps the back and highlight colours instead and sets the bit
+// again.
+void InvertRect(const Rect& r);
+// The pattern in copy mode, whatever the pen.
+void FillCRect(const Rect& r, PixPatHandle pattern);
+
+// Pen, colour and text state of the current port.
+void PenMode(int16_t mode);
+void PenPat(const Pattern pattern);  // also drops a pixel pattern
+void PenPixPat(PixPatHandle pattern);
+void PenSize(int16_t width, int16_t height);
+void RGBForeColor(const RGBColor& c);
+void RGBBackColor(const RGBColor& c);
+void SetClip(const platform::gfx::raster::Region& local);
+void TextFont(int16_t font);
+void TextFace(uint8_t face);
+void TextSize(int16_t size);
+void SpaceExtra(int32_t extra);
+
+PixPatHandle NewPixPat();
+void DisposePixPat(PixPatHandle pattern);
+void MakeRGBPat(PixPatHandle pattern, const RGBColor& c);
+
+// The low-memory highlight settings: bit 7 of the mode (QuickDraw's bit 0)
+// set means plain inverting.
+constexpr uint8_t kHiliteBit = 0x80;
+uint8_t LMGetHiliteMode();
+void LMSetHiliteMode(uint8_t mode);
+RGBColor LMGetHiliteRGB();
+void LMSetHiliteRGB(const RGBColor& c);
+
+// An off-screen world: 32-bit pixels, a port over them and a pixel map
+// that names them (its pmExt is the bitmap, so copies read it directly).
+struct GWorldRec {
+  platform::gfx::raster::Bitmap32 bits;
+  GrafPort port;
+  PixMap pixMap;
+  PixMap* pixMapPtr = &pixMap;
+};
+using GWorldPtr = GWorldRec*;
+constexpr int16_t kMemFullErr = -108;
+constexpr uint32_t kKeepLocal = 8, kUseTempMem = 4;
+// Every depth is held as 32-bit pixels, erased to white. kMemFullErr when
+// the bounds are empty or too large.
+int16_t NewGWorld(GWorldPtr* world, int16_t pixelSize, const Rect& bounds, CTabHandle table, void* device,
+                  uint32_t flags);
+void DisposeGWorld(GWorldPtr world);
+PixMapHandle GetGWorldPixMap(GWorldPtr world);
+// Whether the port is that of a world not yet disposed.
+bool IsLiveWorldPort(GrafPtr port);
+GrafPtr GWorldPort(GWorldPtr world);
+uint8_t* GetPixBaseAddr(PixMapHandle pm);
+// A pixel map that names a port's own pixels (for copies out of a port).
+PixMap PortPixMap(GrafPtr port);
+
 // 8-bit text in the fore colour from the pen location on its baseline,
 // within the clip; the pen moves on by the text's advance.
 void DrawText(std::string_view text);

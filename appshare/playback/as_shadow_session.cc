@@ -5,7 +5,7 @@
 #include "appshare/playback/as_playback_ctrl.h"
 #include "appshare/tshapi/ts_option_layer.h"
 #include "appshare/tshapi/ts_receive.h"
-#include "player/tracing/trace_front.h"
+#include "appshare/util/as_trace.h"
 
 int TSShadow_Join(tagTsAsce*, uint32_t, uint8_t, uint8_t, const uint8_t*, uint16_t, const uint8_t*) { return 0; }
 
@@ -47,7 +47,7 @@ int TSShadow_ShadowMouseEvent(tagTsAsce* context, uint32_t, uint32_t, uint8_t, i
 int TSShadow_ClearCache(tagTsAsce* context, uint32_t, uint8_t action) {
   const std::string line = "[" + std::string(__FILE_NAME__) + ":" + std::to_string(__LINE__) +
                            "] TSShadow_ClearCache" + std::to_string(action) + "\n";
-  TNDTRACERAW(2, "Mac", nullptr, line.c_str());
+  AsTraceRaw(2, "Mac", line.c_str());
   if (TShOwnerOf(context) != nullptr && (action == 0 || action == 8)) TShareClearLocalCache(context);
   return 0;
 }

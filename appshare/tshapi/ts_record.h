@@ -9,7 +9,9 @@
 #include <optional>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -102,9 +104,54 @@ class TSFieldWriter {
 // and written by value.
 #define TS_READ_FIELD(f) f = r.Get<std::remove_cvref_t<decltype(f)>>();
 #define TS_WRITE_FIELD(f) w.Put(static_cast<std::remove_cvref_t<decltype(f)>>(f));
+#define TS_SET_FIELD(f)                                            \
+  {                                                                \
+    auto v_ = f;                                                   \
+    bool matched_ = false;                                         \
+    const bool ok_ = TSSetNamedField(v_, #f, ts_name_, ts_value_, &matched_); \
+    if (matched_) {                                                \
+      if (ok_) f = v_;                                             \
+      return ok_;                                                  \
+    }                                                              \
+  }
 #define TS_FIELDS(...)                                                          \
   void ReadFields(TSFieldReader& r) { TS_FOR_EACH(TS_READ_FIELD, __VA_ARGS__) } \
-  void WriteFields(TSFieldWriter& w) const { TS_FOR_EACH(TS_WRITE_FIELD, __VA_ARGS__) }
+  void WriteFields(TSFieldWriter& w) const { TS_FOR_EACH(TS_WRITE_FIELD, __VA_ARGS__) } \
+  bool SetField(std::string_view ts_name_, std::string_view ts_value_) {        \
+    TS_FOR_EACH(TS_SET_FIELD, __VA_ARGS__) return false;                        \
+  }
+
+// For tools that write records from text: sets the field called name (a
+// nested record's field as "outer.inner") from a decimal or 0x number, or
+// a byte array from hex digits. *matched says whether the name was this
+// field's; false when it was but the value does not parse or fit.
+bool TSParseFieldNumber(std::string_view text, int64_t* out);
+bool TSParseFieldHex(std::string_view text, uint8_t* out, size_t size);
+template <class T>
+bool TSSetNamedField(T& field, std::string_view field_name, std::string_view name, std::string_view value,
+                     bool* matched) {
+  if constexpr (requires(T& t) { t.SetField(name, value); }) {
+    if (name.size() <= field_name.size() || name.substr(0, field_name.size()) != field_name ||
+        name[field_name.size()] != '.')
+      return false;
+    *matched = true;
+    return field.SetField(name.substr(field_name.size() + 1), value);
+  } else {
+    if (name != field_name) return false;
+    *matched = true;
+    if constexpr (requires { std::tuple_size<T>::value; }) {
+      return TSParseFieldHex(value, field.data(), field.size());
+    } else {
+      int64_t v = 0;
+      if (!TSParseFieldNumber(value, &v)) return false;
+      using S = std::make_signed_t<T>;
+      using U = std::make_unsigned_t<T>;
+      if (v < int64_t(std::numeric_limits<S>::min()) || v > int64_t(std::numeric_limits<U>::max())) return false;
+      field = T(v);
+      return true;
+    }
+  }
+}
 
 // The operations every record class has. Derived lists its fields with
 // TS_FIELDS; Normalize (optional) fixes what the writer writes whatever

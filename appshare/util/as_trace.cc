@@ -38,6 +38,11 @@ void AsTrace(int level, const char* format, ...) {
   }
 }
 
+void AsTraceRaw(int level, const char* module, const char* text) {
+  Keep(level, text ? text : "");
+  TNDTRACERAW(level, module, nullptr, text ? text : "");
+}
+
 void AsAssertLine(const char* file, int line) {
   std::string text = std::string("Assert -- ") + " at file " + file + ", line " + std::to_string(line) + "\n";
   Keep(0, text);

@@ -7,6 +7,9 @@
 #include <vector>
 
 void AsTrace(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A raw trace record of a module (the drawing code's "Mac" lines), kept
+// in the same log.
+void AsTraceRaw(int level, const char* module, const char* text);
 // The assertion line of a failed internal check; the engine goes on.
 void AsAssertLine(const char* file, int line);
 #define AS_ASSERT(cond)                                     \

@@ -66,6 +66,7 @@ const RecordBuilderTable& RecordBuilderTable::Default() {
     RegisterFtNoteRecordBuilders(t);
     RegisterAudioRecordBuilders(t);
     RegisterDocRecordBuilders(t);
+    RegisterShareRecordBuilders(t);
     return t;
   }();
   return table;

@@ -87,5 +87,10 @@ void RegisterChatPlistRecordBuilders(RecordBuilderTable& table);
 void RegisterFtNoteRecordBuilders(RecordBuilderTable& table);
 void RegisterAudioRecordBuilders(RecordBuilderTable& table);
 void RegisterDocRecordBuilders(RecordBuilderTable& table);
+void RegisterShareRecordBuilders(RecordBuilderTable& table);
+
+// The share record (not yet wrapped in its raw record) that the share
+// word builds from a line's keys; nullopt with the error set.
+std::optional<std::vector<uint8_t>> BuildShareRecord(const RecordArgs& args, std::string* error);
 
 }  // namespace qvxrec

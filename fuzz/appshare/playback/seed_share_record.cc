@@ -8,6 +8,7 @@
 #include "appshare/tshapi/ts_alloc.h"
 #include "appshare/tshapi/ts_cache_records.h"
 #include "appshare/tshapi/ts_image_engines.h"
+#include "appshare/tshapi/ts_order_records.h"
 #include "appshare/tshapi/ts_session_records.h"
 
 namespace {
@@ -88,10 +89,96 @@ int main(int argc, char** argv) {
   Put32(compressed, uint32_t(run.size()), false);
   if (packed != nullptr) compressed.insert(compressed.end(), packed, packed + packedLength);
   TShFreeMem(packed);
+  // Drawing orders into the image, a memory surface and a saved area.
+  Bytes drawing;
+  Append(drawing, Packet(local, 0));
+  {
+    TSCacheColorOrder colour;
+    colour.asceId = 4;
+    colour.colorIndex = 1;
+    colour.color.red = 0xFF;
+    Append(drawing, Packet(colour, 0));
+    Bytes rect = Packet(region, 0);
+    const Bytes whole = {0, 0, 0, 0, 0x80, 0x02, 0xE0, 0x01};
+    Append(rect, whole);
+    rect[1] = uint8_t(rect.size());
+    Append(drawing, rect);
+    TSCacheBrushOrder brush;
+    brush.asceId = 4;
+    brush.brushIndex = 1;
+    brush.brush.style = 2;
+    brush.brush.hatch = 3;
+    Append(drawing, Packet(brush, 0));
+    TSCachePenOrder pen;
+    pen.asceId = 4;
+    pen.penIndex = 1;
+    pen.pen.width = 2;
+    Append(drawing, Packet(pen, 0));
+    TSIE5MemoryDCPDU surface;
+    surface.asceId = 4;
+    surface.applicationID = 3;
+    surface.bitmapID = 1;
+    surface.nAction = 1;
+    surface.bitmapWidth = 64;
+    surface.bitmapHeight = 48;
+    surface.bitsPixel = 32;
+    Append(drawing, Packet(surface, 0));
+    TSOpaqueRectangleOrder fill;
+    fill.asceId = 4;
+    fill.x = fill.y = 5;
+    fill.width = fill.height = 40;
+    fill.fillColorIndex = 1;
+    Append(drawing, Packet(fill, 0));
+    fill.applicationId = 3;
+    fill.bitmapId = 1;
+    Append(drawing, Packet(fill, 0));
+    TSPatternBltOrder pattern;
+    pattern.asceId = 4;
+    pattern.x = 50;
+    pattern.width = pattern.height = 30;
+    pattern.rop3 = 0xF0;
+    pattern.brushIndex = 1;
+    Append(drawing, Packet(pattern, 0));
+    TSScreenBltOrder copy;
+    copy.asceId = 4;
+    copy.x = 100;
+    copy.width = copy.height = 20;
+    copy.rop3 = 0xCC;
+    Append(drawing, Packet(copy, 0));
+    TSLineOrder line;
+    line.asceId = 4;
+    line.endX = line.endY = 60;
+    line.rop2 = 13;
+    line.penIndex = 1;
+    Append(drawing, Packet(line, 0));
+    TSDesktopSaveOrder save;
+    save.asceId = 4;
+    save.saveId = 9;
+    save.right = save.bottom = 16;
+    Append(drawing, Packet(save, 0));
+    save.action = 1;
+    Append(drawing, Packet(save, 0));
+    TSIE5BitBltPDU blit;
+    blit.asceId = 4;
+    blit.applicationId = 3;
+    blit.bitmapId = 1;
+    blit.width = blit.height = 32;
+    blit.rop3 = 0xCC;
+    Append(drawing, Packet(blit, 0));
+    TSDestinationBltOrder invert;
+    invert.asceId = 4;
+    invert.width = invert.height = 8;
+    invert.rop3 = 0x55;
+    Append(drawing, Packet(invert, 0));
+  }
+  Bytes drawn = {0, 0, 0, 1};
+  Put32(drawn, 0, false);
+  Append(drawn, drawing);
   const Bytes option = {7, 0, 0, 0, 6, 0};
   bool ok = Write(folder + "/plain", 0, {}, plain);
   ok = Write(folder + "/marker", 0, {}, marker) && ok;
   ok = Write(folder + "/compressed", 0, {}, compressed) && ok;
+  ok = Write(folder + "/drawing", 0, {}, drawn) && ok;
   ok = Write(folder + "/option", uint8_t(option.size()), option, plain) && ok;
   return ok ? 0 : 1;
 }

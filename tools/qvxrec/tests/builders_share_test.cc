@@ -1,0 +1,202 @@
+// The share word of the recording tool: its bytes against a hand-written
+// share record, its refusals, and a whole recorded share played through the
+// playback bundle's entry point into the off-screen image.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "appshare/playback/as_playback_ctrl.h"
+#include "platform/base/bundle.h"
+#include "platform/base/testing/hex_bytes.h"
+#include "player/channels/common/qvx_pdu.h"
+#include "tools/qvxrec/rec_script.h"
+#include "tools/qvxrec/record_builders.h"
+
+namespace {
+
+using qvx_testing::Hex;
+using Bytes = std::vector<uint8_t>;
+
+qvxrec::RecordArgs Args(std::initializer_list<std::pair<const char*, std::string>> items) {
+  qvxrec::RecordArgs args;
+  for (const auto& [k, v] : items) args.Add(k, v);
+  return args;
+}
+
+TEST(ShareBuilderTest, APacketIsWrittenByItsRecordClass) {
+  std::string error;
+  auto record = qvxrec::BuildShareRecord(
+      Args({{"asce", "4"}, {"pdu", "PointerMovePDU:x=5:y=-2"}, {"pdu", "UpdateRegionOrder:regionIndex=3:rectCount=1:hex=0100020003000400"}}),
+      &error);
+  ASSERT_TRUE(record) << error;
+  // Share record version 1, one raw block, then the two packets: type,
+  // length with the header, ASCE id and the fields, little-endian.
+  EXPECT_EQ(*record, Hex("0000 0001"
+                         "00000000"
+                         "14 0D000000 04000000 0500 FEFF"
+                         "1E 14000000 04000000 03 0100 0100020003000400"));
+}
+
+TEST(ShareBuilderTest, ZipGzipsTheBlockAndVarTakesTheVariableLength) {
+  std::string error;
+  auto plain = qvxrec::BuildShareRecord(
+      Args({{"pdu", "UpdateStringPDU:index=1:count=2:hex=48006900"}}), &error);
+  ASSERT_TRUE(plain) << error;
+  auto zipped = qvxrec::BuildShareRecord(Args({{"zip", "1"}, {"pdu", "UpdateStringPDU:index=1:count=2:hex=48006900"}}),
+                                         &error);
+  ASSERT_TRUE(zipped) << error;
+  // The block's size word is the packets' length, then a gzip member.
+  EXPECT_EQ(Bytes(zipped->begin() + 4, zipped->begin() + 10), Hex("10000000 1F8B"));
+  auto counted = qvxrec::BuildShareRecord(
+      Args({{"pdu", "CacheBitmapOrder:dataSize=@var:compression=2:gzip=00112233"}}), &error);
+  ASSERT_TRUE(counted) << error;
+  const uint32_t dataSize = uint32_t((*counted)[8 + 5 + 4 + 1 + 2 + 2 + 1]);
+  EXPECT_EQ(dataSize, counted->size() - 8 - 5 - 16);
+}
+
+TEST(ShareBuilderTest, UnknownRecordsAndFieldsAreRefused) {
+  struct Case {
+    const char* pdu;
+    const char* message;
+  } cases[] = {
+      {"NoSuchPDU:x=1", "NoSuchPDU is not a share record"},
+      {"PointerMovePDU:z=1", "TSPointerMovePDU has no field z that takes 1"},
+      {"PointerMovePDU:x=70000", "TSPointerMovePDU has no field x that takes 70000"},
+      {"PointerMovePDU:x", "x is no FIELD=VALUE"},
+      {"CacheBrushOrder:brush.pattern=00", "TSCacheBrushOrder has no field brush.pattern that takes 00"},
+      {"PointerMovePDU:hex=0", "hex= is not an even run"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(qvxrec::BuildShareRecord(Args({{"pdu", c.pdu}}), &error)) << c.pdu;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(qvxrec::BuildShareRecord(Args({{"asce", "1"}}), &error));
+}
+
+// ---- a recorded share played back
+
+constexpr uint32_t kCyan = 0x007F7F, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+
+std::string ReadScript() {
+  std::ifstream in(QVXREC_SHARE_SCRIPT);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The bundle as the share channel loads it, by name from the application
+// folder.
+class SharePlaybackScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* app = std::getenv("QVX_APP_DIR");
+    ASSERT_NE(app, nullptr);
+    bundle = platform::Bundle::OpenNamed(app, "shareplayback");
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_TRUE(bundle->Load()) << bundle->LastError();
+    newInstance = bundle->GetFunctionAs<int (*)(void*)>("KQNewInstance");
+    deleteInstance = bundle->GetFunctionAs<int (*)()>("KQDeleteInstance");
+    handleData = bundle->GetFunctionAs<int (*)(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint8_t*)>(
+        "AsHandleData");
+    offScreen = bundle->GetFunctionAs<ASOffScreen* (*)(int*, int*)>("AsGetOffScreenData");
+    cursor = bundle->GetFunctionAs<int32_t (*)(const PixMap**, const PixMap**)>("AsGetCursorData");
+    ASSERT_TRUE(newInstance && deleteInstance && handleData && offScreen && cursor);
+    ASSERT_EQ(newInstance(nullptr), 1);
+  }
+  void TearDown() override {
+    if (deleteInstance) deleteInstance();
+  }
+  std::unique_ptr<platform::Bundle> bundle;
+  int (*newInstance)(void*) = nullptr;
+  int (*deleteInstance)() = nullptr;
+  int (*handleData)(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint8_t*) = nullptr;
+  ASOffScreen* (*offScreen)(int*, int*) = nullptr;
+  int32_t (*cursor)(const PixMap**, const PixMap**) = nullptr;
+};
+
+TEST_F(SharePlaybackScriptTest, ARecordedSharePlaysIntoTheOffScreenImage) {
+  qvxpfw::Recording recording;
+  std::string error;
+  const std::string script = ReadScript();
+  ASSERT_FALSE(script.empty()) << QVXREC_SHARE_SCRIPT;
+  ASSERT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
+  const qvxpfw::RecordedChannel* channel = recording.FindChannel(3);
+  ASSERT_NE(channel, nullptr);
+  ASSERT_EQ(channel->records.size(), 11u);
+  std::vector<int> changes;
+  for (const qvxpfw::RecordedRecord& r : channel->records) {
+    ASSERT_EQ(r.kind, uint32_t(QVX_PSE_SEND_CC_RAW_DATA));
+    CPSESendRawPDU pdu;
+    ASSERT_EQ(QVXPduFromBytes(pdu, r.bytes.data(), r.bytes.size()), 1);
+    uint8_t changed = 0xEE;
+    handleData(pdu.GetData(), pdu.GetDataLen(), nullptr, 0, &changed);
+    changes.push_back(changed);
+  }
+  EXPECT_EQ(changes, (std::vector<int>{0, 0, 2, 2, 2, 2, 2, 2, 2, 1, 1}));
+
+  int w = 0, h = 0;
+  ASOffScreen* image = offScreen(&w, &h);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+
+  // Everything but the line and the text, pixel for pixel.
+  std::vector<uint32_t> expected(640 * 480, kCyan);
+  auto fill = [&](int x, int y, int fw, int fh, auto colour) {
+    for (int j = y; j < y + fh; ++j)
+      for (int i = x; i < x + fw; ++i) expected[size_t(j) * 640 + size_t(i)] = colour(i, j);
+  };
+  auto solid = [](uint32_t c) { return [c](int, int) { return c; }; };
+  fill(10, 10, 100, 50, solid(kRed));
+  fill(400, 10, 20, 20, solid(kBlue));
+  fill(430, 10, 20, 20, solid(kBlue));
+  // Hatch 1 is vertical lines: set bits take the order's back colour,
+  // clear ones the brush colour, in columns counted from the image's left.
+  fill(200, 10, 40, 20, [](int x, int) { return x % 2 == 0 ? kGreen : kBlue; });
+  // The bitmap's own 4 x 2, not the order's 2 x 1; top row red, green, blue, red.
+  const uint32_t top[4] = {kRed, kGreen, kBlue, kRed}, bottom[4] = {kBlue, kRed, kGreen, kBlue};
+  fill(300, 100, 4, 2, [&](int x, int y) { return y == 100 ? top[x - 300] : bottom[x - 300]; });
+  fill(10, 100, 100, 50, solid(kRed));
+  int lineInk = 0, textInk = 0, textLeft = 640, textTop = 480, textBottom = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint32_t got = image->bits.At(x, y) & 0xFFFFFF;
+      if (y == 300 && x >= 10 && x < 120) {
+        lineInk += got == kRed;
+        continue;
+      }
+      if (x >= 95 && x < 200 && y >= 340 && y < 400) {
+        if (got != kCyan) {
+          ++textInk;
+          textLeft = std::min(textLeft, x), textTop = std::min(textTop, y), textBottom = std::max(textBottom, y);
+        }
+        continue;
+      }
+      ASSERT_EQ(got, expected[size_t(y) * 640 + size_t(x)]) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(lineInk, 100);
+  EXPECT_EQ(image->bits.At(110, 300) & 0xFFFFFF, kCyan);
+  EXPECT_GT(textInk, 30);
+  EXPECT_GE(textLeft, 100);
+  // The text's top is its position: the pen goes 12 pixels lower.
+  EXPECT_GE(textTop, 350);
+  EXPECT_LT(textBottom, 370);
+
+  const PixMap* first = nullptr;
+  const PixMap* second = nullptr;
+  EXPECT_EQ(cursor(&first, &second), int32_t((69 << 16) | 79));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->bounds.right, 8);
+  EXPECT_EQ(first->bounds.bottom, 8);
+}
+
+}  // namespace
