@@ -36,10 +36,10 @@ float CFrameRateMonitor::CalcFps(unsigned long nowArg, bool& changed) {
   const float diff = std::fabs(measured - m_fFps);
   const float ratio = diff / measured;
   if (m_dwLastSmallChange == 0) m_dwLastSmallChange = now;
-  if (ratio >= 0.1f) {
+  if (ratio >= 0.1) {
     m_fFps = measured;
     changed = true;
-  } else if (diff > 0.1f && now - m_dwLastSmallChange >= kSmallChangeAfter) {
+  } else if (diff > 0.1 && now - m_dwLastSmallChange >= kSmallChangeAfter) {
     m_fFps = measured;
     changed = true;
     m_dwLastSmallChange = now;
@@ -84,9 +84,9 @@ bool CFrameRateFilter::IsTimeToDeliver(unsigned long nowArg) {
     m_nAdmitted = 0;
     return true;
   }
-  const auto allowed =
-      static_cast<int32_t>(static_cast<uint32_t>(static_cast<float>(now - m_dwWindowStart) * m_fTargetFps + 500.0f) /
-                           1000);
+  // Frame periods elapsed, to the nearest whole number.
+  const double periods = static_cast<float>(now - m_dwWindowStart) * m_fTargetFps + 500.0;
+  const auto allowed = static_cast<int32_t>(static_cast<int64_t>(periods) / 1000);
   bool admitted = false;
   if (allowed > m_nAdmitted) {
     ++m_nAdmitted;

@@ -236,6 +236,7 @@ TEST_F(RtpRecoverTest, BadInputIsRefused) {
 TEST_F(RtpRecoverTest, WithoutASinkPacketsStillLeaveTheList) {
   CRTPRecover rec(nullptr, 20, 500);
   EXPECT_TRUE(Has("Assert failed: pSink"));
+  EXPECT_TRUE(Has("CRTPRecover::CRTPRecover, factor=0.062500,this="));
   std::vector<unsigned char> p = Packet(5);
   EXPECT_EQ(rec.SortRTPPacket(0, 5, p.data(), p.size(), 0, 0, 1), 1);
   rec.OnTimer();
