@@ -10,6 +10,7 @@
 
 #include "video/SvcClientEngine/vlx_engine.h"
 #include "video/common/vlx_mutex.h"
+#include "video/common/vlx_sample.h"
 #include "video/common/vlx_unknown.h"
 
 class IVlxRtpMonitor;
@@ -72,6 +73,9 @@ class CVlxVideoListenChannel : public IVlxVideoListenChannel, private CYwUnknown
   unsigned long Ssrc() const { return m_uSourceId; }
   IVlxRtpMonitor* Monitor() const { return m_pRtpMonitor; }
   IVlxVideoSampleAllocator* Allocator() const { return m_pAllocator; }
+  // Where the channel's encoded frames keep their NAL units.
+  CVlxSampleAllocator* GetLayerSamplePool() { return &m_LayerSamplePool; }
+  unsigned long GetSourceId() const { return m_uSourceId; }
 
   // Tests: the result of the next Initialize (0 to succeed) and the live
   // count.
@@ -83,6 +87,7 @@ class CVlxVideoListenChannel : public IVlxVideoListenChannel, private CYwUnknown
   unsigned long m_uSourceId;
   IVlxRtpMonitor* m_pRtpMonitor;
   IVlxVideoSampleAllocator* m_pAllocator;
+  CVlxSampleAllocator m_LayerSamplePool;
 };
 
 class CVlxVideoSourceChannel : public IVlxVideoSourceChannel, private CYwUnknown {
