@@ -161,13 +161,14 @@ void QTVideoPlayer::BuildViewTree() {
       myQtContainerView->AddSubview(std::make_unique<AVTrackingColorView>(Rect(0, B, W, H))));
   myRenderContainerView->SetFlipped(false);
   myRenderContainerView->SetAutoresizingMask(View::kFillSuperview);
+  // Back to front: the listener's pictures, the source's movie, the overlay.
+  myAttendeeRenderView =
+      static_cast<AVColorView*>(myRenderContainerView->AddSubview(std::make_unique<AVColorView>(Rect(0, 0, W, H))));
+  myAttendeeRenderView->SetAutoresizingMask(View::kFillSuperview);
   myMovieViewOwned = std::make_unique<AVMovieView>(Rect(0, 0, W, H));
   myQTAVOpenGLView = myMovieViewOwned.get();
   myQTAVOpenGLView->SetAutoresizingMask(View::kFillSuperview);
   myRenderContainerView->AddSubview(myQTAVOpenGLView);
-  myAttendeeRenderView =
-      static_cast<AVColorView*>(myRenderContainerView->AddSubview(std::make_unique<AVColorView>(Rect(0, 0, W, H))));
-  myAttendeeRenderView->SetAutoresizingMask(View::kFillSuperview);
   myShadowView =
       static_cast<ShadowView*>(myRenderContainerView->AddSubview(std::make_unique<ShadowView>(Rect(0, 0, W, H))));
   myShadowView->SetAutoresizingMask(View::kFillSuperview);

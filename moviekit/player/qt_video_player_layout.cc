@@ -514,7 +514,14 @@ void QTVideoPlayer::restoreMovieView() {
   if (myQTAVOpenGLView && myMovieViewSuperView) {
     myQTAVOpenGLView->SetHidden(true);
     myQTAVOpenGLView->RemoveFromSuperview();
-    myMovieViewSuperView->AddSubviewBelowOthers(myQTAVOpenGLView);
+    myMovieViewSuperView->AddSubview(myQTAVOpenGLView);
+    // Over the listener's pictures, under the overlay, as it was.
+    const View* attendee = myAttendeeRenderView;
+    const View* overlay = myShadowView;
+    myMovieViewSuperView->SortSubviews([attendee, overlay](const View* a, const View* b) {
+      auto rank = [&](const View* v) { return v == attendee ? 0 : v == overlay ? 2 : 1; };
+      return rank(a) < rank(b);
+    });
     const Rect b = myMovieViewSuperView->bounds();
     myQTAVOpenGLView->SetFrame(Rect(0, 0, b.width(), b.height()));
     myQTAVOpenGLView->SetHidden(false);

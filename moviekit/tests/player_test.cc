@@ -439,8 +439,10 @@ TEST_F(PlayerTest, HiddenWindowParksTheMovieViewAndShowingBringsItBack) {
   Ticks(1);
   EXPECT_FALSE(p.usingBackgroundWin());
   EXPECT_EQ(p.qtView()->superview(), place);
-  // Below the overlay again, filling its place.
-  EXPECT_EQ(place->subviews().front(), p.qtView());
+  // Over the listener's pictures and under the overlay again, filling its
+  // place.
+  const std::vector<View*> order{p.renderView(), p.qtView(), p.shadowView()};
+  EXPECT_EQ(place->subviews(), order);
   EXPECT_EQ(p.qtView()->frame(), place->bounds());
 }
 
