@@ -231,7 +231,6 @@ QTVideoPlayer::~QTVideoPlayer() {
   // The bar and the movie view may sit in windows of their own.
   myControlbarView->RemoveFromSuperview();
   if (myQTAVOpenGLView) myQTAVOpenGLView->RemoveFromSuperview();
-  if (myQtContainerView->superview() != myBackgroundView.get()) myQtContainerView->RemoveFromSuperview();
   myBackgroundView->RemoveFromSuperview();
   myControlbarWindow.reset();
   myEmbedCtrlbarWindow.reset();

@@ -16,10 +16,12 @@
 #include "moviekit/tests/fake_movie.h"
 #include "moviekit/tests/moviekit_test_util.h"
 #include "moviekit/util/av_color_view.h"
+#include "moviekit/util/av_notifications.h"
 #include "moviekit/util/status_view.h"
 #include "moviekit/util/tnd_log.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cursor_visibility.h"
 #include "platform/ui/screen.h"
 
 namespace {
@@ -421,6 +423,50 @@ TEST_F(PlayerTest, FullScreenMovesTheBarAndLeavingRestoresIt) {
   EXPECT_EQ(p.fullButton()->toolTip(), "View full screen");
 }
 
+TEST_F(PlayerTest, RestingMouseHidesTheFullScreenBarAndTheCursorUntilItMoves) {
+  TestMovie& movie = NewMovie({640, 360}, 90);
+  QTVideoPlayer& p = Make(1, &movie);
+  p.setStatusViewType(100);
+  p.setFullscreen(true);
+  Advance(0.05);
+  ASSERT_TRUE(p.isFullscreen());
+  p.onStart(p.startButton());
+  Advance(0.3);
+  Window* bar = p.controlbarWindow();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsVisible());
+  ASSERT_EQ(bar->parent_window(), window_.get());
+
+  moviekit::PostViewNotification(p.renderContainerView(), AVOpenGLViewMouseStayNotification);
+  EXPECT_TRUE(p.fading());
+  Advance(0.3);
+  EXPECT_FALSE(bar->IsVisible());
+  EXPECT_EQ(bar->parent_window(), nullptr);
+  EXPECT_EQ(bar->alpha_value(), 0);
+  EXPECT_TRUE(platform::ui::IsCursorHidden());
+  // A hide request with the bar already gone does nothing.
+  p.setControlbarHidden(true);
+  EXPECT_FALSE(p.fading());
+
+  moviekit::PostViewNotification(p.renderContainerView(), AVOpenGLViewMouseMoveNotification);
+  EXPECT_FALSE(platform::ui::IsCursorHidden());
+  Advance(0.3);
+  EXPECT_TRUE(bar->IsVisible());
+  EXPECT_EQ(bar->alpha_value(), 1);
+  EXPECT_EQ(bar->parent_window(), window_.get());
+}
+
+TEST_F(PlayerTest, LeavingFullScreenCancelsAPendingEntry) {
+  TestMovie& movie = NewMovie({640, 360}, 90);
+  QTVideoPlayer& p = Make(1, &movie);
+  p.setFullscreen(true);
+  p.setFullscreen(true);
+  p.setFullscreen(false);
+  Advance(0.1);
+  EXPECT_FALSE(p.isFullscreen());
+  EXPECT_EQ(p.controlbarWindow(), nullptr);
+}
+
 TEST_F(PlayerTest, HiddenWindowParksTheMovieViewAndShowingBringsItBack) {
   TestMovie& movie = NewMovie({640, 360}, 90);
   QTVideoPlayer& p = Make(1, &movie);
@@ -507,6 +553,45 @@ TEST_F(PlayerTest, QuietTickDrawsNothing) {
   platform::gfx::RecordingContext rec;
   window_->DisplayInto(rec, window_->dirty_rect());
   EXPECT_TRUE(rec.ops().empty());
+}
+
+class TestProvider : public QTVideoDataProvider {
+ public:
+  void active() override { ++actives; }
+  void deactive() override { ++deactives; }
+  bool deliverLatestImageAgain() override {
+    ++redeliveries;
+    return true;
+  }
+  int actives = 0, deactives = 0, redeliveries = 0;
+};
+
+TEST_F(PlayerTest, DeactivatingAPlayingSourcePausesThenAsksForTheLastPicture) {
+  TestMovie& movie = NewMovie({640, 360}, 90);
+  TestProvider provider;
+  player_ = QTVideoPlayer::newInstance();
+  player_->setDelegate(&delegate_);
+  player_->setQTVideoDataProvider(&provider);
+  player_->setMovie(&movie);
+  player_->attachToSuperView(host_);
+  player_->active();
+  EXPECT_EQ(provider.actives, 1);
+  player_->onStart(nullptr);
+  ASSERT_TRUE(player_->isPlaying());
+
+  player_->deactive();
+  EXPECT_FALSE(player_->isPlaying());
+  EXPECT_TRUE(player_->pausedByUser());
+  EXPECT_EQ(provider.deactives, 1);
+  EXPECT_EQ(provider.redeliveries, 0);
+  Advance(0.04);
+  EXPECT_EQ(provider.redeliveries, 0);
+  Advance(0.02);
+  EXPECT_EQ(provider.redeliveries, 1);
+  // Inactive: no ticks, so no further requests.
+  Advance(1);
+  EXPECT_EQ(provider.redeliveries, 1);
+  player_->setQTVideoDataProvider(nullptr);
 }
 
 TEST_F(PlayerTest, CountersAndCrashSection) {
