@@ -71,6 +71,7 @@ class TestDelegate : public QTVideoPlayerDelegate {
   void volumeChange_volume(QTVideoPlayer*, int32_t v) override { volumes.push_back(v); }
   void onStop(QTVideoPlayer*) override { ++stops; }
   void onPlay(QTVideoPlayer*) override { ++plays; }
+  void hideOtherEmbedCtrlbarWindow() override { ++others_hidden; }
   void newImageArrive_imageWidth_imageHeight_timestamp(const uint8_t*, int32_t, int32_t, int64_t) override {
     ++pictures;
   }
@@ -80,7 +81,7 @@ class TestDelegate : public QTVideoPlayerDelegate {
   int32_t media = 2;
   Size size{640, 360};
   std::vector<int32_t> volumes;
-  int stops = 0, plays = 0, pictures = 0;
+  int stops = 0, plays = 0, pictures = 0, others_hidden = 0;
 };
 
 class PlayerTest : public moviekit_testing::ViewTest {
@@ -533,6 +534,51 @@ TEST_F(PlayerTest, EmbeddedBarWindowIsAtLeastItsMinimumAndStaysInside) {
   Advance(0.3);
   EXPECT_FALSE(bar->IsVisible());
   EXPECT_EQ(bar->parent_window(), nullptr);
+}
+
+TEST_F(PlayerTest, LeavingTheEmbeddedBarHidesItOnlyWhenTheMouseLeftThePicture) {
+  delegate_.embed = true;
+  const Rect w = window_->screen_frame();
+  platform::ui::Screen::SetMouseLocation({w.x() + 300, w.y() + 300});
+  TestMovie& movie = NewMovie({640, 360}, 90);
+  host_->SetFrame(Rect(100, 100, 400, 300));
+  QTVideoPlayer& p = Make(1, &movie);
+  p.setStatusViewType(100);
+  p.showEmbedControlbar(true);
+  Advance(0.3);
+  Window* bar = p.embedCtrlbarWindow();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsVisible());
+
+  auto left_bar = [&](double x, double y) {
+    char text[64];
+    platform::Notification n;
+    n.name = AVActionForEmbedPlayerNotification;
+    n.object = p.controlbarView();
+    n.values[AVShouldShowControlBar] = false;
+    n.values[AVEmbedMouseLocation] = std::string(moviekit::PointText(w.x() + x, w.y() + y, text));
+    n.values[AVViewID] = std::string("AVMovUIControl");
+    platform::NotificationCenter::Default().Post(n);
+  };
+  left_bar(300, 300);  // still over the picture
+  Advance(0.3);
+  EXPECT_EQ(delegate_.others_hidden, 1);
+  EXPECT_TRUE(bar->IsVisible());
+  left_bar(700, 700);
+  Advance(0.3);
+  EXPECT_EQ(delegate_.others_hidden, 2);
+  EXPECT_FALSE(bar->IsVisible());
+}
+
+TEST_F(PlayerTest, RecordedPlaybackHasNoControlBar) {
+  TestMovie& movie = NewMovie({640, 360}, 90);
+  QTVideoPlayer& p = Make(1, &movie);
+  p.setQVXMode(true);
+  p.setStatusViewType(100);
+  Advance(0.2);
+  EXPECT_TRUE(p.controlbarView()->IsHidden());
+  // The box has no room for a bar.
+  EXPECT_EQ(p.qtContainerView()->frame(), Rect(180, 160, 640, 480));
 }
 
 TEST_F(PlayerTest, QuietTickDrawsNothing) {
