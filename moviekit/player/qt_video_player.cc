@@ -228,6 +228,9 @@ QTVideoPlayer::~QTVideoPlayer() {
   }
   --gInstanceCount;
   if (myMovie) myMovie->setDelegate(nullptr);
+  // The tree goes after this object; nothing in it may call back.
+  myShadowView->setPlayer(nullptr);
+  if (myQTAVOpenGLView) myQTAVOpenGLView->setMovieDelegate(nullptr);
   // The bar and the movie view may sit in windows of their own.
   myControlbarView->RemoveFromSuperview();
   if (myQTAVOpenGLView) myQTAVOpenGLView->RemoveFromSuperview();
