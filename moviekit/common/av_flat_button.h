@@ -6,6 +6,9 @@
 // when it is larger than the button). Main thread only.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/base/export.h"
 #include "platform/ui/view_image.h"
 #include "widgetkit/cu_button_base.h"
@@ -34,7 +37,13 @@ class QVX_EXPORT AVFlatButton : public AVButtonBase {
                          const platform::gfx::Rect& rect) const;
 
   const Image& normalImage() const { return myNormalImage; }
+  const Image& pushedImage() const { return myPushedImage; }
+  const Image& disabledImage() const { return myDisabledImage; }
+  // The help text the button offers.
+  void setToolTip(std::string tip) { myToolTip = std::move(tip); }
+  const std::string& toolTip() const { return myToolTip; }
 
  private:
   Image myNormalImage, myPushedImage, myDisabledImage, myMouseEnteredImage, myCompositeImage;
+  std::string myToolTip;
 };

@@ -6,6 +6,7 @@
 
 #include "moviekit/common/av_movie_volume.h"
 #include "moviekit/tests/moviekit_test_util.h"
+#include "moviekit/util/av_color_view.h"
 
 namespace {
 
@@ -105,6 +106,19 @@ TEST_F(ShadowViewTest, QvxModeIsOnlyWhatIsSet) {
 TEST(MovieVolumeNamesTest, ExportedValues) {
   EXPECT_STREQ(kAVMovieVolumeNotification, "AVMovieVolumeNotification");
   EXPECT_STREQ(kAVMovieVolumeKey, "AVMovieVolumetKey");
+}
+
+}  // namespace
+
+namespace {
+
+// The content goes to the shadow window; what lies under the view in its
+// own window (the movie picture) is left as drawn.
+TEST_F(ShadowViewTest, LeavesThePictureUnderItAlone) {
+  auto* below = Add<AVColorView>(Rect(20, 10, 80, 60));
+  below->setColor_endColor(platform::gfx::Color{1, 0, 0, 1}, std::nullopt);
+  Add<ShadowView>(Rect(20, 10, 80, 60));
+  EXPECT_EQ(At(60, 40), kRed);
 }
 
 }  // namespace

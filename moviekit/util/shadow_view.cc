@@ -112,12 +112,10 @@ void ShadowView::setNeedsDisplay(bool flag) {
   if (!mybQVXMode && flag) SetNeedsDisplay();
 }
 
+// The content is drawn in the shadow window; the views under this one (the
+// movie picture) show through in its own window.
 void ShadowView::Draw(platform::gfx::Context& ctx, const Rect& dirty) {
-  ctx.Save();
-  ctx.SetBlendMode(platform::gfx::BlendMode::kCopy);
-  ctx.SetFillColor(platform::gfx::Color::Clear());
-  ctx.FillRect(dirty);
-  ctx.Restore();
+  (void)ctx, (void)dirty;
   if (myShadowWindow) myShadowWindow->DisplayIfNeeded();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include "platform/ui/cursor_visibility.h"
 #include "platform/ui/screen.h"
 
 #include <algorithm>
@@ -223,6 +224,7 @@ void Window::PostMouseEvent(const MouseEvent& e) {
 void Window::DispatchMouseEvent(const MouseEvent& e) {
   ++g_input_events;
   Screen::SetPointerLocation({e.location.x + screen_origin_.x, e.location.y + screen_origin_.y});
+  if (e.type == MouseEvent::Type::kMoved || e.type == MouseEvent::Type::kDragged) CursorMouseMoved();
   if (mouse_monitor && mouse_monitor(e)) return;
   using T = MouseEvent::Type;
   switch (e.type) {
