@@ -43,6 +43,9 @@ tagPDPptLineFormat Plain(float width = 1, int32_t dash = 1) {
   return f;
 }
 
+tagPDPptLineFormat Patterned(int32_t style, float width, int32_t pattern = 5);
+tagPDPptLineFormatEx CustomDash(long c1, long l1, long c2, long l2, long gap);
+
 class LineTest : public ::testing::Test {
  protected:
   LineTest() : gc_(&rec_, PDFloatRect{0, 0, 1000, 1000}, 0) { gc_.SetMapMode(GraphicContext::kMapPixels); }
@@ -209,6 +212,7 @@ TEST_F(LineTest, ArrowheadOutlinesOnAHorizontalLine) {
   } cases[] = {
       {2, 3, 1, 1, {{94, 47}, {94, 53}, {100, 50}}},
       {2, 3, 3, 2, {{85, 46}, {85, 54}, {100, 50}}},
+      {2, 6, 2, 1, {{84, 44}, {84, 56}, {100, 50}}},  // D = r(16.0002)
       {4, 3, 2, 2, {{92, 46}, {95, 50}, {92, 54}, {100, 50}}},
       {5, 4, 1, 3, {{96, 50}, {100, 60}, {104, 50}, {100, 40}}},
       {10, 1, 0, 20, {{98, 40}, {98, 60}, {100, 60}, {100, 40}}},
@@ -288,6 +292,44 @@ TEST_F(LineTest, EllipseBoxesStayThirtyTwoBit) {
 }
 
 // ---- entry points ----------------------------------------------------------
+
+// Device coordinates past the 16-bit range reach the context as they are.
+TEST_F(LineTest, LargeCoordinatesAreNotCut) {
+  {
+    tagPOINT pts[2] = {{0, 0}, {40000, 0}};
+    tagPDPptLineFormat f = Plain(1);
+    ASSERT_EQ(StrokeWindowsLine(&gc_, pts, 2, &f, 0), 1);
+    EXPECT_EQ(Paths(Kind::kStrokePath).back().back(), (Pt{40000, 0}));
+  }
+  {
+    rec_.Clear();
+    tagPOINT pts[2] = {{0, 0}, {40000, 0}};
+    tagPDPptLineFormat f = Patterned(1, 4);
+    ASSERT_EQ(StrokeWindowsLine(&gc_, pts, 2, &f, 0), 1);
+    EXPECT_EQ(Paths(Kind::kFillPath).back()[1], (Pt{40000, -2}));
+  }
+  {
+    rec_.Clear();
+    tagPOINT pts[2] = {{0, 0}, {40000, 0}};
+    tagPDPptLineFormatEx f = CustomDash(1, 39990, 0, 0, 5);
+    ASSERT_EQ(StrokeWindowsLineEx(&gc_, pts, 2, &f, 0), 1);
+    EXPECT_EQ(Paths(Kind::kStrokePath).front().back(), (Pt{39990, 0}));
+  }
+  DvSetCurrentGC(&gc_);
+  rec_.Clear();
+  ASSERT_EQ(MacSingleLineFromTo({0, 0}, {40000, 0}, 1, 1), 1);
+  EXPECT_EQ(rec_.ops()[1].points[0].x, 40000);
+}
+
+TEST_F(LineTest, ResetClearsSharedState) {
+  tagPOINT pts[2] = {{0, 0}, {100, 0}};
+  tagPDPptLineFormat f = Patterned(1, 4);
+  ASSERT_EQ(StrokeWindows9xPatternedLine(&gc_, pts, 2, &f, 0), 1);
+  ResetLineStateForTesting();
+  EXPECT_EQ(DvGetCurrentGC(), nullptr);
+  EXPECT_EQ(DvGetPen()->style, 0u);
+  EXPECT_EQ(DvGetBrush()->kind, 0u);
+}
 
 TEST_F(LineTest, WidthLimitsOfThePlainEntry) {
   const struct {
@@ -392,6 +434,18 @@ TEST_F(LineTest, ExtendedArrowheadPlacementAndShortening) {
   EXPECT_EQ(Paths(Kind::kFillPath)[0], Closed({{15, 5}, {15, -5}, {0, 0}}));
 }
 
+// The bar's direction comes from the point 16 along the line, past the
+// corner, while the line is shortened by only 2.
+TEST_F(LineTest, ExtendedBarTakesItsDirectionFromThePlacementWalk) {
+  tagPOINT pts[3] = {{0, 0}, {10, 0}, {10, 100}};
+  tagPDPptLineFormatEx f = Extended(10, 0, 20);
+  ASSERT_EQ(StrokeWindowsLineEx(&gc_, pts, 3, &f, 0), 1);
+  const auto fills = Paths(Kind::kFillPath);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0], Closed({{-3, 10}, {7, -8}, {5, -9}, {-5, 9}}));
+  EXPECT_EQ(Paths(Kind::kStrokePath).back().front(), (Pt{2, 0}));
+}
+
 TEST_F(LineTest, ExtendedEntryRefusals) {
   tagPOINT pts[2] = {{0, 0}, {10, 0}};
   tagPDPptLineFormatEx f = Extended(kPptNone, 0, 0);
@@ -451,6 +505,16 @@ TEST_F(LineTest, CustomDashModesAndCorners) {
     EXPECT_EQ(strokes[0], (Figure{{0, 0}, {10, 0}, {10, 5}}));
   }
   {
+    // A dash that ends on a corner ends there.
+    rec_.Clear();
+    tagPOINT pts[3] = {{0, 0}, {10, 0}, {10, 10}};
+    tagPDPptLineFormatEx f = CustomDash(1, 10, 0, 0, 100);
+    StrokeWindowsLineEx(&gc_, pts, 3, &f, 0);
+    const auto strokes = Paths(Kind::kStrokePath);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0], (Figure{{0, 0}, {10, 0}}));
+  }
+  {
     // Closed: the pattern runs on across the closing side.
     rec_.Clear();
     tagPOINT pts[3] = {{0, 0}, {30, 0}, {30, 40}};
@@ -486,7 +550,7 @@ TEST_F(LineTest, NTStrokersDrawNothing) {
 
 // ---- patterned lines -------------------------------------------------------
 
-tagPDPptLineFormat Patterned(int32_t style, float width, int32_t pattern = 5) {
+tagPDPptLineFormat Patterned(int32_t style, float width, int32_t pattern) {
   tagPDPptLineFormat f = Plain(width, kPptNone);
   f.lineStyle = style;
   f.pattern = pattern;
