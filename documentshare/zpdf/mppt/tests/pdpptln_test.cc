@@ -777,5 +777,32 @@ TEST(LinePixelsTest, RedLineWithTriangleHead) {
   ResetLineStateForTesting();
 }
 
+// Every kind on its own cell of a sheet (kept as a PNG beside the test's
+// other temporary files): each one paints its cell and stays in it.
+TEST(LinePixelsTest, ArrowheadSheet) {
+  constexpr int kCell = 40;
+  platform::gfx::BitmapContext bitmap(kCell * 17, kCell, platform::gfx::BitmapContext::Origin::kTopLeft);
+  GraphicContext gc(&bitmap, PDFloatRect{0, 0, kCell * 17, kCell}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  bitmap.SetFillColor({0, 0, 1, 1});
+  bitmap.SetStrokeColor({0, 0, 1, 1});
+  bitmap.SetLineWidth(1);
+  for (unsigned long kind = 2; kind <= 18; ++kind) {
+    const int32_t x0 = static_cast<int32_t>((kind - 2) * kCell);
+    const tagPOINT from{x0 + 2, 20}, tip{x0 + 32, 20};
+    ASSERT_EQ(StrokeWindowsArrowhead(&gc, from, tip, 2, nullptr, kind, 2, kind <= 6 ? 2 : 10), 1) << kind;
+  }
+  const platform::gfx::Image image = bitmap.ToImage();
+  image.WritePngFile(::testing::TempDir() + "/pdpptln_arrowheads.png");
+  for (int cell = 0; cell < 17; ++cell) {
+    int painted = 0;
+    for (int y = 0; y < kCell; ++y)
+      for (int x = cell * kCell; x < (cell + 1) * kCell; ++x) painted += image.PixelAt(x, y).a > 128;
+    EXPECT_GT(painted, 6) << "kind " << cell + 2;
+    for (int y = 0; y < kCell; ++y) EXPECT_EQ(image.PixelAt(cell * kCell + 37, y).a, 0) << "kind " << cell + 2;
+  }
+  ResetLineStateForTesting();
+}
+
 }  // namespace
 }  // namespace pdpptwin
