@@ -283,6 +283,26 @@ TEST_F(LineTest, OpenArrowDrawsTwoBarbsAndThreeDots) {
   EXPECT_EQ(Count(Kind::kCurveTo), 3u * 4u * 2u);  // three ellipses, filled and stroked
 }
 
+// Ovals keep their box upright whatever the line's direction; in twips the
+// box corners become pixels, polygons are drawn as given.
+TEST_F(LineTest, OvalBoxIsUprightAndConvertedFromTwips) {
+  ASSERT_EQ(StrokeWindowsArrowhead(&gc_, {50, 100}, {50, 0}, 4, nullptr, 6, 1, 3), 1);
+  auto fills = Paths(Kind::kFillPath);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0][0], (Pt{54, 0}));  // box (46, -10)-(54, 10)
+  EXPECT_EQ(rec_.OpsOfKind(Kind::kCurveTo)[0].points[2], (platform::gfx::Point{50, 10}));
+
+  gc_.SetMapMode(GraphicContext::kMapTwips);
+  rec_.Clear();
+  ASSERT_EQ(StrokeWindowsArrowhead(&gc_, {0, 1500}, {1500, 1500}, 15, nullptr, 6, 1, 1), 1);
+  fills = Paths(Kind::kFillPath);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0][0], (Pt{101, 100}));  // (1485, 1485)-(1515, 1515) in pixels
+  rec_.Clear();
+  ASSERT_EQ(StrokeWindowsArrowhead(&gc_, {0, 1500}, {1500, 1500}, 3, nullptr, 2, 1, 1), 1);
+  EXPECT_EQ(Paths(Kind::kFillPath)[0], Closed({{1494, 1497}, {1494, 1503}, {1500, 1500}}));
+}
+
 TEST_F(LineTest, EllipseBoxesStayThirtyTwoBit) {
   // An oval beyond the 16-bit range keeps its place.
   ASSERT_EQ(StrokeWindowsArrowhead(&gc_, {0, 0}, {40000, 0}, 4, nullptr, 6, 1, 1), 1);
