@@ -61,6 +61,12 @@ _tagLogPen* DvGetPen() { return &g_LogPen; }
 _tagExtLogPen* DvGetExtPen() { return &g_ExtLogPen; }
 _tagLogBrush* DvGetBrush() { return &g_LogBrush; }
 
+void DvResetPenBrushForTesting() {
+  g_LogPen = {};
+  g_ExtLogPen = {};
+  g_LogBrush = {};
+}
+
 RGBColor PDColorToMacColor(tagPDColor c) {
   return {static_cast<uint16_t>(c.red * 257), static_cast<uint16_t>(c.green * 257),
           static_cast<uint16_t>(c.blue * 257)};

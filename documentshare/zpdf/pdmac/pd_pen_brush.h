@@ -58,6 +58,8 @@ enum : unsigned long { kPDPenRecordLog = 1, kPDPenRecordExt = 2 };
 _tagLogPen* DvGetPen();
 _tagExtLogPen* DvGetExtPen();
 _tagLogBrush* DvGetBrush();
+// Zeroes the three shared records.
+void DvResetPenBrushForTesting();
 
 // Channels x 257, and back by integer division.
 RGBColor PDColorToMacColor(tagPDColor color);
