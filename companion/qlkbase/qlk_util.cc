@@ -227,7 +227,7 @@ class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
 };
 
 nlohmann::json ToJson(const QLKValue& v, size_t depth) {
-  if (depth > kMaxDepth) return nullptr;
+  if (depth > 2 * kMaxDepth) return nullptr;
   if (v.isBool()) return v.boolValue();
   if (v.isNumber()) {
     double d = v.number();
