@@ -1,9 +1,12 @@
 #include "companion/qlkbase/qlk_util.h"
 
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <thread>
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -24,6 +27,7 @@ constexpr char kClass[] = "QLKUtil";
 std::mutex g_mu;
 platform::Bundle* g_bundle = nullptr;
 QLKUtil::Requester g_requester;
+QLKUtil::LaunchHooks g_hooks;
 
 TNDRError CommonError(std::string text) {
   TNDRError e;
@@ -328,6 +332,82 @@ bool QLKUtil::isTandorBundleNewerVersion(const std::string& candidate, const std
     return CompareDigits(LeadingDigits(a[i]), LeadingDigits(b[i])) > 0;
   }
   return false;
+}
+
+// ---- applications
+
+void QLKUtil::setLaunchHooksForTesting(LaunchHooks hooks) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_hooks = std::move(hooks);
+}
+
+namespace {
+
+QLKUtil::LaunchHooks Hooks() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  QLKUtil::LaunchHooks h = g_hooks;
+  if (!h.sleep)
+    h.sleep = [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); };
+  if (!h.runningApplications) h.runningApplications = platform::RunningApplications;
+  if (!h.applicationWithPid) h.applicationWithPid = platform::RunningApplicationWithPid;
+  return h;
+}
+
+std::string WithoutTrailingSlash(std::string s) {
+  if (!s.empty() && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::optional<platform::RunningApplication> QLKUtil::runningApp(const std::string& appPath) {
+  if (appPath.empty()) {
+    QLK_LOG(4, "appPath null/empty when check runningApp:");
+    return std::nullopt;
+  }
+  std::unique_ptr<platform::Bundle> bundle = platform::Bundle::Open(appPath);
+  if (!bundle) {
+    QLK_LOG(2, "Can not get bundle obj with appPath: %s when check runningApp:", appPath.c_str());
+    return std::nullopt;
+  }
+  const std::string url = WithoutTrailingSlash("file://" + bundle->Path() + "/");
+  for (platform::RunningApplication& app : Hooks().runningApplications())
+    if (!app.bundleURL.empty() && WithoutTrailingSlash(app.bundleURL) == url) return std::move(app);
+  return std::nullopt;
+}
+
+std::optional<platform::RunningApplication> QLKUtil::launchAppWithExePath(const std::string& exePath,
+                                                                          const std::vector<std::string>& args,
+                                                                          TNDRError* error) {
+  QLK_LOG(2, "Exe path: %s", exePath.c_str());
+  LaunchHooks hooks = Hooks();
+  std::string message;
+  std::optional<platform::RunningApplication> app;
+  struct stat st;
+  if (exePath.empty() || stat(exePath.c_str(), &st) != 0) {
+    message = "Component binary file not exists: " + exePath;
+  } else {
+    pid_t pid = platform::SpawnApplication(exePath, args);
+    QLK_LOG(2, "Launch with pid: %i", static_cast<int>(pid));
+    if (pid < 1) {
+      message = "Getting pid failed, probably launch app by NSTask failed.";
+    } else {
+      const long polls = std::lround(qlk_launch_client_timeout_interval * 10) + 1;
+      for (long i = 0; i < polls && !app; ++i) {
+        hooks.sleep(0.1);
+        app = hooks.applicationWithPid(pid);
+        QLK_LOG(2, "app: %s", app ? app->executablePath.c_str() : "(null)");
+      }
+      if (!app) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f", qlk_launch_client_timeout_interval);
+        message = std::string("Getting running app process timeout (more than ") + text + "s). Path: " + exePath;
+      }
+    }
+  }
+  QLK_LOG(2, "Launch result: %i", app ? 1 : 0);
+  if (!app && !message.empty() && error) *error = CommonError(message);
+  return app;
 }
 
 // ---- texts

@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "companion/qlkbase/qlk_value.h"
 #include "companion/tndrnetwork/tndr_error.h"
 #include "companion/tndrnetwork/tndr_network.h"
 #include "platform/base/bundle.h"
 #include "platform/base/export.h"
+#include "platform/base/running_app.h"
 
 // No reference number.
 inline constexpr int32_t kQLKRemoteLogNoRefNum = 2147483647;
@@ -30,6 +33,24 @@ class QVX_EXPORT QLKUtil {
 
   static bool isNewerVersion(const std::string& candidate, const std::string& local);
   static bool isTandorBundleNewerVersion(const std::string& candidate, const std::string& local);
+
+  // The running application of the bundle at appPath, matched by bundle
+  // URL (one trailing "/" aside); nullopt when none runs.
+  static std::optional<platform::RunningApplication> runningApp(const std::string& appPath);
+  // Starts the executable and waits (polling every 100 ms, up to
+  // qlk_launch_client_timeout_interval) until it runs; nullopt with error
+  // set when it does not exist, cannot start or does not show up.
+  static std::optional<platform::RunningApplication> launchAppWithExePath(const std::string& exePath,
+                                                                           const std::vector<std::string>& args,
+                                                                           TNDRError* error);
+  // Tests: the poll's wait (seconds), the running applications and the
+  // lookup by process id; null restores each.
+  struct LaunchHooks {
+    std::function<void(double)> sleep;
+    std::function<std::vector<platform::RunningApplication>()> runningApplications;
+    std::function<std::optional<platform::RunningApplication>(pid_t)> applicationWithPid;
+  };
+  static void setLaunchHooksForTesting(LaunchHooks hooks);
 
   static std::string encodeURLString(const std::string& text);
   // set: the bytes to trim (ASCII).

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +63,24 @@ TEST(QLKUtilTest, LanguageNames) {
   for (const Case& c : cases) EXPECT_EQ(QLKUtil::localizedExtName(c.code), c.name) << c.code;
   QLKUtil::setResourceBundle(nullptr);
   EXPECT_EQ(QLKUtil::localize("Cancel", "7"), "Cancel");
+}
+
+TEST(QLKUtilTest, LocalizeReadsTheLanguagesTable) {
+  std::string root = (std::filesystem::temp_directory_path() / "qlk_loc_XXXXXX").string();
+  ASSERT_NE(mkdtemp(root.data()), nullptr);
+  std::filesystem::create_directories(root + "/qlkbase.bundle/Resources");
+  const char* plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
+  std::ofstream(root + "/qlkbase.bundle/Info.plist") << plist << "</dict></plist>\n";
+  std::ofstream(root + "/qlkbase.bundle/Resources/Localizable_French.strings")
+      << plist << "<key>Cancel</key><string>Annuler</string></dict></plist>\n";
+  std::unique_ptr<platform::Bundle> bundle = platform::Bundle::Open(root + "/qlkbase.bundle");
+  ASSERT_TRUE(bundle);
+  QLKUtil::setResourceBundle(bundle.get());
+  EXPECT_EQ(QLKUtil::localize("Cancel", "8"), "Annuler");
+  EXPECT_EQ(QLKUtil::localize("Retry", "7"), "Retry");
+  EXPECT_EQ(QLKUtil::localize("Cancel", "1"), "Cancel");
+  QLKUtil::setResourceBundle(nullptr);
+  std::filesystem::remove_all(root);
 }
 
 TEST(QLKUtilTest, JSONReaderValues) {
@@ -160,6 +183,85 @@ TEST_F(RemoteLogTest, NoBaseOrPlainHttpSendsNothing) {
   TNDRLogger::sharedLogger().setRemoteLogURL("HTTPS://log.example/r?x=1");
   QLKUtil::remoteLog(1001);
   EXPECT_EQ(urls.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class LaunchTest : public ::testing::Test {
+ protected:
+  void TearDown() override { QLKUtil::setLaunchHooksForTesting({}); }
+};
+
+TEST_F(LaunchTest, RunningAppMatchesTheBundleURLWithOrWithoutTrailingSlash) {
+  std::string root = (std::filesystem::temp_directory_path() / "qlk_app_XXXXXX").string();
+  ASSERT_NE(mkdtemp(root.data()), nullptr);
+  root = std::filesystem::canonical(root).string();
+  std::filesystem::create_directories(root + "/Player.app");
+  std::ofstream(root + "/Player.app/Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>\n";
+  std::vector<platform::RunningApplication> apps = {
+      {10, "/bin/x", ""},
+      {11, "/bin/y", "file://" + root + "/Player.app.old/"},
+      {12, "/bin/z", "file://" + root + "/Player.app"},
+      {13, "/bin/w", "file://" + root + "/Player.app/"},
+  };
+  QLKUtil::LaunchHooks hooks;
+  hooks.runningApplications = [&] { return apps; };
+  QLKUtil::setLaunchHooksForTesting(hooks);
+  auto app = QLKUtil::runningApp(root + "/Player.app/");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->pid, 12);
+  apps.erase(apps.begin() + 2);
+  app = QLKUtil::runningApp(root + "/Player.app");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->pid, 13);
+  EXPECT_FALSE(QLKUtil::runningApp(""));
+  EXPECT_FALSE(QLKUtil::runningApp(root + "/Missing.app"));
+  std::filesystem::remove_all(root);
+}
+
+TEST_F(LaunchTest, StartedProgramIsWaitedFor) {
+  int sleeps = 0;
+  QLKUtil::LaunchHooks hooks;
+  hooks.sleep = [&](double seconds) {
+    EXPECT_EQ(seconds, 0.1);
+    ++sleeps;
+  };
+  hooks.applicationWithPid = [&](pid_t pid) -> std::optional<platform::RunningApplication> {
+    if (sleeps < 3) return std::nullopt;
+    return platform::RunningApplication{pid, "/bin/true", ""};
+  };
+  QLKUtil::setLaunchHooksForTesting(hooks);
+  TNDRError e;
+  auto app = QLKUtil::launchAppWithExePath("/bin/true", {}, &e);
+  ASSERT_TRUE(app);
+  EXPECT_GT(app->pid, 0);
+  EXPECT_EQ(sleeps, 3);
+  waitpid(app->pid, nullptr, 0);
+}
+
+TEST_F(LaunchTest, ProgramThatNeverShowsUpTimesOutAfter151Polls) {
+  int sleeps = 0;
+  pid_t started = 0;
+  QLKUtil::LaunchHooks hooks;
+  hooks.sleep = [&](double) { ++sleeps; };
+  hooks.applicationWithPid = [&](pid_t pid) -> std::optional<platform::RunningApplication> {
+    started = pid;
+    return std::nullopt;
+  };
+  QLKUtil::setLaunchHooksForTesting(hooks);
+  TNDRError e;
+  EXPECT_FALSE(QLKUtil::launchAppWithExePath("/bin/true", {"a"}, &e));
+  EXPECT_EQ(sleeps, 151);
+  EXPECT_EQ(e.domain, QLKCommonErrorDomain);
+  EXPECT_EQ(e.localizedDescription, "Getting running app process timeout (more than 15.0s). Path: /bin/true");
+  if (started > 0) waitpid(started, nullptr, 0);
+
+  e = {};
+  EXPECT_FALSE(QLKUtil::launchAppWithExePath("/nonexistent/app", {}, &e));
+  EXPECT_EQ(e.localizedDescription, "Component binary file not exists: /nonexistent/app");
 }
 
 }  // namespace
