@@ -26,7 +26,7 @@ using Plist = std::unique_ptr<void, PlistFree>;
 
 std::string ProductFolder(const std::string& product_version) {
   if (!GpcIsProductVersionFolderName(product_version.c_str())) return "";
-  std::string base = platform::paths::ApplicationSupportFolder(true);
+  std::string base = platform::paths::SharedApplicationSupportFolder(true);
   if (base.empty()) return "";
   if (base.back() != '/') base += '/';
   return base + "Tandor Folder/" + product_version;

@@ -31,5 +31,27 @@ inline constexpr char kGpcFinishDownloadExtension[] = "gpc_finish_download_exten
 inline constexpr char kGpcFinishUpdateExtension[] = "gpc_finish_update_extension";
 inline constexpr char kGpcLoadExtension[] = "gpc_load_extension";
 
+// Every stage key, for the libraries that carry the writer.
+inline constexpr char tmr_gpc_start_work_time[] = "gpc#JMT1000";
+inline constexpr char tmr_gpc_check_extension[] = "gpc_check_extension";
+inline constexpr char tmr_gpc_start_update_extension[] = "gpc_start_update_extension";
+inline constexpr char tmr_gpc_finish_download_extension[] = "gpc_finish_download_extension";
+inline constexpr char tmr_gpc_finish_update_extension[] = "gpc_finish_update_extension";
+inline constexpr char tmr_gpc_load_extension[] = "gpc_load_extension";
+inline constexpr char tmr_gpc_extension_init_instance[] = "gpc_extension_init_instance";
+inline constexpr char tmr_gpc_extension_start_download_inifile[] = "gpc_extension_start_download_inifile";
+inline constexpr char tmr_gpc_extension_finish_download_inifile[] = "gpc_extension_finish_download_inifile";
+inline constexpr char tmr_gpc_extension_parse_inifile[] = "gpc_extension_parse_inifile";
+inline constexpr char tmr_gpc_extension_finish_parse_inifile[] = "gpc_extension_finish_parse_inifile";
+inline constexpr char tmr_gpc_extension_start_prepareinstall[] = "gpc_extension_start_prepareinstall";
+inline constexpr char tmr_gpc_extension_finish_prepareinstall[] = "gpc_extension_finish_prepareinstall";
+inline constexpr char tmr_gpc_extension_start_update_file[] = "gpc_extension_start_update_file";
+inline constexpr char tmr_gpc_extension_receive_first_file[] = "gpc_extension_receive_first_file";
+inline constexpr char tmr_gpc_extension_receive_last_file[] = "gpc_extension_receive_last_file";
+inline constexpr char tmr_gpc_extension_finish_update_file[] = "gpc_extension_finish_update_file";
+inline constexpr char tmr_gpc_extension_try_launch_app[] = "gpc_extension_try_launch_app";
+inline constexpr char tmr_gpc_extension_update_size[] = "gpc_extension_update_size";
+inline constexpr char tmr_gpc_extension_success_launch_app[] = "gpc_extension_success_launch_app";
+
 // Forwards to appendTimeStamp_key.
 bool appendTimeStamp(const std::string& product_version, const std::string& key);

@@ -57,6 +57,8 @@ class CGpcWindow : public CSiteCheck<CGpcWindow> {
   // lock off and the deployment allows that.
   bool FApprovedDomain(const char* url, uint32_t flags, const IObjectSafetySiteLock::SiteList* list,
                        int32_t count) override;
+  // The accepted service root (http rewritten to https), or "" when refused.
+  std::string CorrectSchemaofUrlRoot(const char* url);
 
   // Parameters.
   bool SetParameters(int32_t count, const char* const* names, const char* const* values);

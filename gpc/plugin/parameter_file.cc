@@ -39,7 +39,7 @@ void AppendRecord(std::string& out, const char* name, const char* value) {
 double GpcStartWorkTime() { return gpctimereporter::sharedInstance().gpcStartWorkTime; }
 
 std::string GpcProductFolder(const std::string& product_version) {
-  std::string base = platform::paths::ApplicationSupportFolder(true);
+  std::string base = platform::paths::SharedApplicationSupportFolder(true);
   if (base.empty()) return "";
   if (base.back() != '/') base += '/';
   return base + kGpcTandorFolderName + "/" + product_version;
@@ -50,7 +50,7 @@ bool SaveParameters(int32_t count, const char* const* names, const char* const* 
   gpctimereporter::sharedInstance().gpcStartWorkTime = start;
   if (count < 0 || (count > 0 && (!names || !values))) return false;
 
-  std::string support = platform::paths::ApplicationSupportFolder(true);
+  std::string support = platform::paths::SharedApplicationSupportFolder(true);
   if (support.empty()) {
     MacErrorTrace("SaveParameters,call FSFindFolder result code =%d", -43);
     return false;

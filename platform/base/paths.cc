@@ -56,14 +56,14 @@ std::string HomeFolder() {
   return "";
 }
 
-std::string XdgFolder(const char* variable, const char* home_relative, bool create) {
+std::string XdgFolder(const char* variable, const char* home_relative, bool create,
+                      const std::string& app) {
   std::string base = AbsoluteEnv(variable);
   if (base.empty()) {
     const std::string home = HomeFolder();
     if (home.empty()) return "";
     base = home + "/" + home_relative;
   }
-  const std::string app = ApplicationName();
   if (app.empty()) return "";
   const std::string folder = base + "/" + app;
   if (create && !MakeDirectories(folder, 0700)) return "";
@@ -139,11 +139,15 @@ void ResetForTesting() {
 }
 
 std::string ApplicationSupportFolder(bool create) {
-  return XdgFolder("XDG_DATA_HOME", ".local/share", create);
+  return XdgFolder("XDG_DATA_HOME", ".local/share", create, ApplicationName());
+}
+
+std::string SharedApplicationSupportFolder(bool create) {
+  return XdgFolder("XDG_DATA_HOME", ".local/share", create, kDefaultApplicationName);
 }
 
 std::string PreferencesFolder(bool create) {
-  return XdgFolder("XDG_CONFIG_HOME", ".config", create);
+  return XdgFolder("XDG_CONFIG_HOME", ".config", create, ApplicationName());
 }
 
 namespace {

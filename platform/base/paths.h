@@ -31,6 +31,9 @@ void ResetForTesting();
 // XDG variables count only when they hold an absolute path; otherwise
 // $HOME/.local/share and $HOME/.config. Created folders get mode 0700.
 std::string ApplicationSupportFolder(bool create = true);
+// The Application Support folder of kDefaultApplicationName, whatever this
+// process's own name: where the components of the product meet.
+std::string SharedApplicationSupportFolder(bool create = true);
 std::string PreferencesFolder(bool create = true);
 // <base>/<app>-<euid>, base = $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
 // Always created; "" unless it is a real directory (no symlink) owned by us

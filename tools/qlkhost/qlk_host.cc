@@ -1,5 +1,9 @@
 #include "tools/qlkhost/qlk_host.h"
 
+#include "companion/qlkbase/qlk_constants.h"
+#include "companion/qlkbase/qlk_message.h"
+#include "companion/qlkbase/qlk_time_reporter.h"
+
 QLKHost::QLKHost(std::function<void(const std::string& line)> out) : out_(std::move(out)) {}
 
 QLKHost::~QLKHost() {
@@ -67,5 +71,16 @@ void QLKHost::Line(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.find_first_not_of(" \t") == std::string::npos) return;
   if (line.find('\0') != std::string::npos) return;  // not a text
+  NoteMeeting(line);
   if (plugin_ != nullptr && handle_ != nullptr) handle_(plugin_, line.c_str());
+}
+
+void QLKHost::NoteMeeting(const std::string& line) {
+  QLKMessage message;
+  if (!message.parseJSONString(line, nullptr) || message.messageType() != qlk_message_type_launch_meeting) return;
+  const QLKValue& version = message.message()[qlk_param_key_gpcproductversion];
+  const QLKValue& meeting = message.message()[qlk_param_key_meetingid];
+  QLKTimeReporter& reporter = QLKTimeReporter::sharedInstance();
+  if (version.isText()) reporter.setProductVersion(version.text());
+  if (meeting.isText()) reporter.setMeetingID(meeting.text());
 }

@@ -1,6 +1,7 @@
 // The companion start application's stand-in: loads "qlkplugin.bundle",
 // keeps one plug-in for its life, hands it one JSON message per input line
-// and writes each of its answers as one line.
+// and writes each of its answers as one line. A launch request's product
+// version and meeting id go to the shared time reporter first.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,7 @@ class QLKHost {
  private:
   static void Send(void* context, const char* json);
   void Line(std::string line);
+  void NoteMeeting(const std::string& line);
 
   std::function<void(const std::string&)> out_;
   std::unique_ptr<platform::Bundle> bundle_;

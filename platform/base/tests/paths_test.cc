@@ -47,6 +47,15 @@ TEST_F(PathsTest, XdgFoldersAreCreatedPrivate) {
   EXPECT_EQ(ModeOf(root_ + "/config/otherapp"), 0700u);
 }
 
+TEST_F(PathsTest, SharedApplicationSupportIgnoresTheProcessName) {
+  ASSERT_TRUE(SetApplicationName("companion"));
+  EXPECT_EQ(ApplicationSupportFolder(false), root_ + "/data/companion");
+  EXPECT_EQ(SharedApplicationSupportFolder(false), root_ + "/data/qvxplayer");
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/data"));
+  EXPECT_EQ(SharedApplicationSupportFolder(), root_ + "/data/qvxplayer");
+  EXPECT_EQ(ModeOf(root_ + "/data/qvxplayer"), 0700u);
+}
+
 TEST_F(PathsTest, UnsetOrRelativeXdgFallsBackToHome) {
   unsetenv("XDG_DATA_HOME");
   SetEnv("XDG_CONFIG_HOME", "relative/config");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "companion/qlkbase/qlk_time_reporter.h"
+
 namespace {
 
 class QLKHostTest : public ::testing::Test {
@@ -35,6 +37,22 @@ TEST_F(QLKHostTest, OverlongLineIsDroppedWhole) {
   Feed("tail\n{\"ok\":1}\n");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\"n\":1,\"got\":{\"ok\":1}"), std::string::npos);
+}
+
+TEST_F(QLKHostTest, LaunchRequestSetsTheTimeReportersMeeting) {
+  ASSERT_TRUE(host.Load(QLK_TEST_PLUGIN_DIR, "qlkhost_echo"));
+  QLKTimeReporter& reporter = QLKTimeReporter::sharedInstance();
+  reporter.setProductVersion("");
+  reporter.setMeetingID("");
+  Feed("{\"message_type\":\"hello\",\"message\":{\"gpcproductversion\":\"9\"}}\n");
+  EXPECT_EQ(reporter.productVersion(), "");
+  Feed("{\"message_type\":\"launch_meeting\",\"message\":\"{\\\"GpcProductVersion\\\":\\\"3.1\\\","
+       "\\\"MeetingID\\\":\\\"m-5\\\"}\"}\n");
+  EXPECT_EQ(reporter.productVersion(), "3.1");
+  EXPECT_EQ(reporter.meetingID(), "m-5");
+  EXPECT_EQ(lines.size(), 2u);  // both lines still reach the plug-in
+  reporter.setProductVersion("");
+  reporter.setMeetingID("");
 }
 
 TEST_F(QLKHostTest, MissingBundleIsReported) {
