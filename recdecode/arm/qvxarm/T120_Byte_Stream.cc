@@ -27,20 +27,9 @@ void T120_Byte_Stream::attach(unsigned char* data, uint32_t position, uint32_t l
   bounded_ = limit != 0;
 }
 
-void T120_Byte_Stream::check(uint64_t end) const {
-  if (bounded_ && end > limit_) t120_throw();
-}
-
 uint32_t T120_Byte_Stream::remaining() const {
   if (!bounded_) return UINT32_MAX;
   return position_ < limit_ ? limit_ - position_ : 0;
-}
-
-void T120_Byte_Stream::read(void* dst, uint32_t n) {
-  if (n == 0) return;
-  check(uint64_t{position_} + n);
-  std::memcpy(dst, data_ + position_, n);
-  position_ += n;
 }
 
 void T120_Byte_Stream::write(const void* src, uint32_t n) {

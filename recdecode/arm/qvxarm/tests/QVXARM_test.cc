@@ -361,6 +361,35 @@ TEST_F(QvxArmTest, TheFirstOfTwoEqualBeginsIsDroppedAndAShortUnitIsNotReported) 
   EXPECT_EQ(Arm().pending_units(), 1u);
 }
 
+TEST_F(QvxArmTest, TwoPartUnitShowsZerosWherePartTwoWasNotFilled) {
+  GCC_Session_Key session{3, 0};
+  // Part 1 complete, part 2 one byte of three: reported, the rest zero.
+  EXPECT_EQ(Session(SendDataEx(0x80, 2, 3, Hex("aa"), Hex("bb")), session), 3);
+  EXPECT_EQ(Session(SendDataEx(0x40, 0, 0, Hex("cc"), {}), session), 0);
+  // A large part 2 left empty: none of its old heap bytes show.
+  EXPECT_EQ(Session(SendDataEx(0x80, 1, 4096, Hex("dd"), {}), session), 3);
+  EXPECT_EQ(Session(SendDataEx(0x40, 0, 0, {}, {}), session), 0);
+  ASSERT_EQ(sink_.log.size(), 2u);
+  EXPECT_EQ(sink_.log[0], "SendDataEx 3/77 11 21 5 2 aacc bb0000");
+  EXPECT_EQ(sink_.log[1], "SendDataEx 3/77 11 21 5 2 dd " + std::string(8192, '0'));
+}
+
+TEST_F(QvxArmTest, ReusedSessionPdusReadEachBlockAfresh) {
+  GCC_Session_Key session{3, 0};
+  // A cut block between two segments leaves the unit as it was.
+  EXPECT_EQ(Session(SendData(0x80, 4, Hex("0102")), session), 3);
+  EXPECT_EQ(Session(Typed(100, Hex("00 0003")), session), 200);
+  EXPECT_EQ(Session(SendData(0x00, 0, Hex("03")), session), 3);
+  EXPECT_EQ(Session(SendData(0x40, 0, Hex("04")), session), 0);
+  // A cache segment with a status reads no flags and no data: it is a
+  // continuation that adds nothing, not a second begin of the item.
+  EXPECT_EQ(Session(CacheEx(9, 0x80, 4, Hex("aabb")), session), 3);
+  EXPECT_EQ(Session(CacheEx(9, 0x80, 4, Hex("eeee"), 1), session), 3);
+  EXPECT_EQ(Session(CacheEx(9, 0x40, 0, Hex("ccdd")), session), 0);
+  EXPECT_EQ(sink_.log, (std::vector<std::string>{"SendData 3/1193046 10 20 52 1 01020304",
+                                                 "CacheDataEx 3/55 1 9 100 200 aabbccdd"}));
+}
+
 TEST_F(QvxArmTest, CacheRunStopsAtTheFirstFailingRecord) {
   Bytes run = CacheRecord(7, 0x00, 0, Hex("01"));  // continuation of nothing: 2
   const Bytes next = CacheRecord(8, 0x80, 2, Hex("01"));
