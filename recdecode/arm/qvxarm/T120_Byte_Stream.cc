@@ -11,15 +11,6 @@ T120_Byte_Stream::T120_Byte_Stream(unsigned char* data, uint32_t position, uint3
   attach(data, position, limit);
 }
 
-T120_Byte_Stream::T120_Byte_Stream(std::span<uint8_t> bytes)
-    : data_(bytes.data()), limit_(static_cast<uint32_t>(bytes.size())), bounded_(true) {
-  if (bytes.size() > UINT32_MAX) t120_throw();
-}
-
-// Writing through a read-only stream is a caller's mistake; reads never write.
-T120_Byte_Stream::T120_Byte_Stream(std::span<const uint8_t> bytes)
-    : T120_Byte_Stream(std::span<uint8_t>(const_cast<uint8_t*>(bytes.data()), bytes.size())) {}
-
 void T120_Byte_Stream::attach(unsigned char* data, uint32_t position, uint32_t limit) {
   data_ = data;
   position_ = position;
@@ -45,11 +36,6 @@ uint32_t T120_Byte_Stream::skip(int32_t n) {
   check(static_cast<uint64_t>(target));
   position_ = static_cast<uint32_t>(target);
   return position_;
-}
-
-void T120_Byte_Stream::seek(uint32_t position) {
-  check(position);
-  position_ = position;
 }
 
 void T120_Byte_Stream::swap(void* p, size_t n) { std::reverse(static_cast<unsigned char*>(p), static_cast<unsigned char*>(p) + n); }

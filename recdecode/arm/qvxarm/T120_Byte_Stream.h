@@ -18,8 +18,13 @@ class T120_Byte_Stream {
   // A limit of 0 means no limit; outside bytes always come through the span
   // forms, which bound the stream by the span even when it is empty.
   T120_Byte_Stream(unsigned char* data, uint32_t position, uint32_t limit);
-  explicit T120_Byte_Stream(std::span<uint8_t> bytes);
-  explicit T120_Byte_Stream(std::span<const uint8_t> bytes);  // read only
+  explicit T120_Byte_Stream(std::span<uint8_t> bytes)
+      : data_(bytes.data()), limit_(static_cast<uint32_t>(bytes.size())), bounded_(true) {
+    if (bytes.size() > UINT32_MAX) t120_throw();
+  }
+  // Writing through a read-only stream is a caller's mistake; reads never write.
+  explicit T120_Byte_Stream(std::span<const uint8_t> bytes)
+      : T120_Byte_Stream(std::span<uint8_t>(const_cast<uint8_t*>(bytes.data()), bytes.size())) {}
   virtual ~T120_Byte_Stream() = default;
 
   void attach(unsigned char* data, uint32_t position, uint32_t limit);
@@ -32,7 +37,10 @@ class T120_Byte_Stream {
   }
   void write(const void* src, uint32_t n);
   uint32_t skip(int32_t n);
-  void seek(uint32_t position);
+  void seek(uint32_t position) {
+    check(position);
+    position_ = position;
+  }
   uint32_t tell() const { return position_; }
   unsigned char* get_data() const { return data_; }
   uint32_t limit() const { return limit_; }
