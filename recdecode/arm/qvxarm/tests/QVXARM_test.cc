@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
@@ -388,6 +389,35 @@ TEST_F(QvxArmTest, ReusedSessionPdusReadEachBlockAfresh) {
   EXPECT_EQ(Session(CacheEx(9, 0x40, 0, Hex("ccdd")), session), 0);
   EXPECT_EQ(sink_.log, (std::vector<std::string>{"SendData 3/1193046 10 20 52 1 01020304",
                                                  "CacheDataEx 3/55 1 9 100 200 aabbccdd"}));
+}
+
+// A sink that hands the decoder another block from inside its first report.
+class ReentrantSink : public RecordingSink {
+ public:
+  IQVXARM* arm = nullptr;
+  int inner_result = -1;
+  void OnSendData(GCC_Session_Key* k, uint32_t a, uint32_t b, uint8_t c, uint8_t d, const uint8_t* p,
+                  uint32_t n) override {
+    RecordingSink::OnSendData(k, a, b, c, d, p, n);
+    if (IQVXARM* again = std::exchange(arm, nullptr)) {
+      const Bytes inner = SendData(0xC0, 1, Hex("ee"));
+      GCC_Session_Key key{3, 0};
+      inner_result = again->HandleSessionData(key, inner.data(), static_cast<uint32_t>(inner.size()));
+    }
+  }
+};
+
+TEST_F(QvxArmTest, ASinkMayHandTheDecoderABlockFromItsReport) {
+  ReentrantSink reentrant;
+  reentrant.arm = arm_;
+  arm_->Init(&reentrant);
+  GCC_Session_Key session{3, 0};
+  EXPECT_EQ(Session(SendData(0x80, 2, Hex("01")), session), 3);
+  EXPECT_EQ(Session(SendData(0x40, 0, Hex("02")), session), 0);
+  EXPECT_EQ(reentrant.inner_result, 0);
+  EXPECT_EQ(reentrant.log,
+            (std::vector<std::string>{"SendData 3/1193046 10 20 52 1 0102", "SendData 3/1193046 10 20 52 1 ee"}));
+  EXPECT_EQ(Arm().pending_units(), 0u);
 }
 
 TEST_F(QvxArmTest, CacheRunStopsAtTheFirstFailingRecord) {
