@@ -81,7 +81,7 @@ uint32_t data_length(const MCS_User_Data& data) { return data.data == nullptr ? 
 
 bool MCS_User_Data_Packet::append_sdin(const MCS_Pdu_SDrq* segment) {
   if (part1_ == nullptr) {
-    part1_ = std::make_unique<unsigned char[]>(segment->total_length);
+    part1_ = std::make_unique_for_overwrite<unsigned char[]>(segment->total_length);
     part1_total_ = segment->total_length;
     extra_value_ = segment->extension;
     part1_received_ = 0;
@@ -94,8 +94,8 @@ bool MCS_User_Data_Packet::append_sdin(const MCS_Pdu_SDrq* segment) {
 
 bool MCS_User_Data_Packet::append_sdin_ex(const MCS_Pdu_SDrq_Ex* segment) {
   if (part1_ == nullptr) {
-    part1_ = std::make_unique<unsigned char[]>(segment->total_length1);
-    part2_ = std::make_unique<unsigned char[]>(segment->total_length2);
+    part1_ = std::make_unique_for_overwrite<unsigned char[]>(segment->total_length1);
+    part2_ = std::make_unique_for_overwrite<unsigned char[]>(segment->total_length2);
     part1_total_ = segment->total_length1;
     part2_total_ = segment->total_length2;
     extra_value_ = segment->check_value;
@@ -109,6 +109,11 @@ bool MCS_User_Data_Packet::append_sdin_ex(const MCS_Pdu_SDrq_Ex* segment) {
   append(part1_.get(), part1_received_, segment->data1);
   append(part2_.get(), part2_received_, segment->data2);
   return true;
+}
+
+void MCS_User_Data_Packet::zero_unfilled() {
+  if (part1_ != nullptr) std::memset(part1_.get() + part1_received_, 0, part1_total_ - part1_received_);
+  if (part2_ != nullptr) std::memset(part2_.get() + part2_received_, 0, part2_total_ - part2_received_);
 }
 
 bool MCS_User_Data_Packet::is_child_sdin(const MCS_Pdu_SDrq* segment) const {

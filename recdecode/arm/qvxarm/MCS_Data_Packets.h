@@ -58,6 +58,9 @@ class MCS_User_Data_Packet : public T120_Data_Packet {
   bool is_child_sdin(const MCS_Pdu_SDrq* segment) const;
   bool is_child_sdin_ex(const MCS_Pdu_SDrq_Ex* segment) const;
 
+  // The parts are not cleared when made: their bytes past what was
+  // received are undefined until zero_unfilled.
+  void zero_unfilled();
   const unsigned char* part1() const { return part1_.get(); }
   const unsigned char* part2() const { return part2_.get(); }
   uint32_t part1_total() const { return part1_total_; }

@@ -29,6 +29,85 @@ class MCS_Packet_Pdu : public MCS_Pdu {
   T120_Data_Packet* packet_ = nullptr;
 };
 
+// Reads the fixed-width fields and user data of the session bodies from a
+// bounded stream, through a position of its own that stays in a register,
+// and hands the stream its position back. As with the reader, a field that
+// does not fit throws and leaves the stream at that field.
+class T120FieldCursor {
+ public:
+  T120FieldCursor(T120_Byte_Stream& in, T120_Data_Packet* packet)
+      : in_(in), data_(in.get_data()), position_(in.tell()), limit_(in.limit()), packet_(packet) {}
+
+  static constexpr bool reads() { return true; }
+  void u8(uint8_t& v) { v = data_[take(1)]; }
+  void u16(uint16_t& v) {
+    uint16_t u;
+    std::memcpy(&u, data_ + take(2), sizeof u);
+    v = __builtin_bswap16(u);
+  }
+  void u32(uint32_t& v) {
+    uint32_t u;
+    std::memcpy(&u, data_ + take(4), sizeof u);
+    v = __builtin_bswap32(u);
+  }
+  void key(GCC_Session_Key& k) {
+    u16(k.session_type);
+    u32(k.session_id);
+  }
+  void ud(MCS_User_Data& ud, uint32_t max = UINT32_MAX, uint32_t = UINT32_MAX, bool bytes = true) {
+    uint32_t length = 0;
+    u32(length);
+    ud.clear();
+    ud.length = length;
+    if (!bytes || length == 0) return;
+    if (length > max || length > limit_ - position_) fail(in_, position_);
+    const unsigned char* at = data_ + position_;
+    position_ += length;
+    if (packet_ != nullptr) {
+      // The bytes stay in the packet the body holds.
+      ud.data = const_cast<unsigned char*>(at);
+    } else {
+      ud.assign(at, length);
+    }
+  }
+  template <class Body>
+  void nested(Body& body) {
+    body.fields(*this);
+  }
+  void finish() { in_.seek(position_); }
+
+ private:
+  uint32_t take(uint32_t n) {
+    if (uint64_t{position_} + n > limit_) fail(in_, position_);
+    const uint32_t at = position_;
+    position_ += n;
+    return at;
+  }
+  [[noreturn]] static void fail(T120_Byte_Stream& in, uint32_t position) {
+    in.seek(position);
+    t120_throw();
+  }
+
+  T120_Byte_Stream& in_;
+  const unsigned char* data_;
+  uint32_t position_;
+  uint32_t limit_;
+  T120_Data_Packet* packet_;
+};
+
+// What BODY's decode does, with the field list walked by the cursor so that
+// the fields read inline: for the hot session paths.
+template <class Body>
+void mcs_decode_fields(Body& body, T120_Byte_Stream& in) {
+  if (!in.bounded() || in.tell() > in.limit()) {
+    body.decode(in);
+    return;
+  }
+  T120FieldCursor cursor(in, body.packet());
+  body.fields(cursor);
+  cursor.finish();
+}
+
 T120_BODY(MCS_Pdu, MCS_Pdu_ANrq, 1, uint8_t value = 0;, f.u8(value);)
 T120_BODY(MCS_Pdu, MCS_Pdu_ANcf, 31, uint16_t result = 0; uint32_t user_id = 0;,
          f.u16(result); if (result == 0) f.u32(user_id);)

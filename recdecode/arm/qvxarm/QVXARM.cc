@@ -101,9 +101,62 @@ struct InPlace {
   InPlace& operator=(const InPlace&) = delete;
 };
 
+// A decode leaves the fields behind an unset flag or a non-zero status as
+// they were: a reused PDU first gets back the values a new one has.
+void Restart(MCS_Pdu_SDrq2& pdu) {
+  pdu.inner->total_length = 0;
+  pdu.inner->extension = 0;
+  pdu.inner->data.clear();
+}
+
+void Restart(MCS_Pdu_SDrq_Ex& pdu) {
+  pdu.total_length1 = 0;
+  pdu.total_length2 = 0;
+  pdu.check_value = 0;
+  pdu.data1.clear();
+  pdu.data2.clear();
+}
+
+void Restart(MCS_Pdu_KSrqEx& pdu) {
+  pdu.flags = 0;
+  pdu.total_length = 0;
+  pdu.extension = 0;
+  pdu.data.clear();
+}
+
+// One block's use of a reused PDU; afterwards it points into no block.
+template <class Pdu>
+class Reading {
+ public:
+  explicit Reading(InPlace<Pdu>& held) : pdu_(held.pdu) { Restart(*pdu_); }
+  ~Reading() { Restart(*pdu_); }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+  Pdu* get() const { return pdu_; }
+
+ private:
+  Pdu* pdu_;
+};
+
 }  // namespace
 
+// The session PDUs, made once and read into again for every block, so that
+// a segment costs no allocation. Nothing reads them once the sink has been
+// called, so a sink that hands the decoder another block is safe.
+struct CQVXARM::SessionPdus {
+  InPlace<MCS_Pdu_SDrq2> send;
+  InPlace<MCS_Pdu_SDrq_Ex> send_ex;
+  InPlace<MCS_Pdu_KSrqEx> cache_ex;
+};
+
+CQVXARM::CQVXARM() = default;
+
 CQVXARM::~CQVXARM() { clean(); }
+
+CQVXARM::SessionPdus& CQVXARM::session_pdus() {
+  if (!pdus_) pdus_ = std::make_unique<SessionPdus>();
+  return *pdus_;
+}
 
 void CQVXARM::clean() {
   while (pending_.size() > 0) static_cast<MCS_User_Data_Packet*>(pending_.pop_front())->release_reference();
@@ -321,9 +374,9 @@ void CQVXARM::dropUsrPkt(MCS_User_Data_Packet* packet) {
 }
 
 int CQVXARM::handleSendData(GCC_Session_Key& key, T120_Byte_Stream& in) {
-  InPlace<MCS_Pdu_SDrq2> hold;
-  MCS_Pdu_SDrq2* pdu = hold.pdu;
-  pdu->decode(in);
+  Reading<MCS_Pdu_SDrq2> hold(session_pdus().send);
+  MCS_Pdu_SDrq2* pdu = hold.get();
+  mcs_decode_fields(*pdu, in);
   if (pdu->session_type != key.session_type) return kQvxArmRefused;
   key.session_id = pdu->session_id;
   const MCS_Pdu_SDrq& s = *pdu->inner;
@@ -364,9 +417,9 @@ int CQVXARM::handleSendData(GCC_Session_Key& key, T120_Byte_Stream& in) {
 }
 
 int CQVXARM::handleSendDataEx(GCC_Session_Key& key, T120_Byte_Stream& in) {
-  InPlace<MCS_Pdu_SDrq_Ex> hold;
-  MCS_Pdu_SDrq_Ex* pdu = hold.pdu;
-  pdu->decode(in);
+  Reading<MCS_Pdu_SDrq_Ex> hold(session_pdus().send_ex);
+  MCS_Pdu_SDrq_Ex* pdu = hold.get();
+  mcs_decode_fields(*pdu, in);
   if (pdu->key.session_type != key.session_type) return kQvxArmRefused;
   key.session_id = pdu->key.session_id;
   const MCS_Pdu_SDrq_Ex& s = *pdu;
@@ -424,6 +477,7 @@ int CQVXARM::handleSendDataEx(GCC_Session_Key& key, T120_Byte_Stream& in) {
     ~ReleasePacket() { p->release_reference(); }
   } done{packet};
   if (packet->part1_received() == packet->part1_total()) {
+    packet->zero_unfilled();
     sink_->OnSendDataEx(&key, packet->a(), packet->b(), static_cast<uint8_t>(packet->c()), packet->d(),
                         packet->part1(), packet->part1_total(), packet->part2(), packet->part2_total());
   }
@@ -462,9 +516,9 @@ bool CQVXARM::beginCache(uint32_t key1, uint32_t key2, uint32_t total, uint32_t 
 }
 
 int CQVXARM::handleCacheDataEx(GCC_Session_Key& key, T120_Byte_Stream& in) {
-  InPlace<MCS_Pdu_KSrqEx> hold;
-  MCS_Pdu_KSrqEx* pdu = hold.pdu;
-  pdu->decode(in);
+  Reading<MCS_Pdu_KSrqEx> hold(session_pdus().cache_ex);
+  MCS_Pdu_KSrqEx* pdu = hold.get();
+  mcs_decode_fields(*pdu, in);
   if (pdu->key.session_type != key.session_type) return kQvxArmRefused;
   key.session_id = pdu->key.session_id;
   const MCS_Pdu_KSrqEx& s = *pdu;

@@ -92,7 +92,7 @@ class CQVXARM : public IQVXARM {
   static constexpr uint32_t kMaxUnitBytes = 64u << 20;
   static constexpr uint32_t kMaxKeyBytes = 256;
 
-  CQVXARM() = default;
+  CQVXARM();
   ~CQVXARM() override;
   CQVXARM(const CQVXARM&) = delete;
   CQVXARM& operator=(const CQVXARM&) = delete;
@@ -134,7 +134,11 @@ class CQVXARM : public IQVXARM {
   bool beginCache(uint32_t key1, uint32_t key2, uint32_t total, uint32_t extra, const MCS_User_Data& data,
                   CACHE_DATA*& item);
 
+  struct SessionPdus;
+  SessionPdus& session_pdus();
+
   IQVXARMSink* sink_ = nullptr;
+  std::unique_ptr<SessionPdus> pdus_;
   T120_Vector pending_;  // MCS_User_Data_Packet*, one reference each
   std::vector<std::unique_ptr<CACHE_DATA>> caches_;
   std::unique_ptr<uint8_t[]> key_;

@@ -11,15 +11,6 @@ T120_Byte_Stream::T120_Byte_Stream(unsigned char* data, uint32_t position, uint3
   attach(data, position, limit);
 }
 
-T120_Byte_Stream::T120_Byte_Stream(std::span<uint8_t> bytes)
-    : data_(bytes.data()), limit_(static_cast<uint32_t>(bytes.size())), bounded_(true) {
-  if (bytes.size() > UINT32_MAX) t120_throw();
-}
-
-// Writing through a read-only stream is a caller's mistake; reads never write.
-T120_Byte_Stream::T120_Byte_Stream(std::span<const uint8_t> bytes)
-    : T120_Byte_Stream(std::span<uint8_t>(const_cast<uint8_t*>(bytes.data()), bytes.size())) {}
-
 void T120_Byte_Stream::attach(unsigned char* data, uint32_t position, uint32_t limit) {
   data_ = data;
   position_ = position;
@@ -27,20 +18,9 @@ void T120_Byte_Stream::attach(unsigned char* data, uint32_t position, uint32_t l
   bounded_ = limit != 0;
 }
 
-void T120_Byte_Stream::check(uint64_t end) const {
-  if (bounded_ && end > limit_) t120_throw();
-}
-
 uint32_t T120_Byte_Stream::remaining() const {
   if (!bounded_) return UINT32_MAX;
   return position_ < limit_ ? limit_ - position_ : 0;
-}
-
-void T120_Byte_Stream::read(void* dst, uint32_t n) {
-  if (n == 0) return;
-  check(uint64_t{position_} + n);
-  std::memcpy(dst, data_ + position_, n);
-  position_ += n;
 }
 
 void T120_Byte_Stream::write(const void* src, uint32_t n) {
@@ -56,11 +36,6 @@ uint32_t T120_Byte_Stream::skip(int32_t n) {
   check(static_cast<uint64_t>(target));
   position_ = static_cast<uint32_t>(target);
   return position_;
-}
-
-void T120_Byte_Stream::seek(uint32_t position) {
-  check(position);
-  position_ = position;
 }
 
 void T120_Byte_Stream::swap(void* p, size_t n) { std::reverse(static_cast<unsigned char*>(p), static_cast<unsigned char*>(p) + n); }

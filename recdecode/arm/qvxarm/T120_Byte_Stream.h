@@ -18,16 +18,29 @@ class T120_Byte_Stream {
   // A limit of 0 means no limit; outside bytes always come through the span
   // forms, which bound the stream by the span even when it is empty.
   T120_Byte_Stream(unsigned char* data, uint32_t position, uint32_t limit);
-  explicit T120_Byte_Stream(std::span<uint8_t> bytes);
-  explicit T120_Byte_Stream(std::span<const uint8_t> bytes);  // read only
+  explicit T120_Byte_Stream(std::span<uint8_t> bytes)
+      : data_(bytes.data()), limit_(static_cast<uint32_t>(bytes.size())), bounded_(true) {
+    if (bytes.size() > UINT32_MAX) t120_throw();
+  }
+  // Writing through a read-only stream is a caller's mistake; reads never write.
+  explicit T120_Byte_Stream(std::span<const uint8_t> bytes)
+      : T120_Byte_Stream(std::span<uint8_t>(const_cast<uint8_t*>(bytes.data()), bytes.size())) {}
   virtual ~T120_Byte_Stream() = default;
 
   void attach(unsigned char* data, uint32_t position, uint32_t limit);
 
-  void read(void* dst, uint32_t n);
+  void read(void* dst, uint32_t n) {
+    if (n == 0) return;
+    check(uint64_t{position_} + n);
+    std::memcpy(dst, data_ + position_, n);
+    position_ += n;
+  }
   void write(const void* src, uint32_t n);
   uint32_t skip(int32_t n);
-  void seek(uint32_t position);
+  void seek(uint32_t position) {
+    check(position);
+    position_ = position;
+  }
   uint32_t tell() const { return position_; }
   unsigned char* get_data() const { return data_; }
   uint32_t limit() const { return limit_; }
@@ -70,13 +83,33 @@ class T120_Byte_Stream {
   static void swap(void* p, size_t n);
 
  private:
-  void check(uint64_t end) const;
+  void check(uint64_t end) const {
+    if (bounded_ && end > limit_) t120_throw();
+  }
+  // Reads are inline: a PDU header is a handful of them.
   template <class T>
   T120_Byte_Stream& read_number(T& v) {
-    unsigned char bytes[sizeof(T)];
-    read(bytes, sizeof bytes);
-    swap(bytes, sizeof bytes);
-    std::memcpy(&v, bytes, sizeof v);
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+    check(uint64_t{position_} + sizeof(T));
+    if constexpr (sizeof(T) == 1) {
+      std::memcpy(&v, data_ + position_, 1);
+    } else if constexpr (sizeof(T) == 2) {
+      uint16_t u;
+      std::memcpy(&u, data_ + position_, sizeof u);
+      u = __builtin_bswap16(u);
+      std::memcpy(&v, &u, sizeof v);
+    } else if constexpr (sizeof(T) == 4) {
+      uint32_t u;
+      std::memcpy(&u, data_ + position_, sizeof u);
+      u = __builtin_bswap32(u);
+      std::memcpy(&v, &u, sizeof v);
+    } else {
+      uint64_t u;
+      std::memcpy(&u, data_ + position_, sizeof u);
+      u = __builtin_bswap64(u);
+      std::memcpy(&v, &u, sizeof v);
+    }
+    position_ += sizeof(T);
     return *this;
   }
   template <class T>

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/testing/hex_bytes.h"
@@ -154,6 +155,72 @@ TEST_F(McsDomainTest, SessionIdHasTwentyFourBits) {
   pdu.session_id = 0x7f654321;
   const Bytes cut = EncodeWithin(pdu);
   EXPECT_EQ(Bytes(cut.begin() + 3, cut.begin() + 7), Hex("ab654321"));
+}
+
+// Decodes the first CUT bytes through decode or the inline field walk: the
+// outcome, where the stream was left and, when read, the body encoded again.
+template <class Body>
+std::pair<std::string, Bytes> Outcome(const Bytes& bytes, size_t cut, bool inline_walk) {
+  Body pdu;
+  T120_Byte_Stream in{std::span<const uint8_t>(bytes.data(), cut)};
+  std::string what = "read";
+  try {
+    if (inline_walk) {
+      mcs_decode_fields(pdu, in);
+    } else {
+      pdu.decode(in);
+    }
+  } catch (int code) {
+    what = "error " + std::to_string(code);
+  }
+  what += " at " + std::to_string(in.tell());
+  return {what, what.rfind("read", 0) == 0 ? EncodeWithin(pdu) : Bytes{}};
+}
+
+TEST_F(McsDomainTest, InlineFieldWalkReadsAsDecodeDoes) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::pair<std::string, Bytes> (*outcome)(const Bytes&, size_t, bool);
+  } cases[] = {
+      {"send data, first", Hex("09 0102 ab123456 | 04 00000005 00000006 0007 80 00000003 00000008 | 00000002 eeff"),
+       Outcome<MCS_Pdu_SDrq2>},
+      {"send data, continuation", Hex("09 0003 00000001 | 04 00000005 00000006 0007 00 | 00000001 ee"),
+       Outcome<MCS_Pdu_SDrq2>},
+      {"send data, empty", Hex("09 0003 00000001 | 04 00000005 00000006 0007 40 | 00000000"), Outcome<MCS_Pdu_SDrq2>},
+      {"two-part send data, first",
+       Hex("01 0002 00000003 04 00000005 00000006 0007 c0 0000000a 00000014 0000001e | 00000002 aabb | 00000001 cc"),
+       Outcome<MCS_Pdu_SDrq_Ex>},
+      {"two-part send data, continuation", Hex("01 0002 00000003 04 00000005 00000006 0007 40 | 00000000 | 00000001 cc"),
+       Outcome<MCS_Pdu_SDrq_Ex>},
+      {"cache data, first",
+       Hex("00000001 00000002 00000003 00000004 00000005 06 00000007 0008 00000009 0000 0000000a 0000000b"
+           "| 80 0000000c 0000000d | 00000001 ee"),
+       Outcome<MCS_Pdu_KSrqEx>},
+      {"cache data, a status",
+       Hex("00000001 00000002 00000003 00000004 00000005 06 00000007 0008 00000009 0003 0000000a 0000000b"),
+       Outcome<MCS_Pdu_KSrqEx>},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto whole = c.outcome(c.bytes, c.bytes.size(), true);
+    EXPECT_EQ(whole.first, "read at " + std::to_string(c.bytes.size()));
+    EXPECT_EQ(whole.second, c.bytes);
+    // Every cut, a user-data length that passes the end among them.
+    for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      EXPECT_EQ(c.outcome(c.bytes, cut, true), c.outcome(c.bytes, cut, false)) << cut;
+    }
+  }
+  // Packet-backed, the user data stays in the packet's bytes.
+  T120_Data_Packet* packet =
+      PacketOf(Hex("09 0003 00000001 | 04 00000005 00000006 0007 00 | 00000002 eeff"));
+  MCS_Pdu_SDrq2 pdu;
+  pdu.bind_packet(packet);
+  T120_Byte_Stream in = StreamOver(packet);
+  mcs_decode_fields(pdu, in);
+  EXPECT_EQ(pdu.inner->data.data, packet->get_packet_buffer() + 23);
+  EXPECT_EQ(pdu.inner->data.owned, nullptr);
+  packet->release_reference();
 }
 
 TEST_F(McsDomainTest, Limits) {

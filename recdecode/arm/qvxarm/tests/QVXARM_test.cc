@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
@@ -359,6 +360,64 @@ TEST_F(QvxArmTest, TheFirstOfTwoEqualBeginsIsDroppedAndAShortUnitIsNotReported) 
   EXPECT_EQ(Session(SendData(0x40, 0, Hex("05"), 3, 10, 0x0101), session), 0);
   EXPECT_EQ(sink_.log.back(), "SendData 3/1193046 10 20 1 1 05");
   EXPECT_EQ(Arm().pending_units(), 1u);
+}
+
+TEST_F(QvxArmTest, TwoPartUnitShowsZerosWherePartTwoWasNotFilled) {
+  GCC_Session_Key session{3, 0};
+  // Part 1 complete, part 2 one byte of three: reported, the rest zero.
+  EXPECT_EQ(Session(SendDataEx(0x80, 2, 3, Hex("aa"), Hex("bb")), session), 3);
+  EXPECT_EQ(Session(SendDataEx(0x40, 0, 0, Hex("cc"), {}), session), 0);
+  // A large part 2 left empty: none of its old heap bytes show.
+  EXPECT_EQ(Session(SendDataEx(0x80, 1, 4096, Hex("dd"), {}), session), 3);
+  EXPECT_EQ(Session(SendDataEx(0x40, 0, 0, {}, {}), session), 0);
+  ASSERT_EQ(sink_.log.size(), 2u);
+  EXPECT_EQ(sink_.log[0], "SendDataEx 3/77 11 21 5 2 aacc bb0000");
+  EXPECT_EQ(sink_.log[1], "SendDataEx 3/77 11 21 5 2 dd " + std::string(8192, '0'));
+}
+
+TEST_F(QvxArmTest, ReusedSessionPdusReadEachBlockAfresh) {
+  GCC_Session_Key session{3, 0};
+  // A cut block between two segments leaves the unit as it was.
+  EXPECT_EQ(Session(SendData(0x80, 4, Hex("0102")), session), 3);
+  EXPECT_EQ(Session(Typed(100, Hex("00 0003")), session), 200);
+  EXPECT_EQ(Session(SendData(0x00, 0, Hex("03")), session), 3);
+  EXPECT_EQ(Session(SendData(0x40, 0, Hex("04")), session), 0);
+  // A cache segment with a status reads no flags and no data: it is a
+  // continuation that adds nothing, not a second begin of the item.
+  EXPECT_EQ(Session(CacheEx(9, 0x80, 4, Hex("aabb")), session), 3);
+  EXPECT_EQ(Session(CacheEx(9, 0x80, 4, Hex("eeee"), 1), session), 3);
+  EXPECT_EQ(Session(CacheEx(9, 0x40, 0, Hex("ccdd")), session), 0);
+  EXPECT_EQ(sink_.log, (std::vector<std::string>{"SendData 3/1193046 10 20 52 1 01020304",
+                                                 "CacheDataEx 3/55 1 9 100 200 aabbccdd"}));
+}
+
+// A sink that hands the decoder another block from inside its first report.
+class ReentrantSink : public RecordingSink {
+ public:
+  IQVXARM* arm = nullptr;
+  int inner_result = -1;
+  void OnSendData(GCC_Session_Key* k, uint32_t a, uint32_t b, uint8_t c, uint8_t d, const uint8_t* p,
+                  uint32_t n) override {
+    RecordingSink::OnSendData(k, a, b, c, d, p, n);
+    if (IQVXARM* again = std::exchange(arm, nullptr)) {
+      const Bytes inner = SendData(0xC0, 1, Hex("ee"));
+      GCC_Session_Key key{3, 0};
+      inner_result = again->HandleSessionData(key, inner.data(), static_cast<uint32_t>(inner.size()));
+    }
+  }
+};
+
+TEST_F(QvxArmTest, ASinkMayHandTheDecoderABlockFromItsReport) {
+  ReentrantSink reentrant;
+  reentrant.arm = arm_;
+  arm_->Init(&reentrant);
+  GCC_Session_Key session{3, 0};
+  EXPECT_EQ(Session(SendData(0x80, 2, Hex("01")), session), 3);
+  EXPECT_EQ(Session(SendData(0x40, 0, Hex("02")), session), 0);
+  EXPECT_EQ(reentrant.inner_result, 0);
+  EXPECT_EQ(reentrant.log,
+            (std::vector<std::string>{"SendData 3/1193046 10 20 52 1 0102", "SendData 3/1193046 10 20 52 1 ee"}));
+  EXPECT_EQ(Arm().pending_units(), 0u);
 }
 
 TEST_F(QvxArmTest, CacheRunStopsAtTheFirstFailingRecord) {

@@ -174,8 +174,9 @@ inline Bytes Container() {
   return SendDataEx(0xC0, static_cast<uint32_t>(packed.size()), 1, packed, Hex("00"));
 }
 
-inline Bytes CacheEx(uint32_t id2, uint8_t flags, uint32_t total, const Bytes& data) {
+inline Bytes CacheEx(uint32_t id2, uint8_t flags, uint32_t total, const Bytes& data, uint16_t status = 0) {
   MCS_Pdu_KSrqEx pdu;
+  pdu.status = status;
   pdu.cache_id1 = 1;
   pdu.cache_id2 = id2;
   pdu.value2 = 100;
