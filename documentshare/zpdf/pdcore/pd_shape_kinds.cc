@@ -4,10 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "documentshare/image/img_color.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/zpdf/mppt/pdppt.h"
 #include "documentshare/zpdf/pdcore/pd_animation_settings.h"
 #include "documentshare/zpdf/pdcore/pd_document.h"
+#include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_obj_io.h"
 #include "documentshare/zpdf/pdcore/pd_object_factory.h"
 #include "documentshare/zpdf/pdcore/pd_page_io.h"
@@ -15,6 +17,7 @@
 #include "documentshare/zpdf/pdcore/pd_shape_general.h"
 #include "documentshare/zpdf/pdcore/pd_shape_group.h"
 #include "documentshare/zpdf/pdcore/pd_shape_picture.h"
+#include "documentshare/zpdf/pdcore/pd_text.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 
 namespace {
@@ -368,7 +371,28 @@ void CPDShapeAutoFreeform::InflateByShadowFormat(tagPDRect* rect) {
 
 // ---- registration ---------------------------------------------------------------------
 
+bool PDTextureFillAverageColor(CPDFillFormat* fill, CPDDocument* doc, CPDWbPage* page, tagPDColor* colour) {
+  if (fill == nullptr || colour == nullptr || fill->GetPDFillFormatStru().fillType != 4) return false;
+  tagPDPptFillFormat f;
+  IPDPPT::RenderPDFillFormat(fill, doc, page, &f);
+  const tagPDPptPicture& pic = f.texture.picture;
+  bool found = false;
+  if (f.kind == 4 && pic.dataKind == kPptDib && pic.data != nullptr && pic.dataSize >= sizeof(tagBITMAPINFOHEADER)) {
+    const auto* info = reinterpret_cast<const tagBITMAPINFO*>(pic.data);
+    const tagBITMAPINFOHEADER& h = info->bmiHeader;
+    const uint64_t table = h.biBitCount <= 8 ? uint64_t(4) << h.biBitCount : 0;
+    if (h.biWidth > 0 && h.biHeight != 0 && sizeof(tagBITMAPINFOHEADER) + table < pic.dataSize) {
+      const uint32_t c = AverageDIBColor(info, pic.data + sizeof(tagBITMAPINFOHEADER) + table);
+      *colour = tagPDColor{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
+      found = true;
+    }
+  }
+  ReleasePptFillFormat(f);
+  return found;
+}
+
 void RegisterShapeKinds() {
+  PDSetTextureColorHook(&PDTextureFillAverageColor);
   CPDObjectFactory::RegisterShape(PDShapeClass::AutoBoxedShape, []() -> std::unique_ptr<CPDIDObject> {
     return std::make_unique<CPDShapeAutoBoxedShape>();
   });

@@ -194,3 +194,7 @@ tagDMatrix PDShapeOutlineMatrix(CPDShape& shape, tagPDPoint placement);
 // Registers the shape kinds with the object factory in place of the base
 // shape. Only what draws through the renderer (and links it) calls this.
 void RegisterShapeKinds();
+
+// The average colour of a texture fill (kind 4) rendered as a stored
+// picture; false for any other fill or a picture that is not a bitmap.
+bool PDTextureFillAverageColor(CPDFillFormat* fill, CPDDocument* doc, CPDWbPage* page, tagPDColor* colour);

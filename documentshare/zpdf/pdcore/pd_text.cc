@@ -34,6 +34,15 @@
 #include "platform/gfx/text_measurer.h"
 
 namespace {
+PDTextureColorFn& TextureColorHook() {
+  static PDTextureColorFn hook = nullptr;
+  return hook;
+}
+}  // namespace
+
+void PDSetTextureColorHook(PDTextureColorFn fn) { TextureColorHook() = fn; }
+
+namespace {
 
 void Normalize(tagPDRect& r) {
   if (r.left > r.right) std::swap(r.left, r.right);
@@ -1177,11 +1186,14 @@ bool CPDText::GetFontEmboss(void* gc, CPDShape* shape, const tagPDPoint* at, tag
         if (f.payload[0] != 1 && f.payload[0] != 2) return false;
         chosen = f.GetColor(3);
         break;
-      case 4:
-        // A texture: its average colour needs the renderer, which draws
-        // with this library; the back colour stands in.
-        chosen = m_rec.backColor;
+      case 4: {
+        tagPDColor average{};
+        const PDTextureColorFn hook = TextureColorHook();
+        chosen = hook != nullptr && hook(fill, page != nullptr ? page->GetPDDocument() : nullptr, page, &average)
+                     ? average
+                     : m_rec.backColor;
         break;
+      }
       case 6:
       case 12:
         chosen = tagPDColor{255, 255, 255};

@@ -15,6 +15,8 @@
 #include "documentshare/zpdf/pdcore/pd_object.h"
 #include "documentshare/zpdf/pdcore/pd_string_object.h"
 
+class CPDDocument;
+class CPDFillFormat;
 class CPDParagraph;
 class CPDShape;
 class CPDShapeGroup;
@@ -36,6 +38,12 @@ struct tagPDText {
   uint8_t byTextFlags = 0;  // 0x08: vertical
   uint8_t byUsageID = 0;
 };
+
+// The average colour of a texture fill drawn as a picture, which the emboss
+// of a run on it takes. The shape kinds install it, as they link the
+// renderer that draws one; without it the run's back colour stands in.
+using PDTextureColorFn = bool (*)(CPDFillFormat* fill, CPDDocument* doc, CPDWbPage* page, tagPDColor* colour);
+void PDSetTextureColorHook(PDTextureColorFn fn);
 
 constexpr uint8_t kPDTextHasAdvances = 0x40;
 constexpr uint8_t kPDTextVertical = 0x08;

@@ -12,6 +12,7 @@
 #include "documentshare/zpdf/pdcore/pd_fill_format.h"
 #include "documentshare/zpdf/pdcore/pd_line_format.h"
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
+#include "documentshare/zpdf/pdcore/pd_shape_kinds.h"
 #include "documentshare/zpdf/pdcore/pd_text_box.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "documentshare/zpdf/pdmac/pd_graphic_context.h"
@@ -326,6 +327,35 @@ TEST_F(PptPictureTest, OlderDocumentsDrawEncodedFilesWithNeutralSettings) {
   EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(pptstandin::GetOldPainterCalls().picture, 1);
   EXPECT_EQ(m_gc.GetMapMode(), GraphicContext::kMapTwips);
+}
+
+// A texture's average colour, for the emboss of text on it, is that of the
+// bitmap as the renderer converts it; other fills have none.
+TEST_F(PptPictureTest, ATexturesAverageColourIsItsBitmapsAsDrawn) {
+  auto* dib = new CPDBitmap;
+  dib->SetPDBitmapStru(tagPDBitmap{2, 1, 24, 0, 0, 8});
+  auto* bits = static_cast<unsigned char*>(PDAllocMem0(8));
+  const unsigned char pixels[8] = {10, 20, 30, 50, 60, 90, 0, 0};
+  std::memcpy(bits, pixels, sizeof pixels);
+  dib->SetPDBitmapExtraData(nullptr, 0, bits, 8);
+  const uint32_t id = m_page.AddObject(dib, PDOBJSET_SHAPE_DRAWING, 0);
+  CPDFillFormat texture;
+  tagPDFillFormat rec{};
+  rec.fillType = 4;
+  std::memcpy(rec.payload, &id, 4);
+  texture.SetPDFillFormatStru(rec);
+  tagPDColor c{};
+  ASSERT_TRUE(PDTextureFillAverageColor(&texture, &m_doc, &m_page, &c));
+  EXPECT_EQ(std::vector<int>({c.red, c.green, c.blue}), std::vector<int>({60, 40, 30}));
+
+  rec.fillType = 1;
+  texture.SetPDFillFormatStru(rec);
+  EXPECT_FALSE(PDTextureFillAverageColor(&texture, &m_doc, &m_page, &c));
+  rec.fillType = 4;
+  const uint32_t missing = 0x7777;
+  std::memcpy(rec.payload, &missing, 4);
+  texture.SetPDFillFormatStru(rec);
+  EXPECT_FALSE(PDTextureFillAverageColor(&texture, &m_doc, &m_page, &c));
 }
 
 TEST_F(PptPictureTest, PicturesWithoutABitmapAnswer0) {

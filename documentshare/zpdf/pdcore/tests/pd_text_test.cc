@@ -953,6 +953,53 @@ TEST_F(ShapeTextTest, EmbossColourFollowsTheFillAndIsRemembered) {
   }
 }
 
+// A texture's emboss colour is its average as the renderer draws it; with no
+// renderer installed the back colour stands in.
+TEST_F(ShapeTextTest, TextureEmbossTakesTheRenderedAverage) {
+  const tagPDColor back{40, 50, 60};
+  static CPDFillFormat* seen = nullptr;
+  const struct {
+    PDTextureColorFn hook;
+    tagPDColor want;
+  } cases[] = {
+      {nullptr, back},
+      {[](CPDFillFormat* f, CPDDocument*, CPDWbPage*, tagPDColor* c) {
+         seen = f;
+         *c = tagPDColor{7, 8, 9};
+         return true;
+       },
+       {7, 8, 9}},
+      {[](CPDFillFormat*, CPDDocument*, CPDWbPage*, tagPDColor*) { return false; }, back},
+  };
+  for (const auto& c : cases) {
+    PDSetTextureColorHook(c.hook);
+    seen = nullptr;
+    CPDShape s;
+    CPDTextBox b;
+    CPDParagraph para;
+    tagPDFillFormat fill{};
+    GiveShape(s, -1, 4, {}, fill);
+    CPDText run;
+    Place(run, L"ab", 240, 400, 0x40, 1000, 500);
+    SetColours(run, tagPDColor{200, 0, 0}, back);
+    b.SetShape(&s);
+    para.SetTextBox(&b, &page);
+    run.SaveProperties(&page, 0);
+    run.SetParagraph(&para);
+    PDDrawRecorder recorder;
+    GraphicContext gc{&recorder, PDFloatRect{}, 0};
+    tagPDPoint at{1000, 500}, light{}, darkAt{};
+    tagPDColor colour{};
+    ASSERT_TRUE(run.GetFontEmboss(&gc, &s, &at, &light, &darkAt, &colour, &page));
+    EXPECT_EQ(std::vector<int>({colour.red, colour.green, colour.blue}),
+              std::vector<int>({c.want.red, c.want.green, c.want.blue}));
+    if (c.want.red == 7) {
+      EXPECT_EQ(seen, s.GetCPDFillFormat(&page)) << "the shape's own fill is rendered";
+    }
+  }
+  PDSetTextureColorHook(nullptr);
+}
+
 TEST_F(ShapeTextTest, ShadowPassDrawsTheTextsShadowWithTheShapes) {
   doc.SetOriginalDocVersion(100);
   const uint32_t textShadow = AddShadow(Outer(40, 0, {100, 0, 0}, 0));
