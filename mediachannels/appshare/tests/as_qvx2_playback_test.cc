@@ -231,4 +231,45 @@ TEST_F(PlaybackTest, CarriedEntriesAreFoundOnlyAsDependencies) {
   EXPECT_EQ(pb.GetSessionAt(1)->SearchASPDataIndex(50)->carried, 0);
 }
 
+TEST_F(PlaybackTest, MixedSessionAsksLegacyThenAsp) {
+  ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 9000}})), 0);
+  Send(QVX_PSE_SEND_CC_INIT_DATA,
+       AsIndexRecord(1000, {AsEntry(16, 72, 1000, 0), AsEntry(16, 300, 2000, 0),
+                            AsEntry(20, 600, 3000, 0, WriteASPDataIds(5, {})),
+                            AsEntry(19, 700, 3500, 6, WriteASPKeyFrameIds({5})),
+                            AsEntry(20, 800, 4000, 0, WriteASPDataIds(7, {}))}));
+  EXPECT_EQ(pb.GetSessionAt(0)->GetASPStartTime(), 3000u);
+  // Legacy only: the last key frame's stretch ends where the share data
+  // begins, and the request ends just before it.
+  EXPECT_EQ(Str(Request(1000, 2500)), Str({{1000, 72, 528}}));
+  EXPECT_EQ(host.requests[0].end, 2999u);
+  // Across the change: the last key frame, then the records from 3000 on.
+  EXPECT_EQ(Str(Request(2500, 4500)), Str({{1000, 300, 500}, {1000, 800, 0}}));
+  EXPECT_EQ(host.requests[0].start, 2000u);
+  EXPECT_EQ(host.requests[0].end, 4500u);
+}
+
+TEST_F(PlaybackTest, UserRecordEndsTheOpenSessionAndSetsTheRangeOffset) {
+  ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 0}})), 0);
+  CPSESendUserPDU user;
+  user.SetTimes(1, 0, 9000, 500, 9000);
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_USER_DATA, QVXPduToBytes(user)), 0);
+  EXPECT_EQ(pb.GetSessionAt(0)->GetEndTime(), 9000u);
+  EXPECT_EQ(pb.GetRangeOffset(), 1);
+  Send(QVX_PSE_SEND_CC_INIT_DATA,
+       AsIndexRecord(1000, {AsEntry(23, 100, 1000, 0, WriteASPDataIds(100, {})),
+                            AsEntry(19, 300, 2000, 200, WriteASPKeyFrameIds({100})),
+                            AsEntry(20, 400, 2100, 0, WriteASPDataIds(201, {100})),
+                            AsEntry(20, 500, 2200, 0, WriteASPDataIds(202, {100}))}));
+  Request(1000, 1500, 1);
+  // With the range offset a later download request asks record by record,
+  // the cache already asked for by the first one left out.
+  EXPECT_EQ(Str(Request(2050, 2300, 1)), Str({{1000, 400, 100}, {1000, 500, 0}}));
+  user.SetTimes(1, 0, 9000, 0, 9000);
+  Send(QVX_PSE_SEND_CC_USER_DATA, QVXPduToBytes(user));
+  EXPECT_EQ(pb.GetRangeOffset(), 0);
+  // Without it, the online-download scan makes the run one range.
+  EXPECT_EQ(Str(Request(2050, 2300, 1)), Str({{1000, 400, 0}}));
+}
+
 }  // namespace
