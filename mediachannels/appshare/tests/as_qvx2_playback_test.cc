@@ -272,4 +272,17 @@ TEST_F(PlaybackTest, UserRecordEndsTheOpenSessionAndSetsTheRangeOffset) {
   EXPECT_EQ(Str(Request(2050, 2300, 1)), Str({{1000, 400, 0}}));
 }
 
+TEST_F(PlaybackTest, OffsetsOutOfFileOrderAskForTheRestOfTheFile) {
+  // The next entry of the file lies before this one: its distance would
+  // wrap, so the range runs to the end of the file.
+  ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 9000}, {10000, 19000}})), 0);
+  Send(QVX_PSE_SEND_CC_INIT_DATA,
+       AsIndexRecord(1000, {AsEntry(19, 300, 1500, 9, WriteASPKeyFrameIds({1})),
+                            AsEntry(20, 500, 2000, 0, WriteASPDataIds(1, {})),
+                            AsEntry(20, 400, 2100, 0, WriteASPDataIds(2, {})),
+                            AsEntry(16, 900, 11000, 0), AsEntry(16, 800, 12000, 0)}));
+  EXPECT_EQ(Str(Request(1900, 2050)), Str({{1000, 500, 0}}));
+  EXPECT_EQ(Str(Request(11000, 11500)), Str({{1000, 900, 0}}));
+}
+
 }  // namespace
