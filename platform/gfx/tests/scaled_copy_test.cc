@@ -65,3 +65,53 @@ TEST(LongRowTest, EveryCodeMatchesTheEvaluatorOnLongRows) {
 
 }  // namespace
 }  // namespace platform::gfx::raster
+
+namespace platform::gfx::raster {
+namespace {
+
+// The copy against a pixel-by-pixel reading of its contract, for clips of
+// one and of several rectangles, copy and another code, scaling both ways.
+TEST(ScaledCopyTest, MatchesThePixelByPixelContract) {
+  Bitmap32 source(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) source.Set(x, y, uint32_t(x * 0x101 + y * 0x10100 + 0x30));
+  Region two(IntRect{1, 1, 4, 3});
+  two.Union(Region(IntRect{8, 2, 3, 6}));
+  const Region one(IntRect{2, 1, 9, 5});
+  const Region none(IntRect{0, 0, 0, 0});
+  const struct {
+    const char* name;
+    const Region* clip;
+    IntRect dest, src;
+    uint8_t rop3;
+  } cases[] = {
+      {"no clip, enlarge", nullptr, {-2, 1, 14, 9}, {0, 0, 7, 5}, 0xCC},
+      {"one rectangle", &one, {0, 0, 12, 10}, {1, 1, 5, 4}, 0xCC},
+      {"one rectangle, xor", &one, {0, 0, 12, 10}, {0, 0, 7, 5}, 0x66},
+      {"two rectangles", &two, {0, 0, 12, 10}, {0, 0, 7, 5}, 0xCC},
+      {"empty clip", &none, {0, 0, 12, 10}, {0, 0, 7, 5}, 0xCC},
+      {"shrink, source partly outside", &one, {1, 0, 5, 4}, {3, 2, 9, 6}, 0xCC},
+  };
+  for (const auto& c : cases) {
+    Bitmap32 dest(12, 10), want(12, 10);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x) dest.Set(x, y, uint32_t(0x0F0F0F * (x + y))), want.Set(x, y, dest.At(x, y));
+    ScaledCopy(dest, c.dest, source, c.src, c.rop3, c.clip);
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 12; ++x) {
+        if (x < c.dest.x || x >= c.dest.x + c.dest.width || y < c.dest.y || y >= c.dest.y + c.dest.height) continue;
+        if (c.clip && !c.clip->Contains(x, y)) continue;
+        const int sx = c.src.x + ((2 * (x - c.dest.x) + 1) * c.src.width) / (2 * c.dest.width);
+        const int sy = c.src.y + ((2 * (y - c.dest.y) + 1) * c.src.height) / (2 * c.dest.height);
+        if (sx < 0 || sx >= 7 || sy < 0 || sy >= 5) continue;
+        want.Set(x, y, Rop3(c.rop3, 0, source.At(sx, sy) & 0xFFFFFF, want.At(x, y)) & 0xFFFFFF);
+      }
+    }
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x)
+        ASSERT_EQ(dest.At(x, y) & 0xFFFFFF, want.At(x, y) & 0xFFFFFF) << c.name << " at " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace platform::gfx::raster

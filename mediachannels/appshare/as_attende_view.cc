@@ -1,0 +1,136 @@
+#include "mediachannels/appshare/as_attende_view.h"
+
+#include <cmath>
+#include <memory>
+
+#include "appshare/playback/as_qd_helpers.h"
+#include "mediachannels/appshare/share_playback_loader.h"
+#include "platform/gfx/raster/bitmap32.h"
+
+namespace {
+
+CAsAttendeView* g_currentView = nullptr;
+
+constexpr RGBColor kBlack{0, 0, 0};
+constexpr RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr uint32_t kClassScrollable = PPx::FourCC("scrl");
+
+PPx::OSStatus AsViewEventHandler(PPx::EventHandlerCallRef, PPx::EventRef event, void*) {
+  if (g_currentView == nullptr) return PPx::eventNotHandledErr;
+  g_currentView->HandleEvents(event);
+  return PPx::noErr;
+}
+
+int16_t Clamp16(double v) {
+  if (v < -32768) return -32768;
+  if (v > 32767) return 32767;
+  return int16_t(v);
+}
+
+}  // namespace
+
+CAsAttendeView* CAsAttendeView::Current() { return g_currentView; }
+
+CAsAttendeView::CAsAttendeView() { g_currentView = this; }
+
+CAsAttendeView::~CAsAttendeView() {
+  if (g_currentView == this) g_currentView = nullptr;
+  Remove();
+  if (m_eventHandler != 0) SysEventTarget().Remove(m_eventHandler);
+}
+
+int CAsAttendeView::Initialize(platform::ui::View* parent, const PPx::CGRect& frame, bool visible, bool enabled) {
+  SetFrameAdapter(std::make_unique<PPx::BindingsFrameAdapter>(true, true, true, true));
+  PPx::BaseView::Initialize(parent, frame, visible, enabled, 0);
+  m_pWindow = window();
+  m_fImageWidth = float(frame.width());
+  m_fImageHeight = float(frame.height());
+  static const PPx::EventTypeSpec kEvents[] = {
+      {PPx::ev::kClassControl, PPx::ev::kControlDraw}, {kClassScrollable, 1}, {kClassScrollable, 10}};
+  m_eventHandler = SysEventTarget().Install(AsViewEventHandler, kEvents, this);
+  return Install(platform::RunLoop::Main(), kRedrawInterval, kRedrawInterval);
+}
+
+void CAsAttendeView::OnTick() {
+  if (!m_bNeedRedraw) return;
+  SetNeedsDisplay();
+  m_bNeedRedraw = 0;
+}
+
+PPx::OSStatus CAsAttendeView::HandleEvents(PPx::EventRef event) {
+  if (event->GetClass() != PPx::ev::kClassControl || event->GetKind() != PPx::ev::kControlDraw) {
+    return PPx::eventNotHandledErr;
+  }
+  platform::gfx::Context* context = nullptr;
+  if (event->GetParameter(PPx::param::kContext, PPx::type::kContextRef, context) != PPx::noErr || !context) {
+    return PPx::eventNotHandledErr;
+  }
+  DrawSelf(*context);
+  return PPx::noErr;
+}
+
+void CAsAttendeView::SetImageSize(float width, float height) {
+  if (width == m_fImageWidth && height == m_fImageHeight) return;
+  m_fImageWidth = width;
+  m_fImageHeight = height;
+  m_bNeedRedraw = 1;
+}
+
+void CAsAttendeView::DrawSelf(platform::gfx::Context& context) {
+  if (g_currentView == nullptr) return;
+  int width = 0, height = 0;
+  ASOffScreen* image = SharePlaybackGetOffScreenData(&width, &height);
+  if (width != 0 && height != 0) SetImageSize(float(width), float(height));
+
+  // The view's own port: its pixels go onto the context in one image.
+  const platform::gfx::Rect b = bounds();
+  const int portW = int(b.width()), portH = int(b.height());
+  if (portW <= 0 || portH <= 0) return;
+  platform::gfx::raster::Bitmap32 bits(portW, portH);
+  if (bits.empty()) return;
+  GrafPort port;
+  InitPortOver(port, bits);
+  const GrafPtr previous = GetPort();
+  UTL_SetPort(&port);
+  const Rect r{0, 0, Clamp16(portH), Clamp16(portW)};
+  ClipRect(r);
+
+  RGBForeColor(kBlack);
+  RGBBackColor(kBackground);
+  EraseRect(r);
+
+  if (image != nullptr && width > 0 && height > 0) {
+    const Rect s{0, 0, Clamp16(height), Clamp16(width)};
+    Rect d = r;
+    const double rw = r.right - r.left, rh = r.bottom - r.top;
+    const double fitW = rh * width / height;
+    if (fitW < rw) {
+      d.right = Clamp16(r.left + fitW);
+    } else {
+      d.bottom = Clamp16(r.top + rw / (double(width) / height));
+    }
+    RGBForeColor(kBlack);
+    RGBBackColor(kWhite);
+    const PixMap source = PortPixMap(&image->port);
+    StdBits(source, s, d, srcCopy, nullptr);
+
+    const PixMap* first = nullptr;
+    const PixMap* second = nullptr;
+    const int32_t cursor = SharePlaybackGetCursorData(&first, &second);
+    const uint32_t hi = uint32_t(cursor) >> 16, lo = uint32_t(cursor) & 0xFFFF;
+    if (hi != 0xFFFF && lo != 0xFFFF && first != nullptr && second != nullptr) {
+      double x = int16_t(hi) - b.x(), y = int16_t(lo) - b.y();
+      x *= double(d.right - d.left) / width;
+      y *= double(d.bottom - d.top) / height;
+      ClipRect(r);
+      const Rect src{0, 0, int16_t(first->bounds.bottom - first->bounds.top),
+                     int16_t(first->bounds.right - first->bounds.left)};
+      const int16_t px = Clamp16(r.left + x), py = Clamp16(r.top + y);
+      const Rect dst{py, px, Clamp16(py + src.bottom), Clamp16(px + src.right)};
+      StdBits(*first, src, dst, srcOr, nullptr);
+      StdBits(*second, src, dst, notSrcXor, nullptr);
+    }
+  }
+  SetPort(previous);
+  context.DrawImage(platform::gfx::Rect(b.x(), b.y(), b.width(), b.height()), bits.Snapshot());
+}

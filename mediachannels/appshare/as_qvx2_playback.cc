@@ -1,0 +1,314 @@
+#include "mediachannels/appshare/as_qvx2_playback.h"
+
+#include <algorithm>
+
+#include "mediachannels/appshare/as_index_entry.h"
+#include "player/channels/common/qvx_pdu.h"
+
+namespace {
+constexpr uint32_t kCtlFullScreen = 9;
+}
+
+int CAsQvx2PSESink::NotifyRequestData(uint32_t requestId, uint32_t channel, uint32_t start, uint32_t end,
+                                      int download) {
+  return m_pOwner ? m_pOwner->NotifyRequestData(requestId, channel, start, end, download) : 0;
+}
+
+int CAsQvx2PSESink::OnDataIndication(uint32_t channel, uint32_t subCode, uint32_t kind, uint32_t length,
+                                     const unsigned char* bytes) {
+  return m_pOwner ? m_pOwner->OnDataIndication(channel, subCode, kind, length, bytes) : 0;
+}
+
+int CAsQvx2PlayCtl::HandlePlayCmd(uint32_t command, uint32_t time) {
+  return m_pOwner ? m_pOwner->HandlePlayCmd(command, time) : 0;
+}
+
+int CAsQvx2PlayCtl::HandleCtlInfo(uint32_t infoType, uintptr_t value, uint32_t, const unsigned char*) {
+  return m_pOwner ? m_pOwner->HandleCtlInfo(infoType, value) : 0;
+}
+
+int CAsQvx2Playback::Initialize(uint32_t channel, IQVXCCPSECtl* hostCtl, IQVXPlayCCSink*, IQVXCCPSESink** outSink,
+                                IQVXPlayCCCtl** outCtl) {
+  if (outSink == nullptr || outCtl == nullptr) return 0;
+  m_dwChannel = channel;
+  m_pHostCtl = hostCtl;
+  m_pSink = std::make_unique<CAsQvx2PSESink>(this);
+  m_pPlayCtl = std::make_unique<CAsQvx2PlayCtl>(this);
+  *outSink = m_pSink.get();
+  *outCtl = m_pPlayCtl.get();
+  return 1;
+}
+
+void CAsQvx2Playback::Cleanup() {
+  m_pSink.reset();
+  m_pPlayCtl.reset();
+  for (auto& s : m_sessions) s->Cleanup();
+  m_sessions.clear();
+  m_playbackedCache.RemoveAll();
+}
+
+// ---- play control
+
+int CAsQvx2Playback::HandlePlayCmd(uint32_t command, uint32_t time) {
+  switch (command) {
+    case QVX_PFW_CC_CMD_JUMP:
+      OnSkip(time);
+      break;
+    case QVX_PFW_CC_CMD_STOP:
+      m_bJump = 0;
+      m_dwJumpTime = 0;
+      break;
+    case QVX_PFW_CC_CMD_PLAY:
+      m_bJump = 0;
+      m_dwJumpTime = 0;
+      OnPlay(time);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int CAsQvx2Playback::HandleCtlInfo(uint32_t infoType, uintptr_t value) {
+  if (infoType == kCtlFullScreen && value == 1) OnSwitchFullScrn(0);
+  return 1;
+}
+
+void CAsQvx2Playback::OnSkip(uint32_t time) {
+  m_bJump = 1;
+  m_dwJumpTime = time;
+  ClearScreen();
+  m_playbackedCache.RemoveAll();
+}
+
+void CAsQvx2Playback::OnEnterNewSession() {
+  m_playbackedCache.RemoveAll();
+  ClearScreen();
+}
+
+// ---- sessions and index entries
+
+CAsQvx2Session* CAsQvx2Playback::AddSession(uint32_t start, uint32_t end) {
+  m_sessions.push_back(std::make_unique<CAsQvx2Session>(start, end));
+  m_sessions.back()->SetPlaybackedCache(&m_playbackedCache);
+  return m_sessions.back().get();
+}
+
+CAsQvx2Session* CAsQvx2Playback::GetSession(uint32_t time) const {
+  for (const auto& s : m_sessions) {
+    if (s->GetStartTime() <= time && time <= s->GetEndTime()) return s.get();
+  }
+  return nullptr;
+}
+
+CAsQvx2Session* CAsQvx2Playback::GetPreviousSession(uint32_t time) const {
+  CAsQvx2Session* best = nullptr;
+  for (const auto& s : m_sessions) {
+    if (s->GetEndTime() < time && (best == nullptr || s->GetEndTime() > best->GetEndTime())) best = s.get();
+  }
+  return best;
+}
+
+void CAsQvx2Playback::ParseIndexData(std::span<const uint8_t> body, uint32_t fileId) {
+  AsIndexEntry entry;
+  if (!entry.Parse(body)) return;
+  CAsQvx2Session* session = GetSession(entry.time);
+  if (session == nullptr) return;
+  auto aspStart = [&] {
+    if (session->HasASP()) return;
+    session->SetHasASP();
+    session->SetASPStartTime(entry.time);
+  };
+  switch (entry.type) {
+    case kAsIndexLegacyKeyFrame: {
+      auto kf = std::make_unique<tagKeyFrame>();
+      kf->fileId = fileId;
+      kf->offset = entry.offset;
+      kf->time = entry.time;
+      session->AddKeyFrame(std::move(kf));
+      break;
+    }
+    case kAsIndexASPKeyFrame:
+      aspStart();
+      session->ParseASPKeyFrameData(fileId, entry.offset, entry.time, entry.data, entry.value);
+      break;
+    case kAsIndexASPData:
+    case kAsIndexASPCache:
+      aspStart();
+      if (session->GetIndexDataCount() == 0) {
+        if (CAsQvx2Session* previous = GetPreviousSession(entry.time)) {
+          previous->ParseASPDataIndexData(entry.type, fileId, entry.offset, entry.time, entry.data, 1);
+        }
+      }
+      session->ParseASPDataIndexData(entry.type, fileId, entry.offset, entry.time, entry.data, 0);
+      break;
+    case kAsIndexFormatVersion:
+      m_dwASPVersion = entry.value;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- records
+
+int CAsQvx2Playback::OnDataIndication(uint32_t channel, uint32_t subCode, uint32_t kind, uint32_t length,
+                                      const unsigned char* bytes) {
+  if (channel != m_dwChannel) return 1;
+  const std::span<const uint8_t> data = bytes != nullptr ? std::span<const uint8_t>(bytes, length)
+                                                         : std::span<const uint8_t>();
+  switch (kind) {
+    case QVX_PSE_SEND_CC_INIT_DATA: return HandleInitPDUBuffer(data);
+    case QVX_PSE_SEND_CC_USER_DATA: return HandleUserDataPDUBuffer(data);
+    case QVX_PSE_SEND_CC_RAW_DATA: return HandleAsPDUBuffer(subCode, data);
+    case QVX_PSE_SEND_CC_ASP_DATA: return HandleAsPDUBufferASP(subCode, data);
+    case QVX_PSE_SEND_CC_SESSION_INFO_DATA: return HandleSessionInfo(data);
+    default: return 1;
+  }
+}
+
+int CAsQvx2Playback::HandleInitPDUBuffer(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return 0;
+  CPSESendInitPDU pdu;
+  if (!QVXPduFromBytes(pdu, bytes.data(), bytes.size())) return 0;
+  const uint32_t fileId = pdu.GetFileId();
+  SplitAsIndexEntries(std::span<const uint8_t>(pdu.GetData(), pdu.GetDataLen()),
+                      [&](std::span<const uint8_t> body) { ParseIndexData(body, fileId); });
+  if (m_dwASPVersion >= 4 && !m_bReadyNotified && m_pHostCtl != nullptr) {
+    m_pHostCtl->NotifyChannelState(m_dwChannel, 1, 0);
+    m_bReadyNotified = 1;
+  }
+  return 0;
+}
+
+int CAsQvx2Playback::HandleUserDataPDUBuffer(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return 0;
+  CPSESendUserPDU pdu;
+  if (!QVXPduFromBytes(pdu, bytes.data(), bytes.size())) return 0;
+  if (!m_sessions.empty() && m_sessions.back()->GetEndTime() == 0) m_sessions.back()->SetEndTime(pdu.GetEndTime());
+  m_bRangeOffset = pdu.GetWindowStart() != pdu.GetStartTime() ? 1 : 0;
+  return 0;
+}
+
+int CAsQvx2Playback::HandleSessionInfo(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return 1;
+  CPSESendSAInfoPDU pdu;
+  if (!QVXPduFromBytes(pdu, bytes.data(), bytes.size())) return 1;
+  const uint8_t* p = pdu.GetData();
+  size_t added = 0;
+  for (size_t pos = 0; p != nullptr && pdu.GetDataLen() - pos >= 8; pos += 8) {
+    auto u32 = [&](size_t at) {
+      return uint32_t{p[at]} | uint32_t{p[at + 1]} << 8 | uint32_t{p[at + 2]} << 16 | uint32_t{p[at + 3]} << 24;
+    };
+    AddSession(u32(pos), u32(pos + 4));
+    ++added;
+  }
+  return added != 0 ? 0 : 1;
+}
+
+void CAsQvx2Playback::Deliver(uint32_t subCode, const std::vector<uint8_t>& payload,
+                              const std::vector<uint8_t>* extra) {
+  if (subCode == QVX_PFW_SUBCODE_LAST_OF_DELIVERY && m_pHostCtl != nullptr) {
+    OnPlay(0);
+    m_pHostCtl->OnPlayReady(m_dwChannel);
+  }
+  if (payload.empty()) return;
+  const bool hasExtra = extra != nullptr && !extra->empty();
+  HandleAsPDU(payload.data(), static_cast<uint32_t>(payload.size()), hasExtra ? extra->data() : nullptr,
+              hasExtra ? static_cast<uint32_t>(extra->size()) : 0, subCode == QVX_PFW_SUBCODE_RENDER_ON ? 1 : 0);
+}
+
+int CAsQvx2Playback::HandleAsPDUBuffer(uint32_t subCode, std::span<const uint8_t> bytes) {
+  CPSESendRawPDU pdu;
+  std::vector<uint8_t> payload;
+  if (!bytes.empty() && QVXPduFromBytes(pdu, bytes.data(), bytes.size()) && pdu.GetDataLen() != 0) {
+    payload.assign(pdu.GetData(), pdu.GetData() + pdu.GetDataLen());
+  }
+  Deliver(subCode, payload, nullptr);
+  return 0;
+}
+
+int CAsQvx2Playback::HandleAsPDUBufferASP(uint32_t subCode, std::span<const uint8_t> bytes) {
+  CPSESendASPPDU pdu;
+  std::vector<uint8_t> payload, extra;
+  if (!bytes.empty() && QVXPduFromBytes(pdu, bytes.data(), bytes.size())) {
+    payload = pdu.GetFirst();
+    extra = pdu.GetSecond();
+  }
+  Deliver(subCode, payload, &extra);
+  return 0;
+}
+
+// ---- data requests
+
+std::vector<tagReqFileInfo> MergeReqFileInfo(std::vector<tagReqFileInfo> ranges) {
+  std::stable_sort(ranges.begin(), ranges.end(), [](const tagReqFileInfo& a, const tagReqFileInfo& b) {
+    return a.fileId != b.fileId ? a.fileId < b.fileId : a.offset < b.offset;
+  });
+  std::vector<tagReqFileInfo> merged;
+  for (const tagReqFileInfo& r : ranges) {
+    if (!merged.empty()) {
+      tagReqFileInfo& prev = merged.back();
+      const uint64_t prevEnd = uint64_t{prev.offset} + prev.length;
+      const uint64_t sum = uint64_t{prev.length} + r.length;
+      if (prev.fileId == r.fileId && prev.length != 0 && r.length != 0 && r.offset == prevEnd &&
+          sum <= 0xFFFFFFFFu) {
+        prev.length = static_cast<uint32_t>(sum);
+        continue;
+      }
+    }
+    merged.push_back(r);
+  }
+  return merged;
+}
+
+int CAsQvx2Playback::RequestData(uint32_t requestId, uint32_t start, uint32_t end,
+                                 const std::vector<tagReqFileInfo>& ranges) {
+  CRequestPSERawPDU pdu;
+  pdu.SetRequestInfo(m_dwChannel, static_cast<uint32_t>(ranges.size()), ranges.data());
+  const std::vector<uint8_t> bytes = QVXPduToBytes(pdu);
+  m_pHostCtl->RequestChannelData(requestId, m_dwChannel, start, end, QVX_PSE_REQUEST_RAW_DATA,
+                                 static_cast<uint32_t>(bytes.size()), bytes.data());
+  return 0;
+}
+
+int CAsQvx2Playback::NotifyRequestData(uint32_t requestId, uint32_t channel, uint32_t start, uint32_t end,
+                                       int download) {
+  if (channel != m_dwChannel || m_pHostCtl == nullptr || start >= end) return 0;
+  AsRequestMode mode{m_bJump, m_dwJumpTime, download, m_bRangeOffset};
+  if (download && m_bFirstRequest) {
+    m_bFirstRequest = 0;
+    mode.jump = 1;
+    mode.jumpTime = start;
+    mode.rangeOffset = 1;
+  }
+  std::vector<tagReqFileInfo> ranges;
+  uint32_t reqStart = start, reqEnd = end;
+  const bool inSession = std::any_of(m_sessions.begin(), m_sessions.end(), [&](const auto& s) {
+    return s->GetEndTime() >= start && s->GetStartTime() <= end;
+  });
+  if (inSession) {
+    uint32_t p = start;
+    for (const auto& s : m_sessions) {
+      if (s->GetStartTime() > end) {
+        reqEnd = std::max(reqEnd, s->GetStartTime() - 1);
+        break;
+      }
+      p = std::max(p, s->GetStartTime());
+      if (s->GetEndTime() < p) continue;
+      if (p == s->GetStartTime() && !download) OnEnterNewSession();
+      uint32_t subStart = p, subEnd = std::min(s->GetEndTime(), end);
+      s->NotifyRequestData(subStart, subEnd, ranges, mode);
+      reqStart = std::min(reqStart, subStart);
+      reqEnd = std::max(reqEnd, subEnd);
+      if (s->GetEndTime() >= end) break;
+      p = s->GetEndTime();
+    }
+  }
+  if (ranges.empty()) {
+    if (mode.jump) m_pHostCtl->OnPlayReady(m_dwChannel);
+    return m_pHostCtl->RequestChannelData(requestId, m_dwChannel, start, end, QVX_PSE_REQUEST_RAW_DATA, 0,
+                                          nullptr);
+  }
+  return RequestData(requestId, reqStart, reqEnd, MergeReqFileInfo(std::move(ranges)));
+}

@@ -1,0 +1,13 @@
+#include "mediachannels/appshare/as_timer.h"
+
+#include <chrono>
+
+int CTimer::Install(platform::RunLoop& loop, double firstDelay, double interval) {
+  auto seconds = [](double s) {
+    return std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(s));
+  };
+  timer_ = platform::ScopedTimer(loop, seconds(firstDelay), seconds(interval), [this] { OnTick(); });
+  return 0;
+}
+
+void CTimer::Remove() { timer_.Cancel(); }

@@ -1,0 +1,209 @@
+#include "mediachannels/appshare/as_attende_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "mediachannels/appshare/kq_as_player_ctrl.h"
+#include "mediachannels/appshare/share_playback_loader.h"
+#include "mediachannels/appshare/tests/fake_as_host.h"
+#include "platform/base/run_loop.h"
+#include "platform/gfx/raster/bitmap32.h"
+#include "platform/ui/window.h"
+
+extern "C" {
+void* QVXNewInstance(uintptr_t parentView);
+int QVXInitCCInterface(uint32_t, void*, IQVXCCPSECtl*, IQVXPlayCCSink*, IQVXCCPSESink**, IQVXPlayCCCtl**);
+void QVXDeleteInstance(void*);
+}
+
+namespace {
+
+using platform::gfx::Image;
+using platform::gfx::raster::Bitmap32;
+
+// A decoder stand-in behind the export names.
+struct FakeDecoder {
+  ASOffScreen image;
+  bool hasImage = false;
+  int32_t cursor = -1;
+  Bitmap32 pointerBits[2];
+  GrafPort pointerPorts[2];
+  PixMap pointer[2];
+  int records = 0, clears = 0;
+  uint8_t changed = 2;
+
+  void MakeImage(int w, int h, uint32_t left, uint32_t right) {
+    image.bits = Bitmap32(w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) image.bits.Row(y)[x] = Bitmap32::kOpaque | (x < w / 2 ? left : right);
+    }
+    InitPortOver(image.port, image.bits);
+    hasImage = true;
+  }
+  // A 2 x 2 pointer; each bitmap's pixels given row by row as 0 (black) or 1
+  // (white).
+  void MakePointer(int x, int y, const int first[4], const int second[4]) {
+    for (int i = 0; i < 2; ++i) {
+      pointerBits[i] = Bitmap32(2, 2);
+      const int* px = i == 0 ? first : second;
+      for (int k = 0; k < 4; ++k) pointerBits[i].Row(k / 2)[k % 2] = Bitmap32::kOpaque | (px[k] ? 0xFFFFFF : 0);
+      InitPortOver(pointerPorts[i], pointerBits[i]);
+      pointer[i] = PortPixMap(&pointerPorts[i]);
+    }
+    cursor = int32_t(uint32_t(x) << 16 | uint32_t(y));
+  }
+};
+
+FakeDecoder* g_fake = nullptr;
+
+int FakeHandleData(const uint8_t*, uint32_t, const uint8_t*, uint32_t, uint8_t* changed) {
+  ++g_fake->records;
+  *changed = g_fake->changed;
+  return 0;
+}
+ASOffScreen* FakeOffScreen(int* w, int* h) {
+  if (!g_fake->hasImage) return nullptr;
+  if (w) *w = g_fake->image.bits.width();
+  if (h) *h = g_fake->image.bits.height();
+  return &g_fake->image;
+}
+int32_t FakeCursor(const PixMap** a, const PixMap** b) {
+  if (g_fake->cursor == -1) return -1;
+  *a = &g_fake->pointer[0];
+  *b = &g_fake->pointer[1];
+  return g_fake->cursor;
+}
+void FakeClear() { ++g_fake->clears; }
+
+void* Lookup(const char* name) {
+  const std::string n = name;
+  if (n == "AsHandleData") return reinterpret_cast<void*>(&FakeHandleData);
+  if (n == "AsGetOffScreenData") return reinterpret_cast<void*>(&FakeOffScreen);
+  if (n == "AsGetCursorData") return reinterpret_cast<void*>(&FakeCursor);
+  if (n == "AsQvx2Clear") return reinterpret_cast<void*>(&FakeClear);
+  return nullptr;
+}
+
+uint32_t Rgb(const Image::Pixel& p) { return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b; }
+constexpr uint32_t kBackground = 0x007F7F;
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+
+struct ViewTest : ::testing::Test {
+  void SetUp() override {
+    g_fake = &fake;
+    SetSharePlaybackLookupForTesting(Lookup);
+    platform::RunLoop::Main().SetClock(&clock);
+    window = platform::ui::Window::Create({100, 100});
+    ASSERT_EQ(ctrl.AsSetViewHIView(&window->content_view()), 0);
+  }
+  void TearDown() override {
+    ctrl.AsSetViewHIView(nullptr);
+    window.reset();
+    platform::RunLoop::Main().SetClock(nullptr);
+    SetSharePlaybackLookupForTesting(nullptr);
+    g_fake = nullptr;
+  }
+  uint32_t At(int x, int y) { return Rgb(window->Snapshot().PixelAt(x, y)); }
+
+  FakeDecoder fake;
+  platform::ManualClock clock;
+  std::unique_ptr<platform::ui::Window> window;
+  CKqAsPlayerCtrl ctrl;
+};
+
+TEST_F(ViewTest, WideImageFillsTheWidthAtTheTop) {
+  fake.MakeImage(40, 20, kRed, kBlue);
+  EXPECT_EQ(At(10, 10), kRed);
+  EXPECT_EQ(At(90, 49), kBlue);
+  EXPECT_EQ(At(10, 50), kBackground);
+  EXPECT_EQ(At(90, 99), kBackground);
+}
+
+TEST_F(ViewTest, TallImageFillsTheHeightAtTheLeft) {
+  fake.MakeImage(20, 40, kRed, kBlue);
+  EXPECT_EQ(At(10, 90), kRed);
+  EXPECT_EQ(At(49, 10), kBlue);
+  EXPECT_EQ(At(50, 10), kBackground);
+  EXPECT_EQ(At(99, 99), kBackground);
+}
+
+TEST_F(ViewTest, PointerIsOredThenNotXored) {
+  fake.MakeImage(40, 20, kRed, kBlue);
+  // Black/black, black/white; white/white, white/black.
+  const int first[4] = {0, 0, 1, 1}, second[4] = {0, 1, 1, 0};
+  fake.MakePointer(4, 4, first, second);  // at (10, 10) in the view
+  EXPECT_EQ(At(10, 10), 0x000000u);
+  EXPECT_EQ(At(11, 10), 0xFFFFFFu);
+  EXPECT_EQ(At(10, 11), 0x00FFFFu);  // the image inverted
+  EXPECT_EQ(At(11, 11), kRed);
+  EXPECT_EQ(At(12, 12), kRed);  // the pointer keeps its own size
+}
+
+TEST_F(ViewTest, NoPointerPositionDrawsOnlyTheImage) {
+  fake.MakeImage(40, 20, kRed, kBlue);
+  const int black[4] = {0, 0, 0, 0};
+  for (uint32_t pos : {0xFFFF0004u, 0x0004FFFFu, 0xFFFFFFFFu}) {
+    fake.MakePointer(4, 4, black, black);
+    fake.cursor = int32_t(pos);
+    EXPECT_EQ(At(10, 10), kRed) << std::hex << pos;
+  }
+}
+
+TEST_F(ViewTest, RedrawsAtMostOncePerTimerPeriod) {
+  fake.MakeImage(40, 20, kRed, kBlue);
+  auto& loop = platform::RunLoop::Main();
+  loop.RunFor(std::chrono::milliseconds(300));
+  window->DisplayIfNeeded();
+  ASSERT_FALSE(window->NeedsDisplay());
+  for (int i = 0; i < 5; ++i) ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
+  EXPECT_EQ(fake.records, 5);
+  EXPECT_FALSE(window->NeedsDisplay());  // records never draw directly
+  loop.RunFor(std::chrono::milliseconds(299));
+  EXPECT_FALSE(window->NeedsDisplay());
+  loop.RunFor(std::chrono::milliseconds(1));
+  EXPECT_TRUE(window->NeedsDisplay());
+  window->DisplayIfNeeded();
+  loop.RunFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(window->NeedsDisplay());
+  // A record that changed nothing marks nothing.
+  fake.changed = 0;
+  ctrl.HandleAsPDU(reinterpret_cast<const uint8_t*>("x"), 1, nullptr, 0, 0);
+  loop.RunFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(window->NeedsDisplay());
+}
+
+TEST_F(ViewTest, ClearScreenErasesTheImageToTheBackground) {
+  fake.MakeImage(40, 20, kRed, kBlue);
+  ctrl.HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 100);
+  EXPECT_EQ(fake.clears, 1);
+  EXPECT_EQ(fake.image.bits.Row(5)[5], Bitmap32::kOpaque | kBackground);
+  EXPECT_EQ(At(10, 10), kBackground);
+}
+
+TEST(QvxasExports, WithoutTheBundleOnlyTheBackgroundShows) {
+  SetSharePlaybackLookupForTesting([](const char*) -> void* { return nullptr; });
+  auto window = platform::ui::Window::Create({60, 40});
+  void* instance = QVXNewInstance(reinterpret_cast<uintptr_t>(&window->content_view()));
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(QVXNewInstance(reinterpret_cast<uintptr_t>(&window->content_view())), instance);
+  FakeAsHost host;
+  IQVXCCPSESink* sink = nullptr;
+  IQVXPlayCCCtl* ctl = nullptr;
+  EXPECT_EQ(QVXInitCCInterface(3, instance, &host, nullptr, &sink, &ctl), 0);
+  ASSERT_NE(sink, nullptr);
+  CPSESendRawPDU raw;
+  const uint8_t payload[] = {1, 2, 3};
+  raw.Set(0, 0, 0, payload);
+  const auto bytes = QVXPduToBytes(raw);
+  EXPECT_EQ(sink->OnDataIndication(3, 0, QVX_PSE_SEND_CC_RAW_DATA, uint32_t(bytes.size()), bytes.data()), 0);
+  EXPECT_EQ(ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 0), 1);
+  const Image shot = window->Snapshot();
+  for (auto [x, y] : {std::pair{0, 0}, {30, 20}, {59, 39}}) EXPECT_EQ(Rgb(shot.PixelAt(x, y)), kBackground);
+  QVXDeleteInstance(instance);
+  EXPECT_EQ(QVXInitCCInterface(3, instance, &host, nullptr, &sink, &ctl), 1);
+  SetSharePlaybackLookupForTesting(nullptr);
+}
+
+}  // namespace

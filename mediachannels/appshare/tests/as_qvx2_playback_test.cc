@@ -1,0 +1,288 @@
+#include "mediachannels/appshare/as_qvx2_playback.h"
+
+#include <gtest/gtest.h>
+
+#include "mediachannels/appshare/tests/fake_as_host.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Ranges = std::vector<tagReqFileInfo>;
+constexpr uint32_t kChannel = 30;
+
+std::string Str(const Ranges& rs) {
+  std::string s;
+  for (const auto& r : rs) s += "(" + std::to_string(r.fileId) + "," + std::to_string(r.offset) + "," +
+                                std::to_string(r.length) + ")";
+  return s;
+}
+
+struct Recorder : CAsQvx2Playback {
+  int HandleAsPDU(const uint8_t* data, uint32_t length, const uint8_t* extra, uint32_t extraLength,
+                  int flag) override {
+    Bytes one(data, data + length);
+    if (extra != nullptr) one.insert(one.end(), extra, extra + extraLength);
+    delivered.push_back(one);
+    flags.push_back(flag);
+    return 0;
+  }
+  void ClearScreen() override { ++clears; }
+  std::vector<Bytes> delivered;
+  std::vector<int> flags;
+  int clears = 0;
+};
+
+struct PlaybackTest : ::testing::Test {
+  void SetUp() override {
+    ASSERT_EQ(pb.Initialize(kChannel, &host, nullptr, &sink, &ctl), 1);
+  }
+  int Send(uint32_t kind, const Bytes& b, uint32_t subCode = 0) {
+    return sink->OnDataIndication(kChannel, subCode, kind, uint32_t(b.size()), b.data());
+  }
+  Ranges Request(uint32_t start, uint32_t end, int download = 0) {
+    host.requests.clear();
+    sink->NotifyRequestData(1, kChannel, start, end, download);
+    return host.requests.empty() ? Ranges{} : host.requests.back().ranges;
+  }
+  // One ASP session in file 1000: caches 100 and 101, a key frame at 2000
+  // needing cache 100 and record 201, then records 201 to 203.
+  void LoadAspSession() {
+    ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 9000}})), 0);
+    Send(QVX_PSE_SEND_CC_INIT_DATA,
+         AsIndexRecord(1000, {AsEntry(23, 100, 1000, 0, WriteASPDataIds(100, {})),
+                              AsEntry(23, 200, 1100, 0, WriteASPDataIds(101, {})),
+                              AsEntry(19, 300, 2000, 200, WriteASPKeyFrameIds({100, 201})),
+                              AsEntry(20, 400, 2100, 0, WriteASPDataIds(201, {101})),
+                              AsEntry(20, 500, 3000, 0, WriteASPDataIds(202, {100})),
+                              AsEntry(20, 600, 4000, 0, WriteASPDataIds(203, {}))}));
+  }
+  FakeAsHost host;
+  Recorder pb;
+  IQVXCCPSESink* sink = nullptr;
+  IQVXPlayCCCtl* ctl = nullptr;
+};
+
+TEST(AsMerge, JoinsTouchingRangesOfOneFileOnly) {
+  const struct {
+    const char* name;
+    Ranges in, out;
+  } cases[] = {
+      {"touching", {{1, 10, 5}, {1, 15, 5}}, {{1, 10, 10}}},
+      {"out of order", {{1, 15, 5}, {1, 10, 5}}, {{1, 10, 10}}},
+      {"gap", {{1, 10, 5}, {1, 16, 5}}, {{1, 10, 5}, {1, 16, 5}}},
+      {"other file", {{2, 15, 5}, {1, 10, 5}}, {{1, 10, 5}, {2, 15, 5}}},
+      {"open-ended stays apart", {{1, 10, 5}, {1, 15, 0}}, {{1, 10, 5}, {1, 15, 0}}},
+      {"after open-ended", {{1, 10, 0}, {1, 10, 5}}, {{1, 10, 0}, {1, 10, 5}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Str(MergeReqFileInfo(c.in)), Str(c.out)) << c.name;
+}
+
+TEST_F(PlaybackTest, JumpAsksForTheKeyFrameItsNeedsAndTheWindowMerged) {
+  LoadAspSession();
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 2500);
+  EXPECT_EQ(pb.clears, 1);
+  const Ranges got = Request(2500, 3500);
+  ASSERT_EQ(host.requests.size(), 1u);
+  EXPECT_EQ(host.requests[0].kind, 1100u);
+  EXPECT_EQ(host.requests[0].start, 2000u);  // moved back to the key frame
+  EXPECT_EQ(host.requests[0].end, 3500u);
+  // Caches 100 and 101, key frame 200, record 201 (for the key frame and
+  // again for the window) and 202, merged where they touch.
+  EXPECT_EQ(Str(got), Str({{1000, 100, 400}, {1000, 400, 200}}));
+  // The record's own bytes: u16 1, size, channel, count, then the ranges.
+  const Bytes& b = host.requests[0].bytes;
+  ASSERT_EQ(b.size(), 38u);
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 14), (Bytes{1, 0, 36, 0, 0, 0, kChannel, 0, 0, 0, 2, 0, 0, 0}));
+}
+
+TEST_F(PlaybackTest, CachesAreAskedForOncePerJump) {
+  LoadAspSession();
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 2500);
+  Request(2500, 2600);
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_PLAY, 2500);
+  // Record 202 needs cache 100, which the jump already asked for.
+  EXPECT_EQ(Str(Request(2900, 3100)), Str({{1000, 500, 100}}));
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 2900);
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_PLAY, 2900);
+  EXPECT_EQ(Str(Request(2900, 3100)), Str({{1000, 100, 100}, {1000, 500, 100}}));
+  // The last record of the file runs to its end.
+  EXPECT_EQ(Str(Request(3900, 4100)), Str({{1000, 600, 0}}));
+}
+
+TEST_F(PlaybackTest, JumpBeforeTheFirstKeyFrameStartsAtTheSession) {
+  LoadAspSession();
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 1500);
+  Request(1500, 1800);
+  ASSERT_EQ(host.requests.size(), 1u);
+  EXPECT_EQ(host.requests[0].start, 1000u);
+  EXPECT_EQ(Str(host.requests[0].ranges), Str({{1000, 100, 200}}));
+}
+
+TEST_F(PlaybackTest, GapsGiveTheEmptyRequestAndPlayReadyAfterAJump) {
+  ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 9000}, {20000, 30000}})), 0);
+  EXPECT_TRUE(Request(10000, 15000).empty());
+  ASSERT_EQ(host.requests.size(), 1u);
+  EXPECT_EQ(host.requests[0].bytes.size(), 0u);
+  EXPECT_EQ(host.requests[0].start, 10000u);
+  EXPECT_EQ(host.requests[0].end, 15000u);
+  EXPECT_TRUE(host.ready.empty());
+  ctl->HandlePlayCmd(QVX_PFW_CC_CMD_JUMP, 12000);
+  Request(12000, 15000);
+  EXPECT_EQ(host.ready, (std::vector<uint32_t>{kChannel}));
+  // Nothing at all is sent for a reversed window or another channel.
+  host.requests.clear();
+  EXPECT_EQ(sink->NotifyRequestData(1, kChannel, 5000, 5000, 0), 0);
+  EXPECT_EQ(sink->NotifyRequestData(1, kChannel + 1, 1000, 5000, 0), 0);
+  EXPECT_TRUE(host.requests.empty());
+}
+
+TEST_F(PlaybackTest, WindowAtASessionStartClearsOnlyInPlayback) {
+  LoadAspSession();
+  Request(1000, 1200, 1);
+  EXPECT_EQ(pb.clears, 0);
+  Request(1000, 1200, 0);
+  EXPECT_EQ(pb.clears, 1);
+}
+
+TEST_F(PlaybackTest, OnlineDownloadJoinsARunOfOneFile) {
+  LoadAspSession();
+  Request(500, 600, 1);  // the first download request acts as a jump
+  EXPECT_EQ(Str(Request(1000, 3500, 1)), Str({{1000, 100, 500}}));
+}
+
+TEST_F(PlaybackTest, LegacyKeyFrames) {
+  ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 9000}})), 0);
+  Send(QVX_PSE_SEND_CC_INIT_DATA, AsIndexRecord(1000, {AsEntry(16, 72, 1000, 0), AsEntry(16, 500, 3000, 0)}));
+  Send(QVX_PSE_SEND_CC_INIT_DATA, AsIndexRecord(2000, {AsEntry(16, 72, 6000, 0)}));
+  const struct {
+    const char* name;
+    uint32_t start, end;
+    Ranges ranges;
+    uint32_t reqStart, reqEnd;
+  } cases[] = {
+      {"first two, one range of their file", 1000, 3000, {{1000, 72, 0}}, 1000, 5999},
+      {"the first alone", 1000, 2000, {{1000, 72, 428}}, 1000, 2999},
+      {"after the last", 7000, 8000, {{2000, 72, 0}}, 6000, 9000},
+      {"ending at the last", 5000, 6000, {{2000, 72, 0}}, 5000, 9000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Str(Request(c.start, c.end)), Str(c.ranges)) << c.name;
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0].start, c.reqStart) << c.name;
+    EXPECT_EQ(host.requests[0].end, c.reqEnd) << c.name;
+  }
+}
+
+TEST_F(PlaybackTest, SessionInfoOfTwentyBytesGivesTwoSessions) {
+  Bytes payload(20, 0);
+  payload[0] = 1;
+  payload[4] = 2;
+  payload[8] = 3;
+  payload[12] = 4;
+  CPSESendSAInfoPDU pdu;
+  pdu.Set(0, payload);
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, QVXPduToBytes(pdu)), 0);
+  ASSERT_EQ(pb.GetSessionCount(), 2u);
+  EXPECT_EQ(pb.GetSessionAt(1)->GetStartTime(), 3u);
+  EXPECT_EQ(pb.GetSessionAt(1)->GetEndTime(), 4u);
+  CPSESendSAInfoPDU empty;
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, QVXPduToBytes(empty)), 1);
+}
+
+TEST_F(PlaybackTest, VersionNoticeGoesOnce) {
+  Send(QVX_PSE_SEND_CC_INIT_DATA, AsIndexRecord(1000, {AsEntry(24, 0, 0, 3)}));
+  EXPECT_TRUE(host.states.empty());  // no session: the entry is dropped
+  Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{0, 9000}}));
+  Send(QVX_PSE_SEND_CC_INIT_DATA, AsIndexRecord(1000, {AsEntry(24, 0, 5, 4)}));
+  Send(QVX_PSE_SEND_CC_INIT_DATA, AsIndexRecord(1000, {AsEntry(24, 0, 6, 4)}));
+  EXPECT_EQ(host.states, (std::vector<std::vector<uint32_t>>{{kChannel, 1, 0}}));
+  EXPECT_EQ(pb.GetASPVersion(), 4u);
+}
+
+TEST_F(PlaybackTest, RecordsReachTheDecoderInOrder) {
+  // A raw record by hand: version 1, size 21, lead, time stamp 1000,
+  // flags, payload length 3, payload.
+  const Bytes raw = {0x01, 0x00, 0x15, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE8, 0x03,
+                     0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03};
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_RAW_DATA, raw, 2003), 0);
+  CPSESendASPPDU asp;
+  asp.Set(0, 0, 0, 0, Bytes{4, 5}, Bytes{6});
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_ASP_DATA, QVXPduToBytes(asp)), 0);
+  ASSERT_EQ(pb.delivered.size(), 2u);
+  EXPECT_EQ(pb.delivered[0], (Bytes{1, 2, 3}));
+  EXPECT_EQ(pb.delivered[1], (Bytes{4, 5, 6}));
+  EXPECT_EQ(pb.flags, (std::vector<int>{1, 0}));
+  // An empty record of the last delivery still says play ready.
+  EXPECT_EQ(sink->OnDataIndication(kChannel, 2002, QVX_PSE_SEND_CC_RAW_DATA, 0, nullptr), 0);
+  EXPECT_EQ(host.ready, (std::vector<uint32_t>{kChannel}));
+  EXPECT_EQ(pb.delivered.size(), 2u);
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_EVENT_DATA, raw), 1);
+  EXPECT_EQ(sink->OnDataIndication(kChannel + 1, 0, QVX_PSE_SEND_CC_RAW_DATA, uint32_t(raw.size()), raw.data()), 1);
+  EXPECT_EQ(pb.delivered.size(), 2u);
+}
+
+TEST_F(PlaybackTest, CarriedEntriesAreFoundOnlyAsDependencies) {
+  Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 2000}, {3000, 9000}}));
+  Send(QVX_PSE_SEND_CC_INIT_DATA, AsIndexRecord(1000, {AsEntry(20, 100, 1500, 0, WriteASPDataIds(1, {}))}));
+  Send(QVX_PSE_SEND_CC_INIT_DATA, AsIndexRecord(2000, {AsEntry(23, 72, 3100, 0, WriteASPDataIds(50, {}))}));
+  CAsQvx2Session* first = pb.GetSessionAt(0);
+  ASSERT_NE(first->SearchASPDataIndex(50), nullptr);
+  EXPECT_EQ(first->SearchASPDataIndex(50)->carried, 1);
+  EXPECT_EQ(pb.GetSessionAt(1)->SearchASPDataIndex(50)->carried, 0);
+}
+
+TEST_F(PlaybackTest, MixedSessionAsksLegacyThenAsp) {
+  ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 9000}})), 0);
+  Send(QVX_PSE_SEND_CC_INIT_DATA,
+       AsIndexRecord(1000, {AsEntry(16, 72, 1000, 0), AsEntry(16, 300, 2000, 0),
+                            AsEntry(20, 600, 3000, 0, WriteASPDataIds(5, {})),
+                            AsEntry(19, 700, 3500, 6, WriteASPKeyFrameIds({5})),
+                            AsEntry(20, 800, 4000, 0, WriteASPDataIds(7, {}))}));
+  EXPECT_EQ(pb.GetSessionAt(0)->GetASPStartTime(), 3000u);
+  // Legacy only: the last key frame's stretch ends where the share data
+  // begins, and the request ends just before it.
+  EXPECT_EQ(Str(Request(1000, 2500)), Str({{1000, 72, 528}}));
+  EXPECT_EQ(host.requests[0].end, 2999u);
+  // Across the change: the last key frame, then the records from 3000 on.
+  EXPECT_EQ(Str(Request(2500, 4500)), Str({{1000, 300, 500}, {1000, 800, 0}}));
+  EXPECT_EQ(host.requests[0].start, 2000u);
+  EXPECT_EQ(host.requests[0].end, 4500u);
+}
+
+TEST_F(PlaybackTest, UserRecordEndsTheOpenSessionAndSetsTheRangeOffset) {
+  ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 0}})), 0);
+  CPSESendUserPDU user;
+  user.SetTimes(1, 0, 9000, 500, 9000);
+  EXPECT_EQ(Send(QVX_PSE_SEND_CC_USER_DATA, QVXPduToBytes(user)), 0);
+  EXPECT_EQ(pb.GetSessionAt(0)->GetEndTime(), 9000u);
+  EXPECT_EQ(pb.GetRangeOffset(), 1);
+  Send(QVX_PSE_SEND_CC_INIT_DATA,
+       AsIndexRecord(1000, {AsEntry(23, 100, 1000, 0, WriteASPDataIds(100, {})),
+                            AsEntry(19, 300, 2000, 200, WriteASPKeyFrameIds({100})),
+                            AsEntry(20, 400, 2100, 0, WriteASPDataIds(201, {100})),
+                            AsEntry(20, 500, 2200, 0, WriteASPDataIds(202, {100}))}));
+  Request(1000, 1500, 1);
+  // With the range offset a later download request asks record by record,
+  // the cache already asked for by the first one left out.
+  EXPECT_EQ(Str(Request(2050, 2300, 1)), Str({{1000, 400, 100}, {1000, 500, 0}}));
+  user.SetTimes(1, 0, 9000, 0, 9000);
+  Send(QVX_PSE_SEND_CC_USER_DATA, QVXPduToBytes(user));
+  EXPECT_EQ(pb.GetRangeOffset(), 0);
+  // Without it, the online-download scan makes the run one range.
+  EXPECT_EQ(Str(Request(2050, 2300, 1)), Str({{1000, 400, 0}}));
+}
+
+TEST_F(PlaybackTest, OffsetsOutOfFileOrderAskForTheRestOfTheFile) {
+  // The next entry of the file lies before this one: its distance would
+  // wrap, so the range runs to the end of the file.
+  ASSERT_EQ(Send(QVX_PSE_SEND_CC_SESSION_INFO_DATA, AsSessionInfo({{1000, 9000}, {10000, 19000}})), 0);
+  Send(QVX_PSE_SEND_CC_INIT_DATA,
+       AsIndexRecord(1000, {AsEntry(19, 300, 1500, 9, WriteASPKeyFrameIds({1})),
+                            AsEntry(20, 500, 2000, 0, WriteASPDataIds(1, {})),
+                            AsEntry(20, 400, 2100, 0, WriteASPDataIds(2, {})),
+                            AsEntry(16, 900, 11000, 0), AsEntry(16, 800, 12000, 0)}));
+  EXPECT_EQ(Str(Request(1900, 2050)), Str({{1000, 500, 0}}));
+  EXPECT_EQ(Str(Request(11000, 11500)), Str({{1000, 900, 0}}));
+}
+
+}  // namespace
