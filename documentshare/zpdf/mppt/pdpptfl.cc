@@ -772,8 +772,8 @@ int GradientWindowsRegionExSO(GraphicContext* gc, PDMutablePath* region, tagPOIN
   if (SelectClipRgn(gc, region) == 0) return 0;
   const uint32_t background = fill->style == 18 ? fill->color2 : fill->color1;
   gc->SetCurrentGC();
-  if (!g_smooth) return 0;
   Context* cg = ContextOf(gc);
+  if (!g_smooth || cg == nullptr) return 0;
   cg->SetFillColor({(background & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
                     ((background >> 16) & 0xFF) / 255.0, 1.0});
   cg->FillRect({static_cast<double>(point.x), static_cast<double>(point.y), static_cast<double>(size.cx),

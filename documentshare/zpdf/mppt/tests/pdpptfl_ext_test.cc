@@ -145,6 +145,12 @@ TEST_F(ExtTest, SmoothIsOffUnlessSwitchedOn) {
   EXPECT_EQ(s[100].color, 0xFFu);
   f = Fill(8);
   EXPECT_EQ(GradientWindowsRegionExSO(&gc_, &region_, {0, 0}, {100, 100}, 0, {0, 0}, &f), 0);
+  // A drawing context without a platform context draws nothing.
+  GraphicContext empty;
+  f = Fill(17);
+  EXPECT_EQ(GradientWindowsRegionExSO(&empty, &region_, {0, 0}, {100, 100}, 0, {0, 0}, &f), 0);
+  EXPECT_EQ(GradientWindowsRegionExSO(&gc_, &region_, {0, 0}, {100, 100}, 0, {0, 0}, nullptr), 0);
+  DvSetCurrentGC(nullptr);
 }
 
 TEST_F(ExtTest, SmoothAxialRunsOutMiddleOut) {
