@@ -377,5 +377,24 @@ TEST(BandPixels, HorizontalBandsCoverTheBoxTopToBottom) {
   ResetFillStateForTesting();
 }
 
+TEST(BandPixels, CentreVariantOneRunsFromTheEdgesInward) {
+  platform::gfx::BitmapContext bmp(40, 40, platform::gfx::BitmapContext::Origin::kTopLeft);
+  GraphicContext gc(&bmp, PDFloatRect{0, 0, 40, 40}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  gc.SetPenAndPixPat({1, 1}, nullptr, 6);
+  std::vector<tagPDColor> ramp(40);
+  for (int i = 0; i < 40; ++i) ramp[i] = {static_cast<unsigned char>(i * 255 / 39), 0, 0};
+  ASSERT_EQ(FillWithCenterGradientEx(&gc, nullptr, {0, 0}, {40, 40}, 0, {20, 20}, 1, ramp.data(), nullptr, 40),
+            1);
+  const auto px = bmp.PremultipliedRgba();
+  auto red = [&](int x, int y) { return px[(y * 40 + x) * 4]; };
+  // Variant 1: the last colour on the outer outline, the first ones inside.
+  EXPECT_GT(red(0, 20), 240);
+  EXPECT_GT(red(20, 1), 240);
+  EXPECT_LT(red(19, 19), 120);
+  EXPECT_GT(red(5, 20), red(15, 20));
+  ResetFillStateForTesting();
+}
+
 }  // namespace
 }  // namespace pdpptwin

@@ -177,6 +177,8 @@ TEST_F(ExtTest, EllipsoidRings) {
   EXPECT_EQ(EllipsoidRingPoints(10, 10), 64u);
   EXPECT_EQ(EllipsoidRingPoints(0, 0), 32u);
   EXPECT_EQ(EllipsoidRingPoints(1000, 1000), 128u);  // 256, halved
+  EXPECT_EQ(EllipsoidRingPoints(32, 32), 204u);      // 201, not halved
+  EXPECT_EQ(EllipsoidRingPoints(33, 33), 104u);      // 207, halved to 103
   tagPDPptGradientFillEx f = Fill(20);
   ASSERT_EQ(GradientExEllipsoid(&gc_, &region_, {0, 0}, {15, 15}, &f), 1);
   const auto s = Strokes();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "documentshare/zpdf/mppt/pdpptfl.h"
@@ -115,19 +117,22 @@ TEST(GradientRamp, RefusalsWriteNothing) {
   EXPECT_TRUE(Eq(r.at(0), kMarker));
 }
 
-// Every preset at small and large counts stays inside the arrays and
-// leaves no entry unset.
+// Every preset at small and large counts stays inside arrays of exactly
+// count entries (the sanitizer sees any write past them) and leaves no
+// entry unset.
 TEST(GradientRamp, EveryPresetFillsEveryEntry) {
   for (unsigned long preset = 1; preset <= 24; ++preset) {
     for (unsigned long count : {1UL, 2UL, 7UL, 1000UL}) {
-      Ramp r(count);
-      ASSERT_EQ(RepairPresetFillData(r.c(), r.t(), count, 0, 1, preset), 1);
+      std::unique_ptr<tagPDColor[]> colors(new tagPDColor[count]);
+      std::unique_ptr<float[]> ramp(new float[count]);
+      std::fill_n(colors.get(), count, kMarker);
+      std::fill_n(ramp.get(), count, kRampMarker);
+      ASSERT_EQ(RepairPresetFillData(colors.get(), ramp.get(), count, 0, 1, preset), 1);
       for (size_t i = 0; i < count; ++i) {
-        ASSERT_EQ(r.tr(i) == kRampMarker, false) << preset << " " << count << " " << i;
+        ASSERT_NE(ramp[i], kRampMarker) << preset << " " << count << " " << i;
         // The marker is no preset colour: an unchanged entry was never set.
-        ASSERT_FALSE(Eq(r.at(i), kMarker)) << preset << " " << count << " " << i;
+        ASSERT_FALSE(Eq(colors[i], kMarker)) << preset << " " << count << " " << i;
       }
-      ASSERT_TRUE(r.GuardsIntact()) << preset << " " << count;
     }
   }
 }
