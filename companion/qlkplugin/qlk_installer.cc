@@ -142,9 +142,12 @@ void QLKInstaller::Fail(const std::shared_ptr<Installation>& inst, const std::st
 void QLKInstaller::OnComplete(const std::shared_ptr<Installation>& inst, const std::shared_ptr<QLKGpcFileItem>& item,
                               const std::string& url, const std::vector<uint8_t>& data) {
   QLK_PLUGIN_LOG(2, "Download end: %s", item->fileName().c_str());
+  // The body is taken from its operation rather than copied.
+  std::shared_ptr<TNDRNetworkOperation> op;
+  if (auto it = executingDownloads_.find(url); it != executingDownloads_.end()) op = it->second;
   executingDownloads_.erase(url);
   if (inst->ended) return;
-  item->setData(data);
+  item->setData(op && &op->data() == &data ? op->takeData() : data);
   TNDRError error;
   bool ok = item->verifyHash(&error) && item->verifySignatureWithRSA(inst->key, &error);
   if (!ok) {
