@@ -156,3 +156,19 @@ TEST(QlkDocshow, KeyWithoutACertificateFailsOnceAndStaysAbsent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QlkDocshow, PlayerStartedFromTheInstallFolderReadsTheFile) {
+  PluginTestEnv env;
+  QLKDocshow docshow(QLKValue::Dictionary{{"gpcproductversion", "8"}, {"meetingid", "m-1"}});
+  TNDRError error;
+  ASSERT_TRUE(docshow.saveToFile(&error)) << error.localizedDescription;
+  platform::paths::SetApplicationFolderForTesting(*docshow.installPath() + "/qvxplayer.app/Contents/MacOS");
+  EXPECT_EQ(QVXPageGetParameters(), 1);
+  platform::paths::SetApplicationFolderForTesting("");
+  EXPECT_STREQ(QVXPageGetArgumentString("MeetingID"), "m-1");
+  QVXPageCleanParameters();
+}
+
+}  // namespace
