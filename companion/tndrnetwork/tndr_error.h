@@ -1,19 +1,9 @@
-// The companion's error object: a domain, an integer code and the text the
-// user or a log sees.
+// The network framework's error domains; the error object is the
+// companion frameworks' own.
 #pragma once
 
-#include <memory>
-#include <string>
-
+#include "outside/tndrerror/tndr_error.h"
 #include "platform/base/export.h"
-
-struct QVX_EXPORT TNDRError {
-  std::string domain;
-  long code = 0;
-  std::string localizedDescription;
-  // The error this one reports, when there is one.
-  std::shared_ptr<const TNDRError> underlying;
-};
 
 QVX_EXPORT extern const char* const kTNDRNetworkErrorDomain;
 QVX_EXPORT extern const char* const kTNDRNetworkSecurityErrorDomain;

@@ -104,6 +104,8 @@ class QVX_EXPORT TNDRNetworkOperation : public TNDROperation, private TNDRTransp
 
   const std::string& url() const { return url_; }
   const std::vector<std::uint8_t>& data() const { return data_; }
+  // The body moved out, for a complete handler that keeps it.
+  std::vector<std::uint8_t> takeData() { return std::move(data_); }
   double timeoutInterval() const { return timeout_; }
   void setTimeoutInterval(double seconds) { timeout_ = seconds; }
   const std::string& userAgent() const { return userAgent_; }

@@ -26,14 +26,6 @@ bool EnsureOwnFolder(const std::string& path) {
   return platform::paths::MakeDirectories(path, 0700);
 }
 
-void AppendRecord(std::string& out, const char* name, const char* value) {
-  out += "[NAME]-=-";
-  out += name;
-  out += "-=-[VALUE]-=-";
-  out += value;
-  out += "-=-\r";
-}
-
 }  // namespace
 
 double GpcStartWorkTime() { return gpctimereporter::sharedInstance().gpcStartWorkTime; }
@@ -86,15 +78,14 @@ bool SaveParameters(int32_t count, const char* const* names, const char* const* 
   for (int32_t i = 0; i < count; ++i) {
     const char* name = names[i] ? names[i] : "";
     const char* value = values[i] ? values[i] : "";
-    if (strstr(name, kGpcRecordSeparator) || strstr(value, kGpcRecordSeparator)) {
+    if (!GpcAppendParameterRecord(content, name, value, '\r')) {
       MacErrorTrace("SaveParameters,parameter[%d] holds the record separator!", i);
       return false;
     }
-    AppendRecord(content, name, value);
   }
   char time_text[64];
   snprintf(time_text, sizeof time_text, "%f", start);
-  AppendRecord(content, "gpcstartworktime", time_text);
+  GpcAppendParameterRecord(content, "gpcstartworktime", time_text, '\r');
 
   folder += "/";
   folder += version;

@@ -11,10 +11,9 @@
 #include <string>
 
 #include "gpc/common/gpc_utils.h"
+#include "gpc/common/parameter_records.h"
 
-inline constexpr char kGpcParameterFileName[] = "tandorparameters.txt";
 inline constexpr char kGpcTandorFolderName[] = "Tandor Folder";
-inline constexpr char kGpcRecordSeparator[] = "-=-";
 
 // The start-work time of the last SaveParameters (0 before the first),
 // as the time-stamp reporter holds it.

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-struct TNDRError {
+#include "platform/base/export.h"
+
+struct QVX_EXPORT TNDRError {
   std::string domain;
   long code = 0;
   std::string localizedDescription;

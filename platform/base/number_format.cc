@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
+#include <string_view>
 
 namespace platform::text {
 
@@ -34,7 +37,49 @@ wchar_t LocaleDigit(locale_t loc, int d) {
   return n == 1 ? wide[0] : plain;
 }
 
+std::string EnvironmentLocaleName() {
+  for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return v;
+  }
+  return "C";
+}
+
+// The separator of a language whose locale is not installed.
+std::string TableSeparator(std::string_view name) {
+  const std::string_view lang = name.substr(0, name.find_first_of("_.@"));
+  static constexpr const char* kDot[] = {"de", "es", "it", "nl", "pt", "id", "da", "tr", "el", "ro", "hr", "sl"};
+  static constexpr const char* kSpace[] = {"fr", "ru", "sv", "pl", "cs", "nb", "fi", "uk", "hu", "sk", "bg"};
+  if (lang.empty() || lang == "C" || lang == "POSIX") return "";
+  for (const char* l : kDot)
+    if (lang == l) return ".";
+  for (const char* l : kSpace)
+    if (lang == l) return "\u00a0";
+  return ",";
+}
+
 }  // namespace
+
+std::string FormatGroupedDecimal(uint64_t value, const std::string& locale_name) {
+  const std::string name = locale_name.empty() ? EnvironmentLocaleName() : locale_name;
+  std::string sep;
+  if (name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0) {
+    sep = "";
+  } else if (locale_t loc = newlocale(LC_NUMERIC_MASK, name.c_str(), nullptr)) {
+    const char* s = nl_langinfo_l(THOUSEP, loc);
+    sep = s ? s : "";
+    freelocale(loc);
+  } else {
+    sep = TableSeparator(name);
+  }
+  const std::string digits = std::to_string(value);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += sep;
+    out += digits[i];
+  }
+  return out;
+}
 
 std::wstring FormatZeroPadded(long value, int digits) {
   digits = std::clamp(digits, 1, 64);

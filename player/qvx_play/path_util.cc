@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "documentshare/kqutil/safe_lib/safe_lib.h"
 #include "platform/base/paths.h"
@@ -24,8 +25,20 @@ size_t TerminatedLength(const char* s) { return strnlen_s(s, SIZE_MAX - 1); }
 
 }  // namespace
 
+std::string PackageParentFolder(const std::string& folder) {
+  static constexpr std::string_view kTail = "/Contents/MacOS";
+  std::string_view f = folder;
+  while (f.size() > 1 && f.back() == '/') f.remove_suffix(1);
+  if (f.size() <= kTail.size() || f.substr(f.size() - kTail.size()) != kTail) return folder;
+  const std::string_view package = f.substr(0, f.size() - kTail.size());
+  const size_t slash = package.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? package : package.substr(slash + 1);
+  if (name.size() <= 4 || name.substr(name.size() - 4) != ".app" || slash == std::string_view::npos) return folder;
+  return slash == 0 ? std::string("/") : std::string(package.substr(0, slash));
+}
+
 size_t GetCurrentModuleParentPath(char* buf, size_t size) {
-  return CopyOut(platform::paths::ApplicationFolder(), buf, size);
+  return CopyOut(PackageParentFolder(platform::paths::ApplicationFolder()), buf, size);
 }
 
 size_t GetCurrentModulePathEx(char* buf, size_t size) {

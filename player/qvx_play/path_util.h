@@ -3,18 +3,22 @@
 // The application's files sit together in one folder, the application
 // folder (the folder of the running executable, build/app/ in a build):
 // the launcher `qvxplayer`, the bundles beside it and the parameter file.
-// There is no package around it, so the folder "four levels above the
-// application file" (the folder that holds the package) is the application
-// folder itself. Paths are POSIX paths throughout.
+// An executable inside X.app/Contents/MacOS/ is a packaged one, and its
+// parent path is the folder holding X.app; without a package the folder
+// "four levels above the application file" is the application folder
+// itself. Paths are POSIX paths throughout.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 // Each writes a zero-terminated path into buf and returns its length, or 0
 // for a null or too small buffer or an unknown folder.
-size_t GetCurrentModuleParentPath(char* buf, size_t size);        // application folder
+size_t GetCurrentModuleParentPath(char* buf, size_t size);        // application folder, or the package's
+// The folder holding X.app for a folder X.app/Contents/MacOS; folder itself otherwise.
+std::string PackageParentFolder(const std::string& folder);
 size_t GetCurrentModulePathEx(char* buf, size_t size);            // the executable
 size_t GetApplicationSupportDirectoryEx(char* buf, size_t size);  // created when missing
 // The colon-separated forms of the original system have no meaning here:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/base/bundle.h"
+#include "platform/base/paths.h"
 #include "player/qvx_play/bundle_util.h"
 #include "player/qvx_play/tests/test_app_folder.h"
 
@@ -140,3 +141,28 @@ TEST(CreateBundleFromFSSpec, ReportsMissingItemsAndNonBundles) {
 }
 
 }  // namespace
+
+TEST(FolderPaths, PackagedExecutableAnswersTheFolderHoldingThePackage) {
+  struct Case {
+    const char* folder;
+    const char* parent;
+  } cases[] = {
+      {"/opt/x/Player.app/Contents/MacOS", "/opt/x"},
+      {"/opt/x/Player.app/Contents/MacOS/", "/opt/x"},
+      {"/Player.app/Contents/MacOS", "/"},
+      {"/opt/x/Player/Contents/MacOS", "/opt/x/Player/Contents/MacOS"},
+      {"/opt/x/.app/Contents/MacOS", "/opt/x/.app/Contents/MacOS"},
+      {"/opt/x/Player.app/Contents", "/opt/x/Player.app/Contents"},
+      {"/opt/app", "/opt/app"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PackageParentFolder(c.folder), c.parent) << c.folder;
+
+  const std::string folder = std::string(::testing::TempDir()) + "Player.app/Contents/MacOS";
+  platform::paths::SetApplicationFolderForTesting(folder);
+  char buf[1024];
+  const size_t n = GetCurrentModuleParentPath(buf, sizeof buf);
+  platform::paths::SetApplicationFolderForTesting("");
+  std::string expected = ::testing::TempDir();
+  while (expected.size() > 1 && expected.back() == '/') expected.pop_back();
+  EXPECT_EQ(std::string(buf, n), expected);
+}
