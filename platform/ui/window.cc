@@ -10,6 +10,7 @@
 #include "platform/ui/image_cursor.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/offscreen_window_backend.h"
+#include "platform/ui/view_surface.h"
 
 namespace platform::ui {
 
@@ -147,9 +148,7 @@ void Window::DisplayIfNeeded() {
   if (NeedsDisplay()) backend_->DisplayIfNeeded();
 }
 
-void Window::Draw(gfx::Context& context, const Rect& window_rect) {
-  const Rect area = window_rect.Intersection(Rect(Point{}, size_));
-  if (area.IsEmpty()) return;
+void Window::DrawTree(gfx::Context& context, const Rect& area) {
   context.Save();
   context.ClipToRect(area);
   context.SetFillColor(background_);
@@ -158,11 +157,83 @@ void Window::Draw(gfx::Context& context, const Rect& window_rect) {
   context.Restore();
 }
 
+void Window::CompositeSurfaces(gfx::Context& context, const Rect& area) {
+  if (!uses_surfaces_) return;
+  std::vector<View*> views;
+  CollectTree(content_.get(), views);
+  for (View* v : views) {
+    ViewSurface* surface = v->surface();
+    if (!surface || !surface->shown() || v->IsHiddenOrHasHiddenAncestor()) continue;
+    const Rect clip = v->ConvertRectToWindow(v->VisibleRect()).Intersection(area);
+    if (clip.IsEmpty()) continue;
+    context.Save();
+    context.ClipToRect(clip);
+    surface->CompositeInto(context, v->ConvertRectToWindow(v->bounds()));
+    context.Restore();
+  }
+}
+
+void Window::Draw(gfx::Context& context, const Rect& window_rect) {
+  const Rect area = window_rect.Intersection(Rect(Point{}, size_));
+  if (area.IsEmpty()) return;
+  DrawTree(context, area);
+  CompositeSurfaces(context, area);
+}
+
 void Window::DisplayInto(gfx::Context& context, const Rect& window_rect) {
   const Rect area = window_rect.Intersection(Rect(Point{}, size_));
-  // Cleared first: drawing may invalidate again, and that must stay.
+  if (!uses_surfaces_) {
+    // Cleared first: drawing may invalidate again, and that must stay.
+    if (area.Union(dirty_) == area) dirty_ = Rect();
+    Draw(context, area);
+    return;
+  }
+  if (area.IsEmpty()) return;
+  const Rect whole(Point{}, size_);
+  const int width = int(std::ceil(size_.width)), height = int(std::ceil(size_.height));
+  if (backing_.width() != width || backing_.height() != height) backing_valid_ = false;
+  Rect tree = backing_valid_ ? area.Intersection(dirty_) : whole;
   if (area.Union(dirty_) == area) dirty_ = Rect();
-  Draw(context, area);
+  if (!tree.IsEmpty()) {
+    if (!backing_valid_ && !backing_.Reset(width, height)) {
+      Draw(context, area);  // no memory for the backing image: draw as before
+      return;
+    }
+    if (std::unique_ptr<gfx::CairoContext> into = backing_.NewContext()) {
+      DrawTree(*into, tree);
+      backing_valid_ = true;
+    }
+  }
+  if (!backing_valid_) {
+    Draw(context, area);
+    return;
+  }
+  context.Save();
+  context.ClipToRect(area);
+  gfx::ImageDraw exact;
+  exact.smooth = false;
+  context.SetBlendMode(gfx::BlendMode::kCopy);
+  context.DrawImage(Rect(0, 0, width, height), backing_.image(), exact);
+  context.SetBlendMode(gfx::BlendMode::kNormal);
+  CompositeSurfaces(context, area);
+  context.Restore();
+}
+
+void Window::SurfaceAdded() {
+  if (uses_surfaces_) return;
+  uses_surfaces_ = true;
+  Invalidate(Rect(Point{}, size_));  // the backing image starts whole
+}
+
+void Window::CompositeSurfaceOf(View& view) {
+  if (view.window() != this) return;
+  const Rect area = view.ConvertRectToWindow(view.VisibleRect()).Intersection(Rect(Point{}, size_));
+  if (area.IsEmpty()) return;
+  // Out to whole pixels, as invalidation does.
+  const double left = std::floor(area.x()), top = std::floor(area.y());
+  const Rect whole(left, top, std::ceil(area.x() + area.width()) - left,
+                   std::ceil(area.y() + area.height()) - top);
+  backend_->Recomposite(whole);
 }
 
 gfx::Image Window::Snapshot() { return backend_->Snapshot(); }

@@ -18,6 +18,7 @@
 
 #include "platform/gfx/context.h"
 #include "platform/gfx/image.h"
+#include "platform/gfx/native_image.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
@@ -66,11 +67,18 @@ class Window {
   bool NeedsDisplay() const { return !dirty_.IsEmpty(); }
   void DisplayIfNeeded();
   // Draws the tree into a context in window coordinates, for tests that
-  // record drawing; the dirty area stays.
+  // record drawing, with the shown view surfaces over it; the dirty area
+  // stays.
   void Draw(gfx::Context& context, const gfx::Rect& window_rect);
   // The same for a backend putting the window on its surface: the dirty
-  // area it covers is done.
+  // area it covers is done. Once a view in the window has a surface, the
+  // tree's drawing is kept in a backing image: only dirty parts of the
+  // tree are drawn again, the rest comes from the backing image.
   void DisplayInto(gfx::Context& context, const gfx::Rect& window_rect);
+  // The view's visible area put on the screen again from the backing
+  // image and the shown surfaces, without drawing the tree where it is not
+  // dirty (view_surface.h).
+  void CompositeSurfaceOf(View& view);
   // Everything drawn up to date, as an image / a PNG file.
   gfx::Image Snapshot();
   bool SavePng(const std::string& path);
@@ -129,6 +137,9 @@ class Window {
  private:
   friend class View;
   Window(WindowBackendKind kind, gfx::Size size, const std::string& title);
+  void SurfaceAdded();
+  void DrawTree(gfx::Context& context, const gfx::Rect& area);
+  void CompositeSurfaces(gfx::Context& context, const gfx::Rect& area);
   void ForgetSubtree(View* root);
   void UpdateTracking(const MouseEvent& e);
   void UpdateCursor(gfx::Point location);
@@ -144,6 +155,9 @@ class Window {
   bool visible_ = false;
   bool active_ = true;
   gfx::Rect dirty_;
+  bool uses_surfaces_ = false;
+  gfx::NativeImage backing_;  // the tree's drawing, once surfaces are in use
+  bool backing_valid_ = false;
   gfx::Color background_ = gfx::Color::White();
   bool in_live_resize_ = false;
   bool opaque_ = true;
