@@ -43,15 +43,13 @@ macro(qvx_setup)
     add_link_options(-fsanitize=address,undefined)
   endif()
   # The test builds keep line tables only (enough for sanitizer reports and
-  # backtraces) and archive by reference: with full debug info and copied
-  # archives the three test builds outgrow the disk of a test machine.
+  # backtraces): with full debug info the three test builds outgrow the disk
+  # of a test machine.
   if(QVX_SANITIZE OR QVX_TSAN OR QVX_FUZZ)
     foreach(lang C CXX)
       foreach(cfg DEBUG RELWITHDEBINFO)
         string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_${cfg} "${CMAKE_${lang}_FLAGS_${cfg}}")
       endforeach()
-      set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
-      set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
     endforeach()
   endif()
   if(QVX_TESTS)
