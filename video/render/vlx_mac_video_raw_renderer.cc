@@ -4,18 +4,17 @@
 
 #include "platform/base/encoding.h"
 #include "video/common/vlx_result.h"
+#include "video/render/vlx_mac_opengl_render_view.h"
 
 namespace {
 
-std::unique_ptr<platform::ui::View> MakeNoView(VlxMacRenderType, const platform::gfx::Rect&) {
-  return nullptr;
-}
-
-VlxRenderViewMaker g_maker = &MakeNoView;
+VlxRenderViewMaker g_maker = &VlxMacOpenGLRenderView::Make;
 
 }  // namespace
 
-void SetVlxRenderViewMaker(VlxRenderViewMaker maker) { g_maker = maker ? maker : &MakeNoView; }
+void SetVlxRenderViewMaker(VlxRenderViewMaker maker) {
+  g_maker = maker ? maker : &VlxMacOpenGLRenderView::Make;
+}
 
 CVlxMacVideoRawRenderer::~CVlxMacVideoRawRenderer() { Uninit(); }
 
