@@ -45,7 +45,9 @@ void ViewSurface::CompositeInto(gfx::Context& context, const gfx::Rect& rect) {
   if (image_.empty()) return;
   gfx::ImageDraw how;
   how.smooth = true;
+  if (opaque_) context.SetBlendMode(gfx::BlendMode::kCopy);
   context.DrawImage(rect, image_.image(), how);
+  if (opaque_) context.SetBlendMode(gfx::BlendMode::kNormal);
 }
 
 }  // namespace platform::ui

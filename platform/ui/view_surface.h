@@ -60,6 +60,10 @@ class ViewSurface {
   // follows, so a change made while the view draws needs no redraw.
   void SetShown(bool shown) { shown_ = shown; }
   bool shown() const { return shown_; }
+  // Every pixel drawn is opaque: it is copied over the window instead of
+  // blended, and nothing under it need be composited first.
+  void SetOpaque(bool opaque) { opaque_ = opaque; }
+  bool opaque() const { return opaque_; }
   // Composites done for presents (any thread).
   uint64_t presents_composited() const { return composited_; }
 
@@ -80,6 +84,7 @@ class ViewSurface {
   std::mutex mutex_;  // guards image_
   gfx::NativeImage image_;
   std::atomic<bool> shown_ = false;
+  std::atomic<bool> opaque_ = false;
   std::atomic<uint64_t> composited_ = 0;
 };
 

@@ -173,6 +173,19 @@ void Window::CompositeSurfaces(gfx::Context& context, const Rect& area) {
   }
 }
 
+bool Window::CoveredBySurface(const Rect& area) {
+  std::vector<View*> views;
+  CollectTree(content_.get(), views);
+  for (View* v : views) {
+    ViewSurface* surface = v->surface();
+    if (!surface || !surface->shown() || !surface->opaque() || v->IsHiddenOrHasHiddenAncestor())
+      continue;
+    const Rect visible = v->ConvertRectToWindow(v->VisibleRect());
+    if (visible.Union(area) == visible) return true;
+  }
+  return false;
+}
+
 void Window::Draw(gfx::Context& context, const Rect& window_rect) {
   const Rect area = window_rect.Intersection(Rect(Point{}, size_));
   if (area.IsEmpty()) return;
@@ -210,11 +223,13 @@ void Window::DisplayInto(gfx::Context& context, const Rect& window_rect) {
   }
   context.Save();
   context.ClipToRect(area);
-  gfx::ImageDraw exact;
-  exact.smooth = false;
-  context.SetBlendMode(gfx::BlendMode::kCopy);
-  context.DrawImage(Rect(0, 0, width, height), backing_.image(), exact);
-  context.SetBlendMode(gfx::BlendMode::kNormal);
+  if (!CoveredBySurface(area)) {
+    gfx::ImageDraw exact;
+    exact.smooth = false;
+    context.SetBlendMode(gfx::BlendMode::kCopy);
+    context.DrawImage(Rect(0, 0, width, height), backing_.image(), exact);
+    context.SetBlendMode(gfx::BlendMode::kNormal);
+  }
   CompositeSurfaces(context, area);
   context.Restore();
 }

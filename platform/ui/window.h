@@ -140,6 +140,8 @@ class Window {
   void SurfaceAdded();
   void DrawTree(gfx::Context& context, const gfx::Rect& area);
   void CompositeSurfaces(gfx::Context& context, const gfx::Rect& area);
+  // A shown opaque surface covers all of area.
+  bool CoveredBySurface(const gfx::Rect& area);
   void ForgetSubtree(View* root);
   void UpdateTracking(const MouseEvent& e);
   void UpdateCursor(gfx::Point location);

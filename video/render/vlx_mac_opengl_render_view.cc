@@ -53,7 +53,7 @@ VlxMacOpenGLRenderView::VlxMacOpenGLRenderView(const Rect& frame)
     : OpenGLView(frame),
       m_displayLinkLoop(g_display_link_loop),
       m_alive(std::make_shared<VlxMacOpenGLRenderView*>(this)) {
-  EnsureSurface();
+  EnsureSurface().SetOpaque(true);  // the background is painted first
   m_pixelWidth = WholePixels(bounds().size.width);
   m_pixelHeight = WholePixels(bounds().size.height);
 }
@@ -380,9 +380,6 @@ bool VlxMacOpenGLRenderView::DrawIntoSurface() {
   if (!drawing) return false;
   platform::gfx::Context& context = drawing->context();
   const Size size{double(width), double(height)};
-  // The background.
-  context.SetFillColor(BackColor());
-  context.FillRect(Rect(0, 0, size.width, size.height));
   DrawFrame(context, size);
   m_isViewResized = false;  // the overlays are laid out again below
   m_overlays.UpdateImages(size);
@@ -391,19 +388,30 @@ bool VlxMacOpenGLRenderView::DrawIntoSurface() {
 }
 
 void VlxMacOpenGLRenderView::DrawFrame(platform::gfx::Context& context, Size size) {
-  if (m_imageBuffer == nullptr || m_width <= 0 || m_height <= 0) return;
-  if (m_HasNewImageComing) {
+  const Rect whole(0, 0, size.width, size.height);
+  bool have_picture = m_imageBuffer != nullptr && m_width > 0 && m_height > 0;
+  if (have_picture && m_HasNewImageComing) {
     // The one copy of the picture: into the frame image, as it is drawn.
     if (m_frame.Convert(m_format,
                         {reinterpret_cast<const uint8_t*>(m_imageBuffer), m_imageBufferSize},
                         m_width, m_height))
       m_HasNewImageComing = false;
   }
-  if (m_frame.empty() || m_frame.width() != m_width || m_frame.height() != m_height) return;
+  have_picture = have_picture && !m_frame.empty() && m_frame.width() == m_width &&
+                 m_frame.height() == m_height;
+  const Rect fit = have_picture ? FitTopLeft(size, m_width, m_height, m_arMode) : Rect();
+  // The background, unless the picture (opaque) covers it all.
+  const bool covers = have_picture && fit == whole;
+  if (!covers) {
+    context.SetFillColor(BackColor());
+    context.FillRect(whole);
+  }
+  if (!have_picture) return;
   platform::gfx::ImageDraw bilinear;
   bilinear.smooth = true;
-  context.DrawImage(FitTopLeft(size, m_width, m_height, m_arMode), m_frame.image().image(),
-                    bilinear);
+  if (covers) context.SetBlendMode(platform::gfx::BlendMode::kCopy);
+  context.DrawImage(fit, m_frame.image().image(), bilinear);
+  if (covers) context.SetBlendMode(platform::gfx::BlendMode::kNormal);
 }
 
 Color VlxMacOpenGLRenderView::BackColor() const {

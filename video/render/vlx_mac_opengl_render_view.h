@@ -117,6 +117,7 @@ class VlxMacOpenGLRenderView : public platform::ui::OpenGLView, public VlxMacRen
   // Background, frame and overlays into the surface, under m_lock; false
   // when the surface could not be drawn.
   bool DrawIntoSurface();
+  // The background and the picture.
   void DrawFrame(platform::gfx::Context& context, platform::gfx::Size size);
   platform::gfx::Color BackColor() const;
 

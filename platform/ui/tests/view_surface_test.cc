@@ -153,6 +153,26 @@ TEST_F(ViewSurfaceTest, PresentAfterTheViewWentDoesNothing) {
   EXPECT_FALSE(window_->NeedsDisplay());
 }
 
+TEST_F(ViewSurfaceTest, AnOpaqueSurfaceIsCopiedAndOtherSurfacesAreBlended) {
+  ViewSurface& surface = view_->EnsureSurface();
+  surface.SetShown(true);
+  (void)window_->Snapshot();
+  struct Case {
+    bool opaque;
+    Image::Pixel expected;
+  } cases[] = {
+      {false, {0, 0, 255, 255}},  // the view's blue through the clear surface
+      {true, {0, 0, 0, 0}},       // what the surface holds, as it is
+  };
+  for (const Case& c : cases) {
+    surface.SetOpaque(c.opaque);
+    Paint(surface, 40, 30, Color::Clear());
+    surface.Present();
+    RunLoop::Current().RunUntilIdle();
+    EXPECT_EQ(window_->Snapshot().PixelAt(25, 25), c.expected) << c.opaque;
+  }
+}
+
 TEST_F(ViewSurfaceTest, RefusesBadSides) {
   ViewSurface& surface = view_->EnsureSurface();
   EXPECT_FALSE(surface.BeginDrawing(0, 10));

@@ -5,7 +5,8 @@ execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
-foreach(name VlxInit VlxUninit VlxCreateVideoCropper VlxCreateVideoColorspaceConverter)
+foreach(name VlxInit VlxUninit VlxCreateVideoCropper VlxCreateVideoColorspaceConverter
+             VlxCreateVideoRenderer)
   if(NOT out MATCHES " T ${name}\n")
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()

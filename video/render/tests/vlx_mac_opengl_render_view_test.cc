@@ -15,7 +15,10 @@
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/view_surface.h"
 #include "platform/ui/window.h"
+#include "video/common/vlx_result.h"
+#include "video/common/vlx_trace.h"
 #include "video/render/vlx_mac_video_raw_renderer.h"
+#include "video/render/vlx_render_exports.h"
 
 namespace {
 
@@ -398,6 +401,35 @@ TEST_F(RenderViewTest, TheRendererMakesThisViewByDefault) {
   EXPECT_TRUE(view->display_link_running());
   EXPECT_EQ(renderer->Release(), 0);
   EXPECT_TRUE(host->subviews().empty());
+}
+
+class LastTraceLine : public IVlxTraceSink {
+ public:
+  int OnTrace(unsigned long, char* text, int length) override {
+    line.assign(text, size_t(length));
+    return 0;
+  }
+  std::string line;
+};
+
+TEST_F(RenderViewTest, TheLibraryEntryPointChecksItsArguments) {
+  LastTraceLine trace;
+  CVlxTrace::instance()->SetExternalSink(&trace);
+  platform::ui::View host(Rect(0, 0, 320, 240));
+  IVlxVideoRenderer* renderer = reinterpret_cast<IVlxVideoRenderer*>(0x1);
+  EXPECT_EQ(VlxCreateVideoRenderer(nullptr, &renderer), VLX_E_INVALIDARG);
+  EXPECT_NE(trace.line.find("Assert failed"), std::string::npos) << trace.line;
+  EXPECT_EQ(renderer, reinterpret_cast<IVlxVideoRenderer*>(0x1));
+  trace.line.clear();
+  EXPECT_EQ(VlxCreateVideoRenderer(&host, nullptr), VLX_E_INVALIDARG);
+  EXPECT_NE(trace.line.find("Assert failed"), std::string::npos) << trace.line;
+  CVlxTrace::instance()->SetExternalSink(nullptr);
+  EXPECT_TRUE(host.subviews().empty());
+
+  renderer = nullptr;
+  ASSERT_EQ(VlxCreateVideoRenderer(&host, &renderer), VLX_S_OK);
+  EXPECT_EQ(host.subviews().size(), 1u);
+  EXPECT_EQ(renderer->Release(), 0);
 }
 
 // The display link on its own thread, stepped on a manual clock, while

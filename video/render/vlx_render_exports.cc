@@ -1,0 +1,17 @@
+#include "video/render/vlx_render_exports.h"
+
+#include "video/common/vlx_result.h"
+#include "video/common/vlx_trace.h"
+#include "video/render/vlx_mac_video_raw_renderer.h"
+
+namespace {
+constexpr const char* kModule = "client/SvcClientEngine/VlxMain";
+}  // namespace
+
+int32_t VlxCreateVideoRenderer(void* hostView, IVlxVideoRenderer** out) {
+  if (hostView == nullptr || out == nullptr) {
+    VLX_ASSERT_TRACE(kModule, "(hostView && ppRenderer)");
+    return VLX_E_INVALIDARG;
+  }
+  return CreateVideoRenderer(hostView, out);
+}

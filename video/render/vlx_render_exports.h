@@ -1,0 +1,14 @@
+// The engine library's entry point for renderers.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/export.h"
+
+class IVlxVideoRenderer;
+
+extern "C" {
+// What CreateVideoRenderer gives for a host view (a platform::ui::View*);
+// VLX_E_INVALIDARG, with an assertion line, for a null host or out.
+QVX_EXPORT int32_t VlxCreateVideoRenderer(void* hostView, IVlxVideoRenderer** out);
+}
