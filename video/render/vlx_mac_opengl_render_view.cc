@@ -479,3 +479,16 @@ void VlxMacOpenGLRenderView::LiveResizeDidEnd() {
   m_isDrawObjectValid = true;
   RaiseCountdown();
 }
+
+int SendIncomingUIEventToOpenGlView(platform::ui::View* view, int code,
+                                    const platform::ui::View* except) {
+  if (view == nullptr) return 0;
+  if (view != except) {
+    if (auto* render = dynamic_cast<VlxMacOpenGLRenderView*>(view))
+      render->VlxMacOpenGLRenderViewonAncestorUIEvent(code);
+  }
+  // A copy: a redraw may change the tree.
+  const std::vector<platform::ui::View*> subviews = view->subviews();
+  for (platform::ui::View* sub : subviews) SendIncomingUIEventToOpenGlView(sub, code, except);
+  return 0;
+}

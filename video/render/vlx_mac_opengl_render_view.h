@@ -156,3 +156,8 @@ class VlxMacOpenGLRenderView : public platform::ui::OpenGLView, public VlxMacRen
   // Posted redraws find the view through it; cleared when the view goes.
   std::shared_ptr<VlxMacOpenGLRenderView*> m_alive;
 };
+
+// Tells every render view in view's tree, except except, of an ancestor's
+// UI event (code 0: redraw now); 0, also for a null view.
+int SendIncomingUIEventToOpenGlView(platform::ui::View* view, int code,
+                                    const platform::ui::View* except);

@@ -291,6 +291,63 @@ TEST_F(RenderViewTest, HidingTheViewRepaintsTheSuperviewFirst) {
   EXPECT_FALSE(view_->IsHidden());
 }
 
+TEST_F(RenderViewTest, HidingIsTraced) {
+  class Lines : public IVlxTraceSink {
+   public:
+    int OnTrace(unsigned long, char* text, int length) override {
+      all.emplace_back(text, size_t(length));
+      return 0;
+    }
+    std::vector<std::string> all;
+  } lines;
+  AddView();
+  CVlxTrace::instance()->SetExternalSink(&lines);
+  g_SVS_QTMovieIsInializing = true;
+  view_->setHidden(true);
+  CVlxTrace::instance()->SetExternalSink(nullptr);
+  ASSERT_EQ(lines.all.size(), 1u);
+  const std::string& line = lines.all[0];
+  EXPECT_NE(line.find("[VlxMacOpenGLRenderView setHidden] flag = 1, self = "), std::string::npos)
+      << line;
+  EXPECT_NE(line.find(", superview = "), std::string::npos) << line;
+  EXPECT_NE(line.find(", g_SVS_QTMovieIsInializing = 1"), std::string::npos) << line;
+}
+
+TEST_F(RenderViewTest, DuringALiveResizeTheWindowCarriesThePicture) {
+  AddView();
+  std::vector<char> red = Rgb24(64, 48, 255, 0, 0);
+  Settle(red, 64, 48);
+  window_->BeginLiveResize();
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(Deliver(red, 64, 48), 0);
+    MainPass();
+    Tick();
+    EXPECT_TRUE(view_->normal_draw_shown());
+    EXPECT_FALSE(view_->surface()->shown());
+  }
+  EXPECT_LE(view_->countdown(), -2);  // live-resize draws do not count down
+  window_->EndLiveResize();
+  EXPECT_EQ(view_->countdown(), 5);
+}
+
+TEST_F(RenderViewTest, AnAncestorsEventRedrawsTheRenderViewsBelowIt) {
+  auto* parent = new Parent(Rect(0, 0, 1000, 500));
+  window_->content_view().AddSubview(std::unique_ptr<platform::ui::View>(parent));
+  auto* first = new VlxMacOpenGLRenderView(Rect(0, 0, 500, 500));
+  auto* second = new VlxMacOpenGLRenderView(Rect(500, 0, 500, 500));
+  parent->AddSubview(std::unique_ptr<platform::ui::View>(first));
+  parent->AddSubview(std::unique_ptr<platform::ui::View>(second));
+  (void)window_->Snapshot();
+  EXPECT_EQ(first->countdown(), 9);
+  EXPECT_EQ(SendIncomingUIEventToOpenGlView(nullptr, 0, nullptr), 0);
+  EXPECT_EQ(SendIncomingUIEventToOpenGlView(parent, 5, nullptr), 0);  // other codes: nothing
+  EXPECT_FALSE(window_->NeedsDisplay());
+  EXPECT_EQ(SendIncomingUIEventToOpenGlView(&window_->content_view(), 0, second), 0);
+  EXPECT_EQ(first->countdown(), 8);  // drawn once more, at once
+  EXPECT_EQ(second->countdown(), 9);
+  EXPECT_FALSE(window_->NeedsDisplay());
+}
+
 TEST_F(RenderViewTest, ClearFrameLeavesTheBackgroundAndTheOverlays) {
   AddView();
   Color green = Color::FromRgba8(0, 255, 0);
