@@ -410,7 +410,7 @@ TEST_F(RenderViewTest, PicturesWithBadSizesAreRefusedAndThePreviousOneStays) {
       {-64, 48, 0, big.size()},
       {8193, 1, 0, big.size()},
       {64, 48, 0, 48 * 192 - 1},              // RGB24 one byte short
-      {63, 48, 0, 47 * 192 + 189},            // the last row needs its padding only up to its pixels
+      {63, 48, 0, 47 * 192 + 189},            // the last row's padding is needed too
       {64, 48, 1, 64 * 48 * 2 - 1},           // YUY2 one byte short
       {64, 48, 0, 64 * 48 * 3 / 2},           // an I420 picture passed as RGB24
   };
