@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/input_events.h"
@@ -14,8 +15,23 @@
 
 namespace platform::ui {
 
+const char* const kWindowDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
+const char* const kWindowDidResignKeyNotification = "NSWindowDidResignKeyNotification";
+const char* const kWindowDidResizeNotification = "NSWindowDidResizeNotification";
+const char* const kWindowDidMoveNotification = "NSWindowDidMoveNotification";
+const char* const kWindowWillMoveNotification = "NSWindowWillMoveNotification";
+const char* const kWindowWillMiniaturizeNotification = "NSWindowWillMiniaturizeNotification";
+const char* const kWindowDidDeminiaturizeNotification = "NSWindowDidDeminiaturizeNotification";
+
 namespace {
 uint64_t g_input_events = 0;
+
+void PostAbout(const Window* window, const char* name) {
+  Notification n;
+  n.name = name;
+  n.object = window;
+  NotificationCenter::Default().Post(n);
+}
 }  // namespace
 
 uint64_t InputEventsDispatched() { return g_input_events; }
@@ -66,14 +82,26 @@ Window::Window(WindowBackendKind kind, Size size, const std::string& title)
 
 Window::~Window() {
   ImageCursors::SetShown(*this, nullptr);
+  closing_ = true;  // views that go may ask for drawing: there is no tree left to draw
   content_.reset();  // views still reach the window while they go
   backend_.reset();
 }
 
 void Window::SetScreenFrame(const Rect& frame) {
+  const bool moved = !(frame.origin == screen_origin_);
   screen_origin_ = frame.origin;
   SetSize(frame.size);
   backend_->SetScreenFrame(Rect(frame.origin, size_));
+  if (moved) PostAbout(this, kWindowDidMoveNotification);
+}
+
+void Window::BeginUserMove() { PostAbout(this, kWindowWillMoveNotification); }
+
+void Window::SetMiniaturized(bool miniaturized) {
+  if (miniaturized == miniaturized_) return;
+  if (miniaturized) PostAbout(this, kWindowWillMiniaturizeNotification);
+  miniaturized_ = miniaturized;
+  if (!miniaturized) PostAbout(this, kWindowDidDeminiaturizeNotification);
 }
 
 void Window::SetBorderless(bool borderless) {
@@ -89,6 +117,7 @@ void Window::SetSize(Size size) {
   backend_->SetSize(size);
   content_->SetFrame(Rect(Point{}, size));
   Invalidate(Rect(Point{}, size));
+  PostAbout(this, kWindowDidResizeNotification);
 }
 
 void Window::BackendResized(Size size) {
@@ -96,6 +125,7 @@ void Window::BackendResized(Size size) {
   size_ = size;
   content_->SetFrame(Rect(Point{}, size));
   Invalidate(Rect(Point{}, size));
+  PostAbout(this, kWindowDidResizeNotification);
 }
 
 void Window::BackendCloseRequested() {
@@ -145,7 +175,7 @@ void Window::Invalidate(const Rect& window_rect) {
 }
 
 void Window::DisplayIfNeeded() {
-  if (NeedsDisplay()) backend_->DisplayIfNeeded();
+  if (NeedsDisplay() && !closing_) backend_->DisplayIfNeeded();
 }
 
 void Window::DrawTree(gfx::Context& context, const Rect& area) {
@@ -505,6 +535,7 @@ void Window::EndLiveResize() {
 void Window::SetActive(bool active) {
   if (active == active_) return;
   active_ = active;
+  PostAbout(this, active ? kWindowDidBecomeKeyNotification : kWindowDidResignKeyNotification);
   std::vector<View*> views;
   CollectTree(content_.get(), views);
   const uint64_t forgets = forget_count_;

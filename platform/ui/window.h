@@ -29,6 +29,16 @@
 
 namespace platform::ui {
 
+// Posted on the default notification centre, on the main thread, with the
+// window as the object.
+extern const char* const kWindowDidBecomeKeyNotification;
+extern const char* const kWindowDidResignKeyNotification;
+extern const char* const kWindowDidResizeNotification;
+extern const char* const kWindowDidMoveNotification;
+extern const char* const kWindowWillMoveNotification;
+extern const char* const kWindowWillMiniaturizeNotification;
+extern const char* const kWindowDidDeminiaturizeNotification;
+
 class Window {
  public:
   // A window of the current backend (WindowSystem::Current()).
@@ -100,7 +110,14 @@ class Window {
   bool SelectNextKeyView();
   bool SelectPreviousKeyView();
   bool IsActive() const { return active_; }
+  // Also posts did-become-key or did-resign-key.
   void SetActive(bool active);
+  // The user starts dragging the window (a backend or a test says so):
+  // posts will-move. The move itself posts did-move.
+  void BeginUserMove();
+  // Posts will-miniaturize / did-deminiaturize; backends do not act on it.
+  bool is_miniaturized() const { return miniaturized_; }
+  void SetMiniaturized(bool miniaturized);
 
   // A live resize (the user dragging the window's edge) begins and ends;
   // every view in the window is told.
@@ -172,6 +189,8 @@ class Window {
   gfx::Point screen_origin_;
   bool borderless_ = false;
   bool full_screen_ = false;
+  bool miniaturized_ = false;
+  bool closing_ = false;
   // Posted events hold it to find out whether the window is still there.
   std::shared_ptr<Window*> alive_ = std::make_shared<Window*>(this);
 };
