@@ -484,8 +484,8 @@ int SendIncomingUIEventToOpenGlView(platform::ui::View* view, int code,
                                     const platform::ui::View* except) {
   if (view == nullptr) return 0;
   if (view != except) {
-    if (auto* render = dynamic_cast<VlxMacOpenGLRenderView*>(view))
-      render->VlxMacOpenGLRenderViewonAncestorUIEvent(code);
+    if (auto* target = dynamic_cast<VlxAncestorUIEventTarget*>(view))
+      target->VlxMacOpenGLRenderViewonAncestorUIEvent(code);
   }
   // A copy: a redraw may change the tree.
   const std::vector<platform::ui::View*> subviews = view->subviews();

@@ -36,7 +36,16 @@
 // Set while a movie is being loaded: the render views stay hidden.
 extern std::atomic<bool> g_SVS_QTMovieIsInializing;
 
-class VlxMacOpenGLRenderView : public platform::ui::OpenGLView, public VlxMacRenderView {
+// Views that hear of their ancestors' UI events (SendIncomingUIEventToOpenGlView).
+class VlxAncestorUIEventTarget {
+ public:
+  virtual ~VlxAncestorUIEventTarget() = default;
+  virtual void VlxMacOpenGLRenderViewonAncestorUIEvent(int code) = 0;
+};
+
+class VlxMacOpenGLRenderView : public platform::ui::OpenGLView,
+                               public VlxMacRenderView,
+                               public VlxAncestorUIEventTarget {
  public:
   explicit VlxMacOpenGLRenderView(const platform::gfx::Rect& frame);
   ~VlxMacOpenGLRenderView() override;
@@ -92,7 +101,7 @@ class VlxMacOpenGLRenderView : public platform::ui::OpenGLView, public VlxMacRen
   // pixels; zeros when there is none.
   void fetchRGBDataFromContent(void* buffer, int w, int h);
   // Code 0: the countdown raised and the view drawn again at once.
-  void VlxMacOpenGLRenderViewonAncestorUIEvent(int code);
+  void VlxMacOpenGLRenderViewonAncestorUIEvent(int code) override;
 
   // The main thread's drawing (the view tree's pass).
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
@@ -157,7 +166,8 @@ class VlxMacOpenGLRenderView : public platform::ui::OpenGLView, public VlxMacRen
   std::shared_ptr<VlxMacOpenGLRenderView*> m_alive;
 };
 
-// Tells every render view in view's tree, except except, of an ancestor's
-// UI event (code 0: redraw now); 0, also for a null view.
+// Tells every view in view's tree that hears of such events, except
+// except, of an ancestor's UI event (to a render view, code 0: redraw now);
+// 0, also for a null view.
 int SendIncomingUIEventToOpenGlView(platform::ui::View* view, int code,
                                     const platform::ui::View* except);

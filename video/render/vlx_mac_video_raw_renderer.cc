@@ -5,13 +5,13 @@
 #include "platform/base/encoding.h"
 #include "video/common/vlx_result.h"
 #include "video/render/vlx_mac_normal_render_view.h"
-#include "video/render/vlx_mac_opengl_render_view.h"
+#include "video/render/vlx_mac_opengl_render_view_parent.h"
 
 namespace {
 
 std::unique_ptr<platform::ui::View> MakeBuiltInView(VlxMacRenderType type,
                                                     const platform::gfx::Rect& frame) {
-  if (type == VlxMacRenderTypeOpenGL) return VlxMacOpenGLRenderView::Make(type, frame);
+  if (type == VlxMacRenderTypeOpenGL) return VlxMacOpenGLRenderViewParent::Make(type, frame);
   return std::make_unique<VlxMacNormalRenderView>(frame);
 }
 

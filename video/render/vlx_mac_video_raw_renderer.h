@@ -21,7 +21,7 @@
 using VlxRenderViewMaker = std::unique_ptr<platform::ui::View> (*)(VlxMacRenderType type,
                                                                    const platform::gfx::Rect& frame);
 // Replaces the maker of render views; null puts back the built-in one,
-// which makes the OpenGL render view for type 1 and the plain view for
+// which makes the OpenGL render parent view for type 1 and the plain view for
 // others.
 void SetVlxRenderViewMaker(VlxRenderViewMaker maker);
 

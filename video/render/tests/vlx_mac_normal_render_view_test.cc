@@ -158,8 +158,12 @@ TEST_F(PlainViewTest, OverlayPicturesThenTextsInIdOrder) {
       EXPECT_EQ(op.text.substr(op.text.size() - 3), "...");
       EXPECT_EQ(op.color, attributes.color);
     }
-    if (op.kind == Op::kDrawImage && op.image_width == 4) EXPECT_EQ(op.rect, Rect(100, 50, 100, 50));
-    if (op.kind == Op::kDrawImage && op.image_width == 2) EXPECT_EQ(op.rect, Rect(0, 0, 100, 50));
+    if (op.kind == Op::kDrawImage && op.image_width == 4) {
+      EXPECT_EQ(op.rect, Rect(100, 50, 100, 50));
+    }
+    if (op.kind == Op::kDrawImage && op.image_width == 2) {
+      EXPECT_EQ(op.rect, Rect(0, 0, 100, 50));
+    }
   }
   EXPECT_EQ(order, (std::vector<std::string>{"picture 2", "picture 4", "text"}));
 

@@ -17,6 +17,7 @@
 #include "platform/ui/window.h"
 #include "video/common/vlx_result.h"
 #include "video/common/vlx_trace.h"
+#include "video/render/vlx_mac_opengl_render_view_parent.h"
 #include "video/render/vlx_mac_video_raw_renderer.h"
 #include "video/render/vlx_render_exports.h"
 
@@ -452,7 +453,11 @@ TEST_F(RenderViewTest, TheRendererMakesThisViewByDefault) {
   IVlxVideoRenderer* renderer = nullptr;
   ASSERT_EQ(CreateVideoRenderer(host, &renderer), 0);
   ASSERT_EQ(host->subviews().size(), 1u);
-  auto* view = dynamic_cast<VlxMacOpenGLRenderView*>(host->subviews().front());
+  // The parent view, with this view filling it.
+  auto* parent = dynamic_cast<VlxMacOpenGLRenderViewParent*>(host->subviews().front());
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(parent->frame(), Rect(0, 0, 320, 240));
+  VlxMacOpenGLRenderView* view = parent->drawing_view();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->frame(), Rect(0, 0, 320, 240));
   EXPECT_TRUE(view->display_link_running());
