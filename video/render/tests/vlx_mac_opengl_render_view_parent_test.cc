@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,26 @@ class Lines : public IVlxTraceSink {
   }
   std::vector<std::string> all;
 };
+
+// Code outside the library posts the texts, not the symbols.
+TEST(RenderNotificationNames, TextsAsPostedOutside) {
+  const std::pair<const char*, const char*> names[] = {
+      {kSVCOpenGLViewFullSceenMouseDownNotification, "kSVCOpenGLViewFullSceenMouseDownNotification"},
+      {kSVCOpenGLViewFullSceenMouseUpNotification, "kSVCOpenGLViewFullSceenMouseUpNotification"},
+      {kSVCOpenGLViewFullSceenMouseMovedNotification, "kSVCOpenGLViewFullSceenMouseMovedNotification"},
+      {kSVCOpenGLViewFullSceenKeyDownNotification, "kSVCOpenGLViewFullSceenKeyDownNotification"},
+      {AVOpenGLViewEnterCrashSectionNotification, "AVOpenGLViewEnterCrashSectionNotification"},
+      {AVOpenGLViewLeaveCrashSectionNoticiation, "AVOpenGLViewLeaveCrashSectionNoticiation"},
+      {SVCapplicationShouldHandleReopenNotification, "SVCapplicationShouldHandleReopenNotification"},
+      {TndOpenGLSuperviewWillBeRemoved, "kTndOpenGLSuperviewWillBeRemoved"},
+      {TndOpenGLSuperviewHideStateWillChangeHide, "kTndOpenGLSuperviewHideStateWillChangeHide"},
+      {TndOpenGLSuperviewHideStateWillChangeShow, "kTndOpenGLSuperviewHideStateWillChangeShow"},
+      {TndOpenGLNeedsRecoverBackground, "kTndOpenGLNeedsRecoverBackground"},
+      {kVlxResetOrderPinPText, "kTndOpenGLResetOrder_4_PinP"},
+      {TndDisplayReconfigurationNotification, "kTndDisplayReconfigurationNotification"},
+  };
+  for (const auto& [symbol, text] : names) EXPECT_STREQ(symbol, text);
+}
 
 class ParentViewTest : public testing::Test {
  protected:
