@@ -187,11 +187,14 @@ void Window::DrawTree(gfx::Context& context, const Rect& area) {
   context.Restore();
 }
 
-void Window::CompositeSurfaces(gfx::Context& context, const Rect& area) {
+void Window::CompositeSurfaces(gfx::Context& context, const Rect& area, bool with_backing) {
   if (!uses_surfaces_) return;
   std::vector<View*> views;
   CollectTree(content_.get(), views);
-  for (View* v : views) {
+  const int width = backing_.width(), height = backing_.height();
+  with_backing = with_backing && backing_valid_;
+  for (size_t i = 0; i < views.size(); ++i) {
+    View* v = views[i];
     ViewSurface* surface = v->surface();
     if (!surface || !surface->shown() || v->IsHiddenOrHasHiddenAncestor()) continue;
     const Rect clip = v->ConvertRectToWindow(v->VisibleRect()).Intersection(area);
@@ -200,6 +203,25 @@ void Window::CompositeSurfaces(gfx::Context& context, const Rect& area) {
     context.ClipToRect(clip);
     surface->CompositeInto(context, v->ConvertRectToWindow(v->bounds()));
     context.Restore();
+    if (!with_backing) continue;
+    // Views after this one in tree order stay above its surface: what they
+    // drew comes back over it (where they cleared their area, the surface
+    // still shows).
+    const View* above = nullptr;
+    for (size_t j = i + 1; j < views.size(); ++j) {
+      View* w = views[j];
+      if (w->IsDescendantOf(v) || (above && w->IsDescendantOf(above))) continue;
+      above = w;
+      if (w->IsHiddenOrHasHiddenAncestor()) continue;
+      const Rect over = w->ConvertRectToWindow(w->VisibleRect()).Intersection(clip);
+      if (over.IsEmpty()) continue;
+      context.Save();
+      context.ClipToRect(over);
+      gfx::ImageDraw exact;
+      exact.smooth = false;
+      context.DrawImage(Rect(0, 0, width, height), backing_.image(), exact);
+      context.Restore();
+    }
   }
 }
 
@@ -260,7 +282,7 @@ void Window::DisplayInto(gfx::Context& context, const Rect& window_rect) {
     context.DrawImage(Rect(0, 0, width, height), backing_.image(), exact);
     context.SetBlendMode(gfx::BlendMode::kNormal);
   }
-  CompositeSurfaces(context, area);
+  CompositeSurfaces(context, area, true);
   context.Restore();
 }
 

@@ -156,7 +156,11 @@ class Window {
   Window(WindowBackendKind kind, gfx::Size size, const std::string& title);
   void SurfaceAdded();
   void DrawTree(gfx::Context& context, const gfx::Rect& area);
-  void CompositeSurfaces(gfx::Context& context, const gfx::Rect& area);
+  // Shown surfaces over their views in tree order. With the backing image,
+  // what it holds where views later in tree order lie comes back over each
+  // surface, so those views stay above it (a view that wants a surface to
+  // show through clears its own area, as the video views do).
+  void CompositeSurfaces(gfx::Context& context, const gfx::Rect& area, bool with_backing = false);
   // A shown opaque surface covers all of area.
   bool CoveredBySurface(const gfx::Rect& area);
   void ForgetSubtree(View* root);

@@ -315,7 +315,7 @@ void VlxMacOpenGLRenderView::VlxMacOpenGLRenderViewonAncestorUIEvent(int code) {
   if (platform::ui::Window* w = window()) w->DisplayIfNeeded();
 }
 
-void VlxMacOpenGLRenderView::Draw(platform::gfx::Context& context, const Rect&) {
+void VlxMacOpenGLRenderView::Draw(platform::gfx::Context& context, const Rect& dirty) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   UpdateDrawState();
   const Rect b = bounds();
@@ -330,8 +330,12 @@ void VlxMacOpenGLRenderView::Draw(platform::gfx::Context& context, const Rect&) 
       context.FillRect(b);
       context.Restore();
       m_isNeedsClearBackGround = false;
-      DrawIntoSurface();
+      const bool drawn = DrawIntoSurface();
       surface()->SetShown(true);
+      // The window composites only the dirty part after this pass; the
+      // rest of the surface changed too.
+      const Rect visible = VisibleRect();
+      if (drawn && !(dirty.Union(visible) == dirty)) surface()->Present();
       return;
     }
   }

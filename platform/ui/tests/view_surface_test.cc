@@ -105,6 +105,23 @@ TEST_F(ViewSurfaceTest, SurfacesStackInTreeOrderAndScaleToTheirViews) {
   EXPECT_EQ(shot.PixelAt(75, 45), (Image::Pixel{255, 255, 255, 255}));
 }
 
+// A view later in tree order stays above an earlier view's surface.
+TEST_F(ViewSurfaceTest, LaterViewsDrawAboveAnEarlierSurface) {
+  ViewSurface& surface = view_->EnsureSurface();
+  surface.SetShown(true);
+  Paint(surface, 40, 30, Color::FromRgba8(255, 0, 0));
+  auto* above = new CountingView(Rect(20, 15, 10, 10));
+  above->fill = Color::FromRgba8(0, 255, 0);
+  window_->content_view().AddSubview(std::unique_ptr<View>(above));
+  (void)window_->Snapshot();
+  surface.Present();
+  RunLoop::Current().RunUntilIdle();
+  const Image shot = window_->Snapshot();
+  EXPECT_EQ(shot.PixelAt(25, 20), (Image::Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(shot.PixelAt(15, 12), (Image::Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(shot.PixelAt(40, 20), (Image::Pixel{255, 0, 0, 255}));
+}
+
 TEST_F(ViewSurfaceTest, RecordedDrawShowsTheTreeThenTheSurface) {
   ViewSurface& surface = view_->EnsureSurface();
   surface.SetShown(true);

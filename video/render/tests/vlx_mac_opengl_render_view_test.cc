@@ -218,6 +218,20 @@ TEST_F(RenderViewTest, TheSurfaceLetterboxesToo) {
   EXPECT_TRUE(Near(shot.PixelAt(900, 250), 255, 255, 0)) << Describe(shot.PixelAt(900, 250));
 }
 
+// A main-thread pass over part of the view draws the new picture into the
+// surface: all of it reaches the screen, not only the part redrawn.
+TEST_F(RenderViewTest, APartialRedrawPutsTheWholeNewPictureOnScreen) {
+  AddView();
+  std::vector<char> red = Rgb24(64, 48, 255, 0, 0);
+  Settle(red, 64, 48);
+  std::vector<char> blue = Rgb24(64, 48, 0, 0, 255);
+  ASSERT_EQ(Deliver(blue, 64, 48), 0);
+  view_->SetNeedsDisplayInRect(Rect(0, 0, 10, 10));
+  MainPass();
+  Tick();
+  EXPECT_TRUE(Near(At(500, 250), 0, 0, 255)) << Describe(At(500, 250));
+}
+
 TEST_F(RenderViewTest, AfterATransitionFiveNormalDrawsThenTwoOpenGLDrawsThenTicksAlone) {
   std::vector<std::string> log;
   AddView(std::make_unique<LoggingView>(Rect(0, 0, 1000, 500), &log));
