@@ -10,6 +10,7 @@
 #include "platform/video/picture_converter.h"
 #include "video/common/vlx_trace.h"
 #include "video/render/vlx_aspect_fit.h"
+#include "video/render/vlx_render_exports.h"
 #include "video/render/vlx_render_notifications.h"
 
 using platform::gfx::Color;
@@ -39,10 +40,22 @@ bool InTree(const platform::ui::View* root, const void* view) {
   return false;
 }
 
+// A change of the screens reaches the render views as a display
+// reconfiguration, from the first parent view on.
+void HearScreenChanges() {
+  static const bool registered = [] {
+    platform::ui::Screen::AddChangeObserver(
+        [](uint32_t changes) { VlxDisplayReconfigurationCallBack(0, changes, nullptr); });
+    return true;
+  }();
+  (void)registered;
+}
+
 }  // namespace
 
 VlxMacOpenGLRenderViewParent::VlxMacOpenGLRenderViewParent(const Rect& frame)
     : View(frame), m_alive(std::make_shared<VlxMacOpenGLRenderViewParent*>(this)) {
+  HearScreenChanges();
   Observe();
   startTimer(kTimerSeconds);
 }

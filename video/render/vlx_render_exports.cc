@@ -1,8 +1,10 @@
 #include "video/render/vlx_render_exports.h"
 
+#include "platform/base/notification_center.h"
 #include "video/common/vlx_result.h"
 #include "video/common/vlx_trace.h"
 #include "video/render/vlx_mac_video_raw_renderer.h"
+#include "video/render/vlx_render_notifications.h"
 
 namespace {
 constexpr const char* kModule = "client/SvcClientEngine/VlxMain";
@@ -14,4 +16,10 @@ int32_t VlxCreateVideoRenderer(void* hostView, IVlxVideoRenderer** out) {
     return VLX_E_INVALIDARG;
   }
   return CreateVideoRenderer(hostView, out);
+}
+
+void VlxDisplayReconfigurationCallBack(unsigned, unsigned, void*) {
+  platform::Notification n;
+  n.name = TndDisplayReconfigurationNotification;
+  platform::NotificationCenter::Default().Post(n);
 }

@@ -6,7 +6,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 foreach(name VlxInit VlxUninit VlxCreateVideoCropper VlxCreateVideoColorspaceConverter
-             VlxCreateVideoRenderer ConvertPixMaptoRGB ConvertRGBtoPixMap)
+             VlxCreateVideoRenderer VlxDisplayReconfigurationCallBack ConvertPixMaptoRGB ConvertRGBtoPixMap)
   if(NOT out MATCHES " T ${name}\n")
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()

@@ -17,8 +17,10 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/tick_thread.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "video/common/vlx_trace.h"
+#include "video/render/vlx_render_exports.h"
 #include "video/render/vlx_render_notifications.h"
 
 namespace {
@@ -87,6 +89,22 @@ TEST(RenderNotificationNames, TextsAsPostedOutside) {
       {TndDisplayReconfigurationNotification, "kTndDisplayReconfigurationNotification"},
   };
   for (const auto& [symbol, text] : names) EXPECT_STREQ(symbol, text);
+}
+
+TEST(DisplayReconfiguration, OnePostPerCallWhateverTheFlags) {
+  int posts = 0;
+  const void* object = &posts;
+  platform::ScopedObserver observer(platform::NotificationCenter::Default(),
+                                    "kTndDisplayReconfigurationNotification",
+                                    [&](const platform::Notification& n) {
+                                      ++posts;
+                                      object = n.object;
+                                    });
+  const unsigned flags[] = {0, 1, 0x10, 0x20, 0xFFFFFFFFu};
+  for (unsigned f : flags) VlxDisplayReconfigurationCallBack(1, f, nullptr);
+  VlxDisplayReconfigurationCallBack(7, 0, &posts);
+  EXPECT_EQ(posts, 6);
+  EXPECT_EQ(object, nullptr);
 }
 
 class ParentViewTest : public testing::Test {
@@ -359,7 +377,8 @@ TEST_F(ParentViewTest, TheFrameCheckRunsOnlyAfterAReconfigurationEveryThirtyOneT
   const std::string check = "[VlxMacOpenGLRenderViewParent g_delegateWindow4FullScreen setFrame";
   for (int i = 0; i < 100; ++i) Tick();
   EXPECT_EQ(lines.Count(check), 0);
-  Post(TndDisplayReconfigurationNotification, nullptr);
+  // The screens change.
+  platform::ui::Screen::NotifyChangeForTesting(platform::ui::Screen::kModeChanged);
   EXPECT_EQ(lines.Count("[VlxMacOpenGLRenderViewParent OnDisplayReconfiguraton"), 1);
   std::vector<int> at;
   for (int i = 1; i <= 93; ++i) {
