@@ -32,6 +32,7 @@
 
 namespace platform::ui {
 
+class Menu;
 class Window;
 class ViewSurface;
 
@@ -131,6 +132,8 @@ class View {
   virtual void MouseExited(const MouseEvent& e) { (void)e; }
   virtual bool ScrollWheel(const ScrollEvent& e) { (void)e; return false; }
   virtual bool KeyDown(const KeyEvent& e) { (void)e; return false; }
+  // The context menu for a mouse event over the view; null for none.
+  virtual std::shared_ptr<Menu> MenuForEvent(const MouseEvent& e) { (void)e; return nullptr; }
   virtual bool KeyUp(const KeyEvent& e) { (void)e; return false; }
 
   // Focus.

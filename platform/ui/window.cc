@@ -490,6 +490,7 @@ void Window::DispatchScrollEvent(const ScrollEvent& e) {
 
 void Window::DispatchKeyEvent(const KeyEvent& e) {
   ++g_input_events;
+  if (key_monitor && key_monitor(e)) return;
   View* start = first_responder_ ? first_responder_ : content_.get();
   const uint64_t forgets = forget_count_;
   for (View* v = start; v; v = v->superview()) {

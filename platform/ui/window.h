@@ -144,6 +144,8 @@ class Window {
   // Sees every mouse event before the view under it; true takes it (it then
   // goes to no view).
   std::function<bool(const MouseEvent& e)> mouse_monitor;
+  // The same for key events: true takes the event from the responders.
+  std::function<bool(const KeyEvent& e)> key_monitor;
 
   // Backend side.
   WindowBackend& backend() { return *backend_; }
