@@ -74,6 +74,8 @@ void VlxMacOpenGLRenderView::SetDisplayLinkLoop(platform::RunLoop* loop) {
   g_display_link_loop = loop;
 }
 
+platform::RunLoop* VlxMacOpenGLRenderView::DisplayLinkLoop() { return g_display_link_loop; }
+
 int VlxMacOpenGLRenderView::renderFrame_Length_Width_Height_ColorSpace(char* pixels, size_t length,
                                                                        int width, int height,
                                                                        int colorSpace) {

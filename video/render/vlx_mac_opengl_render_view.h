@@ -57,6 +57,7 @@ class VlxMacOpenGLRenderView : public platform::ui::OpenGLView,
   // thread then is the delivering and main thread too); null: a thread of
   // their own.
   static void SetDisplayLinkLoop(platform::RunLoop* loop);
+  static platform::RunLoop* DisplayLinkLoop();
 
   // The render-view messages. renderFrame refuses (-1, the previous
   // picture stays) sides outside 1..8192 and lengths short of the
