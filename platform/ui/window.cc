@@ -114,6 +114,8 @@ void Window::SetSize(Size size) {
   if (!(size.height >= 1)) size.height = 1;
   if (size == size_) return;
   size_ = size;
+  // What was waiting to be drawn outside the new size is gone with it.
+  dirty_ = dirty_.Intersection(Rect(Point{}, size_));
   backend_->SetSize(size);
   content_->SetFrame(Rect(Point{}, size));
   Invalidate(Rect(Point{}, size));
@@ -123,6 +125,7 @@ void Window::SetSize(Size size) {
 void Window::BackendResized(Size size) {
   if (size == size_) return;
   size_ = size;
+  dirty_ = dirty_.Intersection(Rect(Point{}, size_));
   content_->SetFrame(Rect(Point{}, size));
   Invalidate(Rect(Point{}, size));
   PostAbout(this, kWindowDidResizeNotification);

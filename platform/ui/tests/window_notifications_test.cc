@@ -74,4 +74,17 @@ TEST(WindowNotifications, EachChangePostsOnceWithTheWindow) {
   platform::RunLoop::ResetForTesting();
 }
 
+// A window made smaller forgets what was waiting to be drawn outside it:
+// the area left to draw is always one a pass can finish.
+TEST(WindowSize, ShrinkingClipsTheAreaWaitingToBeDrawn) {
+  platform::RunLoop::ResetForTesting();
+  auto window = platform::ui::Window::Create({1600, 900});
+  window->SetSize({1280, 1024});
+  EXPECT_EQ(window->dirty_rect(), Rect(0, 0, 1280, 1024));
+  window->DisplayIfNeeded();
+  EXPECT_FALSE(window->NeedsDisplay());
+  window.reset();
+  platform::RunLoop::ResetForTesting();
+}
+
 }  // namespace
