@@ -44,7 +44,7 @@ class VlxAncestorUIEventTarget {
 };
 
 class VlxMacOpenGLRenderView : public platform::ui::OpenGLView,
-                               public VlxMacRenderView,
+                               public VlxDrawingView,
                                public VlxAncestorUIEventTarget {
  public:
   explicit VlxMacOpenGLRenderView(const platform::gfx::Rect& frame);
@@ -83,7 +83,8 @@ class VlxMacOpenGLRenderView : public platform::ui::OpenGLView,
   // Shows or hides the view: the countdown is raised, hiding outside a
   // live resize first has the superview repaint the area, and while a
   // movie is being loaded the view stays hidden.
-  void setHidden(bool hidden);
+  void setHidden(bool hidden) override;
+  platform::ui::View& view() override { return *this; }
 
   // Drawing machinery.
   void createCVDisplayLink();
@@ -92,15 +93,15 @@ class VlxMacOpenGLRenderView : public platform::ui::OpenGLView,
   int RenderForTime();
   void drawRenderViewThreaded();
   // true: no display-link drawing from now on, once a running tick is done.
-  void pauseMultiThreadDrawing(bool pause);
+  void pauseMultiThreadDrawing(bool pause) override;
   // A main-thread redraw, asked for from any thread without waiting.
   void refresh();
   // The countdown back to 10 and, unless the window shows the normal draw
   // already, the superview repainted and the window updated at once.
-  void recoverBackGroundWithNormalDraw();
+  void recoverBackGroundWithNormalDraw() override;
   // The current picture as RGB, R first, rows padded to four bytes, w x h
   // pixels; zeros when there is none.
-  void fetchRGBDataFromContent(void* buffer, int w, int h);
+  void fetchRGBDataFromContent(void* buffer, int w, int h) override;
   // Code 0: the countdown raised and the view drawn again at once.
   void VlxMacOpenGLRenderViewonAncestorUIEvent(int code) override;
 

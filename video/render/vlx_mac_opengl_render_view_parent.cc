@@ -51,7 +51,31 @@ void HearScreenChanges() {
   (void)registered;
 }
 
+std::unique_ptr<VlxMacPureOpenGLRenderView>& FullScreenViewHolder() {
+  static auto* holder = new std::unique_ptr<VlxMacPureOpenGLRenderView>();  // kept for the process
+  return *holder;
+}
+
 }  // namespace
+
+PureOpenGLViewMagicWindow* VlxFullScreenWindow() {
+  static PureOpenGLViewMagicWindow* window = nullptr;  // made once, kept for the process
+  if (window == nullptr) {
+    window = new PureOpenGLViewMagicWindow(Rect());
+    window->window().SetBackgroundColor(Color::FromRgba8(0, 0, 255));
+  }
+  return window;
+}
+
+VlxMacPureOpenGLRenderView* VlxFullScreenView() {
+  std::unique_ptr<VlxMacPureOpenGLRenderView>& view = FullScreenViewHolder();
+  if (!view) {
+    PureOpenGLViewController controller;
+    view = controller.TakeShadowView();
+    view->SetAutoresizingMask(platform::ui::View::kFillSuperview);
+  }
+  return view.get();
+}
 
 VlxMacOpenGLRenderViewParent::VlxMacOpenGLRenderViewParent(const Rect& frame)
     : View(frame), m_alive(std::make_shared<VlxMacOpenGLRenderViewParent*>(this)) {
@@ -64,11 +88,12 @@ VlxMacOpenGLRenderViewParent::~VlxMacOpenGLRenderViewParent() {
   m_observers.clear();
   stopTimer();
   *m_alive = nullptr;
-  if (m_delegateDrawingView) {
-    m_delegateDrawingView->cleanUp();
-    (void)m_delegateDrawingView->RemoveFromSuperview();
-    m_delegateDrawingView.reset();
+  if (m_windowedView) {
+    m_windowedView->cleanUp();
+    (void)m_windowedView->RemoveFromSuperview();
+    m_windowedView.reset();
   }
+  if (m_delegateWindow4FullScreen) m_delegateWindow4FullScreen->window().Hide();
 }
 
 std::unique_ptr<platform::ui::View> VlxMacOpenGLRenderViewParent::Make(VlxMacRenderType type,
@@ -118,7 +143,7 @@ int VlxMacOpenGLRenderViewParent::renderFrame_Length_Width_Height_ColorSpace(cha
                                                                              int width, int height,
                                                                              int colorSpace) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
-  VlxMacOpenGLRenderView* drawing = m_delegateDrawingView.get();
+  VlxDrawingView* drawing = m_delegateDrawingView;
   if (drawing) {
     // The drawing view checks the picture against its length; one it
     // refuses is not taken here either.
@@ -231,16 +256,23 @@ void VlxMacOpenGLRenderViewParent::cleanUp() {
   m_ReorderView = nullptr;
   stopTimer();
   recoverBackGroundWithNormalDraw();
-  std::unique_ptr<VlxMacOpenGLRenderView> drawing;
+  VlxDrawingView* drawing;
+  std::unique_ptr<VlxMacOpenGLRenderView> owned;
   {
     // A delivery in progress finishes with the view first.
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    drawing = std::move(m_delegateDrawingView);
+    drawing = m_delegateDrawingView;
+    m_delegateDrawingView = nullptr;
+    owned = std::move(m_windowedView);
   }
   if (drawing) {
     drawing->cleanUp();
     drawing->setHidden(true);
-    (void)drawing->RemoveFromSuperview();
+    (void)drawing->view().RemoveFromSuperview();  // the full-screen view is kept elsewhere
+  }
+  if (m_delegateWindow4FullScreen) {
+    m_delegateWindow4FullScreen->window().Hide();
+    m_delegateWindow4FullScreen = nullptr;
   }
 }
 
@@ -255,13 +287,13 @@ void VlxMacOpenGLRenderViewParent::reDisplayinMainThread() {
   ++m_redisplays;
   SetNeedsDisplay();
   if (!m_NeedReshowWhileResized) return;
-  VlxMacOpenGLRenderView* drawing = m_delegateDrawingView.get();
+  VlxDrawingView* drawing = m_delegateDrawingView;
   if (drawing == nullptr) return;
-  if (m_tickcount < kReshowPictures && !drawing->IsHidden()) {
+  if (m_tickcount < kReshowPictures && !drawing->view().IsHidden()) {
     SetDrawingHidden(true);
     SetDrawingHidden(false);
   }
-  if (!g_SVS_QTMovieIsInializing && !IsHidden() && drawing->IsHidden()) {
+  if (!g_SVS_QTMovieIsInializing && !IsHidden() && drawing->view().IsHidden()) {
     VLX_WARNING_TRACE("[VlxMacOpenGLRenderViewParent reDisplayinMainThread] opengl is hidden but it "
                       "should not be hidden, and it can be recovered, self = "
                       << static_cast<const void*>(this));
@@ -278,13 +310,14 @@ void VlxMacOpenGLRenderViewParent::setShadowWinDelegate() {
   AddSubviewBelowOthers(drawing.get());
   drawing->setAspectRadioMode(m_arMode);
   m_drawingHidden = drawing->IsHidden();
-  m_delegateDrawingView = std::move(drawing);
+  m_delegateDrawingView = drawing.get();
+  m_windowedView = std::move(drawing);
 }
 
 void VlxMacOpenGLRenderViewParent::SetDrawingHidden(bool hidden) {
   if (!m_delegateDrawingView) return;
   m_delegateDrawingView->setHidden(hidden);
-  m_drawingHidden = m_delegateDrawingView->IsHidden();
+  m_drawingHidden = m_delegateDrawingView->view().IsHidden();
 }
 
 void VlxMacOpenGLRenderViewParent::recoverBackGroundWithNormalDraw() {
@@ -337,10 +370,62 @@ void VlxMacOpenGLRenderViewParent::onFullScreenResizeAnimationStart() {
 
 void VlxMacOpenGLRenderViewParent::onFullScreenResizeAnimationEnd() {
   m_isInResizing = 0;
-  if (m_delegateDrawingView) m_delegateDrawingView->SetNeedsDisplay();
+  if (m_delegateDrawingView) m_delegateDrawingView->view().SetNeedsDisplay();
 }
 
 void VlxMacOpenGLRenderViewParent::onSpacesChanged() { m_isInResizing = kSpacesPasses; }
+
+void VlxMacOpenGLRenderViewParent::enterVLXGLRendFullScreen() { setGLRendWithWindow(true); }
+
+void VlxMacOpenGLRenderViewParent::setGLRendWithWindow(bool enter) {
+  platform::ui::Window* own = window();
+  const Rect content = own ? own->content_view().bounds() : Rect();
+  const bool first = !FullScreenViewHolder();
+  VlxMacPureOpenGLRenderView* full_view = VlxFullScreenView();
+  PureOpenGLViewMagicWindow* full_window = VlxFullScreenWindow();
+  if (first) {
+    (void)full_view->RemoveFromSuperview();
+    full_view->setAspectRadioMode(m_arMode);
+    full_view->SetFrame(content);
+    full_window->window().SetSize(content.size);
+  }
+  if (enter) {
+    full_window->window().SetScreenFrame(own ? platform::ui::Screen::MainFrame() : Rect());
+    full_window->window().Show();
+    m_delegateWindow4FullScreen = full_window;
+    std::unique_ptr<VlxMacOpenGLRenderView> old;
+    VlxDrawingView* previous;
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_lock);
+      previous = m_delegateDrawingView;
+      old = std::move(m_windowedView);
+      m_delegateDrawingView = full_view;
+      m_drawingHidden = false;
+    }
+    if (previous && previous != full_view) {
+      previous->cleanUp();
+      (void)previous->view().RemoveFromSuperview();
+    }
+    full_view->setAspectRadioMode(m_arMode);
+    full_view->SetFrame(full_window->window().content_view().bounds());
+    full_view->SetAutoresizingMask(kFillSuperview);
+    full_view->setparentView4GLView(this);
+    SetDrawingHidden(false);
+    if (g_SVS_QTMovieIsInializing) SetDrawingHidden(true);
+    if (full_view->superview() != &full_window->window().content_view())
+      full_window->window().content_view().AddSubview(static_cast<platform::ui::View*>(full_view));
+  } else if (m_delegateWindow4FullScreen) {
+    m_delegateWindow4FullScreen->window().Hide();
+    m_delegateWindow4FullScreen = nullptr;  // the drawing view stays the full-screen one
+  }
+  refresh();
+}
+
+void VlxMacOpenGLRenderViewParent::ScreenResolutionChanged() {
+  if (!InFullScreen() || window() == nullptr) return;
+  m_delegateWindow4FullScreen->window().SetScreenFrame(window()->screen_frame());
+  m_delegateWindow4FullScreen->window().DisplayIfNeeded();
+}
 
 void VlxMacOpenGLRenderViewParent::setHidden(bool hidden) {
   if (hidden) {
@@ -380,9 +465,12 @@ void VlxMacOpenGLRenderViewParent::OnTimer() {
   const int64_t old = m_displayReconfiguratonDelayCount--;
   if (old != 0 || &platform::RunLoop::Current() != &platform::RunLoop::Main()) return;
   const Rect screen = window() ? platform::ui::Screen::MainFrame() : Rect();
-  const Rect full_screen;  // no full-screen window yet
-  if (!(screen == full_screen))
+  PureOpenGLViewMagicWindow* full = FullScreenViewHolder() ? VlxFullScreenWindow() : nullptr;
+  const Rect full_screen = full ? full->window().screen_frame() : Rect();
+  if (!(screen == full_screen)) {
+    if (full) full->window().SetScreenFrame(screen);
     VLX_INFO_TRACE("[VlxMacOpenGLRenderViewParent g_delegateWindow4FullScreen setFrame");
+  }
   m_displayReconfiguratonDelayCount = kDisplayCheckTicks;
 }
 
@@ -390,9 +478,9 @@ void VlxMacOpenGLRenderViewParent::Draw(platform::gfx::Context& context, const R
   if (IsHiddenOrHasHiddenAncestor()) return;
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   const Rect b = bounds();
-  VlxMacOpenGLRenderView* drawing = m_delegateDrawingView.get();
+  VlxDrawingView* drawing = m_delegateDrawingView;
   if (m_isInResizing > 0 || g_SVS_QTMovieIsInializing || drawing == nullptr ||
-      drawing->IsHidden()) {
+      drawing->view().IsHidden()) {
     context.SetFillColor(m_backColor ? *m_backColor : Color::Black());
     context.FillRect(b);
     m_isNeedsClearBackGround = true;
@@ -446,6 +534,8 @@ void VlxMacOpenGLRenderViewParent::Draw(platform::gfx::Context& context, const R
 void VlxMacOpenGLRenderViewParent::FrameChanged(const Rect&) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   RaiseCountdown();
+  // The full-screen view draws at this view's place.
+  if (InFullScreen()) VlxFullScreenView()->parentPlacementChanged();
 }
 
 void VlxMacOpenGLRenderViewParent::WindowChanged() {
@@ -468,6 +558,8 @@ void VlxMacOpenGLRenderViewParent::WindowChanged() {
         break;
       }
   }
+  if (auto* host = dynamic_cast<VlxFullScreenVideoHost*>(superview()))
+    if (host->getBeFullscreenActiveOpenGLVideoView()) enterVLXGLRendFullScreen();
 }
 
 void VlxMacOpenGLRenderViewParent::LiveResizeWillStart() {

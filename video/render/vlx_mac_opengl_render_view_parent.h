@@ -28,7 +28,20 @@
 #include "platform/gfx/rect.h"
 #include "platform/ui/view.h"
 #include "video/render/vlx_mac_opengl_render_view.h"
+#include "video/render/vlx_mac_pure_opengl_render_view.h"
 #include "video/render/vlx_mac_render_view.h"
+
+// A superview that may ask the render parent views inside it to go full
+// screen as they move into a window.
+class VlxFullScreenVideoHost {
+ public:
+  virtual ~VlxFullScreenVideoHost() = default;
+  virtual bool getBeFullscreenActiveOpenGLVideoView() = 0;
+};
+
+// The process's full-screen window and view, made on first use and kept.
+PureOpenGLViewMagicWindow* VlxFullScreenWindow();
+VlxMacPureOpenGLRenderView* VlxFullScreenView();
 
 class VlxMacOpenGLRenderViewParent : public platform::ui::View,
                                      public VlxMacRenderView,
@@ -77,6 +90,13 @@ class VlxMacOpenGLRenderViewParent : public platform::ui::View,
   void onFullScreenResizeAnimationStart();
   void onFullScreenResizeAnimationEnd();
   void onSpacesChanged();
+  // Full screen: the picture drawn through the process's full-screen view,
+  // in its borderless window under this view's window, at this view's
+  // place. Once entered it lasts until cleanUp or setGLRendWithWindow(false).
+  void enterVLXGLRendFullScreen();
+  void exitVLXGLRendFullScreen() {}
+  void setGLRendWithWindow(bool enter);
+  void ScreenResolutionChanged();
   // Shows or hides this view and its drawing view, the superview
   // repainted in between.
   void setHidden(bool hidden);
@@ -90,7 +110,11 @@ class VlxMacOpenGLRenderViewParent : public platform::ui::View,
   // For tests.
   int countdown() const { return m_isInResizing; }
   int64_t pictures() const { return m_tickcount; }
-  VlxMacOpenGLRenderView* drawing_view() const { return m_delegateDrawingView.get(); }
+  // The windowed drawing view; null in full screen.
+  VlxMacOpenGLRenderView* drawing_view() const {
+    return dynamic_cast<VlxMacOpenGLRenderView*>(m_delegateDrawingView);
+  }
+  VlxDrawingView* delegate_drawing_view() const { return m_delegateDrawingView; }
   bool nested() const { return m_NeedReshowWhileResized; }
   bool normal_draw_shown() const { return m_isNeedsClearBackGround; }
   bool timer_running() const { return m_NSTimer.IsActive(); }
@@ -108,7 +132,7 @@ class VlxMacOpenGLRenderViewParent : public platform::ui::View,
   // Shows or hides the drawing view (main thread); the delivering thread
   // reads m_drawingHidden.
   void SetDrawingHidden(bool hidden);
-  bool InFullScreen() const { return false; }  // the full-screen window is not made here yet
+  bool InFullScreen() const { return m_delegateWindow4FullScreen != nullptr; }
   // The object is a view above this one (not this one itself).
   bool IsAncestor(const void* object) const;
   bool IsOwnWindow(const void* object) const;
@@ -137,7 +161,9 @@ class VlxMacOpenGLRenderViewParent : public platform::ui::View,
   std::atomic<bool> m_isNeedsClearBackGround = false;
   bool m_IsShadowWinsParentWindowInMoving = false;
   std::atomic<bool> m_NeedReshowWhileResized = false;
-  std::unique_ptr<VlxMacOpenGLRenderView> m_delegateDrawingView;
+  VlxDrawingView* m_delegateDrawingView = nullptr;  // the windowed view below, or the full-screen one
+  std::unique_ptr<VlxMacOpenGLRenderView> m_windowedView;
+  PureOpenGLViewMagicWindow* m_delegateWindow4FullScreen = nullptr;  // while in full screen
   std::atomic<bool> m_drawingHidden = false;
   const platform::ui::Window* m_preParentWindow = nullptr;  // compared only
   bool m_needsResetShadowDelegate = false;

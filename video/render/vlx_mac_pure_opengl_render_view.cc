@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "platform/base/notification_center.h"
 #include "platform/ui/view_surface.h"
@@ -155,6 +156,30 @@ void VlxMacPureOpenGLRenderView::setHidden(bool hidden) {
                  << ", g_SVS_QTMovieIsInializing = " << int(initialising ? 1 : 0));
 }
 
+void VlxMacPureOpenGLRenderView::fetchRGBDataFromContent(void* buffer, int w, int h) {
+  if (buffer == nullptr || w <= 0 || h <= 0) return;
+  const size_t row_bytes = ((24 * size_t(w) + 31) / 32) * 4;
+  auto* out = static_cast<uint8_t*>(buffer);
+  std::lock_guard<std::recursive_mutex> lock(m_lock);
+  std::memset(out, 0, row_bytes * size_t(h));
+  if (m_imageBuffer == nullptr || m_width <= 0 || m_height <= 0) return;
+  PictureConverter picture;
+  if (!picture.Convert(m_format, {reinterpret_cast<const uint8_t*>(m_imageBuffer), m_imageBufferSize},
+                       m_width, m_height))
+    return;
+  const std::span<const uint8_t> pixels = picture.pixels();
+  const int rows = std::min(h, picture.height()), cols = std::min(w, picture.width());
+  for (int y = 0; y < rows; ++y) {
+    const auto* word = reinterpret_cast<const uint32_t*>(pixels.data() + size_t(y) * picture.stride());
+    uint8_t* rgb = out + size_t(y) * row_bytes;
+    for (int x = 0; x < cols; ++x) {
+      rgb[3 * x] = uint8_t(word[x] >> 16);
+      rgb[3 * x + 1] = uint8_t(word[x] >> 8);
+      rgb[3 * x + 2] = uint8_t(word[x]);
+    }
+  }
+}
+
 void VlxMacPureOpenGLRenderView::refresh() { std::lock_guard<std::recursive_mutex> lock(m_lock); }
 
 void VlxMacPureOpenGLRenderView::pauseMultiThreadDrawing(bool pause) {
@@ -177,6 +202,8 @@ bool VlxMacPureOpenGLRenderView::display_link_running() const {
 
 void VlxMacPureOpenGLRenderView::createCVDisplayLink() {
   if (m_displayLinkRef) return;
+  // The view may outlive the loop it first ticked on.
+  m_displayLinkLoop = VlxMacOpenGLRenderView::DisplayLinkLoop();
   m_displayLinkRef = std::make_unique<platform::video::DisplayLink>([this] { RenderForTime(); });
   if (m_displayLinkLoop)
     m_displayLinkRef->StartOn(*m_displayLinkLoop);
@@ -275,12 +302,14 @@ bool VlxMacPureOpenGLRenderView::DrawIntoSurface() {
   return true;
 }
 
-void VlxMacPureOpenGLRenderView::Draw(platform::gfx::Context&, const Rect&) {
-  // Always the surface, all of it put on the screen again.
+void VlxMacPureOpenGLRenderView::Draw(platform::gfx::Context&, const Rect& dirty) {
+  // Always the surface; the window composites only the dirty part after
+  // this pass, so the rest is put on the screen again too.
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   const bool drawn = DrawIntoSurface();
   surface()->SetShown(true);
-  if (drawn) surface()->Present();
+  const Rect visible = VisibleRect();
+  if (drawn && !(dirty.Union(visible) == dirty)) surface()->Present();
 }
 
 bool VlxMacPureOpenGLRenderView::MouseDown(const platform::ui::MouseEvent& e) {

@@ -36,7 +36,7 @@ class VlxOpenGLVideoMenuSource {
   virtual std::shared_ptr<platform::ui::Menu> menuForOpenGLVideoView() = 0;
 };
 
-class VlxMacPureOpenGLRenderView : public platform::ui::OpenGLView, public VlxMacRenderView {
+class VlxMacPureOpenGLRenderView : public platform::ui::OpenGLView, public VlxDrawingView {
  public:
   explicit VlxMacPureOpenGLRenderView(const platform::gfx::Rect& frame);
   ~VlxMacPureOpenGLRenderView() override;
@@ -65,9 +65,12 @@ class VlxMacPureOpenGLRenderView : public platform::ui::OpenGLView, public VlxMa
   void setparentView4GLView(platform::ui::View* parent);
   // Main thread: the parent moved or changed size.
   void parentPlacementChanged();
-  void setHidden(bool hidden);
+  void setHidden(bool hidden) override;
+  platform::ui::View& view() override { return *this; }
+  void fetchRGBDataFromContent(void* buffer, int w, int h) override;
+  void recoverBackGroundWithNormalDraw() override {}
   void refresh();  // takes and releases m_lock only
-  void pauseMultiThreadDrawing(bool pause);
+  void pauseMultiThreadDrawing(bool pause) override;
   void createCVDisplayLink();
   void deleteCVDisplayLink();
   int RenderForTime();

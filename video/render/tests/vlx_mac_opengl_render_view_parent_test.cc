@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/tick_thread.h"
+#include "platform/gfx/image.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
@@ -25,6 +27,8 @@
 
 namespace {
 
+using platform::gfx::Color;
+using platform::gfx::Image;
 using platform::gfx::Rect;
 
 std::vector<char> Rgb24(int width, int height) {
@@ -374,19 +378,27 @@ TEST_F(ParentViewTest, TheFrameCheckRunsOnlyAfterAReconfigurationEveryThirtyOneT
   Lines lines;
   CVlxTrace::instance()->SetExternalSink(&lines);
   Add(window_->content_view(), Rect(0, 0, 800, 450));
+  (void)VlxFullScreenView();
+  platform::ui::Window& magic = VlxFullScreenWindow()->window();
+  magic.SetScreenFrame(Rect(0, 0, 10, 10));
   const std::string check = "[VlxMacOpenGLRenderViewParent g_delegateWindow4FullScreen setFrame";
   for (int i = 0; i < 100; ++i) Tick();
   EXPECT_EQ(lines.Count(check), 0);
+  EXPECT_EQ(magic.screen_frame(), Rect(0, 0, 10, 10));
   // The screens change.
   platform::ui::Screen::NotifyChangeForTesting(platform::ui::Screen::kModeChanged);
   EXPECT_EQ(lines.Count("[VlxMacOpenGLRenderViewParent OnDisplayReconfiguraton"), 1);
   std::vector<int> at;
-  for (int i = 1; i <= 93; ++i) {
+  for (int i = 1; i <= 124; ++i) {
+    if (i == 70) platform::ui::Screen::SetFrameForTesting(Rect(0, 0, 1600, 900));
     const int before = lines.Count(check);
     Tick();
     if (lines.Count(check) != before) at.push_back(i);
   }
-  EXPECT_EQ(at, (std::vector<int>{31, 62, 93}));
+  // Checked at 31, 62, 93 and 124; logged and set only where the frames differed.
+  EXPECT_EQ(at, (std::vector<int>{31, 93}));
+  EXPECT_EQ(magic.screen_frame(), Rect(0, 0, 1600, 900));
+  platform::ui::Screen::SetFrameForTesting(Rect());
 }
 
 TEST_F(ParentViewTest, TheMovieSectionSwitchesEveryParent) {
@@ -413,6 +425,62 @@ TEST_F(ParentViewTest, TheMovieSectionSwitchesEveryParent) {
   Post(AVOpenGLViewLeaveCrashSectionNoticiation, nullptr);
   EXPECT_FALSE(g_SVS_QTMovieIsInializing);
   for (auto* p : {first, second}) EXPECT_FALSE(p->drawing_view()->IsHidden());
+}
+
+// A superview that asks for full screen.
+class FullScreenHost : public platform::ui::View, public VlxFullScreenVideoHost {
+ public:
+  using View::View;
+  bool getBeFullscreenActiveOpenGLVideoView() override { return true; }
+};
+
+TEST_F(ParentViewTest, InFullScreenThePictureIsDrawnAtTheParentsPlaceInTheMagicWindow) {
+  auto* host = Add<FullScreenHost>(window_->content_view(), Rect(0, 0, 800, 450));
+  auto* parent = Add(*host, Rect(100, 50, 320, 180));
+  // The host asked for it as the parent moved into the window.
+  ASSERT_EQ(parent->delegate_drawing_view(), VlxFullScreenView());
+  EXPECT_EQ(parent->drawing_view(), nullptr);
+  platform::ui::Window& magic = VlxFullScreenWindow()->window();
+  EXPECT_TRUE(magic.borderless());
+  EXPECT_TRUE(magic.IsVisible());
+  EXPECT_EQ(magic.screen_frame(), platform::ui::Screen::MainFrame());
+  EXPECT_TRUE(VlxFullScreenView()->display_link_running());
+  Color grey = Color::FromRgba8(50, 50, 50);
+  parent->setRenderBackgroundColor(&grey);
+
+  const size_t row = 64 * 3;
+  std::vector<char> red(row * 36);
+  for (size_t i = 0; i < red.size(); i += 3) red[i] = char(255);
+  (void)magic.Snapshot();
+  ASSERT_EQ(parent->renderFrame_Length_Width_Height_ColorSpace(red.data(), red.size(), 64, 36, 0), 0);
+  Tick();
+  Image shot = magic.Snapshot();
+  auto is = [](const Image::Pixel& p, int r, int g, int b) {
+    return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
+  };
+  EXPECT_TRUE(is(shot.PixelAt(260, 140), 255, 0, 0));
+  EXPECT_TRUE(is(shot.PixelAt(90, 140), 50, 50, 50));
+
+  // Moved: drawn in place on the next tick, without a picture.
+  parent->SetFrame(Rect(300, 200, 320, 180));
+  Tick();
+  shot = magic.Snapshot();
+  EXPECT_TRUE(is(shot.PixelAt(460, 290), 255, 0, 0));
+  EXPECT_TRUE(is(shot.PixelAt(260, 140), 50, 50, 50));
+
+  // clearFrame: no main-thread redraw, the background on the next tick.
+  MainPass();
+  const uint64_t before = parent->redisplays();
+  ASSERT_EQ(parent->clearFrame(), 0);
+  loop().RunUntilIdle();
+  EXPECT_EQ(parent->redisplays(), before);
+  Tick();
+  EXPECT_TRUE(is(magic.Snapshot().PixelAt(460, 290), 50, 50, 50));
+
+  parent->cleanUp();
+  EXPECT_FALSE(magic.IsVisible());
+  EXPECT_EQ(VlxFullScreenView()->superview(), nullptr);
+  EXPECT_FALSE(VlxFullScreenView()->display_link_running());
 }
 
 TEST_F(ParentViewTest, TheDestructorCancelsTheTimer) {
