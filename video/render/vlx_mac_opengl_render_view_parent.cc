@@ -309,6 +309,8 @@ void VlxMacOpenGLRenderViewParent::setShadowWinDelegate() {
   if (g_SVS_QTMovieIsInializing) drawing->setHidden(true);
   AddSubviewBelowOthers(drawing.get());
   drawing->setAspectRadioMode(m_arMode);
+  // A colour given before the drawing view existed is not lost.
+  if (m_backColor) drawing->setRenderBackgroundColor(&*m_backColor);
   m_drawingHidden = drawing->IsHidden();
   m_delegateDrawingView = drawing.get();
   m_windowedView = std::move(drawing);
@@ -407,6 +409,7 @@ void VlxMacOpenGLRenderViewParent::setGLRendWithWindow(bool enter) {
       (void)previous->view().RemoveFromSuperview();
     }
     full_view->setAspectRadioMode(m_arMode);
+    if (m_backColor) full_view->setRenderBackgroundColor(&*m_backColor);
     full_view->SetFrame(full_window->window().content_view().bounds());
     full_view->SetAutoresizingMask(kFillSuperview);
     full_view->setparentView4GLView(this);

@@ -20,6 +20,7 @@
 #include "platform/gfx/image.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/view_surface.h"
 #include "platform/ui/window.h"
 #include "video/common/vlx_trace.h"
 #include "video/render/vlx_render_exports.h"
@@ -481,6 +482,29 @@ TEST_F(ParentViewTest, InFullScreenThePictureIsDrawnAtTheParentsPlaceInTheMagicW
   EXPECT_FALSE(magic.IsVisible());
   EXPECT_EQ(VlxFullScreenView()->superview(), nullptr);
   EXPECT_FALSE(VlxFullScreenView()->display_link_running());
+}
+
+// The renderer sets its colour at once, maybe before the host is in a
+// window and the drawing view exists: the bars still take it.
+TEST_F(ParentViewTest, AColourGivenBeforeTheDrawingViewExistsReachesIt) {
+  auto* parent = new VlxMacOpenGLRenderViewParent(Rect(0, 0, 800, 450));
+  Color green = Color::FromRgba8(0, 200, 0);
+  ASSERT_EQ(parent->setRenderBackgroundColor(&green), 0);
+  parent->setAspectRadioMode(1);
+  window_->content_view().AddSubview(std::unique_ptr<platform::ui::View>(parent));
+  ASSERT_NE(parent->drawing_view(), nullptr);
+  std::vector<char> picture = Rgb24(64, 48);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(parent->renderFrame_Length_Width_Height_ColorSpace(picture.data(), picture.size(),
+                                                                 64, 48, 0),
+              0);
+    MainPass();
+    Tick();
+  }
+  ASSERT_TRUE(parent->drawing_view()->surface()->shown());
+  const Image::Pixel bar = window_->Snapshot().PixelAt(20, 225);
+  EXPECT_EQ(bar.g, 200);
+  EXPECT_EQ(bar.r, 0);
 }
 
 TEST_F(ParentViewTest, TheDestructorCancelsTheTimer) {

@@ -52,11 +52,12 @@ Rgb ToRgb(Yuv c) {
 const Rgb kBarRgb = ToRgb({235, 128, 128});
 
 // An I420 picture of picture i's colour, with a white bar along the top
-// tenth whose length counts the picture: (i + 1) sixteenths of the width.
+// tenth whose length counts the picture: (i mod 15 + 1) sixteenths of the
+// width.
 std::vector<uint8_t> Picture(int i, int w, int h) {
   const Yuv c = ColourOf(i);
   std::vector<uint8_t> f(size_t(w) * h * 3 / 2);
-  const int bar_h = h / 10 / 2 * 2, bar_w = (i + 1) * w / 16 / 2 * 2;
+  const int bar_h = h / 10 / 2 * 2, bar_w = (i % 15 + 1) * w / 16 / 2 * 2;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) f[size_t(y) * w + x] = uint8_t(y < bar_h && x < bar_w ? 235 : c.y);
   uint8_t* u = f.data() + size_t(w) * h;
@@ -188,10 +189,11 @@ class EndToEndTest : public testing::Test {
       EXPECT_TRUE(Near(shot.PixelAt(cx, y1 + 1), bg, 2))
           << what << " bottom bar " << Describe(shot.PixelAt(cx, y1 + 1));
     }
-    // The bar: (i + 1) sixteenths of the width, in the top tenth.
+    // The bar: (i mod 15 + 1) sixteenths of the width, in the top tenth.
     const double w = area.size.width;
     const int bar_y = y0 + int(area.size.height / 40);
-    const int inside = x0 + int((i + 0.5) * w / 16), outside = x0 + int((i + 1.5) * w / 16);
+    const int k = i % 15;
+    const int inside = x0 + int((k + 0.5) * w / 16), outside = x0 + int((k + 1.5) * w / 16);
     EXPECT_TRUE(Near(shot.PixelAt(inside, bar_y), kBarRgb, 12))
         << what << " bar " << Describe(shot.PixelAt(inside, bar_y));
     EXPECT_TRUE(Near(shot.PixelAt(outside, bar_y), colour, 12))
@@ -212,7 +214,7 @@ class EndToEndTest : public testing::Test {
 
 TEST_F(EndToEndTest, PicturesInDecodeOrderOnePerTickAspectFittedThroughAResize) {
   std::vector<std::vector<uint8_t>> small = Encode(0, 8, 320, 180);
-  std::vector<std::vector<uint8_t>> large = Encode(8, 6, 640, 360);
+  std::vector<std::vector<uint8_t>> large = Encode(8, 9, 640, 360);
 
   // 320 x 180 fills the 800 x 450 host.
   for (int i = 0; i < 4; ++i) {
@@ -248,6 +250,18 @@ TEST_F(EndToEndTest, PicturesInDecodeOrderOnePerTickAspectFittedThroughAResize) 
   auto* parent = dynamic_cast<VlxMacOpenGLRenderViewParent*>(host_->subviews().front());
   ASSERT_NE(parent, nullptr);
   EXPECT_TRUE(parent->drawing_view()->surface()->shown());
+
+  // Full screen: the same pictures at the same place, in the full-screen
+  // window, one per tick.
+  parent->enterVLXGLRendFullScreen();
+  platform::ui::Window& full = VlxFullScreenWindow()->window();
+  for (int i = 6; i < 9; ++i) {
+    Decode(*decoder_, large[i]);
+    Tick();
+    ExpectPictureIn(full.Snapshot(), Rect(0, 75, 800, 450), 8 + i,
+                    "full screen " + std::to_string(8 + i));
+  }
+  EXPECT_EQ(sink_.pictures, 17);
 }
 
 TEST_F(EndToEndTest, OverlaysAndANestedVideoDrawOnTop) {
