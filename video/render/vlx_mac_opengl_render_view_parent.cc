@@ -534,6 +534,11 @@ void VlxMacOpenGLRenderViewParent::Draw(platform::gfx::Context& context, const R
   --m_isInResizing;
 }
 
+std::shared_ptr<platform::ui::Menu> VlxMacOpenGLRenderViewParent::MenuForEvent(
+    const platform::ui::MouseEvent& e) {
+  return superview() ? superview()->MenuForEvent(e) : nullptr;
+}
+
 void VlxMacOpenGLRenderViewParent::FrameChanged(const Rect&) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   RaiseCountdown();

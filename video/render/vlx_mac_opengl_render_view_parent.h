@@ -106,6 +106,8 @@ class VlxMacOpenGLRenderViewParent : public platform::ui::View,
   void OnTimer();
 
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+  // The superview's menu.
+  std::shared_ptr<platform::ui::Menu> MenuForEvent(const platform::ui::MouseEvent& e) override;
 
   // For tests.
   int countdown() const { return m_isInResizing; }

@@ -19,6 +19,7 @@
 #include "platform/base/tick_thread.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view_surface.h"
 #include "platform/ui/window.h"
@@ -505,6 +506,24 @@ TEST_F(ParentViewTest, AColourGivenBeforeTheDrawingViewExistsReachesIt) {
   const Image::Pixel bar = window_->Snapshot().PixelAt(20, 225);
   EXPECT_EQ(bar.g, 200);
   EXPECT_EQ(bar.r, 0);
+}
+
+TEST_F(ParentViewTest, TheMenuIsTheSuperviewsMenu) {
+  class WithMenu : public platform::ui::View {
+   public:
+    using View::View;
+    std::shared_ptr<platform::ui::Menu> menu = std::make_shared<platform::ui::Menu>();
+    std::shared_ptr<platform::ui::Menu> MenuForEvent(const platform::ui::MouseEvent&) override {
+      return menu;
+    }
+  };
+  auto* host = Add<WithMenu>(window_->content_view(), Rect(0, 0, 800, 450));
+  auto* parent = Add(*host, Rect(0, 0, 800, 450));
+  platform::ui::MouseEvent right;
+  right.button = platform::ui::MouseEvent::Button::kSecondary;
+  EXPECT_EQ(parent->MenuForEvent(right), host->menu);
+  VlxMacOpenGLRenderViewParent alone(Rect(0, 0, 10, 10));
+  EXPECT_EQ(alone.MenuForEvent(right), nullptr);
 }
 
 TEST_F(ParentViewTest, TheDestructorCancelsTheTimer) {
