@@ -29,6 +29,14 @@ size_t NativeImage::stride() const {
   return image_.empty() ? 0 : size_t(cairo_image_surface_get_stride(image_.impl()->surface));
 }
 
+std::unique_ptr<CairoContext> NativeImage::NewContext() {
+  if (image_.empty()) return nullptr;
+  cairo_t* cr = cairo_create(image_.impl()->surface);
+  auto context = std::make_unique<CairoContext>(cr);
+  cairo_destroy(cr);
+  return context;
+}
+
 void NativeImage::MarkDirty() {
   if (!image_.empty()) cairo_surface_mark_dirty(image_.impl()->surface);
 }

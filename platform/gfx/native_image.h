@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <memory>
+
+#include "platform/gfx/cairo_context.h"
 #include "platform/gfx/retained.h"
 
 namespace platform::gfx {
@@ -29,6 +32,10 @@ class NativeImage {
   // After writing: the next drawing sees the new pixels.
   void MarkDirty();
   const RetainedImage& image() const { return image_; }
+  // A context drawing straight into the pixels, top-left origin, y down;
+  // null when empty. Valid while the size stays; delete it (or flush it)
+  // before the pixels are drawn elsewhere.
+  std::unique_ptr<CairoContext> NewContext();
 
  private:
   RetainedImage image_;

@@ -23,6 +23,8 @@ void OffscreenWindowBackend::DisplayIfNeeded() {
   if (window_.NeedsDisplay()) window_.DisplayInto(*bitmap_, window_.dirty_rect());
 }
 
+void OffscreenWindowBackend::Recomposite(const gfx::Rect& rect) { window_.DisplayInto(*bitmap_, rect); }
+
 gfx::Image OffscreenWindowBackend::Snapshot() {
   DisplayIfNeeded();
   return bitmap_->ToImage();

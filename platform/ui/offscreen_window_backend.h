@@ -21,6 +21,7 @@ class OffscreenWindowBackend : public WindowBackend {
   void SetSize(gfx::Size size) override;
   void Invalidate(const gfx::Rect&) override {}
   void DisplayIfNeeded() override;
+  void Recomposite(const gfx::Rect& rect) override;
   void SetCursor(Cursor) override {}
   gfx::Image Snapshot() override;
   // What the window was last drawn into.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/current_context.h"
+#include "platform/ui/view_surface.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -108,6 +109,7 @@ void View::SetWindowForTree(Window* w) {
   if (window_ == w) return;  // the hook moved it there already
   if (window_) window_->ForgetSubtree(this);
   window_ = w;
+  if (surface_ && w) w->SurfaceAdded();
   for (View* sub : subviews_) sub->SetWindowForTree(w);
   WindowChanged();
 }
@@ -255,6 +257,14 @@ void View::DisplayTree(gfx::Context& context, const Rect& dirty_in_window) {
   for (const View* v = superview_; v; v = v->superview_)
     clip = clip.Intersection(v->ConvertRectToWindow(v->bounds_));
   DisplayRecursive(this, context, dirty_in_window, clip);
+}
+
+ViewSurface& View::EnsureSurface() {
+  if (!surface_) {
+    surface_.reset(new ViewSurface(*this));
+    if (window_) window_->SurfaceAdded();
+  }
+  return *surface_;
 }
 
 View* View::HitTest(Point point) {

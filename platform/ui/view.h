@@ -32,7 +32,9 @@
 
 namespace platform::ui {
 
+class Menu;
 class Window;
+class ViewSurface;
 
 class View {
  public:
@@ -111,6 +113,10 @@ class View {
   // Draws this view and its visible subviews into a context set to window
   // coordinates (top-left, y down), limited to dirty_in_window.
   void DisplayTree(gfx::Context& context, const gfx::Rect& dirty_in_window);
+  // The view's surface (view_surface.h), made on first use; null until
+  // then. It goes with the view.
+  ViewSurface& EnsureSurface();
+  ViewSurface* surface() const { return surface_.get(); }
 
   // Hit testing. point is in this view's coordinates; the deepest visible
   // view there, later subviews first; null outside.
@@ -126,6 +132,8 @@ class View {
   virtual void MouseExited(const MouseEvent& e) { (void)e; }
   virtual bool ScrollWheel(const ScrollEvent& e) { (void)e; return false; }
   virtual bool KeyDown(const KeyEvent& e) { (void)e; return false; }
+  // The context menu for a mouse event over the view; null for none.
+  virtual std::shared_ptr<Menu> MenuForEvent(const MouseEvent& e) { (void)e; return nullptr; }
   virtual bool KeyUp(const KeyEvent& e) { (void)e; return false; }
 
   // Focus.
@@ -182,6 +190,7 @@ class View {
   uint32_t autoresizing_ = kNotSizable;
   std::vector<TrackingArea> tracking_areas_;
   int next_tracking_id_ = 1;
+  std::unique_ptr<ViewSurface> surface_;
 };
 
 }  // namespace platform::ui

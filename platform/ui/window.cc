@@ -7,17 +7,34 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/gtk_window_backend.h"
 #include "platform/ui/input_events.h"
 #include "platform/ui/image_cursor.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/offscreen_window_backend.h"
+#include "platform/ui/view_surface.h"
 
 namespace platform::ui {
 
+const char* const kWindowDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
+const char* const kWindowDidResignKeyNotification = "NSWindowDidResignKeyNotification";
+const char* const kWindowDidResizeNotification = "NSWindowDidResizeNotification";
+const char* const kWindowDidMoveNotification = "NSWindowDidMoveNotification";
+const char* const kWindowWillMoveNotification = "NSWindowWillMoveNotification";
+const char* const kWindowWillMiniaturizeNotification = "NSWindowWillMiniaturizeNotification";
+const char* const kWindowDidDeminiaturizeNotification = "NSWindowDidDeminiaturizeNotification";
+
 namespace {
 uint64_t g_input_events = 0;
+
+void PostAbout(const Window* window, const char* name) {
+  Notification n;
+  n.name = name;
+  n.object = window;
+  NotificationCenter::Default().Post(n);
+}
 }  // namespace
 
 uint64_t InputEventsDispatched() { return g_input_events; }
@@ -70,14 +87,26 @@ Window::~Window() {
   if (parent_ != nullptr) parent_->RemoveChildWindow(this);
   for (Window* child : std::vector<Window*>(children_)) RemoveChildWindow(child);
   ImageCursors::SetShown(*this, nullptr);
+  closing_ = true;  // views that go may ask for drawing: there is no tree left to draw
   content_.reset();  // views still reach the window while they go
   backend_.reset();
 }
 
 void Window::SetScreenFrame(const Rect& frame) {
+  const bool moved = !(frame.origin == screen_origin_);
   screen_origin_ = frame.origin;
   SetSize(frame.size);
   backend_->SetScreenFrame(Rect(frame.origin, size_));
+  if (moved) PostAbout(this, kWindowDidMoveNotification);
+}
+
+void Window::BeginUserMove() { PostAbout(this, kWindowWillMoveNotification); }
+
+void Window::SetMiniaturized(bool miniaturized) {
+  if (miniaturized == miniaturized_) return;
+  if (miniaturized) PostAbout(this, kWindowWillMiniaturizeNotification);
+  miniaturized_ = miniaturized;
+  if (!miniaturized) PostAbout(this, kWindowDidDeminiaturizeNotification);
 }
 
 void Window::SetBorderless(bool borderless) {
@@ -90,16 +119,21 @@ void Window::SetSize(Size size) {
   if (!(size.height >= 1)) size.height = 1;
   if (size == size_) return;
   size_ = size;
+  // What was waiting to be drawn outside the new size is gone with it.
+  dirty_ = dirty_.Intersection(Rect(Point{}, size_));
   backend_->SetSize(size);
   content_->SetFrame(Rect(Point{}, size));
   Invalidate(Rect(Point{}, size));
+  PostAbout(this, kWindowDidResizeNotification);
 }
 
 void Window::BackendResized(Size size) {
   if (size == size_) return;
   size_ = size;
+  dirty_ = dirty_.Intersection(Rect(Point{}, size_));
   content_->SetFrame(Rect(Point{}, size));
   Invalidate(Rect(Point{}, size));
+  PostAbout(this, kWindowDidResizeNotification);
 }
 
 void Window::BackendCloseRequested() {
@@ -169,12 +203,10 @@ void Window::Invalidate(const Rect& window_rect) {
 }
 
 void Window::DisplayIfNeeded() {
-  if (NeedsDisplay()) backend_->DisplayIfNeeded();
+  if (NeedsDisplay() && !closing_) backend_->DisplayIfNeeded();
 }
 
-void Window::Draw(gfx::Context& context, const Rect& window_rect) {
-  const Rect area = window_rect.Intersection(Rect(Point{}, size_));
-  if (area.IsEmpty()) return;
+void Window::DrawTree(gfx::Context& context, const Rect& area) {
   context.Save();
   context.ClipToRect(area);
   context.SetFillColor(background_);
@@ -183,11 +215,120 @@ void Window::Draw(gfx::Context& context, const Rect& window_rect) {
   context.Restore();
 }
 
+void Window::CompositeSurfaces(gfx::Context& context, const Rect& area, bool with_backing) {
+  if (!uses_surfaces_) return;
+  std::vector<View*> views;
+  CollectTree(content_.get(), views);
+  const int width = backing_.width(), height = backing_.height();
+  with_backing = with_backing && backing_valid_;
+  for (size_t i = 0; i < views.size(); ++i) {
+    View* v = views[i];
+    ViewSurface* surface = v->surface();
+    if (!surface || !surface->shown() || v->IsHiddenOrHasHiddenAncestor()) continue;
+    const Rect clip = v->ConvertRectToWindow(v->VisibleRect()).Intersection(area);
+    if (clip.IsEmpty()) continue;
+    context.Save();
+    context.ClipToRect(clip);
+    surface->CompositeInto(context, v->ConvertRectToWindow(v->bounds()));
+    context.Restore();
+    if (!with_backing) continue;
+    // Views after this one in tree order stay above its surface: what they
+    // drew comes back over it (where they cleared their area, the surface
+    // still shows).
+    const View* above = nullptr;
+    for (size_t j = i + 1; j < views.size(); ++j) {
+      View* w = views[j];
+      if (w->IsDescendantOf(v) || (above && w->IsDescendantOf(above))) continue;
+      above = w;
+      if (w->IsHiddenOrHasHiddenAncestor()) continue;
+      const Rect over = w->ConvertRectToWindow(w->VisibleRect()).Intersection(clip);
+      if (over.IsEmpty()) continue;
+      context.Save();
+      context.ClipToRect(over);
+      gfx::ImageDraw exact;
+      exact.smooth = false;
+      context.DrawImage(Rect(0, 0, width, height), backing_.image(), exact);
+      context.Restore();
+    }
+  }
+}
+
+bool Window::CoveredBySurface(const Rect& area) {
+  std::vector<View*> views;
+  CollectTree(content_.get(), views);
+  for (View* v : views) {
+    ViewSurface* surface = v->surface();
+    if (!surface || !surface->shown() || !surface->opaque() || v->IsHiddenOrHasHiddenAncestor())
+      continue;
+    const Rect visible = v->ConvertRectToWindow(v->VisibleRect());
+    if (visible.Union(area) == visible) return true;
+  }
+  return false;
+}
+
+void Window::Draw(gfx::Context& context, const Rect& window_rect) {
+  const Rect area = window_rect.Intersection(Rect(Point{}, size_));
+  if (area.IsEmpty()) return;
+  DrawTree(context, area);
+  CompositeSurfaces(context, area);
+}
+
 void Window::DisplayInto(gfx::Context& context, const Rect& window_rect) {
   const Rect area = window_rect.Intersection(Rect(Point{}, size_));
-  // Cleared first: drawing may invalidate again, and that must stay.
+  if (!uses_surfaces_) {
+    // Cleared first: drawing may invalidate again, and that must stay.
+    if (area.Union(dirty_) == area) dirty_ = Rect();
+    Draw(context, area);
+    return;
+  }
+  if (area.IsEmpty()) return;
+  const Rect whole(Point{}, size_);
+  const int width = int(std::ceil(size_.width)), height = int(std::ceil(size_.height));
+  if (backing_.width() != width || backing_.height() != height) backing_valid_ = false;
+  Rect tree = backing_valid_ ? area.Intersection(dirty_) : whole;
   if (area.Union(dirty_) == area) dirty_ = Rect();
-  Draw(context, area);
+  if (!tree.IsEmpty()) {
+    if (!backing_valid_ && !backing_.Reset(width, height)) {
+      Draw(context, area);  // no memory for the backing image: draw as before
+      return;
+    }
+    if (std::unique_ptr<gfx::CairoContext> into = backing_.NewContext()) {
+      DrawTree(*into, tree);
+      backing_valid_ = true;
+    }
+  }
+  if (!backing_valid_) {
+    Draw(context, area);
+    return;
+  }
+  context.Save();
+  context.ClipToRect(area);
+  if (!CoveredBySurface(area)) {
+    gfx::ImageDraw exact;
+    exact.smooth = false;
+    context.SetBlendMode(gfx::BlendMode::kCopy);
+    context.DrawImage(Rect(0, 0, width, height), backing_.image(), exact);
+    context.SetBlendMode(gfx::BlendMode::kNormal);
+  }
+  CompositeSurfaces(context, area, true);
+  context.Restore();
+}
+
+void Window::SurfaceAdded() {
+  if (uses_surfaces_) return;
+  uses_surfaces_ = true;
+  Invalidate(Rect(Point{}, size_));  // the backing image starts whole
+}
+
+void Window::CompositeSurfaceOf(View& view) {
+  if (view.window() != this) return;
+  const Rect area = view.ConvertRectToWindow(view.VisibleRect()).Intersection(Rect(Point{}, size_));
+  if (area.IsEmpty()) return;
+  // Out to whole pixels, as invalidation does.
+  const double left = std::floor(area.x()), top = std::floor(area.y());
+  const Rect whole(left, top, std::ceil(area.x() + area.width()) - left,
+                   std::ceil(area.y() + area.height()) - top);
+  backend_->Recomposite(whole);
 }
 
 gfx::Image Window::Snapshot() { return backend_->Snapshot(); }
@@ -379,6 +520,7 @@ void Window::DispatchScrollEvent(const ScrollEvent& e) {
 
 void Window::DispatchKeyEvent(const KeyEvent& e) {
   ++g_input_events;
+  if (key_monitor && key_monitor(e)) return;
   View* start = first_responder_ ? first_responder_ : content_.get();
   const uint64_t forgets = forget_count_;
   for (View* v = start; v; v = v->superview()) {
@@ -446,6 +588,7 @@ void Window::EndLiveResize() {
 void Window::SetActive(bool active) {
   if (active == active_) return;
   active_ = active;
+  PostAbout(this, active ? kWindowDidBecomeKeyNotification : kWindowDidResignKeyNotification);
   std::vector<View*> views;
   CollectTree(content_.get(), views);
   const uint64_t forgets = forget_count_;

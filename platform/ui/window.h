@@ -18,6 +18,7 @@
 
 #include "platform/gfx/context.h"
 #include "platform/gfx/image.h"
+#include "platform/gfx/native_image.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/key_event.h"
 #include "platform/ui/mouse_event.h"
@@ -27,6 +28,16 @@
 #include "platform/ui/window_system.h"
 
 namespace platform::ui {
+
+// Posted on the default notification centre, on the main thread, with the
+// window as the object.
+extern const char* const kWindowDidBecomeKeyNotification;
+extern const char* const kWindowDidResignKeyNotification;
+extern const char* const kWindowDidResizeNotification;
+extern const char* const kWindowDidMoveNotification;
+extern const char* const kWindowWillMoveNotification;
+extern const char* const kWindowWillMiniaturizeNotification;
+extern const char* const kWindowDidDeminiaturizeNotification;
 
 class Window {
  public:
@@ -69,11 +80,18 @@ class Window {
   bool NeedsDisplay() const { return !dirty_.IsEmpty(); }
   void DisplayIfNeeded();
   // Draws the tree into a context in window coordinates, for tests that
-  // record drawing; the dirty area stays.
+  // record drawing, with the shown view surfaces over it; the dirty area
+  // stays.
   void Draw(gfx::Context& context, const gfx::Rect& window_rect);
   // The same for a backend putting the window on its surface: the dirty
-  // area it covers is done.
+  // area it covers is done. Once a view in the window has a surface, the
+  // tree's drawing is kept in a backing image: only dirty parts of the
+  // tree are drawn again, the rest comes from the backing image.
   void DisplayInto(gfx::Context& context, const gfx::Rect& window_rect);
+  // The view's visible area put on the screen again from the backing
+  // image and the shown surfaces, without drawing the tree where it is not
+  // dirty (view_surface.h).
+  void CompositeSurfaceOf(View& view);
   // Everything drawn up to date, as an image / a PNG file.
   gfx::Image Snapshot();
   bool SavePng(const std::string& path);
@@ -95,7 +113,14 @@ class Window {
   bool SelectNextKeyView();
   bool SelectPreviousKeyView();
   bool IsActive() const { return active_; }
+  // Also posts did-become-key or did-resign-key.
   void SetActive(bool active);
+  // The user starts dragging the window (a backend or a test says so):
+  // posts will-move. The move itself posts did-move.
+  void BeginUserMove();
+  // Posts will-miniaturize / did-deminiaturize; backends do not act on it.
+  bool is_miniaturized() const { return miniaturized_; }
+  void SetMiniaturized(bool miniaturized);
 
   // A live resize (the user dragging the window's edge) begins and ends;
   // every view in the window is told.
@@ -144,6 +169,8 @@ class Window {
   // Sees every mouse event before the view under it; true takes it (it then
   // goes to no view).
   std::function<bool(const MouseEvent& e)> mouse_monitor;
+  // The same for key events: true takes the event from the responders.
+  std::function<bool(const KeyEvent& e)> key_monitor;
 
   // Backend side.
   WindowBackend& backend() { return *backend_; }
@@ -154,6 +181,15 @@ class Window {
  private:
   friend class View;
   Window(WindowBackendKind kind, gfx::Size size, const std::string& title);
+  void SurfaceAdded();
+  void DrawTree(gfx::Context& context, const gfx::Rect& area);
+  // Shown surfaces over their views in tree order. With the backing image,
+  // what it holds where views later in tree order lie comes back over each
+  // surface, so those views stay above it (a view that wants a surface to
+  // show through clears its own area, as the video views do).
+  void CompositeSurfaces(gfx::Context& context, const gfx::Rect& area, bool with_backing = false);
+  // A shown opaque surface covers all of area.
+  bool CoveredBySurface(const gfx::Rect& area);
   void ForgetSubtree(View* root);
   void UpdateTracking(const MouseEvent& e);
   void UpdateCursor(gfx::Point location);
@@ -169,6 +205,9 @@ class Window {
   bool visible_ = false;
   bool active_ = true;
   gfx::Rect dirty_;
+  bool uses_surfaces_ = false;
+  gfx::NativeImage backing_;  // the tree's drawing, once surfaces are in use
+  bool backing_valid_ = false;
   gfx::Color background_ = gfx::Color::White();
   bool in_live_resize_ = false;
   bool opaque_ = true;
@@ -189,6 +228,8 @@ class Window {
   bool borderless_ = false;
   bool full_screen_ = false;
   bool on_all_desktops_ = false;
+  bool miniaturized_ = false;
+  bool closing_ = false;
   // Posted events hold it to find out whether the window is still there.
   std::shared_ptr<Window*> alive_ = std::make_shared<Window*>(this);
 };

@@ -21,6 +21,10 @@ class WindowBackend {
   virtual void SetSize(gfx::Size size) = 0;
   // Some of the window (window coordinates) must be drawn again.
   virtual void Invalidate(const gfx::Rect& rect) = 0;
+  // Some of the window must be put on the screen again from what the
+  // window keeps (its backing image and view surfaces); the window draws
+  // its tree only where it is dirty.
+  virtual void Recomposite(const gfx::Rect& rect) { Invalidate(rect); }
   // Draws what is invalid now instead of at the next frame.
   virtual void DisplayIfNeeded() = 0;
   virtual void SetCursor(Cursor cursor) = 0;

@@ -102,11 +102,6 @@ bool Present(const void* p, const char* text) {
 }
 }  // namespace
 
-int32_t VlxCreateVideoRenderer(void* parentView, IVlxVideoRenderer** ppVideoRenderer) {
-  if (!Present(ppVideoRenderer, "(ppVideoRenderer)") || !Present(parentView, "(hRenderWnd)")) return VLX_E_INVALIDARG;
-  return CreateVideoRenderer(parentView, ppVideoRenderer);
-}
-
 int32_t VlxCreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format,
                                 IVlxVideoSampleAllocator* allocator, IVlxVideoCapEngine** ppCapEngine) {
   if (!Present(ppCapEngine, "(ppCapEngine)")) return VLX_E_INVALIDARG;

@@ -45,10 +45,10 @@ QVX_EXPORT int32_t VlxCreateEngine(IVlxEngine** ppEngine);
 // bundle again. 0.
 QVX_EXPORT int32_t VlxSetExternalTraceSink(IVlxTraceSink* sink);
 
-// The rendering, capture and control factories: each tests its pointer
+// The capture and control factories (the renderer's is the render
+// views' own): each tests its pointer
 // arguments (VLX_E_INVALIDARG, nothing created) and hands over; a null
 // allocator is replaced by the shared one.
-QVX_EXPORT int32_t VlxCreateVideoRenderer(void* parentView, IVlxVideoRenderer** ppVideoRenderer);
 QVX_EXPORT int32_t VlxCreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format,
                                            IVlxVideoSampleAllocator* allocator, IVlxVideoCapEngine** ppCapEngine);
 QVX_EXPORT int32_t VlxCreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** ppCapEnum);

@@ -6,7 +6,6 @@ namespace {
 int NotYet(const void* out) { return out == nullptr ? VLX_E_INVALIDARG : VLX_E_FAIL; }
 }  // namespace
 
-int CreateVideoRenderer(void*, IVlxVideoRenderer** out) { return NotYet(out); }
 int CreateVideoCapEngine(IVlxVideoCapDevice*, video_frame_struct_*, IVlxVideoSampleAllocator*,
                          IVlxVideoCapEngine** out) {
   return NotYet(out);

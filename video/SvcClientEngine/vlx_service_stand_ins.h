@@ -26,7 +26,6 @@ class IVlxAudioRender {
 class CVlxMacAudioPlayer : public IVlxAudioRender {};
 
 // VLX_E_INVALIDARG for a null out, else VLX_E_FAIL.
-int CreateVideoRenderer(void* parentView, IVlxVideoRenderer** out);
 int CreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format, IVlxVideoSampleAllocator* allocator,
                          IVlxVideoCapEngine** out);
 int CreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** out);

@@ -86,3 +86,19 @@ class VlxMacRenderView {
   // Before the view leaves its host.
   virtual void cleanUp() = 0;
 };
+
+namespace platform::ui {
+class View;
+}
+
+// A render view the OpenGL parent view draws through (the windowed or the
+// full-screen one): what the parent asks of it besides the messages above.
+class VlxDrawingView : public VlxMacRenderView {
+ public:
+  virtual platform::ui::View& view() = 0;
+  virtual void setHidden(bool hidden) = 0;
+  // The current picture as RGB, R first, rows padded to four bytes.
+  virtual void fetchRGBDataFromContent(void* buffer, int w, int h) = 0;
+  virtual void recoverBackGroundWithNormalDraw() = 0;
+  virtual void pauseMultiThreadDrawing(bool pause) = 0;
+};

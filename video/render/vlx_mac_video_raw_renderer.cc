@@ -4,18 +4,22 @@
 
 #include "platform/base/encoding.h"
 #include "video/common/vlx_result.h"
+#include "video/render/vlx_mac_normal_render_view.h"
+#include "video/render/vlx_mac_opengl_render_view_parent.h"
 
 namespace {
 
-std::unique_ptr<platform::ui::View> MakeNoView(VlxMacRenderType, const platform::gfx::Rect&) {
-  return nullptr;
+std::unique_ptr<platform::ui::View> MakeBuiltInView(VlxMacRenderType type,
+                                                    const platform::gfx::Rect& frame) {
+  if (type == VlxMacRenderTypeOpenGL) return VlxMacOpenGLRenderViewParent::Make(type, frame);
+  return std::make_unique<VlxMacNormalRenderView>(frame);
 }
 
-VlxRenderViewMaker g_maker = &MakeNoView;
+VlxRenderViewMaker g_maker = &MakeBuiltInView;
 
 }  // namespace
 
-void SetVlxRenderViewMaker(VlxRenderViewMaker maker) { g_maker = maker ? maker : &MakeNoView; }
+void SetVlxRenderViewMaker(VlxRenderViewMaker maker) { g_maker = maker ? maker : &MakeBuiltInView; }
 
 CVlxMacVideoRawRenderer::~CVlxMacVideoRawRenderer() { Uninit(); }
 

@@ -20,8 +20,9 @@
 // be a VlxMacRenderView. Null when no view can be made.
 using VlxRenderViewMaker = std::unique_ptr<platform::ui::View> (*)(VlxMacRenderType type,
                                                                    const platform::gfx::Rect& frame);
-// The render views register their maker here; null puts back the
-// built-in one, which makes no view.
+// Replaces the maker of render views; null puts back the built-in one,
+// which makes the OpenGL render parent view for type 1 and the plain view for
+// others.
 void SetVlxRenderViewMaker(VlxRenderViewMaker maker);
 
 class CVlxMacVideoRawRenderer : public CYwUnknown, public IVlxVideoRenderer {

@@ -9,7 +9,7 @@ foreach(name VlxInit VlxUninit VlxInitThreadContext VlxUninitThreadContext VlxCr
              VlxCreateVideoCropper VlxCreateVideoColorspaceConverter VlxCreateVideoRenderer VlxCreateVideoCapEngine
              VlxCreateEnumVideoCapDevice VlxCreateVideoCapDevicesNotifier VlxCreateEncodeController
              VlxCreatePerformanceAuditor VlxCreateStaticPerformanceController VlxCreateAudioRenderer
-             VlxDestroyAudioRenderer)
+             VlxDestroyAudioRenderer VlxDisplayReconfigurationCallBack ConvertPixMaptoRGB ConvertRGBtoPixMap)
   if(NOT out MATCHES " T ${name}\n")
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()
@@ -17,6 +17,17 @@ endforeach()
 if(NOT out MATCHES " [BD] g_pVlxVideoSampleAllocator\n")
   message(FATAL_ERROR "${LIBRARY} does not export g_pVlxVideoSampleAllocator:\n${out}")
 endif()
+# The notification names the render views post and observe.
+foreach(name kSVCOpenGLViewFullSceenMouseDownNotification kSVCOpenGLViewFullSceenMouseUpNotification
+             kSVCOpenGLViewFullSceenMouseMovedNotification kSVCOpenGLViewFullSceenKeyDownNotification
+             AVOpenGLViewEnterCrashSectionNotification AVOpenGLViewLeaveCrashSectionNoticiation
+             SVCapplicationShouldHandleReopenNotification TndOpenGLSuperviewWillBeRemoved
+             TndOpenGLSuperviewHideStateWillChangeHide TndOpenGLSuperviewHideStateWillChangeShow
+             TndOpenGLNeedsRecoverBackground TndDisplayReconfigurationNotification)
+  if(NOT out MATCHES " [BDR] ${name}\n")
+    message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
+  endif()
+endforeach()
 if(out MATCHES "CVlx|CDelivererMgr|CYwUnknown|InitDecodeModule|CTextFormator|RtpMonitor")
   message(FATAL_ERROR "${LIBRARY} exports internals:\n${out}")
 endif()

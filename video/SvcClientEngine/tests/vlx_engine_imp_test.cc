@@ -389,9 +389,7 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
     std::vector<std::string> asserts;  // in order; nothing else
   };
   int someView = 0;
-  auto* view = static_cast<void*>(&someView);
   auto* sink = reinterpret_cast<IVlxVideoCapDeviceNotifierSink*>(&someView);
-  IVlxVideoRenderer* renderer = nullptr;
   IYwUnknown* notifier = nullptr;
   IVlxEnumVideoCapDevice* devices = nullptr;
   IVlxVideoCapEngine* capture = nullptr;
@@ -399,15 +397,6 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
   IVlxPerformanceAuditor* auditor = nullptr;
   IVlxStaticPerformanceController* performance = nullptr;
   const Case cases[] = {
-      {"renderer, both null",
-       [&] { return VlxCreateVideoRenderer(nullptr, nullptr); },
-       VLX_E_INVALIDARG,
-       {"(ppVideoRenderer)"}},
-      {"renderer, no view",
-       [&] { return VlxCreateVideoRenderer(nullptr, &renderer); },
-       VLX_E_INVALIDARG,
-       {"(hRenderWnd)"}},
-      {"renderer, not yet built", [&] { return VlxCreateVideoRenderer(view, &renderer); }, VLX_E_FAIL, {}},
       {"notifier, both null",
        [&] { return VlxCreateVideoCapDevicesNotifier(nullptr, nullptr); },
        VLX_E_INVALIDARG,

@@ -1,0 +1,90 @@
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/notification_center.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+using platform::gfx::Rect;
+
+// Every window notification posted while it lives, with its object.
+class Heard {
+ public:
+  Heard() {
+    for (const char* name :
+         {platform::ui::kWindowDidBecomeKeyNotification, platform::ui::kWindowDidResignKeyNotification,
+          platform::ui::kWindowDidResizeNotification, platform::ui::kWindowDidMoveNotification,
+          platform::ui::kWindowWillMoveNotification, platform::ui::kWindowWillMiniaturizeNotification,
+          platform::ui::kWindowDidDeminiaturizeNotification})
+      observers_.emplace_back(platform::NotificationCenter::Default(), name,
+                              [this](const platform::Notification& n) {
+                                all.emplace_back(n.name, n.object);
+                              });
+  }
+  std::vector<std::pair<std::string, const void*>> all;
+
+ private:
+  std::vector<platform::ScopedObserver> observers_;
+};
+
+TEST(WindowNotifications, EachChangePostsOnceWithTheWindow) {
+  platform::RunLoop::ResetForTesting();
+  auto window = platform::ui::Window::Create({400, 300});
+  const void* w = window.get();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"resize", [&] { window->SetSize({500, 300}); }, {"NSWindowDidResizeNotification"}},
+      {"same size", [&] { window->SetSize({500, 300}); }, {}},
+      {"move", [&] { window->SetScreenFrame(Rect(10, 20, 500, 300)); },
+       {"NSWindowDidMoveNotification"}},
+      {"move and resize", [&] { window->SetScreenFrame(Rect(30, 20, 600, 300)); },
+       {"NSWindowDidResizeNotification", "NSWindowDidMoveNotification"}},
+      {"drag starts", [&] { window->BeginUserMove(); }, {"NSWindowWillMoveNotification"}},
+      {"resign key", [&] { window->SetActive(false); }, {"NSWindowDidResignKeyNotification"}},
+      {"resign again", [&] { window->SetActive(false); }, {}},
+      {"become key", [&] { window->SetActive(true); }, {"NSWindowDidBecomeKeyNotification"}},
+      {"miniaturize", [&] { window->SetMiniaturized(true); },
+       {"NSWindowWillMiniaturizeNotification"}},
+      {"deminiaturize", [&] { window->SetMiniaturized(false); },
+       {"NSWindowDidDeminiaturizeNotification"}},
+      {"backend resize", [&] { window->BackendResized({640, 480}); },
+       {"NSWindowDidResizeNotification"}},
+  };
+  for (const Case& c : cases) {
+    Heard heard;
+    c.act();
+    std::vector<std::string> names;
+    for (const auto& [name, object] : heard.all) {
+      names.push_back(name);
+      EXPECT_EQ(object, w) << c.what;
+    }
+    EXPECT_EQ(names, c.expected) << c.what;
+  }
+  EXPECT_FALSE(window->is_miniaturized());
+  window.reset();
+  platform::RunLoop::ResetForTesting();
+}
+
+// A window made smaller forgets what was waiting to be drawn outside it:
+// the area left to draw is always one a pass can finish.
+TEST(WindowSize, ShrinkingClipsTheAreaWaitingToBeDrawn) {
+  platform::RunLoop::ResetForTesting();
+  auto window = platform::ui::Window::Create({1600, 900});
+  window->SetSize({1280, 1024});
+  EXPECT_EQ(window->dirty_rect(), Rect(0, 0, 1280, 1024));
+  window->DisplayIfNeeded();
+  EXPECT_FALSE(window->NeedsDisplay());
+  window.reset();
+  platform::RunLoop::ResetForTesting();
+}
+
+}  // namespace
