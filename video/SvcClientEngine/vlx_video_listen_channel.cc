@@ -41,6 +41,8 @@ class DataPump_ThreadEvent : public VLX_::IEvent {
     if (!m_pChannel->IsStopped()) m_pChannel->DataPump_Thread_Func();
     return VLX_S_OK;
   }
+  uint32_t Reserved() const { return m_dwReserved; }
+  pthread_t Poster() const { return m_Poster; }
 
  private:
   uint32_t m_dwReserved;
@@ -155,7 +157,7 @@ int CVlxVideoListenChannel::Initialize(VlxVideoType type, VlxVideoCodecType code
   if (m_bInitialized) return VLX_S_OK;
   VLX_INFO_TRACE("CVlxVideoListenChannel::Initialize() begin,this=" << Addr(this) << ",ssrc_id=" << m_uSourceId
                                                                     << ",type=" << type << ",lctm=" << mode);
-  if (m_pDecoder == nullptr) m_pDecoder = new CVlxH264SvcDecoder(this, m_pPictureAllocator);
+  if (m_pDecoder == nullptr) m_pDecoder = CreateDecoder();
   m_VideoFormat.type = type;
   m_CodecType = codec;
   if (m_pDecoder->Init(type, codec) != VLX_S_OK) {
@@ -244,6 +246,8 @@ int CVlxVideoListenChannel::Initialize(VlxVideoType type, VlxVideoCodecType code
   VLX_INFO_TRACE("CVlxVideoListenChannel::Initialize() end,ssrc_id=" << m_uSourceId << ",this=" << Addr(this));
   return VLX_S_OK;
 }
+
+IVlxDecoder* CVlxVideoListenChannel::CreateDecoder() { return new CVlxH264SvcDecoder(this, m_pPictureAllocator); }
 
 int CVlxVideoListenChannel::Uninitialize() {
   VLX_INFO_TRACE("CVlxVideoListenChannel::Uninitialize() begin,this=" << Addr(this) << ",ssrc_id=" << m_uSourceId);

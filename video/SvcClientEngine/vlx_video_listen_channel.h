@@ -217,6 +217,11 @@ class CVlxVideoListenChannel : public IVlxVideoListenChannel,
   // Live channels in the process.
   static std::atomic<int> s_live;
 
+ protected:
+  // The decoder Initialize makes: the H.264 SVC wrapper with this channel
+  // as its sink and the picture allocator.
+  virtual IVlxDecoder* CreateDecoder();
+
  private:
   struct PictureEntry {
     video_frame_struct_ format{};
