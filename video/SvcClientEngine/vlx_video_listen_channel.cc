@@ -734,6 +734,8 @@ void CVlxVideoListenChannel::OnRTPReceivedIndication(CVlxRtpPacket& packet) {
     }
     if (outLength < 1) {
       VLX_ASSERT_TRACE(kModule, "(((VLX_S_OK == lret) && pTemp && TempOutLen > 0))");
+      // The cipher's block goes back to it even when it holds nothing.
+      m_pCipher->FreeBlock(out);
       return;
     }
     const auto needed = static_cast<uint32_t>(outLength) + 16;

@@ -213,6 +213,9 @@ class CVlxVideoListenChannel : public IVlxVideoListenChannel,
   VlxDecodeMode DecoderMode() const { return m_DecoderMode; }
   const video_frame_struct_& VideoFormat() const { return m_VideoFormat; }
   IVlxDecoder* Decoder() const { return m_pDecoder; }
+  // Tests: holding it keeps the data pump from reading.
+  CVlxMutex& BufferLockForTesting() { return m_BufferLock; }
+  CEncodedFrame* OldestFrameForTesting() { return m_FrameList.empty() ? nullptr : m_FrameList.back(); }
 
   // Live channels in the process.
   static std::atomic<int> s_live;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "video/SvcClientEngine/tests/vlx_codec_bundles.h"
 #include "video/SvcClientEngine/tests/vlx_fake_deliverer.h"
 #include "video/SvcClientEngine/tests/vlx_test_support.h"
+#include "video/SvcClientEngine/svc_encoded_block.h"
 #include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_engine_imp.h"
 #include "video/SvcClientEngine/vlx_main.h"
@@ -477,6 +480,113 @@ TEST_F(ListenChannelTest, ModeTwoReleasesOnePicturePerTick) {
   channel->OnTimeout(VLX_::CCmTimeValue(), nullptr);
   EXPECT_EQ(deliverer.delivered, 2);
   channel->RemoveVideoDeliverer(&deliverer);
+}
+
+TEST_F(ListenChannelTest, ModeTwoStoresWhileThePumpWaitsThenReadsFast) {
+  CVlxVideoListenChannel* channel = Make(2);
+  std::vector<uint8_t> packet = Hex("80 62 00 00 | 00 00 0B B8 | 00 00 12 34 | 00 00 00 01 41 9A");
+  auto feed = [&](uint16_t seq) {
+    packet[2] = static_cast<uint8_t>(seq >> 8);
+    packet[3] = static_cast<uint8_t>(seq);
+    return channel->InputPacket(packet.data(), static_cast<int>(packet.size()), channel->Now(), 0);
+  };
+  CVlxMutex& lock = channel->BufferLockForTesting();
+  lock.Lock();
+  uint16_t seq = 0;
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(feed(seq++), 0);
+  EXPECT_EQ(channel->ReceivingBuffer()->GetCount(), 40u);
+  EXPECT_GE(channel->ReceivingBuffer()->GetNodeCount(), 41);
+  for (int i = 40; i < 499; ++i) ASSERT_EQ(feed(seq++), 0);
+  EXPECT_EQ(channel->ReceivingBuffer()->GetCount(), 499u);
+  EXPECT_FALSE(channel->IsFastReading());
+  EXPECT_EQ(feed(seq++), 0);  // the 500th: dropped
+  EXPECT_EQ(channel->ReceivingBuffer()->GetCount(), 499u);
+  EXPECT_TRUE(channel->IsFastReading());
+  lock.UnLock();
+  // The pump discards what it reads until a packet is stored again.
+  while (channel->ReceivingBuffer()->GetCount() > 0) std::this_thread::yield();
+  EXPECT_TRUE(trace_.Has("DataPump_Thread_Func, fast reading"));
+  EXPECT_EQ(feed(seq++), 0);
+  EXPECT_FALSE(channel->IsFastReading());
+}
+
+TEST_F(ListenChannelTest, SmoothPlayDecodesUpTo14MsAhead) {
+  Pictures(320, 240);
+  CVlxVideoListenChannel* channel = Make(0);
+  channel->EnableSmoothPlay(true);
+  struct Case {
+    uint32_t ahead;
+    bool decoded;
+  } cases[] = {{14, true}, {15, false}, {0, true}};
+  uint32_t ts = 90000;
+  uint16_t seq = 1;
+  for (const Case& c : cases) {
+    Hand(channel, ts += 3000, seq++, {0x65, 0x88});
+    ASSERT_NE(channel->OldestFrameForTesting(), nullptr);
+    channel->OldestFrameForTesting()->m_dwPlayTime = static_cast<uint32_t>(channel->Now()) + c.ahead;
+    channel->OldestFrameForTesting()->m_bPlayTimeKnown = true;
+    const int before = Decodes();
+    channel->ForceProcessPendingData();
+    EXPECT_EQ(Decodes() > before, c.decoded) << c.ahead;
+    if (!c.decoded) {
+      channel->EnableSmoothPlay(false);
+      channel->ForceProcessPendingData();
+      channel->EnableSmoothPlay(true);
+    }
+  }
+}
+
+class LengthCipher : public IVlxEncryptSink {
+ public:
+  int Encrypt(unsigned char*, int, unsigned char**, int&) override { return -1; }
+  // Gives back the octets without their last one, as a padded cipher would.
+  int Decrypt(unsigned char* in, int len, unsigned char** out, int& outLen) override {
+    ++calls;
+    *out = new unsigned char[static_cast<size_t>(len)];
+    std::memcpy(*out, in, static_cast<size_t>(len));
+    outLen = len - 1;
+    return 0;
+  }
+  int FreeBlock(unsigned char* block) override {
+    delete[] block;
+    ++freed;
+    return 0;
+  }
+  int calls = 0, freed = 0;
+};
+
+TEST_F(ListenChannelTest, EncryptedUnitsAboveSixteenOctetsAreDecrypted) {
+  CVlxVideoListenChannel* channel = Make(0);
+  LengthCipher cipher;
+  channel->EnableEncrypt(true);
+  channel->SetExternalEncrypt(&cipher);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> unit;  // after the start code
+    int decrypts;
+    const char* decoded;  // the decoder's call; null: the unit was dropped
+  } cases[] = {
+      {"16 octets with the start code", std::vector<uint8_t>(12, 0x41), 0, "decoder.3 16"},
+      {"17 octets: nothing left after decryption", std::vector<uint8_t>(13, 0x41), 1, nullptr},
+      {"40 octets", std::vector<uint8_t>(36, 0x41), 1, "decoder.3 39"},
+      {"SEI", std::vector<uint8_t>(36, 0x06), 0, "decoder.3 40"},
+  };
+  uint32_t ts = 90000;
+  uint16_t seq = 1;
+  for (const Case& c : cases) {
+    const int before = cipher.calls;
+    const int decodes = Decodes();
+    Hand(channel, ts += 3000, seq++, c.unit);
+    channel->ForceProcessPendingData();
+    EXPECT_EQ(cipher.calls - before, c.decrypts) << c.name;
+    if (c.decoded == nullptr) {
+      EXPECT_EQ(Decodes(), decodes) << c.name;
+    } else {
+      EXPECT_EQ(DecodeCalls().back(), c.decoded) << c.name;
+    }
+  }
+  // Every block the cipher gave out went back to it.
+  EXPECT_EQ(cipher.freed, cipher.calls);
 }
 
 }  // namespace
