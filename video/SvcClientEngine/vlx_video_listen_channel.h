@@ -283,8 +283,8 @@ class CVlxVideoListenChannel : public IVlxVideoListenChannel,
   tagPacketElemNode m_ReadingPauseBlock;
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bFastReading{false};
-  bool m_bDropT2 = false;
-  bool m_bDropT1 = false;
+  std::atomic<bool> m_bDropT2{false};
+  std::atomic<bool> m_bDropT1{false};
   uint32_t m_dwOverTimeStart = 0;
   uint32_t m_dwUnderTimeStart = 0;
   uint32_t m_dwContinueTime = 0;

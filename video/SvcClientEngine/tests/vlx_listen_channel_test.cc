@@ -536,6 +536,70 @@ TEST_F(ListenChannelTest, SmoothPlayDecodesUpTo14MsAhead) {
   }
 }
 
+TEST_F(ListenChannelTest, ModeTwoDeliversEncodedFrameInputBeforePacedPictures) {
+  Pictures(320, 240);
+  CVlxVideoListenChannel* channel = Make(2);
+  vlx_test::FakeDeliverer deliverer;
+  channel->AppendVideoDeliverer(&deliverer);
+  Hand(channel, 90000, 1, {0x65, 0x88});
+  Hand(channel, 93000, 2, {0x41, 0x9A});  // the first frame's picture waits, paced
+  ASSERT_EQ(Decodes(), 1);
+  // A whole encoded frame goes through the pump and is decoded there.
+  std::vector<uint8_t> frame = Hex("00 00 00 01 65 88 84 00 11 22 33 44 55 66 77");
+  ASSERT_EQ(channel->InputPacket(frame.data(), static_cast<int>(frame.size()), channel->Now(), 1), 0);
+  while (Decodes() < 2) std::this_thread::yield();
+  CVlxMutex& lock = channel->BufferLockForTesting();
+  lock.Lock();  // the pump step has ended
+  EXPECT_EQ(DecodeCalls().back(), "decoder.3 15");
+  channel->OnTimeout(VLX_::CCmTimeValue(), nullptr);
+  EXPECT_EQ(deliverer.delivered, 1);
+  EXPECT_EQ(channel->GetCurrentRenderFrameTimeStamp(), 0u);  // encoded frames carry no time
+  channel->OnTimeout(VLX_::CCmTimeValue(), nullptr);
+  EXPECT_EQ(deliverer.delivered, 2);
+  EXPECT_EQ(channel->GetCurrentRenderFrameTimeStamp(), 1000u);
+  lock.UnLock();
+  channel->RemoveVideoDeliverer(&deliverer);
+}
+
+TEST_F(ListenChannelTest, ABacklogOverHalfASecondShedsALayerEachSecond) {
+  CVlxVideoListenChannel* channel = Make(2);
+  std::vector<uint8_t> packet = Hex("80 62 00 00 | 00 00 00 00 | 00 00 12 34 | 00 00 00 01 41 9A");
+  uint16_t seq = 0;
+  auto feed = [&](uint32_t ts90) {
+    packet[2] = static_cast<uint8_t>(seq >> 8);
+    packet[3] = static_cast<uint8_t>(seq++);
+    for (int i = 0; i < 4; ++i) packet[4 + i] = static_cast<uint8_t>(ts90 >> (24 - 8 * i));
+    channel->InputPacket(packet.data(), static_cast<int>(packet.size()), channel->Now(), 0);
+  };
+  CVlxMutex& lock = channel->BufferLockForTesting();
+  lock.Lock();
+  feed(0);
+  feed(45090);  // 501 ms of video behind the oldest: the over-time clock starts
+  Advance(1000ms);
+  feed(45180);
+  EXPECT_FALSE(channel->DropT2());
+  Advance(10ms);
+  feed(45270);
+  EXPECT_TRUE(channel->DropT2());
+  EXPECT_FALSE(channel->DropT1());
+  feed(45360);
+  Advance(1010ms);
+  feed(45450);
+  EXPECT_TRUE(channel->DropT1());
+  EXPECT_TRUE(trace_.Has("Circle buffer down-grade!! old T1&T2=0&1"));
+  lock.UnLock();
+  // Drained, the backlog is short: one level comes back after 3 s.
+  while (channel->ReceivingBuffer()->GetCount() > 0) std::this_thread::yield();
+  lock.Lock();
+  feed(45540);
+  feed(45630);
+  Advance(3010ms);
+  feed(45720);
+  EXPECT_FALSE(channel->DropT1());
+  EXPECT_TRUE(channel->DropT2());
+  lock.UnLock();
+}
+
 class LengthCipher : public IVlxEncryptSink {
  public:
   int Encrypt(unsigned char*, int, unsigned char**, int&) override { return -1; }
