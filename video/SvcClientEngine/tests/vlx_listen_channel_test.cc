@@ -240,6 +240,22 @@ TEST_F(ListenChannelTest, UninitializeTwiceThenInitializeAgain) {
   EXPECT_NE(channel->DecodeTimer(), nullptr);
 }
 
+TEST_F(ListenChannelTest, ALateLastReleaseLeavesANewerChannelOfItsSourceAlone) {
+  CVlxVideoListenChannel* old = Make(0);
+  old->AddRef();  // an owner keeps it past its destruction by the engine
+  EXPECT_EQ(engine_->DestroyVideoListenChannel(kSsrc), 0);
+  CVlxVideoListenChannel* fresh = Make(0);
+  ASSERT_NE(fresh, old);
+  EXPECT_EQ(old->Release(), 0);
+  // The engine still finds the newer channel: the same object, one more
+  // reference.
+  IVlxVideoListenChannel* again = nullptr;
+  ASSERT_EQ(engine_->CreateVideoListenChannel(kSsrc, 0, 7, 1, allocator_, &again), 0);
+  EXPECT_EQ(again, static_cast<IVlxVideoListenChannel*>(fresh));
+  EXPECT_EQ(again->Release(), 1);
+  EXPECT_EQ(CVlxVideoListenChannel::s_live, 1);
+}
+
 TEST_F(ListenChannelTest, MaximumRtpBufferSize) {
   CVlxVideoListenChannel* channel = Make(2);
   EXPECT_EQ(channel->SetMaxRtpBufferSize(100), 0);
