@@ -444,6 +444,14 @@ int CVlxVideoListenChannel::InputPacket(unsigned char* data, int length, unsigne
     VLX_ASSERT_TRACE(kModule, "((dwPacketType == VLX_RTP || dwPacketType == VLX_ENCODED_FRAME))");
     return VLX_E_INVALIDARG;
   }
+  // In the pump modes, items larger than a packet or a frame can be are
+  // refused: the rings would otherwise double their blocks without end.
+  if (m_lctm != 0 && ((kind == VLX_RTP && static_cast<unsigned long>(length) > kMaxRtpItem) ||
+                      (kind == VLX_ENCODED_FRAME && static_cast<unsigned long>(length) > kMaxFrameItem))) {
+    VLX_WARNING_TRACE("CVlxVideoListenChannel::InputPacket, item too large,len=" << length << ",dwPacketType="
+                                                                                  << kind << ",this=" << Addr(this));
+    return VLX_E_INVALIDARG;
+  }
   if (kind == VLX_RTP) {
     const unsigned long ssrc = Load32(data + 8);
     if (ssrc != m_uSourceId) {
@@ -462,14 +470,6 @@ int CVlxVideoListenChannel::InputPacket(unsigned char* data, int length, unsigne
                         << ",this=" << Addr(this));
     }
     return VLX_S_OK;
-  }
-  // Items larger than a packet or a frame can be are refused: the rings
-  // would otherwise double their blocks without end.
-  if ((kind == VLX_RTP && static_cast<unsigned long>(length) > kMaxRtpItem) ||
-      (kind == VLX_ENCODED_FRAME && static_cast<unsigned long>(length) > kMaxFrameItem)) {
-    VLX_WARNING_TRACE("CVlxVideoListenChannel::InputPacket, item too large,len=" << length << ",dwPacketType="
-                                                                                  << kind << ",this=" << Addr(this));
-    return VLX_E_INVALIDARG;
   }
   const int r = DeliverToBuffer(data, length, receiveTime, kind);
   if (r != VLX_S_OK) {

@@ -305,9 +305,17 @@ TEST_F(ListenChannelTest, ItemsLargerThanAPacketOrAFrameAreRefusedInPumpModes) {
   std::copy(header.begin(), header.end(), big.begin());
   EXPECT_EQ(channel->InputPacket(big.data(), 3000, channel->Now(), 0), 0);
   EXPECT_EQ(channel->ReceivingBuffer()->GetBlockSize(), 3200u);
+  auto* monitor = static_cast<CVlxRtpMonitor*>(channel->Monitor());
+  const uint32_t seen = monitor->ExpectedPackets();
   big.resize(65536);
+  big[3] = 2;
   EXPECT_EQ(channel->InputPacket(big.data(), 65536, channel->Now(), 0), VLX_E_INVALIDARG);
   EXPECT_EQ(channel->ReceivingBuffer()->GetBlockSize(), 3200u);
+  EXPECT_EQ(monitor->ExpectedPackets(), seen);  // refused before the monitor
+  // 65,535 octets are still a packet: the block doubles up to it.
+  big.resize(65535);
+  EXPECT_EQ(channel->InputPacket(big.data(), 65535, channel->Now(), 0), 0);
+  EXPECT_EQ(channel->ReceivingBuffer()->GetBlockSize(), 102400u);
   std::vector<uint8_t> frame(1048577, 0);
   EXPECT_EQ(channel->InputPacket(frame.data(), 1048577, channel->Now(), 1), VLX_E_INVALIDARG);
   EXPECT_EQ(channel->PausedFrameBuffer()->GetBlockSize(), 65536u);
