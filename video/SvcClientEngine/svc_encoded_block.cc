@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "video/SvcClientEngine/vlx_channel_stand_ins.h"
+#include "video/SvcClientEngine/vlx_video_listen_channel.h"
 #include "video/common/vlx_clock.h"
 #include "video/common/vlx_sample.h"
 #include "video/common/vlx_trace.h"

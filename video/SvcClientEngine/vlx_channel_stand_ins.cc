@@ -3,41 +3,9 @@
 #include "video/SvcClientEngine/vlx_engine_imp.h"
 #include "video/common/vlx_result.h"
 
-std::atomic<int> CVlxVideoListenChannel::s_nextInitializeResult{0};
-std::atomic<int> CVlxVideoListenChannel::s_live{0};
 std::atomic<int> CVlxVideoSourceChannel::s_nextInitializeResult{0};
 std::atomic<int> CVlxVideoSourceChannel::s_handlerResult{0};
 std::atomic<int> CVlxVideoSourceChannel::s_live{0};
-
-CVlxVideoListenChannel::CVlxVideoListenChannel(IVlxEngine* engine, unsigned long ssrc, IVlxRtpMonitor* monitor,
-                                               IVlxVideoSampleAllocator* allocator)
-    : m_pEngine(engine), m_uSourceId(ssrc), m_pRtpMonitor(monitor), m_pAllocator(allocator) {
-  ++s_live;
-}
-
-CVlxVideoListenChannel::~CVlxVideoListenChannel() { --s_live; }
-
-int32_t CVlxVideoListenChannel::QueryInterface(const _YWUUID& iid, void** out) {
-  if (out == nullptr) return VLX_E_POINTER;
-  if (iid == VLXIID_IVlxVideoListenChannel) return GetInterface(static_cast<IVlxVideoListenChannel*>(this), out);
-  return CYwUnknown::QueryInterface(iid, out);
-}
-
-int CVlxVideoListenChannel::Initialize(VlxVideoType, VlxVideoCodecType, VlxListenChannelThreadMode) {
-  return s_nextInitializeResult.exchange(0);
-}
-
-int CVlxVideoListenChannel::OnKeyFrameLost() {
-  return static_cast<CVlxEngineImp*>(m_pEngine)->OnKeyFrameLost(static_cast<int>(m_uSourceId));
-}
-
-int CVlxVideoListenChannel::OnLTRrecoveryRequest(void* request) {
-  return static_cast<CVlxEngineImp*>(m_pEngine)->OnLTRrecoveryRequest(static_cast<int>(m_uSourceId), request);
-}
-
-int CVlxVideoListenChannel::OnLTRMarking(void* feedback) {
-  return static_cast<CVlxEngineImp*>(m_pEngine)->OnLTRMarking(static_cast<int>(m_uSourceId), feedback);
-}
 
 CVlxVideoSourceChannel::CVlxVideoSourceChannel(unsigned long ssrc, IVlxEngine* engine)
     : m_uSourceId(ssrc), m_pEngine(engine) {

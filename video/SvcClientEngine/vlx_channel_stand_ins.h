@@ -1,6 +1,6 @@
-// Stand-ins for the engine's channels until their own code exists: the
-// engine constructs, initialises, feeds and releases them through these
-// classes. Each keeps what it was given and counts the handler calls; a
+// Stand-ins for the engine's source and audio channels until their own
+// code exists: the engine constructs, initialises, feeds and releases them
+// through these classes. Each keeps what it was given and counts the handler calls; a
 // test can make the next Initialize fail.
 #pragma once
 
@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "video/SvcClientEngine/vlx_engine.h"
+#include "video/SvcClientEngine/vlx_video_listen_channel.h"
 #include "video/common/vlx_mutex.h"
 #include "video/common/vlx_sample.h"
 #include "video/common/vlx_unknown.h"
-
-class IVlxRtpMonitor;
 
 // The uplink report a source channel hands its congestion policy.
 struct tagUpLinkNetStat {
@@ -23,11 +22,6 @@ struct tagUpLinkNetStat {
   uint32_t recvRate;   // bit/s
   uint32_t rate;       // bit/s; 0 for none
   uint32_t congestion;
-};
-
-class IVlxVideoListenChannel : public IYwUnknown {
- protected:
-  ~IVlxVideoListenChannel() = default;
 };
 
 // The operations the engine calls on its source channels.
@@ -51,43 +45,6 @@ class IVlxAudioListenChannel {
 class IVlxAudioSourceChannel {
  public:
   virtual ~IVlxAudioSourceChannel() = default;
-};
-
-class CVlxVideoListenChannel : public IVlxVideoListenChannel, private CYwUnknown {
- public:
-  CVlxVideoListenChannel(IVlxEngine* engine, unsigned long ssrc, IVlxRtpMonitor* monitor,
-                         IVlxVideoSampleAllocator* allocator);
-  ~CVlxVideoListenChannel() override;
-
-  int32_t AddRef() override { return CYwUnknown::AddRef(); }
-  int32_t Release() override { return CYwUnknown::Release(); }
-  int32_t QueryInterface(const _YWUUID& iid, void** out) override;
-
-  int Initialize(VlxVideoType videoType, VlxVideoCodecType codecType, VlxListenChannelThreadMode threadMode);
-  // The decoder's callbacks, passed to the engine as the channel's own do.
-  int OnKeyFrameLost();
-  int OnLTRrecoveryRequest(void* request);
-  int OnLTRMarking(void* feedback);
-
-  IVlxEngine* Engine() const { return m_pEngine; }
-  unsigned long Ssrc() const { return m_uSourceId; }
-  IVlxRtpMonitor* Monitor() const { return m_pRtpMonitor; }
-  IVlxVideoSampleAllocator* Allocator() const { return m_pAllocator; }
-  // Where the channel's encoded frames keep their NAL units.
-  CVlxSampleAllocator* GetLayerSamplePool() { return &m_LayerSamplePool; }
-  unsigned long GetSourceId() const { return m_uSourceId; }
-
-  // Tests: the result of the next Initialize (0 to succeed) and the live
-  // count.
-  static std::atomic<int> s_nextInitializeResult;
-  static std::atomic<int> s_live;
-
- private:
-  IVlxEngine* m_pEngine;
-  unsigned long m_uSourceId;
-  IVlxRtpMonitor* m_pRtpMonitor;
-  IVlxVideoSampleAllocator* m_pAllocator;
-  CVlxSampleAllocator m_LayerSamplePool;
 };
 
 class CVlxVideoSourceChannel : public IVlxVideoSourceChannel, private CYwUnknown {

@@ -157,6 +157,12 @@ int CVlxEngineImp::DestroyVideoListenChannel(unsigned long ssrc) {
   return VLX_S_OK;
 }
 
+void CVlxEngineImp::RemoveListenChannel(unsigned long ssrc, IVlxVideoListenChannel* channel) {
+  CVlxMutexGuardT<CVlxMutex> guard(m_ListenMutex);
+  auto found = m_mapListenChannels.find(ssrc);
+  if (found != m_mapListenChannels.end() && found->second == channel) m_mapListenChannels.erase(found);
+}
+
 int CVlxEngineImp::CreateVideoSourceChannel(unsigned long ssrc, VlxVideoCodecType codecType, IVlxTransportSink* sink,
                                             IVlxVideoSourceChannel** out) {
   CVlxMutexGuardT<CVlxMutex> guard(m_SourceMutex);

@@ -70,6 +70,8 @@ class CVlxEngineImp : public IVlxEngine,
   int OnKeyFrameLost(int ssrc);
   int OnLTRrecoveryRequest(int ssrc, void* request);
   int OnLTRMarking(int ssrc, void* feedback);
+  // A listen channel going away: its map entry goes when it is this one.
+  void RemoveListenChannel(unsigned long ssrc, IVlxVideoListenChannel* channel);
   // Called by the source channels: now is the frame's time stamp in ms.
   int SendSdesPacket(unsigned long now, unsigned long ssrc);
   int SendByePacket(unsigned long ssrc);

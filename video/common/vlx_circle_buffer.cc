@@ -104,6 +104,16 @@ unsigned long CDirectArrayBase::Read(tagPacketElemNode& element) {
   return length;
 }
 
+bool CDirectArrayBase::PeekOldest(tagPacketElemNode& element) const {
+  Node* read = m_pRead.load(std::memory_order_acquire);
+  if (read == nullptr || read == m_pWrite.load(std::memory_order_acquire)) return false;
+  element.dwType = read->dwType;
+  element.pData = read->pData;
+  element.dwLen = read->dwLen;
+  element.dwRecvTime = read->dwRecvTime;
+  return true;
+}
+
 int CDirectArrayBase::IncreaseBuffer(int count) {
   VLX_INFO_TRACE("IncreaseBuffer");
   if (count <= 0) return 0;

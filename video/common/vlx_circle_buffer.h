@@ -45,6 +45,10 @@ class CDirectArrayBase {
   unsigned long Add(tagPacketElemNode& element);
   // The octets read into element (with its kind and receive time), or 0.
   unsigned long Read(tagPacketElemNode& element);
+  // Producer side: the oldest stored element's fields, its data left in
+  // the ring (the producer never overwrites a node that holds data); false
+  // when nothing is stored.
+  bool PeekOldest(tagPacketElemNode& element) const;
   int IncreaseBuffer(int count);
   int DecreaseBuffer();
   int RemoveAll();

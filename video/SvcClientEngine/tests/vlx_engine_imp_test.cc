@@ -13,6 +13,8 @@
 #include "platform/base/process_clock.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/testing/hex_bytes.h"
+#include "video/SvcClientEngine/tests/vlx_codec_bundles.h"
+#include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_main.h"
 #include "video/SvcClientEngine/vlx_service_stand_ins.h"
 #include "video/common/rtp_extend.h"
@@ -81,7 +83,11 @@ class VlxEngineImpTest : public ::testing::Test {
   void SetUp() override {
     clock_.Set(100s);
     platform::SetProcessClock(&clock_);
-    CVlxVideoListenChannel::s_nextInitializeResult = 0;
+    // Listen channels decode through the scripted codec bundles.
+    codecs_.Install("vlxfakecodec", "cadexdec.bundle");
+    codecs_.Install("vlxfakecodec", "cadexvp.bundle");
+    codecs_.Probe(codecs_.Root() + "/cadexdec.bundle");
+    ASSERT_EQ(InitDecodeModule(), 0);
     CVlxVideoSourceChannel::s_nextInitializeResult = 0;
     CVlxVideoSourceChannel::s_handlerResult = 0;
     ASSERT_EQ(VlxCreateEngine(&engine_), 0);
@@ -103,6 +109,7 @@ class VlxEngineImpTest : public ::testing::Test {
     return static_cast<CVlxVideoSourceChannel*>(out);
   }
 
+  vlx_test::CodecFolder codecs_;
   platform::ManualClock clock_;
   IVlxEngine* engine_ = nullptr;
   CVlxEngineImp* own_ = nullptr;
@@ -127,14 +134,16 @@ TEST_F(VlxEngineImpTest, ListenChannelsComeAndGoWithTheirMonitors) {
   EXPECT_TRUE(trace.Has("channel existed already,dwSSRC=5,lctm=0,type=7"));
   EXPECT_EQ(again->Release(), 1);
 
-  // A failed Initialize leaves nothing behind.
-  CVlxVideoListenChannel::s_nextInitializeResult = 9;
+  // A failed Initialize (the decoder object cannot be made) leaves nothing
+  // behind.
+  codecs_.Script("nullobject", 1);
   IVlxVideoListenChannel* failed = reinterpret_cast<IVlxVideoListenChannel*>(0x1);
   EXPECT_EQ(engine_->CreateVideoListenChannel(6, 0, 7, 1, nullptr, &failed), VLX_E_FAIL);
   EXPECT_EQ(failed, nullptr);
   EXPECT_EQ(Monitors(), 1u);
   EXPECT_EQ(CVlxVideoListenChannel::s_live, 1);
-  EXPECT_TRUE(trace.Has("pListenChannel->Initialize failed,lret=9"));
+  EXPECT_TRUE(trace.Has("pListenChannel->Initialize failed,lret=-2147483647"));
+  codecs_.Script("nullobject", 0);
 
   EXPECT_EQ(engine_->DestroyVideoListenChannel(77), 0);
   EXPECT_TRUE(trace.Has("no listen channel exist,dwSSRC=77"));

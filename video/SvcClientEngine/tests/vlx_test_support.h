@@ -28,6 +28,13 @@ class TraceLines {
     std::lock_guard<std::mutex> lock(mutex_);
     return lines_;
   }
+  // Whether some line holds text.
+  bool Has(const std::string& text) {
+    for (auto& [level, line] : Lines()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
   // Lines starting with prefix.
   std::vector<std::string> Starting(const std::string& prefix) {
     std::vector<std::string> out;

@@ -107,6 +107,29 @@ TEST(CircleBuffer, ReadGivesBackWhatWasStoredInOrderAndZeroWhenEmpty) {
   EXPECT_EQ(ring.GetCount(), 0u);
 }
 
+TEST(CircleBuffer, PeekOldestShowsTheNextUnreadElementInPlace) {
+  CDirectArrayBase ring(32);
+  ring.InitialArray(1, 10);
+  tagPacketElemNode peeked;
+  EXPECT_FALSE(ring.PeekOldest(peeked));
+  ASSERT_EQ(Store(ring, 5, 0x11, VLX_RTP, 700), 0u);
+  ASSERT_EQ(Store(ring, 7, 0x22, VLX_ENCODED_FRAME, 800), 0u);
+  ASSERT_TRUE(ring.PeekOldest(peeked));
+  EXPECT_EQ(peeked.dwLen, 5u);
+  EXPECT_EQ(peeked.dwRecvTime, 700u);
+  ASSERT_NE(peeked.pData, nullptr);
+  EXPECT_EQ(peeked.pData[4], 0x11);
+  EXPECT_EQ(ring.GetCount(), 2u);  // nothing was taken
+  std::vector<unsigned char> out(32);
+  tagPacketElemNode e;
+  EXPECT_EQ(Take(ring, out, e), 5u);
+  ASSERT_TRUE(ring.PeekOldest(peeked));
+  EXPECT_EQ(peeked.dwType, VLX_ENCODED_FRAME);
+  EXPECT_EQ(peeked.dwLen, 7u);
+  EXPECT_EQ(Take(ring, out, e), 7u);
+  EXPECT_FALSE(ring.PeekOldest(peeked));
+}
+
 TEST(CircleBuffer, ADestinationTooSmallLeavesThePacketInPlace) {
   TraceLines trace;
   CDirectArrayBase ring(32);
