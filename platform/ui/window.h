@@ -119,7 +119,7 @@ class Window {
   // posts will-move. The move itself posts did-move.
   void BeginUserMove();
   // Posts will-miniaturize / did-deminiaturize; backends do not act on it.
-  bool is_miniaturized() const { return miniaturized_; }
+  bool IsMiniaturized() const { return miniaturized_; }
   void SetMiniaturized(bool miniaturized);
 
   // A live resize (the user dragging the window's edge) begins and ends;
@@ -154,8 +154,6 @@ class Window {
   void SetHasShadow(bool shadow) { has_shadow_ = shadow; }
   bool HidesOnDeactivate() const { return hides_on_deactivate_; }
   void SetHidesOnDeactivate(bool hides) { hides_on_deactivate_ = hides; }
-  bool IsMiniaturized() const { return miniaturized_; }
-  void SetMiniaturized(bool m) { miniaturized_ = m; }
 
   // Cursor.
   Cursor cursor() const { return cursor_; }
@@ -218,7 +216,6 @@ class Window {
   bool can_become_key_ = true;
   bool has_shadow_ = true;
   bool hides_on_deactivate_ = false;
-  bool miniaturized_ = false;
   uint64_t forget_count_ = 0;  // views left the tree (callbacks may remove them)
   View* first_responder_ = nullptr;
   View* mouse_owner_ = nullptr;  // took the press, gets drags and the release

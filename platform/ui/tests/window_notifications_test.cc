@@ -69,7 +69,7 @@ TEST(WindowNotifications, EachChangePostsOnceWithTheWindow) {
     }
     EXPECT_EQ(names, c.expected) << c.what;
   }
-  EXPECT_FALSE(window->is_miniaturized());
+  EXPECT_FALSE(window->IsMiniaturized());
   window.reset();
   platform::RunLoop::ResetForTesting();
 }
