@@ -359,7 +359,17 @@ int CUWarningPanelBase::RunModal() {
   Show();
   window_->MakeFirstResponder(content_);
   ModalPanels().push_back(this);
-  const int code = platform::ui::ModalRun::Run();
+  platform::ui::AlertSpec spec;
+  spec.title = title();
+  spec.message = styled1_.Utf8();
+  if (styled2_.length() > 0) spec.message += "\n" + styled2_.Utf8();
+  for (platform::ui::Button* b : {m_yesBtn, m_noBtn, m_cancelBtn})
+    if (!b->IsHidden()) spec.buttons.push_back(b->title());
+  const int code = platform::ui::RunAlertWindow(spec, [this](int button) {
+    platform::ui::Button* b = button == 1 ? m_yesBtn : button == 2 ? m_noBtn : button == 3 ? m_cancelBtn : nullptr;
+    if (b) b->PerformClick();
+    else platform::ui::ModalRun::Stop(button);
+  });
   ModalPanels().pop_back();
   return code;
 }

@@ -33,12 +33,15 @@ class NewWarningWindowTest : public ::testing::Test {
     RunLoop::ResetForTesting();
     RunLoop::Current().SetClock(&clock_);
     platform::gfx::TextMeasurer::SetCurrent(&fixed_);
+    platform::ui::ResetAlertsForTesting();
+    platform::ui::SetUnscriptedAlertWindowsWaitForTesting(true);
   }
   void TearDown() override {
     ResetNewWarningWindowForTesting();
     ResetWarningWindowsForTesting();
     widgetkit::SetHostStringsForTesting("newcommonstring", {});
     platform::gfx::TextMeasurer::SetCurrent(nullptr);
+    platform::ui::ResetAlertsForTesting();
     RunLoop::ResetForTesting();
   }
   static void InModalRun(std::function<void()> fn) {

@@ -56,11 +56,14 @@ class WarningWindowTest : public ::testing::Test {
     RunLoop::ResetForTesting();
     RunLoop::Current().SetClock(&clock_);
     platform::gfx::TextMeasurer::SetCurrent(&fixed_);
+    platform::ui::ResetAlertsForTesting();
+    platform::ui::SetUnscriptedAlertWindowsWaitForTesting(true);
   }
   void TearDown() override {
     ResetWarningWindowsForTesting();
     widgetkit::SetHostStringsForTesting("commonstring", {});
     platform::gfx::TextMeasurer::SetCurrent(nullptr);
+    platform::ui::ResetAlertsForTesting();
     RunLoop::ResetForTesting();
   }
   // fn runs once a modal run is going (timers in the modal mode only).
