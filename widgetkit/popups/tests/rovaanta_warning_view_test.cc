@@ -1,11 +1,16 @@
 #include "widgetkit/popups/rovaanta_warning_view.h"
 
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/current_context.h"
+#include "widgetkit/country_source_data.h"
+#include "widgetkit/tnd_host_strings.h"
 
 namespace {
 
@@ -67,6 +72,31 @@ TEST_F(WarningViewTest, ErrorLookSwapsIconAndBackground) {
   platform::ui::ScopedCurrentContext current(&rec);
   v.Draw(rec, v.bounds());
   EXPECT_FALSE(rec.ops().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopupArtTest, TheBuiltIconsAreFound) {
+  const char* app = std::getenv("QVX_APP_DIR");
+  if (!app) GTEST_SKIP() << "no application folder";
+  const std::string before = CountrySourceData::ResourceFolder();
+  CountrySourceData::SetResourceFolder(std::string(app) + "/widgetkit.resources");
+  struct Case {
+    const char* name;
+    int side;
+  };
+  for (const Case& c : {Case{"warninglogo.png", 64}, Case{"dialog_logo_TandorBall.png", 64},
+                        Case{"rovanta_warningview_warning.png", 16}, Case{"rovanta_warningview_error.png", 16}}) {
+    const auto image = widgetkit::LibraryImageNamed(c.name);
+    ASSERT_TRUE(image) << c.name;
+    EXPECT_EQ(image->width(), c.side) << c.name;
+  }
+  EXPECT_FALSE(widgetkit::LibraryImageNamed("../widgetkit.resources/warninglogo.png"));
+  RovaantaWarningView v(Rect(0, 0, 200, 40));
+  EXPECT_TRUE(v.warningImageView()->image());
+  CountrySourceData::SetResourceFolder(before);
 }
 
 }  // namespace
