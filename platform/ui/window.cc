@@ -64,15 +64,61 @@ Window::Window(WindowBackendKind kind, Size size, const std::string& title)
 }
 
 Window::~Window() {
+  if (parent_) parent_->RemoveChildWindow(this);
+  for (Window* child : std::vector<Window*>(children_)) RemoveChildWindow(child);
   ImageCursors::SetShown(*this, nullptr);
   content_.reset();  // views still reach the window while they go
   backend_.reset();
 }
 
 void Window::SetScreenFrame(const Rect& frame) {
+  const Point old = screen_origin_;
   screen_origin_ = frame.origin;
   SetSize(frame.size);
   backend_->SetScreenFrame(Rect(frame.origin, size_));
+  if (old == screen_origin_) return;
+  const double dx = screen_origin_.x - old.x, dy = screen_origin_.y - old.y;
+  for (Window* child : std::vector<Window*>(children_)) {
+    const Rect f = child->screen_frame();
+    child->SetScreenFrame(Rect(Point{f.x() + dx, f.y() + dy}, f.size));
+  }
+  if (on_move) on_move();
+}
+
+void Window::SetLevel(int level) {
+  level_ = level;
+  backend_->SetLevel(level);
+}
+
+void Window::SetAlphaValue(double alpha) {
+  alpha_value_ = alpha;
+  backend_->SetAlpha(alpha);
+}
+
+void Window::SetIgnoresMouseEvents(bool ignores) {
+  ignores_mouse_ = ignores;
+  backend_->SetIgnoresMouseEvents(ignores);
+}
+
+void Window::AddChildWindow(Window* child) {
+  if (!child || child == this || child->parent_ == this) return;
+  if (child->parent_) child->parent_->RemoveChildWindow(child);
+  child->parent_ = this;
+  children_.push_back(child);
+  child->backend_->SetParent(backend_.get());
+}
+
+void Window::RemoveChildWindow(Window* child) {
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it == children_.end()) return;
+  children_.erase(it);
+  child->parent_ = nullptr;
+  child->backend_->SetParent(nullptr);
+}
+
+Point Window::SystemScreenOrigin() {
+  Point p;
+  return backend_->SystemScreenOrigin(&p) ? p : screen_origin_;
 }
 
 void Window::SetBorderless(bool borderless) {
@@ -88,6 +134,7 @@ void Window::SetSize(Size size) {
   backend_->SetSize(size);
   content_->SetFrame(Rect(Point{}, size));
   Invalidate(Rect(Point{}, size));
+  if (on_resize) on_resize();
 }
 
 void Window::BackendResized(Size size) {
@@ -95,6 +142,7 @@ void Window::BackendResized(Size size) {
   size_ = size;
   content_->SetFrame(Rect(Point{}, size));
   Invalidate(Rect(Point{}, size));
+  if (on_resize) on_resize();
 }
 
 void Window::BackendCloseRequested() {
@@ -204,6 +252,7 @@ void Window::PostMouseEvent(const MouseEvent& e) {
 
 void Window::DispatchMouseEvent(const MouseEvent& e) {
   ++g_input_events;
+  if (ignores_mouse_) return;
   if (mouse_monitor && mouse_monitor(e)) return;
   using T = MouseEvent::Type;
   switch (e.type) {

@@ -62,6 +62,28 @@ class Window {
   bool on_all_desktops() const { return on_all_desktops_; }
   void SetOnAllDesktops(bool on);
 
+  // The level orders windows: 0 normal, higher levels float above lower
+  // ones (GTK keeps every window above 0 on top of normal ones).
+  int level() const { return level_; }
+  void SetLevel(int level);
+  bool has_shadow() const { return has_shadow_; }
+  void SetHasShadow(bool shadow) { has_shadow_ = shadow; }
+  // Click-through: mouse events reach no view of this window.
+  bool ignores_mouse_events() const { return ignores_mouse_; }
+  void SetIgnoresMouseEvents(bool ignores);
+  // Child windows move with their parent and stay above it. Borrowed: a
+  // child or parent that goes away leaves the relation.
+  void AddChildWindow(Window* child);
+  void RemoveChildWindow(Window* child);
+  Window* parent_window() const { return parent_; }
+  const std::vector<Window*>& child_windows() const { return children_; }
+  // Where the system placed the window, when the backend can tell
+  // (offscreen: the frame's origin).
+  gfx::Point SystemScreenOrigin();
+  // After the window moved on the screen / changed size.
+  std::function<void()> on_move;
+  std::function<void()> on_resize;
+
   // Drawing. Views report what changed; the backend draws it later, or now
   // with DisplayIfNeeded. dirty_rect is the area waiting to be drawn.
   void Invalidate(const gfx::Rect& window_rect);
@@ -108,7 +130,7 @@ class Window {
   bool IsOpaque() const { return opaque_; }
   void SetOpaque(bool opaque) { opaque_ = opaque; }
   double alpha_value() const { return alpha_value_; }
-  void SetAlphaValue(double alpha) { alpha_value_ = alpha; }
+  void SetAlphaValue(double alpha);
 
   // Cursor.
   Cursor cursor() const { return cursor_; }
@@ -160,6 +182,11 @@ class Window {
   bool borderless_ = false;
   bool full_screen_ = false;
   bool on_all_desktops_ = false;
+  int level_ = 0;
+  bool has_shadow_ = true;
+  bool ignores_mouse_ = false;
+  Window* parent_ = nullptr;
+  std::vector<Window*> children_;
   // Posted events hold it to find out whether the window is still there.
   std::shared_ptr<Window*> alive_ = std::make_shared<Window*>(this);
 };

@@ -145,6 +145,7 @@ CUWarningPanelBase::~CUWarningPanelBase() {
 
 void CUWarningPanelBase::init() {
   window_ = platform::ui::Window::Create({kWidth, 250});
+  window_->SetHasShadow(true);
   floating_ = true;
   auto content = std::make_unique<WarningContentView>(Rect(0, 0, kWidth, 250), this);
   content->SetFlipped(false);
@@ -295,7 +296,10 @@ void CUWarningPanelBase::SetWarningNotificationName(const std::string* name) {
   if (name) m_notificationName = *name;
 }
 
-void CUWarningPanelBase::setLevel(int) { level_ = kPopUpMenuLevel - 2; }
+void CUWarningPanelBase::setLevel(int) {
+  level_ = kPopUpMenuLevel - 2;
+  window_->SetLevel(level_);
+}
 
 void CUWarningPanelBase::ButtonPressed(int code) {
   TraceButton(code);

@@ -271,6 +271,7 @@ TEST_F(WarningWindowTest, LevelIsAlwaysBelowPopUpMenus) {
   for (int level : {0, 3, 1000, -5}) {
     w.setLevel(level);
     EXPECT_EQ(w.level(), 99);
+    EXPECT_EQ(w.window().level(), 99);
   }
 }
 
