@@ -481,6 +481,20 @@ void Window::SetActive(bool active) {
     if (forget_count_ != forgets) break;
     v->WindowActiveChanged(active);
   }
+  if (active && on_become_key) on_become_key();
+  if (!active && on_resign_key) on_resign_key();
+}
+
+int WindowLevelForKey(int key) {
+  switch (key) {
+    case kNormalWindowLevelKey: return 0;
+    case kFloatingWindowLevelKey: return 3;
+    case kModalPanelWindowLevelKey: return 8;
+    case kUtilityWindowLevelKey: return 19;
+    case kPopUpMenuWindowLevelKey: return 101;
+    case kScreenSaverWindowLevelKey: return 1000;
+    default: return 0;
+  }
 }
 
 }  // namespace platform::ui

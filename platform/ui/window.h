@@ -28,6 +28,18 @@
 
 namespace platform::ui {
 
+// Window-level keys and the level each stands for.
+enum WindowLevelKey {
+  kNormalWindowLevelKey = 4,
+  kFloatingWindowLevelKey = 5,
+  kModalPanelWindowLevelKey = 8,
+  kUtilityWindowLevelKey = 9,
+  kPopUpMenuWindowLevelKey = 11,
+  kScreenSaverWindowLevelKey = 13,
+};
+// 0 for a key that is not listed.
+int WindowLevelForKey(int key);
+
 class Window {
  public:
   // A window of the current backend (WindowSystem::Current()).
@@ -80,9 +92,12 @@ class Window {
   // Where the system placed the window, when the backend can tell
   // (offscreen: the frame's origin).
   gfx::Point SystemScreenOrigin();
-  // After the window moved on the screen / changed size.
+  // After the window moved on the screen / changed size / became or
+  // stopped being the key (active) window.
   std::function<void()> on_move;
   std::function<void()> on_resize;
+  std::function<void()> on_become_key;
+  std::function<void()> on_resign_key;
 
   // Drawing. Views report what changed; the backend draws it later, or now
   // with DisplayIfNeeded. dirty_rect is the area waiting to be drawn.

@@ -30,7 +30,6 @@ const char* const CANCELBUTTONKEY = "WarningDialogCancelButton";
 namespace {
 
 constexpr const char* kModule = "widgetkit";
-constexpr int kPopUpMenuLevel = 101;  // window-level key 11
 constexpr double kTextWidth = 314;
 
 TextAttributes FieldAttributes(double size, bool bold = false) {
@@ -297,7 +296,7 @@ void CUWarningPanelBase::SetWarningNotificationName(const std::string* name) {
 }
 
 void CUWarningPanelBase::setLevel(int) {
-  level_ = kPopUpMenuLevel - 2;
+  level_ = platform::ui::WindowLevelForKey(platform::ui::kPopUpMenuWindowLevelKey) - 2;
   window_->SetLevel(level_);
 }
 

@@ -134,6 +134,22 @@ TEST(ScreenTest, ChildWindowsFollowTheirParentOffscreen) {
   EXPECT_FALSE(seen);
   child->SetLevel(99);
   EXPECT_EQ(child->level(), 99);
+  int keys = 0, resigns = 0;
+  child->on_become_key = [&] { ++keys; };
+  child->on_resign_key = [&] { ++resigns; };
+  child->SetActive(false);
+  child->SetActive(false);
+  child->SetActive(true);
+  EXPECT_EQ(resigns, 1);
+  EXPECT_EQ(keys, 1);
+  struct Level {
+    int key, level;
+  };
+  for (const Level& l : {Level{kNormalWindowLevelKey, 0}, Level{kFloatingWindowLevelKey, 3},
+                         Level{kModalPanelWindowLevelKey, 8}, Level{kUtilityWindowLevelKey, 19},
+                         Level{kPopUpMenuWindowLevelKey, 101}, Level{kScreenSaverWindowLevelKey, 1000},
+                         Level{12, 0}})
+    EXPECT_EQ(WindowLevelForKey(l.key), l.level) << l.key;
 }
 
 // Runs GTK until the window has been mapped at a place the system tells.
