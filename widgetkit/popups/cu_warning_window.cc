@@ -9,6 +9,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/text_layout.h"
 #include "player/tracing/trace_front.h"
 #include "widgetkit/c_gradient.h"
@@ -282,7 +283,7 @@ void CUWarningPanelBase::Relayout() {
   if (measured > 0) m_warningText1->SetFrame(Rect(114, h2 + 50, kTextWidth, h1));
   RelayoutButtons();
   frame_height_ = h2 + h1 + 90;
-  window_->SetSize({kWidth, frame_height_ - kTitleBarHeight});
+  PlaceWindow();
   window_->Invalidate(Rect(0, 0, kWidth, frame_height_));
 }
 
@@ -333,7 +334,16 @@ void CUWarningPanelBase::PostNotification___(int choice, int action, unsigned lo
 }
 
 Rect CUWarningPanelBase::frame() const { return Rect(origin_, {kWidth, frame_height_}); }
-void CUWarningPanelBase::SetFrameOrigin(Point origin) { origin_ = origin; }
+void CUWarningPanelBase::SetFrameOrigin(Point origin) {
+  origin_ = origin;
+  PlaceWindow();
+}
+
+void CUWarningPanelBase::PlaceWindow() {
+  // The content sits below the title bar; the screen counts y down.
+  const Rect content(origin_, {kWidth, frame_height_ - kTitleBarHeight});
+  window_->SetScreenFrame(platform::ui::Screen::RectFromYUp(content));
+}
 void CUWarningPanelBase::Show() {
   closed_ = false;
   window_->Show();
@@ -345,8 +355,11 @@ void CUWarningPanelBase::close() {
 }
 bool CUWarningPanelBase::IsVisible() const { return window_->IsVisible(); }
 void CUWarningPanelBase::Center() {
-  // A third of the way down a 1440 x 900 main screen, as panels sit.
-  origin_ = Point(std::trunc((1440 - kWidth) / 2), std::trunc((900 - frame_height_) * 2 / 3));
+  // Across the middle of the main screen, a little above its middle.
+  const Rect screen = platform::ui::Screen::MainFrame();
+  origin_ = Point(std::trunc(screen.x() + (screen.width() - kWidth) / 2),
+                  std::trunc(screen.y() + (screen.height() - frame_height_) * 2 / 3));
+  PlaceWindow();
 }
 
 double CUWarningPanelBase::TitleWidthOf(const std::string& title) {

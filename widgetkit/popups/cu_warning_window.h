@@ -158,6 +158,8 @@ class QVX_EXPORT CUWarningPanelBase {
   void ResetButtons();
   void ApplyEscapeRule();
   void SetIconNamed(const std::string& name);
+  // Puts the window where frame() says.
+  void PlaceWindow();
   void SetIcon(const std::optional<platform::gfx::Image>& image);
   void ButtonPressed(int code);
   // Measured width of a button's title in the buttons' font.

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/window_system.h"
 #include "widgetkit/tnd_host_strings.h"
 
@@ -264,6 +266,19 @@ TEST_F(WarningWindowTest, RelayoutFitsTheTexts) {
   const double content = w.frame().height() - CUWarningPanelBase::kTitleBarHeight;
   EXPECT_EQ(w.imageView().frame().max_y(), content - 16);
   EXPECT_EQ(w.iconName(), "warninglogo.png");
+}
+
+TEST_F(WarningWindowTest, TheFrameIsPlacedOnTheScreenYUp) {
+  CUWarningWindow w;
+  const std::string one = "One line";
+  w.SetWarningMessage(&one);
+  w.Relayout();  // frame 120 high: content 98
+  w.SetFrameOrigin({100, 200});
+  const Rect screen = platform::ui::Screen::MainFrame();
+  EXPECT_EQ(w.window().screen_frame(), Rect(100, screen.height() - 200 - 98, 448, 98));
+  w.Center();
+  EXPECT_EQ(w.frame().x(), std::trunc((screen.width() - 448) / 2));
+  EXPECT_EQ(w.frame().y(), std::trunc((screen.height() - 120) * 2 / 3));
 }
 
 TEST_F(WarningWindowTest, LevelIsAlwaysBelowPopUpMenus) {
