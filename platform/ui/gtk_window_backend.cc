@@ -135,6 +135,10 @@ class GtkWindowBackend : public WindowBackend {
     gtk_window_set_transient_for(GTK_WINDOW(top_), gtk_parent ? GTK_WINDOW(gtk_parent->top_) : nullptr);
   }
   void SetAlpha(double alpha) override { gtk_widget_set_opacity(top_, alpha); }
+  void SetNonActivating(bool on) override {
+    gtk_window_set_accept_focus(GTK_WINDOW(top_), !on);
+    gtk_window_set_focus_on_map(GTK_WINDOW(top_), !on);
+  }
   void SetIgnoresMouseEvents(bool ignores) override {
     if (ignores) {
       cairo_region_t* none = cairo_region_create();

@@ -90,6 +90,12 @@ void Window::SetLevel(int level) {
   backend_->SetLevel(level);
 }
 
+void Window::SetStyleMask(uint32_t mask) {
+  style_mask_ = mask;
+  SetBorderless(!(mask & kTitledWindowMask));
+  backend_->SetNonActivating(mask & kNonactivatingPanelMask);
+}
+
 void Window::SetAlphaValue(double alpha) {
   alpha_value_ = alpha;
   backend_->SetAlpha(alpha);

@@ -9,6 +9,7 @@
 // it), Shift+Tab backwards. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -39,6 +40,15 @@ enum WindowLevelKey {
 };
 // 0 for a key that is not listed.
 int WindowLevelForKey(int key);
+
+// Style-mask bits: without kTitled a window has no title bar or border;
+// textured changes only the look; a non-activating panel takes no focus.
+enum WindowStyle : uint32_t {
+  kBorderlessWindowMask = 0,
+  kTitledWindowMask = 1u << 0,
+  kNonactivatingPanelMask = 1u << 7,
+  kTexturedBackgroundWindowMask = 1u << 8,
+};
 
 class Window {
  public:
@@ -78,6 +88,9 @@ class Window {
   // ones (GTK keeps every window above 0 on top of normal ones).
   int level() const { return level_; }
   void SetLevel(int level);
+  // WindowStyle bits; sets borderless from kTitled.
+  uint32_t style_mask() const { return style_mask_; }
+  void SetStyleMask(uint32_t mask);
   bool has_shadow() const { return has_shadow_; }
   void SetHasShadow(bool shadow) { has_shadow_ = shadow; }
   // Click-through: mouse events reach no view of this window.
@@ -198,6 +211,7 @@ class Window {
   bool full_screen_ = false;
   bool on_all_desktops_ = false;
   int level_ = 0;
+  uint32_t style_mask_ = kTitledWindowMask;
   bool has_shadow_ = true;
   bool ignores_mouse_ = false;
   Window* parent_ = nullptr;

@@ -40,6 +40,8 @@ class WindowBackend {
   // Kept on top of parent and moved with it by the system (null: none).
   virtual void SetParent(WindowBackend* parent) { (void)parent; }
   virtual void SetAlpha(double alpha) { (void)alpha; }
+  // Takes no keyboard focus when clicked or shown.
+  virtual void SetNonActivating(bool on) { (void)on; }
   // Mouse events pass through to what lies below.
   virtual void SetIgnoresMouseEvents(bool ignores) { (void)ignores; }
   // Where the system placed the window (top-left screen coordinates), when

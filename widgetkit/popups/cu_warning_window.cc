@@ -145,6 +145,7 @@ CUWarningPanelBase::~CUWarningPanelBase() {
 
 void CUWarningPanelBase::init() {
   window_ = platform::ui::Window::Create({kWidth, 250});
+  window_->SetStyleMask(platform::ui::kTitledWindowMask);
   window_->SetHasShadow(true);
   floating_ = true;
   auto content = std::make_unique<WarningContentView>(Rect(0, 0, kWidth, 250), this);

@@ -134,6 +134,12 @@ TEST(ScreenTest, ChildWindowsFollowTheirParentOffscreen) {
   EXPECT_FALSE(seen);
   child->SetLevel(99);
   EXPECT_EQ(child->level(), 99);
+  EXPECT_EQ(child->style_mask(), uint32_t{kTitledWindowMask});
+  EXPECT_FALSE(child->borderless());
+  child->SetStyleMask(kTexturedBackgroundWindowMask | kNonactivatingPanelMask);
+  EXPECT_TRUE(child->borderless());
+  child->SetStyleMask(kTitledWindowMask);
+  EXPECT_FALSE(child->borderless());
   int keys = 0, resigns = 0;
   child->on_become_key = [&] { ++keys; };
   child->on_resign_key = [&] { ++resigns; };
@@ -187,6 +193,7 @@ TEST(GtkBackendTest, ABorderlessPopupLandsAtItsPointAndAChildFollowsItsParent) {
     EXPECT_EQ(MappedOrigin(*parent), (gfx::Point{350, 320}));
     child->SetAlphaValue(0.5);
     child->SetIgnoresMouseEvents(true);
+    child->SetStyleMask(kNonactivatingPanelMask);
     RunLoop::Current().RunUntilIdle();
   }
   WindowSystem::ResetForTesting();
