@@ -8,6 +8,7 @@
 #include "documentshare/pdui/pd_ui_mgr.h"
 #include "platform/base/encoding.h"
 #include "platform/ui/modal.h"
+#include "widgetkit/popups/cu_warning_window.h"
 
 using pdui::Localized;
 
@@ -41,17 +42,6 @@ void CPDCloseTabWarningPanel::OnYes() {
 void CPDCloseTabWarningPanel::OnNo() {
   close();
   if (m_pUIMgr) m_pUIMgr->SetNeedCloseTabWarningPanel(2, false, m_nDocID);
-}
-
-int ShowWarningWindow2(int style, const char* message, const char*, const char* title) {
-  if (!message) return 0;
-  platform::ui::AlertSpec spec;
-  spec.title = title ? title : "";
-  spec.message = message;
-  if (style == 1) spec.buttons = {Localized("OK"), Localized("Cancel")};
-  else if (style == 5) spec.buttons = {Localized("Yes"), Localized("No"), Localized("Cancel")};
-  else spec.buttons = {Localized("OK")};
-  return platform::ui::RunAlert(spec).button;
 }
 
 std::string CPDUIMgr::GetMeetingTitle() const {

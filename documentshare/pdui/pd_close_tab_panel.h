@@ -30,7 +30,3 @@ class CPDCloseTabWarningPanel {
   bool m_bChecked = false;
   bool m_bShowing = false;
 };
-
-// Shows message (none: no window, 0) with the button set of style: 0 "OK";
-// 1 "OK", "Cancel"; 5 "Yes", "No", "Cancel". Answers the 1-based button.
-int ShowWarningWindow2(int style, const char* message, const char* secondMessage, const char* title);

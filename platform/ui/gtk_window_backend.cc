@@ -129,6 +129,34 @@ class GtkWindowBackend : public WindowBackend {
     SetSize(frame.size);
   }
   void SetBorderless(bool borderless) override { gtk_window_set_decorated(GTK_WINDOW(top_), !borderless); }
+  void SetLevel(int level) override { gtk_window_set_keep_above(GTK_WINDOW(top_), level > 0); }
+  void SetParent(WindowBackend* parent) override {
+    auto* gtk_parent = dynamic_cast<GtkWindowBackend*>(parent);
+    gtk_window_set_transient_for(GTK_WINDOW(top_), gtk_parent ? GTK_WINDOW(gtk_parent->top_) : nullptr);
+  }
+  void SetAlpha(double alpha) override { gtk_widget_set_opacity(top_, alpha); }
+  void SetNonActivating(bool on) override {
+    gtk_window_set_accept_focus(GTK_WINDOW(top_), !on);
+    gtk_window_set_focus_on_map(GTK_WINDOW(top_), !on);
+  }
+  void SetIgnoresMouseEvents(bool ignores) override {
+    if (ignores) {
+      cairo_region_t* none = cairo_region_create();
+      gtk_widget_input_shape_combine_region(top_, none);
+      cairo_region_destroy(none);
+    } else {
+      gtk_widget_input_shape_combine_region(top_, nullptr);
+    }
+  }
+  bool SystemScreenOrigin(gfx::Point* origin) override {
+    GdkWindow* w = gtk_widget_get_window(top_);
+    if (!w || !gtk_widget_get_mapped(top_)) return false;
+    gdk_display_sync(gdk_window_get_display(w));
+    int x = 0, y = 0;
+    gdk_window_get_origin(w, &x, &y);
+    *origin = gfx::Point{double(x), double(y)};
+    return true;
+  }
   void SetFullScreen(bool full_screen) override {
     if (full_screen) {
       gtk_window_fullscreen(GTK_WINDOW(top_));

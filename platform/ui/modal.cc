@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+
 #include "platform/ui/window_system.h"
 
 namespace platform::ui {
@@ -29,6 +31,7 @@ std::vector<AlertSpec>& Shown() {
 }
 
 int g_alerts = 0;
+bool g_unscripted_windows_wait = false;
 
 void EndInnermost(int code) {
   if (Runs().empty()) return;
@@ -127,6 +130,30 @@ AlertAnswer RunAlert(const AlertSpec& given) {
 
 bool IsAlertShowing() { return g_alerts > 0; }
 
+int RunAlertWindow(const AlertSpec& spec, const std::function<void(int button)>& press) {
+  Shown().push_back(spec);
+  ++g_alerts;
+  RunLoop& loop = RunLoop::Current();
+  RunLoop::TimerId timer = 0;
+  std::optional<ScriptedAlertStep> step;
+  if (WindowSystem::Current() != WindowBackendKind::kGtk && (!Script().empty() || !g_unscripted_windows_wait)) {
+    step.emplace();
+    if (!Script().empty()) {
+      step = std::move(Script().front());
+      Script().pop_front();
+    }
+    const size_t depth = Runs().size() + 1;
+    timer = loop.AddTimer(step->after, Duration(0), [&, depth] {
+      if (step->during) step->during();
+      if (Runs().size() == depth && !Runs().back()->done && press) press(step->answer.button);
+    }, RunLoopMode::kModalPanel);
+  }
+  const int code = ModalRun::Run();
+  if (timer) loop.CancelTimer(timer);
+  --g_alerts;
+  return code;
+}
+
 void ShowModelessAlert(const AlertSpec& given) {
   AlertSpec spec = given;
   if (spec.buttons.empty()) spec.buttons.push_back("OK");
@@ -147,7 +174,10 @@ void ScriptAlertForTesting(ScriptedAlertStep step) { Script().push_back(std::mov
 
 const std::vector<AlertSpec>& ShownAlertsForTesting() { return Shown(); }
 
+void SetUnscriptedAlertWindowsWaitForTesting(bool wait) { g_unscripted_windows_wait = wait; }
+
 void ResetAlertsForTesting() {
+  g_unscripted_windows_wait = false;
   Script().clear();
   Shown().clear();
 }

@@ -50,6 +50,14 @@ struct AlertAnswer {
 AlertAnswer RunAlert(const AlertSpec& spec);
 // True while an alert is shown.
 bool IsAlertShowing();
+// The program's own alert window (built on the view tree) run modally:
+// recorded and counted as an alert. Offscreen, a scripted step waiting for
+// an alert runs its `during` after `after` and then presses its answer
+// through press (the window's own button, which ends the run); with no
+// step waiting it answers 1 at once, as an unscripted alert does, unless
+// tests asked unscripted alert windows to wait for their own buttons.
+// Answers the run's code.
+int RunAlertWindow(const AlertSpec& spec, const std::function<void(int button)>& press);
 // Shows the alert without waiting: the caller goes on at once and the
 // alert goes away when any of its buttons is pressed. Offscreen it is only
 // recorded.
@@ -67,5 +75,8 @@ void ScriptAlertForTesting(ScriptedAlertStep step);
 // ResetAlertsForTesting together with the script.
 const std::vector<AlertSpec>& ShownAlertsForTesting();
 void ResetAlertsForTesting();
+// Offscreen: alert windows with no step waiting run until their buttons or
+// Abort end them. Cleared by ResetAlertsForTesting.
+void SetUnscriptedAlertWindowsWaitForTesting(bool wait);
 
 }  // namespace platform::ui

@@ -93,11 +93,19 @@ Window::~Window() {
 }
 
 void Window::SetScreenFrame(const Rect& frame) {
-  const bool moved = !(frame.origin == screen_origin_);
+  const Point old = screen_origin_;
   screen_origin_ = frame.origin;
   SetSize(frame.size);
   backend_->SetScreenFrame(Rect(frame.origin, size_));
-  if (moved) PostAbout(this, kWindowDidMoveNotification);
+  if (old == screen_origin_) return;
+  // Child windows go with their parent.
+  const double dx = screen_origin_.x - old.x, dy = screen_origin_.y - old.y;
+  for (Window* child : std::vector<Window*>(children_)) {
+    const Rect f = child->screen_frame();
+    child->SetScreenFrame(Rect(Point{f.x() + dx, f.y() + dy}, f.size));
+  }
+  if (on_move) on_move();
+  PostAbout(this, kWindowDidMoveNotification);
 }
 
 void Window::BeginUserMove() { PostAbout(this, kWindowWillMoveNotification); }
@@ -107,6 +115,32 @@ void Window::SetMiniaturized(bool miniaturized) {
   if (miniaturized) PostAbout(this, kWindowWillMiniaturizeNotification);
   miniaturized_ = miniaturized;
   if (!miniaturized) PostAbout(this, kWindowDidDeminiaturizeNotification);
+}
+
+void Window::SetLevel(int level) {
+  level_ = level;
+  backend_->SetLevel(level);
+}
+
+void Window::SetStyleMask(uint32_t mask) {
+  style_mask_ = mask;
+  SetBorderless(!(mask & kTitledWindowMask));
+  backend_->SetNonActivating(mask & kNonactivatingPanelMask);
+}
+
+void Window::SetAlphaValue(double alpha) {
+  alpha_value_ = alpha;
+  backend_->SetAlpha(alpha);
+}
+
+void Window::SetIgnoresMouseEvents(bool ignores) {
+  ignores_mouse_ = ignores;
+  backend_->SetIgnoresMouseEvents(ignores);
+}
+
+Point Window::SystemScreenOrigin() {
+  Point p;
+  return backend_->SystemScreenOrigin(&p) ? p : screen_origin_;
 }
 
 void Window::SetBorderless(bool borderless) {
@@ -125,6 +159,7 @@ void Window::SetSize(Size size) {
   content_->SetFrame(Rect(Point{}, size));
   Invalidate(Rect(Point{}, size));
   PostAbout(this, kWindowDidResizeNotification);
+  if (on_resize) on_resize();
 }
 
 void Window::BackendResized(Size size) {
@@ -134,6 +169,7 @@ void Window::BackendResized(Size size) {
   content_->SetFrame(Rect(Point{}, size));
   Invalidate(Rect(Point{}, size));
   PostAbout(this, kWindowDidResizeNotification);
+  if (on_resize) on_resize();
 }
 
 void Window::BackendCloseRequested() {
@@ -166,6 +202,7 @@ void Window::AddChildWindow(Window* child) {
   if (child->parent_ != nullptr) child->parent_->RemoveChildWindow(child);
   child->parent_ = this;
   children_.push_back(child);
+  child->backend_->SetParent(backend_.get());
 }
 
 void Window::RemoveChildWindow(Window* child) {
@@ -173,6 +210,7 @@ void Window::RemoveChildWindow(Window* child) {
   if (it == children_.end()) return;
   children_.erase(it);
   child->parent_ = nullptr;
+  child->backend_->SetParent(nullptr);
 }
 
 void Window::Show() {
@@ -365,6 +403,7 @@ void Window::PostMouseEvent(const MouseEvent& e) {
 void Window::DispatchMouseEvent(const MouseEvent& e) {
   ++g_input_events;
   Screen::SetPointerLocation({e.location.x + screen_origin_.x, e.location.y + screen_origin_.y});
+  if (ignores_mouse_) return;
   if (e.type == MouseEvent::Type::kMoved || e.type == MouseEvent::Type::kDragged) CursorMouseMoved();
   if (mouse_monitor && mouse_monitor(e)) return;
   using T = MouseEvent::Type;
@@ -595,6 +634,20 @@ void Window::SetActive(bool active) {
   for (View* v : views) {
     if (forget_count_ != forgets) break;
     v->WindowActiveChanged(active);
+  }
+  if (active && on_become_key) on_become_key();
+  if (!active && on_resign_key) on_resign_key();
+}
+
+int WindowLevelForKey(int key) {
+  switch (key) {
+    case kNormalWindowLevelKey: return 0;
+    case kFloatingWindowLevelKey: return 3;
+    case kModalPanelWindowLevelKey: return 8;
+    case kUtilityWindowLevelKey: return 19;
+    case kPopUpMenuWindowLevelKey: return 101;
+    case kScreenSaverWindowLevelKey: return 1000;
+    default: return 0;
   }
 }
 

@@ -9,6 +9,7 @@
 // it), Shift+Tab backwards. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -38,6 +39,27 @@ extern const char* const kWindowDidMoveNotification;
 extern const char* const kWindowWillMoveNotification;
 extern const char* const kWindowWillMiniaturizeNotification;
 extern const char* const kWindowDidDeminiaturizeNotification;
+
+// Window-level keys and the level each stands for.
+enum WindowLevelKey {
+  kNormalWindowLevelKey = 4,
+  kFloatingWindowLevelKey = 5,
+  kModalPanelWindowLevelKey = 8,
+  kUtilityWindowLevelKey = 9,
+  kPopUpMenuWindowLevelKey = 11,
+  kScreenSaverWindowLevelKey = 13,
+};
+// 0 for a key that is not listed.
+int WindowLevelForKey(int key);
+
+// Style-mask bits: without kTitled a window has no title bar or border;
+// textured changes only the look; a non-activating panel takes no focus.
+enum WindowStyle : uint32_t {
+  kBorderlessWindowMask = 0,
+  kTitledWindowMask = 1u << 0,
+  kNonactivatingPanelMask = 1u << 7,
+  kTexturedBackgroundWindowMask = 1u << 8,
+};
 
 class Window {
  public:
@@ -72,6 +94,22 @@ class Window {
   // Shown on every desktop (workspace) rather than only on its own.
   bool on_all_desktops() const { return on_all_desktops_; }
   void SetOnAllDesktops(bool on);
+
+  // WindowStyle bits; sets borderless from kTitled.
+  uint32_t style_mask() const { return style_mask_; }
+  void SetStyleMask(uint32_t mask);
+  // Click-through: mouse events reach no view of this window.
+  bool ignores_mouse_events() const { return ignores_mouse_; }
+  void SetIgnoresMouseEvents(bool ignores);
+  // Where the system placed the window, when the backend can tell
+  // (offscreen: the frame's origin).
+  gfx::Point SystemScreenOrigin();
+  // After the window moved on the screen / changed size / became or
+  // stopped being the key (active) window.
+  std::function<void()> on_move;
+  std::function<void()> on_resize;
+  std::function<void()> on_become_key;
+  std::function<void()> on_resign_key;
 
   // Drawing. Views report what changed; the backend draws it later, or now
   // with DisplayIfNeeded. dirty_rect is the area waiting to be drawn.
@@ -133,15 +171,16 @@ class Window {
   bool IsOpaque() const { return opaque_; }
   void SetOpaque(bool opaque) { opaque_ = opaque; }
   double alpha_value() const { return alpha_value_; }
-  void SetAlphaValue(double alpha) { alpha_value_ = alpha; }
+  void SetAlphaValue(double alpha);
 
-  // Stacking and ownership, kept for windows that float over others
-  // (tool tips, pop-up panels, a picture lifted over its place); backends
-  // do not apply them. A child window goes with its parent: it is
-  // detached when either goes.
+  // Stacking and ownership, for windows that float over others (tool
+  // tips, pop-up panels, a picture lifted over its place). The level orders
+  // windows: 0 normal, higher levels float above lower ones (GTK keeps every
+  // window above 0 on top of normal ones). A child window moves with its
+  // parent and stays above it; it is detached when either goes.
   enum Level : int { kNormalLevel = 0, kFloatingLevel = 3, kStatusLevel = 25, kPopUpMenuLevel = 101 };
   int level() const { return level_; }
-  void SetLevel(int level) { level_ = level; }
+  void SetLevel(int level);
   Window* parent_window() const { return parent_; }
   const std::vector<Window*>& child_windows() const { return children_; }
   // Adds child (borrowed) above this window; it leaves its old parent.
@@ -150,7 +189,7 @@ class Window {
   // A window that never takes the keyboard.
   bool CanBecomeKey() const { return can_become_key_; }
   void SetCanBecomeKey(bool can) { can_become_key_ = can; }
-  bool HasShadow() const { return has_shadow_; }
+  bool has_shadow() const { return has_shadow_; }
   void SetHasShadow(bool shadow) { has_shadow_ = shadow; }
   bool HidesOnDeactivate() const { return hides_on_deactivate_; }
   void SetHidesOnDeactivate(bool hides) { hides_on_deactivate_ = hides; }
@@ -227,6 +266,8 @@ class Window {
   bool on_all_desktops_ = false;
   bool miniaturized_ = false;
   bool closing_ = false;
+  uint32_t style_mask_ = kTitledWindowMask;
+  bool ignores_mouse_ = false;
   // Posted events hold it to find out whether the window is still there.
   std::shared_ptr<Window*> alive_ = std::make_shared<Window*>(this);
 };

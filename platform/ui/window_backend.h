@@ -39,6 +39,18 @@ class WindowBackend {
   virtual void SetFullScreen(bool full_screen) { (void)full_screen; }
   // On every desktop of the screen, or on its own only.
   virtual void SetOnAllDesktops(bool on) { (void)on; }
+  // Above normal windows (level above 0) or among them.
+  virtual void SetLevel(int level) { (void)level; }
+  // Kept on top of parent and moved with it by the system (null: none).
+  virtual void SetParent(WindowBackend* parent) { (void)parent; }
+  virtual void SetAlpha(double alpha) { (void)alpha; }
+  // Takes no keyboard focus when clicked or shown.
+  virtual void SetNonActivating(bool on) { (void)on; }
+  // Mouse events pass through to what lies below.
+  virtual void SetIgnoresMouseEvents(bool ignores) { (void)ignores; }
+  // Where the system placed the window (top-left screen coordinates), when
+  // it tells; false otherwise.
+  virtual bool SystemScreenOrigin(gfx::Point* origin) { (void)origin; return false; }
 };
 
 }  // namespace platform::ui

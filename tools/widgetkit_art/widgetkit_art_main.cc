@@ -1,7 +1,8 @@
 // Draws the widget library's pictures into a folder at build time, so none
 // is kept in the repository: the strip of 236 country flags (one simple
 // three-band flag per table row, the generic flag last), the flag shown in
-// place of a hidden one, and the phone field's "choose" and "clear" buttons.
+// place of a hidden one, the phone field's "choose" and "clear" buttons, the
+// warning windows' icons and the warning strip's two 16-point icons.
 //   widgetkit_art OUTPUT_FOLDER
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,36 @@ bool Write(const platform::gfx::Image& img, const std::string& path) {
   if (img.WritePngFile(path)) return true;
   std::fprintf(stderr, "widgetkit_art: cannot write %s\n", path.c_str());
   return false;
+}
+
+// A triangle with an exclamation mark, side pixels wide, in colour c.
+platform::gfx::Image WarningSign(int side, Pixel c) {
+  platform::gfx::Image img(side, side);
+  const double top = side * 0.08, bottom = side * 0.92, mid = side / 2.0;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const double t = (y + 0.5 - top) / (bottom - top);
+      if (t < 0 || t > 1) continue;
+      if (std::abs(x + 0.5 - mid) > t * (side * 0.46)) continue;
+      const bool mark = std::abs(x + 0.5 - mid) < side * 0.06 &&
+                        ((t > 0.3 && t < 0.72) || (t > 0.8 && t < 0.92));
+      img.SetPixel(x, y, mark ? Pixel{40, 40, 40, 255} : c);
+    }
+  return img;
+}
+
+// A shaded ball of side pixels.
+platform::gfx::Image Ball(int side, Pixel c) {
+  platform::gfx::Image img(side, side);
+  const double r = side / 2.0 - 1;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const double dx = x + 0.5 - side / 2.0, dy = y + 0.5 - side / 2.0, d = std::hypot(dx, dy);
+      if (d > r) continue;
+      const double light = 0.6 + 0.4 * (1 - std::hypot(dx + r / 3, dy + r / 3) / (2 * r));
+      img.SetPixel(x, y, Pixel{uint8_t(c.r * light), uint8_t(c.g * light), uint8_t(c.b * light), 255});
+    }
+  return img;
 }
 
 }  // namespace
@@ -61,6 +92,10 @@ int main(int argc, char** argv) {
       if (d <= 4.5 && (x == y || x == 12 - y)) clear.SetPixel(x, y, Pixel{255, 255, 255, 255});
     }
   const bool ok = Write(strip, out + "/countryflag_16.png") && Write(hidden, out + "/default_country_flag.png") &&
-                  Write(choose, out + "/choose.png") && Write(clear, out + "/clear.png");
+                  Write(choose, out + "/choose.png") && Write(clear, out + "/clear.png") &&
+                  Write(WarningSign(64, Pixel{245, 190, 40, 255}), out + "/warninglogo.png") &&
+                  Write(Ball(64, Pixel{40, 120, 220, 255}), out + "/dialog_logo_TandorBall.png") &&
+                  Write(WarningSign(16, Pixel{240, 180, 30, 255}), out + "/rovanta_warningview_warning.png") &&
+                  Write(WarningSign(16, Pixel{220, 60, 50, 255}), out + "/rovanta_warningview_error.png");
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "documentshare/pdui/pd_localizable.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "platform/ui/modal.h"
+#include "widgetkit/popups/cu_warning_window.h"
 
 namespace pdui_test {
 namespace {
@@ -232,6 +233,21 @@ TEST_F(AlertsTest, EngineAlertMessagesReachTheScreenAndAnswerTheButton) {
                       nullptr);
   ASSERT_EQ(ShownAlertsForTesting().size(), 2u);
   EXPECT_EQ(ShownAlertsForTesting()[1].title, "Share File");
+}
+
+TEST_F(AlertsTest, TheUiManagersAlertsAreTheWidgetLibrarysWarningWindow) {
+  std::string shown_title, first_button;
+  Answer(3, false, [&] {
+    CUWarningPanelBase* w = CUWarningPanelBase::RunningModal();
+    ASSERT_NE(w, nullptr);
+    shown_title = w->title();
+    first_button = w->yesButton().title();
+    w->cancelButton().PerformClick();
+  });
+  EXPECT_EQ(Ui()->ShowWarningWindow("Keep the changes?"), 3);
+  EXPECT_EQ(shown_title, "Meeting Player");
+  EXPECT_EQ(first_button, "Yes");
+  EXPECT_EQ(CUWarningPanelBase::RunningModal(), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
 
+#include <gtk/gtk.h>
+
 // X11's headers define plain words as macros: they come last.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -88,6 +90,110 @@ TEST(GtkBackendTest, ScreenIsTheDisplayAndABorderlessWindowTakesItsFrame) {
     w->DispatchMouseEvent(e);
     EXPECT_NE(ImageCursors::ShownIn(*w), nullptr);
     ImageCursors::Clear(*v);
+    RunLoop::Current().RunUntilIdle();
+  }
+  WindowSystem::ResetForTesting();
+  RunLoop::ResetForTesting();
+}
+
+TEST(ScreenTest, ChildWindowsFollowTheirParentOffscreen) {
+  WindowSystem::ResetForTesting();
+  auto parent = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {200, 100});
+  auto child = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {50, 20});
+  parent->SetScreenFrame(gfx::Rect(100, 100, 200, 100));
+  child->SetScreenFrame(gfx::Rect(120, 90, 50, 20));
+  parent->AddChildWindow(child.get());
+  EXPECT_EQ(child->parent_window(), parent.get());
+  int moves = 0, resizes = 0;
+  parent->on_move = [&] { ++moves; };
+  parent->on_resize = [&] { ++resizes; };
+  parent->SetScreenFrame(gfx::Rect(130, 80, 200, 100));
+  EXPECT_EQ(child->screen_frame(), gfx::Rect(150, 70, 50, 20));
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(resizes, 0);
+  parent->SetScreenFrame(gfx::Rect(130, 80, 210, 100));
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(resizes, 1);
+  parent->RemoveChildWindow(child.get());
+  parent->SetScreenFrame(gfx::Rect(0, 0, 210, 100));
+  EXPECT_EQ(child->screen_frame(), gfx::Rect(150, 70, 50, 20));
+  // A child that goes leaves its parent's list.
+  {
+    auto other = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {10, 10});
+    parent->AddChildWindow(other.get());
+    EXPECT_EQ(parent->child_windows().size(), 1u);
+  }
+  EXPECT_TRUE(parent->child_windows().empty());
+  // Click-through: no view sees the mouse.
+  child->SetIgnoresMouseEvents(true);
+  bool seen = false;
+  child->mouse_monitor = [&](const MouseEvent&) { return seen = true; };
+  MouseEvent e;
+  e.type = MouseEvent::Type::kDown;
+  child->DispatchMouseEvent(e);
+  EXPECT_FALSE(seen);
+  child->SetLevel(99);
+  EXPECT_EQ(child->level(), 99);
+  EXPECT_EQ(child->style_mask(), uint32_t{kTitledWindowMask});
+  EXPECT_FALSE(child->borderless());
+  child->SetStyleMask(kTexturedBackgroundWindowMask | kNonactivatingPanelMask);
+  EXPECT_TRUE(child->borderless());
+  child->SetStyleMask(kTitledWindowMask);
+  EXPECT_FALSE(child->borderless());
+  int keys = 0, resigns = 0;
+  child->on_become_key = [&] { ++keys; };
+  child->on_resign_key = [&] { ++resigns; };
+  child->SetActive(false);
+  child->SetActive(false);
+  child->SetActive(true);
+  EXPECT_EQ(resigns, 1);
+  EXPECT_EQ(keys, 1);
+  struct Level {
+    int key, level;
+  };
+  for (const Level& l : {Level{kNormalWindowLevelKey, 0}, Level{kFloatingWindowLevelKey, 3},
+                         Level{kModalPanelWindowLevelKey, 8}, Level{kUtilityWindowLevelKey, 19},
+                         Level{kPopUpMenuWindowLevelKey, 101}, Level{kScreenSaverWindowLevelKey, 1000},
+                         Level{12, 0}})
+    EXPECT_EQ(WindowLevelForKey(l.key), l.level) << l.key;
+}
+
+// Runs GTK until the window has been mapped at a place the system tells.
+gfx::Point MappedOrigin(Window& w) {
+  gdk_display_sync(gdk_display_get_default());
+  for (int i = 0; i < 200 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+  return w.SystemScreenOrigin();
+}
+
+TEST(GtkBackendTest, ABorderlessPopupLandsAtItsPointAndAChildFollowsItsParent) {
+  if (!WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  RunLoop::ResetForTesting();
+  setenv("NO_AT_BRIDGE", "1", 1);
+  ASSERT_TRUE(WindowSystem::UseGtk());
+  {
+    auto popup = Window::Create({120, 40}, "popup");
+    popup->SetBorderless(true);
+    popup->SetLevel(99);
+    popup->SetScreenFrame(gfx::Rect(210, 160, 120, 40));
+    popup->Show();
+    EXPECT_EQ(MappedOrigin(*popup), (gfx::Point{210, 160}));
+
+    auto parent = Window::Create({300, 200}, "parent");
+    parent->SetBorderless(true);
+    parent->SetScreenFrame(gfx::Rect(400, 300, 300, 200));
+    parent->Show();
+    auto child = Window::Create({80, 30}, "child");
+    child->SetBorderless(true);
+    child->SetScreenFrame(gfx::Rect(420, 280, 80, 30));
+    parent->AddChildWindow(child.get());
+    child->Show();
+    EXPECT_EQ(MappedOrigin(*child), (gfx::Point{420, 280}));
+    parent->SetScreenFrame(gfx::Rect(350, 320, 300, 200));
+    EXPECT_EQ(MappedOrigin(*child), (gfx::Point{370, 300}));
+    EXPECT_EQ(MappedOrigin(*parent), (gfx::Point{350, 320}));
+    child->SetAlphaValue(0.5);
+    child->SetIgnoresMouseEvents(true);
+    child->SetStyleMask(kNonactivatingPanelMask);
     RunLoop::Current().RunUntilIdle();
   }
   WindowSystem::ResetForTesting();

@@ -147,3 +147,38 @@ TEST(GtkBackendTest, AlertDialogAnswersItsButtonAndGoesAwayWhenAborted) {
 
 }  // namespace
 }  // namespace platform::ui
+
+namespace platform::ui {
+namespace {
+
+TEST_F(ModalTest, AlertWindowsAreRecordedAndAnsweredThroughTheirButtons) {
+  RunLoop& loop = RunLoop::Current();
+  std::vector<int> pressed;
+  auto press = [&](int button) {
+    pressed.push_back(button);
+    ModalRun::Stop(button * 10);
+  };
+  AlertSpec spec;
+  spec.title = "Title";
+  spec.message = "Message";
+  spec.buttons = {"Yes", "No"};
+  // Unscripted: the first button at once.
+  EXPECT_EQ(RunAlertWindow(spec, press), 10);
+  // Scripted: during first, then the step's button.
+  bool up = false;
+  ScriptAlertForTesting({{2, false}, 50ms, [&] { up = IsAlertShowing(); }});
+  EXPECT_EQ(RunAlertWindow(spec, press), 20);
+  EXPECT_TRUE(up);
+  EXPECT_EQ(pressed, (std::vector<int>{1, 2}));
+  ASSERT_EQ(ShownAlertsForTesting().size(), 2u);
+  EXPECT_EQ(ShownAlertsForTesting()[1].buttons, (std::vector<std::string>{"Yes", "No"}));
+  // Told to wait: only the window's own buttons end the run.
+  SetUnscriptedAlertWindowsWaitForTesting(true);
+  ScopedTimer abort(loop, 1s, 0ms, [] { ModalRun::Abort(); }, RunLoopMode::kModalPanel);
+  EXPECT_EQ(RunAlertWindow(spec, press), kModalAborted);
+  EXPECT_EQ(pressed.size(), 2u);
+  EXPECT_FALSE(IsAlertShowing());
+}
+
+}  // namespace
+}  // namespace platform::ui

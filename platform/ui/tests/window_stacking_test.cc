@@ -43,7 +43,7 @@ TEST(WindowStackingTest, KeptSettings) {
   w->SetMiniaturized(true);
   EXPECT_EQ(w->level(), Window::kStatusLevel);
   EXPECT_FALSE(w->CanBecomeKey());
-  EXPECT_FALSE(w->HasShadow());
+  EXPECT_FALSE(w->has_shadow());
   EXPECT_TRUE(w->IsMiniaturized());
 }
 

@@ -1,0 +1,36 @@
+// What the widget library takes from its host: the host application's
+// string tables (a key without a text gives the default value), the
+// library's own pictures by name, and the process-local notification
+// centre the warning windows post their answers on. Main thread only.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/base/export.h"
+#include "platform/base/notification_center.h"
+#include "platform/gfx/image.h"
+
+namespace platform {
+class Bundle;
+}
+
+namespace widgetkit {
+
+// The host's bundle whose tables are read; borrowed, null for none.
+QVX_EXPORT void SetHostBundle(const platform::Bundle* bundle);
+// The text under key in table, else value.
+QVX_EXPORT std::string HostLocalizedString(const std::string& key, const std::string& value,
+                                           const std::string& table);
+// Tests: texts that come before the bundle's; an empty map forgets them.
+QVX_EXPORT void SetHostStringsForTesting(const std::string& table, std::map<std::string, std::string> strings);
+
+// A picture of the library's resource folder by file name; nullopt when it
+// is missing or unreadable.
+QVX_EXPORT std::optional<platform::gfx::Image> LibraryImageNamed(const std::string& name);
+
+// The process-local centre: delivers at once on the posting thread.
+QVX_EXPORT platform::NotificationCenter& LocalNotificationCenter();
+
+}  // namespace widgetkit
