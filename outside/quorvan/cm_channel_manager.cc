@@ -164,9 +164,9 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
       Fail(CM_ERROR_NETWORK_SOCKET_CLOSE);
       return;
     }
-    // The connection is reported before the request goes out.
+    // The head goes first, so a POST chunk sent from OnConnect follows it.
+    if (Write(RequestHead(m_method, *m_url, m_headers)) != 0) return;
     if (m_sink != nullptr) m_sink->OnConnect(0, this, -1);
-    if (m_transport != nullptr) Write(RequestHead(m_method, *m_url, m_headers));
   }
 
   // The connection's side.

@@ -3,8 +3,8 @@
 // on the caller's run loop.
 //
 // AsyncOpen connects to the URL's host and port (TLS for https, checked
-// against that host); the connection is OnConnect(0, channel, -1), and
-// the request goes out right after it. GET: the answer's body follows in
+// against that host); the connection is OnConnect(0, channel, -1), in the
+// turn its request head goes out, before any answer. GET: the answer's body follows in
 // OnReceive pieces, in order, and its end is OnDisconnect(0); SendData
 // adds nothing. POST: each SendData is one chunk of the body; Disconnect(0)
 // ends the body, and the answer follows as for a GET. A connection that

@@ -38,10 +38,12 @@ bool Pump(Pred pred) {
 
 class ChannelSink : public ICmChannelSink {
  public:
-  void OnConnect(CmResult r, ICmChannel*, long id) override {
+  void OnConnect(CmResult r, ICmChannel* c, long id) override {
     connects.push_back(r);
     certId = id;
+    if (r == 0 && onUp) onUp(c);
   }
+  std::function<void(ICmChannel*)> onUp;
   void OnReceive(CCmMessageBlock& d, ICmTransport*, void*) override { pieces.push_back(d.FlattenChained()); }
   void OnSend(ICmTransport*, void*) override {}
   void OnDisconnect(CmResult r, ICmTransport*) override { disconnects.push_back(r); }
@@ -298,8 +300,15 @@ TEST_F(QuorvanNet, RequestsGoOutAsWrittenHere) {
   ICmChannelHttpClient* ch = Channel("http://" + host + "/tndms.smi?ticket=T");
   ASSERT_EQ(ch->SetRequestHeader("X-TND-Redirection-Address", "http://mcc:443"), 0u);
   ChannelSink sink;
+  // What a caller sends on a GET once it is up adds nothing to the request.
+  CmResult sent = 1;
+  sink.onUp = [&](ICmChannel* c) {
+    CCmMessageBlock block("Waker", 5);
+    sent = c->SendData(block, nullptr);
+  };
   ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
   ASSERT_TRUE(Pump([&] { return !sink.disconnects.empty(); }));
+  EXPECT_EQ(sent, 0u);
   EXPECT_EQ(server.read,
             "GET /tndms.smi?ticket=T HTTP/1.1\r\n"
             "Host: " + host + "\r\n"
@@ -320,10 +329,13 @@ TEST_F(QuorvanNet, RequestsGoOutAsWrittenHere) {
   ASSERT_EQ(ch->SetRequestMethod("POST"), 0u);
   ASSERT_EQ(ch->SetRequestHeader("Host", "mcc:80"), 0u);
   ChannelSink post;
+  CCmMessageBlock one("pdu-1", 5), none("", 0), two("pdu-22", 6);
+  // A chunk sent as the channel comes up follows the head.
+  CmResult first = 1;
+  post.onUp = [&](ICmChannel* c) { first = c->SendData(one, nullptr); };
   ASSERT_EQ(ch->AsyncOpen(&post), 0u);
   ASSERT_TRUE(Pump([&] { return !post.connects.empty(); }));
-  CCmMessageBlock one("pdu-1", 5), none("", 0), two("pdu-22", 6);
-  ASSERT_EQ(ch->SendData(one, nullptr), 0u);
+  ASSERT_EQ(first, 0u);
   ASSERT_EQ(ch->SendData(none, nullptr), 0u);
   ASSERT_EQ(ch->SendData(two, nullptr), 0u);
   ch->Disconnect(0);

@@ -300,8 +300,8 @@ TEST_F(MccConnect, HttpsDeliversTheWholeBodyWithItsStatusOnce) {
     ASSERT_EQ(Connect(t, "localhost", 8080, 4), 0u);
     ASSERT_TRUE(PumpUntil([&] { return !s.calls.empty(); }, 20000));
     EXPECT_EQ(s.calls, std::vector<std::string>{"OnConnect 0 this"});
-    // The channel is up before its request goes out; the answer starts
-    // once the controller has read the request.
+    // The channel is up before any answer; the answer starts once the
+    // controller has read the request.
     ASSERT_TRUE(PumpUntil([&] { return controller.read().find("\r\n\r\n") != std::string::npos; }, 20000));
     controller.Send("def");
     controller.Send("ghi");
