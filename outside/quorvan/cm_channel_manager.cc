@@ -166,6 +166,7 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
     }
     // The head goes first, so a POST chunk sent from OnConnect follows it.
     if (Write(RequestHead(m_method, *m_url, m_headers)) != 0) return;
+    m_up = true;
     if (m_sink != nullptr) m_sink->OnConnect(0, this, -1);
   }
 
@@ -213,12 +214,17 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
     return r;
   }
 
-  // The request is over: 0 with a whole answer, else why not.
+  // The request is over: 0 with a whole answer, else why not. Before the
+  // channel was reported up, a failure is its connect result.
   void Fail(CmResult aReason) {
     ICmChannelSink* sink = m_sink;
     m_sink = nullptr;
     Close();
-    if (sink != nullptr) sink->OnDisconnect(aReason, this);
+    if (sink == nullptr) return;
+    if (m_up)
+      sink->OnDisconnect(aReason, this);
+    else
+      sink->OnConnect(aReason != 0 ? aReason : CM_ERROR_NETWORK_SOCKET_CLOSE, this, -1);
   }
 
   void Close() {
@@ -246,6 +252,7 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
   ICmTransport* m_transport = nullptr;
   CCmHttpResponseReader m_reader;
   bool m_opened = false;
+  bool m_up = false;
   bool m_bodyEnded = false;
 };
 
