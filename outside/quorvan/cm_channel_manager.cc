@@ -1,18 +1,23 @@
 #include "outside/quorvan/cm_channel_manager.h"
 
+#include <strings.h>
+
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "outside/quorvan/cm_http_response_reader.h"
 #include "outside/quorvan/cm_proxy.h"
+#include "outside/quorvan/cm_socket_connector.h"
 #include "outside/util/cm_ensure_single_thread.h"
 #include "outside/util/cm_error.h"
+#include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_message_block.h"
-#include "platform/base/run_loop.h"
+#include "outside/util/cm_time_value.h"
 #include "platform/net/http_request.h"
-#include "platform/net/tls_stream.h"
 
 namespace {
 
@@ -22,12 +27,40 @@ bool IsCertificateCode(std::uint32_t code) {
 
 bool FitsOnOneLine(const CCmString& s) { return s.find_first_of(std::string("\r\n\0", 3)) == CCmString::npos; }
 
-class HttpChannel final : public ICmChannelHttpClient, public platform::net::HttpRequest::Sink {
+// The request as it goes out: the request line, Host (unless the caller
+// set one), the caller's headers in order, and the framing of a POST body.
+std::string RequestHead(const CCmString& aMethod, const CCmHttpUrl& aUrl,
+                        const std::vector<std::pair<CCmString, CCmString>>& aHeaders) {
+  std::string head = aMethod + " " + aUrl.GetPath() + " HTTP/1.1\r\n";
+  bool hasHost = false;
+  for (const auto& [name, value] : aHeaders)
+    if (strcasecmp(name.c_str(), "Host") == 0) hasHost = true;
+  if (!hasHost) {
+    const bool defaultPort = (aUrl.GetScheme() == "https" && aUrl.GetPort() == 443) ||
+                             (aUrl.GetScheme() == "http" && aUrl.GetPort() == 80);
+    head += "Host: " + aUrl.GetHost();
+    if (!defaultPort) head += ":" + std::to_string(aUrl.GetPort());
+    head += "\r\n";
+  }
+  for (const auto& [name, value] : aHeaders) head += name + ": " + value + "\r\n";
+  head += "Accept: */*\r\nConnection: close\r\n";
+  if (aMethod == "POST") head += "Content-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n";
+  head += "\r\n";
+  return head;
+}
+
+std::string ChunkHead(std::size_t aLen) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%zx\r\n", aLen);
+  return text;
+}
+
+class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnectorSink, public ICmTransportSink {
  public:
-  explicit HttpChannel(CCmString url) : m_url(std::move(url)) {}
+  explicit HttpChannel(CCmHttpUrl* url) : m_url(url) { m_url->AddReference(); }
   ~HttpChannel() override {
-    if (m_request) m_request->Cancel();
-    if (m_timer) platform::RunLoop::Current().CancelTimer(m_timer);
+    Close();
+    m_url->ReleaseReference();
   }
 
   std::uint32_t AddReference() override {
@@ -53,42 +86,46 @@ class HttpChannel final : public ICmChannelHttpClient, public platform::net::Htt
     return 0;
   }
   CmResult GetResponseStatus(long& aStatus) override {
-    aStatus = m_status;
+    aStatus = m_reader.GetStatus();
     return 0;
   }
 
   CmResult AsyncOpen(ICmChannelSink* aSink) override {
-    if (aSink == nullptr || m_request) return 30000001;
-    m_sink = aSink;
-    std::vector<std::string> headers;
-    for (const auto& [name, value] : m_headers) headers.push_back(name + ": " + value);
-    if (m_method == "POST") {
-      m_request = platform::net::HttpRequest::Post(m_url, "application/octet-stream", this, headers);
-      if (!m_request) return 30000001;
-      m_timer = platform::RunLoop::Current().AddTimer(platform::Duration::zero(), platform::Duration::zero(), [this] {
-        m_timer = 0;
-        Hold hold(this);
-        if (m_sink) m_sink->OnConnect(0, this, -1);
-      });
-      return 0;
+    if (aSink == nullptr || m_opened) return 30000001;
+    const bool tls = m_url->GetScheme() == "https";
+    m_connector = CreateSocketConnector(tls ? 0x8 : 0x1, tls ? CM_TRANSPORT_KIND_TLS : CM_TRANSPORT_KIND_TCP);
+    if (m_connector == nullptr) return 30000001;
+    m_connector->AddReference();
+    std::string host = m_url->GetHost();
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    CCmInetAddr peer;
+    if (peer.Set(host.c_str(), m_url->GetPort()) != 0) {
+      Close();
+      return 30000001;
     }
-    m_request = platform::net::HttpRequest::Get(m_url, this, headers);
-    return m_request ? 0 : 30000001;
+    m_opened = true;
+    m_sink = aSink;
+    CCmTimeValue timeout(kConnectTimeoutSeconds, 0);
+    m_connector->AsycConnect(this, peer, &timeout, nullptr);
+    return 0;
   }
 
   CmResult OpenWithSink(ICmTransportSink*) override { return 30000001; }
 
+  // A GET has no body: its request left when the channel came up. A POST
+  // sends each block as one chunk of its body.
   CmResult SendData(CCmMessageBlock& aData, void*) override {
-    if (!m_request || m_method != "POST" || m_request->IsDone()) return 30000001;
-    for (const CCmMessageBlock* b = &aData; b != nullptr; b = b->GetNext())
-      m_request->AppendBody(b->m_pReadPtr, b->GetTopLevelLength());
-    return 0;
+    if (m_transport == nullptr || m_bodyEnded) return 30000001;
+    if (m_method != "POST") return 0;
+    const std::string bytes = aData.FlattenChained();
+    if (bytes.empty()) return 0;  // an empty chunk would end the body
+    return Write(ChunkHead(bytes.size()) + bytes + "\r\n");
   }
 
   CmResult GetOption(std::uint32_t aCommand, void* aArg) override {
     if (aArg == nullptr) return 30000005;
     if (aCommand == CM_OPT_CHANNEL_HTTP_STATUS) {
-      *static_cast<long*>(aArg) = m_status;
+      *static_cast<long*>(aArg) = m_reader.GetStatus();
       return 0;
     }
     return 30000001;
@@ -97,44 +134,69 @@ class HttpChannel final : public ICmChannelHttpClient, public platform::net::Htt
 
   CmResult Disconnect(CmResult) override {
     // A POST's body ends here; its answer still comes.
-    if (m_request && m_method == "POST" && !m_request->IsDone()) {
-      m_request->FinishBody();
+    if (m_transport != nullptr && m_method == "POST" && !m_bodyEnded) {
+      m_bodyEnded = true;
+      Write("0\r\n\r\n");
       return 0;
     }
     m_sink = nullptr;
-    if (m_request) m_request->Cancel();
+    Close();
     return 0;
   }
 
-  // The network layer's side.
-  void OnStatus(long status) override {
-    m_status = status;
-    if (m_method == "POST") return;  // up already
+  // The connector's side.
+  void OnConnectIndication(CmResult aReason, ICmTransport* aTrpt, ICmAcceptorConnectorId*) override {
     Hold hold(this);
-    if (m_sink) m_sink->OnConnect(0, this, -1);
-  }
-  void OnBody(const std::uint8_t* data, std::size_t n) override {
-    if (m_sink == nullptr || n == 0) return;
-    Hold hold(this);
-    CCmMessageBlock block(data, static_cast<std::uint32_t>(n));
-    m_sink->OnReceive(block, this, nullptr);
-  }
-  void OnDone(std::uint32_t result, long status) override {
-    Hold hold(this);
-    ICmChannelSink* sink = m_sink;
-    m_sink = nullptr;
-    if (sink == nullptr) return;
-    if (result == 0) {
-      m_status = status;
-      sink->OnDisconnect(0, this);
-    } else if (m_status == 0 && m_method != "POST") {
-      sink->OnConnect(result, this, IsCertificateCode(result) ? static_cast<long>(result) : -1);
-    } else {
-      sink->OnDisconnect(result, this);
+    if (m_connector != nullptr) {
+      m_connector->ReleaseReference();
+      m_connector = nullptr;
     }
+    if (aReason != 0 || aTrpt == nullptr) {
+      ICmChannelSink* sink = m_sink;
+      m_sink = nullptr;
+      const CmResult reason = aReason != 0 ? aReason : CM_ERROR_NETWORK_CONNECT_ERROR;
+      if (sink != nullptr) sink->OnConnect(reason, this, IsCertificateCode(reason) ? static_cast<long>(reason) : -1);
+      return;
+    }
+    m_transport = aTrpt;
+    m_transport->AddReference();
+    if (m_transport->OpenWithSink(this) != 0) {
+      Fail(CM_ERROR_NETWORK_SOCKET_CLOSE);
+      return;
+    }
+    // The head goes first, so a POST chunk sent from OnConnect follows it.
+    if (Write(RequestHead(m_method, *m_url, m_headers)) != 0) return;
+    m_up = true;
+    if (m_sink != nullptr) m_sink->OnConnect(0, this, -1);
+  }
+
+  // The connection's side.
+  void OnReceive(CCmMessageBlock& aData, ICmTransport*, void*) override {
+    Hold hold(this);
+    const std::string bytes = aData.FlattenChained();
+    std::string body;
+    const auto state = m_reader.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), body);
+    if (!body.empty() && m_sink != nullptr) {
+      CCmMessageBlock block(reinterpret_cast<const std::uint8_t*>(body.data()), static_cast<std::uint32_t>(body.size()));
+      m_sink->OnReceive(block, this, nullptr);
+    }
+    if (m_transport == nullptr) return;  // closed from the sink
+    if (state == CCmHttpResponseReader::State::kDone)
+      Fail(0);
+    else if (state == CCmHttpResponseReader::State::kFailed)
+      Fail(CM_ERROR_HTTP_BAD_RESPONSE);
+  }
+  // The framework's queue drained; nothing for a request's sink.
+  void OnSend(ICmTransport*, void*) override {}
+  void OnDisconnect(CmResult aReason, ICmTransport*) override {
+    Hold hold(this);
+    const bool answered = m_reader.Finish() == CCmHttpResponseReader::State::kDone;
+    Fail(answered ? 0 : (m_reader.GetStatus() != 0 ? CM_ERROR_HTTP_BAD_RESPONSE : aReason));
   }
 
  private:
+  static constexpr long kConnectTimeoutSeconds = 30;
+
   // Keeps the channel while a sink that may release it is called.
   struct Hold {
     explicit Hold(HttpChannel* c) : c(c) { c->AddReference(); }
@@ -142,15 +204,56 @@ class HttpChannel final : public ICmChannelHttpClient, public platform::net::Htt
     HttpChannel* c;
   };
 
+  CmResult Write(const std::string& aBytes) {
+    CCmMessageBlock block(reinterpret_cast<const std::uint8_t*>(aBytes.data()), static_cast<std::uint32_t>(aBytes.size()));
+    const CmResult r = m_transport->SendData(block, nullptr);
+    if (r != 0) {
+      Hold hold(this);
+      Fail(r);
+    }
+    return r;
+  }
+
+  // The request is over: 0 with a whole answer, else why not. Before the
+  // channel was reported up, a failure is its connect result.
+  void Fail(CmResult aReason) {
+    ICmChannelSink* sink = m_sink;
+    m_sink = nullptr;
+    Close();
+    if (sink == nullptr) return;
+    if (m_up)
+      sink->OnDisconnect(aReason, this);
+    else
+      sink->OnConnect(aReason != 0 ? aReason : CM_ERROR_NETWORK_SOCKET_CLOSE, this, -1);
+  }
+
+  void Close() {
+    if (m_connector != nullptr) {
+      ICmConnector* c = m_connector;
+      m_connector = nullptr;
+      c->CancelConnect(0);
+      c->ReleaseReference();
+    }
+    if (m_transport != nullptr) {
+      ICmTransport* t = m_transport;
+      m_transport = nullptr;
+      t->Disconnect(0);
+      t->ReleaseReference();
+    }
+  }
+
   CCmEnsureSingleThread m_est;
   std::uint32_t m_count = 0;
-  std::string m_url;
+  CCmHttpUrl* m_url;
   CCmString m_method = "GET";
   std::vector<std::pair<CCmString, CCmString>> m_headers;
   ICmChannelSink* m_sink = nullptr;
-  std::unique_ptr<platform::net::HttpRequest> m_request;
-  long m_status = 0;
-  platform::RunLoop::TimerId m_timer = 0;
+  ICmConnector* m_connector = nullptr;
+  ICmTransport* m_transport = nullptr;
+  CCmHttpResponseReader m_reader;
+  bool m_opened = false;
+  bool m_up = false;
+  bool m_bodyEnded = false;
 };
 
 std::mutex g_proxyMu;
@@ -223,7 +326,7 @@ CmResult CCmChannelManager::CreateUrl(CCmHttpUrl*& aUrl, const CCmString& aText)
 CmResult CCmChannelManager::CreateChannelHttpClient(ICmChannelHttpClient*& aChannel, CCmHttpUrl* aUrl, std::uint32_t) {
   aChannel = nullptr;
   if (aUrl == nullptr) return 30000005;
-  auto* channel = new HttpChannel(aUrl->ToText());
+  auto* channel = new HttpChannel(aUrl);
   channel->AddReference();
   aChannel = channel;
   return 0;

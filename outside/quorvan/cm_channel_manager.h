@@ -1,14 +1,19 @@
-// The framework's HTTP(S) request channels, over the network layer's
-// requests on the caller's run loop.
+// The framework's HTTP(S) request channels: our HTTP/1.1 request writer
+// and bounded answer reader over the framework's TCP and TLS connections,
+// on the caller's run loop.
 //
-// A channel is opened with its sink once its method and headers are set.
-// GET: the answer's arrival is OnConnect(0, channel, -1), its body follows
-// in OnReceive pieces, in order, and its end is OnDisconnect(0). POST: the
-// channel is up on the next loop turn (OnConnect(0)); each SendData
-// appends to the body that is on its way; Disconnect(0) ends the body,
-// and the answer follows as for a GET. A request that gets no answer is
-// OnConnect(code, channel, id): for a refused certificate the code is the
-// certificate's and id is what GetCertificate takes, else id is -1.
+// AsyncOpen connects to the URL's host and port (TLS for https, checked
+// against that host); the connection is OnConnect(0, channel, -1), in the
+// turn its request head goes out, before any answer. GET: the answer's body follows in
+// OnReceive pieces, in order, and its end is OnDisconnect(0); SendData
+// adds nothing. POST: each SendData is one chunk of the body; Disconnect(0)
+// ends the body, and the answer follows as for a GET. A connection that
+// cannot be made is OnConnect(code, channel, id): for a refused
+// certificate the code is the certificate's and id is what GetCertificate
+// takes, else id is -1. An answer that breaks off, does not parse or
+// passes the reader's limits is OnDisconnect with a failure code.
+// Channels connect directly; proxy settings go to the network layer's
+// requests only.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +23,9 @@
 #include "outside/quorvan/cm_transport.h"
 #include "outside/util/cm_string.h"
 #include "platform/base/export.h"
+
+// An answer that does not parse, passes a limit or breaks off.
+constexpr CmResult CM_ERROR_HTTP_BAD_RESPONSE = 31000010;
 
 // Options of a channel.
 enum : std::uint32_t {

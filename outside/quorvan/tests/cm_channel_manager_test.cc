@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,12 @@ bool Pump(Pred pred) {
 
 class ChannelSink : public ICmChannelSink {
  public:
-  void OnConnect(CmResult r, ICmChannel*, long id) override {
+  void OnConnect(CmResult r, ICmChannel* c, long id) override {
     connects.push_back(r);
     certId = id;
+    if (r == 0 && onUp) onUp(c);
   }
+  std::function<void(ICmChannel*)> onUp;
   void OnReceive(CCmMessageBlock& d, ICmTransport*, void*) override { pieces.push_back(d.FlattenChained()); }
   void OnSend(ICmTransport*, void*) override {}
   void OnDisconnect(CmResult r, ICmTransport*) override { disconnects.push_back(r); }
@@ -227,6 +230,185 @@ TEST_F(QuorvanNet, TlsConnectorChecksTheHostThatWasMeant) {
     }
     conn->ReleaseReference();
   }
+}
+
+// A plain HTTP server on a free loopback port: it records what each
+// connection sends and, once reply answers something, sends it and closes.
+class PlainServer {
+ public:
+  using Reply = std::function<std::string(const std::string& readSoFar)>;
+  PlainServer() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_fd, 8);
+    socklen_t len = sizeof a;
+    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    m_src = platform::RunLoop::Current().AddFdSource(m_fd, platform::RunLoop::kReadable, [this](int) { Accept(); });
+  }
+  ~PlainServer() {
+    CloseConn();
+    platform::RunLoop::Current().RemoveFdSource(m_src);
+    ::close(m_fd);
+  }
+  std::uint16_t port = 0;
+  std::string read;
+  Reply reply;
+
+ private:
+  void CloseConn() {
+    if (m_connSrc) platform::RunLoop::Current().RemoveFdSource(m_connSrc);
+    m_connSrc = 0;
+    if (m_conn >= 0) ::close(m_conn);
+    m_conn = -1;
+  }
+  void Accept() {
+    const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
+    if (fd < 0) return;
+    CloseConn();
+    m_conn = fd;
+    m_connSrc = platform::RunLoop::Current().AddFdSource(fd, platform::RunLoop::kReadable, [this](int) { Step(); });
+  }
+  void Step() {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(m_conn, buf, sizeof buf)) > 0) read.append(buf, static_cast<std::size_t>(n));
+    const std::string out = reply ? reply(read) : std::string();
+    if (!out.empty()) {
+      (void)::send(m_conn, out.data(), out.size(), MSG_NOSIGNAL);
+      CloseConn();
+      return;
+    }
+    if (n == 0) CloseConn();
+  }
+  int m_fd = -1;
+  int m_conn = -1;
+  platform::RunLoop::SourceId m_src = 0, m_connSrc = 0;
+};
+
+bool HasHeadEnd(const std::string& s) { return s.find("\r\n\r\n") != std::string::npos; }
+
+TEST_F(QuorvanNet, RequestsGoOutAsWrittenHere) {
+  PlainServer server;
+  const std::string host = "127.0.0.1:" + std::to_string(server.port);
+  server.reply = [](const std::string& got) {
+    return HasHeadEnd(got) ? std::string("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n") : std::string();
+  };
+  ICmChannelHttpClient* ch = Channel("http://" + host + "/tndms.smi?ticket=T");
+  ASSERT_EQ(ch->SetRequestHeader("X-TND-Redirection-Address", "http://mcc:443"), 0u);
+  ChannelSink sink;
+  // What a caller sends on a GET once it is up adds nothing to the request.
+  CmResult sent = 1;
+  sink.onUp = [&](ICmChannel* c) {
+    CCmMessageBlock block("Waker", 5);
+    sent = c->SendData(block, nullptr);
+  };
+  ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
+  ASSERT_TRUE(Pump([&] { return !sink.disconnects.empty(); }));
+  EXPECT_EQ(sent, 0u);
+  EXPECT_EQ(server.read,
+            "GET /tndms.smi?ticket=T HTTP/1.1\r\n"
+            "Host: " + host + "\r\n"
+            "X-TND-Redirection-Address: http://mcc:443\r\n"
+            "Accept: */*\r\n"
+            "Connection: close\r\n"
+            "\r\n");
+  EXPECT_EQ(sink.connects, std::vector<CmResult>{0u});
+  EXPECT_EQ(sink.disconnects, std::vector<CmResult>{0u});
+  ch->ReleaseReference();
+
+  // A Host the caller sets replaces ours; a POST body goes in chunks.
+  server.read.clear();
+  server.reply = [](const std::string& got) {
+    return got.find("\r\n0\r\n\r\n") != std::string::npos ? std::string("HTTP/1.1 204 No\r\n\r\n") : std::string();
+  };
+  ch = Channel("http://" + host + "/mcc");
+  ASSERT_EQ(ch->SetRequestMethod("POST"), 0u);
+  ASSERT_EQ(ch->SetRequestHeader("Host", "mcc:80"), 0u);
+  ChannelSink post;
+  CCmMessageBlock one("pdu-1", 5), none("", 0), two("pdu-22", 6);
+  // A chunk sent as the channel comes up follows the head.
+  CmResult first = 1;
+  post.onUp = [&](ICmChannel* c) { first = c->SendData(one, nullptr); };
+  ASSERT_EQ(ch->AsyncOpen(&post), 0u);
+  ASSERT_TRUE(Pump([&] { return !post.connects.empty(); }));
+  ASSERT_EQ(first, 0u);
+  ASSERT_EQ(ch->SendData(none, nullptr), 0u);
+  ASSERT_EQ(ch->SendData(two, nullptr), 0u);
+  ch->Disconnect(0);
+  EXPECT_NE(ch->SendData(one, nullptr), 0u);  // the body has ended
+  ASSERT_TRUE(Pump([&] { return !post.disconnects.empty(); }));
+  EXPECT_EQ(server.read,
+            "POST /mcc HTTP/1.1\r\n"
+            "Host: mcc:80\r\n"
+            "Accept: */*\r\n"
+            "Connection: close\r\n"
+            "Content-Type: application/octet-stream\r\n"
+            "Transfer-Encoding: chunked\r\n"
+            "\r\n"
+            "5\r\npdu-1\r\n"
+            "6\r\npdu-22\r\n"
+            "0\r\n\r\n");
+  EXPECT_EQ(post.disconnects, std::vector<CmResult>{0u});
+  long status = 0;
+  ch->GetResponseStatus(status);
+  EXPECT_EQ(status, 204);
+  ch->ReleaseReference();
+}
+
+TEST_F(QuorvanNet, AnswersAreReadWithinBounds) {
+  struct Case {
+    const char* name;
+    std::string answer;  // then the server closes
+    CmResult end;
+    const char* body;
+  } cases[] = {
+      {"length", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcEXTRA", 0, "abc"},
+      {"chunked", "HTTP/1.1 600 Full\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", 0, "abcde"},
+      {"to the end", "HTTP/1.0 200 OK\r\n\r\nto the end", 0, "to the end"},
+      {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", CM_ERROR_HTTP_BAD_RESPONSE, "abc"},
+      {"long header", "HTTP/1.1 200 OK\r\nX: " + std::string(20000, 'x') + "\r\n\r\n", CM_ERROR_HTTP_BAD_RESPONSE, ""},
+      {"long body", "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n", CM_ERROR_HTTP_BAD_RESPONSE, ""},
+      {"not http", "SSH-2.0-x\r\n\r\n", CM_ERROR_HTTP_BAD_RESPONSE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlainServer server;
+    server.reply = [&](const std::string& got) { return HasHeadEnd(got) ? c.answer : std::string(); };
+    ICmChannelHttpClient* ch = Channel("http://127.0.0.1:" + std::to_string(server.port) + "/");
+    ChannelSink sink;
+    ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
+    ASSERT_TRUE(Pump([&] { return !sink.disconnects.empty(); }));
+    for (int i = 0; i < 20; ++i) platform::RunLoop::Current().RunUntilIdle();
+    EXPECT_EQ(sink.connects, std::vector<CmResult>{0u});
+    EXPECT_EQ(sink.disconnects, std::vector<CmResult>{c.end});
+    EXPECT_EQ(sink.Body(), c.body);
+    ch->ReleaseReference();
+  }
+}
+
+TEST_F(QuorvanNet, NoConnectionIsAConnectFailure) {
+  // A bound socket that does not listen refuses.
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ICmChannelHttpClient* ch = Channel("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
+  ChannelSink sink;
+  ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
+  EXPECT_NE(ch->AsyncOpen(&sink), 0u);  // one request per channel
+  ASSERT_TRUE(Pump([&] { return !sink.connects.empty(); }));
+  EXPECT_EQ(sink.connects, std::vector<CmResult>{CM_ERROR_NETWORK_CONNECT_ERROR});
+  EXPECT_EQ(sink.certId, -1);
+  EXPECT_TRUE(sink.disconnects.empty());
+  ch->ReleaseReference();
+  ::close(s);
 }
 
 TEST(QuorvanProxy, ListAndCredentialsReachTheNetworkLayer) {

@@ -300,6 +300,9 @@ TEST_F(MccConnect, HttpsDeliversTheWholeBodyWithItsStatusOnce) {
     ASSERT_EQ(Connect(t, "localhost", 8080, 4), 0u);
     ASSERT_TRUE(PumpUntil([&] { return !s.calls.empty(); }, 20000));
     EXPECT_EQ(s.calls, std::vector<std::string>{"OnConnect 0 this"});
+    // The channel is up before any answer; the answer starts once the
+    // controller has read the request.
+    ASSERT_TRUE(PumpUntil([&] { return controller.read().find("\r\n\r\n") != std::string::npos; }, 20000));
     controller.Send("def");
     controller.Send("ghi");
     controller.CloseAll();
@@ -345,12 +348,14 @@ TEST_F(MccConnect, RefusedRequestsOpenNoChannel) {
   EXPECT_TRUE(s.calls.empty());
 }
 
-// Which connections of the race the controller answers; the other one is
-// closed unanswered. One race per test, so each ends with a fresh network
-// layer.
+// The race is over once a channel connects: the other one is dropped
+// before it sends anything, and what the controller does with the
+// winner's request is the request's outcome. One race per row, so each
+// ends with fresh connections.
 struct RaceRow {
   const char* name;
-  bool answerFirst, answerSecond;
+  bool answer;
+  const char* then;
 };
 
 class MccRace : public MccConnect, public ::testing::WithParamInterface<RaceRow> {};
@@ -358,29 +363,27 @@ class MccRace : public MccConnect, public ::testing::WithParamInterface<RaceRow>
 TEST_P(MccRace, CarriesTheHeadersAndReportsOneSuccess) {
   const RaceRow r = GetParam();
   HttpServer controller;
-  controller.reply = [&](std::size_t i, const std::string&) {
-    return (i == 0 ? r.answerFirst : r.answerSecond) ? Answer(200, "B") : std::string();
-  };
+  controller.reply = [&](std::size_t, const std::string&) { return r.answer ? Answer(200, "B") : std::string(); };
   Session s;
   s.m_nPlainHttp = 1;
   s.m_dwServerType = 1;
   CMmMccTransport t(CCmChannelManager::Instance(), &s);
   s.self = &t;
   ASSERT_EQ(Connect(t, "127.0.0.1", controller.port), 0u);
-  // The losing request may be cancelled before the server has read it.
   ASSERT_TRUE(PumpUntil([&] { return s.calls.size() >= 2; }, 20000));
   for (int i = 0; i < 100; ++i) platform::RunLoop::Current().RunUntilIdle();
-  EXPECT_EQ(s.calls, (std::vector<std::string>{"OnConnect 0 this", "OnReceiveMCCResponse 200 B"}));
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"OnConnect 0 this", r.then}));
+  ASSERT_EQ(controller.requests.size(), 1u);
   const std::string host = "127.0.0.1:" + std::to_string(controller.port);
-  for (const std::string& req : controller.requests) {
-    EXPECT_NE(req.find("\r\nX-TND-Redirection-Address: http://" + host + "\r\n"), std::string::npos) << req;
-    EXPECT_NE(req.find("\r\nHost: " + host + "\r\n"), std::string::npos) << req;
-  }
+  EXPECT_NE(controller.requests[0].find("\r\nX-TND-Redirection-Address: http://" + host + "\r\n"), std::string::npos);
+  EXPECT_NE(controller.requests[0].find("\r\nHost: " + host + "\r\n"), std::string::npos);
+  EXPECT_EQ(controller.requests[0].find("\r\nHost: ", controller.requests[0].find("\r\nHost: ") + 1),
+            std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MccRace,
-                         ::testing::Values(RaceRow{"BothAnswer", true, true}, RaceRow{"FirstDropped", false, true},
-                                           RaceRow{"SecondDropped", true, false}),
+                         ::testing::Values(RaceRow{"Answered", true, "OnReceiveMCCResponse 200 B"},
+                                           RaceRow{"WinnerDropped", false, "OnDisconnect 31000003 none"}),
                          [](const ::testing::TestParamInfo<RaceRow>& i) { return std::string(i.param.name); });
 
 TEST_F(MccConnect, PellasRaceWithBothFailedReportsOneFailure) {
