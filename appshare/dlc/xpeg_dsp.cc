@@ -180,39 +180,40 @@ void do_forward_dct(const uint8_t* samples, size_t stride, const uint16_t* divis
   }
 }
 
-void do_inverse_dct(const int16_t* coef, const uint8_t* entries, const uint8_t* limitTable,
-                    uint8_t* out, size_t stride) {
-  // 64-bit sums: corrupt streams carry coefficients far beyond what a real
-  // image produces.
-  int64_t ws[64];
+namespace {
+
+template <typename Acc>
+void InverseDct(const int16_t* coef, const uint8_t* entries, const uint8_t* limitTable,
+                uint8_t* out, size_t stride) {
+  Acc ws[64];
   const uint8_t* limit = limitTable + 256 + 128;
   for (int c = 0; c < 8; ++c) {
     const int16_t* in = coef + c;
     const uint8_t* q = entries + c;
-    int64_t* w = ws + c;
+    Acc* w = ws + c;
     if (!in[8] && !in[16] && !in[24] && !in[32] && !in[40] && !in[48] && !in[56]) {
-      const int64_t dc = int64_t(in[0]) * q[0] * (1 << kPass1Bits);
+      const Acc dc = Acc(in[0]) * q[0] * (1 << kPass1Bits);
       for (int i = 0; i < 8; ++i) w[i * 8] = dc;
       continue;
     }
-    int64_t z2 = int64_t(in[16]) * q[16], z3 = int64_t(in[48]) * q[48];
-    int64_t z1 = (z2 + z3) * FIX_0_541196100;
-    int64_t tmp2 = z1 - z3 * FIX_1_847759065;
-    int64_t tmp3 = z1 + z2 * FIX_0_765366865;
-    z2 = int64_t(in[0]) * q[0];
-    z3 = int64_t(in[32]) * q[32];
-    int64_t tmp0 = (z2 + z3) * (1 << kConstBits), tmp1 = (z2 - z3) * (1 << kConstBits);
-    const int64_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
-    const int64_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-    tmp0 = int64_t(in[56]) * q[56];
-    tmp1 = int64_t(in[40]) * q[40];
-    tmp2 = int64_t(in[24]) * q[24];
-    tmp3 = int64_t(in[8]) * q[8];
+    Acc z2 = Acc(in[16]) * q[16], z3 = Acc(in[48]) * q[48];
+    Acc z1 = (z2 + z3) * FIX_0_541196100;
+    Acc tmp2 = z1 - z3 * FIX_1_847759065;
+    Acc tmp3 = z1 + z2 * FIX_0_765366865;
+    z2 = Acc(in[0]) * q[0];
+    z3 = Acc(in[32]) * q[32];
+    Acc tmp0 = (z2 + z3) * (1 << kConstBits), tmp1 = (z2 - z3) * (1 << kConstBits);
+    const Acc tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
+    const Acc tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+    tmp0 = Acc(in[56]) * q[56];
+    tmp1 = Acc(in[40]) * q[40];
+    tmp2 = Acc(in[24]) * q[24];
+    tmp3 = Acc(in[8]) * q[8];
     z1 = tmp0 + tmp3;
     z2 = tmp1 + tmp2;
     z3 = tmp0 + tmp2;
-    int64_t z4 = tmp1 + tmp3;
-    const int64_t z5 = (z3 + z4) * FIX_1_175875602;
+    Acc z4 = tmp1 + tmp3;
+    const Acc z5 = (z3 + z4) * FIX_1_175875602;
     tmp0 *= FIX_0_298631336;
     tmp1 *= FIX_2_053119869;
     tmp2 *= FIX_3_072711026;
@@ -236,20 +237,20 @@ void do_inverse_dct(const int16_t* coef, const uint8_t* entries, const uint8_t* 
     w[32] = Descale(tmp13 - tmp0, n);
   }
   for (int r = 0; r < 8; ++r) {
-    const int64_t* w = ws + r * 8;
+    const Acc* w = ws + r * 8;
     uint8_t* o = out + size_t(r) * stride;
     if (!w[1] && !w[2] && !w[3] && !w[4] && !w[5] && !w[6] && !w[7]) {
       const uint8_t v = limit[Descale(w[0], kPass1Bits + 3) & 1023];
       std::memset(o, v, 8);
       continue;
     }
-    int64_t z2 = w[2], z3 = w[6];
-    int64_t z1 = (z2 + z3) * FIX_0_541196100;
-    int64_t tmp2 = z1 - z3 * FIX_1_847759065;
-    int64_t tmp3 = z1 + z2 * FIX_0_765366865;
-    int64_t tmp0 = (w[0] + w[4]) * (1 << kConstBits), tmp1 = (w[0] - w[4]) * (1 << kConstBits);
-    const int64_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
-    const int64_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+    Acc z2 = w[2], z3 = w[6];
+    Acc z1 = (z2 + z3) * FIX_0_541196100;
+    Acc tmp2 = z1 - z3 * FIX_1_847759065;
+    Acc tmp3 = z1 + z2 * FIX_0_765366865;
+    Acc tmp0 = (w[0] + w[4]) * (1 << kConstBits), tmp1 = (w[0] - w[4]) * (1 << kConstBits);
+    const Acc tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
+    const Acc tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
     tmp0 = w[7];
     tmp1 = w[5];
     tmp2 = w[3];
@@ -257,8 +258,8 @@ void do_inverse_dct(const int16_t* coef, const uint8_t* entries, const uint8_t* 
     z1 = tmp0 + tmp3;
     z2 = tmp1 + tmp2;
     z3 = tmp0 + tmp2;
-    int64_t z4 = tmp1 + tmp3;
-    const int64_t z5 = (z3 + z4) * FIX_1_175875602;
+    Acc z4 = tmp1 + tmp3;
+    const Acc z5 = (z3 + z4) * FIX_1_175875602;
     tmp0 *= FIX_0_298631336;
     tmp1 *= FIX_2_053119869;
     tmp2 *= FIX_3_072711026;
@@ -281,6 +282,24 @@ void do_inverse_dct(const int16_t* coef, const uint8_t* entries, const uint8_t* 
     o[3] = limit[Descale(tmp13 + tmp0, n) & 1023];
     o[4] = limit[Descale(tmp13 - tmp0, n) & 1023];
   }
+}
+
+}  // namespace
+
+// 32-bit sums cannot overflow while every dequantised coefficient stays
+// within 1,173 in magnitude (the worst case over both passes), which covers
+// real pictures; corrupt streams go through 64-bit sums.
+void do_inverse_dct(const int16_t* coef, const uint8_t* entries, const uint8_t* limit, uint8_t* out,
+                    size_t stride) {
+  int worst = 0;
+  for (int i = 0; i < 64; ++i) {
+    const int v = coef[i] * entries[i];
+    worst |= v < 0 ? -v : v;
+  }
+  if (worst < 1024)
+    InverseDct<int32_t>(coef, entries, limit, out, stride);
+  else
+    InverseDct<int64_t>(coef, entries, limit, out, stride);
 }
 
 }  // namespace xpeg
