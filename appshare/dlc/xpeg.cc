@@ -78,6 +78,7 @@ struct Component {
 struct Codec {
   int width = 0, height = 0, stride = 0, quality = 75;
   bool s444 = false;
+  bool simd = false;  // SSE2 paths for this call
   int blocksPerMcu = 6, mcuCols = 0, mcuRows = 0;
   int cols = 0, rows = 0;  // Y blocks per row and block rows
   Component comp[3];
@@ -177,9 +178,13 @@ inline void Widen(uint8_t* row, int from, int to) {
   if (to > from) std::memset(row + from, row[from - 1], size_t(to - from));
 }
 
+void ConvertRow(const Codec& c, const uint8_t* px, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+  const int done = c.simd ? rgbtoyuvonelinesse2(px, c.width, y, cb, cr) : 0;
+  rgb_to_ycc(*c.colors, px + size_t(done) * 4, c.width - done, y + done, cb + done, cr + done);
+}
+
 // Converts the rows of one MCU row into the sample buffers (set 0).
 void preprocessline(Codec& c, const uint8_t* pixels, int mr) {
-  const ColorTables& t = *c.colors;
   const size_t ps = c.pstride;
   uint8_t** pl = c.plane[0];
   const int y0 = mr * 16, W = c.width, H = c.height;
@@ -187,7 +192,7 @@ void preprocessline(Codec& c, const uint8_t* pixels, int mr) {
   if (c.s444) {
     int r = 0;
     for (; r < 16 && y0 + r < H; ++r)
-      rgb_to_ycc(t, src(y0 + r), W, pl[0] + r * ps, pl[1] + r * ps, pl[2] + r * ps);
+      ConvertRow(c, src(y0 + r), pl[0] + r * ps, pl[1] + r * ps, pl[2] + r * ps);
     for (int i = 0; i < 3; ++i) {
       for (int k = 0; k < r; ++k) Widen(pl[i] + k * ps, W, c.comp[i].wb * 8);
       for (int k = r; k < 16; ++k) std::memcpy(pl[i] + k * ps, pl[i] + (r - 1) * ps, ps);
@@ -203,7 +208,7 @@ void preprocessline(Codec& c, const uint8_t* pixels, int mr) {
     const int ya = y0 + 2 * pairs, yb = ya + 1 < H ? ya + 1 : ya;
     for (int j = 0; j < 2; ++j) {
       uint8_t* yrow = pl[0] + size_t(2 * pairs + j) * ps;
-      rgb_to_ycc(t, src(j ? yb : ya), W, yrow, cb[j], cr[j]);
+      ConvertRow(c, src(j ? yb : ya), yrow, cb[j], cr[j]);
       Widen(yrow, W, yWidth);
       Widen(cb[j], W, 2 * cWidth);
       Widen(cr[j], W, 2 * cWidth);
@@ -235,8 +240,9 @@ void compress_mcu_line(Codec& c, int mr, HuffEncoder& he, int* lastDc) {
             if (gbc < k.wb) {
               lastReal = b;
               if (!mark[b])
-                do_forward_dct(c.plane[0][ci] + size_t(br) * 8 * ps + size_t(gbc) * 8, ps,
-                               c.divisors[k.qt], coef[b]);
+                (c.simd ? ff_fdct_sse2 : do_forward_dct)(
+                    c.plane[0][ci] + size_t(br) * 8 * ps + size_t(gbc) * 8, ps, c.divisors[k.qt],
+                    coef[b]);
             } else {
               coef[b][0] = coef[lastReal][0];
             }
@@ -297,8 +303,11 @@ void decompress_mculine(Codec& c, int mr, BitReader& br, int* lastDc) {
         for (int bc = 0; bc < k.h; ++bc) {
           const int b = base + r * k.h + bc, gbc = mx * k.h + bc;
           if (gbc >= k.wb || mark[b]) continue;
-          do_inverse_dct(coef[b], c.entries[k.qt], c.colors->limit,
-                         c.plane[set][ci] + size_t(r) * 8 * ps + size_t(gbc) * 8, ps);
+          uint8_t* dst = c.plane[set][ci] + size_t(r) * 8 * ps + size_t(gbc) * 8;
+          if (c.simd)
+            ff_idct_sse2(coef[b], c.entries[k.qt], dst, ps);
+          else
+            do_inverse_dct(coef[b], c.entries[k.qt], c.colors->limit, dst, ps);
         }
       }
     }
@@ -344,7 +353,9 @@ void EmitPair(Codec& c, int k, uint8_t* out) {
       if (half == 0 && k > 0) far = ChromaRow(c, ci, k - 1);
       if (half == 1 && k < lastK) far = ChromaRow(c, ci, k + 1);
       uint8_t* dst = up[ci - 1];
-      if (w >= 3) {
+      if (c.simd) {
+        do_fancy_upsampling_sse2(near, far, w, dst);
+      } else if (w >= 3) {
         do_fancy_upsampling(near, far, w, dst);
       } else {
         for (int i = 0; i < w; ++i) dst[2 * i] = dst[2 * i + 1] = near[i];
@@ -352,7 +363,9 @@ void EmitPair(Codec& c, int k, uint8_t* out) {
     }
     const int y = yTop + half;
     const uint8_t* yrow = c.plane[(y / 16) & 1][0] + size_t(y % 16) * c.pstride;
-    ycc_to_rgb(*c.colors, yrow, up[0], up[1], W, out + size_t(H - 1 - y) * 4 * size_t(W));
+    uint8_t* row = out + size_t(H - 1 - y) * 4 * size_t(W);
+    const int done = c.simd ? yuvtorgbonelinesse2(yrow, up[0], up[1], W, row) : 0;
+    ycc_to_rgb(*c.colors, yrow + done, up[0] + done, up[1] + done, W - done, row + size_t(done) * 4);
   }
 }
 
@@ -434,6 +447,7 @@ const uint8_t* DLCXpegCompress(const tagXpegSetting* s, const uint8_t* pixels, u
   if (!s || !pixels || !ValidSize(s->width, s->height)) return nullptr;
   Codec c;
   c.stride = s->stride;
+  c.simd = (g_cpu & kCpuSse2) && HaveSse2Paths();
   const bool s444 = s->subsampleByQuality && s->quality >= 75;
   if (!SetUp(c, s->width, s->height, s->quality, s444)) return nullptr;
   const size_t blocks = size_t(c.cols) * size_t(c.rows);
@@ -576,6 +590,7 @@ uint8_t* DLCXpegDecompress(const uint8_t* d, uint32_t length, uint32_t* outSize)
   }
   if (!OutputFits(width, height)) return nullptr;
   Codec c;
+  c.simd = (g_cpu & kCpuSse2) && HaveSse2Paths();
   if (!SetUp(c, width, height, quality, false)) return nullptr;
   c.hasHollow = !table.empty();
   c.hollow = table.data();

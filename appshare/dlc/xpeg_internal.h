@@ -54,11 +54,16 @@ void do_forward_dct(const uint8_t* samples, size_t stride, const uint16_t* divis
 void do_inverse_dct(const int16_t* coef, const uint8_t* entries, const uint8_t* limit, uint8_t* out,
                     size_t stride);
 
-// SIMD paths (amd64 with SSE2 only); samples offset by -128.
+// SIMD paths (amd64 with SSE2 only), on the same 0..255 samples. The
+// colour routines convert the largest multiple of 16 pixels of the n given
+// and return how many they did; the caller converts the rest.
 bool HaveSse2Paths();
-void rgbtoyuvonelinesse2(const uint8_t* px, int n, int8_t* y, int8_t* cb, int8_t* cr);
-// Converts the largest multiple of 16 pixels; returns how many it did.
-int yuvtorgbonelinesse2(const int8_t* y, const int8_t* cb, const int8_t* cr, int n, uint8_t* px);
+int rgbtoyuvonelinesse2(const uint8_t* px, int n, uint8_t* y, uint8_t* cb, uint8_t* cr);
+int yuvtorgbonelinesse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int n, uint8_t* px);
+void ff_fdct_sse2(const uint8_t* samples, size_t stride, const uint16_t* divisors, int16_t* coef);
+void do_fancy_upsampling_sse2(const uint8_t* near, const uint8_t* far, int w, uint8_t* out);
+// Saturates where the scalar path wraps through its range-limit table.
+void ff_idct_sse2(const int16_t* coef, const uint8_t* entries, uint8_t* out, size_t stride);
 
 // A growing output stream.
 struct OutStream {
