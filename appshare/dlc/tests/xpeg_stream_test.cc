@@ -284,6 +284,39 @@ TEST_F(XpegStream, RefusesBrokenHeaders) {
   EXPECT_EQ(DLCXpegCompress(&s, im.px.data(), &len), nullptr);
 }
 
+TEST_F(XpegStream, HollowChromaNeighboursTakeTheCodedEdge) {
+  // 16 x 32, one MCU column, two MCU rows; one of them hollow. The rows of
+  // the coded MCU next to the hollow one must keep their colour instead of
+  // blending towards the stale fill samples.
+  const Image im = [] {
+    Image i = Flat(16, 32, 0);
+    for (size_t p = 0; p < 16 * 32; ++p) {
+      i.px[p * 4] = 40;
+      i.px[p * 4 + 1] = 90;
+      i.px[p * 4 + 2] = 220;
+    }
+    return i;
+  }();
+  const Bytes none(2 * 4, 0);
+  const Decoded full = Decompress(Compress(im, 90, none.data()));
+  ASSERT_TRUE(full.px);
+  struct Case {
+    int hollowMcuRow;
+    int edgeRow;  // image row of the coded MCU row next to the hollow one
+  } cases[] = {{0, 16}, {1, 15}};
+  for (const Case& c : cases) {
+    Bytes table(2 * 4, 0);
+    for (int i = 0; i < 4; ++i) table[size_t(c.hollowMcuRow * 4 + i)] = 1;
+    const Decoded d = Decompress(Compress(im, 90, table.data()));
+    ASSERT_TRUE(d.px);
+    const size_t row = size_t(31 - c.edgeRow) * 16 * 4;  // bottom-up buffer
+    for (size_t x = 0; x < 16; ++x)
+      for (size_t ch = 0; ch < 3; ++ch)
+        EXPECT_EQ(d.px.get()[row + x * 4 + ch], full.px.get()[row + x * 4 + ch])
+            << c.hollowMcuRow << " x=" << x;
+  }
+}
+
 TEST_F(XpegStream, CutEntropyDataDecodesFromZeroBits) {
   const Image im = Photo(64, 48);
   const Bytes table(8 * 6, 0);
