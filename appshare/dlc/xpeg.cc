@@ -346,24 +346,31 @@ void EmitPair(Codec& c, int k, uint8_t* out) {
   const int w = (W + 1) / 2;
   const int lastK = (H - 1) / 2;
   for (int half = 0; half < 2 && yTop + half < H; ++half) {
-    uint8_t* up[2] = {c.upsample[0], c.upsample[1]};
-    for (int ci = 1; ci < 3; ++ci) {
-      const uint8_t* near = ChromaRow(c, ci, k);
-      const uint8_t* far = near;
-      if (half == 0 && k > 0) far = ChromaRow(c, ci, k - 1);
-      if (half == 1 && k < lastK) far = ChromaRow(c, ci, k + 1);
-      uint8_t* dst = up[ci - 1];
-      if (c.simd) {
-        do_fancy_upsampling_sse2(near, far, w, dst);
-      } else if (w >= 3) {
-        do_fancy_upsampling(near, far, w, dst);
-      } else {
-        for (int i = 0; i < w; ++i) dst[2 * i] = dst[2 * i + 1] = near[i];
-      }
+    const uint8_t* near[2] = {ChromaRow(c, 1, k), ChromaRow(c, 2, k)};
+    const uint8_t* far[2] = {near[0], near[1]};
+    if (half == 0 && k > 0) {
+      far[0] = ChromaRow(c, 1, k - 1);
+      far[1] = ChromaRow(c, 2, k - 1);
+    }
+    if (half == 1 && k < lastK) {
+      far[0] = ChromaRow(c, 1, k + 1);
+      far[1] = ChromaRow(c, 2, k + 1);
     }
     const int y = yTop + half;
     const uint8_t* yrow = c.plane[(y / 16) & 1][0] + size_t(y % 16) * c.pstride;
     uint8_t* row = out + size_t(H - 1 - y) * 4 * size_t(W);
+    if (!c.simd && w >= 3) {
+      UpsampleToRgb(*c.colors, yrow, near[0], far[0], near[1], far[1], w, W, row);
+      continue;
+    }
+    uint8_t* up[2] = {c.upsample[0], c.upsample[1]};
+    for (int i = 0; i < 2; ++i) {
+      if (c.simd) {
+        do_fancy_upsampling_sse2(near[i], far[i], w, up[i]);
+      } else {
+        for (int s = 0; s < w; ++s) up[i][2 * s] = up[i][2 * s + 1] = near[i][s];
+      }
+    }
     const int done = c.simd ? yuvtorgbonelinesse2(yrow, up[0], up[1], W, row) : 0;
     ycc_to_rgb(*c.colors, yrow + done, up[0] + done, up[1] + done, W - done, row + size_t(done) * 4);
   }

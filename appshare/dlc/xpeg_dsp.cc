@@ -88,6 +88,43 @@ void do_fancy_upsampling(const uint8_t* near, const uint8_t* far, int w, uint8_t
   out[2 * (w - 1) + 1] = uint8_t((4 * cur + 7) >> 4);
 }
 
+void UpsampleToRgb(const ColorTables& t, const uint8_t* y, const uint8_t* nearCb,
+                   const uint8_t* farCb, const uint8_t* nearCr, const uint8_t* farCr, int w,
+                   int width, uint8_t* px) {
+  const uint8_t* limit = t.limit + 256;
+  auto put = [&](int i, int u, int v) {
+    const int Y = y[i];
+    uint8_t* p = px + size_t(i) * 4;
+    p[2] = limit[Y + t.crR[v]];
+    p[1] = limit[Y + ((t.cbG[u] + t.crG[v]) >> 16)];
+    p[0] = limit[Y + t.cbB[u]];
+  };
+  if (w < 2) {
+    uint8_t u[2], v[2];
+    do_fancy_upsampling(nearCb, farCb, w, u);
+    do_fancy_upsampling(nearCr, farCr, w, v);
+    for (int i = 0; i < width; ++i) put(i, u[i], v[i]);
+    return;
+  }
+  int pu = 3 * nearCb[0] + farCb[0], pv = 3 * nearCr[0] + farCr[0];
+  int cu = 3 * nearCb[1] + farCb[1], cv = 3 * nearCr[1] + farCr[1];
+  put(0, (4 * pu + 8) >> 4, (4 * pv + 8) >> 4);
+  if (width > 1) put(1, (3 * pu + cu + 7) >> 4, (3 * pv + cv + 7) >> 4);
+  int c = 1;
+  for (; c < w - 1; ++c) {
+    const int nu = 3 * nearCb[c + 1] + farCb[c + 1], nv = 3 * nearCr[c + 1] + farCr[c + 1];
+    put(2 * c, (3 * cu + pu + 8) >> 4, (3 * cv + pv + 8) >> 4);
+    put(2 * c + 1, (3 * cu + nu + 7) >> 4, (3 * cv + nv + 7) >> 4);
+    pu = cu;
+    pv = cv;
+    cu = nu;
+    cv = nv;
+  }
+  // The last chroma column; its second pixel only when the width is even.
+  put(2 * c, (3 * cu + pu + 8) >> 4, (3 * cv + pv + 8) >> 4);
+  if (2 * c + 1 < width) put(2 * c + 1, (4 * cu + 7) >> 4, (4 * cv + 7) >> 4);
+}
+
 namespace {
 
 constexpr int kConstBits = 13;

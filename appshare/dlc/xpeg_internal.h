@@ -47,6 +47,12 @@ void down_sampling(const uint8_t* r0, const uint8_t* r1, int outWidth, uint8_t* 
 // above (upper output) or below (lower output); writes 2 x w samples.
 void do_fancy_upsampling(const uint8_t* near, const uint8_t* far, int w, uint8_t* out);
 
+// The triangle filter of both chroma rows fused with ycc_to_rgb: one
+// output row of `width` pixels from chroma planes w samples wide.
+void UpsampleToRgb(const ColorTables& t, const uint8_t* y, const uint8_t* nearCb,
+                   const uint8_t* farCb, const uint8_t* nearCr, const uint8_t* farCr, int w,
+                   int width, uint8_t* px);
+
 // Forward DCT of an 8x8 block of 0..255 samples and quantisation by
 // divisors (8 x entry); coefficients in natural order.
 void do_forward_dct(const uint8_t* samples, size_t stride, const uint16_t* divisors, int16_t* coef);

@@ -107,6 +107,24 @@ TEST(XpegPixels, TriangleUpsampling) {
   EXPECT_EQ(out[5], (4 * 200 + 7) >> 4);
 }
 
+TEST(XpegPixels, FusedUpsamplingMatchesTheTwoSteps) {
+  ColorTables t;
+  BuildYccTables(t);
+  std::mt19937 rng(9);
+  for (int width : {5, 6, 7, 8, 17, 20, 33}) {
+    const int w = (width + 1) / 2;
+    uint8_t y[40], nu[20], fu[20], nv[20], fv[20];
+    for (auto* a : {y, nu, fu, nv, fv})
+      for (int i = 0; i < 40 && (a == y || i < 20); ++i) a[i] = uint8_t(rng());
+    uint8_t u[40], v[40], want[160] = {}, got[160] = {};
+    do_fancy_upsampling(nu, fu, w, u);
+    do_fancy_upsampling(nv, fv, w, v);
+    ycc_to_rgb(t, y, u, v, width, want);
+    UpsampleToRgb(t, y, nu, fu, nv, fv, w, width, got);
+    EXPECT_EQ(0, std::memcmp(want, got, sizeof want)) << width;
+  }
+}
+
 TEST(XpegPixels, DcOnlyBlockDecodesFlat) {
   ColorTables t;
   BuildYccTables(t);
