@@ -196,3 +196,20 @@ TEST_F(XpegSse2, NarrowImagesUseTheTriangleFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XpegCpu, ProbeHelpers) {
+  EXPECT_EQ(g_cpu, 0);  // nothing sets it until the DLC codec probes
+#if defined(__x86_64__)
+  EXPECT_EQ(dlc_get_cpu_type(), 5);
+  const uint32_t* regs = dlc_get_cpu_id(0);
+  EXPECT_GE(regs[0], 1u);  // highest leaf
+  EXPECT_NE(regs[1], 0u);  // vendor text in EBX, EDX, ECX
+  regs = dlc_get_cpu_id(1);
+  EXPECT_TRUE(regs[3] & (1u << 26)) << "every amd64 processor has SSE2";
+  dlc_emms();
+#endif
+}
+
+}  // namespace
