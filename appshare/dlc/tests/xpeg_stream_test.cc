@@ -317,6 +317,17 @@ TEST_F(XpegStream, HollowChromaNeighboursTakeTheCodedEdge) {
   }
 }
 
+TEST_F(XpegStream, MissingTableCodesLikeAnAllZeroOne) {
+  // The stream announces a table whenever it can hold one; without the
+  // caller's the padding blocks must still be left out, as the decoder
+  // expects.
+  const Image im = Photo(17, 9);
+  const Bytes zeros(3 * 2, 0);
+  const Bytes with = Compress(im, 75, zeros.data()), without = Compress(im, 75, nullptr);
+  EXPECT_EQ(without, with);
+  EXPECT_TRUE(Decompress(without).px);
+}
+
 TEST_F(XpegStream, CutEntropyDataDecodesFromZeroBits) {
   const Image im = Photo(64, 48);
   const Bytes table(8 * 6, 0);
