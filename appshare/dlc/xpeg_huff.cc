@@ -1,0 +1,208 @@
+// Baseline Huffman coding of quantised blocks: derived tables by Annex C,
+// run/size coding with ZRL and EOB, 0xFF stuffing, and a reader that turns
+// markers, the end of the data and invalid codes into zero bits or symbol 0.
+#include <cstring>
+
+#include "appshare/dlc/xpeg_internal.h"
+
+namespace xpeg {
+
+void xpeg_make_c_derived_tbl(const uint8_t* bits, const uint8_t* vals, HuffEncTable& t) {
+  std::memset(&t, 0, sizeof t);
+  uint32_t code = 0;
+  int k = 0;
+  for (int len = 1; len <= 16; ++len) {
+    for (int i = 0; i < bits[len] && k < 256; ++i, ++k) {
+      t.code[vals[k]] = uint16_t(code++);
+      t.size[vals[k]] = uint8_t(len);
+    }
+    code <<= 1;
+  }
+}
+
+bool xpeg_make_d_derived_tbl(const uint8_t* bits, const uint8_t* vals, bool isDc, int number,
+                             HuffDecTable& t) {
+  if (number < 0 || number > 3) return false;
+  int total = 0;
+  for (int len = 1; len <= 16; ++len) total += bits[len];
+  if (total > 256) return false;
+  std::memcpy(t.huffval, vals, size_t(total));
+  if (isDc)
+    for (int i = 0; i < total; ++i)
+      if (vals[i] > 15) return false;
+  std::memset(t.lookNbits, 0, sizeof t.lookNbits);
+  int32_t code = 0;
+  int p = 0;
+  for (int len = 1; len <= 16; ++len) {
+    if (bits[len]) {
+      t.valoffset[len] = p - code;
+      for (int i = 0; i < bits[len]; ++i, ++p, ++code) {
+        if (len <= 8) {
+          const int shift = 8 - len;
+          for (int j = 0; j < (1 << shift); ++j) {
+            t.lookNbits[(code << shift) + j] = uint8_t(len);
+            t.lookSym[(code << shift) + j] = t.huffval[p];
+          }
+        }
+      }
+      t.maxcode[len] = code - 1;
+    } else {
+      t.valoffset[len] = 0;
+      t.maxcode[len] = -1;
+    }
+    code <<= 1;
+  }
+  t.maxcode[17] = 0x7fffffff;
+  return true;
+}
+
+void HuffEncoder::emit_bits(uint32_t code, int size) {
+  uint32_t buf = code & ((1u << size) - 1);
+  putBits += size;
+  buf <<= 24 - putBits;
+  buf |= putBuffer;
+  while (putBits >= 8) {
+    const uint8_t c = uint8_t(buf >> 16);
+    out->Put(c);
+    if (c == 0xFF) out->Put(0);
+    buf <<= 8;
+    putBits -= 8;
+  }
+  putBuffer = buf & 0xFFFFFF;
+}
+
+void HuffEncoder::flush_bits() {
+  emit_bits(0x7F, 7);
+  putBuffer = 0;
+  putBits = 0;
+}
+
+namespace {
+
+inline int NumberBits(int v) {
+  int n = 0;
+  while (v) {
+    ++n;
+    v >>= 1;
+  }
+  return n;
+}
+
+}  // namespace
+
+void encode_one_block(HuffEncoder& e, const int16_t* coef, int lastDc, const HuffEncTable& dc,
+                      const HuffEncTable& ac) {
+  int diff = coef[0] - lastDc;
+  int bits = diff;
+  if (diff < 0) {
+    diff = -diff;
+    --bits;
+  }
+  int size = NumberBits(diff);
+  e.emit_bits(dc.code[size], dc.size[size]);
+  if (size) e.emit_bits(uint32_t(bits), size);
+
+  int run = 0;
+  for (int k = 1; k < 64; ++k) {
+    int v = coef[kNaturalOrder[k]];
+    if (!v) {
+      ++run;
+      continue;
+    }
+    while (run > 15) {
+      e.emit_bits(ac.code[0xF0], ac.size[0xF0]);
+      run -= 16;
+    }
+    int b = v;
+    if (v < 0) {
+      v = -v;
+      --b;
+    }
+    size = NumberBits(v);
+    const int sym = (run << 4) + size;
+    e.emit_bits(ac.code[sym], ac.size[sym]);
+    e.emit_bits(uint32_t(b), size);
+    run = 0;
+  }
+  if (run) e.emit_bits(ac.code[0], ac.size[0]);
+}
+
+void BitReader::xpeg_fill_bit_buffer(int needed) {
+  while (bits <= 24) {
+    if (marker || pos >= size) break;
+    uint8_t c = data[pos++];
+    if (c == 0xFF) {
+      while (pos < size && data[pos] == 0xFF) ++pos;
+      if (pos >= size) {
+        marker = 0x100;  // the end of the data stops reading like a marker
+        break;
+      }
+      const uint8_t next = data[pos++];
+      if (next != 0) {
+        marker = next;
+        break;
+      }
+    }
+    buffer = (buffer << 8) | c;
+    bits += 8;
+  }
+  if (bits < needed) {
+    buffer <<= 25 - bits;
+    bits = 25;
+  }
+  buffer &= (uint64_t(1) << bits) - 1;
+}
+
+int xpeg_huff_decode(BitReader& r, const HuffDecTable& t) {
+  if (r.bits < 16) r.xpeg_fill_bit_buffer(16);
+  const int look = int(r.buffer >> (r.bits - 8)) & 0xFF;
+  const int nb = t.lookNbits[look];
+  if (nb) {
+    r.bits -= nb;
+    return t.lookSym[look];
+  }
+  int len = 1;
+  int32_t code = int32_t(r.GetBits(1));
+  while (len <= 16 && code > t.maxcode[len]) {
+    code = (code << 1) | int32_t(r.GetBits(1));
+    ++len;
+  }
+  if (len > 16) return 0;
+  const int idx = t.valoffset[len] + code;
+  return idx >= 0 && idx < 256 ? t.huffval[idx] : 0;
+}
+
+namespace {
+
+inline int Extend(uint32_t v, int s) {
+  return int(v) < (1 << (s - 1)) ? int(v) - (1 << s) + 1 : int(v);
+}
+
+}  // namespace
+
+int decode_one_block(BitReader& r, int lastDc, const HuffDecTable& dc, const HuffDecTable& ac,
+                     int16_t* coef) {
+  int s = xpeg_huff_decode(r, dc);
+  int diff = 0;
+  if (s) diff = Extend(r.GetBits(s), s);
+  // Kept in 16 bits as the coefficient is; corrupt data may wrap it.
+  const int value = int16_t(uint16_t(uint32_t(lastDc) + uint32_t(diff)));
+  coef[0] = int16_t(value);
+  for (int k = 1; k < 64; ++k) {
+    const int rs = xpeg_huff_decode(r, ac);
+    const int run = rs >> 4;
+    s = rs & 15;
+    if (s) {
+      k += run;
+      const bool last = k >= 63;
+      coef[kNaturalOrder[last ? 63 : k]] = int16_t(Extend(r.GetBits(s), s));
+      if (last) break;
+    } else {
+      if (run != 15) break;
+      k += 15;
+    }
+  }
+  return value;
+}
+
+}  // namespace xpeg
