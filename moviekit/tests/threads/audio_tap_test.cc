@@ -10,6 +10,8 @@
 
 #include "moviekit/avprovider/av_stream_keys.h"
 #include "moviekit/avprovider/qt_audio_data_provider.h"
+#include "moviekit/avprovider/qt_av_stream_provider.h"
+#include "moviekit/tnd_movie_kit_session.h"
 #include "moviekit/common/av_slider.h"
 #include "moviekit/player/movie_statics.h"
 #include "moviekit/player/qt_video_player.h"
@@ -305,6 +307,44 @@ TEST_F(AudioTapTest, ALongQueueWarnsThePictureRendererAndIsCapped) {
   // The oldest waiting entries were the ones dropped.
   std::lock_guard<std::mutex> lock(receiver_.mutex_);
   EXPECT_EQ(receiver_.stamps[1], 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioTapTest, ASessionOnASilentPlayerTapsItsPicturesAndGoesCleanly) {
+  movie_.audio_ = false;
+  movie_.tracks_.clear();
+  movie_.context_ = nullptr;
+  AVStreamDataListener listener;
+  std::weak_ptr<QTAudioDataProvider> audio;
+  {
+    TNDMovieKitSession session({{kAVStreamListenerKey, &listener},
+                                {kMovieKitSessionTypeKey, int64_t(1)},
+                                {kQuickTimeQTVideoPlayerKey, player_.get()}});
+    QTAVStreamProvider* stream = session.streamProvider();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(player_->getQTVideoDataProvider(), stream->videoProvider());
+    // Nothing holds the silent movie's sound provider but the stream.
+    audio = stream->audioProvider();
+    ASSERT_FALSE(audio.expired());
+    EXPECT_FALSE(audio.lock()->ownedByInsert());
+    platform::media::MoviePicture hd;
+    hd.width = 1920;
+    hd.height = 1080;
+    hd.words.assign(size_t(1920) * 1080, 0xFF000000);
+    stream->videoProvider()->view_willDisplayImage(&hd);
+    ASSERT_NE(stream->videoProvider()->renderer(), nullptr);
+    EXPECT_EQ(stream->videoProvider()->renderer()->outSize().width, 640);
+    EXPECT_EQ(stream->videoProvider()->renderer()->outSize().height, 360);
+    session.stopAudioDeliverThreadIfNeed();
+    player_->willDie();
+    session.stopAudioDeliverThreadIfNeed();
+    EXPECT_FALSE(audio.expired());
+  }
+  EXPECT_EQ(player_->getQTVideoDataProvider(), nullptr);
+  EXPECT_TRUE(audio.expired());
 }
 
 }  // namespace
