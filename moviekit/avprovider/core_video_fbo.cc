@@ -1,5 +1,6 @@
 #include "moviekit/avprovider/core_video_fbo.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "moviekit/av_timer_proxy.h"
@@ -211,16 +212,17 @@ void CoreVideoFBO::prepareVideoBuffers() {
   myImageReadyCondition->lock();
   for (_RGBBuffer*& slot : myVideoBuffer) {
     if (slot) continue;
-    auto* item = new (std::nothrow) _RGBBuffer;
-    if (item == nullptr) {
+    void* raw = std::malloc(sizeof(_RGBBuffer));
+    if (raw == nullptr) {
       TNDNSError2(kMovieKitModule, "CoreVideoFBO prepareVideoBuffers, cannot alloc any more, item == nil");
       break;
     }
-    item->mRGBBuffer = new (std::nothrow) uint8_t[kBufferBytes];
+    auto* item = new (raw) _RGBBuffer;
+    item->mRGBBuffer = static_cast<uint8_t*>(std::malloc(kBufferBytes));
     if (item->mRGBBuffer == nullptr) {
       TNDNSError2(kMovieKitModule,
                   "CoreVideoFBO prepareVideoBuffers, cannot alloc any more, item->mRGBBuffer == nil");
-      delete item;
+      std::free(item);
       break;
     }
     slot = item;
@@ -233,8 +235,8 @@ void CoreVideoFBO::eraseAllUselessImageBuffers() {
   _RGBBuffer* keep = newestDeliveredBuffer();
   for (_RGBBuffer*& slot : myVideoBuffer) {
     if (slot == nullptr || slot == keep) continue;
-    delete[] slot->mRGBBuffer;
-    delete slot;
+    std::free(slot->mRGBBuffer);
+    std::free(slot);
     slot = nullptr;
   }
   myImageReadyCondition->unlock();
@@ -244,8 +246,8 @@ void CoreVideoFBO::destoryVideoBuffers() {
   cancelDeliverImageThread();
   for (_RGBBuffer*& slot : myVideoBuffer) {
     if (slot == nullptr) continue;
-    delete[] slot->mRGBBuffer;
-    delete slot;
+    std::free(slot->mRGBBuffer);
+    std::free(slot);
     slot = nullptr;
   }
 }
