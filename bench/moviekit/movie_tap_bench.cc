@@ -1,7 +1,7 @@
 // The movie tap's two per-slice costs against their plain library or loop
 // equivalents in the same run: a 1920 x 1080 picture into a 640 x 360
-// slot, and a 512-frame sound slice through the insert. The allocs
-// counter is heap allocations per iteration.
+// slot, and 512-frame sound slices through the insert. The allocs
+// counter is heap allocations per picture or slice.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,6 +64,9 @@ void BM_SwsScaleAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_SwsScaleAlone)->Unit(benchmark::kMicrosecond);
 
+// Slices per timed run, fewer than the 50 queued entries that warn.
+constexpr int kSlicesPerRun = 32;
+
 class Context : public platform::media::MovieAudioContext {
  public:
   double sampleRate() const override { return 48000; }
@@ -94,14 +97,14 @@ void BM_InsertSlice512(benchmark::State& state) {
   provider->process(512, 0, in, out);
   const uint64_t before = g_allocs;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(provider->process(512, 0, in, out));
-    // Real time gives the deliverer 10 ms a slice: let it empty the queue,
-    // so the measure is one slice on a caught-up tap.
+    for (int i = 0; i < kSlicesPerRun; ++i) benchmark::DoNotOptimize(provider->process(512, 0, in, out));
+    // Real time gives the deliverer 10 ms a slice: let it empty the queue
+    // (below the 50 that warn the renderer) before the next run.
     state.PauseTiming();
     while (provider->queuedCount() > 0) std::this_thread::yield();
     state.ResumeTiming();
   }
-  state.counters["allocs"] = double(g_allocs - before) / double(state.iterations());
+  state.counters["allocs"] = double(g_allocs - before) / double(state.iterations() * kSlicesPerRun);
   provider->cancelDeliverAudioThread();
   provider->setReceiver(nullptr);
   provider->finalize();
@@ -114,12 +117,14 @@ void BM_PlainLoop512(benchmark::State& state) {
   std::vector<float> l(512, 0.3f), r(512, -0.3f);
   std::vector<int16_t> ready(1024);
   for (auto _ : state) {
-    for (size_t i = 0; i < 512; ++i) {
-      ready[2 * i] = int16_t(std::clamp(l[i], -1.0f, 1.0f) * 32767);
-      ready[2 * i + 1] = int16_t(std::clamp(r[i], -1.0f, 1.0f) * 32767);
+    for (int n = 0; n < kSlicesPerRun; ++n) {
+      for (size_t i = 0; i < 512; ++i) {
+        ready[2 * i] = int16_t(std::clamp(l[i], -1.0f, 1.0f) * 32767);
+        ready[2 * i + 1] = int16_t(std::clamp(r[i], -1.0f, 1.0f) * 32767);
+      }
+      benchmark::DoNotOptimize(ready.data());
+      benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(ready.data());
-    benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_PlainLoop512);
