@@ -54,7 +54,8 @@ QVX_EXPORT extern int32_t g_myTickCountForSVSCrash;
 class QVX_EXPORT QTVideoPlayer : public TimerProxyListener,
                                  public TNDMovieActionProtocal,
                                  public ShadowViewPlayer,
-                                 public platform::media::MovieDelegate {
+                                 public platform::media::MovieDelegate,
+                                 public AVStreamDataListener {
  public:
   static constexpr double kControlbarHeight = 30;
   static constexpr double kFadeSeconds = 0.2;
@@ -104,8 +105,8 @@ class QVX_EXPORT QTVideoPlayer : public TimerProxyListener,
   AVTrackingColorView* renderContainerView() const { return myRenderContainerView; }
   AVMovUIControl* controlbarView() const { return myControlbarView; }
   platform::media::Movie* movie();
-  QTVideoDataProvider* getQTVideoDataProvider() const { return myVideoDataProvider; }
-  void setQTVideoDataProvider(QTVideoDataProvider* provider) { myVideoDataProvider = provider; }
+  AVVideoDataSource* getQTVideoDataProvider() const { return myVideoDataProvider; }
+  void setQTVideoDataProvider(AVVideoDataSource* provider) { myVideoDataProvider = provider; }
   AVFlatButton* startButton() const { return myStartBtn; }
   AVFlatButton* fullButton() const { return myFullBtn; }
   AVFlatButton* fitButton() const { return myFitButton; }
@@ -156,7 +157,7 @@ class QVX_EXPORT QTVideoPlayer : public TimerProxyListener,
   bool setMovie(platform::media::Movie* movie);
   void deliverLatestImageAgain();
   void newImageArrive_imageWidth_imageHeight_timestamp(const uint8_t* pixels, int32_t width, int32_t height,
-                                                       int64_t timestamp);
+                                                       int64_t timestamp) override;
   void movieRateDidChange(platform::media::Movie& movie) override;
   void movieTimeDidChange(platform::media::Movie& movie) override;
   void movieDidEnd(platform::media::Movie& movie) override;
@@ -239,7 +240,7 @@ class QVX_EXPORT QTVideoPlayer : public TimerProxyListener,
   AVSlider* myVolume = nullptr;
   AVFlatButton* myMuteBtn = nullptr;
   AVFlatButton* myUnMuteBtn = nullptr;
-  QTVideoDataProvider* myVideoDataProvider = nullptr;
+  AVVideoDataSource* myVideoDataProvider = nullptr;
   bool myActive = true;
   bool myResized = false;
   bool myPausedByUser = false;

@@ -8,17 +8,25 @@
 
 #include <cstdint>
 
+#include "platform/audio/audio_buffers.h"
 #include "platform/gfx/size.h"
 
 class QTVideoPlayer;
 
-// Pictures tapped from a source: 24-bit RGB rows, top row first.
+// What a tapped source delivers: pictures as 24-bit RGB rows, top row
+// first; sound as interleaved stereo 16-bit samples in one buffer. Time
+// stamps are movie milliseconds. Called on the deliver threads.
 class AVStreamDataListener {
  public:
   virtual ~AVStreamDataListener() = default;
   virtual void newImageArrive_imageWidth_imageHeight_timestamp(const uint8_t* pixels, int32_t width, int32_t height,
                                                                int64_t timestamp) {
     (void)pixels, (void)width, (void)height, (void)timestamp;
+  }
+  virtual void newAudioFramesArrive_audioBufferList_frameAcount_asbd_timestamp(
+      void* sender, const platform::audio::AudioBufferList* list, uint32_t frames,
+      const platform::audio::AudioStreamBasicDescription* asbd, uint32_t timestamp) {
+    (void)sender, (void)list, (void)frames, (void)asbd, (void)timestamp;
   }
 };
 
@@ -66,9 +74,9 @@ class QTVideoPlayerDelegate : public AVStreamDataListener, public AVPlayerAction
 };
 
 // The source's video provider as the player drives it.
-class QTVideoDataProvider {
+class AVVideoDataSource {
  public:
-  virtual ~QTVideoDataProvider() = default;
+  virtual ~AVVideoDataSource() = default;
   virtual void active() {}
   virtual void deactive() {}
   // True when the latest picture went out again.

@@ -1,6 +1,7 @@
 // A movie with the tracks and size a test gives it: no file, no decoding.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,12 @@ class FakeMovie : public platform::media::Movie {
   void gotoBeginning() override {}
   float rate() const override { return 0; }
   void setRate(float) override {}
-  float volume() const override { return 1; }
-  void setVolume(float) override {}
+  float volume() const override { return volume_.load(); }
+  void setVolume(float v) override { volume_.store(v); }
   bool muted() const override { return false; }
   void setMuted(bool) override {}
   void setDelegate(platform::media::MovieDelegate*) override {}
+  platform::media::MovieAudioContext* audioContext() override { return context_; }
   std::shared_ptr<const platform::media::MoviePicture> currentNativePicture() override { return nullptr; }
 
   std::string url_ = "file:///media/clip.mov";
@@ -39,6 +41,8 @@ class FakeMovie : public platform::media::Movie {
   std::vector<platform::media::MovieTrack> tracks_;
   bool video_ = true;
   bool audio_ = false;
+  std::atomic<float> volume_{1};
+  platform::media::MovieAudioContext* context_ = nullptr;
 };
 
 inline platform::media::MovieTrack VideoTrack(int64_t samples, int64_t duration, int32_t scale) {

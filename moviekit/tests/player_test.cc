@@ -601,7 +601,7 @@ TEST_F(PlayerTest, QuietTickDrawsNothing) {
   EXPECT_TRUE(rec.ops().empty());
 }
 
-class TestProvider : public QTVideoDataProvider {
+class TestProvider : public AVVideoDataSource {
  public:
   void active() override { ++actives; }
   void deactive() override { ++deactives; }

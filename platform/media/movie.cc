@@ -1,6 +1,7 @@
 #include "platform/media/movie.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -139,9 +140,10 @@ class PictureThread {
 };
 
 // The movie's sound: the output unit's render callback reads from a reader
-// of its own, from where the movie last started or was moved to. The
+// of its own, from where the movie last started or was moved to, and
+// passes each slice through the insert when one is registered. The
 // callback runs on the device's thread, hence the lock.
-class SoundFeed {
+class SoundFeed : public MovieAudioContext {
  public:
   SoundFeed(std::unique_ptr<MovieFile> reader, const AudioOutput& out) : reader_(std::move(reader)) {
     audio::UnitOptions options;
@@ -150,11 +152,29 @@ class SoundFeed {
     unit_ = out.backend->OpenOutput("", options, [this](float* buffer, size_t frames) { Render(buffer, frames); });
     if (unit_) unit_->Start();
   }
-  ~SoundFeed() {
+  ~SoundFeed() override {
     if (unit_) {
       unit_->Stop();
       unit_->Close();
     }
+    MovieAudioInsert* insert = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::swap(insert, insert_);
+    }
+    if (insert) insert->finalize();
+  }
+  double sampleRate() const override { return kSoundRate; }
+  int32_t registerInsert(MovieAudioInsert* insert) override {
+    MovieAudioInsert* old = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      old = insert_;
+      insert_ = insert;
+      reset_frames_ = 0;
+    }
+    if (old && insert && old != insert) old->finalize();
+    return 0;
   }
   void Play(int64_t from_ms) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -180,10 +200,41 @@ class SoundFeed {
     if (!playing_) return;
     if (seek_ms_ >= 0) {
       reader_->SeekAudio(TimeValue{seek_ms_, 1000}, kSoundRate, kSoundChannels);
+      position_frames_ = seek_ms_ * int64_t(kSoundRate) / 1000;
       seek_ms_ = -1;
     }
     const size_t got = reader_->ReadAudio(buffer, frames);
+    if (insert_ && frames > 0) Insert(buffer, frames);
+    position_frames_ += int64_t(frames);
     for (size_t i = 0; i < got * kSoundChannels; ++i) buffer[i] *= gain_;
+  }
+
+  void Insert(float* buffer, size_t frames) {
+    if (frames > reset_frames_) {
+      if (insert_->reset(kSoundRate, uint32_t(frames), nullptr, nullptr) != 0) return;
+      reset_frames_ = frames;
+      for (auto& v : planar_in_) v.resize(frames);
+      for (auto& v : planar_out_) v.resize(frames);
+    }
+    for (size_t i = 0; i < frames; ++i) {
+      planar_in_[0][i] = buffer[2 * i];
+      planar_in_[1][i] = buffer[2 * i + 1];
+    }
+    const uint32_t bytes = uint32_t(frames * sizeof(float));
+    audio::AudioBufferList in, out;
+    in.mNumberBuffers = out.mNumberBuffers = 2;
+    for (int c = 0; c < 2; ++c) {
+      in.mBuffers[c] = audio::AudioBuffer{1, bytes, planar_in_[c].data()};
+      out.mBuffers[c] = audio::AudioBuffer{1, bytes, planar_out_[c].data()};
+    }
+    const int64_t time_ms = position_frames_ * 1000 / int64_t(kSoundRate);
+    if (insert_->process(uint32_t(frames), time_ms, in, out) != 0) return;
+    for (int c = 0; c < 2; ++c) {
+      const float* o = static_cast<const float*>(out.mBuffers[c].mData);
+      const size_t n = std::min<size_t>(frames, out.mBuffers[c].mDataByteSize / sizeof(float));
+      if (o == nullptr) continue;
+      for (size_t i = 0; i < n; ++i) buffer[2 * i + c] = o[i];
+    }
   }
 
   std::unique_ptr<MovieFile> reader_;
@@ -191,7 +242,12 @@ class SoundFeed {
   std::mutex mutex_;
   bool playing_ = false;
   int64_t seek_ms_ = 0;
+  int64_t position_frames_ = 0;
   float gain_ = 1;
+  MovieAudioInsert* insert_ = nullptr;
+  size_t reset_frames_ = 0;
+  std::vector<float> planar_in_[2];
+  std::vector<float> planar_out_[2];
 };
 
 class FFmpegMovie : public Movie {
@@ -226,6 +282,7 @@ class FFmpegMovie : public Movie {
   gfx::Size naturalSize() const override { return info_->NaturalSize(); }
   bool hasVideo() const override { return info_->HasVideo(); }
   bool hasAudio() const override { return info_->HasAudio(); }
+  MovieAudioContext* audioContext() override { return sound_.get(); }
   const std::vector<MovieTrack>& tracks() const override { return info_->Tracks(); }
 
   void play() override {
@@ -251,15 +308,15 @@ class FFmpegMovie : public Movie {
     }
     if (delegate_ != nullptr) delegate_->movieRateDidChange(*this);
   }
-  float volume() const override { return volume_; }
+  float volume() const override { return volume_.load(); }
   void setVolume(float v) override {
     volume_ = std::clamp(v, 0.0f, 1.0f);
-    if (sound_) sound_->SetGain(muted_ ? 0 : volume_);
+    if (sound_) sound_->SetGain(muted_ ? 0 : volume_.load());
   }
   bool muted() const override { return muted_; }
   void setMuted(bool m) override {
     muted_ = m;
-    if (sound_) sound_->SetGain(muted_ ? 0 : volume_);
+    if (sound_) sound_->SetGain(muted_ ? 0 : volume_.load());
   }
   void setDelegate(MovieDelegate* d) override { delegate_ = d; }
 
@@ -315,7 +372,8 @@ class FFmpegMovie : public Movie {
   int64_t since_ms_ = 0;
   int64_t reported_ms_ = -1;
   float rate_ = 0;
-  float volume_ = 1;
+  // Read by audio inserts on the render thread.
+  std::atomic<float> volume_{1};
   bool muted_ = false;
   bool ended_ = false;
   MovieDelegate* delegate_ = nullptr;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_buffers.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/size.h"
@@ -59,6 +60,33 @@ class MovieDelegate {
   virtual void movieRateDidChange(Movie&) {}
 };
 
+// A tap on a movie's sound before it reaches the output. Its callbacks
+// run on the movie's audio render thread: reset before the first slice
+// and whenever the rate or the largest slice grows, process for every
+// slice (two buffers of planar float samples, left and right, at the
+// movie's rate; what it leaves in out is played), finalize once when the
+// insert is replaced or the movie goes. Not owned by the movie.
+class MovieAudioInsert {
+ public:
+  virtual ~MovieAudioInsert() = default;
+  // time_ms: the movie time of the slice's first frame.
+  virtual int32_t process(uint32_t frames, int64_t time_ms, const audio::AudioBufferList& in,
+                          audio::AudioBufferList& out) = 0;
+  virtual int32_t reset(double sample_rate, uint32_t max_frames, double* latency, double* tail_time) = 0;
+  virtual void finalize() = 0;
+};
+
+// The movie's sound path, when it has one.
+class MovieAudioContext {
+ public:
+  virtual ~MovieAudioContext() = default;
+  virtual double sampleRate() const = 0;
+  // Replaces the insert; the one replaced is finalized. Null removes it
+  // without finalizing (its owner is going). Any thread but the render
+  // thread.
+  virtual int32_t registerInsert(MovieAudioInsert* insert) = 0;
+};
+
 class Movie {
  public:
   using Factory = std::function<std::unique_ptr<Movie>(const std::string& url)>;
@@ -92,12 +120,15 @@ class Movie {
   virtual void gotoBeginning() = 0;
   virtual float rate() const = 0;
   virtual void setRate(float rate) = 0;
-  virtual float volume() const = 0;  // 0 to 1
+  // 0 to 1; any thread may read it.
+  virtual float volume() const = 0;
   virtual void setVolume(float volume) = 0;
   virtual bool muted() const = 0;
   virtual void setMuted(bool muted) = 0;
 
   virtual void setDelegate(MovieDelegate* delegate) = 0;
+  // Null without sound or without a sound output.
+  virtual MovieAudioContext* audioContext() { return nullptr; }
   // The picture of the current time, waiting for the decode thread when it
   // is not ready yet; empty without a picture stream.
   virtual gfx::Image currentPicture();

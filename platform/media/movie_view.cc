@@ -16,6 +16,7 @@ void MovieView::Draw(gfx::Context& context, const gfx::Rect&) {
   std::shared_ptr<const MoviePicture> picture = movie_->currentNativePicture();
   if (!picture || picture->width <= 0 || picture->height <= 0) return;
   if (picture != shown_) {
+    if (hook_) hook_(*picture);
     retained_ = gfx::RetainedImage::FromWords(picture->words.data(), picture->width, picture->height,
                                               size_t(picture->width));
     shown_ = std::move(picture);

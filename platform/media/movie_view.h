@@ -1,8 +1,10 @@
 // A view that shows a movie's current picture, scaled to its bounds and
 // centred (keeping the picture's aspect unless told otherwise). It never
-// owns the movie. Main thread only.
+// owns the movie. A picture hook sees each new picture before it is
+// drawn, on the drawing thread. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/gfx/retained.h"
@@ -20,6 +22,10 @@ class MovieView : public ui::View {
   bool preservesAspectRatio() const { return keep_aspect_; }
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
 
+  using PictureHook = std::function<void(const MoviePicture& picture)>;
+  // Empty for none.
+  void setPictureHook(PictureHook hook) { hook_ = std::move(hook); }
+
  private:
   Movie* movie_ = nullptr;
   // The last picture drawn and its converted form, so a redraw of the same
@@ -27,6 +33,7 @@ class MovieView : public ui::View {
   std::shared_ptr<const MoviePicture> shown_;
   gfx::RetainedImage retained_;
   bool keep_aspect_ = true;
+  PictureHook hook_;
 };
 
 }  // namespace platform::media
