@@ -1,9 +1,13 @@
 #include "gpc/plugin/gpc_window.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "gpc/common/gpc_trace.h"
 #include "gpc/common/gpc_url_encode.h"
@@ -12,6 +16,7 @@
 #include "gpc/plugin/gpc_trace_catcher.h"
 #include "gpc/plugin/np_browser.h"
 #include "gpc/plugin/parameter_file.h"
+#include "gpc/lib7zip/lib7zip.h"
 #include "platform/base/bundle.h"
 
 namespace {
@@ -40,12 +45,6 @@ std::string JoinQuery(const std::string& endpoint, const std::string& query, boo
 
 }  // namespace
 
-void CGpcExtMgr::Init() {
-  // The extension download and load are not part of this build yet; the
-  // step is where they start.
-  (void)m_window;
-}
-
 bool ValidateParameterLength(const char* name, const char* value) {
   if (!name || !value) return false;
   size_t n = strlen(value);
@@ -59,7 +58,9 @@ CGpcWindow::CGpcWindow(NPP instance) : m_nppInstance(instance), m_extMgr(std::ma
                                   [this] { OnTimer(); });
 }
 
-CGpcWindow::~CGpcWindow() = default;
+CGpcWindow::~CGpcWindow() {
+  if (m_lib7zip) dlclose(m_lib7zip);
+}
 
 bool CGpcWindow::ValidateParameterLength(const char* name, const char* value) const {
   return ::ValidateParameterLength(name, value);
@@ -373,4 +374,100 @@ int CGpcWindow::WriteErrorLog(int code, const char* detail) {
   ChangeLocation(nullptr, url.c_str());
   MacInfoTrace("CGpcWindow::WriteErrorLog,Save the error message log to [%s] is [%s]", url.c_str(), "SUCCESS");
   return 1;
+}
+
+bool CGpcWindow::GetFileAtUrl(GpcGetFileCallback callback, void* user_data, const char* url) {
+  if (url)
+    MacInfoTrace("CGpcWindow::GetFileAtUrl,url=[%s]", url);
+  else
+    MacInfoTrace("CGpcWindow::GetFileAtUrl");
+  auto item = std::make_unique<CGetFileItem>();
+  item->callback = callback;
+  item->user_data = user_data;
+  item->url = url ? url : "";
+  m_vectorFileItem.push_back(std::move(item));
+  return true;
+}
+
+int CGpcWindow::UnpackFile(const char* archive, const char* destination) {
+  return UnpackFileFrom(archive, -1, destination);
+}
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* tail) {
+  size_t n = strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// No write access for group and others below folder; links are left alone.
+void DropGroupAndOtherWrite(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::perms drop = fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(folder, drop, fs::perm_options::remove | fs::perm_options::nofollow, ec);
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (!it->is_symlink(ec)) fs::permissions(it->path(), drop, fs::perm_options::remove, ec);
+}
+
+}  // namespace
+
+int CGpcWindow::UnpackFileFrom(const char* archive, int fd, const char* destination) {
+  if (!archive) {
+    MacErrorTrace("CGpcWindow::UnpackFile,src file is nil!");
+    return 20100;
+  }
+  static const unsigned char kSignature[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
+  unsigned char head[6] = {};
+  const int rfd = fd >= 0 ? fd : open(archive, O_RDONLY | O_CLOEXEC);
+  const bool is7z = rfd >= 0 && pread(rfd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+                    memcmp(head, kSignature, sizeof head) == 0;
+  if (fd < 0 && rfd >= 0) close(rfd);
+  std::string dest = destination ? destination : "";
+  while (dest.size() > 1 && dest.back() == '/') dest.pop_back();
+  if (!is7z) {
+    MacInfoTrace("CGpcWindow::UnpackFile, srcFile = %s, destFile = %s,b7zipFormat = %d", archive, dest.c_str(), 0);
+    MacErrorTrace("CGpcWindow::UnpackFile,file is not 7zip file!");
+    return 20009;
+  }
+  if (dest.empty()) return 20100;
+  std::string target = dest;
+  if (EndsWith(dest, ".app") || EndsWith(dest, ".bundle") || EndsWith(dest, ".pkg") || EndsWith(dest, ".framework"))
+    target = std::filesystem::path(dest).parent_path().string();
+  if (!m_lib7zip) {
+    std::string plugin = GpcPluginBundlePath();
+    if (plugin.empty()) return 20100;
+    std::string path = plugin + "/Frameworks/" + kGpcLib7zipName;
+    m_lib7zip = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!m_lib7zip) {
+      const char* err = dlerror();
+      MacErrorTrace("dlopen lib7zip.dylib RTLD_LAZY failed, path = %s, err = %s", path.c_str(), err ? err : "");
+      return 20007;
+    }
+    m_decompress7z = reinterpret_cast<GpcDecompressFile7zFn>(dlsym(m_lib7zip, kGpcDecompressFile7zName));
+    if (!m_decompress7z) {
+      const char* err = dlerror();
+      MacErrorTrace("dlsym lib7zip.dylib failed, path = %s, err = %s", path.c_str(), err ? err : "");
+      return 20007;
+    }
+    MacInfoTrace("Load 7zip.dylib success");
+  }
+  if (!m_decompress7z) {
+    MacErrorTrace("interface in 7zip.dylib failed!");
+    return 20007;
+  }
+  // The library unpacks into a folder of its own beside the destination
+  // and moves the result over it only when the whole archive unpacked, so
+  // a failure keeps what was installed. A checked descriptor is read
+  // through its own name, never the path that may have been replaced.
+  const std::string source = fd >= 0 ? "/proc/self/fd/" + std::to_string(fd) : std::string(archive);
+  int rc = m_decompress7z(source.c_str(), target.c_str());
+  if (rc != 0) {
+    MacErrorTrace("CGpcWindow::UnpackFile,call GpcDecompressFile7z failed[%d],destfile=%s!", rc, dest.c_str());
+    return rc;
+  }
+  RemoveFile(archive);
+  DropGroupAndOtherWrite(target);
+  MacInfoTrace("CGpcWindow::UnpackFile,unpack file success!");
+  return 0;
 }

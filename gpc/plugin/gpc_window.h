@@ -10,28 +10,26 @@
 #include <vector>
 
 #include "gpc/common/npapi/npapi.h"
+#include "gpc/plugin/gpc_ext_mgr.h"
 #include "gpc/plugin/site_check.h"
 #include "platform/base/run_loop.h"
-
-class CGpcWindow;
-
-// Checks, downloads and loads the extension; started on the first step of
-// an approved instance.
-class CGpcExtMgr {
- public:
-  explicit CGpcExtMgr(CGpcWindow& window) : m_window(window) {}
-  virtual ~CGpcExtMgr() = default;
-  void Init();
-
- private:
-  CGpcWindow& m_window;
-};
 
 struct CFrameTarget {
   std::string frame;  // empty: the answer comes back to the plug-in
   std::string url;
   bool requested = false;
   int32_t retries = 0;
+};
+
+// A file the extension manager or the extension asked for: the callback
+// hears progress (kind 1, data the new byte count) and the end (kind 0,
+// data the local path, or null on failure).
+using GpcGetFileCallback = void (*)(void* cookie, void* user_data, int32_t kind, const void* data);
+struct CGetFileItem {
+  GpcGetFileCallback callback = nullptr;
+  void* user_data = nullptr;
+  std::string url;
+  int32_t received = 0;
 };
 
 inline constexpr platform::Duration kGpcTimerInterval = std::chrono::milliseconds(50);
@@ -95,6 +93,25 @@ class CGpcWindow : public CSiteCheck<CGpcWindow> {
   void* GetPluginNativeWindow() const { return m_nativeWindow; }
   void StopDownload() { m_stopped = 1; }
 
+  // The extension.
+  void SetUseOwnExtension() { m_useOwnExtension = 1; }
+  bool UsesOwnExtension() const { return m_useOwnExtension != 0; }
+  void RequestLoad() { m_loadRequest = true; }
+  bool IsLoadRequested() const { return m_loadRequest; }
+  CGpcExtMgr& ExtensionManager() { return *m_extMgr; }
+
+  // Files.
+  bool GetFileAtUrl(GpcGetFileCallback callback, void* user_data, const char* url);
+  const std::vector<std::unique_ptr<CGetFileItem>>& FileItems() const { return m_vectorFileItem; }
+  // Unpacks a 7z archive to destination (a ".bundle", ".app", ".pkg" or
+  // ".framework" the archive holds itself, otherwise the folder it fills):
+  // 0, 20009 not a 7z archive, 20007 no unpack library, 20100 no archive
+  // or no plug-in bundle, or the library's error. What stood at the
+  // destination is replaced only by a complete unpack.
+  int UnpackFile(const char* archive, const char* destination);
+  // The same reading the archive through fd, which the caller checked.
+  int UnpackFileFrom(const char* archive, int fd, const char* destination);
+
   bool IsStopped() const { return m_stopped != 0; }
   bool IsManagerStarted() const { return m_managerStarted != 0; }
   bool IsHostPageApproved() const { return m_hostPageApproved; }
@@ -108,6 +125,11 @@ class CGpcWindow : public CSiteCheck<CGpcWindow> {
   void* m_nativeWindow = nullptr;
   std::unique_ptr<CGpcExtMgr> m_extMgr;
   bool m_loadRequest = false;
+  int32_t m_useOwnExtension = 0;
+  std::vector<std::unique_ptr<CGetFileItem>> m_vectorFileItem;
+  // lib7zip, loaded on the first unpack.
+  void* m_lib7zip = nullptr;
+  int (*m_decompress7z)(const char*, const char*) = nullptr;
   std::deque<CFrameTarget> m_frameTargets;
   std::vector<std::unique_ptr<CItem>> m_params;
   int32_t m_managerStarted = 0;
