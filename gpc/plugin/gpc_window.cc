@@ -196,6 +196,7 @@ void CGpcWindow::OnTimer() {
   if (m_loadRequest) m_loadRequest = false;
   if (m_reentrance > 0) return;
   ++m_reentrance;
+  CheckFileDownloading();
   CheckLocationChanging();
   --m_reentrance;
 }
@@ -470,4 +471,72 @@ int CGpcWindow::UnpackFileFrom(const char* archive, int fd, const char* destinat
   DropGroupAndOtherWrite(target);
   MacInfoTrace("CGpcWindow::UnpackFile,unpack file success!");
   return 0;
+}
+
+void CGpcWindow::CheckFileDownloading() {
+  if (m_vectorFileItem.empty()) return;
+  if (!m_httpDownloadMode) return;  // the browser's streams serve the queue
+  for (auto& task : m_downloadTasks) {
+    if (task && (task->State() == kDownloadFailed || task->State() == kDownloadProxyAsked)) {
+      MacWarnTrace("CGpcWindow::CheckFileDownloading,need use old download mode!");
+      m_httpDownloadMode = 0;
+      for (int i = 0; i < kGpcDownloadSlots; ++i) {
+        m_downloadTasks[i].reset();
+        m_downloadUrls[i].clear();
+      }
+      return;
+    }
+  }
+  for (auto& task : m_downloadTasks)
+    if (task && task->State() == kDownloading) task->CheckTask();
+  for (const auto& item : m_vectorFileItem) {
+    bool running = false;
+    for (const auto& task : m_downloadTasks)
+      if (task && task->Item() == item.get()) running = true;
+    if (running) continue;
+    int slot = -1;
+    for (int i = 0; i < kGpcDownloadSlots && slot < 0; ++i)
+      if (!m_downloadTasks[i]) slot = i;
+    if (slot < 0) break;
+    MacInfoTrace("CGpcWindow::CheckFileDownloading,index[%d] stream is nil,create new download task!", slot);
+    MacInfoTrace("CGpcWindow::CheckFileDownloading,url=[%s]", item->url.c_str());
+    m_downloadTasks[slot] = std::make_unique<GPCDownloadTask>(item->url.c_str(), false, this);
+    m_downloadTasks[slot]->SetItem(item.get());
+    m_downloadUrls[slot] = item->url.substr(0, 1023);
+    m_downloadTasks[slot]->Start();
+  }
+}
+
+void CGpcWindow::OnDataReceived(int32_t bytes, CGetFileItem* item) {
+  if (!item) return;
+  item->received += bytes;
+  if (item->callback)
+    item->callback(GetGpcCookie(), item->user_data, kGpcGetFileProgress,
+                   reinterpret_cast<const void*>(static_cast<intptr_t>(bytes)));
+}
+
+void CGpcWindow::OnDownloadCompleate() { CheckDownloadingTasks(); }
+
+void CGpcWindow::CheckDownloadingTasks() {
+  for (int i = 0; i < kGpcDownloadSlots; ++i) {
+    if (!m_downloadTasks[i] || m_downloadTasks[i]->State() != kDownloadCompleted) continue;
+    MacInfoTrace("CGpcWindow::CheckDownloadingTasks,begin handle stream[%d],url[%s]", i, m_downloadUrls[i].c_str());
+    GPCDownloadTask* task = m_downloadTasks[i].get();
+    m_finishedTasks.push_back(std::move(m_downloadTasks[i]));
+    m_downloadUrls[i].clear();
+    if (CGetFileItem* item = task->Item()) {
+      GpcGetFileCallback callback = item->callback;
+      void* user_data = item->user_data;
+      std::string url = item->url;
+      for (auto it = m_vectorFileItem.begin(); it != m_vectorFileItem.end(); ++it)
+        if (it->get() == item) {
+          MacInfoTrace("CGpcWindow::CheckDownloadingTasks,m_vectorFileItem erase item[%s]", url.c_str());
+          m_vectorFileItem.erase(it);
+          break;
+        }
+      task->SetItem(nullptr);
+      if (callback) callback(GetGpcCookie(), user_data, kGpcGetFileFinished, task->FilePath().c_str());
+    }
+    MacInfoTrace("CGpcWindow::CheckDownloadingTasks,end handle stream[%d]", i);
+  }
 }

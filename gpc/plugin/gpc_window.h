@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gpc/common/npapi/npapi.h"
+#include "gpc/plugin/gpc_download.h"
 #include "gpc/plugin/gpc_ext_mgr.h"
 #include "gpc/plugin/site_check.h"
 #include "platform/base/run_loop.h"
@@ -39,7 +40,9 @@ inline constexpr intptr_t NOTIFICATION_GET_HOSTSITE = 100;
 // What the browser is asked for to learn the embedding page's URL.
 inline constexpr char kGpcHostPageRequest[] = "javascript:window.location.href";
 
-class CGpcWindow : public CSiteCheck<CGpcWindow> {
+inline constexpr int kGpcDownloadSlots = 5;
+
+class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
  public:
   struct CItem {
     std::string name;
@@ -103,6 +106,13 @@ class CGpcWindow : public CSiteCheck<CGpcWindow> {
   // Files.
   bool GetFileAtUrl(GpcGetFileCallback callback, void* user_data, const char* url);
   const std::vector<std::unique_ptr<CGetFileItem>>& FileItems() const { return m_vectorFileItem; }
+  // One download step: up to five HTTP downloads at once; the first failed
+  // one switches the instance to the browser's streams for good.
+  void CheckFileDownloading();
+  void OnDataReceived(int32_t bytes, CGetFileItem* item) override;
+  void OnDownloadCompleate() override;
+  bool InHttpDownloadMode() const { return m_httpDownloadMode != 0; }
+  const GPCDownloadTask* DownloadTask(int slot) const { return m_downloadTasks[slot].get(); }
   // Unpacks a 7z archive to destination (a ".bundle", ".app", ".pkg" or
   // ".framework" the archive holds itself, otherwise the folder it fills):
   // 0, 20009 not a 7z archive, 20007 no unpack library, 20100 no archive
@@ -118,6 +128,7 @@ class CGpcWindow : public CSiteCheck<CGpcWindow> {
 
  private:
   bool ValidateParameterLength(const char* name, const char* value) const;
+  void CheckDownloadingTasks();
   void StoreParameter(const std::string& name, const std::string& value);
   void RequestHostPage();
 
@@ -127,6 +138,10 @@ class CGpcWindow : public CSiteCheck<CGpcWindow> {
   bool m_loadRequest = false;
   int32_t m_useOwnExtension = 0;
   std::vector<std::unique_ptr<CGetFileItem>> m_vectorFileItem;
+  std::unique_ptr<GPCDownloadTask> m_downloadTasks[kGpcDownloadSlots];
+  std::string m_downloadUrls[kGpcDownloadSlots];
+  std::vector<std::unique_ptr<GPCDownloadTask>> m_finishedTasks;
+  int32_t m_httpDownloadMode = 1;
   // lib7zip, loaded on the first unpack.
   void* m_lib7zip = nullptr;
   int (*m_decompress7z)(const char*, const char*) = nullptr;
