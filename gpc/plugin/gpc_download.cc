@@ -43,8 +43,7 @@ GPCNetworkHttp::~GPCNetworkHttp() {
   if (!m_filePath.empty() && m_sink) unlink(m_filePath.c_str());
 }
 
-int GPCNetworkHttp::GetURL(const char* url, INetworkHttpSink* sink, int32_t timeout_ms, bool blocking,
-                           bool file_mode) {
+int GPCNetworkHttp::GetURL(const char* url, INetworkHttpSink* sink, int32_t timeout_ms, bool blocking, bool file_mode) {
   if (!url) {
     MacErrorTrace("GPCNetworkHttp::GetURL,url is nil,don't get it!");
     return -1;
@@ -105,7 +104,8 @@ void GPCNetworkHttp::Fail() {
 void GPCNetworkHttp::OnStatus(long status) {
   if (status == 401 || status == 403 || status == 407) m_authAsked = true;
   // An error page is never kept as the file.
-  else if (status < 200 || status > 299) m_refused = true;
+  else if (status < 200 || status > 299)
+    m_refused = true;
 }
 
 void GPCNetworkHttp::OnBody(const std::uint8_t* data, std::size_t n) {
@@ -129,11 +129,13 @@ bool GPCNetworkHttp::StoreChunk(const std::uint8_t* data, std::size_t n) {
     if (folder.empty()) return false;
     if (folder.back() != '/') folder += '/';
     for (int tries = 0; m_fd < 0 && tries < 10000; ++tries) {
-      std::string path = m_fileName.empty() ? folder + "gpc_tmp_" + std::to_string(g_file_counter++)
-                                            : folder + m_fileName;
+      std::string path =
+          m_fileName.empty() ? folder + "gpc_tmp_" + std::to_string(g_file_counter++) : folder + m_fileName;
       m_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (m_fd >= 0) m_filePath = path;
-      else if (errno != EEXIST || !m_fileName.empty()) break;
+      if (m_fd >= 0)
+        m_filePath = path;
+      else if (errno != EEXIST || !m_fileName.empty())
+        break;
     }
     if (m_fd < 0) {
       MacErrorTrace("GPCNetworkHttp::OnNewStream ,1 fopen file = %s failed!", m_fileName.c_str());

@@ -76,8 +76,7 @@ void CGpcExtMgr::CheckExtension() {
 }
 
 bool CGpcExtMgr::NeedUpdate(const char* path, const char* required) {
-  MacDebugTrace("CGpcExtMgr::NeedUpdate,lpszFile=%s,lpszRequireVersion=%s", path ? path : "",
-                required ? required : "");
+  MacDebugTrace("CGpcExtMgr::NeedUpdate,lpszFile=%s,lpszRequireVersion=%s", path ? path : "", required ? required : "");
   if (!path || !FileExists(path)) {
     MacInfoTrace("CGpcExtMgr::NeedUpdate,%s is not exist,need update!", path ? path : "");
     return true;
@@ -170,8 +169,10 @@ int CGpcExtMgr::CheckPackage(int fd) {
   }
   MacInfoTrace("CGpcExtMgr::GpcGetFileNotify, start to check site lock");
   std::string digest;
-  if (method && strcmp(method, "sha1") == 0) digest = Sha1OfDescriptor(fd);
-  else if (method && strcmp(method, "sha256") == 0) digest = Sha256OfDescriptor(fd);
+  if (method && strcmp(method, "sha1") == 0)
+    digest = Sha1OfDescriptor(fd);
+  else if (method && strcmp(method, "sha256") == 0)
+    digest = Sha256OfDescriptor(fd);
   if (digest.empty() || digest != hash) {
     MacErrorTrace("CGpcExtMgr::GpcGetFileNotify,hash value not same,local hash=%s, remote hash= %s!", digest.c_str(),
                   hash);

@@ -13,6 +13,7 @@
 #include "gpc/common/gpc_url_encode.h"
 #include "gpc/common/gpc_utils.h"
 #include "gpc/plugin/gpc_deployment.h"
+#include "gpc/plugin/gpc_provider.h"
 #include "gpc/plugin/gpc_trace_catcher.h"
 #include "gpc/plugin/np_browser.h"
 #include "gpc/plugin/parameter_file.h"
@@ -53,7 +54,10 @@ bool ValidateParameterLength(const char* name, const char* value) {
   return true;
 }
 
-CGpcWindow::CGpcWindow(NPP instance) : m_nppInstance(instance), m_extMgr(std::make_unique<CGpcExtMgr>(*this)) {
+CGpcWindow::CGpcWindow(NPP instance)
+    : m_nppInstance(instance),
+      m_extMgr(std::make_unique<CGpcExtMgr>(*this)),
+      m_provider(std::make_unique<CGpcProvider>(instance, this)) {
   m_timer = platform::ScopedTimer(platform::RunLoop::Current(), platform::Duration(0), kGpcTimerInterval,
                                   [this] { OnTimer(); });
 }

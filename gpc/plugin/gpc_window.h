@@ -42,6 +42,8 @@ inline constexpr char kGpcHostPageRequest[] = "javascript:window.location.href";
 
 inline constexpr int kGpcDownloadSlots = 5;
 
+class CGpcProvider;
+
 class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
  public:
   struct CItem {
@@ -102,6 +104,8 @@ class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
   void RequestLoad() { m_loadRequest = true; }
   bool IsLoadRequested() const { return m_loadRequest; }
   CGpcExtMgr& ExtensionManager() { return *m_extMgr; }
+  // The browser streams of the instance and its extension.
+  CGpcProvider& Provider() { return *m_provider; }
 
   // Files.
   bool GetFileAtUrl(GpcGetFileCallback callback, void* user_data, const char* url);
@@ -135,6 +139,7 @@ class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
   NPP m_nppInstance;
   void* m_nativeWindow = nullptr;
   std::unique_ptr<CGpcExtMgr> m_extMgr;
+  std::unique_ptr<CGpcProvider> m_provider;
   bool m_loadRequest = false;
   int32_t m_useOwnExtension = 0;
   std::vector<std::unique_ptr<CGetFileItem>> m_vectorFileItem;

@@ -81,8 +81,11 @@ void BM_LibarchiveExtract(benchmark::State& state) {
   const fs::path out = p.root / "out";
   const int flags = ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                     ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_PERM;
+  const fs::path home = fs::current_path();
   for (auto _ : state) {
     fs::create_directories(out);
+    // Secure extraction takes relative names only: extract from inside out.
+    fs::current_path(out);
     archive* a = archive_read_new();
     archive_read_support_format_7zip(a);
     archive* w = archive_write_disk_new();
@@ -90,9 +93,10 @@ void BM_LibarchiveExtract(benchmark::State& state) {
     archive_read_open_filename(a, p.path.c_str(), 1 << 16);
     archive_entry* e = nullptr;
     while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
-      const std::string target = (out / archive_entry_pathname(e)).string();
-      archive_entry_set_pathname(e, target.c_str());
-      if (archive_write_header(w, e) != ARCHIVE_OK) break;
+      if (archive_write_header(w, e) != ARCHIVE_OK) {
+        state.SkipWithError("extract failed");
+        break;
+      }
       const void* buf;
       size_t len;
       la_int64_t off;
@@ -102,6 +106,7 @@ void BM_LibarchiveExtract(benchmark::State& state) {
     archive_read_free(a);
     archive_write_free(w);
     state.PauseTiming();
+    fs::current_path(home);
     fs::remove_all(out);
     state.ResumeTiming();
   }

@@ -128,7 +128,8 @@ TEST_F(Lib7zipTest, HostileArchivesWriteNothingOutside) {
   const std::vector<std::pair<const char*, std::vector<Entry>>> cases = {
       {"climbs", {{"ok.txt", "a", AE_IFREG, ""}, {"../escaped.txt", "x", AE_IFREG, ""}}},
       {"absolute", {{"ok.txt", "a", AE_IFREG, ""}, {(dir_ / "escaped.txt").string(), "x", AE_IFREG, ""}}},
-      {"link out", {{"ok.txt", "a", AE_IFREG, ""}, {"link", "", AE_IFLNK, "../"}, {"link/escaped.txt", "x", AE_IFREG, ""}}},
+      {"link out",
+       {{"ok.txt", "a", AE_IFREG, ""}, {"link", "", AE_IFLNK, "../"}, {"link/escaped.txt", "x", AE_IFREG, ""}}},
       {"inner climb", {{"a/../../escaped.txt", "x", AE_IFREG, ""}}},
   };
   const fs::path dest = dir_ / "dest";

@@ -86,8 +86,10 @@ class GpcDownloadTest : public ::testing::Test {
     platform::RunLoop::Current().SetClock(nullptr);
     platform::RunLoop::ResetForTesting();
     g_heard = nullptr;
-    if (old_runtime_.empty()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
+    if (old_runtime_.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
   }
   std::string Url(const net_testing::TlsServer& s, const std::string& path) {
     return "https://localhost:" + std::to_string(s.port) + path;
@@ -125,7 +127,8 @@ TEST_F(GpcDownloadTest, FiveRunAtOnceIntoTheirOwnPrivateFiles) {
   };
   static const char* kNames[] = {"1", "2", "3", "4", "5", "6"};
   CGpcWindow& w = Window();
-  for (const char* n : kNames) w.GetFileAtUrl(&Record, const_cast<char*>(n), Url(server, std::string("/f") + n).c_str());
+  for (const char* n : kNames)
+    w.GetFileAtUrl(&Record, const_cast<char*>(n), Url(server, std::string("/f") + n).c_str());
   w.CheckFileDownloading();
   for (int i = 0; i < kGpcDownloadSlots; ++i) {
     ASSERT_NE(w.DownloadTask(i), nullptr);

@@ -87,9 +87,10 @@ class GpcExtMgrTest : public ::testing::Test {
   }
   // An approved, running instance with the page's parameters.
   std::unique_ptr<CGpcWindow> Window(std::vector<const char*> names, std::vector<const char*> values) {
-    std::vector<const char*> n = {"GpcProductVersion", "GpcErrorPageUrl", "LoggingURL", "MeetingID", "SessionID", "GpcUrlRoot"};
-    std::vector<const char*> v = {"1.2", "https://brantel.com/err?", "https://brantel.com/log", "m1", "s1",
-                                  "https://www.brantel.com/client/"};
+    std::vector<const char*> n = {"GpcProductVersion", "GpcErrorPageUrl", "LoggingURL",
+                                  "MeetingID",         "SessionID",       "GpcUrlRoot"};
+    std::vector<const char*> v = {"1.2", "https://brantel.com/err?",       "https://brantel.com/log", "m1",
+                                  "s1",  "https://www.brantel.com/client/"};
     n.insert(n.end(), names.begin(), names.end());
     v.insert(v.end(), values.begin(), values.end());
     auto w = std::make_unique<CGpcWindow>(&npp_);
