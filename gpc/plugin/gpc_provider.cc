@@ -248,9 +248,11 @@ void CGpcProvider::OnNppStreamAsFile(NPStream* stream, const char* path) {
   s->sap->callback(&m);
 }
 
-void CGpcProvider::OnNppUrlNotify(const char* /*url*/, NPReason reason, void* /*data*/) {
+void CGpcProvider::OnNppUrlNotify(const char* url, NPReason reason, void* /*data*/) {
   MacDebugTrace("CGpcProvider::OnNppUrlNotify");
-  if (reason == NPRES_NETWORK_ERR) MacWarnTrace("CGpcProvider::OnNppUrlNotify, receive NPRES_NETWORK_ERR");
+  if (reason != NPRES_NETWORK_ERR) return;
+  MacWarnTrace("CGpcProvider::OnNppUrlNotify, receive NPRES_NETWORK_ERR");
+  if (m_window) m_window->OnStreamNetworkError(url);
 }
 
 // Host functions; the cookie is the instance.

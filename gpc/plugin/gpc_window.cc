@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,15 +13,19 @@
 #include "gpc/common/gpc_trace.h"
 #include "gpc/common/gpc_url_encode.h"
 #include "gpc/common/gpc_utils.h"
+#include "gpc/lib7zip/lib7zip.h"
 #include "gpc/plugin/gpc_deployment.h"
 #include "gpc/plugin/gpc_provider.h"
 #include "gpc/plugin/gpc_trace_catcher.h"
 #include "gpc/plugin/np_browser.h"
 #include "gpc/plugin/parameter_file.h"
-#include "gpc/lib7zip/lib7zip.h"
 #include "platform/base/bundle.h"
 
 namespace {
+
+int32_t OwnStreamCallback(GPCMessage* message) {
+  return message && message->userData ? static_cast<CGpcWindow*>(message->userData)->OnGpcStreamMessage(message) : 0;
+}
 
 bool EqualsIgnoringCase(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
@@ -63,6 +68,7 @@ CGpcWindow::CGpcWindow(NPP instance)
 }
 
 CGpcWindow::~CGpcWindow() {
+  CleanupDownloadingStreamFiles();
   if (m_lib7zip) dlclose(m_lib7zip);
 }
 
@@ -175,8 +181,8 @@ bool CGpcWindow::GetParameterAt(int32_t index, const char** name, const char** v
 
 void CGpcWindow::RequestHostPage() {
   if (m_hostPageRequested || !m_nppInstance) return;
-  NPError err = NPN_GetURLNotify(m_nppInstance, kGpcHostPageRequest, nullptr,
-                                 reinterpret_cast<void*>(NOTIFICATION_GET_HOSTSITE));
+  NPError err =
+      NPN_GetURLNotify(m_nppInstance, kGpcHostPageRequest, nullptr, reinterpret_cast<void*>(NOTIFICATION_GET_HOSTSITE));
   if (err == NPERR_NO_ERROR)
     m_hostPageRequested = true;
   else
@@ -260,8 +266,8 @@ void CGpcWindow::CheckLocationChanging() {
   if (err == NPERR_NO_ERROR) {
     target.requested = true;
     if (frame)
-      MacInfoTrace("CGpcWindow::CheckLocationChanging,Requesting url[%s] at frame[%s] succeeded!",
-                   target.url.c_str(), frame);
+      MacInfoTrace("CGpcWindow::CheckLocationChanging,Requesting url[%s] at frame[%s] succeeded!", target.url.c_str(),
+                   frame);
     else
       MacInfoTrace("CGpcWindow::CheckLocationChanging,Requesting url[%s] succeeded!", target.url.c_str());
   } else if (frame) {
@@ -369,8 +375,8 @@ int CGpcWindow::WriteErrorLog(int code, const char* detail) {
     return 0;
   }
   MacInfoTrace("CGpcWindow::WriteErrorLog,JMF parameters: %s,%s,%s", logging, meeting, session);
-  std::string query = std::string("ConfID=") + meeting + "&SessionID=" + session +
-                      "&Module=1&ErrorCode=" + std::to_string(code);
+  std::string query =
+      std::string("ConfID=") + meeting + "&SessionID=" + session + "&Module=1&ErrorCode=" + std::to_string(code);
   if (detail) query += std::string("&OptInfo1=") + detail;
   query += "&OptInfo3=" + traces;
   bool malformed = false;
@@ -479,7 +485,23 @@ int CGpcWindow::UnpackFileFrom(const char* archive, int fd, const char* destinat
 
 void CGpcWindow::CheckFileDownloading() {
   if (m_vectorFileItem.empty()) return;
-  if (!m_httpDownloadMode) return;  // the browser's streams serve the queue
+  if (!m_httpDownloadMode) {
+    if (m_gpcStream) return;
+    if (!m_gpcSap) m_gpcSap = m_provider->RegisterSap(&OwnStreamCallback, this);
+    if (!OpenDownloadingStreamFile()) return;
+    const std::string& url = m_vectorFileItem.front()->url;
+    CGpcStream* stream = nullptr;
+    m_provider->StreamGet(m_gpcSap, url.empty() ? nullptr : url.c_str(), 0, &stream);
+    if (!stream) {
+      CloseDownloadingStreamFile();
+      RemoveFile(m_streamFilePath);
+      m_streamFilePath.clear();
+      return;
+    }
+    m_gpcStream = stream;
+    m_streamItemFinished = false;
+    return;
+  }
   for (auto& task : m_downloadTasks) {
     if (task && (task->State() == kDownloadFailed || task->State() == kDownloadProxyAsked)) {
       MacWarnTrace("CGpcWindow::CheckFileDownloading,need use old download mode!");
@@ -543,4 +565,110 @@ void CGpcWindow::CheckDownloadingTasks() {
     }
     MacInfoTrace("CGpcWindow::CheckDownloadingTasks,end handle stream[%d]", i);
   }
+}
+
+int32_t CGpcWindow::OnGpcStreamMessage(GPCMessage* m) {
+  switch (m->type) {
+    case GPC_STREAM_READY: MacDebugTrace("CGpcWindow::OnGpcStreamMessage:GPC_STREAM_READY"); break;
+    case GPC_STREAM_DATA: AppendToDownloadingStreamFile(m->data.data, m->data.length); break;
+    case GPC_STREAM_FILE: MacDebugTrace("CGpcWindow::OnGpcStreamMessage:GPC_STREAM_FILE"); break;
+    case GPC_STREAM_DESTROY:
+      if (m->stream != m_gpcStream) break;
+      if (!m_streamItemFinished) FinishDownloadingStreamFile(m->destroy.reason == NPRES_DONE);
+      if (!m_vectorFileItem.empty()) m_vectorFileItem.erase(m_vectorFileItem.begin());
+      m_gpcStream = nullptr;
+      m_streamItemFinished = false;
+      break;
+    case GPC_STREAM_DELETE: MacDebugTrace("CGpcWindow::OnGpcStreamMessage:GPC_STREAM_DELETE"); break;
+    case GPC_PENDING_RELEASE: MacDebugTrace("CGpcWindow::OnGpcStreamMessage:GPC_PENDING_RELEASE"); break;
+    case GPC_SAP_DETACH:
+      m_gpcStream = nullptr;
+      m_gpcSap = nullptr;
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+bool CGpcWindow::OpenDownloadingStreamFile() {
+  std::string folder = GetTempPath();
+  if (folder.empty()) return false;
+  if (folder.back() != '/') folder += '/';
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string path;
+    if (GetTempFileName(folder, "APK", path) == 0) return false;
+    m_streamFd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_streamFd >= 0) {
+      m_streamFilePath = path;
+      MacInfoTrace("CGpcWindow::OpenDownloadingStreamFile,file=%s", path.c_str());
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+void CGpcWindow::AppendToDownloadingStreamFile(const void* data, int32_t length) {
+  if (m_streamFd < 0 || m_streamItemFinished || m_vectorFileItem.empty() || !data || length <= 0) return;
+  const char* p = static_cast<const char*>(data);
+  size_t left = static_cast<size_t>(length);
+  while (left > 0) {
+    ssize_t w = write(m_streamFd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      MacErrorTrace("CGpcWindow::AppendToDownloadingStreamFile,write file failed, maybe disk is full!");
+      ShowMessage(109, nullptr);
+      // A short file is no download: the item fails now, once.
+      FinishDownloadingStreamFile(false);
+      return;
+    }
+    p += w;
+    left -= static_cast<size_t>(w);
+  }
+  CGetFileItem* item = m_vectorFileItem.front().get();
+  item->received += length;
+  MacDebugTrace("CGpcWindow::AppendToDownloadingStreamFile,dwonloading file=%s,%d bytes", m_streamFilePath.c_str(),
+                item->received);
+  if (item->callback)
+    item->callback(GetGpcCookie(), item->user_data, kGpcGetFileProgress,
+                   reinterpret_cast<const void*>(static_cast<intptr_t>(length)));
+}
+
+void CGpcWindow::FinishDownloadingStreamFile(bool success) {
+  MacInfoTrace("CGpcWindow::FinishDownloadingStreamFile,bsuccess=%d", success ? 1 : 0);
+  CloseDownloadingStreamFile();
+  m_streamItemFinished = true;
+  if (!m_vectorFileItem.empty()) {
+    CGetFileItem* item = m_vectorFileItem.front().get();
+    if (item->received != 0)
+      MacInfoTrace("CGpcWindow::FinishDownloadingStreamFile,dwonloaded file=%s,%d bytes", m_streamFilePath.c_str(),
+                   item->received);
+    else if (item->url.find("/client/") != std::string::npos)
+      MacErrorTrace("CGpcWindow::FinishDownloadingStreamFile,[%s] Can't Find on Client Package!", item->url.c_str());
+    if (item->callback)
+      item->callback(GetGpcCookie(), item->user_data, kGpcGetFileFinished,
+                     success && !m_streamFilePath.empty() ? m_streamFilePath.c_str() : nullptr);
+  }
+  if (!m_streamFilePath.empty()) RemoveFile(m_streamFilePath);
+  m_streamFilePath.clear();
+}
+
+void CGpcWindow::CloseDownloadingStreamFile() {
+  if (m_streamFd >= 0) close(m_streamFd);
+  m_streamFd = -1;
+}
+
+void CGpcWindow::CleanupDownloadingStreamFiles() {
+  CloseDownloadingStreamFile();
+  if (!m_streamFilePath.empty()) RemoveFile(m_streamFilePath);
+  m_streamFilePath.clear();
+}
+
+bool CGpcWindow::isMyURL(const char* url) const {
+  return url && !m_vectorFileItem.empty() && m_vectorFileItem.front()->url == url;
+}
+
+void CGpcWindow::OnStreamNetworkError(const char* url) {
+  if (m_httpDownloadMode || !m_gpcStream || m_streamItemFinished || !isMyURL(url)) return;
+  FinishDownloadingStreamFile(false);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gpc/common/gpc_interface.h"
 #include "gpc/common/npapi/npapi.h"
 #include "gpc/plugin/gpc_download.h"
 #include "gpc/plugin/gpc_ext_mgr.h"
@@ -116,6 +117,18 @@ class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
   void OnDataReceived(int32_t bytes, CGetFileItem* item) override;
   void OnDownloadCompleate() override;
   bool InHttpDownloadMode() const { return m_httpDownloadMode != 0; }
+  // Browser-stream mode: the first item's stream on the instance's own
+  // access point, written to a private "APK" file.
+  int32_t OnGpcStreamMessage(GPCMessage* message);
+  bool OpenDownloadingStreamFile();
+  void AppendToDownloadingStreamFile(const void* data, int32_t length);
+  void FinishDownloadingStreamFile(bool success);
+  void CloseDownloadingStreamFile();
+  void CleanupDownloadingStreamFiles();
+  bool isMyURL(const char* url) const;
+  // The browser reported a network error for url.
+  void OnStreamNetworkError(const char* url);
+  const std::string& DownloadingStreamFile() const { return m_streamFilePath; }
   const GPCDownloadTask* DownloadTask(int slot) const { return m_downloadTasks[slot].get(); }
   // Unpacks a 7z archive to destination (a ".bundle", ".app", ".pkg" or
   // ".framework" the archive holds itself, otherwise the folder it fills):
@@ -147,6 +160,13 @@ class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
   std::string m_downloadUrls[kGpcDownloadSlots];
   std::vector<std::unique_ptr<GPCDownloadTask>> m_finishedTasks;
   int32_t m_httpDownloadMode = 1;
+  CGpcSap* m_gpcSap = nullptr;
+  CGpcStream* m_gpcStream = nullptr;
+  std::string m_streamFilePath;
+  int m_streamFd = -1;
+  // The first item heard its end (a network error or a failed write)
+  // before its stream ended: it is told nothing more.
+  bool m_streamItemFinished = false;
   // lib7zip, loaded on the first unpack.
   void* m_lib7zip = nullptr;
   int (*m_decompress7z)(const char*, const char*) = nullptr;

@@ -1,9 +1,13 @@
 #include "gpc/plugin/gpc_provider.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +236,132 @@ TEST_F(GpcProviderTest, PluginDirFitsTheBuffer) {
   char small[8];
   EXPECT_EQ(table_->GpcGetPluginDir(small, sizeof small), 7);
   EXPECT_EQ(std::string(small), dir.substr(0, 7));
+}
+
+struct FileHeard {
+  int32_t kind;
+  intptr_t bytes;
+  bool null_path;
+  std::string body;  // the file's bytes while the callback ran
+};
+std::vector<FileHeard>* g_files = nullptr;
+
+void RecordFile(void*, void*, int32_t kind, const void* data) {
+  FileHeard h{kind, 0, data == nullptr, ""};
+  if (kind == 1) h.bytes = reinterpret_cast<intptr_t>(data);
+  if (kind == 0 && data) {
+    std::ifstream in(static_cast<const char*>(data), std::ios::binary);
+    h.body.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  g_files->push_back(h);
+}
+
+class GpcStreamDownloadTest : public GpcProviderTest {
+ protected:
+  void SetUp() override {
+    GpcProviderTest::SetUp();
+    g_files = &files_;
+    std::vector<const char*> n = {"GpcProductVersion", "LoggingURL", "MeetingID", "SessionID"};
+    std::vector<const char*> v = {"1.2", "https://brantel.com/log", "m1", "s1"};
+    ASSERT_TRUE(window_->SetParameters(static_cast<int32_t>(n.size()), n.data(), v.data()));
+  }
+  void TearDown() override {
+    g_files = nullptr;
+    GpcProviderTest::TearDown();
+  }
+  // Queues url and brings the instance to browser streams: a URL this
+  // short fails the HTTP client at once.
+  void QueueInBrowserMode(const char* url) {
+    window_->GetFileAtUrl(&RecordFile, nullptr, url);
+    window_->CheckFileDownloading();  // the task fails
+    window_->CheckFileDownloading();  // the switch
+    ASSERT_FALSE(window_->InHttpDownloadMode());
+    window_->CheckFileDownloading();  // the stream request
+    ASSERT_EQ(urls_.back(), url);
+    ASSERT_FALSE(window_->DownloadingStreamFile().empty());
+  }
+  bool Shows(int message) const {
+    for (const CFrameTarget& t : window_->FrameTargets())
+      if (t.url.find("&ErrorCode=" + std::to_string(message)) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<FileHeard> files_;
+};
+
+TEST_F(GpcStreamDownloadTest, AStreamFillsAFileThatGoesAfterItsCallback) {
+  QueueInBrowserMode("https://x/a");
+  const std::string file = window_->DownloadingStreamFile();
+  NPStream s = Browser("https://x/a");
+  window_->Provider().OnNppNewStream(nullptr, &s, false, nullptr);
+  char bytes[] = "abc";
+  EXPECT_EQ(window_->Provider().OnNppWrite(&s, 0, 3, bytes), 3);
+  window_->Provider().OnNppDestroyStream(&s, NPRES_DONE);
+  ASSERT_EQ(files_.size(), 2u);
+  EXPECT_EQ(files_[0].kind, 1);
+  EXPECT_EQ(files_[0].bytes, 3);
+  EXPECT_EQ(files_[1].kind, 0);
+  EXPECT_FALSE(files_[1].null_path);
+  EXPECT_EQ(files_[1].body, "abc");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(window_->FileItems().empty());
+}
+
+TEST_F(GpcStreamDownloadTest, ANetworkErrorThenTheStreamsEndTellTheItemOnce) {
+  QueueInBrowserMode("https://x/a");
+  const std::string file = window_->DownloadingStreamFile();
+  NPStream s = Browser("https://x/a");
+  window_->Provider().OnNppNewStream(nullptr, &s, false, nullptr);
+  window_->Provider().OnNppUrlNotify("https://x/a", NPRES_NETWORK_ERR, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(window_->FileItems().size(), 1u);  // until the stream ends
+  window_->Provider().OnNppDestroyStream(&s, NPRES_NETWORK_ERR);
+  ASSERT_EQ(files_.size(), 1u);
+  EXPECT_EQ(files_[0].kind, 0);
+  EXPECT_TRUE(files_[0].null_path);
+  EXPECT_TRUE(window_->FileItems().empty());
+}
+
+TEST_F(GpcStreamDownloadTest, AFailedWriteFailsTheItemOnce) {
+  QueueInBrowserMode("https://x/a");
+  const std::string file = window_->DownloadingStreamFile();
+  NPStream s = Browser("https://x/a");
+  window_->Provider().OnNppNewStream(nullptr, &s, false, nullptr);
+  // A file-size limit of 4 bytes: the fifth byte cannot be written.
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct sigaction ignore {
+  }, was{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &was);
+  struct rlimit small = old;
+  small.rlim_cur = 4;
+  setrlimit(RLIMIT_FSIZE, &small);
+  char bytes[] = "0123456789";
+  window_->Provider().OnNppWrite(&s, 0, 10, bytes);
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &was, nullptr);
+  window_->Provider().OnNppWrite(&s, 10, 10, bytes);
+  window_->Provider().OnNppDestroyStream(&s, NPRES_DONE);
+  ASSERT_EQ(files_.size(), 1u);
+  EXPECT_EQ(files_[0].kind, 0);
+  EXPECT_TRUE(files_[0].null_path);
+  EXPECT_TRUE(Shows(109));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(window_->FileItems().empty());
+}
+
+TEST_F(GpcStreamDownloadTest, TheNextItemWaitsForTheStreamsEnd) {
+  window_->GetFileAtUrl(&RecordFile, nullptr, "https://x/b");
+  QueueInBrowserMode("https://x/b");
+  ASSERT_EQ(window_->FileItems().size(), 2u);
+  const size_t asked = urls_.size();
+  window_->CheckFileDownloading();
+  EXPECT_EQ(urls_.size(), asked);
+  NPStream s = Browser("https://x/b");
+  window_->Provider().OnNppNewStream(nullptr, &s, false, nullptr);
+  window_->Provider().OnNppDestroyStream(&s, NPRES_DONE);
+  window_->CheckFileDownloading();
+  EXPECT_EQ(urls_.size(), asked + 1);
 }
 
 TEST(GpcCriticalSection, TheOwnerLocksAgainOthersWait) {
