@@ -87,3 +87,11 @@ struct tagGPCInterface {
   void (*GpcOutputDebugString)(void* cookie, const char* text);
   void* reserved[5];
 };
+
+// The extension's exports, bound by name.
+using GpcInitInstanceFn = int32_t (*)(void* cookie, const tagGPCInterface* table, void** out_handle);
+using GpcExitInstanceFn = int32_t (*)(void* cookie, void* handle);
+using GpcHeartbeatFn = int32_t (*)(void* cookie, void* handle);
+using GpcActionNotifyFn = void (*)(void* cookie, uint32_t action, uint32_t parameter, void* handle);
+using GpcSetWindowFn = int32_t (*)(void* cookie, void* window, void* handle);
+using GpcHandleEventFn = uint8_t (*)(void* cookie, void* event, uint8_t flag, void* handle);

@@ -34,9 +34,10 @@ class CGpcExtMgr {
   // signature: 0 when it may be unpacked, otherwise the message to show
   // (111 or 103).
   int CheckPackage(int fd);
+  // A time stamp of this meeting, when the page named product and meeting.
+  void Stamp(const char* key, bool with_value = false);
 
  private:
-  void Stamp(const char* key, bool with_value = false);
   void FailPackage(int message);
 
   CGpcWindow& m_window;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "gpc/common/gpc_time_reporter.h"
 #include "gpc/common/gpc_trace.h"
 #include "gpc/common/gpc_url_encode.h"
 #include "gpc/common/gpc_utils.h"
@@ -68,6 +69,7 @@ CGpcWindow::CGpcWindow(NPP instance)
 }
 
 CGpcWindow::~CGpcWindow() {
+  ExitExtension();
   CleanupDownloadingStreamFiles();
   if (m_lib7zip) dlclose(m_lib7zip);
 }
@@ -203,7 +205,11 @@ void CGpcWindow::OnTimer() {
     m_managerStarted = 1;
     m_extMgr->Init();
   }
-  if (m_loadRequest) m_loadRequest = false;
+  if (m_loadRequest) {
+    m_loadRequest = false;
+    InitExtension();
+  }
+  if (m_gpcHeartbeat) m_gpcHeartbeat(GetGpcCookie(), m_extHandle);
   if (m_reentrance > 0) return;
   ++m_reentrance;
   CheckFileDownloading();
@@ -213,10 +219,13 @@ void CGpcWindow::OnTimer() {
 
 int16_t CGpcWindow::SetWindow(void* window) {
   if (!m_nativeWindow && window) m_nativeWindow = window;
+  if (m_gpcSetWindow) m_gpcSetWindow(GetGpcCookie(), window, m_extHandle);
   return 0;
 }
 
-bool CGpcWindow::HandleEvent(void* /*event*/, bool /*flag*/) { return false; }
+bool CGpcWindow::HandleEvent(void* event, bool flag) {
+  return m_gpcHandleEvent && m_gpcHandleEvent(GetGpcCookie(), event, flag ? 1 : 0, m_extHandle) != 0;
+}
 
 void CGpcWindow::OnHostPageData(const void* data, int32_t length) {
   if (!data || length <= 0) return;
@@ -671,4 +680,66 @@ bool CGpcWindow::isMyURL(const char* url) const {
 void CGpcWindow::OnStreamNetworkError(const char* url) {
   if (m_httpDownloadMode || !m_gpcStream || m_streamItemFinished || !isMyURL(url)) return;
   FinishDownloadingStreamFile(false);
+}
+
+void CGpcWindow::InitExtension() {
+  MacInfoTrace("CGpcWindow::InitExtension,Begin");
+  m_extMgr->Stamp(kGpcLoadExtension);
+  std::string path = m_extMgr->GetExtensionPath(UsesOwnExtension());
+  if (!UsesOwnExtension()) {
+    std::unique_ptr<platform::Bundle> probe = platform::Bundle::Open(path);
+    if (!probe) {
+      MacWarnTrace("CGpcWindow::InitExtension, cannot load bundle %s,  We will switch to local plugin's extention",
+                   path.c_str());
+      path = m_extMgr->GetExtensionPath(true);
+    } else if (!GpcIsLoadableObject(probe->ExecutablePath())) {
+      MacWarnTrace(
+          "CGpcWindow::InitExtension, bundle( %s ) has no arch 64bit. We will switch to local plugin's extention",
+          path.c_str());
+      path = m_extMgr->GetExtensionPath(true);
+    }
+  }
+  m_extBundle = LoadLibrary(path);
+  if (m_extBundle) {
+    MacInfoTrace("CGpcWindow::InitExtension,load GPC extension:%s success!", path.c_str());
+    m_gpcInitInstance = reinterpret_cast<GpcInitInstanceFn>(GetFunctionPointer(m_extBundle, "GpcInitInstance"));
+    m_gpcExitInstance = reinterpret_cast<GpcExitInstanceFn>(GetFunctionPointer(m_extBundle, "GpcExitInstance"));
+    m_gpcActionNotify = reinterpret_cast<GpcActionNotifyFn>(GetFunctionPointer(m_extBundle, "GpcActionNotify"));
+    m_gpcSetWindow = reinterpret_cast<GpcSetWindowFn>(GetFunctionPointer(m_extBundle, "GpcSetWindow"));
+    m_gpcHandleEvent = reinterpret_cast<GpcHandleEventFn>(GetFunctionPointer(m_extBundle, "GpcHandleEvent"));
+  } else {
+    MacErrorTrace("CGpcWindow::InitExtension,load GPC extension:%s failed!", path.c_str());
+  }
+  if (!m_extBundle || !m_gpcInitInstance) {
+    if (m_extBundle) MacErrorTrace("CGpcWindow::InitExtension,real load GPC extension:%s failed!", path.c_str());
+    if (!m_shown107) {
+      m_shown107 = true;
+      ShowMessage(107, nullptr);
+    }
+    m_stopped = 1;
+    MacInfoTrace("CGpcWindow::InitExtension,End");
+    return;
+  }
+  MacInfoTrace("CGpcWindow::InitExtension,Initialize GPC extension...");
+  int32_t rc = m_gpcInitInstance(GetGpcCookie(), &GpcHostFunctionTable(), &m_extHandle);
+  MacInfoTrace("CGpcWindow::InitExtension,Initialize GPC extension,return value =%d", rc);
+  // The heartbeat starts only once the extension is initialised.
+  m_gpcHeartbeat = reinterpret_cast<GpcHeartbeatFn>(GetFunctionPointer(m_extBundle, "GpcHeartbeat"));
+  MacInfoTrace("CGpcWindow::InitExtension,End");
+}
+
+void CGpcWindow::ExitExtension() {
+  MacInfoTrace("CGpcWindow::ExitExtension,Begin");
+  if (GpcExitInstanceFn exit_instance = m_gpcExitInstance) {
+    m_gpcExitInstance = nullptr;
+    exit_instance(GetGpcCookie(), m_extHandle);
+  }
+  if (m_extBundle) FreeLibrary(m_extBundle);
+  m_extBundle = nullptr;
+  m_extHandle = nullptr;
+  m_gpcInitInstance = nullptr;
+  m_gpcHeartbeat = nullptr;
+  m_gpcActionNotify = nullptr;
+  m_gpcSetWindow = nullptr;
+  m_gpcHandleEvent = nullptr;
 }

@@ -44,6 +44,9 @@ inline constexpr char kGpcHostPageRequest[] = "javascript:window.location.href";
 inline constexpr int kGpcDownloadSlots = 5;
 
 class CGpcProvider;
+namespace platform {
+class Bundle;
+}
 
 class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
  public:
@@ -105,6 +108,11 @@ class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
   void RequestLoad() { m_loadRequest = true; }
   bool IsLoadRequested() const { return m_loadRequest; }
   CGpcExtMgr& ExtensionManager() { return *m_extMgr; }
+  // Loads the installed extension (or the plug-in's own copy) and hands it
+  // the host function table; 107 and a stop when neither loads.
+  void InitExtension();
+  void ExitExtension();
+  bool IsExtensionRunning() const { return m_gpcHeartbeat != nullptr; }
   // The browser streams of the instance and its extension.
   CGpcProvider& Provider() { return *m_provider; }
 
@@ -154,6 +162,15 @@ class CGpcWindow : public CSiteCheck<CGpcWindow>, public IGPCDownloadNotify {
   std::unique_ptr<CGpcExtMgr> m_extMgr;
   std::unique_ptr<CGpcProvider> m_provider;
   bool m_loadRequest = false;
+  platform::Bundle* m_extBundle = nullptr;
+  void* m_extHandle = nullptr;
+  GpcInitInstanceFn m_gpcInitInstance = nullptr;
+  GpcExitInstanceFn m_gpcExitInstance = nullptr;
+  GpcHeartbeatFn m_gpcHeartbeat = nullptr;
+  GpcActionNotifyFn m_gpcActionNotify = nullptr;
+  GpcSetWindowFn m_gpcSetWindow = nullptr;
+  GpcHandleEventFn m_gpcHandleEvent = nullptr;
+  bool m_shown107 = false;
   int32_t m_useOwnExtension = 0;
   std::vector<std::unique_ptr<CGetFileItem>> m_vectorFileItem;
   std::unique_ptr<GPCDownloadTask> m_downloadTasks[kGpcDownloadSlots];

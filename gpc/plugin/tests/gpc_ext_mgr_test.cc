@@ -336,4 +336,81 @@ TEST_F(GpcExtMgrTest, NamesAndUrls) {
   }
 }
 
+class GpcExtensionLoadTest : public GpcExtMgrTest {
+ protected:
+  void SetUp() override {
+    GpcExtMgrTest::SetUp();
+    plugin_ = folders_.root() + "/Tandor64.bundle";
+    fs::create_directories(plugin_ + "/Frameworks");
+    SetGpcPluginBundlePathForTesting(plugin_);
+  }
+  // The stand-in under the extension's own names: kqgpcext64.so in kqgpcext64.bundle.
+  static void CopyExtension(const std::string& to) {
+    fs::create_directories(fs::path(to).parent_path());
+    fs::copy(GPC_TEST_EXTENSION, to, fs::copy_options::recursive);
+    fs::rename(to + "/kqgpcext64_test.so", to + "/kqgpcext64.so");
+    std::string plist = Read(to + "/Info.plist");
+    const std::string from = "<string>kqgpcext64_test.so</string>";
+    plist.replace(plist.find(from), from.size(), "<string>kqgpcext64.so</string>");
+    std::ofstream(to + "/Info.plist", std::ios::trunc) << plist;
+  }
+  std::string Own() const { return plugin_ + "/Frameworks/kqgpcext64.bundle"; }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) platform::RunLoop::Current().RunFor(kGpcTimerInterval);
+  }
+  static std::string Param(CGpcWindow& w, const char* name) {
+    const char* v = w.GetParameter(name);
+    return v ? v : "";
+  }
+  std::string plugin_;
+};
+
+TEST_F(GpcExtensionLoadTest, TheInstalledCurrentVersionLoadsAndBeatsEveryStep) {
+  CopyExtension(installed_);
+  CopyExtension(Own());
+  auto w = Window({"GpcUnpackVersion", "GpcExtVersion"}, {"1", "1,0,0"});
+  Steps(2);  // the manager (no download for the current version), the load
+  EXPECT_TRUE(w->FileItems().empty());
+  ASSERT_TRUE(w->IsExtensionRunning());
+  EXPECT_EQ(Param(*w, "test_ext_path"), installed_ + "/kqgpcext64.so");
+  const int beats = std::stoi(Param(*w, "test_ext_beats"));
+  EXPECT_GE(beats, 1);
+  Steps(3);  // one heartbeat per 50 ms step
+  EXPECT_EQ(Param(*w, "test_ext_beats"), std::to_string(beats + 3));
+  w.reset();  // the extension is told first, then unloaded
+}
+
+TEST_F(GpcExtensionLoadTest, AnExtensionForAnotherMachineFallsBackToThePluginsCopy) {
+  CopyExtension(installed_);
+  CopyExtension(Own());
+  {
+    // e_machine of the ELF header, little-endian at offset 18: 2 is SPARC.
+    std::fstream so(installed_ + "/kqgpcext64.so", std::ios::in | std::ios::out | std::ios::binary);
+    so.seekp(18);
+    const char other[2] = {2, 0};
+    so.write(other, 2);
+  }
+  auto w = Window({"GpcUnpackVersion", "GpcExtVersion"}, {"1", "1,0,0"});
+  Steps(2);
+  ASSERT_TRUE(w->IsExtensionRunning());
+  EXPECT_EQ(Param(*w, "test_ext_path"), Own() + "/kqgpcext64.so");
+}
+
+TEST_F(GpcExtensionLoadTest, WithoutAnUnpackVersionTheOwnCopyLoadsEvenBesideANewerOne) {
+  CopyExtension(installed_);
+  CopyExtension(Own());
+  auto w = Window({"GpcExtVersion"}, {"1,0,0"});
+  Steps(2);
+  ASSERT_TRUE(w->IsExtensionRunning());
+  EXPECT_EQ(Param(*w, "test_ext_path"), Own() + "/kqgpcext64.so");
+}
+
+TEST_F(GpcExtensionLoadTest, NoLoadableExtensionShows107AndStops) {
+  auto w = Window({"GpcExtVersion"}, {"1,0,0"});
+  Steps(2);
+  EXPECT_FALSE(w->IsExtensionRunning());
+  EXPECT_TRUE(w->IsStopped());
+  EXPECT_TRUE(Shows(*w, 107));
+}
+
 }  // namespace
