@@ -17,10 +17,14 @@
 #include "gpc/common/verify/certificate_util.h"
 #include "gpc/common/verify/file_digest.h"
 #include "gpc/common/verify/tests/test_ca.h"
+#include "gpc/plugin/gpc_deployment.h"
 #include "gpc/plugin/gpc_window.h"
 #include "gpc/plugin/np_browser.h"
 #include "gpc/plugin/tests/test_folders.h"
 #include "platform/base/run_loop.h"
+#include "platform/net/http_request.h"
+#include "platform/net/testing/test_pki.h"
+#include "platform/net/tls_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -342,6 +346,8 @@ class GpcExtensionLoadTest : public GpcExtMgrTest {
     GpcExtMgrTest::SetUp();
     plugin_ = folders_.root() + "/Tandor64.bundle";
     fs::create_directories(plugin_ + "/Frameworks");
+    // The unpack library of the built plug-in.
+    fs::copy(std::string(getenv("QVX_APP_DIR")) + "/Tandor64.bundle/Frameworks/lib7zip.so", plugin_ + "/Frameworks");
     SetGpcPluginBundlePathForTesting(plugin_);
   }
   // The stand-in under the extension's own names: kqgpcext64.so in kqgpcext64.bundle.
@@ -411,6 +417,64 @@ TEST_F(GpcExtensionLoadTest, NoLoadableExtensionShows107AndStops) {
   EXPECT_FALSE(w->IsExtensionRunning());
   EXPECT_TRUE(w->IsStopped());
   EXPECT_TRUE(Shows(*w, 107));
+}
+
+// The whole way on loopback: the signed package served over HTTPS is
+// fetched, checked, unpacked into "Tandor Folder" and loaded, and its
+// heartbeat runs.
+TEST_F(GpcExtensionLoadTest, ASignedPackageOverHttpsIsFetchedCheckedUnpackedAndRun) {
+  // The package: the stand-in extension under the extension's names.
+  const std::string staged = folders_.root() + "/staged/kqgpcext64.bundle";
+  CopyExtension(staged);
+  const std::string pack = folders_.root() + "/kqgpcext64.bundle.7z";
+  Write7z(pack, {{"kqgpcext64.bundle/Info.plist", Read(staged + "/Info.plist")},
+                 {"kqgpcext64.bundle/kqgpcext64.so", Read(staged + "/kqgpcext64.so")}});
+  const std::string body = Read(pack);
+  const std::string hash = Sha256OfFile(pack);
+  const std::string chain = Chain({});
+  const std::string sig = Sign(hash);
+
+  net_testing::TestPki pki;
+  platform::net::ResetTrustForTesting();
+  platform::net::SetExtraTrustAnchorFile(pki.caFile);
+  platform::net::SetProxy("");
+  setenv("no_proxy", "*", 1);
+  GpcDeploymentSettings().trusted_domains[0] = "localhost";
+  {
+    net_testing::TlsServer server(*pki.valid);
+    std::string asked;
+    server.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      asked = got.substr(0, got.find("\r\n"));
+      return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string root = "https://localhost:" + std::to_string(server.port) + "/client/";
+    auto w = std::make_unique<CGpcWindow>(&npp_);
+    std::vector<const char*> n = {"GpcProductVersion", "MeetingID",         "GpcUrlRoot", "GpcUnpackVersion",
+                                  "GpcExtVersion",     "GpcCompressMethod", "GpcExtHash", "GpcHashMethod",
+                                  "GpcCertification",  "GpcExtSignature"};
+    std::vector<const char*> v = {"1.2",  "m1",         root.c_str(), "1",           "1,0,0",
+                                  "7zip", hash.c_str(), "sha256",     chain.c_str(), sig.c_str()};
+    ASSERT_TRUE(w->SetParameters(static_cast<int32_t>(n.size()), n.data(), v.data()));
+    std::string page = "https://localhost/join";
+    w->OnHostPageData(page.data(), static_cast<int32_t>(page.size()));
+    ASSERT_FALSE(w->IsStopped());
+    for (int i = 0; i < 2000 && !w->IsExtensionRunning(); ++i) {
+      platform::RunLoop::Current().RunUntilIdle();
+      Steps(1);
+    }
+    ASSERT_TRUE(w->IsExtensionRunning());
+    EXPECT_EQ(asked, "GET /client/kqgpcext64.bundle.7z HTTP/1.1");
+    EXPECT_EQ(Param(*w, "test_ext_path"), installed_ + "/kqgpcext64.so");
+    const int beats = std::stoi(Param(*w, "test_ext_beats"));
+    Steps(2);
+    EXPECT_EQ(Param(*w, "test_ext_beats"), std::to_string(beats + 2));
+    w.reset();
+  }
+  platform::net::ResetHttpForTesting();
+  platform::net::ResetProxyForTesting();
+  platform::net::ResetTrustForTesting();
+  ResetGpcDeploymentForTesting();
 }
 
 }  // namespace
