@@ -1,8 +1,12 @@
 #include "gpc/plugin/gpc_download.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -212,6 +216,70 @@ TEST_F(GpcDownloadTest, ACredentialDemandEndsTheTask) {
   ASSERT_TRUE(Pump([&] { return task.State() != kDownloading; }));
   EXPECT_EQ(task.State(), kDownloadProxyAsked);
   EXPECT_TRUE(TempFiles().empty());
+}
+
+// A plain HTTP proxy on loopback that answers every request itself.
+class AnsweringProxy {
+ public:
+  explicit AnsweringProxy(std::string body) : m_body(std::move(body)) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_fd, 4);
+    socklen_t len = sizeof a;
+    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    m_src = platform::RunLoop::Current().AddFdSource(m_fd, platform::RunLoop::kReadable, [this](int) {
+      const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
+      if (c < 0) return;
+      m_conns.push_back(c);
+      m_srcs.push_back(platform::RunLoop::Current().AddFdSource(c, platform::RunLoop::kReadable, [this, c](int) {
+        char buf[4096];
+        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) return;
+        request.append(buf, static_cast<size_t>(n));
+        if (request.find("\r\n\r\n") == std::string::npos) return;
+        const std::string answer = Response(200, m_body);
+        ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+      }));
+    });
+  }
+  ~AnsweringProxy() {
+    for (auto s : m_srcs) platform::RunLoop::Current().RemoveFdSource(s);
+    platform::RunLoop::Current().RemoveFdSource(m_src);
+    for (int c : m_conns) ::close(c);
+    ::close(m_fd);
+  }
+  std::uint16_t port = 0;
+  std::string request;
+
+ private:
+  std::string m_body;
+  int m_fd;
+  platform::RunLoop::SourceId m_src;
+  std::vector<int> m_conns;
+  std::vector<platform::RunLoop::SourceId> m_srcs;
+};
+
+// The environment's proxy gets its credentials; nothing for the server
+// travels with them.
+TEST_F(GpcDownloadTest, ProxyCredentialsGoToTheProxyOnly) {
+  AnsweringProxy proxy("package");
+  unsetenv("no_proxy");
+  setenv("http_proxy", ("http://user:secret@127.0.0.1:" + std::to_string(proxy.port)).c_str(), 1);
+  CGpcWindow& w = Window();
+  w.GetFileAtUrl(&Record, const_cast<char*>("p"), "http://origin.example/client/kqgpcext64.bundle.7z");
+  w.CheckFileDownloading();
+  const bool done = Pump([&] { return !heard_["p"].empty() && heard_["p"].back().kind == kGpcGetFileFinished; });
+  unsetenv("http_proxy");
+  setenv("no_proxy", "*", 1);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(heard_["p"].back().body, "package");
+  EXPECT_EQ(proxy.request.find("GET http://origin.example/client/kqgpcext64.bundle.7z HTTP/1.1\r\n"), 0u);
+  EXPECT_NE(proxy.request.find("\r\nProxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n"), std::string::npos);
+  EXPECT_EQ(proxy.request.find("\r\nAuthorization:"), std::string::npos);
 }
 
 }  // namespace
