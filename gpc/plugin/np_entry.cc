@@ -5,6 +5,7 @@
 
 #include "gpc/common/gpc_trace.h"
 #include "gpc/common/npapi/npapi.h"
+#include "gpc/plugin/gpc_provider.h"
 #include "gpc/plugin/gpc_trace_catcher.h"
 #include "gpc/plugin/gpc_window.h"
 #include "gpc/plugin/np_browser.h"
@@ -105,41 +106,47 @@ NPError NPP_SetWindow(NPP instance, NPWindow* window) {
   return NPERR_NO_ERROR;
 }
 
-NPError NPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint16_t*) {
-  if (!WindowOf(instance)) return NPERR_INVALID_INSTANCE_ERROR;
+NPError NPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype) {
+  CGpcWindow* w = WindowOf(instance);
+  if (!w) return NPERR_INVALID_INSTANCE_ERROR;
   if (IsHostSiteStream(stream)) return NPERR_NO_ERROR;
-  return NPERR_NO_ERROR;
+  return w->Provider().OnNppNewStream(type, stream, seekable, stype);
 }
 
 int32_t NPP_WriteReady(NPP instance, NPStream* stream) {
-  if (IsHostSiteStream(stream) || !WindowOf(instance)) return 0x0FFFFFFF;
-  return 0x0FFFFFFF;
+  CGpcWindow* w = WindowOf(instance);
+  if (IsHostSiteStream(stream) || !w) return 0x0FFFFFFF;
+  return w->Provider().OnNppWriteReady(stream);
 }
 
-int32_t NPP_Write(NPP instance, NPStream* stream, int32_t, int32_t len, void* buffer) {
+int32_t NPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void* buffer) {
   CGpcWindow* w = WindowOf(instance);
   if (IsHostSiteStream(stream)) {
     if (w) w->OnHostPageData(buffer, len);
     return len;
   }
-  return len;
+  return w ? w->Provider().OnNppWrite(stream, offset, len, buffer) : len;
 }
 
 NPError NPP_DestroyStream(NPP instance, NPStream* stream, NPReason reason) {
   CGpcWindow* w = WindowOf(instance);
   if (!w) return NPERR_INVALID_INSTANCE_ERROR;
   if (IsHostSiteStream(stream)) return NPERR_NO_ERROR;
-  // No stream of this build is a download of its own: every one is a
-  // frame target's answer.
+  // The provider's streams carry it as their private data; the others
+  // answer frame targets.
+  if (stream && stream->pdata) return w->Provider().OnNppDestroyStream(stream, reason);
   if (reason == NPRES_DONE) return w->OnNppDestroyStream(stream, reason);
   return NPERR_NO_DATA;
 }
 
-void NPP_StreamAsFile(NPP, NPStream*, const char*) {}
+void NPP_StreamAsFile(NPP instance, NPStream* stream, const char* fname) {
+  if (CGpcWindow* w = WindowOf(instance)) w->Provider().OnNppStreamAsFile(stream, fname);
+}
 
 void NPP_URLNotify(NPP instance, const char* url, NPReason reason, void* notify_data) {
   CGpcWindow* w = WindowOf(instance);
   if (!w || IsHostSite(notify_data)) return;
+  w->Provider().OnNppUrlNotify(url, reason, notify_data);
   w->OnGetUrlNotify(url, reason);
 }
 

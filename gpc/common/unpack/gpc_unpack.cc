@@ -55,30 +55,35 @@ bool MakeFolders(const fs::path& root, const fs::path& rel) {
 int WriteFile(archive* a, const fs::path& path, mode_t mode, unsigned long long& total) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return kGpcUnpackWriteFailed;
-  std::vector<char> buf(1 << 16);
   int rc = kGpcUnpackOk;
+  // The reader's own blocks, written where they belong: no copy between.
   for (;;) {
-    const la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
-    if (n == 0) break;
-    if (n < 0) {
+    const void* block = nullptr;
+    size_t n = 0;
+    la_int64_t offset = 0;
+    const int r = archive_read_data_block(a, &block, &n, &offset);
+    if (r == ARCHIVE_EOF) break;
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
       rc = kGpcUnpackBadArchive;
       break;
     }
     total += static_cast<unsigned long long>(n);
-    if (total > kGpcUnpackMaxBytes) {
+    if (offset < 0 || total > kGpcUnpackMaxBytes || static_cast<unsigned long long>(offset) + n > kGpcUnpackMaxBytes) {
       rc = kGpcUnpackBadArchive;
       break;
     }
-    const char* p = buf.data();
-    la_ssize_t left = n;
+    const char* p = static_cast<const char*>(block);
+    off_t at = static_cast<off_t>(offset);
+    size_t left = n;
     while (left > 0) {
-      const ssize_t w = ::write(fd, p, static_cast<size_t>(left));
+      const ssize_t w = ::pwrite(fd, p, left, at);
       if (w <= 0) {
         ::close(fd);
         return kGpcUnpackWriteFailed;
       }
       p += w;
-      left -= w;
+      at += w;
+      left -= static_cast<size_t>(w);
     }
   }
   if (::close(fd) != 0 && rc == kGpcUnpackOk) rc = kGpcUnpackWriteFailed;

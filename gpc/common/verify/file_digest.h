@@ -9,5 +9,8 @@
 
 std::string Sha1OfFile(const std::string& path);
 std::string Sha256OfFile(const std::string& path);
+// The same of an open file, read from its start whatever its offset.
+std::string Sha1OfDescriptor(int fd);
+std::string Sha256OfDescriptor(int fd);
 // The bytes of a Base64 text; nothing when it does not decode.
 std::vector<uint8_t> base64Decode(const std::string& text);
