@@ -175,7 +175,7 @@ struct tagPDPptPictureParam {
   float offsetX, extentX, offsetY, extentY;
 };
 
-enum EffectType { effectBlackWhite = 0, effectGrayscale = 1, effectDuotone = 2, effectLevels = 3 };
+enum EffectType : int { effectBlackWhite = 0, effectGrayscale = 1, effectDuotone = 2, effectLevels = 3 };
 
 // Decodes picture bytes of kind 55 (JPEG), 56 (PNG) or 57 (GIF, the frame
 // the tick count selects from startTicks); nothing for other kinds, for
