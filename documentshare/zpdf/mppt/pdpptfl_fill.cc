@@ -51,6 +51,9 @@ struct FreeGem {
 };
 using GemList = std::unique_ptr<tagGemIntPoint, FreeGem>;
 
+// Sums kept inside 32 bits.
+int32_t Sum(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 bool Logical(GraphicContext* gc) { return gc->GetMapMode() != GraphicContext::kMapPixels; }
 
 // Pixels of four bytes R, G, B, x as an opaque image; nothing when the bytes
@@ -105,7 +108,7 @@ bool PatternCell(int32_t pattern, uint32_t fore, uint32_t back, Image* cell) {
 }
 
 tagPOINT DefaultCentre(tagPOINT origin, tagSIZE size) {
-  return {origin.x + size.cx / 2, origin.y + size.cy / 2};
+  return {Sum(int64_t(origin.x) + size.cx / 2), Sum(int64_t(origin.y) + size.cy / 2)};
 }
 
 bool NoFill(const tagPDPptFillFormat* fill) {
@@ -157,12 +160,12 @@ int FillWindowsRegion(GraphicContext* gc, PDMutablePath* region, tagPOINT origin
   tagPOINT o = origin;
   tagSIZE s = size;
   if (s.cx < 0) {
-    o.x += s.cx;
-    s.cx = -s.cx;
+    o.x = Sum(int64_t(o.x) + s.cx);
+    s.cx = Sum(-int64_t(s.cx));
   }
   if (s.cy < 0) {
-    o.y += s.cy;
-    s.cy = -s.cy;
+    o.y = Sum(int64_t(o.y) + s.cy);
+    s.cy = Sum(-int64_t(s.cy));
   }
   if (std::fabs(double(angle)) > 0.01) {
     tagGemIntPoint go{o.x, o.y}, gs{s.cx, s.cy};

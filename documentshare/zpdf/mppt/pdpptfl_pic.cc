@@ -126,43 +126,63 @@ bool ProcessBitmap(const PDBitmapInfo* image, unsigned char* pixels, EffectType 
   if (pixels == nullptr || image->bitsPerPixel < 24) return true;
   const uint64_t row = (uint64_t(image->bitsPerPixel) * image->width + 31) / 32 * 4;
   const uint64_t step = image->bitsPerPixel / 8;
-  uint8_t table[256];
+  if (effect != effectBlackWhite && effect != effectGrayscale && effect != effectDuotone && effect != effectLevels) {
+    return true;
+  }
+  // Per-byte tables: the grey sum adds the same products in the same order
+  // as computing it per pixel, so the bytes are identical.
+  double w0[256], w1[256], w2[256];
+  uint8_t table[3][256];
+  for (int i = 0; i < 256; ++i) {
+    w0[i] = i * 0.306;
+    w1[i] = i * 0.601;
+    w2[i] = i * 0.117;
+  }
   if (effect == effectLevels) {
     const long offset = static_cast<long>(static_cast<int32_t>(color1));
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(std::clamp<long>(i + offset, 0, 255));
-  }
-  for (uint64_t y = 0; y < image->height; ++y) {
-    unsigned char* p = pixels + y * row;
-    for (uint64_t x = 0; x < image->width; ++x, p += step) {
-      switch (effect) {
-        case effectBlackWhite: {
-          const uint32_t v = uint32_t(p[0]) * 65536 + uint32_t(p[1]) * 256 + p[2];
-          p[0] = p[1] = p[2] = v > 0x7F7F7F ? 255 : 0;
-          break;
-        }
-        case effectGrayscale:
-        case effectDuotone: {
-          const double gd = std::clamp(p[0] * 0.306 + p[1] * 0.601 + p[2] * 0.117, 0.0, 255.0);
-          const uint32_t g = static_cast<uint32_t>(gd);
-          if (effect == effectGrayscale) {
-            p[0] = p[1] = p[2] = static_cast<uint8_t>(g);
-            break;
-          }
-          for (int k = 0; k < 3; ++k) {
-            const uint32_t first = (uint32_t(color1) >> (8 * k)) & 0xFF;
-            const uint32_t second = (uint32_t(color2) >> (8 * k)) & 0xFF;
-            p[k] = static_cast<uint8_t>(uint32_t(g * (second - first)) / 255 + first);
-          }
-          break;
-        }
-        case effectLevels:
-          p[0] = table[p[0]];
-          p[1] = table[p[1]];
-          p[2] = table[p[2]];
-          break;
-        default: return true;
-      }
+    for (int i = 0; i < 256; ++i) table[0][i] = static_cast<uint8_t>(std::clamp<long>(i + offset, 0, 255));
+  } else if (effect == effectDuotone) {
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t first = (uint32_t(color1) >> (8 * k)) & 0xFF;
+      const uint32_t second = (uint32_t(color2) >> (8 * k)) & 0xFF;
+      for (uint32_t g = 0; g < 256; ++g) table[k][g] = static_cast<uint8_t>(uint32_t(g * (second - first)) / 255 + first);
     }
+  }
+  // One loop per effect keeps the inner loops free of branches.
+  auto each = [&](auto f) {
+    for (uint64_t y = 0; y < image->height; ++y) {
+      unsigned char* p = pixels + y * row;
+      for (uint64_t x = 0; x < image->width; ++x, p += step) f(p);
+    }
+  };
+  auto grey = [&](const unsigned char* p) {
+    return static_cast<uint8_t>(std::clamp(w0[p[0]] + w1[p[1]] + w2[p[2]], 0.0, 255.0));
+  };
+  switch (effect) {
+    case effectBlackWhite:
+      each([](unsigned char* p) {
+        const uint32_t v = uint32_t(p[0]) * 65536 + uint32_t(p[1]) * 256 + p[2];
+        p[0] = p[1] = p[2] = v > 0x7F7F7F ? 255 : 0;
+      });
+      break;
+    case effectGrayscale:
+      each([&](unsigned char* p) { p[0] = p[1] = p[2] = grey(p); });
+      break;
+    case effectDuotone:
+      each([&](unsigned char* p) {
+        const uint8_t g = grey(p);
+        p[0] = table[0][g];
+        p[1] = table[1][g];
+        p[2] = table[2][g];
+      });
+      break;
+    default:
+      each([&](unsigned char* p) {
+        p[0] = table[0][p[0]];
+        p[1] = table[0][p[1]];
+        p[2] = table[0][p[2]];
+      });
+      break;
   }
   return true;
 }
@@ -236,7 +256,8 @@ int FillPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZE siz
     cg->DrawImage(rect, picture);
     return 1;
   }
-  const tagPOINT corners[4] = {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
+  const int32_t x1 = Trunc(double(int64_t(x) + w)), y1 = Trunc(double(int64_t(y) + h));
+  const tagPOINT corners[4] = {{x, y}, {x, y1}, {x1, y1}, {x1, y}};
   std::unique_ptr<tagGemIntPoint, FreeGem> turned(RotatePolygonToPolygon(G(corners), 4, G(&center), angle));
   if (!turned) return 0;
   if (fill->rotateWithShape != 0) {
@@ -261,13 +282,13 @@ int FillSolidPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZ
   if (cg == nullptr) return 0;
   bool flipX = false, flipY = false;
   if (size.cx < 0) {
-    origin.x += size.cx;
-    size.cx = -size.cx;
+    origin.x = Trunc(double(int64_t(origin.x) + size.cx));
+    size.cx = Trunc(-double(size.cx));
     flipX = true;
   }
   if (size.cy < 0) {
-    origin.y += size.cy;
-    size.cy = -size.cy;
+    origin.y = Trunc(double(int64_t(origin.y) + size.cy));
+    size.cy = Trunc(-double(size.cy));
     flipY = true;
   }
   gc->SetCurrentGC();
@@ -330,12 +351,12 @@ int DoTransparencyFill(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagS
   if (image == nullptr) return 0;
   Context* cg = gc != nullptr ? gc->GetCurrentGC() : nullptr;
   if (size.cx < 0) {
-    origin.x += size.cx;
-    size.cx = -size.cx;
+    origin.x = Trunc(double(int64_t(origin.x) + size.cx));
+    size.cx = Trunc(-double(size.cx));
   }
   if (size.cy < 0) {
-    origin.y += size.cy;
-    size.cy = -size.cy;
+    origin.y = Trunc(double(int64_t(origin.y) + size.cy));
+    size.cy = Trunc(-double(size.cy));
   }
   if (cg == nullptr) return 1;
   gc->SetCurrentGC();

@@ -96,8 +96,8 @@ Focus FocusRect(Box b, const tagPDPptFillRect& f) {
   r.x1 = static_cast<int16_t>(Trunc(x + w * float(f.left) / 100));
   r.x2 = static_cast<int16_t>(Trunc(x + w - w * float(f.right) / 100));
   r.y2 = static_cast<int16_t>(Trunc(y + h - h * float(f.bottom) / 100));
-  if (f.left + f.right > 100 && f.left > f.right) r.x2 = r.x1;
-  if (f.top + f.bottom > 100 && f.top > f.bottom) r.y2 = r.y1;
+  if (int64_t(f.left) + f.right > 100 && f.left > f.right) r.x2 = r.x1;
+  if (int64_t(f.top) + f.bottom > 100 && f.top > f.bottom) r.y2 = r.y1;
   return r;
 }
 
@@ -300,16 +300,16 @@ void CalCircleRect(tagPOINT origin, tagSIZE size, const tagPDPptXMLGradFill* fil
 void CalRctangleCenter(tagPOINT origin, tagSIZE size, const tagPDPptXMLGradFill* fill, const tagPOINT* points,
                        unsigned long pointCount, tagPOINT& focus) {
   if (fill == nullptr) return;
-  const int32_t x = origin.x, y = origin.y, w = size.cx, h = size.cy;
+  const int64_t x = origin.x, y = origin.y, w = size.cx, h = size.cy;
   switch (GetFillDirection(origin, size, fill, points, pointCount)) {
-    case 0: focus = {x + w, y + h}; break;
-    case 1: focus = {x, y + h}; break;
+    case 0: focus = {Trunc(double(x + w)), Trunc(double(y + h))}; break;
+    case 1: focus = {origin.x, Trunc(double(y + h))}; break;
     case 2: focus = {Trunc(x + w / 2.0), Trunc(y + h / 2.0)}; break;
-    case 3: focus = {x + w, y}; break;
-    case 4: focus = {x, y}; break;
+    case 3: focus = {Trunc(double(x + w)), origin.y}; break;
+    case 4: focus = origin; break;
     default: {
       // A custom focus sits at the centre of the inset focus rectangle.
-      const Focus fr = FocusRect({x, y, w, h}, fill->path.fillToRect);
+      const Focus fr = FocusRect({origin.x, origin.y, size.cx, size.cy}, fill->path.fillToRect);
       focus = {Trunc((fr.x1 + fr.x2) / 2.0), Trunc((fr.y1 + fr.y2) / 2.0)};
       break;
     }
@@ -351,7 +351,7 @@ bool GradientLinearFill(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tag
   const float degrees = static_cast<float>(fill->linear.angle / 10.0);
   gc->SetCurrentGC();
   const Gradient gradient = LayerGradient(stops, false);
-  const Point c{double(b.x + b.w / 2), double(b.y + b.h / 2)};
+  const Point c{double(int64_t(b.x) + b.w / 2), double(int64_t(b.y) + b.h / 2)};
   FloatPoint s, e;
   GetLinearGardientPoint({float(b.x), float(b.y), float(b.w), float(b.h)}, degrees, s, e);
   cg->Save();
@@ -436,8 +436,9 @@ bool TriangleGradient(Triangles kind, GraphicContext* gc, tagPOINT origin, tagSI
   }
   const Gradient gradient = LayerGradient(stops, false);
   const Box corners = turn ? b : bitmapBox;
-  const tagPOINT tl{corners.x, corners.y}, bl{corners.x, corners.y + corners.h},
-      br{corners.x + corners.w, corners.y + corners.h}, tr{corners.x + corners.w, corners.y};
+  const int32_t right = Trunc(double(int64_t(corners.x) + corners.w));
+  const int32_t bottom = Trunc(double(int64_t(corners.y) + corners.h));
+  const tagPOINT tl{corners.x, corners.y}, bl{corners.x, bottom}, br{right, bottom}, tr{right, corners.y};
   const int d = GetFillDirection(origin, size, fill, points, pointCount);
   const Point p = Pt(apex);
   auto draw = [&](Context& bitmap, const Gradient& g) {

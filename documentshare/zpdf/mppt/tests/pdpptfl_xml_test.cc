@@ -119,6 +119,11 @@ TEST_F(XmlGradientTest, CustomFocus) {
   f.path.fillToRect = {80, 60, 20, 80};
   CalRctangleCenter({0, 0}, {100, 100}, &f, nullptr, 0, p);
   EXPECT_EQ(p.x, 80);
+  // Insets whose sums leave 32 bits still give a focus.
+  f.path.fillToRect = {-2065694717, -2071690108, 7, 3};
+  CalRctangleCenter({0, 0}, {100, 100}, &f, nullptr, 0, p);
+  Rect circle{};
+  CalCircleRect({0, 0}, {100, 100}, &f, nullptr, 0, circle);
   const struct {
     int l, t, d;
   } dirs[] = {{100, 100, 0}, {0, 100, 1}, {50, 50, 2}, {100, 0, 3}, {0, 0, 4}, {50, 0, 5}};
