@@ -120,15 +120,14 @@ bool DecodePptPicture(const tagPDPptPicture& picture, uint32_t startTicks, Image
   return true;
 }
 
-bool ProcessBitmap(const PDBitmapInfo* image, unsigned char* pixels, EffectType effect, unsigned long color1,
-                   unsigned long color2) {
-  if (image == nullptr) return false;
-  if (pixels == nullptr || image->bitsPerPixel < 24) return true;
-  const uint64_t row = (uint64_t(image->bitsPerPixel) * image->width + 31) / 32 * 4;
-  const uint64_t step = image->bitsPerPixel / 8;
-  if (effect != effectBlackWhite && effect != effectGrayscale && effect != effectDuotone && effect != effectLevels) {
-    return true;
-  }
+namespace {
+
+// The effect, then (when given) a byte table over every byte it wrote: one
+// pass with the same bytes as two.
+void ApplyEffect(const PDBitmapInfo& image, unsigned char* pixels, EffectType effect, unsigned long color1,
+                 unsigned long color2, const uint8_t* then) {
+  const uint64_t row = (uint64_t(image.bitsPerPixel) * image.width + 31) / 32 * 4;
+  const uint64_t step = image.bitsPerPixel / 8;
   // Per-byte tables: the grey sum adds the same products in the same order
   // as computing it per pixel, so the bytes are identical.
   double w0[256], w1[256], w2[256];
@@ -137,6 +136,7 @@ bool ProcessBitmap(const PDBitmapInfo* image, unsigned char* pixels, EffectType 
     w0[i] = i * 0.306;
     w1[i] = i * 0.601;
     w2[i] = i * 0.117;
+    table[0][i] = table[1][i] = table[2][i] = static_cast<uint8_t>(i);
   }
   if (effect == effectLevels) {
     const long offset = static_cast<long>(static_cast<int32_t>(color1));
@@ -148,25 +148,31 @@ bool ProcessBitmap(const PDBitmapInfo* image, unsigned char* pixels, EffectType 
       for (uint32_t g = 0; g < 256; ++g) table[k][g] = static_cast<uint8_t>(uint32_t(g * (second - first)) / 255 + first);
     }
   }
+  if (then != nullptr) {
+    for (auto& t : table)
+      for (uint8_t& v : t) v = then[v];
+  }
   // One loop per effect keeps the inner loops free of branches.
   auto each = [&](auto f) {
-    for (uint64_t y = 0; y < image->height; ++y) {
+    for (uint64_t y = 0; y < image.height; ++y) {
       unsigned char* p = pixels + y * row;
-      for (uint64_t x = 0; x < image->width; ++x, p += step) f(p);
+      for (uint64_t x = 0; x < image.width; ++x, p += step) f(p);
     }
   };
   auto grey = [&](const unsigned char* p) {
     return static_cast<uint8_t>(std::clamp(w0[p[0]] + w1[p[1]] + w2[p[2]], 0.0, 255.0));
   };
   switch (effect) {
-    case effectBlackWhite:
-      each([](unsigned char* p) {
+    case effectBlackWhite: {
+      const uint8_t black = table[0][0], white = table[0][255];
+      each([&](unsigned char* p) {
         const uint32_t v = uint32_t(p[0]) * 65536 + uint32_t(p[1]) * 256 + p[2];
-        p[0] = p[1] = p[2] = v > 0x7F7F7F ? 255 : 0;
+        p[0] = p[1] = p[2] = v > 0x7F7F7F ? white : black;
       });
       break;
+    }
     case effectGrayscale:
-      each([&](unsigned char* p) { p[0] = p[1] = p[2] = grey(p); });
+      each([&](unsigned char* p) { p[0] = p[1] = p[2] = table[0][grey(p)]; });
       break;
     case effectDuotone:
       each([&](unsigned char* p) {
@@ -184,6 +190,18 @@ bool ProcessBitmap(const PDBitmapInfo* image, unsigned char* pixels, EffectType 
       });
       break;
   }
+}
+
+}  // namespace
+
+bool ProcessBitmap(const PDBitmapInfo* image, unsigned char* pixels, EffectType effect, unsigned long color1,
+                   unsigned long color2) {
+  if (image == nullptr) return false;
+  if (pixels == nullptr || image->bitsPerPixel < 24) return true;
+  if (effect != effectBlackWhite && effect != effectGrayscale && effect != effectDuotone && effect != effectLevels) {
+    return true;
+  }
+  ApplyEffect(*image, pixels, effect, color1, color2, nullptr);
   return true;
 }
 
@@ -215,17 +233,20 @@ int FillPicture(GraphicContext* gc, PDMutablePath*, tagPOINT origin, tagSIZE siz
   if (effects && !picture.empty()) {
     const PDBitmapInfo info{uint32_t(picture.width()), uint32_t(picture.height()), 32};
     unsigned char* px = picture.pixels().data();
-    switch (fill->effect) {
-      case 3: ProcessBitmap(&info, px, effectBlackWhite, 0, 0); break;
-      case 2: ProcessBitmap(&info, px, effectGrayscale, 0, 0); break;
-      case 4:
-        ProcessBitmap(&info, px, effectDuotone, fill->effectData.duotone[0], fill->effectData.duotone[1]);
-        break;
-      default: break;
-    }
-    if (std::fabs(b) > 1e-5f && c > 1e-5f) {
+    const bool shift = std::fabs(b) > 1e-5f && c > 1e-5f;
+    uint8_t levels[256];
+    if (shift) {
       const int32_t offset = Trunc(b * 255.0f / (1 + c));
-      ProcessBitmap(&info, px, effectLevels, static_cast<unsigned long>(uint32_t(offset)), 0);
+      for (int i = 0; i < 256; ++i) levels[i] = static_cast<uint8_t>(std::clamp<int64_t>(int64_t(i) + offset, 0, 255));
+    }
+    // The effect, then the brightness shift over what it wrote.
+    const EffectType kinds[] = {effectBlackWhite, effectGrayscale, effectDuotone};
+    const int k = fill->effect == 3 ? 0 : fill->effect == 2 ? 1 : fill->effect == 4 ? 2 : -1;
+    if (k >= 0) {
+      ApplyEffect(info, px, kinds[k], fill->effectData.duotone[0], fill->effectData.duotone[1],
+                  shift ? levels : nullptr);
+    } else if (shift) {
+      ApplyEffect(info, px, effectLevels, 0, 0, levels);
     }
   }
 

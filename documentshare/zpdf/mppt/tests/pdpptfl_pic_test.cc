@@ -223,8 +223,18 @@ TEST(PictureEffects, BrightnessWithContrastShiftsEveryByte) {
   std::vector<uint8_t> bytes = grey.EncodePng().value();
   const struct {
     int8_t brightness, contrast;
+    uint8_t effect;
     Image::Pixel out;
-  } cases[] = {{75, 60, {206, 255, 255, 255}}, {75, 50, {100, 150, 200, 255}}, {50, 50, {100, 150, 200, 255}}};
+  } cases[] = {
+      {75, 60, 0, {206, 255, 255, 255}},
+      {75, 50, 0, {100, 150, 200, 255}},
+      {50, 50, 0, {100, 150, 200, 255}},
+      // The effect first, then the shift: grey 144 from black to white, + 106.
+      {75, 60, 4, {250, 250, 250, 255}},
+      // Black (0x6496C8 is not above 0x7F7F7F), + 106.
+      {75, 60, 3, {106, 106, 106, 255}},
+      {50, 50, 2, {144, 144, 144, 255}},
+  };
   for (const auto& c : cases) {
     BitmapContext bitmap(4, 4, BitmapContext::Origin::kTopLeft);
     GraphicContext gc(&bitmap, PDFloatRect{0, 0, 4, 4}, 0);
@@ -235,6 +245,9 @@ TEST(PictureEffects, BrightnessWithContrastShiftsEveryByte) {
     f.brightness = c.brightness;
     f.contrast = c.contrast;
     f.mode = 1;
+    f.effect = c.effect;
+    f.effectData.duotone[0] = 0x000000;
+    f.effectData.duotone[1] = 0xFFFFFF;
     bitmap.AddRect({0, 0, 4, 4});
     ASSERT_EQ(FillPicture(&gc, &region, {0, 0}, {4, 4}, 0, {0, 0}, &f), 1);
     EXPECT_EQ(bitmap.ToImage().PixelAt(2, 2), c.out) << int(c.brightness) << "/" << int(c.contrast);
