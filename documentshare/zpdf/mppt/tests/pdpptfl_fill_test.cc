@@ -167,6 +167,22 @@ TEST(FillPixels, PatternTwoRepeatsEveryEightPixels) {
   DvSetCurrentGC(nullptr);
 }
 
+TEST(FillPixels, SolidTransparencyBecomesAlpha) {
+  BitmapContext bitmap(4, 4, BitmapContext::Origin::kTopLeft);
+  GraphicContext gc(&bitmap, PDFloatRect{0, 0, 4, 4}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  tagPDPptFillFormat fill{};
+  fill.kind = 1;
+  fill.color = {0x0000FF, 0.25f};
+  const tagPOINT box[] = {{0, 0}, {0, 4}, {4, 4}, {4, 0}};
+  ASSERT_EQ(FillWindowsPolygon(&gc, box, 4, {0, 0}, {4, 4}, &fill, 0, nullptr, 0, 0), 1);
+  const Image::Pixel p = bitmap.ToImage().PixelAt(2, 2);
+  EXPECT_EQ(p.a, 191);  // 0.75 of 255, red premultiplied by it
+  EXPECT_EQ(p.r, 191);
+  EXPECT_EQ(p.g, 0);
+  DvSetCurrentGC(nullptr);
+}
+
 TEST(FillPixels, PictureDrawsItsRgbxBytesIntoTheBox) {
   BitmapContext bitmap(4, 2, BitmapContext::Origin::kTopLeft);
   GraphicContext gc(&bitmap, PDFloatRect{0, 0, 4, 2}, 0);

@@ -142,6 +142,9 @@ TEST_F(XmlGradientTest, RectangleTrianglesByDirection) {
       {100, 100, {{10, 20}, {110, 20}}, {110, 70}},  // left and top
       {50, 50, {{10, 20}, {10, 70}, {110, 70}, {110, 20}}, {60, 45}},
       {0, 0, {{10, 70}, {110, 70}}, {10, 20}},  // bottom and right
+      // Custom: the apex at the centre of the inset focus rectangle
+      // (40, 30)-(110, 70), all four edges.
+      {30, 20, {{10, 20}, {10, 70}, {110, 70}, {110, 20}}, {75, 50}},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<Point>> tris;
@@ -159,6 +162,16 @@ TEST_F(XmlGradientTest, RectangleTrianglesByDirection) {
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].rect, platform::gfx::Rect(10, 20, 100, 50));
   }
+}
+
+TEST_F(XmlGradientTest, BitmapAboveThePixelCapDrawsNothing) {
+  size_t n = 0;
+  SetTriangleTraceForTesting([&](Point, Point, Point) { ++n; });
+  tagPDPptXMLGradFill f = Fill(22);
+  f.path.fillToRect = {50, 0, 50, 0};
+  EXPECT_TRUE(GradientRectangularFill(&gc_, &region_, {0, 0}, {10000, 10000}, 0, {0, 0}, &f, nullptr, 0, 0, 0));
+  EXPECT_EQ(n, 0u);
+  EXPECT_TRUE(rec_.OpsOfKind(Kind::kDrawImage).empty());
 }
 
 TEST_F(XmlGradientTest, PathGradientFansOverTheTurnedOutline) {
