@@ -160,6 +160,9 @@ unsigned char Shade(unsigned char c, float s) {
     v = static_cast<float>(c) + static_cast<float>(255 - c) * (2.0f * s - 1.0f);
   else
     v = static_cast<float>(2 * c) * s;
+  // A degree outside 0..1 (or none) saturates instead of leaving the range.
+  if (!(v >= 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
   return static_cast<unsigned char>(static_cast<int32_t>(v));
 }
 

@@ -166,6 +166,9 @@ TEST(GradientRamp, OldRecordShades) {
       {0.0f, {0, 0, 0}},
       {1.0f, {255, 255, 255}},
       {0.75f, {177, 152, 227}},
+      // Degrees far outside 0..1 saturate.
+      {4e32f, {255, 255, 255}},
+      {-4e32f, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     tagPDPptGradientFill f{};

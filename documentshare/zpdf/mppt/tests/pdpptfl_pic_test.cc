@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "documentshare/image/img_effect.h"
+#include "documentshare/include/hmf/kq/pd_mem.h"
+#include "documentshare/zpdf/mppt/pdpptfl_fill.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "documentshare/zpdf/pdmac/pd_region.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/recording_context.h"
+
+namespace pdpptwin {
+namespace {
+
+using platform::gfx::BitmapContext;
+using platform::gfx::Image;
+using platform::gfx::RecordingContext;
+using Kind = RecordingContext::OpKind;
+
+uint32_t g_ticks = 0;
+uint32_t Ticks() { return g_ticks; }
+
+// A picture of w x h pixels, the top half red and the bottom half blue,
+// encoded in the format.
+std::vector<uint8_t> Encoded(Image::Format format, int w, int h) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      img.SetPixel(x, y, y < h / 2 ? Image::Pixel{255, 0, 0, 255} : Image::Pixel{0, 0, 255, 255});
+    }
+  }
+  std::optional<std::vector<uint8_t>> out;
+  if (format == Image::Format::kPng) out = img.EncodePng();
+  if (format == Image::Format::kJpeg) out = img.EncodeJpeg();
+  if (format == Image::Format::kGif) out = img.EncodeGif();
+  return out.value_or(std::vector<uint8_t>{});
+}
+
+// An animated GIF of five 1 x 1 frames; frame i shows palette entry i,
+// entry i being (40 i, 0, 0).
+std::vector<uint8_t> FiveFrameGif() {
+  std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x82, 0, 0};
+  for (int i = 0; i < 8; ++i) {
+    g.push_back(static_cast<uint8_t>(40 * i));
+    g.push_back(0);
+    g.push_back(0);
+  }
+  for (int i = 0; i < 5; ++i) {
+    const uint8_t frame[] = {0x21, 0xF9, 0x04, 0x04, 10, 0, 0, 0,          // no disposal, 0.1 s
+                             0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,              // 1 x 1 at (0, 0)
+                             0x03, 0x02, static_cast<uint8_t>(0x08 | i << 4), 0x09, 0x00};  // clear, i, end
+    g.insert(g.end(), std::begin(frame), std::end(frame));
+  }
+  g.push_back(0x3B);
+  return g;
+}
+
+class PictureTest : public ::testing::Test {
+ protected:
+  PictureTest() : gc_(&rec_, PDFloatRect{0, 0, 1000, 1000}, 0) {
+    gc_.SetMapMode(GraphicContext::kMapPixels);
+    SetPptTickSource(&Ticks);
+  }
+  void TearDown() override {
+    SetPptTickSource(nullptr);
+    DvSetCurrentGC(nullptr);
+  }
+  tagPDPptXMLPicFill Fill(std::vector<uint8_t>& bytes, int kind) {
+    tagPDPptXMLPicFill f{};
+    f.picture.dataKind = kind;
+    f.picture.data = bytes.data();
+    f.picture.dataSize = static_cast<uint32_t>(bytes.size());
+    f.brightness = 50;
+    f.contrast = 50;
+    f.mode = 1;
+    return f;
+  }
+  RecordingContext rec_;
+  GraphicContext gc_;
+  PDMutablePath region_;
+};
+
+TEST_F(PictureTest, EveryFormatStretchesIntoTheInsetRectangle) {
+  const struct {
+    Image::Format format;
+    int kind;
+  } formats[] = {{Image::Format::kPng, kPptImageFile}, {Image::Format::kJpeg, kPptJpeg}, {Image::Format::kGif, kPptGif}};
+  for (const auto& fmt : formats) {
+    std::vector<uint8_t> bytes = Encoded(fmt.format, 8, 4);
+    ASSERT_FALSE(bytes.empty());
+    tagPDPptXMLPicFill f = Fill(bytes, fmt.kind);
+    rec_.Clear();
+    ASSERT_EQ(FillPicture(&gc_, &region_, {100, 50}, {200, 80}, 0, {0, 0}, &f), 1);
+    auto images = rec_.OpsOfKind(Kind::kDrawImage);
+    ASSERT_EQ(images.size(), 1u) << fmt.kind;
+    EXPECT_EQ(images[0].rect, platform::gfx::Rect(100, 50, 200, 80));
+    EXPECT_EQ(images[0].image_width, 8);
+    // Insets 25 and 25: the middle half of the width.
+    f.fillRect = {25, 25, 0, 0};
+    rec_.Clear();
+    ASSERT_EQ(FillPicture(&gc_, &region_, {100, 50}, {200, 80}, 0, {0, 0}, &f), 1);
+    images = rec_.OpsOfKind(Kind::kDrawImage);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].rect, platform::gfx::Rect(150, 50, 100, 80)) << fmt.kind;
+  }
+}
+
+TEST_F(PictureTest, InsetsOfOneHundredAndOverlaps) {
+  std::vector<uint8_t> bytes = Encoded(Image::Format::kPng, 4, 4);
+  const struct {
+    tagPDPptFillRect insets;
+    platform::gfx::Rect rect;
+  } cases[] = {
+      {{0, 100, 0, 100}, {0, 0, 100, 100}},  // 100 on the far sides counts as 0
+      {{30, 90, 0, 0}, {10, 0, 20, 100}},     // overlapping insets
+  };
+  for (const auto& c : cases) {
+    tagPDPptXMLPicFill f = Fill(bytes, kPptImageFile);
+    f.fillRect = c.insets;
+    rec_.Clear();
+    ASSERT_EQ(FillPicture(&gc_, &region_, {0, 0}, {100, 100}, 0, {0, 0}, &f), 1);
+    const auto images = rec_.OpsOfKind(Kind::kDrawImage);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].rect, c.rect);
+  }
+}
+
+TEST_F(PictureTest, BottomCropKeepsTheTop) {
+  BitmapContext bitmap(8, 8, BitmapContext::Origin::kTopLeft);
+  GraphicContext gc(&bitmap, PDFloatRect{0, 0, 8, 8}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  std::vector<uint8_t> bytes = Encoded(Image::Format::kPng, 4, 4);
+  tagPDPptXMLPicFill f = Fill(bytes, kPptImageFile);
+  f.crop = {0, 0, 0, 50};  // left, right, top, bottom
+  bitmap.AddRect({0, 0, 8, 8});
+  ASSERT_EQ(FillPicture(&gc, &region_, {0, 0}, {8, 8}, 0, {0, 0}, &f), 1);
+  const Image img = bitmap.ToImage();
+  // Only the red top half is left, stretched over the box.
+  EXPECT_EQ(img.PixelAt(4, 7), (Image::Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(img.PixelAt(4, 0), (Image::Pixel{255, 0, 0, 255}));
+}
+
+TEST_F(PictureTest, AnimatedGifShowsTheFrameOfTheClock) {
+  std::vector<uint8_t> bytes = FiveFrameGif();
+  const struct {
+    uint32_t elapsed;
+    uint8_t red;
+  } cases[] = {{2300, 0}, {2302, 80}, {2304, 160}};
+  for (const auto& c : cases) {
+    g_ticks = 100000;
+    tagPDPptXMLPicFill f = Fill(bytes, kPptGif);
+    f.startTime = g_ticks - c.elapsed;
+    Image frame;
+    ASSERT_TRUE(DecodePptPicture(f.picture, f.startTime, &frame)) << c.elapsed;
+    EXPECT_EQ(frame.PixelAt(0, 0), (Image::Pixel{c.red, 0, 0, 255})) << c.elapsed;
+  }
+  // A start in the future: the last frame but one.
+  tagPDPptPicture p{{}, 1, 1, 32, kPptGif, static_cast<uint32_t>(bytes.size()), bytes.data()};
+  Image frame;
+  ASSERT_TRUE(DecodePptPicture(p, g_ticks + 7, &frame));
+  EXPECT_EQ(frame.PixelAt(0, 0).r, 120);
+}
+
+TEST_F(PictureTest, OtherKindsAndBrokenBytesAreNotDrawn) {
+  std::vector<uint8_t> png = Encoded(Image::Format::kPng, 4, 4);
+  for (int kind : {0, 54, 58, int(kPptJpeg)}) {
+    tagPDPptXMLPicFill f = Fill(png, kind);
+    rec_.Clear();
+    EXPECT_EQ(FillPicture(&gc_, &region_, {0, 0}, {10, 10}, 0, {0, 0}, &f), 1) << kind;
+    EXPECT_TRUE(rec_.OpsOfKind(Kind::kDrawImage).empty()) << kind;
+  }
+  std::vector<uint8_t> cut(png.begin(), png.begin() + 20);
+  tagPDPptXMLPicFill f = Fill(cut, kPptImageFile);
+  EXPECT_EQ(FillPicture(&gc_, &region_, {0, 0}, {10, 10}, 0, {0, 0}, &f), 1);
+  f.picture.data = nullptr;
+  EXPECT_EQ(FillPicture(&gc_, &region_, {0, 0}, {10, 10}, 0, {0, 0}, &f), 0);
+  EXPECT_EQ(FillPicture(&gc_, &region_, {0, 0}, {10, 10}, 0, {0, 0}, nullptr), 0);
+  // Tiles draw nothing.
+  f = Fill(png, kPptImageFile);
+  f.mode = 0;
+  rec_.Clear();
+  EXPECT_EQ(FillPicture(&gc_, &region_, {0, 0}, {10, 10}, 0, {0, 0}, &f), 1);
+  EXPECT_TRUE(rec_.OpsOfKind(Kind::kDrawImage).empty());
+}
+
+TEST(PictureEffects, ExactBytes) {
+  // Pixels: (0x80, 0x7F, 0x7F), (0x7F, 0x7F, 0x7F), (10, 200, 30), (255, 255, 255).
+  const std::vector<uint8_t> in = {0x80, 0x7F, 0x7F, 9, 0x7F, 0x7F, 0x7F, 9, 10, 200, 30, 9, 255, 255, 255, 9};
+  const PDBitmapInfo info{4, 1, 32};
+  const struct {
+    EffectType effect;
+    unsigned long c1, c2;
+    std::vector<uint8_t> out;
+  } cases[] = {
+      {effectBlackWhite, 0, 0, {255, 255, 255, 9, 0, 0, 0, 9, 0, 0, 0, 9, 255, 255, 255, 9}},
+      // Grey 0.306 r + 0.601 g + 0.117 b truncated: 130.35, 130.05, 126.77, 261 clamped.
+      {effectGrayscale, 0, 0, {130, 130, 130, 9, 130, 130, 130, 9, 126, 126, 126, 9, 255, 255, 255, 9}},
+      // Duotone from (0, 0, 0) to (255, 255, 255) is grey.
+      {effectDuotone, 0x000000, 0xFFFFFF, {130, 130, 130, 9, 130, 130, 130, 9, 126, 126, 126, 9, 255, 255, 255, 9}},
+      // From (200, 0, 100) to (0, 255, 100): red falls in unsigned steps
+      // ((2^32 - 200 g) / 255 + 200, low byte), green rises.
+      {effectDuotone, 0x6400C8, 0x64FF00, {99, 130, 100, 9, 99, 130, 100, 9, 102, 126, 100, 9, 1, 255, 100, 9}},
+      {effectLevels, 106, 0, {234, 233, 233, 9, 233, 233, 233, 9, 116, 255, 136, 9, 255, 255, 255, 9}},
+      {effectLevels, static_cast<unsigned long>(uint32_t(-20)), 0,
+       {108, 107, 107, 9, 107, 107, 107, 9, 0, 180, 10, 9, 235, 235, 235, 9}},
+      {static_cast<EffectType>(9), 0, 0, in},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> px = in;
+    ASSERT_TRUE(ProcessBitmap(&info, px.data(), c.effect, c.c1, c.c2));
+    EXPECT_EQ(px, c.out) << int(c.effect);
+  }
+  EXPECT_FALSE(ProcessBitmap(nullptr, nullptr, effectBlackWhite, 0, 0));
+}
+
+TEST(PictureEffects, BrightnessWithContrastShiftsEveryByte) {
+  Image grey(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) grey.SetPixel(x, y, {100, 150, 200, 255});
+  std::vector<uint8_t> bytes = grey.EncodePng().value();
+  const struct {
+    int8_t brightness, contrast;
+    uint8_t effect;
+    Image::Pixel out;
+  } cases[] = {
+      {75, 60, 0, {206, 255, 255, 255}},
+      {75, 50, 0, {100, 150, 200, 255}},
+      {50, 50, 0, {100, 150, 200, 255}},
+      // The effect first, then the shift: grey 144 from black to white, + 106.
+      {75, 60, 4, {250, 250, 250, 255}},
+      // Black (0x6496C8 is not above 0x7F7F7F), + 106.
+      {75, 60, 3, {106, 106, 106, 255}},
+      {50, 50, 2, {144, 144, 144, 255}},
+  };
+  for (const auto& c : cases) {
+    BitmapContext bitmap(4, 4, BitmapContext::Origin::kTopLeft);
+    GraphicContext gc(&bitmap, PDFloatRect{0, 0, 4, 4}, 0);
+    gc.SetMapMode(GraphicContext::kMapPixels);
+    PDMutablePath region;
+    tagPDPptXMLPicFill f{};
+    f.picture = {{}, 4, 4, 32, kPptImageFile, static_cast<uint32_t>(bytes.size()), bytes.data()};
+    f.brightness = c.brightness;
+    f.contrast = c.contrast;
+    f.mode = 1;
+    f.effect = c.effect;
+    f.effectData.duotone[0] = 0x000000;
+    f.effectData.duotone[1] = 0xFFFFFF;
+    bitmap.AddRect({0, 0, 4, 4});
+    ASSERT_EQ(FillPicture(&gc, &region, {0, 0}, {4, 4}, 0, {0, 0}, &f), 1);
+    EXPECT_EQ(bitmap.ToImage().PixelAt(2, 2), c.out) << int(c.brightness) << "/" << int(c.contrast);
+    DvSetCurrentGC(nullptr);
+  }
+}
+
+TEST(PictureColours, Resampling) {
+  const unsigned long four[] = {10, 11, 12, 13};
+  const unsigned long eight[] = {0, 1, 2, 3, 4, 5, 6, 7};
+  const struct {
+    const unsigned long* in;
+    long count, newCount;
+    std::vector<unsigned long> out;
+  } cases[] = {
+      {four, 4, 8, {10, 10, 11, 11, 12, 12, 13, 13}},
+      {eight, 8, 3, {0, 2, 7}},
+      {four, 4, 4, {10, 11, 12, 13}},
+  };
+  for (const auto& c : cases) {
+    unsigned long* out = nullptr;
+    ASSERT_EQ(MatchingFillColors(c.in, &out, c.count, c.newCount), 1);
+    EXPECT_EQ(std::vector<unsigned long>(out, out + c.newCount), c.out);
+    PDFreeMem(out);
+  }
+  unsigned long* out = nullptr;
+  EXPECT_EQ(MatchingFillColors(four, &out, 4, 0), 0);  // nothing to write
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(MatchingFillColors(nullptr, &out, 4, 2), 0);
+  unsigned long held = 0;
+  out = &held;
+  EXPECT_EQ(MatchingFillColors(four, &out, 4, 2), 0);
+  EXPECT_EQ(out, &held);
+}
+
+TEST(SolidPicture, RefusesWhatItCannotRead) {
+  RecordingContext rec;
+  GraphicContext gc(&rec, PDFloatRect{0, 0, 100, 100}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  PDMutablePath region;
+  std::vector<uint8_t> rows(4 * 4 * 4, 0x80);
+  tagPDPptPicture pic{{}, 4, 4, 8, 0, static_cast<uint32_t>(rows.size()), rows.data()};
+  tagPDPptPictureParam param{1, 0.5f, 0.5f, 0, 0, 0, 0, 1, 0, 1};
+  // Eight bits a pixel and no palette.
+  EXPECT_EQ(FillSolidPicture(&gc, &region, {0, 0}, {8, 8}, 0, {0, 0}, &pic, &param), 0);
+  // Rows that do not fit the data.
+  pic.bitDepth = 32;
+  pic.dataSize = 63;
+  EXPECT_EQ(FillSolidPicture(&gc, &region, {0, 0}, {8, 8}, 0, {0, 0}, &pic, &param), 0);
+  EXPECT_TRUE(rec.OpsOfKind(Kind::kDrawImage).empty());
+  pic.dataSize = 64;
+  EXPECT_EQ(FillSolidPicture(&gc, &region, {0, 0}, {8, 8}, 0, {0, 0}, &pic, &param), 1);
+  const auto images = rec.OpsOfKind(Kind::kDrawImage);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].rect, platform::gfx::Rect(0, 0, 8, 8));
+  EXPECT_EQ(images[0].image_width, 8);
+  EXPECT_EQ(FillSolidPicture(&gc, &region, {0, 0}, {8, 8}, 0, {0, 0}, &pic, nullptr), 0);
+  DvSetCurrentGC(nullptr);
+}
+
+}  // namespace
+}  // namespace pdpptwin
