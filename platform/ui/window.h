@@ -155,7 +155,6 @@ class Window {
   bool HidesOnDeactivate() const { return hides_on_deactivate_; }
   void SetHidesOnDeactivate(bool hides) { hides_on_deactivate_ = hides; }
   bool IsMiniaturized() const { return miniaturized_; }
-  void SetMiniaturized(bool m) { miniaturized_ = m; }
 
   // Cursor.
   Cursor cursor() const { return cursor_; }
@@ -228,7 +227,6 @@ class Window {
   bool borderless_ = false;
   bool full_screen_ = false;
   bool on_all_desktops_ = false;
-  bool miniaturized_ = false;
   bool closing_ = false;
   // Posted events hold it to find out whether the window is still there.
   std::shared_ptr<Window*> alive_ = std::make_shared<Window*>(this);
