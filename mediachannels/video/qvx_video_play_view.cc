@@ -1,0 +1,83 @@
+#include "mediachannels/video/qvx_video_play_view.h"
+
+#include <memory>
+
+#include "platform/gfx/context.h"
+
+CQVXVideoPlayView::~CQVXVideoPlayView() {
+  if (m_drawHandler != 0) SysEventTarget().Remove(m_drawHandler);
+}
+
+void CQVXVideoPlayView::Initialize(platform::ui::View* parent, const PPx::CGRect& frame, bool visible, bool enabled,
+                                   uint32_t features) {
+  PPx::BaseView::Initialize(parent, frame, visible, enabled, features | 2);
+}
+
+void CQVXVideoPlayView::FinishInit() {
+  static const PPx::EventTypeSpec kEvents[] = {{PPx::ev::kClassControl, PPx::ev::kControlDraw}};
+  m_drawHandler = SysEventTarget().Install(
+      [](PPx::EventHandlerCallRef, PPx::EventRef event, void* self) { return DrawHandler(event, self); }, kEvents,
+      this);
+  SetFrameAdapter(std::make_unique<PPx::BindingsFrameAdapter>(true, true, true, true));
+}
+
+PPx::OSStatus CQVXVideoPlayView::DrawHandler(PPx::EventRef event, void* self) {
+  platform::gfx::Context* context = nullptr;
+  if (event->GetParameter(PPx::param::kContext, PPx::type::kContextRef, context) != PPx::noErr || !context) {
+    return PPx::eventNotHandledErr;
+  }
+  static_cast<CQVXVideoPlayView*>(self)->DoControlDraw(*context);
+  return PPx::noErr;
+}
+
+int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length, uint32_t width, uint32_t height) {
+  m_pixels = pixels;
+  m_length = length;
+  m_width = width;
+  m_height = height;
+  if (IsAlterSize(width, height)) {
+    m_lastWidth = width;
+    m_lastHeight = height;
+    PPx::SysCarbonEvent event(kEventClassVideoWindow, kEventKindSizeChanged);
+    const float size[2] = {static_cast<float>(width), static_cast<float>(height)};
+    event.SetParameter(kParamVideoSize, kTypeHISize, size, sizeof size);
+    WindowEventTarget().Send(event);
+  }
+  SetNeedsDisplay();
+  return 0;
+}
+
+void CQVXVideoPlayView::SetUserName(const char* name, int length) {
+  if (name == nullptr || length <= 0) {
+    m_userName.clear();
+  } else {
+    m_userName.assign(name, static_cast<size_t>(length));
+  }
+}
+
+platform::gfx::Image CQVXVideoPlayView::CreateImageFromRGBData() const {
+  const uint64_t needed = uint64_t{m_width} * m_height * 3;
+  if (m_pixels == nullptr || needed == 0 || needed > m_length || m_width > platform::gfx::Image::kMaxSide ||
+      m_height > platform::gfx::Image::kMaxSide) {
+    return {};
+  }
+  platform::gfx::Image image(static_cast<int>(m_width), static_cast<int>(m_height));
+  auto out = image.pixels();
+  if (out.size() != needed / 3 * 4) return {};
+  for (uint64_t i = 0, o = 0; i < needed; i += 3, o += 4) {
+    out[o] = m_pixels[i + 2];
+    out[o + 1] = m_pixels[i + 1];
+    out[o + 2] = m_pixels[i];
+    out[o + 3] = 0xFF;
+  }
+  return image;
+}
+
+void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
+  if (m_pixels == nullptr || IsHidden()) return;
+  const PPx::CGRect local = GetLocalFrame();
+  const platform::gfx::Image image = CreateImageFromRGBData();
+  if (!image.empty()) {
+    context.DrawImage(PPx::CGRect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4), image);
+  }
+}
