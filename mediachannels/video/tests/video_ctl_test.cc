@@ -4,6 +4,8 @@
 
 #include "mediachannels/video/tests/video_test_support.h"
 #include "platform/base/testing/hex_bytes.h"
+#include "video/SvcClientEngine/vlx_video_sample.h"
+#include "video/common/vlx_result.h"
 
 namespace {
 
@@ -143,6 +145,77 @@ TEST_F(VideoCtlTest, ARequestBeforeAnyIndexIsEmptyAndAJumpGetsPlayReady) {
   EXPECT_EQ(host.events, (std::vector<std::string>{"request", "request", "ready 21"}));
   EXPECT_EQ(ctl.NotifyRequestData(4, 5, 2000, 5000, 0), 1);
   EXPECT_EQ(host.requests.size(), 2u);
+}
+
+// A picture sample over a fixed buffer, counting its references.
+class FixedSample : public IVlxVideoSample {
+ public:
+  int32_t AddRef() override { return ++refs; }
+  int32_t Release() override { return --refs; }
+  int32_t QueryInterface(const _YWUUID&, void**) override { return VLX_E_NOINTERFACE; }
+  int32_t GetSize(size_t* size) override { return *size = data.size(), 0; }
+  int32_t GetPointer(unsigned char** p) override { return *p = data.data(), 0; }
+  int32_t GetDataPointer(unsigned char** p) override { return *p = data.empty() ? nullptr : data.data(), 0; }
+  int32_t GetDataLength(size_t* n) override { return *n = data.size(), 0; }
+  int32_t GetVideoFormat(video_frame_struct_* f) override { return *f = format, 0; }
+  int32_t SetDataPointer(unsigned char*) override { return 0; }
+  int32_t SetDataLength(size_t) override { return 0; }
+  int32_t SetVideoFormat(const video_frame_struct_*) override { return 0; }
+  Bytes data;
+  video_frame_struct_ format{7, 2, 1, 0, 0};
+  int refs = 1;
+};
+
+class RenderingSink : public RecordingSink {
+ public:
+  int RenderFrame(uint32_t source, unsigned char* bytes, int length, video_frame_struct_* format) override {
+    rendered.push_back({source, Bytes(bytes, bytes + length), format->type});
+    return answer;
+  }
+  struct Picture {
+    uint32_t source;
+    Bytes bytes;
+    int type;
+  };
+  std::vector<Picture> rendered;
+  int answer = 0;
+};
+
+TEST(VideoDelivererTest, PicturesGoToTheSinkWhileRenderingIsOn) {
+  RenderingSink sink;
+  RecordingHost host;
+  CVideoCtl ctl(&sink);
+  ctl.Initialize(&host);
+  void* out = nullptr;
+  EXPECT_EQ(ctl.QueryInterface(VLXIID_IVlxVideoDeliverer, &out), 0);
+  EXPECT_EQ(out, static_cast<IVlxVideoDeliverer*>(&ctl));
+  EXPECT_EQ(ctl.QueryInterface(YWIID_IYwUnknown, &out), 0);
+  EXPECT_EQ(ctl.QueryInterface(_YWUUID{}, &out), VLX_E_NOINTERFACE);
+  EXPECT_EQ(ctl.DeliverImage(nullptr), VLX_E_INVALIDARG);
+  FixedSample empty;
+  EXPECT_EQ(ctl.DeliverImage(&empty), VLX_E_INVALIDARG);
+
+  FixedSample sample;
+  sample.data = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(ctl.DeliverImage(&sample), 0);
+  ASSERT_EQ(sink.rendered.size(), 1u);
+  EXPECT_EQ(sink.rendered[0].bytes, sample.data);
+  EXPECT_EQ(sink.rendered[0].type, 7);
+  EXPECT_EQ(sample.refs, 1);
+  sink.answer = 5;
+  EXPECT_EQ(ctl.DeliverImage(&sample), 1);
+  // Sub id 2001 turns rendering off: nothing reaches the sink.
+  const Bytes user = UserRecord(1, 0, 100);
+  ctl.OnDataIndication(kVideoChannel, 2001, 1003, uint32_t(user.size()), user.data());
+  EXPECT_FALSE(ctl.RenderEnabled());
+  EXPECT_EQ(ctl.DeliverImage(&sample), 1);
+  EXPECT_EQ(sink.rendered.size(), 2u);
+  ctl.OnDataIndication(kVideoChannel, 2003, 1003, uint32_t(user.size()), user.data());
+  EXPECT_TRUE(ctl.RenderEnabled());
+  // Without a decryptor the cipher hook refuses.
+  unsigned char* clear = nullptr;
+  int n = 0;
+  EXPECT_EQ(ctl.Decrypt(sample.data.data(), 6, &clear, n), 1);
 }
 
 class VideoRequestTest : public VideoCtlTest {
