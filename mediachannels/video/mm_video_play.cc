@@ -18,6 +18,7 @@ PFN_DestroySVCDecoder DestroyVideoDecoderH264 = nullptr;
 namespace {
 
 constexpr int kRgbFormatCode = 7;
+constexpr size_t kSparePictures = 2;
 constexpr int32_t kDecoderOutputFormat = 5;  // three bytes per pixel
 
 }  // namespace
@@ -32,6 +33,7 @@ CMmVideoPlay::~CMmVideoPlay() {
   {
     std::lock_guard<std::mutex> lock(m_queueLock);
     m_queue.clear();
+    m_spare.clear();
   }
   ReleaseDecoder();
   VV_INFO("CMmVideoPlay::~CMmVideoPlay");
@@ -190,7 +192,16 @@ int CMmVideoPlay::AddFrameData(const unsigned char* bytes, int length, int width
     return 1;
   }
   if (m_bHidden) return 0;
-  auto info = std::make_unique<CBufferInfo>();
+  std::unique_ptr<CBufferInfo> info;
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    if (!m_spare.empty()) {
+      info = std::move(m_spare.back());
+      m_spare.pop_back();
+    }
+  }
+  if (info == nullptr) info = std::make_unique<CBufferInfo>();
+  info->hidden = false;
   info->pixels.assign(bytes, bytes + length);
   info->width = static_cast<uint32_t>(width);
   info->height = static_cast<uint32_t>(height);
@@ -233,6 +244,8 @@ void CMmVideoPlay::VideoPlayBack() {
     if (m_bPlayReady && !picture->hidden && m_pView != nullptr) {
       Show(picture->pixels.data(), static_cast<uint32_t>(picture->pixels.size()), picture->width, picture->height);
     }
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    if (m_spare.size() < kSparePictures) m_spare.push_back(std::move(picture));
   }
 }
 

@@ -95,6 +95,8 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   uint32_t m_dwExtWidth = 0, m_dwExtHeight = 0;
   std::mutex m_queueLock;
   std::deque<std::unique_ptr<CBufferInfo>> m_queue;
+  // Pictures already drawn, kept for their pixel buffers.
+  std::vector<std::unique_ptr<CBufferInfo>> m_spare;
   std::mutex m_decoderLock;
   platform::Bundle* m_pDecoderBundle = nullptr;
   ICadexDecoder* m_pDecoder = nullptr;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <libyuv/convert_argb.h>
+
 #include "platform/gfx/context.h"
 
 CQVXVideoPlayView::~CQVXVideoPlayView() {
@@ -43,6 +45,16 @@ int CQVXVideoPlayView::DisplayView(const unsigned char* pixels, uint32_t length,
     event.SetParameter(kParamVideoSize, kTypeHISize, size, sizeof size);
     WindowEventTarget().Send(event);
   }
+  m_picture = {};
+  const uint64_t needed = uint64_t{width} * height * 3;
+  if (pixels != nullptr && needed != 0 && needed <= length && width <= platform::gfx::Image::kMaxSide &&
+      height <= platform::gfx::Image::kMaxSide) {
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    m_words.resize(size_t{width} * height);
+    if (libyuv::RGB24ToARGB(pixels, w * 3, reinterpret_cast<uint8_t*>(m_words.data()), w * 4, w, h) == 0) {
+      m_picture = platform::gfx::RetainedImage::FromWords(m_words.data(), w, h, width);
+    }
+  }
   SetNeedsDisplay();
   return 0;
 }
@@ -76,8 +88,10 @@ platform::gfx::Image CQVXVideoPlayView::CreateImageFromRGBData() const {
 void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
   if (m_pixels == nullptr || IsHidden()) return;
   const PPx::CGRect local = GetLocalFrame();
-  const platform::gfx::Image image = CreateImageFromRGBData();
-  if (!image.empty()) {
-    context.DrawImage(PPx::CGRect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4), image);
+  if (!m_picture.empty()) {
+    platform::gfx::ImageDraw how;
+    how.smooth = false;  // no interpolation
+    context.DrawImage(PPx::CGRect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4), m_picture,
+                      how);
   }
 }

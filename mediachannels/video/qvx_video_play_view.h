@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "outside/kqppx/base_view.h"
 #include "platform/gfx/image.h"
+#include "platform/gfx/retained.h"
 
 namespace platform::gfx {
 class Context;
@@ -34,6 +36,7 @@ class CQVXVideoPlayView : public PPx::BaseView {
   void SetUserName(const char* name, int length);
   bool IsAlterSize(uint32_t width, uint32_t height) const { return width != m_lastWidth || height != m_lastHeight; }
 
+  // Draws the picture made at the last DisplayView.
   void DoControlDraw(platform::gfx::Context& context);
   // The picture as an image, or an empty one when the pixels do not hold
   // width x height x 3 bytes.
@@ -52,4 +55,7 @@ class CQVXVideoPlayView : public PPx::BaseView {
   uint32_t m_lastWidth = 0, m_lastHeight = 0;
   std::string m_userName;
   PPx::EventHandlerRef m_drawHandler = 0;
+  // The picture in native words, converted once per DisplayView.
+  std::vector<uint32_t> m_words;
+  platform::gfx::RetainedImage m_picture;
 };

@@ -15,6 +15,7 @@
 #include "mediachannels/video/video_bundle_util.h"
 #include "outside/util/util_adapter_trace.h"
 #include "platform/base/run_loop.h"
+#include "platform/gfx/bitmap_context.h"
 #include "platform/ui/view.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
 
@@ -196,6 +197,18 @@ TEST_F(WithViewTest, TheViewDrawsOnlyWhatThePictureHolds) {
   const auto image = view->CreateImageFromRGBData();
   ASSERT_EQ(image.width(), 2);
   EXPECT_EQ(image.PixelAt(1, 0), (platform::gfx::Image::Pixel{30, 20, 10, 255}));
+  // Drawn inside a 2-point margin of the view.
+  platform::gfx::BitmapContext context(64, 48);
+  view->DoControlDraw(context);
+  const auto drawn = context.ToImage();
+  EXPECT_EQ(drawn.PixelAt(32, 24), (platform::gfx::Image::Pixel{30, 20, 10, 255}));
+  EXPECT_EQ(drawn.PixelAt(1, 24).a, 0);
+  EXPECT_EQ(drawn.PixelAt(32, 46).a, 0);
+  // A short picture draws nothing.
+  view->DisplayView(p.data(), static_cast<uint32_t>(p.size()), 4, 2);
+  platform::gfx::BitmapContext after(64, 48);
+  view->DoControlDraw(after);
+  EXPECT_EQ(after.ToImage().PixelAt(32, 24).a, 0);
 }
 
 TEST_F(WithViewTest, EnginePicturesAreSwappedAndDrawnOnTheMainLoop) {
