@@ -85,8 +85,8 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   std::unique_ptr<CVideoCtl> m_pController;
   std::unique_ptr<CQVXVideoPlayView> m_pView;
   std::atomic<bool> m_bWaitForKeyFrame{true};
-  bool m_bGotSPS = false;
-  bool m_bGotIDR = false;
+  std::atomic<bool> m_bGotSPS{false};
+  std::atomic<bool> m_bGotIDR{false};
   std::atomic<bool> m_bPlayReady{false};
   std::atomic<uint32_t> m_dwDataType{kVideoTypeBeforeT27};
   bool m_bHidden = false;

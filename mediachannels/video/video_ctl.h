@@ -131,7 +131,7 @@ class CVideoCtl : public IQVXCCPSESink,
   uint32_t m_dwRecordEnd = 0;
   uint32_t m_dwTokenTime = 0;
   bool m_bRebuildIndex = false;
-  uint32_t m_dwSourceId = 0;
+  std::atomic<uint32_t> m_dwSourceId{0};
   bool m_bJumped = false;
   std::atomic<uint32_t> m_dwDataType{kVideoTypeBeforeT27};
   uint32_t m_dwLastSequence = 0;

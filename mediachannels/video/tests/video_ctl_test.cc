@@ -147,6 +147,27 @@ TEST_F(VideoCtlTest, ARequestBeforeAnyIndexIsEmptyAndAJumpGetsPlayReady) {
   EXPECT_EQ(host.requests.size(), 2u);
 }
 
+TEST_F(VideoCtlTest, TheNewestTypeNamesTheSourceUserAndListensThroughTheEngine) {
+  // A user event (kind 3): source 0x77, node 5, name "Ann", big-endian.
+  const Bytes user = Hex("00000077 00000005 00000003 416e6e 00000000");
+  Record(1001, IndexRecord(1000, {IndexItem(0x40, 0, 72), EventItem(0x43, 10, user)}));
+  ASSERT_EQ(ctl.DataType(), kVideoTypeSvc2);
+  EXPECT_EQ(ctl.ListenChannel(), nullptr);
+  Record(1004, RawRecord(RtpPacket(1, 0x77, 0x04, 0x43, {0x65})));
+  EXPECT_EQ(ctl.SourceId(), 0x77u);
+  EXPECT_NE(ctl.ListenChannel(), nullptr);
+  EXPECT_EQ(ctl.RtpSession(), nullptr);
+  EXPECT_EQ(sink.names, (std::vector<std::string>{"Ann"}));
+  // The same source again changes nothing; another one has no user.
+  Record(1004, RawRecord(RtpPacket(2, 0x77, 0x04, 0x03, {0x41})));
+  Record(1004, RawRecord(RtpPacket(3, 0x88, 0x04, 0x03, {0x41})));
+  EXPECT_EQ(sink.names, (std::vector<std::string>{"Ann", ""}));
+  EXPECT_EQ(ctl.SourceId(), 0x88u);
+  ctl.HandlePlayCmd(4, 0);
+  EXPECT_EQ(ctl.SourceId(), 0u);
+  EXPECT_EQ(ctl.ListenChannel(), nullptr);
+}
+
 // A picture sample over a fixed buffer, counting its references.
 class FixedSample : public IVlxVideoSample {
  public:

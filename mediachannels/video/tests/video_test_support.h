@@ -33,6 +33,16 @@ inline Bytes IndexItem(uint8_t version, uint32_t time, uint32_t offset) {
   return item;
 }
 
+// An index item carrying event data in its first block.
+inline Bytes EventItem(uint8_t type, uint32_t time, const Bytes& data) {
+  Bytes item = IndexItem(type, time, 72);
+  Put32(item, 19, static_cast<uint32_t>(data.size()));
+  item.insert(item.end(), data.begin(), data.end());
+  Put32(item, 0, static_cast<uint32_t>(item.size()));
+  Put32(item, 14, static_cast<uint32_t>(item.size() - 14));
+  return item;
+}
+
 inline Bytes IndexRecord(uint32_t fileId, const std::vector<Bytes>& items) {
   Bytes payload;
   for (const Bytes& i : items) payload.insert(payload.end(), i.begin(), i.end());
