@@ -2,6 +2,7 @@
 // play commands and data requests.
 #include <gtest/gtest.h>
 
+#include "mediachannels/video/critical_section.h"
 #include "mediachannels/video/tests/video_test_support.h"
 #include "platform/base/testing/hex_bytes.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
@@ -303,6 +304,32 @@ TEST_F(VideoRequestTest, TheNextIndexAfterARequestStartsANewIndex) {
   ctl.NotifyRequestData(1, kVideoChannel, 1500, 2500, 0);
   Record(1001, IndexRecord(9000, {IndexItem(0x20, 12000, 72)}));
   EXPECT_EQ(ctl.Index()->GetTableCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CriticalSectionTest, RecursiveLockingAndItsFlags) {
+  CCriticalSection lazy;
+  EXPECT_FALSE(lazy.IsCreated());
+  lazy.Lock();  // nothing without a mutex
+  EXPECT_FALSE(lazy.IsHeld());
+  CMutex mutex;
+  ASSERT_TRUE(mutex.IsCreated());
+  EnterCriticalSection(&mutex);
+  EnterCriticalSection(&mutex);  // the same thread again
+  EXPECT_TRUE(mutex.IsHeld());
+  LeaveCriticalSection(&mutex);
+  LeaveCriticalSection(&mutex);
+  EXPECT_FALSE(mutex.IsHeld());
+  EnterCriticalSection(static_cast<CCriticalSection*>(nullptr));
+  // Held at destruction: unlocked, then destroyed.
+  mutex.Lock();
+  DeleteCriticalSection(&mutex);
+  EXPECT_FALSE(mutex.IsCreated());
+  InitializeCriticalSection(&mutex);
+  EXPECT_TRUE(mutex.IsCreated());
 }
 
 }  // namespace
