@@ -5,6 +5,26 @@
 #include <libyuv/convert_argb.h>
 
 #include "platform/gfx/context.h"
+#include "platform/gfx/text_measurer.h"
+
+namespace {
+
+const platform::gfx::Font& TagFont() {
+  static const platform::gfx::Font font{"Lucida Grande", CQVXVideoPlayView::kTagFontSize, false, false, nullptr};
+  return font;
+}
+
+// Byte offsets of the code points of UTF-8 text, with its length last.
+std::vector<size_t> CodePointStarts(const std::string& s) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  starts.push_back(s.size());
+  return starts;
+}
+
+}  // namespace
 
 CQVXVideoPlayView::~CQVXVideoPlayView() {
   if (m_drawHandler != 0) SysEventTarget().Remove(m_drawHandler);
@@ -85,6 +105,29 @@ platform::gfx::Image CQVXVideoPlayView::CreateImageFromRGBData() const {
   return image;
 }
 
+std::string CQVXVideoPlayView::TagLabel(const std::string& name, double max_width) {
+  auto& measurer = platform::gfx::TextMeasurer::Current();
+  if (measurer.Width(name, TagFont()) <= max_width) return name;
+  const std::vector<size_t> starts = CodePointStarts(name);
+  const size_t count = starts.size() - 1;
+  for (size_t keep = count; keep-- > 0;) {
+    const size_t head = (keep + 1) / 2, tail = keep / 2;
+    const std::string label =
+        name.substr(0, starts[head]) + "\xE2\x80\xA6" + name.substr(starts[count - tail]);
+    if (measurer.Width(label, TagFont()) <= max_width) return label;
+  }
+  return {};
+}
+
+void CQVXVideoPlayView::DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& local) {
+  if (m_userName.empty()) return;
+  const std::string label = TagLabel(m_userName, local.width() - 16);
+  if (label.empty()) return;
+  // The tag sits in the lower left corner, its baseline 10 points up.
+  const double baseline = IsFlipped() ? local.max_y() - 10 : local.min_y() + 10;
+  context.DrawText(label, {local.x() + 8, baseline}, TagFont(), platform::gfx::Color{1, 1, 1, 1});
+}
+
 void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
   if (m_pixels == nullptr || IsHidden()) return;
   const PPx::CGRect local = GetLocalFrame();
@@ -94,4 +137,5 @@ void CQVXVideoPlayView::DoControlDraw(platform::gfx::Context& context) {
     context.DrawImage(PPx::CGRect(local.x() + 2, local.y() + 2, local.width() - 4, local.height() - 4), m_picture,
                       how);
   }
+  DrawNameTag(context, local);
 }

@@ -43,11 +43,16 @@ class CQVXVideoPlayView : public PPx::BaseView {
   platform::gfx::Image CreateImageFromRGBData() const;
 
   const std::string& UserName() const { return m_userName; }
+  // The name as the tag shows it: cut in its middle (at whole characters,
+  // with an ellipsis) to at most max_width in the tag's font.
+  static std::string TagLabel(const std::string& name, double max_width);
+  static constexpr double kTagFontSize = 11;
   uint32_t PictureWidth() const { return m_width; }
   uint32_t PictureHeight() const { return m_height; }
 
  private:
   static PPx::OSStatus DrawHandler(PPx::EventRef event, void* self);
+  void DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& local);
 
   const unsigned char* m_pixels = nullptr;
   uint32_t m_length = 0;

@@ -16,6 +16,7 @@
 #include "outside/util/util_adapter_trace.h"
 #include "platform/base/run_loop.h"
 #include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/fixed_text_measurer.h"
 #include "platform/ui/view.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
 
@@ -359,6 +360,49 @@ TEST(VideoClipTest, ARecordedClipDecodesToItsColour) {
     play.CleanUp();
   }
   SetModuleFolderForTesting("");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VideoNameTagTest, AWideNameIsCutInItsMiddle) {
+  platform::gfx::FixedTextMeasurer measurer;  // 5.5 points per character at 11 points
+  platform::gfx::TextMeasurer::SetCurrent(&measurer);
+  EXPECT_EQ(CQVXVideoPlayView::TagLabel("Ann Lee", 100), "Ann Lee");
+  // 48 points hold 8 characters: 4 + the ellipsis + 3.
+  EXPECT_EQ(CQVXVideoPlayView::TagLabel("Annabelle Leeward", 48), "Anna\xE2\x80\xA6" "ard");
+  EXPECT_EQ(CQVXVideoPlayView::TagLabel("\xC3\x89milie Zo\xC3\xAB", 27.5), "\xC3\x89m\xE2\x80\xA6o\xC3\xAB");
+  EXPECT_EQ(CQVXVideoPlayView::TagLabel("Ann", 2), "");
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+}
+
+TEST(VideoNameTagTest, TheTagIsDrawnInTheLowerLeftOnlyOnceAPictureCame) {
+  platform::ui::View parent{platform::gfx::Rect(0, 0, 120, 60)};
+  CMmVideoPlay play;
+  play.Create(&parent);
+  play.SetPlayUserName(reinterpret_cast<const unsigned char*>("WWWW"), 4);
+  CQVXVideoPlayView* view = play.View();
+  auto whiteBelow = [](const platform::gfx::Image& image, int fromY) {
+    int n = 0;
+    for (int y = fromY; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.PixelAt(x, y).r > 200 && image.PixelAt(x, y).a > 200;
+    return n;
+  };
+  // The context the window would hand the view.
+  const auto origin = view->IsFlipped() ? platform::gfx::BitmapContext::Origin::kTopLeft
+                                        : platform::gfx::BitmapContext::Origin::kBottomLeft;
+  platform::gfx::BitmapContext before(120, 60, origin);
+  view->DoControlDraw(before);
+  EXPECT_EQ(whiteBelow(before.ToImage(), 0), 0);
+  // A black picture: white can only be the name.
+  const Bytes black(size_t(8 * 4 * 3), 0);
+  view->DisplayView(black.data(), uint32_t(black.size()), 8, 4);
+  platform::gfx::BitmapContext after(120, 60, origin);
+  view->DoControlDraw(after);
+  const auto image = after.ToImage();
+  EXPECT_GT(whiteBelow(image, 40), 0);
+  EXPECT_EQ(whiteBelow(image, 0) - whiteBelow(image, 40), 0);
 }
 
 }  // namespace
