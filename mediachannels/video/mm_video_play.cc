@@ -1,0 +1,320 @@
+#include "mediachannels/video/mm_video_play.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "mediachannels/video/video_bundle_util.h"
+#include "mediachannels/video/video_trace.h"
+#include "platform/base/bundle.h"
+#include "rtp/rtplib/rtp_packet.h"
+#include "video/SvcClientEngine/vlx_video_sample.h"
+
+extern "C" {
+CMmVideoPlay* g_MmVideoPlay = nullptr;
+PFN_CreateSVCDecoder CreateVideoDecoderH264 = nullptr;
+PFN_DestroySVCDecoder DestroyVideoDecoderH264 = nullptr;
+}
+
+namespace {
+
+constexpr int kRgbFormatCode = 7;
+constexpr size_t kSparePictures = 2;
+constexpr int32_t kDecoderOutputFormat = 5;  // three bytes per pixel
+
+}  // namespace
+
+CMmVideoPlay::CMmVideoPlay()
+    : m_display(kDisplayCapacity, 0), m_decode(kDecodeCapacity, 0), m_alive(std::make_shared<CMmVideoPlay*>(this)) {}
+
+CMmVideoPlay::~CMmVideoPlay() {
+  m_timer = platform::ScopedTimer();
+  m_alive.reset();
+  m_pController.reset();
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    m_queue.clear();
+    m_spare.clear();
+  }
+  ReleaseDecoder();
+  VV_INFO("CMmVideoPlay::~CMmVideoPlay");
+}
+
+int CMmVideoPlay::Create(platform::ui::View* parent) {
+  if (parent != nullptr) {
+    const PPx::CGRect frame(0, 0, parent->bounds().width(), parent->bounds().height());
+    m_pView = std::make_unique<CQVXVideoPlayView>();
+    m_pView->Initialize(parent, frame, true, true, 0);
+    m_pView->FinishInit();
+  }
+  LoadDecoder();
+  if (m_pLoop == nullptr) {
+    m_pLoop = &platform::RunLoop::Current();
+    const auto interval = std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(kPlayBackInterval));
+    m_timer = platform::ScopedTimer(*m_pLoop, interval, interval, [this] { VideoPlayBack(); });
+  }
+  return 0;
+}
+
+void CMmVideoPlay::LoadDecoder() {
+  std::lock_guard<std::mutex> lock(m_decoderLock);
+  if (m_pDecoderBundle != nullptr) return;
+  m_pDecoderBundle = LoadBundle("cadexdec.bundle");
+  if (m_pDecoderBundle == nullptr) return;
+  CreateVideoDecoderH264 = reinterpret_cast<PFN_CreateSVCDecoder>(GetProcessAddress(m_pDecoderBundle, "CreateSVCDecoder"));
+  DestroyVideoDecoderH264 =
+      reinterpret_cast<PFN_DestroySVCDecoder>(GetProcessAddress(m_pDecoderBundle, "DestroySVCDecoder"));
+  if (CreateVideoDecoderH264 == nullptr) return;
+  void* decoder = nullptr;
+  CreateVideoDecoderH264(&decoder);
+  m_pDecoder = static_cast<ICadexDecoder*>(decoder);
+  if (m_pDecoder == nullptr) return;
+  SvcDecodeParam param{};
+  param.iOutputColorFormat = kDecoderOutputFormat;
+  param.uiMarker = 0xFF;
+  param.uiOne = 1;
+  m_pDecoder->Initialize(&param, 0);
+}
+
+void CMmVideoPlay::SetDecoderForTesting(ICadexDecoder* decoder) {
+  ReleaseDecoder();
+  std::lock_guard<std::mutex> lock(m_decoderLock);
+  m_pDecoder = decoder;
+  m_bDecoderBorrowed = true;
+}
+
+void CMmVideoPlay::ReleaseDecoder() {
+  std::lock_guard<std::mutex> lock(m_decoderLock);
+  if (m_bDecoderBorrowed) {
+    m_pDecoder = nullptr;
+    m_bDecoderBorrowed = false;
+  }
+  if (m_pDecoder != nullptr) {
+    m_pDecoder->Uninitialize();
+    if (DestroyVideoDecoderH264 != nullptr) DestroyVideoDecoderH264(m_pDecoder);
+    m_pDecoder = nullptr;
+  }
+  if (m_pDecoderBundle != nullptr) {
+    FreeBundle(m_pDecoderBundle);
+    m_pDecoderBundle = nullptr;
+    CreateVideoDecoderH264 = nullptr;
+    DestroyVideoDecoderH264 = nullptr;
+  }
+}
+
+int CMmVideoPlay::InitInterface(IQVXCCPSECtl* host, IQVXCCPSESink** sink, IQVXPlayCCCtl** control) {
+  m_pController = std::make_unique<CVideoCtl>(this);
+  if (sink != nullptr) *sink = m_pController.get();
+  if (control != nullptr) *control = m_pController.get();
+  m_pController->Initialize(host);
+  return 0;
+}
+
+void CMmVideoPlay::CleanUp() {
+  ReleaseDecoder();
+  m_pView.reset();
+}
+
+// ---------------------------------------------------------------- RTP road
+
+void CMmVideoPlay::ShowIncomingFrame(CRTPPacket& packet) {
+  unsigned char ext[4] = {};
+  int extLength = 4;
+  if (packet.get_extension(0, ext, &extLength) == 0) extLength = 0;
+  const uint8_t e0 = extLength > 0 ? ext[0] : 0, e1 = extLength > 1 ? ext[1] : 0;
+  const uint32_t width = (e0 & 0x3Fu) * 16, height = (e1 & 0x3Fu) * 16;
+  const bool hidden = (e0 & 0x40) != 0;
+  const uint32_t type = m_dwDataType;
+  const bool sps = (e0 & 0x80) != 0, idr = (e1 & 0x40) != 0;
+  const bool sizeChanged = width != m_dwExtWidth || height != m_dwExtHeight;
+  if (sizeChanged) {
+    m_bWaitForKeyFrame = true;
+    m_bGotSPS = false;
+    m_bGotIDR = false;
+  }
+  if (m_bWaitForKeyFrame) {
+    if (type == kVideoTypeT27) {
+      if (m_bGotSPS && !idr) {
+        VV_WARN("CMmVideoPlay::ShowIncomingFrame Wait IDR frame failed"
+                << ", bSPSFrame = " << sps << ", bIDRFrame = " << 0 << ", bGotSPSParket = " << m_bGotSPS
+                << ", bGotIDRFrame = " << m_bGotIDR);
+        m_bGotSPS = false;
+        m_bGotIDR = false;
+      }
+      if (!m_bGotSPS) {
+        if (!sps) {
+          VV_INFO("CMmVideoPlay::ShowIncomingFrame Waiting for SPS frame"
+                  << ", bSPSFrame = " << sps << ", bIDRFrame = " << idr << ", bGotSPSParket = " << m_bGotSPS
+                  << ", bGotIDRFrame = " << m_bGotIDR);
+          return;
+        }
+        m_bGotSPS = true;
+      }
+      if (!m_bGotIDR && idr) m_bGotIDR = true;
+      if (m_bGotSPS && m_bGotIDR) {
+        m_bWaitForKeyFrame = false;
+        m_bGotSPS = false;
+        m_bGotIDR = false;
+      }
+    } else {
+      if (!idr) {
+        VV_INFO("CMmVideoPlay::ShowIncomingFrame Waiting for key frame.");
+        return;
+      }
+      m_bWaitForKeyFrame = false;
+    }
+  }
+  m_bHidden = hidden;
+  std::lock_guard<std::mutex> lock(m_decoderLock);
+  if (m_pDecoder == nullptr) return;
+  int32_t capacity = static_cast<int32_t>(m_decode.size());
+  int32_t outWidth = 0, outHeight = 0, unused = 0;
+  const int32_t result = m_pDecoder->DecodeFrameToBuffer(packet.get_payload_ptr(), packet.get_payload_size(),
+                                                         m_decode.data(), 0, &capacity, &outWidth, &outHeight,
+                                                         &unused);
+  if (result != 0) {
+    VV_WARN("CMmVideoPlay::ShowIncomingFrame Decode slice failed"
+            << ", DataType = " << type << ", Ret = " << result);
+    return;
+  }
+  if (outWidth > 0 && outHeight > 0) AddFrameData(m_decode.data(), capacity, outWidth, outHeight);
+  if (sizeChanged) {
+    VV_INFO("CMmVideoPlay::ShowIncomingFrame Alter frame size, Width = " << width << ", Height = " << height);
+    m_dwExtWidth = width;
+    m_dwExtHeight = height;
+  }
+}
+
+int CMmVideoPlay::AddFrameData(const unsigned char* bytes, int length, int width, int height) {
+  if (bytes == nullptr || length <= 0 || width <= 0 || height <= 0) {
+    VV_WARN("CMmVideoPlay::AddFrameData Parameter is invalid, data =" << static_cast<const void*>(bytes)
+                                                                       << ", length = " << length << ", width = "
+                                                                       << width << ", height = " << height);
+    return 1;
+  }
+  if (m_bHidden) return 0;
+  std::unique_ptr<CBufferInfo> info;
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    if (!m_spare.empty()) {
+      info = std::move(m_spare.back());
+      m_spare.pop_back();
+    }
+  }
+  if (info == nullptr) info = std::make_unique<CBufferInfo>();
+  info->hidden = false;
+  info->pixels.assign(bytes, bytes + length);
+  info->width = static_cast<uint32_t>(width);
+  info->height = static_cast<uint32_t>(height);
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  AdjustDataBufferLength();
+  m_queue.push_back(std::move(info));
+  return 0;
+}
+
+void CMmVideoPlay::AdjustDataBufferLength() {
+  if (m_queue.size() < kFrameQueueLimit) return;
+  VV_INFO("CMmVideoPlay::AdjustDataBufferLength Data buffer arrive at limit"
+          << ", length = " << m_queue.size());
+  while (m_queue.size() > kFrameQueueLimit - 1) m_queue.pop_front();
+}
+
+size_t CMmVideoPlay::QueuedFrames() {
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  return m_queue.size();
+}
+
+void CMmVideoPlay::Show(const unsigned char* bytes, uint32_t length, uint32_t width, uint32_t height) {
+  if (m_display.size() < length) m_display.resize(length + 100);
+  std::memcpy(m_display.data(), bytes, length);
+  m_dwDisplayWidth = width;
+  m_dwDisplayHeight = height;
+  m_dwDisplaySize = length;
+  if (m_pView != nullptr) m_pView->DisplayView(m_display.data(), length, width, height);
+}
+
+void CMmVideoPlay::VideoPlayBack() {
+  for (;;) {
+    std::unique_ptr<CBufferInfo> picture;
+    {
+      std::lock_guard<std::mutex> lock(m_queueLock);
+      if (m_queue.empty()) break;
+      picture = std::move(m_queue.front());
+      m_queue.pop_front();
+    }
+    if (m_bPlayReady && !picture->hidden && m_pView != nullptr) {
+      Show(picture->pixels.data(), static_cast<uint32_t>(picture->pixels.size()), picture->width, picture->height);
+    }
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    if (m_spare.size() < kSparePictures) m_spare.push_back(std::move(picture));
+  }
+}
+
+// ---------------------------------------------------------------- engine road
+
+int CMmVideoPlay::RenderFrame(uint32_t, unsigned char* bytes, int length, video_frame_struct_* format) {
+  if (bytes == nullptr || format == nullptr || format->type != kRgbFormatCode || length <= 0) {
+    VV_WARN("CMmVideoPlay::RenderFrame Parameter is invalid"
+            << ", data = " << static_cast<void*>(bytes) << ", pFormat =" << static_cast<void*>(format));
+    return 1;
+  }
+  if (!m_bPlayReady || m_pView == nullptr) return 0;
+  auto picture = std::make_unique<CBufferInfo>();
+  picture->pixels.assign(bytes, bytes + length);
+  for (size_t i = 0; i + 2 < picture->pixels.size(); i += 3) std::swap(picture->pixels[i], picture->pixels[i + 2]);
+  picture->width = format->width;
+  picture->height = format->height;
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> lock(m_renderLock);
+    post = m_pendingRender == nullptr;
+    m_pendingRender = std::move(picture);
+  }
+  // The view and its buffer belong to the main thread: the newest picture
+  // is handed over there.
+  if (post && m_pLoop != nullptr) {
+    std::weak_ptr<CMmVideoPlay*> alive = m_alive;
+    m_pLoop->PostTask([alive] {
+      const auto self = alive.lock();
+      if (self == nullptr) return;
+      CMmVideoPlay* play = *self;
+      std::unique_ptr<CBufferInfo> next;
+      {
+        std::lock_guard<std::mutex> lock(play->m_renderLock);
+        next = std::move(play->m_pendingRender);
+      }
+      if (next != nullptr && play->m_pView != nullptr) {
+        play->Show(next->pixels.data(), static_cast<uint32_t>(next->pixels.size()), next->width, next->height);
+      }
+    });
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- small operations
+
+void CMmVideoPlay::ShowBlankFrame() {
+  if (m_pView == nullptr || m_dwDisplayWidth == 0 || m_dwDisplayHeight == 0) return;
+  m_pView->SetUserName(nullptr, 0);
+  const uint64_t size = uint64_t{m_dwDisplayWidth} * m_dwDisplayHeight * 3;
+  if (m_display.size() < size) m_display.resize(size + 100);
+  std::fill(m_display.begin(), m_display.begin() + static_cast<ptrdiff_t>(size), 0);
+  m_pView->DisplayView(m_display.data(), static_cast<uint32_t>(size), m_dwDisplayWidth, m_dwDisplayHeight);
+}
+
+void CMmVideoPlay::WaitForKeyFrame(bool wait) {
+  m_bWaitForKeyFrame = wait;
+  m_bGotSPS = false;
+  m_bGotIDR = false;
+}
+
+void CMmVideoPlay::SetPlayUserName(const unsigned char* bytes, int length) {
+  if (bytes != nullptr && length > 0) {
+    const int n = std::min(length, 255);
+    std::memcpy(m_userName, bytes, static_cast<size_t>(n));
+    m_userName[n] = 0;
+    if (m_pView != nullptr) m_pView->SetUserName(m_userName, n);
+  } else {
+    m_userName[0] = 0;
+    if (m_pView != nullptr) m_pView->SetUserName(nullptr, 0);
+  }
+}

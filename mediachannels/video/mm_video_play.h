@@ -1,0 +1,120 @@
+// The video plug-in's instance: owns the controller, the view and the
+// H.264 decoder of "cadexdec.bundle". Frames of the RTP road (8193, 8194)
+// pass the size and key-frame checks of their header extension, are
+// decoded and queued (at most 36), and a 33 ms main-loop timer draws the
+// queue; pictures of the engine road (8195, 8196) are drawn at once. The
+// RTP session and the engine call in from their own threads: the decoder
+// and the queue have their own locks, and the display buffer is swapped
+// into the view on the main thread only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "mediachannels/video/qvx_video_play_view.h"
+#include "mediachannels/video/video_ctl.h"
+#include "outside/cadex/svc_codec_api.h"
+#include "platform/base/export.h"
+#include "platform/base/run_loop.h"
+
+namespace platform {
+class Bundle;
+}
+
+// One decoded picture, three bytes per pixel.
+struct CBufferInfo {
+  bool hidden = false;
+  std::vector<unsigned char> pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+inline constexpr uint32_t kDisplayCapacity = 640 * 480 * 3 + 100;
+inline constexpr uint32_t kDecodeCapacity = 640 * 480 * 4 + 100;
+inline constexpr size_t kFrameQueueLimit = 36;
+inline constexpr double kPlayBackInterval = 0.033;
+
+class CMmVideoPlay : public IMMVideoCtlSink {
+ public:
+  CMmVideoPlay();
+  ~CMmVideoPlay() override;
+  CMmVideoPlay(const CMmVideoPlay&) = delete;
+  CMmVideoPlay& operator=(const CMmVideoPlay&) = delete;
+
+  // The view inside parent (none without one), the decoder, the timer on
+  // the calling thread's run loop.
+  int Create(platform::ui::View* parent);
+  int InitInterface(IQVXCCPSECtl* host, IQVXCCPSESink** sink, IQVXPlayCCCtl** control);
+  void CleanUp();
+
+  void ShowIncomingFrame(CRTPPacket& packet) override;
+  void ShowBlankFrame() override;
+  void WaitForKeyFrame(bool wait) override;
+  void SetPlayReady(bool ready) override { m_bPlayReady = ready; }
+  void SetPlayDataType(uint32_t type) override { m_dwDataType = type; }
+  int RenderFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format) override;
+  void SetPlayUserName(const unsigned char* bytes, int length) override;
+
+  int AddFrameData(const unsigned char* bytes, int length, int width, int height);
+  void VideoPlayBack();
+
+  // Tests: decode with this decoder (borrowed) instead of the bundle's.
+  void SetDecoderForTesting(ICadexDecoder* decoder);
+
+  CVideoCtl* Controller() const { return m_pController.get(); }
+  CQVXVideoPlayView* View() const { return m_pView.get(); }
+  bool HasDecoder() const { return m_pDecoder != nullptr; }
+  bool WaitingForKeyFrame() const { return m_bWaitForKeyFrame.load(); }
+  size_t QueuedFrames();
+  uint32_t DisplayWidth() const { return m_dwDisplayWidth; }
+  uint32_t DisplayHeight() const { return m_dwDisplayHeight; }
+  const std::vector<unsigned char>& DisplayBuffer() const { return m_display; }
+  const char* UserName() const { return m_userName; }
+
+ private:
+  void AdjustDataBufferLength();
+  // Main thread: copies the picture into the display buffer and hands it to the view.
+  void Show(const unsigned char* bytes, uint32_t length, uint32_t width, uint32_t height);
+  void LoadDecoder();
+  void ReleaseDecoder();
+
+  std::unique_ptr<CVideoCtl> m_pController;
+  std::unique_ptr<CQVXVideoPlayView> m_pView;
+  std::atomic<bool> m_bWaitForKeyFrame{true};
+  std::atomic<bool> m_bGotSPS{false};
+  std::atomic<bool> m_bGotIDR{false};
+  std::atomic<bool> m_bPlayReady{false};
+  std::atomic<uint32_t> m_dwDataType{kVideoTypeBeforeT27};
+  bool m_bHidden = false;
+  std::vector<unsigned char> m_display;
+  uint32_t m_dwDisplaySize = 0, m_dwDisplayWidth = 0, m_dwDisplayHeight = 0;
+  uint32_t m_dwExtWidth = 0, m_dwExtHeight = 0;
+  std::mutex m_queueLock;
+  std::deque<std::unique_ptr<CBufferInfo>> m_queue;
+  // Pictures already drawn, kept for their pixel buffers.
+  std::vector<std::unique_ptr<CBufferInfo>> m_spare;
+  std::mutex m_decoderLock;
+  platform::Bundle* m_pDecoderBundle = nullptr;
+  ICadexDecoder* m_pDecoder = nullptr;
+  bool m_bDecoderBorrowed = false;
+  std::vector<unsigned char> m_decode;
+  platform::ScopedTimer m_timer;
+  platform::RunLoop* m_pLoop = nullptr;
+  // Engine pictures wait here for the main thread.
+  std::mutex m_renderLock;
+  std::unique_ptr<CBufferInfo> m_pendingRender;
+  std::shared_ptr<CMmVideoPlay*> m_alive;
+  char m_userName[256] = {};
+};
+
+// The process's instance (null when none) and the decoder bundle's two
+// functions, bound when the instance is created.
+extern "C" {
+QVX_EXPORT extern CMmVideoPlay* g_MmVideoPlay;
+QVX_EXPORT extern PFN_CreateSVCDecoder CreateVideoDecoderH264;
+QVX_EXPORT extern PFN_DestroySVCDecoder DestroyVideoDecoderH264;
+}

@@ -1,0 +1,66 @@
+// The video plug-in's view inside the host's view: the current picture
+// (three bytes per pixel, blue first, as the decoder writes them) scaled
+// into its frame with a 2-point margin. A new picture size is announced to
+// the window as event "ccwn"/"wnsc" with parameter "ccsz" (two floats).
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "outside/kqppx/base_view.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/retained.h"
+
+namespace platform::gfx {
+class Context;
+}
+
+inline constexpr uint32_t kEventClassVideoWindow = PPx::FourCC("ccwn");
+inline constexpr uint32_t kEventKindSizeChanged = PPx::FourCC("wnsc");
+inline constexpr uint32_t kParamVideoSize = PPx::FourCC("ccsz");
+inline constexpr uint32_t kTypeHISize = PPx::FourCC("hisz");
+
+class CQVXVideoPlayView : public PPx::BaseView {
+ public:
+  CQVXVideoPlayView() = default;
+  ~CQVXVideoPlayView() override;
+
+  void Initialize(platform::ui::View* parent, const PPx::CGRect& frame, bool visible, bool enabled,
+                  uint32_t features);
+  void FinishInit();
+
+  // The pixels stay the caller's; length is what they hold.
+  int DisplayView(const unsigned char* pixels, uint32_t length, uint32_t width, uint32_t height);
+  void SetUserName(const char* name, int length);
+  bool IsAlterSize(uint32_t width, uint32_t height) const { return width != m_lastWidth || height != m_lastHeight; }
+
+  // Draws the picture made at the last DisplayView.
+  void DoControlDraw(platform::gfx::Context& context);
+  // The picture as an image, or an empty one when the pixels do not hold
+  // width x height x 3 bytes.
+  platform::gfx::Image CreateImageFromRGBData() const;
+
+  const std::string& UserName() const { return m_userName; }
+  // The name as the tag shows it: cut in its middle (at whole characters,
+  // with an ellipsis) to at most max_width in the tag's font.
+  static std::string TagLabel(const std::string& name, double max_width);
+  static constexpr double kTagFontSize = 11;
+  uint32_t PictureWidth() const { return m_width; }
+  uint32_t PictureHeight() const { return m_height; }
+
+ private:
+  static PPx::OSStatus DrawHandler(PPx::EventRef event, void* self);
+  void DrawNameTag(platform::gfx::Context& context, const PPx::CGRect& local);
+
+  const unsigned char* m_pixels = nullptr;
+  uint32_t m_length = 0;
+  uint32_t m_width = 0, m_height = 0;
+  uint32_t m_lastWidth = 0, m_lastHeight = 0;
+  std::string m_userName;
+  PPx::EventHandlerRef m_drawHandler = 0;
+  // The picture in native words, converted once per DisplayView.
+  std::vector<uint32_t> m_words;
+  platform::gfx::RetainedImage m_picture;
+};

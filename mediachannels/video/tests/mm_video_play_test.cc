@@ -1,0 +1,408 @@
+// The instance object: the key-frame waits of the RTP road, the frame
+// queue and its drawing tick, engine pictures, the view, and a clip
+// encoded here with OpenH264 played through the controller.
+#include <gtest/gtest.h>
+#include <wels/codec_api.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "mediachannels/video/mm_video_play.h"
+#include "mediachannels/video/tests/video_test_support.h"
+#include "mediachannels/video/video_bundle_util.h"
+#include "outside/util/util_adapter_trace.h"
+#include "platform/base/run_loop.h"
+#include "platform/gfx/bitmap_context.h"
+#include "platform/gfx/fixed_text_measurer.h"
+#include "platform/ui/view.h"
+#include "video/SvcClientEngine/vlx_video_sample.h"
+
+namespace {
+
+using namespace video_test;
+
+class TraceLines {
+ public:
+  TraceLines() {
+    set_external_trace_mask(2);
+    util_set_trace_capture_for_testing([this](int, std::string_view line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.emplace_back(line);
+    });
+  }
+  ~TraceLines() { util_set_trace_capture_for_testing({}); }
+  int Count(const std::string& part) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int n = 0;
+    for (const auto& l : lines_) n += l.find(part) != std::string::npos;
+    return n;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// Answers every frame with a 64 x 48 picture of its first byte.
+class ScriptedDecoder : public ICadexDecoder {
+ public:
+  int32_t Initialize(SvcDecodeParam*, int32_t) override { return 0; }
+  int32_t Uninitialize() override { return 0; }
+  int32_t Placeholder2() override { return 0; }
+  int32_t DecodeFrame(const unsigned char*, int32_t, unsigned char**, SvcDecodeOutputInfo*) override { return 1; }
+  int32_t DecodeFrameToBuffer(const unsigned char* src, int32_t length, unsigned char* dst, int32_t,
+                              int32_t* capacity, int32_t* width, int32_t* height, int32_t*) override {
+    ++decoded;
+    if (length <= 0 || *capacity < 64 * 48 * 3) return 7;
+    std::memset(dst, src[0], 64 * 48 * 3);
+    *capacity = 64 * 48 * 3;
+    *width = 64;
+    *height = 48;
+    return 0;
+  }
+  int32_t SetOption(int32_t, void*) override { return 0; }
+  int32_t GetOption(int32_t, void*) override { return 0; }
+  int decoded = 0;
+};
+
+// The decoder road without a decoder bundle next to the plug-in.
+class NoDecoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("qvxvideo_empty_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    SetModuleFolderForTesting(folder.string());
+    play.Create(nullptr);
+  }
+  void TearDown() override {
+    play.CleanUp();
+    SetModuleFolderForTesting("");
+    std::filesystem::remove_all(folder);
+  }
+  void Frame(uint8_t e0, uint8_t e1) {
+    Bytes p = RtpPacket(1, 1, e0, e1, {0x65, 0x88});
+    CRTPPacket packet(p.data(), static_cast<int>(p.size()));
+    play.ShowIncomingFrame(packet);
+  }
+  std::filesystem::path folder;
+  CMmVideoPlay play;
+};
+
+constexpr uint8_t kW = 0x04, kH = 0x03;     // 64 x 48
+constexpr uint8_t kSps = 0x80, kIdr = 0x40;  // e0 bit 7, e1 bit 6
+
+TEST_F(NoDecoderTest, WithoutADecoderFramesAreDroppedAfterTheirChecks) {
+  EXPECT_FALSE(play.HasDecoder());
+  play.SetPlayDataType(kVideoTypeBeforeT27);
+  Frame(kW, kH | kIdr);
+  EXPECT_FALSE(play.WaitingForKeyFrame());
+  EXPECT_EQ(play.QueuedFrames(), 0u);
+}
+
+TEST_F(NoDecoderTest, SpsThenIdrEndsTheWait) {
+  TraceLines trace;
+  ScriptedDecoder decoder;
+  play.SetDecoderForTesting(&decoder);
+  play.SetPlayDataType(kVideoTypeT27);
+  struct Step {
+    uint8_t e0, e1;
+    bool waiting;
+  } const steps[] = {
+      {kW, kH, true},               // no SPS: dropped
+      {kW, kH | kIdr, true},        // an IDR before its SPS: dropped
+      {kW | kSps, kH, true},        // SPS
+      {kW, kH, true},               // not the IDR: the wait starts over
+      {kW | kSps, kH, true},        // SPS again
+      {kW, kH | kIdr, false},       // IDR: done
+      {kW, kH, false},              // plain frames go on
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    Frame(steps[i].e0, steps[i].e1);
+    EXPECT_EQ(play.WaitingForKeyFrame(), steps[i].waiting) << i;
+  }
+  EXPECT_EQ(trace.Count("Waiting for SPS frame"), 3);
+  EXPECT_EQ(trace.Count("Wait IDR frame failed"), 1);
+  // The two SPS frames, the IDR and the frame after it reach the decoder.
+  EXPECT_EQ(decoder.decoded, 4);
+  EXPECT_EQ(play.QueuedFrames(), 4u);
+}
+
+TEST_F(NoDecoderTest, AFrameSizeChangeRestartsTheWait) {
+  ScriptedDecoder decoder;
+  play.SetDecoderForTesting(&decoder);
+  play.SetPlayDataType(kVideoTypeBeforeT27);
+  Frame(kW, kH);
+  EXPECT_TRUE(play.WaitingForKeyFrame());
+  Frame(kW, kH | kIdr);
+  EXPECT_FALSE(play.WaitingForKeyFrame());
+  Frame(kW, kH);
+  EXPECT_FALSE(play.WaitingForKeyFrame());
+  Frame(kW + 1, kH);  // 80 x 48, no key bit
+  EXPECT_TRUE(play.WaitingForKeyFrame());
+  Frame(kW + 1, kH | kIdr);
+  EXPECT_FALSE(play.WaitingForKeyFrame());
+  Frame(kW + 1, kH);
+  EXPECT_FALSE(play.WaitingForKeyFrame());
+  EXPECT_EQ(decoder.decoded, 4);
+}
+
+class WithViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { play.Create(&parent); }
+  Bytes Picture(uint8_t value, int w = 4, int h = 2) { return Bytes(size_t(w * h * 3), value); }
+
+  platform::ui::View parent{platform::gfx::Rect(0, 0, 64, 48)};
+  CMmVideoPlay play;
+};
+
+TEST_F(WithViewTest, TheQueueKeepsThe36NewestAndTheTickDrawsTheNewest) {
+  TraceLines trace;
+  for (int i = 0; i < 40; ++i) {
+    const Bytes p = Picture(static_cast<uint8_t>(i));
+    ASSERT_EQ(play.AddFrameData(p.data(), static_cast<int>(p.size()), 4, 2), 0);
+  }
+  EXPECT_EQ(play.QueuedFrames(), kFrameQueueLimit);
+  EXPECT_EQ(trace.Count("Data buffer arrive at limit"), 4);
+  play.SetPlayReady(true);
+  play.VideoPlayBack();
+  EXPECT_EQ(play.QueuedFrames(), 0u);
+  EXPECT_EQ(play.DisplayWidth(), 4u);
+  EXPECT_EQ(play.DisplayBuffer()[0], 39);
+  const auto image = play.View()->CreateImageFromRGBData();
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(image.PixelAt(3, 1).g, 39);
+}
+
+TEST_F(WithViewTest, PicturesDequeuedWhileNotReadyAreDiscarded) {
+  const Bytes p = Picture(9);
+  play.AddFrameData(p.data(), static_cast<int>(p.size()), 4, 2);
+  play.VideoPlayBack();
+  EXPECT_EQ(play.QueuedFrames(), 0u);
+  EXPECT_EQ(play.DisplayWidth(), 0u);
+  EXPECT_TRUE(play.View()->CreateImageFromRGBData().empty());
+  EXPECT_EQ(play.AddFrameData(nullptr, 4, 4, 2), 1);
+  EXPECT_EQ(play.AddFrameData(p.data(), 24, 0, 2), 1);
+}
+
+TEST_F(WithViewTest, TheViewDrawsOnlyWhatThePictureHolds) {
+  // 4 x 2 pixels need 24 bytes: a shorter picture is not drawn.
+  const Bytes p = {10, 20, 30, 10, 20, 30};
+  CQVXVideoPlayView* view = play.View();
+  view->DisplayView(p.data(), static_cast<uint32_t>(p.size()), 4, 2);
+  EXPECT_TRUE(view->CreateImageFromRGBData().empty());
+  // Blue first in memory.
+  view->DisplayView(p.data(), static_cast<uint32_t>(p.size()), 2, 1);
+  const auto image = view->CreateImageFromRGBData();
+  ASSERT_EQ(image.width(), 2);
+  EXPECT_EQ(image.PixelAt(1, 0), (platform::gfx::Image::Pixel{30, 20, 10, 255}));
+  // Drawn inside a 2-point margin of the view.
+  platform::gfx::BitmapContext context(64, 48);
+  view->DoControlDraw(context);
+  const auto drawn = context.ToImage();
+  EXPECT_EQ(drawn.PixelAt(32, 24), (platform::gfx::Image::Pixel{30, 20, 10, 255}));
+  EXPECT_EQ(drawn.PixelAt(1, 24).a, 0);
+  EXPECT_EQ(drawn.PixelAt(32, 46).a, 0);
+  // A short picture draws nothing.
+  view->DisplayView(p.data(), static_cast<uint32_t>(p.size()), 4, 2);
+  platform::gfx::BitmapContext after(64, 48);
+  view->DoControlDraw(after);
+  EXPECT_EQ(after.ToImage().PixelAt(32, 24).a, 0);
+}
+
+TEST_F(WithViewTest, EnginePicturesAreSwappedAndDrawnOnTheMainLoop) {
+  Bytes rgb = {1, 2, 3, 4, 5, 6};
+  video_frame_struct_ format{7, 2, 1, 0, 0};
+  video_frame_struct_ other{1, 2, 1, 0, 0};
+  EXPECT_EQ(play.RenderFrame(1, rgb.data(), 6, &other), 1);
+  EXPECT_EQ(play.RenderFrame(1, nullptr, 6, &format), 1);
+  EXPECT_EQ(play.RenderFrame(1, rgb.data(), 6, &format), 0);  // not ready: nothing
+  play.SetPlayReady(true);
+  EXPECT_EQ(play.RenderFrame(1, rgb.data(), 6, &format), 0);
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(Bytes(play.DisplayBuffer().begin(), play.DisplayBuffer().begin() + 6), (Bytes{3, 2, 1, 6, 5, 4}));
+  EXPECT_EQ(play.View()->CreateImageFromRGBData().PixelAt(0, 0), (platform::gfx::Image::Pixel{1, 2, 3, 255}));
+  // A stop shows black at the same size, without the name.
+  play.SetPlayUserName(reinterpret_cast<const unsigned char*>("Ann"), 3);
+  EXPECT_EQ(play.View()->UserName(), "Ann");
+  play.ShowBlankFrame();
+  EXPECT_EQ(play.View()->UserName(), "");
+  EXPECT_EQ(play.View()->CreateImageFromRGBData().PixelAt(1, 0), (platform::gfx::Image::Pixel{0, 0, 0, 255}));
+}
+
+TEST_F(WithViewTest, ALongUserNameIsCutTo255Bytes) {
+  const std::string name(300, 'n');
+  play.SetPlayUserName(reinterpret_cast<const unsigned char*>(name.data()), 300);
+  EXPECT_EQ(std::string(play.UserName()).size(), 255u);
+  EXPECT_EQ(play.View()->UserName().size(), 255u);
+  play.SetPlayUserName(nullptr, 5);
+  EXPECT_EQ(play.View()->UserName(), "");
+}
+
+// ---------------------------------------------------------------- a real clip
+
+// Frames of one flat colour, encoded by OpenH264, as access units of
+// NAL units without start codes.
+std::vector<std::vector<Bytes>> EncodeFlatClip(int w, int h, uint8_t y, uint8_t u, uint8_t v, int frames) {
+  std::vector<std::vector<Bytes>> clip;
+  ISVCEncoder* encoder = nullptr;
+  if (WelsCreateSVCEncoder(&encoder) != 0 || encoder == nullptr) return clip;
+  SEncParamBase param{};
+  param.iUsageType = CAMERA_VIDEO_REAL_TIME;
+  param.iPicWidth = w;
+  param.iPicHeight = h;
+  param.iTargetBitrate = 500000;
+  param.fMaxFrameRate = 30;
+  if (encoder->Initialize(&param) != 0) {
+    WelsDestroySVCEncoder(encoder);
+    return clip;
+  }
+  Bytes picture(size_t(w * h * 3 / 2));
+  std::fill(picture.begin(), picture.begin() + w * h, y);
+  std::fill(picture.begin() + w * h, picture.begin() + w * h * 5 / 4, u);
+  std::fill(picture.begin() + w * h * 5 / 4, picture.end(), v);
+  for (int i = 0; i < frames; ++i) {
+    SSourcePicture source{};
+    source.iColorFormat = videoFormatI420;
+    source.iPicWidth = w;
+    source.iPicHeight = h;
+    source.iStride[0] = w;
+    source.iStride[1] = source.iStride[2] = w / 2;
+    source.pData[0] = picture.data();
+    source.pData[1] = picture.data() + w * h;
+    source.pData[2] = picture.data() + w * h * 5 / 4;
+    source.uiTimeStamp = i * 33;
+    SFrameBSInfo info{};
+    if (encoder->EncodeFrame(&source, &info) != 0) break;
+    if (info.eFrameType == videoFrameTypeSkip) continue;
+    std::vector<Bytes> units;
+    for (int l = 0; l < info.iLayerNum; ++l) {
+      const SLayerBSInfo& layer = info.sLayerInfo[l];
+      const unsigned char* at = layer.pBsBuf;
+      for (int n = 0; n < layer.iNalCount; ++n) {
+        const int length = layer.pNalLengthInByte[n];
+        int skip = 0;
+        while (skip < length && at[skip] == 0) ++skip;
+        if (skip < length && at[skip] == 1) ++skip;
+        units.emplace_back(at + skip, at + length);
+        at += length;
+      }
+    }
+    clip.push_back(std::move(units));
+  }
+  encoder->Uninitialize();
+  WelsDestroySVCEncoder(encoder);
+  return clip;
+}
+
+// One frame's packets: the access unit in start-code form, cut into
+// fragments of at most 1,000 bytes; the extension carries the size, on key
+// frames the key bit, and each fragment's index and the count.
+std::vector<Bytes> Packetise(const std::vector<Bytes>& units, uint16_t& seq, uint32_t ts, uint32_t ssrc, int w,
+                             int h) {
+  bool key = false;
+  Bytes au;
+  for (const Bytes& u : units) {
+    key = key || (u[0] & 0x1F) == 5;
+    au.insert(au.end(), {0, 0, 0, 1});
+    au.insert(au.end(), u.begin(), u.end());
+  }
+  const uint8_t e0 = static_cast<uint8_t>(w / 16), e1 = static_cast<uint8_t>(h / 16 | (key ? 0x40 : 0));
+  const size_t count = (au.size() + 999) / 1000;
+  std::vector<Bytes> packets;
+  for (size_t i = 0; i < count; ++i) {
+    const auto from = au.begin() + static_cast<ptrdiff_t>(i * 1000);
+    const auto to = au.begin() + static_cast<ptrdiff_t>(std::min(au.size(), (i + 1) * 1000));
+    packets.push_back(RtpPacket(seq++, ssrc, e0, e1, Bytes(from, to), i + 1 == count, ts, static_cast<uint8_t>(i),
+                                static_cast<uint8_t>(count)));
+  }
+  return packets;
+}
+
+TEST(VideoClipTest, ARecordedClipDecodesToItsColour) {
+  SetModuleFolderForTesting(QVXVIDEO_APP_DIR);
+  platform::ui::View parent{platform::gfx::Rect(0, 0, 128, 96)};
+  {
+    CMmVideoPlay play;
+    play.Create(&parent);
+    ASSERT_TRUE(play.HasDecoder());
+    RecordingHost host;
+    IQVXCCPSESink* sink = nullptr;
+    IQVXPlayCCCtl* control = nullptr;
+    play.InitInterface(&host, &sink, &control);
+    ASSERT_NE(sink, nullptr);
+    // BT.601 limited range: Y 81, U 90, V 240 is red.
+    const int w = 64, h = 48;
+    const auto clip = EncodeFlatClip(w, h, 81, 90, 240, 5);
+    ASSERT_EQ(clip.size(), 5u);
+    uint16_t seq = 100;
+    for (size_t i = 0; i < clip.size(); ++i) {
+      for (const Bytes& p : Packetise(clip[i], seq, 3000u * uint32_t(i + 1), 0x5150, w, h)) {
+        const Bytes record = RawRecord(p);
+        ASSERT_EQ(sink->OnDataIndication(kVideoChannel, 2003, 1004, uint32_t(record.size()), record.data()), 0);
+      }
+    }
+    // Frames come off the RTP session's pool thread; wait for one picture.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (play.QueuedFrames() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    ASSERT_GT(play.QueuedFrames(), 0u);
+    play.VideoPlayBack();
+    ASSERT_EQ(play.DisplayWidth(), uint32_t(w));
+    ASSERT_EQ(play.DisplayHeight(), uint32_t(h));
+    const auto image = play.View()->CreateImageFromRGBData();
+    ASSERT_FALSE(image.empty());
+    const auto px = image.PixelAt(w / 2, h / 2);
+    EXPECT_GT(px.r, 200);
+    EXPECT_LT(px.g, 40);
+    EXPECT_LT(px.b, 40);
+    play.CleanUp();
+  }
+  SetModuleFolderForTesting("");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VideoNameTagTest, AWideNameIsCutInItsMiddle) {
+  platform::gfx::FixedTextMeasurer measurer;  // 5.5 points per character at 11 points
+  platform::gfx::TextMeasurer::SetCurrent(&measurer);
+  EXPECT_EQ(CQVXVideoPlayView::TagLabel("Ann Lee", 100), "Ann Lee");
+  // 48 points hold 8 characters: 4 + the ellipsis + 3.
+  EXPECT_EQ(CQVXVideoPlayView::TagLabel("Annabelle Leeward", 48), "Anna\xE2\x80\xA6" "ard");
+  EXPECT_EQ(CQVXVideoPlayView::TagLabel("\xC3\x89milie Zo\xC3\xAB", 27.5), "\xC3\x89m\xE2\x80\xA6o\xC3\xAB");
+  EXPECT_EQ(CQVXVideoPlayView::TagLabel("Ann", 2), "");
+  platform::gfx::TextMeasurer::SetCurrent(nullptr);
+}
+
+TEST(VideoNameTagTest, TheTagIsDrawnInTheLowerLeftOnlyOnceAPictureCame) {
+  platform::ui::View parent{platform::gfx::Rect(0, 0, 120, 60)};
+  CMmVideoPlay play;
+  play.Create(&parent);
+  play.SetPlayUserName(reinterpret_cast<const unsigned char*>("WWWW"), 4);
+  CQVXVideoPlayView* view = play.View();
+  auto whiteBelow = [](const platform::gfx::Image& image, int fromY) {
+    int n = 0;
+    for (int y = fromY; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.PixelAt(x, y).r > 200 && image.PixelAt(x, y).a > 200;
+    return n;
+  };
+  // The context the window would hand the view.
+  const auto origin = view->IsFlipped() ? platform::gfx::BitmapContext::Origin::kTopLeft
+                                        : platform::gfx::BitmapContext::Origin::kBottomLeft;
+  platform::gfx::BitmapContext before(120, 60, origin);
+  view->DoControlDraw(before);
+  EXPECT_EQ(whiteBelow(before.ToImage(), 0), 0);
+  // A black picture: white can only be the name.
+  const Bytes black(size_t(8 * 4 * 3), 0);
+  view->DisplayView(black.data(), uint32_t(black.size()), 8, 4);
+  platform::gfx::BitmapContext after(120, 60, origin);
+  view->DoControlDraw(after);
+  const auto image = after.ToImage();
+  EXPECT_GT(whiteBelow(image, 40), 0);
+  EXPECT_EQ(whiteBelow(image, 0) - whiteBelow(image, 40), 0);
+}
+
+}  // namespace

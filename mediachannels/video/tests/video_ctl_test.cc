@@ -1,0 +1,335 @@
+// The controller over a recording sink and host: records, receive paths,
+// play commands and data requests.
+#include <gtest/gtest.h>
+
+#include "mediachannels/video/critical_section.h"
+#include "mediachannels/video/tests/video_test_support.h"
+#include "platform/base/testing/hex_bytes.h"
+#include "video/SvcClientEngine/vlx_video_sample.h"
+#include "video/common/vlx_result.h"
+
+namespace {
+
+using namespace video_test;
+using qvx_testing::Hex;
+
+class VideoCtlTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ctl.Initialize(&host); }
+  int Record(uint32_t kind, const Bytes& bytes, uint32_t subId = 2003) {
+    return ctl.OnDataIndication(kVideoChannel, subId, kind, static_cast<uint32_t>(bytes.size()), bytes.data());
+  }
+  std::vector<tagReqFileInfo> Entries(size_t i) {
+    CRequestPSERawPDU pdu;
+    EXPECT_EQ(QVXPduFromBytes(pdu, host.requests.at(i).record.data(), host.requests.at(i).record.size()), 1);
+    EXPECT_EQ(pdu.GetSessionId(), kVideoChannel);
+    return pdu.GetFiles();
+  }
+
+  RecordingSink sink;
+  RecordingHost host;
+  CVideoCtl ctl{&sink};
+};
+
+TEST_F(VideoCtlTest, ARecordOfAnotherChannelIsRefused) {
+  const Bytes raw = RawRecord(RtpPacket(1, 5, 0, 0, {1, 2}));
+  EXPECT_EQ(ctl.OnDataIndication(5, 2003, 1004, static_cast<uint32_t>(raw.size()), raw.data()), 1);
+  EXPECT_TRUE(sink.calls.empty());
+  EXPECT_EQ(ctl.SourceId(), 0u);
+  EXPECT_EQ(ctl.RtpSession(), nullptr);
+}
+
+TEST_F(VideoCtlTest, TheIndexVersionPicksTheDataType) {
+  struct Case {
+    uint8_t version;
+    uint32_t type;
+  } const cases[] = {{0x20, kVideoTypeT27}, {0x30, kVideoTypeSvc}, {0x40, kVideoTypeSvc2}, {0x10, kVideoTypeSvc2},
+                     {0x50, kVideoTypeSvc2}, {0x20, kVideoTypeT27}};
+  uint32_t file = 1000;
+  for (const Case& c : cases) {
+    Record(1001, IndexRecord(file, {IndexItem(c.version, 0, 72)}));
+    EXPECT_EQ(ctl.DataType(), c.type) << int(c.version);
+    EXPECT_EQ(sink.types.back(), c.type);
+    file += 1000;
+  }
+  // 8194 restarted the RTP road with a new session; 8196 made no listen
+  // channel without a source.
+  EXPECT_NE(ctl.RtpSession(), nullptr);
+  EXPECT_EQ(ctl.ListenChannel(), nullptr);
+}
+
+TEST_F(VideoCtlTest, SequenceGapsAndNewSourcesRestartTheRtpSession) {
+  Record(1004, RawRecord(RtpPacket(7, 0x55, 0x04, 0x43, {0x65})));
+  IMMRTPSession* first = ctl.RtpSession();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(ctl.SourceId(), 0x55u);
+  // Both a gap and a source change ask for a key frame at the first packet.
+  EXPECT_EQ(std::count(sink.calls.begin(), sink.calls.end(), "wait"), 2);
+  Record(1004, RawRecord(RtpPacket(8, 0x55, 0x04, 0x03, {0x41})));
+  EXPECT_EQ(std::count(sink.calls.begin(), sink.calls.end(), "wait"), 2);
+  Record(1004, RawRecord(RtpPacket(10, 0x55, 0x04, 0x03, {0x41})));
+  EXPECT_EQ(std::count(sink.calls.begin(), sink.calls.end(), "wait"), 3);
+  EXPECT_NE(ctl.RtpSession(), nullptr);
+}
+
+// A recorded video record written by hand: version 1, size, lead, time
+// stamp, flags 0x0040 (media), payload length 22; then the RTP packet: V=2
+// with X, marker and type 96, sequence 3, time stamp 0x1234, SSRC
+// 0x0A0B0C0D, extension profile 0 of one word (e0 = 0x04 | hidden 0x40,
+// e1 = 0x43: 64 x 48, key frame; fragment 0 of 1), the frame (2 bytes).
+const char kHiddenRecord[] =
+    "0100 00000000 00000000 10270000 4000 16000000"
+    "90e00003 00001234 0a0b0c0d 00000001 44430001 6588";
+
+TEST_F(VideoCtlTest, AHandWrittenRecordReachesTheSinkWithItsMarks) {
+  // The session takes a source after two packets in sequence.
+  for (uint16_t seq = 1; seq <= 2; ++seq) Record(1004, RawRecord(RtpPacket(seq, 0x0a0b0c0d, 4, 3, {0x41}, true, seq)));
+  // Shown (sub id 2003): the recorded hidden bit is cleared.
+  ASSERT_EQ(Record(1004, Hex(kHiddenRecord), 2003), 0);
+  Frame shown{};
+  ASSERT_TRUE(sink.WaitFrame(0x1234, shown));
+  EXPECT_EQ(shown.extension, Hex("04430001"));
+  EXPECT_EQ(shown.packet, Hex("6588"));
+  // Hidden (any other sub id): the mark is set.
+  Bytes next = Hex(kHiddenRecord);
+  next[23] = 0x04;  // sequence 4
+  next[27] = 0x35;  // another frame
+  next[36] = 0x04;  // no hidden bit recorded
+  ASSERT_EQ(Record(1004, next, 2002), 0);
+  Frame hidden{};
+  ASSERT_TRUE(sink.WaitFrame(0x1235, hidden));
+  EXPECT_EQ(hidden.extension, Hex("44430001"));
+}
+
+TEST_F(VideoCtlTest, AShortPacketGetsNoHiddenMarkWrittenPastItsEnd) {
+  // 16 bytes with the extension bit: the extension's data would start at
+  // the end of the packet.
+  const Bytes packet = Hex("90e00001 00000000 00000009 00000001");
+  Record(1004, RawRecord(packet), 2001);
+  EXPECT_EQ(ctl.SourceId(), 9u);
+  // Without an extension bit the byte at 16 is payload and stays as it is.
+  Record(1004, RawRecord(Hex("80e00002 00000000 00000009 11223344 0fff")), 2001);
+  SUCCEED();
+}
+
+TEST_F(VideoCtlTest, PlayCommands) {
+  struct Case {
+    uint32_t command;
+    int result;
+    bool blank;
+  } const cases[] = {{1, 0, false}, {2, 0, false}, {3, 0, false}, {4, 0, true}, {5, 0, true}, {6, 1, false},
+                     {7, 1, false}};
+  for (const Case& c : cases) {
+    Record(1004, RawRecord(RtpPacket(1, 0x77, 0x04, 0x43, {0x65})));
+    sink.calls.clear();
+    EXPECT_EQ(ctl.HandlePlayCmd(c.command, 1000 + c.command), c.result) << c.command;
+    EXPECT_EQ(ctl.PlayTime(), 1000 + c.command);
+    if (c.blank) {
+      EXPECT_EQ(sink.calls, (std::vector<std::string>{"wait", "blank"}));
+      EXPECT_EQ(ctl.SourceId(), 0u);
+      EXPECT_EQ(ctl.RtpSession(), nullptr);
+    } else {
+      EXPECT_TRUE(sink.calls.empty());
+      EXPECT_EQ(ctl.SourceId(), 0x77u);
+    }
+  }
+}
+
+TEST_F(VideoCtlTest, ARequestBeforeAnyIndexIsEmptyAndAJumpGetsPlayReady) {
+  EXPECT_EQ(ctl.NotifyRequestData(3, kVideoChannel, 0, 5000, 0), 1);
+  ASSERT_EQ(host.requests.size(), 1u);
+  EXPECT_TRUE(host.requests[0].record.empty());
+  EXPECT_EQ(host.requests[0].kind, 1100u);
+  EXPECT_EQ(host.events, (std::vector<std::string>{"request"}));
+  ctl.HandlePlayCmd(5, 2000);
+  EXPECT_EQ(ctl.NotifyRequestData(4, kVideoChannel, 2000, 5000, 0), 1);
+  EXPECT_EQ(host.events, (std::vector<std::string>{"request", "request", "ready 21"}));
+  EXPECT_EQ(ctl.NotifyRequestData(4, 5, 2000, 5000, 0), 1);
+  EXPECT_EQ(host.requests.size(), 2u);
+}
+
+TEST_F(VideoCtlTest, TheNewestTypeNamesTheSourceUserAndListensThroughTheEngine) {
+  // A user event (kind 3): source 0x77, node 5, name "Ann", big-endian.
+  const Bytes user = Hex("00000077 00000005 00000003 416e6e 00000000");
+  Record(1001, IndexRecord(1000, {IndexItem(0x40, 0, 72), EventItem(0x43, 10, user)}));
+  ASSERT_EQ(ctl.DataType(), kVideoTypeSvc2);
+  EXPECT_EQ(ctl.ListenChannel(), nullptr);
+  Record(1004, RawRecord(RtpPacket(1, 0x77, 0x04, 0x43, {0x65})));
+  EXPECT_EQ(ctl.SourceId(), 0x77u);
+  EXPECT_NE(ctl.ListenChannel(), nullptr);
+  EXPECT_EQ(ctl.RtpSession(), nullptr);
+  EXPECT_EQ(sink.names, (std::vector<std::string>{"Ann"}));
+  // The same source again changes nothing; another one has no user.
+  Record(1004, RawRecord(RtpPacket(2, 0x77, 0x04, 0x03, {0x41})));
+  Record(1004, RawRecord(RtpPacket(3, 0x88, 0x04, 0x03, {0x41})));
+  EXPECT_EQ(sink.names, (std::vector<std::string>{"Ann", ""}));
+  EXPECT_EQ(ctl.SourceId(), 0x88u);
+  ctl.HandlePlayCmd(4, 0);
+  EXPECT_EQ(ctl.SourceId(), 0u);
+  EXPECT_EQ(ctl.ListenChannel(), nullptr);
+}
+
+// A picture sample over a fixed buffer, counting its references.
+class FixedSample : public IVlxVideoSample {
+ public:
+  int32_t AddRef() override { return ++refs; }
+  int32_t Release() override { return --refs; }
+  int32_t QueryInterface(const _YWUUID&, void**) override { return VLX_E_NOINTERFACE; }
+  int32_t GetSize(size_t* size) override { return *size = data.size(), 0; }
+  int32_t GetPointer(unsigned char** p) override { return *p = data.data(), 0; }
+  int32_t GetDataPointer(unsigned char** p) override { return *p = data.empty() ? nullptr : data.data(), 0; }
+  int32_t GetDataLength(size_t* n) override { return *n = data.size(), 0; }
+  int32_t GetVideoFormat(video_frame_struct_* f) override { return *f = format, 0; }
+  int32_t SetDataPointer(unsigned char*) override { return 0; }
+  int32_t SetDataLength(size_t) override { return 0; }
+  int32_t SetVideoFormat(const video_frame_struct_*) override { return 0; }
+  Bytes data;
+  video_frame_struct_ format{7, 2, 1, 0, 0};
+  int refs = 1;
+};
+
+class RenderingSink : public RecordingSink {
+ public:
+  int RenderFrame(uint32_t source, unsigned char* bytes, int length, video_frame_struct_* format) override {
+    rendered.push_back({source, Bytes(bytes, bytes + length), format->type});
+    return answer;
+  }
+  struct Picture {
+    uint32_t source;
+    Bytes bytes;
+    int type;
+  };
+  std::vector<Picture> rendered;
+  int answer = 0;
+};
+
+TEST(VideoDelivererTest, PicturesGoToTheSinkWhileRenderingIsOn) {
+  RenderingSink sink;
+  RecordingHost host;
+  CVideoCtl ctl(&sink);
+  ctl.Initialize(&host);
+  void* out = nullptr;
+  EXPECT_EQ(ctl.QueryInterface(VLXIID_IVlxVideoDeliverer, &out), 0);
+  EXPECT_EQ(out, static_cast<IVlxVideoDeliverer*>(&ctl));
+  EXPECT_EQ(ctl.QueryInterface(YWIID_IYwUnknown, &out), 0);
+  EXPECT_EQ(ctl.QueryInterface(_YWUUID{}, &out), VLX_E_NOINTERFACE);
+  EXPECT_EQ(ctl.DeliverImage(nullptr), VLX_E_INVALIDARG);
+  FixedSample empty;
+  EXPECT_EQ(ctl.DeliverImage(&empty), VLX_E_INVALIDARG);
+
+  FixedSample sample;
+  sample.data = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(ctl.DeliverImage(&sample), 0);
+  ASSERT_EQ(sink.rendered.size(), 1u);
+  EXPECT_EQ(sink.rendered[0].bytes, sample.data);
+  EXPECT_EQ(sink.rendered[0].type, 7);
+  EXPECT_EQ(sample.refs, 1);
+  sink.answer = 5;
+  EXPECT_EQ(ctl.DeliverImage(&sample), 1);
+  // Sub id 2001 turns rendering off: nothing reaches the sink.
+  const Bytes user = UserRecord(1, 0, 100);
+  ctl.OnDataIndication(kVideoChannel, 2001, 1003, uint32_t(user.size()), user.data());
+  EXPECT_FALSE(ctl.RenderEnabled());
+  EXPECT_EQ(ctl.DeliverImage(&sample), 1);
+  EXPECT_EQ(sink.rendered.size(), 2u);
+  ctl.OnDataIndication(kVideoChannel, 2003, 1003, uint32_t(user.size()), user.data());
+  EXPECT_TRUE(ctl.RenderEnabled());
+  // Without a decryptor the cipher hook refuses.
+  unsigned char* clear = nullptr;
+  int n = 0;
+  EXPECT_EQ(ctl.Decrypt(sample.data.data(), 6, &clear, n), 1);
+}
+
+class VideoRequestTest : public VideoCtlTest {
+ protected:
+  void SetUp() override {
+    VideoCtlTest::SetUp();
+    Record(1003, UserRecord(7, 100, 20000));
+    Record(1001, IndexRecord(5000, {IndexItem(0x20, 1000, 72), IndexItem(0x20, 2000, 1072),
+                                    IndexItem(0x20, 3000, 2072)}));
+    Record(1001, IndexRecord(6000, {IndexItem(0x20, 4000, 72)}));
+    Record(1001, IndexRecord(7000, {IndexItem(0x20, 6000, 72)}));
+    Record(1001, IndexRecord(8000, {IndexItem(0x20, 8000, 72), IndexItem(0x20, 9000, 500),
+                                    IndexItem(0x20, 9500, 900)}));
+  }
+};
+
+TEST_F(VideoRequestTest, AWindowOverFourFilesAsksForTheirDataFrom72) {
+  uint32_t o2 = 0, l2 = 0, f2 = 0, s2 = 0, e2 = 0;
+  ctl.Index()->GetOffset(9200, o2, l2, f2, s2, e2, false, false);
+  ASSERT_EQ(f2, 8000u);
+  ASSERT_NE(e2, 0u);
+  EXPECT_EQ(ctl.NotifyRequestData(9, kVideoChannel, 2500, 9200, 0), 0);
+  ASSERT_EQ(host.requests.size(), 1u);
+  const auto files = Entries(0);
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].fileId, 5000u);
+  EXPECT_EQ(files[0].offset, 1072u);
+  EXPECT_EQ(files[0].length, 0u);
+  for (int k = 1; k <= 2; ++k) {
+    EXPECT_EQ(files[k].fileId, 5000u + 1000u * k);
+    EXPECT_EQ(files[k].offset, 72u);
+    EXPECT_EQ(files[k].length, 0u);
+  }
+  EXPECT_EQ(files[3].fileId, 8000u);
+  EXPECT_EQ(files[3].offset, 72u);
+  EXPECT_EQ(files[3].length, o2 + l2 - 72);
+  EXPECT_EQ(host.requests[0].start, 2000u);
+  EXPECT_EQ(host.requests[0].end, e2);
+  EXPECT_EQ(host.requests[0].id, 9u);
+}
+
+TEST_F(VideoRequestTest, AWindowInsideOneFileAsksForItsExactBytes) {
+  uint32_t o1 = 0, l1 = 0, f1 = 0, s1 = 0, e1 = 0, o2 = 0, l2 = 0, f2 = 0, s2 = 0, e2 = 0;
+  ctl.Index()->GetOffset(1500, o1, l1, f1, s1, e1, false, false);
+  ctl.Index()->GetOffset(2500, o2, l2, f2, s2, e2, false, false);
+  ASSERT_EQ(f1, 5000u);
+  ASSERT_EQ(f2, 5000u);
+  EXPECT_EQ(ctl.NotifyRequestData(1, kVideoChannel, 1500, 2500, 0), 0);
+  const auto files = Entries(0);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].fileId, 5000u);
+  EXPECT_EQ(files[0].offset, o1);
+  EXPECT_EQ(files[0].length, o2 - o1 + l2);
+}
+
+TEST_F(VideoRequestTest, AStartAfterTheRecordingEndIsInvalid) {
+  ctl.HandlePlayCmd(5, 30000);
+  EXPECT_EQ(ctl.NotifyRequestData(2, kVideoChannel, 30000, 31000, 0), 1);
+  EXPECT_TRUE(host.requests.back().record.empty());
+  EXPECT_EQ(host.events.back(), "ready 21");
+}
+
+TEST_F(VideoRequestTest, TheNextIndexAfterARequestStartsANewIndex) {
+  ctl.NotifyRequestData(1, kVideoChannel, 1500, 2500, 0);
+  Record(1001, IndexRecord(9000, {IndexItem(0x20, 12000, 72)}));
+  EXPECT_EQ(ctl.Index()->GetTableCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CriticalSectionTest, RecursiveLockingAndItsFlags) {
+  CCriticalSection lazy;
+  EXPECT_FALSE(lazy.IsCreated());
+  lazy.Lock();  // nothing without a mutex
+  EXPECT_FALSE(lazy.IsHeld());
+  CMutex mutex;
+  ASSERT_TRUE(mutex.IsCreated());
+  EnterCriticalSection(&mutex);
+  EnterCriticalSection(&mutex);  // the same thread again
+  EXPECT_TRUE(mutex.IsHeld());
+  LeaveCriticalSection(&mutex);
+  LeaveCriticalSection(&mutex);
+  EXPECT_FALSE(mutex.IsHeld());
+  EnterCriticalSection(static_cast<CCriticalSection*>(nullptr));
+  // Held at destruction: unlocked, then destroyed.
+  mutex.Lock();
+  DeleteCriticalSection(&mutex);
+  EXPECT_FALSE(mutex.IsCreated());
+  InitializeCriticalSection(&mutex);
+  EXPECT_TRUE(mutex.IsCreated());
+}
+
+}  // namespace

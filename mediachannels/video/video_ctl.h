@@ -1,0 +1,145 @@
+// The video channel's controller: takes the channel's records and play
+// commands from the host, keeps the recording index and its users, picks
+// the receive path from the index version (an RTP session for 8193 and
+// 8194, the video engine's listen channel for 8195 and 8196), answers data
+// requests with the byte ranges of the data files, and hands completed
+// frames and decoded pictures to its sink.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "mediachannels/common/index/index_manager.h"
+#include "player/channels/common/qvx_cc_interface.h"
+#include "rtp/rtplib/i_mm_rtp_session.h"
+#include "video/SvcClientEngine/vlx_deliverer.h"
+#include "video/SvcClientEngine/vlx_engine.h"
+#include "video/SvcClientEngine/vlx_video_listen_channel.h"
+
+class CNewMultMediaEncrypt;
+class IMmAVSyncController;
+class CRTPPacket;
+struct video_frame_struct_;
+
+inline constexpr uint32_t kVideoChannel = 21;
+inline constexpr uint32_t kVideoTypeBeforeT27 = 8193;
+inline constexpr uint32_t kVideoTypeT27 = 8194;
+inline constexpr uint32_t kVideoTypeSvc = 8195;
+inline constexpr uint32_t kVideoTypeSvc2 = 8196;
+inline constexpr uint16_t kRawMediaPacketFlag = 0x40;
+
+// How the controller drives the instance object.
+class IMMVideoCtlSink {
+ public:
+  virtual void ShowIncomingFrame(CRTPPacket& packet) = 0;
+  virtual void ShowBlankFrame() = 0;
+  virtual void WaitForKeyFrame(bool wait) = 0;
+  virtual void SetPlayReady(bool ready) = 0;
+  virtual void SetPlayDataType(uint32_t type) = 0;
+  virtual int RenderFrame(uint32_t sourceId, unsigned char* bytes, int length, video_frame_struct_* format) = 0;
+  virtual void SetPlayUserName(const unsigned char* bytes, int length) = 0;
+  virtual ~IMMVideoCtlSink() = default;
+};
+
+// The recorded video-version command: u8 PDU type (34), session id, u32
+// version, network order. A failed read leaves PDU type 16.
+struct CMmQvxVersion {
+  uint8_t m_byPduType = 0;
+  uint32_t m_dwSessionId = 0;
+  uint32_t m_dwVersion = 0;
+  void Decode(const uint8_t* bytes, uint32_t length);
+};
+
+class CVideoCtl : public IQVXCCPSESink,
+                  public IQVXPlayCCCtl,
+                  public IMmRtpSessionSinkPlc,
+                  public IVlxVideoDeliverer,
+                  public IVlxEncryptSink {
+ public:
+  explicit CVideoCtl(IMMVideoCtlSink* sink);
+  ~CVideoCtl() override;
+  CVideoCtl(const CVideoCtl&) = delete;
+  CVideoCtl& operator=(const CVideoCtl&) = delete;
+
+  int Initialize(IQVXCCPSECtl* host);
+
+  // Record sink and play control: 0 for success, 1 otherwise.
+  int NotifyRequestData(uint32_t requestId, uint32_t sessionId, uint32_t startTime, uint32_t endTime,
+                        int download) override;
+  int OnDataIndication(uint32_t channel, uint32_t subId, uint32_t kind, uint32_t length,
+                       const unsigned char* bytes) override;
+  int SetCurPlayTime(uint32_t time) override;
+  int HandlePlayCmd(uint32_t command, uint32_t time) override;
+  int HandleCtlInfo(uint32_t, uintptr_t, uint32_t, const unsigned char*) override { return 0; }
+
+  // RTP session sink.
+  int OnRTPFrameSendIndicate(CRTPPacket&) override { return 0; }
+  int OnRtcpSendIndicate(unsigned char*, int, _rtcp_type_t, unsigned int) override { return 0; }
+  int OnRTPFrameRecvIndicate(CRTPPacket& packet, int type) override;
+  int OnNetStatusIndicate(NetStatusInfo*, unsigned int) override { return 0; }
+  int OnRTPFrameSendIndicate(CRTPPacket&, unsigned char) override { return 0; }
+
+  // Picture deliverer.
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  int32_t QueryInterface(const _YWUUID& iid, void** out) override;
+  int32_t DeliverImage(IVlxVideoSample* sample) override;
+
+  // Cipher hook of the listen channel.
+  int Encrypt(unsigned char*, int, unsigned char**, int&) override { return 0; }
+  int Decrypt(unsigned char* in, int len, unsigned char** out, int& outLen) override;
+  int FreeBlock(unsigned char*) override { return 0; }
+
+  // State, for the instance object and tests.
+  uint32_t DataType() const { return m_dwDataType.load(); }
+  uint32_t SourceId() const { return m_dwSourceId; }
+  uint32_t PlayTime() const { return m_dwPlayTime; }
+  bool RenderEnabled() const { return m_bRenderEnabled.load(); }
+  IMMRTPSession* RtpSession() const { return m_pRtpSession; }
+  IVlxVideoListenChannel* ListenChannel() const { return m_pListenChannel; }
+  CNewMultMediaEncrypt* Decryptor() const { return m_pDecryptor.get(); }
+  CIndexManager* Index() const { return m_pIndex.get(); }
+  CMMPlayUserInfoMap& Users() { return m_users; }
+
+ private:
+  void OnIndexDataIndication(const unsigned char* bytes, uint32_t length);
+  void OnRawDataIndication(const unsigned char* bytes, uint32_t length, bool hidden);
+  void OnCommandDataIndication(const unsigned char* bytes, uint32_t length);
+  void OnUserDataIndication(const unsigned char* bytes, uint32_t length);
+  void RestartReceivePath();
+  void CreateRtpSession();
+  void DestroyRtpSession();
+  int ResetListenChannel();
+  void DetachListenChannel();
+  bool GetAVSyncControl();
+  int AVSyncRegister(uint32_t newSource, uint32_t oldSource);
+  int AVSyncUnRegister(uint32_t source);
+  void RemoveAVSyncControl();
+  bool CreateEncryptEngine(const tagEncrypt_key* key);
+  int SetSessionEncryptKey(const tagEncrypt_key* key);
+  void DestroyEncryptEngine();
+  int SendEmptyRequest(uint32_t requestId, uint32_t start, uint32_t end);
+  const PlayUserInfo* FindUser(uint32_t source);
+
+  IMMVideoCtlSink* m_pSink;
+  std::unique_ptr<CIndexManager> m_pIndex;
+  IQVXCCPSECtl* m_pHost = nullptr;
+  IMMRTPSession* m_pRtpSession = nullptr;
+  uint32_t m_dwPlayTime = 0;
+  uint32_t m_dwRecordStart = 0;
+  uint32_t m_dwRecordEnd = 0;
+  uint32_t m_dwTokenTime = 0;
+  bool m_bRebuildIndex = false;
+  std::atomic<uint32_t> m_dwSourceId{0};
+  bool m_bJumped = false;
+  std::atomic<uint32_t> m_dwDataType{kVideoTypeBeforeT27};
+  uint32_t m_dwLastSequence = 0;
+  bool m_bKeyApplied = false;
+  IVlxEngine* m_pEngine = nullptr;
+  IVlxVideoListenChannel* m_pListenChannel = nullptr;
+  std::atomic<bool> m_bRenderEnabled{true};
+  CMMPlayUserInfoMap m_users;
+  IMmAVSyncController* m_pAVSync = nullptr;
+  std::unique_ptr<CNewMultMediaEncrypt> m_pDecryptor;
+};
