@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "mediasession/common/cm_result.h"
+#include "mediasession/common/h/MmSessionApiDefines.h"
 #include "outside/util/cm_string.h"
 #include "platform/base/export.h"
 
@@ -48,6 +49,7 @@ class QVX_EXPORT CMmClientSessionManager {
   // From the data connections; proxy is the data transport proxy.
   virtual void OnDataConnInfoToMcs(const MmStConnInfo&, unsigned int, CMmSessionTransport*) {}
   virtual void OnSendData(CMmSessionTransport*, unsigned int) {}
+  virtual void OnRebuildResult(CMmSID, int, unsigned char, CMmSessionTransport*) {}
   // The bytes live for the call only.
   virtual void OnMcsQORDataRecv(unsigned int, unsigned char*, signed char, CMmSessionTransport*, unsigned int) {}
   virtual void OnMCSQVX2DataReceive(CCmMessageBlock*, CMmSessionTransport*) {}

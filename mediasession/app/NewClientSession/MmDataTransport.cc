@@ -102,6 +102,7 @@ CmResult CMmDataTransport::Connect(const CCmInetAddr& aUdp, const CCmInetAddr& a
       return CM_RESULT_FAILURE;
     }
     m_pConnector = connector;
+    connector->ReleaseReference();  // the holder keeps it
   } else {
     auto* race = new CCmStunDetectionConnector();
     race->InitStunBind(str_IcePwd, str_IceUfrag, strPeer_IcePwd, strPeer_IceUfrag);
@@ -168,6 +169,7 @@ CmResult CMmDataTransport::GetTransptType(unsigned char& aOut) {
 }
 
 CmResult CMmDataTransport::Disconnect(CmResult aReason) {
+  IntelDisc(1, CMmSID());
   m_bConnected = false;
   ReSetStatus();
   return CMmSessionTransport::Disconnect(aReason);
@@ -520,6 +522,69 @@ void CMmDataTransport::OnReceiveSingleData(CCmMessageBlock& aData, ICmTransport*
   if (b0 == 0x00 || b0 == 0x01) {
     m_ClientStun.ProcessMessage(aData, m_pTransport.Get());
     return;
+  }
+}
+
+CmResult CMmDataTransport::Rebuild(const CCmInetAddr& aUdp, const CCmInetAddr& aTcp, const CCmInetAddr& aThird,
+                                   unsigned char enc_type, unsigned int force_con_type, unsigned int bytype,
+                                   SPA_DATA_HEADER* pHeader, const CsRebuildSessInfo& aInfo, signed char bOption,
+                                   CCmString strOption) {
+  if (m_pEngine != nullptr) {
+    MS_WARNING_TRACE("CMmDataTransport::Rebuild, IntelEngine: " << static_cast<const void*>(m_pEngine));
+    return CM_RESULT_OK;
+  }
+  MS_INFO_TRACE("CMmDataTransport::Rebuild, conn_type: " << force_con_type
+                                                         << ", sess_type: " << static_cast<unsigned>(m_bySessionType));
+  m_pEngine = new CMmRebuildEngine(nullptr, this, m_bySessionType);
+  m_pEngine->SetConnectionMode(conn_mode);
+  const CmResult rv = m_pEngine->DoConn(aUdp, aTcp, aThird, enc_type, force_con_type, bytype, bOption,
+                                        std::move(strOption), pHeader, aInfo);
+  if (rv != 0) {
+    MS_ERROR_TRACE("CMmDataTransport, Rebuild Error: " << rv);
+    IntelDisc(1, aInfo.UserID);
+    return rv;
+  }
+  return CM_RESULT_OK;
+}
+
+bool CMmDataTransport::RebuildingByProtChange() { return m_pEngine != nullptr && m_pEngine->ProtChange(); }
+
+void CMmDataTransport::OnRebuild(ICmDetectionConnector* aConnector, ICmTransport* aTransport, CMmSID aUserId) {
+  if (aTransport == nullptr || aTransport->OpenWithSink(this) != 0) {
+    MS_ERROR_TRACE("CMmDataTransport::IntelBindChanResp, OpenWithSink Error");
+    IntelDisc(1, aUserId);
+    return;
+  }
+  CCmComAutoPtr<ICmDetectionConnector> connector(aConnector);
+  CCmComAutoPtr<ICmTransport> transport(aTransport);
+  CMmSessionTransport::Disconnect(0);
+  m_pConnector = connector.Get();
+  m_pTransport = transport.Get();
+  if (RebuildingByProtChange()) AssignConnType(aTransport);
+  EnableCrcFeatureToTp();
+  IntelDisc(0, aUserId);
+  ReptConnInfoForUpper();
+}
+
+void CMmDataTransport::OnRebuildFailed(CMmSID aUserId) { IntelDisc(1, aUserId); }
+
+void CMmDataTransport::IntelDisc(signed char aFailed, CMmSID aUserId) {
+  bool protChange = false;
+  if (m_pEngine != nullptr) {
+    protChange = m_pEngine->ProtChange();
+    CMmRebuildEngine* engine = m_pEngine;
+    m_pEngine = nullptr;
+    engine->Intel_DisConn(aFailed);
+    delete engine;
+  }
+  if (aUserId.m_dwSessionID == 0) return;
+  const CmResult result = aFailed ? CM_RESULT_FAILURE : CM_RESULT_OK;
+  unsigned char type = 255;
+  if (!aFailed && protChange) GetTransptType(type);
+  if (m_pSessionMgr != nullptr) m_pSessionMgr->OnRebuildResult(aUserId, static_cast<int>(result), type, m_pProxy);
+  if (aFailed && protChange) {
+    MS_ERROR_TRACE("CMmDataTransport::IntelDisc, error, disconnect");
+    OnDisconnect(0, m_pTransport.Get());
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "mediasession/app/NewClientSession/MmClientStun.h"
 #include "mediasession/app/NewClientSession/MmCrcModule.h"
+#include "mediasession/app/NewClientSession/MmRebuildEngine.h"
 #include "mediasession/app/NewClientSession/MmSessionTransport.h"
 #include "mediasession/app/NewClientSession/RawTcpDataProcessor.h"
 #include "outside/util/cm_string.h"
@@ -89,6 +90,15 @@ class QVX_EXPORT CMmDataTransport : public CMmSessionTransport,
   CmResult AssignConnType(ICmTransport* aTransport);
   void ReSetStatus();
 
+  CmResult Rebuild(const CCmInetAddr& aUdp, const CCmInetAddr& aTcp, const CCmInetAddr& aThird, unsigned char enc_type,
+                   unsigned int force_con_type, unsigned int bytype, SPA_DATA_HEADER* pHeader,
+                   const CsRebuildSessInfo& aInfo, signed char bOption, CCmString strOption);
+  bool RebuildingByProtChange();
+  void OnRebuild(ICmDetectionConnector* aConnector, ICmTransport* aTransport, CMmSID aUserId);
+  void OnRebuildFailed(CMmSID aUserId);
+  // Ends a running rebuild; reports it for a non-empty user id.
+  void IntelDisc(signed char aFailed, CMmSID aUserId);
+
   CmResult SendMultiMediaData(CCmMessageBlock*, unsigned int) { return 0; }
   CmResult OnRecvAppDataNew(CCmMessageBlock*) { return 0; }
   void OnRecvQosRept(CCmMessageBlock*) {}
@@ -105,6 +115,7 @@ class QVX_EXPORT CMmDataTransport : public CMmSessionTransport,
   CMmDataTransportProxy* m_pProxy = nullptr;
   std::uint32_t conn_mode = 3;
   std::uint32_t status = kIdle;
+  CMmRebuildEngine* m_pEngine = nullptr;
   std::uint32_t app_type;
   std::uint32_t conntype = 0;
   std::uint64_t mconf = 0;

@@ -24,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using _NEWCS_::CMmDataTransport;
+using _NEWCS_::CMmRebuildEngine;
 
 const char* kPwd = "own-pwd";
 const char* kUfrag = "ou";
@@ -141,6 +142,9 @@ class Manager final : public _NEWCS_::CMmClientSessionManager {
     infos.push_back({i.wPort, flow});
   }
   void OnSendData(_NEWCS_::CMmSessionTransport*, unsigned int flow) override { sendData.push_back(flow); }
+  void OnRebuildResult(CMmSID id, int result, unsigned char type, _NEWCS_::CMmSessionTransport*) override {
+    rebuilds.push_back({id.m_dwSessionID, result, type});
+  }
   void OnMcsQORDataRecv(unsigned int len, unsigned char* bytes, signed char rtp, _NEWCS_::CMmSessionTransport*,
                         unsigned int app) override {
     qor.push_back({std::string(reinterpret_cast<char*>(bytes), len), rtp, app});
@@ -158,6 +162,28 @@ class Manager final : public _NEWCS_::CMmClientSessionManager {
   std::vector<unsigned int> sendData;
   std::vector<Qor> qor;
   std::vector<std::string> pdus;
+  struct Rebuilt {
+    std::uint32_t id;
+    int result;
+    unsigned char type;
+    bool operator==(const Rebuilt& o) const { return id == o.id && result == o.result && type == o.type; }
+  };
+  std::vector<Rebuilt> rebuilds;
+};
+
+// A connector that never connects by itself.
+class Connector final : public ICmConnector {
+ public:
+  std::uint32_t AddReference() override { return ++count; }
+  std::uint32_t ReleaseReference() override {
+    const std::uint32_t left = --count;
+    if (left == 0) delete this;
+    return left;
+  }
+  bool IsConnector() override { return true; }
+  void AsycConnect(ICmAcceptorConnectorSink*, const CCmInetAddr&, CCmTimeValue*, CCmInetAddr*) override {}
+  void CancelConnect(CmResult) override {}
+  std::uint32_t count = 0;
 };
 
 class Proxy final : public _NEWCS_::CMmDataTransportProxy {
@@ -180,11 +206,14 @@ class DataTransportTest : public ::testing::Test {
     platform::SetProcessClock(&clock);
     ASSERT_EQ(CmAttachCurrentThread(), 0);
     util_set_trace_capture_for_testing([this](int, std::string_view line) { lines.emplace_back(line); });
+    CCmConnectionManager::SetConnectorFactoryForTesting([](std::uint32_t) { return new Connector(); });
   }
   void TearDown() override {
     tpt.reset();
+    kept.clear();
     platform::RunLoop::Current().RunUntilIdle();
     CmDetachCurrentThread();
+    CCmConnectionManager::ResetForTesting();
     platform::ResetProcessClockForTesting();
     platform::RunLoop::ResetForTesting();
     util_reset_for_testing();
@@ -202,6 +231,26 @@ class DataTransportTest : public ::testing::Test {
     tpt->OnConnectIndication(0, w, nullptr);
     return w;
   }
+  // A rebuild whose new connection came up on this wire.
+  Wire* StartRebuild(std::uint32_t kind, std::uint32_t userId = 7, bool v2 = false, bool protChange = false) {
+    _NEWCS_::CsRebuildSessInfo info;
+    info.UserID = CMmSID(userId);
+    info.SecondID = CMmSID(9);
+    info.BindValue = 0x100000005ull;
+    info.ClientVersion = 11;
+    info.bVersion2 = v2 ? 1 : 0;
+    info.bProtChange = protChange ? 1 : 0;
+    EXPECT_EQ(tpt->Rebuild(CCmInetAddr("127.0.0.1", 5004), CCmInetAddr("127.0.0.1", 5005), CCmInetAddr(), 0, 0, 0,
+                           nullptr, info, 0, ""),
+              0u);
+    EXPECT_NE(tpt->m_pEngine, nullptr);
+    if (tpt->m_pEngine == nullptr) return nullptr;
+    tpt->m_pEngine->m_pConnector->CancelConnect(0);
+    auto* w = new Wire(kind);
+    kept.emplace_back(w);  // seen after a failure has let it go
+    tpt->m_pEngine->OnConnectIndication(0, w, nullptr);
+    return w;
+  }
   bool Traced(const std::string& needle) const {
     for (const auto& l : lines)
       if (l.find(needle) != std::string::npos) return true;
@@ -213,6 +262,7 @@ class DataTransportTest : public ::testing::Test {
   Manager manager;
   Proxy proxy;
   std::unique_ptr<CMmDataTransport> tpt;
+  std::vector<CCmComAutoPtr<ICmTransport>> kept;
   std::vector<std::string> lines;
 };
 
@@ -582,6 +632,151 @@ TEST_F(DataTransportTest, StunRequestCountRestarts) {
   EXPECT_EQ(w->sent.size(), 2u);
   EXPECT_EQ(tpt->GetStunRequestCount(), 2);
   EXPECT_EQ(tpt->GetStunRequestCount(), 0);
+}
+
+TEST_F(DataTransportTest, RebuildBindPdus) {
+  struct Row {
+    std::uint8_t session;
+    bool v2;
+    const char* hex;
+  };
+  const Row rows[] = {
+      {16, false, "15 00000007 00000009 00000005"},
+      {16, true, "c4 00000007 00000009 000a 34323934393637333031"},
+      {8, false, "d2 00000007 00000009 00000005 00000004 0000000b 00000007 00000000 0000 0000"},
+      {8, true, "d8 00000007 00000009 000a 34323934393637333031 00000004 0000000b 00000007 00000000 0000 0000"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.hex);
+    Wire* old = Make(r.session, CM_TRANSPORT_KIND_TCP, 4);
+    Wire* w = StartRebuild(CM_TRANSPORT_KIND_TCP, 7, r.v2);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->sent.size(), 1u);
+    EXPECT_EQ(Hex(w->sent[0]), Hex(Bytes(r.hex)));
+    EXPECT_TRUE(old->sent.empty());
+  }
+}
+
+TEST_F(DataTransportTest, RebuildOverUdpGivesUpAfterThousandBinds) {
+  Make(16, CM_TRANSPORT_KIND_UDP);
+  Wire* w = StartRebuild(CM_TRANSPORT_KIND_UDP);
+  ASSERT_NE(w, nullptr);
+  w->AddReference();
+  Run(200ms * 998);
+  EXPECT_EQ(w->sent.size(), 999u);
+  EXPECT_TRUE(manager.rebuilds.empty());
+  Run(200ms);
+  EXPECT_EQ(w->sent.size(), 1000u);
+  EXPECT_TRUE(manager.rebuilds.empty());
+  Run(200ms);
+  EXPECT_EQ(w->sent.size(), 1000u);
+  EXPECT_EQ(manager.rebuilds, (std::vector<Manager::Rebuilt>{{7, 30000001, 255}}));
+  EXPECT_EQ(tpt->m_pEngine, nullptr);
+  EXPECT_EQ(w->disconnects, 1);
+  EXPECT_EQ(tpt->status, CMmDataTransport::kConnected);  // the old connection goes on
+  w->ReleaseReference();
+}
+
+TEST_F(DataTransportTest, RebuildOverTcpWaitsFifteenSeconds) {
+  Make(16, CM_TRANSPORT_KIND_TCP);
+  Wire* w = StartRebuild(CM_TRANSPORT_KIND_TCP);
+  ASSERT_NE(w, nullptr);
+  w->AddReference();
+  Run(14999ms);
+  EXPECT_TRUE(manager.rebuilds.empty());
+  Run(1ms);
+  EXPECT_EQ(w->sent.size(), 1u);
+  EXPECT_EQ(manager.rebuilds, (std::vector<Manager::Rebuilt>{{7, 30000001, 255}}));
+  w->ReleaseReference();
+}
+
+TEST_F(DataTransportTest, RebuildResponseWithNewKeyTakesOver) {
+  Wire* old = Make(8, CM_TRANSPORT_KIND_TCP);
+  old->AddReference();
+  CCmMessageBlock bind(Bytes("d2").data(), 1);
+  tpt->SendBindRequest(bind);
+  tpt->OnDataTptBindSucceed(0, 5);
+  Wire* w = StartRebuild(CM_TRANSPORT_KIND_TCP);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(tpt->RebuildingByProtChange() == false);
+  // Result 0, two ids, a value, then flags 5, 0 and the key block.
+  w->Deliver(Bytes("d7 00000000 00000007 00000009 00000005 00000005 00000000 0009 0003616263 00027879 0000"));
+  EXPECT_TRUE(tpt->crc_enabled);
+  EXPECT_TRUE(tpt->newkey_enabled);
+  EXPECT_EQ(Hex(tpt->strNewKey), "0003616263" "00027879");
+  EXPECT_EQ(tpt->m_pTransport.Get(), w);
+  EXPECT_EQ(tpt->m_pEngine, nullptr);
+  EXPECT_EQ(old->disconnects, 1);
+  EXPECT_TRUE(w->dataCheck);
+  EXPECT_EQ(Hex(w->key1), "616263");
+  EXPECT_EQ(Hex(w->key2), "7879");
+  EXPECT_EQ(manager.rebuilds, (std::vector<Manager::Rebuilt>{{7, 0, 255}}));
+  EXPECT_EQ(w->disconnects, 0);
+  // The new connection is this transport's now.
+  std::string packet(4, '\x80');
+  CCmMessageBlock out(packet.data(), 4);
+  EXPECT_EQ(tpt->Send(&out), 0u);
+  EXPECT_EQ(Hex(w->sent.back()), "000480808080");
+  old->ReleaseReference();
+}
+
+TEST_F(DataTransportTest, RebuildClassicResponseAndEarlyData) {
+  Make(16, CM_TRANSPORT_KIND_TCP);
+  Wire* w = StartRebuild(CM_TRANSPORT_KIND_UDP, 7, false, true);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(tpt->RebuildingByProtChange());
+  w->Deliver(Bytes("27 aabb"));
+  EXPECT_EQ(manager.pdus, std::vector<std::string>{"39:aabb"});
+  EXPECT_TRUE(Traced("CMmRebuildEngine::OnReceive, 39"));
+  w->Deliver(Bytes("16 00000000 00000007 00000009 00000005"));
+  EXPECT_FALSE(tpt->crc_enabled);
+  EXPECT_EQ(tpt->m_pTransport.Get(), w);
+  EXPECT_EQ(tpt->conntype, 1u);  // by protocol change: the new type
+  EXPECT_EQ(manager.rebuilds, (std::vector<Manager::Rebuilt>{{7, 0, 0}}));
+}
+
+TEST_F(DataTransportTest, RebuildFailures) {
+  struct Row {
+    const char* name;
+    const char* answer;
+  };
+  const Row rows[] = {
+      {"refused", "16 00000001 00000007 00000009 00000005"},
+      {"short response", "16 000000"},
+      {"short new response", "d7 00000000 00000007 00000009 00000005 0000"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    manager.rebuilds.clear();
+    Wire* old = Make(16, CM_TRANSPORT_KIND_TCP);
+    Wire* w = StartRebuild(CM_TRANSPORT_KIND_TCP);
+    ASSERT_NE(w, nullptr);
+    w->AddReference();
+    w->Deliver(Bytes(r.answer));
+    EXPECT_EQ(manager.rebuilds, (std::vector<Manager::Rebuilt>{{7, 30000001, 255}}));
+    EXPECT_EQ(tpt->m_pTransport.Get(), old);
+    EXPECT_EQ(w->disconnects, 1);
+    w->ReleaseReference();
+  }
+}
+
+TEST_F(DataTransportTest, SecondRebuildWarnsAndUserZeroReportsNothing) {
+  Make(16, CM_TRANSPORT_KIND_TCP);
+  ASSERT_NE(StartRebuild(CM_TRANSPORT_KIND_TCP), nullptr);
+  CMmRebuildEngine* first = tpt->m_pEngine;
+  _NEWCS_::CsRebuildSessInfo info;
+  info.UserID = CMmSID(8);
+  EXPECT_EQ(tpt->Rebuild(CCmInetAddr(), CCmInetAddr(), CCmInetAddr(), 0, 0, 0, nullptr, info, 0, ""), 0u);
+  EXPECT_EQ(tpt->m_pEngine, first);
+  EXPECT_TRUE(Traced("CMmDataTransport::Rebuild, IntelEngine: "));
+  tpt->IntelDisc(1, CMmSID());
+  EXPECT_EQ(tpt->m_pEngine, nullptr);
+
+  Wire* w = StartRebuild(CM_TRANSPORT_KIND_TCP, 0);
+  EXPECT_EQ(w->sent.size(), 0u);
+  EXPECT_TRUE(Traced("CMmRebuildEngine::IntelSendBind, Error"));
+  EXPECT_EQ(tpt->m_pEngine, nullptr);
+  EXPECT_TRUE(manager.rebuilds.empty());
 }
 
 TEST(MmSplitNewKey, RefusesWhole) {
