@@ -395,28 +395,44 @@ CmResult CMmDataTransport::Send(CCmMessageBlock* aMsg) {
   if (IsClassic()) return CMmSessionTransport::Send(aMsg);
   if (!m_pTransport) return CM_RESULT_NULL_POINTER;
   m_ClientStun.NoteSent();
-  CCmMessageBlock* copy = aMsg->DuplicateChained();
-  if (copy == nullptr) return 0;
+  // One copy, with room in front for the frame length and behind for the
+  // trailer; the caller keeps its block.
+  const bool framed = conntype != 1 && m_bConnected;
+  const std::uint32_t head = framed ? 2 : 0;
+  const std::uint32_t len = aMsg->GetChainedLength();
+  auto* copy = new CCmMessageBlock(head + len + (m_pCrcModule ? kMmCrcTrailerSize : 0));
+  std::uint8_t* const start = copy->m_pWritePtr;
+  copy->m_pWritePtr += head;
+  copy->m_pReadPtr = copy->m_pWritePtr;
+  for (const CCmMessageBlock* b = aMsg; b != nullptr; b = b->GetNext())
+    copy->Write(b->m_pReadPtr, b->GetTopLevelLength());
+  CCmMessageBlock* const before = copy;
   if (m_pCrcModule) m_pCrcModule->GenerateCrcCipher(copy);
   CmResult rv;
-  if (conntype == 1 || !m_bConnected) {
+  if (!framed) {
     rv = m_pTransport->SendData(*copy, nullptr);
   } else {
-    const std::uint32_t len = copy->GetChainedLength();
-    if (len > kMmMaxFramedPacket) {
-      MS_ERROR_TRACE("CMmDataTransport::Send, too long for a frame, len=" << len);
-      delete copy;
+    const std::uint32_t n = copy->GetChainedLength();
+    if (n > kMmMaxFramedPacket) {
+      MS_ERROR_TRACE("CMmDataTransport::Send, too long for a frame, len=" << n);
+      copy->DestroyChained();
       return CM_RESULT_FAILURE;
     }
-    CCmMessageBlock framed(len + 2);
-    std::uint8_t header[2];
-    CMmStunBindOperator::RtpOverTcpFormat(header, len + 2);
-    framed.Write(header, 2);
-    for (const CCmMessageBlock* b = copy; b != nullptr; b = b->GetNext())
-      framed.Write(b->m_pReadPtr, b->GetTopLevelLength());
-    rv = m_pTransport->SendData(framed, nullptr);
+    if (copy == before && copy->GetNext() == nullptr) {
+      CMmStunBindOperator::RtpOverTcpFormat(start, n + 2);
+      copy->m_pReadPtr = start;
+      rv = m_pTransport->SendData(*copy, nullptr);
+    } else {
+      CCmMessageBlock whole(n + 2);
+      std::uint8_t header[2];
+      CMmStunBindOperator::RtpOverTcpFormat(header, n + 2);
+      whole.Write(header, 2);
+      for (const CCmMessageBlock* b = copy; b != nullptr; b = b->GetNext())
+        whole.Write(b->m_pReadPtr, b->GetTopLevelLength());
+      rv = m_pTransport->SendData(whole, nullptr);
+    }
   }
-  delete copy;
+  copy->DestroyChained();
   return rv;
 }
 

@@ -25,6 +25,7 @@ class QVX_EXPORT CMmDataTransportProxy : public CMmSessionTransport {
   void SetInfo(unsigned int sev_id, unsigned long long conf_id, signed char bSupportMultiTCP, unsigned int dwUserID);
   void InitStunBind(CCmString aIcePwd, CCmString aIceUfrag, CCmString aPeerIcePwd, CCmString aPeerIceUfrag);
 
+  using CMmSessionTransport::OnDisconnect;
   virtual void OnConnect(CmResult, CMmDataTransport*) {}
   virtual void OnDisconnect(CmResult, CMmDataTransport*) {}
   virtual void OnMCSBindDataChannel(CCmMessageBlock*, CMmDataTransport*) {}

@@ -138,6 +138,7 @@ struct Qor {
 
 class Manager final : public _NEWCS_::CMmClientSessionManager {
  public:
+  using _NEWCS_::CMmClientSessionManager::OnMcsDownLinkReport;
   void OnDataConnInfoToMcs(const _NEWCS_::MmStConnInfo& i, unsigned int flow, _NEWCS_::CMmSessionTransport*) override {
     infos.push_back({i.wPort, flow});
   }
@@ -188,6 +189,7 @@ class Connector final : public ICmConnector {
 
 class Proxy final : public _NEWCS_::CMmDataTransportProxy {
  public:
+  using _NEWCS_::CMmDataTransportProxy::OnDisconnect;
   void OnConnect(CmResult r, CMmDataTransport*) override { connects.push_back(r); }
   void OnDisconnect(CmResult r, CMmDataTransport*) override { drops.push_back(r); }
   void OnMCSBindDataChannel(CCmMessageBlock* b, CMmDataTransport*) override {
@@ -555,6 +557,22 @@ TEST_F(DataTransportTest, FailedCrcCheckDrops) {
   CCmMessageBlock out(rtp.data(), static_cast<std::uint32_t>(rtp.size()));
   tpt->Send(&out);
   EXPECT_EQ(Hex(w->sent.back()), Hex(good));
+}
+
+TEST_F(DataTransportTest, FramedSendCountsTheTrailer) {
+  Wire* w = Make(8, CM_TRANSPORT_KIND_TCP);
+  const CCmString key(24, 'k'), iv(16, 'i');
+  tpt->SetDataCRCInfo(key, iv, key, iv);
+  const std::string rtp = Bytes("80 60 0001 00000010 00000020 00000030");
+  CCmMessageBlock out(rtp.data(), static_cast<std::uint32_t>(rtp.size()));
+  ASSERT_EQ(tpt->Send(&out), 0u);
+  ASSERT_EQ(w->sent.size(), 1u);
+  EXPECT_EQ(Hex(w->sent[0].substr(0, 2)), "0020");  // 16 bytes and the 16-byte trailer
+  EXPECT_EQ(Hex(w->sent[0].substr(2, 16)), Hex(rtp));
+  // Its own frames come back through the check.
+  w->Deliver(w->sent[0]);
+  ASSERT_EQ(manager.qor.size(), 1u);
+  EXPECT_EQ(Hex(manager.qor[0].bytes), Hex(rtp));
 }
 
 TEST_F(DataTransportTest, NewerKindDropKeepsStateAndSendFails) {
