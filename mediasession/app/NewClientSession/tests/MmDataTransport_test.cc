@@ -12,6 +12,7 @@
 #include "mediasession/app/NewClientSession/MmClientSessionManager.h"
 #include "mediasession/app/NewClientSession/MmDataTransportProxy.h"
 #include "mediasession/app/NewClientSession/MmStunBindOperator.h"
+#include "mediasession/app/NewClientSession/tests/transport_test_support.h"
 #include "outside/quorvan/cm_connection_manager.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/cm_thread_manager.h"
@@ -340,6 +341,40 @@ TEST_F(DataTransportTest, NewerKindOverUdpBindsThroughStunAndRepeats) {
   EXPECT_TRUE(tpt->m_strBindRequest.empty());
   EXPECT_TRUE(w->dataCheck);
   EXPECT_EQ(Hex(w->key1), "34567890" + std::string(40, '0'));
+}
+
+TEST_F(DataTransportTest, NewerKindBindsAgainstLoopbackStunServer) {
+  namespace tt = transport_testing;
+  tt::UdpServer server(tt::Answer::kAnswer);
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(server.port);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  CCmComAutoPtr<ICmTransport> t(CreateSocketTransportForFd(fd, CM_TRANSPORT_KIND_UDP));
+  tpt = std::make_unique<CMmDataTransport>(nullptr, &manager, 8, 2, 0);
+  tpt->m_pProxy = &proxy;
+  tpt->InitStunBind(tt::kPwd, tt::kUfrag, tt::kPeerPwd, tt::kPeerUfrag);
+  tpt->status = CMmDataTransport::kConnecting;
+  tpt->OnConnectIndication(0, t.Get(), nullptr);
+  EXPECT_EQ(tpt->conntype, 1u);
+  CCmMessageBlock bind(Bytes("d2").data(), 1);
+  tpt->SendBindRequest(bind);
+  ASSERT_TRUE(tt::PumpUntil([&] { return !proxy.stunBinds.empty(); }));
+  EXPECT_EQ(proxy.stunBinds, std::vector<CmResult>{0});
+  ASSERT_TRUE(server.peer);
+  EXPECT_EQ(Hex(std::string(server.peer->bytes.begin(), server.peer->bytes.begin() + 8)).substr(0, 4), "0001");
+  EXPECT_EQ(Hex(std::string(server.peer->bytes.begin() + 4, server.peer->bytes.begin() + 8)), "2112a442");
+  tpt->OnDataTptBindSucceed(0, 5);
+  EXPECT_EQ(tpt->status, CMmDataTransport::kBound);
+  EXPECT_TRUE(tpt->m_strBindRequest.empty());
+  const int seen = server.peer->received;
+  // No repeat at 0.2 s steps; keep-alives start after 1 s.
+  Run(900ms);
+  tt::PumpUntil([] { return false; }, 20);
+  EXPECT_EQ(server.peer->received, seen);
+  tpt.reset();
 }
 
 TEST_F(DataTransportTest, BindTimerStopsOnBindSuccess) {
