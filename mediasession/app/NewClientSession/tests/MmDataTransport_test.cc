@@ -832,6 +832,43 @@ TEST_F(DataTransportTest, SecondRebuildWarnsAndUserZeroReportsNothing) {
   EXPECT_TRUE(manager.rebuilds.empty());
 }
 
+TEST_F(DataTransportTest, ConnectMakesTheKindsConnector) {
+  // Classic: the connection manager's detection connector; none given fails.
+  tpt = std::make_unique<CMmDataTransport>(nullptr, &manager, 16, 2, 0);
+  EXPECT_EQ(tpt->Connect(CCmInetAddr("127.0.0.1", 5004), CCmInetAddr("127.0.0.1", 5005), CCmInetAddr(), 0, 0, 0, "",
+                         0, nullptr),
+            30000001u);
+  EXPECT_EQ(tpt->status, CMmDataTransport::kIdle);
+  tpt = std::make_unique<CMmDataTransport>(CCmConnectionManager::Instance(), &manager, 16, 2, 0);
+  EXPECT_EQ(tpt->Connect(CCmInetAddr("127.0.0.1", 5004), CCmInetAddr("127.0.0.1", 5005), CCmInetAddr(), 0, 2, 0, "",
+                         0, nullptr),
+            0u);
+  EXPECT_TRUE(Traced("CMmDataTransport::Connect, Error, ForceConnType: 2"));
+  EXPECT_EQ(tpt->status, CMmDataTransport::kConnecting);
+  EXPECT_TRUE(tpt->m_pConnector);
+  EXPECT_EQ(tpt->m_pStunConnector, nullptr);
+  // Newer kinds: a STUN detection connector.
+  tpt = std::make_unique<CMmDataTransport>(nullptr, &manager, 8, 2, 0);
+  tpt->InitStunBind(kPwd, kUfrag, kPeerPwd, kPeerUfrag);
+  EXPECT_EQ(tpt->Connect(CCmInetAddr("127.0.0.1", 5004), CCmInetAddr("127.0.0.1", 5005), CCmInetAddr(), 0, 0, 0, "",
+                         0, nullptr),
+            0u);
+  EXPECT_NE(tpt->m_pStunConnector, nullptr);
+  EXPECT_TRUE(tpt->m_pConnector);
+  tpt->Disconnect(0);
+  EXPECT_FALSE(tpt->m_pConnector);
+}
+
+TEST_F(DataTransportTest, FailedConnectResetsAndIsReported) {
+  tpt = std::make_unique<CMmDataTransport>(nullptr, &manager, 16, 2, 0);
+  tpt->m_pProxy = &proxy;
+  tpt->status = CMmDataTransport::kConnecting;
+  tpt->OnConnectIndication(12037, nullptr, nullptr);
+  EXPECT_TRUE(Traced("data transport don't need ssl cerification"));
+  EXPECT_EQ(tpt->status, CMmDataTransport::kIdle);
+  EXPECT_EQ(proxy.connects, std::vector<CmResult>{12037});
+}
+
 TEST(MmSplitNewKey, RefusesWhole) {
   CCmString a = "x", b = "y";
   EXPECT_FALSE(_NEWCS_::MmSplitNewKey(Bytes("0002 61"), a, b));
