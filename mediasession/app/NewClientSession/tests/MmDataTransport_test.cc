@@ -173,6 +173,24 @@ class Manager final : public _NEWCS_::CMmClientSessionManager {
   std::vector<Rebuilt> rebuilds;
 };
 
+// A race that never reports by itself.
+class Race final : public ICmDetectionConnector {
+ public:
+  std::uint32_t AddReference() override { return ++count; }
+  std::uint32_t ReleaseReference() override {
+    const std::uint32_t left = --count;
+    if (left == 0) delete this;
+    return left;
+  }
+  bool IsConnector() override { return true; }
+  void AsycConnect(ICmAcceptorConnectorSink*, const CCmInetAddr&, CCmTimeValue*, CCmInetAddr*) override {}
+  void CancelConnect(CmResult) override { ++cancels; }
+  CmResult AddConnection(std::uint32_t, const CCmInetAddr&, CCmTimeValue*, int) override { return 0; }
+  void StartDetectionConnect(ICmAcceptorConnectorSink*, CCmTimeValue*) override {}
+  std::uint32_t count = 0;
+  int cancels = 0;
+};
+
 // A connector that never connects by itself.
 class Connector final : public ICmConnector {
  public:
@@ -867,6 +885,44 @@ TEST_F(DataTransportTest, FailedConnectResetsAndIsReported) {
   EXPECT_TRUE(Traced("data transport don't need ssl cerification"));
   EXPECT_EQ(tpt->status, CMmDataTransport::kIdle);
   EXPECT_EQ(proxy.connects, std::vector<CmResult>{12037});
+}
+
+TEST_F(DataTransportTest, ReconnectedConnectionIsAdopted) {
+  Wire* old = Make(8, CM_TRANSPORT_KIND_UDP);
+  old->AddReference();
+  CCmMessageBlock bind(Bytes("d2").data(), 1);
+  tpt->SendBindRequest(bind);
+  tpt->OnDataTptBindSucceed(0, 5);
+  manager.infos.clear();
+  auto* fresh = new Wire(CM_TRANSPORT_KIND_UDP);
+  kept.emplace_back(fresh);
+  CCmComAutoPtr<Race> race(new Race());
+  // The same transport again, or none without a connector: refused.
+  tpt->OnStunBindFinish(race.Get(), old);
+  EXPECT_EQ(tpt->m_pTransport.Get(), old);
+  tpt->OnStunBindFinish(nullptr, fresh);
+  EXPECT_EQ(tpt->m_pTransport.Get(), old);
+  tpt->OnStunBindFinish(race.Get(), fresh);
+  EXPECT_EQ(tpt->m_pTransport.Get(), fresh);
+  EXPECT_EQ(fresh->sink, tpt.get());
+  EXPECT_EQ(old->disconnects, 1);
+  EXPECT_EQ(tpt->status, CMmDataTransport::kBound);  // no new bind
+  EXPECT_TRUE(proxy.stunBinds.empty());
+  ASSERT_EQ(manager.infos.size(), 1u);
+  EXPECT_EQ(manager.infos[0].second, 1u);
+  std::string packet(4, '\x80');
+  CCmMessageBlock out(packet.data(), 4);
+  EXPECT_EQ(tpt->Send(&out), 0u);
+  EXPECT_EQ(fresh->sent.size(), 1u);
+  old->ReleaseReference();
+}
+
+TEST_F(DataTransportTest, ClientStunGiveUpEndsTheConnection) {
+  Make(8, CM_TRANSPORT_KIND_UDP);
+  tpt->OnDataTptDisconnect(30000014);
+  EXPECT_EQ(proxy.drops, std::vector<CmResult>{30000014});
+  EXPECT_EQ(tpt->status, CMmDataTransport::kIdle);
+  EXPECT_FALSE(tpt->m_pTransport);
 }
 
 TEST(MmSplitNewKey, RefusesWhole) {
