@@ -297,6 +297,50 @@ void CommandPdus(const std::string& dir) {
   }
 }
 
+// Data connection traffic behind its mode byte: classic PDUs, and framed
+// and bare media and STUN for the newer kinds.
+void DataTraffic(const std::string& dir) {
+  const unsigned char classic[] = {1 | 2, 39, 1, 2, 3};
+  Save(dir, "classic_pdu", classic, sizeof classic);
+  const unsigned char frames[] = {4 << 2, 0, 12, 0x80, 0x60, 0, 1, 0, 0, 0, 0x10, 0, 0, 0, 0x20, 0, 4, 0x81, 0xc8, 0, 1};
+  Save(dir, "tcp_rtp_rtcp", frames, sizeof frames);
+  CMmStunBindOperator op(1);
+  op.Initialize("key", "own", "peer-key", "peer", 1);
+  SeedTransport out;
+  op.SendStunRequest(&out, 1);
+  if (!out.sent.empty()) {
+    std::vector<unsigned char> seed = {2};
+    seed.insert(seed.end(), out.sent[0].begin(), out.sent[0].end());
+    Save(dir, "udp_stun", seed.data(), seed.size());
+  }
+}
+
+// Bind answers of a rebuild behind the kind byte.
+void RebuildAnswers(const std::string& dir) {
+  CMmBindDataChannelResponse plain;
+  plain.m_ID1 = CMmSID(7);
+  CMmBindDataTptResponseNew withKey;
+  withKey.m_ID1 = CMmSID(7);
+  withKey.m_ResvInfo.m_dwValue1 = 5;
+  withKey.m_ResvInfo.m_strText1 = std::string("\0\3abc\0\2xy", 9);
+  CCmMessageBlock a(128), b(128);
+  if (plain.Encode(a) == 0) {
+    std::string s = "\1" + a.FlattenChained();
+    Save(dir, "classic_22", s.data(), s.size());
+  }
+  if (withKey.Encode(b) == 0) {
+    std::string s = std::string(1, '\0') + b.FlattenChained();
+    Save(dir, "new_215", s.data(), s.size());
+  }
+  const unsigned char data[] = {1, 39, 0xaa};
+  Save(dir, "early_pdu", data, sizeof data);
+}
+
+void NewKeys(const std::string& dir) {
+  Save(dir, "two_strings", "\0\3abc\0\2xy", 9);
+  Save(dir, "runs_past", "\0\5abc", 5);
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -318,5 +362,8 @@ int main(int argc, char** argv) {
   if (dir.find("crc_verify_fuzz") != std::string::npos) CrcPackets(dir);
   if (dir.find("stun_attempt_receive_fuzz") != std::string::npos) AttemptAnswers(dir);
   if (dir.find("command_receive_fuzz") != std::string::npos) CommandPdus(dir);
+  if (dir.find("data_receive_fuzz") != std::string::npos) DataTraffic(dir);
+  if (dir.find("rebuild_receive_fuzz") != std::string::npos) RebuildAnswers(dir);
+  if (dir.find("new_key_fuzz") != std::string::npos) NewKeys(dir);
   return 0;
 }

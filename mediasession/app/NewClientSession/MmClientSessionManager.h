@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "mediasession/common/cm_result.h"
+#include "mediasession/common/h/MmSessionApiDefines.h"
 #include "outside/util/cm_string.h"
 #include "platform/base/export.h"
 
@@ -17,6 +18,7 @@ namespace _NEWCS_ {
 class CMmSessionTransport;
 class CMmCommandTransport;
 class CMmDataTransportProxy;
+struct MmStConnInfo;
 
 class QVX_EXPORT CMmClientSessionManager {
  public:
@@ -43,6 +45,20 @@ class QVX_EXPORT CMmClientSessionManager {
   virtual void OnMcsDownLinkReport(CCmMessageBlock*, unsigned int) {}
   virtual void OnMCSDataCRCAnswer(CCmMessageBlock*, CMmSessionTransport*) {}
   virtual void OnMCSMediaSDPAnswer(CCmMessageBlock*, CMmSessionTransport*) {}
+
+  // From the data connections; proxy is the data transport proxy.
+  virtual void OnDataConnInfoToMcs(const MmStConnInfo&, unsigned int, CMmSessionTransport*) {}
+  virtual void OnSendData(CMmSessionTransport*, unsigned int) {}
+  virtual void OnRebuildResult(CMmSID, int, unsigned char, CMmSessionTransport*) {}
+  // The bytes live for the call only.
+  virtual void OnMcsQORDataRecv(unsigned int, unsigned char*, signed char, CMmSessionTransport*, unsigned int) {}
+  virtual void OnMCSQVX2DataReceive(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSVoipDataCombinedReceive(CCmMessageBlock*, CMmSessionTransport*, void*) {}
+  virtual void OnMcsSvcCmdRecv(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMcsSvcEngineDataRecv(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMcsRoomlkDataRecv(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMcsMediaStreamingDataRecv(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMcsDownLinkReport(CCmMessageBlock*, unsigned int, CMmSessionTransport*) {}
   // Null: no data connection of that type under that command transport.
   virtual CMmDataTransportProxy* find_its_data_tpt(CMmCommandTransport*, unsigned int) { return nullptr; }
 };

@@ -8,6 +8,7 @@
 
 #include "bench/mediasession/alloc_count.h"
 #include "mediasession/app/NewClientSession/MmCrcModule.h"
+#include "mediasession/app/NewClientSession/MmDataTransport.h"
 #include "mediasession/app/NewClientSession/MmStunBindOperator.h"
 #include "mediasession/app/NewClientSession/RawTcpDataProcessor.h"
 #include "mediasession/app/NewClientSession/StunLib.h"
@@ -130,5 +131,49 @@ void BM_TwoAesBlocks(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TwoAesBlocks);
+
+// A transport that takes every message and does nothing with it.
+class NullTransport final : public ICmTransport {
+ public:
+  std::uint32_t AddReference() override { return 2; }
+  std::uint32_t ReleaseReference() override { return 1; }
+  CmResult OpenWithSink(ICmTransportSink*) override { return 0; }
+  CmResult SendData(CCmMessageBlock& d, void*) override {
+    benchmark::DoNotOptimize(d.m_pReadPtr);
+    return 0;
+  }
+  CmResult GetOption(std::uint32_t id, void* arg) override {
+    if (id == CM_OPT_TRANSPORT_TRAN_TYPE) *static_cast<std::uint32_t*>(arg) = CM_TRANSPORT_KIND_TCP;
+    return 0;
+  }
+  CmResult SetOption(std::uint32_t, void*) override { return 0; }
+  CmResult Disconnect(CmResult) override { return 0; }
+};
+
+// A 1,200-byte packet through a framed data connection.
+void BM_DataSendFramed1200(benchmark::State& state) {
+  set_external_trace_mask(-1);
+  NullTransport transport;
+  _NEWCS_::CMmDataTransport tpt(nullptr, nullptr, 8, 2, 0);
+  tpt.OnConnectIndication(0, &transport, nullptr);
+  std::vector<std::uint8_t> p(1200, 0x80);
+  CCmMessageBlock block(p.data(), 1200);
+  for (auto _ : state) {
+    if (tpt.Send(&block) != 0) state.SkipWithError("send failed");
+  }
+}
+BENCHMARK(BM_DataSendFramed1200);
+
+void BM_TwoMemcpy1200(benchmark::State& state) {
+  std::vector<std::uint8_t> p(1200, 0x80), a(1200), b(1202);
+  for (auto _ : state) {
+    std::memcpy(a.data(), p.data(), 1200);
+    benchmark::DoNotOptimize(a.data());
+    std::memcpy(b.data() + 2, a.data(), 1200);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TwoMemcpy1200);
 
 }  // namespace

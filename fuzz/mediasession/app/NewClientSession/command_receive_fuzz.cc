@@ -13,6 +13,7 @@ namespace {
 // Reads what each handler is given, to the end, as a decoder would.
 class Reader final : public _NEWCS_::CMmClientSessionManager {
  public:
+  using _NEWCS_::CMmClientSessionManager::OnMcsDownLinkReport;
   void Drain(CCmMessageBlock* b) {
     std::uint8_t byte = 0;
     while (b->Read(&byte, 1) == 0) sum += byte;

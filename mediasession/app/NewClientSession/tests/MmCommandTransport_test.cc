@@ -31,6 +31,7 @@ using transport_testing::PumpUntil;
 // type byte.
 class Manager : public _NEWCS_::CMmClientSessionManager {
  public:
+  using _NEWCS_::CMmClientSessionManager::OnMcsDownLinkReport;
   void OnConnect(CmResult r, signed char c, CMmSessionTransport* t) override { Log("OnConnect", r, c, t); }
   void OnDisconnect(CmResult r, signed char c, CMmSessionTransport* t) override { Log("OnDisconnect", r, c, t); }
   void OnMCSConnectCertification(CmResult r, const CCmString& cert, CMmSessionTransport* t) override {
