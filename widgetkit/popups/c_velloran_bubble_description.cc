@@ -16,10 +16,7 @@ const float VelloranBubbleBorderWidth = 1.0f;
 const char* const kVelloranArrowDescriptionEncoding = "{VelloranArrowDescription_=IIIIi}";
 const char* const kVelloranBubbleFadeDescriptionEncoding = "{VelloranBubbleFadeDescription_=ddd}";
 
-namespace {
-
-// Laid out at that width: the widest line and the height of all lines.
-Size TextSize(const platform::ui::StyledText& text, double width) {
+Size VelloranTextBoundingSize(const platform::ui::StyledText& text, double width) {
   if (text.length() == 0) return {0, 0};
   platform::ui::TextLayout layout(text);
   layout.SetWidth(width);
@@ -29,6 +26,10 @@ Size TextSize(const platform::ui::StyledText& text, double width) {
     for (const auto& line : p.lines) w = std::max(w, line.width);
   return {w, layout.Height()};
 }
+
+namespace {
+
+Size TextSize(const platform::ui::StyledText& text, double width) { return VelloranTextBoundingSize(text, width); }
 
 constexpr double kUnbounded = 1e9;
 

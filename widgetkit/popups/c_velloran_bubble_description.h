@@ -71,6 +71,10 @@ QVX_EXPORT extern const char* const kVelloranBubbleFadeDescriptionEncoding;
 
 class CVelloranBubbleDescription;
 
+// The text laid out at that width: its widest line and the height of all
+// its lines.
+QVX_EXPORT platform::gfx::Size VelloranTextBoundingSize(const platform::ui::StyledText& text, double width);
+
 // What a description tells the bubble that shows it. The link is weak both
 // ways: whichever side goes first clears the other's reference.
 class QVX_EXPORT VelloranDescribedBubble {
