@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/ui/screen.h"
+#include "widgetkit/popups/c_velloran_bubble_client_view.h"
 
 using platform::gfx::Point;
 using platform::gfx::Rect;
@@ -43,6 +44,11 @@ void CVelloranBubble::Init(CVelloranBubbleDescription::Ptr description, uint32_t
   window_->SetHasShadow(false);
   content->SetAutoresizingMask(View::kFillSuperview);
   content_ = static_cast<CVelloranBubbleContentView*>(window_->content_view().AddSubview(std::move(content)));
+  if (!description_->bExternalClientView()) {
+    auto client = std::make_unique<CVelloranBubbleClientView>(description_);
+    client->closeButton().action = [this] { onClose(); };
+    content_->setInternalClientView(std::move(client));
+  }
   window_->on_resign_key = [this] { resignKeyWindow(); };
   syncSizeWithDescription(*description_);
   content_->setNeedsDisplay(true);
