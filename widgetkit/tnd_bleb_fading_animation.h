@@ -1,12 +1,13 @@
 // A non-blocking animation that fades a window out: at each step of
-// progress p (0 to 1) the window's alpha becomes 1 - p; when a run
-// completes the delegate is told. Steps come from a timer on the current
-// run loop, 30 a second. The window is borrowed and must outlive the
-// animation (or the run be stopped first). Main thread only.
+// progress p (0 to 1) the window's alpha becomes 1 - p, linear whatever the
+// curve; when a run completes the delegate is told. The class neither hides
+// the window nor restores its alpha. The window is borrowed and must
+// outlive the animation (or the run be stopped first); a null window is
+// stepped through harmlessly. Main thread only.
 #pragma once
 
 #include "platform/base/export.h"
-#include "platform/base/run_loop.h"
+#include "platform/ui/animation.h"
 
 namespace platform::ui {
 class Window;
@@ -20,28 +21,25 @@ class TndAnimationDelegate {
   virtual void animationDidEnd(TndBlebFadingAnimation* animation) { (void)animation; }
 };
 
-class QVX_EXPORT TndBlebFadingAnimation {
+class QVX_EXPORT TndBlebFadingAnimation : public platform::ui::Animation {
  public:
   explicit TndBlebFadingAnimation(platform::ui::Window* window);
-  ~TndBlebFadingAnimation();
-  TndBlebFadingAnimation(const TndBlebFadingAnimation&) = delete;
-  TndBlebFadingAnimation& operator=(const TndBlebFadingAnimation&) = delete;
 
-  void setDuration(double seconds) { duration_ = seconds; }
-  double duration() const { return duration_; }
+  void setWindow(platform::ui::Window* window) { window_ = window; }
+  platform::ui::Window* window() const { return window_; }
+  void setDuration(double seconds) { SetDuration(seconds); }
   void setDelegate(TndAnimationDelegate* delegate) { delegate_ = delegate; }
-  void startAnimation();
+  void startAnimation() { Start(); }
   // Ends a run where it is, without telling the delegate.
-  void stopAnimation();
-  bool isAnimating() const { return timer_.IsActive(); }
-  double currentProgress() const { return progress_; }
+  void stopAnimation() { Stop(); }
+  bool isAnimating() const { return IsAnimating(); }
+  double currentProgress() const { return current_progress(); }
+
+  void SetCurrentProgress(double progress) override;
+  void setCurrentProgress(double progress) { SetCurrentProgress(progress); }
+  static void drawFadingWithWindow_progress(platform::ui::Window* window, double progress);
 
  private:
-  void Step();
   platform::ui::Window* window_;
   TndAnimationDelegate* delegate_ = nullptr;
-  double duration_ = 0.5;
-  double progress_ = 0;
-  platform::Duration start_{};
-  platform::ScopedTimer timer_;
 };

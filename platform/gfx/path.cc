@@ -191,4 +191,11 @@ void Path::AddTo(Context& ctx) const {
   }
 }
 
+void FillThenStroke(Context& ctx, const Path& path, FillRule rule) {
+  path.AddTo(ctx);
+  ctx.FillPath(rule);
+  path.AddTo(ctx);
+  ctx.StrokePath();
+}
+
 }  // namespace platform::gfx

@@ -69,4 +69,8 @@ class Path {
   bool has_current_ = false;
 };
 
+// Fills the path, then strokes the same path with the context's stroke
+// settings (the context keeps no path afterwards).
+void FillThenStroke(Context& ctx, const Path& path, FillRule rule = FillRule::kWinding);
+
 }  // namespace platform::gfx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/notification_center.h"
 #include "platform/ui/current_context.h"
 #include "platform/ui/view_surface.h"
 #include "platform/ui/window.h"
@@ -13,11 +14,24 @@ using gfx::Point;
 using gfx::Rect;
 using gfx::Size;
 
+const char* const kViewFrameDidChangeNotification = "NSViewFrameDidChangeNotification";
+const char* const kViewWillBeDestroyedNotification = "ViewWillBeDestroyedNotification";
+
+namespace {
+void PostAboutView(const View* view, const char* name) {
+  Notification n;
+  n.name = name;
+  n.object = view;
+  NotificationCenter::Default().Post(n);
+}
+}  // namespace
+
 View::View() = default;
 
 View::View(const Rect& frame) : frame_(frame), bounds_(Point{}, frame.size) {}
 
 View::~View() {
+  if (posts_frame_changed_) PostAboutView(this, kViewWillBeDestroyedNotification);
   if (window_) window_->ForgetSubtree(this);
   if (superview_) {
     auto& subs = superview_->subviews_;
@@ -124,6 +138,7 @@ void View::SetFrame(const Rect& frame) {
     for (View* sub : std::vector<View*>(subviews_)) sub->SuperviewSizeChanged(old.size);
   SetNeedsDisplay();
   FrameChanged(old);
+  if (posts_frame_changed_) PostAboutView(this, kViewFrameDidChangeNotification);
 }
 
 void View::SetFrameOrigin(Point origin) { SetFrame(Rect(origin, frame_.size)); }

@@ -32,6 +32,9 @@
 
 namespace platform::ui {
 
+extern const char* const kViewFrameDidChangeNotification;
+extern const char* const kViewWillBeDestroyedNotification;
+
 class Menu;
 class Window;
 class ViewSurface;
@@ -82,6 +85,12 @@ class View {
   const gfx::Rect& bounds() const { return bounds_; }
   void SetBoundsOrigin(gfx::Point origin);
   virtual bool IsFlipped() const { return flipped_; }
+  // Off by default. On: every frame change posts
+  // kViewFrameDidChangeNotification, and destruction posts
+  // kViewWillBeDestroyedNotification, with the view as the object on the
+  // default centre.
+  void SetPostsFrameChangedNotifications(bool on) { posts_frame_changed_ = on; }
+  bool PostsFrameChangedNotifications() const { return posts_frame_changed_; }
   void SetFlipped(bool flipped);
   uint32_t autoresizing_mask() const { return autoresizing_; }
   void SetAutoresizingMask(uint32_t mask) { autoresizing_ = mask; }
@@ -187,6 +196,7 @@ class View {
   gfx::Rect bounds_;
   bool flipped_ = true;
   bool hidden_ = false;
+  bool posts_frame_changed_ = false;
   uint32_t autoresizing_ = kNotSizable;
   std::vector<TrackingArea> tracking_areas_;
   int next_tracking_id_ = 1;
