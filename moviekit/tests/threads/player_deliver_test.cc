@@ -31,13 +31,21 @@ TEST(PlayerDeliverTest, PicturesFromTheDeliverThreadSeeTheStatusOfTheMoment) {
     player->setDelegate(&counter);
     player->setStatusViewType(9);
     std::atomic<bool> done{false};
+    std::atomic<int> calls{0};
     std::thread deliver([&] {
       const uint8_t pixel[3] = {};
-      while (!done.load()) player->newImageArrive_imageWidth_imageHeight_timestamp(pixel, 1, 1, 0);
+      while (!done.load()) {
+        player->newImageArrive_imageWidth_imageHeight_timestamp(pixel, 1, 1, 0);
+        calls.fetch_add(1);
+      }
     });
     for (int i = 0; i < 200; ++i) player->setStatusViewType(i % 2 ? 100 : 9);
-    // Held in a code that forwards nothing, no picture gets through.
+    // Held in a code that forwards nothing, no picture gets through. A call
+    // already under way when the code changed may still forward one: wait
+    // for two more calls to end, so the next began after the change.
     player->setStatusViewType(9);
+    const int before = calls.load();
+    while (calls.load() < before + 2) std::this_thread::yield();
     const int settled = counter.pictures.load();
     for (int i = 0; i < 1000; ++i) std::this_thread::yield();
     done = true;
