@@ -661,9 +661,9 @@ void QTVideoPlayer::showQTTimeTip() {
   if (t < 0) return;
   const std::string text = NSStringAddTime::stringWithTime_useLongTime(int64_t(t), duration() > 3599);
   const Rect knob = myScrollBar->knobRect();
-  const Point in_slider(knob.x() + 8, myScrollBar->bounds().height() - 11);
+  const Point in_slider{knob.x() + 8, myScrollBar->bounds().height() - 11};
   Point at = myScrollBar->ConvertToWindow(in_slider);
-  if (Window* w = myScrollBar->window()) at = Point(at.x + w->screen_frame().x(), at.y + w->screen_frame().y());
+  if (Window* w = myScrollBar->window()) at = Point{at.x + w->screen_frame().x(), at.y + w->screen_frame().y()};
   AVToolTipMgr::sharedInstance()->showToolTip_timeout_centerPoint(text, 0.5f, at);
 }
 
@@ -752,7 +752,7 @@ bool QTVideoPlayer::setMovie(platform::media::Movie* m) {
   }
   QDRect r;
   MovieStatics::natureSize_size(m, &r);
-  myMovieRealSize = Size(r.right - r.left, r.bottom - r.top);
+  myMovieRealSize = Size{double(r.right - r.left), double(r.bottom - r.top)};
   if (MovieStatics::hasVideo(m) && myQTAVOpenGLView) myQTAVOpenGLView->setPreservesAspectRatio(!isEmbed());
 
   m->setVolume(1.0f);
@@ -818,12 +818,12 @@ void QTVideoPlayer::onTimer() {
     Window* w = BackgroundWindow();
     if (w && w->IsVisible()) {
       const Rect f = w->screen_frame();
-      const Point centred((screen.width() - f.width()) / 2, (screen.height() - f.height()) / 2);
+      const Point centred{(screen.width() - f.width()) / 2, (screen.height() - f.height()) / 2};
       if (f.origin != centred && screen.x() == 0) w->SetScreenFrame(Rect(centred, f.size));
     }
     if (myControlbarWindow && myControlbarWindow->IsVisible()) {
       const Rect f = myControlbarWindow->screen_frame();
-      const Point bottom(screen.x(), screen.max_y() - f.height());
+      const Point bottom{screen.x(), screen.max_y() - f.height()};
       if (f.origin != bottom) myControlbarWindow->SetScreenFrame(Rect(bottom, f.size));
     }
   }
@@ -978,15 +978,15 @@ Size QTVideoPlayer::PictureSize(Size* natural) {
   Size picture = moviekit::kDefaultPictureSize;
   if (myPlayerType != 1 && importingSuccess() && myCaptureDelegate) {
     picture = myCaptureDelegate->mediaSize();
-    if (natural) *natural = Size(0, 0);
+    if (natural) *natural = Size{0, 0};
     return picture;
   }
   if (myPlayerType == 1 && (mediaType() & 2) && importingSuccess()) {
     QDRect r;
     MovieStatics::natureSize_size(myMovie, &r);
-    picture = Size(r.right - r.left, r.bottom - r.top);
+    picture = Size{double(r.right - r.left), double(r.bottom - r.top)};
   }
-  if (natural) *natural = myPlayerType == 1 ? picture : Size(0, 0);
+  if (natural) *natural = myPlayerType == 1 ? picture : Size{0, 0};
   return picture;
 }
 

@@ -155,7 +155,7 @@ void QTVideoPlayer::repositionPlayerForEmbed() {
   Window* w = myBackgroundView->window();
   if (w && (w->IsActive() || myFullScreenEmbedMode)) {
     const Point mouse = platform::ui::Screen::PointerLocation();
-    const Point in_window(mouse.x - w->screen_frame().x(), mouse.y - w->screen_frame().y());
+    const Point in_window{mouse.x - w->screen_frame().x(), mouse.y - w->screen_frame().y()};
     const Rect visible = myBackgroundView->ConvertRectToWindow(myBackgroundView->VisibleRect());
     if (visible.Contains(in_window)) {
       Later(myEmbedBarLater, 0, [this] {
@@ -334,7 +334,7 @@ void QTVideoPlayer::toggleEmbedControlbar(const platform::Notification& n) {
   if (!w) return;
   double x = 0, y = 0;
   if (std::sscanf(n.Get<std::string>(AVEmbedMouseLocation, "").c_str(), "{%lf, %lf}", &x, &y) != 2) return;
-  const Point in_window(x - w->screen_frame().x(), y - w->screen_frame().y());
+  const Point in_window{x - w->screen_frame().x(), y - w->screen_frame().y()};
   const Rect visible = myBackgroundView->ConvertRectToWindow(myBackgroundView->VisibleRect()).Inset(1, 1);
   const bool show = n.Get<bool>(AVShouldShowControlBar, false);
   if (!show && visible.Contains(in_window)) return;

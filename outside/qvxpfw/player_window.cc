@@ -106,10 +106,10 @@ class PlayerWindow::PanelView : public platform::ui::View {
     context.FillRect(Rect(b.size.width - 1, 0, 1, b.size.height));
     const double room = b.size.width - 12;
     const std::string title = Fitted(title_, UiFont(true), room);
-    context.DrawText(title, Point(6, 13), UiFont(true), kText);
+    context.DrawText(title, Point{6, 13}, UiFont(true), kText);
     if (!note_.empty()) {
       const double after = 6 + TextWidth(title, UiFont(true)) + 8;
-      context.DrawText(Fitted(note_, UiFont(), room - after + 6), Point(after, 13), UiFont(),
+      context.DrawText(Fitted(note_, UiFont(), room - after + 6), Point{after, 13}, UiFont(),
                        Color::FromRgba8(190, 30, 30));
     }
   }
@@ -264,7 +264,7 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     context.SetFillColor(kText);
     context.FillRect(Rect(track.origin.x + played - 2, track.origin.y - 5, 5, track.size.height + 10));
     const uint32_t shown = dragging_ ? drag_time_ : now_;
-    context.DrawText(FormatPlayTime(shown) + " / " + FormatPlayTime(end_), Point(TimeText().origin.x, b.size.height / 2 + 4),
+    context.DrawText(FormatPlayTime(shown) + " / " + FormatPlayTime(end_), Point{TimeText().origin.x, b.size.height / 2 + 4},
                      UiFont(), kText);
     DrawMute(context);
     const Rect volume = VolumeTrack();
@@ -274,7 +274,7 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     context.FillRect(Rect(volume.origin.x, volume.origin.y, std::round(volume.size.width * volume_), volume.size.height));
     if (!status_.empty()) {
       const double x = volume.max_x() + 2 * kGap;
-      context.DrawText(Fitted(status_, UiFont(), b.size.width - x - kGap), Point(x, b.size.height / 2 + 4), UiFont(),
+      context.DrawText(Fitted(status_, UiFont(), b.size.width - x - kGap), Point{x, b.size.height / 2 + 4}, UiFont(),
                        Color::FromRgba8(190, 30, 30));
     }
   }
@@ -311,9 +311,9 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
       context.FillRect(Rect(cx + 1, cy - 6, 4, 12));
     } else {
       context.BeginPath();
-      context.MoveTo(Point(cx - 4, cy - 7));
-      context.LineTo(Point(cx + 6, cy));
-      context.LineTo(Point(cx - 4, cy + 7));
+      context.MoveTo(Point{cx - 4, cy - 7});
+      context.LineTo(Point{cx + 6, cy});
+      context.LineTo(Point{cx - 4, cy + 7});
       context.ClosePath();
       context.FillPath();
     }
@@ -321,7 +321,7 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
   void DrawStepButton(platform::gfx::Context& context, const Rect& r, const std::string& label) {
     DrawFace(context, r);
     const double w = TextWidth(label, UiFont());
-    context.DrawText(label, Point(r.origin.x + (r.size.width - w) / 2, r.origin.y + r.size.height / 2 + 4), UiFont(),
+    context.DrawText(label, Point{r.origin.x + (r.size.width - w) / 2, r.origin.y + r.size.height / 2 + 4}, UiFont(),
                      kText);
   }
   void DrawMute(platform::gfx::Context& context) {
@@ -331,24 +331,24 @@ class PlayerWindow::ControlBarView : public platform::ui::View {
     context.SetFillColor(kText);
     context.FillRect(Rect(x, cy - 3, 4, 6));
     context.BeginPath();
-    context.MoveTo(Point(x + 4, cy - 3));
-    context.LineTo(Point(x + 9, cy - 7));
-    context.LineTo(Point(x + 9, cy + 7));
-    context.LineTo(Point(x + 4, cy + 3));
+    context.MoveTo(Point{x + 4, cy - 3});
+    context.LineTo(Point{x + 9, cy - 7});
+    context.LineTo(Point{x + 9, cy + 7});
+    context.LineTo(Point{x + 4, cy + 3});
     context.ClosePath();
     context.FillPath();
     context.SetStrokeColor(muted_ ? Color::FromRgba8(190, 30, 30) : kText);
     context.SetLineWidth(1.5);
     context.BeginPath();
     if (muted_) {
-      context.MoveTo(Point(x + 11, cy - 4));
-      context.LineTo(Point(x + 17, cy + 4));
-      context.MoveTo(Point(x + 17, cy - 4));
-      context.LineTo(Point(x + 11, cy + 4));
+      context.MoveTo(Point{x + 11, cy - 4});
+      context.LineTo(Point{x + 17, cy + 4});
+      context.MoveTo(Point{x + 17, cy - 4});
+      context.LineTo(Point{x + 11, cy + 4});
     } else {
-      context.MoveTo(Point(x + 12, cy - 4));
-      context.LineTo(Point(x + 14, cy));
-      context.LineTo(Point(x + 12, cy + 4));
+      context.MoveTo(Point{x + 12, cy - 4});
+      context.LineTo(Point{x + 14, cy});
+      context.LineTo(Point{x + 12, cy + 4});
     }
     context.StrokePath();
   }
@@ -410,7 +410,7 @@ class PlayerWindow::MenuStripView : public platform::ui::View {
     platform::ui::Menu menu;
     menu.AddItem("Open\u2026    Ctrl+O");
     const Rect item = ConvertRectToWindow(FileItem());
-    if (menu.PopUp(window(), Point(item.origin.x, item.max_y())) == 0 && on_open) on_open();
+    if (menu.PopUp(window(), Point{item.origin.x, item.max_y()}) == 0 && on_open) on_open();
     return true;
   }
   void Draw(platform::gfx::Context& context, const Rect&) override {
@@ -419,7 +419,7 @@ class PlayerWindow::MenuStripView : public platform::ui::View {
     context.FillRect(b);
     context.SetFillColor(kLine);
     context.FillRect(Rect(0, b.size.height - 1, b.size.width, 1));
-    context.DrawText("File", Point(FileItem().origin.x + 8, 14), UiFont(), kText);
+    context.DrawText("File", Point{FileItem().origin.x + 8, 14}, UiFont(), kText);
   }
 };
 
@@ -449,10 +449,10 @@ class PlayerWindow::StartView : public platform::ui::View {
     context.SetLineDash({}, 0);
     const std::string hint = "or drop a recording (.qvxrec) here";
     const double y = button_->frame().max_y() + 24;
-    context.DrawText(hint, Point(b.size.width / 2 - TextWidth(hint, UiFont()) / 2, y), UiFont(), kText);
+    context.DrawText(hint, Point{b.size.width / 2 - TextWidth(hint, UiFont()) / 2, y}, UiFont(), kText);
     if (!status.empty()) {
       const std::string shown = Fitted(status, UiFont(), target.size.width - 16);
-      context.DrawText(shown, Point(b.size.width / 2 - TextWidth(shown, UiFont()) / 2, y + 24), UiFont(),
+      context.DrawText(shown, Point{b.size.width / 2 - TextWidth(shown, UiFont()) / 2, y + 24}, UiFont(),
                        Color::FromRgba8(190, 30, 30));
     }
   }
@@ -644,7 +644,7 @@ PlayerWindow::Layout PlayerWindow::LayOut(const std::vector<Slot>& slots, Size s
 std::vector<Rect> PlayerWindow::PanelsInWindow(const std::vector<PluginPolicy>& policies, Size window) {
   std::vector<Slot> slots;
   for (const PluginPolicy& p : policies) slots.push_back({p.main_area, p.main_area || p.panel ? p.panel_share : 0.0});
-  const Size area(window.width, std::max(0.0, window.height - kMenuBarHeight - kControlBarHeight));
+  const Size area{window.width, std::max(0.0, window.height - kMenuBarHeight - kControlBarHeight)};
   const Layout l = LayOut(slots, area, std::nullopt, false);
   std::vector<Rect> out;
   for (size_t i = 0; i < slots.size(); ++i) {

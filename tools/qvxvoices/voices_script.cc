@@ -126,7 +126,8 @@ bool ParseVoicesScript(std::string_view text, VoicesScript& out, std::string* er
   // isac lines may come before the utterance they name.
   for (const auto& [at, t] : isac) {
     line_no = at;
-    auto u = std::find_if(v.utterances.begin(), v.utterances.end(), [&](const Utterance& x) { return x.ms == t; });
+    const auto ms = t;  // a structured binding is not captured by every compiler
+    auto u = std::find_if(v.utterances.begin(), v.utterances.end(), [&](const Utterance& x) { return x.ms == ms; });
     if (u == v.utterances.end()) return fail("nobody speaks at " + std::to_string(t));
     if (v.speakers[u->speaker].telephony) return fail("the line at " + std::to_string(t) + " is dialled in");
     u->isac = true;

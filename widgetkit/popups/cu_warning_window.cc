@@ -358,8 +358,8 @@ bool CUWarningPanelBase::IsVisible() const { return window_->IsVisible(); }
 void CUWarningPanelBase::Center() {
   // Across the middle of the main screen, a little above its middle.
   const Rect screen = platform::ui::Screen::MainFrame();
-  origin_ = Point(std::trunc(screen.x() + (screen.width() - kWidth) / 2),
-                  std::trunc(screen.y() + (screen.height() - frame_height_) * 2 / 3));
+  origin_ = Point{std::trunc(screen.x() + (screen.width() - kWidth) / 2),
+                  std::trunc(screen.y() + (screen.height() - frame_height_) * 2 / 3)};
   PlaceWindow();
 }
 
@@ -496,7 +496,7 @@ void CUWarningWindow::SetButtonStyle2(const WarningButtons& buttons) {
     const double x = std::trunc(ref - 145);
     if (extra < 0) m_cancelBtn->SetFrame(Rect(x, 10, 90, 25));
     else m_cancelBtn->SetFrame(Rect(m_cancelBtn->frame().x(), 10, w, 25));
-    m_cancelBtn->SetFrameOrigin(Point(x, 10));
+    m_cancelBtn->SetFrameOrigin(Point{x, 10});
     m_cancelBtn->SetHidden(false);
   } else {
     m_cancelBtn->SetHidden(true);
