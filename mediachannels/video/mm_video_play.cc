@@ -47,11 +47,7 @@ int CMmVideoPlay::Create(platform::ui::View* parent) {
     m_pView->FinishInit();
   }
   LoadDecoder();
-  if (m_pLoop == nullptr) {
-    m_pLoop = &platform::RunLoop::Current();
-    const auto interval = std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(kPlayBackInterval));
-    m_timer = platform::ScopedTimer(*m_pLoop, interval, interval, [this] { VideoPlayBack(); });
-  }
+  if (m_pLoop == nullptr) m_pLoop = &platform::RunLoop::Current();
   return 0;
 }
 
@@ -205,9 +201,24 @@ int CMmVideoPlay::AddFrameData(const unsigned char* bytes, int length, int width
   info->pixels.assign(bytes, bytes + length);
   info->width = static_cast<uint32_t>(width);
   info->height = static_cast<uint32_t>(height);
-  std::lock_guard<std::mutex> lock(m_queueLock);
-  AdjustDataBufferLength();
-  m_queue.push_back(std::move(info));
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    AdjustDataBufferLength();
+    m_queue.push_back(std::move(info));
+  }
+  // Pictures may come from another thread: the timer is armed on the loop.
+  if (!m_playbackArmed.exchange(true) && m_pLoop != nullptr) {
+    std::weak_ptr<CMmVideoPlay*> alive = m_alive;
+    m_pLoop->PostTask([alive] {
+      const auto self = alive.lock();
+      if (self == nullptr) return;
+      CMmVideoPlay* play = *self;
+      if (play->m_timer.IsActive()) return;
+      const auto interval =
+          std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(kPlayBackInterval));
+      play->m_timer = platform::ScopedTimer(*play->m_pLoop, interval, interval, [play] { play->VideoPlayBack(); });
+    });
+  }
   return 0;
 }
 
@@ -246,6 +257,15 @@ void CMmVideoPlay::VideoPlayBack() {
     }
     std::lock_guard<std::mutex> lock(m_queueLock);
     if (m_spare.size() < kSparePictures) m_spare.push_back(std::move(picture));
+  }
+  // Nothing waits: sleep until the next picture. A picture queued after the
+  // flag is cleared arms the timer again.
+  m_playbackArmed = false;
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  if (!m_queue.empty()) {
+    m_playbackArmed = true;
+  } else {
+    m_timer.Cancel();
   }
 }
 

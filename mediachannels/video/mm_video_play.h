@@ -61,6 +61,8 @@ class CMmVideoPlay : public IMMVideoCtlSink {
 
   int AddFrameData(const unsigned char* bytes, int length, int width, int height);
   void VideoPlayBack();
+  // The playback timer is running (tests).
+  bool IsPlaybackTimerActive() const { return m_timer.IsActive(); }
 
   // Tests: decode with this decoder (borrowed) instead of the bundle's.
   void SetDecoderForTesting(ICadexDecoder* decoder);
@@ -102,7 +104,10 @@ class CMmVideoPlay : public IMMVideoCtlSink {
   ICadexDecoder* m_pDecoder = nullptr;
   bool m_bDecoderBorrowed = false;
   std::vector<unsigned char> m_decode;
+  // Runs only while pictures wait: armed on the main loop when one is
+  // queued, cancelled by a tick that finds the queue empty.
   platform::ScopedTimer m_timer;
+  std::atomic<bool> m_playbackArmed{false};
   platform::RunLoop* m_pLoop = nullptr;
   // Engine pictures wait here for the main thread.
   std::mutex m_renderLock;

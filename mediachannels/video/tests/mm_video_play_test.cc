@@ -176,6 +176,36 @@ TEST_F(WithViewTest, TheQueueKeepsThe36NewestAndTheTickDrawsTheNewest) {
   EXPECT_EQ(image.PixelAt(3, 1).g, 39);
 }
 
+// The playback tick runs only while pictures wait: a channel with nothing
+// to draw does not wake.
+TEST(VideoPlayTimerTest, TheTickRunsOnlyWhilePicturesWait) {
+  platform::ManualClock clock;
+  platform::RunLoop::Current().SetClock(&clock);
+  {
+    platform::ui::View parent{platform::gfx::Rect(0, 0, 64, 48)};
+    CMmVideoPlay play;
+    play.Create(&parent);
+    play.SetPlayReady(true);
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(play.IsPlaybackTimerActive());
+    const Bytes p(24, 7);
+    ASSERT_EQ(play.AddFrameData(p.data(), 24, 4, 2), 0);
+    ASSERT_EQ(play.AddFrameData(p.data(), 24, 4, 2), 0);
+    platform::RunLoop::Current().RunUntilIdle();
+    EXPECT_TRUE(play.IsPlaybackTimerActive());
+    EXPECT_EQ(play.DisplayWidth(), 0u);
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(40));
+    EXPECT_EQ(play.DisplayWidth(), 4u) << "drawn on the tick";
+    EXPECT_EQ(play.QueuedFrames(), 0u);
+    EXPECT_FALSE(play.IsPlaybackTimerActive()) << "nothing left: asleep";
+    ASSERT_EQ(play.AddFrameData(p.data(), 24, 2, 4), 0);
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(40));
+    EXPECT_EQ(play.DisplayWidth(), 2u) << "a later picture wakes it again";
+    EXPECT_FALSE(play.IsPlaybackTimerActive());
+  }
+  platform::RunLoop::ResetForTesting();
+}
+
 TEST_F(WithViewTest, PicturesDequeuedWhileNotReadyAreDiscarded) {
   const Bytes p = Picture(9);
   play.AddFrameData(p.data(), static_cast<int>(p.size()), 4, 2);
