@@ -404,7 +404,7 @@ void Text(tagTsAsce* context, const Order& o, int16_t x, int16_t y, tagTShASCEIn
   // Characters in host order, aligned for the renderer.
   const uint16_t count = std::min<uint16_t>(o.numOfChars, string->count);
   std::vector<uint16_t> chars(count);
-  std::memcpy(chars.data(), string->Data(), 2 * size_t(count));
+  if (count > 0) std::memcpy(chars.data(), string->Data(), 2 * size_t(count));
   const Clip clip = ClipOf(region);
   proc(context, o.asceId, o.applicationId, o.bitmapId, o.backgroundMode, x, y, ColorAt(set, o.backColorIndex),
        ColorAt(set, o.foreColorIndex), o.charExtra, o.textOptions, attribute.data(), count, chars.data(), textRect,
