@@ -59,6 +59,14 @@ int RecordFill(tagTsAsce*, uint32_t, uint16_t, uint16_t, int16_t x, int16_t, int
   g_other.push_back("fill " + std::to_string(x) + " " + std::to_string(fill.green) + " " + std::to_string(clipCount));
   return 0;
 }
+int RecordText(tagTsAsce*, uint32_t, uint16_t, uint16_t, uint8_t, int16_t x, int16_t, TSColor, TSColor, int16_t,
+               uint32_t, const uint8_t* font, uint16_t count, const uint16_t* chars, const TSRect16*,
+               const int16_t*, int16_t, const TSRect16*, uint16_t, uint16_t) {
+  std::string text;
+  for (uint16_t i = 0; i < count; ++i) text += char(chars[i]);
+  g_other.push_back("text " + std::to_string(x) + " h" + std::to_string(font[0]) + " [" + text + "]");
+  return 0;
+}
 
 class ReceiveOrdersTest : public ::testing::Test {
  protected:
@@ -68,6 +76,7 @@ class ReceiveOrdersTest : public ::testing::Test {
     r.slot[kTShMemoryBltSlot] = TShAsCallback(RecordBlt);
     r.slot[kTShMemory3WayBltSlot] = TShAsCallback(Record3Way);
     r.slot[kTShOpaqueRectangleSlot] = TShAsCallback(RecordFill);
+    r.slot[kTShTextSlot] = TShAsCallback(RecordText);
     context = std::make_unique<tagTsAsce>();
     TShareInitialize(context.get(), &r, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 8, "TEMP");
     context->remoteASCEInfo.asceId = 4;
@@ -215,4 +224,31 @@ TEST_F(ReceiveOrdersTest, RapOrdersPatchTheirBitmapBeforeItIsDrawn) {
   EXPECT_EQ(TShGetBitmapCacheItem(&context->remoteASCEInfo, 1, 7)->Data()[28], 0);
 }
 
+// Face name 1 "A"; font 2 of height 12 naming it; string 3 "Hi"; string 4
+// empty.
+TEST_F(ReceiveOrdersTest, TextOrdersTakeNoMoreCharactersThanTheStringHolds) {
+  Receive(40, Hex("04000000 01 0100 4100"));
+  Receive(38, Hex("04000000 02 0100 01 0C00 0000 0000 0000 9001 00 00 00 00 00"));
+  Receive(39, Hex("04000000 03 0200 4800 6900"));
+  Receive(39, Hex("04000000 04 0000"));
+  // ASCE | app 0 | bitmap 0 | mode 1 | (x, 6) | back 2 | fore 3 | extra 0 | options 0 | font 2
+  // | characters | string | region 1 | extras 0
+  const struct {
+    const char* order;
+    const char* drawn;
+  } cases[] = {
+      {"04000000 0000 0000 01 0500 0600 02 03 0000 00000000 02 0200 03 01 0000 0000", "text 5 h12 [Hi]"},
+      {"04000000 0000 0000 01 0600 0600 02 03 0000 00000000 02 0500 03 01 0000 0000", "text 6 h12 [Hi]"},
+      {"04000000 0000 0000 01 0700 0600 02 03 0000 00000000 02 0100 03 01 0000 0000", "text 7 h12 [H]"},
+      {"04000000 0000 0000 01 0800 0600 02 03 0000 00000000 02 0000 03 01 0000 0000", "text 8 h12 []"},
+      {"04000000 0000 0000 01 0900 0600 02 03 0000 00000000 02 0200 04 01 0000 0000", "text 9 h12 []"},
+  };
+  for (const auto& c : cases) {
+    g_other.clear();
+    Receive(60, Hex(c.order));
+    EXPECT_EQ(g_other, std::vector<std::string>{c.drawn}) << c.order;
+  }
+}
+
 }  // namespace
+
