@@ -20,9 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "outside/quorvan/cm_data_check.h"
 #include "outside/util/cm_ensure_single_thread.h"
 #include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_message_block.h"
+#include "outside/util/cm_string.h"
 #include "outside/util/cm_time_value.h"
 #include "platform/base/run_loop.h"
 #include "platform/net/tls_stream.h"
@@ -93,12 +95,23 @@ class SocketTransport final : public ICmTransport {
   CmResult SendData(CCmMessageBlock& aData, void*) override {
     if (m_fd < 0) return CM_ERROR_NETWORK_SOCKET_CLOSE;
     const std::uint8_t* bytes = aData.m_pReadPtr;
-    const std::size_t len = aData.GetTopLevelLength();
+    std::size_t len = aData.GetTopLevelLength();
     if (m_kind == CM_TRANSPORT_KIND_UDP) {
+      if (m_check.IsOn()) {
+        m_sealed.clear();
+        m_check.AppendDatagram(bytes, len, m_sealed);
+        bytes = m_sealed.data();
+        len = m_sealed.size();
+      }
       if (::send(m_fd, bytes, len, MSG_NOSIGNAL) < 0 && errno != ECONNREFUSED) return CM_ERROR_NETWORK_SOCKET_CLOSE;
       return 0;
     }
-    m_out.insert(m_out.end(), bytes, bytes + len);
+    if (m_check.IsOn()) {
+      if (len > CCmDataCheck::kMaxFramePayload) return 30000001;
+      m_check.AppendFrame(bytes, len, m_out);
+    } else {
+      m_out.insert(m_out.end(), bytes, bytes + len);
+    }
     Flush();
     return m_fd < 0 ? CM_ERROR_NETWORK_SOCKET_CLOSE : 0;
   }
@@ -138,7 +151,23 @@ class SocketTransport final : public ICmTransport {
     }
   }
 
-  CmResult SetOption(std::uint32_t, void*) override { return 30000001; }
+  CmResult SetOption(std::uint32_t aCommand, void* aArg) override {
+    switch (aCommand) {
+      case CM_OPT_TRANSPORT_DATA_CHECK:
+        if (aArg == nullptr) return 30000005;
+        // A stream is checked from the next byte on.
+        if (*static_cast<bool*>(aArg) != m_check.IsOn()) m_checkReader.Reset();
+        m_check.SetOn(*static_cast<bool*>(aArg));
+        return 0;
+      case CM_OPT_TRANSPORT_DATA_CHECK_KEY:
+      case CM_OPT_TRANSPORT_DATA_CHECK_KEY2:
+        if (aArg == nullptr) return 30000005;
+        m_check.SetKey(aCommand == CM_OPT_TRANSPORT_DATA_CHECK_KEY ? 1 : 2, *static_cast<CCmString*>(aArg));
+        return 0;
+      default:
+        return 30000001;
+    }
+  }
 
   CmResult Disconnect(CmResult) override {
     m_sink = nullptr;
@@ -223,8 +252,7 @@ class SocketTransport final : public ICmTransport {
         std::size_t got = 0;
         const auto io = m_tls->Read(buf.data(), buf.size(), got);
         if (io == platform::net::TlsStream::Io::kDone) {
-          CCmMessageBlock block(buf.data(), static_cast<std::uint32_t>(got));
-          m_sink->OnReceive(block, this, nullptr);
+          Deliver(buf.data(), got);
           continue;
         }
         if (io == platform::net::TlsStream::Io::kWantRead || io == platform::net::TlsStream::Io::kWantWrite) return;
@@ -235,8 +263,7 @@ class SocketTransport final : public ICmTransport {
     }
     const ssize_t n = ::recv(m_fd, buf.data(), buf.size(), 0);
     if (n > 0) {
-      CCmMessageBlock block(buf.data(), static_cast<std::uint32_t>(n));
-      m_sink->OnReceive(block, this, nullptr);
+      Deliver(buf.data(), static_cast<std::size_t>(n));
       return;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
@@ -244,6 +271,30 @@ class SocketTransport final : public ICmTransport {
     // connection stays, as datagrams may yet be answered.
     if (n < 0 && m_kind == CM_TRANSPORT_KIND_UDP) return;
     Lost();
+  }
+
+  // What was read, to the sink: as it came, or checked, without its tags
+  // and, on a stream, as the frames that were sent.
+  void Deliver(const std::uint8_t* data, std::size_t n) {
+    if (!m_check.IsOn()) {
+      CCmMessageBlock block(data, static_cast<std::uint32_t>(n));
+      m_sink->OnReceive(block, this, nullptr);
+      return;
+    }
+    if (m_kind == CM_TRANSPORT_KIND_UDP) {
+      if (n < CCmDataCheck::kTagSize) return;
+      const std::size_t payload = n - CCmDataCheck::kTagSize;
+      if (!m_check.Verify(data, payload, data + payload)) return;
+      CCmMessageBlock block(data, static_cast<std::uint32_t>(payload));
+      m_sink->OnReceive(block, this, nullptr);
+      return;
+    }
+    const auto result = m_checkReader.Feed(m_check, data, n, [this](const std::uint8_t* p, std::size_t len) {
+      CCmMessageBlock block(p, static_cast<std::uint32_t>(len));
+      m_sink->OnReceive(block, this, nullptr);
+      return m_fd >= 0 && m_sink != nullptr;
+    });
+    if (result == CCmDataCheckReader::Result::kBroken && m_fd >= 0) Lost();
   }
 
   SingleThreadCount m_count;
@@ -255,6 +306,9 @@ class SocketTransport final : public ICmTransport {
   std::vector<std::uint8_t> m_out;
   std::vector<std::uint8_t> m_readBuf;
   std::unique_ptr<platform::net::TlsStream> m_tls;
+  CCmDataCheck m_check;
+  CCmDataCheckReader m_checkReader;
+  std::vector<std::uint8_t> m_sealed;
 };
 
 class SocketConnector final : public ICmConnector {

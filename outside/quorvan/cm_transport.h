@@ -19,6 +19,11 @@ enum : std::uint32_t {
   CM_OPT_TRANSPORT_PEER_ADDR = 105,      // CCmInetAddr
   CM_OPT_TRANSPORT_TCP_KEEPALIVE = 106,  // signed char: still open
   CM_OPT_TRANSPORT_TRAN_TYPE = 107,      // std::uint32_t, one of CM_TRANSPORT_KIND_*
+  // Set only: the data check on or off (bool), its first and second key
+  // string (CCmString).
+  CM_OPT_TRANSPORT_DATA_CHECK = 143,
+  CM_OPT_TRANSPORT_DATA_CHECK_KEY = 144,
+  CM_OPT_TRANSPORT_DATA_CHECK_KEY2 = 145,
 };
 
 // What option 107 answers.

@@ -22,12 +22,9 @@
 
 class CCmConnectionManager;
 
-// Transport options the data connection sets.
+// A transport option the data connection sets besides the data check's.
 enum : std::uint32_t {
   CM_OPT_TRANSPORT_RCV_BUF_LIMIT = 132,  // std::uint32_t
-  CM_OPT_TRANSPORT_DATA_CHECK = 143,     // bool: the data check on
-  CM_OPT_TRANSPORT_DATA_CHECK_KEY = 144, // CCmString
-  CM_OPT_TRANSPORT_DATA_CHECK_KEY2 = 145, // CCmString
 };
 
 namespace _NEWCS_ {
