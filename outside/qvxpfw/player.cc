@@ -161,6 +161,10 @@ void Player::Scrub(uint32_t t) {
   });
 }
 
+// The volume is applied once, to everything the process plays. The
+// channels are not told (control information 1): every channel's sound,
+// embedded movies included, passes through the process output, so a
+// channel volume on top would attenuate twice.
 void Player::SetVolume(double volume) {
   volume_ = volume;
   platform::audio::SetPlaybackVolume(static_cast<float>(volume));
