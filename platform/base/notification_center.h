@@ -1,10 +1,13 @@
 // An in-process notification centre: observers register for a name and get
 // every post of it with its values. Posting is allowed from any thread and
-// delivers synchronously on the posting thread, in registration order; an
-// observer added or removed during a delivery takes effect from the next
-// post. Observers must be thread-safe if several threads post.
+// delivers synchronously on the posting thread, in registration order. An
+// observer added during a delivery gets the next post; one removed during a
+// delivery is not called again, not even by that delivery, so its owner may
+// go with it. A removal from another thread may overlap a call in
+// progress. Observers must be thread-safe if several threads post.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,10 +60,15 @@ class NotificationCenter {
   void Post(const Notification& notification);
 
  private:
+  struct Registered {
+    explicit Registered(Handler h) : fn(std::move(h)) {}
+    Handler fn;
+    std::atomic<bool> live{true};
+  };
   struct Entry {
     ObserverId id;
     std::string name;
-    std::shared_ptr<Handler> handler;
+    std::shared_ptr<Registered> handler;
   };
   std::mutex mutex_;
   std::vector<Entry> entries_;

@@ -1,6 +1,7 @@
 #include "platform/base/notification_center.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,19 +26,32 @@ TEST(NotificationCenterTest, DeliversByNameInOrderWithValues) {
   EXPECT_EQ(log, (std::vector<std::string>{"a 0.500000", "all Volume", "b 1", "all Muted"}));
 }
 
-TEST(NotificationCenterTest, RemovalDuringDeliveryTakesEffectNextPost) {
+// An observer removed by an earlier one during a delivery is not called by
+// it: its owner may be gone (freed here, which ASan would catch).
+TEST(NotificationCenterTest, AnObserverRemovedDuringADeliveryIsNotCalledAgain) {
   NotificationCenter center;
-  int first = 0, second = 0;
-  ScopedObserver later;
+  struct Owner {
+    int calls = 0;
+    ScopedObserver observer;
+  };
+  int first = 0, added = 0;
+  bool adding = true;
+  auto owner = std::make_unique<Owner>();
+  ScopedObserver extra;
   ScopedObserver remover(center, "n", [&](const Notification&) {
     ++first;
-    later.Reset();
+    owner.reset();
+    if (adding) extra = ScopedObserver(center, "n", [&](const Notification&) { ++added; });
+    adding = false;
   });
-  later = ScopedObserver(center, "n", [&](const Notification&) { ++second; });
+  Owner* raw = owner.get();
+  owner->observer = ScopedObserver(center, "n", [raw](const Notification&) { ++raw->calls; });
   center.Post({"n", {}});
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_EQ(added, 0);  // an observer added during a delivery waits for the next post
   center.Post({"n", {}});
   EXPECT_EQ(first, 2);
-  EXPECT_EQ(second, 1);
+  EXPECT_EQ(added, 1);
   EXPECT_EQ(center.AddObserver("n", nullptr), 0u);
 }
 
