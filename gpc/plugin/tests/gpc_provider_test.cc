@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +261,15 @@ void RecordFile(void*, void*, int32_t kind, const void* data) {
 class GpcStreamDownloadTest : public GpcProviderTest {
  protected:
   void SetUp() override {
+    // Stream files are numbered from 1 in the temporary items folder: a
+    // folder of this process's own, so parallel test processes cannot
+    // make the file a test expects gone.
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/gpc-stream-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    scratch_ = pattern;
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_runtime_ = old;
+    setenv("XDG_RUNTIME_DIR", scratch_.c_str(), 1);
     GpcProviderTest::SetUp();
     g_files = &files_;
     std::vector<const char*> n = {"GpcProductVersion", "LoggingURL", "MeetingID", "SessionID"};
@@ -268,7 +279,13 @@ class GpcStreamDownloadTest : public GpcProviderTest {
   void TearDown() override {
     g_files = nullptr;
     GpcProviderTest::TearDown();
+    if (old_runtime_) setenv("XDG_RUNTIME_DIR", old_runtime_->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
   }
+  std::string scratch_;
+  std::optional<std::string> old_runtime_;
   // Queues url and brings the instance to browser streams: a URL this
   // short fails the HTTP client at once.
   void QueueInBrowserMode(const char* url) {
