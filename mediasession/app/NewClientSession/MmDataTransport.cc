@@ -463,6 +463,10 @@ void CMmDataTransport::OnReceiveSingleData(CCmMessageBlock& aData, ICmTransport*
     }
     CMmSessionTransport* proxy = m_pProxy;
     CMmClientSessionManager* m = m_pSessionMgr;
+    // The proxy's transport face sees some PDUs first; held for the call.
+    CCmComAutoPtr<CMmMultipleDataTransport> multi(m_pProxy != nullptr ? m_pProxy->GetMultipleDataTransport()
+                                                                      : nullptr);
+    if (multi && (type == 72 || type == 80 || type == 201 || type == 209)) multi->OnRecvAppDataNew(&aData);
     switch (type) {
       case 22:
         MS_INFO_TRACE("CMmDataTransport::OnRecve, Bind Response, ");
@@ -476,7 +480,11 @@ void CMmDataTransport::OnReceiveSingleData(CCmMessageBlock& aData, ICmTransport*
       case 201: if (m) m->OnMcsRoomlkDataRecv(&aData, proxy); break;
       case 209: if (m) m->OnMcsMediaStreamingDataRecv(&aData, proxy); break;
       case 211:
-      case 213: break;  // for the multiple-data transport, which is not built
+        if (multi) multi->OnRecvQosRept(&aData);
+        break;
+      case 213:
+        if (multi) multi->OnRecvQosControlPdu(&aData);
+        break;
       case 212: {
         bool known = false;
         const unsigned int flow = FlowTypeOf(app_type, known);

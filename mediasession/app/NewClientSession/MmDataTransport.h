@@ -99,12 +99,6 @@ class QVX_EXPORT CMmDataTransport : public CMmSessionTransport,
   // Ends a running rebuild; reports it for a non-empty user id.
   void IntelDisc(signed char aFailed, CMmSID aUserId);
 
-  CmResult SendMultiMediaData(CCmMessageBlock*, unsigned int) { return 0; }
-  CmResult OnRecvAppDataNew(CCmMessageBlock*) { return 0; }
-  void OnRecvQosRept(CCmMessageBlock*) {}
-  void OnRecvQosControlPdu(CCmMessageBlock*) {}
-  void OnRecvQosControlPduAnother(const CCmString&) {}
-
   // The flow type the session manager knows the application data type
   // by; 0 for an unknown one.
   static unsigned int FlowTypeOf(unsigned int aAppType, bool& aKnown);
