@@ -223,6 +223,8 @@ void CMmDataTransportProxy::OnDataTptBindSucceed(std::uint32_t aSevId, std::uint
                                                  CMmDataTransport* aConn) {
   _sev_id = aSevId;
   _conf_id = aConfId;
+  // Listed and marked bound in one step: a send may pick it at once.
+  std::lock_guard<std::recursive_mutex> hold(m_mutex);
   AddBindDataTpt(aConn);
   if (aConn != nullptr && aConn == m_dataTp) {
     aConn->OnDataTptBindSucceed(aSevId, aConfId);
@@ -349,8 +351,11 @@ void CMmDataTransportProxy::OnBindResult(CmResult aResult, CMmDataTransport* aCo
     DeleteDataTransport(aConn);
     return;
   }
-  AddBindDataTpt(aConn);
-  aConn->OnDataTptBindSucceed(_sev_id, _conf_id);
+  {
+    std::lock_guard<std::recursive_mutex> hold(m_mutex);
+    AddBindDataTpt(aConn);
+    aConn->OnDataTptBindSucceed(_sev_id, _conf_id);
+  }
   if (m_bRebuildTimerOn) return;
   m_bRebuildTimerOn = true;
   if (aStun)
@@ -435,7 +440,10 @@ void CMmDataTransportProxy::OnMcsDownLinkStatus(std::uint32_t aFirst, std::uint3
 void CMmDataTransportProxy::FreeDoomed() {
   std::vector<CMmDataTransport*> doomed;
   doomed.swap(m_doomed);
-  for (CMmDataTransport* c : doomed) delete c;
+  for (CMmDataTransport* c : doomed) {
+    c->Disconnect(0);
+    delete c;
+  }
 }
 
 void CMmDataTransportProxy::Discard(CMmDataTransport*& aSlot, CmResult aReason) {
@@ -445,14 +453,16 @@ void CMmDataTransportProxy::Discard(CMmDataTransport*& aSlot, CmResult aReason) 
   auto it = std::find(m_vecBindDataTpt.begin(), m_vecBindDataTpt.end(), conn);
   if (it != m_vecBindDataTpt.end()) m_vecBindDataTpt.erase(it);
   aSlot = nullptr;
-  conn->Disconnect(aReason);
   conn->m_pProxy = nullptr;
   // A drop reported from inside this thread's own send: the connection's
-  // Send is still on the stack.
-  if (m_sendDepth > 0)
+  // Send, and its transport's, are still on the stack. It is closed and
+  // freed when that send returns.
+  if (m_sendDepth > 0) {
     m_doomed.push_back(conn);
-  else
-    delete conn;
+    return;
+  }
+  conn->Disconnect(aReason);
+  delete conn;
 }
 
 void CMmDataTransportProxy::DeleteDataTransport(CMmDataTransport* aConn) {
