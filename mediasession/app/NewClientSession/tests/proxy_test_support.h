@@ -38,6 +38,7 @@ class Wire final : public ICmTransport {
     if (onSend) onSend();
     if (record) sent.push_back(d.FlattenChained());
     ++sends;
+    if (d.GetTopLevelLength() > 2 && d.m_pReadPtr[2] == 0x80) ++dataSends;
     return 0;
   }
   CmResult GetOption(std::uint32_t id, void* arg) override {
@@ -57,6 +58,7 @@ class Wire final : public ICmTransport {
   std::function<void()> onSend;
   std::vector<std::string> sent;
   long sends = 0;
+  long dataSends = 0;
   std::vector<std::uint32_t> options;
 };
 
