@@ -341,6 +341,35 @@ void NewKeys(const std::string& dir) {
   Save(dir, "runs_past", "\0\5abc", 5);
 }
 
+// Proxy states and answers: a type-22 and a type-215 answer (written by
+// their encoders, without the type byte), a STUN result, a drop.
+void ProxyAnswers(const std::string& dir) {
+  CMmBindDataChannelResponse plain;
+  plain.m_ID1 = CMmSID(7);
+  CMmBindDataTptResponseNew withKey;
+  withKey.m_ID1 = CMmSID(7);
+  withKey.m_ResvInfo.m_dwValue1 = 5;
+  withKey.m_ResvInfo.m_strText1 = std::string("\0\3abc\0\2xy", 9);
+  CCmMessageBlock a(128), b(128);
+  if (plain.Encode(a) != 0 || withKey.Encode(b) != 0) return;
+  const std::string pa = a.FlattenChained().substr(1);
+  const std::string pb = b.FlattenChained().substr(1);
+  auto record = [](std::string& s, unsigned char sel, const std::string& body) {
+    s += static_cast<char>(sel);
+    s += static_cast<char>(body.size());
+    s += body;
+  };
+  for (unsigned char st : {0x05, 0x0d, 0x1d, 0x02}) {
+    std::string s(1, static_cast<char>(st));
+    record(s, 1 << 2 | 0, pa);      // type 22 from the first extended one
+    record(s, 2 << 2 | 1, pb);      // type 215 from the second
+    record(s, 0 << 2 | 2, "");      // STUN success from the main
+    record(s, 0x80 | 1 << 2 | 3, "");  // drop, then a tick
+    record(s, 3 << 2 | 1, pb);      // from a stranger
+    Save(dir, ("state_" + std::to_string(st)).c_str(), s.data(), s.size());
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -365,5 +394,6 @@ int main(int argc, char** argv) {
   if (dir.find("data_receive_fuzz") != std::string::npos) DataTraffic(dir);
   if (dir.find("rebuild_receive_fuzz") != std::string::npos) RebuildAnswers(dir);
   if (dir.find("new_key_fuzz") != std::string::npos) NewKeys(dir);
+  if (dir.find("proxy_bind_answer_fuzz") != std::string::npos) ProxyAnswers(dir);
   return 0;
 }
