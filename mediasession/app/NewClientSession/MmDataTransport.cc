@@ -400,6 +400,24 @@ CmResult CMmDataTransport::Send(CCmMessageBlock* aMsg) {
   const bool framed = conntype != 1 && m_bConnected;
   const std::uint32_t head = framed ? 2 : 0;
   const std::uint32_t len = aMsg->GetChainedLength();
+  if (!m_pCrcModule && !m_bSending && len <= kMmMaxFramedPacket) {
+    if (!m_pSendBlock) {
+      m_pSendBlock = std::make_unique<CCmMessageBlock>(kMmMaxFramedPacket + 2);
+      m_pSendStart = m_pSendBlock->m_pWritePtr;
+    }
+    CCmMessageBlock& out = *m_pSendBlock;
+    out.m_pReadPtr = out.m_pWritePtr = m_pSendStart;
+    if (framed) {
+      CMmStunBindOperator::RtpOverTcpFormat(m_pSendStart, len + 2);
+      out.m_pWritePtr += 2;
+    }
+    for (const CCmMessageBlock* b = aMsg; b != nullptr; b = b->GetNext())
+      out.Write(b->m_pReadPtr, b->GetTopLevelLength());
+    m_bSending = true;
+    const CmResult rv = m_pTransport->SendData(out, nullptr);
+    m_bSending = false;
+    return rv;
+  }
   auto* copy = new CCmMessageBlock(head + len + (m_pCrcModule ? kMmCrcTrailerSize : 0));
   std::uint8_t* const start = copy->m_pWritePtr;
   copy->m_pWritePtr += head;

@@ -125,6 +125,12 @@ class QVX_EXPORT CMmDataTransport : public CMmSessionTransport,
   std::unique_ptr<CMmCrcModule> m_pCrcModule;
 
  private:
+  // Sends without a trailer reuse one block; a send from inside a send
+  // makes its own.
+  std::unique_ptr<CCmMessageBlock> m_pSendBlock;
+  std::uint8_t* m_pSendStart = nullptr;
+  bool m_bSending = false;
+
   bool IntelSendBindByTimeOut();
 };
 

@@ -402,7 +402,7 @@ CmResult CMmDataTransportProxy::DispatchData(CCmMessageBlock* aData) {
   if (conn == nullptr) return CM_RESULT_FAILURE;
   ++m_sendDepth;
   const CmResult rv = conn->Send(aData);
-  if (--m_sendDepth == 0) FreeDoomed();
+  if (--m_sendDepth == 0 && !m_doomed.empty()) FreeDoomed();
   return rv;
 }
 
