@@ -1,8 +1,8 @@
 // One live media session as its controller transport sees it: the calls
 // that report the controller request, the options the request reads and
-// the values its query carries. The session's own work is not built yet:
-// the handlers do nothing here, the values are plain members, and tests
-// derive to record the calls.
+// the values its query carries, and the reading of the controller's answer.
+// The rest of the session's work is not built yet: the handlers do nothing
+// here, the values are plain members, and tests derive to record the calls.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,21 @@ class QVX_EXPORT CMmClientSession {
       default: aOut = nullptr; return 30000001;
     }
   }
+
+  // Reads the controller's answer: the media server address and port, the
+  // sequence id and the gateway data below. 0, 30000001 for an answer that
+  // does not parse (a port outside 1 to 65535 included), 30000005 for none.
+  CmResult PickFromResponse(CCmMessageBlock* pmbBlock, CCmString& aAddr, std::uint16_t& aPort,
+                            std::uint16_t& aSequence);
+
+  // Gateway data of the last answer.
+  std::uint8_t m_byMediaServerKind = 0;  // 0 direct, 1 and 2 the two gateway kinds
+  CCmString m_strGatewayAddr;
+  std::uint16_t m_wGatewayPort = 443;
+  signed char m_cDmzFlag = 0;
+  CCmString m_strGatewayHeader;
+  // Controller address of the join call ("host:port"); empty: none.
+  CCmString m_pszMCCAddr;
 
   int m_nPlainHttp = 0;
   unsigned char m_byHybridAudio = 0;
