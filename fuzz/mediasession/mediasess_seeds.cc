@@ -370,6 +370,21 @@ void ProxyAnswers(const std::string& dir) {
   }
 }
 
+// Controller answers behind the mode byte: the plain, gateway and DMZ forms.
+void ControllerAnswers(const std::string& dir) {
+  const char* answers[] = {
+      "\0\0http://10.1.2.3:8443/join?sequenceid=12",
+      "\0\0http://10.1.2.3/?sequenceid=7&SSLGateway=gw.example:444&SPA=1",
+      "\1\0http://10.1.2.3:1853/?sequenceid=9&SSLGateway=pg.example&PELLAS=1",
+      "\2\20http://inner.example/?&DMZ=1&sequenceid=5",
+  };
+  int i = 0;
+  for (const char* a : answers) {
+    const std::string s(a, 2 + std::strlen(a + 2));
+    Save(dir, ("answer_" + std::to_string(i++)).c_str(), s.data(), s.size());
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -395,5 +410,6 @@ int main(int argc, char** argv) {
   if (dir.find("rebuild_receive_fuzz") != std::string::npos) RebuildAnswers(dir);
   if (dir.find("new_key_fuzz") != std::string::npos) NewKeys(dir);
   if (dir.find("proxy_bind_answer_fuzz") != std::string::npos) ProxyAnswers(dir);
+  if (dir.find("pick_from_response_fuzz") != std::string::npos) ControllerAnswers(dir);
   return 0;
 }
