@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "mediasession/common/Mediaconfticket/MediaConfTicketFormat.h"
+#include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "mediasession/common/h/ConSecOptBase.h"
 #include "mediasession/common/ms_trace.h"
 #include "outside/util/cm_message_block.h"
@@ -34,6 +36,83 @@ bool SplitHostPort(const char* text, int len, CCmString& host, std::uint16_t& po
 }
 
 }  // namespace
+
+CMmClientSession::CMmClientSession(unsigned char aSessionType, IMmClientSessionSink* aSink,
+                                   CMmClientSessionManager* aManager)
+    : m_pSink(aSink), m_pSessMgr(aManager) {
+  m_bySessionType = aSessionType;
+  MS_INFO_TRACE("CMmClientSession::CMmClientSession, sess_type: " << static_cast<unsigned>(aSessionType)
+                                                                  << " this=" << this);
+}
+
+CMmClientSession::~CMmClientSession() {
+  MS_INFO_TRACE("CMmClientSession::~CMmClientSession, sess_type: " << static_cast<unsigned>(m_bySessionType)
+                                                                   << ", cmd_tpt: "
+                                                                   << static_cast<const void*>(m_pCmdTransport)
+                                                                   << " this=" << this);
+}
+
+// Operations whose work is not built yet.
+#define MM_SESSION_NOT_BUILT(name)                                                  \
+  do {                                                                              \
+    MS_WARNING_TRACE("CMmClientSession::" name ", not supported yet this=" << this); \
+    return CM_RESULT_FAILURE;                                                       \
+  } while (0)
+
+int CMmClientSession::JoinSession(char*, unsigned short, unsigned char, unsigned char*, unsigned int, unsigned char*,
+                                  unsigned int, unsigned char*, unsigned int, unsigned int, unsigned int,
+                                  unsigned long long) {
+  MM_SESSION_NOT_BUILT("JoinSession");
+}
+int CMmClientSession::JoinBoSession(char*, unsigned short, unsigned char, unsigned char*, unsigned int,
+                                    unsigned char*, unsigned int, signed char, unsigned short, unsigned char*,
+                                    unsigned int, unsigned int, unsigned int, unsigned long long) {
+  MM_SESSION_NOT_BUILT("JoinBoSession");
+}
+int CMmClientSession::LeaveSession(CMmSID, unsigned int) { MM_SESSION_NOT_BUILT("LeaveSession"); }
+int CMmClientSession::JoinChannel(CMmSID, CMmSID, signed char) { MM_SESSION_NOT_BUILT("JoinChannel"); }
+int CMmClientSession::LeaveChannel(CMmSID, CMmSID, unsigned int) { MM_SESSION_NOT_BUILT("LeaveChannel"); }
+int CMmClientSession::SendData(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, unsigned int,
+                               unsigned char*, unsigned short, unsigned short) {
+  MM_SESSION_NOT_BUILT("SendData");
+}
+int CMmClientSession::SendDataNew(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, unsigned int,
+                                  unsigned char*, unsigned short, unsigned short, unsigned int) {
+  MM_SESSION_NOT_BUILT("SendDataNew");
+}
+int CMmClientSession::SendRTCPData(CMmSID, unsigned short, unsigned char, signed char, unsigned char*) {
+  MM_SESSION_NOT_BUILT("SendRTCPData");
+}
+int CMmClientSession::SendCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) {
+  MM_SESSION_NOT_BUILT("SendCommand");
+}
+int CMmClientSession::SendPlayCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) {
+  MM_SESSION_NOT_BUILT("SendPlayCommand");
+}
+int CMmClientSession::ChangeRole(CMmSID, unsigned int) { MM_SESSION_NOT_BUILT("ChangeRole"); }
+int CMmClientSession::SetOpt(unsigned int, void*) { MM_SESSION_NOT_BUILT("SetOpt"); }
+int CMmClientSession::RebuildDataTpt(const MmStRebuildInfo&) { MM_SESSION_NOT_BUILT("RebuildDataTpt"); }
+int CMmClientSession::SendSDPOffer(const char*) { MM_SESSION_NOT_BUILT("SendSDPOffer"); }
+int CMmClientSession::SendData(unsigned int, unsigned char*, unsigned char) { MM_SESSION_NOT_BUILT("SendData"); }
+
+void CMmClientSession::Stop() { MS_ERROR_TRACE("CMmClientSession::Stop, not a thread proxy this=" << this); }
+
+void CMmClientSession::RecoverImpl() {
+  MS_WARNING_TRACE("CMmClientSession::RecoverImpl, not supported yet this=" << this);
+}
+
+void CMmClientSession::UpdateUdpStunCount() {
+  MS_WARNING_TRACE("CMmClientSession::UpdateUdpStunCount, not supported yet this=" << this);
+}
+
+int CMmClientSession::GetTicketVersion(unsigned char* aTicket, unsigned int aLength, unsigned char& aVersion) {
+  return CMediaConfTicketFormat::GetVersion(aTicket, aLength, aVersion);
+}
+
+int CMmClientSession::CreateIV(unsigned char* aSeed, unsigned int aSeedLen, unsigned int a, unsigned int b,
+                               unsigned int c, unsigned char* aOut, unsigned int& aOutLen) {
+  return CNewMultMediaEncrypt::CreateIV(aSeed, aSeedLen, a, b, c, aOut, aOutLen);
+}
 
 CmResult CMmClientSession::PickFromResponse(CCmMessageBlock* pmbBlock, CCmString& aAddr, std::uint16_t& aPort,
                                             std::uint16_t& aSequence) {

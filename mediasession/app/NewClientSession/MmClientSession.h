@@ -1,15 +1,18 @@
-// One live media session as its controller transport sees it: the calls
-// that report the controller request, the options the request reads and
-// the values its query carries, and the reading of the controller's answer.
-// The rest of the session's work is not built yet: the handlers do nothing
-// here, the values are plain members, and tests derive to record the calls.
+// One live media session of the client. Built so far: the object with its
+// join tag and the values the controller transport and the session manager
+// read, the reading of the controller's answer, and the controller
+// transport's calls. The session's other operations trace and answer
+// 30000001 until they are built; the handlers do nothing, and tests derive
+// to record the calls.
 #pragma once
 
 #include <cstdint>
 
+#include "mediasession/app/NewClientSession/IMmClientSession.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/h/MmSessionPDU.h"
 #include "outside/util/cm_string.h"
+#include "outside/util/cm_timer_wrapper_id_sink.h"
 #include "platform/base/export.h"
 
 class CCmMessageBlock;
@@ -17,6 +20,8 @@ class CCmMessageBlock;
 namespace _NEWCS_ {
 
 class CMmMccTransport;
+class CMmClientSessionManager;
+class CMmCommandTransport;
 
 // Options GetOpt answers.
 enum : unsigned int {
@@ -25,9 +30,48 @@ enum : unsigned int {
   MM_SESS_OPT_RESERVED_INFO = 25, // StMmRevedInfo
 };
 
-class QVX_EXPORT CMmClientSession {
+class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrapperIDSink {
  public:
-  virtual ~CMmClientSession() = default;
+  explicit CMmClientSession(unsigned char aSessionType = 0, IMmClientSessionSink* aSink = nullptr,
+                            CMmClientSessionManager* aManager = nullptr);
+  ~CMmClientSession() override;
+
+  // The session's interface.
+  int JoinSession(char* pszAddr, unsigned short port, unsigned char encrypt_type, unsigned char* lpTicket,
+                  unsigned int ticketLen, unsigned char* aLocation, unsigned int aLocationLen, unsigned char* aRandom,
+                  unsigned int aRandomLen, unsigned int aMeetingKey, unsigned int aSiteId,
+                  unsigned long long aConfId) override;
+  int JoinBoSession(char* pszAddr, unsigned short port, unsigned char encrypt_type, unsigned char* lpTicket,
+                    unsigned int ticketLen, unsigned char* aLocation, unsigned int aLocationLen, signed char aBoKind,
+                    unsigned short wSequence, unsigned char* aRandom, unsigned int aRandomLen,
+                    unsigned int aMeetingKey, unsigned int aSiteId, unsigned long long aConfId) override;
+  int LeaveSession(CMmSID aSessionId, unsigned int aReason) override;
+  int JoinChannel(CMmSID, CMmSID, signed char) override;
+  int LeaveChannel(CMmSID, CMmSID, unsigned int) override;
+  int SendData(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, unsigned int, unsigned char*,
+               unsigned short, unsigned short) override;
+  int SendDataNew(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, unsigned int, unsigned char*,
+                  unsigned short, unsigned short, unsigned int) override;
+  int SendRTCPData(CMmSID, unsigned short, unsigned char, signed char, unsigned char*) override;
+  int SendCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) override;
+  int SendPlayCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) override;
+  int ChangeRole(CMmSID, unsigned int) override;
+  int SetOpt(unsigned int aOption, void* aValue) override;
+  signed char GetSplitedTag() override { return 0; }
+  int RebuildDataTpt(const MmStRebuildInfo&) override;
+  void Stop() override;
+  int GetTicketVersion(unsigned char* aTicket, unsigned int aLength, unsigned char& aVersion) override;
+  int CreateIV(unsigned char* aSeed, unsigned int aSeedLen, unsigned int a, unsigned int b, unsigned int c,
+               unsigned char* aOut, unsigned int& aOutLen) override;
+  void SetServerType(long aType) override { m_dwServerType = static_cast<std::uint32_t>(aType); }
+  std::uint32_t GetServerVer() override { return m_dwServerVersion; }
+  int SendSDPOffer(const char*) override;
+  int SendData(unsigned int aLength, unsigned char* aData, unsigned char) override;
+  void OnTimer(CCmTimerWrapperID*) override {}
+
+  // What the session manager asks of a session; they trace until built.
+  virtual void RecoverImpl();
+  virtual void UpdateUdpStunCount();
 
   // The controller channel is up (this transport), or failed (none).
   virtual void OnConnect(CmResult, CMmMccTransport*) {}
@@ -37,7 +81,7 @@ class QVX_EXPORT CMmClientSession {
   virtual void OnSSLCertification(CmResult, CMmMccTransport*) {}
 
   // 0 with out pointing at the option's value, or 30000001.
-  CmResult GetOpt(unsigned int aOption, void*& aOut) {
+  int GetOpt(unsigned int aOption, void*& aOut) override {
     switch (aOption) {
       case MM_SESS_OPT_PLAIN_HTTP: aOut = &m_nPlainHttp; return 0;
       case MM_SESS_OPT_HYBRID_AUDIO: aOut = &m_byHybridAudio; return 0;
@@ -60,6 +104,16 @@ class QVX_EXPORT CMmClientSession {
   CCmString m_strGatewayHeader;
   // Controller address of the join call ("host:port"); empty: none.
   CCmString m_pszMCCAddr;
+
+  IMmClientSessionSink* m_pSink;
+  CMmClientSessionManager* m_pSessMgr;
+  CMmCommandTransport* m_pCmdTransport = nullptr;  // shared, from the pair list
+  std::uint32_t sess_status = 0;
+  std::uint32_t m_dwJoinTag = 0;  // given by the manager
+  CCmString m_pszMCSAddr;         // media server address; empty: none yet
+  std::uint16_t m_wMCSPort = 0;
+  std::uint16_t m_wSequence = 0;
+  std::uint32_t m_dwServerVersion = 0;
 
   int m_nPlainHttp = 0;
   unsigned char m_byHybridAudio = 0;

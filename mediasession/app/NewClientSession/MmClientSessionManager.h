@@ -1,14 +1,17 @@
-// The session manager as the transports see it: the handlers they call on
-// the session task thread, each PDU handler with the block positioned after
-// the type byte, and the pair list of shared command and data transports.
-// The manager's own work is not built yet: every handler does nothing here,
-// and tests derive to record the calls.
+// The session manager: the client sessions of one mode of use, the pair
+// list of the command and data transports they share, and the connection
+// types new transports take. The transports report to its handlers, each
+// PDU handler with the block positioned after the type byte; the routing
+// is not built yet: every handler does nothing here, and tests derive to
+// record the calls. Used on one thread.
 #pragma once
 
 #include <cstdint>
+#include <list>
 
 #include "mediasession/app/NewClientSession/CseTptManger.h"
 #include "mediasession/app/NewClientSession/IDataTransportProxy.h"
+#include "mediasession/app/NewClientSession/IMmClientSession.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/h/MmSessionApiDefines.h"
 #include "outside/util/cm_string.h"
@@ -22,11 +25,33 @@ class CMmSessionTransport;
 class CMmCommandTransport;
 class CMmDataTransportProxy;
 class CMmDataTransport;
+class CMmClientSession;
 struct MmStConnInfo;
 
 class QVX_EXPORT CMmClientSessionManager {
  public:
-  virtual ~CMmClientSessionManager() = default;
+  CMmClientSessionManager();
+  virtual ~CMmClientSessionManager();
+  CMmClientSessionManager(const CMmClientSessionManager&) = delete;
+  CMmClientSessionManager& operator=(const CMmClientSessionManager&) = delete;
+
+  // A session of the direct mode; a second of one type only traces.
+  void AddSession(unsigned char aSessType, IMmClientSessionSink* aSink, IMmClientSession*& aOut);
+  // A session of the thread-proxy mode; a second of one type is refused.
+  void AddSess(unsigned char aSessType, IMmClientSessionSink* aSink, CMmClientSession*& aOut);
+  // Delete a held session and clear the caller's pointer; RemoveSess
+  // makes it leave first.
+  void RemoveSession(CMmClientSession*& aSession);
+  void RemoveSess(CMmClientSession*& aSession);
+  std::uint32_t GetSessionCount() const { return m_dwSessionCount; }
+  // The media server address another session of another type reached;
+  // it points into that session's storage.
+  bool IsMCSExist(CMmClientSession* aSession, const char*& aAddr);
+  void SaveConnType(std::uint32_t aConnType);
+  void AllRebuildImp();
+  bool CanStopSmoothSend();
+  void OnUdpStunTimout(unsigned char aSessType, signed char aUnused, CMmCommandTransport* aCmdTpt);
+  const std::list<CMmClientSession*>& Sessions() const { return m_Sessions; }
 
   virtual void OnConnect(CmResult, signed char, CMmSessionTransport*) {}
   virtual void OnDisconnect(CmResult, signed char, CMmSessionTransport*) {}
@@ -73,7 +98,12 @@ class QVX_EXPORT CMmClientSessionManager {
   // The command transport of the pair that holds the proxy, or null.
   virtual CMmCommandTransport* find_corresponding_cmd_tpt(CMmDataTransportProxy* aDataTpt);
 
+  std::list<CMmClientSession*> m_Sessions;  // owned, in the order added
   CseTptManger m_TptManager;
+  std::uint32_t m_dwForcedConnType = 0;  // 3 once a data transport was lost to a refusal
+  std::uint32_t m_dwSavedConnType = 0;
+  std::uint32_t m_dwSessionCount = 0;
+  std::uint32_t m_dwJoinTag = 0;  // the last join tag handed out
 };
 
 }  // namespace _NEWCS_
