@@ -15,11 +15,17 @@
 struct MmQosControlPara;
 struct StPerfRept;
 struct StRecvStatus;
-struct MmDownLinkNetStatusForSvc;
 struct MmStRebuildInfo;
 namespace _NEWCS_ {
 struct MmStConnInfo;
 }
+
+// A down-link quality report of the media server: its version and the
+// values it carries (five; seven from version 1).
+struct MmDownLinkNetStatusForSvc {
+  std::uint8_t byVersion = 0;
+  std::uint32_t dwValues[7] = {};
+};
 
 // The media server's encryption information.
 struct MmSessionEncryptInfoEx {

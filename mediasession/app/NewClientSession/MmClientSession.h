@@ -1,16 +1,19 @@
-// One live media session of the client. Built so far: the object with its
-// join tag and the values the controller transport and the session manager
-// read, the reading of the controller's answer, and the controller
-// transport's calls. The session's other operations trace and answer
-// 30000001 until they are built; the handlers do nothing, and tests derive
-// to record the calls.
+// One live media session of the client: the object with its join tag, the
+// join road (the controller request with the ticket, its answer, the shared
+// command transport, the join request and response) and the encryptor set
+// up from the server's encryption information. Leaving, loss, reconnect,
+// channels and data are not built yet: those operations trace and answer
+// 30000001, and a failure on the join road only traces.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "mediasession/app/NewClientSession/IMmClientSession.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/h/MmSessionPDU.h"
+#include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "outside/util/cm_string.h"
 #include "outside/util/cm_timer_wrapper_id_sink.h"
 #include "platform/base/export.h"
@@ -22,6 +25,7 @@ namespace _NEWCS_ {
 class CMmMccTransport;
 class CMmClientSessionManager;
 class CMmCommandTransport;
+class CMmSessionTransport;
 
 // Options GetOpt answers.
 enum : unsigned int {
@@ -74,8 +78,23 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   virtual void UpdateUdpStunCount();
 
   // The controller channel is up (this transport), or failed (none).
-  virtual void OnConnect(CmResult, CMmMccTransport*) {}
-  virtual void OnReceiveMCCResponse(CCmMessageBlock*, long) {}
+  virtual void OnConnect(CmResult aResult, CMmMccTransport* aTransport);
+  // The command transport (or a data transport) connected or failed.
+  virtual void OnConnect(CmResult aResult, CMmSessionTransport* aTransport);
+  virtual void OnReceiveMCCResponse(CCmMessageBlock* aBlock, long aStatus);
+  // Join responses whose join tag the manager matched to this session.
+  virtual void OnMCSSessionJoin(CMmSessionJoinPDUResponse* aResponse, CMmSessionTransport* aTransport);
+  virtual void OnMCSSessionJoinV2(CMmSessionJoinPDUResponseV2* aResponse, CMmSessionTransport* aTransport);
+  virtual void OnMcsEncryptInfo(CMmSessionServerEncryptInfoExPdu* aPdu, CMmSessionTransport* aTransport);
+  int InitEncryptEx(const MmSessionEncryptInfoEx* aInfo);
+  int InitEncrypt();
+  void SendJoinRequest();
+  CmResult NormalConnect(signed char aExists, const char* aExistingAddr, const char* aMccAddr, std::uint16_t aMccPort,
+                         std::uint8_t aSessType, const std::uint8_t* aTicket, std::uint32_t aTicketLen,
+                         const void* aLocation, std::uint32_t aLocationLen);
+  std::uint32_t GetConnType(std::uint32_t aDefault) const;
+  CMmMccTransport* GetMccTransport() const { return m_pMccTransport; }
+  CNewMultMediaEncrypt* GetEncryptor() const { return m_pEncrypt.get(); }
   virtual void OnDisconnect(CmResult, CMmMccTransport*) {}
   virtual void OnTPSecurityCertification(signed char, const CCmString&) {}
   virtual void OnSSLCertification(CmResult, CMmMccTransport*) {}
@@ -120,11 +139,50 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   StMmRevedInfo m_ResvInfo;
   std::uint32_t m_dwServerType = 0;  // 1: Pellas
   std::uint64_t m_qwConfId = 0;
-  std::uint32_t m_dwRequiredServerVersion = 0;
+  std::uint32_t m_dwRequiredServerVersion = 0x03040200;
   CCmString m_strSpaLocationId;
   unsigned char m_byFjordel = 0;
   unsigned char m_bySessionType = 0;
   std::uint32_t m_dwBOSequenceId = 0;
+
+  // Join parameters. The ticket, random number and meeting key are secrets:
+  // never traced.
+  std::uint8_t encrypt_type = 0;
+  std::uint16_t m_wMCCPort = 0;
+  std::vector<std::uint8_t> m_Ticket;
+  std::vector<std::uint8_t> m_Random;  // with a terminating zero when set
+  std::uint32_t m_dwMeetingKey = 0;
+  std::uint32_t m_dwSiteId = 0;
+  signed char m_cBoKind = 0;
+  signed char m_bBoFlag = 0;
+  std::uint32_t m_dwConnectMode = 0;  // non-zero: no controller request
+  bool m_bReconnect = false;
+  std::uint32_t m_dwReconnectCount = 0;
+  bool bConnectMCC = false;
+  std::uint32_t reject_times = 0;
+  CCmString m_strMcsHint;              // sent when no other session has a server
+  std::vector<std::uint8_t> m_Location;  // location id
+  CCmString m_strProxySslGateway;      // host:port for short conference ids
+  std::uint32_t m_dwClientVersion = 0x001F0001;
+  std::uint32_t m_dwFeatures = 0;
+  // From the join response.
+  CMmSID m_SessionId;
+  CMmSID m_UserId;
+  std::uint16_t m_wUdpPort = 0;
+  std::uint64_t m_qwSessConfId = 0;
+
+ private:
+  void SessionCopy(std::uint8_t aEncryptType, const char* aAddr, std::uint16_t aPort, const std::uint8_t* aTicket,
+                   std::uint32_t aTicketLen, const std::uint8_t* aRandom, std::uint32_t aRandomLen,
+                   std::uint32_t aMeetingKey, std::uint32_t aSiteId, std::uint64_t aConfId);
+  void Disconnect();
+  void ConnectCmdTransport();
+  void OnJoinResult(std::uint32_t aResult);
+  void OnJoinFailed(CmResult aResult);
+  const std::uint8_t* Token(std::uint32_t& aLen) const;
+
+  CMmMccTransport* m_pMccTransport = nullptr;  // owned
+  std::unique_ptr<CNewMultMediaEncrypt> m_pEncrypt;
 };
 
 }  // namespace _NEWCS_

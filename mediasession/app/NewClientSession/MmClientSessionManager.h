@@ -1,9 +1,10 @@
 // The session manager: the client sessions of one mode of use, the pair
 // list of the command and data transports they share, and the connection
 // types new transports take. The transports report to its handlers, each
-// PDU handler with the block positioned after the type byte; the routing
-// is not built yet: every handler does nothing here, and tests derive to
-// record the calls. Used on one thread.
+// PDU handler with the block positioned after the type byte; the manager
+// decodes the PDU once and hands it to the session or sessions it is for.
+// Routes whose session handlers are not built yet trace and drop. Used on
+// one thread.
 #pragma once
 
 #include <cstdint>
@@ -53,16 +54,16 @@ class QVX_EXPORT CMmClientSessionManager {
   void OnUdpStunTimout(unsigned char aSessType, signed char aUnused, CMmCommandTransport* aCmdTpt);
   const std::list<CMmClientSession*>& Sessions() const { return m_Sessions; }
 
-  virtual void OnConnect(CmResult, signed char, CMmSessionTransport*) {}
+  virtual void OnConnect(CmResult aResult, signed char aIsCmd, CMmSessionTransport* aTransport);
   virtual void OnDisconnect(CmResult, signed char, CMmSessionTransport*) {}
   virtual void OnMCSConnectCertification(CmResult, const CCmString&, CMmSessionTransport*) {}
 
-  virtual void OnMCSSessionJoin(CCmMessageBlock*, signed char, CMmSessionTransport*) {}
+  virtual void OnMCSSessionJoin(CCmMessageBlock* aBlock, signed char aV2, CMmSessionTransport* aTransport);
   virtual void OnMCSSessionLeave(CCmMessageBlock*, CMmSessionTransport*) {}
   virtual void OnMCSChannelJoin(CCmMessageBlock*, CMmSessionTransport*) {}
   virtual void OnMCSChannelLeave(CCmMessageBlock*, CMmSessionTransport*) {}
   // The connection is null for a bind answer on the command transport.
-  virtual void OnMCSBindDataChannel(CCmMessageBlock*, CMmDataTransportProxy*, void*) {}
+  virtual void OnMCSBindDataChannel(CCmMessageBlock* aBlock, CMmDataTransportProxy* aProxy, void* aContext);
   virtual void OnMcsBindRespNew(CCmMessageBlock*, CMmDataTransportProxy*, CMmDataTransport*) {}
   virtual void OnMcsStunBindRespNew(CmResult, CMmDataTransportProxy*, CMmDataTransport*) {}
   virtual void OnMcsUplinkNetFeedBack(const UpLinkNetFeedBackInfo&, CMmSessionTransport*) {}
@@ -75,8 +76,8 @@ class QVX_EXPORT CMmClientSessionManager {
   virtual void OnMCSPerfRpt(CCmMessageBlock*, CMmSessionTransport*) {}
   virtual void OnMcsRejectUser(CCmMessageBlock*, CMmSessionTransport*) {}
   virtual void OnMCSBandWidthAdjust(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMcsEncryptInfo(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMcsDownLinkReport(CCmMessageBlock*, unsigned int) {}
+  virtual void OnMcsEncryptInfo(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMcsDownLinkReport(CCmMessageBlock* aBlock, unsigned int aCode);
   virtual void OnMCSDataCRCAnswer(CCmMessageBlock*, CMmSessionTransport*) {}
   virtual void OnMCSMediaSDPAnswer(CCmMessageBlock*, CMmSessionTransport*) {}
 

@@ -328,13 +328,13 @@ void CMmMccTransport::OnConnect(CmResult aResult, ICmChannel* aChannel, long aCe
         return;  // the other one may still connect
       Drop(m_pFirstChannel);
       Drop(m_pSecondChannel);
-      if (m_pSession != nullptr) m_pSession->OnConnect(aResult, nullptr);
+      if (m_pSession != nullptr) m_pSession->OnConnect(aResult, static_cast<CMmMccTransport*>(nullptr));
       return;
     }
   } else if (aResult != 0) {
     if (aChannel != m_pMainChannel) return;  // a channel this request no longer holds
     Drop(m_pMainChannel);
-    if (m_pSession != nullptr) m_pSession->OnConnect(aResult, nullptr);
+    if (m_pSession != nullptr) m_pSession->OnConnect(aResult, static_cast<CMmMccTransport*>(nullptr));
     return;
   }
   // A success from a channel this request no longer holds is dropped.
@@ -344,7 +344,7 @@ void CMmMccTransport::OnConnect(CmResult aResult, ICmChannel* aChannel, long aCe
   if (set != 0) {
     MS_ERROR_TRACE("CMmMccTransport::OnConnect(), SetOption() Failed, " << "cmResult = " << set);
     Drop(m_pMainChannel);
-    if (m_pSession != nullptr) m_pSession->OnConnect(set, nullptr);
+    if (m_pSession != nullptr) m_pSession->OnConnect(set, static_cast<CMmMccTransport*>(nullptr));
     return;
   }
   if (m_pSession != nullptr) m_pSession->OnConnect(0, this);

@@ -197,7 +197,7 @@ TEST_F(Sessions, TicketVersionAndIvAreTheHelpers) {
   unsigned int len = 0;
   EXPECT_EQ(s.CreateIV(nullptr, 0, 1, 2, 3, iv, len), 0);
   EXPECT_EQ(len, 16u);
-  EXPECT_EQ(s.JoinSession(nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 0), 30000001);
+  EXPECT_EQ(s.JoinSession(nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 0), 30000005);
   s.SetServerType(1);
   EXPECT_EQ(s.m_dwServerType, 1u);
 }

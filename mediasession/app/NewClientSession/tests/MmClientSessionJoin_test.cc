@@ -1,0 +1,479 @@
+// The join of a client session against loopback servers (a controller over
+// HTTPS or plain HTTP and a TLS media server, test CA), the join-argument
+// checks, and the manager's routing of server PDUs to its sessions.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mediasession/app/NewClientSession/MmClientSession.h"
+#include "mediasession/app/NewClientSession/MmClientSessionManager.h"
+#include "mediasession/app/NewClientSession/MmCommandTransport.h"
+#include "mediasession/app/NewClientSession/MmMccTransport.h"
+#include "mediasession/app/NewClientSession/tests/http_test_server.h"
+#include "mediasession/app/NewClientSession/tests/transport_test_support.h"
+#include "outside/quorvan/cm_channel_manager.h"
+#include "outside/quorvan/cm_connection_manager.h"
+#include "outside/quorvan/cm_socket_connector.h"
+#include "outside/util/cm_message_block.h"
+#include "outside/util/cm_thread_manager.h"
+#include "outside/util/util_adapter_trace.h"
+#include "outside/util/util_testing.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/testing/hex_bytes.h"
+#include "platform/net/http_request.h"
+#include "platform/net/testing/test_pki.h"
+#include "platform/net/tls_stream.h"
+
+namespace {
+
+using _NEWCS_::CMmClientSession;
+using _NEWCS_::CMmClientSessionManager;
+using _NEWCS_::CMmCommandTransport;
+using _NEWCS_::CMmMccTransport;
+using qvx_testing::Hex;
+using transport_testing::PumpUntil;
+
+std::string Bytes(const std::string& hex) {
+  const auto b = Hex(hex);
+  return std::string(b.begin(), b.end());
+}
+
+// Records the callbacks a join road reaches.
+class Sink : public IMmClientSessionSink {
+ public:
+  int GetUserInfo(unsigned char*& aData, unsigned int& aLength) override {
+    calls.push_back("GetUserInfo");
+    aData = reinterpret_cast<unsigned char*>(user.data());
+    aLength = static_cast<unsigned int>(user.size());
+    return 0;
+  }
+  void OnSessionJoin(int r, int reason, CMmSID sid, CMmSID uid) override {
+    calls.push_back("OnSessionJoin " + std::to_string(r) + " " + std::to_string(reason) + " " +
+                    std::to_string(sid.m_dwSessionID) + " " + std::to_string(uid.m_dwSessionID));
+  }
+  void OnSessionStatus(CMmSID, unsigned int s) override { calls.push_back(std::to_string(s)); }
+  void OnMcsEncryptInfo(MmSessionEncryptInfoEx* i) override {
+    calls.push_back("OnMcsEncryptInfo " + std::to_string(i->wKeyVersion) + " " + i->strIV);
+  }
+  void OnDownlinkStatusRept(const MmDownLinkNetStatusForSvc& s, unsigned char b, unsigned int code) override {
+    calls.push_back("OnDownlinkStatusRept " + std::to_string(s.dwValues[0]) + " " + std::to_string(b) + " " +
+                    std::to_string(code));
+  }
+  void OnSessionLeave(int, int, CMmSID) override { calls.push_back("OnSessionLeave"); }
+  void OnRosterChanged(unsigned char, const CMmRosterInfo*, unsigned int) override {}
+  void OnChannelJoinConfirm(int, CMmSID) override {}
+  void OnChannelLeaveNotify(int, CMmSID) override {}
+  void OnChannelChanged(unsigned char, CMmSID, CMmChannelInfo*, unsigned int) override {}
+  void OnChannelSubscribe(CMmSID, signed char) override {}
+  void OnReceiveCommand(CMmSID, unsigned int, unsigned char*) override {}
+  void OnReceiveData(CMmSID, unsigned char, unsigned char, unsigned short, unsigned int, unsigned char*) override {}
+  void OnReceiveVideoData(CMmSID, CMmSID, unsigned char, unsigned char, unsigned short, unsigned int, unsigned char*,
+                          unsigned int) override {}
+  void OnReceiveRTCPData(CMmSID, unsigned char, unsigned short, unsigned char*) override {}
+  void OnIndicateRR(unsigned int) override {}
+  void OnPerfRept(const StPerfRept*) override {}
+  void OnBandwidthAdjust(StRecvStatus*) override {}
+  void OnDataPathSwitched(unsigned char) override {}
+  void OnNotifyDataTransptType(unsigned char) override {}
+  void OnUplinkNetFeedBack(const _NEWCS_::UpLinkNetFeedBackInfo&) override {}
+  void OnRebuildResult(CMmSID, int) override {}
+  void OnDownLinkStatusEx(unsigned int, unsigned int, unsigned int) override {}
+  void OnSendDataNew(unsigned int) override {}
+  void OnDataConnInfo(const _NEWCS_::MmStConnInfo&, unsigned int) override {}
+  void OnSDPAnswer(const char*) override {}
+  void OnReceiveRTCPData(unsigned short, unsigned char*, unsigned char) override {}
+  void OnReceiveRTPData(unsigned short, unsigned char*, unsigned char) override {}
+  void OnSecurityCertification(signed char, CCmString) override {}
+
+  bool Has(const std::string& c) const {
+    for (const auto& x : calls)
+      if (x == c) return true;
+    return false;
+  }
+  std::vector<std::string> calls;
+  std::string user = "usr";
+};
+
+// A command transport that keeps what is sent instead of connecting.
+class Capture : public CMmCommandTransport {
+ public:
+  explicit Capture(CMmClientSessionManager* m) : CMmCommandTransport(CCmConnectionManager::Instance(), m, 0) {}
+  CmResult Send(CCmMessageBlock* b) override {
+    sent.push_back(b->FlattenChained());
+    return 0;
+  }
+  bool IsConnected() override { return true; }
+  std::vector<std::string> sent;
+};
+
+unsigned char kTicket[] = "AbC+/9==";
+constexpr unsigned int kTicketLen = 8;
+unsigned char kRandom[] = "0123456789abcdef";
+
+class Join : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    util_reset_for_testing();
+    platform::RunLoop::Current().SetClock(&clock);
+    ASSERT_EQ(CmAttachCurrentThread(), 0);
+    platform::net::ResetTrustForTesting();
+    platform::net::SetExtraTrustAnchorFile(pki.caFile);
+    setenv("no_proxy", "*", 1);
+    util_set_trace_capture_for_testing([this](int, std::string_view line) { lines.emplace_back(line); });
+  }
+  void TearDown() override {
+    for (CMmClientSession* s : std::vector<CMmClientSession*>(manager.m_Sessions.begin(), manager.m_Sessions.end()))
+      manager.RemoveSession(s);
+    manager.m_TptManager.ClearTptPairs();
+    ResetSocketRedirectsForTesting();
+    platform::RunLoop::Current().RunUntilIdle();
+    CMmMccTransport::ResetForTesting();
+    CMmCommandTransport::ResetForTesting();
+    platform::net::ResetHttpForTesting();
+    platform::net::ResetProxyForTesting();
+    platform::net::ResetTrustForTesting();
+    CmDetachCurrentThread();
+    CCmConnectionManager::ResetForTesting();
+    platform::RunLoop::ResetForTesting();
+    util_reset_for_testing();
+  }
+  CMmClientSession* Add(unsigned char type, Sink* sink) {
+    IMmClientSession* s = nullptr;
+    manager.AddSession(type, sink, s);
+    return static_cast<CMmClientSession*>(s);
+  }
+  static int JoinOf(CMmClientSession* s, const char* addr, unsigned char enc = 0, unsigned long long conf = 1234567) {
+    return s->JoinSession(const_cast<char*>(addr), 80, enc, kTicket, kTicketLen, nullptr, 0, kRandom, 16, 77, 5,
+                          conf);
+  }
+  int Count(const std::string& needle) const {
+    int n = 0;
+    for (const auto& l : lines) n += l.find(needle) != std::string::npos ? 1 : 0;
+    return n;
+  }
+
+  platform::ManualClock clock;
+  net_testing::TestPki pki;
+  CMmClientSessionManager manager;
+  std::vector<std::string> lines;
+};
+
+// Sends on the server's connection that carried the client's bytes.
+void SendOnUsed(net_testing::TlsServer& server, const std::string& bytes) {
+  for (auto& c : server.conns)
+    if (!c->read.empty() && c->ssl != nullptr) SSL_write(c->ssl, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+int UsedConnections(const net_testing::TlsServer& server) {
+  int n = 0;
+  for (const auto& c : server.conns) n += c->read.empty() ? 0 : 1;
+  return n;
+}
+
+std::string HttpAnswer(long status, const std::string& body) {
+  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// The standard join request of a type-8 session with join tag 1 and
+// encryption type 2: versions and features (bit 4 for encrypted audio), an
+// empty reserved record, no breakout, then the join fields with the ticket
+// and the user information.
+const char kJoinRequest8[] =
+    "ce | 03040200 001f0001 00000004 | 00000000 00000000 0000 0000 | 00 00 | 02 08 0007 | 0008 \"AbC+/9==\" | "
+    "00000001 | 00000001 0003 \"usr\"";
+
+TEST_F(Join, LoopbackRoadForAudioThenASecondSessionOnTheSharedTransport) {
+  net_testing::TlsServer mcs(*pki.valid);
+  net_testing::TlsServer controller(*pki.valid);
+  const std::string body = "http://127.0.0.1:" + std::to_string(mcs.port) + "/x?sequenceid=7";
+  controller.reply = [&](const std::string& got) {
+    if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+    return HttpAnswer(200, body);
+  };
+  CMmMccTransport::SetHttpsPortForTesting(controller.port);
+  // Encryption type 2 asks for TLS on 443 only.
+  SetSocketRedirectForTesting("127.0.0.1", 443, "127.0.0.1", mcs.port);
+  Sink sink;
+  CMmClientSession* audio = Add(8, &sink);
+  ASSERT_EQ(JoinOf(audio, "localhost", 2), 0);
+  EXPECT_EQ(audio->sess_status, 1u);
+  ASSERT_TRUE(PumpUntil([&] { return mcs.read().size() >= Hex(kJoinRequest8).size(); }, 20000));
+  // The ticket query, with the required version for a long conference id.
+  EXPECT_EQ(controller.read().find("GET /tndma.smi?ticket=AbC+/9==&mcsip=&version=50594304 HTTP/1.1\r\n"), 0u);
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{"55000", "55001", "GetUserInfo", "55003"}));
+  EXPECT_EQ(mcs.read(), Bytes(kJoinRequest8));
+  EXPECT_EQ(audio->sess_status, 4u);
+  EXPECT_EQ(audio->m_pszMCSAddr, "127.0.0.1");
+  EXPECT_EQ(audio->m_wMCSPort, mcs.port);
+
+  // The join response with the session's tag; then the server's key.
+  SendOnUsed(mcs, Bytes("0c | 00000000 | 00000063 | 00000042 | 00 | 000004d2 | 1f90 | 00000001 | 03090000"));
+  ASSERT_TRUE(PumpUntil([&] { return sink.Has("OnSessionJoin 0 0 99 66"); }, 20000));
+  EXPECT_EQ(audio->m_dwServerVersion, 0x03090000u);
+  EXPECT_EQ(audio->m_wUdpPort, 8080);
+  EXPECT_EQ(audio->m_qwSessConfId, 1234u);
+  EXPECT_EQ(audio->GetEncryptor(), nullptr);
+  SendOnUsed(mcs, Bytes("51 | 00000063 | 00000001 | 0002 | 00000002 | 0010 \"fedcba9876543210\" | 00000003 | "
+                 "0010 \"ivivivivivivivív\""));
+  ASSERT_TRUE(PumpUntil([&] { return sink.calls.back().rfind("OnMcsEncryptInfo 2", 0) == 0; }, 20000));
+  ASSERT_NE(audio->GetEncryptor(), nullptr);
+  unsigned char packet[32] = {0x80, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  unsigned char* out = nullptr;
+  std::uint32_t outLen = 0;
+  EXPECT_EQ(audio->GetEncryptor()->MultiMediaDataEncrypt(packet, 16, out, outLen, 12), 0);
+  // Secrets stay out of the trace.
+  EXPECT_EQ(Count("AbC+/9=="), 0);
+  EXPECT_EQ(Count("0123456789abcdef"), 0);
+  EXPECT_EQ(Count("fedcba9876543210"), 0);
+
+  // A video session for the same server finds the transport connected.
+  Sink video;
+  CMmClientSession* v = Add(4, &video);
+  const std::size_t before = mcs.read().size();
+  ASSERT_EQ(JoinOf(v, "localhost"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return video.Has("55003"); }, 20000));
+  EXPECT_EQ(video.calls, (std::vector<std::string>{"55000", "55001", "55002", "GetUserInfo", "55003"}));
+  EXPECT_EQ(v->m_pCmdTransport, audio->m_pCmdTransport);
+  ASSERT_TRUE(PumpUntil([&] { return mcs.read().size() > before; }, 20000));
+  const std::string second = mcs.read().substr(before);
+  ASSERT_GE(second.size(), 42u);
+  EXPECT_EQ(static_cast<unsigned char>(second[0]), 206);
+  EXPECT_EQ(second[28], 4);  // its session type
+  EXPECT_EQ(second.substr(41, 4), Bytes("00000002"));  // its join tag
+  EXPECT_EQ(UsedConnections(mcs), 1);
+}
+
+TEST_F(Join, ArgumentsAreCheckedBeforeAnythingIsTouched) {
+  Sink sink;
+  CMmClientSession* s = Add(8, &sink);
+  s->m_wMCSPort = 9;
+  for (unsigned char enc : {1, 3, 5, 7, 8, 255}) {
+    SCOPED_TRACE(static_cast<int>(enc));
+    EXPECT_EQ(JoinOf(s, "127.0.0.1", enc), 30000001);
+    EXPECT_EQ(s->m_wMCSPort, 9);  // not even disconnected
+    EXPECT_TRUE(s->m_Ticket.empty());
+    EXPECT_TRUE(s->m_pszMCCAddr.empty());
+    EXPECT_EQ(s->sess_status, 8u);
+  }
+  EXPECT_EQ(s->JoinSession(nullptr, 80, 0, kTicket, kTicketLen, nullptr, 0, nullptr, 0, 0, 0, 0), 30000005);
+  EXPECT_EQ(s->JoinSession(const_cast<char*>("h"), 80, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 0), 30000005);
+  EXPECT_EQ(Count("lpTicket"), 1);
+  EXPECT_EQ(s->JoinBoSession(const_cast<char*>("h"), 80, 0, kTicket, kTicketLen, nullptr, 0, 0, 0, nullptr, 0, 0, 0,
+                             0),
+            30000001);
+  EXPECT_EQ(Count("wSequence != 0"), 1);
+  EXPECT_EQ(s->JoinBoSession(const_cast<char*>("h"), 80, 3, kTicket, kTicketLen, nullptr, 0, 1, 0, nullptr, 0, 0, 0,
+                             0),
+            30000001);
+  EXPECT_TRUE(sink.calls.empty());
+  EXPECT_EQ(s->sess_status, 8u);
+}
+
+TEST_F(Join, ANonZeroConnectModeSendsNoRequest) {
+  transport_testing::HttpServer controller;
+  controller.reply = [](std::size_t, const std::string&) { return HttpAnswer(200, "x"); };
+  Sink sink;
+  CMmClientSession* s = Add(8, &sink);
+  s->m_nPlainHttp = 1;
+  s->m_dwConnectMode = 1;
+  EXPECT_EQ(s->JoinSession(const_cast<char*>("127.0.0.1"), controller.port, 0, kTicket, kTicketLen, nullptr, 0,
+                           nullptr, 0, 0, 0, 0),
+            0);
+  EXPECT_EQ(s->sess_status, 1u);
+  EXPECT_TRUE(s->m_Ticket.empty());
+  CMmClientSession* bo = Add(4, &sink);
+  bo->m_nPlainHttp = 1;
+  bo->m_dwConnectMode = 1;
+  EXPECT_EQ(bo->JoinBoSession(const_cast<char*>("127.0.0.1"), controller.port, 0, kTicket, kTicketLen, nullptr, 0, 1,
+                              0, nullptr, 0, 0, 0, 0),
+            0);
+  EXPECT_EQ(bo->sess_status, 1u);
+  for (int i = 0; i < 200; ++i) platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_TRUE(controller.requests.empty());
+  EXPECT_TRUE(sink.calls.empty());
+}
+
+TEST_F(Join, Answer600AsksTheControllerItNames) {
+  transport_testing::HttpServer second;
+  second.reply = [](std::size_t, const std::string&) { return std::string(); };
+  transport_testing::HttpServer first;
+  const std::string named = "http://127.0.0.1:" + std::to_string(second.port) + "/y?sequenceid=3";
+  first.reply = [&](std::size_t, const std::string&) { return HttpAnswer(600, named); };
+  Sink sink;
+  CMmClientSession* s = Add(4, &sink);
+  s->m_nPlainHttp = 1;
+  ASSERT_EQ(s->JoinSession(const_cast<char*>("127.0.0.1"), first.port, 0, kTicket, kTicketLen, nullptr, 0, nullptr, 0,
+                           0, 0, 0),
+            0);
+  ASSERT_TRUE(PumpUntil([&] { return !second.requests.empty(); }, 20000));
+  EXPECT_EQ(first.requests.size(), 1u);
+  EXPECT_EQ(second.requests[0].find("GET /tndmv.smi?ticket=AbC+/9==&mcsip= HTTP/1.1\r\n"), 0u);
+  EXPECT_EQ(s->m_wSequence, 3);
+  EXPECT_FALSE(s->bConnectMCC);
+  EXPECT_TRUE(s->GetMccTransport()->IsReconnect());
+}
+
+// With a gateway in the answer, long conference ids go to that gateway with
+// location "0"; short ones (meetings of the other kind) go to the proxy SSL
+// gateway with the spa location id.
+TEST_F(Join, ConferenceIdLimitsPickTheGateway) {
+  struct Row {
+    std::uint32_t serverType;
+    unsigned long long conf;
+    bool viaGateway;
+  } rows[] = {{1, 9999, false}, {1, 10000, true}, {0, 999999, false}, {0, 1000000, true}, {0, 0x100000001ull, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.conf);
+    net_testing::TlsServer gateway(*pki.valid);
+    net_testing::TlsServer proxy(*pki.valid);
+    Sink sink;
+    CMmClientSession* s = Add(8, &sink);
+    s->m_dwServerType = r.serverType;
+    s->m_qwConfId = r.conf;
+    s->m_strSpaLocationId = "spa-9";
+    s->m_strProxySslGateway = "127.0.0.1:" + std::to_string(proxy.port);
+    const std::string text = "http://192.0.2.80:1853/x?sequenceid=2&SSLGateway=127.0.0.1:" +
+                             std::to_string(gateway.port) + (r.serverType == 1 ? "&PELLAS" : "&SPA");
+    CCmMessageBlock block(text.data(), static_cast<std::uint32_t>(text.size()));
+    s->OnReceiveMCCResponse(&block, 200);
+    EXPECT_EQ(s->m_byMediaServerKind, r.serverType == 1 ? 2 : 1);
+    net_testing::TlsServer& used = r.viaGateway ? gateway : proxy;
+    net_testing::TlsServer& unused = r.viaGateway ? proxy : gateway;
+    ASSERT_TRUE(PumpUntil([&] { return used.read().find("\r\n\r\n") != std::string::npos; }, 20000));
+    EXPECT_NE(used.read().find("Redirection-Address: tcp://192.0.2.80:1853\r\n"), std::string::npos);
+    if (r.serverType == 1) {
+      EXPECT_NE(used.read().find(r.viaGateway ? "X-TND-Location-ID: 0\r\n" : "X-TND-Location-ID: spa-9\r\n"),
+                std::string::npos);
+    }
+    EXPECT_TRUE(unused.read().empty());
+    manager.RemoveSession(s);
+    manager.m_TptManager.ClearTptPairs();
+    platform::RunLoop::Current().RunUntilIdle();
+  }
+}
+
+TEST_F(Join, AnUnreadableAnswerFailsWithoutAServer) {
+  Sink sink;
+  CMmClientSession* s = Add(8, &sink);
+  const std::string text = "http://127.0.0.1:99999/x?sequenceid=2";
+  CCmMessageBlock block(text.data(), static_cast<std::uint32_t>(text.size()));
+  s->OnReceiveMCCResponse(&block, 200);
+  EXPECT_EQ(s->m_pCmdTransport, nullptr);
+  EXPECT_FALSE(s->bConnectMCC);
+  EXPECT_TRUE(sink.calls.empty());
+  EXPECT_EQ(Count("failure 65007"), 1);
+}
+
+// Routing -------------------------------------------------------------------
+
+class Routing : public Join {
+ protected:
+  void SetUp() override {
+    Join::SetUp();
+    a = Add(4, &sinkA);
+    b = Add(8, &sinkB);
+    cmd = std::make_unique<Capture>(&manager);
+    a->m_pCmdTransport = cmd.get();
+    b->m_pCmdTransport = cmd.get();
+  }
+  void TearDown() override {
+    a->m_pCmdTransport = nullptr;
+    b->m_pCmdTransport = nullptr;
+    cmd.reset();
+    Join::TearDown();
+  }
+  void Receive(const std::string& hex) {
+    const std::string bytes = Bytes(hex);
+    CCmMessageBlock block(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    cmd->OnReceive(block, nullptr, nullptr);
+  }
+  Sink sinkA, sinkB;
+  CMmClientSession* a = nullptr;
+  CMmClientSession* b = nullptr;
+  std::unique_ptr<Capture> cmd;
+};
+
+TEST_F(Routing, SessionsSharingACommandTransportGetItsConnectInListOrder) {
+  a->m_Ticket.assign(kTicket, kTicket + kTicketLen);
+  b->m_Ticket.assign(kTicket, kTicket + kTicketLen);
+  manager.OnConnect(0, 1, cmd.get());
+  ASSERT_EQ(cmd->sent.size(), 2u);
+  EXPECT_EQ(cmd->sent[0].substr(cmd->sent[0].size() - 13, 4), Bytes("00000001"));  // a's join tag
+  EXPECT_EQ(cmd->sent[1].substr(cmd->sent[1].size() - 13, 4), Bytes("00000002"));
+  EXPECT_EQ(sinkA.calls, (std::vector<std::string>{"GetUserInfo", "55003"}));
+  EXPECT_EQ(sinkB.calls, (std::vector<std::string>{"GetUserInfo", "55003"}));
+  // Another transport reaches nobody.
+  Capture other(&manager);
+  manager.OnConnect(0, 1, &other);
+  EXPECT_EQ(cmd->sent.size(), 2u);
+  EXPECT_TRUE(other.sent.empty());
+}
+
+TEST_F(Routing, JoinResponsesGoByTagAndAnOrphanSuccessIsLeftAgain) {
+  Receive("0c | 00000000 | 00000011 | 00000021 | 00 | 00000001 | 0001 | 00000002");
+  EXPECT_TRUE(sinkA.calls.empty());
+  EXPECT_EQ(sinkB.calls, std::vector<std::string>{"OnSessionJoin 0 0 17 33"});
+  // Version 2 with a text conference id.
+  Receive("c3 | 00000000 | 00000012 | 00000022 | 00 | 0004 \"0x1f\" | 0001 | 00000001");
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnSessionJoin 0 0 18 34"});
+  EXPECT_EQ(a->m_qwSessConfId, 31u);
+  EXPECT_TRUE(cmd->sent.empty());
+  // Tag 9 waits nowhere: a success is left on the server, a failure only traced.
+  Receive("0c | 00000000 | 00000063 | 00000021 | 00 | 00000001 | 0001 | 00000009");
+  ASSERT_EQ(cmd->sent.size(), 1u);
+  EXPECT_EQ(cmd->sent[0], Bytes("0d | 00000063 | 00000000 | 00000000"));
+  Receive("0c | 0000fdfa | 00000064 | 00000021 | 00 | 00000001 | 0001 | 00000009");
+  EXPECT_EQ(cmd->sent.size(), 1u);
+  EXPECT_EQ(Count("CMmClientSessionManager::OnMCSSessionJoin, Error, 65018"), 1);
+  // A short response is dropped.
+  Receive("0c | 00000000 | 0000");
+  EXPECT_EQ(Count("res == 0"), 1);
+  EXPECT_EQ(sinkA.calls.size() + sinkB.calls.size(), 2u);
+}
+
+TEST_F(Routing, UnknownTypesAndBindOnTheCommandTransportDeliverNothing) {
+  Receive("15 | 00000001");
+  EXPECT_EQ(Count("pTransport"), 1);
+  Receive("63 | 0102");
+  Receive("");
+  EXPECT_TRUE(sinkA.calls.empty());
+  EXPECT_TRUE(sinkB.calls.empty());
+  // The next PDU still routes.
+  Receive("0c | 00000000 | 00000011 | 00000021 | 00 | 00000001 | 0001 | 00000001");
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnSessionJoin 0 0 17 33"});
+}
+
+TEST_F(Routing, DownLinkReportOnTheCommandTransportReachesVideoSinksWithCode200) {
+  Sink second;
+  CMmClientSession* v2 = Add(4, &second);
+  CMmClientSession* noSink = Add(4, nullptr);
+  (void)noSink;
+  Receive("d4 | 00 | 00000005 00000002 00000003 00000004 00000006");
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnDownlinkStatusRept 5 0 200"});
+  EXPECT_EQ(second.calls, std::vector<std::string>{"OnDownlinkStatusRept 5 0 200"});
+  EXPECT_TRUE(sinkB.calls.empty());
+  (void)v2;
+  // Too short: dropped.
+  Receive("d4 | 00 | 00000005");
+  EXPECT_EQ(sinkA.calls.size(), 1u);
+}
+
+TEST_F(Routing, EncryptInfoGoesBySessionIdOnItsTransport) {
+  b->m_SessionId = CMmSID(0x63);
+  b->encrypt_type = 0;
+  const std::string pdu = "51 | 00000063 | 00000001 | 0001 | 00000002 | 0002 \"rn\" | 00000003 | 0000";
+  Receive(pdu);
+  EXPECT_EQ(sinkB.calls, std::vector<std::string>{"OnMcsEncryptInfo 1 "});
+  // Encryption type without bit 2: the session keeps no encryptor.
+  EXPECT_EQ(b->GetEncryptor(), nullptr);
+  EXPECT_TRUE(sinkA.calls.empty());
+  // Another session id: nobody.
+  Receive("51 | 00000064 | 00000001 | 0001 | 00000002 | 0002 \"rn\" | 00000003 | 0000");
+  EXPECT_EQ(sinkB.calls.size(), 1u);
+}
+
+}  // namespace
