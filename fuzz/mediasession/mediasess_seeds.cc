@@ -297,6 +297,43 @@ void CommandPdus(const std::string& dir) {
   }
 }
 
+// What a media server sends two joined sessions (join tags 1 and 2,
+// session ids 0x11 and 0x12): join responses of both forms, an unclaimed
+// one, the encryption information and a down-link report.
+void SessionPdus(const std::string& dir) {
+  const auto save = [&](const char* name, CCmMessageBlock& block) {
+    const std::string bytes = block.FlattenChained();
+    Save(dir, name, bytes.data(), bytes.size());
+  };
+  CMmSessionJoinPDUResponse v1;
+  v1.m_SessionID = CMmSID(0x11);
+  v1.m_UserID = CMmSID(0x21);
+  v1.m_dwJoinTag = 1;
+  v1.m_dwServerVersion = 0x03090000;
+  CCmMessageBlock b1(64);
+  if (v1.Encode(b1, 1) == 0) save("join_v1", b1);
+  v1.m_dwJoinTag = 9;
+  CCmMessageBlock b0(64);
+  if (v1.Encode(b0, 1) == 0) save("join_unclaimed", b0);
+  CMmSessionJoinPDUResponseV2 v2;
+  v2.m_SessionID = CMmSID(0x12);
+  v2.m_dwJoinTag = 2;
+  v2.m_strConfID = "0x1f";
+  CCmMessageBlock b2(64);
+  if (v2.Encode(b2, 1) == 0) save("join_v2", b2);
+  CMmSessionServerEncryptInfoExPdu key;
+  key.m_SessionID = CMmSID(0x12);
+  key.m_wKeyVersion = 2;
+  key.m_strRandom = "fedcba9876543210";
+  key.m_strIV = "0123456789abcdef";
+  CCmMessageBlock b3(96);
+  if (key.Encode(b3) == 0) save("encrypt_info", b3);
+  CMmQosDownLinkReportPdu report;
+  report.m_byVersion = 1;
+  CCmMessageBlock b4(64);
+  if (report.Encode(b4) == 0) save("downlink", b4);
+}
+
 // Data connection traffic behind its mode byte: classic PDUs, and framed
 // and bare media and STUN for the newer kinds.
 void DataTraffic(const std::string& dir) {
@@ -411,5 +448,6 @@ int main(int argc, char** argv) {
   if (dir.find("new_key_fuzz") != std::string::npos) NewKeys(dir);
   if (dir.find("proxy_bind_answer_fuzz") != std::string::npos) ProxyAnswers(dir);
   if (dir.find("pick_from_response_fuzz") != std::string::npos) ControllerAnswers(dir);
+  if (dir.find("session_dispatch_fuzz") != std::string::npos) SessionPdus(dir);
   return 0;
 }
