@@ -100,6 +100,48 @@ int CMmClientSession::RebuildDataTpt(const MmStRebuildInfo&) { MM_SESSION_NOT_BU
 int CMmClientSession::SendSDPOffer(const char*) { MM_SESSION_NOT_BUILT("SendSDPOffer"); }
 int CMmClientSession::SendData(unsigned int, unsigned char*, unsigned char) { MM_SESSION_NOT_BUILT("SendData"); }
 
+#define MM_SESSION_HANDLER_NOT_BUILT(name) \
+  MS_WARNING_TRACE("CMmClientSession::" name ", not supported yet this=" << this)
+
+void CMmClientSession::OnDisconnect(CmResult, CMmSessionTransport*) { MM_SESSION_HANDLER_NOT_BUILT("OnDisconnect"); }
+void CMmClientSession::OnSSLCertification(CmResult, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnSSLCertification");
+}
+void CMmClientSession::OnMCSSessionLeave(CMmSessionLeavePDUResponse*, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMCSSessionLeave");
+}
+void CMmClientSession::OnMCSChannelJoin(CMmChannelJoinPDUResponse*, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMCSChannelJoin");
+}
+void CMmClientSession::OnMCSChannelChange(CMmChannelChangePDUResponse*, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMCSChannelChange");
+}
+void CMmClientSession::OnMCSChannelSubscribe(CMmChannelSubscribePDUResponse*, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMCSChannelSubscribe");
+}
+void CMmClientSession::OnMCSRosterChange(CMmRosterChangePDUResponse*, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMCSRosterChange");
+}
+void CMmClientSession::OnMCSSessionStatus(CMmSessionStatusPUDResponse*, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMCSSessionStatus");
+}
+void CMmClientSession::OnMCSCommandReceive(CMmApplicationCommandPDUQVX2*, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMCSCommandReceive");
+}
+void CMmClientSession::OnMCSPerfRpt(CMmPerfReptPDU*, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMCSPerfRpt");
+}
+void CMmClientSession::OnMcsRejectUser(CMmSessionRejectUserPDU*, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMcsRejectUser");
+}
+void CMmClientSession::OnMCSBandWidthAdjust(CMmRecvStausRptPDU*, CMmSessionTransport*) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMCSBandWidthAdjust");
+}
+void CMmClientSession::OnMCSDataCRCAnswer(std::uint32_t, const CCmString&, const CCmString&) {
+  MM_SESSION_HANDLER_NOT_BUILT("OnMCSDataCRCAnswer");
+}
+void CMmClientSession::OnMCSSDPAnswer(const CCmString&) { MM_SESSION_HANDLER_NOT_BUILT("OnMCSSDPAnswer"); }
+
 void CMmClientSession::Stop() { MS_ERROR_TRACE("CMmClientSession::Stop, not a thread proxy this=" << this); }
 
 void CMmClientSession::RecoverImpl() {

@@ -99,6 +99,23 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   virtual void OnTPSecurityCertification(signed char, const CCmString&) {}
   virtual void OnSSLCertification(CmResult, CMmMccTransport*) {}
 
+  // Server PDUs and transport events the manager routes here; not built
+  // yet: each traces.
+  virtual void OnDisconnect(CmResult aReason, CMmSessionTransport* aTransport);
+  virtual void OnSSLCertification(CmResult aResult, CMmSessionTransport* aTransport);
+  virtual void OnMCSSessionLeave(CMmSessionLeavePDUResponse*, CMmSessionTransport*);
+  virtual void OnMCSChannelJoin(CMmChannelJoinPDUResponse*, CMmSessionTransport*);
+  virtual void OnMCSChannelChange(CMmChannelChangePDUResponse*, CMmSessionTransport*);
+  virtual void OnMCSChannelSubscribe(CMmChannelSubscribePDUResponse*, CMmSessionTransport*);
+  virtual void OnMCSRosterChange(CMmRosterChangePDUResponse*, CMmSessionTransport*);
+  virtual void OnMCSSessionStatus(CMmSessionStatusPUDResponse*, CMmSessionTransport*);
+  virtual void OnMCSCommandReceive(CMmApplicationCommandPDUQVX2*, CMmSessionTransport*);
+  virtual void OnMCSPerfRpt(CMmPerfReptPDU*, CMmSessionTransport*);
+  virtual void OnMcsRejectUser(CMmSessionRejectUserPDU*, CMmSessionTransport*);
+  virtual void OnMCSBandWidthAdjust(CMmRecvStausRptPDU*, CMmSessionTransport*);
+  virtual void OnMCSDataCRCAnswer(std::uint32_t aResult, const CCmString& aKey, const CCmString& aIv);
+  virtual void OnMCSSDPAnswer(const CCmString& aSdp);
+
   // 0 with out pointing at the option's value, or 30000001.
   int GetOpt(unsigned int aOption, void*& aOut) override {
     switch (aOption) {

@@ -198,4 +198,220 @@ void CMmClientSessionManager::OnMcsDownLinkReport(CCmMessageBlock* aBlock, unsig
     if (s->m_bySessionType == 4 && s->m_pSink != nullptr) s->m_pSink->OnDownlinkStatusRept(status, pdu.m_byExtra, aCode);
 }
 
+void CMmClientSessionManager::OnDisconnect(CmResult aReason, signed char aIsCmd, CMmSessionTransport* aTransport) {
+  if (aTransport == nullptr) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnDisconnect, IsCmdTpt: " << static_cast<int>(aIsCmd));
+    return;
+  }
+  MS_INFO_TRACE("CMmClientSessionManager::OnDisconnect, bIsCmdTransport: " << static_cast<int>(aIsCmd)
+                                                                          << ", pTransport: "
+                                                                          << static_cast<const void*>(aTransport)
+                                                                          << ", res: " << aReason);
+  const std::list<CMmClientSession*> copy = m_Sessions;
+  if (aIsCmd == 0) {
+    if (aReason == 31000017) {
+      m_dwForcedConnType = 3;
+      MS_INFO_TRACE("CMmClientSessionManager::OnDisconnect, GotoSSL, pTpt: " << static_cast<const void*>(aTransport)
+                                                                            << ", SessSize: " << copy.size());
+      for (CMmClientSession* s : copy)
+        if (s->m_pCmdTransport != nullptr) s->OnDisconnect(31000017, static_cast<CMmSessionTransport*>(s->m_pCmdTransport));
+    }
+    // Otherwise only sessions holding that data transport are told; none do yet.
+    return;
+  }
+  for (CMmClientSession* s : copy)
+    if (static_cast<CMmSessionTransport*>(s->m_pCmdTransport) == aTransport) s->OnDisconnect(aReason, aTransport);
+}
+
+void CMmClientSessionManager::OnMCSConnectCertification(CmResult aResult, const CCmString& aCert,
+                                                        CMmSessionTransport* aTransport) {
+  MS_INFO_TRACE("CMmClientSessionManager::OnMCSConnectCertification, result = "
+                << aResult << " bIsCmdTransport = " << 1 << " pTransport = " << static_cast<const void*>(aTransport));
+  const std::list<CMmClientSession*> copy = m_Sessions;
+  for (CMmClientSession* s : copy)
+    if (aTransport != nullptr && static_cast<CMmSessionTransport*>(s->m_pCmdTransport) == aTransport)
+      s->OnTPSecurityCertification(0, aCert);
+  for (CMmClientSession* s : copy)
+    if (aTransport != nullptr && static_cast<CMmSessionTransport*>(s->m_pCmdTransport) == aTransport)
+      s->OnSSLCertification(aResult, aTransport);
+}
+
+namespace {
+
+bool OnCmd(const CMmClientSession* s, const CMmSessionTransport* t) {
+  return static_cast<const CMmSessionTransport*>(s->m_pCmdTransport) == t;
+}
+
+// Decodes the PDU, then the first session that passes the test gets it.
+template <class Pdu, class Decode, class Match, class Call>
+void RouteFirst(std::list<CMmClientSession*>& aSessions, CCmMessageBlock* aBlock, CMmSessionTransport* aTransport,
+                Decode decode, Match match, Call call, const char* aNoMatch) {
+  if (aBlock == nullptr || aTransport == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pTransport");
+    return;
+  }
+  Pdu pdu;
+  if (decode(pdu, *aBlock) != CM_RESULT_OK) {
+    MsAssertFailed(__FILE__, __LINE__, "(res == 0)");
+    return;
+  }
+  for (CMmClientSession* s : aSessions)
+    if (match(s, pdu)) {
+      call(s, &pdu);
+      return;
+    }
+  if (aNoMatch != nullptr) MS_WARNING_TRACE(aNoMatch);
+}
+
+template <class Pdu>
+CmResult Plain(Pdu& p, CCmMessageBlock& b) {
+  return p.Decode(b);
+}
+
+}  // namespace
+
+void CMmClientSessionManager::OnMCSSessionLeave(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  RouteFirst<CMmSessionLeavePDUResponse>(
+      m_Sessions, aBlock, aTransport, Plain<CMmSessionLeavePDUResponse>,
+      [&](CMmClientSession* s, const CMmSessionLeavePDUResponse& p) {
+        return s->m_SessionId == p.m_SessionID && OnCmd(s, aTransport);
+      },
+      [&](CMmClientSession* s, CMmSessionLeavePDUResponse* p) { s->OnMCSSessionLeave(p, aTransport); },
+      "CMmClientSessionManager::OnMCSSessionLeave, Error");
+}
+
+void CMmClientSessionManager::OnMCSChannelJoin(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  RouteFirst<CMmChannelJoinPDUResponse>(
+      m_Sessions, aBlock, aTransport, Plain<CMmChannelJoinPDUResponse>,
+      [](CMmClientSession* s, const CMmChannelJoinPDUResponse& p) { return s->m_UserId == p.m_UserID; },
+      [&](CMmClientSession* s, CMmChannelJoinPDUResponse* p) { s->OnMCSChannelJoin(p, aTransport); },
+      "CMmClientSessionManager::OnMCSChannelJoin, Error");
+}
+
+void CMmClientSessionManager::OnMCSChannelChange(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  RouteFirst<CMmChannelChangePDUResponse>(
+      m_Sessions, aBlock, aTransport, Plain<CMmChannelChangePDUResponse>,
+      [&](CMmClientSession* s, const CMmChannelChangePDUResponse& p) {
+        return s->m_SessionId == p.m_SessionID && OnCmd(s, aTransport);
+      },
+      [&](CMmClientSession* s, CMmChannelChangePDUResponse* p) { s->OnMCSChannelChange(p, aTransport); },
+      "CMmClientSessionManager::OnMCSChannelChange, Error");
+}
+
+void CMmClientSessionManager::OnMCSChannelSubscribe(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  RouteFirst<CMmChannelSubscribePDUResponse>(
+      m_Sessions, aBlock, aTransport, Plain<CMmChannelSubscribePDUResponse>,
+      [&](CMmClientSession* s, const CMmChannelSubscribePDUResponse& p) {
+        return s->m_SessionId == p.m_SessionID && OnCmd(s, aTransport);
+      },
+      [&](CMmClientSession* s, CMmChannelSubscribePDUResponse* p) { s->OnMCSChannelSubscribe(p, aTransport); },
+      "CMmClientSessionManager::OnMCSChannelSubscribe, Error");
+}
+
+void CMmClientSessionManager::OnMCSRosterChange(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  RouteFirst<CMmRosterChangePDUResponse>(
+      m_Sessions, aBlock, aTransport, [](CMmRosterChangePDUResponse& p, CCmMessageBlock& b) { return p.Decode2(b); },
+      [&](CMmClientSession* s, const CMmRosterChangePDUResponse& p) {
+        return s->m_SessionId == p.m_SessionID && OnCmd(s, aTransport);
+      },
+      [&](CMmClientSession* s, CMmRosterChangePDUResponse* p) { s->OnMCSRosterChange(p, aTransport); },
+      "CMmClientSessionManager::OnMCSRosterChange, Error");
+}
+
+void CMmClientSessionManager::OnMCSSessionStatus(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  RouteFirst<CMmSessionStatusPUDResponse>(
+      m_Sessions, aBlock, aTransport, Plain<CMmSessionStatusPUDResponse>,
+      [&](CMmClientSession* s, const CMmSessionStatusPUDResponse& p) {
+        return s->m_SessionId == p.m_SessionID && OnCmd(s, aTransport);
+      },
+      [&](CMmClientSession* s, CMmSessionStatusPUDResponse* p) { s->OnMCSSessionStatus(p, aTransport); },
+      "CMmClientSessionManager::OnMCSSessionStatus, Error");
+}
+
+void CMmClientSessionManager::OnMCSCommandReceive(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  RouteFirst<CMmApplicationCommandPDUQVX2>(
+      m_Sessions, aBlock, aTransport, Plain<CMmApplicationCommandPDUQVX2>,
+      [&](CMmClientSession* s, const CMmApplicationCommandPDUQVX2& p) {
+        return s->m_SessionId == p.m_SessionID && OnCmd(s, aTransport);
+      },
+      [&](CMmClientSession* s, CMmApplicationCommandPDUQVX2* p) { s->OnMCSCommandReceive(p, aTransport); },
+      "CMmClientSessionManager::OnMCSCommandReceive, Error");
+}
+
+void CMmClientSessionManager::OnMCSPerfRpt(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  if (aBlock == nullptr || aTransport == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pmbBlock != __null && pTransport != __null");
+    return;
+  }
+  CMmPerfReptPDU pdu;
+  if (pdu.Decode(*aBlock) != CM_RESULT_OK) return;
+  for (CMmClientSession* s : m_Sessions)
+    if (s->m_bySessionType == 4 && OnCmd(s, aTransport)) {
+      s->OnMCSPerfRpt(&pdu, aTransport);
+      return;
+    }
+}
+
+void CMmClientSessionManager::OnMcsRejectUser(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  if (aBlock == nullptr || aTransport == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pmbBlock != __null && pTransport != __null");
+    return;
+  }
+  CMmSessionRejectUserPDU pdu;
+  if (pdu.Decode(*aBlock) != CM_RESULT_OK) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnMcsRejectUser, Decode Error");
+    return;
+  }
+  for (CMmClientSession* s : m_Sessions)
+    if (s->m_SessionId == pdu.m_SessionID && s->m_UserId == pdu.m_UserID) {
+      s->OnMcsRejectUser(&pdu, aTransport);
+      return;
+    }
+  MS_WARNING_TRACE("CMmClientSessionManager::OnMcsRejectUser, SessionId = " << pdu.m_SessionID.m_dwSessionID
+                                                                           << ", UserId = "
+                                                                           << pdu.m_UserID.m_dwSessionID);
+}
+
+void CMmClientSessionManager::OnMCSBandWidthAdjust(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport) {
+  if (aBlock == nullptr) return;
+  CMmRecvStausRptPDU pdu;
+  (void)pdu.Decode(*aBlock);  // what was read is delivered
+  for (CMmClientSession* s : m_Sessions)
+    if (s->m_UserId.m_dwSessionID == pdu.m_Report.dwUserID) {
+      s->OnMCSBandWidthAdjust(&pdu, aTransport);
+      return;
+    }
+  MS_WARNING_TRACE("CMmClientSessionManager::OnMCSBandWidthAdjust(), Doesn't match");
+}
+
+void CMmClientSessionManager::OnMCSDataCRCAnswer(CCmMessageBlock* aBlock, CMmSessionTransport*) {
+  MS_INFO_TRACE("CMmClientSessionManager::OnMCSDataCRCAnswer()");
+  if (aBlock == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pmbBlock");
+    return;
+  }
+  CMmPduSessionDataCRCNegotiateRspn pdu;
+  if (pdu.Decode(*aBlock) != CM_RESULT_OK) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnMCSDataCRCAnswer, decode failed");
+    return;
+  }
+  for (CMmClientSession* s : m_Sessions)
+    if (s->m_bySessionType == pdu.m_wSessionType) s->OnMCSDataCRCAnswer(pdu.m_dwEnable, pdu.m_dataCRC_keyDe, pdu.m_dataCRC_IVDe);
+}
+
+void CMmClientSessionManager::OnMCSMediaSDPAnswer(CCmMessageBlock* aBlock, CMmSessionTransport*) {
+  MS_INFO_TRACE("CMmClientSessionManager::OnMCSMediaSDPAnswer()");
+  if (aBlock == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pmbBlock");
+    return;
+  }
+  CMmPduSessionMediaNegotiateRspn pdu;
+  if (pdu.Decode(*aBlock) != CM_RESULT_OK) {
+    MS_ERROR_TRACE("CMmClientSessionManager::OnMCSMediaSDPAnswer, decode failed");
+    return;
+  }
+  for (CMmClientSession* s : m_Sessions)
+    if (s->m_bySessionType == pdu.m_wSessionType) s->OnMCSSDPAnswer(pdu.m_strSdp);
+}
+
 }  // namespace _NEWCS_

@@ -55,12 +55,12 @@ class QVX_EXPORT CMmClientSessionManager {
   const std::list<CMmClientSession*>& Sessions() const { return m_Sessions; }
 
   virtual void OnConnect(CmResult aResult, signed char aIsCmd, CMmSessionTransport* aTransport);
-  virtual void OnDisconnect(CmResult, signed char, CMmSessionTransport*) {}
-  virtual void OnMCSConnectCertification(CmResult, const CCmString&, CMmSessionTransport*) {}
+  virtual void OnDisconnect(CmResult aReason, signed char aIsCmd, CMmSessionTransport* aTransport);
+  virtual void OnMCSConnectCertification(CmResult aResult, const CCmString& aCert, CMmSessionTransport* aTransport);
 
   virtual void OnMCSSessionJoin(CCmMessageBlock* aBlock, signed char aV2, CMmSessionTransport* aTransport);
-  virtual void OnMCSSessionLeave(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSChannelJoin(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSSessionLeave(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSChannelJoin(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
   virtual void OnMCSChannelLeave(CCmMessageBlock*, CMmSessionTransport*) {}
   // The connection is null for a bind answer on the command transport.
   virtual void OnMCSBindDataChannel(CCmMessageBlock* aBlock, CMmDataTransportProxy* aProxy, void* aContext);
@@ -68,18 +68,18 @@ class QVX_EXPORT CMmClientSessionManager {
   virtual void OnMcsStunBindRespNew(CmResult, CMmDataTransportProxy*, CMmDataTransport*) {}
   virtual void OnMcsUplinkNetFeedBack(const UpLinkNetFeedBackInfo&, CMmSessionTransport*) {}
   virtual void OnMcsDownLinkStatus(std::uint32_t, std::uint32_t, std::uint32_t, CMmSessionTransport*) {}
-  virtual void OnMCSChannelChange(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSChannelSubscribe(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSRosterChange(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSSessionStatus(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSCommandReceive(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSPerfRpt(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMcsRejectUser(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSBandWidthAdjust(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSChannelChange(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSChannelSubscribe(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSRosterChange(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSSessionStatus(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSCommandReceive(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSPerfRpt(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMcsRejectUser(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSBandWidthAdjust(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
   virtual void OnMcsEncryptInfo(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
   virtual void OnMcsDownLinkReport(CCmMessageBlock* aBlock, unsigned int aCode);
-  virtual void OnMCSDataCRCAnswer(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSMediaSDPAnswer(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnMCSDataCRCAnswer(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSMediaSDPAnswer(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
 
   // From the data connections; proxy is the data transport proxy.
   virtual void OnDataConnInfoToMcs(const MmStConnInfo&, unsigned int, CMmSessionTransport*) {}

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ using _NEWCS_::CMmClientSession;
 using _NEWCS_::CMmClientSessionManager;
 using _NEWCS_::CMmCommandTransport;
 using _NEWCS_::CMmMccTransport;
+using _NEWCS_::CMmSessionTransport;
 using qvx_testing::Hex;
 using transport_testing::PumpUntil;
 
@@ -474,6 +476,101 @@ TEST_F(Routing, EncryptInfoGoesBySessionIdOnItsTransport) {
   // Another session id: nobody.
   Receive("51 | 00000064 | 00000001 | 0001 | 00000002 | 0002 \"rn\" | 00000003 | 0000");
   EXPECT_EQ(sinkB.calls.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+template <class Pdu>
+std::string Encoded(Pdu& p) {
+  CCmMessageBlock b(256);
+  EXPECT_EQ(p.Encode(b), 0u);
+  return b.FlattenChained();
+}
+
+// The rows of the command table whose session handlers are still to come:
+// the right session (or none) is picked, by the fields each row names.
+TEST_F(Routing, CommandRowsPickTheirSessionByTheirFields) {
+  a->m_SessionId = CMmSID(0x11);
+  a->m_UserId = CMmSID(0x21);
+  b->m_SessionId = CMmSID(0x12);
+  b->m_UserId = CMmSID(0x22);
+  Capture other(&manager);
+  struct Row {
+    const char* name;
+    std::string bytes;
+    bool onOther;
+    const char* handler;
+    CMmClientSession* want;
+  };
+  CMmSessionLeavePDUResponse leave;
+  leave.m_SessionID = CMmSID(0x12);
+  CMmSessionLeavePDUResponse leaveElsewhere;
+  leaveElsewhere.m_SessionID = CMmSID(0x11);
+  CMmChannelJoinPDUResponse channel;
+  channel.m_UserID = CMmSID(0x21);
+  CMmSessionStatusPUDResponse status;
+  status.m_SessionID = CMmSID(0x11);
+  CMmPerfReptPDU perf;
+  CMmSessionRejectUserPDU reject;
+  reject.m_SessionID = CMmSID(0x12);
+  reject.m_UserID = CMmSID(0x22);
+  CMmSessionRejectUserPDU rejectMixed;
+  rejectMixed.m_SessionID = CMmSID(0x12);
+  rejectMixed.m_UserID = CMmSID(0x21);
+  CMmRecvStausRptPDU bandwidth;
+  bandwidth.m_Report.dwUserID = 0x22;
+  CMmPduSessionMediaNegotiateRspn sdp;
+  sdp.m_wSessionType = 8;
+  sdp.m_strSdp = "v=0";
+  CMmPduSessionDataCRCNegotiateRspn crc;
+  crc.m_wSessionType = 4;
+  CMmApplicationCommandPDUQVX2 command;
+  command.m_SessionID = CMmSID(0x11);
+  Row rows[] = {
+      {"leave by session id", Encoded(leave), false, "OnMCSSessionLeave", b},
+      {"leave on another transport", Encoded(leaveElsewhere), true, "OnMCSSessionLeave", nullptr},
+      {"channel join by user id alone", Encoded(channel), true, "OnMCSChannelJoin", a},
+      {"status on another transport", Encoded(status), true, "OnMCSSessionStatus", nullptr},
+      {"performance report to video", Encoded(perf), false, "OnMCSPerfRpt", a},
+      {"reject by session and user", Encoded(reject), false, "OnMcsRejectUser", b},
+      {"reject with another's user", Encoded(rejectMixed), false, "OnMcsRejectUser", nullptr},
+      {"bandwidth by user id", Encoded(bandwidth), true, "OnMCSBandWidthAdjust", b},
+      {"SDP answer by session type", Encoded(sdp), true, "OnMCSSDPAnswer", b},
+      {"CRC answer by session type", Encoded(crc), false, "OnMCSDataCRCAnswer", a},
+      {"command by session id", Encoded(command), false, "OnMCSCommandReceive", a},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    lines.clear();
+    CCmMessageBlock block(r.bytes.data(), static_cast<std::uint32_t>(r.bytes.size()));
+    (r.onOther ? static_cast<CMmCommandTransport&>(other) : *cmd).OnReceive(block, nullptr, nullptr);
+    const std::string handler = std::string("CMmClientSession::") + r.handler + ", not supported yet this=";
+    std::ostringstream wantA, wantB;
+    wantA << handler << static_cast<const void*>(a);
+    wantB << handler << static_cast<const void*>(b);
+    EXPECT_EQ(Count(wantA.str()), r.want == a ? 1 : 0);
+    EXPECT_EQ(Count(wantB.str()), r.want == b ? 1 : 0);
+  }
+  EXPECT_EQ(sinkA.calls.size() + sinkB.calls.size(), 0u);
+  EXPECT_TRUE(cmd->sent.empty());
+}
+
+TEST_F(Routing, ADataTransportLostToSslForcesTlsAndTellsEverySession) {
+  CMmSessionTransport* data = reinterpret_cast<CMmSessionTransport*>(0x1000);
+  manager.OnDisconnect(31000017, 0, data);
+  EXPECT_EQ(manager.m_dwForcedConnType, 3u);
+  EXPECT_EQ(Count("CMmClientSession::OnDisconnect, not supported yet"), 2);
+  // A lost command transport reaches its own sessions only.
+  lines.clear();
+  Capture other(&manager);
+  manager.OnDisconnect(5, 1, &other);
+  EXPECT_EQ(Count("CMmClientSession::OnDisconnect, not supported yet"), 0);
+  manager.OnDisconnect(5, 1, cmd.get());
+  EXPECT_EQ(Count("CMmClientSession::OnDisconnect, not supported yet"), 2);
+  // A new command connect of these sessions uses the forced type.
+  EXPECT_EQ(a->GetConnType(1), 3u);
 }
 
 }  // namespace
