@@ -422,6 +422,18 @@ void ControllerAnswers(const std::string& dir) {
   }
 }
 
+// SDP answers, the first byte the section marker (none, audio, video).
+void SdpAnswers(const std::string& dir) {
+  const std::string answers[] = {
+      std::string(1, 0) + "v=0\r\na=ice-ufrag:uf\r\na=ice-pwd:pw\r\n",
+      std::string(1, 1) + "m=audio 9 RTP/AVP 0\r\na=ice-pwd:ap\r\na=ice-ufrag:au\r\nm=video 9 RTP/AVP 96\r\n",
+      std::string(1, 2) + "m=audio 9\r\nm=video 9\r\na=ice-ufrag:vu\r\na=ice-pwd:vp\r\n",
+      std::string(1, 0) + "a=ice-ufrag:last",
+  };
+  int i = 0;
+  for (const std::string& a : answers) Save(dir, ("sdp_" + std::to_string(i++)).c_str(), a.data(), a.size());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -449,5 +461,6 @@ int main(int argc, char** argv) {
   if (dir.find("proxy_bind_answer_fuzz") != std::string::npos) ProxyAnswers(dir);
   if (dir.find("pick_from_response_fuzz") != std::string::npos) ControllerAnswers(dir);
   if (dir.find("session_dispatch_fuzz") != std::string::npos) SessionPdus(dir);
+  if (dir.find("pick_ice_key_fuzz") != std::string::npos) SdpAnswers(dir);
   return 0;
 }

@@ -85,6 +85,11 @@ class QVX_EXPORT IMmClientSessionSink {
   virtual void OnSecurityCertification(signed char bMCC, CCmString aCertificateKey) = 0;
 };
 
+// GetOpt 6 (the media server address) and 42 (the certificate text) write
+// into a caller's buffer of this many bytes, terminator included, and never
+// more.
+constexpr unsigned int MM_SESS_OPT_TEXT_BUFFER_SIZE = 1024;
+
 class QVX_EXPORT IMmClientSession : public CCmReferenceControlT<CCmMutexThread> {
  public:
   ~IMmClientSession() override = default;

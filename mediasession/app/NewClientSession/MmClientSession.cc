@@ -75,8 +75,6 @@ CMmClientSession::~CMmClientSession() {
   } while (0)
 
 int CMmClientSession::LeaveSession(CMmSID, unsigned int) { MM_SESSION_NOT_BUILT("LeaveSession"); }
-int CMmClientSession::JoinChannel(CMmSID, CMmSID, signed char) { MM_SESSION_NOT_BUILT("JoinChannel"); }
-int CMmClientSession::LeaveChannel(CMmSID, CMmSID, unsigned int) { MM_SESSION_NOT_BUILT("LeaveChannel"); }
 int CMmClientSession::SendData(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, unsigned int,
                                unsigned char*, unsigned short, unsigned short) {
   MM_SESSION_NOT_BUILT("SendData");
@@ -94,10 +92,7 @@ int CMmClientSession::SendCommand(CMmSID, unsigned char, unsigned int, unsigned 
 int CMmClientSession::SendPlayCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) {
   MM_SESSION_NOT_BUILT("SendPlayCommand");
 }
-int CMmClientSession::ChangeRole(CMmSID, unsigned int) { MM_SESSION_NOT_BUILT("ChangeRole"); }
-int CMmClientSession::SetOpt(unsigned int, void*) { MM_SESSION_NOT_BUILT("SetOpt"); }
 int CMmClientSession::RebuildDataTpt(const MmStRebuildInfo&) { MM_SESSION_NOT_BUILT("RebuildDataTpt"); }
-int CMmClientSession::SendSDPOffer(const char*) { MM_SESSION_NOT_BUILT("SendSDPOffer"); }
 int CMmClientSession::SendData(unsigned int, unsigned char*, unsigned char) { MM_SESSION_NOT_BUILT("SendData"); }
 
 #define MM_SESSION_HANDLER_NOT_BUILT(name) \
@@ -109,18 +104,6 @@ void CMmClientSession::OnSSLCertification(CmResult, CMmSessionTransport*) {
 }
 void CMmClientSession::OnMCSSessionLeave(CMmSessionLeavePDUResponse*, CMmSessionTransport*) {
   MM_SESSION_HANDLER_NOT_BUILT("OnMCSSessionLeave");
-}
-void CMmClientSession::OnMCSChannelJoin(CMmChannelJoinPDUResponse*, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMCSChannelJoin");
-}
-void CMmClientSession::OnMCSChannelChange(CMmChannelChangePDUResponse*, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMCSChannelChange");
-}
-void CMmClientSession::OnMCSChannelSubscribe(CMmChannelSubscribePDUResponse*, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMCSChannelSubscribe");
-}
-void CMmClientSession::OnMCSRosterChange(CMmRosterChangePDUResponse*, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMCSRosterChange");
 }
 void CMmClientSession::OnMCSSessionStatus(CMmSessionStatusPUDResponse*, CMmSessionTransport*) {
   MM_SESSION_HANDLER_NOT_BUILT("OnMCSSessionStatus");
@@ -137,10 +120,9 @@ void CMmClientSession::OnMcsRejectUser(CMmSessionRejectUserPDU*, CMmSessionTrans
 void CMmClientSession::OnMCSBandWidthAdjust(CMmRecvStausRptPDU*, CMmSessionTransport*) {
   MM_SESSION_HANDLER_NOT_BUILT("OnMCSBandWidthAdjust");
 }
-void CMmClientSession::OnMCSDataCRCAnswer(std::uint32_t, const CCmString&, const CCmString&) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMCSDataCRCAnswer");
-}
-void CMmClientSession::OnMCSSDPAnswer(const CCmString&) { MM_SESSION_HANDLER_NOT_BUILT("OnMCSSDPAnswer"); }
+
+void CMmClientSession::SilentLeave(int) { MM_SESSION_HANDLER_NOT_BUILT("SilentLeave"); }
+void CMmClientSession::BuildDataTpt() { MM_SESSION_HANDLER_NOT_BUILT("BuildDataTpt"); }
 
 void CMmClientSession::Stop() { MS_ERROR_TRACE("CMmClientSession::Stop, not a thread proxy this=" << this); }
 

@@ -1,9 +1,10 @@
 // One live media session of the client: the object with its join tag, the
 // join road (the controller request with the ticket, its answer, the shared
-// command transport, the join request and response) and the encryptor set
-// up from the server's encryption information. Leaving, loss, reconnect,
-// channels and data are not built yet: those operations trace and answer
-// 30000001, and a failure on the join road only traces.
+// command transport, the join request and response), the encryptor set up
+// from the server's encryption information, channels, roles and options,
+// the CRC key negotiation and the SDP offer and answer. Leaving, loss,
+// reconnect, data transports and data are not built yet: those operations
+// trace and answer 30000001.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +28,25 @@ class CMmClientSessionManager;
 class CMmCommandTransport;
 class CMmSessionTransport;
 
-// Options GetOpt answers.
+// Option ids of SetOpt and GetOpt.
 enum : unsigned int {
-  MM_SESS_OPT_PLAIN_HTTP = 10,   // int: non-zero, plain HTTP to the controller
-  MM_SESS_OPT_HYBRID_AUDIO = 14, // unsigned char: 1, hybrid audio
-  MM_SESS_OPT_RESERVED_INFO = 25, // StMmRevedInfo
+  MM_SESS_OPT_CONNECT_MODE = 3,   // unsigned 32-bit: 0 joins through the controller
+  MM_SESS_OPT_MCS_ADDR = 6,       // GetOpt only: the media server address into a caller's buffer
+  MM_SESS_OPT_PLAIN_HTTP = 10,    // int: non-zero, plain HTTP to the controller
+  MM_SESS_OPT_MCS_HINT = 11,      // text: the media server the controller request names
+  MM_SESS_OPT_HYBRID_AUDIO = 14,  // unsigned char: 1, hybrid audio
+  MM_SESS_OPT_BO_SEQUENCE = 15,   // unsigned 32-bit: breakout sequence id
+  MM_SESS_OPT_LOCATION = 16,      // text: location id
+  MM_SESS_OPT_SPA_LOCATION = 18,  // text
+  MM_SESS_OPT_PROXY_SSL_GATEWAY = 19,  // text: host:port, after "//" when given
+  MM_SESS_OPT_REQUIRED_VERSION = 22,   // unsigned 32-bit
+  MM_SESS_OPT_CLIENT_VERSION = 23,     // any non-null pointer
+  MM_SESS_OPT_FEATURES = 24,           // unsigned 32-bit, ORed in
+  MM_SESS_OPT_RESERVED_INFO = 25,      // StMmRevedInfo
+  MM_SESS_OPT_BO_SEQU_ID = 29,         // the same as 15
+  MM_SESS_OPT_FJORDEL = 36,            // unsigned char
+  MM_SESS_OPT_CERTIFICATION = 42,      // SetOpt: unsigned char decision; GetOpt: the certificate text
 };
-
 class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrapperIDSink {
  public:
   explicit CMmClientSession(unsigned char aSessionType = 0, IMmClientSessionSink* aSink = nullptr,
@@ -60,6 +73,8 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   int SendCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) override;
   int SendPlayCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) override;
   int ChangeRole(CMmSID, unsigned int) override;
+  // 0, 30000001 for an unknown option (or a null value where one is
+  // needed), 30000005 without a sink or command transport.
   int SetOpt(unsigned int aOption, void* aValue) override;
   signed char GetSplitedTag() override { return 0; }
   int RebuildDataTpt(const MmStRebuildInfo&) override;
@@ -116,15 +131,20 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   virtual void OnMCSDataCRCAnswer(std::uint32_t aResult, const CCmString& aKey, const CCmString& aIv);
   virtual void OnMCSSDPAnswer(const CCmString& aSdp);
 
-  // 0 with out pointing at the option's value, or 30000001.
-  int GetOpt(unsigned int aOption, void*& aOut) override {
-    switch (aOption) {
-      case MM_SESS_OPT_PLAIN_HTTP: aOut = &m_nPlainHttp; return 0;
-      case MM_SESS_OPT_HYBRID_AUDIO: aOut = &m_byHybridAudio; return 0;
-      case MM_SESS_OPT_RESERVED_INFO: aOut = &m_ResvInfo; return 0;
-      default: aOut = nullptr; return 30000001;
-    }
-  }
+  // 0 with out pointing at the option's value, or 30000001; 42 answers
+  // the certificate text's length.
+  int GetOpt(unsigned int aOption, void*& aOut) override;
+
+  int JoinChannelImpl(CMmSID aUserId, CMmSID aChannelId, signed char aFlag);
+  int LeaveChannelImpl(CMmSID aUserId, CMmSID aChannelId, unsigned int aReason);
+  // 0; 30000005 for no answer; 30000011 for a missing marker or value.
+  int PickICEKey(const char* pSDPAnswer, CCmString& aOwnPwd, CCmString& aOwnUfrag, CCmString& aPeerPwd,
+                 CCmString& aPeerUfrag, const char* aMarker);
+  int NegotiateCRCInfo();
+  void InitCRCKey();
+  void UpdateDataTransportCRCInfo();
+  void SilentLeave(int aReason);
+  void BuildDataTpt();
 
   // Reads the controller's answer: the media server address and port, the
   // sequence id and the gateway data below. 0, 30000001 for an answer that
@@ -187,6 +207,19 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   CMmSID m_UserId;
   std::uint16_t m_wUdpPort = 0;
   std::uint64_t m_qwSessConfId = 0;
+  // Certificate decision: bit 0 set while the user is asked; the text of
+  // the certificate asked about.
+  std::uint32_t dwCerPendingStatus = 0;
+  CCmString m_strCertificate;
+  // ICE credentials from the SDP answer: the whole answer or its audio
+  // section, then the video section.
+  struct IceSet {
+    CCmString ownPwd, ownUfrag, peerPwd, peerUfrag;
+  };
+  IceSet m_IceSets[2];
+  // CRC key material: never traced.
+  std::uint32_t m_dwCRCEnabled = 0;
+  CCmString m_dataCRC_Key, m_dataCRC_IVEn, m_dataCRC_keyDe, m_dataCRC_IVDe;
 
  private:
   void SessionCopy(std::uint8_t aEncryptType, const char* aAddr, std::uint16_t aPort, const std::uint8_t* aTicket,
@@ -196,6 +229,7 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   void ConnectCmdTransport();
   void OnJoinResult(std::uint32_t aResult);
   void OnJoinFailed(CmResult aResult);
+  int OnCertificateDecision(unsigned char aFlag);
   const std::uint8_t* Token(std::uint32_t& aLen) const;
 
   CMmMccTransport* m_pMccTransport = nullptr;  // owned

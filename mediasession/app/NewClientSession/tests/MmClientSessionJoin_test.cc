@@ -66,7 +66,9 @@ class Sink : public IMmClientSessionSink {
   }
   void OnSessionLeave(int, int, CMmSID) override { calls.push_back("OnSessionLeave"); }
   void OnRosterChanged(unsigned char, const CMmRosterInfo*, unsigned int) override {}
-  void OnChannelJoinConfirm(int, CMmSID) override {}
+  void OnChannelJoinConfirm(int r, CMmSID c) override {
+    calls.push_back("OnChannelJoinConfirm " + std::to_string(r) + " " + std::to_string(c.m_dwSessionID));
+  }
   void OnChannelLeaveNotify(int, CMmSID) override {}
   void OnChannelChanged(unsigned char, CMmSID, CMmChannelInfo*, unsigned int) override {}
   void OnChannelSubscribe(CMmSID, signed char) override {}
@@ -85,7 +87,7 @@ class Sink : public IMmClientSessionSink {
   void OnDownLinkStatusEx(unsigned int, unsigned int, unsigned int) override {}
   void OnSendDataNew(unsigned int) override {}
   void OnDataConnInfo(const _NEWCS_::MmStConnInfo&, unsigned int) override {}
-  void OnSDPAnswer(const char*) override {}
+  void OnSDPAnswer(const char* a) override { calls.push_back(std::string("OnSDPAnswer ") + a); }
   void OnReceiveRTCPData(unsigned short, unsigned char*, unsigned char) override {}
   void OnReceiveRTPData(unsigned short, unsigned char*, unsigned char) override {}
   void OnSecurityCertification(signed char, CCmString) override {}
@@ -521,24 +523,16 @@ TEST_F(Routing, CommandRowsPickTheirSessionByTheirFields) {
   rejectMixed.m_UserID = CMmSID(0x21);
   CMmRecvStausRptPDU bandwidth;
   bandwidth.m_Report.dwUserID = 0x22;
-  CMmPduSessionMediaNegotiateRspn sdp;
-  sdp.m_wSessionType = 8;
-  sdp.m_strSdp = "v=0";
-  CMmPduSessionDataCRCNegotiateRspn crc;
-  crc.m_wSessionType = 4;
   CMmApplicationCommandPDUQVX2 command;
   command.m_SessionID = CMmSID(0x11);
   Row rows[] = {
       {"leave by session id", Encoded(leave), false, "OnMCSSessionLeave", b},
       {"leave on another transport", Encoded(leaveElsewhere), true, "OnMCSSessionLeave", nullptr},
-      {"channel join by user id alone", Encoded(channel), true, "OnMCSChannelJoin", a},
       {"status on another transport", Encoded(status), true, "OnMCSSessionStatus", nullptr},
       {"performance report to video", Encoded(perf), false, "OnMCSPerfRpt", a},
       {"reject by session and user", Encoded(reject), false, "OnMcsRejectUser", b},
       {"reject with another's user", Encoded(rejectMixed), false, "OnMcsRejectUser", nullptr},
       {"bandwidth by user id", Encoded(bandwidth), true, "OnMCSBandWidthAdjust", b},
-      {"SDP answer by session type", Encoded(sdp), true, "OnMCSSDPAnswer", b},
-      {"CRC answer by session type", Encoded(crc), false, "OnMCSDataCRCAnswer", a},
       {"command by session id", Encoded(command), false, "OnMCSCommandReceive", a},
   };
   for (const Row& r : rows) {
@@ -555,6 +549,49 @@ TEST_F(Routing, CommandRowsPickTheirSessionByTheirFields) {
   }
   EXPECT_EQ(sinkA.calls.size() + sinkB.calls.size(), 0u);
   EXPECT_TRUE(cmd->sent.empty());
+}
+
+// Rows whose handlers are built: a channel join by user id alone (on any
+// command transport), SDP and CRC answers to every session of the type.
+TEST_F(Routing, ChannelJoinSdpAndCrcAnswersReachTheirSessions) {
+  a->m_SessionId = CMmSID(0x11);
+  a->m_UserId = CMmSID(0x21);
+  b->m_SessionId = CMmSID(0x12);
+  b->m_UserId = CMmSID(0x22);
+  CMmClientSession* b2 = Add(8, &sinkA);
+  b2->m_pCmdTransport = cmd.get();
+  Capture other(&manager);
+  CMmChannelJoinPDUResponse channel;
+  channel.m_UserID = CMmSID(0x21);
+  channel.m_ChannelID = CMmSID(5);
+  CMmPduSessionMediaNegotiateRspn sdp;
+  sdp.m_wSessionType = 8;
+  sdp.m_strSdp = "a=ice-ufrag:u\r\na=ice-pwd:p\r\n";
+  CMmPduSessionDataCRCNegotiateRspn crc;
+  crc.m_wSessionType = 4;
+  crc.m_dwEnable = 1;
+  crc.m_dataCRC_keyDe = "PK";
+  crc.m_dataCRC_IVDe = "PI";
+  const auto deliver = [&](CMmCommandTransport& on, const std::string& bytes) {
+    CCmMessageBlock block(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    on.OnReceive(block, nullptr, nullptr);
+  };
+  deliver(other, Encoded(channel));
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnChannelJoinConfirm 0 5"});
+  EXPECT_TRUE(sinkB.calls.empty());
+
+  sinkA.calls.clear();
+  deliver(other, Encoded(sdp));
+  EXPECT_EQ(b->m_IceSets[0].peerUfrag, "u");
+  EXPECT_EQ(b2->m_IceSets[0].peerUfrag, "u");
+  EXPECT_TRUE(a->m_IceSets[0].peerUfrag.empty());
+  EXPECT_EQ(sinkB.calls.size(), 1u);
+
+  deliver(*cmd, Encoded(crc));
+  EXPECT_EQ(a->m_dataCRC_keyDe, "PK");
+  EXPECT_EQ(a->m_dataCRC_IVDe, "PI");
+  EXPECT_TRUE(b->m_dataCRC_keyDe.empty());
+  b2->m_pCmdTransport = nullptr;
 }
 
 TEST_F(Routing, ADataTransportLostToSslForcesTlsAndTellsEverySession) {
@@ -574,3 +611,234 @@ TEST_F(Routing, ADataTransportLostToSslForcesTlsAndTellsEverySession) {
 }
 
 }  // namespace
+
+// Channels, roles, options and the SDP offer and answer -----------------------
+
+namespace options_testing {
+
+class Options : public Routing {
+ protected:
+  void SetUp() override {
+    Routing::SetUp();
+    a->m_SessionId = CMmSID(0x01020304);
+    a->m_UserId = CMmSID(0x0A0B0C0D);
+    a->m_qwSessConfId = 0x1122334455667788ULL;
+  }
+  std::string SentHex(std::size_t i) const {
+    std::string out;
+    static const char* d = "0123456789abcdef";
+    for (unsigned char c : cmd->sent.at(i)) {
+      out += d[c >> 4];
+      out += d[c & 15];
+    }
+    return out;
+  }
+};
+
+TEST_F(Options, ChannelAndRoleRequestsGoOutByteExactOnlyForTheOwnUser) {
+  EXPECT_EQ(a->JoinChannel(CMmSID(99), CMmSID(7), 1), 30000001);
+  EXPECT_EQ(a->LeaveChannel(CMmSID(99), CMmSID(7), 1), 30000001);
+  EXPECT_TRUE(cmd->sent.empty());
+
+  EXPECT_EQ(a->JoinChannel(CMmSID(0x0A0B0C0D), CMmSID(7), -2), 0);
+  EXPECT_EQ(a->LeaveChannel(CMmSID(0x0A0B0C0D), CMmSID(7), 3), 0);
+  EXPECT_EQ(a->ChangeRole(CMmSID(0x55), 6), 0);
+  ASSERT_EQ(cmd->sent.size(), 3u);
+  // type, session, channel, user, conference value, option.
+  EXPECT_EQ(SentHex(0), "0f" "01020304" "00000007" "0a0b0c0d" "00000000" "fffffffe");
+  EXPECT_EQ(SentHex(1), "11" "01020304" "00000007" "0a0b0c0d" "55667788" "00000003");
+  // type, session, target user, value, role.
+  EXPECT_EQ(SentHex(2), "13" "01020304" "00000055" "00000000" "00000006");
+
+  a->m_pCmdTransport = nullptr;
+  EXPECT_EQ(a->JoinChannel(CMmSID(0x0A0B0C0D), CMmSID(7), 0), 30000005);
+  EXPECT_EQ(a->ChangeRole(CMmSID(0x55), 6), 30000005);
+}
+
+TEST_F(Options, ChannelJoinAnswerReachesTheSink) {
+  CMmChannelJoinPDUResponse pdu;
+  pdu.m_dwResult = 3;
+  pdu.m_ChannelID = CMmSID(9);
+  a->OnMCSChannelJoin(&pdu, nullptr);
+  EXPECT_TRUE(sinkA.Has("OnChannelJoinConfirm 3 9"));
+}
+
+TEST_F(Options, SetOptTable) {
+  a->SetOpt(19, const_cast<char*>("https://gw.example:8443"));
+  EXPECT_EQ(a->m_strProxySslGateway, "gw.example:8443");
+  a->SetOpt(19, const_cast<char*>("gw.example:8443"));
+  EXPECT_EQ(a->m_strProxySslGateway, "gw.example:8443");
+  a->SetOpt(19, const_cast<char*>("tls://h:1"));
+  EXPECT_EQ(a->m_strProxySslGateway, "h:1");
+
+  std::uint32_t v = 7;
+  EXPECT_EQ(a->SetOpt(23, &v), 0);
+  EXPECT_EQ(a->m_dwClientVersion, 0x001F0001u);
+
+  std::uint32_t f1 = 0x10, f2 = 0x03;
+  a->SetOpt(24, &f1);
+  a->SetOpt(24, &f2);
+  EXPECT_EQ(a->m_dwFeatures, 0x13u);
+
+  EXPECT_EQ(a->SetOpt(7, &v), 30000001);
+  EXPECT_EQ(Count("Unknow option type"), 1);
+
+  // Null values: 16 refuses, the others keep what they had.
+  EXPECT_EQ(a->SetOpt(16, nullptr), 30000001);
+  std::uint32_t req = 0x03050000;
+  a->SetOpt(22, &req);
+  EXPECT_EQ(a->SetOpt(22, nullptr), 0);
+  EXPECT_EQ(a->m_dwRequiredServerVersion, 0x03050000u);
+  EXPECT_EQ(Count("SetOpt Required VerInfo: Null"), 1);
+  EXPECT_EQ(a->SetOpt(3, nullptr), 30000001);
+
+  a->SetOpt(16, const_cast<char*>("loc-1"));
+  void* out = nullptr;
+  ASSERT_EQ(a->GetOpt(16, out), 0);
+  EXPECT_EQ(std::string(static_cast<const char*>(out), a->m_Location.size()), "loc-1");
+
+  std::uint32_t bo = 44;
+  a->SetOpt(29, &bo);
+  ASSERT_EQ(a->GetOpt(15, out), 0);
+  EXPECT_EQ(*static_cast<std::uint32_t*>(out), 44u);
+
+  int plain = 1;
+  EXPECT_EQ(a->SetOpt(10, &plain), 0);
+  EXPECT_EQ(Count("the ticket travels unencrypted"), 1);
+  plain = 0;
+  a->SetOpt(10, &plain);
+  EXPECT_EQ(Count("the ticket travels unencrypted"), 1);
+}
+
+TEST_F(Options, GetOptTextsNeverWritePastTheNamedBufferSize) {
+  std::vector<char> buffer(MM_SESS_OPT_TEXT_BUFFER_SIZE + 16, 'x');
+  void* out = buffer.data();
+  EXPECT_EQ(a->GetOpt(6, out), 30000001);  // no address yet
+  EXPECT_EQ(out, nullptr);
+
+  a->m_pszMCSAddr = "10.1.2.3";
+  out = buffer.data();
+  ASSERT_EQ(a->GetOpt(6, out), 0);
+  EXPECT_STREQ(buffer.data(), "10.1.2.3");
+
+  std::fill(buffer.begin(), buffer.end(), 'x');
+  a->m_pszMCSAddr = std::string(MM_SESS_OPT_TEXT_BUFFER_SIZE, 'h');
+  out = buffer.data();
+  EXPECT_EQ(a->GetOpt(6, out), 30000001);
+  EXPECT_EQ(buffer[0], 'x');
+
+  out = buffer.data();
+  EXPECT_EQ(a->GetOpt(42, out), 0);
+  EXPECT_EQ(buffer[0], '\0');
+
+  std::fill(buffer.begin(), buffer.end(), 'x');
+  a->m_strCertificate = std::string(3000, 'c');
+  out = buffer.data();
+  EXPECT_EQ(a->GetOpt(42, out), static_cast<int>(MM_SESS_OPT_TEXT_BUFFER_SIZE - 1));
+  EXPECT_EQ(buffer[MM_SESS_OPT_TEXT_BUFFER_SIZE - 1], '\0');
+  EXPECT_EQ(buffer[MM_SESS_OPT_TEXT_BUFFER_SIZE], 'x');
+}
+
+TEST_F(Options, CertificateDecision) {
+  unsigned char flag = 0;
+  EXPECT_EQ(a->SetOpt(42, &flag), 0);  // nothing pending: only traced
+  EXPECT_TRUE(sinkA.calls.empty());
+  EXPECT_EQ(Count("certification flag, dwCerPendingStatus="), 1);
+
+  a->dwCerPendingStatus = 1;
+  flag = 1;
+  EXPECT_EQ(a->SetOpt(42, &flag), 0);
+  EXPECT_TRUE(sinkA.Has("OnSessionJoin 65006 65006 0 0"));
+  EXPECT_EQ(a->dwCerPendingStatus, 0u);
+}
+
+struct IceCase {
+  const char* answer;
+  const char* marker;
+  int result;
+  const char* ufrag;
+  const char* pwd;
+};
+
+TEST_F(Options, PickICEKeyTable) {
+  const IceCase cases[] = {
+      {"v=0\r\na=ice-ufrag:uf1\r\na=ice-pwd:pw1\r\n", nullptr, 0, "uf1", "pw1"},
+      // The password line may come first.
+      {"a=ice-pwd:pw2\r\na=ice-ufrag:uf2\r\n", nullptr, 0, "uf2", "pw2"},
+      // The user fragment ends the text without a line end.
+      {"a=ice-pwd:pw\r\na=ice-ufrag:uf", nullptr, 30000011, "", ""},
+      {"a=ice-ufrag:\r\na=ice-pwd:pw\r\n", nullptr, 30000011, "", ""},
+      {"a=ice-ufrag:u\r\n", nullptr, 30000011, "", ""},
+      {"a=ice-ufrag:u\r\na=ice-pwd:p\r\n", "m=video", 30000011, "", ""},
+      // A section runs to the end of the answer: audio takes video's values.
+      {"m=audio 1\r\nm=video 2\r\na=ice-ufrag:vu\r\na=ice-pwd:vp\r\n", "m=audio", 0, "vu", "vp"},
+      {"a=ice-ufrag:au\r\na=ice-pwd:ap\r\nm=video 2\r\na=ice-ufrag:vu\r\na=ice-pwd:vp\r\n", "m=video", 0, "vu",
+       "vp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CCmString ownPwd, ownUfrag, peerPwd, peerUfrag;
+    EXPECT_EQ(a->PickICEKey(c.answer, ownPwd, ownUfrag, peerPwd, peerUfrag, c.marker), c.result);
+    EXPECT_EQ(peerUfrag, c.ufrag);
+    EXPECT_EQ(peerPwd, c.pwd);
+    EXPECT_EQ(ownUfrag, c.ufrag);
+    EXPECT_EQ(ownPwd, c.pwd);
+  }
+  CCmString x1, x2, x3, x4;
+  EXPECT_EQ(a->PickICEKey(nullptr, x1, x2, x3, x4, nullptr), 30000005);
+}
+
+TEST_F(Options, SdpOfferSendsTheCrcRequestThenTheOffer) {
+  a->m_dataCRC_Key = "K1";
+  a->m_dataCRC_IVEn = "IV";
+  EXPECT_EQ(a->SendSDPOffer("v=0\r\na=ice-pwd:secret\r\n"), 0);
+  ASSERT_EQ(cmd->sent.size(), 2u);
+  // type, session type, enable, reserved, IV, key.
+  EXPECT_EQ(SentHex(0), "dc" "0004" "00000001" "0000" "0002" "4956" "0002" "4b31");
+  // type, session type, offer.
+  EXPECT_EQ(SentHex(1), "fc" "0004" "0017" "763d300d0a" "613d6963652d7077643a736563726574" "0d0a");
+  EXPECT_EQ(Count("secret"), 0);
+
+  // The CRC request goes even when the offer is refused.
+  EXPECT_EQ(a->SendSDPOffer(nullptr), 30000005);
+  EXPECT_EQ(cmd->sent.size(), 3u);
+}
+
+TEST_F(Options, CrcAnswerKeepsThePeerKeysOrWipesAll) {
+  a->m_dataCRC_Key = "K1";
+  a->m_dataCRC_IVEn = "IV";
+  a->OnMCSDataCRCAnswer(1, "PK", "PI");
+  EXPECT_EQ(a->m_dataCRC_keyDe, "PK");
+  EXPECT_EQ(a->m_dataCRC_IVDe, "PI");
+  a->OnMCSDataCRCAnswer(0, "PK", "PI");
+  EXPECT_TRUE(a->m_dataCRC_Key.empty() && a->m_dataCRC_IVEn.empty() && a->m_dataCRC_keyDe.empty() &&
+              a->m_dataCRC_IVDe.empty());
+  // A new negotiation then makes a new own key.
+  a->NegotiateCRCInfo();
+  EXPECT_FALSE(a->m_dataCRC_Key.empty());
+  EXPECT_FALSE(a->m_dataCRC_IVEn.empty());
+}
+
+TEST_F(Options, SdpAnswerTakesBothIceSetsOrLeaves) {
+  CMmClientSession* v = Add(32, &sinkA);
+  v->sess_status = 7;
+  v->OnMCSSDPAnswer("m=audio 1\r\na=ice-ufrag:au\r\na=ice-pwd:ap\r\nm=video 2\r\na=ice-ufrag:vu\r\na=ice-pwd:vp\r\n");
+  EXPECT_EQ(v->m_IceSets[0].peerUfrag, "au");
+  EXPECT_EQ(v->m_IceSets[1].peerUfrag, "vu");
+  EXPECT_EQ(v->m_IceSets[1].ownPwd, "vp");
+  EXPECT_EQ(Count("BuildDataTpt"), 0);  // status 7 builds nothing
+  EXPECT_EQ(Count("SilentLeave"), 0);
+
+  // Attributes only in the audio section fail at the video step.
+  v->OnMCSSDPAnswer("m=audio 1\r\na=ice-ufrag:au\r\na=ice-pwd:ap\r\nm=video 2\r\n");
+  EXPECT_EQ(Count("can't get ice-uflag/ice-pwd"), 1);
+  EXPECT_EQ(Count("SilentLeave"), 1);
+  EXPECT_EQ(Count("a=ice-pwd:ap"), 0);
+
+  a->sess_status = 4;
+  a->OnMCSSDPAnswer("a=ice-ufrag:u\r\na=ice-pwd:p\r\n");
+  EXPECT_EQ(Count("BuildDataTpt"), 1);
+  EXPECT_TRUE(sinkA.Has("OnSDPAnswer a=ice-ufrag:u\r\na=ice-pwd:p\r\n"));
+}
+
+}  // namespace options_testing
