@@ -54,6 +54,7 @@ CMmClientSession::CMmClientSession(unsigned char aSessionType, IMmClientSessionS
   (void)CCmConnectionManager::Instance();
   m_pMccTransport = new CMmMccTransport(CCmChannelManager::Instance(), this);
   m_pMccTransport->AddReference();
+  SeedGenerator();
 }
 
 CMmClientSession::~CMmClientSession() {
@@ -61,10 +62,15 @@ CMmClientSession::~CMmClientSession() {
                                                                    << ", cmd_tpt: "
                                                                    << static_cast<const void*>(m_pCmdTransport)
                                                                    << " this=" << this);
+  m_ReconnectTimer.Cancel();
+  m_ResponseTimer.Cancel();
+  m_StunReportTimer.Cancel();
   if (m_pMccTransport != nullptr) {
     m_pMccTransport->Disconnect(0);
     m_pMccTransport->ReleaseReference();
   }
+  // No leave request: a destroyed session only lets go of its transports.
+  MutexReset();
 }
 
 // Operations whose work is not built yet.
@@ -74,7 +80,6 @@ CMmClientSession::~CMmClientSession() {
     return CM_RESULT_FAILURE;                                                       \
   } while (0)
 
-int CMmClientSession::LeaveSession(CMmSID, unsigned int) { MM_SESSION_NOT_BUILT("LeaveSession"); }
 int CMmClientSession::SendData(CMmSID, unsigned char, unsigned char, unsigned char, unsigned short, unsigned int,
                                unsigned char*, unsigned short, unsigned short) {
   MM_SESSION_NOT_BUILT("SendData");
@@ -98,30 +103,16 @@ int CMmClientSession::SendData(unsigned int, unsigned char*, unsigned char) { MM
 #define MM_SESSION_HANDLER_NOT_BUILT(name) \
   MS_WARNING_TRACE("CMmClientSession::" name ", not supported yet this=" << this)
 
-void CMmClientSession::OnDisconnect(CmResult, CMmSessionTransport*) { MM_SESSION_HANDLER_NOT_BUILT("OnDisconnect"); }
-void CMmClientSession::OnSSLCertification(CmResult, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnSSLCertification");
-}
-void CMmClientSession::OnMCSSessionLeave(CMmSessionLeavePDUResponse*, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMCSSessionLeave");
-}
-void CMmClientSession::OnMCSSessionStatus(CMmSessionStatusPUDResponse*, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMCSSessionStatus");
-}
 void CMmClientSession::OnMCSCommandReceive(CMmApplicationCommandPDUQVX2*, CMmSessionTransport*) {
   MM_SESSION_HANDLER_NOT_BUILT("OnMCSCommandReceive");
 }
 void CMmClientSession::OnMCSPerfRpt(CMmPerfReptPDU*, CMmSessionTransport*) {
   MM_SESSION_HANDLER_NOT_BUILT("OnMCSPerfRpt");
 }
-void CMmClientSession::OnMcsRejectUser(CMmSessionRejectUserPDU*, CMmSessionTransport*) {
-  MM_SESSION_HANDLER_NOT_BUILT("OnMcsRejectUser");
-}
 void CMmClientSession::OnMCSBandWidthAdjust(CMmRecvStausRptPDU*, CMmSessionTransport*) {
   MM_SESSION_HANDLER_NOT_BUILT("OnMCSBandWidthAdjust");
 }
 
-void CMmClientSession::SilentLeave(int) { MM_SESSION_HANDLER_NOT_BUILT("SilentLeave"); }
 void CMmClientSession::BuildDataTpt() { MM_SESSION_HANDLER_NOT_BUILT("BuildDataTpt"); }
 
 void CMmClientSession::Stop() { MS_ERROR_TRACE("CMmClientSession::Stop, not a thread proxy this=" << this); }
@@ -238,6 +229,7 @@ int CMmClientSession::JoinSession(char* pszAddr, unsigned short port, unsigned c
     }
   }
   sess_status = 1;
+  StartStunReportTimer();
   return 0;
 }
 
@@ -330,11 +322,6 @@ CmResult CMmClientSession::NormalConnect(signed char aExists, const char* aExist
   return res;
 }
 
-void CMmClientSession::OnJoinFailed(CmResult aResult) {
-  // The failure handling (reset and reconnect) is not built yet.
-  MS_WARNING_TRACE("CMmClientSession::OnConnect, failure " << aResult << ", sess_status: " << sess_status
-                                                           << ", not supported yet this=" << this);
-}
 
 void CMmClientSession::OnConnect(CmResult aResult, CMmMccTransport* aTransport) {
   MS_INFO_TRACE("CMmClientSession::OnConnect, sess_type: " << static_cast<unsigned>(m_bySessionType) << ", conf_id: "
@@ -356,6 +343,7 @@ void CMmClientSession::OnConnect(CmResult aResult, CMmMccTransport* aTransport) 
   }
   CCmMessageBlock waker("Waker", 5);
   m_pMccTransport->Send(&waker);
+  StartResponseTimer();
   sess_status = 2;
   if (m_pSink != nullptr) m_pSink->OnSessionStatus(m_SessionId, MM_SESS_PROGRESS_MCC_CONNECTED);
 }
@@ -411,7 +399,7 @@ void CMmClientSession::OnReceiveMCCResponse(CCmMessageBlock* aBlock, long aStatu
                                                                   << static_cast<unsigned>(m_bySessionType));
     bConnectMCC = true;
     if (m_pSink != nullptr) m_pSink->OnSessionStatus(m_SessionId, MM_SESS_PROGRESS_MCC_ANSWERED);
-    m_bReconnect = false;
+    StopReconnect();
     if (m_pSessMgr == nullptr) {
       MsAssertFailed(__FILE__, __LINE__, "m_pCmdTransport");
       return;
@@ -577,6 +565,7 @@ void CMmClientSession::SendJoinRequest() {
   }
   sess_status = 4;
   if (m_pSink != nullptr) m_pSink->OnSessionStatus(m_SessionId, MM_SESS_PROGRESS_JOIN_SENT);
+  StartResponseTimer();
 }
 
 void CMmClientSession::OnJoinResult(std::uint32_t aResult) {
@@ -591,7 +580,7 @@ void CMmClientSession::OnJoinResult(std::uint32_t aResult) {
     OnJoinFailed(static_cast<CmResult>(aResult));
     return;
   }
-  MS_WARNING_TRACE("CMmClientSession::OnReconFailed, " << aResult << ", not supported yet this=" << this);
+  OnReconFailed(aResult);
 }
 
 void CMmClientSession::OnMCSSessionJoin(CMmSessionJoinPDUResponse* aResponse, CMmSessionTransport*) {

@@ -2,13 +2,14 @@
 // join road (the controller request with the ticket, its answer, the shared
 // command transport, the join request and response), the encryptor set up
 // from the server's encryption information, channels, roles and options,
-// the CRC key negotiation and the SDP offer and answer. Leaving, loss,
-// reconnect, data transports and data are not built yet: those operations
-// trace and answer 30000001.
+// the CRC key negotiation and the SDP offer and answer, leaving, losses and
+// the reconnect schedule, and the certificate question. Data transports and
+// data are not built yet: those operations trace and answer 30000001.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "mediasession/app/NewClientSession/IMmClientSession.h"
@@ -16,6 +17,7 @@
 #include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/Mediaconfticket/NewMultMediaEncrypt.h"
 #include "outside/util/cm_string.h"
+#include "outside/util/cm_timer_wrapper_id.h"
 #include "outside/util/cm_timer_wrapper_id_sink.h"
 #include "platform/base/export.h"
 
@@ -86,7 +88,7 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   std::uint32_t GetServerVer() override { return m_dwServerVersion; }
   int SendSDPOffer(const char*) override;
   int SendData(unsigned int aLength, unsigned char* aData, unsigned char) override;
-  void OnTimer(CCmTimerWrapperID*) override {}
+  void OnTimer(CCmTimerWrapperID* aTimer) override;
 
   // What the session manager asks of a session; they trace until built.
   virtual void RecoverImpl();
@@ -110,12 +112,14 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   std::uint32_t GetConnType(std::uint32_t aDefault) const;
   CMmMccTransport* GetMccTransport() const { return m_pMccTransport; }
   CNewMultMediaEncrypt* GetEncryptor() const { return m_pEncrypt.get(); }
-  virtual void OnDisconnect(CmResult, CMmMccTransport*) {}
-  virtual void OnTPSecurityCertification(signed char, const CCmString&) {}
-  virtual void OnSSLCertification(CmResult, CMmMccTransport*) {}
+  // The controller channel was lost, or its server's certificate needs the
+  // user's decision (its text first).
+  virtual void OnDisconnect(CmResult aReason, CMmMccTransport* aTransport);
+  virtual void OnTPSecurityCertification(signed char bMCC, const CCmString& aKey);
+  virtual void OnSSLCertification(CmResult aResult, CMmMccTransport* aTransport);
 
-  // Server PDUs and transport events the manager routes here; not built
-  // yet: each traces.
+  // Server PDUs and transport events the manager routes here; those not
+  // built yet trace.
   virtual void OnDisconnect(CmResult aReason, CMmSessionTransport* aTransport);
   virtual void OnSSLCertification(CmResult aResult, CMmSessionTransport* aTransport);
   virtual void OnMCSSessionLeave(CMmSessionLeavePDUResponse*, CMmSessionTransport*);
@@ -143,7 +147,26 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   int NegotiateCRCInfo();
   void InitCRCKey();
   void UpdateDataTransportCRCInfo();
-  void SilentLeave(int aReason);
+  int SilentLeave(int aResult);
+  void LeaveFromServer(CMmSID aSessionId, std::uint32_t aReason);
+  void NotifyLeave(signed char aJoined, std::uint32_t aError);
+  void OnReconFailed(std::uint32_t aError);
+  void StartReconnect();
+  void StopReconnect();
+  signed char SwitchToDc(std::uint32_t aError);
+  void ReSet(CmResult aReason);
+  void MutexReset();
+  // Seconds from attempt aIndex - 1 to attempt aIndex; 30 past the schedule.
+  std::uint32_t GetInterval(std::uint32_t aIndex) const;
+  void UpdateStunRequestCount();
+  // The reconnect schedule's generator is seeded from OpenSSL; tests fix it.
+  void SetGeneratorSeedForTesting(std::uint32_t aSeed);
+  CCmTimerWrapperID m_ReconnectTimer, m_ResponseTimer, m_StunReportTimer;
+  std::uint32_t m_ReconnectMarks[6] = {};
+  std::uint32_t m_dwLastError = 0;
+  std::uint32_t ExtTimes = 0;  // gateway connect failures after a controller answer
+  std::uint32_t dwUdpStunFail = 0;
+  std::uint32_t m_dwBadVideoCount = 0;
   void BuildDataTpt();
 
   // Reads the controller's answer: the media server address and port, the
@@ -230,10 +253,15 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   void OnJoinResult(std::uint32_t aResult);
   void OnJoinFailed(CmResult aResult);
   int OnCertificateDecision(unsigned char aFlag);
+  void SeedGenerator();
+  void StartResponseTimer();
+  void CancelResponseTimer();
+  void StartStunReportTimer();
   const std::uint8_t* Token(std::uint32_t& aLen) const;
 
   CMmMccTransport* m_pMccTransport = nullptr;  // owned
   std::unique_ptr<CNewMultMediaEncrypt> m_pEncrypt;
+  std::mt19937 m_Generator;
 };
 
 }  // namespace _NEWCS_

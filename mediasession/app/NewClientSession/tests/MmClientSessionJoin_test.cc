@@ -365,10 +365,13 @@ TEST_F(Join, AnUnreadableAnswerFailsWithoutAServer) {
   CMmClientSession* s = Add(8, &sink);
   const std::string text = "http://127.0.0.1:99999/x?sequenceid=2";
   CCmMessageBlock block(text.data(), static_cast<std::uint32_t>(text.size()));
+  s->sess_status = 2;
   s->OnReceiveMCCResponse(&block, 200);
   EXPECT_EQ(s->m_pCmdTransport, nullptr);
   EXPECT_FALSE(s->bConnectMCC);
-  EXPECT_TRUE(sink.calls.empty());
+  // Reported as a failed join, and the reconnect schedule starts.
+  EXPECT_EQ(sink.calls, std::vector<std::string>{"OnSessionJoin 65002 65002 0 0"});
+  EXPECT_TRUE(s->m_bReconnect);
   EXPECT_EQ(Count("failure 65007"), 1);
 }
 
@@ -506,32 +509,13 @@ TEST_F(Routing, CommandRowsPickTheirSessionByTheirFields) {
     const char* handler;
     CMmClientSession* want;
   };
-  CMmSessionLeavePDUResponse leave;
-  leave.m_SessionID = CMmSID(0x12);
-  CMmSessionLeavePDUResponse leaveElsewhere;
-  leaveElsewhere.m_SessionID = CMmSID(0x11);
-  CMmChannelJoinPDUResponse channel;
-  channel.m_UserID = CMmSID(0x21);
-  CMmSessionStatusPUDResponse status;
-  status.m_SessionID = CMmSID(0x11);
   CMmPerfReptPDU perf;
-  CMmSessionRejectUserPDU reject;
-  reject.m_SessionID = CMmSID(0x12);
-  reject.m_UserID = CMmSID(0x22);
-  CMmSessionRejectUserPDU rejectMixed;
-  rejectMixed.m_SessionID = CMmSID(0x12);
-  rejectMixed.m_UserID = CMmSID(0x21);
   CMmRecvStausRptPDU bandwidth;
   bandwidth.m_Report.dwUserID = 0x22;
   CMmApplicationCommandPDUQVX2 command;
   command.m_SessionID = CMmSID(0x11);
   Row rows[] = {
-      {"leave by session id", Encoded(leave), false, "OnMCSSessionLeave", b},
-      {"leave on another transport", Encoded(leaveElsewhere), true, "OnMCSSessionLeave", nullptr},
-      {"status on another transport", Encoded(status), true, "OnMCSSessionStatus", nullptr},
       {"performance report to video", Encoded(perf), false, "OnMCSPerfRpt", a},
-      {"reject by session and user", Encoded(reject), false, "OnMcsRejectUser", b},
-      {"reject with another's user", Encoded(rejectMixed), false, "OnMcsRejectUser", nullptr},
       {"bandwidth by user id", Encoded(bandwidth), true, "OnMCSBandWidthAdjust", b},
       {"command by session id", Encoded(command), false, "OnMCSCommandReceive", a},
   };
@@ -598,14 +582,16 @@ TEST_F(Routing, ADataTransportLostToSslForcesTlsAndTellsEverySession) {
   CMmSessionTransport* data = reinterpret_cast<CMmSessionTransport*>(0x1000);
   manager.OnDisconnect(31000017, 0, data);
   EXPECT_EQ(manager.m_dwForcedConnType, 3u);
-  EXPECT_EQ(Count("CMmClientSession::OnDisconnect, not supported yet"), 2);
+  EXPECT_EQ(Count("CMmClientSession::OnDisconnect, cmResult: 31000017"), 2);
   // A lost command transport reaches its own sessions only.
+  a->m_pCmdTransport = cmd.get();
+  b->m_pCmdTransport = cmd.get();
   lines.clear();
   Capture other(&manager);
   manager.OnDisconnect(5, 1, &other);
-  EXPECT_EQ(Count("CMmClientSession::OnDisconnect, not supported yet"), 0);
+  EXPECT_EQ(Count("CMmClientSession::OnDisconnect, cmResult: 5,"), 0);
   manager.OnDisconnect(5, 1, cmd.get());
-  EXPECT_EQ(Count("CMmClientSession::OnDisconnect, not supported yet"), 2);
+  EXPECT_EQ(Count("CMmClientSession::OnDisconnect, cmResult: 5,"), 2);
   // A new command connect of these sessions uses the forced type.
   EXPECT_EQ(a->GetConnType(1), 3u);
 }
@@ -842,3 +828,137 @@ TEST_F(Options, SdpAnswerTakesBothIceSetsOrLeaves) {
 }
 
 }  // namespace options_testing
+
+// Leave, losses and the reconnect schedule ------------------------------------
+
+namespace recovery_testing {
+
+class Recovery : public options_testing::Options {
+ protected:
+  // Seconds (from now) at which the reconnect attempts were traced, up to
+  // aSeconds.
+  std::vector<int> AttemptsWithin(int aSeconds) {
+    std::vector<int> at;
+    for (int t = 1; t <= aSeconds; ++t) {
+      lines.clear();
+      clock.Advance(std::chrono::seconds(1));
+      platform::RunLoop::Current().RunUntilIdle();
+      if (Count("CMmClientSession::OnTimer, reconnect, recon_count: ") != 0) at.push_back(t);
+      if (!sinkA.calls.empty() && sinkA.calls.back().rfind("OnSessionJoin 65006", 0) == 0 && giveUpAt == 0)
+        giveUpAt = t;
+    }
+    return at;
+  }
+  int giveUpAt = 0;
+};
+
+TEST_F(Recovery, ALossStartsOneScheduleOfFiveAttemptsThenGivesUp) {
+  for (std::uint32_t seed : {1u, 7u, 12345u}) {
+    SCOPED_TRACE(seed);
+    sinkA.calls.clear();
+    giveUpAt = 0;
+    a->SetGeneratorSeedForTesting(seed);
+    a->m_pCmdTransport = cmd.get();
+    a->sess_status = 4;
+    a->OnDisconnect(31000001, static_cast<CMmSessionTransport*>(cmd.get()));
+    ASSERT_EQ(sinkA.calls, std::vector<std::string>{"OnSessionJoin 65002 65002 0 0"});
+    EXPECT_EQ(a->m_pCmdTransport, nullptr);
+    // A second loss during the schedule does not restart it.
+    clock.Advance(std::chrono::seconds(1));
+    platform::RunLoop::Current().RunUntilIdle();
+    a->OnDisconnect(31000002, static_cast<CMmSessionTransport*>(nullptr));
+    const std::vector<int> at = AttemptsWithin(170);
+    ASSERT_EQ(at.size(), 5u);
+    EXPECT_EQ(at[0] + 1, 2);
+    EXPECT_GE(at[1] + 1, 20);
+    EXPECT_LE(at[1] + 1, 39);
+    EXPECT_GE(at[2] + 1, 45);
+    EXPECT_LE(at[2] + 1, 79);
+    EXPECT_GE(at[3] + 1, 90);
+    EXPECT_LE(at[3] + 1, 99);
+    EXPECT_GE(at[4] + 1, 110);
+    EXPECT_LE(at[4] + 1, 119);
+    EXPECT_EQ(giveUpAt, at[4] + 30);
+    // The last error of the second loss is reported.
+    EXPECT_EQ(sinkA.calls.back(), "OnSessionJoin 65006 31000002 0 0");
+    EXPECT_FALSE(a->m_bReconnect);
+  }
+}
+
+TEST_F(Recovery, ALossWhenJoinedIsALeave) {
+  a->sess_status = 6;
+  a->OnDisconnect(5, static_cast<CMmSessionTransport*>(cmd.get()));
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnSessionLeave"});
+  EXPECT_EQ(a->m_SessionId.m_dwSessionID, 0u);
+  EXPECT_TRUE(a->m_bReconnect);
+}
+
+TEST_F(Recovery, ControllerSilenceGivesUpWith65010) {
+  a->bConnectMCC = false;
+  a->m_ResponseTimer.Schedule(a, CCmTimeValue(120L, 0));
+  clock.Advance(std::chrono::seconds(119));
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_TRUE(sinkA.calls.empty());
+  clock.Advance(std::chrono::seconds(1));
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnSessionJoin 65006 65010 0 0"});
+}
+
+TEST_F(Recovery, LeaveSendsTheLeaveRequestAndDestroyDoesNot) {
+  EXPECT_EQ(a->LeaveSession(CMmSID(0), 9), 0);
+  ASSERT_EQ(cmd->sent.size(), 1u);
+  // type, session id, zero, reason.
+  EXPECT_EQ(SentHex(0), "0d" "01020304" "00000000" "00000009");
+  EXPECT_EQ(a->m_pCmdTransport, nullptr);
+  EXPECT_EQ(a->m_SessionId.m_dwSessionID, 0u);
+  EXPECT_TRUE(sinkA.calls.empty());
+
+  CMmClientSession* c = Add(4, &sinkA);
+  c->m_pCmdTransport = cmd.get();
+  c->m_SessionId = CMmSID(0x77);
+  c->sess_status = 6;
+  manager.RemoveSession(c);
+  EXPECT_EQ(cmd->sent.size(), 1u);
+}
+
+TEST_F(Recovery, LeaveAnswerThreeReconnectsOthersReachTheSinkTwice) {
+  CMmSessionLeavePDUResponse three;
+  three.CMmSessionPDUResponse::m_dwResult = 3;
+  a->OnMCSSessionLeave(&three, nullptr);
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnSessionLeave"});
+  EXPECT_TRUE(a->m_bReconnect);
+
+  CMmSessionLeavePDUResponse other;
+  other.CMmSessionPDUResponse::m_dwResult = 12;
+  other.m_SessionID = CMmSID(0x44);
+  b->OnMCSSessionLeave(&other, nullptr);
+  EXPECT_EQ(sinkB.calls, std::vector<std::string>{"OnSessionLeave"});
+  EXPECT_FALSE(b->m_bReconnect);
+}
+
+TEST_F(Recovery, ThreeGatewayFailuresSwitchToTheDataCentreForm) {
+  for (int i = 0; i < 3; ++i) {
+    a->bConnectMCC = true;
+    a->m_byMediaServerKind = 1;
+    a->OnConnect(31000001, static_cast<CMmSessionTransport*>(nullptr));
+  }
+  EXPECT_EQ(a->ExtTimes, 0u);
+  EXPECT_EQ(Count("CMmClientSession::SwitchToDc, 3"), 1);
+  EXPECT_TRUE(a->m_bReconnect);
+}
+
+TEST_F(Recovery, CertificateQuestionThenTheUsersAnswer) {
+  a->OnTPSecurityCertification(1, "Host: mcc\nSHA-256: ab\n");
+  a->OnSSLCertification(12045, static_cast<CMmMccTransport*>(nullptr));
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnSessionJoin 65028 12045 0 0"});
+  EXPECT_EQ(a->dwCerPendingStatus, 1u);
+  std::vector<char> buffer(MM_SESS_OPT_TEXT_BUFFER_SIZE);
+  void* out = buffer.data();
+  EXPECT_EQ(a->GetOpt(42, out), 22);
+  EXPECT_STREQ(buffer.data(), "Host: mcc\nSHA-256: ab\n");
+  unsigned char cancel = 1;
+  EXPECT_EQ(a->SetOpt(42, &cancel), 0);
+  EXPECT_EQ(sinkA.calls.back(), "OnSessionJoin 65006 65006 0 0");
+}
+
+}  // namespace recovery_testing
