@@ -961,4 +961,17 @@ TEST_F(Recovery, CertificateQuestionThenTheUsersAnswer) {
   EXPECT_EQ(sinkA.calls.back(), "OnSessionJoin 65006 65006 0 0");
 }
 
+TEST_F(Recovery, FiveRejectedJoinsGiveUpWithTheResult) {
+  for (int i = 0; i < 5; ++i) {
+    CMmSessionJoinPDUResponse rejected;
+    rejected.m_dwResult = 65011;
+    a->sess_status = 4;
+    a->OnMCSSessionJoin(&rejected, nullptr);
+  }
+  ASSERT_EQ(sinkA.calls.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(sinkA.calls[i], "OnSessionJoin 65002 65002 0 0");
+  EXPECT_EQ(sinkA.calls[4], "OnSessionJoin 65006 65011 0 0");
+  EXPECT_FALSE(a->m_bReconnect);
+}
+
 }  // namespace recovery_testing
