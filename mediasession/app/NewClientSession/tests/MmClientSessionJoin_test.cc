@@ -90,7 +90,11 @@ class Sink : public IMmClientSessionSink {
   void OnSDPAnswer(const char* a) override { calls.push_back(std::string("OnSDPAnswer ") + a); }
   void OnReceiveRTCPData(unsigned short, unsigned char*, unsigned char) override {}
   void OnReceiveRTPData(unsigned short, unsigned char*, unsigned char) override {}
-  void OnSecurityCertification(signed char, CCmString) override {}
+  void OnSecurityCertification(signed char mcc, CCmString key) override {
+    calls.push_back("OnSecurityCertification " + std::to_string(mcc));
+    certificate = key;
+  }
+  std::string certificate;
 
   bool Has(const std::string& c) const {
     for (const auto& x : calls)
@@ -373,6 +377,44 @@ TEST_F(Join, AnUnreadableAnswerFailsWithoutAServer) {
   EXPECT_EQ(sink.calls, std::vector<std::string>{"OnSessionJoin 65002 65002 0 0"});
   EXPECT_TRUE(s->m_bReconnect);
   EXPECT_EQ(Count("failure 65007"), 1);
+}
+
+// An untrusted controller asks the user; trusting the certificate repeats the
+// request, which then reaches the media server; refusing gives up.
+TEST_F(Join, UntrustedControllerAsksTheUserThenConnectsOnTrust) {
+  for (unsigned char decision : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(decision));
+    platform::net::ResetTrustForTesting();
+    platform::net::SetExtraTrustAnchorFile(pki.caFile);
+    net_testing::TlsServer mcs(*pki.valid);
+    net_testing::TlsServer controller(*pki.unknownIssuer);
+    const std::string body = "http://127.0.0.1:" + std::to_string(mcs.port) + "/x?sequenceid=7";
+    controller.reply = [&](const std::string& got) {
+      if (got.find("\r\n\r\n") == std::string::npos) return std::string();
+      return HttpAnswer(200, body);
+    };
+    CMmMccTransport::SetHttpsPortForTesting(controller.port);
+    SetSocketRedirectForTesting("127.0.0.1", 443, "127.0.0.1", mcs.port);
+    Sink sink;
+    CMmClientSession* s = Add(8, &sink);
+    ASSERT_EQ(JoinOf(s, "localhost", 2), 0);
+    ASSERT_TRUE(PumpUntil([&] { return sink.Has("OnSessionJoin 65028 12045 0 0"); }, 20000));
+    EXPECT_EQ(sink.calls.at(sink.calls.size() - 2), "OnSecurityCertification 1");
+    EXPECT_EQ(s->dwCerPendingStatus, 1u);
+    EXPECT_FALSE(s->m_bReconnect);
+    EXPECT_TRUE(mcs.read().empty());
+    EXPECT_EQ(s->SetOpt(42, &decision), 0);
+    if (decision == 1) {
+      EXPECT_EQ(sink.calls.back(), "OnSessionJoin 65006 65006 0 0");
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return mcs.read().size() >= Hex(kJoinRequest8).size(); }, 20000));
+      EXPECT_EQ(s->sess_status, 4u);
+    }
+    manager.RemoveSession(s);
+    manager.m_TptManager.ClearTptPairs();
+    ResetSocketRedirectsForTesting();
+    platform::RunLoop::Current().RunUntilIdle();
+  }
 }
 
 // Routing -------------------------------------------------------------------
@@ -950,7 +992,8 @@ TEST_F(Recovery, ThreeGatewayFailuresSwitchToTheDataCentreForm) {
 TEST_F(Recovery, CertificateQuestionThenTheUsersAnswer) {
   a->OnTPSecurityCertification(1, "Host: mcc\nSHA-256: ab\n");
   a->OnSSLCertification(12045, static_cast<CMmMccTransport*>(nullptr));
-  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnSessionJoin 65028 12045 0 0"});
+  EXPECT_EQ(sinkA.calls, (std::vector<std::string>{"OnSecurityCertification 1", "OnSessionJoin 65028 12045 0 0"}));
+  EXPECT_EQ(sinkA.certificate, "Host: mcc\nSHA-256: ab\n");
   EXPECT_EQ(a->dwCerPendingStatus, 1u);
   std::vector<char> buffer(MM_SESS_OPT_TEXT_BUFFER_SIZE);
   void* out = buffer.data();
