@@ -15,10 +15,17 @@
 struct MmQosControlPara;
 struct StPerfRept;
 struct StRecvStatus;
-struct MmStRebuildInfo;
 namespace _NEWCS_ {
 struct MmStConnInfo;
 }
+
+// What RebuildDataTpt rebuilds: the user's transport of this flow type,
+// in place (any kind) or over the other protocol (kind 1).
+struct MmStRebuildInfo {
+  CMmSID userId;
+  std::uint8_t byFlowType = 0;
+  std::uint32_t dwRebuildKind = 0;
+};
 
 // A down-link quality report of the media server: its version and the
 // values it carries (five; seven from version 1).

@@ -48,6 +48,13 @@ CMmClientSession::CMmClientSession(unsigned char aSessionType, IMmClientSessionS
                                    CMmClientSessionManager* aManager)
     : m_pSink(aSink), m_pSessMgr(aManager) {
   m_bySessionType = aSessionType;
+  switch (aSessionType) {
+    case 4: m_app_data_type = 4; break;
+    case 8: m_app_data_type = 2; break;
+    case 16: m_app_data_type = 1; break;
+    case 32: m_app_data_type = 24; break;
+    default: MS_ERROR_TRACE("AssignAppDataType, " << static_cast<unsigned>(aSessionType)); break;
+  }
   sess_status = 8;
   MS_INFO_TRACE("CMmClientSession::CMmClientSession, sess_type: " << static_cast<unsigned>(aSessionType)
                                                                   << " this=" << this);
@@ -97,7 +104,6 @@ int CMmClientSession::SendCommand(CMmSID, unsigned char, unsigned int, unsigned 
 int CMmClientSession::SendPlayCommand(CMmSID, unsigned char, unsigned int, unsigned char*, unsigned short) {
   MM_SESSION_NOT_BUILT("SendPlayCommand");
 }
-int CMmClientSession::RebuildDataTpt(const MmStRebuildInfo&) { MM_SESSION_NOT_BUILT("RebuildDataTpt"); }
 int CMmClientSession::SendData(unsigned int, unsigned char*, unsigned char) { MM_SESSION_NOT_BUILT("SendData"); }
 
 #define MM_SESSION_HANDLER_NOT_BUILT(name) \
@@ -117,9 +123,6 @@ void CMmClientSession::BuildDataTpt() { MM_SESSION_HANDLER_NOT_BUILT("BuildDataT
 
 void CMmClientSession::Stop() { MS_ERROR_TRACE("CMmClientSession::Stop, not a thread proxy this=" << this); }
 
-void CMmClientSession::RecoverImpl() {
-  MS_WARNING_TRACE("CMmClientSession::RecoverImpl, not supported yet this=" << this);
-}
 
 void CMmClientSession::UpdateUdpStunCount() {
   MS_WARNING_TRACE("CMmClientSession::UpdateUdpStunCount, not supported yet this=" << this);

@@ -159,6 +159,10 @@ class QVX_EXPORT CMmClientSession : public IMmClientSession, public CCmTimerWrap
   // Seconds from attempt aIndex - 1 to attempt aIndex; 30 past the schedule.
   std::uint32_t GetInterval(std::uint32_t aIndex) const;
   void UpdateStunRequestCount();
+  // The mask of the data types rebuilt, or 0.
+  unsigned int RebuildImpl(unsigned int aTypes, signed char aProtocolChange, signed char aExpectedUdp);
+  void OnRebuildResult(int aResult, unsigned char aConnType);
+  std::uint32_t m_app_data_type = 0;  // application data types of the session type
   // The reconnect schedule's generator is seeded from OpenSSL; tests fix it.
   void SetGeneratorSeedForTesting(std::uint32_t aSeed);
   CCmTimerWrapperID m_ReconnectTimer, m_ResponseTimer, m_StunReportTimer;

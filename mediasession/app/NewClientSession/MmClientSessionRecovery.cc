@@ -354,4 +354,65 @@ void CMmClientSession::OnSSLCertification(CmResult aResult, CMmMccTransport*) {
   OnSSLCertification(aResult, static_cast<CMmSessionTransport*>(nullptr));
 }
 
+int CMmClientSession::RebuildDataTpt(const MmStRebuildInfo& aInfo) {
+  if (sess_status != 7 || !(aInfo.userId == m_UserId)) {
+    MS_ERROR_TRACE("CMmClientSession::RebuildDataTpt, status: " << sess_status
+                                                                << ", user_id: " << aInfo.userId.m_dwSessionID);
+    OnRebuildResult(30000001, 255);
+    return 30000001;
+  }
+  unsigned int type = 0;
+  switch (aInfo.byFlowType) {
+    case 1: type = 2; break;
+    case 200: type = 4; break;
+    case 201: type = 8; break;
+    case 202: type = 16; break;
+    default: break;
+  }
+  if (type == 0 || (type & m_app_data_type) == 0) {
+    MS_ERROR_TRACE("CMmClientSession::RebuildDataTpt, sess_type: "
+                   << static_cast<unsigned>(m_bySessionType) << ", flow_type: "
+                   << static_cast<unsigned>(aInfo.byFlowType) << ", app_data_type: " << type
+                   << ", m_app_data: " << m_app_data_type);
+    OnRebuildResult(30000001, 255);
+    return 30000001;
+  }
+  if (aInfo.dwRebuildKind != 1) {
+    RebuildImpl(type, 0, 0);
+    return 0;
+  }
+  // The protocol change needs the data transport of the type; the session
+  // holds none yet.
+  MsAssertFailed(__FILE__, __LINE__, "data_tpt");
+  return 30000001;
+}
+
+unsigned int CMmClientSession::RebuildImpl(unsigned int aTypes, signed char, signed char) {
+  // No data transports yet: nothing to rebuild.
+  (void)aTypes;
+  return 0;
+}
+
+void CMmClientSession::OnRebuildResult(int aResult, unsigned char aConnType) {
+  if (m_pSink == nullptr) {
+    MS_ERROR_TRACE("CMmClientSession::OnRebuildResult, pSink=NUll");
+    return;
+  }
+  MS_INFO_TRACE("CMmClientSession::OnRebuildResult, res: " << aResult << ", sess_type: "
+                                                           << static_cast<unsigned>(m_bySessionType)
+                                                           << ", conn_type: " << static_cast<unsigned>(aConnType));
+  if (aResult == 0 && aConnType != 255) m_pSink->OnNotifyDataTransptType(aConnType);
+  m_pSink->OnRebuildResult(m_UserId, aResult);
+}
+
+void CMmClientSession::RecoverImpl() {
+  MS_INFO_TRACE("CMmClientSession::RecoverImpl, sess_type: " << static_cast<unsigned>(m_bySessionType)
+                                                             << ", sess_status: " << sess_status);
+  const std::uint32_t status = sess_status;
+  MutexReset();
+  ReSet(0);
+  NotifyLeave(status > 4 ? 1 : 0, 0);
+  StartReconnect();
+}
+
 }  // namespace _NEWCS_

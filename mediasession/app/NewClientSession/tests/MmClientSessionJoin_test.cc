@@ -83,7 +83,9 @@ class Sink : public IMmClientSessionSink {
   void OnDataPathSwitched(unsigned char) override {}
   void OnNotifyDataTransptType(unsigned char) override {}
   void OnUplinkNetFeedBack(const _NEWCS_::UpLinkNetFeedBackInfo&) override {}
-  void OnRebuildResult(CMmSID, int) override {}
+  void OnRebuildResult(CMmSID u, int r) override {
+    calls.push_back("OnRebuildResult " + std::to_string(u.m_dwSessionID) + " " + std::to_string(r));
+  }
   void OnDownLinkStatusEx(unsigned int, unsigned int, unsigned int) override {}
   void OnSendDataNew(unsigned int) override {}
   void OnDataConnInfo(const _NEWCS_::MmStConnInfo&, unsigned int) override {}
@@ -1015,6 +1017,39 @@ TEST_F(Recovery, FiveRejectedJoinsGiveUpWithTheResult) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(sinkA.calls[i], "OnSessionJoin 65002 65002 0 0");
   EXPECT_EQ(sinkA.calls[4], "OnSessionJoin 65006 65011 0 0");
   EXPECT_FALSE(a->m_bReconnect);
+}
+
+TEST_F(Recovery, RebuildNeedsTheReadyStatusTheOwnUserAndAFlowOfTheSession) {
+  MmStRebuildInfo info;
+  info.userId = a->m_UserId;
+  info.byFlowType = 200;  // video: session type 4
+  a->sess_status = 6;
+  EXPECT_EQ(a->RebuildDataTpt(info), 30000001);
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnRebuildResult 168496141 30000001"});
+
+  a->sess_status = 7;
+  sinkA.calls.clear();
+  info.byFlowType = 1;  // audio is not this session's
+  EXPECT_EQ(a->RebuildDataTpt(info), 30000001);
+  info.byFlowType = 200;
+  info.userId = CMmSID(5);
+  EXPECT_EQ(a->RebuildDataTpt(info), 30000001);
+  EXPECT_EQ(sinkA.calls.size(), 2u);
+  info.userId = a->m_UserId;
+  sinkA.calls.clear();
+  EXPECT_EQ(a->RebuildDataTpt(info), 0);
+  EXPECT_TRUE(sinkA.calls.empty());
+}
+
+TEST_F(Recovery, RecoverLeavesAndStartsTheSchedule) {
+  a->sess_status = 7;
+  b->sess_status = 4;
+  manager.AllRebuildImp();
+  EXPECT_EQ(a->m_pCmdTransport, nullptr);
+  EXPECT_EQ(b->m_pCmdTransport, nullptr);
+  EXPECT_TRUE(a->m_bReconnect && b->m_bReconnect);
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnSessionLeave"});
+  EXPECT_EQ(sinkB.calls, std::vector<std::string>{"OnSessionJoin 65002 65002 0 0"});
 }
 
 }  // namespace recovery_testing
