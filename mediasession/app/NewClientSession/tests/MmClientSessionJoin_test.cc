@@ -1052,4 +1052,16 @@ TEST_F(Recovery, RecoverLeavesAndStartsTheSchedule) {
   EXPECT_EQ(sinkB.calls, std::vector<std::string>{"OnSessionJoin 65002 65002 0 0"});
 }
 
+TEST_F(Recovery, NoJoinResponseIn120SecondsLosesTheCommandTransportOfEverySessionOnIt) {
+  a->bConnectMCC = true;
+  a->sess_status = 4;
+  b->sess_status = 6;
+  a->m_ResponseTimer.Schedule(a, CCmTimeValue(120L, 0));
+  clock.Advance(std::chrono::seconds(120));
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(sinkA.calls, std::vector<std::string>{"OnSessionJoin 65002 65002 0 0"});
+  EXPECT_EQ(sinkB.calls, std::vector<std::string>{"OnSessionLeave"});
+  EXPECT_TRUE(a->m_bReconnect && b->m_bReconnect);
+}
+
 }  // namespace recovery_testing
