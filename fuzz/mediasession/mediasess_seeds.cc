@@ -297,6 +297,43 @@ void CommandPdus(const std::string& dir) {
   }
 }
 
+// What a media server sends two joined sessions (join tags 1 and 2,
+// session ids 0x11 and 0x12): join responses of both forms, an unclaimed
+// one, the encryption information and a down-link report.
+void SessionPdus(const std::string& dir) {
+  const auto save = [&](const char* name, CCmMessageBlock& block) {
+    const std::string bytes = block.FlattenChained();
+    Save(dir, name, bytes.data(), bytes.size());
+  };
+  CMmSessionJoinPDUResponse v1;
+  v1.m_SessionID = CMmSID(0x11);
+  v1.m_UserID = CMmSID(0x21);
+  v1.m_dwJoinTag = 1;
+  v1.m_dwServerVersion = 0x03090000;
+  CCmMessageBlock b1(64);
+  if (v1.Encode(b1, 1) == 0) save("join_v1", b1);
+  v1.m_dwJoinTag = 9;
+  CCmMessageBlock b0(64);
+  if (v1.Encode(b0, 1) == 0) save("join_unclaimed", b0);
+  CMmSessionJoinPDUResponseV2 v2;
+  v2.m_SessionID = CMmSID(0x12);
+  v2.m_dwJoinTag = 2;
+  v2.m_strConfID = "0x1f";
+  CCmMessageBlock b2(64);
+  if (v2.Encode(b2, 1) == 0) save("join_v2", b2);
+  CMmSessionServerEncryptInfoExPdu key;
+  key.m_SessionID = CMmSID(0x12);
+  key.m_wKeyVersion = 2;
+  key.m_strRandom = "fedcba9876543210";
+  key.m_strIV = "0123456789abcdef";
+  CCmMessageBlock b3(96);
+  if (key.Encode(b3) == 0) save("encrypt_info", b3);
+  CMmQosDownLinkReportPdu report;
+  report.m_byVersion = 1;
+  CCmMessageBlock b4(64);
+  if (report.Encode(b4) == 0) save("downlink", b4);
+}
+
 // Data connection traffic behind its mode byte: classic PDUs, and framed
 // and bare media and STUN for the newer kinds.
 void DataTraffic(const std::string& dir) {
@@ -341,6 +378,62 @@ void NewKeys(const std::string& dir) {
   Save(dir, "runs_past", "\0\5abc", 5);
 }
 
+// Proxy states and answers: a type-22 and a type-215 answer (written by
+// their encoders, without the type byte), a STUN result, a drop.
+void ProxyAnswers(const std::string& dir) {
+  CMmBindDataChannelResponse plain;
+  plain.m_ID1 = CMmSID(7);
+  CMmBindDataTptResponseNew withKey;
+  withKey.m_ID1 = CMmSID(7);
+  withKey.m_ResvInfo.m_dwValue1 = 5;
+  withKey.m_ResvInfo.m_strText1 = std::string("\0\3abc\0\2xy", 9);
+  CCmMessageBlock a(128), b(128);
+  if (plain.Encode(a) != 0 || withKey.Encode(b) != 0) return;
+  const std::string pa = a.FlattenChained().substr(1);
+  const std::string pb = b.FlattenChained().substr(1);
+  auto record = [](std::string& s, unsigned char sel, const std::string& body) {
+    s += static_cast<char>(sel);
+    s += static_cast<char>(body.size());
+    s += body;
+  };
+  for (unsigned char st : {0x05, 0x0d, 0x1d, 0x02}) {
+    std::string s(1, static_cast<char>(st));
+    record(s, 1 << 2 | 0, pa);      // type 22 from the first extended one
+    record(s, 2 << 2 | 1, pb);      // type 215 from the second
+    record(s, 0 << 2 | 2, "");      // STUN success from the main
+    record(s, 0x80 | 1 << 2 | 3, "");  // drop, then a tick
+    record(s, 3 << 2 | 1, pb);      // from a stranger
+    Save(dir, ("state_" + std::to_string(st)).c_str(), s.data(), s.size());
+  }
+}
+
+// Controller answers behind the mode byte: the plain, gateway and DMZ forms.
+void ControllerAnswers(const std::string& dir) {
+  const char* answers[] = {
+      "\0\0http://10.1.2.3:8443/join?sequenceid=12",
+      "\0\0http://10.1.2.3/?sequenceid=7&SSLGateway=gw.example:444&SPA=1",
+      "\1\0http://10.1.2.3:1853/?sequenceid=9&SSLGateway=pg.example&PELLAS=1",
+      "\2\20http://inner.example/?&DMZ=1&sequenceid=5",
+  };
+  int i = 0;
+  for (const char* a : answers) {
+    const std::string s(a, 2 + std::strlen(a + 2));
+    Save(dir, ("answer_" + std::to_string(i++)).c_str(), s.data(), s.size());
+  }
+}
+
+// SDP answers, the first byte the section marker (none, audio, video).
+void SdpAnswers(const std::string& dir) {
+  const std::string answers[] = {
+      std::string(1, 0) + "v=0\r\na=ice-ufrag:uf\r\na=ice-pwd:pw\r\n",
+      std::string(1, 1) + "m=audio 9 RTP/AVP 0\r\na=ice-pwd:ap\r\na=ice-ufrag:au\r\nm=video 9 RTP/AVP 96\r\n",
+      std::string(1, 2) + "m=audio 9\r\nm=video 9\r\na=ice-ufrag:vu\r\na=ice-pwd:vp\r\n",
+      std::string(1, 0) + "a=ice-ufrag:last",
+  };
+  int i = 0;
+  for (const std::string& a : answers) Save(dir, ("sdp_" + std::to_string(i++)).c_str(), a.data(), a.size());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -365,5 +458,9 @@ int main(int argc, char** argv) {
   if (dir.find("data_receive_fuzz") != std::string::npos) DataTraffic(dir);
   if (dir.find("rebuild_receive_fuzz") != std::string::npos) RebuildAnswers(dir);
   if (dir.find("new_key_fuzz") != std::string::npos) NewKeys(dir);
+  if (dir.find("proxy_bind_answer_fuzz") != std::string::npos) ProxyAnswers(dir);
+  if (dir.find("pick_from_response_fuzz") != std::string::npos) ControllerAnswers(dir);
+  if (dir.find("session_dispatch_fuzz") != std::string::npos) SessionPdus(dir);
+  if (dir.find("pick_ice_key_fuzz") != std::string::npos) SdpAnswers(dir);
   return 0;
 }

@@ -198,7 +198,6 @@ class SocketTransport final : public ICmTransport {
   }
 
   void Flush() {
-    const bool had = !m_out.empty();
     while (!m_out.empty()) {
       if (m_tls) {
         std::size_t put = 0;
@@ -207,7 +206,10 @@ class SocketTransport final : public ICmTransport {
           m_out.erase(m_out.begin(), m_out.begin() + static_cast<std::ptrdiff_t>(put));
           continue;
         }
-        if (io == platform::net::TlsStream::Io::kWantRead || io == platform::net::TlsStream::Io::kWantWrite) break;
+        if (io == platform::net::TlsStream::Io::kWantRead || io == platform::net::TlsStream::Io::kWantWrite) {
+          m_blocked = true;
+          break;
+        }
         Lost();
         return;
       }
@@ -216,13 +218,21 @@ class SocketTransport final : public ICmTransport {
         m_out.erase(m_out.begin(), m_out.begin() + n);
         continue;
       }
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        m_blocked = true;
+        break;
+      }
       if (n < 0 && errno == EINTR) continue;
       Lost();
       return;
     }
     if (m_source != 0) m_loop->SetFdSourceEvents(m_source, WantedEvents());
-    if (had && m_out.empty() && m_sink != nullptr) m_sink->OnSend(this, nullptr);
+    // Send-ready only after the socket held data back: a send that went
+    // out at once gets no call (the sink may send again from it).
+    if (m_blocked && m_out.empty()) {
+      m_blocked = false;
+      if (m_sink != nullptr) m_sink->OnSend(this, nullptr);
+    }
   }
 
   void Lost() {
@@ -304,6 +314,7 @@ class SocketTransport final : public ICmTransport {
   platform::RunLoop::SourceId m_source = 0;
   ICmTransportSink* m_sink = nullptr;
   std::vector<std::uint8_t> m_out;
+  bool m_blocked = false;  // data waited for the socket
   std::vector<std::uint8_t> m_readBuf;
   std::unique_ptr<platform::net::TlsStream> m_tls;
   CCmDataCheck m_check;

@@ -1,11 +1,18 @@
-// The session manager as the transports see it: the handlers they call on
-// the session task thread, each PDU handler with the block positioned after
-// the type byte. The manager's own work is not built yet: every handler
-// does nothing here, and tests derive to record the calls.
+// The session manager: the client sessions of one mode of use, the pair
+// list of the command and data transports they share, and the connection
+// types new transports take. The transports report to its handlers, each
+// PDU handler with the block positioned after the type byte; the manager
+// decodes the PDU once and hands it to the session or sessions it is for.
+// Routes whose session handlers are not built yet trace and drop. Used on
+// one thread.
 #pragma once
 
 #include <cstdint>
+#include <list>
 
+#include "mediasession/app/NewClientSession/CseTptManger.h"
+#include "mediasession/app/NewClientSession/IDataTransportProxy.h"
+#include "mediasession/app/NewClientSession/IMmClientSession.h"
 #include "mediasession/common/cm_result.h"
 #include "mediasession/common/h/MmSessionApiDefines.h"
 #include "outside/util/cm_string.h"
@@ -18,33 +25,61 @@ namespace _NEWCS_ {
 class CMmSessionTransport;
 class CMmCommandTransport;
 class CMmDataTransportProxy;
+class CMmDataTransport;
+class CMmClientSession;
 struct MmStConnInfo;
 
 class QVX_EXPORT CMmClientSessionManager {
  public:
-  virtual ~CMmClientSessionManager() = default;
+  CMmClientSessionManager();
+  virtual ~CMmClientSessionManager();
+  CMmClientSessionManager(const CMmClientSessionManager&) = delete;
+  CMmClientSessionManager& operator=(const CMmClientSessionManager&) = delete;
 
-  virtual void OnConnect(CmResult, signed char, CMmSessionTransport*) {}
-  virtual void OnDisconnect(CmResult, signed char, CMmSessionTransport*) {}
-  virtual void OnMCSConnectCertification(CmResult, const CCmString&, CMmSessionTransport*) {}
+  // A session of the direct mode; a second of one type only traces.
+  void AddSession(unsigned char aSessType, IMmClientSessionSink* aSink, IMmClientSession*& aOut);
+  // A session of the thread-proxy mode; a second of one type is refused.
+  void AddSess(unsigned char aSessType, IMmClientSessionSink* aSink, CMmClientSession*& aOut);
+  // Delete a held session and clear the caller's pointer; RemoveSess
+  // makes it leave first.
+  void RemoveSession(CMmClientSession*& aSession);
+  void RemoveSess(CMmClientSession*& aSession);
+  std::uint32_t GetSessionCount() const { return m_dwSessionCount; }
+  // The media server address another session of another type reached;
+  // it points into that session's storage.
+  bool IsMCSExist(CMmClientSession* aSession, const char*& aAddr);
+  void SaveConnType(std::uint32_t aConnType);
+  void AllRebuildImp();
+  bool CanStopSmoothSend();
+  void OnUdpStunTimout(unsigned char aSessType, signed char aUnused, CMmCommandTransport* aCmdTpt);
+  const std::list<CMmClientSession*>& Sessions() const { return m_Sessions; }
 
-  virtual void OnMCSSessionJoin(CCmMessageBlock*, signed char, CMmSessionTransport*) {}
-  virtual void OnMCSSessionLeave(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSChannelJoin(CCmMessageBlock*, CMmSessionTransport*) {}
+  virtual void OnConnect(CmResult aResult, signed char aIsCmd, CMmSessionTransport* aTransport);
+  virtual void OnDisconnect(CmResult aReason, signed char aIsCmd, CMmSessionTransport* aTransport);
+  virtual void OnMCSConnectCertification(CmResult aResult, const CCmString& aCert, CMmSessionTransport* aTransport);
+
+  virtual void OnMCSSessionJoin(CCmMessageBlock* aBlock, signed char aV2, CMmSessionTransport* aTransport);
+  virtual void OnMCSSessionLeave(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSChannelJoin(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
   virtual void OnMCSChannelLeave(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSBindDataChannel(CCmMessageBlock*, CMmDataTransportProxy*, void*) {}
-  virtual void OnMCSChannelChange(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSChannelSubscribe(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSRosterChange(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSSessionStatus(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSCommandReceive(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSPerfRpt(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMcsRejectUser(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSBandWidthAdjust(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMcsEncryptInfo(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMcsDownLinkReport(CCmMessageBlock*, unsigned int) {}
-  virtual void OnMCSDataCRCAnswer(CCmMessageBlock*, CMmSessionTransport*) {}
-  virtual void OnMCSMediaSDPAnswer(CCmMessageBlock*, CMmSessionTransport*) {}
+  // The connection is null for a bind answer on the command transport.
+  virtual void OnMCSBindDataChannel(CCmMessageBlock* aBlock, CMmDataTransportProxy* aProxy, void* aContext);
+  virtual void OnMcsBindRespNew(CCmMessageBlock*, CMmDataTransportProxy*, CMmDataTransport*) {}
+  virtual void OnMcsStunBindRespNew(CmResult, CMmDataTransportProxy*, CMmDataTransport*) {}
+  virtual void OnMcsUplinkNetFeedBack(const UpLinkNetFeedBackInfo&, CMmSessionTransport*) {}
+  virtual void OnMcsDownLinkStatus(std::uint32_t, std::uint32_t, std::uint32_t, CMmSessionTransport*) {}
+  virtual void OnMCSChannelChange(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSChannelSubscribe(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSRosterChange(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSSessionStatus(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSCommandReceive(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSPerfRpt(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMcsRejectUser(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSBandWidthAdjust(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMcsEncryptInfo(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMcsDownLinkReport(CCmMessageBlock* aBlock, unsigned int aCode);
+  virtual void OnMCSDataCRCAnswer(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
+  virtual void OnMCSMediaSDPAnswer(CCmMessageBlock* aBlock, CMmSessionTransport* aTransport);
 
   // From the data connections; proxy is the data transport proxy.
   virtual void OnDataConnInfoToMcs(const MmStConnInfo&, unsigned int, CMmSessionTransport*) {}
@@ -60,7 +95,16 @@ class QVX_EXPORT CMmClientSessionManager {
   virtual void OnMcsMediaStreamingDataRecv(CCmMessageBlock*, CMmSessionTransport*) {}
   virtual void OnMcsDownLinkReport(CCmMessageBlock*, unsigned int, CMmSessionTransport*) {}
   // Null: no data connection of that type under that command transport.
-  virtual CMmDataTransportProxy* find_its_data_tpt(CMmCommandTransport*, unsigned int) { return nullptr; }
+  virtual CMmDataTransportProxy* find_its_data_tpt(CMmCommandTransport* aCmdTpt, unsigned int aAppType);
+  // The command transport of the pair that holds the proxy, or null.
+  virtual CMmCommandTransport* find_corresponding_cmd_tpt(CMmDataTransportProxy* aDataTpt);
+
+  std::list<CMmClientSession*> m_Sessions;  // owned, in the order added
+  CseTptManger m_TptManager;
+  std::uint32_t m_dwForcedConnType = 0;  // 3 once a data transport was lost to a refusal
+  std::uint32_t m_dwSavedConnType = 0;
+  std::uint32_t m_dwSessionCount = 0;
+  std::uint32_t m_dwJoinTag = 0;  // the last join tag handed out
 };
 
 }  // namespace _NEWCS_

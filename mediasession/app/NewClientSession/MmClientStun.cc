@@ -35,7 +35,7 @@ long CMmClientStun::SecondsSince(long long aStamp) const {
 
 void CMmClientStun::NoteReceived() { m_llLastRecv = low_tick_policy::now(); }
 
-void CMmClientStun::NoteSent() { m_llLastSend = low_tick_policy::now(); }
+void CMmClientStun::NoteSent() { m_llLastSend.store(low_tick_policy::now(), std::memory_order_relaxed); }
 
 CmResult CMmClientStun::Initialize(const CCmString& aPwd, const CCmString& aUfrag, const CCmString& aPeerPwd,
                                    const CCmString& aPeerUfrag, signed char bUdp) {

@@ -6,6 +6,7 @@
 // Single-threaded; every timer on the owner's run loop.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "mediasession/app/NewClientSession/ICmTransport.h"
@@ -93,8 +94,8 @@ class QVX_EXPORT CMmClientStun : public CCmTimerWrapperIDSink,
   CCmTimerWrapperID m_RetransmitTimer;
   CCmTimerWrapperID m_WatchTimer;
   CCmTimerWrapperID m_ReconnectTimer;
-  long long m_llLastRecv;
-  long long m_llLastSend;
+  std::atomic<long long> m_llLastRecv;
+  std::atomic<long long> m_llLastSend;  // written by the sending thread
   long long m_llLastReconnect;
   std::uint16_t m_wState = kIdle;
   std::uint16_t m_wPrevState = kIdle;

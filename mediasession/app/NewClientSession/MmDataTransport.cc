@@ -400,6 +400,24 @@ CmResult CMmDataTransport::Send(CCmMessageBlock* aMsg) {
   const bool framed = conntype != 1 && m_bConnected;
   const std::uint32_t head = framed ? 2 : 0;
   const std::uint32_t len = aMsg->GetChainedLength();
+  if (!m_pCrcModule && !m_bSending && len <= kMmMaxFramedPacket) {
+    if (!m_pSendBlock) {
+      m_pSendBlock = std::make_unique<CCmMessageBlock>(kMmMaxFramedPacket + 2);
+      m_pSendStart = m_pSendBlock->m_pWritePtr;
+    }
+    CCmMessageBlock& out = *m_pSendBlock;
+    out.m_pReadPtr = out.m_pWritePtr = m_pSendStart;
+    if (framed) {
+      CMmStunBindOperator::RtpOverTcpFormat(m_pSendStart, len + 2);
+      out.m_pWritePtr += 2;
+    }
+    for (const CCmMessageBlock* b = aMsg; b != nullptr; b = b->GetNext())
+      out.Write(b->m_pReadPtr, b->GetTopLevelLength());
+    m_bSending = true;
+    const CmResult rv = m_pTransport->SendData(out, nullptr);
+    m_bSending = false;
+    return rv;
+  }
   auto* copy = new CCmMessageBlock(head + len + (m_pCrcModule ? kMmCrcTrailerSize : 0));
   std::uint8_t* const start = copy->m_pWritePtr;
   copy->m_pWritePtr += head;
@@ -463,6 +481,10 @@ void CMmDataTransport::OnReceiveSingleData(CCmMessageBlock& aData, ICmTransport*
     }
     CMmSessionTransport* proxy = m_pProxy;
     CMmClientSessionManager* m = m_pSessionMgr;
+    // The proxy's transport face sees some PDUs first; held for the call.
+    CCmComAutoPtr<CMmMultipleDataTransport> multi(m_pProxy != nullptr ? m_pProxy->GetMultipleDataTransport()
+                                                                      : nullptr);
+    if (multi && (type == 72 || type == 80 || type == 201 || type == 209)) multi->OnRecvAppDataNew(&aData);
     switch (type) {
       case 22:
         MS_INFO_TRACE("CMmDataTransport::OnRecve, Bind Response, ");
@@ -476,7 +498,11 @@ void CMmDataTransport::OnReceiveSingleData(CCmMessageBlock& aData, ICmTransport*
       case 201: if (m) m->OnMcsRoomlkDataRecv(&aData, proxy); break;
       case 209: if (m) m->OnMcsMediaStreamingDataRecv(&aData, proxy); break;
       case 211:
-      case 213: break;  // for the multiple-data transport, which is not built
+        if (multi) multi->OnRecvQosRept(&aData);
+        break;
+      case 213:
+        if (multi) multi->OnRecvQosControlPdu(&aData);
+        break;
       case 212: {
         bool known = false;
         const unsigned int flow = FlowTypeOf(app_type, known);

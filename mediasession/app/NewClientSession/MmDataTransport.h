@@ -96,12 +96,6 @@ class QVX_EXPORT CMmDataTransport : public CMmSessionTransport,
   // Ends a running rebuild; reports it for a non-empty user id.
   void IntelDisc(signed char aFailed, CMmSID aUserId);
 
-  CmResult SendMultiMediaData(CCmMessageBlock*, unsigned int) { return 0; }
-  CmResult OnRecvAppDataNew(CCmMessageBlock*) { return 0; }
-  void OnRecvQosRept(CCmMessageBlock*) {}
-  void OnRecvQosControlPdu(CCmMessageBlock*) {}
-  void OnRecvQosControlPduAnother(const CCmString&) {}
-
   // The flow type the session manager knows the application data type
   // by; 0 for an unknown one.
   static unsigned int FlowTypeOf(unsigned int aAppType, bool& aKnown);
@@ -128,6 +122,12 @@ class QVX_EXPORT CMmDataTransport : public CMmSessionTransport,
   std::unique_ptr<CMmCrcModule> m_pCrcModule;
 
  private:
+  // Sends without a trailer reuse one block; a send from inside a send
+  // makes its own.
+  std::unique_ptr<CCmMessageBlock> m_pSendBlock;
+  std::uint8_t* m_pSendStart = nullptr;
+  bool m_bSending = false;
+
   bool IntelSendBindByTimeOut();
 };
 

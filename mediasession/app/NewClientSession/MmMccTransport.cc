@@ -305,7 +305,7 @@ void CMmMccTransport::OnConnect(CmResult aResult, ICmChannel* aChannel, long aCe
     }
     if (m_pSession != nullptr) {
       m_pSession->OnTPSecurityCertification(1, CCmString(certificate));
-      m_pSession->OnSSLCertification(aResult, nullptr);
+      m_pSession->OnSSLCertification(aResult, static_cast<CMmMccTransport*>(nullptr));
     }
     return;
   }
@@ -328,13 +328,13 @@ void CMmMccTransport::OnConnect(CmResult aResult, ICmChannel* aChannel, long aCe
         return;  // the other one may still connect
       Drop(m_pFirstChannel);
       Drop(m_pSecondChannel);
-      if (m_pSession != nullptr) m_pSession->OnConnect(aResult, nullptr);
+      if (m_pSession != nullptr) m_pSession->OnConnect(aResult, static_cast<CMmMccTransport*>(nullptr));
       return;
     }
   } else if (aResult != 0) {
     if (aChannel != m_pMainChannel) return;  // a channel this request no longer holds
     Drop(m_pMainChannel);
-    if (m_pSession != nullptr) m_pSession->OnConnect(aResult, nullptr);
+    if (m_pSession != nullptr) m_pSession->OnConnect(aResult, static_cast<CMmMccTransport*>(nullptr));
     return;
   }
   // A success from a channel this request no longer holds is dropped.
@@ -344,7 +344,7 @@ void CMmMccTransport::OnConnect(CmResult aResult, ICmChannel* aChannel, long aCe
   if (set != 0) {
     MS_ERROR_TRACE("CMmMccTransport::OnConnect(), SetOption() Failed, " << "cmResult = " << set);
     Drop(m_pMainChannel);
-    if (m_pSession != nullptr) m_pSession->OnConnect(set, nullptr);
+    if (m_pSession != nullptr) m_pSession->OnConnect(set, static_cast<CMmMccTransport*>(nullptr));
     return;
   }
   if (m_pSession != nullptr) m_pSession->OnConnect(0, this);
@@ -356,7 +356,7 @@ void CMmMccTransport::OnReceive(CCmMessageBlock& aData, ICmTransport* aTrptId, v
   if (m_body.size() + piece.size() > kMaxResponseBody) {
     MS_ERROR_TRACE("CMmMccTransport::OnReceive(), answer longer than " << kMaxResponseBody);
     Disconnect(0);
-    if (m_pSession != nullptr) m_pSession->OnDisconnect(kFailure, nullptr);
+    if (m_pSession != nullptr) m_pSession->OnDisconnect(kFailure, static_cast<CMmMccTransport*>(nullptr));
     return;
   }
   m_body += piece;
@@ -364,7 +364,7 @@ void CMmMccTransport::OnReceive(CCmMessageBlock& aData, ICmTransport* aTrptId, v
 
 void CMmMccTransport::OnSend(ICmTransport*, void*) {
   Disconnect(0);
-  if (m_pSession != nullptr) m_pSession->OnDisconnect(kChannelEnded, nullptr);
+  if (m_pSession != nullptr) m_pSession->OnDisconnect(kChannelEnded, static_cast<CMmMccTransport*>(nullptr));
 }
 
 void CMmMccTransport::OnDisconnect(CmResult aReason, ICmTransport* aTrptId) {
@@ -379,7 +379,7 @@ void CMmMccTransport::OnDisconnect(CmResult aReason, ICmTransport* aTrptId) {
     if (m_pSession != nullptr) m_pSession->OnReceiveMCCResponse(&body, status);
     return;
   }
-  if (m_pSession != nullptr) m_pSession->OnDisconnect(aReason, nullptr);
+  if (m_pSession != nullptr) m_pSession->OnDisconnect(aReason, static_cast<CMmMccTransport*>(nullptr));
 }
 
 }  // namespace _NEWCS_

@@ -208,6 +208,7 @@ class Connector final : public ICmConnector {
 
 class Proxy final : public _NEWCS_::CMmDataTransportProxy {
  public:
+  Proxy() : _NEWCS_::CMmDataTransportProxy(nullptr, nullptr, 8, 2, 0) {}
   using _NEWCS_::CMmDataTransportProxy::OnDisconnect;
   void OnConnect(CmResult r, CMmDataTransport*) override { connects.push_back(r); }
   void OnDisconnect(CmResult r, CMmDataTransport*) override { drops.push_back(r); }
