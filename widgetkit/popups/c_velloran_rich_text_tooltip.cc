@@ -154,6 +154,18 @@ void CVelloranRichTextTooltip::addAttributedString(std::shared_ptr<const platfor
       std::make_shared<TndLayoutBox>(Rect(), std::make_shared<TndLayoutBoxAttributedStringContent>(std::move(text))));
 }
 
+void CVelloranRichTextTooltip::addAttributedString(const std::shared_ptr<widgetkit::TndAttributedTitle>& title) {
+  if (!_dataSource) return;
+  auto content = std::make_shared<TndLayoutBoxAttributedStringContent>(
+      title ? std::make_shared<const platform::ui::StyledText>(title->text) : nullptr);
+  if (title) {
+    using A = widgetkit::TndParagraphStyle::Alignment;
+    content->setCentred(title->paragraphStyle.alignment == A::kCenter);
+    content->setMaximumLineHeight(title->paragraphStyle.maximumLineHeight);
+  }
+  _dataSource->addBox(std::make_shared<TndLayoutBox>(Rect(), std::move(content)));
+}
+
 void CVelloranRichTextTooltip::addVerticalSpace(float height) {
   if (!_dataSource) return;
   auto space = std::make_shared<TndLayoutBoxContent>();
@@ -208,12 +220,10 @@ std::shared_ptr<CVelloranRichTextTooltipDataSource> StandardSource(float width, 
   return source;
 }
 
-std::shared_ptr<const platform::ui::StyledText> StandardText(const std::string* text, float size) {
+std::shared_ptr<widgetkit::TndAttributedTitle> StandardText(const std::string* text, float size) {
   const auto style = MaxLineHeight::getDefaultParagraphStyleWithMaxLineHeight(24);
-  auto title = ControlTitle::attributeTitleWithString_fontName_fontSize_fontColor_paragraphStyle(
+  return ControlTitle::attributeTitleWithString_fontName_fontSize_fontColor_paragraphStyle(
       text, widgetkit::HouseLightFontFamily(), size, platform::gfx::Color::White(), &style);
-  if (!title) return nullptr;
-  return std::make_shared<const platform::ui::StyledText>(title->text);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/styled_text.h"
 #include "platform/ui/view.h"
 #include "widgetkit/popups/c_velloran_bubble.h"
+#include "widgetkit/popups/tnd_paragraph_style.h"
 #include "widgetkit/tnd_layout_box.h"
 
 class QVX_EXPORT CVelloranRichTextTooltipDataSource {
@@ -78,6 +79,8 @@ class QVX_EXPORT CVelloranRichTextTooltip : public CVelloranBubble {
   void refresh();
   // These add a box only; refresh lays out and redraws.
   void addAttributedString(std::shared_ptr<const platform::ui::StyledText> text);
+  // With its paragraph style (centring, maximum line height).
+  void addAttributedString(const std::shared_ptr<widgetkit::TndAttributedTitle>& title);
   void addVerticalSpace(float height);
   void addSubViewContent(std::shared_ptr<platform::ui::View> view);
 

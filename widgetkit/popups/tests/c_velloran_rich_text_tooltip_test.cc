@@ -9,6 +9,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/gfx/fixed_text_measurer.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/ui/current_context.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
@@ -60,6 +61,32 @@ TEST_F(RichTipTest, StandardBlackTipSize) {
   const std::string two = std::string(30, 'x') + " " + std::string(30, 'x');
   auto taller = CVelloranRichTipFactory::makeStandardBlackTipWithText_width(&two, 300);
   EXPECT_EQ(taller->dataSource()->tipFrame().height(), 28 + 30);
+}
+
+TEST_F(RichTipTest, StandardTextIsCentredWithCappedLines) {
+  const std::string text = "One line";  // 8 characters of 7 points
+  auto tip = CVelloranRichTipFactory::makeStandardBlackTipWithText_width(&text, 300);
+  platform::gfx::RecordingContext rec;
+  {
+    platform::ui::ScopedCurrentContext current(&rec);
+    tip->tipView()->Draw(rec, tip->tipView()->bounds());
+  }
+  std::vector<Point> at;
+  for (const auto& op : rec.ops())
+    if (op.kind == platform::gfx::RecordingContext::OpKind::kDrawText && op.text == "One line")
+      at.push_back(op.transform.Apply(op.points[0]));
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_EQ(at[0].x, 16 + (268 - 56) / 2);
+
+  platform::ui::TextAttributes big;
+  big.size = 30;
+  auto styled = std::make_shared<platform::ui::StyledText>();
+  styled->AppendUtf8("a b", big);
+  TndLayoutBoxAttributedStringContent content(styled);
+  content.setRefSize({20, 0});  // one word a line: two lines
+  EXPECT_EQ(content.realSize().height, 60);
+  content.setMaximumLineHeight(24);
+  EXPECT_EQ(content.realSize().height, 48);
 }
 
 TEST_F(RichTipTest, TwoTextsEightApartMainOnTop) {
