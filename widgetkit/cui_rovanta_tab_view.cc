@@ -416,8 +416,7 @@ void CUIRovantaTabView::setTabTitle_forTag(const std::string& title, int tag) {
 }
 
 void CUIRovantaTabView::setTabCloseButtonToolTip_forTag(const std::string& tip, int tag) {
-  (void)tip;  // the view layer shows no per-button tool tips
-  (void)tag;
+  if (CUIRovantaTabItem* t = getItemWithTag(tag); t && t->closeButton()) t->closeButton()->setToolTip(tip);
 }
 
 void CUIRovantaTabView::EnableClose(int tag) {

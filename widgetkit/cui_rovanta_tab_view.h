@@ -32,8 +32,11 @@ class QVX_EXPORT TndRovantaTabCloseButton : public CUFlatButton2 {
   void setDefaults();
   bool isInactive() const { return inactive_; }
   void setInactive(bool on);
+  const std::string& toolTip() const { return tool_tip_; }
+  void setToolTip(std::string tip) { tool_tip_ = std::move(tip); }
 
  private:
+  std::string tool_tip_;
   Image mDefaultImage, mHoverDefaultImage, mPressedDefaultImage;
   Image mInactiveImage, mInactiveHoverImage, mInactivePressedImage;
   bool inactive_ = false;

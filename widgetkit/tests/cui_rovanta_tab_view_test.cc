@@ -366,6 +366,9 @@ TEST_F(RovantaTabViewTest, TabsShowTheirCloseButtonOnHoverUnlessDisabled) {
   tabs_->EnableClose(1);
   inactive->MouseEntered(e);
   EXPECT_FALSE(inactive->closeButton()->IsHidden());
+  tabs_->setTabCloseButtonToolTip_forTag("Close", 1);
+  EXPECT_EQ(inactive->closeButton()->toolTip(), "Close");
+  EXPECT_EQ(active->closeButton()->toolTip(), "");
 }
 
 TEST_F(RovantaTabViewTest, TabsDrawABackgroundALineUnderTheActiveOneAndCutLongTitles) {
