@@ -466,6 +466,7 @@ void CUIRovantaTabView::layoutButtons() {
       w = std::floor(A / double(k));
       if (w >= 80) break;
     }
+    w = std::max(0.0, w);  // a strip narrower than its button has no room at all
   } else {
     w = std::min(120.0, std::ceil(A / double(n)));
   }

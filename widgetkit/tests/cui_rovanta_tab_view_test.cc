@@ -155,6 +155,14 @@ TEST_F(RovantaTabViewTest, ANarrowStripHidesItsOnlyTab) {
   EXPECT_TRUE(Tab(1)->IsHidden());
   ASSERT_EQ(tabs_->overflowMenuObject()->count(), 1u);
   EXPECT_EQ(tabs_->overflowMenuObject()->item(0).title, "Tab 1");
+  // Narrower than the button's room: nothing gets a negative width.
+  tabs_->addTabItem_forTag_withCloseButton("Tab 2", 2, true);
+  tabs_->SetFrameSize({30, 30});
+  for (int t = 1; t <= 2; ++t) {
+    EXPECT_TRUE(Tab(t)->IsHidden()) << t;
+    EXPECT_GE(Tab(t)->frame().width(), 0) << t;
+  }
+  EXPECT_EQ(tabs_->overflowMenuObject()->count(), 2u);
 }
 
 TEST_F(RovantaTabViewTest, AnActiveTabPushedIntoTheMenuHandsOverToTheFirst) {
