@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
     more = more && Write(Banner(dark, grey, white, k), out + "/changpresenter" + n + ".png") &&
            Write(Banner(light, soft, blue, k), out + "/vel_changepresenter" + n + ".png");
   }
+  // The tip bubbles' info picture: a small yellow bulb.
+  more = more && Write(Ball(16, Pixel{250, 210, 60, 255}), out + "/bulb.png");
   more = more && Write(Banner(dark, grey, white, -1), out + "/getpresenter.png") &&
          Write(Banner(light, soft, blue, -1), out + "/vel_getpresenter.png");
   return more ? 0 : 1;
