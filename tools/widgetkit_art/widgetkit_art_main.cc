@@ -152,6 +152,12 @@ int main(int argc, char** argv) {
   }
   // The tip bubbles' info picture: a small yellow bulb.
   more = more && Write(Ball(16, Pixel{250, 210, 60, 255}), out + "/bulb.png");
+  // The link bubbles' close button and the info link bubble's icon.
+  for (auto [name, disc] : {std::pair<const char*, Pixel>{"CloseButton_Normal", {150, 150, 150, 255}},
+                            {"CloseButton_Hover", {110, 110, 110, 255}},
+                            {"CloseButton_Press", {70, 70, 70, 255}}})
+    more = more && Write(CloseCross(12, disc, Pixel{255, 255, 255, 255}), out + "/" + name + ".png");
+  more = more && Write(Ball(32, Pixel{255, 255, 255, 255}), out + "/vel_info_icon_whiteOutline.png");
   more = more && Write(Banner(dark, grey, white, -1), out + "/getpresenter.png") &&
          Write(Banner(light, soft, blue, -1), out + "/vel_getpresenter.png");
   return more ? 0 : 1;

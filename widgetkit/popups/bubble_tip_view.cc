@@ -46,8 +46,8 @@ ViewImage::Ptr LibraryImage(const char* name) {
 
 platform::gfx::Size SizeOf(const ViewImage::Ptr& image) { return image ? image->size() : platform::gfx::Size{}; }
 
-// Draws an image whole into r (y up), source-over.
-void DrawImage(platform::gfx::Context& ctx, const ViewImage& image, const Rect& r) {
+// Draws an image whole into r of a flipped view, source-over.
+void DrawImageFlipped(platform::gfx::Context& ctx, const ViewImage& image, const Rect& r) {
   ctx.Save();
   ctx.Translate(r.x(), r.y() + r.height());
   ctx.Scale(1, -1);
@@ -85,7 +85,7 @@ CTipCloseButton::Ptr CTipCloseButton::currentImage() const {
 void CTipCloseButton::Draw(platform::gfx::Context& ctx, const Rect&) {
   const Ptr image = currentImage();
   if (!image) return;
-  DrawImage(ctx, *image, Rect(0, 0, bounds().width(), bounds().height()));
+  DrawImageFlipped(ctx, *image, Rect(0, 0, bounds().width(), bounds().height()));
 }
 
 void CTipCloseButton::setTrackingRect() {
@@ -482,7 +482,7 @@ void bubbleTipView::fillBody(platform::gfx::Context& ctx) {
 }
 
 void bubbleTipView::drawInfoImage(platform::gfx::Context& ctx) {
-  if (infoImg_) DrawImage(ctx, *infoImg_, infoImgRect_);
+  if (infoImg_) infoImg_->Draw(ctx, infoImgRect_, Rect(), ViewImage::Operation::kSourceOver, 1.0);
 }
 
 void bubbleTipView::drawTip(platform::gfx::Context& ctx) {

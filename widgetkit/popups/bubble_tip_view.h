@@ -103,6 +103,7 @@ class QVX_EXPORT bubbleTipView : public platform::ui::View {
                 BubbleTipHost* host = nullptr, const widgetkit::TipAttributes* attributes = nullptr)
       : bubbleTipView(anchor, text, arrowPosition, window, host, attributes, Options{}) {}
   ~bubbleTipView() override;
+  bool IsFlipped() const override { return false; }
 
   // No layout and no redisplay.
   void setTipText(const std::string* text);
