@@ -55,6 +55,9 @@ void DrawImageFlipped(platform::gfx::Context& ctx, const ViewImage& image, const
   ctx.Restore();
 }
 
+// The view runs its hover logic from moves inside it.
+constexpr uint32_t kTracking = platform::ui::TrackingArea::kEnteredAndExited | platform::ui::TrackingArea::kMouseMoved;
+
 }  // namespace
 
 // --- CTipCloseButton ---
@@ -209,7 +212,7 @@ bubbleTipView::bubbleTipView(Point anchor, const std::string* text, int arrowPos
     button->action = [this](platform::ui::Control&) { closeTip(); };
     closeButton_ = static_cast<CTipCloseButton*>(AddSubview(std::move(button)));
   }
-  trackingTipTag_ = AddTrackingArea(VisibleRect(), platform::ui::TrackingArea::kEnteredAndExited);
+  trackingTipTag_ = AddTrackingArea(VisibleRect(), kTracking);
   redisplay();
 }
 
@@ -526,16 +529,8 @@ void bubbleTipView::checkMousePos() {
     if (rectText_.Contains(p)) {
       if (bHoverOnLink_) return;
       bHoverOnLink_ = true;
-      if (bLink_) {
-        oldCursor_ = w->cursor();
-        w->SetCursor(platform::ui::Cursor::kPointingHand);
-      }
     } else {
       if (!bHoverOnLink_) return;
-      if (bLink_ && oldCursor_) {
-        w->SetCursor(*oldCursor_);
-        oldCursor_.reset();
-      }
       bHoverOnLink_ = false;
     }
     redisplay();
@@ -550,17 +545,20 @@ void bubbleTipView::MouseEntered(const platform::ui::MouseEvent&) {
 
 void bubbleTipView::MouseExited(const platform::ui::MouseEvent&) {
   if (bCloseUseTimer_ && !hasTimer()) startTimer(timeLapse_);
-  if (bLink_ && oldCursor_) {
-    if (platform::ui::Window* w = window()) w->SetCursor(*oldCursor_);
-    oldCursor_.reset();
+  if (bLink_ && bHoverOnLink_) {
     bHoverOnLink_ = false;
     redisplay();
   }
 }
 
+std::optional<platform::ui::Cursor> bubbleTipView::CursorAt(Point p) {
+  if (bLink_ && rectText_.Contains(p)) return platform::ui::Cursor::kPointingHand;
+  return std::nullopt;
+}
+
 bool bubbleTipView::MouseDown(const platform::ui::MouseEvent& e) {
   if (!bLink_) return false;
-  if (rectText_.Contains(e.location)) closeTip();
+  if (rectText_.Contains(ConvertFromWindow(e.location))) closeTip();
   return true;
 }
 
@@ -568,7 +566,7 @@ void bubbleTipView::WindowChanged() {
   // Tracking made before the view was in its window is made again here.
   if (!window()) return;
   if (trackingTipTag_) RemoveTrackingArea(trackingTipTag_);
-  trackingTipTag_ = AddTrackingArea(VisibleRect(), platform::ui::TrackingArea::kEnteredAndExited);
+  trackingTipTag_ = AddTrackingArea(VisibleRect(), kTracking);
 }
 
 void bubbleTipView::closeTip() {
@@ -578,10 +576,6 @@ void bubbleTipView::closeTip() {
 void bubbleTipView::closeDirect() {
   if (!pParentWin_) return;
   stopTimer();
-  if (bLink_ && oldCursor_) {
-    pParentWin_->SetCursor(*oldCursor_);
-    oldCursor_.reset();
-  }
   if (platform::ui::Window* parent = pParentWin_->parent_window()) {
     parent->RemoveChildWindow(pParentWin_);
     pParentWin_->Hide();

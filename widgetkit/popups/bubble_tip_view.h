@@ -132,6 +132,8 @@ class QVX_EXPORT bubbleTipView : public platform::ui::View {
   void MouseExited(const platform::ui::MouseEvent& e) override;
   bool MouseDown(const platform::ui::MouseEvent& e) override;
   void WindowChanged() override;
+  // The pointing hand over the text in link mode.
+  std::optional<platform::ui::Cursor> CursorAt(Point p) override;
   void checkMousePos();
 
   void closeTip();
@@ -199,7 +201,6 @@ class QVX_EXPORT bubbleTipView : public platform::ui::View {
   Rect tipPanelRect_, arrowPathRect_;
   double maxTipWidth_ = 320, arrowToCornerDis_ = 48;
   bool bLink_ = false, bHoverOnLink_ = false;
-  std::optional<platform::ui::Cursor> oldCursor_;
   platform::ScopedTimer timer_;
   bool bCloseUseTimer_ = false;
   unsigned timeLapse_ = 5;

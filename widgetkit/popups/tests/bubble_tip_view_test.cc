@@ -25,6 +25,7 @@ using platform::ui::Screen;
 using widgetkit::TipAttributes;
 using Op = RecordingContext::Op;
 using Kind = RecordingContext::OpKind;
+using platform::ui::MouseEvent;
 
 platform::ui::ViewImage::Ptr Image(int w, int h) { return platform::ui::ViewImage::FromImage(platform::gfx::Image(w, h)); }
 
@@ -56,6 +57,7 @@ class TipBubbleTest : public ::testing::Test {
     view.Draw(rec, view.bounds());
     return rec.ops();
   }
+  static void DrawOnce(bubbleTipView& view) { (void)Record(view); }
   static std::vector<Op> OpsOf(bubbleTipView& view, Kind kind) {
     std::vector<Op> out;
     for (const Op& op : Record(view))
@@ -388,6 +390,33 @@ TEST_F(TipBubbleTest, TheCloseButtonClosesTheBubble) {
   bubble.window().Show();
   ASSERT_NE(bubble.contentView()->closeButton(), nullptr);
   bubble.contentView()->closeButton()->PerformClick();
+  EXPECT_FALSE(bubble.window().IsVisible());
+}
+
+TEST_F(TipBubbleTest, InLinkModeTheTextUnderlinesPointsAndClosesOnAClick) {
+  CUBubble bubble({400, 500}, std::string("Hi"), 8, false, &images_);
+  bubbleTipView& view = *bubble.contentView();
+  view.setLinkMode(true);
+  bubble.window().Show();
+  EXPECT_NE(view.trackingTipTag(), 0);
+  const Rect text = view.rectText();
+  // Window points are y down from the top; the view is y up.
+  auto at = [&](Point p, MouseEvent::Type type) {
+    MouseEvent e;
+    e.type = type;
+    e.location = view.ConvertToWindow(p);
+    bubble.window().DispatchMouseEvent(e);
+  };
+  DrawOnce(view);
+  at({text.x() + 2, text.y() + 2}, MouseEvent::Type::kMoved);
+  EXPECT_TRUE(view.hoverOnLink());
+  EXPECT_EQ(bubble.window().cursor(), platform::ui::Cursor::kPointingHand);
+  at({20, text.y() + 2}, MouseEvent::Type::kMoved);  // the info column
+  EXPECT_FALSE(view.hoverOnLink());
+  EXPECT_NE(bubble.window().cursor(), platform::ui::Cursor::kPointingHand);
+  at({20, text.y() + 2}, MouseEvent::Type::kDown);  // beside the text: stays
+  EXPECT_TRUE(bubble.window().IsVisible());
+  at({text.x() + 2, text.y() + 2}, MouseEvent::Type::kDown);
   EXPECT_FALSE(bubble.window().IsVisible());
 }
 
