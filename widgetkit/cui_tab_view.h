@@ -63,13 +63,15 @@ class QVX_EXPORT CUITabItem : public platform::ui::View {
 
   void Draw(platform::gfx::Context& ctx, const platform::gfx::Rect& dirty) override;
 
+ protected:
+  bool close_flag_ = false;
+  CUFlatButton* close_ = nullptr;  // owned through the subview list
+
  private:
   unsigned state_ = 1;
   std::string title_;
   int tag_ = 0;
   bool divider_ = false;
-  bool close_flag_ = false;
-  CUFlatButton* close_ = nullptr;  // owned through the subview list
   bool editable_ = false;
 };
 
@@ -173,6 +175,6 @@ class QVX_EXPORT CUITabView : public platform::ui::View {
 namespace widgetkit {
 // The host application's picture of that name ("<name>.png" in its
 // resources folder, which tests may point elsewhere).
-platform::ui::ViewImage::Ptr HostImage(const std::string& name);
-void SetHostResourceFolder(std::string folder);
+QVX_EXPORT platform::ui::ViewImage::Ptr HostImage(const std::string& name);
+QVX_EXPORT void SetHostResourceFolder(std::string folder);
 }  // namespace widgetkit

@@ -34,6 +34,28 @@ void SetHostStringsForTesting(const std::string& table, std::map<std::string, st
   else TestTables()[table] = std::move(strings);
 }
 
+namespace {
+std::map<std::string, platform::gfx::Image>& TestImages() {
+  static auto* images = new std::map<std::string, platform::gfx::Image>();
+  return *images;
+}
+}  // namespace
+
+std::optional<platform::gfx::Image> HostImageNamed(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+  auto it = TestImages().find(name);
+  if (it != TestImages().end()) return it->second;
+  if (!g_host) return std::nullopt;
+  const std::string path = g_host->ResourcePath(name);
+  if (path.empty()) return std::nullopt;
+  return platform::gfx::Image::FromPngFile(path);
+}
+
+void SetHostImageForTesting(const std::string& name, std::optional<platform::gfx::Image> image) {
+  if (image) TestImages()[name] = std::move(*image);
+  else TestImages().erase(name);
+}
+
 std::optional<platform::gfx::Image> LibraryImageNamed(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
   return platform::gfx::Image::FromPngFile(CountrySourceData::ResourceFolder() + "/" + name);

@@ -26,6 +26,12 @@ QVX_EXPORT std::string HostLocalizedString(const std::string& key, const std::st
 // Tests: texts that come before the bundle's; an empty map forgets them.
 QVX_EXPORT void SetHostStringsForTesting(const std::string& table, std::map<std::string, std::string> strings);
 
+// A picture of the host bundle's resources by file name (tests' pictures
+// first); nullopt when there is none.
+QVX_EXPORT std::optional<platform::gfx::Image> HostImageNamed(const std::string& name);
+// Tests: a picture HostImageNamed answers for name; nullopt forgets it.
+QVX_EXPORT void SetHostImageForTesting(const std::string& name, std::optional<platform::gfx::Image> image);
+
 // A picture of the library's resource folder by file name; nullopt when it
 // is missing or unreadable.
 QVX_EXPORT std::optional<platform::gfx::Image> LibraryImageNamed(const std::string& name);

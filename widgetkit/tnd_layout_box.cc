@@ -1,5 +1,7 @@
 #include "widgetkit/tnd_layout_box.h"
 
+#include <algorithm>
+
 #include "platform/ui/current_context.h"
 #include "platform/ui/text_layout.h"
 
@@ -53,11 +55,22 @@ TndLayoutBoxAttributedStringContent::TndLayoutBoxAttributedStringContent(
   setStyle(1);
 }
 
+namespace {
+// The height of the laid-out lines, each cut to cap when cap > 0.
+double CappedHeight(platform::ui::TextLayout& layout, double cap) {
+  if (cap <= 0) return layout.Height();
+  double h = 0;
+  for (const auto& p : layout.Paragraphs())
+    for (const auto& line : p.lines) h += std::min(line.height, cap);
+  return h;
+}
+}  // namespace
+
 Size TndLayoutBoxAttributedStringContent::realSize() {
   if (!text_) return refSize();
   platform::ui::TextLayout layout(*text_);
   layout.SetWidth(refSize().width);
-  return Size{refSize().width, layout.Height()};
+  return Size{refSize().width, CappedHeight(layout, max_line_height_)};
 }
 
 void TndLayoutBoxAttributedStringContent::draw(platform::ui::View*) {
@@ -70,7 +83,19 @@ void TndLayoutBoxAttributedStringContent::draw(platform::ui::View*) {
   ctx->Save();
   ctx->Translate(f.x(), f.max_y());
   ctx->Scale(1, -1);
-  layout.Draw(*ctx, 0, f.height(), 0, 0, platform::gfx::Color::Clear());
+  if (!centred_ && max_line_height_ <= 0) {
+    layout.Draw(*ctx, 0, f.height(), 0, 0, platform::gfx::Color::Clear());
+  } else {
+    double y = 0;
+    for (const auto& p : layout.Paragraphs())
+      for (const auto& line : p.lines) {
+        const double x = centred_ ? (f.width() - line.width) / 2 : 0;
+        for (const auto& fr : line.fragments)
+          ctx->DrawText(text_->Utf8(fr.start, fr.end), {x + fr.x, y + line.ascent}, fr.attributes.font(),
+                        fr.attributes.color, fr.attributes.underline);
+        y += max_line_height_ > 0 ? std::min(line.height, double(max_line_height_)) : line.height;
+      }
+  }
   ctx->Restore();
 }
 

@@ -118,9 +118,15 @@ class QVX_EXPORT TndLayoutBoxAttributedStringContent : public TndLayoutBoxConten
   void draw(platform::ui::View* view) override;
   const std::shared_ptr<const platform::ui::StyledText>& attributedString() const { return text_; }
   void setAttributedString(std::shared_ptr<const platform::ui::StyledText> text) { text_ = std::move(text); }
+  // The text's paragraph style: lines centred in the content frame, and
+  // each at most this high (0: as high as its font).
+  void setCentred(bool centred) { centred_ = centred; }
+  void setMaximumLineHeight(float height) { max_line_height_ = height; }
 
  private:
   std::shared_ptr<const platform::ui::StyledText> text_;
+  bool centred_ = false;
+  float max_line_height_ = 0;
 };
 
 // A view that knows the size it wants for a reference size.

@@ -238,7 +238,27 @@ bool TextField::TryEdit(std::string candidate, size_t caret, size_t start, size_
   text_ = std::move(candidate);
   caret_ = std::min(caret, text_.size());
   SetNeedsDisplay();
-  if (on_change) on_change(*this);
+  if (on_change) {
+    auto changed = on_change;  // the callback may replace or clear itself
+    changed(*this);
+  }
+  return true;
+}
+
+void TextField::InsertText(const std::string& text) {
+  if (!editable_ || !enabled_ || text.empty()) return;
+  caret_ = std::min(caret_, text_.size());
+  std::string next = text_;
+  next.insert(caret_, text);
+  TryEdit(std::move(next), caret_ + text.size(), caret_, 0);
+}
+
+bool TextField::ResignFirstResponder() {
+  if (on_end_editing) {
+    // The callback may remove the field; keep it alive for the call.
+    auto end = on_end_editing;
+    end(*this);
+  }
   return true;
 }
 
@@ -274,6 +294,13 @@ bool TextField::KeyDown(const KeyEvent& e) {
         std::string next = text_;
         next.erase(caret_, NextBoundary(text_, caret_) - caret_);
         TryEdit(std::move(next), caret_, caret_, NextBoundary(text_, caret_) - caret_);
+      }
+      return true;
+    case KeyEvent::Key::kReturn:
+      if (!on_end_editing) return false;
+      {
+        auto end = on_end_editing;
+        end(*this);
       }
       return true;
     case KeyEvent::Key::kLeft: caret_ = PrevBoundary(text_, caret_); break;

@@ -129,11 +129,17 @@ class TextField : public Control {
   size_t caret() const { return caret_; }
   // Called after each accepted edit.
   std::function<void(TextField&)> on_change;
+  // Called when Return ends the edit and when the field gives up the focus.
+  std::function<void(TextField&)> on_end_editing;
+  // Text pasted or dropped at the caret: as typing, through the formatter,
+  // but line breaks and tabs are kept.
+  void InsertText(const std::string& text);
 
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
   bool MouseDown(const MouseEvent& e) override;
   bool KeyDown(const KeyEvent& e) override;
   bool AcceptsFirstResponder() const override { return editable_ && enabled_; }
+  bool ResignFirstResponder() override;
 
  protected:
   // The text inside the frame; the border is drawn before it.

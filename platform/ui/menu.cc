@@ -31,6 +31,11 @@ void Menu::SetItemAction(int index, std::function<void()> action) {
   items_[size_t(index)].action = std::move(action);
 }
 
+void Menu::SetItemView(int index, View* view) {
+  if (index < 0 || size_t(index) >= items_.size()) return;
+  items_[size_t(index)].view = view;
+}
+
 void Menu::SetSubmenu(int index, std::shared_ptr<Menu> submenu) {
   if (index < 0 || size_t(index) >= items_.size() || submenu.get() == this) return;
   Item& i = items_[size_t(index)];

@@ -41,6 +41,9 @@ class Menu {
     std::shared_ptr<Menu> submenu;
     ViewImage::Ptr image;  // shown before the title
     std::string tool_tip;
+    // Drawn instead of the title and given the item's clicks and keys
+    // (borrowed: whoever set it keeps it alive while the item holds it).
+    View* view = nullptr;
   };
   using PopUpHandler = std::function<int(const Menu& menu, gfx::Point window_location)>;
   // An item of a context menu or of one of its submenus; none: menu null.
@@ -68,6 +71,7 @@ class Menu {
   const Item& item(int index) const;
   bool IsItemEnabled(int index) const { return item(index).enabled && !item(index).separator; }
   void SetItemAction(int index, std::function<void()> action);
+  void SetItemView(int index, View* view);
   // The submenu opens from the item; null removes it.
   void SetSubmenu(int index, std::shared_ptr<Menu> submenu);
   Menu* supermenu() const { return supermenu_; }

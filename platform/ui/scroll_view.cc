@@ -103,8 +103,9 @@ void ScrollView::SetHasVerticalScroller(bool on) {
 }
 
 Size ScrollView::content_size() const {
-  return Size{std::max(0.0, frame().width() - (vertical_ ? kScrollerWidth : 0)),
-              std::max(0.0, frame().height() - (horizontal_ ? kScrollerWidth : 0))};
+  const double w = ScrollerWidth();
+  return Size{std::max(0.0, frame().width() - (vertical_ ? w : 0)),
+              std::max(0.0, frame().height() - (horizontal_ ? w : 0))};
 }
 
 Rect ScrollView::DocumentVisibleRect() const { return clip_->bounds(); }
@@ -179,11 +180,11 @@ void ScrollView::Tile() {
   clip_->SetFrame(Rect(Point{0, 0}, content));
   if (horizontal_object_) {
     horizontal_object_->SetHidden(!horizontal_);
-    horizontal_object_->SetFrame(Rect(0, content.height, content.width, kScrollerWidth));
+    horizontal_object_->SetFrame(Rect(0, content.height, content.width, ScrollerWidth()));
   }
   if (vertical_object_) {
     vertical_object_->SetHidden(!vertical_);
-    vertical_object_->SetFrame(Rect(content.width, 0, kScrollerWidth, content.height));
+    vertical_object_->SetFrame(Rect(content.width, 0, ScrollerWidth(), content.height));
   }
   ReflectScrolledClipView();
 }

@@ -69,9 +69,13 @@ class ScrollView : public View {
 
  protected:
   void FrameChanged(const gfx::Rect& old_frame) override;
+  // Lays out the clip view and the scrollers; runs after every change of
+  // size or scrollers.
+  virtual void Tile();
+  // The room a scroller takes at the edge while tiling.
+  virtual double ScrollerWidth() const { return kScrollerWidth; }
 
  private:
-  void Tile();
   gfx::Point Clamp(gfx::Point p) const;
   void Install(Scroller*& slot, std::unique_ptr<Scroller> scroller, bool horizontal);
   void ScrollerMoved(const Scroller& s);

@@ -47,13 +47,25 @@ double Scroller::Along(gfx::Point window_point) const {
   return horizontal_ ? p.x : p.y;
 }
 
+void Scroller::SetAlpha(double alpha) {
+  alpha_ = std::clamp(alpha, 0.0, 1.0);
+  if (!(alpha_ == alpha_)) alpha_ = 1;
+  SetNeedsDisplay();
+}
+
+void Scroller::DrawKnob(gfx::Context& c) {
+  if (proportion_ >= 1) return;
+  c.SetFillColor(gfx::Color{0.55, 0.55, 0.55, 1});
+  c.FillRect(KnobRect());
+}
+
 void Scroller::Draw(gfx::Context& c, const Rect&) {
+  c.Save();
+  c.SetAlpha(alpha_);
   c.SetFillColor(gfx::Color{0.85, 0.85, 0.85, 1});
   c.FillRect(bounds());
-  if (proportion_ < 1) {
-    c.SetFillColor(gfx::Color{0.55, 0.55, 0.55, 1});
-    c.FillRect(KnobRect());
-  }
+  DrawKnob(c);
+  c.Restore();
 }
 
 bool Scroller::MouseDown(const MouseEvent& e) {

@@ -19,7 +19,10 @@ class Scroller : public Control {
   bool IsHorizontal() const { return horizontal_; }
   void SetHorizontal(bool horizontal);
   double value() const { return value_; }
-  void SetValue(double value);  // kept in 0..1
+  virtual void SetValue(double value);  // kept in 0..1
+  // The whole scroller's opacity, 1 at first (an overlaid scroller fades).
+  double alpha() const { return alpha_; }
+  void SetAlpha(double alpha);
   double knob_proportion() const { return proportion_; }
   void SetKnobProportion(double proportion);  // kept in 0..1
   // Kept for whoever copies one scroller's look to another; the drawing
@@ -32,6 +35,8 @@ class Scroller : public Control {
   void SetControlSize(int v) { control_size_ = v; }
 
   gfx::Rect KnobRect() const;
+  // The knob alone, as Draw paints it over the track.
+  void DrawKnob(gfx::Context& context);
   // Run until the button goes up.
   virtual void TrackKnob(const MouseEvent& down);
   virtual void TrackScrollButtons(const MouseEvent& down);
@@ -47,6 +52,7 @@ class Scroller : public Control {
 
   bool horizontal_ = false;
   double value_ = 0, proportion_ = 1;
+  double alpha_ = 1;
   int arrows_position_ = 0, control_tint_ = 0, control_size_ = 0;
   Window* loop_window_ = nullptr;
   bool loop_done_ = false;

@@ -6,6 +6,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/modifiers.h"
 #include "platform/ui/window.h"
+#include "platform/ui/workspace.h"
 
 namespace platform::ui {
 
@@ -46,6 +47,8 @@ void StyledTextView::OnTextChanged(const StyledText::Change& c) {
   layout_.TextChanged(c);
   if (!editing_) undo_.clear(), redo_.clear();
   if (c.kind == StyledText::Change::Kind::kReplace) {
+    // Links belong to the text they were given for.
+    ClearLinks();
     // The selection keeps its place relative to the text around it.
     const std::ptrdiff_t delta = std::ptrdiff_t(c.new_end) - std::ptrdiff_t(c.old_end);
     auto adjust = [&](size_t v) -> size_t {
@@ -277,8 +280,56 @@ void StyledTextView::Draw(gfx::Context& ctx, const Rect& dirty) {
   ctx.Restore();
 }
 
+void StyledTextView::AddLink(size_t start, size_t end, std::string value) {
+  end = std::min(end, text_.length());
+  if (start >= end) return;
+  std::vector<Link> kept;
+  for (Link& l : links_) {
+    if (l.end <= start || l.start >= end) {
+      kept.push_back(std::move(l));
+      continue;
+    }
+    if (l.start < start) kept.push_back(Link{l.start, start, l.value});
+    if (l.end > end) kept.push_back(Link{end, l.end, l.value});
+  }
+  kept.push_back(Link{start, end, std::move(value)});
+  std::sort(kept.begin(), kept.end(), [](const Link& a, const Link& b) { return a.start < b.start; });
+  links_ = std::move(kept);
+  const gfx::Color color = link_color_;
+  text_.ModifyAttributes(start, end, [color](TextAttributes& a) {
+    a.color = color;
+    a.underline = false;
+  });
+  SetNeedsDisplay();
+}
+
+void StyledTextView::ClearLinks() {
+  links_.clear();
+  pressed_link_.reset();
+}
+
+const StyledTextView::Link* StyledTextView::LinkAt(size_t index) const {
+  for (const Link& l : links_)
+    if (index >= l.start && index < l.end) return &l;
+  return nullptr;
+}
+
 bool StyledTextView::MouseDown(const MouseEvent& e) {
   if (e.button != MouseEvent::Button::kPrimary) return false;
+  pressed_link_.reset();
+  if (!links_.empty()) {
+    if (std::optional<size_t> c = CharacterAt(ConvertFromWindow(e.location))) {
+      if (const Link* l = LinkAt(*c)) {
+        pressed_link_ = size_t(l - links_.data());
+        return true;
+      }
+    }
+  }
+  if (!selectable_) return false;
+  if (pinned_selection_) {
+    selecting_ = true;
+    return true;
+  }
   const size_t at = CharacterIndexAt(ConvertFromWindow(e.location));
   if (e.click_count >= 2) {
     const std::u16string& t = text_.text();
@@ -303,7 +354,9 @@ bool StyledTextView::MouseDown(const MouseEvent& e) {
 }
 
 bool StyledTextView::MouseDragged(const MouseEvent& e) {
+  if (pressed_link_) return true;
   if (!selecting_) return false;
+  if (pinned_selection_) return true;
   const Point p = ConvertFromWindow(e.location);
   const Rect tr = TextRect();
   // Dragging past the top or bottom scrolls.
@@ -316,7 +369,19 @@ bool StyledTextView::MouseDragged(const MouseEvent& e) {
   return true;
 }
 
-bool StyledTextView::MouseUp(const MouseEvent&) {
+bool StyledTextView::MouseUp(const MouseEvent& e) {
+  if (pressed_link_) {
+    const size_t pressed = *pressed_link_;
+    pressed_link_.reset();
+    std::optional<size_t> c = CharacterAt(ConvertFromWindow(e.location));
+    const Link* l = c ? LinkAt(*c) : nullptr;
+    if (l && size_t(l - links_.data()) == pressed) {
+      const Link link = *l;  // the callback may change the links
+      const bool taken = on_link_click && on_link_click(link.value, *c);
+      if (!taken && !link.value.empty()) (void)OpenURL(link.value);
+    }
+    return true;
+  }
   const bool was = selecting_;
   selecting_ = false;
   return was;
@@ -381,6 +446,10 @@ bool StyledTextView::KeyDown(const KeyEvent& e) {
 }
 
 std::optional<Cursor> StyledTextView::CursorAt(Point p) {
+  if (!links_.empty()) {
+    if (std::optional<size_t> c = CharacterAt(p); c && LinkAt(*c)) return Cursor::kPointingHand;
+  }
+  if (!selectable_) return std::nullopt;
   if (TextRect().Contains(p)) return Cursor::kIBeam;
   return std::nullopt;
 }

@@ -11,9 +11,18 @@
 //
 // Geometry queries and hit tests take and give view coordinates (top-left
 // origin of the visible view); positions are UTF-16 offsets.
+//
+// Links: a range of the text can carry a value (an address). It is drawn in
+// the link colour without underline, shows the pointing hand, and a click
+// on it (down and up on the same link) goes to on_link_click; when no
+// callback takes it, the value is handed to OpenURL, which opens only web
+// links. Links show no tooltips. A view that is not selectable reacts to
+// the mouse only on its links; a pinned selection is never changed by the
+// mouse.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +119,26 @@ class StyledTextView : public View {
 
   TextLayout& layout() { return layout_; }
 
+  struct Link {
+    size_t start = 0, end = 0;  // [start, end)
+    std::string value;
+  };
+  // Cut to the text; an empty range makes no link. Ranges may not overlap
+  // (a later one replaces the parts it covers).
+  void AddLink(size_t start, size_t end, std::string value);
+  void ClearLinks();
+  const std::vector<Link>& links() const { return links_; }
+  // The link at a character index, if any.
+  const Link* LinkAt(size_t index) const;
+  void SetLinkColor(const gfx::Color& c) { link_color_ = c; }
+  const gfx::Color& link_color() const { return link_color_; }
+  // True when the click was taken (nothing is opened).
+  std::function<bool(const std::string& value, size_t index)> on_link_click;
+  bool IsSelectable() const { return selectable_; }
+  void SetSelectable(bool selectable) { selectable_ = selectable; }
+  bool pinned_selection() const { return pinned_selection_; }
+  void SetPinnedSelection(bool pinned) { pinned_selection_ = pinned; }
+
   // View.
   void Draw(gfx::Context& context, const gfx::Rect& dirty) override;
   bool MouseDown(const MouseEvent& e) override;
@@ -162,6 +191,11 @@ class StyledTextView : public View {
   bool at_end_ = true;  // for keeps_end_visible_: where the reader was
   std::vector<Edit> undo_, redo_;
   bool editing_ = false;  // our own edit is changing the text
+  std::vector<Link> links_;
+  gfx::Color link_color_{0.0156863, 0.6235294, 0.8509804, 1};
+  bool selectable_ = true;
+  bool pinned_selection_ = false;
+  std::optional<size_t> pressed_link_;  // index into links_ of a link pressed
 };
 
 }  // namespace platform::ui

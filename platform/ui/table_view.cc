@@ -176,59 +176,95 @@ void TableView::SetScrollOffset(double offset) {
   SetNeedsDisplay();
 }
 
+void TableView::SetHeaderHeight(double h) {
+  header_height_ = std::max(0.0, h);
+  SetNeedsDisplay();
+}
+
+size_t TableView::ColumnAtPoint(gfx::Point p) const {
+  double x = 0;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (p.x >= x && p.x < x + columns_[i].width) return i;
+    x += columns_[i].width;
+  }
+  return SIZE_MAX;
+}
+
+gfx::Rect TableView::ColumnHeaderRect(size_t column) const {
+  double x = 0;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (i == column) return gfx::Rect(x, 0, columns_[i].width, header_height_);
+    x += columns_[i].width;
+  }
+  return {};
+}
+
+gfx::Rect TableView::CellRect(size_t row, size_t column) const {
+  const gfx::Rect r = RowRect(row), h = ColumnHeaderRect(column);
+  if (r.IsEmpty() || h.IsEmpty()) return {};
+  return gfx::Rect(h.x(), r.y(), h.width(), r.height());
+}
+
+void TableView::HighlightSelectionInClipRect(gfx::Context& context, const gfx::Rect&) {
+  const size_t row = SelectedRow();
+  if (row == SIZE_MAX) return;
+  context.SetFillColor(kSelectionFill);
+  context.FillRect(RowRect(row));
+}
+
+void TableView::DrawCell(gfx::Context& context, size_t row, size_t column, const gfx::Rect& r) {
+  const ItemId item = rows_[row];
+  const std::string text = cell_text_ ? cell_text_(item, columns_[column].property) : std::string();
+  if (text.empty()) return;
+  const gfx::FontMetrics m = gfx::TextMeasurer::Current().Metrics(font_);
+  context.Save();
+  context.ClipToRect(r);
+  context.DrawText(text, {r.x() + kCellInset, r.y() + (r.height() + m.ascent - m.descent) / 2}, font_,
+                   item == selected_ ? gfx::Color::White() : gfx::Color::Black());
+  context.Restore();
+}
+
+void TableView::DrawRow(gfx::Context& context, size_t row, const gfx::Rect&) {
+  for (size_t c = 0; c < columns_.size(); ++c) DrawCell(context, row, c, CellRect(row, c));
+}
+
+void TableView::DrawHeaderCell(gfx::Context& context, size_t column, const gfx::Rect& r) {
+  const Column& c = columns_[column];
+  const gfx::FontMetrics m = gfx::TextMeasurer::Current().Metrics(font_);
+  context.Save();
+  context.ClipToRect(r);
+  gfx::Font title = font_;
+  title.bold = c.property == sort_property_ && c.sortable;
+  context.DrawText(c.title, {r.x() + kCellInset, r.y() + (r.height() + m.ascent - m.descent) / 2}, title,
+                   gfx::Color::Black());
+  context.Restore();
+  context.SetFillColor(kGridLine);
+  context.FillRect(gfx::Rect(r.max_x() - 1, 0, 1, header_height_));
+}
+
 void TableView::Draw(gfx::Context& context, const gfx::Rect& dirty) {
   (void)dirty;
   const double width = bounds().width(), height = bounds().height();
-  auto& measurer = gfx::TextMeasurer::Current();
-  const gfx::FontMetrics m = measurer.Metrics(font_);
-  auto baseline = [&](double top, double h) { return top + (h + m.ascent - m.descent) / 2; };
 
   context.SetFillColor(gfx::Color::White());
   context.FillRect(gfx::Rect(0, 0, width, height));
 
   // Rows, under the header.
   context.Save();
-  context.ClipToRect(gfx::Rect(0, header_height_, width, std::max(0.0, height - header_height_)));
-  size_t first = static_cast<size_t>(scroll_ / row_height_);
+  const gfx::Rect rows_clip(0, header_height_, width, std::max(0.0, height - header_height_));
+  context.ClipToRect(rows_clip);
+  HighlightSelectionInClipRect(context, rows_clip);
+  size_t first = row_height_ > 0 ? static_cast<size_t>(scroll_ / row_height_) : 0;
   for (size_t row = first; row < rows_.size(); ++row) {
-    gfx::Rect r = RowRect(row);
-    if (r.y() >= height) break;
-    ItemId item = rows_[row];
-    bool selected = item == selected_;
-    if (selected) {
-      context.SetFillColor(kSelectionFill);
-      context.FillRect(r);
-    }
-    double x = 0;
-    for (const Column& c : columns_) {
-      std::string text = cell_text_ ? cell_text_(item, c.property) : std::string();
-      if (!text.empty()) {
-        context.Save();
-        context.ClipToRect(gfx::Rect(x, r.y(), c.width, r.height()));
-        context.DrawText(text, {x + kCellInset, baseline(r.y(), r.height())}, font_,
-                         selected ? gfx::Color::White() : gfx::Color::Black());
-        context.Restore();
-      }
-      x += c.width;
-    }
+    if (RowRect(row).y() >= height) break;
+    DrawRow(context, row, rows_clip);
   }
   context.Restore();
 
   // Header, with a line under it and between the columns.
   context.SetFillColor(kHeaderFill);
   context.FillRect(gfx::Rect(0, 0, width, header_height_));
-  double x = 0;
-  for (const Column& c : columns_) {
-    context.Save();
-    context.ClipToRect(gfx::Rect(x, 0, c.width, header_height_));
-    gfx::Font title = font_;
-    title.bold = c.property == sort_property_ && c.sortable;
-    context.DrawText(c.title, {x + kCellInset, baseline(0, header_height_)}, title, gfx::Color::Black());
-    context.Restore();
-    x += c.width;
-    context.SetFillColor(kGridLine);
-    context.FillRect(gfx::Rect(x - 1, 0, 1, header_height_));
-  }
+  for (size_t c = 0; c < columns_.size(); ++c) DrawHeaderCell(context, c, ColumnHeaderRect(c));
   context.SetFillColor(kGridLine);
   context.FillRect(gfx::Rect(0, header_height_ - 1, width, 1));
 }

@@ -89,6 +89,18 @@ class TableView : public View {
   void SetRowHeight(double h);
   double row_height() const { return row_height_; }
   double header_height() const { return header_height_; }
+  void SetHeaderHeight(double h);
+  // Kept for the cell layout of subclasses; the drawing here has none.
+  gfx::Size intercell_spacing() const { return spacing_; }
+  void SetIntercellSpacing(gfx::Size s) { spacing_ = s; }
+  // The selected row, or SIZE_MAX.
+  size_t SelectedRow() const { return RowOfItem(selected_); }
+  // The column under a point (by x, over the header or the rows), or
+  // SIZE_MAX.
+  size_t ColumnAtPoint(gfx::Point p) const;
+  // A column's rectangle over the rows (the header's: header_rect).
+  gfx::Rect ColumnHeaderRect(size_t column) const;
+  gfx::Rect CellRect(size_t row, size_t column) const;
   void SetFont(const gfx::Font& font);
   const gfx::Font& font() const { return font_; }
   // The rectangle of a row in the view's coordinates (empty when absent).
@@ -115,6 +127,14 @@ class TableView : public View {
   static constexpr gfx::Color kGridLine{0.8, 0.8, 0.8, 1};
   static constexpr gfx::Color kSelectionFill{0.24, 0.46, 0.84, 1};
 
+ protected:
+  // Drawing steps a subclass may replace: the selection's fill under the
+  // rows, one row (its cells), one cell, one column title.
+  virtual void HighlightSelectionInClipRect(gfx::Context& context, const gfx::Rect& clip);
+  virtual void DrawRow(gfx::Context& context, size_t row, const gfx::Rect& clip);
+  virtual void DrawCell(gfx::Context& context, size_t row, size_t column, const gfx::Rect& cell);
+  virtual void DrawHeaderCell(gfx::Context& context, size_t column, const gfx::Rect& cell);
+
  private:
   void SortRows();
   bool ComesBefore(ItemId a, ItemId b) const;
@@ -130,6 +150,7 @@ class TableView : public View {
   ItemId selected_ = kNoItem;
   double row_height_ = 18;
   double header_height_ = 20;
+  gfx::Size spacing_{3, 2};
   double scroll_ = 0;
   gfx::Font font_;
   // The column whose edge is dragged, and where the drag started.

@@ -2,7 +2,9 @@
 // is kept in the repository: the strip of 236 country flags (one simple
 // three-band flag per table row, the generic flag last), the flag shown in
 // place of a hidden one, the phone field's "choose" and "clear" buttons, the
-// warning windows' icons and the warning strip's two 16-point icons.
+// warning windows' icons and the warning strip's two 16-point icons, the
+// popups' close buttons, the notification kinds' icons and the presenter
+// banners (eight animation frames each, a row of dots one of which is lit).
 //   widgetkit_art OUTPUT_FOLDER
 #include <cmath>
 #include <cstdio>
@@ -63,6 +65,36 @@ platform::gfx::Image Ball(int side, Pixel c) {
   return img;
 }
 
+// A cross of side pixels on a disc (none when disc is transparent).
+platform::gfx::Image CloseCross(int side, Pixel disc, Pixel cross) {
+  platform::gfx::Image img(side, side);
+  const double c = (side - 1) / 2.0;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      if (std::hypot(x - c, y - c) <= side / 2.0) img.SetPixel(x, y, disc);
+      if (std::abs(x - c) <= side * 0.32 && (std::abs(x - y) <= 0.6 || std::abs(x + y - (side - 1)) <= 0.6))
+        img.SetPixel(x, y, cross);
+    }
+  return img;
+}
+
+// A 386 x 92 banner: a rounded panel with a row of eight dots, dot lit
+// (-1: none) brighter than the others.
+platform::gfx::Image Banner(Pixel panel, Pixel dots, Pixel lit, int dot) {
+  const int w = 386, h = 92, r = 10;
+  platform::gfx::Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int cx = x < r ? r : x >= w - r ? w - r - 1 : x, cy = y < r ? r : y >= h - r ? h - r - 1 : y;
+      if (std::hypot(x - cx, y - cy) <= r) img.SetPixel(x, y, panel);
+    }
+  for (int k = 0; k < 8; ++k)
+    for (int y = 22; y < 34; ++y)
+      for (int x = 0; x < 12; ++x)
+        if (std::hypot(x - 5.5, y - 27.5) <= 5.5) img.SetPixel(121 + k * 18 + x, y, k == dot ? lit : dots);
+  return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,5 +129,36 @@ int main(int argc, char** argv) {
                   Write(Ball(64, Pixel{40, 120, 220, 255}), out + "/dialog_logo_TandorBall.png") &&
                   Write(WarningSign(16, Pixel{240, 180, 30, 255}), out + "/rovanta_warningview_warning.png") &&
                   Write(WarningSign(16, Pixel{220, 60, 50, 255}), out + "/rovanta_warningview_error.png");
-  return ok ? 0 : 1;
+  bool more = ok;
+  for (auto [name, disc] : {std::pair<const char*, Pixel>{"btn_close_normal", {150, 150, 150, 255}},
+                            {"btn_close_hover", {110, 110, 110, 255}},
+                            {"btn_close_press", {70, 70, 70, 255}}})
+    more = more && Write(CloseCross(12, disc, Pixel{255, 255, 255, 255}), out + "/" + name + ".png");
+  for (auto [name, cross] : {std::pair<const char*, Pixel>{"bubble_close_default", {150, 150, 150, 255}},
+                             {"bubble_close_hover", {90, 90, 90, 255}},
+                             {"bubble_close_pressed", {40, 40, 40, 255}}})
+    more = more && Write(CloseCross(10, Pixel{0, 0, 0, 0}, cross), out + "/" + name + ".png");
+  for (auto [name, c] : {std::pair<const char*, Pixel>{"notification_info", {255, 255, 255, 255}},
+                         {"notification_warning", {255, 255, 255, 255}},
+                         {"notification_error", {255, 255, 255, 255}},
+                         {"notification_success", {255, 255, 255, 255}}})
+    more = more && Write(Ball(24, c), out + "/" + name + ".png");
+  const Pixel dark{40, 40, 44, 230}, grey{120, 120, 125, 255}, white{255, 255, 255, 255};
+  const Pixel light{246, 246, 247, 255}, soft{200, 200, 204, 255}, blue{4, 159, 217, 255};
+  for (int k = 0; k < 8; ++k) {
+    const std::string n = std::to_string(k + 1);
+    more = more && Write(Banner(dark, grey, white, k), out + "/changpresenter" + n + ".png") &&
+           Write(Banner(light, soft, blue, k), out + "/vel_changepresenter" + n + ".png");
+  }
+  // The tip bubbles' info picture: a small yellow bulb.
+  more = more && Write(Ball(16, Pixel{250, 210, 60, 255}), out + "/bulb.png");
+  // The link bubbles' close button and the info link bubble's icon.
+  for (auto [name, disc] : {std::pair<const char*, Pixel>{"CloseButton_Normal", {150, 150, 150, 255}},
+                            {"CloseButton_Hover", {110, 110, 110, 255}},
+                            {"CloseButton_Press", {70, 70, 70, 255}}})
+    more = more && Write(CloseCross(12, disc, Pixel{255, 255, 255, 255}), out + "/" + name + ".png");
+  more = more && Write(Ball(32, Pixel{255, 255, 255, 255}), out + "/vel_info_icon_whiteOutline.png");
+  more = more && Write(Banner(dark, grey, white, -1), out + "/getpresenter.png") &&
+         Write(Banner(light, soft, blue, -1), out + "/vel_getpresenter.png");
+  return more ? 0 : 1;
 }

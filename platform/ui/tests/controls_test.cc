@@ -136,6 +136,24 @@ TEST_F(ControlsTest, TextFieldEditsThroughItsFormatter) {
   EXPECT_EQ(label->StringValue(), "Loading");
 }
 
+TEST_F(ControlsTest, TextFieldEndsEditingOnReturnAndOnLosingTheFocusAndTakesPastedLineBreaks) {
+  TextField* field = Add<TextField>(gfx::Rect(10, 150, 100, 22));
+  TextField* other = Add<TextField>(gfx::Rect(150, 150, 100, 22));
+  std::string ended;
+  field->on_end_editing = [&](TextField& f) { ended += "[" + f.StringValue() + "]"; };
+  Click({20, 160});
+  field->InsertText("x\ny\t");
+  EXPECT_EQ(field->StringValue(), "x\ny\t");  // kept, unlike typed control characters
+  Type(KeyEvent::Character("\n"));
+  EXPECT_EQ(field->StringValue(), "x\ny\t");
+  Type(KeyEvent::Special(KeyEvent::Key::kReturn));
+  EXPECT_EQ(ended, "[x\ny\t]");
+  EXPECT_TRUE(window_->MakeFirstResponder(other));
+  EXPECT_EQ(ended, "[x\ny\t][x\ny\t]");
+  // Without the callback Return is left to others (a default button).
+  EXPECT_FALSE(other->KeyDown(KeyEvent::Special(KeyEvent::Key::kReturn)));
+}
+
 TEST_F(ControlsTest, ProgressBarKeepsItsValueInRangeAndAnimatesOnlyIndeterminate) {
   ProgressBar* bar = Add<ProgressBar>(gfx::Rect(10, 100, 200, 12));
   EXPECT_TRUE(bar->IsIndeterminate());

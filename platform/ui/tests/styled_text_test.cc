@@ -17,6 +17,7 @@
 #include "platform/ui/styled_text_view.h"
 #include "platform/ui/text_layout.h"
 #include "platform/ui/window.h"
+#include "platform/ui/workspace.h"
 
 namespace platform::ui {
 namespace {
@@ -386,6 +387,123 @@ TEST_F(PinnedTest, MouseSelectsKeysCopyAndEditOnlyWhenWritable) {
   EXPECT_EQ(view->storage().AttributesAt(4).color, kRed);
   window->DispatchMouseEvent(Click(MouseEvent::Type::kMoved, {20, 20}));
   EXPECT_EQ(window->cursor(), Cursor::kIBeam);
+}
+
+// Characters are 5 wide at size 10: character i spans x 5i to 5i + 5.
+class LinkTextTest : public PinnedTest {
+ protected:
+  void SetUp() override {
+    PinnedTest::SetUp();
+    SetLauncherForTesting([this](const std::vector<std::string>& argv) {
+      launched_.push_back(argv);
+      return true;
+    });
+    window_ = Window::CreateWithBackend(WindowBackendKind::kOffscreen, {200, 40});
+    view_ = static_cast<StyledTextView*>(
+        window_->content_view().AddSubview(std::make_unique<StyledTextView>(Rect(0, 0, 200, 40))));
+    view_->AppendText("Click here for details", Attrs(kRed));
+  }
+  void TearDown() override {
+    SetLauncherForTesting(nullptr);
+    PinnedTest::TearDown();
+  }
+  void ClickAt(double x) {
+    window_->DispatchMouseEvent(Click(MouseEvent::Type::kDown, {x, 5}));
+    window_->DispatchMouseEvent(Click(MouseEvent::Type::kUp, {x, 5}));
+  }
+  std::vector<std::vector<std::string>> launched_;
+  std::unique_ptr<Window> window_;
+  StyledTextView* view_ = nullptr;
+};
+
+TEST_F(LinkTextTest, ALinkIsColouredPointsAndReportsItsClick) {
+  view_->AddLink(6, 10, "https://example.com/a");
+  const Color link{0.0156863, 0.6235294, 0.8509804, 1};
+  EXPECT_EQ(view_->storage().AttributesAt(5).color, kRed);
+  EXPECT_EQ(view_->storage().AttributesAt(6).color, link);
+  EXPECT_FALSE(view_->storage().AttributesAt(9).underline);
+  EXPECT_EQ(view_->storage().AttributesAt(10).color, kRed);
+
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kMoved, {37, 5}));
+  EXPECT_EQ(window_->cursor(), Cursor::kPointingHand);
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kMoved, {57, 5}));
+  EXPECT_EQ(window_->cursor(), Cursor::kIBeam);
+
+  std::vector<std::pair<std::string, size_t>> clicks;
+  view_->on_link_click = [&](const std::string& value, size_t index) {
+    clicks.push_back({value, index});
+    return true;
+  };
+  ClickAt(37);  // character 7
+  ClickAt(53);  // past the link
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].first, "https://example.com/a");
+  EXPECT_EQ(clicks[0].second, 7u);
+  EXPECT_TRUE(launched_.empty());  // taken: nothing opened
+
+  // Down on the link and up elsewhere is no click.
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kDown, {37, 5}));
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kUp, {80, 5}));
+  EXPECT_EQ(clicks.size(), 1u);
+
+  // New text drops the links.
+  view_->SetText("plain", Attrs(kRed));
+  EXPECT_TRUE(view_->links().empty());
+}
+
+TEST_F(LinkTextTest, AClickNobodyTakesOpensOnlyWebAddresses) {
+  struct Case {
+    std::string value;
+    bool opened;
+  } cases[] = {
+      {"https://example.com/a", true},
+      {"http://example.com/b", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"/bin/sh -c reboot", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    launched_.clear();
+    view_->ClearLinks();
+    view_->AddLink(6, 10, c.value);
+    ClickAt(37);
+    ASSERT_EQ(launched_.size(), c.opened ? 1u : 0u) << c.value;
+    if (c.opened) {
+      EXPECT_EQ(launched_[0].back(), c.value);
+    }
+  }
+  // A callback that declines leaves it to the same opening.
+  launched_.clear();
+  view_->on_link_click = [](const std::string&, size_t) { return false; };
+  view_->ClearLinks();
+  view_->AddLink(6, 10, "file:///etc/passwd");
+  ClickAt(37);
+  EXPECT_TRUE(launched_.empty());
+}
+
+TEST_F(LinkTextTest, UnselectableAndPinnedTextsKeepTheirSelection) {
+  view_->AddLink(6, 10, "x");
+  view_->SetSelectable(false);
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kDown, {2, 5}));
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kDragged, {100, 5}));
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kUp, {100, 5}));
+  EXPECT_EQ(view_->selection_start(), view_->selection_end());
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kMoved, {57, 5}));
+  EXPECT_EQ(window_->cursor(), Cursor::kArrow);
+
+  view_->SetSelectable(true);
+  view_->SetPinnedSelection(true);
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kDown, {2, 5}));
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kDragged, {100, 5}));
+  window_->DispatchMouseEvent(Click(MouseEvent::Type::kUp, {100, 5}));
+  EXPECT_EQ(view_->selection_start(), 0u);
+  EXPECT_EQ(view_->selection_end(), 0u);
+  // The link still reacts.
+  int clicks = 0;
+  view_->on_link_click = [&](const std::string&, size_t) { return ++clicks, true; };
+  ClickAt(37);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(PinnedTest, WheelScrollsWhenThereIsSomethingToScroll) {
