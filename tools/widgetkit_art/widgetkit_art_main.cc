@@ -3,8 +3,9 @@
 // three-band flag per table row, the generic flag last), the flag shown in
 // place of a hidden one, the phone field's "choose" and "clear" buttons, the
 // warning windows' icons and the warning strip's two 16-point icons, the
-// popups' close buttons, the notification kinds' icons and the presenter
-// banners (eight animation frames each, a row of dots one of which is lit).
+// popups' close buttons (the bubble's with its info image), the
+// notification kinds' icons and the presenter banners (eight animation
+// frames each, a row of dots one of which is lit).
 //   widgetkit_art OUTPUT_FOLDER
 #include <cmath>
 #include <cstdio>
@@ -138,6 +139,13 @@ int main(int argc, char** argv) {
                              {"bubble_close_hover", {90, 90, 90, 255}},
                              {"bubble_close_pressed", {40, 40, 40, 255}}})
     more = more && Write(CloseCross(10, Pixel{0, 0, 0, 0}, cross), out + "/" + name + ".png");
+  // The bubble's own close button (a grey disc whose cross shows through)
+  // and its default info image.
+  for (auto [name, disc] : {std::pair<const char*, Pixel>{"vel_closebutton_normal", {170, 170, 175, 255}},
+                            {"vel_closebutton_hover", {120, 120, 125, 255}},
+                            {"vel_closebutton_press", {80, 80, 85, 255}}})
+    more = more && Write(CloseCross(14, disc, Pixel{255, 255, 255, 255}), out + "/" + name + ".png");
+  more = more && Write(Ball(32, Pixel{4, 159, 217, 255}), out + "/vel_default_infoimage.png");
   for (auto [name, c] : {std::pair<const char*, Pixel>{"notification_info", {255, 255, 255, 255}},
                          {"notification_warning", {255, 255, 255, 255}},
                          {"notification_error", {255, 255, 255, 255}},

@@ -1,6 +1,8 @@
 #include "widgetkit/popups/c_velloran_bubble_client_view.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "platform/gfx/text_measurer.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_system.h"
+#include "widgetkit/country_source_data.h"
 #include "widgetkit/popups/c_velloran_bubble.h"
 
 namespace {
@@ -94,6 +97,26 @@ TEST_F(BubbleClientTest, LaysOutTheCloseButtonAndInfoImageAsTheDescriptionAsks) 
   client.reLayout();
   EXPECT_FALSE(client.infoImageView().IsHidden());
   EXPECT_EQ(client.infoImageView().frame(), d->infoImageRect());
+}
+
+// A description without images of its own takes the library's: the close
+// button is sized like its normal image.
+TEST_F(BubbleClientTest, WithoutImagesOfItsOwnTheBubbleTakesTheLibrarys) {
+  const char* app = std::getenv("QVX_APP_DIR");
+  if (!app) GTEST_SKIP() << "no application folder";
+  const std::string before = CountrySourceData::ResourceFolder();
+  CountrySourceData::SetResourceFolder(std::string(app) + "/widgetkit.resources");
+  auto d = CVelloranBubbleDescription::defaultDescription();
+  d->setBClosable(true);
+  d->setText("hello");
+  CVelloranBubbleClientView client(d);
+  ASSERT_TRUE(d->closeNormal());
+  EXPECT_TRUE(d->closeHover());
+  EXPECT_TRUE(d->closePress());
+  ASSERT_TRUE(d->infoImage());
+  EXPECT_EQ(client.closeButton().frame().size, d->closeNormal()->size());
+  EXPECT_EQ(client.closeButton().frame().width(), 14);
+  CountrySourceData::SetResourceFolder(before);
 }
 
 TEST_F(BubbleClientTest, TheBuiltInCloseButtonClosesTheBubble) {
