@@ -56,13 +56,8 @@ std::shared_ptr<FuzzyConfigObject> FromNode(plist_t node) {
       plist_get_uint_val(node, &v);
       return std::make_shared<FuzzyConfigObject>(FuzzyConfigObject::Unsigned(v));
     }
-    case PLIST_STRING: {
-      char* s = nullptr;
-      plist_get_string_val(node, &s);
-      auto o = std::make_shared<FuzzyConfigObject>(FuzzyConfigObject::String(s ? s : ""));
-      std::free(s);
-      return o;
-    }
+    case PLIST_STRING:
+      return std::make_shared<FuzzyConfigObject>(FuzzyConfigObject::String(*FuzzyPlistString(node)));
     default:
       return nullptr;  // a kind the framework never stores
   }
@@ -81,6 +76,14 @@ plist_t ToNode(const FuzzyConfigObject& o) {
 }
 
 }  // namespace
+
+std::optional<std::string> FuzzyPlistString(void* node) {
+  if (node == nullptr || plist_get_node_type(static_cast<plist_t>(node)) != PLIST_STRING) return std::nullopt;
+  // Not plist_get_string_val: it asserts on a string with a NUL in it.
+  uint64_t length = 0;
+  const char* p = plist_get_string_ptr(static_cast<plist_t>(node), &length);
+  return p != nullptr ? std::string(p, length) : std::string();
+}
 
 FuzzyConfigObject FuzzyConfigObject::Real(double v) {
   FuzzyConfigObject o;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 // A setting's value: a number or a string.
@@ -26,6 +27,10 @@ struct FuzzyConfigObject {
 extern const char* const kFuzzyWindowConfigFileName;  // "com.brantel.tandor.fuzzyWindowConfig.plist"
 extern const char* const kAnimationDelayTimeKey;      // "TANDOR_ANIMATION_DELAY_TIME"
 extern const char* const kAnimationDurationKey;       // "TANDOR_ANIMATION_DURATION"
+
+// The text of a property-list string node (any bytes it holds, NULs
+// included); nullopt for another kind of node.
+std::optional<std::string> FuzzyPlistString(void* node);
 
 class FuzzyWindowConfig {
  public:

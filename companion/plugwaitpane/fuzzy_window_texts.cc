@@ -1,3 +1,4 @@
+#include "companion/plugwaitpane/fuzzy_window_config.h"
 #include "companion/plugwaitpane/fuzzy_window_texts.h"
 
 #include <dlfcn.h>
@@ -45,12 +46,7 @@ std::string FuzzyWindowLocalizedString(const std::string& key, const std::string
   std::string value = key;
   if (root != nullptr && plist_get_node_type(root) == PLIST_DICT) {
     plist_t node = plist_dict_get_item(root, key.c_str());
-    if (node != nullptr && plist_get_node_type(node) == PLIST_STRING) {
-      char* s = nullptr;
-      plist_get_string_val(node, &s);
-      if (s != nullptr) value = s;
-      std::free(s);
-    }
+    if (auto text = FuzzyPlistString(node)) value = *text;
   }
   plist_free(root);
   return value;

@@ -1,3 +1,4 @@
+#include "companion/plugwaitpane/fuzzy_window_config.h"
 #include "companion/plugwaitpane/gpc_fuzzy_window_percentage_view.h"
 
 #include <plist/plist.h>
@@ -41,12 +42,7 @@ std::optional<std::string> BundleVersionOf(const std::string& path) {
   std::optional<std::string> version;
   if (root != nullptr && plist_get_node_type(root) == PLIST_DICT) {
     plist_t node = plist_dict_get_item(root, "CFBundleVersion");
-    if (node != nullptr && plist_get_node_type(node) == PLIST_STRING) {
-      char* s = nullptr;
-      plist_get_string_val(node, &s);
-      if (s != nullptr) version = s;
-      std::free(s);
-    }
+    if (auto text = FuzzyPlistString(node)) version = *text;
   }
   plist_free(root);
   return version;

@@ -356,6 +356,25 @@ TEST_F(FuzzyWindowTest, FreshSystemGivesTheDefaultsAndSaysSo) {
   EXPECT_TRUE(d.Traced("E Fuzzy Window FuzzyWindowConfig: Not find key=TANDOR_TOTAL_JOIN_MEETING_TIME in _defaultDict"));
 }
 
+TEST_F(FuzzyWindowTest, StoredDigestWithNulBytesIsReadAndMatchesNothing) {
+  // Found by the settings fuzz target: raw NUL bytes inside a string.
+  const std::string xml = std::string(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+      "<key>T33_33_1_2</key><string>digest:list") + std::string("\x00\x00\x00", 3) + "</string></dict></plist>\n";
+  Write(config_, xml);
+  Write(root_ / "install" / "GPCINI_T33_33_1_2", "list");
+  FuzzyWindowConfig config(config_);
+  auto stored = config.objectForKey("T33_33_1_2");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->kind, FuzzyConfigObject::Kind::kString);
+  EXPECT_TRUE(stored->text.starts_with("digest:list"));
+  RecordingDelegate d;
+  d.version = "T33_33_1_2";
+  d.install = install();
+  GpcFuzzyWindowHelper helper(&d, config_);
+  EXPECT_EQ(helper.isNeedUpdateGpcIni(), stored->text != "digest:list");
+}
+
 TEST_F(FuzzyWindowTest, UnreadableSettingsFallBackToDefaultsAndWriteNothing) {
   Write(config_, "not a property list");
   FuzzyWindowConfig config(config_);
