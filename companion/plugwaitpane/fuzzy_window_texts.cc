@@ -82,7 +82,8 @@ void FuzzyTextField::Draw(platform::gfx::Context& context, const Rect&) {
   const auto metrics = platform::gfx::TextMeasurer::Current().Metrics(font_);
   // Non-flipped: the baseline sits the descent above the bottom edge.
   const double baseline = bounds().y() + metrics.descent;
-  const double x = bounds().x() + 2;
+  double x = bounds().x() + 2;
+  if (centered_) x = bounds().x() + (bounds().width() - FuzzyTextWidth(text_, font_)) / 2;
   if (split_ == 0) {
     context.DrawText(text_, {x, baseline}, font_, color_);
     return;

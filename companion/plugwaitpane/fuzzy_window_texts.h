@@ -34,9 +34,12 @@ class FuzzyTextField : public platform::ui::View {
   void setTextColor(const platform::gfx::Color& c);
   const platform::gfx::Font& font() const { return font_; }
   void setFont(const platform::gfx::Font& f);
+  // Drawn in the middle of the field instead of from its left edge.
+  void setCentered(bool on) { centered_ = on; }
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
 
  private:
+  bool centered_ = false;
   std::string text_;
   size_t split_ = 0;
   platform::gfx::Font font_ = platform::gfx::UserInterfaceFont();

@@ -64,33 +64,50 @@ FuzzyWindowPlaces FuzzyWindowPlaces::Current() {
 
 GpcFuzzyWindowPercentageView::GpcFuzzyWindowPercentageView(const Rect& frame) : View(frame) {
   SetFlipped(false);
-  const double w = frame.width();
-  auto field = [&](const Rect& r, double size, bool bold, const Color& c) {
-    auto f = std::make_unique<FuzzyTextField>(r);
+  auto field = [&](double size, bool bold, const Color& c, bool centred) {
+    auto f = std::make_unique<FuzzyTextField>(Rect());
     platform::gfx::Font font = platform::gfx::UserInterfaceFont(size);
     font.bold = bold;
     f->setFont(font);
     f->setTextColor(c);
+    f->setCentered(centred);
     return static_cast<FuzzyTextField*>(AddSubview(std::move(f)));
   };
-  // Centred over the faint picture of the meeting window.
-  const double top = frame.height() / 2 + 120;
-  meetingTopic = field(Rect(0, top, w, 30), 22, true, Grey(0.2));
-  hostName = field(Rect(0, top - 34, w, 22), 14, false, Grey(119 / 255.0));
-  progressValue = field(Rect(0, top - 110, w, 60), 44, true, Grey(0.25));
+  meetingTopic = field(22, true, Grey(0.2), true);
+  hostName = field(14, false, Grey(119 / 255.0), true);
+  progressValue = field(44, true, Grey(0.25), true);
   progressValue->setStringValue("1%");
-  preparing = field(Rect(0, top - 146, w, 22), 14, false, Color::FromRgba8(0x1a, 0x6f, 0xc4));
-  textField = field(Rect(0, top - 210, 200, 20), 13, false, Grey(0.3));
+  preparing = field(14, false, Color::FromRgba8(0x1a, 0x6f, 0xc4), true);
+  textField = field(13, false, Grey(0.3), false);
+  textField->SetFrame(Rect(0, 0, 200, 20));
   textField->SetHidden(true);
-  auto icon = std::make_unique<platform::ui::ImageView>(Rect(0, top - 212, 16, 16));
+  auto icon = std::make_unique<platform::ui::ImageView>(Rect(0, 0, 16, 16));
   icon->SetFlipped(false);
   icon->SetImage(FuzzyWindowImage(FuzzyImageKind::kWarning));
   warningImageView = static_cast<platform::ui::ImageView*>(AddSubview(std::move(icon)));
   warningImageView->SetHidden(true);
-  auto link = std::make_unique<FuzzyLinkButton>(Rect(0, top - 236, 160, 20));
+  auto link = std::make_unique<FuzzyLinkButton>(Rect(0, 0, 160, 20));
   link->action = [this](platform::ui::Control&) { issueReporter(); };
   issueReporterButton = static_cast<FuzzyLinkButton*>(AddSubview(std::move(link)));
   issueReporterButton->SetHidden(true);
+  placeFields();
+}
+
+void GpcFuzzyWindowPercentageView::placeFields() {
+  const double w = frame().width();
+  // Over the middle of the faint picture; the trouble prompt keeps its x.
+  const double top = frame().height() / 2 + 120;
+  meetingTopic->SetFrame(Rect(0, top, w, 30));
+  hostName->SetFrame(Rect(0, top - 34, w, 22));
+  progressValue->SetFrame(Rect(0, top - 110, w, 60));
+  preparing->SetFrame(Rect(0, top - 146, w, 22));
+  textField->SetFrameOrigin({textField->frame().x(), top - 210});
+  warningImageView->SetFrameOrigin({warningImageView->frame().x(), top - 212});
+  issueReporterButton->SetFrameOrigin({issueReporterButton->frame().x(), top - 236});
+}
+
+void GpcFuzzyWindowPercentageView::FrameChanged(const Rect& old_frame) {
+  if (old_frame.size != frame().size) placeFields();
 }
 
 GpcFuzzyWindowPercentageView::~GpcFuzzyWindowPercentageView() {

@@ -50,6 +50,7 @@ class GpcFuzzyWindowPercentageView : public platform::ui::View {
   void setPlacesForTesting(const FuzzyWindowPlaces& places) { places_ = places; }
 
   void Draw(platform::gfx::Context& context, const platform::gfx::Rect& dirty) override;
+  void FrameChanged(const platform::gfx::Rect& old_frame) override;
 
   // Outlets.
   FuzzyTextField* meetingTopic = nullptr;
@@ -68,6 +69,8 @@ class GpcFuzzyWindowPercentageView : public platform::ui::View {
   void (*pfnShowIssueReporterDialog)() = nullptr;
   void (*pfnSetTndClientVersion)(const char*) = nullptr;
   void (*pfnSetTndClientLanguage)(const char*) = nullptr;
+  // Puts the texts in the middle of the view for its size.
+  void placeFields();
   bool needDrawRect_ = false;
   std::optional<std::string> languageId;
   std::optional<FuzzyWindowPlaces> places_;

@@ -130,6 +130,12 @@ class GtkWindowBackend : public WindowBackend {
     gtk_window_move(GTK_WINDOW(top_), int(frame.x()), int(frame.y()));
     SetSize(frame.size);
   }
+  void SetMinSize(gfx::Size size) override {
+    GdkGeometry hints{};
+    hints.min_width = int(size.width);
+    hints.min_height = int(size.height);
+    gtk_window_set_geometry_hints(GTK_WINDOW(top_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
   void SetBorderless(bool borderless) override { gtk_window_set_decorated(GTK_WINDOW(top_), !borderless); }
   void SetLevel(int level) override { gtk_window_set_keep_above(GTK_WINDOW(top_), level > 0); }
   void SetParent(WindowBackend* parent) override {

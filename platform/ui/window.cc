@@ -114,7 +114,7 @@ void Window::DispatchFrameEvent(const FrameEvent& e) {
   using T = MouseEvent::Type;
   if (e.type == T::kDown) {
     frame_drag_offset_.reset();
-    if (e.part == FramePart::kTitleBar) {
+    if (e.part == FramePart::kTitleBar && movable_) {
       frame_drag_offset_ = Point{e.screen_location.x - screen_origin_.x, e.screen_location.y - screen_origin_.y};
       BeginUserMove();
     }
@@ -188,7 +188,16 @@ void Window::SetSize(Size size) {
   if (on_resize) on_resize();
 }
 
+void Window::SetMinSize(Size size) {
+  min_size_ = size;
+  backend_->SetMinSize(size);
+}
+
 void Window::BackendResized(Size size) {
+  if (size == size_) return;
+  if (will_resize) size = will_resize(size);
+  if (size.width < min_size_.width) size.width = min_size_.width;
+  if (size.height < min_size_.height) size.height = min_size_.height;
   if (size == size_) return;
   size_ = size;
   dirty_ = dirty_.Intersection(Rect(Point{}, size_));

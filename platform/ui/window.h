@@ -76,6 +76,16 @@ class Window {
   gfx::Size size() const { return size_; }
   // Resizes the content view (its subviews follow their autoresizing).
   void SetSize(gfx::Size size);
+  // The smallest size the user can give the window (0 x 0: none); a
+  // resize by the system is kept to it too.
+  gfx::Size min_size() const { return min_size_; }
+  void SetMinSize(gfx::Size size);
+  // Asked before the system resizes the window, with the size it
+  // proposes; answers the size to take.
+  std::function<gfx::Size(gfx::Size proposed)> will_resize;
+  // Whether a title-bar drag moves the window.
+  bool IsMovable() const { return movable_; }
+  void SetMovable(bool movable) { movable_ = movable; }
   const std::string& title() const { return title_; }
   void SetTitle(const std::string& title);
   void Show();
@@ -281,6 +291,8 @@ class Window {
   gfx::Point screen_origin_;
   // Where a title-bar press caught the window, relative to its origin.
   std::optional<gfx::Point> frame_drag_offset_;
+  gfx::Size min_size_;
+  bool movable_ = true;
   bool borderless_ = false;
   bool full_screen_ = false;
   bool on_all_desktops_ = false;
