@@ -429,12 +429,7 @@ void GpcFuzzyWindowController::showFrozenWindow() {
 
 // ---- Placement ----
 
-bool GpcFuzzyWindowController::isFullScreenRect(const FuzzyWindowRect& rect) { return rect == MainVisibleFrameYUp(); }
-
-bool GpcFuzzyWindowController::GetRestorePosition(FuzzyWindowRect* out) const {
-  if (m_pDelegate == nullptr) return false;
-  const std::string path = m_pDelegate->getAppLastPositionFile();
-  trace_info("GpcFuzzyWindowController GetRestorePosition strPathPlist=%s", path.c_str());
+bool ReadLastWindowRect(const std::string& path, FuzzyWindowRect* out) {
   std::vector<uint8_t> bytes;
   if (path.empty() || !platform::ReadFile(path, 1u << 20, bytes) || bytes.empty()) return false;
   plist_t root = nullptr;
@@ -451,7 +446,18 @@ bool GpcFuzzyWindowController::GetRestorePosition(FuzzyWindowRect* out) const {
   if (!x || !y || !w || !h || !(*w > 0) || !(*h > 0) || !std::isfinite(*x) || !std::isfinite(*y) ||
       !std::isfinite(*w) || !std::isfinite(*h))
     return false;
-  FuzzyWindowRect r{*x, *y, *w, *h};
+  *out = {*x, *y, *w, *h};
+  return true;
+}
+
+bool GpcFuzzyWindowController::isFullScreenRect(const FuzzyWindowRect& rect) { return rect == MainVisibleFrameYUp(); }
+
+bool GpcFuzzyWindowController::GetRestorePosition(FuzzyWindowRect* out) const {
+  if (m_pDelegate == nullptr) return false;
+  const std::string path = m_pDelegate->getAppLastPositionFile();
+  trace_info("GpcFuzzyWindowController GetRestorePosition strPathPlist=%s", path.c_str());
+  FuzzyWindowRect r;
+  if (!ReadLastWindowRect(path, &r)) return false;
   if (!isFullScreenRect(r)) r = {r.x - 1, r.y - 1, r.width + 2, r.height + 2};
   *out = r;
   return true;

@@ -25,6 +25,10 @@ class IGpcFuzzyWindowHelper;
 // The platform clock in sixtieths of a second.
 uint32_t FuzzyTickCount();
 
+// The rectangle the meeting application left in its last-position file:
+// all four keys, numbers or numeric texts, width and height above 0.
+bool ReadLastWindowRect(const std::string& path, FuzzyWindowRect* rect);
+
 class GpcFuzzyWindowController {
  public:
   static GpcFuzzyWindowController* sharedInstance();
