@@ -341,7 +341,7 @@ TEST_F(ManagerTest, CloseBeforeTheDownloadEndsAsksAndAfterItOnlyAsksTheMeetingAp
 
 TEST_F(ManagerTest, ScriptedLaunchEndToEnd) {
   if (!Bus()) GTEST_SKIP() << "no session bus; run under dbus-run-session";
-  const fs::path out = fs::current_path() / "plugwaitpane_launch";
+  const fs::path out = PWP_LAUNCH_PICTURES;
   fs::create_directories(out);
   ClientDelegate& d = weekly_;
   manager_ = createGpcFuzzyWindow(&d);
