@@ -306,7 +306,7 @@ TEST_F(ManagerTest, CloseBeforeTheDownloadEndsAsksAndAfterItOnlyAsksTheMeetingAp
   auto* ctl = GpcFuzzyWindowController::sharedInstance();
   for (int i = 0; i < 3; ++i) ctl->onUpdateProgress();
   bool delayed_during = false, dialog_up = false;
-  int shown_during = 0;
+  int shown_during = 0, level_during = -1;
   auto& loop = platform::RunLoop::Main();
   // While the dialog runs: the pause has arrived; then the user cancels.
   platform::ScopedTimer sync(loop, std::chrono::milliseconds(150), platform::Duration(0), [&] {
@@ -316,11 +316,16 @@ TEST_F(ManagerTest, CloseBeforeTheDownloadEndsAsksAndAfterItOnlyAsksTheMeetingAp
     dialog_up = platform::ui::ModalRun::Depth() == 1;
     delayed_during = manager_->getShouldDelayLoadMeetingFlag();
     shown_during = ctl->shownProgress();
+    level_during = ctl->window()->window().level();
     platform::ui::ModalRun::Abort();  // as the dialog's own close does, without a leave
     ASSERT_TRUE(DistributedNotificationCenter::Default().Post("TANDOR_GPC_CANCEL_CLOSE_FUZZY_WINDOW",
                                                               fuzzy_notification::LeaveValues("not the token")));
   });
+  // Floating until the next tick sets it back: a tick inside the dialog's
+  // run shows that the link's timer kept going there.
+  ctl->window()->window().SetLevel(platform::ui::Window::kFloatingLevel);
   ctl->window()->window().BackendCloseRequested();
+  EXPECT_EQ(level_during, platform::ui::Window::kNormalLevel);
   // Our own cancel (with the token) never came: the delay stays.
   EXPECT_TRUE(dialog_up);
   EXPECT_TRUE(delayed_during);
