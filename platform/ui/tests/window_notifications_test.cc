@@ -122,3 +122,30 @@ TEST(WindowFrameEvents, TitleBarDragMovesTheWindowAndButtonsDoNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowFrameEvents, ImmovableWindowStaysAndSystemResizesKeepTheMinimumAndTheAnswer) {
+  platform::RunLoop::ResetForTesting();
+  using platform::ui::MouseEvent;
+  using platform::ui::Window;
+  auto window = Window::Create({400, 300});
+  window->SetScreenFrame(Rect(100, 50, 400, 300));
+  window->SetMovable(false);
+  window->DispatchFrameEvent({MouseEvent::Type::kDown, Window::FramePart::kTitleBar, {200, 60}});
+  window->DispatchFrameEvent({MouseEvent::Type::kDragged, Window::FramePart::kTitleBar, {260, 90}});
+  EXPECT_EQ(window->screen_frame(), Rect(100, 50, 400, 300));
+  window->SetMinSize({350, 250});
+  window->BackendResized({200, 100});
+  EXPECT_EQ(window->size(), (platform::gfx::Size{350, 250}));
+  std::vector<platform::gfx::Size> asked;
+  window->will_resize = [&](platform::gfx::Size s) {
+    asked.push_back(s);
+    return platform::gfx::Size{s.width, 400};
+  };
+  window->BackendResized({500, 260});
+  EXPECT_EQ(asked, (std::vector<platform::gfx::Size>{{500, 260}}));
+  EXPECT_EQ(window->size(), (platform::gfx::Size{500, 400}));
+}
+
+}  // namespace
