@@ -426,3 +426,41 @@ TEST(PlugwaitpaneExports, OnlyTheEntryPointsAndTheTraceFrontLeaveTheLibrary) {
 }
 
 }  // namespace
+
+#include "platform/base/bundle.h"
+
+namespace {
+
+GpcFuzzyWindowManager* g_driven = nullptr;
+int g_progress_after_download = 0;
+void Between(int step) {
+  if (step == 0) {
+    for (int i = 0; i < 9; ++i) g_driven->onLaunchMeetingTimer();
+  } else {
+    g_progress_after_download = GpcFuzzyWindowController::sharedInstance()->currentProgress();
+  }
+}
+
+TEST_F(ManagerTest, ClientBuiltApartCallsTheManagerSlotForSlot) {
+  auto bundle = platform::Bundle::OpenNamed(PWP_TEST_BUNDLES, "plugwaitpane_slot_delegate");
+  ASSERT_TRUE(bundle);
+  auto drive = bundle->GetFunctionAs<void (*)(void*, std::string*, void (*)(int))>("DriveManagerSlots");
+  ASSERT_NE(drive, nullptr);
+  d_.version = "T1";
+  d_.install = (root_ / "install").string();
+  manager_ = createGpcFuzzyWindow(&d_);
+  Impl()->pauseLoadMeeting();  // delay set, cancel not
+  g_driven = Impl();
+  std::string answers;
+  drive(static_cast<void*>(manager_), &answers, &Between);
+  g_driven = nullptr;
+  EXPECT_EQ(answers, "ready=0 update=1 path=" + (root_ / "install" / "GPCINI_T1").string() + " delay=1 cancel=0");
+  EXPECT_TRUE(d_.Traced("Fuzzy Window GpcFuzzyWindowManager::noticeDownloadSuccess"));
+  EXPECT_TRUE(d_.Traced("Fuzzy Window GpcFuzzyWindowManager::stop"));
+  // The download went through slots 7 and 8 in that order: 10 + 500 / 1000 of 40.
+  EXPECT_EQ(g_progress_after_download, 30);
+  EXPECT_TRUE(d_.Traced("Fuzzy Window jsondownloadwindowctrl::animationAndClose"));
+  EXPECT_EQ(d_.disappeared, 1);
+}
+
+}  // namespace

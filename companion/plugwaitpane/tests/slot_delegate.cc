@@ -70,3 +70,38 @@ extern "C" {
 QVX_EXPORT void* CreateSlotDelegate(Record record) { return new SlotDelegate(record); }
 QVX_EXPORT void DestroySlotDelegate(void* d) { delete static_cast<SlotDelegate*>(d); }
 }
+
+// The manager as a client declares it from the contract's table.
+class IGpcFuzzyWindowManager {
+ public:
+  virtual void slot0_start() = 0;
+  virtual void slot1_stop() = 0;
+  virtual void slot2_noticeDownloadSuccess() = 0;
+  virtual bool slot3_isReady() = 0;
+  virtual bool slot4_isNeedUpdateGpcIni() = 0;
+  virtual std::string slot5_getSavedGpcIniPath() = 0;
+  virtual void slot6_saveGpcIniFile(const char* path) = 0;
+  virtual void slot7_setTotalDownloadSize(unsigned bytes) = 0;
+  virtual void slot8_updateDownloadedSize(unsigned bytes) = 0;
+  virtual bool slot9_delay() { return false; }
+  virtual bool slot10_cancel() { return false; }
+
+ protected:
+  ~IGpcFuzzyWindowManager() = default;
+};
+
+// Drives a manager through its slots: start, a download of 1000 bytes of
+// which 500 arrived, and the five answers, written to out as text.
+extern "C" QVX_EXPORT void DriveManagerSlots(void* manager, std::string* out, void (*between)(int step)) {
+  auto* m = static_cast<IGpcFuzzyWindowManager*>(manager);
+  m->slot0_start();
+  between(0);  // the test lets the progress creep to 10
+  m->slot7_setTotalDownloadSize(1000);
+  m->slot8_updateDownloadedSize(500);
+  between(1);  // the test reads the progress
+  *out = std::string("ready=") + (m->slot3_isReady() ? "1" : "0") +
+         " update=" + (m->slot4_isNeedUpdateGpcIni() ? "1" : "0") + " path=" + m->slot5_getSavedGpcIniPath() +
+         " delay=" + (m->slot9_delay() ? "1" : "0") + " cancel=" + (m->slot10_cancel() ? "1" : "0");
+  m->slot2_noticeDownloadSuccess();
+  m->slot1_stop();
+}
