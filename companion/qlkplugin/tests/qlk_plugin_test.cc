@@ -146,6 +146,7 @@ TEST_F(PluginTest, FailuresEachEndTheRequestWithOneErrorCode) {
       {"manifest not parsable", {}, 1, "2005"},
       {"manifest download failed", {}, 2, "2002"},
       {"download cancelled by the user", {}, 3, "2001"},
+      {"launch failed: no player installed", {}, 4, "2005"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,9 +160,10 @@ TEST_F(PluginTest, FailuresEachEndTheRequestWithOneErrorCode) {
       EXPECT_EQ(requests[0].url, "https://gpc.site.example/root/gpcmac.ini");
       EXPECT_TRUE(host.answers.empty());
       if (c.requestOutcome == 1) requests[0].complete(Bytes("no manifest here"));
+      if (c.requestOutcome == 4) requests[0].complete(Bytes("[Tandor]\n"));
       TNDRError e;
       e.domain = c.requestOutcome == 3 ? QLKUserActionErrorDomain : kTNDRNetworkErrorDomain;
-      if (c.requestOutcome >= 2) requests[0].error(e);
+      if (c.requestOutcome == 2 || c.requestOutcome == 3) requests[0].error(e);
     }
     EXPECT_EQ(host.Summary(), (std::vector<std::string>{std::string("error ") + c.code}));
     EXPECT_FALSE(plugin->isRunning());
