@@ -360,3 +360,30 @@ TEST_F(PluginLaunchTest, FastLoadAcksOnlyOnceTheWindowHasGone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PluginLaunchTest, FastLoadWithAValidCacheFetchesNoManifestAndStillLaunches) {
+  window.needUpdate = false;
+  window.saved = env.root + "/cache.ini";
+  std::ofstream(window.saved) << Manifest();
+  plugin->handleMessage(Launch(Params({{"gpcloadingmeetingfastflag", "1"}})), &host);
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(Await(2), (std::vector<std::string>{"args 1 -LaunchByGPC", "reol true"}));
+  EXPECT_EQ(window.successes, 1);
+  window.delegate->onWindowDisappear();
+  EXPECT_EQ(host.Summary(), (std::vector<std::string>{"ack 0 Launch meeting done []"}));
+}
+
+TEST_F(PluginLaunchTest, StopInTheFastLoadWindowAnswers2001AndNothingElse) {
+  window.needUpdate = true;
+  plugin->handleMessage(Launch(Params({{"gpcloadingmeetingfastflag", "1"}})), &host);
+  ASSERT_EQ(requests.size(), 1u);
+  window.delegate->stopGpc();
+  window.delegate->onWindowDisappear();
+  requests[0].complete(Bytes(Manifest()));
+  EXPECT_EQ(host.Summary(), (std::vector<std::string>{"error 2001"}));
+  EXPECT_FALSE(QLKUtil::runningApp(app));
+}
+
+}  // namespace
