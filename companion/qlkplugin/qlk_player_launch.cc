@@ -17,6 +17,7 @@
 #include "companion/qlkplugin/qlk_plugin_log.h"
 #include "platform/base/running_app.h"
 #include "platform/ipc/apple_event.h"
+#include "platform/ui/process_windows.h"
 
 namespace ipc = platform::ipc;
 
@@ -39,8 +40,13 @@ QLKPlayerLaunch::Hooks CurrentHooks() {
   QLKPlayerLaunch::Hooks h = g_hooks;
   if (!h.sleep)
     h.sleep = [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); };
-  // Alive and ours.
-  if (!h.activate) h.activate = [](pid_t pid) { return platform::RunningApplicationWithPid(pid).has_value(); };
+  // Alive and ours; its windows are asked to the front.
+  if (!h.activate)
+    h.activate = [](pid_t pid) {
+      if (!platform::RunningApplicationWithPid(pid)) return false;
+      platform::ui::RaiseWindowsOfProcess(pid);
+      return true;
+    };
   return h;
 }
 
