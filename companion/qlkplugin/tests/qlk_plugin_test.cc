@@ -204,6 +204,16 @@ TEST_F(PluginTest, NewLaunchEndsTheRunningOneWith2001First) {
   EXPECT_EQ(host.Summary(), (std::vector<std::string>{"error 2001", "error 2005"}));
 }
 
+TEST_F(PluginTest, AnAbsentErrorStillAnswersLaunchMeetingFailed) {
+  plugin->handleMessage(Launch(Params()), &host);
+  ASSERT_EQ(requests.size(), 1u);
+  plugin->errorHandler(nullptr);
+  ASSERT_EQ(host.Summary(), (std::vector<std::string>{"error 2005"}));
+  EXPECT_EQ(host.answers[0].message().dictionary().at("error_message").text(), "Launch meeting failed.");
+  requests[0].error(TNDRError{});
+  EXPECT_EQ(host.answers.size(), 1u);
+}
+
 TEST_F(PluginTest, ConsentDeclinedAnswers2001AndRemovesTheParameterFile) {
   std::string asked;
   plugin->setConsentCheck([&](const std::string& language, const std::string& folder) {
