@@ -13,6 +13,7 @@
 #include "companion/qlkbase/tndr_site_lock.h"
 #include "companion/qlkplugin/qlk_player_launch.h"
 #include "companion/qlkplugin/qlk_plugin_log.h"
+#include "gpc/pluginext/casl_helper.h"
 #include "platform/base/file_io.h"
 #include "platform/base/paths.h"
 
@@ -63,6 +64,12 @@ QLKPlugin::QLKPlugin(const std::string& hostBundleIdentifier)
                                              [this](const platform::Notification&) { handleUserCancelled(); });
   doneObserver_ = platform::ScopedObserver(centre, qlk_notification_launch_done_with_animation,
                                            [this](const platform::Notification&) { launchMeetingDone(); });
+  // Consent where the region asks for it: true when the user declined.
+  consent_ = [](const std::string& language, const std::string& installPath) {
+    CaslHelper helper(language);
+    helper.setInstallDirectory(installPath);
+    return helper.checkAndShowAlert();
+  };
   QLKUtil::remoteLog(1001);
 }
 

@@ -17,7 +17,9 @@
 #include "companion/qlkbase/tndr_site_lock.h"
 #include "companion/qlkplugin/qlk_player_launch.h"
 #include "companion/qlkplugin/tests/plugin_test_env.h"
+#include "gpc/pluginext/casl_helper.h"
 #include "platform/base/notification_center.h"
+#include "platform/ui/modal.h"
 
 namespace {
 
@@ -226,6 +228,42 @@ TEST_F(PluginTest, ConsentDeclinedAnswers2001AndRemovesTheParameterFile) {
   EXPECT_EQ(host.Summary(), (std::vector<std::string>{"error 2001"}));
   EXPECT_FALSE(fs::exists(ParamFile()));
   EXPECT_TRUE(requests.empty());
+}
+
+// The plug-in's own consent prompt, answered through its scripted windows.
+TEST_F(PluginTest, RegionCADeclinedInThePromptAnswers2001AndRemovesTheParameterFile) {
+  env.Save("LC_ALL", "en_CA.UTF-8");
+  platform::ui::ResetAlertsForTesting();
+  bool fileWhileAsked = false;
+  for (int i = 0; i < 2; ++i)  // Cancel in the agreement, then in the decline window
+    platform::ui::ScriptAlertForTesting(platform::ui::ScriptedAlertStep{
+        {2, false}, platform::Duration(0), [&] { fileWhileAsked = fs::exists(ParamFile()); }});
+  plugin->handleMessage(Launch(Params()), &host);
+  std::vector<std::string> titles;
+  for (const auto& a : platform::ui::ShownAlertsForTesting()) titles.push_back(a.title);
+  platform::ui::ResetAlertsForTesting();
+  EXPECT_EQ(titles, (std::vector<std::string>{"Service Agreement", "Decline the Service Agreement"}));
+  EXPECT_TRUE(fileWhileAsked);
+  EXPECT_EQ(host.Summary(), (std::vector<std::string>{"error 2001"}));
+  EXPECT_FALSE(fs::exists(ParamFile()));
+  EXPECT_TRUE(requests.empty());
+  EXPECT_FALSE(fs::exists(env.root + "/config/qvxplayer/" + CaslHelper::kPreferenceFileName));
+}
+
+TEST_F(PluginTest, RegionCAAcceptedGoesOnAndIsNotAskedAgain) {
+  env.Save("LC_ALL", "en_CA.UTF-8");
+  platform::ui::ResetAlertsForTesting();
+  platform::ui::ScriptAlertForTesting(platform::ui::ScriptedAlertStep{{1, false}, platform::Duration(0), nullptr});
+  plugin->handleMessage(Launch(Params()), &host);
+  EXPECT_EQ(platform::ui::ShownAlertsForTesting().size(), 1u);
+  ASSERT_EQ(requests.size(), 1u);  // the manifest is fetched
+  EXPECT_TRUE(host.answers.empty());
+  EXPECT_TRUE(fs::exists(env.root + "/config/qvxplayer/" + CaslHelper::kPreferenceFileName));
+  requests[0].error(TNDRError{});
+  plugin->handleMessage(Launch(Params()), &host);
+  EXPECT_EQ(platform::ui::ShownAlertsForTesting().size(), 1u);
+  EXPECT_EQ(requests.size(), 2u);
+  platform::ui::ResetAlertsForTesting();
 }
 
 TEST_F(PluginTest, FastLoadFlagOnlyForExactlyOneAndAValidCacheFetchesNoManifest) {
