@@ -239,6 +239,11 @@ function(qvx_test name)
   if("print_port" IN_LIST A_LABELS)
     list(APPEND shared RESOURCE_LOCK print_port)
   endif()
+  # The progress window's notifications have fixed names on the session
+  # bus: one test that posts or observes them at a time.
+  if("tandor_bus" IN_LIST A_LABELS)
+    list(APPEND shared RESOURCE_LOCK tandor_bus)
+  endif()
   # Each test alone (for -R and the labelled runs)...
   list(APPEND props ${shared})
   gtest_discover_tests(${name}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <cstdio>
 #include <mutex>
@@ -365,14 +366,29 @@ std::optional<platform::RunningApplication> QLKUtil::runningApp(const std::strin
     QLK_LOG(4, "appPath null/empty when check runningApp:");
     return std::nullopt;
   }
+  // An application package runs the executable Contents/MacOS/<name
+  // without ".app">; a bundle of this platform names its own.
+  std::string exe;
+  {
+    std::string base = WithoutTrailingSlash(appPath);
+    std::string name = base.substr(base.rfind('/') + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0) {
+      name.resize(name.size() - 4);
+      std::error_code ec;
+      std::filesystem::path p = std::filesystem::weakly_canonical(base + "/Contents/MacOS/" + name, ec);
+      if (!ec) exe = p.string();
+    }
+  }
   std::unique_ptr<platform::Bundle> bundle = platform::Bundle::Open(appPath);
-  if (!bundle) {
+  if (!bundle && exe.empty()) {
     QLK_LOG(2, "Can not get bundle obj with appPath: %s when check runningApp:", appPath.c_str());
     return std::nullopt;
   }
-  const std::string url = WithoutTrailingSlash("file://" + bundle->Path() + "/");
-  for (platform::RunningApplication& app : Hooks().runningApplications())
-    if (!app.bundleURL.empty() && WithoutTrailingSlash(app.bundleURL) == url) return std::move(app);
+  const std::string url = bundle ? WithoutTrailingSlash("file://" + bundle->Path() + "/") : std::string();
+  for (platform::RunningApplication& app : Hooks().runningApplications()) {
+    if (!url.empty() && !app.bundleURL.empty() && WithoutTrailingSlash(app.bundleURL) == url) return std::move(app);
+    if (!exe.empty() && app.executablePath == exe) return std::move(app);
+  }
   return std::nullopt;
 }
 

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -383,6 +385,85 @@ int32_t SendEvent(const std::string& application_name, const AppleEvent& event,
   sd_bus_message_unref(reply);
   sd_bus_message_unref(call);
   sd_bus_flush_close_unref(bus);
+  return result;
+}
+
+int32_t SendEventToProcess(pid_t pid, const AppleEvent& event) {
+  if (pid <= 0) return kErrNoSuchApplication;
+  if (event.has_direct_object && event.direct_object.size() > kMaxItems) return kErrParam;
+
+  if (pid == getpid()) {
+    std::unique_lock<std::mutex> lock(g_registry_mutex);
+    for (auto& [name, impl] : Registry()) {
+      if (impl->thread != std::this_thread::get_id()) continue;
+      lock.unlock();
+      AppleEvent local = event;
+      local.sender_uid = geteuid();
+      impl->Dispatch(local);
+      return kNoErr;
+    }
+  }
+
+  // The receiver asks the bus daemon who sent the event once it reads it,
+  // so the sending connection must outlive the send: one is kept for the
+  // process (a child after fork opens its own).
+  static std::mutex no_reply_mutex;
+  static sd_bus* no_reply_bus = nullptr;
+  static pid_t no_reply_pid = 0;
+  std::lock_guard<std::mutex> bus_lock(no_reply_mutex);
+  if (no_reply_bus && (no_reply_pid != getpid() || sd_bus_is_open(no_reply_bus) <= 0)) {
+    if (no_reply_pid == getpid()) sd_bus_flush_close_unref(no_reply_bus);
+    no_reply_bus = nullptr;
+  }
+  if (!no_reply_bus) {
+    no_reply_bus = OpenSessionBus();
+    no_reply_pid = getpid();
+  }
+  sd_bus* bus = no_reply_bus;
+  if (!bus) return kErrNoSuchApplication;
+  // Drop what arrived meanwhile (the daemon's greeting and signals).
+  while (sd_bus_process(bus, nullptr) > 0) {
+  }
+  char** names = nullptr;
+  std::string owner;
+  bool other_user = false;
+  if (sd_bus_list_names(bus, &names, nullptr) >= 0 && names) {
+    for (char** n = names; *n; ++n) {
+      if (owner.empty() && std::string_view(*n).rfind(kBusNamePrefix, 0) == 0) {
+        sd_bus_creds* creds = nullptr;
+        if (sd_bus_get_name_creds(bus, *n, SD_BUS_CREDS_PID | SD_BUS_CREDS_EUID | SD_BUS_CREDS_UNIQUE_NAME,
+                                  &creds) >= 0) {
+          pid_t owner_pid = 0;
+          uid_t uid = 0;
+          const char* unique = nullptr;
+          if (sd_bus_creds_get_pid(creds, &owner_pid) >= 0 && owner_pid == pid &&
+              sd_bus_creds_get_euid(creds, &uid) >= 0 && sd_bus_creds_get_unique_name(creds, &unique) >= 0 &&
+              unique) {
+            if (uid == AcceptedPeerUid())
+              owner = unique;
+            else
+              other_user = true;
+          }
+          sd_bus_creds_unref(creds);
+        }
+      }
+      free(*n);
+    }
+    free(names);
+  }
+
+  int32_t result = other_user ? kErrNotAllowed : kErrNoSuchApplication;
+  sd_bus_message* call = nullptr;
+  if (!owner.empty()) {
+    if (sd_bus_message_new_method_call(bus, &call, owner.c_str(), kObjectPath, kInterface, kMethod) < 0 ||
+        sd_bus_message_set_auto_start(call, 0) < 0 || sd_bus_message_set_expect_reply(call, 0) < 0 ||
+        AppendEvent(call, event) < 0) {
+      result = kErrParam;
+    } else {
+      result = sd_bus_send(bus, call, nullptr) < 0 || sd_bus_flush(bus) < 0 ? kErrNoSuchApplication : kNoErr;
+    }
+  }
+  sd_bus_message_unref(call);
   return result;
 }
 

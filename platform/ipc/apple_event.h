@@ -107,6 +107,13 @@ class EventServer {
 int32_t SendEvent(const std::string& application_name, const AppleEvent& event,
                   int timeout_ms = 5000);
 
+// Sends an event to the application that process pid serves, without
+// waiting for its handler. The process is found by the application bus
+// name it owns, as the bus daemon vouches for it, and must be of
+// AcceptedPeerUid(). kNoErr once the bus took the event; an application
+// served on the calling thread gets it dispatched directly.
+int32_t SendEventToProcess(pid_t pid, const AppleEvent& event);
+
 // The bus name an application is reached at: "org.qvxplayer.App." and the
 // name with every byte outside [A-Za-z0-9] (and a leading digit) written as
 // _xx in hex, so distinct names never collide. Empty when too long.

@@ -103,6 +103,8 @@ class GtkWindowBackend : public WindowBackend {
     g_signal_connect(top_, "focus-in-event", G_CALLBACK(OnFocus), this);
     g_signal_connect(top_, "focus-out-event", G_CALLBACK(OnFocus), this);
     g_signal_connect(top_, "delete-event", G_CALLBACK(OnDelete), this);
+    // Moves by the window manager (a title-bar drag among them).
+    g_signal_connect(top_, "configure-event", G_CALLBACK(OnConfigure), this);
     // Files dropped from the file manager arrive as a URI list.
     gtk_drag_dest_set(area_, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
     gtk_drag_dest_add_uri_targets(area_);
@@ -127,6 +129,12 @@ class GtkWindowBackend : public WindowBackend {
   void SetScreenFrame(const gfx::Rect& frame) override {
     gtk_window_move(GTK_WINDOW(top_), int(frame.x()), int(frame.y()));
     SetSize(frame.size);
+  }
+  void SetMinSize(gfx::Size size) override {
+    GdkGeometry hints{};
+    hints.min_width = int(size.width);
+    hints.min_height = int(size.height);
+    gtk_window_set_geometry_hints(GTK_WINDOW(top_), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   void SetBorderless(bool borderless) override { gtk_window_set_decorated(GTK_WINDOW(top_), !borderless); }
   void SetLevel(int level) override { gtk_window_set_keep_above(GTK_WINDOW(top_), level > 0); }
@@ -336,6 +344,21 @@ class GtkWindowBackend : public WindowBackend {
       g_strfreev(uris);
     }
     static_cast<GtkWindowBackend*>(self)->window_.BackendFilesDropped(paths);
+  }
+
+  static bool IsWayland() {
+#ifdef GDK_WINDOWING_X11
+    return !GDK_IS_X11_DISPLAY(gdk_display_get_default());
+#else
+    return true;
+#endif
+  }
+
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
+    // Under Wayland a toplevel learns no position: the last known frame stands.
+    if (IsWayland()) return FALSE;
+    static_cast<GtkWindowBackend*>(self)->window_.BackendMoved(gfx::Point{double(e->x), double(e->y)});
+    return FALSE;
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {

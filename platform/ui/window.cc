@@ -108,6 +108,32 @@ void Window::SetScreenFrame(const Rect& frame) {
   PostAbout(this, kWindowDidMoveNotification);
 }
 
+void Window::DispatchFrameEvent(const FrameEvent& e) {
+  ++g_input_events;
+  Screen::SetPointerLocation(e.screen_location);
+  using T = MouseEvent::Type;
+  if (e.type == T::kDown) {
+    frame_drag_offset_.reset();
+    if (e.part == FramePart::kTitleBar && movable_) {
+      frame_drag_offset_ = Point{e.screen_location.x - screen_origin_.x, e.screen_location.y - screen_origin_.y};
+      BeginUserMove();
+    }
+  } else if (e.type == T::kDragged && frame_drag_offset_) {
+    SetScreenFrame(Rect(Point{e.screen_location.x - frame_drag_offset_->x, e.screen_location.y - frame_drag_offset_->y},
+                        size_));
+  } else if (e.type == T::kUp) {
+    frame_drag_offset_.reset();
+  }
+  if (frame_event_monitor) frame_event_monitor(e);
+}
+
+void Window::BackendMoved(Point origin) {
+  if (origin == screen_origin_) return;
+  screen_origin_ = origin;
+  if (on_move) on_move();
+  PostAbout(this, kWindowDidMoveNotification);
+}
+
 void Window::BeginUserMove() { PostAbout(this, kWindowWillMoveNotification); }
 
 void Window::SetMiniaturized(bool miniaturized) {
@@ -162,7 +188,16 @@ void Window::SetSize(Size size) {
   if (on_resize) on_resize();
 }
 
+void Window::SetMinSize(Size size) {
+  min_size_ = size;
+  backend_->SetMinSize(size);
+}
+
 void Window::BackendResized(Size size) {
+  if (size == size_) return;
+  if (will_resize) size = will_resize(size);
+  if (size.width < min_size_.width) size.width = min_size_.width;
+  if (size.height < min_size_.height) size.height = min_size_.height;
   if (size == size_) return;
   size_ = size;
   dirty_ = dirty_.Intersection(Rect(Point{}, size_));

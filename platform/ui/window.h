@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -75,6 +76,16 @@ class Window {
   gfx::Size size() const { return size_; }
   // Resizes the content view (its subviews follow their autoresizing).
   void SetSize(gfx::Size size);
+  // The smallest size the user can give the window (0 x 0: none); a
+  // resize by the system is kept to it too.
+  gfx::Size min_size() const { return min_size_; }
+  void SetMinSize(gfx::Size size);
+  // Asked before the system resizes the window, with the size it
+  // proposes; answers the size to take.
+  std::function<gfx::Size(gfx::Size proposed)> will_resize;
+  // Whether a title-bar drag moves the window.
+  bool IsMovable() const { return movable_; }
+  void SetMovable(bool movable) { movable_ = movable; }
   const std::string& title() const { return title_; }
   void SetTitle(const std::string& title);
   void Show();
@@ -209,8 +220,25 @@ class Window {
   // The same for key events: true takes the event from the responders.
   std::function<bool(const KeyEvent& e)> key_monitor;
 
+  // The frame around the content: the title bar and its close, miniaturise
+  // and zoom buttons. The GTK backend's system frame keeps its events (a
+  // move arrives as BackendMoved); offscreen, tests synthesise them.
+  enum class FramePart { kTitleBar, kCloseButton, kMiniaturizeButton, kZoomButton };
+  struct FrameEvent {
+    MouseEvent::Type type = MouseEvent::Type::kDown;  // kDown, kDragged or kUp
+    FramePart part = FramePart::kTitleBar;
+    gfx::Point screen_location;  // top-left screen coordinates
+  };
+  // A press, drag or release on the frame. The system's handling comes
+  // first: a drag that began with a title-bar press moves the window with
+  // the pointer (will-move at the press). Then frame_event_monitor is told.
+  void DispatchFrameEvent(const FrameEvent& e);
+  std::function<void(const FrameEvent& e)> frame_event_monitor;
+
   // Backend side.
   WindowBackend& backend() { return *backend_; }
+  // The system moved the window (top-left screen coordinates).
+  void BackendMoved(gfx::Point origin);
   void BackendResized(gfx::Size size);
   void BackendCloseRequested();
   void BackendFilesDropped(const std::vector<std::string>& paths);
@@ -261,6 +289,10 @@ class Window {
   std::set<std::pair<View*, int>> inside_areas_;
   Cursor cursor_ = Cursor::kArrow;
   gfx::Point screen_origin_;
+  // Where a title-bar press caught the window, relative to its origin.
+  std::optional<gfx::Point> frame_drag_offset_;
+  gfx::Size min_size_;
+  bool movable_ = true;
   bool borderless_ = false;
   bool full_screen_ = false;
   bool on_all_desktops_ = false;

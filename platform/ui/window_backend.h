@@ -33,6 +33,8 @@ class WindowBackend {
   // Places the window on the screen (screen coordinates, top left) at that
   // size; a backend without placement only resizes.
   virtual void SetScreenFrame(const gfx::Rect& frame) { SetSize(frame.size); }
+  // The smallest size the user can drag the window to.
+  virtual void SetMinSize(gfx::Size size) { (void)size; }
   // No title bar or border.
   virtual void SetBorderless(bool borderless) { (void)borderless; }
   // Covers its screen without decorations, or back to the frame it had.

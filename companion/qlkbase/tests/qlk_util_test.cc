@@ -194,6 +194,27 @@ class LaunchTest : public ::testing::Test {
   void TearDown() override { QLKUtil::setLaunchHooksForTesting({}); }
 };
 
+TEST_F(LaunchTest, RunningAppMatchesAnApplicationPackageByItsExecutable) {
+  std::string root = (std::filesystem::temp_directory_path() / "qlk_pkg_XXXXXX").string();
+  ASSERT_NE(mkdtemp(root.data()), nullptr);
+  root = std::filesystem::canonical(root).string();
+  std::filesystem::create_directories(root + "/My Player.app/Contents/MacOS");
+  std::vector<platform::RunningApplication> apps = {
+      {20, root + "/My Player.app/Contents/MacOS/My Player.old", ""},
+      {21, root + "/Other.app/Contents/MacOS/My Player", ""},
+      {22, root + "/My Player.app/Contents/MacOS/My Player", ""},
+  };
+  QLKUtil::LaunchHooks hooks;
+  hooks.runningApplications = [&] { return apps; };
+  QLKUtil::setLaunchHooksForTesting(hooks);
+  auto app = QLKUtil::runningApp(root + "/My Player.app/");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->pid, 22);
+  apps.pop_back();
+  EXPECT_FALSE(QLKUtil::runningApp(root + "/My Player.app"));
+  std::filesystem::remove_all(root);
+}
+
 TEST_F(LaunchTest, RunningAppMatchesTheBundleURLWithOrWithoutTrailingSlash) {
   std::string root = (std::filesystem::temp_directory_path() / "qlk_app_XXXXXX").string();
   ASSERT_NE(mkdtemp(root.data()), nullptr);

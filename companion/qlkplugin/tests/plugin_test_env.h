@@ -22,6 +22,7 @@ class PluginTestEnv {
     root = pattern;
     Save("XDG_DATA_HOME", root + "/data");
     Save("XDG_RUNTIME_DIR", root + "/run");
+    Save("XDG_CONFIG_HOME", root + "/config");
     std::filesystem::create_directories(root + "/run");
     std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
     platform::paths::ResetForTesting();

@@ -197,6 +197,29 @@ TEST_F(BusEventTest, SenderRefusesReceiverOfAnotherUser) {
   EXPECT_EQ(peer.ReadLine(), "rslt");
 }
 
+TEST_F(BusEventTest, EventToAProcessIdReachesTheApplicationItServesWithoutWaiting) {
+  PeerProcess peer;
+  StartServer(peer);
+  EXPECT_EQ(SendEventToProcess(peer.pid(), MakeEvent(kPlayerSuite, kReOnline, {Descriptor::Boolean(true)})), kNoErr);
+  EXPECT_EQ(peer.ReadLine(), "reol\ttrue");
+  // A record address with non-ASCII text arrives whole.
+  const std::string address = "https://r.example/p?t=\xE4\xBC\x9A\xE8\xAE\xAE&n=Ren\xC3\xA9" "e";
+  EXPECT_EQ(SendEventToProcess(peer.pid(), MakeEvent(kPlayerSuite, kOpenURL, {Descriptor::Text(address)})), kNoErr);
+  EXPECT_EQ(peer.ReadLine(), "tnou\t" + address);
+
+  // Another user's process gets nothing; a process serving no application
+  // is not found.
+  SetAcceptedPeerUidForTesting(geteuid() + 1);
+  EXPECT_EQ(SendEventToProcess(peer.pid(), MakeEvent(kPlayerSuite, kReOnline, {Descriptor::Boolean(false)})),
+            kErrNotAllowed);
+  ResetForTesting();
+  EXPECT_EQ(SendEventToProcess(getppid(), MakeEvent(kPlayerSuite, kReOnline, {Descriptor::Boolean(true)})),
+            kErrNoSuchApplication);
+  EXPECT_EQ(SendEventToProcess(0, MakeEvent(kPlayerSuite, kReOnline, {})), kErrNoSuchApplication);
+  EXPECT_EQ(SendEventToProcess(peer.pid(), MakeEvent(kTestSuite, MakeFourCC("rslt"), {Descriptor::Text("1")})), kNoErr);
+  EXPECT_EQ(peer.ReadLine(), "rslt");
+}
+
 TEST_F(BusEventTest, NoSuchApplication) {
   EXPECT_EQ(SendEvent(app_ + "_absent", MakeEvent(kCoreSuite, kOpenDocuments, {})),
             kErrNoSuchApplication);

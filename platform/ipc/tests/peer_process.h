@@ -29,6 +29,7 @@ class PeerProcess {
   std::vector<std::string> Finish();
   // Exit status as waitpid gives it; -1 when not started.
   int Wait();
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -2,6 +2,7 @@
 // without a display), and offscreen.
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,35 @@ TEST(GtkBackendTest, ABorderlessPopupLandsAtItsPointAndAChildFollowsItsParent) {
     child->SetIgnoresMouseEvents(true);
     child->SetStyleMask(kNonactivatingPanelMask);
     RunLoop::Current().RunUntilIdle();
+  }
+  WindowSystem::ResetForTesting();
+  RunLoop::ResetForTesting();
+}
+
+TEST(GtkBackendTest, AMoveTheSystemMakesReachesTheWindow) {
+  if (!WindowSystem::HasDisplay()) GTEST_SKIP() << "no display";
+  RunLoop::ResetForTesting();
+  setenv("NO_AT_BRIDGE", "1", 1);
+  ASSERT_TRUE(WindowSystem::UseGtk());
+  {
+    auto w = Window::Create({200, 100}, "moved by the system");
+    w->SetBorderless(true);
+    w->SetScreenFrame(gfx::Rect(100, 120, 200, 100));
+    w->Show();
+    ASSERT_EQ(MappedOrigin(*w), (gfx::Point{100, 120}));
+    int moves = 0;
+    w->on_move = [&] { ++moves; };
+    // Moved behind the layer's back, as a window manager does for a drag.
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t != nullptr; t = t->next) {
+      if (std::string(gtk_window_get_title(GTK_WINDOW(t->data)) ?: "") == "moved by the system")
+        gtk_window_move(GTK_WINDOW(t->data), 330, 240);
+    }
+    g_list_free(tops);
+    EXPECT_EQ(MappedOrigin(*w), (gfx::Point{330, 240}));
+    RunLoop::Current().RunUntilIdle();
+    EXPECT_EQ(w->screen_frame(), gfx::Rect(330, 240, 200, 100));
+    EXPECT_GE(moves, 1);
   }
   WindowSystem::ResetForTesting();
   RunLoop::ResetForTesting();

@@ -88,3 +88,64 @@ TEST(WindowSize, ShrinkingClipsTheAreaWaitingToBeDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowFrameEvents, TitleBarDragMovesTheWindowAndButtonsDoNot) {
+  platform::RunLoop::ResetForTesting();
+  using platform::ui::MouseEvent;
+  using platform::ui::Window;
+  auto window = Window::Create({400, 300});
+  window->SetScreenFrame(Rect(100, 50, 400, 300));
+  Heard heard;
+  std::vector<Window::FramePart> told;
+  window->frame_event_monitor = [&](const Window::FrameEvent& e) { told.push_back(e.part); };
+  // A press on the zoom button and a drag after it: the window stays.
+  window->DispatchFrameEvent({MouseEvent::Type::kDown, Window::FramePart::kZoomButton, {480, 60}});
+  window->DispatchFrameEvent({MouseEvent::Type::kDragged, Window::FramePart::kZoomButton, {500, 90}});
+  window->DispatchFrameEvent({MouseEvent::Type::kUp, Window::FramePart::kZoomButton, {500, 90}});
+  EXPECT_EQ(window->screen_frame(), Rect(100, 50, 400, 300));
+  EXPECT_TRUE(heard.all.empty());
+  // A title-bar press and drag: the window follows the pointer's travel.
+  window->DispatchFrameEvent({MouseEvent::Type::kDown, Window::FramePart::kTitleBar, {200, 60}});
+  window->DispatchFrameEvent({MouseEvent::Type::kDragged, Window::FramePart::kTitleBar, {230, 100}});
+  window->DispatchFrameEvent({MouseEvent::Type::kUp, Window::FramePart::kTitleBar, {230, 100}});
+  window->DispatchFrameEvent({MouseEvent::Type::kDragged, Window::FramePart::kTitleBar, {300, 300}});
+  EXPECT_EQ(window->screen_frame(), Rect(130, 90, 400, 300));
+  ASSERT_EQ(heard.all.size(), 2u);
+  EXPECT_EQ(heard.all[0].first, platform::ui::kWindowWillMoveNotification);
+  EXPECT_EQ(heard.all[1].first, platform::ui::kWindowDidMoveNotification);
+  EXPECT_EQ(told.size(), 7u);
+  // A move the system reports.
+  window->BackendMoved({10, 20});
+  EXPECT_EQ(window->screen_frame(), Rect(10, 20, 400, 300));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowFrameEvents, ImmovableWindowStaysAndSystemResizesKeepTheMinimumAndTheAnswer) {
+  platform::RunLoop::ResetForTesting();
+  using platform::ui::MouseEvent;
+  using platform::ui::Window;
+  auto window = Window::Create({400, 300});
+  window->SetScreenFrame(Rect(100, 50, 400, 300));
+  window->SetMovable(false);
+  window->DispatchFrameEvent({MouseEvent::Type::kDown, Window::FramePart::kTitleBar, {200, 60}});
+  window->DispatchFrameEvent({MouseEvent::Type::kDragged, Window::FramePart::kTitleBar, {260, 90}});
+  EXPECT_EQ(window->screen_frame(), Rect(100, 50, 400, 300));
+  window->SetMinSize({350, 250});
+  window->BackendResized({200, 100});
+  EXPECT_EQ(window->size(), (platform::gfx::Size{350, 250}));
+  std::vector<platform::gfx::Size> asked;
+  window->will_resize = [&](platform::gfx::Size s) {
+    asked.push_back(s);
+    return platform::gfx::Size{s.width, 400};
+  };
+  window->BackendResized({500, 260});
+  EXPECT_EQ(asked, (std::vector<platform::gfx::Size>{{500, 260}}));
+  EXPECT_EQ(window->size(), (platform::gfx::Size{500, 400}));
+}
+
+}  // namespace
