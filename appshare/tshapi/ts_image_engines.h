@@ -13,11 +13,15 @@
 extern int g_hJpegEngine;
 extern int g_ZipModule;
 extern int g_pngEngine;
+extern int g_DLCModule;
 
 int InitJpegEngine();
 void FreeJpegEngine();
 int InitZipEngine();
 void FreeZipEngine();
+// The DLC engine: starts the DLC codec (processor probe, zip binding).
+int InitDLCEngine();
+void FreeDLCEngine();
 void InitPNGEngine();
 int LoadPNGEngine();
 void FreePNGEngine();

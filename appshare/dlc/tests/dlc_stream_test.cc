@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "appshare/dlc/dlc_lossless.h"
+#include "appshare/dlc/tests/dlc_test_streams.h"
 #include "appshare/dlc/xpeg.h"
 
 namespace {
@@ -66,43 +67,8 @@ Picture Photo(uint32_t w, uint32_t h) {
   return p;
 }
 
-Bytes LosslessSection(const Picture& p, uint32_t key) {
-  std::set<uint32_t> colours(p.px.begin(), p.px.end());
-  colours.erase(key);
-  std::vector<uint32_t> palette = {key};
-  palette.insert(palette.end(), colours.begin(), colours.end());
-  auto c = std::make_unique<CLosslessCompressor>();
-  EXPECT_TRUE(c->StartCompress(uint32_t(palette.size()), int(p.w), int(p.h)));
-  c->CompressVersionNumber();
-  c->CompressColorNumber(uint32_t(palette.size()));
-  for (uint32_t colour : palette) c->m_tree.CompressOneColor(colour);
-  EXPECT_TRUE(c->CompressImage(int(p.w), int(p.h), p.px.data(), 4 * p.w));
-  c->FinishCompress();
-  size_t n = 0;
-  uint8_t* out = c->TakeOutput(&n);
-  Bytes b(out, out + n);
-  std::free(out);
-  return b;
-}
-
-Bytes XpegSection(const Picture& p) {
-  const uint32_t stride = 4 * ((p.w + 15) / 16 * 16);
-  std::vector<uint8_t> rows(size_t(stride) * p.h);
-  for (uint32_t y = 0; y < p.h; ++y) std::memcpy(rows.data() + size_t(y) * stride, &p.px[size_t(y) * p.w], 4 * p.w);
-  std::vector<uint8_t> hollow(size_t((p.w + 7) / 8) * ((p.h + 7) / 8), 0);
-  tagXpegSetting s{};
-  s.width = int32_t(p.w);
-  s.height = int32_t(p.h);
-  s.bitCount = 24;
-  s.quality = 90;
-  s.stride = int32_t(stride);
-  s.reserved1 = 1;
-  s.hollowTable = hollow.data();
-  uint32_t len = 0;
-  const uint8_t* out = DLCXpegCompress(&s, rows.data(), &len);
-  EXPECT_NE(out, nullptr);
-  return Bytes(out, out + len);
-}
+Bytes LosslessSection(const Picture& p, uint32_t key) { return dlctest::LosslessSection(p.w, p.h, p.px.data(), key); }
+Bytes XpegSection(const Picture& p) { return dlctest::XpegSection(p.w, p.h, p.px.data()); }
 
 Bytes Rows24(const Picture& p) {
   const uint64_t row = DLCRowBytes(p.w, 24);
@@ -121,34 +87,9 @@ Bytes ZipSection(const Picture& p) {
   return b;
 }
 
-struct Section {
-  uint8_t type = 0;
-  Bytes data;
-};
-
-// The stream through the encoder's own writer.
+using dlctest::Section;
 Bytes Combine(uint32_t w, uint32_t h, uint32_t key, const Section& one, const Section& two, uint8_t bits = 24) {
-  CDLCCompress c;
-  c.keyColor = key;
-  c.losslessType = one.type;
-  c.losslessLength = uint32_t(one.data.size());
-  if (!one.data.empty()) {
-    c.losslessData = static_cast<uint8_t*>(dlc_malloc(one.data.size()));
-    std::memcpy(c.losslessData, one.data.data(), one.data.size());
-  }
-  c.lossyType = two.type;
-  c.lossyLength = uint32_t(two.data.size());
-  c.lossyData = two.data.empty() ? nullptr : two.data.data();
-  if (c.losslessType == 10) c.losslessType = 0;  // the block above is dlc_malloc's, whatever it holds
-  tagDLCImageInfo info{0, w, h, 0, 0, nullptr};
-  uint32_t len = 0;
-  uint8_t* s = c.CombineAllParts(&info, &len);
-  EXPECT_NE(s, nullptr);
-  Bytes b(s, s + len);
-  DLCFree(s);
-  if (!one.data.empty()) b[13] = one.type;
-  b[12] = bits;
-  return b;
+  return dlctest::Stream(w, h, key, one, two, bits);
 }
 
 uint64_t Capacity(uint32_t w, uint32_t h, uint32_t bits) { return DLCRowBytes(w, bits) * h; }

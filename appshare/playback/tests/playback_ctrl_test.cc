@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "appshare/dlc/tests/dlc_test_streams.h"
 #include "appshare/tshapi/ts_cache_records.h"
 #include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_order_records.h"
@@ -306,6 +307,68 @@ TEST_F(PlaybackCtrlTest, ABlockOfCacheUpdatesAndAMemoryBltReachesItsSlotOnce) {
   EXPECT_EQ(g_bits, raw);
   EXPECT_EQ(g_table, Hex("010203 040506"));
   EXPECT_EQ(g_clip, Hex("0100 0200 1E00 2800"));
+}
+
+// A recorded share whose cached bitmap is DLC-coded: a lossless section
+// for the text and an xpeg section under the key colour, drawn by the
+// renderer into the off-screen image.
+TEST_F(PlaybackCtrlTest, ADlcCachedBitmapDrawsThroughMemoryBlt) {
+  constexpr uint32_t kW = 16, kH = 8, kKey = 0x000001;
+  std::vector<uint32_t> text(kW * kH, 0xFFFFFF), photo(kW * kH, 0x20A040);
+  for (uint32_t x = 0; x < kW; ++x) text[x] = 0x000000;       // bottom row: black
+  for (uint32_t x = 8; x < kW; ++x) text[3 * kW + x] = kKey;  // photographic patch
+  for (uint32_t x = 8; x < kW; ++x) text[4 * kW + x] = kKey;
+  const Bytes stream = dlctest::Stream(kW, kH, kKey, {10, dlctest::LosslessSection(kW, kH, text.data(), kKey)},
+                                       {1, dlctest::XpegSection(kW, kH, photo.data())});
+  ASSERT_GT(stream.size(), 23u);
+
+  TSUpdateRegionOrder region;
+  region.asceId = 4;
+  region.regionIndex = 2;
+  region.rectCount = 1;
+  TSRect16 rect;
+  rect.left = 0;
+  rect.top = 0;
+  rect.right = 200;
+  rect.bottom = 200;
+  Bytes rectBytes(8);
+  TSMemArchive rectArchive(rectBytes.data(), 8);
+  rect.SerializeTo(rectArchive);
+  TSCacheBitmapOrder bitmap;
+  bitmap.asceId = 4;
+  bitmap.cacheId = 2;
+  bitmap.width = kW;
+  bitmap.height = kH;
+  bitmap.bitsPerPixel = 32;
+  bitmap.dataSize = uint32_t(stream.size());
+  bitmap.cacheIndex = 3;
+  bitmap.compression = 16;
+  TSMemoryBltOrder blt;
+  blt.asceId = 4;
+  blt.cacheId = 2;
+  blt.x = 40;
+  blt.y = 50;
+  blt.width = kW;
+  blt.height = kH;
+  blt.rop3 = 0xCC;
+  blt.cacheIndex = 3;
+  blt.regionIndex = 2;
+  Play(Record(Block(Cat({Written(region, rectBytes), Written(bitmap, stream), Written(blt)}))));
+
+  ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  // The first row in memory is the picture's bottom row.
+  for (uint32_t x = 0; x < kW; ++x) {
+    EXPECT_EQ(image->bits.At(int(40 + x), 50 + int(kH) - 1) & 0xFFFFFF, 0x000000u) << x;
+    EXPECT_EQ(image->bits.At(int(40 + x), 50) & 0xFFFFFF, 0xFFFFFFu) << x;
+  }
+  for (uint32_t x = 8; x < kW; ++x) {
+    const uint32_t c = image->bits.At(int(40 + x), 50 + int(kH) - 1 - 3) & 0xFFFFFF;
+    EXPECT_NEAR(int(c >> 16 & 0xFF), 0x20, 8) << x;
+    EXPECT_NEAR(int(c >> 8 & 0xFF), 0xA0, 8) << x;
+    EXPECT_NEAR(int(c & 0xFF), 0x40, 8) << x;
+  }
+  EXPECT_EQ(image->bits.At(39, 50) & 0xFFFFFF, 0x007F7Fu);  // nothing outside the bitmap
 }
 
 TEST(PlaybackEntryPointsTest, WithoutAControllerNothingHappens) {
