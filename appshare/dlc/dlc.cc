@@ -178,6 +178,10 @@ Got DecodeSection(uint8_t type, const uint8_t* data, uint32_t length, uint32_t c
       if (length < narrow) return Got::kFail;
       return Widen(data, w, h, out);
     case 1: {
+      // The lossy picture stands under the lossless one pixel for pixel; one
+      // of another size is refused before it costs a decode of its own size.
+      if (length < 5 || uint32_t(data[1] << 8 | data[2]) != w || uint32_t(data[3] << 8 | data[4]) != h)
+        return Got::kNone;
       uint32_t size = 0;
       out->px.reset(DLCXpegDecompress(data, length, &size));
       if (!out->px) return Got::kNone;

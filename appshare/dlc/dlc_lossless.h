@@ -96,7 +96,7 @@ class CRunLengthCompressor {
   _PriorityTableIndex contexts[60];
 
  private:
-  CLosslessCompressor* m_owner;
+  [[maybe_unused]] CLosslessCompressor* m_owner;
   uint8_t m_bitLength[16384];
 };
 

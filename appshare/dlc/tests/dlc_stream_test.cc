@@ -277,6 +277,11 @@ TEST_F(DlcStream, MalformedStreamsGiveNull) {
       {"type-10 section of a later version", badVersion},
       {"zero width", zeroWidth},
       {"16 bits per pixel", badBits, true},
+      // Found by the stream fuzz target: a 3 x 5 stream whose xpeg section
+      // declares 52903 x 1706 pixels, decoded at that size until refused.
+      {"lossy section of a huge picture",
+       Hex("35000000 01000000 0300 0500 18 01 1E000000 02CEA706AADE7F0000B7D5E6F2539EDEB5FAA70B43EC76C29431"
+           "1687FFD9 00 00004000")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,6 +293,21 @@ TEST_F(DlcStream, MalformedStreamsGiveNull) {
       EXPECT_EQ(DLCDecompress2(heap.get(), uint32_t(c.stream.size()), uint32_t(n), 1, 1), nullptr);
     }
   }
+}
+
+TEST_F(DlcStream, LossySectionOfAnotherSizeIsLeftOut) {
+  const uint32_t w = 16, h = 8;
+  const Picture text = Hybrid(w, h);
+  const Picture big = Photo(w * 8, h * 8);
+  const Section lossless{10, LosslessSection(text, kKey)};
+  const Section lossy{1, XpegSection(big)};
+  const uint64_t n = Capacity(w, h, 24);
+  // With the lossless image: that image alone, key pixels included.
+  const Decoded d = Decode(Combine(w, h, kKey, lossless, lossy), n + lossy.data.size(), 1, 1, w, h, n);
+  ASSERT_TRUE(d.ok);
+  for (uint32_t i = 0; i < w * h; ++i) ASSERT_EQ(At(d.px, w, 24, i % w, i / w), text.px[i]);
+  // Alone: nothing.
+  EXPECT_FALSE(Decode(Combine(w, h, kKey, {}, lossy), n + lossy.data.size(), 1, 1, w, h, n).ok);
 }
 
 TEST_F(DlcStream, ShortZipAndStoredSections) {
