@@ -371,6 +371,72 @@ TEST_F(PlaybackCtrlTest, ADlcCachedBitmapDrawsThroughMemoryBlt) {
   EXPECT_EQ(image->bits.At(39, 50) & 0xFFFFFF, 0x007F7Fu);  // nothing outside the bitmap
 }
 
+// RAP orders over DLC-coded pictures: action 1 keeps a block of the first
+// picture, action 2 puts it into the second before the second is drawn.
+TEST_F(PlaybackCtrlTest, ADlcPictureTakesARapBlockBack) {
+  constexpr uint32_t kW = 16, kH = 8;
+  std::vector<uint32_t> first(kW * kH, 0x0000FF), second(kW * kH, 0x00FF00);
+  for (uint32_t y = 4; y < kH; ++y)  // the picture's top four rows, left half
+    for (uint32_t x = 0; x < 8; ++x) first[y * kW + x] = 0xFF0000;
+  TSUpdateRegionOrder region;
+  region.asceId = 4;
+  region.regionIndex = 2;
+  region.rectCount = 1;
+  TSRect16 rect;
+  rect.right = 200;
+  rect.bottom = 200;
+  Bytes rectBytes(8);
+  TSMemArchive rectArchive(rectBytes.data(), 8);
+  rect.SerializeTo(rectArchive);
+  auto cached = [&](const std::vector<uint32_t>& px) {
+    const Bytes stream = dlctest::LosslessStream(kW, kH, px.data());
+    TSCacheBitmapOrder bitmap;
+    bitmap.asceId = 4;
+    bitmap.cacheId = 2;
+    bitmap.width = kW;
+    bitmap.height = kH;
+    bitmap.bitsPerPixel = 32;
+    bitmap.dataSize = uint32_t(stream.size());
+    bitmap.cacheIndex = 3;
+    bitmap.compression = 16;
+    return Written(bitmap, stream);
+  };
+  auto rap = [&](uint8_t action, uint16_t x) {
+    TSMemoryBltOrderRAP r;
+    r.order.asceId = 4;
+    r.order.cacheId = 2;
+    r.order.x = 40;
+    r.order.y = 50;
+    r.order.width = kW;
+    r.order.height = kH;
+    r.order.rop3 = 0xCC;
+    r.order.cacheIndex = 3;
+    r.order.regionIndex = 2;
+    r.blockCount = 1;
+    TSRAPBlockCache block;
+    block.action = action;
+    block.cacheIndex = 5;
+    block.x = uint16_t(40 + x);  // blocks are placed on the screen
+    block.y = 50;
+    block.width = 8;
+    block.height = 4;
+    Bytes blockBytes(TSRAPBlockCache::kSize);
+    TSMemArchive archive(blockBytes.data(), uint32_t(blockBytes.size()));
+    block.SerializeTo(archive);
+    return Written(r, blockBytes);
+  };
+  Play(Record(Block(Cat({Written(region, rectBytes), cached(first), rap(1, 0)}))));
+  Play(Record(Block(Cat({cached(second), rap(2, 8)}))));
+
+  ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  for (int y = 0; y < int(kH); ++y)
+    for (int x = 0; x < int(kW); ++x) {
+      const uint32_t want = y < 4 && x >= 8 ? 0xFF0000 : 0x00FF00;
+      ASSERT_EQ(image->bits.At(40 + x, 50 + y) & 0xFFFFFF, want) << x << "," << y;
+    }
+}
+
 TEST(PlaybackEntryPointsTest, WithoutAControllerNothingHappens) {
   ASSERT_EQ(g_sharePlayBackCtrl, nullptr);
   const Bytes record = Record(Block(Move(1)));
