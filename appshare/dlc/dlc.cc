@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "appshare/dlc/dlc_frontend.h"
 #include "appshare/dlc/dlc_lossless.h"
 #include "appshare/dlc/xpeg.h"
 #include "documentshare/include/hmf/kq/pd_compress.h"
@@ -421,17 +423,113 @@ uint8_t* CDLCCompress::CombineAllParts(const tagDLCImageInfo* image, uint32_t* o
   return s;
 }
 
+namespace {
+
+// The lossless coder over an image whose colours are all in the palette;
+// the section goes to the record (general heap, type 10).
+bool CodeLossless(CDLCCompress* c, const std::vector<uint32_t>& palette, uint32_t w, uint32_t h,
+                  const uint32_t* pixels, size_t stridePixels) {
+  std::unique_ptr<CLosslessCompressor> coder(new (std::nothrow) CLosslessCompressor);
+  if (!coder || !coder->StartCompress(uint32_t(palette.size()), int(w), int(h)) || !coder->CompressVersionNumber() ||
+      !coder->CompressColorNumber(uint32_t(palette.size())))
+    return false;
+  for (uint32_t colour : palette)
+    if (!coder->m_tree.CompressOneColor(colour)) return false;
+  if (!coder->CompressImage(int(w), int(h), pixels, uint32_t(4 * stridePixels)) || !coder->FinishCompress())
+    return false;
+  size_t n = 0;
+  uint8_t* out = coder->TakeOutput(&n);
+  if (!out || n > UINT32_MAX) {
+    std::free(out);
+    return false;
+  }
+  dlc_free(c->losslessData);
+  c->losslessData = out;
+  c->losslessType = 10;
+  c->losslessLength = uint32_t(n);
+  return true;
+}
+
+bool CodeLossy(CDLCCompress* c, uint32_t w, uint32_t h, int quality, const uint32_t* pixels, size_t stridePixels,
+               const uint8_t* hollow) {
+  tagXpegSetting s{};
+  s.width = int32_t(w);
+  s.height = int32_t(h);
+  s.bitCount = 24;
+  s.quality = quality;
+  s.stride = int32_t(4 * stridePixels);
+  s.reserved1 = 1;
+  s.hollowTable = hollow;
+  s.reserved2 = 0;
+  s.subsampleByQuality = 0;
+  uint32_t len = 0;
+  const uint8_t* out = DLCXpegCompress(&s, reinterpret_cast<const uint8_t*>(pixels), &len);
+  if (!out) return false;
+  c->lossyData = out;
+  c->lossyLength = len;
+  c->lossyType = 1;
+  return true;
+}
+
+// Modes 11 and 12; false fails the encode.
+bool FrontEnd(CDLCCompress* c, int mode, const tagDLCImageInfo* image, const tagDLCColorInfo* colour, int quality,
+              int lossless, int lossy) {
+  const uint32_t w = image->width, h = image->height;
+  if (colour->bitCount != 32 || !image->bits) return false;
+  CPictureConverter converter;
+  if (mode == 11) {
+    // Rows of the width rounded up to 16 pixels, zero past the width, for
+    // xpeg's SIMD rows.
+    const size_t stride = (size_t(w) + 15) / 16 * 16;
+    std::vector<uint32_t> working(stride * h, 0);
+    converter.Initialize(colour, image, uint32_t(stride));
+    if (!converter.ConvertImageFor32BitMode(image->bits, working.data())) return false;
+    if (!lossy) return true;  // nothing to code
+    std::vector<uint8_t> hollow(size_t((w + 7) / 8) * ((h + 7) / 8), 0);
+    if (!lossless) return CodeLossy(c, w, h, quality, working.data(), stride, hollow.data());
+    CColorCollector list;
+    if (!CPictureDivider::RetrieveColorList(w, h, working.data(), stride, &list, image->keepColor)) return false;
+    c->keyColor = list.GetColorNotFoundInList();
+    std::vector<uint32_t> split(stride * h, 0);
+    dlcfront::ExtractLosslessImage(working.data(), split.data(), w, stride, h, &list, c->keyColor);
+    std::vector<uint32_t> palette = {c->keyColor};
+    for (uint32_t k : list.Colors()) palette.push_back(k);
+    if (!CodeLossless(c, palette, w, h, split.data(), stride)) return false;
+    bool allCovered = true;
+    dlcfront::ExtractLossyImage(working.data(), split.data(), w, stride, h, c->keyColor, hollow.data(), &allCovered);
+    return allCovered || CodeLossy(c, w, h, quality, split.data(), stride, hollow.data());
+  }
+  if (mode == 12) {
+    std::vector<uint32_t> reduced(size_t(w) * h, 0);
+    converter.Initialize(colour, image, w);
+    if (!converter.ConvertImageFor8BitMode(image->bits, reduced.data())) return false;
+    CColorCollector list;
+    CPictureDivider::CollectAllColors(w, h, reduced.data(), w, &list);
+    dlcfront::ExtractLosslessImageFor8Bit(reduced.data(), w, h);
+    c->keyColor = 0;
+    return CodeLossless(c, list.Colors(), w, h, reduced.data(), w);
+  }
+  return false;  // mode 13's front end is not available; other modes are unknown
+}
+
+}  // namespace
+
 uint8_t* DLCCompressEx(int mode, const tagDLCImageInfo* image, const tagDLCColorInfo* colour, int quality,
                        int lossless, int lossy, uint8_t* outBitsPerPixel, uint32_t* outLength) {
-  (void)mode;
-  (void)lossless;
-  (void)lossy;
   if (!image || !colour || !outBitsPerPixel || !outLength || image->width == 0 || image->height == 0)
     return nullptr;
+  // The stream holds 16-bit sizes; a larger picture could only be mislabelled.
+  if (image->width > 0xFFFF || image->height > 0xFFFF) return nullptr;
   CDLCCompress c;
-  // Below quality 100 the front end splits the bitmap; it is not part of this
-  // engine yet, so those modes find nothing to code.
-  if (quality < 100 || !c.GZipLosslessCompress(image, colour)) return nullptr;
+  try {
+    if (quality >= 100) {
+      if (!c.GZipLosslessCompress(image, colour)) return nullptr;
+    } else if (!FrontEnd(&c, mode, image, colour, quality, lossless, lossy)) {
+      return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   uint32_t length = 0;
   uint8_t* s = c.CombineAllParts(image, &length);
   if (!s) return nullptr;
