@@ -1,0 +1,122 @@
+#include "appshare/tshapi/ts_send_packets.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "appshare/tshapi/ts_global_control.h"
+#include "appshare/tshapi/tests/ts_test_bytes.h"
+#include "appshare/util/as_trace.h"
+
+namespace {
+
+using tstest::Hex;
+using Bytes = std::vector<uint8_t>;
+
+class SendPacketsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context = std::make_unique<tagTsAsce>();
+    tagTShareRegistration r;
+    TShareInitialize(context.get(), &r, b1.data(), uint32_t(b1.size()), b2.data(), uint32_t(b2.size()), b3.data(),
+                     uint32_t(b3.size()), b4.data(), uint32_t(b4.size()), 0, 8, "TEMP");
+    AsTakeTracesForTesting();
+  }
+  void TearDown() override {
+    TShareFinalize(context.get());
+    TShResetGlobalControlForTesting();
+  }
+  Bytes Used(int buffer) {
+    uint8_t* a = nullptr;
+    uint32_t used = 0;
+    uint32_t second = 0;
+    switch (buffer) {
+      case 1: TShareGetCommBuffer(context.get(), &a, &used); break;
+      case 2: TShareGetCommBufferP0(context.get(), &a, &used); break;
+      case 3: TShareGetCommBufferP1(context.get(), &a, &used); break;
+      default: TShareGetCommBufferEx(context.get(), &a, &used, &second); break;
+    }
+    return a ? Bytes(a, a + used) : Bytes{};
+  }
+  Bytes b1 = Bytes(100), b2 = Bytes(64), b3 = Bytes(64), b4 = Bytes(64);
+  std::unique_ptr<tagTsAsce> context;
+};
+
+TEST_F(SendPacketsTest, PointerMoveIntoBufferOne) {
+  TSAPI_PointerMove(context.get(), 4, 0x102, -2);
+  // Stamp, type 20, length 13 from the type byte, then the record.
+  EXPECT_EQ(Used(1), Hex("FEFFFFFF 14 0D000000 04000000 0201 FEFF"));
+}
+
+TEST_F(SendPacketsTest, EachBufferFramesItsPackets) {
+  const uint8_t body[3] = {0xA1, 0xA2, 0xA3};
+  struct Ops {
+    int buffer;
+    int (*begin)(tagTsAsce*, uint8_t);
+    int (*send)(tagTsAsce*, const void*, uint32_t);
+    int (*end)(tagTsAsce*);
+    const char* want;
+  } ops[] = {
+      {1, TShBeginSendData, TShSendData, TShEndSendData, "FEFFFFFF 07 08000000 A1A2A3"},
+      {2, TShBeginSendDataP0, TShSendDataP0, TShEndSendDataP0, "FEFFFFFF 07 08000000 A1A2A3"},
+      {3, TShBeginSendDataP1, TShSendDataP1, TShEndSendDataP1, "FEFFFFFF 07 08000000 A1A2A3"},
+      {4, TShBeginSendDataEx, TShSendDataEx, TShEndSendDataEx, "07 08000000 A1A2A3"},
+  };
+  for (const Ops& o : ops) {
+    EXPECT_EQ(o.begin(context.get(), 7), 0) << o.buffer;
+    EXPECT_EQ(o.begin(context.get(), 8), 1) << o.buffer;  // one packet open at a time
+    EXPECT_EQ(o.send(context.get(), body, 3), 0);
+    EXPECT_EQ(o.end(context.get()), 0);
+    EXPECT_EQ(o.end(context.get()), 0);  // nothing open: nothing done
+    EXPECT_EQ(Used(o.buffer), Hex(o.want)) << o.buffer;
+  }
+}
+
+TEST_F(SendPacketsTest, WritingInPlaceAndIntegersOfBufferFour) {
+  ASSERT_EQ(TShBeginSendDataEx(context.get(), 199), 0);
+  EXPECT_EQ(TShSendDataInt16Ex(context.get(), 0x0102), 0);
+  EXPECT_EQ(TShSendDataInt32Ex(context.get(), 0x03040506), 0);
+  uint8_t* at = TShGetFreeSendBufferEx(context.get());
+  at[0] = 0xEE;
+  EXPECT_EQ(TShSendDataEx(context.get(), at, 1), 0);  // written in place: only counted
+  TShEndSendDataEx(context.get());
+  EXPECT_EQ(Used(4), Hex("C7 0C000000 0201 06050403 EE"));
+}
+
+TEST_F(SendPacketsTest, RefusalsNeverOverrun) {
+  // Buffer 1 of 100 bytes: room for the header, not for a big append.
+  ASSERT_EQ(TShBeginSendData(context.get(), 9), 0);
+  EXPECT_EQ(TShGetFreeSendBufferSize(context.get()), 91u);
+  Bytes big(92, 0x55);
+  EXPECT_EQ(TShSendData(context.get(), big.data(), 92), 1);
+  EXPECT_EQ(TShSendData(context.get(), big.data(), 91), 0);
+  EXPECT_EQ(TShGetFreeSendBufferSize(context.get()), 0u);
+  TShEndSendData(context.get());
+  EXPECT_EQ(TShBeginSendData(context.get(), 9), 1);  // no 10 bytes left
+  EXPECT_EQ(TShGetFreeSendBuffer(context.get()), nullptr);
+  EXPECT_EQ(TShSendData(context.get(), big.data(), 1), 1);  // no packet open
+  auto traces = AsTakeTracesForTesting();
+  ASSERT_EQ(traces.size(), 3u);
+  EXPECT_EQ(traces[0].text.rfind("Assert --  at file ", 0), 0u);
+  // A pointer move into a full buffer writes nothing.
+  TSAPI_PointerMove(context.get(), 4, 1, 1);
+  EXPECT_EQ(Used(1).size(), 100u);
+}
+
+TEST_F(SendPacketsTest, StandaloneBuilders) {
+  uint8_t out[64] = {};
+  uint32_t size = 0;
+  EXPECT_EQ(TSAPI_CreateUserJoinPDU(4, 2, 3, "abc", out, &size), 16u);
+  EXPECT_EQ(size, 16u);
+  EXPECT_EQ(Bytes(out, out + 16), Hex("01 10000000 04000000 02 03 0000 616263"));
+  EXPECT_EQ(TSAPI_CreateClearCachePDU(4, 0x40, out, &size), 10u);
+  EXPECT_EQ(Bytes(out, out + 10), Hex("0C 0A000000 04000000 40"));
+  EXPECT_EQ(TSAPI_CreateUpdateLocalPDU(4, 1920, 1200, out, &size), 13u);
+  EXPECT_EQ(Bytes(out, out + 13), Hex("02 0D000000 04000000 8007 B004"));
+  const uint8_t caps[2] = {9, 8};
+  EXPECT_EQ(TSAPI_CreateCapibilityNegotiatePDU(4, 2, caps, out, &size), 13u);
+  EXPECT_EQ(Bytes(out, out + 13), Hex("10 0D000000 04000000 0200 0908"));
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "appshare/tshapi/ts_send_packets.h"
+
+#include <cstring>
+
+#include "appshare/tshapi/ts_mem_archive.h"
+#include "appshare/tshapi/ts_session_records.h"
+#include "appshare/util/as_trace.h"
+
+namespace {
+
+constexpr uint32_t kHeader = 5;  // type and length
+
+template <class Buffer>
+uint32_t Free(const Buffer& b) {
+  return b.address && b.capacity > b.used ? b.capacity - b.used : 0;
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// Buffers 1 to 3: the stamp, the type and a reserved length.
+int BeginGeneric(tagTsAsce* context, uint8_t& open, TShSendBuffer& b, uint8_t type) {
+  if (open || Free(b) < 10) {
+    AsAssertLine(__FILE__, __LINE__);
+    return 1;
+  }
+  uint8_t* p = b.address + b.used;
+  PutLe32(p, context->sendStamp);
+  b.openPacket = p + 4;
+  b.openPacket[0] = type;
+  b.used += 4 + kHeader;
+  open = 1;
+  context->sendStamp = kTShIdleSendStamp;
+  return 0;
+}
+
+template <class Buffer>
+uint8_t* FreeAddress(uint8_t open, Buffer& b) {
+  return open && b.address ? b.address + b.used : nullptr;
+}
+
+template <class Buffer>
+int Append(uint8_t open, Buffer& b, const void* data, uint32_t length) {
+  if (!open || length > Free(b)) {
+    AsAssertLine(__FILE__, __LINE__);
+    return 1;
+  }
+  uint8_t* at = b.address + b.used;
+  if (data != at && length) std::memmove(at, data, length);
+  b.used += length;
+  return 0;
+}
+
+template <class Buffer>
+int End(uint8_t& open, Buffer& b) {
+  if (!open) return 0;
+  PutLe32(b.openPacket + 1, uint32_t(b.address + b.used - b.openPacket));
+  b.openPacket = nullptr;
+  open = 0;
+  return 0;
+}
+
+}  // namespace
+
+int TShBeginSendData(tagTsAsce* c, uint8_t type) { return BeginGeneric(c, c->inSend1, c->sendBuffer1, type); }
+uint8_t* TShGetFreeSendBuffer(tagTsAsce* c) { return FreeAddress(c->inSend1, c->sendBuffer1); }
+uint32_t TShGetFreeSendBufferSize(tagTsAsce* c) { return c->inSend1 ? Free(c->sendBuffer1) : 0; }
+int TShSendData(tagTsAsce* c, const void* d, uint32_t n) { return Append(c->inSend1, c->sendBuffer1, d, n); }
+int TShEndSendData(tagTsAsce* c) { return End(c->inSend1, c->sendBuffer1); }
+
+int TShBeginSendDataP0(tagTsAsce* c, uint8_t type) { return BeginGeneric(c, c->inSend2, c->sendBuffer2, type); }
+uint8_t* TShGetFreeSendBufferP0(tagTsAsce* c) { return FreeAddress(c->inSend2, c->sendBuffer2); }
+uint32_t TShGetFreeSendBufferSizeP0(tagTsAsce* c) { return c->inSend2 ? Free(c->sendBuffer2) : 0; }
+int TShSendDataP0(tagTsAsce* c, const void* d, uint32_t n) { return Append(c->inSend2, c->sendBuffer2, d, n); }
+int TShEndSendDataP0(tagTsAsce* c) { return End(c->inSend2, c->sendBuffer2); }
+
+int TShBeginSendDataP1(tagTsAsce* c, uint8_t type) { return BeginGeneric(c, c->inSend3, c->sendBuffer3, type); }
+uint8_t* TShGetFreeSendBufferP1(tagTsAsce* c) { return FreeAddress(c->inSend3, c->sendBuffer3); }
+uint32_t TShGetFreeSendBufferSizeP1(tagTsAsce* c) { return c->inSend3 ? Free(c->sendBuffer3) : 0; }
+int TShSendDataP1(tagTsAsce* c, const void* d, uint32_t n) { return Append(c->inSend3, c->sendBuffer3, d, n); }
+int TShEndSendDataP1(tagTsAsce* c) { return End(c->inSend3, c->sendBuffer3); }
+
+int TShBeginSendDataEx(tagTsAsce* c, uint8_t type) {
+  TShSendBufferEx& b = c->sendBuffer4;
+  if (c->inSend4 || Free(b) < 6) {
+    AsAssertLine(__FILE__, __LINE__);
+    return 1;
+  }
+  b.openPacket = b.address + b.used;
+  b.openPacket[0] = type;
+  b.used += kHeader;
+  c->inSend4 = 1;
+  return 0;
+}
+uint8_t* TShGetFreeSendBufferEx(tagTsAsce* c) {
+  return c->sendBuffer4.address ? c->sendBuffer4.address + c->sendBuffer4.used : nullptr;
+}
+uint32_t TShGetFreeSendBufferSizeEx(tagTsAsce* c) { return Free(c->sendBuffer4); }
+int TShSendDataEx(tagTsAsce* c, const void* d, uint32_t n) { return Append(c->inSend4, c->sendBuffer4, d, n); }
+int TShSendDataInt16Ex(tagTsAsce* c, uint16_t v) {
+  const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+  return Append(c->inSend4, c->sendBuffer4, b, 2);
+}
+int TShSendDataInt32Ex(tagTsAsce* c, uint32_t v) {
+  uint8_t b[4];
+  PutLe32(b, v);
+  return Append(c->inSend4, c->sendBuffer4, b, 4);
+}
+int TShEndSendDataEx(tagTsAsce* c) { return End(c->inSend4, c->sendBuffer4); }
+
+int TShEndSendDiscardableData(uint8_t) { return 0; }
+
+namespace {
+
+template <class R>
+uint32_t Standalone(const R& record, const void* tail, uint32_t tailLength, uint8_t* out, uint32_t* size) {
+  const uint32_t total = kHeader + R::kSize + tailLength;
+  if (out) {
+    TSMemArchive archive(out, total);
+    TSDataPacket header;
+    header.type = R::kType;
+    header.length = total;
+    header.SerializeTo(archive);
+    record.SerializeTo(archive);
+    if (tailLength) std::memcpy(out + kHeader + R::kSize, tail, tailLength);
+  }
+  if (size) *size = total;
+  return total;
+}
+
+}  // namespace
+
+uint32_t TSAPI_CreateUserJoinPDU(uint32_t asceId, uint8_t flags, uint8_t nameLength, const char* name, uint8_t* out,
+                                 uint32_t* size) {
+  TSAscePDU r;
+  r.asceId = asceId;
+  r.flags = flags;
+  r.nameLength = name ? nameLength : 0;
+  r.dataLength = 0;
+  return Standalone(r, name, r.nameLength, out, size);
+}
+
+uint32_t TSAPI_CreateClearCachePDU(uint32_t asceId, uint8_t action, uint8_t* out, uint32_t* size) {
+  TSClearCachePDU r;
+  r.asceId = asceId;
+  r.action = action;
+  return Standalone(r, nullptr, 0, out, size);
+}
+
+uint32_t TSAPI_CreateUpdateLocalPDU(uint32_t asceId, int16_t width, int16_t height, uint8_t* out, uint32_t* size) {
+  TSUpdateLocalInfoPDU r;
+  r.asceId = asceId;
+  r.localInfo.desktopWidth = width;
+  r.localInfo.desktopHeight = height;
+  return Standalone(r, nullptr, 0, out, size);
+}
+
+uint32_t TSAPI_CreateCapibilityNegotiatePDU(uint32_t asceId, uint16_t length, const uint8_t* data, uint8_t* out,
+                                            uint32_t* size) {
+  TSCapibilityPDU r;
+  r.asceId = asceId;
+  r.dataLength = data ? length : 0;
+  return Standalone(r, data, r.dataLength, out, size);
+}
+
+int TSAPI_PointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y) {
+  TSPointerMovePDU r;
+  r.asceId = asceId;
+  r.x = x;
+  r.y = y;
+  // A refused begin leaves the archive no room: nothing is written.
+  const int refused = TShBeginSendData(context, TSPointerMovePDU::kType);
+  TSMemArchive archive(refused ? nullptr : TShGetFreeSendBuffer(context), refused ? 0 : TShGetFreeSendBufferSize(context));
+  r.SerializeTo(archive);
+  if (!refused) TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
+  TShEndSendData(context);
+  return 0;
+}

@@ -1,0 +1,51 @@
+// The send side's packet layer: begin, append and end one packet in each of
+// the four send buffers of a share context, and the standalone builders
+// that write one packet into the caller's memory. Buffers 1 to 3 put the
+// context's send stamp before each packet; buffer 4 does not. Results: 0
+// done, 1 refused (with an assertion line); a refusal never overruns.
+#pragma once
+
+#include <cstdint>
+
+#include "appshare/tshapi/ts_asce.h"
+
+int TShBeginSendData(tagTsAsce* context, uint8_t type);
+uint8_t* TShGetFreeSendBuffer(tagTsAsce* context);
+uint32_t TShGetFreeSendBufferSize(tagTsAsce* context);
+int TShSendData(tagTsAsce* context, const void* data, uint32_t length);
+int TShEndSendData(tagTsAsce* context);
+
+int TShBeginSendDataP0(tagTsAsce* context, uint8_t type);
+uint8_t* TShGetFreeSendBufferP0(tagTsAsce* context);
+uint32_t TShGetFreeSendBufferSizeP0(tagTsAsce* context);
+int TShSendDataP0(tagTsAsce* context, const void* data, uint32_t length);
+int TShEndSendDataP0(tagTsAsce* context);
+
+int TShBeginSendDataP1(tagTsAsce* context, uint8_t type);
+uint8_t* TShGetFreeSendBufferP1(tagTsAsce* context);
+uint32_t TShGetFreeSendBufferSizeP1(tagTsAsce* context);
+int TShSendDataP1(tagTsAsce* context, const void* data, uint32_t length);
+int TShEndSendDataP1(tagTsAsce* context);
+
+int TShBeginSendDataEx(tagTsAsce* context, uint8_t type);
+// Buffer 4 answers whether or not a packet is open.
+uint8_t* TShGetFreeSendBufferEx(tagTsAsce* context);
+uint32_t TShGetFreeSendBufferSizeEx(tagTsAsce* context);
+int TShSendDataEx(tagTsAsce* context, const void* data, uint32_t length);
+int TShSendDataInt16Ex(tagTsAsce* context, uint16_t value);
+int TShSendDataInt32Ex(tagTsAsce* context, uint32_t value);
+int TShEndSendDataEx(tagTsAsce* context);
+
+int TShEndSendDiscardableData(uint8_t type);
+
+// Standalone builders: one packet (header and record) at out, which must
+// hold the returned size; the size is also stored in *size.
+uint32_t TSAPI_CreateUserJoinPDU(uint32_t asceId, uint8_t flags, uint8_t nameLength, const char* name, uint8_t* out,
+                                 uint32_t* size);
+uint32_t TSAPI_CreateClearCachePDU(uint32_t asceId, uint8_t action, uint8_t* out, uint32_t* size);
+uint32_t TSAPI_CreateUpdateLocalPDU(uint32_t asceId, int16_t width, int16_t height, uint8_t* out, uint32_t* size);
+uint32_t TSAPI_CreateCapibilityNegotiatePDU(uint32_t asceId, uint16_t length, const uint8_t* data, uint8_t* out,
+                                            uint32_t* size);
+
+// The pointer position in buffer 1 (type 20).
+int TSAPI_PointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y);
