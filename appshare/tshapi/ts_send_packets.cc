@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "appshare/tshapi/ts_key_frame.h"
 #include "appshare/tshapi/ts_mem_archive.h"
 #include "appshare/tshapi/ts_session_records.h"
 #include "appshare/util/as_trace.h"
@@ -175,5 +176,49 @@ int TSAPI_PointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y)
   r.SerializeTo(archive);
   if (!refused) TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
   TShEndSendData(context);
+  return 0;
+}
+
+namespace {
+
+// One record as a packet of buffer 4; a refused begin leaves it unwritten.
+template <class R>
+void WriteRecordEx(tagTsAsce* context, const R& r) {
+  const int refused = TShBeginSendDataEx(context, R::kType);
+  if (!refused) {
+    TSMemArchive archive(TShGetFreeSendBufferEx(context), TShGetFreeSendBufferSizeEx(context));
+    r.SerializeTo(archive);
+    TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition());
+  }
+  TShEndSendDataEx(context);
+}
+
+// How the newer operations end: their special option under a new unique
+// id, u16 0, and the key-frame entry of that kind.
+void EndWithKeyFrame(tagTsAsce* context, uint16_t kind) {
+  TSNewSpecialOptionOrder option;
+  option.asceId = context->localASCEInfo.asceId;
+  option.pduId = TShPGetUniqueGlobalPduID();
+  option.option = kind;
+  const int refused = TShBeginSendDataEx(context, TSNewSpecialOptionOrder::kType);
+  if (!refused) {
+    TSMemArchive archive(TShGetFreeSendBufferEx(context), TShGetFreeSendBufferSizeEx(context));
+    option.SerializeTo(archive);
+    TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition());
+    TShSendDataInt16Ex(context, 0);
+  }
+  TShEndSendDataEx(context);
+  TShPSet2KeyFrame(context, option.pduId, kind, 0, 0, 0);
+}
+
+}  // namespace
+
+int TSAPI_NewPointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y) {
+  TSPointerMovePDU r;
+  r.asceId = asceId;
+  r.x = x;
+  r.y = y;
+  WriteRecordEx(context, r);
+  EndWithKeyFrame(context, kTShKeyFramePointerMove);
   return 0;
 }

@@ -49,3 +49,6 @@ uint32_t TSAPI_CreateCapibilityNegotiatePDU(uint32_t asceId, uint16_t length, co
 
 // The pointer position in buffer 1 (type 20).
 int TSAPI_PointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y);
+// The same in buffer 4, followed by its special option (a new unique id,
+// option 13) and a pointer-position key-frame entry.
+int TSAPI_NewPointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y);

@@ -39,7 +39,7 @@ class SendPacketsTest : public ::testing::Test {
     }
     return a ? Bytes(a, a + used) : Bytes{};
   }
-  Bytes b1 = Bytes(100), b2 = Bytes(64), b3 = Bytes(64), b4 = Bytes(64);
+  Bytes b1 = Bytes(100), b2 = Bytes(64), b3 = Bytes(64), b4 = Bytes(100);
   std::unique_ptr<tagTsAsce> context;
 };
 
@@ -47,6 +47,20 @@ TEST_F(SendPacketsTest, PointerMoveIntoBufferOne) {
   TSAPI_PointerMove(context.get(), 4, 0x102, -2);
   // Stamp, type 20, length 13 from the type byte, then the record.
   EXPECT_EQ(Used(1), Hex("FEFFFFFF 14 0D000000 04000000 0201 FEFF"));
+}
+
+TEST_F(SendPacketsTest, NewPointerMoveAddsItsKeyFrameEntry) {
+  s_dwUniqueGlobalID = 8;
+  TSAPI_NewPointerMove(context.get(), 4, 3, 5);
+  TSAPI_NewPointerMove(context.get(), 4, 6, 7);
+  // 13 bytes of type 20, then 17 of type 199: local ASCE id 0, id 9,
+  // option 13, u16 0.
+  const Bytes one = Hex("14 0D000000 04000000 0300 0500 | C7 11000000 00000000 09000000 0D00 0000");
+  const Bytes used = Used(4);
+  ASSERT_EQ(used.size(), 60u);
+  EXPECT_EQ(Bytes(used.begin(), used.begin() + 30), one);
+  ASSERT_EQ(g_GlobalCtrl.keyFrameList.count, 1);  // the newer move replaced the older
+  EXPECT_EQ(static_cast<const uint32_t*>(g_GlobalCtrl.keyFrameList.items[0])[0], 10u);
 }
 
 TEST_F(SendPacketsTest, EachBufferFramesItsPackets) {
