@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_key_frame.h"
 #include "appshare/tshapi/ts_mem_archive.h"
 #include "appshare/tshapi/ts_session_records.h"
+#include "appshare/tshapi/ts_share_cache.h"
+#include "appshare/util/as_cache.h"
 #include "appshare/util/as_trace.h"
 
 namespace {
@@ -220,5 +223,35 @@ int TSAPI_NewPointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t
   r.y = y;
   WriteRecordEx(context, r);
   EndWithKeyFrame(context, kTShKeyFramePointerMove);
+  return 0;
+}
+
+int TSAPI_ClearCache(tagTsAsce* context, uint8_t action) {
+  AsTrace(1, "TSAPI_ClearCache action=0x%02X", action);
+  if (action & 0x20) {
+    AsTrace(1, " ->TSAPI_ClearCache ONLY DO TS_CLEAR_UNIFIEDCACHE !!!");
+    CacheClearAll(&context->localASCEInfo.caches[kTShNewBitmapCache]);
+    CacheClearAll(&context->remoteASCEInfo.caches[kTShNewBitmapCache]);
+    g_GlobalCtrl.Initialize();
+    return 0;
+  }
+  if (action & 0x40) {
+    g_GlobalCtrl.Initialize();
+    return 0;
+  }
+  TSClearCachePDU r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.action = action;
+  const int refused = TShBeginSendData(context, TSClearCachePDU::kType);
+  TSMemArchive archive(refused ? nullptr : TShGetFreeSendBuffer(context), refused ? 0 : TShGetFreeSendBufferSize(context));
+  r.SerializeTo(archive);
+  if (!refused) TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
+  TShEndSendData(context);
+  AsTrace(1, "-----------> TSAPI_ClearCache action=0x%08X <--------------------", unsigned(action));
+  if (action == 0) {
+    TShareClearLocalCache(context);
+    TShPClearKeyframeAll(context);
+    AsTrace(4, " key frame and local cache have been cleared, must refresh whole screen ! ");
+  }
   return 0;
 }

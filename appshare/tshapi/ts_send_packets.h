@@ -52,3 +52,7 @@ int TSAPI_PointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y)
 // The same in buffer 4, followed by its special option (a new unique id,
 // option 13) and a pointer-position key-frame entry.
 int TSAPI_NewPointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t y);
+// 0x20: the new-bitmap caches emptied and the global control reset; 0x40:
+// the global control reset; nothing sent. Otherwise the clear-cache PDU in
+// buffer 1, and for action 0 both cache sets and the key-frame list emptied.
+int TSAPI_ClearCache(tagTsAsce* context, uint8_t action);

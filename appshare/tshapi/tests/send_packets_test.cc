@@ -63,6 +63,22 @@ TEST_F(SendPacketsTest, NewPointerMoveAddsItsKeyFrameEntry) {
   EXPECT_EQ(static_cast<const uint32_t*>(g_GlobalCtrl.keyFrameList.items[0])[0], 10u);
 }
 
+TEST_F(SendPacketsTest, ClearCacheSendsOnlyForActionsWithoutBits0x20And0x40) {
+  TSAPI_NewPointerMove(context.get(), 4, 3, 5);
+  ASSERT_EQ(g_GlobalCtrl.keyFrameList.count, 1);
+  TSAPI_ClearCache(context.get(), 0x40);
+  EXPECT_TRUE(Used(1).empty());
+  EXPECT_EQ(g_GlobalCtrl.keyFrameList.count, 0);  // the global control starts afresh
+  TSAPI_NewPointerMove(context.get(), 4, 3, 5);
+  TSAPI_ClearCache(context.get(), 0);
+  EXPECT_EQ(Used(1), Hex("FEFFFFFF 0C 0A000000 00000000 00"));
+  EXPECT_EQ(g_GlobalCtrl.keyFrameList.count, 0);
+  bool warned = false;
+  for (const auto& t : AsTakeTracesForTesting())
+    warned = warned || t.text == " key frame and local cache have been cleared, must refresh whole screen ! ";
+  EXPECT_TRUE(warned);
+}
+
 TEST_F(SendPacketsTest, EachBufferFramesItsPackets) {
   const uint8_t body[3] = {0xA1, 0xA2, 0xA3};
   struct Ops {
