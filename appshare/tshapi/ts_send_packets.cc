@@ -255,3 +255,23 @@ int TSAPI_ClearCache(tagTsAsce* context, uint8_t action) {
   }
   return 0;
 }
+
+int TSAPI_ControlCommand(tagTsAsce* context, uint8_t command, uint8_t argument, uint32_t value) {
+  TSControlCommandPDU r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.command = command;
+  r.argument = argument;
+  r.value = value;
+  const bool first = command == 6 || command == 10 || (command == 7 && (argument == 5 || argument == 8));
+  auto begin = first ? TShBeginSendData : TShBeginSendDataP0;
+  auto freeAt = first ? TShGetFreeSendBuffer : TShGetFreeSendBufferP0;
+  auto freeSize = first ? TShGetFreeSendBufferSize : TShGetFreeSendBufferSizeP0;
+  auto send = first ? TShSendData : TShSendDataP0;
+  auto end = first ? TShEndSendData : TShEndSendDataP0;
+  const int refused = begin(context, TSControlCommandPDU::kType);
+  TSMemArchive archive(refused ? nullptr : freeAt(context), refused ? 0 : freeSize(context));
+  r.SerializeTo(archive);
+  if (!refused) send(context, freeAt(context), archive.GetPosition());
+  end(context);
+  return 0;
+}

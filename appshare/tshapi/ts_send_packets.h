@@ -56,3 +56,5 @@ int TSAPI_NewPointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t
 // the global control reset; nothing sent. Otherwise the clear-cache PDU in
 // buffer 1, and for action 0 both cache sets and the key-frame list emptied.
 int TSAPI_ClearCache(tagTsAsce* context, uint8_t action);
+// Commands 6 and 10, and 7 with argument 5 or 8, in buffer 1; the rest in buffer 2.
+int TSAPI_ControlCommand(tagTsAsce* context, uint8_t command, uint8_t argument, uint32_t value);

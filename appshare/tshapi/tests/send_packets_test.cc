@@ -14,6 +14,11 @@ namespace {
 using tstest::Hex;
 using Bytes = std::vector<uint8_t>;
 
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 class SendPacketsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,6 +82,21 @@ TEST_F(SendPacketsTest, ClearCacheSendsOnlyForActionsWithoutBits0x20And0x40) {
   for (const auto& t : AsTakeTracesForTesting())
     warned = warned || t.text == " key frame and local cache have been cleared, must refresh whole screen ! ";
   EXPECT_TRUE(warned);
+}
+
+TEST_F(SendPacketsTest, ControlCommandsChooseTheirBuffer) {
+  const struct {
+    uint8_t command, argument;
+    int buffer;
+  } cases[] = {{7, 5, 1}, {7, 8, 1}, {7, 6, 2}, {6, 0, 1}, {10, 3, 1}, {3, 5, 2}};
+  for (const auto& c : cases) {
+    TShareClearBuffer(context.get(), 0);
+    TShareClearBufferP0(context.get(), 0);
+    TSAPI_ControlCommand(context.get(), c.command, c.argument, 0x01020304);
+    const Bytes want = Hex("FEFFFFFF 93 0F000000 00000000") + Bytes{c.command, c.argument, 4, 3, 2, 1};
+    EXPECT_EQ(Used(c.buffer), want) << int(c.command) << "/" << int(c.argument);
+    EXPECT_TRUE(Used(3 - c.buffer).empty());
+  }
 }
 
 TEST_F(SendPacketsTest, EachBufferFramesItsPackets) {
