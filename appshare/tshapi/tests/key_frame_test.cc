@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "appshare/tshapi/ts_global_control.h"
+#include "appshare/tshapi/ts_send_cache.h"
 #include "appshare/tshapi/tests/ts_test_bytes.h"
 #include "appshare/util/as_trace.h"
 
@@ -156,6 +157,24 @@ TEST_F(KeyFrameTest, AScreenMoveTrimsTheList) {
   EXPECT_EQ(traces.back().text, " HandleNTFastBlt to do KeyFrame list because region changed, listcount=2 !");
   TShPClearKeyframeAll(context.get());
   EXPECT_EQ(Count(), 0);
+}
+
+TEST(RapGridTest, RectanglesSnapInsideTheGrid) {
+  const struct {
+    TSRect16 in, out;
+    int result;
+  } cases[] = {
+      {Rect(10, 10, 200, 130), Rect(64, 64, 192, 128), 1},
+      {Rect(10, 10, 100, 100), Rect(64, 64, 64, 64), 0},
+      {Rect(0, 0, 64, 64), Rect(0, 0, 64, 64), 1},
+      {Rect(-10, -10, 64, 64), Rect(0, 0, 64, 64), 1},
+  };
+  for (const auto& c : cases) {
+    TSRect16 r = c.in;
+    EXPECT_EQ(RectSnap2Grid(&r, 64, 64), c.result);
+    EXPECT_EQ(std::vector<int16_t>({r.left, r.top, r.right, r.bottom}),
+              std::vector<int16_t>({c.out.left, c.out.top, c.out.right, c.out.bottom}));
+  }
 }
 
 TEST_F(KeyFrameTest, UniqueIdsSkipZeroAndAllOnes) {
