@@ -1,5 +1,16 @@
 #include "appshare/tshapi/ts_send_cache.h"
 
+#include <cstring>
+
+#include "appshare/tshapi/ts_alloc.h"
+#include "appshare/tshapi/ts_cache_records.h"
+#include "appshare/tshapi/ts_image_engines.h"
+#include "appshare/tshapi/ts_mem_archive.h"
+#include "appshare/tshapi/ts_send_packets.h"
+#include "appshare/tshapi/ts_share_cache.h"
+#include "appshare/util/as_cache.h"
+#include "appshare/util/as_trace.h"
+
 namespace {
 
 int32_t Up(int32_t v, int32_t g) {
@@ -24,4 +35,136 @@ int RectSnap2Grid(TSRect16* rect, int16_t gridWidth, int16_t gridHeight) {
   rect->right = int16_t(right);
   rect->bottom = int16_t(bottom);
   return 1;
+}
+
+int g_AsDisplayMode = 0;
+
+namespace {
+
+uint64_t g_before = 0, g_after = 0;
+
+// One record and its variable part as a packet of buffer 1; false unless
+// all of it went in.
+template <class R>
+bool SendRecord(tagTsAsce* context, const R& r, const uint8_t* tail, uint32_t tailLength) {
+  const int refused = TShBeginSendData(context, R::kType);
+  bool whole = false;
+  if (!refused) {
+    TSMemArchive archive(TShGetFreeSendBuffer(context), TShGetFreeSendBufferSize(context));
+    const uint32_t n = r.SerializeTo(archive);
+    whole = n != 0 && TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition()) == 0 &&
+            (tailLength == 0 || TShSendData(context, tail, tailLength) == 0);
+  }
+  TShEndSendData(context);
+  return whole;
+}
+
+uint32_t ByteSum(const uint8_t* p, uint64_t n) {
+  uint32_t s = 0;
+  for (uint64_t i = 0; i < n; ++i) s += p[i];
+  return s;
+}
+
+}  // namespace
+
+uint64_t TShBitmapBytesBefore() { return g_before; }
+uint64_t TShBitmapBytesAfter() { return g_after; }
+
+int TSAPI_UpdateColor(tagTsAsce* context, TSColor colour) {
+  int32_t index = 0;
+  uint8_t value[3] = {colour.red, colour.green, colour.blue};
+  if (Caching(&context->localASCEInfo.caches[kTShColorCache], value, &index)) return index;
+  TSCacheColorOrder r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.colorIndex = uint8_t(index);
+  r.color = colour;
+  SendRecord(context, r, nullptr, 0);
+  return index;
+}
+
+int TSAPI_UpdateBitmap(tagTsAsce* context, int width, int height, int bits, const uint8_t* data,
+                       const TSColorRGB* palette, int32_t* index, uint8_t* cacheId, int cacheIt) {
+  int32_t slot = 0;
+  if (index) *index = 0;
+  if (width <= 0 || height <= 0 || bits <= 0 || data == nullptr) return 0;
+  const uint64_t m = uint64_t(height) * ((uint64_t(width) * uint64_t(bits) + 31) / 32 * 4);
+  if (m > 0xFFFFFFFFu) return 0;
+  g_before += m;
+  uint8_t id = uint8_t((uint64_t(width) * uint64_t(height) < 2305 ? 1 : 0) + (bits > 8 ? 2 : 0));
+  uint8_t storedBits = uint8_t(bits);
+  uint8_t compression = 0;
+  const uint8_t* stored = data;
+  uint32_t storedSize = uint32_t(m);
+  void* packed = nullptr;
+  if (m >= 8001 && bits != 1) {
+    uint32_t size = 0;
+    if (context->sendCompression == 9) {
+      packed = ZipCompress(data, uint32_t(m), &size);
+      if (packed) compression = 2;
+    } else {
+      packed = JpegCompressBitmap(data, width, height, bits, palette, g_AsDisplayMode == 1 ? 90 : 60, &size);
+      if (packed) {
+        compression = 1;
+        if (bits <= 16) {
+          storedBits = 24;
+          id = 2;
+        }
+      } else {
+        AS_ASSERT(false);
+      }
+    }
+    if (packed) {
+      stored = static_cast<const uint8_t*>(packed);
+      storedSize = size;
+    }
+  }
+  g_after += storedSize;
+  AsCache* cache = &context->localASCEInfo.caches[kTShBitmapCache0 + id];
+  bool cachedHere = false;
+  if (cacheIt) {
+    auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(uint64_t(storedSize) + 34));
+    if (entry != nullptr) {
+      std::memset(entry, 0, 34);
+      entry->width = uint16_t(width);
+      entry->height = uint16_t(height);
+      entry->bitsPerPixel = storedBits;
+      entry->dataSize = storedSize;
+      entry->byteSum = ByteSum(stored, storedSize);
+      entry->compression = compression;
+      std::memcpy(entry->Data(), stored, storedSize);
+      if (Caching(cache, &entry, &slot)) {
+        TShFreeMem(entry);
+        TShFreeMem(packed);
+        if (index) *index = slot;
+        if (cacheId) *cacheId = id;
+        return slot;
+      }
+      cachedHere = true;
+    }
+  } else {
+    CacheClear(cache, 0);
+    CacheSetItemTime(cache, 0);
+  }
+  const TShSendBuffer& b1 = context->sendBuffer1;
+  const uint64_t room = b1.address && b1.capacity > b1.used ? b1.capacity - b1.used : 0;
+  bool sent = false;
+  if (room >= uint64_t(storedSize) + 16) {
+    TSCacheBitmapOrder r;
+    r.asceId = context->localASCEInfo.asceId;
+    r.cacheId = id;
+    r.width = uint16_t(width);
+    r.height = uint16_t(height);
+    r.bitsPerPixel = storedBits;
+    r.dataSize = storedSize;
+    r.cacheIndex = uint8_t(slot);
+    r.compression = compression;
+    sent = SendRecord(context, r, stored, storedSize);
+  }
+  // The receiver has not got it: forget it here too, or later orders would
+  // name a slot the two sides fill differently.
+  if (!sent && cachedHere) CacheClear(cache, slot);
+  TShFreeMem(packed);
+  if (index) *index = slot;
+  if (cacheId) *cacheId = id;
+  return slot;
 }

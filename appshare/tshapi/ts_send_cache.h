@@ -3,9 +3,28 @@
 
 #include <cstdint>
 
+#include "appshare/tshapi/ts_asce.h"
 #include "appshare/tshapi/ts_value_records.h"
 
 // Left and top rounded up, right and bottom down, to the grid (by the
 // remainder, so toward zero below 0). 1, or 0 with right and bottom set to
 // left and top when nothing of the rectangle is left.
 int RectSnap2Grid(TSRect16* rect, int16_t gridWidth, int16_t gridHeight);
+
+// 1 when the display is the high-quality one: JPEG quality 90 instead of 60.
+extern int g_AsDisplayMode;
+
+// The colour's index in the local colour cache; a colour not held yet is
+// cached and sent (type 34).
+int TSAPI_UpdateColor(tagTsAsce* context, TSColor colour);
+
+// The bitmap's index in the local bitmap cache it goes to (*cacheId 0-3 by
+// size and depth), sent (type 31) when the cache did not hold it: raw below
+// 8001 bytes and at 1 bit, else zip (sendCompression 9) or JPEG. Without
+// cacheIt it goes to slot 0 uncached. A record the send buffer cannot take
+// leaves no cache entry behind, so the next use sends the bitmap again.
+int TSAPI_UpdateBitmap(tagTsAsce* context, int width, int height, int bits, const uint8_t* data,
+                       const TSColorRGB* palette, int32_t* index, uint8_t* cacheId, int cacheIt);
+// The statistics of bitmap bytes before and after compression.
+uint64_t TShBitmapBytesBefore();
+uint64_t TShBitmapBytesAfter();

@@ -1,0 +1,129 @@
+#include "appshare/tshapi/ts_send_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "appshare/tshapi/ts_global_control.h"
+#include "appshare/tshapi/ts_image_engines.h"
+#include "appshare/tshapi/tests/ts_test_bytes.h"
+#include "appshare/util/as_trace.h"
+
+namespace {
+
+using tstest::Hex;
+using Bytes = std::vector<uint8_t>;
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class SendCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitJpegEngine();
+    InitZipEngine();
+    Start(200000);
+  }
+  void Start(size_t capacity) {
+    if (context) TShareFinalize(context.get());
+    b1.assign(capacity, 0);
+    context = std::make_unique<tagTsAsce>();
+    tagTShareRegistration r;
+    TShareInitialize(context.get(), &r, b1.data(), uint32_t(b1.size()), nullptr, 0, nullptr, 0, nullptr, 0, 4, 8,
+                     "TEMP");
+    AsTakeTracesForTesting();
+  }
+  void TearDown() override {
+    TShareFinalize(context.get());
+    TShResetGlobalControlForTesting();
+  }
+  Bytes Used() {
+    uint8_t* a = nullptr;
+    uint32_t used = 0;
+    TShareGetCommBuffer(context.get(), &a, &used);
+    return a ? Bytes(a, a + used) : Bytes{};
+  }
+  Bytes b1;
+  std::unique_ptr<tagTsAsce> context;
+};
+
+TEST_F(SendCacheTest, TheSameColourTwiceSendsOneRecord) {
+  TSColor c;
+  c.red = 0x11;
+  c.green = 0x22;
+  c.blue = 0x33;
+  const int first = TSAPI_UpdateColor(context.get(), c);
+  EXPECT_NE(first, 0);  // slot 0 is never chosen by a search
+  const Bytes once = Used();
+  const Bytes want = Hex("FEFFFFFF 22 0D000000 04000000") + Bytes{uint8_t(first), 0x11, 0x22, 0x33};
+  EXPECT_EQ(once, want);
+  EXPECT_EQ(TSAPI_UpdateColor(context.get(), c), first);
+  EXPECT_EQ(Used(), once);
+}
+
+struct SentBitmap {
+  uint8_t cacheId, bpp, compression;
+  uint32_t dataSize;
+};
+
+SentBitmap Header(const Bytes& used) {
+  // Stamp, type 31, length, then ASCE id, cache id, width, height, bpp,
+  // data size, index, compression.
+  EXPECT_GE(used.size(), 25u);
+  if (used.size() < 25) return {};
+  EXPECT_EQ(used[4], 31);
+  return {used[13], used[18], used[24],
+          uint32_t(used[19]) | uint32_t(used[20]) << 8 | uint32_t(used[21]) << 16 | uint32_t(used[22]) << 24};
+}
+
+TEST_F(SendCacheTest, BitmapsChooseTheirCacheAndCompression) {
+  const struct {
+    int w, h, bits;
+    uint8_t cacheId, bpp, compression;
+  } cases[] = {
+      {48, 48, 8, 1, 8, 0},     // 2304 pixels, 2304 bytes: small and raw
+      {48, 49, 8, 0, 8, 0},
+      {100, 100, 24, 2, 24, 1},
+      {100, 100, 16, 2, 24, 1},  // a 24-bit JPEG
+      {800, 1000, 1, 0, 1, 0},   // 100 000 bytes at 1 bit: raw
+  };
+  for (const auto& c : cases) {
+    Start(200000);
+    const uint64_t m = uint64_t(c.h) * ((uint64_t(c.w) * uint64_t(c.bits) + 31) / 32 * 4);
+    Bytes pixels(m);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 7 + i / 300);
+    std::vector<TSColorRGB> palette(256);
+    int32_t index = -1;
+    uint8_t cacheId = 99;
+    TSAPI_UpdateBitmap(context.get(), c.w, c.h, c.bits, pixels.data(), palette.data(), &index, &cacheId, 1);
+    EXPECT_EQ(cacheId, c.cacheId) << c.w << "x" << c.h << "x" << c.bits;
+    const SentBitmap sent = Header(Used());
+    EXPECT_EQ(sent.cacheId, c.cacheId);
+    EXPECT_EQ(sent.bpp, c.bpp);
+    EXPECT_EQ(sent.compression, c.compression);
+    if (c.compression == 0) {
+      EXPECT_EQ(sent.dataSize, m);
+    }
+  }
+}
+
+TEST_F(SendCacheTest, ABitmapThatCouldNotBeSentIsNotKeptCached) {
+  Start(1000);  // too small for 2304 bytes of rows
+  Bytes pixels(48 * 48, 7);
+  int32_t index = -1;
+  uint8_t cacheId = 0;
+  TSAPI_UpdateBitmap(context.get(), 48, 48, 8, pixels.data(), nullptr, &index, &cacheId, 1);
+  EXPECT_TRUE(Used().empty());
+  Bytes bigger(10000);
+  ASSERT_EQ(TShareSetCommBuffer(context.get(), bigger.data(), uint32_t(bigger.size())), 0);
+  TSAPI_UpdateBitmap(context.get(), 48, 48, 8, pixels.data(), nullptr, &index, &cacheId, 1);
+  EXPECT_EQ(Used().size(), 25u + 2304u);  // sent now, rather than found cached
+  // Once sent, the same bitmap is found.
+  TSAPI_UpdateBitmap(context.get(), 48, 48, 8, pixels.data(), nullptr, &index, &cacheId, 1);
+  EXPECT_EQ(Used().size(), 25u + 2304u);
+}
+
+}  // namespace
