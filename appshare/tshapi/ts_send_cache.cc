@@ -1,9 +1,11 @@
 #include "appshare/tshapi/ts_send_cache.h"
 
 #include <cstring>
+#include <vector>
 
 #include "appshare/tshapi/ts_alloc.h"
 #include "appshare/tshapi/ts_cache_records.h"
+#include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_image_engines.h"
 #include "appshare/tshapi/ts_mem_archive.h"
 #include "appshare/tshapi/ts_send_packets.h"
@@ -167,4 +169,85 @@ int TSAPI_UpdateBitmap(tagTsAsce* context, int width, int height, int bits, cons
   if (index) *index = slot;
   if (cacheId) *cacheId = id;
   return slot;
+}
+
+void TS_RAPBlockCache(tagTsAsce* context, int16_t x, int16_t y, int16_t width, int16_t height, int bits,
+                      uint8_t* data) {
+  CTShareGlobalControl& g = g_GlobalCtrl;
+  TSRect16 grid;
+  grid.left = x;
+  grid.top = y;
+  grid.right = int16_t(x + width);
+  grid.bottom = int16_t(y + height);
+  const int16_t bw = g.rapBlockWidth, bh = int16_t(g.rapBlockHeight);
+  g.ResetRAPBlockCacheList();
+  if (g.bRAPBlockCache == 0 || data == nullptr || width <= 0 || height <= 0 || bits <= 0 ||
+      !RectSnap2Grid(&grid, bw, bh)) {
+    if (g.bRAPTransparent)
+      AsTrace(1, "  ---!! Transparent color in RECT={%d,%d,(%d,%d)}!! replacepixel=%%%d --- ", int(x), int(y),
+              int(width), int(height), 0);
+    return;
+  }
+  const uint64_t stride = (uint64_t(width) * uint64_t(bits) + 31) / 32 * 4;
+  const uint64_t pixelBytes = (uint64_t(bits) + 7) / 8;
+  const uint64_t rowBytes = uint64_t(bw) * pixelBytes;
+  const uint64_t blockStride = (uint64_t(bw) * uint64_t(bits) + 31) / 32 * 4;
+  AsCache* cache = &context->localASCEInfo.caches[kTShNewBitmapCache];
+  std::vector<uint8_t> rows(size_t(rowBytes) * size_t(bh));
+  int blocks = 0;
+  for (int32_t bx = grid.left; bx + bw <= grid.right; bx += bw) {
+    for (int32_t by = grid.top; by + bh <= grid.bottom; by += bh) {
+      if (blocks == 780) {
+        AsTrace(4, "RAP Cache blocks will bigger than 700, so don't cache any more in this times");
+        goto done;
+      }
+      ++blocks;
+      // The block's rows as they lie in the bottom-up bitmap.
+      const uint64_t column = uint64_t(bx - x) * pixelBytes;
+      const uint64_t firstRow = uint64_t(height) - uint64_t(by - y) - uint64_t(bh);
+      for (int j = 0; j < bh; ++j)
+        std::memcpy(rows.data() + size_t(j) * rowBytes, data + (firstRow + uint64_t(j)) * stride + column,
+                    size_t(rowBytes));
+      uint8_t digest[20];
+      TShBitmapDigest(rows.data(), rows.size(), digest);
+      int32_t index = 0;
+      uint8_t action;
+      if (CachingMD5Before(cache, uint16_t(bw), uint16_t(bh), digest, &index)) {
+        for (int j = 0; j < bh; ++j)
+          std::memset(data + (firstRow + uint64_t(j)) * stride + column + 2 * pixelBytes, 0,
+                      size_t(uint64_t(bw - 2) * pixelBytes));
+        ++g.rapBlockCount;
+        action = 2;
+      } else {
+        auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(35));
+        if (entry == nullptr) {
+          AsTrace(8, " TShAllocMem(sizeof(TSBitmapCacheStruct)) FAILED!");
+          g.ResetRAPBlockCacheList();
+          return;
+        }
+        std::memset(entry, 0, 35);
+        entry->width = uint16_t(bw);
+        entry->height = uint16_t(bh);
+        entry->bitsPerPixel = uint8_t(bits);
+        entry->dataSize = uint32_t(blockStride * uint64_t(bh));
+        std::memcpy(entry->digest, digest, 20);
+        CachingASP2(cache, &entry, &index);
+        action = 1;
+      }
+      auto* record = static_cast<uint8_t*>(TShAllocMem(TSRAPBlockCache::kSize));
+      if (record == nullptr) continue;
+      TSRAPBlockCache b;
+      b.action = action;
+      b.cacheIndex = uint32_t(index);
+      b.x = uint16_t(bx);
+      b.y = uint16_t(by);
+      b.width = uint16_t(bw);
+      b.height = uint16_t(bh);
+      TSMemArchive archive(record, TSRAPBlockCache::kSize);
+      b.SerializeTo(archive);
+      if (!g.rapBlockList.Add(record)) TShFreeMem(record);
+    }
+  }
+done:
+  AsTrace(1, "RAP CACHE BLOCK NUM ->%d", int(g.rapBlockList.count));
 }

@@ -28,3 +28,11 @@ int TSAPI_UpdateBitmap(tagTsAsce* context, int width, int height, int bits, cons
 // The statistics of bitmap bytes before and after compression.
 uint64_t TShBitmapBytesBefore();
 uint64_t TShBitmapBytesAfter();
+
+// The RAP block cache for a RAP bitmap at (x, y) on the screen: the block
+// grid inside it (at most 780 blocks) goes into g_GlobalCtrl's rapBlockList,
+// action 2 with the new-bitmap slot for a block already sent (its pixels
+// from the third column on are zeroed in the outgoing bitmap), action 1
+// with a fresh slot otherwise.
+void TS_RAPBlockCache(tagTsAsce* context, int16_t x, int16_t y, int16_t width, int16_t height, int bits,
+                      uint8_t* data);

@@ -126,4 +126,36 @@ TEST_F(SendCacheTest, ABitmapThatCouldNotBeSentIsNotKeptCached) {
   EXPECT_EQ(Used().size(), 25u + 2304u);
 }
 
+TEST_F(SendCacheTest, RapBlocksAreRecordedUpToTheLimit) {
+  g_GlobalCtrl.rapBlockWidth = 16;
+  g_GlobalCtrl.rapBlockHeight = 16;
+  // 30 x 30 blocks of 16 x 16 at 8 bits, every block different.
+  const int w = 480, h = 480;
+  Bytes pixels(size_t(w) * h);
+  uint32_t seed = 1;
+  for (uint8_t& p : pixels) {
+    seed = seed * 1103515245u + 12345u;
+    p = uint8_t(seed >> 16);
+  }
+  TS_RAPBlockCache(context.get(), 0, 0, w, h, 8, pixels.data());
+  EXPECT_EQ(g_GlobalCtrl.rapBlockList.count, 780);
+  EXPECT_EQ(g_GlobalCtrl.rapBlockCount, 0u);
+  const auto* first = static_cast<const uint8_t*>(g_GlobalCtrl.rapBlockList.items[0]);
+  EXPECT_EQ(first[0], 1);  // new
+  // Column by column: the second record is the block below the first.
+  const auto* second = static_cast<const uint8_t*>(g_GlobalCtrl.rapBlockList.items[1]);
+  EXPECT_EQ(Bytes(second + 5, second + 13), Hex("0000 1000 1000 1000"));
+
+  // The same picture again: every block is already at the receiver.
+  const Bytes before = pixels;
+  TS_RAPBlockCache(context.get(), 0, 0, w, h, 8, pixels.data());
+  ASSERT_EQ(g_GlobalCtrl.rapBlockList.count, 780);
+  EXPECT_EQ(static_cast<const uint8_t*>(g_GlobalCtrl.rapBlockList.items[5])[0], 2);
+  // Found blocks keep their first two columns; the rest goes to zero.
+  EXPECT_EQ(pixels[size_t(h - 1) * w + 0], before[size_t(h - 1) * w + 0]);
+  EXPECT_EQ(pixels[size_t(h - 1) * w + 1], before[size_t(h - 1) * w + 1]);
+  EXPECT_EQ(pixels[size_t(h - 1) * w + 2], 0);
+  EXPECT_EQ(g_GlobalCtrl.rapBlockCount, 780u);
+}
+
 }  // namespace
