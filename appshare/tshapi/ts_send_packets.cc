@@ -1,7 +1,9 @@
 #include "appshare/tshapi/ts_send_packets.h"
 
 #include <cstring>
+#include <memory>
 
+#include "appshare/tshapi/ts_annotation_records.h"
 #include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_key_frame.h"
 #include "appshare/tshapi/ts_mem_archive.h"
@@ -273,5 +275,24 @@ int TSAPI_ControlCommand(tagTsAsce* context, uint8_t command, uint8_t argument, 
   r.SerializeTo(archive);
   if (!refused) send(context, freeAt(context), archive.GetPosition());
   end(context);
+  return 0;
+}
+
+int TSAPI_OutputToConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleId, int8_t value1, int8_t value2,
+                          int8_t value3, int8_t value4, const char* text) {
+  auto r = std::make_unique<TSOutputToConsolePDU>();
+  r->asceId = asceId;
+  r->consoleId = consoleId;
+  r->value1 = value1;
+  r->value2 = value2;
+  r->value3 = value3;
+  r->value4 = value4;
+  // A shorter text is not read past its end.
+  if (text) std::memcpy(r->text.data(), text, strnlen(text, r->text.size()));
+  const int refused = TShBeginSendData(context, TSOutputToConsolePDU::kType);
+  TSMemArchive archive(refused ? nullptr : TShGetFreeSendBuffer(context), refused ? 0 : TShGetFreeSendBufferSize(context));
+  r->SerializeTo(archive);
+  if (!refused) TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
+  TShEndSendData(context);
   return 0;
 }

@@ -58,3 +58,7 @@ int TSAPI_NewPointerMove(tagTsAsce* context, uint32_t asceId, int16_t x, int16_t
 int TSAPI_ClearCache(tagTsAsce* context, uint8_t action);
 // Commands 6 and 10, and 7 with argument 5 or 8, in buffer 1; the rest in buffer 2.
 int TSAPI_ControlCommand(tagTsAsce* context, uint8_t command, uint8_t argument, uint32_t value);
+// Console text (type 143): the text up to its terminator, at most 4000
+// bytes, the rest of the record's text field zero.
+int TSAPI_OutputToConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleId, int8_t value1, int8_t value2,
+                          int8_t value3, int8_t value4, const char* text);

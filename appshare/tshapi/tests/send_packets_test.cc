@@ -99,6 +99,17 @@ TEST_F(SendPacketsTest, ControlCommandsChooseTheirBuffer) {
   }
 }
 
+TEST_F(SendPacketsTest, ConsoleTextIsReadOnlyToItsEnd) {
+  Bytes big(5000);
+  ASSERT_EQ(TShareSetCommBuffer(context.get(), big.data(), uint32_t(big.size())), 0);
+  std::unique_ptr<char[]> text(new char[3]{'h', 'i', 0});  // ASan sees any read past it
+  TSAPI_OutputToConsole(context.get(), 4, 2, 1, 2, 3, 4, text.get());
+  const Bytes used = Used(1);
+  ASSERT_EQ(used.size(), 4u + 5u + 4010u);
+  EXPECT_EQ(Bytes(used.begin(), used.begin() + 21), Hex("FEFFFFFF 8F AF0F0000 04000000 0200 01020304 6869"));
+  EXPECT_EQ(Bytes(used.begin() + 21, used.end()), Bytes(3998, 0));
+}
+
 TEST_F(SendPacketsTest, EachBufferFramesItsPackets) {
   const uint8_t body[3] = {0xA1, 0xA2, 0xA3};
   struct Ops {
