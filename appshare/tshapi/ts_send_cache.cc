@@ -1,5 +1,6 @@
 #include "appshare/tshapi/ts_send_cache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_image_engines.h"
 #include "appshare/tshapi/ts_mem_archive.h"
+#include "appshare/tshapi/ts_order_records.h"
 #include "appshare/tshapi/ts_send_packets.h"
 #include "appshare/tshapi/ts_share_cache.h"
 #include "appshare/util/as_cache.h"
@@ -250,4 +252,109 @@ void TS_RAPBlockCache(tagTsAsce* context, int16_t x, int16_t y, int16_t width, i
   }
 done:
   AsTrace(1, "RAP CACHE BLOCK NUM ->%d", int(g.rapBlockList.count));
+}
+
+int TSAPI_UpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rects) {
+  const bool none = count < 1 || rects == nullptr;
+  const uint64_t n = none ? 0 : uint64_t(count);
+  auto* entry = static_cast<TSRegionCacheStruct*>(TShAllocMem(none ? 14 : 6 + 8 * n));
+  if (entry == nullptr) return 0;
+  std::memset(entry, 0, none ? 14 : size_t(6 + 8 * n));
+  entry->rectCount = none ? 0 : count;
+  for (uint64_t i = 0; i < n; ++i) std::memcpy(entry->Data() + 8 * i, &rects[i].left, 8);
+  entry->byteSum = ByteSum(entry->Data(), 8 * n);
+  int32_t index = 0;
+  if (Caching(&context->localASCEInfo.caches[kTShRegionCache], &entry, &index)) {
+    TShFreeMem(entry);
+    return index;
+  }
+  TSUpdateRegionOrder r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.regionIndex = uint8_t(index);
+  r.rectCount = entry->rectCount;
+  std::vector<uint8_t> tail(size_t(8 * n));
+  for (uint64_t i = 0; i < n; ++i) {
+    TSMemArchive a(tail.data() + 8 * i, 8);
+    rects[i].SerializeTo(a);
+  }
+  SendRecord(context, r, tail.data(), uint32_t(tail.size()));
+  return index;
+}
+
+int TSAPI_UpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorRGB* entries) {
+  const uint64_t n = entries ? count : 0;
+  const uint64_t size = 6 + (n ? 3 * n : 3);
+  auto* entry = static_cast<TSColorTableCacheStruct*>(TShAllocMem(size));
+  if (entry == nullptr) return 0;
+  std::memset(entry, 0, size_t(size));
+  entry->entryCount = uint16_t(n);
+  for (uint64_t i = 0; i < n; ++i) {
+    entry->Data()[3 * i] = entries[i].red;
+    entry->Data()[3 * i + 1] = entries[i].green;
+    entry->Data()[3 * i + 2] = entries[i].blue;
+  }
+  entry->byteSum = ByteSum(entry->Data(), 3 * n);
+  int32_t index = 0;
+  if (Caching(&context->localASCEInfo.caches[kTShColorTableCache], &entry, &index)) {
+    TShFreeMem(entry);
+    return index;
+  }
+  TSCacheColorTableOrder r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.colorTableIndex = uint8_t(index);
+  r.entryCount = uint16_t(n);
+  SendRecord(context, r, entry->Data(), uint32_t(3 * n));
+  return index;
+}
+
+int TSAPI_MemoryBltX(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                     int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, int16_t sourceX,
+                     int16_t sourceY, int16_t bitmapWidth, int16_t bitmapHeight, uint8_t bits,
+                     const TSColorRGB* palette, const uint8_t* pixels, int16_t regionCount, const TSRect16* region,
+                     uint8_t) {
+  TSMemoryBltOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  if (bits <= 8) o.colorTableIndex = uint8_t(TSAPI_UpdateColorTable(context, uint16_t(1u << bits), palette));
+  int32_t index = 0;
+  uint8_t cacheId = 0;
+  TSAPI_UpdateBitmap(context, bitmapWidth, bitmapHeight, bits, pixels, palette, &index, &cacheId, 1);
+  o.cacheId = cacheId;
+  o.cacheIndex = uint8_t(index);
+  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
+  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
+  o.x = x;
+  o.y = y;
+  o.width = width;
+  o.height = height;
+  o.rop3 = rop3;
+  o.sourceX = sourceX;
+  o.sourceY = sourceY;
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}
+
+int TSAPI_MemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                    int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, int16_t sourceX,
+                    int16_t sourceY, int16_t bitmapWidth, int16_t bitmapHeight, uint8_t bits,
+                    const TSColorRGB* palette, const uint8_t* pixels, int16_t regionCount, const TSRect16* region,
+                    uint8_t flags) {
+  if (context->sendCompression != 9)
+    return TSAPI_MemoryBltX(context, applicationId, bitmapId, x, y, width, height, rop3, back, fore, sourceX,
+                            sourceY, bitmapWidth, bitmapHeight, bits, palette, pixels, regionCount, region, flags);
+  if (bitmapHeight <= 0) return 0;
+  const uint64_t stride = ((uint64_t(uint16_t(bitmapWidth)) * bits + 31) / 8) & ~uint64_t(3);
+  // A row wider than a band still goes, one row at a time.
+  const uint64_t perBand = stride == 0 ? uint64_t(bitmapHeight) : std::max<uint64_t>(1, 300000 / stride);
+  for (int32_t sent = 0; sent < bitmapHeight;) {
+    const int32_t rows = int32_t(std::min<uint64_t>(perBand, uint64_t(bitmapHeight - sent)));
+    const uint64_t after = uint64_t(bitmapHeight - sent - rows);  // rows still to send after this band
+    TSAPI_MemoryBltX(context, applicationId, bitmapId, x, int16_t(y + sent), width, int16_t(rows), rop3, back, fore,
+                     sourceX, sourceY, bitmapWidth, int16_t(rows), bits, palette,
+                     pixels ? pixels + after * stride : nullptr, regionCount, region, flags);
+    sent += rows;
+  }
+  return 0;
 }

@@ -36,3 +36,23 @@ uint64_t TShBitmapBytesAfter();
 // with a fresh slot otherwise.
 void TS_RAPBlockCache(tagTsAsce* context, int16_t x, int16_t y, int16_t width, int16_t height, int bits,
                       uint8_t* data);
+
+// The region's index in the local region cache (sent, type 30, when new);
+// 0 and nothing sent when its item cannot be made.
+int TSAPI_UpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rects);
+// The colour table's index (sent, type 35, when new).
+int TSAPI_UpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorRGB* entries);
+
+// A memory blit (type 53) after its colour table (8 bits or fewer), bitmap,
+// region and two colours. In zip-only mode (sendCompression 9) the bitmap
+// goes in bands of at most 300,000 bytes, top band first.
+int TSAPI_MemoryBltX(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                     int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, int16_t sourceX,
+                     int16_t sourceY, int16_t bitmapWidth, int16_t bitmapHeight, uint8_t bits,
+                     const TSColorRGB* palette, const uint8_t* pixels, int16_t regionCount, const TSRect16* region,
+                     uint8_t flags);
+int TSAPI_MemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                    int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, int16_t sourceX,
+                    int16_t sourceY, int16_t bitmapWidth, int16_t bitmapHeight, uint8_t bits,
+                    const TSColorRGB* palette, const uint8_t* pixels, int16_t regionCount, const TSRect16* region,
+                    uint8_t flags);

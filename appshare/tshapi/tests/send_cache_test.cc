@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "appshare/tshapi/ts_alloc.h"
 #include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_image_engines.h"
 #include "appshare/tshapi/tests/ts_test_bytes.h"
@@ -156,6 +157,65 @@ TEST_F(SendCacheTest, RapBlocksAreRecordedUpToTheLimit) {
   EXPECT_EQ(pixels[size_t(h - 1) * w + 1], before[size_t(h - 1) * w + 1]);
   EXPECT_EQ(pixels[size_t(h - 1) * w + 2], 0);
   EXPECT_EQ(g_GlobalCtrl.rapBlockCount, 780u);
+}
+
+struct Packet {
+  uint8_t type;
+  Bytes record;
+};
+
+std::vector<Packet> Packets(const Bytes& used) {
+  std::vector<Packet> out;
+  for (size_t at = 0; at + 9 <= used.size();) {
+    const uint32_t len = uint32_t(used[at + 5]) | uint32_t(used[at + 6]) << 8 | uint32_t(used[at + 7]) << 16 |
+                         uint32_t(used[at + 8]) << 24;
+    if (len < 5 || at + 4 + len > used.size()) break;
+    out.push_back({used[at + 4], Bytes(used.begin() + ptrdiff_t(at + 9), used.begin() + ptrdiff_t(at + 4 + len))});
+    at += 4 + len;
+  }
+  return out;
+}
+
+int16_t I16(const Bytes& b, size_t at) { return int16_t(b[at] | b[at + 1] << 8); }
+
+TEST_F(SendCacheTest, ZipOnlyMemoryBltGoesInBandsTopFirst) {
+  Start(2000000);
+  context->sendCompression = 9;
+  const int w = 1000, h = 500;
+  Bytes pixels(size_t(3000) * h);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 3000);  // each row its own value
+  TSColor back, fore;
+  fore.red = 0xFF;
+  TSRect16 clip;
+  clip.right = 2000;
+  clip.bottom = 2000;
+  TSAPI_MemoryBlt(context.get(), 0, 0, 10, 20, w, h, 0xCC, back, fore, 0, 0, w, h, 24, nullptr, pixels.data(), 1,
+                  &clip, 0);
+  std::vector<int16_t> ys, heights;
+  std::vector<uint8_t> firstRows;
+  for (const Packet& p : Packets(Used())) {
+    if (p.type == 53) {
+      ys.push_back(I16(p.record, 12));
+      heights.push_back(I16(p.record, 16));
+    }
+  }
+  EXPECT_EQ(ys, (std::vector<int16_t>{20, 120, 220, 320, 420}));
+  EXPECT_EQ(heights, (std::vector<int16_t>(5, 100)));
+  // The first band is the picture's top: the last 100 rows in memory.
+  const std::vector<Packet> packets = Packets(Used());
+  const Packet* bitmap = nullptr;
+  for (const Packet& p : packets)
+    if (p.type == 31 && !bitmap) bitmap = &p;
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_EQ(bitmap->record[15], 2);  // zip
+  const uint32_t size = uint32_t(bitmap->record[10]) | uint32_t(bitmap->record[11]) << 8 |
+                        uint32_t(bitmap->record[12]) << 16 | uint32_t(bitmap->record[13]) << 24;
+  ASSERT_EQ(bitmap->record.size(), 16u + size);
+  auto* rows = static_cast<uint8_t*>(ZipDecompress(bitmap->record.data() + 16, size, 300000));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows[0], uint8_t(400));
+  EXPECT_EQ(rows[299999], uint8_t(499));
+  TShFreeMem(rows);
 }
 
 }  // namespace
