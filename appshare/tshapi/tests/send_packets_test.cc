@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "appshare/tshapi/ts_global_control.h"
+#include "appshare/tshapi/ts_send_cache.h"
 #include "appshare/tshapi/tests/ts_test_bytes.h"
 #include "appshare/util/as_trace.h"
 
@@ -75,8 +76,14 @@ TEST_F(SendPacketsTest, ClearCacheSendsOnlyForActionsWithoutBits0x20And0x40) {
   EXPECT_TRUE(Used(1).empty());
   EXPECT_EQ(g_GlobalCtrl.keyFrameList.count, 0);  // the global control starts afresh
   TSAPI_NewPointerMove(context.get(), 4, 3, 5);
+  TSColor red;
+  red.red = 0xFF;
+  TSAPI_UpdateColor(context.get(), red);
+  TShareClearBuffer(context.get(), 0);
   TSAPI_ClearCache(context.get(), 0);
   EXPECT_EQ(Used(1), Hex("FEFFFFFF 0C 0A000000 00000000 00"));
+  TSAPI_UpdateColor(context.get(), red);  // the cache was emptied: sent again
+  EXPECT_EQ(Used(1).size(), 14u + 17u);
   EXPECT_EQ(g_GlobalCtrl.keyFrameList.count, 0);
   bool warned = false;
   for (const auto& t : AsTakeTracesForTesting())
