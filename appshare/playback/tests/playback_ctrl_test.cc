@@ -15,6 +15,7 @@
 #include "appshare/util/as_trace.h"
 #include "appshare/tshapi/ts_alloc.h"
 #include "appshare/tshapi/ts_image_engines.h"
+#include "appshare/tshapi/ts_send_cache.h"
 #include "platform/base/testing/hex_bytes.h"
 
 namespace {
@@ -435,6 +436,104 @@ TEST_F(PlaybackCtrlTest, ADlcPictureTakesARapBlockBack) {
       const uint32_t want = y < 4 && x >= 8 ? 0xFF0000 : 0x00FF00;
       ASSERT_EQ(image->bits.At(40 + x, 50 + y) & 0xFFFFFF, want) << x << "," << y;
     }
+}
+
+// A memory blit written through the send side, its buffer framed as a share
+// record, plays into the same pixels as the orders written directly.
+TEST_F(PlaybackCtrlTest, ASentMemoryBltPlaysLikeTheSameOrdersWrittenDirectly) {
+  constexpr int kW = 16, kH = 8;
+  Bytes pixels(size_t(kW) * kH * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 37 + 11);
+  TSRect16 clip;
+  clip.left = 2;
+  clip.top = 3;
+  clip.right = 40;
+  clip.bottom = 45;  // cuts the bitmap's last rows and columns off
+  TSColor back, fore;
+  back.green = 0x80;
+
+  // Through the send side, with its stamps taken off.
+  Bytes buffer(4096);
+  tagTsAsce sender;
+  tagTShareRegistration registration;
+  TShareInitialize(&sender, &registration, buffer.data(), uint32_t(buffer.size()), nullptr, 0, nullptr, 0, nullptr, 0,
+                   4, 8, "SEND");
+  TSAPI_MemoryBlt(&sender, 0, 0, 30, 40, kW, kH, 0xCC, back, fore, 0, 0, kW, kH, 32, nullptr, pixels.data(), 1, &clip,
+                  0);
+  uint8_t* address = nullptr;
+  uint32_t used = 0;
+  TShareGetCommBuffer(&sender, &address, &used);
+  Bytes run;
+  for (uint32_t at = 0; at + 9 <= used;) {
+    const uint32_t length = uint32_t(address[at + 5]) | uint32_t(address[at + 6]) << 8 |
+                            uint32_t(address[at + 7]) << 16 | uint32_t(address[at + 8]) << 24;
+    ASSERT_EQ(Bytes(address + at, address + at + 4), Hex("FEFFFFFF"));
+    run.insert(run.end(), address + at + 4, address + at + 4 + length);
+    at += 4 + length;
+  }
+  TShareFinalize(&sender);
+  // The receiver takes its sender from the first region it hears.
+  TSUpdateRegionOrder hello;
+  hello.asceId = 4;
+  hello.regionIndex = 1;
+  const Bytes prelude = Record(Block(Written(hello)));
+  Play(prelude);
+  Play(Record(Block(run)));
+  ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  std::vector<uint32_t> sent;
+  for (int y = 35; y < 55; ++y)
+    for (int x = 25; x < 50; ++x) sent.push_back(image->bits.At(x, y) & 0xFFFFFF);
+
+  // The same orders from the record writers, in slots of our own choosing.
+  KQDeleteInstance();
+  ResetSharePlayBackForTesting();
+  TShResetGlobalControlForTesting();
+  ASSERT_EQ(KQNewInstance(nullptr), 1);
+  Play(prelude);
+  TSUpdateRegionOrder region;
+  region.asceId = 4;
+  region.regionIndex = 9;
+  region.rectCount = 1;
+  Bytes rectBytes(8);
+  TSMemArchive rectArchive(rectBytes.data(), 8);
+  clip.SerializeTo(rectArchive);
+  TSCacheColorOrder backOrder, foreOrder;
+  backOrder.asceId = foreOrder.asceId = 4;
+  backOrder.colorIndex = 5;
+  backOrder.color = back;
+  foreOrder.colorIndex = 6;
+  foreOrder.color = fore;
+  TSCacheBitmapOrder bitmap;
+  bitmap.asceId = 4;
+  bitmap.cacheId = 3;
+  bitmap.width = kW;
+  bitmap.height = kH;
+  bitmap.bitsPerPixel = 32;
+  bitmap.dataSize = uint32_t(pixels.size());
+  bitmap.cacheIndex = 12;
+  TSMemoryBltOrder blt;
+  blt.asceId = 4;
+  blt.cacheId = 3;
+  blt.cacheIndex = 12;
+  blt.x = 30;
+  blt.y = 40;
+  blt.width = kW;
+  blt.height = kH;
+  blt.rop3 = 0xCC;
+  blt.backColorIndex = 5;
+  blt.foreColorIndex = 6;
+  blt.regionIndex = 9;
+  Play(Record(Block(Cat({Written(bitmap, pixels), Written(region, rectBytes), Written(backOrder), Written(foreOrder),
+                         Written(blt)}))));
+  image = AsGetOffScreenData(nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  std::vector<uint32_t> direct;
+  for (int y = 35; y < 55; ++y)
+    for (int x = 25; x < 50; ++x) direct.push_back(image->bits.At(x, y) & 0xFFFFFF);
+  EXPECT_EQ(sent, direct);
+  EXPECT_NE(direct[size_t(8) * 25 + 10], 0x007F7Fu);  // (35, 43) was drawn
+  EXPECT_EQ(direct[size_t(12) * 25 + 18], 0x007F7Fu);  // (43, 47) is outside the clip
 }
 
 TEST(PlaybackEntryPointsTest, WithoutAControllerNothingHappens) {
