@@ -4,13 +4,16 @@
 #include <cstring>
 #include <vector>
 
+#include "appshare/dlc/dlc.h"
 #include "appshare/tshapi/ts_alloc.h"
 #include "appshare/tshapi/ts_cache_records.h"
 #include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_image_engines.h"
+#include "appshare/tshapi/ts_key_frame.h"
 #include "appshare/tshapi/ts_mem_archive.h"
 #include "appshare/tshapi/ts_order_records.h"
 #include "appshare/tshapi/ts_send_packets.h"
+#include "appshare/tshapi/ts_session_records.h"
 #include "appshare/tshapi/ts_share_cache.h"
 #include "appshare/util/as_cache.h"
 #include "appshare/util/as_trace.h"
@@ -356,5 +359,349 @@ int TSAPI_MemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
                      pixels ? pixels + after * stride : nullptr, regionCount, region, flags);
     sent += rows;
   }
+  return 0;
+}
+
+namespace {
+
+// One record and its variable part as a packet of buffer 4; false unless
+// all of it went in.
+template <class R>
+bool SendRecordEx(tagTsAsce* context, const R& r, const uint8_t* tail, uint32_t tailLength) {
+  const int refused = TShBeginSendDataEx(context, R::kType);
+  bool whole = false;
+  if (!refused) {
+    TSMemArchive archive(TShGetFreeSendBufferEx(context), TShGetFreeSendBufferSizeEx(context));
+    const uint32_t n = r.SerializeTo(archive);
+    whole = n != 0 && archive.GetPosition() == R::kSize &&
+            TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition()) == 0 &&
+            (tailLength == 0 || TShSendDataEx(context, tail, tailLength) == 0);
+  }
+  TShEndSendDataEx(context);
+  return whole;
+}
+
+void PutLe16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+int TSAPI_NewUpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rects, int32_t fixedIndex, int* isNew) {
+  if (isNew) *isNew = 0;
+  AsCache* cache = &context->localASCEInfo.caches[kTShRegionCache];
+  if (fixedIndex < 0 || fixedIndex >= cache->entryCount) return 0;
+  const bool none = count < 1 || rects == nullptr;
+  const uint64_t n = none ? 0 : uint64_t(count);
+  const uint64_t size = none ? 14 : 6 + 8 * n;
+  auto* entry = static_cast<TSRegionCacheStruct*>(TShAllocMem(size));
+  if (entry == nullptr) return 0;
+  std::memset(entry, 0, size_t(size));
+  entry->rectCount = none ? 0 : count;
+  for (uint64_t i = 0; i < n; ++i) std::memcpy(entry->Data() + 8 * i, &rects[i].left, 8);
+  entry->byteSum = ByteSum(entry->Data(), 8 * n);
+  int32_t index = fixedIndex;
+  if (CachingOnlyOneToFixedIndex(cache, &entry, &index, fixedIndex)) {
+    TShFreeMem(entry);
+    return fixedIndex;
+  }
+  if (isNew) *isNew = 1;
+  AsTrace(1, "TSAPI_NewUpdateRegion type=%d, numOfRect=%d, resend rgn", int(fixedIndex), int(entry->rectCount));
+  TSUpdateRegionOrder r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.regionIndex = uint8_t(fixedIndex);
+  r.rectCount = entry->rectCount;
+  std::vector<uint8_t> tail(size_t(8 * n));
+  for (uint64_t i = 0; i < n; ++i) {
+    TSMemArchive a(tail.data() + 8 * i, 8);
+    rects[i].SerializeTo(a);
+  }
+  SendRecordEx(context, r, tail.data(), uint32_t(tail.size()));
+  TShEndWithKeyFrame(context, uint16_t(fixedIndex));
+  return fixedIndex;
+}
+
+int TSAPI_NewUpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorRGB* entries) {
+  constexpr int32_t kSlot = 1;
+  constexpr uint16_t kOption = 11;
+  const uint64_t n = entries ? count : 0;
+  const uint64_t size = 6 + (n ? 3 * n : 3);
+  auto* entry = static_cast<TSColorTableCacheStruct*>(TShAllocMem(size));
+  if (entry == nullptr) return kSlot;
+  std::memset(entry, 0, size_t(size));
+  entry->entryCount = uint16_t(n);
+  for (uint64_t i = 0; i < n; ++i) {
+    entry->Data()[3 * i] = entries[i].red;
+    entry->Data()[3 * i + 1] = entries[i].green;
+    entry->Data()[3 * i + 2] = entries[i].blue;
+  }
+  entry->byteSum = ByteSum(entry->Data(), 3 * n);
+  int32_t index = kSlot;
+  if (CachingOnlyOneToFixedIndex(&context->localASCEInfo.caches[kTShColorTableCache], &entry, &index, kSlot)) {
+    TShFreeMem(entry);
+    return kSlot;
+  }
+  TSCacheColorTableOrder r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.colorTableIndex = uint8_t(kSlot);
+  r.entryCount = uint16_t(n);
+  SendRecordEx(context, r, entry->Data(), uint32_t(3 * n));
+  TShEndWithKeyFrame(context, kOption);
+  return kSlot;
+}
+
+int TSAPI_NewUpdateBitmap(tagTsAsce* context, int width, int height, int bits, const uint8_t* data,
+                          uint64_t dataLength, const TSColorRGB* palette, int32_t* index, uint32_t* pduId,
+                          uint8_t* cacheId, int sendCacheBack, uint16_t keyFrameKey, int useDlc, int quality,
+                          int dlcMode, uint32_t* bytesTotal, int* sent) {
+  constexpr uint8_t kNewCacheId = 5;
+  if (sent) *sent = 0;
+  if (width <= 0 || height <= 0 || bits <= 0 || bits > 32 || data == nullptr) return 0;
+  const uint64_t m = TSPlaneBytes(uint64_t(width), uint64_t(bits), uint64_t(height));
+  // The bitmap is never read past the bytes the caller has.
+  if (m > dataLength || m > 0xFFFFFFFFu || width > 0xFFFF || height > 0xFFFF) return 0;
+  AsCache* cache = &context->localASCEInfo.caches[kTShNewBitmapCache];
+  uint8_t digest[20];
+  TShBitmapDigest(data, m, digest);
+  int32_t slot = 0;
+  if (CachingMD5Before(cache, uint16_t(width), uint16_t(height), digest, &slot)) {
+    const uint32_t cached = CacheGetItemPduId(cache, slot);
+    if (cached != 0) {
+      if (cacheId) *cacheId = kNewCacheId;
+      if (index) *index = slot;
+      if (pduId) *pduId = cached;
+      if (TShPIsEXISTinKEYFRAME(context, keyFrameKey, cached, uint16_t(slot))) return 0;
+      if (sendCacheBack) {
+        if (sent) *sent = 1;
+        return slot;
+      }
+    }
+  }
+  uint8_t storedBits = uint8_t(bits);
+  uint8_t compression = 0;
+  const uint8_t* stored = data;
+  uint32_t storedSize = uint32_t(m);
+  void* packed = nullptr;
+  bool dlc = false;
+  if (useDlc) {
+    tagDLCImageInfo image{0, uint32_t(width), uint32_t(height), uint32_t(m / uint64_t(height)), 0, data};
+    tagDLCColorInfo colour{0, 0x7C00, 0x03E0, 0x001F, uint32_t(bits), nullptr};
+    uint8_t outBits = 0;
+    uint32_t size = 0;
+    packed = DLCCompressEx(dlcMode, &image, &colour, quality, g_GlobalCtrl.showlossless, g_GlobalCtrl.showlossy,
+                           &outBits, &size);
+    if (packed == nullptr) {
+      AsTrace(8, "  ===>DLC compress FAILED! bmp width=%d, height=%d, clrbits=%d, quality=%d <===", width, height,
+              bits, quality);
+      return 0;
+    }
+    dlc = true;
+    stored = static_cast<const uint8_t*>(packed);
+    storedSize = size;
+    compression = 16;
+  } else if (m >= 8001 && bits != 1) {
+    uint32_t size = 0;
+    packed = JpegCompressBitmap(data, width, height, bits, palette, g_AsDisplayMode == 1 ? 85 : 50, &size);
+    if (packed) {
+      stored = static_cast<const uint8_t*>(packed);
+      storedSize = size;
+      compression = 1;
+      if (bits <= 16) storedBits = 24;
+    }
+  }
+  auto release = [&] {
+    if (dlc)
+      dlc_free(packed);
+    else
+      TShFreeMem(packed);
+  };
+  const TShSendBufferEx& b4 = context->sendBuffer4;
+  const uint64_t room = b4.address && b4.capacity > b4.used ? b4.capacity - b4.used : 0;
+  if (room < uint64_t(storedSize) + 126) {
+    AsTrace(1, "TSAPI_NewUpdateBitmap HandleFlushTShareBuffer  FAILED! data in AS-P TSAPI_NewUpdateBitmap!!!");
+    release();
+    return 0;
+  }
+  auto* entry = static_cast<TSBitmapCacheStruct*>(TShAllocMem(uint64_t(storedSize) + 34));
+  if (entry == nullptr) {
+    release();
+    return 0;
+  }
+  std::memset(entry, 0, 34);
+  entry->width = uint16_t(width);
+  entry->height = uint16_t(height);
+  entry->bitsPerPixel = storedBits;
+  entry->dataSize = storedSize;
+  entry->byteSum = ByteSum(stored, storedSize);
+  entry->compression = compression;
+  std::memcpy(entry->digest, digest, 20);
+  std::memcpy(entry->Data(), stored, storedSize);
+  CachingASP2(cache, &entry, &slot);
+  const uint32_t id = TShPGetUniqueGlobalPduID();
+  CacheSetItemPduId(cache, slot, id);
+  if (bytesTotal) *bytesTotal += storedSize;
+  if (cacheId) *cacheId = kNewCacheId;
+  if (index) *index = slot;
+  if (pduId) *pduId = id;
+  TSNewCacheBitmapOrder r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.cacheIndex = uint16_t(slot);
+  r.pduId = id;
+  r.cacheId = kNewCacheId;
+  r.width = uint16_t(width);
+  r.height = uint16_t(height);
+  r.bitsPerPixel = storedBits;
+  r.dataSize = storedSize;
+  r.compression = compression;
+  const bool whole = SendRecordEx(context, r, stored, storedSize);
+  release();
+  if (!whole) {
+    AsTrace(8, "HandleFlushTShareBuffer FAILED! --> buffer problem, so skip this changed!!!");
+    // The receiver has not got it: the slot must not claim it has.
+    CacheClear(cache, slot);
+    if (pduId) *pduId = 0;
+    return 0;
+  }
+  if (sendCacheBack) {
+    uint8_t tail[4];
+    PutLe16(tail, 0);
+    PutLe16(tail + 2, uint32_t(slot));
+    TShSendSpecialOptionEx(context, id, 1, tail, 4, nullptr);
+  }
+  if (sent) *sent = 1;
+  return slot;
+}
+
+int TSAPI_NewUpdateScreenRect(tagTsAsce* context, uint32_t pduId, uint8_t** lastBlockAt) {
+  if (lastBlockAt) *lastBlockAt = nullptr;
+  if (g_GlobalCtrl._bShowBlock) return 0;
+  TSUpdateScreenRectOrder r;
+  r.asceId = context->localASCEInfo.asceId;
+  SendRecordEx(context, r, nullptr, 0);
+  uint8_t tail[6] = {0, 0, 0, 0, 0, 0};
+  uint8_t* at = nullptr;
+  TShSendSpecialOptionEx(context, pduId, kTShKeyFrameScreenRect, tail, 6, &at);
+  if (at && lastBlockAt) *lastBlockAt = at + 2;
+  TShPSet2KeyFrame(context, pduId, kTShKeyFrameScreenRect, 0, 0, 0);
+  return 0;
+}
+
+int TSAPI_NewMemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                       int16_t width, int16_t height, uint8_t rop3, int16_t sourceX, int16_t sourceY,
+                       int16_t gridWidth, int16_t gridHeight, int16_t bitmapWidth, int16_t bitmapHeight, uint8_t bits,
+                       const TSColorRGB* palette, const uint8_t* pixels, int16_t regionCount,
+                       const TSRect16* region, uint8_t, int32_t monitor, int16_t monitorX, int16_t monitorY) {
+  CTShareGlobalControl& g = g_GlobalCtrl;
+  const int quality = g_AsDisplayMode == 1 ? 70 : 35;
+  const int dlcMode = int(g.dlccompress);
+  // The DLC front end codes 32-bit pictures in its modes 11 and 12; other
+  // blocks go raw or JPEG.
+  const int useDlc = bits == 32 && (dlcMode == 11 || dlcMode == 12);
+  if (width <= 0 || height <= 0 || bits == 0 || bits > 32 || pixels == nullptr) return 0;
+  // The area must lie inside the bitmap: blocks are cut from it.
+  if (sourceX < 0 || sourceY < 0 || int32_t(sourceX) + width > bitmapWidth || int32_t(sourceY) + height > bitmapHeight)
+    return 0;
+  uint8_t tableIndex = 0;
+  if (bits <= 8) tableIndex = uint8_t(TSAPI_NewUpdateColorTable(context, uint16_t(1u << bits), palette));
+  int regionNew = 0;
+  const uint8_t regionIndex =
+      uint8_t(TSAPI_NewUpdateRegion(context, regionCount, region, kTShGridRegionSlot, &regionNew));
+  const int32_t bw = gridWidth > 0 ? gridWidth : width, bh = gridHeight > 0 ? gridHeight : height;
+  const int32_t columns = (width + bw - 1) / bw, rows = (height + bh - 1) / bh;
+  AsTrace(1,
+          "Begin GRID PDU Monitor[%d:{%d,%d}] : {%d,%d(%dx%d)}(%d)clr nGridX=%d, nGridY=%d, _bCachabled=[%s], "
+          "_bShowBlock=[%s], dlccompress=%d, dlcquality=%d, showlossless=%d, showlossy=%d",
+          int(monitor), int(monitorX), int(monitorY), int(x), int(y), int(width), int(height), int(bits), int(columns),
+          int(rows), g._bCachabled ? "TRUE" : "FALSE", g._bShowBlock ? "TRUE" : "FALSE", int(g.dlccompress),
+          int(g.dlcquality), int(g.showlossless), int(g.showlossy));
+  uint8_t* lastBlockAt = nullptr;
+  TSAPI_NewUpdateScreenRect(context, TShPGetUniqueGlobalPduID(), &lastBlockAt);
+  const uint64_t stride = TSPlaneBytes(uint64_t(bitmapWidth), bits, 1);
+  const uint64_t pixelBits = bits;
+  std::vector<uint8_t> block;
+  uint32_t total = 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < columns; ++c) {
+      const int32_t bx = c * bw, by = r * bh;
+      const int32_t cw = std::min(bw, width - bx), ch = std::min(bh, height - by);
+      const uint64_t blockStride = TSPlaneBytes(uint64_t(cw), bits, 1);
+      block.assign(size_t(blockStride * uint64_t(ch)), 0);
+      for (int32_t j = 0; j < ch; ++j) {
+        // Top-down row sourceY + by + j of the area, bottom-up in both bitmaps.
+        const uint64_t from = uint64_t(bitmapHeight - 1 - (sourceY + by + j));
+        const uint64_t firstBit = uint64_t(sourceX + bx) * pixelBits;
+        uint8_t* to = block.data() + uint64_t(ch - 1 - j) * blockStride;
+        const uint8_t* row = pixels + from * stride;
+        if (firstBit % 8 == 0) {
+          std::memcpy(to, row + firstBit / 8, size_t((uint64_t(cw) * pixelBits + 7) / 8));
+        } else {
+          // 1 and 4 bits off a byte boundary: bit by bit.
+          for (uint64_t k = 0; k < uint64_t(cw) * pixelBits; ++k) {
+            const uint64_t s = firstBit + k;
+            if (row[s / 8] & (0x80 >> (s % 8))) to[k / 8] |= uint8_t(0x80 >> (k % 8));
+          }
+        }
+        const uint64_t used = (uint64_t(cw) * pixelBits + 7) / 8;
+        if (bits == 32) {
+          for (int32_t k = 0; k < cw; ++k) to[4 * k + 3] = 0;
+        } else {
+          if (uint64_t(cw) * pixelBits % 8) to[used - 1] &= uint8_t(0xFF << (8 - uint64_t(cw) * pixelBits % 8));
+          std::memset(to + used, 0, size_t(blockStride - used));
+        }
+      }
+      const int32_t left = x + bx, top = y + by;
+      const int32_t position =
+          monitor * 10000 + ((top - monitorY) / bh) * 100 + (left - monitorX) / bw + 101;
+      int32_t index = 0;
+      uint32_t cachedId = 0;
+      uint8_t cacheId = 0;
+      int mustSend = 0;
+      TSAPI_NewUpdateBitmap(context, cw, ch, bits, block.data(), block.size(), palette, &index, &cachedId, &cacheId,
+                            int(g._bCachabled), uint16_t(position), useDlc, quality, dlcMode, &total, &mustSend);
+      // A block the buffer could not take is left out: no order may name it.
+      if (cachedId == 0 || !(mustSend || regionNew)) continue;
+      const uint32_t blockId = g._bCachabled ? TShPGetUniqueGlobalPduID() : cachedId;
+      if (lastBlockAt) PutLe32(lastBlockAt, blockId);
+      TSNewMemoryBltOrder o;
+      o.asceId = context->localASCEInfo.asceId;
+      o.applicationId = applicationId;
+      o.bitmapId = bitmapId;
+      o.colorTableIndex = tableIndex;
+      o.cacheId = cacheId;
+      o.x = int16_t(left);
+      o.y = int16_t(top);
+      o.width = int16_t(cw);
+      o.height = int16_t(ch);
+      o.rop3 = rop3;
+      o.cacheIndex = uint16_t(index);
+      o.pduId = cachedId;
+      o.regionIndex = regionIndex;
+      SendRecordEx(context, o, nullptr, 0);
+      uint8_t tail[10];
+      PutLe16(tail, 1);
+      PutLe32(tail + 2, cachedId);
+      PutLe16(tail + 6, uint32_t(index));
+      PutLe16(tail + 8, uint32_t(position));
+      TShSendSpecialOptionEx(context, blockId, kTShKeyFrameScreenBlock, tail, sizeof tail, nullptr);
+      TShKeyFrameEntry* e = TShPSet2KeyFrame(context, blockId, kTShKeyFrameScreenBlock, uint16_t(position), cachedId,
+                                             uint16_t(index));
+      if (e && position > 100) {
+        e->left = int16_t(left);
+        e->top = int16_t(top);
+        e->right = int16_t(left + cw);
+        e->bottom = int16_t(top + ch);
+      }
+    }
+  }
+  AsTrace(1, "End GRID PDU : (%dx%d)(%d)ms, LastPID=%d, total compressed size=%d", int(width), int(height), 0,
+          lastBlockAt ? int(uint32_t(lastBlockAt[0]) | uint32_t(lastBlockAt[1]) << 8 |
+                            uint32_t(lastBlockAt[2]) << 16 | uint32_t(lastBlockAt[3]) << 24)
+                      : 0,
+          int(total));
+  TShPCheckSendKeyFramePdu(context, 0);
   return 0;
 }

@@ -56,3 +56,40 @@ int TSAPI_MemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
                     int16_t sourceY, int16_t bitmapWidth, int16_t bitmapHeight, uint8_t bits,
                     const TSColorRGB* palette, const uint8_t* pixels, int16_t regionCount, const TSRect16* region,
                     uint8_t flags);
+
+// Newer protocol, buffer 4. The region in the one slot fixedIndex: when the
+// slot held another one it is sent (type 30) with its special option
+// (option fixedIndex) and key-frame entry, and *isNew is 1.
+int TSAPI_NewUpdateRegion(tagTsAsce* context, int16_t count, const TSRect16* rects, int32_t fixedIndex, int* isNew);
+// The colour table in the fixed slot 1 (option 11); returns 1.
+int TSAPI_NewUpdateColorTable(tagTsAsce* context, uint16_t count, const TSColorRGB* entries);
+
+// The new bitmap cache (reported as cache 5): a bitmap whose digest is held
+// under a PDU id is not sent again; *sent is 0 when the key-frame list
+// already shows it at keyFrameKey, 1 when the caller may refer to the copy
+// (sendCacheBack). Otherwise it is compressed (DLC with useDlc, else raw
+// below 8001 bytes and at 1 bit, else JPEG), stored in the least recently
+// used slot under a new PDU id and sent (type 181), followed with
+// sendCacheBack by its cache-back option. A bitmap that does not fit the
+// buffer leaves no cache entry. Returns the index, 0 when nothing was sent.
+int TSAPI_NewUpdateBitmap(tagTsAsce* context, int width, int height, int bits, const uint8_t* data,
+                          uint64_t dataLength, const TSColorRGB* palette, int32_t* index, uint32_t* pduId,
+                          uint8_t* cacheId, int sendCacheBack, uint16_t keyFrameKey, int useDlc, int quality,
+                          int dlcMode, uint32_t* bytesTotal, int* sent);
+
+// A screen area as a grid of blocks (type 182 each) in buffer 4: the colour
+// table (8 bits or fewer) and region in their fixed slots, a screen-rectangle
+// marker, then each block that changed or, when the region is new, every
+// block, with its special option and a key-frame entry at its grid position.
+// Grid values of 0 or less take the whole width or height.
+int TSAPI_NewMemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                       int16_t width, int16_t height, uint8_t rop3, int16_t sourceX, int16_t sourceY,
+                       int16_t gridWidth, int16_t gridHeight, int16_t bitmapWidth, int16_t bitmapHeight, uint8_t bits,
+                       const TSColorRGB* palette, const uint8_t* pixels, int16_t regionCount,
+                       const TSRect16* region, uint8_t flags, int32_t monitor, int16_t monitorX, int16_t monitorY);
+// The screen-rectangle marker (type 183) and its special option (option 5,
+// u16 0, then the u32 *lastBlockAt points to) under pduId; key-frame kind 5.
+int TSAPI_NewUpdateScreenRect(tagTsAsce* context, uint32_t pduId, uint8_t** lastBlockAt);
+
+// The fixed region slot of the grid's memory blits.
+constexpr int32_t kTShGridRegionSlot = 6;

@@ -198,23 +198,39 @@ void WriteRecordEx(tagTsAsce* context, const R& r) {
   TShEndSendDataEx(context);
 }
 
-// How the newer operations end: their special option under a new unique
-// id, u16 0, and the key-frame entry of that kind.
-void EndWithKeyFrame(tagTsAsce* context, uint16_t kind) {
-  TSNewSpecialOptionOrder option;
-  option.asceId = context->localASCEInfo.asceId;
-  option.pduId = TShPGetUniqueGlobalPduID();
-  option.option = kind;
+}  // namespace
+
+uint32_t TShSendSpecialOptionEx(tagTsAsce* context, uint32_t pduId, uint16_t option, const uint8_t* tail,
+                                uint32_t tailLength, uint8_t** tailAt) {
+  if (tailAt) *tailAt = nullptr;
+  TSNewSpecialOptionOrder r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.pduId = pduId;
+  r.option = option;
   const int refused = TShBeginSendDataEx(context, TSNewSpecialOptionOrder::kType);
   if (!refused) {
     TSMemArchive archive(TShGetFreeSendBufferEx(context), TShGetFreeSendBufferSizeEx(context));
-    option.SerializeTo(archive);
-    TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition());
-    TShSendDataInt16Ex(context, 0);
+    r.SerializeTo(archive);
+    if (archive.GetPosition() == TSNewSpecialOptionOrder::kSize &&
+        TShSendDataEx(context, TShGetFreeSendBufferEx(context), archive.GetPosition()) == 0 && tailLength) {
+      uint8_t* at = TShGetFreeSendBufferEx(context);
+      if (TShSendDataEx(context, tail, tailLength) == 0 && tailAt) *tailAt = at;
+    }
   }
   TShEndSendDataEx(context);
-  TShPSet2KeyFrame(context, option.pduId, kind, 0, 0, 0);
+  return pduId;
 }
+
+uint32_t TShEndWithKeyFrame(tagTsAsce* context, uint16_t kind) {
+  const uint8_t zero[2] = {0, 0};
+  const uint32_t pduId = TShSendSpecialOptionEx(context, TShPGetUniqueGlobalPduID(), kind, zero, 2, nullptr);
+  TShPSet2KeyFrame(context, pduId, kind, 0, 0, 0);
+  return pduId;
+}
+
+namespace {
+
+void EndWithKeyFrame(tagTsAsce* context, uint16_t kind) { TShEndWithKeyFrame(context, kind); }
 
 }  // namespace
 

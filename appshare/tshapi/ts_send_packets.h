@@ -38,6 +38,14 @@ int TShEndSendDataEx(tagTsAsce* context);
 
 int TShEndSendDiscardableData(uint8_t type);
 
+// A special option (type 199) in buffer 4 under pduId, followed by the tail
+// bytes; *tailAt is where the tail landed (null when it did not). Returns pduId.
+uint32_t TShSendSpecialOptionEx(tagTsAsce* context, uint32_t pduId, uint16_t option, const uint8_t* tail,
+                                uint32_t tailLength, uint8_t** tailAt);
+// How the newer operations end: their special option under a new unique id,
+// u16 0, and a key-frame entry of that kind with key 0. Returns the id.
+uint32_t TShEndWithKeyFrame(tagTsAsce* context, uint16_t kind);
+
 // Standalone builders: one packet (header and record) at out, which must
 // hold the returned size; the size is also stored in *size.
 uint32_t TSAPI_CreateUserJoinPDU(uint32_t asceId, uint8_t flags, uint8_t nameLength, const char* name, uint8_t* out,

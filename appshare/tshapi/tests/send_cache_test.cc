@@ -8,6 +8,7 @@
 #include "appshare/tshapi/ts_alloc.h"
 #include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_image_engines.h"
+#include "appshare/tshapi/ts_key_frame.h"
 #include "appshare/tshapi/tests/ts_test_bytes.h"
 #include "appshare/util/as_trace.h"
 
@@ -219,3 +220,142 @@ TEST_F(SendCacheTest, ZipOnlyMemoryBltGoesInBandsTopFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t Le32At(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+struct ExPacket {
+  uint8_t type;
+  Bytes body;  // after the 5-byte header
+};
+
+// The newer family in buffer 4, with the key-frame check held back.
+class NewSendTest : public ::testing::Test {
+ protected:
+  static uint32_t NotDue() { return g_GlobalCtrl.lastKeyFrameCheck; }
+  void SetUp() override {
+    TShSetKeyFrameClockForTesting(&NotDue);
+    b4.assign(100000, 0);
+    tagTShareRegistration r;
+    TShareInitialize(&context, &r, nullptr, 0, nullptr, 0, nullptr, 0, b4.data(), uint32_t(b4.size()), 4, 8, "TEMP");
+    AsTakeTracesForTesting();
+  }
+  void TearDown() override {
+    TShareFinalize(&context);
+    TShResetGlobalControlForTesting();
+    TShSetKeyFrameClockForTesting(nullptr);
+  }
+  // The packets written since the last call.
+  std::vector<ExPacket> Take() {
+    uint8_t* a = nullptr;
+    uint32_t used = 0, second = 0;
+    TShareGetCommBufferEx(&context, &a, &used, &second);
+    std::vector<ExPacket> out;
+    for (uint32_t at = taken; at + 5 <= used;) {
+      const uint32_t length = Le32At(a + at + 1);
+      EXPECT_GE(length, 5u);
+      if (length < 5 || at + length > used) break;
+      out.push_back({a[at], Bytes(a + at + 5, a + at + length)});
+      at += length;
+    }
+    taken = used;
+    return out;
+  }
+  static std::vector<uint8_t> Types(const std::vector<ExPacket>& packets) {
+    std::vector<uint8_t> t;
+    for (const ExPacket& p : packets) t.push_back(p.type);
+    return t;
+  }
+  int Blocks() const {
+    int n = 0;
+    for (int i = 0; i < g_GlobalCtrl.keyFrameList.count; ++i)
+      n += static_cast<const TShKeyFrameEntry*>(g_GlobalCtrl.keyFrameList.items[i])->kind == kTShKeyFrameScreenBlock;
+    return n;
+  }
+  Bytes b4;
+  uint32_t taken = 0;
+  tagTsAsce context;
+};
+
+}  // namespace
+
+TEST_F(NewSendTest, ARegionInItsFixedSlotIsSentOnlyWhenItChanges) {
+  TSRect16 a, b;
+  a.right = 10;
+  a.bottom = 20;
+  b = a;
+  b.right = 11;
+  int isNew = -1;
+  EXPECT_EQ(TSAPI_NewUpdateRegion(&context, 1, &a, 6, &isNew), 6);
+  EXPECT_EQ(isNew, 1);
+  std::vector<ExPacket> first = Take();
+  ASSERT_EQ(Types(first), (std::vector<uint8_t>{30, 199}));
+  // ASCE id, slot 6, one rectangle (0, 0, 10, 20); then the option 6, u16 0.
+  EXPECT_EQ(first[0].body, Hex("04000000 06 0100 0000 0000 0A00 1400"));
+  EXPECT_EQ(Bytes(first[1].body.begin() + 8, first[1].body.end()), Hex("0600 0000"));
+  EXPECT_EQ(TSAPI_NewUpdateRegion(&context, 1, &a, 6, &isNew), 6);
+  EXPECT_EQ(isNew, 0);
+  EXPECT_TRUE(Take().empty());
+  TSAPI_NewUpdateRegion(&context, 1, &b, 6, &isNew);
+  EXPECT_EQ(isNew, 1);
+  EXPECT_EQ(Types(Take()), (std::vector<uint8_t>{30, 199}));
+  ASSERT_EQ(g_GlobalCtrl.keyFrameList.count, 1);  // the second replaced the first
+  EXPECT_EQ(static_cast<const TShKeyFrameEntry*>(g_GlobalCtrl.keyFrameList.items[0])->kind, 6);
+}
+
+// A 32 x 16 area of two 16 x 16 blocks: all sent once; then, with one
+// block changed, only that block goes again.
+TEST_F(NewSendTest, AGridSendsEachBlockOnceAndLaterOnlyTheBlocksThatChanged) {
+  constexpr int kW = 32, kH = 16;
+  Bytes pixels(size_t(kW) * kH * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 13 + 7);
+  TSRect16 clip;
+  clip.right = 800;
+  clip.bottom = 600;
+  TSAPI_NewMemoryBlt(&context, 0, 0, 64, 32, kW, kH, 0xCC, 0, 0, 16, 16, kW, kH, 32, nullptr, pixels.data(), 1, &clip,
+                     0, 0, 0, 0);
+  const std::vector<ExPacket> first = Take();
+  ASSERT_EQ(Types(first), (std::vector<uint8_t>{30, 199, 183, 199, 181, 199, 182, 199, 181, 199, 182, 199}));
+  // The first block's bitmap: slot, PDU id, cache 5, 16 x 16 at 32 bits, raw.
+  const Bytes& bitmap = first[4].body;
+  ASSERT_EQ(bitmap.size(), 21u + 16 * 16 * 4);
+  EXPECT_EQ(Bytes(bitmap.begin() + 10, bitmap.begin() + 21), Hex("05 1000 1000 20 00040000 00"));
+  const Bytes index(bitmap.begin() + 4, bitmap.begin() + 6), cached(bitmap.begin() + 6, bitmap.begin() + 10);
+  // Its top row is the area's top row, the last rows of the bottom-up
+  // source, with the fourth byte of each pixel cleared.
+  const size_t top = size_t(kH - 1) * kW * 4;
+  EXPECT_EQ(bitmap[21 + 15 * 64 + 0], pixels[top + 0]);
+  EXPECT_EQ(bitmap[21 + 15 * 64 + 2], pixels[top + 2]);
+  EXPECT_EQ(bitmap[21 + 15 * 64 + 3], 0);
+  // Its order: at (64, 32), 16 x 16, rop CC, the cached copy, region slot 6.
+  EXPECT_EQ(first[6].body, Hex("04000000 0000 0000 00 05 4000 2000 1000 1000 CC 00 00 0000 0000") + index + cached +
+                               Hex("06"));
+  // The block's option 0: u16 1, cached PDU id, index, and the grid
+  // position on the screen: row 32 / 16, column 64 / 16, so 2 * 100 + 4 + 101.
+  EXPECT_EQ(Bytes(first[7].body.begin() + 8, first[7].body.end()),
+            Hex("0000 0100") + cached + index + Hex("3101"));
+  // The marker's u32 names the last block sent.
+  EXPECT_EQ(Bytes(first[3].body.begin() + 12, first[3].body.end()),
+            Bytes(first[11].body.begin() + 4, first[11].body.begin() + 8));
+  EXPECT_EQ(Blocks(), 2);
+
+  // The right block changes; the same call again.
+  for (int y = 0; y < kH; ++y) pixels[size_t(y) * kW * 4 + 20 * 4] ^= 0xFF;
+  TSAPI_NewMemoryBlt(&context, 0, 0, 64, 32, kW, kH, 0xCC, 0, 0, 16, 16, kW, kH, 32, nullptr, pixels.data(), 1, &clip,
+                     0, 0, 0, 0);
+  const std::vector<ExPacket> second = Take();
+  ASSERT_EQ(Types(second), (std::vector<uint8_t>{183, 199, 181, 199, 182, 199}));
+  EXPECT_EQ(Bytes(second[4].body.begin() + 10, second[4].body.begin() + 14), Hex("5000 2000"));  // x 80, y 32
+  EXPECT_EQ(Bytes(second[5].body.end() - 2, second[5].body.end()), Hex("3201"));                // position 306
+  EXPECT_EQ(Blocks(), 2);  // the new block replaced the old one at its position
+}
+
+TEST_F(NewSendTest, AnAreaReachingPastItsBitmapSendsNothing) {
+  Bytes pixels(16 * 16 * 4, 0x55);
+  TSAPI_NewMemoryBlt(&context, 0, 0, 0, 0, 16, 16, 0xCC, 1, 0, 16, 16, 16, 16, 32, nullptr, pixels.data(), 0, nullptr,
+                     0, 0, 0, 0);
+  EXPECT_TRUE(Take().empty());
+}
