@@ -536,6 +536,84 @@ TEST_F(PlaybackCtrlTest, ASentMemoryBltPlaysLikeTheSameOrdersWrittenDirectly) {
   EXPECT_EQ(direct[size_t(12) * 25 + 18], 0x007F7Fu);  // (43, 47) is outside the clip
 }
 
+// A grid memory blit of the newer protocol, written through the send side's
+// fourth buffer, plays into the same pixels as one classic memory blit of
+// the whole bitmap written directly.
+TEST_F(PlaybackCtrlTest, ASentGridMemoryBltPlaysLikeTheWholeBitmapWrittenDirectly) {
+  constexpr int kW = 40, kH = 24;  // blocks of 16 x 16: the last column and row are cut short
+  Bytes pixels(size_t(kW) * kH * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 29 + 5);
+  TSRect16 clip;
+  clip.right = 800;
+  clip.bottom = 600;
+
+  Bytes buffer(65536);
+  tagTsAsce sender;
+  tagTShareRegistration registration;
+  TShareInitialize(&sender, &registration, nullptr, 0, nullptr, 0, nullptr, 0, buffer.data(), uint32_t(buffer.size()),
+                   4, 8, "SEND");
+  TSAPI_NewMemoryBlt(&sender, 0, 0, 30, 40, kW, kH, 0xCC, 0, 0, 16, 16, kW, kH, 32, nullptr, pixels.data(), 1, &clip,
+                     0, 0, 0, 0);
+  uint8_t* address = nullptr;
+  uint32_t used = 0, second = 0;
+  TShareGetCommBufferEx(&sender, &address, &used, &second);
+  const Bytes run(address, address + used);
+  TShareFinalize(&sender);
+  ASSERT_GT(run.size(), size_t(kW) * kH * 4);
+  TSUpdateRegionOrder hello;
+  hello.asceId = 4;
+  hello.regionIndex = 1;
+  const Bytes prelude = Record(Block(Written(hello)));
+  Play(prelude);
+  Play(Record(Block(run)));
+  auto area = [] {
+    std::vector<uint32_t> out;
+    ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+    if (image == nullptr) return out;
+    for (int y = 35; y < 70; ++y)
+      for (int x = 25; x < 75; ++x) out.push_back(image->bits.At(x, y) & 0xFFFFFF);
+    return out;
+  };
+  const std::vector<uint32_t> sent = area();
+
+  KQDeleteInstance();
+  ResetSharePlayBackForTesting();
+  TShResetGlobalControlForTesting();
+  ASSERT_EQ(KQNewInstance(nullptr), 1);
+  Play(prelude);
+  TSUpdateRegionOrder region;
+  region.asceId = 4;
+  region.regionIndex = 9;
+  region.rectCount = 1;
+  Bytes rectBytes(8);
+  TSMemArchive rectArchive(rectBytes.data(), 8);
+  clip.SerializeTo(rectArchive);
+  TSCacheBitmapOrder bitmap;
+  bitmap.asceId = 4;
+  bitmap.cacheId = 3;
+  bitmap.width = kW;
+  bitmap.height = kH;
+  bitmap.bitsPerPixel = 32;
+  bitmap.dataSize = uint32_t(pixels.size());
+  bitmap.cacheIndex = 12;
+  TSMemoryBltOrder blt;
+  blt.asceId = 4;
+  blt.cacheId = 3;
+  blt.cacheIndex = 12;
+  blt.x = 30;
+  blt.y = 40;
+  blt.width = kW;
+  blt.height = kH;
+  blt.rop3 = 0xCC;
+  blt.regionIndex = 9;
+  Play(Record(Block(Cat({Written(bitmap, pixels), Written(region, rectBytes), Written(blt)}))));
+  const std::vector<uint32_t> direct = area();
+  ASSERT_EQ(direct.size(), size_t(35) * 50);
+  EXPECT_EQ(sent, direct);
+  EXPECT_NE(direct[size_t(5) * 50 + 5], direct[0]);    // (30, 40) was drawn
+  EXPECT_NE(direct[size_t(28) * 50 + 44], direct[0]);  // (69, 63), in the last cut-short block
+}
+
 TEST(PlaybackEntryPointsTest, WithoutAControllerNothingHappens) {
   ASSERT_EQ(g_sharePlayBackCtrl, nullptr);
   const Bytes record = Record(Block(Move(1)));
