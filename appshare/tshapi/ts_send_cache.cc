@@ -705,3 +705,137 @@ int TSAPI_NewMemoryBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitm
   TShPCheckSendKeyFramePdu(context, 0);
   return 0;
 }
+
+namespace {
+
+// The blocks of the last RAP bitmap that were given new slots: the receiver
+// will not get them, so the slots must not claim them.
+void ForgetRapBlocks(tagTsAsce* context) {
+  CTShareGlobalControl& g = g_GlobalCtrl;
+  for (int32_t i = 0; i < g.rapBlockList.count; ++i) {
+    const auto* r = static_cast<const uint8_t*>(g.rapBlockList.items[i]);
+    TSRAPBlockCache b;
+    b.SerializeFrom(r);
+    if (b.action == 1) CacheClear(&context->localASCEInfo.caches[kTShNewBitmapCache], int32_t(b.cacheIndex));
+  }
+  g.ResetRAPBlockCacheList();
+}
+
+}  // namespace
+
+int TSAPI_UpdateBitmapRAP(tagTsAsce* context, int16_t x, int16_t y, int16_t width, int16_t height, int bits,
+                          uint8_t* data, const TSColorRGB*, int32_t* index, uint8_t* cacheId) {
+  CTShareGlobalControl& g = g_GlobalCtrl;
+  constexpr uint8_t kCache = 2;
+  if (index) *index = 0;
+  if (cacheId) *cacheId = kCache;
+  if (width <= 0 || height <= 0 || bits <= 0 || bits > 32 || data == nullptr) {
+    g.ResetRAPBlockCacheList();
+    return -1;
+  }
+  TS_RAPBlockCache(context, x, y, width, height, bits, data);
+  const uint64_t m = TSPlaneBytes(uint64_t(width), uint64_t(bits), uint64_t(height));
+  const uint8_t* stored = data;
+  uint32_t storedSize = uint32_t(m);
+  uint8_t compression = 0;
+  uint8_t* packed = nullptr;
+  if (uint64_t(width) * uint64_t(height) >= 33) {
+    const int mode = bits == 4 ? 13 : bits == 8 ? 12 : 11;
+    const int quality = g_AsDisplayMode == 1 ? 75 : 50;
+    AsTrace(1, "RAP compress bitmap: (%d, %d, %d, %d)", int(x), int(y), int(width), int(height));
+    tagDLCImageInfo image{0, uint32_t(width), uint32_t(height), uint32_t(m / uint64_t(height)), 0, data};
+    tagDLCColorInfo colour{0, bits == 16 ? 0x001Fu : 0u, bits == 16 ? 0x03E0u : 0u, bits == 16 ? 0x7C00u : 0u,
+                           uint32_t(bits), nullptr};
+    uint8_t outBits = 0;
+    uint32_t size = 0;
+    packed = DLCCompressEx(mode, &image, &colour, quality, g.showlossless, g.showlossy, &outBits, &size);
+    if (packed == nullptr) {
+      AsTrace(8, "  ===>DLC compress FAILED! bmp width=%d, height=%d, clrbits=%d, quality=%d <===", int(width),
+              int(height), bits, quality);
+      // Without a bitmap the order would draw whatever slot 0 held.
+      ForgetRapBlocks(context);
+      return -1;
+    }
+    AsTrace(1, "RAP compress size: %d, %d, Quality: %d", int(m), int(size), quality);
+    stored = packed;
+    storedSize = size;
+    compression = 16;
+  }
+  g.rapBytesTotal += storedSize;
+  AsCache* cache = &context->localASCEInfo.caches[kTShBitmapCache0 + kCache];
+  CacheClear(cache, 0);
+  CacheSetItemTime(cache, 0);
+  const TShSendBuffer& b1 = context->sendBuffer1;
+  const uint64_t room = b1.address && b1.capacity > b1.used ? b1.capacity - b1.used : 0;
+  if (room < uint64_t(storedSize) + 16) {
+    AsTrace(8, "  ===>BUFFER ERROR! Can't send out pdu data: commDataSize=%d, bitmapSize(pdu)=%d, commBufferSize=%d",
+            int(b1.used), int(storedSize), int(b1.capacity));
+    ForgetRapBlocks(context);
+    AsTrace(8, "  ===>              Can't send out pdu data: reset cache, reset cache list, and return (-1)");
+    dlc_free(packed);
+    return -1;
+  }
+  TSCacheBitmapOrder r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.cacheId = kCache;
+  r.width = uint16_t(width);
+  r.height = uint16_t(height);
+  r.bitsPerPixel = uint8_t(bits);
+  r.dataSize = storedSize;
+  r.cacheIndex = 0;
+  r.compression = compression;
+  SendRecord(context, r, stored, storedSize);
+  dlc_free(packed);
+  return 0;
+}
+
+int TSAPI_MemoryBltRAP(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                       int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, int16_t sourceX,
+                       int16_t sourceY, int16_t bitmapWidth, int16_t bitmapHeight, uint8_t bits,
+                       const TSColorRGB* palette, const uint8_t* pixels, int16_t regionCount, const TSRect16* region,
+                       uint8_t) {
+  CTShareGlobalControl& g = g_GlobalCtrl;
+  g.ResetRAPBlockCacheList();
+  if (pixels == nullptr || bitmapWidth <= 0 || bitmapHeight <= 0 || bits == 0 || bits > 32) return 0;
+  const uint32_t transparent = g.bRAPTransparent && g.screenMap && g.screenBits == bits &&
+                                       int32_t(bitmapWidth) * int32_t(bitmapHeight) > 1023
+                                   ? TSMemoryBltOrderRAP::kTransparent
+                                   : 0;
+  AsTrace(1, " ->TSAPI_UpdateBitmapRAP (%d,%d) bRAPBlockCache= %d, bRAPTransparent= %d", int(bitmapWidth),
+          int(bitmapHeight), int(g.bRAPBlockCache), int(g.bRAPTransparent));
+  TSMemoryBltOrderRAP o;
+  o.order.asceId = context->localASCEInfo.asceId;
+  o.order.applicationId = applicationId;
+  o.order.bitmapId = bitmapId;
+  if (bits <= 8) o.order.colorTableIndex = uint8_t(TSAPI_UpdateColorTable(context, uint16_t(1u << bits), palette));
+  // Blocks already sent are blanked in the outgoing copy, not the caller's.
+  std::vector<uint8_t> copy(pixels, pixels + TSPlaneBytes(uint64_t(bitmapWidth), bits, uint64_t(bitmapHeight)));
+  int32_t index = 0;
+  uint8_t cacheId = 0;
+  if (TSAPI_UpdateBitmapRAP(context, x, y, bitmapWidth, bitmapHeight, bits, copy.data(), palette, &index,
+                            &cacheId) == -1)
+    return 0;
+  o.order.cacheId = cacheId;
+  o.order.cacheIndex = uint8_t(index);
+  o.order.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  o.order.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
+  o.order.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
+  o.order.x = x;
+  o.order.y = y;
+  o.order.width = width;
+  o.order.height = height;
+  o.order.rop3 = rop3;
+  o.order.sourceX = sourceX;
+  o.order.sourceY = sourceY;
+  o.blockCount = uint16_t(g.rapBlockList.count);
+  o.transparentColor = transparent;
+  std::vector<uint8_t> blocks;
+  for (int32_t i = 0; i < g.rapBlockList.count; ++i) {
+    const auto* b = static_cast<const uint8_t*>(g.rapBlockList.items[i]);
+    blocks.insert(blocks.end(), b, b + TSRAPBlockCache::kSize);
+  }
+  SendRecord(context, o, blocks.data(), uint32_t(blocks.size()));
+  AsTrace(1, " End RAP : (%dx%d)(%d)ms, blocks=[%d] the org=%d, dlc=%d", int(bitmapWidth), int(bitmapHeight), 0,
+          int(o.blockCount), int(copy.size()), int(g.rapBytesTotal));
+  return 0;
+}

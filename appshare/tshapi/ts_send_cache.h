@@ -93,3 +93,19 @@ int TSAPI_NewUpdateScreenRect(tagTsAsce* context, uint32_t pduId, uint8_t** last
 
 // The fixed region slot of the grid's memory blits.
 constexpr int32_t kTShGridRegionSlot = 6;
+
+// The bitmap of a RAP memory blit at (x, y) on the screen, in slot 0 of
+// bitmap cache 2 (type 31): its block grid first goes through the RAP block
+// cache (blocks already sent are blanked in data), then it is DLC-coded
+// (raw below 33 pixels). 0 when sent; -1 when there is nothing to send, and
+// then the blocks it had just given slots are forgotten again.
+int TSAPI_UpdateBitmapRAP(tagTsAsce* context, int16_t x, int16_t y, int16_t width, int16_t height, int bits,
+                          uint8_t* data, const TSColorRGB* palette, int32_t* index, uint8_t* cacheId);
+// A RAP memory blit (type 187) with its block records, after its colour
+// table (8 bits or fewer), bitmap, region and two colours. The caller's
+// pixels are not changed.
+int TSAPI_MemoryBltRAP(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                       int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, int16_t sourceX,
+                       int16_t sourceY, int16_t bitmapWidth, int16_t bitmapHeight, uint8_t bits,
+                       const TSColorRGB* palette, const uint8_t* pixels, int16_t regionCount, const TSRect16* region,
+                       uint8_t flags);

@@ -614,6 +614,76 @@ TEST_F(PlaybackCtrlTest, ASentGridMemoryBltPlaysLikeTheWholeBitmapWrittenDirectl
   EXPECT_NE(direct[size_t(28) * 50 + 44], direct[0]);  // (69, 63), in the last cut-short block
 }
 
+// Two RAP memory blits written through the send side: the second repeats
+// the first one's right block, which goes as a reference and is blanked in
+// the bitmap; the screen still shows the second bitmap whole.
+TEST_F(PlaybackCtrlTest, ASentRapBlitTakesItsRepeatedBlockBackFromTheFirst) {
+  constexpr int kW = 128, kH = 64;
+  auto picture = [](uint32_t a, uint32_t b) {
+    Bytes px(size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint32_t c = ((x / 8 + y / 8) % 2 ? a : b) + uint32_t(x >= 64 ? 0 : 0x000030);
+        for (int k = 0; k < 4; ++k) px[(size_t(y) * kW + x) * 4 + k] = uint8_t(c >> (8 * k));
+      }
+    return px;
+  };
+  const Bytes first = picture(0x00C02010, 0x00102040);
+  Bytes second = picture(0x00C02010, 0x00102040);
+  for (int y = 0; y < kH; ++y)  // a new left block
+    for (int x = 0; x < 64; ++x) second[(size_t(y) * kW + x) * 4 + 1] ^= 0x80;
+  TSRect16 clip;
+  clip.right = 800;
+  clip.bottom = 600;
+  TSColor back, fore;
+
+  Bytes buffer(1 << 20);
+  tagTsAsce sender;
+  tagTShareRegistration registration;
+  TShareInitialize(&sender, &registration, buffer.data(), uint32_t(buffer.size()), nullptr, 0, nullptr, 0, nullptr, 0,
+                   4, 8, "SEND");
+  auto take = [&] {
+    uint8_t* address = nullptr;
+    uint32_t used = 0;
+    TShareGetCommBuffer(&sender, &address, &used);
+    Bytes run;
+    for (uint32_t at = 0; at + 9 <= used;) {
+      const uint32_t length = uint32_t(address[at + 5]) | uint32_t(address[at + 6]) << 8 |
+                              uint32_t(address[at + 7]) << 16 | uint32_t(address[at + 8]) << 24;
+      run.insert(run.end(), address + at + 4, address + at + 4 + length);
+      at += 4 + length;
+    }
+    TShareClearBuffer(&sender, 0);
+    return run;
+  };
+  const uint32_t referencedBefore = g_GlobalCtrl.rapBlockCount;
+  TSAPI_MemoryBltRAP(&sender, 0, 0, 64, 64, kW, kH, 0xCC, back, fore, 0, 0, kW, kH, 32, nullptr, first.data(), 1,
+                     &clip, 0);
+  const Bytes run1 = take();
+  TSAPI_MemoryBltRAP(&sender, 0, 0, 64, 64, kW, kH, 0xCC, back, fore, 0, 0, kW, kH, 32, nullptr, second.data(), 1,
+                     &clip, 0);
+  const Bytes run2 = take();
+  EXPECT_EQ(g_GlobalCtrl.rapBlockCount - referencedBefore, 1u);  // the right block, the second time
+  TShareFinalize(&sender);
+  ASSERT_FALSE(run1.empty());
+  ASSERT_FALSE(run2.empty());
+
+  TSUpdateRegionOrder hello;
+  hello.asceId = 4;
+  hello.regionIndex = 1;
+  Play(Record(Block(Written(hello))));
+  Play(Record(Block(run1)));
+  Play(Record(Block(run2)));
+  ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t* p = second.data() + (size_t(kH - 1 - y) * kW + x) * 4;  // bottom-up
+      const uint32_t want = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+      ASSERT_EQ(image->bits.At(64 + x, 64 + y) & 0xFFFFFF, want) << x << "," << y;
+    }
+}
+
 TEST(PlaybackEntryPointsTest, WithoutAControllerNothingHappens) {
   ASSERT_EQ(g_sharePlayBackCtrl, nullptr);
   const Bytes record = Record(Block(Move(1)));

@@ -359,3 +359,31 @@ TEST_F(NewSendTest, AnAreaReachingPastItsBitmapSendsNothing) {
                      0, 0, 0, 0);
   EXPECT_TRUE(Take().empty());
 }
+
+// A RAP bitmap that cannot be sent (its depth has no DLC coding, or the
+// buffer cannot take it) sends nothing and leaves none of its blocks cached:
+// the next one sends them again instead of naming blocks never received.
+TEST_F(SendCacheTest, ARapBitmapThatCannotBeSentLeavesNoBlocksBehind) {
+  struct Case {
+    int bits;
+    size_t buffer;
+  };
+  for (const Case c : {Case{24, 200000}, Case{32, 300}}) {
+    SCOPED_TRACE(c.bits);
+    Start(c.buffer);
+    constexpr int kW = 128, kH = 64;
+    Bytes px(size_t(kW) * kH * size_t(c.bits / 8));
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 7 + i / 509);  // no two blocks alike
+    const uint32_t referenced = g_GlobalCtrl.rapBlockCount;
+    for (int round = 0; round < 2; ++round) {
+      Bytes copy = px;
+      int32_t index = -1;
+      uint8_t cacheId = 0;
+      EXPECT_EQ(TSAPI_UpdateBitmapRAP(context.get(), 64, 64, kW, kH, c.bits, copy.data(), nullptr, &index, &cacheId),
+                -1);
+      EXPECT_EQ(g_GlobalCtrl.rapBlockList.count, 0);
+    }
+    EXPECT_EQ(g_GlobalCtrl.rapBlockCount, referenced);
+    EXPECT_TRUE(Used().empty());
+  }
+}
