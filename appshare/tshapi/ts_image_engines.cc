@@ -9,7 +9,9 @@
 #include "player/tracing/trace_front.h"
 
 int g_hJpegEngine = 0;
+namespace tshare {
 int g_ZipModule = 0;
+}
 int g_DLCModule = 0;
 int g_pngEngine = 0;
 

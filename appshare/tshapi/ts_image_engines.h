@@ -11,7 +11,12 @@
 #include "appshare/tshapi/ts_value_records.h"
 
 extern int g_hJpegEngine;
+// In a namespace of its own: the document engine has a zip module of the
+// same name, and a tool may link both.
+namespace tshare {
 extern int g_ZipModule;
+}
+using tshare::g_ZipModule;
 extern int g_pngEngine;
 extern int g_DLCModule;
 
