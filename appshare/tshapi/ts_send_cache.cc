@@ -839,3 +839,109 @@ int TSAPI_MemoryBltRAP(tagTsAsce* context, uint16_t applicationId, uint16_t bitm
           int(o.blockCount), int(copy.size()), int(g.rapBytesTotal));
   return 0;
 }
+
+namespace {
+
+// A value item of a fixed-size cache (brush, pen) by its serialized bytes.
+template <class V, class R, class SetIndex>
+int UpdateValue(tagTsAsce* context, int cacheKind, const V* value, SetIndex setIndex) {
+  V v = value ? *value : V{};
+  uint8_t bytes[V::kSize] = {};
+  TSMemArchive archive(bytes, V::kSize);
+  v.SerializeTo(archive);
+  int32_t index = 0;
+  if (Caching(&context->localASCEInfo.caches[cacheKind], bytes, &index)) return index;
+  R r;
+  r.asceId = context->localASCEInfo.asceId;
+  setIndex(r, uint8_t(index));
+  SendRecord(context, r, nullptr, 0);
+  return index;
+}
+
+}  // namespace
+
+int TSAPI_UpdateBrush(tagTsAsce* context, const TSBrush* brush) {
+  return UpdateValue<TSBrush, TSCacheBrushOrder>(context, kTShBrushCache, brush, [brush](TSCacheBrushOrder& r, uint8_t i) {
+    r.brushIndex = i;
+    if (brush) r.brush = *brush;
+  });
+}
+
+int TSAPI_UpdatePen(tagTsAsce* context, const TSPen* pen) {
+  return UpdateValue<TSPen, TSCachePenOrder>(context, kTShPenCache, pen, [pen](TSCachePenOrder& r, uint8_t i) {
+    r.penIndex = i;
+    if (pen) r.pen = *pen;
+  });
+}
+
+int TSAPI_DestinationBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                         int16_t width, int16_t height, uint8_t rop3, int16_t regionCount, const TSRect16* region) {
+  TSDestinationBltOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.x = x;
+  o.y = y;
+  o.width = width;
+  o.height = height;
+  o.rop3 = rop3;
+  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}
+
+int TSAPI_ScreenBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                    int16_t width, int16_t height, uint8_t rop3, int16_t sourceX, int16_t sourceY,
+                    int16_t regionCount, const TSRect16* region) {
+  TSScreenBltOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.x = x;
+  o.y = y;
+  o.width = width;
+  o.height = height;
+  o.rop3 = rop3;
+  o.sourceX = sourceX;
+  o.sourceY = sourceY;
+  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}
+
+int TSAPI_OpaqueRectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                          int16_t width, int16_t height, TSColor fill, int16_t regionCount, const TSRect16* region) {
+  TSOpaqueRectangleOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.x = x;
+  o.y = y;
+  o.width = width;
+  o.height = height;
+  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  o.fillColorIndex = uint8_t(TSAPI_UpdateColor(context, fill));
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}
+
+int TSAPI_Line(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode, int16_t startX,
+               int16_t startY, int16_t endX, int16_t endY, TSColor back, TSColor fore, uint8_t rop2, const TSPen* pen,
+               int16_t regionCount, const TSRect16* region) {
+  TSLineOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.backgroundMode = backgroundMode;
+  o.startX = startX;
+  o.startY = startY;
+  o.endX = endX;
+  o.endY = endY;
+  o.rop2 = rop2;
+  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
+  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
+  o.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}

@@ -109,3 +109,20 @@ int TSAPI_MemoryBltRAP(tagTsAsce* context, uint16_t applicationId, uint16_t bitm
                        int16_t sourceY, int16_t bitmapWidth, int16_t bitmapHeight, uint8_t bits,
                        const TSColorRGB* palette, const uint8_t* pixels, int16_t regionCount, const TSRect16* region,
                        uint8_t flags);
+
+// The brush's and pen's indexes in their caches (sent, types 32 and 33, when new).
+int TSAPI_UpdateBrush(tagTsAsce* context, const TSBrush* brush);
+int TSAPI_UpdatePen(tagTsAsce* context, const TSPen* pen);
+
+// Drawing orders of buffer 1, each after the cache updates of the objects
+// it names: the region first, then colours, then the pen.
+int TSAPI_DestinationBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                         int16_t width, int16_t height, uint8_t rop3, int16_t regionCount, const TSRect16* region);
+int TSAPI_ScreenBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                    int16_t width, int16_t height, uint8_t rop3, int16_t sourceX, int16_t sourceY,
+                    int16_t regionCount, const TSRect16* region);
+int TSAPI_OpaqueRectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                          int16_t width, int16_t height, TSColor fill, int16_t regionCount, const TSRect16* region);
+int TSAPI_Line(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode, int16_t startX,
+               int16_t startY, int16_t endX, int16_t endY, TSColor back, TSColor fore, uint8_t rop2, const TSPen* pen,
+               int16_t regionCount, const TSRect16* region);

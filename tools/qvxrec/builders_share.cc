@@ -264,6 +264,34 @@ bool Pixels(const Values& v, const std::string& call, int width, int height, int
   return true;
 }
 
+TSColor Colour(uint32_t rgb) {
+  TSColor k;
+  k.red = uint8_t(rgb >> 16);
+  k.green = uint8_t(rgb >> 8);
+  k.blue = uint8_t(rgb);
+  return k;
+}
+
+// clip=left,top,right,bottom[,...]: the order's region; none when absent.
+bool Clip(const Values& v, const std::string& call, std::vector<TSRect16>& clip, std::string* error) {
+  auto it = v.find("clip");
+  if (it == v.end()) return true;
+  const std::vector<std::string> n = Split(it->second, ',');
+  if (n.size() % 4 != 0) return Fail(error, "call=" + call + ": clip= takes left,top,right,bottom per rectangle");
+  for (size_t i = 0; i < n.size(); i += 4) {
+    Values one{{"l", n[i]}, {"t", n[i + 1]}, {"r", n[i + 2]}, {"b", n[i + 3]}};
+    Reader cr{one, call, error};
+    TSRect16 rect;
+    rect.left = cr.I16("l");
+    rect.top = cr.I16("t");
+    rect.right = cr.I16("r");
+    rect.bottom = cr.I16("b");
+    if (!cr.ok) return false;
+    clip.push_back(rect);
+  }
+  return true;
+}
+
 bool RunCall(Sender& s, const std::string& text, std::string* error) {
   const std::vector<std::string> parts = Split(text, ':');
   const std::string& name = parts[0];
@@ -294,6 +322,26 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
     TSAPI_ControlCommand(c, command, argument, value);
     return true;
   }
+  if (name == "OpaqueRectangle" || name == "ScreenBlt" || name == "Line") {
+    const int16_t x = r.I16("x"), y = r.I16("y"), width = r.I16("width"), height = r.I16("height");
+    const int16_t sourceX = r.I16("sourceX"), sourceY = r.I16("sourceY"), endX = r.I16("endX"), endY = r.I16("endY");
+    const uint32_t rgb = r.U32("color"), back = r.U32("back");
+    const uint8_t rop3 = r.U8("rop3", 0xCC), rop2 = r.U8("rop2", 13), penWidth = r.U8("penWidth", 1);
+    std::vector<TSRect16> clip;
+    if (!r.ok || !Clip(v, text, clip, error)) return false;
+    const TSRect16* rects = clip.empty() ? nullptr : clip.data();
+    if (name == "OpaqueRectangle") {
+      TSAPI_OpaqueRectangle(c, 0, 0, x, y, width, height, Colour(rgb), int16_t(clip.size()), rects);
+    } else if (name == "ScreenBlt") {
+      TSAPI_ScreenBlt(c, 0, 0, x, y, width, height, rop3, sourceX, sourceY, int16_t(clip.size()), rects);
+    } else {
+      TSPen pen;
+      pen.width = penWidth;
+      pen.color = Colour(rgb);
+      TSAPI_Line(c, 0, 0, 1, x, y, endX, endY, Colour(back), Colour(rgb), rop2, &pen, int16_t(clip.size()), rects);
+    }
+    return true;
+  }
   if (name != "MemoryBlt" && name != "MemoryBltRAP" && name != "NewMemoryBlt")
     return Fail(error, "call=" + text + ": " + name + " is not a send-side call");
   const int16_t x = r.I16("x"), y = r.I16("y"), bitmapWidth = r.I16("bitmapWidth"), bitmapHeight = r.I16("bitmapHeight");
@@ -320,28 +368,7 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
     }
   }
   std::vector<TSRect16> clip;
-  if (auto it = v.find("clip"); it != v.end()) {
-    const std::vector<std::string> n = Split(it->second, ',');
-    if (n.size() % 4 != 0) return Fail(error, "call=" + text + ": clip= takes left,top,right,bottom per rectangle");
-    for (size_t i = 0; i < n.size(); i += 4) {
-      Values one{{"l", n[i]}, {"t", n[i + 1]}, {"r", n[i + 2]}, {"b", n[i + 3]}};
-      Reader cr{one, text, error};
-      TSRect16 rect;
-      rect.left = cr.I16("l");
-      rect.top = cr.I16("t");
-      rect.right = cr.I16("r");
-      rect.bottom = cr.I16("b");
-      if (!cr.ok) return false;
-      clip.push_back(rect);
-    }
-  }
-  auto colour = [](uint32_t rgb) {
-    TSColor k;
-    k.red = uint8_t(rgb >> 16);
-    k.green = uint8_t(rgb >> 8);
-    k.blue = uint8_t(rgb);
-    return k;
-  };
+  if (!Clip(v, text, clip, error)) return false;
   const TSColorRGB* table = palette.empty() ? nullptr : palette.data();
   const TSRect16* rects = clip.empty() ? nullptr : clip.data();
   if (name == "NewMemoryBlt") {
@@ -349,7 +376,7 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
                        bitmapHeight, bits, table, pixels.data(), int16_t(clip.size()), rects, 0, 0, 0, 0);
   } else {
     (name == "MemoryBlt" ? TSAPI_MemoryBlt : TSAPI_MemoryBltRAP)(
-        c, 0, 0, x, y, width, height, rop3, colour(backRgb), colour(foreRgb), sourceX, sourceY, bitmapWidth,
+        c, 0, 0, x, y, width, height, rop3, Colour(backRgb), Colour(foreRgb), sourceX, sourceY, bitmapWidth,
         bitmapHeight, bits, table, pixels.data(), int16_t(clip.size()), rects, 0);
   }
   return true;
@@ -428,8 +455,8 @@ void RegisterShareRecordBuilders(RecordBuilderTable& t) {
                   BuildShare});
   t.Add("share_send", {QVX_PSE_SEND_CC_RAW_DATA, "ts flags asce zip listed call",
                        "one share record of what the send side writes for the call= values "
-                       "(PointerMove, NewPointerMove, ClearCache, ControlCommand, MemoryBlt, MemoryBltRAP, "
-                       "NewMemoryBlt; NAME:KEY=VALUE..., bitmaps as pixels=HEX or fill=HEX, clip=l,t,r,b)",
+                       "(PointerMove, NewPointerMove, ClearCache, ControlCommand, OpaqueRectangle, ScreenBlt, Line, "
+                       "MemoryBlt, MemoryBltRAP, NewMemoryBlt; NAME:KEY=VALUE..., bitmaps as pixels=HEX or fill=HEX, clip=l,t,r,b)",
                        BuildShareSend});
 }
 

@@ -387,3 +387,47 @@ TEST_F(SendCacheTest, ARapBitmapThatCannotBeSentLeavesNoBlocksBehind) {
     EXPECT_TRUE(Used().empty());
   }
 }
+
+// An opaque rectangle: its region, then its colour, then the order naming
+// both slots; the same rectangle again sends only the order.
+TEST_F(SendCacheTest, AnOpaqueRectangleSendsItsRegionAndColourFirstAndOnlyOnce) {
+  TSRect16 clip;
+  clip.left = 1;
+  clip.top = 2;
+  clip.right = 3;
+  clip.bottom = 4;
+  TSColor fill;
+  fill.red = 0xFF;
+  TSAPI_OpaqueRectangle(context.get(), 7, 8, 10, 20, 30, 40, fill, 1, &clip);
+  const Bytes used = Used();
+  ASSERT_EQ(used.size(), 24u + 17 + 27);
+  const uint8_t region = used[13], colour = used[24 + 13];
+  const Bytes order = Hex("FEFFFFFF 39 17000000 04000000 0700 0800 0A00 1400 1E00 2800") + Bytes{colour, region};
+  EXPECT_EQ(used, Hex("FEFFFFFF 1E 14000000 04000000") + Bytes{region} + Hex("0100 0100 0200 0300 0400") +
+                      Hex("FEFFFFFF 22 0D000000 04000000") + Bytes{colour} + Hex("FF0000") + order);
+  TSAPI_OpaqueRectangle(context.get(), 7, 8, 10, 20, 30, 40, fill, 1, &clip);
+  EXPECT_EQ(Used(), used + order);
+}
+
+TEST_F(SendCacheTest, ALineSendsItsPenOnce) {
+  TSPen pen;
+  pen.style = 0;
+  pen.width = 3;
+  pen.color.blue = 0x40;
+  TSColor back, fore;
+  fore.green = 1;
+  TSAPI_Line(context.get(), 0, 0, 1, 5, 6, 50, 60, back, fore, 13, &pen, 0, nullptr);
+  const size_t first = Used().size();
+  TSAPI_Line(context.get(), 0, 0, 1, 5, 6, 50, 60, back, fore, 13, &pen, 0, nullptr);
+  const Bytes used = Used();
+  ASSERT_EQ(used.size() - first, 4u + 5 + 22);  // the order alone
+  // The pen's record among the first: type 33, then its index, style, width and colour.
+  bool seen = false;
+  for (size_t at = 0; at + 4 + 5 + 10 <= first; at += 4 + size_t(used[at + 5] | used[at + 6] << 8)) {
+    if (used[at + 4] != 33) continue;
+    seen = true;
+    EXPECT_EQ(Bytes(used.begin() + at + 14, used.begin() + at + 19), Hex("00 03 000040"));
+    EXPECT_EQ(used[at + 13], used[used.size() - 2]);  // the order names the pen's slot
+  }
+  EXPECT_TRUE(seen);
+}
