@@ -312,3 +312,57 @@ int TSAPI_OutputToConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleI
   TShEndSendData(context);
   return 0;
 }
+
+namespace {
+
+// One record as a packet of buffer 1; a refused begin leaves it unwritten.
+template <class R>
+void WriteRecord(tagTsAsce* context, const R& r) {
+  const int refused = TShBeginSendData(context, R::kType);
+  if (!refused) {
+    TSMemArchive archive(TShGetFreeSendBuffer(context), TShGetFreeSendBufferSize(context));
+    r.SerializeTo(archive);
+    TShSendData(context, TShGetFreeSendBuffer(context), archive.GetPosition());
+  }
+  TShEndSendData(context);
+}
+
+TSUpdateLocalInfoPDU LocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height) {
+  TSUpdateLocalInfoPDU r;
+  r.asceId = asceId;
+  r.localInfo.desktopWidth = width;
+  r.localInfo.desktopHeight = height;
+  context->localInfo = r.localInfo;
+  return r;
+}
+
+}  // namespace
+
+int TSAPI_UpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height) {
+  WriteRecord(context, LocalInfo(context, asceId, width, height));
+  g_GlobalCtrl.InitScreenSize(width, height);
+  return 0;
+}
+
+int TSAPI_NewUpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height) {
+  WriteRecordEx(context, LocalInfo(context, asceId, width, height));
+  EndWithKeyFrame(context, kTShKeyFrameLocalInfo);
+  return 0;
+}
+
+int TSAPI_ChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
+  if (context->localASCEInfo.pointerKind == 1) return 0;
+  TSSystemPointerPDU r;
+  r.asceId = asceId;
+  WriteRecord(context, r);
+  context->localASCEInfo.pointerKind = 1;
+  return 0;
+}
+
+int TSAPI_NewChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
+  TSSystemPointerPDU r;
+  r.asceId = asceId;
+  WriteRecordEx(context, r);
+  EndWithKeyFrame(context, kTShKeyFramePointerShape);
+  return 0;
+}

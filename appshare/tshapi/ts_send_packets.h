@@ -70,3 +70,13 @@ int TSAPI_ControlCommand(tagTsAsce* context, uint8_t command, uint8_t argument, 
 // bytes, the rest of the record's text field zero.
 int TSAPI_OutputToConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleId, int8_t value1, int8_t value2,
                           int8_t value3, int8_t value4, const char* text);
+
+// The desktop size (type 2), kept in the context; in buffer 1 it also sizes
+// the global control's screen map, in buffer 4 it is followed by its
+// special option and a desktop key-frame entry.
+int TSAPI_UpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height);
+int TSAPI_NewUpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width, int16_t height);
+// The system pointer (type 25): in buffer 1 only when another pointer was
+// shown; in buffer 4 always, with a pointer-shape key-frame entry.
+int TSAPI_ChangeToSystemPointer(tagTsAsce* context, uint32_t asceId);
+int TSAPI_NewChangeToSystemPointer(tagTsAsce* context, uint32_t asceId);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "appshare/tshapi/ts_global_control.h"
+#include "appshare/tshapi/ts_key_frame.h"
 #include "appshare/tshapi/ts_send_cache.h"
 #include "appshare/tshapi/tests/ts_test_bytes.h"
 #include "appshare/util/as_trace.h"
@@ -185,6 +186,34 @@ TEST_F(SendPacketsTest, StandaloneBuilders) {
   const uint8_t caps[2] = {9, 8};
   EXPECT_EQ(TSAPI_CreateCapibilityNegotiatePDU(4, 2, caps, out, &size), 13u);
   EXPECT_EQ(Bytes(out, out + 13), Hex("10 0D000000 04000000 0200 0908"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SendPacketsTest, TheDesktopSizeGoesToBufferOneOrWithItsKeyFrameToBufferFour) {
+  TSAPI_UpdateLocalInfo(context.get(), 4, 640, 480);
+  EXPECT_EQ(Used(1), Hex("FEFFFFFF 02 0D000000 04000000 8002 E001"));
+  EXPECT_EQ(g_GlobalCtrl.screenWidth, 640);
+  EXPECT_EQ(g_GlobalCtrl.screenBits, 32);
+  s_dwUniqueGlobalID = 20;
+  TSAPI_NewUpdateLocalInfo(context.get(), 4, 800, 600);
+  EXPECT_EQ(Used(4), Hex("02 0D000000 04000000 2003 5802 | C7 11000000 00000000 15000000 0E00 0000"));
+  EXPECT_EQ(context->localInfo.desktopWidth, 800);
+  ASSERT_EQ(g_GlobalCtrl.keyFrameList.count, 1);
+  EXPECT_EQ(static_cast<const TShKeyFrameEntry*>(g_GlobalCtrl.keyFrameList.items[0])->kind, kTShKeyFrameLocalInfo);
+}
+
+TEST_F(SendPacketsTest, TheSystemPointerIsSentOnlyWhenAnotherWasShown) {
+  TSAPI_ChangeToSystemPointer(context.get(), 4);
+  TSAPI_ChangeToSystemPointer(context.get(), 4);
+  EXPECT_EQ(Used(1), Hex("FEFFFFFF 19 09000000 04000000"));
+  TSAPI_NewChangeToSystemPointer(context.get(), 4);
+  TSAPI_NewChangeToSystemPointer(context.get(), 4);
+  EXPECT_EQ(Used(4).size(), 2u * (9 + 17));  // the newer family always sends
+  ASSERT_EQ(g_GlobalCtrl.keyFrameList.count, 1);
+  EXPECT_EQ(static_cast<const TShKeyFrameEntry*>(g_GlobalCtrl.keyFrameList.items[0])->kind, kTShKeyFramePointerShape);
 }
 
 }  // namespace
