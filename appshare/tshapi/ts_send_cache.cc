@@ -945,3 +945,49 @@ int TSAPI_Line(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, ui
   SendRecord(context, o, nullptr, 0);
   return 0;
 }
+
+int TSAPI_PatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                     int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, const TSBrush* brush,
+                     int16_t regionCount, const TSRect16* region, uint8_t fillOption) {
+  if (brush && brush->style == 4) return 0;
+  TSPatternBltOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.x = x;
+  o.y = y;
+  o.width = width;
+  o.height = height;
+  o.rop3 = rop3;
+  o.fillOption = fillOption;
+  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
+  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
+  o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}
+
+int TSAPI_NewPatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                        int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, const TSBrush* brush,
+                        int16_t regionCount, const TSRect16* region, uint8_t fillOption) {
+  const bool hatched = brush && brush->style == 2;
+  TSNewPatternBltOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.x = x;
+  o.y = y;
+  o.width = width;
+  o.height = height;
+  o.rop3 = rop3;
+  o.backColor = back;
+  o.foreColor = fore;
+  if (brush) o.brush = *brush;
+  o.fillOption = fillOption;
+  int isNew = 0;
+  o.regionIndex = uint8_t(TSAPI_NewUpdateRegion(context, regionCount, region, hatched ? 8 : 7, &isNew));
+  SendRecordEx(context, o, nullptr, 0);
+  TShEndWithKeyFrame(context, hatched ? kTShKeyFramePattern2 : kTShKeyFramePattern);
+  return 0;
+}

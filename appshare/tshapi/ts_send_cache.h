@@ -126,3 +126,15 @@ int TSAPI_OpaqueRectangle(tagTsAsce* context, uint16_t applicationId, uint16_t b
 int TSAPI_Line(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode, int16_t startX,
                int16_t startY, int16_t endX, int16_t endY, TSColor back, TSColor fore, uint8_t rop2, const TSPen* pen,
                int16_t regionCount, const TSRect16* region);
+
+// A pattern blit (type 51) after its region, two colours and brush. Bitmap
+// brushes (style 4) are not sent: nothing here caches their bitmap.
+int TSAPI_PatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                     int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, const TSBrush* brush,
+                     int16_t regionCount, const TSRect16* region, uint8_t fillOption);
+// The same in buffer 4 (type 184), colours and brush inline, its region in
+// the fixed slot 8 for hatched brushes (style 2), else 7, followed by its
+// special option and key-frame entry (10 for style 2, else 9).
+int TSAPI_NewPatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
+                        int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, const TSBrush* brush,
+                        int16_t regionCount, const TSRect16* region, uint8_t fillOption);

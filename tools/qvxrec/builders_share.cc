@@ -322,7 +322,7 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
     TSAPI_ControlCommand(c, command, argument, value);
     return true;
   }
-  if (name == "OpaqueRectangle" || name == "ScreenBlt" || name == "Line") {
+  if (name == "OpaqueRectangle" || name == "ScreenBlt" || name == "Line" || name == "PatternBlt") {
     const int16_t x = r.I16("x"), y = r.I16("y"), width = r.I16("width"), height = r.I16("height");
     const int16_t sourceX = r.I16("sourceX"), sourceY = r.I16("sourceY"), endX = r.I16("endX"), endY = r.I16("endY");
     const uint32_t rgb = r.U32("color"), back = r.U32("back");
@@ -332,6 +332,17 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
     const TSRect16* rects = clip.empty() ? nullptr : clip.data();
     if (name == "OpaqueRectangle") {
       TSAPI_OpaqueRectangle(c, 0, 0, x, y, width, height, Colour(rgb), int16_t(clip.size()), rects);
+    } else if (name == "PatternBlt") {
+      TSBrush brush;
+      brush.style = r.U8("brushStyle");
+      brush.hatch = r.U8("brushHatch");
+      const uint32_t brushRgb = r.U32("brushColor");
+      brush.color.red = uint8_t(brushRgb >> 16);
+      brush.color.green = uint8_t(brushRgb >> 8);
+      brush.color.blue = uint8_t(brushRgb);
+      if (!r.ok) return false;
+      TSAPI_PatternBlt(c, 0, 0, x, y, width, height, rop3, Colour(back), Colour(rgb), &brush, int16_t(clip.size()),
+                       rects, 0);
     } else if (name == "ScreenBlt") {
       TSAPI_ScreenBlt(c, 0, 0, x, y, width, height, rop3, sourceX, sourceY, int16_t(clip.size()), rects);
     } else {
@@ -455,7 +466,7 @@ void RegisterShareRecordBuilders(RecordBuilderTable& t) {
                   BuildShare});
   t.Add("share_send", {QVX_PSE_SEND_CC_RAW_DATA, "ts flags asce zip listed call",
                        "one share record of what the send side writes for the call= values "
-                       "(PointerMove, NewPointerMove, ClearCache, ControlCommand, OpaqueRectangle, ScreenBlt, Line, "
+                       "(PointerMove, NewPointerMove, ClearCache, ControlCommand, OpaqueRectangle, ScreenBlt, Line, PatternBlt, "
                        "MemoryBlt, MemoryBltRAP, NewMemoryBlt; NAME:KEY=VALUE..., bitmaps as pixels=HEX or fill=HEX, clip=l,t,r,b)",
                        BuildShareSend});
 }

@@ -431,3 +431,27 @@ TEST_F(SendCacheTest, ALineSendsItsPenOnce) {
   }
   EXPECT_TRUE(seen);
 }
+
+// A hatched pattern in buffer 4: the region in slot 8 with its option 8,
+// then the order with brush and colours inline and its option 10.
+TEST_F(NewSendTest, AHatchedPatternGoesWithItsRegionInSlotEight) {
+  TSRect16 clip;
+  clip.right = 100;
+  clip.bottom = 50;
+  TSColor back, fore;
+  back.green = 0xFF;
+  TSBrush brush;
+  brush.style = 2;
+  brush.hatch = 1;
+  brush.color.blue = 0xFF;
+  TSAPI_NewPatternBlt(&context, 0, 0, 200, 10, 40, 20, 0xF0, back, fore, &brush, 1, &clip, 0);
+  const std::vector<ExPacket> p = Take();
+  ASSERT_EQ(Types(p), (std::vector<uint8_t>{30, 199, 184, 199}));
+  EXPECT_EQ(p[0].body[4], 8);
+  EXPECT_EQ(Bytes(p[1].body.begin() + 8, p[1].body.end()), Hex("0800 0000"));
+  EXPECT_EQ(p[2].body, Hex("04000000 0000 0000 C800 0A00 2800 1400 F0 00FF00 000000 "
+                           "00 00 02 01 0000FF 0000000000000000 000000 08 00"));
+  EXPECT_EQ(Bytes(p[3].body.begin() + 8, p[3].body.end()), Hex("0A00 0000"));
+  TSAPI_NewPatternBlt(&context, 0, 0, 200, 10, 40, 20, 0xF0, back, fore, &brush, 1, &clip, 0);
+  EXPECT_EQ(Types(Take()), (std::vector<uint8_t>{184, 199}));  // the region is held
+}

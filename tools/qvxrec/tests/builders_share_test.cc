@@ -266,14 +266,20 @@ TEST_F(SharePlaybackScriptTest, ASharePlayedThroughTheSendSideMatchesTheOrdersWr
   // A fill, a screen copy of it and a line, through both roads.
   sent += "at 50 3 share_send asce=4 call=OpaqueRectangle:x=500:y=300:width=60:height=40:color=0x3060F0:clip=0,0,640,480 "
           "call=ScreenBlt:x=500:y=400:width=30:height=20:sourceX=490:sourceY=290:clip=0,0,640,480 "
-          "call=Line:x=20:y=450:endX=300:endY=450:color=0xFFFF00:clip=0,0,640,480\n";
+          "call=Line:x=20:y=450:endX=300:endY=450:color=0xFFFF00:clip=0,0,640,480 "
+          "call=PatternBlt:x=200:y=10:width=40:height=20:rop3=0xF0:back=0x00FF00:brushStyle=2:brushHatch=1:"
+          "brushColor=0x0000FF:clip=0,0,640,480\n";
   direct += "at 50 3 share asce=4 pdu=CacheColorOrder:colorIndex=20:color.red=0x30:color.green=0x60:color.blue=0xF0 "
             "pdu=CacheColorOrder:colorIndex=21:color.red=0xFF:color.green=0xFF pdu=CacheColorOrder:colorIndex=22 "
             "pdu=CachePenOrder:penIndex=5:pen.width=1:pen.color.red=0xFF:pen.color.green=0xFF "
             "pdu=OpaqueRectangleOrder:x=500:y=300:width=60:height=40:fillColorIndex=20:regionIndex=9 "
             "pdu=ScreenBltOrder:x=500:y=400:width=30:height=20:rop3=0xCC:sourceX=490:sourceY=290:regionIndex=9 "
             "pdu=LineOrder:backgroundMode=1:startX=20:startY=450:endX=300:endY=450:backColorIndex=22:"
-            "foreColorIndex=21:rop2=13:penIndex=5:regionIndex=9\n";
+            "foreColorIndex=21:rop2=13:penIndex=5:regionIndex=9 "
+            "pdu=CacheColorOrder:colorIndex=23:color.green=0xFF "
+            "pdu=CacheBrushOrder:brushIndex=3:brush.style=2:brush.hatch=1:brush.color.blue=0xFF "
+            "pdu=PatternBltOrder:x=200:y=10:width=40:height=20:rop3=0xF0:backColorIndex=23:foreColorIndex=22:"
+            "brushIndex=3:regionIndex=9\n";
   auto play = [&](const std::string& script) {
     qvxrec::ResetShareSender();
     qvxpfw::Recording recording;
@@ -304,6 +310,7 @@ TEST_F(SharePlaybackScriptTest, ASharePlayedThroughTheSendSideMatchesTheOrdersWr
   EXPECT_EQ(written[size_t(310) * 640 + 520], 0x3060F0u);  // the fill
   EXPECT_EQ(written[size_t(415) * 640 + 520], 0x3060F0u);  // its copy: from (510, 305)
   EXPECT_EQ(written[size_t(450) * 640 + 100], 0xFFFF00u);  // the line
+  EXPECT_NE(written[size_t(15) * 640 + 210], written[size_t(15) * 640 + 211]);  // the hatch
   ASSERT_EQ(viaSendSide.size(), written.size());
   for (size_t i = 0; i < written.size(); ++i)
     ASSERT_EQ(viaSendSide[i], written[i]) << "at " << i % 640 << "," << i / 640;
