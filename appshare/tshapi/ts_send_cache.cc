@@ -991,3 +991,137 @@ int TSAPI_NewPatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bit
   TShEndWithKeyFrame(context, hatched ? kTShKeyFramePattern2 : kTShKeyFramePattern);
   return 0;
 }
+
+namespace {
+
+// The two planes of a pointer shape, one after the other; empty when a
+// plane is missing or the shape too large.
+std::vector<uint8_t> PointerPlanes(uint16_t width, uint16_t height, uint64_t imageBits, const uint8_t* andMask,
+                                   const uint8_t* image) {
+  if (!andMask || !image || width == 0 || height == 0 || width > kTShMaxPointerSide || height > kTShMaxPointerSide)
+    return {};
+  const uint64_t a = TSPlaneBytes(width, 1, height), b = TSPlaneBytes(width, imageBits, height);
+  std::vector<uint8_t> planes(andMask, andMask + a);
+  planes.insert(planes.end(), image, image + b);
+  return planes;
+}
+
+template <class R>
+int UpdatePointer(tagTsAsce* context, int cacheKind, uint64_t imageBits, TSPoint16 hotSpot, uint16_t width,
+                  uint16_t height, const uint8_t* andMask, const uint8_t* image) {
+  const std::vector<uint8_t> planes = PointerPlanes(width, height, imageBits, andMask, image);
+  if (planes.empty()) return 0;
+  R r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.hotSpot = hotSpot;
+  r.width = width;
+  r.height = height;
+  int32_t index = 0;
+  auto* entry = static_cast<TSPointerCacheStruct*>(TShAllocMem(TSPointerCacheStruct::kHeaderSize + planes.size()));
+  if (entry != nullptr) {
+    std::memset(entry, 0, TSPointerCacheStruct::kHeaderSize);
+    entry->hotSpotX = hotSpot.x;
+    entry->hotSpotY = hotSpot.y;
+    entry->width = width;
+    entry->height = height;
+    entry->dataSize = uint32_t(planes.size());
+    entry->byteSum = ByteSum(planes.data(), planes.size());
+    std::memcpy(entry->Data(), planes.data(), planes.size());
+    if (Caching(&context->localASCEInfo.caches[cacheKind], &entry, &index)) {
+      TShFreeMem(entry);
+      return index;
+    }
+  }
+  r.pointerIndex = uint8_t(index);
+  SendRecord(context, r, planes.data(), uint32_t(planes.size()));
+  return index;
+}
+
+template <class R>
+int NewUpdatePointer(tagTsAsce* context, uint64_t imageBits, TSPoint16 hotSpot, uint16_t width, uint16_t height,
+                     const uint8_t* andMask, const uint8_t* image) {
+  const std::vector<uint8_t> planes = PointerPlanes(width, height, imageBits, andMask, image);
+  if (planes.empty()) return 0;
+  R r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.hotSpot = hotSpot;
+  r.width = width;
+  r.height = height;
+  SendRecordEx(context, r, planes.data(), uint32_t(planes.size()));
+  return 0;
+}
+
+template <class Show>
+int ChangePointer(tagTsAsce* context, uint32_t asceId, uint8_t kind, int index) {
+  tagTShASCEInfo& local = context->localASCEInfo;
+  if (local.pointerKind == kind && local.pointerIndex == uint8_t(index)) return 0;
+  Show s;
+  s.asceId = asceId;
+  s.cacheIndex = uint8_t(index);
+  SendRecord(context, s, nullptr, 0);
+  local.pointerKind = kind;
+  local.pointerIndex = uint8_t(index);
+  return 0;
+}
+
+template <class Show>
+int NewChangePointer(tagTsAsce* context, uint32_t asceId) {
+  Show s;
+  s.asceId = asceId;
+  SendRecordEx(context, s, nullptr, 0);
+  TShEndWithKeyFrame(context, kTShKeyFramePointerShape);
+  return 0;
+}
+
+}  // namespace
+
+int TSAPI_UpdateMonoPointer(tagTsAsce* context, TSPoint16 hotSpot, uint16_t width, uint16_t height,
+                            const uint8_t* andMask, const uint8_t* xorMask) {
+  return UpdatePointer<TSUpdateMonoPointerPDU>(context, kTShMonoPointerCache, 1, hotSpot, width, height, andMask,
+                                               xorMask);
+}
+
+int TSAPI_UpdateColorPointer(tagTsAsce* context, TSPoint16 hotSpot, uint16_t width, uint16_t height,
+                             const uint8_t* andMask, const uint8_t* image) {
+  return UpdatePointer<TSUpdateColorPointerPDU>(context, kTShColorPointerCache, 24, hotSpot, width, height, andMask,
+                                                image);
+}
+
+int TSAPI_NewUpdateMonoPointer(tagTsAsce* context, TSPoint16 hotSpot, uint16_t width, uint16_t height,
+                               const uint8_t* andMask, const uint8_t* xorMask) {
+  return NewUpdatePointer<TSUpdateMonoPointerPDU>(context, 1, hotSpot, width, height, andMask, xorMask);
+}
+
+int TSAPI_NewUpdateColorPointer(tagTsAsce* context, TSPoint16 hotSpot, uint16_t width, uint16_t height,
+                                const uint8_t* andMask, const uint8_t* image) {
+  AsTrace(1,
+          "TSAPI_NewUpdateColorPointer cursor width=%d, height=%d, hotpoint=(%d,%d), andbitssize=%d, "
+          "xorbitssize==%d",
+          int(width), int(height), int(hotSpot.x), int(hotSpot.y), int(TSPlaneBytes(width, 1, height)),
+          int(TSPlaneBytes(width, 24, height)));
+  return NewUpdatePointer<TSUpdateColorPointerPDU>(context, 24, hotSpot, width, height, andMask, image);
+}
+
+int TSAPI_ChangeToMonoPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                              uint16_t height, const uint8_t* andMask, const uint8_t* xorMask) {
+  const int index = TSAPI_UpdateMonoPointer(context, hotSpot, width, height, andMask, xorMask);
+  return ChangePointer<TSMonoPointerPDU>(context, asceId, 2, index);
+}
+
+int TSAPI_ChangeToColorPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                               uint16_t height, const uint8_t* andMask, const uint8_t* image) {
+  const int index = TSAPI_UpdateColorPointer(context, hotSpot, width, height, andMask, image);
+  return ChangePointer<TSColorPointerPDU>(context, asceId, 3, index);
+}
+
+int TSAPI_NewChangeToMonoPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                                 uint16_t height, const uint8_t* andMask, const uint8_t* xorMask) {
+  TSAPI_NewUpdateMonoPointer(context, hotSpot, width, height, andMask, xorMask);
+  return NewChangePointer<TSMonoPointerPDU>(context, asceId);
+}
+
+int TSAPI_NewChangeToColorPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                                  uint16_t height, const uint8_t* andMask, const uint8_t* image) {
+  TSAPI_NewUpdateColorPointer(context, hotSpot, width, height, andMask, image);
+  return NewChangePointer<TSColorPointerPDU>(context, asceId);
+}

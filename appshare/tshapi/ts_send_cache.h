@@ -138,3 +138,27 @@ int TSAPI_PatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmap
 int TSAPI_NewPatternBlt(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t x, int16_t y,
                         int16_t width, int16_t height, uint8_t rop3, TSColor back, TSColor fore, const TSBrush* brush,
                         int16_t regionCount, const TSRect16* region, uint8_t fillOption);
+
+// Pointer shapes: the AND mask and the XOR mask (mono) or 24-bit image
+// (colour), bottom-up rows padded to 4 bytes. The classic updates return
+// the shape's index in its cache (sent, types 36 and 37, when new); the
+// newer ones send it to index 0 in buffer 4 every time and return 0.
+int TSAPI_UpdateMonoPointer(tagTsAsce* context, TSPoint16 hotSpot, uint16_t width, uint16_t height,
+                            const uint8_t* andMask, const uint8_t* xorMask);
+int TSAPI_UpdateColorPointer(tagTsAsce* context, TSPoint16 hotSpot, uint16_t width, uint16_t height,
+                             const uint8_t* andMask, const uint8_t* image);
+int TSAPI_NewUpdateMonoPointer(tagTsAsce* context, TSPoint16 hotSpot, uint16_t width, uint16_t height,
+                               const uint8_t* andMask, const uint8_t* xorMask);
+int TSAPI_NewUpdateColorPointer(tagTsAsce* context, TSPoint16 hotSpot, uint16_t width, uint16_t height,
+                                const uint8_t* andMask, const uint8_t* image);
+// Show a pointer shape (types 26 and 27): in buffer 1 after its cache
+// update, only when another pointer was shown; in buffer 4 always, with a
+// pointer-shape key-frame entry.
+int TSAPI_ChangeToMonoPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                              uint16_t height, const uint8_t* andMask, const uint8_t* xorMask);
+int TSAPI_ChangeToColorPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                               uint16_t height, const uint8_t* andMask, const uint8_t* image);
+int TSAPI_NewChangeToMonoPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                                 uint16_t height, const uint8_t* andMask, const uint8_t* xorMask);
+int TSAPI_NewChangeToColorPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                                  uint16_t height, const uint8_t* andMask, const uint8_t* image);

@@ -455,3 +455,41 @@ TEST_F(NewSendTest, AHatchedPatternGoesWithItsRegionInSlotEight) {
   TSAPI_NewPatternBlt(&context, 0, 0, 200, 10, 40, 20, 0xF0, back, fore, &brush, 1, &clip, 0);
   EXPECT_EQ(Types(Take()), (std::vector<uint8_t>{184, 199}));  // the region is held
 }
+
+// An 8 x 8 mono pointer shown twice goes once: its shape, then the show
+// naming its slot. The buffer-4 form sends both every time.
+TEST_F(SendCacheTest, AMonoPointerShownTwiceIsSentOnce) {
+  Bytes andMask(32, 0), xorMask(32, 0);
+  for (int row = 0; row < 8; ++row) xorMask[size_t(row) * 4] = 0xF0;
+  TSPoint16 hot;
+  hot.x = 1;
+  hot.y = 2;
+  TSAPI_ChangeToMonoPointer(context.get(), 4, hot, 8, 8, andMask.data(), xorMask.data());
+  const Bytes once = Used();
+  ASSERT_EQ(once.size(), 4u + 5 + 13 + 64 + 4 + 5 + 5);
+  const uint8_t slot = once[13];
+  EXPECT_EQ(Bytes(once.begin(), once.begin() + 22), Hex("FEFFFFFF 24 52000000 04000000") + Bytes{slot} +
+                                                        Hex("0100 0200 0800 0800"));
+  EXPECT_EQ(Bytes(once.begin() + 22, once.begin() + 86), andMask + xorMask);
+  EXPECT_EQ(Bytes(once.begin() + 86, once.end()), Hex("FEFFFFFF 1A 0A000000 04000000") + Bytes{slot});
+  TSAPI_ChangeToMonoPointer(context.get(), 4, hot, 8, 8, andMask.data(), xorMask.data());
+  EXPECT_EQ(Used(), once);
+  xorMask[0] = 0x0F;  // another shape
+  TSAPI_ChangeToMonoPointer(context.get(), 4, hot, 8, 8, andMask.data(), xorMask.data());
+  EXPECT_EQ(Used().size(), 2 * once.size());
+}
+
+TEST_F(NewSendTest, TheNewerPointerShapeGoesEveryTimeToSlotZero) {
+  Bytes andMask(32, 0xFF), image(size_t(8) * 8 * 3, 0x80);
+  TSPoint16 hot;
+  for (int i = 0; i < 2; ++i) {
+    TSAPI_NewChangeToColorPointer(&context, 4, hot, 8, 8, andMask.data(), image.data());
+    const std::vector<ExPacket> p = Take();
+    ASSERT_EQ(Types(p), (std::vector<uint8_t>{37, 27, 199}));
+    EXPECT_EQ(p[0].body.size(), 13u + 32 + 8 * 24);
+    EXPECT_EQ(p[0].body[4], 0);  // slot 0
+    EXPECT_EQ(p[1].body, Hex("04000000 00"));
+  }
+  ASSERT_EQ(g_GlobalCtrl.keyFrameList.count, 1);
+  EXPECT_EQ(static_cast<const TShKeyFrameEntry*>(g_GlobalCtrl.keyFrameList.items[0])->kind, kTShKeyFramePointerShape);
+}
