@@ -1125,3 +1125,134 @@ int TSAPI_NewChangeToColorPointer(tagTsAsce* context, uint32_t asceId, TSPoint16
   TSAPI_NewUpdateColorPointer(context, hotSpot, width, height, andMask, image);
   return NewChangePointer<TSColorPointerPDU>(context, asceId);
 }
+
+namespace {
+
+template <class R>
+int UpdateWords(tagTsAsce* context, int cacheKind, uint16_t count, const void* words, uint64_t emptySize) {
+  const uint64_t n = words ? count : 0;
+  const uint64_t size = n ? 2 + 2 * n : emptySize;
+  auto* entry = static_cast<TSWordsCacheStruct*>(TShAllocMem(size));
+  int32_t index = 0;
+  std::vector<uint8_t> tail(size_t(2 * n));
+  for (uint64_t i = 0; i < n; ++i) {
+    uint16_t w;
+    std::memcpy(&w, static_cast<const uint8_t*>(words) + 2 * i, 2);
+    tail[size_t(2 * i)] = uint8_t(w);
+    tail[size_t(2 * i + 1)] = uint8_t(w >> 8);
+  }
+  if (entry != nullptr) {
+    std::memset(entry, 0, size_t(size));
+    entry->count = uint16_t(n);
+    if (n) std::memcpy(entry->Data(), words, size_t(2 * n));
+    if (Caching(&context->localASCEInfo.caches[cacheKind], &entry, &index)) {
+      TShFreeMem(entry);
+      return index;
+    }
+  }
+  R r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.index = uint8_t(index);
+  r.count = uint16_t(n);
+  SendRecord(context, r, tail.data(), uint32_t(tail.size()));
+  return index;
+}
+
+}  // namespace
+
+int TSAPI_UpdateString(tagTsAsce* context, uint16_t count, const uint16_t* chars) {
+  return UpdateWords<TSUpdateStringPDU>(context, kTShStringCache, count, chars, 4);
+}
+
+int TSAPI_UpdateFontFaceName(tagTsAsce* context, uint16_t count, const uint16_t* chars) {
+  return UpdateWords<TSUpdateFontFaceNamePDU>(context, kTShFontFaceNameCache, count, chars, 4);
+}
+
+int TSAPI_UpdateDeltaX(tagTsAsce* context, uint16_t count, const int16_t* advances) {
+  return UpdateWords<TSUpdateDeltaXPDU>(context, kTShDeltaXCache, count, advances, 4);
+}
+
+int TSAPI_UpdateFont(tagTsAsce* context, const tagTSFontAttribute* font) {
+  tagTSFontAttribute f = font ? *font : tagTSFontAttribute{};
+  uint16_t length = 0;
+  if (f.faceName)
+    while (length < 0xFFFF && f.faceName[length] != 0) ++length;
+  TSFontCacheStruct item;
+  std::memset(&item, 0, sizeof item);
+  item.faceNameLength = length;
+  item.faceNameIndex = uint8_t(TSAPI_UpdateFontFaceName(context, length, f.faceName));
+  std::memcpy(item.words, f.words, sizeof item.words);
+  std::memcpy(item.bytes, f.bytes, sizeof item.bytes);
+  int32_t index = 0;
+  if (Caching(&context->localASCEInfo.caches[kTShFontCache], &item, &index)) return index;
+  TSUpdateFontPDU r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.fontIndex = uint8_t(index);
+  r.faceNameLength = length;
+  r.faceNameIndex = item.faceNameIndex;
+  r.height = f.words[0];
+  r.word2 = f.words[1];
+  r.word3 = f.words[2];
+  r.word4 = f.words[3];
+  r.weight = f.words[4];
+  r.byte1 = f.bytes[0];
+  r.byte2 = f.bytes[1];
+  r.byte3 = f.bytes[2];
+  r.byte4 = f.bytes[3];
+  r.byte5 = f.bytes[4];
+  SendRecord(context, r, nullptr, 0);
+  return index;
+}
+
+int TSAPI_Text(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode, int16_t startX,
+               int16_t startY, TSColor back, TSColor fore, int16_t charExtra, uint32_t textOptions,
+               const tagTSFontAttribute* font, uint16_t numOfChars, const uint16_t* chars, int16_t regionCount,
+               const TSRect16* region, uint16_t extra1, uint16_t extra2) {
+  TSTextOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.backgroundMode = backgroundMode;
+  o.startX = startX;
+  o.startY = startY;
+  o.charExtra = charExtra;
+  o.textOptions = textOptions;
+  o.numOfChars = chars ? numOfChars : 0;
+  o.extra1 = extra1;
+  o.extra2 = extra2;
+  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
+  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
+  o.fontIndex = uint8_t(TSAPI_UpdateFont(context, font));
+  o.stringIndex = uint8_t(TSAPI_UpdateString(context, o.numOfChars, chars));
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}
+
+int TSAPI_ExtText(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode, int16_t x,
+                  int16_t y, TSColor back, TSColor fore, int16_t charExtra, uint32_t textOptions,
+                  const tagTSFontAttribute* font, TSRect16 textRect, uint16_t numOfChars, const uint16_t* chars,
+                  const int16_t* advances, int16_t regionCount, const TSRect16* region, uint16_t extra1,
+                  uint16_t extra2) {
+  TSExtTextOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.backgroundMode = backgroundMode;
+  o.x = x;
+  o.y = y;
+  o.charExtra = charExtra;
+  o.textOptions = textOptions;
+  o.textRect = textRect;
+  o.numOfChars = chars ? numOfChars : 0;
+  o.extra1 = extra1;
+  o.extra2 = extra2;
+  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
+  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
+  o.fontIndex = uint8_t(TSAPI_UpdateFont(context, font));
+  o.stringIndex = uint8_t(TSAPI_UpdateString(context, o.numOfChars, chars));
+  if (o.UsesDeltaX()) o.deltaXIndex = uint8_t(TSAPI_UpdateDeltaX(context, o.numOfChars, advances));
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}

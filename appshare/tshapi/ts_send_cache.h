@@ -162,3 +162,31 @@ int TSAPI_NewChangeToMonoPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 
                                  uint16_t height, const uint8_t* andMask, const uint8_t* xorMask);
 int TSAPI_NewChangeToColorPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
                                   uint16_t height, const uint8_t* andMask, const uint8_t* image);
+
+// A font as the sender describes it: a zero-terminated UTF-16 face name,
+// the five 16-bit fields (height first, weight fifth) and five 8-bit ones.
+struct tagTSFontAttribute {
+  const uint16_t* faceName = nullptr;
+  int16_t words[5] = {};
+  uint8_t bytes[5] = {};
+};
+
+// Strings, face names and delta-X advances: their index in the cache
+// (sent, types 39, 40 and 41, when new).
+int TSAPI_UpdateString(tagTsAsce* context, uint16_t count, const uint16_t* chars);
+int TSAPI_UpdateFontFaceName(tagTsAsce* context, uint16_t count, const uint16_t* chars);
+int TSAPI_UpdateDeltaX(tagTsAsce* context, uint16_t count, const int16_t* advances);
+// The font's index (sent, type 38, when new), its face name offered first.
+int TSAPI_UpdateFont(tagTsAsce* context, const tagTSFontAttribute* font);
+
+// Text orders of buffer 1 after their region, colours, font and string;
+// the extended one sends its advances only with textOptions bit 0x40000.
+int TSAPI_Text(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode, int16_t startX,
+               int16_t startY, TSColor back, TSColor fore, int16_t charExtra, uint32_t textOptions,
+               const tagTSFontAttribute* font, uint16_t numOfChars, const uint16_t* chars, int16_t regionCount,
+               const TSRect16* region, uint16_t extra1, uint16_t extra2);
+int TSAPI_ExtText(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode, int16_t x,
+                  int16_t y, TSColor back, TSColor fore, int16_t charExtra, uint32_t textOptions,
+                  const tagTSFontAttribute* font, TSRect16 textRect, uint16_t numOfChars, const uint16_t* chars,
+                  const int16_t* advances, int16_t regionCount, const TSRect16* region, uint16_t extra1,
+                  uint16_t extra2);

@@ -322,6 +322,29 @@ bool RunCall(Sender& s, const std::string& text, std::string* error) {
     TSAPI_ControlCommand(c, command, argument, value);
     return true;
   }
+  if (name == "Text") {
+    const int16_t x = r.I16("x"), y = r.I16("y"), height = r.I16("height", 16), weight = r.I16("weight", 400);
+    const uint32_t rgb = r.U32("color"), back = r.U32("back");
+    std::vector<TSRect16> clip;
+    if (!r.ok || !Clip(v, text, clip, error)) return false;
+    auto wide = [&](const char* key) {
+      std::vector<uint16_t> w;
+      auto it = v.find(key);
+      if (it != v.end())
+        for (unsigned char ch : it->second) w.push_back(ch);
+      return w;
+    };
+    std::vector<uint16_t> face = wide("face"), chars = wide("text");
+    if (chars.empty() || chars.size() > 0xFFFF) return Fail(error, "call=" + text + ": needs text=");
+    face.push_back(0);
+    tagTSFontAttribute font;
+    font.faceName = face.data();
+    font.words[0] = height;
+    font.words[4] = weight;
+    TSAPI_Text(c, 0, 0, 1, x, y, Colour(back), Colour(rgb), 0, 0, &font, uint16_t(chars.size()), chars.data(),
+               int16_t(clip.size()), clip.empty() ? nullptr : clip.data(), 0, 0);
+    return true;
+  }
   if (name == "OpaqueRectangle" || name == "ScreenBlt" || name == "Line" || name == "PatternBlt") {
     const int16_t x = r.I16("x"), y = r.I16("y"), width = r.I16("width"), height = r.I16("height");
     const int16_t sourceX = r.I16("sourceX"), sourceY = r.I16("sourceY"), endX = r.I16("endX"), endY = r.I16("endY");
@@ -466,7 +489,7 @@ void RegisterShareRecordBuilders(RecordBuilderTable& t) {
                   BuildShare});
   t.Add("share_send", {QVX_PSE_SEND_CC_RAW_DATA, "ts flags asce zip listed call",
                        "one share record of what the send side writes for the call= values "
-                       "(PointerMove, NewPointerMove, ClearCache, ControlCommand, OpaqueRectangle, ScreenBlt, Line, PatternBlt, "
+                       "(PointerMove, NewPointerMove, ClearCache, ControlCommand, OpaqueRectangle, ScreenBlt, Line, PatternBlt, Text, "
                        "MemoryBlt, MemoryBltRAP, NewMemoryBlt; NAME:KEY=VALUE..., bitmaps as pixels=HEX or fill=HEX, clip=l,t,r,b)",
                        BuildShareSend});
 }

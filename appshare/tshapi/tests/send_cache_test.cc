@@ -493,3 +493,14 @@ TEST_F(NewSendTest, TheNewerPointerShapeGoesEveryTimeToSlotZero) {
   ASSERT_EQ(g_GlobalCtrl.keyFrameList.count, 1);
   EXPECT_EQ(static_cast<const TShKeyFrameEntry*>(g_GlobalCtrl.keyFrameList.items[0])->kind, kTShKeyFramePointerShape);
 }
+
+TEST_F(SendCacheTest, AStringIsSentOnceAsLittleEndianUnits) {
+  const uint16_t hi[2] = {'H', 0x263A};
+  const int index = TSAPI_UpdateString(context.get(), 2, hi);
+  const Bytes once = Used();
+  EXPECT_EQ(once, Hex("FEFFFFFF 27 10000000 04000000") + Bytes{uint8_t(index)} + Hex("0200 4800 3A26"));
+  EXPECT_EQ(TSAPI_UpdateString(context.get(), 2, hi), index);
+  EXPECT_EQ(Used(), once);
+  const uint16_t other[2] = {'H', 'o'};
+  EXPECT_NE(TSAPI_UpdateString(context.get(), 2, other), index);
+}

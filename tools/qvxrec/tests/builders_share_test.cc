@@ -280,6 +280,14 @@ TEST_F(SharePlaybackScriptTest, ASharePlayedThroughTheSendSideMatchesTheOrdersWr
             "pdu=CacheBrushOrder:brushIndex=3:brush.style=2:brush.hatch=1:brush.color.blue=0xFF "
             "pdu=PatternBltOrder:x=200:y=10:width=40:height=20:rop3=0xF0:backColorIndex=23:foreColorIndex=22:"
             "brushIndex=3:regionIndex=9\n";
+  // Text in a face and size of its own.
+  sent += "at 60 3 share_send asce=4 call=Text:x=100:y=350:back=0x00FF00:color=0:face=Sans:height=16:weight=400:"
+          "text=Hi:clip=0,0,640,480\n";
+  direct += "at 60 3 share asce=4 pdu=UpdateFontFaceNamePDU:index=7:count=4:hex=530061006E007300 "
+            "pdu=UpdateFontPDU:fontIndex=7:faceNameLength=4:faceNameIndex=7:height=16:weight=400 "
+            "pdu=UpdateStringPDU:index=7:count=2:hex=48006900 "
+            "pdu=TextOrder:backgroundMode=1:startX=100:startY=350:backColorIndex=23:foreColorIndex=22:fontIndex=7:"
+            "numOfChars=2:stringIndex=7:regionIndex=9\n";
   auto play = [&](const std::string& script) {
     qvxrec::ResetShareSender();
     qvxpfw::Recording recording;
@@ -311,6 +319,10 @@ TEST_F(SharePlaybackScriptTest, ASharePlayedThroughTheSendSideMatchesTheOrdersWr
   EXPECT_EQ(written[size_t(415) * 640 + 520], 0x3060F0u);  // its copy: from (510, 305)
   EXPECT_EQ(written[size_t(450) * 640 + 100], 0xFFFF00u);  // the line
   EXPECT_NE(written[size_t(15) * 640 + 210], written[size_t(15) * 640 + 211]);  // the hatch
+  int ink = 0;
+  for (int y = 340; y < 380; ++y)
+    for (int x = 95; x < 200; ++x) ink += written[size_t(y) * 640 + size_t(x)] != kCyan;
+  EXPECT_GT(ink, 30);  // the text
   ASSERT_EQ(viaSendSide.size(), written.size());
   for (size_t i = 0; i < written.size(); ++i)
     ASSERT_EQ(viaSendSide[i], written[i]) << "at " << i % 640 << "," << i / 640;
