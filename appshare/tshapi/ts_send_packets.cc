@@ -366,3 +366,104 @@ int TSAPI_NewChangeToSystemPointer(tagTsAsce* context, uint32_t asceId) {
   EndWithKeyFrame(context, kTShKeyFramePointerShape);
   return 0;
 }
+
+namespace {
+
+struct BufferOps {
+  int (*begin)(tagTsAsce*, uint8_t);
+  uint8_t* (*freeAt)(tagTsAsce*);
+  uint32_t (*freeSize)(tagTsAsce*);
+  int (*send)(tagTsAsce*, const void*, uint32_t);
+  int (*end)(tagTsAsce*);
+};
+constexpr BufferOps kBuffer1{TShBeginSendData, TShGetFreeSendBuffer, TShGetFreeSendBufferSize, TShSendData,
+                             TShEndSendData};
+constexpr BufferOps kBuffer2{TShBeginSendDataP0, TShGetFreeSendBufferP0, TShGetFreeSendBufferSizeP0, TShSendDataP0,
+                             TShEndSendDataP0};
+constexpr BufferOps kBuffer3{TShBeginSendDataP1, TShGetFreeSendBufferP1, TShGetFreeSendBufferSizeP1, TShSendDataP1,
+                             TShEndSendDataP1};
+
+// One record and its variable parts as a packet of a stamped buffer.
+template <class R>
+void WriteTo(const BufferOps& b, tagTsAsce* context, const R& r, const void* tail1 = nullptr, uint32_t length1 = 0,
+             const void* tail2 = nullptr, uint32_t length2 = 0) {
+  if (b.begin(context, R::kType) == 0) {
+    TSMemArchive archive(b.freeAt(context), b.freeSize(context));
+    r.SerializeTo(archive);
+    if (archive.GetPosition() == R::kSize && b.send(context, b.freeAt(context), archive.GetPosition()) == 0) {
+      if (length1) b.send(context, tail1, length1);
+      if (length2) b.send(context, tail2, length2);
+    }
+  }
+  b.end(context);
+}
+
+}  // namespace
+
+int TSAPI_AsceJoin(tagTsAsce* context, uint8_t flags, uint8_t nameLength, const char* name, uint16_t dataLength,
+                   const uint8_t* data) {
+  TSAscePDU r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.flags = flags;
+  r.nameLength = name ? nameLength : 0;
+  r.dataLength = data ? dataLength : 0;
+  WriteTo(kBuffer2, context, r, name, r.nameLength, data, r.dataLength);
+  return 0;
+}
+
+int TSAPI_UpdateWindow(tagTsAsce* context, uint32_t asceId, uint16_t applicationId, uint32_t windowId,
+                       uint8_t windowFlags, TSRect16 windowRect) {
+  TSUpdateWindowPDU r;
+  r.asceId = asceId;
+  r.applicationId = applicationId;
+  r.windowId = windowId;
+  r.windowFlags = windowFlags;
+  r.windowRect = windowRect;
+  WriteTo(kBuffer1, context, r);
+  return 0;
+}
+
+int TSAPI_CapibilityNegotiate(tagTsAsce* context, uint16_t length, const uint8_t* data) {
+  TSCapibilityPDU r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.dataLength = data ? length : 0;
+  WriteTo(kBuffer3, context, r, data, r.dataLength);
+  return 0;
+}
+
+int TSAPI_PointDeviceEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, int16_t x, int16_t y) {
+  TSPointingDeviceEvent r;
+  r.asceId = asceId;
+  r.event = event;
+  r.x = x;
+  r.y = y;
+  WriteTo(kBuffer1, context, r);
+  return 0;
+}
+
+int TSAPI_CodePointEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, uint16_t codePoint) {
+  TSCodePointEvent r;
+  r.asceId = asceId;
+  r.event = event;
+  r.codePoint = codePoint;
+  WriteTo(kBuffer1, context, r);
+  return 0;
+}
+
+int TSAPI_VirtualKeyEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, uint16_t key1, uint16_t key2) {
+  TSVirtualKeyEvent r;
+  r.asceId = asceId;
+  r.event = event;
+  r.key1 = key1;
+  r.key2 = key2;
+  WriteTo(kBuffer1, context, r);
+  return 0;
+}
+
+int TSAPI_InputControl(tagTsAsce* context, uint8_t action) {
+  TSInputControlPDU r;
+  r.asceId = context->localASCEInfo.asceId;
+  r.action = action;
+  WriteTo(kBuffer2, context, r);
+  return 0;
+}

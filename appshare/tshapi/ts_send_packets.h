@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "appshare/tshapi/ts_asce.h"
+#include "appshare/tshapi/ts_value_records.h"
 
 int TShBeginSendData(tagTsAsce* context, uint8_t type);
 uint8_t* TShGetFreeSendBuffer(tagTsAsce* context);
@@ -80,3 +81,16 @@ int TSAPI_NewUpdateLocalInfo(tagTsAsce* context, uint32_t asceId, int16_t width,
 // shown; in buffer 4 always, with a pointer-shape key-frame entry.
 int TSAPI_ChangeToSystemPointer(tagTsAsce* context, uint32_t asceId);
 int TSAPI_NewChangeToSystemPointer(tagTsAsce* context, uint32_t asceId);
+
+// Session and input packets, each in its buffer: the join reply (2), the
+// window (1), capabilities (3), the three input events (1) and input
+// control (2).
+int TSAPI_AsceJoin(tagTsAsce* context, uint8_t flags, uint8_t nameLength, const char* name, uint16_t dataLength,
+                   const uint8_t* data);
+int TSAPI_UpdateWindow(tagTsAsce* context, uint32_t asceId, uint16_t applicationId, uint32_t windowId,
+                       uint8_t windowFlags, TSRect16 windowRect);
+int TSAPI_CapibilityNegotiate(tagTsAsce* context, uint16_t length, const uint8_t* data);
+int TSAPI_PointDeviceEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, int16_t x, int16_t y);
+int TSAPI_CodePointEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, uint16_t codePoint);
+int TSAPI_VirtualKeyEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, uint16_t key1, uint16_t key2);
+int TSAPI_InputControl(tagTsAsce* context, uint8_t action);

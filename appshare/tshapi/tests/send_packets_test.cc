@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -214,6 +215,42 @@ TEST_F(SendPacketsTest, TheSystemPointerIsSentOnlyWhenAnotherWasShown) {
   EXPECT_EQ(Used(4).size(), 2u * (9 + 17));  // the newer family always sends
   ASSERT_EQ(g_GlobalCtrl.keyFrameList.count, 1);
   EXPECT_EQ(static_cast<const TShKeyFrameEntry*>(g_GlobalCtrl.keyFrameList.items[0])->kind, kTShKeyFramePointerShape);
+}
+
+}  // namespace
+
+namespace {
+
+// Each session and input packet in its own buffer, nothing in the others.
+TEST_F(SendPacketsTest, SessionAndInputPacketsGoToTheirBuffers) {
+  TSRect16 rect;
+  rect.left = 1;
+  rect.top = 2;
+  rect.right = 3;
+  rect.bottom = 4;
+  const uint8_t caps[2] = {0xAB, 0xCD};
+  struct Case {
+    std::function<void()> call;
+    int buffer;
+    const char* hex;
+  } cases[] = {
+      {[&] { TSAPI_AsceJoin(context.get(), 7, 2, "Jo", 1, caps); }, 2, "FEFFFFFF 01 10000000 00000000 07 02 0100 4A6F AB"},
+      {[&] { TSAPI_UpdateWindow(context.get(), 4, 9, 0x01020304, 1, rect); }, 1,
+       "FEFFFFFF 0A 18000000 04000000 0900 04030201 01 0100 0200 0300 0400"},
+      {[&] { TSAPI_CapibilityNegotiate(context.get(), 2, caps); }, 3, "FEFFFFFF 10 0D000000 00000000 0200 ABCD"},
+      {[&] { TSAPI_PointDeviceEvent(context.get(), 4, 3, -1, 2); }, 1, "FEFFFFFF 6E 0E000000 04000000 03 FFFF 0200"},
+      {[&] { TSAPI_CodePointEvent(context.get(), 4, 1, 0x263A); }, 1, "FEFFFFFF 6F 0C000000 04000000 01 3A26"},
+      {[&] { TSAPI_VirtualKeyEvent(context.get(), 4, 2, 0x41, 0x1E); }, 1, "FEFFFFFF 70 0E000000 04000000 02 4100 1E00"},
+      {[&] { TSAPI_InputControl(context.get(), 5); }, 2, "FEFFFFFF 92 0A000000 00000000 05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hex);
+    TShareClearBuffer(context.get(), 0);
+    TShareClearBufferP0(context.get(), 0);
+    TShareClearBufferP1(context.get(), 0);
+    c.call();
+    for (int b = 1; b <= 3; ++b) EXPECT_EQ(Used(b), b == c.buffer ? Hex(c.hex) : Bytes{}) << b;
+  }
 }
 
 }  // namespace
