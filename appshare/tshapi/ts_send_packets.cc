@@ -467,3 +467,49 @@ int TSAPI_InputControl(tagTsAsce* context, uint8_t action) {
   WriteTo(kBuffer2, context, r);
   return 0;
 }
+
+namespace {
+
+template <class R>
+int ConsoleId(tagTsAsce* context, uint32_t asceId, uint16_t consoleId) {
+  R r;
+  r.asceId = asceId;
+  r.consoleId = consoleId;
+  WriteTo(kBuffer1, context, r);
+  return 0;
+}
+
+}  // namespace
+
+int TSAPI_CreateConsole(tagTsAsce* c, uint32_t asceId, uint16_t id) { return ConsoleId<TSCreateConsolePDU>(c, asceId, id); }
+int TSAPI_CloseConsole(tagTsAsce* c, uint32_t asceId, uint16_t id) { return ConsoleId<TSCloseConsolePDU>(c, asceId, id); }
+int TSAPI_RemoteCloseConsole(tagTsAsce* c, uint32_t asceId, uint16_t id) {
+  return ConsoleId<TSRemoteCloseConsolePDU>(c, asceId, id);
+}
+
+int TSAPI_SetConsoleCursor(tagTsAsce* context, uint32_t asceId, uint16_t consoleId, int8_t value1, int8_t value2,
+                           int8_t value3, int8_t value4) {
+  TSSetConsoleCursorPDU r;
+  r.asceId = asceId;
+  r.consoleId = consoleId;
+  r.value1 = value1;
+  r.value2 = value2;
+  r.value3 = value3;
+  r.value4 = value4;
+  WriteTo(kBuffer1, context, r);
+  return 0;
+}
+
+int TSAPI_TransferBinaryData(tagTsAsce* context, uint32_t asceId, uint16_t value1, uint32_t value2, uint32_t value3,
+                             uint32_t value4, uint32_t dataLength, const uint8_t* data, uint16_t value5) {
+  TSBinaryDataPDU r;
+  r.asceId = asceId;
+  r.value1 = value1;
+  r.value2 = value2;
+  r.value3 = value3;
+  r.value4 = value4;
+  r.dataLength = data ? dataLength : 0;
+  r.value5 = value5;
+  WriteTo(kBuffer1, context, r, data, r.dataLength);
+  return 0;
+}

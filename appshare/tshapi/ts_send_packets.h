@@ -94,3 +94,13 @@ int TSAPI_PointDeviceEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, i
 int TSAPI_CodePointEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, uint16_t codePoint);
 int TSAPI_VirtualKeyEvent(tagTsAsce* context, uint32_t asceId, uint8_t event, uint16_t key1, uint16_t key2);
 int TSAPI_InputControl(tagTsAsce* context, uint8_t action);
+
+// The console packets of buffer 1 (types 140, 141, 142 and 144) and binary
+// data with its bytes (type 154).
+int TSAPI_CreateConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleId);
+int TSAPI_CloseConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleId);
+int TSAPI_RemoteCloseConsole(tagTsAsce* context, uint32_t asceId, uint16_t consoleId);
+int TSAPI_SetConsoleCursor(tagTsAsce* context, uint32_t asceId, uint16_t consoleId, int8_t value1, int8_t value2,
+                           int8_t value3, int8_t value4);
+int TSAPI_TransferBinaryData(tagTsAsce* context, uint32_t asceId, uint16_t value1, uint32_t value2, uint32_t value3,
+                             uint32_t value4, uint32_t dataLength, const uint8_t* data, uint16_t value5);

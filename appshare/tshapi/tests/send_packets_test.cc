@@ -242,6 +242,12 @@ TEST_F(SendPacketsTest, SessionAndInputPacketsGoToTheirBuffers) {
       {[&] { TSAPI_CodePointEvent(context.get(), 4, 1, 0x263A); }, 1, "FEFFFFFF 6F 0C000000 04000000 01 3A26"},
       {[&] { TSAPI_VirtualKeyEvent(context.get(), 4, 2, 0x41, 0x1E); }, 1, "FEFFFFFF 70 0E000000 04000000 02 4100 1E00"},
       {[&] { TSAPI_InputControl(context.get(), 5); }, 2, "FEFFFFFF 92 0A000000 00000000 05"},
+      {[&] { TSAPI_CreateConsole(context.get(), 4, 0x0102); }, 1, "FEFFFFFF 8C 0B000000 04000000 0201"},
+      {[&] { TSAPI_RemoteCloseConsole(context.get(), 4, 3); }, 1, "FEFFFFFF 8E 0B000000 04000000 0300"},
+      {[&] { TSAPI_SetConsoleCursor(context.get(), 4, 3, 1, -1, 2, 3); }, 1,
+       "FEFFFFFF 90 0F000000 04000000 0300 01 FF 02 03"},
+      {[&] { TSAPI_TransferBinaryData(context.get(), 4, 1, 2, 3, 4, 2, caps, 5); }, 1,
+       "FEFFFFFF 9A 1F000000 04000000 0100 02000000 03000000 04000000 02000000 0500 ABCD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hex);
