@@ -1256,3 +1256,42 @@ int TSAPI_ExtText(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId,
   SendRecord(context, o, nullptr, 0);
   return 0;
 }
+
+int TSAPI_Rectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode,
+                    int16_t left, int16_t top, int16_t right, int16_t bottom, TSColor back, TSColor fore,
+                    const TSBrush* brush, uint8_t rop2, const TSPen* pen, int16_t regionCount, const TSRect16* region) {
+  if (brush && brush->style == 4) return 0;
+  TSRectangleOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.backgroundMode = backgroundMode;
+  o.left = left;
+  o.top = top;
+  o.right = right;
+  o.bottom = bottom;
+  o.rop2 = rop2;
+  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
+  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
+  o.penIndex = uint8_t(TSAPI_UpdatePen(context, pen));
+  o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}
+
+int TSAPI_DesktopSave(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t action, uint32_t saveId,
+                      int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  TSDesktopSaveOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.action = action;
+  o.saveId = saveId;
+  o.left = left;
+  o.top = top;
+  o.right = right;
+  o.bottom = bottom;
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}

@@ -190,3 +190,12 @@ int TSAPI_ExtText(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId,
                   const tagTSFontAttribute* font, TSRect16 textRect, uint16_t numOfChars, const uint16_t* chars,
                   const int16_t* advances, int16_t regionCount, const TSRect16* region, uint16_t extra1,
                   uint16_t extra2);
+
+// A rectangle (type 56) after its region, two colours, pen and brush;
+// bitmap brushes (style 4) are not sent. A desktop save (type 59) names no
+// cached object.
+int TSAPI_Rectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t backgroundMode,
+                    int16_t left, int16_t top, int16_t right, int16_t bottom, TSColor back, TSColor fore,
+                    const TSBrush* brush, uint8_t rop2, const TSPen* pen, int16_t regionCount, const TSRect16* region);
+int TSAPI_DesktopSave(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t action, uint32_t saveId,
+                      int16_t left, int16_t top, int16_t right, int16_t bottom);

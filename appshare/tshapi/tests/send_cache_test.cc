@@ -504,3 +504,38 @@ TEST_F(SendCacheTest, AStringIsSentOnceAsLittleEndianUnits) {
   const uint16_t other[2] = {'H', 'o'};
   EXPECT_NE(TSAPI_UpdateString(context.get(), 2, other), index);
 }
+
+// A rectangle's objects go first, each once; the order names their slots.
+TEST_F(SendCacheTest, ARectangleSendsItsObjectsFirstAndNamesTheirSlots) {
+  TSColor back, fore;
+  back.blue = 0x10;  // black needs no record: empty slots of value caches hold it
+  fore.red = 0x80;
+  TSPen pen;
+  pen.width = 2;
+  TSBrush brush;
+  brush.style = 0;
+  brush.color.green = 0x40;
+  TSAPI_Rectangle(context.get(), 0, 0, 2, 10, 20, 110, 70, back, fore, &brush, 13, &pen, 0, nullptr);
+  const Bytes first = Used();
+  std::vector<uint8_t> types;
+  for (size_t at = 0; at + 9 <= first.size(); at += 4 + size_t(first[at + 5] | first[at + 6] << 8))
+    types.push_back(first[at + 4]);
+  EXPECT_EQ(types, (std::vector<uint8_t>{30, 34, 34, 33, 32, 56}));
+  TSAPI_Rectangle(context.get(), 0, 0, 2, 10, 20, 110, 70, back, fore, &brush, 13, &pen, 0, nullptr);
+  const Bytes all = Used();
+  const Bytes order(all.begin() + long(first.size()), all.end());
+  // Mode 2, (10, 20)-(110, 70), then back, fore, brush, table, brush cache
+  // id and index, rop2 13, pen, region: the slots of the first call.
+  auto slot = [&](size_t packet) {
+    size_t at = 0;
+    for (size_t i = 0; i < packet; ++i) at += 4 + size_t(first[at + 5] | first[at + 6] << 8);
+    return first[at + 13];
+  };
+  const Bytes slots = {slot(1), slot(2), slot(4), 0, 0, 0, 13, slot(3), slot(0)};
+  EXPECT_EQ(order, Hex("FEFFFFFF 38 1F000000 04000000 0000 0000 02 0A00 1400 6E00 4600") + slots);
+}
+
+TEST_F(SendCacheTest, ADesktopSaveIsItsOrderAlone) {
+  TSAPI_DesktopSave(context.get(), 1, 2, 1, 0x0A0B0C0D, 1, 2, 3, 4);
+  EXPECT_EQ(Used(), Hex("FEFFFFFF 3B 1A000000 04000000 0100 0200 01 0D0C0B0A 0100 0200 0300 0400"));
+}
