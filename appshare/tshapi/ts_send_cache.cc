@@ -1295,3 +1295,23 @@ int TSAPI_DesktopSave(tagTsAsce* context, uint16_t applicationId, uint16_t bitma
   SendRecord(context, o, nullptr, 0);
   return 0;
 }
+
+int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t frameCount,
+                const TSRect16* frameRects, int16_t frameWidth, int16_t frameHeight, uint8_t rop3, TSColor back,
+                TSColor fore, const TSBrush* brush, int16_t regionCount, const TSRect16* region) {
+  if (brush && brush->style == 4) return 0;
+  TSFrameOrder o;
+  o.asceId = context->localASCEInfo.asceId;
+  o.applicationId = applicationId;
+  o.bitmapId = bitmapId;
+  o.frameWidth = frameWidth;
+  o.frameHeight = frameHeight;
+  o.rop3 = rop3;
+  o.frameRegionIndex = uint8_t(TSAPI_UpdateRegion(context, frameCount, frameRects));
+  o.regionIndex = uint8_t(TSAPI_UpdateRegion(context, regionCount, region));
+  o.backColorIndex = uint8_t(TSAPI_UpdateColor(context, back));
+  o.foreColorIndex = uint8_t(TSAPI_UpdateColor(context, fore));
+  o.brushIndex = uint8_t(TSAPI_UpdateBrush(context, brush));
+  SendRecord(context, o, nullptr, 0);
+  return 0;
+}

@@ -199,3 +199,8 @@ int TSAPI_Rectangle(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapI
                     const TSBrush* brush, uint8_t rop2, const TSPen* pen, int16_t regionCount, const TSRect16* region);
 int TSAPI_DesktopSave(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, uint8_t action, uint32_t saveId,
                       int16_t left, int16_t top, int16_t right, int16_t bottom);
+// A frame (type 55): its own rectangles and the clip rectangles as two
+// regions, then its colours and brush; bitmap brushes are not sent.
+int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t frameCount,
+                const TSRect16* frameRects, int16_t frameWidth, int16_t frameHeight, uint8_t rop3, TSColor back,
+                TSColor fore, const TSBrush* brush, int16_t regionCount, const TSRect16* region);

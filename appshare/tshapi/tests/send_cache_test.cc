@@ -539,3 +539,25 @@ TEST_F(SendCacheTest, ADesktopSaveIsItsOrderAlone) {
   TSAPI_DesktopSave(context.get(), 1, 2, 1, 0x0A0B0C0D, 1, 2, 3, 4);
   EXPECT_EQ(Used(), Hex("FEFFFFFF 3B 1A000000 04000000 0100 0200 01 0D0C0B0A 0100 0200 0300 0400"));
 }
+
+TEST_F(SendCacheTest, AFrameSendsItsOwnRectanglesAndItsClipAsTwoRegions) {
+  TSRect16 frame, clip;
+  frame.right = 50;
+  frame.bottom = 40;
+  clip.right = 640;
+  clip.bottom = 480;
+  TSColor back, fore;
+  TSBrush brush;
+  TSAPI_Frame(context.get(), 0, 0, 1, &frame, 2, 3, 0xF0, back, fore, &brush, 1, &clip);
+  const Bytes used = Used();
+  // Two region records (20 bytes each with the stamp's 4), the brush is the
+  // all-zero one empty slots hold, then the order.
+  ASSERT_EQ(used.size(), 2u * 24 + 4 + 5 + 21);
+  EXPECT_EQ(Bytes(used.begin() + 14, used.begin() + 24), Hex("0100 0000 0000 3200 2800"));
+  EXPECT_EQ(Bytes(used.begin() + 38, used.begin() + 48), Hex("0100 0000 0000 8002 E001"));
+  const Bytes order(used.begin() + 48, used.end());
+  EXPECT_EQ(order[4], 55);
+  EXPECT_EQ(order[17], used[13]);  // the frame's region
+  EXPECT_EQ(order[order.size() - 1], used[24 + 13]);  // the clip
+  EXPECT_EQ(Bytes(order.begin() + 18, order.begin() + 23), Hex("0200 0300 F0"));
+}
