@@ -1315,3 +1315,40 @@ int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, i
   SendRecord(context, o, nullptr, 0);
   return 0;
 }
+
+namespace {
+
+bool ColorBits(uint32_t asceId, TSPoint16 hotSpot, uint16_t width, uint16_t height, uint16_t bits,
+               const uint8_t* andMask, const uint8_t* image, TSChangeColorBitsPointerPDU& r,
+               std::vector<uint8_t>& planes) {
+  if (bits == 0 || bits > 32) return false;
+  planes = PointerPlanes(width, height, bits, andMask, image);
+  if (planes.empty()) return false;
+  r.asceId = asceId;
+  r.hotSpot = hotSpot;
+  r.width = width;
+  r.height = height;
+  r.bitsPerPixel = bits;
+  return true;
+}
+
+}  // namespace
+
+int TSAPI_ChangeToColorBitsPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                                   uint16_t height, uint16_t bits, const uint8_t* andMask, const uint8_t* image) {
+  TSChangeColorBitsPointerPDU r;
+  std::vector<uint8_t> planes;
+  if (ColorBits(asceId, hotSpot, width, height, bits, andMask, image, r, planes))
+    SendRecord(context, r, planes.data(), uint32_t(planes.size()));
+  return 0;
+}
+
+int TSAPI_NewChangeToColorBitsPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                                      uint16_t height, uint16_t bits, const uint8_t* andMask, const uint8_t* image) {
+  TSChangeColorBitsPointerPDU r;
+  std::vector<uint8_t> planes;
+  if (!ColorBits(asceId, hotSpot, width, height, bits, andMask, image, r, planes)) return 0;
+  SendRecordEx(context, r, planes.data(), uint32_t(planes.size()));
+  TShEndWithKeyFrame(context, kTShKeyFramePointerShape);
+  return 0;
+}

@@ -204,3 +204,10 @@ int TSAPI_DesktopSave(tagTsAsce* context, uint16_t applicationId, uint16_t bitma
 int TSAPI_Frame(tagTsAsce* context, uint16_t applicationId, uint16_t bitmapId, int16_t frameCount,
                 const TSRect16* frameRects, int16_t frameWidth, int16_t frameHeight, uint8_t rop3, TSColor back,
                 TSColor fore, const TSBrush* brush, int16_t regionCount, const TSRect16* region);
+// A pointer of any depth (type 185): the record, the AND mask and the
+// colour image at bits per pixel; in buffer 1, or in buffer 4 with a
+// pointer-shape key-frame entry.
+int TSAPI_ChangeToColorBitsPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                                   uint16_t height, uint16_t bits, const uint8_t* andMask, const uint8_t* image);
+int TSAPI_NewChangeToColorBitsPointer(tagTsAsce* context, uint32_t asceId, TSPoint16 hotSpot, uint16_t width,
+                                      uint16_t height, uint16_t bits, const uint8_t* andMask, const uint8_t* image);

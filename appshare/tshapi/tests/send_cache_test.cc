@@ -561,3 +561,14 @@ TEST_F(SendCacheTest, AFrameSendsItsOwnRectanglesAndItsClipAsTwoRegions) {
   EXPECT_EQ(order[order.size() - 1], used[24 + 13]);  // the clip
   EXPECT_EQ(Bytes(order.begin() + 18, order.begin() + 23), Hex("0200 0300 F0"));
 }
+
+TEST_F(SendCacheTest, AColourBitsPointerCarriesItsMaskAndImage) {
+  Bytes andMask(4 * 2, 0xAA), image(size_t(4) * 2 * 2, 0x55);  // 2 x 2 at 32 bits
+  TSPoint16 hot;
+  hot.x = 1;
+  TSAPI_ChangeToColorBitsPointer(context.get(), 4, hot, 2, 2, 32, andMask.data(), image.data());
+  EXPECT_EQ(Used(), Hex("FEFFFFFF B9 2B000000 04000000 0100 0000 0200 0200 2000") + andMask + image);
+  TShareClearBuffer(context.get(), 0);
+  TSAPI_ChangeToColorBitsPointer(context.get(), 4, hot, 2, 2, 33, andMask.data(), image.data());
+  EXPECT_TRUE(Used().empty());  // no such depth
+}
