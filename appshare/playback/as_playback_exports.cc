@@ -11,6 +11,7 @@ extern "C" {
 QVX_EXPORT int KQNewInstance(PlaybackHostCallback host) {
   InitJpegEngine();
   InitZipEngine();
+  InitDLCEngine();
   if (g_sharePlayBackCtrl != nullptr) return 0;
   g_sharePlayBackCtrl = new CSharePlayBackCtrl(host);
   g_sharePlayBackCtrl->Initialize();
@@ -20,6 +21,7 @@ QVX_EXPORT int KQNewInstance(PlaybackHostCallback host) {
 QVX_EXPORT int KQDeleteInstance() {
   delete g_sharePlayBackCtrl;
   g_sharePlayBackCtrl = nullptr;
+  FreeDLCEngine();
   FreeJpegEngine();
   return 0;
 }

@@ -2,13 +2,17 @@
 
 #include <cstring>
 
+#include "appshare/dlc/dlc.h"
 #include "appshare/tshapi/ts_alloc.h"
 #include "documentshare/include/hmf/kq/pd_compress.h"
 #include "platform/gfx/jpeg_memory.h"
 #include "player/tracing/trace_front.h"
 
 int g_hJpegEngine = 0;
+namespace tshare {
 int g_ZipModule = 0;
+}
+int g_DLCModule = 0;
 int g_pngEngine = 0;
 
 namespace {
@@ -120,6 +124,21 @@ int InitZipEngine() {
   return 1;
 }
 void FreeZipEngine() { g_ZipModule = 0; }
+
+namespace {
+void (*g_dlcUninitialize)() = nullptr;
+}  // namespace
+
+int InitDLCEngine() {
+  g_dlcUninitialize = &DLCUninitialize;
+  DLCInitialize();
+  g_DLCModule = 1;
+  return 1;
+}
+void FreeDLCEngine() {
+  if (g_dlcUninitialize) g_dlcUninitialize();
+  g_DLCModule = 0;
+}
 
 void InitPNGEngine() { g_pngEngine = 0; }
 int LoadPNGEngine() {

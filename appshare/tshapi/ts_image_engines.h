@@ -11,13 +11,22 @@
 #include "appshare/tshapi/ts_value_records.h"
 
 extern int g_hJpegEngine;
+// In a namespace of its own: the document engine has a zip module of the
+// same name, and a tool may link both.
+namespace tshare {
 extern int g_ZipModule;
+}
+using tshare::g_ZipModule;
 extern int g_pngEngine;
+extern int g_DLCModule;
 
 int InitJpegEngine();
 void FreeJpegEngine();
 int InitZipEngine();
 void FreeZipEngine();
+// The DLC engine: starts the DLC codec (processor probe, zip binding).
+int InitDLCEngine();
+void FreeDLCEngine();
 void InitPNGEngine();
 int LoadPNGEngine();
 void FreePNGEngine();

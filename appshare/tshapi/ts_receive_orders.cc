@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "appshare/dlc/dlc.h"
 #include "appshare/tshapi/ts_alloc.h"
 #include "appshare/tshapi/ts_cache_receive.h"
 #include "appshare/tshapi/ts_global_control.h"
@@ -45,12 +46,18 @@ class DecodedBits {
  public:
   DecodedBits(const DecodedBits&) = delete;
   DecodedBits& operator=(const DecodedBits&) = delete;
-  ~DecodedBits() { TShFreeMem(m_owned); }
+  ~DecodedBits() {
+    if (m_dlc)
+      DLCFree(m_owned);
+    else
+      TShFreeMem(m_owned);
+  }
 
   // False drops the order: a size that does not fit 32 bits, a raw entry
-  // short of its rows, a decoder that gave nothing, or DLC data (its coder
-  // is not in this engine).
-  static bool Decode(const TSBitmapCacheStruct& entry, RawSize rawSize, DecodedBits* out) {
+  // short of its rows, a decoder that gave nothing, or DLC data where the
+  // order takes none. DLC rows come at the entry's depth, which must be 24
+  // or 32: the renderer reads the bits at that depth.
+  static bool Decode(const TSBitmapCacheStruct& entry, RawSize rawSize, DecodedBits* out, bool dlc = false) {
     const uint64_t expected = uint64_t(entry.height) * ((uint64_t(entry.width) * entry.bitsPerPixel + 31) / 32 * 4);
     if (expected > 0xFFFFFFFFu) return false;
     switch (entry.compression) {
@@ -64,7 +71,12 @@ class DecodedBits {
         out->m_jpeg = true;
         break;
       case 2: out->m_owned = ZipDecompress(entry.Data(), entry.dataSize, uint32_t(expected)); break;
-      case 16: return false;
+      case 16:
+        if (!dlc || (entry.bitsPerPixel != 24 && entry.bitsPerPixel != 32)) return false;
+        out->m_owned = DLCDecompress(entry.Data(), entry.dataSize, uint32_t(expected), int(g_GlobalCtrl.showlossless),
+                                     int(g_GlobalCtrl.showlossy), entry.width, entry.height, entry.bitsPerPixel);
+        out->m_dlc = true;
+        break;
       default: return true;  // no bits; the renderer is still called
     }
     out->m_bits = static_cast<const uint8_t*>(out->m_owned);
@@ -80,6 +92,7 @@ class DecodedBits {
   const uint8_t* m_bits = nullptr;
   void* m_owned = nullptr;
   bool m_jpeg = false;
+  bool m_dlc = false;
 };
 
 struct Clip {
@@ -115,7 +128,7 @@ void CallMemoryBlt(tagTsAsce* context, const Order& o, const TSBitmapCacheStruct
   const TSRegionCacheStruct* region = TShGetRegionCacheItem(set, o.regionIndex);
   if (bitmap == nullptr || region == nullptr) return;
   DecodedBits bits;
-  if (!DecodedBits::Decode(*bitmap, RawSize::kExact, &bits)) return;
+  if (!DecodedBits::Decode(*bitmap, RawSize::kExact, &bits, true)) return;
   const TSColorTableCacheStruct* table =
       bitmap->bitsPerPixel <= 8 && !bits.jpeg() ? TShGetColorTableCacheItem(set, o.colorTableIndex) : nullptr;
   CallMemoryBlt(context, o, *bitmap, table, 0, bits.bits(), ClipOf(region));
@@ -144,7 +157,7 @@ void CallMemoryBlt(tagTsAsce* context, const Order& o, const TSBitmapCacheStruct
     return;
   }
   DecodedBits bits;
-  if (!DecodedBits::Decode(*bitmap, RawSize::kExact, &bits)) return;
+  if (!DecodedBits::Decode(*bitmap, RawSize::kExact, &bits, true)) return;
   const TSColorTableCacheStruct* table =
       o.colorTableIndex != 0 && !bits.jpeg() ? TShGetColorTableCacheItem(set, o.colorTableIndex) : nullptr;
   CallMemoryBlt(context, o, *bitmap, table, table ? table->entryCount : 0, bits.bits(), ClipOf(region));
@@ -178,7 +191,7 @@ void CountRap() {
     return;
   }
   DecodedBits decoded;
-  if (!DecodedBits::Decode(*bitmap, RawSize::kExact, &decoded)) return;
+  if (!DecodedBits::Decode(*bitmap, RawSize::kExact, &decoded, true)) return;
   if (decoded.bits() == nullptr) {  // a compression kind of no decoder
     CountRap();
     return;

@@ -92,5 +92,10 @@ void RegisterShareRecordBuilders(RecordBuilderTable& table);
 // The share record (not yet wrapped in its raw record) that the share
 // word builds from a line's keys; nullopt with the error set.
 std::optional<std::vector<uint8_t>> BuildShareRecord(const RecordArgs& args, std::string* error);
+// The same for the share_send word: the call= values run through one
+// send-side context kept for the whole run (asce= names its sender), its
+// buffers framed as the share record. ResetShareSender starts afresh.
+std::optional<std::vector<uint8_t>> BuildSentShareRecord(const RecordArgs& args, std::string* error);
+void ResetShareSender();
 
 }  // namespace qvxrec

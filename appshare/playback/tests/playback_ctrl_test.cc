@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "appshare/dlc/tests/dlc_test_streams.h"
 #include "appshare/tshapi/ts_cache_records.h"
 #include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_order_records.h"
@@ -14,6 +15,7 @@
 #include "appshare/util/as_trace.h"
 #include "appshare/tshapi/ts_alloc.h"
 #include "appshare/tshapi/ts_image_engines.h"
+#include "appshare/tshapi/ts_send_cache.h"
 #include "platform/base/testing/hex_bytes.h"
 
 namespace {
@@ -306,6 +308,380 @@ TEST_F(PlaybackCtrlTest, ABlockOfCacheUpdatesAndAMemoryBltReachesItsSlotOnce) {
   EXPECT_EQ(g_bits, raw);
   EXPECT_EQ(g_table, Hex("010203 040506"));
   EXPECT_EQ(g_clip, Hex("0100 0200 1E00 2800"));
+}
+
+// A recorded share whose cached bitmap is DLC-coded: a lossless section
+// for the text and an xpeg section under the key colour, drawn by the
+// renderer into the off-screen image.
+TEST_F(PlaybackCtrlTest, ADlcCachedBitmapDrawsThroughMemoryBlt) {
+  constexpr uint32_t kW = 16, kH = 8, kKey = 0x000001;
+  std::vector<uint32_t> text(kW * kH, 0xFFFFFF), photo(kW * kH, 0x20A040);
+  for (uint32_t x = 0; x < kW; ++x) text[x] = 0x000000;       // bottom row: black
+  for (uint32_t x = 8; x < kW; ++x) text[3 * kW + x] = kKey;  // photographic patch
+  for (uint32_t x = 8; x < kW; ++x) text[4 * kW + x] = kKey;
+  const Bytes stream = dlctest::Stream(kW, kH, kKey, {10, dlctest::LosslessSection(kW, kH, text.data(), kKey)},
+                                       {1, dlctest::XpegSection(kW, kH, photo.data())});
+  ASSERT_GT(stream.size(), 23u);
+
+  TSUpdateRegionOrder region;
+  region.asceId = 4;
+  region.regionIndex = 2;
+  region.rectCount = 1;
+  TSRect16 rect;
+  rect.left = 0;
+  rect.top = 0;
+  rect.right = 200;
+  rect.bottom = 200;
+  Bytes rectBytes(8);
+  TSMemArchive rectArchive(rectBytes.data(), 8);
+  rect.SerializeTo(rectArchive);
+  TSCacheBitmapOrder bitmap;
+  bitmap.asceId = 4;
+  bitmap.cacheId = 2;
+  bitmap.width = kW;
+  bitmap.height = kH;
+  bitmap.bitsPerPixel = 32;
+  bitmap.dataSize = uint32_t(stream.size());
+  bitmap.cacheIndex = 3;
+  bitmap.compression = 16;
+  TSMemoryBltOrder blt;
+  blt.asceId = 4;
+  blt.cacheId = 2;
+  blt.x = 40;
+  blt.y = 50;
+  blt.width = kW;
+  blt.height = kH;
+  blt.rop3 = 0xCC;
+  blt.cacheIndex = 3;
+  blt.regionIndex = 2;
+  Play(Record(Block(Cat({Written(region, rectBytes), Written(bitmap, stream), Written(blt)}))));
+
+  ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  // The first row in memory is the picture's bottom row.
+  for (uint32_t x = 0; x < kW; ++x) {
+    EXPECT_EQ(image->bits.At(int(40 + x), 50 + int(kH) - 1) & 0xFFFFFF, 0x000000u) << x;
+    EXPECT_EQ(image->bits.At(int(40 + x), 50) & 0xFFFFFF, 0xFFFFFFu) << x;
+  }
+  for (uint32_t x = 8; x < kW; ++x) {
+    const uint32_t c = image->bits.At(int(40 + x), 50 + int(kH) - 1 - 3) & 0xFFFFFF;
+    EXPECT_NEAR(int(c >> 16 & 0xFF), 0x20, 8) << x;
+    EXPECT_NEAR(int(c >> 8 & 0xFF), 0xA0, 8) << x;
+    EXPECT_NEAR(int(c & 0xFF), 0x40, 8) << x;
+  }
+  EXPECT_EQ(image->bits.At(39, 50) & 0xFFFFFF, 0x007F7Fu);  // nothing outside the bitmap
+}
+
+// RAP orders over DLC-coded pictures: action 1 keeps a block of the first
+// picture, action 2 puts it into the second before the second is drawn.
+TEST_F(PlaybackCtrlTest, ADlcPictureTakesARapBlockBack) {
+  constexpr uint32_t kW = 16, kH = 8;
+  std::vector<uint32_t> first(kW * kH, 0x0000FF), second(kW * kH, 0x00FF00);
+  for (uint32_t y = 4; y < kH; ++y)  // the picture's top four rows, left half
+    for (uint32_t x = 0; x < 8; ++x) first[y * kW + x] = 0xFF0000;
+  TSUpdateRegionOrder region;
+  region.asceId = 4;
+  region.regionIndex = 2;
+  region.rectCount = 1;
+  TSRect16 rect;
+  rect.right = 200;
+  rect.bottom = 200;
+  Bytes rectBytes(8);
+  TSMemArchive rectArchive(rectBytes.data(), 8);
+  rect.SerializeTo(rectArchive);
+  auto cached = [&](const std::vector<uint32_t>& px) {
+    const Bytes stream = dlctest::LosslessStream(kW, kH, px.data());
+    TSCacheBitmapOrder bitmap;
+    bitmap.asceId = 4;
+    bitmap.cacheId = 2;
+    bitmap.width = kW;
+    bitmap.height = kH;
+    bitmap.bitsPerPixel = 32;
+    bitmap.dataSize = uint32_t(stream.size());
+    bitmap.cacheIndex = 3;
+    bitmap.compression = 16;
+    return Written(bitmap, stream);
+  };
+  auto rap = [&](uint8_t action, uint16_t x) {
+    TSMemoryBltOrderRAP r;
+    r.order.asceId = 4;
+    r.order.cacheId = 2;
+    r.order.x = 40;
+    r.order.y = 50;
+    r.order.width = kW;
+    r.order.height = kH;
+    r.order.rop3 = 0xCC;
+    r.order.cacheIndex = 3;
+    r.order.regionIndex = 2;
+    r.blockCount = 1;
+    TSRAPBlockCache block;
+    block.action = action;
+    block.cacheIndex = 5;
+    block.x = uint16_t(40 + x);  // blocks are placed on the screen
+    block.y = 50;
+    block.width = 8;
+    block.height = 4;
+    Bytes blockBytes(TSRAPBlockCache::kSize);
+    TSMemArchive archive(blockBytes.data(), uint32_t(blockBytes.size()));
+    block.SerializeTo(archive);
+    return Written(r, blockBytes);
+  };
+  Play(Record(Block(Cat({Written(region, rectBytes), cached(first), rap(1, 0)}))));
+  Play(Record(Block(Cat({cached(second), rap(2, 8)}))));
+
+  ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  for (int y = 0; y < int(kH); ++y)
+    for (int x = 0; x < int(kW); ++x) {
+      const uint32_t want = y < 4 && x >= 8 ? 0xFF0000 : 0x00FF00;
+      ASSERT_EQ(image->bits.At(40 + x, 50 + y) & 0xFFFFFF, want) << x << "," << y;
+    }
+}
+
+// A memory blit written through the send side, its buffer framed as a share
+// record, plays into the same pixels as the orders written directly.
+TEST_F(PlaybackCtrlTest, ASentMemoryBltPlaysLikeTheSameOrdersWrittenDirectly) {
+  constexpr int kW = 16, kH = 8;
+  Bytes pixels(size_t(kW) * kH * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 37 + 11);
+  TSRect16 clip;
+  clip.left = 2;
+  clip.top = 3;
+  clip.right = 40;
+  clip.bottom = 45;  // cuts the bitmap's last rows and columns off
+  TSColor back, fore;
+  back.green = 0x80;
+
+  // Through the send side, with its stamps taken off.
+  Bytes buffer(4096);
+  tagTsAsce sender;
+  tagTShareRegistration registration;
+  TShareInitialize(&sender, &registration, buffer.data(), uint32_t(buffer.size()), nullptr, 0, nullptr, 0, nullptr, 0,
+                   4, 8, "SEND");
+  TSAPI_MemoryBlt(&sender, 0, 0, 30, 40, kW, kH, 0xCC, back, fore, 0, 0, kW, kH, 32, nullptr, pixels.data(), 1, &clip,
+                  0);
+  uint8_t* address = nullptr;
+  uint32_t used = 0;
+  TShareGetCommBuffer(&sender, &address, &used);
+  Bytes run;
+  for (uint32_t at = 0; at + 9 <= used;) {
+    const uint32_t length = uint32_t(address[at + 5]) | uint32_t(address[at + 6]) << 8 |
+                            uint32_t(address[at + 7]) << 16 | uint32_t(address[at + 8]) << 24;
+    ASSERT_EQ(Bytes(address + at, address + at + 4), Hex("FEFFFFFF"));
+    run.insert(run.end(), address + at + 4, address + at + 4 + length);
+    at += 4 + length;
+  }
+  TShareFinalize(&sender);
+  // The receiver takes its sender from the first region it hears.
+  TSUpdateRegionOrder hello;
+  hello.asceId = 4;
+  hello.regionIndex = 1;
+  const Bytes prelude = Record(Block(Written(hello)));
+  Play(prelude);
+  Play(Record(Block(run)));
+  ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  std::vector<uint32_t> sent;
+  for (int y = 35; y < 55; ++y)
+    for (int x = 25; x < 50; ++x) sent.push_back(image->bits.At(x, y) & 0xFFFFFF);
+
+  // The same orders from the record writers, in slots of our own choosing.
+  KQDeleteInstance();
+  ResetSharePlayBackForTesting();
+  TShResetGlobalControlForTesting();
+  ASSERT_EQ(KQNewInstance(nullptr), 1);
+  Play(prelude);
+  TSUpdateRegionOrder region;
+  region.asceId = 4;
+  region.regionIndex = 9;
+  region.rectCount = 1;
+  Bytes rectBytes(8);
+  TSMemArchive rectArchive(rectBytes.data(), 8);
+  clip.SerializeTo(rectArchive);
+  TSCacheColorOrder backOrder, foreOrder;
+  backOrder.asceId = foreOrder.asceId = 4;
+  backOrder.colorIndex = 5;
+  backOrder.color = back;
+  foreOrder.colorIndex = 6;
+  foreOrder.color = fore;
+  TSCacheBitmapOrder bitmap;
+  bitmap.asceId = 4;
+  bitmap.cacheId = 3;
+  bitmap.width = kW;
+  bitmap.height = kH;
+  bitmap.bitsPerPixel = 32;
+  bitmap.dataSize = uint32_t(pixels.size());
+  bitmap.cacheIndex = 12;
+  TSMemoryBltOrder blt;
+  blt.asceId = 4;
+  blt.cacheId = 3;
+  blt.cacheIndex = 12;
+  blt.x = 30;
+  blt.y = 40;
+  blt.width = kW;
+  blt.height = kH;
+  blt.rop3 = 0xCC;
+  blt.backColorIndex = 5;
+  blt.foreColorIndex = 6;
+  blt.regionIndex = 9;
+  Play(Record(Block(Cat({Written(bitmap, pixels), Written(region, rectBytes), Written(backOrder), Written(foreOrder),
+                         Written(blt)}))));
+  image = AsGetOffScreenData(nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  std::vector<uint32_t> direct;
+  for (int y = 35; y < 55; ++y)
+    for (int x = 25; x < 50; ++x) direct.push_back(image->bits.At(x, y) & 0xFFFFFF);
+  EXPECT_EQ(sent, direct);
+  EXPECT_NE(direct[size_t(8) * 25 + 10], 0x007F7Fu);  // (35, 43) was drawn
+  EXPECT_EQ(direct[size_t(12) * 25 + 18], 0x007F7Fu);  // (43, 47) is outside the clip
+}
+
+// A grid memory blit of the newer protocol, written through the send side's
+// fourth buffer, plays into the same pixels as one classic memory blit of
+// the whole bitmap written directly.
+TEST_F(PlaybackCtrlTest, ASentGridMemoryBltPlaysLikeTheWholeBitmapWrittenDirectly) {
+  constexpr int kW = 40, kH = 24;  // blocks of 16 x 16: the last column and row are cut short
+  Bytes pixels(size_t(kW) * kH * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 29 + 5);
+  TSRect16 clip;
+  clip.right = 800;
+  clip.bottom = 600;
+
+  Bytes buffer(65536);
+  tagTsAsce sender;
+  tagTShareRegistration registration;
+  TShareInitialize(&sender, &registration, nullptr, 0, nullptr, 0, nullptr, 0, buffer.data(), uint32_t(buffer.size()),
+                   4, 8, "SEND");
+  TSAPI_NewMemoryBlt(&sender, 0, 0, 30, 40, kW, kH, 0xCC, 0, 0, 16, 16, kW, kH, 32, nullptr, pixels.data(), 1, &clip,
+                     0, 0, 0, 0);
+  uint8_t* address = nullptr;
+  uint32_t used = 0, second = 0;
+  TShareGetCommBufferEx(&sender, &address, &used, &second);
+  const Bytes run(address, address + used);
+  TShareFinalize(&sender);
+  ASSERT_GT(run.size(), size_t(kW) * kH * 4);
+  TSUpdateRegionOrder hello;
+  hello.asceId = 4;
+  hello.regionIndex = 1;
+  const Bytes prelude = Record(Block(Written(hello)));
+  Play(prelude);
+  Play(Record(Block(run)));
+  auto area = [] {
+    std::vector<uint32_t> out;
+    ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+    if (image == nullptr) return out;
+    for (int y = 35; y < 70; ++y)
+      for (int x = 25; x < 75; ++x) out.push_back(image->bits.At(x, y) & 0xFFFFFF);
+    return out;
+  };
+  const std::vector<uint32_t> sent = area();
+
+  KQDeleteInstance();
+  ResetSharePlayBackForTesting();
+  TShResetGlobalControlForTesting();
+  ASSERT_EQ(KQNewInstance(nullptr), 1);
+  Play(prelude);
+  TSUpdateRegionOrder region;
+  region.asceId = 4;
+  region.regionIndex = 9;
+  region.rectCount = 1;
+  Bytes rectBytes(8);
+  TSMemArchive rectArchive(rectBytes.data(), 8);
+  clip.SerializeTo(rectArchive);
+  TSCacheBitmapOrder bitmap;
+  bitmap.asceId = 4;
+  bitmap.cacheId = 3;
+  bitmap.width = kW;
+  bitmap.height = kH;
+  bitmap.bitsPerPixel = 32;
+  bitmap.dataSize = uint32_t(pixels.size());
+  bitmap.cacheIndex = 12;
+  TSMemoryBltOrder blt;
+  blt.asceId = 4;
+  blt.cacheId = 3;
+  blt.cacheIndex = 12;
+  blt.x = 30;
+  blt.y = 40;
+  blt.width = kW;
+  blt.height = kH;
+  blt.rop3 = 0xCC;
+  blt.regionIndex = 9;
+  Play(Record(Block(Cat({Written(bitmap, pixels), Written(region, rectBytes), Written(blt)}))));
+  const std::vector<uint32_t> direct = area();
+  ASSERT_EQ(direct.size(), size_t(35) * 50);
+  EXPECT_EQ(sent, direct);
+  EXPECT_NE(direct[size_t(5) * 50 + 5], direct[0]);    // (30, 40) was drawn
+  EXPECT_NE(direct[size_t(28) * 50 + 44], direct[0]);  // (69, 63), in the last cut-short block
+}
+
+// Two RAP memory blits written through the send side: the second repeats
+// the first one's right block, which goes as a reference and is blanked in
+// the bitmap; the screen still shows the second bitmap whole.
+TEST_F(PlaybackCtrlTest, ASentRapBlitTakesItsRepeatedBlockBackFromTheFirst) {
+  constexpr int kW = 128, kH = 64;
+  auto picture = [](uint32_t a, uint32_t b) {
+    Bytes px(size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint32_t c = ((x / 8 + y / 8) % 2 ? a : b) + uint32_t(x >= 64 ? 0 : 0x000030);
+        for (int k = 0; k < 4; ++k) px[(size_t(y) * kW + x) * 4 + k] = uint8_t(c >> (8 * k));
+      }
+    return px;
+  };
+  const Bytes first = picture(0x00C02010, 0x00102040);
+  Bytes second = picture(0x00C02010, 0x00102040);
+  for (int y = 0; y < kH; ++y)  // a new left block
+    for (int x = 0; x < 64; ++x) second[(size_t(y) * kW + x) * 4 + 1] ^= 0x80;
+  TSRect16 clip;
+  clip.right = 800;
+  clip.bottom = 600;
+  TSColor back, fore;
+
+  Bytes buffer(1 << 20);
+  tagTsAsce sender;
+  tagTShareRegistration registration;
+  TShareInitialize(&sender, &registration, buffer.data(), uint32_t(buffer.size()), nullptr, 0, nullptr, 0, nullptr, 0,
+                   4, 8, "SEND");
+  auto take = [&] {
+    uint8_t* address = nullptr;
+    uint32_t used = 0;
+    TShareGetCommBuffer(&sender, &address, &used);
+    Bytes run;
+    for (uint32_t at = 0; at + 9 <= used;) {
+      const uint32_t length = uint32_t(address[at + 5]) | uint32_t(address[at + 6]) << 8 |
+                              uint32_t(address[at + 7]) << 16 | uint32_t(address[at + 8]) << 24;
+      run.insert(run.end(), address + at + 4, address + at + 4 + length);
+      at += 4 + length;
+    }
+    TShareClearBuffer(&sender, 0);
+    return run;
+  };
+  const uint32_t referencedBefore = g_GlobalCtrl.rapBlockCount;
+  TSAPI_MemoryBltRAP(&sender, 0, 0, 64, 64, kW, kH, 0xCC, back, fore, 0, 0, kW, kH, 32, nullptr, first.data(), 1,
+                     &clip, 0);
+  const Bytes run1 = take();
+  TSAPI_MemoryBltRAP(&sender, 0, 0, 64, 64, kW, kH, 0xCC, back, fore, 0, 0, kW, kH, 32, nullptr, second.data(), 1,
+                     &clip, 0);
+  const Bytes run2 = take();
+  EXPECT_EQ(g_GlobalCtrl.rapBlockCount - referencedBefore, 1u);  // the right block, the second time
+  TShareFinalize(&sender);
+  ASSERT_FALSE(run1.empty());
+  ASSERT_FALSE(run2.empty());
+
+  TSUpdateRegionOrder hello;
+  hello.asceId = 4;
+  hello.regionIndex = 1;
+  Play(Record(Block(Written(hello))));
+  Play(Record(Block(run1)));
+  Play(Record(Block(run2)));
+  ASOffScreen* image = AsGetOffScreenData(nullptr, nullptr);
+  ASSERT_NE(image, nullptr);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t* p = second.data() + (size_t(kH - 1 - y) * kW + x) * 4;  // bottom-up
+      const uint32_t want = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+      ASSERT_EQ(image->bits.At(64 + x, 64 + y) & 0xFFFFFF, want) << x << "," << y;
+    }
 }
 
 TEST(PlaybackEntryPointsTest, WithoutAControllerNothingHappens) {

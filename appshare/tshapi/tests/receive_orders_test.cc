@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "appshare/dlc/tests/dlc_test_streams.h"
 #include "appshare/tshapi/ts_alloc.h"
 #include "appshare/tshapi/ts_global_control.h"
 #include "appshare/tshapi/ts_image_engines.h"
@@ -248,6 +249,59 @@ TEST_F(ReceiveOrdersTest, TextOrdersTakeNoMoreCharactersThanTheStringHolds) {
     Receive(60, Hex(c.order));
     EXPECT_EQ(g_other, std::vector<std::string>{c.drawn}) << c.order;
   }
+}
+
+TEST_F(ReceiveOrdersTest, DlcBitmapsAreDecodedAtTheEntrysDepth) {
+  // 8 x 2, first row in memory first. (A section longer than the raw rows
+  // would be left undecoded, so the picture is one that codes small.)
+  std::vector<uint32_t> px(16, 0x778899);
+  for (int x = 0; x < 4; ++x) px[size_t(x)] = 0x112233;
+  for (int x = 4; x < 8; ++x) px[size_t(x)] = 0x445566;
+  const Bytes stream = dlctest::LosslessStream(8, 2, px.data());
+  const struct {
+    uint8_t bpp;
+    Bytes bits;
+  } cases[] = {
+      {32, Hex("33221100 33221100 33221100 33221100 66554400 66554400 66554400 66554400"
+               "99887700 99887700 99887700 99887700 99887700 99887700 99887700 99887700")},
+      {24, Hex("332211 332211 332211 332211 665544 665544 665544 665544"
+               "998877 998877 998877 998877 998877 998877 998877 998877")},
+  };
+  for (const auto& c : cases) {
+    g_blts.clear();
+    CacheBitmap(7, 8, 2, c.bpp, 16, stream);
+    Receive(53, Hex(kMemoryBlt));
+    ASSERT_EQ(g_blts.size(), 1u) << int(c.bpp);
+    EXPECT_EQ(g_blts[0].bpp, c.bpp);
+    EXPECT_EQ(g_blts[0].bits, c.bits) << int(c.bpp);
+  }
+  // Another depth, another size than the stream's, or a damaged stream: dropped.
+  g_blts.clear();
+  CacheBitmap(7, 8, 2, 16, 16, stream);
+  Receive(53, Hex(kMemoryBlt));
+  CacheBitmap(7, 8, 1, 32, 16, stream);
+  Receive(53, Hex(kMemoryBlt));
+  Bytes cut = stream;
+  cut.resize(cut.size() - 6);
+  cut[0] = uint8_t(cut.size());
+  CacheBitmap(7, 8, 2, 32, 16, cut);
+  Receive(53, Hex(kMemoryBlt));
+  EXPECT_TRUE(g_blts.empty());
+}
+
+TEST_F(ReceiveOrdersTest, RapOrdersPatchADlcPicture) {
+  // The RAP test above with both pictures DLC-coded.
+  const std::vector<uint32_t> first = {0x10, 0x11, 0x12, 0x13, 0x00, 0x01, 0x02, 0x03};
+  CacheBitmap(7, 4, 2, 32, 16, dlctest::LosslessStream(4, 2, first.data()));
+  const char* head = "04000000 0000 0000 00 01 0000 0000 0400 0200 CC 02 03 0000 0000 07 01 | 0100 00000000 |";
+  Receive(187, Hex(std::string(head) + "01 05000000 0000 0000 0200 0100"));
+  ASSERT_EQ(g_blts.size(), 1u);
+  EXPECT_EQ(g_blts[0].bits, Hex("10000000 11000000 12000000 13000000 | 00000000 01000000 02000000 03000000"));
+  const std::vector<uint32_t> blank(8, 0);
+  CacheBitmap(7, 4, 2, 32, 16, dlctest::LosslessStream(4, 2, blank.data()));
+  Receive(187, Hex(std::string(head) + "02 05000000 0200 0000 0200 0100"));
+  ASSERT_EQ(g_blts.size(), 2u);
+  EXPECT_EQ(g_blts[1].bits, Hex("00000000 00000000 00000000 00000000 | 00000000 00000000 00000000 01000000"));
 }
 
 }  // namespace

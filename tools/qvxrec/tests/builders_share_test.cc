@@ -200,3 +200,150 @@ TEST_F(SharePlaybackScriptTest, ARecordedSharePlaysIntoTheOffScreenImage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string HexOf(const Bytes& b) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s;
+  for (uint8_t v : b) {
+    s += digits[v >> 4];
+    s += digits[v & 15];
+  }
+  return s;
+}
+
+// Bottom-up 32-bit rows of a w x h picture, each pixel (B, G, R, 0) from f(x, y) counted from the top.
+template <class F>
+Bytes Picture(int w, int h, F f) {
+  Bytes px(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = f(x, y);
+      uint8_t* p = px.data() + (size_t(h - 1 - y) * w + x) * 4;
+      p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = 0;
+    }
+  return px;
+}
+
+}  // namespace
+
+// The same desktop twice: once through the send side's calls, once as the
+// orders written directly by the record classes. Both play into the same
+// off-screen pixels.
+TEST_F(SharePlaybackScriptTest, ASharePlayedThroughTheSendSideMatchesTheOrdersWrittenDirectly) {
+  struct Blit {
+    const char* call;
+    int x, y, w, h, grid;
+    Bytes px;
+  };
+  const std::vector<Blit> blits = {
+      {"MemoryBlt", 300, 100, 6, 3, 0, Picture(6, 3, [](int x, int y) { return uint32_t(0x102030 * (x + 3 * y + 1)); })},
+      {"NewMemoryBlt", 40, 200, 40, 20, 16,
+       Picture(40, 20, [](int x, int y) { return (x / 4 + y / 4) % 2 ? 0xFF8000u : 0x0040C0u; })},
+      {"MemoryBltRAP", 128, 64, 128, 64, 0,
+       Picture(128, 64, [](int x, int y) { return (x / 16 + y / 16) % 2 ? 0x20E020u : 0xE02020u; })},
+  };
+  std::string sent = "channel 3 qvxas\n"
+                     "at 0 3 share asce=4 pdu=UpdateLocalInfoPDU:localInfo.desktopWidth=640:localInfo.desktopHeight=480\n";
+  std::string direct = sent;
+  int t = 10, slot = 1;
+  for (const Blit& b : blits) {
+    const std::string at = "at " + std::to_string(t) + " 3 ";
+    sent += at + "share_send asce=4 call=" + b.call + ":x=" + std::to_string(b.x) + ":y=" + std::to_string(b.y) +
+            ":bitmapWidth=" + std::to_string(b.w) + ":bitmapHeight=" + std::to_string(b.h) +
+            ":gridWidth=" + std::to_string(b.grid) + ":gridHeight=" + std::to_string(b.grid) +
+            ":clip=0,0,640,480:pixels=" + HexOf(b.px) + "\n";
+    direct += at + "share asce=4 pdu=UpdateRegionOrder:regionIndex=9:rectCount=1:hex=000000008002E001 "
+                   "pdu=CacheBitmapOrder:cacheId=3:width=" + std::to_string(b.w) + ":height=" + std::to_string(b.h) +
+              ":bitsPerPixel=32:dataSize=@var:cacheIndex=" + std::to_string(slot) + ":hex=" + HexOf(b.px) +
+              " pdu=MemoryBltOrder:cacheId=3:cacheIndex=" + std::to_string(slot) + ":x=" + std::to_string(b.x) +
+              ":y=" + std::to_string(b.y) + ":width=" + std::to_string(b.w) + ":height=" + std::to_string(b.h) +
+              ":rop3=0xCC:regionIndex=9\n";
+    t += 10;
+    ++slot;
+  }
+  // A fill, a screen copy of it and a line, through both roads.
+  sent += "at 50 3 share_send asce=4 call=OpaqueRectangle:x=500:y=300:width=60:height=40:color=0x3060F0:clip=0,0,640,480 "
+          "call=ScreenBlt:x=500:y=400:width=30:height=20:sourceX=490:sourceY=290:clip=0,0,640,480 "
+          "call=Line:x=20:y=450:endX=300:endY=450:color=0xFFFF00:clip=0,0,640,480 "
+          "call=PatternBlt:x=200:y=10:width=40:height=20:rop3=0xF0:back=0x00FF00:brushStyle=2:brushHatch=1:"
+          "brushColor=0x0000FF:clip=0,0,640,480\n";
+  direct += "at 50 3 share asce=4 pdu=CacheColorOrder:colorIndex=20:color.red=0x30:color.green=0x60:color.blue=0xF0 "
+            "pdu=CacheColorOrder:colorIndex=21:color.red=0xFF:color.green=0xFF pdu=CacheColorOrder:colorIndex=22 "
+            "pdu=CachePenOrder:penIndex=5:pen.width=1:pen.color.red=0xFF:pen.color.green=0xFF "
+            "pdu=OpaqueRectangleOrder:x=500:y=300:width=60:height=40:fillColorIndex=20:regionIndex=9 "
+            "pdu=ScreenBltOrder:x=500:y=400:width=30:height=20:rop3=0xCC:sourceX=490:sourceY=290:regionIndex=9 "
+            "pdu=LineOrder:backgroundMode=1:startX=20:startY=450:endX=300:endY=450:backColorIndex=22:"
+            "foreColorIndex=21:rop2=13:penIndex=5:regionIndex=9 "
+            "pdu=CacheColorOrder:colorIndex=23:color.green=0xFF "
+            "pdu=CacheBrushOrder:brushIndex=3:brush.style=2:brush.hatch=1:brush.color.blue=0xFF "
+            "pdu=PatternBltOrder:x=200:y=10:width=40:height=20:rop3=0xF0:backColorIndex=23:foreColorIndex=22:"
+            "brushIndex=3:regionIndex=9\n";
+  // Text in a face and size of its own.
+  sent += "at 60 3 share_send asce=4 call=Text:x=100:y=350:back=0x00FF00:color=0:face=Sans:height=16:weight=400:"
+          "text=Hi:clip=0,0,640,480\n";
+  direct += "at 60 3 share asce=4 pdu=UpdateFontFaceNamePDU:index=7:count=4:hex=530061006E007300 "
+            "pdu=UpdateFontPDU:fontIndex=7:faceNameLength=4:faceNameIndex=7:height=16:weight=400 "
+            "pdu=UpdateStringPDU:index=7:count=2:hex=48006900 "
+            "pdu=TextOrder:backgroundMode=1:startX=100:startY=350:backColorIndex=23:foreColorIndex=22:fontIndex=7:"
+            "numOfChars=2:stringIndex=7:regionIndex=9\n";
+  auto play = [&](const std::string& script) {
+    qvxrec::ResetShareSender();
+    qvxpfw::Recording recording;
+    std::string error;
+    EXPECT_TRUE(qvxrec::ParseRecScript(script, qvxrec::RecordBuilderTable::Default(), recording, &error)) << error;
+    deleteInstance();
+    EXPECT_EQ(newInstance(nullptr), 1);
+    std::vector<uint32_t> pixels;
+    const qvxpfw::RecordedChannel* channel = recording.FindChannel(3);
+    if (channel == nullptr) return pixels;
+    for (const qvxpfw::RecordedRecord& r : channel->records) {
+      CPSESendRawPDU pdu;
+      EXPECT_EQ(QVXPduFromBytes(pdu, r.bytes.data(), r.bytes.size()), 1);
+      uint8_t changed = 0;
+      handleData(pdu.GetData(), pdu.GetDataLen(), nullptr, 0, &changed);
+    }
+    int w = 0, h = 0;
+    ASOffScreen* image = offScreen(&w, &h);
+    if (image == nullptr || w != 640 || h != 480) return pixels;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pixels.push_back(image->bits.At(x, y) & 0xFFFFFF);
+    return pixels;
+  };
+  const std::vector<uint32_t> viaSendSide = play(sent), written = play(direct);
+  ASSERT_EQ(written.size(), size_t(640) * 480);
+  for (const Blit& b : blits)  // each was drawn
+    EXPECT_NE(written[size_t(b.y + b.h - 1) * 640 + size_t(b.x + b.w - 1)], kCyan) << b.call;
+  EXPECT_EQ(written[size_t(310) * 640 + 520], 0x3060F0u);  // the fill
+  EXPECT_EQ(written[size_t(415) * 640 + 520], 0x3060F0u);  // its copy: from (510, 305)
+  EXPECT_EQ(written[size_t(450) * 640 + 100], 0xFFFF00u);  // the line
+  EXPECT_NE(written[size_t(15) * 640 + 210], written[size_t(15) * 640 + 211]);  // the hatch
+  int ink = 0;
+  for (int y = 340; y < 380; ++y)
+    for (int x = 95; x < 200; ++x) ink += written[size_t(y) * 640 + size_t(x)] != kCyan;
+  EXPECT_GT(ink, 30);  // the text
+  ASSERT_EQ(viaSendSide.size(), written.size());
+  for (size_t i = 0; i < written.size(); ++i)
+    ASSERT_EQ(viaSendSide[i], written[i]) << "at " << i % 640 << "," << i / 640;
+}
+
+TEST(ShareBuilderTest, SendSideCallsThatCannotRunAreRefused) {
+  struct Case {
+    const char* call;
+    const char* message;
+  } cases[] = {
+      {"Nothing:x=1", "Nothing is not a send-side call"},
+      {"PointerMove:x=40000", "x=40000 is not a number from -32768 to 32767"},
+      {"MemoryBlt:bitmapWidth=2:bitmapHeight=1:bits=32:pixels=00", "pixels= must be 8 bytes of hex"},
+      {"MemoryBlt:bitmapWidth=2:bitmapHeight=1:bits=8:fill=01", "palette= must be 256 RGB entries"},
+      {"MemoryBlt:bitmapWidth=2:bitmapHeight=1:bits=32:fill=00:clip=1,2,3", "clip= takes left,top,right,bottom"},
+  };
+  for (const Case& c : cases) {
+    qvxrec::ResetShareSender();
+    std::string error;
+    EXPECT_FALSE(qvxrec::BuildSentShareRecord(Args({{"call", c.call}}), &error)) << c.call;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  qvxrec::ResetShareSender();
+}
