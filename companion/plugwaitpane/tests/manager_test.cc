@@ -306,11 +306,12 @@ TEST_F(ManagerTest, CloseBeforeTheDownloadEndsAsksAndAfterItOnlyAsksTheMeetingAp
   auto* ctl = GpcFuzzyWindowController::sharedInstance();
   for (int i = 0; i < 3; ++i) ctl->onUpdateProgress();
   bool delayed_during = false, dialog_up = false;
-  int shown_during = 0, level_during = -1;
+  int shown_during = 0, shown_paused = -1, level_during = -1;
   auto& loop = platform::RunLoop::Main();
   // While the dialog runs: the pause has arrived; then the user cancels.
   platform::ScopedTimer sync(loop, std::chrono::milliseconds(150), platform::Duration(0), [&] {
     ASSERT_TRUE(DistributedNotificationCenter::Default().Synchronize());
+    shown_paused = ctl->shownProgress();
   });
   platform::ScopedTimer answer(loop, std::chrono::milliseconds(450), platform::Duration(0), [&] {
     dialog_up = platform::ui::ModalRun::Depth() == 1;
@@ -329,7 +330,10 @@ TEST_F(ManagerTest, CloseBeforeTheDownloadEndsAsksAndAfterItOnlyAsksTheMeetingAp
   // Our own cancel (with the token) never came: the delay stays.
   EXPECT_TRUE(dialog_up);
   EXPECT_TRUE(delayed_during);
-  EXPECT_EQ(shown_during, 4);  // paused: the ticks of the dialog's run did not move it
+  // Paused: once the pause had arrived, the ticks of the dialog's run did
+  // not move it (a tick before the pause arrives may, on a busy machine).
+  EXPECT_GE(shown_paused, 4);
+  EXPECT_EQ(shown_during, shown_paused);
   EXPECT_TRUE(GpcFuzzyWindowController::isFuzzyWindowExist());
   ctl->cancelCloseFuzzyWindow();
   Deliver();
