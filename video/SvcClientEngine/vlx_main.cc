@@ -3,6 +3,7 @@
 #include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_colorspace_converter.h"
 #include "video/SvcClientEngine/vlx_engine_imp.h"
+#include "video/SvcClientEngine/vlx_mac_audio_player.h"
 #include "video/SvcClientEngine/vlx_service_stand_ins.h"
 #include "video/SvcClientEngine/vlx_video_cropper.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"
