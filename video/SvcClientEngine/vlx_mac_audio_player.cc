@@ -22,6 +22,9 @@ CVlxMacAudioDataRingBuffer::~CVlxMacAudioDataRingBuffer() { delete[] m_pBase; }
 int CVlxMacAudioDataRingBuffer::StoreAudioData(const void* data, unsigned long length) {
   if (data == nullptr || m_pBase == nullptr) return -1;
   if (length + m_uStored >= m_uCapacity) return 1;
+  // An empty ring starts again at its base, so a steady pull keeps to its
+  // first bytes instead of walking the whole ring through the cache.
+  if (m_uStored == 0) m_pWrite = m_pRead = m_pBase;
   const auto* src = static_cast<const unsigned char*>(data);
   const unsigned long tail = static_cast<unsigned long>(m_pBase + m_uCapacity - m_pWrite);
   const unsigned long first = std::min(length, tail);
@@ -154,13 +157,24 @@ void CVlxAudioUnitPlayChannel::Render(float* interleaved, size_t frames) {
         list.mBuffers[c] = {1, static_cast<uint32_t>(n * sizeof(float)), m_Scratch.data() + c * kChunkFrames};
       }
     } else {
+      // The device's own buffer when it has the unit's layout.
+      float* target = out_channels == chpf ? interleaved + done * out_channels : m_Scratch.data();
       list.mNumberBuffers = 1;
-      list.mBuffers[0] = {static_cast<uint32_t>(chpf), static_cast<uint32_t>(n * chpf * sizeof(float)),
-                          m_Scratch.data()};
+      list.mBuffers[0] = {static_cast<uint32_t>(chpf), static_cast<uint32_t>(n * chpf * sizeof(float)), target};
     }
     OutputProc(this, static_cast<unsigned int>(n), &list);
     float* out = interleaved + done * out_channels;
-    if (planar) {
+    if (planar && out_channels == 2) {
+      const size_t got = list.mBuffers[0].mDataByteSize / sizeof(float);
+      const float* left = m_Scratch.data();
+      const float* right = left + kChunkFrames;
+      for (size_t i = 0; i < got; ++i) {
+        out[2 * i] = left[i];
+        out[2 * i + 1] = right[i];
+      }
+    } else if (!planar && out_channels == chpf) {
+      // Pulled in place; what was not delivered stays silent.
+    } else if (planar) {
       const size_t got = list.mBuffers[0].mDataByteSize / sizeof(float);
       for (size_t i = 0; i < got; ++i) {
         for (size_t c = 0; c < out_channels; ++c) out[i * out_channels + c] = m_Scratch[(c % 2) * kChunkFrames + i];
