@@ -10,7 +10,8 @@ foreach(name VlxInit VlxUninit VlxInitThreadContext VlxUninitThreadContext VlxCr
              VlxCreateEnumVideoCapDevice VlxCreateVideoCapDevicesNotifier VlxCreateEncodeController
              VlxCreatePerformanceAuditor VlxCreateStaticPerformanceController VlxCreateAudioRenderer
              VlxDestroyAudioRenderer VlxDisplayReconfigurationCallBack ConvertPixMaptoRGB ConvertRGBtoPixMap
-             g722_reset_encoder g722_encode g722_reset_decoder g722_decode)
+             g722_reset_encoder g722_encode g722_reset_decoder g722_decode
+             InitializeCriticalSection EnterCriticalSection LeaveCriticalSection DeleteCriticalSection)
   if(NOT out MATCHES " T ${name}\n")
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()
