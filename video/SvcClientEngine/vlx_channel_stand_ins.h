@@ -1,4 +1,4 @@
-// Stand-ins for the engine's source and audio channels until their own
+// Stand-ins for the engine's video source and audio listen channels until their own
 // code exists: the engine constructs, initialises, feeds and releases them
 // through these classes. Each keeps what it was given and counts the handler calls; a
 // test can make the next Initialize fail.
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "video/SvcClientEngine/vlx_audio_source_channel.h"
 #include "video/SvcClientEngine/vlx_engine.h"
 #include "video/SvcClientEngine/vlx_video_listen_channel.h"
 #include "video/common/vlx_mutex.h"
@@ -40,11 +41,6 @@ class IVlxVideoSourceChannel : public IYwUnknown {
 class IVlxAudioListenChannel {
  public:
   virtual ~IVlxAudioListenChannel() = default;
-};
-
-class IVlxAudioSourceChannel {
- public:
-  virtual ~IVlxAudioSourceChannel() = default;
 };
 
 class CVlxVideoSourceChannel : public IVlxVideoSourceChannel, private CYwUnknown {
@@ -99,13 +95,3 @@ class CAudioListenChannel : public IVlxAudioListenChannel {
   unsigned long m_uSsrc;
 };
 
-class CAudioSourceChannel : public IVlxAudioSourceChannel {
- public:
-  CAudioSourceChannel(IVlxEngine* engine, unsigned long ssrc) : m_pEngine(engine), m_uSsrc(ssrc) {}
-  IVlxEngine* Engine() const { return m_pEngine; }
-  unsigned long Ssrc() const { return m_uSsrc; }
-
- private:
-  IVlxEngine* m_pEngine;
-  unsigned long m_uSsrc;
-};
