@@ -234,6 +234,83 @@ TEST_F(AudioListenChannelTest, AStrayPayloadTypeDoesNotSilenceTheChannel) {
   EXPECT_GE(r.frames.size(), 4u);
 }
 
+// Stereo frames: 1920 bytes each, past the delay stage, as decoded.
+std::vector<uint8_t> StereoPacket(CG722Codec& codec, int k, std::vector<int16_t>* decoded) {
+  std::vector<int16_t> pcm(960);
+  for (size_t i = 0; i < 960; ++i) pcm[i] = static_cast<int16_t>((i % 2 ? -1 : 1) * (1000 + 10 * k + static_cast<int>(i % 50)));
+  void* out = nullptr;
+  int n = 0;
+  codec.EncodeFrame(pcm.data(), 1920, &out, n);
+  std::vector<uint8_t> codes(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + n);
+  static CG722Codec dec;
+  static bool set = false;
+  if (!set) {
+    tagVlxAudioCodecProperty st = {0, 16000, 2};
+    dec.SetProperty(&st);
+    set = true;
+  }
+  void* d = nullptr;
+  int m = 0;
+  dec.DecodeFrame(codes.data(), n, &d, m);
+  decoded->assign(static_cast<int16_t*>(d), static_cast<int16_t*>(d) + m / 2);
+  CVlxAudioPack pack;
+  tagVlxPacketParam p = {16000, 2, 30u * static_cast<unsigned>(k), 9, 77, 0, 0};
+  void* pkt = nullptr;
+  int len = 0;
+  pack.DoPack(codes.data(), n, &p, &pkt, len);
+  std::vector<uint8_t> b(static_cast<uint8_t*>(pkt), static_cast<uint8_t*>(pkt) + len);
+  b[3] = static_cast<uint8_t>(k);
+  return b;
+}
+
+TEST_F(AudioListenChannelTest, StereoFramesGoToTheRendererAsDecoded) {
+  RecordingRender r;
+  CAudioListenChannel c(nullptr, 77);
+  c.SetExternalRender(&r);
+  CG722Codec enc;
+  tagVlxAudioCodecProperty st = {0, 16000, 2};
+  enc.SetProperty(&st);
+  std::vector<std::vector<int16_t>> decoded(7);
+  for (int k = 1; k <= 6; ++k) ASSERT_EQ(In(c, StereoPacket(enc, k, &decoded[static_cast<size_t>(k)])), 0);
+  ASSERT_EQ(r.frames.size(), 3u);
+  EXPECT_EQ(r.started_channels, 2);
+  EXPECT_EQ(r.started_bytes, 1920u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(r.frames[i].pcm, decoded[i + 1]) << i;  // no delay, no overrun
+}
+
+class RefusingCipher : public IVlxEncryptSink {
+ public:
+  int Encrypt(unsigned char*, int, unsigned char**, int&) override { return -1; }
+  int Decrypt(unsigned char* in, int len, unsigned char** out, int& outLen) override {
+    if (++calls == 2) return -7;  // the second packet fails
+    *out = new unsigned char[static_cast<size_t>(len)];
+    std::memcpy(*out, in, static_cast<size_t>(len));
+    outLen = len;
+    return 0;
+  }
+  int FreeBlock(unsigned char* block) override {
+    delete[] block;
+    ++freed;
+    return 0;
+  }
+  int calls = 0, freed = 0;
+};
+
+TEST_F(AudioListenChannelTest, APacketThatDoesNotDecryptIsDropped) {
+  RecordingRender r;
+  RefusingCipher cipher;
+  CAudioListenChannel c(nullptr, 77);
+  c.SetExternalRender(&r);
+  c.SetExternalEncrypt(&cipher);
+  std::vector<int> results;
+  for (int k = 1; k <= 7; ++k) results.push_back(In(c, send_.Media(k)));
+  EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, -7, 0, 0}));
+  // 1 played; 2 dropped; 3 and 4 played (3 after a concealment).
+  EXPECT_EQ(cipher.freed, cipher.calls - 1);
+  const std::vector<unsigned long> t = r.Stamps();
+  EXPECT_EQ(std::count(t.begin(), t.end(), 60u), 1);  // only the concealment at 2's place
+}
+
 TEST_F(AudioListenChannelTest, BufferSizesGoToTheRenderer) {
   RecordingRender r;
   CAudioListenChannel c(nullptr, 77);
