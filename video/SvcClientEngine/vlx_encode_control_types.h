@@ -55,6 +55,22 @@ struct VlxCameraCapability {
 };
 static_assert(sizeof(VlxCameraCapability) == 20);
 
+// One mode set of the SVC encoder: up to four spatial layers.
+struct tagSvcEncodeParam {
+  int32_t nModeNum;
+  int32_t nWidth[4];
+  int32_t nHeight[4];
+  float fFrameRate[4];
+  int32_t nBitRate[4];
+  int32_t nLayerFlag[4];
+  int32_t nRateControlMode;
+  int32_t nPadding;
+  uint8_t bPeriodicIntra;
+  int32_t nLongTermRef;
+  uint8_t bMultipleSlices;
+};
+static_assert(sizeof(tagSvcEncodeParam) == 104);
+
 class IVlxEncodeControllerForEngine {
  public:
   virtual int32_t UpdateFilterInfo(long filterId, tagVlxFilterInfo* info) = 0;
