@@ -24,6 +24,5 @@ int CreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format
 int CreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** out);
 int CreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink* sink, IYwUnknown** out);
 int CreatePerformanceAuditor(IVlxPerformanceAuditor** out);
-int CreateStaticPerformanceController(IVlxStaticPerformanceController** out);
 // Null: no encode controller can be made yet.
 IVlxEncodeController* CreateEncodeController(VlxEncodeControllerType type);

@@ -17,6 +17,7 @@
 #include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_main.h"
 #include "video/SvcClientEngine/vlx_service_stand_ins.h"
+#include "video/SvcClientEngine/vlx_static_performance_controller.h"
 #include "video/common/rtp_extend.h"
 #include "video/common/vlx_result.h"
 #include "video/common/vlx_trace.h"
@@ -439,9 +440,9 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
        [&] { return VlxCreateStaticPerformanceController(nullptr); },
        VLX_E_INVALIDARG,
        {"(ppVlxStaticController)"}},
-      {"static controller, not yet built",
+      {"static controller, made",
        [&] { return VlxCreateStaticPerformanceController(&performance); },
-       VLX_E_FAIL,
+       VLX_S_OK,
        {}},
       {"engine", [&] { return VlxCreateEngine(nullptr); }, VLX_E_INVALIDARG, {"(ppEngine)"}},
   };
@@ -456,6 +457,8 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
     EXPECT_EQ(asserts, c.asserts) << c.name;
   }
   EXPECT_EQ(encode, nullptr);
+  ASSERT_NE(performance, nullptr);
+  EXPECT_EQ(performance->Release(), 0);
 
   // The audio renderer: nothing made for a null out, always 0.
   EXPECT_EQ(VlxCreateAudioRenderer(nullptr), 0);
