@@ -117,6 +117,26 @@ bool ParseHexId(const std::string& text, uint32_t& id) {
   return true;
 }
 
+bool ParseProcStat(const std::string& text, uint64_t& user, uint64_t& nice, uint64_t& system, uint64_t& idle) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 4, "cpu ") != 0) continue;
+    size_t pos = 3;
+    uint64_t v[4] = {};
+    for (uint64_t& x : v) {
+      SkipBlanks(line, pos);
+      if (!TakeDigits(line, pos, x)) return false;
+    }
+    user = v[0];
+    nice = v[1];
+    system = v[2];
+    idle = v[3];
+    return true;
+  }
+  return false;
+}
+
 int ArchitectureOf(const std::string& machine) {
   if (machine.empty()) return 0;
   if (machine == "x86_64" || machine == "amd64" || machine == "i386" || machine == "i486" || machine == "i586" ||
@@ -221,6 +241,17 @@ int CVlxLinuxHostFacts::GpuDevice(uint32_t& vendor, uint32_t& device, std::strin
     return 0;
   }
   return 1;
+}
+
+int CVlxLinuxHostFacts::CpuTicks(uint32_t& user, uint32_t& system, uint32_t& idle, uint32_t& nice) {
+  std::string text;
+  uint64_t u = 0, n = 0, s = 0, i = 0;
+  if (!ReadFile(m_root + "/proc/stat", text) || !ParseProcStat(text, u, n, s, i)) return 1;
+  user = static_cast<uint32_t>(u);
+  system = static_cast<uint32_t>(s);
+  idle = static_cast<uint32_t>(i);
+  nice = static_cast<uint32_t>(n);
+  return 0;
 }
 
 namespace {

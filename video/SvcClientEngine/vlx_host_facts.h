@@ -20,6 +20,8 @@ class IVlxHostFacts {
   // Vendor and device ids of the first display's graphics device and its
   // model text.
   virtual int GpuDevice(uint32_t& vendor, uint32_t& device, std::string& model) = 0;
+  // Cumulative processor ticks of all processors (low 32 bits).
+  virtual int CpuTicks(uint32_t& user, uint32_t& system, uint32_t& idle, uint32_t& nice) = 0;
 };
 
 class CVlxLinuxHostFacts : public IVlxHostFacts {
@@ -31,6 +33,7 @@ class CVlxLinuxHostFacts : public IVlxHostFacts {
   int CpuFrequencyMhz(unsigned int& mhz) override;
   int MemoryKb(unsigned int& totalKb, unsigned int& freeKb) override;
   int GpuDevice(uint32_t& vendor, uint32_t& device, std::string& model) override;
+  int CpuTicks(uint32_t& user, uint32_t& system, uint32_t& idle, uint32_t& nice) override;
 
   // Physical cores alone, from the CPU topology files.
   int PhysicalCores(unsigned int& physical);
@@ -54,6 +57,8 @@ bool ParseCpuinfoMhz(const std::string& text, unsigned int& mhz);
 bool ParseDecimal(const std::string& text, uint64_t& value);
 // "0x10de" with an optional newline.
 bool ParseHexId(const std::string& text, uint32_t& id);
+// The "cpu " line of /proc/stat: user, nice, system, idle.
+bool ParseProcStat(const std::string& text, uint64_t& user, uint64_t& nice, uint64_t& system, uint64_t& idle);
 // 10 for x86 machine names, 20 for any other non-empty name, 0 for none.
 int ArchitectureOf(const std::string& machine);
 }  // namespace vlx_host

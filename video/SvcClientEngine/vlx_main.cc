@@ -5,6 +5,7 @@
 #include "video/SvcClientEngine/vlx_engine_imp.h"
 #include "video/SvcClientEngine/vlx_mac_audio_player.h"
 #include "video/SvcClientEngine/vlx_service_stand_ins.h"
+#include "video/SvcClientEngine/vlx_performance_auditor.h"
 #include "video/SvcClientEngine/vlx_static_performance_controller.h"
 #include "video/SvcClientEngine/vlx_video_cropper.h"
 #include "video/SvcClientEngine/vlx_video_sample.h"

@@ -23,6 +23,5 @@ int CreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format
                          IVlxVideoCapEngine** out);
 int CreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** out);
 int CreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink* sink, IYwUnknown** out);
-int CreatePerformanceAuditor(IVlxPerformanceAuditor** out);
 // Null: no encode controller can be made yet.
 IVlxEncodeController* CreateEncodeController(VlxEncodeControllerType type);

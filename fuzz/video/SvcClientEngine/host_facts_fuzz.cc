@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vlx_host::ParseCpuinfoMhz(parts[1], mhz);
   uint64_t value = 0;
   vlx_host::ParseDecimal(parts[2], value);
+  uint64_t user = 0, nice = 0, system = 0, idle = 0;
+  vlx_host::ParseProcStat(parts[2], user, nice, system, idle);
   uint32_t id = 0;
   vlx_host::ParseHexId(parts[3], id);
   vlx_host::ArchitectureOf(parts[3]);

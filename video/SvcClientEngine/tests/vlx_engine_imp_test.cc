@@ -17,6 +17,7 @@
 #include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_main.h"
 #include "video/SvcClientEngine/vlx_service_stand_ins.h"
+#include "video/SvcClientEngine/vlx_performance_auditor.h"
 #include "video/SvcClientEngine/vlx_static_performance_controller.h"
 #include "video/common/rtp_extend.h"
 #include "video/common/vlx_result.h"
@@ -435,7 +436,7 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
        [&] { return VlxCreatePerformanceAuditor(nullptr); },
        VLX_E_INVALIDARG,
        {"(ppVlxPerformanceAuditor)"}},
-      {"auditor, not yet built", [&] { return VlxCreatePerformanceAuditor(&auditor); }, VLX_E_FAIL, {}},
+      {"auditor, made", [&] { return VlxCreatePerformanceAuditor(&auditor); }, VLX_S_OK, {}},
       {"static controller",
        [&] { return VlxCreateStaticPerformanceController(nullptr); },
        VLX_E_INVALIDARG,
@@ -459,6 +460,8 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
   EXPECT_EQ(encode, nullptr);
   ASSERT_NE(performance, nullptr);
   EXPECT_EQ(performance->Release(), 0);
+  ASSERT_NE(auditor, nullptr);
+  EXPECT_EQ(auditor->Release(), 0);
 
   // The audio renderer: nothing made for a null out, always 0.
   EXPECT_EQ(VlxCreateAudioRenderer(nullptr), 0);

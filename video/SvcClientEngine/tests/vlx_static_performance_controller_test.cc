@@ -46,6 +46,7 @@ class FakeFacts : public IVlxHostFacts {
     m = model;
     return 0;
   }
+  int CpuTicks(uint32_t&, uint32_t&, uint32_t&, uint32_t&) override { return 1; }
   int arch = 10;
   bool archFails = false, coresFail = false, mhzFails = false, gpuFails = false;
   int archQueries = 0;
@@ -265,6 +266,14 @@ TEST_F(HostTree, ReadsCoresClockMemoryAndGraphicsDevice) {
   EXPECT_EQ(device, 0x1C82u);
   EXPECT_EQ(model, "10de:1c82");
 
+  Write("/proc/stat", "cpu  4705 356 584 3699 23 0 0 0 0 0\ncpu0 1 2 3 4\nintr 1\n");
+  uint32_t user = 0, system = 0, idle = 0, nice = 0;
+  ASSERT_EQ(facts.CpuTicks(user, system, idle, nice), 0);
+  EXPECT_EQ(user, 4705u);
+  EXPECT_EQ(nice, 356u);
+  EXPECT_EQ(system, 584u);
+  EXPECT_EQ(idle, 3699u);
+
   // Without cpufreq the clock comes from cpuinfo.
   std::filesystem::remove(root_ + "/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
   ASSERT_EQ(facts.CpuFrequencyMhz(mhz), 0);
@@ -280,6 +289,8 @@ TEST_F(HostTree, AnEmptyTreeTellsNothing) {
   EXPECT_EQ(facts.CpuFrequencyMhz(mhz), 1);
   EXPECT_EQ(facts.MemoryKb(total, free), 1);
   EXPECT_EQ(facts.GpuDevice(vendor, device, model), 1);
+  uint32_t ticks = 7;
+  EXPECT_EQ(facts.CpuTicks(ticks, ticks, ticks, ticks), 1);
   EXPECT_EQ(physical + mhz + total + free + vendor + device, 42u);
   EXPECT_EQ(model, "kept");
 }
@@ -306,6 +317,10 @@ TEST(HostFactsParsers, Texts) {
   EXPECT_FALSE(vlx_host::ParseHexId("0x\n", id));
   EXPECT_FALSE(vlx_host::ParseHexId("0x123456789\n", id));
   EXPECT_FALSE(vlx_host::ParseHexId("0x10de junk", id));
+
+  uint64_t u = 0, n = 0, sy = 0, i = 0;
+  EXPECT_FALSE(vlx_host::ParseProcStat("cpu0 1 2 3 4\n", u, n, sy, i));
+  EXPECT_FALSE(vlx_host::ParseProcStat("cpu  1 2 3\n", u, n, sy, i));
 
   uint64_t v = 0;
   EXPECT_TRUE(vlx_host::ParseDecimal("42\n", v));
