@@ -1,5 +1,8 @@
 #include "video/SvcClientEngine/vlx_host_facts.h"
 
+extern "C" {
+#include <pci/pci.h>
+}
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -7,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -214,6 +218,30 @@ int CVlxLinuxHostFacts::MemoryKb(unsigned int& totalKb, unsigned int& freeKb) {
   return 0;
 }
 
+namespace {
+// The library's messages go nowhere; only an allocation failure is fatal.
+void PciQuiet(char*, ...) {}
+__attribute__((noreturn)) void PciFatal(char*, ...) { std::abort(); }
+}  // namespace
+
+std::string VlxPciDeviceName(uint32_t vendor, uint32_t device) {
+  char name[256] = {};
+  // Only the id database is read: no access method is opened.
+  if (pci_access* pacc = pci_alloc()) {
+    pacc->warning = PciQuiet;
+    pacc->debug = PciQuiet;
+    pacc->error = PciFatal;
+    const char* found = pci_lookup_name(pacc, name, sizeof name, PCI_LOOKUP_DEVICE | PCI_LOOKUP_NO_NUMBERS,
+                                        static_cast<int>(vendor & 0xFFFF), static_cast<int>(device & 0xFFFF));
+    std::string text = found != nullptr ? std::string(found) : std::string();
+    pci_cleanup(pacc);
+    if (!text.empty()) return text;
+  }
+  char ids[32];
+  std::snprintf(ids, sizeof ids, "%04x:%04x", vendor, device);
+  return ids;
+}
+
 int CVlxLinuxHostFacts::GpuDevice(uint32_t& vendor, uint32_t& device, std::string& model) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -233,11 +261,9 @@ int CVlxLinuxHostFacts::GpuDevice(uint32_t& vendor, uint32_t& device, std::strin
     uint32_t vid = 0, did = 0;
     if (!ReadFile(dir + "vendor", v) || !ParseHexId(v, vid)) continue;
     if (!ReadFile(dir + "device", d) || !ParseHexId(d, did)) continue;
-    char ids[32];
-    std::snprintf(ids, sizeof ids, "%04x:%04x", vid, did);
     vendor = vid;
     device = did;
-    model = ids;
+    model = VlxPciDeviceName(vid, did);
     return 0;
   }
   return 1;

@@ -18,7 +18,7 @@ class IVlxHostFacts {
   // Total memory in KB (used = total - free).
   virtual int MemoryKb(unsigned int& totalKb, unsigned int& freeKb) = 0;
   // Vendor and device ids of the first display's graphics device and its
-  // model text.
+  // model name.
   virtual int GpuDevice(uint32_t& vendor, uint32_t& device, std::string& model) = 0;
   // Cumulative processor ticks of all processors (low 32 bits).
   virtual int CpuTicks(uint32_t& user, uint32_t& system, uint32_t& idle, uint32_t& nice) = 0;
@@ -41,6 +41,9 @@ class CVlxLinuxHostFacts : public IVlxHostFacts {
  private:
   std::string m_root;
 };
+
+// The model name the PCI id database gives, else the ids as "10de:1c82".
+std::string VlxPciDeviceName(uint32_t vendor, uint32_t device);
 
 // The process's source: the host's own unless a test installed another
 // (null restores the host's own). Not owned.

@@ -246,7 +246,7 @@ TEST_F(HostTree, ReadsCoresClockMemoryAndGraphicsDevice) {
   Write("/sys/class/drm/card1/device/vendor", "0x1002\n");
   Write("/sys/class/drm/card1/device/device", "0x67df\n");
   Write("/sys/class/drm/card0/device/vendor", "0x10de\n");
-  Write("/sys/class/drm/card0/device/device", "0x1C82\n");
+  Write("/sys/class/drm/card0/device/device", "0xFFFE\n");
 
   CVlxLinuxHostFacts facts(root_);
   unsigned int physical = 0;
@@ -263,8 +263,8 @@ TEST_F(HostTree, ReadsCoresClockMemoryAndGraphicsDevice) {
   std::string model;
   ASSERT_EQ(facts.GpuDevice(vendor, device, model), 0);
   EXPECT_EQ(vendor, 0x10DEu);
-  EXPECT_EQ(device, 0x1C82u);
-  EXPECT_EQ(model, "10de:1c82");
+  EXPECT_EQ(device, 0xFFFEu);
+  EXPECT_EQ(model, "10de:fffe");  // not in the id database
 
   Write("/proc/stat", "cpu  4705 356 584 3699 23 0 0 0 0 0\ncpu0 1 2 3 4\nintr 1\n");
   uint32_t user = 0, system = 0, idle = 0, nice = 0;
@@ -333,6 +333,14 @@ TEST(HostFactsParsers, Texts) {
   EXPECT_GT(vlx_host::ArchitectureOf("aarch64"), 0);
   EXPECT_NE(vlx_host::ArchitectureOf("aarch64"), 10);
   EXPECT_EQ(vlx_host::ArchitectureOf(""), 0);
+
+  // A known device gets its model name from the id database.
+  if (std::filesystem::exists("/usr/share/misc/pci.ids")) {
+    const std::string name = VlxPciDeviceName(0x8086, 0x1237);
+    EXPECT_NE(name, "8086:1237");
+    EXPECT_FALSE(name.empty());
+  }
+  EXPECT_EQ(VlxPciDeviceName(0x10DE, 0xFFFE), "10de:fffe");
 
   // The host's own facts answer.
   CVlxLinuxHostFacts host;
