@@ -1,4 +1,4 @@
-// Stand-ins for the engine's source and audio channels until their own
+// Stand-ins for the engine's video source channel until its own
 // code exists: the engine constructs, initialises, feeds and releases them
 // through these classes. Each keeps what it was given and counts the handler calls; a
 // test can make the next Initialize fail.
@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "video/SvcClientEngine/vlx_audio_listen_channel.h"
+#include "video/SvcClientEngine/vlx_audio_source_channel.h"
 #include "video/SvcClientEngine/vlx_engine.h"
 #include "video/SvcClientEngine/vlx_video_listen_channel.h"
 #include "video/common/vlx_mutex.h"
@@ -35,16 +37,6 @@ class IVlxVideoSourceChannel : public IYwUnknown {
 
  protected:
   ~IVlxVideoSourceChannel() = default;
-};
-
-class IVlxAudioListenChannel {
- public:
-  virtual ~IVlxAudioListenChannel() = default;
-};
-
-class IVlxAudioSourceChannel {
- public:
-  virtual ~IVlxAudioSourceChannel() = default;
 };
 
 class CVlxVideoSourceChannel : public IVlxVideoSourceChannel, private CYwUnknown {
@@ -88,24 +80,4 @@ class CVlxVideoSourceChannel : public IVlxVideoSourceChannel, private CYwUnknown
   Calls m_calls;
 };
 
-class CAudioListenChannel : public IVlxAudioListenChannel {
- public:
-  CAudioListenChannel(IVlxEngine* engine, unsigned long ssrc) : m_pEngine(engine), m_uSsrc(ssrc) {}
-  IVlxEngine* Engine() const { return m_pEngine; }
-  unsigned long Ssrc() const { return m_uSsrc; }
 
- private:
-  IVlxEngine* m_pEngine;
-  unsigned long m_uSsrc;
-};
-
-class CAudioSourceChannel : public IVlxAudioSourceChannel {
- public:
-  CAudioSourceChannel(IVlxEngine* engine, unsigned long ssrc) : m_pEngine(engine), m_uSsrc(ssrc) {}
-  IVlxEngine* Engine() const { return m_pEngine; }
-  unsigned long Ssrc() const { return m_uSsrc; }
-
- private:
-  IVlxEngine* m_pEngine;
-  unsigned long m_uSsrc;
-};

@@ -12,6 +12,4 @@ int CreateVideoCapEngine(IVlxVideoCapDevice*, video_frame_struct_*, IVlxVideoSam
 }
 int CreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** out) { return NotYet(out); }
 int CreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink*, IYwUnknown** out) { return NotYet(out); }
-int CreatePerformanceAuditor(IVlxPerformanceAuditor** out) { return NotYet(out); }
-int CreateStaticPerformanceController(IVlxStaticPerformanceController** out) { return NotYet(out); }
 IVlxEncodeController* CreateEncodeController(VlxEncodeControllerType) { return nullptr; }

@@ -1,7 +1,7 @@
-// Stand-ins for the rendering, capture, encode-control and audio services
-// that share the engine library, until their own code exists: each factory
+// Stand-ins for the rendering, capture and encode-control services that
+// share the engine library, until their own code exists: each factory
 // checks its out-pointer as the real one will and then answers
-// VLX_E_FAIL; the audio renderer is an empty object.
+// VLX_E_FAIL.
 #pragma once
 
 #include "video/SvcClientEngine/vlx_video_sample.h"
@@ -18,19 +18,10 @@ class IVlxStaticPerformanceController;
 
 typedef int VlxEncodeControllerType;
 
-class IVlxAudioRender {
- public:
-  virtual ~IVlxAudioRender() = default;
-};
-
-class CVlxMacAudioPlayer : public IVlxAudioRender {};
-
 // VLX_E_INVALIDARG for a null out, else VLX_E_FAIL.
 int CreateVideoCapEngine(IVlxVideoCapDevice* device, video_frame_struct_* format, IVlxVideoSampleAllocator* allocator,
                          IVlxVideoCapEngine** out);
 int CreateEnumVideoCapDevice(IVlxEnumVideoCapDevice** out);
 int CreateVideoCapDevicesNotifier(IVlxVideoCapDeviceNotifierSink* sink, IYwUnknown** out);
-int CreatePerformanceAuditor(IVlxPerformanceAuditor** out);
-int CreateStaticPerformanceController(IVlxStaticPerformanceController** out);
 // Null: no encode controller can be made yet.
 IVlxEncodeController* CreateEncodeController(VlxEncodeControllerType type);

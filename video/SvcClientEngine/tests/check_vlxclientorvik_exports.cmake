@@ -9,7 +9,9 @@ foreach(name VlxInit VlxUninit VlxInitThreadContext VlxUninitThreadContext VlxCr
              VlxCreateVideoCropper VlxCreateVideoColorspaceConverter VlxCreateVideoRenderer VlxCreateVideoCapEngine
              VlxCreateEnumVideoCapDevice VlxCreateVideoCapDevicesNotifier VlxCreateEncodeController
              VlxCreatePerformanceAuditor VlxCreateStaticPerformanceController VlxCreateAudioRenderer
-             VlxDestroyAudioRenderer VlxDisplayReconfigurationCallBack ConvertPixMaptoRGB ConvertRGBtoPixMap)
+             VlxDestroyAudioRenderer VlxDisplayReconfigurationCallBack ConvertPixMaptoRGB ConvertRGBtoPixMap
+             g722_reset_encoder g722_encode g722_reset_decoder g722_decode
+             InitializeCriticalSection EnterCriticalSection LeaveCriticalSection DeleteCriticalSection)
   if(NOT out MATCHES " T ${name}\n")
     message(FATAL_ERROR "${LIBRARY} does not export ${name}:\n${out}")
   endif()

@@ -17,6 +17,8 @@
 #include "video/SvcClientEngine/vlx_codec_module.h"
 #include "video/SvcClientEngine/vlx_main.h"
 #include "video/SvcClientEngine/vlx_service_stand_ins.h"
+#include "video/SvcClientEngine/vlx_performance_auditor.h"
+#include "video/SvcClientEngine/vlx_static_performance_controller.h"
 #include "video/common/rtp_extend.h"
 #include "video/common/vlx_result.h"
 #include "video/common/vlx_trace.h"
@@ -434,14 +436,14 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
        [&] { return VlxCreatePerformanceAuditor(nullptr); },
        VLX_E_INVALIDARG,
        {"(ppVlxPerformanceAuditor)"}},
-      {"auditor, not yet built", [&] { return VlxCreatePerformanceAuditor(&auditor); }, VLX_E_FAIL, {}},
+      {"auditor, made", [&] { return VlxCreatePerformanceAuditor(&auditor); }, VLX_S_OK, {}},
       {"static controller",
        [&] { return VlxCreateStaticPerformanceController(nullptr); },
        VLX_E_INVALIDARG,
        {"(ppVlxStaticController)"}},
-      {"static controller, not yet built",
+      {"static controller, made",
        [&] { return VlxCreateStaticPerformanceController(&performance); },
-       VLX_E_FAIL,
+       VLX_S_OK,
        {}},
       {"engine", [&] { return VlxCreateEngine(nullptr); }, VLX_E_INVALIDARG, {"(ppEngine)"}},
   };
@@ -456,6 +458,10 @@ TEST(VlxEntryPoints, FactoriesTestTheirArgumentsInOrder) {
     EXPECT_EQ(asserts, c.asserts) << c.name;
   }
   EXPECT_EQ(encode, nullptr);
+  ASSERT_NE(performance, nullptr);
+  EXPECT_EQ(performance->Release(), 0);
+  ASSERT_NE(auditor, nullptr);
+  EXPECT_EQ(auditor->Release(), 0);
 
   // The audio renderer: nothing made for a null out, always 0.
   EXPECT_EQ(VlxCreateAudioRenderer(nullptr), 0);
