@@ -37,6 +37,7 @@ class RecordingSink : public ISVSPlayerNotifySink {
     uint8_t flag;
     bool has_format;
     uint8_t first_byte;
+    bool on_main;
   };
   int OnNotify(int code, void* p1, void*) override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -47,15 +48,18 @@ class RecordingSink : public ISVSPlayerNotifySink {
     codes.push_back(code);
     switch (code) {
       case kSVSNotifyAudioFormat:
+        events.push_back(code);
         audio_formats.push_back(*static_cast<tMSAUDIOFORMATEX*>(p1));
         return format_answer;
       case kSVSNotifyVideoFormat:
+        events.push_back(code);
         video_formats.push_back(*static_cast<tagMSVIDEOFORMATEX*>(p1));
         return format_answer;
       case kSVSNotifySample: {
         const auto* s = static_cast<const tagMSDataStructure*>(p1);
+        events.push_back(s->nMediaType == 1 ? kVideoSample : kAudioSample);
         samples.push_back({s->dwTimestamp, s->nMediaType, s->dwLength, s->dwFormatSize, s->bFlag,
-                           s->pFormat != nullptr, s->pData && s->dwLength ? s->pData[0] : uint8_t(0)});
+                           s->pFormat != nullptr, s->pData && s->dwLength ? s->pData[0] : uint8_t(0), embedstream::OnMainThread()});
         return 0;
       }
       case kSVSNotifyRenderResult:
@@ -75,6 +79,9 @@ class RecordingSink : public ISVSPlayerNotifySink {
   std::mutex mutex;
   CAVPlayer* player = nullptr;
   std::vector<int> codes;
+  // Formats (5, 6) and samples by kind, in order.
+  static constexpr int kAudioSample = 70, kVideoSample = 71;
+  std::vector<int> events;
   std::vector<tMSAUDIOFORMATEX> audio_formats;
   std::vector<tagMSVIDEOFORMATEX> video_formats;
   std::vector<Sample> samples;
