@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "embedded/embedstream/player/dump_images.h"
@@ -307,6 +309,24 @@ TEST_F(AVUIProxyTest, DumpImagesWritesOneFilePerPictureWhenSet) {
   platform::Preferences(embedstream::kEmbedStreamPreferencesId).Remove(embedstream::kDumpImagesKey);
   embedstream::ReadDumpImagesSetting();
   EXPECT_FALSE(embedstream::DumpImagesEnabled());
+}
+
+TEST_F(AVUIProxyTest, DumpedPictureSkipsTheRowPadding) {
+  // 6 pixels are 18 bytes a row, padded to 20; row y holds y + 1.
+  std::vector<uint8_t> rgb(4 * 20, 0xEE);
+  for (int y = 0; y < 4; ++y) std::fill(rgb.begin() + y * 20, rgb.begin() + y * 20 + 18, uint8_t(y + 1));
+  const std::string path = embedstream::DumpPicture(rgb.data(), 6, 4, 40, false);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(home_) / "Desktop" / "time");
+  EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("video_sended_", 0), 0u);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Uncompressed strips follow the 8-byte header, one row each.
+  ASSERT_GE(bytes.size(), 8u + 72u);
+  for (int y = 0; y < 4; ++y)
+    for (int i = 0; i < 18; ++i) ASSERT_EQ(bytes[8 + y * 18 + i], y + 1) << y << " " << i;
+  const std::string paused = embedstream::DumpPicture(rgb.data(), 6, 4, 40, true);
+  EXPECT_NE(paused.find("_paused.tif"), std::string::npos);
 }
 
 TEST_F(AVUIProxyTest, WithoutTheObjectThePictureGoesNowhere) {
