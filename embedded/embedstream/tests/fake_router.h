@@ -42,8 +42,10 @@ class FakeRouter : public IHMFMsgRouter {
           if (query_answer[i] != kKeep) q->words[i] = query_answer[i];
       }
     }
+    const bool query = type == 0 && message == MM_MEDIASTREAMING_QUERY;
     calls.push_back(std::move(c));
     if (on_call) on_call();
+    if (query && query_result_set) return query_result;
     return answer;
   }
   static size_t Size(unsigned long message) {
@@ -89,6 +91,25 @@ class FakeRouter : public IHMFMsgRouter {
 
   static constexpr int32_t kKeep = 0x7fffffff;
   int answer = 1;
+  // What a query answers, when set (0: the query succeeded).
+  bool query_result_set = false;
+  int query_result = 0;
+  // Queries of a kind sent so far.
+  int Queries(int32_t kind) const {
+    int n = 0;
+    for (const Call& c : calls)
+      if (c.to == MODULE_TYPE_STREAMING && c.type == 0 && c.message == MM_MEDIASTREAMING_QUERY) {
+        tagQuery q;
+        std::memcpy(&q, c.record.data(), sizeof q);
+        n += q.words[2] == kind;
+      }
+    return n;
+  }
+  size_t CountOf(unsigned long message) const {
+    size_t n = 0;
+    for (const Call& c : calls) n += c.to == MODULE_TYPE_STREAMING && c.type == 0 && c.message == message;
+    return n;
+  }
   uint32_t session = 1, source = 2;
   int32_t query_answer[8] = {kKeep, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep};
   std::vector<Call> calls;
