@@ -367,10 +367,10 @@ void AVUIProxy::deliverVideoFormatOnMainThread() {
   if (s->OnNotify(kSVSNotifyVideoFormat, &format) == 0) myFormatNotifyStatus.fetch_or(kVideoBit);
 }
 
-void AVUIProxy::ScheduleFormat(bool video) {
+bool AVUIProxy::ScheduleFormat(bool video) {
   if (OnMainThread()) {
     video ? deliverVideoFormatOnMainThread() : deliverAudioFormatOnMainThread();
-    return;
+    return true;
   }
   std::shared_ptr<Anchor> anchor = anchor_;
   uint64_t before;
@@ -385,8 +385,8 @@ void AVUIProxy::ScheduleFormat(bool video) {
     anchor->delivered.notify_all();
   });
   std::unique_lock<std::mutex> lock(anchor->mutex);
-  anchor->delivered.wait_for(lock, kFormatWait,
-                             [&] { return (video ? anchor->video_runs : anchor->audio_runs) != before; });
+  return anchor->delivered.wait_for(lock, kFormatWait,
+                                    [&] { return (video ? anchor->video_runs : anchor->audio_runs) != before; });
 }
 
 void AVUIProxy::ScheduleLatestImage(double delay) {
@@ -437,7 +437,11 @@ void AVUIProxy::newImageArrive_imageWidth_imageHeight_timestamp(const uint8_t* d
     const float fallback = myFPS.load() > 0 ? myFPS.load() : 1.0f;
     myVideoFormat = VideoFormatWriter(w, h, rate > 0 ? float(rate) : fallback).Write();
   }
-  if (!(myFormatNotifyStatus.load() & kVideoBit)) ScheduleFormat(true);
+  if (!(myFormatNotifyStatus.load() & kVideoBit) && !ScheduleFormat(true)) {
+    // The session could not read a picture ahead of its format.
+    SVS_INFO("video format still waits for the main thread, picture[%u] not sent", ts);
+    return;
+  }
   if (!data || w <= 0 || h <= 0) return;
   const uint32_t length = uint32_t(h) * ((uint32_t(w) * 24 + 31) / 32) * 4;
   tagMSDataStructure sample = MediaSampleWriter(ts, data, length, MM_MEDIASTREAMING_VIDEO, &myVideoFormat, 36).Write();

@@ -11,8 +11,9 @@
 // (codes 5 and 6) and the paused-picture re-delivery are tasks on the main
 // run loop. Before the first sample of a kind the deliver thread waits, at
 // most 10 ms, for the main thread to deliver the format, so the format
-// comes first whenever the main loop is free. Everything else runs on the
-// main thread.
+// comes first whenever the main loop is free; a picture whose format is
+// still waiting for the main loop after that is not sent (the next one
+// is). Everything else runs on the main thread.
 #pragma once
 
 #include <atomic>
@@ -109,7 +110,9 @@ class AVUIProxy : public QTVideoPlayerDelegate, public TimerProxyListener {
   ISVSPlayerNotifySink* Sink() const { return myAvApp.load(); }
   // The main thread's view of the playing state, for the deliver threads.
   bool PlayingNow();
-  void ScheduleFormat(bool video);
+  // True when the delivery has run (on the main thread, or there within
+  // the wait).
+  bool ScheduleFormat(bool video);
   void ScheduleLatestImage(double delay);
   void DumpImage(const uint8_t* data, int32_t width, int32_t height, uint32_t timestamp, bool paused);
   void CountPicture();

@@ -76,26 +76,38 @@ TEST_F(ProxyThreadsTest, FormatComesFirstWhileTheMainLoopIsFree) {
   EXPECT_EQ(sink.samples.size(), 5u);
 }
 
-TEST_F(ProxyThreadsTest, BusyMainThreadHoldsNoPictureBackForLong) {
+TEST_F(ProxyThreadsTest, BusyMainThreadHoldsThePicturesBackNotTheRenderer) {
   movie.rate_ = 1;
   Advance(100);
   sink.codes.clear();
   bool done = false;
+  // Each picture waits at most 10 ms, then goes unsent: its format has not
+  // gone out.
   Deliver(3, &done).join();
-  EXPECT_EQ(sink.samples.size(), 3u);
+  EXPECT_TRUE(sink.samples.empty());
   EXPECT_TRUE(sink.video_formats.empty());
-  // The main loop runs the deliveries it was asked for: one goes out.
+  // The main loop runs the deliveries it was asked for: one goes out, and
+  // the next picture follows it.
   platform::RunLoop::Current().RunUntilIdle();
   EXPECT_EQ(sink.video_formats.size(), 1u);
   EXPECT_TRUE(Traced("deliverVideoFormatOnMainThread already send out video format"));
+  Deliver(1, &done).join();
+  ASSERT_EQ(sink.samples.size(), 1u);
+  EXPECT_EQ(sink.codes.front(), kSVSNotifyVideoFormat);
 }
 
 TEST_F(ProxyThreadsTest, PausedPictureFromTheRendererGoesOutFromTheMainLoop) {
   Advance(100);
   sink.codes.clear();
   bool done = false;
-  Deliver(1, &done).join();
+  std::thread t = Deliver(1, &done);
+  while (!std::atomic_ref<bool>(done).load()) {
+    platform::RunLoop::Current().RunUntilIdle();
+    std::this_thread::yield();
+  }
+  t.join();
   platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(sink.video_formats.size(), 1u);
   EXPECT_TRUE(sink.samples.empty());
   Advance(100);
   ASSERT_EQ(sink.samples.size(), 1u);

@@ -1,5 +1,5 @@
 // A source stream player over a clip of our own writer, headless: the
-// object hears the formats, and 640 x 360 pictures and sound
+// object hears each kind's format first, then 640 x 360 pictures and sound
 // with rising time stamps.
 #include <unistd.h>
 
@@ -92,16 +92,12 @@ TEST_F(StreamClipTest, FormatsFirstThenPicturesAndSoundInOrder) {
   EXPECT_EQ(sink.video_formats[0].wHeight, 360);
   EXPECT_EQ(sink.audio_formats[0].nChannels, 2);
   EXPECT_EQ(sink.audio_formats[0].wBitsPerSample, 16);
-  // The sound's format comes before its first sample. The first picture
-  // is handed over while the main thread draws (and waits for the
-  // renderer), so its format may follow it by the 10 ms bound; it is
-  // delivered once, within the first few pictures.
+  // Each kind's format before its first sample.
   const auto& e = sink.events;
+  EXPECT_LT(std::find(e.begin(), e.end(), kSVSNotifyVideoFormat) - e.begin(),
+            std::find(e.begin(), e.end(), RecordingSink::kVideoSample) - e.begin());
   EXPECT_LT(std::find(e.begin(), e.end(), kSVSNotifyAudioFormat) - e.begin(),
             std::find(e.begin(), e.end(), RecordingSink::kAudioSample) - e.begin());
-  const auto video_format = std::find(e.begin(), e.end(), kSVSNotifyVideoFormat);
-  ASSERT_NE(video_format, e.end());
-  EXPECT_LE(std::count(e.begin(), video_format, RecordingSink::kVideoSample), 2);
   int64_t last_video = -1, last_audio = -1;
   int video = 0, audio = 0;
   for (const RecordingSink::Sample& s : sink.samples) {
