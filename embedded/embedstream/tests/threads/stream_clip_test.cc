@@ -41,7 +41,7 @@ TEST_F(StreamClipTest, FormatsFirstThenPicturesAndSoundInOrder) {
 
   RecordingSink sink;
   {
-    auto window = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {320, 180});
+    auto window = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {800, 600});
     window->Show();
     CAVPlayer* player = new CAVPlayer(&sink, MM_MEDIASTREAMING_SOURCE);
     sink.player = player;

@@ -136,9 +136,9 @@ TEST_F(StreamSessionTest, PresenterStreamsAndTheAttendeeRegisters) {
   attendee.router_override = &session.ports[1];
   inlay_testing::Join(presenter, attendee);
   {
-    auto window = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {320, 180});
+    auto window = platform::ui::Window::CreateWithBackend(platform::ui::WindowBackendKind::kOffscreen, {800, 600});
     window->Show();
-    platform::ui::View attendee_page{platform::gfx::Rect(0, 0, 320, 180)};
+    platform::ui::View attendee_page{platform::gfx::Rect(0, 0, 800, 600)};
     bool ok = false;
     auto* source = new CEmbedStreamApp(&presenter, "TandorStm", HMF_CTX_RESTORED, const_cast<char*>(path.c_str()),
                                        nullptr, 0, &ok);
@@ -148,7 +148,7 @@ TEST_F(StreamSessionTest, PresenterStreamsAndTheAttendeeRegisters) {
     attendee.object = listener;
     session.objects[0] = source;
     session.objects[1] = listener;
-    tagHMFRect r{0, 0, 320, 180};
+    tagHMFRect r{0, 0, 800, 600};
     ASSERT_EQ(source->CreateActiveUI(&window->content_view(), &r), 0);
     ASSERT_EQ(listener->CreateActiveUI(&attendee_page, &r), 0);
     EXPECT_EQ(listener->player()->videoPlayer()->StatusViewType(), 203);
