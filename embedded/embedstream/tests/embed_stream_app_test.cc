@@ -228,6 +228,24 @@ TEST_F(EmbedStreamAppTest, AfterJoinFailedOnlyLeavingStillCounts) {
   EXPECT_EQ(app->manager().GetSVSState(), SVS_LEFT_SESSION);
 }
 
+TEST_F(EmbedStreamAppTest, LeavingAfterJoinFailedPausesAPlayingSource) {
+  container.router.query_result_set = true;
+  Source();
+  Activate();
+  for (int i = 0; i < 5; ++i) Advance(100);
+  ASSERT_NE(app->player()->movie(), nullptr);
+  ASSERT_TRUE(app->player()->Play());
+  Session(1);
+  EXPECT_EQ(app->manager().GetSVSState(), SVS_JOIN_FAILED);
+  Stream(4, {0, Source_id(), 0, 0});
+  EXPECT_EQ(app->manager().GetSVSState(), SVS_JOIN_FAILED);
+  // The failure's status view paused it; the presenter plays on locally.
+  ASSERT_TRUE(app->player()->Play());
+  Session(3);
+  EXPECT_NE(app->player()->GetStatus(), 4);
+  EXPECT_EQ(app->manager().GetSVSState(), SVS_LEFT_SESSION);
+}
+
 TEST_F(EmbedStreamAppTest, JoinFailedAtTheLimitStopsForAttendees) {
   Make();
   uint32_t limit = 0xFE02;
