@@ -404,6 +404,21 @@ TEST_F(EmbedStreamAppTest, DestroyActiveUIKeepsTheLastStates) {
   EXPECT_TRUE(container.statuses.empty());
 }
 
+TEST_F(EmbedStreamAppTest, PlayPermissionQuery) {
+  Source();
+  int32_t allowed = -1;
+  EXPECT_EQ(app->OnNotify(kSVSNotifyAllowPlay, &allowed), 0);
+  EXPECT_EQ(allowed, 1);  // the presets stand
+  const FakeRouter::Call* q = container.router.LastOfMessage(MM_MEDIASTREAMING_QUERY);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->record, Hex("01000000 FFFFFFFF 10270000 01000000 00000000 00000000 00000000 00000000"));
+  container.router.query_answer[1] = 0;
+  container.router.query_answer[3] = 0;
+  EXPECT_EQ(app->OnNotify(kSVSNotifyAllowPlay, &allowed), 0);
+  EXPECT_EQ(allowed, 0);
+  EXPECT_EQ(app->OnNotify(kSVSNotifyAllowPlay, nullptr), -1);
+}
+
 TEST_F(EmbedStreamAppTest, ContextZeroMakesItsOwnView) {
   Make(HMF_CTX_NONE);
   tagHMFRect r{10, 20, 330, 260};
