@@ -205,8 +205,12 @@ void SVSMgr::SetSVSState(SvsState state) {
     ExecuteMSCommand(MM_MEDIASTREAMING_PLAYERSTATUS);
     ExecuteMSCommand(MM_MEDIASTREAMING_RENDER);
   }
+  // The host may answer a command sent above with a state change of its
+  // own; then that newer state holds, and it was reported already.
+  if (state_ != state) return;
   if (state == SVS_REGISTERED) {
     ExecuteAllMsCommand();
+    if (state_ != state) return;
     registered_ = true;
   } else {
     registered_ = false;

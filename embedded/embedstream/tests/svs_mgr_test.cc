@@ -255,6 +255,24 @@ TEST_F(SvsMgrTest, ControlRequestsUseTheirTypes) {
   EXPECT_EQ(router.calls[2].to, uint32_t(MODULE_TYPE_STREAMING));
 }
 
+TEST_F(SvsMgrTest, ChannelJoinedWhileTheRegisterIsRoutedStaysRegistered) {
+  Listener();
+  mgr.RegisterStreamingVideoSharing(90, 3);
+  mgr.SetSVSState(SVS_SESSION_JOINED);  // the register goes; nothing answers
+  mgr.RegisterStreamingVideoSharing(90, 3);
+  // This time the host confirms and joins the channel before it returns.
+  router.on_call = [&] {
+    router.on_call = nullptr;
+    mgr.SetSVSState(SVS_REGISTERED);
+  };
+  mgr.SetSVSState(SVS_REGISTERCHANNEL_PENDING);
+  EXPECT_EQ(mgr.GetSVSState(), SVS_REGISTERED);
+  EXPECT_TRUE(mgr.registered());
+  uint8_t byte = 0;
+  tagMSDataStructure s = MediaSampleWriter(0, &byte, 1, 0, nullptr, 0).Write();
+  EXPECT_TRUE(mgr.SendMediaSampleData(&s));
+}
+
 TEST_F(SvsMgrTest, TheHostMayCallBackWhileAMessageIsRouted) {
   Listener();
   mgr.SetSVSState(SVS_REGISTERED);
