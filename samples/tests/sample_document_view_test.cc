@@ -711,11 +711,11 @@ class SampleDocumentPdfTest : public SampleDocumentViewTest {
     return platform::gfx::Rect(left, top, width, std::round(width * 10800 / 14400));
   }
   // The checks every PDF of the shown document passes: the presentation's
-  // nine pages at its page size, its words as text, and a first page that
+  // ten pages at its page size, its words as text, and a first page that
   // poppler draws as the view showed it.
   void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown) {
     const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
-    EXPECT_NE(info.find("Pages:           9\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           10\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       720 x 540 pts"), std::string::npos) << info;
     const std::string text = CommandOutput("pdftotext -f 1 -l 1 '" + pdf + "' -");
     EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;

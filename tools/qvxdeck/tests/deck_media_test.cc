@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "documentshare/zpdf/pdcore/pd_object_table.h"
 #include "documentshare/zpdf/pdcore/pd_wb_page.h"
 #include "platform/base/file_io.h"
+#include "platform/media/movie_file.h"
 #include "tools/mkclip/clip_writer.h"
 #include "tools/qvxdeck/deck_builder.h"
 #include "tools/qvxdeck/deck_script.h"
@@ -147,5 +149,35 @@ TEST_F(DeckMedia, MediaThatCannotBeMadeFailsTheBuildAndWritesNothing) {
     EXPECT_FALSE(qvxdeck::ParseScript(line, &error)) << line;
   }
 }
+
+#ifdef QVXDECK_SAMPLE_PRESENTATION
+// The sample's tenth page: the movie and the sound clip in their frames,
+// the movie's clip carried whole.
+TEST(SampleMediaPage, HoldsTheMovieAndTheSoundClip) {
+  qvxdeck::RegisterEngine();
+  RegisterNodeHMFObjects();
+  CPDDocument doc;
+  ASSERT_TRUE(doc.OpenFile(Wide(QVXDECK_SAMPLE_PRESENTATION).c_str()));
+  EXPECT_TRUE(doc.GetPDDocumentHeader()->GetHMFObjectFlag());
+  CPDWbPage* page = doc.LoadPage(9, 0);
+  ASSERT_NE(page, nullptr);
+  doc.SetCurrentPage(page);
+  std::vector<std::string> names;
+  for (CPDNodeHMF* n : MediaObjects(page)) {
+    names.push_back(n->GetName());
+    if (names.back() != "TandorVdo") continue;
+    EXPECT_EQ(n->GetSource(), L"count.mov");
+    EXPECT_EQ(n->GetRect().right - n->GetRect().left, 8000);
+    auto* large = dynamic_cast<CPDLargeObject*>(doc.GetLargeObjectByID(n->GetLargeObjectID(), nullptr));
+    ASSERT_NE(large, nullptr);
+    auto movie = platform::media::MovieFile::Open(large->GetFilename().toUTF8());
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->NaturalSize().width, 640);
+    EXPECT_NEAR(movie->Duration().Seconds(), 21.0, 0.05);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"TandorAud", "TandorVdo"}));
+}
+#endif
 
 }  // namespace
