@@ -1010,10 +1010,11 @@ void CDvApp::PDSortViewRefresh() const { CallUi(6013, 0, 0, nullptr, nullptr, nu
 
 void CDvApp::DrawLaserPointer(int x, int y) { CallUi(6017, x, y, nullptr, nullptr, nullptr, nullptr); }
 
-long CDvApp::GetValidWbHWnd() const {
-  int32_t handle = 0;
-  CallUi(6024, 0, 0, &handle, nullptr, nullptr, nullptr);
-  return handle;
+// The UI writes the canvas view's address.
+void* CDvApp::GetValidWbHWnd() const {
+  void* canvas = nullptr;
+  CallUi(6024, 0, 0, &canvas, nullptr, nullptr, nullptr);
+  return canvas;
 }
 
 void CDvApp::ResetCurrentTool() const { CallUi(6026, 0, 0, nullptr, nullptr, nullptr, nullptr); }

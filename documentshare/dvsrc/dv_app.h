@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_standins.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_app.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 #include "documentshare/dvsrc/dv_advance_page_dlg.h"
 #include "documentshare/include/hmf/kq/pd_array.h"
@@ -850,7 +850,7 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   int SetComboxPos(int pos) { return pos; }
   void OnIdle() {}
   // UI wrappers, one message each; without a callback the preset stands.
-  long GetValidWbHWnd() const;
+  void* GetValidWbHWnd() const;
   bool IsSupportHMF() const;
   bool isSupportSVS() const;
   void ResetCurrentTool() const;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "documentshare/pdui/pd_comm_app_link.h"
 #include "documentshare/pdui/pd_component_callback.h"
 #include "documentshare/pdui/pd_mgr_sink.h"
 #include "documentshare/pdui/pd_print_job_adapter.h"
@@ -53,6 +54,7 @@ CPDBundle* CPDBundle::QVXInitialize(uintptr_t hostView, uintptr_t) {
   record.nMeetingType = 1;
   m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
   if (m_pPDMod) PDInstallPrintJobFactory(*m_pPDMod);
+  if (m_pPDMod) m_pCommLink = PDLinkCommApp(*m_pPDMod);
   ApplyPendingTabTitles();
   m_pPDUIMgr = std::make_unique<CPDUIMgr>(m_pWrapperView.get());
   m_pPDUIMgr->SetMeetingType(1);
@@ -75,6 +77,7 @@ int CPDBundle::Initialize(tagPDData& record) {
   m_pSink = static_cast<IPDMgrSink*>(record.pHostSink);
   m_pPDMod.reset(CPDMod::CreatePDModInstance(record, PDComponentCallBack));
   if (m_pPDMod) PDInstallPrintJobFactory(*m_pPDMod);
+  if (m_pPDMod) m_pCommLink = PDLinkCommApp(*m_pPDMod);
   ApplyPendingTabTitles();
   m_pPDUIMgr = std::make_unique<CPDUIMgr>(static_cast<platform::ui::View*>(record.pParentView));
   m_pPDUIMgr->SetMeetingType(record.nMeetingType);
@@ -96,6 +99,7 @@ int CPDBundle::Uninitialize() {
   if (m_pShownPrint) m_pShownPrint->AECloseDocument();
   m_pShownPrint.reset();
   m_pPDUIMgr.reset();
+  m_pCommLink.reset();
   m_pPDMod.reset();
   m_pSink = nullptr;
   if (m_pWrapperView && !m_pWrapperView->superview()) m_pWrapperView.reset();
@@ -104,6 +108,7 @@ int CPDBundle::Uninitialize() {
 
 void CPDBundle::ResetForTesting() {
   m_pPDUIMgr.reset();
+  m_pCommLink.reset();
   m_pPDMod.reset();
   m_pWrapperView.reset();
   m_pSink = nullptr;

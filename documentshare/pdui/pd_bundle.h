@@ -275,6 +275,7 @@ class CPDBundle {
   bool Ready() const { return m_pPDMod && m_pPDUIMgr; }
 
   std::unique_ptr<CPDMod> m_pPDMod;
+  std::shared_ptr<void> m_pCommLink;  // the embedded objects' link to the module
   std::unique_ptr<CPDUIMgr> m_pPDUIMgr;
   IPDMgrSink* m_pSink = nullptr;
   bool m_bSaveControl = false;

@@ -119,8 +119,8 @@ void CPDComm::ResetForTesting() {
 bool CPDComm::IsHost() { return s_pApp != nullptr && s_pApp->GetHost(); }
 
 bool CPDComm::IsAgendaDoc() {
-  if (s_pApp == nullptr || !s_pApp->m_bHasActiveDoc) return false;
-  const unsigned long d = s_pApp->m_dwActiveDocID;
+  unsigned long d = 0;
+  if (s_pApp == nullptr || !s_pApp->GetActiveDocID(d)) return false;
   return d >= 0x0FF10000ul && d <= 0x0FFF0000ul && d != 0x0FFE0000ul;
 }
 

@@ -9,7 +9,7 @@
 #include <list>
 #include <string>
 
-#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_standins.h"
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm_app.h"
 #include "documentshare/HMF-SDK/HMFRuntime/pd_node_base.h"
 
 class CPDUBag;

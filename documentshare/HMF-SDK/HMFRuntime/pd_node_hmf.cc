@@ -823,8 +823,9 @@ void CPDNodeHMF::OnActive() {
   }
 
   if (ActivateHMF() == 0 && m_pObject != nullptr) {
-    const bool activeDoc = doc != nullptr && app != nullptr && app->m_bHasActiveDoc &&
-                           app->m_dwActiveDocID == doc->GetDocID();
+    unsigned long activeId = 0;
+    const bool activeDoc = doc != nullptr && app != nullptr && app->GetActiveDocID(activeId) &&
+                           activeId == doc->GetDocID();
     CPDNodePage* owner = GetOwnerPage();
     const bool currentPage = doc != nullptr && owner != nullptr &&
                              static_cast<int16_t>(owner->GetPageNo()) ==

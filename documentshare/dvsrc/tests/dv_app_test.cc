@@ -537,7 +537,7 @@ TEST_F(DvAppTest, UiQueriesWithoutAnAnswerKeepTheirPresetValues) {
   for (bool withCallback : {false, true}) {
     SCOPED_TRACE(withCallback);
     if (withCallback) Record();
-    EXPECT_EQ(app->GetValidWbHWnd(), 0);
+    EXPECT_EQ(app->GetValidWbHWnd(), nullptr);
     EXPECT_FALSE(app->IsSortVisible());
     EXPECT_TRUE(app->IsSupportHMF());
     EXPECT_FALSE(app->isSupportSVS());

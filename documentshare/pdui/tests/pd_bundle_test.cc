@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/pdui/pd_component_callback.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "platform/base/notification_center.h"
@@ -65,6 +66,41 @@ TEST_F(PduiTest, PlaybackStartBuildsTheViewersFacadeFromTheBridgesRecord) {
   EXPECT_FALSE(mod->IsPresenter());
   EXPECT_EQ(mod->GetApp().GetNodeName(), L"QVXPD");
   EXPECT_EQ(mod->GetApp().GetMeetingType(), 1);
+}
+
+// Embedded objects reach the module's viewer and session view, and the UI
+// bridge's media answers, while the module lives.
+TEST_F(PduiTest, EmbeddedObjectsReachTheViewerWhileTheModuleLives) {
+  CPDMod::SetFactoryForTesting(nullptr);
+  Start();
+  CPDMod* mod = Bundle()->GetPDMod();
+  ASSERT_NE(mod, nullptr);
+  CDvApp& viewer = mod->GetApp();
+  CPDCommApp* app = CPDComm::GetApp();
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(CPDComm::GetRemoteView(), viewer.GetRemoteView());
+  EXPECT_EQ(app->GetAppContext(), &viewer.GetAppContext());
+  EXPECT_EQ(app->GetHost(), viewer.GetHost());
+  // The canvas comes back whole, as the address the UI wrote.
+  ASSERT_NE(Ui()->GetWbCanvas(), nullptr);
+  EXPECT_EQ(app->GetValidWbHWnd(), static_cast<void*>(Ui()->GetWbCanvas()));
+  const ::Rect canvas{0, 0, 650, 900};
+  Ui()->SetWbCanvasFrame(&canvas);
+  ::Rect view{0, 0, 0, 0};
+  ASSERT_TRUE(viewer.GetWbViewRect(view));
+  const CDvViewRect client = app->GetClientRect(app->GetValidWbHWnd());
+  EXPECT_EQ((std::vector<int>{client.top, client.left, client.bottom, client.right}),
+            (std::vector<int>{view.top, view.left, view.bottom, view.right}));
+  EXPECT_GT(client.right, 0);
+  EXPECT_EQ(app->GetSupportMediaFormat(".swf"), 0);
+  EXPECT_EQ(app->GetSupportMediaFormat(".xyz"), 1);
+  EXPECT_EQ(app->IsNeedFilterMediaFormat(".AVI"), !Ui()->IsSupportVideoStream());
+  EXPECT_FALSE(app->IsNeedFilterMediaFormat(".mov"));
+  unsigned long id = 0;
+  EXPECT_EQ(app->GetActiveDocID(id), viewer.GetActiveDocument() != nullptr);
+  Bundle()->QVXUninitialze();
+  EXPECT_EQ(CPDComm::GetApp(), nullptr);
+  EXPECT_EQ(CPDComm::GetRemoteView(), nullptr);
 }
 
 // The start record reaches the module as it is; the pointer colour is the

@@ -415,6 +415,6 @@ bool CPDDocument::QsSetFrameSize(const tagPDRect* rect) {
 
 void CPDDocument::OnWbViewChange() {
   CDvApp* app = GetApp();
-  OnSetParent(app != nullptr ? static_cast<unsigned long>(app->GetValidWbHWnd()) : 0);
+  OnSetParent(app != nullptr ? reinterpret_cast<uintptr_t>(app->GetValidWbHWnd()) : 0);
   OnSize();
 }

@@ -147,6 +147,20 @@ class FakeRecorder : public CPDQvxRecord {
 // A viewer that answers the media questions from its lists and logs the
 // zoom reports and alerts it is asked for.
 struct FakeApp : CPDCommApp {
+  CDvAppContext* GetAppContext() override { return &m_oContext; }
+  bool GetHost() override { return m_bHost; }
+  bool GetActiveDocID(unsigned long& id) override {
+    id = m_dwActiveDocID;
+    return m_bHasActiveDoc;
+  }
+  void* GetValidWbHWnd() override { return m_pWbHWnd; }
+  bool IsSupportHMF() override { return m_bSupportHMF; }
+  bool IsSupportShareContentCentered() override { return m_bContentCentered; }
+  void GetPageOrigin(double& x, double& y) override {
+    x = m_dPageOriginX;
+    y = m_dPageOriginY;
+  }
+  CDvViewRect GetClientRect(void*) override { return m_oClientRect; }
   void NotifyUIZoomState() override { ++zoomReports; }
   int GetSupportMediaFormat(const char* ext) override {
     return std::find(unplayable.begin(), unplayable.end(), ext) != unplayable.end() ? 1 : 0;
@@ -159,6 +173,16 @@ struct FakeApp : CPDCommApp {
   std::vector<std::string> filtered;
   std::vector<int> alerts;
   int zoomReports = 0;
+  CDvAppContext m_oContext;
+  bool m_bHost = false;
+  bool m_bHasActiveDoc = false;
+  unsigned long m_dwActiveDocID = 0;
+  void* m_pWbHWnd = nullptr;
+  bool m_bSupportHMF = true;
+  bool m_bContentCentered = false;
+  double m_dPageOriginX = 0;
+  double m_dPageOriginY = 0;
+  CDvViewRect m_oClientRect;
 };
 
 struct Session {

@@ -1,12 +1,10 @@
-// Stand-ins for what the comm object and the embedded objects' nodes need
-// of the viewer application, until it is written: its context and the
-// answers a node asks of it. The engine interfaces, the recorder and the
-// session view are the conference data view's own.
+// What the comm object and the embedded objects' nodes need of the viewer
+// application: its context and the answers a node asks of it. The viewer
+// links its answers with CPDComm::SetApp. The engine interfaces, the
+// recorder and the session view are the conference data view's own.
 #pragma once
 
 #include <cstdint>
-
-#include "documentshare/dvsrc/dv_arm.h"
 
 // The viewer's application context: what kind of documents it shows and
 // how, and the session role and mode the comm layer reads.
@@ -48,37 +46,26 @@ struct CDvViewRect {
 class CPDCommApp {
  public:
   virtual ~CPDCommApp() = default;
-  CDvAppContext* GetAppContext() { return &m_oContext; }
-  bool GetHost() const { return m_bHost; }
+  // Lives as long as the application.
+  virtual CDvAppContext* GetAppContext() = 0;
+  virtual bool GetHost() = 0;
+  // False when no document is active.
+  virtual bool GetActiveDocID(unsigned long& id) = 0;
 
   // What an embedded object's node asks of the viewer: the page canvas
   // (null without a page view), whether embedded objects are shown at all,
   // the zoom report of a page with a stream object, shared-content
   // centring with the page view's origin, and a view's client rectangle.
-  virtual void* GetValidWbHWnd() { return m_pWbHWnd; }
-  virtual bool IsSupportHMF() { return m_bSupportHMF; }
-  virtual void NotifyUIZoomState() {}
-  virtual bool IsSupportShareContentCentered() { return m_bContentCentered; }
-  virtual void GetPageOrigin(double& x, double& y) {
-    x = m_dPageOriginX;
-    y = m_dPageOriginY;
-  }
-  virtual CDvViewRect GetClientRect(void* /*window*/) { return m_oClientRect; }
+  virtual void* GetValidWbHWnd() = 0;
+  virtual bool IsSupportHMF() = 0;
+  virtual void NotifyUIZoomState() = 0;
+  virtual bool IsSupportShareContentCentered() = 0;
+  virtual void GetPageOrigin(double& x, double& y) = 0;
+  virtual CDvViewRect GetClientRect(void* window) = 0;
   // The media answers of the UI bridge, by extension with its dot: not 0
   // when the movie framework cannot play it, true when the type is
   // filtered out here, and the missing-media-component alert.
-  virtual int GetSupportMediaFormat(const char* /*ext*/) { return 0; }
-  virtual bool IsNeedFilterMediaFormat(const char* /*ext*/) { return false; }
-  virtual void ShowWMAAlert(int /*kind*/) {}
-
-  CDvAppContext m_oContext;
-  bool m_bHost = false;
-  bool m_bHasActiveDoc = false;
-  unsigned long m_dwActiveDocID = 0;
-  void* m_pWbHWnd = nullptr;
-  bool m_bSupportHMF = true;
-  bool m_bContentCentered = false;
-  double m_dPageOriginX = 0;
-  double m_dPageOriginY = 0;
-  CDvViewRect m_oClientRect;
+  virtual int GetSupportMediaFormat(const char* ext) = 0;
+  virtual bool IsNeedFilterMediaFormat(const char* ext) = 0;
+  virtual void ShowWMAAlert(int kind) = 0;
 };

@@ -1,0 +1,75 @@
+#include "documentshare/pdui/pd_comm_app_link.h"
+
+#include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
+#include "documentshare/dvsrc/dv_app.h"
+#include "documentshare/dvsrc/dv_pd_mod.h"
+#include "documentshare/dvsrc/dv_remote_view.h"
+#include "documentshare/dvsrc/dv_wb_view.h"
+#include "documentshare/pdui/pd_file_types.h"
+#include "documentshare/pdui/pd_media_types.h"
+#include "documentshare/zpdf/pdcore/pd_doc.h"
+
+namespace {
+
+class CommAppLink final : public CPDCommApp {
+ public:
+  explicit CommAppLink(CDvApp& app) : m_app(app) {}
+
+  CDvAppContext* GetAppContext() override { return &m_app.GetAppContext(); }
+  bool GetHost() override { return m_app.GetHost(); }
+  bool GetActiveDocID(unsigned long& id) override {
+    CPDDoc* doc = m_app.GetActiveDocument();
+    if (doc == nullptr) return false;
+    id = doc->GetDocID();
+    return true;
+  }
+
+  void* GetValidWbHWnd() override { return m_app.GetValidWbHWnd(); }
+  bool IsSupportHMF() override { return m_app.IsSupportHMF(); }
+  void NotifyUIZoomState() override { m_app.NotifyUIZoomState(); }
+  bool IsSupportShareContentCentered() override { return m_app.IsSupportShareContentCentered(); }
+  void GetPageOrigin(double& x, double& y) override {
+    x = y = 0;
+    CDvWbView* view = m_app.GetWbView();
+    if (view == nullptr) return;
+    int degree = 0;
+    const platform::gfx::Point origin = view->GetPageOrigin(degree);
+    x = origin.x;
+    y = origin.y;
+  }
+  // Every window a node sits in is the page canvas: its client area is
+  // the page view's.
+  CDvViewRect GetClientRect(void*) override {
+    Rect r{0, 0, 0, 0};
+    if (CDvWbView* view = m_app.GetWbView()) view->GetClientRect(&r);
+    CDvViewRect out;
+    out.top = r.top;
+    out.left = r.left;
+    out.bottom = r.bottom;
+    out.right = r.right;
+    return out;
+  }
+
+  int GetSupportMediaFormat(const char* ext) override { return ::GetSupportMediaFormat(ext); }
+  bool IsNeedFilterMediaFormat(const char* ext) override { return ::IsNeedFilterMediaFormat(ext); }
+  void ShowWMAAlert(int kind) override { ::ShowWMAAlert(kind); }
+
+ private:
+  CDvApp& m_app;
+};
+
+}  // namespace
+
+std::shared_ptr<void> PDLinkCommApp(CPDMod& mod) {
+  CDvApp& app = mod.GetApp();
+  auto* link = new CommAppLink(app);
+  CDvRemoteView* view = app.GetRemoteView();
+  CPDComm::SetApp(link);
+  CPDComm::SetRemoteView(view);
+  return std::shared_ptr<void>(link, [view](void* p) {
+    auto* mine = static_cast<CommAppLink*>(p);
+    if (CPDComm::GetApp() == mine) CPDComm::SetApp(nullptr);
+    if (CPDComm::GetRemoteView() == view) CPDComm::SetRemoteView(nullptr);
+    delete mine;
+  });
+}
