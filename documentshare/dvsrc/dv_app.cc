@@ -1010,6 +1010,11 @@ void CDvApp::PDSortViewRefresh() const { CallUi(6013, 0, 0, nullptr, nullptr, nu
 
 void CDvApp::DrawLaserPointer(int x, int y) { CallUi(6017, x, y, nullptr, nullptr, nullptr, nullptr); }
 
+void CDvApp::ShowWMAAlert(int code) {
+  m_calls.push_back("ShowWMAAlert " + std::to_string(code));
+  if (CPDCommApp* bridge = CPDComm::GetApp()) bridge->ShowWMAAlert(code);
+}
+
 // The UI writes the canvas view's address.
 void* CDvApp::GetValidWbHWnd() const {
   void* canvas = nullptr;

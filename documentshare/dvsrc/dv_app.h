@@ -627,10 +627,11 @@ class CDvApp : public CPDObject, public CPDNodeBase, public IQVXDocView {
   void CleanGCQueue(unsigned long maxAge);
   size_t GetGCQueueSize() const { return m_gcQueue.size(); }
 
-  // Stand-ins for what other parts of the viewer and the UI bridge do: the
-  // media-format alert and the embedded object put on a page (noted as
+  // The UI bridge's missing-media alert, through the embedded objects'
+  // link with it (noted as "ShowWMAAlert code").
+  virtual void ShowWMAAlert(int code);
+  // A stand-in for the embedded object put on a page (noted as
   // "CreateHMFObjectOnFile component").
-  virtual void ShowWMAAlert(int code) { m_calls.push_back("ShowWMAAlert " + std::to_string(code)); }
   virtual void CreateHMFObjectOnFile(CPDWbPage& /*page*/, const wchar_t* componentName, const wchar_t* /*filePath*/,
                                      const wchar_t* /*content*/, unsigned long /*fileSize*/) {
     std::string name;

@@ -9,9 +9,11 @@
 
 #include "documentshare/HMF-SDK/HMFRuntime/pd_comm.h"
 #include "documentshare/pdui/pd_component_callback.h"
+#include "documentshare/pdui/pd_file_types.h"
 #include "documentshare/pdui/tests/pdui_fixture.h"
 #include "platform/base/notification_center.h"
 #include "platform/gfx/recording_context.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/mouse_event.h"
 
 namespace pdui_test {
@@ -98,6 +100,14 @@ TEST_F(PduiTest, EmbeddedObjectsReachTheViewerWhileTheModuleLives) {
   EXPECT_FALSE(app->IsNeedFilterMediaFormat(".mov"));
   unsigned long id = 0;
   EXPECT_EQ(app->GetActiveDocID(id), viewer.GetActiveDocument() != nullptr);
+  // The viewer's own missing-media alert is the bridge's.
+  ResetWMAAlertForTesting();
+  platform::ui::ResetAlertsForTesting();
+  viewer.ShowWMAAlert(1);
+  ASSERT_EQ(platform::ui::ShownAlertsForTesting().size(), 1u);
+  EXPECT_EQ(platform::ui::ShownAlertsForTesting()[0].message, "Your Quick Time does not support this media format!");
+  ResetWMAAlertForTesting();
+  platform::ui::ResetAlertsForTesting();
   Bundle()->QVXUninitialze();
   EXPECT_EQ(CPDComm::GetApp(), nullptr);
   EXPECT_EQ(CPDComm::GetRemoteView(), nullptr);
