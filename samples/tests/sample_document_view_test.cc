@@ -298,13 +298,14 @@ TEST(SampleDocumentScript, TheExpectedStateFollowsThePresenterLines) {
   EXPECT_EQ(ShownAt(200000).Zoom(), 150u);
   EXPECT_EQ(ShownAt(150000).builds.at(3), 3);
   // The animated page, stepped twice and pressed once, then the two pages
-  // after it.
+  // after it and the media page.
   EXPECT_EQ(AnimatedPages(), std::vector<uint32_t>{6});
   EXPECT_EQ(TransitionPages(), (std::vector<uint32_t>{6, 7, 8}));
   const Shown animated = ShownAt(275000);
   EXPECT_EQ(animated.page, 6u);
   EXPECT_EQ(animated.animation.at(6), 3);
-  EXPECT_EQ(ShownAt(300000).page, 8u);
+  EXPECT_EQ(ShownAt(281000).page, 8u);
+  EXPECT_EQ(ShownAt(300000).page, 9u);
   // 1000 twips is 66.7 pixels: the presenter's tools put it at pixel 67.
   EXPECT_EQ(OnPixelGrid(1000), 1005);
 }
@@ -711,11 +712,11 @@ class SampleDocumentPdfTest : public SampleDocumentViewTest {
     return platform::gfx::Rect(left, top, width, std::round(width * 10800 / 14400));
   }
   // The checks every PDF of the shown document passes: the presentation's
-  // nine pages at its page size, its words as text, and a first page that
+  // ten pages at its page size, its words as text, and a first page that
   // poppler draws as the view showed it.
   void CheckPdf(const std::string& pdf, const platform::gfx::Image& shown) {
     const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
-    EXPECT_NE(info.find("Pages:           9\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           10\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       720 x 540 pts"), std::string::npos) << info;
     const std::string text = CommandOutput("pdftotext -f 1 -l 1 '" + pdf + "' -");
     EXPECT_NE(text.find("Quarterly Review"), std::string::npos) << text;

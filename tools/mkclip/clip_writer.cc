@@ -1,5 +1,6 @@
 #include "tools/mkclip/clip_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -56,6 +57,17 @@ struct Writer {
     }
   }
 };
+
+int16_t SampleAt(const ClipOptions& o, int64_t n) {
+  if (o.sound.empty()) {
+    const double t = double(n) / o.sample_rate;
+    return static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * o.tone_hz * t)));
+  }
+  if (n >= static_cast<int64_t>(o.sound.size())) return 0;
+  const float s = o.sound[static_cast<size_t>(n)];
+  if (!(s == s)) return 0;  // NaN
+  return static_cast<int16_t>(std::lround(32767.0 * std::clamp(s, -1.0f, 1.0f)));
+}
 
 bool Fail(std::string* error, const char* what) {
   if (error != nullptr) *error = what;
@@ -154,8 +166,7 @@ bool Write(const std::string& path, const ClipOptions& o, std::string* error) {
       w.aframe->nb_samples = n;
       auto* out = reinterpret_cast<int16_t*>(w.aframe->data[0]);
       for (int i = 0; i < n; ++i) {
-        const double t = double(next_sample + i) / o.sample_rate;
-        const auto v = static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * o.tone_hz * t)));
+        const int16_t v = SampleAt(o, next_sample + i);
         for (int ch = 0; ch < o.channels; ++ch) out[i * o.channels + ch] = v;
       }
       w.aframe->pts = next_sample;

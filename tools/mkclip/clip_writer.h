@@ -1,11 +1,12 @@
 // Test clips written with libavcodec: MPEG-4 (or MPEG-2) pictures whose flat colour
-// codes the frame number, and a sine tone as 16-bit PCM, in any container
+// codes the frame number, and a sine tone (or a given sound) as 16-bit PCM, in any container
 // FFmpeg writes (chosen by the file name). Nothing about them is committed;
 // tests and benchmarks write the clips they need.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mkclip {
 
@@ -19,6 +20,10 @@ struct ClipOptions {
   int sample_rate = 44100;
   int channels = 2;
   double tone_hz = 440;
+  // When not empty, the sound track carries these mono samples (-1..1, at
+  // sample_rate, the same on every channel) in place of the tone: silence
+  // after their end, cut at the clip's end.
+  std::vector<float> sound;
   // Pixel aspect (sample aspect ratio); 1:1 by default.
   int sar_num = 1;
   int sar_den = 1;

@@ -1,19 +1,54 @@
 // mkclip OUT [--size WxH] [--fps N] [--seconds S] [--tone HZ] [--no-audio]
-//        [--no-video] [--sar N:D] [--mpeg2] [--timescale N]
+//        [--no-video] [--sar N:D] [--mpeg2] [--timescale N] [--sound WAV]
 // Writes a test clip: MPEG-4 pictures whose colour codes the frame number,
 // and a sine tone; the container follows OUT's extension (.mov, .mp4, .avi,
-// .mkv, .wav, ...).
+// .mkv, .wav, ...). --sound puts the WAV file's sound (its channels mixed
+// to one, at its own rate) in the clip's sound track in place of the tone.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/audio/wav_format.h"
 #include "tools/mkclip/clip_writer.h"
+
+namespace {
+
+// The WAV file's sound mixed to one channel, and its rate.
+bool ReadSound(const char* path, mkclip::ClipOptions& o, std::string* why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = "cannot read the file";
+    return false;
+  }
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  platform::audio::WavData wav;
+  if (!platform::audio::ParseWav(bytes, wav, why)) return false;
+  const int channels = static_cast<int>(wav.format.channels);
+  if (channels <= 0 || wav.format.sample_rate == 0 || wav.format.sample_rate > 384000) {
+    *why = "no channels, or a rate outside 1 to 384000 Hz";
+    return false;
+  }
+  o.sample_rate = static_cast<int>(wav.format.sample_rate);
+  o.sound.assign(wav.samples.size() / static_cast<size_t>(channels), 0.0f);
+  for (size_t f = 0; f < o.sound.size(); ++f) {
+    float sum = 0;
+    for (int c = 0; c < channels; ++c) sum += wav.samples[f * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+    o.sound[f] = sum / static_cast<float>(channels);
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: mkclip OUT [--size WxH] [--fps N] [--seconds S] [--tone HZ] "
-                         "[--no-audio] [--no-video] [--sar N:D] [--mpeg2] [--timescale N]\n");
+                         "[--no-audio] [--no-video] [--sar N:D] [--mpeg2] [--timescale N] [--sound WAV]\n");
     return 2;
   }
   mkclip::ClipOptions o;
@@ -33,6 +68,13 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--timescale") {
       o.time_scale = std::atoi(v);
+      ++i;
+    } else if (a == "--sound" && i + 1 < argc) {
+      std::string why;
+      if (!ReadSound(v, o, &why)) {
+        std::fprintf(stderr, "mkclip: %s: %s\n", v, why.c_str());
+        return 2;
+      }
       ++i;
     } else if (a == "--mpeg2") {
       o.mpeg2 = true;

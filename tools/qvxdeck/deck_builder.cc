@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "documentshare/HMF-SDK/HMFRuntime/pd_node_hmf.h"
 #include "documentshare/include/hmf/kq/pd_mem.h"
 #include "documentshare/include/hmf/kq/pd_utf16_string.h"
 #include "documentshare/recordzpdf/pd_pdf_import.h"
@@ -691,6 +692,61 @@ bool BuildPdfPage(CPDDocument& doc, CPDWbPage* page, const Page& p, const std::s
   return true;
 }
 
+// The large-object kind a stored document keeps in its file.
+constexpr unsigned char kLargeObjectKeptInFile = 8;
+
+// Each media line: the clip file whole in a large object of the document,
+// and on the page the embedded-media player's object (a movie or a sound
+// clip) in its frame, named by the file's name and holding the large
+// object's id.
+bool BuildMedia(PageBuilder& b, CPDDocument& doc, CPDWbPage* page, const Page& p, const std::string& inputs,
+                std::string* error) {
+  for (const MediaLine& m : p.media) {
+    if (int64_t(m.at.x) + m.at.w > INT16_MAX || int64_t(m.at.y) + m.at.h > INT16_MAX) {
+      *error = "the frame of " + m.file + " reaches past 32767 twips";
+      return false;
+    }
+    const std::string path = inputs + "/" + m.file;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+      *error = "cannot read " + path;
+      return false;
+    }
+    auto* large = new CPDLargeObject;
+    if (!large->SetFilename(Wide(path).c_str())) {
+      delete large;
+      *error = "cannot carry " + path + " in the document";
+      return false;
+    }
+    large->SetLargeObjectType(kLargeObjectKeptInFile);
+    const uint32_t largeId = b.Add(large, PDOBJSET_LARGE, 1);
+    if (largeId == 0) {
+      *error = "no large object for " + m.file;
+      return false;
+    }
+    CPDNodeBase* pageNode = doc.FindChildNode(page->GetPageNo());
+    if (pageNode == nullptr) pageNode = new CPDNodePage(&doc, page->GetPageNo());
+    auto* node = new CPDNodeHMF(pageNode);
+    const wchar_t* component = m.kind == MediaLine::kMovie ? L"TandorVdo" : L"TandorAud";
+    if (node->InitOnFile(component, Wide(m.file).c_str(), static_cast<unsigned long>(st.st_size)) == 0) {
+      delete node;
+      *error = "no media object for " + m.file;
+      return false;
+    }
+    node->SetHasSource(true);
+    node->SetRect(tagHMFRect{m.at.x, m.at.y, m.at.x + m.at.w, m.at.y + m.at.h});
+    node->SetLargeObjectID(largeId);
+    if (b.Add(node, PDOBJSET_EMBEDDED) == 0) {
+      *error = "the page took no media object for " + m.file;
+      return false;
+    }
+  }
+  if (!p.media.empty()) {
+    if (CPDDocumentHeader* header = doc.GetPDDocumentHeader()) header->SetHMFObjectFlag(true);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool BuildDocument(const Script& script, const std::string& inputs, CPDDocument& doc, std::string* error) {
@@ -710,7 +766,7 @@ bool BuildDocument(const Script& script, const std::string& inputs, CPDDocument&
       std::vector<CPDShapeGroup*> groups;
       BuildBackground(b, p);
       ok = BuildEmbeds(b, p, error) && BuildShapes(b, p, inputs, &groups, error) && BuildPictures(b, p, inputs, error) &&
-           BuildTexts(b, p) && BuildBullets(b, p) && BuildAnimation(doc, page, p, groups, error);
+           BuildMedia(b, doc, page, p, inputs, error) && BuildTexts(b, p) && BuildBullets(b, p) && BuildAnimation(doc, page, p, groups, error);
     }
     if (ok) BuildTransition(page, p);
     if (!ok) {

@@ -273,6 +273,16 @@ std::string ParseLine(const std::string& line, Script& script) {
     page.pictures.push_back(std::move(p));
     return "";
   }
+  if (cmd == "media") {
+    MediaLine m;
+    if (page.kind == Page::kPdf) return "a PDF page holds no media objects";
+    if (hasWords || w.size() != 7 || (w[1] != "movie" && w[1] != "sound") || !FileName(w[2]) || !ParseBox(w, 3, &m.at))
+      return "media wants movie|sound FILE X Y W H";
+    m.kind = w[1] == "movie" ? MediaLine::kMovie : MediaLine::kSound;
+    m.file = w[2];
+    page.media.push_back(std::move(m));
+    return "";
+  }
   if (cmd == "bullets") {
     Bullets& b = page.bullets;
     if (page.kind != Page::kBullets || b.present) return "one bullets box on a bullets page";

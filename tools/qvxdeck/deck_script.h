@@ -13,6 +13,9 @@
 //            | picture:FILE
 //       line=RRGGBB:WIDTH[:DASH]
 //   picture FILE X Y W H
+//   media movie|sound FILE X Y W H       a movie or sound clip object of the
+//                                        embedded-media player, the file
+//                                        carried whole in the document
 //   bullets X Y W H SIZE FACE RRGGBB [build=click]
 //   item LEVEL | words
 //   embed FACE WEIGHT                    the page's characters in that face
@@ -104,6 +107,12 @@ struct PictureLine {
   Box at;
 };
 
+struct MediaLine {
+  enum Kind { kMovie, kSound } kind = kMovie;
+  std::string file;
+  Box at;
+};
+
 struct BulletItem {
   int level = 1;
   std::string words;
@@ -148,6 +157,7 @@ struct Page {
   std::vector<Embed> embeds;
   std::vector<ShapeLine> shapes;
   std::vector<PictureLine> pictures;
+  std::vector<MediaLine> media;
   Bullets bullets;
   std::string pdfFile;
   int pdfPage = 1;

@@ -37,7 +37,7 @@ PDFileInfo* NewFileInfo(unsigned long id, const unsigned char* first, const unsi
 
 // ---- temporary file ----------------------------------------------------------------------
 
-std::string CPDTempFile::SafeExtension(const std::wstring& extension) {
+std::string CPDPoolTempFile::SafeExtension(const std::wstring& extension) {
   if (extension.empty() || extension.size() > 8) return std::string();
   std::string out;
   for (wchar_t c : extension) {
@@ -48,7 +48,7 @@ std::string CPDTempFile::SafeExtension(const std::wstring& extension) {
   return out;
 }
 
-bool CPDTempFile::Create(const std::wstring& extension) {
+bool CPDPoolTempFile::Create(const std::wstring& extension) {
   Remove();
   const std::string folder = platform::paths::TemporaryItemsFolder();
   if (folder.empty()) return false;
@@ -68,7 +68,7 @@ bool CPDTempFile::Create(const std::wstring& extension) {
   return false;
 }
 
-void CPDTempFile::Remove() {
+void CPDPoolTempFile::Remove() {
   if (m_path.empty()) return;
   ::unlink(m_path.c_str());
   m_path.clear();

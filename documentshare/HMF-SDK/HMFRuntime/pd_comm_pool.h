@@ -31,12 +31,12 @@ inline unsigned long BlockNum(unsigned long s) { return s / kPDFileBlockSize + 1
 // A temporary file of our own: "KQ" and a random number, plus the sender's
 // extension when it is 1 to 8 letters or digits, created exclusively with
 // mode 0600 in the private temporary folder; removed when destroyed.
-class CPDTempFile {
+class CPDPoolTempFile {
  public:
-  CPDTempFile() = default;
-  CPDTempFile(const CPDTempFile&) = delete;
-  CPDTempFile& operator=(const CPDTempFile&) = delete;
-  ~CPDTempFile() { Remove(); }
+  CPDPoolTempFile() = default;
+  CPDPoolTempFile(const CPDPoolTempFile&) = delete;
+  CPDPoolTempFile& operator=(const CPDPoolTempFile&) = delete;
+  ~CPDPoolTempFile() { Remove(); }
 
   // Creates the empty file; false when none could be made.
   bool Create(const std::wstring& extension);
@@ -79,7 +79,7 @@ struct PDFileInfo {
   std::wstring GetExtension() const;
 
   unsigned long m_dwID = 0;
-  CPDTempFile m_oTempName;
+  CPDPoolTempFile m_oTempName;
   int m_nOrigin = 0;
   std::wstring m_strFileName;
   std::vector<unsigned char> m_added;

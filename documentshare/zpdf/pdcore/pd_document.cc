@@ -83,7 +83,6 @@ int CPDDocument::ClearUpCacheData() { return m_pFFSpace ? m_pFFSpace->ClearUpCac
 
 void CPDDocument::Destroy() {
   OnDestroy();
-  DeleteChildList();
   if (!m_strSharingFile.empty()) {
     if (IsTempFileExist()) DeleteTempFile();
     m_strSharingFile.clear();
@@ -108,6 +107,9 @@ void CPDDocument::Destroy() {
   m_pRetiredPage = nullptr;
   m_pWorkingPage = nullptr;
   ClearAllAnnotationPages();
+  // The pages' tables own their embedded objects, which leave the node
+  // tree as they go; the page nodes left go after them.
+  DeleteChildList();
   m_titles.clear();
   delete m_pOpenSharingTable;
   m_pOpenSharingTable = nullptr;

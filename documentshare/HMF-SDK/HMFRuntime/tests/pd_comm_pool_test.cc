@@ -114,7 +114,7 @@ TEST_F(PoolTest, TemporaryNamesKeepOnlyPlainShortExtensions) {
                {L"abcdefghi", ""}, {L"", ""},        {L"%d%n", ""},
                {L"a/b", ""},       {L"x y", ""},     {L"\u00e9", ""}};
   for (const auto& c : cases) {
-    EXPECT_EQ(CPDTempFile::SafeExtension(c.ext), c.kept);
+    EXPECT_EQ(CPDPoolTempFile::SafeExtension(c.ext), c.kept);
   }
   // A name with format characters and a path in its extension.
   PDFileInfo sender(1, L"/home/u/clip.%n%s/../../x", nullptr, 0);

@@ -896,4 +896,29 @@ TEST_F(NodeHMFTest, AFlashObjectOfARecordingIsDrivenByItsPlaybackNode) {
                                               "OnCommandData " + head + "F4010000" + tail + " 40 4294967295 0"}));
 }
 
+// A loaded page's table and its page node both hold the page's object:
+// closing the document deletes it once (under ASan a second delete
+// aborts), whether the page is the current one or the one being imported.
+TEST(NodeHMFOwnershipTest, DocumentClosedWithAPageHoldingAnObjectDeletesItOnce) {
+  for (bool importing : {false, true}) {
+    SCOPED_TRACE(importing ? "importing" : "current");
+    auto doc = std::make_unique<CPDDocument>();
+    CPDWbPage* page = nullptr;
+    if (importing) {
+      page = doc->NewPage();
+    } else {
+      page = new CPDWbPage(doc.get());
+      page->SetPDPageHeader(new CPDWbPageHeader(), 1);
+      page->SetPageNo(3);
+      doc->SetCurrentPage(page);
+    }
+    ASSERT_NE(page, nullptr);
+    auto* node = new CPDNodeHMF(new CPDNodePage(doc.get(), page->GetPageNo()));
+    node->SetPDDocument(doc.get());
+    node->InitOnFile(L"TandorVdo", L"clip.mov", 10);
+    ASSERT_NE(page->AddObject(node, PDOBJSET_EMBEDDED, 0), 0u);
+    doc.reset();
+  }
+}
+
 }  // namespace
