@@ -124,13 +124,22 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
 
   CmResult GetOption(std::uint32_t aCommand, void* aArg) override {
     if (aArg == nullptr) return 30000005;
-    if (aCommand == CM_OPT_CHANNEL_HTTP_STATUS) {
-      *static_cast<long*>(aArg) = m_reader.GetStatus();
-      return 0;
+    switch (aCommand) {
+      case CM_OPT_CHANNEL_HTTP_STATUS:
+        *static_cast<long*>(aArg) = m_reader.GetStatus();
+        return 0;
+      case CM_OPT_TRANSPORT_LOCAL_ADDR:
+      case CM_OPT_TRANSPORT_PEER_ADDR:
+        return m_transport != nullptr ? m_transport->GetOption(aCommand, aArg) : 30000001;
+      case CM_OPT_TRANSPORT_TRAN_TYPE:
+        *static_cast<std::uint32_t*>(aArg) =
+            m_url->GetScheme() == "https" ? CM_TRANSPORT_KIND_TLS : CM_TRANSPORT_KIND_TCP;
+        return 0;
+      default:
+        return m_stored.Get(aCommand, aArg);
     }
-    return 30000001;
   }
-  CmResult SetOption(std::uint32_t, void*) override { return 0; }
+  CmResult SetOption(std::uint32_t aCommand, void* aArg) override { return m_stored.Set(aCommand, aArg); }
 
   CmResult Disconnect(CmResult) override {
     // A POST's body ends here; its answer still comes.
@@ -251,6 +260,7 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
   ICmConnector* m_connector = nullptr;
   ICmTransport* m_transport = nullptr;
   CCmHttpResponseReader m_reader;
+  CmStoredTransportOptions m_stored;
   bool m_opened = false;
   bool m_up = false;
   bool m_bodyEnded = false;
@@ -313,6 +323,23 @@ CCmString CCmHttpUrl::ToText() const {
   return m_scheme + "://" + m_host + ":" + std::to_string(m_port) + m_path;
 }
 
+void CCmHttpUrl::SetNameAndPort(const CCmString& aHost) {
+  std::string host = aHost;
+  const std::size_t close = host.rfind(']');
+  const std::size_t colon = host.rfind(':');
+  // "host:port" (or "[v6]:port") also moves the port; a bare v6 text is a host.
+  if (colon != std::string::npos && (close == std::string::npos ? host.find(':') == colon : colon > close)) {
+    const std::string digits = host.substr(colon + 1);
+    if (!digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos) {
+      const unsigned long p = std::stoul(digits);
+      if (p != 0 && p <= 0xFFFF) m_port = static_cast<std::uint16_t>(p);
+    }
+    host = host.substr(0, colon);
+  }
+  if (host.empty() || !FitsOnOneLine(host) || host.find_first_of(" /?#@") != std::string::npos) return;
+  m_host = host;
+}
+
 CCmChannelManager* CCmChannelManager::Instance() {
   static CCmChannelManager manager;
   return &manager;
@@ -323,9 +350,11 @@ CmResult CCmChannelManager::CreateUrl(CCmHttpUrl*& aUrl, const CCmString& aText)
   return aUrl != nullptr ? 0 : 30000001;
 }
 
-CmResult CCmChannelManager::CreateChannelHttpClient(ICmChannelHttpClient*& aChannel, CCmHttpUrl* aUrl, std::uint32_t) {
+CmResult CCmChannelManager::CreateChannelHttpClient(ICmChannelHttpClient*& aChannel, CCmHttpUrl* aUrl,
+                                                    std::uint32_t aFlag) {
   aChannel = nullptr;
   if (aUrl == nullptr) return 30000005;
+  if (aFlag != 0 && aFlag != 2 && aFlag != 4) return 30000001;
   auto* channel = new HttpChannel(aUrl);
   channel->AddReference();
   aChannel = channel;

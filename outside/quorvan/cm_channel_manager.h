@@ -42,12 +42,18 @@ class QVX_EXPORT CCmHttpUrl {
 
   const CCmString& GetScheme() const { return m_scheme; }
   const CCmString& GetHost() const { return m_host; }
+  const CCmString& GetHostName() const { return m_host; }
   std::uint16_t GetPort() const { return m_port; }
   void SetPort(std::uint16_t aPort) { m_port = aPort; }
+  // Replaces the host; a "host:port" text sets the port as well. A text
+  // that is no host (empty, or holding a space, '/', '?', '#', '@' or a
+  // line break) changes nothing.
+  void SetNameAndPort(const CCmString& aHost);
   // The path and query, "/" at least.
   const CCmString& GetPath() const { return m_path; }
   // The URL as it is requested, with the port.
   CCmString ToText() const;
+  CCmString GetAsciiSpec() const { return ToText(); }
 
  private:
   CCmHttpUrl() = default;
@@ -82,8 +88,9 @@ class QVX_EXPORT CCmChannelManager {
 
   // 0 with a new URL (one reference, the caller's), or 30000001.
   CmResult CreateUrl(CCmHttpUrl*& aUrl, const CCmString& aText);
-  // 0 with a new channel (one reference, the caller's). The flag is kept
-  // for callers and not used.
+  // 0 with a new channel (one reference, the caller's). The flag is one of
+  // the framework's channel kinds 0, 2 and 4, which all make the same
+  // request channel here; any other flag is 30000001.
   CmResult CreateChannelHttpClient(ICmChannelHttpClient*& aChannel, CCmHttpUrl* aUrl, std::uint32_t aFlag = 4);
 
  private:

@@ -134,11 +134,11 @@ class SocketTransport final : public ICmTransport {
         *static_cast<std::uint32_t*>(aArg) = m_kind;
         return 0;
       default:
-        return 30000001;
+        return m_stored.Get(aCommand, aArg);
     }
   }
 
-  CmResult SetOption(std::uint32_t, void*) override { return 30000001; }
+  CmResult SetOption(std::uint32_t aCommand, void* aArg) override { return m_stored.Set(aCommand, aArg); }
 
   CmResult Disconnect(CmResult) override {
     m_sink = nullptr;
@@ -249,6 +249,7 @@ class SocketTransport final : public ICmTransport {
   SingleThreadCount m_count;
   int m_fd;
   std::uint32_t m_kind;
+  CmStoredTransportOptions m_stored;
   platform::RunLoop* m_loop;
   platform::RunLoop::SourceId m_source = 0;
   ICmTransportSink* m_sink = nullptr;

@@ -1,0 +1,490 @@
+#include "mediasession/app/SessionDll/CSession.h"
+
+#include <cstring>
+#include <string>
+
+#include "mediasession/app/SessionDll/CABSessionThreadProxy.h"
+#include "mediasession/app/SessionDll/CRTCPConnector.h"
+#include "mediasession/app/SessionDll/CSSMConnector.h"
+#include "mediasession/app/SessionDll/StreamingStandIns.h"
+#include "mediasession/common/Mediaconfticket/MediaConfTicketFormat.h"
+#include "mediasession/common/ms_trace.h"
+#include "mediasession/platform/crypto/evp/evp_wrapper.h"
+#include "outside/quorvan/cm_connection_manager.h"
+#include "outside/quorvan/cm_proxy.h"
+#include "outside/util/cm_certificate.h"
+#include "outside/util/cm_message_block.h"
+
+namespace {
+
+constexpr std::uint32_t kRecvBufSize = 16384;
+constexpr std::uint32_t kRtspBufSize = 8192;
+
+// Connect results that end the join.
+constexpr CmResult kJoinEnds1 = 31000019;
+constexpr CmResult kJoinEnds2 = 31000020;
+
+std::uint32_t SeedFromOpenSsl() {
+  std::uint32_t seed = 0;
+  if (!evpwrap::RandomBytes(reinterpret_cast<std::uint8_t*>(&seed), sizeof seed))
+    MS_ERROR_TRACE("CSession, RAND_bytes failed");
+  return seed;
+}
+
+unsigned char* CopyWithZero(const unsigned char* aData, std::uint32_t aLen) {
+  auto* copy = new unsigned char[aLen + 1];
+  if (aLen != 0) std::memcpy(copy, aData, aLen);
+  copy[aLen] = 0;
+  return copy;
+}
+
+}  // namespace
+
+CSession::CSession(CABSessionThreadProxy* aSink) : m_pSink(aSink), m_random(SeedFromOpenSsl()) {
+  InitProxy(0);
+  m_pConnMgr = CCmConnectionManager::Instance();
+  m_pChannelMgr = CCmChannelManager::Instance();
+  m_pSsmConnector = new CSSMConnector(this, m_pChannelMgr);
+  m_pSsmConnector->AddReference();
+  m_pReconnTimer = new CCmTimerWrapperID();
+  m_pStreamDownTimer = new CCmTimerWrapperID();
+  m_pKeepAliveTimer = new CCmTimerWrapperID();
+  m_pListenTimer = new CCmTimerWrapperID();
+  m_pWssConnector = new CWSSConnector(this, m_pChannelMgr, m_pConnMgr);
+  m_pAcceptor = new CAudioStreamAcceptor(this, m_pConnMgr, m_pChannelMgr, nullptr);
+  m_pRtcpConnector = new CRTCPConnector(this, m_pChannelMgr, m_pConnMgr);
+  m_pRtcpConnector->AddReference();
+  m_pRTSPClient = new CRTSPClient(this, m_pConnMgr);
+  m_pRecvBuf = new unsigned char[kRecvBufSize]();
+  m_pWritePos = m_pRecvBuf;
+  m_pTimeOut = new CCmTimeValue[4];
+  m_pWssConnector->SetRTSPClient(m_pRTSPClient);
+  m_pRtspBuf = new unsigned char[kRtspBufSize];
+}
+
+CSession::~CSession() {
+  delete m_pRTSPClient;
+  // The connectors are counted: the session's reference goes, and with it
+  // the connector unless a callback in progress still holds it.
+  m_pSsmConnector->ReleaseReference();
+  delete m_pWssConnector;
+  m_pRtcpConnector->ReleaseReference();
+  delete m_pAcceptor;
+  delete m_pReconnTimer;
+  delete m_pStreamDownTimer;
+  delete m_pKeepAliveTimer;
+  delete m_pListenTimer;
+  delete[] m_lpFileName;
+  delete[] m_pRecvBuf;
+  delete[] m_pRtspBuf;
+  delete[] m_pLocationId;
+  delete[] m_pTimeOut;
+  delete[] m_pszWssAddr;
+  m_pSsmUrl = nullptr;
+  m_pSink = nullptr;
+}
+
+int CSession::Initialize(unsigned char* aTicket, unsigned int aTicketLen, unsigned char*, unsigned int, unsigned int,
+                         unsigned int, unsigned long long aConfId, bool aConfIdVer, unsigned char* aLocationId,
+                         unsigned int aLocationIdLen, unsigned char aEncryption) {
+  MS_INFO_TRACE("CSession::Initialize() bEncryption " << static_cast<unsigned int>(aEncryption) << ", conf id = "
+                                                      << static_cast<unsigned long>(aConfId) << " this=" << this);
+  // Made on the factory's thread, driven from here on.
+  m_pSsmConnector->m_Est.Reset2CurrentThreadId();
+  m_pRtcpConnector->m_Est.Reset2CurrentThreadId();
+  Disconnect();
+  m_dwReConn = 0;
+  if (aTicket == nullptr || aTicketLen == 0) {
+    MS_ERROR_TRACE("CSession::Initialize(), lpFileName is NULL or dwFileNamelen is 0" << " this=" << this);
+    return SC_FAILURE;
+  }
+  m_pTimeOut[0] = CCmTimeValue(150, 0);
+  m_pTimeOut[1] = CCmTimeValue(45, 0);
+  m_pTimeOut[2] = CCmTimeValue(45, 0);
+  m_pTimeOut[3] = CCmTimeValue(300, 0);
+  delete[] m_lpFileName;
+  m_lpFileName = CopyWithZero(aTicket, aTicketLen);
+  m_dwFileNameLen = aTicketLen;
+  m_bInitialized = true;
+  m_bSsmConnected = false;
+  m_bWssConnected = false;
+  m_qwConfId = aConfId;
+  m_bConfIdVer = aConfIdVer;
+  if (aLocationId != nullptr) {
+    delete[] m_pLocationId;
+    m_pLocationId = CopyWithZero(aLocationId, aLocationIdLen);
+    m_dwLocationIdLen = aLocationIdLen;
+  }
+  if (aEncryption == 0) {
+    // The ticket then travels in the clear to the session manager.
+    MS_WARNING_TRACE("CSession::Initialize(), encryption type 0: the ticket goes to the session manager over plain HTTP"
+                     << ", conf id = " << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+    m_bSSL = false;
+    return SC_OK;
+  }
+  if (aEncryption == 2) {
+    m_bSSL = true;
+    return SC_OK;
+  }
+  MS_ERROR_TRACE("CSession::Initialize(),not supported \t\t\t             encryption type.encryption type "
+                 << static_cast<unsigned int>(aEncryption) << " this=" << this);
+  return SC_FAILURE;
+}
+
+int CSession::JoinSession(char* aServer, int aPort) {
+  MS_INFO_TRACE("CSession::JoinSession(),server ip = " << (aServer ? aServer : "") << ",port = " << aPort
+                                                       << ",conf id = " << static_cast<unsigned long>(m_qwConfId)
+                                                       << " this=" << this);
+  const char* pszAppSvrIP = aServer;
+  MS_ASSERT_PTR_RETURN(pszAppSvrIP, SC_FAILURE);
+  if (!m_bInitialized) {
+    MS_ERROR_TRACE("CSession::JoinSession, UnInitalized, ConfId: " << static_cast<unsigned long>(m_qwConfId)
+                                                                  << " this=" << this);
+    return SC_NOT_INITIALIZED;
+  }
+  return ConnToSSM(aServer, static_cast<std::uint16_t>(aPort), 1);
+}
+
+int CSession::LeaveSession() {
+  MS_INFO_TRACE("CSession::LeaveSession(),conf id = " << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+  if (m_bWssConnected) {
+    ICmTransport* pTransport = m_pWssConnector->GetTransport();
+    MS_ASSERT_PTR_RETURN(pTransport, SC_FAILURE);
+    m_pRTSPClient->Reject(m_pRtspBuf, pTransport);
+  }
+  Disconnect();
+  if (m_pSink) m_pSink->OnLeaveSession(SS_LEAVE_REASON);
+  return SC_OK;
+}
+
+int CSession::Disconnect() {
+  MS_INFO_TRACE("CSession::Disconnect(),conf id = " << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+  m_pSsmConnector->Disconnect();
+  m_pWssConnector->Disconnect();
+  m_pRtcpConnector->Disconnect();
+  m_pAcceptor->StopListen();
+  m_pReconnTimer->Cancel(false);
+  m_pStreamDownTimer->Cancel(false);
+  m_pKeepAliveTimer->Cancel(false);
+  m_pListenTimer->Cancel(false);
+  m_bSsmConnected = false;
+  m_bWssConnected = false;
+  m_bSsmAnswered = false;
+  m_bDataArrived = false;
+  m_bSwitchToSsl = false;
+  m_dwWriteLen = 0;
+  m_dwRemainLen = 0;
+  m_wPacketLen = 0;
+  m_pWritePos = m_pRecvBuf;
+  return SC_OK;
+}
+
+int CSession::SetOpt(unsigned int aOption, void* aValue) {
+  MS_INFO_TRACE("CSession::SetOpt(), option = " << aOption << ", value = " << aValue << ", conf id = "
+                                                << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+  switch (aOption) {
+    case SS_OPT_SPA_ID:
+      if (aValue == nullptr) {
+        MS_ERROR_TRACE("CSession::SetOpt(), option spa_location_id value is NULL" << " this=" << this);
+        return SC_BAD_OPTION;
+      }
+      m_strSpaId = static_cast<const char*>(aValue);
+      MS_INFO_TRACE("CSession::SetOpt(), SPAID = " << m_strSpaId.c_str() << " this=" << this);
+      return SC_OK;
+    case SS_OPT_SSL_GATEWAY: {
+      if (aValue == nullptr) {
+        MS_ERROR_TRACE("CSession::SetOpt(), option proxy_ssl_gateway value is NULL" << " this=" << this);
+        return SC_BAD_OPTION;
+      }
+      const std::string text = static_cast<const char*>(aValue);
+      const std::size_t slashes = text.find("//");
+      m_strSslGateway = slashes == std::string::npos ? text : text.substr(slashes + 2);
+      MS_INFO_TRACE("CSession::SetOpt(), DC SSL Gateway = " << m_strSslGateway.c_str() << " this=" << this);
+      return SC_OK;
+    }
+    case SS_OPT_PAYLOAD_TYPE:
+      if (aValue == nullptr) {
+        MS_ERROR_TRACE("CSession::SetOpt(),option value is NULL" << " this=" << this);
+        return SC_BAD_OPTION;
+      }
+      m_dwPayloadType = *static_cast<const std::uint32_t*>(aValue);
+      return SC_OK;
+    case SS_OPT_REQUIRED_VERSION:
+      if (aValue == nullptr)
+        MS_INFO_TRACE("CSession::SetOpt Required VerInfo: Null" << " this=" << this);
+      else
+        m_dwRequiredVer = *static_cast<const std::uint32_t*>(aValue);
+      return SC_OK;
+    case SS_OPT_CLIENT_VERSION:
+      if (aValue == nullptr)
+        MS_INFO_TRACE("CSession::SetOpt Client VerInfo: Null" << " this=" << this);
+      else
+        m_dwClientVer = *static_cast<const std::uint32_t*>(aValue);
+      return SC_OK;
+    case SS_OPT_FEATURE_INFO:
+      if (aValue == nullptr)
+        MS_INFO_TRACE("CSession::SetOpt FeatrueInfo: Null" << " this=" << this);
+      else
+        m_dwFeatureInfo = *static_cast<const std::uint32_t*>(aValue);
+      return SC_OK;
+    case SS_OPT_6:
+      if (aValue == nullptr) {
+        MS_ERROR_TRACE("CSession::SetOpt(), option 6 value is NULL" << " this=" << this);
+        return SC_BAD_OPTION;
+      }
+      m_dwOption6 = *static_cast<const std::uint32_t*>(aValue);
+      return SC_OK;
+    case SS_OPT_CERT_DECISION: {
+      if (aValue == nullptr) {
+        MS_ERROR_TRACE("CSession::SetOpt(), option 9 value is NULL" << " this=" << this);
+        return SC_BAD_OPTION;
+      }
+      const signed char aFlag = *static_cast<const signed char*>(aValue);
+      MS_INFO_TRACE("CSession::SetOpt(),aFlag = " << static_cast<int>(aFlag)
+                                                  << ", dwCerPendingStatus=" << m_dwCerPendingStatus << " this=" << this);
+      if (aFlag == 1) {
+        m_dwCerPendingStatus = 0;
+        MS_INFO_TRACE("CSession::SetOpt(), user cancel, aFlag=" << static_cast<int>(aFlag) << " this=" << this);
+        if (m_pSink) m_pSink->OnJoinSession(SS_JOIN_STOPPED);
+        return SC_OK;
+      }
+      SetActionForCert(m_strCerKey, aFlag);
+      if (m_dwCerPendingStatus & 1) {
+        MS_INFO_TRACE("CSession::SetOpt(), restart connect" << " this=" << this);
+        MS_ASSERT_PTR_RETURN(m_pSsmUrl.Get(), SC_BAD_OPTION);
+        const CCmString host = m_pSsmUrl->GetHostName();
+        const std::uint16_t port = m_pSsmUrl->GetPort();
+        m_dwCerPendingStatus = 0;
+        Disconnect();
+        ConnToSSM(host.c_str(), port, 1);
+        return SC_OK;
+      }
+      MS_INFO_TRACE("CSession::SetOpt(), certification flag" << ", dwCerPendingStatus=" << m_dwCerPendingStatus
+                                                             << " this=" << this);
+      return SC_OK;
+    }
+    default:
+      MS_INFO_TRACE("CSession::SetOpt(),unknown Opt type = " << aOption << ", conf id = "
+                                                             << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+      return SC_BAD_OPTION;
+  }
+}
+
+int CSession::GetOpt(unsigned int aOption, void*& aValue) {
+  if (aOption == SS_OPT_PAYLOAD_TYPE) {
+    aValue = &m_dwPayloadType;
+    return SC_OK;
+  }
+  MS_INFO_TRACE("CSession::GetOpt(),unknown Opt type = " << aOption << " this=" << this);
+  return SC_OK;
+}
+
+int CSession::StreamingEvent(int aType, void* aBuffer) {
+  MS_INFO_TRACE("CSession::StreamingEvent(), type = " << aType << " this=" << this);
+  if (m_pszWssAddr == nullptr || m_pszWssAddr[0] == '\0' || aBuffer == nullptr) return SC_FAILURE;
+  const std::size_t len = std::min<std::size_t>(std::strlen(m_pszWssAddr), kSsCertKeyBufferSize - 1);
+  auto* out = static_cast<char*>(aBuffer);
+  std::memset(out, 0, len + 1);
+  std::memcpy(out, m_pszWssAddr, len);
+  return SC_OK;
+}
+
+int CSession::Destroy() {
+  delete this;
+  return SC_OK;
+}
+
+int CSession::RequireServerData(signed char) { return SC_OK; }
+
+int CSession::RebuildDataTpt() {
+  MS_INFO_TRACE("CSession::RebuildDataTpt()" << " this=" << this);
+  return SC_OK;
+}
+
+int CSession::GetTicketVersion(unsigned char* aTicket, unsigned int aLength, unsigned char& aVersion) {
+  return CMediaConfTicketFormat::GetVersion(aTicket, aLength, aVersion);
+}
+
+void CSession::OnTimer(CCmTimerWrapperID* aTimer) {
+  MS_INFO_TRACE("CSession::OnTimer(), timer = " << static_cast<void*>(aTimer) << " this=" << this);
+}
+
+void CSession::SetSink(CABSessionThreadProxy* aSink) {
+  CABSessionThreadProxy* pSink = aSink;
+  if (pSink == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pSink");
+    return;
+  }
+  m_pSink = pSink;
+}
+
+void CSession::ReSetSink() {
+  MS_INFO_TRACE("CSession::ReSetSink, OldSink: " << static_cast<void*>(m_pSink.Get()) << " this=" << this);
+  m_pSink = nullptr;
+}
+
+std::uint32_t CSession::GetRandomInterval(std::uint32_t aBase, std::uint32_t aRange) {
+  if (aRange == 0) return aBase;
+  return aBase + static_cast<std::uint32_t>(m_random() % aRange);
+}
+
+bool CSession::IsSSLCertification(long aCode) {
+  switch (aCode) {
+    case 12037:
+    case 12038:
+    case 12045:
+    case 12057:
+    case 12169:
+    case 12170:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int CSession::GetSSLCertification(long aCode, CCmString& aText) {
+  const char* text = GetCertificate(aCode);
+  if (text == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "GetCertificate(cmErrorCode)");
+    return SC_BAD_OPTION;
+  }
+  aText = text;
+  return SC_OK;
+}
+
+void CSession::OnSSLCertification(long aCode, const CCmString& aKey) {
+  MS_INFO_TRACE("CSession::OnSSLCertification()" << ", cmErrorCode" << aCode << ", strCerKey=" << aKey.c_str()
+                                                 << " this=" << this);
+  m_strCerKey = aKey;
+  if (m_dwCerPendingStatus & 1)
+    MS_INFO_TRACE("CSession::OnSSMConnectCertification, once only have one ssl certification, dwCerPendingStatus="
+                  << m_dwCerPendingStatus << " this=" << this);
+  m_dwCerPendingStatus |= 1;
+  Disconnect();
+  if (!m_pSink) {
+    MsAssertFailed(__FILE__, __LINE__, "m_pSink");
+    return;
+  }
+  CSSLCertificationInfo info;
+  info.m_iErrorCode = static_cast<std::int32_t>(aCode);
+  info.m_strCerKey = aKey;
+  m_pSink->OnStreamingEventNotify(SS_EVENT_SSL_CERTIFICATE, &info);
+}
+
+const char* CSession::ASStrChr(const char* aText, char aCh, unsigned int aLength) {
+  if (aText == nullptr) {
+    MS_ERROR_TRACE("CSession::ASStrChr, Error pszSource is NULL");
+    return nullptr;
+  }
+  return FindChrInStr(aText, aCh, aLength);
+}
+
+const char* CSession::FindChrInStr(const char* aText, char aCh, unsigned int aLength) {
+  if (aText == nullptr) return nullptr;
+  for (unsigned int i = 0; i < aLength; ++i)
+    if (aText[i] == aCh) return aText + i;
+  return nullptr;
+}
+
+int CSession::ConnToSSM(const char* aHost, std::uint16_t aPort, signed char aSaveUrl) {
+  MS_ASSERT_PTR_RETURN(m_lpFileName, SC_FAILURE);
+  std::string text = m_bSSL ? "https://" : "http://";
+  const std::uint16_t port = m_bSSL ? 443 : aPort;
+  text += aHost != nullptr ? aHost : "";
+  text += "/tndsa.smi?ticket=";
+  text.append(reinterpret_cast<const char*>(m_lpFileName), m_dwFileNameLen);
+  if (!m_bNoLocationId && m_pLocationId != nullptr && m_pLocationId[0] != 0) {
+    text += "&locationid=";
+    text.append(reinterpret_cast<const char*>(m_pLocationId), m_dwLocationIdLen);
+  }
+  if (m_dwRequiredVer != 0) text += "&version=" + std::to_string(m_dwRequiredVer);
+  if (m_bConfIdVer) text += "&confidver=1";
+  CCmHttpUrl* url = nullptr;
+  const CmResult rv = m_pChannelMgr->CreateUrl(url, text);
+  if (rv != 0 || url == nullptr) {
+    MS_ERROR_TRACE("CSession::ConnToSSM, Failed, " << rv << " this=" << this);
+    return SC_FAILURE;
+  }
+  CCmComAutoPtr<CCmHttpUrl> held(url);
+  url->ReleaseReference();  // CreateUrl's reference; `held` keeps it
+  if (aSaveUrl) m_pSsmUrl = url;
+  url->SetPort(port);
+  return m_pSsmConnector->Connect(url);
+}
+
+void CSession::OnConnect(void* aConnector, CmResult aResult) {
+  MS_INFO_TRACE("CSession::OnConnect(),conf id = " << static_cast<unsigned long>(m_qwConfId) << ",result = "
+                                                   << aResult << " this=" << this);
+  if (aResult == kJoinEnds1 || aResult == kJoinEnds2) {
+    if (m_pSink) m_pSink->OnJoinSession(SS_JOIN_STOPPED);
+    return;
+  }
+  if (aConnector == m_pSsmConnector) {
+    if (aResult == 0) {
+      m_bSsmConnected = true;
+      m_pReconnTimer->Cancel(false);
+      const int rv = m_pSsmConnector->SendData(m_lpFileName, m_dwFileNameLen);
+      if (rv != 0)
+        MS_ERROR_TRACE("CSession::OnConnect(), SendData() Failed,conf id = "
+                       << static_cast<unsigned long>(m_qwConfId) << ",ret = " << rv << " this=" << this);
+      m_pReconnTimer->Schedule(this, CCmTimeValue(static_cast<long>(GetRandomInterval(10, 10)), 0), 1);
+      return;
+    }
+    Disconnect();
+    if (aResult == SC_CERTIFICATE_DECISION) {
+      if (m_pSink) m_pSink->OnJoinSession(SS_JOIN_CERTIFICATE);
+      return;
+    }
+    if (!m_bSSL) m_bSwitchToSsl = true;
+    MS_ERROR_TRACE("CSession::OnConnect(),Failed to connect in SSL( SSM ),join failed ,conf id = "
+                   << static_cast<unsigned long>(m_qwConfId) << ", m_bSSL = " << static_cast<int>(m_bSSL)
+                   << " this=" << this);
+    m_pReconnTimer->Schedule(this, CCmTimeValue(static_cast<long>(GetRandomInterval(10, 10)), 0), 1);
+    return;
+  }
+  if (aConnector == m_pRtcpConnector) {
+    if (aResult == 0) {
+      CStreamingClientUdpConnection packet(0, m_pRTSPClient->GetRTSPSessionId());
+      ICmTransport* transport = nullptr;
+      m_pRtcpConnector->GetUDPTransport(transport);
+      CCmMessageBlock* pMsgBlk = packet.m_pBlock;
+      if (pMsgBlk == nullptr || transport == nullptr) {
+        MsAssertFailed(__FILE__, __LINE__, "pMsgBlk");
+        return;
+      }
+      const CmResult cmResult = transport->SendData(*pMsgBlk, nullptr);
+      if (cmResult != 0) MsAssertFailed(__FILE__, __LINE__, "(cmResult == 0)");
+      return;
+    }
+    Disconnect();
+    if (aResult == SC_CERTIFICATE_DECISION) {
+      if (m_pSink) m_pSink->OnJoinSession(SS_JOIN_CERTIFICATE);
+      return;
+    }
+    m_pReconnTimer->Schedule(this, CCmTimeValue(static_cast<long>(GetRandomInterval(10, 10)), 0), 1);
+    if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_RECONNECTING);
+  }
+}
+
+void CSession::OnDisconnect(void* aConnector, CmResult aReason) {
+  MS_INFO_TRACE("CSession::OnDisconnect(), connector = " << aConnector << ", reason = " << aReason << " this=" << this);
+}
+
+void CSession::OnResend(void* aConnector) {
+  MS_INFO_TRACE("CSession::OnResend(), connector = " << aConnector << " this=" << this);
+}
+
+void CSession::OnReceiveFromSSM(long aStatus, CCmMessageBlock* aBody) {
+  CCmMessageBlock* pMsgBlk = aBody;
+  MS_INFO_TRACE("CSession::OnReceiveFromSSM()" << ",dwStatus = " << aStatus << ", length = "
+                                               << (pMsgBlk ? pMsgBlk->GetChainedLength() : 0u) << " this=" << this);
+  if (pMsgBlk == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pMsgBlk");
+    return;
+  }
+  m_pReconnTimer->Cancel(false);
+}
+
+void CSession::OnReceiveRTCPCmd(CCmMessageBlock& aCommand) {
+  MS_INFO_TRACE("CSession::OnReceiveRTCPCmd(), length = " << aCommand.GetChainedLength() << " this=" << this);
+}
