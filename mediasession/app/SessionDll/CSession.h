@@ -90,6 +90,20 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   CRTCPConnector* GetRtcpConnector() const { return m_pRtcpConnector; }
   CCmHttpUrl* GetSsmUrl() const { return m_pSsmUrl.Get(); }
 
+  // What the streaming-server connector and the RTSP client read.
+  bool IsSpa() const { return m_bSpa; }
+  const CCmString& GetWssAddrPort() const { return m_strWssAddrPort; }
+  const CCmString& GetSpaId() const { return m_strSpaId; }
+  std::uint64_t GetConfId() const { return m_qwConfId; }
+  bool GetConfIdVer() const { return m_bConfIdVer; }
+  std::uint16_t GetWssPort() const { return m_wWssPort; }
+  std::uint16_t GetListenPort() const { return m_wListenPort; }
+  std::uint16_t GetSpaPort() const { return m_wSpaPort; }
+  std::uint32_t GetRequiredVer() const { return m_dwRequiredVer; }
+  std::uint32_t GetClientVer() const { return m_dwClientVer; }
+  std::uint32_t GetFeatureInfo() const { return m_dwFeatureInfo; }
+  std::uint32_t GetPayloadType() const { return m_dwPayloadType; }
+
  private:
   CRTSPClient* m_pRTSPClient = nullptr;
   CSSMConnector* m_pSsmConnector = nullptr;
