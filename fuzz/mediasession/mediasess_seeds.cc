@@ -16,6 +16,8 @@
 #include "mediasession/common/Mediaconfticket/QVXConfTicketFormat.h"
 #include "mediasession/common/cm_byte_stream.h"
 #include "mediasession/common/h/MmSessionPDU.h"
+#include "mediasession/common/rtsp/rtspstack/RtspHeaders.h"
+#include "mediasession/common/rtsp/rtspstack/RtspTransport.h"
 #include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_message_block.h"
 
@@ -341,6 +343,35 @@ void NewKeys(const std::string& dir) {
   Save(dir, "runs_past", "\0\5abc", 5);
 }
 
+// Header values from our writers: Transport headers of one and two
+// specifications, Range values, and bare numbers.
+void RtspHeaderValues(const std::string& dir) {
+  RtspTransportSpec udp;
+  udp.m_strDestination = "10.0.0.1";
+  udp.m_dwClientPortLow = 5000;
+  udp.m_dwClientPortHigh = 5001;
+  udp.m_dwServerPortLow = 6970;
+  udp.m_dwServerPortHigh = 6971;
+  RtspTransportSpec tcp;
+  tcp.m_bTcp = true;
+  tcp.m_bInterleaved = true;
+  tcp.m_dwChannelHigh = 1;
+  tcp.m_bRecord = true;
+  RtspTransportHdr both;
+  both.AppendTransportSpec(&tcp);
+  both.AppendTransportSpec(&udp);
+  const std::string one = udp.Encode() + "\r\n";
+  const std::string two = both.Encode().substr(11);  // the value after "Transport: "
+  const std::string range = RtspRangeHdr(12.5, 30).EncodeNPT();
+  const std::string open = "npt=5-\r\n";
+  const std::string numbers = "5000-5001;4294967296;.25;7.125\r\n";
+  Save(dir, "transport_udp", one.data(), one.size());
+  Save(dir, "transport_two", two.data(), two.size());
+  Save(dir, "range", range.data(), range.size());
+  Save(dir, "range_open", open.data(), open.size());
+  Save(dir, "numbers", numbers.data(), numbers.size());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -365,5 +396,6 @@ int main(int argc, char** argv) {
   if (dir.find("data_receive_fuzz") != std::string::npos) DataTraffic(dir);
   if (dir.find("rebuild_receive_fuzz") != std::string::npos) RebuildAnswers(dir);
   if (dir.find("new_key_fuzz") != std::string::npos) NewKeys(dir);
+  if (dir.find("rtsp_header_values_fuzz") != std::string::npos) RtspHeaderValues(dir);
   return 0;
 }
