@@ -17,6 +17,9 @@
 #include "mediasession/common/cm_byte_stream.h"
 #include "mediasession/common/h/MmSessionPDU.h"
 #include "mediasession/common/rtsp/rtspstack/RtspHeaders.h"
+#include "mediasession/common/rtsp/rtspstack/RtspMsg.h"
+#include "mediasession/common/rtsp/rtspstack/RtspMsgParser.h"
+#include "outside/util/cm_com_auto_ptr.h"
 #include "mediasession/common/rtsp/rtspstack/RtspTransport.h"
 #include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_message_block.h"
@@ -372,6 +375,46 @@ void RtspHeaderValues(const std::string& dir) {
   Save(dir, "numbers", numbers.data(), numbers.size());
 }
 
+// Messages from our builders, each behind a chunk-seed byte: a request
+// with an SDP body, a response for it, two responses in a row.
+void RtspMessages(const std::string& dir) {
+  RtspDescribeMsg describe;
+  describe.m_method = RTSP_DESCRIBE_METHOD;
+  describe.m_host = "10.0.0.1:554";
+  describe.m_filePath = "conf/1";
+  describe.AppendCSeqHdr(2);
+  describe.AppendSdpData("v=0\r\nm=audio 0 RTP/AVP 102\r\n");
+  const std::string request = "\x05" + describe.Encode();
+  // Messages live on the heap: a response holds its request.
+  CCmComAutoPtr<RtspSetupMsg> setup(new RtspSetupMsg());
+  setup->m_method = RTSP_SETUP_METHOD;
+  setup->m_host = "h";
+  setup->m_filePath = "a";
+  setup->AppendCSeqHdr(3);
+  RtspTransportSpec udp;
+  udp.m_dwClientPortLow = 2000;
+  udp.m_dwClientPortHigh = 2001;
+  setup->AppendTransportHdr(&udp);
+  const std::string setupText = setup->Encode();
+  RtspMsg* parsed = nullptr;
+  unsigned consumed = 0;
+  RtspMsgParser::PreParse(setupText.data(), static_cast<unsigned>(setupText.size()), consumed, nullptr, parsed);
+  auto* setupRequest = dynamic_cast<RtspRequest*>(parsed);
+  std::string response;
+  if (setupRequest != nullptr) {
+    CCmComAutoPtr<RtspResponse> answer(new RtspResponse(setupRequest, 2));
+    answer->AppendTransHdr(setupRequest, 6970, 6971, TRANSPORT_TYPE_UDP);
+    answer->AppendNPTRangeHdr(0, 30);
+    response = answer->Encode();
+  }
+  parsed->ReleaseReference();
+  const std::string one = "\x11" + response;
+  const std::string two = "\x2a" + response + response;
+  Save(dir, "describe", request.data(), request.size());
+  Save(dir, "setup_answer", one.data(), one.size());
+  Save(dir, "two_answers", two.data(), two.size());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -397,5 +440,6 @@ int main(int argc, char** argv) {
   if (dir.find("rebuild_receive_fuzz") != std::string::npos) RebuildAnswers(dir);
   if (dir.find("new_key_fuzz") != std::string::npos) NewKeys(dir);
   if (dir.find("rtsp_header_values_fuzz") != std::string::npos) RtspHeaderValues(dir);
+  if (dir.find("rtsp_message_parser_fuzz") != std::string::npos) RtspMessages(dir);
   return 0;
 }
