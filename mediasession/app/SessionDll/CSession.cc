@@ -5,6 +5,7 @@
 
 #include "mediasession/app/SessionDll/CABSessionThreadProxy.h"
 #include "mediasession/app/SessionDll/CRTCPConnector.h"
+#include "mediasession/app/SessionDll/CRTSPClient.h"
 #include "mediasession/app/SessionDll/CSSMConnector.h"
 #include "mediasession/app/SessionDll/StreamingStandIns.h"
 #include "mediasession/common/Mediaconfticket/MediaConfTicketFormat.h"
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr std::uint32_t kRecvBufSize = 16384;
-constexpr std::uint32_t kRtspBufSize = 8192;
+constexpr std::uint32_t kRtspBufSize = kRtspBufferSize;
 
 // Connect results that end the join.
 constexpr CmResult kJoinEnds1 = 31000019;
@@ -54,7 +55,7 @@ CSession::CSession(CABSessionThreadProxy* aSink) : m_pSink(aSink), m_random(Seed
   m_pAcceptor = new CAudioStreamAcceptor(this, m_pConnMgr, m_pChannelMgr, nullptr);
   m_pRtcpConnector = new CRTCPConnector(this, m_pChannelMgr, m_pConnMgr);
   m_pRtcpConnector->AddReference();
-  m_pRTSPClient = new CRTSPClient(this, m_pConnMgr);
+  m_pRTSPClient = new CRTSPClient(this, m_pConnMgr, m_pWssConnector);
   m_pRecvBuf = new unsigned char[kRecvBufSize]();
   m_pWritePos = m_pRecvBuf;
   m_pTimeOut = new CCmTimeValue[4];
@@ -150,7 +151,8 @@ int CSession::LeaveSession() {
   if (m_bWssConnected) {
     ICmTransport* pTransport = m_pWssConnector->GetTransport();
     MS_ASSERT_PTR_RETURN(pTransport, SC_FAILURE);
-    m_pRTSPClient->Reject(m_pRtspBuf, pTransport);
+    char* buffer = reinterpret_cast<char*>(m_pRtspBuf);
+    m_pRTSPClient->Reject(buffer, pTransport);
   }
   Disconnect();
   if (m_pSink) m_pSink->OnLeaveSession(SS_LEAVE_REASON);

@@ -1,6 +1,6 @@
-// The streaming-server connector, the audio stream acceptor and the RTSP
-// client as far as the session drives them today: each call is traced and
-// answers success; what they do on the wire comes with their own code.
+// The streaming-server connector and the audio stream acceptor as far as
+// the session drives them today: each call is traced and answers success;
+// what they do on the wire comes with their own code.
 #pragma once
 
 #include <cstdint>
@@ -11,25 +11,8 @@ class CSession;
 class CCmChannelManager;
 class CCmConnectionManager;
 class CCmTimeValue;
+class CRTSPClient;
 class ICmTransport;
-
-class CRTSPClient {
- public:
-  CRTSPClient(CSession* aSession, CCmConnectionManager*) : m_pSession(aSession) {
-    MS_INFO_TRACE("CRTSPClient::CRTSPClient" << " this=" << this);
-  }
-  ~CRTSPClient() { MS_INFO_TRACE("CRTSPClient::~CRTSPClient" << " this=" << this); }
-
-  // Teardown of the RTSP session on the transport.
-  int Reject(unsigned char*, ICmTransport* aTransport) {
-    MS_INFO_TRACE("CRTSPClient::Reject, pTransport = " << static_cast<void*>(aTransport) << " this=" << this);
-    return 0;
-  }
-  std::uint32_t GetRTSPSessionId() const { return 0; }
-
- private:
-  [[maybe_unused]] CSession* m_pSession;
-};
 
 class CWSSConnector {
  public:
