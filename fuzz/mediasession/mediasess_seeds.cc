@@ -441,5 +441,6 @@ int main(int argc, char** argv) {
   if (dir.find("new_key_fuzz") != std::string::npos) NewKeys(dir);
   if (dir.find("rtsp_header_values_fuzz") != std::string::npos) RtspHeaderValues(dir);
   if (dir.find("rtsp_message_parser_fuzz") != std::string::npos) RtspMessages(dir);
+  if (dir.find("rtsp_client_receive_fuzz") != std::string::npos) RtspMessages(dir);
   return 0;
 }
