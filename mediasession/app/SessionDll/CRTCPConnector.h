@@ -20,6 +20,8 @@ class QVX_EXPORT CRTCPConnector : public ICmAcceptorConnectorSink,
  public:
   CRTCPConnector(CSession* aSession, CCmChannelManager* aChannelManager, CCmConnectionManager* aConnectionManager);
   ~CRTCPConnector() override;
+  // Deletes through the most derived type at the last release.
+  void OnReferenceDestory() override { delete this; }
 
   int Connect(const char* aAddress, const unsigned short& aPort, unsigned aType);
   int NonHttpConnect(const char* aAddress, const unsigned short& aPort, unsigned aType);

@@ -15,6 +15,8 @@ class QVX_EXPORT CSSMConnector : public ICmChannelSink, public CCmReferenceContr
  public:
   CSSMConnector(CSession* aSession, CCmChannelManager* aChannelManager);
   ~CSSMConnector() override;
+  // Deletes through the most derived type at the last release.
+  void OnReferenceDestory() override { delete this; }
 
   int Connect(CCmHttpUrl* aUrl);
   // Sends the request (an empty block: the ticket travels in the URL).

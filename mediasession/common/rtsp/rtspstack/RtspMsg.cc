@@ -213,9 +213,17 @@ std::string RtspRequest::Encode() {
 void RtspRequest::SetMethodLine() {
   const int method = m_method >= 0 && m_method < RtspUtil::kMethodCount ? m_method : RTSP_UNKNOWN_METHOD;
   m_startLine = Text(RtspUtil::s_Methods[method]) + " ";
-  if (!m_host.empty()) m_startLine += (m_host == "*" ? "" : "rtsp://") + m_host;
-  if (!m_filePath.empty()) m_startLine += "/" + m_filePath;
-  m_startLine += " " + Text(RtspUtil::s_Version) + "\r\n";
+  if (!m_host.empty()) {
+    if (m_host != "*") m_startLine += "rtsp://";
+    m_startLine += m_host;
+  }
+  if (!m_filePath.empty()) {
+    m_startLine += '/';
+    m_startLine += m_filePath;
+  }
+  m_startLine += ' ';
+  m_startLine.append(RtspUtil::s_Version.GetData(), static_cast<std::size_t>(RtspUtil::s_Version.GetLength()));
+  m_startLine += "\r\n";
 }
 
 int RtspRequest::GetMethod() {
@@ -227,7 +235,7 @@ int RtspRequest::GetMethod() {
   m_method = RtspUtil::GetMethodInNumber(word);
   p.ParseUntil(nullptr, CharDataParser::s_MaskNonSpace);
   if (!p.AtEnd() && *p.GetCurrent() == '*') {
-    m_host = "*";
+    m_host.assign(1, '*');
     return m_method;
   }
   p.ParseUntil(nullptr, CharDataParser::s_MaskNonWord);
