@@ -65,6 +65,8 @@ class QVX_EXPORT CRTSPClient {
   std::uint32_t GetRTSPSessionId() const { return m_dwSessionId; }
   std::uint32_t GetCSeq() const { return m_dwCSeq; }
   std::uint32_t GetBufferedLength() const { return m_dwBufLen; }
+  // Forgets an incomplete response kept in the caller's receive buffer.
+  void DropPartialResponse() { m_dwBufLen = 0; }
 
  private:
   // Sends the request text of aLength bytes at the start of the buffer.

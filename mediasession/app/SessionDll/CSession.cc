@@ -32,6 +32,49 @@ std::uint32_t SeedFromOpenSsl() {
   return seed;
 }
 
+// Query values travel percent-encoded, except letters, digits and "-._~=",
+// so a Base64 ticket passes unchanged.
+void AppendEscaped(std::string& aOut, const unsigned char* aData, std::uint32_t aLen) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (std::uint32_t i = 0; i < aLen; ++i) {
+    const unsigned char c = aData[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~' || c == '=') {
+      aOut += static_cast<char>(c);
+    } else {
+      aOut += '%';
+      aOut += kHex[c >> 4];
+      aOut += kHex[c & 15];
+    }
+  }
+}
+
+// Host and decimal port split at the first colon; the port must lie in
+// 1..65535. No colon gives the default port.
+bool SplitHostPort(const std::string& aText, std::uint16_t aDefault, std::string& aHost, std::uint16_t& aPort) {
+  const std::size_t colon = aText.find(':');
+  aHost = aText.substr(0, colon);
+  if (aHost.empty()) return false;
+  if (colon == std::string::npos) {
+    aPort = aDefault;
+    return true;
+  }
+  const std::string digits = aText.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5) return false;
+  std::uint32_t port = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    port = port * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (port == 0 || port > 65535) return false;
+  aPort = static_cast<std::uint16_t>(port);
+  return true;
+}
+
+constexpr std::uint32_t kHeaderLen = 4;  // '$', channel, 16-bit length
+constexpr std::uint32_t kMaxMediaLen = 524;
+constexpr std::uint32_t kFrameIncomplete = 0xFFFFFFFF;
+
 unsigned char* CopyWithZero(const unsigned char* aData, std::uint32_t aLen) {
   auto* copy = new unsigned char[aLen + 1];
   if (aLen != 0) std::memcpy(copy, aData, aLen);
@@ -308,7 +351,44 @@ int CSession::GetTicketVersion(unsigned char* aTicket, unsigned int aLength, uns
 }
 
 void CSession::OnTimer(CCmTimerWrapperID* aTimer) {
-  MS_INFO_TRACE("CSession::OnTimer(), timer = " << static_cast<void*>(aTimer) << " this=" << this);
+  CCmTimerWrapperID* aId = aTimer;
+  if (aId == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "aId");
+    return;
+  }
+  if (aId == m_pReconnTimer || aId == m_pStreamDownTimer) {
+    MS_INFO_TRACE("CSession::OnTimer(), conf id = " << static_cast<unsigned long>(m_qwConfId)
+                                                    << ", ReConn: " << m_dwReConn << " this=" << this);
+    if (++m_dwReConn >= 3 && m_bSpa) {
+      m_bNoLocationId = true;
+      m_dwReConn = 0;
+    }
+    if (!m_pSsmUrl) {
+      MsAssertFailed(__FILE__, __LINE__, "m_pSsmUrl.Get()");
+      return;
+    }
+    const std::string host = m_pSsmUrl->GetHostName().c_str();
+    const std::uint16_t port = m_pSsmUrl->GetPort();
+    const bool toSsl = m_bSwitchToSsl && aId == m_pReconnTimer;
+    if (toSsl) MS_INFO_TRACE("CSession::OnTimer(), Reconnect SSM, Switch Connection Type" << " this=" << this);
+    if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_RECONNECTING);
+    Disconnect();
+    if (toSsl) m_bSSL = true;
+    ConnToSSM(host.c_str(), port, 1);
+    return;
+  }
+  if (aId == m_pKeepAliveTimer) {
+    std::uint32_t step = 0;
+    m_pRTSPClient->GetRTSPClientStatus(step);
+    MS_WARNING_TRACE("CSession::OnTimer, status: " << step << " this=" << this);
+    return;
+  }
+  if (aId == m_pListenTimer) {
+    MS_INFO_TRACE("CSession::OnTimer(), ListenTimer,conf id = " << static_cast<unsigned long>(m_qwConfId)
+                                                               << " this=" << this);
+    m_pListenTimer->Cancel(false);
+    OnListenTimeOut();
+  }
 }
 
 void CSession::SetSink(CABSessionThreadProxy* aSink) {
@@ -394,10 +474,10 @@ int CSession::ConnToSSM(const char* aHost, std::uint16_t aPort, signed char aSav
   const std::uint16_t port = m_bSSL ? 443 : aPort;
   text += aHost != nullptr ? aHost : "";
   text += "/tndsa.smi?ticket=";
-  text.append(reinterpret_cast<const char*>(m_lpFileName), m_dwFileNameLen);
+  AppendEscaped(text, m_lpFileName, m_dwFileNameLen);
   if (!m_bNoLocationId && m_pLocationId != nullptr && m_pLocationId[0] != 0) {
     text += "&locationid=";
-    text.append(reinterpret_cast<const char*>(m_pLocationId), m_dwLocationIdLen);
+    AppendEscaped(text, m_pLocationId, m_dwLocationIdLen);
   }
   if (m_dwRequiredVer != 0) text += "&version=" + std::to_string(m_dwRequiredVer);
   if (m_bConfIdVer) text += "&confidver=1";
@@ -485,8 +565,447 @@ void CSession::OnReceiveFromSSM(long aStatus, CCmMessageBlock* aBody) {
     return;
   }
   m_pReconnTimer->Cancel(false);
+  if (aStatus == 200) {
+    m_bSsmAnswered = true;
+    m_bSpa = false;
+    const int rv = GetWssAddr(pMsgBlk, m_pszWssAddr, m_wWssPort);
+    if (rv != 0) {
+      MS_ERROR_TRACE("CSession::OnReceiveFromSSM(), GetWSSAddr() Failed, join failed ,dwResult = " << rv
+                                                                                                  << " this=" << this);
+      Disconnect();
+      if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_JOIN_FAILED);
+      return;
+    }
+    m_dwReConn = 0;
+    // The connection to the streaming server comes with its connector; the
+    // RTSP exchange starts afresh for it.
+    const std::uint32_t init = m_pRTSPClient->InitRTSPClientMsg(m_pszWssAddr, m_lpFileName, m_dwFileNameLen);
+    if (init != 0) {
+      MS_ERROR_TRACE("CSession::OnReceiveFromSSM(), InitRTSPClientMsg() Failed, dwResult = " << init
+                                                                                            << " this=" << this);
+      Disconnect();
+      if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_JOIN_FAILED);
+      return;
+    }
+    m_pSsmConnector->Disconnect();
+    return;
+  }
+  if (aStatus == 600) {
+    char* host = nullptr;
+    std::uint16_t port = 0;
+    const bool spa = m_bSpa;
+    const std::uint16_t spaPort = m_wSpaPort;
+    const CCmString spaAddr = m_strSpaAddr;
+    const int cmResult = GetWssAddr(pMsgBlk, host, port);
+    // The other manager's answer names no gateway of this session.
+    m_bSpa = spa;
+    m_wSpaPort = spaPort;
+    m_strSpaAddr = spaAddr;
+    if (cmResult != 0) {
+      MS_ERROR_TRACE("CSession::OnReceiveFromSSM(), can't pick new SSM addr, cmResult = " << cmResult
+                                                                                         << " this=" << this);
+      delete[] host;
+      Disconnect();
+      if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_JOIN_FAILED);
+      return;
+    }
+    ConnToSSM(host, 80, 0);
+    delete[] host;
+    return;
+  }
+  MS_WARNING_TRACE("CSession::OnReceiveFromSSM(), SSM Response status != 200, status =  " << aStatus
+                                                                                          << " this=" << this);
+  Disconnect();
+  ArmReconnect(GetRandomInterval(10, 10));
+}
+
+int CSession::GetWssAddr(CCmMessageBlock* aBody, char*& aHost, std::uint16_t& aPort) {
+  if (aBody == nullptr) {
+    MS_ERROR_TRACE("CSession::GetWssAddr, resp=null, conf id = " << static_cast<unsigned long>(m_qwConfId)
+                                                                 << " this=" << this);
+    return SC_FAILURE;
+  }
+  const std::string text = aBody->FlattenChained();
+  // The answer may echo the ticket: only its length is traced.
+  MS_INFO_TRACE("CSession::GetWssAddr, conf_id=" << static_cast<unsigned long>(m_qwConfId)
+                                                 << ", length=" << text.size() << " this=" << this);
+  static const char kScheme[] = "rtsp://";
+  const std::size_t at = text.find(kScheme);
+  const std::size_t from = at == std::string::npos ? at : at + sizeof kScheme - 1;
+  std::size_t end = from == std::string::npos ? from : text.find('/', from);
+  if (end == std::string::npos) end = text.size();
+  if (from == std::string::npos || from >= end) {
+    MS_ERROR_TRACE("CSession::GetWssAddr, error" << " this=" << this);
+    return SC_BAD_OPTION;
+  }
+  std::string host;
+  std::uint16_t port = 0;
+  if (!SplitHostPort(text.substr(from, end - from), 80, host, port)) {
+    MS_ERROR_TRACE("CSession::GetWssAddr, get address error" << " this=" << this);
+    return SC_BAD_OPTION;
+  }
+  delete[] aHost;
+  aHost = reinterpret_cast<char*>(CopyWithZero(reinterpret_cast<const unsigned char*>(host.data()),
+                                               static_cast<std::uint32_t>(host.size())));
+  aPort = port;
+  static const char kGateway[] = "&SSLGateway=";
+  const std::size_t g = text.find(kGateway, end);
+  if (g == std::string::npos) {
+    MS_INFO_TRACE("CSession::GetWssAddr, not spa" << " this=" << this);
+    return SC_OK;
+  }
+  const std::size_t gFrom = g + sizeof kGateway - 1;
+  std::size_t gEnd = text.find("&SPA", gFrom);
+  if (gEnd == std::string::npos) gEnd = text.size();
+  if (gEnd == gFrom) {
+    MS_INFO_TRACE("CSession::GetWssAddr, not spa" << " this=" << this);
+    return SC_OK;
+  }
+  std::string spaHost;
+  std::uint16_t spaPort = 0;
+  if (!SplitHostPort(text.substr(gFrom, gEnd - gFrom), 443, spaHost, spaPort)) {
+    MS_ERROR_TRACE("CCSession::GetWssAddr, get spainfo error" << " this=" << this);
+    return SC_BAD_OPTION;
+  }
+  m_bSpa = true;
+  m_wSpaPort = spaPort;
+  m_strSpaAddr = spaHost.c_str();
+  MS_INFO_TRACE("CMmClientSession::PickFromResponse, spaddr=" << spaHost.c_str() << ", spaport=" << spaPort
+                                                             << " this=" << this);
+  return SC_OK;
+}
+
+void CSession::ArmReconnect(std::uint32_t aSeconds, unsigned aCount) {
+  m_pReconnTimer->Schedule(this, CCmTimeValue(static_cast<long>(aSeconds), 0), aCount);
+}
+
+void CSession::ArmListenTimer() { m_pListenTimer->Schedule(this, m_pTimeOut[2], 0); }
+
+void CSession::ResetReassembly() {
+  m_dwWriteLen = 0;
+  m_dwRemainLen = 0;
+  m_wPacketLen = 0;
+  m_pWritePos = m_pRecvBuf;
+}
+
+void CSession::OnRecvDataEx(CCmMessageBlock& aBlock) {
+  if (aBlock.GetNext() != nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "_block.GetNext() == __null");
+    return;
+  }
+  if (m_pRTSPClient == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "m_pRTSPClient");
+    return;
+  }
+  auto toFrames = [this]() {
+    if (m_pRTSPClient->GetBufferedLength() != 0) {
+      MS_ERROR_TRACE("CSession::OnRecvDataEx, Error" << " this=" << this);
+      m_pRTSPClient->DropPartialResponse();
+    }
+  };
+  while (aBlock.GetTopLevelLength() > 0) {
+    const std::uint32_t n = aBlock.GetTopLevelLength();
+    const unsigned char* data = aBlock.GetTopLevelReadPtr();
+    const void* dollar = std::memchr(data, '$', n);
+    const std::uint32_t before =
+        dollar == nullptr ? n : static_cast<std::uint32_t>(static_cast<const unsigned char*>(dollar) - data);
+    if (m_dwRemainLen == 0 && before == n) {
+      OnReceiveWSSResponse(&aBlock);
+      // What the RTSP client did not take is not an answer either.
+      if (aBlock.GetTopLevelLength() > 0) aBlock.AdvanceTopLevelReadPtr(aBlock.GetTopLevelLength());
+      return;
+    }
+    if (m_dwRemainLen == 0 && before > 0) {
+      CCmMessageBlock response(data, before);
+      OnReceiveWSSResponse(&response);
+      aBlock.AdvanceTopLevelReadPtr(before);
+    }
+    toFrames();
+    const std::uint32_t left = aBlock.GetTopLevelLength();
+    OnReceiveAudioData(aBlock);
+    // A frame that ends the block's interleaved part leaves text behind,
+    // which the next round reads; nothing taken means nothing will be.
+    if (aBlock.GetTopLevelLength() == left) {
+      aBlock.AdvanceTopLevelReadPtr(left);
+      return;
+    }
+  }
+}
+
+void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
+  std::uint32_t step = 0;
+  m_pRTSPClient->GetRTSPClientStatus(step);
+  if (step == CRTSPClient::CMRGC_Play) m_pRTSPClient->SwitchRTSPClientStatus();
+  if (!m_bDataArrived) {
+    m_bDataArrived = true;
+    std::uint32_t type = CMRGT_TCP;
+    m_pWssConnector->GetConnectorType(type);
+    MS_INFO_TRACE("CSession::OnReceiveAudioData(),connect type = " << type << " this=" << this);
+    const int indication = type == CMRGT_TCP ? 1 : type == CMRGT_HTTP ? 2 : type == CMRGT_SSL ? 3 : -1;
+    if (indication >= 0 && m_pSink) m_pSink->OnConnectionIndication(indication);
+  }
+  m_pListenTimer->Cancel(false);
+  auto invalid = [this, &aBlock](std::uint32_t aChannel, std::uint32_t aLength) {
+    MS_ERROR_TRACE("CSession::OnRecvData, Invalid Packet: " << aChannel << ", " << aLength << " this=" << this);
+    ResetReassembly();
+    aBlock.AdvanceTopLevelReadPtr(aBlock.GetTopLevelLength());
+  };
+  // Media is 1..524 bytes; a command must fit the buffer with its header.
+  auto bad = [](std::uint32_t aChannel, std::uint32_t aLength) {
+    return aLength == 0 || aChannel > 1 || (aChannel == 0 && aLength > kMaxMediaLen) ||
+           aLength + kHeaderLen > kRecvBufSize;
+  };
+  while (aBlock.GetTopLevelLength() > 0) {
+    const std::uint32_t n = aBlock.GetTopLevelLength();
+    const unsigned char* in = aBlock.GetTopLevelReadPtr();
+    if (m_dwRemainLen == 0) {
+      if (in[0] != '$') break;
+      if (n < kHeaderLen) {
+        MS_WARNING_TRACE("CSession::OnReceiveAudioData, DataLen: " << n << " this=" << this);
+        std::memcpy(m_pRecvBuf, in, n);
+        m_dwWriteLen = n;
+        m_pWritePos = m_pRecvBuf + n;
+        m_dwRemainLen = kFrameIncomplete;
+        aBlock.AdvanceTopLevelReadPtr(n);
+        break;
+      }
+      const std::uint32_t channel = in[1];
+      const std::uint32_t length = (static_cast<std::uint32_t>(in[2]) << 8) | in[3];
+      if (bad(channel, length)) {
+        invalid(channel, length);
+        break;
+      }
+      m_wPacketLen = static_cast<std::uint16_t>(length);
+      const std::uint32_t frame = length + kHeaderLen;
+      if (n < frame) {
+        std::memcpy(m_pRecvBuf, in, n);
+        m_dwWriteLen = n;
+        m_pWritePos = m_pRecvBuf + n;
+        m_dwRemainLen = frame - n;
+        aBlock.AdvanceTopLevelReadPtr(n);
+        break;
+      }
+      std::memcpy(m_pRecvBuf, in, frame);
+      m_dwWriteLen = frame;
+      aBlock.AdvanceTopLevelReadPtr(frame);
+    } else if (m_dwRemainLen == kFrameIncomplete) {
+      if (m_dwWriteLen >= kHeaderLen) {
+        MsAssertFailed(__FILE__, __LINE__, "m_dwWriteLen < MM_HEADER_LEN");
+        return;
+      }
+      if (m_dwWriteLen + n < kHeaderLen) {
+        std::memcpy(m_pRecvBuf + m_dwWriteLen, in, n);
+        m_dwWriteLen += n;
+        m_pWritePos = m_pRecvBuf + m_dwWriteLen;
+        aBlock.AdvanceTopLevelReadPtr(n);
+        break;
+      }
+      const std::uint32_t need = kHeaderLen - m_dwWriteLen;
+      std::memcpy(m_pRecvBuf + m_dwWriteLen, in, need);
+      aBlock.AdvanceTopLevelReadPtr(need);
+      m_dwWriteLen = kHeaderLen;
+      const std::uint32_t channel = m_pRecvBuf[1];
+      const std::uint32_t length = (static_cast<std::uint32_t>(m_pRecvBuf[2]) << 8) | m_pRecvBuf[3];
+      if (bad(channel, length)) {
+        invalid(channel, length);
+        break;
+      }
+      m_wPacketLen = static_cast<std::uint16_t>(length);
+      const std::uint32_t rest = aBlock.GetTopLevelLength();
+      if (rest < length) {
+        std::memcpy(m_pRecvBuf + kHeaderLen, aBlock.GetTopLevelReadPtr(), rest);
+        aBlock.AdvanceTopLevelReadPtr(rest);
+        m_dwWriteLen += rest;
+        m_pWritePos = m_pRecvBuf + m_dwWriteLen;
+        m_dwRemainLen = length - rest;
+        break;
+      }
+      if (length > 0) std::memcpy(m_pRecvBuf + kHeaderLen, aBlock.GetTopLevelReadPtr(), length);
+      aBlock.AdvanceTopLevelReadPtr(length);
+      m_dwWriteLen += length;
+    } else {
+      if (m_dwRemainLen > n) {
+        std::memcpy(m_pRecvBuf + m_dwWriteLen, in, n);
+        m_dwWriteLen += n;
+        m_pWritePos = m_pRecvBuf + m_dwWriteLen;
+        m_dwRemainLen -= n;
+        aBlock.AdvanceTopLevelReadPtr(n);
+        break;
+      }
+      std::memcpy(m_pRecvBuf + m_dwWriteLen, in, m_dwRemainLen);
+      aBlock.AdvanceTopLevelReadPtr(m_dwRemainLen);
+      m_dwWriteLen += m_dwRemainLen;
+    }
+    // A whole frame lies at the start of the buffer.
+    const std::uint32_t channel = m_pRecvBuf[1];
+    const std::uint32_t length = m_wPacketLen;
+    if (channel == 1) {
+      CCmMessageBlock command(m_pRecvBuf, length + kHeaderLen);
+      ResetReassembly();
+      OnReceiveRTCPCmd(command);
+      if (aBlock.GetTopLevelLength() > 0) {
+        MS_ERROR_TRACE("CSession::OnReceiveAudioData, Error, ChainLen: " << aBlock.GetTopLevelLength()
+                                                                        << " this=" << this);
+        aBlock.AdvanceTopLevelReadPtr(aBlock.GetTopLevelLength());
+      }
+      return;
+    }
+    OnDeliveryData(m_pRecvBuf + kHeaderLen, length);
+    ResetReassembly();
+  }
+  ArmListenTimer();
+}
+
+int CSession::OnDeliveryData(unsigned char* aPayload, std::uint32_t aLength) {
+  const std::uint32_t dwDataLen = aLength;
+  if (dwDataLen <= 12) {
+    MsAssertFailed(__FILE__, __LINE__, "dwDataLen > 12");
+    return 0;
+  }
+  if (aPayload[0] == 0x80) {
+    if (m_pSink) m_pSink->OnDataIndication(aPayload, aLength);
+    return 1;
+  }
+  MS_WARNING_TRACE("CSession::OnDeliveryData, WRONG PACKET drop it" << " this=" << this);
+  return 0;
+}
+
+void CSession::OnReceiveAudioDataUDP(CCmMessageBlock* aBlock) {
+  CCmMessageBlock* pMsgBlk = aBlock;
+  if (pMsgBlk == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pMsgBlk");
+    return;
+  }
+  const std::uint32_t length = pMsgBlk->GetChainedLength();
+  if (length > kRecvBufSize) {
+    MS_ERROR_TRACE("CSession::OnReceiveAudioDataUDP, too long, dropped: " << length << " this=" << this);
+    return;
+  }
+  std::uint32_t step = 0;
+  m_pRTSPClient->GetRTSPClientStatus(step);
+  if (step == CRTSPClient::CMRGC_Play) m_pRTSPClient->SwitchRTSPClientStatus();
+  if (!m_bDataArrived) {
+    m_bDataArrived = true;
+    if (m_pSink) m_pSink->OnConnectionIndication(0);
+  }
+  m_pListenTimer->Cancel(false);
+  ResetReassembly();
+  pMsgBlk->Peek(m_pRecvBuf, length);
+  if (m_pSink) m_pSink->OnDataIndication(m_pRecvBuf, length);
+  ArmListenTimer();
 }
 
 void CSession::OnReceiveRTCPCmd(CCmMessageBlock& aCommand) {
   MS_INFO_TRACE("CSession::OnReceiveRTCPCmd(), length = " << aCommand.GetChainedLength() << " this=" << this);
+  const std::string frame = aCommand.FlattenChained();
+  const std::size_t s = frame.find('S');
+  if (s == std::string::npos) {
+    MS_INFO_TRACE("CSession::OnReceiveRTCPCmd(), Can't match.rtcp cmd is not valid.conf id = "
+                  << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+    return;
+  }
+  // A command counts only when its whole text lies within the frame.
+  auto is = [&frame, s](const char* aText) { return frame.compare(s, std::strlen(aText), aText) == 0 &&
+                                                    s + std::strlen(aText) <= frame.size(); };
+  if (is("Streaming down")) {
+    MS_INFO_TRACE("CSession::OnReceiveRTCPCmd(),Streaming down.try reconnect.conf id = "
+                  << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+    Disconnect();
+    m_pStreamDownTimer->Schedule(this, m_pTimeOut[1], 0);
+    if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_RECONNECTING);
+  } else if (is("Session Canceld")) {
+    MS_INFO_TRACE("CSession::OnReceiveRTCPCmd(),Session Canceld.try reconnect.conf id = "
+                  << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+    Disconnect();
+    m_pReconnTimer->Schedule(this, m_pTimeOut[3], 0);
+    if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_SESSION_CANCELED);
+  } else if (is("Session Close")) {
+    MS_INFO_TRACE("CSession::OnReceiveRTCPCmd(),Session Close.end session.conf id = "
+                  << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+    Disconnect();
+    if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_SESSION_CLOSED);
+  }
+}
+
+void CSession::OnReceiveWSSResponse(CCmMessageBlock* aBlock) {
+  CCmMessageBlock* pMsgBlk = aBlock;
+  if (pMsgBlk == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pMsgBlk");
+    return;
+  }
+  if (m_pRTSPClient == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "m_pRTSPClient");
+    return;
+  }
+  std::uint32_t before = 0;
+  m_pRTSPClient->GetRTSPClientStatus(before);
+  char* buffer = reinterpret_cast<char*>(m_pRecvBuf);
+  std::uint32_t consumed = 0;
+  std::uint16_t serverPort = 0;
+  const std::uint32_t rv = m_pRTSPClient->RecvRTSPResponse(*pMsgBlk, buffer, consumed, serverPort);
+  if (before == CRTSPClient::CMRGC_Playing) {
+    MS_INFO_TRACE("CSession::OnReceiveWSSResponse(), keep-alive answer, result = " << rv << " this=" << this);
+    return;
+  }
+  if (rv != 0) {
+    MS_WARNING_TRACE("CSession::OnReceiveWSSResponse(), RecvRTSPResponse() Failed, dwResult = " << rv
+                                                                                               << " this=" << this);
+    if (rv == 501 && before == CRTSPClient::CMRGC_Describes)
+      OnRejectByServer();
+    else
+      OnListenTimeOut();
+    return;
+  }
+  std::uint32_t step = 0;
+  m_pRTSPClient->GetRTSPClientStatus(step);
+  if (step == CRTSPClient::CMRGC_Play) {
+    if (m_pSink) m_pSink->OnJoinSession(SS_JOIN_OK);
+    m_wListenPort = serverPort != 0 ? serverPort : m_wWssPort;
+    return;
+  }
+  if (step == CRTSPClient::CMRGC_Playing) {
+    MS_INFO_TRACE("CSession::OnReceiveWSSResponse(), rcStatus = " << step << " this=" << this);
+    m_pKeepAliveTimer->Schedule(this, CCmTimeValue(45, 0), 0);
+    ArmListenTimer();
+    m_dwReConn = 0;
+    m_pReconnTimer->Cancel(false);
+    return;
+  }
+  ICmTransport* pTransport = m_pWssConnector->GetTransport();
+  if (pTransport == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pTransport");
+    return;
+  }
+  char* request = reinterpret_cast<char*>(m_pRtspBuf);
+  const std::string local = m_localAddr.GetIpDisplayName().c_str();
+  const std::uint32_t sent = m_pRTSPClient->SendRTSPRequest(request, pTransport, local.c_str());
+  if (sent != 0) {
+    MS_ERROR_TRACE("CSession::OnReceiveWSSResponse(), SendRTSPRequest() Failed, dwResult = " << sent
+                                                                                            << " this=" << this);
+    OnListenTimeOut();
+    return;
+  }
+  m_pKeepAliveTimer->Schedule(this, CCmTimeValue(45, 0), 0);
+}
+
+void CSession::OnListenTimeOut() {
+  MS_INFO_TRACE("CSession::OnListenTimeOut,conf id = " << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+  ICmTransport* pTransport = m_pWssConnector->GetTransport();
+  if (pTransport == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "pTransport");
+    return;
+  }
+}
+
+void CSession::OnRejectByServer() {
+  MS_INFO_TRACE("CSession::OnRejectByServer" << " this=" << this);
+  if (m_pRTSPClient == nullptr) {
+    MsAssertFailed(__FILE__, __LINE__, "m_pRTSPClient");
+    return;
+  }
+  m_pRTSPClient->InitRTSPClientMsg(m_pszWssAddr, m_lpFileName, m_dwFileNameLen);
+  if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_RECONNECTING);
+  Disconnect();
+  m_bNoLocationId = true;
+  ArmReconnect(GetRandomInterval(10, 10));
 }

@@ -78,6 +78,20 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   void OnReceiveFromSSM(long aStatus, CCmMessageBlock* aBody);
   void OnReceiveRTCPCmd(CCmMessageBlock& aCommand);
 
+  // Reads the streaming server (rtsp://host[:port]/...) and any SSL gateway
+  // out of the manager's answer. 0, 10001 for a null body, 30000001 when no
+  // usable server or port is named.
+  int GetWssAddr(CCmMessageBlock* aBody, char*& aHost, std::uint16_t& aPort);
+
+  // Every block received on the streaming-server connection: RTSP answers
+  // and interleaved frames, reassembled in the one receive buffer.
+  void OnRecvDataEx(CCmMessageBlock& aBlock);
+  // Every datagram of the acceptor's UDP connection.
+  void OnReceiveAudioDataUDP(CCmMessageBlock* aBlock);
+  void OnReceiveWSSResponse(CCmMessageBlock* aBlock);
+  void OnListenTimeOut();
+  void OnRejectByServer();
+
   // Builds the session manager request and starts it.
   int ConnToSSM(const char* aHost, std::uint16_t aPort, signed char aSaveUrl);
 
@@ -89,6 +103,9 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   CSSMConnector* GetSsmConnector() const { return m_pSsmConnector; }
   CRTCPConnector* GetRtcpConnector() const { return m_pRtcpConnector; }
   CCmHttpUrl* GetSsmUrl() const { return m_pSsmUrl.Get(); }
+  const char* GetWssAddrText() const { return m_pszWssAddr; }
+  CRTSPClient* GetRTSPClient() const { return m_pRTSPClient; }
+  bool IsNoLocationId() const { return m_bNoLocationId; }
 
   // What the streaming-server connector and the RTSP client read.
   bool IsSpa() const { return m_bSpa; }
@@ -105,6 +122,12 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   std::uint32_t GetPayloadType() const { return m_dwPayloadType; }
 
  private:
+  void OnReceiveAudioData(CCmMessageBlock& aBlock);
+  int OnDeliveryData(unsigned char* aPayload, std::uint32_t aLength);
+  void ResetReassembly();
+  void ArmReconnect(std::uint32_t aSeconds, unsigned aCount = 1);
+  void ArmListenTimer();
+
   CRTSPClient* m_pRTSPClient = nullptr;
   CSSMConnector* m_pSsmConnector = nullptr;
   CWSSConnector* m_pWssConnector = nullptr;

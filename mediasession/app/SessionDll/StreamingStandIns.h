@@ -28,10 +28,17 @@ class CWSSConnector {
   }
   // No streaming-server connection yet.
   ICmTransport* GetTransport() const { return nullptr; }
+  // Tests: the connection type the interleaved road reports.
+  int GetConnectorType(std::uint32_t& aType) const {
+    aType = m_dwType;
+    return 0;
+  }
+  void SetConnectorTypeForTesting(std::uint32_t aType) { m_dwType = aType; }
 
  private:
   [[maybe_unused]] CSession* m_pSession;
   [[maybe_unused]] CRTSPClient* m_pRTSPClient = nullptr;
+  std::uint32_t m_dwType = 36;  // TCP
 };
 
 class CAudioStreamAcceptor {

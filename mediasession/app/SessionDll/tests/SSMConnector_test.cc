@@ -79,7 +79,9 @@ TEST_F(StreamingManager, PlainHttpGetArrivesAndItsStatusReachesTheSession) {
   EXPECT_TRUE(traces.Has("CSSMConnector::SendData(),length = " + std::to_string(kTicket.size())));
   EXPECT_TRUE(traces.Has("CSSMConnector::Connect(), Url = http://127.0.0.1:" + std::to_string(manager.port) +
                          "/tndsa.smi "));
-  EXPECT_TRUE(rig.session->IsSsmConnected());
+  // The answer was not 200: the connection is closed and a retry timed.
+  EXPECT_TRUE(traces.Has("CSession::OnConnect(),conf id = 5,result = 0"));
+  EXPECT_FALSE(rig.session->IsSsmConnected());
   EXPECT_TRUE(rig.sink.Calls().empty());
   NoTicketTraced();
 }

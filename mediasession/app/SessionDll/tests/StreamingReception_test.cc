@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mediasession/app/SessionDll/CRTSPClient.h"
+#include "mediasession/app/SessionDll/CSession.h"
+#include "mediasession/app/SessionDll/StreamingStandIns.h"
+#include "mediasession/app/SessionDll/tests/streaming_test_support.h"
+#include "mediasession/app/SessionDll/CABSessionThreadProxy.h"
+#include "outside/util/cm_message_block.h"
+#include "outside/util/cm_thread_manager.h"
+#include "outside/util/util_testing.h"
+#include "platform/base/run_loop.h"
+
+namespace {
+
+using streaming_testing::PumpIdle;
+using streaming_testing::SessionRig;
+using streaming_testing::TraceLines;
+
+std::string Bytes(const char* aHex) {
+  std::string out;
+  int hi = -1;
+  for (const char* p = aHex; *p != 0; ++p) {
+    int v;
+    if (*p >= '0' && *p <= '9')
+      v = *p - '0';
+    else if (*p >= 'a' && *p <= 'f')
+      v = *p - 'a' + 10;
+    else
+      continue;
+    if (hi < 0) {
+      hi = v;
+    } else {
+      out += static_cast<char>((hi << 4) | v);
+      hi = -1;
+    }
+  }
+  return out;
+}
+
+// An interleaved frame: '$', channel, 16-bit length, payload.
+std::string Frame(int aChannel, const std::string& aPayload) {
+  std::string f = "$";
+  f += static_cast<char>(aChannel);
+  f += static_cast<char>(aPayload.size() >> 8);
+  f += static_cast<char>(aPayload.size() & 0xFF);
+  return f + aPayload;
+}
+
+// An RTP-looking payload of n bytes whose bytes tell it apart.
+std::string Rtp(std::size_t aLen, unsigned char aSeed) {
+  std::string p(aLen, '\0');
+  p[0] = static_cast<char>(0x80);
+  for (std::size_t i = 1; i < aLen; ++i) p[i] = static_cast<char>((aSeed + i * 7) & 0xFF);
+  // No '$' inside, so the split points are all that differ between cases.
+  for (char& c : p)
+    if (c == '$') c = '#';
+  return p;
+}
+
+// Keeps the bytes of every packet the session hands over.
+class BytesSink : public streaming_testing::RecordingSink {
+ public:
+  int OnDataIndication(unsigned char* aData, unsigned int aLen) override {
+    packets.emplace_back(reinterpret_cast<char*>(aData), aLen);
+    return RecordingSink::OnDataIndication(aData, aLen);
+  }
+  std::vector<std::string> packets;
+};
+
+struct Rig {
+  Rig() {
+    session = new CSession(nullptr);
+    proxy = new CABSessionThreadProxy(CCmThreadManager::Instance()->GetThread(CCmThreadManager::TT_MAIN), session,
+                                      &sink);
+    session->SetSink(proxy.Get());
+    session->SetRandomSeedForTesting(7);
+  }
+  ~Rig() {
+    if (proxy) proxy->Destroy();
+  }
+  void Feed(const std::string& aBytes) {
+    CCmMessageBlock b(aBytes.data(), static_cast<std::uint32_t>(aBytes.size()));
+    session->OnRecvDataEx(b);
+  }
+  void Answer(long aStatus, const std::string& aBody) {
+    CCmMessageBlock b(aBody.data(), static_cast<std::uint32_t>(aBody.size()));
+    session->OnReceiveFromSSM(aStatus, &b);
+  }
+  BytesSink sink;
+  CSession* session;
+  CCmComAutoPtr<CABSessionThreadProxy> proxy;
+};
+
+unsigned char kTicket[] = "AB+/cd==";
+
+class StreamingReception : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    util_reset_for_testing();
+    traces.Install();
+    platform::RunLoop::Current().SetClock(&clock);
+    ASSERT_EQ(CmAttachCurrentThreadWithEventQueue(), 0);
+  }
+  void TearDown() override {
+    PumpIdle();
+    CmDetachCurrentThread();
+    platform::RunLoop::Current().SetClock(nullptr);
+    util_reset_for_testing();
+  }
+  void Run(int aSeconds) { platform::RunLoop::Current().RunFor(std::chrono::seconds(aSeconds)); }
+  platform::ManualClock clock;
+  TraceLines traces;
+};
+
+TEST_F(StreamingReception, TheManagerAnswerNamesServerPortAndGateway) {
+  struct Case {
+    const char* answer;
+    int result;
+    const char* host;
+    int port;
+    bool spa;
+    const char* spaHost;
+    int spaPort;
+  };
+  const Case cases[] = {
+      {"url=rtsp://10.1.2.3:554/conf", 0, "10.1.2.3", 554, false, "", 0},
+      {"rtsp://10.1.2.3/conf", 0, "10.1.2.3", 80, false, "", 0},
+      {"rtsp://wss.example:8554", 0, "wss.example", 8554, false, "", 0},
+      {"rtsp://10.1.2.3/x&SSLGateway=10.9.9.9&SPA=1", 0, "10.1.2.3", 80, true, "10.9.9.9", 443},
+      {"rtsp://10.1.2.3:554/x&SSLGateway=gw:8443", 0, "10.1.2.3", 554, true, "gw", 8443},
+      {"rtsp://10.1.2.3/x&SSLGateway=&SPA", 0, "10.1.2.3", 80, false, "", 0},
+      {"rtsp://h:65535/", 0, "h", 65535, false, "", 0},
+      {"http://10.1.2.3/", 30000001, nullptr, 0, false, "", 0},
+      {"rtsp://", 30000001, nullptr, 0, false, "", 0},
+      {"rtsp:///conf", 30000001, nullptr, 0, false, "", 0},
+      {"rtsp://:554/", 30000001, nullptr, 0, false, "", 0},
+      {"rtsp://h:0/", 30000001, nullptr, 0, false, "", 0},
+      {"rtsp://h:65536/", 30000001, nullptr, 0, false, "", 0},
+      {"rtsp://h:1000000/", 30000001, nullptr, 0, false, "", 0},
+      {"rtsp://h:/", 30000001, nullptr, 0, false, "", 0},
+      {"rtsp://h:5x4/", 30000001, nullptr, 0, false, "", 0},
+      {"rtsp://h/&SSLGateway=gw:99999", 30000001, "h", 80, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Rig rig;
+    char* host = nullptr;
+    std::uint16_t port = 1;
+    CCmMessageBlock body(c.answer, static_cast<std::uint32_t>(std::strlen(c.answer)));
+    EXPECT_EQ(rig.session->GetWssAddr(&body, host, port), c.result);
+    if (c.host != nullptr) {
+      ASSERT_NE(host, nullptr);
+      EXPECT_STREQ(host, c.host);
+      EXPECT_EQ(port, c.port);
+    } else {
+      EXPECT_EQ(host, nullptr);
+    }
+    EXPECT_EQ(rig.session->IsSpa(), c.spa);
+    if (c.spa) {
+      EXPECT_EQ(rig.session->GetSpaPort(), c.spaPort);
+    }
+    delete[] host;
+  }
+  Rig rig;
+  char* host = nullptr;
+  std::uint16_t port = 0;
+  EXPECT_EQ(rig.session->GetWssAddr(nullptr, host, port), 10001);
+}
+
+TEST_F(StreamingReception, TheManagerAnswerIsNotTracedWithTheTicketItMayEcho) {
+  Rig rig;
+  char* host = nullptr;
+  std::uint16_t port = 0;
+  const std::string answer = "ticket=SECRET-TICKET-42&rtsp://10.1.2.3:554/a";
+  CCmMessageBlock body(answer.data(), static_cast<std::uint32_t>(answer.size()));
+  ASSERT_EQ(rig.session->GetWssAddr(&body, host, port), 0);
+  delete[] host;
+  EXPECT_GT(traces.Count("CSession::GetWssAddr"), 0);
+  EXPECT_EQ(traces.Count("SECRET-TICKET-42"), 0);
+}
+
+TEST_F(StreamingReception, TicketAndLocationAreEscapedOutsideTheBase64Alphabet) {
+  Rig rig;
+  unsigned char loc[] = "L 1&x";
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, loc, 5, 0), 0);
+  std::uint32_t noVersion = 0;
+  ASSERT_EQ(rig.session->SetOpt(3, &noVersion), 0);
+  char host[] = "127.0.0.1";
+  ASSERT_EQ(rig.session->JoinSession(host, 1), 0);
+  EXPECT_EQ(rig.session->GetSsmUrl()->GetPath(), "/tndsa.smi?ticket=AB%2B%2Fcd==&locationid=L%201%26x");
+  unsigned char plain[] = "Az09-._~=";
+  ASSERT_EQ(rig.session->Initialize(plain, 9, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  ASSERT_EQ(rig.session->SetOpt(3, &noVersion), 0);
+  rig.session->OnRejectByServer();  // and without the location id
+  ASSERT_EQ(rig.session->JoinSession(host, 1), 0);
+  EXPECT_EQ(rig.session->GetSsmUrl()->GetPath(), "/tndsa.smi?ticket=Az09-._~=");
+}
+
+TEST_F(StreamingReception, AnAnswerWithoutAServerEndsTheJoinWithoutRetry) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  rig.Answer(200, "no server here");
+  EXPECT_EQ(rig.sink.Summary(), "status:22 ");
+  Run(600);
+  EXPECT_EQ(rig.sink.Summary(), "status:22 ");
+  EXPECT_FALSE(traces.Has("ReConn: "));
+}
+
+TEST_F(StreamingReception, AServerAnswerPreparesTheRtspExchange) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  rig.Answer(200, "rtsp://127.0.0.1:5544/a");
+  EXPECT_STREQ(rig.session->GetWssAddrText(), "127.0.0.1");
+  EXPECT_EQ(rig.session->GetWssPort(), 5544);
+  std::uint32_t step = 0;
+  rig.session->GetRTSPClient()->GetRTSPClientStatus(step);
+  EXPECT_EQ(step, CRTSPClient::CMRGC_Option);
+  EXPECT_EQ(rig.sink.Summary(), "");
+}
+
+TEST_F(StreamingReception, FailuresThatUsedToLeaveTheJoinSilentReachTheSink) {
+  {
+    // No ticket: the RTSP client cannot be prepared.
+    Rig rig;
+    rig.Answer(200, "rtsp://127.0.0.1:5544/a");
+    EXPECT_EQ(rig.sink.Summary(), "status:22 ");
+  }
+  {
+    // A redirect naming no manager.
+    Rig rig;
+    ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+    rig.Answer(600, "elsewhere");
+    EXPECT_EQ(rig.sink.Summary(), "status:22 ");
+    EXPECT_TRUE(traces.Has("can't pick new SSM addr"));
+  }
+}
+
+TEST_F(StreamingReception, ARedirectAsksTheOtherManagerOnPort80AndKeepsTheFirstForRetries) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  char host[] = "127.0.0.1";
+  ASSERT_EQ(rig.session->JoinSession(host, 1), 0);
+  traces.Clear();
+  rig.Answer(600, "rtsp://127.0.0.2:9999/");
+  EXPECT_TRUE(traces.Has("CSSMConnector::Connect(), Url = http://127.0.0.2:80/tndsa.smi"));
+  EXPECT_EQ(rig.session->GetSsmUrl()->GetHostName(), "127.0.0.1");
+  EXPECT_EQ(rig.session->GetSsmUrl()->GetPort(), 1);
+}
+
+TEST_F(StreamingReception, OtherManagerStatusesAreRetriedAfterTenToNineteenSeconds) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  char host[] = "127.0.0.1";
+  ASSERT_EQ(rig.session->JoinSession(host, 1), 0);
+  rig.Answer(503, "");
+  Run(9);
+  EXPECT_FALSE(traces.Has("ReConn: "));
+  traces.Clear();
+  Run(10);
+  EXPECT_EQ(traces.Count("ReConn: 0"), 1);
+  EXPECT_TRUE(rig.sink.Has("status", 19));
+  EXPECT_TRUE(traces.Has("CSSMConnector::Connect(), Url = http://127.0.0.1:1/tndsa.smi"));
+}
+
+// ---- interleaved road ----
+
+TEST_F(StreamingReception, AFrameSplitAtEveryOffsetArrivesOnceAndUnchanged) {
+  const std::string a = Rtp(200, 1), b = Rtp(13, 2);
+  const std::string stream = Frame(0, a) + Frame(0, b);
+  for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Rig rig;
+    rig.Feed(stream.substr(0, cut));
+    rig.Feed(stream.substr(cut));
+    ASSERT_EQ(rig.sink.packets.size(), 2u);
+    EXPECT_EQ(rig.sink.packets[0], a);
+    EXPECT_EQ(rig.sink.packets[1], b);
+    EXPECT_EQ(rig.sink.Summary().find("connection:1 "), 0u);
+  }
+  // Byte by byte.
+  Rig rig;
+  for (char c : stream) rig.Feed(std::string(1, c));
+  ASSERT_EQ(rig.sink.packets.size(), 2u);
+  EXPECT_EQ(rig.sink.packets[0], a);
+  EXPECT_EQ(rig.sink.packets[1], b);
+}
+
+TEST_F(StreamingReception, AHandWrittenFrameIsDeliveredWithoutItsHeader) {
+  Rig rig;
+  rig.session->GetRTSPClient();
+  rig.Feed(Bytes("24 00 00 0e 80 08 00 01 00 00 00 a0 11 22 33 44 55 66"));
+  ASSERT_EQ(rig.sink.packets.size(), 1u);
+  EXPECT_EQ(rig.sink.packets[0], Bytes("80 08 00 01 00 00 00 a0 11 22 33 44 55 66"));
+}
+
+TEST_F(StreamingReception, InvalidHeadersDropTheRestOfTheBlockAndRestart) {
+  struct Case {
+    const char* header;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"24 00 02 0d", false},  // media 525
+      {"24 02 00 0e", false},  // channel 2
+      {"24 00 00 00", false},  // empty
+      {"24 01 3f fd", false},  // command of 16381: no room with its header
+      {"24 00 02 0c", true},   // media 524
+  };
+  const std::string good = Frame(0, Rtp(20, 9));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    for (int split = 0; split < 2; ++split) {
+      Rig rig;
+      std::string bad = Bytes(c.header);
+      const std::uint32_t len = (static_cast<unsigned char>(bad[2]) << 8) | static_cast<unsigned char>(bad[3]);
+      std::string body = Rtp(len, 3);
+      if (split == 0) {
+        rig.Feed(bad + body.substr(0, std::min<std::size_t>(body.size(), 30)) + good);
+      } else {
+        rig.Feed(bad.substr(0, 2));  // header completed by the next block
+        rig.Feed(bad.substr(2) + body.substr(0, std::min<std::size_t>(body.size(), 30)) + good);
+      }
+      if (!c.valid) {
+        EXPECT_TRUE(traces.Has("Invalid Packet"));
+        EXPECT_TRUE(rig.sink.packets.empty());
+        rig.Feed(good);
+        ASSERT_EQ(rig.sink.packets.size(), 1u);
+        EXPECT_EQ(rig.sink.packets[0], good.substr(4));
+      }
+      traces.Clear();
+    }
+  }
+}
+
+TEST_F(StreamingReception, ALargeCommandFrameIsAcceptedAndOnlyRtpPayloadsReachTheSink) {
+  Rig rig;
+  std::string command(600, 'x');
+  rig.Feed(Frame(1, command));
+  EXPECT_FALSE(traces.Has("Invalid Packet"));
+  EXPECT_TRUE(traces.Has("Can't match.rtcp cmd"));
+  std::string twelve = Rtp(12, 1), wrong = Rtp(40, 1);
+  wrong[0] = static_cast<char>(0x81);
+  rig.Feed(Frame(0, twelve) + Frame(0, wrong) + Frame(0, Rtp(13, 5)));
+  ASSERT_EQ(rig.sink.packets.size(), 1u);
+  EXPECT_EQ(rig.sink.packets[0], Rtp(13, 5));
+  EXPECT_TRUE(traces.Has("WRONG PACKET drop it"));
+}
+
+TEST_F(StreamingReception, AResponseAheadOfAFrameGoesToTheRtspClientFirst) {
+  Rig rig;
+  CRTSPClient* client = rig.session->GetRTSPClient();
+  ASSERT_EQ(client->InitRTSPClientMsg("127.0.0.1", kTicket, 8), 0u);
+  rig.Feed("RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n" + Frame(0, Rtp(30, 4)));
+  std::uint32_t step = 0;
+  client->GetRTSPClientStatus(step);
+  EXPECT_EQ(step, CRTSPClient::CMRGC_Describes);
+  ASSERT_EQ(rig.sink.packets.size(), 1u);
+  EXPECT_EQ(rig.sink.packets[0], Rtp(30, 4));
+  // And a response after a frame, in the same block, too.
+  client->ResetRTSPStatus();
+  rig.Feed(Frame(0, Rtp(30, 6)) + "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n");
+  client->GetRTSPClientStatus(step);
+  EXPECT_EQ(step, CRTSPClient::CMRGC_Describes);
+  EXPECT_EQ(rig.sink.packets.size(), 2u);
+}
+
+TEST_F(StreamingReception, ServerCommandsReportAndTimeTheirRetry) {
+  struct Case {
+    const char* text;
+    int status;
+    int retryAfter;  // 0: none
+  };
+  const Case cases[] = {
+      {"Session Close", 36, 0},
+      {"Streaming down", 19, 45},
+      {"Session Canceld", 37, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Rig rig;
+    ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+    rig.Feed(Frame(1, std::string("xx") + c.text));
+    EXPECT_EQ(rig.sink.Summary(), "connection:1 status:" + std::to_string(c.status) + " ");
+    if (c.retryAfter == 0) {
+      Run(1000);
+      EXPECT_FALSE(traces.Has("ReConn: "));
+      EXPECT_FALSE(traces.Has("ListenTimer"));
+    } else {
+      Run(c.retryAfter - 1);
+      EXPECT_FALSE(traces.Has("ReConn: "));
+      Run(1);
+      EXPECT_TRUE(traces.Has("ReConn: "));
+    }
+    traces.Clear();
+  }
+  // A command cut short of its text is none.
+  Rig rig;
+  rig.Feed(Frame(1, "Session Clos"));
+  EXPECT_EQ(rig.sink.Summary(), "connection:1 ");
+}
+
+TEST_F(StreamingReception, MediaKeepsTheListenTimerOffUntilItFalls45SecondsSilent) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  rig.Feed(Frame(0, Rtp(30, 4)));
+  Run(44);
+  rig.Feed(Frame(0, Rtp(30, 4)));
+  Run(44);
+  EXPECT_FALSE(traces.Has("ListenTimer"));
+  Run(1);
+  EXPECT_TRUE(traces.Has("ListenTimer"));
+}
+
+// ---- UDP road ----
+
+TEST_F(StreamingReception, DatagramsReachTheSinkUnchangedAndOversizedOnesAreDropped) {
+  Rig rig;
+  const std::string a = Bytes("80 00 00 01 00 00 00 02 00 00 00 03 ff"), b = Rtp(1400, 8);
+  CCmMessageBlock first(a.data(), static_cast<std::uint32_t>(a.size()));
+  rig.session->OnReceiveAudioDataUDP(&first);
+  CCmMessageBlock head(b.data(), 700), tail(b.data() + 700, 700);
+  CCmMessageBlock* chained = head.DuplicateChained();
+  chained->Append(tail.DuplicateChained());
+  rig.session->OnReceiveAudioDataUDP(chained);
+  chained->DestroyChained();
+  std::string big(16385, 'a');
+  CCmMessageBlock huge(big.data(), static_cast<std::uint32_t>(big.size()));
+  rig.session->OnReceiveAudioDataUDP(&huge);
+  std::string full(16384, 'b');
+  CCmMessageBlock most(full.data(), static_cast<std::uint32_t>(full.size()));
+  rig.session->OnReceiveAudioDataUDP(&most);
+  ASSERT_EQ(rig.sink.packets.size(), 3u);
+  EXPECT_EQ(rig.sink.packets[0], a);
+  EXPECT_EQ(rig.sink.packets[1], b);
+  EXPECT_EQ(rig.sink.packets[2], full);
+  EXPECT_EQ(rig.sink.Summary().find("connection:0 "), 0u);
+  int connections = 0;
+  for (const auto& call : rig.sink.Calls()) connections += call.what == "connection";
+  EXPECT_EQ(connections, 1);
+}
+
+}  // namespace
