@@ -415,6 +415,40 @@ void RtspMessages(const std::string& dir) {
   Save(dir, "two_answers", two.data(), two.size());
 }
 
+// An interleaved frame: '$', channel, 16-bit length, payload.
+std::string InterleavedFrame(int channel, const std::string& payload) {
+  std::string f = "$";
+  f += static_cast<char>(channel);
+  f += static_cast<char>(payload.size() >> 8);
+  f += static_cast<char>(payload.size() & 0xFF);
+  return f + payload;
+}
+
+std::string RtpPayload(std::size_t n) {
+  std::string p(n, '\x11');
+  p[0] = static_cast<char>(0x80);
+  return p;
+}
+
+// Streams of the streaming-server connection and datagrams: RTSP answers,
+// media and command frames, each behind the chunking seed byte.
+void StreamingStreams(const std::string& dir, bool datagrams) {
+  const std::string answer = "RTSP/1.0 200 OK\r\nCSeq: 1\r\nSession: 12345678\r\n\r\n";
+  const std::string mixed = "\x07" + answer + InterleavedFrame(0, RtpPayload(200)) + InterleavedFrame(0, RtpPayload(13)) +
+                            answer + InterleavedFrame(1, "xxStreaming down");
+  const std::string media = "\x33" + InterleavedFrame(0, RtpPayload(524)) + InterleavedFrame(0, RtpPayload(12)) +
+                            InterleavedFrame(1, std::string(600, 'c')) + InterleavedFrame(1, "Session Close");
+  Save(dir, datagrams ? "datagrams" : "mixed", mixed.data(), mixed.size());
+  Save(dir, datagrams ? "datagrams_media" : "media", media.data(), media.size());
+}
+
+void ManagerAnswers(const std::string& dir) {
+  const std::string a = "url=rtsp://10.1.2.3:554/conf/1";
+  const std::string b = "rtsp://10.1.2.3/x&SSLGateway=10.9.9.9:8443&SPA=1";
+  Save(dir, "server", a.data(), a.size());
+  Save(dir, "gateway", b.data(), b.size());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -442,5 +476,8 @@ int main(int argc, char** argv) {
   if (dir.find("rtsp_header_values_fuzz") != std::string::npos) RtspHeaderValues(dir);
   if (dir.find("rtsp_message_parser_fuzz") != std::string::npos) RtspMessages(dir);
   if (dir.find("rtsp_client_receive_fuzz") != std::string::npos) RtspMessages(dir);
+  if (dir.find("streaming_recv_fuzz") != std::string::npos) StreamingStreams(dir, false);
+  if (dir.find("streaming_datagram_fuzz") != std::string::npos) StreamingStreams(dir, true);
+  if (dir.find("wss_addr_fuzz") != std::string::npos) ManagerAnswers(dir);
   return 0;
 }

@@ -54,7 +54,8 @@ void AppendEscaped(std::string& aOut, const unsigned char* aData, std::uint32_t 
 bool SplitHostPort(const std::string& aText, std::uint16_t aDefault, std::string& aHost, std::uint16_t& aPort) {
   const std::size_t colon = aText.find(':');
   aHost = aText.substr(0, colon);
-  if (aHost.empty()) return false;
+  // A zero byte would cut the host short of what the answer names.
+  if (aHost.empty() || aHost.find('\0') != std::string::npos) return false;
   if (colon == std::string::npos) {
     aPort = aDefault;
     return true;

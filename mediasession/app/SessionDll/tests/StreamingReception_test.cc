@@ -170,6 +170,15 @@ TEST_F(StreamingReception, TheManagerAnswerNamesServerPortAndGateway) {
   char* host = nullptr;
   std::uint16_t port = 0;
   EXPECT_EQ(rig.session->GetWssAddr(nullptr, host, port), 10001);
+  // A zero byte inside the host names no host.
+  const std::string zero("rtsp://10.0\0.1:554/", 20);
+  CCmMessageBlock body(zero.data(), static_cast<std::uint32_t>(zero.size()));
+  EXPECT_EQ(rig.session->GetWssAddr(&body, host, port), 30000001);
+  EXPECT_EQ(host, nullptr);
+  const std::string zeroGateway("rtsp://h/&SSLGateway=\0gw", 25);
+  CCmMessageBlock body2(zeroGateway.data(), static_cast<std::uint32_t>(zeroGateway.size()));
+  EXPECT_EQ(rig.session->GetWssAddr(&body2, host, port), 30000001);
+  delete[] host;
 }
 
 TEST_F(StreamingReception, TheManagerAnswerIsNotTracedWithTheTicketItMayEcho) {
