@@ -1,5 +1,7 @@
 #include "mediasession/app/SessionDll/CSession.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "outside/quorvan/cm_proxy.h"
 #include "outside/util/cm_certificate.h"
 #include "outside/util/cm_message_block.h"
+#include "platform/base/run_loop.h"
 
 namespace {
 
@@ -212,7 +215,7 @@ int CSession::Disconnect() {
   m_pReconnTimer->Cancel(false);
   m_pStreamDownTimer->Cancel(false);
   m_pKeepAliveTimer->Cancel(false);
-  m_pListenTimer->Cancel(false);
+  CancelListenTimer();
   m_bSsmConnected = false;
   m_bWssConnected = false;
   m_bSsmAnswered = false;
@@ -385,9 +388,16 @@ void CSession::OnTimer(CCmTimerWrapperID* aTimer) {
     return;
   }
   if (aId == m_pListenTimer) {
+    const platform::Duration timeout = std::chrono::microseconds(m_pTimeOut[2].GetTotalInUsec());
+    const platform::Duration quiet = platform::RunLoop::Current().Now() - m_listenLast;
+    if (m_bListenArmed && quiet < timeout) {
+      const auto left = std::max<long long>(1, std::chrono::duration_cast<std::chrono::microseconds>(timeout - quiet).count());
+      m_bListenArmed = m_pListenTimer->Schedule(this, CCmTimeValue(left / 1000000, left % 1000000), 0) == 0;
+      return;
+    }
     MS_INFO_TRACE("CSession::OnTimer(), ListenTimer,conf id = " << static_cast<unsigned long>(m_qwConfId)
                                                                << " this=" << this);
-    m_pListenTimer->Cancel(false);
+    CancelListenTimer();
     OnListenTimeOut();
   }
 }
@@ -680,7 +690,18 @@ void CSession::ArmReconnect(std::uint32_t aSeconds, unsigned aCount) {
   m_pReconnTimer->Schedule(this, CCmTimeValue(static_cast<long>(aSeconds), 0), aCount);
 }
 
-void CSession::ArmListenTimer() { m_pListenTimer->Schedule(this, m_pTimeOut[2], 0); }
+// Packets only note their time while the time-out is armed; the timer,
+// when it comes due early, moves on to the time-out after the last packet.
+// So no packet allocates.
+void CSession::ArmListenTimer() {
+  m_listenLast = platform::RunLoop::Current().Now();
+  if (!m_bListenArmed) m_bListenArmed = m_pListenTimer->Schedule(this, m_pTimeOut[2], 0) == 0;
+}
+
+void CSession::CancelListenTimer() {
+  m_pListenTimer->Cancel(false);
+  m_bListenArmed = false;
+}
 
 void CSession::ResetReassembly() {
   m_dwWriteLen = 0;
@@ -707,7 +728,8 @@ void CSession::OnRecvDataEx(CCmMessageBlock& aBlock) {
   while (aBlock.GetTopLevelLength() > 0) {
     const std::uint32_t n = aBlock.GetTopLevelLength();
     const unsigned char* data = aBlock.GetTopLevelReadPtr();
-    const void* dollar = std::memchr(data, '$', n);
+    // Frame bytes need no search: a frame in progress or a '$' first.
+    const void* dollar = m_dwRemainLen != 0 || data[0] == '$' ? data : std::memchr(data, '$', n);
     const std::uint32_t before =
         dollar == nullptr ? n : static_cast<std::uint32_t>(static_cast<const unsigned char*>(dollar) - data);
     if (m_dwRemainLen == 0 && before == n) {
@@ -745,7 +767,7 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
     const int indication = type == CMRGT_TCP ? 1 : type == CMRGT_HTTP ? 2 : type == CMRGT_SSL ? 3 : -1;
     if (indication >= 0 && m_pSink) m_pSink->OnConnectionIndication(indication);
   }
-  m_pListenTimer->Cancel(false);
+  // Media keeps the armed time-out; a command frame below cancels it.
   auto invalid = [this, &aBlock](std::uint32_t aChannel, std::uint32_t aLength) {
     MS_ERROR_TRACE("CSession::OnRecvData, Invalid Packet: " << aChannel << ", " << aLength << " this=" << this);
     ResetReassembly();
@@ -841,6 +863,7 @@ void CSession::OnReceiveAudioData(CCmMessageBlock& aBlock) {
     const std::uint32_t channel = m_pRecvBuf[1];
     const std::uint32_t length = m_wPacketLen;
     if (channel == 1) {
+      CancelListenTimer();
       CCmMessageBlock command(m_pRecvBuf, length + kHeaderLen);
       ResetReassembly();
       OnReceiveRTCPCmd(command);
@@ -889,7 +912,7 @@ void CSession::OnReceiveAudioDataUDP(CCmMessageBlock* aBlock) {
     m_bDataArrived = true;
     if (m_pSink) m_pSink->OnConnectionIndication(0);
   }
-  m_pListenTimer->Cancel(false);
+  CancelListenTimer();
   ResetReassembly();
   pMsgBlk->Peek(m_pRecvBuf, length);
   if (m_pSink) m_pSink->OnDataIndication(m_pRecvBuf, length);

@@ -18,6 +18,7 @@
 #include "outside/util/cm_timer_wrapper_id.h"
 #include "outside/util/cm_timer_wrapper_id_sink.h"
 #include "platform/base/export.h"
+#include "platform/base/run_loop.h"
 
 class CABSessionThreadProxy;
 class CAudioStreamAcceptor;
@@ -127,6 +128,7 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   void ResetReassembly();
   void ArmReconnect(std::uint32_t aSeconds, unsigned aCount = 1);
   void ArmListenTimer();
+  void CancelListenTimer();
 
   CRTSPClient* m_pRTSPClient = nullptr;
   CSSMConnector* m_pSsmConnector = nullptr;
@@ -138,6 +140,8 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   CCmTimerWrapperID* m_pStreamDownTimer = nullptr;
   CCmTimerWrapperID* m_pKeepAliveTimer = nullptr;
   CCmTimerWrapperID* m_pListenTimer = nullptr;
+  bool m_bListenArmed = false;
+  platform::Duration m_listenLast{};
   CCmConnectionManager* m_pConnMgr = nullptr;
   CCmChannelManager* m_pChannelMgr = nullptr;
   unsigned char* m_pRecvBuf = nullptr;
