@@ -27,6 +27,8 @@ constexpr std::uint32_t kRtspBufSize = kRtspBufferSize;
 // Connect results that end the join.
 constexpr CmResult kJoinEnds1 = 31000019;
 constexpr CmResult kJoinEnds2 = 31000020;
+// A lost connection that asks for the manager again over SSL.
+constexpr CmResult kNeedSsl = 31000017;
 
 std::uint32_t SeedFromOpenSsl() {
   std::uint32_t seed = 0;
@@ -560,11 +562,64 @@ void CSession::OnConnect(void* aConnector, CmResult aResult) {
 }
 
 void CSession::OnDisconnect(void* aConnector, CmResult aReason) {
-  MS_INFO_TRACE("CSession::OnDisconnect(), connector = " << aConnector << ", reason = " << aReason << " this=" << this);
+  MS_INFO_TRACE("CSession::OnDisconnect(),conf id = " << static_cast<unsigned long>(m_qwConfId)
+                                                      << ",reason = " << aReason << " this=" << this);
+  if (aConnector == m_pSsmConnector) {
+    // The answer time-out covers a manager that goes away.
+    MS_INFO_TRACE("CSession::OnDisconnect(), SSM disconnect, dwResult = " << aReason << " this=" << this);
+    return;
+  }
+  if (aConnector == m_pAcceptor) {
+    std::uint32_t type = CMRGT_NONE;
+    m_pAcceptor->GetAcceptorType(type);
+    if (type == CMRGT_UDP) OnListenTimeOut();
+    return;
+  }
+  MS_INFO_TRACE("CSession::OnDisconnect(), WSS or Acceptor or RTCP disconnect, try reconnect,conf id = "
+                << static_cast<unsigned long>(m_qwConfId) << ",dwResult = " << aReason << " this=" << this);
+  Disconnect();
+  if (aReason == kNeedSsl) {
+    MS_INFO_TRACE("CSession::OnDisconnect(),need change to SSL.conf id = " << static_cast<unsigned long>(m_qwConfId)
+                                                                           << " this=" << this);
+    m_bSSL = true;
+    if (m_pSsmUrl)
+      m_pSsmConnector->Connect(m_pSsmUrl.Get());
+    else
+      MsAssertFailed(__FILE__, __LINE__, "m_pSsmUrl.Get()");
+  } else {
+    m_pReconnTimer->Schedule(this, m_pTimeOut[0], 0);
+  }
+  if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_RECONNECTING);
 }
 
 void CSession::OnResend(void* aConnector) {
-  MS_INFO_TRACE("CSession::OnResend(), connector = " << aConnector << " this=" << this);
+  MS_INFO_TRACE("CSession::OnResend()" << " this=" << this);
+  if (aConnector == m_pSsmConnector)
+    m_pSsmConnector->Disconnect();
+  else if (aConnector == m_pWssConnector)
+    m_pWssConnector->Disconnect();
+}
+
+void CSession::OnReceiveWSSResponseStatus(long aStatus) {
+  MS_INFO_TRACE("CSession::OnReceiveWSSResponseStatus,response status = " << aStatus << " this=" << this);
+  if (aStatus == 200) return;
+  Disconnect();
+  ArmReconnect(GetRandomInterval(2, 3), 1);
+}
+
+void CSession::OnStartListen(CAudioStreamAcceptor* aAcceptor) {
+  MS_INFO_TRACE("CSession::OnStartListen(),conf id = " << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+  std::uint32_t type = CMRGT_NONE;
+  if (aAcceptor != nullptr) aAcceptor->GetAcceptorType(type);
+  m_pRtcpConnector->Disconnect();
+  const unsigned short port = static_cast<unsigned short>(m_wListenPort + 1);
+  if (m_pRtcpConnector->Connect(m_pszWssAddr, port, type) != 0) {
+    MS_ERROR_TRACE("CSession::OnStartListen(), Connect() Failed,conf id = " << static_cast<unsigned long>(m_qwConfId)
+                                                                            << " this=" << this);
+    Disconnect();
+    if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_RECONNECTING);
+    ArmReconnect(GetRandomInterval(10, 10));
+  }
 }
 
 void CSession::OnReceiveFromSSM(long aStatus, CCmMessageBlock* aBody) {

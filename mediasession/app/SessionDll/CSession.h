@@ -92,6 +92,11 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   void OnReceiveWSSResponse(CCmMessageBlock* aBlock);
   void OnListenTimeOut();
   void OnRejectByServer();
+  void OnReceiveWSSResponseStatus(long aStatus);
+  // The acceptor's UDP connection is up: RTCP follows on the port above.
+  void OnStartListen(CAudioStreamAcceptor* aAcceptor);
+  CAudioStreamAcceptor* GetAcceptor() const { return m_pAcceptor; }
+  CWSSConnector* GetWssConnector() const { return m_pWssConnector; }
 
   // Builds the session manager request and starts it.
   int ConnToSSM(const char* aHost, std::uint16_t aPort, signed char aSaveUrl);

@@ -53,7 +53,14 @@ class CAudioStreamAcceptor {
     MS_INFO_TRACE("CAudioStreamAcceptor::StopListen()" << " this=" << this);
     return 0;
   }
+  // Tests: the type its connection came up with (none until then).
+  int GetAcceptorType(std::uint32_t& aType) const {
+    aType = m_dwType;
+    return 0;
+  }
+  void SetAcceptorTypeForTesting(std::uint32_t aType) { m_dwType = aType; }
 
  private:
   [[maybe_unused]] CSession* m_pSession;
+  std::uint32_t m_dwType = 33;  // none
 };

@@ -452,4 +452,89 @@ TEST_F(StreamingReception, DatagramsReachTheSinkUnchangedAndOversizedOnesAreDrop
   EXPECT_EQ(connections, 1);
 }
 
+// ---- recovery ----
+
+TEST_F(StreamingReception, ALostServerConnectionWaits150SecondsAndTheSslReasonAsksAtOnce) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  char host[] = "127.0.0.1";
+  ASSERT_EQ(rig.session->JoinSession(host, 1), 0);
+  // The manager's own disconnect is covered by its answer time-out.
+  rig.session->OnDisconnect(rig.session->GetSsmConnector(), 5);
+  EXPECT_EQ(rig.sink.Summary(), "");
+  rig.session->OnDisconnect(rig.session->GetRtcpConnector(), 5);
+  EXPECT_EQ(rig.sink.Summary(), "status:19 ");
+  traces.Clear();
+  Run(149);
+  EXPECT_FALSE(traces.Has("ReConn: "));
+  Run(1);
+  EXPECT_TRUE(traces.Has("ReConn: "));
+
+  Rig other;
+  ASSERT_EQ(other.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  ASSERT_EQ(other.session->JoinSession(host, 1), 0);
+  traces.Clear();
+  other.session->OnDisconnect(other.session->GetWssConnector(), 31000017);
+  EXPECT_TRUE(traces.Has("need change to SSL"));
+  EXPECT_TRUE(traces.Has("CSSMConnector::Connect(), Url = http://127.0.0.1:1/tndsa.smi"));
+  EXPECT_EQ(other.sink.Summary(), "status:19 ");
+}
+
+TEST_F(StreamingReception, TheAcceptorsDisconnectFallsBackOnlyOverUdp) {
+  Rig rig;
+  rig.session->OnDisconnect(rig.session->GetAcceptor(), 5);
+  EXPECT_FALSE(traces.Has("CSession::OnListenTimeOut"));
+  rig.session->GetAcceptor()->SetAcceptorTypeForTesting(CSession::CMRGT_UDP);
+  rig.session->OnDisconnect(rig.session->GetAcceptor(), 5);
+  EXPECT_TRUE(traces.Has("CSession::OnListenTimeOut"));
+}
+
+TEST_F(StreamingReception, ATunnelStatusOtherThan200RetriesAfterTwoToFourSeconds) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  traces.Clear();
+  rig.session->OnReceiveWSSResponseStatus(200);
+  EXPECT_FALSE(traces.Has("CSession::Disconnect()"));
+  rig.session->OnReceiveWSSResponseStatus(404);
+  Run(1);
+  EXPECT_FALSE(traces.Has("ReConn: "));
+  Run(3);
+  EXPECT_EQ(traces.Count("ReConn: "), 1);
+}
+
+TEST_F(StreamingReception, TheSetupAnswerJoinsAndRtcpTakesTheAudioPortPlusOne) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  rig.Answer(200, "rtsp://127.0.0.1:5544/a");
+  rig.Feed("RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n");
+  rig.Feed("RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(rig.sink.Summary(), "");
+  rig.Feed("RTSP/1.0 200 OK\r\nCSeq: 3\r\nSession: 4711;timeout=60\r\n"
+           "Transport: RTP/AVP;unicast;client_port=2000-2001;server_port=6970-6971\r\n\r\n");
+  EXPECT_EQ(rig.sink.Summary(), "join:0 ");
+  EXPECT_EQ(rig.session->GetListenPort(), 6970);
+  EXPECT_EQ(rig.session->GetRTSPClient()->GetRTSPSessionId(), 4711u);
+  rig.session->GetAcceptor()->SetAcceptorTypeForTesting(CSession::CMRGT_UDP);
+  rig.session->OnStartListen(rig.session->GetAcceptor());
+  EXPECT_TRUE(traces.Has("CRTCPConnector::Connect(),addr = 127.0.0.1,port = 6971,type = 37"));
+}
+
+TEST_F(StreamingReception, ADescribeRefusedWith501AsksAgainWithoutTheLocationId) {
+  Rig rig;
+  unsigned char loc[] = "L9";
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, loc, 2, 0), 0);
+  std::uint32_t noVersion = 0;
+  ASSERT_EQ(rig.session->SetOpt(3, &noVersion), 0);
+  char host[] = "127.0.0.1";
+  ASSERT_EQ(rig.session->JoinSession(host, 1), 0);
+  rig.Answer(200, "rtsp://127.0.0.1:5544/a");
+  rig.Feed("RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n");
+  rig.Feed("RTSP/1.0 501 Not Implemented\r\nCSeq: 2\r\n\r\n");
+  EXPECT_TRUE(traces.Has("CSession::OnRejectByServer"));
+  EXPECT_TRUE(rig.sink.Has("status", 19));
+  EXPECT_TRUE(rig.session->IsNoLocationId());
+  Run(19);
+  EXPECT_EQ(rig.session->GetSsmUrl()->GetPath(), "/tndsa.smi?ticket=AB%2B%2Fcd==");
+}
+
 }  // namespace
