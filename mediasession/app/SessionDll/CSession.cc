@@ -15,6 +15,7 @@
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
 #include "outside/quorvan/cm_connection_manager.h"
 #include "outside/quorvan/cm_proxy.h"
+#include "outside/quorvan/cm_transport.h"
 #include "outside/util/cm_certificate.h"
 #include "outside/util/cm_message_block.h"
 #include "platform/base/run_loop.h"
@@ -349,6 +350,19 @@ int CSession::RequireServerData(signed char) { return SC_OK; }
 
 int CSession::RebuildDataTpt() {
   MS_INFO_TRACE("CSession::RebuildDataTpt()" << " this=" << this);
+  if (!m_bWssConnected) {
+    MS_WARNING_TRACE("CSession::RebuildDataTpt, Connect Not Built" << " this=" << this);
+    return SC_FAILURE;
+  }
+  std::uint32_t step = 0;
+  m_pRTSPClient->GetRTSPClientStatus(step);
+  if (step != CRTSPClient::CMRGC_Playing) {
+    MS_WARNING_TRACE("CSession::RebuildDataTpt, Error, " << step << " this=" << this);
+    return SC_FAILURE;
+  }
+  std::uint32_t type = CMRGT_NONE;
+  m_pWssConnector->GetConnectorType(type);
+  if (type == CMRGT_SSL || type == CMRGT_HTTP) return m_pWssConnector->Rebuild();
   return SC_OK;
 }
 
@@ -386,6 +400,19 @@ void CSession::OnTimer(CCmTimerWrapperID* aTimer) {
   if (aId == m_pKeepAliveTimer) {
     std::uint32_t step = 0;
     m_pRTSPClient->GetRTSPClientStatus(step);
+    if (step == CRTSPClient::CMRGC_Playing) {
+      ICmTransport* pTransport = m_pWssConnector->GetTransport();
+      if (pTransport != nullptr) {
+        char* request = reinterpret_cast<char*>(m_pRtspBuf);
+        m_pRTSPClient->SendOptionRequest(request, pTransport, nullptr, nullptr);
+        return;
+      }
+      Disconnect();
+      MS_WARNING_TRACE("CSession::OnTimer(), Failed to keep alive (Trpt can't use),conf id = "
+                       << static_cast<unsigned long>(m_qwConfId) << " this=" << this);
+      OnTimer(m_pReconnTimer);
+      return;
+    }
     MS_WARNING_TRACE("CSession::OnTimer, status: " << step << " this=" << this);
     return;
   }
@@ -537,6 +564,48 @@ void CSession::OnConnect(void* aConnector, CmResult aResult) {
     m_pReconnTimer->Schedule(this, CCmTimeValue(static_cast<long>(GetRandomInterval(10, 10)), 0), 1);
     return;
   }
+  if (aConnector == m_pWssConnector) {
+    if (aResult == 0) {
+      m_bWssConnected = true;
+      m_pReconnTimer->Cancel(false);
+      ICmTransport* pTransport = m_pWssConnector->GetTransport();
+      if (pTransport == nullptr) {
+        MsAssertFailed(__FILE__, __LINE__, "pTransport");
+        return;
+      }
+      const int local = GetLocalAddr(pTransport, m_localAddr);
+      if (local != 0) {
+        MS_ERROR_TRACE("CSession::OnConnect(), GetLocalAddr() Failed, dwResult = " << local << " this=" << this);
+        m_pKeepAliveTimer->Cancel(false);
+        CancelListenTimer();
+        m_bWssConnected = false;
+        m_pWssConnector->Disconnect();
+        m_bDataArrived = false;
+        m_pWssConnector->SwitchConnectionTypeSSL();
+        m_pWssConnector->Connect(m_pszWssAddr, m_wWssPort);
+        return;
+      }
+      char* request = reinterpret_cast<char*>(m_pRtspBuf);
+      const std::string text = m_localAddr.GetIpDisplayName().c_str();
+      const std::uint32_t sent = m_pRTSPClient->SendRTSPRequest(request, pTransport, text.c_str());
+      if (sent != 0) {
+        // Like a later request that cannot be sent: the next way to listen.
+        MS_ERROR_TRACE("CSession::OnConnect(), SendRTSPRequest() Failed, dwResult = " << sent << " this=" << this);
+        OnListenTimeOut();
+        return;
+      }
+      m_pKeepAliveTimer->Schedule(this, CCmTimeValue(45, 0), 0);
+      return;
+    }
+    Disconnect();
+    if (aResult == SC_CERTIFICATE_DECISION) {
+      if (m_pSink) m_pSink->OnJoinSession(SS_JOIN_CERTIFICATE);
+      return;
+    }
+    if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_RECONNECTING);
+    ArmReconnect(GetRandomInterval(10, 10));
+    return;
+  }
   if (aConnector == m_pRtcpConnector) {
     if (aResult == 0) {
       CStreamingClientUdpConnection packet(0, m_pRTSPClient->GetRTSPSessionId());
@@ -642,9 +711,34 @@ void CSession::OnReceiveFromSSM(long aStatus, CCmMessageBlock* aBody) {
       if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_JOIN_FAILED);
       return;
     }
-    m_dwReConn = 0;
-    // The connection to the streaming server comes with its connector; the
-    // RTSP exchange starts afresh for it.
+    m_pWssConnector->RenewUUID();
+    if (m_bSSL) m_pWssConnector->SwitchConnectionTypeSSL();
+    int connected;
+    if (m_bSpa) {
+      m_strWssAddrPort = (std::string(m_pszWssAddr) + ":" + std::to_string(m_wWssPort)).c_str();
+      m_pWssConnector->SwitchConnectionTypeSSL();
+      if (m_qwConfId > 999999) {
+        SetSPAHostFlag(m_strSpaAddr, 1);
+        std::uint16_t port = m_wSpaPort;
+        connected = m_pWssConnector->Connect(m_strSpaAddr.c_str(), port);
+      } else {
+        SetSPAHostFlag(m_strSslGateway, 1);
+        CCmInetAddr gateway;
+        gateway.Set(m_strSslGateway.c_str());
+        std::uint16_t port = gateway.GetPort();
+        connected = m_pWssConnector->Connect(gateway.GetIpDisplayName().c_str(), port);
+      }
+    } else {
+      m_dwReConn = 0;
+      connected = m_pWssConnector->Connect(m_pszWssAddr, m_wWssPort);
+    }
+    if (connected != 0) {
+      MS_ERROR_TRACE("CSession::OnReceiveFromSSM(), WSS Connect() Failed, join failed ,dwResult = " << connected
+                                                                                                   << " this=" << this);
+      Disconnect();
+      if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_JOIN_FAILED);
+      return;
+    }
     const std::uint32_t init = m_pRTSPClient->InitRTSPClientMsg(m_pszWssAddr, m_lpFileName, m_dwFileNameLen);
     if (init != 0) {
       MS_ERROR_TRACE("CSession::OnReceiveFromSSM(), InitRTSPClientMsg() Failed, dwResult = " << init
@@ -1040,7 +1134,7 @@ void CSession::OnReceiveWSSResponse(CCmMessageBlock* aBlock) {
   if (step == CRTSPClient::CMRGC_Play) {
     if (m_pSink) m_pSink->OnJoinSession(SS_JOIN_OK);
     m_wListenPort = serverPort != 0 ? serverPort : m_wWssPort;
-    return;
+    // PLAY follows below.
   }
   if (step == CRTSPClient::CMRGC_Playing) {
     MS_INFO_TRACE("CSession::OnReceiveWSSResponse(), rcStatus = " << step << " this=" << this);
@@ -1074,6 +1168,34 @@ void CSession::OnListenTimeOut() {
     MsAssertFailed(__FILE__, __LINE__, "pTransport");
     return;
   }
+  std::uint32_t tried = CMRGT_NONE;
+  m_pRTSPClient->GetListenType(tried);
+  char* request = reinterpret_cast<char*>(m_pRtspBuf);
+  m_pRTSPClient->Reject(request, pTransport);
+  m_pRTSPClient->InitRTSPClientMsg(m_pszWssAddr, m_lpFileName, m_dwFileNameLen);
+  m_pRTSPClient->SwitchListenType(tried);
+  std::uint32_t next = CMRGT_NONE;
+  m_pRTSPClient->GetListenType(next);
+  if (m_pSink) m_pSink->OnSessionStatus(SS_STATUS_RECONNECTING);
+  if (next == CMRGT_NONE) {
+    Disconnect();
+    ArmReconnect(GetRandomInterval(10, 10));
+    m_bSsmConnected = false;
+    m_bSsmAnswered = false;
+    return;
+  }
+  m_pKeepAliveTimer->Cancel(false);
+  CancelListenTimer();
+  m_bWssConnected = false;
+  m_pWssConnector->Disconnect();
+  m_bDataArrived = false;
+  m_pWssConnector->Connect(m_pszWssAddr, m_wWssPort);
+}
+
+int CSession::GetLocalAddr(ICmTransport* aTransport, CCmInetAddr& aAddr) {
+  if (aTransport == nullptr) return SC_NOT_INITIALIZED;
+  if (aTransport->GetOption(CM_OPT_TRANSPORT_LOCAL_ADDR, &aAddr) != 0) return SC_FAILURE;
+  return SC_OK;
 }
 
 void CSession::OnRejectByServer() {

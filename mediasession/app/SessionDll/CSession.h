@@ -28,6 +28,7 @@ class CRTCPConnector;
 class CRTSPClient;
 class CSSMConnector;
 class CWSSConnector;
+class ICmTransport;
 
 class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWrapperIDSink {
  public:
@@ -93,6 +94,9 @@ class QVX_EXPORT CSession : public IStreamingSessionInterface, public CCmTimerWr
   void OnListenTimeOut();
   void OnRejectByServer();
   void OnReceiveWSSResponseStatus(long aStatus);
+  // The transport's local address: 0, 10001 refused, 10002 no transport.
+  int GetLocalAddr(ICmTransport* aTransport, CCmInetAddr& aAddr);
+  bool IsWssConnected() const { return m_bWssConnected; }
   // The acceptor's UDP connection is up: RTCP follows on the port above.
   void OnStartListen(CAudioStreamAcceptor* aAcceptor);
   CAudioStreamAcceptor* GetAcceptor() const { return m_pAcceptor; }

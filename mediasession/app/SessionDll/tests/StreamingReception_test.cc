@@ -12,6 +12,8 @@
 #include "mediasession/app/SessionDll/CABSessionThreadProxy.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/cm_thread_manager.h"
+#include "outside/quorvan/cm_transport.h"
+#include "outside/util/cm_inet_addr.h"
 #include "outside/util/util_testing.h"
 #include "platform/base/run_loop.h"
 
@@ -535,6 +537,169 @@ TEST_F(StreamingReception, ADescribeRefusedWith501AsksAgainWithoutTheLocationId)
   EXPECT_TRUE(rig.session->IsNoLocationId());
   Run(19);
   EXPECT_EQ(rig.session->GetSsmUrl()->GetPath(), "/tndsa.smi?ticket=AB%2B%2Fcd==");
+}
+
+// ---- the RTSP exchange on a streaming-server transport ----
+
+class WireTransport : public ICmTransport {
+ public:
+  std::uint32_t AddReference() override { return 1; }
+  std::uint32_t ReleaseReference() override { return 1; }
+  CmResult OpenWithSink(ICmTransportSink*) override { return 0; }
+  CmResult SendData(CCmMessageBlock& b, void*) override {
+    if (refuse) return 31000003;
+    sent.push_back(b.FlattenChained());
+    return 0;
+  }
+  CmResult GetOption(std::uint32_t id, void* arg) override {
+    if (id == CM_OPT_TRANSPORT_TRAN_TYPE) {
+      *static_cast<std::uint32_t*>(arg) = CM_TRANSPORT_KIND_TCP;
+      return 0;
+    }
+    if (id == CM_OPT_TRANSPORT_LOCAL_ADDR && !noLocal) {
+      static_cast<CCmInetAddr*>(arg)->Set("127.0.0.1", 40000);
+      return 0;
+    }
+    return 30000001;
+  }
+  CmResult SetOption(std::uint32_t, void*) override { return 0; }
+  CmResult Disconnect(CmResult) override { return 0; }
+  bool refuse = false, noLocal = false;
+  std::vector<std::string> sent;
+};
+
+const char kOptionsOk[] = "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n";
+const char kDescribeOk[] = "RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: 0\r\n\r\n";
+const char kSetupOk[] =
+    "RTSP/1.0 200 OK\r\nCSeq: 3\r\nSession: 4711;timeout=60\r\n"
+    "Transport: RTP/AVP;unicast;client_port=2000-2001;server_port=6970-6971\r\n\r\n";
+const char kPlayOk[] = "RTSP/1.0 200 OK\r\nCSeq: 4\r\nSession: 4711\r\n\r\n";
+
+struct Exchange : Rig {
+  Exchange() {
+    session->GetWssConnector()->SetTransportForTesting(&wire);
+    session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0);
+    char host[] = "127.0.0.1";
+    session->JoinSession(host, 1);
+    Answer(200, "rtsp://127.0.0.1:5544/a");
+  }
+  ~Exchange() { session->GetWssConnector()->SetTransportForTesting(nullptr); }
+  void ToPlaying() {
+    session->OnConnect(session->GetWssConnector(), 0);
+    Feed(kOptionsOk);
+    Feed(kDescribeOk);
+    Feed(kSetupOk);
+    Feed(kPlayOk);
+  }
+  std::uint32_t Listen() {
+    std::uint32_t t = 0;
+    session->GetRTSPClient()->GetListenType(t);
+    return t;
+  }
+  WireTransport wire;
+};
+
+TEST_F(StreamingReception, TheExchangeRunsRequestByAnswerAndJoinsAfterSetup) {
+  Exchange x;
+  EXPECT_TRUE(traces.Has("CWSSConnector::Connect(), host = 127.0.0.1, port = 5544"));
+  x.session->OnConnect(x.session->GetWssConnector(), 0);
+  EXPECT_TRUE(x.session->IsWssConnected());
+  ASSERT_EQ(x.wire.sent.size(), 1u);
+  EXPECT_EQ(x.wire.sent[0], "OPTIONS * RTSP/1.0\r\nCSeq: 1\r\n\r\n");
+  x.Feed(kOptionsOk);
+  ASSERT_EQ(x.wire.sent.size(), 2u);
+  EXPECT_EQ(x.wire.sent[1].rfind("DESCRIBE rtsp://127.0.0.1", 0), 0u) << x.wire.sent[1];
+  x.Feed(kDescribeOk);
+  ASSERT_EQ(x.wire.sent.size(), 3u);
+  EXPECT_EQ(x.wire.sent[2].rfind("SETUP rtsp://127.0.0.1", 0), 0u) << x.wire.sent[2];
+  EXPECT_EQ(x.sink.Summary(), "");
+  x.Feed(kSetupOk);
+  EXPECT_EQ(x.sink.Summary(), "join:0 ");
+  ASSERT_EQ(x.wire.sent.size(), 4u);
+  EXPECT_EQ(x.wire.sent[3].rfind("PLAY rtsp://127.0.0.1", 0), 0u) << x.wire.sent[3];
+  x.Feed(kPlayOk);
+  std::uint32_t step = 0;
+  x.session->GetRTSPClient()->GetRTSPClientStatus(step);
+  EXPECT_EQ(step, CRTSPClient::CMRGC_Playing);
+  // Playing: the keep-alive sends OPTIONS every 45 s while media flows.
+  Run(30);
+  x.Feed(Frame(0, Rtp(30, 1)));
+  const std::size_t before = x.wire.sent.size();
+  Run(15);
+  ASSERT_EQ(x.wire.sent.size(), before + 1);
+  EXPECT_EQ(x.wire.sent.back().rfind("OPTIONS * RTSP/1.0\r\nCSeq: ", 0), 0u);
+  EXPECT_FALSE(traces.Has("ListenTimer"));
+}
+
+TEST_F(StreamingReception, SilenceWalksUdpTcpHttpSslThenAsksTheManagerAgain) {
+  Exchange x;
+  x.ToPlaying();
+  EXPECT_EQ(x.Listen(), CSession::CMRGT_UDP);
+  traces.Clear();
+  Run(45);  // no media
+  EXPECT_TRUE(traces.Has("ListenTimer"));
+  EXPECT_EQ(x.wire.sent.back().rfind("TEARDOWN ", 0), 0u) << x.wire.sent.back();
+  EXPECT_EQ(x.Listen(), CSession::CMRGT_TCP);
+  EXPECT_EQ(traces.Count("CWSSConnector::Connect(), host = 127.0.0.1, port = 5544"), 1);
+  for (std::uint32_t next : {CSession::CMRGT_HTTP, CSession::CMRGT_SSL}) {
+    x.ToPlaying();
+    Run(45);
+    EXPECT_EQ(x.Listen(), next);
+  }
+  int statuses = 0;
+  for (const auto& c : x.sink.Calls()) statuses += c.what == "status" && c.value == 19;
+  EXPECT_EQ(statuses, 3);
+  x.ToPlaying();
+  traces.Clear();
+  Run(45);
+  EXPECT_EQ(x.Listen(), CSession::CMRGT_NONE);
+  EXPECT_FALSE(traces.Has("CWSSConnector::Connect()"));
+  EXPECT_FALSE(traces.Has("CSSMConnector::Connect()"));
+  Run(19);
+  EXPECT_TRUE(traces.Has("CSSMConnector::Connect(), Url = http://127.0.0.1:1/tndsa.smi"));
+  // The next answer starts over with UDP.
+  x.Answer(200, "rtsp://127.0.0.1:5544/a");
+  EXPECT_EQ(x.Listen(), CSession::CMRGT_UDP);
+}
+
+TEST_F(StreamingReception, AFirstRequestThatCannotBeSentTriesTheNextListenType) {
+  Exchange x;
+  x.wire.refuse = true;
+  x.session->OnConnect(x.session->GetWssConnector(), 0);
+  EXPECT_TRUE(traces.Has("SendRTSPRequest() Failed"));
+  EXPECT_TRUE(traces.Has("CSession::OnListenTimeOut"));
+  EXPECT_EQ(x.sink.Summary(), "status:19 ");
+  EXPECT_EQ(x.Listen(), CSession::CMRGT_TCP);
+}
+
+TEST_F(StreamingReception, AServerThatRefusesTheConnectionIsRetriedFromTheManager) {
+  Exchange x;
+  x.session->OnConnect(x.session->GetWssConnector(), 10001);
+  EXPECT_EQ(x.sink.Summary(), "status:19 ");
+  traces.Clear();
+  Run(19);
+  EXPECT_TRUE(traces.Has("ReConn: "));
+  Exchange refused;
+  refused.session->GetWssConnector()->SetConnectResultForTesting(10001);
+  refused.Answer(200, "rtsp://127.0.0.1:5544/a");
+  EXPECT_TRUE(refused.sink.Has("status", 22));
+}
+
+TEST_F(StreamingReception, RebuildingTheDataChannelNeedsPlayAndATunnel) {
+  Exchange x;
+  EXPECT_EQ(x.session->RebuildDataTpt(), 10001);  // not connected
+  x.session->OnConnect(x.session->GetWssConnector(), 0);
+  EXPECT_EQ(x.session->RebuildDataTpt(), 10001);  // before PLAY
+  x.Feed(kOptionsOk);
+  x.Feed(kDescribeOk);
+  x.Feed(kSetupOk);
+  x.Feed(kPlayOk);
+  traces.Clear();
+  EXPECT_EQ(x.session->RebuildDataTpt(), 0);
+  EXPECT_FALSE(traces.Has("CWSSConnector::Rebuild()"));
+  x.session->GetWssConnector()->SetConnectorTypeForTesting(CSession::CMRGT_HTTP);
+  EXPECT_EQ(x.session->RebuildDataTpt(), 0);
+  EXPECT_TRUE(traces.Has("CWSSConnector::Rebuild()"));
 }
 
 }  // namespace
