@@ -702,4 +702,37 @@ TEST_F(StreamingReception, RebuildingTheDataChannelNeedsPlayAndATunnel) {
   EXPECT_TRUE(traces.Has("CWSSConnector::Rebuild()"));
 }
 
+TEST_F(StreamingReception, ASilentManagerIsAskedAgainAndSslAsksOn443) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  char host[] = "127.0.0.1";
+  ASSERT_EQ(rig.session->JoinSession(host, 1), 0);
+  rig.session->OnConnect(rig.session->GetSsmConnector(), 0);  // connected, request sent, no answer
+  traces.Clear();
+  Run(9);
+  EXPECT_FALSE(traces.Has("ReConn: "));
+  Run(10);
+  EXPECT_TRUE(traces.Has("ReConn: "));
+  EXPECT_TRUE(rig.sink.Has("status", 19));
+
+  Rig ssl;
+  ASSERT_EQ(ssl.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 2), 0);
+  traces.Clear();
+  ASSERT_EQ(ssl.session->JoinSession(host, 8080), 0);
+  EXPECT_TRUE(traces.Has("CSSMConnector::Connect(), Url = https://127.0.0.1:443/tndsa.smi"));
+}
+
+TEST_F(StreamingReception, AfterARedirectTheRetryReturnsToTheFirstManager) {
+  Rig rig;
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  char host[] = "127.0.0.1";
+  ASSERT_EQ(rig.session->JoinSession(host, 1), 0);
+  rig.Answer(600, "rtsp://127.0.0.2:9999/");
+  rig.Answer(503, "");
+  traces.Clear();
+  Run(19);
+  EXPECT_TRUE(traces.Has("CSSMConnector::Connect(), Url = http://127.0.0.1:1/tndsa.smi"));
+  EXPECT_FALSE(traces.Has("127.0.0.2"));
+}
+
 }  // namespace
