@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mediasession/app/SessionDll/CABSessionThreadProxy.h"
+#include "mediasession/app/SessionDll/CAudioStreamAcceptor.h"
 #include "mediasession/app/SessionDll/CRTCPConnector.h"
 #include "mediasession/app/SessionDll/CRTSPClient.h"
 #include "mediasession/app/SessionDll/CSSMConnector.h"
@@ -103,6 +104,7 @@ CSession::CSession(CABSessionThreadProxy* aSink) : m_pSink(aSink), m_random(Seed
   m_pListenTimer = new CCmTimerWrapperID();
   m_pWssConnector = new CWSSConnector(this, m_pChannelMgr, m_pConnMgr);
   m_pAcceptor = new CAudioStreamAcceptor(this, m_pConnMgr, m_pChannelMgr, nullptr);
+  m_pAcceptor->AddReference();
   m_pRtcpConnector = new CRTCPConnector(this, m_pChannelMgr, m_pConnMgr);
   m_pRtcpConnector->AddReference();
   m_pRTSPClient = new CRTSPClient(this, m_pConnMgr, m_pWssConnector);
@@ -120,7 +122,7 @@ CSession::~CSession() {
   m_pSsmConnector->ReleaseReference();
   delete m_pWssConnector;
   m_pRtcpConnector->ReleaseReference();
-  delete m_pAcceptor;
+  m_pAcceptor->ReleaseReference();
   delete m_pReconnTimer;
   delete m_pStreamDownTimer;
   delete m_pKeepAliveTimer;
@@ -1134,10 +1136,23 @@ void CSession::OnReceiveWSSResponse(CCmMessageBlock* aBlock) {
   if (step == CRTSPClient::CMRGC_Play) {
     if (m_pSink) m_pSink->OnJoinSession(SS_JOIN_OK);
     m_wListenPort = serverPort != 0 ? serverPort : m_wWssPort;
+    m_pAcceptor->SetAddr(m_pszWssAddr);
+    m_pAcceptor->SetPort(m_wListenPort);
+    m_pAcceptor->SetTimeOut(&m_pTimeOut[2]);
+    m_pAcceptor->SetConfID(0);
     // PLAY follows below.
   }
   if (step == CRTSPClient::CMRGC_Playing) {
     MS_INFO_TRACE("CSession::OnReceiveWSSResponse(), rcStatus = " << step << " this=" << this);
+    std::uint32_t type = CMRGT_NONE;
+    m_pRTSPClient->GetListenType(type);
+    const std::uint32_t listen = m_pAcceptor->StartListen(type, m_pszWssAddr, m_wListenPort);
+    if (listen != 0) {
+      MS_ERROR_TRACE("CSession::OnReceiveWSSResponse(), StartListen() Failed, dwResult = " << listen
+                                                                                          << " this=" << this);
+      OnListenTimeOut();
+      return;
+    }
     m_pKeepAliveTimer->Schedule(this, CCmTimeValue(45, 0), 0);
     ArmListenTimer();
     m_dwReConn = 0;

@@ -1,5 +1,4 @@
-// The streaming-server connector and the audio stream acceptor as far as
-// the session drives them today: each call is traced and answers success;
+// The streaming-server connector as far as the session drives it today: each call is traced and answers success;
 // what they do on the wire comes with their own code.
 #pragma once
 
@@ -58,28 +57,4 @@ class CWSSConnector {
   std::uint32_t m_dwType = 36;  // TCP
   ICmTransport* m_pTransport = nullptr;
   int m_connectResult = 0;
-};
-
-class CAudioStreamAcceptor {
- public:
-  CAudioStreamAcceptor(CSession* aSession, CCmConnectionManager*, CCmChannelManager*, CCmTimeValue*)
-      : m_pSession(aSession) {
-    MS_INFO_TRACE("CAudioStreamAcceptor::CAudioStreamAcceptor" << " this=" << this);
-  }
-  ~CAudioStreamAcceptor() { MS_INFO_TRACE("CAudioStreamAcceptor::~CAudioStreamAcceptor" << " this=" << this); }
-
-  int StopListen() {
-    MS_INFO_TRACE("CAudioStreamAcceptor::StopListen()" << " this=" << this);
-    return 0;
-  }
-  // Tests: the type its connection came up with (none until then).
-  int GetAcceptorType(std::uint32_t& aType) const {
-    aType = m_dwType;
-    return 0;
-  }
-  void SetAcceptorTypeForTesting(std::uint32_t aType) { m_dwType = aType; }
-
- private:
-  [[maybe_unused]] CSession* m_pSession;
-  std::uint32_t m_dwType = 33;  // none
 };

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -10,6 +14,7 @@
 #include "mediasession/app/SessionDll/StreamingStandIns.h"
 #include "mediasession/app/SessionDll/tests/streaming_test_support.h"
 #include "mediasession/app/SessionDll/CABSessionThreadProxy.h"
+#include "mediasession/app/SessionDll/CAudioStreamAcceptor.h"
 #include "outside/util/cm_message_block.h"
 #include "outside/util/cm_thread_manager.h"
 #include "outside/quorvan/cm_transport.h"
@@ -484,11 +489,8 @@ TEST_F(StreamingReception, ALostServerConnectionWaits150SecondsAndTheSslReasonAs
 
 TEST_F(StreamingReception, TheAcceptorsDisconnectFallsBackOnlyOverUdp) {
   Rig rig;
-  rig.session->OnDisconnect(rig.session->GetAcceptor(), 5);
+  rig.session->OnDisconnect(rig.session->GetAcceptor(), 5);  // no connection yet
   EXPECT_FALSE(traces.Has("CSession::OnListenTimeOut"));
-  rig.session->GetAcceptor()->SetAcceptorTypeForTesting(CSession::CMRGT_UDP);
-  rig.session->OnDisconnect(rig.session->GetAcceptor(), 5);
-  EXPECT_TRUE(traces.Has("CSession::OnListenTimeOut"));
 }
 
 TEST_F(StreamingReception, ATunnelStatusOtherThan200RetriesAfterTwoToFourSeconds) {
@@ -516,9 +518,7 @@ TEST_F(StreamingReception, TheSetupAnswerJoinsAndRtcpTakesTheAudioPortPlusOne) {
   EXPECT_EQ(rig.sink.Summary(), "join:0 ");
   EXPECT_EQ(rig.session->GetListenPort(), 6970);
   EXPECT_EQ(rig.session->GetRTSPClient()->GetRTSPSessionId(), 4711u);
-  rig.session->GetAcceptor()->SetAcceptorTypeForTesting(CSession::CMRGT_UDP);
-  rig.session->OnStartListen(rig.session->GetAcceptor());
-  EXPECT_TRUE(traces.Has("CRTCPConnector::Connect(),addr = 127.0.0.1,port = 6971,type = 37"));
+  EXPECT_TRUE(traces.Has("CAudioStreamAcceptor::SetPort(),port = 6970"));
 }
 
 TEST_F(StreamingReception, ADescribeRefusedWith501AsksAgainWithoutTheLocationId) {
@@ -733,6 +733,77 @@ TEST_F(StreamingReception, AfterARedirectTheRetryReturnsToTheFirstManager) {
   Run(19);
   EXPECT_TRUE(traces.Has("CSSMConnector::Connect(), Url = http://127.0.0.1:1/tndsa.smi"));
   EXPECT_FALSE(traces.Has("127.0.0.2"));
+}
+
+// The streaming server's audio port on loopback.
+struct UdpPeer {
+  UdpPeer() {
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~UdpPeer() { ::close(fd); }
+  bool Receive(std::string& aOut) {
+    char buf[2048];
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n <= 0) return false;
+    aOut.assign(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  void Send(const std::string& aBytes) {
+    ::sendto(fd, aBytes.data(), aBytes.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
+  }
+  int fd;
+  std::uint16_t port;
+  sockaddr_in from{};
+};
+
+TEST_F(StreamingReception, OverUdpTheAcceptorAnnouncesItselfAndRtpReachesTheSinkUnchanged) {
+  UdpPeer audio;
+  Exchange x;
+  x.session->OnConnect(x.session->GetWssConnector(), 0);
+  x.Feed(kOptionsOk);
+  x.Feed(kDescribeOk);
+  x.Feed("RTSP/1.0 200 OK\r\nCSeq: 3\r\nSession: 4711;timeout=60\r\nTransport: RTP/AVP;unicast;client_port=2000-2001;"
+         "server_port=" + std::to_string(audio.port) + "-" + std::to_string(audio.port + 1) + "\r\n\r\n");
+  EXPECT_EQ(x.sink.Summary(), "join:0 ");
+  x.Feed(kPlayOk);
+  std::string hello;
+  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return audio.Receive(hello); }));
+  EXPECT_EQ(hello, Bytes("64 00000000 00001267"));
+  std::uint32_t type = 0;
+  x.session->GetAcceptor()->GetAcceptorType(type);
+  EXPECT_EQ(type, CSession::CMRGT_UDP);
+  EXPECT_TRUE(traces.Has("CRTCPConnector::Connect(),addr = 127.0.0.1,port = " + std::to_string(audio.port + 1) +
+                         ",type = 37"));
+  const std::string a = Bytes("80 60 00 01 00 00 03 e8 12 34 56 78 aa bb cc"), b = Rtp(600, 3);
+  audio.Send(a);
+  audio.Send(b);
+  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return x.sink.packets.size() == 2; }));
+  EXPECT_EQ(x.sink.packets[0], a);
+  EXPECT_EQ(x.sink.packets[1], b);
+  int connections = 0;
+  for (const auto& c : x.sink.Calls()) connections += c.what == "connection";
+  EXPECT_EQ(connections, 1);
+  EXPECT_TRUE(x.sink.Has("connection", 0));
+}
+
+TEST_F(StreamingReception, TheAcceptorOpensNothingForTheRtspConnectionTypes) {
+  Rig rig;
+  CAudioStreamAcceptor* acceptor = rig.session->GetAcceptor();
+  for (std::uint32_t t : {CSession::CMRGT_TCP, CSession::CMRGT_HTTP, CSession::CMRGT_SSL})
+    EXPECT_EQ(acceptor->StartListen(t, "127.0.0.1", 5000), 0u);
+  EXPECT_EQ(acceptor->StartListen(CSession::CMRGT_NONE, "127.0.0.1", 5000), 10001u);
+  EXPECT_FALSE(traces.Has("StartUDPListen"));
+  std::uint32_t type = 0;
+  acceptor->GetAcceptorType(type);
+  EXPECT_EQ(type, CSession::CMRGT_NONE);
 }
 
 }  // namespace
