@@ -806,4 +806,24 @@ TEST_F(StreamingReception, TheAcceptorOpensNothingForTheRtspConnectionTypes) {
   EXPECT_EQ(type, CSession::CMRGT_NONE);
 }
 
+TEST_F(StreamingReception, ConferenceIdsFromAMillionTakeTheAnswersGatewaySmallerOnesTheConfiguredOne) {
+  const std::string answer = "rtsp://10.1.2.3:554/x&SSLGateway=10.9.9.9&SPA=1";
+  for (unsigned long long conf : {1000000ULL, 999999ULL}) {
+    SCOPED_TRACE(conf);
+    Rig rig;
+    ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, conf, false, nullptr, 0, 0), 0);
+    char gateway[] = "https://10.7.7.7:8443";
+    ASSERT_EQ(rig.session->SetOpt(SS_OPT_SSL_GATEWAY, gateway), 0);
+    traces.Clear();
+    rig.Answer(200, answer);
+    EXPECT_TRUE(rig.session->IsSpa());
+    EXPECT_EQ(rig.session->GetWssAddrPort(), "10.1.2.3:554");
+    EXPECT_TRUE(traces.Has("CWSSConnector::SwitchConnectionTypeSSL()"));
+    if (conf >= 1000000)
+      EXPECT_TRUE(traces.Has("CWSSConnector::Connect(), host = 10.9.9.9, port = 443"));
+    else
+      EXPECT_TRUE(traces.Has("CWSSConnector::Connect(), host = 10.7.7.7, port = 8443"));
+  }
+}
+
 }  // namespace
