@@ -10,7 +10,7 @@
 #include "mediasession/app/SessionDll/CRTCPConnector.h"
 #include "mediasession/app/SessionDll/CRTSPClient.h"
 #include "mediasession/app/SessionDll/CSSMConnector.h"
-#include "mediasession/app/SessionDll/StreamingStandIns.h"
+#include "mediasession/app/SessionDll/CWSSConnector.h"
 #include "mediasession/common/Mediaconfticket/MediaConfTicketFormat.h"
 #include "mediasession/common/ms_trace.h"
 #include "mediasession/platform/crypto/evp/evp_wrapper.h"
@@ -103,6 +103,7 @@ CSession::CSession(CABSessionThreadProxy* aSink) : m_pSink(aSink), m_random(Seed
   m_pKeepAliveTimer = new CCmTimerWrapperID();
   m_pListenTimer = new CCmTimerWrapperID();
   m_pWssConnector = new CWSSConnector(this, m_pChannelMgr, m_pConnMgr);
+  m_pWssConnector->AddReference();
   m_pAcceptor = new CAudioStreamAcceptor(this, m_pConnMgr, m_pChannelMgr, nullptr);
   m_pAcceptor->AddReference();
   m_pRtcpConnector = new CRTCPConnector(this, m_pChannelMgr, m_pConnMgr);
@@ -120,7 +121,7 @@ CSession::~CSession() {
   // The connectors are counted: the session's reference goes, and with it
   // the connector unless a callback in progress still holds it.
   m_pSsmConnector->ReleaseReference();
-  delete m_pWssConnector;
+  m_pWssConnector->ReleaseReference();
   m_pRtcpConnector->ReleaseReference();
   m_pAcceptor->ReleaseReference();
   delete m_pReconnTimer;

@@ -11,7 +11,7 @@
 
 #include "mediasession/app/SessionDll/CRTSPClient.h"
 #include "mediasession/app/SessionDll/CSession.h"
-#include "mediasession/app/SessionDll/StreamingStandIns.h"
+#include "mediasession/app/SessionDll/CWSSConnector.h"
 #include "mediasession/app/SessionDll/tests/streaming_test_support.h"
 #include "mediasession/app/SessionDll/CABSessionThreadProxy.h"
 #include "mediasession/app/SessionDll/CAudioStreamAcceptor.h"
@@ -86,6 +86,9 @@ struct Rig {
                                       &sink);
     session->SetSink(proxy.Get());
     session->SetRandomSeedForTesting(7);
+    // The session's own road: the connector answers at once, over TCP.
+    session->GetWssConnector()->SetConnectResultForTesting(0);
+    session->GetWssConnector()->SetConnectorTypeForTesting(CSession::CMRGT_TCP);
   }
   ~Rig() {
     if (proxy) proxy->Destroy();
@@ -697,9 +700,10 @@ TEST_F(StreamingReception, RebuildingTheDataChannelNeedsPlayAndATunnel) {
   traces.Clear();
   EXPECT_EQ(x.session->RebuildDataTpt(), 0);
   EXPECT_FALSE(traces.Has("CWSSConnector::Rebuild()"));
+  // Over a tunnel the connector is asked; without a confirmed tunnel it refuses.
   x.session->GetWssConnector()->SetConnectorTypeForTesting(CSession::CMRGT_HTTP);
-  EXPECT_EQ(x.session->RebuildDataTpt(), 0);
-  EXPECT_TRUE(traces.Has("CWSSConnector::Rebuild()"));
+  EXPECT_EQ(x.session->RebuildDataTpt(), 10001);
+  EXPECT_TRUE(traces.Has("CWSSConnector::Rebuild, Not Supported, PostHeader: 0, GetHeader: 0"));
 }
 
 TEST_F(StreamingReception, ASilentManagerIsAskedAgainAndSslAsksOn443) {

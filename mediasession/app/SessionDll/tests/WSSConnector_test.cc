@@ -1,0 +1,180 @@
+#include "mediasession/app/SessionDll/CWSSConnector.h"
+
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "mediasession/app/SessionDll/CSession.h"
+#include "mediasession/app/SessionDll/tests/streaming_test_support.h"
+#include "outside/quorvan/cm_channel_manager.h"
+#include "outside/quorvan/cm_connection_manager.h"
+#include "outside/util/cm_thread_manager.h"
+#include "outside/util/util_testing.h"
+#include "platform/base/run_loop.h"
+
+namespace {
+
+using streaming_testing::PumpIdle;
+using streaming_testing::PumpUntil;
+using streaming_testing::SessionRig;
+using streaming_testing::TraceLines;
+
+class StreamingWss : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    util_reset_for_testing();
+    traces.Install();
+    ASSERT_EQ(CmAttachCurrentThreadWithEventQueue(), 0);
+  }
+  void TearDown() override {
+    PumpIdle();
+    CCmConnectionManager::ResetForTesting();
+    CmDetachCurrentThread();
+    util_reset_for_testing();
+  }
+  TraceLines traces;
+};
+
+// A loopback listener; Close makes its port refuse.
+struct Listener {
+  Listener() {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 4);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~Listener() { Close(); }
+  void Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  int fd = -1;
+  unsigned short port = 0;
+};
+
+CWSSConnector* NewConnector(CSession* aSession) {
+  auto* c = new CWSSConnector(aSession, CCmChannelManager::Instance(), CCmConnectionManager::Instance());
+  c->AddReference();
+  return c;
+}
+
+bool StandardBase64(const std::string& aText) {
+  for (char ch : aText)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '+' && ch != '/') return false;
+  return true;
+}
+
+TEST_F(StreamingWss, TunnelIdsAre36StandardBase64CharactersAndDiffer) {
+  SessionRig rig;
+  CWSSConnector* c = NewConnector(rig.session);
+  const std::string first = c->GetTunnelId();
+  ASSERT_EQ(c->RenewUUID(), 0);
+  const std::string second = c->GetTunnelId();
+  EXPECT_EQ(first.size(), 36u);
+  EXPECT_EQ(second.size(), 36u);
+  EXPECT_TRUE(StandardBase64(first)) << first;
+  EXPECT_TRUE(StandardBase64(second)) << second;
+  EXPECT_NE(first, second);
+  c->ReleaseReference();
+}
+
+TEST_F(StreamingWss, TcpConnectsToTheNamedPortAndCarriesBytesUnchanged) {
+  SessionRig rig;
+  Listener server;
+  CWSSConnector* c = NewConnector(rig.session);
+  ICmTransport* untouched = reinterpret_cast<ICmTransport*>(0x1);
+  ICmTransport* out = untouched;
+  c->GetTransport(out);
+  EXPECT_EQ(out, untouched);  // no type yet: left as it was
+  ASSERT_EQ(c->Connect("127.0.0.1", server.port), 0);
+  EXPECT_TRUE(traces.Has("CWSSConnector::Connect(), will connect in TCP,127.0.0.1:" + std::to_string(server.port)));
+  ASSERT_TRUE(PumpUntil([&] { return traces.Has("CSession::OnConnect(),conf id = 0,result = 0"); }));
+  std::uint32_t type = 0;
+  c->GetConnectorType(type);
+  EXPECT_EQ(type, static_cast<std::uint32_t>(CSession::CMRGT_TCP));
+  ASSERT_NE(c->GetTransport(), nullptr);
+
+  const int peer = ::accept(server.fd, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  unsigned char request[] = "OPTIONS rtsp://127.0.0.1/a RTSP/1.0\r\nCSeq: 1\r\n\r\n";
+  const unsigned length = sizeof request - 1;
+  ASSERT_EQ(c->SendData(request, length), 0);
+  std::string got;
+  char buf[256];
+  while (got.size() < length) {
+    const ssize_t n = ::recv(peer, buf, sizeof buf, 0);
+    ASSERT_GT(n, 0);
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got, std::string(reinterpret_cast<char*>(request), length));
+  EXPECT_EQ(c->SendData(nullptr, length), 10008);
+  ::close(peer);
+  c->Disconnect();
+  c->ReleaseReference();
+}
+
+TEST_F(StreamingWss, ARefusedTcpConnectMovesToPort80ThenTo443ThenFails) {
+  SessionRig rig;
+  Listener closed;
+  const unsigned short port = closed.port;
+  closed.Close();
+  CWSSConnector* c = NewConnector(rig.session);
+  ASSERT_EQ(c->Connect("127.0.0.1", port), 0);
+  ASSERT_TRUE(PumpUntil([&] { return traces.Has("CSession::OnConnect(),conf id = 0,result = 10001"); }));
+  const auto lines = traces.Lines();
+  auto at = [&](const std::string& part) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(part) != std::string::npos) return static_cast<long>(i);
+    return -1L;
+  };
+  const long tcp = at("will connect in TCP,127.0.0.1:" + std::to_string(port));
+  const long http = at("will connect in HTTP ( 80 )");
+  const long ssl = at("will connect in SSL");
+  ASSERT_GE(tcp, 0);
+  ASSERT_GT(http, tcp);
+  ASSERT_GT(ssl, http);
+  // One failure only, after the last rung.
+  EXPECT_EQ(traces.Count("CSession::OnConnect(),conf id = 0,result = 10001"), 1);
+  EXPECT_FALSE(traces.Has("result = 0 "));
+  c->ReleaseReference();
+}
+
+TEST_F(StreamingWss, AfterSwitchingToSslTheNextConnectGoesStraightToTheTlsRung) {
+  SessionRig rig;
+  CWSSConnector* c = NewConnector(rig.session);
+  c->SwitchConnectionTypeSSL();
+  std::uint32_t type = 0;
+  c->GetConnectorType(type);
+  EXPECT_EQ(type, static_cast<std::uint32_t>(CSession::CMRGT_SSL));
+  ASSERT_EQ(c->Connect("127.0.0.1", 554), 0);
+  EXPECT_TRUE(traces.Has("will connect in SSL"));
+  EXPECT_FALSE(traces.Has("will connect in TCP"));
+  EXPECT_FALSE(traces.Has("will connect in HTTP"));
+  c->Disconnect();
+  c->ReleaseReference();
+}
+
+TEST_F(StreamingWss, ARebuildBeforeTheTunnelIsConfirmedIsRefused) {
+  SessionRig rig;
+  CWSSConnector* c = NewConnector(rig.session);
+  EXPECT_EQ(c->Rebuild(), 10001);
+  EXPECT_TRUE(traces.Has("CWSSConnector::Rebuild, Not Supported, PostHeader: 0, GetHeader: 0, GetChannel: "));
+  EXPECT_EQ(c->Connect(nullptr, 554), 10008);
+  char text[] = "ab$cd";
+  EXPECT_EQ(CWSSConnector::RtspStrChr(text, 5, '$'), text + 2);
+  EXPECT_EQ(CWSSConnector::RtspStrChr(text, 2, '$'), nullptr);
+  c->ReleaseReference();
+}
+
+}  // namespace
