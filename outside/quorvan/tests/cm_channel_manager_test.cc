@@ -379,6 +379,7 @@ TEST_F(QuorvanNet, AnswersAreReadWithinBounds) {
     PlainServer server;
     server.reply = [&](const std::string& got) { return HasHeadEnd(got) ? c.answer : std::string(); };
     ICmChannelHttpClient* ch = Channel("http://127.0.0.1:" + std::to_string(server.port) + "/");
+    ASSERT_EQ(ch->SetRequestMethod("GET"), 0u);  // chosen first: the head goes out as it connects
     ChannelSink sink;
     ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
     ASSERT_TRUE(Pump([&] { return !sink.disconnects.empty(); }));
@@ -562,6 +563,38 @@ TEST(QuorvanChannel, StoredOptionsComeBackAsSet) {
   t->ReleaseReference();
   c->ReleaseReference();
   ::close(fds[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuorvanNet, AHeadWhoseMethodComesLateLeavesWithTheFirstBlockAndACallerFramedBodyGoesUnchunked) {
+  PlainServer server;
+  const std::string host = "127.0.0.1:" + std::to_string(server.port);
+  ICmChannelHttpClient* ch = Channel("http://" + host + "/tunnel");
+  ChannelSink post;
+  CmResult first = 1, second = 1;
+  CCmMessageBlock line("id\r\n", 4), request("abc", 3);
+  post.onUp = [&](ICmChannel*) {
+    EXPECT_TRUE(server.read.empty());
+    ch->SetRequestMethod("POST");
+    ch->SetRequestHeader("Accept", "x/y");
+    ch->SetRequestHeader("Content-length", "6720000");
+    first = ch->SendData(line, nullptr);
+  };
+  ASSERT_EQ(ch->AsyncOpen(&post), 0u);
+  ASSERT_TRUE(Pump([&] { return !post.connects.empty(); }));
+  ASSERT_EQ(first, 0u);
+  second = ch->SendData(request, nullptr);
+  ASSERT_EQ(second, 0u);
+  const std::string expected = "POST /tunnel HTTP/1.1\r\nHost: " + host +
+                               "\r\nAccept: x/y\r\nContent-length: 6720000\r\n\r\n"
+                               "id\r\nabc";
+  ASSERT_TRUE(Pump([&] { return server.read.size() >= expected.size(); }));
+  EXPECT_EQ(server.read, expected);
+  ch->Disconnect(0);
+  ch->ReleaseReference();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <deque>
 #include <cstring>
 #include <string>
 
@@ -174,6 +176,132 @@ TEST_F(StreamingWss, ARebuildBeforeTheTunnelIsConfirmedIsRefused) {
   char text[] = "ab$cd";
   EXPECT_EQ(CWSSConnector::RtspStrChr(text, 5, '$'), text + 2);
   EXPECT_EQ(CWSSConnector::RtspStrChr(text, 2, '$'), nullptr);
+  c->ReleaseReference();
+}
+
+// A loopback server for both tunnel halves: it keeps what each connection
+// sent and answers a GET once its head is whole.
+class TunnelServer {
+ public:
+  TunnelServer() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_fd, 8);
+    socklen_t len = sizeof a;
+    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    m_src = platform::RunLoop::Current().AddFdSource(m_fd, platform::RunLoop::kReadable, [this](int) { Accept(); });
+  }
+  ~TunnelServer() {
+    for (auto& c : m_conns) {
+      platform::RunLoop::Current().RemoveFdSource(c.src);
+      ::close(c.fd);
+    }
+    platform::RunLoop::Current().RemoveFdSource(m_src);
+    ::close(m_fd);
+  }
+  std::string Read(const char* aStart) const {
+    for (const auto& c : m_conns)
+      if (c.read.rfind(aStart, 0) == 0) return c.read;
+    return std::string();
+  }
+  // Sends bytes on the GET connection.
+  void SendOnGet(const std::string& aBytes) {
+    for (const auto& c : m_conns)
+      if (c.read.rfind("GET ", 0) == 0) (void)::send(c.fd, aBytes.data(), aBytes.size(), MSG_NOSIGNAL);
+  }
+  unsigned short port = 0;
+
+ private:
+  struct Conn {
+    int fd;
+    platform::RunLoop::SourceId src;
+    std::string read;
+  };
+  void Accept() {
+    const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
+    if (fd < 0) return;
+    m_conns.push_back({fd, 0, std::string()});
+    const std::size_t i = m_conns.size() - 1;
+    m_conns[i].src = platform::RunLoop::Current().AddFdSource(fd, platform::RunLoop::kReadable, [this, i](int) {
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(m_conns[i].fd, buf, sizeof buf)) > 0) m_conns[i].read.append(buf, static_cast<std::size_t>(n));
+    });
+  }
+  int m_fd;
+  platform::RunLoop::SourceId m_src;
+  std::deque<Conn> m_conns;
+};
+
+class StreamingWssTunnel : public StreamingWss {
+ protected:
+  void SetUp() override {
+    platform::RunLoop::Current().SetClock(&clock);
+    StreamingWss::SetUp();
+  }
+  void TearDown() override {
+    StreamingWss::TearDown();
+    platform::RunLoop::Current().SetClock(nullptr);
+  }
+  // Opens the tunnel to the server and waits for the GET's head.
+  void Open(CWSSConnector* aConnector, TunnelServer& aServer) {
+    ASSERT_EQ(aConnector->HTTPConnect("127.0.0.1", aServer.port), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !aServer.Read("POST ").empty(); }));
+    platform::RunLoop::Current().RunFor(std::chrono::milliseconds(600));
+    ASSERT_TRUE(PumpUntil([&] { return aServer.Read("GET ").find("\r\n\r\n") != std::string::npos; }));
+  }
+  platform::ManualClock clock;
+};
+
+TEST_F(StreamingWssTunnel, ThePostCarriesTheIdLineAndTheGetNamesTheIdThenAThirdByteOfZeroConfirms) {
+  SessionRig rig;
+  TunnelServer server;
+  CWSSConnector* c = NewConnector(rig.session);
+  const std::string id = c->GetTunnelId();
+  const std::string host = "127.0.0.1:" + std::to_string(server.port);
+  Open(c, server);
+  const std::string post = server.Read("POST ");
+  EXPECT_EQ(post,
+            "POST /SmpDsBhgRl HTTP/1.1\r\nHost: " + host +
+                "\r\nPragma: no-cache\r\nExpires: Mon, 18 May 1974 00:00:00 GMT\r\n"
+                "Accept: application/x-rtsp-tunnelled, */*\r\nContent-type: application/x-pncmd\r\n"
+                "Content-length: 6720000\r\n\r\n" + id + "\r\n");
+  EXPECT_EQ(server.Read("GET "),
+            "GET /SmpDsBhgRl" + id + " HTTP/1.1\r\nHost: " + host +
+                "\r\nExpires: Mon, 18 May 1974 00:00:00 GMT\r\nPragma: no-cache\r\n"
+                "Accept: application/x-rtsp-tunnelled, */*\r\nConnection: close\r\n\r\n");
+  // The first message comes a byte at a time; its third byte answers.
+  server.SendOnGet("HTTP/1.1 200 OK\r\n\r\n");
+  for (const char b : std::string("\x01\x02\x00\x07", 4)) {
+    server.SendOnGet(std::string(1, b));
+    PumpIdle();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return traces.Has("CSession::OnConnect(),conf id = 0,result = 0"); }));
+  std::uint32_t type = 0;
+  c->GetConnectorType(type);
+  EXPECT_EQ(type, static_cast<std::uint32_t>(CSession::CMRGT_HTTP));
+  // Requests continue the POST body as they are.
+  unsigned char request[] = "T1BUSU9OUw==";
+  ASSERT_EQ(c->SendData(request, 13), 0);
+  ASSERT_TRUE(PumpUntil([&] { return server.Read("POST ").size() == post.size() + 13; }));
+  EXPECT_EQ(server.Read("POST ").substr(post.size()), std::string("T1BUSU9OUw==\0", 13));
+  c->Disconnect();
+  c->ReleaseReference();
+}
+
+TEST_F(StreamingWssTunnel, AGetAnsweredWithAnotherStatusReachesTheSession) {
+  SessionRig rig;
+  TunnelServer server;
+  CWSSConnector* c = NewConnector(rig.session);
+  Open(c, server);
+  server.SendOnGet("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nabc");
+  ASSERT_TRUE(PumpUntil([&] { return traces.Has("CSession::OnReceiveWSSResponseStatus,response status = 404"); }));
+  EXPECT_FALSE(traces.Has("CSession::OnConnect(),conf id = 0,result = 0"));
+  c->Disconnect();
   c->ReleaseReference();
 }
 
