@@ -305,4 +305,25 @@ TEST_F(StreamingWssTunnel, AGetAnsweredWithAnotherStatusReachesTheSession) {
   c->ReleaseReference();
 }
 
+
+TEST_F(StreamingWssTunnel, AThirdByteOfOneOnTheHttpRungClosesBothHalvesAndTakesTheTlsRung) {
+  SessionRig rig;
+  TunnelServer server;
+  CWSSConnector* c = NewConnector(rig.session);
+  c->SwitchConnectType();  // TCP tried
+  c->SwitchConnectType();  // HTTP tried: the tunnel below is the HTTP rung
+  Open(c, server);
+  traces.Clear();
+  server.SendOnGet(std::string("HTTP/1.1 200 OK\r\n\r\n\x05\x06\x01\x00", 23));
+  // Nothing listens on 443 here, so the TLS rung fails and that is the end.
+  ASSERT_TRUE(PumpUntil([&] { return traces.Has("CSession::OnConnect(),conf id = 0,result = 10001"); }));
+  EXPECT_TRUE(traces.Has("CWSSConnector::OnReceive(), Recv msg from server, msg != 200"));
+  EXPECT_TRUE(traces.Has("CWSSConnector::Connect(), host = 127.0.0.1, port = 443"));
+  EXPECT_TRUE(traces.Has("CWSSConnector::Connect(), will connect in SSL"));
+  EXPECT_FALSE(traces.Has("will connect in TCP"));
+  EXPECT_FALSE(traces.Has("result = 0 "));
+  EXPECT_EQ(traces.Count("CSession::OnConnect(),conf id = 0,result = 10001"), 1);
+  c->ReleaseReference();
+}
+
 }  // namespace
