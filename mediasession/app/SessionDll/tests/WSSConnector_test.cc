@@ -326,4 +326,33 @@ TEST_F(StreamingWssTunnel, AThirdByteOfOneOnTheHttpRungClosesBothHalvesAndTakesT
   c->ReleaseReference();
 }
 
+
+TEST_F(StreamingWssTunnel, ThroughTheGatewayBothHalvesCarryTheRedirectionHeaders) {
+  for (unsigned long long conf : {1000000ULL, 999999ULL}) {
+    SCOPED_TRACE(conf);
+    SessionRig rig;
+    unsigned char ticket[] = "AB+/cd==";
+    ASSERT_EQ(rig.session->Initialize(ticket, 8, nullptr, 0, 0, 0, conf, false, nullptr, 0, 0), 0);
+    char gateway[] = "https://10.7.7.7:8443";
+    ASSERT_EQ(rig.session->SetOpt(SS_OPT_SSL_GATEWAY, gateway), 0);
+    rig.session->GetWssConnector()->SetConnectResultForTesting(0);  // the session's own road stays still
+    const std::string answer = "rtsp://10.1.2.3:554/x&SSLGateway=10.9.9.9&SPA=1";
+    CCmMessageBlock block(answer.data(), static_cast<std::uint32_t>(answer.size()));
+    rig.session->OnReceiveFromSSM(200, &block);
+    ASSERT_TRUE(rig.session->IsSpa());
+    TunnelServer server;
+    CWSSConnector* c = NewConnector(rig.session);
+    Open(c, server);
+    const std::string spa = std::string("TND-Redirection-Address: http://10.1.2.3:554\r\n") +
+                            "TND-Redirection-Option: 0\r\n" + "TND-Location-ID: " +
+                            (conf > 999999 ? "0" : "") + "\r\n";
+    EXPECT_NE(server.Read("POST ").find("Content-length: 6720000\r\n" + spa + "\r\n"), std::string::npos)
+        << server.Read("POST ");
+    EXPECT_NE(server.Read("GET ").find("Accept: application/x-rtsp-tunnelled, */*\r\n" + spa), std::string::npos)
+        << server.Read("GET ");
+    c->Disconnect();
+    c->ReleaseReference();
+  }
+}
+
 }  // namespace
