@@ -449,6 +449,16 @@ void ManagerAnswers(const std::string& dir) {
   Save(dir, "gateway", b.data(), b.size());
 }
 
+// Pieces of a first tunnel message, each after its length byte.
+void TunnelAnswers(const std::string& dir) {
+  const std::string whole("\x03\x05\x06\x00", 4);
+  const std::string bytewise("\x01\x05\x01\x06\x01\x01", 6);
+  const std::string split("\x02\x05\x06\x04\x00\x07\x08\x09", 8);
+  Save(dir, "whole", whole.data(), whole.size());
+  Save(dir, "bytewise", bytewise.data(), bytewise.size());
+  Save(dir, "split", split.data(), split.size());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -479,5 +489,6 @@ int main(int argc, char** argv) {
   if (dir.find("streaming_recv_fuzz") != std::string::npos) StreamingStreams(dir, false);
   if (dir.find("streaming_datagram_fuzz") != std::string::npos) StreamingStreams(dir, true);
   if (dir.find("wss_addr_fuzz") != std::string::npos) ManagerAnswers(dir);
+  if (dir.find("tunnel_answer_fuzz") != std::string::npos) TunnelAnswers(dir);
   return 0;
 }

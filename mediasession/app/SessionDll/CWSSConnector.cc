@@ -1,5 +1,6 @@
 #include "mediasession/app/SessionDll/CWSSConnector.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -477,21 +478,9 @@ void CWSSConnector::OnReceive(CCmMessageBlock& aData, ICmTransport* aTrpt, void*
     if (m_pSession != nullptr) m_pSession->OnRecvDataEx(aData);
     return;
   }
-  // The server's answer is the third byte of its first message; a shorter
-  // first piece waits for the rest.
-  unsigned char head[3];
-  if (length < 3) {
-    m_confirmBytes.append(reinterpret_cast<const char*>(aData.GetTopLevelReadPtr()), length);
-    if (m_confirmBytes.size() < 3) return;
-    std::memcpy(head, m_confirmBytes.data(), 3);
-  } else if (!m_confirmBytes.empty()) {
-    m_confirmBytes.append(reinterpret_cast<const char*>(aData.GetTopLevelReadPtr()), 3);
-    std::memcpy(head, m_confirmBytes.data(), 3);
-  } else {
-    std::memcpy(head, aData.GetTopLevelReadPtr(), 3);
-  }
-  m_confirmBytes.clear();
-  if (head[2] == 0) {
+  std::uint8_t answer = 0;
+  if (!TakeTunnelAnswer(m_confirmBytes, aData.GetTopLevelReadPtr(), aData.GetTopLevelLength(), answer)) return;
+  if (answer == 0) {
     m_bGetHeader = true;
     ReportConnect(0);
     return;
@@ -540,4 +529,15 @@ char* CWSSConnector::RtspStrChr(char* aStart, unsigned aLength, char aChar) {
     return nullptr;
   }
   return static_cast<char*>(std::memchr(aStart, aChar, aLength));
+}
+
+bool CWSSConnector::TakeTunnelAnswer(std::string& aPending, const std::uint8_t* aData, std::uint32_t aLength,
+                                     std::uint8_t& aAnswer) {
+  if (aData == nullptr) return false;
+  const std::size_t take = std::min<std::size_t>(aLength, 3 - std::min<std::size_t>(aPending.size(), 3));
+  aPending.append(reinterpret_cast<const char*>(aData), take);
+  if (aPending.size() < 3) return false;
+  aAnswer = static_cast<std::uint8_t>(aPending[2]);
+  aPending.clear();
+  return true;
 }

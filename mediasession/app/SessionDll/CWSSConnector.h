@@ -55,6 +55,11 @@ class QVX_EXPORT CWSSConnector : public ICmAcceptorConnectorSink,
   int Reset();
   int Rebuild();
   static char* RtspStrChr(char* aStart, unsigned aLength, char aChar);
+  // The server's answer in its first tunnel message is the message's third
+  // byte: gathers pieces in aPending until three bytes have come, then
+  // gives that byte and empties aPending.
+  static bool TakeTunnelAnswer(std::string& aPending, const std::uint8_t* aData, std::uint32_t aLength,
+                               std::uint8_t& aAnswer);
 
   const char* GetTunnelId() const { return m_szGuid; }
 
