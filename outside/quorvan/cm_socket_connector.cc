@@ -178,7 +178,10 @@ class SocketTransport final : public ICmTransport {
           m_out.erase(m_out.begin(), m_out.begin() + static_cast<std::ptrdiff_t>(put));
           continue;
         }
-        if (io == platform::net::TlsStream::Io::kWantRead || io == platform::net::TlsStream::Io::kWantWrite) break;
+        if (io == platform::net::TlsStream::Io::kWantRead || io == platform::net::TlsStream::Io::kWantWrite) {
+          m_blocked = true;
+          break;
+        }
         Lost();
         return;
       }
@@ -187,13 +190,20 @@ class SocketTransport final : public ICmTransport {
         m_out.erase(m_out.begin(), m_out.begin() + n);
         continue;
       }
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        m_blocked = true;
+        break;
+      }
       if (n < 0 && errno == EINTR) continue;
       Lost();
       return;
     }
     if (m_source != 0) m_loop->SetFdSourceEvents(m_source, WantedEvents());
-    if (had && m_out.empty() && m_sink != nullptr) m_sink->OnSend(this, nullptr);
+    // Only a send that had to wait is told that sending may go on.
+    if (had && m_blocked && m_out.empty()) {
+      m_blocked = false;
+      if (m_sink != nullptr) m_sink->OnSend(this, nullptr);
+    }
   }
 
   void Lost() {
@@ -254,6 +264,7 @@ class SocketTransport final : public ICmTransport {
   platform::RunLoop::SourceId m_source = 0;
   ICmTransportSink* m_sink = nullptr;
   std::vector<std::uint8_t> m_out;
+  bool m_blocked = false;  // a flush stopped before all was sent
   std::vector<std::uint8_t> m_readBuf;
   std::unique_ptr<platform::net::TlsStream> m_tls;
 };

@@ -830,4 +830,85 @@ TEST_F(StreamingReception, ConferenceIdsFromAMillionTakeTheAnswersGatewaySmaller
   }
 }
 
+
+// A loopback streaming server over TCP: answers each whole request with
+// the next scripted answer and keeps the requests.
+class RtspServer {
+ public:
+  explicit RtspServer(std::vector<std::string> aAnswers) : m_answers(std::move(aAnswers)) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_fd, 4);
+    socklen_t len = sizeof a;
+    getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    m_src = platform::RunLoop::Current().AddFdSource(m_fd, platform::RunLoop::kReadable, [this](int) {
+      const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
+      if (fd < 0 || m_conn >= 0) {
+        if (fd >= 0) ::close(fd);
+        return;
+      }
+      m_conn = fd;
+      m_connSrc = platform::RunLoop::Current().AddFdSource(fd, platform::RunLoop::kReadable, [this](int) { Step(); });
+    });
+  }
+  ~RtspServer() {
+    if (m_connSrc) platform::RunLoop::Current().RemoveFdSource(m_connSrc);
+    if (m_conn >= 0) ::close(m_conn);
+    platform::RunLoop::Current().RemoveFdSource(m_src);
+    ::close(m_fd);
+  }
+  std::vector<std::string> requests;
+  unsigned short port = 0;
+
+ private:
+  void Step() {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(m_conn, buf, sizeof buf)) > 0) m_read.append(buf, static_cast<std::size_t>(n));
+    std::size_t end;
+    while ((end = m_read.find("\r\n\r\n")) != std::string::npos) {
+      std::size_t body = 0;
+      const std::size_t cl = m_read.substr(0, end).find("Content-Length: ");
+      if (cl != std::string::npos) body = std::stoul(m_read.substr(cl + 16));
+      if (m_read.size() < end + 4 + body) break;
+      requests.push_back(m_read.substr(0, end + 4 + body));
+      m_read.erase(0, end + 4 + body);
+      if (m_next < m_answers.size()) {
+        const std::string& a = m_answers[m_next++];
+        (void)::send(m_conn, a.data(), a.size(), MSG_NOSIGNAL);
+      }
+    }
+  }
+  std::vector<std::string> m_answers;
+  std::size_t m_next = 0;
+  std::string m_read;
+  int m_fd = -1, m_conn = -1;
+  platform::RunLoop::SourceId m_src = 0, m_connSrc = 0;
+};
+
+TEST_F(StreamingReception, OverLoopbackTcpTheServerHearsEachRequestInTurnAndTheJoinFollows) {
+  RtspServer server({kOptionsOk, kDescribeOk, kSetupOk, kPlayOk});
+  streaming_testing::SessionRig rig;  // its connector really connects
+  ASSERT_EQ(rig.session->Initialize(kTicket, 8, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0), 0);
+  char host[] = "127.0.0.1";
+  rig.session->JoinSession(host, 1);
+  const std::string answer = "rtsp://127.0.0.1:" + std::to_string(server.port) + "/a";
+  CCmMessageBlock block(answer.data(), static_cast<std::uint32_t>(answer.size()));
+  rig.session->OnReceiveFromSSM(200, &block);
+  ASSERT_TRUE(streaming_testing::PumpUntil([&] { return server.requests.size() >= 4; }));
+  EXPECT_EQ(server.requests[0], "OPTIONS * RTSP/1.0\r\nCSeq: 1\r\n\r\n");
+  const std::string url = "rtsp://127.0.0.1/AB+/cd== RTSP/1.0\r\nCSeq: ";
+  EXPECT_EQ(server.requests[1].rfind("DESCRIBE " + url + "2\r\n", 0), 0u) << server.requests[1];
+  EXPECT_EQ(server.requests[2].rfind("SETUP " + url + "3\r\n", 0), 0u) << server.requests[2];
+  EXPECT_EQ(server.requests[3].rfind("PLAY " + url + "4\r\n", 0), 0u) << server.requests[3];
+  EXPECT_TRUE(rig.sink.Has("join", 0));
+  std::uint32_t type = 0;
+  rig.session->GetWssConnector()->GetConnectorType(type);
+  EXPECT_EQ(type, static_cast<std::uint32_t>(CSession::CMRGT_TCP));
+}
+
 }  // namespace
