@@ -16,6 +16,11 @@
 #include "mediasession/common/Mediaconfticket/QVXConfTicketFormat.h"
 #include "mediasession/common/cm_byte_stream.h"
 #include "mediasession/common/h/MmSessionPDU.h"
+#include "mediasession/common/rtsp/rtspstack/RtspHeaders.h"
+#include "mediasession/common/rtsp/rtspstack/RtspMsg.h"
+#include "mediasession/common/rtsp/rtspstack/RtspMsgParser.h"
+#include "outside/util/cm_com_auto_ptr.h"
+#include "mediasession/common/rtsp/rtspstack/RtspTransport.h"
 #include "outside/util/cm_inet_addr.h"
 #include "outside/util/cm_message_block.h"
 
@@ -434,6 +439,119 @@ void SdpAnswers(const std::string& dir) {
   for (const std::string& a : answers) Save(dir, ("sdp_" + std::to_string(i++)).c_str(), a.data(), a.size());
 }
 
+// Header values from our writers: Transport headers of one and two
+// specifications, Range values, and bare numbers.
+void RtspHeaderValues(const std::string& dir) {
+  RtspTransportSpec udp;
+  udp.m_strDestination = "10.0.0.1";
+  udp.m_dwClientPortLow = 5000;
+  udp.m_dwClientPortHigh = 5001;
+  udp.m_dwServerPortLow = 6970;
+  udp.m_dwServerPortHigh = 6971;
+  RtspTransportSpec tcp;
+  tcp.m_bTcp = true;
+  tcp.m_bInterleaved = true;
+  tcp.m_dwChannelHigh = 1;
+  tcp.m_bRecord = true;
+  RtspTransportHdr both;
+  both.AppendTransportSpec(&tcp);
+  both.AppendTransportSpec(&udp);
+  const std::string one = udp.Encode() + "\r\n";
+  const std::string two = both.Encode().substr(11);  // the value after "Transport: "
+  const std::string range = RtspRangeHdr(12.5, 30).EncodeNPT();
+  const std::string open = "npt=5-\r\n";
+  const std::string numbers = "5000-5001;4294967296;.25;7.125\r\n";
+  Save(dir, "transport_udp", one.data(), one.size());
+  Save(dir, "transport_two", two.data(), two.size());
+  Save(dir, "range", range.data(), range.size());
+  Save(dir, "range_open", open.data(), open.size());
+  Save(dir, "numbers", numbers.data(), numbers.size());
+}
+
+// Messages from our builders, each behind a chunk-seed byte: a request
+// with an SDP body, a response for it, two responses in a row.
+void RtspMessages(const std::string& dir) {
+  RtspDescribeMsg describe;
+  describe.m_method = RTSP_DESCRIBE_METHOD;
+  describe.m_host = "10.0.0.1:554";
+  describe.m_filePath = "conf/1";
+  describe.AppendCSeqHdr(2);
+  describe.AppendSdpData("v=0\r\nm=audio 0 RTP/AVP 102\r\n");
+  const std::string request = "\x05" + describe.Encode();
+  // Messages live on the heap: a response holds its request.
+  CCmComAutoPtr<RtspSetupMsg> setup(new RtspSetupMsg());
+  setup->m_method = RTSP_SETUP_METHOD;
+  setup->m_host = "h";
+  setup->m_filePath = "a";
+  setup->AppendCSeqHdr(3);
+  RtspTransportSpec udp;
+  udp.m_dwClientPortLow = 2000;
+  udp.m_dwClientPortHigh = 2001;
+  setup->AppendTransportHdr(&udp);
+  const std::string setupText = setup->Encode();
+  RtspMsg* parsed = nullptr;
+  unsigned consumed = 0;
+  RtspMsgParser::PreParse(setupText.data(), static_cast<unsigned>(setupText.size()), consumed, nullptr, parsed);
+  auto* setupRequest = dynamic_cast<RtspRequest*>(parsed);
+  std::string response;
+  if (setupRequest != nullptr) {
+    CCmComAutoPtr<RtspResponse> answer(new RtspResponse(setupRequest, 2));
+    answer->AppendTransHdr(setupRequest, 6970, 6971, TRANSPORT_TYPE_UDP);
+    answer->AppendNPTRangeHdr(0, 30);
+    response = answer->Encode();
+  }
+  parsed->ReleaseReference();
+  const std::string one = "\x11" + response;
+  const std::string two = "\x2a" + response + response;
+  Save(dir, "describe", request.data(), request.size());
+  Save(dir, "setup_answer", one.data(), one.size());
+  Save(dir, "two_answers", two.data(), two.size());
+}
+
+// An interleaved frame: '$', channel, 16-bit length, payload.
+std::string InterleavedFrame(int channel, const std::string& payload) {
+  std::string f = "$";
+  f += static_cast<char>(channel);
+  f += static_cast<char>(payload.size() >> 8);
+  f += static_cast<char>(payload.size() & 0xFF);
+  return f + payload;
+}
+
+std::string RtpPayload(std::size_t n) {
+  std::string p(n, '\x11');
+  p[0] = static_cast<char>(0x80);
+  return p;
+}
+
+// Streams of the streaming-server connection and datagrams: RTSP answers,
+// media and command frames, each behind the chunking seed byte.
+void StreamingStreams(const std::string& dir, bool datagrams) {
+  const std::string answer = "RTSP/1.0 200 OK\r\nCSeq: 1\r\nSession: 12345678\r\n\r\n";
+  const std::string mixed = "\x07" + answer + InterleavedFrame(0, RtpPayload(200)) + InterleavedFrame(0, RtpPayload(13)) +
+                            answer + InterleavedFrame(1, "xxStreaming down");
+  const std::string media = "\x33" + InterleavedFrame(0, RtpPayload(524)) + InterleavedFrame(0, RtpPayload(12)) +
+                            InterleavedFrame(1, std::string(600, 'c')) + InterleavedFrame(1, "Session Close");
+  Save(dir, datagrams ? "datagrams" : "mixed", mixed.data(), mixed.size());
+  Save(dir, datagrams ? "datagrams_media" : "media", media.data(), media.size());
+}
+
+void ManagerAnswers(const std::string& dir) {
+  const std::string a = "url=rtsp://10.1.2.3:554/conf/1";
+  const std::string b = "rtsp://10.1.2.3/x&SSLGateway=10.9.9.9:8443&SPA=1";
+  Save(dir, "server", a.data(), a.size());
+  Save(dir, "gateway", b.data(), b.size());
+}
+
+// Pieces of a first tunnel message, each after its length byte.
+void TunnelAnswers(const std::string& dir) {
+  const std::string whole("\x03\x05\x06\x00", 4);
+  const std::string bytewise("\x01\x05\x01\x06\x01\x01", 6);
+  const std::string split("\x02\x05\x06\x04\x00\x07\x08\x09", 8);
+  Save(dir, "whole", whole.data(), whole.size());
+  Save(dir, "bytewise", bytewise.data(), bytewise.size());
+  Save(dir, "split", split.data(), split.size());
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 1;
   const std::string dir = argv[1];
@@ -462,5 +580,12 @@ int main(int argc, char** argv) {
   if (dir.find("pick_from_response_fuzz") != std::string::npos) ControllerAnswers(dir);
   if (dir.find("session_dispatch_fuzz") != std::string::npos) SessionPdus(dir);
   if (dir.find("pick_ice_key_fuzz") != std::string::npos) SdpAnswers(dir);
+  if (dir.find("rtsp_header_values_fuzz") != std::string::npos) RtspHeaderValues(dir);
+  if (dir.find("rtsp_message_parser_fuzz") != std::string::npos) RtspMessages(dir);
+  if (dir.find("rtsp_client_receive_fuzz") != std::string::npos) RtspMessages(dir);
+  if (dir.find("streaming_recv_fuzz") != std::string::npos) StreamingStreams(dir, false);
+  if (dir.find("streaming_datagram_fuzz") != std::string::npos) StreamingStreams(dir, true);
+  if (dir.find("wss_addr_fuzz") != std::string::npos) ManagerAnswers(dir);
+  if (dir.find("tunnel_answer_fuzz") != std::string::npos) TunnelAnswers(dir);
   return 0;
 }

@@ -29,8 +29,20 @@ bool FitsOnOneLine(const CCmString& s) { return s.find_first_of(std::string("\r\
 
 // The request as it goes out: the request line, Host (unless the caller
 // set one), the caller's headers in order, and the framing of a POST body.
+bool HasHeader(const std::vector<std::pair<CCmString, CCmString>>& aHeaders, const char* aName) {
+  for (const auto& [name, value] : aHeaders)
+    if (strcasecmp(name.c_str(), aName) == 0) return true;
+  return false;
+}
+
+// A POST whose caller gave its own Content-length streams its body as it
+// is, unframed. A caller's Accept replaces ours.
+bool CallerFramed(const CCmString& aMethod, const std::vector<std::pair<CCmString, CCmString>>& aHeaders) {
+  return aMethod == "POST" && HasHeader(aHeaders, "Content-length");
+}
+
 std::string RequestHead(const CCmString& aMethod, const CCmHttpUrl& aUrl,
-                        const std::vector<std::pair<CCmString, CCmString>>& aHeaders) {
+                        const std::vector<std::pair<CCmString, CCmString>>& aHeaders, bool aCallerFramed = false) {
   std::string head = aMethod + " " + aUrl.GetPath() + " HTTP/1.1\r\n";
   bool hasHost = false;
   for (const auto& [name, value] : aHeaders)
@@ -43,7 +55,13 @@ std::string RequestHead(const CCmString& aMethod, const CCmHttpUrl& aUrl,
     head += "\r\n";
   }
   for (const auto& [name, value] : aHeaders) head += name + ": " + value + "\r\n";
-  head += "Accept: */*\r\nConnection: close\r\n";
+  if (aCallerFramed) {
+    if (!HasHeader(aHeaders, "Accept")) head += "Accept: */*\r\n";
+    head += "\r\n";
+    return head;
+  }
+  if (!HasHeader(aHeaders, "Accept")) head += "Accept: */*\r\n";
+  head += "Connection: close\r\n";
   if (aMethod == "POST") head += "Content-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n";
   head += "\r\n";
   return head;
@@ -57,7 +75,7 @@ std::string ChunkHead(std::size_t aLen) {
 
 class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnectorSink, public ICmTransportSink {
  public:
-  explicit HttpChannel(CCmHttpUrl* url) : m_url(url) { m_url->AddReference(); }
+  HttpChannel(CCmHttpUrl* url, bool aHeadMayWait) : m_url(url), m_headMayWait(aHeadMayWait) { m_url->AddReference(); }
   ~HttpChannel() override {
     Close();
     m_url->ReleaseReference();
@@ -77,6 +95,7 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
   CmResult SetRequestMethod(const CCmString& aMethod) override {
     if (aMethod != "GET" && aMethod != "POST") return 30000001;
     m_method = aMethod;
+    m_methodChosen = true;
     return 0;
   }
   CmResult SetRequestHeader(const CCmString& aName, const CCmString& aValue) override {
@@ -112,29 +131,46 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
 
   CmResult OpenWithSink(ICmTransportSink*) override { return 30000001; }
 
-  // A GET has no body: its request left when the channel came up. A POST
-  // sends each block as one chunk of its body.
+  // A head that waited leaves with the first block. A GET has no body. A
+  // POST sends each block as one chunk of its body, or as it is when the
+  // caller framed the body.
   CmResult SendData(CCmMessageBlock& aData, void*) override {
     if (m_transport == nullptr || m_bodyEnded) return 30000001;
+    if (!m_headSent) {
+      m_rawBody = CallerFramed(m_method, m_headers);
+      m_headSent = true;
+      const CmResult r = Write(RequestHead(m_method, *m_url, m_headers, m_rawBody));
+      if (r != 0) return r;
+    }
     if (m_method != "POST") return 0;
     const std::string bytes = aData.FlattenChained();
     if (bytes.empty()) return 0;  // an empty chunk would end the body
+    if (m_rawBody) return Write(bytes);
     return Write(ChunkHead(bytes.size()) + bytes + "\r\n");
   }
 
   CmResult GetOption(std::uint32_t aCommand, void* aArg) override {
     if (aArg == nullptr) return 30000005;
-    if (aCommand == CM_OPT_CHANNEL_HTTP_STATUS) {
-      *static_cast<long*>(aArg) = m_reader.GetStatus();
-      return 0;
+    switch (aCommand) {
+      case CM_OPT_CHANNEL_HTTP_STATUS:
+        *static_cast<long*>(aArg) = m_reader.GetStatus();
+        return 0;
+      case CM_OPT_TRANSPORT_LOCAL_ADDR:
+      case CM_OPT_TRANSPORT_PEER_ADDR:
+        return m_transport != nullptr ? m_transport->GetOption(aCommand, aArg) : 30000001;
+      case CM_OPT_TRANSPORT_TRAN_TYPE:
+        *static_cast<std::uint32_t*>(aArg) =
+            m_url->GetScheme() == "https" ? CM_TRANSPORT_KIND_TLS : CM_TRANSPORT_KIND_TCP;
+        return 0;
+      default:
+        return m_stored.Get(aCommand, aArg);
     }
-    return 30000001;
   }
-  CmResult SetOption(std::uint32_t, void*) override { return 0; }
+  CmResult SetOption(std::uint32_t aCommand, void* aArg) override { return m_stored.Set(aCommand, aArg); }
 
   CmResult Disconnect(CmResult) override {
     // A POST's body ends here; its answer still comes.
-    if (m_transport != nullptr && m_method == "POST" && !m_bodyEnded) {
+    if (m_transport != nullptr && m_method == "POST" && !m_bodyEnded && m_headSent && !m_rawBody) {
       m_bodyEnded = true;
       Write("0\r\n\r\n");
       return 0;
@@ -164,8 +200,13 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
       Fail(CM_ERROR_NETWORK_SOCKET_CLOSE);
       return;
     }
-    // The head goes first, so a POST chunk sent from OnConnect follows it.
-    if (Write(RequestHead(m_method, *m_url, m_headers)) != 0) return;
+    // A channel of kind 0 or 4 whose method is not chosen yet sends its head
+    // with its first block; else the head goes first, so a POST chunk sent
+    // from OnConnect follows it.
+    if (!m_headMayWait || m_methodChosen) {
+      m_headSent = true;
+      if (Write(RequestHead(m_method, *m_url, m_headers)) != 0) return;
+    }
     m_up = true;
     if (m_sink != nullptr) m_sink->OnConnect(0, this, -1);
   }
@@ -251,9 +292,14 @@ class HttpChannel final : public ICmChannelHttpClient, public ICmAcceptorConnect
   ICmConnector* m_connector = nullptr;
   ICmTransport* m_transport = nullptr;
   CCmHttpResponseReader m_reader;
+  CmStoredTransportOptions m_stored;
   bool m_opened = false;
   bool m_up = false;
   bool m_bodyEnded = false;
+  bool m_headMayWait;
+  bool m_methodChosen = false;
+  bool m_headSent = false;
+  bool m_rawBody = false;
 };
 
 std::mutex g_proxyMu;
@@ -313,6 +359,23 @@ CCmString CCmHttpUrl::ToText() const {
   return m_scheme + "://" + m_host + ":" + std::to_string(m_port) + m_path;
 }
 
+void CCmHttpUrl::SetNameAndPort(const CCmString& aHost) {
+  std::string host = aHost;
+  const std::size_t close = host.rfind(']');
+  const std::size_t colon = host.rfind(':');
+  // "host:port" (or "[v6]:port") also moves the port; a bare v6 text is a host.
+  if (colon != std::string::npos && (close == std::string::npos ? host.find(':') == colon : colon > close)) {
+    const std::string digits = host.substr(colon + 1);
+    if (!digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos) {
+      const unsigned long p = std::stoul(digits);
+      if (p != 0 && p <= 0xFFFF) m_port = static_cast<std::uint16_t>(p);
+    }
+    host = host.substr(0, colon);
+  }
+  if (host.empty() || !FitsOnOneLine(host) || host.find_first_of(" /?#@") != std::string::npos) return;
+  m_host = host;
+}
+
 CCmChannelManager* CCmChannelManager::Instance() {
   static CCmChannelManager manager;
   return &manager;
@@ -323,10 +386,12 @@ CmResult CCmChannelManager::CreateUrl(CCmHttpUrl*& aUrl, const CCmString& aText)
   return aUrl != nullptr ? 0 : 30000001;
 }
 
-CmResult CCmChannelManager::CreateChannelHttpClient(ICmChannelHttpClient*& aChannel, CCmHttpUrl* aUrl, std::uint32_t) {
+CmResult CCmChannelManager::CreateChannelHttpClient(ICmChannelHttpClient*& aChannel, CCmHttpUrl* aUrl,
+                                                    std::uint32_t aFlag) {
   aChannel = nullptr;
   if (aUrl == nullptr) return 30000005;
-  auto* channel = new HttpChannel(aUrl);
+  if (aFlag != 0 && aFlag != 2 && aFlag != 4) return 30000001;
+  auto* channel = new HttpChannel(aUrl, aFlag == 0 || aFlag == 4);
   channel->AddReference();
   aChannel = channel;
   return 0;

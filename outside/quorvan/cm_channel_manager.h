@@ -12,6 +12,10 @@
 // certificate the code is the certificate's and id is what GetCertificate
 // takes, else id is -1. An answer that breaks off, does not parse or
 // passes the reader's limits is OnDisconnect with a failure code.
+// A channel of kind 0 or 4 whose method was not set before it connected
+// sends its head with its first SendData instead (an empty block for a
+// GET); a POST that sets its own Content-length then streams each block
+// as it is, without chunks, and Disconnect closes it.
 // Channels connect directly; proxy settings go to the network layer's
 // requests only.
 #pragma once
@@ -42,12 +46,18 @@ class QVX_EXPORT CCmHttpUrl {
 
   const CCmString& GetScheme() const { return m_scheme; }
   const CCmString& GetHost() const { return m_host; }
+  const CCmString& GetHostName() const { return m_host; }
   std::uint16_t GetPort() const { return m_port; }
   void SetPort(std::uint16_t aPort) { m_port = aPort; }
+  // Replaces the host; a "host:port" text sets the port as well. A text
+  // that is no host (empty, or holding a space, '/', '?', '#', '@' or a
+  // line break) changes nothing.
+  void SetNameAndPort(const CCmString& aHost);
   // The path and query, "/" at least.
   const CCmString& GetPath() const { return m_path; }
   // The URL as it is requested, with the port.
   CCmString ToText() const;
+  CCmString GetAsciiSpec() const { return ToText(); }
 
  private:
   CCmHttpUrl() = default;
@@ -82,8 +92,9 @@ class QVX_EXPORT CCmChannelManager {
 
   // 0 with a new URL (one reference, the caller's), or 30000001.
   CmResult CreateUrl(CCmHttpUrl*& aUrl, const CCmString& aText);
-  // 0 with a new channel (one reference, the caller's). The flag is kept
-  // for callers and not used.
+  // 0 with a new channel (one reference, the caller's). The flag is one of
+  // the framework's channel kinds 0, 2 and 4, which all make the same
+  // request channel here; any other flag is 30000001.
   CmResult CreateChannelHttpClient(ICmChannelHttpClient*& aChannel, CCmHttpUrl* aUrl, std::uint32_t aFlag = 4);
 
  private:

@@ -6,6 +6,8 @@
 #include "outside/util/cm_string.h"
 #include "platform/base/export.h"
 
+// Loads the proxy settings: the network layer reads them afresh for each
+// request, so there is nothing to keep. CM_OK.
 QVX_EXPORT int InitProxy(int aFlag);
 // The pointer is kept for callers and not called.
 QVX_EXPORT int RegisterProxyNotifaction(void* aObserver);

@@ -147,7 +147,7 @@ class SocketTransport final : public ICmTransport {
         *static_cast<std::uint32_t*>(aArg) = m_kind;
         return 0;
       default:
-        return 30000001;
+        return m_stored.Get(aCommand, aArg);
     }
   }
 
@@ -165,7 +165,7 @@ class SocketTransport final : public ICmTransport {
         m_check.SetKey(aCommand == CM_OPT_TRANSPORT_DATA_CHECK_KEY ? 1 : 2, *static_cast<CCmString*>(aArg));
         return 0;
       default:
-        return 30000001;
+        return m_stored.Set(aCommand, aArg);
     }
   }
 
@@ -310,6 +310,7 @@ class SocketTransport final : public ICmTransport {
   SingleThreadCount m_count;
   int m_fd;
   std::uint32_t m_kind;
+  CmStoredTransportOptions m_stored;
   platform::RunLoop* m_loop;
   platform::RunLoop::SourceId m_source = 0;
   ICmTransportSink* m_sink = nullptr;

@@ -1,10 +1,14 @@
 #include "outside/util/cm_thread_manager.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
 #include "outside/util/cm_error.h"
+#include "outside/util/cm_event.h"
+#include "outside/util/cm_event_queue.h"
 #include "outside/util/cm_thread_internal.h"
 #include "platform/base/run_loop.h"
 
@@ -70,11 +74,82 @@ class LoopTimerQueue final : public ICmTimerQueue {
   std::unordered_map<ICmTimerHandler*, Entry> m_Entries;
 };
 
-// A thread that attached itself: its run loop's timers, nothing to stop.
+// Events as tasks of one thread's run loop: each fires once when the loop
+// runs it and is disposed of either way (also when the loop goes first).
+class LoopEventQueue final : public ICmEventQueue {
+ public:
+  LoopEventQueue() : m_pLoop(&platform::RunLoop::Current()), m_Owner(pthread_self()) {}
+
+  int PostEvent(ICmEvent* aEvent, int) override { return Queue(aEvent, nullptr); }
+  int SendEvent(ICmEvent* aEvent) override {
+    if (aEvent == nullptr) return CM_ERROR_FAILURE;
+    if (pthread_equal(m_Owner, pthread_self())) {
+      aEvent->OnEventFire();
+      aEvent->OnDestorySelf();
+      return CM_OK;
+    }
+    auto waiter = std::make_shared<Waiter>();
+    Queue(aEvent, waiter);
+    std::unique_lock<std::mutex> lock(waiter->mu);
+    waiter->cv.wait(lock, [&] { return waiter->done; });
+    return waiter->ran ? CM_OK : CM_ERROR_FAILURE;
+  }
+
+ private:
+  struct Waiter {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    bool ran = false;
+  };
+  struct Task {
+    Task(ICmEvent* e, std::shared_ptr<Waiter> w) : event(e), waiter(std::move(w)) {}
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+    ~Task() { Finish(false); }
+    void Run() {
+      if (event == nullptr) return;
+      event->OnEventFire();
+      Finish(true);
+    }
+    void Finish(bool ran) {
+      if (event != nullptr) {
+        ICmEvent* e = event;
+        event = nullptr;
+        e->OnDestorySelf();
+      }
+      if (waiter) {
+        std::shared_ptr<Waiter> w = std::move(waiter);
+        std::lock_guard<std::mutex> lock(w->mu);
+        w->done = true;
+        w->ran = ran;
+        w->cv.notify_all();
+      }
+    }
+    ICmEvent* event;
+    std::shared_ptr<Waiter> waiter;
+  };
+
+  int Queue(ICmEvent* aEvent, std::shared_ptr<Waiter> aWaiter) {
+    if (aEvent == nullptr) return CM_ERROR_FAILURE;
+    auto task = std::make_shared<Task>(aEvent, std::move(aWaiter));
+    m_pLoop->PostTask([task] { task->Run(); });
+    return CM_OK;
+  }
+
+  platform::RunLoop* m_pLoop;
+  pthread_t m_Owner;
+};
+
+// A thread that attached itself: its run loop's timers, nothing to stop,
+// and an event queue over its run loop when it asked for one.
 class AttachedThread final : public ACmThread {
  public:
   AttachedThread() : m_Timers(NewLoopTimerQueue()) {}
-  ICmEventQueue* GetEventQueue() override { return nullptr; }
+  void AddEventQueue() {
+    if (!m_pEvents) m_pEvents = std::make_unique<LoopEventQueue>();
+  }
+  ICmEventQueue* GetEventQueue() override { return m_pEvents.get(); }
   int Stop(CCmTimeValue*) override { return CM_ERROR_FAILURE; }
   int Join() override { return CM_ERROR_FAILURE; }
   int Terminate() override { return CM_ERROR_FAILURE; }
@@ -83,6 +158,7 @@ class AttachedThread final : public ACmThread {
 
  private:
   std::unique_ptr<ICmTimerQueue, void (*)(ICmTimerQueue*)> m_Timers;
+  std::unique_ptr<LoopEventQueue> m_pEvents;
 };
 
 struct Registry {
@@ -138,6 +214,14 @@ int CmAttachCurrentThread() {
   if (GetThreadById(GetThreadSelfId()) != nullptr) return CM_OK;
   cm_detail::t_attached.thread = std::make_unique<cm_detail::AttachedThread>();
   cm_detail::RegisterThread(GetThreadSelfId(), cm_detail::t_attached.thread.get());
+  return CM_OK;
+}
+
+int CmAttachCurrentThreadWithEventQueue() {
+  ACmThread* known = GetThreadById(GetThreadSelfId());
+  if (known != nullptr && known != cm_detail::t_attached.thread.get()) return CM_OK;  // a task thread
+  CmAttachCurrentThread();
+  cm_detail::t_attached.thread->AddEventQueue();
   return CM_OK;
 }
 

@@ -2,7 +2,7 @@
 // Task threads (CreateUserTaskThread) are known for as long as they run;
 // any other thread, the main one included, becomes known by attaching
 // itself, which wraps its run loop (RunLoop::Current()) in a thread object
-// that offers a timer queue and no event queue.
+// that offers a timer queue and, unless asked for one, no event queue.
 #pragma once
 
 #include <pthread.h>
@@ -20,4 +20,10 @@ QVX_EXPORT ACmThread* GetThreadById(CM_THREAD_ID aId);
 // attached object and every timer of its queue; it does nothing for a
 // task thread or an unknown one.
 QVX_EXPORT int CmAttachCurrentThread();
+// The same, and the attached object gets an event queue whose events run
+// as tasks of the thread's run loop, in posting order, whenever that loop
+// runs (an application that owns its main loop drives them there). A task
+// thread keeps its own queue. Events posted before a detach still run on
+// the loop.
+QVX_EXPORT int CmAttachCurrentThreadWithEventQueue();
 QVX_EXPORT void CmDetachCurrentThread();

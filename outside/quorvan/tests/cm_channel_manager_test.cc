@@ -379,6 +379,7 @@ TEST_F(QuorvanNet, AnswersAreReadWithinBounds) {
     PlainServer server;
     server.reply = [&](const std::string& got) { return HasHeadEnd(got) ? c.answer : std::string(); };
     ICmChannelHttpClient* ch = Channel("http://127.0.0.1:" + std::to_string(server.port) + "/");
+    ASSERT_EQ(ch->SetRequestMethod("GET"), 0u);  // chosen first: the head goes out as it connects
     ChannelSink sink;
     ASSERT_EQ(ch->AsyncOpen(&sink), 0u);
     ASSERT_TRUE(Pump([&] { return !sink.disconnects.empty(); }));
@@ -479,6 +480,121 @@ TEST(QuorvanConnector, CancellingWhileTheNameResolvesTellsNothing) {
   for (int i = 0; i < 2000; ++i) platform::RunLoop::Current().RunUntilIdle();
   EXPECT_TRUE(sink.reasons.empty());
   platform::RunLoop::ResetForTesting();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuorvanUrl, HostAndPortCanBeReplacedButNotWithAnythingElse) {
+  CCmHttpUrl* u = nullptr;
+  ASSERT_EQ(CCmChannelManager::Instance()->CreateUrl(u, "http://10.0.0.1:554/x?y=1"), 0u);
+  EXPECT_EQ(u->GetHostName(), "10.0.0.1");
+  EXPECT_EQ(u->GetAsciiSpec(), "http://10.0.0.1:554/x?y=1");
+  u->SetNameAndPort("10.9.9.9");
+  EXPECT_EQ(u->GetAsciiSpec(), "http://10.9.9.9:554/x?y=1");
+  u->SetNameAndPort("gw.example:8443");
+  EXPECT_EQ(u->GetAsciiSpec(), "http://gw.example:8443/x?y=1");
+  for (const char* bad : {"", "a b", "h/evil", "h?q", "u@h", "h\r\nX: 1"}) {
+    SCOPED_TRACE(bad);
+    u->SetNameAndPort(bad);
+    EXPECT_EQ(u->GetAsciiSpec(), "http://gw.example:8443/x?y=1");
+  }
+  u->ReleaseReference();
+}
+
+TEST(QuorvanChannel, OnlyTheFrameworksChannelFlagsMakeAChannel) {
+  CCmHttpUrl* u = nullptr;
+  ASSERT_EQ(CCmChannelManager::Instance()->CreateUrl(u, "https://127.0.0.1:1/"), 0u);
+  for (std::uint32_t flag : {0u, 2u, 4u}) {
+    ICmChannelHttpClient* c = nullptr;
+    EXPECT_EQ(CCmChannelManager::Instance()->CreateChannelHttpClient(c, u, flag), 0u);
+    ASSERT_NE(c, nullptr);
+    std::uint32_t kind = 0;
+    EXPECT_EQ(c->GetOption(CM_OPT_TRANSPORT_TRAN_TYPE, &kind), 0u);
+    EXPECT_NE(kind & CM_TRANSPORT_KINDS_TLS, 0u);
+    EXPECT_EQ(kind & (CM_TRANSPORT_KIND_TCP | CM_TRANSPORT_KIND_UDP), 0u);
+    CCmInetAddr a;
+    EXPECT_NE(c->GetOption(CM_OPT_TRANSPORT_LOCAL_ADDR, &a), 0u);  // not connected
+    c->ReleaseReference();
+  }
+  for (std::uint32_t flag : {1u, 3u, 5u, 8u}) {
+    ICmChannelHttpClient* c = reinterpret_cast<ICmChannelHttpClient*>(1);
+    EXPECT_EQ(CCmChannelManager::Instance()->CreateChannelHttpClient(c, u, flag), 30000001u);
+    EXPECT_EQ(c, nullptr);
+  }
+  u->ReleaseReference();
+}
+
+TEST(QuorvanChannel, StoredOptionsComeBackAsSet) {
+  CCmHttpUrl* u = nullptr;
+  ASSERT_EQ(CCmChannelManager::Instance()->CreateUrl(u, "http://127.0.0.1:1/"), 0u);
+  ICmChannelHttpClient* c = nullptr;
+  ASSERT_EQ(CCmChannelManager::Instance()->CreateChannelHttpClient(c, u, 4), 0u);
+  u->ReleaseReference();
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM, 0, fds), 0);
+  ICmTransport* t = CreateSocketTransportForFd(fds[0], CM_TRANSPORT_KIND_UDP);
+  t->AddReference();
+  for (ICmTransport* x : {static_cast<ICmTransport*>(c), t}) {
+    std::uint32_t got = 0;
+    EXPECT_EQ(x->GetOption(CM_OPT_TRANSPORT_RCV_BUF_LEN, &got), 30000001u);  // not set yet
+    std::uint32_t big = 1048576;
+    EXPECT_EQ(x->SetOption(CM_OPT_TRANSPORT_RCV_BUF_LEN, &big), 0u);
+    EXPECT_EQ(x->GetOption(CM_OPT_TRANSPORT_RCV_BUF_LEN, &got), 0u);
+    EXPECT_EQ(got, 1048576u);
+    std::uint8_t on = 1, off = 0;
+    EXPECT_EQ(x->SetOption(CM_OPT_TRANSPORT_TUNNEL_311, &on), 0u);
+    EXPECT_EQ(x->SetOption(CM_OPT_TRANSPORT_TUNNEL_315, &off), 0u);
+    std::uint8_t b = 9;
+    EXPECT_EQ(x->GetOption(CM_OPT_TRANSPORT_TUNNEL_311, &b), 0u);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(x->GetOption(CM_OPT_TRANSPORT_TUNNEL_315, &b), 0u);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(x->GetOption(CM_OPT_TRANSPORT_TUNNEL_312, &b), 30000001u);
+    EXPECT_EQ(x->SetOption(999, &on), 30000001u);
+    EXPECT_EQ(x->SetOption(CM_OPT_TRANSPORT_TUNNEL_312, nullptr), 30000005u);
+  }
+  std::uint32_t kind = 0;
+  EXPECT_EQ(t->GetOption(CM_OPT_TRANSPORT_TRAN_TYPE, &kind), 0u);
+  EXPECT_EQ(kind, 0x02u);  // bit 1: UDP
+  EXPECT_EQ(c->GetOption(CM_OPT_TRANSPORT_TRAN_TYPE, &kind), 0u);
+  EXPECT_EQ(kind, 0x01u);  // bit 0: plain TCP
+  t->ReleaseReference();
+  c->ReleaseReference();
+  ::close(fds[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuorvanNet, AHeadWhoseMethodComesLateLeavesWithTheFirstBlockAndACallerFramedBodyGoesUnchunked) {
+  PlainServer server;
+  const std::string host = "127.0.0.1:" + std::to_string(server.port);
+  ICmChannelHttpClient* ch = Channel("http://" + host + "/tunnel");
+  ChannelSink post;
+  CmResult first = 1, second = 1;
+  CCmMessageBlock line("id\r\n", 4), request("abc", 3);
+  post.onUp = [&](ICmChannel*) {
+    EXPECT_TRUE(server.read.empty());
+    ch->SetRequestMethod("POST");
+    ch->SetRequestHeader("Accept", "x/y");
+    ch->SetRequestHeader("Content-length", "6720000");
+    first = ch->SendData(line, nullptr);
+  };
+  ASSERT_EQ(ch->AsyncOpen(&post), 0u);
+  ASSERT_TRUE(Pump([&] { return !post.connects.empty(); }));
+  ASSERT_EQ(first, 0u);
+  second = ch->SendData(request, nullptr);
+  ASSERT_EQ(second, 0u);
+  const std::string expected = "POST /tunnel HTTP/1.1\r\nHost: " + host +
+                               "\r\nAccept: x/y\r\nContent-length: 6720000\r\n\r\n"
+                               "id\r\nabc";
+  ASSERT_TRUE(Pump([&] { return server.read.size() >= expected.size(); }));
+  EXPECT_EQ(server.read, expected);
+  ch->Disconnect(0);
+  ch->ReleaseReference();
 }
 
 }  // namespace

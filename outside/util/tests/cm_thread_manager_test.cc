@@ -12,6 +12,7 @@
 
 #include "outside/util/cm_error.h"
 #include "outside/util/cm_event.h"
+#include "outside/util/cm_event_queue.h"
 #include "outside/util/cm_reference_control_t.h"
 #include "outside/util/util_adapter_trace.h"
 #include "outside/util/util_testing.h"
@@ -207,6 +208,86 @@ TEST_F(ThreadManagerTest, ModuleTraceFollowsTheMask) {
   EXPECT_TRUE(is_module_trace_enabled(1, "RTSP"));
   EXPECT_FALSE(is_module_trace_enabled(2, "RTSP"));
   EXPECT_FALSE(is_module_trace_enabled(0, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+class Tagged : public ICmEvent {
+ public:
+  Tagged(std::vector<int>* log, std::mutex* mu, int n, std::thread::id* ranOn)
+      : m_log(log), m_mu(mu), m_n(n), m_ranOn(ranOn) {}
+  int OnEventFire() override {
+    std::lock_guard<std::mutex> lock(*m_mu);
+    m_log->push_back(m_n);
+    *m_ranOn = std::this_thread::get_id();
+    return 0;
+  }
+
+ private:
+  std::vector<int>* m_log;
+  std::mutex* m_mu;
+  int m_n;
+  std::thread::id* m_ranOn;
+};
+
+TEST_F(ThreadManagerTest, AnAttachedThreadCanAskForAnEventQueueOverItsLoop) {
+  ASSERT_EQ(CmAttachCurrentThreadWithEventQueue(), CM_OK);
+  ACmThread* self = GetThreadById(GetThreadSelfId());
+  ASSERT_NE(self, nullptr);
+  ICmEventQueue* q = self->GetEventQueue();
+  ASSERT_NE(q, nullptr);
+  EXPECT_NE(self->GetTimerQueue(), nullptr);
+  std::vector<int> log;
+  std::mutex mu;
+  std::thread::id ranOn;
+  // Posted from elsewhere: queued in order, run by this thread's loop.
+  std::thread other([&] {
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(q->PostEvent(new Tagged(&log, &mu, i, &ranOn), 1), CM_OK);
+  });
+  other.join();
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    EXPECT_TRUE(log.empty());
+  }
+  platform::RunLoop::Current().RunUntilIdle();
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  // Sent on the thread itself: run inline.
+  EXPECT_EQ(q->SendEvent(new Tagged(&log, &mu, 4, &ranOn)), CM_OK);
+  EXPECT_EQ(log.back(), 4);
+  // Sent from elsewhere: the sender waits until this loop ran it.
+  std::atomic<bool> sent{false};
+  std::thread sender([&] {
+    EXPECT_EQ(q->SendEvent(new Tagged(&log, &mu, 5, &ranOn)), CM_OK);
+    sent = true;
+  });
+  while (!sent) platform::RunLoop::Current().RunUntilIdle();
+  sender.join();
+  EXPECT_EQ(log.back(), 5);
+  // Asking again keeps the one queue; a plain attach still has none.
+  EXPECT_EQ(CmAttachCurrentThreadWithEventQueue(), CM_OK);
+  EXPECT_EQ(GetThreadById(GetThreadSelfId())->GetEventQueue(), q);
+  CmDetachCurrentThread();
+  ASSERT_EQ(CmAttachCurrentThread(), CM_OK);
+  EXPECT_EQ(GetThreadById(GetThreadSelfId())->GetEventQueue(), nullptr);
+}
+
+TEST_F(ThreadManagerTest, AnEventLeftWhenTheLoopGoesIsDisposedOf) {
+  struct Counted : ICmEvent {
+    explicit Counted(int* gone) : gone(gone) {}
+    ~Counted() override { ++*gone; }
+    int OnEventFire() override { return 0; }
+    int* gone;
+  };
+  int gone = 0;
+  ASSERT_EQ(CmAttachCurrentThreadWithEventQueue(), CM_OK);
+  ICmEventQueue* q = GetThreadById(GetThreadSelfId())->GetEventQueue();
+  ASSERT_EQ(q->PostEvent(new Counted(&gone), 1), CM_OK);
+  CmDetachCurrentThread();
+  platform::RunLoop::ResetForTesting();
+  EXPECT_EQ(gone, 1);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class Transport final : public ICmTransport {
   CmResult GetOption(std::uint32_t id, void* arg) override {
     if (id == CM_OPT_TRANSPORT_PEER_ADDR) *static_cast<CCmInetAddr*>(arg) = CCmInetAddr("192.0.2.1", 1);
     if (id == CM_OPT_TRANSPORT_TCP_KEEPALIVE) *static_cast<signed char*>(arg) = 1;
-    if (id == CM_OPT_TRANSPORT_TRAN_TYPE) *static_cast<std::uint32_t*>(arg) = 1;
+    if (id == CM_OPT_TRANSPORT_TRAN_TYPE) *static_cast<std::uint32_t*>(arg) = CM_TRANSPORT_KIND_UDP;
     return 0;
   }
   CmResult SetOption(std::uint32_t, void*) override { return 0; }

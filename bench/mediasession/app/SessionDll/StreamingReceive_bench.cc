@@ -1,0 +1,84 @@
+// Interleaved media of 200-byte frames fed to the session in chunks of
+// random length, against copying the same stream with memcpy in the same
+// run. The allocation counter tells whether packets allocate.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/mediasession/alloc_count.h"
+#include "mediasession/app/SessionDll/CSession.h"
+#include "outside/util/cm_message_block.h"
+#include "outside/util/util_adapter_trace.h"
+
+namespace {
+
+constexpr int kFrames = 256;
+constexpr std::size_t kPayload = 200;
+
+std::string Stream() {
+  std::string s;
+  for (int i = 0; i < kFrames; ++i) {
+    s += '$';
+    s += '\0';
+    s += static_cast<char>(kPayload >> 8);
+    s += static_cast<char>(kPayload & 0xFF);
+    std::string p(kPayload, static_cast<char>(i & 0x7F));
+    p[0] = static_cast<char>(0x80);
+    s += p;
+  }
+  return s;
+}
+
+// The stream cut into blocks of 1 to 600 bytes.
+std::vector<CCmMessageBlock*> Chunks(const std::string& aStream) {
+  std::mt19937 random(5);
+  std::vector<CCmMessageBlock*> out;
+  for (std::size_t at = 0; at < aStream.size();) {
+    const std::size_t n = std::min<std::size_t>(aStream.size() - at, 1 + random() % 600);
+    out.push_back(new CCmMessageBlock(aStream.data() + at, static_cast<std::uint32_t>(n)));
+    at += n;
+  }
+  return out;
+}
+
+void BM_InterleavedReceive(benchmark::State& state) {
+  set_external_trace_mask(-1);
+  CSession session(nullptr);
+  unsigned char ticket[] = "TKT";
+  session.Initialize(ticket, 3, nullptr, 0, 0, 0, 5, false, nullptr, 0, 0);
+  const std::string stream = Stream();
+  std::vector<CCmMessageBlock*> chunks = Chunks(stream);
+  std::vector<std::uint8_t*> starts;
+  for (CCmMessageBlock* b : chunks) starts.push_back(b->m_pReadPtr);
+  long allocs = 0;
+  for (auto _ : state) {
+    const long before = BenchAllocCount();
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+      chunks[i]->m_pReadPtr = starts[i];
+      session.OnRecvDataEx(*chunks[i]);
+    }
+    allocs += BenchAllocCount() - before;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+  state.counters["allocs_per_packet"] =
+      static_cast<double>(allocs) / static_cast<double>(state.iterations() * kFrames);
+  for (CCmMessageBlock* b : chunks) delete b;
+}
+BENCHMARK(BM_InterleavedReceive);
+
+void BM_MemcpyOfTheStream(benchmark::State& state) {
+  const std::string stream = Stream();
+  std::vector<char> out(stream.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), stream.data(), stream.size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_MemcpyOfTheStream);
+
+}  // namespace
