@@ -1,0 +1,78 @@
+// The older autoshape painter's frame and its simplest members: polygons,
+// polylines, measure lines, rectangles, and the picture, media and PNG
+// entries (which draw nothing).
+//
+// Every member takes the outline in the context's logical units and the
+// common tail: rotation (radians, about centre), centre, the frame's
+// origin and size, the flips (handed to the fill only), then the fill,
+// line, shadow and 3-D records; shadow and 3-D may be null. The order on
+// the page is: outer effect shadow or preset shadow, fill, inner effect
+// shadow, line. A 3-D effect stops a member after its shadow. Members
+// answer 1 whatever the painting routines answer; they draw through the
+// process-wide current context, on the page's drawing thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "documentshare/include/hmf/kq/pd_rect.h"
+#include "documentshare/zpdf/mppt/pdpptrn.h"
+
+class GraphicContext;
+
+namespace pdpptwin {
+
+int WindowsPlayPolygon(GraphicContext* gc, unsigned long count, tagPOINT* points, float rotation, tagPOINT centre,
+                       tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                       tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// Preset shadows only (an effect record is painted as its preset kind), no
+// inner shadow.
+int WindowsPlayPolygonEx(GraphicContext* gc, unsigned long count, tagPOINT* points, float rotation,
+                         tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                         tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                         tagPDPptThreeDFormat* threeD);
+int WindowsPlayPolygon2Ex(GraphicContext* gc, unsigned long count, tagPOINT* points, float rotation,
+                          tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                          tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                          tagPDPptThreeDFormat* threeD);
+// An open line: outer effect shadow or preset shadow, then the line.
+int WindowsPlayPolyline(GraphicContext* gc, unsigned long count, tagPOINT* points, float rotation, tagPOINT centre,
+                        tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptLineFormat* line,
+                        tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// The line only; no shadow.
+int WindowsPlayPolylineEx(GraphicContext* gc, unsigned long count, tagPOINT* points, float rotation,
+                          tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                          tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// count / 2 separate segments (points 2i, 2i + 1); arrowheads on the last
+// one only. The caller's line record is left as it was.
+int WindowsPlayMeasure(GraphicContext* gc, unsigned long count, tagPOINT* points, float rotation, tagPOINT centre,
+                       tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptLineFormat* line,
+                       tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// 0 without a line record and without a 3-D record.
+int WindowsPlayMeasureEx(GraphicContext* gc, unsigned long count, tagPOINT* points, float rotation,
+                         tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                         tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// The corners (left, top), (left, bottom), (right, bottom), (right, top);
+// the flips reach only the fill.
+int WindowsPlayRectangle(GraphicContext* gc, Rect rect, float rotation, tagPOINT centre, tagPOINT origin,
+                         tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                         tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayRectangleEx(GraphicContext* gc, Rect rect, float rotation, tagPOINT centre, tagPOINT origin,
+                           tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line,
+                           tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+
+// Accept their arguments, draw nothing and answer 1.
+int WindowsPlayPicture(GraphicContext* gc, tagPDPptShapePicture* picture, tagPOINT position, tagSIZE size,
+                       tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                       float fraction, float rotation, tagPOINT* centre, unsigned char flag, unsigned char flipH,
+                       unsigned char flipV);
+int WindowsPlayPictureEx(GraphicContext* gc, tagPDPptShapePicture* picture, tagPOINT position, tagSIZE size,
+                         tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                         float fraction, float rotation, tagPOINT* centre);
+int WindowsPlayMedia(GraphicContext* gc, tagPDPptShapeMedia* media, tagPOINT position, tagSIZE size,
+                     tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow);
+int WindowsPlayMediaEx(GraphicContext* gc, tagPDPptShapeMedia* media, tagPOINT position, tagSIZE size,
+                       tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow);
+int WindowsPlayPNG(GraphicContext* gc, tagPDPptShapePicture* picture, tagPOINT position, tagSIZE size, float a,
+                   float b, tagPOINT* centre, unsigned char flag1, unsigned char flag2, unsigned char flag3);
+
+}  // namespace pdpptwin
