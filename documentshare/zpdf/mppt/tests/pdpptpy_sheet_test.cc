@@ -1,1 +1,190 @@
+// The shape sheet: every painter member at one frame on a bitmap, one PNG
+// per member beside the test's other temporary files, with coarse pixel
+// checks (inside painted, outside clear).
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "documentshare/zpdf/mppt/pdpptfl.h"
+#include "documentshare/zpdf/mppt/pdpptln.h"
+#include "documentshare/zpdf/mppt/pdpptpy.h"
+#include "documentshare/zpdf/pdmac/pd_graphic_context.h"
+#include "platform/gfx/bitmap_context.h"
+
+namespace pdpptwin {
+namespace {
+
+using platform::gfx::BitmapContext;
+
+constexpr int kSide = 160;
+// The frame every member is drawn in.
+constexpr int kL = 30, kT = 30, kR = 130, kB = 130;
+constexpr tagPOINT kOrigin{kL, kT};
+constexpr tagSIZE kSize{kR - kL, kB - kT};
+constexpr tagPOINT kCentre{(kL + kR) / 2, (kT + kB) / 2};
+
+struct Formats {
+  tagPDPptFillFormat fill;
+  tagPDPptLineFormat line;
+  tagPDPptLineFormatEx lineEx;
+  tagPDPptShadowFormat shadow;
+  Formats() {
+    std::memset(this, 0, sizeof *this);
+    fill.kind = 1;
+    fill.color.color = 0x0000FF;  // red
+    line.dashStyle = 1;
+    line.lineStyle = 1;
+    line.color = 0x000000;
+    line.pattern = kPptNone;
+    line.width = 2;
+    line.startArrowStyle = line.endArrowStyle = kPptNone;
+    lineEx.line = line;
+    shadow.type = kPptNone;
+  }
+};
+
+struct Probe {
+  int x, y;
+};
+enum class Expect { kRed, kDark, kClear };
+
+struct Member {
+  const char* name;
+  std::function<int(GraphicContext*, Formats&)> draw;
+  std::vector<std::pair<Probe, Expect>> probes;
+};
+
+tagPOINT gSquare[4] = {{kL, kT}, {kL, kB}, {kR, kB}, {kR, kT}};
+tagPOINT gOpen[3] = {{kL, kT}, {kR, kT}, {kR, kB}};
+tagPOINT gPairs[4] = {{kL, kT}, {kR, kT}, {kL, kB}, {kR, kB}};
+const Rect kRect{kT, kL, kB, kR};
+
+const std::vector<std::pair<Probe, Expect>> kFilledFrame = {
+    {{80, 80}, Expect::kRed}, {{kL, 80}, Expect::kDark}, {{10, 10}, Expect::kClear}, {{150, 150}, Expect::kClear}};
+const std::vector<std::pair<Probe, Expect>> kOpenFrame = {
+    {{80, kT}, Expect::kDark}, {{kR, 80}, Expect::kDark}, {{80, 80}, Expect::kClear}, {{kL, 80}, Expect::kClear}};
+const std::vector<std::pair<Probe, Expect>> kTwoBars = {
+    {{80, kT}, Expect::kDark}, {{80, kB}, Expect::kDark}, {{80, 80}, Expect::kClear}, {{kR, 80}, Expect::kClear}};
+
+std::vector<Member> Members() {
+  const tagPOINT c = kCentre;
+  return {
+      {"WindowsPlayPolygon",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayPolygon(gc, 4, gSquare, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       kFilledFrame},
+      {"WindowsPlayPolygonEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayPolygonEx(gc, 4, gSquare, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx, &f.shadow,
+                                     nullptr);
+       },
+       kFilledFrame},
+      {"WindowsPlayPolygon2Ex",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayPolygon2Ex(gc, 4, gSquare, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx, &f.shadow,
+                                      nullptr);
+       },
+       kFilledFrame},
+      {"WindowsPlayRectangle",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayRectangle(gc, kRect, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       kFilledFrame},
+      {"WindowsPlayRectangleEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayRectangleEx(gc, kRect, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx, &f.shadow,
+                                       nullptr);
+       },
+       kFilledFrame},
+      {"WindowsPlayPolyline",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayPolyline(gc, 3, gOpen, 0, c, kOrigin, kSize, 0, 0, &f.line, &f.shadow, nullptr);
+       },
+       kOpenFrame},
+      {"WindowsPlayPolylineEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayPolylineEx(gc, 3, gOpen, 0, c, kOrigin, kSize, 0, 0, &f.lineEx, &f.shadow, nullptr);
+       },
+       kOpenFrame},
+      {"WindowsPlayMeasure",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayMeasure(gc, 4, gPairs, 0, c, kOrigin, kSize, 0, 0, &f.line, &f.shadow, nullptr);
+       },
+       kTwoBars},
+      {"WindowsPlayMeasureEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayMeasureEx(gc, 4, gPairs, 0, c, kOrigin, kSize, 0, 0, &f.lineEx, &f.shadow, nullptr);
+       },
+       kTwoBars},
+  };
+}
+
+TEST(ShapeSheet, EveryMemberPaintsItsFrame) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "pdpptpy_sheet";
+  std::filesystem::create_directories(folder);
+  for (const Member& m : Members()) {
+    SCOPED_TRACE(m.name);
+    BitmapContext bitmap(kSide, kSide, BitmapContext::Origin::kTopLeft);
+    GraphicContext gc(&bitmap, PDFloatRect{0, 0, kSide, kSide}, 0);
+    gc.SetMapMode(GraphicContext::kMapPixels);
+    Formats formats;
+    EXPECT_EQ(m.draw(&gc, formats), 1);
+    const platform::gfx::Image image = bitmap.ToImage();
+    EXPECT_TRUE(image.WritePngFile((folder / (std::string(m.name) + ".png")).string()));
+    for (const auto& [p, expect] : m.probes) {
+      const auto px = image.PixelAt(p.x, p.y);
+      const std::string at = std::to_string(p.x) + "," + std::to_string(p.y);
+      switch (expect) {
+        case Expect::kRed: EXPECT_TRUE(px.a == 255 && px.r > 200 && px.g < 50 && px.b < 50) << at; break;
+        case Expect::kDark: {
+          // A line lands within a pixel of where it was asked for.
+          bool dark = false;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const auto q = image.PixelAt(p.x + dx, p.y + dy);
+              dark = dark || (q.a > 128 && q.r < 100 && q.g < 100 && q.b < 100);
+            }
+          EXPECT_TRUE(dark) << at;
+          break;
+        }
+        case Expect::kClear: EXPECT_EQ(px.a, 0) << at; break;
+      }
+    }
+    ResetLineStateForTesting();
+    ResetFillStateForTesting();
+    DvSetCurrentGC(nullptr);
+  }
+}
+
+// A preset shadow on the sheet: the copy lies right and below the shape,
+// the shape itself over it.
+TEST(ShapeSheet, PresetShadowLiesUnderTheShape) {
+  BitmapContext bitmap(kSide, kSide, BitmapContext::Origin::kTopLeft);
+  GraphicContext gc(&bitmap, PDFloatRect{0, 0, kSide, kSide}, 0);
+  gc.SetMapMode(GraphicContext::kMapPixels);
+  Formats f;
+  f.shadow.type = 1;
+  f.shadow.offsetX = f.shadow.offsetY = 12;
+  f.shadow.color = 0x00FF00;
+  WindowsPlayPolygon(&gc, 4, gSquare, 0, kCentre, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+  const platform::gfx::Image image = bitmap.ToImage();
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "pdpptpy_sheet";
+  std::filesystem::create_directories(folder);
+  image.WritePngFile((folder / "WindowsPlayPolygon_shadow.png").string());
+  const auto shadow = image.PixelAt(kR + 6, kB + 6);
+  EXPECT_TRUE(shadow.g > 200 && shadow.r < 50 && shadow.a == 255);
+  const auto shape = image.PixelAt(kR - 6, kB - 6);
+  EXPECT_TRUE(shape.r > 200 && shape.g < 50);
+  EXPECT_EQ(image.PixelAt(kL + 6, kB + 10).a, 0);  // left of the shadow: clear
+  ResetLineStateForTesting();
+  ResetFillStateForTesting();
+  DvSetCurrentGC(nullptr);
+}
+
+}  // namespace
+}  // namespace pdpptwin
