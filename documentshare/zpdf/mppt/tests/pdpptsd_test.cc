@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -390,6 +391,54 @@ TEST_F(ShadowTest, GradientShapeCastsASolidShadowAndPatternKeepsItsCells) {
   pattern.pattern.backColor = 0xFFFFFF;
   ShadowWindowsPolygon(&gc_, kSquare, 4, kOrigin, kSize, &pattern, &line, &s, 0.0f, &kOrigin);
   EXPECT_EQ(painters, std::vector<std::string>{"PatternWindowsRegion"});
+}
+
+// ---- per-shape entries -------------------------------------------------------
+
+TEST_F(ShadowTest, ShapeEntriesCastTheShadowOfTheirOutline) {
+  tagPDPptFillFormat fill = Solid(0x0000FF);
+  tagPDPptLineFormat line = NoLine();
+  tagPDPptShadowFormat s = Preset(1, 10, 0);
+  const Rect box{100, 100, 200, 200};  // top, left, bottom, right
+  EXPECT_EQ(ShadowWindowsRectangle(&gc_, box, kOrigin, kSize, &fill, &line, &s, 0.0f, &kOrigin), 1);
+  ASSERT_EQ(Paths(Kind::kFillPath).size(), 1u);
+  EXPECT_TRUE(HasCorners(Paths(Kind::kFillPath)[0], 10, 0));
+
+  // An arc casts the shadow of its pie: the same figure, with the centre.
+  rec_.Clear();
+  EXPECT_EQ(ShadowWindowsArc(&gc_, box, 0.0f, 90.0f, kOrigin, kSize, &fill, &line, &s, 0.0f, &kOrigin), 1);
+  const auto arc = Paths(Kind::kFillPath);
+  rec_.Clear();
+  ShadowWindowsPies(&gc_, box, 0.0f, 90.0f, kOrigin, kSize, &fill, &line, &s, 0.0f, &kOrigin);
+  EXPECT_EQ(Paths(Kind::kFillPath), arc);
+  ASSERT_EQ(arc.size(), 1u);
+  const std::pair<int, int> middle{160, 150};  // the ellipse's centre, moved 10 right
+  EXPECT_NE(std::find(arc[0].begin(), arc[0].end(), middle), arc[0].end());
+  // A chord has no radii: the centre is not on its outline.
+  rec_.Clear();
+  ShadowWindowsChords(&gc_, box, 0.0f, 90.0f, kOrigin, kSize, &fill, &line, &s, 0.0f, &kOrigin);
+  ASSERT_EQ(Paths(Kind::kFillPath).size(), 1u);
+  const auto chord = Paths(Kind::kFillPath)[0];
+  EXPECT_EQ(std::find(chord.begin(), chord.end(), middle), chord.end());
+
+  // The ellipse hands an effect record to the effect shadow; the Ex form
+  // paints it as its preset kind.
+  rec_.Clear();
+  tagPDPptShadowFormat effect = Effect('0', 10, 0x00FF00);
+  effect.type = 1;
+  ShadowWindowsEllipse(&gc_, box, kOrigin, kSize, &fill, &line, &effect, 0.0f, &kOrigin);
+  ASSERT_EQ(Ops(Kind::kFillPath).size(), 1u);
+  EXPECT_NEAR(Ops(Kind::kFillPath)[0].color.g, 1.0, 1e-6);
+  rec_.Clear();
+  tagPDPptLineFormatEx ex{};
+  ex.line = line;
+  ShadowWindowsEllipseEx(&gc_, box, kOrigin, kSize, &fill, &ex, &effect, 0.0f, &kOrigin);
+  ASSERT_EQ(Ops(Kind::kFillPath).size(), 1u);
+  EXPECT_NEAR(Ops(Kind::kFillPath)[0].color.r, 0x80 / 255.0, 1e-6);
+
+  rec_.Clear();
+  EXPECT_EQ(ShadowWindowsBezier(&gc_, kSquare, 4, kOrigin, kSize, &fill, &line, 1, 0.0f, &kOrigin), 1);
+  EXPECT_TRUE(rec_.ops().empty());
 }
 
 // ---- effect shadows --------------------------------------------------------
