@@ -75,4 +75,61 @@ int WindowsPlayMediaEx(GraphicContext* gc, tagPDPptShapeMedia* media, tagPOINT p
 int WindowsPlayPNG(GraphicContext* gc, tagPDPptShapePicture* picture, tagPOINT position, tagSIZE size, float a,
                    float b, tagPOINT* centre, unsigned char flag1, unsigned char flag2, unsigned char flag3);
 
+// ---- rounded rectangles, ellipses, arcs, pies and chords ------------------
+//
+// The figure goes unchanged to the fill, stroke and shadow routines. The
+// rounded rectangle and the ellipse follow the polygon's order (effect
+// shadows included, 3-D stops after the shadow); their Ex forms and the arc,
+// pie and chord paint a preset shadow only, and the arc, pie and chord do
+// not read the 3-D record. The ellipse swaps the edges its flips name
+// before painting; the others hand the flips to the fill only. Angles are
+// degrees from +x towards +y. All answer 1.
+
+// A box of 32-bit edges, for boxes computed by other members that may lie
+// past the 16 bits of a Rect.
+struct PDRect32 {
+  int32_t top, left, bottom, right;
+};
+
+int WindowsPlayRoundRectangle(GraphicContext* gc, Rect rect, unsigned long cornerWidth, unsigned long cornerHeight,
+                              float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                              tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                              tagPDPptThreeDFormat* threeD);
+int WindowsPlayRoundRectangleEx(GraphicContext* gc, Rect rect, unsigned long cornerWidth,
+                                unsigned long cornerHeight, float rotation, tagPOINT centre, tagPOINT origin,
+                                tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                                tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                                tagPDPptThreeDFormat* threeD);
+int WindowsPlayEllipse(GraphicContext* gc, Rect rect, float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size,
+                       int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                       tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayEllipseEx(GraphicContext* gc, Rect rect, float rotation, tagPOINT centre, tagPOINT origin,
+                         tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line,
+                         tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// The ellipse of a 32-bit box: the same painting; a box past 16 bits is
+// flattened here and painted through the polygon routines.
+int WindowsPlayEllipse32(GraphicContext* gc, PDRect32 rect, float rotation, tagPOINT centre, tagPOINT origin,
+                         tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                         tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// order: non-zero runs the arc from the start angle to the end angle.
+int WindowsPlayArc(GraphicContext* gc, Rect rect, float startAngle, float endAngle, float rotation, tagPOINT centre,
+                   tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                   tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, int order);
+int WindowsPlayArcEx(GraphicContext* gc, Rect rect, float startAngle, float endAngle, float rotation,
+                     tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                     tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayPie(GraphicContext* gc, Rect rect, float startAngle, float endAngle, float rotation, tagPOINT centre,
+                   tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                   tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayPieEx(GraphicContext* gc, Rect rect, float startAngle, float endAngle, float rotation,
+                     tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                     tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayChord(GraphicContext* gc, Rect rect, float startAngle, float endAngle, float rotation,
+                     tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                     tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+int WindowsPlayChordEx(GraphicContext* gc, Rect rect, float startAngle, float endAngle, float rotation,
+                       tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                       tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                       tagPDPptThreeDFormat* threeD);
+
 }  // namespace pdpptwin

@@ -70,6 +70,17 @@ const std::vector<std::pair<Probe, Expect>> kOpenFrame = {
 const std::vector<std::pair<Probe, Expect>> kTwoBars = {
     {{80, kT}, Expect::kDark}, {{80, kB}, Expect::kDark}, {{80, 80}, Expect::kClear}, {{kR, 80}, Expect::kClear}};
 
+// Round shapes: the middle painted, the box's corners and the outside clear.
+const std::vector<std::pair<Probe, Expect>> kRounded = {
+    {{80, 80}, Expect::kRed}, {{kL + 2, kT + 2}, Expect::kClear}, {{kR - 2, kB - 2}, Expect::kClear},
+    {{10, 10}, Expect::kClear}};
+// The quarter from +x to +y: the lower right of the middle.
+const std::vector<std::pair<Probe, Expect>> kWedge = {
+    {{100, 100}, Expect::kRed}, {{60, 60}, Expect::kClear}, {{60, 100}, Expect::kClear},
+    {{100, 60}, Expect::kClear}};
+const std::vector<std::pair<Probe, Expect>> kLowerHalf = {
+    {{80, 110}, Expect::kRed}, {{80, 50}, Expect::kClear}, {{10, 10}, Expect::kClear}};
+
 std::vector<Member> Members() {
   const tagPOINT c = kCentre;
   return {
@@ -121,6 +132,59 @@ std::vector<Member> Members() {
          return WindowsPlayMeasureEx(gc, 4, gPairs, 0, c, kOrigin, kSize, 0, 0, &f.lineEx, &f.shadow, nullptr);
        },
        kTwoBars},
+      {"WindowsPlayRoundRectangle",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayRoundRectangle(gc, kRect, 40, 40, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                          nullptr);
+       },
+       kRounded},
+      {"WindowsPlayRoundRectangleEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayRoundRectangleEx(gc, kRect, 40, 40, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx,
+                                            &f.shadow, nullptr);
+       },
+       kRounded},
+      {"WindowsPlayEllipse",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayEllipse(gc, kRect, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       kRounded},
+      {"WindowsPlayEllipseEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayEllipseEx(gc, kRect, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx, &f.shadow, nullptr);
+       },
+       kRounded},
+      {"WindowsPlayArc",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayArc(gc, kRect, 0, 90, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, 1);
+       },
+       kWedge},
+      {"WindowsPlayArcEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayArcEx(gc, kRect, 0, 90, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx, &f.shadow, nullptr);
+       },
+       kWedge},
+      {"WindowsPlayPie",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayPie(gc, kRect, 0, 90, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       kWedge},
+      {"WindowsPlayPieEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayPieEx(gc, kRect, 0, 90, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx, &f.shadow, nullptr);
+       },
+       kWedge},
+      {"WindowsPlayChord",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayChord(gc, kRect, 0, 180, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       kLowerHalf},
+      {"WindowsPlayChordEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayChordEx(gc, kRect, 0, 180, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx, &f.shadow,
+                                   nullptr);
+       },
+       kLowerHalf},
   };
 }
 
