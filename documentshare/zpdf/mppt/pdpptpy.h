@@ -16,8 +16,10 @@
 
 #include "documentshare/include/hmf/kq/pd_rect.h"
 #include "documentshare/zpdf/mppt/pdpptrn.h"
+#include "documentshare/zpdf/mppt/pdpptsd.h"
 
 class GraphicContext;
+struct PDMutablePath;
 
 namespace pdpptwin {
 
@@ -131,5 +133,69 @@ int WindowsPlayChordEx(GraphicContext* gc, Rect rect, float startAngle, float en
                        tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
                        tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
                        tagPDPptThreeDFormat* threeD);
+
+// ---- freeforms -----------------------------------------------------------
+//
+// Entries are a point and a segment type each. Older layout: 0 a vertex,
+// other types may start a cubic curve. Newer layout: 7 a sub-path header
+// (the types of the next three entries are its stroke flag, an unread
+// entry and its fill flag; its own entries start at the fourth), 8 the end
+// of the sub-path, 2 a move-to starting a piece, 0 a vertex, 1 a curve
+// point, 3 to 5 skipped, 6 the piece's last point. Curves are flattened;
+// the Ex members close the outline on its first point. More than
+// kMaxFreeformEntries entries, or a count without points or types, are
+// refused (0, nothing painted).
+
+constexpr unsigned long kMaxFreeformEntries = 65535;
+
+int WindowsPlayFreeform(GraphicContext* gc, unsigned long count, const tagPOINT* points, const int32_t* types,
+                        float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                        tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                        tagPDPptThreeDFormat* threeD);
+int WindowsPlayFreeformEx(GraphicContext* gc, unsigned long count, const tagPOINT* points, const int32_t* types,
+                          float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                          tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                          tagPDPptThreeDFormat* threeD);
+// One piece of a newer sub-path: flattened, its fill region built (none
+// for no fill) and both handed out when asked for (points PDAllocMem'd,
+// region to delete); nothing handed out with a 3-D effect. The Ex form
+// also paints the piece's preset shadow. Neither strokes.
+int WindowsPlayFreeformXML(GraphicContext* gc, unsigned long count, const tagPOINT* points, const int32_t* types,
+                           float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                           tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                           tagPDPptThreeDFormat* threeD, tagPOINT** outPoints, unsigned long* outCount,
+                           PDMutablePath** outRegion);
+int WindowsPlayFreeformExXML(GraphicContext* gc, unsigned long count, const tagPOINT* points, const int32_t* types,
+                             float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                             tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                             tagPDPptThreeDFormat* threeD, tagPOINT** outPoints, unsigned long* outCount,
+                             PDMutablePath** outRegion);
+// One sub-path split into pieces at entry 0 and every later move-to. The
+// record owns its piece list, the pieces' points and the joined region;
+// release it with ReleasePathData. The Ex form fills the joined region
+// itself and keeps no region.
+pathData WindowsPlayPath(GraphicContext* gc, unsigned long count, const tagPOINT* points, const int32_t* types,
+                         float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                         tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                         tagPDPptThreeDFormat* threeD);
+pathData WindowsPlayPathEx(GraphicContext* gc, unsigned long count, const tagPOINT* points, const int32_t* types,
+                           float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                           tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                           tagPDPptThreeDFormat* threeD);
+void ReleasePathData(pathData& path);
+// A whole freeform of the newer layout: outer effect shadow, the fills of
+// the filled sub-paths, inner effect shadow, then every piece of each
+// stroked sub-path as an open line. A header whose flags or first entry do
+// not lie before its end marker makes no sub-path. The caller's records
+// are left as they were.
+int WindowsPlayFreeformV2(GraphicContext* gc, unsigned long count, const tagPOINT* points, const int32_t* types,
+                          float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                          tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                          tagPDPptThreeDFormat* threeD);
+// Preset shadows of the pieces, the fills, then the strokes.
+int WindowsPlayFreeformExV2(GraphicContext* gc, unsigned long count, const tagPOINT* points, const int32_t* types,
+                            float rotation, tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                            tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
+                            tagPDPptThreeDFormat* threeD);
 
 }  // namespace pdpptwin

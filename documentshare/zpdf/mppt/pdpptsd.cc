@@ -372,7 +372,7 @@ int WindowsRenderPolylineShadow(GraphicContext* gc, const tagPOINT* points, unsi
 }
 
 int WindowsRenderFreeformShadow(GraphicContext* gc, const pathData* paths, unsigned long pathCount,
-                                tagPOINT origin, const long*, tagSIZE size, tagPDPptFillFormat* fill,
+                                tagPOINT origin, const int32_t*, tagSIZE size, tagPDPptFillFormat* fill,
                                 tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, float angle,
                                 const tagPOINT* center) {
   if (paths == nullptr || pathCount == 0 || shadow == nullptr) return 1;

@@ -88,7 +88,7 @@ int WindowsRenderPolylineShadow(GraphicContext* gc, const tagPOINT* points, unsi
 // The effect shadow of every piece of every sub-path; the closed areas of
 // all sub-paths cast it together. commands is not read; 1.
 int WindowsRenderFreeformShadow(GraphicContext* gc, const pathData* paths, unsigned long pathCount,
-                                tagPOINT origin, const long* commands, tagSIZE size, tagPDPptFillFormat* fill,
+                                tagPOINT origin, const int32_t* commands, tagSIZE size, tagPDPptFillFormat* fill,
                                 tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, float angle,
                                 const tagPOINT* center);
 

@@ -62,6 +62,11 @@ tagPOINT gSquare[4] = {{kL, kT}, {kL, kB}, {kR, kB}, {kR, kT}};
 tagPOINT gOpen[3] = {{kL, kT}, {kR, kT}, {kR, kB}};
 tagPOINT gPairs[4] = {{kL, kT}, {kR, kT}, {kL, kB}, {kR, kB}};
 const Rect kRect{kT, kL, kB, kR};
+const int32_t kVertices[4] = {0, 0, 0, 0};
+// One stroked and filled sub-path of the newer layout around the frame.
+tagPOINT gSubPath[9] = {{}, {}, {}, {}, {kL, kT}, {kL, kB}, {kR, kB}, {kR, kT}, {}};
+const int32_t kSubPathTypes[9] = {7, 1, 0, 1, 2, 0, 0, 6, 8};
+
 
 const std::vector<std::pair<Probe, Expect>> kFilledFrame = {
     {{80, 80}, Expect::kRed}, {{kL, 80}, Expect::kDark}, {{10, 10}, Expect::kClear}, {{150, 150}, Expect::kClear}};
@@ -185,6 +190,30 @@ std::vector<Member> Members() {
                                    nullptr);
        },
        kLowerHalf},
+      {"WindowsPlayFreeform",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayFreeform(gc, 4, gSquare, kVertices, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line,
+                                    &f.shadow, nullptr);
+       },
+       kFilledFrame},
+      {"WindowsPlayFreeformEx",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayFreeformEx(gc, 4, gSquare, kVertices, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.lineEx,
+                                      &f.shadow, nullptr);
+       },
+       kFilledFrame},
+      {"WindowsPlayFreeformV2",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayFreeformV2(gc, 9, gSubPath, kSubPathTypes, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line,
+                                      &f.shadow, nullptr);
+       },
+       kFilledFrame},
+      {"WindowsPlayFreeformExV2",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayFreeformExV2(gc, 9, gSubPath, kSubPathTypes, 0, c, kOrigin, kSize, 0, 0, &f.fill,
+                                        &f.lineEx, &f.shadow, nullptr);
+       },
+       kFilledFrame},
   };
 }
 
