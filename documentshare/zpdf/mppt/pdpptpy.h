@@ -198,4 +198,42 @@ int WindowsPlayFreeformExV2(GraphicContext* gc, unsigned long count, const tagPO
                             tagPDPptFillFormat* fill, tagPDPptLineFormatEx* line, tagPDPptShadowFormat* shadow,
                             tagPDPptThreeDFormat* threeD);
 
+// ---- can, cube, bevel and folded corner ----------------------------------
+//
+// Outlines are built around (0, 0) from the frame size, rounded half away
+// from zero, mirrored by the flips and moved to the centre; faces are
+// filled with the shape's fill shaded lighter or darker. Adjust values: the
+// first is read; a count of 0 or a value that is not finite answers 0 and
+// paints nothing.
+
+// a: the top ellipse's height as a fraction of the height. 0 when a
+// flattening fails.
+int WindowsPlayCan(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                   tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                   tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// Front, top (lighter) and side (darker) faces of the given depths.
+int WindowsPlayCube(GraphicContext* gc, Rect rect, unsigned long depthX, unsigned long depthY, float rotation,
+                    tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                    tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// The effect shadow of the outline; shaded faces for a solid fill only.
+int WindowsPlayCubeXML(GraphicContext* gc, Rect rect, unsigned long depthX, unsigned long depthY, float rotation,
+                       tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                       tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD);
+// A border of the width (scaled by size / reference when one is given)
+// with four shaded faces; width 0 paints the plain rectangle and answers 0.
+int WindowsPlayBevel(GraphicContext* gc, unsigned long bevelWidth, float rotation, tagPOINT centre, tagPOINT origin,
+                     tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                     tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* reference);
+// a: where the fold begins, as a fraction of the width and height. 0 when
+// the fold cannot be fitted.
+int WindowsPlayFoldedCorner(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                            tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                            tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                            tagPDPptThreeDFormat* threeD);
+// a: the fold's size as a fraction of the shorter side.
+int WindowsPlayFoldedCornerXML(GraphicContext* gc, unsigned char adjustCount, const float* adjust, float rotation,
+                               tagPOINT centre, tagPOINT origin, tagSIZE size, int flipH, int flipV,
+                               tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
+                               tagPDPptThreeDFormat* threeD);
+
 }  // namespace pdpptwin

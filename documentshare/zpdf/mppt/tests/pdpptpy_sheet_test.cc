@@ -50,7 +50,7 @@ struct Formats {
 struct Probe {
   int x, y;
 };
-enum class Expect { kRed, kDark, kClear };
+enum class Expect { kRed, kDark, kClear, kPainted };
 
 struct Member {
   const char* name;
@@ -85,6 +85,12 @@ const std::vector<std::pair<Probe, Expect>> kWedge = {
     {{100, 60}, Expect::kClear}};
 const std::vector<std::pair<Probe, Expect>> kLowerHalf = {
     {{80, 110}, Expect::kRed}, {{80, 50}, Expect::kClear}, {{10, 10}, Expect::kClear}};
+
+const float kQuarter = 0.25f, kThreeQuarters = 0.75f;
+// Shaded faces: the middle of the frame is painted (in some shade), the
+// outside clear.
+const std::vector<std::pair<Probe, Expect>> kSolidFrame = {
+    {{80, 90}, Expect::kPainted}, {{10, 10}, Expect::kClear}, {{150, 150}, Expect::kClear}, {{80, 145}, Expect::kClear}};
 
 std::vector<Member> Members() {
   const tagPOINT c = kCentre;
@@ -214,6 +220,39 @@ std::vector<Member> Members() {
                                         &f.lineEx, &f.shadow, nullptr);
        },
        kFilledFrame},
+      {"WindowsPlayCan",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCan(gc, 1, &kQuarter, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayCube",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCube(gc, kRect, 20, 20, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayCubeXML",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCubeXML(gc, kRect, 20, 20, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                   nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayBevel",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayBevel(gc, 15, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayFoldedCorner",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayFoldedCorner(gc, 1, &kThreeQuarters, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line,
+                                        &f.shadow, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayFoldedCornerXML",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayFoldedCornerXML(gc, 1, &kQuarter, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow,
+                                           nullptr);
+       },
+       kSolidFrame},
   };
 }
 
@@ -246,6 +285,7 @@ TEST(ShapeSheet, EveryMemberPaintsItsFrame) {
           break;
         }
         case Expect::kClear: EXPECT_EQ(px.a, 0) << at; break;
+        case Expect::kPainted: EXPECT_EQ(px.a, 255) << at; break;
       }
     }
     ResetLineStateForTesting();
