@@ -236,4 +236,49 @@ int WindowsPlayFoldedCornerXML(GraphicContext* gc, unsigned char adjustCount, co
                                tagPDPptFillFormat* fill, tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow,
                                tagPDPptThreeDFormat* threeD);
 
+// ---- action buttons --------------------------------------------------------
+//
+// A bevelled frame (WindowsPlayBevel with the same arguments) and a glyph
+// laid out on the square face inside the bevels: every glyph point is a
+// coefficient pair times the face extents, rounded half away from zero,
+// mirrored by the flips and moved to the centre. Shaded pieces are solid
+// in the fill's darkest shade (transparency 0.6 for a fill that is not
+// solid). The answer is 1 when the frame and every piece drawn answered 1;
+// a flat frame (bevel width 0) counts as drawn.
+
+int WindowsPlayCustom(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre, tagPOINT origin,
+                      tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                      tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+int WindowsPlayBackorPrevious(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre,
+                              tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                              tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD,
+                              const tagSIZE* referenceSize);
+int WindowsPlayForwardorNext(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre,
+                             tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                             tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD,
+                             const tagSIZE* referenceSize);
+int WindowsPlayBeginning(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre, tagPOINT origin,
+                         tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                         tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+int WindowsPlayEnd(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre, tagPOINT origin,
+                   tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                   tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+int WindowsPlayHome(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre, tagPOINT origin,
+                    tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                    tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+// The action button (the flowchart document shape is another member).
+int WindowsPlayDocument(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre, tagPOINT origin,
+                        tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                        tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+int WindowsPlayInformation(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre,
+                           tagPOINT origin, tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill,
+                           tagPDPptLineFormat* line, tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD,
+                           const tagSIZE* referenceSize);
+int WindowsPlaySound(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre, tagPOINT origin,
+                     tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                     tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+int WindowsPlayMovie(GraphicContext* gc, unsigned long bevelWidth, float angle, tagPOINT centre, tagPOINT origin,
+                     tagSIZE size, int flipH, int flipV, tagPDPptFillFormat* fill, tagPDPptLineFormat* line,
+                     tagPDPptShadowFormat* shadow, tagPDPptThreeDFormat* threeD, const tagSIZE* referenceSize);
+
 }  // namespace pdpptwin

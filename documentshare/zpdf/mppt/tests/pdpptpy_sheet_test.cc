@@ -253,6 +253,56 @@ std::vector<Member> Members() {
                                            nullptr);
        },
        kSolidFrame},
+      {"WindowsPlayCustom",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayCustom(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayBackorPrevious",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayBackorPrevious(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayForwardorNext",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayForwardorNext(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayBeginning",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayBeginning(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayEnd",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayEnd(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayHome",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayHome(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayDocument",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayDocument(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayInformation",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayInformation(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlaySound",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlaySound(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
+      {"WindowsPlayMovie",
+       [c](GraphicContext* gc, Formats& f) {
+         return WindowsPlayMovie(gc, 10, 0, c, kOrigin, kSize, 0, 0, &f.fill, &f.line, &f.shadow, nullptr, nullptr);
+       },
+       kSolidFrame},
   };
 }
 
